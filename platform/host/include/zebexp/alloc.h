@@ -1,0 +1,34 @@
+// The host's allocator. Every block a plug-in hands to the host comes from
+// here, and the host gives every block back here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+// A block of at least `size` bytes, or null. The size is the host's 32-bit
+// quantity; callers refuse larger requests before they get here.
+void* MyAllocate(unsigned int size);
+// Gives back a block from MyAllocate. Null is ignored.
+void MyFree(void* block);
+}
+
+// Controls of the stand-in allocator, for tests and tools; not part of the
+// host protocol.
+namespace zebexp {
+
+// Blocks handed out by MyAllocate and not yet given back.
+std::size_t LiveBlocks();
+// Requests MyAllocate has seen since the process started.
+std::uint64_t AllocationRequests();
+// The nth request from now (1 = the next one) returns null; 0 disarms.
+void FailAllocationAt(std::uint64_t n);
+// Every request from the nth on (1 = the next one) returns null; 0 disarms.
+void FailAllocationsFrom(std::uint64_t n);
+// The block MyFree took last (null before any).
+const void* LastFreedBlock();
+// MyFree calls on blocks that MyAllocate never handed out or already took
+// back. Such blocks are left alone and only counted.
+std::uint64_t ForeignFrees();
+
+}  // namespace zebexp

@@ -1,0 +1,129 @@
+// The host's object model: reference counting, members and their owners,
+// the type layer every model, port, structure, variable and parameter shares.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+class QZ_Container;
+class QZ_Value;
+
+// Root of every host object. Objects are reference counted; the last Release
+// deletes the object through its virtual destructor. Whoever allocates an
+// object of this family, host or plug-in, the block comes from MyAllocate and
+// goes back to MyFree.
+class IUnknown {
+ public:
+  IUnknown();
+  IUnknown(const IUnknown&) = delete;
+  // Identity and reference count stay with the object.
+  IUnknown& operator=(const IUnknown&) { return *this; }
+  virtual ~IUnknown();
+
+  virtual unsigned long AddRef();
+  virtual unsigned long Release();
+  unsigned long RefCount() const { return m_refs; }
+
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, const std::nothrow_t&) noexcept;
+  static void operator delete(void*, void*) noexcept {}
+
+ private:
+  unsigned long m_refs = 0;
+};
+
+// What every member has: the name, owner, description and direction under
+// which it was registered, and assignment.
+class QZ_VarParamProp : public IUnknown {
+ public:
+  QZ_VarParamProp();
+  ~QZ_VarParamProp() override;
+  // Registration stays with the object; nothing is copied at this level.
+  QZ_VarParamProp& operator=(const QZ_VarParamProp&);
+
+  const char* Name() const { return m_name; }                // "" until registered
+  const char* Description() const { return m_description; }  // null: none
+  QZ_Container* Owner() const { return m_owner; }
+  int Direction() const { return m_direction; }  // 4 input port, 8 output port, 0 otherwise
+  bool RegistrationFlag() const { return m_flag; }
+
+  // Takes an assignment. The result is a host status (0 accepted).
+  virtual long Assign(QZ_Value* value);
+
+ protected:
+  friend class QZ_Type;
+  friend class QZ_Container;
+  const char* m_name = "";
+  const char* m_description = nullptr;
+  QZ_Container* m_owner = nullptr;
+  int m_direction = 0;
+  bool m_flag = false;
+};
+
+// The type layer.
+class QZ_Type : public QZ_VarParamProp {
+ public:
+  QZ_Type();
+  ~QZ_Type() override;
+  QZ_Type& operator=(const QZ_Type& other) {
+    QZ_VarParamProp::operator=(other);
+    return *this;
+  }
+
+  // Registers this object as member `name` of `owner` and returns it. Names
+  // and descriptions are copied by the host.
+  QZ_Type* AddProperty(QZ_Container* owner, const char* name, const char* description,
+                       int direction, bool flag);
+
+  // The host's answers; types override them.
+  virtual void SetDims();
+  virtual const char* QZ_DefaultDESCRIPTION() const;
+  virtual bool ContainerDerivesFrom(const char* id) const;
+};
+
+// An object that holds registered members.
+class QZ_Container : public QZ_Type {
+ public:
+  QZ_Container();
+  ~QZ_Container() override;
+  QZ_Container& operator=(const QZ_Container& other) {
+    QZ_Type::operator=(other);
+    return *this;
+  }
+
+  // Members in the order of their registration.
+  int PropertyCount() const;
+  QZ_Type* Property(int index) const;
+  // By name, without regard to case; null when there is none.
+  QZ_Type* FindProperty(const char* name) const;
+};
+
+// Models; ports and structures are models to the host.
+class QZ_ModelType : public QZ_Container {
+ public:
+  QZ_ModelType();
+  ~QZ_ModelType() override;
+  QZ_ModelType& operator=(const QZ_ModelType& other) {
+    QZ_Container::operator=(other);
+    return *this;
+  }
+
+  unsigned long AddRef() override;
+
+  virtual long ExecuteAssignments(int a, int b);
+};
+
+class QZ_StructureType : public QZ_ModelType {
+ public:
+  QZ_StructureType();
+  ~QZ_StructureType() override;
+};
+
+class QZ_PortType : public QZ_ModelType {
+ public:
+  QZ_PortType();
+  ~QZ_PortType() override;
+};

@@ -1,0 +1,182 @@
+// Host values: the unit of every assignment, the defaults of value types,
+// component lists and index sets.
+#pragma once
+
+// Specification codes of a variable.
+enum QZ_SpecType : int {
+  QZ_SPEC_FREE = 1,
+  QZ_SPEC_INITIAL = 2,
+  QZ_SPEC_FIXED = 4,
+  QZ_SPEC_RATEINITIAL = 8,
+};
+
+struct YWStore;  // texts and set elements live on the host's side
+
+// A value of any kind: logical, integer, real, specification, text or a set
+// of texts or integers. Type codes: bit 3 marks a set; a set whose code has
+// bit 0 or bit 2 holds texts; 5 is a text, 2 an integer.
+class YWValue {
+ public:
+  enum : unsigned short {
+    kEmpty = 0,
+    kLogical = 1,
+    kInteger = 2,
+    kReal = 3,
+    kSpec = 4,
+    kText = 5,
+    kSet = 8,       // a set whose element kind is not known yet
+    kIntSet = 10,   // kSet | kInteger
+    kTextSet = 13,  // kSet | kText
+  };
+
+  YWValue();
+  explicit YWValue(double value);
+  explicit YWValue(int value);
+  explicit YWValue(bool value);
+  explicit YWValue(const char* text);  // null reads as the empty text
+  explicit YWValue(QZ_SpecType spec);
+  YWValue(const YWValue& other);
+  YWValue& operator=(const YWValue& other);
+  virtual ~YWValue();
+
+  unsigned short ValueType() const { return m_type; }
+  bool IsSet() const { return (m_type & kSet) != 0; }
+
+  // Scalars. A reader of another kind gives 0, 0.0, false or "".
+  double Real() const;
+  int Integer() const;
+  bool Logical() const;
+  QZ_SpecType Spec() const;
+  const char* String() const;
+
+  // Sets. Indices run from 0; an index outside the set gives 0 or "".
+  int SetSize() const;
+  const char* String(int index) const;
+  int Integer(int index) const;
+  // Non-zero when the set holds an element of that name (compared without
+  // regard to case; an integer set compares the decimal text).
+  int operator>=(const char* name) const;
+
+  // Set algebra: union (members of other not yet present, appended in other's
+  // order), difference, and intersection keeping this set's order. A value
+  // that is not a set takes part as an empty set.
+  YWValue& operator+=(const YWValue& other);
+  YWValue& operator-=(const YWValue& other);
+  YWValue& operator*=(const YWValue& other);
+  // Same kind and same content; texts and set members compared without regard
+  // to case, set members in order.
+  bool operator==(const YWValue& other) const;
+  bool operator!=(const YWValue& other) const { return !(*this == other); }
+
+  // Empties the value and gives it the type code (0: no value).
+  void Clear(int typeCode = kEmpty);
+
+  // 0 when the two texts are equal without regard to case, else the sign of
+  // the first difference; null reads as "".
+  static int CompareCI(const char* a, const char* b);
+  int CompareCI(const char* text) const { return CompareCI(String(), text); }
+
+ protected:
+  void AddText(const char* text);
+  void AddInteger(int value);
+
+  unsigned short m_type = kEmpty;
+  int m_int = 0;
+  double m_real = 0.0;
+  YWStore* m_store = nullptr;
+};
+
+// A value handed to the host in an assignment or kept as a default. The
+// four-argument forms carry the two assignment arguments of the host, in the
+// order (value, b, a, k), and the assignment's number k.
+class QZ_Value : public YWValue {
+ public:
+  QZ_Value() = default;
+  QZ_Value(double value, unsigned int flags);
+  QZ_Value(int value, unsigned int flags);
+  QZ_Value(const char* text, unsigned int flags);
+  QZ_Value(const class QZ_SetValue& set, unsigned int flags);
+
+  QZ_Value(double value, int b, int a, int k);
+  QZ_Value(int value, int b, int a, int k);
+  QZ_Value(bool value, int b, int a, int k);
+  QZ_Value(const char* text, int b, int a, int k);
+  QZ_Value(const class QZ_SetValue& set, int b, int a, int k);
+  QZ_Value(const YWValue& value, int b, int a, int k);
+  QZ_Value(QZ_SpecType spec, int b, int a, int k);
+
+  QZ_Value(const QZ_Value& other);
+  QZ_Value& operator=(const QZ_Value& other);
+  ~QZ_Value() override;
+
+  bool IsAssignment() const { return m_isAssignment; }
+  unsigned int Flags() const { return m_flags; }
+  int ArgumentA() const { return m_a; }
+  int ArgumentB() const { return m_b; }
+  int Number() const { return m_k; }
+
+ private:
+  unsigned int m_flags = 0;
+  int m_a = 0;
+  int m_b = 0;
+  int m_k = 0;
+  bool m_isAssignment = false;
+};
+
+// A set value: a component list, an index set, a valid-value list.
+class QZ_SetValue : public YWValue {
+ public:
+  explicit QZ_SetValue(unsigned short typeCode = kSet);
+  QZ_SetValue(const QZ_SetValue& other);
+  QZ_SetValue& operator=(const QZ_SetValue& other);
+  ~QZ_SetValue() override;
+};
+
+// A set of texts.
+class QZ_StrSetValue : public QZ_SetValue {
+ public:
+  QZ_StrSetValue();
+  // One member for every double-quote character, in the order of the text:
+  // the member is what stands before it. Null gives a set without members.
+  explicit QZ_StrSetValue(const char* quoteTerminated);
+  explicit QZ_StrSetValue(const QZ_SetValue& other);
+  ~QZ_StrSetValue() override;
+  void Add(const char* member) { AddText(member); }
+};
+
+// A set of integers.
+class QZ_IntSetValue : public QZ_SetValue {
+ public:
+  QZ_IntSetValue();
+  // {first, ..., last}; empty when last < first.
+  QZ_IntSetValue(int first, int last);
+  ~QZ_IntSetValue() override;
+  void Add(int member) { AddInteger(member); }
+};
+
+// Iteration over a set in its order. The iterator reads the set it was
+// given; the set must outlive it and stay unchanged while it runs.
+class QZ_SetIter {
+ public:
+  explicit QZ_SetIter(const YWValue& set) : m_set(&set) {}
+  virtual ~QZ_SetIter() = default;
+  bool More() const { return m_index < m_set->SetSize(); }
+  void Next() { ++m_index; }
+  int Index() const { return m_index; }
+
+ protected:
+  const YWValue* m_set;
+  int m_index = 0;
+};
+
+class QZ_StringSetIter : public QZ_SetIter {
+ public:
+  using QZ_SetIter::QZ_SetIter;
+  const char* Current() const { return m_set->String(m_index); }
+};
+
+class QZ_IntegerSetIter : public QZ_SetIter {
+ public:
+  using QZ_SetIter::QZ_SetIter;
+  int Current() const { return m_set->Integer(m_index); }
+};

@@ -1,0 +1,265 @@
+#include "zebexp/values.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct YWStore {
+  std::string text;
+  std::vector<std::string> texts;
+  std::vector<int> ints;
+};
+
+namespace {
+
+bool EqualNoCase(const char* a, const char* b) { return YWValue::CompareCI(a, b) == 0; }
+
+std::string IntText(int v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%d", v);
+  return buf;
+}
+
+}  // namespace
+
+// --- YWValue ---------------------------------------------------------------
+
+YWValue::YWValue() = default;
+
+YWValue::YWValue(double value) : m_type(kReal), m_real(value) {}
+YWValue::YWValue(int value) : m_type(kInteger), m_int(value) {}
+YWValue::YWValue(bool value) : m_type(kLogical), m_int(value ? 1 : 0) {}
+YWValue::YWValue(QZ_SpecType spec) : m_type(kSpec), m_int(spec) {}
+
+YWValue::YWValue(const char* text) : m_type(kText), m_store(new YWStore) {
+  if (text != nullptr) m_store->text = text;
+}
+
+YWValue::YWValue(const YWValue& other)
+    : m_type(other.m_type),
+      m_int(other.m_int),
+      m_real(other.m_real),
+      m_store(other.m_store ? new YWStore(*other.m_store) : nullptr) {}
+
+YWValue& YWValue::operator=(const YWValue& other) {
+  if (this == &other) return *this;
+  YWStore* copy = other.m_store ? new YWStore(*other.m_store) : nullptr;
+  delete m_store;
+  m_store = copy;
+  m_type = other.m_type;
+  m_int = other.m_int;
+  m_real = other.m_real;
+  return *this;
+}
+
+YWValue::~YWValue() { delete m_store; }
+
+double YWValue::Real() const {
+  if (m_type == kReal) return m_real;
+  if (m_type == kInteger) return m_int;
+  return 0.0;
+}
+
+int YWValue::Integer() const { return m_type == kInteger || m_type == kLogical ? m_int : 0; }
+bool YWValue::Logical() const { return m_type == kLogical && m_int != 0; }
+QZ_SpecType YWValue::Spec() const {
+  return m_type == kSpec ? static_cast<QZ_SpecType>(m_int) : static_cast<QZ_SpecType>(0);
+}
+
+const char* YWValue::String() const {
+  return m_type == kText && m_store ? m_store->text.c_str() : "";
+}
+
+int YWValue::SetSize() const {
+  if (!IsSet() || !m_store) return 0;
+  return static_cast<int>(m_type == kIntSet ? m_store->ints.size() : m_store->texts.size());
+}
+
+const char* YWValue::String(int index) const {
+  if (!IsSet() || !m_store || m_type == kIntSet || index < 0 ||
+      index >= static_cast<int>(m_store->texts.size()))
+    return "";
+  return m_store->texts[index].c_str();
+}
+
+int YWValue::Integer(int index) const {
+  if (m_type != kIntSet || !m_store || index < 0 ||
+      index >= static_cast<int>(m_store->ints.size()))
+    return 0;
+  return m_store->ints[index];
+}
+
+int YWValue::operator>=(const char* name) const {
+  if (!IsSet() || !m_store || name == nullptr) return 0;
+  if (m_type == kIntSet) {
+    for (int v : m_store->ints)
+      if (IntText(v) == name) return 1;
+    return 0;
+  }
+  for (const std::string& t : m_store->texts)
+    if (EqualNoCase(t.c_str(), name)) return 1;
+  return 0;
+}
+
+void YWValue::AddText(const char* text) {
+  if (!m_store) m_store = new YWStore;
+  if (m_type == kSet || !IsSet()) m_type = kTextSet;
+  m_store->texts.emplace_back(text ? text : "");
+}
+
+void YWValue::AddInteger(int value) {
+  if (!m_store) m_store = new YWStore;
+  if (m_type == kSet || !IsSet()) m_type = kIntSet;
+  m_store->ints.push_back(value);
+}
+
+YWValue& YWValue::operator+=(const YWValue& other) {
+  if (!other.IsSet() || other.SetSize() == 0) {
+    if (!IsSet()) Clear(kSet);
+    return *this;
+  }
+  if (!IsSet()) Clear(kSet);
+  if (other.m_type == kIntSet) {
+    for (int v : other.m_store->ints) {
+      bool present = false;
+      if (m_store)
+        for (int w : m_store->ints) present = present || w == v;
+      if (!present) AddInteger(v);
+    }
+  } else {
+    for (const std::string& t : other.m_store->texts)
+      if (!(*this >= t.c_str())) AddText(t.c_str());
+  }
+  return *this;
+}
+
+YWValue& YWValue::operator-=(const YWValue& other) {
+  if (!IsSet()) {
+    Clear(kSet);
+    return *this;
+  }
+  if (!m_store) return *this;
+  std::vector<std::string> texts;
+  for (const std::string& t : m_store->texts)
+    if (!(other >= t.c_str())) texts.push_back(t);
+  std::vector<int> ints;
+  for (int v : m_store->ints)
+    if (!(other >= IntText(v).c_str())) ints.push_back(v);
+  m_store->texts.swap(texts);
+  m_store->ints.swap(ints);
+  return *this;
+}
+
+YWValue& YWValue::operator*=(const YWValue& other) {
+  if (!IsSet()) {
+    Clear(kSet);
+    return *this;
+  }
+  if (!m_store) return *this;
+  std::vector<std::string> texts;
+  for (const std::string& t : m_store->texts)
+    if (other >= t.c_str()) texts.push_back(t);
+  std::vector<int> ints;
+  for (int v : m_store->ints)
+    if (other >= IntText(v).c_str()) ints.push_back(v);
+  m_store->texts.swap(texts);
+  m_store->ints.swap(ints);
+  return *this;
+}
+
+bool YWValue::operator==(const YWValue& other) const {
+  if (IsSet() && other.IsSet()) {
+    const int n = SetSize();
+    if (n != other.SetSize()) return false;
+    if (n == 0) return true;  // empty sets are equal whatever their element kind
+    if ((m_type == kIntSet) != (other.m_type == kIntSet)) return false;
+    for (int i = 0; i < n; ++i) {
+      if (m_type == kIntSet ? Integer(i) != other.Integer(i)
+                            : !EqualNoCase(String(i), other.String(i)))
+        return false;
+    }
+    return true;
+  }
+  if (m_type != other.m_type) return false;
+  switch (m_type) {
+    case kReal: return m_real == other.m_real;
+    case kText: return EqualNoCase(String(), other.String());
+    default: return m_int == other.m_int;
+  }
+}
+
+void YWValue::Clear(int typeCode) {
+  delete m_store;
+  m_store = nullptr;
+  m_type = static_cast<unsigned short>(typeCode);
+  m_int = 0;
+  m_real = 0.0;
+  if (m_type == kText) m_store = new YWStore;
+}
+
+int YWValue::CompareCI(const char* a, const char* b) {
+  if (a == nullptr) a = "";
+  if (b == nullptr) b = "";
+  for (;; ++a, ++b) {
+    const int ca = std::tolower(static_cast<unsigned char>(*a));
+    const int cb = std::tolower(static_cast<unsigned char>(*b));
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
+  }
+}
+
+// --- QZ_Value ----------------------------------------------------------------
+
+QZ_Value::QZ_Value(double value, unsigned int flags) : YWValue(value), m_flags(flags) {}
+QZ_Value::QZ_Value(int value, unsigned int flags) : YWValue(value), m_flags(flags) {}
+QZ_Value::QZ_Value(const char* text, unsigned int flags) : YWValue(text), m_flags(flags) {}
+QZ_Value::QZ_Value(const QZ_SetValue& set, unsigned int flags) : YWValue(set), m_flags(flags) {}
+
+QZ_Value::QZ_Value(double value, int b, int a, int k)
+    : YWValue(value), m_a(a), m_b(b), m_k(k), m_isAssignment(true) {}
+QZ_Value::QZ_Value(int value, int b, int a, int k)
+    : YWValue(value), m_a(a), m_b(b), m_k(k), m_isAssignment(true) {}
+QZ_Value::QZ_Value(bool value, int b, int a, int k)
+    : YWValue(value), m_a(a), m_b(b), m_k(k), m_isAssignment(true) {}
+QZ_Value::QZ_Value(const char* text, int b, int a, int k)
+    : YWValue(text), m_a(a), m_b(b), m_k(k), m_isAssignment(true) {}
+QZ_Value::QZ_Value(const QZ_SetValue& set, int b, int a, int k)
+    : YWValue(set), m_a(a), m_b(b), m_k(k), m_isAssignment(true) {}
+QZ_Value::QZ_Value(const YWValue& value, int b, int a, int k)
+    : YWValue(value), m_a(a), m_b(b), m_k(k), m_isAssignment(true) {}
+QZ_Value::QZ_Value(QZ_SpecType spec, int b, int a, int k)
+    : YWValue(spec), m_a(a), m_b(b), m_k(k), m_isAssignment(true) {}
+
+QZ_Value::QZ_Value(const QZ_Value& other) = default;
+QZ_Value& QZ_Value::operator=(const QZ_Value& other) = default;
+QZ_Value::~QZ_Value() = default;
+
+// --- sets --------------------------------------------------------------------
+
+QZ_SetValue::QZ_SetValue(unsigned short typeCode) { m_type = static_cast<unsigned short>(typeCode | kSet); }
+QZ_SetValue::QZ_SetValue(const QZ_SetValue& other) = default;
+QZ_SetValue& QZ_SetValue::operator=(const QZ_SetValue& other) = default;
+QZ_SetValue::~QZ_SetValue() = default;
+
+QZ_StrSetValue::QZ_StrSetValue() : QZ_SetValue(kTextSet) {}
+
+QZ_StrSetValue::QZ_StrSetValue(const char* quoteTerminated) : QZ_SetValue(kTextSet) {
+  if (quoteTerminated == nullptr) return;
+  const char* start = quoteTerminated;
+  for (const char* p = quoteTerminated; *p != '\0'; ++p) {
+    if (*p == '"') {
+      AddText(std::string(start, p).c_str());
+      start = p + 1;
+    }
+  }
+}
+
+QZ_StrSetValue::QZ_StrSetValue(const QZ_SetValue& other) : QZ_SetValue(other) {}
+QZ_StrSetValue::~QZ_StrSetValue() = default;
+
+QZ_IntSetValue::QZ_IntSetValue() : QZ_SetValue(kIntSet) {}
+QZ_IntSetValue::QZ_IntSetValue(int first, int last) : QZ_SetValue(kIntSet) {
+  for (long long v = first; v <= last; ++v) AddInteger(static_cast<int>(v));
+}
+QZ_IntSetValue::~QZ_IntSetValue() = default;

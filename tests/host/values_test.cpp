@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zebexp/values.h"
+
+namespace {
+
+std::vector<std::string> Members(const YWValue& set) {
+  std::vector<std::string> out;
+  for (QZ_StringSetIter it(set); it.More(); it.Next()) out.emplace_back(it.Current());
+  return out;
+}
+
+TEST(Values, QuoteTerminatedTextGivesOneMemberPerQuote) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> members;
+  } cases[] = {
+      {"No\"Yes\"", {"No", "Yes"}},
+      {"\"Bulk\"", {"", "Bulk"}},  // a leading quote is an empty first member
+      {" \"", {" "}},
+      {"", {}},
+      {nullptr, {}},
+      {"Tail\"dropped", {"Tail"}},  // text after the last quote is no member
+  };
+  for (const Case& c : cases) {
+    QZ_StrSetValue set(c.text);
+    EXPECT_EQ(Members(set), c.members) << (c.text ? c.text : "(null)");
+    EXPECT_EQ(set.SetSize(), static_cast<int>(c.members.size()));
+    EXPECT_NE(set.ValueType() & 8, 0);
+  }
+}
+
+TEST(Values, TypeCodesMarkSetsAndTheirElementKind) {
+  EXPECT_EQ(YWValue("x").ValueType(), 5);
+  EXPECT_EQ(YWValue(3).ValueType(), 2);
+  QZ_StrSetValue texts("a\"");
+  QZ_IntSetValue ints(1, 2);
+  EXPECT_EQ(texts.ValueType() & 8, 8);
+  EXPECT_NE(texts.ValueType() & 5, 0);
+  EXPECT_EQ(ints.ValueType() & 8, 8);
+  EXPECT_EQ(ints.ValueType() & 5, 0);
+  EXPECT_EQ(YWValue(2.5).ValueType() & 8, 0);
+}
+
+TEST(Values, IntegerRangesAreEmptyBelowTheirStart) {
+  EXPECT_EQ(QZ_IntSetValue(1, 0).SetSize(), 0);
+  EXPECT_EQ(QZ_IntSetValue(1, -5).SetSize(), 0);
+  QZ_IntSetValue three(1, 3);
+  ASSERT_EQ(three.SetSize(), 3);
+  EXPECT_EQ(three.Integer(0), 1);
+  EXPECT_EQ(three.Integer(2), 3);
+  EXPECT_EQ(three.Integer(3), 0);
+  std::vector<int> seen;
+  for (QZ_IntegerSetIter it(three); it.More(); it.Next()) seen.push_back(it.Current());
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(Values, SetAlgebraKeepsOrderAndIgnoresCase) {
+  QZ_StrSetValue a("H2O\"CH4\"N2\"");
+  QZ_StrSetValue b("n2\"co2\"h2o\"");
+
+  YWValue meet = a;
+  meet *= b;
+  EXPECT_EQ(Members(meet), (std::vector<std::string>{"H2O", "N2"}));  // a's order
+
+  YWValue join = a;
+  join += b;
+  EXPECT_EQ(Members(join), (std::vector<std::string>{"H2O", "CH4", "N2", "co2"}));
+
+  YWValue rest = a;
+  rest -= b;
+  EXPECT_EQ(Members(rest), (std::vector<std::string>{"CH4"}));
+
+  EXPECT_TRUE(a >= "ch4");
+  EXPECT_FALSE(a >= "AR");
+  EXPECT_FALSE(a >= nullptr);
+  EXPECT_TRUE(QZ_IntSetValue(1, 3) >= "2");
+}
+
+TEST(Values, EqualityAndClearing) {
+  EXPECT_TRUE(QZ_SetValue(8) == QZ_StrSetValue());
+  EXPECT_TRUE(QZ_SetValue(8) == QZ_IntSetValue(1, 0));
+  EXPECT_FALSE(QZ_SetValue(8) == QZ_StrSetValue("A\""));
+  EXPECT_TRUE(QZ_StrSetValue("A\"b\"") == QZ_StrSetValue("a\"B\""));
+  EXPECT_FALSE(QZ_StrSetValue("A\"B\"") == QZ_StrSetValue("B\"A\""));
+  EXPECT_TRUE(YWValue("Yes") == YWValue("YES"));
+  EXPECT_FALSE(YWValue(1) == YWValue(1.0));
+
+  YWValue v = QZ_StrSetValue("A\"");
+  v.Clear(0);
+  EXPECT_EQ(v.ValueType(), 0);
+  EXPECT_EQ(v.SetSize(), 0);
+}
+
+TEST(Values, CompareCIIsZeroForTextsEqualWithoutCase) {
+  EXPECT_EQ(YWValue::CompareCI("Cut", "CUT"), 0);
+  EXPECT_LT(YWValue::CompareCI("abc", "ABD"), 0);
+  EXPECT_GT(YWValue::CompareCI("b", "A"), 0);
+  EXPECT_EQ(YWValue::CompareCI(nullptr, ""), 0);
+  EXPECT_EQ(YWValue("Mixed").CompareCI("mixed"), 0);
+}
+
+TEST(Values, AssignmentValuesCarryTheirArguments) {
+  QZ_Value spec(QZ_SPEC_FIXED, 7, 3, 2);  // (value, b, a, k)
+  EXPECT_TRUE(spec.IsAssignment());
+  EXPECT_EQ(spec.Spec(), QZ_SPEC_FIXED);
+  EXPECT_EQ(spec.ArgumentB(), 7);
+  EXPECT_EQ(spec.ArgumentA(), 3);
+  EXPECT_EQ(spec.Number(), 2);
+
+  EXPECT_EQ(QZ_Value(3600, 0, 0, 1).ValueType(), YWValue::kInteger);
+  EXPECT_EQ(QZ_Value(3600.0, 0, 0, 1).ValueType(), YWValue::kReal);
+  EXPECT_EQ(QZ_Value(true, 0, 0, 1).ValueType(), YWValue::kLogical);
+  EXPECT_STREQ(QZ_Value("Cut", 0, 0, 1).String(), "Cut");
+  EXPECT_EQ(QZ_Value(QZ_IntSetValue(1, 1), 0, 0, 1).SetSize(), 1);
+
+  QZ_Value fallback(10.0, 0u);  // a default: no assignment arguments
+  EXPECT_FALSE(fallback.IsAssignment());
+  EXPECT_DOUBLE_EQ(fallback.Real(), 10.0);
+  QZ_Value copy = fallback;
+  EXPECT_DOUBLE_EQ(copy.Real(), 10.0);
+}
+
+}  // namespace
