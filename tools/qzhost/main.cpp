@@ -91,14 +91,18 @@ class Host {
   void* plugin_;
 };
 
-bool Summarise(Host& host, const TypeRow& row) {
-  QZ_ModelType* object = nullptr;
+// Creates the type; null with a message on stderr when that fails or throws.
+QZ_ModelType* TryCreate(Host& host, const TypeRow& row) {
   try {
-    object = host.Create(row);
+    return host.Create(row);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qzhost: creating %s failed: %s\n", row.name, e.what());
-    return false;
+    return nullptr;
   }
+}
+
+bool Summarise(Host& host, const TypeRow& row) {
+  QZ_ModelType* object = TryCreate(host, row);
   if (object == nullptr) return false;
   const bool ok = object->RefCount() == 1;
   std::printf("%-4s %-22s %-9s %-36s members %d\n", ok ? "ok" : "FAIL", row.name, row.kind,
@@ -109,13 +113,7 @@ bool Summarise(Host& host, const TypeRow& row) {
 
 bool Show(Host& host, const TypeRow& row) {
   zebexp::CallLog::Get().Clear();
-  QZ_ModelType* object = nullptr;
-  try {
-    object = host.Create(row);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "qzhost: creating %s failed: %s\n", row.name, e.what());
-    return false;
-  }
+  QZ_ModelType* object = TryCreate(host, row);
   if (object == nullptr) return false;
   std::printf("%s (%s) %s\n", row.name, row.kind, Printable(object->QZ_DefaultDESCRIPTION()).c_str());
   std::printf("members: %d\n", object->PropertyCount());

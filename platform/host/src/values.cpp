@@ -134,37 +134,30 @@ YWValue& YWValue::operator+=(const YWValue& other) {
   return *this;
 }
 
-YWValue& YWValue::operator-=(const YWValue& other) {
+// Keeps the members of this set for which other's membership equals keepIfIn.
+void YWValue::Filter(const YWValue& other, bool keepIfIn) {
   if (!IsSet()) {
     Clear(kSet);
-    return *this;
+    return;
   }
-  if (!m_store) return *this;
+  if (!m_store) return;
   std::vector<std::string> texts;
   for (const std::string& t : m_store->texts)
-    if (!(other >= t.c_str())) texts.push_back(t);
+    if ((other >= t.c_str()) == keepIfIn) texts.push_back(t);
   std::vector<int> ints;
   for (int v : m_store->ints)
-    if (!(other >= IntText(v).c_str())) ints.push_back(v);
+    if ((other >= IntText(v).c_str()) == keepIfIn) ints.push_back(v);
   m_store->texts.swap(texts);
   m_store->ints.swap(ints);
+}
+
+YWValue& YWValue::operator-=(const YWValue& other) {
+  Filter(other, false);
   return *this;
 }
 
 YWValue& YWValue::operator*=(const YWValue& other) {
-  if (!IsSet()) {
-    Clear(kSet);
-    return *this;
-  }
-  if (!m_store) return *this;
-  std::vector<std::string> texts;
-  for (const std::string& t : m_store->texts)
-    if (other >= t.c_str()) texts.push_back(t);
-  std::vector<int> ints;
-  for (int v : m_store->ints)
-    if (other >= IntText(v).c_str()) ints.push_back(v);
-  m_store->texts.swap(texts);
-  m_store->ints.swap(ints);
+  Filter(other, true);
   return *this;
 }
 

@@ -79,6 +79,7 @@ class YWValue {
  protected:
   void AddText(const char* text);
   void AddInteger(int value);
+  void Filter(const YWValue& other, bool keepIfIn);
 
   unsigned short m_type = kEmpty;
   int m_int = 0;
