@@ -60,6 +60,14 @@ TEST_F(HostObjects, RegistrationsFollowTheLivesOfMembersAndOwners) {
   owner->AddRef();
   owner->Release();
   EXPECT_EQ(survivor.Owner(), nullptr);  // the owner is gone; the member no longer points at it
+
+  QZ_GENERICMODEL first;
+  QZ_GENERICMODEL second;
+  survivor.AddProperty(&first, "X", nullptr, 0, false);
+  survivor.AddProperty(&second, "Y", nullptr, 0, false);  // registering again moves it
+  EXPECT_EQ(first.PropertyCount(), 0);
+  EXPECT_EQ(second.PropertyCount(), 1);
+  EXPECT_STREQ(survivor.Name(), "Y");
 }
 
 TEST_F(HostObjects, ReferenceCountingDeletesAtZero) {

@@ -106,22 +106,30 @@ QZ_Type::QZ_Type() {
   }
 }
 
-QZ_Type::~QZ_Type() {
-  if (m_owner == nullptr) return;
+namespace {
+
+// Takes the object out of its owner's list of members.
+void Unregister(QZ_Type* member, QZ_Container* owner) {
+  if (owner == nullptr) return;
   auto& members = zebexp::detail::Members();
-  auto it = members.find(m_owner);
+  auto it = members.find(owner);
   if (it == members.end()) return;
   auto& list = it->second;
   for (auto m = list.begin(); m != list.end(); ++m) {
-    if (*m == this) {
+    if (*m == member) {
       list.erase(m);
-      break;
+      return;
     }
   }
 }
 
+}  // namespace
+
+QZ_Type::~QZ_Type() { Unregister(this, m_owner); }
+
 QZ_Type* QZ_Type::AddProperty(QZ_Container* owner, const char* name, const char* description,
                               int direction, bool flag) {
+  Unregister(this, m_owner);  // registering again moves the member, never doubles it
   m_name = zebexp::detail::Intern(name);
   m_description = description ? zebexp::detail::Intern(description) : nullptr;
   m_owner = owner;
