@@ -1,0 +1,131 @@
+// The procedure adapter: one class template over the declaration class, its
+// argument counts, its host base and the routine library's compatibility
+// level. Every declaration QZProc_<NAME> derives from its own instantiation
+// (procedures.def lists them) and every adapter object is a declaration
+// object.
+//
+// The template holds what binding, packing, the call, unpacking, the
+// derivatives and equation set-up share. Its member functions are defined
+// in procedure_template_impl.h, which only the translation units that
+// instantiate the 174 adapters include; everyone else uses the instantiations
+// the plug-in exports. An operation that serves every declaration is written
+// once: either here as a member, or as a plain function over the adapter's
+// ProcedureView (below), so that the 174 instantiations stay thin wrappers.
+#pragma once
+
+#include "export.h"
+#include "zebexp/procedures.h"
+
+namespace qz {
+
+// The fixed facts of one declaration.
+struct ProcedureShape {
+  int nIn;
+  int nOut;
+  int nDimSlots;
+  int compat;
+  int (*type)(int i);              // the declaration's Type
+  int (*dimensions)(int i);        // the declaration's Dimensions
+  bool (*isVariableInput)(int i);  // the declaration's IsVariableInput
+};
+
+// One adapter seen by code written once for all declarations: its fixed
+// facts, the answers of its declaration's optional members (its own where it
+// defines them, else the host's), its host base and its members.
+struct ProcedureView {
+  const ProcedureShape& shape;
+  QZ_ProcedureType& base;
+  bool alwaysCall;
+  bool returnsDerivatives;
+  bool presetOutputs;
+  bool postsetInputs;
+  int& nCurElements;
+  int& nDimsPending;
+  int& iDimCursor;
+  int& iFirstOutputDim;
+  int* nDimSizes;  // shape.nDimSlots + 1 entries
+  int& iArg;
+  int& iNextOffset;
+  int* iOffsets;  // nIn + nOut entries
+  double*& pSavedOutputs;
+  bool& bFirstPass;
+  bool* bByRef;               // nIn + nOut entries
+  ConstProcValue* constArgs;  // nIn + 1 entries
+  int*& pRowIndices;
+  int*& pColIndices;
+  bool& bDerivsStale;
+};
+
+}  // namespace qz
+
+template <class Proc, int nIn, int nOut, int nDimSlots, class Base, int Compat>
+class QZ_EXPORT QZ_ProcedureTemplate : public Base, public QZ_DynamicProcExtensions {
+  static_assert(nIn >= 0 && nOut >= 1 && nDimSlots >= 0, "argument counts");
+  static_assert(Compat == 1 || Compat == 2 || Compat == 4, "compatibility level");
+
+ public:
+  // Only a declaration's constructor builds an adapter; it then stores its
+  // component list and calls the host's SetMode.
+  QZ_ProcedureTemplate();
+  // Releases what the adapter allocated for evaluation; the host base frees
+  // its own blocks.
+  ~QZ_ProcedureTemplate() override;
+  QZ_ProcedureTemplate(const QZ_ProcedureTemplate&) = delete;
+  QZ_ProcedureTemplate& operator=(const QZ_ProcedureTemplate&) = delete;
+
+  static int InputArgs() { return nIn; }
+  static int OutputArgs() { return nOut; }
+  static int TotalArgs() { return nIn + nOut; }
+
+  // One request of the host against the routine (pre-call, post-call,
+  // residuals, Jacobian); negative on failure.
+  int CallFn(QZ_ProcedureType::CallType type, bool flag);
+
+  static const qz::ProcedureShape& Shape();
+  qz::ProcedureView View();
+
+ private:
+  // The object as its declaration: a member the declaration defines hides
+  // the host's member of the same name.
+  Proc* P() { return static_cast<Proc*>(this); }
+  const Proc* P() const { return static_cast<const Proc*>(this); }
+
+ protected:
+  // The adapter's members. Other names they go by in older notes of the
+  // adapter (never a second member):
+  //   nCurElements     m_nArrayElements, DimensionProduct, m_ElementCount
+  //   nDimsPending     m_nDimsPending, DimensionsPending, m_DimsPending
+  //   iDimCursor       m_nDimsUsed, DimensionCursor, m_DimCursor, DimensionCount
+  //                    (a cursor that packing resets, never a count)
+  //   iFirstOutputDim  m_nInputDims, OutputDimensionStart, m_OutputDimStart,
+  //                    FirstOutputDimension
+  //   nDimSizes        m_iDims, DimensionSizes, m_DimSizes
+  //   iArg             m_iArg, ArgumentCursor, m_ArgIndex
+  //   iNextOffset      m_iNextOffset, SlotCursor, m_SlotCount
+  //   iOffsets         m_iOffsets, ArgumentOffsets, m_ArgOffsets
+  //   pSavedOutputs    SavedOutputs, m_SavedOutputs
+  //   bFirstPass       m_bFirstPass, FirstPass, m_FirstPass
+  //   bByRef           m_bByRef, ReferenceFlags, m_ArgByRef, ByReferenceFlags
+  //   constArgs        m_ConstVals, ConstantValues, m_ConstArgs
+  //   pRowIndices      RowIndices, m_DerivRows
+  //   pColIndices      ColumnIndices, m_DerivCols
+  //   bDerivsStale     DerivativesStale, m_InputsChanged (not the host's
+  //                    call-needed flag)
+  // Every member starts with a value: those the first argument pass fills
+  // start at zero.
+  int nCurElements{};                 // elements of the array argument being bound
+  int nDimsPending{};                 // dimension sizes still expected for it
+  int iDimCursor = 0;                 // next slot of nDimSizes to fill or read
+  int iFirstOutputDim = 0;            // slot of nDimSizes where the outputs' sizes begin
+  int nDimSizes[nDimSlots + 1]{};     // every dimension size, in argument order
+  int iArg = -1;                      // argument being bound, packed or unpacked
+  int iNextOffset = 0;                // next free slot; after the first pass, the buffer's size
+  int iOffsets[nIn + nOut]{};         // each argument's slot plus LanguageBaseIndex()
+  double* pSavedOutputs = nullptr;    // outputs saved while finite differences run
+  bool bFirstPass = true;             // until the first LastArgument
+  bool bByRef[nIn + nOut]{};          // per argument: bound to variables, not a constant
+  ConstProcValue constArgs[nIn + 1];  // constants bound to inputs, by argument index
+  int* pRowIndices = nullptr;         // derivative entries' output elements, 1-based
+  int* pColIndices = nullptr;         // derivative entries' input values, 1-based
+  bool bDerivsStale = true;           // the routine ran since the last finite differences
+};

@@ -1,0 +1,9 @@
+# The procedure declarations and their adapters. The 174 instantiations are
+# spread over four translation units, two sections of procedures.def each.
+list(APPEND QZ_LIBRARY_SOURCES
+  procedures/procedure_table.cpp
+  procedures/declarations_a.cpp
+  procedures/declarations_b.cpp
+  procedures/declarations_c.cpp
+  procedures/declarations_d.cpp
+)
