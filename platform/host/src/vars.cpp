@@ -1,18 +1,183 @@
 #include "zebexp/vars.h"
 
+#include <climits>
+#include <memory>
+
 #include "zebexp/log.h"
+#include "zebexp/testing.h"
+
+namespace zebexp {
+
+// An object's own attributes. The host keeps copies here; the default
+// objects it read them from are never written.
+struct SystemAttributes {
+  YWValue value;
+  YWValue lower;
+  YWValue upper;
+  YWValue quantity;
+  YWValue unit;
+  YWValue scale;
+  YWValue valid;
+  YWValue description;
+  int row = 0;
+  int column = 0;
+};
+
+namespace {
+std::uint64_t g_initialisations = 0;
+std::uint64_t g_failInitialisationAt = 0;
+}  // namespace
+
+void FailInitialisationAt(std::uint64_t n) {
+  g_failInitialisationAt = n == 0 ? 0 : g_initialisations + n;
+}
+
+}  // namespace zebexp
+
+namespace {
+
+using zebexp::SystemAttributes;
+
+const YWValue& Empty() {
+  static const YWValue empty;
+  return empty;
+}
+
+// A copy of a default. A null default (a type without one) leaves the
+// attribute empty.
+void Read(YWValue& attribute, const QZ_Value* source) {
+  if (source != nullptr) attribute = *source;
+}
+
+using Attributes = std::unique_ptr<SystemAttributes>;
+
+// The start of every initialisation: the value and what every kind has
+// (row, column, description), read through the object's virtual default
+// operations, so the most derived type answers. Everything goes into a
+// fresh set, so a failure leaves the object's own attributes as they were.
+Attributes BeginInitialisation(const QZ_VarParam& object) {
+  const std::uint64_t n = ++zebexp::g_initialisations;
+  if (n == zebexp::g_failInitialisationAt) {
+    zebexp::g_failInitialisationAt = 0;
+    throw zebexp::HostFault("host: initialisation refused (test fault)");
+  }
+  auto fresh = std::make_unique<SystemAttributes>();
+  Read(fresh->value, object.QZ_DefaultVALUE());
+  fresh->row = object.QZ_PQRow();
+  fresh->column = object.QZ_PQCol();
+  fresh->description = YWValue(object.QZ_DefaultDESCRIPTION());
+  return fresh;
+}
+
+// The widest bounds the host gives a real: room for defaults such as 1e+35.
+constexpr double kHostLowest = -1e+37;
+constexpr double kHostHighest = 1e+37;
+
+}  // namespace
+
+// --- QZ_VarParam ---------------------------------------------------------------
+
+QZ_VarParam::QZ_VarParam() = default;
+QZ_VarParam::~QZ_VarParam() { delete m_attributes; }
+
+QZ_VarParam& QZ_VarParam::operator=(const QZ_VarParam& other) {
+  if (this == &other) return *this;
+  QZ_Type::operator=(other);
+  std::unique_ptr<SystemAttributes> copy;
+  if (other.m_attributes != nullptr) copy.reset(new SystemAttributes(*other.m_attributes));
+  delete m_attributes;
+  m_attributes = copy.release();
+  return *this;
+}
 
 void QZ_VarParam::NoteInitialisation(const char* kind) {
   ++m_initialisations;
   zebexp::CallLog::Get().Record("InitializeSystemAttributes", this, nullptr, kind);
 }
 
-QZ_VarParam::QZ_VarParam() = default;
-QZ_VarParam::~QZ_VarParam() = default;
+void QZ_VarParam::InstallAttributes(SystemAttributes* fresh, const char* kind) {
+  delete m_attributes;
+  m_attributes = fresh;
+  NoteInitialisation(kind);
+}
+
+QZ_Value* QZ_VarParam::QZ_DefaultVALUE() const {
+  static QZ_Value Default;  // no value
+  return &Default;
+}
+int QZ_VarParam::QZ_PQRow() const { return 0; }
+int QZ_VarParam::QZ_PQCol() const { return 0; }
+
+const YWValue& QZ_VarParam::CurrentValue() const {
+  return m_attributes ? m_attributes->value : Empty();
+}
+const YWValue& QZ_VarParam::CurrentLower() const {
+  return m_attributes ? m_attributes->lower : Empty();
+}
+const YWValue& QZ_VarParam::CurrentUpper() const {
+  return m_attributes ? m_attributes->upper : Empty();
+}
+const YWValue& QZ_VarParam::CurrentQuantity() const {
+  return m_attributes ? m_attributes->quantity : Empty();
+}
+const YWValue& QZ_VarParam::CurrentUnit() const {
+  return m_attributes ? m_attributes->unit : Empty();
+}
+const YWValue& QZ_VarParam::CurrentScale() const {
+  return m_attributes ? m_attributes->scale : Empty();
+}
+const YWValue& QZ_VarParam::CurrentValidSet() const {
+  return m_attributes ? m_attributes->valid : Empty();
+}
+int QZ_VarParam::CurrentRow() const { return m_attributes ? m_attributes->row : 0; }
+int QZ_VarParam::CurrentColumn() const { return m_attributes ? m_attributes->column : 0; }
+const char* QZ_VarParam::CurrentDescription() const {
+  return m_attributes ? m_attributes->description.String() : "";
+}
+
+void QZ_VarParam::SetCurrentValue(const YWValue& value) {
+  if (m_attributes == nullptr) m_attributes = new SystemAttributes;
+  m_attributes->value = value;
+}
+
+// --- real variables --------------------------------------------------------------
 
 QZ_Variable::QZ_Variable() = default;
 QZ_Variable::~QZ_Variable() = default;
-void QZ_Variable::InitializeSystemAttributes() { NoteInitialisation("Variable"); }
+void QZ_Variable::InitializeSystemAttributes() {
+  Attributes fresh = BeginInitialisation(*this);
+  Read(fresh->lower, QZ_DefaultLOWER());
+  Read(fresh->upper, QZ_DefaultUPPER());
+  Read(fresh->quantity, QZ_DefaultPHYSICALQUANTITY());
+  Read(fresh->unit, QZ_DefaultBASEUOMNAME());
+  Read(fresh->scale, QZ_DefaultSCALE());
+  InstallAttributes(fresh.release(), "Variable");
+}
+
+QZ_Value* QZ_Variable::QZ_DefaultVALUE() const {
+  static QZ_Value Default(1.0, 0u);
+  return &Default;
+}
+QZ_Value* QZ_Variable::QZ_DefaultLOWER() const {
+  static QZ_Value Default(kHostLowest, 0u);
+  return &Default;
+}
+QZ_Value* QZ_Variable::QZ_DefaultUPPER() const {
+  static QZ_Value Default(kHostHighest, 0u);
+  return &Default;
+}
+QZ_Value* QZ_Variable::QZ_DefaultPHYSICALQUANTITY() const {
+  static QZ_Value Default("", 0u);  // no physical quantity
+  return &Default;
+}
+QZ_Value* QZ_Variable::QZ_DefaultBASEUOMNAME() const {
+  static QZ_Value Default("", 0u);
+  return &Default;
+}
+QZ_Value* QZ_Variable::QZ_DefaultSCALE() const {
+  static QZ_Value Default(1.0, 0u);
+  return &Default;
+}
 
 QZ_REALVARIABLE::QZ_REALVARIABLE(bool init) {
   if (init) InitializeSystemAttributes();
@@ -20,26 +185,88 @@ QZ_REALVARIABLE::QZ_REALVARIABLE(bool init) {
 QZ_REALVARIABLE::~QZ_REALVARIABLE() = default;
 const char* QZ_REALVARIABLE::QZ_ContainerId() { return "Variable REALVARIABLE"; }
 
+// --- parameters ------------------------------------------------------------------
+
 QZ_REALPARAMETER::QZ_REALPARAMETER(bool init) {
   if (init) InitializeSystemAttributes();
 }
 QZ_REALPARAMETER::~QZ_REALPARAMETER() = default;
-void QZ_REALPARAMETER::InitializeSystemAttributes() { NoteInitialisation("REALPARAMETER"); }
+void QZ_REALPARAMETER::InitializeSystemAttributes() {
+  Attributes fresh = BeginInitialisation(*this);
+  Read(fresh->lower, QZ_DefaultLOWER());
+  Read(fresh->upper, QZ_DefaultUPPER());
+  Read(fresh->quantity, QZ_DefaultPHYSICALQUANTITY());
+  Read(fresh->unit, QZ_DefaultBASEUOMNAME());
+  InstallAttributes(fresh.release(), "REALPARAMETER");
+}
 const char* QZ_REALPARAMETER::QZ_ContainerId() { return "Parameter REALPARAMETER"; }
+
+QZ_Value* QZ_REALPARAMETER::QZ_DefaultVALUE() const {
+  static QZ_Value Default(0.0, 0u);
+  return &Default;
+}
+QZ_Value* QZ_REALPARAMETER::QZ_DefaultLOWER() const {
+  static QZ_Value Default(kHostLowest, 0u);
+  return &Default;
+}
+QZ_Value* QZ_REALPARAMETER::QZ_DefaultUPPER() const {
+  static QZ_Value Default(kHostHighest, 0u);
+  return &Default;
+}
+QZ_Value* QZ_REALPARAMETER::QZ_DefaultPHYSICALQUANTITY() const {
+  static QZ_Value Default("", 0u);
+  return &Default;
+}
+QZ_Value* QZ_REALPARAMETER::QZ_DefaultBASEUOMNAME() const {
+  static QZ_Value Default("", 0u);
+  return &Default;
+}
 
 QZ_INTEGERPARAMETER::QZ_INTEGERPARAMETER(bool init) {
   if (init) InitializeSystemAttributes();
 }
 QZ_INTEGERPARAMETER::~QZ_INTEGERPARAMETER() = default;
-void QZ_INTEGERPARAMETER::InitializeSystemAttributes() { NoteInitialisation("INTEGERPARAMETER"); }
+void QZ_INTEGERPARAMETER::InitializeSystemAttributes() {
+  Attributes fresh = BeginInitialisation(*this);
+  Read(fresh->lower, QZ_DefaultLOWER());
+  Read(fresh->upper, QZ_DefaultUPPER());
+  InstallAttributes(fresh.release(), "INTEGERPARAMETER");
+}
 const char* QZ_INTEGERPARAMETER::QZ_ContainerId() { return "Parameter INTEGERPARAMETER"; }
+
+QZ_Value* QZ_INTEGERPARAMETER::QZ_DefaultVALUE() const {
+  static QZ_Value Default(0, 0u);
+  return &Default;
+}
+QZ_Value* QZ_INTEGERPARAMETER::QZ_DefaultLOWER() const {
+  static QZ_Value Default(INT_MIN, 0u);
+  return &Default;
+}
+QZ_Value* QZ_INTEGERPARAMETER::QZ_DefaultUPPER() const {
+  static QZ_Value Default(INT_MAX, 0u);
+  return &Default;
+}
 
 QZ_STRINGPARAMETER::QZ_STRINGPARAMETER(bool init) {
   if (init) InitializeSystemAttributes();
 }
 QZ_STRINGPARAMETER::~QZ_STRINGPARAMETER() = default;
-void QZ_STRINGPARAMETER::InitializeSystemAttributes() { NoteInitialisation("STRINGPARAMETER"); }
+void QZ_STRINGPARAMETER::InitializeSystemAttributes() {
+  Attributes fresh = BeginInitialisation(*this);
+  Read(fresh->valid, QZ_DefaultVALID());
+  InstallAttributes(fresh.release(), "STRINGPARAMETER");
+}
 const char* QZ_STRINGPARAMETER::QZ_ContainerId() { return "Parameter STRINGPARAMETER"; }
+
+QZ_Value* QZ_STRINGPARAMETER::QZ_DefaultVALUE() const {
+  static QZ_Value Default("", 0u);  // no text chosen
+  return &Default;
+}
+QZ_Value* QZ_STRINGPARAMETER::QZ_DefaultVALID() const {
+  static QZ_StrSetValue Value(static_cast<const char*>(nullptr));  // no valid values
+  static QZ_Value Default(Value, 0u);
+  return &Default;
+}
 
 QZ_LOGICALPARAMETER::QZ_LOGICALPARAMETER(bool init) {
   if (init) InitializeSystemAttributes();
@@ -47,6 +274,8 @@ QZ_LOGICALPARAMETER::QZ_LOGICALPARAMETER(bool init) {
 QZ_LOGICALPARAMETER::~QZ_LOGICALPARAMETER() = default;
 void QZ_LOGICALPARAMETER::InitializeSystemAttributes() { NoteInitialisation("LOGICALPARAMETER"); }
 const char* QZ_LOGICALPARAMETER::QZ_ContainerId() { return "Parameter LOGICALPARAMETER"; }
+
+// --- sets --------------------------------------------------------------------------
 
 QZ_Set::QZ_Set() = default;
 QZ_Set::~QZ_Set() = default;

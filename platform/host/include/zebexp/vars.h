@@ -1,20 +1,72 @@
 // The host's variables, parameters and sets. Each takes an initialisation
 // flag: with true the constructor initialises the system attributes; a type
 // built on one passes false and initialises once it is complete.
+//
+// Initialising the system attributes reads the object's defaults through its
+// virtual default operations (so a value type's own answers count) and keeps
+// a copy of each as the object's own attributes. The default objects stay
+// untouched: the host only ever reads them.
 #pragma once
 
+#include <cstdint>
+
 #include "zebexp/types.h"
+#include "zebexp/values.h"
+
+namespace zebexp {
+struct SystemAttributes;  // an object's own attributes; lives in the host
+
+// Fault injection: the nth system-attribute initialisation from now (1 = the
+// next) throws HostFault (zebexp/testing.h) before it changes anything; 0
+// disarms.
+void FailInitialisationAt(std::uint64_t n);
+}  // namespace zebexp
 
 class QZ_VarParam : public QZ_Type {
  public:
   QZ_VarParam();
   ~QZ_VarParam() override;
+  // Takes the other object's attributes (value, bounds, ...); identity,
+  // registration and the count of initialisations stay.
+  QZ_VarParam& operator=(const QZ_VarParam& other);
+
   // How often the system attributes of this object were initialised.
   int SystemAttributeInitialisations() const { return m_initialisations; }
 
+  // Defaults every variable and parameter has; value types override them.
+  // The result points to one object shared by every instance of the type:
+  // readers copy it and never write through it.
+  virtual QZ_Value* QZ_DefaultVALUE() const;
+  // The place of the physical quantity (row, column); 0, 0 for none.
+  virtual int QZ_PQRow() const;
+  virtual int QZ_PQCol() const;
+
+  // The object's own attributes, copied from its defaults when its system
+  // attributes were initialised; empty values (and 0, "") before that, and
+  // for attributes its kind does not have.
+  const YWValue& CurrentValue() const;
+  const YWValue& CurrentLower() const;
+  const YWValue& CurrentUpper() const;
+  const YWValue& CurrentQuantity() const;  // physical quantity
+  const YWValue& CurrentUnit() const;      // base unit of measure
+  const YWValue& CurrentScale() const;
+  const YWValue& CurrentValidSet() const;
+  int CurrentRow() const;
+  int CurrentColumn() const;
+  const char* CurrentDescription() const;
+  // Sets the object's own value (what a user does in the host); its
+  // defaults are not affected.
+  void SetCurrentValue(const YWValue& value);
+
  protected:
+  // Makes `fresh` the object's own attributes (the object takes it over)
+  // and records the initialisation.
+  void InstallAttributes(zebexp::SystemAttributes* fresh, const char* kind);
   void NoteInitialisation(const char* kind);
   int m_initialisations = 0;
+
+ private:
+  zebexp::SystemAttributes* m_attributes = nullptr;
 };
 
 class QZ_Variable : public QZ_VarParam {
@@ -22,6 +74,14 @@ class QZ_Variable : public QZ_VarParam {
   QZ_Variable();
   ~QZ_Variable() override;
   void InitializeSystemAttributes();
+
+  // The host's answers for a real variable.
+  QZ_Value* QZ_DefaultVALUE() const override;
+  virtual QZ_Value* QZ_DefaultLOWER() const;
+  virtual QZ_Value* QZ_DefaultUPPER() const;
+  virtual QZ_Value* QZ_DefaultPHYSICALQUANTITY() const;
+  virtual QZ_Value* QZ_DefaultBASEUOMNAME() const;
+  virtual QZ_Value* QZ_DefaultSCALE() const;
 };
 
 class QZ_REALVARIABLE : public QZ_Variable {
@@ -37,6 +97,12 @@ class QZ_REALPARAMETER : public QZ_VarParam {
   ~QZ_REALPARAMETER() override;
   void InitializeSystemAttributes();
   static const char* QZ_ContainerId();
+
+  QZ_Value* QZ_DefaultVALUE() const override;
+  virtual QZ_Value* QZ_DefaultLOWER() const;
+  virtual QZ_Value* QZ_DefaultUPPER() const;
+  virtual QZ_Value* QZ_DefaultPHYSICALQUANTITY() const;
+  virtual QZ_Value* QZ_DefaultBASEUOMNAME() const;
 };
 
 class QZ_INTEGERPARAMETER : public QZ_VarParam {
@@ -45,6 +111,10 @@ class QZ_INTEGERPARAMETER : public QZ_VarParam {
   ~QZ_INTEGERPARAMETER() override;
   void InitializeSystemAttributes();
   static const char* QZ_ContainerId();
+
+  QZ_Value* QZ_DefaultVALUE() const override;
+  virtual QZ_Value* QZ_DefaultLOWER() const;
+  virtual QZ_Value* QZ_DefaultUPPER() const;
 };
 
 class QZ_STRINGPARAMETER : public QZ_VarParam {
@@ -53,6 +123,10 @@ class QZ_STRINGPARAMETER : public QZ_VarParam {
   ~QZ_STRINGPARAMETER() override;
   void InitializeSystemAttributes();
   static const char* QZ_ContainerId();
+
+  QZ_Value* QZ_DefaultVALUE() const override;
+  // The valid values: a set of texts.
+  virtual QZ_Value* QZ_DefaultVALID() const;
 };
 
 class QZ_LOGICALPARAMETER : public QZ_VarParam {
