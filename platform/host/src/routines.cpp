@@ -1,0 +1,330 @@
+// The routine-library loader: libraries found by name without regard to
+// case, opened once with dlopen, entries found with dlsym.
+#include "zebexp/routines.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zebexp {
+
+class RoutineLibrary {
+ public:
+  std::string name;  // as first asked for
+  std::string path;
+  void* handle = nullptr;
+  link_map* map = nullptr;
+  unsigned levels = 0;
+  int (*setComponentList)(int, int, const char* const*) = nullptr;
+  void (*lastCall)(QZR_CallRecord*) = nullptr;
+  void (*resetCalls)() = nullptr;
+};
+
+namespace {
+
+struct Loader {
+  std::mutex mutex;
+  // Keyed by the lower-case name.
+  std::map<std::string, std::unique_ptr<RoutineLibrary>> libraries;
+  std::map<int, std::vector<std::string>> lists;
+  std::string configured;  // SetRoutineDirectory; empty: not configured
+  std::string searched;    // what RoutineDirectory last returned
+};
+
+Loader& TheLoader() {
+  static Loader loader;
+  return loader;
+}
+
+thread_local std::string tError;
+
+void Fail(std::string message) { tError = std::move(message); }
+
+std::string Lower(const char* text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// A library name names a file in the routine directory, nothing else.
+bool ValidLibraryName(const char* name) {
+  if (name == nullptr || name[0] == '\0') return false;
+  const std::size_t length = std::strlen(name);
+  if (length > 200) return false;
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+  return std::strchr(name, '/') == nullptr;
+}
+
+std::string DefaultDirectory() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&LoadRoutineLibrary), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    return ".";
+  }
+  std::string path(info.dli_fname);
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Called with the mutex held.
+std::string SearchPath(Loader& loader) {
+  if (!loader.configured.empty()) return loader.configured;
+  const char* env = std::getenv("QZ_ROUTINE_PATH");
+  if (env != nullptr && env[0] != '\0') return env;
+  return DefaultDirectory();
+}
+
+std::vector<std::string> SplitPath(const std::string& path) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t colon = path.find(':', start);
+    const std::size_t end = colon == std::string::npos ? path.size() : colon;
+    if (end > start) out.push_back(path.substr(start, end - start));
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  return out;
+}
+
+// Finds `<name>.so` in one directory. An exact match wins; otherwise exactly
+// one match without regard to case. Returns false with a message when the
+// directory holds several candidates and none matches exactly.
+bool FindInDirectory(const std::string& directory, const char* name, std::string& found,
+                     std::string& problem) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return true;
+  const std::string wanted = std::string(name) + ".so";
+  std::vector<std::string> candidates;
+  bool exact = false;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, wanted.c_str()) != 0) continue;
+    if (wanted == entry->d_name) {
+      exact = true;
+      break;
+    }
+    candidates.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  if (exact) {
+    found = directory + "/" + wanted;
+  } else if (candidates.size() == 1) {
+    found = directory + "/" + candidates.front();
+  } else if (candidates.size() > 1) {
+    problem = "routine library '" + std::string(name) + "' is ambiguous in " + directory + ": " +
+              candidates[0] + " and " + candidates[1];
+    return false;
+  }
+  return true;
+}
+
+// Called with the mutex held.
+void PushList(RoutineLibrary& library, int id, const std::vector<std::string>& names, int& unknown,
+              std::string& problem) {
+  if (library.setComponentList == nullptr) return;
+  std::vector<const char*> pointers;
+  pointers.reserve(names.size());
+  for (const std::string& n : names) pointers.push_back(n.c_str());
+  const int result =
+      library.setComponentList(id, static_cast<int>(pointers.size()), pointers.data());
+  if (result < 0) {
+    problem = "routine library '" + library.name + "' refused component list " +
+              std::to_string(id);
+  } else if (result > unknown) {
+    unknown = result;
+    problem = "routine library '" + library.name + "' does not know " + std::to_string(result) +
+              " component(s) of list " + std::to_string(id);
+  }
+}
+
+template <class T>
+T Symbol(void* handle, const char* name) {
+  return reinterpret_cast<T>(dlsym(handle, name));
+}
+
+}  // namespace
+
+RoutineLibrary* LoadRoutineLibrary(const char* name) {
+  if (!ValidLibraryName(name)) {
+    Fail("invalid routine library name '" + std::string(name == nullptr ? "(null)" : name) + "'");
+    return nullptr;
+  }
+  Loader& loader = TheLoader();
+  std::lock_guard<std::mutex> lock(loader.mutex);
+  const std::string key = Lower(name);
+  auto known = loader.libraries.find(key);
+  if (known != loader.libraries.end()) {
+    tError.clear();
+    return known->second.get();
+  }
+
+  const std::string search = SearchPath(loader);
+  std::string path;
+  for (const std::string& directory : SplitPath(search)) {
+    std::string problem;
+    if (!FindInDirectory(directory, name, path, problem)) {
+      Fail(problem);
+      return nullptr;
+    }
+    if (!path.empty()) break;
+  }
+  if (path.empty()) {
+    Fail("routine library '" + std::string(name) + "' not found in " + search);
+    return nullptr;
+  }
+
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    Fail("cannot load routine library '" + std::string(name) + "' from " + path + ": " +
+         (why != nullptr ? why : "unknown reason"));
+    return nullptr;
+  }
+  auto library = std::make_unique<RoutineLibrary>();
+  library->name = name;
+  library->path = path;
+  library->handle = handle;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &library->map) != 0) library->map = nullptr;
+  library->setComponentList =
+      Symbol<int (*)(int, int, const char* const*)>(handle, kSetComponentListEntry);
+  library->lastCall = Symbol<void (*)(QZR_CallRecord*)>(handle, kLastCallEntry);
+  library->resetCalls = Symbol<void (*)()>(handle, kResetCallsEntry);
+  if (auto levels = Symbol<unsigned (*)()>(handle, kLevelsEntry)) library->levels = levels();
+
+  // The library learns every component list the host has defined so far.
+  int unknown = 0;
+  std::string problem;
+  for (const auto& [id, names] : loader.lists) PushList(*library, id, names, unknown, problem);
+
+  RoutineLibrary* result = library.get();
+  loader.libraries.emplace(key, std::move(library));
+  tError.clear();
+  return result;
+}
+
+void* RoutineAddress(RoutineLibrary* library, const char* entry) {
+  if (library == nullptr) {
+    Fail("no routine library to look up '" + std::string(entry == nullptr ? "(null)" : entry) +
+         "' in");
+    return nullptr;
+  }
+  if (entry == nullptr || entry[0] == '\0') {
+    Fail("empty entry name for routine library '" + library->name + "'");
+    return nullptr;
+  }
+  dlerror();
+  void* address = dlsym(library->handle, entry);
+  // dlsym also searches the libraries this one depends on (the C runtime
+  // among them); only the library's own definitions are routines.
+  if (address != nullptr && library->map != nullptr) {
+    Dl_info info{};
+    link_map* owner = nullptr;
+    if (dladdr1(address, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) == 0 ||
+        owner != library->map) {
+      address = nullptr;
+    }
+  }
+  if (address == nullptr) {
+    Fail("routine library '" + library->name + "' (" + library->path + ") has no entry '" +
+         entry + "'");
+    return nullptr;
+  }
+  tError.clear();
+  return address;
+}
+
+Routine14 FindRoutine14(const char* library, const char* entry) {
+  RoutineLibrary* loaded = LoadRoutineLibrary(library);
+  if (loaded == nullptr) return nullptr;
+  return reinterpret_cast<Routine14>(RoutineAddress(loaded, entry));
+}
+
+Routine16 FindRoutine16(const char* library, const char* entry) {
+  RoutineLibrary* loaded = LoadRoutineLibrary(library);
+  if (loaded == nullptr) return nullptr;
+  return reinterpret_cast<Routine16>(RoutineAddress(loaded, entry));
+}
+
+const char* RoutineLibraryPath(const RoutineLibrary* library) {
+  return library == nullptr ? "" : library->path.c_str();
+}
+
+unsigned RoutineLibraryLevels(const RoutineLibrary* library) {
+  return library == nullptr ? 0u : library->levels;
+}
+
+const char* LastRoutineError() { return tError.c_str(); }
+
+void SetRoutineDirectory(const char* directory) {
+  Loader& loader = TheLoader();
+  std::lock_guard<std::mutex> lock(loader.mutex);
+  loader.configured = directory == nullptr ? "" : directory;
+}
+
+const char* RoutineDirectory() {
+  Loader& loader = TheLoader();
+  std::lock_guard<std::mutex> lock(loader.mutex);
+  loader.searched = SearchPath(loader);
+  return loader.searched.c_str();
+}
+
+int DefineRoutineComponentList(int id, const char* const* names, int count) {
+  if (id < 1 || id > kMaxComponentListId || count < 0 || count > kMaxListComponents ||
+      (count > 0 && names == nullptr)) {
+    Fail("bad component list " + std::to_string(id) + " of " + std::to_string(count) +
+         " component(s)");
+    return -1;
+  }
+  std::vector<std::string> copy;
+  for (int i = 0; i < count; ++i) {
+    if (names[i] == nullptr) {
+      Fail("component " + std::to_string(i + 1) + " of list " + std::to_string(id) +
+           " has no name");
+      return -1;
+    }
+    copy.emplace_back(names[i]);
+  }
+  Loader& loader = TheLoader();
+  std::lock_guard<std::mutex> lock(loader.mutex);
+  int unknown = 0;
+  std::string problem;
+  for (auto& entry : loader.libraries) PushList(*entry.second, id, copy, unknown, problem);
+  loader.lists[id] = std::move(copy);
+  if (problem.empty()) {
+    tError.clear();
+  } else {
+    Fail(problem);
+  }
+  return unknown;
+}
+
+void UnloadRoutineLibraries() {
+  Loader& loader = TheLoader();
+  std::lock_guard<std::mutex> lock(loader.mutex);
+  for (auto& entry : loader.libraries) dlclose(entry.second->handle);
+  loader.libraries.clear();
+}
+
+bool LastRoutineCall(RoutineLibrary* library, QZR_CallRecord* record) {
+  if (library == nullptr || record == nullptr || library->lastCall == nullptr) return false;
+  library->lastCall(record);
+  return true;
+}
+
+void ResetRoutineCalls(RoutineLibrary* library) {
+  if (library != nullptr && library->resetCalls != nullptr) library->resetCalls();
+}
+
+}  // namespace zebexp

@@ -1,0 +1,3 @@
+// The routine library Velmorif: every entry its procedure declarations name.
+#define QZR_ROW_Velmorif QZR_ENTRY
+#include "entries.inc"

@@ -1,0 +1,72 @@
+// The computing routines (computing.def) and the dispatch table the entries
+// read.
+#pragma once
+
+#include "call.h"
+
+namespace qzr::routines {
+
+// Property routines of wql (property_routines.cpp).
+int FlashTP(const Call& call);
+int FlashPH(const Call& call);
+int FlashPV(const Call& call);
+int FlashTV(const Call& call);
+int KValues(const Call& call);
+int DewTemperature(const Call& call);
+int VapourEnthalpy(const Call& call);
+int LiquidEnthalpy(const Call& call);
+int WaterEnthalpy(const Call& call);
+int VapourCp(const Call& call);
+int LiquidCp(const Call& call);
+int VapourDensity(const Call& call);
+int LiquidDensity(const Call& call);
+int WaterDensity(const Call& call);
+int BubblePressure(const Call& call);
+int VapourPressures(const Call& call);
+int MolarWeight(const Call& call);
+int MolarWeights(const Call& call);
+
+// Utility routines of tarnbrook (utility_routines.cpp).
+int Copy(const Call& call);
+int Power(const Call& call);
+
+}  // namespace qzr::routines
+
+namespace qzr {
+
+#define QZR_DERIVATIVES_yes true
+#define QZR_DERIVATIVES_no false
+#define QZR_COMPUTES(NAME, FUNCTION, DERIVATIVES)                                      \
+  template <>                                                                          \
+  inline constexpr Compute kCompute<Row::NAME> = &routines::FUNCTION;                  \
+  template <>                                                                          \
+  inline constexpr bool kComputesDerivatives<Row::NAME> = QZR_DERIVATIVES_##DERIVATIVES;
+#include "computing.def"
+
+struct ComputingRow {
+  Row row;
+  bool derivatives;
+};
+inline constexpr ComputingRow kComputingRows[] = {
+#define QZR_COMPUTES(NAME, FUNCTION, DERIVATIVES) {Row::NAME, QZR_DERIVATIVES_##DERIVATIVES},
+#include "computing.def"
+};
+
+// A declaration that asks its routine for derivatives gets them from a
+// computing routine, never a failure by design; a computing row is one that
+// defines its entry; no row is listed twice.
+constexpr bool ComputingConsistent() {
+  const int n = sizeof(kComputingRows) / sizeof(kComputingRows[0]);
+  for (int i = 0; i < n; ++i) {
+    const int row = static_cast<int>(kComputingRows[i].row);
+    if (kRows[row].derivatives && !kComputingRows[i].derivatives) return false;
+    if (kRepeatMarked[row]) return false;
+    for (int j = 0; j < i; ++j) {
+      if (kComputingRows[j].row == kComputingRows[i].row) return false;
+    }
+  }
+  return true;
+}
+static_assert(ComputingConsistent(), "computing.def agrees with procedures.def");
+
+}  // namespace qzr

@@ -1,0 +1,382 @@
+// The computing routines of wql. Inputs and outputs are read by position in
+// the declaration's argument list; the polymer forms keep temperature,
+// pressure and composition in the same places as their plain forms, so one
+// function serves both. Every routine reads and checks all it needs first
+// and writes its outputs (and derivatives) only once it has succeeded.
+//
+// Units at the argument list: temperature C, pressure bar, molar enthalpy
+// GJ/kmol, heat capacity kJ/kmol/K, molar density kmol/m3, molar weight
+// kg/kmol.
+#include <cmath>
+#include <initializer_list>
+
+#include "computing.h"
+#include "thermo.h"
+
+namespace qzr::routines {
+
+namespace {
+
+using thermo::Flash;
+using thermo::Mixture;
+
+constexpr double kGJPerJmol = 1e-6;  // J/mol = kJ/kmol = 1e-6 GJ/kmol
+
+int ListOf(const Call& call, const ComponentList*& list) {
+  list = FindList(call.listId);
+  return list == nullptr || list->unknown > 0 ? kBadComponents : kOk;
+}
+
+// The list's members with the composition `a`, normalised. A composition
+// with a negative or non-finite entry, or one that sums to zero, is out of
+// range.
+int MixtureOf(const ComponentList& list, const Argument& a, Mixture& m) {
+  if (a.count != list.count) return kBadComponents;
+  m.n = list.count;
+  m.sum = 0.0;
+  m.present = 0;
+  for (int i = 0; i < m.n; ++i) {
+    const double v = a.Real(i);
+    if (!std::isfinite(v) || v < 0.0) return kOutOfRange;
+    m.c[i] = list.members[i];
+    m.sum += v;
+    if (v > 0.0) ++m.present;
+  }
+  if (!(m.sum > 0.0)) return kOutOfRange;
+  for (int i = 0; i < m.n; ++i) m.z[i] = a.Real(i) / m.sum;
+  return kOk;
+}
+
+// The mixture over the list named by the call, from composition input k.
+int MixtureOf(const Call& call, int k, Mixture& m) {
+  const ComponentList* list = nullptr;
+  if (int bad = ListOf(call, list)) return bad;
+  return MixtureOf(*list, call.in[k], m);
+}
+
+// Temperature input k (Celsius) and pressure input k + 1 (bar).
+int TemperaturePressure(const Call& call, int k, const Mixture* m, double& t, double& p) {
+  t = call.in[k].Real(0);
+  p = call.in[k + 1].Real(0);
+  if (int bad = thermo::CheckTemperature(m, t)) return bad;
+  return thermo::CheckPressure(p);
+}
+
+bool Sized(const Argument& a, int n) { return a.count == n; }
+
+void Store(const Argument& a, const double* values, int n, double scale = 1.0) {
+  for (int i = 0; i < n; ++i) a.SetReal(i, values[i] * scale);
+}
+
+const Component& Water() {
+  static const Component& water = kComponents[FindComponent("WATER")];
+  return water;
+}
+
+// Derivatives of a normalised mixture property sum(z_i q_i) / sum(z) with
+// respect to the raw composition elements of input k: (q_k - Q) / sum.
+void CompositionDerivatives(const Call& call, int k, const Mixture& m, const double* q, double Q,
+                            double scale) {
+  for (int i = 0; i < m.n; ++i) {
+    call.derivatives.Set(0, static_cast<int>(call.inFirst[k] + i), (q[i] - Q) / m.sum * scale);
+  }
+}
+
+// Flash outputs: compositions must have the list's length.
+int CheckFlashOutputs(const Call& call, int n, std::initializer_list<int> arrays) {
+  for (int k : arrays) {
+    if (!Sized(call.out[k], n)) return kBadComponents;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+// PFLASH, PFLASHP_MOL: T, P, Z -> Y, X, VF, HV, HL.
+int FlashTP(const Call& call) {
+  Mixture m;
+  if (int bad = MixtureOf(call, 2, m)) return bad;
+  if (int bad = CheckFlashOutputs(call, m.n, {0, 1})) return bad;
+  Flash f;
+  if (int bad = thermo::FlashTP(m, call.in[0].Real(0), call.in[1].Real(0), f)) return bad;
+  Store(call.out[0], f.y, m.n);
+  Store(call.out[1], f.x, m.n);
+  call.out[2].SetReal(0, f.vf);
+  call.out[3].SetReal(0, f.hv * kGJPerJmol);
+  call.out[4].SetReal(0, f.hl * kGJPerJmol);
+  return kOk;
+}
+
+// PFLASHPH, PFLASHPHP: P, H, Z -> T, VF, Y, X, HV, HL.
+int FlashPH(const Call& call) {
+  Mixture m;
+  if (int bad = MixtureOf(call, 2, m)) return bad;
+  if (int bad = CheckFlashOutputs(call, m.n, {2, 3})) return bad;
+  Flash f;
+  if (int bad = thermo::FlashPH(m, call.in[0].Real(0), call.in[1].Real(0) / kGJPerJmol, f)) {
+    return bad;
+  }
+  call.out[0].SetReal(0, f.t);
+  call.out[1].SetReal(0, f.vf);
+  Store(call.out[2], f.y, m.n);
+  Store(call.out[3], f.x, m.n);
+  call.out[4].SetReal(0, f.hv * kGJPerJmol);
+  call.out[5].SetReal(0, f.hl * kGJPerJmol);
+  return kOk;
+}
+
+// PFLASHPV, PFLASHPVP: P, VF, Z -> T, Y, X, HV, HL.
+int FlashPV(const Call& call) {
+  Mixture m;
+  if (int bad = MixtureOf(call, 2, m)) return bad;
+  if (int bad = CheckFlashOutputs(call, m.n, {1, 2})) return bad;
+  Flash f;
+  if (int bad = thermo::FlashPV(m, call.in[0].Real(0), call.in[1].Real(0), f)) return bad;
+  call.out[0].SetReal(0, f.t);
+  Store(call.out[1], f.y, m.n);
+  Store(call.out[2], f.x, m.n);
+  call.out[3].SetReal(0, f.hv * kGJPerJmol);
+  call.out[4].SetReal(0, f.hl * kGJPerJmol);
+  return kOk;
+}
+
+// PFLASHTV, PFLASHTVP: T, VF, Z -> P, Y, X, HV, HL.
+int FlashTV(const Call& call) {
+  Mixture m;
+  if (int bad = MixtureOf(call, 2, m)) return bad;
+  if (int bad = CheckFlashOutputs(call, m.n, {1, 2})) return bad;
+  Flash f;
+  if (int bad = thermo::FlashTV(m, call.in[0].Real(0), call.in[1].Real(0), f)) return bad;
+  call.out[0].SetReal(0, f.p);
+  Store(call.out[1], f.y, m.n);
+  Store(call.out[2], f.x, m.n);
+  call.out[3].SetReal(0, f.hv * kGJPerJmol);
+  call.out[4].SetReal(0, f.hl * kGJPerJmol);
+  return kOk;
+}
+
+// PKVALUES: T, P, X, Y -> K; PKVALUESP_MOL: T, P, X, ZMOMC, SFLOWC, SMOMC,
+// Y -> K. K_i = p_sat,i(T) / P; the compositions do not enter.
+int KValues(const Call& call) {
+  const ComponentList* list = nullptr;
+  if (int bad = ListOf(call, list)) return bad;
+  const int n = list->count;
+  const Argument& x = call.in[2];
+  const Argument& y = call.in[call.shape->nIn - 1];
+  if (!Sized(x, n) || !Sized(y, n) || !Sized(call.out[0], n)) return kBadComponents;
+  Mixture m;
+  m.n = n;
+  for (int i = 0; i < n; ++i) m.c[i] = list->members[i];
+  double t = 0.0;
+  double p = 0.0;
+  if (int bad = TemperaturePressure(call, 0, &m, t, p)) return bad;
+  double K[kListCapacity];
+  double dlnp[kListCapacity];
+  for (int i = 0; i < n; ++i) {
+    K[i] = thermo::VapourPressure(*m.c[i], t, &dlnp[i]) / p;
+    if (!std::isfinite(K[i])) return kOutOfRange;
+  }
+  Store(call.out[0], K, n);
+  if (call.WantsDerivatives()) {
+    call.derivatives.Clear();
+    for (int i = 0; i < n; ++i) {
+      call.derivatives.Set(i, static_cast<int>(call.inFirst[0]), K[i] * dlnp[i]);
+      call.derivatives.Set(i, static_cast<int>(call.inFirst[1]), -K[i] / p);
+    }
+  }
+  return kOk;
+}
+
+// PDEWT: P, Z -> dew temperature: sum z_i P / p_sat,i(T) = 1.
+int DewTemperature(const Call& call) {
+  Mixture m;
+  if (int bad = MixtureOf(call, 1, m)) return bad;
+  double t = 0.0;
+  if (int bad = thermo::DewTemperature(m, call.in[0].Real(0), t)) return bad;
+  call.out[0].SetReal(0, t);
+  return kOk;
+}
+
+namespace {
+
+// T, P, composition -> a mixing-rule property sum z_i q_i(T), with
+// d/dT = sum z_i q_i'(T) and d/dP = 0. `scale` converts J/mol-based values.
+template <class Pure>
+int MixingRule(const Call& call, Pure pure, double scale) {
+  Mixture m;
+  if (int bad = MixtureOf(call, 2, m)) return bad;
+  double t = 0.0;
+  double p = 0.0;
+  if (int bad = TemperaturePressure(call, 0, nullptr, t, p)) return bad;
+  const double T = t + thermo::kKelvin;
+  double q[kListCapacity];
+  double dq = 0.0;
+  double Q = 0.0;
+  for (int i = 0; i < m.n; ++i) {
+    double slope = 0.0;
+    q[i] = pure(*m.c[i], T, slope);
+    Q += m.z[i] * q[i];
+    dq += m.z[i] * slope;
+  }
+  if (!std::isfinite(Q)) return kOutOfRange;
+  call.out[0].SetReal(0, Q * scale);
+  if (call.WantsDerivatives()) {
+    call.derivatives.Clear();
+    call.derivatives.Set(0, static_cast<int>(call.inFirst[0]), dq * scale);
+    CompositionDerivatives(call, 2, m, q, Q, scale);
+  }
+  return kOk;
+}
+
+}  // namespace
+
+// PENTH_MOL_VAP(P): T, P, Y -> ideal-gas enthalpy, GJ/kmol.
+int VapourEnthalpy(const Call& call) {
+  return MixingRule(
+      call,
+      [](const Component& c, double T, double& slope) {
+        slope = thermo::IdealGasCp(c, T);
+        return thermo::IdealGasEnthalpy(c, T);
+      },
+      kGJPerJmol);
+}
+
+// PENTH_MOL_LIQ(P): T, P, X -> liquid enthalpy (ideal gas minus heat of
+// vaporisation), GJ/kmol.
+int LiquidEnthalpy(const Call& call) {
+  return MixingRule(
+      call,
+      [](const Component& c, double T, double& slope) {
+        slope = thermo::LiquidCp(c, T);
+        return thermo::LiquidEnthalpy(c, T);
+      },
+      kGJPerJmol);
+}
+
+// PCP_MOL_VAP: T, P, Y -> ideal-gas heat capacity, kJ/kmol/K.
+int VapourCp(const Call& call) {
+  return MixingRule(
+      call,
+      [](const Component& c, double T, double& slope) { return thermo::IdealGasCp(c, T, &slope); },
+      1.0);
+}
+
+// PCP_MOL_LIQ(P): T, P, X -> liquid heat capacity, kJ/kmol/K.
+int LiquidCp(const Call& call) {
+  return MixingRule(
+      call, [](const Component& c, double T, double& slope) { return thermo::LiquidCp(c, T, &slope); },
+      1.0);
+}
+
+// PENTH_MOL_WAT: T, P -> liquid water enthalpy, GJ/kmol.
+int WaterEnthalpy(const Call& call) {
+  double t = 0.0;
+  double p = 0.0;
+  if (int bad = TemperaturePressure(call, 0, nullptr, t, p)) return bad;
+  const double T = t + thermo::kKelvin;
+  call.out[0].SetReal(0, thermo::LiquidEnthalpy(Water(), T) * kGJPerJmol);
+  if (call.WantsDerivatives()) {
+    call.derivatives.Clear();
+    call.derivatives.Set(0, 0, thermo::LiquidCp(Water(), T) * kGJPerJmol);
+  }
+  return kOk;
+}
+
+// PDENS_MOL_VAP(P): T, P, Y -> ideal-gas molar density P / (R T), kmol/m3.
+int VapourDensity(const Call& call) {
+  Mixture m;
+  if (int bad = MixtureOf(call, 2, m)) return bad;
+  double t = 0.0;
+  double p = 0.0;
+  if (int bad = TemperaturePressure(call, 0, nullptr, t, p)) return bad;
+  const double T = t + thermo::kKelvin;
+  const double rho = p * 100.0 / (thermo::kGasConstant * T);  // bar -> kPa; kJ/kmol/K
+  call.out[0].SetReal(0, rho);
+  if (call.WantsDerivatives()) {
+    call.derivatives.Clear();
+    call.derivatives.Set(0, static_cast<int>(call.inFirst[0]), -rho / T);
+    call.derivatives.Set(0, static_cast<int>(call.inFirst[1]), rho / p);
+  }
+  return kOk;
+}
+
+// PDENS_MOL_LIQ(P): T, P, X -> ideal-liquid molar density 1 / sum x_i v_i,
+// kmol/m3, with constant pure-liquid volumes.
+int LiquidDensity(const Call& call) {
+  Mixture m;
+  if (int bad = MixtureOf(call, 2, m)) return bad;
+  double t = 0.0;
+  double p = 0.0;
+  if (int bad = TemperaturePressure(call, 0, nullptr, t, p)) return bad;
+  double v[kListCapacity];
+  double volume = 0.0;
+  for (int i = 0; i < m.n; ++i) {
+    v[i] = thermo::LiquidVolume(*m.c[i]);
+    volume += m.z[i] * v[i];
+  }
+  const double rho = 1.0 / volume;
+  call.out[0].SetReal(0, rho);
+  if (call.WantsDerivatives()) {
+    call.derivatives.Clear();
+    // d(1/v)/dx_k = -(dv/dx_k) / v^2.
+    CompositionDerivatives(call, 2, m, v, volume, -rho * rho);
+  }
+  return kOk;
+}
+
+// PDENS_MOL_WAT: T, P -> liquid water molar density, kmol/m3.
+int WaterDensity(const Call& call) {
+  double t = 0.0;
+  double p = 0.0;
+  if (int bad = TemperaturePressure(call, 0, nullptr, t, p)) return bad;
+  call.out[0].SetReal(0, 1.0 / thermo::LiquidVolume(Water()));
+  if (call.WantsDerivatives()) call.derivatives.Clear();
+  return kOk;
+}
+
+// PVAP_PRESSURE: T, Z -> bubble pressure sum z_i p_sat,i(T), bar.
+int BubblePressure(const Call& call) {
+  Mixture m;
+  if (int bad = MixtureOf(call, 1, m)) return bad;
+  const double t = call.in[0].Real(0);
+  if (int bad = thermo::CheckTemperature(&m, t)) return bad;
+  double p = 0.0;
+  for (int i = 0; i < m.n; ++i) p += m.z[i] * thermo::VapourPressure(*m.c[i], t);
+  call.out[0].SetReal(0, p);
+  return kOk;
+}
+
+// PVAP_PRESSURES: T -> p_sat of every component, bar.
+int VapourPressures(const Call& call) {
+  const ComponentList* list = nullptr;
+  if (int bad = ListOf(call, list)) return bad;
+  if (!Sized(call.out[0], list->count)) return kBadComponents;
+  Mixture m;
+  m.n = list->count;
+  for (int i = 0; i < m.n; ++i) m.c[i] = list->members[i];
+  const double t = call.in[0].Real(0);
+  if (int bad = thermo::CheckTemperature(&m, t)) return bad;
+  for (int i = 0; i < m.n; ++i) call.out[0].SetReal(i, thermo::VapourPressure(*m.c[i], t));
+  return kOk;
+}
+
+// PMOLWEIGHT: Z -> sum z_i M_i, kg/kmol.
+int MolarWeight(const Call& call) {
+  Mixture m;
+  if (int bad = MixtureOf(call, 0, m)) return bad;
+  double mw = 0.0;
+  for (int i = 0; i < m.n; ++i) mw += m.z[i] * m.c[i]->mw;
+  call.out[0].SetReal(0, mw);
+  return kOk;
+}
+
+// PMOLWEIGHTS: -> M_i of every component, kg/kmol.
+int MolarWeights(const Call& call) {
+  const ComponentList* list = nullptr;
+  if (int bad = ListOf(call, list)) return bad;
+  if (!Sized(call.out[0], list->count)) return kBadComponents;
+  for (int i = 0; i < list->count; ++i) call.out[0].SetReal(i, list->members[i]->mw);
+  return kOk;
+}
+
+}  // namespace qzr::routines

@@ -1,0 +1,348 @@
+#include "thermo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "call.h"
+
+namespace qzr::thermo {
+
+namespace {
+
+constexpr double kLn10 = 2.302585092994045684;
+
+// Brent's method on a bracket [a, b] whose ends give values of opposite
+// sign (or zero). Returns false when they do not, or after 200 steps.
+template <class F>
+bool FindRoot(F f, double a, double b, double xtol, double& root) {
+  double fa = f(a);
+  double fb = f(b);
+  if (!std::isfinite(fa) || !std::isfinite(fb) || (fa > 0.0) == (fb > 0.0)) {
+    if (fa == 0.0) {
+      root = a;
+      return true;
+    }
+    if (fb == 0.0) {
+      root = b;
+      return true;
+    }
+    return false;
+  }
+  double c = a;
+  double fc = fa;
+  double d = b - a;
+  double e = d;
+  for (int step = 0; step < 200; ++step) {
+    if ((fb > 0.0) == (fc > 0.0)) {
+      c = a;
+      fc = fa;
+      d = e = b - a;
+    }
+    if (std::fabs(fc) < std::fabs(fb)) {
+      a = b;
+      b = c;
+      c = a;
+      fa = fb;
+      fb = fc;
+      fc = fa;
+    }
+    const double tol = 2.0 * std::numeric_limits<double>::epsilon() * std::fabs(b) + 0.5 * xtol;
+    const double m = 0.5 * (c - b);
+    if (std::fabs(m) <= tol || fb == 0.0) {
+      root = b;
+      return true;
+    }
+    if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
+      const double s = fb / fa;
+      double p;
+      double q;
+      if (a == c) {
+        p = 2.0 * m * s;
+        q = 1.0 - s;
+      } else {
+        const double qa = fa / fc;
+        const double r = fb / fc;
+        p = s * (2.0 * m * qa * (qa - r) - (b - a) * (r - 1.0));
+        q = (qa - 1.0) * (r - 1.0) * (s - 1.0);
+      }
+      if (p > 0.0) {
+        q = -q;
+      } else {
+        p = -p;
+      }
+      if (2.0 * p < std::min(3.0 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
+        e = d;
+        d = p / q;
+      } else {
+        d = m;
+        e = m;
+      }
+    } else {
+      d = m;
+      e = m;
+    }
+    a = b;
+    fa = fb;
+    b += std::fabs(d) > tol ? d : (m > 0.0 ? tol : -tol);
+    fb = f(b);
+    if (!std::isfinite(fb)) return false;
+  }
+  return false;
+}
+
+// 1 + v (K - 1), written so that it stays exact for v = 1 and tiny K.
+double Spread(double v, double K) { return (1.0 - v) + v * K; }
+
+// The Rachford-Rice function at vapour fraction v.
+double RachfordRice(const Mixture& m, const double* K, double v) {
+  double sum = 0.0;
+  for (int i = 0; i < m.n; ++i) sum += m.z[i] * (K[i] - 1.0) / Spread(v, K[i]);
+  return sum;
+}
+
+// Splits the mixture for given K-values: the vapour fraction and the phase
+// compositions.
+void Split(const Mixture& m, const double* K, Flash& out) {
+  double bubble = 0.0;  // sum z K - 1
+  double dew = 0.0;     // 1 - sum z / K
+  for (int i = 0; i < m.n; ++i) {
+    bubble += m.z[i] * (K[i] - 1.0);
+    dew += m.z[i] * (1.0 - 1.0 / K[i]);
+  }
+  if (bubble <= 0.0) {
+    // Liquid (at or below its bubble point); the vapour is the first bubble.
+    out.vf = 0.0;
+    double sum = 0.0;
+    for (int i = 0; i < m.n; ++i) sum += K[i] * m.z[i];
+    for (int i = 0; i < m.n; ++i) {
+      out.x[i] = m.z[i];
+      out.y[i] = K[i] * m.z[i] / sum;
+    }
+    return;
+  }
+  if (dew >= 0.0) {
+    // Vapour (at or above its dew point); the liquid is the first drop.
+    out.vf = 1.0;
+    double sum = 0.0;
+    for (int i = 0; i < m.n; ++i) sum += m.z[i] / K[i];
+    for (int i = 0; i < m.n; ++i) {
+      out.y[i] = m.z[i];
+      out.x[i] = m.z[i] / K[i] / sum;
+    }
+    return;
+  }
+  double v = 0.5;
+  FindRoot([&](double w) { return RachfordRice(m, K, w); }, 0.0, 1.0, 1e-15, v);
+  out.vf = v;
+  for (int i = 0; i < m.n; ++i) {
+    out.x[i] = m.z[i] / Spread(v, K[i]);
+    out.y[i] = K[i] * out.x[i];
+  }
+}
+
+void KValues(const Mixture& m, double t, double p, double* K) {
+  for (int i = 0; i < m.n; ++i) K[i] = VapourPressure(*m.c[i], t) / p;
+}
+
+void Enthalpies(const Mixture& m, Flash& out) {
+  const double T = out.t + kKelvin;
+  out.hv = VapourEnthalpy(m, out.y, T);
+  out.hl = LiquidEnthalpy(m, out.x, T);
+}
+
+double Lowest(const Mixture& m) { return std::max(kLowestT, LowestTemperature(m)); }
+
+}  // namespace
+
+double VapourPressure(const Component& c, double t, double* dlnp) {
+  const double a = c.antoine[0];
+  const double b = c.antoine[1];
+  const double denominator = t + c.antoine[2];
+  if (denominator <= 0.0) {
+    if (dlnp != nullptr) *dlnp = 0.0;
+    return 0.0;
+  }
+  if (dlnp != nullptr) *dlnp = kLn10 * b / (denominator * denominator);
+  return kBarPerMmHg * std::pow(10.0, a - b / denominator);
+}
+
+double IdealGasCp(const Component& c, double T, double* dcp) {
+  const double* k = c.cp;
+  if (dcp != nullptr) *dcp = k[1] + T * (2.0 * k[2] + T * 3.0 * k[3]);
+  return k[0] + T * (k[1] + T * (k[2] + T * k[3]));
+}
+
+double IdealGasEnthalpy(const Component& c, double T) {
+  const double* k = c.cp;
+  auto integral = [k](double x) {
+    return x * (k[0] + x * (k[1] / 2.0 + x * (k[2] / 3.0 + x * k[3] / 4.0)));
+  };
+  return integral(T) - integral(kReferenceK);
+}
+
+double HeatOfVaporisation(const Component& c, double T, double* d1, double* d2) {
+  if (T >= c.tc) {
+    if (d1 != nullptr) *d1 = 0.0;
+    if (d2 != nullptr) *d2 = 0.0;
+    return 0.0;
+  }
+  const double gap = c.tc - T;
+  const double dh = 1000.0 * c.dhvb * std::pow(gap / (c.tc - c.tb), 0.38);
+  if (d1 != nullptr) *d1 = -0.38 * dh / gap;
+  if (d2 != nullptr) *d2 = -0.38 * 0.62 * dh / (gap * gap);
+  return dh;
+}
+
+double LiquidEnthalpy(const Component& c, double T) {
+  return IdealGasEnthalpy(c, T) - HeatOfVaporisation(c, T);
+}
+
+double LiquidCp(const Component& c, double T, double* dcp) {
+  double dcpGas = 0.0;
+  double d1 = 0.0;
+  double d2 = 0.0;
+  const double cp = IdealGasCp(c, T, &dcpGas);
+  HeatOfVaporisation(c, T, &d1, &d2);
+  if (dcp != nullptr) *dcp = dcpGas - d2;
+  return cp - d1;
+}
+
+double LowestTemperature(const Mixture& m) {
+  double lowest = -kKelvin;
+  for (int i = 0; i < m.n; ++i) lowest = std::max(lowest, 10.0 - m.c[i]->antoine[2]);
+  return lowest;
+}
+
+int CheckTemperature(const Mixture* m, double t) {
+  if (!std::isfinite(t) || t < kLowestT || t > kHighestT) return kOutOfRange;
+  if (m != nullptr && t < LowestTemperature(*m)) return kOutOfRange;
+  return kOk;
+}
+
+int CheckPressure(double p) { return std::isfinite(p) && p > 0.0 ? kOk : kOutOfRange; }
+
+double VapourEnthalpy(const Mixture& m, const double* y, double T) {
+  double h = 0.0;
+  for (int i = 0; i < m.n; ++i) h += y[i] * IdealGasEnthalpy(*m.c[i], T);
+  return h;
+}
+
+double LiquidEnthalpy(const Mixture& m, const double* x, double T) {
+  double h = 0.0;
+  for (int i = 0; i < m.n; ++i) h += x[i] * LiquidEnthalpy(*m.c[i], T);
+  return h;
+}
+
+int FlashTP(const Mixture& m, double t, double p, Flash& out) {
+  if (int bad = CheckTemperature(&m, t)) return bad;
+  if (int bad = CheckPressure(p)) return bad;
+  double K[kListCapacity];
+  KValues(m, t, p, K);
+  for (int i = 0; i < m.n; ++i) {
+    if (!(K[i] > 0.0) || !std::isfinite(K[i])) return kOutOfRange;
+  }
+  out.t = t;
+  out.p = p;
+  Split(m, K, out);
+  Enthalpies(m, out);
+  return kOk;
+}
+
+int FlashPH(const Mixture& m, double p, double h, Flash& out) {
+  if (int bad = CheckPressure(p)) return bad;
+  if (!std::isfinite(h)) return kOutOfRange;
+  Flash trial;
+  bool failed = false;
+  auto excess = [&](double t) {
+    if (FlashTP(m, t, p, trial) != kOk) failed = true;
+    return trial.Total() - h;
+  };
+  double t = 0.0;
+  if (!FindRoot(excess, Lowest(m), kHighestT, 1e-10, t) || failed) return kNoSolution;
+  if (int bad = FlashTP(m, t, p, out)) return bad;
+  if (m.present == 1) {
+    // A pure component boils at one temperature: between its saturated
+    // liquid and vapour the enthalpy sets the vapour fraction.
+    for (int i = 0; i < m.n; ++i) out.x[i] = out.y[i] = m.z[i];
+    Enthalpies(m, out);
+    const double v = (h - out.hl) / (out.hv - out.hl);
+    if (v > 0.0 && v < 1.0) out.vf = v;
+  }
+  return kOk;
+}
+
+int FlashPV(const Mixture& m, double p, double vf, Flash& out) {
+  if (int bad = CheckPressure(p)) return bad;
+  if (!(vf >= 0.0 && vf <= 1.0)) return kOutOfRange;
+  double K[kListCapacity];
+  auto balance = [&](double t) {
+    KValues(m, t, p, K);
+    return RachfordRice(m, K, vf);
+  };
+  double t = 0.0;
+  if (!FindRoot(balance, Lowest(m), kHighestT, 1e-10, t)) return kNoSolution;
+  KValues(m, t, p, K);
+  out.t = t;
+  out.p = p;
+  out.vf = vf;
+  for (int i = 0; i < m.n; ++i) {
+    out.x[i] = m.z[i] / Spread(vf, K[i]);
+    out.y[i] = K[i] * out.x[i];
+  }
+  Enthalpies(m, out);
+  return kOk;
+}
+
+int FlashTV(const Mixture& m, double t, double vf, Flash& out) {
+  if (int bad = CheckTemperature(&m, t)) return bad;
+  if (!(vf >= 0.0 && vf <= 1.0)) return kOutOfRange;
+  double psat[kListCapacity];
+  double bubble = 0.0;
+  double inverseDew = 0.0;
+  for (int i = 0; i < m.n; ++i) {
+    psat[i] = VapourPressure(*m.c[i], t);
+    if (!(psat[i] > 0.0) || !std::isfinite(psat[i])) return kOutOfRange;
+    bubble += m.z[i] * psat[i];
+    inverseDew += m.z[i] / psat[i];
+  }
+  const double dew = 1.0 / inverseDew;
+  double p = bubble;
+  if (vf == 1.0) {
+    p = dew;
+  } else if (vf > 0.0 && bubble > dew) {
+    double K[kListCapacity];
+    auto balance = [&](double lnp) {
+      for (int i = 0; i < m.n; ++i) K[i] = psat[i] / std::exp(lnp);
+      return RachfordRice(m, K, vf);
+    };
+    double lnp = 0.0;
+    if (!FindRoot(balance, std::log(dew), std::log(bubble), 1e-13, lnp)) return kNoSolution;
+    p = std::exp(lnp);
+  }
+  out.t = t;
+  out.p = p;
+  out.vf = vf;
+  for (int i = 0; i < m.n; ++i) {
+    const double K = psat[i] / p;
+    out.x[i] = m.z[i] / Spread(vf, K);
+    out.y[i] = K * out.x[i];
+  }
+  Enthalpies(m, out);
+  return kOk;
+}
+
+int DewTemperature(const Mixture& m, double p, double& t) {
+  if (int bad = CheckPressure(p)) return bad;
+  auto dew = [&](double temperature) {
+    double sum = 0.0;
+    for (int i = 0; i < m.n; ++i) {
+      if (m.z[i] > 0.0) sum += m.z[i] / VapourPressure(*m.c[i], temperature);
+    }
+    return 1.0 - p * sum;
+  };
+  if (!FindRoot(dew, Lowest(m), kHighestT, 1e-10, t)) return kNoSolution;
+  return kOk;
+}
+
+}  // namespace qzr::thermo

@@ -1,0 +1,65 @@
+// The computing routines of tarnbrook (and Tarnbrook, the same library).
+#include <cmath>
+
+#include "computing.h"
+
+namespace qzr::routines {
+
+// PCOPY1, PCOPYZ: the input, element by element, into an output of the
+// same size.
+int Copy(const Call& call) {
+  const Argument& from = call.in[0];
+  const Argument& to = call.out[0];
+  if (from.count != to.count) return kBadArguments;
+  for (long e = 0; e < from.count; ++e) {
+    if (!std::isfinite(from.Real(e))) return kOutOfRange;
+  }
+  for (long e = 0; e < from.count; ++e) to.SetReal(e, from.Real(e));
+  return kOk;
+}
+
+// PPOW: concentration c, exponent a, guard eps -> c^a. Below eps (eps > 0)
+// the power is continued by its tangent at eps, so that the term and its
+// derivative stay finite as c goes to 0 or below:
+//   c >= eps, c > 0:  c^a
+//   c <  eps, eps > 0: eps^a + a eps^(a-1) (c - eps)
+// With eps <= 0 the concentration must be positive. Derivatives are with
+// respect to c, a and eps, in this order.
+int Power(const Call& call) {
+  const double c = call.in[0].Real(0);
+  const double a = call.in[1].Real(0);
+  const double eps = call.in[2].Real(0);
+  if (!std::isfinite(c) || !std::isfinite(a) || !std::isfinite(eps)) return kOutOfRange;
+  double value = 0.0;
+  double dc = 0.0;
+  double da = 0.0;
+  double deps = 0.0;
+  if (c > 0.0 && c >= eps) {
+    value = std::pow(c, a);
+    dc = a * std::pow(c, a - 1.0);
+    da = value * std::log(c);
+  } else if (eps > 0.0) {
+    const double base = std::pow(eps, a);
+    const double slope = a * std::pow(eps, a - 1.0);
+    const double lneps = std::log(eps);
+    value = base + slope * (c - eps);
+    dc = slope;
+    da = base * lneps + std::pow(eps, a - 1.0) * (c - eps) * (1.0 + a * lneps);
+    deps = a * (a - 1.0) * std::pow(eps, a - 2.0) * (c - eps);
+  } else {
+    return kOutOfRange;
+  }
+  if (!std::isfinite(value) || !std::isfinite(dc) || !std::isfinite(da) || !std::isfinite(deps)) {
+    return kOutOfRange;
+  }
+  call.out[0].SetReal(0, value);
+  if (call.WantsDerivatives()) {
+    call.derivatives.Clear();
+    call.derivatives.Set(0, 0, dc);
+    call.derivatives.Set(0, 1, da);
+    call.derivatives.Set(0, 2, deps);
+  }
+  return kOk;
+}
+
+}  // namespace qzr::routines

@@ -1,0 +1,640 @@
+// The routine libraries called directly with hand-packed argument lists:
+// answers checked by hand (Raoult's law, ideal gas, textbook data), flashes
+// that agree with each other, derivatives against finite differences, and
+// every failure leaving the outputs alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "routine_frame.h"
+#include "zebexp/routines.h"
+
+namespace {
+
+using routine_test::Frame;
+using namespace zebexp;
+
+constexpr double kAtm = 1.01325;  // bar
+
+// Component lists of these tests.
+enum List {
+  kBenzeneToluene = 1,
+  kWater = 2,
+  kLightAndHeavy = 3,  // methane, propane, n-hexane
+  kAll = 4,            // the whole table, in its order
+  kWithUnknown = 5,    // benzene and a name the table lacks
+  kThree = 6,          // benzene, toluene, water
+};
+
+const char* const kTable[] = {"WATER",    "NITROGEN", "METHANE",  "ETHANE",   "PROPANE",
+                              "N-BUTANE", "N-PENTANE", "N-HEXANE", "N-HEPTANE", "BENZENE",
+                              "TOLUENE",  "METHANOL", "ETHANOL",  "ACETONE"};
+constexpr int kTableSize = 14;
+
+class Routines : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const char* bt[] = {"BENZENE", "TOLUENE"};
+    const char* water[] = {"H2O"};
+    const char* lh[] = {"CH4", "propane", "N-HEXANE"};
+    const char* unknown[] = {"BENZENE", "KRYPTONITE"};
+    const char* three[] = {"BENZENE", "TOLUENE", "WATER"};
+    DefineRoutineComponentList(kBenzeneToluene, bt, 2);
+    DefineRoutineComponentList(kWater, water, 1);
+    DefineRoutineComponentList(kLightAndHeavy, lh, 3);
+    DefineRoutineComponentList(kAll, kTable, kTableSize);
+    DefineRoutineComponentList(kWithUnknown, unknown, 2);
+    DefineRoutineComponentList(kThree, three, 3);
+  }
+};
+
+Routine14 Entry(const char* library, const char* entry) {
+  Routine14 routine = FindRoutine14(library, entry);
+  EXPECT_NE(nullptr, routine) << LastRoutineError();
+  return routine;
+}
+Routine14 Wql(const char* entry) { return Entry("wql", entry); }
+
+// Textbook Antoine constants (log10 mmHg, Celsius) for the hand checks.
+double PsatBenzene(double t) { return kAtm / 760 * std::pow(10, 6.90565 - 1211.033 / (t + 220.790)); }
+double PsatToluene(double t) { return kAtm / 760 * std::pow(10, 6.95464 - 1344.8 / (t + 219.482)); }
+
+TEST_F(Routines, BenzeneTolueneFlashFollowsRaoultsLawByHand) {
+  // The fourteen arguments laid out by hand for PFLASH (T, P, Z -> Y, X,
+  // VF, HV, HL) with two components: units 0 T, 1 P, 2-3 Z, 4-5 Y, 6-7 X,
+  // 8 VF, 9 HV, 10 HL; offsets 1-based.
+  const double t = 95.0;
+  double buffer[11] = {t, kAtm, 0.5, 0.5, -1, -1, -1, -1, -1, -1, -1};
+  int dims[] = {2, 2, 2};
+  int inOffsets[] = {1, 2, 3};
+  int outOffsets[] = {5, 7, 9, 10, 11};
+  int failure = 1;
+  int list = kBenzeneToluene;
+  double hostReals[1] = {0.0};
+  int realCount = 0;
+  int outElements = 7;
+  int inElements = 4;
+  int callType = 0;
+  Wql("YW55IF_gpi2fe")(buffer, dims, buffer, dims + 1, inOffsets, outOffsets, &failure, &list,
+                       hostReals, &realCount, nullptr, &outElements, &inElements, &callType);
+  ASSERT_EQ(0, failure);
+
+  // Binary Raoult: x_B = (1 - K_T) / (K_B - K_T), y_B = K_B x_B, and the
+  // lever rule for the vapour fraction.
+  const double kb = PsatBenzene(t) / kAtm;
+  const double kt = PsatToluene(t) / kAtm;
+  const double xb = (1 - kt) / (kb - kt);
+  const double yb = kb * xb;
+  const double vf = (0.5 - xb) / (yb - xb);
+  EXPECT_NEAR(yb, buffer[4], 1e-9);
+  EXPECT_NEAR(1 - yb, buffer[5], 1e-9);
+  EXPECT_NEAR(xb, buffer[6], 1e-9);
+  EXPECT_NEAR(1 - xb, buffer[7], 1e-9);
+  EXPECT_NEAR(vf, buffer[8], 1e-9);
+  EXPECT_NEAR(0.4305, vf, 5e-4);  // as worked on paper
+  // The inputs are as they were.
+  EXPECT_EQ(t, buffer[0]);
+  EXPECT_EQ(0.5, buffer[2]);
+
+  // The phase enthalpies are those of the phase routines at the phase
+  // compositions.
+  Frame hv;
+  hv.Real(t).Real(kAtm).Reals({buffer[4], buffer[5]}).Out();
+  ASSERT_EQ(0, hv.Call14(Wql("YW55IF_gpidvhx"), 0, kBenzeneToluene));
+  EXPECT_NEAR(hv.Output(0), buffer[9], 1e-15);
+  Frame hl;
+  hl.Real(t).Real(kAtm).Reals({buffer[6], buffer[7]}).Out();
+  ASSERT_EQ(0, hl.Call14(Wql("YW55IF_gpidlhx"), 0, kBenzeneToluene));
+  EXPECT_NEAR(hl.Output(0), buffer[10], 1e-15);
+  EXPECT_GT(buffer[9] - buffer[10], 0.030);  // about the heats of vaporisation, GJ/kmol
+}
+
+double Value(const char* entry, int list, std::function<void(Frame&)> build, int* failure = nullptr) {
+  Frame f;
+  build(f);
+  const int result = f.Call14(Wql(entry), 0, list);
+  if (failure != nullptr) *failure = result;
+  EXPECT_TRUE(failure != nullptr || result == 0) << entry << " failed with " << result;
+  return f.Output(0);
+}
+
+TEST_F(Routines, WaterByHand) {
+  auto tp = [](double t, double p) { return [=](Frame& f) { f.Real(t).Real(p).Out(); }; };
+  auto tpz = [](double t, double p) { return [=](Frame& f) { f.Real(t).Real(p).Reals({1}).Out(); }; };
+  EXPECT_DOUBLE_EQ(18.015, Value("YW55IF_gpi0wx", kWater, [](Frame& f) { f.Reals({1}).Out(); }));
+  // Unnormalised fractions are normalised: water and ethanol half and half.
+  EXPECT_DOUBLE_EQ(0.5 * (18.015 + 46.069),
+                   Value("YW55IF_gpi0wx", kAll, [](Frame& f) {
+                     std::vector<double> z(kTableSize, 0.0);
+                     z[0] = z[12] = 3.0;
+                     f.Reals(z).Out();
+                   }));
+  // Ideal gas at 25 C is the enthalpy reference; at the normal boiling
+  // point vapour and liquid differ by the heat of vaporisation, 40.65 kJ/mol.
+  EXPECT_NEAR(0.0, Value("YW55IF_gpidvhx", kWater, tpz(25, 1)), 1e-15);
+  const double hv = Value("YW55IF_gpidvhx", kWater, tpz(100, 1));
+  EXPECT_NEAR(0.04065, hv - Value("YW55IF_gpidlhw", 0, tp(100, 1)), 1e-12);
+  EXPECT_NEAR(hv - 0.04065, Value("YW55IF_gpidlhx", kWater, tpz(100, 1)), 1e-12);
+  // About 34 J/mol/K of ideal-gas cp over 75 K.
+  EXPECT_NEAR(0.00254, hv, 0.00003);
+  // Liquid water: 997 kg/m3 over 18.015 kg/kmol; ideal gas at 0 C and one
+  // atmosphere: 22.414 m3/kmol.
+  EXPECT_DOUBLE_EQ(997.0 / 18.015, Value("YW55IF_gpidlmw", 0, tp(80, 2)));
+  EXPECT_DOUBLE_EQ(997.0 / 18.015, Value("YW55IF_gpidlmx", kWater, tpz(80, 2)));
+  EXPECT_NEAR(1 / 22.414, Value("YW55IF_gpidvmx", kWater, tpz(0, kAtm)), 1e-6);
+  // Water boils at 100 C under one atmosphere.
+  EXPECT_NEAR(kAtm, Value("YW55IF_gpi0px", kWater, [](Frame& f) { f.Real(100).Reals({1}).Out(); }),
+              2e-3);
+}
+
+TEST_F(Routines, TheTableBoilsAndHeatsLikeTheTextbooks) {
+  // Normal boiling points (C) and ideal-gas cp at 25 C (J/mol/K), from
+  // handbook tables, against the table's correlations.
+  const double boils[kTableSize] = {100.0, -195.8, -161.5, -88.6, -42.1, -0.5, 36.1,
+                                    68.7,  98.4,   80.1,   110.6, 64.7,  78.3, 56.1};
+  const double cp[kTableSize] = {33.58, 29.12, 35.69, 52.49, 73.60, 98.49, 120.0,
+                                 143.1, 166.0, 82.44, 103.6, 44.06, 65.44, 74.5};
+  for (int i = 0; i < kTableSize; ++i) {
+    Frame pressures;
+    pressures.Real(boils[i]).Outs(kTableSize);
+    ASSERT_EQ(0, pressures.Call14(Wql("YW55IF_gpizp0"), 0, kAll)) << kTable[i];
+    EXPECT_NEAR(kAtm, pressures.Output(0, i), 0.015 * kAtm) << kTable[i];
+
+    std::vector<double> z(kTableSize, 0.0);
+    z[i] = 1.0;
+    const double heat = Value("YW55IF_gpidvcp", kAll, [&](Frame& f) { f.Real(25).Real(1).Reals(z).Out(); });
+    EXPECT_NEAR(cp[i], heat, 0.02 * cp[i]) << kTable[i];
+  }
+}
+
+struct FlashOut {
+  int failure = 1;
+  double t = 0, p = 0, vf = 0, hv = 0, hl = 0;
+  std::vector<double> y, x;
+};
+
+// The four two-phase flashes, by their specified pair.
+FlashOut FlashTP(int list, double t, double p, const std::vector<double>& z) {
+  Frame f;
+  const int n = static_cast<int>(z.size());
+  f.Real(t).Real(p).Reals(z).Outs(n).Outs(n).Out().Out().Out();
+  FlashOut o;
+  o.failure = f.Call14(Wql("YW55IF_gpi2fe"), 0, list);
+  o.t = t, o.p = p, o.y = f.Outputs(0), o.x = f.Outputs(1);
+  o.vf = f.Output(2), o.hv = f.Output(3), o.hl = f.Output(4);
+  return o;
+}
+FlashOut FlashPH(int list, double p, double h, const std::vector<double>& z) {
+  Frame f;
+  const int n = static_cast<int>(z.size());
+  f.Real(p).Real(h).Reals(z).Out().Out().Outs(n).Outs(n).Out().Out();
+  FlashOut o;
+  o.failure = f.Call14(Wql("YW55IF_gpi2ph"), 0, list);
+  o.p = p, o.t = f.Output(0), o.vf = f.Output(1), o.y = f.Outputs(2), o.x = f.Outputs(3);
+  o.hv = f.Output(4), o.hl = f.Output(5);
+  return o;
+}
+FlashOut FlashPV(int list, double p, double vf, const std::vector<double>& z) {
+  Frame f;
+  const int n = static_cast<int>(z.size());
+  f.Real(p).Real(vf).Reals(z).Out().Outs(n).Outs(n).Out().Out();
+  FlashOut o;
+  o.failure = f.Call14(Wql("YW55IF_gpi2pv"), 0, list);
+  o.p = p, o.vf = vf, o.t = f.Output(0), o.y = f.Outputs(1), o.x = f.Outputs(2);
+  o.hv = f.Output(3), o.hl = f.Output(4);
+  return o;
+}
+FlashOut FlashTV(int list, double t, double vf, const std::vector<double>& z) {
+  Frame f;
+  const int n = static_cast<int>(z.size());
+  f.Real(t).Real(vf).Reals(z).Out().Outs(n).Outs(n).Out().Out();
+  FlashOut o;
+  o.failure = f.Call14(Wql("YW55IF_gpi2tv"), 0, list);
+  o.t = t, o.vf = vf, o.p = f.Output(0), o.y = f.Outputs(1), o.x = f.Outputs(2);
+  o.hv = f.Output(3), o.hl = f.Output(4);
+  return o;
+}
+
+double Total(const FlashOut& o) { return o.vf * o.hv + (1 - o.vf) * o.hl; }
+
+TEST_F(Routines, FlashesCloseTheirBalancesAndAgreeWithEachOther) {
+  struct Case {
+    const char* label;
+    int list;
+    std::vector<double> z;
+    double t, p;
+    bool twoPhase;
+  };
+  const Case cases[] = {
+      {"benzene-toluene boiling", kBenzeneToluene, {0.5, 0.5}, 95.0, kAtm, true},
+      {"benzene-toluene lean", kBenzeneToluene, {0.1, 0.9}, 108.0, kAtm, true},
+      {"benzene-toluene liquid", kBenzeneToluene, {0.5, 0.5}, 50.0, kAtm, false},
+      {"benzene-toluene vapour", kBenzeneToluene, {0.5, 0.5}, 150.0, kAtm, false},
+      {"methane, propane, hexane", kLightAndHeavy, {0.3, 0.3, 0.4}, 60.0, 10.0, true},
+      {"unnormalised, a trace left out", kThree, {2.0, 2.0, 0.0}, 95.0, kAtm, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    double sum = 0;
+    for (double v : c.z) sum += v;
+    const FlashOut tp = FlashTP(c.list, c.t, c.p, c.z);
+    ASSERT_EQ(0, tp.failure);
+    EXPECT_EQ(c.twoPhase, tp.vf > 0 && tp.vf < 1) << tp.vf;
+    double sx = 0, sy = 0;
+    for (std::size_t i = 0; i < c.z.size(); ++i) {
+      EXPECT_NEAR(c.z[i] / sum, tp.vf * tp.y[i] + (1 - tp.vf) * tp.x[i], 1e-12);  // mass balance
+      sx += tp.x[i];
+      sy += tp.y[i];
+    }
+    EXPECT_NEAR(1.0, sx, 1e-10);
+    EXPECT_NEAR(1.0, sy, 1e-10);
+
+    // The phases are in equilibrium with the K-value routine's K.
+    Frame k;
+    k.Real(c.t).Real(c.p).Reals(tp.x).Reals(tp.y).Outs(static_cast<int>(c.z.size()));
+    ASSERT_EQ(0, k.Call14(Wql("YW55IF_gpid0kx"), 0, c.list));
+    for (std::size_t i = 0; c.twoPhase && i < c.z.size(); ++i) {
+      EXPECT_NEAR(k.Output(0, static_cast<long>(i)) * tp.x[i], tp.y[i], 1e-10);
+    }
+
+    // The enthalpy of the TP flash gives its temperature back.
+    const FlashOut ph = FlashPH(c.list, c.p, Total(tp), c.z);
+    ASSERT_EQ(0, ph.failure);
+    EXPECT_NEAR(c.t, ph.t, 1e-6);
+    EXPECT_NEAR(tp.vf, ph.vf, 1e-8);
+    EXPECT_NEAR(Total(tp), Total(ph), 1e-12);
+    if (!c.twoPhase) continue;
+    // Its vapour fraction gives temperature and pressure back.
+    const FlashOut pv = FlashPV(c.list, c.p, tp.vf, c.z);
+    ASSERT_EQ(0, pv.failure);
+    EXPECT_NEAR(c.t, pv.t, 1e-6);
+    const FlashOut tv = FlashTV(c.list, c.t, tp.vf, c.z);
+    ASSERT_EQ(0, tv.failure);
+    EXPECT_NEAR(c.p, tv.p, 1e-8 * c.p);
+    for (std::size_t i = 0; i < c.z.size(); ++i) {
+      EXPECT_NEAR(tp.y[i], tv.y[i], 1e-8);
+      EXPECT_NEAR(tp.x[i], pv.x[i], 1e-8);
+    }
+  }
+}
+
+TEST_F(Routines, BubbleAndDewPointsBoundTheTwoPhaseRange) {
+  const std::vector<double> z = {0.5, 0.5};
+  const FlashOut bubble = FlashPV(kBenzeneToluene, kAtm, 0.0, z);
+  const FlashOut dew = FlashPV(kBenzeneToluene, kAtm, 1.0, z);
+  ASSERT_EQ(0, bubble.failure);
+  ASSERT_EQ(0, dew.failure);
+  // Bubble point: sum z p_sat = P; dew point: sum z / p_sat = 1 / P.
+  EXPECT_NEAR(kAtm, 0.5 * (PsatBenzene(bubble.t) + PsatToluene(bubble.t)), 1e-9);
+  EXPECT_NEAR(1 / kAtm, 0.5 / PsatBenzene(dew.t) + 0.5 / PsatToluene(dew.t), 1e-9);
+  EXPECT_LT(80.1, bubble.t);
+  EXPECT_LT(bubble.t, dew.t);
+  EXPECT_LT(dew.t, 110.6);
+  // The dew-temperature routine agrees.
+  const double tdew = Value("YW55IF_gpidtx", kBenzeneToluene,
+                          [&](Frame& f) { f.Real(kAtm).Reals(z).Out(); });
+  EXPECT_NEAR(dew.t, tdew, 1e-7);
+  // At fixed temperature the pressures: bubble above dew.
+  const FlashOut pb = FlashTV(kBenzeneToluene, 95.0, 0.0, z);
+  const FlashOut pd = FlashTV(kBenzeneToluene, 95.0, 1.0, z);
+  EXPECT_NEAR(0.5 * (PsatBenzene(95) + PsatToluene(95)), pb.p, 1e-9);
+  EXPECT_NEAR(1 / (0.5 / PsatBenzene(95) + 0.5 / PsatToluene(95)), pd.p, 1e-9);
+}
+
+TEST_F(Routines, APureComponentBoilsAtOneTemperature) {
+  // Water under one atmosphere, halfway between saturated liquid and vapour.
+  const FlashOut liquid = FlashPV(kWater, kAtm, 0.0, {1.0});
+  ASSERT_EQ(0, liquid.failure);
+  const double h = 0.5 * (liquid.hv + liquid.hl);
+  const FlashOut half = FlashPH(kWater, kAtm, h, {1.0});
+  ASSERT_EQ(0, half.failure);
+  EXPECT_NEAR(liquid.t, half.t, 1e-6);
+  EXPECT_NEAR(0.5, half.vf, 1e-6);
+  EXPECT_NEAR(100.0, half.t, 0.1);
+}
+
+// Derivatives the routines return, against central differences of the
+// routine's own values. Inputs here are reals, so input element j is unit j
+// of the buffer; output element o is unit o of the output run.
+void CheckDerivatives(const char* library, const char* entry, int list,
+                      const std::function<void(Frame&)>& build) {
+  SCOPED_TRACE(entry);
+  Routine14 routine = Entry(library, entry);
+  Frame f;
+  build(f);
+  f.Build();
+  const int nIn = f.InputElements();
+  const int nOut = f.OutputElements();
+  f.derivatives.assign(static_cast<std::size_t>(nIn * nOut), 99.0);  // stale values
+  ASSERT_EQ(0, f.Call14(routine, 4, list));
+  const std::vector<double> analytic = f.derivatives;
+  const long firstOut = f.offsets[static_cast<std::size_t>(f.nIn)] - 1;
+  for (int j = 0; j < nIn; ++j) {
+    const double x = f.buffer[static_cast<std::size_t>(j)];
+    const double h = 1e-6 * std::max(1.0, std::fabs(x));
+    Frame up = f;
+    Frame down = f;
+    up.buffer[static_cast<std::size_t>(j)] = x + h;
+    down.buffer[static_cast<std::size_t>(j)] = x - h;
+    ASSERT_EQ(0, up.Call14(routine, 0, list));
+    ASSERT_EQ(0, down.Call14(routine, 0, list));
+    for (int o = 0; o < nOut; ++o) {
+      const double fd = (up.buffer[static_cast<std::size_t>(firstOut + o)] -
+                         down.buffer[static_cast<std::size_t>(firstOut + o)]) /
+                        (2 * h);
+      const double got = analytic[static_cast<std::size_t>(o * nIn + j)];
+      EXPECT_NEAR(fd, got, 1e-6 * std::max(1.0, std::fabs(fd)) + 1e-12)
+          << "output " << o << ", input " << j;
+    }
+  }
+}
+
+TEST_F(Routines, DerivativesMatchFiniteDifferences) {
+  const std::vector<double> z = {0.3, 0.5};  // unnormalised on purpose
+  auto tpz = [&](double t, double p) {
+    return [=](Frame& f) { f.Real(t).Real(p).Reals(z).Out(); };
+  };
+  CheckDerivatives("wql", "YW55IF_gpid0kx", kBenzeneToluene,
+                   [&](Frame& f) { f.Real(95).Real(kAtm).Reals(z).Reals({0.6, 0.4}).Outs(2); });
+  CheckDerivatives("wql", "YW55IF_gpidvhx", kBenzeneToluene, tpz(120, 1.5));
+  CheckDerivatives("wql", "YW55IF_gpidlhx", kBenzeneToluene, tpz(60, 1.5));
+  CheckDerivatives("wql", "YW55IF_gpidvcp", kBenzeneToluene, tpz(120, 1.5));
+  CheckDerivatives("wql", "YW55IF_gpidlcp", kBenzeneToluene, tpz(60, 1.5));
+  CheckDerivatives("wql", "YW55IF_gpidvmx", kBenzeneToluene, tpz(120, 1.5));
+  CheckDerivatives("wql", "YW55IF_gpidlmx", kBenzeneToluene, tpz(60, 1.5));
+  CheckDerivatives("wql", "YW55IF_gpidlhw", 0, [](Frame& f) { f.Real(60).Real(2).Out(); });
+  CheckDerivatives("wql", "YW55IF_gpidlmw", 0, [](Frame& f) { f.Real(60).Real(2).Out(); });
+}
+
+TEST_F(Routines, PowerAndItsDerivativesThroughSixteenArguments) {
+  Routine16 power = FindRoutine16("Tarnbrook", "ZEB13_spPow");
+  ASSERT_NE(nullptr, power) << LastRoutineError();
+  // 2^3 with derivatives by c, a and eps, the block described by index
+  // lists in the host's order and in another.
+  Frame f;
+  f.Real(2.0).Real(3.0).Real(1e-8).Out();
+  f.rows = {1, 1, 1};
+  f.cols = {1, 2, 3};
+  ASSERT_EQ(0, f.Call16(power, 4));
+  EXPECT_EQ(8.0, f.Output(0));
+  EXPECT_DOUBLE_EQ(12.0, f.derivatives[0]);
+  EXPECT_DOUBLE_EQ(8.0 * std::log(2.0), f.derivatives[1]);
+  EXPECT_EQ(0.0, f.derivatives[2]);
+  f.cols = {3, 1, 2};
+  ASSERT_EQ(0, f.Call16(power, 4));
+  EXPECT_EQ(0.0, f.derivatives[0]);
+  EXPECT_DOUBLE_EQ(12.0, f.derivatives[1]);
+  // Without lists the block is output by output, input fastest.
+  f.rows.clear();
+  f.cols.clear();
+  ASSERT_EQ(0, f.Call16(power, 4));
+  EXPECT_DOUBLE_EQ(12.0, f.derivatives[0]);
+  // Values only: the block is not touched.
+  f.derivatives.assign(4, 7.0);
+  ASSERT_EQ(0, f.Call16(power, 0));
+  EXPECT_EQ(7.0, f.derivatives[0]);
+
+  // Below the guard the power goes on along its tangent: finite term and
+  // derivatives at zero and below, matching central differences.
+  const double in[3] = {-1e-3, 0.5, 1e-2};
+  Frame low;
+  low.Real(in[0]).Real(in[1]).Real(in[2]).Out();
+  ASSERT_EQ(0, low.Call16(power, 4));
+  EXPECT_NEAR(std::sqrt(1e-2) + 0.5 / std::sqrt(1e-2) * (-1e-3 - 1e-2), low.Output(0), 1e-15);
+  for (int j = 0; j < 3; ++j) {
+    const double h = 1e-7;
+    double v[2];
+    for (int s = 0; s < 2; ++s) {
+      Frame g;
+      double x[3] = {in[0], in[1], in[2]};
+      x[j] += s == 0 ? h : -h;
+      g.Real(x[0]).Real(x[1]).Real(x[2]).Out();
+      ASSERT_EQ(0, g.Call16(power, 0));
+      v[s] = g.Output(0);
+    }
+    EXPECT_NEAR((v[0] - v[1]) / (2 * h), low.derivatives[static_cast<std::size_t>(j)], 1e-6) << j;
+  }
+
+  // No guard and no positive concentration: no term.
+  Frame none;
+  none.Real(0.0).Real(0.5).Real(0.0).Out();
+  EXPECT_EQ(4, none.Call16(power, 4));
+  EXPECT_EQ(Frame::kFill, none.Output(0));
+  // Lists that do not describe this routine's block are refused.
+  Frame bad;
+  bad.Real(2.0).Real(3.0).Real(1e-8).Out();
+  bad.rows = {1, 1, 1};
+  bad.cols = {1, 2, 4};
+  EXPECT_EQ(2, bad.Call16(power, 4));
+  bad.rows.clear();
+  bad.cols.clear();
+  bad.derivativeCount = 2;
+  EXPECT_EQ(2, bad.Call16(power, 4));
+  EXPECT_EQ(Frame::kFill, bad.Output(0));
+}
+
+TEST_F(Routines, CopiesCopy) {
+  Frame z;
+  z.Reals({0.25, 0.75, 0.0}).Outs(3);
+  ASSERT_EQ(0, z.Call14(Entry("tarnbrook", "YW55IF_spcopyz")));
+  EXPECT_EQ((std::vector<double>{0.25, 0.75, 0.0}), z.Outputs(0));
+  Frame uneven;
+  uneven.Reals({0.25, 0.75, 0.0}).Outs(2);
+  EXPECT_EQ(2, uneven.Call14(Entry("tarnbrook", "YW55IF_spcopyz")));
+  EXPECT_EQ((std::vector<double>{Frame::kFill, Frame::kFill}), uneven.Outputs(0));
+}
+
+// Calls that must fail: the code, and the output slots as they were.
+TEST_F(Routines, BadCallsFailAndLeaveTheOutputsAlone) {
+  struct Case {
+    const char* label;
+    int expected;
+    int list;
+    int callType;
+    std::function<void(Frame&)> spoil;
+    double t = 95.0, p = kAtm;
+    std::vector<double> z = {0.5, 0.5};
+  };
+  const std::vector<Case> cases = {
+      {"no component list", 3, 0, 0, {}},
+      {"a list never defined", 3, 99, 0, {}},
+      {"a component the table lacks", 3, kWithUnknown, 0, {}},
+      {"arrays shorter than the list", 3, kThree, 0, {}},
+      {"zero pressure", 4, kBenzeneToluene, 0, {}, 95.0, 0.0},
+      {"negative pressure", 4, kBenzeneToluene, 0, {}, 95.0, -1.0},
+      {"temperature not a number", 4, kBenzeneToluene, 0, {}, std::nan(""), kAtm},
+      {"temperature below the range", 4, kBenzeneToluene, 0, {}, -250.0, kAtm},
+      {"temperature above the range", 4, kBenzeneToluene, 0, {}, 2000.0, kAtm},
+      {"negative fraction", 4, kBenzeneToluene, 0, {}, 95.0, kAtm, {1.2, -0.2}},
+      {"no material", 4, kBenzeneToluene, 0, {}, 95.0, kAtm, {0.0, 0.0}},
+      {"call type 3 never reaches a routine", 2, kBenzeneToluene, 3, {}},
+      {"unknown call type", 2, kBenzeneToluene, 17, {}},
+      {"derivatives of a routine that gives none", 6, kBenzeneToluene, 4, {}},
+      {"offset below the Fortran base", 2, kBenzeneToluene, 0,
+       [](Frame& f) { f.offsets[0] = 0; }},
+      {"negative dimension size", 2, kBenzeneToluene, 0, [](Frame& f) { f.dims[0] = -2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Frame f;
+    const int n = static_cast<int>(c.z.size());
+    f.Real(c.t).Real(c.p).Reals(c.z).Outs(n).Outs(n).Out().Out().Out();
+    f.Build();
+    if (c.spoil) c.spoil(f);
+    const std::vector<double> before = f.buffer;
+    EXPECT_EQ(c.expected, f.Call14(Wql("YW55IF_gpi2fe"), c.callType, c.list));
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      EXPECT_TRUE(before[i] == f.buffer[i] || (std::isnan(before[i]) && std::isnan(f.buffer[i])))
+          << "unit " << i;
+    }
+  }
+
+  // Derivative extents that are not this list's: the block would be
+  // misread.
+  Frame k;
+  k.Real(95).Real(kAtm).Reals({0.5, 0.5}).Reals({0.5, 0.5}).Outs(2);
+  k.derivativeInputs = 5;
+  EXPECT_EQ(2, k.Call14(Wql("YW55IF_gpid0kx"), 4, kBenzeneToluene));
+  EXPECT_EQ((std::vector<double>{Frame::kFill, Frame::kFill}), k.Outputs(0));
+}
+
+// Entries the stand-in does not compute answer 1 and touch nothing, in both
+// lists and both forms.
+TEST_F(Routines, EntriesThatDoNotComputeSaySo) {
+  struct Case {
+    const char* library;
+    const char* entry;
+    std::function<void(Frame&)> build;
+  };
+  const Case fourteen[] = {
+      {"wql", "YW55IF_gpi3fh",  // three-phase flash: T, P, Z, RIGOR -> 8 outputs
+       [](Frame& f) { f.Real(95).Real(1).Reals({0.5, 0.5}).Text("DECANT").Outs(2).Outs(2).Outs(2).Out().Out().Out().Out().Out(); }},
+      {"wql", "YW55IF_gpidvsx", [](Frame& f) { f.Real(95).Real(1).Reals({0.5, 0.5}).Out(); }},
+      {"wql", "YW55IF_gpibtx", [](Frame& f) { f.Real(1).Reals({0.5, 0.5}).Out(); }},
+      {"DAZedeDor", "YW55IF_gpp0kx", [](Frame& f) { f.Real(95).Real(1).Real(3).Int(1).Outs(2); }},
+      {"tarnbrook", "YW55IF_spsolmod", [](Frame& f) { f.Out(); }},
+      {"Tarnbrook", "YW55IF_spphasef", [](Frame& f) { f.Real(0.5).Real(0.1).Out(); }},
+  };
+  for (const Case& c : fourteen) {
+    SCOPED_TRACE(c.entry);
+    Frame f;
+    c.build(f);
+    f.Build();
+    const std::vector<double> before = f.buffer;
+    EXPECT_EQ(1, f.Call14(Entry(c.library, c.entry), 0, kBenzeneToluene));
+    EXPECT_EQ(before, f.buffer);
+  }
+
+  Routine16 simpson = FindRoutine16("tarnbrook", "ZEB13_spAWCSimpson");
+  ASSERT_NE(nullptr, simpson);
+  Frame s;
+  s.Real(1).Real(2).Real(3).Real(4).Real(5).Int(10).Out();
+  s.Build();
+  const std::vector<double> before = s.buffer;
+  EXPECT_EQ(1, s.Call16(simpson, 0));
+  EXPECT_EQ(before, s.buffer);
+
+  // The one C-form entry: offsets from 0, each text array led by a table of
+  // pointer-sized text addresses.
+  Routine14 velm = Entry("Velmorif", "spvelm");
+  auto build = [](Frame& f) {
+    const std::vector<std::string> three = {"A", "B", "C"};
+    f.Text("MODE");
+    for (int i = 0; i < 6; ++i) f.Texts(three);
+    f.Reals({1, 2, 3}).Reals({4, 5, 6}).Reals({7, 8, 9}).Int(3).Real(0.5).Outs(3);
+  };
+  Frame c('C');
+  build(c);
+  c.Build();
+  EXPECT_EQ(0, c.offsets[0]);
+  EXPECT_EQ(5, c.offsets[1]);                   // a scalar text: 5 units
+  EXPECT_EQ(3 + 15, c.offsets[2] - c.offsets[1]);  // 3 addresses, then 3 texts
+  const std::vector<double> cBefore = c.buffer;
+  EXPECT_EQ(1, c.Call14(velm, 0));
+  EXPECT_EQ(cBefore, c.buffer);
+  // A table entry without an address is a malformed list.
+  Frame broken('C');
+  build(broken);
+  broken.Build();
+  std::memset(&broken.buffer[static_cast<std::size_t>(broken.offsets[3])], 0, sizeof(void*));
+  EXPECT_EQ(2, broken.Call14(velm, 0));
+}
+
+// Each address is used in its role: inputs through argument 1 (2 in the
+// sixteen), outputs through argument 3 (4). The host passes one buffer for
+// both; routines must also work when the two are the same address and when
+// other pairs coincide, as they do for lists without inputs or arrays.
+TEST_F(Routines, AddressesAreUsedInTheirRoles) {
+  RoutineLibrary* wql = LoadRoutineLibrary("wql");
+  ASSERT_NE(nullptr, wql);
+  double inputs[2] = {0.5, 0.5};
+  double outputs[4] = {-1, -1, -1, -1};
+  int dims[2] = {2, 0};
+  int inOffsets[1] = {1};
+  int outOffsets[1] = {4};  // unit 3 of the output block
+  int failure = 1;
+  int list = kBenzeneToluene;
+  int realCount = 0;
+  int outElements = 1;
+  int inElements = 2;
+  int callType = 0;
+  Wql("YW55IF_gpi0wx")(inputs, dims, outputs, dims + 1, inOffsets, outOffsets, &failure, &list,
+                       nullptr, &realCount, nullptr, &outElements, &inElements, &callType);
+  ASSERT_EQ(0, failure);
+  EXPECT_DOUBLE_EQ(0.5 * (78.114 + 92.141), outputs[3]);
+  EXPECT_EQ(-1.0, outputs[0]);
+  EXPECT_EQ(0.5, inputs[0]);
+
+  QZR_CallRecord record{};
+  ASSERT_TRUE(LastRoutineCall(wql, &record));
+  EXPECT_STREQ("YW55IF_gpi0wx", record.entry);
+  EXPECT_EQ(14, record.argumentCount);
+  EXPECT_EQ(inputs, record.arguments[0]);
+  EXPECT_EQ(outputs, record.arguments[2]);
+  EXPECT_EQ(&failure, record.arguments[6]);
+  EXPECT_EQ(&callType, record.arguments[13]);
+  EXPECT_EQ(0, record.callType);
+  EXPECT_EQ(1, record.failureOnEntry);
+  EXPECT_EQ(0, record.failureOnExit);
+  EXPECT_EQ(kBenzeneToluene, record.hostInteger);
+
+  // No inputs: arguments 5 and 6 are one address, so are 2 and 4.
+  double buffer[2] = {-1, -1};
+  int sizes[1] = {2};
+  int offsets[1] = {1};
+  failure = 1;
+  inElements = 0;
+  outElements = 2;
+  Wql("YW55IF_gpizw0")(buffer, sizes, buffer, sizes, offsets, offsets, &failure, &list, nullptr,
+                       &realCount, nullptr, &outElements, &inElements, &callType);
+  ASSERT_EQ(0, failure);
+  EXPECT_EQ(78.114, buffer[0]);
+  EXPECT_EQ(92.141, buffer[1]);
+
+  // Sixteen arguments: 2 and 4 are the buffers, 6 and 7 the offset lists.
+  Routine16 power = FindRoutine16("tarnbrook", "ZEB13_spPow");
+  double in16[3] = {3.0, 2.0, 1e-8};
+  double out16[2] = {-1, -1};
+  int in16Offsets[3] = {1, 2, 3};
+  int out16Offsets[1] = {2};
+  int count = 0;
+  int scratch = 0;
+  int hostInteger = 0;
+  failure = 1;
+  power(&callType, in16, dims, out16, dims, in16Offsets, out16Offsets, &hostInteger, nullptr,
+        &realCount, &count, nullptr, nullptr, &scratch, nullptr, &failure);
+  ASSERT_EQ(0, failure);
+  EXPECT_EQ(9.0, out16[1]);
+  EXPECT_EQ(-1.0, out16[0]);
+  ASSERT_TRUE(LastRoutineCall(LoadRoutineLibrary("tarnbrook"), &record));
+  EXPECT_EQ(16, record.argumentCount);
+  EXPECT_EQ(&callType, record.arguments[0]);
+  EXPECT_EQ(&failure, record.arguments[15]);
+  EXPECT_EQ(0, record.failureOnExit);
+}
+
+}  // namespace
