@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # What the plug-in's dynamic symbol table shows: the entry points of the 78
-# top-level types, and none of the helpers, allocation operators or deleting
-# destructors.
+# top-level types; the 151 array instantiations of array_types.def and the 60
+# multiport classes with their members and virtual tables; and none of the
+# helpers, allocation operators or deleting destructors.
 set -euo pipefail
 plugin=$1
+frame=$(cd "$(dirname "$0")/../../library/frame" && pwd)
 symbols=$(nm -D --defined-only "$plugin")
 demangled=$(nm -DC --defined-only "$plugin")
 fail=0
@@ -28,5 +30,43 @@ if grep -qE 'D0Ev$' <<<"$symbols"; then echo "FAIL: a deleting destructor is exp
 if ! grep -q 'QZ_WORKSTREAM::QZ_ContainerId()' <<<"$demangled"; then
   echo "FAIL: class members are not exported"; fail=1
 fi
+# Arrays: every row of the table, under its linker names.
+exported=$(cut -d" " -f3- <<<"$demangled" | LC_ALL=C sort -u)
+missing_from() { LC_ALL=C sort -u | LC_ALL=C comm -23 - <(printf '%s\n' "$exported"); }
+rows=$(sed -nE 's/^QZ_ARRAY\(([A-Z]+), *([A-Z0-9_]+), *[A-Z]+\).*/\1 \2/p' "$frame/array_types.def")
+check "array rows" "$(wc -l <<<"$rows")" 151
+declare -A index=([I]="int" [S]="char const*" [II]="int, int" [IS]="int, char const*"
+                  [SI]="char const*, int" [SS]="char const*, char const*"
+                  [ISS]="int, char const*, char const*" [SIS]="char const*, int, char const*")
+missing=$(while read -r kind element; do
+  a="QZ_ARRAY_$kind<QZ_$element, QZ_$element>"
+  printf '%s\n' "vtable for $a" "$a::QZ_ARRAY_$kind()" "$a::QZ_ARRAY_$kind($a const&)" \
+                "$a::~QZ_ARRAY_$kind()" "$a::operator=($a const&)" "$a::operator*()" "$a::v()" \
+                "$a::operator()(${index[$kind]})" "$a::NewElement()"
+done <<<"$rows" | missing_from)
+if [ -n "$missing" ]; then echo "FAIL: array members not exported:"; echo "$missing"; fail=1
+else echo "ok: 151 arrays exported with their members"; fi
+
+# Multiports: one template instantiation and three direction-qualified classes
+# per port type.
+ports=$(sed -nE 's/^QZ_PORT\(([A-Z0-9_]+),.*/\1/p' "$frame/container_types.def")
+check "port types" "$(wc -l <<<"$ports")" 15
+missing=$(while read -r port; do
+  m="QZ_MULTIPORT<QZ_$port>"
+  printf '%s\n' "vtable for $m" "$m::QZ_MULTIPORT()" "$m::~QZ_MULTIPORT()" \
+                "$m::operator=($m const&)" "$m::operator*()" \
+                "$m::CreateConnectionPort(char const*, unsigned int)" \
+                "$m::FindConnectionPort(char const*)" "$m::PortCount(bool) const" \
+                "$m::GetPort(int&, bool)" "$m::DumpStructure()"
+  for prefix in MI MO MIO; do
+    c="QZ_QZ_$prefix$port"
+    printf '%s\n' "vtable for $c" "$c::$c()" "$c::~$c()" "$c::operator=($c const&)" "$c::operator*()"
+  done
+done <<<"$ports" | missing_from)
+if [ -n "$missing" ]; then echo "FAIL: multiport members not exported:"; echo "$missing"; fail=1
+else echo "ok: 60 multiport classes exported with their members"; fi
+check "multiport virtual tables" "$(grep -cE ' vtable for QZ_(MULTIPORT<|QZ_M(IO|I|O)[A-Z])' <<<"$demangled")" 60
+check "array virtual tables" "$(grep -cE ' vtable for QZ_ARRAY_' <<<"$demangled")" 151
+
 [ $fail -eq 0 ] && echo "plugin exports: ok"
 exit $fail

@@ -1,8 +1,14 @@
 #include "zebexp/vars.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "registry.h"
+#include "zebexp/arrays.h"
 #include "zebexp/log.h"
 #include "zebexp/testing.h"
 
@@ -21,6 +27,15 @@ struct SystemAttributes {
   YWValue description;
   int row = 0;
   int column = 0;
+};
+
+// A set's members, and the arrays bound to it in the order they bound.
+struct SetState {
+  explicit SetState(bool holdsTexts)
+      : texts(holdsTexts), members(holdsTexts ? YWValue::kTextSet : YWValue::kIntSet) {}
+  bool texts;
+  QZ_SetValue members;
+  std::vector<QZ_Matrix*> arrays;
 };
 
 namespace {
@@ -277,16 +292,85 @@ const char* QZ_LOGICALPARAMETER::QZ_ContainerId() { return "Parameter LOGICALPAR
 
 // --- sets --------------------------------------------------------------------------
 
-QZ_Set::QZ_Set() = default;
-QZ_Set::~QZ_Set() = default;
+QZ_Set::QZ_Set() : QZ_Set(true) {}
+QZ_Set::QZ_Set(bool texts) : m_set(new zebexp::SetState(texts)) {}
 
-QZ_STRINGSET::QZ_STRINGSET(bool init) {
+QZ_Set::~QZ_Set() {
+  // Arrays still bound lose their binding and their elements; none keeps a
+  // pointer to this set.
+  const std::vector<QZ_Matrix*> arrays = m_set->arrays;
+  for (QZ_Matrix* array : arrays) array->SetGone(this);
+  delete m_set;
+}
+
+QZ_Set& QZ_Set::operator=(const QZ_Set& other) {
+  if (this == &other) return *this;
+  QZ_VarParam::operator=(other);
+  SetMembers(other.Members());
+  return *this;
+}
+
+bool QZ_Set::HoldsTexts() const { return m_set->texts; }
+const QZ_SetValue& QZ_Set::Members() const { return m_set->members; }
+const YWValue& QZ_Set::CurrentValue() const { return m_set->members; }
+int QZ_Set::BoundArrays() const { return static_cast<int>(m_set->arrays.size()); }
+
+long QZ_Set::SetMembers(const YWValue& value) {
+  const bool fits = value.IsSet() && (value.SetSize() == 0 ||
+                                      (value.ValueType() != YWValue::kIntSet) == m_set->texts);
+  if (!fits) {
+    char text[64];
+    std::snprintf(text, sizeof text, " refused: type=%u", value.ValueType());
+    zebexp::CallLog::Get().Record("SetMembers", this, &value,
+                                  zebexp::detail::Describe(this, m_name) + text);
+    return kRefused;
+  }
+  QZ_SetValue fresh(m_set->texts ? YWValue::kTextSet : YWValue::kIntSet);
+  fresh += value;  // keeps the first of members that compare equal
+  m_set->members = fresh;
+
+  // Every bound array follows; one that goes away while another follows
+  // (an element of one may hold the other) is skipped.
+  long status = 0;
+  const std::vector<QZ_Matrix*> arrays = m_set->arrays;
+  for (QZ_Matrix* array : arrays) {
+    const auto& now = m_set->arrays;
+    if (std::find(now.begin(), now.end(), array) == now.end()) continue;
+    if (array->Synchronise() < 0) status = kElementsMissing;
+  }
+  return status;
+}
+
+long QZ_Set::Assign(QZ_Value* value) {
+  char text[96] = "";
+  if (value != nullptr)
+    std::snprintf(text, sizeof text, " type=%u k=%d flags=%u", value->ValueType(), value->Number(),
+                  value->Flags());
+  zebexp::CallLog::Get().Record("Assign", this, value,
+                                zebexp::detail::Describe(this, m_name) + text);
+  if (value == nullptr) return kRefused;
+  return SetMembers(*value);
+}
+
+void QZ_Set::SetCurrentValue(const YWValue& value) { SetMembers(value); }
+
+void QZ_Set::Attach(QZ_Matrix* array) {
+  auto& arrays = m_set->arrays;
+  if (std::find(arrays.begin(), arrays.end(), array) == arrays.end()) arrays.push_back(array);
+}
+
+void QZ_Set::Detach(QZ_Matrix* array) {
+  auto& arrays = m_set->arrays;
+  arrays.erase(std::remove(arrays.begin(), arrays.end(), array), arrays.end());
+}
+
+QZ_STRINGSET::QZ_STRINGSET(bool init) : QZ_Set(true) {
   if (init) InitializeSystemAttributes();
 }
 QZ_STRINGSET::~QZ_STRINGSET() = default;
 void QZ_STRINGSET::InitializeSystemAttributes() { NoteInitialisation("STRINGSET"); }
 const char* QZ_STRINGSET::QZ_ContainerId() { return "Set STRINGSET"; }
 
-QZ_INTEGERSET::QZ_INTEGERSET() { NoteInitialisation("INTEGERSET"); }
+QZ_INTEGERSET::QZ_INTEGERSET() : QZ_Set(false) { NoteInitialisation("INTEGERSET"); }
 QZ_INTEGERSET::~QZ_INTEGERSET() = default;
 const char* QZ_INTEGERSET::QZ_ContainerId() { return "Set INTEGERSET"; }

@@ -13,8 +13,11 @@
 #include "zebexp/types.h"
 #include "zebexp/values.h"
 
+class QZ_Matrix;
+
 namespace zebexp {
 struct SystemAttributes;  // an object's own attributes; lives in the host
+struct SetState;          // a set's members and the arrays bound to it
 
 // Fault injection: the nth system-attribute initialisation from now (1 = the
 // next) throws HostFault (zebexp/testing.h) before it changes anything; 0
@@ -43,8 +46,8 @@ class QZ_VarParam : public QZ_Type {
 
   // The object's own attributes, copied from its defaults when its system
   // attributes were initialised; empty values (and 0, "") before that, and
-  // for attributes its kind does not have.
-  const YWValue& CurrentValue() const;
+  // for attributes its kind does not have. A set's value is its members.
+  virtual const YWValue& CurrentValue() const;
   const YWValue& CurrentLower() const;
   const YWValue& CurrentUpper() const;
   const YWValue& CurrentQuantity() const;  // physical quantity
@@ -55,8 +58,8 @@ class QZ_VarParam : public QZ_Type {
   int CurrentColumn() const;
   const char* CurrentDescription() const;
   // Sets the object's own value (what a user does in the host); its
-  // defaults are not affected.
-  void SetCurrentValue(const YWValue& value);
+  // defaults are not affected. A set takes it as its new members.
+  virtual void SetCurrentValue(const YWValue& value);
 
  protected:
   // Makes `fresh` the object's own attributes (the object takes it over)
@@ -137,16 +140,57 @@ class QZ_LOGICALPARAMETER : public QZ_VarParam {
   static const char* QZ_ContainerId();
 };
 
+// An index set: distinct members in their order, texts (compared without
+// regard to case) or integers. Arrays bound to a set (QZ_Matrix, through
+// their SetDim) follow every change of its members at once: they gain an
+// element for each new member and lose the elements of members that left.
 class QZ_Set : public QZ_VarParam {
  public:
-  QZ_Set();
+  QZ_Set();  // a set of texts
   ~QZ_Set() override;
+  // Takes the other set's attributes and members (this set's arrays follow);
+  // the arrays bound to each set stay with it.
+  QZ_Set& operator=(const QZ_Set& other);
+
+  bool HoldsTexts() const;
+  const QZ_SetValue& Members() const;
+  operator const QZ_SetValue&() const { return Members(); }
+  const YWValue& CurrentValue() const override;  // the members
+
+  // Replaces the members with those of `value`, duplicates dropped, and lets
+  // the bound arrays follow. 0: done. kRefused: `value` is not a set of this
+  // set's kind (an empty set of any kind will do); nothing changed.
+  // kElementsMissing: done, but a bound array could not create the element
+  // of some member (QZ_Matrix::MissingElements tells which array).
+  long SetMembers(const YWValue& value);
+  // An assignment of a set value: SetMembers, with the same results.
+  long Assign(QZ_Value* value) override;
+  void SetCurrentValue(const YWValue& value) override;  // SetMembers
+
+  // Arrays bound to this set now.
+  int BoundArrays() const;
+
+  static constexpr long kRefused = -1;
+  static constexpr long kElementsMissing = -2;
+
+ protected:
+  explicit QZ_Set(bool texts);
+
+ private:
+  friend class QZ_Matrix;
+  void Attach(QZ_Matrix* array);
+  void Detach(QZ_Matrix* array);
+  zebexp::SetState* m_set;
 };
 
 class QZ_STRINGSET : public QZ_Set {
  public:
   explicit QZ_STRINGSET(bool init = true);
   ~QZ_STRINGSET() override;
+  QZ_STRINGSET& operator=(const QZ_STRINGSET& other) {
+    QZ_Set::operator=(other);
+    return *this;
+  }
   void InitializeSystemAttributes();
   static const char* QZ_ContainerId();
 };
@@ -155,5 +199,9 @@ class QZ_INTEGERSET : public QZ_Set {
  public:
   QZ_INTEGERSET();
   ~QZ_INTEGERSET() override;
+  QZ_INTEGERSET& operator=(const QZ_INTEGERSET& other) {
+    QZ_Set::operator=(other);
+    return *this;
+  }
   static const char* QZ_ContainerId();
 };
