@@ -9,6 +9,8 @@
 // says why, MissingElements counts it, and NewElements tries again.
 #pragma once
 
+#include "zebexp/api.h"
+
 #include "zebexp/types.h"
 #include "zebexp/vars.h"
 
@@ -17,7 +19,7 @@ struct MatrixState;  // bound sets and elements; lives in the host
 }
 
 // The host's array: what every array base shares.
-class QZ_Matrix : public QZ_Type {
+class ZEBEXP_API QZ_Matrix : public QZ_Type {
  public:
   QZ_Matrix();
   // A copy is a fresh array with the other's attributes (export flag, host
@@ -87,7 +89,7 @@ class QZ_Matrix : public QZ_Type {
 };
 
 // Arrays of one integer index and of one text index.
-class QZ_BASE_I : public QZ_Matrix {
+class ZEBEXP_API QZ_BASE_I : public QZ_Matrix {
  public:
   QZ_BASE_I();
   QZ_BASE_I(const QZ_BASE_I& other);
@@ -97,7 +99,7 @@ class QZ_BASE_I : public QZ_Matrix {
   QZ_Type* Find(int index) const;
 };
 
-class QZ_BASE_S : public QZ_Matrix {
+class ZEBEXP_API QZ_BASE_S : public QZ_Matrix {
  public:
   QZ_BASE_S();
   QZ_BASE_S(const QZ_BASE_S& other);
@@ -110,7 +112,7 @@ class QZ_BASE_S : public QZ_Matrix {
 // A port that takes any number of connections. The base keeps the set of
 // connection names and the port's attributes; the type built on it holds
 // one connection port per name (CreateConnectionPort, FindConnectionPort).
-class QZ_MULTIPORT_BaseType : public QZ_PortType {
+class ZEBEXP_API QZ_MULTIPORT_BaseType : public QZ_PortType {
  public:
   QZ_MULTIPORT_BaseType();
   ~QZ_MULTIPORT_BaseType() override;

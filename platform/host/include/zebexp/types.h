@@ -2,6 +2,8 @@
 // the type layer every model, port, structure, variable and parameter shares.
 #pragma once
 
+#include "zebexp/api.h"
+
 #include <cstddef>
 #include <new>
 
@@ -12,7 +14,7 @@ class QZ_Value;
 // deletes the object through its virtual destructor. Whoever allocates an
 // object of this family, host or plug-in, the block comes from MyAllocate and
 // goes back to MyFree.
-class IUnknown {
+class ZEBEXP_API IUnknown {
  public:
   IUnknown();
   IUnknown(const IUnknown&) = delete;
@@ -37,7 +39,7 @@ class IUnknown {
 
 // What every member has: the name, owner, description and direction under
 // which it was registered, and assignment.
-class QZ_VarParamProp : public IUnknown {
+class ZEBEXP_API QZ_VarParamProp : public IUnknown {
  public:
   QZ_VarParamProp();
   ~QZ_VarParamProp() override;
@@ -64,7 +66,7 @@ class QZ_VarParamProp : public IUnknown {
 };
 
 // The type layer.
-class QZ_Type : public QZ_VarParamProp {
+class ZEBEXP_API QZ_Type : public QZ_VarParamProp {
  public:
   QZ_Type();
   ~QZ_Type() override;
@@ -85,7 +87,7 @@ class QZ_Type : public QZ_VarParamProp {
 };
 
 // An object that holds registered members.
-class QZ_Container : public QZ_Type {
+class ZEBEXP_API QZ_Container : public QZ_Type {
  public:
   QZ_Container();
   ~QZ_Container() override;
@@ -102,7 +104,7 @@ class QZ_Container : public QZ_Type {
 };
 
 // Models; ports and structures are models to the host.
-class QZ_ModelType : public QZ_Container {
+class ZEBEXP_API QZ_ModelType : public QZ_Container {
  public:
   QZ_ModelType();
   ~QZ_ModelType() override;
@@ -116,13 +118,13 @@ class QZ_ModelType : public QZ_Container {
   virtual long ExecuteAssignments(int a, int b);
 };
 
-class QZ_StructureType : public QZ_ModelType {
+class ZEBEXP_API QZ_StructureType : public QZ_ModelType {
  public:
   QZ_StructureType();
   ~QZ_StructureType() override;
 };
 
-class QZ_PortType : public QZ_ModelType {
+class ZEBEXP_API QZ_PortType : public QZ_ModelType {
  public:
   QZ_PortType();
   ~QZ_PortType() override;

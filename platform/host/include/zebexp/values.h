@@ -2,6 +2,8 @@
 // component lists and index sets.
 #pragma once
 
+#include "zebexp/api.h"
+
 // Specification codes of a variable.
 enum QZ_SpecType : int {
   QZ_SPEC_FREE = 1,
@@ -15,7 +17,7 @@ struct YWStore;  // texts and set elements live on the host's side
 // A value of any kind: logical, integer, real, specification, text or a set
 // of texts or integers. Type codes: bit 3 marks a set; a set whose code has
 // bit 0 or bit 2 holds texts; 5 is a text, 2 an integer.
-class YWValue {
+class ZEBEXP_API YWValue {
  public:
   enum : unsigned short {
     kEmpty = 0,
@@ -90,7 +92,7 @@ class YWValue {
 // A value handed to the host in an assignment or kept as a default. The
 // four-argument forms carry the two assignment arguments of the host, in the
 // order (value, b, a, k), and the assignment's number k.
-class QZ_Value : public YWValue {
+class ZEBEXP_API QZ_Value : public YWValue {
  public:
   QZ_Value() = default;
   QZ_Value(double value, unsigned int flags);
@@ -125,7 +127,7 @@ class QZ_Value : public YWValue {
 };
 
 // A set value: a component list, an index set, a valid-value list.
-class QZ_SetValue : public YWValue {
+class ZEBEXP_API QZ_SetValue : public YWValue {
  public:
   explicit QZ_SetValue(unsigned short typeCode = kSet);
   QZ_SetValue(const QZ_SetValue& other);
@@ -134,7 +136,7 @@ class QZ_SetValue : public YWValue {
 };
 
 // A set of texts.
-class QZ_StrSetValue : public QZ_SetValue {
+class ZEBEXP_API QZ_StrSetValue : public QZ_SetValue {
  public:
   QZ_StrSetValue();
   // One member for every double-quote character, in the order of the text:
@@ -146,7 +148,7 @@ class QZ_StrSetValue : public QZ_SetValue {
 };
 
 // A set of integers.
-class QZ_IntSetValue : public QZ_SetValue {
+class ZEBEXP_API QZ_IntSetValue : public QZ_SetValue {
  public:
   QZ_IntSetValue();
   // {first, ..., last}; empty when last < first.
@@ -157,7 +159,7 @@ class QZ_IntSetValue : public QZ_SetValue {
 
 // Iteration over a set in its order. The iterator reads the set it was
 // given; the set must outlive it and stay unchanged while it runs.
-class QZ_SetIter {
+class ZEBEXP_API QZ_SetIter {
  public:
   explicit QZ_SetIter(const YWValue& set) : m_set(&set) {}
   virtual ~QZ_SetIter() = default;
@@ -170,13 +172,13 @@ class QZ_SetIter {
   int m_index = 0;
 };
 
-class QZ_StringSetIter : public QZ_SetIter {
+class ZEBEXP_API QZ_StringSetIter : public QZ_SetIter {
  public:
   using QZ_SetIter::QZ_SetIter;
   const char* Current() const { return m_set->String(m_index); }
 };
 
-class QZ_IntegerSetIter : public QZ_SetIter {
+class ZEBEXP_API QZ_IntegerSetIter : public QZ_SetIter {
  public:
   using QZ_SetIter::QZ_SetIter;
   int Current() const { return m_set->Integer(m_index); }

@@ -8,6 +8,8 @@
 // untouched: the host only ever reads them.
 #pragma once
 
+#include "zebexp/api.h"
+
 #include <cstdint>
 
 #include "zebexp/types.h"
@@ -25,7 +27,7 @@ struct SetState;          // a set's members and the arrays bound to it
 void FailInitialisationAt(std::uint64_t n);
 }  // namespace zebexp
 
-class QZ_VarParam : public QZ_Type {
+class ZEBEXP_API QZ_VarParam : public QZ_Type {
  public:
   QZ_VarParam();
   ~QZ_VarParam() override;
@@ -72,7 +74,7 @@ class QZ_VarParam : public QZ_Type {
   zebexp::SystemAttributes* m_attributes = nullptr;
 };
 
-class QZ_Variable : public QZ_VarParam {
+class ZEBEXP_API QZ_Variable : public QZ_VarParam {
  public:
   QZ_Variable();
   ~QZ_Variable() override;
@@ -87,14 +89,14 @@ class QZ_Variable : public QZ_VarParam {
   virtual QZ_Value* QZ_DefaultSCALE() const;
 };
 
-class QZ_REALVARIABLE : public QZ_Variable {
+class ZEBEXP_API QZ_REALVARIABLE : public QZ_Variable {
  public:
   explicit QZ_REALVARIABLE(bool init = true);
   ~QZ_REALVARIABLE() override;
   static const char* QZ_ContainerId();
 };
 
-class QZ_REALPARAMETER : public QZ_VarParam {
+class ZEBEXP_API QZ_REALPARAMETER : public QZ_VarParam {
  public:
   explicit QZ_REALPARAMETER(bool init = true);
   ~QZ_REALPARAMETER() override;
@@ -108,7 +110,7 @@ class QZ_REALPARAMETER : public QZ_VarParam {
   virtual QZ_Value* QZ_DefaultBASEUOMNAME() const;
 };
 
-class QZ_INTEGERPARAMETER : public QZ_VarParam {
+class ZEBEXP_API QZ_INTEGERPARAMETER : public QZ_VarParam {
  public:
   explicit QZ_INTEGERPARAMETER(bool init = true);
   ~QZ_INTEGERPARAMETER() override;
@@ -120,7 +122,7 @@ class QZ_INTEGERPARAMETER : public QZ_VarParam {
   virtual QZ_Value* QZ_DefaultUPPER() const;
 };
 
-class QZ_STRINGPARAMETER : public QZ_VarParam {
+class ZEBEXP_API QZ_STRINGPARAMETER : public QZ_VarParam {
  public:
   explicit QZ_STRINGPARAMETER(bool init = true);
   ~QZ_STRINGPARAMETER() override;
@@ -132,7 +134,7 @@ class QZ_STRINGPARAMETER : public QZ_VarParam {
   virtual QZ_Value* QZ_DefaultVALID() const;
 };
 
-class QZ_LOGICALPARAMETER : public QZ_VarParam {
+class ZEBEXP_API QZ_LOGICALPARAMETER : public QZ_VarParam {
  public:
   explicit QZ_LOGICALPARAMETER(bool init = true);
   ~QZ_LOGICALPARAMETER() override;
@@ -144,7 +146,7 @@ class QZ_LOGICALPARAMETER : public QZ_VarParam {
 // regard to case) or integers. Arrays bound to a set (QZ_Matrix, through
 // their SetDim) follow every change of its members at once: they gain an
 // element for each new member and lose the elements of members that left.
-class QZ_Set : public QZ_VarParam {
+class ZEBEXP_API QZ_Set : public QZ_VarParam {
  public:
   QZ_Set();  // a set of texts
   ~QZ_Set() override;
@@ -183,7 +185,7 @@ class QZ_Set : public QZ_VarParam {
   zebexp::SetState* m_set;
 };
 
-class QZ_STRINGSET : public QZ_Set {
+class ZEBEXP_API QZ_STRINGSET : public QZ_Set {
  public:
   explicit QZ_STRINGSET(bool init = true);
   ~QZ_STRINGSET() override;
@@ -195,7 +197,7 @@ class QZ_STRINGSET : public QZ_Set {
   static const char* QZ_ContainerId();
 };
 
-class QZ_INTEGERSET : public QZ_Set {
+class ZEBEXP_API QZ_INTEGERSET : public QZ_Set {
  public:
   QZ_INTEGERSET();
   ~QZ_INTEGERSET() override;

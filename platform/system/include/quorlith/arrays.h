@@ -7,9 +7,11 @@
 // values without an element. Texts compare without regard to case.
 #pragma once
 
+#include "zebexp/api.h"
+
 #include "zebexp/arrays.h"
 
-class QZ_BASE_II : public QZ_Matrix {
+class ZEBEXP_API QZ_BASE_II : public QZ_Matrix {
  public:
   QZ_BASE_II();
   QZ_BASE_II(const QZ_BASE_II& other);
@@ -19,7 +21,7 @@ class QZ_BASE_II : public QZ_Matrix {
   QZ_Type* Find(int first, int second) const;
 };
 
-class QZ_BASE_IS : public QZ_Matrix {
+class ZEBEXP_API QZ_BASE_IS : public QZ_Matrix {
  public:
   QZ_BASE_IS();
   QZ_BASE_IS(const QZ_BASE_IS& other);
@@ -29,7 +31,7 @@ class QZ_BASE_IS : public QZ_Matrix {
   QZ_Type* Find(int first, const char* second) const;
 };
 
-class QZ_BASE_SI : public QZ_Matrix {
+class ZEBEXP_API QZ_BASE_SI : public QZ_Matrix {
  public:
   QZ_BASE_SI();
   QZ_BASE_SI(const QZ_BASE_SI& other);
@@ -39,7 +41,7 @@ class QZ_BASE_SI : public QZ_Matrix {
   QZ_Type* Find(const char* first, int second) const;
 };
 
-class QZ_BASE_SS : public QZ_Matrix {
+class ZEBEXP_API QZ_BASE_SS : public QZ_Matrix {
  public:
   QZ_BASE_SS();
   QZ_BASE_SS(const QZ_BASE_SS& other);
@@ -49,7 +51,7 @@ class QZ_BASE_SS : public QZ_Matrix {
   QZ_Type* Find(const char* first, const char* second) const;
 };
 
-class QZ_BASE_ISS : public QZ_Matrix {
+class ZEBEXP_API QZ_BASE_ISS : public QZ_Matrix {
  public:
   QZ_BASE_ISS();
   QZ_BASE_ISS(const QZ_BASE_ISS& other);
@@ -59,7 +61,7 @@ class QZ_BASE_ISS : public QZ_Matrix {
   QZ_Type* Find(int first, const char* second, const char* third) const;
 };
 
-class QZ_BASE_SIS : public QZ_Matrix {
+class ZEBEXP_API QZ_BASE_SIS : public QZ_Matrix {
  public:
   QZ_BASE_SIS();
   QZ_BASE_SIS(const QZ_BASE_SIS& other);

@@ -2,12 +2,14 @@
 // types that plug-in types derive from, and the length parameter.
 #pragma once
 
+#include "zebexp/api.h"
+
 #include "zebexp/types.h"
 #include "zebexp/vars.h"
 
 // Each generic type takes (construct, container) like the types built on
 // it: construct runs its own build, container is where that build registers.
-class QZ_GENERICMODEL : public QZ_ModelType {
+class ZEBEXP_API QZ_GENERICMODEL : public QZ_ModelType {
  public:
   explicit QZ_GENERICMODEL(bool construct = true, QZ_Container* container = nullptr);
   ~QZ_GENERICMODEL() override;
@@ -17,7 +19,7 @@ class QZ_GENERICMODEL : public QZ_ModelType {
   bool ContainerDerivesFrom(const char* id) const override;
 };
 
-class QZ_GENERICSTREAM : public QZ_GENERICMODEL {
+class ZEBEXP_API QZ_GENERICSTREAM : public QZ_GENERICMODEL {
  public:
   explicit QZ_GENERICSTREAM(bool construct = true, QZ_Container* container = nullptr);
   ~QZ_GENERICSTREAM() override;
@@ -27,7 +29,7 @@ class QZ_GENERICSTREAM : public QZ_GENERICMODEL {
   bool ContainerDerivesFrom(const char* id) const override;
 };
 
-class QZ_GENERICPORT : public QZ_PortType {
+class ZEBEXP_API QZ_GENERICPORT : public QZ_PortType {
  public:
   explicit QZ_GENERICPORT(bool construct = true, QZ_Container* container = nullptr);
   ~QZ_GENERICPORT() override;
@@ -37,7 +39,7 @@ class QZ_GENERICPORT : public QZ_PortType {
   bool ContainerDerivesFrom(const char* id) const override;
 };
 
-class QZ_GENERICSTRUCTURE : public QZ_StructureType {
+class ZEBEXP_API QZ_GENERICSTRUCTURE : public QZ_StructureType {
  public:
   explicit QZ_GENERICSTRUCTURE(bool construct = true, QZ_Container* container = nullptr);
   ~QZ_GENERICSTRUCTURE() override;
@@ -47,7 +49,7 @@ class QZ_GENERICSTRUCTURE : public QZ_StructureType {
   bool ContainerDerivesFrom(const char* id) const override;
 };
 
-class QZ_LENGTHPARAMETER : public QZ_REALPARAMETER {
+class ZEBEXP_API QZ_LENGTHPARAMETER : public QZ_REALPARAMETER {
  public:
   explicit QZ_LENGTHPARAMETER(bool init = true);
   ~QZ_LENGTHPARAMETER() override;
