@@ -29,6 +29,22 @@ struct ProcedureShape {
   bool (*isVariableInput)(int i);  // the declaration's IsVariableInput
 };
 
+// What binding keeps besides the adapter's named members to hold model code
+// to the argument protocol. The first pass lays out the buffer in the named
+// members; the second pass checks itself against that layout here and
+// leaves the named members as the first pass made them.
+struct BindingProgress {
+  int nElementsPending = 0;  // elements the current argument still expects
+  int nSizesPending = 0;     // second pass: sizes the current argument still expects
+  int iSizeCursor = 0;       // second pass: the next recorded size to compare
+  int nSizeProduct = 0;      // second pass: product of the current argument's sizes so far
+  // The counts of the first pass, which the second must reach again.
+  int nFirstInputs = 0;
+  int nFirstValues = 0;
+  int nFirstOutputs = 0;
+  bool bBound = false;  // the second pass ended complete: the adapter may be packed
+};
+
 // One adapter seen by code written once for all declarations: its fixed
 // facts, the answers of its declaration's optional members (its own where it
 // defines them, else the host's), its host base and its members.
@@ -54,6 +70,7 @@ struct ProcedureView {
   int*& pRowIndices;
   int*& pColIndices;
   bool& bDerivsStale;
+  BindingProgress& binding;
 };
 
 }  // namespace qz
@@ -84,11 +101,66 @@ class QZ_EXPORT QZ_ProcedureTemplate : public Base, public QZ_DynamicProcExtensi
   static const qz::ProcedureShape& Shape();
   qz::ProcedureView View();
 
+  // --- argument binding (QZ_DynamicProcExtensions) ---------------------------
+  // Each call that breaks the protocol is refused and marks the adapter
+  // broken; see zebexp/procedures.h.
+  void Argument() override;
+  void Argument(QZ_VarParam& v) override;
+  void Argument(double value) override;
+  void Argument(QZ_IntegerSetIter& iter) override;
+  void Argument(int value) override;
+  void Argument(QZ_StringSetIter& iter) override;
+  void Argument(const char* text) override;
+  void LastArgument() override;
+  void SetDimensionSize(int size) override;
+  void Element(QZ_VarParam& v) override;
+
+  // --- slots and offsets -------------------------------------------------------
+  // Opens the next argument, bound to variables (true) or to a constant.
+  void SetArg(bool byReference);
+  // Records the current argument's offset in 8-byte units.
+  void SetOffset(int offset);
+  // Argument i's first unit in the buffer (0 for an index outside the
+  // arguments); the stored entries, which carry LanguageBaseIndex(), from
+  // argument i on, handed to the routine in place (null outside).
+  int GetOffset(int i) const;
+  const int* GetOffsets(int i) const;
+
+  // --- what binding recorded -----------------------------------------------------
+  // Whether argument i is bound to variables; input i's constant. An index
+  // outside gives false, 0, 0.0 or "".
+  bool ByReference(int i) const;
+  int GetIntegerArg(int i) const;
+  double GetRealArg(int i) const;
+  const char* GetStringArg(int i) const;
+
+  // --- packing ---------------------------------------------------------------------
+  // Every input into its slot, setting m_bCallNeeded when a slot changes.
+  // Runs only once both passes have ended complete; otherwise it packs
+  // nothing and marks the adapter broken.
+  void PackInputVars();
+  // One scalar into the slot of argument iArg, which moves on by one.
+  bool PackVal(int value);
+  bool PackVal(double value);
+  bool PackVal(const char* text);
+  // Input iArg from its bound variables.
+  bool PackVarInteger();
+  bool PackVarReal();
+  bool PackVarString();
+  // The output variables' values into the output slots, from m_ppNextVar on.
+  void PackOutputVars();
+  // Fills the address tables of the text-array inputs (C form; does nothing
+  // in the Fortran form). Overrides the C base's member of that name.
+  void InitializeCStrings();
+
  private:
   // The object as its declaration: a member the declaration defines hides
   // the host's member of the same name.
   Proc* P() { return static_cast<Proc*>(this); }
   const Proc* P() const { return static_cast<const Proc*>(this); }
+  // The view of an adapter of this class seen as its host base; the code
+  // written once for all declarations builds it through this.
+  static qz::ProcedureView AdapterView(QZ_ProcedureType& adapter);
 
  protected:
   // The adapter's members. Other names they go by in older notes of the
@@ -128,4 +200,5 @@ class QZ_EXPORT QZ_ProcedureTemplate : public Base, public QZ_DynamicProcExtensi
   int* pRowIndices = nullptr;         // derivative entries' output elements, 1-based
   int* pColIndices = nullptr;         // derivative entries' input values, 1-based
   bool bDerivsStale = true;           // the routine ran since the last finite differences
+  qz::BindingProgress binding;        // the protocol's checks (not the layout)
 };

@@ -1,6 +1,9 @@
 # The procedure declarations and their adapters. The 174 instantiations are
-# spread over four translation units, two sections of procedures.def each.
+# spread over four translation units, two sections of procedures.def each;
+# binding and packing are written once, for all of them.
 list(APPEND QZ_LIBRARY_SOURCES
+  procedures/procedure_binding.cpp
+  procedures/procedure_packing.cpp
   procedures/procedure_table.cpp
   procedures/declarations_a.cpp
   procedures/declarations_b.cpp

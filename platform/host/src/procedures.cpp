@@ -10,6 +10,8 @@
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
 #include "zebexp/testing.h"
+#include "zebexp/values.h"
+#include "zebexp/vars.h"
 
 namespace zebexp {
 namespace {
@@ -185,11 +187,168 @@ int QZ_ProcedureType::TypeSize(int code) const {
   }
 }
 
+// --- binding and packing services ----------------------------------------------------
+
+void QZ_ProcedureType::MarkBroken(const char* reason) {
+  if (m_bBroken) return;
+  m_bBroken = true;
+  CallLog::Get().Record("ProcedureBroken", this, nullptr,
+                        Text(DLLName()) + ":" + Text(ProcedureName()) + " " + Text(reason));
+}
+
+bool QZ_ProcedureType::IsSolverVariable(const QZ_VarParam& v) const {
+  return dynamic_cast<const QZ_Variable*>(&v) != nullptr;
+}
+
+QZ_VarParam** QZ_ProcedureType::TakeArgVars(std::uint64_t count) {
+  const auto list = reinterpret_cast<std::uintptr_t>(m_ppArgVars);
+  const auto next = reinterpret_cast<std::uintptr_t>(m_ppNextVar);
+  if (m_ppArgVars == nullptr || next < list || (next - list) % sizeof(QZ_VarParam*) != 0 ||
+      m_nArgVarRoom < 0) {
+    MarkBroken("variable cursor outside the bound-variable table");
+    return nullptr;
+  }
+  const std::uint64_t used = (next - list) / sizeof(QZ_VarParam*);
+  const auto room = static_cast<std::uint64_t>(m_nArgVarRoom);
+  if (used > room || count > room - used) {
+    MarkBroken("more variables taken than the bound-variable table holds");
+    return nullptr;
+  }
+  QZ_VarParam** first = m_ppArgVars + used;
+  for (std::uint64_t k = 0; k < count; ++k) {
+    if (first[k] == nullptr) {
+      MarkBroken("an entry of the bound-variable table never bound");
+      return nullptr;
+    }
+  }
+  m_ppNextVar = first + count;
+  return first;
+}
+
+bool QZ_ProcedureType::InBuffer(const void* at, std::uint64_t bytes) const {
+  if (m_pArgBuffer == nullptr || m_nArgSlots < 0) return false;
+  const auto begin = reinterpret_cast<std::uintptr_t>(m_pArgBuffer);
+  const auto where = reinterpret_cast<std::uintptr_t>(at);
+  const std::uint64_t size = static_cast<std::uint64_t>(m_nArgSlots) * 8;
+  return where >= begin && where - begin <= size && bytes <= size - (where - begin);
+}
+
+bool QZ_ProcedureType::ElementCount(int nDims, const int* sizes, std::uint64_t& count) {
+  count = 1;
+  if (nDims < 0 || (nDims > 0 && sizes == nullptr)) return false;
+  for (int d = 0; d < nDims; ++d) {
+    if (sizes[d] < 0) return false;
+    count *= static_cast<std::uint64_t>(sizes[d]);
+    if (count > INT32_MAX) return false;
+  }
+  return true;
+}
+
+void QZ_ProcedureType::Store(unsigned char* slot, const unsigned char* bytes, std::size_t n) {
+  if (std::memcmp(slot, bytes, n) == 0) return;
+  std::memcpy(slot, bytes, n);
+  m_bCallNeeded = true;
+}
+
+bool QZ_ProcedureType::PackIntegerArray(int* slot, int nDims, const int* sizes) {
+  std::uint64_t count = 0;
+  if (!ElementCount(nDims, sizes, count) || !InBuffer(slot, count * 4)) {
+    MarkBroken("integer array outside the argument buffer");
+    return false;
+  }
+  QZ_VarParam** vars = TakeArgVars(count);
+  if (vars == nullptr) return false;
+  auto* at = reinterpret_cast<unsigned char*>(slot);
+  for (std::uint64_t k = 0; k < count; ++k, at += 4) {
+    const int value = vars[k]->CurrentValue().Integer();
+    unsigned char bytes[4];
+    std::memcpy(bytes, &value, 4);
+    Store(at, bytes, 4);
+  }
+  return m_bCallNeeded;
+}
+
+bool QZ_ProcedureType::PackRealArray(double* slot, int nDims, const int* sizes) {
+  std::uint64_t count = 0;
+  if (!ElementCount(nDims, sizes, count) || !InBuffer(slot, count * 8)) {
+    MarkBroken("real array outside the argument buffer");
+    return false;
+  }
+  QZ_VarParam** vars = TakeArgVars(count);
+  if (vars == nullptr) return false;
+  auto* at = reinterpret_cast<unsigned char*>(slot);
+  for (std::uint64_t k = 0; k < count; ++k, at += 8) {
+    // IEEE comparison: a NaN always counts as new, +0 and -0 as the same.
+    const double value = vars[k]->CurrentValue().Real();
+    double old = 0.0;
+    std::memcpy(&old, at, 8);
+    if (!(old == value)) {
+      std::memcpy(at, &value, 8);
+      m_bCallNeeded = true;
+    }
+  }
+  return m_bCallNeeded;
+}
+
+bool QZ_ProcedureType::PackTextField(char* field, const char* text) {
+  if (!InBuffer(field, kTextBytes)) {
+    MarkBroken("text field outside the argument buffer");
+    return false;
+  }
+  if (text == nullptr) text = "";
+  unsigned char bytes[kTextBytes];
+  const std::size_t room = m_fortran ? kTextBytes : kTextBytes - 1;
+  const std::size_t length = strnlen(text, room);
+  std::memcpy(bytes, text, length);
+  std::memset(bytes + length, m_fortran ? ' ' : 0, kTextBytes - length);
+  Store(reinterpret_cast<unsigned char*>(field), bytes, kTextBytes);
+  return m_bCallNeeded;
+}
+
+bool QZ_ProcedureType::PackTextArray(char* fields, int nDims, const int* sizes) {
+  std::uint64_t count = 0;
+  if (!ElementCount(nDims, sizes, count) || !InBuffer(fields, count * kTextBytes)) {
+    MarkBroken("text array outside the argument buffer");
+    return false;
+  }
+  QZ_VarParam** vars = TakeArgVars(count);
+  if (vars == nullptr) return false;
+  for (std::uint64_t k = 0; k < count; ++k) {
+    PackTextField(fields + k * kTextBytes, vars[k]->CurrentValue().String());
+  }
+  return m_bCallNeeded;
+}
+
 // --- the two calling forms ------------------------------------------------------------
 
 QZ_ProcedureType_F::QZ_ProcedureType_F() : QZ_ProcedureType(true, 1) {}
 QZ_ProcedureType_F::~QZ_ProcedureType_F() = default;
 
+bool QZ_ProcedureType_F::PackStr(char* slot, const char* text) { return PackTextField(slot, text); }
+
+bool QZ_ProcedureType_F::PackStringArray(char* slot, int nDims, const int* sizes) {
+  return PackTextArray(slot, nDims, sizes);
+}
+
 QZ_ProcedureType_C::QZ_ProcedureType_C() : QZ_ProcedureType(false, 0) {}
 QZ_ProcedureType_C::~QZ_ProcedureType_C() = default;
 void QZ_ProcedureType_C::InitializeCStrings() {}
+
+void QZ_ProcedureType_C::FinalizeConstruction(int firstOutputSlot, int slotCount) {
+  QZ_ProcedureType::FinalizeConstruction(firstOutputSlot, slotCount);
+  InitializeCStrings();
+}
+
+bool QZ_ProcedureType_C::PackStr(char* slot, const char* text) { return PackTextField(slot, text); }
+
+bool QZ_ProcedureType_C::PackStringArray(char* slot, int nDims, const int* sizes) {
+  std::uint64_t count = 0;
+  if (!ElementCount(nDims, sizes, count)) {
+    MarkBroken("text array outside the argument buffer");
+    return false;
+  }
+  // The fields follow the address table, whose entries are not the
+  // packer's to write.
+  const auto fields = reinterpret_cast<std::uintptr_t>(slot) + CStringTableUnits(count) * 8;
+  return PackTextArray(reinterpret_cast<char*>(fields), nDims, sizes);
+}

@@ -11,12 +11,15 @@
 //   call, each procedure equation) adds one; the last Release frees it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "zebexp/types.h"
 
 class QZ_VarParam;
 class QZ_COMPONENTLISTNAME;
+class QZ_IntegerSetIter;
+class QZ_StringSetIter;
 struct DLLFunction;
 
 // Plug-ins compile with hidden visibility; these classes are the host's and
@@ -48,7 +51,38 @@ class ZEBEXP_PROCEDURE_API ConstProcValue {
 // The interface through which model code reaches a procedure adapter's
 // argument binding and equation operations; the adapter implements it.
 // Nothing is destroyed through it: the object goes with its last Release.
+//
+// Model code passes a call's arguments in declaration order, inputs first:
+// a scalar bound to a variable or parameter with Argument(v); an array with
+// Argument(), then one SetDimensionSize per dimension (first dimension
+// first), then one Element per element (first index fastest); a constant
+// input with the overload of its kind. A pattern object gets the list twice,
+// each pass closed by LastArgument; a set-up object gets it once, unclosed.
+// A call that breaks this protocol is refused and leaves the object broken
+// (QZ_ProcedureType::IsBroken); a broken object ignores every later call.
 struct ZEBEXP_PROCEDURE_API QZ_DynamicProcExtensions {
+  // Opens the next argument as an array bound to variables.
+  virtual void Argument() = 0;
+  // Opens the next argument as a scalar bound to v, and binds v.
+  virtual void Argument(QZ_VarParam& v) = 0;
+  // Each opens the next argument, a scalar input, as a constant: a real; an
+  // iterator's current integer; an integer; an iterator's current text; a
+  // text (null reads as the empty text). The object keeps its own copy.
+  virtual void Argument(double value) = 0;
+  virtual void Argument(QZ_IntegerSetIter& iter) = 0;
+  virtual void Argument(int value) = 0;
+  virtual void Argument(QZ_StringSetIter& iter) = 0;
+  virtual void Argument(const char* text) = 0;
+  // Ends a pass. The first on a pattern object lays out the argument buffer
+  // and asks the host for it; the one after the second pass checks that it
+  // bound what the first did; any later one does nothing.
+  virtual void LastArgument() = 0;
+  // (The equation counting and creation operations follow here.)
+  // The next dimension size of the array argument just opened.
+  virtual void SetDimensionSize(int size) = 0;
+  // Binds v as the next element of the current argument.
+  virtual void Element(QZ_VarParam& v) = 0;
+
  protected:
   QZ_DynamicProcExtensions() = default;
   ~QZ_DynamicProcExtensions() = default;
@@ -119,10 +153,46 @@ class ZEBEXP_PROCEDURE_API QZ_ProcedureType : public IUnknown {
   // Width in bytes of one value of an argument type code: 4 for integers
   // (2, 3), 8 for reals (4), 40 for texts (5), 0 for any other code.
   int TypeSize(int code) const;
+  static constexpr int kTextBytes = 40;
+  // The host provides every procedure block in one allocation whose size in
+  // bytes is a 32-bit count: buffers, tables and derivative blocks larger
+  // than this are refused.
+  static constexpr std::uint64_t kMaxBlockBytes = UINT32_MAX;
   // Added to every offset handed to a routine: 1 in the Fortran form, 0 in
   // the C form. Constant for the object's life.
   int LanguageBaseIndex() const { return m_languageBase; }
   bool IsFortran() const { return m_fortran; }
+
+  // --- binding and packing services ------------------------------------------
+  // Whether the routine may be called for the object: a binding or packing
+  // step that broke the argument protocol, or found the object's blocks
+  // other than binding laid them out, refused itself and marked the object
+  // broken for good. The call returns a failure for a broken object without
+  // calling the routine.
+  bool IsBroken() const { return m_bBroken; }
+  void MarkBroken(const char* reason);
+
+  // Whether the solver solves for v: true for a variable, false for a
+  // parameter or a set.
+  bool IsSolverVariable(const QZ_VarParam& v) const;
+
+  // The next `count` entries of the bound-variable table, from m_ppNextVar,
+  // which moves past them; null (and the object broken) when the table does
+  // not hold that many bound entries from the cursor on.
+  QZ_VarParam** TakeArgVars(std::uint64_t count);
+
+  // Array packers: the slot of an array argument of `nDims` dimensions with
+  // the given sizes. Element k (first index fastest) takes the current value
+  // of the kth variable from m_ppNextVar on, at position k of the slot
+  // (integers 4 bytes apart, reals 8); a slot that changes sets
+  // m_bCallNeeded. The result is m_bCallNeeded; false when the sizes, the
+  // variables or the slot do not fit the object's blocks (nothing is then
+  // written and the object is broken).
+  bool PackIntegerArray(int* slot, int nDims, const int* sizes);
+  bool PackRealArray(double* slot, int nDims, const int* sizes);
+  // The element count of an array of `nDims` sizes; false for a negative
+  // size or a count beyond 32 bits.
+  static bool ElementCount(int nDims, const int* sizes, std::uint64_t& count);
 
   // --- state the adapter works on -------------------------------------------
   // The packed argument buffer, in 8-byte slots, and what FinalizeConstruction
@@ -175,28 +245,66 @@ class ZEBEXP_PROCEDURE_API QZ_ProcedureType : public IUnknown {
  protected:
   QZ_ProcedureType(bool fortran, int languageBase);
 
+  // The text packers of both forms: one field of kTextBytes at `field`, or
+  // one per element of a text array whose fields begin at `fields`.
+  // Fortran form: the text padded with blanks, cut at the field's width.
+  // C form: at most kTextBytes - 1 characters, then zero bytes. A null text
+  // is the empty text.
+  bool PackTextField(char* field, const char* text);
+  bool PackTextArray(char* fields, int nDims, const int* sizes);
+
  private:
   void FreeArgumentBlocks();
+  // Whether the `bytes` from `at` lie wholly inside the argument buffer.
+  bool InBuffer(const void* at, std::uint64_t bytes) const;
+  // Stores `bytes` at `slot` when they differ from what it holds.
+  void Store(unsigned char* slot, const unsigned char* bytes, std::size_t n);
 
   const bool m_fortran;
   const int m_languageBase;
   bool m_setup = false;
   int m_mode = 0;
+  bool m_bBroken = false;
 };
 
-// Routines in the Fortran calling form.
+// Routines in the Fortran calling form: a text is a field of kTextBytes
+// padded with blanks; a text array is its fields back to back.
 class ZEBEXP_PROCEDURE_API QZ_ProcedureType_F : public QZ_ProcedureType {
  public:
   QZ_ProcedureType_F();
   ~QZ_ProcedureType_F() override;
+
+  // Stores the text in the field at `slot`; sets m_bCallNeeded when the
+  // field changes. The result is m_bCallNeeded; false when the field does
+  // not lie in the buffer (the object is then broken).
+  bool PackStr(char* slot, const char* text);
+  // As the array packers of the base, for texts.
+  bool PackStringArray(char* slot, int nDims, const int* sizes);
 };
 
-// Routines in the C calling form, whose text arrays carry a table of
-// string addresses.
+// Routines in the C calling form: a text is zero-terminated in its field of
+// kTextBytes; a text array's slot begins with a table of the addresses of
+// its fields, which follow the table.
 class ZEBEXP_PROCEDURE_API QZ_ProcedureType_C : public QZ_ProcedureType {
  public:
   QZ_ProcedureType_C();
   ~QZ_ProcedureType_C() override;
+
+  // One table entry holds one address; the table of a text array of
+  // `count` elements takes this many 8-byte units in front of its fields.
+  // The layout of the buffer, the table filler and the text-array packer
+  // all use it.
+  static constexpr int kCStringEntryBytes = sizeof(char*);
+  static constexpr std::uint64_t CStringTableUnits(std::uint64_t count) {
+    return (count * kCStringEntryBytes + 7) / 8;
+  }
+
+  // The base's buffer and table, then the address tables filled for it.
+  void FinalizeConstruction(int firstOutputSlot, int slotCount);
+  bool PackStr(char* slot, const char* text);
+  // `slot` is the start of the argument's slot, its address table; the
+  // fields follow the table. The table itself is InitializeCStrings's.
+  bool PackStringArray(char* slot, int nDims, const int* sizes);
   // Fills the string address tables; the adapter supplies it.
   virtual void InitializeCStrings();
 };
