@@ -22,14 +22,9 @@ class QZ_IntegerSetIter;
 class QZ_StringSetIter;
 struct DLLFunction;
 
-// Plug-ins compile with hidden visibility; these classes are the host's and
-// appear in the plug-in's exported template instantiations, so they keep the
-// default visibility wherever they are seen.
-#define ZEBEXP_PROCEDURE_API __attribute__((visibility("default")))
-
 // One constant input of a procedure call: an integer, a real or a text,
 // read back with the accessor of its kind. Trivially destructible.
-class ZEBEXP_PROCEDURE_API ConstProcValue {
+class ZEBEXP_API ConstProcValue {
  public:
   ConstProcValue() = default;
   ConstProcValue& operator=(int value);
@@ -60,7 +55,7 @@ class ZEBEXP_PROCEDURE_API ConstProcValue {
 // each pass closed by LastArgument; a set-up object gets it once, unclosed.
 // A call that breaks this protocol is refused and leaves the object broken
 // (QZ_ProcedureType::IsBroken); a broken object ignores every later call.
-struct ZEBEXP_PROCEDURE_API QZ_DynamicProcExtensions {
+struct ZEBEXP_API QZ_DynamicProcExtensions {
   // Opens the next argument as an array bound to variables.
   virtual void Argument() = 0;
   // Opens the next argument as a scalar bound to v, and binds v.
@@ -91,7 +86,7 @@ struct ZEBEXP_PROCEDURE_API QZ_DynamicProcExtensions {
 // The base of every procedure adapter. The adapter reads and writes the
 // state below by its role; the host sizes and owns every block it points to
 // and frees them all when the object is destroyed.
-class ZEBEXP_PROCEDURE_API QZ_ProcedureType : public IUnknown {
+class ZEBEXP_API QZ_ProcedureType : public IUnknown {
  public:
   enum CallType {
     CallTypeNone = -1,
@@ -269,7 +264,7 @@ class ZEBEXP_PROCEDURE_API QZ_ProcedureType : public IUnknown {
 
 // Routines in the Fortran calling form: a text is a field of kTextBytes
 // padded with blanks; a text array is its fields back to back.
-class ZEBEXP_PROCEDURE_API QZ_ProcedureType_F : public QZ_ProcedureType {
+class ZEBEXP_API QZ_ProcedureType_F : public QZ_ProcedureType {
  public:
   QZ_ProcedureType_F();
   ~QZ_ProcedureType_F() override;
@@ -285,7 +280,7 @@ class ZEBEXP_PROCEDURE_API QZ_ProcedureType_F : public QZ_ProcedureType {
 // Routines in the C calling form: a text is zero-terminated in its field of
 // kTextBytes; a text array's slot begins with a table of the addresses of
 // its fields, which follow the table.
-class ZEBEXP_PROCEDURE_API QZ_ProcedureType_C : public QZ_ProcedureType {
+class ZEBEXP_API QZ_ProcedureType_C : public QZ_ProcedureType {
  public:
   QZ_ProcedureType_C();
   ~QZ_ProcedureType_C() override;
