@@ -95,8 +95,13 @@ class QZ_EXPORT QZ_ProcedureTemplate : public Base, public QZ_DynamicProcExtensi
   static int TotalArgs() { return nIn + nOut; }
 
   // One request of the host against the routine (pre-call, post-call,
-  // residuals, Jacobian); negative on failure.
+  // residuals, Jacobian); 0 when no call was needed, negative on failure
+  // (procedure_invoke.h).
   int CallFn(QZ_ProcedureType::CallType type, bool flag);
+  // The residuals of the outputs: output variable minus routine value.
+  int Residuals(double* residualVector, int& residualPosition) override;
+  // Writes inputs the routine changed back into their variables.
+  void UnpackInputVars();
 
   static const qz::ProcedureShape& Shape();
   qz::ProcedureView View();
@@ -114,6 +119,15 @@ class QZ_EXPORT QZ_ProcedureTemplate : public Base, public QZ_DynamicProcExtensi
   void LastArgument() override;
   void SetDimensionSize(int size) override;
   void Element(QZ_VarParam& v) override;
+
+  // --- equation set-up (QZ_DynamicProcExtensions) -----------------------------
+  // See procedure_equations.h.
+  int NZAndEqnContribution(QZ_StructureTypeEx* owner, int group, int& eqnCount) override;
+  int NZAndEqnContribution(QZ_ModelTypeEx* owner, int group, int& eqnCount) override;
+  void CreateEquationsAndSetGroup(int group, int key, int*& rows, int*& cols, int& counter,
+                                  QZ_StructureTypeEx* owner, const char* name, int flag) override;
+  void CreateEquationsAndSetGroup(int group, int key, int*& rows, int*& cols, int& counter,
+                                  QZ_ModelTypeEx* owner, const char* name, int flag) override;
 
   // --- slots and offsets -------------------------------------------------------
   // Opens the next argument, bound to variables (true) or to a constant.

@@ -2,6 +2,8 @@
 // translation units that instantiate the adapters (declarations_*.cpp).
 #pragma once
 
+#include "procedures/procedure_invoke.h"
+#include "procedures/procedure_equations.h"
 #include "procedures/procedure_operations.h"
 #include "procedures/procedure_template.h"
 
@@ -19,11 +21,27 @@ QZ_PROC_ADAPTER::~QZ_ProcedureTemplate() {
   if (pColIndices != nullptr) delete[] pColIndices;
 }
 
-// The call sequence (packing, the routine's call, the check of its failure
-// flag) is not part of the adapter yet: every request fails with a negative
-// status, so that no caller takes it for a call made or one rightly skipped.
+// --- the call --------------------------------------------------------------------------
+// The declaration's own NegateDerivatives where it defines one, else the
+// host's.
+
 QZ_PROC_TEMPLATE
-int QZ_PROC_ADAPTER::CallFn(QZ_ProcedureType::CallType, bool) { return -1; }
+int QZ_PROC_ADAPTER::CallFn(QZ_ProcedureType::CallType type, bool flag) {
+  return qz::proc::CallFn(*this, &AdapterView, type, flag, [](QZ_ProcedureType& base) {
+    static_cast<Proc&>(base).NegateDerivatives();
+  });
+}
+
+QZ_PROC_TEMPLATE
+int QZ_PROC_ADAPTER::Residuals(double* residualVector, int& residualPosition) {
+  return qz::proc::Residuals(*this, &AdapterView, residualVector, residualPosition,
+                             [](QZ_ProcedureType& base) {
+                               static_cast<Proc&>(base).NegateDerivatives();
+                             });
+}
+
+QZ_PROC_TEMPLATE
+void QZ_PROC_ADAPTER::UnpackInputVars() { qz::proc::UnpackInputVars(*this, &AdapterView); }
 
 QZ_PROC_TEMPLATE
 const qz::ProcedureShape& QZ_PROC_ADAPTER::Shape() {
@@ -111,6 +129,34 @@ void QZ_PROC_ADAPTER::SetDimensionSize(int size) {
 
 QZ_PROC_TEMPLATE
 void QZ_PROC_ADAPTER::Element(QZ_VarParam& v) { qz::proc::Element(*this, &AdapterView, v); }
+
+// --- equation set-up -------------------------------------------------------------------
+
+QZ_PROC_TEMPLATE
+int QZ_PROC_ADAPTER::NZAndEqnContribution(QZ_StructureTypeEx* owner, int group, int& eqnCount) {
+  return qz::proc::NZAndEqnContribution(*this, &AdapterView, owner, group, eqnCount);
+}
+
+QZ_PROC_TEMPLATE
+int QZ_PROC_ADAPTER::NZAndEqnContribution(QZ_ModelTypeEx* owner, int group, int& eqnCount) {
+  return qz::proc::NZAndEqnContribution(*this, &AdapterView, owner, group, eqnCount);
+}
+
+QZ_PROC_TEMPLATE
+void QZ_PROC_ADAPTER::CreateEquationsAndSetGroup(int group, int key, int*& rows, int*& cols,
+                                                 int& counter, QZ_StructureTypeEx* owner,
+                                                 const char* name, int flag) {
+  qz::proc::CreateEquationsAndSetGroup(*this, &AdapterView, group, key, rows, cols, counter, owner,
+                                       name, flag);
+}
+
+QZ_PROC_TEMPLATE
+void QZ_PROC_ADAPTER::CreateEquationsAndSetGroup(int group, int key, int*& rows, int*& cols,
+                                                 int& counter, QZ_ModelTypeEx* owner,
+                                                 const char* name, int flag) {
+  qz::proc::CreateEquationsAndSetGroup(*this, &AdapterView, group, key, rows, cols, counter, owner,
+                                       name, flag);
+}
 
 // --- slots and offsets -----------------------------------------------------------------
 

@@ -4,6 +4,10 @@
 list(APPEND QZ_LIBRARY_SOURCES
   procedures/procedure_binding.cpp
   procedures/procedure_packing.cpp
+  procedures/procedure_invoke.cpp
+  procedures/procedure_unpacking.cpp
+  procedures/procedure_equations.cpp
+  procedures/procedure_call_site.cpp
   procedures/procedure_table.cpp
   procedures/declarations_a.cpp
   procedures/declarations_b.cpp

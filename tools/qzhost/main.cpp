@@ -10,6 +10,10 @@
 //                                     make one variable or parameter type from
 //                                     the plug-in's exported class and print the
 //                                     attributes the host initialised it with
+//   qzhost [--plugin PATH] --call NAME [--components C,...] [--size N[xM...]] INPUT ...
+//                                     call one procedure declaration's routine
+//                                     on the given inputs and print its outputs
+//                                     and status (see CallUsage)
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -23,9 +27,12 @@
 #include <vector>
 
 #include "frame/container_types.h"
+#include "procedures/declarations.h"
 #include "types/value_types.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
+#include "zebexp/procedures.h"
+#include "zebexp/vars.h"
 
 namespace {
 
@@ -177,6 +184,324 @@ int ShowValueType(const char* name) {
   return 0;
 }
 
+// --- qzhost --call: one procedure declaration on given inputs -----------------------
+
+const char kCallUsage[] =
+    "usage: qzhost --call NAME [--components C1,C2,...] [--size N[xM...]] INPUT ...\n"
+    "  NAME         a procedure declaration, e.g. PMOLWEIGHT (QZProc_ may be given)\n"
+    "  --components the component list of declarations that take one, by name\n"
+    "  --size       the sizes of every array output (default: one dimension of the\n"
+    "               number of components, else of the first array input's length)\n"
+    "  INPUT        one per input argument, in declaration order:\n"
+    "                 a number (real or integer input) or a text (text input);\n"
+    "                 v1,v2,... for an array of one dimension;\n"
+    "                 NxM:v1,v2,... for an array of more (first index fastest)\n"
+    "  Inputs are variables, outputs variables of value 0; the routine is called\n"
+    "  through the declaration's adapter as a residual request. Prints the outputs,\n"
+    "  the derivatives the routine returned (those of the residuals) and the\n"
+    "  status. Exit code 0: called, 1: the request failed, 2: bad arguments.\n"
+    "  Example: qzhost --call PMOLWEIGHT --components WATER,METHANOL 0.5,0.5\n";
+
+struct ProcRow {
+  const char* name;
+  const char* library;
+  const char* entry;
+  int level;
+  bool list;
+  int nIn;
+  int nOut;
+  int (*type)(int);
+  int (*dims)(int);
+  // A pattern-mode declaration object and its binding interface.
+  QZ_ProcedureType* (*make)(QZ_COMPONENTLISTNAME* list, QZ_DynamicProcExtensions*& binder);
+};
+
+#define QZ_CALL_MAKE_yes(NAME, MODE)                                                   \
+  [](QZ_COMPONENTLISTNAME* list, QZ_DynamicProcExtensions*& binder) -> QZ_ProcedureType* { \
+    auto* p = new QZProc_##NAME(false, (MODE) < 0 ? 0 : (MODE), list);                  \
+    binder = p;                                                                          \
+    return p;                                                                            \
+  }
+#define QZ_CALL_MAKE_no(NAME, MODE)                                                    \
+  [](QZ_COMPONENTLISTNAME*, QZ_DynamicProcExtensions*& binder) -> QZ_ProcedureType* {   \
+    auto* p = new QZProc_##NAME(false, (MODE) < 0 ? 0 : (MODE));                        \
+    binder = p;                                                                          \
+    return p;                                                                            \
+  }
+#define QZ_CALL_LIST_yes true
+#define QZ_CALL_LIST_no false
+#define QZ_PROCEDURE(NAME, LIBRARY, ENTRY, FORM, COMPAT, LIST, IN, OUT, DIMS, MODE, FLAGS,    \
+                     TYPES, DIMENSIONS, VARIABLE)                                            \
+  {#NAME, #LIBRARY, ENTRY, COMPAT, QZ_CALL_LIST_##LIST, IN, OUT, &QZProc_##NAME::Type,         \
+   &QZProc_##NAME::Dimensions, QZ_CALL_MAKE_##LIST(NAME, MODE)},
+const ProcRow kProcedures[] = {
+#include "procedures/procedures.def"
+};
+#undef QZ_CALL_MAKE_yes
+#undef QZ_CALL_MAKE_no
+#undef QZ_CALL_LIST_yes
+#undef QZ_CALL_LIST_no
+
+const ProcRow* FindProcedure(const char* name) {
+  if (strncasecmp(name, "QZProc_", 7) == 0) name += 7;
+  for (const ProcRow& row : kProcedures)
+    if (strcasecmp(row.name, name) == 0) return &row;
+  return nullptr;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t at = text.find(separator, start);
+    out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
+bool Number(const std::string& text, double& x) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  x = std::strtod(text.c_str(), &end);
+  return end != nullptr && *end == '\0';
+}
+
+// "N" or "NxMx...": sizes, each 0 or more (at most 3 of them, each below a
+// million).
+bool Sizes(const std::string& text, std::vector<int>& sizes) {
+  sizes.clear();
+  for (const std::string& part : Split(text, 'x')) {
+    double n = 0;
+    if (!Number(part, n) || n < 0 || n > 1e6 || n != std::floor(n)) return false;
+    sizes.push_back(static_cast<int>(n));
+  }
+  return !sizes.empty() && sizes.size() <= 3;
+}
+
+// One argument as given: its sizes (none for a scalar) and its elements.
+struct CallArgument {
+  std::vector<int> sizes;
+  std::vector<std::string> elements;
+  std::vector<QZ_VarParam*> vars;
+};
+
+class CallRun {
+ public:
+  ~CallRun() {
+    if (proc_ != nullptr) proc_->Release();
+    for (QZ_VarParam* v : owned_) delete v;
+  }
+
+  int Run(const ProcRow& row, const std::vector<std::string>& components,
+          const std::vector<int>& outputSizes, const std::vector<const char*>& inputs) {
+    if (static_cast<int>(inputs.size()) != row.nIn) {
+      std::fprintf(stderr, "qzhost: %s takes %d input(s), %zu given\n%s", row.name, row.nIn,
+                   inputs.size(), kCallUsage);
+      return 2;
+    }
+    std::vector<CallArgument> args(static_cast<std::size_t>(row.nIn + row.nOut));
+    int firstArray = -1;
+    for (int i = 0; i < row.nIn; ++i) {
+      if (!ParseInput(row, i, inputs[static_cast<std::size_t>(i)], args[static_cast<std::size_t>(i)]))
+        return 2;
+      if (row.dims(i) > 0 && firstArray < 0)
+        firstArray = static_cast<int>(args[static_cast<std::size_t>(i)].elements.size());
+    }
+    const int n = !components.empty() ? static_cast<int>(components.size())
+                                      : (firstArray >= 0 ? firstArray : 1);
+    for (int o = row.nIn; o < row.nIn + row.nOut; ++o) {
+      CallArgument& a = args[static_cast<std::size_t>(o)];
+      const int dims = row.dims(o);
+      if (dims > 0) a.sizes = outputSizes.empty() ? std::vector<int>(1, n) : outputSizes;
+      if (dims > 0 && static_cast<int>(a.sizes.size()) != dims) {
+        std::fprintf(stderr, "qzhost: output %d has %d dimension(s); give --size with %d\n",
+                     o - row.nIn + 1, dims, dims);
+        return 2;
+      }
+      std::size_t count = 1;
+      for (int s : a.sizes) count *= static_cast<std::size_t>(s);
+      for (std::size_t k = 0; k < count; ++k) a.vars.push_back(Keep(new QZ_REALVARIABLE(true), 0.0));
+    }
+
+    if (row.list) {
+      std::vector<const char*> names;
+      for (const std::string& c : components) names.push_back(c.c_str());
+      list_.SetComponents(names.data(), static_cast<int>(names.size()));
+    }
+    QZ_DynamicProcExtensions* binder = nullptr;
+    proc_ = row.make(row.list ? &list_ : nullptr, binder);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const CallArgument& a : args) {
+        if (a.sizes.empty()) {
+          binder->Argument(*a.vars.at(0));
+          continue;
+        }
+        binder->Argument();
+        for (int s : a.sizes) binder->SetDimensionSize(s);
+        for (QZ_VarParam* v : a.vars) binder->Element(*v);
+      }
+      binder->LastArgument();
+    }
+
+    zebexp::CallLog::Get().Clear();
+    std::vector<double> residuals(static_cast<std::size_t>(proc_->m_nOutputValues > 0 ? proc_->m_nOutputValues : 0));
+    int position = 0;
+    const int status = proc_->Residuals(residuals.data(), position);
+
+    std::printf("%s: %s %s, level %d\n", row.name, row.library, row.entry, row.level);
+    if (row.list) {
+      std::printf("components:");
+      for (const std::string& c : components) std::printf(" %s", c.c_str());
+      std::printf("%s\n", components.empty() ? " (none)" : "");
+    }
+    std::printf("inputs:\n");
+    for (int i = 0; i < row.nIn; ++i) Print(i + 1, args[static_cast<std::size_t>(i)], nullptr);
+    if (status >= 0) {
+      std::printf("outputs:\n");
+      std::size_t r = 0;
+      for (int o = row.nIn; o < row.nIn + row.nOut; ++o) {
+        CallArgument& a = args[static_cast<std::size_t>(o)];
+        std::vector<double> values;
+        for (QZ_VarParam* v : a.vars) values.push_back(v->CurrentValue().Real() - residuals[r++]);
+        Print(o - row.nIn + 1, a, &values);
+      }
+      if (proc_->LastCall(QZ_ProcedureType::CallTypeWithDerivatives) && proc_->m_pDerivatives) {
+        std::printf("derivatives of the residuals (%d outputs x %d input values):\n",
+                    proc_->m_nBoundOutputs, proc_->m_nInputValues);
+        for (int j = 0; j < proc_->m_nBoundOutputs; ++j) {
+          std::printf(" ");
+          for (int k = 0; k < proc_->m_nInputValues; ++k)
+            std::printf(" %s", RealText(proc_->m_pDerivatives[j * proc_->m_nInputValues + k]).c_str());
+          std::printf("\n");
+        }
+      }
+    }
+    std::printf("status %d (%s), failure flag %d\n", status, StatusText(status),
+                proc_->LastFailureFlag());
+    for (const zebexp::HostCall& c : zebexp::CallLog::Get().Calls())
+      if (c.op == "RoutineNotReady" || c.op == "RoutineFailed" || c.op == "ProcedureBroken")
+        std::printf("  %s: %s\n", c.op.c_str(), Printable(c.text.c_str()).c_str());
+    return status >= 0 ? 0 : 1;
+  }
+
+ private:
+  static const char* StatusText(int status) {
+    switch (status) {
+      case QZ_ProcedureType::kNoLibrary: return "routine library not found";
+      case QZ_ProcedureType::kIncompatible: return "library does not serve the level";
+      case QZ_ProcedureType::kNoEntry: return "no such entry";
+      case QZ_ProcedureType::kRoutineFailed: return "the routine failed";
+      case QZ_ProcedureType::kNotCallable: return "the call cannot be made";
+      default: return status >= 0 ? "ok" : "failed";
+    }
+  }
+
+  template <class V, class X>
+  QZ_VarParam* Keep(V* v, X value) {
+    owned_.push_back(v);
+    v->SetCurrentValue(YWValue(value));
+    return v;
+  }
+
+  QZ_VarParam* Element(int type, const std::string& text) {
+    double x = 0;
+    if (type == 5) return Keep(new QZ_STRINGPARAMETER(true), text.c_str());
+    if (!Number(text, x)) return nullptr;
+    if (type == 2 || type == 3) {
+      if (x != std::floor(x) || std::fabs(x) > 2147483647.0) return nullptr;
+      return Keep(new QZ_INTEGERPARAMETER(true), static_cast<int>(x));
+    }
+    return Keep(new QZ_REALVARIABLE(true), x);
+  }
+
+  bool ParseInput(const ProcRow& row, int i, const std::string& text, CallArgument& a) {
+    const int type = row.type(i);
+    const int dims = row.dims(i);
+    std::string list = text;
+    if (dims > 0) {
+      const std::size_t colon = text.find(':');
+      if (colon != std::string::npos) {
+        if (!Sizes(text.substr(0, colon), a.sizes)) return Bad(i, text, "sizes");
+        list = text.substr(colon + 1);
+      }
+      a.elements = list.empty() ? std::vector<std::string>() : Split(list, ',');
+      if (a.sizes.empty()) a.sizes.push_back(static_cast<int>(a.elements.size()));
+      std::size_t count = 1;
+      for (int s : a.sizes) count *= static_cast<std::size_t>(s);
+      if (static_cast<int>(a.sizes.size()) != dims)
+        return Bad(i, text, dims == 1 ? "one dimension" : "as many sizes as dimensions (NxM:...)");
+      if (count != a.elements.size()) return Bad(i, text, "as many elements as the sizes give");
+    } else {
+      a.elements.push_back(text);
+    }
+    for (const std::string& e : a.elements) {
+      QZ_VarParam* v = Element(type, e);
+      if (v == nullptr) return Bad(i, text, type == 4 ? "numbers" : "integers");
+      a.vars.push_back(v);
+    }
+    return true;
+  }
+
+  static bool Bad(int i, const std::string& text, const char* wanted) {
+    std::fprintf(stderr, "qzhost: input %d \"%s\": expected %s\n", i + 1, text.c_str(), wanted);
+    return false;
+  }
+
+  static void Print(int number, const CallArgument& a, const std::vector<double>* values) {
+    std::string shape;
+    for (std::size_t d = 0; d < a.sizes.size(); ++d)
+      shape += (d == 0 ? "[" : "x") + std::to_string(a.sizes[d]) + (d + 1 == a.sizes.size() ? "]" : "");
+    std::printf("  %2d%-8s", number, shape.c_str());
+    for (std::size_t k = 0; k < a.vars.size(); ++k) {
+      if (values != nullptr) {
+        std::printf(" %s", RealText((*values)[k]).c_str());
+        continue;
+      }
+      const YWValue& v = a.vars[k]->CurrentValue();
+      if (v.ValueType() == YWValue::kText)
+        std::printf(" \"%s\"", Printable(v.String()).c_str());
+      else if (v.ValueType() == YWValue::kInteger)
+        std::printf(" %d", v.Integer());
+      else
+        std::printf(" %s", RealText(v.Real()).c_str());
+    }
+    std::printf("\n");
+  }
+
+  QZ_COMPONENTLISTNAME list_;
+  QZ_ProcedureType* proc_ = nullptr;
+  std::vector<QZ_VarParam*> owned_;
+};
+
+// qzhost --call's arguments after NAME.
+int CallProcedure(const char* name, const std::vector<const char*>& rest) {
+  const ProcRow* row = FindProcedure(name);
+  if (row == nullptr) {
+    std::fprintf(stderr, "qzhost: unknown procedure declaration %s\n", name);
+    return 2;
+  }
+  std::vector<std::string> components;
+  std::vector<int> outputSizes;
+  std::vector<const char*> inputs;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const std::string a = rest[i];
+    if (a == "--components" && i + 1 < rest.size()) {
+      for (const std::string& c : Split(rest[++i], ','))
+        if (!c.empty()) components.push_back(c);
+    } else if (a == "--size" && i + 1 < rest.size()) {
+      if (!Sizes(rest[++i], outputSizes)) {
+        std::fprintf(stderr, "qzhost: --size %s: expected N or NxM...\n", rest[i]);
+        return 2;
+      }
+    } else {
+      inputs.push_back(rest[i]);
+    }
+  }
+  CallRun run;
+  return run.Run(*row, components, outputSizes, inputs);
+}
+
 class Host {
  public:
   explicit Host(void* plugin) : plugin_(plugin) {}
@@ -243,7 +568,10 @@ bool Show(Host& host, const TypeRow& row) {
 
 int Usage() {
   std::fprintf(stderr, "usage: qzhost [--plugin PATH] [TYPE ...]\n"
-                       "       qzhost [--plugin PATH] --value-type NAME\n");
+                       "       qzhost [--plugin PATH] --value-type NAME\n"
+                       "       qzhost [--plugin PATH] --call NAME [--components C,...] "
+                       "[--size N[xM...]] INPUT ...\n\n%s",
+               kCallUsage);
   return 2;
 }
 
@@ -253,6 +581,8 @@ int main(int argc, char** argv) {
   std::string pluginPath = DefaultPluginPath();
   std::vector<const char*> names;
   std::vector<const char*> valueTypes;
+  const char* callName = nullptr;
+  std::vector<const char*> callRest;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--plugin") == 0) {
       if (++i >= argc) return Usage();
@@ -260,6 +590,13 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--value-type") == 0) {
       if (++i >= argc) return Usage();
       valueTypes.push_back(argv[i]);
+    } else if (std::strcmp(argv[i], "--call") == 0) {
+      // Everything after the declaration's name belongs to the call; numbers
+      // may be negative, so nothing there is an option of qzhost's own.
+      if (++i >= argc) return Usage();
+      callName = argv[i];
+      callRest.assign(argv + i + 1, argv + argc);
+      break;
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       Usage();
       return 0;
@@ -276,6 +613,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   Host host(plugin);
+
+  if (callName != nullptr) return CallProcedure(callName, callRest);
 
   for (const char* name : valueTypes)
     if (const int status = ShowValueType(name); status != 0) return status;

@@ -157,9 +157,18 @@ void QZ_ProcedureType::FinalizeConstruction(int firstOutputSlot, int slotCount) 
                             " outputs=" + std::to_string(m_nBoundOutputs));
 }
 
+namespace {
+// Negates n reals in place. Derivative blocks grow with outputs x inputs and
+// are negated after every call with derivatives: the widest vector unit the
+// processor has does it.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void NegateReals(double* x, int n) {
+  for (int i = 0; i < n; ++i) x[i] = -x[i];
+}
+}  // namespace
+
 void QZ_ProcedureType::HandleDerivatives(bool negate) {
   if (negate) {
-    for (int i = 0; i < m_nDerivatives; ++i) m_pDerivatives[i] = -m_pDerivatives[i];
+    if (m_pDerivatives != nullptr) NegateReals(m_pDerivatives, m_nDerivatives);
     return;
   }
   MyFree(m_pDerivatives);
@@ -197,7 +206,7 @@ void QZ_ProcedureType::MarkBroken(const char* reason) {
 }
 
 bool QZ_ProcedureType::IsSolverVariable(const QZ_VarParam& v) const {
-  return dynamic_cast<const QZ_Variable*>(&v) != nullptr;
+  return v.IsSolverVariable();
 }
 
 QZ_VarParam** QZ_ProcedureType::TakeArgVars(std::uint64_t count) {

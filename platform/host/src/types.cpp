@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "registry.h"
 #include "zebexp/alloc.h"
@@ -125,7 +127,22 @@ void Unregister(QZ_Type* member, QZ_Container* owner) {
 
 }  // namespace
 
-QZ_Type::~QZ_Type() { Unregister(this, m_owner); }
+// Externals maps by member, each pair (external name, member name) in the
+// order given.
+namespace {
+using ExternalsMapTable =
+    std::unordered_map<const QZ_Type*, std::vector<std::pair<std::string, std::string>>>;
+ExternalsMapTable& ExternalsMaps() {
+  static auto* maps = new ExternalsMapTable;
+  return *maps;
+}
+}  // namespace
+
+QZ_Type::~QZ_Type() {
+  Unregister(this, m_owner);
+  auto& maps = ExternalsMaps();
+  if (!maps.empty()) maps.erase(this);
+}
 
 QZ_Type* QZ_Type::AddProperty(QZ_Container* owner, const char* name, const char* description,
                               int direction, bool flag) {
@@ -141,6 +158,41 @@ QZ_Type* QZ_Type::AddProperty(QZ_Container* owner, const char* name, const char*
   CallLog::Get().Record("AddProperty", this, owner,
                         std::string(m_name) + " desc=" + (description ? description : "-") + args);
   return this;
+}
+
+void QZ_Type::ExternalsMap(const char* block) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::string text;
+  if (block != nullptr) {
+    // Pairs until an empty name; an external name without its member name
+    // ends the map as well.
+    const char* p = block;
+    while (*p != '\0') {
+      const char* external = p;
+      p += std::strlen(p) + 1;
+      if (*p == '\0') break;
+      const char* member = p;
+      p += std::strlen(p) + 1;
+      pairs.emplace_back(external, member);
+      text += std::string(text.empty() ? "" : " ") + external + "->" + member;
+    }
+  }
+  CallLog::Get().Record("ExternalsMap", this, nullptr, Describe(this, m_name) + " " + text);
+  auto& maps = ExternalsMaps();
+  if (pairs.empty())
+    maps.erase(this);
+  else
+    maps[this] = std::move(pairs);
+}
+
+const char* QZ_Type::MappedExternal(const char* external) const {
+  const auto& maps = ExternalsMaps();
+  if (maps.empty()) return nullptr;
+  auto it = maps.find(this);
+  if (it == maps.end()) return nullptr;
+  for (const auto& pair : it->second)
+    if (YWValue::CompareCI(pair.first.c_str(), external) == 0) return pair.second.c_str();
+  return nullptr;
 }
 
 void QZ_Type::SetDims() {}
@@ -184,7 +236,8 @@ QZ_Type* QZ_Container::FindProperty(const char* name) const {
 // --- models --------------------------------------------------------------------
 
 QZ_ModelType::QZ_ModelType() = default;
-QZ_ModelType::~QZ_ModelType() = default;
+// What the model registered goes with it (equations.cpp).
+QZ_ModelType::~QZ_ModelType() { DropEquations(); }
 
 unsigned long QZ_ModelType::AddRef() {
   const unsigned long n = QZ_Container::AddRef();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "registry.h"
 #include "zebexp/arrays.h"
 #include "zebexp/log.h"
+#include "zebexp/routines.h"
 #include "zebexp/testing.h"
 
 namespace zebexp {
@@ -155,10 +157,27 @@ void QZ_VarParam::SetCurrentValue(const YWValue& value) {
   m_attributes->value = value;
 }
 
+void QZ_VarParam::SetCurrentValue(double value) {
+  if (CurrentValue().ValueType() == YWValue::kInteger && std::isfinite(value) &&
+      std::fabs(value) <= static_cast<double>(INT_MAX)) {
+    SetCurrentValue(YWValue(static_cast<int>(std::lround(value))));
+  } else {
+    SetCurrentValue(YWValue(value));
+  }
+}
+
+void QZ_VarParam::SetCurrentValue(const char* text) { SetCurrentValue(YWValue(text)); }
+
+bool QZ_VarParam::IsSolverVariable() const { return false; }
+bool QZ_VarParam::IsDefaultAssignment() const { return false; }
+
 // --- real variables --------------------------------------------------------------
 
 QZ_Variable::QZ_Variable() = default;
 QZ_Variable::~QZ_Variable() = default;
+bool QZ_Variable::IsSolverVariable() const { return true; }
+double QZ_Variable::QZ_UPPERValue() const { return CurrentUpper().Real(); }
+double QZ_Variable::QZ_LOWERValue() const { return CurrentLower().Real(); }
 void QZ_Variable::InitializeSystemAttributes() {
   Attributes fresh = BeginInitialisation(*this);
   Read(fresh->lower, QZ_DefaultLOWER());
@@ -374,3 +393,120 @@ const char* QZ_STRINGSET::QZ_ContainerId() { return "Set STRINGSET"; }
 QZ_INTEGERSET::QZ_INTEGERSET() : QZ_Set(false) { NoteInitialisation("INTEGERSET"); }
 QZ_INTEGERSET::~QZ_INTEGERSET() = default;
 const char* QZ_INTEGERSET::QZ_ContainerId() { return "Set INTEGERSET"; }
+
+// --- component lists ---------------------------------------------------------------
+
+namespace zebexp {
+
+struct ComponentListState {
+  std::vector<std::string> names;
+  int id = 0;          // the routine libraries' list id; 0 until one is taken
+  bool dirty = false;  // the names changed since the libraries last learnt them
+  bool defined = false;  // the libraries took the list under id
+  int depth = 0;
+  unsigned long brackets = 0;
+};
+
+namespace {
+
+// Routine list ids not held by a component list, lowest first.
+std::vector<int>& FreeListIds() {
+  static std::vector<int>* ids = [] {
+    auto* free = new std::vector<int>;
+    for (int id = kMaxComponentListId; id >= 1; --id) free->push_back(id);
+    return free;
+  }();
+  return *ids;
+}
+
+QZ_IncrementalUpdate* g_updateController = nullptr;
+
+}  // namespace
+
+void SetUpdateController(QZ_IncrementalUpdate* controller) { g_updateController = controller; }
+QZ_IncrementalUpdate* CurrentUpdateController() { return g_updateController; }
+
+}  // namespace zebexp
+
+QZ_COMPONENTLISTNAME::QZ_COMPONENTLISTNAME(bool init) : m_list(new zebexp::ComponentListState) {
+  if (init) InitializeSystemAttributes();
+}
+
+QZ_COMPONENTLISTNAME::~QZ_COMPONENTLISTNAME() {
+  if (m_list->id != 0) {
+    zebexp::DefineRoutineComponentList(m_list->id, nullptr, 0);
+    zebexp::FreeListIds().push_back(m_list->id);
+  }
+  delete m_list;
+}
+
+void QZ_COMPONENTLISTNAME::InitializeSystemAttributes() { NoteInitialisation("COMPONENTLISTNAME"); }
+const char* QZ_COMPONENTLISTNAME::QZ_ContainerId() { return "Parameter COMPONENTLISTNAME"; }
+
+void QZ_COMPONENTLISTNAME::SetComponents(const char* const* names, int count) {
+  m_list->names.clear();
+  for (int i = 0; names != nullptr && i < count; ++i)
+    m_list->names.emplace_back(names[i] != nullptr ? names[i] : "");
+  m_list->dirty = true;
+  zebexp::CallLog::Get().Record("SetComponents", this, nullptr,
+                                std::to_string(m_list->names.size()) + " component(s)");
+}
+
+int QZ_COMPONENTLISTNAME::ComponentCount() const { return static_cast<int>(m_list->names.size()); }
+
+const char* QZ_COMPONENTLISTNAME::Component(int index) const {
+  if (index < 0 || index >= ComponentCount()) return "";
+  return m_list->names[static_cast<std::size_t>(index)].c_str();
+}
+
+int QZ_COMPONENTLISTNAME::RoutineListId() {
+  zebexp::ComponentListState& list = *m_list;
+  if (!list.dirty) return list.defined ? list.id : 0;
+  list.dirty = false;
+  list.defined = false;
+  if (list.names.empty() || static_cast<int>(list.names.size()) > zebexp::kMaxListComponents)
+    return 0;
+  if (list.id == 0) {
+    std::vector<int>& free = zebexp::FreeListIds();
+    if (free.empty()) return 0;
+    list.id = free.back();
+    free.pop_back();
+  }
+  std::vector<const char*> names;
+  for (const std::string& n : list.names) names.push_back(n.c_str());
+  const int unknown =
+      zebexp::DefineRoutineComponentList(list.id, names.data(), static_cast<int>(names.size()));
+  // A list with names the libraries do not know is theirs to refuse at the
+  // call; only a list they could not take at all has no id.
+  list.defined = unknown >= 0;
+  return list.defined ? list.id : 0;
+}
+
+void QZ_COMPONENTLISTNAME::BeginPropertiesCall() {
+  ++m_list->depth;
+  ++m_list->brackets;
+}
+
+void QZ_COMPONENTLISTNAME::EndPropertiesCall() {
+  if (m_list->depth > 0) --m_list->depth;
+}
+
+int QZ_COMPONENTLISTNAME::PropertiesCallDepth() const { return m_list->depth; }
+unsigned long QZ_COMPONENTLISTNAME::PropertiesCallCount() const { return m_list->brackets; }
+
+// --- the update controller -------------------------------------------------------------
+
+QZ_IncrementalUpdate::QZ_IncrementalUpdate() = default;
+QZ_IncrementalUpdate::~QZ_IncrementalUpdate() {
+  if (zebexp::g_updateController == this) zebexp::g_updateController = nullptr;
+}
+
+long QZ_IncrementalUpdate::NotifyChanged(QZ_VarParamProp* v, int how) {
+  ++m_notices;
+  zebexp::CallLog::Get().Record("NotifyChanged", v, this,
+                                zebexp::detail::Describe(v, v != nullptr ? v->Name() : "") +
+                                    " how=" + std::to_string(how));
+  return 0;
+}
+
+bool QZ_IncrementalUpdate::IsActiveVariable(QZ_VarParamProp*) { return true; }

@@ -14,12 +14,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zebexp/routines.h"
 #include "zebexp/types.h"
 
 class QZ_VarParam;
 class QZ_COMPONENTLISTNAME;
+class QZ_IncrementalUpdate;
 class QZ_IntegerSetIter;
 class QZ_StringSetIter;
+class QZ_ModelTypeEx;
+class QZ_StructureTypeEx;
 struct DLLFunction;
 
 // One constant input of a procedure call: an integer, a real or a text,
@@ -72,7 +76,22 @@ struct ZEBEXP_API QZ_DynamicProcExtensions {
   // and asks the host for it; the one after the second pass checks that it
   // bound what the first did; any later one does nothing.
   virtual void LastArgument() = 0;
-  // (The equation counting and creation operations follow here.)
+  // Equation set-up, for a structure or a model owner. Counting (after the
+  // one pass of a set-up object): makes `group` the owner's current group,
+  // adds the call's equations (one per output element) to `eqnCount` and
+  // gives their non-zero entries, outputs x (solver-variable inputs + 1);
+  // negative, with nothing changed, for an object that is broken or whose
+  // pass is not complete. Creation (after both passes of a pattern object):
+  // one procedure equation per output element registered with the owner in
+  // `group`, its entries added through the cursors, then the call itself.
+  virtual int NZAndEqnContribution(QZ_StructureTypeEx* owner, int group, int& eqnCount) = 0;
+  virtual int NZAndEqnContribution(QZ_ModelTypeEx* owner, int group, int& eqnCount) = 0;
+  virtual void CreateEquationsAndSetGroup(int group, int key, int*& rows, int*& cols,
+                                          int& counter, QZ_StructureTypeEx* owner,
+                                          const char* name, int flag) = 0;
+  virtual void CreateEquationsAndSetGroup(int group, int key, int*& rows, int*& cols,
+                                          int& counter, QZ_ModelTypeEx* owner, const char* name,
+                                          int flag) = 0;
   // The next dimension size of the array argument just opened.
   virtual void SetDimensionSize(int size) = 0;
   // Binds v as the next element of the current argument.
@@ -111,6 +130,11 @@ class ZEBEXP_API QZ_ProcedureType : public IUnknown {
   virtual const char* DLLName() const = 0;
   // The component list the routine works on; none by default.
   virtual QZ_COMPONENTLISTNAME* ComponentListName() const;
+  // The host's residual request: one residual per output value from
+  // residualVector[residualPosition] on, the position moved past them in
+  // any case. The adapter answers it; this default has no routine to call
+  // and fails (kNotCallable) without writing.
+  virtual int Residuals(double* residualVector, int& residualPosition);
   // The host's pre-call and post-call requests; by default nothing is
   // called and the answer is 0.
   virtual int Precall(bool flag);
@@ -140,9 +164,12 @@ class ZEBEXP_API QZ_ProcedureType : public IUnknown {
   // object then holds no buffer and no table.
   void FinalizeConstruction(int firstOutputSlot, int slotCount);
 
-  // false: provides the derivative block, one real per output element per
-  // input value (zeroed; none when either count is 0). true: negates the
-  // derivatives the routine returned in it.
+  // false: provides the routine's derivative block m_pDerivatives, one
+  // real per output element per input value (zeroed; none when either count
+  // is 0). true: negates what the routine returned there, in place, so that
+  // it holds the derivatives of the residuals (output by output, input
+  // values fastest). The Jacobian's own block, m_pJacobianBlock, is not
+  // touched.
   void HandleDerivatives(bool negate);
 
   // Width in bytes of one value of an argument type code: 4 for integers
@@ -170,6 +197,44 @@ class ZEBEXP_API QZ_ProcedureType : public IUnknown {
   // Whether the solver solves for v: true for a variable, false for a
   // parameter or a set.
   bool IsSolverVariable(const QZ_VarParam& v) const;
+
+  // --- procedure call services -------------------------------------------------
+  // Negative statuses of a request; 0 or more is success.
+  static constexpr int kNoLibrary = -1;       // the routine library cannot be found or loaded
+  static constexpr int kIncompatible = -2;    // it does not serve the compatibility level
+  static constexpr int kNoEntry = -3;         // it has no such entry
+  static constexpr int kRoutineFailed = -4;   // the routine's failure flag was not 0
+  static constexpr int kNotCallable = -5;     // the object is broken or its blocks do not fit
+
+  // The host's record of the object's calls: the type of the last call
+  // handed to CheckIFailAndOutputs (CallTypeNone before any), and whether
+  // the last request that went for the routine failed, at the library, the
+  // entry or the check. A failed request leaves the output slots stale, so
+  // the adapter calls again at the next request whatever its inputs.
+  bool LastCall(CallType type) const { return m_lastCall == type; }
+  bool LastCallFailed() const { return m_bLastCallFailed; }
+  // The failure flag the last check was given (0 before any).
+  int LastFailureFlag() const { return m_lastFailureFlag; }
+
+  // Makes the routine callable at the compatibility level: loads its
+  // library (DLLName(), without regard to case), checks that it serves the
+  // level and finds the entry (ProcedureName()); sets m_pRoutine and, for
+  // a procedure with a component list, m_hostInteger to the list's routine
+  // list id. 0, or kNoLibrary, kIncompatible or kNoEntry (logged as
+  // "RoutineNotReady"). What it found is kept; a failure is tried again.
+  int EnsureCompatibleDLLLoaded(int level);
+  // The entry EnsureCompatibleDLLLoaded found, typed for the fourteen- and
+  // the sixteen-argument lists; null for a null or unready routine.
+  zebexp::Routine14 GetProcedureAddress(DLLFunction* routine);
+  zebexp::Routine16 GetProcedure13Address(DLLFunction* routine);
+  // Judges a call from the failure flag the routine left: 0 is success (0),
+  // any other value a failure (kRoutineFailed). Records `type` as the last
+  // call and whether it failed. The caller's flag asks for a failure to be
+  // logged ("RoutineFailed").
+  int CheckIFailAndOutputs(int failureFlag, CallType type, bool report);
+
+  // The update controller to tell of values written back, or null.
+  QZ_IncrementalUpdate* UpdateController() const;
 
   // The next `count` entries of the bound-variable table, from m_ppNextVar,
   // which moves past them; null (and the object broken) when the table does
@@ -229,7 +294,9 @@ class ZEBEXP_API QZ_ProcedureType : public IUnknown {
   double* m_pHostReals = nullptr;
   int m_nHostReals = 0;
   int m_hostInteger = 0;
-  // The routine's descriptor, from which the host gives its address.
+  // The routine's descriptor, from which the host gives its address; the
+  // host's, shared by every object that calls the same entry, set by
+  // EnsureCompatibleDLLLoaded.
   DLLFunction* m_pRoutine = nullptr;
   // The derivative block the adapter's Jacobian keeps between calls; the
   // adapter allocates it, the host frees it.
@@ -260,6 +327,10 @@ class ZEBEXP_API QZ_ProcedureType : public IUnknown {
   bool m_setup = false;
   int m_mode = 0;
   bool m_bBroken = false;
+  // The host's record of calls (LastCall, LastCallFailed).
+  CallType m_lastCall = CallTypeNone;
+  bool m_bLastCallFailed = false;
+  int m_lastFailureFlag = 0;
 };
 
 // Routines in the Fortran calling form: a text is a field of kTextBytes

@@ -9,6 +9,13 @@
 
 class QZ_Container;
 class QZ_Value;
+class QZ_VarParam;
+class QZ_SetIter;
+class QZ_EquationType;
+namespace zebexp {
+struct ModelEquations;
+class EquationRecord;
+}  // namespace zebexp
 
 // Root of every host object. Objects are reference counted; the last Release
 // deletes the object through its virtual destructor. Whoever allocates an
@@ -84,6 +91,17 @@ class ZEBEXP_API QZ_Type : public QZ_VarParamProp {
   virtual void SetDims();
   virtual const char* QZ_DefaultDESCRIPTION() const;
   virtual bool ContainerDerivesFrom(const char* id) const;
+
+  // The externals map of this member: how the external names of the
+  // sub-models reached through it (the member itself, or the elements of
+  // an array) read in the model that registered it. `block` is a sequence
+  // of zero-terminated names in pairs, external name then member name,
+  // ended by an empty name; it replaces the earlier map, and null clears
+  // it. The host copies the names.
+  virtual void ExternalsMap(const char* block);
+  // The member name that `external` maps to (without regard to case), or
+  // null when the map does not list it.
+  const char* MappedExternal(const char* external) const;
 };
 
 // An object that holds registered members.
@@ -116,6 +134,35 @@ class ZEBEXP_API QZ_ModelType : public QZ_Container {
   unsigned long AddRef() override;
 
   virtual long ExecuteAssignments(int a, int b);
+
+  // --- equations (zebexp/equations.h; defined in equations.cpp) ---------------
+  // The host's last group number in use; a model reads it as its group base.
+  static int m_stLastGroup;
+  // Set-up view: makes `group` current (and the last in use when it is
+  // higher); declares that the current group's equation uses a variable or a
+  // loop index; adds the entries of a procedure call; the model's total
+  // equation count, which is also the result.
+  void SetGroupLimits(int group);
+  void AddNonZero(QZ_VarParam& v);
+  void AddNonZero(QZ_SetIter& index);
+  void AddNonZeroCount(int count);
+  int SetLocalEqnCount(int total);
+  // Pattern view: registers an equation by name, or takes `equation` (one it
+  // cannot keep it destroys before the exception goes on), in `group` with
+  // the index `counter`, and advances `counter` by one. A null equation, or
+  // one registered before, is refused and leaves the counter.
+  void AddEquation(const char* name, int& counter, int group);
+  void AddEquation(QZ_EquationType* equation, int& counter, int group);
+  // Closes one branch of a run-time conditional block.
+  void AddConditional();
+
+ protected:
+  zebexp::ModelEquations& EquationState();
+
+ private:
+  friend class zebexp::EquationRecord;
+  void DropEquations();
+  zebexp::ModelEquations* m_pEquations = nullptr;
 };
 
 class ZEBEXP_API QZ_StructureType : public QZ_ModelType {

@@ -20,6 +20,7 @@ class QZ_Matrix;
 namespace zebexp {
 struct SystemAttributes;  // an object's own attributes; lives in the host
 struct SetState;          // a set's members and the arrays bound to it
+struct ComponentListState;  // a component list's names and routine list id
 
 // Fault injection: the nth system-attribute initialisation from now (1 = the
 // next) throws HostFault (zebexp/testing.h) before it changes anything; 0
@@ -62,6 +63,20 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   // Sets the object's own value (what a user does in the host); its
   // defaults are not affected. A set takes it as its new members.
   virtual void SetCurrentValue(const YWValue& value);
+  // The same for a number or a text. A number keeps the kind of the value
+  // the object holds: an integer value takes it rounded (when it fits),
+  // any other value takes it as a real. Null reads as the empty text.
+  void SetCurrentValue(double value);
+  void SetCurrentValue(const char* text);
+
+  // Whether the solver solves for the object: true for variables, false for
+  // parameters and sets. Constant for the object's life.
+  virtual bool IsSolverVariable() const;
+  // Whether a value the host writes back into the object goes through its
+  // Assign (true) or its SetCurrentValue (false). The stand-in keeps no
+  // marks of how a value came about and answers false: write-backs set the
+  // object's own value.
+  virtual bool IsDefaultAssignment() const;
 
  protected:
   // Makes `fresh` the object's own attributes (the object takes it over)
@@ -79,6 +94,12 @@ class ZEBEXP_API QZ_Variable : public QZ_VarParam {
   QZ_Variable();
   ~QZ_Variable() override;
   void InitializeSystemAttributes();
+
+  // Every object the solver solves for is one of these (IsSolverVariable).
+  bool IsSolverVariable() const override;  // true
+  // The variable's own bounds as reals (CurrentUpper, CurrentLower).
+  virtual double QZ_UPPERValue() const;
+  virtual double QZ_LOWERValue() const;
 
   // The host's answers for a real variable.
   QZ_Value* QZ_DefaultVALUE() const override;
@@ -207,3 +228,69 @@ class ZEBEXP_API QZ_INTEGERSET : public QZ_Set {
   }
   static const char* QZ_ContainerId();
 };
+
+// A component list: the components a model works on, by name. The routine
+// libraries know it under a list id of the host's, which travels to a
+// routine in the procedure's host integer (zebexp/procedures.h); a routine
+// call on the list's components is bracketed by BeginPropertiesCall and
+// EndPropertiesCall.
+class ZEBEXP_API QZ_COMPONENTLISTNAME : public QZ_VarParam {
+ public:
+  explicit QZ_COMPONENTLISTNAME(bool init = true);
+  // Gives the list id back; the routine libraries' list of that id is
+  // emptied.
+  ~QZ_COMPONENTLISTNAME() override;
+  QZ_COMPONENTLISTNAME(const QZ_COMPONENTLISTNAME&) = delete;
+  QZ_COMPONENTLISTNAME& operator=(const QZ_COMPONENTLISTNAME&) = delete;
+  void InitializeSystemAttributes();
+  static const char* QZ_ContainerId();
+
+  // Replaces the components (null names count as empty); the routine
+  // libraries learn them the next time a routine call asks for the id.
+  void SetComponents(const char* const* names, int count);
+  int ComponentCount() const;
+  const char* Component(int index) const;  // "" outside the list
+
+  // The id the routine libraries know the list by, defining it with them
+  // first when the components changed since; 0 (no list) when the list is
+  // empty, longer than the libraries take, or no id is free.
+  int RoutineListId();
+
+  // The bracket of a routine call on the list. The stand-in counts them.
+  void BeginPropertiesCall();
+  void EndPropertiesCall();
+  int PropertiesCallDepth() const;          // open brackets now
+  unsigned long PropertiesCallCount() const;  // brackets opened so far
+
+ private:
+  zebexp::ComponentListState* m_list;
+};
+
+// The host's update controller: told of every value that a procedure call
+// wrote back into a variable.
+class ZEBEXP_API QZ_IncrementalUpdate {
+ public:
+  QZ_IncrementalUpdate();
+  virtual ~QZ_IncrementalUpdate();
+  QZ_IncrementalUpdate(const QZ_IncrementalUpdate&) = delete;
+  QZ_IncrementalUpdate& operator=(const QZ_IncrementalUpdate&) = delete;
+
+  // `v` got a new value; `how` is 0 for a write-back of a routine's input.
+  // The stand-in counts the notices and records them in the call log; the
+  // result is 0.
+  virtual long NotifyChanged(QZ_VarParamProp* v, int how);
+  // Whether `v` takes part in the current update; the stand-in answers true.
+  virtual bool IsActiveVariable(QZ_VarParamProp* v);
+
+  unsigned long Notices() const { return m_notices; }
+
+ private:
+  unsigned long m_notices = 0;
+};
+
+namespace zebexp {
+// The update controller procedure calls report to (QZ_ProcedureType::
+// UpdateController); null (the default) for none. Not owned.
+void SetUpdateController(QZ_IncrementalUpdate* controller);
+QZ_IncrementalUpdate* CurrentUpdateController();
+}  // namespace zebexp

@@ -4,12 +4,13 @@
 
 #include "zebexp/api.h"
 
+#include "zebexp/equations.h"
 #include "zebexp/types.h"
 #include "zebexp/vars.h"
 
 // Each generic type takes (construct, container) like the types built on
 // it: construct runs its own build, container is where that build registers.
-class ZEBEXP_API QZ_GENERICMODEL : public QZ_ModelType {
+class ZEBEXP_API QZ_GENERICMODEL : public QZ_ModelTypeEx {
  public:
   explicit QZ_GENERICMODEL(bool construct = true, QZ_Container* container = nullptr);
   ~QZ_GENERICMODEL() override;
@@ -29,7 +30,7 @@ class ZEBEXP_API QZ_GENERICSTREAM : public QZ_GENERICMODEL {
   bool ContainerDerivesFrom(const char* id) const override;
 };
 
-class ZEBEXP_API QZ_GENERICPORT : public QZ_PortType {
+class ZEBEXP_API QZ_GENERICPORT : public QZ_PortTypeEx {
  public:
   explicit QZ_GENERICPORT(bool construct = true, QZ_Container* container = nullptr);
   ~QZ_GENERICPORT() override;
@@ -39,7 +40,7 @@ class ZEBEXP_API QZ_GENERICPORT : public QZ_PortType {
   bool ContainerDerivesFrom(const char* id) const override;
 };
 
-class ZEBEXP_API QZ_GENERICSTRUCTURE : public QZ_StructureType {
+class ZEBEXP_API QZ_GENERICSTRUCTURE : public QZ_StructureTypeEx {
  public:
   explicit QZ_GENERICSTRUCTURE(bool construct = true, QZ_Container* container = nullptr);
   ~QZ_GENERICSTRUCTURE() override;

@@ -1,0 +1,586 @@
+#include "zebexp/equations.h"
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "registry.h"
+#include "zebexp/log.h"
+#include "zebexp/procedures.h"
+#include "zebexp/vars.h"
+
+using zebexp::CallLog;
+using zebexp::Token;
+using zebexp::detail::Describe;
+using zebexp::detail::Intern;
+
+namespace zebexp {
+
+struct EquationBody {
+  std::string name;
+  QZ_ModelType* owner = nullptr;
+  int group = 0;
+  int index = -1;
+  std::vector<Token> tokens;
+  int entries = 0;
+  QZ_ProcedureType* procedure = nullptr;
+  int number = 0;
+};
+
+struct ModelEquations {
+  struct NonZero {
+    QZ_VarParam* variable;
+    int group;
+    int indexValue;
+  };
+  struct Call {
+    QZ_ProcedureType* procedure;
+    int group;
+  };
+  struct Condition {
+    std::string name;
+    int first = 0;
+    int depth = 0;
+    int last = -1;
+    std::vector<Token> tokens;
+  };
+
+  // Set-up view.
+  int currentGroup = 0;
+  std::vector<int> groupsOpened;
+  std::vector<NonZero> nonZeroCalls;
+  int nonZeroCount = 0;
+  int localEqnCount = -1;
+
+  // Pattern view. The equations and calls hold what they hold until
+  // ForgetPattern.
+  std::vector<QZ_EquationType*> equations;
+  std::vector<Call> calls;
+  std::vector<Condition> conditions;
+  bool conditionOpen = false;
+  int conditionals = 0;
+  std::unordered_map<const QZ_VarParam*, int> columns;
+  int patternEntries = 0;
+  int strayCalls = 0;
+
+  ModelEquations() = default;
+  ModelEquations(const ModelEquations&) = delete;
+  ModelEquations& operator=(const ModelEquations&) = delete;
+  ~ModelEquations() { ForgetPattern(); }
+
+  static EquationBody& Body(const QZ_EquationType& e) { return *e.m_body; }
+
+  // Destroys the equations and releases the calls. The lists are emptied
+  // first, so that nothing reads them while their objects go.
+  void ForgetPattern() {
+    std::vector<QZ_EquationType*> held;
+    held.swap(equations);
+    std::vector<Call> registered;
+    registered.swap(calls);
+    for (QZ_EquationType* e : held) delete e;
+    for (const Call& c : registered)
+      if (c.procedure != nullptr) c.procedure->Release();
+    conditions.clear();
+    conditionOpen = false;
+    conditionals = 0;
+    columns.clear();
+    patternEntries = 0;
+    strayCalls = 0;
+  }
+
+  QZ_EquationType* WithIndex(int index) const {
+    for (auto it = equations.rbegin(); it != equations.rend(); ++it)
+      if (Body(**it).index == index) return *it;
+    return nullptr;
+  }
+
+  int ColumnOf(const QZ_VarParam& v) {
+    const auto found = columns.find(&v);
+    if (found != columns.end()) return found->second;
+    const int column = static_cast<int>(columns.size());
+    columns.emplace(&v, column);
+    return column;
+  }
+
+  // Where the tokens of equation `index` go: the open condition, or the
+  // equation. Null (and the call counted as stray) when there is neither.
+  std::vector<Token>* Target(const QZ_ModelType& self, int index, EquationBody** equation,
+                             const char* op) {
+    *equation = nullptr;
+    if (conditionOpen) return &conditions.back().tokens;
+    QZ_EquationType* e = WithIndex(index);
+    if (e == nullptr) {
+      Stray(self, op, "no equation with index " + std::to_string(index));
+      return nullptr;
+    }
+    *equation = &Body(*e);
+    return &(*equation)->tokens;
+  }
+
+  void Stray(const QZ_ModelType& self, const char* op, const std::string& why) {
+    ++strayCalls;
+    CallLog::Get().Record("StrayEquationCall", &self, nullptr, std::string(op) + ": " + why);
+  }
+
+  void AddToken(const QZ_ModelType& self, const Token& token, int index, const char* op,
+                const std::string& text) {
+    EquationBody* equation = nullptr;
+    std::vector<Token>* tokens = Target(self, index, &equation, op);
+    if (tokens == nullptr) return;
+    tokens->push_back(token);
+    CallLog::Get().Record(op, &self, nullptr, text + " index=" + std::to_string(index));
+  }
+
+  // An operand that is also a non-zero entry: in an equation (never in a
+  // condition), written through the cursors. A variable's column is its
+  // place among the distinct variables of the entries; a loop index has -1.
+  void AddEntry(const QZ_ModelType& self, const Token& token, int*& rows, int*& cols, int index,
+                const char* op, const std::string& text) {
+    EquationBody* equation = nullptr;
+    std::vector<Token>* tokens = Target(self, index, &equation, op);
+    if (tokens == nullptr) return;
+    tokens->push_back(token);
+    int column = -1;
+    if (equation != nullptr) {
+      if (token.variable != nullptr) column = ColumnOf(*token.variable);
+      ++equation->entries;
+      ++patternEntries;
+      if (rows != nullptr) *rows++ = index;
+      if (cols != nullptr) *cols++ = column;
+    }
+    CallLog::Get().Record(op, &self, token.variable,
+                          text + " index=" + std::to_string(index) +
+                              (equation != nullptr ? " column=" + std::to_string(column) : ""));
+  }
+};
+
+namespace {
+
+std::string SetText(const YWValue& set) {
+  std::string text;
+  const bool texts = (set.ValueType() & 5) != 0;  // a set of texts has bit 0 or bit 2
+  for (int i = 0, n = set.SetSize(); i < n; ++i) {
+    if (i != 0) text += ",";
+    text += texts ? std::string(set.String(i)) : std::to_string(set.Integer(i));
+  }
+  return text;
+}
+
+Token Operator(int code) {
+  Token t;
+  t.kind = Token::kOperator;
+  t.code = code;
+  return t;
+}
+
+Token Constant(Token::Kind kind, int code, double real, const char* text) {
+  Token t;
+  t.kind = kind;
+  t.code = code;
+  t.real = real;
+  t.text = text;
+  return t;
+}
+
+}  // namespace
+
+// --- the expression interface, once for the three kinds ---------------------------
+
+struct Expressions {
+  static void ResetExpressions(QZ_ModelType& self, ModelEquations& st) {
+    st.ForgetPattern();
+    CallLog::Get().Record("ResetExpressions", &self, nullptr, Describe(&self, self.Name()));
+  }
+  static void AddOp(QZ_ModelType& self, ModelEquations& st, EOp op, int index) {
+    st.AddToken(self, Operator(op), index, "AddOp", "op=" + std::to_string(static_cast<int>(op)));
+  }
+  static void AddSet(QZ_ModelType& self, ModelEquations& st, const YWValue& set, int index) {
+    const std::string text = SetText(set);
+    st.AddToken(self, Constant(Token::kSet, set.SetSize(), 0.0, Intern(text.c_str())), index,
+                "AddTerm", "set={" + text + "}");
+  }
+  static void AddSpec(QZ_ModelType& self, ModelEquations& st, QZ_SpecType spec, int index) {
+    st.AddToken(self, Constant(Token::kSpec, spec, 0.0, ""), index, "AddTerm",
+                "spec=" + std::to_string(static_cast<int>(spec)));
+  }
+  static void AddText(QZ_ModelType& self, ModelEquations& st, const char* text, int index) {
+    const char* kept = Intern(text);
+    st.AddToken(self, Constant(Token::kText, 0, 0.0, kept), index, "AddTerm",
+                std::string("text=\"") + kept + "\"");
+  }
+  static void AddReal(QZ_ModelType& self, ModelEquations& st, double value, int index) {
+    st.AddToken(self, Constant(Token::kReal, 0, value, ""), index, "AddTerm",
+                "real=" + std::to_string(value));
+  }
+  static void AddInteger(QZ_ModelType& self, ModelEquations& st, int value, int index) {
+    st.AddToken(self, Constant(Token::kInteger, value, 0.0, ""), index, "AddTerm",
+                "integer=" + std::to_string(value));
+  }
+  static void AddVariable(QZ_ModelType& self, ModelEquations& st, QZ_VarParam& v, int*& rows,
+                          int*& cols, int index) {
+    Token t;
+    t.kind = Token::kVariable;
+    t.variable = &v;
+    st.AddEntry(self, t, rows, cols, index, "AddTerm", "variable=" + Describe(&v, v.Name()));
+  }
+  static void AddIndex(QZ_ModelType& self, ModelEquations& st, QZ_IntegerSetIter& iter, int*& rows,
+                       int*& cols, int index) {
+    const int value = iter.More() ? iter.Current() : 0;
+    st.AddEntry(self, Constant(Token::kIntegerIndex, value, 0.0, ""), rows, cols, index, "AddTerm",
+                "loop index=" + std::to_string(value));
+  }
+  static void AddIndex(QZ_ModelType& self, ModelEquations& st, QZ_StringSetIter& iter, int*& rows,
+                       int*& cols, int index) {
+    const char* value = Intern(iter.More() ? iter.Current() : "");
+    st.AddEntry(self, Constant(Token::kTextIndex, 0, 0.0, value), rows, cols, index, "AddTerm",
+                std::string("loop index=") + value);
+  }
+  static void AddCondExpress(QZ_ModelType& self, ModelEquations& st, int first, const char* name,
+                             int depth) {
+    if (st.conditionOpen) st.Stray(self, "AddCondExpress", "the previous condition was not closed");
+    ModelEquations::Condition c;
+    c.name = name != nullptr ? name : "";
+    c.first = first;
+    c.depth = depth;
+    st.conditions.push_back(std::move(c));
+    st.conditionOpen = true;
+    CallLog::Get().Record("AddCondExpress", &self, nullptr,
+                          st.conditions.back().name + " first=" + std::to_string(first) +
+                              " depth=" + std::to_string(depth));
+  }
+  static void EndCondExpress(QZ_ModelType& self, ModelEquations& st, int index) {
+    if (!st.conditionOpen) {
+      st.Stray(self, "EndCondExpress", "no open condition");
+      return;
+    }
+    st.conditions.back().last = index;
+    st.conditionOpen = false;
+    CallLog::Get().Record("EndCondExpress", &self, nullptr, "index=" + std::to_string(index));
+  }
+  static void AddProcExpression(QZ_ModelType& self, ModelEquations& st,
+                                QZ_ProcedureType* procedure, int number, int index,
+                                const char* name) {
+    QZ_EquationType* e = st.WithIndex(index);
+    if (e == nullptr || procedure == nullptr) {
+      st.Stray(self, "AddProcExpression",
+               e == nullptr ? "no equation with index " + std::to_string(index) : "no procedure");
+      return;
+    }
+    EquationBody& body = ModelEquations::Body(*e);
+    body.procedure = procedure;
+    body.number = number;
+    CallLog::Get().Record("AddProcExpression", &self, procedure,
+                          std::string(name != nullptr ? name : "") +
+                              " number=" + std::to_string(number) +
+                              " index=" + std::to_string(index));
+  }
+  static void AddProcCall(QZ_ModelType& self, ModelEquations& st, QZ_ProcedureType* procedure,
+                          int group) {
+    st.calls.push_back({procedure, group});
+    if (procedure != nullptr) procedure->AddRef();
+    CallLog::Get().Record("AddProcCall", &self, procedure, "group=" + std::to_string(group));
+  }
+};
+
+}  // namespace zebexp
+
+using zebexp::Expressions;
+using zebexp::ModelEquations;
+
+// --- QZ_ModelType ------------------------------------------------------------------
+
+int QZ_ModelType::m_stLastGroup = 0;
+
+zebexp::ModelEquations& QZ_ModelType::EquationState() {
+  if (m_pEquations == nullptr) m_pEquations = new ModelEquations;
+  return *m_pEquations;
+}
+
+void QZ_ModelType::DropEquations() {
+  delete m_pEquations;
+  m_pEquations = nullptr;
+}
+
+void QZ_ModelType::SetGroupLimits(int group) {
+  ModelEquations& st = EquationState();
+  st.groupsOpened.push_back(group);
+  st.currentGroup = group;
+  if (group > m_stLastGroup) m_stLastGroup = group;
+  CallLog::Get().Record("SetGroupLimits", this, nullptr, "group=" + std::to_string(group));
+}
+
+void QZ_ModelType::AddNonZero(QZ_VarParam& v) {
+  ModelEquations& st = EquationState();
+  st.nonZeroCalls.push_back({&v, st.currentGroup, 0});
+  if (st.nonZeroCount < INT_MAX) ++st.nonZeroCount;
+  CallLog::Get().Record("AddNonZero", this, &v, Describe(&v, v.Name()));
+}
+
+void QZ_ModelType::AddNonZero(QZ_SetIter& index) {
+  ModelEquations& st = EquationState();
+  const auto* integers = dynamic_cast<const QZ_IntegerSetIter*>(&index);
+  const int value = integers != nullptr && integers->More() ? integers->Current() : index.Index();
+  st.nonZeroCalls.push_back({nullptr, st.currentGroup, value});
+  if (st.nonZeroCount < INT_MAX) ++st.nonZeroCount;
+  CallLog::Get().Record("AddNonZero", this, nullptr, "loop index=" + std::to_string(value));
+}
+
+void QZ_ModelType::AddNonZeroCount(int count) {
+  ModelEquations& st = EquationState();
+  if (count < 0 || count > INT_MAX - st.nonZeroCount) {
+    st.Stray(*this, "AddNonZeroCount", "count " + std::to_string(count) + " out of range");
+    return;
+  }
+  st.nonZeroCount += count;
+  CallLog::Get().Record("AddNonZeroCount", this, nullptr, std::to_string(count));
+}
+
+int QZ_ModelType::SetLocalEqnCount(int total) {
+  EquationState().localEqnCount = total;
+  CallLog::Get().Record("SetLocalEqnCount", this, nullptr, std::to_string(total));
+  return total;
+}
+
+void QZ_ModelType::AddEquation(const char* name, int& counter, int group) {
+  AddEquation(new QZ_EquationType(name), counter, group);
+}
+
+void QZ_ModelType::AddEquation(QZ_EquationType* equation, int& counter, int group) {
+  ModelEquations& st = EquationState();
+  if (equation == nullptr) {
+    st.Stray(*this, "AddEquation", "no equation");
+    return;
+  }
+  zebexp::EquationBody& body = ModelEquations::Body(*equation);
+  if (body.owner != nullptr) {
+    st.Stray(*this, "AddEquation", "equation " + body.name + " registered before");
+    return;
+  }
+  if (counter == INT_MAX) {
+    delete equation;
+    st.Stray(*this, "AddEquation", "equation counter at its limit");
+    return;
+  }
+  try {
+    st.equations.push_back(equation);
+  } catch (...) {
+    delete equation;  // taken in every case
+    throw;
+  }
+  body.owner = this;
+  body.group = group;
+  body.index = counter;
+  ++counter;
+  CallLog::Get().Record("AddEquation", this, equation,
+                        body.name + " group=" + std::to_string(group) +
+                            " index=" + std::to_string(body.index));
+}
+
+void QZ_ModelType::AddConditional() {
+  ++EquationState().conditionals;
+  CallLog::Get().Record("AddConditional", this, nullptr, "");
+}
+
+// --- the three kinds ---------------------------------------------------------------
+
+#define ZEBEXP_DEFINE_MODEL_EXTENSIONS(CLASS)                                                     \
+  void CLASS::ResetExpressions() { Expressions::ResetExpressions(*this, EquationState()); }       \
+  void CLASS::AddOp(EOp op, int index) { Expressions::AddOp(*this, EquationState(), op, index); } \
+  void CLASS::AddTerm(QZ_StrSetValue& set, int index) {                                           \
+    Expressions::AddSet(*this, EquationState(), set, index);                                      \
+  }                                                                                               \
+  void CLASS::AddTerm(QZ_IntSetValue& set, int index) {                                           \
+    Expressions::AddSet(*this, EquationState(), set, index);                                      \
+  }                                                                                               \
+  void CLASS::AddTerm(QZ_SetValue& set, int index) {                                              \
+    Expressions::AddSet(*this, EquationState(), set, index);                                      \
+  }                                                                                               \
+  void CLASS::AddTerm(QZ_SpecType spec, int index) {                                              \
+    Expressions::AddSpec(*this, EquationState(), spec, index);                                    \
+  }                                                                                               \
+  void CLASS::AddTerm(const char* text, int index) {                                              \
+    Expressions::AddText(*this, EquationState(), text, index);                                    \
+  }                                                                                               \
+  void CLASS::AddTerm(double value, int index) {                                                  \
+    Expressions::AddReal(*this, EquationState(), value, index);                                   \
+  }                                                                                               \
+  void CLASS::AddTerm(int value, int index) {                                                     \
+    Expressions::AddInteger(*this, EquationState(), value, index);                                \
+  }                                                                                               \
+  void CLASS::AddTerm(QZ_VarParam& v, int*& rows, int*& cols, int index) {                        \
+    Expressions::AddVariable(*this, EquationState(), v, rows, cols, index);                       \
+  }                                                                                               \
+  void CLASS::AddTerm(QZ_IntegerSetIter& iter, int*& rows, int*& cols, int index) {               \
+    Expressions::AddIndex(*this, EquationState(), iter, rows, cols, index);                       \
+  }                                                                                               \
+  void CLASS::AddTerm(QZ_StringSetIter& iter, int*& rows, int*& cols, int index) {                \
+    Expressions::AddIndex(*this, EquationState(), iter, rows, cols, index);                       \
+  }                                                                                               \
+  void CLASS::AddCondExpress(int first, const char* name, int depth) {                            \
+    Expressions::AddCondExpress(*this, EquationState(), first, name, depth);                      \
+  }                                                                                               \
+  void CLASS::EndCondExpress(int index) {                                                         \
+    Expressions::EndCondExpress(*this, EquationState(), index);                                   \
+  }                                                                                               \
+  void CLASS::AddProcExpression(QZ_ProcedureType* procedure, int number, int index,               \
+                                const char* name) {                                               \
+    Expressions::AddProcExpression(*this, EquationState(), procedure, number, index, name);       \
+  }
+
+QZ_ModelTypeEx::QZ_ModelTypeEx() = default;
+QZ_ModelTypeEx::~QZ_ModelTypeEx() = default;
+ZEBEXP_DEFINE_MODEL_EXTENSIONS(QZ_ModelTypeEx)
+void QZ_ModelTypeEx::AddProcCall(QZ_ProcedureType* procedure, int group) {
+  Expressions::AddProcCall(*this, EquationState(), procedure, group);
+}
+
+QZ_StructureTypeEx::QZ_StructureTypeEx() = default;
+QZ_StructureTypeEx::~QZ_StructureTypeEx() = default;
+ZEBEXP_DEFINE_MODEL_EXTENSIONS(QZ_StructureTypeEx)
+void QZ_StructureTypeEx::AddProcCall(QZ_ProcedureType* procedure, int group) {
+  Expressions::AddProcCall(*this, EquationState(), procedure, group);
+}
+
+QZ_PortTypeEx::QZ_PortTypeEx() = default;
+QZ_PortTypeEx::~QZ_PortTypeEx() = default;
+ZEBEXP_DEFINE_MODEL_EXTENSIONS(QZ_PortTypeEx)
+
+#undef ZEBEXP_DEFINE_MODEL_EXTENSIONS
+
+// --- equations ---------------------------------------------------------------------
+
+QZ_EquationType::QZ_EquationType(const char* name) : m_body(new zebexp::EquationBody) {
+  try {
+    m_body->name = name != nullptr ? name : "";
+  } catch (...) {
+    delete m_body;
+    throw;
+  }
+}
+
+QZ_EquationType::~QZ_EquationType() { delete m_body; }
+
+const char* QZ_EquationType::Name() const { return m_body->name.c_str(); }
+QZ_ModelType* QZ_EquationType::Owner() const { return m_body->owner; }
+int QZ_EquationType::Group() const { return m_body->group; }
+int QZ_EquationType::Index() const { return m_body->index; }
+int QZ_EquationType::TokenCount() const { return static_cast<int>(m_body->tokens.size()); }
+
+Token QZ_EquationType::TokenAt(int i) const {
+  if (i < 0 || i >= TokenCount()) return Token{};
+  return m_body->tokens[static_cast<std::size_t>(i)];
+}
+
+int QZ_EquationType::EntryCount() const { return m_body->entries; }
+QZ_ProcedureType* QZ_EquationType::ProcedureExpression() const { return m_body->procedure; }
+int QZ_EquationType::ProcedureEquationNumber() const { return m_body->number; }
+
+QZ_ProcedureEquationType::QZ_ProcedureEquationType(QZ_ProcedureType* procedure, int number,
+                                                   int key, QZ_ModelType* owner, const char* name,
+                                                   int index, int flag, const char* label)
+    : QZ_EquationType(name),
+      m_procedure(procedure),
+      m_number(number),
+      m_key(key),
+      m_flag(flag),
+      m_constructedIndex(index),
+      m_madeFor(owner),
+      m_label(Intern(label)) {
+  CallLog::Get().Record("ProcedureEquation", this, procedure,
+                        std::string(Name()) + m_label + " number=" + std::to_string(number) +
+                            " key=" + std::to_string(key) + " index=" + std::to_string(index) +
+                            " flag=" + std::to_string(flag));
+  // Last: nothing after it may fail, so a refused construction holds nothing.
+  if (m_procedure != nullptr) m_procedure->AddRef();
+}
+
+QZ_ProcedureEquationType::~QZ_ProcedureEquationType() {
+  if (m_procedure != nullptr) m_procedure->Release();
+}
+
+// --- the record ----------------------------------------------------------------------
+
+namespace zebexp {
+
+const ModelEquations* EquationRecord::State() const { return m_model->m_pEquations; }
+
+namespace {
+template <class T>
+bool Inside(const std::vector<T>& list, int i) {
+  return i >= 0 && static_cast<std::size_t>(i) < list.size();
+}
+}  // namespace
+
+int EquationRecord::CurrentGroup() const { return State() ? State()->currentGroup : 0; }
+int EquationRecord::GroupsOpened() const {
+  return State() ? static_cast<int>(State()->groupsOpened.size()) : 0;
+}
+int EquationRecord::GroupOpened(int i) const {
+  return State() && Inside(State()->groupsOpened, i) ? State()->groupsOpened[i] : 0;
+}
+int EquationRecord::NonZeroCalls() const {
+  return State() ? static_cast<int>(State()->nonZeroCalls.size()) : 0;
+}
+QZ_VarParam* EquationRecord::NonZeroVariable(int i) const {
+  return State() && Inside(State()->nonZeroCalls, i) ? State()->nonZeroCalls[i].variable : nullptr;
+}
+int EquationRecord::NonZeroGroup(int i) const {
+  return State() && Inside(State()->nonZeroCalls, i) ? State()->nonZeroCalls[i].group : 0;
+}
+int EquationRecord::NonZeroIndexValue(int i) const {
+  return State() && Inside(State()->nonZeroCalls, i) ? State()->nonZeroCalls[i].indexValue : 0;
+}
+int EquationRecord::NonZeroCount() const { return State() ? State()->nonZeroCount : 0; }
+int EquationRecord::LocalEqnCount() const { return State() ? State()->localEqnCount : -1; }
+
+int EquationRecord::EquationCount() const {
+  return State() ? static_cast<int>(State()->equations.size()) : 0;
+}
+QZ_EquationType* EquationRecord::Equation(int i) const {
+  return State() && Inside(State()->equations, i) ? State()->equations[i] : nullptr;
+}
+QZ_EquationType* EquationRecord::EquationWithIndex(int index) const {
+  return State() ? State()->WithIndex(index) : nullptr;
+}
+int EquationRecord::ProcedureCallCount() const {
+  return State() ? static_cast<int>(State()->calls.size()) : 0;
+}
+QZ_ProcedureType* EquationRecord::ProcedureCall(int i) const {
+  return State() && Inside(State()->calls, i) ? State()->calls[i].procedure : nullptr;
+}
+int EquationRecord::ProcedureCallGroup(int i) const {
+  return State() && Inside(State()->calls, i) ? State()->calls[i].group : 0;
+}
+int EquationRecord::ConditionCount() const {
+  return State() ? static_cast<int>(State()->conditions.size()) : 0;
+}
+const char* EquationRecord::ConditionName(int i) const {
+  return State() && Inside(State()->conditions, i) ? State()->conditions[i].name.c_str() : "";
+}
+int EquationRecord::ConditionFirst(int i) const {
+  return State() && Inside(State()->conditions, i) ? State()->conditions[i].first : 0;
+}
+int EquationRecord::ConditionDepth(int i) const {
+  return State() && Inside(State()->conditions, i) ? State()->conditions[i].depth : 0;
+}
+int EquationRecord::ConditionLast(int i) const {
+  return State() && Inside(State()->conditions, i) ? State()->conditions[i].last : -1;
+}
+int EquationRecord::ConditionTokenCount(int i) const {
+  return State() && Inside(State()->conditions, i)
+             ? static_cast<int>(State()->conditions[i].tokens.size())
+             : 0;
+}
+Token EquationRecord::ConditionToken(int i, int t) const {
+  if (!State() || !Inside(State()->conditions, i) || !Inside(State()->conditions[i].tokens, t))
+    return Token{};
+  return State()->conditions[i].tokens[t];
+}
+int EquationRecord::ConditionalCount() const { return State() ? State()->conditionals : 0; }
+int EquationRecord::PatternEntryCount() const { return State() ? State()->patternEntries : 0; }
+int EquationRecord::StrayCalls() const { return State() ? State()->strayCalls : 0; }
+
+}  // namespace zebexp

@@ -1,0 +1,157 @@
+#include "zebexp/references.h"
+
+#include <cassert>
+#include <exception>
+#include <string>
+
+#include "reference_access.h"
+#include "registry.h"
+#include "zebexp/log.h"
+
+using zebexp::CallLog;
+using zebexp::ReferenceAccess;
+using zebexp::detail::Describe;
+
+// --- external references ------------------------------------------------------------
+
+QZ_ExternalBase::QZ_ExternalBase(QZ_Container* owner) { m_owner = owner; }
+
+QZ_ExternalBase::QZ_ExternalBase(const QZ_ExternalBase& other) : QZ_Type(), m_link(other.m_link) {}
+
+QZ_ExternalBase& QZ_ExternalBase::operator=(const QZ_ExternalBase& other) {
+  QZ_Type::operator=(other);
+  m_link = other.m_link;
+  return *this;
+}
+
+QZ_ExternalBase::~QZ_ExternalBase() = default;
+
+QZ_ExternalBase* QZ_ExternalBase::AddProperty(QZ_Container* owner, const char* name,
+                                              const char* description, int direction, bool flag) {
+  QZ_Type::AddProperty(owner, name, description, direction, flag);
+  return this;
+}
+
+void QZ_ExternalBase::Link(QZ_Type* object) { m_link = object; }
+
+// --- global links --------------------------------------------------------------------
+
+QZ_GlobalBase::QZ_GlobalBase(QZ_Container* owner) { m_owner = owner; }
+
+QZ_GlobalBase& QZ_GlobalBase::operator=(const QZ_GlobalBase& other) {
+  if (this == &other) return *this;
+  QZ_Type::operator=(other);
+  if (m_binder != nullptr) ReferenceAccess::Forget(*m_binder, this);
+  m_link = other.m_link;
+  m_binder = other.m_binder;
+  if (m_binder != nullptr) ReferenceAccess::Track(*m_binder, this);
+  return *this;
+}
+
+QZ_GlobalBase::~QZ_GlobalBase() {
+  if (m_binder != nullptr) ReferenceAccess::Forget(*m_binder, this);
+}
+
+QZ_GlobalBase* QZ_GlobalBase::AddProperty(QZ_Container* owner, const char* name,
+                                          const char* description, int direction, bool flag) {
+  QZ_Type::AddProperty(owner, name, description, direction, flag);
+  return this;
+}
+
+// --- global-structure references -----------------------------------------------------
+
+QZ_GlobalStructureRefBase::QZ_GlobalStructureRefBase(QZ_ModelType* model)
+    : QZ_STRINGPARAMETER(true), m_link(model) {}
+
+QZ_GlobalStructureRefBase& QZ_GlobalStructureRefBase::operator=(
+    const QZ_GlobalStructureRefBase& other) {
+  QZ_STRINGPARAMETER::operator=(other);
+  return *this;
+}
+
+QZ_GlobalStructureRefBase::~QZ_GlobalStructureRefBase() {
+  if (m_binder != nullptr) ReferenceAccess::Forget(*m_binder, this);
+}
+
+QZ_GlobalStructureRefBase* QZ_GlobalStructureRefBase::AddProperty(QZ_Container* owner,
+                                                                  const char* name,
+                                                                  const char* description,
+                                                                  int direction, bool flag) {
+  QZ_Type::AddProperty(owner, name, description, direction, flag);
+  return this;
+}
+
+// --- virtual references ----------------------------------------------------------------
+
+QZ_VirtualBase::QZ_VirtualBase(QZ_Type* attached) : QZ_STRINGPARAMETER(false), m_link(attached) {}
+
+QZ_VirtualBase& QZ_VirtualBase::operator=(const QZ_VirtualBase& other) {
+  QZ_STRINGPARAMETER::operator=(other);
+  return *this;
+}
+
+QZ_VirtualBase::~QZ_VirtualBase() { DropOwned(); }
+
+QZ_Type* QZ_VirtualBase::AddProperty(QZ_Container* owner, const char* name, const char* description,
+                                     int direction, bool flag) {
+  return QZ_Type::AddProperty(owner, name, description, direction, flag);
+}
+
+void QZ_VirtualBase::DropOwned() {
+  if (m_owned) {
+    QZ_Type* doomed = m_link;
+    m_link = nullptr;
+    m_owned = false;
+    delete doomed;
+  }
+}
+
+void QZ_VirtualBase::Attach(QZ_Type* object) {
+  if (object == m_link) return;
+  DropOwned();
+  m_link = object;
+  CallLog::Get().Record("Attach", this, object, Describe(this, m_name));
+}
+
+bool QZ_VirtualBase::AttachDefault() {
+  QZ_Type* fresh = nullptr;
+  std::string why = "no object";
+  try {
+    fresh = NewDefaultVirtual();
+  } catch (const std::exception& e) {
+    why = e.what();
+  } catch (...) {
+    why = "unknown exception";
+  }
+  if (fresh == nullptr) {
+    CallLog::Get().Record("AttachDefault failed", this, nullptr,
+                          Describe(this, m_name) + " " + why);
+    return false;
+  }
+  DropOwned();
+  m_link = fresh;
+  m_owned = true;
+  CallLog::Get().Record("AttachDefault", this, fresh, Describe(this, m_name));
+  return true;
+}
+
+// --- the host's own external references ------------------------------------------------
+
+#define ZEBEXP_HOST_EXTERNAL_DEFINE(T)                                                     \
+  QZ_External<T>::QZ_External() : QZ_ExternalBase(nullptr) {}                              \
+  QZ_External<T>::QZ_External(const QZ_External& other) : QZ_ExternalBase(other) {}        \
+  QZ_External<T>::~QZ_External() = default;                                                \
+  QZ_External<T>& QZ_External<T>::operator=(const QZ_External& other) {                    \
+    QZ_ExternalBase::operator=(other);                                                     \
+    return *this;                                                                          \
+  }                                                                                        \
+  T& QZ_External<T>::operator*() {                                                         \
+    QZ_Type* link = ExternalLink();                                                        \
+    assert(link != nullptr && "external reference dereferenced before the host bound it"); \
+    return *static_cast<T*>(link);                                                         \
+  }                                                                                        \
+  const char* QZ_External<T>::ExternalTypeName() { return T::QZ_ContainerId(); }
+ZEBEXP_HOST_EXTERNAL_DEFINE(QZ_INTEGERPARAMETER)
+ZEBEXP_HOST_EXTERNAL_DEFINE(QZ_STRINGPARAMETER)
+ZEBEXP_HOST_EXTERNAL_DEFINE(QZ_REALPARAMETER)
+ZEBEXP_HOST_EXTERNAL_DEFINE(QZ_STRINGSET)

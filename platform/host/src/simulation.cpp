@@ -1,0 +1,281 @@
+#include "zebexp/simulation.h"
+
+#include <cstring>
+#include <exception>
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "reference_access.h"
+#include "registry.h"
+#include "zebexp/arrays.h"
+#include "zebexp/log.h"
+#include "zebexp/references.h"
+#include "zebexp/values.h"
+#include "zebexp/vars.h"
+
+namespace zebexp {
+
+struct SimulationState {
+  QZ_Container globals;                          // the global parameters, under their names
+  std::map<std::string, QZ_Type*> globalByName;  // exact names; the simulation owns them
+  struct Structure {
+    std::string name;
+    QZ_ModelType* object;
+    bool counted;  // the simulation holds one of its references
+  };
+  std::vector<Structure> structures;
+  std::unordered_set<QZ_GlobalBase*> links;                      // bound to a global here
+  std::unordered_set<QZ_GlobalStructureRefBase*> structureRefs;  // bound to a structure here
+};
+
+void ReferenceAccess::Track(Simulation& simulation, QZ_GlobalBase* link) {
+  simulation.m_state->links.insert(link);
+}
+void ReferenceAccess::Forget(Simulation& simulation, QZ_GlobalBase* link) {
+  simulation.m_state->links.erase(link);
+}
+void ReferenceAccess::Forget(Simulation& simulation, QZ_GlobalStructureRefBase* ref) {
+  simulation.m_state->structureRefs.erase(ref);
+}
+
+namespace {
+
+using detail::Describe;
+
+bool Same(const char* a, const char* b) {
+  return a != nullptr && b != nullptr && !std::strcmp(a, b);
+}
+
+// Whether `target` is of the kind an external reference declares: the host
+// tells the kinds apart by the declared type's container identifier.
+bool OfDeclaredKind(QZ_ExternalBase& reference, QZ_Type* target) {
+  const char* id = reference.ExternalTypeName();
+  if (id == nullptr || target == nullptr) return false;
+  if (Same(id, QZ_REALVARIABLE::QZ_ContainerId()))
+    return dynamic_cast<QZ_REALVARIABLE*>(target) != nullptr;
+  if (Same(id, QZ_STRINGPARAMETER::QZ_ContainerId()))
+    return dynamic_cast<QZ_STRINGPARAMETER*>(target) != nullptr;
+  if (Same(id, QZ_REALPARAMETER::QZ_ContainerId()))
+    return dynamic_cast<QZ_REALPARAMETER*>(target) != nullptr;
+  if (Same(id, QZ_INTEGERPARAMETER::QZ_ContainerId()))
+    return dynamic_cast<QZ_INTEGERPARAMETER*>(target) != nullptr;
+  if (Same(id, QZ_LOGICALPARAMETER::QZ_ContainerId()))
+    return dynamic_cast<QZ_LOGICALPARAMETER*>(target) != nullptr;
+  if (Same(id, QZ_STRINGSET::QZ_ContainerId()))
+    return dynamic_cast<QZ_STRINGSET*>(target) != nullptr;
+  if (Same(id, QZ_INTEGERSET::QZ_ContainerId()))
+    return dynamic_cast<QZ_INTEGERSET*>(target) != nullptr;
+  if (Same(id, QZ_Matrix::QZ_ContainerId())) return dynamic_cast<QZ_Matrix*>(target) != nullptr;
+  if (Same(id, QZ_MULTIPORT_BaseType::QZ_ContainerId()))
+    return dynamic_cast<QZ_MULTIPORT_BaseType*>(target) != nullptr;
+  // A model, port or structure type: the candidate's own derivation test.
+  return dynamic_cast<QZ_ModelType*>(target) != nullptr && target->ContainerDerivesFrom(id);
+}
+
+// One pass of Bind over a member tree.
+class Binder {
+ public:
+  Binder(Simulation& simulation, SimulationState& state)
+      : m_simulation(simulation), m_state(state) {}
+
+  int Unbound() const { return m_unbound; }
+
+  // Binds the references among the members of a container before it goes
+  // deeper, so a sub-model finds its enclosing model's references bound.
+  void Walk(QZ_Type* object) {
+    if (object == nullptr || !m_visited.insert(object).second) return;
+    m_path.push_back(object);
+    if (auto* container = dynamic_cast<QZ_Container*>(object)) {
+      for (int i = 0; i < container->PropertyCount(); ++i) BindMember(container->Property(i));
+      for (int i = 0; i < container->PropertyCount(); ++i) Walk(container->Property(i));
+    } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
+      for (int i = 0; i < array->ElementCount(); ++i) Walk(array->Element(i));
+    } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
+      Walk(reference->VirtualLink());
+    }
+    m_path.pop_back();
+  }
+
+ private:
+  void BindMember(QZ_Type* member) {
+    if (auto* external = dynamic_cast<QZ_ExternalBase*>(member))
+      BindExternal(*external);
+    else if (auto* link = dynamic_cast<QZ_GlobalBase*>(member))
+      BindGlobal(*link);
+    else if (auto* ref = dynamic_cast<QZ_GlobalStructureRefBase*>(member))
+      BindStructure(*ref);
+    else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(member))
+      BindVirtual(*reference);
+  }
+
+  void Report(const void* reference, const void* target, const std::string& text) {
+    CallLog::Get().Record("Bind", reference, target, text);
+  }
+  void Refuse(const void* reference, const std::string& text) {
+    ++m_unbound;
+    CallLog::Get().Record("Bind refused", reference, nullptr, text);
+  }
+
+  // The path's last object is the holder. The name goes up the path, through
+  // the map of every object it leaves, and is looked up in every enclosing
+  // model on the way.
+  void BindExternal(QZ_ExternalBase& reference) {
+    std::string name = reference.Name();
+    const std::string what = std::string("external ") + reference.Name();
+    if (name.empty()) {
+      reference.Link(nullptr);
+      Refuse(&reference, what + ": not registered");
+      return;
+    }
+    for (std::size_t level = m_path.size(); level-- > 0;) {
+      const QZ_Type* object = m_path[level];
+      if (level + 1 < m_path.size()) {
+        if (auto* enclosing = dynamic_cast<const QZ_Container*>(object)) {
+          if (QZ_Type* found = enclosing->FindProperty(name.c_str())) {
+            QZ_Type* target = Target(found);
+            if (target != nullptr && OfDeclaredKind(reference, target)) {
+              reference.Link(target);
+              Report(&reference, target,
+                     what + " -> " + Describe(enclosing, enclosing->Name()) + "." + name);
+              return;
+            }
+            reference.Link(nullptr);
+            Refuse(&reference, what + ": " + Describe(enclosing, enclosing->Name()) + "." + name +
+                                   (target == nullptr ? " is an unbound reference"
+                                                      : " is not of the declared kind"));
+            return;
+          }
+        }
+      }
+      if (const char* mapped = object->MappedExternal(name.c_str())) name = mapped;
+    }
+    reference.Link(nullptr);
+    Refuse(&reference, what + ": no enclosing model has " + name);
+  }
+
+  // What a member found for an external stands for: a reference passes on
+  // its link.
+  static QZ_Type* Target(QZ_Type* found) {
+    if (auto* external = dynamic_cast<QZ_ExternalBase*>(found)) return external->ExternalLink();
+    if (auto* link = dynamic_cast<QZ_GlobalBase*>(found)) return link->GlobalLink();
+    return found;
+  }
+
+  void BindGlobal(QZ_GlobalBase& link) {
+    const std::string name = link.Name();
+    const std::string what = "global " + name;
+    if (name.empty()) {
+      Refuse(&link, what + ": not registered");
+      return;
+    }
+    QZ_Type* global = nullptr;
+    auto it = m_state.globalByName.find(name);
+    if (it != m_state.globalByName.end()) {
+      global = it->second;
+    } else {
+      std::string why = "no default object";
+      try {
+        global = link.NewDefaultGlobal();
+      } catch (const std::exception& e) {
+        why = e.what();
+      } catch (...) {
+        why = "unknown exception";
+      }
+      if (global == nullptr) {
+        Refuse(&link, what + ": " + why);
+        return;
+      }
+      m_state.globalByName.emplace(name, global);
+      global->AddProperty(&m_state.globals, name.c_str(), link.Description(), 0, false);
+    }
+    if (Simulation* before = ReferenceAccess::Binder(link)) ReferenceAccess::Forget(*before, &link);
+    ReferenceAccess::Set(link, global, &m_simulation);
+    m_state.links.insert(&link);
+    Report(&link, global, what);
+  }
+
+  void BindStructure(QZ_GlobalStructureRefBase& ref) {
+    const char* name = ref.CurrentValue().String();
+    const std::string what = std::string("structure ") + ref.Name() + " = \"" + name + "\"";
+    QZ_ModelType* structure = m_simulation.GlobalStructure(name);
+    if (Simulation* before = ReferenceAccess::Binder(ref)) ReferenceAccess::Forget(*before, &ref);
+    ReferenceAccess::Set(ref, nullptr, nullptr);
+    if (structure == nullptr) {
+      Refuse(&ref, what + ": no such global structure");
+      return;
+    }
+    if (!ref.CheckCompatibleStructureType(structure)) {
+      Refuse(&ref, what + ": not of the declared type");
+      return;
+    }
+    ReferenceAccess::Set(ref, structure, &m_simulation);
+    m_state.structureRefs.insert(&ref);
+    Report(&ref, structure, what);
+  }
+
+  void BindVirtual(QZ_VirtualBase& reference) {
+    const std::string what = std::string("virtual ") + reference.Name();
+    if (reference.VirtualLink() != nullptr || reference.AttachDefault()) {
+      Report(&reference, reference.VirtualLink(), what);
+      return;
+    }
+    Refuse(&reference, what + ": no object attached and no default instance");
+  }
+
+  Simulation& m_simulation;
+  SimulationState& m_state;
+  std::vector<const QZ_Type*> m_path;  // from the top to the object walked
+  std::unordered_set<const QZ_Type*> m_visited;
+  int m_unbound = 0;
+};
+
+}  // namespace
+
+Simulation::Simulation() : m_state(new SimulationState) {}
+
+Simulation::~Simulation() {
+  for (QZ_GlobalBase* link : m_state->links) ReferenceAccess::Set(*link, nullptr, nullptr);
+  for (QZ_GlobalStructureRefBase* ref : m_state->structureRefs)
+    ReferenceAccess::Set(*ref, nullptr, nullptr);
+  for (auto& entry : m_state->globalByName) delete entry.second;
+  for (auto& entry : m_state->structures)
+    if (entry.counted) entry.object->Release();
+  delete m_state;
+}
+
+QZ_Type* Simulation::Global(const char* name) const {
+  if (name == nullptr) return nullptr;
+  auto it = m_state->globalByName.find(name);
+  return it == m_state->globalByName.end() ? nullptr : it->second;
+}
+
+int Simulation::GlobalCount() const { return static_cast<int>(m_state->globalByName.size()); }
+
+bool Simulation::AddGlobalStructure(const char* name, QZ_ModelType* structure) {
+  if (structure == nullptr || name == nullptr || *name == '\0' || GlobalStructure(name) != nullptr)
+    return false;
+  // A structure that is not reference counted belongs to whoever made it,
+  // who keeps it alive as long as the simulation.
+  const bool counted = structure->RefCount() > 0;
+  if (counted) structure->AddRef();
+  m_state->structures.push_back(SimulationState::Structure{name, structure, counted});
+  return true;
+}
+
+QZ_ModelType* Simulation::GlobalStructure(const char* name) const {
+  if (name == nullptr) return nullptr;
+  for (const auto& entry : m_state->structures)
+    if (YWValue::CompareCI(entry.name.c_str(), name) == 0) return entry.object;
+  return nullptr;
+}
+
+int Simulation::Bind(QZ_Container& top) {
+  Binder binder(*this, *m_state);
+  binder.Walk(&top);
+  return binder.Unbound();
+}
+
+}  // namespace zebexp
