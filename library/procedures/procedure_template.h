@@ -98,6 +98,8 @@ class QZ_EXPORT QZ_ProcedureTemplate : public Base, public QZ_DynamicProcExtensi
   // residuals, Jacobian); 0 when no call was needed, negative on failure
   // (procedure_invoke.h).
   int CallFn(QZ_ProcedureType::CallType type, bool flag);
+  // The derivative rows of the call's equations (procedure_jacobian.h).
+  int Jacobian(double* values, int& position) override;
   // The residuals of the outputs: output variable minus routine value.
   int Residuals(double* residualVector, int& residualPosition) override;
   // Writes inputs the routine changed back into their variables.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "procedures/procedure_invoke.h"
+#include "procedures/procedure_jacobian.h"
 #include "procedures/procedure_equations.h"
 #include "procedures/procedure_operations.h"
 #include "procedures/procedure_template.h"
@@ -28,6 +29,13 @@ QZ_PROC_ADAPTER::~QZ_ProcedureTemplate() {
 QZ_PROC_TEMPLATE
 int QZ_PROC_ADAPTER::CallFn(QZ_ProcedureType::CallType type, bool flag) {
   return qz::proc::CallFn(*this, &AdapterView, type, flag, [](QZ_ProcedureType& base) {
+    static_cast<Proc&>(base).NegateDerivatives();
+  });
+}
+
+QZ_PROC_TEMPLATE
+int QZ_PROC_ADAPTER::Jacobian(double* values, int& position) {
+  return qz::proc::Jacobian(*this, &AdapterView, values, position, [](QZ_ProcedureType& base) {
     static_cast<Proc&>(base).NegateDerivatives();
   });
 }

@@ -66,6 +66,12 @@ using Probe2 = ProbeProc<2, 1, 0, 2>;
 using Probe4 = ProbeProc<3, 1, 0, 4>;
 using ProbeNone = ProbeProc<0, 1, 0, 2>;
 using ProbeWide = ProbeProc<5, 1, 1, 1>;
+// The derivative tests' shapes: three scalars in; a scalar, a constant and
+// an array in and two scalars out; T, P and a composition in (the shape of
+// the single-phase property routines).
+using Probe3 = ProbeProc<3, 1, 0, 2>;
+using ProbeLayout = ProbeProc<3, 2, 1, 2>;
+using ProbeTwin = ProbeProc<3, 1, 1, 2>;
 
 }  // namespace qztest
 
@@ -77,4 +83,7 @@ QZTEST_PROBE(2, 1, 0, 2)
 QZTEST_PROBE(3, 1, 0, 4)
 QZTEST_PROBE(0, 1, 0, 2)
 QZTEST_PROBE(5, 1, 1, 1)
+QZTEST_PROBE(3, 1, 0, 2)
+QZTEST_PROBE(3, 2, 1, 2)
+QZTEST_PROBE(3, 1, 1, 2)
 #undef QZTEST_PROBE

@@ -28,6 +28,8 @@ check "variable-input tables" "$(count " u $name::IsVariableInput\(int\)::bIsVar
 check "adapter instantiations" "$(count " vtable for QZ_ProcedureTemplate<$name, ")" 174
 check "adapter destructors" \
   "$(count "QZ_ProcedureTemplate<$name, [0-9]+, [0-9]+, [0-9]+, QZ_ProcedureType_[FC], [124]>::~QZ_ProcedureTemplate\(\)$")" 174
+check "adapter derivative rows" \
+  "$(count "QZ_ProcedureTemplate<$name, [0-9]+, [0-9]+, [0-9]+, QZ_ProcedureType_[FC], [124]>::Jacobian\(double\*, int&\)$")" 174
 check "own AlwaysCall" "$(count " $name::AlwaysCall\(\)$")" 29
 check "own ReturnsDerivatives" "$(count " $name::ReturnsDerivatives\(\)$")" 50
 check "own PresetOutputs" "$(count " $name::PresetOutputs\(\) const$")" 33

@@ -18,15 +18,39 @@ ProbeState g_state;
 // Buffer unit `unit` (from 0) of a buffer whose offsets carry base 1.
 void PutReal(double* buffer, int unit, double x) { std::memcpy(buffer + unit, &x, sizeof x); }
 
-// The scripted outputs, changes and text, at the first output's unit.
+// The scripted outputs (unless the smooth function gives them), changes and
+// text, at the first output's unit.
 void Act(double* buffer, const int* outputOffsets) {
   if (buffer == nullptr) return;
-  if (outputOffsets != nullptr)
+  if (outputOffsets != nullptr && !g_state.smooth)
     for (int k = 0; k < g_state.outputCount; ++k)
       PutReal(buffer, outputOffsets[0] - 1 + k, g_state.outputs[k]);
   for (int c = 0; c < g_state.changeCount; ++c)
     PutReal(buffer, g_state.changeUnit[c], g_state.changeValue[c]);
   if (g_state.textUnit >= 0) std::memcpy(buffer + g_state.textUnit, g_state.text, 40);
+  if (g_state.callNumberUnit >= 0)
+    PutReal(buffer, g_state.callNumberUnit, static_cast<double>(g_state.calls));
+}
+
+// Keeps the units the test asked for, as this call found them.
+void See(const double* buffer) {
+  const unsigned long n = g_state.calls;
+  if (buffer == nullptr || n == 0 || n > ProbeState::kHistory) return;
+  for (int u = 0; u < g_state.seenUnits && u < ProbeState::kSeenUnits; ++u)
+    std::memcpy(&g_state.seen[n - 1][u], buffer + u, sizeof(double));
+}
+
+// The smooth function of the input values at units 0 .. inputs - 1.
+void Smooth(double* buffer, const int* outputOffsets, double* block, int outputs, int inputs,
+            int callType) {
+  if (buffer == nullptr || outputOffsets == nullptr || inputs < 1 || inputs > 64) return;
+  double x[64];
+  std::memcpy(x, buffer, sizeof(double) * static_cast<unsigned>(inputs));
+  for (int i = 0; i < outputs; ++i) {
+    PutReal(buffer, outputOffsets[0] - 1 + i, SmoothValue(x, inputs, i));
+    if (callType == 4 && block != nullptr)
+      for (int j = 0; j < inputs; ++j) block[i * inputs + j] = SmoothDerivative(x, inputs, i, j);
+  }
 }
 
 void Derivatives(double* block, int count, int callType) {
@@ -54,8 +78,14 @@ QZT_EXPORT void YW55IF_probe(double* a1, int* a2, double* a3, int* a4, int* a5, 
   s.realCount = *a10;
   s.outputElements = *a12;
   s.inputValues = *a13;
+  See(a1);
+  if (s.failOnCall == s.calls) {
+    *a7 = 4;
+    return;
+  }
+  if (s.smooth) Smooth(a3, a6, a11, *a12, *a13, *a14);
   Act(a3, a6);
-  Derivatives(a11, *a12 * *a13, *a14);
+  if (!s.smooth) Derivatives(a11, *a12 * *a13, *a14);
   if (s.scribble) {
     *a10 = -77;
     *a14 = 3;

@@ -4,6 +4,8 @@
 // given and do what the test scripted; QZT_Probe() gives the test both.
 #pragma once
 
+#include <cmath>
+
 struct ProbeState {
   // --- the script -------------------------------------------------------------
   static constexpr int kLeaveFlag = -1000;    // leave the failure flag as found
@@ -19,6 +21,21 @@ struct ProbeState {
   bool scribble = false;  // write into the call-type, real-count and scratch copies
   int hostIntegerOut = kKeepInteger;
   double derivativeScale = 0.0;  // call type 4: entry i of the block becomes (i + 1) x this
+  // Fourteen arguments: every output element the call names (argument 12)
+  // becomes SmoothValue (below) of the input values it names (argument 13),
+  // read from unit 0 on, as a declaration whose inputs are all real lays
+  // them out; call type 4 also fills the block with SmoothDerivative.
+  // Replaces outputCount and derivativeScale.
+  bool smooth = false;
+  // Fourteen arguments too: the call of this number (1 = the first) fails
+  // with 4 and writes nothing; the call's number, as a real, written into
+  // a unit; units 0.. recorded for each call as the call found them.
+  unsigned long failOnCall = 0;
+  int callNumberUnit = -1;
+  static constexpr int kHistory = 64;
+  static constexpr int kSeenUnits = 8;
+  int seenUnits = 0;
+  double seen[kHistory][kSeenUnits] = {};  // by call number - 1
 
   // --- what the last call received -----------------------------------------------
   unsigned long calls = 0;
@@ -37,3 +54,19 @@ struct ProbeState {
 };
 
 extern "C" ProbeState* QZT_Probe();
+
+// The probe's smooth function of n >= 1 inputs x: output i is
+//   sum_j (1 + i + j / 2) (sin x_j + x_j^2) + (i + 1) x_0 x_(n-1),
+// and its derivative by x_j.
+inline double SmoothWeight(int i, int j) { return 1.0 + i + 0.5 * j; }
+inline double SmoothValue(const double* x, int n, int i) {
+  double f = (i + 1) * x[0] * x[n - 1];
+  for (int j = 0; j < n; ++j) f += SmoothWeight(i, j) * (std::sin(x[j]) + x[j] * x[j]);
+  return f;
+}
+inline double SmoothDerivative(const double* x, int n, int i, int j) {
+  double d = SmoothWeight(i, j) * (std::cos(x[j]) + 2.0 * x[j]);
+  if (j == 0) d += (i + 1) * x[n - 1];
+  if (j == n - 1) d += (i + 1) * x[0];
+  return d;
+}

@@ -2,7 +2,7 @@
 // library and entry (loaded by name through the routine loader and kept in
 // one shared record per entry), the judgement of the routine's failure flag
 // with the record of the object's calls, the derivatives taken over from the
-// routine, and the default residual request.
+// routine, and the default residual and derivative requests.
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -63,6 +63,14 @@ std::string Name(const QZ_ProcedureType& p) {
 }
 
 }  // namespace
+
+int QZ_ProcedureType::Jacobian(double*, int& position) {
+  const std::int64_t rows = m_nOutputValues > 0 ? m_nOutputValues : 0;
+  const std::int64_t length = (m_nSolverInputs > 0 ? m_nSolverInputs : 0) + std::int64_t{1};
+  if (position >= 0 && position + rows * length <= INT32_MAX)
+    position += static_cast<int>(rows * length);
+  return kNotCallable;
+}
 
 int QZ_ProcedureType::Residuals(double*, int& residualPosition) {
   if (m_nOutputValues > 0) residualPosition += m_nOutputValues;

@@ -130,6 +130,12 @@ class ZEBEXP_API QZ_ProcedureType : public IUnknown {
   virtual const char* DLLName() const = 0;
   // The component list the routine works on; none by default.
   virtual QZ_COMPONENTLISTNAME* ComponentListName() const;
+  // The host's derivative request: the rows of the object's equations from
+  // values[position] on, one row per output value of (solver-variable
+  // inputs + 1) entries, the position moved past them in any case. The
+  // adapter answers it; this default has no routine to differentiate and
+  // fails (kNotCallable) without writing.
+  virtual int Jacobian(double* values, int& position);
   // The host's residual request: one residual per output value from
   // residualVector[residualPosition] on, the position moved past them in
   // any case. The adapter answers it; this default has no routine to call
@@ -205,6 +211,7 @@ class ZEBEXP_API QZ_ProcedureType : public IUnknown {
   static constexpr int kNoEntry = -3;         // it has no such entry
   static constexpr int kRoutineFailed = -4;   // the routine's failure flag was not 0
   static constexpr int kNotCallable = -5;     // the object is broken or its blocks do not fit
+  static constexpr int kNoMemory = -6;        // a block the request needs could not be had
 
   // The host's record of the object's calls: the type of the last call
   // handed to CheckIFailAndOutputs (CallTypeNone before any), and whether
@@ -298,9 +305,11 @@ class ZEBEXP_API QZ_ProcedureType : public IUnknown {
   // host's, shared by every object that calls the same entry, set by
   // EnsureCompatibleDLLLoaded.
   DLLFunction* m_pRoutine = nullptr;
-  // The derivative block the adapter's Jacobian keeps between calls; the
-  // adapter allocates it, the host frees it.
+  // The derivative block the adapter's Jacobian keeps between calls for
+  // finite differences (laid out as m_pDerivatives) and its count of reals;
+  // the adapter allocates it from MyAllocate, the host frees it.
   double* m_pJacobianBlock = nullptr;
+  int m_nJacobianBlock = 0;
   // The host's own flag; the adapter clears it at construction.
   bool m_bHostFlag = false;
 
