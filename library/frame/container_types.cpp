@@ -1,25 +1,10 @@
+// The common operations of the 93 types of container_types.def.
+
 #include "frame/container_types.h"
 
-#include "frame/helpers.h"
+#include "frame/container_ops.h"
 
-#define QZ_KIND_TEXT_MODEL "Model"
-#define QZ_KIND_TEXT_PORT "Port"
-#define QZ_KIND_TEXT_STRUCTURE "Structure"
-
-// The base is built with construction disabled so it registers nothing of its
-// own; the type's build registers everything, the base's members first.
-#define QZ_CONTAINER_TYPE(KIND, NAME, BASE)                                                  \
-  QZ_##NAME::QZ_##NAME(bool construct, QZ_Container* container) : BASE(false, container) {   \
-    m_container = container;                                                                 \
-    if (construct) Construct();                                                              \
-  }                                                                                          \
-  QZ_##NAME::~QZ_##NAME() = default;                                                         \
-  const char* QZ_##NAME::QZ_ContainerId() { return QZ_KIND_TEXT_##KIND " " #NAME "\tV10"; } \
-  const char* QZ_##NAME::QZ_DefaultDESCRIPTION() const { return QZ_ContainerId(); }          \
-  bool QZ_##NAME::ContainerDerivesFrom(const char* id) const {                               \
-    return qz::EqualNoCase(id, QZ_ContainerId()) || BASE::ContainerDerivesFrom(id);          \
-  }                                                                                          \
-  void QZ_##NAME::Construct() { BASE::Construct(); }
+#define QZ_CONTAINER_TYPE(KIND, NAME, BASE) QZ_CONTAINER_DEFINE(KIND, NAME, BASE)
 #include "frame/container_types.def"
 
 namespace {

@@ -1,30 +1,19 @@
 // The library's model, port and structure types, one class per row of
-// container_types.def.
+// container_types.def, each with the common operations of
+// frame/container_kit.h and the rows of its family's body (if any).
 #pragma once
 
 #include "export.h"
+#include "frame/container_kit.h"
 #include "quorlith/generic.h"
+#include "types/value_types.h"
 
-// What every container type declares. The four plain fields close each
-// level of a derivation chain.
-#define QZ_CONTAINER_COMMON(NAME)                                               \
- public:                                                                        \
-  explicit QZ_##NAME(bool construct = true, QZ_Container* container = nullptr); \
-  ~QZ_##NAME() override;                                                        \
-  QZ_##NAME& operator*() { return *this; }                                      \
-  static const char* QZ_ContainerId();                                          \
-  const char* QZ_DefaultDESCRIPTION() const override;                           \
-  bool ContainerDerivesFrom(const char* id) const override;                     \
-  void Construct();                                                             \
-  int m_groupBase = 0;                                                          \
-  int m_ownEquationCount = 0;                                                   \
-  int m_ownPatternCount = 0;                                                    \
-  QZ_Container* m_container = nullptr;
+// The bodies of the types built so far, family by family. A family header
+// only defines QZ_BODY_<NAME> macros; it may name any type that stands
+// above its own in container_types.def.
+#include "streams/work_heat.h"
 
-#define QZ_CONTAINER_TYPE(KIND, NAME, BASE)      \
-  class QZ_EXPORT QZ_##NAME : public BASE {      \
-    QZ_CONTAINER_COMMON(NAME)                    \
-  };
+#define QZ_CONTAINER_TYPE(KIND, NAME, BASE) QZ_CONTAINER_CLASS(KIND, NAME, BASE)
 #include "frame/container_types.def"
 
 namespace qz {

@@ -394,10 +394,14 @@ TEST_F(ArrayTest, AnElementThatCannotBeMadeIsMissingUntilMadeLater) {
     QZ_ARRAY_S<QZ_WORKPORT, QZ_WORKPORT> ports;
     ports.SetDim(names);
 
-    if (throwing)
-      zebexp::FailConstructionAt(2);
-    else
+    if (throwing) {
+      // The first construction of element B: after all that element A makes.
+      const std::uint64_t before = zebexp::ConstructionCount();
+      { QZ_WORKPORT probe(true, nullptr); }
+      zebexp::FailConstructionAt(zebexp::ConstructionCount() - before + 1);
+    } else {
       zebexp::FailAllocationAt(2);
+    }
     EXPECT_EQ(names.SetMembers(Texts({"A", "B", "C"})), QZ_Set::kElementsMissing);
     EXPECT_EQ(ports.ElementCount(), 2);
     EXPECT_EQ(ports.MissingElements(), 1);

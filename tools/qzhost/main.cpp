@@ -4,8 +4,15 @@
 //
 //   qzhost [--plugin PATH]            every top-level type and port: create,
 //                                     summarise, release (the default job)
-//   qzhost [--plugin PATH] TYPE ...   create each type and print its members
-//                                     and the host calls it made
+//   qzhost [--plugin PATH] [--connect PORT ...] [--calls] TYPE ...
+//                                     create each type, drive its life
+//                                     (dimensions, assignments, both equation
+//                                     views) and print its members, the
+//                                     assignments it made (number, target,
+//                                     value), its equations as text and the
+//                                     check that its two views agree; the
+//                                     named ports count as connected, and
+//                                     --calls adds every host call
 //   qzhost [--plugin PATH] --value-type NAME
 //                                     make one variable or parameter type from
 //                                     the plug-in's exported class and print the
@@ -30,8 +37,12 @@
 #include "procedures/declarations.h"
 #include "types/value_types.h"
 #include "zebexp/alloc.h"
+#include "zebexp/assignment_log.h"
+#include "zebexp/consistency.h"
 #include "zebexp/log.h"
 #include "zebexp/procedures.h"
+#include "zebexp/render.h"
+#include "zebexp/simulation.h"
 #include "zebexp/vars.h"
 
 namespace {
@@ -538,36 +549,119 @@ QZ_ModelType* TryCreate(Host& host, const TypeRow& row) {
   }
 }
 
+// The host's life of one object after its construction: references bound,
+// dimensions, assignments with the host's arguments (1, 0), then both
+// equation views, checked against each other.
+struct Life {
+  int unbound = 0;
+  zebexp::ConsistencyReport check;
+};
+
+Life Drive(QZ_ModelType& object, zebexp::Simulation& simulation) {
+  Life life;
+  life.unbound = simulation.Bind(object);
+  object.SetDims();
+  object.ExecuteAssignments(1, 0);
+  life.check = zebexp::CheckConsistency(object, 0);
+  return life;
+}
+
+// A refusal for references the host could not bind is the host's problem
+// (a type that needs an enclosing model), not the type's.
+bool LifeOk(const Life& life) {
+  return life.check.ok() || (life.unbound > 0 && life.check.setUpResult < 0);
+}
+
 bool Summarise(Host& host, const TypeRow& row) {
   QZ_ModelType* object = TryCreate(host, row);
   if (object == nullptr) return false;
-  const bool ok = object->RefCount() == 1;
-  std::printf("%-4s %-22s %-9s %-36s members %d\n", ok ? "ok" : "FAIL", row.name, row.kind,
-              Printable(object->QZ_DefaultDESCRIPTION()).c_str(), object->PropertyCount());
-  object->Release();
+  bool ok = object->RefCount() == 1;
+  const std::string description = Printable(object->QZ_DefaultDESCRIPTION());
+  const int members = object->PropertyCount();
+  std::string equations = "-";
+  {
+    zebexp::Simulation simulation;
+    const Life life = Drive(*object, simulation);
+    ok = ok && LifeOk(life);
+    equations = life.check.setUpResult < 0 ? "refused"
+                                            : std::to_string(life.check.patternResult);
+    if (!life.check.ok() && !LifeOk(life))
+      std::fprintf(stderr, "qzhost: %s: %s\n", row.name, life.check.Text().c_str());
+    object->Release();
+  }
+  std::printf("%-4s %-22s %-9s %-36s members %3d  equations %s\n", ok ? "ok" : "FAIL", row.name,
+              row.kind, description.c_str(), members, equations.c_str());
   return ok;
 }
 
-bool Show(Host& host, const TypeRow& row) {
+bool Show(Host& host, const TypeRow& row, const std::vector<const char*>& connected, bool calls) {
   zebexp::CallLog::Get().Clear();
+  zebexp::AssignmentLog::Get().Clear();
   QZ_ModelType* object = TryCreate(host, row);
   if (object == nullptr) return false;
   std::printf("%s (%s) %s\n", row.name, row.kind, Printable(object->QZ_DefaultDESCRIPTION()).c_str());
   std::printf("members: %d\n", object->PropertyCount());
   for (int i = 0; i < object->PropertyCount(); ++i) {
     const QZ_Type* m = object->Property(i);
-    std::printf("  %-24s dir %d  %s\n", m->Name(), m->Direction(),
-                m->Description() ? m->Description() : "");
+    std::string kind;
+    if (dynamic_cast<const QZ_PortType*>(m) != nullptr)
+      kind = "  port kind " + std::to_string(m->HostPortType());
+    std::printf("  %-24s dir %d  %s%s\n", m->Name(), m->Direction(),
+                m->Description() ? m->Description() : "", kind.c_str());
   }
-  std::printf("host calls:\n");
-  for (const zebexp::HostCall& c : zebexp::CallLog::Get().Calls())
-    std::printf("  %-28s %s\n", c.op.c_str(), Printable(c.text.c_str()).c_str());
+  bool ok = true;
+  for (const char* name : connected) {
+    auto* port = dynamic_cast<QZ_GENERICPORT*>(object->FindProperty(name));
+    if (port == nullptr) {
+      std::fprintf(stderr, "qzhost: %s has no port %s\n", row.name, name);
+      ok = false;
+      continue;
+    }
+    port->IsConnected.SetCurrentValue(YWValue(true));
+  }
+  {
+    zebexp::Simulation simulation;
+    const Life life = Drive(*object, simulation);
+    const zebexp::Names names(object);
+    const auto& records = zebexp::AssignmentLog::Get().Records();
+    std::printf("assignments (a = 1, b = 0): %zu\n", records.size());
+    for (const zebexp::AssignmentRecord& r : records) {
+      std::string target =
+          r.holder != nullptr ? names.Of(r.holder) : "(removed) " + r.name;
+      if (!r.attribute.empty()) target += "." + r.attribute;
+      if (r.pass >= 0) target += " (index set, pass " + std::to_string(r.pass) + ")";
+      std::printf("  %4d  %-28s %s%s\n", r.k, target.c_str(), zebexp::ValueText(r.value).c_str(),
+                  r.applied ? "" : "  (the user's value stands)");
+    }
+    if (life.unbound > 0) std::printf("references left unbound: %d\n", life.unbound);
+    const std::vector<std::string> lines = zebexp::RenderModel(*object);
+    std::printf("equations: %d\n", life.check.patternResult);
+    for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
+    std::printf("views: %s\n", life.check.ok() ? "consistent" : "INCONSISTENT");
+    if (!life.check.ok()) std::printf("%s\n", life.check.Text().c_str());
+    ok = ok && LifeOk(life);
+  }
+  if (calls) {
+    // Variables of equation calls by their path from the object.
+    const zebexp::Names names(object);
+    std::printf("host calls:\n");
+    for (const zebexp::HostCall& c : zebexp::CallLog::Get().Calls()) {
+      std::string text = c.text;
+      const bool variable = (c.op == "AddNonZero" || c.op == "AddTerm") && c.other != nullptr;
+      if (variable && c.op == "AddNonZero")
+        text = names.Of(static_cast<const QZ_VarParam*>(c.other));
+      else if (variable && text.rfind("variable=", 0) == 0)
+        text = "variable=" + names.Of(static_cast<const QZ_VarParam*>(c.other)) +
+               text.substr(text.find(' '));
+      std::printf("  %-28s %s\n", c.op.c_str(), Printable(text.c_str()).c_str());
+    }
+  }
   object->Release();
-  return true;
+  return ok;
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: qzhost [--plugin PATH] [TYPE ...]\n"
+  std::fprintf(stderr, "usage: qzhost [--plugin PATH] [--connect PORT ...] [--calls] [TYPE ...]\n"
                        "       qzhost [--plugin PATH] --value-type NAME\n"
                        "       qzhost [--plugin PATH] --call NAME [--components C,...] "
                        "[--size N[xM...]] INPUT ...\n\n%s",
@@ -580,6 +674,8 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string pluginPath = DefaultPluginPath();
   std::vector<const char*> names;
+  std::vector<const char*> connected;
+  bool calls = false;
   std::vector<const char*> valueTypes;
   const char* callName = nullptr;
   std::vector<const char*> callRest;
@@ -587,6 +683,11 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--plugin") == 0) {
       if (++i >= argc) return Usage();
       pluginPath = argv[i];
+    } else if (std::strcmp(argv[i], "--connect") == 0) {
+      if (++i >= argc) return Usage();
+      connected.push_back(argv[i]);
+    } else if (std::strcmp(argv[i], "--calls") == 0) {
+      calls = true;
     } else if (std::strcmp(argv[i], "--value-type") == 0) {
       if (++i >= argc) return Usage();
       valueTypes.push_back(argv[i]);
@@ -627,13 +728,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qzhost: unknown type %s\n", name);
         return 2;
       }
-      if (!Show(host, *row)) return 1;
+      if (!Show(host, *row, connected, calls)) return 1;
     }
     return 0;
   }
 
   // The default job: every type created and released, nothing left behind.
   zebexp::CallLog::Get().SetEnabled(false);
+  zebexp::AssignmentLog::Get().SetEnabled(false);
   const std::size_t liveBefore = zebexp::LiveBlocks();
   int failures = 0;
   for (const TypeRow& row : kTypes) failures += Summarise(host, row) ? 0 : 1;

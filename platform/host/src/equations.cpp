@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "equation_state.h"
 #include "registry.h"
 #include "zebexp/log.h"
 #include "zebexp/procedures.h"
@@ -19,143 +20,75 @@ using zebexp::detail::Intern;
 
 namespace zebexp {
 
-struct EquationBody {
-  std::string name;
-  QZ_ModelType* owner = nullptr;
-  int group = 0;
-  int index = -1;
-  std::vector<Token> tokens;
-  int entries = 0;
-  QZ_ProcedureType* procedure = nullptr;
-  int number = 0;
-};
+void ModelEquations::ForgetPattern() {
+  std::vector<QZ_EquationType*> held;
+  held.swap(equations);
+  std::vector<Call> registered;
+  registered.swap(calls);
+  for (QZ_EquationType* e : held) delete e;
+  for (const Call& c : registered)
+    if (c.procedure != nullptr) c.procedure->Release();
+  conditions.clear();
+  conditionOpen = false;
+  conditionals = 0;
+  columns.clear();
+  patternEntries = 0;
+  strayCalls = 0;
+  patternEvents.clear();
+}
 
-struct ModelEquations {
-  struct NonZero {
-    QZ_VarParam* variable;
-    int group;
-    int indexValue;
-  };
-  struct Call {
-    QZ_ProcedureType* procedure;
-    int group;
-  };
-  struct Condition {
-    std::string name;
-    int first = 0;
-    int depth = 0;
-    int last = -1;
-    std::vector<Token> tokens;
-  };
-
-  // Set-up view.
-  int currentGroup = 0;
-  std::vector<int> groupsOpened;
-  std::vector<NonZero> nonZeroCalls;
-  int nonZeroCount = 0;
-  int localEqnCount = -1;
-
-  // Pattern view. The equations and calls hold what they hold until
-  // ForgetPattern.
-  std::vector<QZ_EquationType*> equations;
-  std::vector<Call> calls;
-  std::vector<Condition> conditions;
-  bool conditionOpen = false;
-  int conditionals = 0;
-  std::unordered_map<const QZ_VarParam*, int> columns;
-  int patternEntries = 0;
-  int strayCalls = 0;
-
-  ModelEquations() = default;
-  ModelEquations(const ModelEquations&) = delete;
-  ModelEquations& operator=(const ModelEquations&) = delete;
-  ~ModelEquations() { ForgetPattern(); }
-
-  static EquationBody& Body(const QZ_EquationType& e) { return *e.m_body; }
-
-  // Destroys the equations and releases the calls. The lists are emptied
-  // first, so that nothing reads them while their objects go.
-  void ForgetPattern() {
-    std::vector<QZ_EquationType*> held;
-    held.swap(equations);
-    std::vector<Call> registered;
-    registered.swap(calls);
-    for (QZ_EquationType* e : held) delete e;
-    for (const Call& c : registered)
-      if (c.procedure != nullptr) c.procedure->Release();
-    conditions.clear();
-    conditionOpen = false;
-    conditionals = 0;
-    columns.clear();
-    patternEntries = 0;
-    strayCalls = 0;
-  }
-
-  QZ_EquationType* WithIndex(int index) const {
-    for (auto it = equations.rbegin(); it != equations.rend(); ++it)
-      if (Body(**it).index == index) return *it;
+// Where the tokens of equation `index` go: the open condition, or the
+// equation. Null (and the call counted as stray) when there is neither.
+std::vector<Token>* ModelEquations::Target(const QZ_ModelType& self, int index,
+                                           EquationBody** equation, const char* op) {
+  *equation = nullptr;
+  if (conditionOpen) return &conditions.back().tokens;
+  QZ_EquationType* e = WithIndex(index);
+  if (e == nullptr) {
+    Stray(self, op, "no equation with index " + std::to_string(index));
     return nullptr;
   }
+  *equation = &Body(*e);
+  return &(*equation)->tokens;
+}
 
-  int ColumnOf(const QZ_VarParam& v) {
-    const auto found = columns.find(&v);
-    if (found != columns.end()) return found->second;
-    const int column = static_cast<int>(columns.size());
-    columns.emplace(&v, column);
-    return column;
-  }
+void ModelEquations::Stray(const QZ_ModelType& self, const char* op, const std::string& why) {
+  ++strayCalls;
+  CallLog::Get().Record("StrayEquationCall", &self, nullptr, std::string(op) + ": " + why);
+}
 
-  // Where the tokens of equation `index` go: the open condition, or the
-  // equation. Null (and the call counted as stray) when there is neither.
-  std::vector<Token>* Target(const QZ_ModelType& self, int index, EquationBody** equation,
-                             const char* op) {
-    *equation = nullptr;
-    if (conditionOpen) return &conditions.back().tokens;
-    QZ_EquationType* e = WithIndex(index);
-    if (e == nullptr) {
-      Stray(self, op, "no equation with index " + std::to_string(index));
-      return nullptr;
-    }
-    *equation = &Body(*e);
-    return &(*equation)->tokens;
-  }
+void ModelEquations::AddToken(const QZ_ModelType& self, const Token& token, int index,
+                              const char* op, const std::string& text) {
+  view = View::kPattern;
+  EquationBody* equation = nullptr;
+  std::vector<Token>* tokens = Target(self, index, &equation, op);
+  if (tokens == nullptr) return;
+  tokens->push_back(token);
+  CallLog::Get().Record(op, &self, nullptr, text + " index=" + std::to_string(index));
+}
 
-  void Stray(const QZ_ModelType& self, const char* op, const std::string& why) {
-    ++strayCalls;
-    CallLog::Get().Record("StrayEquationCall", &self, nullptr, std::string(op) + ": " + why);
+// An operand that is also a non-zero entry: in an equation (never in a
+// condition), written through the cursors. A variable's column is its
+// place among the distinct variables of the entries; a loop index has -1.
+void ModelEquations::AddEntry(const QZ_ModelType& self, const Token& token, int*& rows,
+                              int*& cols, int index, const char* op, const std::string& text) {
+  view = View::kPattern;
+  EquationBody* equation = nullptr;
+  std::vector<Token>* tokens = Target(self, index, &equation, op);
+  if (tokens == nullptr) return;
+  tokens->push_back(token);
+  int column = -1;
+  if (equation != nullptr) {
+    if (token.variable != nullptr) column = ColumnOf(*token.variable);
+    ++equation->entries;
+    ++patternEntries;
+    if (rows != nullptr) *rows++ = index;
+    if (cols != nullptr) *cols++ = column;
   }
-
-  void AddToken(const QZ_ModelType& self, const Token& token, int index, const char* op,
-                const std::string& text) {
-    EquationBody* equation = nullptr;
-    std::vector<Token>* tokens = Target(self, index, &equation, op);
-    if (tokens == nullptr) return;
-    tokens->push_back(token);
-    CallLog::Get().Record(op, &self, nullptr, text + " index=" + std::to_string(index));
-  }
-
-  // An operand that is also a non-zero entry: in an equation (never in a
-  // condition), written through the cursors. A variable's column is its
-  // place among the distinct variables of the entries; a loop index has -1.
-  void AddEntry(const QZ_ModelType& self, const Token& token, int*& rows, int*& cols, int index,
-                const char* op, const std::string& text) {
-    EquationBody* equation = nullptr;
-    std::vector<Token>* tokens = Target(self, index, &equation, op);
-    if (tokens == nullptr) return;
-    tokens->push_back(token);
-    int column = -1;
-    if (equation != nullptr) {
-      if (token.variable != nullptr) column = ColumnOf(*token.variable);
-      ++equation->entries;
-      ++patternEntries;
-      if (rows != nullptr) *rows++ = index;
-      if (cols != nullptr) *cols++ = column;
-    }
-    CallLog::Get().Record(op, &self, token.variable,
-                          text + " index=" + std::to_string(index) +
-                              (equation != nullptr ? " column=" + std::to_string(column) : ""));
-  }
-};
+  CallLog::Get().Record(op, &self, token.variable,
+                        text + " index=" + std::to_string(index) +
+                            (equation != nullptr ? " column=" + std::to_string(column) : ""));
+}
 
 namespace {
 
@@ -192,6 +125,7 @@ Token Constant(Token::Kind kind, int code, double real, const char* text) {
 struct Expressions {
   static void ResetExpressions(QZ_ModelType& self, ModelEquations& st) {
     st.ForgetPattern();
+    st.view = ModelEquations::View::kPattern;
     CallLog::Get().Record("ResetExpressions", &self, nullptr, Describe(&self, self.Name()));
   }
   static void AddOp(QZ_ModelType& self, ModelEquations& st, EOp op, int index) {
@@ -247,6 +181,9 @@ struct Expressions {
     c.depth = depth;
     st.conditions.push_back(std::move(c));
     st.conditionOpen = true;
+    st.view = ModelEquations::View::kPattern;
+    st.patternEvents.push_back(
+        {PatternEvent::kCondition, static_cast<int>(st.conditions.size()) - 1});
     CallLog::Get().Record("AddCondExpress", &self, nullptr,
                           st.conditions.back().name + " first=" + std::to_string(first) +
                               " depth=" + std::to_string(depth));
@@ -280,6 +217,8 @@ struct Expressions {
   static void AddProcCall(QZ_ModelType& self, ModelEquations& st, QZ_ProcedureType* procedure,
                           int group) {
     st.calls.push_back({procedure, group});
+    st.view = ModelEquations::View::kPattern;
+    st.patternEvents.push_back({PatternEvent::kCall, static_cast<int>(st.calls.size()) - 1});
     if (procedure != nullptr) procedure->AddRef();
     CallLog::Get().Record("AddProcCall", &self, procedure, "group=" + std::to_string(group));
   }
@@ -289,6 +228,7 @@ struct Expressions {
 
 using zebexp::Expressions;
 using zebexp::ModelEquations;
+using zebexp::PatternEvent;
 
 // --- QZ_ModelType ------------------------------------------------------------------
 
@@ -308,6 +248,8 @@ void QZ_ModelType::SetGroupLimits(int group) {
   ModelEquations& st = EquationState();
   st.groupsOpened.push_back(group);
   st.currentGroup = group;
+  st.view = ModelEquations::View::kSetUp;
+  st.setUpEvents.push_back({zebexp::SetUpEvent::kGroup, group, nullptr});
   if (group > m_stLastGroup) m_stLastGroup = group;
   CallLog::Get().Record("SetGroupLimits", this, nullptr, "group=" + std::to_string(group));
 }
@@ -315,6 +257,8 @@ void QZ_ModelType::SetGroupLimits(int group) {
 void QZ_ModelType::AddNonZero(QZ_VarParam& v) {
   ModelEquations& st = EquationState();
   st.nonZeroCalls.push_back({&v, st.currentGroup, 0});
+  st.view = ModelEquations::View::kSetUp;
+  st.setUpEvents.push_back({zebexp::SetUpEvent::kNonZero, 0, &v});
   if (st.nonZeroCount < INT_MAX) ++st.nonZeroCount;
   CallLog::Get().Record("AddNonZero", this, &v, Describe(&v, v.Name()));
 }
@@ -324,6 +268,8 @@ void QZ_ModelType::AddNonZero(QZ_SetIter& index) {
   const auto* integers = dynamic_cast<const QZ_IntegerSetIter*>(&index);
   const int value = integers != nullptr && integers->More() ? integers->Current() : index.Index();
   st.nonZeroCalls.push_back({nullptr, st.currentGroup, value});
+  st.view = ModelEquations::View::kSetUp;
+  st.setUpEvents.push_back({zebexp::SetUpEvent::kIndex, value, nullptr});
   if (st.nonZeroCount < INT_MAX) ++st.nonZeroCount;
   CallLog::Get().Record("AddNonZero", this, nullptr, "loop index=" + std::to_string(value));
 }
@@ -335,11 +281,15 @@ void QZ_ModelType::AddNonZeroCount(int count) {
     return;
   }
   st.nonZeroCount += count;
+  st.view = ModelEquations::View::kSetUp;
+  st.setUpEvents.push_back({zebexp::SetUpEvent::kCount, count, nullptr});
   CallLog::Get().Record("AddNonZeroCount", this, nullptr, std::to_string(count));
 }
 
 int QZ_ModelType::SetLocalEqnCount(int total) {
-  EquationState().localEqnCount = total;
+  ModelEquations& st = EquationState();
+  st.localEqnCount = total;
+  st.view = ModelEquations::View::kSetUp;
   CallLog::Get().Record("SetLocalEqnCount", this, nullptr, std::to_string(total));
   return total;
 }
@@ -374,15 +324,44 @@ void QZ_ModelType::AddEquation(QZ_EquationType* equation, int& counter, int grou
   body.group = group;
   body.index = counter;
   ++counter;
+  st.view = ModelEquations::View::kPattern;
+  st.patternEvents.push_back(
+      {zebexp::PatternEvent::kEquation, static_cast<int>(st.equations.size()) - 1});
   CallLog::Get().Record("AddEquation", this, equation,
                         body.name + " group=" + std::to_string(group) +
                             " index=" + std::to_string(body.index));
 }
 
 void QZ_ModelType::AddConditional() {
-  ++EquationState().conditionals;
+  ModelEquations& st = EquationState();
+  if (st.view == ModelEquations::View::kSetUp) {
+    st.setUpEvents.push_back({zebexp::SetUpEvent::kConditional, 0, nullptr});
+  } else {
+    ++st.conditionals;
+    st.patternEvents.push_back({zebexp::PatternEvent::kConditional, st.conditionals});
+  }
   CallLog::Get().Record("AddConditional", this, nullptr, "");
 }
+
+// The host's own part of a set-up: the model's last set-up is forgotten; the
+// host's base holds no equations.
+int QZ_ModelType::SetUpEquations() {
+  ModelEquations& st = EquationState();
+  st.ForgetSetUp();
+  st.view = ModelEquations::View::kSetUp;
+  CallLog::Get().Record("SetUpEquations", this, nullptr, Describe(this, Name()));
+  return 0;
+}
+
+// The host's own part of a pattern: no equations, so the running counter
+// starts at 0.
+int QZ_ModelType::JacPattern(int*&, int*&, QZ_EquationType**) {
+  EquationState().view = ModelEquations::View::kPattern;
+  return 0;
+}
+
+int QZ_ModelType::Residuals(double*, int, int) { return 0; }
+int QZ_ModelType::Jacobian(double*, int, int) { return 0; }
 
 // --- the three kinds ---------------------------------------------------------------
 
@@ -582,5 +561,101 @@ Token EquationRecord::ConditionToken(int i, int t) const {
 int EquationRecord::ConditionalCount() const { return State() ? State()->conditionals : 0; }
 int EquationRecord::PatternEntryCount() const { return State() ? State()->patternEntries : 0; }
 int EquationRecord::StrayCalls() const { return State() ? State()->strayCalls : 0; }
+
+}  // namespace zebexp
+
+// --- what the renderer, the evaluator and the check read --------------------------------
+
+namespace zebexp {
+
+const ModelEquations* StateOf(const QZ_ModelType& model) { return model.m_pEquations; }
+
+namespace {
+
+// The index an item of a branch starts at: an equation's own, a block's
+// first; calls have none (-1) and go with the equations before them.
+int FirstIndex(const ModelEquations& st, const PatternItem& item) {
+  switch (item.kind) {
+    case PatternItem::kEquation: return ModelEquations::Body(*st.equations[item.position]).index;
+    case PatternItem::kBlock: return st.conditions[item.position].first;
+    case PatternItem::kCall: break;
+  }
+  return -1;
+}
+
+}  // namespace
+
+PatternLayout LayOut(const ModelEquations& st) {
+  PatternLayout layout;
+  struct Open {
+    PatternItem block;                // the block whose ELSE branch is being read
+    std::vector<PatternItem> before;  // the items of its level before it
+  };
+  std::vector<Open> open;
+  std::vector<PatternItem> level;  // the items of the branch being read
+  const std::vector<PatternEvent>& events = st.patternEvents;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const PatternEvent& e = events[i];
+    switch (e.kind) {
+      case PatternEvent::kEquation:
+      case PatternEvent::kCall: {
+        PatternItem item;
+        item.kind = e.kind == PatternEvent::kEquation ? PatternItem::kEquation : PatternItem::kCall;
+        item.position = e.item;
+        level.push_back(std::move(item));
+        break;
+      }
+      case PatternEvent::kCondition:
+        layout.problems.push_back("condition " + st.conditions[e.item].name +
+                                  " does not follow the close of a THEN branch");
+        break;
+      case PatternEvent::kConditional: {
+        const bool closesThen =
+            i + 1 < events.size() && events[i + 1].kind == PatternEvent::kCondition;
+        if (closesThen) {
+          const int condition = events[++i].item;
+          const int first = st.conditions[condition].first;
+          // The THEN branch: the items of this level from the first one at
+          // or above the block's first index; calls at its head belong to
+          // the equations before it.
+          std::size_t start = level.size();
+          while (start > 0) {
+            const int index = FirstIndex(st, level[start - 1]);
+            if (index >= 0 && index < first) break;
+            --start;
+          }
+          while (start < level.size() && level[start].kind == PatternItem::kCall) ++start;
+          Open o;
+          o.block.kind = PatternItem::kBlock;
+          o.block.position = condition;
+          o.block.then.assign(level.begin() + static_cast<std::ptrdiff_t>(start), level.end());
+          o.before.assign(level.begin(), level.begin() + static_cast<std::ptrdiff_t>(start));
+          open.push_back(std::move(o));
+          level.clear();
+        } else if (!open.empty()) {
+          Open o = std::move(open.back());
+          open.pop_back();
+          o.block.otherwise = std::move(level);
+          level = std::move(o.before);
+          level.push_back(std::move(o.block));
+        } else {
+          layout.problems.push_back("AddConditional closes no branch");
+        }
+        break;
+      }
+    }
+  }
+  while (!open.empty()) {
+    Open o = std::move(open.back());
+    open.pop_back();
+    layout.problems.push_back("block " + st.conditions[o.block.position].name +
+                              " has no closed ELSE branch");
+    o.block.otherwise = std::move(level);
+    level = std::move(o.before);
+    level.push_back(std::move(o.block));
+  }
+  layout.items = std::move(level);
+  return layout;
+}
 
 }  // namespace zebexp

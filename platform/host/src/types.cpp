@@ -195,6 +195,13 @@ const char* QZ_Type::MappedExternal(const char* external) const {
   return nullptr;
 }
 
+void QZ_Type::HostPortType(int kind) {
+  m_hostPortType = kind;
+  CallLog::Get().Record("HostPortType", this, nullptr,
+                        Describe(this, m_name) + " kind=" + std::to_string(kind));
+}
+int QZ_Type::HostPortType() const { return m_hostPortType; }
+
 void QZ_Type::SetDims() {}
 const char* QZ_Type::QZ_DefaultDESCRIPTION() const { return ""; }
 bool QZ_Type::ContainerDerivesFrom(const char*) const { return false; }

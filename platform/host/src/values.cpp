@@ -134,6 +134,14 @@ YWValue& YWValue::operator+=(const YWValue& other) {
   return *this;
 }
 
+YWValue& YWValue::operator+=(const char* text) {
+  if (!IsSet()) Clear(kSet);
+  if (m_type == kIntSet) return *this;  // a set of integers takes no text
+  if (text == nullptr) text = "";
+  if (!(*this >= text)) AddText(text);
+  return *this;
+}
+
 // Keeps the members of this set for which other's membership equals keepIfIn.
 void YWValue::Filter(const YWValue& other, bool keepIfIn) {
   if (!IsSet()) {
@@ -208,6 +216,8 @@ QZ_Value::QZ_Value(double value, unsigned int flags) : YWValue(value), m_flags(f
 QZ_Value::QZ_Value(int value, unsigned int flags) : YWValue(value), m_flags(flags) {}
 QZ_Value::QZ_Value(const char* text, unsigned int flags) : YWValue(text), m_flags(flags) {}
 QZ_Value::QZ_Value(const QZ_SetValue& set, unsigned int flags) : YWValue(set), m_flags(flags) {}
+QZ_Value::QZ_Value(bool value, unsigned int flags) : YWValue(value), m_flags(flags) {}
+QZ_Value::QZ_Value(QZ_SpecType spec, unsigned int flags) : YWValue(spec), m_flags(flags) {}
 
 QZ_Value::QZ_Value(double value, int b, int a, int k)
     : YWValue(value), m_a(a), m_b(b), m_k(k), m_isAssignment(true) {}

@@ -10,25 +10,56 @@
 
 #include "registry.h"
 #include "zebexp/arrays.h"
+#include "zebexp/assignment_log.h"
 #include "zebexp/log.h"
 #include "zebexp/routines.h"
 #include "zebexp/testing.h"
 
 namespace zebexp {
 
+// One attribute's layers: the default, the last library assignment, the
+// user's value. The user's wins, then the library's.
+struct Layered {
+  YWValue base;
+  YWValue library;
+  YWValue user;
+  bool hasLibrary = false;
+  bool hasUser = false;
+  const YWValue& Effective() const { return hasUser ? user : hasLibrary ? library : base; }
+};
+
 // An object's own attributes. The host keeps copies here; the default
 // objects it read them from are never written.
 struct SystemAttributes {
-  YWValue value;
-  YWValue lower;
-  YWValue upper;
+  Layered value;
+  Layered lower;
+  Layered upper;
+  Layered valid;
+  Layered spec;
+  Layered record;
+  Layered isConnected;
+  Layered isMatched;
   YWValue quantity;
   YWValue unit;
   YWValue scale;
-  YWValue valid;
   YWValue description;
   int row = 0;
   int column = 0;
+
+  Layered& Of(Attribute which) {
+    switch (which) {
+      case Attribute::kValue: return value;
+      case Attribute::kLower: return lower;
+      case Attribute::kUpper: return upper;
+      case Attribute::kValid: return valid;
+      case Attribute::kSpec: return spec;
+      case Attribute::kRecord: return record;
+      case Attribute::kIsConnected: return isConnected;
+      case Attribute::kIsMatched: return isMatched;
+    }
+    return value;
+  }
+  const Layered& Of(Attribute which) const { return const_cast<SystemAttributes*>(this)->Of(which); }
 };
 
 // A set's members, and the arrays bound to it in the order they bound.
@@ -38,21 +69,111 @@ struct SetState {
   bool texts;
   QZ_SetValue members;
   std::vector<QZ_Matrix*> arrays;
+  bool byUser = false;  // the user set the members
 };
 
 namespace {
 std::uint64_t g_initialisations = 0;
 std::uint64_t g_failInitialisationAt = 0;
+
+const char* const kAttributeNames[] = {"VALUE",  "LOWER",  "UPPER",       "VALID",
+                                       "SPEC",   "RECORD", "ISCONNECTED", "ISMATCHED"};
 }  // namespace
 
 void FailInitialisationAt(std::uint64_t n) {
   g_failInitialisationAt = n == 0 ? 0 : g_initialisations + n;
 }
 
+// A variable's time derivative: a real variable of its own that names the
+// variable it belongs to.
+class DerivativeVariable : public QZ_Variable {
+ public:
+  explicit DerivativeVariable(QZ_Variable& of) : m_of(&of) { InitializeSystemAttributes(); }
+  ~DerivativeVariable() override = default;
+  QZ_Value* QZ_DefaultVALUE() const override {
+    static QZ_Value Default(0.0, 0u);
+    return &Default;
+  }
+  QZ_Variable* DerivativeOf() const override { return m_of; }
+
+ private:
+  QZ_Variable* m_of;
+};
+
+// The objects a variable or parameter makes on first use: the properties of
+// its attributes and its time derivative.
+struct VarParamExtras {
+  explicit VarParamExtras(QZ_VarParam& holder)
+      : value(holder, Attribute::kValue),
+        lower(holder, Attribute::kLower),
+        upper(holder, Attribute::kUpper),
+        valid(holder, Attribute::kValid),
+        spec(holder, Attribute::kSpec),
+        record(holder, Attribute::kRecord),
+        isConnected(holder, Attribute::kIsConnected),
+        isMatched(holder, Attribute::kIsMatched) {}
+  ~VarParamExtras() { delete derivative; }
+  VarParamExtras(const VarParamExtras&) = delete;
+  VarParamExtras& operator=(const VarParamExtras&) = delete;
+
+  QZ_AttributeProp& Of(Attribute which) {
+    switch (which) {
+      case Attribute::kValue: return value;
+      case Attribute::kLower: return lower;
+      case Attribute::kUpper: return upper;
+      case Attribute::kValid: return valid;
+      case Attribute::kSpec: return spec;
+      case Attribute::kRecord: return record;
+      case Attribute::kIsConnected: return isConnected;
+      case Attribute::kIsMatched: return isMatched;
+    }
+    return value;
+  }
+
+  QZ_AttributeProp value;
+  QZ_RealVarParamProp lower;
+  QZ_RealVarParamProp upper;
+  QZ_SetVarParamProp valid;
+  QZ_SpecVarParamProp spec;
+  QZ_LogicalVarParamProp record;
+  QZ_LogicalVarParamProp isConnected;
+  QZ_LogicalVarParamProp isMatched;
+  DerivativeVariable* derivative = nullptr;
+};
+
+// --- the assignment log ----------------------------------------------------------------
+
+AssignmentLog& AssignmentLog::Get() {
+  static auto* log = new AssignmentLog;  // outlives every object
+  return *log;
+}
+
+void AssignmentLog::Record(AssignmentRecord record) {
+  if (!m_enabled) return;
+  if (record.holder != nullptr) {
+    record.name = record.holder->Name();
+    m_byHolder[record.holder].push_back(m_records.size());
+  }
+  m_records.push_back(std::move(record));
+}
+
+void AssignmentLog::Forget(const QZ_VarParam* holder) {
+  if (m_byHolder.empty()) return;
+  const auto found = m_byHolder.find(holder);
+  if (found == m_byHolder.end()) return;
+  for (std::size_t i : found->second) {
+    m_records[i].holder = nullptr;
+    m_records[i].target = nullptr;
+  }
+  m_byHolder.erase(found);
+}
+
 }  // namespace zebexp
 
 namespace {
 
+using zebexp::Attribute;
+using zebexp::Layered;
 using zebexp::SystemAttributes;
 
 const YWValue& Empty() {
@@ -65,14 +186,15 @@ const YWValue& Empty() {
 void Read(YWValue& attribute, const QZ_Value* source) {
   if (source != nullptr) attribute = *source;
 }
+void Read(Layered& attribute, const QZ_Value* source) { Read(attribute.base, source); }
 
-using Attributes = std::unique_ptr<SystemAttributes>;
+using FreshAttributes = std::unique_ptr<SystemAttributes>;
 
 // The start of every initialisation: the value and what every kind has
 // (row, column, description), read through the object's virtual default
 // operations, so the most derived type answers. Everything goes into a
 // fresh set, so a failure leaves the object's own attributes as they were.
-Attributes BeginInitialisation(const QZ_VarParam& object) {
+FreshAttributes BeginInitialisation(const QZ_VarParam& object) {
   const std::uint64_t n = ++zebexp::g_initialisations;
   if (n == zebexp::g_failInitialisationAt) {
     zebexp::g_failInitialisationAt = 0;
@@ -90,12 +212,100 @@ Attributes BeginInitialisation(const QZ_VarParam& object) {
 constexpr double kHostLowest = -1e+37;
 constexpr double kHostHighest = 1e+37;
 
+// A library value as the attribute keeps it: a whole number given to a real
+// attribute becomes a real, a whole real given to an integer one an integer.
+YWValue Coerced(const YWValue& value, const Layered& slot) {
+  const unsigned short kind = slot.Effective().ValueType();
+  if (value.ValueType() == YWValue::kInteger && kind == YWValue::kReal)
+    return YWValue(static_cast<double>(value.Integer()));
+  if (value.ValueType() == YWValue::kReal && kind == YWValue::kInteger) {
+    const double x = value.Real();
+    if (std::isfinite(x) && x == std::floor(x) && std::fabs(x) <= static_cast<double>(INT_MAX))
+      return YWValue(static_cast<int>(x));
+  }
+  return value;
+}
+
+std::string ValueSummary(const QZ_Value& value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, " type=%u k=%d", value.ValueType(), value.Number());
+  return buf;
+}
+
+// Applies a value to one attribute of `holder`: a library assignment goes to
+// the library's layer, any other value to the user's. Logged under `what`.
+long ApplyValue(QZ_VarParam& holder, SystemAttributes& attributes, Attribute which,
+                const QZ_VarParamProp* target, QZ_Value* value, const std::string& what) {
+  zebexp::CallLog::Get().Record("Assign", target, value,
+                                what + (value != nullptr ? ValueSummary(*value) : std::string()));
+  if (value == nullptr) return -1;
+  Layered& slot = attributes.Of(which);
+  if (!value->IsAssignment()) {
+    slot.user = *value;
+    slot.hasUser = true;
+    return 0;
+  }
+  slot.library = Coerced(*value, slot);
+  slot.hasLibrary = true;
+  zebexp::AssignmentRecord record;
+  record.target = target;
+  record.holder = &holder;
+  record.attribute = which == Attribute::kValue
+                         ? ""
+                         : zebexp::kAttributeNames[static_cast<int>(which)];
+  record.k = value->Number();
+  record.a = value->ArgumentA();
+  record.b = value->ArgumentB();
+  record.value = *value;
+  record.applied = !slot.hasUser;
+  zebexp::AssignmentLog::Get().Record(std::move(record));
+  return 0;
+}
+
 }  // namespace
+
+// --- attribute properties ----------------------------------------------------------
+
+QZ_AttributeProp::QZ_AttributeProp(QZ_VarParam& holder, zebexp::Attribute which)
+    : m_holder(&holder), m_which(which) {
+  m_name = AttributeName();
+}
+QZ_AttributeProp::~QZ_AttributeProp() = default;
+
+const char* QZ_AttributeProp::AttributeName() const {
+  return zebexp::kAttributeNames[static_cast<int>(m_which)];
+}
+
+const YWValue& QZ_AttributeProp::Current() const { return m_holder->CurrentAttribute(m_which); }
+
+void QZ_AttributeProp::SetCurrentValue(const YWValue& value) {
+  if (m_which == Attribute::kValue) {
+    m_holder->SetCurrentValue(value);
+    return;
+  }
+  Layered& slot = m_holder->Attributes().Of(m_which);
+  slot.user = value;
+  slot.hasUser = true;
+}
+
+bool QZ_AttributeProp::HasUserValue() const {
+  return m_holder->m_attributes != nullptr && m_holder->m_attributes->Of(m_which).hasUser;
+}
+
+long QZ_AttributeProp::Assign(QZ_Value* value) {
+  if (m_which == Attribute::kValue) return m_holder->Assign(value);
+  return ApplyValue(*m_holder, m_holder->Attributes(), m_which, this, value,
+                    zebexp::detail::Describe(m_holder, m_holder->Name()) + "." + AttributeName());
+}
 
 // --- QZ_VarParam ---------------------------------------------------------------
 
 QZ_VarParam::QZ_VarParam() = default;
-QZ_VarParam::~QZ_VarParam() { delete m_attributes; }
+QZ_VarParam::~QZ_VarParam() {
+  zebexp::AssignmentLog::Get().Forget(this);
+  delete m_extras;
+  delete m_attributes;
+}
 
 QZ_VarParam& QZ_VarParam::operator=(const QZ_VarParam& other) {
   if (this == &other) return *this;
@@ -105,6 +315,16 @@ QZ_VarParam& QZ_VarParam::operator=(const QZ_VarParam& other) {
   delete m_attributes;
   m_attributes = copy.release();
   return *this;
+}
+
+zebexp::SystemAttributes& QZ_VarParam::Attributes() {
+  if (m_attributes == nullptr) m_attributes = new SystemAttributes;
+  return *m_attributes;
+}
+
+zebexp::VarParamExtras& QZ_VarParam::Extras() {
+  if (m_extras == nullptr) m_extras = new zebexp::VarParamExtras(*this);
+  return *m_extras;
 }
 
 void QZ_VarParam::NoteInitialisation(const char* kind) {
@@ -125,15 +345,12 @@ QZ_Value* QZ_VarParam::QZ_DefaultVALUE() const {
 int QZ_VarParam::QZ_PQRow() const { return 0; }
 int QZ_VarParam::QZ_PQCol() const { return 0; }
 
-const YWValue& QZ_VarParam::CurrentValue() const {
-  return m_attributes ? m_attributes->value : Empty();
+const YWValue& QZ_VarParam::CurrentAttribute(zebexp::Attribute which) const {
+  return m_attributes ? m_attributes->Of(which).Effective() : Empty();
 }
-const YWValue& QZ_VarParam::CurrentLower() const {
-  return m_attributes ? m_attributes->lower : Empty();
-}
-const YWValue& QZ_VarParam::CurrentUpper() const {
-  return m_attributes ? m_attributes->upper : Empty();
-}
+const YWValue& QZ_VarParam::CurrentValue() const { return CurrentAttribute(Attribute::kValue); }
+const YWValue& QZ_VarParam::CurrentLower() const { return CurrentAttribute(Attribute::kLower); }
+const YWValue& QZ_VarParam::CurrentUpper() const { return CurrentAttribute(Attribute::kUpper); }
 const YWValue& QZ_VarParam::CurrentQuantity() const {
   return m_attributes ? m_attributes->quantity : Empty();
 }
@@ -143,9 +360,7 @@ const YWValue& QZ_VarParam::CurrentUnit() const {
 const YWValue& QZ_VarParam::CurrentScale() const {
   return m_attributes ? m_attributes->scale : Empty();
 }
-const YWValue& QZ_VarParam::CurrentValidSet() const {
-  return m_attributes ? m_attributes->valid : Empty();
-}
+const YWValue& QZ_VarParam::CurrentValidSet() const { return CurrentAttribute(Attribute::kValid); }
 int QZ_VarParam::CurrentRow() const { return m_attributes ? m_attributes->row : 0; }
 int QZ_VarParam::CurrentColumn() const { return m_attributes ? m_attributes->column : 0; }
 const char* QZ_VarParam::CurrentDescription() const {
@@ -153,8 +368,9 @@ const char* QZ_VarParam::CurrentDescription() const {
 }
 
 void QZ_VarParam::SetCurrentValue(const YWValue& value) {
-  if (m_attributes == nullptr) m_attributes = new SystemAttributes;
-  m_attributes->value = value;
+  Layered& slot = Attributes().value;
+  slot.user = value;
+  slot.hasUser = true;
 }
 
 void QZ_VarParam::SetCurrentValue(double value) {
@@ -168,6 +384,21 @@ void QZ_VarParam::SetCurrentValue(double value) {
 
 void QZ_VarParam::SetCurrentValue(const char* text) { SetCurrentValue(YWValue(text)); }
 
+bool QZ_VarParam::HasUserValue() const {
+  return m_attributes != nullptr && m_attributes->value.hasUser;
+}
+
+long QZ_VarParam::Assign(QZ_Value* value) {
+  return ApplyValue(*this, Attributes(), Attribute::kValue, this, value,
+                    zebexp::detail::Describe(this, m_name));
+}
+
+QZ_AttributeProp& QZ_VarParam::AttributeProperty(zebexp::Attribute which) {
+  return Extras().Of(which);
+}
+QZ_RealVarParamProp& QZ_VarParam::LOWER() { return Extras().lower; }
+QZ_RealVarParamProp& QZ_VarParam::UPPER() { return Extras().upper; }
+
 bool QZ_VarParam::IsSolverVariable() const { return false; }
 bool QZ_VarParam::IsDefaultAssignment() const { return false; }
 
@@ -179,14 +410,40 @@ bool QZ_Variable::IsSolverVariable() const { return true; }
 double QZ_Variable::QZ_UPPERValue() const { return CurrentUpper().Real(); }
 double QZ_Variable::QZ_LOWERValue() const { return CurrentLower().Real(); }
 void QZ_Variable::InitializeSystemAttributes() {
-  Attributes fresh = BeginInitialisation(*this);
+  FreshAttributes fresh = BeginInitialisation(*this);
   Read(fresh->lower, QZ_DefaultLOWER());
   Read(fresh->upper, QZ_DefaultUPPER());
   Read(fresh->quantity, QZ_DefaultPHYSICALQUANTITY());
   Read(fresh->unit, QZ_DefaultBASEUOMNAME());
   Read(fresh->scale, QZ_DefaultSCALE());
+  Read(fresh->spec, QZ_DefaultSPEC());
+  fresh->record.base = YWValue(false);
+  fresh->isConnected.base = YWValue(false);
+  fresh->isMatched.base = YWValue(false);
   InstallAttributes(fresh.release(), "Variable");
 }
+
+QZ_Value* QZ_Variable::QZ_DefaultSPEC() const {
+  static QZ_Value Default(QZ_SPEC_FREE, 0u);
+  return &Default;
+}
+
+double QZ_Variable::v() const { return CurrentValue().Real(); }
+QZ_SpecVarParamProp& QZ_Variable::SPEC() { return Extras().spec; }
+QZ_LogicalVarParamProp& QZ_Variable::RECORD() { return Extras().record; }
+QZ_LogicalVarParamProp& QZ_Variable::ISCONNECTED() { return Extras().isConnected; }
+QZ_LogicalVarParamProp& QZ_Variable::ISMATCHED() { return Extras().isMatched; }
+QZ_SpecType QZ_Variable::CurrentSpec() const {
+  const QZ_SpecType spec = CurrentAttribute(Attribute::kSpec).Spec();
+  return spec != 0 ? spec : QZ_SPEC_FREE;
+}
+
+QZ_Variable& QZ_Variable::DERIVATIVE() {
+  zebexp::VarParamExtras& extras = Extras();
+  if (extras.derivative == nullptr) extras.derivative = new zebexp::DerivativeVariable(*this);
+  return *extras.derivative;
+}
+QZ_Variable* QZ_Variable::DerivativeOf() const { return nullptr; }
 
 QZ_Value* QZ_Variable::QZ_DefaultVALUE() const {
   static QZ_Value Default(1.0, 0u);
@@ -226,7 +483,7 @@ QZ_REALPARAMETER::QZ_REALPARAMETER(bool init) {
 }
 QZ_REALPARAMETER::~QZ_REALPARAMETER() = default;
 void QZ_REALPARAMETER::InitializeSystemAttributes() {
-  Attributes fresh = BeginInitialisation(*this);
+  FreshAttributes fresh = BeginInitialisation(*this);
   Read(fresh->lower, QZ_DefaultLOWER());
   Read(fresh->upper, QZ_DefaultUPPER());
   Read(fresh->quantity, QZ_DefaultPHYSICALQUANTITY());
@@ -234,6 +491,7 @@ void QZ_REALPARAMETER::InitializeSystemAttributes() {
   InstallAttributes(fresh.release(), "REALPARAMETER");
 }
 const char* QZ_REALPARAMETER::QZ_ContainerId() { return "Parameter REALPARAMETER"; }
+double QZ_REALPARAMETER::v() const { return CurrentValue().Real(); }
 
 QZ_Value* QZ_REALPARAMETER::QZ_DefaultVALUE() const {
   static QZ_Value Default(0.0, 0u);
@@ -261,12 +519,19 @@ QZ_INTEGERPARAMETER::QZ_INTEGERPARAMETER(bool init) {
 }
 QZ_INTEGERPARAMETER::~QZ_INTEGERPARAMETER() = default;
 void QZ_INTEGERPARAMETER::InitializeSystemAttributes() {
-  Attributes fresh = BeginInitialisation(*this);
+  FreshAttributes fresh = BeginInitialisation(*this);
   Read(fresh->lower, QZ_DefaultLOWER());
   Read(fresh->upper, QZ_DefaultUPPER());
   InstallAttributes(fresh.release(), "INTEGERPARAMETER");
 }
 const char* QZ_INTEGERPARAMETER::QZ_ContainerId() { return "Parameter INTEGERPARAMETER"; }
+int QZ_INTEGERPARAMETER::v() const {
+  const YWValue& value = CurrentValue();
+  if (value.ValueType() != YWValue::kReal) return value.Integer();
+  const double x = value.Real();
+  return std::isfinite(x) && std::fabs(x) <= static_cast<double>(INT_MAX) ? static_cast<int>(x)
+                                                                           : 0;
+}
 
 QZ_Value* QZ_INTEGERPARAMETER::QZ_DefaultVALUE() const {
   static QZ_Value Default(0, 0u);
@@ -286,11 +551,13 @@ QZ_STRINGPARAMETER::QZ_STRINGPARAMETER(bool init) {
 }
 QZ_STRINGPARAMETER::~QZ_STRINGPARAMETER() = default;
 void QZ_STRINGPARAMETER::InitializeSystemAttributes() {
-  Attributes fresh = BeginInitialisation(*this);
+  FreshAttributes fresh = BeginInitialisation(*this);
   Read(fresh->valid, QZ_DefaultVALID());
   InstallAttributes(fresh.release(), "STRINGPARAMETER");
 }
 const char* QZ_STRINGPARAMETER::QZ_ContainerId() { return "Parameter STRINGPARAMETER"; }
+const char* QZ_STRINGPARAMETER::v() const { return CurrentValue().String(); }
+QZ_SetVarParamProp& QZ_STRINGPARAMETER::VALID() { return Extras().valid; }
 
 QZ_Value* QZ_STRINGPARAMETER::QZ_DefaultVALUE() const {
   static QZ_Value Default("", 0u);  // no text chosen
@@ -308,6 +575,11 @@ QZ_LOGICALPARAMETER::QZ_LOGICALPARAMETER(bool init) {
 QZ_LOGICALPARAMETER::~QZ_LOGICALPARAMETER() = default;
 void QZ_LOGICALPARAMETER::InitializeSystemAttributes() { NoteInitialisation("LOGICALPARAMETER"); }
 const char* QZ_LOGICALPARAMETER::QZ_ContainerId() { return "Parameter LOGICALPARAMETER"; }
+bool QZ_LOGICALPARAMETER::v() const { return CurrentValue().Logical(); }
+
+QZ_FalseLOGICALPARAMETER::QZ_FalseLOGICALPARAMETER(bool init) : QZ_LOGICALPARAMETER(init) {}
+QZ_FalseLOGICALPARAMETER::~QZ_FalseLOGICALPARAMETER() = default;
+const char* QZ_FalseLOGICALPARAMETER::QZ_ContainerId() { return "Parameter FalseLOGICALPARAMETER"; }
 
 // --- sets --------------------------------------------------------------------------
 
@@ -326,6 +598,7 @@ QZ_Set& QZ_Set::operator=(const QZ_Set& other) {
   if (this == &other) return *this;
   QZ_VarParam::operator=(other);
   SetMembers(other.Members());
+  m_set->byUser = other.m_set->byUser;
   return *this;
 }
 
@@ -368,10 +641,46 @@ long QZ_Set::Assign(QZ_Value* value) {
   zebexp::CallLog::Get().Record("Assign", this, value,
                                 zebexp::detail::Describe(this, m_name) + text);
   if (value == nullptr) return kRefused;
-  return SetMembers(*value);
+  if (!value->IsAssignment()) return SetMembers(*value);
+  // A library assignment: the user's members stand.
+  const bool applied = !m_set->byUser;
+  const long status = applied ? SetMembers(*value) : 0;
+  zebexp::AssignmentRecord record;
+  record.target = this;
+  record.holder = this;
+  record.k = value->Number();
+  record.a = value->ArgumentA();
+  record.b = value->ArgumentB();
+  record.value = *value;
+  record.applied = applied && status != kRefused;
+  zebexp::AssignmentLog::Get().Record(std::move(record));
+  return status;
 }
 
-void QZ_Set::SetCurrentValue(const YWValue& value) { SetMembers(value); }
+void QZ_Set::SetCurrentValue(const YWValue& value) {
+  if (SetMembers(value) != kRefused) m_set->byUser = true;
+}
+
+// --- internal index sets -----------------------------------------------------------
+
+long QZ_Container::InitialiseInternalIndexSet(QZ_Set& set, QZ_Value* value, int pass) {
+  std::string text = zebexp::detail::Describe(&set, set.Name()) + " pass=" + std::to_string(pass);
+  if (value != nullptr) text += " k=" + std::to_string(value->Number());
+  zebexp::CallLog::Get().Record("InitialiseInternalIndexSet", this, &set, text);
+  if (value == nullptr) return QZ_Set::kRefused;
+  const long status = set.SetMembers(*value);
+  zebexp::AssignmentRecord record;
+  record.target = &set;
+  record.holder = &set;
+  record.k = value->Number();
+  record.a = value->ArgumentA();
+  record.b = value->ArgumentB();
+  record.value = *value;
+  record.applied = status != QZ_Set::kRefused;
+  record.pass = pass;
+  zebexp::AssignmentLog::Get().Record(std::move(record));
+  return status;
+}
 
 void QZ_Set::Attach(QZ_Matrix* array) {
   auto& arrays = m_set->arrays;
@@ -398,7 +707,15 @@ const char* QZ_INTEGERSET::QZ_ContainerId() { return "Set INTEGERSET"; }
 
 namespace zebexp {
 
+// A component list's options in the order they were first set.
+struct OptionTable {
+  std::vector<std::pair<std::string, QZ_ComponentListOption>> options;
+  QZ_ComponentListOption unknown;  // what an unknown name reads: an empty set
+};
+
 struct ComponentListState {
+  QZ_STRINGSET set{false};  // the names as the set arrays bind to
+  QZ_ComponentListOptionArray options;
   std::vector<std::string> names;
   int id = 0;          // the routine libraries' list id; 0 until one is taken
   bool dirty = false;  // the names changed since the libraries last learnt them
@@ -443,16 +760,84 @@ QZ_COMPONENTLISTNAME::~QZ_COMPONENTLISTNAME() {
 void QZ_COMPONENTLISTNAME::InitializeSystemAttributes() { NoteInitialisation("COMPONENTLISTNAME"); }
 const char* QZ_COMPONENTLISTNAME::QZ_ContainerId() { return "Parameter COMPONENTLISTNAME"; }
 
+QZ_COMPONENTLISTNAME& QZ_COMPONENTLISTNAME::operator=(const QZ_COMPONENTLISTNAME& other) {
+  if (this == &other) return *this;
+  QZ_VarParam::operator=(other);
+  const std::vector<std::string> keep = other.m_list->names;  // the names point into it
+  std::vector<const char*> names;
+  for (const std::string& n : keep) names.push_back(n.c_str());
+  SetComponents(names.data(), static_cast<int>(names.size()));
+  m_list->options = other.m_list->options;
+  return *this;
+}
+
 void QZ_COMPONENTLISTNAME::SetComponents(const char* const* names, int count) {
   m_list->names.clear();
   for (int i = 0; names != nullptr && i < count; ++i)
     m_list->names.emplace_back(names[i] != nullptr ? names[i] : "");
   m_list->dirty = true;
+  QZ_StrSetValue members;
+  for (const std::string& n : m_list->names) members.Add(n.c_str());
+  m_list->set.SetMembers(members);
   zebexp::CallLog::Get().Record("SetComponents", this, nullptr,
                                 std::to_string(m_list->names.size()) + " component(s)");
 }
 
 int QZ_COMPONENTLISTNAME::ComponentCount() const { return static_cast<int>(m_list->names.size()); }
+
+QZ_STRINGSET& QZ_COMPONENTLISTNAME::Components() { return m_list->set; }
+const QZ_SetValue& QZ_COMPONENTLISTNAME::v() const { return m_list->set.Members(); }
+QZ_ComponentListOptionArray& QZ_COMPONENTLISTNAME::OptionArray() { return m_list->options; }
+const QZ_ComponentListOptionArray& QZ_COMPONENTLISTNAME::OptionArray() const {
+  return m_list->options;
+}
+
+// --- component-list options ----------------------------------------------------------
+
+QZ_ComponentListOption::QZ_ComponentListOption() = default;
+
+void QZ_ComponentListOption::Set(const YWValue& value) {
+  QZ_SetValue fresh;
+  if (value.IsSet())
+    fresh += value;
+  else if (value.ValueType() == YWValue::kText)
+    fresh += value.String();
+  m_value = fresh;
+}
+
+QZ_ComponentListOptionArray::QZ_ComponentListOptionArray() : m_table(new zebexp::OptionTable) {}
+QZ_ComponentListOptionArray::QZ_ComponentListOptionArray(const QZ_ComponentListOptionArray& other)
+    : m_table(new zebexp::OptionTable(*other.m_table)) {}
+QZ_ComponentListOptionArray& QZ_ComponentListOptionArray::operator=(
+    const QZ_ComponentListOptionArray& other) {
+  if (this != &other) *m_table = *other.m_table;
+  return *this;
+}
+QZ_ComponentListOptionArray::~QZ_ComponentListOptionArray() { delete m_table; }
+
+const QZ_ComponentListOption& QZ_ComponentListOptionArray::operator()(const char* name) const {
+  for (const auto& entry : m_table->options)
+    if (YWValue::CompareCI(entry.first.c_str(), name) == 0) return entry.second;
+  zebexp::CallLog::Get().Record("UnknownOption", this, nullptr, name != nullptr ? name : "(null)");
+  return m_table->unknown;
+}
+
+void QZ_ComponentListOptionArray::SetOption(const char* name, const YWValue& value) {
+  const std::string key = name != nullptr ? name : "";
+  for (auto& entry : m_table->options) {
+    if (YWValue::CompareCI(entry.first.c_str(), key.c_str()) == 0) {
+      entry.second.Set(value);
+      return;
+    }
+  }
+  m_table->options.emplace_back(key, QZ_ComponentListOption());
+  m_table->options.back().second.Set(value);
+}
+
+void QZ_ComponentListOptionArray::Clear() { m_table->options.clear(); }
+int QZ_ComponentListOptionArray::Count() const {
+  return static_cast<int>(m_table->options.size());
+}
 
 const char* QZ_COMPONENTLISTNAME::Component(int index) const {
   if (index < 0 || index >= ComponentCount()) return "";

@@ -39,42 +39,25 @@
 class QZ_ProcedureType;
 class QZ_VarParam;
 
-// Operator codes of expression tokens, with their operand counts. A list
-// operator (44 to 47) takes one operand per element of the set the statement
-// iterates, then OpEndList. The host records any code it is given; code 17
-// is a one-operand function of the host's own.
+// Operator codes of expression tokens, one per row of zebexp/operators.def
+// (the operand counts, spellings and meanings are there). A list operator
+// (44 to 47) takes one operand per element of the set the statement
+// iterates, then OpEndList. Code 17 is a one-operand function whose meaning
+// is the host's: this host takes it as the nearest integer, halves away from
+// zero (zebexp/evaluate.h).
 enum EOp : int {
-  OpEndList = 0,     // ends a list operator's operands
-  OpUnaryPlus = 1,   // 1: the whole residual of X = 0
-  OpAnd = 5,         // 2
-  OpOr = 6,          // 2
-  OpEq = 8,          // 2
-  OpGt = 9,          // 2
-  OpLt = 10,         // 2
-  OpGe = 11,         // 2
-  OpLe = 12,         // 2
-  OpNe = 13,         // 2
-  OpNegate = 15,     // 1; also the whole residual of 0 = X
-  OpInt = 18,        // 1: integer part
-  OpAdd = 19,        // 2
-  OpSubtract = 20,   // 2: the root of every lhs = rhs
-  OpMultiply = 21,   // 2
-  OpDivide = 22,     // 2
-  OpPower = 24,      // 2
-  OpSqrt = 35,       // 1
-  OpExp = 36,        // 1
-  OpLn = 37,         // 1
-  OpAbs = 39,        // 1
-  OpSquare = 40,     // 1
-  OpSigma = 44,      // list: sum
-  OpProduct = 45,    // list: product
-  OpMaxList = 46,    // list: largest
-  OpMinList = 47,    // list: smallest
-  OpTime = 55,       // none: simulation time
-  OpDelay = 57,      // 2: first operand delayed by the second
-  OpMax = 98,        // 2
-  OpMin = 99,        // 2
+#define ZEBEXP_OPERATOR(NAME, CODE, ARITY, SPELLING, FORM, PRECEDENCE) NAME = CODE,
+#include "zebexp/operators.def"
 };
+
+namespace zebexp {
+// The number of operator codes.
+constexpr int kOperatorCodes = 0
+#define ZEBEXP_OPERATOR(NAME, CODE, ARITY, SPELLING, FORM, PRECEDENCE) +1
+#include "zebexp/operators.def"
+    ;
+static_assert(kOperatorCodes == 31, "31 operator codes");
+}  // namespace zebexp
 
 namespace zebexp {
 

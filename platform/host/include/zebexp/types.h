@@ -8,13 +8,16 @@
 #include <new>
 
 class QZ_Container;
+class QZ_ModelType;
 class QZ_Value;
 class QZ_VarParam;
+class QZ_Set;
 class QZ_SetIter;
 class QZ_EquationType;
 namespace zebexp {
 struct ModelEquations;
 class EquationRecord;
+const ModelEquations* StateOf(const QZ_ModelType& model);
 }  // namespace zebexp
 
 // Root of every host object. Objects are reference counted; the last Release
@@ -102,6 +105,15 @@ class ZEBEXP_API QZ_Type : public QZ_VarParamProp {
   // The member name that `external` maps to (without regard to case), or
   // null when the map does not list it.
   const char* MappedExternal(const char* external) const;
+
+  // The host port kind a holder gives a port member after registering it
+  // (0 until given). The host records it; arrays and multiports of ports
+  // answer for their ports.
+  virtual void HostPortType(int kind);
+  virtual int HostPortType() const;
+
+ private:
+  int m_hostPortType = 0;
 };
 
 // An object that holds registered members.
@@ -119,6 +131,13 @@ class ZEBEXP_API QZ_Container : public QZ_Type {
   QZ_Type* Property(int index) const;
   // By name, without regard to case; null when there is none.
   QZ_Type* FindProperty(const char* name) const;
+
+  // Gives an internal index set of the container its members: `value` is a
+  // set value, `pass` the pass of the assignment body that asks (0 before
+  // the assignments, 1 after). Arrays bound to the set follow at once. The
+  // result is the set's (QZ_Set::SetMembers), or QZ_Set::kRefused for a
+  // null value.
+  long InitialiseInternalIndexSet(QZ_Set& set, QZ_Value* value, int pass);
 };
 
 // Models; ports and structures are models to the host.
@@ -134,6 +153,16 @@ class ZEBEXP_API QZ_ModelType : public QZ_Container {
   unsigned long AddRef() override;
 
   virtual long ExecuteAssignments(int a, int b);
+
+  // The host's part of the two equation views and of the evaluation
+  // operations. SetUpEquations forgets what the model's last set-up
+  // declared and gives the host's equation count, 0; JacPattern gives the
+  // running counter's start, 0; Residuals and Jacobian do nothing and give
+  // 0 (the host evaluates registered expressions itself).
+  virtual int SetUpEquations();
+  virtual int JacPattern(int*& rows, int*& cols, QZ_EquationType** equations);
+  virtual int Residuals(double* residuals, int first, int count);
+  virtual int Jacobian(double* values, int first, int count);
 
   // --- equations (zebexp/equations.h; defined in equations.cpp) ---------------
   // The host's last group number in use; a model reads it as its group base.
@@ -161,6 +190,7 @@ class ZEBEXP_API QZ_ModelType : public QZ_Container {
 
  private:
   friend class zebexp::EquationRecord;
+  friend const zebexp::ModelEquations* zebexp::StateOf(const QZ_ModelType& model);
   void DropEquations();
   zebexp::ModelEquations* m_pEquations = nullptr;
 };

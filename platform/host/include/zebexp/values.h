@@ -63,6 +63,9 @@ class ZEBEXP_API YWValue {
   // order), difference, and intersection keeping this set's order. A value
   // that is not a set takes part as an empty set.
   YWValue& operator+=(const YWValue& other);
+  // Adds one text element, unless the set holds it already; a value that is
+  // not a set becomes a set of texts first.
+  YWValue& operator+=(const char* text);
   YWValue& operator-=(const YWValue& other);
   YWValue& operator*=(const YWValue& other);
   // Same kind and same content; texts and set members compared without regard
@@ -99,6 +102,8 @@ class ZEBEXP_API QZ_Value : public YWValue {
   QZ_Value(int value, unsigned int flags);
   QZ_Value(const char* text, unsigned int flags);
   QZ_Value(const class QZ_SetValue& set, unsigned int flags);
+  QZ_Value(bool value, unsigned int flags);
+  QZ_Value(QZ_SpecType spec, unsigned int flags);
 
   QZ_Value(double value, int b, int a, int k);
   QZ_Value(int value, int b, int a, int k);
@@ -126,7 +131,10 @@ class ZEBEXP_API QZ_Value : public YWValue {
   bool m_isAssignment = false;
 };
 
-// A set value: a component list, an index set, a valid-value list.
+// A set value: a component list, an index set, a valid-value list. Made
+// with the bare set code 8 it has no element kind yet and serves as the
+// empty set of texts: it equals every empty set, a string set takes it, and
+// the first text added makes it a set of texts.
 class ZEBEXP_API QZ_SetValue : public YWValue {
  public:
   explicit QZ_SetValue(unsigned short typeCode = kSet);
@@ -158,14 +166,21 @@ class ZEBEXP_API QZ_IntSetValue : public QZ_SetValue {
 };
 
 // Iteration over a set in its order. The iterator reads the set it was
-// given; the set must outlive it and stay unchanged while it runs.
+// given; the set must outlive it and stay unchanged while it runs. Next
+// moves on and tells whether an element is left; Elements is the set's size.
+// The current element reads through v (set-up and assignments) or fv (the
+// pattern), which give the same.
 class ZEBEXP_API QZ_SetIter {
  public:
   explicit QZ_SetIter(const YWValue& set) : m_set(&set) {}
   virtual ~QZ_SetIter() = default;
   bool More() const { return m_index < m_set->SetSize(); }
-  void Next() { ++m_index; }
+  bool Next() {
+    ++m_index;
+    return More();
+  }
   int Index() const { return m_index; }
+  int Elements() const { return m_set->SetSize(); }
 
  protected:
   const YWValue* m_set;
@@ -176,10 +191,14 @@ class ZEBEXP_API QZ_StringSetIter : public QZ_SetIter {
  public:
   using QZ_SetIter::QZ_SetIter;
   const char* Current() const { return m_set->String(m_index); }
+  const char* v() const { return Current(); }
+  const char* fv() const { return Current(); }
 };
 
 class ZEBEXP_API QZ_IntegerSetIter : public QZ_SetIter {
  public:
   using QZ_SetIter::QZ_SetIter;
   int Current() const { return m_set->Integer(m_index); }
+  int v() const { return Current(); }
+  int fv() const { return Current(); }
 };

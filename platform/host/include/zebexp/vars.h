@@ -6,6 +6,18 @@
 // virtual default operations (so a value type's own answers count) and keeps
 // a copy of each as the object's own attributes. The default objects stay
 // untouched: the host only ever reads them.
+//
+// The value state. The value, the bounds, the valid set, a variable's
+// specification and record flag, and the host's connection flags of a
+// variable each hold up to three layers: the default, the last library
+// assignment and the user's value. The user's value beats every library
+// assignment, made before or after it; among library assignments the last
+// one wins. Library assignments come through Assign with an assignment value
+// (QZ_Value's four-argument forms), reaching an attribute through its
+// property (SPEC, LOWER, UPPER, VALID, RECORD); the user sets values through
+// SetCurrentValue. Readers see the layer that wins: the Current* readers, and
+// the v and fv readers the library uses (v in set-up and assignments, fv in
+// the pattern; they read the same).
 #pragma once
 
 #include "zebexp/api.h"
@@ -17,10 +29,28 @@
 
 class QZ_Matrix;
 
+class QZ_VarParam;
+class QZ_Variable;
+class QZ_STRINGSET;
+
 namespace zebexp {
 struct SystemAttributes;  // an object's own attributes; lives in the host
 struct SetState;          // a set's members and the arrays bound to it
 struct ComponentListState;  // a component list's names and routine list id
+struct VarParamExtras;    // attribute properties and the time derivative
+struct OptionTable;       // a component list's options
+
+// The attributes that hold layers (see the head of this file).
+enum class Attribute : int {
+  kValue,
+  kLower,
+  kUpper,
+  kValid,
+  kSpec,
+  kRecord,
+  kIsConnected,
+  kIsMatched,
+};
 
 // Fault injection: the nth system-attribute initialisation from now (1 = the
 // next) throws HostFault (zebexp/testing.h) before it changes anything; 0
@@ -28,12 +58,67 @@ struct ComponentListState;  // a component list's names and routine list id
 void FailInitialisationAt(std::uint64_t n);
 }  // namespace zebexp
 
+// One attribute of a variable or parameter, reached as an object: the
+// target of a library assignment to the attribute (Assign) and its reader.
+class ZEBEXP_API QZ_AttributeProp : public QZ_VarParamProp {
+ public:
+  QZ_AttributeProp(QZ_VarParam& holder, zebexp::Attribute which);
+  ~QZ_AttributeProp() override;
+
+  QZ_VarParam& Holder() const { return *m_holder; }
+  zebexp::Attribute Which() const { return m_which; }
+  // "VALUE", "LOWER", "UPPER", "VALID", "SPEC", "RECORD", "ISCONNECTED",
+  // "ISMATCHED".
+  const char* AttributeName() const;
+
+  // The layer that wins.
+  const YWValue& Current() const;
+  // The user's value (the host's own setting, such as a connection flag).
+  void SetCurrentValue(const YWValue& value);
+  bool HasUserValue() const;
+  // A library assignment (an assignment value) or, for any other value, the
+  // host's own setting. 0; -1 for a null value.
+  long Assign(QZ_Value* value) override;
+
+ private:
+  QZ_VarParam* m_holder;
+  zebexp::Attribute m_which;
+};
+
+class ZEBEXP_API QZ_SpecVarParamProp : public QZ_AttributeProp {
+ public:
+  using QZ_AttributeProp::QZ_AttributeProp;
+  QZ_SpecType v() const { return Current().Spec(); }
+  QZ_SpecType fv() const { return v(); }
+};
+
+class ZEBEXP_API QZ_LogicalVarParamProp : public QZ_AttributeProp {
+ public:
+  using QZ_AttributeProp::QZ_AttributeProp;
+  bool v() const { return Current().Logical(); }
+  bool fv() const { return v(); }
+};
+
+class ZEBEXP_API QZ_RealVarParamProp : public QZ_AttributeProp {
+ public:
+  using QZ_AttributeProp::QZ_AttributeProp;
+  double v() const { return Current().Real(); }
+  double fv() const { return v(); }
+};
+
+class ZEBEXP_API QZ_SetVarParamProp : public QZ_AttributeProp {
+ public:
+  using QZ_AttributeProp::QZ_AttributeProp;
+  const YWValue& v() const { return Current(); }
+  const YWValue& fv() const { return v(); }
+};
+
 class ZEBEXP_API QZ_VarParam : public QZ_Type {
  public:
   QZ_VarParam();
   ~QZ_VarParam() override;
-  // Takes the other object's attributes (value, bounds, ...); identity,
-  // registration and the count of initialisations stay.
+  // Takes the other object's attributes (value, bounds, ... with their
+  // layers); identity, registration and the count of initialisations stay.
   QZ_VarParam& operator=(const QZ_VarParam& other);
 
   // How often the system attributes of this object were initialised.
@@ -60,14 +145,30 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   int CurrentRow() const;
   int CurrentColumn() const;
   const char* CurrentDescription() const;
-  // Sets the object's own value (what a user does in the host); its
-  // defaults are not affected. A set takes it as its new members.
+  // Sets the object's value as the user does in the host: it beats every
+  // library assignment; its defaults are not affected. A set takes it as
+  // its new members.
   virtual void SetCurrentValue(const YWValue& value);
   // The same for a number or a text. A number keeps the kind of the value
   // the object holds: an integer value takes it rounded (when it fits),
   // any other value takes it as a real. Null reads as the empty text.
   void SetCurrentValue(double value);
   void SetCurrentValue(const char* text);
+  bool HasUserValue() const;
+
+  // A library assignment of the value (an assignment value); any other value
+  // is the host's own setting, as SetCurrentValue. 0; -1 for a null value.
+  long Assign(QZ_Value* value) override;
+
+  // The bound attributes of a real variable, real parameter or integer
+  // parameter, as assignment targets and readers.
+  QZ_RealVarParamProp& LOWER();
+  QZ_RealVarParamProp& UPPER();
+
+  // The attribute object of `which` (the value's own is this object's
+  // layers, reached through a property all the same).
+  QZ_AttributeProp& AttributeProperty(zebexp::Attribute which);
+  const YWValue& CurrentAttribute(zebexp::Attribute which) const;
 
   // Whether the solver solves for the object: true for variables, false for
   // parameters and sets. Constant for the object's life.
@@ -84,9 +185,13 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   void InstallAttributes(zebexp::SystemAttributes* fresh, const char* kind);
   void NoteInitialisation(const char* kind);
   int m_initialisations = 0;
+  zebexp::VarParamExtras& Extras();
 
  private:
+  friend class QZ_AttributeProp;
+  zebexp::SystemAttributes& Attributes();
   zebexp::SystemAttributes* m_attributes = nullptr;
+  zebexp::VarParamExtras* m_extras = nullptr;
 };
 
 class ZEBEXP_API QZ_Variable : public QZ_VarParam {
@@ -108,6 +213,29 @@ class ZEBEXP_API QZ_Variable : public QZ_VarParam {
   virtual QZ_Value* QZ_DefaultPHYSICALQUANTITY() const;
   virtual QZ_Value* QZ_DefaultBASEUOMNAME() const;
   virtual QZ_Value* QZ_DefaultSCALE() const;
+  // Free.
+  virtual QZ_Value* QZ_DefaultSPEC() const;
+
+  // The current value as a real.
+  double v() const;
+  double fv() const { return v(); }
+
+  // The specification (1 free, 2 initial, 4 fixed, 8 rate-initial; free
+  // until assigned), the record flag, and the flags the host sets when it
+  // connects the variable (ISCONNECTED) and matches it with the variable of
+  // a connected port (ISMATCHED); both false until the host sets them.
+  QZ_SpecVarParamProp& SPEC();
+  QZ_LogicalVarParamProp& RECORD();
+  QZ_LogicalVarParamProp& ISCONNECTED();
+  QZ_LogicalVarParamProp& ISMATCHED();
+  QZ_SpecType CurrentSpec() const;
+
+  // The variable's time derivative: a variable of its own (value 0.0 until
+  // set), made on first use and owned by this variable; the same object at
+  // every call.
+  QZ_Variable& DERIVATIVE();
+  // The variable whose derivative this is; null for any other variable.
+  virtual QZ_Variable* DerivativeOf() const;
 };
 
 class ZEBEXP_API QZ_REALVARIABLE : public QZ_Variable {
@@ -129,6 +257,9 @@ class ZEBEXP_API QZ_REALPARAMETER : public QZ_VarParam {
   virtual QZ_Value* QZ_DefaultUPPER() const;
   virtual QZ_Value* QZ_DefaultPHYSICALQUANTITY() const;
   virtual QZ_Value* QZ_DefaultBASEUOMNAME() const;
+
+  double v() const;
+  double fv() const { return v(); }
 };
 
 class ZEBEXP_API QZ_INTEGERPARAMETER : public QZ_VarParam {
@@ -141,6 +272,10 @@ class ZEBEXP_API QZ_INTEGERPARAMETER : public QZ_VarParam {
   QZ_Value* QZ_DefaultVALUE() const override;
   virtual QZ_Value* QZ_DefaultLOWER() const;
   virtual QZ_Value* QZ_DefaultUPPER() const;
+
+  // The current value as an integer (a whole real converts).
+  int v() const;
+  int fv() const { return v(); }
 };
 
 class ZEBEXP_API QZ_STRINGPARAMETER : public QZ_VarParam {
@@ -153,6 +288,13 @@ class ZEBEXP_API QZ_STRINGPARAMETER : public QZ_VarParam {
   QZ_Value* QZ_DefaultVALUE() const override;
   // The valid values: a set of texts.
   virtual QZ_Value* QZ_DefaultVALID() const;
+
+  // The current text ("" when it holds none).
+  const char* v() const;
+  const char* fv() const { return v(); }
+  operator const char*() const { return v(); }
+  // The valid set as an assignment target and reader.
+  QZ_SetVarParamProp& VALID();
 };
 
 class ZEBEXP_API QZ_LOGICALPARAMETER : public QZ_VarParam {
@@ -160,6 +302,19 @@ class ZEBEXP_API QZ_LOGICALPARAMETER : public QZ_VarParam {
   explicit QZ_LOGICALPARAMETER(bool init = true);
   ~QZ_LOGICALPARAMETER() override;
   void InitializeSystemAttributes();
+  static const char* QZ_ContainerId();
+
+  // The current value; false while it holds none.
+  bool v() const;
+  bool fv() const { return v(); }
+};
+
+// A logical parameter that is false until set: the connection flag of a
+// port (IsConnected).
+class ZEBEXP_API QZ_FalseLOGICALPARAMETER : public QZ_LOGICALPARAMETER {
+ public:
+  explicit QZ_FalseLOGICALPARAMETER(bool init = true);
+  ~QZ_FalseLOGICALPARAMETER() override;
   static const char* QZ_ContainerId();
 };
 
@@ -186,9 +341,14 @@ class ZEBEXP_API QZ_Set : public QZ_VarParam {
   // kElementsMissing: done, but a bound array could not create the element
   // of some member (QZ_Matrix::MissingElements tells which array).
   long SetMembers(const YWValue& value);
-  // An assignment of a set value: SetMembers, with the same results.
+  // An assignment of a set value: SetMembers, with the same results. A
+  // library assignment (an assignment value) leaves members the user set
+  // (SetCurrentValue) as they are and gives 0.
   long Assign(QZ_Value* value) override;
-  void SetCurrentValue(const YWValue& value) override;  // SetMembers
+  void SetCurrentValue(const YWValue& value) override;  // SetMembers, as the user's
+  // The members.
+  const QZ_SetValue& v() const { return Members(); }
+  const QZ_SetValue& fv() const { return Members(); }
 
   // Arrays bound to this set now.
   int BoundArrays() const;
@@ -229,11 +389,46 @@ class ZEBEXP_API QZ_INTEGERSET : public QZ_Set {
   static const char* QZ_ContainerId();
 };
 
-// A component list: the components a model works on, by name. The routine
-// libraries know it under a list id of the host's, which travels to a
-// routine in the procedure's host integer (zebexp/procedures.h); a routine
-// call on the list's components is bracketed by BeginPropertiesCall and
-// EndPropertiesCall.
+// One named option of a component list: a set value.
+class ZEBEXP_API QZ_ComponentListOption {
+ public:
+  QZ_ComponentListOption();
+  const QZ_SetValue& v() const { return m_value; }
+  const QZ_SetValue& fv() const { return m_value; }
+  // The host side: a set value, or a text taken as a set of that one text;
+  // any other value gives an empty set.
+  void Set(const YWValue& value);
+
+ private:
+  QZ_SetValue m_value;
+};
+
+// A component list's options, found by name without regard to case.
+class ZEBEXP_API QZ_ComponentListOptionArray {
+ public:
+  QZ_ComponentListOptionArray();
+  QZ_ComponentListOptionArray(const QZ_ComponentListOptionArray& other);
+  QZ_ComponentListOptionArray& operator=(const QZ_ComponentListOptionArray& other);
+  ~QZ_ComponentListOptionArray();
+
+  // The option of that name; an unknown name (or null) gives an option
+  // whose value is an empty set.
+  const QZ_ComponentListOption& operator()(const char* name) const;
+  // The host side: sets the option of that name (see
+  // QZ_ComponentListOption::Set); removes every option.
+  void SetOption(const char* name, const YWValue& value);
+  void Clear();
+  int Count() const;
+
+ private:
+  zebexp::OptionTable* m_table;
+};
+
+// A component list: the components a model works on, by name, with named
+// options. The routine libraries know it under a list id of the host's,
+// which travels to a routine in the procedure's host integer
+// (zebexp/procedures.h); a routine call on the list's components is
+// bracketed by BeginPropertiesCall and EndPropertiesCall.
 class ZEBEXP_API QZ_COMPONENTLISTNAME : public QZ_VarParam {
  public:
   explicit QZ_COMPONENTLISTNAME(bool init = true);
@@ -241,15 +436,28 @@ class ZEBEXP_API QZ_COMPONENTLISTNAME : public QZ_VarParam {
   // emptied.
   ~QZ_COMPONENTLISTNAME() override;
   QZ_COMPONENTLISTNAME(const QZ_COMPONENTLISTNAME&) = delete;
-  QZ_COMPONENTLISTNAME& operator=(const QZ_COMPONENTLISTNAME&) = delete;
+  // Takes the other list's components and options; the list id stays.
+  QZ_COMPONENTLISTNAME& operator=(const QZ_COMPONENTLISTNAME& other);
   void InitializeSystemAttributes();
   static const char* QZ_ContainerId();
 
   // Replaces the components (null names count as empty); the routine
-  // libraries learn them the next time a routine call asks for the id.
+  // libraries learn them the next time a routine call asks for the id, and
+  // arrays bound to the list's set follow at once.
   void SetComponents(const char* const* names, int count);
   int ComponentCount() const;
   const char* Component(int index) const;  // "" outside the list
+
+  // The components as a set of texts in list order: the set that component
+  // arrays bind to, and its set value.
+  QZ_STRINGSET& Components();
+  operator QZ_STRINGSET&() { return Components(); }
+  const QZ_SetValue& v() const;
+  const QZ_SetValue& fv() const { return v(); }
+
+  // The named options.
+  QZ_ComponentListOptionArray& OptionArray();
+  const QZ_ComponentListOptionArray& OptionArray() const;
 
   // The id the routine libraries know the list by, defining it with them
   // first when the components changed since; 0 (no list) when the list is

@@ -1,0 +1,97 @@
+// One run of a type's assignments: the value objects of the host, numbered
+// and carrying the host's two arguments.
+//
+//   void QZ_WORKSTREAM::Assignments(qz::AssignmentRun& run) {
+//     run.Assign(1, SPEED, 3600);                     // QZ_Value(3600, b, a, 1)
+//     if (IsFalse(IN_WS.IsConnected.v())) {
+//       run.Assign(2, W.SPEC(), QZ_SPEC_FIXED);
+//       ...
+//
+// Each Assign builds the host value QZ_Value(value, b, a, k) of the kind the
+// C++ type of the value decides (double real, int integer, bool logical,
+// const char* text, QZ_SetValue set, YWValue a set built by set algebra,
+// QZ_SpecType specification), hands it to the target's Assign and destroys
+// it; the host's status is not read. Targets: a variable, parameter or set
+// itself (its value or members), an attribute of one (SPEC(), LOWER(),
+// UPPER(), VALID(), RECORD()), a global parameter through its link
+// (*m_globals.T_MAX), a global-structure reference (the structure's name as
+// its text). A target given as a pointer (a checked look-up: an array's
+// FindElement, or SpecOf and the like below) that is null is skipped.
+//
+// The kit's ExecuteAssignments0 calls the type's hooks in this order, after
+// the base type's assignments with a - 1 and b:
+//   GlobalDefaults(run)   the global links' defaults, numbered from 1
+//   IndexSets(run)        pass 0: the internal index sets from the options
+//   Assignments(run)      every other assignment, in source order
+//   IndexSets(run)        pass 1: the index sets again, after the options
+//                         the assignments set
+// and returns the base's result unchanged.
+#pragma once
+
+#include <cstddef>
+
+#include "references/global_links.h"
+#include "zebexp/types.h"
+#include "zebexp/values.h"
+#include "zebexp/vars.h"
+
+namespace qz {
+
+class AssignmentRun {
+ public:
+  // `a` and `b`: the host's first and second arguments.
+  AssignmentRun(QZ_Container& self, int a, int b) : m_self(self), m_a(a), m_b(b) {}
+  AssignmentRun(const AssignmentRun&) = delete;
+  AssignmentRun& operator=(const AssignmentRun&) = delete;
+
+  int A() const { return m_a; }
+  int B() const { return m_b; }
+  // The pass of IndexSets: 0 before the assignments, 1 after; -1 elsewhere.
+  int Pass() const { return m_pass; }
+  void SetPass(int pass) { m_pass = pass; }
+
+  void Assign(int k, QZ_VarParamProp& target, double value);
+  void Assign(int k, QZ_VarParamProp& target, int value);
+  void Assign(int k, QZ_VarParamProp& target, bool value);
+  void Assign(int k, QZ_VarParamProp& target, const char* text);
+  void Assign(int k, QZ_VarParamProp& target, const QZ_SetValue& set);
+  void Assign(int k, QZ_VarParamProp& target, const YWValue& value);
+  void Assign(int k, QZ_VarParamProp& target, QZ_SpecType spec);
+  // A target a checked look-up gave: skipped when null.
+  template <class V>
+  void Assign(int k, QZ_VarParamProp* target, const V& value) {
+    if (target != nullptr) Assign(k, *target, value);
+  }
+
+  // An internal index set's members for the current pass
+  // (InitialiseInternalIndexSet on the holder, value QZ_Value(set, b, a, k)).
+  void IndexSet(int k, QZ_Set& set, const QZ_SetValue& members);
+  // {1} when `exists`, else the empty set: the index set of an array of
+  // sub-models that holds one element or none.
+  void IndexSet(int k, QZ_Set& set, bool exists);
+
+  // The global links' defaults (references/global_links.h), numbered from
+  // 1; the next free number, or kUnboundReference when a link is unbound.
+  template <class Group, std::size_t N>
+  int GlobalDefaults(Group& links, const LinkDefault (&defaults)[N]) {
+    return links.AssignDefaults(m_a, m_b, defaults);
+  }
+
+ private:
+  QZ_Container& m_self;
+  int m_a;
+  int m_b;
+  int m_pass = -1;
+};
+
+// Option texts compare without regard to case: true when equal.
+bool SameText(const char* a, const char* b);
+
+// Null-propagating attribute targets of checked look-ups.
+QZ_VarParamProp* SpecOf(QZ_Variable* variable);
+QZ_VarParamProp* LowerOf(QZ_VarParam* object);
+QZ_VarParamProp* UpperOf(QZ_VarParam* object);
+QZ_VarParamProp* RecordOf(QZ_Variable* variable);
+QZ_VarParamProp* ValidOf(QZ_STRINGPARAMETER* parameter);
+
+}  // namespace qz

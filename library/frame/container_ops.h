@@ -1,0 +1,227 @@
+// The common operations of every model, port and structure type, written
+// once: QZ_CONTAINER_DEFINE(KIND, NAME, BASE) defines them for the class
+// that QZ_CONTAINER_CLASS declared (frame/container_kit.h).
+//
+//   constructor(construct, container)
+//       the base with false and the container, the members in class order
+//       (their own constructors), the container field; then Construct when
+//       asked
+//   Construct()
+//       the base's Construct, then the level's global links, its external
+//       references, and every member row in its order, with AddProperty
+//       (owner: the container field when set, else the object, read anew
+//       for each), a port member then given the type's host port kind
+//   QZ_ContainerId, QZ_DefaultDESCRIPTION, ContainerDerivesFrom
+//       "<Kind> NAME\tV10"; the derivation test compares without regard to
+//       case, then asks the base
+//   SetDims()
+//       the type's Dimensions (when its references are bound), then the
+//       base's
+//   ExecuteAssignments(a, b) -> ExecuteAssignments0(a, b, 0)
+//       the base's with a - 1 and b; then GlobalDefaults, IndexSets (pass 0),
+//       Assignments, IndexSets (pass 1); the base's result unchanged
+//   SetUpEquations()
+//       the base's (a negative result returned at once, nothing changed);
+//       the group base from m_stLastGroup; the walk in its set-up view; the
+//       own equation count; SetLocalEqnCount(base + own)
+//   JacPattern(rows, cols, equations)
+//       ResetExpressions; the base's (its result starts the counter); the
+//       walk in its pattern view with the stored group base; the own
+//       pattern entry count (the advance of the first cursor); the counter
+//   Residuals, Jacobian
+//       0, touching nothing
+//   operator=
+//       the base's, each member's in class order, the four plain fields
+// Every call of a base operation names the base directly, never through the
+// virtual table. A type whose own references are not all bound refuses its
+// assignments, set-up and pattern with kUnboundReference (nothing assigned
+// or registered) and skips its Dimensions.
+#pragma once
+
+#include <type_traits>
+
+#include "frame/assignments.h"
+#include "frame/container_kit.h"
+#include "frame/equation_walk.h"
+#include "frame/helpers.h"
+#include "references/reference_kit.h"
+
+namespace qz {
+
+namespace detail {
+
+template <class C, class M>
+C ClassOf(M C::*);
+
+// Whether T itself (not a base) declares the hook or member.
+#define QZ_KIT_OWNS(TRAIT, MEMBER)                                                   \
+  template <class T, class = void>                                                  \
+  struct TRAIT : std::false_type {};                                                \
+  template <class T>                                                                \
+  struct TRAIT<T, std::void_t<decltype(&T::MEMBER)>>                                \
+      : std::is_same<decltype(::qz::detail::ClassOf(&T::MEMBER)), T> {};
+QZ_KIT_OWNS(OwnsGlobalDefaults, GlobalDefaults)
+QZ_KIT_OWNS(OwnsIndexSets, IndexSets)
+QZ_KIT_OWNS(OwnsAssignments, Assignments)
+QZ_KIT_OWNS(OwnsEquations, Equations)
+QZ_KIT_OWNS(OwnsDimensions, Dimensions)
+QZ_KIT_OWNS(OwnsGlobals, m_globals)
+QZ_KIT_OWNS(OwnsExternals, m_externals)
+#undef QZ_KIT_OWNS
+
+template <class T, class = void>
+struct HasPortKind : std::false_type {};
+template <class T>
+struct HasPortKind<T, std::void_t<decltype(T::kHostPortKind)>> : std::true_type {};
+
+}  // namespace detail
+
+// Registers the members of one type in its order.
+template <class T>
+class Registrar {
+ public:
+  explicit Registrar(T& self) : m_self(self) {}
+
+  template <class M>
+  void Member(M& member, const char* name, const char* description, int direction) {
+    QZ_Container* owner = RegistrationOwner(m_self.m_container, &m_self);
+    QZ_Type* registered = member.AddProperty(owner, name, description, direction, false);
+    if constexpr (std::is_base_of_v<QZ_PortType, M> && detail::HasPortKind<T>::value) {
+      if (registered != nullptr) registered->HostPortType(T::kHostPortKind);
+    }
+  }
+
+  // The level's global links, then its external references, before every
+  // other member, wherever their rows stand.
+  void References() {
+    if constexpr (detail::OwnsGlobals<T>::value) Group(m_self.m_globals);
+    if constexpr (detail::OwnsExternals<T>::value) Group(m_self.m_externals);
+  }
+
+ private:
+  template <class G>
+  void Group(G& group) {
+    group.Register(RegistrationOwner(m_self.m_container, &m_self));
+  }
+
+  T& m_self;
+};
+
+#define QZ_ROW_REGISTER(KIND, ...) QZ_ROW_REGISTER_##KIND(__VA_ARGS__)
+#define QZ_ROW_REGISTER_MEMBER(NAME, TYPE, DIRECTION, DESCRIPTION) \
+  registrar.Member(NAME, #NAME, DESCRIPTION, DIRECTION);
+#define QZ_ROW_REGISTER_LINKS(HOLDER)
+#define QZ_ROW_REGISTER_EXTERNALS(...)
+#define QZ_ROW_REGISTER_PORT_KIND(...)
+#define QZ_ROW_REGISTER_GLOBAL_DEFAULTS(...)
+#define QZ_ROW_REGISTER_INDEX_SETS(...)
+#define QZ_ROW_REGISTER_ASSIGNMENTS(...)
+#define QZ_ROW_REGISTER_EQUATIONS(...)
+#define QZ_ROW_REGISTER_DIMENSIONS(...)
+#define QZ_ROW_REGISTER_DECLARE(...)
+
+template <class T, class Base>
+struct ContainerOps {
+  // The references of T's own level, all bound.
+  static bool OwnReferencesBound(const T& self) {
+    bool bound = true;
+    if constexpr (detail::OwnsGlobals<T>::value) bound = bound && IsBound(self.m_globals);
+    if constexpr (detail::OwnsExternals<T>::value) bound = bound && IsBound(self.m_externals);
+    (void)self;
+    return bound;
+  }
+
+  static void SetDims(T& self) {
+    if constexpr (detail::OwnsDimensions<T>::value) {
+      if (OwnReferencesBound(self)) self.Dimensions();
+    }
+    self.Base::SetDims();
+  }
+
+  static long ExecuteAssignments0(T& self, int a, int b) {
+    const long result = self.Base::ExecuteAssignments(a - 1, b);
+    if (!OwnReferencesBound(self)) return kUnboundReference;
+    AssignmentRun run(self, a, b);
+    if constexpr (detail::OwnsGlobalDefaults<T>::value) self.GlobalDefaults(run);
+    if constexpr (detail::OwnsIndexSets<T>::value) {
+      run.SetPass(0);
+      self.IndexSets(run);
+      run.SetPass(-1);
+    }
+    if constexpr (detail::OwnsAssignments<T>::value) self.Assignments(run);
+    if constexpr (detail::OwnsIndexSets<T>::value) {
+      run.SetPass(1);
+      self.IndexSets(run);
+    }
+    return result;
+  }
+
+  static int SetUpEquations(T& self) {
+    const int base = self.Base::SetUpEquations();
+    if (base < 0) return base;
+    if (!OwnReferencesBound(self)) return kUnboundReference;
+    self.m_groupBase = QZ_ModelType::m_stLastGroup;
+    self.m_ownEquationCount = 0;
+    int count = base;
+    if constexpr (detail::OwnsEquations<T>::value) {
+      SetUpSink sink(self, self.m_container, self.m_groupBase, count);
+      EquationWalk walk(sink);
+      self.Equations(walk);
+    }
+    self.m_ownEquationCount = count - base;
+    return self.SetLocalEqnCount(count);
+  }
+
+  static int JacPattern(T& self, int*& rows, int*& cols, QZ_EquationType** equations) {
+    if (!OwnReferencesBound(self)) return kUnboundReference;
+    QZ_ModelExtensions& expressions = self;
+    expressions.ResetExpressions();
+    int counter = self.Base::JacPattern(rows, cols, equations);
+    const int* const start = rows;
+    if constexpr (detail::OwnsEquations<T>::value) {
+      PatternSink sink(self, expressions, self.m_groupBase, counter, rows, cols);
+      EquationWalk walk(sink);
+      self.Equations(walk);
+    }
+    self.m_ownPatternCount = static_cast<int>(rows - start);
+    return counter;
+  }
+};
+
+}  // namespace qz
+
+#define QZ_KIT_KIND_MODEL "Model"
+#define QZ_KIT_KIND_PORT "Port"
+#define QZ_KIT_KIND_STRUCTURE "Structure"
+
+#define QZ_CONTAINER_DEFINE(KIND, NAME, BASE)                                                     \
+  QZ_##NAME::QZ_##NAME(bool construct, QZ_Container* container)                                   \
+      : BASE(false, container), m_container(container) {                                          \
+    if (construct) Construct();                                                                   \
+  }                                                                                               \
+  QZ_##NAME::~QZ_##NAME() = default;                                                              \
+  QZ_##NAME& QZ_##NAME::operator=(const QZ_##NAME& other) = default;                              \
+  const char* QZ_##NAME::QZ_ContainerId() { return QZ_KIT_KIND_##KIND " " #NAME "\tV10"; }       \
+  const char* QZ_##NAME::QZ_DefaultDESCRIPTION() const { return QZ_ContainerId(); }               \
+  bool QZ_##NAME::ContainerDerivesFrom(const char* id) const {                                    \
+    return ::qz::EqualNoCase(id, QZ_ContainerId()) || BASE::ContainerDerivesFrom(id);             \
+  }                                                                                               \
+  void QZ_##NAME::Construct() {                                                                   \
+    BASE::Construct();                                                                            \
+    ::qz::Registrar<QZ_##NAME> registrar(*this);                                                  \
+    registrar.References();                                                                       \
+    QZ_TYPE_ROWS(NAME, QZ_ROW_REGISTER)                                                           \
+  }                                                                                               \
+  void QZ_##NAME::SetDims() { ::qz::ContainerOps<QZ_##NAME, BASE>::SetDims(*this); }              \
+  long QZ_##NAME::ExecuteAssignments(int a, int b) { return ExecuteAssignments0(a, b, 0); }       \
+  long QZ_##NAME::ExecuteAssignments0(int a, int b, long) {                                       \
+    return ::qz::ContainerOps<QZ_##NAME, BASE>::ExecuteAssignments0(*this, a, b);                 \
+  }                                                                                               \
+  int QZ_##NAME::SetUpEquations() {                                                               \
+    return ::qz::ContainerOps<QZ_##NAME, BASE>::SetUpEquations(*this);                            \
+  }                                                                                               \
+  int QZ_##NAME::JacPattern(int*& rows, int*& cols, QZ_EquationType** equations) {                \
+    return ::qz::ContainerOps<QZ_##NAME, BASE>::JacPattern(*this, rows, cols, equations);         \
+  }                                                                                               \
+  int QZ_##NAME::Residuals(double*, int, int) { return 0; }                                       \
+  int QZ_##NAME::Jacobian(double*, int, int) { return 0; }

@@ -1,0 +1,119 @@
+// The two views of an equation walk (equation_walk.h).
+
+#include "frame/equation_walk.h"
+
+#include <cstdio>
+
+#include "zebexp/values.h"
+
+namespace qz {
+
+using expr::Expr;
+using expr::Term;
+
+StatementName::StatementName(const char* prefix, int number) {
+  std::snprintf(text, sizeof text, "%s%d", prefix, number);
+}
+
+EquationSink::~EquationSink() = default;
+
+// --- set-up ------------------------------------------------------------------------
+
+SetUpSink::SetUpSink(QZ_ModelType& model, QZ_Container* container, int groupBase, int& count)
+    : EquationSink(model, groupBase, count, nullptr, nullptr), m_container(container) {}
+SetUpSink::~SetUpSink() = default;
+
+void SetUpSink::Equation(const char*, int group, const Expr& residual) {
+  m_model.SetGroupLimits(m_groupBase + group);
+  ++m_counter;
+  for (int i = 0; i < residual.size(); ++i) {
+    const Term& t = residual[i];
+    switch (t.kind) {
+      case Term::kVariable: m_model.AddNonZero(*t.variable); break;
+      case Term::kIntegerIndex: {
+        const QZ_IntSetValue element(t.code, t.code);
+        QZ_IntegerSetIter at(element);
+        m_model.AddNonZero(at);
+        break;
+      }
+      case Term::kTextIndex: {
+        QZ_StrSetValue element;
+        element.Add(t.text);
+        QZ_StringSetIter at(element);
+        m_model.AddNonZero(at);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+void SetUpSink::CloseBranch() { m_model.AddConditional(); }
+
+// The set-up view registers no condition.
+void SetUpSink::Condition(int, const char*, int, const Expr&) {}
+
+// --- pattern -------------------------------------------------------------------------
+
+PatternSink::PatternSink(QZ_ModelType& model, QZ_ModelExtensions& expressions, int groupBase,
+                         int& counter, int*& rows, int*& cols)
+    : EquationSink(model, groupBase, counter, &rows, &cols), m_expressions(expressions) {}
+PatternSink::~PatternSink() = default;
+
+void PatternSink::Emit(const Expr& e, int index) {
+  int*& rows = *m_rows;
+  int*& cols = *m_cols;
+  for (int i = 0; i < e.size(); ++i) {
+    const Term& t = e[i];
+    switch (t.kind) {
+      case Term::kOperator: m_expressions.AddOp(static_cast<EOp>(t.code), index); break;
+      case Term::kInteger: m_expressions.AddTerm(t.code, index); break;
+      case Term::kReal: m_expressions.AddTerm(t.real, index); break;
+      case Term::kText: m_expressions.AddTerm(t.text, index); break;
+      case Term::kVariable: m_expressions.AddTerm(*t.variable, rows, cols, index); break;
+      case Term::kIntegerIndex: {
+        const QZ_IntSetValue element(t.code, t.code);
+        QZ_IntegerSetIter at(element);
+        m_expressions.AddTerm(at, rows, cols, index);
+        break;
+      }
+      case Term::kTextIndex: {
+        QZ_StrSetValue element;
+        element.Add(t.text);
+        QZ_StringSetIter at(element);
+        m_expressions.AddTerm(at, rows, cols, index);
+        break;
+      }
+      case Term::kSet: m_expressions.AddTerm(*t.set, index); break;
+      case Term::kSpec: m_expressions.AddTerm(static_cast<QZ_SpecType>(t.code), index); break;
+    }
+  }
+}
+
+void PatternSink::Equation(const char* name, int group, const Expr& residual) {
+  m_model.AddEquation(name, m_counter, m_groupBase + group);
+  Emit(residual, m_counter - 1);
+}
+
+void PatternSink::CloseBranch() { m_model.AddConditional(); }
+
+void PatternSink::Condition(int saved, const char* name, int depth, const Expr& condition) {
+  m_expressions.AddCondExpress(saved, name, depth);
+  Emit(condition, m_counter - 1);
+  m_expressions.EndCondExpress(m_counter - 1);
+}
+
+// --- the walk ------------------------------------------------------------------------
+
+void EquationWalk::Equation(int number, int group, const Expr& residual) {
+  if (residual.missing()) return;
+  const StatementName name("QZ_Eqn", number);
+  m_sink.Equation(name.text, group, residual);
+}
+
+void EquationWalk::Equation(const char* label, int group, const Expr& residual) {
+  if (residual.missing()) return;
+  m_sink.Equation(label, group, residual);
+}
+
+}  // namespace qz

@@ -1,0 +1,168 @@
+// The equation walk: a type's equation section written once, as statements
+// in source order, and run in both of the host's views.
+//
+//   void QZ_WORKSTREAM::Equations(qz::EquationWalk& eq) {
+//     using namespace qz::expr;
+//     eq.Equation(1, 1, Equals(W, IN_WS.W));        // "QZ_Eqn1" in group base + 1
+//     ...
+//   }
+//
+// The kit's SetUpEquations runs the walk with the set-up sink: each equation
+// instance opens its group (SetGroupLimits(base + g)), adds one to the
+// running count and declares its variable and loop-index operands in token
+// order (AddNonZero). The kit's JacPattern runs the same walk with the
+// pattern sink: AddEquation(name, counter, base + g), then the tokens with
+// the index counter - 1. Since both views come from the one walk they cannot
+// drift apart.
+//
+// What the walk gives a type:
+//   Equation(n, g, residual)      an unlabelled statement: "QZ_Eqn<n>", n the
+//                                 statement's number in source order
+//   Equation("label", g, ...)     a labelled statement
+//   If(n, condition, then, else)  a run-time conditional block "QZ_If<n>": both
+//                                 branches register, the host chooses; then
+//                                 and else are callables that walk their
+//                                 statements (nested blocks included)
+//   Call<Proc>(model, n, g, key, flag, args, ctor...)
+//                                 a procedure call: the set-up half (counts,
+//                                 with the set-up owner) or the pattern half
+//                                 (the adapter's equations and the call); args
+//                                 binds the arguments (procedure_call_site.h),
+//                                 ctor are the declaration's constructor
+//                                 arguments after the set-up flag
+// Tests of parameters and options are plain ifs and loops are plain loops in
+// the walk: they register nothing. A statement instance whose expression is
+// missing (a checked look-up found no element, expression.h) is skipped in
+// both views, as is a block whose condition is missing.
+#pragma once
+
+#include "frame/expression.h"
+#include "procedures/procedure_call_site.h"
+#include "zebexp/equations.h"
+
+namespace qz {
+
+// One view of a walk: the model it registers with, the group base, the
+// running count (set-up) or counter (pattern), and, for the pattern, the
+// host's cursors.
+class EquationSink {
+ public:
+  virtual ~EquationSink();
+  EquationSink(const EquationSink&) = delete;
+  EquationSink& operator=(const EquationSink&) = delete;
+
+  bool IsSetUp() const { return m_rows == nullptr; }
+  QZ_ModelType& Model() const { return m_model; }
+  int GroupBase() const { return m_groupBase; }
+  int& Counter() const { return m_counter; }
+
+  virtual void Equation(const char* name, int group, const expr::Expr& residual) = 0;
+  // Closes one branch of a run-time block.
+  virtual void CloseBranch() = 0;
+  // The condition of a run-time block whose THEN branch was just closed.
+  virtual void Condition(int saved, const char* name, int depth, const expr::Expr& condition) = 0;
+
+ protected:
+  EquationSink(QZ_ModelType& model, int groupBase, int& counter, int** rows, int** cols)
+      : m_model(model), m_groupBase(groupBase), m_counter(counter), m_rows(rows), m_cols(cols) {}
+
+  QZ_ModelType& m_model;
+  int m_groupBase;
+  int& m_counter;
+  int** m_rows;  // the host's cursors; null in set-up
+  int** m_cols;
+
+  friend class EquationWalk;
+};
+
+// The set-up view. `container` is the holder's container field: procedure
+// calls name it as their owner when it is a model.
+class SetUpSink : public EquationSink {
+ public:
+  SetUpSink(QZ_ModelType& model, QZ_Container* container, int groupBase, int& count);
+  ~SetUpSink() override;
+  void Equation(const char* name, int group, const expr::Expr& residual) override;
+  void CloseBranch() override;
+  void Condition(int saved, const char* name, int depth, const expr::Expr& condition) override;
+  QZ_Container* Container() const { return m_container; }
+
+ private:
+  QZ_Container* m_container;
+};
+
+// The pattern view, on the model's own expression interface.
+class PatternSink : public EquationSink {
+ public:
+  PatternSink(QZ_ModelType& model, QZ_ModelExtensions& expressions, int groupBase, int& counter,
+              int*& rows, int*& cols);
+  ~PatternSink() override;
+  void Equation(const char* name, int group, const expr::Expr& residual) override;
+  void CloseBranch() override;
+  void Condition(int saved, const char* name, int depth, const expr::Expr& condition) override;
+
+ private:
+  void Emit(const expr::Expr& e, int index);
+  QZ_ModelExtensions& m_expressions;
+};
+
+// "QZ_Eqn<n>" and "QZ_If<n>" in a buffer of the caller's.
+struct StatementName {
+  char text[32];
+  StatementName(const char* prefix, int number);
+};
+
+class EquationWalk {
+ public:
+  explicit EquationWalk(EquationSink& sink) : m_sink(sink) {}
+  EquationWalk(const EquationWalk&) = delete;
+  EquationWalk& operator=(const EquationWalk&) = delete;
+
+  bool IsSetUp() const { return m_sink.IsSetUp(); }
+  // The nesting depth of the run-time block being walked; 0 outside.
+  int Depth() const { return m_depth; }
+
+  void Equation(int number, int group, const expr::Expr& residual);
+  void Equation(const char* label, int group, const expr::Expr& residual);
+
+  template <class Then, class Else>
+  void If(int number, const expr::Expr& condition, Then&& then, Else&& otherwise) {
+    if (condition.missing()) return;
+    const int saved = m_sink.Counter();
+    ++m_depth;
+    then();
+    m_sink.CloseBranch();
+    const StatementName name("QZ_If", number);
+    m_sink.Condition(saved, name.text, m_depth, condition);
+    m_sink.Counter() = saved;  // the ELSE equations take the THEN equations' indices
+    otherwise();
+    m_sink.CloseBranch();
+    --m_depth;
+  }
+
+  template <class Proc, class Pass, class... Ctor>
+  void Call(QZ_ModelTypeEx& model, int number, int group, int key, int flag, const Pass& args,
+            Ctor... ctor) {
+    const StatementName name("QZ_Eqn", number);
+    Call<Proc>(model, name.text, group, key, flag, args, ctor...);
+  }
+
+  template <class Proc, class Pass, class... Ctor>
+  void Call(QZ_ModelTypeEx& model, const char* label, int group, int key, int flag,
+            const Pass& args, Ctor... ctor) {
+    const int absolute = m_sink.GroupBase() + group;
+    if (m_sink.IsSetUp()) {
+      auto& setUp = static_cast<SetUpSink&>(m_sink);
+      CountProcedureCall<Proc>(model, SetUpOwner(model, setUp.Container()), absolute,
+                               m_sink.Counter(), args, ctor...);
+    } else {
+      RegisterProcedureCall<Proc>(model, {absolute, key, label, flag}, *m_sink.m_rows,
+                                  *m_sink.m_cols, m_sink.Counter(), args, ctor...);
+    }
+  }
+
+ private:
+  EquationSink& m_sink;
+  int m_depth = 0;
+};
+
+}  // namespace qz

@@ -1,0 +1,52 @@
+// The host's record of the library assignments it received, in order: for
+// tests and the command-line host. Not for plug-in code.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "zebexp/api.h"
+#include "zebexp/types.h"
+#include "zebexp/values.h"
+
+class QZ_VarParam;
+
+namespace zebexp {
+
+// A record's objects read null once they are destroyed (an array element
+// whose index left its set, say); `name` keeps the holder's registered name.
+struct AssignmentRecord {
+  const QZ_VarParamProp* target = nullptr;  // the object Assign ran on
+  const QZ_VarParam* holder = nullptr;      // the variable, parameter or set it belongs to
+  std::string name;       // the holder's registered name then ("" for an element)
+  std::string attribute;  // "" for the value (or a set's members), else "SPEC", "LOWER", ...
+  int k = 0;              // the assignment's number
+  int a = 0;              // the host's first argument as the value carries it
+  int b = 0;              // and its second
+  YWValue value;
+  bool applied = true;  // false: the user's value stands
+  int pass = -1;        // an index set's initialisation: its pass (0 or 1)
+};
+
+class ZEBEXP_API AssignmentLog {
+ public:
+  static AssignmentLog& Get();
+
+  void Record(AssignmentRecord record);
+  const std::vector<AssignmentRecord>& Records() const { return m_records; }
+  void Clear() {
+    m_records.clear();
+    m_byHolder.clear();
+  }
+  void SetEnabled(bool on) { m_enabled = on; }
+  // The host's part of destroying a variable, parameter or set.
+  void Forget(const QZ_VarParam* holder);
+
+ private:
+  std::vector<AssignmentRecord> m_records;
+  std::unordered_map<const QZ_VarParam*, std::vector<std::size_t>> m_byHolder;
+  bool m_enabled = true;
+};
+
+}  // namespace zebexp

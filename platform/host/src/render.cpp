@@ -1,0 +1,354 @@
+#include "zebexp/render.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "equation_state.h"
+#include "expression_tree.h"
+#include "zebexp/arrays.h"
+#include "zebexp/procedures.h"
+#include "zebexp/vars.h"
+
+namespace zebexp {
+
+// --- values ---------------------------------------------------------------------------
+
+std::string RealText(double x) {
+  char buf[48];
+  if (std::isnan(x)) return "nan";
+  if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, x);
+    if (std::strtod(buf, nullptr) == x) break;
+  }
+  const char* e = std::strchr(buf, 'e');
+  const int exponent = e ? std::atoi(e + 1) : 0;
+  if (x != 0.0 && (exponent < -4 || exponent >= 16)) {
+    // 1e-05 as the tables write it: mantissa without trailing zeros.
+    std::string mantissa(buf, static_cast<std::size_t>(e - buf));
+    if (mantissa.find('.') != std::string::npos) {
+      while (mantissa.back() == '0') mantissa.pop_back();
+      if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    char exp[16];
+    std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return mantissa + exp;
+  }
+  const std::string mantissa(buf, e ? static_cast<std::size_t>(e - buf) : std::strlen(buf));
+  const std::size_t dot = mantissa.find('.');
+  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(mantissa.size() - dot - 1);
+  std::snprintf(buf, sizeof buf, "%.*f", decimals > exponent ? decimals - exponent : 0, x);
+  std::string out = buf;
+  if (out.find('.') == std::string::npos) out += ".0";
+  return out;
+}
+
+namespace {
+
+const char* SpecName(int code) {
+  switch (code) {
+    case QZ_SPEC_FREE: return "Free";
+    case QZ_SPEC_INITIAL: return "Initial";
+    case QZ_SPEC_FIXED: return "Fixed";
+    case QZ_SPEC_RATEINITIAL: return "RateInitial";
+  }
+  return "?";
+}
+
+std::string Quoted(const char* text) {
+  std::string out = "\"";
+  for (const char* p = text ? text : ""; *p; ++p) {
+    if (*p == '\t')
+      out += "\\t";
+    else if (*p == '"' || *p == '\\')
+      out += std::string("\\") + *p;
+    else
+      out += *p;
+  }
+  return out + "\"";
+}
+
+std::string SetMembers(const YWValue& set) {
+  std::string out = "{";
+  const bool integers = set.ValueType() == YWValue::kIntSet;
+  for (int i = 0; i < set.SetSize(); ++i) {
+    if (i != 0) out += ", ";
+    out += integers ? std::to_string(set.Integer(i)) : Quoted(set.String(i));
+  }
+  return out + "}";
+}
+
+}  // namespace
+
+std::string ValueText(const YWValue& value) {
+  if (value.IsSet()) return "set " + SetMembers(value);
+  switch (value.ValueType()) {
+    case YWValue::kReal: return "real " + RealText(value.Real());
+    case YWValue::kInteger: return "integer " + std::to_string(value.Integer());
+    case YWValue::kLogical: return value.Logical() ? "logical true" : "logical false";
+    case YWValue::kSpec:
+      return "spec " + std::to_string(static_cast<int>(value.Spec())) + " (" +
+             SpecName(value.Spec()) + ")";
+    case YWValue::kText: return "text " + Quoted(value.String());
+    case YWValue::kEmpty: return "none";
+  }
+  return "type " + std::to_string(value.ValueType());
+}
+
+// --- names ----------------------------------------------------------------------------
+
+struct Names::Table {
+  std::unordered_map<const void*, std::string> paths;
+  std::unordered_set<const void*> visited;
+
+  void Add(const QZ_Type* object, const std::string& path) {
+    if (object == nullptr || !visited.insert(object).second) return;
+    if (!path.empty()) paths.emplace(object, path);
+    const std::string prefix = path.empty() ? "" : path + ".";
+    if (const auto* container = dynamic_cast<const QZ_Container*>(object)) {
+      for (int i = 0, n = container->PropertyCount(); i < n; ++i) {
+        const QZ_Type* member = container->Property(i);
+        Add(member, prefix + member->Name());
+      }
+    } else if (const auto* array = dynamic_cast<const QZ_Matrix*>(object)) {
+      AddElements(*array, path);
+    }
+  }
+
+  static std::string Index(const QZ_Set* set, int member) {
+    const QZ_SetValue& members = set->Members();
+    return set->HoldsTexts() ? Quoted(members.String(member))
+                             : std::to_string(members.Integer(member));
+  }
+
+  void AddElements(const QZ_Matrix& array, const std::string& path) {
+    const int rank = array.Rank();
+    if (rank == 0) return;
+    if (rank == 1) {
+      const QZ_Set* set = array.BoundSet(0);
+      const QZ_SetValue& members = set->Members();
+      for (int m = 0; m < members.SetSize(); ++m) {
+        const QZ_Type* element = nullptr;
+        if (const auto* byInteger = dynamic_cast<const QZ_BASE_I*>(&array))
+          element = byInteger->Find(members.Integer(m));
+        else if (const auto* byText = dynamic_cast<const QZ_BASE_S*>(&array))
+          element = byText->Find(members.String(m));
+        else if (array.MissingElements() == 0)
+          element = array.Element(m);
+        Add(element, path + "(" + Index(set, m) + ")");
+      }
+      return;
+    }
+    // Several indices, first outermost: positions follow the combinations
+    // when no element is missing; otherwise by position.
+    if (array.MissingElements() != 0) {
+      for (int i = 0; i < array.ElementCount(); ++i)
+        Add(array.Element(i), path + "(#" + std::to_string(i) + ")");
+      return;
+    }
+    std::vector<int> sizes;
+    for (int d = 0; d < rank; ++d) sizes.push_back(array.BoundSet(d)->Members().SetSize());
+    for (int i = 0; i < array.ElementCount(); ++i) {
+      std::string index;
+      int rest = i;
+      for (int d = rank - 1; d >= 0; --d) {
+        const int m = sizes[static_cast<std::size_t>(d)] > 0 ? rest % sizes[static_cast<std::size_t>(d)] : 0;
+        if (sizes[static_cast<std::size_t>(d)] > 0) rest /= sizes[static_cast<std::size_t>(d)];
+        index = Index(array.BoundSet(d), m) + (index.empty() ? "" : "," + index);
+      }
+      Add(array.Element(i), path + "(" + index + ")");
+    }
+  }
+};
+
+Names::Names(const QZ_Container* top) : m_table(std::make_unique<Table>()) {
+  m_table->Add(top, "");
+}
+
+Names::~Names() = default;
+
+std::string Names::Of(const QZ_Type* object) const {
+  if (object == nullptr) return "(null)";
+  const auto found = m_table->paths.find(object);
+  if (found != m_table->paths.end()) return found->second;
+  if (const auto* variable = dynamic_cast<const QZ_Variable*>(object))
+    if (const QZ_Variable* of = variable->DerivativeOf()) return "$" + Of(of);
+  const char* name = object->Name();
+  if (name != nullptr && *name != '\0') {
+    const QZ_Container* owner = object->Owner();
+    if (owner != nullptr && (m_table->paths.count(owner) != 0 || *owner->Name() != '\0'))
+      return Of(owner) + "." + name;
+    return name;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "<%p>", static_cast<const void*>(object));
+  return buf;
+}
+
+// --- expressions ----------------------------------------------------------------------
+
+namespace {
+
+struct Piece {
+  std::string text;
+  int precedence;       // how tightly it binds: 10 for operands and calls
+  bool signed_ = false;  // starts with a minus or plus sign of its own
+};
+
+class Renderer {
+ public:
+  Renderer(const Token* tokens, const ExpressionTree& tree, const Names& names)
+      : m_tokens(tokens), m_tree(tree), m_names(names) {}
+
+  Piece Node(int index) const {
+    const ExpressionTree::Node& node = m_tree.nodes[static_cast<std::size_t>(index)];
+    const Token& t = m_tokens[node.token];
+    switch (t.kind) {
+      case Token::kOperator: return Operator(t.code, node);
+      case Token::kInteger: return {std::to_string(t.code), t.code < 0 ? 6 : 10, t.code < 0};
+      case Token::kReal: {
+        const bool negative = std::signbit(t.real) && !std::isnan(t.real);
+        return {RealText(t.real), negative ? 6 : 10, negative};
+      }
+      case Token::kText: return {Quoted(t.text), 10};
+      case Token::kSpec: return {"spec(" + std::to_string(t.code) + ")", 10};
+      case Token::kSet:  // the host kept the members as "a,b,c"
+        return {std::string("{") + (t.text ? t.text : "") + "}", 10};
+      case Token::kVariable: return {m_names.Of(t.variable), 10};
+      case Token::kIntegerIndex: return {std::to_string(t.code), t.code < 0 ? 6 : 10, t.code < 0};
+      case Token::kTextIndex: return {Quoted(t.text), 10};
+    }
+    return {"?", 10};
+  }
+
+ private:
+  static std::string Paren(const Piece& p, bool wrap) { return wrap ? "(" + p.text + ")" : p.text; }
+
+  Piece Operator(int code, const ExpressionTree::Node& node) const {
+    const OperatorInfo* op = FindOperator(code);
+    std::vector<Piece> args;
+    for (int child : node.children) args.push_back(Node(child));
+    switch (op->form) {
+      case OperatorInfo::kINFIX: {
+        const int p = op->precedence;
+        const bool power = code == OpPower;
+        const bool comparison = p == 3;
+        const Piece& l = args[0];
+        const Piece& r = args[1];
+        const bool wrapLeft = l.precedence < p || ((power || comparison) && l.precedence <= p);
+        const bool wrapRight = r.signed_ || (power ? r.precedence < p : r.precedence <= p);
+        return {Paren(l, wrapLeft) + " " + op->spelling + " " + Paren(r, wrapRight), p,
+                l.signed_ && !wrapLeft};
+      }
+      case OperatorInfo::kPREFIX: {
+        const Piece& x = args[0];
+        return {std::string(op->spelling) + Paren(x, x.precedence <= op->precedence),
+                op->precedence, true};
+      }
+      case OperatorInfo::kCALL: {
+        std::string text = std::string(op->spelling) + "(";
+        for (std::size_t i = 0; i < args.size(); ++i) text += (i ? ", " : "") + args[i].text;
+        return {text + ")", 10};
+      }
+      case OperatorInfo::kEND: break;
+    }
+    return {"end", 10};
+  }
+
+  const Token* m_tokens;
+  const ExpressionTree& m_tree;
+  const Names& m_names;
+};
+
+std::string Render(const Token* tokens, const ExpressionTree& tree, const Names& names,
+                   bool asEquation) {
+  if (!tree.ok()) return "<" + tree.error + ">";
+  Renderer renderer(tokens, tree, names);
+  const ExpressionTree::Node& root = tree.nodes[static_cast<std::size_t>(tree.root)];
+  const Token& t = tokens[root.token];
+  if (asEquation && t.kind == Token::kOperator) {
+    if (t.code == OpSubtract)
+      return renderer.Node(root.children[0]).text + " = " + renderer.Node(root.children[1]).text;
+    if (t.code == OpUnaryPlus) return renderer.Node(root.children[0]).text + " = 0";
+    if (t.code == OpNegate) return "0 = " + renderer.Node(root.children[0]).text;
+  }
+  return (asEquation ? "residual: " : "") + renderer.Node(tree.root).text;
+}
+
+std::vector<Token> TokensOf(const QZ_EquationType& e) {
+  std::vector<Token> tokens;
+  for (int i = 0, n = e.TokenCount(); i < n; ++i) tokens.push_back(e.TokenAt(i));
+  return tokens;
+}
+
+}  // namespace
+
+std::string RenderTokens(const Token* tokens, int count, const Names& names) {
+  return Render(tokens, Parse(tokens, count), names, false);
+}
+
+std::string RenderEquation(const QZ_EquationType& e, const Names& names) {
+  std::string head = e.Name();
+  if (const auto* procedure = dynamic_cast<const QZ_ProcedureEquationType*>(&e))
+    head += procedure->Label();
+  head += " (group " + std::to_string(e.Group()) + "): ";
+  if (QZ_ProcedureType* procedure = e.ProcedureExpression())
+    return head + "call " + procedure->ProcedureName() + ", equation " +
+           std::to_string(e.ProcedureEquationNumber());
+  const std::vector<Token> tokens = TokensOf(e);
+  return head + Render(tokens.data(), Parse(tokens.data(), static_cast<int>(tokens.size())),
+                       names, true);
+}
+
+std::string RenderCondition(const QZ_ModelType& model, int condition, const Names& names) {
+  EquationRecord record(model);
+  std::vector<Token> tokens;
+  for (int t = 0, n = record.ConditionTokenCount(condition); t < n; ++t)
+    tokens.push_back(record.ConditionToken(condition, t));
+  return std::string(record.ConditionName(condition)) + " (depth " +
+         std::to_string(record.ConditionDepth(condition)) +
+         "): " + RenderTokens(tokens.data(), static_cast<int>(tokens.size()), names);
+}
+
+namespace {
+
+void RenderItems(const QZ_ModelType& model, const ModelEquations& st,
+                 const std::vector<PatternItem>& items, const std::string& indent,
+                 const char* lead, const Names& names, std::vector<std::string>& lines) {
+  for (const PatternItem& item : items) {
+    switch (item.kind) {
+      case PatternItem::kEquation:
+        lines.push_back(indent + lead + RenderEquation(*st.equations[item.position], names));
+        break;
+      case PatternItem::kCall: break;
+      case PatternItem::kBlock: {
+        lines.push_back(indent + lead + "IF " + RenderCondition(model, item.position, names));
+        const std::string inner = indent + (*lead ? "    " : "  ");
+        RenderItems(model, st, item.then, inner, "THEN ", names, lines);
+        RenderItems(model, st, item.otherwise, inner, "ELSE ", names, lines);
+        lines.push_back(indent + (*lead ? "     " : "") + "END " +
+                        st.conditions[item.position].name);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> RenderModel(const QZ_ModelType& model) {
+  std::vector<std::string> lines;
+  const ModelEquations* st = StateOf(model);
+  if (st == nullptr) return lines;
+  const Names names(&model);
+  const PatternLayout layout = LayOut(*st);
+  RenderItems(model, *st, layout.items, "", "", names, lines);
+  for (const std::string& problem : layout.problems) lines.push_back("! " + problem);
+  return lines;
+}
+
+}  // namespace zebexp
