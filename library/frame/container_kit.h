@@ -21,6 +21,11 @@
 //       (4 input port, 8 output port, 0 otherwise). A template TYPE is
 //       written without commas (qz::Array_S<QZ_MOLEFRACTION> for
 //       QZ_ARRAY_S<QZ_MOLEFRACTION, QZ_MOLEFRACTION>).
+//   REGISTER, NAME, DIRECTION, DESCRIPTION
+//       registers, here, a member that a DECLARE row declared: for a member
+//       registered later than its place in class order says (an array
+//       registered after the internal index sets that follow it in class
+//       order)
 //   LINKS, HOLDER       the global-parameter links of global_links.def's row
 //                       HOLDER, as member m_globals; the first row
 //   EXTERNALS, (NAME, TYPE), ...
@@ -95,6 +100,7 @@ template <class T> using Array_SIS = QZ_ARRAY_SIS<T, T>;
 #define QZ_ROW_DECLARE_EQUATIONS(...) void Equations(::qz::EquationWalk& eq);
 #define QZ_ROW_DECLARE_DIMENSIONS(...) void Dimensions();
 #define QZ_ROW_DECLARE_DECLARE(...) __VA_ARGS__
+#define QZ_ROW_DECLARE_REGISTER(...)
 
 // --- the class ---------------------------------------------------------------------
 

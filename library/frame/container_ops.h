@@ -119,6 +119,8 @@ class Registrar {
 #define QZ_ROW_REGISTER_EQUATIONS(...)
 #define QZ_ROW_REGISTER_DIMENSIONS(...)
 #define QZ_ROW_REGISTER_DECLARE(...)
+#define QZ_ROW_REGISTER_REGISTER(NAME, DIRECTION, DESCRIPTION) \
+  registrar.Member(NAME, #NAME, DESCRIPTION, DIRECTION);
 
 template <class T, class Base>
 struct ContainerOps {

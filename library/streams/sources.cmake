@@ -1,4 +1,9 @@
-# Ports and small streams: the work and heat streams and their ports.
+# Ports, small streams and interface blocks: the work and heat streams and
+# their ports, the material ports, the ports with solids, and the feed and
+# product interface blocks.
 list(APPEND QZ_LIBRARY_SOURCES
   streams/work_heat.cpp
+  streams/material_ports.cpp
+  streams/solid_ports.cpp
+  streams/interface_blocks.cpp
 )

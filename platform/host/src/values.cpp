@@ -266,3 +266,9 @@ QZ_IntSetValue::QZ_IntSetValue(int first, int last) : QZ_SetValue(kIntSet) {
   for (long long v = first; v <= last; ++v) AddInteger(static_cast<int>(v));
 }
 QZ_IntSetValue::~QZ_IntSetValue() = default;
+
+YWValue QZ_Concat(const char* first, const char* second) {
+  std::string joined = first != nullptr ? first : "";
+  joined += second != nullptr ? second : "";
+  return YWValue(joined.c_str());
+}

@@ -839,6 +839,85 @@ int QZ_ComponentListOptionArray::Count() const {
   return static_cast<int>(m_table->options.size());
 }
 
+// --- named component lists -----------------------------------------------------------
+
+namespace zebexp {
+namespace {
+
+struct NamedList {
+  std::string name;
+  std::vector<std::string> components;
+  QZ_ComponentListOptionArray options;
+};
+
+std::vector<NamedList>& NamedLists() {
+  static auto* lists = new std::vector<NamedList>;  // outlives every list
+  return *lists;
+}
+
+NamedList* FindNamedList(const char* name) {
+  if (name == nullptr) return nullptr;
+  for (NamedList& list : NamedLists())
+    if (YWValue::CompareCI(list.name.c_str(), name) == 0) return &list;
+  return nullptr;
+}
+
+}  // namespace
+
+void DefineComponentList(const char* name, const char* const* components, int count) {
+  NamedList* list = FindNamedList(name != nullptr ? name : "");
+  if (list == nullptr) {
+    NamedLists().emplace_back();
+    list = &NamedLists().back();
+    list->name = name != nullptr ? name : "";
+  }
+  list->components.clear();
+  for (int i = 0; components != nullptr && i < count; ++i)
+    list->components.emplace_back(components[i] != nullptr ? components[i] : "");
+}
+
+bool HasComponentList(const char* name) { return FindNamedList(name) != nullptr; }
+
+QZ_ComponentListOptionArray* ComponentListOptions(const char* name) {
+  NamedList* list = FindNamedList(name);
+  return list != nullptr ? &list->options : nullptr;
+}
+
+void RemoveComponentLists() { NamedLists().clear(); }
+
+}  // namespace zebexp
+
+const char* QZ_COMPONENTLISTNAME::ListName() const {
+  const YWValue& value = CurrentValue();
+  return value.ValueType() == YWValue::kText ? value.String() : "";
+}
+
+long QZ_COMPONENTLISTNAME::Assign(QZ_Value* value) {
+  const long status = QZ_VarParam::Assign(value);
+  if (value != nullptr && value->ValueType() == YWValue::kText) TakeNamedList();
+  return status;
+}
+
+void QZ_COMPONENTLISTNAME::SetCurrentValue(const YWValue& value) {
+  QZ_VarParam::SetCurrentValue(value);
+  if (value.ValueType() == YWValue::kText) TakeNamedList();
+}
+
+void QZ_COMPONENTLISTNAME::TakeNamedList() {
+  const std::string name = ListName();
+  const zebexp::NamedList* named = zebexp::FindNamedList(name.c_str());
+  zebexp::CallLog::Get().Record("NameComponentList", this, nullptr,
+                                name + (named != nullptr ? "" : " (no such list)"));
+  std::vector<const char*> names;
+  if (named != nullptr)
+    for (const std::string& n : named->components) names.push_back(n.c_str());
+  // The named list's own options, or none.
+  QZ_ComponentListOptionArray options;
+  if (named != nullptr) options = named->options;
+  SetComponents(names.data(), static_cast<int>(names.size()));
+  m_list->options = options;
+}
+
 const char* QZ_COMPONENTLISTNAME::Component(int index) const {
   if (index < 0 || index >= ComponentCount()) return "";
   return m_list->names[static_cast<std::size_t>(index)].c_str();

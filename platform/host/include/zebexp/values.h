@@ -159,11 +159,16 @@ class ZEBEXP_API QZ_StrSetValue : public QZ_SetValue {
 class ZEBEXP_API QZ_IntSetValue : public QZ_SetValue {
  public:
   QZ_IntSetValue();
-  // {first, ..., last}; empty when last < first.
+  // {first, ..., last}; empty when last < first (so {1, ..., n} is empty
+  // for every n below 1).
   QZ_IntSetValue(int first, int last);
   ~QZ_IntSetValue() override;
   void Add(int member) { AddInteger(member); }
 };
+
+// The two texts joined, as a text value (kind 5): how the host composes the
+// names of options and settings at run time. Null reads as "".
+ZEBEXP_API YWValue QZ_Concat(const char* first, const char* second);
 
 // Iteration over a set in its order. The iterator reads the set it was
 // given; the set must outlive it and stay unchanged while it runs. Next

@@ -459,6 +459,16 @@ class ZEBEXP_API QZ_COMPONENTLISTNAME : public QZ_VarParam {
   QZ_ComponentListOptionArray& OptionArray();
   const QZ_ComponentListOptionArray& OptionArray() const;
 
+  // The list's name. A text given to the list, as a library assignment or
+  // as the user's value (the user's wins, as for every value), names one of
+  // the host's named lists (zebexp::DefineComponentList): the list takes its
+  // components and options at that moment, and a name the host has no list
+  // of leaves it empty. "" while the list has been given no name.
+  const char* ListName() const;
+  long Assign(QZ_Value* value) override;
+  void SetCurrentValue(const YWValue& value) override;
+  using QZ_VarParam::SetCurrentValue;
+
   // The id the routine libraries know the list by, defining it with them
   // first when the components changed since; 0 (no list) when the list is
   // empty, longer than the libraries take, or no id is free.
@@ -471,8 +481,24 @@ class ZEBEXP_API QZ_COMPONENTLISTNAME : public QZ_VarParam {
   unsigned long PropertiesCallCount() const;  // brackets opened so far
 
  private:
+  void TakeNamedList();
   zebexp::ComponentListState* m_list;
 };
+
+namespace zebexp {
+// The host's named component lists ("NC1", "CI1", ...), which a component
+// list takes by name (QZ_COMPONENTLISTNAME::ListName); names compare
+// without regard to case. Defining a name again replaces its components
+// (its options stay); lists that took the name before keep what they took
+// until they are given the name again.
+ZEBEXP_API void DefineComponentList(const char* name, const char* const* components, int count);
+ZEBEXP_API bool HasComponentList(const char* name);
+// The named list's options, for the host side to set; null when there is no
+// list of that name.
+ZEBEXP_API QZ_ComponentListOptionArray* ComponentListOptions(const char* name);
+// Forgets every named list.
+ZEBEXP_API void RemoveComponentLists();
+}  // namespace zebexp
 
 // The host's update controller: told of every value that a procedure call
 // wrote back into a variable.
