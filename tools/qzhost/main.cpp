@@ -21,6 +21,11 @@
 //                                     call one procedure declaration's routine
 //                                     on the given inputs and print its outputs
 //                                     and status (see CallUsage)
+//   qzhost [--plugin PATH] solve [--file FILE] [STATEMENT OPTION ...]
+//                                     solve the steady state of a small problem
+//                                     (instances, connections, fixed values),
+//                                     or of an embedded default (see
+//                                     kSolveUsage)
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -30,6 +35,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,9 +47,11 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/log.h"
+#include "zebexp/problem.h"
 #include "zebexp/procedures.h"
 #include "zebexp/render.h"
 #include "zebexp/simulation.h"
+#include "zebexp/solver.h"
 #include "zebexp/vars.h"
 
 namespace {
@@ -660,12 +669,226 @@ bool Show(Host& host, const TypeRow& row, const std::vector<const char*>& connec
   return ok;
 }
 
+// --- qzhost solve: the steady state of a small problem --------------------------------
+
+const char kSolveUsage[] =
+    "usage: qzhost solve [--file FILE] [--instance NAME=TYPE ...] [--connect FROM=TO ...]\n"
+    "                    [--fix PATH=VALUE ...] [--free PATH ...] [--value PATH=VALUE ...]\n"
+    "                    [--max-iterations N] [--tolerance X]\n"
+    "  A problem is top-level instances of model types, connections of their ports and\n"
+    "  the user's values. A file holds one statement per line ('#' starts a comment):\n"
+    "    instance NAME TYPE     an instance of a model type, e.g. instance S1 WORKSTREAM\n"
+    "    connect FROM TO        two ports by path, e.g. connect S1.OUT_WS S2.IN_WS\n"
+    "    fix PATH VALUE         a variable fixed at a value, e.g. fix S1.W 250\n"
+    "    free PATH              a variable made free\n"
+    "    value PATH VALUE       a starting value\n"
+    "  Each option is the statement of its name; the file's statements come first.\n"
+    "  Without a file or statement the embedded default is solved. Prints the\n"
+    "  degrees-of-freedom check, one line per Newton iteration (largest scaled\n"
+    "  residual, largest relative step, part of the Newton step taken), the result\n"
+    "  and the value of every variable. Exit code 0: solved, 1: not solved, 2: bad\n"
+    "  arguments or statements.\n";
+
+// Shaft power through three work streams in a row, and a heat flow through
+// two heat streams.
+const char kDefaultProblem[] =
+    "instance S1 WORKSTREAM\n"
+    "instance S2 WORKSTREAM\n"
+    "instance S3 WORKSTREAM\n"
+    "connect S1.OUT_WS S2.IN_WS\n"
+    "connect S2.OUT_WS S3.IN_WS\n"
+    "fix S1.W 250\n"
+    "instance H1 HEATSTREAM\n"
+    "instance H2 HEATSTREAM\n"
+    "connect H1.OUT_HS H2.IN_HS\n"
+    "fix H1.Q 1.5\n";
+
+struct Statement {
+  std::string verb;
+  std::vector<std::string> words;
+  std::string where;  // "file:line" or "--option"
+};
+
+// The arguments each verb takes.
+int WordsOf(const std::string& verb) {
+  if (verb == "instance" || verb == "connect" || verb == "fix" || verb == "value") return 2;
+  if (verb == "free") return 1;
+  return -1;
+}
+
+bool ReadStatements(std::istream& in, const std::string& origin, std::vector<Statement>& out) {
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    Statement st;
+    st.where = origin + ":" + std::to_string(number);
+    if (!(words >> st.verb)) continue;
+    for (std::string w; words >> w;) st.words.push_back(w);
+    const int wanted = WordsOf(st.verb);
+    if (wanted < 0 || static_cast<int>(st.words.size()) != wanted) {
+      const std::string why = wanted < 0
+                                  ? "unknown statement \"" + st.verb + "\""
+                                  : st.verb + " takes " + std::to_string(wanted) + " word(s)";
+      std::fprintf(stderr, "qzhost: %s: %s\n", st.where.c_str(), why.c_str());
+      return false;
+    }
+    out.push_back(std::move(st));
+  }
+  return true;
+}
+
+QZ_VarParam* GenericConnectionFlag(QZ_PortType& port) {
+  auto* generic = dynamic_cast<QZ_GENERICPORT*>(&port);
+  return generic != nullptr ? &generic->IsConnected : nullptr;
+}
+
+// Three significant digits: the progress lines.
+std::string Short(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3g", x);
+  return buf;
+}
+
+int SolveProblem(Host& host, const std::vector<const char*>& rest) {
+  std::vector<Statement> fromFile, fromOptions;
+  zebexp::SolveOptions options;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const std::string a = rest[i];
+    const bool hasValue = i + 1 < rest.size();
+    if (a == "--help" || a == "-h") {
+      std::fputs(kSolveUsage, stdout);
+      return 0;
+    }
+    if (!hasValue) {
+      std::fprintf(stderr, "qzhost: solve: %s needs a value\n%s", a.c_str(), kSolveUsage);
+      return 2;
+    }
+    const std::string v = rest[++i];
+    double x = 0;
+    if (a == "--file") {
+      std::ifstream file(v);
+      if (!file) {
+        std::fprintf(stderr, "qzhost: cannot read %s\n", v.c_str());
+        return 2;
+      }
+      if (!ReadStatements(file, v, fromFile)) return 2;
+    } else if (a == "--max-iterations") {
+      if (!Number(v, x) || x < 0 || x > 1e6 || x != std::floor(x)) {
+        std::fprintf(stderr, "qzhost: --max-iterations %s: expected a count\n", v.c_str());
+        return 2;
+      }
+      options.maxIterations = static_cast<int>(x);
+    } else if (a == "--tolerance") {
+      if (!Number(v, x) || !(x > 0)) {
+        std::fprintf(stderr, "qzhost: --tolerance %s: expected a positive number\n", v.c_str());
+        return 2;
+      }
+      options.tolerance = x;
+    } else if (a.rfind("--", 0) == 0 && WordsOf(a.substr(2)) > 0) {
+      Statement st;
+      st.verb = a.substr(2);
+      st.where = a;
+      const std::size_t eq = v.find('=');
+      if (WordsOf(st.verb) == 1) {
+        st.words = {v};
+      } else if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) {
+        std::fprintf(stderr, "qzhost: %s %s: expected A=B\n", a.c_str(), v.c_str());
+        return 2;
+      } else {
+        st.words = {v.substr(0, eq), v.substr(eq + 1)};
+      }
+      fromOptions.push_back(std::move(st));
+    } else {
+      std::fprintf(stderr, "qzhost: solve: unknown argument %s\n%s", a.c_str(), kSolveUsage);
+      return 2;
+    }
+  }
+  std::vector<Statement> statements = fromFile;
+  statements.insert(statements.end(), fromOptions.begin(), fromOptions.end());
+  if (statements.empty()) {
+    std::istringstream embedded(kDefaultProblem);
+    ReadStatements(embedded, "default", statements);
+    std::printf("the embedded default problem:\n%s", kDefaultProblem);
+  }
+
+  zebexp::CallLog::Get().SetEnabled(false);
+  zebexp::AssignmentLog::Get().SetEnabled(false);
+  zebexp::Problem problem(GenericConnectionFlag);
+  auto bad = [](const Statement& st, const std::string& why) {
+    std::fprintf(stderr, "qzhost: %s: %s\n", st.where.c_str(), why.c_str());
+    return 2;
+  };
+  std::string why;
+  // Instances and connections make the problem; the values follow its build.
+  for (const Statement& st : statements) {
+    if (st.verb == "instance") {
+      const TypeRow* row = FindType(st.words[1].c_str());
+      if (row == nullptr || std::strcmp(row->kind, "model") != 0)
+        return bad(st, "no model type " + st.words[1]);
+      QZ_ModelType* object = TryCreate(host, *row);
+      if (object == nullptr) return 1;
+      if (!problem.Add(st.words[0].c_str(), object, &why)) return bad(st, why);
+    } else if (st.verb == "connect") {
+      if (!problem.Connect(st.words[0].c_str(), st.words[1].c_str(), &why)) return bad(st, why);
+    }
+  }
+  if (problem.InstanceCount() == 0) {
+    std::fprintf(stderr, "qzhost: solve: the problem has no instance\n");
+    return 2;
+  }
+  if (!problem.Build(&why)) {
+    std::fprintf(stderr, "qzhost: the problem did not build: %s\n", why.c_str());
+    return 1;
+  }
+  for (const Statement& st : statements) {
+    double x = 0;
+    const bool valued = st.verb == "fix" || st.verb == "value";
+    if (valued && !Number(st.words[1], x)) return bad(st, "\"" + st.words[1] + "\" is no number");
+    bool ok = true;
+    if (st.verb == "fix") ok = problem.Fix(st.words[0].c_str(), x, &why);
+    if (st.verb == "value") ok = problem.SetValue(st.words[0].c_str(), x, &why);
+    if (st.verb == "free") ok = problem.Free(st.words[0].c_str(), &why);
+    if (!ok) return bad(st, why);
+  }
+
+  std::printf("problem: %d instance(s), %d connection(s)\n", problem.InstanceCount(),
+              problem.ConnectionCount());
+  options.progress = [](const zebexp::SolveOptions::Progress& p) {
+    if (p.iteration == 0)
+      std::printf("iteration %2d: residual %s\n", p.iteration, Short(p.residual).c_str());
+    else
+      std::printf("iteration %2d: residual %s, step %s (fraction %s)\n", p.iteration,
+                  Short(p.residual).c_str(), Short(p.step).c_str(), Short(p.fraction).c_str());
+  };
+  options.checked = [](const zebexp::StructureReport& structure) {
+    std::printf("degrees of freedom: %s\n", structure.Text().c_str());
+  };
+  const zebexp::SolveReport report = zebexp::Solve(problem, options);
+  std::printf("%s\n", report.Text().c_str());
+
+  std::printf("values:\n");
+  for (QZ_Variable* v : problem.Variables()) {
+    if (problem.Representative(v) != v) continue;
+    const std::string name = problem.GroupName(v);
+    bool fixed = v->CurrentSpec() == QZ_SPEC_FIXED;
+    for (const QZ_Variable* m : problem.Matched(v)) fixed = fixed || m->CurrentSpec() == QZ_SPEC_FIXED;
+    bool unused = false;
+    for (const std::string& u : report.structure.unused) unused = unused || u == name;
+    std::printf("  %-40s %s%s\n", name.c_str(), RealText(v->v()).c_str(),
+                fixed ? "  (fixed)" : unused ? "  (in no equation)" : "");
+  }
+  return report.converged ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: qzhost [--plugin PATH] [--connect PORT ...] [--calls] [TYPE ...]\n"
                        "       qzhost [--plugin PATH] --value-type NAME\n"
                        "       qzhost [--plugin PATH] --call NAME [--components C,...] "
-                       "[--size N[xM...]] INPUT ...\n\n%s",
-               kCallUsage);
+                       "[--size N[xM...]] INPUT ...\n"
+                       "       qzhost [--plugin PATH] solve [--file FILE] [OPTION ...]\n\n%s\n%s",
+               kCallUsage, kSolveUsage);
   return 2;
 }
 
@@ -679,6 +902,8 @@ int main(int argc, char** argv) {
   std::vector<const char*> valueTypes;
   const char* callName = nullptr;
   std::vector<const char*> callRest;
+  bool solve = false;
+  std::vector<const char*> solveRest;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--plugin") == 0) {
       if (++i >= argc) return Usage();
@@ -698,6 +923,11 @@ int main(int argc, char** argv) {
       callName = argv[i];
       callRest.assign(argv + i + 1, argv + argc);
       break;
+    } else if (std::strcmp(argv[i], "solve") == 0 && names.empty()) {
+      // Everything after it belongs to the solve.
+      solve = true;
+      solveRest.assign(argv + i + 1, argv + argc);
+      break;
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       Usage();
       return 0;
@@ -716,6 +946,7 @@ int main(int argc, char** argv) {
   Host host(plugin);
 
   if (callName != nullptr) return CallProcedure(callName, callRest);
+  if (solve) return SolveProblem(host, solveRest);
 
   for (const char* name : valueTypes)
     if (const int status = ShowValueType(name); status != 0) return status;

@@ -1,0 +1,185 @@
+// The host's steady-state solver: the equations a built problem registered
+// (zebexp/problem.h), its unknowns, the degrees-of-freedom check, and
+// Newton's method on a sparse LU factorisation. For the command-line host,
+// tests and benchmarks; not for plug-in code.
+//
+// The system. Its equations are the active equations of every model of the
+// problem (zebexp::ActiveEquations: in each run-time block the branch whose
+// condition holds at the current values), token equations and procedure
+// equations alike. Its unknowns are the real variables that appear in at
+// least one of them and whose specification is not Fixed (Free, Initial
+// and RateInitial all count as free in a steady state); variables matched
+// through connections are one unknown, fixed when any of them is. Fixed
+// variables, parameters and time derivatives are constants. The unknowns
+// are chosen once, at the current values; a block that changes its branch
+// while Newton runs changes which unknowns its equation holds, not the set.
+//
+// Steady state: every time derivative in the equations reads 0 (its value
+// is set to 0.0), OpTime reads 0 (zebexp::SetSimulationTime(0.0)) and
+// OpDelay gives its first operand.
+//
+// Residuals: a token equation's residual is its expression at the current
+// values (zebexp::Evaluate); a procedure equation's is the one its adapter
+// gives (QZ_ProcedureType::Residuals, once per call for all its equations:
+// output variable minus routine value). Derivatives: a token equation's
+// are exact, from its tokens, with the conventions of zebexp/evaluate.h
+// where an operator is not smooth (int, code 17, comparisons, logic and
+// time are flat; abs takes sign(a) and 0 at 0; max, min and the list
+// maxima and minima follow the operand chosen; a power's derivative by its
+// exponent is 0 unless its base is positive); a procedure equation's come
+// from its adapter (QZ_ProcedureType::Jacobian: 1 for the output, then one
+// per solver-variable input, from the routine or by finite differences),
+// entries of one variable summed.
+//
+// Scaling. Each equation's residual is divided by its scale, the largest of
+// 1 and the sizes |x dr/dx| of its variable terms at the current point (an
+// equation A - 1e6 = 0 at A = 1e6 has scale 1e6). The solution is reached
+// when the largest scaled residual is at most the tolerance.
+//
+// Newton: at every iteration the residuals and the Jacobian are evaluated,
+// the Jacobian is factorised (sparse LU with a fill-reducing column
+// ordering) and the step solves J dx = -r. A line search halves the step
+// (down to 2^-10) until the sum of squared scaled residuals falls by a
+// sufficient amount; when none does, the step with the least sum is taken
+// if it is smaller than now, else the solution stops. Every trial point is
+// kept within the variables' bounds (each value is clipped to its LOWER
+// and UPPER; bounds that cross are ignored). A procedure call that fails at a trial point counts as
+// an infinitely large residual there; at the current point it stops the solution.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zebexp/api.h"
+#include "zebexp/problem.h"
+
+class QZ_Variable;
+class QZ_EquationType;
+
+namespace zebexp {
+
+// The degrees-of-freedom check: the counts, and the variables that make the
+// system not square or structurally singular, found by a Dulmage-Mendelsohn
+// decomposition of the incidence of unknowns in equations (a maximum
+// matching; the over-determined part is what alternating paths reach from
+// unmatched equations, the under-determined part what they reach from
+// unmatched unknowns).
+struct ZEBEXP_API StructureReport {
+  int equations = 0;
+  int unknowns = 0;
+  // Free variables of the problem that appear in no equation: no unknowns.
+  std::vector<std::string> unused;
+  // The over-determined part: its equations, and its variables (its
+  // unknowns and the fixed variables of its equations); a group of matched
+  // variables fixed more than once is over-determined too. `overBy`: how
+  // many equations too many.
+  std::vector<std::string> overEquations;
+  std::vector<std::string> overVariables;
+  int overBy = 0;
+  // The under-determined part: its unknowns, of which `underBy` must be
+  // fixed, and its equations.
+  std::vector<std::string> underVariables;
+  std::vector<std::string> underEquations;
+  int underBy = 0;
+
+  bool ok() const { return overEquations.empty() && underVariables.empty(); }
+  // "12 equations, 12 unknowns: square" and a line for each list.
+  std::string Text() const;
+};
+
+struct ZEBEXP_API SolveOptions {
+  int maxIterations = 50;
+  double tolerance = 1e-9;  // on the largest scaled residual
+  // Called once per iteration, after the residuals were evaluated.
+  struct Progress {
+    int iteration;    // 0 before the first step
+    double residual;  // the largest scaled residual
+    double step;      // the largest step taken, relative to max(1, |x|); 0 at 0
+    double fraction;  // the part of the Newton step taken; 0 at 0
+  };
+  std::function<void(const Progress&)> progress;
+  // Called with the degrees-of-freedom check, before the first iteration.
+  std::function<void(const StructureReport&)> checked;
+  // How many of the largest residuals a report that did not converge names.
+  int largest = 5;
+};
+
+struct ZEBEXP_API SolveReport {
+  StructureReport structure;
+  bool converged = false;
+  int iterations = 0;
+  double residual = 0.0;  // the largest scaled residual at the end
+  std::string message;    // why there is no solution; "" when converged
+  struct Residual {
+    std::string equation;
+    double residual;
+    double scaled;
+  };
+  // When not converged: the largest scaled residuals, largest first.
+  std::vector<Residual> largest;
+  // "converged in 2 iterations: largest scaled residual 0" or the message
+  // with the largest residuals, one per line (six significant digits).
+  std::string Text() const;
+};
+
+// The equations and unknowns of a built problem, at its current values.
+class ZEBEXP_API SteadyStateSystem {
+ public:
+  // Chooses the equations and unknowns (see the head of this file) and sets
+  // time derivatives and the simulation time to 0. The problem is built
+  // first if it was not.
+  explicit SteadyStateSystem(Problem& problem);
+  ~SteadyStateSystem();
+  SteadyStateSystem(const SteadyStateSystem&) = delete;
+  SteadyStateSystem& operator=(const SteadyStateSystem&) = delete;
+
+  // Why there is no system (the problem did not build); "" when there is.
+  const std::string& Error() const;
+
+  int EquationCount() const;
+  int UnknownCount() const;
+  std::string EquationName(int row) const;
+  std::string UnknownName(int column) const;  // the group of matched variables
+  QZ_Variable* Unknown(int column) const;     // its representative
+
+  StructureReport Structure() const;
+
+  // The unknowns' current values, and new ones (each group of matched
+  // variables takes its value); at the start every group takes the value
+  // of its fixed member, or of its representative.
+  std::vector<double> Values() const;
+  void SetValues(const std::vector<double>& values);
+  // Each unknown's bounds (the tightest of its group).
+  std::vector<double> Lower() const;
+  std::vector<double> Upper() const;
+
+  // At the current values. Residuals: one per equation; false, with `why`,
+  // when a procedure call failed (its residuals then read NaN).
+  bool Residuals(std::vector<double>& residuals, std::string* why = nullptr);
+  // The Jacobian by unknowns as (row, column, value) entries, repeats
+  // summed, and each equation's scale; false, with `why`, when a procedure
+  // call failed.
+  struct Entry {
+    int row;
+    int column;
+    double value;
+  };
+  bool Jacobian(std::vector<Entry>& entries, std::vector<double>& scales,
+                std::string* why = nullptr);
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
+
+// The degrees-of-freedom check of a problem, at its current values.
+ZEBEXP_API StructureReport AnalyseStructure(Problem& problem);
+
+// Solves the problem for its unknowns, from their current values; the
+// values reached stay in the variables. A problem whose check finds it
+// not square or structurally singular is not solved.
+ZEBEXP_API SolveReport Solve(Problem& problem, const SolveOptions& options = SolveOptions());
+
+}  // namespace zebexp

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# qzhost solve: the embedded default, a problem from a file, problems that
+# cannot be solved (exit 1, with the reason and the largest residuals by
+# equation) and bad statements (exit 2).
+set -uo pipefail
+qzhost=$1
+fail=0
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+# expect STATUS "ARGS" PATTERN...: the exit status, and every pattern matches a line.
+expect() {
+  local status=$1 args=$2; shift 2
+  local out got
+  out=$(eval "\"$qzhost\" solve $args" 2>&1); got=$?
+  if [ $got -ne "$status" ]; then echo "FAIL: solve $args: exit $got, expected $status"; echo "$out"; fail=1; return; fi
+  for pattern in "$@"; do
+    if ! grep -qE -- "$pattern" <<<"$out"; then
+      echo "FAIL: solve $args: no line matches '$pattern'"; echo "$out"; fail=1
+    fi
+  done
+}
+
+# Shaft power 250 kW through three work streams, heat 1.5 GJ/hr through two.
+expect 0 "" '^degrees of freedom: 16 equations, 16 unknowns: square$' \
+  '^iteration  0: residual ' '^iteration  1: residual 0, step ' \
+  '^converged in 1 iteration: largest scaled residual 0$' \
+  '^  S1\.OUT_WS\.W = S2\.IN_WS\.W +250\.0$' '^  S3\.OUT_WS\.W +250\.0$' \
+  '^  S3\.SPEED +3600\.0$' '^  S1\.W +250\.0  \(fixed\)$' '^  H2\.OUT_HS\.Q +1\.5$'
+
+cat >"$dir/heat.txt" <<'END'
+# two heat streams in a row
+instance H1 HEATSTREAM
+instance H2 HEATSTREAM   # the second
+connect H1.OUT_HS H2.IN_HS
+fix H1.Q -2.5
+value H2.Q 7
+END
+expect 0 "--file $dir/heat.txt" '^problem: 2 instance\(s\), 1 connection\(s\)$' \
+  '^degrees of freedom: 4 equations, 4 unknowns: square$' '^  H2\.OUT_HS\.Q +-2\.5$'
+# The iteration limit.
+expect 1 "--file $dir/heat.txt --max-iterations 0" '^not converged: no solution within 0 iterations$' \
+  '^  H2\.QZ_Eqn1: '
+
+# A driver speed below the ports' lower bound: no step gets closer.
+expect 1 "--instance S1=WORKSTREAM --fix S1.SPEED=-5" \
+  '^not converged: no step along the Newton direction reduces the residuals \(iteration 1\)$' \
+  '^largest residuals:$' '^  S1\.QZ_Eqn3: -5 \(scaled -1\)$' '^  S1\.QZ_Eqn4: 5 \(scaled 1\)$'
+# Two streams feeding each other: square, but the power is nowhere given.
+expect 1 "--instance S1=WORKSTREAM --instance S2=WORKSTREAM --connect S1.OUT_WS=S2.IN_WS --connect S2.OUT_WS=S1.IN_WS" \
+  '^not converged: the Jacobian is singular at iteration 0$' '^  S1\.QZ_Eqn3: -1400 '
+# The power left free.
+expect 1 "--instance S1=WORKSTREAM --free S1.W" \
+  '^under-specified by 1: fix 1 of S1\.W, S1\.IN_WS\.W, S1\.OUT_WS\.W ' \
+  '^not converged: the degrees-of-freedom check failed: 4 equations, 5 unknowns: under-specified$'
+
+printf 'instance S1 WORKSTREAM\nconect S1.OUT_WS S2.IN_WS\n' >"$dir/bad.txt"
+expect 2 "--file $dir/bad.txt" 'bad\.txt:2: unknown statement "conect"'
+expect 2 "--file $dir/missing.txt" 'cannot read'
+expect 2 "--instance S1=NOSUCHTYPE" 'no model type NOSUCHTYPE'
+expect 2 "--instance S1=WORKSTREAM --fix S1.W=lots" '"lots" is no number'
+expect 2 "--instance S1=WORKSTREAM --fix S1.NOSUCH=1" 'no variable S1\.NOSUCH'
+expect 2 "--instance S1=WORKSTREAM --fix S1.W" 'expected A=B'
+expect 2 "--instance S1=WORKSTREAM --connect S1.OUT_WS=S1.IN_WS --connect S1.IN_WS=S1.OUT_WS" \
+  'port S1\.IN_WS is connected already'
+expect 2 "--tolerance -1" 'expected a positive number'
+
+[ $fail -eq 0 ] && echo "qzhost solve: ok"
+exit $fail

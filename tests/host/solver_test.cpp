@@ -1,0 +1,609 @@
+// The host's steady-state solution of what models register: a model with
+// equations of every operator code, a run-time block and a sub-model; the
+// bubble point through a K-value routine (derivatives from the routine) and
+// through a vapour-pressure routine (finite differences); the
+// degrees-of-freedom check on the work stream; connections between ports.
+
+#include "zebexp/solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame/container_ops.h"
+#include "frame/container_types.h"
+#include "procedures/declarations.h"
+#include "quorlith/generic.h"
+#include "zebexp/alloc.h"
+#include "zebexp/evaluate.h"
+#include "zebexp/log.h"
+#include "zebexp/problem.h"
+#include "zebexp/procedures.h"
+
+extern "C" QZ_ModelType* WORKSTREAMFactory();
+extern "C" QZ_ModelType* HEATSTREAMFactory();
+
+using namespace qz::expr;
+
+// --- a model with an equation of every operator code ---------------------------------------
+
+#define QZ_BODY_SOLVEPART(ROW)          \
+  ROW(MEMBER, Y, QZ_NOTYPE, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVEPART, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVEPART, QZ_GENERICMODEL)
+
+void QZ_SOLVEPART::Equations(qz::EquationWalk& eq) { eq.Equation(1, 1, Equals(Y, 2.5)); }
+
+#define QZ_BODY_SOLVEOPS(ROW)                        \
+  ROW(MEMBER, SUB, QZ_SOLVEPART, 0, nullptr)         \
+  ROW(MEMBER, MODE, QZ_STRINGPARAMETER, 0, nullptr)  \
+  ROW(MEMBER, NPAR, QZ_INTEGERPARAMETER, 0, nullptr) \
+  ROW(MEMBER, K0, QZ_NOTYPE, 0, nullptr)             \
+  ROW(MEMBER, ORPHAN, QZ_NOTYPE, 0, nullptr)         \
+  ROW(MEMBER, A, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, B, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, C, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, D, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, E, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, F, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, G, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, H, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, L, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, M, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, NX, QZ_NOTYPE, 0, nullptr)             \
+  ROW(MEMBER, Q, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, R, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, S, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, T, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, U, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, V, QZ_NOTYPE, 0, nullptr)              \
+  ROW(MEMBER, W, QZ_NOTYPE, 0, nullptr)              \
+  ROW(ASSIGNMENTS)                                   \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVEOPS, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVEOPS, QZ_GENERICMODEL)
+
+void QZ_SOLVEOPS::Assignments(qz::AssignmentRun& run) {
+  run.Assign(1, MODE, "FAST");
+  run.Assign(2, NPAR, 3);
+  run.Assign(3, K0, 1.5);
+  run.Assign(4, K0.SPEC(), QZ_SPEC_FIXED);
+}
+
+void QZ_SOLVEOPS::Equations(qz::EquationWalk& eq) {
+  static const QZ_IntSetValue kOneToThree(1, 3);
+  eq.Equation(1, 1, Equals(Square(A) - A / 2.0, 3.0));  // 2 (from 1; the other root is -1.5)
+  eq.Equation(2, 1, Equals(Exp(B) * 1.0 + Ln(B), std::exp(1.0)));   // 1
+  eq.Equation(3, 1, Equals(Sqrt(C) * Sqrt(C) + Pow(C, 2), 12.0));   // 3
+  eq.Equation(4, 1, Equals(Abs(D - 10.0), 4.0));                    // 6 (from 1)
+  eq.Equation(5, 1, ZeroEquals(E - 5.0));                           // 5
+  eq.Equation(6, 1, EqualsZero(F - Int(A * 3.7)));                  // int(7.4) = 7
+  eq.Equation(7, 1, Equals(G, Op17(A + 0.7) * 10.0 + Op17(-2.5)));  // 30 - 3 = 27
+  eq.Equation(8, 1, Equals(H, Max(A, C) + Min(A, C)));              // 5
+  eq.Equation(9, 2,
+              Equals(Sigma(kOneToThree, [&](QZ_IntegerSetIter& k) { return L * Index(k); }),
+                     12.0));  // 6 L = 12: 2
+  eq.Equation(10, 2,
+              Equals(Product(kOneToThree, [&](QZ_IntegerSetIter& k) { return M + Index(k); }),
+                     24.0));  // (M + 1)(M + 2)(M + 3) = 24: 1
+  eq.Equation(11, 2,
+              Equals(MaxList(kOneToThree, [&](QZ_IntegerSetIter& k) { return NX * Index(k); }),
+                     9.0));  // 3 NX = 9: 3
+  eq.Equation(12, 2,
+              Equals(MinList(kOneToThree, [&](QZ_IntegerSetIter& k) { return Q * Index(k); }),
+                     -2.0));  // 3 Q = -2 once Q < 0: -2/3
+  eq.Equation(13, 3,
+              Equals(R, 10.0 * And(Gt(A, 1.5), Lt(B, 1.5)) + Or(Ge(C, 2.5), Le(D, 0.0)) +
+                            Eq(MODE, Text("fast")) + Ne(NPAR, 3)));                // 10 + 1 + 1 + 0
+  eq.Equation(14, 3, Equals(S, Delay(A, 5.0) + Time() + 100.0 * A.DERIVATIVE()));  // A: 2
+  eq.Equation(15, 3, Equals(T * 2.0, 6.0));                                        // 3
+  const auto above = [&] { eq.Equation(17, 4, Equals(U, T + 1.0)); };              // 4
+  const auto below = [&] { eq.Equation(18, 4, Equals(U, T - 1.0)); };
+  eq.If(16, Gt(T, 0.0), above, below);
+  eq.Equation(19, 5, Equals(V, SUB.Y * 2.0));  // 5
+  eq.Equation(20, 5, Equals(W, K0 * 2.0));     // K0 fixed at 1.5: 3
+}
+
+// --- a sub-model reading its holder's variable through an external reference --------------
+
+#define QZ_BODY_SOLVEEXT(ROW)           \
+  ROW(EXTERNALS, (T, QZ_TEMPERATURE))   \
+  ROW(MEMBER, Z, QZ_NOTYPE, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVEEXT, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVEEXT, QZ_GENERICMODEL)
+void QZ_SOLVEEXT::Equations(qz::EquationWalk& eq) {
+  eq.Equation(1, 1, Equals(Z, *m_externals.T * 3.0));
+}
+
+#define QZ_BODY_SOLVEHOLD(ROW)                \
+  ROW(MEMBER, T, QZ_TEMPERATURE, 0, nullptr)  \
+  ROW(MEMBER, INNER, QZ_SOLVEEXT, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVEHOLD, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVEHOLD, QZ_GENERICMODEL)
+void QZ_SOLVEHOLD::Equations(qz::EquationWalk& eq) { eq.Equation(1, 1, Equals(T, 40.0)); }
+
+// --- the bubble point of a liquid through a procedure call ---------------------------------
+
+// K_i = p_sat,i(T) / P from the K-value routine, which returns derivatives;
+// sum K_i x_i = 1.
+#define QZ_BODY_BUBBLEK(ROW)                               \
+  ROW(MEMBER, T, QZ_TEMPERATURE, 0, nullptr)               \
+  ROW(MEMBER, P, QZ_PRESSURE, 0, nullptr)                  \
+  ROW(MEMBER, X, qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr) \
+  ROW(MEMBER, K, qz::Array_S<QZ_NOTYPE>, 0, nullptr)       \
+  ROW(DIMENSIONS)                                          \
+  ROW(ASSIGNMENTS)                                         \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, BUBBLEK, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, BUBBLEK, QZ_GENERICMODEL)
+
+// PB = sum x_i p_sat,i(T) from the vapour-pressure routine, which returns
+// none (finite differences); PB = P.
+#define QZ_BODY_BUBBLEP(ROW)                               \
+  ROW(MEMBER, T, QZ_TEMPERATURE, 0, nullptr)               \
+  ROW(MEMBER, P, QZ_PRESSURE, 0, nullptr)                  \
+  ROW(MEMBER, PB, QZ_PRESSURE, 0, nullptr)                 \
+  ROW(MEMBER, X, qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr) \
+  ROW(DIMENSIONS)                                          \
+  ROW(ASSIGNMENTS)                                         \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, BUBBLEP, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, BUBBLEP, QZ_GENERICMODEL)
+
+namespace {
+
+// The liquid both models share: P fixed at one atmosphere, an equimolar
+// composition fixed.
+template <class Model>
+void AssignLiquid(Model& m, qz::AssignmentRun& run) {
+  run.Assign(1, m.P, 1.01325);
+  run.Assign(2, m.P.SPEC(), QZ_SPEC_FIXED);
+  const int n = m.ComponentList.ComponentCount();
+  for (QZ_StringSetIter c(m.ComponentList.v()); c.More(); c.Next()) {
+    QZ_MOLEFRACTION* x = m.X.FindElement(c.v());
+    if (x == nullptr) continue;
+    run.Assign(3, *x, 1.0 / n);
+    run.Assign(4, x->SPEC(), QZ_SPEC_FIXED);
+  }
+}
+
+// Binds the elements of an array over the component list as one argument.
+template <class Array>
+void BindArray(QZ_DynamicProcExtensions& p, QZ_COMPONENTLISTNAME& list, Array& array) {
+  p.Argument();
+  p.SetDimensionSize(list.ComponentCount());
+  for (QZ_StringSetIter c(list.v()); c.More(); c.Next()) p.Element(*array.FindElement(c.v()));
+}
+
+}  // namespace
+
+void QZ_BUBBLEK::Dimensions() {
+  X.SetDim(ComponentList.Components());
+  K.SetDim(ComponentList.Components());
+}
+void QZ_BUBBLEK::Assignments(qz::AssignmentRun& run) { AssignLiquid(*this, run); }
+void QZ_BUBBLEK::Equations(qz::EquationWalk& eq) {
+  eq.Call<QZProc_PKVALUES>(
+      *this, 1, 1, 0, 0,
+      [&](QZ_DynamicProcExtensions& p) {
+        p.Argument(T);
+        p.Argument(P);
+        BindArray(p, ComponentList, X);  // liquid
+        BindArray(p, ComponentList, X);  // vapour: ideal K-values do not read it
+        BindArray(p, ComponentList, K);
+      },
+      0, &ComponentList);
+  eq.Equation(2, 2,
+              Equals(Sigma(ComponentList.v(),
+                           [&](QZ_StringSetIter& c) { return At(K, c.v()) * At(X, c.v()); }),
+                     1.0));
+}
+
+void QZ_BUBBLEP::Dimensions() { X.SetDim(ComponentList.Components()); }
+void QZ_BUBBLEP::Assignments(qz::AssignmentRun& run) { AssignLiquid(*this, run); }
+void QZ_BUBBLEP::Equations(qz::EquationWalk& eq) {
+  eq.Call<QZProc_PVAP_PRESSURE>(
+      *this, 1, 1, 0, 0,
+      [&](QZ_DynamicProcExtensions& p) {
+        p.Argument(T);
+        BindArray(p, ComponentList, X);
+        p.Argument(PB);
+      },
+      0, &ComponentList);
+  eq.Equation(2, 2, Equals(PB, P));
+}
+
+namespace {
+
+QZ_VarParam* GenericFlag(QZ_PortType& port) {
+  auto* generic = dynamic_cast<QZ_GENERICPORT*>(&port);
+  return generic != nullptr ? &generic->IsConnected : nullptr;
+}
+
+class Solver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zebexp::CallLog::Get().SetEnabled(false);
+    zebexp::SetSimulationTime(0.0);
+  }
+  void TearDown() override { zebexp::CallLog::Get().SetEnabled(true); }
+
+  static double Value(const zebexp::Problem& p, const char* path) {
+    const auto* v = dynamic_cast<const QZ_VarParam*>(p.Find(path));
+    EXPECT_NE(v, nullptr) << path;
+    return v != nullptr ? v->CurrentValue().Real() : std::nan("");
+  }
+};
+
+TEST_F(Solver, EveryOperatorCodeAndABlockSolveToTheKnownAnswer) {
+  zebexp::Problem problem(GenericFlag);
+  ASSERT_TRUE(problem.Add("M", new QZ_SOLVEOPS));
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  // Starting points away from the answers; the block starts on its ELSE
+  // branch; a time derivative and the clock that a steady state ignores.
+  ASSERT_TRUE(problem.SetValue("M.B", 2.0));
+  ASSERT_TRUE(problem.SetValue("M.M", 3.0));
+  ASSERT_TRUE(problem.SetValue("M.T", -1.0));
+  auto* ops = static_cast<QZ_SOLVEOPS*>(problem.Instance(0));
+  ops->A.DERIVATIVE().SetCurrentValue(7.0);
+  // Initial and rate-initial specifications are free in a steady state.
+  ops->E.SPEC().SetCurrentValue(YWValue(QZ_SPEC_INITIAL));
+  ops->H.SPEC().SetCurrentValue(YWValue(QZ_SPEC_RATEINITIAL));
+  zebexp::SetSimulationTime(3.0);
+
+  std::vector<zebexp::SolveOptions::Progress> progress;
+  zebexp::SolveOptions options;
+  options.progress = [&](const zebexp::SolveOptions::Progress& p) { progress.push_back(p); };
+  const zebexp::SolveReport report = zebexp::Solve(problem, options);
+  ASSERT_TRUE(report.converged) << report.Text();
+  EXPECT_EQ(report.structure.Text(),
+            "19 equations, 19 unknowns: square\nfree variables in no equation: M.ORPHAN");
+  EXPECT_LE(report.iterations, 12);  // wrong derivatives converge slowly, if at all
+  ASSERT_EQ(progress.size(), static_cast<std::size_t>(report.iterations) + 1);
+  EXPECT_EQ(progress.back().residual, report.residual);
+
+  const struct {
+    const char* path;
+    double value;
+  } answers[] = {
+      {"M.A", 2.0},      {"M.B", 1.0}, {"M.C", 3.0},     {"M.D", 6.0},
+      {"M.E", 5.0},      {"M.F", 7.0}, {"M.G", 27.0},    {"M.H", 5.0},
+      {"M.L", 2.0},      {"M.M", 1.0}, {"M.NX", 3.0},    {"M.Q", -2.0 / 3.0},
+      {"M.R", 12.0},     {"M.S", 2.0}, {"M.T", 3.0},     {"M.U", 4.0},
+      {"M.V", 5.0},      {"M.W", 3.0}, {"M.SUB.Y", 2.5}, {"M.K0", 1.5},  // fixed: holds its value
+      {"M.ORPHAN", 1.0},  // in no equation: untouched
+  };
+  for (const auto& a : answers) EXPECT_NEAR(Value(problem, a.path), a.value, 1e-9) << a.path;
+  EXPECT_EQ(ops->A.DERIVATIVE().v(), 0.0);
+  EXPECT_EQ(zebexp::SimulationTime(), 0.0);
+  // The block ends on its THEN branch.
+  const auto active = zebexp::ActiveEquations(*ops);
+  ASSERT_GT(active.size(), 15u);
+  EXPECT_STREQ(active[15]->Name(), "QZ_Eqn17");
+}
+
+// The Jacobian the solver assembles against central differences of its
+// residuals, at points away from every kink: token equations of every
+// operator code, and procedure equations with the routine's derivatives and
+// with finite differences.
+TEST_F(Solver, TheJacobianIsTheDerivativeOfTheResiduals) {
+  struct Case {
+    const char* what;
+    QZ_GENERICMODEL* (*make)();
+    std::vector<std::pair<const char*, double>> point;
+  };
+  const Case cases[] = {
+      {"every operator code",
+       [] { return static_cast<QZ_GENERICMODEL*>(new QZ_SOLVEOPS); },
+       {{"M.A", 1.3},
+        {"M.B", 0.7},
+        {"M.C", 2.2},
+        {"M.D", 3.1},
+        {"M.M", 0.5},
+        {"M.NX", 1.1},
+        {"M.Q", -0.9},
+        {"M.T", 0.4},
+        {"M.SUB.Y", 0.6}}},
+      {"K-values",
+       [] { return static_cast<QZ_GENERICMODEL*>(new QZ_BUBBLEK); },
+       {{"M.T", 85.0}, {"M.K(\"BENZENE\")", 1.3}, {"M.K(\"TOLUENE\")", 0.6}}},
+      {"bubble pressure",
+       [] { return static_cast<QZ_GENERICMODEL*>(new QZ_BUBBLEP); },
+       {{"M.T", 85.0}, {"M.PB", 0.9}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QZ_GENERICMODEL* model = c.make();
+    const char* names[] = {"BENZENE", "TOLUENE"};
+    model->ComponentList.SetComponents(names, 2);
+    zebexp::Problem problem(GenericFlag);
+    ASSERT_TRUE(problem.Add("M", model));
+    ASSERT_TRUE(problem.Build());
+    for (const auto& [path, value] : c.point) ASSERT_TRUE(problem.SetValue(path, value)) << path;
+
+    zebexp::SteadyStateSystem system(problem);
+    ASSERT_EQ(system.Error(), "");
+    const int m = system.EquationCount();
+    const int n = system.UnknownCount();
+    ASSERT_EQ(m, n);
+    std::vector<zebexp::SteadyStateSystem::Entry> entries;
+    std::vector<double> scales;
+    ASSERT_TRUE(system.Jacobian(entries, scales));
+    std::vector<double> dense(static_cast<std::size_t>(m * n), 0.0);
+    for (const auto& e : entries) dense[static_cast<std::size_t>(e.row * n + e.column)] += e.value;
+
+    const std::vector<double> x = system.Values();
+    for (int col = 0; col < n; ++col) {
+      const double h = 1e-6 * std::max(1.0, std::fabs(x[static_cast<std::size_t>(col)]));
+      std::vector<double> up = x, down = x, rUp, rDown;
+      up[static_cast<std::size_t>(col)] += h;
+      down[static_cast<std::size_t>(col)] -= h;
+      system.SetValues(up);
+      ASSERT_TRUE(system.Residuals(rUp));
+      system.SetValues(down);
+      ASSERT_TRUE(system.Residuals(rDown));
+      for (int r = 0; r < m; ++r) {
+        const double fd =
+            (rUp[static_cast<std::size_t>(r)] - rDown[static_cast<std::size_t>(r)]) / (2 * h);
+        EXPECT_NEAR(dense[static_cast<std::size_t>(r * n + col)], fd,
+                    1e-5 * std::max(1.0, std::fabs(fd)))
+            << system.EquationName(r) << " by " << system.UnknownName(col);
+      }
+    }
+    system.SetValues(x);
+  }
+}
+
+// Antoine: p_sat / bar = 1.01325 / 760 * 10^(A - B / (t + C)).
+struct Antoine {
+  const char* name;
+  double a, b, c;
+  double Pressure(double t) const { return 1.01325 / 760.0 * std::pow(10.0, a - b / (t + c)); }
+};
+constexpr Antoine kWater{"WATER", 8.07131, 1730.63, 233.426};
+constexpr Antoine kBenzene{"BENZENE", 6.90565, 1211.033, 220.790};
+constexpr Antoine kToluene{"TOLUENE", 6.95464, 1344.8, 219.482};
+
+TEST_F(Solver, AProcedureCallSolvesToTheBubblePointWithEitherDerivatives) {
+  struct Case {
+    const char* what;
+    bool routineDerivatives;
+    std::vector<Antoine> components;
+  };
+  const Case cases[] = {
+      {"K-values (routine derivatives), water", true, {kWater}},
+      {"bubble pressure (finite differences), water", false, {kWater}},
+      {"K-values (routine derivatives), benzene and toluene", true, {kBenzene, kToluene}},
+      {"bubble pressure (finite differences), benzene and toluene", false, {kBenzene, kToluene}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t blocks = zebexp::LiveBlocks();
+    const std::uint64_t procedures = zebexp::LiveProcedures();
+    {
+      QZ_GENERICMODEL* model =
+          c.routineDerivatives ? static_cast<QZ_GENERICMODEL*>(new QZ_BUBBLEK) : new QZ_BUBBLEP;
+      std::vector<const char*> names;
+      for (const Antoine& a : c.components) names.push_back(a.name);
+      model->ComponentList.SetComponents(names.data(), static_cast<int>(names.size()));
+      zebexp::Problem problem(GenericFlag);
+      ASSERT_TRUE(problem.Add("B", model));
+      std::string why;
+      ASSERT_TRUE(problem.Build(&why)) << why;
+      ASSERT_TRUE(problem.SetValue("B.T", 80.0));
+      const zebexp::SolveReport report = zebexp::Solve(problem);
+      ASSERT_TRUE(report.converged) << report.Text();
+      // K-values: one equation per component and the sum; bubble pressure: two.
+      const int equations = c.routineDerivatives ? static_cast<int>(c.components.size()) + 1 : 2;
+      EXPECT_TRUE(report.structure.ok()) << report.structure.Text();
+      EXPECT_EQ(report.structure.equations, equations);
+      EXPECT_EQ(report.structure.unknowns, equations);
+      EXPECT_LE(report.iterations, 6);  // Newton's pace: the derivatives are right
+      const double t = Value(problem, "B.T");
+      if (c.components.size() == 1) {
+        // One component boils where its vapour pressure is P:
+        // t = B / (A - log10(760 P / 1.01325)) - C, 99.997 C for water.
+        EXPECT_NEAR(t, kWater.b / (kWater.a - std::log10(760.0)) - kWater.c, 1e-6);
+        EXPECT_NEAR(t, 99.997, 1e-3);
+      } else {
+        // An ideal liquid boils where sum x_i p_sat,i(t) = P.
+        double p = 0.0;
+        for (const Antoine& a : c.components) p += a.Pressure(t) / 2.0;
+        EXPECT_NEAR(p, 1.01325, 1e-8);
+        EXPECT_NEAR(t, 92.2, 0.1);
+      }
+      // The derivatives came from where they should: finite differences keep
+      // their block in the procedure object.
+      const zebexp::EquationRecord record(*model);
+      ASSERT_EQ(record.ProcedureCallCount(), 1);
+      EXPECT_EQ(record.ProcedureCall(0)->m_pJacobianBlock == nullptr, c.routineDerivatives);
+    }
+    // The problem gave back every host block and procedure object.
+    EXPECT_EQ(zebexp::LiveBlocks(), blocks);
+    EXPECT_EQ(zebexp::LiveProcedures(), procedures);
+  }
+}
+
+// A routine that fails stops the solution with its reason; nothing is left
+// half-done in the host.
+TEST_F(Solver, ARoutineThatFailsStopsTheSolutionWithItsReason) {
+  auto* model = new QZ_BUBBLEK;
+  const char* names[] = {"UNOBTAINIUM"};  // not in the routines' component table
+  model->ComponentList.SetComponents(names, 1);
+  zebexp::Problem problem(GenericFlag);
+  ASSERT_TRUE(problem.Add("B", model));
+  ASSERT_TRUE(problem.Build());
+  const zebexp::SolveReport report = zebexp::Solve(problem);
+  EXPECT_FALSE(report.converged);
+  EXPECT_EQ(report.message,
+            "at the starting point: procedure YW55IF_gpid0kx failed with status -4");
+  ASSERT_FALSE(report.largest.empty());
+  EXPECT_EQ(report.largest[0].equation, "B.QZ_Eqn1[1_1]");
+  EXPECT_TRUE(std::isnan(report.largest[0].residual));
+}
+
+// The host binds a sub-model's external reference to its holder's member
+// before the sub-model's life; alone, the sub-model refuses its equations
+// and the problem does not build.
+TEST_F(Solver, ASubModelReadsItsHoldersVariableThroughItsExternalReference) {
+  zebexp::Problem problem(GenericFlag);
+  ASSERT_TRUE(problem.Add("H", new QZ_SOLVEHOLD));
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  const zebexp::SolveReport report = zebexp::Solve(problem);
+  ASSERT_TRUE(report.converged) << report.Text();
+  EXPECT_EQ(report.structure.Text(), "2 equations, 2 unknowns: square");
+  EXPECT_EQ(Value(problem, "H.INNER.Z"), 120.0);
+
+  zebexp::Problem alone(GenericFlag);
+  ASSERT_TRUE(alone.Add("E", new QZ_SOLVEEXT));
+  EXPECT_FALSE(alone.Build(&why));
+  EXPECT_EQ(why.rfind("E: SetUpEquations refused with ", 0), 0u) << why;
+  EXPECT_NE(why.find("(1 reference(s) left unbound)"), std::string::npos) << why;
+  EXPECT_FALSE(zebexp::Solve(alone).converged);
+}
+
+// --- the degrees-of-freedom check on the work stream ---------------------------------------
+
+TEST_F(Solver, TheDegreesOfFreedomCheckNamesWhatIsOverOrUnderSpecified) {
+  struct Case {
+    const char* what;
+    bool chain;  // S1.OUT_WS connected to S2.IN_WS
+    const char* free;
+    std::vector<const char*> fix;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"square", false, nullptr, {}, "4 equations, 4 unknowns: square"},
+      {"the power left free",
+       false,
+       "S1.W",
+       {},
+       "4 equations, 5 unknowns: under-specified\n"
+       "under-specified by 1: fix 1 of S1.W, S1.IN_WS.W, S1.OUT_WS.W "
+       "(equations S1.QZ_Eqn1, S1.QZ_Eqn2)"},
+      {"the input fixed as well",
+       false,
+       nullptr,
+       {"S1.IN_WS.W"},
+       "4 equations, 3 unknowns: over-specified\n"
+       "over-specified by 1: equations S1.QZ_Eqn1; variables S1.W, S1.IN_WS.W"},
+      {"the connected input fixed as well",
+       true,
+       nullptr,
+       {"S2.IN_WS.W"},
+       "8 equations, 7 unknowns: over-specified\n"
+       "over-specified by 1: equations S1.QZ_Eqn2; variables S1.OUT_WS.W = S2.IN_WS.W, S1.W"},
+      {"both ends of a connection fixed",
+       true,
+       nullptr,
+       {"S2.IN_WS.W", "S1.OUT_WS.W"},
+       "8 equations, 7 unknowns: over-specified\n"
+       "over-specified by 2: equations S1.QZ_Eqn2, the connection S1.OUT_WS.W = S2.IN_WS.W; "
+       "variables S1.OUT_WS.W = S2.IN_WS.W, S1.W"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zebexp::Problem problem(GenericFlag);
+    ASSERT_TRUE(problem.Add("S1", WORKSTREAMFactory()));
+    if (c.chain) {
+      ASSERT_TRUE(problem.Add("S2", WORKSTREAMFactory()));
+      ASSERT_TRUE(problem.Connect("S1.OUT_WS", "S2.IN_WS"));
+    }
+    ASSERT_TRUE(problem.Build());
+    if (c.free != nullptr) {
+      ASSERT_TRUE(problem.Free(c.free));
+    }
+    for (const char* path : c.fix) ASSERT_TRUE(problem.Fix(path, 5.0)) << path;
+    const zebexp::StructureReport structure = zebexp::AnalyseStructure(problem);
+    EXPECT_EQ(structure.Text(), c.text);
+    const zebexp::SolveReport report = zebexp::Solve(problem);
+    EXPECT_EQ(report.converged, structure.ok()) << report.Text();
+    if (!structure.ok()) {
+      EXPECT_EQ(report.iterations, 0);
+    }
+  }
+}
+
+// --- connections --------------------------------------------------------------------------
+
+TEST_F(Solver, ConnectedStreamsShareTheirPortVariables) {
+  zebexp::Problem problem(GenericFlag);
+  for (const char* name : {"S1", "S2", "S3"}) ASSERT_TRUE(problem.Add(name, WORKSTREAMFactory()));
+  ASSERT_TRUE(problem.Connect("S1.OUT_WS", "S2.IN_WS"));
+  ASSERT_TRUE(problem.Connect("s2.out_ws", "S3.IN_WS"));  // paths without regard to case
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  ASSERT_TRUE(problem.Fix("S1.W", 250.0));
+  const zebexp::SolveReport report = zebexp::Solve(problem);
+  ASSERT_TRUE(report.converged) << report.Text();
+  EXPECT_EQ(report.structure.Text(), "12 equations, 12 unknowns: square");
+  for (const char* path : {"S2.W", "S3.W", "S3.OUT_WS.W", "S2.IN_WS.W", "S1.OUT_WS.W"})
+    EXPECT_EQ(Value(problem, path), 250.0) << path;
+  for (const char* path : {"S2.SPEED", "S3.OUT_WS.SPEED"}) EXPECT_EQ(Value(problem, path), 3600.0);
+  // The holders saw their inputs connected; the host matched the variables.
+  auto* s2 = problem.Find("S2.IN_WS.W");
+  EXPECT_EQ(problem.Representative(static_cast<QZ_VarParam*>(s2)), problem.Find("S1.OUT_WS.W"));
+  EXPECT_EQ(problem.GroupName(static_cast<QZ_VarParam*>(s2)), "S1.OUT_WS.W = S2.IN_WS.W");
+  EXPECT_TRUE(static_cast<QZ_Variable*>(s2)->ISMATCHED().v());
+  EXPECT_EQ(static_cast<QZ_Variable*>(problem.Find("S2.W"))->CurrentSpec(), QZ_SPEC_FREE);
+  EXPECT_EQ(static_cast<QZ_Variable*>(problem.Find("S1.W"))->CurrentSpec(), QZ_SPEC_FIXED);
+}
+
+TEST_F(Solver, ConnectionsTheHostRefuses) {
+  const std::size_t blocks = zebexp::LiveBlocks();
+  {
+    zebexp::Problem problem(GenericFlag);
+    ASSERT_TRUE(problem.Add("S1", WORKSTREAMFactory()));
+    ASSERT_TRUE(problem.Add("S2", WORKSTREAMFactory()));
+    ASSERT_TRUE(problem.Add("H", HEATSTREAMFactory()));
+    ASSERT_TRUE(problem.Add("H2", HEATSTREAMFactory()));
+    ASSERT_TRUE(problem.Connect("S1.OUT_WS", "S2.IN_WS"));
+    const struct {
+      const char* from;
+      const char* to;
+      const char* why;
+    } cases[] = {
+        {"S1.OUT_WS", "S1.OUT_WS", "port S1.OUT_WS with itself"},
+        {"S2.OUT_WS", "S2.IN_WS", "port S2.IN_WS is connected already"},
+        {"H.OUT_HS", "S2.OUT_WS", "ports H.OUT_HS and S2.OUT_WS are of different types"},
+        {"H.IN_HS", "H.IN_HS", "port H.IN_HS with itself"},
+        {"S1.OUT_WS", "H.IN_HS", "port S1.OUT_WS is connected already"},
+        {"S2.OUT_WS", "S1.OUT_WS", "port S1.OUT_WS is connected already"},
+        {"H.OUT_HS", "H.OUT_HS", "port H.OUT_HS with itself"},
+        {"H.OUT_HS", "H2.OUT_HS", "ports H.OUT_HS and H2.OUT_HS are both outputs"},
+        {"H.IN_HS", "H2.IN_HS", "ports H.IN_HS and H2.IN_HS are both inputs"},
+        {"S9.OUT_WS", "S2.IN_WS", "no port S9.OUT_WS"},
+        {"S1.W", "S2.IN_WS", "no port S1.W"},
+        {"S1.IN_WS", "S2.OUT_WS", ""},  // accepted: input and output either way round
+    };
+    for (const auto& r : cases) {
+      std::string why;
+      EXPECT_EQ(problem.Connect(r.from, r.to, &why), *r.why == '\0') << r.from << " " << r.to;
+      EXPECT_EQ(why, r.why);
+    }
+    std::string why;
+    EXPECT_FALSE(problem.Add("S1", WORKSTREAMFactory(), &why));  // released at once
+    EXPECT_EQ(why, "an instance S1 exists");
+    EXPECT_FALSE(problem.Add("A.B", WORKSTREAMFactory(), &why));
+    EXPECT_FALSE(problem.Add("X", nullptr, &why));
+    ASSERT_TRUE(problem.Build());
+    EXPECT_FALSE(problem.Connect("H.OUT_HS", "H.IN_HS", &why));
+    EXPECT_EQ(why, "the problem is built: connect before Build");
+    EXPECT_FALSE(problem.Fix("S1.SPEED.X", 1.0, &why));
+    EXPECT_EQ(why, "no variable S1.SPEED.X");
+    EXPECT_FALSE(problem.Fix("S1.IN_WS", 1.0, &why));
+    EXPECT_EQ(why, "S1.IN_WS is no variable");
+  }
+  EXPECT_EQ(zebexp::LiveBlocks(), blocks);  // refused instances went at once, the rest with it
+}
+
+}  // namespace
