@@ -46,7 +46,7 @@ Expr::Expr(const Expr& other) : Expr() {
   m_missing = other.m_missing;
 }
 
-Expr::Expr(Expr&& other) noexcept : Expr() {
+void Expr::TakeFrom(Expr& other) noexcept {
   if (other.m_terms == other.m_inline) {
     for (int i = 0; i < other.m_size; ++i) m_inline[i] = other.m_inline[i];
   } else {
@@ -59,6 +59,8 @@ Expr::Expr(Expr&& other) noexcept : Expr() {
   m_missing = other.m_missing;
   other.m_size = 0;
 }
+
+Expr::Expr(Expr&& other) noexcept : Expr() { TakeFrom(other); }
 
 Expr& Expr::operator=(const Expr& other) {
   if (this == &other) return *this;
@@ -73,17 +75,7 @@ Expr& Expr::operator=(Expr&& other) noexcept {
   if (m_terms != m_inline) delete[] m_terms;
   m_terms = m_inline;
   m_capacity = kInline;
-  if (other.m_terms == other.m_inline) {
-    for (int i = 0; i < other.m_size; ++i) m_inline[i] = other.m_inline[i];
-  } else {
-    m_terms = other.m_terms;
-    m_capacity = other.m_capacity;
-    other.m_terms = other.m_inline;
-    other.m_capacity = kInline;
-  }
-  m_size = other.m_size;
-  m_missing = other.m_missing;
-  other.m_size = 0;
+  TakeFrom(other);
   return *this;
 }
 

@@ -100,6 +100,9 @@ class Expr {
   Expr();
   void Push(const Term& term);
   void Append(const Expr& other);
+  // Takes other's terms (its storage when it is on the heap); other is left
+  // empty. This expression must hold no heap storage of its own.
+  void TakeFrom(Expr& other) noexcept;
   void Reserve(int capacity);
 
   static constexpr int kInline = 6;
