@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "common/host_balance.h"
 #include "frame/array_types.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
@@ -42,28 +43,7 @@ const void* CreatedFor(const QZ_Matrix& array, const std::string& index) {
   return nullptr;
 }
 
-class ArrayTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    zebexp::CallLog::Get().Clear();
-    blocks_ = zebexp::LiveBlocks();
-    objects_ = zebexp::LiveObjects();
-    foreign_ = zebexp::ForeignFrees();
-  }
-  void TearDown() override {
-    zebexp::FailAllocationAt(0);
-    zebexp::FailConstructionAt(0);
-    zebexp::FailInitialisationAt(0);
-    EXPECT_EQ(zebexp::LiveBlocks(), blocks_) << "blocks leaked";
-    EXPECT_EQ(zebexp::LiveObjects(), objects_) << "objects left alive";
-    EXPECT_EQ(zebexp::ForeignFrees(), foreign_) << "blocks freed to the wrong allocator";
-  }
-
- private:
-  std::size_t blocks_ = 0;
-  std::uint64_t objects_ = 0;
-  std::uint64_t foreign_ = 0;
-};
+class ArrayTest : public qztest::HostBalancedTest {};
 
 // --- NewElement -------------------------------------------------------------------
 

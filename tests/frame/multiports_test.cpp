@@ -1,5 +1,6 @@
 // Multiports: the connection array, connection ports made and found by name,
 // the port enumeration, and the 45 direction-qualified classes.
+#include "common/host_balance.h"
 #include "frame/multiports.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +19,8 @@ namespace {
 
 using WorkMultiport = QZ_MULTIPORT<QZ_WORKPORT>;
 
-class MultiportTest : public ::testing::Test {
+class MultiportTest : public qztest::HostBalancedTest {
  protected:
-  void SetUp() override {
-    zebexp::CallLog::Get().Clear();
-    blocks_ = zebexp::LiveBlocks();
-    foreign_ = zebexp::ForeignFrees();
-  }
-  void TearDown() override {
-    zebexp::FailAllocationAt(0);
-    zebexp::FailConstructionAt(0);
-    EXPECT_EQ(zebexp::LiveBlocks(), blocks_) << "blocks leaked";
-    EXPECT_EQ(zebexp::ForeignFrees(), foreign_) << "blocks freed to the wrong allocator";
-  }
-
   // The log from `from` on, restricted to the given operations, as lines
   // "op object rest": the object is "array" for the connection array, "set"
   // for the set of connection names, "other" for anything else; rest is the
@@ -56,10 +45,6 @@ class MultiportTest : public ::testing::Test {
     }
     return steps;
   }
-
- private:
-  std::size_t blocks_ = 0;
-  std::uint64_t foreign_ = 0;
 };
 
 TEST_F(MultiportTest, ConstructionRegistersAndBindsTheConnectionArray) {

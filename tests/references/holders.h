@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host_balance.h"
 #include "frame/array_types.h"
 #include "quorlith/generic.h"
 #include "references/global_links.h"
@@ -21,19 +22,9 @@
 
 namespace reftest {
 
-class ReferenceTest : public ::testing::Test {
+class ReferenceTest : public qztest::HostBalancedTest {
  protected:
-  void SetUp() override {
-    zebexp::CallLog::Get().Clear();
-    blocks_ = zebexp::LiveBlocks();
-    foreign_ = zebexp::ForeignFrees();
-  }
-  void TearDown() override {
-    zebexp::FailAllocationAt(0);
-    zebexp::FailConstructionAt(0);
-    EXPECT_EQ(zebexp::LiveBlocks(), blocks_) << "blocks leaked";
-    EXPECT_EQ(zebexp::ForeignFrees(), foreign_) << "blocks freed to the wrong allocator";
-  }
+  ReferenceTest() { checkObjects_ = false; }
 
   // The texts of the log records of one operation, from `from` on.
   static std::vector<std::string> Records(const char* op, std::size_t from = 0) {
@@ -43,10 +34,6 @@ class ReferenceTest : public ::testing::Test {
       if (calls[i].op == op) texts.push_back(calls[i].text);
     return texts;
   }
-
- private:
-  std::size_t blocks_ = 0;
-  std::uint64_t foreign_ = 0;
 };
 
 // A holder with a member of every reference kind, in the library's member
