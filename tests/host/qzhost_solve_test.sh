@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# qzhost solve: the embedded default, a problem from a file, problems that
-# cannot be solved (exit 1, with the reason and the largest residuals by
-# equation) and bad statements (exit 2).
+# qzhost solve: the embedded default, a problem from a file, and problems
+# that cannot be solved (exit 1, with the reason and the largest residuals by
+# equation).
 set -uo pipefail
 qzhost=$1
 fail=0
@@ -54,16 +54,7 @@ expect 1 "--instance S1=WORKSTREAM --free S1.W" \
   '^under-specified by 1: fix 1 of S1\.W, S1\.IN_WS\.W, S1\.OUT_WS\.W ' \
   '^not converged: the degrees-of-freedom check failed: 4 equations, 5 unknowns: under-specified$'
 
-printf 'instance S1 WORKSTREAM\nconect S1.OUT_WS S2.IN_WS\n' >"$dir/bad.txt"
-expect 2 "--file $dir/bad.txt" 'bad\.txt:2: unknown statement "conect"'
-expect 2 "--file $dir/missing.txt" 'cannot read'
-expect 2 "--instance S1=NOSUCHTYPE" 'no model type NOSUCHTYPE'
-expect 2 "--instance S1=WORKSTREAM --fix S1.W=lots" '"lots" is no number'
-expect 2 "--instance S1=WORKSTREAM --fix S1.NOSUCH=1" 'no variable S1\.NOSUCH'
-expect 2 "--instance S1=WORKSTREAM --fix S1.W" 'expected A=B'
-expect 2 "--instance S1=WORKSTREAM --connect S1.OUT_WS=S1.IN_WS --connect S1.IN_WS=S1.OUT_WS" \
-  'port S1\.IN_WS is connected already'
-expect 2 "--tolerance -1" 'expected a positive number'
+# Bad files, options and statements: qzhost_refusals_test.sh.
 
 [ $fail -eq 0 ] && echo "qzhost solve: ok"
 exit $fail

@@ -506,7 +506,7 @@ TEST_F(Solver, TheDegreesOfFreedomCheckNamesWhatIsOverOrUnderSpecified) {
        true,
        nullptr,
        {"S2.IN_WS.W", "S1.OUT_WS.W"},
-       "8 equations, 7 unknowns: over-specified\n"
+       "9 equations, 7 unknowns: over-specified\n"
        "over-specified by 2: equations S1.QZ_Eqn2, the connection S1.OUT_WS.W = S2.IN_WS.W; "
        "variables S1.OUT_WS.W = S2.IN_WS.W, S1.W"},
   };

@@ -20,50 +20,45 @@
 //   qzhost [--plugin PATH] --call NAME [--components C,...] [--size N[xM...]] INPUT ...
 //                                     call one procedure declaration's routine
 //                                     on the given inputs and print its outputs
-//                                     and status (see CallUsage)
+//                                     and status (see kCallUsage)
 //   qzhost [--plugin PATH] solve [--file FILE] [STATEMENT OPTION ...]
 //                                     solve the steady state of a small problem
 //                                     (instances, connections, fixed values),
-//                                     or of an embedded default (see
-//                                     kSolveUsage)
+//                                     or of an embedded default (solve.cpp)
+//
+// qzhost links the plug-in (for the exported classes without an entry
+// point), so --plugin may only name that same file: a second copy beside it
+// would give types from one copy and ports from the other. Every mode ends
+// with the check that it gave back every host block it took and freed none
+// twice or from elsewhere.
 
 #include <dlfcn.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame/container_types.h"
 #include "procedures/declarations.h"
+#include "qzhost.h"
 #include "types/value_types.h"
 #include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/log.h"
-#include "zebexp/problem.h"
 #include "zebexp/procedures.h"
 #include "zebexp/render.h"
 #include "zebexp/simulation.h"
-#include "zebexp/solver.h"
 #include "zebexp/vars.h"
 
+namespace qzhost {
 namespace {
 
 using Factory = QZ_ModelType* (*)();
-
-struct TypeRow {
-  const char* name;
-  const char* kind;
-  // Types without a factory are made from the plug-in's exported class.
-  QZ_ModelType* (*make)();
-};
 
 #define QZ_MODEL(NAME, BASE) {#NAME, "model", nullptr},
 #define QZ_STRUCTURE(NAME, BASE) {#NAME, "structure", nullptr},
@@ -72,11 +67,41 @@ const TypeRow kTypes[] = {
 #include "frame/container_types.def"
 };
 
+}  // namespace
+
 const TypeRow* FindType(const char* name) {
   for (const TypeRow& row : kTypes)
     if (strcasecmp(row.name, name) == 0) return &row;
   return nullptr;
 }
+
+QZ_ModelType* Host::Create(const TypeRow& row) {
+  if (row.make != nullptr) {
+    QZ_ModelType* object = row.make();
+    object->AddRef();
+    return object;
+  }
+  const std::string symbol = std::string(row.name) + "Factory";
+  auto factory = reinterpret_cast<Factory>(dlsym(plugin_, symbol.c_str()));
+  if (factory == nullptr) {
+    std::fprintf(stderr, "qzhost: the plug-in has no %s\n", symbol.c_str());
+    return nullptr;
+  }
+  QZ_ModelType* object = factory();
+  if (object == nullptr) std::fprintf(stderr, "qzhost: %s returned null\n", symbol.c_str());
+  return object;
+}
+
+QZ_ModelType* Host::TryCreate(const TypeRow& row) {
+  try {
+    return Create(row);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "qzhost: creating %s failed: %s\n", row.name, e.what());
+    return nullptr;
+  }
+}
+
+namespace {
 
 // Value types have no factory: they are made from the plug-in's exported
 // classes, one row per row of the type tables.
@@ -109,97 +134,37 @@ const ValueTypeRow* FindValueType(const char* name) {
   return nullptr;
 }
 
-std::string DefaultPluginPath() {
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "Tarnbrook360_1.so";
-  std::string path(self, static_cast<std::size_t>(n));
-  const std::size_t slash = path.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) +
-         "/Tarnbrook360_1.so";
-}
-
-// Tabs and other control characters shown as escapes, so one object is one line.
-std::string Printable(const char* text) {
-  std::string out;
-  for (const char* p = text ? text : ""; *p; ++p) {
-    if (*p == '\t') out += "\\t";
-    else if (static_cast<unsigned char>(*p) < 0x20) out += '?';
-    else out += *p;
-  }
-  return out;
-}
-
-// A real as the type tables write it: the shortest decimal that reads back to
-// the same double, ".0" on whole numbers, an exponent outside 1e-4 to 1e16.
-std::string RealText(double x) {
-  char buf[48];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, x);
-    if (std::strtod(buf, nullptr) == x) break;
-  }
-  const char* e = std::strchr(buf, 'e');
-  const int exponent = e ? std::atoi(e + 1) : 0;
-  if (!std::isfinite(x) || (x != 0.0 && (exponent < -4 || exponent >= 16))) return buf;
-  const std::string mantissa(buf, e ? static_cast<std::size_t>(e - buf) : std::strlen(buf));
-  const std::size_t dot = mantissa.find('.');
-  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(mantissa.size() - dot - 1);
-  std::snprintf(buf, sizeof buf, "%.*f", decimals > exponent ? decimals - exponent : 0, x);
-  std::string out = buf;
-  if (out.find('.') == std::string::npos) out += ".0";
-  return out;
-}
-
-// A value with its kind: real 10.0, integer 0, text "Yes", set {"No", "Yes"}.
-std::string ValueText(const YWValue& value) {
-  if (value.IsSet()) {
-    std::string out = "set {";
-    for (int i = 0; i < value.SetSize(); ++i)
-      out += std::string(i ? ", \"" : "\"") + Printable(value.String(i)) + "\"";
-    return out + "}";
-  }
-  switch (value.ValueType()) {
-    case YWValue::kReal: return "real " + RealText(value.Real());
-    case YWValue::kInteger: return "integer " + std::to_string(value.Integer());
-    case YWValue::kText: return "text \"" + Printable(value.String()) + "\"";
-    case YWValue::kEmpty: return "none";
-    default: return "type " + std::to_string(value.ValueType());
-  }
-}
-
 // Makes the type as the host does (initialisation enabled) and prints what
 // the host read from its defaults. Unknown name: exit code 2.
 int ShowValueType(const char* name) {
   const ValueTypeRow* row = FindValueType(name);
-  if (row == nullptr) {
-    std::fprintf(stderr, "qzhost: unknown value type %s\n", name);
-    return 2;
-  }
+  if (row == nullptr) return Refuse(std::string("unknown value type ") + name);
   QZ_VarParam* object = nullptr;
   try {
     object = row->make();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qzhost: creating QZ_%s failed: %s\n", row->name, e.what());
-    return 1;
+    return kFailed;
   }
   const bool real = std::strcmp(row->kind, "real variable") == 0 ||
                     std::strcmp(row->kind, "real parameter") == 0;
   const bool option = std::strcmp(row->kind, "option") == 0;
   std::printf("QZ_%s: %s, base %s\n", row->name, row->kind, row->base);
-  std::printf("  %-12s %s\n", "value", ValueText(object->CurrentValue()).c_str());
+  std::printf("  %-12s %s\n", "value", zebexp::ValueText(object->CurrentValue()).c_str());
   if (!option) {
-    std::printf("  %-12s %s\n", "lower", ValueText(object->CurrentLower()).c_str());
-    std::printf("  %-12s %s\n", "upper", ValueText(object->CurrentUpper()).c_str());
+    std::printf("  %-12s %s\n", "lower", zebexp::ValueText(object->CurrentLower()).c_str());
+    std::printf("  %-12s %s\n", "upper", zebexp::ValueText(object->CurrentUpper()).c_str());
   }
   if (real) {
-    std::printf("  %-12s %s\n", "quantity", ValueText(object->CurrentQuantity()).c_str());
-    std::printf("  %-12s %s\n", "unit", ValueText(object->CurrentUnit()).c_str());
+    std::printf("  %-12s %s\n", "quantity", zebexp::ValueText(object->CurrentQuantity()).c_str());
+    std::printf("  %-12s %s\n", "unit", zebexp::ValueText(object->CurrentUnit()).c_str());
   }
   std::printf("  %-12s %d/%d\n", "row/column", object->CurrentRow(), object->CurrentColumn());
   if (std::strcmp(row->kind, "real variable") == 0)
-    std::printf("  %-12s %s\n", "scale", ValueText(object->CurrentScale()).c_str());
-  std::printf("  %-12s \"%s\"\n", "description", Printable(object->CurrentDescription()).c_str());
-  if (option) std::printf("  %-12s %s\n", "valid", ValueText(object->CurrentValidSet()).c_str());
+    std::printf("  %-12s %s\n", "scale", zebexp::ValueText(object->CurrentScale()).c_str());
+  std::printf("  %-12s \"%s\"\n", "description", Escaped(object->CurrentDescription()).c_str());
+  if (option)
+    std::printf("  %-12s %s\n", "valid", zebexp::ValueText(object->CurrentValidSet()).c_str());
   delete object;
   return 0;
 }
@@ -219,7 +184,8 @@ const char kCallUsage[] =
     "  Inputs are variables, outputs variables of value 0; the routine is called\n"
     "  through the declaration's adapter as a residual request. Prints the outputs,\n"
     "  the derivatives the routine returned (those of the residuals) and the\n"
-    "  status. Exit code 0: called, 1: the request failed, 2: bad arguments.\n"
+    "  status. Numbers are finite decimal numbers; the arguments hold at most 4096\n"
+    "  values in all. Exit code 0: called, 1: the request failed, 2: bad arguments.\n"
     "  Example: qzhost --call PMOLWEIGHT --components WATER,METHANOL 0.5,0.5\n";
 
 struct ProcRow {
@@ -269,31 +235,18 @@ const ProcRow* FindProcedure(const char* name) {
   return nullptr;
 }
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t at = text.find(separator, start);
-    out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return out;
-    start = at + 1;
-  }
-}
+// The most values the arguments of one call hold, inputs and outputs
+// together: every accepted call stays fast (a routine's derivatives grow as
+// the product of its input and output values).
+constexpr std::size_t kMostValues = 4096;
 
-bool Number(const std::string& text, double& x) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  x = std::strtod(text.c_str(), &end);
-  return end != nullptr && *end == '\0';
-}
-
-// "N" or "NxMx...": sizes, each 0 or more (at most 3 of them, each below a
-// million).
+// "N" or "NxMx...": sizes, each 0 or more (at most 3 of them, each at most
+// a million; their product is limited where the values are counted).
 bool Sizes(const std::string& text, std::vector<int>& sizes) {
   sizes.clear();
   for (const std::string& part : Split(text, 'x')) {
     double n = 0;
-    if (!Number(part, n) || n < 0 || n > 1e6 || n != std::floor(n)) return false;
+    if (!WholeNumber(part, 0, 1e6, n)) return false;
     sizes.push_back(static_cast<int>(n));
   }
   return !sizes.empty() && sizes.size() <= 3;
@@ -315,11 +268,9 @@ class CallRun {
 
   int Run(const ProcRow& row, const std::vector<std::string>& components,
           const std::vector<int>& outputSizes, const std::vector<const char*>& inputs) {
-    if (static_cast<int>(inputs.size()) != row.nIn) {
-      std::fprintf(stderr, "qzhost: %s takes %d input(s), %zu given\n%s", row.name, row.nIn,
-                   inputs.size(), kCallUsage);
-      return 2;
-    }
+    if (static_cast<int>(inputs.size()) != row.nIn)
+      return Refuse(std::string(row.name) + " takes " + std::to_string(row.nIn) + " input(s), " +
+                    std::to_string(inputs.size()) + " given (qzhost --help for usage)");
     std::vector<CallArgument> args(static_cast<std::size_t>(row.nIn + row.nOut));
     int firstArray = -1;
     for (int i = 0; i < row.nIn; ++i) {
@@ -341,6 +292,7 @@ class CallRun {
       }
       std::size_t count = 1;
       for (int s : a.sizes) count *= static_cast<std::size_t>(s);
+      if (!Count(row, count)) return kBadArguments;
       for (std::size_t k = 0; k < count; ++k) a.vars.push_back(Keep(new QZ_REALVARIABLE(true), 0.0));
     }
 
@@ -392,7 +344,9 @@ class CallRun {
         for (int j = 0; j < proc_->m_nBoundOutputs; ++j) {
           std::printf(" ");
           for (int k = 0; k < proc_->m_nInputValues; ++k)
-            std::printf(" %s", RealText(proc_->m_pDerivatives[j * proc_->m_nInputValues + k]).c_str());
+            std::printf(
+                " %s",
+                zebexp::RealText(proc_->m_pDerivatives[j * proc_->m_nInputValues + k]).c_str());
           std::printf("\n");
         }
       }
@@ -401,7 +355,7 @@ class CallRun {
                 proc_->LastFailureFlag());
     for (const zebexp::HostCall& c : zebexp::CallLog::Get().Calls())
       if (c.op == "RoutineNotReady" || c.op == "RoutineFailed" || c.op == "ProcedureBroken")
-        std::printf("  %s: %s\n", c.op.c_str(), Printable(c.text.c_str()).c_str());
+        std::printf("  %s: %s\n", c.op.c_str(), Escaped(c.text).c_str());
     return status >= 0 ? 0 : 1;
   }
 
@@ -427,11 +381,11 @@ class CallRun {
   QZ_VarParam* Element(int type, const std::string& text) {
     double x = 0;
     if (type == 5) return Keep(new QZ_STRINGPARAMETER(true), text.c_str());
-    if (!Number(text, x)) return nullptr;
     if (type == 2 || type == 3) {
-      if (x != std::floor(x) || std::fabs(x) > 2147483647.0) return nullptr;
+      if (!WholeNumber(text, INT_MIN, INT_MAX, x)) return nullptr;
       return Keep(new QZ_INTEGERPARAMETER(true), static_cast<int>(x));
     }
+    if (!Decimal(text, x)) return nullptr;
     return Keep(new QZ_REALVARIABLE(true), x);
   }
 
@@ -455,16 +409,30 @@ class CallRun {
     } else {
       a.elements.push_back(text);
     }
+    if (!Count(row, a.elements.size())) return false;
     for (const std::string& e : a.elements) {
       QZ_VarParam* v = Element(type, e);
-      if (v == nullptr) return Bad(i, text, type == 4 ? "numbers" : "integers");
+      if (v == nullptr)
+        return Bad(i, text,
+                   type == 4 ? "finite decimal numbers"
+                             : "integers from -2147483648 to 2147483647");
       a.vars.push_back(v);
     }
     return true;
   }
 
   static bool Bad(int i, const std::string& text, const char* wanted) {
-    std::fprintf(stderr, "qzhost: input %d \"%s\": expected %s\n", i + 1, text.c_str(), wanted);
+    Refuse("input " + std::to_string(i + 1) + " \"" + text + "\": expected " + wanted);
+    return false;
+  }
+
+  // Counts `count` more values of the arguments; false with a message past
+  // kMostValues.
+  bool Count(const ProcRow& row, std::size_t count) {
+    values_ += count;
+    if (values_ <= kMostValues) return true;
+    Refuse(std::string(row.name) + ": more than " + std::to_string(kMostValues) +
+           " values in all arguments");
     return false;
   }
 
@@ -475,16 +443,16 @@ class CallRun {
     std::printf("  %2d%-8s", number, shape.c_str());
     for (std::size_t k = 0; k < a.vars.size(); ++k) {
       if (values != nullptr) {
-        std::printf(" %s", RealText((*values)[k]).c_str());
+        std::printf(" %s", zebexp::RealText((*values)[k]).c_str());
         continue;
       }
       const YWValue& v = a.vars[k]->CurrentValue();
       if (v.ValueType() == YWValue::kText)
-        std::printf(" \"%s\"", Printable(v.String()).c_str());
+        std::printf(" \"%s\"", Escaped(v.String()).c_str());
       else if (v.ValueType() == YWValue::kInteger)
         std::printf(" %d", v.Integer());
       else
-        std::printf(" %s", RealText(v.Real()).c_str());
+        std::printf(" %s", zebexp::RealText(v.Real()).c_str());
     }
     std::printf("\n");
   }
@@ -492,70 +460,33 @@ class CallRun {
   QZ_COMPONENTLISTNAME list_;
   QZ_ProcedureType* proc_ = nullptr;
   std::vector<QZ_VarParam*> owned_;
+  std::size_t values_ = 0;
 };
 
 // qzhost --call's arguments after NAME.
 int CallProcedure(const char* name, const std::vector<const char*>& rest) {
   const ProcRow* row = FindProcedure(name);
-  if (row == nullptr) {
-    std::fprintf(stderr, "qzhost: unknown procedure declaration %s\n", name);
-    return 2;
-  }
+  if (row == nullptr) return Refuse(std::string("unknown procedure declaration ") + name);
   std::vector<std::string> components;
   std::vector<int> outputSizes;
   std::vector<const char*> inputs;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const std::string a = rest[i];
-    if (a == "--components" && i + 1 < rest.size()) {
+    if ((a == "--components" || a == "--size") && i + 1 == rest.size())
+      return Refuse("--call: " + a + " needs a value");
+    if (a == "--components") {
       for (const std::string& c : Split(rest[++i], ','))
         if (!c.empty()) components.push_back(c);
-    } else if (a == "--size" && i + 1 < rest.size()) {
-      if (!Sizes(rest[++i], outputSizes)) {
-        std::fprintf(stderr, "qzhost: --size %s: expected N or NxM...\n", rest[i]);
-        return 2;
-      }
+    } else if (a == "--size") {
+      if (!Sizes(rest[++i], outputSizes))
+        return Refuse(std::string("--size ") + rest[i] +
+                      ": expected N or NxM... (at most 3 sizes)");
     } else {
       inputs.push_back(rest[i]);
     }
   }
   CallRun run;
   return run.Run(*row, components, outputSizes, inputs);
-}
-
-class Host {
- public:
-  explicit Host(void* plugin) : plugin_(plugin) {}
-
-  // Creates the type; null with a message on stderr when that fails.
-  QZ_ModelType* Create(const TypeRow& row) {
-    if (row.make != nullptr) {
-      QZ_ModelType* object = row.make();
-      object->AddRef();
-      return object;
-    }
-    const std::string symbol = std::string(row.name) + "Factory";
-    auto factory = reinterpret_cast<Factory>(dlsym(plugin_, symbol.c_str()));
-    if (factory == nullptr) {
-      std::fprintf(stderr, "qzhost: the plug-in has no %s\n", symbol.c_str());
-      return nullptr;
-    }
-    QZ_ModelType* object = factory();
-    if (object == nullptr) std::fprintf(stderr, "qzhost: %s returned null\n", symbol.c_str());
-    return object;
-  }
-
- private:
-  void* plugin_;
-};
-
-// Creates the type; null with a message on stderr when that fails or throws.
-QZ_ModelType* TryCreate(Host& host, const TypeRow& row) {
-  try {
-    return host.Create(row);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "qzhost: creating %s failed: %s\n", row.name, e.what());
-    return nullptr;
-  }
 }
 
 // The host's life of one object after its construction: references bound,
@@ -582,10 +513,10 @@ bool LifeOk(const Life& life) {
 }
 
 bool Summarise(Host& host, const TypeRow& row) {
-  QZ_ModelType* object = TryCreate(host, row);
+  QZ_ModelType* object = host.TryCreate(row);
   if (object == nullptr) return false;
   bool ok = object->RefCount() == 1;
-  const std::string description = Printable(object->QZ_DefaultDESCRIPTION());
+  const std::string description = Escaped(object->QZ_DefaultDESCRIPTION());
   const int members = object->PropertyCount();
   std::string equations = "-";
   {
@@ -603,12 +534,22 @@ bool Summarise(Host& host, const TypeRow& row) {
   return ok;
 }
 
-bool Show(Host& host, const TypeRow& row, const std::vector<const char*>& connected, bool calls) {
+// The named ports are marked connected before the life; a name that is no
+// port of the type is refused before anything is printed.
+int Show(Host& host, const TypeRow& row, const std::vector<const char*>& connected, bool calls) {
   zebexp::CallLog::Get().Clear();
   zebexp::AssignmentLog::Get().Clear();
-  QZ_ModelType* object = TryCreate(host, row);
-  if (object == nullptr) return false;
-  std::printf("%s (%s) %s\n", row.name, row.kind, Printable(object->QZ_DefaultDESCRIPTION()).c_str());
+  QZ_ModelType* object = host.TryCreate(row);
+  if (object == nullptr) return kFailed;
+  for (const char* name : connected) {
+    auto* port = dynamic_cast<QZ_GENERICPORT*>(object->FindProperty(name));
+    if (port == nullptr) {
+      object->Release();
+      return Refuse(std::string(row.name) + " has no port " + name);
+    }
+    port->IsConnected.SetCurrentValue(YWValue(true));
+  }
+  std::printf("%s (%s) %s\n", row.name, row.kind, Escaped(object->QZ_DefaultDESCRIPTION()).c_str());
   std::printf("members: %d\n", object->PropertyCount());
   for (int i = 0; i < object->PropertyCount(); ++i) {
     const QZ_Type* m = object->Property(i);
@@ -616,18 +557,9 @@ bool Show(Host& host, const TypeRow& row, const std::vector<const char*>& connec
     if (dynamic_cast<const QZ_PortType*>(m) != nullptr)
       kind = "  port kind " + std::to_string(m->HostPortType());
     std::printf("  %-24s dir %d  %s%s\n", m->Name(), m->Direction(),
-                m->Description() ? m->Description() : "", kind.c_str());
+                Escaped(m->Description()).c_str(), kind.c_str());
   }
   bool ok = true;
-  for (const char* name : connected) {
-    auto* port = dynamic_cast<QZ_GENERICPORT*>(object->FindProperty(name));
-    if (port == nullptr) {
-      std::fprintf(stderr, "qzhost: %s has no port %s\n", row.name, name);
-      ok = false;
-      continue;
-    }
-    port->IsConnected.SetCurrentValue(YWValue(true));
-  }
   {
     zebexp::Simulation simulation;
     const Life life = Drive(*object, simulation);
@@ -662,240 +594,96 @@ bool Show(Host& host, const TypeRow& row, const std::vector<const char*>& connec
       else if (variable && text.rfind("variable=", 0) == 0)
         text = "variable=" + names.Of(static_cast<const QZ_VarParam*>(c.other)) +
                text.substr(text.find(' '));
-      std::printf("  %-28s %s\n", c.op.c_str(), Printable(text.c_str()).c_str());
+      std::printf("  %-28s %s\n", c.op.c_str(), Escaped(text).c_str());
     }
   }
   object->Release();
-  return ok;
+  return ok ? kOk : kFailed;
 }
 
-// --- qzhost solve: the steady state of a small problem --------------------------------
+void Usage() {
+  std::printf("usage: qzhost [--plugin PATH] [--connect PORT ...] [--calls] [TYPE ...]\n"
+              "       qzhost [--plugin PATH] --value-type NAME\n"
+              "       qzhost [--plugin PATH] --call NAME [--components C,...] "
+              "[--size N[xM...]] INPUT ...\n"
+              "       qzhost [--plugin PATH] solve [--file FILE] [OPTION ...]\n"
+              "  --plugin PATH  the plug-in qzhost is linked with, by this path (no other\n"
+              "                 copy: the exported classes come from the linked one)\n"
+              "  Exit code 0: done, 1: a type, call or solve failed, or host blocks were\n"
+              "  left behind or freed twice, 2: bad arguments.\n\n%s\n%s",
+              kCallUsage, kSolveUsage);
+}
 
-const char kSolveUsage[] =
-    "usage: qzhost solve [--file FILE] [--instance NAME=TYPE ...] [--connect FROM=TO ...]\n"
-    "                    [--fix PATH=VALUE ...] [--free PATH ...] [--value PATH=VALUE ...]\n"
-    "                    [--max-iterations N] [--tolerance X]\n"
-    "  A problem is top-level instances of model types, connections of their ports and\n"
-    "  the user's values. A file holds one statement per line ('#' starts a comment):\n"
-    "    instance NAME TYPE     an instance of a model type, e.g. instance S1 WORKSTREAM\n"
-    "    connect FROM TO        two ports by path, e.g. connect S1.OUT_WS S2.IN_WS\n"
-    "    fix PATH VALUE         a variable fixed at a value, e.g. fix S1.W 250\n"
-    "    free PATH              a variable made free\n"
-    "    value PATH VALUE       a starting value\n"
-    "  Each option is the statement of its name; the file's statements come first.\n"
-    "  Without a file or statement the embedded default is solved. Prints the\n"
-    "  degrees-of-freedom check, one line per Newton iteration (largest scaled\n"
-    "  residual, largest relative step, part of the Newton step taken), the result\n"
-    "  and the value of every variable. Exit code 0: solved, 1: not solved, 2: bad\n"
-    "  arguments or statements.\n";
+// The plug-in qzhost is linked with, as the loader found it; "" if unknown.
+std::string LinkedPlugin() {
+  Dl_info info{};
+  const void* symbol = dlsym(RTLD_DEFAULT, "QZ_Version");
+  if (symbol == nullptr || dladdr(symbol, &info) == 0 || info.dli_fname == nullptr) return "";
+  return info.dli_fname;
+}
 
-// Shaft power through three work streams in a row, and a heat flow through
-// two heat streams.
-const char kDefaultProblem[] =
-    "instance S1 WORKSTREAM\n"
-    "instance S2 WORKSTREAM\n"
-    "instance S3 WORKSTREAM\n"
-    "connect S1.OUT_WS S2.IN_WS\n"
-    "connect S2.OUT_WS S3.IN_WS\n"
-    "fix S1.W 250\n"
-    "instance H1 HEATSTREAM\n"
-    "instance H2 HEATSTREAM\n"
-    "connect H1.OUT_HS H2.IN_HS\n"
-    "fix H1.Q 1.5\n";
+// The plug-in at `path` for its factories: only the linked one, by any path
+// to the same file, so no second copy is ever loaded. Null with a message.
+void* LoadPlugin(const std::string& path) {
+  const std::string linked = LinkedPlugin();
+  struct stat given {}, ours {};
+  if (::stat(path.c_str(), &given) != 0) {
+    const int failed = errno;
+    Refuse("cannot load plug-in " + path + ": " + std::strerror(failed));
+    return nullptr;
+  }
+  if (linked.empty() || ::stat(linked.c_str(), &ours) != 0 || given.st_dev != ours.st_dev ||
+      given.st_ino != ours.st_ino) {
+    Refuse("--plugin " + path + " is not the plug-in qzhost is linked with (" +
+           (linked.empty() ? std::string("unknown") : linked) + ")");
+    return nullptr;
+  }
+  void* plugin = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (plugin == nullptr) Refuse("cannot load plug-in " + path + ": " + dlerror());
+  return plugin;
+}
 
-struct Statement {
-  std::string verb;
-  std::vector<std::string> words;
-  std::string where;  // "file:line" or "--option"
+// What a mode leaves of the host's blocks, checked at its end.
+class Balance {
+ public:
+  Balance() : live_(zebexp::LiveBlocks()), foreign_(zebexp::ForeignFrees()) {}
+  // `status`, or kFailed with a message when blocks were left behind or
+  // freed twice or from elsewhere.
+  int Check(int status) const {
+    const std::size_t live = zebexp::LiveBlocks();
+    const std::uint64_t foreign = zebexp::ForeignFrees() - foreign_;
+    bool ok = true;
+    if (live != live_) {
+      Refuse(std::to_string(static_cast<long long>(live) - static_cast<long long>(live_)) +
+             " host block(s) left behind");
+      ok = false;
+    }
+    if (foreign != 0) {
+      Refuse(std::to_string(foreign) + " host block(s) freed twice or not the host's");
+      ok = false;
+    }
+    return ok || status != kOk ? status : kFailed;
+  }
+
+ private:
+  std::size_t live_;
+  std::uint64_t foreign_;
 };
 
-// The arguments each verb takes.
-int WordsOf(const std::string& verb) {
-  if (verb == "instance" || verb == "connect" || verb == "fix" || verb == "value") return 2;
-  if (verb == "free") return 1;
-  return -1;
-}
-
-bool ReadStatements(std::istream& in, const std::string& origin, std::vector<Statement>& out) {
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    const std::size_t hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
-    Statement st;
-    st.where = origin + ":" + std::to_string(number);
-    if (!(words >> st.verb)) continue;
-    for (std::string w; words >> w;) st.words.push_back(w);
-    const int wanted = WordsOf(st.verb);
-    if (wanted < 0 || static_cast<int>(st.words.size()) != wanted) {
-      const std::string why = wanted < 0
-                                  ? "unknown statement \"" + st.verb + "\""
-                                  : st.verb + " takes " + std::to_string(wanted) + " word(s)";
-      std::fprintf(stderr, "qzhost: %s: %s\n", st.where.c_str(), why.c_str());
-      return false;
-    }
-    out.push_back(std::move(st));
-  }
-  return true;
-}
-
-QZ_VarParam* GenericConnectionFlag(QZ_PortType& port) {
-  auto* generic = dynamic_cast<QZ_GENERICPORT*>(&port);
-  return generic != nullptr ? &generic->IsConnected : nullptr;
-}
-
-// Three significant digits: the progress lines.
-std::string Short(double x) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3g", x);
-  return buf;
-}
-
-int SolveProblem(Host& host, const std::vector<const char*>& rest) {
-  std::vector<Statement> fromFile, fromOptions;
-  zebexp::SolveOptions options;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    const std::string a = rest[i];
-    const bool hasValue = i + 1 < rest.size();
-    if (a == "--help" || a == "-h") {
-      std::fputs(kSolveUsage, stdout);
-      return 0;
-    }
-    if (!hasValue) {
-      std::fprintf(stderr, "qzhost: solve: %s needs a value\n%s", a.c_str(), kSolveUsage);
-      return 2;
-    }
-    const std::string v = rest[++i];
-    double x = 0;
-    if (a == "--file") {
-      std::ifstream file(v);
-      if (!file) {
-        std::fprintf(stderr, "qzhost: cannot read %s\n", v.c_str());
-        return 2;
-      }
-      if (!ReadStatements(file, v, fromFile)) return 2;
-    } else if (a == "--max-iterations") {
-      if (!Number(v, x) || x < 0 || x > 1e6 || x != std::floor(x)) {
-        std::fprintf(stderr, "qzhost: --max-iterations %s: expected a count\n", v.c_str());
-        return 2;
-      }
-      options.maxIterations = static_cast<int>(x);
-    } else if (a == "--tolerance") {
-      if (!Number(v, x) || !(x > 0)) {
-        std::fprintf(stderr, "qzhost: --tolerance %s: expected a positive number\n", v.c_str());
-        return 2;
-      }
-      options.tolerance = x;
-    } else if (a.rfind("--", 0) == 0 && WordsOf(a.substr(2)) > 0) {
-      Statement st;
-      st.verb = a.substr(2);
-      st.where = a;
-      const std::size_t eq = v.find('=');
-      if (WordsOf(st.verb) == 1) {
-        st.words = {v};
-      } else if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) {
-        std::fprintf(stderr, "qzhost: %s %s: expected A=B\n", a.c_str(), v.c_str());
-        return 2;
-      } else {
-        st.words = {v.substr(0, eq), v.substr(eq + 1)};
-      }
-      fromOptions.push_back(std::move(st));
-    } else {
-      std::fprintf(stderr, "qzhost: solve: unknown argument %s\n%s", a.c_str(), kSolveUsage);
-      return 2;
-    }
-  }
-  std::vector<Statement> statements = fromFile;
-  statements.insert(statements.end(), fromOptions.begin(), fromOptions.end());
-  if (statements.empty()) {
-    std::istringstream embedded(kDefaultProblem);
-    ReadStatements(embedded, "default", statements);
-    std::printf("the embedded default problem:\n%s", kDefaultProblem);
-  }
-
+// The default job: every type created, summarised and released.
+int Summary(Host& host) {
   zebexp::CallLog::Get().SetEnabled(false);
   zebexp::AssignmentLog::Get().SetEnabled(false);
-  zebexp::Problem problem(GenericConnectionFlag);
-  auto bad = [](const Statement& st, const std::string& why) {
-    std::fprintf(stderr, "qzhost: %s: %s\n", st.where.c_str(), why.c_str());
-    return 2;
-  };
-  std::string why;
-  // Instances and connections make the problem; the values follow its build.
-  for (const Statement& st : statements) {
-    if (st.verb == "instance") {
-      const TypeRow* row = FindType(st.words[1].c_str());
-      if (row == nullptr || std::strcmp(row->kind, "model") != 0)
-        return bad(st, "no model type " + st.words[1]);
-      QZ_ModelType* object = TryCreate(host, *row);
-      if (object == nullptr) return 1;
-      if (!problem.Add(st.words[0].c_str(), object, &why)) return bad(st, why);
-    } else if (st.verb == "connect") {
-      if (!problem.Connect(st.words[0].c_str(), st.words[1].c_str(), &why)) return bad(st, why);
-    }
-  }
-  if (problem.InstanceCount() == 0) {
-    std::fprintf(stderr, "qzhost: solve: the problem has no instance\n");
-    return 2;
-  }
-  if (!problem.Build(&why)) {
-    std::fprintf(stderr, "qzhost: the problem did not build: %s\n", why.c_str());
-    return 1;
-  }
-  for (const Statement& st : statements) {
-    double x = 0;
-    const bool valued = st.verb == "fix" || st.verb == "value";
-    if (valued && !Number(st.words[1], x)) return bad(st, "\"" + st.words[1] + "\" is no number");
-    bool ok = true;
-    if (st.verb == "fix") ok = problem.Fix(st.words[0].c_str(), x, &why);
-    if (st.verb == "value") ok = problem.SetValue(st.words[0].c_str(), x, &why);
-    if (st.verb == "free") ok = problem.Free(st.words[0].c_str(), &why);
-    if (!ok) return bad(st, why);
-  }
-
-  std::printf("problem: %d instance(s), %d connection(s)\n", problem.InstanceCount(),
-              problem.ConnectionCount());
-  options.progress = [](const zebexp::SolveOptions::Progress& p) {
-    if (p.iteration == 0)
-      std::printf("iteration %2d: residual %s\n", p.iteration, Short(p.residual).c_str());
-    else
-      std::printf("iteration %2d: residual %s, step %s (fraction %s)\n", p.iteration,
-                  Short(p.residual).c_str(), Short(p.step).c_str(), Short(p.fraction).c_str());
-  };
-  options.checked = [](const zebexp::StructureReport& structure) {
-    std::printf("degrees of freedom: %s\n", structure.Text().c_str());
-  };
-  const zebexp::SolveReport report = zebexp::Solve(problem, options);
-  std::printf("%s\n", report.Text().c_str());
-
-  std::printf("values:\n");
-  for (QZ_Variable* v : problem.Variables()) {
-    if (problem.Representative(v) != v) continue;
-    const std::string name = problem.GroupName(v);
-    bool fixed = v->CurrentSpec() == QZ_SPEC_FIXED;
-    for (const QZ_Variable* m : problem.Matched(v)) fixed = fixed || m->CurrentSpec() == QZ_SPEC_FIXED;
-    bool unused = false;
-    for (const std::string& u : report.structure.unused) unused = unused || u == name;
-    std::printf("  %-40s %s%s\n", name.c_str(), RealText(v->v()).c_str(),
-                fixed ? "  (fixed)" : unused ? "  (in no equation)" : "");
-  }
-  return report.converged ? 0 : 1;
+  const std::size_t liveBefore = zebexp::LiveBlocks();
+  int failures = 0;
+  for (const TypeRow& row : kTypes) failures += Summarise(host, row) ? 0 : 1;
+  std::printf("%zu types, %d failed; live host blocks %zu before, %zu after\n",
+              sizeof kTypes / sizeof kTypes[0], failures, liveBefore, zebexp::LiveBlocks());
+  return failures == 0 ? kOk : kFailed;
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: qzhost [--plugin PATH] [--connect PORT ...] [--calls] [TYPE ...]\n"
-                       "       qzhost [--plugin PATH] --value-type NAME\n"
-                       "       qzhost [--plugin PATH] --call NAME [--components C,...] "
-                       "[--size N[xM...]] INPUT ...\n"
-                       "       qzhost [--plugin PATH] solve [--file FILE] [OPTION ...]\n\n%s\n%s",
-               kCallUsage, kSolveUsage);
-  return 2;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::string pluginPath = DefaultPluginPath();
+int Main(int argc, char** argv) {
+  std::string pluginPath = LinkedPlugin();
   std::vector<const char*> names;
   std::vector<const char*> connected;
   bool calls = false;
@@ -905,77 +693,60 @@ int main(int argc, char** argv) {
   bool solve = false;
   std::vector<const char*> solveRest;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--plugin") == 0) {
-      if (++i >= argc) return Usage();
-      pluginPath = argv[i];
-    } else if (std::strcmp(argv[i], "--connect") == 0) {
-      if (++i >= argc) return Usage();
-      connected.push_back(argv[i]);
-    } else if (std::strcmp(argv[i], "--calls") == 0) {
+    const std::string a = argv[i];
+    const bool valued = a == "--plugin" || a == "--connect" || a == "--value-type" || a == "--call";
+    if (valued && i + 1 == argc) return Refuse(a + " needs a value");
+    if (a == "--plugin") {
+      pluginPath = argv[++i];
+    } else if (a == "--connect") {
+      connected.push_back(argv[++i]);
+    } else if (a == "--calls") {
       calls = true;
-    } else if (std::strcmp(argv[i], "--value-type") == 0) {
-      if (++i >= argc) return Usage();
-      valueTypes.push_back(argv[i]);
-    } else if (std::strcmp(argv[i], "--call") == 0) {
+    } else if (a == "--value-type") {
+      valueTypes.push_back(argv[++i]);
+    } else if (a == "--call") {
       // Everything after the declaration's name belongs to the call; numbers
       // may be negative, so nothing there is an option of qzhost's own.
-      if (++i >= argc) return Usage();
-      callName = argv[i];
+      callName = argv[++i];
       callRest.assign(argv + i + 1, argv + argc);
       break;
-    } else if (std::strcmp(argv[i], "solve") == 0 && names.empty()) {
+    } else if (a == "solve" && names.empty()) {
       // Everything after it belongs to the solve.
       solve = true;
       solveRest.assign(argv + i + 1, argv + argc);
       break;
-    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+    } else if (a == "--help" || a == "-h") {
       Usage();
-      return 0;
-    } else if (argv[i][0] == '-') {
-      return Usage();
+      return kOk;
+    } else if (a[0] == '-') {
+      return Refuse("unknown option " + a + " (qzhost --help for usage)");
     } else {
       names.push_back(argv[i]);
     }
   }
 
-  void* plugin = dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (plugin == nullptr) {
-    std::fprintf(stderr, "qzhost: cannot load plug-in %s: %s\n", pluginPath.c_str(), dlerror());
-    return 2;
-  }
+  void* plugin = LoadPlugin(pluginPath);
+  if (plugin == nullptr) return kBadArguments;
   Host host(plugin);
-
-  if (callName != nullptr) return CallProcedure(callName, callRest);
-  if (solve) return SolveProblem(host, solveRest);
+  const Balance balance;
+  if (callName != nullptr) return balance.Check(CallProcedure(callName, callRest));
+  if (solve) return balance.Check(Solve(host, solveRest));
 
   for (const char* name : valueTypes)
-    if (const int status = ShowValueType(name); status != 0) return status;
-  if (!valueTypes.empty() && names.empty()) return 0;
+    if (const int status = ShowValueType(name); status != kOk) return balance.Check(status);
+  if (!valueTypes.empty() && names.empty()) return balance.Check(kOk);
 
-  if (!names.empty()) {
-    for (const char* name : names) {
-      const TypeRow* row = FindType(name);
-      if (row == nullptr) {
-        std::fprintf(stderr, "qzhost: unknown type %s\n", name);
-        return 2;
-      }
-      if (!Show(host, *row, connected, calls)) return 1;
-    }
-    return 0;
+  if (names.empty()) return balance.Check(Summary(host));
+  for (const char* name : names) {
+    const TypeRow* row = FindType(name);
+    if (row == nullptr) return balance.Check(Refuse(std::string("unknown type ") + name));
+    if (const int status = Show(host, *row, connected, calls); status != kOk)
+      return balance.Check(status);
   }
-
-  // The default job: every type created and released, nothing left behind.
-  zebexp::CallLog::Get().SetEnabled(false);
-  zebexp::AssignmentLog::Get().SetEnabled(false);
-  const std::size_t liveBefore = zebexp::LiveBlocks();
-  int failures = 0;
-  for (const TypeRow& row : kTypes) failures += Summarise(host, row) ? 0 : 1;
-  const std::size_t liveAfter = zebexp::LiveBlocks();
-  std::printf("%zu types, %d failed; live host blocks %zu before, %zu after\n",
-              sizeof kTypes / sizeof kTypes[0], failures, liveBefore, liveAfter);
-  if (liveAfter != liveBefore) {
-    std::fprintf(stderr, "qzhost: %zu host blocks left behind\n", liveAfter - liveBefore);
-    return 1;
-  }
-  return failures == 0 ? 0 : 1;
+  return balance.Check(kOk);
 }
+
+}  // namespace
+}  // namespace qzhost
+
+int main(int argc, char** argv) { return qzhost::Main(argc, argv); }

@@ -581,7 +581,9 @@ StructureReport SteadyStateSystem::Structure() const {
       name(s.unknowns[static_cast<std::size_t>(c)], report.overVariables);
     }
   report.overBy = overRows - overColumns;
-  // A group of matched variables fixed more than once.
+  // A group of matched variables fixed more than once: each fix after the
+  // first is an equation of the connection without an unknown, counted in
+  // the headline as well.
   for (QZ_Variable* v : s.problem.Variables()) {
     const std::vector<QZ_Variable*>& group = s.problem.Matched(v);
     if (group.empty() || group.front() != v) continue;
@@ -591,6 +593,7 @@ StructureReport SteadyStateSystem::Structure() const {
     report.overEquations.push_back("the connection " + s.problem.GroupName(v));
     name(v, report.overVariables);
     report.overBy += fixes - 1;
+    report.equations += fixes - 1;
   }
   named.clear();
   int underRows = 0, underColumns = 0;

@@ -67,6 +67,8 @@ namespace zebexp {
 // unmatched equations, the under-determined part what they reach from
 // unmatched unknowns).
 struct ZEBEXP_API StructureReport {
+  // The system's equations, and one for each fix of a group of matched
+  // variables after its first (a connection whose ends are both fixed).
   int equations = 0;
   int unknowns = 0;
   // Free variables of the problem that appear in no equation: no unknowns.

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# qzhost refuses input it cannot use, in every mode, with its exit code and
+# one line on stderr, and never crashes or reports success instead. Each row
+# is one invocation: the exact exit code, the exact stderr ('' for none) and
+# the lines stdout must hold ('' for an empty stdout). A sanitizer report, or
+# host blocks left behind, would add to stderr and fail the row.
+set -uo pipefail
+qzhost=$1
+plugin=$2  # the plug-in qzhost is linked with
+fail=0
+rows=0
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+# row EXIT STDERR STDOUT ARGS...: STDOUT holds lines (newline-separated) that
+# must each be a whole line of the output.
+row() {
+  local status=$1 err=$2 out=$3
+  shift 3
+  local got gotOut gotErr why=""
+  gotOut=$("$qzhost" "$@" 2>"$dir/stderr")
+  got=$?
+  gotErr=$(<"$dir/stderr")
+  rows=$((rows + 1))
+  [ "$got" -eq "$status" ] || why+=" exit $got, expected $status;"
+  [ "$gotErr" == "$err" ] || why+=" stderr is not '$err';"
+  if [ -z "$out" ]; then
+    [ -z "$gotOut" ] || why+=" stdout is not empty;"
+  else
+    while IFS= read -r line; do
+      grep -qxF -- "$line" <<<"$gotOut" || why+=" no stdout line '$line';"
+    done <<<"$out"
+  fi
+  if [ -n "$why" ]; then
+    echo "FAIL: qzhost $*:$why"
+    echo "stderr: $gotErr"
+    echo "stdout: ${gotOut:0:2000}"
+    fail=1
+  fi
+}
+
+# Files that are no problem, or a problem with bad statements.
+: >"$dir/empty.txt"
+printf '# a comment\n\n   # and another\n' >"$dir/comments.txt"
+printf 'instance S1 WORK\033[31mSTREAM\377\\\n' >"$dir/raw.txt"
+printf 'instance S1 WORK\0STREAM\n' >"$dir/nul.txt"
+printf 'instance S1 WORKSTREAM\nfix S1.W 0x10\n' >"$dir/hex.txt"
+printf 'instance S1 WORKSTREAM\nconect S1.OUT_WS S2.IN_WS\n' >"$dir/misspelt.txt"
+long=$(printf '%4096s' '')
+printf '#%s\ninstance S1 WORKSTREAM\n' "${long:1}" >"$dir/longest.txt"  # 4096 bytes: read
+printf 'instance S1 WORKSTREAM\n#%s\n' "$long" >"$dir/long.txt"         # 4097 bytes: refused
+# Another copy of the plug-in, and another path to the linked one.
+mkdir "$dir/copy"
+cp "$plugin" "$dir/copy/Tarnbrook360_1.so"
+ln -s "$plugin" "$dir/link.so"
+many=$(printf '0,%.0s' $(seq 4096))0  # 4097 values
+
+# --- every mode: arguments and the plug-in ---------------------------------------------------
+row 2 'qzhost: unknown type NOSUCHTYPE' '' NOSUCHTYPE
+row 2 'qzhost: WORKSTREAM has no port NOSUCHPORT' '' --connect NOSUCHPORT WORKSTREAM
+row 2 'qzhost: unknown option --frobnicate (qzhost --help for usage)' '' --frobnicate
+row 2 'qzhost: --value-type needs a value' '' --value-type
+row 2 'qzhost: --plugin needs a value' '' --plugin
+row 2 'qzhost: cannot load plug-in /nonexistent/Tarnbrook360_1.so: No such file or directory' '' \
+  --plugin /nonexistent/Tarnbrook360_1.so
+row 2 "qzhost: --plugin $dir/copy/Tarnbrook360_1.so is not the plug-in qzhost is linked with ($plugin)" '' \
+  --plugin "$dir/copy/Tarnbrook360_1.so" WORKSTREAM
+row 0 '' '  value        real 10.0' --plugin "$dir/link.so" --value-type FLOW_MOL
+
+# --- --call ----------------------------------------------------------------------------------
+row 1 '' $'status -4 (the routine failed), failure flag 3\n  RoutineFailed: wql:YW55IF_gpi0wx flag=3 type=0' \
+  --call PMOLWEIGHT 0.5,0.5
+row 2 'qzhost: input 1 "x": expected finite decimal numbers' '' --call PMOLWEIGHT --components WATER x
+row 2 'qzhost: input 1 "0.5,nan": expected finite decimal numbers' '' \
+  --call PMOLWEIGHT --components WATER,METHANOL 0.5,nan
+row 2 'qzhost: input 1 "inf": expected finite decimal numbers' '' --call PMOLWEIGHT --components WATER inf
+row 2 'qzhost: input 1 "0x1p-1": expected finite decimal numbers' '' --call PMOLWEIGHT --components WATER 0x1p-1
+row 2 'qzhost: input 1 "1e999": expected finite decimal numbers' '' --call PMOLWEIGHT --components WATER 1e999
+row 2 'qzhost: input 1 "\x1b[2J\xff": expected finite decimal numbers' '' \
+  --call PMOLWEIGHT --components WATER $'\e[2J\xff'
+row 1 '' '   4         -2147483648' --call PKVALUESL 80 1 0.5 -2147483648
+row 2 'qzhost: input 4 "-2147483649": expected integers from -2147483648 to 2147483647' '' \
+  --call PKVALUESL 80 1 0.5 -2147483649
+row 2 'qzhost: input 4 "2147483648": expected integers from -2147483648 to 2147483647' '' \
+  --call PKVALUESL 80 1 0.5 2147483648
+row 2 'qzhost: PPARAMBIN: more than 4096 values in all arguments' '' \
+  --call PPARAMBIN --components WATER --size 1000000x1000000 NAME 1
+row 1 '' 'status -4 (the routine failed), failure flag 1' \
+  --call PPARAMBIN --components WATER --size 2x2047 NAME 1  # 4096 values in all
+row 2 'qzhost: PPARAMBIN: more than 4096 values in all arguments' '' \
+  --call PPARAMBIN --components WATER --size 2x2048 NAME 1
+row 2 'qzhost: PMOLWEIGHT: more than 4096 values in all arguments' '' --call PMOLWEIGHT "$many"
+row 2 'qzhost: --size 1x2x3x4: expected N or NxM... (at most 3 sizes)' '' \
+  --call PPARAMBIN --size 1x2x3x4 NAME 1
+row 2 'qzhost: --call: --components needs a value' '' --call PMOLWEIGHT 0.5 --components
+row 2 'qzhost: --call: --size needs a value' '' --call PMOLWEIGHT 0.5 --size
+row 2 'qzhost: PMOLWEIGHT takes 1 input(s), 2 given (qzhost --help for usage)' '' \
+  --call PMOLWEIGHT 0.5 0.5
+
+# --- solve: files ------------------------------------------------------------------------------
+row 2 'qzhost: /dev/null holds no statement' '' solve --file /dev/null
+row 2 "qzhost: $dir/empty.txt holds no statement" '' solve --file "$dir/empty.txt"
+row 2 "qzhost: $dir/comments.txt holds no statement" '' solve --file "$dir/comments.txt"
+row 2 'qzhost: cannot read .: Is a directory' '' solve --file .
+row 2 "qzhost: cannot read $dir/missing.txt: No such file or directory" '' solve --file "$dir/missing.txt"
+row 2 'qzhost: /dev/zero:1: a line longer than 4096 bytes' '' solve --file /dev/zero
+row 2 "qzhost: $dir/long.txt:2: a line longer than 4096 bytes" '' solve --file "$dir/long.txt"
+row 0 '' 'converged in 1 iteration: largest scaled residual 0' solve --file "$dir/longest.txt"
+row 2 "qzhost: $dir/nul.txt:1: a NUL byte in the line" '' solve --file "$dir/nul.txt"
+row 2 "qzhost: $dir/raw.txt:1: no model type WORK\\x1b[31mSTREAM\\xff\\\\" '' solve --file "$dir/raw.txt"
+row 2 "qzhost: $dir/hex.txt:2: \"0x10\" is no finite decimal number" '' solve --file "$dir/hex.txt"
+row 2 "qzhost: $dir/misspelt.txt:2: unknown statement \"conect\"" '' solve --file "$dir/misspelt.txt"
+
+# --- solve: options and statements -------------------------------------------------------------
+row 2 'qzhost: solve: unknown argument WORKSTREAM (qzhost solve --help for usage)' '' solve WORKSTREAM
+row 2 'qzhost: solve: unknown argument --fix=S1.W=5 (write --fix S1.W=5)' '' solve --fix=S1.W=5
+row 2 'qzhost: solve: --fix needs a value' '' solve --instance S1=WORKSTREAM --fix
+row 2 'qzhost: --fix S1.W: expected PATH=VALUE' '' solve --instance S1=WORKSTREAM --fix S1.W
+row 2 'qzhost: --fix: "lots" is no finite decimal number' '' solve --instance S1=WORKSTREAM --fix S1.W=lots
+row 2 'qzhost: --fix: "nan" is no finite decimal number' '' solve --instance S1=WORKSTREAM --fix S1.W=nan
+row 2 'qzhost: --value: "-inf" is no finite decimal number' '' solve --instance S1=WORKSTREAM --value S1.W=-inf
+row 2 'qzhost: --value: "0x10" is no finite decimal number' '' solve --instance S1=WORKSTREAM --value S1.W=0x10
+for tolerance in inf 1e300 1 0 -1 nan; do
+  row 2 "qzhost: --tolerance $tolerance: expected a number above 0 and below 1" '' solve --tolerance "$tolerance"
+done
+row 2 'qzhost: --max-iterations 1.5: expected a count from 0 to 1000000' '' solve --max-iterations 1.5
+row 2 'qzhost: --instance: no model type NOSUCHTYPE' '' solve --instance S1=NOSUCHTYPE
+row 2 'qzhost: --fix: no variable S1.NOSUCH' '' solve --instance S1=WORKSTREAM --fix S1.NOSUCH=1
+row 2 'qzhost: --connect: port S1.IN_WS is connected already' '' \
+  solve --instance S1=WORKSTREAM --connect S1.OUT_WS=S1.IN_WS --connect S1.IN_WS=S1.OUT_WS
+# Both ends of a connection fixed: the headline counts the connection's
+# equation that the detail names.
+row 1 '' $'degrees of freedom: 9 equations, 7 unknowns: over-specified\nover-specified by 2: equations S1.QZ_Eqn2, the connection S1.OUT_WS.W = S2.IN_WS.W; variables S1.OUT_WS.W = S2.IN_WS.W, S1.W' \
+  solve --instance S1=WORKSTREAM --instance S2=WORKSTREAM --connect S1.OUT_WS=S2.IN_WS \
+  --fix S1.OUT_WS.W=1 --fix S2.IN_WS.W=1
+
+[ $fail -eq 0 ] && echo "qzhost refusals: $rows rows ok"
+exit $fail
