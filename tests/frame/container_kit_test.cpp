@@ -13,8 +13,10 @@
 #include "kit_fixture.h"
 #include "procedures/declarations.h"
 #include "references/global_structure.h"
+#include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/evaluate.h"
+#include "zebexp/render.h"
 #include "zebexp/simulation.h"
 
 namespace kit_test {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/host_balance.h"
 #include "frame/container_types.h"
 #include "frame/create.h"
 #include "zebexp/alloc.h"
@@ -7,7 +8,9 @@
 
 namespace {
 
-TEST(ContainerTypes, IdentifiersNameKindTypeAndVersion) {
+using ContainerTypes = qztest::HostBalancedTest;
+
+TEST_F(ContainerTypes, IdentifiersNameKindTypeAndVersion) {
   struct Case {
     const char* (*id)();
     const char* text;
@@ -25,7 +28,7 @@ TEST(ContainerTypes, IdentifiersNameKindTypeAndVersion) {
   }
 }
 
-TEST(ContainerTypes, DerivationFollowsTheChainWithoutRegardToCase) {
+TEST_F(ContainerTypes, DerivationFollowsTheChainWithoutRegardToCase) {
   QZ_VEXRXNCFG cfg;
   QZ_VEXRXNBASECFG baseCfg;
   QZ_APPORT port;
@@ -43,7 +46,7 @@ TEST(ContainerTypes, DerivationFollowsTheChainWithoutRegardToCase) {
   EXPECT_FALSE(stream.ContainerDerivesFrom(nullptr));
 }
 
-TEST(ContainerTypes, ConstructionStoresTheContainerAndDescribesItself) {
+TEST_F(ContainerTypes, ConstructionStoresTheContainerAndDescribesItself) {
   QZ_GENERICMODEL holder;
   QZ_MATERIALPORTRREV port(false, &holder);
   EXPECT_EQ(port.m_container, &holder);
@@ -61,7 +64,7 @@ struct Throws : QZ_GENERICMODEL {
   }
 };
 
-TEST(ContainerTypes, CreateObjectFollowsTheCreationRule) {
+TEST_F(ContainerTypes, CreateObjectFollowsTheCreationRule) {
   const std::size_t live = zebexp::LiveBlocks();
 
   zebexp::FailAllocationAt(1);

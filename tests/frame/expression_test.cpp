@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "common/host_balance.h"
 #include "frame/expression.h"
 #include "zebexp/render.h"
 #include "zebexp/vars.h"
@@ -54,7 +55,7 @@ static_assert(std::is_convertible_v<QZ_REALVARIABLE&, Expr>);
 static_assert(!std::is_convertible_v<const QZ_REALVARIABLE&, Expr>);
 static_assert(!Comparable<Expr>::value);
 
-class ExpressionTest : public ::testing::Test {
+class ExpressionTest : public qztest::HostBalancedTest {
  protected:
   ExpressionTest() {
     for (auto* v : {&A, &B, &C}) v->AddProperty(nullptr, v == &A ? "A" : v == &B ? "B" : "C",

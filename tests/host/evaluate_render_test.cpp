@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host_balance.h"
 #include "quorlith/generic.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/render.h"
@@ -53,7 +54,7 @@ struct T {
   }
 };
 
-class Expressions : public ::testing::Test {
+class Expressions : public qztest::HostBalancedTest {
  protected:
   Expressions() {
     X.AddProperty(&model, "X", nullptr, 0, false);

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/host_balance.h"
+#include "common/host_view.h"
 #include "procedures/procedure_table.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
@@ -22,9 +24,7 @@
 
 namespace {
 
-// The component list a model would pass; the declarations only keep it.
-int g_listStandIn = 0;
-QZ_COMPONENTLISTNAME* List() { return reinterpret_cast<QZ_COMPONENTLISTNAME*>(&g_listStandIn); }
+using qztest::FakeComponentList;
 
 // Everything one declaration class answers, and what its life showed.
 struct Seen {
@@ -123,8 +123,8 @@ Probe ProbeOf() {
       [](void* place, bool setup, int mode) -> QZ_ProcedureType* {
         // place: a local's storage, or null for a heap object from `new`.
         if constexpr (kTakesList<D>)
-          return place != nullptr ? ::new (place) D(setup, mode, List())
-                                  : new D(setup, mode, List());
+          return place != nullptr ? ::new (place) D(setup, mode, FakeComponentList())
+                                  : new D(setup, mode, FakeComponentList());
         else
           return place != nullptr ? ::new (place) D(setup, mode) : new D(setup, mode);
       },
@@ -155,7 +155,7 @@ Seen Observe(const Probe& probe, int mode) {
   zebexp::CallLog::Get().Clear();
   const std::size_t blocks = zebexp::LiveBlocks();
   const std::uint64_t procedures = zebexp::LiveProcedures();
-  QZ_COMPONENTLISTNAME* const list = probe.list ? List() : nullptr;
+  QZ_COMPONENTLISTNAME* const list = probe.list ? FakeComponentList() : nullptr;
 
   // The set-up object: a local of the model's equation count.
   {
@@ -227,7 +227,9 @@ std::vector<int> Listed(const bool* values, int n) { return {values, values + n}
 
 // --- the classes against their rows --------------------------------------------
 
-TEST(ProcedureDeclarations, EveryClassAnswersItsRow) {
+using ProcedureDeclarations = qztest::HostBalancedTest;
+
+TEST_F(ProcedureDeclarations, EveryClassAnswersItsRow) {
   ASSERT_EQ(All().size(), 174u);
   for (int i = 0; i < qz::kProcedureCount; ++i) {
     const qz::ProcedureRow& r = qz::kProcedureRows[i];
@@ -604,7 +606,7 @@ const Expected kSample[] = {
      {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
 };
 
-TEST(ProcedureDeclarations, SampleAnswersAsItsRoutineIsDeclared) {
+TEST_F(ProcedureDeclarations, SampleAnswersAsItsRoutineIsDeclared) {
   for (const Expected& e : kSample) {
     SCOPED_TRACE(e.name);
     const int i = IndexOf(e.name);
@@ -627,7 +629,7 @@ TEST(ProcedureDeclarations, SampleAnswersAsItsRoutineIsDeclared) {
 }
 
 // The totals over the classes themselves.
-TEST(ProcedureDeclarations, TotalsOverAllClasses) {
+TEST_F(ProcedureDeclarations, TotalsOverAllClasses) {
   auto count = [](auto pred) {
     int n = 0;
     for (const Seen& s : All()) n += pred(s) ? 1 : 0;
@@ -675,7 +677,9 @@ TEST(ProcedureDeclarations, TotalsOverAllClasses) {
 
 // --- life cycle --------------------------------------------------------------------
 
-TEST(ProcedureLifeCycle, EveryDeclarationLivesAndDiesInBothModes) {
+using ProcedureLifeCycle = qztest::HostBalancedTest;
+
+TEST_F(ProcedureLifeCycle, EveryDeclarationLivesAndDiesInBothModes) {
   const std::size_t blocks = zebexp::LiveBlocks();
   const std::uint64_t foreign = zebexp::ForeignFrees();
   for (int i = 0; i < qz::kProcedureCount; ++i) {
@@ -699,9 +703,9 @@ TEST(ProcedureLifeCycle, EveryDeclarationLivesAndDiesInBothModes) {
   EXPECT_EQ(zebexp::ForeignFrees(), foreign);
 }
 
-TEST(ProcedureLifeCycle, AHeldPatternAdapterLivesUntilTheHostLetsGo) {
+TEST_F(ProcedureLifeCycle, AHeldPatternAdapterLivesUntilTheHostLetsGo) {
   const std::size_t blocks = zebexp::LiveBlocks();
-  auto* p = new QZProc_PFLASH(false, 100, List());
+  auto* p = new QZProc_PFLASH(false, 100, FakeComponentList());
   EXPECT_EQ(p->AddRef(), 2u);   // the host registers the call
   EXPECT_EQ(p->AddRef(), 3u);   // and an equation holds it
   EXPECT_EQ(p->Release(), 2u);  // the model lets go of its own
@@ -716,14 +720,14 @@ TEST(ProcedureLifeCycle, AHeldPatternAdapterLivesUntilTheHostLetsGo) {
 
 // The pattern operation's allocations that fail: none of them leaves an
 // object, a block or a host registration behind, in either calling form.
-TEST(ProcedureLifeCycle, FailedPatternConstructionLeavesNothing) {
+TEST_F(ProcedureLifeCycle, FailedPatternConstructionLeavesNothing) {
   const std::size_t blocks = zebexp::LiveBlocks();
   const std::uint64_t objects = zebexp::LiveObjects();
   const std::uint64_t procedures = zebexp::LiveProcedures();
   zebexp::CallLog::Get().Clear();
 
   zebexp::FailAllocationAt(1);
-  EXPECT_THROW(new QZProc_PKVALUES(false, 0, List()), std::bad_alloc);
+  EXPECT_THROW(new QZProc_PKVALUES(false, 0, FakeComponentList()), std::bad_alloc);
   zebexp::FailAllocationAt(1);
   EXPECT_THROW(new QZProc_PVELMOR(false, 0), std::bad_alloc);
   EXPECT_EQ(zebexp::CallLog::Get().Count("SetMode"), 0u);  // no constructor ran
@@ -742,14 +746,14 @@ TEST(ProcedureLifeCycle, FailedPatternConstructionLeavesNothing) {
 
   // A set-up object the host refuses is simply not there.
   zebexp::FailSetModeAt(1);
-  EXPECT_THROW(QZProc_PFLASH(true, 100, List()), zebexp::HostFault);
+  EXPECT_THROW(QZProc_PFLASH(true, 100, FakeComponentList()), zebexp::HostFault);
   EXPECT_EQ(zebexp::LiveObjects(), objects);
 }
 
 // What evaluation allocates into the adapter and its host base goes back
 // when the host lets go: the adapter's saved outputs and derivative index
 // lists, the host's argument buffer, variable table and derivative blocks.
-TEST(ProcedureLifeCycle, DestructionFreesEveryBlockTheAdapterHolds) {
+TEST_F(ProcedureLifeCycle, DestructionFreesEveryBlockTheAdapterHolds) {
   const std::size_t blocks = zebexp::LiveBlocks();
   const std::uint64_t foreign = zebexp::ForeignFrees();
   auto* p = new QZProc_PPOW(false, 0);  // level 4, derivatives from the routine
@@ -772,8 +776,8 @@ TEST(ProcedureLifeCycle, DestructionFreesEveryBlockTheAdapterHolds) {
   EXPECT_EQ(zebexp::ForeignFrees(), foreign);
 }
 
-TEST(ProcedureLifeCycle, DerivativeMembersReachTheHostBase) {
-  QZProc_PENTH_MOL_LIQ d(true, 0, List());
+TEST_F(ProcedureLifeCycle, DerivativeMembersReachTheHostBase) {
+  QZProc_PENTH_MOL_LIQ d(true, 0, FakeComponentList());
   QZ_ProcedureType& base = d;
   base.m_nInputValues = 5;
   base.m_nBoundOutputs = 2;
@@ -783,7 +787,7 @@ TEST(ProcedureLifeCycle, DerivativeMembersReachTheHostBase) {
   d.NegateDerivatives();
   EXPECT_EQ(base.m_pDerivatives[3], -2.5);
   // A declaration without derivatives of its own leaves the host's block alone.
-  QZProc_PENTH_MOL_LIQP plain(true, 0, List());
+  QZProc_PENTH_MOL_LIQP plain(true, 0, FakeComponentList());
   QZ_ProcedureType& plainBase = plain;
   plainBase.m_nInputValues = 5;
   plainBase.m_nBoundOutputs = 2;

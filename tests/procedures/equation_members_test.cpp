@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "binding_fixture.h"
+#include "common/host_balance.h"
+#include "common/host_view.h"
 #include "procedures/declarations.h"
 #include "procedures/procedure_table.h"
 #include "quorlith/generic.h"
@@ -21,8 +23,7 @@
 
 namespace {
 
-int g_listStandIn = 0;
-QZ_COMPONENTLISTNAME* List() { return reinterpret_cast<QZ_COMPONENTLISTNAME*>(&g_listStandIn); }
+using qztest::FakeComponentList;
 
 struct Member {
   const char* name;
@@ -38,7 +39,7 @@ Member MemberOf(const char* name) {
       &D::Shape(),
       [](bool setup, int mode) -> QZ_ProcedureType* {
         if constexpr (std::is_constructible_v<D, bool, int, QZ_COMPONENTLISTNAME*>)
-          return new D(setup, mode, List());
+          return new D(setup, mode, FakeComponentList());
         else
           return new D(setup, mode);
       },
@@ -239,7 +240,9 @@ Observed Observe(const Member& m, const CallArguments& args) {
   return o;
 }
 
-TEST(ProcedureEquationMembers, EveryMemberCountsAndCreatesItsEquations) {
+using ProcedureEquationMembers = qztest::HostBalancedTest;
+
+TEST_F(ProcedureEquationMembers, EveryMemberCountsAndCreatesItsEquations) {
   std::map<int, int> byOutputCount;
   int onlyScalar = 0, singleScalar = 0;
   for (const Member& m : kMembers) {
@@ -279,7 +282,7 @@ TEST(ProcedureEquationMembers, EveryMemberCountsAndCreatesItsEquations) {
   EXPECT_EQ(singleScalar, 103);
 }
 
-TEST(ProcedureEquationMembers, TellingRows) {
+TEST_F(ProcedureEquationMembers, TellingRows) {
   for (const TellingRow& r : kTellingRows) {
     SCOPED_TRACE(r.name);
     const Member* m = nullptr;

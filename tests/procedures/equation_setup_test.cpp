@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "binding_fixture.h"
+#include "common/host_balance.h"
 #include "zebexp/equations.h"
 #include "zebexp/log.h"
 #include "zebexp/procedures.h"
@@ -139,7 +140,9 @@ std::vector<std::string> Numbered(const char* output, int n) {
   return labels;
 }
 
-TEST(ProcedureEquationSetUp, BothViewsOfScalarAndArrayOutputs) {
+using ProcedureEquationSetUp = qztest::HostBalancedTest;
+
+TEST_F(ProcedureEquationSetUp, BothViewsOfScalarAndArrayOutputs) {
   Variables v;
   auto R = [&v] { return v.Real(1.0); };       // a solver variable
   auto Q = [&v] { return v.Parameter(2.0); };  // no solver variable
@@ -224,7 +227,7 @@ TEST(ProcedureEquationSetUp, BothViewsOfScalarAndArrayOutputs) {
 // The host holds the adapter once per equation and once for the call; the
 // model's release leaves it to them, and the host's last release frees it.
 // A call without output elements registers null and is freed by the model.
-TEST(ProcedureEquationSetUp, TheHostHoldsWhatItRegistered) {
+TEST_F(ProcedureEquationSetUp, TheHostHoldsWhatItRegistered) {
   Variables v;
   qztest::TestTables& tables = qztest::Tables();
   const int types[] = {4, 4, 4, 4}, dims[] = {0, 0, 0, 1};
@@ -260,7 +263,7 @@ TEST(ProcedureEquationSetUp, TheHostHoldsWhatItRegistered) {
 }
 
 // Refusals: nothing counted or registered, the adapter marked broken.
-TEST(ProcedureEquationSetUp, RefusesWhatItCannotCountOrCreate) {
+TEST_F(ProcedureEquationSetUp, RefusesWhatItCannotCountOrCreate) {
   Variables v;
   qztest::TestTables& tables = qztest::Tables();
   const int types[] = {4, 4, 4, 4}, dims[] = {0, 0, 0, 0};
@@ -334,7 +337,7 @@ TEST(ProcedureEquationSetUp, RefusesWhatItCannotCountOrCreate) {
 // tokens by equation index, run-time conditions (whose operands are no
 // entries), the cursors, the last group in use, and operations that name no
 // equation.
-TEST(ProcedureEquationSetUp, HostRecordsOrdinaryEquations) {
+TEST_F(ProcedureEquationSetUp, HostRecordsOrdinaryEquations) {
   Variables v;
   QZ_VarParam* w = v.Real(1.0);
   QZ_VarParam* x = v.Real(2.0);

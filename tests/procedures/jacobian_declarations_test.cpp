@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "binding_fixture.h"
+#include "common/host_balance.h"
 #include "procedures/declarations.h"
 #include "procedures/procedure_table.h"
 #include "zebexp/routines.h"
@@ -313,9 +314,11 @@ struct Bound {
   ~Bound() { p->Release(); }
 };
 
+using ProcedureDerivativeTables = qztest::HostBalancedTest;
+
 // The tables against the classes: each declaration's path, the way its
 // adapter reaches the answer, and the first table's further answers.
-TEST(ProcedureDerivativeTables, EveryDeclarationAnswersItsPath) {
+TEST_F(ProcedureDerivativeTables, EveryDeclarationAnswersItsPath) {
   const std::vector<Source> sources = Sources();
   int own = 0;
   for (int i = 0; i < qz::kProcedureCount; ++i) {
@@ -349,7 +352,7 @@ TEST(ProcedureDerivativeTables, EveryDeclarationAnswersItsPath) {
 // differences one per solver input more, none when asked again at the same
 // point, unless the declaration is called always. Every request writes
 // outputs x (solver inputs + 1) values with 1.0 at the head of each row.
-TEST(ProcedureDerivativeTables, EveryDeclarationGivesItsRows) {
+TEST_F(ProcedureDerivativeTables, EveryDeclarationGivesItsRows) {
   const std::vector<Source> sources = Sources();
   QZ_COMPONENTLISTNAME list;
   const char* names[] = {"WATER", "METHANOL"};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host_balance.h"
 #include "routine_frame.h"
 #include "zebexp/routines.h"
 
@@ -35,7 +36,7 @@ const char* const kTable[] = {"WATER",    "NITROGEN", "METHANE",  "ETHANE",   "P
                               "TOLUENE",  "METHANOL", "ETHANOL",  "ACETONE"};
 constexpr int kTableSize = 14;
 
-class Routines : public ::testing::Test {
+class Routines : public qztest::HostBalancedTest {
  protected:
   static void SetUpTestSuite() {
     const char* bt[] = {"BENZENE", "TOLUENE"};
