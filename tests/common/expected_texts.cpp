@@ -48,7 +48,8 @@ void ReadFile(const std::string& path, std::vector<ExpectedCase>& cases) {
       continue;
     }
     if (current == nullptr) {
-      cases.push_back(ExpectedCase{where, "?", "?", {}, {}, {}, {}, {}, {line + ": before any case"}});
+      cases.push_back(
+          ExpectedCase{where, "?", "?", {}, {}, {}, {}, {}, {line + ": before any case"}});
       continue;
     }
     if (keyword == "connect" || keyword == "components" || keyword == "option") {

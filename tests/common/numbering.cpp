@@ -65,8 +65,10 @@ Lines EquationNumbering(const QZ_ModelType& model, int ownGroupBase) {
     if (number < 0 || e->Group() <= ownGroupBase) continue;
     const int group = e->Group() - ownGroupBase;
     const std::string here = std::string(e->Name()) + " (group " + std::to_string(group) + ")";
-    if (number < lastNumber) problems.push_back(here + " follows " + last);
-    else if (group < lastGroup) problems.push_back(here + " follows " + last + ": its group is lower");
+    if (number < lastNumber)
+      problems.push_back(here + " follows " + last);
+    else if (group < lastGroup)
+      problems.push_back(here + " follows " + last + ": its group is lower");
     lastNumber = number;
     lastGroup = group;
     last = here;
@@ -87,8 +89,8 @@ Lines AssignmentNumbering(const std::vector<zebexp::AssignmentRecord>& records,
       const std::string target = r.holder != nullptr ? names.Of(r.holder) : r.name;
       problems.push_back("assignment " + std::to_string(r.k) + " (" + target +
                          (r.attribute.empty() ? "" : "." + r.attribute) + ") follows " +
-                         std::to_string(previous->k) + " in one run of level a = " +
-                         std::to_string(r.a));
+                         std::to_string(previous->k) +
+                         " in one run of level a = " + std::to_string(r.a));
     }
     previous = &r;
   }

@@ -22,8 +22,8 @@ struct TypeRow {
   int (*groupBase)(const QZ_ModelType&);
 };
 
-#define QZ_TEST_TYPE_ROW(NAME, FACTORY)                                                   \
-  {#NAME, FACTORY, []() -> QZ_ModelType* { return new QZ_##NAME(true, nullptr); },        \
+#define QZ_TEST_TYPE_ROW(NAME, FACTORY)                                            \
+  {#NAME, FACTORY, []() -> QZ_ModelType* { return new QZ_##NAME(true, nullptr); }, \
    [](const QZ_ModelType& m) { return static_cast<const QZ_##NAME&>(m).m_groupBase; }},
 #define QZ_MODEL(NAME, BASE) QZ_TEST_TYPE_ROW(NAME, &NAME##Factory)
 #define QZ_STRUCTURE(NAME, BASE) QZ_TEST_TYPE_ROW(NAME, &NAME##Factory)

@@ -25,8 +25,8 @@
 namespace {
 
 enum class Step { kCreate, kBind, kDimensions, kAssignments, kSetUp, kPattern, kRelease };
-constexpr Step kSteps[] = {Step::kCreate,      Step::kBind,  Step::kDimensions, Step::kAssignments,
-                           Step::kSetUp,       Step::kPattern, Step::kRelease};
+constexpr Step kSteps[] = {Step::kCreate, Step::kBind,    Step::kDimensions, Step::kAssignments,
+                           Step::kSetUp,  Step::kPattern, Step::kRelease};
 const char* const kStepNames[] = {"creation", "binding", "dimensions", "assignments",
                                   "set-up",   "pattern", "release"};
 
@@ -140,8 +140,8 @@ TEST_F(AllocationSweep, EveryFactoryAndLifeStepSurvivesEachFailure) {
         for (;; ++n) {
           const Trial trial = Try(row, step, fault, n);
           if (!trial.failure.empty()) {
-            ADD_FAILURE() << row.name << ", " << kStepNames[static_cast<int>(step)] << ", "
-                          << what << " " << n << " failing:" << trial.failure;
+            ADD_FAILURE() << row.name << ", " << kStepNames[static_cast<int>(step)] << ", " << what
+                          << " " << n << " failing:" << trial.failure;
             break;
           }
           if (!trial.reached) break;

@@ -4,6 +4,7 @@
 #include "frame/container_types.h"
 #include "frame/create.h"
 #include "zebexp/alloc.h"
+#include "zebexp/equations.h"
 #include "zebexp/log.h"
 
 namespace {
@@ -50,12 +51,22 @@ TEST_F(ContainerTypes, ConstructionStoresTheContainerAndDescribesItself) {
   QZ_GENERICMODEL holder;
   QZ_MATERIALPORTRREV port(false, &holder);
   EXPECT_EQ(port.m_container, &holder);
-  EXPECT_EQ(port.m_groupBase, 0);
-  EXPECT_EQ(port.m_ownEquationCount, 0);
-  EXPECT_EQ(port.m_ownPatternCount, 0);
   EXPECT_EQ(&*port, &port);
   EXPECT_EQ(port.QZ_DefaultDESCRIPTION(), QZ_MATERIALPORTRREV::QZ_ContainerId());
   EXPECT_EQ(holder.PropertyCount(), 0);
+
+  // The level's fields start at zero: a pattern before any set-up takes the
+  // groups above 0, whatever the host's last group, and counts no equation
+  // of the level's own.
+  QZ_WORKSTREAM stream;
+  QZ_ModelType::m_stLastGroup = 30;
+  int* none = nullptr;
+  EXPECT_EQ(stream.JacPattern(none, none, nullptr), 4);
+  const zebexp::EquationRecord record(stream);
+  ASSERT_EQ(record.EquationCount(), 4);
+  EXPECT_EQ(record.Equation(0)->Group(), 1);
+  EXPECT_EQ(record.Equation(3)->Group(), 4);
+  EXPECT_EQ(stream.m_ownEquationCount, 0);
 }
 
 struct Throws : QZ_GENERICMODEL {

@@ -127,18 +127,14 @@ TEST_F(Numbering, StatementNumbersAndGroupsNeverDecrease) {
       {"in order, a loop repeating its number, a label between",
        {{"QZ_Eqn1", 11}, {"QZ_Eqn2", 11}, {"QZ_Eqn2", 11}, {"FW_constraint", 9}, {"QZ_Eqn4", 13}},
        {}},
-      {"a base level's equations come first",
-       {{"QZ_Eqn7", 3}, {"QZ_Eqn1", 11}},
-       {}},
+      {"a base level's equations come first", {{"QZ_Eqn7", 3}, {"QZ_Eqn1", 11}}, {}},
       {"a number typed one too low",
        {{"QZ_Eqn1", 11}, {"QZ_Eqn3", 12}, {"QZ_Eqn2", 13}},
        {"QZ_Eqn2 (group 3) follows QZ_Eqn3 (group 2)"}},
       {"a group typed one too low",
        {{"QZ_Eqn1", 12}, {"QZ_Eqn2", 11}},
        {"QZ_Eqn2 (group 1) follows QZ_Eqn1 (group 2): its group is lower"}},
-      {"QZ_Eqn with no number is a label",
-       {{"QZ_Eqn2", 11}, {"QZ_Eqn", 11}, {"QZ_Eqn1x", 11}},
-       {}},
+      {"QZ_Eqn with no number is a label", {{"QZ_Eqn2", 11}, {"QZ_Eqn", 11}, {"QZ_Eqn1x", 11}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

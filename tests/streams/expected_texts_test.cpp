@@ -3,11 +3,12 @@
 // its equations in both views. A known difference is skipped with its
 // reason until it goes away.
 
+#include "common/expected_texts.h"
+
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include "common/expected_texts.h"
 #include "common/host_balance.h"
 #include "common/host_view.h"
 #include "common/type_table.h"
@@ -74,7 +75,8 @@ TEST_P(ExpectedTexts, TypeInOptionSet) {
 
   zebexp::Simulation simulation;  // outlives the model, as the host's does
   std::unique_ptr<QZ_ModelType> model(row->make());
-  for (const std::string& line : c.given) ASSERT_TRUE(Make(*model, line)) << c.where << ": " << line;
+  for (const std::string& line : c.given)
+    ASSERT_TRUE(Make(*model, line)) << c.where << ": " << line;
   const Lines members = qztest::Members(*model);
   EXPECT_GE(qztest::Drive(simulation, *model), 0);
   const Lines assignments = qztest::Assigned(*model);

@@ -47,9 +47,9 @@ TEST_F(PortTest, FeedFixesTheSiSideAlone) {
   SetComponents(feed.EXPORT.ComponentList, {"A", "B"});
   SetComponents(feed.FEED.ComponentList, {"A"});
   EXPECT_EQ(Drive(feed), 0);
-  for (QZ_REALVARIABLE* v : {&feed.EXPORT.F, &feed.EXPORT.T, &feed.EXPORT.P, &feed.EXPORT.H,
-                             &feed.EXPORT.V, feed.EXPORT.Z.FindElement("A"),
-                             feed.EXPORT.Z.FindElement("B")}) {
+  for (QZ_REALVARIABLE* v :
+       {&feed.EXPORT.F, &feed.EXPORT.T, &feed.EXPORT.P, &feed.EXPORT.H, &feed.EXPORT.V,
+        feed.EXPORT.Z.FindElement("A"), feed.EXPORT.Z.FindElement("B")}) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->SPEC().v(), QZ_SPEC_FIXED) << v->Name();
   }

@@ -41,6 +41,7 @@ TEST_F(Streams, PortKindFollowsEachPortsRegistrationAndPortsOwnTheirMembers) {
   QZ_WORKSTREAM again;
   const Lines steps = Calls(0, {"AddProperty", "HostPortType"}, again);
   ASSERT_GE(steps.size(), 6u);
+  // clang-format off
   EXPECT_EQ(Lines(steps.end() - 6, steps.end()),
             (Lines{"AddProperty IN_WS desc=Input, (Optional) dir=4 flag=0",
                    "HostPortType IN_WS kind=2",
@@ -48,6 +49,7 @@ TEST_F(Streams, PortKindFollowsEachPortsRegistrationAndPortsOwnTheirMembers) {
                    "HostPortType OUT_WS kind=2",
                    "AddProperty W desc=Power dir=0 flag=0",
                    "AddProperty SPEED desc=Driver speed dir=0 flag=0"}));
+  // clang-format on
 }
 
 TEST_F(Streams, AContainerOwnsTheMembersAndConstructionFalseRegistersNothing) {
@@ -110,6 +112,8 @@ TEST_F(Streams, WorkStreamEquationsInBothViews) {
   QZ_ModelType::m_stLastGroup = 10;
   std::size_t from = zebexp::CallLog::Get().Calls().size();
   EXPECT_EQ(stream.SetUpEquations(), 4);
+  // One line per equation.
+  // clang-format off
   EXPECT_EQ(Calls(from, {"SetGroupLimits", "AddNonZero", "SetLocalEqnCount", "AddConditional"},
                   stream),
             (Lines{
@@ -118,6 +122,7 @@ TEST_F(Streams, WorkStreamEquationsInBothViews) {
                 "SetGroupLimits group=13", "AddNonZero SPEED", "AddNonZero IN_WS.SPEED",
                 "SetGroupLimits group=14", "AddNonZero OUT_WS.SPEED", "AddNonZero SPEED",
                 "SetLocalEqnCount 4"}));
+  // clang-format on
   EXPECT_EQ(stream.m_groupBase, 10);
   EXPECT_EQ(stream.m_ownEquationCount, 4);
   EXPECT_EQ(QZ_ModelType::m_stLastGroup, 14);
@@ -128,6 +133,8 @@ TEST_F(Streams, WorkStreamEquationsInBothViews) {
   int* c = cols;
   from = zebexp::CallLog::Get().Calls().size();
   EXPECT_EQ(stream.JacPattern(r, c, nullptr), 4);
+  // One line per operand.
+  // clang-format off
   EXPECT_EQ(Calls(from, {"ResetExpressions", "AddEquation", "AddOp", "AddTerm"}, stream),
             (Lines{
                 "ResetExpressions",
@@ -139,6 +146,7 @@ TEST_F(Streams, WorkStreamEquationsInBothViews) {
                 "AddTerm SPEED index=2 column=3", "AddTerm IN_WS.SPEED index=2 column=4",
                 "AddEquation QZ_Eqn4 group=14 index=3", "AddOp op=20 index=3",
                 "AddTerm OUT_WS.SPEED index=3 column=5", "AddTerm SPEED index=3 column=3"}));
+  // clang-format on
   EXPECT_EQ(r - rows, 8);
   EXPECT_EQ(stream.m_ownPatternCount, 8);
   EXPECT_EQ(std::vector<int>(rows, rows + 8), (std::vector<int>{0, 0, 1, 1, 2, 2, 3, 3}));
