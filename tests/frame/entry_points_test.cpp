@@ -109,9 +109,9 @@ TEST_F(Plugin, ThrowingConstructionFreesTheBlockOnceAndPassesTheException) {
     zebexp::FailConstructionAt(1);
     EXPECT_THROW(e.factory(), zebexp::HostFault) << e.name;
     EXPECT_EQ(zebexp::AllocationRequests(), requests + 1) << e.name;
-    EXPECT_EQ(zebexp::LiveBlocks(), live) << e.name;          // freed ...
-    EXPECT_EQ(zebexp::ForeignFrees(), foreign) << e.name;     // ... exactly once
-    EXPECT_EQ(zebexp::LiveObjects(), objects) << e.name;      // no part left built
+    EXPECT_EQ(zebexp::LiveBlocks(), live) << e.name;       // freed ...
+    EXPECT_EQ(zebexp::ForeignFrees(), foreign) << e.name;  // ... exactly once
+    EXPECT_EQ(zebexp::LiveObjects(), objects) << e.name;   // no part left built
     EXPECT_EQ(zebexp::CallLog::Get().Count("AddRef"), 0u) << e.name;
   }
 }

@@ -1,6 +1,8 @@
 // The expression builder: what each construct puts into the token sequence,
 // and what it refuses to compile.
 
+#include "frame/expression.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include <utility>
 
 #include "common/host_balance.h"
-#include "frame/expression.h"
 #include "zebexp/render.h"
 #include "zebexp/vars.h"
 
@@ -23,6 +24,7 @@ std::string Tokens(const Expr& e) {
   for (int i = 0; i < e.size(); ++i) {
     const Term& t = e[i];
     std::string s;
+    // clang-format off
     switch (t.kind) {
       case Term::kOperator: s = "[" + std::to_string(t.code) + "]"; break;
       case Term::kInteger: s = std::to_string(t.code); break;
@@ -34,6 +36,7 @@ std::string Tokens(const Expr& e) {
       case Term::kSet: s = "{set}"; break;
       case Term::kSpec: s = "spec" + std::to_string(t.code); break;
     }
+    // clang-format on
     out += (out.empty() ? "" : " ") + s;
   }
   return (e.missing() ? "missing: " : "") + out;
@@ -58,8 +61,8 @@ static_assert(!Comparable<Expr>::value);
 class ExpressionTest : public qztest::HostBalancedTest {
  protected:
   ExpressionTest() {
-    for (auto* v : {&A, &B, &C}) v->AddProperty(nullptr, v == &A ? "A" : v == &B ? "B" : "C",
-                                                  nullptr, 0, false);
+    for (auto* v : {&A, &B, &C})
+      v->AddProperty(nullptr, v == &A ? "A" : v == &B ? "B" : "C", nullptr, 0, false);
   }
   QZ_REALVARIABLE A, B, C;
 };
@@ -103,9 +106,8 @@ TEST_F(ExpressionTest, AMissingOperandMakesTheWholeExpressionMissing) {
   EXPECT_TRUE(Of(nullptr).missing());
   EXPECT_TRUE(Equals(A, 2.0 * Of(nullptr)).missing());
   const QZ_IntSetValue two(1, 2);
-  const Expr list = Sigma(two, [&](QZ_IntegerSetIter& i) {
-    return i.Current() == 2 ? Of(nullptr) : Expr(A);
-  });
+  const Expr list =
+      Sigma(two, [&](QZ_IntegerSetIter& i) { return i.Current() == 2 ? Of(nullptr) : Expr(A); });
   EXPECT_TRUE(list.missing());
   Expr copy = list;
   EXPECT_TRUE(copy.missing());

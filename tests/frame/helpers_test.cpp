@@ -1,3 +1,5 @@
+#include "frame/helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "common/host_balance.h"
-#include "frame/helpers.h"
 #include "zebexp/values.h"
 
 namespace {
@@ -22,11 +23,13 @@ TEST_F(Helpers, IsFalse) {
 }
 
 TEST_F(Helpers, MaxAndMinGiveTheSecondWhenUnordered) {
+  // clang-format off
   struct Case {
     double a, b, max, min;
   } cases[] = {
       {1.0, 2.0, 2.0, 1.0}, {2.0, 1.0, 2.0, 1.0}, {-kInf, kInf, kInf, -kInf}, {kInf, 3.0, kInf, 3.0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(MaxOfTwo(c.a, c.b), c.max) << c.a << " " << c.b;
     EXPECT_EQ(MinOfTwo(c.a, c.b), c.min) << c.a << " " << c.b;

@@ -57,6 +57,7 @@ static_assert(std::size(kMembers) == 174, "one member per declaration");
 
 // Output dimension counts of every member; a member not named here has one
 // scalar output.
+// clang-format off
 const std::map<std::string, std::vector<std::string>> kOutputDimensions = {
     {"1",
      {"PACT_COEFF_LIQ", "PACT_COEFF_LIQ_UNSYMMETRIC", "PCOPYZ", "PDIFFUS_LIQ", "PDIFFUS_VAP",
@@ -83,6 +84,7 @@ const std::map<std::string, std::vector<std::string>> kOutputDimensions = {
     {"1 1 1 0 0 0 0 0", {"PFLASH3", "PFLASH3KC", "PFLASH3P_MOL"}},
     {"0 0 1 1 1 0 0 0 0", {"PFLASH3PH", "PFLASH3PHKC", "PFLASH3PHP", "PFLASH3TH", "PFLASH3THKC"}},
 };
+// clang-format on
 
 // The telling rows: inputs, outputs, dimension slots, calling form, level and
 // input dimension counts.
@@ -263,8 +265,8 @@ TEST_F(ProcedureEquationMembers, EveryMemberCountsAndCreatesItsEquations) {
     std::vector<int> numbers;
     for (int n = 1; n <= equations; ++n) numbers.push_back(n);
 
-    for (const Observed& o : {Observe<QZ_GENERICMODEL>(m, args),
-                              Observe<QZ_GENERICSTRUCTURE>(m, args)}) {
+    for (const Observed& o :
+         {Observe<QZ_GENERICMODEL>(m, args), Observe<QZ_GENERICSTRUCTURE>(m, args)}) {
       EXPECT_FALSE(o.broken);
       EXPECT_EQ(o.counted, equations);
       EXPECT_EQ(o.entries, equations * (args.solverInputs + 1));

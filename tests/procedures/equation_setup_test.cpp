@@ -12,12 +12,11 @@
 
 #include "binding_fixture.h"
 #include "common/host_balance.h"
+#include "quorlith/generic.h"
 #include "zebexp/equations.h"
 #include "zebexp/log.h"
 #include "zebexp/procedures.h"
 #include "zebexp/vars.h"
-
-#include "quorlith/generic.h"
 
 namespace {
 
@@ -136,7 +135,8 @@ std::vector<std::vector<const QZ_VarParam*>> ExpectedTerms(const Case& c) {
 
 std::vector<std::string> Numbered(const char* output, int n) {
   std::vector<std::string> labels;
-  for (int e = 1; e <= n; ++e) labels.push_back("[" + std::string(output) + "_" + std::to_string(e) + "]");
+  for (int e = 1; e <= n; ++e)
+    labels.push_back("[" + std::string(output) + "_" + std::to_string(e) + "]");
   return labels;
 }
 
@@ -150,6 +150,8 @@ TEST_F(ProcedureEquationSetUp, BothViewsOfScalarAndArrayOutputs) {
   std::vector<std::string> noInputs = {"[1]"};
   for (const std::string& l : Numbered("2", 12)) noInputs.push_back(l);
 
+  // One case a row group: what, types, dims, arguments, base result, labels.
+  // clang-format off
   const std::vector<Case> cases = {
       {"scalar output; a constant and a parameter among the inputs",
        {4, 4, 4, 4}, {0, 0, 1, 0},
@@ -173,6 +175,7 @@ TEST_F(ProcedureEquationSetUp, BothViewsOfScalarAndArrayOutputs) {
        {Arg::Var(Q()), Arg::Real(1.0), Arg::Var(Q()), Arg::Array({1}, {R()})},
        3, {"[1_1]"}},
   };
+  // clang-format on
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -283,7 +286,8 @@ TEST_F(ProcedureEquationSetUp, RefusesWhatItCannotCountOrCreate) {
     bool toNoOwner;
   };
   const std::vector<Counting> counting = {
-      {"incomplete pass", [&](qztest::SmallF& p) { RunSteps(p, PassSteps(partial, false)); }, false},
+      {"incomplete pass", [&](qztest::SmallF& p) { RunSteps(p, PassSteps(partial, false)); },
+       false},
       {"broken adapter",
        [&](qztest::SmallF& p) {
          RunSteps(p, PassSteps(args, false));
@@ -325,8 +329,8 @@ TEST_F(ProcedureEquationSetUp, RefusesWhatItCannotCountOrCreate) {
   }
   Held<qztest::SmallF> p(new qztest::SmallF(false));
   BindTwice(*p, args);
-  p->CreateEquationsAndSetGroup(3, 0, rows, cols, counter, static_cast<QZ_StructureTypeEx*>(nullptr),
-                                "Proc", 0);
+  p->CreateEquationsAndSetGroup(3, 0, rows, cols, counter,
+                                static_cast<QZ_StructureTypeEx*>(nullptr), "Proc", 0);
   EXPECT_TRUE(p->IsBroken());
   EXPECT_EQ(counter, 0);
   EXPECT_EQ(record.EquationCount(), 0);

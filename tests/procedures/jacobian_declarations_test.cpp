@@ -68,7 +68,7 @@ const FirstRow kFirstTable[] = {
     {"PCRIT_TEMP", kFiniteDifferences, 0},
     {"PDEWT", kFiniteDifferences, 0},
     {"PPROPZ", kFiniteDifferences, 0},
-    {"PLIQUID_PAR", kFiniteDifferences, kAC|kPO},
+    {"PLIQUID_PAR", kFiniteDifferences, kAC | kPO},
     {"PKLWVALUES", kFiniteDifferences, 0},
     {"PPH", kFiniteDifferences, 0},
     {"PPROPZPCT", kFiniteDifferences, 0},
@@ -104,9 +104,9 @@ const FirstRow kFirstTable[] = {
     {"PKVALUESP_MOL", kFiniteDifferences, 0},
     {"PKVALUESP_WAT", kFiniteDifferences, 0},
     {"PLWE_PAR", kFiniteDifferences, kPI},
-    {"PFLASH2_PAR", kFiniteDifferences, kAC|kPO|kPI},
+    {"PFLASH2_PAR", kFiniteDifferences, kAC | kPO | kPI},
     {"PFLASH2W_PAR", kFiniteDifferences, kPI},
-    {"PFLASH3KC_PAR", kFiniteDifferences, kAC|kPO|kPI},
+    {"PFLASH3KC_PAR", kFiniteDifferences, kAC | kPO | kPI},
 };
 
 // The second table: the other 106 declarations.

@@ -73,10 +73,10 @@ class TwoCallModel : public QZ_GENERICMODEL {
     AddNonZero(*KL);
     AddNonZero(*T);
     if (qz::CountProcedureCall<QZProc_PCOND_LIQ>(*this, owner, m_groupBase + 1, count,
-                                                  ConductivityArgs(), 0, FakeComponentList()) < 0)
+                                                 ConductivityArgs(), 0, FakeComponentList()) < 0)
       return -1;
-    if (qz::CountProcedureCall<QZProc_PKVALUES>(*this, owner, m_groupBase + 2, count,
-                                                 KValueArgs(), 0, FakeComponentList()) < 0)
+    if (qz::CountProcedureCall<QZProc_PKVALUES>(*this, owner, m_groupBase + 2, count, KValueArgs(),
+                                                0, FakeComponentList()) < 0)
       return -1;
     return SetLocalEqnCount(count);
   }
@@ -89,9 +89,11 @@ class TwoCallModel : public QZ_GENERICMODEL {
     AddTerm(*KL, rows, cols, counter - 1);
     AddTerm(*T, rows, cols, counter - 1);
     qz::RegisterProcedureCall<QZProc_PCOND_LIQ>(*this, {m_groupBase + 1, 11, "Proc_cond", 0}, rows,
-                                                cols, counter, ConductivityArgs(), 0, FakeComponentList());
+                                                cols, counter, ConductivityArgs(), 0,
+                                                FakeComponentList());
     qz::RegisterProcedureCall<QZProc_PKVALUES>(*this, {m_groupBase + 2, 12, "Proc_kvalues", 0},
-                                               rows, cols, counter, KValueArgs(), 0, FakeComponentList());
+                                               rows, cols, counter, KValueArgs(), 0,
+                                               FakeComponentList());
     return counter;
   }
 
@@ -165,8 +167,8 @@ TEST_F(ProcedureCallModel, SetUpAndPatternAgree) {
     EXPECT_EQ(rows - rowBlock.data(), kEntries);
     EXPECT_EQ(record.PatternEntryCount(), kEntries);
 
-    const std::vector<std::string> names = {"QZ_Eqn1", "Proc_cond", "Proc_kvalues",
-                                            "Proc_kvalues", "Proc_kvalues"};
+    const std::vector<std::string> names = {"QZ_Eqn1", "Proc_cond", "Proc_kvalues", "Proc_kvalues",
+                                            "Proc_kvalues"};
     const std::vector<std::string> labels = {"", "[1]", "[1_1]", "[1_2]", "[1_3]"};
     const std::vector<int> eqGroups = {21, 21, 22, 22, 22};
     ASSERT_EQ(record.EquationCount(), kEquations);

@@ -108,8 +108,8 @@ TEST_F(RoutineLoader, MissingLibrariesAndEntriesFailWithAMessage) {
       {"wql", nullptr, "empty entry name"},
   };
   for (const Case& c : cases) {
-    const std::string label = std::string(c.library ? c.library : "(null)") + "/" +
-                              (c.entry ? c.entry : "(null)");
+    const std::string label =
+        std::string(c.library ? c.library : "(null)") + "/" + (c.entry ? c.entry : "(null)");
     EXPECT_EQ(nullptr, FindRoutine14(c.library, c.entry)) << label;
     EXPECT_TRUE(Contains(LastRoutineError(), c.mentions)) << label << ": " << LastRoutineError();
     EXPECT_EQ(nullptr, FindRoutine16(c.library, c.entry)) << label;
