@@ -1,6 +1,13 @@
-// A test fixture that proves a test leaves the host as it found it: no block
-// of MyAllocate left, no host object alive, no block freed to the wrong
-// allocator. Every fault switch is disarmed after the test.
+// The base fixture of every suite: each test starts from a host in its
+// starting state and must leave it balanced.
+//
+// Before the test (in the constructor, so before a derived fixture builds
+// its members): both logs cleared and recording, the last group number 0,
+// no named component list, every fault switch disarmed, no update
+// controller, simulation time 0. After it (in the destructor, so after a
+// derived fixture's members are gone): the same reset, then the test fails
+// when a block of MyAllocate is left, a host object is left alive, or a
+// block was freed to the wrong allocator or freed twice.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,33 +15,23 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zebexp/alloc.h"
-#include "zebexp/log.h"
-#include "zebexp/testing.h"
-#include "zebexp/vars.h"
-
 namespace qztest {
+
+// Puts the global host state back to its start (see above).
+void ResetHostState();
 
 class HostBalancedTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    zebexp::CallLog::Get().Clear();
-    blocks_ = zebexp::LiveBlocks();
-    objects_ = zebexp::LiveObjects();
-    foreign_ = zebexp::ForeignFrees();
-  }
-  void TearDown() override {
-    zebexp::FailAllocationAt(0);
-    zebexp::FailConstructionAt(0);
-    zebexp::FailInitialisationAt(0);
-    EXPECT_EQ(zebexp::LiveBlocks(), blocks_) << "blocks leaked";
-    if (checkObjects_) {
-      EXPECT_EQ(zebexp::LiveObjects(), objects_) << "objects left alive";
-    }
-    EXPECT_EQ(zebexp::ForeignFrees(), foreign_) << "blocks freed to the wrong allocator";
+  HostBalancedTest();
+  ~HostBalancedTest() override;
+
+  // A test that frees foreign or repeated blocks on purpose says how many;
+  // the check then expects exactly these.
+  void ExpectBadFrees(std::uint64_t foreign, std::uint64_t doubles) {
+    expectedForeign_ = foreign;
+    expectedDoubles_ = doubles;
   }
 
- protected:
   // Suites whose tests keep host objects for later tests (shared defaults,
   // a simulation's globals) check blocks and frees only.
   bool checkObjects_ = true;
@@ -43,6 +40,9 @@ class HostBalancedTest : public ::testing::Test {
   std::size_t blocks_ = 0;
   std::uint64_t objects_ = 0;
   std::uint64_t foreign_ = 0;
+  std::uint64_t doubles_ = 0;
+  std::uint64_t expectedForeign_ = 0;
+  std::uint64_t expectedDoubles_ = 0;
 };
 
 }  // namespace qztest

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/numbering.h"
 #include "frame/container_ops.h"
 #include "frame/container_types.h"
 #include "kit_fixture.h"
+#include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/simulation.h"
 
@@ -33,7 +35,8 @@ const TypeRow kTypes[] = {
 };
 
 // Every type, built and driven as the host does, gives two views that agree,
-// with its group base read from the host's last group.
+// with its group base read from the host's last group, and statement and
+// assignment numbers in order.
 TEST_F(KitTest, EveryTypeOfTheTableHasConsistentViews) {
   ASSERT_EQ(std::size(kTypes), 93u);
   for (const TypeRow& row : kTypes) {
@@ -42,11 +45,15 @@ TEST_F(KitTest, EveryTypeOfTheTableHasConsistentViews) {
     zebexp::Simulation simulation;
     EXPECT_EQ(simulation.Bind(*object), 0);
     object->SetDims();
+    zebexp::AssignmentLog::Get().Clear();
     EXPECT_GE(object->ExecuteAssignments(1, 0), 0);
     const zebexp::ConsistencyReport report = zebexp::CheckConsistency(*object, 40);
     EXPECT_TRUE(report.ok()) << report.Text();
     EXPECT_EQ(report.setUpResult, report.patternResult);
     EXPECT_EQ(row.groupBase(*object), 40);
+    // The hand-typed numbers keep their order (common/numbering.h).
+    for (const std::string& problem : qztest::NumberingProblems(row.name, *object, 40))
+      ADD_FAILURE() << problem;
   }
 }
 

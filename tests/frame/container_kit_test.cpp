@@ -13,8 +13,10 @@
 #include "kit_fixture.h"
 #include "procedures/declarations.h"
 #include "references/global_structure.h"
+#include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/evaluate.h"
+#include "zebexp/render.h"
 #include "zebexp/simulation.h"
 
 namespace kit_test {
@@ -23,24 +25,29 @@ using namespace qz::expr;
 
 // --- the logic comparator's block: "GT", statements 1 and 2, block 2 ----------------------
 
+// clang-format off
 #define QZ_BODY_KITCOMPARE(ROW)                     \
   ROW(MEMBER, INPUT1, QZ_NOTYPE, 0, "Input 1")      \
   ROW(MEMBER, INPUT2, QZ_NOTYPE, 0, "Input 2")      \
   ROW(MEMBER, OUTPUT_, QZ_NOTYPE, 0, "Output")      \
   ROW(EQUATIONS)
+// clang-format on
 QZ_CONTAINER_CLASS(MODEL, KITCOMPARE, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, KITCOMPARE, QZ_GENERICMODEL)
 
 void QZ_KITCOMPARE::Equations(qz::EquationWalk& eq) {
+  // clang-format off
   eq.If(2, Gt(INPUT1, INPUT2),
         [&] { eq.Equation(1, 1, -1.0 + OUTPUT_); },
         [&] { eq.Equation(2, 1, EqualsZero(OUTPUT_)); });
+  // clang-format on
 }
 
 TEST_F(KitTest, ARunTimeBlockInBothViewsAsTheComparatorRegistersIt) {
   QZ_KITCOMPARE model;
   QZ_ModelType::m_stLastGroup = 10;
   std::size_t from = Mark();
+  // clang-format off
   EXPECT_EQ(model.SetUpEquations(), 1);  // one branch's equation counts
   EXPECT_EQ(Calls(from, {"SetGroupLimits", "AddNonZero", "AddConditional", "SetLocalEqnCount"},
                   model),
@@ -48,9 +55,11 @@ TEST_F(KitTest, ARunTimeBlockInBothViewsAsTheComparatorRegistersIt) {
                                       "AddConditional", "SetGroupLimits group=11",
                                       "AddNonZero OUTPUT_", "AddConditional",
                                       "SetLocalEqnCount 1"}));
+  // clang-format on
   from = Mark();
   int* none = nullptr;
   EXPECT_EQ(model.JacPattern(none, none, nullptr), 1);
+  // clang-format off
   EXPECT_EQ(Calls(from, {"AddEquation", "AddOp", "AddTerm", "AddConditional", "AddCondExpress",
                          "EndCondExpress"},
                   model),
@@ -66,6 +75,7 @@ TEST_F(KitTest, ARunTimeBlockInBothViewsAsTheComparatorRegistersIt) {
                                       "  THEN QZ_Eqn1 (group 11): residual: -1.0 + OUTPUT_",
                                       "  ELSE QZ_Eqn2 (group 11): OUTPUT_ = 0",
                                       "END QZ_If2"}));
+  // clang-format on
 
   // The host chooses the branch by the condition at the current values.
   model.OUTPUT_.SetCurrentValue(1.0);
@@ -82,17 +92,20 @@ TEST_F(KitTest, ARunTimeBlockInBothViewsAsTheComparatorRegistersIt) {
 
 // --- nesting: a block in the ELSE branch of a block in the THEN branch of a third ----------
 
+// clang-format off
 #define QZ_BODY_KITNESTED(ROW)                  \
   ROW(MEMBER, A, QZ_NOTYPE, 0, nullptr)         \
   ROW(MEMBER, B, QZ_NOTYPE, 0, nullptr)         \
   ROW(MEMBER, C, QZ_NOTYPE, 0, nullptr)         \
   ROW(MEMBER, X, QZ_NOTYPE, 0, nullptr)         \
   ROW(EQUATIONS)
+// clang-format on
 QZ_CONTAINER_CLASS(MODEL, KITNESTED, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, KITNESTED, QZ_GENERICMODEL)
 
 void QZ_KITNESTED::Equations(qz::EquationWalk& eq) {
   eq.Equation(1, 1, Equals(X, 0.0));
+  // clang-format off
   eq.If(2, Gt(A, 0), [&] {
       eq.If(3, Gt(B, 0),
             [&] { eq.Equation(2, 2, Equals(X, 2.0)); },
@@ -103,6 +116,7 @@ void QZ_KITNESTED::Equations(qz::EquationWalk& eq) {
             });
     },
     [&] { eq.Equation(5, 2, Equals(X, 5.0)); });
+  // clang-format on
   eq.Equation(6, 3, Equals(A, B));
 }
 
@@ -112,6 +126,7 @@ TEST_F(KitTest, NestedBlocksCloseInnerBranchesFirstAndShareIndices) {
   std::size_t from = Mark();
   int* none = nullptr;
   EXPECT_EQ(model.JacPattern(none, none, nullptr), 3);
+  // clang-format off
   EXPECT_EQ(Calls(from, {"AddEquation", "AddConditional", "AddCondExpress", "EndCondExpress"},
                   model),
             (std::vector<std::string>{
@@ -125,9 +140,11 @@ TEST_F(KitTest, NestedBlocksCloseInnerBranchesFirstAndShareIndices) {
                 "AddCondExpress QZ_If2 first=1 depth=1", "EndCondExpress index=1",
                 "AddEquation QZ_Eqn5 group=2 index=1", "AddConditional",
                 "AddEquation QZ_Eqn6 group=3 index=2"}));
+  // clang-format on
   const zebexp::ConsistencyReport report = zebexp::CheckConsistency(model);
   EXPECT_TRUE(report.ok()) << report.Text();
   // END stands under its IF.
+  // clang-format off
   EXPECT_EQ(zebexp::RenderModel(model),
             (std::vector<std::string>{"QZ_Eqn1 (group 1): X = 0.0",
                                       "IF QZ_If2 (depth 1): A > 0",
@@ -141,12 +158,15 @@ TEST_F(KitTest, NestedBlocksCloseInnerBranchesFirstAndShareIndices) {
                                       "  ELSE QZ_Eqn5 (group 2): X = 5.0",
                                       "END QZ_If2",
                                       "QZ_Eqn6 (group 3): A = B"}));
+  // clang-format on
 
+  // clang-format off
   struct Case {
     double a, b, c;
     const char* active;
   } cases[] = {{1, 1, 0, "QZ_Eqn2"}, {1, 0, 1, "QZ_Eqn3"}, {1, 0, 0, "QZ_Eqn4"},
                {0, 1, 1, "QZ_Eqn5"}};
+  // clang-format on
   for (const Case& c : cases) {
     model.A.SetCurrentValue(c.a);
     model.B.SetCurrentValue(c.b);
@@ -173,10 +193,12 @@ class FailingBase : public QZ_GENERICMODEL {
   int seenB = 0;
 };
 
+// clang-format off
 #define QZ_BODY_KITONFAILING(ROW)          \
   ROW(MEMBER, X, QZ_NOTYPE, 0, nullptr)    \
   ROW(ASSIGNMENTS)                         \
   ROW(EQUATIONS)
+// clang-format on
 QZ_CONTAINER_CLASS(MODEL, KITONFAILING, FailingBase)
 QZ_CONTAINER_DEFINE(MODEL, KITONFAILING, FailingBase)
 
@@ -207,6 +229,7 @@ TEST_F(KitTest, ABaseSetUpRefusalReturnsAtOnceAndTheBaseGetsAMinusOne) {
 
 // --- the group base, an empty list, checked look-ups -------------------------------------
 
+// clang-format off
 #define QZ_BODY_KITWALK(ROW)                          \
   ROW(MEMBER, NAMES, QZ_STRINGSET, 0, nullptr)        \
   ROW(MEMBER, WANTED, QZ_STRINGSET, 0, nullptr)       \
@@ -215,13 +238,16 @@ TEST_F(KitTest, ABaseSetUpRefusalReturnsAtOnceAndTheBaseGetsAMinusOne) {
   ROW(DIMENSIONS)                                     \
   ROW(ASSIGNMENTS)                                    \
   ROW(EQUATIONS)
+// clang-format on
 QZ_CONTAINER_CLASS(MODEL, KITWALK, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, KITWALK, QZ_GENERICMODEL)
 
 void QZ_KITWALK::Dimensions() { FLOW.SetDim(NAMES); }
 
 void QZ_KITWALK::Assignments(qz::AssignmentRun& run) {
+  // clang-format off
   for (QZ_StringSetIter c(WANTED.v()); c.More(); c.Next()) run.Assign(1, FLOW.FindElement(c.v()), 2.0);
+  // clang-format on
   for (QZ_StringSetIter c(ComponentList.v()); c.More(); c.Next()) run.Assign(2, TOTAL, 9.0);
 }
 
@@ -229,12 +255,14 @@ void QZ_KITWALK::Equations(qz::EquationWalk& eq) {
   // One equation per wanted name; a name without an element has none.
   for (QZ_StringSetIter c(WANTED.v()); c.More(); c.Next())
     eq.Equation(1, 1, Equals(At(FLOW, c.v()), 1.0));
+  // clang-format off
   eq.Equation(2, 3, Equals(TOTAL, Sigma(WANTED.v(), [&](QZ_StringSetIter& c) {
                       return At(FLOW, c.v());
                     })));
   eq.Equation(3, 4, Equals(TOTAL, Sigma(ComponentList.v(), [&](QZ_StringSetIter& c) {
                       return At(FLOW, c.v());
                     })));
+  // clang-format on
 }
 
 TEST_F(KitTest, TheGroupBaseStaysWhatSetUpReadAndMissingElementsSkipAlike) {
@@ -247,8 +275,10 @@ TEST_F(KitTest, TheGroupBaseStaysWhatSetUpReadAndMissingElementsSkipAlike) {
   // The assignment to B's element is skipped; the loop over the empty
   // component list makes none.
   EXPECT_EQ(model.ExecuteAssignments(1, 0), 0);
+  // clang-format off
   EXPECT_EQ(Assigned(model), (std::vector<std::string>{"1 FLOW(\"A\") := real 2.0",
                                                        "1 FLOW(\"C\") := real 2.0"}));
+  // clang-format on
 
   QZ_ModelType::m_stLastGroup = 10;
   EXPECT_EQ(model.SetUpEquations(), 3);  // B's equation and the sum over B are skipped
@@ -276,21 +306,25 @@ TEST_F(KitTest, TheGroupBaseStaysWhatSetUpReadAndMissingElementsSkipAlike) {
 
 // --- a procedure call in both views ------------------------------------------------------
 
+// clang-format off
 #define QZ_BODY_KITCALL(ROW)                 \
   ROW(MEMBER, IN, QZ_NOTYPE, 0, nullptr)     \
   ROW(MEMBER, OUT, QZ_NOTYPE, 0, nullptr)    \
   ROW(EQUATIONS)
+// clang-format on
 QZ_CONTAINER_CLASS(MODEL, KITCALL, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, KITCALL, QZ_GENERICMODEL)
 
 void QZ_KITCALL::Equations(qz::EquationWalk& eq) {
   eq.Equation(1, 1, Equals(IN, 2.0));
+  // clang-format off
   eq.Call<QZProc_PCOPY1>(*this, 2, 2, 7, 1,
                          [&](QZ_DynamicProcExtensions& p) {
                            p.Argument(IN);
                            p.Argument(OUT);
                          },
                          0);
+  // clang-format on
 }
 
 TEST_F(KitTest, AProcedureCallTakesItsPlaceInBothViews) {
@@ -314,6 +348,7 @@ TEST_F(KitTest, AProcedureCallTakesItsPlaceInBothViews) {
 
 // --- registration order, port kinds, references ------------------------------------------
 
+// clang-format off
 #define QZ_BODY_KITREFS(ROW)                                 \
   ROW(LINKS, STRMSENSOR)                                     \
   ROW(EXTERNALS, (P, QZ_PRESSURE), (T, QZ_TEMPERATURE))      \
@@ -322,12 +357,11 @@ TEST_F(KitTest, AProcedureCallTakesItsPlaceInBothViews) {
   ROW(MEMBER, X, QZ_NOTYPE, 0, "X")                          \
   ROW(GLOBAL_DEFAULTS)                                       \
   ROW(EQUATIONS)
+// clang-format on
 QZ_CONTAINER_CLASS(MODEL, KITREFS, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, KITREFS, QZ_GENERICMODEL)
 
-void QZ_KITREFS::GlobalDefaults(qz::AssignmentRun& run) {
-  run.GlobalDefaults(m_globals, {3600.0});
-}
+void QZ_KITREFS::GlobalDefaults(qz::AssignmentRun& run) { run.GlobalDefaults(m_globals, {3600.0}); }
 void QZ_KITREFS::Equations(qz::EquationWalk& eq) {
   eq.Equation(1, 1, Equals(X, *m_externals.T - *m_globals.GLOBALTIMESCALER));
 }

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "common/host_balance.h"
 #include "frame/container_types.h"
 #include "frame/create.h"
 #include "zebexp/alloc.h"
+#include "zebexp/equations.h"
 #include "zebexp/log.h"
 
 namespace {
 
-TEST(ContainerTypes, IdentifiersNameKindTypeAndVersion) {
+using ContainerTypes = qztest::HostBalancedTest;
+
+TEST_F(ContainerTypes, IdentifiersNameKindTypeAndVersion) {
   struct Case {
     const char* (*id)();
     const char* text;
@@ -25,7 +29,7 @@ TEST(ContainerTypes, IdentifiersNameKindTypeAndVersion) {
   }
 }
 
-TEST(ContainerTypes, DerivationFollowsTheChainWithoutRegardToCase) {
+TEST_F(ContainerTypes, DerivationFollowsTheChainWithoutRegardToCase) {
   QZ_VEXRXNCFG cfg;
   QZ_VEXRXNBASECFG baseCfg;
   QZ_APPORT port;
@@ -43,16 +47,26 @@ TEST(ContainerTypes, DerivationFollowsTheChainWithoutRegardToCase) {
   EXPECT_FALSE(stream.ContainerDerivesFrom(nullptr));
 }
 
-TEST(ContainerTypes, ConstructionStoresTheContainerAndDescribesItself) {
+TEST_F(ContainerTypes, ConstructionStoresTheContainerAndDescribesItself) {
   QZ_GENERICMODEL holder;
   QZ_MATERIALPORTRREV port(false, &holder);
   EXPECT_EQ(port.m_container, &holder);
-  EXPECT_EQ(port.m_groupBase, 0);
-  EXPECT_EQ(port.m_ownEquationCount, 0);
-  EXPECT_EQ(port.m_ownPatternCount, 0);
   EXPECT_EQ(&*port, &port);
   EXPECT_EQ(port.QZ_DefaultDESCRIPTION(), QZ_MATERIALPORTRREV::QZ_ContainerId());
   EXPECT_EQ(holder.PropertyCount(), 0);
+
+  // The level's fields start at zero: a pattern before any set-up takes the
+  // groups above 0, whatever the host's last group, and counts no equation
+  // of the level's own.
+  QZ_WORKSTREAM stream;
+  QZ_ModelType::m_stLastGroup = 30;
+  int* none = nullptr;
+  EXPECT_EQ(stream.JacPattern(none, none, nullptr), 4);
+  const zebexp::EquationRecord record(stream);
+  ASSERT_EQ(record.EquationCount(), 4);
+  EXPECT_EQ(record.Equation(0)->Group(), 1);
+  EXPECT_EQ(record.Equation(3)->Group(), 4);
+  EXPECT_EQ(stream.m_ownEquationCount, 0);
 }
 
 struct Throws : QZ_GENERICMODEL {
@@ -61,7 +75,7 @@ struct Throws : QZ_GENERICMODEL {
   }
 };
 
-TEST(ContainerTypes, CreateObjectFollowsTheCreationRule) {
+TEST_F(ContainerTypes, CreateObjectFollowsTheCreationRule) {
   const std::size_t live = zebexp::LiveBlocks();
 
   zebexp::FailAllocationAt(1);

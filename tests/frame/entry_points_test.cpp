@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "common/host_balance.h"
 #include "frame/container_types.h"
 #include "frame/resources.h"
 #include "zebexp/alloc.h"
@@ -35,7 +36,7 @@ const char* const kPorts[] = {
 #include "frame/container_types.def"
 };
 
-class Plugin : public ::testing::Test {
+class Plugin : public qztest::HostBalancedTest {
  protected:
   static void* Handle() {
     static void* handle = dlopen(QZ_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD);
@@ -108,9 +109,9 @@ TEST_F(Plugin, ThrowingConstructionFreesTheBlockOnceAndPassesTheException) {
     zebexp::FailConstructionAt(1);
     EXPECT_THROW(e.factory(), zebexp::HostFault) << e.name;
     EXPECT_EQ(zebexp::AllocationRequests(), requests + 1) << e.name;
-    EXPECT_EQ(zebexp::LiveBlocks(), live) << e.name;          // freed ...
-    EXPECT_EQ(zebexp::ForeignFrees(), foreign) << e.name;     // ... exactly once
-    EXPECT_EQ(zebexp::LiveObjects(), objects) << e.name;      // no part left built
+    EXPECT_EQ(zebexp::LiveBlocks(), live) << e.name;       // freed ...
+    EXPECT_EQ(zebexp::ForeignFrees(), foreign) << e.name;  // ... exactly once
+    EXPECT_EQ(zebexp::LiveObjects(), objects) << e.name;   // no part left built
     EXPECT_EQ(zebexp::CallLog::Get().Count("AddRef"), 0u) << e.name;
   }
 }
@@ -141,7 +142,9 @@ TEST_F(Plugin, CompatibilityBlocksReadSixThenZero) {
   }
 }
 
-TEST(Resources, ContentIsThreeCrLfLinesWithAnEmptyRoot) {
+using Resources = qztest::HostBalancedTest;
+
+TEST_F(Resources, ContentIsThreeCrLfLinesWithAnEmptyRoot) {
   const std::string content(QZ_ContentXML, QZ_ContentXMLSize);
   EXPECT_EQ(content,
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -150,7 +153,7 @@ TEST(Resources, ContentIsThreeCrLfLinesWithAnEmptyRoot) {
   EXPECT_NE(content.back(), '\0');
 }
 
-TEST(Resources, VersionDataNamesTheLibrary) {
+TEST_F(Resources, VersionDataNamesTheLibrary) {
   EXPECT_EQ(QZ_Version.fileVersion[0], 36);
   EXPECT_EQ(QZ_Version.fileVersion[3], 249);
   EXPECT_EQ(QZ_Version.productVersion[3], 0);

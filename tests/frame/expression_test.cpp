@@ -1,13 +1,15 @@
 // The expression builder: what each construct puts into the token sequence,
 // and what it refuses to compile.
 
+#include "frame/expression.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <type_traits>
 #include <utility>
 
-#include "frame/expression.h"
+#include "common/host_balance.h"
 #include "zebexp/render.h"
 #include "zebexp/vars.h"
 
@@ -22,6 +24,7 @@ std::string Tokens(const Expr& e) {
   for (int i = 0; i < e.size(); ++i) {
     const Term& t = e[i];
     std::string s;
+    // clang-format off
     switch (t.kind) {
       case Term::kOperator: s = "[" + std::to_string(t.code) + "]"; break;
       case Term::kInteger: s = std::to_string(t.code); break;
@@ -33,6 +36,7 @@ std::string Tokens(const Expr& e) {
       case Term::kSet: s = "{set}"; break;
       case Term::kSpec: s = "spec" + std::to_string(t.code); break;
     }
+    // clang-format on
     out += (out.empty() ? "" : " ") + s;
   }
   return (e.missing() ? "missing: " : "") + out;
@@ -54,11 +58,11 @@ static_assert(std::is_convertible_v<QZ_REALVARIABLE&, Expr>);
 static_assert(!std::is_convertible_v<const QZ_REALVARIABLE&, Expr>);
 static_assert(!Comparable<Expr>::value);
 
-class ExpressionTest : public ::testing::Test {
+class ExpressionTest : public qztest::HostBalancedTest {
  protected:
   ExpressionTest() {
-    for (auto* v : {&A, &B, &C}) v->AddProperty(nullptr, v == &A ? "A" : v == &B ? "B" : "C",
-                                                  nullptr, 0, false);
+    for (auto* v : {&A, &B, &C})
+      v->AddProperty(nullptr, v == &A ? "A" : v == &B ? "B" : "C", nullptr, 0, false);
   }
   QZ_REALVARIABLE A, B, C;
 };
@@ -102,9 +106,8 @@ TEST_F(ExpressionTest, AMissingOperandMakesTheWholeExpressionMissing) {
   EXPECT_TRUE(Of(nullptr).missing());
   EXPECT_TRUE(Equals(A, 2.0 * Of(nullptr)).missing());
   const QZ_IntSetValue two(1, 2);
-  const Expr list = Sigma(two, [&](QZ_IntegerSetIter& i) {
-    return i.Current() == 2 ? Of(nullptr) : Expr(A);
-  });
+  const Expr list =
+      Sigma(two, [&](QZ_IntegerSetIter& i) { return i.Current() == 2 ? Of(nullptr) : Expr(A); });
   EXPECT_TRUE(list.missing());
   Expr copy = list;
   EXPECT_TRUE(copy.missing());

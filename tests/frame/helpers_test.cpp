@@ -1,3 +1,5 @@
+#include "frame/helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -5,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "frame/helpers.h"
+#include "common/host_balance.h"
 #include "zebexp/values.h"
 
 namespace {
@@ -13,17 +15,21 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-TEST(Helpers, IsFalse) {
+using Helpers = qztest::HostBalancedTest;
+
+TEST_F(Helpers, IsFalse) {
   EXPECT_EQ(IsFalse(false), 1);
   EXPECT_EQ(IsFalse(true), 0);
 }
 
-TEST(Helpers, MaxAndMinGiveTheSecondWhenUnordered) {
+TEST_F(Helpers, MaxAndMinGiveTheSecondWhenUnordered) {
+  // clang-format off
   struct Case {
     double a, b, max, min;
   } cases[] = {
       {1.0, 2.0, 2.0, 1.0}, {2.0, 1.0, 2.0, 1.0}, {-kInf, kInf, kInf, -kInf}, {kInf, 3.0, kInf, 3.0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(MaxOfTwo(c.a, c.b), c.max) << c.a << " " << c.b;
     EXPECT_EQ(MinOfTwo(c.a, c.b), c.min) << c.a << " " << c.b;
@@ -37,13 +43,13 @@ TEST(Helpers, MaxAndMinGiveTheSecondWhenUnordered) {
   EXPECT_FALSE(std::signbit(MinOfTwo(0.0, -0.0)));
 }
 
-TEST(Helpers, SquareOf) {
+TEST_F(Helpers, SquareOf) {
   EXPECT_EQ(SquareOf(-3.0), 9.0);
   EXPECT_EQ(SquareOf(1e200), kInf);
   EXPECT_TRUE(std::isnan(SquareOf(kNaN)));
 }
 
-TEST(Helpers, TruncateToIntegerTowardZeroAndSmallestOutOfRange) {
+TEST_F(Helpers, TruncateToIntegerTowardZeroAndSmallestOutOfRange) {
   struct Case {
     double x;
     int expected;
@@ -63,7 +69,7 @@ TEST(Helpers, TruncateToIntegerTowardZeroAndSmallestOutOfRange) {
   for (const Case& c : cases) EXPECT_EQ(TruncateToInteger(c.x), c.expected) << c.x;
 }
 
-TEST(Helpers, ValueConversions) {
+TEST_F(Helpers, ValueConversions) {
   QZ_StrSetValue digitsFirst("12abc\"99\"");
   QZ_IntSetValue seven(7, 9);
   QZ_StrSetValue empty;
@@ -95,7 +101,7 @@ TEST(Helpers, ValueConversions) {
   EXPECT_EQ(ValueAsText(digitsFirst), digitsFirst.String(0));
 }
 
-TEST(Helpers, IntegerTextSharesOneBuffer) {
+TEST_F(Helpers, IntegerTextSharesOneBuffer) {
   const char* first = IntegerText(INT_MIN);
   EXPECT_STREQ(first, "-2147483648");
   EXPECT_EQ(std::string(first).size(), 11u);
@@ -104,7 +110,7 @@ TEST(Helpers, IntegerTextSharesOneBuffer) {
   EXPECT_STREQ(first, "5");  // the earlier text is gone
 }
 
-TEST(Helpers, SetCountsAndMembership) {
+TEST_F(Helpers, SetCountsAndMembership) {
   QZ_StrSetValue components("H2O\"N2\"");
   const YWValue& asValue = components;
   EXPECT_EQ(SetElementCount(components), 2);
@@ -115,7 +121,7 @@ TEST(Helpers, SetCountsAndMembership) {
   EXPECT_EQ(SetContainsName("N2", YWValue("N2")), 0);  // a text is not a set
 }
 
-TEST(Helpers, EqualNoCase) {
+TEST_F(Helpers, EqualNoCase) {
   EXPECT_TRUE(qz::EqualNoCase("Model X\tV10", "model x\tv10"));
   EXPECT_FALSE(qz::EqualNoCase("AB", "ABC"));
   EXPECT_FALSE(qz::EqualNoCase(nullptr, ""));

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "common/host_balance.h"
 #include "zebexp/alloc.h"
 #include "zebexp/types.h"
 
 namespace {
 
-TEST(Allocator, CountsLiveBlocksAndRemembersTheLastFreed) {
+using Allocator = qztest::HostBalancedTest;
+
+TEST_F(Allocator, CountsLiveBlocksAndRemembersTheLastFreed) {
   const std::size_t live = zebexp::LiveBlocks();
   void* a = MyAllocate(16);
   void* b = MyAllocate(0);  // a size of 0 still gives a block of its own
@@ -20,7 +23,7 @@ TEST(Allocator, CountsLiveBlocksAndRemembersTheLastFreed) {
   EXPECT_EQ(zebexp::LiveBlocks(), live);
 }
 
-TEST(Allocator, FailsExactlyTheRequestItWasToldTo) {
+TEST_F(Allocator, FailsExactlyTheRequestItWasToldTo) {
   zebexp::FailAllocationAt(2);
   void* first = MyAllocate(8);
   void* second = MyAllocate(8);
@@ -40,19 +43,24 @@ TEST(Allocator, FailsExactlyTheRequestItWasToldTo) {
   MyFree(again);
 }
 
-TEST(Allocator, LeavesForeignAndRepeatedFreesAlone) {
+// Both count as foreign frees; the repeated one also as a double free.
+TEST_F(Allocator, LeavesForeignAndRepeatedFreesAlone) {
   const std::uint64_t foreign = zebexp::ForeignFrees();
+  const std::uint64_t doubles = zebexp::DoubleFrees();
   const std::size_t live = zebexp::LiveBlocks();
   int onStack = 0;
   MyFree(&onStack);
+  EXPECT_EQ(zebexp::DoubleFrees(), doubles);
   void* block = MyAllocate(4);
   MyFree(block);
   MyFree(block);
   EXPECT_EQ(zebexp::ForeignFrees(), foreign + 2);
+  EXPECT_EQ(zebexp::DoubleFrees(), doubles + 1);
   EXPECT_EQ(zebexp::LiveBlocks(), live);
+  ExpectBadFrees(1, 1);
 }
 
-TEST(Allocator, HostObjectsLiveInHostBlocks) {
+TEST_F(Allocator, HostObjectsLiveInHostBlocks) {
   const std::size_t live = zebexp::LiveBlocks();
   auto* object = new QZ_ModelType;
   EXPECT_EQ(zebexp::LiveBlocks(), live + 1);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host_balance.h"
 #include "quorlith/generic.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/render.h"
@@ -53,7 +54,7 @@ struct T {
   }
 };
 
-class Expressions : public ::testing::Test {
+class Expressions : public qztest::HostBalancedTest {
  protected:
   Expressions() {
     X.AddProperty(&model, "X", nullptr, 0, false);
@@ -117,8 +118,8 @@ TEST_F(Expressions, EveryOperatorCodeHasItsValueAndDerivative) {
   zebexp::SetSimulationTime(5.0);
   std::set<int> codes;
   for (const Case& c : cases) {
-    const std::string text =
-        zebexp::RenderTokens(c.tokens.data(), static_cast<int>(c.tokens.size()), zebexp::Names(&model));
+    const std::string text = zebexp::RenderTokens(
+        c.tokens.data(), static_cast<int>(c.tokens.size()), zebexp::Names(&model));
     SCOPED_TRACE(text);
     for (const Token& t : c.tokens)
       if (t.kind == Token::kOperator) codes.insert(t.code);
@@ -143,6 +144,7 @@ TEST_F(Expressions, EveryOperatorCodeHasItsValueAndDerivative) {
 
 TEST_F(Expressions, TokensThatFormNoExpressionAreRefused) {
   const Token x = T::Var(X);
+  // clang-format off
   const std::vector<std::vector<Token>> broken = {
       {},
       {T::Op(OpAdd), x},
@@ -152,6 +154,7 @@ TEST_F(Expressions, TokensThatFormNoExpressionAreRefused) {
       {T::Op(2), x},
       {T::Text("GT")},
   };
+  // clang-format on
   for (const auto& tokens : broken) {
     const zebexp::Evaluation e = zebexp::Evaluate(tokens.data(), static_cast<int>(tokens.size()));
     EXPECT_FALSE(e.ok);
@@ -200,9 +203,12 @@ TEST_F(Expressions, EquationFormsAndABlockChoosingItsBranch) {
   auto add = [&](const char* name, std::initializer_list<Token> tokens) {
     m.AddEquation(name, counter, 1);
     for (const Token& t : tokens) {
-      if (t.kind == Token::kOperator) m.AddOp(static_cast<EOp>(t.code), counter - 1);
-      else if (t.kind == Token::kReal) m.AddTerm(t.real, counter - 1);
-      else m.AddTerm(*t.variable, none, none, counter - 1);
+      if (t.kind == Token::kOperator)
+        m.AddOp(static_cast<EOp>(t.code), counter - 1);
+      else if (t.kind == Token::kReal)
+        m.AddTerm(t.real, counter - 1);
+      else
+        m.AddTerm(*t.variable, none, none, counter - 1);
     }
   };
   m.ResetExpressions();
@@ -219,6 +225,7 @@ TEST_F(Expressions, EquationFormsAndABlockChoosingItsBranch) {
   add("QZ_Eqn3", {T::Op(OpNegate), T::Var(Y)});
   m.AddConditional();
   add("QZ_Eqn4", {T::Op(OpMultiply), T::Var(X), T::Var(Y)});
+  // clang-format off
   EXPECT_EQ(zebexp::RenderModel(m),
             (std::vector<std::string>{"QZ_Eqn1 (group 1): X = Y",
                                       "IF QZ_If1 (depth 1): Y > 1.0",
@@ -226,6 +233,7 @@ TEST_F(Expressions, EquationFormsAndABlockChoosingItsBranch) {
                                       "  ELSE QZ_Eqn3 (group 1): 0 = Y",
                                       "END QZ_If1",
                                       "QZ_Eqn4 (group 1): residual: X * Y"}));
+  // clang-format on
   for (double y : {3.0, 0.5}) {
     Y.SetCurrentValue(YWValue(y));
     const auto active = zebexp::ActiveEquations(m);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/host_balance.h"
 #include "quorlith/generic.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
@@ -8,10 +9,7 @@
 
 namespace {
 
-class HostObjects : public ::testing::Test {
- protected:
-  void SetUp() override { zebexp::CallLog::Get().Clear(); }
-};
+class HostObjects : public qztest::HostBalancedTest {};
 
 TEST_F(HostObjects, AddPropertyRecordsMembersInOrderPerOwner) {
   QZ_GENERICMODEL owner(true, nullptr);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/host_balance.h"
 #include "frame/container_ops.h"
 #include "frame/container_types.h"
 #include "procedures/declarations.h"
@@ -227,13 +228,11 @@ QZ_VarParam* GenericFlag(QZ_PortType& port) {
   return generic != nullptr ? &generic->IsConnected : nullptr;
 }
 
-class Solver : public ::testing::Test {
+class Solver : public qztest::HostBalancedTest {
  protected:
-  void SetUp() override {
-    zebexp::CallLog::Get().SetEnabled(false);
-    zebexp::SetSimulationTime(0.0);
-  }
-  void TearDown() override { zebexp::CallLog::Get().SetEnabled(true); }
+  // A solution calls the host many times: no log (the base fixture turns it
+  // back on).
+  void SetUp() override { zebexp::CallLog::Get().SetEnabled(false); }
 
   static double Value(const zebexp::Problem& p, const char* path) {
     const auto* v = dynamic_cast<const QZ_VarParam*>(p.Find(path));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host_balance.h"
 #include "quorlith/generic.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/log.h"
@@ -15,12 +16,8 @@
 
 namespace {
 
-class ValueState : public ::testing::Test {
+class ValueState : public qztest::HostBalancedTest {
  protected:
-  void SetUp() override {
-    zebexp::AssignmentLog::Get().Clear();
-    zebexp::CallLog::Get().Clear();
-  }
   // A library assignment of `value` numbered k.
   template <class V>
   static long Library(QZ_VarParamProp& target, V value, int k) {

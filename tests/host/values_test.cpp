@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host_balance.h"
 #include "zebexp/values.h"
 
 namespace {
@@ -13,7 +14,9 @@ std::vector<std::string> Members(const YWValue& set) {
   return out;
 }
 
-TEST(Values, QuoteTerminatedTextGivesOneMemberPerQuote) {
+using Values = qztest::HostBalancedTest;
+
+TEST_F(Values, QuoteTerminatedTextGivesOneMemberPerQuote) {
   struct Case {
     const char* text;
     std::vector<std::string> members;
@@ -33,7 +36,7 @@ TEST(Values, QuoteTerminatedTextGivesOneMemberPerQuote) {
   }
 }
 
-TEST(Values, TypeCodesMarkSetsAndTheirElementKind) {
+TEST_F(Values, TypeCodesMarkSetsAndTheirElementKind) {
   EXPECT_EQ(YWValue("x").ValueType(), 5);
   EXPECT_EQ(YWValue(3).ValueType(), 2);
   QZ_StrSetValue texts("a\"");
@@ -45,7 +48,7 @@ TEST(Values, TypeCodesMarkSetsAndTheirElementKind) {
   EXPECT_EQ(YWValue(2.5).ValueType() & 8, 0);
 }
 
-TEST(Values, IntegerRangesAreEmptyBelowTheirStart) {
+TEST_F(Values, IntegerRangesAreEmptyBelowTheirStart) {
   EXPECT_EQ(QZ_IntSetValue(1, 0).SetSize(), 0);
   EXPECT_EQ(QZ_IntSetValue(1, -5).SetSize(), 0);
   QZ_IntSetValue three(1, 3);
@@ -58,7 +61,7 @@ TEST(Values, IntegerRangesAreEmptyBelowTheirStart) {
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 }
 
-TEST(Values, SetAlgebraKeepsOrderAndIgnoresCase) {
+TEST_F(Values, SetAlgebraKeepsOrderAndIgnoresCase) {
   QZ_StrSetValue a("H2O\"CH4\"N2\"");
   QZ_StrSetValue b("n2\"co2\"h2o\"");
 
@@ -80,7 +83,7 @@ TEST(Values, SetAlgebraKeepsOrderAndIgnoresCase) {
   EXPECT_TRUE(QZ_IntSetValue(1, 3) >= "2");
 }
 
-TEST(Values, EqualityAndClearing) {
+TEST_F(Values, EqualityAndClearing) {
   EXPECT_TRUE(QZ_SetValue(8) == QZ_StrSetValue());
   EXPECT_TRUE(QZ_SetValue(8) == QZ_IntSetValue(1, 0));
   EXPECT_FALSE(QZ_SetValue(8) == QZ_StrSetValue("A\""));
@@ -95,7 +98,7 @@ TEST(Values, EqualityAndClearing) {
   EXPECT_EQ(v.SetSize(), 0);
 }
 
-TEST(Values, CompareCIIsZeroForTextsEqualWithoutCase) {
+TEST_F(Values, CompareCIIsZeroForTextsEqualWithoutCase) {
   EXPECT_EQ(YWValue::CompareCI("Cut", "CUT"), 0);
   EXPECT_LT(YWValue::CompareCI("abc", "ABD"), 0);
   EXPECT_GT(YWValue::CompareCI("b", "A"), 0);
@@ -103,7 +106,7 @@ TEST(Values, CompareCIIsZeroForTextsEqualWithoutCase) {
   EXPECT_EQ(YWValue("Mixed").CompareCI("mixed"), 0);
 }
 
-TEST(Values, AssignmentValuesCarryTheirArguments) {
+TEST_F(Values, AssignmentValuesCarryTheirArguments) {
   QZ_Value spec(QZ_SPEC_FIXED, 7, 3, 2);  // (value, b, a, k)
   EXPECT_TRUE(spec.IsAssignment());
   EXPECT_EQ(spec.Spec(), QZ_SPEC_FIXED);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "binding_fixture.h"
+#include "common/host_balance.h"
+#include "common/host_view.h"
 #include "procedures/declarations.h"
 #include "procedures/procedure_operations.h"
 #include "zebexp/alloc.h"
@@ -28,8 +30,7 @@ using qztest::RunSteps;
 using qztest::Step;
 using qztest::Variables;
 
-int g_listStandIn = 0;
-QZ_COMPONENTLISTNAME* List() { return reinterpret_cast<QZ_COMPONENTLISTNAME*>(&g_listStandIn); }
+using qztest::FakeComponentList;
 
 // n real variables.
 std::vector<QZ_VarParam*> Reals(Variables& vars, int n, double first = 1.0) {
@@ -69,15 +70,17 @@ Layout Observe(D& p) {
   return l;
 }
 
+using ProcedureBinding = qztest::HostBalancedTest;
+
 // The three worked layouts. Offsets are plain units; the C form's table of
 // text addresses takes CStringTableUnits(n) units (pointer-sized entries).
-TEST(ProcedureBinding, WorkedLayouts) {
+TEST_F(ProcedureBinding, WorkedLayouts) {
   Variables vars;
   QZ_VarParam* T = vars.Real(350.0);
   QZ_VarParam* P = vars.Real(1e5);
 
   {  // Conductivity of a liquid over 4 components.
-    Held<QZProc_PCOND_LIQ> p(new QZProc_PCOND_LIQ(false, 0, List()));
+    Held<QZProc_PCOND_LIQ> p(new QZProc_PCOND_LIQ(false, 0, FakeComponentList()));
     BindTwice(
         *p, {Arg::Var(T), Arg::Var(P), Arg::Array({4}, Reals(vars, 4)), Arg::Var(vars.Real(0.5))});
     const Layout l = Observe(*p);
@@ -90,7 +93,7 @@ TEST(ProcedureBinding, WorkedLayouts) {
     EXPECT_EQ(l.sizes, (std::vector<int>{4, 0}));
   }
   {  // Free-water flash, 3 components: a text input and array outputs.
-    Held<QZProc_PFLASH3> p(new QZProc_PFLASH3(false, 100, List()));
+    Held<QZProc_PFLASH3> p(new QZProc_PFLASH3(false, 100, FakeComponentList()));
     std::vector<Arg> args = {Arg::Var(T), Arg::Var(P), Arg::Array({3}, Reals(vars, 3)),
                              Arg::Var(vars.Text("FREE-WATER"))};
     for (int k = 0; k < 3; ++k) args.push_back(Arg::Array({3}, Reals(vars, 3)));
@@ -137,7 +140,7 @@ TEST(ProcedureBinding, WorkedLayouts) {
 }
 
 // Units of input 0 of a small declaration, by type, sizes and form.
-TEST(ProcedureBinding, SlotSizes) {
+TEST_F(ProcedureBinding, SlotSizes) {
   const int tableOf1 = static_cast<int>(QZ_ProcedureType_C::CStringTableUnits(1));
   const int tableOf3 = static_cast<int>(QZ_ProcedureType_C::CStringTableUnits(3));
   const int tableOf6 = static_cast<int>(QZ_ProcedureType_C::CStringTableUnits(6));
@@ -197,7 +200,7 @@ TEST(ProcedureBinding, SlotSizes) {
 // total that 32-bit arithmetic would wrap is refused, the largest buffer the
 // host can give is accepted. The array is the last argument of a set-up
 // pass, after three one-unit scalars.
-TEST(ProcedureBinding, SizesStayWithinTheHostsRange) {
+TEST_F(ProcedureBinding, SizesStayWithinTheHostsRange) {
   const int maxUnits = static_cast<int>(QZ_ProcedureType::kMaxBlockBytes / 8);
   const struct {
     const char* what;
@@ -234,7 +237,7 @@ TEST(ProcedureBinding, SizesStayWithinTheHostsRange) {
 
 // The host refusing the blocks at the end of the first pass: the exception
 // goes on to the model's pattern operation and the adapter stays broken.
-TEST(ProcedureBinding, HostRefusesTheBlocks) {
+TEST_F(ProcedureBinding, HostRefusesTheBlocks) {
   const std::size_t blocks = zebexp::LiveBlocks();
   {
     Variables vars;
@@ -252,14 +255,14 @@ TEST(ProcedureBinding, HostRefusesTheBlocks) {
 // The K-values call of the two-phase flash, pass by pass: what each
 // argument leaves, the host's blocks at the end of the first pass, the
 // table the second pass fills.
-TEST(ProcedureBinding, TwoPassesOfAPatternAdapter) {
+TEST_F(ProcedureBinding, TwoPassesOfAPatternAdapter) {
   Variables vars;
   QZ_VarParam* T = vars.Real(300);
   QZ_VarParam* P = vars.Real(1e5);
   const std::vector<QZ_VarParam*> X = Reals(vars, 3), Y = Reals(vars, 3), K = Reals(vars, 3);
   const std::vector<Arg> args = {Arg::Var(T), Arg::Var(P), Arg::Array({3}, X), Arg::Array({3}, Y),
                                  Arg::Array({3}, K)};
-  Held<QZProc_PKVALUES> p(new QZProc_PKVALUES(false, 0, List()));
+  Held<QZProc_PKVALUES> p(new QZProc_PKVALUES(false, 0, FakeComponentList()));
   const qz::ProcedureView v = p->View();
 
   // After each argument: iArg, its offset, the next free unit, the sizes
@@ -322,7 +325,7 @@ TEST(ProcedureBinding, TwoPassesOfAPatternAdapter) {
 
 // A set-up adapter: one pass, never closed; its counts are the call's. A
 // parameter input counts as an input but not as a solver input.
-TEST(ProcedureBinding, SetUpAdapterCountsOnePass) {
+TEST_F(ProcedureBinding, SetUpAdapterCountsOnePass) {
   const std::size_t blocks = zebexp::LiveBlocks();
   {
     Variables vars;
@@ -344,14 +347,14 @@ TEST(ProcedureBinding, SetUpAdapterCountsOnePass) {
 // Constants: kept per argument, counted once per pass, read back by kind;
 // a text from a set loop outlives the loop. Inputs bound to variables on
 // either side of a constant are adjacent in the table.
-TEST(ProcedureBinding, ConstantsAndQueries) {
+TEST_F(ProcedureBinding, ConstantsAndQueries) {
   Variables vars;
   std::vector<Held<QZProc_PYKXL>> adapters;
   std::vector<std::vector<QZ_VarParam*>> bound;
   {
     QZ_StrSetValue components("WATER\"ETHANOL\"");
     for (QZ_StringSetIter it(components); it.More(); it.Next()) {
-      Held<QZProc_PYKXL> p(new QZProc_PYKXL(false, 0, List()));
+      Held<QZProc_PYKXL> p(new QZProc_PYKXL(false, 0, FakeComponentList()));
       std::vector<QZ_VarParam*> v = Reals(vars, 8);
       // Inputs 0-5 real, 6 text (the component), 7 real, 8 integer.
       for (int pass = 0; pass < 2; ++pass) {
@@ -392,7 +395,7 @@ TEST(ProcedureBinding, ConstantsAndQueries) {
     EXPECT_EQ(p.GetOffsets(10), nullptr);
   }
   // A text constant and a null text.
-  Held<QZProc_PPARAM> p(new QZProc_PPARAM(false, 0, List()));
+  Held<QZProc_PPARAM> p(new QZProc_PPARAM(false, 0, FakeComponentList()));
   BindTwice(*p, {Arg::Text(nullptr), Arg::Int(-7), Arg::Array({2}, Reals(vars, 2))});
   EXPECT_FALSE(p->IsBroken());
   EXPECT_STREQ(p->GetStringArg(0), "");
@@ -402,9 +405,9 @@ TEST(ProcedureBinding, ConstantsAndQueries) {
 }
 
 // No inputs: the first output starts at unit 0 and its sizes at entry 0.
-TEST(ProcedureBinding, DeclarationWithoutInputs) {
+TEST_F(ProcedureBinding, DeclarationWithoutInputs) {
   Variables vars;
-  Held<QZProc_PMOLWEIGHTS> p(new QZProc_PMOLWEIGHTS(false, 0, List()));
+  Held<QZProc_PMOLWEIGHTS> p(new QZProc_PMOLWEIGHTS(false, 0, FakeComponentList()));
   BindTwice(*p, {Arg::Array({4}, Reals(vars, 4))});
   const Layout l = Observe(*p);
   EXPECT_FALSE(l.broken);
@@ -418,7 +421,7 @@ TEST(ProcedureBinding, DeclarationWithoutInputs) {
 // Every break of the protocol is refused, leaves the adapter broken, and
 // the adapter ignores what follows. The declaration: PCOND_LIQ, inputs
 // T, P and x over the components, output a scalar.
-TEST(ProcedureBinding, BrokenProtocolIsRefused) {
+TEST_F(ProcedureBinding, BrokenProtocolIsRefused) {
   Variables vars;
   QZ_VarParam* T = vars.Real(300);
   QZ_VarParam* x0 = vars.Real(0.5);
@@ -488,7 +491,7 @@ TEST(ProcedureBinding, BrokenProtocolIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     zebexp::CallLog::Get().Clear();
-    auto* p = new QZProc_PCOND_LIQ(c.setup, 0, List());
+    auto* p = new QZProc_PCOND_LIQ(c.setup, 0, FakeComponentList());
     RunSteps(*p, c.steps);
     EXPECT_TRUE(p->IsBroken());
     EXPECT_EQ(zebexp::CallLog::Get().Count("ProcedureBroken"), 1u);
@@ -510,12 +513,12 @@ TEST(ProcedureBinding, BrokenProtocolIsRefused) {
   QZ_StrSetValue one("A\"");
   QZ_StringSetIter it(one);
   it.Next();
-  Held<QZProc_PPARAM> q(new QZProc_PPARAM(false, 0, List()));
+  Held<QZProc_PPARAM> q(new QZProc_PPARAM(false, 0, FakeComponentList()));
   q->Argument(it);
   EXPECT_TRUE(q->IsBroken());
 
   // Packing before the second pass ended.
-  Held<QZProc_PCOND_LIQ> r(new QZProc_PCOND_LIQ(false, 0, List()));
+  Held<QZProc_PCOND_LIQ> r(new QZProc_PCOND_LIQ(false, 0, FakeComponentList()));
   RunSteps(*r, pass);
   r->PackInputVars();
   EXPECT_TRUE(r->IsBroken());

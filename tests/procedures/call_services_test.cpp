@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "common/host_balance.h"
 #include "zebexp/routines.h"
 #include "zebexp/vars.h"
 
 namespace {
 
+using ProcedureCallServices = qztest::HostBalancedTest;
+
 // A list's id reaches the routine libraries once it has components, stays
 // while they do not change, and goes back when the list goes; lists the
 // libraries cannot take have none.
-TEST(ProcedureCallServices, ComponentListIds) {
+TEST_F(ProcedureCallServices, ComponentListIds) {
   const char* two[] = {"WATER", "METHANOL"};
   QZ_COMPONENTLISTNAME a, b;
   EXPECT_EQ(a.RoutineListId(), 0);  // no components yet
@@ -58,7 +61,7 @@ TEST(ProcedureCallServices, ComponentListIds) {
 
 // Numbers written into variables keep the kind of value they hold; only
 // variables are solver variables.
-TEST(ProcedureCallServices, VariableServices) {
+TEST_F(ProcedureCallServices, VariableServices) {
   QZ_REALVARIABLE real;
   QZ_INTEGERPARAMETER integer;
   QZ_STRINGPARAMETER text;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "call_fixture.h"
+#include "common/host_balance.h"
 #include "procedures/declarations.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
@@ -73,9 +74,11 @@ int Request(D& p, CallType type) {
   }
 }
 
+using ProcedureCall = qztest::HostBalancedTest;
+
 // Call type x record x always-call x changed input: whether the routine
 // runs, and the call type it sees.
-TEST(ProcedureCall, Decision) {
+TEST_F(ProcedureCall, Decision) {
   const struct {
     const char* what;
     bool derivatives, always;
@@ -123,7 +126,7 @@ TEST(ProcedureCall, Decision) {
 
 // A declaration without inputs is called at every request; a pre-call
 // clears the routine's derivative block first.
-TEST(ProcedureCall, NoInputsAndPreCalls) {
+TEST_F(ProcedureCall, NoInputsAndPreCalls) {
   Variables vars;
   Config() = ProbeConfig{};
   Config().types[0] = 4;
@@ -151,7 +154,7 @@ TEST(ProcedureCall, NoInputsAndPreCalls) {
 
 // The residual is the output variable minus the routine's value; a request
 // that needs no call reuses the output slots of the last call.
-TEST(ProcedureCall, Residuals) {
+TEST_F(ProcedureCall, Residuals) {
   Two t;
   ProbeState& probe = ResetProbe();
   probe.outputCount = 1;
@@ -177,7 +180,7 @@ TEST(ProcedureCall, Residuals) {
 // Every failure gives a negative status, writes no residual but moves the
 // position on, and the next request calls again even with unchanged
 // inputs. A component list's bracket is opened only around a routine call.
-TEST(ProcedureCall, FailuresAreNeverSuccess) {
+TEST_F(ProcedureCall, FailuresAreNeverSuccess) {
   const struct {
     const char* what;
     const char* library;
@@ -234,7 +237,7 @@ TEST(ProcedureCall, FailuresAreNeverSuccess) {
 
 // A broken adapter, or one whose blocks do not fit the call, fails every
 // request and its routine is never called.
-TEST(ProcedureCall, BrokenAdaptersNeverCall) {
+TEST_F(ProcedureCall, BrokenAdaptersNeverCall) {
   ResetProbe();
   {  // the first pass ended early: broken by binding
     Variables vars;
@@ -294,7 +297,7 @@ TEST(ProcedureCall, BrokenAdaptersNeverCall) {
 // The fourteen arguments: the adapter's own fields where the list passes
 // them, copies of the call type and the real count that the routine cannot
 // change, the failure flag preset to 1, the host integer kept.
-TEST(ProcedureCall, FourteenArguments) {
+TEST_F(ProcedureCall, FourteenArguments) {
   Two t;
   ProbeState& probe = ResetProbe();
   t.p->m_nHostReals = 3;
@@ -341,7 +344,7 @@ TEST(ProcedureCall, FourteenArguments) {
 
 // The sixteen arguments of level 4 and the derivative index lists, built at
 // the first call that reaches the routine and passed again unchanged.
-TEST(ProcedureCall, SixteenArgumentsAndIndexLists) {
+TEST_F(ProcedureCall, SixteenArgumentsAndIndexLists) {
   Variables vars;
   QZ_VarParam* c = vars.Real(4.0);
   QZ_VarParam* out = vars.Real(0.0);
@@ -426,7 +429,7 @@ class AssignedReal : public QZ_REALVARIABLE {
 // variable inputs, only when they differ, and each write is told to the
 // update controller; nothing goes back after a failed call or where the
 // declaration does not ask for it.
-TEST(ProcedureCall, WriteBackOfChangedInputs) {
+TEST_F(ProcedureCall, WriteBackOfChangedInputs) {
   Variables vars;
   QZ_VarParam* a = vars.Real(1.0);
   QZ_VarParam* e0 = vars.Real(2.0);
@@ -502,7 +505,7 @@ TEST(ProcedureCall, WriteBackOfChangedInputs) {
 
 // Real routines: a residual is the output variable minus what the routine
 // computed, over a component list whose id reaches the routine.
-TEST(ProcedureCall, RealRoutines) {
+TEST_F(ProcedureCall, RealRoutines) {
   Variables vars;
   QZ_COMPONENTLISTNAME list;
   const char* names[] = {"BENZENE", "TOLUENE"};

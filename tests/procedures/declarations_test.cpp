@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/host_balance.h"
+#include "common/host_view.h"
 #include "procedures/procedure_table.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
@@ -22,9 +24,7 @@
 
 namespace {
 
-// The component list a model would pass; the declarations only keep it.
-int g_listStandIn = 0;
-QZ_COMPONENTLISTNAME* List() { return reinterpret_cast<QZ_COMPONENTLISTNAME*>(&g_listStandIn); }
+using qztest::FakeComponentList;
 
 // Everything one declaration class answers, and what its life showed.
 struct Seen {
@@ -123,8 +123,8 @@ Probe ProbeOf() {
       [](void* place, bool setup, int mode) -> QZ_ProcedureType* {
         // place: a local's storage, or null for a heap object from `new`.
         if constexpr (kTakesList<D>)
-          return place != nullptr ? ::new (place) D(setup, mode, List())
-                                  : new D(setup, mode, List());
+          return place != nullptr ? ::new (place) D(setup, mode, FakeComponentList())
+                                  : new D(setup, mode, FakeComponentList());
         else
           return place != nullptr ? ::new (place) D(setup, mode) : new D(setup, mode);
       },
@@ -155,7 +155,7 @@ Seen Observe(const Probe& probe, int mode) {
   zebexp::CallLog::Get().Clear();
   const std::size_t blocks = zebexp::LiveBlocks();
   const std::uint64_t procedures = zebexp::LiveProcedures();
-  QZ_COMPONENTLISTNAME* const list = probe.list ? List() : nullptr;
+  QZ_COMPONENTLISTNAME* const list = probe.list ? FakeComponentList() : nullptr;
 
   // The set-up object: a local of the model's equation count.
   {
@@ -227,7 +227,14 @@ std::vector<int> Listed(const bool* values, int n) { return {values, values + n}
 
 // --- the classes against their rows --------------------------------------------
 
-TEST(ProcedureDeclarations, EveryClassAnswersItsRow) {
+using ProcedureDeclarations = qztest::HostBalancedTest;
+using GenerationCheck = qztest::HostBalancedTest;
+
+// A generation check: each class is generated from its row, and this reads
+// the row back through the class. It catches a generator that drops or
+// swaps a field, never a slip in a row; the hand-transcribed sample below
+// catches those.
+TEST_F(GenerationCheck, EveryProcedureClassAnswersItsRow) {
   ASSERT_EQ(All().size(), 174u);
   for (int i = 0; i < qz::kProcedureCount; ++i) {
     const qz::ProcedureRow& r = qz::kProcedureRows[i];
@@ -276,335 +283,40 @@ constexpr unsigned kPre = qz::kPrecall;
 constexpr unsigned kPost = qz::kPostcall;
 constexpr int kNC = qz::kNotConstructed;
 
+// One row per declaration: name, library, entry, form, compat, list,
+// nIn, nOut, nDimSlots, flags, mode, types, dims, vars.
+// clang-format off
 const Expected kSample[] = {
-    {"PFLASH3KC",
-     "wql",
-     "YW55IF_gpi3fhkc",
-     'F',
-     2,
-     true,
-     6,
-     8,
-     5,
-     kPO,
-     100,
-     {4, 4, 4, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4},
-     {0, 0, 1, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0},
-     {1, 1, 1, 0, 0, 1}},
-    {"PFLASH3P_MOL",
-     "wql",
-     "YW55IF_gpipfl3",
-     'F',
-     2,
-     true,
-     6,
-     8,
-     5,
-     0,
-     100,
-     {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
-     {0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0},
-     {1, 1, 1, 1, 1, 1}},
-    {"PYKXL",
-     "DAZedeDor",
-     "YW55IF_spykxl",
-     'F',
-     1,
-     true,
-     9,
-     1,
-     0,
-     kAC | kRD,
-     0,
-     {4, 4, 4, 4, 4, 4, 5, 4, 2, 4},
-     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-     {1, 1, 1, 0, 1, 1, 0, 0, 0}},
-    {"PYKXP",
-     "wql",
-     "YW55IF_spykxp",
-     'F',
-     1,
-     true,
-     10,
-     1,
-     5,
-     0,
-     0,
-     {4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 4},
-     {1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 1},
-     {1, 1, 1, 0, 1, 1, 1, 1, 1, 0}},
-    {"PENTH_MASS_NCSOLID",
-     "wql",
-     "ZEB13_gpenth_mass_ncsolid",
-     'F',
-     4,
-     true,
-     7,
-     1,
-     9,
-     0,
-     0,
-     {4, 4, 4, 4, 4, 4, 4, 4},
-     {0, 0, 1, 2, 2, 2, 2, 0},
-     {1, 1, 1, 1, 1, 1, 1}},
-    {"PENTH_MOL_SOL",
-     "wql",
-     "YW55IF_gpisexci",
-     'F',
-     2,
-     true,
-     3,
-     1,
-     1,
-     0,
-     kNC,
-     {4, 4, 4, 4},
-     {0, 0, 1, 0},
-     {1, 1, 1}},
-    {"PDENS_MOL_SOL_PK",
-     "wql",
-     "YW55IF_gpismx",
-     'F',
-     2,
-     true,
-     3,
-     1,
-     1,
-     0,
-     0,
-     {4, 4, 4, 4},
-     {0, 0, 1, 0},
-     {0, 0, 1}},
-    {"PCOND_LIQP",
-     "wql",
-     "YW55IF_GPIPLKX",
-     'F',
-     2,
-     true,
-     6,
-     1,
-     2,
-     0,
-     0,
-     {4, 4, 4, 4, 4, 4, 4},
-     {0, 0, 1, 0, 1, 0, 0},
-     {1, 1, 1, 1, 1, 1}},
-    {"PDIFFUS_BIN_VAP",
-     "wql",
-     "YW55IF_gpDiffus_bin_vap",
-     'F',
-     2,
-     true,
-     3,
-     1,
-     3,
-     0,
-     kNC,
-     {4, 4, 4, 4},
-     {0, 0, 1, 2},
-     {1, 1, 1}},
-    {"PMOLWEIGHTS", "wql", "YW55IF_gpizw0", 'F', 2, true, 0, 1, 1, 0, 0, {4}, {1}, {}},
-    {"PCRIT_TEMP",
-     "wql",
-     "YW55IF_GPICRT",
-     'F',
-     1,
-     true,
-     2,
-     1,
-     1,
-     0,
-     0,
-     {4, 2, 4},
-     {1, 0, 0},
-     {1, 1}},
-    {"PACT_COEFF_LIQ_INIT",
-     "wql",
-     "YW55IF_gpiluaxini",
-     'F',
-     2,
-     true,
-     5,
-     1,
-     3,
-     kPI,
-     kNC,
-     {4, 4, 4, 4, 5, 4},
-     {1, 0, 0, 1, 1, 0},
-     {1, 1, 1, 1, 1}},
-    {"PPARAMBINT",
-     "wql",
-     "YW55IF_gpipbt",
-     'F',
-     2,
-     true,
-     2,
-     1,
-     3,
-     0,
-     kNC,
-     {5, 2, 4},
-     {0, 0, 3},
-     {0, 0}},
-    {"PREACTIONP_MOL",
-     "wql",
-     "YW55IF_gpiprxn",
-     'F',
-     2,
-     true,
-     6,
-     3,
-     9,
-     kPre,
-     kNC,
-     {4, 4, 4, 4, 4, 5, 4, 4, 4},
-     {0, 0, 1, 1, 2, 1, 1, 1, 2},
-     {1, 1, 1, 1, 1, 1}},
-    {"PREACTIONPZN_MOL",
-     "wql",
-     "YW55IF_gpiprzn",
-     'F',
-     2,
-     true,
-     8,
-     5,
-     19,
-     0,
-     kNC,
-     {4, 4, 4, 4, 4, 4, 4, 5, 4, 4, 4, 4, 4},
-     {0, 0, 1, 2, 3, 1, 2, 1, 1, 2, 3, 1, 2},
-     {1, 1, 1, 1, 1, 1, 1, 1}},
-    {"PTRUECMPVLS",
-     "wql",
-     "YW55IF_gpitrvls",
-     'F',
-     2,
-     true,
-     3,
-     6,
-     4,
-     0,
-     0,
-     {4, 4, 4, 4, 4, 4, 4, 4, 4},
-     {0, 0, 1, 1, 1, 1, 0, 0, 0},
-     {1, 1, 1}},
-    {"PFLASH3KC_PAR",
-     "DAZedeDor",
-     "YW55IF_gpl3pfkc",
-     'F',
-     1,
-     true,
-     23,
-     3,
-     6,
-     kAC | kPO | kPI | kPre | kPost,
-     25,
-     {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 2, 5, 5, 4, 4, 4},
-     {0, 0, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
-     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1}},
-    {"PLWE_PAR",
-     "DAZedeDor",
-     "YW55IF_gpllwe",
-     'F',
-     1,
-     true,
-     13,
-     1,
-     1,
-     kPI | kPre | kPost,
-     10,
-     {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
-     {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
-    {"PDENS_MASS_LIQL",
-     "DAZedeDor",
-     "YW55IF_gppldx",
-     'F',
-     1,
-     false,
-     3,
-     1,
-     0,
-     kAC | kRD,
-     0,
-     {4, 4, 2, 4},
-     {0, 0, 0, 0},
-     {1, 1, 0}},
-    {"PCOPYZ", "tarnbrook", "YW55IF_spcopyz", 'F', 1, false, 1, 1, 2, 0, 0, {4, 4}, {1, 1}, {1}},
-    {"PSOLMODE", "tarnbrook", "YW55IF_spsolmod", 'F', 2, false, 0, 1, 0, 0, 0, {4}, {0}, {}},
-    {"PAWTORUSSIMPSON",
-     "tarnbrook",
-     "ZEB13_spAWTSimpson",
-     'F',
-     4,
-     false,
-     9,
-     1,
-     0,
-     kAC,
-     kNC,
-     {4, 4, 4, 4, 4, 4, 4, 4, 2, 4},
-     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-     {1, 1, 1, 1, 1, 1, 1, 1, 1}},
-    {"PLIMIT",
-     "tarnbrook",
-     "YW55IF_splim",
-     'F',
-     1,
-     false,
-     3,
-     1,
-     0,
-     kRD | kPO,
-     kNC,
-     {4, 4, 4, 4},
-     {0, 0, 0, 0},
-     {1, 0, 0}},
-    {"PPHASEFAC",
-     "Tarnbrook",
-     "YW55IF_spphasef",
-     'F',
-     1,
-     false,
-     2,
-     1,
-     0,
-     kRD,
-     20,
-     {4, 4, 4},
-     {0, 0, 0},
-     {1, 1}},
-    {"PPOW",
-     "Tarnbrook",
-     "ZEB13_spPow",
-     'F',
-     4,
-     false,
-     3,
-     1,
-     0,
-     kRD,
-     0,
-     {4, 4, 4, 4},
-     {0, 0, 0, 0},
-     {0, 0, 0}},
-    {"PVELMOR",
-     "Velmorif",
-     "spvelm",
-     'C',
-     2,
-     false,
-     12,
-     1,
-     10,
-     kPO | kPre | kPost,
-     kNC,
-     {5, 5, 5, 5, 5, 5, 5, 4, 4, 4, 2, 4, 4},
-     {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1},
-     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
+    {"PFLASH3KC",           "wql",       "YW55IF_gpi3fhkc",           'F', 2, true,  6,  8, 5,  kPO,                            100, {4, 4, 4, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4},                                     {0, 0, 1, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0},                                     {1, 1, 1, 0, 0, 1}},
+    {"PFLASH3P_MOL",        "wql",       "YW55IF_gpipfl3",            'F', 2, true,  6,  8, 5,  0,                              100, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},                                     {0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0},                                     {1, 1, 1, 1, 1, 1}},
+    {"PYKXL",               "DAZedeDor", "YW55IF_spykxl",             'F', 1, true,  9,  1, 0,  kAC | kRD,                      0,   {4, 4, 4, 4, 4, 4, 5, 4, 2, 4},                                                 {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},                                                 {1, 1, 1, 0, 1, 1, 0, 0, 0}},
+    {"PYKXP",               "wql",       "YW55IF_spykxp",             'F', 1, true,  10, 1, 5,  0,                              0,   {4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 4},                                              {1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 1},                                              {1, 1, 1, 0, 1, 1, 1, 1, 1, 0}},
+    {"PENTH_MASS_NCSOLID",  "wql",       "ZEB13_gpenth_mass_ncsolid", 'F', 4, true,  7,  1, 9,  0,                              0,   {4, 4, 4, 4, 4, 4, 4, 4},                                                       {0, 0, 1, 2, 2, 2, 2, 0},                                                       {1, 1, 1, 1, 1, 1, 1}},
+    {"PENTH_MOL_SOL",       "wql",       "YW55IF_gpisexci",           'F', 2, true,  3,  1, 1,  0,                              kNC, {4, 4, 4, 4},                                                                   {0, 0, 1, 0},                                                                   {1, 1, 1}},
+    {"PDENS_MOL_SOL_PK",    "wql",       "YW55IF_gpismx",             'F', 2, true,  3,  1, 1,  0,                              0,   {4, 4, 4, 4},                                                                   {0, 0, 1, 0},                                                                   {0, 0, 1}},
+    {"PCOND_LIQP",          "wql",       "YW55IF_GPIPLKX",            'F', 2, true,  6,  1, 2,  0,                              0,   {4, 4, 4, 4, 4, 4, 4},                                                          {0, 0, 1, 0, 1, 0, 0},                                                          {1, 1, 1, 1, 1, 1}},
+    {"PDIFFUS_BIN_VAP",     "wql",       "YW55IF_gpDiffus_bin_vap",   'F', 2, true,  3,  1, 3,  0,                              kNC, {4, 4, 4, 4},                                                                   {0, 0, 1, 2},                                                                   {1, 1, 1}},
+    {"PMOLWEIGHTS",         "wql",       "YW55IF_gpizw0",             'F', 2, true,  0,  1, 1,  0,                              0,   {4},                                                                            {1},                                                                            {}},
+    {"PCRIT_TEMP",          "wql",       "YW55IF_GPICRT",             'F', 1, true,  2,  1, 1,  0,                              0,   {4, 2, 4},                                                                      {1, 0, 0},                                                                      {1, 1}},
+    {"PACT_COEFF_LIQ_INIT", "wql",       "YW55IF_gpiluaxini",         'F', 2, true,  5,  1, 3,  kPI,                            kNC, {4, 4, 4, 4, 5, 4},                                                             {1, 0, 0, 1, 1, 0},                                                             {1, 1, 1, 1, 1}},
+    {"PPARAMBINT",          "wql",       "YW55IF_gpipbt",             'F', 2, true,  2,  1, 3,  0,                              kNC, {5, 2, 4},                                                                      {0, 0, 3},                                                                      {0, 0}},
+    {"PREACTIONP_MOL",      "wql",       "YW55IF_gpiprxn",            'F', 2, true,  6,  3, 9,  kPre,                           kNC, {4, 4, 4, 4, 4, 5, 4, 4, 4},                                                    {0, 0, 1, 1, 2, 1, 1, 1, 2},                                                    {1, 1, 1, 1, 1, 1}},
+    {"PREACTIONPZN_MOL",    "wql",       "YW55IF_gpiprzn",            'F', 2, true,  8,  5, 19, 0,                              kNC, {4, 4, 4, 4, 4, 4, 4, 5, 4, 4, 4, 4, 4},                                        {0, 0, 1, 2, 3, 1, 2, 1, 1, 2, 3, 1, 2},                                        {1, 1, 1, 1, 1, 1, 1, 1}},
+    {"PTRUECMPVLS",         "wql",       "YW55IF_gpitrvls",           'F', 2, true,  3,  6, 4,  0,                              0,   {4, 4, 4, 4, 4, 4, 4, 4, 4},                                                    {0, 0, 1, 1, 1, 1, 0, 0, 0},                                                    {1, 1, 1}},
+    {"PFLASH3KC_PAR",       "DAZedeDor", "YW55IF_gpl3pfkc",           'F', 1, true,  23, 3, 6,  kAC | kPO | kPI | kPre | kPost, 25,  {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 2, 5, 5, 4, 4, 4}, {0, 0, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1}},
+    {"PLWE_PAR",            "DAZedeDor", "YW55IF_gpllwe",             'F', 1, true,  13, 1, 1,  kPI | kPre | kPost,             10,  {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},                                     {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},                                     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    {"PDENS_MASS_LIQL",     "DAZedeDor", "YW55IF_gppldx",             'F', 1, false, 3,  1, 0,  kAC | kRD,                      0,   {4, 4, 2, 4},                                                                   {0, 0, 0, 0},                                                                   {1, 1, 0}},
+    {"PCOPYZ",              "tarnbrook", "YW55IF_spcopyz",            'F', 1, false, 1,  1, 2,  0,                              0,   {4, 4},                                                                         {1, 1},                                                                         {1}},
+    {"PSOLMODE",            "tarnbrook", "YW55IF_spsolmod",           'F', 2, false, 0,  1, 0,  0,                              0,   {4},                                                                            {0},                                                                            {}},
+    {"PAWTORUSSIMPSON",     "tarnbrook", "ZEB13_spAWTSimpson",        'F', 4, false, 9,  1, 0,  kAC,                            kNC, {4, 4, 4, 4, 4, 4, 4, 4, 2, 4},                                                 {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},                                                 {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    {"PLIMIT",              "tarnbrook", "YW55IF_splim",              'F', 1, false, 3,  1, 0,  kRD | kPO,                      kNC, {4, 4, 4, 4},                                                                   {0, 0, 0, 0},                                                                   {1, 0, 0}},
+    {"PPHASEFAC",           "Tarnbrook", "YW55IF_spphasef",           'F', 1, false, 2,  1, 0,  kRD,                            20,  {4, 4, 4},                                                                      {0, 0, 0},                                                                      {1, 1}},
+    {"PPOW",                "Tarnbrook", "ZEB13_spPow",               'F', 4, false, 3,  1, 0,  kRD,                            0,   {4, 4, 4, 4},                                                                   {0, 0, 0, 0},                                                                   {0, 0, 0}},
+    {"PVELMOR",             "Velmorif",  "spvelm",                    'C', 2, false, 12, 1, 10, kPO | kPre | kPost,             kNC, {5, 5, 5, 5, 5, 5, 5, 4, 4, 4, 2, 4, 4},                                        {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1},                                        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
 };
+// clang-format on
 
-TEST(ProcedureDeclarations, SampleAnswersAsItsRoutineIsDeclared) {
+TEST_F(ProcedureDeclarations, SampleAnswersAsItsRoutineIsDeclared) {
   for (const Expected& e : kSample) {
     SCOPED_TRACE(e.name);
     const int i = IndexOf(e.name);
@@ -627,7 +339,7 @@ TEST(ProcedureDeclarations, SampleAnswersAsItsRoutineIsDeclared) {
 }
 
 // The totals over the classes themselves.
-TEST(ProcedureDeclarations, TotalsOverAllClasses) {
+TEST_F(ProcedureDeclarations, TotalsOverAllClasses) {
   auto count = [](auto pred) {
     int n = 0;
     for (const Seen& s : All()) n += pred(s) ? 1 : 0;
@@ -675,7 +387,9 @@ TEST(ProcedureDeclarations, TotalsOverAllClasses) {
 
 // --- life cycle --------------------------------------------------------------------
 
-TEST(ProcedureLifeCycle, EveryDeclarationLivesAndDiesInBothModes) {
+using ProcedureLifeCycle = qztest::HostBalancedTest;
+
+TEST_F(ProcedureLifeCycle, EveryDeclarationLivesAndDiesInBothModes) {
   const std::size_t blocks = zebexp::LiveBlocks();
   const std::uint64_t foreign = zebexp::ForeignFrees();
   for (int i = 0; i < qz::kProcedureCount; ++i) {
@@ -699,9 +413,9 @@ TEST(ProcedureLifeCycle, EveryDeclarationLivesAndDiesInBothModes) {
   EXPECT_EQ(zebexp::ForeignFrees(), foreign);
 }
 
-TEST(ProcedureLifeCycle, AHeldPatternAdapterLivesUntilTheHostLetsGo) {
+TEST_F(ProcedureLifeCycle, AHeldPatternAdapterLivesUntilTheHostLetsGo) {
   const std::size_t blocks = zebexp::LiveBlocks();
-  auto* p = new QZProc_PFLASH(false, 100, List());
+  auto* p = new QZProc_PFLASH(false, 100, FakeComponentList());
   EXPECT_EQ(p->AddRef(), 2u);   // the host registers the call
   EXPECT_EQ(p->AddRef(), 3u);   // and an equation holds it
   EXPECT_EQ(p->Release(), 2u);  // the model lets go of its own
@@ -716,14 +430,14 @@ TEST(ProcedureLifeCycle, AHeldPatternAdapterLivesUntilTheHostLetsGo) {
 
 // The pattern operation's allocations that fail: none of them leaves an
 // object, a block or a host registration behind, in either calling form.
-TEST(ProcedureLifeCycle, FailedPatternConstructionLeavesNothing) {
+TEST_F(ProcedureLifeCycle, FailedPatternConstructionLeavesNothing) {
   const std::size_t blocks = zebexp::LiveBlocks();
   const std::uint64_t objects = zebexp::LiveObjects();
   const std::uint64_t procedures = zebexp::LiveProcedures();
   zebexp::CallLog::Get().Clear();
 
   zebexp::FailAllocationAt(1);
-  EXPECT_THROW(new QZProc_PKVALUES(false, 0, List()), std::bad_alloc);
+  EXPECT_THROW(new QZProc_PKVALUES(false, 0, FakeComponentList()), std::bad_alloc);
   zebexp::FailAllocationAt(1);
   EXPECT_THROW(new QZProc_PVELMOR(false, 0), std::bad_alloc);
   EXPECT_EQ(zebexp::CallLog::Get().Count("SetMode"), 0u);  // no constructor ran
@@ -742,14 +456,14 @@ TEST(ProcedureLifeCycle, FailedPatternConstructionLeavesNothing) {
 
   // A set-up object the host refuses is simply not there.
   zebexp::FailSetModeAt(1);
-  EXPECT_THROW(QZProc_PFLASH(true, 100, List()), zebexp::HostFault);
+  EXPECT_THROW(QZProc_PFLASH(true, 100, FakeComponentList()), zebexp::HostFault);
   EXPECT_EQ(zebexp::LiveObjects(), objects);
 }
 
 // What evaluation allocates into the adapter and its host base goes back
 // when the host lets go: the adapter's saved outputs and derivative index
 // lists, the host's argument buffer, variable table and derivative blocks.
-TEST(ProcedureLifeCycle, DestructionFreesEveryBlockTheAdapterHolds) {
+TEST_F(ProcedureLifeCycle, DestructionFreesEveryBlockTheAdapterHolds) {
   const std::size_t blocks = zebexp::LiveBlocks();
   const std::uint64_t foreign = zebexp::ForeignFrees();
   auto* p = new QZProc_PPOW(false, 0);  // level 4, derivatives from the routine
@@ -772,8 +486,8 @@ TEST(ProcedureLifeCycle, DestructionFreesEveryBlockTheAdapterHolds) {
   EXPECT_EQ(zebexp::ForeignFrees(), foreign);
 }
 
-TEST(ProcedureLifeCycle, DerivativeMembersReachTheHostBase) {
-  QZProc_PENTH_MOL_LIQ d(true, 0, List());
+TEST_F(ProcedureLifeCycle, DerivativeMembersReachTheHostBase) {
+  QZProc_PENTH_MOL_LIQ d(true, 0, FakeComponentList());
   QZ_ProcedureType& base = d;
   base.m_nInputValues = 5;
   base.m_nBoundOutputs = 2;
@@ -783,7 +497,7 @@ TEST(ProcedureLifeCycle, DerivativeMembersReachTheHostBase) {
   d.NegateDerivatives();
   EXPECT_EQ(base.m_pDerivatives[3], -2.5);
   // A declaration without derivatives of its own leaves the host's block alone.
-  QZProc_PENTH_MOL_LIQP plain(true, 0, List());
+  QZProc_PENTH_MOL_LIQP plain(true, 0, FakeComponentList());
   QZ_ProcedureType& plainBase = plain;
   plainBase.m_nInputValues = 5;
   plainBase.m_nBoundOutputs = 2;

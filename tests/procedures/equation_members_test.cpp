@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "binding_fixture.h"
+#include "common/host_balance.h"
+#include "common/host_view.h"
 #include "procedures/declarations.h"
 #include "procedures/procedure_table.h"
 #include "quorlith/generic.h"
@@ -21,8 +23,7 @@
 
 namespace {
 
-int g_listStandIn = 0;
-QZ_COMPONENTLISTNAME* List() { return reinterpret_cast<QZ_COMPONENTLISTNAME*>(&g_listStandIn); }
+using qztest::FakeComponentList;
 
 struct Member {
   const char* name;
@@ -38,7 +39,7 @@ Member MemberOf(const char* name) {
       &D::Shape(),
       [](bool setup, int mode) -> QZ_ProcedureType* {
         if constexpr (std::is_constructible_v<D, bool, int, QZ_COMPONENTLISTNAME*>)
-          return new D(setup, mode, List());
+          return new D(setup, mode, FakeComponentList());
         else
           return new D(setup, mode);
       },
@@ -56,6 +57,7 @@ static_assert(std::size(kMembers) == 174, "one member per declaration");
 
 // Output dimension counts of every member; a member not named here has one
 // scalar output.
+// clang-format off
 const std::map<std::string, std::vector<std::string>> kOutputDimensions = {
     {"1",
      {"PACT_COEFF_LIQ", "PACT_COEFF_LIQ_UNSYMMETRIC", "PCOPYZ", "PDIFFUS_LIQ", "PDIFFUS_VAP",
@@ -82,6 +84,7 @@ const std::map<std::string, std::vector<std::string>> kOutputDimensions = {
     {"1 1 1 0 0 0 0 0", {"PFLASH3", "PFLASH3KC", "PFLASH3P_MOL"}},
     {"0 0 1 1 1 0 0 0 0", {"PFLASH3PH", "PFLASH3PHKC", "PFLASH3PHP", "PFLASH3TH", "PFLASH3THKC"}},
 };
+// clang-format on
 
 // The telling rows: inputs, outputs, dimension slots, calling form, level and
 // input dimension counts.
@@ -239,7 +242,9 @@ Observed Observe(const Member& m, const CallArguments& args) {
   return o;
 }
 
-TEST(ProcedureEquationMembers, EveryMemberCountsAndCreatesItsEquations) {
+using ProcedureEquationMembers = qztest::HostBalancedTest;
+
+TEST_F(ProcedureEquationMembers, EveryMemberCountsAndCreatesItsEquations) {
   std::map<int, int> byOutputCount;
   int onlyScalar = 0, singleScalar = 0;
   for (const Member& m : kMembers) {
@@ -260,8 +265,8 @@ TEST(ProcedureEquationMembers, EveryMemberCountsAndCreatesItsEquations) {
     std::vector<int> numbers;
     for (int n = 1; n <= equations; ++n) numbers.push_back(n);
 
-    for (const Observed& o : {Observe<QZ_GENERICMODEL>(m, args),
-                              Observe<QZ_GENERICSTRUCTURE>(m, args)}) {
+    for (const Observed& o :
+         {Observe<QZ_GENERICMODEL>(m, args), Observe<QZ_GENERICSTRUCTURE>(m, args)}) {
       EXPECT_FALSE(o.broken);
       EXPECT_EQ(o.counted, equations);
       EXPECT_EQ(o.entries, equations * (args.solverInputs + 1));
@@ -279,7 +284,7 @@ TEST(ProcedureEquationMembers, EveryMemberCountsAndCreatesItsEquations) {
   EXPECT_EQ(singleScalar, 103);
 }
 
-TEST(ProcedureEquationMembers, TellingRows) {
+TEST_F(ProcedureEquationMembers, TellingRows) {
   for (const TellingRow& r : kTellingRows) {
     SCOPED_TRACE(r.name);
     const Member* m = nullptr;

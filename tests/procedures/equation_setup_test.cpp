@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "binding_fixture.h"
+#include "common/host_balance.h"
+#include "quorlith/generic.h"
 #include "zebexp/equations.h"
 #include "zebexp/log.h"
 #include "zebexp/procedures.h"
 #include "zebexp/vars.h"
-
-#include "quorlith/generic.h"
 
 namespace {
 
@@ -135,11 +135,14 @@ std::vector<std::vector<const QZ_VarParam*>> ExpectedTerms(const Case& c) {
 
 std::vector<std::string> Numbered(const char* output, int n) {
   std::vector<std::string> labels;
-  for (int e = 1; e <= n; ++e) labels.push_back("[" + std::string(output) + "_" + std::to_string(e) + "]");
+  for (int e = 1; e <= n; ++e)
+    labels.push_back("[" + std::string(output) + "_" + std::to_string(e) + "]");
   return labels;
 }
 
-TEST(ProcedureEquationSetUp, BothViewsOfScalarAndArrayOutputs) {
+using ProcedureEquationSetUp = qztest::HostBalancedTest;
+
+TEST_F(ProcedureEquationSetUp, BothViewsOfScalarAndArrayOutputs) {
   Variables v;
   auto R = [&v] { return v.Real(1.0); };       // a solver variable
   auto Q = [&v] { return v.Parameter(2.0); };  // no solver variable
@@ -147,6 +150,8 @@ TEST(ProcedureEquationSetUp, BothViewsOfScalarAndArrayOutputs) {
   std::vector<std::string> noInputs = {"[1]"};
   for (const std::string& l : Numbered("2", 12)) noInputs.push_back(l);
 
+  // One case a row group: what, types, dims, arguments, base result, labels.
+  // clang-format off
   const std::vector<Case> cases = {
       {"scalar output; a constant and a parameter among the inputs",
        {4, 4, 4, 4}, {0, 0, 1, 0},
@@ -170,6 +175,7 @@ TEST(ProcedureEquationSetUp, BothViewsOfScalarAndArrayOutputs) {
        {Arg::Var(Q()), Arg::Real(1.0), Arg::Var(Q()), Arg::Array({1}, {R()})},
        3, {"[1_1]"}},
   };
+  // clang-format on
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,7 +230,7 @@ TEST(ProcedureEquationSetUp, BothViewsOfScalarAndArrayOutputs) {
 // The host holds the adapter once per equation and once for the call; the
 // model's release leaves it to them, and the host's last release frees it.
 // A call without output elements registers null and is freed by the model.
-TEST(ProcedureEquationSetUp, TheHostHoldsWhatItRegistered) {
+TEST_F(ProcedureEquationSetUp, TheHostHoldsWhatItRegistered) {
   Variables v;
   qztest::TestTables& tables = qztest::Tables();
   const int types[] = {4, 4, 4, 4}, dims[] = {0, 0, 0, 1};
@@ -260,7 +266,7 @@ TEST(ProcedureEquationSetUp, TheHostHoldsWhatItRegistered) {
 }
 
 // Refusals: nothing counted or registered, the adapter marked broken.
-TEST(ProcedureEquationSetUp, RefusesWhatItCannotCountOrCreate) {
+TEST_F(ProcedureEquationSetUp, RefusesWhatItCannotCountOrCreate) {
   Variables v;
   qztest::TestTables& tables = qztest::Tables();
   const int types[] = {4, 4, 4, 4}, dims[] = {0, 0, 0, 0};
@@ -280,7 +286,8 @@ TEST(ProcedureEquationSetUp, RefusesWhatItCannotCountOrCreate) {
     bool toNoOwner;
   };
   const std::vector<Counting> counting = {
-      {"incomplete pass", [&](qztest::SmallF& p) { RunSteps(p, PassSteps(partial, false)); }, false},
+      {"incomplete pass", [&](qztest::SmallF& p) { RunSteps(p, PassSteps(partial, false)); },
+       false},
       {"broken adapter",
        [&](qztest::SmallF& p) {
          RunSteps(p, PassSteps(args, false));
@@ -322,8 +329,8 @@ TEST(ProcedureEquationSetUp, RefusesWhatItCannotCountOrCreate) {
   }
   Held<qztest::SmallF> p(new qztest::SmallF(false));
   BindTwice(*p, args);
-  p->CreateEquationsAndSetGroup(3, 0, rows, cols, counter, static_cast<QZ_StructureTypeEx*>(nullptr),
-                                "Proc", 0);
+  p->CreateEquationsAndSetGroup(3, 0, rows, cols, counter,
+                                static_cast<QZ_StructureTypeEx*>(nullptr), "Proc", 0);
   EXPECT_TRUE(p->IsBroken());
   EXPECT_EQ(counter, 0);
   EXPECT_EQ(record.EquationCount(), 0);
@@ -334,7 +341,7 @@ TEST(ProcedureEquationSetUp, RefusesWhatItCannotCountOrCreate) {
 // tokens by equation index, run-time conditions (whose operands are no
 // entries), the cursors, the last group in use, and operations that name no
 // equation.
-TEST(ProcedureEquationSetUp, HostRecordsOrdinaryEquations) {
+TEST_F(ProcedureEquationSetUp, HostRecordsOrdinaryEquations) {
   Variables v;
   QZ_VarParam* w = v.Real(1.0);
   QZ_VarParam* x = v.Real(2.0);

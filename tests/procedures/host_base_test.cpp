@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/host_balance.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
 #include "zebexp/procedures.h"
@@ -24,7 +25,9 @@ class Routine : public Form {
   const char* DLLName() const override { return "testlib"; }
 };
 
-TEST(ProcedureHostBase, AnswersByCallingForm) {
+using ProcedureHostBase = qztest::HostBalancedTest;
+
+TEST_F(ProcedureHostBase, AnswersByCallingForm) {
   Routine<QZ_ProcedureType_F> f;
   Routine<QZ_ProcedureType_C> c;
   EXPECT_TRUE(f.IsFortran());
@@ -50,7 +53,7 @@ TEST(ProcedureHostBase, AnswersByCallingForm) {
 
 // An object that never reached SetMode is not counted: it belongs to its
 // storage, and Release leaves it alone.
-TEST(ProcedureHostBase, OnlyPatternModeIsCounted) {
+TEST_F(ProcedureHostBase, OnlyPatternModeIsCounted) {
   Routine<QZ_ProcedureType_F> plain;
   EXPECT_EQ(plain.Release(), 0u);
   EXPECT_EQ(plain.RefCount(), 0u);
@@ -73,7 +76,7 @@ TEST(ProcedureHostBase, OnlyPatternModeIsCounted) {
 // The end of the first pass: a zeroed buffer of the size asked for, a table
 // with room for every bound variable, the output value count. Called again,
 // the old blocks go back first.
-TEST(ProcedureHostBase, FinalizeConstructionProvidesTheBuffers) {
+TEST_F(ProcedureHostBase, FinalizeConstructionProvidesTheBuffers) {
   const std::size_t blocks = zebexp::LiveBlocks();
   {
     Routine<QZ_ProcedureType_F> r;
@@ -102,7 +105,7 @@ TEST(ProcedureHostBase, FinalizeConstructionProvidesTheBuffers) {
   EXPECT_EQ(zebexp::LiveBlocks(), blocks);
 }
 
-TEST(ProcedureHostBase, FinalizeConstructionRefusesWithoutLeaking) {
+TEST_F(ProcedureHostBase, FinalizeConstructionRefusesWithoutLeaking) {
   const std::size_t blocks = zebexp::LiveBlocks();
   Routine<QZ_ProcedureType_F> r;
   r.m_nBoundInputs = 1;
@@ -121,7 +124,7 @@ TEST(ProcedureHostBase, FinalizeConstructionRefusesWithoutLeaking) {
   EXPECT_EQ(zebexp::LiveBlocks(), blocks);
 }
 
-TEST(ProcedureHostBase, DerivativeBlockFollowsTheCounts) {
+TEST_F(ProcedureHostBase, DerivativeBlockFollowsTheCounts) {
   const std::size_t blocks = zebexp::LiveBlocks();
   {
     Routine<QZ_ProcedureType_F> r;
@@ -147,7 +150,7 @@ TEST(ProcedureHostBase, DerivativeBlockFollowsTheCounts) {
   EXPECT_EQ(zebexp::LiveBlocks(), blocks);
 }
 
-TEST(ProcedureHostBase, ConstantHolderKeepsWhatWasAssigned) {
+TEST_F(ProcedureHostBase, ConstantHolderKeepsWhatWasAssigned) {
   ConstProcValue v;
   EXPECT_EQ(v.Integer(), 0);
   EXPECT_EQ(v.Real(), 0.0);

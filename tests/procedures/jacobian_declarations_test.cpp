@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "binding_fixture.h"
+#include "common/host_balance.h"
 #include "procedures/declarations.h"
 #include "procedures/procedure_table.h"
 #include "zebexp/routines.h"
@@ -67,7 +68,7 @@ const FirstRow kFirstTable[] = {
     {"PCRIT_TEMP", kFiniteDifferences, 0},
     {"PDEWT", kFiniteDifferences, 0},
     {"PPROPZ", kFiniteDifferences, 0},
-    {"PLIQUID_PAR", kFiniteDifferences, kAC|kPO},
+    {"PLIQUID_PAR", kFiniteDifferences, kAC | kPO},
     {"PKLWVALUES", kFiniteDifferences, 0},
     {"PPH", kFiniteDifferences, 0},
     {"PPROPZPCT", kFiniteDifferences, 0},
@@ -103,9 +104,9 @@ const FirstRow kFirstTable[] = {
     {"PKVALUESP_MOL", kFiniteDifferences, 0},
     {"PKVALUESP_WAT", kFiniteDifferences, 0},
     {"PLWE_PAR", kFiniteDifferences, kPI},
-    {"PFLASH2_PAR", kFiniteDifferences, kAC|kPO|kPI},
+    {"PFLASH2_PAR", kFiniteDifferences, kAC | kPO | kPI},
     {"PFLASH2W_PAR", kFiniteDifferences, kPI},
-    {"PFLASH3KC_PAR", kFiniteDifferences, kAC|kPO|kPI},
+    {"PFLASH3KC_PAR", kFiniteDifferences, kAC | kPO | kPI},
 };
 
 // The second table: the other 106 declarations.
@@ -313,9 +314,11 @@ struct Bound {
   ~Bound() { p->Release(); }
 };
 
+using ProcedureDerivativeTables = qztest::HostBalancedTest;
+
 // The tables against the classes: each declaration's path, the way its
 // adapter reaches the answer, and the first table's further answers.
-TEST(ProcedureDerivativeTables, EveryDeclarationAnswersItsPath) {
+TEST_F(ProcedureDerivativeTables, EveryDeclarationAnswersItsPath) {
   const std::vector<Source> sources = Sources();
   int own = 0;
   for (int i = 0; i < qz::kProcedureCount; ++i) {
@@ -349,7 +352,7 @@ TEST(ProcedureDerivativeTables, EveryDeclarationAnswersItsPath) {
 // differences one per solver input more, none when asked again at the same
 // point, unless the declaration is called always. Every request writes
 // outputs x (solver inputs + 1) values with 1.0 at the head of each row.
-TEST(ProcedureDerivativeTables, EveryDeclarationGivesItsRows) {
+TEST_F(ProcedureDerivativeTables, EveryDeclarationGivesItsRows) {
   const std::vector<Source> sources = Sources();
   QZ_COMPONENTLISTNAME list;
   const char* names[] = {"WATER", "METHANOL"};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "call_fixture.h"
+#include "common/host_balance.h"
 #include "procedures/declarations.h"
 #include "procedures/procedure_jacobian.h"
 #include "zebexp/alloc.h"
@@ -109,12 +110,14 @@ ProbeState& SmoothProbe() {
 
 // --- the rows ----------------------------------------------------------------------
 
+using ProcedureJacobian = qztest::HostBalancedTest;
+
 // Two outputs; in: a solver variable, a constant, an array of a parameter
 // and a solver variable (input values 4). Rows [1, -D(r,0), -D(r,3)] on both
 // paths: the routine's derivatives exactly, finite differences within 1e-5.
 // The routine's block and the kept block are distinct: each path uses its
 // own and leaves the other alone.
-TEST(ProcedureJacobian, RowsFromTheRoutineAndByFiniteDifferences) {
+TEST_F(ProcedureJacobian, RowsFromTheRoutineAndByFiniteDifferences) {
   const double x[4] = {0.7, 1.3, 0.4, 2.2};
   std::vector<double> byPath[2];
   for (bool fromRoutine : {true, false}) {
@@ -171,7 +174,7 @@ TEST(ProcedureJacobian, RowsFromTheRoutineAndByFiniteDifferences) {
 // declaration returns them) against finite differences of the same routine
 // called by a declaration that does not, and the molar weight's finite
 // differences against dM/dz_k = (M_k - M) / sum z.
-TEST(ProcedureJacobian, StandInRoutinesOnBothPaths) {
+TEST_F(ProcedureJacobian, StandInRoutinesOnBothPaths) {
   QZ_COMPONENTLISTNAME list;
   const char* names[] = {"WATER", "METHANOL"};
   list.SetComponents(names, 2);
@@ -221,7 +224,7 @@ TEST(ProcedureJacobian, StandInRoutinesOnBothPaths) {
 
 // --- the step ------------------------------------------------------------------------
 
-TEST(ProcedureJacobian, StepRule) {
+TEST_F(ProcedureJacobian, StepRule) {
   const struct {
     double x, lower, upper;
     double step, point;
@@ -286,7 +289,7 @@ TEST(ProcedureJacobian, StepRule) {
 // no room is not moved and gets a zero column; every moved value is put
 // back, a variable held by default assignment moved through Assign and put
 // back through SetCurrentValue.
-TEST(ProcedureJacobian, TheRoutineSeesTheMovedPoint) {
+TEST_F(ProcedureJacobian, TheRoutineSeesTheMovedPoint) {
   const struct {
     double x, lower, upper;
     bool byAssignment;
@@ -338,7 +341,7 @@ TEST(ProcedureJacobian, TheRoutineSeesTheMovedPoint) {
 // n inputs: n + 1 calls at a new point, n when the point was evaluated, none
 // when asked again; a declaration called always runs the pass every time;
 // an inactive element costs no call and has a zero column.
-TEST(ProcedureJacobian, CallsAPassCosts) {
+TEST_F(ProcedureJacobian, CallsAPassCosts) {
   Variables vars;
   QZ_VarParam* x = vars.Real(0.5);
   QZ_VarParam* y = vars.Real(-1.5);
@@ -387,7 +390,7 @@ TEST(ProcedureJacobian, CallsAPassCosts) {
 // values and the output slots the outputs of the unmoved point, even where
 // the outputs are preset from their variables before every call; a
 // residual request at the same point calls nothing and reads them.
-TEST(ProcedureJacobian, APassLeavesThePointAsItFoundIt) {
+TEST_F(ProcedureJacobian, APassLeavesThePointAsItFoundIt) {
   Variables vars;
   QZ_VarParam* x = vars.Real(0.5);
   QZ_VarParam* y = vars.Real(2.0);
@@ -416,7 +419,7 @@ TEST(ProcedureJacobian, APassLeavesThePointAsItFoundIt) {
 
 // The routine changes an input (it writes its call number into y's slot):
 // the request's own call writes it back, the moved points' calls do not.
-TEST(ProcedureJacobian, MovedPointsWriteNothingBack) {
+TEST_F(ProcedureJacobian, MovedPointsWriteNothingBack) {
   Variables vars;
   QZ_VarParam* y = vars.Real(0.0);
   Config() = ProbeConfig{};
@@ -440,7 +443,7 @@ TEST(ProcedureJacobian, MovedPointsWriteNothingBack) {
 // The second of three moved points fails: its column is 0.0, the others
 // stand in their places, the status is the failure's and the derivatives
 // stay stale, so the next request at the same point runs the pass again.
-TEST(ProcedureJacobian, AFailedMovedPointIsNeverKept) {
+TEST_F(ProcedureJacobian, AFailedMovedPointIsNeverKept) {
   const double x[3] = {0.3, -0.6, 1.7};
   Variables vars;
   Config() = ProbeConfig{};
@@ -473,7 +476,7 @@ TEST(ProcedureJacobian, AFailedMovedPointIsNeverKept) {
 // A request whose call fails runs no pass: the rows come from the kept
 // block, zeroed when it was allocated (or the routine's, on the other
 // path), and the status is the failure's.
-TEST(ProcedureJacobian, AFailedRequestRunsNoPass) {
+TEST_F(ProcedureJacobian, AFailedRequestRunsNoPass) {
   for (bool fromRoutine : {false, true}) {
     SCOPED_TRACE(fromRoutine ? "routine" : "finite differences");
     Variables vars;
@@ -498,7 +501,7 @@ TEST(ProcedureJacobian, AFailedRequestRunsNoPass) {
 
 // The row length is the count of solver inputs binding made, whatever the
 // variables answer later: no row grows into the next or past the array.
-TEST(ProcedureJacobian, RowsKeepTheLengthBindingCounted) {
+TEST_F(ProcedureJacobian, RowsKeepTheLengthBindingCounted) {
   for (bool fromRoutine : {false, true}) {
     for (bool becomesSolver : {false, true}) {
       SCOPED_TRACE(testing::Message() << (fromRoutine ? "routine" : "finite differences")
@@ -533,7 +536,7 @@ TEST(ProcedureJacobian, RowsKeepTheLengthBindingCounted) {
 
 // A request without an array, and a declaration without inputs, whose rows
 // are the single 1.0 of each output.
-TEST(ProcedureJacobian, NoArrayAndNoInputs) {
+TEST_F(ProcedureJacobian, NoArrayAndNoInputs) {
   Variables vars;
   Config() = ProbeConfig{};
   for (int i = 0; i < 3; ++i) Config().types[i] = 4;
@@ -566,7 +569,7 @@ TEST(ProcedureJacobian, NoArrayAndNoInputs) {
 // point moved, the derivatives still stale; once memory is back the pass
 // runs at the point already evaluated. No kept block: the pass's rows are
 // returned, and the next request runs it again, since nothing was kept.
-TEST(ProcedureJacobian, MemoryTheHostRefuses) {
+TEST_F(ProcedureJacobian, MemoryTheHostRefuses) {
   QZ_COMPONENTLISTNAME list;
   const char* names[] = {"WATER", "METHANOL"};
   list.SetComponents(names, 2);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "binding_fixture.h"
+#include "common/host_balance.h"
+#include "common/host_view.h"
 #include "procedures/declarations.h"
 
 namespace {
@@ -25,8 +27,7 @@ using qztest::IntegerAt;
 using qztest::RealAt;
 using qztest::Variables;
 
-int g_listStandIn = 0;
-QZ_COMPONENTLISTNAME* List() { return reinterpret_cast<QZ_COMPONENTLISTNAME*>(&g_listStandIn); }
+using qztest::FakeComponentList;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -53,9 +54,11 @@ Held<qztest::SmallF> ThreeScalars(Variables& vars) {
   return p;
 }
 
+using ProcedurePacking = qztest::HostBalancedTest;
+
 // One value packed into a slot that holds `before`, the call-needed flag
 // preset as the call would: whether the slot was written, the flag after.
-TEST(ProcedurePacking, ChangeRule) {
+TEST_F(ProcedurePacking, ChangeRule) {
   Variables vars;
   Held<qztest::SmallF> p = ThreeScalars(vars);
   const qz::ProcedureView v = p->View();
@@ -117,7 +120,7 @@ TEST(ProcedurePacking, ChangeRule) {
 
 // A text in its 40-byte field: blank-padded in the Fortran form, zero-
 // terminated in the C form; cut to fit; null is empty.
-TEST(ProcedurePacking, TextFields) {
+TEST_F(ProcedurePacking, TextFields) {
   const std::string long50(50, 'x'), just39(39, 'y');
   const struct {
     bool cForm;
@@ -154,7 +157,7 @@ TEST(ProcedurePacking, TextFields) {
 
 // A whole input pass: each input in its slot, the cursors past the inputs,
 // the flag set only by a change.
-TEST(ProcedurePacking, InputPass) {
+TEST_F(ProcedurePacking, InputPass) {
   Variables vars;
   QZ_VarParam* T = vars.Real(350.0);
   QZ_VarParam* x0 = vars.Real(0.25);
@@ -198,7 +201,7 @@ TEST(ProcedurePacking, InputPass) {
 
 // Arrays: element k at position k in binding order (first index fastest),
 // integers 4 bytes apart, texts 40.
-TEST(ProcedurePacking, ArraysInBindingOrder) {
+TEST_F(ProcedurePacking, ArraysInBindingOrder) {
   qztest::TestTables& t = qztest::Tables();
   t = {};
   t.types[0] = 2;  // 3 by 2 integers
@@ -225,12 +228,12 @@ TEST(ProcedurePacking, ArraysInBindingOrder) {
 
 // Presetting: every output element's value, in binding order, from the
 // first output's unit on; unconditional; the flag untouched.
-TEST(ProcedurePacking, OutputPresetting) {
+TEST_F(ProcedurePacking, OutputPresetting) {
   Variables vars;
   const std::vector<QZ_VarParam*> x = {vars.Real(0.2), vars.Real(0.8)};
   const std::vector<QZ_VarParam*> outs = {vars.Real(1),    vars.Real(2), vars.Real(3), vars.Real(4),
                                           vars.Real(kNaN), vars.Real(6), vars.Real(7)};
-  Held<QZProc_PFLASH> p(new QZProc_PFLASH(false, 100, List()));
+  Held<QZProc_PFLASH> p(new QZProc_PFLASH(false, 100, FakeComponentList()));
   EXPECT_TRUE(p->PresetOutputs());
   BindTwice(*p, {Arg::Var(vars.Real(300)), Arg::Var(vars.Real(1e5)), Arg::Array({2}, x),
                  Arg::Array({2}, {outs[0], outs[1]}), Arg::Array({2}, {outs[2], outs[3]}),
@@ -288,7 +291,7 @@ const char* TableEntry(const QZ_ProcedureType& b, int unit, int k) {
 // The C form: each text array's slot starts with pointer-wide addresses of
 // its fields, in place as soon as the buffer is; the texts are found
 // through them. Filling again writes the same; the Fortran form has none.
-TEST(ProcedurePacking, CStringTables) {
+TEST_F(ProcedurePacking, CStringTables) {
   static_assert(QZ_ProcedureType_C::kCStringEntryBytes == sizeof(char*), "pointer-wide entries");
   Variables vars;
   const int sizes[] = {1, 2, 3, 0, 2, 1};

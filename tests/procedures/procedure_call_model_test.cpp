@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "binding_fixture.h"
+#include "common/host_balance.h"
+#include "common/host_view.h"
 #include "procedures/declarations.h"
 #include "procedures/procedure_call_site.h"
 #include "quorlith/generic.h"
@@ -22,8 +24,7 @@
 
 namespace {
 
-int g_listStandIn = 0;
-QZ_COMPONENTLISTNAME* List() { return reinterpret_cast<QZ_COMPONENTLISTNAME*>(&g_listStandIn); }
+using qztest::FakeComponentList;
 
 class TwoCallModel : public QZ_GENERICMODEL {
  public:
@@ -72,10 +73,10 @@ class TwoCallModel : public QZ_GENERICMODEL {
     AddNonZero(*KL);
     AddNonZero(*T);
     if (qz::CountProcedureCall<QZProc_PCOND_LIQ>(*this, owner, m_groupBase + 1, count,
-                                                  ConductivityArgs(), 0, List()) < 0)
+                                                 ConductivityArgs(), 0, FakeComponentList()) < 0)
       return -1;
-    if (qz::CountProcedureCall<QZProc_PKVALUES>(*this, owner, m_groupBase + 2, count,
-                                                 KValueArgs(), 0, List()) < 0)
+    if (qz::CountProcedureCall<QZProc_PKVALUES>(*this, owner, m_groupBase + 2, count, KValueArgs(),
+                                                0, FakeComponentList()) < 0)
       return -1;
     return SetLocalEqnCount(count);
   }
@@ -88,9 +89,11 @@ class TwoCallModel : public QZ_GENERICMODEL {
     AddTerm(*KL, rows, cols, counter - 1);
     AddTerm(*T, rows, cols, counter - 1);
     qz::RegisterProcedureCall<QZProc_PCOND_LIQ>(*this, {m_groupBase + 1, 11, "Proc_cond", 0}, rows,
-                                                cols, counter, ConductivityArgs(), 0, List());
+                                                cols, counter, ConductivityArgs(), 0,
+                                                FakeComponentList());
     qz::RegisterProcedureCall<QZProc_PKVALUES>(*this, {m_groupBase + 2, 12, "Proc_kvalues", 0},
-                                               rows, cols, counter, KValueArgs(), 0, List());
+                                               rows, cols, counter, KValueArgs(), 0,
+                                               FakeComponentList());
     return counter;
   }
 
@@ -128,7 +131,9 @@ constexpr int kComponents = 3;
 constexpr int kEquations = 1 + 1 + kComponents;
 constexpr int kEntries = 2 + (1 + 1 + kComponents) + kComponents * (1 + 1 + 2 * kComponents);
 
-TEST(ProcedureCallModel, SetUpAndPatternAgree) {
+using ProcedureCallModel = qztest::HostBalancedTest;
+
+TEST_F(ProcedureCallModel, SetUpAndPatternAgree) {
   QZ_GENERICMODEL outer;
   QZ_GENERICSTRUCTURE structure;
   struct {
@@ -162,8 +167,8 @@ TEST(ProcedureCallModel, SetUpAndPatternAgree) {
     EXPECT_EQ(rows - rowBlock.data(), kEntries);
     EXPECT_EQ(record.PatternEntryCount(), kEntries);
 
-    const std::vector<std::string> names = {"QZ_Eqn1", "Proc_cond", "Proc_kvalues",
-                                            "Proc_kvalues", "Proc_kvalues"};
+    const std::vector<std::string> names = {"QZ_Eqn1", "Proc_cond", "Proc_kvalues", "Proc_kvalues",
+                                            "Proc_kvalues"};
     const std::vector<std::string> labels = {"", "[1]", "[1_1]", "[1_2]", "[1_3]"};
     const std::vector<int> eqGroups = {21, 21, 22, 22, 22};
     ASSERT_EQ(record.EquationCount(), kEquations);
@@ -188,7 +193,7 @@ TEST(ProcedureCallModel, SetUpAndPatternAgree) {
 // failure ends it with std::bad_alloc; what it registered before is held
 // consistently, a second pattern view then registers everything, and nothing
 // is left behind when the model goes.
-TEST(ProcedureCallModel, PatternSurvivesEveryAllocationFailure) {
+TEST_F(ProcedureCallModel, PatternSurvivesEveryAllocationFailure) {
   QZ_ModelType::m_stLastGroup = 0;
   const std::size_t blocks = zebexp::LiveBlocks();
   const std::uint64_t procedures = zebexp::LiveProcedures();

@@ -6,12 +6,15 @@
 #include <set>
 #include <string>
 
+#include "common/host_balance.h"
 #include "references/global_links.h"
 #include "references/reference_kit.h"
 
 namespace {
 
-TEST(GlobalParameterTable, NamesTypesAndDescriptions) {
+using GlobalParameterTable = qztest::HostBalancedTest;
+
+TEST_F(GlobalParameterTable, NamesTypesAndDescriptions) {
   ASSERT_EQ(std::size(qz::kGlobalParameters), 89u);
   std::set<std::string> names;
   std::map<std::string, int> types;
@@ -42,9 +45,11 @@ TEST(GlobalParameterTable, NamesTypesAndDescriptions) {
   static_assert(std::is_same_v<qz::globals::UPPER::Type, QZ_INTEGERPARAMETER>);
 }
 
+using GlobalLinkTable = qztest::HostBalancedTest;
+
 // How many types link each name, as the table of names says; names not
 // listed are linked by one type.
-TEST(GlobalLinkTable, EveryNameIsLinkedByTheTypesThatLinkIt) {
+TEST_F(GlobalLinkTable, EveryNameIsLinkedByTheTypesThatLinkIt) {
   const std::map<std::string, int> linkedBy = {
       {"GLOBALPROPMODE", 22},
       {"GLOBALFLASHBASIS", 18},
@@ -103,7 +108,7 @@ TEST(GlobalLinkTable, EveryNameIsLinkedByTheTypesThatLinkIt) {
   }
 }
 
-TEST(GlobalLinkTable, ThePolymerStreamsLinks) {
+TEST_F(GlobalLinkTable, ThePolymerStreamsLinks) {
   using Links = qz::links::POLYMERSTREAM;
   ASSERT_EQ(Links::kCount, 47);
   EXPECT_STREQ(Links::kNames[9], "CIS_FLOW_SCALE");
@@ -115,8 +120,10 @@ TEST(GlobalLinkTable, ThePolymerStreamsLinks) {
   EXPECT_STREQ(qz::links::APPORT::kNames[0], "CAUSR1COMPS");
 }
 
+using ReferenceNameOrder = qztest::HostBalancedTest;
+
 // The two orders disagree exactly where '_' or a digit meets a letter.
-TEST(ReferenceNameOrder, LinksFoldCaseExternalsCompareBytes) {
+TEST_F(ReferenceNameOrder, LinksFoldCaseExternalsCompareBytes) {
   struct Case {
     const char* first;
     const char* second;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/host_balance.h"
 #include "routine_frame.h"
 #include "zebexp/routines.h"
 
@@ -42,7 +43,9 @@ std::string HostFolder() {
   return Folder(info.dli_fname);
 }
 
-TEST(RoutineLoader, OneLibraryWhateverTheCaseOfItsName) {
+using RoutineLoader = qztest::HostBalancedTest;
+
+TEST_F(RoutineLoader, OneLibraryWhateverTheCaseOfItsName) {
   RoutineLibrary* lower = LoadRoutineLibrary("tarnbrook");
   ASSERT_NE(nullptr, lower) << LastRoutineError();
   EXPECT_EQ(lower, LoadRoutineLibrary("Tarnbrook"));
@@ -69,7 +72,7 @@ TEST(RoutineLoader, OneLibraryWhateverTheCaseOfItsName) {
   }
 }
 
-TEST(RoutineLoader, EveryEntryTheDeclarationsNameExists) {
+TEST_F(RoutineLoader, EveryEntryTheDeclarationsNameExists) {
   ASSERT_EQ(174u, sizeof(kDeclared) / sizeof(kDeclared[0]));
   for (const DeclaredEntry& d : kDeclared) {
     RoutineLibrary* library = LoadRoutineLibrary(d.library);
@@ -85,7 +88,7 @@ TEST(RoutineLoader, EveryEntryTheDeclarationsNameExists) {
   }
 }
 
-TEST(RoutineLoader, MissingLibrariesAndEntriesFailWithAMessage) {
+TEST_F(RoutineLoader, MissingLibrariesAndEntriesFailWithAMessage) {
   struct Case {
     const char* library;
     const char* entry;
@@ -105,8 +108,8 @@ TEST(RoutineLoader, MissingLibrariesAndEntriesFailWithAMessage) {
       {"wql", nullptr, "empty entry name"},
   };
   for (const Case& c : cases) {
-    const std::string label = std::string(c.library ? c.library : "(null)") + "/" +
-                              (c.entry ? c.entry : "(null)");
+    const std::string label =
+        std::string(c.library ? c.library : "(null)") + "/" + (c.entry ? c.entry : "(null)");
     EXPECT_EQ(nullptr, FindRoutine14(c.library, c.entry)) << label;
     EXPECT_TRUE(Contains(LastRoutineError(), c.mentions)) << label << ": " << LastRoutineError();
     EXPECT_EQ(nullptr, FindRoutine16(c.library, c.entry)) << label;
@@ -119,7 +122,7 @@ TEST(RoutineLoader, MissingLibrariesAndEntriesFailWithAMessage) {
 }
 
 // A scratch routine directory with files the loader must refuse.
-class RoutineDirectoryTest : public ::testing::Test {
+class RoutineDirectoryTest : public qztest::HostBalancedTest {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/qz_routines_XXXXXX";
@@ -198,7 +201,7 @@ std::vector<double> MolarWeights(int list, int n) {
   return frame.Outputs(0);
 }
 
-TEST(RoutineLoader, ComponentListsReachLibrariesLoadedBeforeAndAfter) {
+TEST_F(RoutineLoader, ComponentListsReachLibrariesLoadedBeforeAndAfter) {
   UnloadRoutineLibraries();
   const char* waterEthanol[] = {"WATER", "ethanol"};
   EXPECT_EQ(0, DefineRoutineComponentList(7, waterEthanol, 2));

@@ -192,10 +192,10 @@ inline int Frame::Call16(zebexp::Routine16 routine, int callType, int listId) {
   failure = 1;
   hostInteger = listId;
   int type = callType;
-  routine(&type, buffer.data(), dims.data(), buffer.data(), dims.data() + inputDims,
-          offsets.data(), offsets.data() + nIn, &hostInteger, hostReals.data(), &hostRealCount,
-          &derivativeCount, rows.empty() ? nullptr : rows.data(),
-          cols.empty() ? nullptr : cols.data(), &scratch, derivatives.data(), &failure);
+  routine(&type, buffer.data(), dims.data(), buffer.data(), dims.data() + inputDims, offsets.data(),
+          offsets.data() + nIn, &hostInteger, hostReals.data(), &hostRealCount, &derivativeCount,
+          rows.empty() ? nullptr : rows.data(), cols.empty() ? nullptr : cols.data(), &scratch,
+          derivatives.data(), &failure);
   return failure;
 }
 

@@ -2,6 +2,8 @@
 // answers checked by hand (Raoult's law, ideal gas, textbook data), flashes
 // that agree with each other, derivatives against finite differences, and
 // every failure leaving the outputs alone.
+#include "zebexp/routines.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/host_balance.h"
 #include "routine_frame.h"
-#include "zebexp/routines.h"
 
 namespace {
 
@@ -30,12 +32,14 @@ enum List {
   kThree = 6,          // benzene, toluene, water
 };
 
+// clang-format off
 const char* const kTable[] = {"WATER",    "NITROGEN", "METHANE",  "ETHANE",   "PROPANE",
                               "N-BUTANE", "N-PENTANE", "N-HEXANE", "N-HEPTANE", "BENZENE",
                               "TOLUENE",  "METHANOL", "ETHANOL",  "ACETONE"};
+// clang-format on
 constexpr int kTableSize = 14;
 
-class Routines : public ::testing::Test {
+class Routines : public qztest::HostBalancedTest {
  protected:
   static void SetUpTestSuite() {
     const char* bt[] = {"BENZENE", "TOLUENE"};
@@ -60,7 +64,9 @@ Routine14 Entry(const char* library, const char* entry) {
 Routine14 Wql(const char* entry) { return Entry("wql", entry); }
 
 // Textbook Antoine constants (log10 mmHg, Celsius) for the hand checks.
-double PsatBenzene(double t) { return kAtm / 760 * std::pow(10, 6.90565 - 1211.033 / (t + 220.790)); }
+double PsatBenzene(double t) {
+  return kAtm / 760 * std::pow(10, 6.90565 - 1211.033 / (t + 220.790));
+}
 double PsatToluene(double t) { return kAtm / 760 * std::pow(10, 6.95464 - 1344.8 / (t + 219.482)); }
 
 TEST_F(Routines, BenzeneTolueneFlashFollowsRaoultsLawByHand) {
@@ -113,7 +119,8 @@ TEST_F(Routines, BenzeneTolueneFlashFollowsRaoultsLawByHand) {
   EXPECT_GT(buffer[9] - buffer[10], 0.030);  // about the heats of vaporisation, GJ/kmol
 }
 
-double Value(const char* entry, int list, std::function<void(Frame&)> build, int* failure = nullptr) {
+double Value(const char* entry, int list, std::function<void(Frame&)> build,
+             int* failure = nullptr) {
   Frame f;
   build(f);
   const int result = f.Call14(Wql(entry), 0, list);
@@ -124,11 +131,12 @@ double Value(const char* entry, int list, std::function<void(Frame&)> build, int
 
 TEST_F(Routines, WaterByHand) {
   auto tp = [](double t, double p) { return [=](Frame& f) { f.Real(t).Real(p).Out(); }; };
-  auto tpz = [](double t, double p) { return [=](Frame& f) { f.Real(t).Real(p).Reals({1}).Out(); }; };
+  auto tpz = [](double t, double p) {
+    return [=](Frame& f) { f.Real(t).Real(p).Reals({1}).Out(); };
+  };
   EXPECT_DOUBLE_EQ(18.015, Value("YW55IF_gpi0wx", kWater, [](Frame& f) { f.Reals({1}).Out(); }));
   // Unnormalised fractions are normalised: water and ethanol half and half.
-  EXPECT_DOUBLE_EQ(0.5 * (18.015 + 46.069),
-                   Value("YW55IF_gpi0wx", kAll, [](Frame& f) {
+  EXPECT_DOUBLE_EQ(0.5 * (18.015 + 46.069), Value("YW55IF_gpi0wx", kAll, [](Frame& f) {
                      std::vector<double> z(kTableSize, 0.0);
                      z[0] = z[12] = 3.0;
                      f.Reals(z).Out();
@@ -166,7 +174,8 @@ TEST_F(Routines, TheTableBoilsAndHeatsLikeTheTextbooks) {
 
     std::vector<double> z(kTableSize, 0.0);
     z[i] = 1.0;
-    const double heat = Value("YW55IF_gpidvcp", kAll, [&](Frame& f) { f.Real(25).Real(1).Reals(z).Out(); });
+    const double heat =
+        Value("YW55IF_gpidvcp", kAll, [&](Frame& f) { f.Real(25).Real(1).Reals(z).Out(); });
     EXPECT_NEAR(cp[i], heat, 0.02 * cp[i]) << kTable[i];
   }
 }
@@ -295,8 +304,8 @@ TEST_F(Routines, BubbleAndDewPointsBoundTheTwoPhaseRange) {
   EXPECT_LT(bubble.t, dew.t);
   EXPECT_LT(dew.t, 110.6);
   // The dew-temperature routine agrees.
-  const double tdew = Value("YW55IF_gpidtx", kBenzeneToluene,
-                          [&](Frame& f) { f.Real(kAtm).Reals(z).Out(); });
+  const double tdew =
+      Value("YW55IF_gpidtx", kBenzeneToluene, [&](Frame& f) { f.Real(kAtm).Reals(z).Out(); });
   EXPECT_NEAR(dew.t, tdew, 1e-7);
   // At fixed temperature the pressures: bubble above dew.
   const FlashOut pb = FlashTV(kBenzeneToluene, 95.0, 0.0, z);
@@ -358,8 +367,9 @@ TEST_F(Routines, DerivativesMatchFiniteDifferences) {
   auto tpz = [&](double t, double p) {
     return [=](Frame& f) { f.Real(t).Real(p).Reals(z).Out(); };
   };
-  CheckDerivatives("wql", "YW55IF_gpid0kx", kBenzeneToluene,
-                   [&](Frame& f) { f.Real(95).Real(kAtm).Reals(z).Reals({0.6, 0.4}).Outs(2); });
+  CheckDerivatives("wql", "YW55IF_gpid0kx", kBenzeneToluene, [&](Frame& f) {
+    f.Real(95).Real(kAtm).Reals(z).Reals({0.6, 0.4}).Outs(2);
+  });
   CheckDerivatives("wql", "YW55IF_gpidvhx", kBenzeneToluene, tpz(120, 1.5));
   CheckDerivatives("wql", "YW55IF_gpidlhx", kBenzeneToluene, tpz(60, 1.5));
   CheckDerivatives("wql", "YW55IF_gpidvcp", kBenzeneToluene, tpz(120, 1.5));
@@ -474,8 +484,7 @@ TEST_F(Routines, BadCallsFailAndLeaveTheOutputsAlone) {
       {"call type 3 never reaches a routine", 2, kBenzeneToluene, 3, {}},
       {"unknown call type", 2, kBenzeneToluene, 17, {}},
       {"derivatives of a routine that gives none", 6, kBenzeneToluene, 4, {}},
-      {"offset below the Fortran base", 2, kBenzeneToluene, 0,
-       [](Frame& f) { f.offsets[0] = 0; }},
+      {"offset below the Fortran base", 2, kBenzeneToluene, 0, [](Frame& f) { f.offsets[0] = 0; }},
       {"negative dimension size", 2, kBenzeneToluene, 0, [](Frame& f) { f.dims[0] = -2; }},
   };
   for (const Case& c : cases) {
@@ -510,6 +519,7 @@ TEST_F(Routines, EntriesThatDoNotComputeSaySo) {
     const char* entry;
     std::function<void(Frame&)> build;
   };
+  // clang-format off
   const Case fourteen[] = {
       {"wql", "YW55IF_gpi3fh",  // three-phase flash: T, P, Z, RIGOR -> 8 outputs
        [](Frame& f) { f.Real(95).Real(1).Reals({0.5, 0.5}).Text("DECANT").Outs(2).Outs(2).Outs(2).Out().Out().Out().Out().Out(); }},
@@ -519,6 +529,7 @@ TEST_F(Routines, EntriesThatDoNotComputeSaySo) {
       {"tarnbrook", "YW55IF_spsolmod", [](Frame& f) { f.Out(); }},
       {"Tarnbrook", "YW55IF_spphasef", [](Frame& f) { f.Real(0.5).Real(0.1).Out(); }},
   };
+  // clang-format on
   for (const Case& c : fourteen) {
     SCOPED_TRACE(c.entry);
     Frame f;
@@ -551,7 +562,7 @@ TEST_F(Routines, EntriesThatDoNotComputeSaySo) {
   build(c);
   c.Build();
   EXPECT_EQ(0, c.offsets[0]);
-  EXPECT_EQ(5, c.offsets[1]);                   // a scalar text: 5 units
+  EXPECT_EQ(5, c.offsets[1]);                      // a scalar text: 5 units
   EXPECT_EQ(3 + 15, c.offsets[2] - c.offsets[1]);  // 3 addresses, then 3 texts
   const std::vector<double> cBefore = c.buffer;
   EXPECT_EQ(1, c.Call14(velm, 0));

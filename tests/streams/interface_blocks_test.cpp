@@ -1,6 +1,9 @@
-// The feed and product interface blocks: their ports with host port kind 0,
-// the feed block's fixed SI side, the unit conversions as the host sees
-// them, and their residuals at known states.
+// The feed and product interface blocks: the port kind given right after
+// each port's registration, the product block's option defaults, the
+// feed block's fixed SI side as values, the conversion equations in the
+// host's groups and with undimensioned ports, and their residuals at known
+// states. Their members, assignments and equation texts per set of
+// components are data (tests/data/expected/interface_blocks.txt).
 
 #include <cmath>
 #include <string>
@@ -9,21 +12,17 @@
 #include "port_fixture.h"
 #include "zebexp/consistency.h"
 #include "zebexp/evaluate.h"
+#include "zebexp/log.h"
+#include "zebexp/render.h"
 
 namespace {
 
 using port_test::PortTest;
-using Lines = std::vector<std::string>;
+using qztest::Lines;
+using qztest::SetComponents;
 
-TEST_F(PortTest, BlocksRegisterTheirPortsWithKindZero) {
-  QZ_CORVANEFEED feed;
+TEST_F(PortTest, BlocksGiveKindZeroAfterEachPortAndTheOptionsTheirDefaults) {
   QZ_CORVANEPRODUCT product;
-  EXPECT_EQ(Members(feed), (Lines{"EXPORT dir 4 \"\" kind 0", "FEED dir 8 \"\" kind 0"}));
-  EXPECT_EQ(Members(product),
-            (Lines{"FLASHTYPE dir 0 \"Flash type for the Corvane stream to be attached to this "
-                   "port\"",
-                   "VALIDPHASES dir 0 \"Valid phases\"", "PROD dir 4 \"\" kind 0",
-                   "EXPORT dir 8 \"\" kind 0"}));
   EXPECT_STREQ(product.FLASHTYPE.v(), "Pressure & enthalpy");
   EXPECT_STREQ(product.VALIDPHASES.v(), "Vapor-Liquid");
 
@@ -42,30 +41,28 @@ TEST_F(PortTest, BlocksRegisterTheirPortsWithKindZero) {
 }
 
 // Every SI value comes from the other simulator, so all are fixed; the
-// product block assigns nothing.
-TEST_F(PortTest, FeedFixesTheSiSide) {
+// library's side stays free.
+TEST_F(PortTest, FeedFixesTheSiSideAlone) {
   QZ_CORVANEFEED feed;
-  SetComponents(feed.EXPORT.ComponentList, {"A", "B", "C"});
+  SetComponents(feed.EXPORT.ComponentList, {"A", "B"});
   SetComponents(feed.FEED.ComponentList, {"A"});
   EXPECT_EQ(Drive(feed), 0);
-  EXPECT_EQ(Assigned(feed),
-            (Lines{"1 EXPORT.F.SPEC := spec 4 (Fixed)", "2 EXPORT.T.SPEC := spec 4 (Fixed)",
-                   "3 EXPORT.P.SPEC := spec 4 (Fixed)", "4 EXPORT.H.SPEC := spec 4 (Fixed)",
-                   "5 EXPORT.V.SPEC := spec 4 (Fixed)", "6 EXPORT.Z(\"A\").SPEC := spec 4 (Fixed)",
-                   "6 EXPORT.Z(\"B\").SPEC := spec 4 (Fixed)",
-                   "6 EXPORT.Z(\"C\").SPEC := spec 4 (Fixed)"}));
+  for (QZ_REALVARIABLE* v :
+       {&feed.EXPORT.F, &feed.EXPORT.T, &feed.EXPORT.P, &feed.EXPORT.H, &feed.EXPORT.V,
+        feed.EXPORT.Z.FindElement("A"), feed.EXPORT.Z.FindElement("B")}) {
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->SPEC().v(), QZ_SPEC_FIXED) << v->Name();
+  }
   EXPECT_EQ(feed.FEED.F.SPEC().v(), QZ_SPEC_FREE);
-
-  QZ_CORVANEPRODUCT product;
-  SetComponents(product.PROD.ComponentList, {"A"});
-  EXPECT_EQ(Drive(product), 0);
-  EXPECT_TRUE(Assigned(product).empty());
+  ASSERT_NE(feed.FEED.Z.FindElement("A"), nullptr);
+  EXPECT_EQ(feed.FEED.Z.FindElement("A")->SPEC().v(), QZ_SPEC_FREE);
 }
 
-// One mole-fraction equation per shared component, in the input port's
-// order; a component on one side only has none. Set-up declares the two
-// port variables of each equation in the order written.
-TEST_F(PortTest, ConversionEquationsAsTheHostSeesThem) {
+// The equations in the groups after the host's last group (20); with
+// nothing shared the five scalar conversions alone; ports the host has not
+// dimensioned have no mole-fraction elements, and the equations that would
+// name them are left out of both views alike.
+TEST_F(PortTest, ConversionEquationsInTheHostsGroupsAndWithoutElements) {
   QZ_CORVANEFEED feed;
   SetComponents(feed.EXPORT.ComponentList, {"A", "B", "C"});
   SetComponents(feed.FEED.ComponentList, {"C", "A"});
@@ -78,23 +75,11 @@ TEST_F(PortTest, ConversionEquationsAsTheHostSeesThem) {
     const zebexp::ConsistencyReport report = zebexp::CheckConsistency(*block, 20);
     EXPECT_TRUE(report.ok()) << report.Text();
     EXPECT_EQ(report.patternResult, 7);
+    const Lines text = zebexp::RenderModel(*block);
+    ASSERT_EQ(text.size(), 7u);
+    EXPECT_EQ(text[0].substr(0, 20), "QZ_Eqn1 (group 21): ");
+    EXPECT_EQ(text[6].substr(0, 20), "QZ_Eqn6 (group 26): ");
   }
-  EXPECT_EQ(zebexp::RenderModel(feed),
-            (Lines{"QZ_Eqn1 (group 21): 3600.0 * EXPORT.F = FEED.F",
-                   "QZ_Eqn2 (group 22): -273.15 + EXPORT.T = FEED.T",
-                   "QZ_Eqn3 (group 23): 1e-05 * EXPORT.P = FEED.P",
-                   "QZ_Eqn4 (group 24): 1e-09 * EXPORT.H = FEED.H",
-                   "QZ_Eqn5 (group 25): EXPORT.V = FEED.V",
-                   "QZ_Eqn6 (group 26): EXPORT.Z(\"A\") = FEED.Z(\"A\")",
-                   "QZ_Eqn6 (group 26): EXPORT.Z(\"C\") = FEED.Z(\"C\")"}));
-  EXPECT_EQ(zebexp::RenderModel(product),
-            (Lines{"QZ_Eqn1 (group 21): 0.0002777777777777778 * PROD.F = EXPORT.F",
-                   "QZ_Eqn2 (group 22): 273.15 + PROD.T = EXPORT.T",
-                   "QZ_Eqn3 (group 23): 100000.0 * PROD.P = EXPORT.P",
-                   "QZ_Eqn4 (group 24): 1000000000.0 * PROD.H = EXPORT.H",
-                   "QZ_Eqn5 (group 25): PROD.V = EXPORT.V",
-                   "QZ_Eqn6 (group 26): PROD.Z(\"C\") = EXPORT.Z(\"C\")",
-                   "QZ_Eqn6 (group 26): PROD.Z(\"A\") = EXPORT.Z(\"A\")"}));
   EXPECT_EQ(feed.m_ownEquationCount, 7);
   EXPECT_EQ(product.m_groupBase, 20);
 
@@ -103,8 +88,6 @@ TEST_F(PortTest, ConversionEquationsAsTheHostSeesThem) {
   EXPECT_EQ(zebexp::CheckConsistency(feed).patternResult, 5);
   EXPECT_EQ(feed.m_ownEquationCount, 5);
 
-  // Ports the host has not dimensioned have no mole-fraction elements: the
-  // equations that would name them are left out of both views alike.
   QZ_CORVANEFEED bare;
   SetComponents(bare.EXPORT.ComponentList, {"A", "B"});
   SetComponents(bare.FEED.ComponentList, {"A", "B"});

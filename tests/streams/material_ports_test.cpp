@@ -10,11 +10,15 @@
 
 #include "port_fixture.h"
 #include "references/reference_kit.h"
+#include "zebexp/assignment_log.h"
 
 namespace {
 
 using port_test::PortTest;
-using Lines = std::vector<std::string>;
+using qztest::Assigned;
+using qztest::Lines;
+using qztest::Members;
+using qztest::SetComponents;
 
 // A port of the chain with its last level's members registered after those
 // of the levels above it, each level in its table order.
@@ -28,32 +32,32 @@ TEST_F(PortTest, ChainRegistersEveryLevelInTableOrder) {
                                   "V dir 0 \"Molar Volume\"",
                                   "T_MAX dir 0 \"Temperature upper limit (C)\"",
                                   "T_MIN dir 0 \"Temperature lower limit (C)\"",
-                                  "AV dir 0 \"\"",
-                                  "SLIP dir 0 \"\"",
-                                  "SEGMENTS dir 0 \"\"",
-                                  "SITES dir 0 \"\"",
-                                  "ATTS dir 0 \"\"",
-                                  "SEGATTS dir 0 \"\"",
-                                  "SITEATTS dir 0 \"\"",
-                                  "SITESEGATTS dir 0 \"\"",
-                                  "CATATTS dir 0 \"\"",
-                                  "CATSITEATTS dir 0 \"\"",
-                                  "POLSCALAR dir 0 \"\"",
-                                  "POLSEG dir 0 \"\"",
-                                  "POLSITE dir 0 \"\"",
-                                  "POLSITESEG dir 0 \"\"",
-                                  "CATSCALAR dir 0 \"\"",
-                                  "CATSITE dir 0 \"\"",
-                                  "RSET dir 0 \"\"",
-                                  "W dir 0 \"\"",
-                                  "AVREV dir 0 \"\"",
-                                  "TREV dir 0 \"\"",
-                                  "HREV dir 0 \"\"",
-                                  "ZREV dir 0 \"\""}));
+                                  "AV dir 0 null",
+                                  "SLIP dir 0 null",
+                                  "SEGMENTS dir 0 null",
+                                  "SITES dir 0 null",
+                                  "ATTS dir 0 null",
+                                  "SEGATTS dir 0 null",
+                                  "SITEATTS dir 0 null",
+                                  "SITESEGATTS dir 0 null",
+                                  "CATATTS dir 0 null",
+                                  "CATSITEATTS dir 0 null",
+                                  "POLSCALAR dir 0 null",
+                                  "POLSEG dir 0 null",
+                                  "POLSITE dir 0 null",
+                                  "POLSITESEG dir 0 null",
+                                  "CATSCALAR dir 0 null",
+                                  "CATSITE dir 0 null",
+                                  "RSET dir 0 null",
+                                  "W dir 0 null",
+                                  "AVREV dir 0 null",
+                                  "TREV dir 0 null",
+                                  "HREV dir 0 null",
+                                  "ZREV dir 0 null"}));
   const std::string extra =
       "EXTRA dir 0 \"Extra constraint variable for external condenser option in Trayvex\"";
-  const Lines reverse = {"AVREV dir 0 \"\"", "TREV dir 0 \"\"", "HREV dir 0 \"\"",
-                         "ZREV dir 0 \"\""};
+  const Lines reverse = {"AVREV dir 0 null", "TREV dir 0 null", "HREV dir 0 null",
+                         "ZREV dir 0 null"};
   QZ_MATERIALPORTREV rev;
   QZ_MATERIALPORTRREV rrev;
   QZ_MATERIALPORT_EXT ext;
@@ -66,7 +70,7 @@ TEST_F(PortTest, ChainRegistersEveryLevelInTableOrder) {
   // The SI port is no member of the chain: its own order and descriptions.
   QZ_MOLEFRACTIONPORT_SI si;
   EXPECT_EQ(Members(si),
-            (Lines{"EXPORTAS dir 0 \"\"", "F dir 0 \"Molar flow rate\"", "T dir 0 \"Temperature\"",
+            (Lines{"EXPORTAS dir 0 null", "F dir 0 \"Molar flow rate\"", "T dir 0 \"Temperature\"",
                    "P dir 0 \"Pressure\"", "H dir 0 \"Molar enthalpy\"", "V dir 0 \"Molar volume\"",
                    "Z dir 0 \"Mole fractions\""}));
   EXPECT_FALSE(si.ContainerDerivesFrom(QZ_MOLEFRACTIONPORT::QZ_ContainerId()));

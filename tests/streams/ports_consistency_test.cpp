@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "port_fixture.h"
+#include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 
 namespace {

@@ -11,11 +11,15 @@
 #include "frame/arrays.h"
 #include "port_fixture.h"
 #include "zebexp/alloc.h"
+#include "zebexp/assignment_log.h"
 
 namespace {
 
 using port_test::PortTest;
-using Lines = std::vector<std::string>;
+using qztest::Assigned;
+using qztest::Lines;
+using qztest::Members;
+using qztest::SetComponents;
 
 std::vector<std::string> Names(const QZ_Container& c, int from) {
   std::vector<std::string> out;
@@ -45,7 +49,7 @@ TEST_F(PortTest, SubstreamPortRegistersItsSetsBeforeTheirArrays) {
   const Lines some = Members(port, 30 + 13);
   EXPECT_EQ(some[0], "NINTERVALSCI dir 0 \"Number of intervals for CI substreams\"");
   EXPECT_EQ(some[3], "PROXANALCOMPS dir 0 \"Components with PROXANAL attribute\"");
-  EXPECT_EQ(some[19], "QZ_PSD_NC_SET2 dir 0 \"\"");
+  EXPECT_EQ(some[19], "QZ_PSD_NC_SET2 dir 0 null");
   EXPECT_EQ(some[20], "PSD_NC dir 0 \"PSD weight fractions\"");
   EXPECT_EQ(some[41], "CAUSRE dir 0 \"CAUSRE attributes\"");
   // In the class the array comes first.
@@ -315,8 +319,10 @@ TEST_F(PortTest, NamedListsGiveTheSolidsTheirComponents) {
   EXPECT_EQ(port.NCSOLIDS.OptionArray().Count(), 0);
 }
 
+using HostValues = qztest::HostBalancedTest;
+
 // What the solid ports read of the host's values.
-TEST(HostValues, ConcatAndIntegerRanges) {
+TEST_F(HostValues, ConcatAndIntegerRanges) {
   const YWValue joined = QZ_Concat("NCPSD", "_PSDNAME");
   EXPECT_EQ(joined.ValueType(), YWValue::kText);
   EXPECT_STREQ(joined.String(), "NCPSD_PSDNAME");

@@ -1,17 +1,17 @@
-// The work and heat streams and their ports: members and their
-// registration, the assignments of one run with the input connected and
-// not, the equations in both views as the host sees them, and their
-// residuals at a known state.
+// The work and heat streams and their ports: registration, the host's
+// arguments and values of one assignment run, the user's value against the
+// library's, the equations in both views as the host sees them, and their
+// residuals at a known state. Their members, assignments and equation
+// texts per connection are data (tests/data/expected/work_heat.txt).
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <initializer_list>
-#include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "common/host_balance.h"
+#include "common/host_view.h"
 #include "frame/container_types.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
@@ -21,103 +21,35 @@
 
 namespace {
 
-class Streams : public ::testing::Test {
- protected:
-  void SetUp() override {
-    zebexp::CallLog::Get().Clear();
-    zebexp::AssignmentLog::Get().Clear();
-  }
+using qztest::Assigned;
+using qztest::Calls;
+using qztest::Lines;
+using qztest::Members;
 
-  // The host calls from `from` on whose operation is one of `ops`, as
-  // "Op text", variables named by their path from `top`.
-  static std::vector<std::string> Calls(std::size_t from, const std::set<std::string>& ops,
-                                        const QZ_Container& top) {
-    const zebexp::Names names(&top);
-    std::vector<std::string> out;
-    const auto& calls = zebexp::CallLog::Get().Calls();
-    for (std::size_t i = from; i < calls.size(); ++i) {
-      const zebexp::HostCall& c = calls[i];
-      if (ops.count(c.op) == 0) continue;
-      std::string text = c.op == "ResetExpressions" ? "" : c.text;
-      if ((c.op == "AddNonZero" || c.op == "AddTerm") && c.text.rfind("variable=", 0) == 0) {
-        const auto* v = static_cast<const QZ_VarParam*>(c.other);
-        text = names.Of(v) + c.text.substr(c.text.find(' '));
-      } else if (c.op == "AddNonZero" && c.other != nullptr) {
-        text = names.Of(static_cast<const QZ_VarParam*>(c.other));
-      }
-      out.push_back(c.op + " " + text);
-    }
-    return out;
-  }
+class Streams : public qztest::HostBalancedTest {};
 
-  static std::vector<std::string> Assigned(const QZ_Container& top) {
-    const zebexp::Names names(&top);
-    std::vector<std::string> out;
-    for (const zebexp::AssignmentRecord& r : zebexp::AssignmentLog::Get().Records()) {
-      std::string target = r.holder != nullptr ? names.Of(r.holder) : "(removed)";
-      if (!r.attribute.empty()) target += "." + r.attribute;
-      out.push_back(std::to_string(r.k) + " " + target + " := " + zebexp::ValueText(r.value) +
-                    (r.applied ? "" : " (user's value stands)"));
-    }
-    return out;
-  }
-};
-
-struct Member {
-  std::string name;
-  int direction;
-  std::string description;
-  int portKind;  // -1: no port
-};
-
-std::vector<Member> MembersOf(const QZ_Container& c) {
-  std::vector<Member> out;
-  for (int i = 0; i < c.PropertyCount(); ++i) {
-    const QZ_Type* m = c.Property(i);
-    out.push_back({m->Name(), m->Direction(), m->Description() ? m->Description() : "",
-                   dynamic_cast<const QZ_PortType*>(m) ? m->HostPortType() : -1});
-  }
-  return out;
-}
-
-bool operator==(const Member& a, const Member& b) {
-  return a.name == b.name && a.direction == b.direction && a.description == b.description &&
-         a.portKind == b.portKind;
-}
-void PrintTo(const Member& m, std::ostream* os) {
-  *os << m.name << " dir " << m.direction << " \"" << m.description << "\" kind " << m.portKind;
-}
-
-// Registration in the order of the tables, each port member given kind 2
-// right after its registration; the ports register their own members with
-// themselves as owner.
-TEST_F(Streams, MembersRegisterInTableOrderWithPortKindTwo) {
+// Each port member is given kind 2 right after its registration; the ports
+// register their own members with themselves as owner.
+TEST_F(Streams, PortKindFollowsEachPortsRegistrationAndPortsOwnTheirMembers) {
   QZ_WORKSTREAM work;
   QZ_HEATSTREAM heat;
-  EXPECT_EQ(MembersOf(work), (std::vector<Member>{{"IN_WS", 4, "Input, (Optional)", 2},
-                                                  {"OUT_WS", 8, "Output, (Optional)", 2},
-                                                  {"W", 0, "Power", -1},
-                                                  {"SPEED", 0, "Driver speed", -1}}));
-  EXPECT_EQ(MembersOf(work.IN_WS),
-            (std::vector<Member>{{"W", 0, "Power", -1}, {"SPEED", 0, "Driver speed", -1}}));
-  EXPECT_EQ(MembersOf(heat), (std::vector<Member>{{"IN_HS", 4, "Input, (Optional)", 2},
-                                                  {"OUT_HS", 8, "Output, (Optional)", 2},
-                                                  {"Q", 0, "Heat flow rate", -1}}));
-  EXPECT_EQ(MembersOf(heat.OUT_HS), (std::vector<Member>{{"Q", 0, "Heat flow rate", -1}}));
+  EXPECT_EQ(Members(work.IN_WS), (Lines{"W dir 0 \"Power\"", "SPEED dir 0 \"Driver speed\""}));
+  EXPECT_EQ(Members(heat.OUT_HS), Lines{"Q dir 0 \"Heat flow rate\""});
   EXPECT_EQ(work.IN_WS.W.Owner(), &work.IN_WS);
 
-  // The kind follows each port's registration at once.
   zebexp::CallLog::Get().Clear();
   QZ_WORKSTREAM again;
-  const std::vector<std::string> steps = Calls(0, {"AddProperty", "HostPortType"}, again);
+  const Lines steps = Calls(0, {"AddProperty", "HostPortType"}, again);
   ASSERT_GE(steps.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(steps.end() - 6, steps.end()),
-            (std::vector<std::string>{"AddProperty IN_WS desc=Input, (Optional) dir=4 flag=0",
-                                      "HostPortType IN_WS kind=2",
-                                      "AddProperty OUT_WS desc=Output, (Optional) dir=8 flag=0",
-                                      "HostPortType OUT_WS kind=2",
-                                      "AddProperty W desc=Power dir=0 flag=0",
-                                      "AddProperty SPEED desc=Driver speed dir=0 flag=0"}));
+  // clang-format off
+  EXPECT_EQ(Lines(steps.end() - 6, steps.end()),
+            (Lines{"AddProperty IN_WS desc=Input, (Optional) dir=4 flag=0",
+                   "HostPortType IN_WS kind=2",
+                   "AddProperty OUT_WS desc=Output, (Optional) dir=8 flag=0",
+                   "HostPortType OUT_WS kind=2",
+                   "AddProperty W desc=Power dir=0 flag=0",
+                   "AddProperty SPEED desc=Driver speed dir=0 flag=0"}));
+  // clang-format on
 }
 
 TEST_F(Streams, AContainerOwnsTheMembersAndConstructionFalseRegistersNothing) {
@@ -134,9 +66,10 @@ TEST_F(Streams, AContainerOwnsTheMembersAndConstructionFalseRegistersNothing) {
   EXPECT_EQ(bare.W.Owner(), nullptr);
 }
 
-// The worked example: 1, 2, 3 with IN_WS not connected, 1, 4, 5 connected;
-// the value objects carry (value, b, a, k).
-TEST_F(Streams, WorkStreamAssignmentsFollowTheConnection) {
+// The value objects carry (value, b, a, k) whatever the connection; the
+// assigned 3600 replaces the type's 5000.0 and the specifications read back
+// as assigned, the port's copy staying free.
+TEST_F(Streams, WorkStreamAssignmentsCarryTheHostsArgumentsAndTakeEffect) {
   for (bool connected : {false, true}) {
     SCOPED_TRACE(connected ? "connected" : "not connected");
     zebexp::AssignmentLog::Get().Clear();
@@ -144,12 +77,7 @@ TEST_F(Streams, WorkStreamAssignmentsFollowTheConnection) {
     EXPECT_EQ(stream.SPEED.v(), 5000.0);
     stream.IN_WS.IsConnected.SetCurrentValue(YWValue(connected));
     EXPECT_EQ(stream.ExecuteAssignments(7, 3), 0);
-    const std::vector<std::string> fixed = {"1 SPEED := integer 3600",
-                                            "2 W.SPEC := spec 4 (Fixed)",
-                                            "3 SPEED.SPEC := spec 4 (Fixed)"};
-    const std::vector<std::string> free = {"1 SPEED := integer 3600", "4 W.SPEC := spec 1 (Free)",
-                                           "5 SPEED.SPEC := spec 1 (Free)"};
-    EXPECT_EQ(Assigned(stream), connected ? free : fixed);
+    EXPECT_EQ(zebexp::AssignmentLog::Get().Records().size(), 3u);
     for (const zebexp::AssignmentRecord& r : zebexp::AssignmentLog::Get().Records()) {
       EXPECT_EQ(r.a, 7);
       EXPECT_EQ(r.b, 3);
@@ -163,25 +91,16 @@ TEST_F(Streams, WorkStreamAssignmentsFollowTheConnection) {
   }
 }
 
-TEST_F(Streams, HeatStreamAssignmentsAndTheUsersValue) {
-  for (bool connected : {false, true}) {
-    zebexp::AssignmentLog::Get().Clear();
-    QZ_HEATSTREAM stream;
-    stream.IN_HS.IsConnected.SetCurrentValue(YWValue(connected));
-    stream.ExecuteAssignments(1, 0);
-    EXPECT_EQ(Assigned(stream), std::vector<std::string>{connected ? "2 Q.SPEC := spec 1 (Free)"
-                                                                   : "1 Q.SPEC := spec 4 (Fixed)"});
-  }
-  // A value the user set stands against the library's, whichever came first.
+// A value the user set stands against the library's, whichever came first.
+TEST_F(Streams, TheUsersValueStandsAgainstTheLibrarys) {
   QZ_WORKSTREAM stream;
   stream.SPEED.SetCurrentValue(YWValue(1200.0));
   stream.W.SPEC().SetCurrentValue(YWValue(QZ_SPEC_FREE));
   zebexp::AssignmentLog::Get().Clear();
   stream.ExecuteAssignments(1, 0);
-  EXPECT_EQ(Assigned(stream), (std::vector<std::string>{
-                                  "1 SPEED := integer 3600 (user's value stands)",
-                                  "2 W.SPEC := spec 4 (Fixed) (user's value stands)",
-                                  "3 SPEED.SPEC := spec 4 (Fixed)"}));
+  EXPECT_EQ(Assigned(stream), (Lines{"1 SPEED := integer 3600 (user's value stands)",
+                                     "2 W.SPEC := spec 4 (Fixed) (user's value stands)",
+                                     "3 SPEED.SPEC := spec 4 (Fixed)"}));
   EXPECT_EQ(stream.SPEED.v(), 1200.0);
   EXPECT_EQ(stream.W.SPEC().v(), QZ_SPEC_FREE);
   EXPECT_EQ(stream.SPEED.SPEC().v(), QZ_SPEC_FIXED);
@@ -193,14 +112,17 @@ TEST_F(Streams, WorkStreamEquationsInBothViews) {
   QZ_ModelType::m_stLastGroup = 10;
   std::size_t from = zebexp::CallLog::Get().Calls().size();
   EXPECT_EQ(stream.SetUpEquations(), 4);
+  // One line per equation.
+  // clang-format off
   EXPECT_EQ(Calls(from, {"SetGroupLimits", "AddNonZero", "SetLocalEqnCount", "AddConditional"},
                   stream),
-            (std::vector<std::string>{
+            (Lines{
                 "SetGroupLimits group=11", "AddNonZero W", "AddNonZero IN_WS.W",
                 "SetGroupLimits group=12", "AddNonZero OUT_WS.W", "AddNonZero W",
                 "SetGroupLimits group=13", "AddNonZero SPEED", "AddNonZero IN_WS.SPEED",
                 "SetGroupLimits group=14", "AddNonZero OUT_WS.SPEED", "AddNonZero SPEED",
                 "SetLocalEqnCount 4"}));
+  // clang-format on
   EXPECT_EQ(stream.m_groupBase, 10);
   EXPECT_EQ(stream.m_ownEquationCount, 4);
   EXPECT_EQ(QZ_ModelType::m_stLastGroup, 14);
@@ -211,9 +133,11 @@ TEST_F(Streams, WorkStreamEquationsInBothViews) {
   int* c = cols;
   from = zebexp::CallLog::Get().Calls().size();
   EXPECT_EQ(stream.JacPattern(r, c, nullptr), 4);
+  // One line per operand.
+  // clang-format off
   EXPECT_EQ(Calls(from, {"ResetExpressions", "AddEquation", "AddOp", "AddTerm"}, stream),
-            (std::vector<std::string>{
-                "ResetExpressions ",
+            (Lines{
+                "ResetExpressions",
                 "AddEquation QZ_Eqn1 group=11 index=0", "AddOp op=20 index=0",
                 "AddTerm W index=0 column=0", "AddTerm IN_WS.W index=0 column=1",
                 "AddEquation QZ_Eqn2 group=12 index=1", "AddOp op=20 index=1",
@@ -222,33 +146,10 @@ TEST_F(Streams, WorkStreamEquationsInBothViews) {
                 "AddTerm SPEED index=2 column=3", "AddTerm IN_WS.SPEED index=2 column=4",
                 "AddEquation QZ_Eqn4 group=14 index=3", "AddOp op=20 index=3",
                 "AddTerm OUT_WS.SPEED index=3 column=5", "AddTerm SPEED index=3 column=3"}));
+  // clang-format on
   EXPECT_EQ(r - rows, 8);
   EXPECT_EQ(stream.m_ownPatternCount, 8);
   EXPECT_EQ(std::vector<int>(rows, rows + 8), (std::vector<int>{0, 0, 1, 1, 2, 2, 3, 3}));
-}
-
-// The same equations whatever the connection; the text the host renders.
-TEST_F(Streams, EquationTextIsTheSameConnectedOrNot) {
-  const std::vector<std::string> work = {"QZ_Eqn1 (group 1): W = IN_WS.W",
-                                         "QZ_Eqn2 (group 2): OUT_WS.W = W",
-                                         "QZ_Eqn3 (group 3): SPEED = IN_WS.SPEED",
-                                         "QZ_Eqn4 (group 4): OUT_WS.SPEED = SPEED"};
-  const std::vector<std::string> heat = {"QZ_Eqn1 (group 1): Q = IN_HS.Q",
-                                         "QZ_Eqn2 (group 2): OUT_HS.Q = Q"};
-  for (bool connected : {false, true}) {
-    SCOPED_TRACE(connected ? "connected" : "not connected");
-    QZ_WORKSTREAM w;
-    QZ_HEATSTREAM h;
-    w.IN_WS.IsConnected.SetCurrentValue(YWValue(connected));
-    h.IN_HS.IsConnected.SetCurrentValue(YWValue(connected));
-    for (QZ_ModelType* m : std::initializer_list<QZ_ModelType*>{&w, &h}) {
-      m->ExecuteAssignments(1, 0);
-      const zebexp::ConsistencyReport report = zebexp::CheckConsistency(*m, 0);
-      EXPECT_TRUE(report.ok()) << report.Text();
-    }
-    EXPECT_EQ(zebexp::RenderModel(w), work);
-    EXPECT_EQ(zebexp::RenderModel(h), heat);
-  }
 }
 
 TEST_F(Streams, PortsRegisterNoEquationAndNoAssignment) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/host_balance.h"
 #include "frame/create.h"
 #include "type_rows.h"
 #include "zebexp/alloc.h"
@@ -15,10 +16,8 @@ namespace {
 
 using qztest::Render;
 
-class ValueTypeConstruction : public ::testing::Test {
+class ValueTypeConstruction : public qztest::HostBalancedTest {
  protected:
-  void SetUp() override { zebexp::CallLog::Get().Clear(); }
-
   // The kinds of initialisation the host logged for the object, in order.
   static std::string InitialisationsOf(const void* object) {
     std::string kinds;

@@ -42,8 +42,8 @@ struct TypeRow {
 };
 
 #define QZ_T_OV(FIELD, CELL) (QZ_VT_OVERRIDES(QZ_VT_FIELD(FIELD, CELL)) != 0)
-#define QZ_T_MAKERS(NAME, BASE)                                                                   \
-  [](bool init) -> QZ_VarParam* { return new QZ_##NAME(init); },                                  \
+#define QZ_T_MAKERS(NAME, BASE)                                  \
+  [](bool init) -> QZ_VarParam* { return new QZ_##NAME(init); }, \
       []() -> QZ_VarParam* { return new BASE(false); }
 
 // clang-format off

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "common/host_balance.h"
 #include "type_rows.h"
 #include "zebexp/alloc.h"
 
@@ -49,12 +50,14 @@ bool IsValueObject(Op op) {
   return op != qztest::kRow && op != qztest::kCol && op != qztest::kDescription;
 }
 
+using ValueTypes = qztest::HostBalancedTest;
+
 // Over every row of the four tables: each default the row marks is the
 // type's own object, each it leaves unmarked is its base's very object (or
 // equal constant); defaults lie within bounds; options default to one of
 // their valid values; every physical quantity has one unit and one place;
 // and the counts of types and overrides are those of the tables.
-TEST(ValueTypes, EveryRowKeepsTheInvariants) {
+TEST_F(ValueTypes, EveryRowKeepsTheInvariants) {
   const std::size_t blocks = zebexp::LiveBlocks();
   int families[4] = {};
   int ownObjects[qztest::kOps] = {};
@@ -170,7 +173,7 @@ TEST(ValueTypes, EveryRowKeepsTheInvariants) {
 
 // A default a type inherits is its base's very object, however far up the
 // chain; a default it restates is an object of its own with the same value.
-TEST(ValueTypes, InheritedDefaultsAreTheBasesObjectsRestatedOnesAreOwn) {
+TEST_F(ValueTypes, InheritedDefaultsAreTheBasesObjectsRestatedOnesAreOwn) {
   struct Case {
     const char* type;
     const char* from;
@@ -205,7 +208,7 @@ TEST(ValueTypes, InheritedDefaultsAreTheBasesObjectsRestatedOnesAreOwn) {
 
 // Rows whose data look odd and are meant that way, and the defaults the
 // host supplies where a type overrides nothing.
-TEST(ValueTypes, OddRowsKeepTheirData) {
+TEST_F(ValueTypes, OddRowsKeepTheirData) {
   struct Case {
     const char* type;
     Op op;

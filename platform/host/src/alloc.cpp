@@ -2,9 +2,17 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// How many of the latest frees are remembered to tell a block freed twice
+// from one MyAllocate never handed out. An older block freed again counts
+// as foreign: either way it is counted and left alone.
+constexpr std::size_t kRememberedFrees = 1u << 14;
 
 struct Allocator {
   std::mutex lock;
@@ -14,6 +22,27 @@ struct Allocator {
   std::uint64_t failFrom = 0;  // every request from this absolute number fails, 0: none
   const void* lastFreed = nullptr;
   std::uint64_t foreign = 0;
+  std::uint64_t doubles = 0;
+  // Blocks given back lately, by the number of their free; `ring` holds the
+  // same (block, number) pairs oldest first, to forget the oldest.
+  std::unordered_map<const void*, std::uint64_t> freed;
+  std::vector<std::pair<const void*, std::uint64_t>> ring;
+  std::size_t ringNext = 0;
+  std::uint64_t frees = 0;
+
+  void RememberFreed(const void* block) {
+    const std::uint64_t n = ++frees;
+    if (ring.size() < kRememberedFrees) {
+      ring.emplace_back(block, n);
+    } else {
+      auto& oldest = ring[ringNext];
+      auto it = freed.find(oldest.first);
+      if (it != freed.end() && it->second == oldest.second) freed.erase(it);
+      oldest = {block, n};
+      ringNext = (ringNext + 1) % kRememberedFrees;
+    }
+    freed[block] = n;
+  }
 };
 
 Allocator& State() {
@@ -32,7 +61,10 @@ extern "C" void* MyAllocate(unsigned int size) {
     return nullptr;
   }
   void* block = std::malloc(size == 0 ? 1 : size);
-  if (block != nullptr) s.live.insert(block);
+  if (block != nullptr) {
+    s.live.insert(block);
+    s.freed.erase(block);  // the address serves a new block now
+  }
   return block;
 }
 
@@ -41,10 +73,13 @@ extern "C" void MyFree(void* block) {
   Allocator& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   if (s.live.erase(block) == 0) {
-    ++s.foreign;  // not ours, or freed twice: leave it alone
+    // Not ours, or freed twice: leave it alone.
+    ++s.foreign;
+    if (s.freed.count(block) != 0) ++s.doubles;
     return;
   }
   s.lastFreed = block;
+  s.RememberFreed(block);
   std::free(block);
 }
 
@@ -78,6 +113,11 @@ const void* LastFreedBlock() {
 std::uint64_t ForeignFrees() {
   std::lock_guard<std::mutex> guard(State().lock);
   return State().foreign;
+}
+
+std::uint64_t DoubleFrees() {
+  std::lock_guard<std::mutex> guard(State().lock);
+  return State().doubles;
 }
 
 }  // namespace zebexp

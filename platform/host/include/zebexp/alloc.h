@@ -27,8 +27,11 @@ void FailAllocationAt(std::uint64_t n);
 void FailAllocationsFrom(std::uint64_t n);
 // The block MyFree took last (null before any).
 const void* LastFreedBlock();
-// MyFree calls on blocks that MyAllocate never handed out or already took
-// back. Such blocks are left alone and only counted.
+// MyFree calls on blocks that are not live: blocks MyAllocate never handed
+// out or already took back. Such blocks are left alone and only counted.
 std::uint64_t ForeignFrees();
+// Those of them that gave back a block a second time (one of the last
+// 16384 blocks freed; an older one counts as foreign only).
+std::uint64_t DoubleFrees();
 
 }  // namespace zebexp

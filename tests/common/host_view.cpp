@@ -1,0 +1,90 @@
+#include "common/host_view.h"
+
+#include <gtest/gtest.h>
+
+#include "zebexp/assignment_log.h"
+#include "zebexp/consistency.h"
+#include "zebexp/log.h"
+#include "zebexp/render.h"
+#include "zebexp/simulation.h"
+#include "zebexp/types.h"
+#include "zebexp/vars.h"
+
+namespace qztest {
+
+std::size_t Mark() { return zebexp::CallLog::Get().Calls().size(); }
+
+Lines Calls(std::size_t from, const std::set<std::string>& ops, const QZ_Container& top) {
+  const zebexp::Names names(&top);
+  Lines out;
+  const auto& calls = zebexp::CallLog::Get().Calls();
+  for (std::size_t i = from; i < calls.size(); ++i) {
+    const zebexp::HostCall& c = calls[i];
+    if (ops.count(c.op) == 0) continue;
+    std::string text = c.op == "ResetExpressions" ? "" : c.text;  // the model's address
+    const bool variableOperand = c.op == "AddNonZero" || c.op == "AddTerm";
+    if (variableOperand && c.text.rfind("variable=", 0) == 0) {
+      const std::size_t space = c.text.find(' ');
+      text = names.Of(static_cast<const QZ_VarParam*>(c.other)) +
+             (space == std::string::npos ? "" : c.text.substr(space));
+    } else if (c.op == "AddNonZero" && c.other != nullptr) {
+      text = names.Of(static_cast<const QZ_VarParam*>(c.other));
+    }
+    out.push_back(text.empty() ? c.op : c.op + " " + text);
+  }
+  return out;
+}
+
+Lines Assigned(const QZ_Container& top) {
+  const zebexp::Names names(&top);
+  Lines out;
+  for (const zebexp::AssignmentRecord& r : zebexp::AssignmentLog::Get().Records()) {
+    std::string target = r.holder != nullptr ? names.Of(r.holder) : "(removed)";
+    if (!r.attribute.empty()) target += "." + r.attribute;
+    if (r.pass >= 0) target += " pass " + std::to_string(r.pass);
+    out.push_back(std::to_string(r.k) + " " + target + " := " + zebexp::ValueText(r.value) +
+                  (r.applied ? "" : " (user's value stands)"));
+  }
+  return out;
+}
+
+Lines Members(const QZ_Container& c, int from) {
+  Lines out;
+  for (int i = from; i < c.PropertyCount(); ++i) {
+    const QZ_Type* m = c.Property(i);
+    std::string text = std::string(m->Name()) + " dir " + std::to_string(m->Direction());
+    text += m->Description() != nullptr ? " \"" + std::string(m->Description()) + "\"" : " null";
+    if (dynamic_cast<const QZ_PortType*>(m) != nullptr)
+      text += " kind " + std::to_string(m->HostPortType());
+    out.push_back(text);
+  }
+  return out;
+}
+
+Lines Equations(QZ_ModelType& model) {
+  const zebexp::ConsistencyReport report = zebexp::CheckConsistency(model, 0);
+  Lines out = zebexp::RenderModel(model);
+  for (const std::string& problem : report.problems) out.push_back("views differ: " + problem);
+  return out;
+}
+
+long Drive(zebexp::Simulation& simulation, QZ_ModelType& model) {
+  EXPECT_EQ(simulation.Bind(model), 0);
+  for (int i = 0; i < model.PropertyCount(); ++i)
+    if (auto* port = dynamic_cast<QZ_PortType*>(model.Property(i))) port->SetDims();
+  model.SetDims();
+  zebexp::AssignmentLog::Get().Clear();
+  return model.ExecuteAssignments(1, 0);
+}
+
+void SetComponents(QZ_COMPONENTLISTNAME& list, std::initializer_list<const char*> names) {
+  const std::vector<const char*> v(names);
+  list.SetComponents(v.data(), static_cast<int>(v.size()));
+}
+
+QZ_COMPONENTLISTNAME* FakeComponentList() {
+  static int standIn = 0;
+  return reinterpret_cast<QZ_COMPONENTLISTNAME*>(&standIn);
+}
+
+}  // namespace qztest

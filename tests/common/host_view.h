@@ -1,0 +1,62 @@
+// What the host saw, as text, for every suite: its calls, the assignments it
+// received, the members a container registered and the equations a model
+// registered; objects named by their path from the model under test.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+class QZ_COMPONENTLISTNAME;
+class QZ_Container;
+class QZ_ModelType;
+
+namespace zebexp {
+class Simulation;
+}
+
+namespace qztest {
+
+using Lines = std::vector<std::string>;
+
+// The call log's length now: the calls from here on are the ones to read.
+std::size_t Mark();
+
+// "Op text" for every call from `from` on whose operation is in `ops`
+// ("Op" alone for a call without text, and for ResetExpressions): variable
+// operands of AddTerm and AddNonZero by their path from `top`.
+Lines Calls(std::size_t from, const std::set<std::string>& ops, const QZ_Container& top);
+
+// The assignments the host received, in order: "k target := value", the
+// target by its path from `top` ("(removed)" once destroyed) with its
+// attribute ("W.SPEC"), an index set with its pass ("SET pass 0"), and
+// " (user's value stands)" where the user's value beat the library's.
+Lines Assigned(const QZ_Container& top);
+
+// The members `c` registered, from the `from`th on: "NAME dir D \"text\""
+// ("NAME dir D null" without a description), a port member with
+// " kind K", its host port kind.
+Lines Members(const QZ_Container& c, int from = 0);
+
+// Both views of the model's equations with the host's last group at 0, so
+// groups read as the type's own offsets: the rendered text of every
+// equation (zebexp/render.h), then one "views differ: ..." line per problem
+// the consistency check found.
+Lines Equations(QZ_ModelType& model);
+
+// The host's life up to the equations: references bound, arrays bound (the
+// model's port members' too, as the host dimensions every object it
+// holds), the assignment log cleared and one assignment run with the
+// host's arguments (1, 0), whose result is returned.
+long Drive(zebexp::Simulation& simulation, QZ_ModelType& model);
+
+// Gives a component list its components.
+void SetComponents(QZ_COMPONENTLISTNAME& list, std::initializer_list<const char*> names);
+
+// A component list pointer for code that only keeps or passes it on (a
+// procedure declaration's list); never read.
+QZ_COMPONENTLISTNAME* FakeComponentList();
+
+}  // namespace qztest
