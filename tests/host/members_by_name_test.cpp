@@ -1,8 +1,9 @@
 // Members found by name as the host compares names (without regard to case,
 // the first registered of a name first) while members come, move and go;
 // the registration order kept while members leave in any order; two ports
-// connected member by member by name. Each runs on a small container and on
-// a large one, which the host searches through an index of its names.
+// connected member by member by name; the call log's text made only while
+// it records. Each runs on a small container and on a large one, which the
+// host searches through an index of its names.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "common/host_balance.h"
 #include "quorlith/generic.h"
+#include "zebexp/log.h"
 #include "zebexp/problem.h"
 #include "zebexp/vars.h"
 
@@ -161,5 +163,32 @@ TEST_P(MembersByName, ConnectsPortsMemberByMemberByName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallAndLarge, MembersByName, ::testing::Values(8, 40));
+
+using CallLogText = qztest::HostBalancedTest;
+
+TEST_F(CallLogText, IsMadeOnlyWhileRecording) {
+  zebexp::CallLog& log = zebexp::CallLog::Get();
+  int made = 0;
+  auto text = [&made] {
+    ++made;
+    return std::string("made");
+  };
+  log.SetEnabled(false);
+  log.Record("Lazy", nullptr, nullptr, text);
+  QZ_GENERICMODEL owner;
+  QZ_REALVARIABLE w;
+  w.AddProperty(&owner, "W", "Work", 0, false);
+  EXPECT_TRUE(log.Calls().empty());
+  EXPECT_EQ(made, 0);
+
+  log.SetEnabled(true);
+  log.Record("Lazy", &owner, &w, text);
+  w.AddProperty(&owner, "W", "Work", 8, true);
+  ASSERT_EQ(log.Calls().size(), 2u);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(log.Calls()[0].text, "made");
+  EXPECT_EQ(log.Calls()[0].self, &owner);
+  EXPECT_EQ(log.Calls()[1].text, "W desc=Work dir=8 flag=1");
+}
 
 }  // namespace

@@ -244,13 +244,15 @@ QZ_VarParamProp::~QZ_VarParamProp() = default;
 QZ_VarParamProp& QZ_VarParamProp::operator=(const QZ_VarParamProp&) { return *this; }
 
 long QZ_VarParamProp::Assign(QZ_Value* value) {
-  std::string text;
-  if (value != nullptr) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "type=%u k=%d", value->ValueType(), value->Number());
-    text = buf;
-  }
-  CallLog::Get().Record("Assign", this, value, Describe(this, m_name) + " " + text);
+  CallLog::Get().Record("Assign", this, value, [&] {
+    std::string text;
+    if (value != nullptr) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "type=%u k=%d", value->ValueType(), value->Number());
+      text = buf;
+    }
+    return Describe(this, m_name) + " " + text;
+  });
   return 0;
 }
 
@@ -291,10 +293,11 @@ QZ_Type* QZ_Type::AddProperty(QZ_Container* owner, const char* name, const char*
   m_direction = direction;
   m_flag = flag;
   if (owner != nullptr) zebexp::MemberList::Attach(*owner, *this);
-  char args[64];
-  std::snprintf(args, sizeof args, " dir=%d flag=%d", direction, flag ? 1 : 0);
-  CallLog::Get().Record("AddProperty", this, owner,
-                        std::string(m_name) + " desc=" + (description ? description : "-") + args);
+  CallLog::Get().Record("AddProperty", this, owner, [&] {
+    char args[64];
+    std::snprintf(args, sizeof args, " dir=%d flag=%d", direction, flag ? 1 : 0);
+    return std::string(m_name) + " desc=" + (description ? description : "-") + args;
+  });
   return this;
 }
 
@@ -336,7 +339,7 @@ const char* QZ_Type::MappedExternal(const char* external) const {
 void QZ_Type::HostPortType(int kind) {
   m_hostPortType = kind;
   CallLog::Get().Record("HostPortType", this, nullptr,
-                        Describe(this, m_name) + " kind=" + std::to_string(kind));
+                        [&] { return Describe(this, m_name) + " kind=" + std::to_string(kind); });
 }
 int QZ_Type::HostPortType() const { return m_hostPortType; }
 
@@ -373,7 +376,7 @@ QZ_ModelType::~QZ_ModelType() { DropEquations(); }
 
 unsigned long QZ_ModelType::AddRef() {
   const unsigned long n = QZ_Container::AddRef();
-  CallLog::Get().Record("AddRef", this, nullptr, std::to_string(n));
+  CallLog::Get().Record("AddRef", this, nullptr, [n] { return std::to_string(n); });
   return n;
 }
 
