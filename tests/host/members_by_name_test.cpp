@@ -129,8 +129,7 @@ class NamedPort : public QZ_GENERICPORT {
     for (int i = 0; i < n; ++i) {
       const int k = reversed ? n - 1 - i : i;
       m_members.push_back(std::make_unique<QZ_REALVARIABLE>());
-      m_members.back()->AddProperty(this, Nth(reversed ? "x" : "X", k).c_str(), nullptr, 0,
-                                    false);
+      m_members.back()->AddProperty(this, Nth(reversed ? "x" : "X", k).c_str(), nullptr, 0, false);
     }
   }
   const char* QZ_DefaultDESCRIPTION() const override { return "NAMEDPORT"; }

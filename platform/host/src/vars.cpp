@@ -671,8 +671,7 @@ void QZ_Set::SetCurrentValue(const YWValue& value) {
 
 long QZ_Container::InitialiseInternalIndexSet(QZ_Set& set, QZ_Value* value, int pass) {
   zebexp::CallLog::Get().Record("InitialiseInternalIndexSet", this, &set, [&] {
-    std::string text =
-        zebexp::detail::Describe(&set, set.Name()) + " pass=" + std::to_string(pass);
+    std::string text = zebexp::detail::Describe(&set, set.Name()) + " pass=" + std::to_string(pass);
     if (value != nullptr) text += " k=" + std::to_string(value->Number());
     return text;
   });
@@ -978,8 +977,8 @@ QZ_IncrementalUpdate::~QZ_IncrementalUpdate() {
 long QZ_IncrementalUpdate::NotifyChanged(QZ_VarParamProp* v, int how) {
   ++m_notices;
   zebexp::CallLog::Get().Record("NotifyChanged", v, this, [&] {
-    return zebexp::detail::Describe(v, v != nullptr ? v->Name() : "") + " how=" +
-           std::to_string(how);
+    return zebexp::detail::Describe(v, v != nullptr ? v->Name() : "") +
+           " how=" + std::to_string(how);
   });
   return 0;
 }

@@ -25,8 +25,7 @@ class CallLog {
   // The same with the text made by `text()`, which runs only while
   // recording is on: a call whose text costs more than its own work leaves
   // that cost out of runs that do not record (benchmarks, long solutions).
-  template <class MakeText,
-            class = std::enable_if_t<std::is_invocable_r_v<std::string, MakeText&>>>
+  template <class MakeText, class = std::enable_if_t<std::is_invocable_r_v<std::string, MakeText&>>>
   void Record(std::string_view op, const void* self, const void* other, MakeText&& text) {
     if (enabled_) Record(op, self, other, std::string(text()));
   }
