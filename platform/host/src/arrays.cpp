@@ -138,7 +138,7 @@ void QZ_Matrix::Unbind() {
 }
 
 void QZ_Matrix::SetGone(const QZ_Set* set) {
-  CallLog::Get().Record("SetGone", this, set, Describe(this, m_name));
+  CallLog::Get().Record("SetGone", this, set, [&] { return Describe(this, m_name); });
   Unbind();
   Synchronise();  // bound to nothing: every element goes
 }
@@ -149,9 +149,12 @@ int QZ_Matrix::Bind(const char* kinds, QZ_Set* const* sets) {
   for (std::size_t d = 0; fits && d < rank; ++d)
     fits = sets[d] != nullptr && (kinds[d] == 'I' || kinds[d] == 'S') &&
            sets[d]->HoldsTexts() == (kinds[d] == 'S');
-  std::string text = Describe(this, m_name) + " " + (kinds ? kinds : "");
-  for (std::size_t d = 0; d < rank && sets != nullptr; ++d)
-    text += std::string(" ") + (sets[d] ? Describe(sets[d], sets[d]->Name()) : "null");
+  auto text = [&] {
+    std::string out = Describe(this, m_name) + " " + (kinds ? kinds : "");
+    for (std::size_t d = 0; d < rank && sets != nullptr; ++d)
+      out += std::string(" ") + (sets[d] ? Describe(sets[d], sets[d]->Name()) : "null");
+    return out;
+  };
   if (!fits) {
     CallLog::Get().Record("SetDim refused", this, nullptr, text);
     return kRefused;
@@ -189,8 +192,9 @@ int QZ_Matrix::Synchronise() {
         continue;
       }
       QZ_Type* doomed = s.entries[i].element;
-      CallLog::Get().Record("DeleteElement", this, doomed,
-                            Describe(this, m_name) + " " + KeyText(s, s.entries[i].key));
+      CallLog::Get().Record("DeleteElement", this, doomed, [&] {
+        return Describe(this, m_name) + " " + KeyText(s, s.entries[i].key);
+      });
       s.entries.erase(s.entries.begin() + static_cast<std::ptrdiff_t>(i));
       delete doomed;
     }
@@ -204,7 +208,7 @@ int QZ_Matrix::Synchronise() {
         ordered.push_back(*have);
         continue;
       }
-      const std::string where = Describe(this, m_name) + " " + KeyText(s, key);
+      auto where = [&] { return Describe(this, m_name) + " " + KeyText(s, key); };
       QZ_Type* element = nullptr;
       std::string why = "no element";
       try {
@@ -216,7 +220,8 @@ int QZ_Matrix::Synchronise() {
       }
       if (element == nullptr) {
         ++missing;
-        CallLog::Get().Record("NewElement failed", this, nullptr, where + " " + why);
+        CallLog::Get().Record("NewElement failed", this, nullptr,
+                              [&] { return where() + " " + why; });
         continue;
       }
       CallLog::Get().Record("NewElement", this, element, where);

@@ -111,10 +111,13 @@ class Binder {
       BindVirtual(*reference);
   }
 
-  void Report(const void* reference, const void* target, const std::string& text) {
+  // The texts are made only while the call log records.
+  template <class Text>
+  void Report(const void* reference, const void* target, const Text& text) {
     CallLog::Get().Record("Bind", reference, target, text);
   }
-  void Refuse(const void* reference, const std::string& text) {
+  template <class Text>
+  void Refuse(const void* reference, const Text& text) {
     ++m_unbound;
     CallLog::Get().Record("Bind refused", reference, nullptr, text);
   }
@@ -124,10 +127,10 @@ class Binder {
   // model on the way.
   void BindExternal(QZ_ExternalBase& reference) {
     std::string name = reference.Name();
-    const std::string what = std::string("external ") + reference.Name();
+    auto what = [&reference] { return std::string("external ") + reference.Name(); };
     if (name.empty()) {
       reference.Link(nullptr);
-      Refuse(&reference, what + ": not registered");
+      Refuse(&reference, [&] { return what() + ": not registered"; });
       return;
     }
     for (std::size_t level = m_path.size(); level-- > 0;) {
@@ -138,14 +141,17 @@ class Binder {
             QZ_Type* target = Target(found);
             if (target != nullptr && OfDeclaredKind(reference, target)) {
               reference.Link(target);
-              Report(&reference, target,
-                     what + " -> " + Describe(enclosing, enclosing->Name()) + "." + name);
+              Report(&reference, target, [&] {
+                return what() + " -> " + Describe(enclosing, enclosing->Name()) + "." + name;
+              });
               return;
             }
             reference.Link(nullptr);
-            Refuse(&reference, what + ": " + Describe(enclosing, enclosing->Name()) + "." + name +
-                                   (target == nullptr ? " is an unbound reference"
-                                                      : " is not of the declared kind"));
+            Refuse(&reference, [&] {
+              return what() + ": " + Describe(enclosing, enclosing->Name()) + "." + name +
+                     (target == nullptr ? " is an unbound reference"
+                                        : " is not of the declared kind");
+            });
             return;
           }
         }
@@ -153,7 +159,7 @@ class Binder {
       if (const char* mapped = object->MappedExternal(name.c_str())) name = mapped;
     }
     reference.Link(nullptr);
-    Refuse(&reference, what + ": no enclosing model has " + name);
+    Refuse(&reference, [&] { return what() + ": no enclosing model has " + name; });
   }
 
   // What a member found for an external stands for: a reference passes on
@@ -166,9 +172,9 @@ class Binder {
 
   void BindGlobal(QZ_GlobalBase& link) {
     const std::string name = link.Name();
-    const std::string what = "global " + name;
+    auto what = [&name] { return "global " + name; };
     if (name.empty()) {
-      Refuse(&link, what + ": not registered");
+      Refuse(&link, [&] { return what() + ": not registered"; });
       return;
     }
     QZ_Type* global = nullptr;
@@ -185,7 +191,7 @@ class Binder {
         why = "unknown exception";
       }
       if (global == nullptr) {
-        Refuse(&link, what + ": " + why);
+        Refuse(&link, [&] { return what() + ": " + why; });
         return;
       }
       m_state.globalByName.emplace(name, global);
@@ -199,16 +205,16 @@ class Binder {
 
   void BindStructure(QZ_GlobalStructureRefBase& ref) {
     const char* name = ref.CurrentValue().String();
-    const std::string what = std::string("structure ") + ref.Name() + " = \"" + name + "\"";
+    auto what = [&] { return std::string("structure ") + ref.Name() + " = \"" + name + "\""; };
     QZ_ModelType* structure = m_simulation.GlobalStructure(name);
     if (Simulation* before = ReferenceAccess::Binder(ref)) ReferenceAccess::Forget(*before, &ref);
     ReferenceAccess::Set(ref, nullptr, nullptr);
     if (structure == nullptr) {
-      Refuse(&ref, what + ": no such global structure");
+      Refuse(&ref, [&] { return what() + ": no such global structure"; });
       return;
     }
     if (!ref.CheckCompatibleStructureType(structure)) {
-      Refuse(&ref, what + ": not of the declared type");
+      Refuse(&ref, [&] { return what() + ": not of the declared type"; });
       return;
     }
     ReferenceAccess::Set(ref, structure, &m_simulation);
@@ -217,12 +223,12 @@ class Binder {
   }
 
   void BindVirtual(QZ_VirtualBase& reference) {
-    const std::string what = std::string("virtual ") + reference.Name();
+    auto what = [&reference] { return std::string("virtual ") + reference.Name(); };
     if (reference.VirtualLink() != nullptr || reference.AttachDefault()) {
       Report(&reference, reference.VirtualLink(), what);
       return;
     }
-    Refuse(&reference, what + ": no object attached and no default instance");
+    Refuse(&reference, [&] { return what() + ": no object attached and no default instance"; });
   }
 
   Simulation& m_simulation;

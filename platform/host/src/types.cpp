@@ -1,11 +1,16 @@
 #include "zebexp/types.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "registry.h"
 #include "zebexp/alloc.h"
@@ -29,13 +34,17 @@ std::uint64_t LiveObjects() { return g_live; }
 namespace detail {
 
 const char* Intern(const char* text) {
-  static auto* pool = new std::unordered_set<std::string>;  // names outlive every object
-  return pool->insert(text ? text : "").first->c_str();
-}
-
-std::unordered_map<const QZ_Container*, std::vector<QZ_Type*>>& Members() {
-  static auto* members = new std::unordered_map<const QZ_Container*, std::vector<QZ_Type*>>;
-  return *members;
+  // Names outlive every object: neither the pool nor its copies are freed.
+  // Looked up as views, so a name met before costs no allocation.
+  static auto* pool = new std::unordered_set<std::string_view>;
+  const std::string_view key(text != nullptr ? text : "");
+  const auto found = pool->find(key);
+  if (found != pool->end()) return found->data();
+  char* copy = new char[key.size() + 1];
+  std::memcpy(copy, key.data(), key.size());
+  copy[key.size()] = '\0';
+  pool->insert(std::string_view(copy, key.size()));
+  return copy;
 }
 
 std::string Describe(const void* object, const char* name) {
@@ -46,6 +55,153 @@ std::string Describe(const void* object, const char* name) {
 }
 
 }  // namespace detail
+
+namespace {
+
+// Member names hashed and compared as the host compares them: without
+// regard to case (YWValue::CompareCI).
+struct FoldedHash {
+  std::size_t operator()(const char* text) const {
+    std::size_t h = 14695981039346656037ull;
+    for (; *text != '\0'; ++text) {
+      h ^= static_cast<std::size_t>(std::tolower(static_cast<unsigned char>(*text)));
+      h *= 1099511628211ull;
+    }
+    return h;
+  }
+};
+struct FoldedEqual {
+  bool operator()(const char* a, const char* b) const { return YWValue::CompareCI(a, b) == 0; }
+};
+
+// Below this many members a search by name reads the list; from it on the
+// container keeps an index of its names.
+constexpr std::size_t kIndexFrom = 12;
+
+}  // namespace
+
+// The members of one container, in the order of their registration. Every
+// member knows its slot (QZ_Type::m_slot), so leaving needs no search: the
+// last slot goes at once (members of an object leave in the reverse order of
+// their registration as the object is destroyed), any other is emptied, and
+// the list closes up the next time it is read by position.
+//
+// A container searched by name once it has kIndexFrom members gets an index
+// of its names: for each name (without regard to case) the first member
+// registered under it and how many share it, kept up to date from then on.
+struct MemberList {
+  struct Named {
+    QZ_Type* first;
+    std::size_t count;
+  };
+  using NameIndex = std::unordered_map<const char*, Named, FoldedHash, FoldedEqual>;
+
+  static constexpr unsigned kNoSlot = ~0u;
+
+  std::vector<QZ_Type*> slots;  // null where a member left
+  std::size_t holes = 0;
+  std::unique_ptr<NameIndex> index;
+
+  std::size_t Live() const { return slots.size() - holes; }
+
+  static void Attach(QZ_Container& owner, QZ_Type& member) {
+    if (owner.m_members == nullptr) owner.m_members = new MemberList;
+    MemberList& list = *owner.m_members;
+    member.m_slot = static_cast<unsigned>(list.slots.size());
+    list.slots.push_back(&member);
+    if (list.index != nullptr) list.Index(member);
+  }
+
+  // Takes `member` out of its owner's list, if it is in one (an object may
+  // name an owner it never registered with).
+  static void Detach(QZ_Type& member) {
+    if (member.m_slot == kNoSlot || member.m_owner == nullptr) return;
+    MemberList* list = member.m_owner->m_members;
+    const unsigned slot = member.m_slot;
+    member.m_slot = kNoSlot;
+    if (list == nullptr || slot >= list->slots.size() || list->slots[slot] != &member) return;
+    if (slot + 1 == list->slots.size()) {
+      list->slots.pop_back();
+      while (!list->slots.empty() && list->slots.back() == nullptr) {
+        list->slots.pop_back();
+        --list->holes;
+      }
+    } else {
+      list->slots[slot] = nullptr;
+      ++list->holes;
+    }
+    if (list->index != nullptr) list->Unindex(member);
+  }
+
+  // Closes up the emptied slots.
+  void Compact() {
+    if (holes == 0) return;
+    std::size_t to = 0;
+    for (QZ_Type* m : slots)
+      if (m != nullptr) {
+        m->m_slot = static_cast<unsigned>(to);
+        slots[to++] = m;
+      }
+    slots.resize(to);
+    holes = 0;
+  }
+
+  QZ_Type* Find(const char* name) {
+    if (index == nullptr && Live() < kIndexFrom) {
+      for (QZ_Type* m : slots)
+        if (m != nullptr && YWValue::CompareCI(m->Name(), name) == 0) return m;
+      return nullptr;
+    }
+    if (index == nullptr) BuildIndex();
+    const auto found = index->find(name);
+    return found != index->end() ? found->second.first : nullptr;
+  }
+
+  static void Release(QZ_Container& owner) {
+    MemberList* list = owner.m_members;
+    if (list == nullptr) return;
+    for (QZ_Type* m : list->slots)
+      if (m != nullptr) {  // members that outlive their owner
+        m->m_owner = nullptr;
+        m->m_slot = kNoSlot;
+      }
+    owner.m_members = nullptr;
+    delete list;
+  }
+
+ private:
+  void BuildIndex() {
+    index = std::make_unique<NameIndex>();
+    index->reserve(Live());
+    for (QZ_Type* m : slots)
+      if (m != nullptr) Index(*m);
+  }
+
+  // `member` joins the index; members join in the order of registration.
+  void Index(QZ_Type& member) {
+    const auto [at, added] = index->try_emplace(member.Name(), Named{&member, 1});
+    if (!added) ++at->second.count;
+  }
+
+  // `member` has left the slots.
+  void Unindex(const QZ_Type& member) {
+    const auto at = index->find(member.Name());
+    if (at == index->end()) return;
+    if (--at->second.count == 0) {
+      index->erase(at);
+      return;
+    }
+    if (at->second.first != &member) return;
+    // The next of that name in registration order stands for it now; the
+    // key stays valid, as every interned name does.
+    for (QZ_Type* m : slots)
+      if (m != nullptr && YWValue::CompareCI(m->Name(), member.Name()) == 0) {
+        at->second.first = m;
+        return;
+      }
+  }
+};
+
 }  // namespace zebexp
 
 using zebexp::CallLog;
@@ -88,13 +244,15 @@ QZ_VarParamProp::~QZ_VarParamProp() = default;
 QZ_VarParamProp& QZ_VarParamProp::operator=(const QZ_VarParamProp&) { return *this; }
 
 long QZ_VarParamProp::Assign(QZ_Value* value) {
-  std::string text;
-  if (value != nullptr) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "type=%u k=%d", value->ValueType(), value->Number());
-    text = buf;
-  }
-  CallLog::Get().Record("Assign", this, value, Describe(this, m_name) + " " + text);
+  CallLog::Get().Record("Assign", this, value, [&] {
+    std::string text;
+    if (value != nullptr) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "type=%u k=%d", value->ValueType(), value->Number());
+      text = buf;
+    }
+    return Describe(this, m_name) + " " + text;
+  });
   return 0;
 }
 
@@ -108,25 +266,6 @@ QZ_Type::QZ_Type() {
   }
 }
 
-namespace {
-
-// Takes the object out of its owner's list of members.
-void Unregister(QZ_Type* member, QZ_Container* owner) {
-  if (owner == nullptr) return;
-  auto& members = zebexp::detail::Members();
-  auto it = members.find(owner);
-  if (it == members.end()) return;
-  auto& list = it->second;
-  for (auto m = list.begin(); m != list.end(); ++m) {
-    if (*m == member) {
-      list.erase(m);
-      return;
-    }
-  }
-}
-
-}  // namespace
-
 // Externals maps by member, each pair (external name, member name) in the
 // order given.
 namespace {
@@ -139,24 +278,26 @@ ExternalsMapTable& ExternalsMaps() {
 }  // namespace
 
 QZ_Type::~QZ_Type() {
-  Unregister(this, m_owner);
+  zebexp::MemberList::Detach(*this);
   auto& maps = ExternalsMaps();
   if (!maps.empty()) maps.erase(this);
 }
 
 QZ_Type* QZ_Type::AddProperty(QZ_Container* owner, const char* name, const char* description,
                               int direction, bool flag) {
-  Unregister(this, m_owner);  // registering again moves the member, never doubles it
+  // Registering again moves the member, never doubles it.
+  zebexp::MemberList::Detach(*this);
   m_name = zebexp::detail::Intern(name);
   m_description = description ? zebexp::detail::Intern(description) : nullptr;
   m_owner = owner;
   m_direction = direction;
   m_flag = flag;
-  if (owner != nullptr) zebexp::detail::Members()[owner].push_back(this);
-  char args[64];
-  std::snprintf(args, sizeof args, " dir=%d flag=%d", direction, flag ? 1 : 0);
-  CallLog::Get().Record("AddProperty", this, owner,
-                        std::string(m_name) + " desc=" + (description ? description : "-") + args);
+  if (owner != nullptr) zebexp::MemberList::Attach(*owner, *this);
+  CallLog::Get().Record("AddProperty", this, owner, [&] {
+    char args[64];
+    std::snprintf(args, sizeof args, " dir=%d flag=%d", direction, flag ? 1 : 0);
+    return std::string(m_name) + " desc=" + (description ? description : "-") + args;
+  });
   return this;
 }
 
@@ -198,7 +339,7 @@ const char* QZ_Type::MappedExternal(const char* external) const {
 void QZ_Type::HostPortType(int kind) {
   m_hostPortType = kind;
   CallLog::Get().Record("HostPortType", this, nullptr,
-                        Describe(this, m_name) + " kind=" + std::to_string(kind));
+                        [&] { return Describe(this, m_name) + " kind=" + std::to_string(kind); });
 }
 int QZ_Type::HostPortType() const { return m_hostPortType; }
 
@@ -210,34 +351,21 @@ bool QZ_Type::ContainerDerivesFrom(const char*) const { return false; }
 
 QZ_Container::QZ_Container() = default;
 
-QZ_Container::~QZ_Container() {
-  auto& members = zebexp::detail::Members();
-  auto it = members.find(this);
-  if (it == members.end()) return;
-  for (QZ_Type* m : it->second) m->m_owner = nullptr;  // members that outlive their owner
-  members.erase(it);
-}
+QZ_Container::~QZ_Container() { zebexp::MemberList::Release(*this); }
 
 int QZ_Container::PropertyCount() const {
-  auto& members = zebexp::detail::Members();
-  auto it = members.find(this);
-  return it == members.end() ? 0 : static_cast<int>(it->second.size());
+  return m_members == nullptr ? 0 : static_cast<int>(m_members->Live());
 }
 
 QZ_Type* QZ_Container::Property(int index) const {
-  auto& members = zebexp::detail::Members();
-  auto it = members.find(this);
-  if (it == members.end() || index < 0 || index >= static_cast<int>(it->second.size()))
+  if (m_members == nullptr || index < 0 || static_cast<std::size_t>(index) >= m_members->Live())
     return nullptr;
-  return it->second[index];
+  m_members->Compact();
+  return m_members->slots[static_cast<std::size_t>(index)];
 }
 
 QZ_Type* QZ_Container::FindProperty(const char* name) const {
-  for (int i = 0, n = PropertyCount(); i < n; ++i) {
-    QZ_Type* m = Property(i);
-    if (YWValue::CompareCI(m->Name(), name) == 0) return m;
-  }
-  return nullptr;
+  return m_members == nullptr ? nullptr : m_members->Find(name != nullptr ? name : "");
 }
 
 // --- models --------------------------------------------------------------------
@@ -248,7 +376,7 @@ QZ_ModelType::~QZ_ModelType() { DropEquations(); }
 
 unsigned long QZ_ModelType::AddRef() {
   const unsigned long n = QZ_Container::AddRef();
-  CallLog::Get().Record("AddRef", this, nullptr, std::to_string(n));
+  CallLog::Get().Record("AddRef", this, nullptr, [n] { return std::to_string(n); });
   return n;
 }
 

@@ -233,11 +233,16 @@ std::string ValueSummary(const QZ_Value& value) {
 }
 
 // Applies a value to one attribute of `holder`: a library assignment goes to
-// the library's layer, any other value to the user's. Logged under `what`.
+// the library's layer, any other value to the user's. Logged under the
+// holder's name, with the attribute's but for the value.
 long ApplyValue(QZ_VarParam& holder, SystemAttributes& attributes, Attribute which,
-                const QZ_VarParamProp* target, QZ_Value* value, const std::string& what) {
-  zebexp::CallLog::Get().Record("Assign", target, value,
-                                what + (value != nullptr ? ValueSummary(*value) : std::string()));
+                const QZ_VarParamProp* target, QZ_Value* value) {
+  zebexp::CallLog::Get().Record("Assign", target, value, [&] {
+    std::string what = zebexp::detail::Describe(&holder, holder.Name());
+    if (which != Attribute::kValue)
+      what += std::string(".") + zebexp::kAttributeNames[static_cast<int>(which)];
+    return what + (value != nullptr ? ValueSummary(*value) : std::string());
+  });
   if (value == nullptr) return -1;
   Layered& slot = attributes.Of(which);
   if (!value->IsAssignment()) {
@@ -294,8 +299,7 @@ bool QZ_AttributeProp::HasUserValue() const {
 
 long QZ_AttributeProp::Assign(QZ_Value* value) {
   if (m_which == Attribute::kValue) return m_holder->Assign(value);
-  return ApplyValue(*m_holder, m_holder->Attributes(), m_which, this, value,
-                    zebexp::detail::Describe(m_holder, m_holder->Name()) + "." + AttributeName());
+  return ApplyValue(*m_holder, m_holder->Attributes(), m_which, this, value);
 }
 
 // --- QZ_VarParam ---------------------------------------------------------------
@@ -329,7 +333,8 @@ zebexp::VarParamExtras& QZ_VarParam::Extras() {
 
 void QZ_VarParam::NoteInitialisation(const char* kind) {
   ++m_initialisations;
-  zebexp::CallLog::Get().Record("InitializeSystemAttributes", this, nullptr, kind);
+  zebexp::CallLog::Get().Record("InitializeSystemAttributes", this, nullptr,
+                                [kind] { return std::string(kind); });
 }
 
 void QZ_VarParam::InstallAttributes(SystemAttributes* fresh, const char* kind) {
@@ -389,8 +394,7 @@ bool QZ_VarParam::HasUserValue() const {
 }
 
 long QZ_VarParam::Assign(QZ_Value* value) {
-  return ApplyValue(*this, Attributes(), Attribute::kValue, this, value,
-                    zebexp::detail::Describe(this, m_name));
+  return ApplyValue(*this, Attributes(), Attribute::kValue, this, value);
 }
 
 QZ_AttributeProp& QZ_VarParam::AttributeProperty(zebexp::Attribute which) {
@@ -611,10 +615,11 @@ long QZ_Set::SetMembers(const YWValue& value) {
   const bool fits = value.IsSet() && (value.SetSize() == 0 ||
                                       (value.ValueType() != YWValue::kIntSet) == m_set->texts);
   if (!fits) {
-    char text[64];
-    std::snprintf(text, sizeof text, " refused: type=%u", value.ValueType());
-    zebexp::CallLog::Get().Record("SetMembers", this, &value,
-                                  zebexp::detail::Describe(this, m_name) + text);
+    zebexp::CallLog::Get().Record("SetMembers", this, &value, [&] {
+      char text[64];
+      std::snprintf(text, sizeof text, " refused: type=%u", value.ValueType());
+      return zebexp::detail::Describe(this, m_name) + text;
+    });
     return kRefused;
   }
   QZ_SetValue fresh(m_set->texts ? YWValue::kTextSet : YWValue::kIntSet);
@@ -634,12 +639,13 @@ long QZ_Set::SetMembers(const YWValue& value) {
 }
 
 long QZ_Set::Assign(QZ_Value* value) {
-  char text[96] = "";
-  if (value != nullptr)
-    std::snprintf(text, sizeof text, " type=%u k=%d flags=%u", value->ValueType(), value->Number(),
-                  value->Flags());
-  zebexp::CallLog::Get().Record("Assign", this, value,
-                                zebexp::detail::Describe(this, m_name) + text);
+  zebexp::CallLog::Get().Record("Assign", this, value, [&] {
+    char text[96] = "";
+    if (value != nullptr)
+      std::snprintf(text, sizeof text, " type=%u k=%d flags=%u", value->ValueType(),
+                    value->Number(), value->Flags());
+    return zebexp::detail::Describe(this, m_name) + text;
+  });
   if (value == nullptr) return kRefused;
   if (!value->IsAssignment()) return SetMembers(*value);
   // A library assignment: the user's members stand.
@@ -664,9 +670,11 @@ void QZ_Set::SetCurrentValue(const YWValue& value) {
 // --- internal index sets -----------------------------------------------------------
 
 long QZ_Container::InitialiseInternalIndexSet(QZ_Set& set, QZ_Value* value, int pass) {
-  std::string text = zebexp::detail::Describe(&set, set.Name()) + " pass=" + std::to_string(pass);
-  if (value != nullptr) text += " k=" + std::to_string(value->Number());
-  zebexp::CallLog::Get().Record("InitialiseInternalIndexSet", this, &set, text);
+  zebexp::CallLog::Get().Record("InitialiseInternalIndexSet", this, &set, [&] {
+    std::string text = zebexp::detail::Describe(&set, set.Name()) + " pass=" + std::to_string(pass);
+    if (value != nullptr) text += " k=" + std::to_string(value->Number());
+    return text;
+  });
   if (value == nullptr) return QZ_Set::kRefused;
   const long status = set.SetMembers(*value);
   zebexp::AssignmentRecord record;
@@ -779,8 +787,9 @@ void QZ_COMPONENTLISTNAME::SetComponents(const char* const* names, int count) {
   QZ_StrSetValue members;
   for (const std::string& n : m_list->names) members.Add(n.c_str());
   m_list->set.SetMembers(members);
-  zebexp::CallLog::Get().Record("SetComponents", this, nullptr,
-                                std::to_string(m_list->names.size()) + " component(s)");
+  zebexp::CallLog::Get().Record("SetComponents", this, nullptr, [&] {
+    return std::to_string(m_list->names.size()) + " component(s)";
+  });
 }
 
 int QZ_COMPONENTLISTNAME::ComponentCount() const { return static_cast<int>(m_list->names.size()); }
@@ -967,9 +976,10 @@ QZ_IncrementalUpdate::~QZ_IncrementalUpdate() {
 
 long QZ_IncrementalUpdate::NotifyChanged(QZ_VarParamProp* v, int how) {
   ++m_notices;
-  zebexp::CallLog::Get().Record("NotifyChanged", v, this,
-                                zebexp::detail::Describe(v, v != nullptr ? v->Name() : "") +
-                                    " how=" + std::to_string(how));
+  zebexp::CallLog::Get().Record("NotifyChanged", v, this, [&] {
+    return zebexp::detail::Describe(v, v != nullptr ? v->Name() : "") +
+           " how=" + std::to_string(how);
+  });
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace zebexp {
@@ -21,6 +22,13 @@ class CallLog {
   static CallLog& Get();
 
   void Record(std::string_view op, const void* self, const void* other, std::string text);
+  // The same with the text made by `text()`, which runs only while
+  // recording is on: a call whose text costs more than its own work leaves
+  // that cost out of runs that do not record (benchmarks, long solutions).
+  template <class MakeText, class = std::enable_if_t<std::is_invocable_r_v<std::string, MakeText&>>>
+  void Record(std::string_view op, const void* self, const void* other, MakeText&& text) {
+    if (enabled_) Record(op, self, other, std::string(text()));
+  }
   const std::vector<HostCall>& Calls() const { return calls_; }
   std::size_t Count(std::string_view op) const;
   void Clear() { calls_.clear(); }

@@ -15,6 +15,7 @@ class QZ_Set;
 class QZ_SetIter;
 class QZ_EquationType;
 namespace zebexp {
+struct MemberList;
 struct ModelEquations;
 class EquationRecord;
 const ModelEquations* StateOf(const QZ_ModelType& model);
@@ -113,7 +114,9 @@ class ZEBEXP_API QZ_Type : public QZ_VarParamProp {
   virtual int HostPortType() const;
 
  private:
+  friend struct zebexp::MemberList;
   int m_hostPortType = 0;
+  unsigned m_slot = ~0u;  // the place in its owner's list; ~0u: in none
 };
 
 // An object that holds registered members.
@@ -129,7 +132,9 @@ class ZEBEXP_API QZ_Container : public QZ_Type {
   // Members in the order of their registration.
   int PropertyCount() const;
   QZ_Type* Property(int index) const;
-  // By name, without regard to case; null when there is none.
+  // By name, without regard to case; the first registered of that name;
+  // null when there is none. A large container answers from an index of its
+  // names, built at its first search.
   QZ_Type* FindProperty(const char* name) const;
 
   // Gives an internal index set of the container its members: `value` is a
@@ -138,6 +143,10 @@ class ZEBEXP_API QZ_Container : public QZ_Type {
   // result is the set's (QZ_Set::SetMembers), or QZ_Set::kRefused for a
   // null value.
   long InitialiseInternalIndexSet(QZ_Set& set, QZ_Value* value, int pass);
+
+ private:
+  friend struct zebexp::MemberList;
+  zebexp::MemberList* m_members = nullptr;  // null until a member registers
 };
 
 // Models; ports and structures are models to the host.
