@@ -29,18 +29,17 @@
  public:
 #define QZ_PROC_CTOR_no(NAME) QZProc_##NAME(bool setup, int mode);
 
-// The optional members a row names.
+// The optional members a row names. Like every member of the class they
+// are defined out of line (instantiate.inc), so the plug-in exports each of
+// them whatever the optimisation.
 #define QZ_PROC_OWN_none(NAME)
-#define QZ_PROC_OWN_AlwaysCall(NAME) \
-  static bool AlwaysCall() { return true; }
-#define QZ_PROC_OWN_ReturnsDerivatives(NAME)                   \
-  static bool ReturnsDerivatives() { return true; }            \
-  void CreateDerivatives() { this->HandleDerivatives(false); } \
-  void NegateDerivatives() { this->HandleDerivatives(true); }
-#define QZ_PROC_OWN_PresetOutputs(NAME) \
-  bool PresetOutputs() const { return true; }
-#define QZ_PROC_OWN_PostsetInputs(NAME) \
-  static bool PostsetInputs() { return true; }
+#define QZ_PROC_OWN_AlwaysCall(NAME) static bool AlwaysCall();
+#define QZ_PROC_OWN_ReturnsDerivatives(NAME) \
+  static bool ReturnsDerivatives();          \
+  void CreateDerivatives();                  \
+  void NegateDerivatives();
+#define QZ_PROC_OWN_PresetOutputs(NAME) bool PresetOutputs() const;
+#define QZ_PROC_OWN_PostsetInputs(NAME) static bool PostsetInputs();
 #define QZ_PROC_OWN_Precall(NAME) int Precall(bool flag) override;
 #define QZ_PROC_OWN_Postcall(NAME) int Postcall(bool flag) override;
 

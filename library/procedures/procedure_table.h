@@ -1,6 +1,9 @@
 // The procedure declarations as constant data: one row per line of
-// procedures.def, for the counts the table must keep and for whoever needs a
-// declaration's facts without its class.
+// procedures.def, in its order. This is the one expansion of the table into
+// rows; everyone who needs a declaration's facts without its class reads it:
+// the table's own counts (procedure_table.cpp), the stand-in routine
+// libraries (platform/routines/routine_rows.h), qzhost's --call and the
+// tests. Light on purpose: no class, no standard header.
 #pragma once
 
 #include "procedures/procedure_macros.h"
@@ -79,5 +82,16 @@ inline constexpr ProcedureRow kProcedureRows[] = {
 };
 
 constexpr int kProcedureCount = static_cast<int>(sizeof kProcedureRows / sizeof kProcedureRows[0]);
+
+// A declaration's position in kProcedureRows, named after it:
+// kProcedureRows[static_cast<int>(ProcedureId::PFLASH)] is PFLASH's row.
+enum class ProcedureId : int {
+#define QZ_PROCEDURE(NAME, ...) NAME,
+#include "procedures/procedures.def"
+  kCount
+};
+static_assert(static_cast<int>(ProcedureId::kCount) == kProcedureCount, "one name per row");
+
+constexpr const ProcedureRow& RowOf(ProcedureId id) { return kProcedureRows[static_cast<int>(id)]; }
 
 }  // namespace qz

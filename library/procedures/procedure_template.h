@@ -73,6 +73,22 @@ struct ProcedureView {
   BindingProgress& binding;
 };
 
+namespace proc {
+// The declaration's own CreateDerivatives and NegateDerivatives where it
+// defines them, else the host's, for the code written once. Hidden helpers
+// rather than lambdas inside the adapter's members: a lambda there belongs to
+// an exported class, and the plug-in would export its members in one build
+// and not in another, as the optimiser inlines them or not.
+template <class Proc>
+void CreateDerivativesOf(QZ_ProcedureType& adapter) {
+  static_cast<Proc&>(adapter).CreateDerivatives();
+}
+template <class Proc>
+void NegateDerivativesOf(QZ_ProcedureType& adapter) {
+  static_cast<Proc&>(adapter).NegateDerivatives();
+}
+}  // namespace proc
+
 }  // namespace qz
 
 template <class Proc, int nIn, int nOut, int nDimSlots, class Base, int Compat>

@@ -28,24 +28,19 @@ QZ_PROC_ADAPTER::~QZ_ProcedureTemplate() {
 
 QZ_PROC_TEMPLATE
 int QZ_PROC_ADAPTER::CallFn(QZ_ProcedureType::CallType type, bool flag) {
-  return qz::proc::CallFn(*this, &AdapterView, type, flag, [](QZ_ProcedureType& base) {
-    static_cast<Proc&>(base).NegateDerivatives();
-  });
+  return qz::proc::CallFn(*this, &AdapterView, type, flag, &qz::proc::NegateDerivativesOf<Proc>);
 }
 
 QZ_PROC_TEMPLATE
 int QZ_PROC_ADAPTER::Jacobian(double* values, int& position) {
-  return qz::proc::Jacobian(*this, &AdapterView, values, position, [](QZ_ProcedureType& base) {
-    static_cast<Proc&>(base).NegateDerivatives();
-  });
+  return qz::proc::Jacobian(*this, &AdapterView, values, position,
+                            &qz::proc::NegateDerivativesOf<Proc>);
 }
 
 QZ_PROC_TEMPLATE
 int QZ_PROC_ADAPTER::Residuals(double* residualVector, int& residualPosition) {
   return qz::proc::Residuals(*this, &AdapterView, residualVector, residualPosition,
-                             [](QZ_ProcedureType& base) {
-                               static_cast<Proc&>(base).NegateDerivatives();
-                             });
+                             &qz::proc::NegateDerivativesOf<Proc>);
 }
 
 QZ_PROC_TEMPLATE
@@ -125,9 +120,7 @@ QZ_PROC_TEMPLATE
 void QZ_PROC_ADAPTER::LastArgument() {
   // The declaration's own CreateDerivatives where it defines one, else the
   // host's.
-  qz::proc::LastArgument(*this, &AdapterView, [](QZ_ProcedureType& base) {
-    static_cast<Proc&>(base).CreateDerivatives();
-  });
+  qz::proc::LastArgument(*this, &AdapterView, &qz::proc::CreateDerivativesOf<Proc>);
 }
 
 QZ_PROC_TEMPLATE

@@ -24,9 +24,9 @@ int ReadSide(const RowShape& shape, int first, int n, unsigned char* buffer, con
   int cursor = 0;
   for (int i = 0; i < n; ++i) {
     Argument& a = args[i];
-    a.type = shape.types[first + i];
-    a.rank = shape.dims[first + i];
-    const long offset = static_cast<long>(offsets[i]) - shape.Base();
+    a.type = shape.iTypes[first + i];
+    a.rank = shape.nDims[first + i];
+    const long offset = static_cast<long>(offsets[i]) - IndexBase(shape);
     if (offset < 0) return kBadArguments;
     a.count = 1;
     for (int d = 0; d < a.rank; ++d) {

@@ -59,7 +59,7 @@ constexpr bool ComputingConsistent() {
   const int n = sizeof(kComputingRows) / sizeof(kComputingRows[0]);
   for (int i = 0; i < n; ++i) {
     const int row = static_cast<int>(kComputingRows[i].row);
-    if (kRows[row].derivatives && !kComputingRows[i].derivatives) return false;
+    if (AsksDerivatives(qz::kProcedureRows[row]) && !kComputingRows[i].derivatives) return false;
     if (kRepeatMarked[row]) return false;
     for (int j = 0; j < i; ++j) {
       if (kComputingRows[j].row == kComputingRows[i].row) return false;

@@ -38,7 +38,9 @@ HostBalancedTest::HostBalancedTest() {
 HostBalancedTest::~HostBalancedTest() {
   ResetHostState();
   EXPECT_EQ(zebexp::LiveBlocks(), blocks_) << "host blocks leaked (or freed too many)";
-  if (checkObjects_) EXPECT_EQ(zebexp::LiveObjects(), objects_) << "host objects left alive";
+  if (checkObjects_) {
+    EXPECT_EQ(zebexp::LiveObjects(), objects_) << "host objects left alive";
+  }
   const std::uint64_t doubles = zebexp::DoubleFrees() - doubles_;
   EXPECT_EQ(doubles, expectedDoubles_) << "host blocks freed twice";
   EXPECT_EQ(zebexp::ForeignFrees() - foreign_ - doubles, expectedForeign_)

@@ -2,10 +2,12 @@
 # What the plug-in's dynamic symbol table shows: the entry points of the 78
 # top-level types; the 151 array instantiations of array_types.def and the 60
 # multiport classes with their members and virtual tables; and none of the
-# helpers, allocation operators or deleting destructors.
+# helpers, allocation operators or deleting destructors, nor anything of the
+# host's own classes.
 set -euo pipefail
 plugin=$1
 frame=$(cd "$(dirname "$0")/../../library/frame" && pwd)
+platform=$(cd "$(dirname "$0")/../../platform" && pwd)
 symbols=$(nm -D --defined-only "$plugin")
 demangled=$(nm -DC --defined-only "$plugin")
 fail=0
@@ -30,6 +32,21 @@ if grep -qE 'D0Ev$' <<<"$symbols"; then echo "FAIL: a deleting destructor is exp
 if ! grep -q 'QZ_WORKSTREAM::QZ_ContainerId()' <<<"$demangled"; then
   echo "FAIL: class members are not exported"; fail=1
 fi
+# The classes of the host runtime and of the host's system library are the
+# host's to export: the plug-in's copies of their inline members, virtual
+# tables and type information stay local (Tarnbrook360_1.map lists them), or
+# the exported surface would change with the optimisation.
+host_classes=$(sed -nE 's/^(class|struct) ZEBEXP_API ([A-Za-z_0-9]+).*/\2/p' \
+                 "$platform"/host/include/zebexp/*.h "$platform"/system/include/quorlith/*.h |
+               LC_ALL=C sort -u | paste -sd'|')
+for c in IUnknown QZ_ProcedureType QZ_BASE_II; do  # one of each header folder at least
+  grep -qE "(^|\|)$c(\||$)" <<<"$host_classes" || { echo "FAIL: host class $c not found"; fail=1; }
+done
+leaked=$(cut -d" " -f3- <<<"$demangled" |
+         grep -E "^(zebexp::|($host_classes)::|[a-z ]+ for ($host_classes)(::|$))" || true)
+if [ -n "$leaked" ]; then echo "FAIL: host class symbols exported:"; head -20 <<<"$leaked"; fail=1
+else echo "ok: nothing of the host's classes exported"; fi
+
 # Arrays: every row of the table, under its linker names.
 exported=$(cut -d" " -f3- <<<"$demangled" | LC_ALL=C sort -u)
 missing_from() { LC_ALL=C sort -u | LC_ALL=C comm -23 - <(printf '%s\n' "$exported"); }

@@ -2,7 +2,7 @@
 # What the plug-in exports of the procedure declarations: every declaration
 # class with its virtual table, constructor, names and argument tables, every
 # adapter instantiation, the optional members the declarations define; no
-# deleting destructor and nothing of the library's own helpers.
+# deleting destructor, nothing of the library's own helpers and no lambda.
 set -euo pipefail
 plugin=$1
 demangled=$(nm -DC --defined-only "$plugin")
@@ -34,11 +34,18 @@ check "own AlwaysCall" "$(count " $name::AlwaysCall\(\)$")" 29
 check "own ReturnsDerivatives" "$(count " $name::ReturnsDerivatives\(\)$")" 50
 check "own PresetOutputs" "$(count " $name::PresetOutputs\(\) const$")" 33
 check "own PostsetInputs" "$(count " $name::PostsetInputs\(\)$")" 9
+check "own CreateDerivatives" "$(count " T $name::CreateDerivatives\(\)$")" 50
+check "own NegateDerivatives" "$(count " T $name::NegateDerivatives\(\)$")" 50
 check "own Precall" "$(count " T $name::Precall\(bool\)$")" 18
 check "own Postcall" "$(count " T $name::Postcall\(bool\)$")" 14
 check "C-form adapters" "$(count "QZ_ProcedureTemplate<$name, [0-9]+, [0-9]+, [0-9]+, QZ_ProcedureType_C, 2>")" 1
 
 if grep -qE ' qz::' <<<"$demangled"; then echo "FAIL: a library helper is exported"; fail=1; fi
+# A lambda inside an adapter's member would be exported in one build type and
+# not in another, as the optimiser inlines it or not.
+if grep -qE 'QZ_ProcedureTemplate<.*::\{lambda' <<<"$demangled"; then
+  echo "FAIL: a lambda of an adapter is exported"; fail=1
+fi
 if nm -D --defined-only "$plugin" | grep -E 'QZProc_|QZ_ProcedureTemplate' | grep -qE 'D0Ev$'; then
   echo "FAIL: a deleting destructor is exported"; fail=1
 fi

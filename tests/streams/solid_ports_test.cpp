@@ -184,7 +184,12 @@ TEST_F(PortTest, SizeDistributionSetFollowsSwitchAndIntervals) {
 // its index is in the bound set: the run skips it and assigns the others.
 TEST_F(PortTest, AMissingSizeElementIsSkipped) {
   const std::uint64_t before = zebexp::AllocationRequests();
-  delete qz::NewArrayElement<QZ_MASSFRACTION>();
+  // Released as the host releases it (the last reference deletes it through
+  // the virtual table): the plug-in does not export deleting destructors, so
+  // a `delete` the optimiser binds to this exact type would not link.
+  QZ_Type* element = qz::NewArrayElement<QZ_MASSFRACTION>();
+  element->AddRef();
+  element->Release();
   const std::uint64_t perElement = zebexp::AllocationRequests() - before;
   ASSERT_GT(perElement, 0u);
 

@@ -44,6 +44,7 @@
 
 #include "frame/container_types.h"
 #include "procedures/declarations.h"
+#include "procedures/procedure_table.h"
 #include "qzhost.h"
 #include "types/value_types.h"
 #include "zebexp/alloc.h"
@@ -188,20 +189,11 @@ const char kCallUsage[] =
     "  values in all. Exit code 0: called, 1: the request failed, 2: bad arguments.\n"
     "  Example: qzhost --call PMOLWEIGHT --components WATER,METHANOL 0.5,0.5\n";
 
-struct ProcRow {
-  const char* name;
-  const char* library;
-  const char* entry;
-  int level;
-  bool list;
-  int nIn;
-  int nOut;
-  int (*type)(int);
-  int (*dims)(int);
-  // A pattern-mode declaration object and its binding interface.
-  QZ_ProcedureType* (*make)(QZ_COMPONENTLISTNAME* list, QZ_DynamicProcExtensions*& binder);
-};
-
+// What --call builds for each row of the declaration table (the rows
+// themselves are qz::kProcedureRows, in the same order): a pattern-mode
+// declaration object and its binding interface.
+using MakeDeclaration = QZ_ProcedureType* (*)(QZ_COMPONENTLISTNAME* list,
+                                              QZ_DynamicProcExtensions*& binder);
 #define QZ_CALL_MAKE_yes(NAME, MODE)                                                   \
   [](QZ_COMPONENTLISTNAME* list, QZ_DynamicProcExtensions*& binder) -> QZ_ProcedureType* { \
     auto* p = new QZProc_##NAME(false, (MODE) < 0 ? 0 : (MODE), list);                  \
@@ -214,23 +206,24 @@ struct ProcRow {
     binder = p;                                                                          \
     return p;                                                                            \
   }
-#define QZ_CALL_LIST_yes true
-#define QZ_CALL_LIST_no false
-#define QZ_PROCEDURE(NAME, LIBRARY, ENTRY, FORM, COMPAT, LIST, IN, OUT, DIMS, MODE, FLAGS,    \
-                     TYPES, DIMENSIONS, VARIABLE)                                            \
-  {#NAME, #LIBRARY, ENTRY, COMPAT, QZ_CALL_LIST_##LIST, IN, OUT, &QZProc_##NAME::Type,         \
-   &QZProc_##NAME::Dimensions, QZ_CALL_MAKE_##LIST(NAME, MODE)},
-const ProcRow kProcedures[] = {
+#define QZ_PROCEDURE(NAME, LIBRARY, ENTRY, FORM, COMPAT, LIST, IN, OUT, DIMS, MODE, ...) \
+  QZ_CALL_MAKE_##LIST(NAME, MODE),
+const MakeDeclaration kMakeDeclaration[] = {
 #include "procedures/procedures.def"
 };
 #undef QZ_CALL_MAKE_yes
 #undef QZ_CALL_MAKE_no
-#undef QZ_CALL_LIST_yes
-#undef QZ_CALL_LIST_no
+static_assert(sizeof kMakeDeclaration / sizeof kMakeDeclaration[0] == qz::kProcedureCount,
+              "one maker per row");
 
-const ProcRow* FindProcedure(const char* name) {
+QZ_ProcedureType* Make(const qz::ProcedureRow& row, QZ_COMPONENTLISTNAME* list,
+                       QZ_DynamicProcExtensions*& binder) {
+  return kMakeDeclaration[&row - qz::kProcedureRows](list, binder);
+}
+
+const qz::ProcedureRow* FindProcedure(const char* name) {
   if (strncasecmp(name, "QZProc_", 7) == 0) name += 7;
-  for (const ProcRow& row : kProcedures)
+  for (const qz::ProcedureRow& row : qz::kProcedureRows)
     if (strcasecmp(row.name, name) == 0) return &row;
   return nullptr;
 }
@@ -266,7 +259,7 @@ class CallRun {
     for (QZ_VarParam* v : owned_) delete v;
   }
 
-  int Run(const ProcRow& row, const std::vector<std::string>& components,
+  int Run(const qz::ProcedureRow& row, const std::vector<std::string>& components,
           const std::vector<int>& outputSizes, const std::vector<const char*>& inputs) {
     if (static_cast<int>(inputs.size()) != row.nIn)
       return Refuse(std::string(row.name) + " takes " + std::to_string(row.nIn) + " input(s), " +
@@ -276,14 +269,14 @@ class CallRun {
     for (int i = 0; i < row.nIn; ++i) {
       if (!ParseInput(row, i, inputs[static_cast<std::size_t>(i)], args[static_cast<std::size_t>(i)]))
         return 2;
-      if (row.dims(i) > 0 && firstArray < 0)
+      if (row.nDims[i] > 0 && firstArray < 0)
         firstArray = static_cast<int>(args[static_cast<std::size_t>(i)].elements.size());
     }
     const int n = !components.empty() ? static_cast<int>(components.size())
                                       : (firstArray >= 0 ? firstArray : 1);
     for (int o = row.nIn; o < row.nIn + row.nOut; ++o) {
       CallArgument& a = args[static_cast<std::size_t>(o)];
-      const int dims = row.dims(o);
+      const int dims = row.nDims[o];
       if (dims > 0) a.sizes = outputSizes.empty() ? std::vector<int>(1, n) : outputSizes;
       if (dims > 0 && static_cast<int>(a.sizes.size()) != dims) {
         std::fprintf(stderr, "qzhost: output %d has %d dimension(s); give --size with %d\n",
@@ -296,13 +289,13 @@ class CallRun {
       for (std::size_t k = 0; k < count; ++k) a.vars.push_back(Keep(new QZ_REALVARIABLE(true), 0.0));
     }
 
-    if (row.list) {
+    if (row.componentList) {
       std::vector<const char*> names;
       for (const std::string& c : components) names.push_back(c.c_str());
       list_.SetComponents(names.data(), static_cast<int>(names.size()));
     }
     QZ_DynamicProcExtensions* binder = nullptr;
-    proc_ = row.make(row.list ? &list_ : nullptr, binder);
+    proc_ = Make(row, row.componentList ? &list_ : nullptr, binder);
     for (int pass = 0; pass < 2; ++pass) {
       for (const CallArgument& a : args) {
         if (a.sizes.empty()) {
@@ -321,8 +314,8 @@ class CallRun {
     int position = 0;
     const int status = proc_->Residuals(residuals.data(), position);
 
-    std::printf("%s: %s %s, level %d\n", row.name, row.library, row.entry, row.level);
-    if (row.list) {
+    std::printf("%s: %s %s, level %d\n", row.name, row.library, row.entry, row.compat);
+    if (row.componentList) {
       std::printf("components:");
       for (const std::string& c : components) std::printf(" %s", c.c_str());
       std::printf("%s\n", components.empty() ? " (none)" : "");
@@ -389,9 +382,9 @@ class CallRun {
     return Keep(new QZ_REALVARIABLE(true), x);
   }
 
-  bool ParseInput(const ProcRow& row, int i, const std::string& text, CallArgument& a) {
-    const int type = row.type(i);
-    const int dims = row.dims(i);
+  bool ParseInput(const qz::ProcedureRow& row, int i, const std::string& text, CallArgument& a) {
+    const int type = row.iTypes[i];
+    const int dims = row.nDims[i];
     std::string list = text;
     if (dims > 0) {
       const std::size_t colon = text.find(':');
@@ -428,7 +421,7 @@ class CallRun {
 
   // Counts `count` more values of the arguments; false with a message past
   // kMostValues.
-  bool Count(const ProcRow& row, std::size_t count) {
+  bool Count(const qz::ProcedureRow& row, std::size_t count) {
     values_ += count;
     if (values_ <= kMostValues) return true;
     Refuse(std::string(row.name) + ": more than " + std::to_string(kMostValues) +
@@ -465,7 +458,7 @@ class CallRun {
 
 // qzhost --call's arguments after NAME.
 int CallProcedure(const char* name, const std::vector<const char*>& rest) {
-  const ProcRow* row = FindProcedure(name);
+  const qz::ProcedureRow* row = FindProcedure(name);
   if (row == nullptr) return Refuse(std::string("unknown procedure declaration ") + name);
   std::vector<std::string> components;
   std::vector<int> outputSizes;
