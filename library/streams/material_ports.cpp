@@ -21,7 +21,9 @@ void QZ_MAINPORT::Assignments(qz::AssignmentRun& run) {
 }
 
 void QZ_MATERIALPORT::GlobalDefaults(qz::AssignmentRun& run) {
-  run.GlobalDefaults(m_globals, {9726.85, -253.15});
+  QZ_LINK_DEFAULTS(run, m_globals,
+                   (T_MAX, 9726.85),
+                   (T_MIN, -253.15));
 }
 
 // T's bounds follow the simulation's limits as they stand at each run.

@@ -326,7 +326,7 @@ QZ_CONTAINER_CLASS(MODEL, KITREFS, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, KITREFS, QZ_GENERICMODEL)
 
 void QZ_KITREFS::GlobalDefaults(qz::AssignmentRun& run) {
-  run.GlobalDefaults(m_globals, {3600.0});
+  QZ_LINK_DEFAULTS(run, m_globals, (GLOBALTIMESCALER, 3600.0));
 }
 void QZ_KITREFS::Equations(qz::EquationWalk& eq) {
   eq.Equation(1, 1, Equals(X, *m_externals.T - *m_globals.GLOBALTIMESCALER));
