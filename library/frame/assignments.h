@@ -103,14 +103,14 @@ class AssignmentRun {
 // The names are checked against the links at compile time, without regard
 // to case: one default per link, in their order. A value may be any
 // LinkDefault, Specified(...) included.
-#define QZ_LINK_DEFAULTS(RUN, LINKS, ...)                                                  \
-  do {                                                                                     \
-    static constexpr const char* qzGivenLinks[] = {                                        \
-        QZ_REF_FOR_EACH(QZ_LINK_DEFAULT_NAME, __VA_ARGS__)};                               \
-    static_assert(                                                                         \
+#define QZ_LINK_DEFAULTS(RUN, LINKS, ...)                                                    \
+  do {                                                                                       \
+    static constexpr const char* qzGivenLinks[] = {                                          \
+        QZ_REF_FOR_EACH(QZ_LINK_DEFAULT_NAME, __VA_ARGS__)};                                 \
+    static_assert(                                                                           \
         ::qz::NamesTheLinks(std::remove_reference_t<decltype(LINKS)>::kNames, qzGivenLinks), \
-        "the defaults must name the holder's links, one each, in their order");            \
-    (RUN).GlobalDefaults(LINKS, {QZ_REF_FOR_EACH(QZ_LINK_DEFAULT_ROW, __VA_ARGS__)});      \
+        "the defaults must name the holder's links, one each, in their order");              \
+    (RUN).GlobalDefaults(LINKS, {QZ_REF_FOR_EACH(QZ_LINK_DEFAULT_ROW, __VA_ARGS__)});        \
   } while (false)
 #define QZ_LINK_DEFAULT_NAME(ROW) QZ_LINK_DEFAULT_NAME_I ROW,
 #define QZ_LINK_DEFAULT_NAME_I(LINK, ...) #LINK

@@ -33,9 +33,9 @@
 // Tests of parameters and options are plain ifs and loops are plain loops in
 // the walk: they register nothing. A walk cannot tell which view runs it:
 // every statement reaches the sink through the same operations (a
-// procedure call as a ProcedureRequest, procedure_call_site.h). A statement instance whose expression is
-// missing (a checked look-up found no element, expression.h) is skipped in
-// both views, as is a block whose condition is missing.
+// procedure call as a ProcedureRequest, procedure_call_site.h). A statement instance whose
+// expression is missing (a checked look-up found no element, expression.h) is skipped in both
+// views, as is a block whose condition is missing.
 #pragma once
 
 #include "frame/expression.h"
@@ -155,8 +155,8 @@ class EquationWalk {
   void Call(QZ_ModelTypeEx& model, const char* label, int group, int key, int flag,
             const Pass& args, Ctor... ctor) {
     const std::tuple<Ctor...> arguments(ctor...);
-    m_sink.ProcedureCall(ProcedureRequest::For<Proc>(model, label, group, key, flag,
-                                                     ArgumentPass(args), arguments));
+    m_sink.ProcedureCall(
+        ProcedureRequest::For<Proc>(model, label, group, key, flag, ArgumentPass(args), arguments));
   }
 
  private:

@@ -98,11 +98,10 @@ void RegisterProcedureCall(QZ_ModelTypeEx& model, const ProcedureCallSite& site,
 class ProcedureRequest {
  public:
   template <class Proc, class... Ctor>
-  static ProcedureRequest For(QZ_ModelTypeEx& model, const char* name, int group, int key,
-                              int flag, const ArgumentPass& pass,
-                              const std::tuple<Ctor...>& ctor) {
-    return ProcedureRequest(model, name, group, key, flag, pass, &ctor,
-                            &CountWith<Proc, Ctor...>, &RegisterWith<Proc, Ctor...>);
+  static ProcedureRequest For(QZ_ModelTypeEx& model, const char* name, int group, int key, int flag,
+                              const ArgumentPass& pass, const std::tuple<Ctor...>& ctor) {
+    return ProcedureRequest(model, name, group, key, flag, pass, &ctor, &CountWith<Proc, Ctor...>,
+                            &RegisterWith<Proc, Ctor...>);
   }
 
   QZ_ModelTypeEx& Model() const { return m_model; }
@@ -130,8 +129,15 @@ class ProcedureRequest {
 
   ProcedureRequest(QZ_ModelTypeEx& model, const char* name, int group, int key, int flag,
                    const ArgumentPass& pass, const void* ctor, CountFn count, RegisterFn reg)
-      : m_model(model), m_name(name), m_group(group), m_key(key), m_flag(flag), m_pass(pass),
-        m_ctor(ctor), m_count(count), m_register(reg) {}
+      : m_model(model),
+        m_name(name),
+        m_group(group),
+        m_key(key),
+        m_flag(flag),
+        m_pass(pass),
+        m_ctor(ctor),
+        m_count(count),
+        m_register(reg) {}
 
   template <class Proc, class... Ctor>
   static int CountWith(const void* ctor, const ArgumentPass& pass, QZ_ModelTypeEx& model,

@@ -4,9 +4,9 @@
 #include <climits>
 
 #include "frame/assignments.h"
-#include "frame/container_types.h"
 #include "frame/helpers.h"
 #include "streams/port_assignments.h"
+#include "streams/stream_types.h"
 
 using qz::streams::StartFractions;
 using qz::streams::TemperatureLimits;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/container_types.h"
 #include "frame/container_ops.h"
-#include "frame/container_types.h"
 #include "kit_fixture.h"
 #include "zebexp/consistency.h"
 #include "zebexp/simulation.h"
@@ -29,7 +29,7 @@ struct TypeRow {
   {#NAME, [] { return static_cast<QZ_ModelType*>(new QZ_##NAME(true, nullptr)); },     \
    [](QZ_ModelType& m) { return static_cast<QZ_##NAME&>(m).m_groupBase; }},
 const TypeRow kTypes[] = {
-#include "frame/container_types.def"
+#include "catalog/container_types.def"
 };
 
 // Every type, built and driven as the host does, gives two views that agree,

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/container_types.h"
 #include "frame/container_ops.h"
-#include "frame/container_types.h"
 #include "kit_fixture.h"
 #include "procedures/declarations.h"
 #include "references/global_structure.h"

@@ -1,6 +1,7 @@
+#include "catalog/container_types.h"
+
 #include <gtest/gtest.h>
 
-#include "frame/container_types.h"
 #include "frame/create.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"

@@ -46,29 +46,32 @@ class ListingSink : public qz::EquationSink {
 
 }  // namespace
 
-#define QZ_BODY_KITLISTED(ROW)               \
-  ROW(MEMBER, IN, QZ_NOTYPE, 0, nullptr)     \
-  ROW(MEMBER, OUT, QZ_NOTYPE, 0, nullptr)    \
+#define QZ_BODY_KITLISTED(ROW)            \
+  ROW(MEMBER, IN, QZ_NOTYPE, 0, nullptr)  \
+  ROW(MEMBER, OUT, QZ_NOTYPE, 0, nullptr) \
   ROW(EQUATIONS)
 QZ_CONTAINER_CLASS(MODEL, KITLISTED, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, KITLISTED, QZ_GENERICMODEL)
 
 void QZ_KITLISTED::Equations(qz::EquationWalk& eq) {
   eq.Equation(1, 1, Equals(IN, 2.0));
-  eq.If(1, Gt(IN, 0), [&] { eq.Equation(2, 2, EqualsZero(OUT)); },
-        [&] { eq.Equation(3, 2, Equals(OUT, 1.0)); });
-  eq.Call<QZProc_PCOPY1>(*this, 4, 3, 7, 1,
-                         [&](QZ_DynamicProcExtensions& p) {
-                           p.Argument(IN);
-                           p.Argument(OUT);
-                         },
-                         0);
-  eq.Call<QZProc_PCOPY1>(*this, "Proc_copy", 4, 8, 0,
-                         [&](QZ_DynamicProcExtensions& p) {
-                           p.Argument(OUT);
-                           p.Argument(IN);
-                         },
-                         0);
+  eq.If(
+      1, Gt(IN, 0), [&] { eq.Equation(2, 2, EqualsZero(OUT)); },
+      [&] { eq.Equation(3, 2, Equals(OUT, 1.0)); });
+  eq.Call<QZProc_PCOPY1>(
+      *this, 4, 3, 7, 1,
+      [&](QZ_DynamicProcExtensions& p) {
+        p.Argument(IN);
+        p.Argument(OUT);
+      },
+      0);
+  eq.Call<QZProc_PCOPY1>(
+      *this, "Proc_copy", 4, 8, 0,
+      [&](QZ_DynamicProcExtensions& p) {
+        p.Argument(OUT);
+        p.Argument(IN);
+      },
+      0);
 }
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "catalog/container_types.h"
 #include "common/host_balance.h"
 #include "frame/container_ops.h"
-#include "frame/container_types.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/simulation.h"
 
@@ -21,10 +21,10 @@ const char* g_named[2] = {nullptr, nullptr};
 
 }  // namespace
 
-#define QZ_BODY_KITLINKS(ROW)              \
-  ROW(LINKS, MATERIALPORT)                 \
-  ROW(MEMBER, X, QZ_NOTYPE, 0, nullptr)    \
-  ROW(GLOBAL_DEFAULTS)                     \
+#define QZ_BODY_KITLINKS(ROW)           \
+  ROW(LINKS, MATERIALPORT)              \
+  ROW(MEMBER, X, QZ_NOTYPE, 0, nullptr) \
+  ROW(GLOBAL_DEFAULTS)                  \
   ROW(ASSIGNMENTS)
 QZ_CONTAINER_CLASS(MODEL, KITLINKS, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, KITLINKS, QZ_GENERICMODEL)
@@ -142,7 +142,7 @@ bool CheckHolder() {
 
 #define QZ_CONTAINER_TYPE(KIND, NAME, BASE) {#NAME, &CheckHolder<QZ_##NAME>},
 const HolderRow kTypes[] = {
-#include "frame/container_types.def"
+#include "catalog/container_types.def"
 };
 
 TEST_F(LinkDefaultsTest, EveryHolderGivesOneDefaultPerLinkInTheirOrder) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/container_types.h"
 #include "common/host_balance.h"
-#include "frame/array_types.h"
 #include "quorlith/generic.h"
 #include "references/global_links.h"
 #include "references/instances.h"

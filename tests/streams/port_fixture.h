@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/container_types.h"
+#include "streams/stream_types.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/log.h"
 #include "zebexp/render.h"

@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/container_types.h"
+#include "catalog/container_types.h"
 #include "procedures/declarations.h"
 #include "types/value_types.h"
 #include "zebexp/alloc.h"
@@ -69,7 +69,7 @@ struct TypeRow {
 #define QZ_STRUCTURE(NAME, BASE) {#NAME, "structure", nullptr},
 #define QZ_PORT(NAME, BASE) {#NAME, "port", []() -> QZ_ModelType* { return new QZ_##NAME(true, nullptr); }},
 const TypeRow kTypes[] = {
-#include "frame/container_types.def"
+#include "catalog/container_types.def"
 };
 
 const TypeRow* FindType(const char* name) {
