@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/container_types.h"
+#include "catalog/container_types.h"
 #include "zebexp/arrays.h"
 #include "zebexp/log.h"
 #include "zebexp/types.h"

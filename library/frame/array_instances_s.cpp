@@ -1,4 +1,3 @@
-// The arrays of one text index, the connection arrays of the multiports
-// among them.
+// The arrays over values of one text index.
 #define QZ_ARRAY_IN_S 1
 #include "frame/array_instances.inc"

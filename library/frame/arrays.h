@@ -8,8 +8,9 @@
 // sets and places the element itself; the array never stores, counts or
 // frees an element.
 //
-// The library's 151 instantiations are listed in array_types.def; include
-// frame/array_types.h to use them.
+// The library's 151 instantiations are rows of tables: those over values in
+// array_types.def (declared by frame/value_arrays.h), those over a family's
+// types in the family's table (declared by the family's types header).
 #pragma once
 
 #include <type_traits>

@@ -20,16 +20,19 @@
 //
 // The kit's ExecuteAssignments0 calls the type's hooks in this order, after
 // the base type's assignments with a - 1 and b:
-//   GlobalDefaults(run)   the global links' defaults, numbered from 1
+//   GlobalDefaults(run)   the global links' defaults, numbered from 1 (a
+//                         refusal ends the run: QZ_LINK_DEFAULTS below)
 //   IndexSets(run)        pass 0: the internal index sets from the options
 //   Assignments(run)      every other assignment, in source order
 //   IndexSets(run)        pass 1: the index sets again, after the options
 //                         the assignments set
-// and returns the base's result unchanged.
+// and returns the base's result unchanged, or the refusal.
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
+#include "references/for_each.h"
 #include "references/global_links.h"
 #include "zebexp/types.h"
 #include "zebexp/values.h"
@@ -70,19 +73,50 @@ class AssignmentRun {
   // sub-models that holds one element or none.
   void IndexSet(int k, QZ_Set& set, bool exists);
 
-  // The global links' defaults (references/global_links.h), numbered from
-  // 1; the next free number, or kUnboundReference when a link is unbound.
+  // The global links' defaults, each under its link's name
+  // (references/global_links.h; written with QZ_LINK_DEFAULTS below),
+  // numbered from 1: the next free number, or the refusal (negative,
+  // nothing assigned), which the run keeps.
   template <class Group, std::size_t N>
-  int GlobalDefaults(Group& links, const LinkDefault (&defaults)[N]) {
-    return links.AssignDefaults(m_a, m_b, defaults);
+  int GlobalDefaults(Group& links, const NamedLinkDefault (&defaults)[N]) {
+    const int next = links.AssignDefaults(m_a, m_b, defaults);
+    if (next < 0) m_refusal = next;
+    return next;
   }
+  // 0, or the refusal of this run's global defaults, which the kit returns
+  // from ExecuteAssignments before any further assignment.
+  int Refusal() const { return m_refusal; }
 
  private:
   QZ_Container& m_self;
   int m_a;
   int m_b;
   int m_pass = -1;
+  int m_refusal = 0;
 };
+
+// A holder's global defaults, each as (LINK, value) in the order of its
+// links (references/global_links.h):
+//
+//   QZ_LINK_DEFAULTS(run, m_globals, (T_MAX, 9726.85), (T_MIN, -253.15));
+//
+// The names are checked against the links at compile time, without regard
+// to case: one default per link, in their order. A value may be any
+// LinkDefault, Specified(...) included.
+#define QZ_LINK_DEFAULTS(RUN, LINKS, ...)                                                    \
+  do {                                                                                       \
+    static constexpr const char* qzGivenLinks[] = {                                          \
+        QZ_REF_FOR_EACH(QZ_LINK_DEFAULT_NAME, __VA_ARGS__)};                                 \
+    static_assert(                                                                           \
+        ::qz::NamesTheLinks(std::remove_reference_t<decltype(LINKS)>::kNames, qzGivenLinks), \
+        "the defaults must name the holder's links, one each, in their order");              \
+    (RUN).GlobalDefaults(LINKS, {QZ_REF_FOR_EACH(QZ_LINK_DEFAULT_ROW, __VA_ARGS__)});        \
+  } while (false)
+#define QZ_LINK_DEFAULT_NAME(ROW) QZ_LINK_DEFAULT_NAME_I ROW,
+#define QZ_LINK_DEFAULT_NAME_I(LINK, ...) #LINK
+#define QZ_LINK_DEFAULT_ROW(ROW) \
+  ::qz::NamedLinkDefault{QZ_LINK_DEFAULT_NAME_I ROW, QZ_LINK_DEFAULT_VALUE_I ROW},
+#define QZ_LINK_DEFAULT_VALUE_I(LINK, ...) __VA_ARGS__
 
 // Option texts compare without regard to case: true when equal.
 bool SameText(const char* a, const char* b);

@@ -1,9 +1,11 @@
 // The shape every model, port and structure type shares, and the rows in
 // which a type declares what is its own.
 //
-// A type is one row of container_types.def. What it holds beyond the
-// common operations it declares in its family's header as a body macro,
-// one row per entry, in class order:
+// A type is one row of its family's table (streams/stream_types.def and the
+// like; catalog/container_types.def lists them all), from which the family
+// declares and defines its classes (frame/family_*.inc). What a type holds
+// beyond the common operations it declares in its family's header as a
+// body macro, one row per entry, in class order:
 //
 //   #define QZ_BODY_WORKSTREAM(ROW)
 //     ROW(PORT_KIND, 2)

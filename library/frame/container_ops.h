@@ -19,7 +19,9 @@
 //       base's
 //   ExecuteAssignments(a, b) -> ExecuteAssignments0(a, b, 0)
 //       the base's with a - 1 and b; then GlobalDefaults, IndexSets (pass 0),
-//       Assignments, IndexSets (pass 1); the base's result unchanged
+//       Assignments, IndexSets (pass 1); the base's result unchanged, or the
+//       refusal of GlobalDefaults (defaults that do not name the links;
+//       nothing of the level assigned)
 //   SetUpEquations()
 //       the base's (a negative result returned at once, nothing changed);
 //       the group base from m_stLastGroup; the walk in its set-up view; the
@@ -144,7 +146,10 @@ struct ContainerOps {
     const long result = self.Base::ExecuteAssignments(a - 1, b);
     if (!OwnReferencesBound(self)) return kUnboundReference;
     AssignmentRun run(self, a, b);
-    if constexpr (detail::OwnsGlobalDefaults<T>::value) self.GlobalDefaults(run);
+    if constexpr (detail::OwnsGlobalDefaults<T>::value) {
+      self.GlobalDefaults(run);
+      if (run.Refusal() != 0) return run.Refusal();
+    }
     if constexpr (detail::OwnsIndexSets<T>::value) {
       run.SetPass(0);
       self.IndexSets(run);

@@ -25,4 +25,14 @@ T* CreateObject(Args&&... args) {
   }
 }
 
+// An instance for a factory to hand the host: constructed with its build
+// enabled and no container, holding the one reference the factory hands
+// over; null when the host has no block.
+template <class T>
+T* NewForHost() {
+  T* object = CreateObject<T>(true, nullptr);
+  if (object != nullptr) object->AddRef();
+  return object;
+}
+
 }  // namespace qz

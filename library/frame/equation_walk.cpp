@@ -20,7 +20,7 @@ EquationSink::~EquationSink() = default;
 // --- set-up ------------------------------------------------------------------------
 
 SetUpSink::SetUpSink(QZ_ModelType& model, QZ_Container* container, int groupBase, int& count)
-    : EquationSink(model, groupBase, count, nullptr, nullptr), m_container(container) {}
+    : EquationSink(model, groupBase, count), m_container(container) {}
 SetUpSink::~SetUpSink() = default;
 
 void SetUpSink::Equation(const char*, int group, const Expr& residual) {
@@ -53,16 +53,24 @@ void SetUpSink::CloseBranch() { m_model.AddConditional(); }
 // The set-up view registers no condition.
 void SetUpSink::Condition(int, const char*, int, const Expr&) {}
 
+void SetUpSink::ProcedureCall(const ProcedureRequest& request) {
+  request.Count(SetUpOwner(request.Model(), m_container), m_groupBase + request.Group(),
+                m_counter);
+}
+
 // --- pattern -------------------------------------------------------------------------
 
 PatternSink::PatternSink(QZ_ModelType& model, QZ_ModelExtensions& expressions, int groupBase,
                          int& counter, int*& rows, int*& cols)
-    : EquationSink(model, groupBase, counter, &rows, &cols), m_expressions(expressions) {}
+    : EquationSink(model, groupBase, counter),
+      m_expressions(expressions),
+      m_rows(rows),
+      m_cols(cols) {}
 PatternSink::~PatternSink() = default;
 
 void PatternSink::Emit(const Expr& e, int index) {
-  int*& rows = *m_rows;
-  int*& cols = *m_cols;
+  int*& rows = m_rows;
+  int*& cols = m_cols;
   for (int i = 0; i < e.size(); ++i) {
     const Term& t = e[i];
     switch (t.kind) {
@@ -101,6 +109,10 @@ void PatternSink::Condition(int saved, const char* name, int depth, const Expr& 
   m_expressions.AddCondExpress(saved, name, depth);
   Emit(condition, m_counter - 1);
   m_expressions.EndCondExpress(m_counter - 1);
+}
+
+void PatternSink::ProcedureCall(const ProcedureRequest& request) {
+  request.Register(m_groupBase + request.Group(), m_rows, m_cols, m_counter);
 }
 
 // --- the walk ------------------------------------------------------------------------

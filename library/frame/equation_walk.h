@@ -31,9 +31,11 @@
 //                                 ctor are the declaration's constructor
 //                                 arguments after the set-up flag
 // Tests of parameters and options are plain ifs and loops are plain loops in
-// the walk: they register nothing. A statement instance whose expression is
-// missing (a checked look-up found no element, expression.h) is skipped in
-// both views, as is a block whose condition is missing.
+// the walk: they register nothing. A walk cannot tell which view runs it:
+// every statement reaches the sink through the same operations (a
+// procedure call as a ProcedureRequest, procedure_call_site.h). A statement instance whose
+// expression is missing (a checked look-up found no element, expression.h) is skipped in both
+// views, as is a block whose condition is missing.
 #pragma once
 
 #include "frame/expression.h"
@@ -42,16 +44,17 @@
 
 namespace qz {
 
-// One view of a walk: the model it registers with, the group base, the
-// running count (set-up) or counter (pattern), and, for the pattern, the
-// host's cursors.
+// One view of a walk: the model it registers with, the group base and the
+// running count (set-up) or counter (pattern). A walk reaches its sink
+// through these operations only, so a further view (a list of the
+// statements, a check of their numbering) is one more sink and no change
+// to the walk or to any type.
 class EquationSink {
  public:
   virtual ~EquationSink();
   EquationSink(const EquationSink&) = delete;
   EquationSink& operator=(const EquationSink&) = delete;
 
-  bool IsSetUp() const { return m_rows == nullptr; }
   QZ_ModelType& Model() const { return m_model; }
   int GroupBase() const { return m_groupBase; }
   int& Counter() const { return m_counter; }
@@ -61,18 +64,16 @@ class EquationSink {
   virtual void CloseBranch() = 0;
   // The condition of a run-time block whose THEN branch was just closed.
   virtual void Condition(int saved, const char* name, int depth, const expr::Expr& condition) = 0;
+  // A procedure call in group GroupBase() + request.Group().
+  virtual void ProcedureCall(const ProcedureRequest& request) = 0;
 
  protected:
-  EquationSink(QZ_ModelType& model, int groupBase, int& counter, int** rows, int** cols)
-      : m_model(model), m_groupBase(groupBase), m_counter(counter), m_rows(rows), m_cols(cols) {}
+  EquationSink(QZ_ModelType& model, int groupBase, int& counter)
+      : m_model(model), m_groupBase(groupBase), m_counter(counter) {}
 
   QZ_ModelType& m_model;
   int m_groupBase;
   int& m_counter;
-  int** m_rows;  // the host's cursors; null in set-up
-  int** m_cols;
-
-  friend class EquationWalk;
 };
 
 // The set-up view. `container` is the holder's container field: procedure
@@ -84,7 +85,8 @@ class SetUpSink : public EquationSink {
   void Equation(const char* name, int group, const expr::Expr& residual) override;
   void CloseBranch() override;
   void Condition(int saved, const char* name, int depth, const expr::Expr& condition) override;
-  QZ_Container* Container() const { return m_container; }
+  // Counts the call with the set-up owner (SetUpOwner).
+  void ProcedureCall(const ProcedureRequest& request) override;
 
  private:
   QZ_Container* m_container;
@@ -99,10 +101,14 @@ class PatternSink : public EquationSink {
   void Equation(const char* name, int group, const expr::Expr& residual) override;
   void CloseBranch() override;
   void Condition(int saved, const char* name, int depth, const expr::Expr& condition) override;
+  // Registers the adapter's equations and the call at the host's cursors.
+  void ProcedureCall(const ProcedureRequest& request) override;
 
  private:
   void Emit(const expr::Expr& e, int index);
   QZ_ModelExtensions& m_expressions;
+  int*& m_rows;  // the host's cursors
+  int*& m_cols;
 };
 
 // "QZ_Eqn<n>" and "QZ_If<n>" in a buffer of the caller's.
@@ -117,7 +123,6 @@ class EquationWalk {
   EquationWalk(const EquationWalk&) = delete;
   EquationWalk& operator=(const EquationWalk&) = delete;
 
-  bool IsSetUp() const { return m_sink.IsSetUp(); }
   // The nesting depth of the run-time block being walked; 0 outside.
   int Depth() const { return m_depth; }
 
@@ -149,15 +154,9 @@ class EquationWalk {
   template <class Proc, class Pass, class... Ctor>
   void Call(QZ_ModelTypeEx& model, const char* label, int group, int key, int flag,
             const Pass& args, Ctor... ctor) {
-    const int absolute = m_sink.GroupBase() + group;
-    if (m_sink.IsSetUp()) {
-      auto& setUp = static_cast<SetUpSink&>(m_sink);
-      CountProcedureCall<Proc>(model, SetUpOwner(model, setUp.Container()), absolute,
-                               m_sink.Counter(), args, ctor...);
-    } else {
-      RegisterProcedureCall<Proc>(model, {absolute, key, label, flag}, *m_sink.m_rows,
-                                  *m_sink.m_cols, m_sink.Counter(), args, ctor...);
-    }
+    const std::tuple<Ctor...> arguments(ctor...);
+    m_sink.ProcedureCall(
+        ProcedureRequest::For<Proc>(model, label, group, key, flag, ArgumentPass(args), arguments));
   }
 
  private:

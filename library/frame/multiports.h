@@ -1,13 +1,14 @@
 // Multiports: QZ_MULTIPORT<P> holds one connection port of port type P per
 // active connection, in its text-indexed array "CONNECTION" over the base's
 // set of connection names; QZ_QZ_MI<PORT>, QZ_QZ_MO<PORT> and QZ_QZ_MIO<PORT>
-// are the direction-qualified classes of each of the 15 port types (the port
-// rows of container_types.def), which differ only in name. They are made
-// only as default instances of virtual references.
+// are the direction-qualified classes of each port type, which differ only
+// in name. They are made only as default instances of virtual references.
+// The family of a port type declares and defines them with the port
+// (QZ_MULTIPORT_CLASSES, QZ_MULTIPORT_DEFINITIONS; frame/family_*.inc).
 #pragma once
 
 #include "export.h"
-#include "frame/array_types.h"
+#include "frame/arrays.h"
 #include "zebexp/arrays.h"
 
 template <class P>
@@ -101,15 +102,24 @@ void QZ_MULTIPORT<P>::DumpStructure() {
     QZ_QZ_##PREFIX##NAME& operator=(const QZ_QZ_##PREFIX##NAME& other);   \
     QZ_QZ_##PREFIX##NAME& operator*();                                    \
   };
-#define QZ_PORT(NAME, BASE)                                \
+// The multiport of port type QZ_<NAME> and its three classes, declared.
+#define QZ_MULTIPORT_CLASSES(NAME)                         \
   extern template class QZ_EXPORT QZ_MULTIPORT<QZ_##NAME>; \
   QZ_MULTIPORT_CLASS(MI, NAME)                             \
   QZ_MULTIPORT_CLASS(MO, NAME)                             \
   QZ_MULTIPORT_CLASS(MIO, NAME)
-#include "frame/container_types.def"
-#undef QZ_MULTIPORT_CLASS
 
-namespace qz {
-constexpr int kMultiportTemplates = 15;
-constexpr int kMultiportClasses = 45;
-}  // namespace qz
+#define QZ_MULTIPORT_CLASS_DEFINE(PREFIX, NAME)                                              \
+  QZ_QZ_##PREFIX##NAME::QZ_QZ_##PREFIX##NAME() = default;                                    \
+  QZ_QZ_##PREFIX##NAME::~QZ_QZ_##PREFIX##NAME() = default;                                   \
+  QZ_QZ_##PREFIX##NAME& QZ_QZ_##PREFIX##NAME::operator=(const QZ_QZ_##PREFIX##NAME& other) { \
+    QZ_MULTIPORT<QZ_##NAME>::operator=(other);                                               \
+    return *this;                                                                            \
+  }                                                                                          \
+  QZ_QZ_##PREFIX##NAME& QZ_QZ_##PREFIX##NAME::operator*() { return *this; }
+// ... and defined.
+#define QZ_MULTIPORT_DEFINITIONS(NAME)    \
+  template class QZ_MULTIPORT<QZ_##NAME>; \
+  QZ_MULTIPORT_CLASS_DEFINE(MI, NAME)     \
+  QZ_MULTIPORT_CLASS_DEFINE(MO, NAME)     \
+  QZ_MULTIPORT_CLASS_DEFINE(MIO, NAME)

@@ -1,5 +1,8 @@
 // One procedure call of a model's equations, made the same way by every
-// model type in both of its equation views:
+// model type in both of its equation views. A type writes it once, as a
+// statement of its equation walk (eq.Call, frame/equation_walk.h); the walk
+// hands it to the view's sink as a ProcedureRequest (below), which runs one
+// of the two halves:
 //
 //   set-up view (SetUpEquations):
 //     qz::CountProcedureCall<QZProc_PKVALUES>(*this, owner, base + 2, count,
@@ -28,6 +31,8 @@
 // (std::bad_alloc when the host has no block) leaves what was registered
 // before with the model, and nothing else behind.
 #pragma once
+
+#include <tuple>
 
 #include "zebexp/equations.h"
 #include "zebexp/procedures.h"
@@ -83,5 +88,86 @@ void RegisterProcedureCall(QZ_ModelTypeEx& model, const ProcedureCallSite& site,
   Proc* adapter = new Proc(false, ctor...);  // RegisterCall releases this reference
   RegisterCall(*adapter, *adapter, ArgumentPass(pass), model, site, rows, cols, counter);
 }
+
+// One procedure call of an equation walk, with its declaration and
+// constructor arguments erased, as a sink receives it
+// (frame/equation_walk.h): the statement it stands for, and the two halves
+// it can be asked for. A sink that only reads the statement makes no
+// adapter. The request refers to the call site's arguments and lives only
+// while the walk hands it over.
+class ProcedureRequest {
+ public:
+  template <class Proc, class... Ctor>
+  static ProcedureRequest For(QZ_ModelTypeEx& model, const char* name, int group, int key, int flag,
+                              const ArgumentPass& pass, const std::tuple<Ctor...>& ctor) {
+    return ProcedureRequest(model, name, group, key, flag, pass, &ctor, &CountWith<Proc, Ctor...>,
+                            &RegisterWith<Proc, Ctor...>);
+  }
+
+  QZ_ModelTypeEx& Model() const { return m_model; }
+  const char* Name() const { return m_name; }  // the label, or "QZ_Eqn<n>"
+  int Group() const { return m_group; }        // the statement's group, from 1
+  int Key() const { return m_key; }
+  int Flag() const { return m_flag; }
+
+  // The set-up half: a local adapter's counts (CountProcedureCall).
+  int Count(QZ_ModelTypeEx& owner, int absoluteGroup, int& eqnCount) const {
+    return m_count(m_ctor, m_pass, m_model, owner, absoluteGroup, eqnCount);
+  }
+  // The pattern half: the adapter's equations and the call
+  // (RegisterProcedureCall).
+  void Register(int absoluteGroup, int*& rows, int*& cols, int& counter) const {
+    m_register(m_ctor, m_pass, m_model, {absoluteGroup, m_key, m_name, m_flag}, rows, cols,
+               counter);
+  }
+
+ private:
+  using CountFn = int (*)(const void*, const ArgumentPass&, QZ_ModelTypeEx&, QZ_ModelTypeEx&, int,
+                          int&);
+  using RegisterFn = void (*)(const void*, const ArgumentPass&, QZ_ModelTypeEx&,
+                              const ProcedureCallSite&, int*&, int*&, int&);
+
+  ProcedureRequest(QZ_ModelTypeEx& model, const char* name, int group, int key, int flag,
+                   const ArgumentPass& pass, const void* ctor, CountFn count, RegisterFn reg)
+      : m_model(model),
+        m_name(name),
+        m_group(group),
+        m_key(key),
+        m_flag(flag),
+        m_pass(pass),
+        m_ctor(ctor),
+        m_count(count),
+        m_register(reg) {}
+
+  template <class Proc, class... Ctor>
+  static int CountWith(const void* ctor, const ArgumentPass& pass, QZ_ModelTypeEx& model,
+                       QZ_ModelTypeEx& owner, int group, int& eqnCount) {
+    return std::apply(
+        [&](const Ctor&... c) {
+          return CountProcedureCall<Proc>(model, owner, group, eqnCount, pass, c...);
+        },
+        *static_cast<const std::tuple<Ctor...>*>(ctor));
+  }
+
+  template <class Proc, class... Ctor>
+  static void RegisterWith(const void* ctor, const ArgumentPass& pass, QZ_ModelTypeEx& model,
+                           const ProcedureCallSite& site, int*& rows, int*& cols, int& counter) {
+    std::apply(
+        [&](const Ctor&... c) {
+          RegisterProcedureCall<Proc>(model, site, rows, cols, counter, pass, c...);
+        },
+        *static_cast<const std::tuple<Ctor...>*>(ctor));
+  }
+
+  QZ_ModelTypeEx& m_model;
+  const char* m_name;
+  int m_group;
+  int m_key;
+  int m_flag;
+  ArgumentPass m_pass;
+  const void* m_ctor;  // the std::tuple<Ctor...> of the call site
+  CountFn m_count;
+  RegisterFn m_register;
+};
 
 }  // namespace qz

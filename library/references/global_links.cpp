@@ -1,11 +1,9 @@
 // The checks of the two global-parameter tables: counts, names, value types,
-// and the order of every holder's links.
+// and the order of every holder's links. That every holder is a type of the
+// library is checked by the catalogue (catalog/table_checks.cpp).
 #include "references/global_links.h"
 
 #include <iterator>
-#include <type_traits>
-
-#include "frame/container_types.h"
 
 namespace {
 
@@ -77,13 +75,10 @@ static_assert(std::size(qz::kGlobalLinkLists) == qz::kGlobalLinkHolders, "41 typ
 static_assert(LinkCount() == qz::kGlobalLinks, "309 links");
 static_assert(EveryParameterLinked(), "a global parameter no type links");
 
-// Each holder's links: ascending with case folded, so none twice; and the
-// holder is one of the library's model and port types.
-#define QZ_GLOBAL_LINKS(HOLDER, ...)                             \
-  static_assert(qz::InLinkOrder(qz::links::HOLDER::kNames),      \
-                #HOLDER ": links out of order or linked twice"); \
-  static_assert(std::is_base_of_v<QZ_ModelType, QZ_##HOLDER>,    \
-                #HOLDER ": not a model, port or structure type");
+// Each holder's links: ascending with case folded, so none twice.
+#define QZ_GLOBAL_LINKS(HOLDER, ...)                        \
+  static_assert(qz::InLinkOrder(qz::links::HOLDER::kNames), \
+                #HOLDER ": links out of order or linked twice");
 #include "references/global_links.def"
 
 }  // namespace

@@ -1,25 +1,27 @@
 // The global-parameter links of a holder, as one member built from the
 // holder's row of global_links.def: qz::links::HOLDER holds a
 // QZ_Global<TYPE> named NAME for each of the holder's links, in their order.
-// A holder declares it as its first member after its base, so the links are
-// constructed first and destroyed last, and uses it in three places:
+// A type written with the kit (frame/container_kit.h) declares it with a
+// LINKS row, which the kit registers before every other member (so the
+// links are constructed first and destroyed last), and gives the globals
+// their defaults in its GLOBAL_DEFAULTS hook, each under its link's name:
 //
-//   qz::links::PROPS_FLASH2 m_globals;           // the member
-//
-//   void QZ_PROPS_FLASH2::Construct() {          // right after the base's
-//     QZ_GENERICMODEL::Construct();
-//     m_globals.Register(qz::RegistrationOwner(m_container, this));
+//   #define QZ_BODY_MATERIALPORT(ROW)
+//     ROW(LINKS, MATERIALPORT)                    // the member m_globals
+//     ROW(MEMBER, AV, QZ_FRACTION, 0, nullptr)
+//     ROW(GLOBAL_DEFAULTS)
 //     ...
+//
+//   void QZ_MATERIALPORT::GlobalDefaults(qz::AssignmentRun& run) {
+//     QZ_LINK_DEFAULTS(run, m_globals,            // frame/assignments.h
+//                      (T_MAX, 9726.85),
+//                      (T_MIN, -253.15));
 //   }
 //
-//   long QZ_PROPS_FLASH2::ExecuteAssignments0(int first, int second, int) {
-//     const long base = QZ_GENERICMODEL::ExecuteAssignments(first - 1, second);
-//     int k = m_globals.AssignDefaults(first, second,
-//                                      {"Smooth", 1e-06, "Off", "Local", ...});
-//     ...                                          // k: the next number
-//   }
-//
-// and reads a global through its link: *m_globals.T_MAX.
+// QZ_LINK_DEFAULTS checks at compile time that the defaults name the links,
+// one each, in their order (names compared without regard to case), and
+// numbers them from 1. The type reads a global through its link:
+// *m_globals.T_MAX.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +54,29 @@ inline LinkDefault Specified(LinkDefault value, QZ_SpecType spec) {
   return value;
 }
 
+// A default with the name of the link it is for: {"T_MAX", 9726.85}.
+struct NamedLinkDefault {
+  const char* link;
+  LinkDefault value;
+};
+
+// The result of assigning defaults that do not name the holder's links in
+// their order: refused, nothing assigned.
+constexpr int kLinkDefaultsMismatch = -4;
+
+// Whether `given` names the links `names`, one each and in their order,
+// without regard to case (a null name matches nothing).
+constexpr bool SameLinkName(const char* a, const char* b) {
+  return a != nullptr && b != nullptr && CompareLinkNames(a, b) == 0;
+}
+template <std::size_t N, std::size_t M>
+constexpr bool NamesTheLinks(const char* const (&names)[N], const char* const (&given)[M]) {
+  if (N != M) return false;
+  for (std::size_t i = 0; i < N; ++i)
+    if (!SameLinkName(names[i], given[i])) return false;
+  return true;
+}
+
 // The operations over one holder's links, in their order.
 template <class Group>
 class GlobalLinkGroup {
@@ -73,20 +98,23 @@ class GlobalLinkGroup {
   }
 
   // Gives every link's global its default value, one per link in the order
-  // of the links, as the assignments numbered from 1: each value takes the
-  // next number, and a Specified value then its specification the one after
-  // (the polymer stream: GLOBALMAX_SITES 22 and 23, the rest 24 to 48). The
-  // values are QZ_Value(value, second, first, number). Returns the next
-  // free number, or kUnboundReference (nothing assigned) when a link is not
-  // bound.
+  // of the links, each under the link's name, as the assignments numbered
+  // from 1: each value takes the next number, and a Specified value then its
+  // specification the one after (the polymer stream: GLOBALMAX_SITES 22 and
+  // 23, the rest 24 to 48). The values are QZ_Value(value, second, first,
+  // number). Returns the next free number; kUnboundReference when a link is
+  // not bound, kLinkDefaultsMismatch when a default names another link than
+  // the one in its place (nothing assigned either way).
   template <std::size_t N>
-  int AssignDefaults(int first, int second, const LinkDefault (&defaults)[N]) {
+  int AssignDefaults(int first, int second, const NamedLinkDefault (&defaults)[N]) {
     static_assert(N == Group::kCount, "one default per link, in the order of the links");
+    for (std::size_t i = 0; i < N; ++i)
+      if (!SameLinkName(Group::kNames[i], defaults[i].link)) return kLinkDefaultsMismatch;
     if (!Bound()) return kUnboundReference;
     int number = 1;
     std::size_t i = 0;
     Self().ForEach([&](auto& link, const char*, const char*) {
-      const LinkDefault& item = defaults[i++];
+      const LinkDefault& item = defaults[i++].value;
       {
         QZ_Value value(item.value, second, first, number++);
         (*link).Assign(&value);

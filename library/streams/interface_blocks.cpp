@@ -4,9 +4,9 @@
 // fractions need no conversion. Constants stand first, as registered.
 
 #include "frame/assignments.h"
-#include "frame/container_types.h"
 #include "frame/equation_walk.h"
 #include "frame/helpers.h"
+#include "streams/stream_types.h"
 
 using namespace qz::expr;
 

@@ -4,9 +4,9 @@
 // numbering its own from 1.
 
 #include "frame/assignments.h"
-#include "frame/container_types.h"
 #include "frame/helpers.h"
 #include "streams/port_assignments.h"
+#include "streams/stream_types.h"
 
 using qz::streams::StartFractions;
 using qz::streams::TemperatureLimits;
@@ -21,7 +21,7 @@ void QZ_MAINPORT::Assignments(qz::AssignmentRun& run) {
 }
 
 void QZ_MATERIALPORT::GlobalDefaults(qz::AssignmentRun& run) {
-  run.GlobalDefaults(m_globals, {9726.85, -253.15});
+  QZ_LINK_DEFAULTS(run, m_globals, (T_MAX, 9726.85), (T_MIN, -253.15));
 }
 
 // T's bounds follow the simulation's limits as they stand at each run.

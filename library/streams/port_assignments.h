@@ -3,8 +3,8 @@
 #pragma once
 
 #include "frame/assignments.h"
-#include "frame/container_types.h"
 #include "frame/helpers.h"
+#include "streams/stream_types.h"
 
 namespace qz::streams {
 

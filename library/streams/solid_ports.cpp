@@ -4,9 +4,9 @@
 #include <climits>
 
 #include "frame/assignments.h"
-#include "frame/container_types.h"
 #include "frame/helpers.h"
 #include "streams/port_assignments.h"
+#include "streams/stream_types.h"
 
 using qz::streams::StartFractions;
 using qz::streams::TemperatureLimits;
@@ -75,29 +75,30 @@ void QZ_APPORT::GlobalDefaults(qz::AssignmentRun& run) {
   const QZ_StrSetValue proxanal(kProxanalElements);
   const QZ_StrSetValue sulfanal(kSulfanalElements);
   const QZ_StrSetValue ultanal(kUltanalElements);
-  run.GlobalDefaults(m_globals, {
-                                    none,      // CAUSR1COMPS
-                                    none,      // CAUSR2COMPS
-                                    none,      // CAUSR3COMPS
-                                    none,      // CAUSR4COMPS
-                                    none,      // CAUSR5COMPS
-                                    none,      // CAUSRACOMPS
-                                    causr,     // CAUSRATTS
-                                    none,      // CAUSRBCOMPS
-                                    none,      // CAUSRCCOMPS
-                                    none,      // CAUSRDCOMPS
-                                    none,      // CAUSRECOMPS
-                                    genanal,   // GENANALATTS
-                                    none,      // GENANALCOMPS
-                                    10,        // NINTERVALSCI
-                                    10,        // NINTERVALSNC
-                                    proxanal,  // PROXANALATTS
-                                    none,      // PROXANALCOMPS
-                                    sulfanal,  // SULFANALATTS
-                                    none,      // SULFANALCOMPS
-                                    ultanal,   // ULTANALATTS
-                                    none,      // ULTANALCOMPS
-                                });
+  // clang-format off
+  QZ_LINK_DEFAULTS(run, m_globals,
+                   (CAUSR1COMPS,   none),
+                   (CAUSR2COMPS,   none),
+                   (CAUSR3COMPS,   none),
+                   (CAUSR4COMPS,   none),
+                   (CAUSR5COMPS,   none),
+                   (CAUSRACOMPS,   none),
+                   (CAUSRATTS,     causr),
+                   (CAUSRBCOMPS,   none),
+                   (CAUSRCCOMPS,   none),
+                   (CAUSRDCOMPS,   none),
+                   (CAUSRECOMPS,   none),
+                   (GENANALATTS,   genanal),
+                   (GENANALCOMPS,  none),
+                   (NINTERVALSCI,  10),
+                   (NINTERVALSNC,  10),
+                   (PROXANALATTS,  proxanal),
+                   (PROXANALCOMPS, none),
+                   (SULFANALATTS,  sulfanal),
+                   (SULFANALCOMPS, none),
+                   (ULTANALATTS,   ultanal),
+                   (ULTANALCOMPS,  none));
+  // clang-format on
 }
 
 // The size-distribution index sets: {1, ..., switch x intervals}.

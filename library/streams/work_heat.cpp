@@ -2,9 +2,9 @@
 // work_heat.h). The ports have none of their own.
 
 #include "frame/assignments.h"
-#include "frame/container_types.h"
 #include "frame/equation_walk.h"
 #include "frame/helpers.h"
+#include "streams/stream_types.h"
 
 using namespace qz::expr;
 

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "frame/container_types.h"
+#include "catalog/container_types.h"
 
 #define QZ_MODEL(NAME, BASE) extern "C" QZ_ModelType* NAME##Factory();
 #define QZ_STRUCTURE(NAME, BASE) QZ_MODEL(NAME, BASE)
-#include "frame/container_types.def"
+#include "catalog/container_types.def"
 
 namespace qztest {
 
@@ -29,7 +29,7 @@ struct TypeRow {
 #define QZ_STRUCTURE(NAME, BASE) QZ_TEST_TYPE_ROW(NAME, &NAME##Factory)
 #define QZ_PORT(NAME, BASE) QZ_TEST_TYPE_ROW(NAME, nullptr)
 inline const TypeRow kTypeRows[] = {
-#include "frame/container_types.def"
+#include "catalog/container_types.def"
 };
 #undef QZ_TEST_TYPE_ROW
 

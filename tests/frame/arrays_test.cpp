@@ -10,8 +10,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "catalog/container_types.h"
 #include "common/host_balance.h"
-#include "frame/array_types.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
 #include "zebexp/testing.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "catalog/container_types.h"
 #include "common/numbering.h"
 #include "frame/container_ops.h"
-#include "frame/container_types.h"
 #include "kit_fixture.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
@@ -31,7 +31,7 @@ struct TypeRow {
   {#NAME, [] { return static_cast<QZ_ModelType*>(new QZ_##NAME(true, nullptr)); },     \
    [](QZ_ModelType& m) { return static_cast<QZ_##NAME&>(m).m_groupBase; }},
 const TypeRow kTypes[] = {
-#include "frame/container_types.def"
+#include "catalog/container_types.def"
 };
 
 // Every type, built and driven as the host does, gives two views that agree,
@@ -181,8 +181,11 @@ TEST_F(KitTest, TheCheckCatchesViewsThatDiffer) {
   }
 }
 
-// A walk whose views differ: it asks which view runs and writes another
-// equation in each.
+// A walk whose views differ. The walk cannot ask which view runs it; the
+// test owns a switch that is on while the set-up view runs, and the walk
+// writes another equation in each.
+bool g_settingUp = false;
+
 #define QZ_BODY_KITDRIFT(ROW)                 \
   ROW(MEMBER, A, QZ_NOTYPE, 0, nullptr)       \
   ROW(MEMBER, B, QZ_NOTYPE, 0, nullptr)       \
@@ -191,11 +194,21 @@ QZ_CONTAINER_CLASS(MODEL, KITDRIFT, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, KITDRIFT, QZ_GENERICMODEL)
 
 void QZ_KITDRIFT::Equations(qz::EquationWalk& eq) {
-  eq.Equation(1, 1, Equals(A, eq.IsSetUp() ? Expr(A) : Expr(B)));
+  eq.Equation(1, 1, Equals(A, g_settingUp ? Expr(A) : Expr(B)));
 }
 
+class Drifting : public QZ_KITDRIFT {
+ public:
+  int SetUpEquations() override {
+    g_settingUp = true;
+    const int result = QZ_KITDRIFT::SetUpEquations();
+    g_settingUp = false;
+    return result;
+  }
+};
+
 TEST_F(KitTest, TheCheckCatchesAWalkThatDriftsBetweenItsViews) {
-  QZ_KITDRIFT model;
+  Drifting model;
   const zebexp::ConsistencyReport report = zebexp::CheckConsistency(model);
   EXPECT_FALSE(report.ok());
   EXPECT_NE(report.Text().find("set-up declared A A, its operands are A B"), std::string::npos)

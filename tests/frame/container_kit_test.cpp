@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/container_types.h"
 #include "frame/container_ops.h"
-#include "frame/container_types.h"
 #include "kit_fixture.h"
 #include "procedures/declarations.h"
 #include "references/global_structure.h"
@@ -361,7 +361,9 @@ TEST_F(KitTest, AProcedureCallTakesItsPlaceInBothViews) {
 QZ_CONTAINER_CLASS(MODEL, KITREFS, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, KITREFS, QZ_GENERICMODEL)
 
-void QZ_KITREFS::GlobalDefaults(qz::AssignmentRun& run) { run.GlobalDefaults(m_globals, {3600.0}); }
+void QZ_KITREFS::GlobalDefaults(qz::AssignmentRun& run) {
+  QZ_LINK_DEFAULTS(run, m_globals, (GLOBALTIMESCALER, 3600.0));
+}
 void QZ_KITREFS::Equations(qz::EquationWalk& eq) {
   eq.Equation(1, 1, Equals(X, *m_externals.T - *m_globals.GLOBALTIMESCALER));
 }

@@ -1,7 +1,8 @@
+#include "catalog/container_types.h"
+
 #include <gtest/gtest.h>
 
 #include "common/host_balance.h"
-#include "frame/container_types.h"
 #include "frame/create.h"
 #include "zebexp/alloc.h"
 #include "zebexp/equations.h"

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "common/host_balance.h"
-#include "frame/container_types.h"
-#include "frame/resources.h"
+#include "catalog/container_types.h"
+#include "catalog/resources.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
 #include "zebexp/testing.h"
 
 #define QZ_MODEL(NAME, BASE) extern "C" QZ_ModelType* NAME##Factory();
 #define QZ_STRUCTURE(NAME, BASE) QZ_MODEL(NAME, BASE)
-#include "frame/container_types.def"
+#include "catalog/container_types.def"
 
 namespace {
 
@@ -28,12 +28,12 @@ struct EntryPoint {
 #define QZ_MODEL(NAME, BASE) {#NAME, &NAME##Factory, &QZ_##NAME::QZ_ContainerId},
 #define QZ_STRUCTURE(NAME, BASE) QZ_MODEL(NAME, BASE)
 const EntryPoint kTopLevel[] = {
-#include "frame/container_types.def"
+#include "catalog/container_types.def"
 };
 
 #define QZ_PORT(NAME, BASE) #NAME,
 const char* const kPorts[] = {
-#include "frame/container_types.def"
+#include "catalog/container_types.def"
 };
 
 class Plugin : public qztest::HostBalancedTest {

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # What the plug-in's dynamic symbol table shows: the entry points of the 78
-# top-level types; the 151 array instantiations of array_types.def and the 60
+# top-level types; the 151 array instantiations of the tables and the 60
 # multiport classes with their members and virtual tables; and none of the
 # helpers, allocation operators or deleting destructors, nor anything of the
 # host's own classes.
 set -euo pipefail
 plugin=$1
-frame=$(cd "$(dirname "$0")/../../library/frame" && pwd)
 platform=$(cd "$(dirname "$0")/../../platform" && pwd)
+# Every table of the library: the arrays over values (frame/array_types.def)
+# and each family's types and arrays over them.
+tables=$(cat "$(cd "$(dirname "$0")/../../library" && pwd)"/*/*.def)
 symbols=$(nm -D --defined-only "$plugin")
 demangled=$(nm -DC --defined-only "$plugin")
 fail=0
@@ -50,7 +52,7 @@ else echo "ok: nothing of the host's classes exported"; fi
 # Arrays: every row of the table, under its linker names.
 exported=$(cut -d" " -f3- <<<"$demangled" | LC_ALL=C sort -u)
 missing_from() { LC_ALL=C sort -u | LC_ALL=C comm -23 - <(printf '%s\n' "$exported"); }
-rows=$(sed -nE 's/^QZ_ARRAY\(([A-Z]+), *([A-Z0-9_]+), *[A-Z]+\).*/\1 \2/p' "$frame/array_types.def")
+rows=$(sed -nE 's/^QZ_ARRAY\(([A-Z]+), *([A-Z0-9_]+), *[A-Z]+\).*/\1 \2/p' <<<"$tables")
 check "array rows" "$(wc -l <<<"$rows")" 151
 declare -A index=([I]="int" [S]="char const*" [II]="int, int" [IS]="int, char const*"
                   [SI]="char const*, int" [SS]="char const*, char const*"
@@ -66,7 +68,7 @@ else echo "ok: 151 arrays exported with their members"; fi
 
 # Multiports: one template instantiation and three direction-qualified classes
 # per port type.
-ports=$(sed -nE 's/^QZ_PORT\(([A-Z0-9_]+),.*/\1/p' "$frame/container_types.def")
+ports=$(sed -nE 's/^QZ_PORT\(([A-Z0-9_]+),.*/\1/p' <<<"$tables")
 check "port types" "$(wc -l <<<"$ports")" 15
 missing=$(while read -r port; do
   m="QZ_MULTIPORT<QZ_$port>"

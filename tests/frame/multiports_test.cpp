@@ -2,6 +2,7 @@
 // the port enumeration, and the 45 direction-qualified classes.
 #include "common/host_balance.h"
 #include "frame/multiports.h"
+#include "streams/stream_types.h"  // the port types and their multiports
 
 #include <gtest/gtest.h>
 
@@ -212,7 +213,7 @@ bool IsPortOf(const QZ_PortType* port) {
   {"QZ_QZ_" #PREFIX #NAME, &MakeQualified<QZ_QZ_##PREFIX##NAME>, &IsPortOf<QZ_##NAME>},
 #define QZ_PORT(NAME, BASE) QZ_QUALIFIED(MI, NAME) QZ_QUALIFIED(MO, NAME) QZ_QUALIFIED(MIO, NAME)
 const Qualified kQualified[] = {
-#include "frame/container_types.def"
+#include "catalog/container_types.def"
 };
 #undef QZ_QUALIFIED
 

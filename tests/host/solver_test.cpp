@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "catalog/container_types.h"
 #include "common/host_balance.h"
 #include "frame/container_ops.h"
-#include "frame/container_types.h"
 #include "procedures/declarations.h"
 #include "quorlith/generic.h"
 #include "zebexp/alloc.h"

@@ -16,18 +16,19 @@ check() {
 }
 
 # The 573 types, read from the tables they come from, as the demangler
-# writes them.
-frame=$library/frame
+# writes them: the container types and the arrays over them stand in their
+# families' tables, the arrays over values in frame/array_types.def.
+tables=$(cat "$library"/*/*.def)
 types=$library/types
 names=$(
-  sed -nE 's/^QZ_(MODEL|PORT|STRUCTURE)\(([A-Z0-9_]+),.*/QZ_\2/p' "$frame/container_types.def"
-  sed -nE 's/^QZ_PORT\(([A-Z0-9_]+),.*/QZ_QZ_MI\1\nQZ_QZ_MO\1\nQZ_QZ_MIO\1/p' "$frame/container_types.def"
+  sed -nE 's/^QZ_(MODEL|PORT|STRUCTURE)\(([A-Z0-9_]+),.*/QZ_\2/p' <<<"$tables"
+  sed -nE 's/^QZ_PORT\(([A-Z0-9_]+),.*/QZ_QZ_MI\1\nQZ_QZ_MO\1\nQZ_QZ_MIO\1/p' <<<"$tables"
   sed -nE 's/^QZ_(REAL_VARIABLE|OPTION_TYPE|REAL_PARAMETER|INTEGER_PARAMETER)\(((GENERAL|STATE|PROPERTY), *)?([A-Z0-9_]+),.*/QZ_\4/p' \
       "$types"/*.def
-  sed -nE 's/^QZ_ARRAY\(([A-Z]+), *([A-Z0-9_]+), *[A-Z]+\).*/QZ_ARRAY_\1<QZ_\2, QZ_\2> /p' "$frame/array_types.def"
+  sed -nE 's/^QZ_ARRAY\(([A-Z]+), *([A-Z0-9_]+), *[A-Z]+\).*/QZ_ARRAY_\1<QZ_\2, QZ_\2> /p' <<<"$tables"
 )
 check "types with external and virtual references" "$(wc -l <<<"$names")" 573
-structures=$(sed -nE 's/^QZ_STRUCTURE\(([A-Z0-9_]+),.*/QZ_\1/p' "$frame/container_types.def")
+structures=$(sed -nE 's/^QZ_STRUCTURE\(([A-Z0-9_]+),.*/QZ_\1/p' <<<"$tables")
 check "structure types" "$(wc -l <<<"$structures")" 17
 
 demangled=$(nm -DC --defined-only "$plugin" | cut -d" " -f3- | LC_ALL=C sort -u)

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/container_types.h"
 #include "common/host_balance.h"
-#include "frame/array_types.h"
 #include "quorlith/generic.h"
 #include "references/global_links.h"
 #include "references/instances.h"
@@ -91,7 +91,7 @@ class Sensor : public QZ_GENERICMODEL {
   long ExecuteAssignments(int first, int second) override {
     const long base = QZ_GENERICMODEL::ExecuteAssignments(first - 1, second);
     if (int refused = qz::ReferenceGuard::Check(m_globals, m_externals)) return refused;
-    const int k = m_globals.AssignDefaults(first, second, {3600.0});
+    const int k = m_globals.AssignDefaults(first, second, {{"GLOBALTIMESCALER", 3600.0}});
     QZ_Value seen((*m_externals.TSTREAM).CurrentValue().Real(), second, first, k);
     TSEEN.Assign(&seen);
     return base;

@@ -65,20 +65,25 @@ TEST_F(HolderTest, LinkDefaultsTakeTheAssignmentNumbersWithThePolymerStreamsGap)
 
   const QZ_StrSetValue none;
   // clang-format off
-  const qz::LinkDefault defaults[] = {
-      1.0, 1.0, 1.0, 1.0,                                   // ASEFLOW_SCALE to ASTMOM_SCALE
-      QZ_StrSetValue("MN\"PDI\""), none, none,              // ATTSET, CATATTSET, CATSITEATTSET
-      1.0, 1.0, 1.0, 1.0, 1.0, 1.0,                         // CDSFLOW_SCALE to CVSFLOW_SCALE
-      "Off", "MWD",                                         // DISTRIBUTION, DISTTYPE
-      1.0, 1.0, 1.0, 1.0, 1.0,                              // DSEFLOW_SCALE to FRAGFLOW_SCALE
-      "Smooth",                                             // GLOBALFLASHBASIS
-      qz::Specified(5.0, QZ_SPEC_FIXED),                    // GLOBALMAX_SITES
-      false,                                                // GLOBALPDRIVEN
-      1.0, 1.0, 1.0, 1.0, 1.0, 1.0,                         // HTHFLOW_SCALE to LSTMOM_SCALE
-      100, 1.0, "No", 1.0, 1.0, 1.0,                        // NPTSMWD to SCB_SCALE
-      none, 1.0, none, none,                                // SEGATTSET to SITESEGATTSET
-      1.0, 1.0, 1.0, 1.0, 1.0,                              // SMOM_SCALE to UPDATEVERSION
-      1000, 1.0, 1.0,                                       // UPPER, XFLOW_SCALE, ZMOM_SCALE
+  const qz::NamedLinkDefault defaults[] = {
+      {"ASEFLOW_SCALE", 1.0},       {"ASSFLOW_SCALE", 1.0},      {"ASSMOM_SCALE", 1.0},
+      {"ASTMOM_SCALE", 1.0},        {"ATTSET", QZ_StrSetValue("MN\"PDI\"")},
+      {"CATATTSET", none},          {"CATSITEATTSET", none},     {"CDSFLOW_SCALE", 1.0},
+      {"CIONFLOW_SCALE", 1.0},      {"CIS_FLOW_SCALE", 1.0},     {"CISFLOW_SCALE", 1.0},
+      {"CPSFLOW_SCALE", 1.0},       {"CVSFLOW_SCALE", 1.0},      {"DISTRIBUTION", "Off"},
+      {"DISTTYPE", "MWD"},          {"DSEFLOW_SCALE", 1.0},      {"DSSFLOW_SCALE", 1.0},
+      {"DSSMOM_SCALE", 1.0},        {"DSTMOM_SCALE", 1.0},       {"FRAGFLOW_SCALE", 1.0},
+      {"GLOBALFLASHBASIS", "Smooth"},
+      {"GLOBALMAX_SITES", qz::Specified(5.0, QZ_SPEC_FIXED)},
+      {"GLOBALPDRIVEN", false},     {"HTHFLOW_SCALE", 1.0},      {"LCB_SCALE", 1.0},
+      {"LEFLOW_SCALE", 1.0},        {"LSFLOW_SCALE", 1.0},       {"LSMOM_SCALE", 1.0},
+      {"LSTMOM_SCALE", 1.0},        {"NPTSMWD", 100},            {"P0FLOW_SCALE", 1.0},
+      {"POLYMERSTREAMATTS", "No"},  {"PT0FLOW_SCALE", 1.0},      {"SATFLOW_SCALE", 1.0},
+      {"SCB_SCALE", 1.0},           {"SEGATTSET", none},         {"SFLOW_SCALE", 1.0},
+      {"SITEATTSET", none},         {"SITESEGATTSET", none},     {"SMOM_SCALE", 1.0},
+      {"TDBFLOW_SCALE", 1.0},       {"TMOM_SCALE", 1.0},         {"TRANSFLO_SCALE", 1.0},
+      {"UPDATEVERSION", 1.0},       {"UPPER", 1000},             {"XFLOW_SCALE", 1.0},
+      {"ZMOM_SCALE", 1.0},
   };
   // clang-format on
   const std::size_t from = zebexp::CallLog::Get().Calls().size();

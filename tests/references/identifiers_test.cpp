@@ -60,12 +60,12 @@ const std::vector<Row>& Rows() {
 #define QZ_PORT(NAME, BASE) QZ_ROW(QZ_##NAME, QZ_##NAME::QZ_ContainerId, "Port " #NAME "\tV10")
 #define QZ_STRUCTURE(NAME, BASE) \
   QZ_ROW(QZ_##NAME, QZ_##NAME::QZ_ContainerId, "Structure " #NAME "\tV10")
-#include "frame/container_types.def"
+#include "catalog/container_types.def"
 #define QZ_PORT(NAME, BASE)                                              \
   QZ_ROW(QZ_QZ_MI##NAME, QZ_MULTIPORT_BaseType::QZ_ContainerId, nullptr) \
   QZ_ROW(QZ_QZ_MO##NAME, QZ_MULTIPORT_BaseType::QZ_ContainerId, nullptr) \
   QZ_ROW(QZ_QZ_MIO##NAME, QZ_MULTIPORT_BaseType::QZ_ContainerId, nullptr)
-#include "frame/container_types.def"
+#include "catalog/container_types.def"
 #define QZ_REAL_VARIABLE(GROUP, NAME, ...) \
   QZ_ROW(QZ_##NAME, QZ_REALVARIABLE::QZ_ContainerId, nullptr)
 #include "types/real_variable_types.def"
@@ -76,14 +76,19 @@ const std::vector<Row>& Rows() {
 #define QZ_INTEGER_PARAMETER(NAME, ...) \
   QZ_ROW(QZ_##NAME, QZ_INTEGERPARAMETER::QZ_ContainerId, nullptr)
 #include "types/integer_parameter_types.def"
-#define QZ_ARRAY(KIND, ELEMENT, CATEGORY)                             \
+// The arrays over values, then those over the container types.
+#define QZ_ARRAY_ROW(KIND, ELEMENT, CATEGORY)                         \
   Row{"QZ_ARRAY_" #KIND "<QZ_" #ELEMENT ">",                          \
       &QZ_Matrix::QZ_ContainerId,                                     \
       nullptr,                                                        \
       &ExternalTypeName<QZ_ARRAY_##KIND<QZ_##ELEMENT, QZ_##ELEMENT>>, \
       &VirtualBaseType<QZ_ARRAY_##KIND<QZ_##ELEMENT, QZ_##ELEMENT>>,  \
       &DefaultIsExactlyT<QZ_ARRAY_##KIND<QZ_##ELEMENT, QZ_##ELEMENT>>},
+#define QZ_ARRAY QZ_ARRAY_ROW
 #include "frame/array_types.def"
+#define QZ_ARRAY QZ_ARRAY_ROW
+#include "catalog/container_types.def"
+#undef QZ_ARRAY_ROW
   };
   return rows;
 }

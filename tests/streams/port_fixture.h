@@ -3,9 +3,18 @@
 // (common/host_view.h), and a simulation to drive a host life in.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 #include "common/host_balance.h"
 #include "common/host_view.h"
-#include "frame/container_types.h"
+#include "streams/stream_types.h"
+#include "zebexp/assignment_log.h"
+#include "zebexp/log.h"
+#include "zebexp/render.h"
 #include "zebexp/simulation.h"
 
 namespace port_test {

@@ -24,7 +24,7 @@ struct TypeRow {
 #define QZ_PORT(NAME, BASE) \
   {#NAME, [] { return std::unique_ptr<QZ_ModelType>(new QZ_##NAME(true, nullptr)); }},
 const TypeRow kTypes[] = {
-#include "frame/container_types.def"
+#include "catalog/container_types.def"
     {"CORVANEFEED", [] { return std::unique_ptr<QZ_ModelType>(new QZ_CORVANEFEED); }},
     {"CORVANEPRODUCT", [] { return std::unique_ptr<QZ_ModelType>(new QZ_CORVANEPRODUCT); }},
 };

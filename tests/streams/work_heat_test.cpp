@@ -12,7 +12,7 @@
 
 #include "common/host_balance.h"
 #include "common/host_view.h"
-#include "frame/container_types.h"
+#include "streams/stream_types.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/evaluate.h"

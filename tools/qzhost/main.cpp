@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/container_types.h"
+#include "catalog/container_types.h"
 #include "procedures/declarations.h"
 #include "procedures/procedure_table.h"
 #include "qzhost.h"
@@ -65,7 +65,7 @@ using Factory = QZ_ModelType* (*)();
 #define QZ_STRUCTURE(NAME, BASE) {#NAME, "structure", nullptr},
 #define QZ_PORT(NAME, BASE) {#NAME, "port", []() -> QZ_ModelType* { return new QZ_##NAME(true, nullptr); }},
 const TypeRow kTypes[] = {
-#include "frame/container_types.def"
+#include "catalog/container_types.def"
 };
 
 }  // namespace

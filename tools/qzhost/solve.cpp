@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/container_types.h"
+#include "catalog/container_types.h"
 #include "qzhost.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/log.h"

@@ -1,4 +1,4 @@
-#include "frame/resources.h"
+#include "catalog/resources.h"
 
 #ifndef QZ_BUILD_YEAR
 #define QZ_BUILD_YEAR "2026"

@@ -1,0 +1,9 @@
+// The property family's classes, one per type row of
+// properties/property_types.def, each with the kit's common operations, and
+// the instantiations over them (frame/family_classes.inc). No type has a body
+// yet; the family's body headers (QZ_BODY_<NAME> macros) go above the table's
+// expansion.
+#pragma once
+
+#define QZ_FAMILY_TABLE "properties/property_types.def"
+#include "frame/family_classes.inc"

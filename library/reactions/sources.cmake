@@ -1,0 +1,5 @@
+# The reaction family: its types' common operations and instantiations, from
+# its table (reaction_types.def).
+list(APPEND QZ_LIBRARY_SOURCES
+  reactions/reaction_types.cpp
+)

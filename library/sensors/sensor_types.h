@@ -1,0 +1,8 @@
+// The sensor family's classes, one per type row of sensors/sensor_types.def,
+// each with the kit's common operations, and the instantiations over them
+// (frame/family_classes.inc). No type has a body yet; the family's body
+// headers (QZ_BODY_<NAME> macros) go above the table's expansion.
+#pragma once
+
+#define QZ_FAMILY_TABLE "sensors/sensor_types.def"
+#include "frame/family_classes.inc"
