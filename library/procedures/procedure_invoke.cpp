@@ -43,10 +43,6 @@ int Broken(const ProcedureView& v, const char* why) {
   return QZ_ProcedureType::kNotCallable;
 }
 
-std::uint64_t Product(int a, int b) {
-  return static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b);
-}
-
 // Whether the adapter may be called at all: bound completely, with the
 // host's blocks as binding laid them out.
 int Callable(const ProcedureView& v) {

@@ -32,10 +32,6 @@ constexpr double kRelativeStep = 1e-6;
 // default assignment (the same as a write-back's).
 constexpr unsigned kPerturbationFlags = 0x3e000000u;
 
-std::uint64_t Product(int a, int b) {
-  return a <= 0 || b <= 0 ? 0 : static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b);
-}
-
 // The rows a request writes: one per output value, each of the solver
 // inputs binding counted plus one.
 struct Rows {
