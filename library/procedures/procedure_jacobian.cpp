@@ -142,10 +142,8 @@ bool FiniteDifferences(const ProcedureView& v, const Rows& rows, double* values,
     v.pSavedOutputs = new (std::nothrow) double[rows.count > 0 ? rows.count : 1];
     if (v.pSavedOutputs == nullptr) return false;
   }
-  // CallFn found the output slots inside the buffer.
-  unsigned char* out =
-      reinterpret_cast<unsigned char*>(b.m_pArgBuffer) +
-      8 * static_cast<std::int64_t>(v.iOffsets[v.shape.nIn] - b.LanguageBaseIndex());
+  // CallFn found the host's blocks as the packing plan has them.
+  unsigned char* out = v.plan->outputAt;
   const std::size_t outBytes = 8 * static_cast<std::size_t>(rows.count);
   double* const saved = v.pSavedOutputs;
   std::memcpy(saved, out, outBytes);
