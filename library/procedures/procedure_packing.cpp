@@ -117,18 +117,12 @@ bool PackVar(const ProcedureView& v, Kind kind) {
   return b.m_bCallNeeded;
 }
 
-// Stores a value in its slot when it differs (the change rule); whether it
-// did.
-bool StoreInteger(unsigned char* at, int value) {
-  int old = 0;
-  std::memcpy(&old, at, sizeof old);
-  if (old == value) return false;
-  std::memcpy(at, &value, sizeof value);
-  return true;
-}
-
-bool StoreReal(unsigned char* at, double value) {
-  double old = 0.0;
+// Stores an integer or a real in its slot when it differs by the change
+// rule (== compares reals by IEEE); whether it did. An integer takes the
+// first 4 bytes of its unit only.
+template <class T>
+bool Store(unsigned char* at, T value) {
+  T old{};
   std::memcpy(&old, at, sizeof old);
   if (old == value) return false;
   std::memcpy(at, &value, sizeof value);
@@ -149,13 +143,7 @@ bool PackVal(const ProcedureView& v, int value) {
   if (i < 0) return false;
   unsigned char* slot = Slot(v, Offset(v, i), 1);
   if (slot == nullptr) return Refuse(v, "input slot outside the buffer");
-  // The first 4 bytes of the unit only; the other 4 stay as they are.
-  int old = 0;
-  std::memcpy(&old, slot, sizeof old);
-  if (old != value) {
-    std::memcpy(slot, &value, sizeof value);
-    v.base.m_bCallNeeded = true;
-  }
+  if (Store(slot, value)) v.base.m_bCallNeeded = true;
   return v.base.m_bCallNeeded;
 }
 
@@ -164,12 +152,7 @@ bool PackVal(const ProcedureView& v, double value) {
   if (i < 0) return false;
   unsigned char* slot = Slot(v, Offset(v, i), 1);
   if (slot == nullptr) return Refuse(v, "input slot outside the buffer");
-  double old = 0.0;
-  std::memcpy(&old, slot, sizeof old);
-  if (!(old == value)) {
-    std::memcpy(slot, &value, sizeof value);
-    v.base.m_bCallNeeded = true;
-  }
+  if (Store(slot, value)) v.base.m_bCallNeeded = true;
   return v.base.m_bCallNeeded;
 }
 
@@ -324,21 +307,21 @@ void RunPackingPlan(const ProcedureView& v) {
     switch (run->op) {
       case PackRun::kReals:
         for (int k = 0; k < count; ++k, at += 8)
-          changed |= StoreReal(at, vars[k]->CurrentValue().Real());
+          changed |= Store(at, vars[k]->CurrentValue().Real());
         break;
       case PackRun::kIntegers:
         for (int k = 0; k < count; ++k, at += 4)
-          changed |= StoreInteger(at, vars[k]->CurrentValue().Integer());
+          changed |= Store(at, vars[k]->CurrentValue().Integer());
         break;
       case PackRun::kTexts:
         for (int k = 0; k < count; ++k, at += QZ_ProcedureType::kTextBytes)
           PackText(v, reinterpret_cast<char*>(at), vars[k]->CurrentValue().String());
         break;
       case PackRun::kReal:
-        changed |= StoreReal(at, run->constant->Real());
+        changed |= Store(at, run->constant->Real());
         break;
       case PackRun::kInteger:
-        changed |= StoreInteger(at, run->constant->Integer());
+        changed |= Store(at, run->constant->Integer());
         break;
       case PackRun::kText:
         PackText(v, reinterpret_cast<char*>(at), run->constant->String());
