@@ -6,8 +6,9 @@
 // dimension sizes, the next free unit) and counts the bound elements; its
 // LastArgument has the host provide the buffer and the table. The second
 // pass stores the variables, checking each call against what the first
-// pass recorded; its LastArgument checks that the counts came out the same,
-// and only then may the adapter be packed.
+// pass recorded; its LastArgument checks that the counts came out the same
+// and makes the packing plan every request runs (procedure_plan.h); only
+// then may the adapter be packed.
 //
 // Sizes are worked out in 64 bits: element counts stay within 32 bits and
 // every block within what the host allocates (kMaxBlockBytes).
@@ -300,6 +301,7 @@ void LastArgument(const ProcedureView& v, void (*createDerivatives)(QZ_Procedure
       return;
     }
     p.bBound = true;
+    MakePackingPlan(v);  // refused: the adapter is broken
     return;
   }
 

@@ -18,9 +18,10 @@
 // negated.
 //
 // Before anything reaches the routine the adapter checks what the routine
-// will be given: a complete binding, the output counts of the host and of
-// the binding, the derivative block and its count. An adapter that fails
-// these is broken for good.
+// will be given: a complete binding whose host blocks are still those its
+// packing plan was made for, the output counts of the host and of the
+// binding, the derivative block and its count. An adapter that fails these
+// is broken for good.
 
 #include "procedures/procedure_invoke.h"
 
@@ -43,25 +44,14 @@ int Broken(const ProcedureView& v, const char* why) {
   return QZ_ProcedureType::kNotCallable;
 }
 
-std::uint64_t Product(int a, int b) {
-  return static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b);
-}
-
 // Whether the adapter may be called at all: bound completely, with the
-// host's blocks as binding laid them out.
+// host's blocks still those its packing plan was made for.
 int Callable(const ProcedureView& v) {
   QZ_ProcedureType& b = v.base;
-  if (b.IsBroken()) return QZ_ProcedureType::kNotCallable;
-  if (!v.binding.bBound) return Broken(v, "routine called before both argument passes ended");
+  if (!PlanHolds(v, "routine called before both argument passes ended"))
+    return QZ_ProcedureType::kNotCallable;
   if (b.m_nOutputValues != b.m_nBoundOutputs)
     return Broken(v, "host output count differs from the bound outputs");
-  if (b.m_pArgBuffer == nullptr || b.m_nArgSlots < 0 || b.m_nBoundOutputs < 0 ||
-      b.m_nInputValues < 0 || v.iFirstOutputDim < 0 || v.iFirstOutputDim > v.shape.nDimSlots)
-    return Broken(v, "argument blocks unfit for a call");
-  const std::int64_t first =
-      static_cast<std::int64_t>(v.iOffsets[v.shape.nIn]) - b.LanguageBaseIndex();
-  if (first < 0 || first + b.m_nBoundOutputs > b.m_nArgSlots)
-    return Broken(v, "output values beyond the argument buffer");
   return 0;
 }
 
@@ -183,8 +173,7 @@ int CallFn(const ProcedureView& v, CallType type, bool flag, NegateFn negateDeri
   const CallType t = Decide(v, type);
   if (t == QZ_ProcedureType::CallTypeNone) return 0;  // a pre- or post-call not due
 
-  PackInputVars(v);
-  if (b.IsBroken()) return QZ_ProcedureType::kNotCallable;
+  RunPackingPlan(v);
   if (!b.m_bCallNeeded) return 0;
 
   v.bDerivsStale = true;
@@ -222,26 +211,21 @@ int Residuals(const ProcedureView& v, double* values, int& position, NegateFn ne
     position += count;
     return status;
   }
-  // CallFn found the output slots inside the buffer; the variables follow
-  // the inputs' in the table.
-  if (values == nullptr || static_cast<std::int64_t>(b.m_nBoundInputs) + count > b.m_nArgVarRoom) {
+  // CallFn found the host's blocks as the plan has them, and the host's
+  // output count the plan's.
+  if (values == nullptr) {
     position += count;
-    return Broken(v, "output variables beyond the bound-variable table");
+    return Broken(v, "residuals asked into no array");
   }
-  const unsigned char* slot =
-      reinterpret_cast<const unsigned char*>(b.m_pArgBuffer) +
-      8 * static_cast<std::int64_t>(v.iOffsets[v.shape.nIn] - b.LanguageBaseIndex());
-  QZ_VarParam* const* vars = b.m_ppArgVars + b.m_nBoundInputs;
+  const unsigned char* slot = v.plan->outputAt;
+  QZ_VarParam* const* vars = v.plan->outputVars;
+  double* to = values + position;
   for (int j = 0; j < count; ++j, slot += 8) {
-    if (vars[j] == nullptr) {
-      position += count - j;
-      return Broken(v, "an output never bound");
-    }
     double routine = 0.0;
     std::memcpy(&routine, slot, sizeof routine);
-    values[position] = vars[j]->CurrentValue().Real() - routine;
-    ++position;
+    to[j] = vars[j]->CurrentValue().Real() - routine;
   }
+  position += count;
   return status;
 }
 

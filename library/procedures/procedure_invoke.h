@@ -15,9 +15,17 @@
 // failed request the next one calls the routine again, whatever its inputs.
 #pragma once
 
+#include <cstdint>
+
 #include "procedures/procedure_operations.h"
 
 namespace qz::proc {
+
+// The entries of a block of a rows of b values (outputs x input values):
+// 0 when either count is not positive, never wrapped.
+inline std::uint64_t Product(int a, int b) {
+  return a <= 0 || b <= 0 ? 0 : static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b);
+}
 
 // The declaration's NegateDerivatives, reached from code written once.
 using NegateFn = void (*)(QZ_ProcedureType& adapter);

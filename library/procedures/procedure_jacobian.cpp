@@ -32,10 +32,6 @@ constexpr double kRelativeStep = 1e-6;
 // default assignment (the same as a write-back's).
 constexpr unsigned kPerturbationFlags = 0x3e000000u;
 
-std::uint64_t Product(int a, int b) {
-  return a <= 0 || b <= 0 ? 0 : static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b);
-}
-
 // The rows a request writes: one per output value, each of the solver
 // inputs binding counted plus one.
 struct Rows {
@@ -146,10 +142,8 @@ bool FiniteDifferences(const ProcedureView& v, const Rows& rows, double* values,
     v.pSavedOutputs = new (std::nothrow) double[rows.count > 0 ? rows.count : 1];
     if (v.pSavedOutputs == nullptr) return false;
   }
-  // CallFn found the output slots inside the buffer.
-  unsigned char* out =
-      reinterpret_cast<unsigned char*>(b.m_pArgBuffer) +
-      8 * static_cast<std::int64_t>(v.iOffsets[v.shape.nIn] - b.LanguageBaseIndex());
+  // CallFn found the host's blocks as the packing plan has them.
+  unsigned char* out = v.plan->outputAt;
   const std::size_t outBytes = 8 * static_cast<std::size_t>(rows.count);
   double* const saved = v.pSavedOutputs;
   std::memcpy(saved, out, outBytes);

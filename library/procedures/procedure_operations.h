@@ -10,6 +10,7 @@
 // call.
 #pragma once
 
+#include "procedures/procedure_plan.h"
 #include "procedures/procedure_template.h"
 
 class QZ_VarParam;
@@ -34,11 +35,29 @@ void Element(const ProcedureView& v, QZ_VarParam& var);
 // Ends a pass. At the end of the first pass of a pattern adapter it calls
 // createDerivatives (the declaration's CreateDerivatives), then the host's
 // FinalizeConstruction of the adapter's form; an exception of either marks
-// the adapter broken and goes on to the caller.
+// the adapter broken and goes on to the caller. At the end of the second it
+// makes the packing plan (MakePackingPlan).
 void LastArgument(const ProcedureView& v, void (*createDerivatives)(QZ_ProcedureType&));
 // Whether the current pass has opened every argument and given each all
 // its sizes and elements.
 bool PassComplete(const ProcedureView& v);
+
+// --- the packing plan ------------------------------------------------------------
+// Made by the LastArgument that ends the second pass: every input's run and
+// the outputs, checked once against the host's buffer and bound-variable
+// table (procedure_plan.h). False, with no plan and the adapter marked
+// broken, when the host's blocks do not hold what binding laid out; an
+// allocation that fails marks it broken and throws std::bad_alloc.
+bool MakePackingPlan(const ProcedureView& v);
+void FreePackingPlan(PackingPlan*& plan);
+// Whether a request may run the plan: there is one (else the adapter is
+// marked broken with `notReady`) and the host's blocks and counts are still
+// those it was made for (else broken). A broken adapter gives false.
+bool PlanHolds(const ProcedureView& v, const char* notReady);
+// Packs every input by the plan; the caller has made sure PlanHolds. Leaves
+// iArg past the inputs, the dimension cursor past their sizes and the
+// variable cursor at the first output variable.
+void RunPackingPlan(const ProcedureView& v);
 
 // --- packing ---------------------------------------------------------------------
 void PackInputVars(const ProcedureView& v);

@@ -6,15 +6,20 @@
 //
 // Change rule: an integer counts as changed when its 32 bits differ, a real
 // when it is not IEEE-equal to the slot (a NaN always, +0 against -0
-// never); texts and arrays are compared by the host's packers. A change
-// sets the host's m_bCallNeeded; packing never clears it.
+// never), a text when its field differs. A change sets the host's
+// m_bCallNeeded; packing never clears it.
 //
-// Every slot is checked against the buffer the host gave, every variable
-// taken against the bound-variable table, before anything is written. The
+// A request packs by the plan binding fixed (procedure_plan.h): the plan is
+// checked against the buffer and the bound-variable table once, when it is
+// made, and a request only confirms that the host's blocks are still those.
+// The per-argument packers (PackVal, PackVar*) check every slot against the
+// buffer and take every variable against the table before they write. The
 // buffer is read and written through memcpy only.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "procedures/procedure_operations.h"
 #include "zebexp/procedures.h"
@@ -112,19 +117,23 @@ bool PackVar(const ProcedureView& v, Kind kind) {
   return b.m_bCallNeeded;
 }
 
-// Moves the cursors past input i's variables and sizes without packing.
-void SkipVariables(const ProcedureView& v, int i) {
-  const int dims = v.shape.dimensions(i);
-  std::uint64_t count = 1;
-  if (dims > 0) {
-    if (v.iDimCursor < 0 || v.iDimCursor > v.shape.nDimSlots - dims ||
-        !QZ_ProcedureType::ElementCount(dims, v.nDimSizes + v.iDimCursor, count)) {
-      Refuse(v, "dimension cursor outside the recorded sizes");
-      return;
-    }
-    v.iDimCursor += dims;
-  }
-  v.base.TakeArgVars(count);
+// Stores an integer or a real in its slot when it differs by the change
+// rule (== compares reals by IEEE); whether it did. An integer takes the
+// first 4 bytes of its unit only.
+template <class T>
+bool Store(unsigned char* at, T value) {
+  T old{};
+  std::memcpy(&old, at, sizeof old);
+  if (old == value) return false;
+  std::memcpy(at, &value, sizeof value);
+  return true;
+}
+
+// Whether table entries [first, first + count) are all bound.
+bool AllBound(QZ_VarParam* const* table, std::int64_t first, std::int64_t count) {
+  for (std::int64_t k = first; k < first + count; ++k)
+    if (table[k] == nullptr) return false;
+  return true;
 }
 
 }  // namespace
@@ -134,13 +143,7 @@ bool PackVal(const ProcedureView& v, int value) {
   if (i < 0) return false;
   unsigned char* slot = Slot(v, Offset(v, i), 1);
   if (slot == nullptr) return Refuse(v, "input slot outside the buffer");
-  // The first 4 bytes of the unit only; the other 4 stay as they are.
-  int old = 0;
-  std::memcpy(&old, slot, sizeof old);
-  if (old != value) {
-    std::memcpy(slot, &value, sizeof value);
-    v.base.m_bCallNeeded = true;
-  }
+  if (Store(slot, value)) v.base.m_bCallNeeded = true;
   return v.base.m_bCallNeeded;
 }
 
@@ -149,12 +152,7 @@ bool PackVal(const ProcedureView& v, double value) {
   if (i < 0) return false;
   unsigned char* slot = Slot(v, Offset(v, i), 1);
   if (slot == nullptr) return Refuse(v, "input slot outside the buffer");
-  double old = 0.0;
-  std::memcpy(&old, slot, sizeof old);
-  if (!(old == value)) {
-    std::memcpy(slot, &value, sizeof value);
-    v.base.m_bCallNeeded = true;
-  }
+  if (Store(slot, value)) v.base.m_bCallNeeded = true;
   return v.base.m_bCallNeeded;
 }
 
@@ -170,70 +168,195 @@ bool PackVarInteger(const ProcedureView& v) { return PackVar(v, Kind::kInteger);
 bool PackVarReal(const ProcedureView& v) { return PackVar(v, Kind::kReal); }
 bool PackVarString(const ProcedureView& v) { return PackVar(v, Kind::kText); }
 
-void PackInputVars(const ProcedureView& v) {
+// --- the plan ----------------------------------------------------------------------
+
+bool MakePackingPlan(const ProcedureView& v) {
   QZ_ProcedureType& b = v.base;
-  if (b.IsBroken()) return;
-  if (!v.binding.bBound) {
-    Refuse(v, "inputs packed before both argument passes ended");
-    return;
+  FreePackingPlan(v.plan);
+  const char* const blocks = "argument blocks other than binding laid out";
+  const char* const variables = "bound variables other than binding counted";
+  const int nIn = v.shape.nIn;
+  const std::int64_t inputs = b.m_nBoundInputs;
+  const std::int64_t outputs = b.m_nBoundOutputs;
+  if (b.m_pArgBuffer == nullptr || b.m_nArgSlots < 0 || b.m_ppArgVars == nullptr ||
+      inputs < 0 || outputs < 0 || inputs + outputs > b.m_nArgVarRoom ||
+      b.m_nInputValues < inputs || v.iFirstOutputDim < 0 ||
+      v.iFirstOutputDim > v.shape.nDimSlots)
+    return Refuse(v, blocks);
+  if (!AllBound(b.m_ppArgVars, 0, inputs + outputs)) return Refuse(v, variables);
+  unsigned char* const buffer = reinterpret_cast<unsigned char*>(b.m_pArgBuffer);
+  const std::int64_t bytes = std::int64_t{b.m_nArgSlots} * 8;
+  auto inside = [bytes](std::int64_t unit, std::int64_t length) {
+    return unit >= 0 && unit * 8 + length <= bytes;
+  };
+
+  // The plan, its runs and its copy of the variables in one block; the
+  // throwing allocation.
+  static_assert(sizeof(PackingPlan) % alignof(PackRun) == 0 &&
+                    sizeof(PackRun) % alignof(QZ_VarParam*) == 0,
+                "one block");
+  const std::size_t runRoom = static_cast<std::size_t>(nIn > 0 ? nIn : 1);
+  const auto varCount = static_cast<std::size_t>(inputs + outputs);
+  void* block = nullptr;
+  try {
+    block = ::operator new(sizeof(PackingPlan) + runRoom * sizeof(PackRun) +
+                           varCount * sizeof(QZ_VarParam*));
+  } catch (...) {
+    b.MarkBroken("no memory for the packing plan");
+    throw;
   }
-  v.iDimCursor = 0;
-  v.iArg = 0;
-  b.m_ppNextVar = b.m_ppArgVars;
-  // Every packer moves iArg on by one or breaks the adapter.
-  while (v.iArg < v.shape.nIn && !b.IsBroken()) {
-    const int i = v.iArg;
-    switch (v.shape.type(i)) {
-      case 2:
-      case 3:
-        if (v.bByRef[i])
-          PackVar(v, Kind::kInteger);
-        else
-          PackVal(v, v.constArgs[i].Integer());
+  auto* plan = ::new (block) PackingPlan;
+  plan->run = reinterpret_cast<PackRun*>(plan + 1);
+  for (std::size_t k = 0; k < runRoom; ++k) ::new (plan->run + k) PackRun;
+  plan->vars = reinterpret_cast<QZ_VarParam**>(plan->run + runRoom);
+  std::copy(b.m_ppArgVars, b.m_ppArgVars + varCount, plan->vars);
+  v.plan = plan;
+  auto refuse = [&v](const char* why) {
+    FreePackingPlan(v.plan);
+    return Refuse(v, why);
+  };
+
+  std::int64_t next = 0;  // the next input variable
+  int sizes = 0;          // the dimension cursor over the inputs' sizes
+  int runs = 0;
+  for (int i = 0; i < nIn; ++i) {
+    const int dims = v.shape.dimensions(i);
+    std::uint64_t count = 1;
+    if (dims < 0 || dims > v.iFirstOutputDim - sizes ||
+        !QZ_ProcedureType::ElementCount(dims, v.nDimSizes + sizes, count))
+      return refuse(blocks);
+    sizes += dims;
+    const auto n = static_cast<std::int64_t>(count);
+    const int type = v.shape.type(i);
+    const int width = b.TypeSize(type);
+    PackRun run;
+    if (v.bByRef[i]) {
+      if (n > inputs - next) return refuse(variables);
+      run.vars = plan->vars + next;
+      next += n;
+      run.op = type == 5 ? PackRun::kTexts : type == 4 ? PackRun::kReals : PackRun::kIntegers;
+    } else {
+      if (dims != 0) return refuse(blocks);
+      run.constant = &v.constArgs[i];
+      run.op = type == 5 ? PackRun::kText : type == 4 ? PackRun::kReal : PackRun::kInteger;
+    }
+    if (width == 0 || n == 0) continue;  // the routine gets nothing for it
+    // The C form puts a text array's fields behind its table of addresses.
+    const std::int64_t skip =
+        type == 5 && dims > 0 && !b.IsFortran()
+            ? static_cast<std::int64_t>(QZ_ProcedureType_C::CStringTableUnits(count)) * 8
+            : 0;
+    const std::int64_t unit = Offset(v, i);
+    if (!inside(unit, skip + n * width)) return refuse(blocks);
+    run.at = buffer + unit * 8 + skip;
+    run.count = static_cast<int>(n);
+    if (runs > 0 && run.vars != nullptr) {
+      PackRun& last = plan->run[runs - 1];
+      if (last.op == run.op && last.vars + last.count == run.vars &&
+          last.at + std::int64_t{width} * last.count == run.at) {
+        last.count += run.count;
+        continue;
+      }
+    }
+    plan->run[runs++] = run;
+  }
+  if (next != inputs || sizes != v.iFirstOutputDim) return refuse(variables);
+  const std::int64_t first = Offset(v, nIn);
+  if (!inside(first, outputs * 8)) return refuse(blocks);
+
+  plan->runs = runs;
+  plan->buffer = b.m_pArgBuffer;
+  plan->slots = b.m_nArgSlots;
+  plan->table = b.m_ppArgVars;
+  plan->room = b.m_nArgVarRoom;
+  plan->boundInputs = b.m_nBoundInputs;
+  plan->inputValues = b.m_nInputValues;
+  plan->outputs = b.m_nBoundOutputs;
+  plan->inputDims = sizes;
+  plan->outputAt = buffer + first * 8;
+  plan->outputVars = plan->vars + inputs;
+  return true;
+}
+
+void FreePackingPlan(PackingPlan*& plan) {
+  ::operator delete(plan);  // the plan and its runs are trivially destructible
+  plan = nullptr;
+}
+
+bool PlanHolds(const ProcedureView& v, const char* notReady) {
+  const QZ_ProcedureType& b = v.base;
+  if (b.IsBroken()) return false;
+  const PackingPlan* plan = v.plan;
+  if (plan == nullptr) return Refuse(v, notReady);
+  if (b.m_pArgBuffer != plan->buffer || b.m_nArgSlots != plan->slots ||
+      b.m_ppArgVars != plan->table || b.m_nArgVarRoom != plan->room ||
+      b.m_nBoundInputs != plan->boundInputs || b.m_nInputValues != plan->inputValues ||
+      b.m_nBoundOutputs != plan->outputs)
+    return Refuse(v, "argument blocks other than binding laid out");
+  return true;
+}
+
+void RunPackingPlan(const ProcedureView& v) {
+  QZ_ProcedureType& b = v.base;
+  const PackingPlan& plan = *v.plan;
+  bool changed = false;
+  for (const PackRun *run = plan.run, *end = plan.run + plan.runs; run != end; ++run) {
+    unsigned char* at = run->at;
+    QZ_VarParam* const* vars = run->vars;
+    const int count = run->count;
+    switch (run->op) {
+      case PackRun::kReals:
+        for (int k = 0; k < count; ++k, at += 8)
+          changed |= Store(at, vars[k]->CurrentValue().Real());
         break;
-      case 4:
-        if (v.bByRef[i])
-          PackVar(v, Kind::kReal);
-        else
-          PackVal(v, v.constArgs[i].Real());
+      case PackRun::kIntegers:
+        for (int k = 0; k < count; ++k, at += 4)
+          changed |= Store(at, vars[k]->CurrentValue().Integer());
         break;
-      case 5:
-        if (v.bByRef[i])
-          PackVar(v, Kind::kText);
-        else
-          PackVal(v, v.constArgs[i].String());
+      case PackRun::kTexts:
+        for (int k = 0; k < count; ++k, at += QZ_ProcedureType::kTextBytes)
+          PackText(v, reinterpret_cast<char*>(at), vars[k]->CurrentValue().String());
         break;
-      default:
-        // A type the routine gets nothing for. Bound to variables, its
-        // elements and sizes are passed over, so that the inputs after it
-        // and the outputs find theirs.
-        if (v.bByRef[i]) SkipVariables(v, i);
-        ++v.iArg;
+      case PackRun::kReal:
+        changed |= Store(at, run->constant->Real());
+        break;
+      case PackRun::kInteger:
+        changed |= Store(at, run->constant->Integer());
+        break;
+      case PackRun::kText:
+        PackText(v, reinterpret_cast<char*>(at), run->constant->String());
         break;
     }
   }
+  if (changed) b.m_bCallNeeded = true;
+  v.iArg = v.shape.nIn;
+  v.iDimCursor = plan.inputDims;
+  b.m_ppNextVar = plan.table + plan.boundInputs;
+}
+
+// --- packing -------------------------------------------------------------------------
+
+void PackInputVars(const ProcedureView& v) {
+  if (PlanHolds(v, "inputs packed before both argument passes ended")) RunPackingPlan(v);
 }
 
 void PackOutputVars(const ProcedureView& v) {
   QZ_ProcedureType& b = v.base;
-  if (b.IsBroken()) return;
-  if (!v.binding.bBound) {
-    Refuse(v, "outputs preset before both argument passes ended");
-    return;
-  }
+  if (!PlanHolds(v, "outputs preset before both argument passes ended")) return;
   const int count = b.m_nOutputValues;
   if (count <= 0) return;
-  unsigned char* slot = Slot(v, Offset(v, v.shape.nIn), count);
-  if (slot == nullptr) {
+  const PackingPlan& plan = *v.plan;
+  if (count > plan.outputs) {
     Refuse(v, "output values beyond the buffer");
     return;
   }
-  QZ_VarParam** vars = b.TakeArgVars(static_cast<std::uint64_t>(count));
-  if (vars == nullptr) return;
+  unsigned char* slot = plan.outputAt;
+  QZ_VarParam* const* vars = plan.outputVars;
   for (int k = 0; k < count; ++k, slot += 8) {
     const double value = vars[k]->CurrentValue().Real();
     std::memcpy(slot, &value, sizeof value);
   }
+  b.m_ppNextVar = plan.table + plan.boundInputs + count;
 }
 
 void InitializeCStrings(const ProcedureView& v) {

@@ -18,6 +18,8 @@
 
 namespace qz {
 
+struct PackingPlan;  // procedure_plan.h
+
 // The fixed facts of one declaration.
 struct ProcedureShape {
   int nIn;
@@ -71,6 +73,7 @@ struct ProcedureView {
   int*& pColIndices;
   bool& bDerivsStale;
   BindingProgress& binding;
+  PackingPlan*& plan;
 };
 
 namespace proc {
@@ -179,7 +182,8 @@ class QZ_EXPORT QZ_ProcedureTemplate : public Base, public QZ_DynamicProcExtensi
   bool PackVarInteger();
   bool PackVarReal();
   bool PackVarString();
-  // The output variables' values into the output slots, from m_ppNextVar on.
+  // The output variables' values into the output slots; m_ppNextVar moves
+  // past them.
   void PackOutputVars();
   // Fills the address tables of the text-array inputs (C form; does nothing
   // in the Fortran form). Overrides the C base's member of that name.
@@ -233,4 +237,5 @@ class QZ_EXPORT QZ_ProcedureTemplate : public Base, public QZ_DynamicProcExtensi
   int* pColIndices = nullptr;         // derivative entries' input values, 1-based
   bool bDerivsStale = true;           // the routine ran since the last finite differences
   qz::BindingProgress binding;        // the protocol's checks (not the layout)
+  qz::PackingPlan* plan = nullptr;    // made when binding ends (procedure_plan.h)
 };

@@ -17,6 +17,7 @@ QZ_PROC_ADAPTER::QZ_ProcedureTemplate() { this->m_bHostFlag = false; }
 
 QZ_PROC_TEMPLATE
 QZ_PROC_ADAPTER::~QZ_ProcedureTemplate() {
+  qz::proc::FreePackingPlan(plan);
   delete[] pSavedOutputs;
   if (pRowIndices != nullptr) delete[] pRowIndices;
   if (pColIndices != nullptr) delete[] pColIndices;
@@ -81,7 +82,8 @@ qz::ProcedureView QZ_PROC_ADAPTER::View() {
                            pRowIndices,
                            pColIndices,
                            bDerivsStale,
-                           binding};
+                           binding,
+                           plan};
 }
 
 // --- argument binding ----------------------------------------------------------------

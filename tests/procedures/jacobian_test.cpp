@@ -338,52 +338,83 @@ TEST_F(ProcedureJacobian, TheRoutineSeesTheMovedPoint) {
 
 // --- what a pass costs and leaves ---------------------------------------------------------
 
-// n inputs: n + 1 calls at a new point, n when the point was evaluated, none
-// when asked again; a declaration called always runs the pass every time;
-// an inactive element costs no call and has a zero column.
+// What a pass costs in routine calls, over n = 1, 2, 10 and 50 solver
+// inputs (an array beside two constants): n + 1 calls at a new point, none
+// when asked again, n when a residual request evaluated the point; a
+// declaration called always runs the pass every time; an inactive element
+// costs no call and has a zero column. Every other column is its own
+// element's derivative.
 TEST_F(ProcedureJacobian, CallsAPassCosts) {
-  Variables vars;
-  QZ_VarParam* x = vars.Real(0.5);
-  QZ_VarParam* y = vars.Real(-1.5);
-  Config() = ProbeConfig{};
-  for (int i = 0; i < 3; ++i) Config().types[i] = 4;
-  Held<qztest::Probe2> p(new qztest::Probe2(false));
-  BindTwice(*p, {Arg::Var(x), Arg::Var(y), Arg::Var(vars.Real(0.0))});
-  ProbeState& probe = SmoothProbe();
-  Rows first(3);
-  ASSERT_EQ(first.Request(*p), 0);
-  EXPECT_EQ(probe.calls, 3u);
-  Rows again(3);
-  ASSERT_EQ(again.Request(*p), 0);
-  EXPECT_EQ(probe.calls, 3u);
-  EXPECT_EQ(again.values, first.values);
+  for (const int n : {1, 2, 10, 50}) {
+    SCOPED_TRACE(testing::Message() << n << " solver inputs");
+    const auto N = static_cast<unsigned long>(n);
+    Variables vars;
+    std::vector<double> x = {0.3, -0.2};  // the constants, then the elements
+    std::vector<QZ_VarParam*> z;
+    for (int j = 0; j < n; ++j) {
+      x.push_back(0.2 + 0.6 * j / n);
+      z.push_back(vars.Real(x.back()));
+    }
+    Config() = ProbeConfig{};
+    for (int i = 0; i < 4; ++i) Config().types[i] = 4;
+    Config().dims[2] = 1;
+    Held<qztest::ProbeTwin> p(new qztest::ProbeTwin(false));
+    BindTwice(*p, {Arg::Real(x[0]), Arg::Real(x[1]), Arg::Array({n}, z),
+                   Arg::Var(vars.Real(0.0))});
+    ASSERT_EQ(p->m_nSolverInputs, n);
+    ProbeState& probe = SmoothProbe();
 
-  Variables::Set(x, 0.75);  // a new point, evaluated by a residual request
-  double r[1];
-  int k = 0;
-  ASSERT_EQ(p->Residuals(r, k), 0);
-  EXPECT_EQ(probe.calls, 4u);
-  ASSERT_EQ(again.Request(*p), 0);
-  EXPECT_EQ(probe.calls, 6u);
-  EXPECT_NE(again.values, first.values);
-  ASSERT_EQ(again.Request(*p), 0);
-  EXPECT_EQ(probe.calls, 6u);
+    // The routine calls of one request, whose status must be 0.
+    auto jacobian = [&](Rows& rows) {
+      const unsigned long before = probe.calls;
+      EXPECT_EQ(rows.Request(*p), 0);
+      EXPECT_EQ(rows.k, n + 1);
+      return probe.calls - before;
+    };
+    auto residual = [&] {
+      const unsigned long before = probe.calls;
+      double r[1];
+      int k = 0;
+      EXPECT_EQ(p->Residuals(r, k), 0);
+      return probe.calls - before;
+    };
+    // The row at the point x; the column of element `off` (if any) is zero.
+    auto rowAtX = [&](const Rows& rows, int off) {
+      EXPECT_EQ(rows.at(0), 1.0);
+      for (int j = 0; j < n; ++j) {
+        if (j == off)
+          EXPECT_EQ(rows.at(1 + j), 0.0) << "element " << j;
+        else
+          EXPECT_TRUE(Close(rows.at(1 + j), -SmoothDerivative(x.data(), n + 2, 0, j + 2)))
+              << "element " << j;
+      }
+    };
 
-  Config().alwaysCall = true;
-  for (unsigned long n : {9u, 12u}) {
-    ASSERT_EQ(again.Request(*p), 0);
-    EXPECT_EQ(probe.calls, n);
+    Rows first(n + 1), again(n + 1);
+    EXPECT_EQ(jacobian(first), N + 1);  // a new point
+    rowAtX(first, -1);
+    EXPECT_EQ(jacobian(again), 0u);  // asked again
+    EXPECT_EQ(again.values, first.values);
+
+    x[2] += 0.25;  // a new point, evaluated by a residual request
+    Variables::Set(z[0], x[2]);
+    EXPECT_EQ(residual(), 1u);
+    EXPECT_EQ(jacobian(again), N);
+    rowAtX(again, -1);
+    EXPECT_EQ(jacobian(again), 0u);
+
+    Config().alwaysCall = true;
+    EXPECT_EQ(jacobian(again), N + 1);
+    EXPECT_EQ(jacobian(again), N + 1);
+    Config().alwaysCall = false;
+
+    Controller controller;
+    controller.inactive = {z[0]};
+    x[n + 1] -= 0.5;
+    Variables::Set(z[n - 1], x[n + 1]);
+    EXPECT_EQ(jacobian(again), N);  // the point, and every element but the inactive one
+    rowAtX(again, 0);
   }
-  Config().alwaysCall = false;
-
-  Controller controller;
-  controller.inactive = {x};
-  Variables::Set(y, -1.0);
-  ASSERT_EQ(again.Request(*p), 0);
-  EXPECT_EQ(probe.calls, 14u);  // the point and y
-  EXPECT_EQ(again.at(1), 0.0);
-  const double at[2] = {0.75, -1.0};
-  EXPECT_TRUE(Close(again.at(2), -SmoothDerivative(at, 2, 0, 1)));
 }
 
 // After a pass the variables hold their values, the input slots the packed
