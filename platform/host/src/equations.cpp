@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "epochs.h"
 #include "equation_state.h"
 #include "registry.h"
 #include "zebexp/log.h"
@@ -21,6 +22,7 @@ using zebexp::detail::Intern;
 namespace zebexp {
 
 void ModelEquations::ForgetPattern() {
+  ++detail::g_patternEpoch;
   std::vector<QZ_EquationType*> held;
   held.swap(equations);
   std::vector<Call> registered;
@@ -60,6 +62,7 @@ void ModelEquations::Stray(const QZ_ModelType& self, const char* op, const std::
 void ModelEquations::AddToken(const QZ_ModelType& self, const Token& token, int index,
                               const char* op, const std::string& text) {
   view = View::kPattern;
+  ++detail::g_patternEpoch;
   EquationBody* equation = nullptr;
   std::vector<Token>* tokens = Target(self, index, &equation, op);
   if (tokens == nullptr) return;
@@ -73,6 +76,7 @@ void ModelEquations::AddToken(const QZ_ModelType& self, const Token& token, int 
 void ModelEquations::AddEntry(const QZ_ModelType& self, const Token& token, int*& rows,
                               int*& cols, int index, const char* op, const std::string& text) {
   view = View::kPattern;
+  ++detail::g_patternEpoch;
   EquationBody* equation = nullptr;
   std::vector<Token>* tokens = Target(self, index, &equation, op);
   if (tokens == nullptr) return;
@@ -180,6 +184,7 @@ struct Expressions {
     c.first = first;
     c.depth = depth;
     st.conditions.push_back(std::move(c));
+    ++detail::g_patternEpoch;
     st.conditionOpen = true;
     st.view = ModelEquations::View::kPattern;
     st.patternEvents.push_back(
@@ -195,6 +200,7 @@ struct Expressions {
     }
     st.conditions.back().last = index;
     st.conditionOpen = false;
+    ++detail::g_patternEpoch;
     CallLog::Get().Record("EndCondExpress", &self, nullptr, "index=" + std::to_string(index));
   }
   static void AddProcExpression(QZ_ModelType& self, ModelEquations& st,
@@ -209,6 +215,7 @@ struct Expressions {
     EquationBody& body = ModelEquations::Body(*e);
     body.procedure = procedure;
     body.number = number;
+    ++detail::g_patternEpoch;
     CallLog::Get().Record("AddProcExpression", &self, procedure,
                           std::string(name != nullptr ? name : "") +
                               " number=" + std::to_string(number) +
@@ -217,6 +224,7 @@ struct Expressions {
   static void AddProcCall(QZ_ModelType& self, ModelEquations& st, QZ_ProcedureType* procedure,
                           int group) {
     st.calls.push_back({procedure, group});
+    ++detail::g_patternEpoch;
     st.view = ModelEquations::View::kPattern;
     st.patternEvents.push_back({PatternEvent::kCall, static_cast<int>(st.calls.size()) - 1});
     if (procedure != nullptr) procedure->AddRef();
@@ -323,6 +331,7 @@ void QZ_ModelType::AddEquation(QZ_EquationType* equation, int& counter, int grou
   body.owner = this;
   body.group = group;
   body.index = counter;
+  ++zebexp::detail::g_patternEpoch;
   ++counter;
   st.view = ModelEquations::View::kPattern;
   st.patternEvents.push_back(
@@ -338,6 +347,7 @@ void QZ_ModelType::AddConditional() {
     st.setUpEvents.push_back({zebexp::SetUpEvent::kConditional, 0, nullptr});
   } else {
     ++st.conditionals;
+    ++zebexp::detail::g_patternEpoch;
     st.patternEvents.push_back({zebexp::PatternEvent::kConditional, st.conditionals});
   }
   CallLog::Get().Record("AddConditional", this, nullptr, "");

@@ -2,38 +2,62 @@
 
 #include <Eigen/SparseCore>
 #include <Eigen/SparseLU>
+#include <algorithm>
 #include <cmath>
 
 namespace zebexp::detail {
 
+namespace {
+
+using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+
+// The factorisation with its first guess of the factors' size at the
+// matrix's own size (the library's default reserves twenty times as much;
+// the factors grow when they need to).
+class LeanLU : public Eigen::SparseLU<Matrix, Eigen::COLAMDOrdering<int>> {
+ public:
+  LeanLU() { this->m_perfv.fillfactor = 1; }
+};
+
+}  // namespace
+
 struct SparseLU::Impl {
-  using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
   Matrix matrix;
-  Eigen::SparseLU<Matrix, Eigen::COLAMDOrdering<int>> lu;
+  LeanLU lu;
+  bool analysed = false;
   bool factorised = false;
 };
 
 SparseLU::SparseLU() : m_impl(std::make_unique<Impl>()) {}
 SparseLU::~SparseLU() = default;
 
-bool SparseLU::Factorise(int n, const std::vector<SteadyStateSystem::Entry>& entries,
-                         std::string* why) {
+void SparseLU::Analyse(int n, const std::vector<int>& starts, const std::vector<int>& rows) {
   Impl& s = *m_impl;
   s.factorised = false;
-  std::vector<Eigen::Triplet<double, int>> triplets;
-  triplets.reserve(entries.size());
-  for (const SteadyStateSystem::Entry& e : entries) {
-    if (e.row < 0 || e.row >= n || e.column < 0 || e.column >= n) continue;
-    if (!std::isfinite(e.value)) {
+  s.matrix = Matrix(n, n);
+  s.matrix.resizeNonZeros(static_cast<Eigen::Index>(rows.size()));
+  std::copy(starts.begin(), starts.begin() + n + 1, s.matrix.outerIndexPtr());
+  std::copy(rows.begin(), rows.end(), s.matrix.innerIndexPtr());
+  std::fill(s.matrix.valuePtr(), s.matrix.valuePtr() + rows.size(), 1.0);
+  s.lu.analyzePattern(s.matrix);
+  s.analysed = true;
+}
+
+bool SparseLU::Factorise(const double* values, std::string* why) {
+  Impl& s = *m_impl;
+  s.factorised = false;
+  if (!s.analysed) {
+    if (why != nullptr) *why = "no pattern to factorise";
+    return false;
+  }
+  double* into = s.matrix.valuePtr();
+  for (Eigen::Index p = 0, nnz = s.matrix.nonZeros(); p < nnz; ++p) {
+    if (!std::isfinite(values[p])) {
       if (why != nullptr) *why = "a derivative is not finite";
       return false;
     }
-    triplets.emplace_back(e.row, e.column, e.value);
+    into[p] = values[p];
   }
-  s.matrix.resize(n, n);
-  s.matrix.setFromTriplets(triplets.begin(), triplets.end());
-  s.matrix.makeCompressed();
-  s.lu.analyzePattern(s.matrix);
   s.lu.factorize(s.matrix);
   if (s.lu.info() != Eigen::Success) {
     if (why != nullptr) *why = "the Jacobian is singular";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "epochs.h"
 #include "registry.h"
 #include "zebexp/arrays.h"
 #include "zebexp/assignment_log.h"
@@ -232,6 +233,26 @@ std::string ValueSummary(const QZ_Value& value) {
   return buf;
 }
 
+// Watches one attribute other than the value while it changes: the solver
+// compiles its system anew when one reads differently (epochs.h).
+class AttributeChange {
+ public:
+  AttributeChange(const Layered& slot, Attribute which)
+      : m_slot(slot), m_watch(which != Attribute::kValue) {
+    if (m_watch) m_before = slot.Effective();
+  }
+  ~AttributeChange() {
+    if (m_watch && !(m_slot.Effective() == m_before)) ++zebexp::detail::g_attributeEpoch;
+  }
+  AttributeChange(const AttributeChange&) = delete;
+  AttributeChange& operator=(const AttributeChange&) = delete;
+
+ private:
+  const Layered& m_slot;
+  bool m_watch;
+  YWValue m_before;
+};
+
 // Applies a value to one attribute of `holder`: a library assignment goes to
 // the library's layer, any other value to the user's. Logged under `what`.
 long ApplyValue(QZ_VarParam& holder, SystemAttributes& attributes, Attribute which,
@@ -240,6 +261,7 @@ long ApplyValue(QZ_VarParam& holder, SystemAttributes& attributes, Attribute whi
                                 what + (value != nullptr ? ValueSummary(*value) : std::string()));
   if (value == nullptr) return -1;
   Layered& slot = attributes.Of(which);
+  const AttributeChange change(slot, which);
   if (!value->IsAssignment()) {
     slot.user = *value;
     slot.hasUser = true;
@@ -284,6 +306,7 @@ void QZ_AttributeProp::SetCurrentValue(const YWValue& value) {
     return;
   }
   Layered& slot = m_holder->Attributes().Of(m_which);
+  const AttributeChange change(slot, m_which);
   slot.user = value;
   slot.hasUser = true;
 }
@@ -314,6 +337,7 @@ QZ_VarParam& QZ_VarParam::operator=(const QZ_VarParam& other) {
   if (other.m_attributes != nullptr) copy.reset(new SystemAttributes(*other.m_attributes));
   delete m_attributes;
   m_attributes = copy.release();
+  ++zebexp::detail::g_attributeEpoch;
   return *this;
 }
 
