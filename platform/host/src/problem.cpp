@@ -278,9 +278,10 @@ struct Problem::State {
       groupOf[v] = ga;
     }
     groups[gb].clear();
+    const YWValue yes(true);
     for (QZ_Variable* v : {a, b}) {
-      v->ISCONNECTED().SetCurrentValue(YWValue(true));
-      v->ISMATCHED().SetCurrentValue(YWValue(true));
+      v->SetCurrentAttribute(zebexp::Attribute::kIsConnected, yes);
+      v->SetCurrentAttribute(zebexp::Attribute::kIsMatched, yes);
     }
   }
 
