@@ -210,7 +210,7 @@ ConsistencyReport CheckConsistency(QZ_ModelType& model, int lastGroup) {
     return report;
   }
   const ModelEquations* st = StateOf(model);
-  const std::vector<SetUpEvent> setUp = st != nullptr ? st->setUpEvents : std::vector<SetUpEvent>();
+  const std::vector<SetUpEvent> setUp = st != nullptr ? st->SetUpEvents() : std::vector<SetUpEvent>();
   const int declared = st != nullptr ? st->nonZeroCount : 0;
 
   // First without cursors, to learn how many entries the pattern writes.

@@ -272,15 +272,15 @@ Evaluation Evaluate(const QZ_EquationType& equation, bool withPartials) {
     result.error = "a procedure equation: its adapter computes the residual";
     return result;
   }
-  const EquationBody& body = ModelEquations::Body(equation);
-  return Evaluate(body.tokens.data(), static_cast<int>(body.tokens.size()), withPartials);
+  const std::vector<Token> tokens = ModelEquations::Body(equation).tokens.Expand();
+  return Evaluate(tokens.data(), static_cast<int>(tokens.size()), withPartials);
 }
 
 bool ConditionHolds(const QZ_ModelType& model, int condition) {
   const ModelEquations* st = StateOf(model);
   if (st == nullptr || condition < 0 || static_cast<std::size_t>(condition) >= st->conditions.size())
     return false;
-  const std::vector<Token>& tokens = st->conditions[static_cast<std::size_t>(condition)].tokens;
+  const std::vector<Token> tokens = st->conditions[static_cast<std::size_t>(condition)].tokens.Expand();
   const Evaluation e = Evaluate(tokens.data(), static_cast<int>(tokens.size()));
   return e.ok && e.value != 0.0 && !std::isnan(e.value);
 }

@@ -174,6 +174,7 @@ struct Problem::State {
     for (QZ_ModelType* model : models) {
       groupBefore = QZ_ModelType::m_stLastGroup;
       const std::string problem = Views(*model);
+      TrimRecord(*model);  // kept as long as the problem
       if (!problem.empty()) {
         std::string text = PathOf(model) + ": " + problem;
         if (unboundTotal > 0)

@@ -172,21 +172,15 @@ struct CompiledSystem {
   detail::ProgramStore programs;
   std::vector<std::string> errors;
 
-  struct Row {
-    QZ_ModelType* model;
-    int index;     // the equation index within its model
-    int equation;  // the equation that held it when compiled
-  };
-  std::vector<Row> rows;
-  // The Jacobian's pattern by rows: every unknown of every equation a row
-  // may hold (the branches of run-time blocks alike), each once; `packed`
-  // gives each entry's place in the same pattern by columns, which the LU
-  // analyses once.
-  std::vector<int> rowStart;
-  std::vector<int> column;
-  std::vector<int> packed;
-  std::vector<int> columnStart;
-  std::vector<int> columnRows;
+  // Per row: the equation that held it when compiled (its model and index
+  // are that equation's).
+  std::vector<int> rows;
+  // The Jacobian's pattern: in each row, every unknown of every equation
+  // the row may hold (the branches of run-time blocks alike), each once,
+  // numbered by columns (operandEntry gives an operand's entry); the LU
+  // analysed it when the system was compiled.
+  int entries = 0;
+  mutable detail::SparseLU lu;
 
   // Run-time blocks: per model with any, its pattern laid out as items in
   // the order of a walk (a block, its THEN items, its ELSE items) and the
@@ -214,15 +208,15 @@ struct CompiledSystem {
   mutable std::unique_ptr<StructureReport> structure;
 
   int Slots() const { return n + static_cast<int>(constant.size()); }
+  int IndexOf(std::size_t row) const {
+    return equations[static_cast<std::size_t>(rows[row])].equation->Index();
+  }
 };
 
-// What a problem keeps for its solutions: the groups, the compiled system
-// and the LU with its analysis of that system's pattern.
+// What a problem keeps for its solutions: the groups and the compiled system.
 struct SolverWorkspace : Problem::Workspace {
   Groups groups;
   std::shared_ptr<const CompiledSystem> compiled;
-  detail::SparseLU lu;
-  std::uint64_t analysed = 0;  // the compiled system whose pattern the LU analysed
 };
 
 SolverWorkspace& WorkspaceOf(Problem& problem) {
@@ -266,13 +260,13 @@ class Compiler {
       const std::size_t first = c.rows.size();
       for (std::size_t i = 0; i < active.size(); ++i) {
         if (active[i] == nullptr) continue;
-        c.rows.push_back({model, static_cast<int>(i), -1});
+        c.rows.push_back(-1);
         rowEquations.push_back(active[i]);
       }
       // Steady state: every time derivative in the model's equations is 0.
       for (int e = 0; e < record.EquationCount(); ++e) {
         const EquationBody& body = ModelEquations::Body(*record.Equation(e));
-        for (const Token& t : body.tokens) {
+        for (const Token t : body.tokens) {
           if (t.kind != Token::kVariable) continue;
           auto* variable = dynamic_cast<QZ_Variable*>(t.variable);
           if (variable != nullptr && variable->DerivativeOf() != nullptr &&
@@ -287,7 +281,7 @@ class Compiler {
     // The unknowns: the free variables of the equations, each group once,
     // in the order they first appear.
     for (const QZ_EquationType* e : rowEquations) {
-      for (const Token& t : ModelEquations::Body(*e).tokens) {
+      for (const Token t : ModelEquations::Body(*e).tokens) {
         if (t.kind != Token::kVariable) continue;
         QZ_Variable* v = Solvable(t.variable);
         if (v == nullptr || IsFixed(v)) continue;
@@ -302,12 +296,11 @@ class Compiler {
       }
     }
 
-    for (std::size_t r = 0; r < c.rows.size(); ++r)
-      c.rows[r].equation = EquationFor(rowEquations[r]);
+    for (std::size_t r = 0; r < c.rows.size(); ++r) c.rows[r] = EquationFor(rowEquations[r]);
     // The other branches of run-time blocks, and their conditions.
     std::vector<std::vector<int>> candidates(c.rows.size());
     for (std::size_t r = 0; r < c.rows.size(); ++r)
-      candidates[r].push_back(c.rows[r].equation);
+      candidates[r].push_back(c.rows[r]);
     for (const ModelRows& d : dynamicModels) {
       const ModelEquations& st = *StateOf(*d.model);
       CompiledSystem::Dynamic dyn{};
@@ -319,7 +312,7 @@ class Compiler {
       std::vector<int> rowOfIndex(static_cast<std::size_t>(dyn.indices), -1);
       for (std::size_t r = d.first; r < d.first + d.count; ++r) {
         c.dynamicRows.push_back(static_cast<int>(r));
-        const int index = c.rows[r].index;
+        const int index = rowEquations[r]->Index();
         if (index < dyn.indices) rowOfIndex[static_cast<std::size_t>(index)] = static_cast<int>(r);
       }
       for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
@@ -334,6 +327,7 @@ class Compiler {
     }
     Pattern(candidates);
     Bounds();
+    Trim();
     c.patternEpoch = detail::g_patternEpoch;
     c.attributeEpoch = detail::g_attributeEpoch;
     return compiled;
@@ -380,16 +374,48 @@ class Compiler {
     e.operands = static_cast<int>(c.operandSlot.size());
     std::string why;
     m_operands.clear();
+    const std::size_t numbers = c.programs.numbers.size();
+    const std::size_t texts = c.programs.texts.size();
     e.root = detail::Compile(tokens, count, c.programs, m_operands, &why);
     if (e.root < 0) {
       e.extra = static_cast<int>(c.errors.size());
       c.errors.push_back(why);
+    } else {
+      e.root = Shared(e.root, numbers, texts);
     }
     for (QZ_VarParam* v : m_operands) c.operandSlot.push_back(SlotOf(v));
     e.operandCount = static_cast<int>(m_operands.size());
     c.operandEntry.resize(c.operandSlot.size(), -1);
     c.equations.push_back(e);
     return static_cast<int>(c.equations.size()) - 1;
+  }
+
+  // One program for equations alike in all but their operands (every
+  // stream of a chain writes the same few): the program just compiled, at
+  // `root`, or an earlier one like it, the new one then taken back.
+  int Shared(int root, std::size_t numbers, std::size_t texts) {
+    detail::ProgramStore& store = m_c->programs;
+    std::string key;
+    for (std::size_t i = static_cast<std::size_t>(root); i < store.nodes.size(); ++i) {
+      const detail::ProgramNode& node = store.nodes[i];
+      const std::uint32_t head[2] = {node.op, node.size};
+      key.append(reinterpret_cast<const char*>(head), sizeof head);
+      if (node.op == detail::kLeafNumber) {
+        const double x = store.numbers[static_cast<std::size_t>(node.arg)];
+        key.append(reinterpret_cast<const char*>(&x), sizeof x);
+      } else if (node.op == detail::kLeafText) {
+        const char* t = store.texts[static_cast<std::size_t>(node.arg)];
+        key.append(reinterpret_cast<const char*>(&t), sizeof t);
+      } else {
+        key.append(reinterpret_cast<const char*>(&node.arg), sizeof node.arg);
+      }
+    }
+    const auto found = m_programs.emplace(std::move(key), root);
+    if (found.second) return root;
+    store.nodes.resize(static_cast<std::size_t>(root));
+    store.numbers.resize(numbers);
+    store.texts.resize(texts);
+    return found.first->second;
   }
 
   // An equation compiled once, however often it is asked for.
@@ -403,7 +429,7 @@ class Compiler {
       CompiledSystem::Equation e;
       e.equation = equation;
       e.operands = static_cast<int>(c.operandSlot.size());
-      for (const Token& t : body.tokens)
+      for (const Token t : body.tokens)
         if (t.kind == Token::kVariable) c.operandSlot.push_back(SlotOf(t.variable));
       e.operandCount = static_cast<int>(c.operandSlot.size()) - e.operands;
       c.operandEntry.resize(c.operandSlot.size(), -1);
@@ -414,7 +440,8 @@ class Compiler {
       c.equations.push_back(e);
       id = static_cast<int>(c.equations.size()) - 1;
     } else {
-      id = Program(body.tokens.data(), static_cast<int>(body.tokens.size()), equation);
+      const std::vector<Token> tokens = body.tokens.Expand();
+      id = Program(tokens.data(), static_cast<int>(tokens.size()), equation);
     }
     m_equationOf.emplace(equation, id);
     return id;
@@ -430,8 +457,8 @@ class Compiler {
         c.items.push_back({PatternItem::kEquation, id, e->Index(), 0, 0});
         indices = std::max(indices, e->Index() + 1);
       } else if (item.kind == PatternItem::kBlock) {
-        const std::vector<Token>& tokens =
-            st.conditions[static_cast<std::size_t>(item.position)].tokens;
+        const std::vector<Token> tokens =
+            st.conditions[static_cast<std::size_t>(item.position)].tokens.Expand();
         const int condition = Program(tokens.data(), static_cast<int>(tokens.size()), nullptr);
         const std::size_t at = c.items.size();
         c.items.push_back({PatternItem::kBlock, condition, -1, 0, 0});
@@ -443,40 +470,62 @@ class Compiler {
     }
   }
 
-  // Each row's entries: the unknowns of its candidate equations, each once,
-  // in the order they first appear; then the same pattern by columns.
+  // Each row's entries: the unknowns of its candidate equations, each once;
+  // numbered by columns, each column's rows ascending; then the LU's
+  // analysis of the pattern.
   void Pattern(const std::vector<std::vector<int>>& candidates) {
     CompiledSystem& c = *m_c;
     const std::size_t m = c.rows.size();
-    c.rowStart.assign(1, 0);
+    const std::size_t n = static_cast<std::size_t>(c.n);
+    std::vector<int> rowStart(1, 0), column, entryOf(c.operandSlot.size(), -1);
     for (std::size_t r = 0; r < m; ++r) {
-      const std::size_t first = c.column.size();
+      const std::size_t first = column.size();
       for (int id : candidates[r]) {
         const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
         for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
           const int slot = c.operandSlot[static_cast<std::size_t>(k)];
           if (slot >= c.n) continue;
           std::size_t at = first;
-          while (at < c.column.size() && c.column[at] != slot) ++at;
-          if (at == c.column.size()) c.column.push_back(slot);
-          c.operandEntry[static_cast<std::size_t>(k)] = static_cast<int>(at - first);
+          while (at < column.size() && column[at] != slot) ++at;
+          if (at == column.size()) column.push_back(slot);
+          entryOf[static_cast<std::size_t>(k)] = static_cast<int>(at);
         }
       }
-      c.rowStart.push_back(static_cast<int>(c.column.size()));
+      rowStart.push_back(static_cast<int>(column.size()));
     }
-    const std::size_t n = static_cast<std::size_t>(c.n);
-    c.columnStart.assign(n + 1, 0);
-    for (int col : c.column) ++c.columnStart[static_cast<std::size_t>(col) + 1];
-    for (std::size_t j = 0; j < n; ++j) c.columnStart[j + 1] += c.columnStart[j];
-    std::vector<int> next(c.columnStart.begin(), c.columnStart.end() - 1);
-    c.columnRows.assign(c.column.size(), 0);
-    c.packed.assign(c.column.size(), 0);
+    std::vector<int> starts(n + 1, 0);
+    for (int col : column) ++starts[static_cast<std::size_t>(col) + 1];
+    for (std::size_t j = 0; j < n; ++j) starts[j + 1] += starts[j];
+    std::vector<int> next(starts.begin(), starts.end() - 1);
+    std::vector<int> rowsOf(column.size()), packed(column.size());
     for (std::size_t r = 0; r < m; ++r)
-      for (int e = c.rowStart[r]; e < c.rowStart[r + 1]; ++e) {
-        const int at = next[static_cast<std::size_t>(c.column[static_cast<std::size_t>(e)])]++;
-        c.columnRows[static_cast<std::size_t>(at)] = static_cast<int>(r);
-        c.packed[static_cast<std::size_t>(e)] = at;
+      for (int e = rowStart[r]; e < rowStart[r + 1]; ++e) {
+        const int at = next[static_cast<std::size_t>(column[static_cast<std::size_t>(e)])]++;
+        rowsOf[static_cast<std::size_t>(at)] = static_cast<int>(r);
+        packed[static_cast<std::size_t>(e)] = at;
       }
+    for (std::size_t k = 0; k < entryOf.size(); ++k)
+      c.operandEntry[k] = entryOf[k] < 0 ? -1 : packed[static_cast<std::size_t>(entryOf[k])];
+    c.entries = static_cast<int>(column.size());
+    if (m == n) c.lu.Analyse(c.n, starts, rowsOf);  // only a square system is solved
+  }
+
+  // Every list at its size: the system is kept for many solutions.
+  void Trim() {
+    CompiledSystem& c = *m_c;
+    c.unknown.shrink_to_fit();
+    c.unknownGroup.shrink_to_fit();
+    c.constant.shrink_to_fit();
+    c.kind.shrink_to_fit();
+    c.equations.shrink_to_fit();
+    c.operandSlot.shrink_to_fit();
+    c.operandEntry.shrink_to_fit();
+    c.programs.nodes.shrink_to_fit();
+    c.programs.numbers.shrink_to_fit();
+    c.programs.texts.shrink_to_fit();
+    c.rows.shrink_to_fit();
+    c.items.shrink_to_fit();
+    c.dynamicRows.shrink_to_fit();
   }
 
   // Each unknown's bounds, the tightest of its group.
@@ -507,6 +556,7 @@ class Compiler {
   std::unordered_map<const QZ_EquationType*, int> m_equationOf;
   std::unordered_map<const QZ_ProcedureType*, int> m_callOf;
   std::vector<QZ_VarParam*> m_operands;
+  std::unordered_map<std::string, int> m_programs;
 };
 
 }  // namespace
@@ -572,7 +622,7 @@ struct SteadyStateSystem::State {
       Load();
     }
     current.resize(C().rows.size());
-    for (std::size_t r = 0; r < current.size(); ++r) current[r] = C().rows[r].equation;
+    for (std::size_t r = 0; r < current.size(); ++r) current[r] = C().rows[r];
     callResiduals.resize(C().calls.size());
     callJacobian.resize(C().calls.size());
   }
@@ -590,10 +640,10 @@ struct SteadyStateSystem::State {
         variable->SetCurrentValue(0.0);
     if (!Load()) return false;
     current.resize(C().rows.size());
-    for (std::size_t r = 0; r < current.size(); ++r) current[r] = C().rows[r].equation;
+    for (std::size_t r = 0; r < current.size(); ++r) current[r] = C().rows[r];
     Choose();
     for (std::size_t r = 0; r < current.size(); ++r)
-      if (current[r] != C().rows[r].equation) return false;
+      if (current[r] != C().rows[r]) return false;
     return true;
   }
 
@@ -673,7 +723,7 @@ struct SteadyStateSystem::State {
       Walk(d.items, d.itemCount);
       for (int k = d.rows; k < d.rows + d.rowCount; ++k) {
         const int r = c.dynamicRows[static_cast<std::size_t>(k)];
-        const int index = c.rows[static_cast<std::size_t>(r)].index;
+        const int index = c.IndexOf(static_cast<std::size_t>(r));
         current[static_cast<std::size_t>(r)] =
             index < d.indices ? active[static_cast<std::size_t>(index)] : -1;
       }
@@ -686,8 +736,8 @@ struct SteadyStateSystem::State {
       const QZ_EquationType* equation = C().equations[static_cast<std::size_t>(e)].equation;
       if (equation != nullptr) return problem.EquationName(*equation);
     }
-    const CompiledSystem::Row& row = C().rows[r];
-    return problem.PathOf(row.model) + " equation " + std::to_string(row.index);
+    const QZ_EquationType* held = C().equations[static_cast<std::size_t>(C().rows[r])].equation;
+    return problem.PathOf(held->Owner()) + " equation " + std::to_string(held->Index());
   }
 
   // --- procedure calls --------------------------------------------------------------
@@ -767,18 +817,17 @@ struct SteadyStateSystem::State {
     return ok;
   }
 
-  // The derivatives into `values` (one per entry of the pattern by rows)
-  // and each equation's scale.
+  // The derivatives into `values` (one per entry of the pattern, by
+  // columns) and each equation's scale.
   bool Jacobian(std::vector<double>& values, std::vector<double>& scales, std::string* why) {
     const CompiledSystem& c = C();
     if (why != nullptr) why->clear();
     ForgetCalls();
     Choose();
-    values.assign(c.column.size(), 0.0);
+    values.assign(static_cast<std::size_t>(c.entries), 0.0);
     scales.assign(c.rows.size(), 1.0);
     bool ok = true;
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
-      double* row = values.data() + c.rowStart[r];
       double& scale = scales[r];
       // Each operand's derivative: the scale is the largest |x dr/dx|.
       auto add = [&](int operand, double d) {
@@ -788,7 +837,7 @@ struct SteadyStateSystem::State {
         const double term = std::fabs(d * x0);
         if (std::isfinite(term)) scale = std::max(scale, term);
         const int entry = c.operandEntry[static_cast<std::size_t>(operand)];
-        if (entry >= 0) row[entry] += d;
+        if (entry >= 0) values[static_cast<std::size_t>(entry)] += d;
       };
       const int id = current[r];
       if (id < 0) {
@@ -882,10 +931,20 @@ bool SteadyStateSystem::Jacobian(std::vector<Entry>& entries, std::vector<double
   const bool ok = s.Jacobian(values, scales, why);
   entries.clear();
   const CompiledSystem& c = s.C();
-  for (std::size_t r = 0; r < c.rows.size(); ++r)
-    for (int e = c.rowStart[r]; e < c.rowStart[r + 1]; ++e)
-      entries.push_back({static_cast<int>(r), c.column[static_cast<std::size_t>(e)],
-                         values[static_cast<std::size_t>(e)]});
+  for (std::size_t r = 0; r < s.current.size(); ++r) {
+    if (s.current[r] < 0) continue;
+    const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(s.current[r])];
+    const std::size_t first = entries.size();
+    for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+      const int entry = c.operandEntry[static_cast<std::size_t>(k)];
+      if (entry < 0) continue;
+      const int column = c.operandSlot[static_cast<std::size_t>(k)];
+      bool seen = false;
+      for (std::size_t i = first; i < entries.size(); ++i) seen = seen || entries[i].column == column;
+      if (!seen)
+        entries.push_back({static_cast<int>(r), column, values[static_cast<std::size_t>(entry)]});
+    }
+  }
   return ok;
 }
 
@@ -910,7 +969,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
   for (int r = 0; r < m; ++r) {
     std::vector<int>& columns = byRow[static_cast<std::size_t>(r)];
     const CompiledSystem::Equation& e =
-        c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)].equation)];
+        c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])];
     for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
       const int slot = c.operandSlot[static_cast<std::size_t>(k)];
       if (slot < c.n && std::find(columns.begin(), columns.end(), slot) == columns.end())
@@ -1020,9 +1079,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
     return false;
   };
   auto rowName = [&](int r) {
-    const CompiledSystem::Row& row = c.rows[static_cast<std::size_t>(r)];
-    const QZ_EquationType* e = c.equations[static_cast<std::size_t>(row.equation)].equation;
-    return problem.EquationName(*e);
+    return problem.EquationName(*c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])].equation);
   };
   std::unordered_set<const QZ_VarParam*> named;
   auto name = [&](QZ_VarParam* v, std::vector<std::string>& list) {
@@ -1034,9 +1091,8 @@ StructureReport SteadyStateSystem::State::Structure() const {
     if (!overRow[static_cast<std::size_t>(r)]) continue;
     ++overRows;
     report.overEquations.push_back(rowName(r));
-    const CompiledSystem::Row& row = c.rows[static_cast<std::size_t>(r)];
-    const QZ_EquationType* e = c.equations[static_cast<std::size_t>(row.equation)].equation;
-    for (const Token& token : ModelEquations::Body(*e).tokens) {
+    const QZ_EquationType* e = c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])].equation;
+    for (const Token token : ModelEquations::Body(*e).tokens) {
       if (token.kind != Token::kVariable) continue;
       QZ_Variable* v = Solvable(token.variable);
       if (v != nullptr && columnOfVariable(v) < 0) name(v, report.overVariables);
@@ -1162,7 +1218,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   std::vector<double> x = system.Values();
   const std::vector<double>& lower = c.lower;
   const std::vector<double>& upper = c.upper;
-  std::vector<double> r, scales(c.rows.size(), 1.0), derivatives, packed(c.column.size());
+  std::vector<double> r, scales(c.rows.size(), 1.0), derivatives;
   std::string why;
   // Every way out leaves the variables at the last point taken.
   auto end = [&](const std::vector<double>& at) {
@@ -1176,11 +1232,6 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     return end(x);
   }
 
-  SolverWorkspace& workspace = *s.workspace;
-  if (workspace.analysed != c.id) {
-    workspace.lu.Analyse(c.n, c.columnStart, c.columnRows);
-    workspace.analysed = c.id;
-  }
   double step = 0.0;
   double fraction = 0.0;
   std::vector<double> dx, trial(x.size()), rt, best, bestR;
@@ -1209,10 +1260,8 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     }
     dx.resize(r.size());
     for (std::size_t i = 0; i < r.size(); ++i) dx[i] = -r[i];
-    for (std::size_t e = 0; e < derivatives.size(); ++e)
-      packed[static_cast<std::size_t>(c.packed[e])] = derivatives[e];
     why.clear();
-    if (!workspace.lu.Factorise(packed.data(), &why) || !workspace.lu.Solve(dx)) {
+    if (!c.lu.Factorise(derivatives.data(), &why) || !c.lu.Solve(dx)) {
       report.message = (why.empty() ? std::string("the Newton step is not finite") : why) +
                        " at iteration " + std::to_string(iteration);
       Largest(system, r, scales, options.largest, report);

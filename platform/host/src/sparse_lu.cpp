@@ -16,6 +16,7 @@ namespace zebexp::detail {
 // factors' storage is kept from one factorisation to the next.
 struct SparseLU::Impl {
   int n = 0;
+  bool analysed = false;
   std::vector<int> starts, rows;  // the pattern by columns
   std::vector<int> order;         // Q: the column of A taken at step k
   bool factorised = false;
@@ -78,6 +79,7 @@ SparseLU::~SparseLU() = default;
 void SparseLU::Analyse(int n, const std::vector<int>& starts, const std::vector<int>& rows) {
   Impl& s = *m_impl;
   s.factorised = false;
+  s.analysed = false;
   s.n = n;
   s.starts.assign(starts.begin(), starts.begin() + n + 1);
   s.rows = rows;
@@ -98,12 +100,17 @@ void SparseLU::Analyse(int n, const std::vector<int>& starts, const std::vector<
   s.reach.assign(2 * static_cast<std::size_t>(n), 0);
   s.marked.assign(static_cast<std::size_t>(n), -1);
   s.pivotStep.assign(static_cast<std::size_t>(n), -1);
+  s.analysed = true;
 }
 
 bool SparseLU::Factorise(const double* values, std::string* why) {
   Impl& s = *m_impl;
   s.factorised = false;
   const int n = s.n;
+  if (!s.analysed) {
+    if (why != nullptr) *why = "no pattern to factorise";
+    return false;
+  }
   for (std::size_t p = 0; p < s.rows.size(); ++p)
     if (!std::isfinite(values[p])) {
       if (why != nullptr) *why = "a derivative is not finite";

@@ -18,7 +18,7 @@ class SparseLU {
   SparseLU(const SparseLU&) = delete;
   SparseLU& operator=(const SparseLU&) = delete;
 
-  // The pattern: column j holds the rows rows[starts[j]] to
+  // The pattern of a square matrix: column j holds the rows rows[starts[j]] to
   // rows[starts[j + 1] - 1], ascending, each once. Forgets the last factorisation.
   void Analyse(int n, const std::vector<int>& starts, const std::vector<int>& rows);
   // Factorises the analysed pattern with one value per entry, in the order
