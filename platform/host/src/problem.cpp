@@ -1,6 +1,8 @@
 #include "zebexp/problem.h"
 
+#include <algorithm>
 #include <cctype>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -106,11 +108,41 @@ struct Problem::State {
   std::vector<std::unique_ptr<std::unordered_map<std::string, QZ_Type*>>> byPath;
   Names outside{nullptr};
 
-  // Groups of matched variables: the group of each member, and the members
-  // of each group, the representative first.
+  // Groups of matched variables while the connections are matched: the
+  // group of each member, and the members of each group, the
+  // representative first.
   std::unordered_map<const QZ_VarParam*, std::size_t> groupOf;
   std::vector<std::vector<QZ_Variable*>> groups;
-  const std::vector<QZ_Variable*> none;
+  // Once built: the members of every group in one list, each group's from
+  // its start, and the members by address with their group.
+  std::vector<QZ_Variable*> members;
+  std::vector<int> groupStart;
+  std::vector<std::pair<const QZ_VarParam*, int>> memberGroup;
+
+  void KeepGroups() {
+    for (const std::vector<QZ_Variable*>& group : groups) {
+      if (group.empty()) continue;
+      const int g = static_cast<int>(groupStart.size());
+      groupStart.push_back(static_cast<int>(members.size()));
+      for (QZ_Variable* v : group) {
+        members.push_back(v);
+        memberGroup.emplace_back(v, g);
+      }
+    }
+    groupStart.push_back(static_cast<int>(members.size()));
+    std::sort(memberGroup.begin(), memberGroup.end());
+    members.shrink_to_fit();
+    groupStart.shrink_to_fit();
+    memberGroup.shrink_to_fit();
+    std::unordered_map<const QZ_VarParam*, std::size_t>().swap(groupOf);
+    std::vector<std::vector<QZ_Variable*>>().swap(groups);
+  }
+
+  int GroupOf(const QZ_VarParam* v) const {
+    const auto at = std::lower_bound(memberGroup.begin(), memberGroup.end(),
+                                     std::make_pair(v, std::numeric_limits<int>::min()));
+    return at != memberGroup.end() && at->first == v ? at->second : -1;
+  }
 
   std::unique_ptr<Workspace> workspace;
 
@@ -458,6 +490,8 @@ bool Problem::Build(std::string* why) {
       s.buildWhy = "connecting " + s.PathOf(from) + " to " + s.PathOf(to) + ": " + s.buildWhy;
       return Fail(why, s.buildWhy);
     }
+  s.KeepGroups();
+  std::unordered_set<const QZ_PortType*>().swap(s.connected);  // no connection after Build
   s.buildOk = true;
   return true;
 }
@@ -489,7 +523,7 @@ bool OnVariable(const Problem& problem, const char* path, std::string* why, cons
   auto* variable = dynamic_cast<QZ_Variable*>(object);
   if (object == nullptr) return Fail(why, "no variable " + text);
   if (variable == nullptr) return Fail(why, text + " is no variable");
-  const std::vector<QZ_Variable*>& group = problem.Matched(variable);
+  const Problem::Group group = problem.Matched(variable);
   if (group.empty()) {
     apply(*variable);
   } else {
@@ -520,19 +554,20 @@ const std::vector<QZ_ModelType*>& Problem::Models() const { return m_state->mode
 const std::vector<QZ_Variable*>& Problem::Variables() const { return m_state->variables; }
 
 QZ_VarParam* Problem::Representative(QZ_VarParam* variable) const {
-  const auto found = m_state->groupOf.find(variable);
-  if (found == m_state->groupOf.end()) return variable;
-  return m_state->groups[found->second].front();
+  const int g = m_state->GroupOf(variable);
+  return g < 0 ? variable : m_state->members[static_cast<std::size_t>(m_state->groupStart[static_cast<std::size_t>(g)])];
 }
 
-const std::vector<QZ_Variable*>& Problem::Matched(QZ_VarParam* variable) const {
-  const auto found = m_state->groupOf.find(variable);
-  if (found == m_state->groupOf.end()) return m_state->none;
-  return m_state->groups[found->second];
+Problem::Group Problem::Matched(QZ_VarParam* variable) const {
+  const int g = m_state->GroupOf(variable);
+  if (g < 0) return Group();
+  QZ_Variable* const* first = m_state->members.data();
+  return Group(first + m_state->groupStart[static_cast<std::size_t>(g)],
+               first + m_state->groupStart[static_cast<std::size_t>(g) + 1]);
 }
 
 std::string Problem::GroupName(QZ_VarParam* variable) const {
-  const std::vector<QZ_Variable*>& group = Matched(variable);
+  const Group group = Matched(variable);
   if (group.empty()) return PathOf(variable);
   std::string name;
   for (const QZ_Variable* v : group) name += (name.empty() ? "" : " = ") + PathOf(v);

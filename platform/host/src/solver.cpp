@@ -104,7 +104,7 @@ struct Groups {
     start.clear();
     members.clear();
     for (QZ_Variable* v : problem.Variables()) {
-      const std::vector<QZ_Variable*>& group = problem.Matched(v);
+      const Problem::Group group = problem.Matched(v);
       if (group.empty() || group.front() != v) continue;
       start.push_back(static_cast<int>(members.size()));
       members.insert(members.end(), group.begin(), group.end());
@@ -1069,7 +1069,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
     return found != columnOf.end() ? found->second : -1;
   };
   auto isFixed = [&](QZ_VarParam* v) {
-    const std::vector<QZ_Variable*>& group = problem.Matched(v);
+    const Problem::Group group = problem.Matched(v);
     if (group.empty()) {
       const auto* variable = dynamic_cast<const QZ_Variable*>(v);
       return variable != nullptr && variable->CurrentSpec() == QZ_SPEC_FIXED;

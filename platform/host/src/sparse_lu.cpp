@@ -28,7 +28,7 @@ struct SparseLU::Impl {
   std::vector<double> lValue, uValue;
   std::vector<int> pivotStep;  // per row of A: the step it is the pivot of; -1 before
 
-  // Working storage.
+  // Working storage of one factorisation.
   std::vector<double> x;
   std::vector<int> reach;   // 2n: the reach, from `top` on, and the search's stack
   std::vector<int> marked;  // per row: the step that last reached it
@@ -96,9 +96,6 @@ void SparseLU::Analyse(int n, const std::vector<int>& starts, const std::vector<
     // Column j of A is column permutation(j) of A Q.
     for (int j = 0; j < n; ++j) s.order[static_cast<std::size_t>(permutation.indices()(j))] = j;
   }
-  s.x.assign(static_cast<std::size_t>(n), 0.0);
-  s.reach.assign(2 * static_cast<std::size_t>(n), 0);
-  s.marked.assign(static_cast<std::size_t>(n), -1);
   s.pivotStep.assign(static_cast<std::size_t>(n), -1);
   s.analysed = true;
 }
@@ -121,7 +118,18 @@ bool SparseLU::Factorise(const double* values, std::string* why) {
     return false;
   };
   std::fill(s.pivotStep.begin(), s.pivotStep.end(), -1);
-  std::fill(s.marked.begin(), s.marked.end(), -1);
+  // The working storage lives for the factorisation only: the factors stay.
+  s.x.assign(static_cast<std::size_t>(n), 0.0);
+  s.reach.assign(2 * static_cast<std::size_t>(n), 0);
+  s.marked.assign(static_cast<std::size_t>(n), -1);
+  struct Release {
+    Impl& s;
+    ~Release() {
+      std::vector<double>().swap(s.x);
+      std::vector<int>().swap(s.reach);
+      std::vector<int>().swap(s.marked);
+    }
+  } release{s};
   s.lStart.assign(1, 0);
   s.uStart.assign(1, 0);
   s.lRow.clear();
@@ -178,6 +186,11 @@ bool SparseLU::Factorise(const double* values, std::string* why) {
     s.lStart.push_back(static_cast<int>(s.lRow.size()));
   }
   for (int& r : s.lRow) r = s.pivotStep[static_cast<std::size_t>(r)];
+  // The factors of the next factorisation are as large: no room to spare.
+  for (auto* list : {&s.lRow, &s.uRow})
+    if (list->capacity() > list->size() + list->size() / 4) list->shrink_to_fit();
+  for (auto* list : {&s.lValue, &s.uValue})
+    if (list->capacity() > list->size() + list->size() / 4) list->shrink_to_fit();
   s.factorised = true;
   return true;
 }

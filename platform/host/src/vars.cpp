@@ -46,36 +46,53 @@ struct Layer {
   const YWValue* value;
 };
 
-// An object's own attributes: its defaults, and the layers given since.
+// An object's own attributes: its defaults, and the layers given since
+// (most objects have at most two, kept in the block; more go beyond it).
 struct SystemAttributes {
   explicit SystemAttributes(const Defaults* d) : defaults(d) {}
   SystemAttributes(const SystemAttributes& other);
   SystemAttributes& operator=(const SystemAttributes&) = delete;
   ~SystemAttributes() {
-    for (const Layer& l : layers)
+    ForEach([](Layer& l) {
       if (l.owned) delete l.value;
+    });
   }
 
+  template <class Visit>
+  void ForEach(const Visit& visit) {
+    for (std::size_t i = 0; i < count && i < kInline; ++i) visit(inline_[i]);
+    if (more != nullptr)
+      for (Layer& l : *more) visit(l);
+  }
+  template <class Visit>
+  void ForEach(const Visit& visit) const {
+    const_cast<SystemAttributes*>(this)->ForEach([&](const Layer& l) { visit(l); });
+  }
+  Layer* FindLayer(Attribute which, bool user) {
+    Layer* found = nullptr;
+    ForEach([&](Layer& l) {
+      if (found == nullptr && l.which == which && l.user == user) found = &l;
+    });
+    return found;
+  }
   const YWValue* Find(Attribute which, bool user) const {
-    for (const Layer& l : layers)
-      if (l.which == which && l.user == user) return l.value;
-    return nullptr;
+    const Layer* l = const_cast<SystemAttributes*>(this)->FindLayer(which, user);
+    return l != nullptr ? l->value : nullptr;
   }
   // The layer that wins: the user's, then the library's, then the default.
   const YWValue& Effective(Attribute which) const {
-    const YWValue* library = nullptr;
-    for (const Layer& l : layers) {
-      if (l.which != which) continue;
-      if (l.user) return *l.value;
-      library = l.value;
-    }
-    return library != nullptr ? *library : defaults->attribute[static_cast<int>(which)];
+    if (const YWValue* user = Find(which, true)) return *user;
+    if (const YWValue* library = Find(which, false)) return *library;
+    return defaults->attribute[static_cast<int>(which)];
   }
   void Set(Attribute which, bool user, const YWValue& value);
   void Remove(Attribute which, bool user);
 
+  static constexpr std::size_t kInline = 2;
   const Defaults* defaults;
-  std::vector<Layer> layers;
+  Layer inline_[kInline] = {};
+  std::uint8_t count = 0;  // layers in the block, at most kInline
+  std::unique_ptr<std::vector<Layer>> more;
 };
 
 // A set's members, and the arrays bound to it in the order they bound.
@@ -186,50 +203,64 @@ const Defaults* NoDefaults() {
 }  // namespace
 
 SystemAttributes::SystemAttributes(const SystemAttributes& other)
-    : defaults(other.defaults), layers(other.layers) {
+    : defaults(other.defaults), count(other.count) {
+  for (std::size_t i = 0; i < kInline; ++i) inline_[i] = other.inline_[i];
+  if (other.more != nullptr) more = std::make_unique<std::vector<Layer>>(*other.more);
   // Each owned value copied; until it is, a layer points to the other's and
   // owns nothing, so a failed copy frees only the copies made.
-  for (Layer& l : layers) l.owned = false;
+  ForEach([](Layer& l) { l.owned = false; });
   try {
-    for (Layer& l : layers)
+    ForEach([](Layer& l) {
       if (SharedConstant(*l.value) == nullptr) {
         l.value = new YWValue(*l.value);
         l.owned = true;
       }
+    });
   } catch (...) {
-    for (const Layer& l : layers)
+    ForEach([](Layer& l) {
       if (l.owned) delete l.value;
+    });
     throw;
   }
 }
 
 void SystemAttributes::Set(Attribute which, bool user, const YWValue& value) {
   const YWValue* shared = SharedConstant(value);
-  for (Layer& l : layers) {
-    if (l.which != which || l.user != user) continue;
+  if (Layer* l = FindLayer(which, user)) {
     if (shared != nullptr) {
-      if (l.owned) delete l.value;
-      l.value = shared;
-      l.owned = false;
-    } else if (l.owned) {
-      *const_cast<YWValue*>(l.value) = value;
+      if (l->owned) delete l->value;
+      l->value = shared;
+      l->owned = false;
+    } else if (l->owned) {
+      *const_cast<YWValue*>(l->value) = value;
     } else {
-      l.value = new YWValue(value);
-      l.owned = true;
+      l->value = new YWValue(value);
+      l->owned = true;
     }
     return;
   }
-  layers.reserve(layers.size() + 1);
-  layers.push_back({which, user, shared == nullptr, shared != nullptr ? shared : new YWValue(value)});
+  if (count >= kInline) {
+    if (more == nullptr) more = std::make_unique<std::vector<Layer>>();
+    more->reserve(more->size() + 1);
+  }
+  const Layer fresh{which, user, shared == nullptr, shared != nullptr ? shared : new YWValue(value)};
+  if (count < kInline)
+    inline_[count++] = fresh;
+  else
+    more->push_back(fresh);
 }
 
 void SystemAttributes::Remove(Attribute which, bool user) {
-  for (auto l = layers.begin(); l != layers.end(); ++l)
-    if (l->which == which && l->user == user) {
-      if (l->owned) delete l->value;
-      layers.erase(l);
-      return;
-    }
+  Layer* l = FindLayer(which, user);
+  if (l == nullptr) return;
+  if (l->owned) delete l->value;
+  // The last layer takes its place.
+  Layer* last = more != nullptr && !more->empty() ? &more->back() : &inline_[count - 1];
+  *l = *last;
+  if (more != nullptr && !more->empty())
+    more->pop_back();
+  else
+    --count;
 }
 
 void FailInitialisationAt(std::uint64_t n) {

@@ -138,8 +138,22 @@ class ZEBEXP_API Problem {
   // group stands for it. Representative gives that one (the variable
   // itself when it was matched with none); Matched every member of its
   // group, the representative first (empty when unmatched).
+  class Group {
+   public:
+    Group() = default;
+    Group(QZ_Variable* const* first, QZ_Variable* const* last) : m_first(first), m_last(last) {}
+    QZ_Variable* const* begin() const { return m_first; }
+    QZ_Variable* const* end() const { return m_last; }
+    bool empty() const { return m_first == m_last; }
+    std::size_t size() const { return static_cast<std::size_t>(m_last - m_first); }
+    QZ_Variable* front() const { return *m_first; }
+
+   private:
+    QZ_Variable* const* m_first = nullptr;
+    QZ_Variable* const* m_last = nullptr;
+  };
   QZ_VarParam* Representative(QZ_VarParam* variable) const;
-  const std::vector<QZ_Variable*>& Matched(QZ_VarParam* variable) const;
+  Group Matched(QZ_VarParam* variable) const;
   // The paths of a group joined by " = ", or the variable's own path.
   std::string GroupName(QZ_VarParam* variable) const;
 
