@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -99,6 +100,43 @@ class TokenList {
   std::vector<Stored> m_tokens;
 };
 
+// A list that holds no storage until its first element: most models'
+// records keep most of their lists empty.
+template <class T>
+class LazyList {
+ public:
+  std::size_t size() const { return m_list ? m_list->size() : 0; }
+  bool empty() const { return size() == 0; }
+  T& operator[](std::size_t i) { return (*m_list)[i]; }
+  const T& operator[](std::size_t i) const { return (*m_list)[i]; }
+  T& back() { return m_list->back(); }
+  const T& back() const { return m_list->back(); }
+  void push_back(T value) { List().push_back(std::move(value)); }
+  void clear() { m_list.reset(); }
+  void shrink_to_fit() {
+    if (m_list) m_list->shrink_to_fit();
+  }
+  // Takes the elements out, leaving the list empty.
+  void swap(std::vector<T>& other) {
+    if (!m_list && other.empty()) return;
+    List().swap(other);
+    if (m_list->empty()) m_list.reset();
+  }
+  T* begin() { return m_list ? m_list->data() : nullptr; }
+  T* end() { return m_list ? m_list->data() + m_list->size() : nullptr; }
+  const T* begin() const { return m_list ? m_list->data() : nullptr; }
+  const T* end() const { return m_list ? m_list->data() + m_list->size() : nullptr; }
+  std::reverse_iterator<const T*> rbegin() const { return std::reverse_iterator<const T*>(end()); }
+  std::reverse_iterator<const T*> rend() const { return std::reverse_iterator<const T*>(begin()); }
+
+ private:
+  std::vector<T>& List() {
+    if (!m_list) m_list = std::make_unique<std::vector<T>>();
+    return *m_list;
+  }
+  std::unique_ptr<std::vector<T>> m_list;
+};
+
 struct EquationBody {
   const char* name = "";  // interned
   QZ_ModelType* owner = nullptr;
@@ -177,7 +215,7 @@ struct ModelEquations {
   int currentGroup = 0;
   int nonZeroCount = 0;
   int localEqnCount = -1;
-  std::vector<PackedSetUp> setUpEvents;
+  LazyList<PackedSetUp> setUpEvents;
 
   // Pattern view. The equations and calls hold what they hold until
   // ForgetPattern.
@@ -186,13 +224,13 @@ struct ModelEquations {
   int conditionals = 0;
   int patternEntries = 0;
   int strayCalls = 0;
-  std::vector<QZ_EquationType*> equations;
-  std::vector<Call> calls;
-  std::vector<Condition> conditions;
-  std::vector<PatternEvent> patternEvents;
+  LazyList<QZ_EquationType*> equations;
+  LazyList<Call> calls;
+  LazyList<Condition> conditions;
+  LazyList<PatternEvent> patternEvents;
   // The distinct variables of the entries since ResetExpressions, each at
   // its column; looked up through an index once there are many.
-  std::vector<const QZ_VarParam*> columns;
+  LazyList<const QZ_VarParam*> columns;
   std::unique_ptr<std::unordered_map<const QZ_VarParam*, int>> columnIndex;
   bool columnsTrimmed = false;  // let go by Trim: read again from the equations when needed
 

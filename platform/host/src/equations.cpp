@@ -24,9 +24,9 @@ namespace zebexp {
 void ModelEquations::ForgetPattern() {
   ++detail::g_patternEpoch;
   std::vector<QZ_EquationType*> held;
-  held.swap(equations);
+  equations.swap(held);
   std::vector<Call> registered;
-  registered.swap(calls);
+  calls.swap(registered);
   for (QZ_EquationType* e : held) delete e;
   for (const Call& c : registered)
     if (c.procedure != nullptr) c.procedure->Release();
@@ -681,7 +681,7 @@ PatternLayout LayOut(const ModelEquations& st) {
   };
   std::vector<Open> open;
   std::vector<PatternItem> level;  // the items of the branch being read
-  const std::vector<PatternEvent>& events = st.patternEvents;
+  const LazyList<PatternEvent>& events = st.patternEvents;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const PatternEvent& e = events[i];
     switch (e.kind) {

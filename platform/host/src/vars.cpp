@@ -284,33 +284,39 @@ class DerivativeVariable : public QZ_Variable {
 };
 
 // The objects a variable or parameter makes on first use: the properties of
-// its attributes, each when first asked for, and its time derivative. The
-// properties live in the heap of the host's own code, as parts of their
-// holder: nothing releases them but their holder.
+// its attributes, each when first asked for (chained from the first), and
+// its time derivative. The properties live in the heap of the host's own
+// code, as parts of their holder: nothing releases them but their holder.
 struct VarParamExtras {
   VarParamExtras() = default;
   ~VarParamExtras() {
-    for (QZ_AttributeProp* p : properties)
-      if (p != nullptr) Destroy(p);
+    while (properties != nullptr) {
+      QZ_AttributeProp* p = properties;
+      properties = p->m_next;
+      p->~QZ_AttributeProp();
+      ::operator delete(static_cast<void*>(p));
+    }
     delete derivative;
   }
   VarParamExtras(const VarParamExtras&) = delete;
   VarParamExtras& operator=(const VarParamExtras&) = delete;
 
   QZ_AttributeProp& Of(QZ_VarParam& holder, Attribute which) {
-    QZ_AttributeProp*& p = properties[static_cast<int>(which)];
-    if (p == nullptr) {
-      switch (which) {
-        case Attribute::kValue: p = Make<QZ_AttributeProp>(holder, which); break;
-        case Attribute::kLower:
-        case Attribute::kUpper: p = Make<QZ_RealVarParamProp>(holder, which); break;
-        case Attribute::kValid: p = Make<QZ_SetVarParamProp>(holder, which); break;
-        case Attribute::kSpec: p = Make<QZ_SpecVarParamProp>(holder, which); break;
-        case Attribute::kRecord:
-        case Attribute::kIsConnected:
-        case Attribute::kIsMatched: p = Make<QZ_LogicalVarParamProp>(holder, which); break;
-      }
+    for (QZ_AttributeProp* p = properties; p != nullptr; p = p->m_next)
+      if (p->Which() == which) return *p;
+    QZ_AttributeProp* p = nullptr;
+    switch (which) {
+      case Attribute::kValue: p = Make<QZ_AttributeProp>(holder, which); break;
+      case Attribute::kLower:
+      case Attribute::kUpper: p = Make<QZ_RealVarParamProp>(holder, which); break;
+      case Attribute::kValid: p = Make<QZ_SetVarParamProp>(holder, which); break;
+      case Attribute::kSpec: p = Make<QZ_SpecVarParamProp>(holder, which); break;
+      case Attribute::kRecord:
+      case Attribute::kIsConnected:
+      case Attribute::kIsMatched: p = Make<QZ_LogicalVarParamProp>(holder, which); break;
     }
+    p->m_next = properties;
+    properties = p;
     return *p;
   }
 
@@ -319,7 +325,7 @@ struct VarParamExtras {
     return static_cast<Property&>(Of(holder, which));
   }
 
-  QZ_AttributeProp* properties[kAttributes] = {};
+  QZ_AttributeProp* properties = nullptr;
   DerivativeVariable* derivative = nullptr;
 
  private:
@@ -332,10 +338,6 @@ struct VarParamExtras {
       ::operator delete(block);
       throw;
     }
-  }
-  static void Destroy(QZ_AttributeProp* p) {
-    p->~QZ_AttributeProp();
-    ::operator delete(static_cast<void*>(p));
   }
 };
 

@@ -83,8 +83,10 @@ class ZEBEXP_API QZ_AttributeProp : public QZ_VarParamProp {
   long Assign(QZ_Value* value) override;
 
  private:
+  friend struct zebexp::VarParamExtras;
   QZ_VarParam* m_holder;
   zebexp::Attribute m_which;
+  QZ_AttributeProp* m_next = nullptr;  // the holder's next property
 };
 
 class ZEBEXP_API QZ_SpecVarParamProp : public QZ_AttributeProp {
