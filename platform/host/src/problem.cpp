@@ -491,6 +491,9 @@ bool Problem::Build(std::string* why) {
       return Fail(why, s.buildWhy);
     }
   s.KeepGroups();
+  s.models.shrink_to_fit();
+  s.variables.shrink_to_fit();
+  s.instances.shrink_to_fit();
   std::unordered_set<const QZ_PortType*>().swap(s.connected);  // no connection after Build
   s.buildOk = true;
   return true;

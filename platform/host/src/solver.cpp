@@ -524,6 +524,8 @@ class Compiler {
     c.programs.numbers.shrink_to_fit();
     c.programs.texts.shrink_to_fit();
     c.rows.shrink_to_fit();
+    c.lower.shrink_to_fit();
+    c.upper.shrink_to_fit();
     c.items.shrink_to_fit();
     c.dynamicRows.shrink_to_fit();
   }

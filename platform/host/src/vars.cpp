@@ -519,7 +519,7 @@ long QZ_AttributeProp::Assign(QZ_Value* value) {
 
 // --- QZ_VarParam ---------------------------------------------------------------
 
-QZ_VarParam::QZ_VarParam() : m_initialisations(0), m_userValueHeld(0) {}
+QZ_VarParam::QZ_VarParam() : m_initialisations(0), m_userValueHeld(0), m_userLogical(0) {}
 QZ_VarParam::~QZ_VarParam() {
   zebexp::AssignmentLog::Get().Forget(this);
   delete m_extras;
@@ -563,14 +563,20 @@ void QZ_VarParam::InstallAttributes(SystemAttributes* fresh, const char* kind) {
 }
 
 const YWValue* QZ_VarParam::UserValue() const {
+  if (m_userLogical != 0) return zebexp::SharedConstant(YWValue(m_userLogical == 3));
   return m_attributes != nullptr ? m_attributes->Find(Attribute::kValue, true) : nullptr;
 }
 
+// A logical user value is kept in the object's own bits: a connection flag
+// set by the host needs no attributes.
 void QZ_VarParam::SetUserValue(const YWValue* value) {
-  if (value != nullptr)
+  m_userLogical = 0;
+  if (m_attributes != nullptr) m_attributes->Remove(Attribute::kValue, true);
+  if (value == nullptr) return;
+  if (value->ValueType() == YWValue::kLogical)
+    m_userLogical = value->Logical() ? 3 : 2;
+  else
     Attributes().Set(Attribute::kValue, true, *value);
-  else if (m_attributes != nullptr)
-    m_attributes->Remove(Attribute::kValue, true);
 }
 
 QZ_Value* QZ_VarParam::QZ_DefaultVALUE() const {

@@ -191,9 +191,12 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   // and the user's value goes) and records the initialisation.
   void InstallAttributes(zebexp::SystemAttributes* fresh, const char* kind);
   void NoteInitialisation(const char* kind);
-  int m_initialisations : 31;
+  int m_initialisations : 29;
   // A variable's own user value is set (QZ_Variable::m_userValue).
   unsigned m_userValueHeld : 1;
+  // Any other object's user value when it is a logical (a connection
+  // flag): 0 none, 2 false, 3 true.
+  unsigned m_userLogical : 2;
   zebexp::VarParamExtras& Extras();
 
   // Where the user's value of the value is kept: with the other layers,
