@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "bubble_models.h"
 #include "common/host_balance.h"
 #include "frame/container_ops.h"
 #include "frame/container_types.h"
-#include "procedures/declarations.h"
 #include "quorlith/generic.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/log.h"
@@ -78,56 +78,6 @@ void QZ_CSHOLD::Assignments(qz::AssignmentRun&) {
   ComponentList.SetComponents(names, 2);
 }
 void QZ_CSHOLD::Equations(qz::EquationWalk& eq) { eq.Equation(1, 1, Equals(T, 40.0)); }
-
-// The bubble point of an equimolar benzene and toluene liquid through the
-// K-value routine (its derivatives from the routine): sum K_i x_i = 1.
-#define QZ_BODY_CSBUBBLE(ROW)                              \
-  ROW(MEMBER, T, QZ_TEMPERATURE, 0, nullptr)               \
-  ROW(MEMBER, P, QZ_PRESSURE, 0, nullptr)                  \
-  ROW(MEMBER, X, qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr) \
-  ROW(MEMBER, K, qz::Array_S<QZ_NOTYPE>, 0, nullptr)       \
-  ROW(DIMENSIONS)                                          \
-  ROW(ASSIGNMENTS)                                         \
-  ROW(EQUATIONS)
-QZ_CONTAINER_CLASS(MODEL, CSBUBBLE, QZ_GENERICMODEL)
-QZ_CONTAINER_DEFINE(MODEL, CSBUBBLE, QZ_GENERICMODEL)
-
-void QZ_CSBUBBLE::Dimensions() {
-  X.SetDim(ComponentList.Components());
-  K.SetDim(ComponentList.Components());
-}
-void QZ_CSBUBBLE::Assignments(qz::AssignmentRun& run) {
-  run.Assign(1, P, 1.01325);
-  run.Assign(2, P.SPEC(), QZ_SPEC_FIXED);
-  for (QZ_StringSetIter c(ComponentList.v()); c.More(); c.Next()) {
-    QZ_MOLEFRACTION* x = X.FindElement(c.v());
-    if (x == nullptr) continue;
-    run.Assign(3, *x, 0.5);
-    run.Assign(4, x->SPEC(), QZ_SPEC_FIXED);
-  }
-}
-void QZ_CSBUBBLE::Equations(qz::EquationWalk& eq) {
-  auto array = [&](QZ_DynamicProcExtensions& p, auto& values) {
-    p.Argument();
-    p.SetDimensionSize(ComponentList.ComponentCount());
-    for (QZ_StringSetIter c(ComponentList.v()); c.More(); c.Next())
-      p.Element(*values.FindElement(c.v()));
-  };
-  eq.Call<QZProc_PKVALUES>(
-      *this, 1, 1, 0, 0,
-      [&](QZ_DynamicProcExtensions& p) {
-        p.Argument(T);
-        p.Argument(P);
-        array(p, X);  // liquid
-        array(p, X);  // vapour: ideal K-values do not read it
-        array(p, K);
-      },
-      0, &ComponentList);
-  eq.Equation(2, 2,
-              Equals(Sigma(ComponentList.v(),
-                           [&](QZ_StringSetIter& c) { return At(K, c.v()) * At(X, c.v()); }),
-                     1.0));
-}
 
 // Both views written by hand; with `otherVariable` set-up declares B where
 // the pattern's equation reads A (the counts agree), with `extraCount` it
@@ -199,8 +149,10 @@ class CompiledSystem : public qztest::HostBalancedTest {
   }
 };
 
+// An equimolar benzene and toluene liquid at its bubble point through the
+// K-value routine (bubble_models.h).
 QZ_ModelType* Bubble() {
-  auto* model = new QZ_CSBUBBLE;
+  auto* model = new QZ_BUBBLEK;
   const char* names[] = {"BENZENE", "TOLUENE"};
   model->ComponentList.SetComponents(names, 2);
   return model;

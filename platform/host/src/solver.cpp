@@ -786,34 +786,43 @@ struct SteadyStateSystem::State {
 
   // --- evaluation ----------------------------------------------------------------------
 
-  bool Residuals(std::vector<double>& residuals, std::string* why) {
-    const CompiledSystem& c = C();
+  // A new evaluation at the current values: the calls' results forgotten,
+  // the rows' equations chosen.
+  void Begin(std::string* why) {
     if (why != nullptr) why->clear();
     ForgetCalls();
     Choose();
+  }
+
+  // The equation row r holds now; null, with `why`, when it holds none or
+  // one whose tokens form no expression.
+  const CompiledSystem::Equation* Held(std::size_t r, std::string* why) const {
+    const int id = current[r];
+    const CompiledSystem::Equation* e =
+        id >= 0 ? &C().equations[static_cast<std::size_t>(id)] : nullptr;
+    if (e != nullptr && (e->call >= 0 || e->root >= 0)) return e;
+    if (why != nullptr && why->empty())
+      *why = NameOf(r) + (e == nullptr ? " has no active equation"
+                                       : ": " + C().errors[static_cast<std::size_t>(e->extra)]);
+    return nullptr;
+  }
+
+  bool Residuals(std::vector<double>& residuals, std::string* why) {
+    const CompiledSystem& c = C();
+    Begin(why);
     residuals.assign(c.rows.size(), kNaN);
     bool ok = true;
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
-      const int id = current[r];
-      if (id < 0) {
+      const CompiledSystem::Equation* e = Held(r, why);
+      if (e == nullptr) {
         ok = false;
-        if (why != nullptr && why->empty()) *why = NameOf(r) + " has no active equation";
-        continue;
-      }
-      const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
-      if (e.call >= 0) {
-        const std::vector<double>* values = CallResiduals(e.call, why);
-        if (values == nullptr) {
-          ok = false;
-        } else if (e.extra >= 0 && static_cast<std::size_t>(e.extra) < values->size()) {
-          residuals[r] = (*values)[static_cast<std::size_t>(e.extra)];
-        }
-      } else if (e.root < 0) {
-        ok = false;
-        if (why != nullptr && why->empty())
-          *why = NameOf(r) + ": " + c.errors[static_cast<std::size_t>(e.extra)];
+      } else if (e->call < 0) {
+        residuals[r] = Run(*e);
+      } else if (const std::vector<double>* values = CallResiduals(e->call, why)) {
+        if (e->extra >= 0 && static_cast<std::size_t>(e->extra) < values->size())
+          residuals[r] = (*values)[static_cast<std::size_t>(e->extra)];
       } else {
-        residuals[r] = Run(e);
+        ok = false;
       }
     }
     return ok;
@@ -823,9 +832,7 @@ struct SteadyStateSystem::State {
   // columns) and each equation's scale.
   bool Jacobian(std::vector<double>& values, std::vector<double>& scales, std::string* why) {
     const CompiledSystem& c = C();
-    if (why != nullptr) why->clear();
-    ForgetCalls();
-    Choose();
+    Begin(why);
     values.assign(static_cast<std::size_t>(c.entries), 0.0);
     scales.assign(c.rows.size(), 1.0);
     bool ok = true;
@@ -841,13 +848,12 @@ struct SteadyStateSystem::State {
         const int entry = c.operandEntry[static_cast<std::size_t>(operand)];
         if (entry >= 0) values[static_cast<std::size_t>(entry)] += d;
       };
-      const int id = current[r];
-      if (id < 0) {
+      const CompiledSystem::Equation* held = Held(r, why);
+      if (held == nullptr) {
         ok = false;
-        if (why != nullptr && why->empty()) *why = NameOf(r) + " has no active equation";
         continue;
       }
-      const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
+      const CompiledSystem::Equation& e = *held;
       if (e.call >= 0) {
         const std::vector<double>* block = CallJacobian(e.call, why);
         if (block == nullptr) {
@@ -866,10 +872,6 @@ struct SteadyStateSystem::State {
         }
         for (std::size_t j = 0; j < width; ++j)
           add(e.operands + static_cast<int>(j), (*block)[static_cast<std::size_t>(k) * width + j]);
-      } else if (e.root < 0) {
-        ok = false;
-        if (why != nullptr && why->empty())
-          *why = NameOf(r) + ": " + c.errors[static_cast<std::size_t>(e.extra)];
       } else {
         const int nodes = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e.root)].size);
         runner.Value(c.programs, e.root, nodes, OperandsOf(e));
