@@ -28,8 +28,9 @@ extern "C" QZ_ModelType* WORKSTREAMFactory();
 
 using namespace qz::expr;
 
-// X follows the fixed K; Y takes twice X while X is positive, else Z + 1
-// (the branches use different unknowns); Z is 3.
+// X follows the fixed K; Y takes twice X (and X's rate, 0 in a steady
+// state) while X is positive, else Z + 1 (the branches use different
+// unknowns); Z is 3.
 #define QZ_BODY_CSBLOCK(ROW)            \
   ROW(MEMBER, K, QZ_NOTYPE, 0, nullptr) \
   ROW(MEMBER, X, QZ_NOTYPE, 0, nullptr) \
@@ -47,7 +48,7 @@ void QZ_CSBLOCK::Assignments(qz::AssignmentRun& run) {
 
 void QZ_CSBLOCK::Equations(qz::EquationWalk& eq) {
   eq.Equation(1, 1, Equals(X, K));
-  eq.If(2, Gt(X, 0.0), [&] { eq.Equation(3, 2, Equals(Y, 2.0 * X)); },
+  eq.If(2, Gt(X, 0.0), [&] { eq.Equation(3, 2, Equals(Y, 2.0 * X + X.DERIVATIVE())); },
         [&] { eq.Equation(4, 2, Equals(Y, Z + 1.0)); });
   eq.Equation(5, 3, Equals(Z, 3.0));
 }
@@ -229,8 +230,8 @@ TEST_F(CompiledSystem, AKeptSystemAtNewFixedValuesAnswersAsAFreshOne) {
   }
 }
 
-// What the kept system was compiled from changes: it is compiled anew, and
-// the solution is right.
+// What the kept system was compiled from changes: it is compiled anew (or,
+// for values alone, kept), and the solution is right.
 TEST_F(CompiledSystem, AChangedStructureCompilesTheSystemAnew) {
   struct Case {
     const char* what;
@@ -241,6 +242,14 @@ TEST_F(CompiledSystem, AChangedStructureCompilesTheSystemAnew) {
     const char* structure;
   };
   const Case cases[] = {
+      // The kept system, but a time derivative given a value since.
+      {"a new fixed value and a rate (the kept system)",
+       [] { return static_cast<QZ_ModelType*>(new QZ_CSBLOCK); },
+       [](zebexp::Problem& p) {
+         ASSERT_TRUE(p.Fix("S1.K", 6.0));
+         static_cast<QZ_CSBLOCK*>(p.Instance(0))->X.DERIVATIVE().SetCurrentValue(9.0);
+       },
+       false, {{"S1.X", 6.0}, {"S1.Y", 12.0}, {"S1.Z", 3.0}}, "3 equations, 3 unknowns: square"},
       // K changes sign: X crosses 0 during the solution, and the block
       // changes its branch on the way, within the kept system.
       {"a block that changes its branch while Newton runs",

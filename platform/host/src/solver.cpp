@@ -204,6 +204,8 @@ struct CompiledSystem {
   std::vector<int> dynamicRows;
 
   std::vector<QZ_ProcedureType*> calls;
+  // The time derivatives the equations read: 0 in a steady state.
+  std::vector<QZ_Variable*> derivatives;
 
   mutable std::unique_ptr<StructureReport> structure;
 
@@ -270,8 +272,10 @@ class Compiler {
           if (t.kind != Token::kVariable) continue;
           auto* variable = dynamic_cast<QZ_Variable*>(t.variable);
           if (variable != nullptr && variable->DerivativeOf() != nullptr &&
-              derivatives.insert(variable).second)
+              derivatives.insert(variable).second) {
             variable->SetCurrentValue(0.0);
+            c.derivatives.push_back(variable);
+          }
         }
       }
       if (record.ConditionCount() > 0 && c.rows.size() > first)
@@ -528,6 +532,7 @@ class Compiler {
     c.upper.shrink_to_fit();
     c.items.shrink_to_fit();
     c.dynamicRows.shrink_to_fit();
+    c.derivatives.shrink_to_fit();
   }
 
   // Each unknown's bounds, the tightest of its group.
@@ -637,9 +642,7 @@ struct SteadyStateSystem::State {
         compiled->attributeEpoch != detail::g_attributeEpoch)
       return false;
     // Steady state: every time derivative in the equations is 0.
-    for (QZ_VarParam* v : C().constant)
-      if (auto* variable = dynamic_cast<QZ_Variable*>(v); variable != nullptr && variable->DerivativeOf() != nullptr)
-        variable->SetCurrentValue(0.0);
+    for (QZ_Variable* derivative : C().derivatives) derivative->SetCurrentValue(0.0);
     if (!Load()) return false;
     current.resize(C().rows.size());
     for (std::size_t r = 0; r < current.size(); ++r) current[r] = C().rows[r];

@@ -187,9 +187,9 @@ class ZEBEXP_API SteadyStateSystem {
   // when a procedure call failed (its residuals then read NaN).
   bool Residuals(std::vector<double>& residuals, std::string* why = nullptr);
   // The Jacobian by unknowns as (row, column, value) entries, one for each
-  // entry of the pattern (an unknown of the row's other branch reads 0),
-  // repeats summed, and each equation's scale; false, with `why`, when a
-  // procedure call failed.
+  // unknown of the equation a row holds now (a derivative that reads 0
+  // included), repeats summed, and each equation's scale; false, with
+  // `why`, when a procedure call failed.
   struct Entry {
     int row;
     int column;
