@@ -38,6 +38,8 @@ value H2.Q 7
 END
 expect 0 "--file $dir/heat.txt" '^problem: 2 instance\(s\), 1 connection\(s\)$' \
   '^degrees of freedom: 4 equations, 4 unknowns: square$' '^  H2\.OUT_HS\.Q +-2\.5$'
+# The same with every model's two equation views compared in full.
+expect 0 "--file $dir/heat.txt --check-views" '^degrees of freedom: 4 equations, 4 unknowns: square$'
 # The iteration limit.
 expect 1 "--file $dir/heat.txt --max-iterations 0" '^not converged: no solution within 0 iterations$' \
   '^  H2\.QZ_Eqn1: '

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "bubble_models.h"
 #include "catalog/container_types.h"
 #include "common/host_balance.h"
 #include "frame/container_ops.h"
@@ -132,30 +133,8 @@ void QZ_SOLVEHOLD::Equations(qz::EquationWalk& eq) { eq.Equation(1, 1, Equals(T,
 
 // --- the bubble point of a liquid through a procedure call ---------------------------------
 
-// K_i = p_sat,i(T) / P from the K-value routine, which returns derivatives;
-// sum K_i x_i = 1.
-#define QZ_BODY_BUBBLEK(ROW)                               \
-  ROW(MEMBER, T, QZ_TEMPERATURE, 0, nullptr)               \
-  ROW(MEMBER, P, QZ_PRESSURE, 0, nullptr)                  \
-  ROW(MEMBER, X, qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr) \
-  ROW(MEMBER, K, qz::Array_S<QZ_NOTYPE>, 0, nullptr)       \
-  ROW(DIMENSIONS)                                          \
-  ROW(ASSIGNMENTS)                                         \
-  ROW(EQUATIONS)
-QZ_CONTAINER_CLASS(MODEL, BUBBLEK, QZ_GENERICMODEL)
+// The models are declared in bubble_models.h.
 QZ_CONTAINER_DEFINE(MODEL, BUBBLEK, QZ_GENERICMODEL)
-
-// PB = sum x_i p_sat,i(T) from the vapour-pressure routine, which returns
-// none (finite differences); PB = P.
-#define QZ_BODY_BUBBLEP(ROW)                               \
-  ROW(MEMBER, T, QZ_TEMPERATURE, 0, nullptr)               \
-  ROW(MEMBER, P, QZ_PRESSURE, 0, nullptr)                  \
-  ROW(MEMBER, PB, QZ_PRESSURE, 0, nullptr)                 \
-  ROW(MEMBER, X, qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr) \
-  ROW(DIMENSIONS)                                          \
-  ROW(ASSIGNMENTS)                                         \
-  ROW(EQUATIONS)
-QZ_CONTAINER_CLASS(MODEL, BUBBLEP, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, BUBBLEP, QZ_GENERICMODEL)
 
 namespace {

@@ -24,7 +24,7 @@ namespace qzhost {
 const char kSolveUsage[] =
     "usage: qzhost solve [--file FILE] [--instance NAME=TYPE ...] [--connect FROM=TO ...]\n"
     "                    [--fix PATH=VALUE ...] [--free PATH ...] [--value PATH=VALUE ...]\n"
-    "                    [--max-iterations N] [--tolerance X]\n"
+    "                    [--max-iterations N] [--tolerance X] [--check-views]\n"
     "  A problem is top-level instances of model types, connections of their ports and\n"
     "  the user's values. A file holds one statement per line ('#' starts a comment;\n"
     "  at most 4096 bytes a line) and at least one statement:\n"
@@ -39,8 +39,9 @@ const char kSolveUsage[] =
     "  on the largest scaled residual, above 0 and below 1 (default 1e-9). Prints the\n"
     "  degrees-of-freedom check, one line per Newton iteration (largest scaled\n"
     "  residual, largest relative step, part of the Newton step taken), the result\n"
-    "  and the value of every variable. Exit code 0: solved, 1: not solved, 2: bad\n"
-    "  arguments, files or statements.\n";
+    "  and the value of every variable. --check-views: every model's two equation\n"
+    "  views compared in full while the problem builds (otherwise their counts only).\n"
+    "  Exit code 0: solved, 1: not solved, 2: bad arguments, files or statements.\n";
 
 namespace {
 
@@ -157,11 +158,16 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   std::vector<Statement> fromFile, fromOptions;
   bool fileGiven = false;
   zebexp::SolveOptions options;
+  bool checkViews = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string a = arguments[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kSolveUsage, stdout);
       return kOk;
+    }
+    if (a == "--check-views") {
+      checkViews = true;
+      continue;
     }
     if (!IsOption(a)) {
       const std::size_t eq = a.find('=');
@@ -212,6 +218,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   zebexp::CallLog::Get().SetEnabled(false);
   zebexp::AssignmentLog::Get().SetEnabled(false);
   zebexp::Problem problem(GenericConnectionFlag);
+  problem.CheckEquationViews(checkViews);
   auto bad = [](const Statement& st, const std::string& why) {
     return Refuse(st.where + ": " + why);
   };

@@ -35,7 +35,7 @@ class Check {
       : m_st(st), m_setUp(setUp), m_report(report), m_names(&model) {}
 
   void Views() {
-    const std::vector<PatternEvent>& events = m_st.patternEvents;
+    const LazyList<PatternEvent>& events = m_st.patternEvents;
     for (std::size_t i = 0; i < events.size(); ++i) {
       const PatternEvent& e = events[i];
       switch (e.kind) {
@@ -134,7 +134,7 @@ class Check {
   // The equations of one procedure call, from event i on; gives the last
   // event of the run.
   std::size_t ProcedureRun(std::size_t i) {
-    const std::vector<PatternEvent>& events = m_st.patternEvents;
+    const LazyList<PatternEvent>& events = m_st.patternEvents;
     const QZ_EquationType& first = *m_st.equations[static_cast<std::size_t>(events[i].item)];
     QZ_ProcedureType* procedure = first.ProcedureExpression();
     int entries = 0;
@@ -210,7 +210,7 @@ ConsistencyReport CheckConsistency(QZ_ModelType& model, int lastGroup) {
     return report;
   }
   const ModelEquations* st = StateOf(model);
-  const std::vector<SetUpEvent> setUp = st != nullptr ? st->setUpEvents : std::vector<SetUpEvent>();
+  const std::vector<SetUpEvent> setUp = st != nullptr ? st->SetUpEvents() : std::vector<SetUpEvent>();
   const int declared = st != nullptr ? st->nonZeroCount : 0;
 
   // First without cursors, to learn how many entries the pattern writes.

@@ -13,6 +13,9 @@
 // ResetExpressions (or any pattern call) on.
 #pragma once
 
+#include <cstdint>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -22,15 +25,127 @@
 
 namespace zebexp {
 
+// Tokens as the host keeps them: 16 bytes each, read back as Token.
+class TokenList {
+ public:
+  std::size_t size() const { return m_tokens.size(); }
+  bool empty() const { return m_tokens.empty(); }
+  Token operator[](std::size_t i) const {
+    const Stored& s = m_tokens[i];
+    Token t;
+    t.kind = static_cast<Token::Kind>(s.kind);
+    t.code = s.code;
+    switch (t.kind) {
+      case Token::kReal: t.real = s.real; break;
+      case Token::kText:
+      case Token::kTextIndex:
+      case Token::kSet: t.text = s.text; break;
+      case Token::kVariable: t.variable = s.variable; break;
+      default: break;
+    }
+    return t;
+  }
+  void push_back(const Token& t) {
+    Stored s;
+    s.kind = static_cast<std::int32_t>(t.kind);
+    s.code = t.code;
+    switch (t.kind) {
+      case Token::kReal: s.real = t.real; break;
+      case Token::kText:
+      case Token::kTextIndex:
+      case Token::kSet: s.text = t.text; break;
+      case Token::kVariable: s.variable = t.variable; break;
+      default: s.real = 0.0; break;
+    }
+    m_tokens.push_back(s);
+  }
+  void clear() { m_tokens.clear(); }
+  void shrink_to_fit() { m_tokens.shrink_to_fit(); }
+  // The tokens as an array, for the parser.
+  std::vector<Token> Expand() const {
+    std::vector<Token> out;
+    out.reserve(m_tokens.size());
+    for (std::size_t i = 0; i < m_tokens.size(); ++i) out.push_back((*this)[i]);
+    return out;
+  }
+
+  class const_iterator {
+   public:
+    const_iterator(const TokenList* list, std::size_t i) : m_list(list), m_i(i) {}
+    Token operator*() const { return (*m_list)[m_i]; }
+    const_iterator& operator++() {
+      ++m_i;
+      return *this;
+    }
+    bool operator!=(const const_iterator& o) const { return m_i != o.m_i; }
+
+   private:
+    const TokenList* m_list;
+    std::size_t m_i;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, m_tokens.size()}; }
+
+ private:
+  struct Stored {
+    std::int32_t kind;
+    std::int32_t code;
+    union {
+      double real;
+      const char* text;
+      QZ_VarParam* variable;
+    };
+  };
+  static_assert(sizeof(Stored) == 16, "a token in 16 bytes");
+  std::vector<Stored> m_tokens;
+};
+
+// A list that holds no storage until its first element: most models'
+// records keep most of their lists empty.
+template <class T>
+class LazyList {
+ public:
+  std::size_t size() const { return m_list ? m_list->size() : 0; }
+  bool empty() const { return size() == 0; }
+  T& operator[](std::size_t i) { return (*m_list)[i]; }
+  const T& operator[](std::size_t i) const { return (*m_list)[i]; }
+  T& back() { return m_list->back(); }
+  const T& back() const { return m_list->back(); }
+  void push_back(T value) { List().push_back(std::move(value)); }
+  void clear() { m_list.reset(); }
+  void shrink_to_fit() {
+    if (m_list) m_list->shrink_to_fit();
+  }
+  // Takes the elements out, leaving the list empty.
+  void swap(std::vector<T>& other) {
+    if (!m_list && other.empty()) return;
+    List().swap(other);
+    if (m_list->empty()) m_list.reset();
+  }
+  T* begin() { return m_list ? m_list->data() : nullptr; }
+  T* end() { return m_list ? m_list->data() + m_list->size() : nullptr; }
+  const T* begin() const { return m_list ? m_list->data() : nullptr; }
+  const T* end() const { return m_list ? m_list->data() + m_list->size() : nullptr; }
+  std::reverse_iterator<const T*> rbegin() const { return std::reverse_iterator<const T*>(end()); }
+  std::reverse_iterator<const T*> rend() const { return std::reverse_iterator<const T*>(begin()); }
+
+ private:
+  std::vector<T>& List() {
+    if (!m_list) m_list = std::make_unique<std::vector<T>>();
+    return *m_list;
+  }
+  std::unique_ptr<std::vector<T>> m_list;
+};
+
 struct EquationBody {
-  std::string name;
+  const char* name = "";  // interned
   QZ_ModelType* owner = nullptr;
   int group = 0;
   int index = -1;
-  std::vector<Token> tokens;
   int entries = 0;
-  QZ_ProcedureType* procedure = nullptr;
   int number = 0;
+  QZ_ProcedureType* procedure = nullptr;
+  TokenList tokens;
 };
 
 struct SetUpEvent {
@@ -38,6 +153,36 @@ struct SetUpEvent {
   Kind kind;
   int value = 0;                     // group, loop index element, or count
   QZ_VarParam* variable = nullptr;   // kNonZero
+};
+
+// A set-up event in one word: a declared variable's address (whose low bits
+// are 0), or the kind in the low three bits and the value above them.
+class PackedSetUp {
+ public:
+  static PackedSetUp Of(const SetUpEvent& e) {
+    PackedSetUp p;
+    if (e.kind == SetUpEvent::kNonZero)
+      p.m_word = reinterpret_cast<std::uintptr_t>(e.variable);
+    else
+      p.m_word = (static_cast<std::uintptr_t>(static_cast<std::uint32_t>(e.value)) << 3) |
+                 static_cast<std::uintptr_t>(e.kind + 1);
+    return p;
+  }
+  SetUpEvent Event() const {
+    SetUpEvent e;
+    const unsigned tag = static_cast<unsigned>(m_word & 7u);
+    if (tag == 0) {
+      e.kind = SetUpEvent::kNonZero;
+      e.variable = reinterpret_cast<QZ_VarParam*>(m_word);
+    } else {
+      e.kind = static_cast<SetUpEvent::Kind>(tag - 1);
+      e.value = static_cast<int>(static_cast<std::uint32_t>(m_word >> 3));
+    }
+    return e;
+  }
+
+ private:
+  std::uintptr_t m_word = 0;
 };
 
 struct PatternEvent {
@@ -61,31 +206,33 @@ struct ModelEquations {
     int first = 0;
     int depth = 0;
     int last = -1;
-    std::vector<Token> tokens;
+    TokenList tokens;
   };
-  enum class View { kNone, kSetUp, kPattern };
+  enum class View : unsigned char { kNone, kSetUp, kPattern };
 
-  // Set-up view.
+  // Set-up view: every call in order (the groups opened and the non-zero
+  // declarations are read from them).
   int currentGroup = 0;
-  std::vector<int> groupsOpened;
-  std::vector<NonZero> nonZeroCalls;
   int nonZeroCount = 0;
   int localEqnCount = -1;
-  std::vector<SetUpEvent> setUpEvents;
+  LazyList<PackedSetUp> setUpEvents;
 
   // Pattern view. The equations and calls hold what they hold until
   // ForgetPattern.
-  std::vector<QZ_EquationType*> equations;
-  std::vector<Call> calls;
-  std::vector<Condition> conditions;
+  View view = View::kNone;
   bool conditionOpen = false;
   int conditionals = 0;
-  std::unordered_map<const QZ_VarParam*, int> columns;
   int patternEntries = 0;
   int strayCalls = 0;
-  std::vector<PatternEvent> patternEvents;
-
-  View view = View::kNone;
+  LazyList<QZ_EquationType*> equations;
+  LazyList<Call> calls;
+  LazyList<Condition> conditions;
+  LazyList<PatternEvent> patternEvents;
+  // The distinct variables of the entries since ResetExpressions, each at
+  // its column; looked up through an index once there are many.
+  LazyList<const QZ_VarParam*> columns;
+  std::unique_ptr<std::unordered_map<const QZ_VarParam*, int>> columnIndex;
+  bool columnsTrimmed = false;  // let go by Trim: read again from the equations when needed
 
   ModelEquations() = default;
   ModelEquations(const ModelEquations&) = delete;
@@ -97,12 +244,22 @@ struct ModelEquations {
   // Forgets what the last set-up declared.
   void ForgetSetUp() {
     currentGroup = 0;
-    groupsOpened.clear();
-    nonZeroCalls.clear();
     nonZeroCount = 0;
     localEqnCount = -1;
     setUpEvents.clear();
   }
+  // The set-up calls in order.
+  std::vector<SetUpEvent> SetUpEvents() const {
+    std::vector<SetUpEvent> events;
+    events.reserve(setUpEvents.size());
+    for (const PackedSetUp& p : setUpEvents) events.push_back(p.Event());
+    return events;
+  }
+  // The ith AddNonZero call, with the group current then; false outside.
+  bool NonZeroCall(int i, NonZero& call) const;
+  // Every list at its size, and the columns let go until the next
+  // registration needs them: what a model registered is kept long.
+  void Trim();
 
   // Destroys the equations and releases the calls. The lists are emptied
   // first, so that nothing reads them while their objects go.
@@ -114,15 +271,9 @@ struct ModelEquations {
     return nullptr;
   }
 
-  int ColumnOf(const QZ_VarParam& v) {
-    const auto found = columns.find(&v);
-    if (found != columns.end()) return found->second;
-    const int column = static_cast<int>(columns.size());
-    columns.emplace(&v, column);
-    return column;
-  }
+  int ColumnOf(const QZ_VarParam& v);
 
-  std::vector<Token>* Target(const QZ_ModelType& self, int index, EquationBody** equation,
+  TokenList* Target(const QZ_ModelType& self, int index, EquationBody** equation,
                              const char* op);
   void Stray(const QZ_ModelType& self, const char* op, const std::string& why);
   void AddToken(const QZ_ModelType& self, const Token& token, int index, const char* op,
@@ -133,6 +284,8 @@ struct ModelEquations {
 
 // The model's record; null when it registered nothing yet.
 const ModelEquations* StateOf(const QZ_ModelType& model);
+// Trims the model's record (ModelEquations::Trim), if any.
+void TrimRecord(const QZ_ModelType& model);
 
 // --- the run-time conditional blocks of a pattern ---------------------------------------
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "epochs.h"
 #include "equation_state.h"
 #include "registry.h"
 #include "zebexp/log.h"
@@ -21,10 +22,11 @@ using zebexp::detail::Intern;
 namespace zebexp {
 
 void ModelEquations::ForgetPattern() {
+  ++detail::g_patternEpoch;
   std::vector<QZ_EquationType*> held;
-  held.swap(equations);
+  equations.swap(held);
   std::vector<Call> registered;
-  registered.swap(calls);
+  calls.swap(registered);
   for (QZ_EquationType* e : held) delete e;
   for (const Call& c : registered)
     if (c.procedure != nullptr) c.procedure->Release();
@@ -32,14 +34,75 @@ void ModelEquations::ForgetPattern() {
   conditionOpen = false;
   conditionals = 0;
   columns.clear();
+  columnIndex.reset();
+  columnsTrimmed = false;
   patternEntries = 0;
   strayCalls = 0;
   patternEvents.clear();
 }
 
+int ModelEquations::ColumnOf(const QZ_VarParam& v) {
+  if (columnsTrimmed) {
+    // The distinct variables of the entries, in the order they came.
+    columnsTrimmed = false;
+    for (const QZ_EquationType* e : equations)
+      for (const Token t : Body(*e).tokens)
+        if (t.kind == Token::kVariable && t.variable != nullptr) ColumnOf(*t.variable);
+  }
+  constexpr std::size_t kLinear = 32;
+  if (columnIndex != nullptr) {
+    const auto found = columnIndex->find(&v);
+    if (found != columnIndex->end()) return found->second;
+  } else {
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      if (columns[c] == &v) return static_cast<int>(c);
+  }
+  const int column = static_cast<int>(columns.size());
+  columns.push_back(&v);
+  if (columnIndex == nullptr && columns.size() > kLinear) {
+    columnIndex = std::make_unique<std::unordered_map<const QZ_VarParam*, int>>();
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      columnIndex->emplace(columns[c], static_cast<int>(c));
+  } else if (columnIndex != nullptr) {
+    columnIndex->emplace(&v, column);
+  }
+  return column;
+}
+
+bool ModelEquations::NonZeroCall(int i, NonZero& call) const {
+  int group = 0;
+  int seen = 0;
+  for (const PackedSetUp& p : setUpEvents) {
+    const SetUpEvent e = p.Event();
+    if (e.kind == SetUpEvent::kGroup) group = e.value;
+    if (e.kind != SetUpEvent::kNonZero && e.kind != SetUpEvent::kIndex) continue;
+    if (seen++ != i) continue;
+    call.variable = e.variable;
+    call.group = group;
+    call.indexValue = e.kind == SetUpEvent::kIndex ? e.value : 0;
+    return true;
+  }
+  return false;
+}
+
+void ModelEquations::Trim() {
+  setUpEvents.shrink_to_fit();
+  equations.shrink_to_fit();
+  calls.shrink_to_fit();
+  conditions.shrink_to_fit();
+  patternEvents.shrink_to_fit();
+  for (QZ_EquationType* e : equations) Body(*e).tokens.shrink_to_fit();
+  if (!columns.empty()) {
+    columns.clear();
+    columns.shrink_to_fit();
+    columnIndex.reset();
+    columnsTrimmed = true;
+  }
+}
+
 // Where the tokens of equation `index` go: the open condition, or the
 // equation. Null (and the call counted as stray) when there is neither.
-std::vector<Token>* ModelEquations::Target(const QZ_ModelType& self, int index,
+TokenList* ModelEquations::Target(const QZ_ModelType& self, int index,
                                            EquationBody** equation, const char* op) {
   *equation = nullptr;
   if (conditionOpen) return &conditions.back().tokens;
@@ -60,8 +123,9 @@ void ModelEquations::Stray(const QZ_ModelType& self, const char* op, const std::
 void ModelEquations::AddToken(const QZ_ModelType& self, const Token& token, int index,
                               const char* op, const std::string& text) {
   view = View::kPattern;
+  ++detail::g_patternEpoch;
   EquationBody* equation = nullptr;
-  std::vector<Token>* tokens = Target(self, index, &equation, op);
+  TokenList* tokens = Target(self, index, &equation, op);
   if (tokens == nullptr) return;
   tokens->push_back(token);
   CallLog::Get().Record(op, &self, nullptr, text + " index=" + std::to_string(index));
@@ -73,8 +137,9 @@ void ModelEquations::AddToken(const QZ_ModelType& self, const Token& token, int 
 void ModelEquations::AddEntry(const QZ_ModelType& self, const Token& token, int*& rows,
                               int*& cols, int index, const char* op, const std::string& text) {
   view = View::kPattern;
+  ++detail::g_patternEpoch;
   EquationBody* equation = nullptr;
-  std::vector<Token>* tokens = Target(self, index, &equation, op);
+  TokenList* tokens = Target(self, index, &equation, op);
   if (tokens == nullptr) return;
   tokens->push_back(token);
   int column = -1;
@@ -180,6 +245,7 @@ struct Expressions {
     c.first = first;
     c.depth = depth;
     st.conditions.push_back(std::move(c));
+    ++detail::g_patternEpoch;
     st.conditionOpen = true;
     st.view = ModelEquations::View::kPattern;
     st.patternEvents.push_back(
@@ -195,6 +261,7 @@ struct Expressions {
     }
     st.conditions.back().last = index;
     st.conditionOpen = false;
+    ++detail::g_patternEpoch;
     CallLog::Get().Record("EndCondExpress", &self, nullptr, "index=" + std::to_string(index));
   }
   static void AddProcExpression(QZ_ModelType& self, ModelEquations& st,
@@ -209,6 +276,7 @@ struct Expressions {
     EquationBody& body = ModelEquations::Body(*e);
     body.procedure = procedure;
     body.number = number;
+    ++detail::g_patternEpoch;
     CallLog::Get().Record("AddProcExpression", &self, procedure,
                           std::string(name != nullptr ? name : "") +
                               " number=" + std::to_string(number) +
@@ -217,6 +285,7 @@ struct Expressions {
   static void AddProcCall(QZ_ModelType& self, ModelEquations& st, QZ_ProcedureType* procedure,
                           int group) {
     st.calls.push_back({procedure, group});
+    ++detail::g_patternEpoch;
     st.view = ModelEquations::View::kPattern;
     st.patternEvents.push_back({PatternEvent::kCall, static_cast<int>(st.calls.size()) - 1});
     if (procedure != nullptr) procedure->AddRef();
@@ -246,19 +315,17 @@ void QZ_ModelType::DropEquations() {
 
 void QZ_ModelType::SetGroupLimits(int group) {
   ModelEquations& st = EquationState();
-  st.groupsOpened.push_back(group);
   st.currentGroup = group;
   st.view = ModelEquations::View::kSetUp;
-  st.setUpEvents.push_back({zebexp::SetUpEvent::kGroup, group, nullptr});
+  st.setUpEvents.push_back(zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kGroup, group, nullptr}));
   if (group > m_stLastGroup) m_stLastGroup = group;
   CallLog::Get().Record("SetGroupLimits", this, nullptr, "group=" + std::to_string(group));
 }
 
 void QZ_ModelType::AddNonZero(QZ_VarParam& v) {
   ModelEquations& st = EquationState();
-  st.nonZeroCalls.push_back({&v, st.currentGroup, 0});
   st.view = ModelEquations::View::kSetUp;
-  st.setUpEvents.push_back({zebexp::SetUpEvent::kNonZero, 0, &v});
+  st.setUpEvents.push_back(zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kNonZero, 0, &v}));
   if (st.nonZeroCount < INT_MAX) ++st.nonZeroCount;
   CallLog::Get().Record("AddNonZero", this, &v, Describe(&v, v.Name()));
 }
@@ -267,9 +334,8 @@ void QZ_ModelType::AddNonZero(QZ_SetIter& index) {
   ModelEquations& st = EquationState();
   const auto* integers = dynamic_cast<const QZ_IntegerSetIter*>(&index);
   const int value = integers != nullptr && integers->More() ? integers->Current() : index.Index();
-  st.nonZeroCalls.push_back({nullptr, st.currentGroup, value});
   st.view = ModelEquations::View::kSetUp;
-  st.setUpEvents.push_back({zebexp::SetUpEvent::kIndex, value, nullptr});
+  st.setUpEvents.push_back(zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kIndex, value, nullptr}));
   if (st.nonZeroCount < INT_MAX) ++st.nonZeroCount;
   CallLog::Get().Record("AddNonZero", this, nullptr, "loop index=" + std::to_string(value));
 }
@@ -282,7 +348,7 @@ void QZ_ModelType::AddNonZeroCount(int count) {
   }
   st.nonZeroCount += count;
   st.view = ModelEquations::View::kSetUp;
-  st.setUpEvents.push_back({zebexp::SetUpEvent::kCount, count, nullptr});
+  st.setUpEvents.push_back(zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kCount, count, nullptr}));
   CallLog::Get().Record("AddNonZeroCount", this, nullptr, std::to_string(count));
 }
 
@@ -306,7 +372,7 @@ void QZ_ModelType::AddEquation(QZ_EquationType* equation, int& counter, int grou
   }
   zebexp::EquationBody& body = ModelEquations::Body(*equation);
   if (body.owner != nullptr) {
-    st.Stray(*this, "AddEquation", "equation " + body.name + " registered before");
+    st.Stray(*this, "AddEquation", std::string("equation ") + body.name + " registered before");
     return;
   }
   if (counter == INT_MAX) {
@@ -323,21 +389,24 @@ void QZ_ModelType::AddEquation(QZ_EquationType* equation, int& counter, int grou
   body.owner = this;
   body.group = group;
   body.index = counter;
+  ++zebexp::detail::g_patternEpoch;
   ++counter;
   st.view = ModelEquations::View::kPattern;
   st.patternEvents.push_back(
       {zebexp::PatternEvent::kEquation, static_cast<int>(st.equations.size()) - 1});
   CallLog::Get().Record("AddEquation", this, equation,
-                        body.name + " group=" + std::to_string(group) +
+                        std::string(body.name) + " group=" + std::to_string(group) +
                             " index=" + std::to_string(body.index));
 }
 
 void QZ_ModelType::AddConditional() {
   ModelEquations& st = EquationState();
   if (st.view == ModelEquations::View::kSetUp) {
-    st.setUpEvents.push_back({zebexp::SetUpEvent::kConditional, 0, nullptr});
+    st.setUpEvents.push_back(
+        zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kConditional, 0, nullptr}));
   } else {
     ++st.conditionals;
+    ++zebexp::detail::g_patternEpoch;
     st.patternEvents.push_back({zebexp::PatternEvent::kConditional, st.conditionals});
   }
   CallLog::Get().Record("AddConditional", this, nullptr, "");
@@ -433,7 +502,7 @@ ZEBEXP_DEFINE_MODEL_EXTENSIONS(QZ_PortTypeEx)
 
 QZ_EquationType::QZ_EquationType(const char* name) : m_body(new zebexp::EquationBody) {
   try {
-    m_body->name = name != nullptr ? name : "";
+    m_body->name = Intern(name != nullptr ? name : "");
   } catch (...) {
     delete m_body;
     throw;
@@ -442,7 +511,7 @@ QZ_EquationType::QZ_EquationType(const char* name) : m_body(new zebexp::Equation
 
 QZ_EquationType::~QZ_EquationType() { delete m_body; }
 
-const char* QZ_EquationType::Name() const { return m_body->name.c_str(); }
+const char* QZ_EquationType::Name() const { return m_body->name; }
 QZ_ModelType* QZ_EquationType::Owner() const { return m_body->owner; }
 int QZ_EquationType::Group() const { return m_body->group; }
 int QZ_EquationType::Index() const { return m_body->index; }
@@ -487,30 +556,43 @@ namespace zebexp {
 const ModelEquations* EquationRecord::State() const { return m_model->m_pEquations; }
 
 namespace {
-template <class T>
-bool Inside(const std::vector<T>& list, int i) {
+template <class List>
+bool Inside(const List& list, int i) {
   return i >= 0 && static_cast<std::size_t>(i) < list.size();
 }
 }  // namespace
 
 int EquationRecord::CurrentGroup() const { return State() ? State()->currentGroup : 0; }
 int EquationRecord::GroupsOpened() const {
-  return State() ? static_cast<int>(State()->groupsOpened.size()) : 0;
+  int n = 0;
+  if (State())
+    for (const SetUpEvent& e : State()->SetUpEvents()) n += e.kind == SetUpEvent::kGroup;
+  return n;
 }
 int EquationRecord::GroupOpened(int i) const {
-  return State() && Inside(State()->groupsOpened, i) ? State()->groupsOpened[i] : 0;
+  if (!State()) return 0;
+  for (const SetUpEvent& e : State()->SetUpEvents())
+    if (e.kind == SetUpEvent::kGroup && i-- == 0) return e.value;
+  return 0;
 }
 int EquationRecord::NonZeroCalls() const {
-  return State() ? static_cast<int>(State()->nonZeroCalls.size()) : 0;
+  int n = 0;
+  if (State())
+    for (const SetUpEvent& e : State()->SetUpEvents())
+      n += e.kind == SetUpEvent::kNonZero || e.kind == SetUpEvent::kIndex;
+  return n;
 }
 QZ_VarParam* EquationRecord::NonZeroVariable(int i) const {
-  return State() && Inside(State()->nonZeroCalls, i) ? State()->nonZeroCalls[i].variable : nullptr;
+  ModelEquations::NonZero call{};
+  return State() && State()->NonZeroCall(i, call) ? call.variable : nullptr;
 }
 int EquationRecord::NonZeroGroup(int i) const {
-  return State() && Inside(State()->nonZeroCalls, i) ? State()->nonZeroCalls[i].group : 0;
+  ModelEquations::NonZero call{};
+  return State() && State()->NonZeroCall(i, call) ? call.group : 0;
 }
 int EquationRecord::NonZeroIndexValue(int i) const {
-  return State() && Inside(State()->nonZeroCalls, i) ? State()->nonZeroCalls[i].indexValue : 0;
+  ModelEquations::NonZero call{};
+  return State() && State()->NonZeroCall(i, call) ? call.indexValue : 0;
 }
 int EquationRecord::NonZeroCount() const { return State() ? State()->nonZeroCount : 0; }
 int EquationRecord::LocalEqnCount() const { return State() ? State()->localEqnCount : -1; }
@@ -556,7 +638,7 @@ int EquationRecord::ConditionTokenCount(int i) const {
 Token EquationRecord::ConditionToken(int i, int t) const {
   if (!State() || !Inside(State()->conditions, i) || !Inside(State()->conditions[i].tokens, t))
     return Token{};
-  return State()->conditions[i].tokens[t];
+  return State()->conditions[i].tokens[static_cast<std::size_t>(t)];
 }
 int EquationRecord::ConditionalCount() const { return State() ? State()->conditionals : 0; }
 int EquationRecord::PatternEntryCount() const { return State() ? State()->patternEntries : 0; }
@@ -569,6 +651,12 @@ int EquationRecord::StrayCalls() const { return State() ? State()->strayCalls : 
 namespace zebexp {
 
 const ModelEquations* StateOf(const QZ_ModelType& model) { return model.m_pEquations; }
+
+void TrimRecord(const QZ_ModelType& model) {
+  // The record is the host's own, never a constant: only the model's
+  // interface to it is read-only.
+  if (const ModelEquations* st = StateOf(model)) const_cast<ModelEquations*>(st)->Trim();
+}
 
 namespace {
 
@@ -593,7 +681,7 @@ PatternLayout LayOut(const ModelEquations& st) {
   };
   std::vector<Open> open;
   std::vector<PatternItem> level;  // the items of the branch being read
-  const std::vector<PatternEvent>& events = st.patternEvents;
+  const LazyList<PatternEvent>& events = st.patternEvents;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const PatternEvent& e = events[i];
     switch (e.kind) {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 #include "equation_state.h"
 #include "expression_tree.h"
+#include "program.h"
 #include "zebexp/vars.h"
 
 namespace zebexp {
@@ -15,212 +15,213 @@ namespace {
 double g_time = 0.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// A node's value: a number, or a text (text not null).
-struct Value {
-  double x = 0.0;
-  const char* text = nullptr;
-};
+}  // namespace
 
-Value OperandOf(const QZ_VarParam& v) {
-  const YWValue& value = v.CurrentValue();
+// --- programs ----------------------------------------------------------------------------
+
+namespace detail {
+
+double CurrentTime() { return g_time; }
+
+OperandKind KindOf(const YWValue& value) {
   switch (value.ValueType()) {
-    case YWValue::kReal: return {value.Real()};
-    case YWValue::kInteger: return {static_cast<double>(value.Integer())};
-    case YWValue::kLogical: return {value.Logical() ? 1.0 : 0.0};
-    case YWValue::kSpec: return {static_cast<double>(value.Spec())};
-    case YWValue::kText: return {0.0, value.String()};
-    case YWValue::kEmpty: return {0.0};
+    case YWValue::kEmpty:
+    case YWValue::kLogical:
+    case YWValue::kInteger:
+    case YWValue::kReal:
+    case YWValue::kSpec: return OperandKind::kNumber;
+    case YWValue::kText: return OperandKind::kText;
+    default: break;
   }
-  return {kNaN};  // a set
+  return OperandKind::kSet;
 }
 
-double Truth(bool b) { return b ? 1.0 : 0.0; }
+double NumberOf(const YWValue& value) {
+  switch (value.ValueType()) {
+    case YWValue::kReal: return value.Real();
+    case YWValue::kInteger: return static_cast<double>(value.Integer());
+    case YWValue::kLogical: return value.Logical() ? 1.0 : 0.0;
+    case YWValue::kSpec: return static_cast<double>(value.Spec());
+    case YWValue::kText:
+    case YWValue::kEmpty: return 0.0;
+    default: break;
+  }
+  return kNaN;  // a set
+}
 
-class Evaluator {
- public:
-  Evaluator(const Token* tokens, const ExpressionTree& tree)
-      : m_tokens(tokens), m_tree(tree), m_values(tree.nodes.size()) {}
+int Compile(const Token* tokens, int count, ProgramStore& store,
+            std::vector<QZ_VarParam*>& operands, std::string* error) {
+  const ExpressionTree tree = Parse(tokens, count);
+  if (!tree.ok()) {
+    if (error != nullptr) *error = tree.error;
+    return -1;
+  }
+  constexpr std::size_t kMaxNodes = (1u << 24) - 1;
+  if (tree.nodes.size() > kMaxNodes) {
+    if (error != nullptr) *error = "expression too large";
+    return -1;
+  }
+  // The parser numbers its nodes in prefix order: a node's subtree is the
+  // node and the subtrees of its children.
+  std::vector<std::uint32_t> size(tree.nodes.size(), 1);
+  for (std::size_t i = tree.nodes.size(); i-- > 0;)
+    for (int child : tree.nodes[i].children) size[i] += size[static_cast<std::size_t>(child)];
 
-  Value Run() { return Eval(m_tree.root); }
-
-  // Adds d(root)/d(node) * adjoint to the partials of the variables below.
-  void Back(int node, double adjoint, std::vector<Partial>& partials,
-            std::unordered_map<QZ_VarParam*, std::size_t>& at) const {
-    if (adjoint == 0.0) return;
-    const ExpressionTree::Node& n = m_tree.nodes[static_cast<std::size_t>(node)];
-    const Token& t = m_tokens[n.token];
-    if (t.kind == Token::kVariable) {
-      const auto found = at.find(t.variable);
-      if (found == at.end()) {
-        at.emplace(t.variable, partials.size());
-        partials.push_back({t.variable, adjoint});
-      } else {
-        partials[found->second].derivative += adjoint;
+  const std::size_t first = store.nodes.size();
+  const std::size_t firstOperand = operands.size();
+  for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+    const Token& t = tokens[tree.nodes[i].token];
+    ProgramNode node{};
+    node.size = size[i];
+    auto number = [&](double x) {
+      node.op = kLeafNumber;
+      node.arg = static_cast<std::int32_t>(store.numbers.size());
+      store.numbers.push_back(x);
+    };
+    switch (t.kind) {
+      case Token::kOperator: node.op = static_cast<std::uint32_t>(t.code); break;
+      case Token::kInteger:
+      case Token::kIntegerIndex:
+      case Token::kSpec: number(t.code); break;
+      case Token::kReal: number(t.real); break;
+      case Token::kSet: number(kNaN); break;
+      case Token::kText:
+      case Token::kTextIndex:
+        node.op = kLeafText;
+        node.arg = static_cast<std::int32_t>(store.texts.size());
+        store.texts.push_back(t.text != nullptr ? t.text : "");
+        break;
+      case Token::kVariable: {
+        if (t.variable == nullptr) {
+          number(kNaN);
+          break;
+        }
+        std::size_t k = firstOperand;
+        while (k < operands.size() && operands[k] != t.variable) ++k;
+        if (k == operands.size()) operands.push_back(t.variable);
+        node.op = KindOf(t.variable->CurrentValue()) == OperandKind::kText ? kLeafTextOperand
+                                                                            : kLeafOperand;
+        node.arg = static_cast<std::int32_t>(k - firstOperand);
+        break;
       }
-      return;
     }
-    if (t.kind != Token::kOperator) return;
-    const std::vector<int>& c = n.children;
-    auto x = [&](std::size_t i) { return V(c[i]).x; };
-    switch (t.code) {
-      case OpUnaryPlus: Back(c[0], adjoint, partials, at); break;
-      case OpNegate: Back(c[0], -adjoint, partials, at); break;
+    store.nodes.push_back(node);
+  }
+  const ProgramNode& root = store.nodes[first];
+  if (root.op == kLeafText || root.op == kLeafTextOperand) {
+    store.nodes.resize(first);
+    operands.resize(firstOperand);
+    if (error != nullptr) *error = "the expression is a text";
+    return -1;
+  }
+  return static_cast<int>(first);
+}
+
+int ProgramRunner::Chosen(const ProgramNode* n, const double* v, int node, bool largest) {
+  const int end = node + static_cast<int>(n[node].size);
+  int best = node + 1;
+  for (int c = Next(n, best); c < end; c = Next(n, c)) {
+    const double a = v[best], b = v[c];
+    if (!(largest ? a >= b : a <= b)) best = c;
+  }
+  return best;
+}
+
+void ProgramRunner::Partials(const ProgramStore& store, int root, int count, double* partials,
+                             unsigned char* reached) {
+  const ProgramNode* n = store.nodes.data() + root;
+  const double* v = m_values.data();
+  if (m_shares.size() < static_cast<std::size_t>(count)) m_shares.resize(count);
+  double* d = m_shares.data();
+  std::fill(d, d + count, 0.0);
+  d[0] = 1.0;
+  for (int i = 0; i < count; ++i) {
+    const double s = d[i];
+    if (s == 0.0) continue;
+    const ProgramNode& node = n[i];
+    const int a = i + 1;
+    const int end = i + static_cast<int>(node.size);
+    const int b = a < end ? Next(n, a) : end;
+    switch (node.op) {
+      case kLeafOperand:
+      case kLeafTextOperand:
+        partials[node.arg] += s;
+        if (reached != nullptr) reached[node.arg] = 1;
+        break;
+      case OpUnaryPlus: d[a] = s; break;
+      case OpNegate: d[a] = -s; break;
       case OpAdd:
-        Back(c[0], adjoint, partials, at);
-        Back(c[1], adjoint, partials, at);
+        d[a] = s;
+        d[b] = s;
         break;
       case OpSubtract:
-        Back(c[0], adjoint, partials, at);
-        Back(c[1], -adjoint, partials, at);
+        d[a] = s;
+        d[b] = -s;
         break;
       case OpMultiply:
-        Back(c[0], adjoint * x(1), partials, at);
-        Back(c[1], adjoint * x(0), partials, at);
+        d[a] = s * v[b];
+        d[b] = s * v[a];
         break;
       case OpDivide:
-        Back(c[0], adjoint / x(1), partials, at);
-        Back(c[1], -adjoint * x(0) / (x(1) * x(1)), partials, at);
+        d[a] = s / v[b];
+        d[b] = -s * v[a] / (v[b] * v[b]);
         break;
       case OpPower: {
-        const double a = x(0), b = x(1);
-        Back(c[0], adjoint * b * std::pow(a, b - 1.0), partials, at);
-        Back(c[1], a > 0.0 ? adjoint * std::pow(a, b) * std::log(a) : 0.0, partials, at);
+        const double x = v[a], y = v[b];
+        d[a] = s * y * std::pow(x, y - 1.0);
+        d[b] = x > 0.0 ? s * std::pow(x, y) * std::log(x) : 0.0;
         break;
       }
-      case OpSqrt: Back(c[0], adjoint * 0.5 / std::sqrt(x(0)), partials, at); break;
-      case OpExp: Back(c[0], adjoint * std::exp(x(0)), partials, at); break;
-      case OpLn: Back(c[0], adjoint / x(0), partials, at); break;
-      case OpAbs:
-        Back(c[0], adjoint * (x(0) > 0.0 ? 1.0 : x(0) < 0.0 ? -1.0 : 0.0), partials, at);
-        break;
-      case OpSquare: Back(c[0], adjoint * 2.0 * x(0), partials, at); break;
-      case OpMax: Back(c[x(0) >= x(1) ? 0 : 1], adjoint, partials, at); break;
-      case OpMin: Back(c[x(0) <= x(1) ? 0 : 1], adjoint, partials, at); break;
-      case OpDelay: Back(c[0], adjoint, partials, at); break;
+      case OpSqrt: d[a] = s * 0.5 / std::sqrt(v[a]); break;
+      case OpExp: d[a] = s * std::exp(v[a]); break;
+      case OpLn: d[a] = s / v[a]; break;
+      case OpAbs: d[a] = s * (v[a] > 0.0 ? 1.0 : v[a] < 0.0 ? -1.0 : 0.0); break;
+      case OpSquare: d[a] = s * 2.0 * v[a]; break;
+      case OpMax: d[v[a] >= v[b] ? a : b] = s; break;
+      case OpMin: d[v[a] <= v[b] ? a : b] = s; break;
+      case OpDelay: d[a] = s; break;
       case OpSigma:
-        for (int child : c) Back(child, adjoint, partials, at);
+        for (int c = a; c < end; c = Next(n, c)) d[c] = s;
         break;
       case OpProduct: {
         // The product of the others, from the products before and after.
-        std::vector<double> after(c.size() + 1, 1.0);
-        for (std::size_t i = c.size(); i-- > 0;) after[i] = after[i + 1] * x(i);
+        m_children.clear();
+        for (int c = a; c < end; c = Next(n, c)) m_children.push_back(c);
+        const std::size_t k = m_children.size();
+        m_after.assign(k + 1, 1.0);
+        for (std::size_t j = k; j-- > 0;) m_after[j] = m_after[j + 1] * v[m_children[j]];
         double before = 1.0;
-        for (std::size_t i = 0; i < c.size(); ++i) {
-          Back(c[i], adjoint * before * after[i + 1], partials, at);
-          before *= x(i);
+        for (std::size_t j = 0; j < k; ++j) {
+          d[m_children[j]] = s * before * m_after[j + 1];
+          before *= v[m_children[j]];
         }
         break;
       }
       case OpMaxList:
       case OpMinList:
-        if (!c.empty()) Back(c[Chosen(c, t.code == OpMaxList)], adjoint, partials, at);
+        if (a < end) d[Chosen(n, v, i, node.op == OpMaxList)] = s;
         break;
-      default: break;  // int, code 17, comparisons, logic, time: flat
+      default: break;  // numbers, texts, int, code 17, comparisons, logic, time: flat
     }
   }
-
- private:
-  const Value& V(int node) const { return m_values[static_cast<std::size_t>(node)]; }
-
-  // The list element a list maximum or minimum takes: the first that no
-  // later one beats, as MaxOfTwo and MinOfTwo choose.
-  std::size_t Chosen(const std::vector<int>& c, bool largest) const {
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < c.size(); ++i) {
-      const double a = V(c[best]).x, b = V(c[i]).x;
-      if (!(largest ? a >= b : a <= b)) best = i;
-    }
-    return best;
-  }
-
-  Value Eval(int node) {
-    const ExpressionTree::Node& n = m_tree.nodes[static_cast<std::size_t>(node)];
-    const Token& t = m_tokens[n.token];
-    Value result;
-    switch (t.kind) {
-      case Token::kOperator: result = Operator(t.code, n.children); break;
-      case Token::kInteger:
-      case Token::kIntegerIndex:
-      case Token::kSpec: result.x = t.code; break;
-      case Token::kReal: result.x = t.real; break;
-      case Token::kText:
-      case Token::kTextIndex: result.text = t.text ? t.text : ""; break;
-      case Token::kSet: result.x = kNaN; break;
-      case Token::kVariable:
-        result = t.variable != nullptr ? OperandOf(*t.variable) : Value{kNaN};
-        break;
-    }
-    m_values[static_cast<std::size_t>(node)] = result;
-    return result;
-  }
-
-  Value Operator(int code, const std::vector<int>& c) {
-    std::vector<Value> v;
-    v.reserve(c.size());
-    for (int child : c) v.push_back(Eval(child));
-    auto num = [&](std::size_t i) { return v[i].text ? kNaN : v[i].x; };
-    auto same = [&]() -> double {
-      if (v[0].text && v[1].text) return YWValue::CompareCI(v[0].text, v[1].text) == 0;
-      if (v[0].text || v[1].text) return 0.0;
-      return v[0].x == v[1].x;
-    };
-    switch (code) {
-      case OpUnaryPlus: return {num(0)};
-      case OpNegate: return {-num(0)};
-      case OpAnd: return {Truth(num(0) != 0.0 && num(1) != 0.0)};
-      case OpOr: return {Truth(num(0) != 0.0 || num(1) != 0.0)};
-      case OpEq: return {same()};
-      case OpNe: return {1.0 - same()};
-      case OpGt: return {Truth(num(0) > num(1))};
-      case OpLt: return {Truth(num(0) < num(1))};
-      case OpGe: return {Truth(num(0) >= num(1))};
-      case OpLe: return {Truth(num(0) <= num(1))};
-      case OpCode17: return {std::round(num(0))};
-      case OpInt: return {std::trunc(num(0))};
-      case OpAdd: return {num(0) + num(1)};
-      case OpSubtract: return {num(0) - num(1)};
-      case OpMultiply: return {num(0) * num(1)};
-      case OpDivide: return {num(0) / num(1)};
-      case OpPower: return {std::pow(num(0), num(1))};
-      case OpSqrt: return {std::sqrt(num(0))};
-      case OpExp: return {std::exp(num(0))};
-      case OpLn: return {std::log(num(0))};
-      case OpAbs: return {std::fabs(num(0))};
-      case OpSquare: return {num(0) * num(0)};
-      case OpSigma: {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < v.size(); ++i) sum += num(i);
-        return {sum};
-      }
-      case OpProduct: {
-        double product = 1.0;
-        for (std::size_t i = 0; i < v.size(); ++i) product *= num(i);
-        return {product};
-      }
-      case OpMaxList:
-      case OpMinList:
-        if (v.empty()) return {kNaN};
-        for (std::size_t i = 0; i < v.size(); ++i)
-          if (v[i].text) return {kNaN};
-        return {v[Chosen(c, code == OpMaxList)].x};
-      case OpTime: return {g_time};
-      case OpDelay: return {num(0)};
-      case OpMax: return {num(0) >= num(1) ? num(0) : num(1)};
-      case OpMin: return {num(0) <= num(1) ? num(0) : num(1)};
-    }
-    return {kNaN};
-  }
-
-  const Token* m_tokens;
-  const ExpressionTree& m_tree;
-  std::vector<Value> m_values;
-};
-
-std::vector<Token> TokensOf(const QZ_EquationType& e) {
-  std::vector<Token> tokens;
-  for (int i = 0, n = e.TokenCount(); i < n; ++i) tokens.push_back(e.TokenAt(i));
-  return tokens;
 }
+
+}  // namespace detail
+
+// --- the public evaluator --------------------------------------------------------------------
+
+namespace {
+
+// Operands read from the variables themselves.
+struct LiveOperands {
+  const std::vector<QZ_VarParam*>& variables;
+  double Number(int k) const {
+    return detail::NumberOf(variables[static_cast<std::size_t>(k)]->CurrentValue());
+  }
+  const char* Text(int k) const {
+    return variables[static_cast<std::size_t>(k)]->CurrentValue().String();
+  }
+};
 
 void Activate(const ModelEquations& st, const QZ_ModelType& model,
               const std::vector<PatternItem>& items,
@@ -243,24 +244,23 @@ void Activate(const ModelEquations& st, const QZ_ModelType& model,
 
 Evaluation Evaluate(const Token* tokens, int count, bool withPartials) {
   Evaluation result;
-  const ExpressionTree tree = Parse(tokens, count);
-  if (!tree.ok()) {
-    result.error = tree.error;
+  detail::ProgramStore store;
+  std::vector<QZ_VarParam*> variables;
+  const int root = detail::Compile(tokens, count, store, variables, &result.error);
+  if (root < 0) {
     result.value = kNaN;
     return result;
   }
-  Evaluator evaluator(tokens, tree);
-  const Value value = evaluator.Run();
-  if (value.text != nullptr) {
-    result.error = "the expression is a text";
-    result.value = kNaN;
-    return result;
-  }
+  const int nodes = static_cast<int>(store.nodes.size());
+  detail::ProgramRunner runner;
   result.ok = true;
-  result.value = value.x;
+  result.value = runner.Value(store, root, nodes, LiveOperands{variables});
   if (withPartials) {
-    std::unordered_map<QZ_VarParam*, std::size_t> at;
-    evaluator.Back(tree.root, 1.0, result.partials, at);
+    std::vector<double> partials(variables.size(), 0.0);
+    std::vector<unsigned char> reached(variables.size(), 0);
+    runner.Partials(store, root, nodes, partials.data(), reached.data());
+    for (std::size_t k = 0; k < variables.size(); ++k)
+      if (reached[k]) result.partials.push_back({variables[k], partials[k]});
   }
   return result;
 }
@@ -272,15 +272,15 @@ Evaluation Evaluate(const QZ_EquationType& equation, bool withPartials) {
     result.error = "a procedure equation: its adapter computes the residual";
     return result;
   }
-  const std::vector<Token> tokens = TokensOf(equation);
+  const std::vector<Token> tokens = ModelEquations::Body(equation).tokens.Expand();
   return Evaluate(tokens.data(), static_cast<int>(tokens.size()), withPartials);
 }
 
 bool ConditionHolds(const QZ_ModelType& model, int condition) {
-  EquationRecord record(model);
-  std::vector<Token> tokens;
-  for (int t = 0, n = record.ConditionTokenCount(condition); t < n; ++t)
-    tokens.push_back(record.ConditionToken(condition, t));
+  const ModelEquations* st = StateOf(model);
+  if (st == nullptr || condition < 0 || static_cast<std::size_t>(condition) >= st->conditions.size())
+    return false;
+  const std::vector<Token> tokens = st->conditions[static_cast<std::size_t>(condition)].tokens.Expand();
   const Evaluation e = Evaluate(tokens.data(), static_cast<int>(tokens.size()));
   return e.ok && e.value != 0.0 && !std::isnan(e.value);
 }

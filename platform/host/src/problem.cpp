@@ -1,16 +1,20 @@
 #include "zebexp/problem.h"
 
+#include <algorithm>
 #include <cctype>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "equation_state.h"
 #include "zebexp/arrays.h"
 #include "zebexp/consistency.h"
 #include "zebexp/equations.h"
 #include "zebexp/references.h"
 #include "zebexp/render.h"
 #include "zebexp/simulation.h"
+#include "zebexp/testing.h"
 #include "zebexp/vars.h"
 
 namespace zebexp {
@@ -90,52 +94,121 @@ struct Problem::State {
   bool buildOk = false;
   std::string buildWhy;
 
+  bool checkViews = false;
+
   std::vector<QZ_ModelType*> models;
   std::vector<QZ_Variable*> variables;
-  std::vector<std::unique_ptr<Names>> names;  // one per instance
-  std::unordered_map<const QZ_Type*, int> instanceOf;
-  std::unordered_map<std::string, QZ_Type*> byPath;  // lower-case paths
+  // Objects of the tree whose owner is not the object above them in the
+  // tree (array elements, objects attached to virtual references): the
+  // object above them. Every other object's path is its members' names.
+  std::unordered_map<const QZ_Type*, const QZ_Type*> treeParent;
+  // Per instance, made when first needed: the host's names of its objects,
+  // and its objects by lower-case path.
+  std::vector<std::unique_ptr<Names>> names;
+  std::vector<std::unique_ptr<std::unordered_map<std::string, QZ_Type*>>> byPath;
   Names outside{nullptr};
 
-  // Groups of matched variables: the group of each member, and the members
-  // of each group, the representative first.
+  // Groups of matched variables while the connections are matched: the
+  // group of each member, and the members of each group, the
+  // representative first.
   std::unordered_map<const QZ_VarParam*, std::size_t> groupOf;
   std::vector<std::vector<QZ_Variable*>> groups;
-  const std::vector<QZ_Variable*> none;
+  // Once built: the members of every group in one list, each group's from
+  // its start, and the members by address with their group.
+  std::vector<QZ_Variable*> members;
+  std::vector<int> groupStart;
+  std::vector<std::pair<const QZ_VarParam*, int>> memberGroup;
+
+  void KeepGroups() {
+    for (const std::vector<QZ_Variable*>& group : groups) {
+      if (group.empty()) continue;
+      const int g = static_cast<int>(groupStart.size());
+      groupStart.push_back(static_cast<int>(members.size()));
+      for (QZ_Variable* v : group) {
+        members.push_back(v);
+        memberGroup.emplace_back(v, g);
+      }
+    }
+    groupStart.push_back(static_cast<int>(members.size()));
+    std::sort(memberGroup.begin(), memberGroup.end());
+    members.shrink_to_fit();
+    groupStart.shrink_to_fit();
+    memberGroup.shrink_to_fit();
+    std::unordered_map<const QZ_VarParam*, std::size_t>().swap(groupOf);
+    std::vector<std::vector<QZ_Variable*>>().swap(groups);
+  }
+
+  int GroupOf(const QZ_VarParam* v) const {
+    const auto at = std::lower_bound(memberGroup.begin(), memberGroup.end(),
+                                     std::make_pair(v, std::numeric_limits<int>::min()));
+    return at != memberGroup.end() && at->first == v ? at->second : -1;
+  }
 
   std::unique_ptr<Workspace> workspace;
 
   // --- the life -------------------------------------------------------------------
 
-  // Objects present when the references of the instance were bound last.
-  std::unordered_set<const QZ_Type*> bound;
+  // Host objects constructed when the instance's references were bound last:
+  // when more have been since, objects may have been added, and the
+  // references are bound again before the next holder's first operation.
+  std::uint64_t boundAt = 0;
   int unbound = 0;       // at the last binding
   int unboundTotal = 0;  // after every instance's life
 
   void BindInstance(QZ_ModelType& instance) {
     unbound = simulation.Bind(instance);
-    bound.clear();
-    std::vector<QZ_Type*> all;
-    Collect(&instance, all, bound);
+    boundAt = ConstructionCount();
   }
 
   void DriveAssignments(QZ_ModelType& instance, QZ_Type* object,
                         std::unordered_set<const QZ_Type*>& seen) {
     if (object == nullptr || !seen.insert(object).second) return;
     if (auto* model = dynamic_cast<QZ_ModelType*>(object)) {
-      if (bound.count(object) == 0) BindInstance(instance);  // added by a holder
+      if (ConstructionCount() != boundAt) BindInstance(instance);  // added by a holder
       model->SetDims();
       model->ExecuteAssignments(1, 0);
     }
     ForEachChild(object, [&](QZ_Type* child) { DriveAssignments(instance, child, seen); });
   }
 
+  // Both equation views of one model, the host's last group running on.
+  // Checked in full (zebexp::CheckConsistency) when asked; otherwise the
+  // pattern runs once, without cursors (the problem reads the tokens), and
+  // the views are held to agree in their counts; a model that fails is
+  // then checked in full to say why.
+  std::string Views(QZ_ModelType& model) {
+    if (!checkViews) {
+      const int setUp = model.SetUpEquations();
+      if (setUp < 0) return "SetUpEquations refused with " + std::to_string(setUp);
+      const ModelEquations* st = StateOf(model);
+      const int declared = st != nullptr ? st->nonZeroCount : 0;
+      int* noRows = nullptr;
+      int* noCols = nullptr;
+      const int pattern = model.JacPattern(noRows, noCols, nullptr);
+      if (pattern < 0) return "JacPattern refused with " + std::to_string(pattern);
+      st = StateOf(model);
+      const bool agree = st == nullptr
+                             ? setUp == pattern
+                             : setUp == pattern && declared == st->patternEntries &&
+                                   st->strayCalls == 0 && !st->conditionOpen;
+      if (agree) return "";
+      QZ_ModelType::m_stLastGroup = groupBefore;
+    }
+    const ConsistencyReport report = CheckConsistency(model, QZ_ModelType::m_stLastGroup);
+    if (report.setUpResult < 0 || report.patternResult < 0 || !report.ok()) return report.Text();
+    return "";
+  }
+
+  int groupBefore = 0;
+
   bool SetUpAndPattern(std::string* why) {
     QZ_ModelType::m_stLastGroup = 0;
     for (QZ_ModelType* model : models) {
-      const ConsistencyReport report = CheckConsistency(*model, QZ_ModelType::m_stLastGroup);
-      if (report.setUpResult < 0 || report.patternResult < 0 || !report.ok()) {
-        std::string text = PathOf(model) + ": " + report.Text();
+      groupBefore = QZ_ModelType::m_stLastGroup;
+      const std::string problem = Views(*model);
+      TrimRecord(*model);  // kept as long as the problem
+      if (!problem.empty()) {
+        std::string text = PathOf(model) + ": " + problem;
         if (unboundTotal > 0)
           text += " (" + std::to_string(unboundTotal) + " reference(s) left unbound)";
         return Fail(why, text);
@@ -146,40 +219,71 @@ struct Problem::State {
 
   // --- names ----------------------------------------------------------------------
 
-  std::string PathOf(const QZ_Type* object) const {
+  int InstanceOf(const QZ_Type* object, bool* plain) const {
+    *plain = true;
+    for (const QZ_Type* at = object; at != nullptr;) {
+      const auto found = instanceIndex.find(at);
+      if (found != instanceIndex.end()) return static_cast<int>(found->second);
+      const auto parent = treeParent.find(at);
+      if (parent != treeParent.end()) {
+        *plain = false;
+        at = parent->second;
+      } else {
+        at = at->Owner();
+      }
+    }
+    return -1;
+  }
+
+  const Names& NamesOf(int instance) {
+    std::unique_ptr<Names>& kept = names[static_cast<std::size_t>(instance)];
+    if (kept == nullptr) kept = std::make_unique<Names>(instances[static_cast<std::size_t>(instance)].object);
+    return *kept;
+  }
+
+  std::string PathOf(const QZ_Type* object) {
     if (object == nullptr) return "(null)";
-    const auto found = instanceOf.find(object);
-    if (found != instanceOf.end()) {
-      const Instance& instance = instances[static_cast<std::size_t>(found->second)];
+    bool plain = true;
+    const int i = InstanceOf(object, &plain);
+    if (i >= 0) {
+      const Instance& instance = instances[static_cast<std::size_t>(i)];
       if (object == instance.object) return instance.name;
-      return instance.name + "." + names[static_cast<std::size_t>(found->second)]->Of(object);
+      if (!plain && built) return instance.name + "." + NamesOf(i).Of(object);
+      std::string members;
+      for (const QZ_Type* at = object; at != instance.object; at = at->Owner())
+        members = at->Name() + (members.empty() ? "" : "." + members);
+      return instance.name + "." + members;
     }
     if (const auto* variable = dynamic_cast<const QZ_Variable*>(object))
       if (const QZ_Variable* of = variable->DerivativeOf()) return "$" + PathOf(of);
-    // A registered member (before Build): its names up to its instance.
-    std::string members;
-    for (const QZ_Type* at = object; at != nullptr && *at->Name() != '\0'; at = at->Owner()) {
-      members = at->Name() + (members.empty() ? "" : "." + members);
-      const auto owner = instanceIndex.find(at->Owner());
-      if (owner != instanceIndex.end()) return instances[owner->second].name + "." + members;
-    }
     return outside.Of(object);
   }
 
-  // Before Build: instance and member names only.
-  QZ_Type* Resolve(const std::string& path) const {
-    if (built) {
-      const auto found = byPath.find(Lower(path));
-      return found != byPath.end() ? found->second : nullptr;
-    }
+  // Instance and member names, and after Build array elements by their
+  // indices ("F.Z(\"WATER\")").
+  QZ_Type* Resolve(const std::string& path) {
     const std::vector<std::string> parts = SplitPath(path);
     const auto found = instanceByName.find(Lower(parts[0]));
-    QZ_Type* object = found != instanceByName.end() ? instances[found->second].object : nullptr;
+    if (found == instanceByName.end()) return nullptr;
+    QZ_Type* object = instances[found->second].object;
     for (std::size_t p = 1; p < parts.size() && object != nullptr; ++p) {
       auto* container = dynamic_cast<QZ_Container*>(object);
       object = container != nullptr ? container->FindProperty(parts[p].c_str()) : nullptr;
     }
-    return object;
+    if (object != nullptr || !built || path.find('(') == std::string::npos) return object;
+    std::unique_ptr<std::unordered_map<std::string, QZ_Type*>>& paths = byPath[found->second];
+    if (paths == nullptr) {
+      paths = std::make_unique<std::unordered_map<std::string, QZ_Type*>>();
+      QZ_ModelType* top = instances[found->second].object;
+      std::vector<QZ_Type*> all;
+      std::unordered_set<const QZ_Type*> seen;
+      Collect(top, all, seen);
+      const Names& n = NamesOf(static_cast<int>(found->second));
+      for (QZ_Type* o : all)
+        if (o != top) paths->emplace(Lower(instances[found->second].name + "." + n.Of(o)), o);
+    }
+    const auto at = paths->find(Lower(path));
+    return at != paths->end() ? at->second : nullptr;
   }
 
   // --- connections ----------------------------------------------------------------
@@ -207,9 +311,10 @@ struct Problem::State {
       groupOf[v] = ga;
     }
     groups[gb].clear();
+    const YWValue yes(true);
     for (QZ_Variable* v : {a, b}) {
-      v->ISCONNECTED().SetCurrentValue(YWValue(true));
-      v->ISMATCHED().SetCurrentValue(YWValue(true));
+      v->SetCurrentAttribute(zebexp::Attribute::kIsConnected, yes);
+      v->SetCurrentAttribute(zebexp::Attribute::kIsMatched, yes);
     }
   }
 
@@ -353,28 +458,30 @@ bool Problem::Build(std::string* why) {
   s.built = true;
   s.buildOk = false;
 
-  // Dimensions and assignments, holders first.
+  // Dimensions and assignments, holders first, the references bound once
+  // and again only when objects may have been added.
   for (const State::Instance& i : s.instances) {
     s.BindInstance(*i.object);
     std::unordered_set<const QZ_Type*> seen;
     s.DriveAssignments(*i.object, i.object, seen);
-    s.BindInstance(*i.object);  // what the last assignments added
+    if (ConstructionCount() != s.boundAt) s.BindInstance(*i.object);  // what the last added
     s.unboundTotal += s.unbound;
   }
 
-  // What the problem holds now, and its names.
-  for (std::size_t n = 0; n < s.instances.size(); ++n) {
-    QZ_ModelType* top = s.instances[n].object;
-    s.names.push_back(std::make_unique<Names>(top));
+  // What the problem holds now.
+  s.names.resize(s.instances.size());
+  s.byPath.resize(s.instances.size());
+  for (const State::Instance& i : s.instances) {
     std::vector<QZ_Type*> all;
     std::unordered_set<const QZ_Type*> seen;
-    Collect(top, all, seen);
+    Collect(i.object, all, seen);
     for (QZ_Type* object : all) {
-      s.instanceOf.emplace(object, static_cast<int>(n));
       if (auto* model = dynamic_cast<QZ_ModelType*>(object)) s.models.push_back(model);
       if (auto* variable = dynamic_cast<QZ_Variable*>(object)) s.variables.push_back(variable);
+      ForEachChild(object, [&](QZ_Type* child) {
+        if (child != nullptr && child->Owner() != object) s.treeParent.emplace(child, object);
+      });
     }
-    for (QZ_Type* object : all) s.byPath.emplace(Lower(s.PathOf(object)), object);
   }
 
   if (!s.SetUpAndPattern(&s.buildWhy)) return Fail(why, s.buildWhy);
@@ -383,11 +490,19 @@ bool Problem::Build(std::string* why) {
       s.buildWhy = "connecting " + s.PathOf(from) + " to " + s.PathOf(to) + ": " + s.buildWhy;
       return Fail(why, s.buildWhy);
     }
+  s.KeepGroups();
+  s.models.shrink_to_fit();
+  s.variables.shrink_to_fit();
+  s.instances.shrink_to_fit();
+  std::unordered_set<const QZ_PortType*>().swap(s.connected);  // no connection after Build
   s.buildOk = true;
   return true;
 }
 
 bool Problem::IsBuilt() const { return m_state->built; }
+
+void Problem::CheckEquationViews(bool on) { m_state->checkViews = on; }
+bool Problem::ChecksEquationViews() const { return m_state->checkViews; }
 
 QZ_Type* Problem::Find(const char* path) const {
   return m_state->Resolve(path != nullptr ? path : "");
@@ -411,7 +526,7 @@ bool OnVariable(const Problem& problem, const char* path, std::string* why, cons
   auto* variable = dynamic_cast<QZ_Variable*>(object);
   if (object == nullptr) return Fail(why, "no variable " + text);
   if (variable == nullptr) return Fail(why, text + " is no variable");
-  const std::vector<QZ_Variable*>& group = problem.Matched(variable);
+  const Problem::Group group = problem.Matched(variable);
   if (group.empty()) {
     apply(*variable);
   } else {
@@ -442,19 +557,20 @@ const std::vector<QZ_ModelType*>& Problem::Models() const { return m_state->mode
 const std::vector<QZ_Variable*>& Problem::Variables() const { return m_state->variables; }
 
 QZ_VarParam* Problem::Representative(QZ_VarParam* variable) const {
-  const auto found = m_state->groupOf.find(variable);
-  if (found == m_state->groupOf.end()) return variable;
-  return m_state->groups[found->second].front();
+  const int g = m_state->GroupOf(variable);
+  return g < 0 ? variable : m_state->members[static_cast<std::size_t>(m_state->groupStart[static_cast<std::size_t>(g)])];
 }
 
-const std::vector<QZ_Variable*>& Problem::Matched(QZ_VarParam* variable) const {
-  const auto found = m_state->groupOf.find(variable);
-  if (found == m_state->groupOf.end()) return m_state->none;
-  return m_state->groups[found->second];
+Problem::Group Problem::Matched(QZ_VarParam* variable) const {
+  const int g = m_state->GroupOf(variable);
+  if (g < 0) return Group();
+  QZ_Variable* const* first = m_state->members.data();
+  return Group(first + m_state->groupStart[static_cast<std::size_t>(g)],
+               first + m_state->groupStart[static_cast<std::size_t>(g) + 1]);
 }
 
 std::string Problem::GroupName(QZ_VarParam* variable) const {
-  const std::vector<QZ_Variable*>& group = Matched(variable);
+  const Group group = Matched(variable);
   if (group.empty()) return PathOf(variable);
   std::string name;
   for (const QZ_Variable* v : group) name += (name.empty() ? "" : " = ") + PathOf(v);

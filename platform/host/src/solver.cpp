@@ -7,6 +7,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "epochs.h"
+#include "equation_state.h"
+#include "program.h"
 #include "sparse_lu.h"
 #include "zebexp/equations.h"
 #include "zebexp/evaluate.h"
@@ -19,23 +22,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-// A variable's value as a number, as the evaluator reads it.
-double NumberOf(const QZ_VarParam& v) {
-  const YWValue& value = v.CurrentValue();
-  switch (value.ValueType()) {
-    case YWValue::kReal:
-      return value.Real();
-    case YWValue::kInteger:
-      return value.Integer();
-    case YWValue::kLogical:
-      return value.Logical() ? 1.0 : 0.0;
-    case YWValue::kSpec:
-      return value.Spec();
-    default:
-      return 0.0;
-  }
-}
 
 std::string Plural(int n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
@@ -93,200 +79,814 @@ std::string SolveReport::Text() const {
   return text;
 }
 
-// --- the system ---------------------------------------------------------------------
+// --- the compiled system ----------------------------------------------------------------
+
+namespace {
+
+using detail::OperandKind;
+
+// A time derivative, or a variable the solver does not solve for, is no
+// unknown; every other real variable may be one.
+QZ_Variable* Solvable(QZ_VarParam* v) {
+  auto* variable = dynamic_cast<QZ_Variable*>(v);
+  if (variable == nullptr || variable->DerivativeOf() != nullptr) return nullptr;
+  return variable;
+}
+
+// The groups of matched variables of a built problem, fixed from its build
+// on: each group's members, the representative first.
+struct Groups {
+  bool ready = false;
+  std::vector<QZ_Variable*> members;
+  std::vector<int> start;  // per group, then the end
+
+  void Collect(const Problem& problem) {
+    start.clear();
+    members.clear();
+    for (QZ_Variable* v : problem.Variables()) {
+      const Problem::Group group = problem.Matched(v);
+      if (group.empty() || group.front() != v) continue;
+      start.push_back(static_cast<int>(members.size()));
+      members.insert(members.end(), group.begin(), group.end());
+    }
+    start.push_back(static_cast<int>(members.size()));
+    ready = true;
+  }
+  int Count() const { return static_cast<int>(start.size()) - 1; }
+  QZ_Variable* const* Begin(int g) const { return members.data() + start[static_cast<std::size_t>(g)]; }
+  QZ_Variable* const* End(int g) const { return members.data() + start[static_cast<std::size_t>(g) + 1]; }
+
+  // Every group takes the value of its fixed member, or of its
+  // representative.
+  void Propagate() const {
+    for (int g = 0; g < Count(); ++g) {
+      QZ_Variable* source = *Begin(g);
+      for (auto m = Begin(g); m != End(g); ++m)
+        if ((*m)->CurrentSpec() == QZ_SPEC_FIXED) {
+          source = *m;
+          break;
+        }
+      const double value = source->v();
+      for (auto m = Begin(g); m != End(g); ++m)
+        if (*m != source) (*m)->SetCurrentValue(value);
+    }
+  }
+};
+
+std::uint64_t g_compilations = 0;
+
+// Everything about the system that holds while the problem's structure does:
+// its rows and unknowns, every equation flattened once into a program over
+// one dense array of values (slots), the Jacobian's pattern and the layout
+// of the run-time blocks. Read-only once compiled, but for the
+// degrees-of-freedom check, made on first request.
+struct CompiledSystem {
+  std::uint64_t id = 0;
+  std::uint64_t patternEpoch = 0;
+  std::uint64_t attributeEpoch = 0;
+
+  // Slots: [0, n) the unknowns' columns; [n, slots) operands read as they
+  // stand when a solution starts (fixed variables, parameters, time
+  // derivatives, variables of branches not taken).
+  int n = 0;
+  std::vector<QZ_Variable*> unknown;   // each column's representative
+  std::vector<int> unknownGroup;       // its group of matched variables; -1: none
+  std::vector<QZ_VarParam*> constant;  // slot n + i reads constant[i]
+  std::vector<OperandKind> kind;       // per slot, as compiled
+  bool texts = false;                  // some slot holds a text
+  std::vector<double> lower, upper;    // per column
+
+  // A token equation is a program; a procedure equation a share of its
+  // call. Conditions of run-time blocks are programs without a row.
+  struct Equation {
+    const QZ_EquationType* equation = nullptr;
+    int root = -1;  // the program's first node; -1: none
+    int operands = 0;  // its first operand in operandSlot and operandEntry
+    int operandCount = 0;
+    int call = -1;  // the procedure call; -1: a program
+    int extra = -1;  // a call's equation number from 0; a program's failure (errors) or -1
+  };
+  std::vector<Equation> equations;
+  std::vector<int> operandSlot;
+  std::vector<int> operandEntry;  // the operand's entry within its row; -1: no unknown
+  detail::ProgramStore programs;
+  std::vector<std::string> errors;
+
+  // Per row: the equation that held it when compiled (its model and index
+  // are that equation's).
+  std::vector<int> rows;
+  // The Jacobian's pattern: in each row, every unknown of every equation
+  // the row may hold (the branches of run-time blocks alike), each once,
+  // numbered by columns (operandEntry gives an operand's entry); the LU
+  // analysed it when the system was compiled.
+  int entries = 0;
+  mutable detail::SparseLU lu;
+
+  // Run-time blocks: per model with any, its pattern laid out as items in
+  // the order of a walk (a block, its THEN items, its ELSE items) and the
+  // rows that choose among its equations at every evaluation.
+  struct Item {
+    int kind;   // PatternItem::kEquation or kBlock
+    int value;  // the equation, or the block's condition (an equation without a row)
+    int index;  // kEquation: its index in the model
+    int thenCount;
+    int elseCount;
+  };
+  struct Dynamic {
+    int items;
+    int itemCount;
+    int rows;  // in dynamicRows
+    int rowCount;
+    int indices;  // one more than the largest index
+  };
+  std::vector<Item> items;
+  std::vector<Dynamic> dynamic;
+  std::vector<int> dynamicRows;
+
+  std::vector<QZ_ProcedureType*> calls;
+  // The time derivatives the equations read: 0 in a steady state.
+  std::vector<QZ_Variable*> derivatives;
+
+  mutable std::unique_ptr<StructureReport> structure;
+
+  int Slots() const { return n + static_cast<int>(constant.size()); }
+  int IndexOf(std::size_t row) const {
+    return equations[static_cast<std::size_t>(rows[row])].equation->Index();
+  }
+};
+
+// What a problem keeps for its solutions: the groups and the compiled system.
+struct SolverWorkspace : Problem::Workspace {
+  Groups groups;
+  std::shared_ptr<const CompiledSystem> compiled;
+};
+
+SolverWorkspace& WorkspaceOf(Problem& problem) {
+  if (auto* kept = dynamic_cast<SolverWorkspace*>(problem.GetWorkspace())) return *kept;
+  auto fresh = std::make_unique<SolverWorkspace>();
+  SolverWorkspace& w = *fresh;
+  problem.SetWorkspace(std::move(fresh));
+  return w;
+}
+
+class Compiler {
+ public:
+  Compiler(Problem& problem, const Groups& groups) : m_problem(problem), m_groups(groups) {
+    for (int g = 0; g < groups.Count(); ++g) {
+      bool fixed = false;
+      for (auto m = groups.Begin(g); m != groups.End(g); ++m) {
+        m_groupOf.emplace(*m, g);
+        fixed = fixed || (*m)->CurrentSpec() == QZ_SPEC_FIXED;
+      }
+      m_groupFixed.push_back(fixed);
+    }
+  }
+
+  std::shared_ptr<const CompiledSystem> Run() {
+    auto compiled = std::make_shared<CompiledSystem>();
+    m_c = compiled.get();
+    CompiledSystem& c = *m_c;
+    c.id = ++g_compilations;
+
+    struct ModelRows {
+      QZ_ModelType* model;
+      std::size_t first, count;
+      std::vector<const QZ_EquationType*> active;
+    };
+    std::vector<ModelRows> dynamicModels;
+    std::vector<const QZ_EquationType*> rowEquations;
+    std::unordered_set<const QZ_Variable*> derivatives;
+    for (QZ_ModelType* model : m_problem.Models()) {
+      std::vector<const QZ_EquationType*> active = ActiveEquations(*model);
+      const EquationRecord record(*model);
+      const std::size_t first = c.rows.size();
+      for (std::size_t i = 0; i < active.size(); ++i) {
+        if (active[i] == nullptr) continue;
+        c.rows.push_back(-1);
+        rowEquations.push_back(active[i]);
+      }
+      // Steady state: every time derivative in the model's equations is 0.
+      for (int e = 0; e < record.EquationCount(); ++e) {
+        const EquationBody& body = ModelEquations::Body(*record.Equation(e));
+        for (const Token t : body.tokens) {
+          if (t.kind != Token::kVariable) continue;
+          auto* variable = dynamic_cast<QZ_Variable*>(t.variable);
+          if (variable != nullptr && variable->DerivativeOf() != nullptr &&
+              derivatives.insert(variable).second) {
+            variable->SetCurrentValue(0.0);
+            c.derivatives.push_back(variable);
+          }
+        }
+      }
+      if (record.ConditionCount() > 0 && c.rows.size() > first)
+        dynamicModels.push_back({model, first, c.rows.size() - first, std::move(active)});
+    }
+
+    // The unknowns: the free variables of the equations, each group once,
+    // in the order they first appear.
+    for (const QZ_EquationType* e : rowEquations) {
+      for (const Token t : ModelEquations::Body(*e).tokens) {
+        if (t.kind != Token::kVariable) continue;
+        QZ_Variable* v = Solvable(t.variable);
+        if (v == nullptr || IsFixed(v)) continue;
+        QZ_Variable* rep = Rep(v);
+        if (m_columnOf.emplace(rep, c.n).second) {
+          c.unknown.push_back(rep);
+          const auto g = m_groupOf.find(rep);
+          c.unknownGroup.push_back(g != m_groupOf.end() ? g->second : -1);
+          c.kind.push_back(OperandKind::kNumber);
+          ++c.n;
+        }
+      }
+    }
+
+    for (std::size_t r = 0; r < c.rows.size(); ++r) c.rows[r] = EquationFor(rowEquations[r]);
+    // The other branches of run-time blocks, and their conditions.
+    std::vector<std::vector<int>> candidates(c.rows.size());
+    for (std::size_t r = 0; r < c.rows.size(); ++r)
+      candidates[r].push_back(c.rows[r]);
+    for (const ModelRows& d : dynamicModels) {
+      const ModelEquations& st = *StateOf(*d.model);
+      CompiledSystem::Dynamic dyn{};
+      dyn.items = static_cast<int>(c.items.size());
+      Flatten(st, LayOut(st).items, dyn.indices);
+      dyn.itemCount = static_cast<int>(c.items.size()) - dyn.items;
+      dyn.rows = static_cast<int>(c.dynamicRows.size());
+      dyn.rowCount = static_cast<int>(d.count);
+      std::vector<int> rowOfIndex(static_cast<std::size_t>(dyn.indices), -1);
+      for (std::size_t r = d.first; r < d.first + d.count; ++r) {
+        c.dynamicRows.push_back(static_cast<int>(r));
+        const int index = rowEquations[r]->Index();
+        if (index < dyn.indices) rowOfIndex[static_cast<std::size_t>(index)] = static_cast<int>(r);
+      }
+      for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
+        const CompiledSystem::Item& item = c.items[static_cast<std::size_t>(i)];
+        if (item.kind != PatternItem::kEquation) continue;
+        const int r = item.index < dyn.indices ? rowOfIndex[static_cast<std::size_t>(item.index)] : -1;
+        if (r < 0) continue;
+        std::vector<int>& list = candidates[static_cast<std::size_t>(r)];
+        if (std::find(list.begin(), list.end(), item.value) == list.end()) list.push_back(item.value);
+      }
+      c.dynamic.push_back(dyn);
+    }
+    Pattern(candidates);
+    Bounds();
+    Trim();
+    c.patternEpoch = detail::g_patternEpoch;
+    c.attributeEpoch = detail::g_attributeEpoch;
+    return compiled;
+  }
+
+ private:
+  QZ_Variable* Rep(QZ_Variable* v) const {
+    const auto g = m_groupOf.find(v);
+    return g != m_groupOf.end() ? *m_groups.Begin(g->second) : v;
+  }
+
+  bool IsFixed(QZ_Variable* v) const {
+    const auto g = m_groupOf.find(v);
+    if (g != m_groupOf.end()) return m_groupFixed[static_cast<std::size_t>(g->second)];
+    return v->CurrentSpec() == QZ_SPEC_FIXED;
+  }
+
+  int ColumnOf(QZ_VarParam* v) const {
+    QZ_Variable* solvable = Solvable(v);
+    if (solvable == nullptr) return -1;
+    const auto found = m_columnOf.find(Rep(solvable));
+    return found != m_columnOf.end() ? found->second : -1;
+  }
+
+  // The slot an operand reads: its unknown's column, or a slot of its own.
+  int SlotOf(QZ_VarParam* v) {
+    const int column = ColumnOf(v);
+    if (column >= 0) return column;
+    const auto found = m_slotOf.find(v);
+    if (found != m_slotOf.end()) return found->second;
+    const int slot = m_c->Slots();
+    m_c->constant.push_back(v);
+    const OperandKind kind = detail::KindOf(v->CurrentValue());
+    m_c->kind.push_back(kind);
+    m_c->texts = m_c->texts || kind == OperandKind::kText;
+    m_slotOf.emplace(v, slot);
+    return slot;
+  }
+
+  int Program(const Token* tokens, int count, const QZ_EquationType* equation) {
+    CompiledSystem& c = *m_c;
+    CompiledSystem::Equation e;
+    e.equation = equation;
+    e.operands = static_cast<int>(c.operandSlot.size());
+    std::string why;
+    m_operands.clear();
+    const std::size_t numbers = c.programs.numbers.size();
+    const std::size_t texts = c.programs.texts.size();
+    e.root = detail::Compile(tokens, count, c.programs, m_operands, &why);
+    if (e.root < 0) {
+      e.extra = static_cast<int>(c.errors.size());
+      c.errors.push_back(why);
+    } else {
+      e.root = Shared(e.root, numbers, texts);
+    }
+    for (QZ_VarParam* v : m_operands) c.operandSlot.push_back(SlotOf(v));
+    e.operandCount = static_cast<int>(m_operands.size());
+    c.operandEntry.resize(c.operandSlot.size(), -1);
+    c.equations.push_back(e);
+    return static_cast<int>(c.equations.size()) - 1;
+  }
+
+  // One program for equations alike in all but their operands (every
+  // stream of a chain writes the same few): the program just compiled, at
+  // `root`, or an earlier one like it, the new one then taken back.
+  int Shared(int root, std::size_t numbers, std::size_t texts) {
+    detail::ProgramStore& store = m_c->programs;
+    std::string key;
+    for (std::size_t i = static_cast<std::size_t>(root); i < store.nodes.size(); ++i) {
+      const detail::ProgramNode& node = store.nodes[i];
+      const std::uint32_t head[2] = {node.op, node.size};
+      key.append(reinterpret_cast<const char*>(head), sizeof head);
+      if (node.op == detail::kLeafNumber) {
+        const double x = store.numbers[static_cast<std::size_t>(node.arg)];
+        key.append(reinterpret_cast<const char*>(&x), sizeof x);
+      } else if (node.op == detail::kLeafText) {
+        const char* t = store.texts[static_cast<std::size_t>(node.arg)];
+        key.append(reinterpret_cast<const char*>(&t), sizeof t);
+      } else {
+        key.append(reinterpret_cast<const char*>(&node.arg), sizeof node.arg);
+      }
+    }
+    const auto found = m_programs.emplace(std::move(key), root);
+    if (found.second) return root;
+    store.nodes.resize(static_cast<std::size_t>(root));
+    store.numbers.resize(numbers);
+    store.texts.resize(texts);
+    return found.first->second;
+  }
+
+  // An equation compiled once, however often it is asked for.
+  int EquationFor(const QZ_EquationType* equation) {
+    const auto found = m_equationOf.find(equation);
+    if (found != m_equationOf.end()) return found->second;
+    CompiledSystem& c = *m_c;
+    const EquationBody& body = ModelEquations::Body(*equation);
+    int id;
+    if (QZ_ProcedureType* p = equation->ProcedureExpression()) {
+      CompiledSystem::Equation e;
+      e.equation = equation;
+      e.operands = static_cast<int>(c.operandSlot.size());
+      for (const Token t : body.tokens)
+        if (t.kind == Token::kVariable) c.operandSlot.push_back(SlotOf(t.variable));
+      e.operandCount = static_cast<int>(c.operandSlot.size()) - e.operands;
+      c.operandEntry.resize(c.operandSlot.size(), -1);
+      const auto call = m_callOf.emplace(p, static_cast<int>(c.calls.size()));
+      if (call.second) c.calls.push_back(p);
+      e.call = call.first->second;
+      e.extra = equation->ProcedureEquationNumber() - 1;
+      c.equations.push_back(e);
+      id = static_cast<int>(c.equations.size()) - 1;
+    } else {
+      const std::vector<Token> tokens = body.tokens.Expand();
+      id = Program(tokens.data(), static_cast<int>(tokens.size()), equation);
+    }
+    m_equationOf.emplace(equation, id);
+    return id;
+  }
+
+  void Flatten(const ModelEquations& st, const std::vector<PatternItem>& items, int& indices) {
+    CompiledSystem& c = *m_c;
+    for (const PatternItem& item : items) {
+      if (item.kind == PatternItem::kEquation) {
+        const QZ_EquationType* e = st.equations[static_cast<std::size_t>(item.position)];
+        if (e->Index() < 0) continue;
+        const int id = EquationFor(e);
+        c.items.push_back({PatternItem::kEquation, id, e->Index(), 0, 0});
+        indices = std::max(indices, e->Index() + 1);
+      } else if (item.kind == PatternItem::kBlock) {
+        const std::vector<Token> tokens =
+            st.conditions[static_cast<std::size_t>(item.position)].tokens.Expand();
+        const int condition = Program(tokens.data(), static_cast<int>(tokens.size()), nullptr);
+        const std::size_t at = c.items.size();
+        c.items.push_back({PatternItem::kBlock, condition, -1, 0, 0});
+        Flatten(st, item.then, indices);
+        c.items[at].thenCount = static_cast<int>(c.items.size() - at - 1);
+        Flatten(st, item.otherwise, indices);
+        c.items[at].elseCount = static_cast<int>(c.items.size() - at - 1) - c.items[at].thenCount;
+      }
+    }
+  }
+
+  // Each row's entries: the unknowns of its candidate equations, each once;
+  // numbered by columns, each column's rows ascending; then the LU's
+  // analysis of the pattern.
+  void Pattern(const std::vector<std::vector<int>>& candidates) {
+    CompiledSystem& c = *m_c;
+    const std::size_t m = c.rows.size();
+    const std::size_t n = static_cast<std::size_t>(c.n);
+    std::vector<int> rowStart(1, 0), column, entryOf(c.operandSlot.size(), -1);
+    for (std::size_t r = 0; r < m; ++r) {
+      const std::size_t first = column.size();
+      for (int id : candidates[r]) {
+        const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
+        for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+          const int slot = c.operandSlot[static_cast<std::size_t>(k)];
+          if (slot >= c.n) continue;
+          std::size_t at = first;
+          while (at < column.size() && column[at] != slot) ++at;
+          if (at == column.size()) column.push_back(slot);
+          entryOf[static_cast<std::size_t>(k)] = static_cast<int>(at);
+        }
+      }
+      rowStart.push_back(static_cast<int>(column.size()));
+    }
+    std::vector<int> starts(n + 1, 0);
+    for (int col : column) ++starts[static_cast<std::size_t>(col) + 1];
+    for (std::size_t j = 0; j < n; ++j) starts[j + 1] += starts[j];
+    std::vector<int> next(starts.begin(), starts.end() - 1);
+    std::vector<int> rowsOf(column.size()), packed(column.size());
+    for (std::size_t r = 0; r < m; ++r)
+      for (int e = rowStart[r]; e < rowStart[r + 1]; ++e) {
+        const int at = next[static_cast<std::size_t>(column[static_cast<std::size_t>(e)])]++;
+        rowsOf[static_cast<std::size_t>(at)] = static_cast<int>(r);
+        packed[static_cast<std::size_t>(e)] = at;
+      }
+    for (std::size_t k = 0; k < entryOf.size(); ++k)
+      c.operandEntry[k] = entryOf[k] < 0 ? -1 : packed[static_cast<std::size_t>(entryOf[k])];
+    c.entries = static_cast<int>(column.size());
+    if (m == n) c.lu.Analyse(c.n, starts, rowsOf);  // only a square system is solved
+  }
+
+  // Every list at its size: the system is kept for many solutions.
+  void Trim() {
+    CompiledSystem& c = *m_c;
+    c.unknown.shrink_to_fit();
+    c.unknownGroup.shrink_to_fit();
+    c.constant.shrink_to_fit();
+    c.kind.shrink_to_fit();
+    c.equations.shrink_to_fit();
+    c.operandSlot.shrink_to_fit();
+    c.operandEntry.shrink_to_fit();
+    c.programs.nodes.shrink_to_fit();
+    c.programs.numbers.shrink_to_fit();
+    c.programs.texts.shrink_to_fit();
+    c.rows.shrink_to_fit();
+    c.lower.shrink_to_fit();
+    c.upper.shrink_to_fit();
+    c.items.shrink_to_fit();
+    c.dynamicRows.shrink_to_fit();
+    c.derivatives.shrink_to_fit();
+  }
+
+  // Each unknown's bounds, the tightest of its group.
+  void Bounds() {
+    CompiledSystem& c = *m_c;
+    for (int col = 0; col < c.n; ++col) {
+      QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
+      const int g = c.unknownGroup[static_cast<std::size_t>(col)];
+      double lower = v->QZ_LOWERValue();
+      double upper = v->QZ_UPPERValue();
+      if (g >= 0)
+        for (auto m = m_groups.Begin(g); m != m_groups.End(g); ++m) {
+          lower = std::max(lower, (*m)->QZ_LOWERValue());
+          upper = std::min(upper, (*m)->QZ_UPPERValue());
+        }
+      c.lower.push_back(std::isnan(lower) ? -kInfinity : lower);
+      c.upper.push_back(std::isnan(upper) ? kInfinity : upper);
+    }
+  }
+
+  Problem& m_problem;
+  const Groups& m_groups;
+  CompiledSystem* m_c = nullptr;
+  std::unordered_map<const QZ_VarParam*, int> m_groupOf;
+  std::vector<bool> m_groupFixed;
+  std::unordered_map<const QZ_VarParam*, int> m_columnOf;
+  std::unordered_map<const QZ_VarParam*, int> m_slotOf;
+  std::unordered_map<const QZ_EquationType*, int> m_equationOf;
+  std::unordered_map<const QZ_ProcedureType*, int> m_callOf;
+  std::vector<QZ_VarParam*> m_operands;
+  std::unordered_map<std::string, int> m_programs;
+};
+
+}  // namespace
+
+// --- the system at the problem's values -----------------------------------------------------
 
 struct SteadyStateSystem::State {
   explicit State(Problem& p) : problem(p) {}
 
   Problem& problem;
   std::string error;
+  SolverWorkspace* workspace = nullptr;
+  std::shared_ptr<const CompiledSystem> compiled;
+  bool fresh = false;  // compiled for this system
 
-  struct Row {
-    QZ_ModelType* model;
-    int index;
-    const QZ_EquationType* equation;
-  };
-  std::vector<Row> rows;
-  // Models with run-time blocks, and their rows: the equations of these
-  // rows are chosen again at every evaluation.
-  struct Dynamic {
-    QZ_ModelType* model;
-    std::vector<int> rows;
-  };
-  std::vector<Dynamic> dynamic;
+  std::vector<double> x;           // per slot
+  std::vector<const char*> text;   // per slot, when any holds a text
+  std::vector<int> current;        // per row: the equation it holds now
+  bool dirty = false;              // unknowns the variables do not hold yet
 
-  std::vector<QZ_Variable*> unknowns;  // representatives
-  std::unordered_map<const QZ_VarParam*, int> columnOf;
-  // Per representative: whether its group is fixed.
-  mutable std::unordered_map<const QZ_VarParam*, bool> fixed;
+  detail::ProgramRunner runner;
+  std::vector<double> partials;
+  std::vector<int> active;  // per equation index of a model with blocks
 
   // The procedure calls' results at one point.
-  std::unordered_map<QZ_ProcedureType*, std::vector<double>> residualsOf;
-  std::unordered_map<QZ_ProcedureType*, std::vector<double>> jacobianOf;
-  std::unordered_map<QZ_ProcedureType*, int> statusOf;
+  static constexpr int kNotCalled = std::numeric_limits<int>::min();
+  std::vector<int> residualStatus, jacobianStatus;
+  std::vector<std::vector<double>> callResiduals, callJacobian;
 
-  QZ_VarParam* Rep(QZ_VarParam* v) const { return problem.Representative(v); }
+  const CompiledSystem& C() const { return *compiled; }
 
-  bool IsFixed(QZ_VarParam* v) const {
-    QZ_VarParam* rep = Rep(v);
-    const auto found = fixed.find(rep);
-    if (found != fixed.end()) return found->second;
-    bool any = false;
-    const std::vector<QZ_Variable*>& group = problem.Matched(v);
-    if (group.empty()) {
-      const auto* variable = dynamic_cast<const QZ_Variable*>(v);
-      any = variable != nullptr && variable->CurrentSpec() == QZ_SPEC_FIXED;
-    } else {
-      for (const QZ_Variable* m : group) any = any || m->CurrentSpec() == QZ_SPEC_FIXED;
-    }
-    fixed.emplace(rep, any);
-    return any;
+  // Operands read from the slots.
+  struct Slots {
+    const int* slot;
+    const double* x;
+    const char* const* text;
+    double Number(int k) const { return x[slot[k]]; }
+    const char* Text(int k) const { return text != nullptr ? text[slot[k]] : ""; }
+  };
+  Slots OperandsOf(const CompiledSystem::Equation& e) const {
+    return {C().operandSlot.data() + e.operands, x.data(), text.empty() ? nullptr : text.data()};
   }
-
-  // A real variable of the problem that is no time derivative.
-  static QZ_Variable* Solvable(QZ_VarParam* v) {
-    auto* variable = dynamic_cast<QZ_Variable*>(v);
-    if (variable == nullptr || variable->DerivativeOf() != nullptr) return nullptr;
-    return variable;
-  }
-
-  int ColumnOf(QZ_VarParam* v) const {
-    if (v == nullptr) return -1;
-    const auto found = columnOf.find(Rep(v));
-    return found != columnOf.end() ? found->second : -1;
-  }
-
-  void Choose() {
-    for (Dynamic& d : dynamic) {
-      const std::vector<const QZ_EquationType*> active = ActiveEquations(*d.model);
-      for (int r : d.rows) {
-        Row& row = rows[static_cast<std::size_t>(r)];
-        row.equation = static_cast<std::size_t>(row.index) < active.size()
-                           ? active[static_cast<std::size_t>(row.index)]
-                           : nullptr;
-      }
-    }
+  double Run(const CompiledSystem::Equation& e) {
+    return runner.Value(C().programs, e.root, static_cast<int>(C().programs.nodes[static_cast<std::size_t>(e.root)].size),
+                        OperandsOf(e));
   }
 
   void Build() {
     if (!problem.Build(&error)) {
       if (error.empty()) error = "the problem did not build";
+      compiled = std::make_shared<CompiledSystem>();
       return;
     }
+    workspace = &WorkspaceOf(problem);
+    if (!workspace->groups.ready) workspace->groups.Collect(problem);
     SetSimulationTime(0.0);
-    for (QZ_ModelType* model : problem.Models()) {
-      const std::vector<const QZ_EquationType*> active = ActiveEquations(*model);
-      const EquationRecord record(*model);
-      Dynamic d{model, {}};
-      for (std::size_t i = 0; i < active.size(); ++i) {
-        if (active[i] == nullptr) continue;
-        d.rows.push_back(static_cast<int>(rows.size()));
-        rows.push_back({model, static_cast<int>(i), active[i]});
-      }
-      if (record.ConditionCount() > 0 && !d.rows.empty()) dynamic.push_back(std::move(d));
-      // Steady state: every time derivative in the model's equations is 0.
-      for (int e = 0; e < record.EquationCount(); ++e) {
-        const QZ_EquationType* equation = record.Equation(e);
-        for (int t = 0, n = equation->TokenCount(); t < n; ++t) {
-          const Token token = equation->TokenAt(t);
-          if (token.kind != Token::kVariable) continue;
-          auto* variable = dynamic_cast<QZ_Variable*>(token.variable);
-          if (variable != nullptr && variable->DerivativeOf() != nullptr)
-            variable->SetCurrentValue(0.0);
-        }
-      }
+    workspace->groups.Propagate();
+    compiled = workspace->compiled;
+    if (!Current()) {
+      compiled = Compiler(problem, workspace->groups).Run();
+      workspace->compiled = compiled;
+      fresh = true;
+      Load();
     }
-    // A group of matched variables takes the value of its fixed member, or
-    // of its representative.
-    for (QZ_Variable* v : problem.Variables()) {
-      const std::vector<QZ_Variable*>& group = problem.Matched(v);
-      if (group.empty() || group.front() != v) continue;
-      const QZ_Variable* source = v;
-      for (const QZ_Variable* m : group)
-        if (m->CurrentSpec() == QZ_SPEC_FIXED) {
-          source = m;
-          break;
-        }
-      const double value = source->v();
-      for (QZ_Variable* m : group)
-        if (m != source) m->SetCurrentValue(value);
-    }
-    for (const Row& row : rows)
-      for (int t = 0, n = row.equation->TokenCount(); t < n; ++t) {
-        const Token token = row.equation->TokenAt(t);
-        if (token.kind != Token::kVariable) continue;
-        QZ_Variable* variable = Solvable(token.variable);
-        if (variable == nullptr || IsFixed(variable)) continue;
-        auto* rep = static_cast<QZ_Variable*>(Rep(variable));
-        if (columnOf.emplace(rep, static_cast<int>(unknowns.size())).second)
-          unknowns.push_back(rep);
-      }
+    current.resize(C().rows.size());
+    for (std::size_t r = 0; r < current.size(); ++r) current[r] = C().rows[r];
+    callResiduals.resize(C().calls.size());
+    callJacobian.resize(C().calls.size());
   }
 
-  // The unknown columns of a row's variable operands, each once.
-  std::vector<int> Incidence(const Row& row) const {
-    std::vector<int> columns;
-    if (row.equation == nullptr) return columns;
-    for (int t = 0, n = row.equation->TokenCount(); t < n; ++t) {
-      const Token token = row.equation->TokenAt(t);
-      if (token.kind != Token::kVariable) continue;
-      const int c = Solvable(token.variable) != nullptr ? ColumnOf(token.variable) : -1;
-      if (c >= 0 && std::find(columns.begin(), columns.end(), c) == columns.end())
-        columns.push_back(c);
-    }
-    return columns;
+  // Whether the kept system still holds at the problem's values: nothing
+  // registered or specified differently since, every operand of the kind it
+  // was, every block on the branch it was. Loads the values when it holds.
+  bool Current() {
+    if (compiled == nullptr || compiled->patternEpoch != detail::g_patternEpoch ||
+        compiled->attributeEpoch != detail::g_attributeEpoch)
+      return false;
+    // Steady state: every time derivative in the equations is 0.
+    for (QZ_Variable* derivative : C().derivatives) derivative->SetCurrentValue(0.0);
+    if (!Load()) return false;
+    current.resize(C().rows.size());
+    for (std::size_t r = 0; r < current.size(); ++r) current[r] = C().rows[r];
+    Choose();
+    for (std::size_t r = 0; r < current.size(); ++r)
+      if (current[r] != C().rows[r]) return false;
+    return true;
   }
 
-  std::string NameOf(const Row& row) const {
-    return row.equation != nullptr
-               ? problem.EquationName(*row.equation)
-               : problem.PathOf(row.model) + " equation " + std::to_string(row.index);
+  // The slots from the variables; false when an operand is no longer of
+  // the kind it was compiled for.
+  bool Load() {
+    const CompiledSystem& c = C();
+    x.resize(static_cast<std::size_t>(c.Slots()));
+    if (c.texts) text.assign(x.size(), nullptr);
+    for (int col = 0; col < c.n; ++col)
+      x[static_cast<std::size_t>(col)] =
+          detail::NumberOf(c.unknown[static_cast<std::size_t>(col)]->CurrentValue());
+    for (std::size_t i = 0; i < c.constant.size(); ++i) {
+      const YWValue& value = c.constant[i]->CurrentValue();
+      const std::size_t slot = static_cast<std::size_t>(c.n) + i;
+      if (detail::KindOf(value) != c.kind[slot]) return false;
+      x[slot] = detail::NumberOf(value);
+      if (c.texts) text[slot] = value.String();
+    }
+    dirty = false;
+    return true;
+  }
+
+  // The variables take the unknowns' values, each group alike.
+  void Flush() {
+    if (!dirty) return;
+    const CompiledSystem& c = C();
+    const Groups& groups = workspace->groups;
+    for (int col = 0; col < c.n; ++col) {
+      const double value = x[static_cast<std::size_t>(col)];
+      const int g = c.unknownGroup[static_cast<std::size_t>(col)];
+      if (g < 0) {
+        c.unknown[static_cast<std::size_t>(col)]->SetCurrentValue(value);
+      } else {
+        for (auto m = groups.Begin(g); m != groups.End(g); ++m) (*m)->SetCurrentValue(value);
+      }
+    }
+    dirty = false;
+  }
+
+  void SetUnknowns(const double* values, std::size_t count) {
+    const std::size_t n = std::min(count, static_cast<std::size_t>(C().n));
+    std::copy(values, values + n, x.begin());
+    dirty = dirty || n > 0;
+  }
+
+  bool Holds(int condition) {
+    const CompiledSystem::Equation& e = C().equations[static_cast<std::size_t>(condition)];
+    if (e.root < 0) return false;
+    const double value = Run(e);
+    return value != 0.0 && !std::isnan(value);
+  }
+
+  void Walk(int first, int count) {
+    const CompiledSystem& c = C();
+    for (int i = first; i < first + count;) {
+      const CompiledSystem::Item& item = c.items[static_cast<std::size_t>(i)];
+      if (item.kind == PatternItem::kEquation) {
+        active[static_cast<std::size_t>(item.index)] = item.value;
+        ++i;
+        continue;
+      }
+      if (Holds(item.value))
+        Walk(i + 1, item.thenCount);
+      else
+        Walk(i + 1 + item.thenCount, item.elseCount);
+      i += 1 + item.thenCount + item.elseCount;
+    }
+  }
+
+  // The rows of models with run-time blocks take the equations of the
+  // branches their conditions choose now.
+  void Choose() {
+    const CompiledSystem& c = C();
+    for (const CompiledSystem::Dynamic& d : c.dynamic) {
+      active.assign(static_cast<std::size_t>(d.indices), -1);
+      Walk(d.items, d.itemCount);
+      for (int k = d.rows; k < d.rows + d.rowCount; ++k) {
+        const int r = c.dynamicRows[static_cast<std::size_t>(k)];
+        const int index = c.IndexOf(static_cast<std::size_t>(r));
+        current[static_cast<std::size_t>(r)] =
+            index < d.indices ? active[static_cast<std::size_t>(index)] : -1;
+      }
+    }
+  }
+
+  std::string NameOf(std::size_t r) const {
+    const int e = r < current.size() ? current[r] : -1;
+    if (e >= 0) {
+      const QZ_EquationType* equation = C().equations[static_cast<std::size_t>(e)].equation;
+      if (equation != nullptr) return problem.EquationName(*equation);
+    }
+    const QZ_EquationType* held = C().equations[static_cast<std::size_t>(C().rows[r])].equation;
+    return problem.PathOf(held->Owner()) + " equation " + std::to_string(held->Index());
   }
 
   // --- procedure calls --------------------------------------------------------------
 
+  void ForgetCalls() {
+    residualStatus.assign(C().calls.size(), kNotCalled);
+    jacobianStatus.assign(C().calls.size(), kNotCalled);
+  }
+
   // The call's residuals at this point, computed once.
-  const std::vector<double>* CallResiduals(QZ_ProcedureType* p, std::string* why) {
-    auto found = residualsOf.find(p);
-    if (found != residualsOf.end()) return statusOf[p] < 0 ? nullptr : &found->second;
-    std::vector<double>& values = residualsOf[p];
-    values.assign(static_cast<std::size_t>(std::max(p->m_nOutputValues, 0)), kNaN);
-    int position = 0;
-    const int status = p->Residuals(values.data(), position);
-    statusOf[p] = status;
-    if (status < 0) {
-      if (why != nullptr && why->empty())
+  const std::vector<double>* CallResiduals(int call, std::string* why) {
+    const std::size_t i = static_cast<std::size_t>(call);
+    QZ_ProcedureType* p = C().calls[i];
+    if (residualStatus[i] == kNotCalled) {
+      Flush();
+      std::vector<double>& values = callResiduals[i];
+      values.assign(static_cast<std::size_t>(std::max(p->m_nOutputValues, 0)), kNaN);
+      int position = 0;
+      residualStatus[i] = p->Residuals(values.data(), position);
+      if (residualStatus[i] < 0 && why != nullptr && why->empty())
         *why = std::string("procedure ") + p->ProcedureName() + " failed with status " +
-               std::to_string(status);
-      return nullptr;
+               std::to_string(residualStatus[i]);
     }
-    return &values;
+    return residualStatus[i] < 0 ? nullptr : &callResiduals[i];
   }
 
   // The call's derivative rows at this point: outputs x (solver inputs + 1).
-  const std::vector<double>* CallJacobian(QZ_ProcedureType* p, std::string* why) {
-    auto found = jacobianOf.find(p);
-    if (found != jacobianOf.end()) return statusOf[p] < 0 ? nullptr : &found->second;
-    std::vector<double>& values = jacobianOf[p];
-    const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
-    values.assign(static_cast<std::size_t>(std::max(p->m_nOutputValues, 0)) * width, 0.0);
-    int position = 0;
-    const int status = p->Jacobian(values.data(), position);
-    statusOf[p] = status;
-    if (status < 0) {
-      if (why != nullptr && why->empty())
+  const std::vector<double>* CallJacobian(int call, std::string* why) {
+    const std::size_t i = static_cast<std::size_t>(call);
+    QZ_ProcedureType* p = C().calls[i];
+    if (jacobianStatus[i] == kNotCalled) {
+      Flush();
+      std::vector<double>& values = callJacobian[i];
+      const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
+      values.assign(static_cast<std::size_t>(std::max(p->m_nOutputValues, 0)) * width, 0.0);
+      int position = 0;
+      jacobianStatus[i] = p->Jacobian(values.data(), position);
+      if (jacobianStatus[i] < 0 && why != nullptr && why->empty())
         *why = std::string("the derivatives of procedure ") + p->ProcedureName() +
-               " failed with status " + std::to_string(status);
-      return nullptr;
+               " failed with status " + std::to_string(jacobianStatus[i]);
     }
-    return &values;
+    return jacobianStatus[i] < 0 ? nullptr : &callJacobian[i];
   }
 
-  void ForgetCalls() {
-    residualsOf.clear();
-    jacobianOf.clear();
-    statusOf.clear();
+  // --- evaluation ----------------------------------------------------------------------
+
+  // A new evaluation at the current values: the calls' results forgotten,
+  // the rows' equations chosen.
+  void Begin(std::string* why) {
+    if (why != nullptr) why->clear();
+    ForgetCalls();
+    Choose();
   }
+
+  // The equation row r holds now; null, with `why`, when it holds none or
+  // one whose tokens form no expression.
+  const CompiledSystem::Equation* Held(std::size_t r, std::string* why) const {
+    const int id = current[r];
+    const CompiledSystem::Equation* e =
+        id >= 0 ? &C().equations[static_cast<std::size_t>(id)] : nullptr;
+    if (e != nullptr && (e->call >= 0 || e->root >= 0)) return e;
+    if (why != nullptr && why->empty())
+      *why = NameOf(r) + (e == nullptr ? " has no active equation"
+                                       : ": " + C().errors[static_cast<std::size_t>(e->extra)]);
+    return nullptr;
+  }
+
+  bool Residuals(std::vector<double>& residuals, std::string* why) {
+    const CompiledSystem& c = C();
+    Begin(why);
+    residuals.assign(c.rows.size(), kNaN);
+    bool ok = true;
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      const CompiledSystem::Equation* e = Held(r, why);
+      if (e == nullptr) {
+        ok = false;
+      } else if (e->call < 0) {
+        residuals[r] = Run(*e);
+      } else if (const std::vector<double>* values = CallResiduals(e->call, why)) {
+        if (e->extra >= 0 && static_cast<std::size_t>(e->extra) < values->size())
+          residuals[r] = (*values)[static_cast<std::size_t>(e->extra)];
+      } else {
+        ok = false;
+      }
+    }
+    return ok;
+  }
+
+  // The derivatives into `values` (one per entry of the pattern, by
+  // columns) and each equation's scale.
+  bool Jacobian(std::vector<double>& values, std::vector<double>& scales, std::string* why) {
+    const CompiledSystem& c = C();
+    Begin(why);
+    values.assign(static_cast<std::size_t>(c.entries), 0.0);
+    scales.assign(c.rows.size(), 1.0);
+    bool ok = true;
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      double& scale = scales[r];
+      // Each operand's derivative: the scale is the largest |x dr/dx|.
+      auto add = [&](int operand, double d) {
+        const int slot = c.operandSlot[static_cast<std::size_t>(operand)];
+        const double x0 =
+            c.kind[static_cast<std::size_t>(slot)] == OperandKind::kNumber ? x[static_cast<std::size_t>(slot)] : 0.0;
+        const double term = std::fabs(d * x0);
+        if (std::isfinite(term)) scale = std::max(scale, term);
+        const int entry = c.operandEntry[static_cast<std::size_t>(operand)];
+        if (entry >= 0) values[static_cast<std::size_t>(entry)] += d;
+      };
+      const CompiledSystem::Equation* held = Held(r, why);
+      if (held == nullptr) {
+        ok = false;
+        continue;
+      }
+      const CompiledSystem::Equation& e = *held;
+      if (e.call >= 0) {
+        const std::vector<double>* block = CallJacobian(e.call, why);
+        if (block == nullptr) {
+          ok = false;
+          continue;
+        }
+        QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e.call)];
+        const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
+        const int k = e.extra;
+        if (k < 0 || static_cast<std::size_t>(e.operandCount) != width ||
+            (static_cast<std::size_t>(k) + 1) * width > block->size()) {
+          ok = false;
+          if (why != nullptr && why->empty())
+            *why = NameOf(r) + ": its adapter's derivative rows do not fit its entries";
+          continue;
+        }
+        for (std::size_t j = 0; j < width; ++j)
+          add(e.operands + static_cast<int>(j), (*block)[static_cast<std::size_t>(k) * width + j]);
+      } else {
+        const int nodes = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e.root)].size);
+        runner.Value(c.programs, e.root, nodes, OperandsOf(e));
+        partials.assign(static_cast<std::size_t>(e.operandCount), 0.0);
+        runner.Partials(c.programs, e.root, nodes, partials.data(), nullptr);
+        for (int k = 0; k < e.operandCount; ++k) add(e.operands + k, partials[static_cast<std::size_t>(k)]);
+      }
+    }
+    return ok;
+  }
+
+  StructureReport Structure() const;
 };
 
 SteadyStateSystem::SteadyStateSystem(Problem& problem) : m_state(std::make_unique<State>(problem)) {
@@ -296,184 +896,94 @@ SteadyStateSystem::SteadyStateSystem(Problem& problem) : m_state(std::make_uniqu
 SteadyStateSystem::~SteadyStateSystem() = default;
 
 const std::string& SteadyStateSystem::Error() const { return m_state->error; }
-int SteadyStateSystem::EquationCount() const { return static_cast<int>(m_state->rows.size()); }
-int SteadyStateSystem::UnknownCount() const { return static_cast<int>(m_state->unknowns.size()); }
+bool SteadyStateSystem::Compiled() const { return m_state->fresh; }
+int SteadyStateSystem::EquationCount() const { return static_cast<int>(m_state->C().rows.size()); }
+int SteadyStateSystem::UnknownCount() const { return m_state->C().n; }
 
 std::string SteadyStateSystem::EquationName(int row) const {
   if (row < 0 || row >= EquationCount()) return "";
-  return m_state->NameOf(m_state->rows[static_cast<std::size_t>(row)]);
+  return m_state->NameOf(static_cast<std::size_t>(row));
 }
 
 std::string SteadyStateSystem::UnknownName(int column) const {
   if (column < 0 || column >= UnknownCount()) return "";
-  return m_state->problem.GroupName(m_state->unknowns[static_cast<std::size_t>(column)]);
+  return m_state->problem.GroupName(m_state->C().unknown[static_cast<std::size_t>(column)]);
 }
 
 QZ_Variable* SteadyStateSystem::Unknown(int column) const {
   if (column < 0 || column >= UnknownCount()) return nullptr;
-  return m_state->unknowns[static_cast<std::size_t>(column)];
+  return m_state->C().unknown[static_cast<std::size_t>(column)];
 }
 
 std::vector<double> SteadyStateSystem::Values() const {
-  std::vector<double> values;
-  values.reserve(m_state->unknowns.size());
-  for (const QZ_Variable* v : m_state->unknowns) values.push_back(NumberOf(*v));
-  return values;
+  return std::vector<double>(m_state->x.begin(), m_state->x.begin() + UnknownCount());
 }
 
 void SteadyStateSystem::SetValues(const std::vector<double>& values) {
-  const std::size_t n = std::min(values.size(), m_state->unknowns.size());
-  for (std::size_t c = 0; c < n; ++c) {
-    QZ_Variable* v = m_state->unknowns[c];
-    const std::vector<QZ_Variable*>& group = m_state->problem.Matched(v);
-    if (group.empty()) {
-      v->SetCurrentValue(values[c]);
-    } else {
-      for (QZ_Variable* m : group) m->SetCurrentValue(values[c]);
-    }
-  }
+  m_state->SetUnknowns(values.data(), values.size());
+  m_state->Flush();
 }
 
-std::vector<double> SteadyStateSystem::Lower() const {
-  std::vector<double> lower;
-  for (QZ_Variable* v : m_state->unknowns) {
-    double bound = v->QZ_LOWERValue();
-    for (const QZ_Variable* m : m_state->problem.Matched(v))
-      bound = std::max(bound, m->QZ_LOWERValue());
-    lower.push_back(std::isnan(bound) ? -kInfinity : bound);
-  }
-  return lower;
-}
-
-std::vector<double> SteadyStateSystem::Upper() const {
-  std::vector<double> upper;
-  for (QZ_Variable* v : m_state->unknowns) {
-    double bound = v->QZ_UPPERValue();
-    for (const QZ_Variable* m : m_state->problem.Matched(v))
-      bound = std::min(bound, m->QZ_UPPERValue());
-    upper.push_back(std::isnan(bound) ? kInfinity : bound);
-  }
-  return upper;
-}
+std::vector<double> SteadyStateSystem::Lower() const { return m_state->C().lower; }
+std::vector<double> SteadyStateSystem::Upper() const { return m_state->C().upper; }
 
 bool SteadyStateSystem::Residuals(std::vector<double>& residuals, std::string* why) {
-  State& s = *m_state;
-  if (why != nullptr) why->clear();
-  s.ForgetCalls();
-  s.Choose();
-  residuals.assign(s.rows.size(), kNaN);
-  bool ok = true;
-  for (std::size_t r = 0; r < s.rows.size(); ++r) {
-    const State::Row& row = s.rows[r];
-    if (row.equation == nullptr) {
-      ok = false;
-      if (why != nullptr && why->empty()) *why = s.NameOf(row) + " has no active equation";
-      continue;
-    }
-    if (QZ_ProcedureType* p = row.equation->ProcedureExpression()) {
-      const std::vector<double>* values = s.CallResiduals(p, why);
-      const int k = row.equation->ProcedureEquationNumber() - 1;
-      if (values == nullptr) {
-        ok = false;
-      } else if (k >= 0 && static_cast<std::size_t>(k) < values->size()) {
-        residuals[r] = (*values)[static_cast<std::size_t>(k)];
-      }
-      continue;
-    }
-    const Evaluation e = Evaluate(*row.equation);
-    if (e.ok) {
-      residuals[r] = e.value;
-    } else {
-      ok = false;
-      if (why != nullptr && why->empty()) *why = s.NameOf(row) + ": " + e.error;
-    }
-  }
-  return ok;
+  return m_state->Residuals(residuals, why);
 }
 
 bool SteadyStateSystem::Jacobian(std::vector<Entry>& entries, std::vector<double>& scales,
                                  std::string* why) {
   State& s = *m_state;
-  if (why != nullptr) why->clear();
-  s.ForgetCalls();
-  s.Choose();
+  std::vector<double> values;
+  const bool ok = s.Jacobian(values, scales, why);
   entries.clear();
-  scales.assign(s.rows.size(), 1.0);
-  bool ok = true;
-  std::vector<Entry> row;  // one row's entries, repeats summed
-  auto add = [&](int r, QZ_VarParam* v, double d) {
-    const double term = std::fabs(d * NumberOf(*v));
-    if (std::isfinite(term))
-      scales[static_cast<std::size_t>(r)] = std::max(scales[static_cast<std::size_t>(r)], term);
-    const int c = State::Solvable(v) != nullptr ? s.ColumnOf(v) : -1;
-    if (c < 0) return;
-    for (Entry& e : row)
-      if (e.column == c) {
-        e.value += d;
-        return;
-      }
-    row.push_back({r, c, d});
-  };
-  for (std::size_t ri = 0; ri < s.rows.size(); ++ri) {
-    const int r = static_cast<int>(ri);
-    const State::Row& at = s.rows[ri];
-    row.clear();
-    if (at.equation == nullptr) {
-      ok = false;
-      if (why != nullptr && why->empty()) *why = s.NameOf(at) + " has no active equation";
-      continue;
+  const CompiledSystem& c = s.C();
+  for (std::size_t r = 0; r < s.current.size(); ++r) {
+    if (s.current[r] < 0) continue;
+    const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(s.current[r])];
+    const std::size_t first = entries.size();
+    for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+      const int entry = c.operandEntry[static_cast<std::size_t>(k)];
+      if (entry < 0) continue;
+      const int column = c.operandSlot[static_cast<std::size_t>(k)];
+      bool seen = false;
+      for (std::size_t i = first; i < entries.size(); ++i) seen = seen || entries[i].column == column;
+      if (!seen)
+        entries.push_back({static_cast<int>(r), column, values[static_cast<std::size_t>(entry)]});
     }
-    if (QZ_ProcedureType* p = at.equation->ProcedureExpression()) {
-      const std::vector<double>* values = s.CallJacobian(p, why);
-      if (values == nullptr) {
-        ok = false;
-        continue;
-      }
-      const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
-      const int k = at.equation->ProcedureEquationNumber() - 1;
-      std::vector<QZ_VarParam*> operands;
-      for (int t = 0, n = at.equation->TokenCount(); t < n; ++t)
-        if (at.equation->TokenAt(t).kind == Token::kVariable)
-          operands.push_back(at.equation->TokenAt(t).variable);
-      if (k < 0 || operands.size() != width ||
-          (static_cast<std::size_t>(k) + 1) * width > values->size()) {
-        ok = false;
-        if (why != nullptr && why->empty())
-          *why = s.NameOf(at) + ": its adapter's derivative rows do not fit its entries";
-        continue;
-      }
-      for (std::size_t e = 0; e < width; ++e)
-        add(r, operands[e], (*values)[static_cast<std::size_t>(k) * width + e]);
-    } else {
-      const Evaluation e = Evaluate(*at.equation, true);
-      if (!e.ok) {
-        ok = false;
-        if (why != nullptr && why->empty()) *why = s.NameOf(at) + ": " + e.error;
-        continue;
-      }
-      for (const Partial& p : e.partials) add(r, p.variable, p.derivative);
-    }
-    entries.insert(entries.end(), row.begin(), row.end());
   }
   return ok;
 }
 
 StructureReport SteadyStateSystem::Structure() const {
-  const State& s = *m_state;
+  const CompiledSystem& c = m_state->C();
+  if (c.structure == nullptr)
+    c.structure = std::make_unique<StructureReport>(m_state->Structure());
+  return *c.structure;
+}
+
+StructureReport SteadyStateSystem::State::Structure() const {
+  const CompiledSystem& c = C();
   StructureReport report;
-  report.equations = EquationCount();
-  report.unknowns = UnknownCount();
+  report.equations = static_cast<int>(c.rows.size());
+  report.unknowns = c.n;
   const int m = report.equations;
   const int n = report.unknowns;
 
+  // The incidence of the equations each row held when compiled.
   std::vector<std::vector<int>> byRow(static_cast<std::size_t>(m));
   std::vector<std::vector<int>> byColumn(static_cast<std::size_t>(n));
   for (int r = 0; r < m; ++r) {
-    byRow[static_cast<std::size_t>(r)] = s.Incidence(s.rows[static_cast<std::size_t>(r)]);
-    for (int c : byRow[static_cast<std::size_t>(r)])
-      byColumn[static_cast<std::size_t>(c)].push_back(r);
+    std::vector<int>& columns = byRow[static_cast<std::size_t>(r)];
+    const CompiledSystem::Equation& e =
+        c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])];
+    for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+      const int slot = c.operandSlot[static_cast<std::size_t>(k)];
+      if (slot < c.n && std::find(columns.begin(), columns.end(), slot) == columns.end())
+        columns.push_back(slot);
+    }
+    for (int col : columns) byColumn[static_cast<std::size_t>(col)].push_back(r);
   }
-
   // A maximum matching: the cheap one first, then augmenting paths.
   std::vector<int> columnOfRow(static_cast<std::size_t>(m), -1);
   std::vector<int> rowOfColumn(static_cast<std::size_t>(n), -1);
@@ -557,62 +1067,82 @@ StructureReport SteadyStateSystem::Structure() const {
       }
     }
 
+  // The names: a group of matched variables by all its members, each once.
+  const Problem& problem = this->problem;
+  std::unordered_map<const QZ_VarParam*, int> columnOf;
+  for (int col = 0; col < n; ++col) columnOf.emplace(c.unknown[static_cast<std::size_t>(col)], col);
+  auto columnOfVariable = [&](QZ_VarParam* v) {
+    const auto found = columnOf.find(problem.Representative(v));
+    return found != columnOf.end() ? found->second : -1;
+  };
+  auto isFixed = [&](QZ_VarParam* v) {
+    const Problem::Group group = problem.Matched(v);
+    if (group.empty()) {
+      const auto* variable = dynamic_cast<const QZ_Variable*>(v);
+      return variable != nullptr && variable->CurrentSpec() == QZ_SPEC_FIXED;
+    }
+    for (const QZ_Variable* member : group)
+      if (member->CurrentSpec() == QZ_SPEC_FIXED) return true;
+    return false;
+  };
+  auto rowName = [&](int r) {
+    return problem.EquationName(*c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])].equation);
+  };
   std::unordered_set<const QZ_VarParam*> named;
   auto name = [&](QZ_VarParam* v, std::vector<std::string>& list) {
-    QZ_VarParam* rep = s.Rep(v);
-    if (named.insert(rep).second) list.push_back(s.problem.GroupName(rep));
+    QZ_VarParam* rep = problem.Representative(v);
+    if (named.insert(rep).second) list.push_back(problem.GroupName(rep));
   };
   int overRows = 0, overColumns = 0;
   for (int r = 0; r < m; ++r) {
     if (!overRow[static_cast<std::size_t>(r)]) continue;
     ++overRows;
-    const State::Row& row = s.rows[static_cast<std::size_t>(r)];
-    report.overEquations.push_back(s.NameOf(row));
-    for (int t = 0, k = row.equation != nullptr ? row.equation->TokenCount() : 0; t < k; ++t) {
-      const Token token = row.equation->TokenAt(t);
+    report.overEquations.push_back(rowName(r));
+    const QZ_EquationType* e = c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])].equation;
+    for (const Token token : ModelEquations::Body(*e).tokens) {
       if (token.kind != Token::kVariable) continue;
-      QZ_Variable* v = State::Solvable(token.variable);
-      if (v != nullptr && s.ColumnOf(v) < 0) name(v, report.overVariables);
+      QZ_Variable* v = Solvable(token.variable);
+      if (v != nullptr && columnOfVariable(v) < 0) name(v, report.overVariables);
     }
   }
-  for (int c = 0; c < n; ++c)
-    if (overColumn[static_cast<std::size_t>(c)]) {
+  for (int col = 0; col < n; ++col)
+    if (overColumn[static_cast<std::size_t>(col)]) {
       ++overColumns;
-      name(s.unknowns[static_cast<std::size_t>(c)], report.overVariables);
+      name(c.unknown[static_cast<std::size_t>(col)], report.overVariables);
     }
   report.overBy = overRows - overColumns;
   // A group of matched variables fixed more than once: each fix after the
   // first is an equation of the connection without an unknown, counted in
   // the headline as well.
-  for (QZ_Variable* v : s.problem.Variables()) {
-    const std::vector<QZ_Variable*>& group = s.problem.Matched(v);
-    if (group.empty() || group.front() != v) continue;
+  const Groups& groups = workspace->groups;
+  for (int g = 0; g < groups.Count(); ++g) {
     int fixes = 0;
-    for (const QZ_Variable* member : group) fixes += member->CurrentSpec() == QZ_SPEC_FIXED;
+    for (auto member = groups.Begin(g); member != groups.End(g); ++member)
+      fixes += (*member)->CurrentSpec() == QZ_SPEC_FIXED;
     if (fixes < 2) continue;
-    report.overEquations.push_back("the connection " + s.problem.GroupName(v));
-    name(v, report.overVariables);
+    report.overEquations.push_back("the connection " + problem.GroupName(*groups.Begin(g)));
+    name(*groups.Begin(g), report.overVariables);
     report.overBy += fixes - 1;
     report.equations += fixes - 1;
   }
   named.clear();
   int underRows = 0, underColumns = 0;
-  for (int c = 0; c < n; ++c)
-    if (underColumn[static_cast<std::size_t>(c)]) {
+  for (int col = 0; col < n; ++col)
+    if (underColumn[static_cast<std::size_t>(col)]) {
       ++underColumns;
-      name(s.unknowns[static_cast<std::size_t>(c)], report.underVariables);
+      name(c.unknown[static_cast<std::size_t>(col)], report.underVariables);
     }
   for (int r = 0; r < m; ++r)
     if (underRow[static_cast<std::size_t>(r)]) {
       ++underRows;
-      report.underEquations.push_back(s.NameOf(s.rows[static_cast<std::size_t>(r)]));
+      report.underEquations.push_back(rowName(r));
     }
   report.underBy = underColumns - underRows;
 
   // Free variables in no equation, each group once.
   named.clear();
-  for (QZ_Variable* v : s.problem.Variables()) {
-    if (s.ColumnOf(v) >= 0 || s.IsFixed(v)) continue;
+  for (QZ_Variable* v : problem.Variables()) {
+    if (columnOfVariable(v) >= 0 || isFixed(v)) continue;
     name(v, report.unused);
   }
   return report;
@@ -678,6 +1208,7 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     report.message = "the problem did not build: " + system.Error();
     return report;
   }
+  report.compiled = system.Compiled();
   report.structure = system.Structure();
   if (options.checked) options.checked(report.structure);
   if (!report.structure.ok()) {
@@ -685,74 +1216,81 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     report.message = "the degrees-of-freedom check failed: " + text.substr(0, text.find('\n'));
     return report;
   }
+  return detail::SolverAccess::Newton(system, options, report);
+}
 
-  const int n = system.UnknownCount();
+namespace detail {
+
+SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& options,
+                                 SolveReport& report) {
+  SteadyStateSystem::State& s = *system.m_state;
+  const CompiledSystem& c = s.C();
   std::vector<double> x = system.Values();
-  const std::vector<double> lower = system.Lower();
-  const std::vector<double> upper = system.Upper();
-  std::vector<double> r, scales(static_cast<std::size_t>(system.EquationCount()), 1.0);
-  std::vector<SteadyStateSystem::Entry> entries;
+  const std::vector<double>& lower = c.lower;
+  const std::vector<double>& upper = c.upper;
+  std::vector<double> r, scales(c.rows.size(), 1.0), derivatives;
   std::string why;
-  if (!system.Residuals(r, &why)) {
+  // Every way out leaves the variables at the last point taken.
+  auto end = [&](const std::vector<double>& at) {
+    s.SetUnknowns(at.data(), at.size());
+    s.Flush();
+    return report;
+  };
+  if (!s.Residuals(r, &why)) {
     report.message = "at the starting point: " + why;
     Largest(system, r, scales, options.largest, report);
-    return report;
+    return end(x);
   }
 
-  auto* kept = dynamic_cast<detail::SparseLU*>(problem.GetWorkspace());
-  if (kept == nullptr) {
-    auto fresh = std::make_unique<detail::SparseLU>();
-    kept = fresh.get();
-    problem.SetWorkspace(std::move(fresh));
-  }
-  detail::SparseLU& lu = *kept;
   double step = 0.0;
   double fraction = 0.0;
+  std::vector<double> dx, trial(x.size()), rt, best, bestR;
   for (int iteration = 0;; ++iteration) {
     report.iterations = iteration;
-    if (!system.Jacobian(entries, scales, &why)) {
+    if (!s.Jacobian(derivatives, scales, &why)) {
       report.message = "iteration " + std::to_string(iteration) + ": " + why;
       Largest(system, r, scales, options.largest, report);
-      return report;
+      return end(x);
     }
     report.residual = LargestScaled(r, scales);
     if (options.progress) options.progress({iteration, report.residual, step, fraction});
     if (report.residual <= options.tolerance) {
       report.converged = true;
-      return report;
+      return end(x);
     }
     if (std::isnan(report.residual)) {
       report.message = "a residual is not a number at iteration " + std::to_string(iteration);
       Largest(system, r, scales, options.largest, report);
-      return report;
+      return end(x);
     }
     if (iteration >= options.maxIterations) {
       report.message = "no solution within " + Plural(options.maxIterations, "iteration");
       Largest(system, r, scales, options.largest, report);
-      return report;
+      return end(x);
     }
-    std::vector<double> dx(r.size());
+    dx.resize(r.size());
     for (std::size_t i = 0; i < r.size(); ++i) dx[i] = -r[i];
-    if (!lu.Factorise(n, entries, &why) || !lu.Solve(dx)) {
+    why.clear();
+    if (!c.lu.Factorise(derivatives.data(), &why) || !c.lu.Solve(dx)) {
       report.message = (why.empty() ? std::string("the Newton step is not finite") : why) +
                        " at iteration " + std::to_string(iteration);
       Largest(system, r, scales, options.largest, report);
-      return report;
+      return end(x);
     }
 
     // The line search, within the bounds.
     const double f0 = SumOfSquares(r, scales);
-    std::vector<double> trial(x.size()), rt, best, bestR;
     double bestF = kInfinity, bestFraction = 0.0;
     bool accepted = false;
     for (int k = 0; k <= 10 && !accepted; ++k) {
       const double alpha = std::ldexp(1.0, -k);
-      for (std::size_t c = 0; c < x.size(); ++c) {
-        trial[c] = x[c] + alpha * dx[c];
-        if (lower[c] <= upper[c]) trial[c] = std::min(std::max(trial[c], lower[c]), upper[c]);
+      for (std::size_t col = 0; col < x.size(); ++col) {
+        trial[col] = x[col] + alpha * dx[col];
+        if (lower[col] <= upper[col])
+          trial[col] = std::min(std::max(trial[col], lower[col]), upper[col]);
       }
-      system.SetValues(trial);
-      const double f = system.Residuals(rt) ? SumOfSquares(rt, scales) : kInfinity;
+      s.SetUnknowns(trial.data(), trial.size());
+      const double f = s.Residuals(rt, nullptr) ? SumOfSquares(rt, scales) : kInfinity;
       if (f <= (1.0 - 2e-4 * alpha) * f0) {
         accepted = true;
         best = trial;
@@ -766,22 +1304,24 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
       }
     }
     if (!accepted && !(bestF < f0)) {
-      system.SetValues(x);
-      system.Residuals(r);
+      s.SetUnknowns(x.data(), x.size());
+      s.Residuals(r, nullptr);
       report.message = "no step along the Newton direction reduces the residuals (iteration " +
                        std::to_string(iteration) + ")";
       report.residual = LargestScaled(r, scales);
       Largest(system, r, scales, options.largest, report);
-      return report;
+      return end(x);
     }
-    if (!accepted) system.SetValues(best);
     step = 0.0;
-    for (std::size_t c = 0; c < x.size(); ++c)
-      step = std::max(step, std::fabs(best[c] - x[c]) / std::max(1.0, std::fabs(x[c])));
+    for (std::size_t col = 0; col < x.size(); ++col)
+      step = std::max(step, std::fabs(best[col] - x[col]) / std::max(1.0, std::fabs(x[col])));
     fraction = bestFraction;
-    x = best;
-    r = bestR;
+    x.swap(best);
+    r.swap(bestR);
+    s.SetUnknowns(x.data(), x.size());
   }
 }
+
+}  // namespace detail
 
 }  // namespace zebexp

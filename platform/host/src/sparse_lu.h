@@ -6,24 +6,27 @@
 #include <string>
 #include <vector>
 
-#include "zebexp/solver.h"
-
 namespace zebexp::detail {
 
-// Kept with its problem between solutions (Problem::Workspace): a new
-// factorisation of the same size reuses the memory of the last.
-class SparseLU : public Problem::Workspace {
+// An n x n matrix of a fixed pattern in compressed columns: the pattern is
+// analysed once (the fill-reducing column ordering and what follows from
+// it), then factorised numerically as often as its values change.
+class SparseLU {
  public:
   SparseLU();
-  ~SparseLU() override;
+  ~SparseLU();
   SparseLU(const SparseLU&) = delete;
   SparseLU& operator=(const SparseLU&) = delete;
 
-  // Factorises the n x n matrix of the entries (repeats summed), with a
-  // fill-reducing column ordering. False, with `why`, when it is singular.
-  bool Factorise(int n, const std::vector<SteadyStateSystem::Entry>& entries, std::string* why);
+  // The pattern of a square matrix: column j holds the rows rows[starts[j]] to
+  // rows[starts[j + 1] - 1], ascending, each once. Forgets the last factorisation.
+  void Analyse(int n, const std::vector<int>& starts, const std::vector<int>& rows);
+  // Factorises the analysed pattern with one value per entry, in the order
+  // of the pattern's entries. False, with `why`, when a value is not finite
+  // or the matrix is singular.
+  bool Factorise(const double* values, std::string* why);
   // Solves A x = b for the last factorised A; b becomes x. False when the
-  // result is not finite.
+  // result is not finite or nothing is factorised.
   bool Solve(std::vector<double>& b) const;
 
  private:

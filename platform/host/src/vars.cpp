@@ -4,10 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "epochs.h"
 #include "registry.h"
 #include "zebexp/arrays.h"
 #include "zebexp/assignment_log.h"
@@ -17,49 +20,79 @@
 
 namespace zebexp {
 
-// One attribute's layers: the default, the last library assignment, the
-// user's value. The user's wins, then the library's.
-struct Layered {
-  YWValue base;
-  YWValue library;
-  YWValue user;
-  bool hasLibrary = false;
-  bool hasUser = false;
-  const YWValue& Effective() const { return hasUser ? user : hasLibrary ? library : base; }
-};
+constexpr int kAttributes = 8;
 
-// An object's own attributes. The host keeps copies here; the default
-// objects it read them from are never written.
-struct SystemAttributes {
-  Layered value;
-  Layered lower;
-  Layered upper;
-  Layered valid;
-  Layered spec;
-  Layered record;
-  Layered isConnected;
-  Layered isMatched;
+// An object's defaults as the host copied them when its system attributes
+// were initialised. Objects whose defaults are equal share one copy, kept
+// for the life of the process (Shared below): a default is read once and
+// never changes.
+struct Defaults {
+  YWValue attribute[kAttributes];  // by Attribute
   YWValue quantity;
   YWValue unit;
   YWValue scale;
   YWValue description;
   int row = 0;
   int column = 0;
+};
 
-  Layered& Of(Attribute which) {
-    switch (which) {
-      case Attribute::kValue: return value;
-      case Attribute::kLower: return lower;
-      case Attribute::kUpper: return upper;
-      case Attribute::kValid: return valid;
-      case Attribute::kSpec: return spec;
-      case Attribute::kRecord: return record;
-      case Attribute::kIsConnected: return isConnected;
-      case Attribute::kIsMatched: return isMatched;
-    }
-    return value;
+// The last library assignment or the user's value of one attribute, over
+// its default. A logical or a specification points to a shared constant;
+// any other value is the layer's own.
+struct Layer {
+  Attribute which;
+  bool user;
+  bool owned;
+  const YWValue* value;
+};
+
+// An object's own attributes: its defaults, and the layers given since
+// (most objects have at most two, kept in the block; more go beyond it).
+struct SystemAttributes {
+  explicit SystemAttributes(const Defaults* d) : defaults(d) {}
+  SystemAttributes(const SystemAttributes& other);
+  SystemAttributes& operator=(const SystemAttributes&) = delete;
+  ~SystemAttributes() {
+    ForEach([](Layer& l) {
+      if (l.owned) delete l.value;
+    });
   }
-  const Layered& Of(Attribute which) const { return const_cast<SystemAttributes*>(this)->Of(which); }
+
+  template <class Visit>
+  void ForEach(const Visit& visit) {
+    for (std::size_t i = 0; i < count && i < kInline; ++i) visit(inline_[i]);
+    if (more != nullptr)
+      for (Layer& l : *more) visit(l);
+  }
+  template <class Visit>
+  void ForEach(const Visit& visit) const {
+    const_cast<SystemAttributes*>(this)->ForEach([&](const Layer& l) { visit(l); });
+  }
+  Layer* FindLayer(Attribute which, bool user) {
+    Layer* found = nullptr;
+    ForEach([&](Layer& l) {
+      if (found == nullptr && l.which == which && l.user == user) found = &l;
+    });
+    return found;
+  }
+  const YWValue* Find(Attribute which, bool user) const {
+    const Layer* l = const_cast<SystemAttributes*>(this)->FindLayer(which, user);
+    return l != nullptr ? l->value : nullptr;
+  }
+  // The layer that wins: the user's, then the library's, then the default.
+  const YWValue& Effective(Attribute which) const {
+    if (const YWValue* user = Find(which, true)) return *user;
+    if (const YWValue* library = Find(which, false)) return *library;
+    return defaults->attribute[static_cast<int>(which)];
+  }
+  void Set(Attribute which, bool user, const YWValue& value);
+  void Remove(Attribute which, bool user);
+
+  static constexpr std::size_t kInline = 2;
+  const Defaults* defaults;
+  Layer inline_[kInline] = {};
+  std::uint8_t count = 0;  // layers in the block, at most kInline
+  std::unique_ptr<std::vector<Layer>> more;
 };
 
 // A set's members, and the arrays bound to it in the order they bound.
@@ -78,7 +111,157 @@ std::uint64_t g_failInitialisationAt = 0;
 
 const char* const kAttributeNames[] = {"VALUE",  "LOWER",  "UPPER",       "VALID",
                                        "SPEC",   "RECORD", "ISCONNECTED", "ISMATCHED"};
+
+const YWValue& Empty() {
+  static const YWValue empty;
+  return empty;
+}
+
+// The one copy of a logical or a specification value; null for a value of
+// any other kind.
+const YWValue* SharedConstant(const YWValue& value) {
+  static const YWValue yes(true), no(false);
+  switch (value.ValueType()) {
+    case YWValue::kLogical: return value.Logical() ? &yes : &no;
+    case YWValue::kSpec: {
+      static auto* specs = new std::vector<std::pair<int, const YWValue*>>;  // lives on
+      for (const auto& [code, shared] : *specs)
+        if (code == value.Spec()) return shared;
+      specs->emplace_back(value.Spec(), new YWValue(value.Spec()));
+      return specs->back().second;
+    }
+    default: break;
+  }
+  return nullptr;
+}
+
+// Two values alike in everything a reader sees (reals bit for bit, texts
+// with their case).
+bool Alike(const YWValue& a, const YWValue& b) {
+  if (a.ValueType() != b.ValueType()) return false;
+  switch (a.ValueType()) {
+    case YWValue::kReal: {
+      const double x = a.Real(), y = b.Real();
+      return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case YWValue::kInteger:
+    case YWValue::kLogical: return a.Integer() == b.Integer();
+    case YWValue::kSpec: return a.Spec() == b.Spec();
+    case YWValue::kText: return std::strcmp(a.String(), b.String()) == 0;
+    default: break;
+  }
+  if (!a.IsSet()) return true;
+  if (a.SetSize() != b.SetSize()) return false;
+  for (int i = 0; i < a.SetSize(); ++i)
+    if (a.Integer(i) != b.Integer(i) || std::strcmp(a.String(i), b.String(i)) != 0) return false;
+  return true;
+}
+
+std::size_t HashOf(const YWValue& v) {
+  std::size_t h = v.ValueType();
+  if (v.ValueType() == YWValue::kReal) {
+    const double x = v.Real();
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    h = h * 31 + std::hash<std::uint64_t>()(bits);
+  } else if (v.ValueType() == YWValue::kText) {
+    h = h * 31 + std::hash<std::string>()(v.String());
+  } else {
+    h = h * 31 + static_cast<std::size_t>(v.Integer()) + static_cast<std::size_t>(v.SetSize());
+  }
+  return h;
+}
+
+bool Alike(const Defaults& a, const Defaults& b) {
+  for (int i = 0; i < kAttributes; ++i)
+    if (!Alike(a.attribute[i], b.attribute[i])) return false;
+  return Alike(a.quantity, b.quantity) && Alike(a.unit, b.unit) && Alike(a.scale, b.scale) &&
+         Alike(a.description, b.description) && a.row == b.row && a.column == b.column;
+}
+
+// The shared copy of `fresh`: the first one alike, or `fresh` itself from
+// now on.
+const Defaults* Shared(std::unique_ptr<Defaults> fresh) {
+  static auto* kept = new std::unordered_map<std::size_t, std::vector<const Defaults*>>;
+  std::size_t h = static_cast<std::size_t>(fresh->row) * 131 + static_cast<std::size_t>(fresh->column);
+  for (const YWValue& v : fresh->attribute) h = h * 31 + HashOf(v);
+  for (const YWValue* v : {&fresh->quantity, &fresh->unit, &fresh->scale, &fresh->description})
+    h = h * 31 + HashOf(*v);
+  std::vector<const Defaults*>& bucket = (*kept)[h];
+  for (const Defaults* d : bucket)
+    if (Alike(*d, *fresh)) return d;
+  bucket.push_back(fresh.release());
+  return bucket.back();
+}
+
+// The defaults of an object whose attributes were never initialised.
+const Defaults* NoDefaults() {
+  static const Defaults* none = Shared(std::make_unique<Defaults>());
+  return none;
+}
+
 }  // namespace
+
+SystemAttributes::SystemAttributes(const SystemAttributes& other)
+    : defaults(other.defaults), count(other.count) {
+  for (std::size_t i = 0; i < kInline; ++i) inline_[i] = other.inline_[i];
+  if (other.more != nullptr) more = std::make_unique<std::vector<Layer>>(*other.more);
+  // Each owned value copied; until it is, a layer points to the other's and
+  // owns nothing, so a failed copy frees only the copies made.
+  ForEach([](Layer& l) { l.owned = false; });
+  try {
+    ForEach([](Layer& l) {
+      if (SharedConstant(*l.value) == nullptr) {
+        l.value = new YWValue(*l.value);
+        l.owned = true;
+      }
+    });
+  } catch (...) {
+    ForEach([](Layer& l) {
+      if (l.owned) delete l.value;
+    });
+    throw;
+  }
+}
+
+void SystemAttributes::Set(Attribute which, bool user, const YWValue& value) {
+  const YWValue* shared = SharedConstant(value);
+  if (Layer* l = FindLayer(which, user)) {
+    if (shared != nullptr) {
+      if (l->owned) delete l->value;
+      l->value = shared;
+      l->owned = false;
+    } else if (l->owned) {
+      *const_cast<YWValue*>(l->value) = value;
+    } else {
+      l->value = new YWValue(value);
+      l->owned = true;
+    }
+    return;
+  }
+  if (count >= kInline) {
+    if (more == nullptr) more = std::make_unique<std::vector<Layer>>();
+    more->reserve(more->size() + 1);
+  }
+  const Layer fresh{which, user, shared == nullptr, shared != nullptr ? shared : new YWValue(value)};
+  if (count < kInline)
+    inline_[count++] = fresh;
+  else
+    more->push_back(fresh);
+}
+
+void SystemAttributes::Remove(Attribute which, bool user) {
+  Layer* l = FindLayer(which, user);
+  if (l == nullptr) return;
+  if (l->owned) delete l->value;
+  // The last layer takes its place.
+  Layer* last = more != nullptr && !more->empty() ? &more->back() : &inline_[count - 1];
+  *l = *last;
+  if (more != nullptr && !more->empty())
+    more->pop_back();
+  else
+    --count;
+}
 
 void FailInitialisationAt(std::uint64_t n) {
   g_failInitialisationAt = n == 0 ? 0 : g_initialisations + n;
@@ -101,44 +284,61 @@ class DerivativeVariable : public QZ_Variable {
 };
 
 // The objects a variable or parameter makes on first use: the properties of
-// its attributes and its time derivative.
+// its attributes, each when first asked for (chained from the first), and
+// its time derivative. The properties live in the heap of the host's own
+// code, as parts of their holder: nothing releases them but their holder.
 struct VarParamExtras {
-  explicit VarParamExtras(QZ_VarParam& holder)
-      : value(holder, Attribute::kValue),
-        lower(holder, Attribute::kLower),
-        upper(holder, Attribute::kUpper),
-        valid(holder, Attribute::kValid),
-        spec(holder, Attribute::kSpec),
-        record(holder, Attribute::kRecord),
-        isConnected(holder, Attribute::kIsConnected),
-        isMatched(holder, Attribute::kIsMatched) {}
-  ~VarParamExtras() { delete derivative; }
+  VarParamExtras() = default;
+  ~VarParamExtras() {
+    while (properties != nullptr) {
+      QZ_AttributeProp* p = properties;
+      properties = p->m_next;
+      p->~QZ_AttributeProp();
+      ::operator delete(static_cast<void*>(p));
+    }
+    delete derivative;
+  }
   VarParamExtras(const VarParamExtras&) = delete;
   VarParamExtras& operator=(const VarParamExtras&) = delete;
 
-  QZ_AttributeProp& Of(Attribute which) {
+  QZ_AttributeProp& Of(QZ_VarParam& holder, Attribute which) {
+    for (QZ_AttributeProp* p = properties; p != nullptr; p = p->m_next)
+      if (p->Which() == which) return *p;
+    QZ_AttributeProp* p = nullptr;
     switch (which) {
-      case Attribute::kValue: return value;
-      case Attribute::kLower: return lower;
-      case Attribute::kUpper: return upper;
-      case Attribute::kValid: return valid;
-      case Attribute::kSpec: return spec;
-      case Attribute::kRecord: return record;
-      case Attribute::kIsConnected: return isConnected;
-      case Attribute::kIsMatched: return isMatched;
+      case Attribute::kValue: p = Make<QZ_AttributeProp>(holder, which); break;
+      case Attribute::kLower:
+      case Attribute::kUpper: p = Make<QZ_RealVarParamProp>(holder, which); break;
+      case Attribute::kValid: p = Make<QZ_SetVarParamProp>(holder, which); break;
+      case Attribute::kSpec: p = Make<QZ_SpecVarParamProp>(holder, which); break;
+      case Attribute::kRecord:
+      case Attribute::kIsConnected:
+      case Attribute::kIsMatched: p = Make<QZ_LogicalVarParamProp>(holder, which); break;
     }
-    return value;
+    p->m_next = properties;
+    properties = p;
+    return *p;
   }
 
-  QZ_AttributeProp value;
-  QZ_RealVarParamProp lower;
-  QZ_RealVarParamProp upper;
-  QZ_SetVarParamProp valid;
-  QZ_SpecVarParamProp spec;
-  QZ_LogicalVarParamProp record;
-  QZ_LogicalVarParamProp isConnected;
-  QZ_LogicalVarParamProp isMatched;
+  template <class Property>
+  Property& As(QZ_VarParam& holder, Attribute which) {
+    return static_cast<Property&>(Of(holder, which));
+  }
+
+  QZ_AttributeProp* properties = nullptr;
   DerivativeVariable* derivative = nullptr;
+
+ private:
+  template <class Property>
+  static QZ_AttributeProp* Make(QZ_VarParam& holder, Attribute which) {
+    void* block = ::operator new(sizeof(Property));
+    try {
+      return ::new (block) Property(holder, which);
+    } catch (...) {
+      ::operator delete(block);
+      throw;
+    }
+  }
 };
 
 // --- the assignment log ----------------------------------------------------------------
@@ -173,22 +373,18 @@ void AssignmentLog::Forget(const QZ_VarParam* holder) {
 namespace {
 
 using zebexp::Attribute;
-using zebexp::Layered;
+using zebexp::Defaults;
+using zebexp::Empty;
 using zebexp::SystemAttributes;
-
-const YWValue& Empty() {
-  static const YWValue empty;
-  return empty;
-}
 
 // A copy of a default. A null default (a type without one) leaves the
 // attribute empty.
 void Read(YWValue& attribute, const QZ_Value* source) {
   if (source != nullptr) attribute = *source;
 }
-void Read(Layered& attribute, const QZ_Value* source) { Read(attribute.base, source); }
+YWValue& Of(Defaults& d, Attribute which) { return d.attribute[static_cast<int>(which)]; }
 
-using FreshAttributes = std::unique_ptr<SystemAttributes>;
+using FreshAttributes = std::unique_ptr<Defaults>;
 
 // The start of every initialisation: the value and what every kind has
 // (row, column, description), read through the object's virtual default
@@ -200,12 +396,16 @@ FreshAttributes BeginInitialisation(const QZ_VarParam& object) {
     zebexp::g_failInitialisationAt = 0;
     throw zebexp::HostFault("host: initialisation refused (test fault)");
   }
-  auto fresh = std::make_unique<SystemAttributes>();
-  Read(fresh->value, object.QZ_DefaultVALUE());
+  auto fresh = std::make_unique<Defaults>();
+  Read(Of(*fresh, Attribute::kValue), object.QZ_DefaultVALUE());
   fresh->row = object.QZ_PQRow();
   fresh->column = object.QZ_PQCol();
   fresh->description = YWValue(object.QZ_DefaultDESCRIPTION());
   return fresh;
+}
+
+SystemAttributes* Finished(FreshAttributes fresh) {
+  return new SystemAttributes(zebexp::Shared(std::move(fresh)));
 }
 
 // The widest bounds the host gives a real: room for defaults such as 1e+35.
@@ -214,8 +414,8 @@ constexpr double kHostHighest = 1e+37;
 
 // A library value as the attribute keeps it: a whole number given to a real
 // attribute becomes a real, a whole real given to an integer one an integer.
-YWValue Coerced(const YWValue& value, const Layered& slot) {
-  const unsigned short kind = slot.Effective().ValueType();
+YWValue Coerced(const YWValue& value, const YWValue& now) {
+  const unsigned short kind = now.ValueType();
   if (value.ValueType() == YWValue::kInteger && kind == YWValue::kReal)
     return YWValue(static_cast<double>(value.Integer()));
   if (value.ValueType() == YWValue::kReal && kind == YWValue::kInteger) {
@@ -232,29 +432,53 @@ std::string ValueSummary(const QZ_Value& value) {
   return buf;
 }
 
-// Applies a value to one attribute of `holder`: a library assignment goes to
-// the library's layer, any other value to the user's. Logged under the
-// holder's name, with the attribute's but for the value.
-long ApplyValue(QZ_VarParam& holder, SystemAttributes& attributes, Attribute which,
-                const QZ_VarParamProp* target, QZ_Value* value) {
+// Watches one attribute other than the value while it changes: the solver
+// compiles its system anew when one reads differently (epochs.h).
+class AttributeChange {
+ public:
+  AttributeChange(const SystemAttributes& attributes, Attribute which)
+      : m_attributes(attributes), m_which(which), m_watch(which != Attribute::kValue) {
+    if (m_watch) m_before = attributes.Effective(which);
+  }
+  ~AttributeChange() {
+    if (m_watch && !(m_attributes.Effective(m_which) == m_before))
+      ++zebexp::detail::g_attributeEpoch;
+  }
+  AttributeChange(const AttributeChange&) = delete;
+  AttributeChange& operator=(const AttributeChange&) = delete;
+
+ private:
+  const SystemAttributes& m_attributes;
+  Attribute m_which;
+  bool m_watch;
+  YWValue m_before;
+};
+
+}  // namespace
+
+// Applies a value to one attribute: a library assignment goes to the
+// library's layer, any other value to the user's. Logged under the holder's
+// name, with the attribute's but for the value.
+long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_Value* value) {
   zebexp::CallLog::Get().Record("Assign", target, value, [&] {
-    std::string what = zebexp::detail::Describe(&holder, holder.Name());
+    std::string what = zebexp::detail::Describe(this, Name());
     if (which != Attribute::kValue)
       what += std::string(".") + zebexp::kAttributeNames[static_cast<int>(which)];
     return what + (value != nullptr ? ValueSummary(*value) : std::string());
   });
   if (value == nullptr) return -1;
-  Layered& slot = attributes.Of(which);
   if (!value->IsAssignment()) {
-    slot.user = *value;
-    slot.hasUser = true;
+    SetCurrentAttribute(which, *value);
     return 0;
   }
-  slot.library = Coerced(*value, slot);
-  slot.hasLibrary = true;
+  SystemAttributes& attributes = Attributes();
+  {
+    const AttributeChange change(attributes, which);
+    attributes.Set(which, false, Coerced(*value, CurrentAttribute(which)));
+  }
   zebexp::AssignmentRecord record;
   record.target = target;
-  record.holder = &holder;
+  record.holder = this;
   record.attribute = which == Attribute::kValue
                          ? ""
                          : zebexp::kAttributeNames[static_cast<int>(which)];
@@ -262,12 +486,11 @@ long ApplyValue(QZ_VarParam& holder, SystemAttributes& attributes, Attribute whi
   record.a = value->ArgumentA();
   record.b = value->ArgumentB();
   record.value = *value;
-  record.applied = !slot.hasUser;
+  record.applied = which == Attribute::kValue ? UserValue() == nullptr
+                                               : attributes.Find(which, true) == nullptr;
   zebexp::AssignmentLog::Get().Record(std::move(record));
   return 0;
 }
-
-}  // namespace
 
 // --- attribute properties ----------------------------------------------------------
 
@@ -284,27 +507,23 @@ const char* QZ_AttributeProp::AttributeName() const {
 const YWValue& QZ_AttributeProp::Current() const { return m_holder->CurrentAttribute(m_which); }
 
 void QZ_AttributeProp::SetCurrentValue(const YWValue& value) {
-  if (m_which == Attribute::kValue) {
-    m_holder->SetCurrentValue(value);
-    return;
-  }
-  Layered& slot = m_holder->Attributes().Of(m_which);
-  slot.user = value;
-  slot.hasUser = true;
+  m_holder->SetCurrentAttribute(m_which, value);
 }
 
 bool QZ_AttributeProp::HasUserValue() const {
-  return m_holder->m_attributes != nullptr && m_holder->m_attributes->Of(m_which).hasUser;
+  if (m_which == Attribute::kValue) return m_holder->HasUserValue();
+  return m_holder->m_attributes != nullptr &&
+         m_holder->m_attributes->Find(m_which, true) != nullptr;
 }
 
 long QZ_AttributeProp::Assign(QZ_Value* value) {
   if (m_which == Attribute::kValue) return m_holder->Assign(value);
-  return ApplyValue(*m_holder, m_holder->Attributes(), m_which, this, value);
+  return m_holder->ApplyValue(m_which, this, value);
 }
 
 // --- QZ_VarParam ---------------------------------------------------------------
 
-QZ_VarParam::QZ_VarParam() = default;
+QZ_VarParam::QZ_VarParam() : m_initialisations(0), m_userValueHeld(0), m_userLogical(0) {}
 QZ_VarParam::~QZ_VarParam() {
   zebexp::AssignmentLog::Get().Forget(this);
   delete m_extras;
@@ -316,18 +535,22 @@ QZ_VarParam& QZ_VarParam::operator=(const QZ_VarParam& other) {
   QZ_Type::operator=(other);
   std::unique_ptr<SystemAttributes> copy;
   if (other.m_attributes != nullptr) copy.reset(new SystemAttributes(*other.m_attributes));
+  const YWValue* user = other.UserValue();
+  const YWValue kept = user != nullptr ? *user : YWValue();
   delete m_attributes;
   m_attributes = copy.release();
+  SetUserValue(user != nullptr ? &kept : nullptr);
+  ++zebexp::detail::g_attributeEpoch;
   return *this;
 }
 
 zebexp::SystemAttributes& QZ_VarParam::Attributes() {
-  if (m_attributes == nullptr) m_attributes = new SystemAttributes;
+  if (m_attributes == nullptr) m_attributes = new SystemAttributes(zebexp::NoDefaults());
   return *m_attributes;
 }
 
 zebexp::VarParamExtras& QZ_VarParam::Extras() {
-  if (m_extras == nullptr) m_extras = new zebexp::VarParamExtras(*this);
+  if (m_extras == nullptr) m_extras = new zebexp::VarParamExtras;
   return *m_extras;
 }
 
@@ -340,7 +563,25 @@ void QZ_VarParam::NoteInitialisation(const char* kind) {
 void QZ_VarParam::InstallAttributes(SystemAttributes* fresh, const char* kind) {
   delete m_attributes;
   m_attributes = fresh;
+  SetUserValue(nullptr);
   NoteInitialisation(kind);
+}
+
+const YWValue* QZ_VarParam::UserValue() const {
+  if (m_userLogical != 0) return zebexp::SharedConstant(YWValue(m_userLogical == 3));
+  return m_attributes != nullptr ? m_attributes->Find(Attribute::kValue, true) : nullptr;
+}
+
+// A logical user value is kept in the object's own bits: a connection flag
+// set by the host needs no attributes.
+void QZ_VarParam::SetUserValue(const YWValue* value) {
+  m_userLogical = 0;
+  if (m_attributes != nullptr) m_attributes->Remove(Attribute::kValue, true);
+  if (value == nullptr) return;
+  if (value->ValueType() == YWValue::kLogical)
+    m_userLogical = value->Logical() ? 3 : 2;
+  else
+    Attributes().Set(Attribute::kValue, true, *value);
 }
 
 QZ_Value* QZ_VarParam::QZ_DefaultVALUE() const {
@@ -351,32 +592,41 @@ int QZ_VarParam::QZ_PQRow() const { return 0; }
 int QZ_VarParam::QZ_PQCol() const { return 0; }
 
 const YWValue& QZ_VarParam::CurrentAttribute(zebexp::Attribute which) const {
-  return m_attributes ? m_attributes->Of(which).Effective() : Empty();
+  if (which == Attribute::kValue)
+    if (const YWValue* user = UserValue()) return *user;
+  return m_attributes ? m_attributes->Effective(which) : Empty();
 }
+
+void QZ_VarParam::SetCurrentAttribute(zebexp::Attribute which, const YWValue& value) {
+  if (which == Attribute::kValue) {
+    SetCurrentValue(value);
+    return;
+  }
+  SystemAttributes& attributes = Attributes();
+  const AttributeChange change(attributes, which);
+  attributes.Set(which, true, value);
+}
+
 const YWValue& QZ_VarParam::CurrentValue() const { return CurrentAttribute(Attribute::kValue); }
 const YWValue& QZ_VarParam::CurrentLower() const { return CurrentAttribute(Attribute::kLower); }
 const YWValue& QZ_VarParam::CurrentUpper() const { return CurrentAttribute(Attribute::kUpper); }
 const YWValue& QZ_VarParam::CurrentQuantity() const {
-  return m_attributes ? m_attributes->quantity : Empty();
+  return m_attributes ? m_attributes->defaults->quantity : Empty();
 }
 const YWValue& QZ_VarParam::CurrentUnit() const {
-  return m_attributes ? m_attributes->unit : Empty();
+  return m_attributes ? m_attributes->defaults->unit : Empty();
 }
 const YWValue& QZ_VarParam::CurrentScale() const {
-  return m_attributes ? m_attributes->scale : Empty();
+  return m_attributes ? m_attributes->defaults->scale : Empty();
 }
 const YWValue& QZ_VarParam::CurrentValidSet() const { return CurrentAttribute(Attribute::kValid); }
-int QZ_VarParam::CurrentRow() const { return m_attributes ? m_attributes->row : 0; }
-int QZ_VarParam::CurrentColumn() const { return m_attributes ? m_attributes->column : 0; }
+int QZ_VarParam::CurrentRow() const { return m_attributes ? m_attributes->defaults->row : 0; }
+int QZ_VarParam::CurrentColumn() const { return m_attributes ? m_attributes->defaults->column : 0; }
 const char* QZ_VarParam::CurrentDescription() const {
-  return m_attributes ? m_attributes->description.String() : "";
+  return m_attributes ? m_attributes->defaults->description.String() : "";
 }
 
-void QZ_VarParam::SetCurrentValue(const YWValue& value) {
-  Layered& slot = Attributes().value;
-  slot.user = value;
-  slot.hasUser = true;
-}
+void QZ_VarParam::SetCurrentValue(const YWValue& value) { SetUserValue(&value); }
 
 void QZ_VarParam::SetCurrentValue(double value) {
   if (CurrentValue().ValueType() == YWValue::kInteger && std::isfinite(value) &&
@@ -389,19 +639,21 @@ void QZ_VarParam::SetCurrentValue(double value) {
 
 void QZ_VarParam::SetCurrentValue(const char* text) { SetCurrentValue(YWValue(text)); }
 
-bool QZ_VarParam::HasUserValue() const {
-  return m_attributes != nullptr && m_attributes->value.hasUser;
-}
+bool QZ_VarParam::HasUserValue() const { return UserValue() != nullptr; }
 
 long QZ_VarParam::Assign(QZ_Value* value) {
-  return ApplyValue(*this, Attributes(), Attribute::kValue, this, value);
+  return ApplyValue(Attribute::kValue, this, value);
 }
 
 QZ_AttributeProp& QZ_VarParam::AttributeProperty(zebexp::Attribute which) {
-  return Extras().Of(which);
+  return Extras().Of(*this, which);
 }
-QZ_RealVarParamProp& QZ_VarParam::LOWER() { return Extras().lower; }
-QZ_RealVarParamProp& QZ_VarParam::UPPER() { return Extras().upper; }
+QZ_RealVarParamProp& QZ_VarParam::LOWER() {
+  return Extras().As<QZ_RealVarParamProp>(*this, Attribute::kLower);
+}
+QZ_RealVarParamProp& QZ_VarParam::UPPER() {
+  return Extras().As<QZ_RealVarParamProp>(*this, Attribute::kUpper);
+}
 
 bool QZ_VarParam::IsSolverVariable() const { return false; }
 bool QZ_VarParam::IsDefaultAssignment() const { return false; }
@@ -415,16 +667,30 @@ double QZ_Variable::QZ_UPPERValue() const { return CurrentUpper().Real(); }
 double QZ_Variable::QZ_LOWERValue() const { return CurrentLower().Real(); }
 void QZ_Variable::InitializeSystemAttributes() {
   FreshAttributes fresh = BeginInitialisation(*this);
-  Read(fresh->lower, QZ_DefaultLOWER());
-  Read(fresh->upper, QZ_DefaultUPPER());
+  Read(Of(*fresh, Attribute::kLower), QZ_DefaultLOWER());
+  Read(Of(*fresh, Attribute::kUpper), QZ_DefaultUPPER());
   Read(fresh->quantity, QZ_DefaultPHYSICALQUANTITY());
   Read(fresh->unit, QZ_DefaultBASEUOMNAME());
   Read(fresh->scale, QZ_DefaultSCALE());
-  Read(fresh->spec, QZ_DefaultSPEC());
-  fresh->record.base = YWValue(false);
-  fresh->isConnected.base = YWValue(false);
-  fresh->isMatched.base = YWValue(false);
-  InstallAttributes(fresh.release(), "Variable");
+  Read(Of(*fresh, Attribute::kSpec), QZ_DefaultSPEC());
+  Of(*fresh, Attribute::kRecord) = YWValue(false);
+  Of(*fresh, Attribute::kIsConnected) = YWValue(false);
+  Of(*fresh, Attribute::kIsMatched) = YWValue(false);
+  InstallAttributes(Finished(std::move(fresh)), "Variable");
+}
+
+const YWValue* QZ_Variable::UserValue() const {
+  return m_userValueHeld ? &m_userValue : nullptr;
+}
+
+void QZ_Variable::SetUserValue(const YWValue* value) {
+  if (value == nullptr) {
+    m_userValueHeld = 0;
+    m_userValue.Clear();
+    return;
+  }
+  m_userValue = *value;
+  m_userValueHeld = 1;
 }
 
 QZ_Value* QZ_Variable::QZ_DefaultSPEC() const {
@@ -433,10 +699,18 @@ QZ_Value* QZ_Variable::QZ_DefaultSPEC() const {
 }
 
 double QZ_Variable::v() const { return CurrentValue().Real(); }
-QZ_SpecVarParamProp& QZ_Variable::SPEC() { return Extras().spec; }
-QZ_LogicalVarParamProp& QZ_Variable::RECORD() { return Extras().record; }
-QZ_LogicalVarParamProp& QZ_Variable::ISCONNECTED() { return Extras().isConnected; }
-QZ_LogicalVarParamProp& QZ_Variable::ISMATCHED() { return Extras().isMatched; }
+QZ_SpecVarParamProp& QZ_Variable::SPEC() {
+  return Extras().As<QZ_SpecVarParamProp>(*this, Attribute::kSpec);
+}
+QZ_LogicalVarParamProp& QZ_Variable::RECORD() {
+  return Extras().As<QZ_LogicalVarParamProp>(*this, Attribute::kRecord);
+}
+QZ_LogicalVarParamProp& QZ_Variable::ISCONNECTED() {
+  return Extras().As<QZ_LogicalVarParamProp>(*this, Attribute::kIsConnected);
+}
+QZ_LogicalVarParamProp& QZ_Variable::ISMATCHED() {
+  return Extras().As<QZ_LogicalVarParamProp>(*this, Attribute::kIsMatched);
+}
 QZ_SpecType QZ_Variable::CurrentSpec() const {
   const QZ_SpecType spec = CurrentAttribute(Attribute::kSpec).Spec();
   return spec != 0 ? spec : QZ_SPEC_FREE;
@@ -488,11 +762,11 @@ QZ_REALPARAMETER::QZ_REALPARAMETER(bool init) {
 QZ_REALPARAMETER::~QZ_REALPARAMETER() = default;
 void QZ_REALPARAMETER::InitializeSystemAttributes() {
   FreshAttributes fresh = BeginInitialisation(*this);
-  Read(fresh->lower, QZ_DefaultLOWER());
-  Read(fresh->upper, QZ_DefaultUPPER());
+  Read(Of(*fresh, Attribute::kLower), QZ_DefaultLOWER());
+  Read(Of(*fresh, Attribute::kUpper), QZ_DefaultUPPER());
   Read(fresh->quantity, QZ_DefaultPHYSICALQUANTITY());
   Read(fresh->unit, QZ_DefaultBASEUOMNAME());
-  InstallAttributes(fresh.release(), "REALPARAMETER");
+  InstallAttributes(Finished(std::move(fresh)), "REALPARAMETER");
 }
 const char* QZ_REALPARAMETER::QZ_ContainerId() { return "Parameter REALPARAMETER"; }
 double QZ_REALPARAMETER::v() const { return CurrentValue().Real(); }
@@ -524,9 +798,9 @@ QZ_INTEGERPARAMETER::QZ_INTEGERPARAMETER(bool init) {
 QZ_INTEGERPARAMETER::~QZ_INTEGERPARAMETER() = default;
 void QZ_INTEGERPARAMETER::InitializeSystemAttributes() {
   FreshAttributes fresh = BeginInitialisation(*this);
-  Read(fresh->lower, QZ_DefaultLOWER());
-  Read(fresh->upper, QZ_DefaultUPPER());
-  InstallAttributes(fresh.release(), "INTEGERPARAMETER");
+  Read(Of(*fresh, Attribute::kLower), QZ_DefaultLOWER());
+  Read(Of(*fresh, Attribute::kUpper), QZ_DefaultUPPER());
+  InstallAttributes(Finished(std::move(fresh)), "INTEGERPARAMETER");
 }
 const char* QZ_INTEGERPARAMETER::QZ_ContainerId() { return "Parameter INTEGERPARAMETER"; }
 int QZ_INTEGERPARAMETER::v() const {
@@ -556,12 +830,14 @@ QZ_STRINGPARAMETER::QZ_STRINGPARAMETER(bool init) {
 QZ_STRINGPARAMETER::~QZ_STRINGPARAMETER() = default;
 void QZ_STRINGPARAMETER::InitializeSystemAttributes() {
   FreshAttributes fresh = BeginInitialisation(*this);
-  Read(fresh->valid, QZ_DefaultVALID());
-  InstallAttributes(fresh.release(), "STRINGPARAMETER");
+  Read(Of(*fresh, Attribute::kValid), QZ_DefaultVALID());
+  InstallAttributes(Finished(std::move(fresh)), "STRINGPARAMETER");
 }
 const char* QZ_STRINGPARAMETER::QZ_ContainerId() { return "Parameter STRINGPARAMETER"; }
 const char* QZ_STRINGPARAMETER::v() const { return CurrentValue().String(); }
-QZ_SetVarParamProp& QZ_STRINGPARAMETER::VALID() { return Extras().valid; }
+QZ_SetVarParamProp& QZ_STRINGPARAMETER::VALID() {
+  return Extras().As<QZ_SetVarParamProp>(*this, Attribute::kValid);
+}
 
 QZ_Value* QZ_STRINGPARAMETER::QZ_DefaultVALUE() const {
   static QZ_Value Default("", 0u);  // no text chosen
@@ -588,21 +864,37 @@ const char* QZ_FalseLOGICALPARAMETER::QZ_ContainerId() { return "Parameter False
 // --- sets --------------------------------------------------------------------------
 
 QZ_Set::QZ_Set() : QZ_Set(true) {}
-QZ_Set::QZ_Set(bool texts) : m_set(new zebexp::SetState(texts)) {}
+// A set holds no state of its own until it is given members or arrays:
+// until then it reads the shared empty state of its kind.
+namespace {
+zebexp::SetState* EmptySetState(bool texts) {
+  static auto* const textStates = new zebexp::SetState(true);
+  static auto* const integerStates = new zebexp::SetState(false);
+  return texts ? textStates : integerStates;
+}
+bool Shares(const zebexp::SetState* state) { return state == EmptySetState(state->texts); }
+}  // namespace
+
+QZ_Set::QZ_Set(bool texts) : m_set(EmptySetState(texts)) {}
+
+zebexp::SetState& QZ_Set::Own() {
+  if (Shares(m_set)) m_set = new zebexp::SetState(m_set->texts);
+  return *m_set;
+}
 
 QZ_Set::~QZ_Set() {
   // Arrays still bound lose their binding and their elements; none keeps a
   // pointer to this set.
   const std::vector<QZ_Matrix*> arrays = m_set->arrays;
   for (QZ_Matrix* array : arrays) array->SetGone(this);
-  delete m_set;
+  if (!Shares(m_set)) delete m_set;
 }
 
 QZ_Set& QZ_Set::operator=(const QZ_Set& other) {
   if (this == &other) return *this;
   QZ_VarParam::operator=(other);
   SetMembers(other.Members());
-  m_set->byUser = other.m_set->byUser;
+  if (other.m_set->byUser != m_set->byUser) Own().byUser = other.m_set->byUser;
   return *this;
 }
 
@@ -624,7 +916,7 @@ long QZ_Set::SetMembers(const YWValue& value) {
   }
   QZ_SetValue fresh(m_set->texts ? YWValue::kTextSet : YWValue::kIntSet);
   fresh += value;  // keeps the first of members that compare equal
-  m_set->members = fresh;
+  Own().members = fresh;
 
   // Every bound array follows; one that goes away while another follows
   // (an element of one may hold the other) is skipped.
@@ -664,7 +956,7 @@ long QZ_Set::Assign(QZ_Value* value) {
 }
 
 void QZ_Set::SetCurrentValue(const YWValue& value) {
-  if (SetMembers(value) != kRefused) m_set->byUser = true;
+  if (SetMembers(value) != kRefused) Own().byUser = true;
 }
 
 // --- internal index sets -----------------------------------------------------------
@@ -691,11 +983,12 @@ long QZ_Container::InitialiseInternalIndexSet(QZ_Set& set, QZ_Value* value, int 
 }
 
 void QZ_Set::Attach(QZ_Matrix* array) {
-  auto& arrays = m_set->arrays;
+  auto& arrays = Own().arrays;
   if (std::find(arrays.begin(), arrays.end(), array) == arrays.end()) arrays.push_back(array);
 }
 
 void QZ_Set::Detach(QZ_Matrix* array) {
+  if (Shares(m_set)) return;
   auto& arrays = m_set->arrays;
   arrays.erase(std::remove(arrays.begin(), arrays.end(), array), arrays.end());
 }
@@ -814,25 +1107,37 @@ void QZ_ComponentListOption::Set(const YWValue& value) {
   m_value = fresh;
 }
 
-QZ_ComponentListOptionArray::QZ_ComponentListOptionArray() : m_table(new zebexp::OptionTable) {}
+// The table is made with the first option set.
+QZ_ComponentListOptionArray::QZ_ComponentListOptionArray() : m_table(nullptr) {}
 QZ_ComponentListOptionArray::QZ_ComponentListOptionArray(const QZ_ComponentListOptionArray& other)
-    : m_table(new zebexp::OptionTable(*other.m_table)) {}
+    : m_table(other.m_table != nullptr ? new zebexp::OptionTable(*other.m_table) : nullptr) {}
 QZ_ComponentListOptionArray& QZ_ComponentListOptionArray::operator=(
     const QZ_ComponentListOptionArray& other) {
-  if (this != &other) *m_table = *other.m_table;
+  if (this == &other) return *this;
+  if (other.m_table == nullptr) {
+    delete m_table;
+    m_table = nullptr;
+  } else if (m_table == nullptr) {
+    m_table = new zebexp::OptionTable(*other.m_table);
+  } else {
+    *m_table = *other.m_table;
+  }
   return *this;
 }
 QZ_ComponentListOptionArray::~QZ_ComponentListOptionArray() { delete m_table; }
 
 const QZ_ComponentListOption& QZ_ComponentListOptionArray::operator()(const char* name) const {
-  for (const auto& entry : m_table->options)
-    if (YWValue::CompareCI(entry.first.c_str(), name) == 0) return entry.second;
+  static const QZ_ComponentListOption unknown;  // an empty set
+  if (m_table != nullptr)
+    for (const auto& entry : m_table->options)
+      if (YWValue::CompareCI(entry.first.c_str(), name) == 0) return entry.second;
   zebexp::CallLog::Get().Record("UnknownOption", this, nullptr, name != nullptr ? name : "(null)");
-  return m_table->unknown;
+  return m_table != nullptr ? m_table->unknown : unknown;
 }
 
 void QZ_ComponentListOptionArray::SetOption(const char* name, const YWValue& value) {
   const std::string key = name != nullptr ? name : "";
+  if (m_table == nullptr) m_table = new zebexp::OptionTable;
   for (auto& entry : m_table->options) {
     if (YWValue::CompareCI(entry.first.c_str(), key.c_str()) == 0) {
       entry.second.Set(value);
@@ -843,9 +1148,11 @@ void QZ_ComponentListOptionArray::SetOption(const char* name, const YWValue& val
   m_table->options.back().second.Set(value);
 }
 
-void QZ_ComponentListOptionArray::Clear() { m_table->options.clear(); }
+void QZ_ComponentListOptionArray::Clear() {
+  if (m_table != nullptr) m_table->options.clear();
+}
 int QZ_ComponentListOptionArray::Count() const {
-  return static_cast<int>(m_table->options.size());
+  return m_table != nullptr ? static_cast<int>(m_table->options.size()) : 0;
 }
 
 // --- named component lists -----------------------------------------------------------

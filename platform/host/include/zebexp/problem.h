@@ -14,18 +14,25 @@
 //   zebexp::Solve(problem);                         // zebexp/solver.h
 //
 // Build drives, for every instance in the order they were added:
-//   1. the binding of its references (zebexp::Simulation);
+//   1. the binding of its references (zebexp::Simulation), one walk of its
+//      member tree;
 //   2. for every model, port and structure of its member tree (members of
 //      containers, elements of arrays, objects attached to virtual
 //      references), holders before their members: the dimensioning
 //      (SetDims) and the assignments with the host's arguments (1, 0); a
 //      holder's assignments may add elements, whose life follows, and the
-//      references are bound again when objects were added;
+//      references are bound again, before the next holder's first
+//      operation and at the end, only when host objects were constructed
+//      since they were bound last;
 //   3. for every one of them again, in the same order, the two equation
 //      views: SetUpEquations with the host's last group running on from
-//      model to model, then JacPattern into cursors the host sized, checked
-//      to agree (zebexp::CheckConsistency); a model that refuses, or whose
-//      views disagree, fails the build;
+//      model to model, then JacPattern, once and without cursors (the
+//      problem reads the registered tokens); the views must agree in their
+//      equation and entry counts, and a model that fails is then checked in
+//      full (zebexp::CheckConsistency) to say why. With
+//      CheckEquationViews(true) every model is checked in full, as the
+//      tests and qzhost TYPE do. A model that refuses, or whose views
+//      disagree, fails the build;
 //   4. the connections: the variables of two connected ports are matched
 //      by member name (through sub-members and array elements alike) and
 //      become one variable of the problem; both get their ISCONNECTED and
@@ -89,6 +96,13 @@ class ZEBEXP_API Problem {
   bool Connect(QZ_PortType& from, QZ_PortType& to, std::string* why = nullptr);
   int ConnectionCount() const;
 
+  // Whether Build checks every model's two equation views in full
+  // (zebexp::CheckConsistency: the same variables, groups and blocks in
+  // both, which costs two more pattern runs per model) rather than by
+  // their counts. Off until turned on; set before Build.
+  void CheckEquationViews(bool on);
+  bool ChecksEquationViews() const;
+
   // Drives the life of every instance (see the head of this file). Once:
   // a second call gives the first one's result. False, with `why`, when a
   // model refused its set-up or pattern or its two views disagree, or two
@@ -124,14 +138,28 @@ class ZEBEXP_API Problem {
   // group stands for it. Representative gives that one (the variable
   // itself when it was matched with none); Matched every member of its
   // group, the representative first (empty when unmatched).
+  class Group {
+   public:
+    Group() = default;
+    Group(QZ_Variable* const* first, QZ_Variable* const* last) : m_first(first), m_last(last) {}
+    QZ_Variable* const* begin() const { return m_first; }
+    QZ_Variable* const* end() const { return m_last; }
+    bool empty() const { return m_first == m_last; }
+    std::size_t size() const { return static_cast<std::size_t>(m_last - m_first); }
+    QZ_Variable* front() const { return *m_first; }
+
+   private:
+    QZ_Variable* const* m_first = nullptr;
+    QZ_Variable* const* m_last = nullptr;
+  };
   QZ_VarParam* Representative(QZ_VarParam* variable) const;
-  const std::vector<QZ_Variable*>& Matched(QZ_VarParam* variable) const;
+  Group Matched(QZ_VarParam* variable) const;
   // The paths of a group joined by " = ", or the variable's own path.
   std::string GroupName(QZ_VarParam* variable) const;
 
   // Working memory the solver keeps with the problem from one solution to
-  // the next (its sparse factorisation), so that solving the same problem
-  // again reuses it; the problem destroys it.
+  // the next (its compiled system and sparse factorisation), so that
+  // solving the same problem again reuses it; the problem destroys it.
   struct Workspace {
     virtual ~Workspace() = default;
   };

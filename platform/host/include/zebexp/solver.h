@@ -18,6 +18,24 @@
 // is set to 0.0), OpTime reads 0 (zebexp::SetSimulationTime(0.0)) and
 // OpDelay gives its first operand.
 //
+// The compiled system. The first solution of a problem compiles its system
+// and the problem keeps it (Problem::Workspace) for the next: every token
+// equation flattened once into a program over one dense array of the
+// unknowns' and the other operands' values, the Jacobian's pattern (the
+// unknowns of every equation a row may hold, both branches of run-time
+// blocks alike) and the sparse LU's analysis of that pattern, so that each
+// Newton iteration only evaluates and factorises numerically. A solution
+// reads the values afresh (the user's new values, fixed values included)
+// and takes the kept system while the structure stands; it compiles anew
+// when any model registered differently since, when an attribute other
+// than a value (a specification, a bound) of any variable reads
+// differently, when an operand holds a value of another kind (a number, a
+// text, a set), or when a run-time block starts on the other branch.
+// Within a solution, variables take the unknowns' values before a
+// procedure call is evaluated and when the solution ends; a routine's write
+// back into an input is not seen by the token equations of that same
+// evaluation.
+//
 // Residuals: a token equation's residual is its expression at the current
 // values (zebexp::Evaluate); a procedure equation's is the one its adapter
 // gives (QZ_ProcedureType::Residuals, once per call for all its equations:
@@ -110,6 +128,9 @@ struct ZEBEXP_API SolveOptions {
 
 struct ZEBEXP_API SolveReport {
   StructureReport structure;
+  // The system was compiled for this solution (false: the one the problem
+  // kept from its last solution served).
+  bool compiled = false;
   bool converged = false;
   int iterations = 0;
   double residual = 0.0;  // the largest scaled residual at the end
@@ -126,6 +147,10 @@ struct ZEBEXP_API SolveReport {
   std::string Text() const;
 };
 
+namespace detail {
+struct SolverAccess;
+}
+
 // The equations and unknowns of a built problem, at its current values.
 class ZEBEXP_API SteadyStateSystem {
  public:
@@ -139,6 +164,9 @@ class ZEBEXP_API SteadyStateSystem {
 
   // Why there is no system (the problem did not build); "" when there is.
   const std::string& Error() const;
+  // Whether this system compiled the problem's system anew (false: it took
+  // the one the problem kept; see the head of this file).
+  bool Compiled() const;
 
   int EquationCount() const;
   int UnknownCount() const;
@@ -149,8 +177,8 @@ class ZEBEXP_API SteadyStateSystem {
   StructureReport Structure() const;
 
   // The unknowns' current values, and new ones (each group of matched
-  // variables takes its value); at the start every group takes the value
-  // of its fixed member, or of its representative.
+  // variables takes its value at once); at the start every group takes the
+  // value of its fixed member, or of its representative.
   std::vector<double> Values() const;
   void SetValues(const std::vector<double>& values);
   // Each unknown's bounds (the tightest of its group).
@@ -160,9 +188,10 @@ class ZEBEXP_API SteadyStateSystem {
   // At the current values. Residuals: one per equation; false, with `why`,
   // when a procedure call failed (its residuals then read NaN).
   bool Residuals(std::vector<double>& residuals, std::string* why = nullptr);
-  // The Jacobian by unknowns as (row, column, value) entries, repeats
-  // summed, and each equation's scale; false, with `why`, when a procedure
-  // call failed.
+  // The Jacobian by unknowns as (row, column, value) entries, one for each
+  // unknown of the equation a row holds now (a derivative that reads 0
+  // included), repeats summed, and each equation's scale; false, with
+  // `why`, when a procedure call failed.
   struct Entry {
     int row;
     int column;
@@ -172,9 +201,18 @@ class ZEBEXP_API SteadyStateSystem {
                 std::string* why = nullptr);
 
  private:
+  friend struct detail::SolverAccess;
   struct State;
   std::unique_ptr<State> m_state;
 };
+
+namespace detail {
+// Newton's method over the system's own state.
+struct SolverAccess {
+  static SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
+                            SolveReport& report);
+};
+}  // namespace detail
 
 // The degrees-of-freedom check of a problem, at its current values.
 ZEBEXP_API StructureReport AnalyseStructure(Problem& problem);

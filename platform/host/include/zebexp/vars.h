@@ -10,7 +10,9 @@
 // The value state. The value, the bounds, the valid set, a variable's
 // specification and record flag, and the host's connection flags of a
 // variable each hold up to three layers: the default, the last library
-// assignment and the user's value. The user's value beats every library
+// assignment and the user's value. (Storage: objects whose defaults are
+// equal share one copy of them; the other layers are kept only once given,
+// and a variable keeps the user's value of its value in itself.) The user's value beats every library
 // assignment, made before or after it; among library assignments the last
 // one wins. Library assignments come through Assign with an assignment value
 // (QZ_Value's four-argument forms), reaching an attribute through its
@@ -81,8 +83,10 @@ class ZEBEXP_API QZ_AttributeProp : public QZ_VarParamProp {
   long Assign(QZ_Value* value) override;
 
  private:
+  friend struct zebexp::VarParamExtras;
   QZ_VarParam* m_holder;
   zebexp::Attribute m_which;
+  QZ_AttributeProp* m_next = nullptr;  // the holder's next property
 };
 
 class ZEBEXP_API QZ_SpecVarParamProp : public QZ_AttributeProp {
@@ -166,9 +170,12 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   QZ_RealVarParamProp& UPPER();
 
   // The attribute object of `which` (the value's own is this object's
-  // layers, reached through a property all the same).
+  // layers, reached through a property all the same), made on first use.
   QZ_AttributeProp& AttributeProperty(zebexp::Attribute which);
   const YWValue& CurrentAttribute(zebexp::Attribute which) const;
+  // The user's value of an attribute, as its property's SetCurrentValue,
+  // without making the property.
+  void SetCurrentAttribute(zebexp::Attribute which, const YWValue& value);
 
   // Whether the solver solves for the object: true for variables, false for
   // parameters and sets. Constant for the object's life.
@@ -180,16 +187,29 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   virtual bool IsDefaultAssignment() const;
 
  protected:
-  // Makes `fresh` the object's own attributes (the object takes it over)
-  // and records the initialisation.
+  // Makes `fresh` the object's own attributes (the object takes it over,
+  // and the user's value goes) and records the initialisation.
   void InstallAttributes(zebexp::SystemAttributes* fresh, const char* kind);
   void NoteInitialisation(const char* kind);
-  int m_initialisations = 0;
+  int m_initialisations : 29;
+  // A variable's own user value is set (QZ_Variable::m_userValue).
+  unsigned m_userValueHeld : 1;
+  // Any other object's user value when it is a logical (a connection
+  // flag): 0 none, 2 false, 3 true.
+  unsigned m_userLogical : 2;
   zebexp::VarParamExtras& Extras();
+
+  // Where the user's value of the value is kept: with the other layers,
+  // unless a kind keeps it in itself. Null: none; setting null removes it.
+  virtual const YWValue* UserValue() const;
+  virtual void SetUserValue(const YWValue* value);
 
  private:
   friend class QZ_AttributeProp;
   zebexp::SystemAttributes& Attributes();
+  // A value given to one attribute: a library assignment to the library's
+  // layer, any other value to the user's; logged under its path.
+  long ApplyValue(zebexp::Attribute which, const QZ_VarParamProp* target, QZ_Value* value);
   zebexp::SystemAttributes* m_attributes = nullptr;
   zebexp::VarParamExtras* m_extras = nullptr;
 };
@@ -236,6 +256,16 @@ class ZEBEXP_API QZ_Variable : public QZ_VarParam {
   QZ_Variable& DERIVATIVE();
   // The variable whose derivative this is; null for any other variable.
   virtual QZ_Variable* DerivativeOf() const;
+
+ protected:
+  const YWValue* UserValue() const override;
+  void SetUserValue(const YWValue* value) override;
+
+ private:
+  // The user's value (when m_userValueHeld), which the solver reads and
+  // writes: kept in the variable, beside its neighbours, rather than with
+  // its other layers.
+  YWValue m_userValue;
 };
 
 class ZEBEXP_API QZ_REALVARIABLE : public QZ_Variable {
@@ -363,6 +393,7 @@ class ZEBEXP_API QZ_Set : public QZ_VarParam {
   friend class QZ_Matrix;
   void Attach(QZ_Matrix* array);
   void Detach(QZ_Matrix* array);
+  zebexp::SetState& Own();  // the set's own state, made when first changed
   zebexp::SetState* m_set;
 };
 

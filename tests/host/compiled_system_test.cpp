@@ -1,0 +1,353 @@
+// The compiled system a problem keeps from one solution to the next: reused
+// at new fixed values with the answers and the exact residuals and
+// derivatives of a fresh one; compiled anew when a run-time block starts on
+// its other branch, when a specification changes the unknowns, or when a
+// model registers its equations again. And the problem's build: the views
+// checked in full only when asked, references bound once, and again for
+// objects a holder adds.
+
+#include "zebexp/solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bubble_models.h"
+#include "common/host_balance.h"
+#include "frame/container_ops.h"
+#include "catalog/container_types.h"
+#include "quorlith/generic.h"
+#include "zebexp/evaluate.h"
+#include "zebexp/log.h"
+#include "zebexp/problem.h"
+
+extern "C" QZ_ModelType* WORKSTREAMFactory();
+
+using namespace qz::expr;
+
+// X follows the fixed K; Y takes twice X (and X's rate, 0 in a steady
+// state) while X is positive, else Z + 1 (the branches use different
+// unknowns); Z is 3.
+#define QZ_BODY_CSBLOCK(ROW)            \
+  ROW(MEMBER, K, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, X, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, Y, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, Z, QZ_NOTYPE, 0, nullptr) \
+  ROW(ASSIGNMENTS)                      \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, CSBLOCK, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, CSBLOCK, QZ_GENERICMODEL)
+
+void QZ_CSBLOCK::Assignments(qz::AssignmentRun& run) {
+  run.Assign(1, K, 5.0);
+  run.Assign(2, K.SPEC(), QZ_SPEC_FIXED);
+}
+
+void QZ_CSBLOCK::Equations(qz::EquationWalk& eq) {
+  eq.Equation(1, 1, Equals(X, K));
+  eq.If(2, Gt(X, 0.0), [&] { eq.Equation(3, 2, Equals(Y, 2.0 * X + X.DERIVATIVE())); },
+        [&] { eq.Equation(4, 2, Equals(Y, Z + 1.0)); });
+  eq.Equation(5, 3, Equals(Z, 3.0));
+}
+
+// A part reading its holder's temperature through an external reference;
+// the holder makes one part per component in its assignments.
+#define QZ_BODY_CSPART(ROW)             \
+  ROW(EXTERNALS, (T, QZ_TEMPERATURE))   \
+  ROW(MEMBER, Z, QZ_NOTYPE, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, CSPART, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, CSPART, QZ_GENERICMODEL)
+void QZ_CSPART::Equations(qz::EquationWalk& eq) {
+  eq.Equation(1, 1, Equals(Z, *m_externals.T * 3.0));
+}
+
+#define QZ_BODY_CSHOLD(ROW)                             \
+  ROW(MEMBER, T, QZ_TEMPERATURE, 0, nullptr)            \
+  ROW(MEMBER, PARTS, qz::Array_S<QZ_CSPART>, 0, nullptr) \
+  ROW(DIMENSIONS)                                       \
+  ROW(ASSIGNMENTS)                                      \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, CSHOLD, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, CSHOLD, QZ_GENERICMODEL)
+void QZ_CSHOLD::Dimensions() { PARTS.SetDim(ComponentList.Components()); }
+void QZ_CSHOLD::Assignments(qz::AssignmentRun&) {
+  const char* names[] = {"WATER", "METHANOL"};
+  ComponentList.SetComponents(names, 2);
+}
+void QZ_CSHOLD::Equations(qz::EquationWalk& eq) { eq.Equation(1, 1, Equals(T, 40.0)); }
+
+// Both views written by hand; with `otherVariable` set-up declares B where
+// the pattern's equation reads A (the counts agree), with `extraCount` it
+// counts one equation more.
+class HandViews : public QZ_GENERICMODEL {
+ public:
+  HandViews(bool otherVariable, bool extraCount)
+      : m_otherVariable(otherVariable), m_extraCount(extraCount) {
+    A.AddProperty(this, "A", nullptr, 0, false);
+    B.AddProperty(this, "B", nullptr, 0, false);
+  }
+  int SetUpEquations() override {
+    QZ_GENERICMODEL::SetUpEquations();
+    m_group = m_stLastGroup + 1;
+    SetGroupLimits(m_group);
+    AddNonZero(m_otherVariable ? B : A);
+    AddNonZero(B);
+    return SetLocalEqnCount(m_extraCount ? 2 : 1);
+  }
+  int JacPattern(int*& rows, int*& cols, QZ_EquationType** equations) override {
+    ResetExpressions();
+    int counter = QZ_GENERICMODEL::JacPattern(rows, cols, equations);
+    AddEquation("QZ_Eqn1", counter, m_group);  // A = B
+    AddOp(OpSubtract, counter - 1);
+    AddTerm(A, rows, cols, counter - 1);
+    AddTerm(B, rows, cols, counter - 1);
+    return counter;
+  }
+  QZ_REALVARIABLE A;
+  QZ_REALVARIABLE B;
+
+ private:
+  bool m_otherVariable;
+  bool m_extraCount;
+  int m_group = 0;
+};
+
+namespace {
+
+QZ_VarParam* GenericFlag(QZ_PortType& port) {
+  auto* generic = dynamic_cast<QZ_GENERICPORT*>(&port);
+  return generic != nullptr ? &generic->IsConnected : nullptr;
+}
+
+class CompiledSystem : public qztest::HostBalancedTest {
+ protected:
+  void SetUp() override {
+    HostBalancedTest::SetUp();
+    zebexp::SetSimulationTime(0.0);
+  }
+
+  static double Value(const zebexp::Problem& p, const char* path) {
+    const auto* v = dynamic_cast<const QZ_Variable*>(p.Find(path));
+    EXPECT_NE(v, nullptr) << path;
+    return v != nullptr ? v->v() : std::nan("");
+  }
+
+  // A problem of the given instances, connected in a row output to input
+  // when `in` and `out` name their ports.
+  static void Chain(zebexp::Problem& problem, const std::vector<QZ_ModelType*>& instances,
+                    const char* in = nullptr, const char* out = nullptr) {
+    for (std::size_t i = 0; i < instances.size(); ++i)
+      ASSERT_TRUE(problem.Add(("S" + std::to_string(i + 1)).c_str(), instances[i]));
+    for (std::size_t i = 1; in != nullptr && i < instances.size(); ++i)
+      ASSERT_TRUE(problem.Connect(("S" + std::to_string(i) + "." + out).c_str(),
+                                  ("S" + std::to_string(i + 1) + "." + in).c_str()));
+    std::string why;
+    ASSERT_TRUE(problem.Build(&why)) << why;
+  }
+};
+
+// An equimolar benzene and toluene liquid at its bubble point through the
+// K-value routine (bubble_models.h).
+QZ_ModelType* Bubble() {
+  auto* model = new QZ_BUBBLEK;
+  const char* names[] = {"BENZENE", "TOLUENE"};
+  model->ComponentList.SetComponents(names, 2);
+  return model;
+}
+
+// A second solution at a new fixed value takes the kept system and reaches
+// what a fresh problem reaches; at one point both give the same residuals
+// and derivatives to the last bit.
+TEST_F(CompiledSystem, AKeptSystemAtNewFixedValuesAnswersAsAFreshOne) {
+  struct Case {
+    const char* what;
+    std::function<void(zebexp::Problem&)> build;
+    const char* fixed;
+    double first, second;
+    std::vector<const char*> answers;
+  };
+  const Case cases[] = {
+      {"three work streams",
+       [](zebexp::Problem& p) {
+         Chain(p, {WORKSTREAMFactory(), WORKSTREAMFactory(), WORKSTREAMFactory()}, "IN_WS",
+               "OUT_WS");
+       },
+       "S1.W", 250.0, 310.0, {"S3.OUT_WS.W", "S2.W", "S3.SPEED"}},
+      {"a bubble point through a procedure call",
+       [](zebexp::Problem& p) { Chain(p, {Bubble()}); },
+       "S1.P", 1.01325, 2.0, {"S1.T", "S1.K(\"BENZENE\")", "S1.K(\"TOLUENE\")"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zebexp::Problem kept(GenericFlag), fresh(GenericFlag);
+    c.build(kept);
+    c.build(fresh);
+    ASSERT_TRUE(kept.Fix(c.fixed, c.first));
+    const zebexp::SolveReport first = zebexp::Solve(kept);
+    ASSERT_TRUE(first.converged) << first.Text();
+    EXPECT_TRUE(first.compiled);
+
+    ASSERT_TRUE(kept.Fix(c.fixed, c.second));
+    ASSERT_TRUE(fresh.Fix(c.fixed, c.second));
+    const zebexp::SolveReport again = zebexp::Solve(kept);
+    const zebexp::SolveReport anew = zebexp::Solve(fresh);
+    ASSERT_TRUE(again.converged) << again.Text();
+    ASSERT_TRUE(anew.converged) << anew.Text();
+    EXPECT_FALSE(again.compiled);
+    EXPECT_TRUE(anew.compiled);
+    EXPECT_EQ(again.structure.Text(), anew.structure.Text());
+    for (const char* path : c.answers) {
+      const double expected = Value(fresh, path);
+      EXPECT_NEAR(Value(kept, path), expected, 1e-9 * std::max(1.0, std::fabs(expected))) << path;
+    }
+
+    // Away from the answer, the same point in both.
+    zebexp::SteadyStateSystem a(kept), b(fresh);
+    EXPECT_FALSE(a.Compiled());
+    EXPECT_FALSE(b.Compiled());
+    std::vector<double> x = a.Values();
+    for (double& v : x) v = v * 1.1 + 0.25;
+    a.SetValues(x);
+    b.SetValues(x);
+    std::vector<double> ra, rb, sa, sb;
+    ASSERT_TRUE(a.Residuals(ra));
+    ASSERT_TRUE(b.Residuals(rb));
+    EXPECT_EQ(ra, rb);
+    std::vector<zebexp::SteadyStateSystem::Entry> ea, eb;
+    ASSERT_TRUE(a.Jacobian(ea, sa));
+    ASSERT_TRUE(b.Jacobian(eb, sb));
+    ASSERT_EQ(ea.size(), eb.size());
+    for (std::size_t i = 0; i < ea.size(); ++i) {
+      EXPECT_EQ(ea[i].row, eb[i].row);
+      EXPECT_EQ(ea[i].column, eb[i].column);
+      EXPECT_EQ(ea[i].value, eb[i].value) << a.EquationName(ea[i].row);
+    }
+    EXPECT_EQ(sa, sb);
+  }
+}
+
+// What the kept system was compiled from changes: it is compiled anew (or,
+// for values alone, kept), and the solution is right.
+TEST_F(CompiledSystem, AChangedStructureCompilesTheSystemAnew) {
+  struct Case {
+    const char* what;
+    QZ_ModelType* (*make)();
+    std::function<void(zebexp::Problem&)> change;
+    bool compiled;  // the second solution compiles
+    std::vector<std::pair<const char*, double>> answers;
+    const char* structure;
+  };
+  const Case cases[] = {
+      // The kept system, but a time derivative given a value since.
+      {"a new fixed value and a rate (the kept system)",
+       [] { return static_cast<QZ_ModelType*>(new QZ_CSBLOCK); },
+       [](zebexp::Problem& p) {
+         ASSERT_TRUE(p.Fix("S1.K", 6.0));
+         static_cast<QZ_CSBLOCK*>(p.Instance(0))->X.DERIVATIVE().SetCurrentValue(9.0);
+       },
+       false, {{"S1.X", 6.0}, {"S1.Y", 12.0}, {"S1.Z", 3.0}}, "3 equations, 3 unknowns: square"},
+      // K changes sign: X crosses 0 during the solution, and the block
+      // changes its branch on the way, within the kept system.
+      {"a block that changes its branch while Newton runs",
+       [] { return static_cast<QZ_ModelType*>(new QZ_CSBLOCK); },
+       [](zebexp::Problem& p) { ASSERT_TRUE(p.Fix("S1.K", -5.0)); }, false,
+       {{"S1.X", -5.0}, {"S1.Y", 4.0}, {"S1.Z", 3.0}}, "3 equations, 3 unknowns: square"},
+      // The block starts on its other branch.
+      {"a block that starts on its other branch",
+       [] { return static_cast<QZ_ModelType*>(new QZ_CSBLOCK); },
+       [](zebexp::Problem& p) {
+         ASSERT_TRUE(p.Fix("S1.K", -5.0));
+         ASSERT_TRUE(p.SetValue("S1.X", -1.0));
+       },
+       true, {{"S1.X", -5.0}, {"S1.Y", 4.0}, {"S1.Z", 3.0}}, "3 equations, 3 unknowns: square"},
+      // The power fixed at the output instead: other unknowns.
+      {"a specification that changes the unknowns", &WORKSTREAMFactory,
+       [](zebexp::Problem& p) {
+         ASSERT_TRUE(p.Free("S1.W"));
+         ASSERT_TRUE(p.Fix("S1.OUT_WS.W", 40.0));
+       },
+       true, {{"S1.W", 40.0}, {"S1.IN_WS.W", 40.0}}, "4 equations, 4 unknowns: square"},
+      // The model registers its pattern again: new equation objects.
+      {"a model that registers its equations again",
+       [] { return static_cast<QZ_ModelType*>(new QZ_CSBLOCK); },
+       [](zebexp::Problem& p) {
+         int* none = nullptr;
+         ASSERT_GE(p.Instance(0)->JacPattern(none, none, nullptr), 0);
+         ASSERT_TRUE(p.Fix("S1.K", 7.0));
+       },
+       true, {{"S1.X", 7.0}, {"S1.Y", 14.0}}, "3 equations, 3 unknowns: square"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zebexp::Problem problem(GenericFlag);
+    Chain(problem, {c.make()});
+    const zebexp::SolveReport first = zebexp::Solve(problem);
+    ASSERT_TRUE(first.converged) << first.Text();
+    c.change(problem);
+    const zebexp::SolveReport second = zebexp::Solve(problem);
+    ASSERT_TRUE(second.converged) << second.Text();
+    EXPECT_EQ(second.compiled, c.compiled);
+    EXPECT_EQ(second.structure.Text(), c.structure);
+    for (const auto& [path, value] : c.answers)
+      EXPECT_NEAR(Value(problem, path), value, 1e-9) << path;
+  }
+}
+
+// The build checks the two views by their counts unless asked to check
+// them in full; a model that fails is checked in full to say why.
+TEST_F(CompiledSystem, TheBuildChecksTheViewsInFullOnlyWhenAsked) {
+  struct Case {
+    bool otherVariable, extraCount, full;
+    const char* why;  // "" when it builds
+  };
+  const Case cases[] = {
+      {false, false, true, ""},
+      {true, false, false, ""},  // the counts agree
+      {true, false, true, "M: equation QZ_Eqn1 (index 0): set-up declared B B, its operands are A B"},
+      {false, true, false, "M: set-up counts 2 equation(s), the pattern 1"},
+      {false, true, true, "M: set-up counts 2 equation(s), the pattern 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.otherVariable ? "other variable" : "") +
+                 (c.extraCount ? " extra count" : "") + (c.full ? ", in full" : ""));
+    zebexp::Problem problem(GenericFlag);
+    problem.CheckEquationViews(c.full);
+    EXPECT_EQ(problem.ChecksEquationViews(), c.full);
+    ASSERT_TRUE(problem.Add("M", new HandViews(c.otherVariable, c.extraCount)));
+    std::string why;
+    EXPECT_EQ(problem.Build(&why), *c.why == '\0');
+    EXPECT_EQ(why.substr(0, why.find('\n')), c.why);
+  }
+}
+
+// References are bound once for an instance that adds nothing; objects a
+// holder adds in its assignments have theirs bound before their own life.
+TEST_F(CompiledSystem, ReferencesAreBoundOnceAndAgainForWhatAHolderAdds) {
+  zebexp::Problem problem(GenericFlag);
+  ASSERT_TRUE(problem.Add("B", new QZ_CSBLOCK));
+  ASSERT_TRUE(problem.Add("H", new QZ_CSHOLD));
+  const auto* holder = static_cast<QZ_CSHOLD*>(problem.FindInstance("H"));
+  ASSERT_EQ(holder->PARTS.ElementCount(), 0);
+  zebexp::CallLog::Get().Clear();
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  ASSERT_EQ(holder->PARTS.ElementCount(), 2);
+
+  // Each part's reference bound once, after the holder added it.
+  std::vector<const void*> bound;
+  for (const zebexp::HostCall& call : zebexp::CallLog::Get().Calls())
+    if (call.op == "Bind") bound.push_back(call.self);
+  EXPECT_EQ(bound.size(), 2u);
+
+  const zebexp::SolveReport report = zebexp::Solve(problem);
+  ASSERT_TRUE(report.converged) << report.Text();
+  EXPECT_EQ(report.structure.Text(), "6 equations, 6 unknowns: square");
+  EXPECT_EQ(Value(problem, "H.PARTS(\"WATER\").Z"), 120.0);
+  EXPECT_EQ(Value(problem, "h.parts(\"methanol\").z"), 120.0);
+}
+
+}  // namespace
