@@ -40,6 +40,9 @@
 //   ASSIGNMENTS         declares void Assignments(qz::AssignmentRun&)
 //   EQUATIONS           declares void Equations(qz::EquationWalk&)
 //   DIMENSIONS          declares void Dimensions(): binds the arrays
+//   SCRIPT, TABLE       the type's script (frame/script.h): declares and
+//                       defines StaticScript(name, n) and the Script override
+//                       over the line table TABLE (a qz::ScriptTable)
 //   DECLARE, ...        declarations of the type's own, as written
 // The family's .cpp defines the hooks it declared (frame/assignments.h,
 // frame/equation_walk.h); the common operations call each hook a type
@@ -101,6 +104,9 @@ template <class T> using Array_SIS = QZ_ARRAY_SIS<T, T>;
 #define QZ_ROW_DECLARE_ASSIGNMENTS(...) void Assignments(::qz::AssignmentRun& run);
 #define QZ_ROW_DECLARE_EQUATIONS(...) void Equations(::qz::EquationWalk& eq);
 #define QZ_ROW_DECLARE_DIMENSIONS(...) void Dimensions();
+#define QZ_ROW_DECLARE_SCRIPT(TABLE)                                \
+  static const char16_t* StaticScript(const char16_t* name, int n); \
+  const char16_t* Script(const char16_t* name, int n) override;
 #define QZ_ROW_DECLARE_DECLARE(...) __VA_ARGS__
 #define QZ_ROW_DECLARE_REGISTER(...)
 

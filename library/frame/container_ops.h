@@ -34,6 +34,8 @@
 //       0, touching nothing
 //   operator=
 //       the base's, each member's in class order, the four plain fields
+//   StaticScript, Script
+//       for a type with a SCRIPT row only: the script pair (frame/script.h)
 // Every call of a base operation names the base directly, never through the
 // virtual table. A type whose own references are not all bound refuses its
 // assignments, set-up and pattern with kUnboundReference (nothing assigned
@@ -46,6 +48,7 @@
 #include "frame/container_kit.h"
 #include "frame/equation_walk.h"
 #include "frame/helpers.h"
+#include "frame/script.h"
 #include "references/reference_kit.h"
 
 namespace qz {
@@ -120,6 +123,7 @@ class Registrar {
 #define QZ_ROW_REGISTER_ASSIGNMENTS(...)
 #define QZ_ROW_REGISTER_EQUATIONS(...)
 #define QZ_ROW_REGISTER_DIMENSIONS(...)
+#define QZ_ROW_REGISTER_SCRIPT(...)
 #define QZ_ROW_REGISTER_DECLARE(...)
 #define QZ_ROW_REGISTER_REGISTER(NAME, DIRECTION, DESCRIPTION) \
   registrar.Member(NAME, #NAME, DESCRIPTION, DIRECTION);
@@ -231,4 +235,5 @@ struct ContainerOps {
     return ::qz::ContainerOps<QZ_##NAME, BASE>::JacPattern(*this, rows, cols, equations);         \
   }                                                                                               \
   int QZ_##NAME::Residuals(double*, int, int) { return 0; }                                       \
-  int QZ_##NAME::Jacobian(double*, int, int) { return 0; }
+  int QZ_##NAME::Jacobian(double*, int, int) { return 0; }                                        \
+  QZ_SCRIPT_DEFINE(NAME)

@@ -8,4 +8,5 @@ list(APPEND QZ_LIBRARY_SOURCES
   streams/material_ports.cpp
   streams/solid_ports.cpp
   streams/interface_blocks.cpp
+  streams/material_stream_script.cpp
 )

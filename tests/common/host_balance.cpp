@@ -15,6 +15,7 @@ void ResetHostState() {
   zebexp::FailAllocationAt(0);
   zebexp::FailAllocationsFrom(0);
   zebexp::FailConstructionAt(0);
+  zebexp::FailScriptConstructionAt(0);
   zebexp::FailInitialisationAt(0);
   zebexp::FailSetModeAt(0);
   zebexp::CallLog::Get().Clear();

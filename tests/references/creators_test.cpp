@@ -130,7 +130,8 @@ TEST_F(CreatorTest, StructureCompatibilityFollowsTheCandidatesDerivation) {
         << (c.candidate ? c.candidate->QZ_DefaultDESCRIPTION() : "null");
 }
 
-// The host binds a structure reference only to a structure it accepts.
+// The host binds a structure reference only to a structure it accepts; for
+// a name that finds none, to the reference's dummy instance.
 TEST_F(CreatorTest, TheHostBindsAStructureReferenceByItsNameWhenTheTypeFits) {
   zebexp::Simulation simulation;
   QZ_VEXRXNBASECFG base(true, nullptr);
@@ -148,14 +149,17 @@ TEST_F(CreatorTest, TheHostBindsAStructureReferenceByItsNameWhenTheTypeFits) {
 
   holder.IRXNCFG.SetCurrentValue(YWValue("BASE"));
   simulation.Bind(holder);
-  EXPECT_FALSE(qz::IsBound(holder.IRXNCFG));
+  QZ_ModelType* dummy = &*holder.IRXNCFG;
+  EXPECT_NE(dummy, &base);
+  EXPECT_EQ(typeid(*dummy), typeid(QZ_VEXRXNCFG));
   const std::vector<std::string> refused = Records("Bind refused");
   ASSERT_FALSE(refused.empty());
-  EXPECT_EQ(refused.back(), "structure IRXNCFG = \"BASE\": not of the declared type");
+  EXPECT_EQ(refused.back(),
+            "structure IRXNCFG = \"BASE\": not of the declared type; a dummy instance");
 
   holder.IRXNCFG.SetCurrentValue(YWValue("MISSING"));
   simulation.Bind(holder);
-  EXPECT_FALSE(qz::IsBound(holder.IRXNCFG));
+  EXPECT_EQ(&*holder.IRXNCFG, dummy);
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST_F(HolderTest, TheHostBindsNoMemberOfAnotherKind) {
   a_b.AddProperty(&outer, "A_B", nullptr, 0, false);
   OrderedHolder holder;
   holder.AddProperty(&outer, "HOLDER", nullptr, 0, false);
-  EXPECT_EQ(simulation.Bind(outer), 3) << "AB, ICFG, and the unnamed structure";
+  EXPECT_EQ(simulation.Bind(outer), 2) << "AB and ICFG (the unnamed structure gets a dummy)";
   EXPECT_FALSE(qz::IsBound(holder.m_externals.AB));
   EXPECT_EQ(&*holder.m_externals.A_B, &a_b);
   EXPECT_FALSE(qz::IsBound(holder.m_externals.ICFG));

@@ -16,8 +16,7 @@ struct ReferenceAccess {
   static Simulation* Binder(const QZ_GlobalBase& link) { return link.m_binder; }
 
   static void Set(QZ_GlobalStructureRefBase& ref, QZ_ModelType* structure, Simulation* binder) {
-    ref.m_link = structure;
-    ref.m_binder = binder;
+    ref.SetLink(structure, binder);
   }
   static Simulation* Binder(const QZ_GlobalStructureRefBase& ref) { return ref.m_binder; }
 

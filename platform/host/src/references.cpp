@@ -61,7 +61,9 @@ QZ_GlobalBase* QZ_GlobalBase::AddProperty(QZ_Container* owner, const char* name,
 // --- global-structure references -----------------------------------------------------
 
 QZ_GlobalStructureRefBase::QZ_GlobalStructureRefBase(QZ_ModelType* model)
-    : QZ_STRINGPARAMETER(true), m_link(model) {}
+    : QZ_STRINGPARAMETER(true) {
+  SetLink(model, nullptr);
+}
 
 QZ_GlobalStructureRefBase& QZ_GlobalStructureRefBase::operator=(
     const QZ_GlobalStructureRefBase& other) {
@@ -70,7 +72,23 @@ QZ_GlobalStructureRefBase& QZ_GlobalStructureRefBase::operator=(
 }
 
 QZ_GlobalStructureRefBase::~QZ_GlobalStructureRefBase() {
-  if (m_binder != nullptr) ReferenceAccess::Forget(*m_binder, this);
+  zebexp::Simulation* binder = m_binder;
+  SetLink(nullptr, nullptr);
+  if (binder != nullptr) ReferenceAccess::Forget(*binder, this);
+}
+
+void QZ_GlobalStructureRefBase::SetLink(QZ_ModelType* link, zebexp::Simulation* binder) {
+  if (m_structure != nullptr && m_structure->m_reachedThrough == this)
+    m_structure->m_reachedThrough = nullptr;
+  m_link = link;
+  m_structure = dynamic_cast<QZ_StructureType*>(link);
+  m_binder = binder;
+}
+
+QZ_ModelType* QZ_GlobalStructureRefBase::Dereference() const {
+  if (m_structure != nullptr)
+    m_structure->m_reachedThrough = const_cast<QZ_GlobalStructureRefBase*>(this);
+  return m_link;
 }
 
 QZ_GlobalStructureRefBase* QZ_GlobalStructureRefBase::AddProperty(QZ_Container* owner,

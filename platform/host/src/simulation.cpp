@@ -4,6 +4,7 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -29,6 +30,17 @@ struct SimulationState {
   std::vector<Structure> structures;
   std::unordered_set<QZ_GlobalBase*> links;                      // bound to a global here
   std::unordered_set<QZ_GlobalStructureRefBase*> structureRefs;  // bound to a structure here
+  // The dummy instance made for a reference whose name matches no structure
+  // it accepts; the simulation owns it while the reference is bound to it.
+  std::unordered_map<QZ_GlobalStructureRefBase*, QZ_ModelType*> dummies;
+
+  void DropDummy(QZ_GlobalStructureRefBase* ref) {
+    auto it = dummies.find(ref);
+    if (it == dummies.end()) return;
+    QZ_ModelType* doomed = it->second;
+    dummies.erase(it);
+    delete doomed;
+  }
 };
 
 void ReferenceAccess::Track(Simulation& simulation, QZ_GlobalBase* link) {
@@ -39,6 +51,7 @@ void ReferenceAccess::Forget(Simulation& simulation, QZ_GlobalBase* link) {
 }
 void ReferenceAccess::Forget(Simulation& simulation, QZ_GlobalStructureRefBase* ref) {
   simulation.m_state->structureRefs.erase(ref);
+  simulation.m_state->DropDummy(ref);
 }
 
 namespace {
@@ -203,23 +216,64 @@ class Binder {
     Report(&link, global, what);
   }
 
+  // A name that matches no structure, or one of a type the reference does
+  // not accept (refused all the same), gets the reference's dummy instance,
+  // made once and kept while the name finds nothing better: a holder never
+  // reads a null structure after binding.
   void BindStructure(QZ_GlobalStructureRefBase& ref) {
     const char* name = ref.CurrentValue().String();
     auto what = [&] { return std::string("structure ") + ref.Name() + " = \"" + name + "\""; };
     QZ_ModelType* structure = m_simulation.GlobalStructure(name);
-    if (Simulation* before = ReferenceAccess::Binder(ref)) ReferenceAccess::Forget(*before, &ref);
+    Simulation* before = ReferenceAccess::Binder(ref);
+    if (before != nullptr && before != &m_simulation) ReferenceAccess::Forget(*before, &ref);
     ReferenceAccess::Set(ref, nullptr, nullptr);
-    if (structure == nullptr) {
-      Refuse(&ref, [&] { return what() + ": no such global structure"; });
+    m_state.structureRefs.erase(&ref);
+    const bool accepted = structure != nullptr && ref.CheckCompatibleStructureType(structure);
+    if (accepted) {
+      m_state.DropDummy(&ref);
+      ReferenceAccess::Set(ref, structure, &m_simulation);
+      m_state.structureRefs.insert(&ref);
+      Report(&ref, structure, what);
       return;
     }
-    if (!ref.CheckCompatibleStructureType(structure)) {
-      Refuse(&ref, [&] { return what() + ": not of the declared type"; });
-      return;
+    std::string why;
+    QZ_ModelType* dummy = Dummy(ref, why);
+    if (dummy != nullptr) {
+      ReferenceAccess::Set(ref, dummy, &m_simulation);
+      m_state.structureRefs.insert(&ref);
+      why = "a dummy instance";
     }
-    ReferenceAccess::Set(ref, structure, &m_simulation);
-    m_state.structureRefs.insert(&ref);
-    Report(&ref, structure, what);
+    const char* problem = structure != nullptr ? ": not of the declared type; "
+                                               : ": no such global structure; ";
+    if (structure == nullptr && dummy != nullptr)
+      Report(&ref, dummy, [&] { return what() + problem + why; });
+    else
+      Refuse(&ref, [&] { return what() + problem + why; });
+  }
+
+  // The reference's dummy instance: the one it has, or a new one from its
+  // CreateDummyInstance (null when that gives none or throws).
+  // `why` says why there is none.
+  QZ_ModelType* Dummy(QZ_GlobalStructureRefBase& ref, std::string& why) {
+    auto it = m_state.dummies.find(&ref);
+    if (it != m_state.dummies.end()) return it->second;
+    QZ_ModelType* dummy = nullptr;
+    why = "no dummy instance";
+    try {
+      dummy = ref.CreateDummyInstance();
+    } catch (const std::exception& e) {
+      why = std::string("no dummy instance: ") + e.what();
+    } catch (...) {
+      why = "no dummy instance: unknown exception";
+    }
+    if (dummy == nullptr) return nullptr;
+    try {
+      m_state.dummies.emplace(&ref, dummy);
+    } catch (...) {
+      delete dummy;
+      throw;
+    }
+    return dummy;
   }
 
   void BindVirtual(QZ_VirtualBase& reference) {
@@ -246,6 +300,7 @@ Simulation::~Simulation() {
   for (QZ_GlobalBase* link : m_state->links) ReferenceAccess::Set(*link, nullptr, nullptr);
   for (QZ_GlobalStructureRefBase* ref : m_state->structureRefs)
     ReferenceAccess::Set(*ref, nullptr, nullptr);
+  for (auto& entry : m_state->dummies) delete entry.second;
   for (auto& entry : m_state->globalByName) delete entry.second;
   for (auto& entry : m_state->structures)
     if (entry.counted) entry.object->Release();

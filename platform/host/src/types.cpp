@@ -15,6 +15,7 @@
 #include "registry.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
+#include "zebexp/references.h"
 #include "zebexp/testing.h"
 #include "zebexp/values.h"
 
@@ -382,7 +383,24 @@ unsigned long QZ_ModelType::AddRef() {
 
 long QZ_ModelType::ExecuteAssignments(int, int) { return 0; }
 
+const char16_t* QZ_ModelType::Script(const char16_t*, int) { return nullptr; }
+
 QZ_StructureType::QZ_StructureType() = default;
-QZ_StructureType::~QZ_StructureType() = default;
+
+QZ_StructureType::~QZ_StructureType() {
+  if (m_reachedThrough != nullptr) m_reachedThrough->m_structure = nullptr;
+  delete m_ownName;
+}
+
+QZ_STRINGPARAMETER& QZ_StructureType::v() {
+  if (m_reachedThrough != nullptr) return *m_reachedThrough;
+  if (m_ownName == nullptr) m_ownName = new QZ_STRINGPARAMETER(true);
+  return *m_ownName;
+}
+
+long QZ_StructureType::Assign(QZ_Value* value) {
+  if (value == nullptr) return -1;
+  return v().Assign(value);
+}
 QZ_PortType::QZ_PortType() = default;
 QZ_PortType::~QZ_PortType() = default;

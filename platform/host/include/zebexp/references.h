@@ -81,13 +81,18 @@ class ZEBEXP_API QZ_GlobalStructureRefBase : public QZ_STRINGPARAMETER {
   // Takes the other's value (the structure's name); the link stays until
   // the host binds again.
   QZ_GlobalStructureRefBase& operator=(const QZ_GlobalStructureRefBase& other);
+  // Tells the simulation that bound it (which destroys the dummy instance
+  // it made for it) and the structure it reached last.
   ~QZ_GlobalStructureRefBase() override;
 
   QZ_GlobalStructureRefBase* AddProperty(QZ_Container* owner, const char* name,
                                          const char* description, int direction, bool flag);
 
-  // The global structure the host found for the name; null while unbound.
-  QZ_ModelType* Dereference() const { return m_link; }
+  // The global structure the host found for the name, or the dummy instance
+  // it made when the name matches no structure; null while unbound. The
+  // structure notes that it was reached through this reference, so its
+  // v() and Assign speak of this reference (QZ_StructureType).
+  QZ_ModelType* Dereference() const;
   // Whether `candidate` is a structure of the declared type or derived
   // from it.
   virtual bool CheckCompatibleStructureType(QZ_ModelType* candidate) = 0;
@@ -96,7 +101,10 @@ class ZEBEXP_API QZ_GlobalStructureRefBase : public QZ_STRINGPARAMETER {
 
  private:
   friend struct zebexp::ReferenceAccess;
+  friend class QZ_StructureType;
+  void SetLink(QZ_ModelType* link, zebexp::Simulation* binder);
   QZ_ModelType* m_link = nullptr;
+  QZ_StructureType* m_structure = nullptr;  // m_link as a structure, or null
   zebexp::Simulation* m_binder = nullptr;
 };
 

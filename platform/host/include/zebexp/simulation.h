@@ -14,7 +14,13 @@
 //     time a name is linked;
 //   - a global-structure reference to the global structure its text value
 //     names, when the reference accepts the structure's type
-//     (CheckCompatibleStructureType);
+//     (CheckCompatibleStructureType); otherwise (no such structure, or one
+//     of another type, which is refused all the same) to a dummy instance
+//     from the reference's CreateDummyInstance, so a holder never reads a
+//     null structure. The simulation owns the dummy instance: one per
+//     reference, kept while the name finds nothing better, destroyed when
+//     the name finds its structure, when the reference goes, or with the
+//     simulation;
 //   - a virtual reference keeps the object attached to it, or gets a new
 //     default instance (NewDefaultVirtual) that it owns.
 // A reference that cannot be bound is left unbound, with a call-log record
@@ -34,7 +40,7 @@ class ZEBEXP_API Simulation {
  public:
   Simulation();
   // Unbinds every link to its globals and structures, destroys its globals
-  // and releases its structures.
+  // and dummy instances and releases its structures.
   ~Simulation();
   Simulation(const Simulation&) = delete;
   Simulation& operator=(const Simulation&) = delete;

@@ -21,4 +21,8 @@ std::uint64_t ConstructionCount();
 // Host type objects alive now.
 std::uint64_t LiveObjects();
 
+// The nth construction of a script object (QZ_Script, zebexp/script.h) from
+// now (1 = the next) throws HostFault; 0 disarms.
+void FailScriptConstructionAt(std::uint64_t n);
+
 }  // namespace zebexp

@@ -13,6 +13,8 @@ class QZ_Value;
 class QZ_VarParam;
 class QZ_Set;
 class QZ_SetIter;
+class QZ_STRINGPARAMETER;
+class QZ_GlobalStructureRefBase;
 class QZ_EquationType;
 namespace zebexp {
 struct MemberList;
@@ -173,6 +175,14 @@ class ZEBEXP_API QZ_ModelType : public QZ_Container {
   virtual int Residuals(double* residuals, int first, int count);
   virtual int Jacobian(double* values, int first, int count);
 
+  // The text of the model's script `name` as 16-bit text, or null; `n` is
+  // the host's selector, passed on unchanged. The host's own answer, null,
+  // stands for every model type without a script; a type that carries one
+  // answers from its script pair (QZ_Script::Script, zebexp/script.h).
+  // (The host's interface places it after FindConnectionPort and before
+  // Precall; the stand-in has neither.)
+  virtual const char16_t* Script(const char16_t* name, int n);
+
   // --- equations (zebexp/equations.h; defined in equations.cpp) ---------------
   // The host's last group number in use; a model reads it as its group base.
   static int m_stLastGroup;
@@ -204,10 +214,34 @@ class ZEBEXP_API QZ_ModelType : public QZ_Container {
   zebexp::ModelEquations* m_pEquations = nullptr;
 };
 
+// A structure is reached through the global-structure references that name
+// it (QZ_GlobalStructureRefBase::Dereference). v() and Assign speak of the
+// string parameter whose text names it: the reference through which it was
+// reached last (its Dereference made just before), or, for a structure never
+// reached through one, a name of its own, empty until assigned.
 class ZEBEXP_API QZ_StructureType : public QZ_ModelType {
  public:
   QZ_StructureType();
+  // A reference that reached it last no longer does.
   ~QZ_StructureType() override;
+  // Identity and the name that reached it stay.
+  QZ_StructureType& operator=(const QZ_StructureType& other) {
+    QZ_ModelType::operator=(other);
+    return *this;
+  }
+
+  // The string parameter whose text names this structure.
+  QZ_STRINGPARAMETER& v();
+  // Takes a structure name from an assignment value (a text) into v(): so
+  // a holder names, through its reference, the structure the reference is
+  // to follow; the host binds the new name at its next binding. The
+  // result is v()'s Assign; -1 for a null value.
+  long Assign(QZ_Value* value) override;
+
+ private:
+  friend class QZ_GlobalStructureRefBase;
+  QZ_GlobalStructureRefBase* m_reachedThrough = nullptr;  // not owned
+  QZ_STRINGPARAMETER* m_ownName = nullptr;                 // owned; made when first needed
 };
 
 class ZEBEXP_API QZ_PortType : public QZ_ModelType {
