@@ -22,9 +22,9 @@ check "constructors with a component list" \
   "$(count " T ($name)::\1\(bool, int, QZ_COMPONENTLISTNAME\*\)$")" 142
 check "constructors without one" "$(count " T ($name)::\1\(bool, int\)$")" 32
 check "component lists answered" "$(count " T $name::ComponentListName\(\) const$")" 142
-check "type tables" "$(count " u $name::Type\(int\)::iTypes$")" 174
-check "dimension tables" "$(count " u $name::Dimensions\(int\)::nDims$")" 174
-check "variable-input tables" "$(count " u $name::IsVariableInput\(int\)::bIsVar$")" 170
+check "type tables" "$(count " [uV] $name::Type\(int\)::iTypes$")" 174
+check "dimension tables" "$(count " [uV] $name::Dimensions\(int\)::nDims$")" 174
+check "variable-input tables" "$(count " [uV] $name::IsVariableInput\(int\)::bIsVar$")" 170
 check "adapter instantiations" "$(count " vtable for QZ_ProcedureTemplate<$name, ")" 174
 check "adapter destructors" \
   "$(count "QZ_ProcedureTemplate<$name, [0-9]+, [0-9]+, [0-9]+, QZ_ProcedureType_[FC], [124]>::~QZ_ProcedureTemplate\(\)$")" 174
