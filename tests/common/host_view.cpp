@@ -5,6 +5,7 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/log.h"
+#include "zebexp/references.h"
 #include "zebexp/render.h"
 #include "zebexp/simulation.h"
 #include "zebexp/types.h"
@@ -68,8 +69,19 @@ Lines Equations(QZ_ModelType& model) {
   return out;
 }
 
+int NamelessStructureReferences(const QZ_Container& c) {
+  int n = 0;
+  for (int i = 0; i < c.PropertyCount(); ++i) {
+    const auto* reference = dynamic_cast<const QZ_GlobalStructureRefBase*>(c.Property(i));
+    if (reference != nullptr && reference->Dereference() == nullptr &&
+        *reference->CurrentValue().String() == '\0')
+      ++n;
+  }
+  return n;
+}
+
 long Drive(zebexp::Simulation& simulation, QZ_ModelType& model) {
-  EXPECT_EQ(simulation.Bind(model), 0);
+  EXPECT_EQ(simulation.Bind(model), NamelessStructureReferences(model));
   for (int i = 0; i < model.PropertyCount(); ++i)
     if (auto* port = dynamic_cast<QZ_PortType*>(model.Property(i))) port->SetDims();
   model.SetDims();

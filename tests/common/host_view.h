@@ -46,10 +46,16 @@ Lines Members(const QZ_Container& c, int from = 0);
 // the consistency check found.
 Lines Equations(QZ_ModelType& model);
 
-// The host's life up to the equations: references bound, arrays bound (the
-// model's port members' too, as the host dimensions every object it
-// holds), the assignment log cleared and one assignment run with the
-// host's arguments (1, 0), whose result is returned.
+// The structure references among the members of `c` that name no structure
+// and are unbound: a lone instance names none, and the host may or may not
+// give such a reference a dummy structure.
+int NamelessStructureReferences(const QZ_Container& c);
+
+// The host's life up to the equations: references bound (all but the
+// nameless structure references), arrays bound (the model's port members'
+// too, as the host dimensions every object it holds), the assignment log
+// cleared and one assignment run with the host's arguments (1, 0), whose
+// result is returned.
 long Drive(zebexp::Simulation& simulation, QZ_ModelType& model);
 
 // Gives a component list its components.
