@@ -23,6 +23,14 @@ using stream_test::MaterialStreamTest;
 using stream_test::Numbered;
 using stream_test::Targeting;
 
+// A case's description as a test name: letters and digits, '_' for others.
+std::string TestName(const char* what) {
+  std::string name;
+  for (const char* p = what; *p != '\0'; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}
+
 // The chemistry settings: a component list whose options name a chemistry
 // and ask for true components.
 #define CHEMISTRY "listoption CHEMISTRY SALTS", "listoption TRUE-COMP Yes"
@@ -164,10 +172,7 @@ TEST_P(Sequence, SettingsGiveTheseAssignments) {
 
 INSTANTIATE_TEST_SUITE_P(Stream, Sequence, ::testing::ValuesIn(kSequence),
                          [](const ::testing::TestParamInfo<SequenceCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.what; *p != '\0'; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
+                           return TestName(info.param.what);
                          });
 
 // The order of the whole run: the base's, the simulation's 29 defaults, the
@@ -297,10 +302,7 @@ TEST_P(Selection, SettingsGiveTheseIndexSets) {
 
 INSTANTIATE_TEST_SUITE_P(Stream, Selection, ::testing::ValuesIn(kSelection),
                          [](const ::testing::TestParamInfo<SelectionCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.what; *p != '\0'; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
+                           return TestName(info.param.what);
                          });
 
 // The 21 index sets go to the host twice per run, each time in number
@@ -409,10 +411,7 @@ TEST_P(ElementOptions, ReachTheElementsOnceTheyExist) {
 
 INSTANTIATE_TEST_SUITE_P(Stream, ElementOptions, ::testing::ValuesIn(kOptions),
                          [](const ::testing::TestParamInfo<OptionCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.what; *p != '\0'; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
+                           return TestName(info.param.what);
                          });
 
 // The new stream with its defaults: the first pass holds the electrolyte
