@@ -23,11 +23,14 @@
 //       (4 input port, 8 output port, 0 otherwise). A template TYPE is
 //       written without commas (qz::Array_S<QZ_MOLEFRACTION> for
 //       QZ_ARRAY_S<QZ_MOLEFRACTION, QZ_MOLEFRACTION>).
-//   REGISTER, NAME, DIRECTION, DESCRIPTION
+//   REGISTER, NAME, DIRECTION, DESCRIPTION [, EXTERNALS_MAP]
 //       registers, here, a member that a DECLARE row declared: for a member
 //       registered later than its place in class order says (an array
 //       registered after the internal index sets that follow it in class
-//       order)
+//       order). EXTERNALS_MAP, a string literal of name pairs (external
+//       name, member name, each ended by "\0") ended by an empty name, is
+//       handed to the registered object's ExternalsMap right after its
+//       registration; its form is checked at compile time
 //   LINKS, HOLDER       the global-parameter links of global_links.def's row
 //                       HOLDER, as member m_globals; the first row
 //   EXTERNALS, (NAME, TYPE), ...

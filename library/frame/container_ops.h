@@ -10,7 +10,8 @@
 //       the base's Construct, then the level's global links, its external
 //       references, and every member row in its order, with AddProperty
 //       (owner: the container field when set, else the object, read anew
-//       for each), a port member then given the type's host port kind
+//       for each), a port member then given the type's host port kind, a
+//       member registered with an externals map then given the map
 //   QZ_ContainerId, QZ_DefaultDESCRIPTION, ContainerDerivesFrom
 //       "<Kind> NAME\tV10"; the derivation test compares without regard to
 //       case, then asks the base
@@ -42,6 +43,7 @@
 // or registered) and skips its Dimensions.
 #pragma once
 
+#include <cstddef>
 #include <type_traits>
 
 #include "frame/assignments.h"
@@ -81,6 +83,21 @@ struct HasPortKind<T, std::void_t<decltype(T::kHostPortKind)>> : std::true_type 
 
 }  // namespace detail
 
+// Whether `block`, a string literal, is an externals map: pairs of
+// non-empty names, external name then member name, each ended by a zero
+// byte, then the empty name that the literal's own terminator makes.
+template <std::size_t N>
+constexpr bool IsExternalsMap(const char (&block)[N]) {
+  std::size_t names = 0;
+  std::size_t i = 0;
+  while (i < N && block[i] != '\0') {
+    while (i < N && block[i] != '\0') ++i;
+    ++names;
+    ++i;
+  }
+  return i == N - 1 && names > 0 && names % 2 == 0;
+}
+
 // Registers the members of one type in its order.
 template <class T>
 class Registrar {
@@ -88,12 +105,21 @@ class Registrar {
   explicit Registrar(T& self) : m_self(self) {}
 
   template <class M>
-  void Member(M& member, const char* name, const char* description, int direction) {
+  QZ_Type* Member(M& member, const char* name, const char* description, int direction) {
     QZ_Container* owner = RegistrationOwner(m_self.m_container, &m_self);
     QZ_Type* registered = member.AddProperty(owner, name, description, direction, false);
     if constexpr (std::is_base_of_v<QZ_PortType, M> && detail::HasPortKind<T>::value) {
       if (registered != nullptr) registered->HostPortType(T::kHostPortKind);
     }
+    return registered;
+  }
+  // The same, then the externals map given to the object the registration
+  // returned.
+  template <class M>
+  void Member(M& member, const char* name, const char* description, int direction,
+              const char* externalsMap) {
+    QZ_Type* registered = Member(member, name, description, direction);
+    if (registered != nullptr) registered->ExternalsMap(externalsMap);
   }
 
   // The level's global links, then its external references, before every
@@ -125,8 +151,14 @@ class Registrar {
 #define QZ_ROW_REGISTER_DIMENSIONS(...)
 #define QZ_ROW_REGISTER_SCRIPT(...)
 #define QZ_ROW_REGISTER_DECLARE(...)
-#define QZ_ROW_REGISTER_REGISTER(NAME, DIRECTION, DESCRIPTION) \
+#define QZ_ROW_REGISTER_REGISTER(...) \
+  QZ_KIT_CAT(QZ_ROW_REGISTER_LATER_, QZ_REF_COUNT(__VA_ARGS__))(__VA_ARGS__)
+#define QZ_ROW_REGISTER_LATER_3(NAME, DIRECTION, DESCRIPTION) \
   registrar.Member(NAME, #NAME, DESCRIPTION, DIRECTION);
+#define QZ_ROW_REGISTER_LATER_4(NAME, DIRECTION, DESCRIPTION, MAP)                             \
+  static_assert(::qz::IsExternalsMap(MAP),                                                     \
+                "an externals map: pairs of names, external then member, then an empty name"); \
+  registrar.Member(NAME, #NAME, DESCRIPTION, DIRECTION, MAP);
 
 template <class T, class Base>
 struct ContainerOps {

@@ -1,9 +1,12 @@
 // The property family's classes, one per type row of
-// properties/property_types.def, each with the kit's common operations, and
-// the instantiations over them (frame/family_classes.inc). No type has a body
-// yet; the family's body headers (QZ_BODY_<NAME> macros) go above the table's
-// expansion.
+// properties/property_types.def, each with the kit's common operations and
+// the rows of its body, and the instantiations over them
+// (frame/family_classes.inc). Include this to use a property type.
 #pragma once
+
+// The bodies, header by header: each only defines QZ_BODY_<NAME> macros.
+#include "properties/flash_models.h"
+#include "properties/phase_models.h"
 
 #define QZ_FAMILY_TABLE "properties/property_types.def"
 #include "frame/family_classes.inc"

@@ -1,5 +1,8 @@
 # The property family: its types' common operations and instantiations, from
-# its table (property_types.def).
+# its table (property_types.def), and the hooks of the flash and single-phase
+# sub-models.
 list(APPEND QZ_LIBRARY_SOURCES
   properties/property_types.cpp
+  properties/flash_models.cpp
+  properties/phase_models.cpp
 )

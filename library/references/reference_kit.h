@@ -133,12 +133,12 @@ class ExternalGroup {
     static constexpr const char* kNames[] = {QZ_REF_FOR_EACH(QZ_EXTERNALS_NAME, __VA_ARGS__)}; \
     static_assert(::qz::InExternalOrder(kNames),                                               \
                   "external references stand in ascending byte order of their names");         \
-    template <class F>                                                                         \
-    void ForEach(F&& f) {                                                                      \
+    template <class Visitor>                                                                   \
+    void ForEach(Visitor&& visit) {                                                            \
       QZ_REF_FOR_EACH(QZ_EXTERNALS_VISIT, __VA_ARGS__)                                         \
     }                                                                                          \
-    template <class F>                                                                         \
-    void ForEach(F&& f) const {                                                                \
+    template <class Visitor>                                                                   \
+    void ForEach(Visitor&& visit) const {                                                      \
       QZ_REF_FOR_EACH(QZ_EXTERNALS_VISIT, __VA_ARGS__)                                         \
     }                                                                                          \
   } MEMBER
@@ -147,7 +147,9 @@ class ExternalGroup {
 #define QZ_EXTERNALS_NAME(PAIR) QZ_EXTERNALS_NAME_I PAIR
 #define QZ_EXTERNALS_NAME_I(NAME, ...) #NAME,
 #define QZ_EXTERNALS_VISIT(PAIR) QZ_EXTERNALS_VISIT_I PAIR
-#define QZ_EXTERNALS_VISIT_I(NAME, ...) f(NAME, #NAME);
+// The visitor's names are in mixed case, so no external name (upper case,
+// an external named F among them) can hide them.
+#define QZ_EXTERNALS_VISIT_I(NAME, ...) visit(NAME, #NAME);
 
 namespace qz {
 

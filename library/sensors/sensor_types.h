@@ -1,8 +1,11 @@
 // The sensor family's classes, one per type row of sensors/sensor_types.def,
-// each with the kit's common operations, and the instantiations over them
-// (frame/family_classes.inc). No type has a body yet; the family's body
-// headers (QZ_BODY_<NAME> macros) go above the table's expansion.
+// each with the kit's common operations and the rows of its body, and the
+// instantiations over them (frame/family_classes.inc). Include this to use
+// the stream sensor.
 #pragma once
+
+// The bodies: QZ_BODY_<NAME> macros only.
+#include "sensors/stream_sensor.h"
 
 #define QZ_FAMILY_TABLE "sensors/sensor_types.def"
 #include "frame/family_classes.inc"

@@ -8,22 +8,15 @@
 #include "streams/port_assignments.h"
 #include "streams/stream_types.h"
 
+using qz::streams::kCausrElements;
+using qz::streams::kGenanalElements;
+using qz::streams::kProxanalElements;
+using qz::streams::kSulfanalElements;
+using qz::streams::kUltanalElements;
 using qz::streams::StartFractions;
 using qz::streams::TemperatureLimits;
 
 namespace {
-
-// The fixed element names of the attribute families, each followed by a
-// double quote, in text order ("ELEM10" follows "ELEM1").
-constexpr const char* kCausrElements =
-    "ELEM1\"ELEM10\"ELEM2\"ELEM3\"ELEM4\"ELEM5\"ELEM6\"ELEM7\"ELEM8\"ELEM9\"";
-constexpr const char* kGenanalElements =
-    "ELEM1\"ELEM10\"ELEM11\"ELEM12\"ELEM13\"ELEM14\"ELEM15\"ELEM16\"ELEM17\"ELEM18\"ELEM19\""
-    "ELEM2\"ELEM20\"ELEM3\"ELEM4\"ELEM5\"ELEM6\"ELEM7\"ELEM8\"ELEM9\"";
-constexpr const char* kProxanalElements = "ASH\"FC\"MOISTURE\"VM\"";
-constexpr const char* kSulfanalElements = "ORGANIC\"PYRITIC\"SULFATE\"";
-constexpr const char* kUltanalElements =
-    "ASH\"CARBON\"CHLORINE\"HYDROGEN\"NITROGEN\"OXYGEN\"SULFUR\"";
 
 // The number of size intervals of a substream: its switch times the
 // simulation's interval count. A product beyond the 32-bit range counts as
@@ -69,35 +62,18 @@ void QZ_APPORT::Dimensions() {
 // The simulation's attribute element sets and interval counts, in the
 // order of the links.
 void QZ_APPORT::GlobalDefaults(qz::AssignmentRun& run) {
-  const QZ_StrSetValue none(static_cast<const char*>(nullptr));
-  const QZ_StrSetValue causr(kCausrElements);
-  const QZ_StrSetValue genanal(kGenanalElements);
-  const QZ_StrSetValue proxanal(kProxanalElements);
-  const QZ_StrSetValue sulfanal(kSulfanalElements);
-  const QZ_StrSetValue ultanal(kUltanalElements);
+  const qz::streams::AttributeSets sets;
   // clang-format off
   QZ_LINK_DEFAULTS(run, m_globals,
-                   (CAUSR1COMPS,   none),
-                   (CAUSR2COMPS,   none),
-                   (CAUSR3COMPS,   none),
-                   (CAUSR4COMPS,   none),
-                   (CAUSR5COMPS,   none),
-                   (CAUSRACOMPS,   none),
-                   (CAUSRATTS,     causr),
-                   (CAUSRBCOMPS,   none),
-                   (CAUSRCCOMPS,   none),
-                   (CAUSRDCOMPS,   none),
-                   (CAUSRECOMPS,   none),
-                   (GENANALATTS,   genanal),
-                   (GENANALCOMPS,  none),
+                   QZ_ATTRIBUTE_LINK_DEFAULTS(sets),
                    (NINTERVALSCI,  10),
                    (NINTERVALSNC,  10),
-                   (PROXANALATTS,  proxanal),
-                   (PROXANALCOMPS, none),
-                   (SULFANALATTS,  sulfanal),
-                   (SULFANALCOMPS, none),
-                   (ULTANALATTS,   ultanal),
-                   (ULTANALCOMPS,  none));
+                   (PROXANALATTS,  sets.proxanal),
+                   (PROXANALCOMPS, sets.none),
+                   (SULFANALATTS,  sets.sulfanal),
+                   (SULFANALCOMPS, sets.none),
+                   (ULTANALATTS,   sets.ultanal),
+                   (ULTANALCOMPS,  sets.none));
   // clang-format on
 }
 

@@ -1,12 +1,13 @@
 # Ports, small streams and interface blocks: the family's types from its
 # table (stream_types.def), the work and heat streams and their ports, the
-# material ports, the ports with solids, and the feed and product interface
-# blocks.
+# material ports, the ports with solids, the feed and product interface
+# blocks, and the material stream.
 list(APPEND QZ_LIBRARY_SOURCES
   streams/stream_types.cpp
   streams/work_heat.cpp
   streams/material_ports.cpp
   streams/solid_ports.cpp
   streams/interface_blocks.cpp
+  streams/material_stream.cpp
   streams/material_stream_script.cpp
 )

@@ -4,9 +4,11 @@
 // a stream or port type.
 #pragma once
 
-// The bodies, header by header: each only defines QZ_BODY_<NAME> macros and
-// may name any type that stands above its own in the family's table.
+// The bodies, header by header: each defines QZ_BODY_<NAME> macros (and the
+// constants its rows name) and may name any type that stands above its own
+// in the family's table or belongs to a family whose header it includes.
 #include "streams/interface_blocks.h"
+#include "streams/material_stream.h"
 #include "streams/material_ports.h"
 #include "streams/solid_ports.h"
 #include "streams/work_heat.h"

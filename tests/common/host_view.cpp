@@ -5,6 +5,7 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/log.h"
+#include "zebexp/references.h"
 #include "zebexp/render.h"
 #include "zebexp/simulation.h"
 #include "zebexp/types.h"
@@ -69,7 +70,7 @@ Lines Equations(QZ_ModelType& model) {
 }
 
 long Drive(zebexp::Simulation& simulation, QZ_ModelType& model) {
-  EXPECT_EQ(simulation.Bind(model), 0);
+  EXPECT_EQ(simulation.Bind(model), 0) << "references left unbound";
   for (int i = 0; i < model.PropertyCount(); ++i)
     if (auto* port = dynamic_cast<QZ_PortType*>(model.Property(i))) port->SetDims();
   model.SetDims();

@@ -46,10 +46,12 @@ Lines Members(const QZ_Container& c, int from = 0);
 // the consistency check found.
 Lines Equations(QZ_ModelType& model);
 
-// The host's life up to the equations: references bound, arrays bound (the
-// model's port members' too, as the host dimensions every object it
-// holds), the assignment log cleared and one assignment run with the
-// host's arguments (1, 0), whose result is returned.
+// The host's life up to the equations: references bound (every one: a
+// structure reference naming nothing gets the host's dummy), arrays bound
+// (the model's port members' too, as the host dimensions every object it
+// holds), the assignment log
+// cleared and one assignment run with the host's arguments (1, 0), whose
+// result is returned.
 long Drive(zebexp::Simulation& simulation, QZ_ModelType& model);
 
 // Gives a component list its components.

@@ -25,11 +25,16 @@ struct TypeRow {
   std::function<QZ_ModelType*()> make;
   // The level's own fields, read through the type itself.
   std::function<int(QZ_ModelType&)> groupBase;
+  // Binds it alone (kit_fixture.h).
+  std::function<void(zebexp::Simulation&, QZ_ModelType&, Provided&)> bind;
 };
 
-#define QZ_CONTAINER_TYPE(KIND, NAME, BASE)                                            \
-  {#NAME, [] { return static_cast<QZ_ModelType*>(new QZ_##NAME(true, nullptr)); },     \
-   [](QZ_ModelType& m) { return static_cast<QZ_##NAME&>(m).m_groupBase; }},
+#define QZ_CONTAINER_TYPE(KIND, NAME, BASE)                                        \
+  {#NAME, [] { return static_cast<QZ_ModelType*>(new QZ_##NAME(true, nullptr)); }, \
+   [](QZ_ModelType& m) { return static_cast<QZ_##NAME&>(m).m_groupBase; },         \
+   [](zebexp::Simulation& s, QZ_ModelType& m, Provided& p) {                       \
+     BindAlone(s, static_cast<QZ_##NAME&>(m), p);                                  \
+   }},
 const TypeRow kTypes[] = {
 #include "catalog/container_types.def"
 };
@@ -43,7 +48,8 @@ TEST_F(KitTest, EveryTypeOfTheTableHasConsistentViews) {
     SCOPED_TRACE(row.name);
     std::unique_ptr<QZ_ModelType> object(row.make());
     zebexp::Simulation simulation;
-    EXPECT_EQ(simulation.Bind(*object), 0);
+    Provided provided;
+    row.bind(simulation, *object, provided);
     object->SetDims();
     zebexp::AssignmentLog::Get().Clear();
     EXPECT_GE(object->ExecuteAssignments(1, 0), 0);

@@ -11,6 +11,7 @@
 #include "catalog/container_types.h"
 #include "common/host_balance.h"
 #include "frame/container_ops.h"
+#include "kit_fixture.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/simulation.h"
 
@@ -112,7 +113,8 @@ bool CheckHolder() {
   } else {
     zebexp::Simulation simulation;
     T holder;
-    EXPECT_EQ(simulation.Bind(holder), 0);
+    kit_test::Provided provided;
+    kit_test::BindAlone(simulation, holder, provided);
     holder.SetDims();
     zebexp::AssignmentLog::Get().Clear();
     EXPECT_GE(holder.ExecuteAssignments(1, 0), 0);
