@@ -6,9 +6,11 @@
 // sensor, and its petroleum assays and blends.
 //
 // Rows in class order (frame/container_kit.h); the hooks are in
-// material_stream.cpp. Each sub-model array and the sensor array is
-// declared in its class place and registered after its internal index set,
-// which follows it in the class.
+// material_stream.cpp, the equation walk in material_stream_equations.cpp
+// (statements 1 to 202, then the feed block of material_stream_feed.cpp and
+// the statements from 308 of material_stream_inlet.cpp). Each sub-model
+// array and the sensor array is declared in its class place and registered
+// after its internal index set, which follows it in the class.
 #pragma once
 
 #include "control/control_types.h"
@@ -203,5 +205,8 @@ static_assert(sizeof kSensorExternals == 16, "the sensor's externals map is 16 b
   ROW(GLOBAL_DEFAULTS)                                                                             \
   ROW(INDEX_SETS)                                                                                  \
   ROW(ASSIGNMENTS)                                                                                 \
+  ROW(EQUATIONS)                                                                                   \
+  ROW(DECLARE, void FeedEquations(::qz::EquationWalk& eq);)                                        \
+  ROW(DECLARE, void InletOutletSensorSolidEquations(::qz::EquationWalk& eq);)                      \
   ROW(SCRIPT, qz::kReconcileScript)
 // clang-format on
