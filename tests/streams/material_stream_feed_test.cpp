@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -250,6 +251,12 @@ const ResidualCase kResidualCases[] = {
    {"lists A B", "COMPBASIS Mole-Frac",
     "value ZR(A) 0.6", "value ZR(B) 0.4", "value IN_F.Z(A) 0.6", "value IN_F.Z(B) 0.4"},
    261, 2},
+  // Fractions summing to less than 0.01 are divided by 0.01: IN_F.Z =
+  // (0.002, 0.003) / 0.01 = (0.2, 0.3).
+  {"MoleFractionsBelowTheFloor",
+   {"lists A B", "COMPBASIS Mole-Frac",
+    "value ZR(A) 0.002", "value ZR(B) 0.003", "value IN_F.Z(A) 0.2", "value IN_F.Z(B) 0.3"},
+   261, 2},
   // IN_F.Z(A) = (0.5/78.114) / (0.5/78.114 + 0.5/92.141) = 92.141/170.255
   // = 0.541194..., IN_F.Z(B) = 78.114/170.255 = 0.458806...; the sum
   // 0.0118 is above the floor 0.01/92.141.
@@ -275,6 +282,8 @@ const ResidualCase kResidualCases[] = {
    258, 2},
 };
 // clang-format on
+
+void PrintTo(const ResidualCase& c, std::ostream* os) { *os << c.name; }
 
 class FeedResidualTest : public FeedTest, public ::testing::WithParamInterface<ResidualCase> {};
 
