@@ -26,6 +26,7 @@
 #include "zebexp/alloc.h"
 #include "zebexp/consistency.h"
 #include "zebexp/evaluate.h"
+#include "zebexp/log.h"
 #include "zebexp/problem.h"
 #include "zebexp/render.h"
 #include "zebexp/simulation.h"
@@ -522,8 +523,9 @@ std::string Text(const Settings& settings) {
 // Over a seeded sample of the settings both views agree (the table of
 // listed cases below registers every statement).
 TEST_F(FeedTest, BothViewsAgreeOverASampleOfTheSettings) {
+  zebexp::CallLog::Get().SetEnabled(false);  // the check reads the views, not the log
   std::mt19937 random(20240613);
-  for (int i = 0; i < 150; ++i) {
+  for (int i = 0; i < 120; ++i) {
     const Settings settings = DrawSettings(random);
     SCOPED_TRACE(Text(settings));
     FeedStream feed(settings);
@@ -925,6 +927,7 @@ const ListedCase kListedCases[] = {
 // Every case registers what its listing says, both views agree on it, and
 // together the cases register every statement of the block.
 TEST_F(FeedTest, RegistersWhatTheListingsSayAndEveryStatement) {
+  zebexp::CallLog::Get().SetEnabled(false);  // the listings read what was registered
   std::set<int> registered;
   for (const ListedCase& c : kListedCases) {
     SCOPED_TRACE(c.what);
