@@ -230,18 +230,20 @@ void QZ_MATERIALSTREAM::FeedEquations(qz::EquationWalk& eq) {
       for (Loop c(loop); c.More(); c.Next())
         eq.Equation(204, kFeed, Equals(FR * at(ZR_N, c), F_T * (at(IN_F.Z, c) - at(GEN, c))));
     }
-    eq.Call<QZProc_PMOLWEIGHT>(
-        *this, 205, kFeed, 129948208, 0,
-        [&](QZ_DynamicProcExtensions& p) {
-          int present = 0;
-          for (Loop c(cl); c.More(); c.Next()) present += ZR_N.FindElement(c.v()) != nullptr;
-          p.Argument();
-          p.SetDimensionSize(present);
-          for (Loop c(cl); c.More(); c.Next())
-            if (QZ_MOLEFRACTION_WIDE* z = ZR_N.FindElement(c.v())) p.Element(*z);
-          p.Argument(MW_A);
-        },
-        0, &ComponentList);
+    // The molar weight of the specified feed; made only when every ZR_N
+    // element exists, so the routine sees the whole list (both views alike).
+    bool whole = true;
+    for (Loop c(cl); c.More(); c.Next()) whole = whole && ZR_N.FindElement(c.v()) != nullptr;
+    if (whole)
+      eq.Call<QZProc_PMOLWEIGHT>(
+          *this, 205, kFeed, 129948208, 0,
+          [&](QZ_DynamicProcExtensions& p) {
+            p.Argument();
+            p.SetDimensionSize(SetElementCount(cl));
+            for (Loop c(cl); c.More(); c.Next()) p.Element(ZR_N(c.v()));
+            p.Argument(MW_A);
+          },
+          0, &ComponentList);
   }
 
   // The total flow on the flow basis.

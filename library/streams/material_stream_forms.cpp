@@ -36,17 +36,16 @@ Expr FractionOf(const Block* block, BlockFraction y, const char* component) {
 
 }  // namespace
 
-QZ_StrSetValue Meet(const YWValue& a, const YWValue& b) {
-  QZ_StrSetValue set;
-  set += a;
-  set *= b;
-  return set;
+QZ_StrSetValue Meet(const QZ_SetValue& first, const YWValue& second) {
+  QZ_StrSetValue product(first);
+  product *= second;
+  return product;
 }
 
-QZ_StrSetValue Meet(const YWValue& a, const YWValue& b, const YWValue& c) {
-  QZ_StrSetValue set = Meet(a, b);
-  set *= c;
-  return set;
+QZ_StrSetValue Meet(const QZ_SetValue& first, const YWValue& second, const YWValue& third) {
+  QZ_StrSetValue product = Meet(first, second);
+  product *= third;
+  return product;
 }
 
 bool IsSet(QZ_Variable& x) { return x.SPEC().v() == QZ_SPEC_FIXED || x.ISCONNECTED().v(); }

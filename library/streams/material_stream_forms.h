@@ -23,10 +23,11 @@ class EquationWalk;
 
 namespace streams {
 
-// A copy of `a` multiplied in place by `b` (then by `c`) with the host's set
-// product: the members of `a` that the others hold, in the order of `a`.
-QZ_StrSetValue Meet(const YWValue& a, const YWValue& b);
-QZ_StrSetValue Meet(const YWValue& a, const YWValue& b, const YWValue& c);
+// A copy of the first set multiplied in place by each further one, in turn:
+// the first set's members that every other set holds, in the first set's
+// order.
+QZ_StrSetValue Meet(const QZ_SetValue& first, const YWValue& second);
+QZ_StrSetValue Meet(const QZ_SetValue& first, const YWValue& second, const YWValue& third);
 
 // "X is set": its specification is Fixed (read first) or the host
 // connected it (the variable's ISCONNECTED, not a port's IsConnected).
