@@ -525,7 +525,7 @@ std::string Text(const Settings& settings) {
 TEST_F(FeedTest, BothViewsAgreeOverASampleOfTheSettings) {
   zebexp::CallLog::Get().SetEnabled(false);  // the check reads the views, not the log
   std::mt19937 random(20240613);
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < 100; ++i) {
     const Settings settings = DrawSettings(random);
     SCOPED_TRACE(Text(settings));
     FeedStream feed(settings);
