@@ -43,6 +43,45 @@ bool StdVolBasis(Stream& s) {
   return SetContainsName(s.COMPBASIS.v(), QZ_StrSetValue("StdVol-Flow\"StdVol-Frac\"")) != 0;
 }
 
+// --- the total flow on the flow basis -------------------------------------------------
+
+// The statements of a specified total on the "Mole" and "StdVol" bases, in
+// the order they are tested.
+struct SpecifiedTotalStatements {
+  int trueBlock, trueInlet, trueOutlet;  // X set, reverse flow, true components
+  int block, inlet, outlet;              // X set, reverse flow
+  int trueForward, forward;              // X set, no reverse flow
+  int trueFree, free;                    // X not set
+};
+
+// The specified total X tied to the stream's total T (or, with true
+// components, the true total flow F_T to the molar flow F): through the
+// inlet's AV, or under reverse flow through a run-time block on the sign of
+// X whose other branch takes the outlet's AVREV; when X is not set, the two
+// totals equal.
+void SpecifiedTotal(qz::EquationWalk& eq, Stream& s, QZ_Variable& x, QZ_Variable& total,
+                    const SpecifiedTotalStatements& n) {
+  if (!IsSet(x)) {
+    if (TrueComponents(s))
+      eq.Equation(n.trueFree, kFeed, Equals(s.F_T, s.F));
+    else
+      eq.Equation(n.free, kFeed, Equals(x, total));
+  } else if (ReverseFlow(s) && TrueComponents(s)) {
+    eq.If(
+        n.trueBlock, Ge(x, 0),
+        [&] { eq.Equation(n.trueInlet, kFeed, Equals(s.F_T * s.IN_F.AV, s.F)); },
+        [&] { eq.Equation(n.trueOutlet, kFeed, Equals(s.F_T * s.OUT_P.AVREV, s.F)); });
+  } else if (ReverseFlow(s) && !TrueComponents(s)) {
+    eq.If(
+        n.block, Ge(x, 0), [&] { eq.Equation(n.inlet, kFeed, Equals(x * s.IN_F.AV, total)); },
+        [&] { eq.Equation(n.outlet, kFeed, Equals(x * s.OUT_P.AVREV, total)); });
+  } else if (!ReverseFlow(s) && TrueComponents(s)) {
+    eq.Equation(n.trueForward, kFeed, Equals(s.F_T * s.IN_F.AV, s.F));
+  } else {
+    eq.Equation(n.forward, kFeed, Equals(x * s.IN_F.AV, total));
+  }
+}
+
 // --- the composition on its basis: one chain of alternatives -------------------------
 
 // A test of a logical option, and of TRUECOMPS.
@@ -248,25 +287,8 @@ void QZ_MATERIALSTREAM::FeedEquations(qz::EquationWalk& eq) {
 
   // The total flow on the flow basis.
   if (SameText(FLOWBASIS.v(), "Mole")) {
-    if (IsSet(FR)) {
-      if (ReverseFlow(s) && TrueComponents(s)) {
-        eq.If(
-            54, Ge(FR, 0), [&] { eq.Equation(206, kFeed, Equals(F_T * IN_F.AV, F)); },
-            [&] { eq.Equation(207, kFeed, Equals(F_T * OUT_P.AVREV, F)); });
-      } else if (ReverseFlow(s) && !TrueComponents(s)) {
-        eq.If(
-            55, Ge(FR, 0), [&] { eq.Equation(208, kFeed, Equals(FR * IN_F.AV, F)); },
-            [&] { eq.Equation(209, kFeed, Equals(FR * OUT_P.AVREV, F)); });
-      } else if (!ReverseFlow(s) && TrueComponents(s)) {
-        eq.Equation(210, kFeed, Equals(F_T * IN_F.AV, F));
-      } else {
-        eq.Equation(211, kFeed, Equals(FR * IN_F.AV, F));
-      }
-    } else if (TrueComponents(s)) {
-      eq.Equation(212, kFeed, Equals(F_T, F));
-    } else {
-      eq.Equation(213, kFeed, Equals(FR, F));
-    }
+    // QZ_If54 (206, 207), QZ_If55 (208, 209), 210, 211; FR not set: 212, 213.
+    SpecifiedTotal(eq, s, FR, F, {54, 206, 207, 55, 208, 209, 210, 211, 212, 213});
     if (TrueComponents(s) && SameText(COMPBASIS.v(), "Mass-Flow") && !TOTFLOWSPEC.v())
       eq.Equation(214, kFeed, Equals(FMR, FR * MW_A));
     else
@@ -300,25 +322,8 @@ void QZ_MATERIALSTREAM::FeedEquations(qz::EquationWalk& eq) {
     eq.Equation(227, kFeed, Equals(FMR, FR * MW));
     eq.Equation(228, kFeed, Equals(FR, FVR * RHO));
   } else if (SameText(FLOWBASIS.v(), "StdVol")) {
-    if (IsSet(FVLSTDR)) {
-      if (ReverseFlow(s) && TrueComponents(s)) {
-        eq.If(
-            72, Ge(FVLSTDR, 0), [&] { eq.Equation(229, kFeed, Equals(F_T * IN_F.AV, F)); },
-            [&] { eq.Equation(230, kFeed, Equals(F_T * OUT_P.AVREV, F)); });
-      } else if (ReverseFlow(s) && !TrueComponents(s)) {
-        eq.If(
-            73, Ge(FVLSTDR, 0), [&] { eq.Equation(231, kFeed, Equals(FVLSTDR * IN_F.AV, FVLSTD)); },
-            [&] { eq.Equation(232, kFeed, Equals(FVLSTDR * OUT_P.AVREV, FVLSTD)); });
-      } else if (!ReverseFlow(s) && TrueComponents(s)) {
-        eq.Equation(233, kFeed, Equals(F_T * IN_F.AV, F));
-      } else {
-        eq.Equation(234, kFeed, Equals(FVLSTDR * IN_F.AV, FVLSTD));
-      }
-    } else if (TrueComponents(s)) {
-      eq.Equation(235, kFeed, Equals(F_T, F));
-    } else {
-      eq.Equation(236, kFeed, Equals(FVLSTDR, FVLSTD));
-    }
+    // QZ_If72 (229, 230), QZ_If73 (231, 232), 233, 234; FVLSTDR not set: 235, 236.
+    SpecifiedTotal(eq, s, FVLSTDR, FVLSTD, {72, 229, 230, 73, 231, 232, 233, 234, 235, 236});
   }
 
   // The molar density from the phase densities.
