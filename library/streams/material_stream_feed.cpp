@@ -171,7 +171,7 @@ bool Holds(Components test, const char* truecomps) {
 }
 
 bool SameAlternative(const CompositionStep& a, const CompositionStep& b) {
-  return a.basis == b.basis && a.totflowspec == b.totflowspec;
+  return SameText(a.basis, b.basis) && a.totflowspec == b.totflowspec;
 }
 
 // One statement of the composition on its basis, by its number: the form of
