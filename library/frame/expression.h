@@ -10,6 +10,7 @@
 //   3600 * DEFAULT.DERIVATIVE() / TS      OpDivide, OpMultiply, 3600, $DEFAULT, TS
 //   Sigma(components, [&](QZ_StringSetIter& c) { return At(Z, c.v()); })
 //                                         OpSigma, Z(c1), Z(c2), ..., OpEndList
+//   SigmaPresent(names, ...)              the same, the missing operands left out
 //
 // The C++ type of a literal decides its token: an int is an integer
 // constant, a double a real constant; bool, char and text literals are no
@@ -22,7 +23,8 @@
 // Element look-ups that may find nothing go through At (an array and its
 // indices) or Of (a pointer): a missing element makes the whole expression
 // missing, and the walk skips the statement instance that holds it in both
-// of its views alike.
+// of its views alike; inside a ListPresent (SigmaPresent) only the operand
+// that holds it is left out.
 #pragma once
 
 #include <type_traits>
@@ -170,27 +172,55 @@ class ListBuilder {
 // gives the operator directly followed by OpEndList. `term` takes a
 // QZ_IntegerSetIter& or a QZ_StringSetIter&; one that takes either follows
 // the kind of the set.
-template <class F>
-Expr List(EOp op, const YWValue& set, F&& term) {
+namespace detail {
+// List and ListPresent: with `present`, an operand that is missing is left
+// out; without, it makes the list missing.
+template <bool present, class F>
+Expr ListOver(EOp op, const YWValue& set, F&& term) {
   constexpr bool byInteger = std::is_invocable_v<F&, QZ_IntegerSetIter&>;
   constexpr bool byText = std::is_invocable_v<F&, QZ_StringSetIter&>;
   static_assert(byInteger || byText, "the term takes a loop iterator");
   ListBuilder list(op);
+  auto add = [&list](const Expr& operand) {
+    if (!present || !operand.missing()) list.Add(operand);
+  };
   bool integers = byInteger;
   if constexpr (byInteger && byText) integers = set.ValueType() == YWValue::kIntSet;
   if (integers) {
     if constexpr (byInteger)
-      for (QZ_IntegerSetIter it(set); it.More(); it.Next()) list.Add(term(it));
+      for (QZ_IntegerSetIter it(set); it.More(); it.Next()) add(term(it));
   } else {
     if constexpr (byText)
-      for (QZ_StringSetIter it(set); it.More(); it.Next()) list.Add(term(it));
+      for (QZ_StringSetIter it(set); it.More(); it.Next()) add(term(it));
   }
   return list.Done();
+}
+}  // namespace detail
+
+template <class F>
+Expr List(EOp op, const YWValue& set, F&& term) {
+  return detail::ListOver<false>(op, set, term);
+}
+
+// The same list without the elements whose operand is missing (a checked
+// look-up found nothing), as if they were not in the set: the list itself
+// is never missing, and an element left out gives neither a token nor a
+// non-zero entry. For sums over sets whose elements may lack a partner (a
+// specified fraction the user did not give, an assay without a component),
+// where the absence means "adds nothing"; the plain list keeps the rule
+// that a missing operand drops the whole statement instance.
+template <class F>
+Expr ListPresent(EOp op, const YWValue& set, F&& term) {
+  return detail::ListOver<true>(op, set, term);
 }
 
 template <class F>
 Expr Sigma(const YWValue& set, F&& term) {
   return List(OpSigma, set, term);
+}
+template <class F>
+Expr SigmaPresent(const YWValue& set, F&& term) {
+  return ListPresent(OpSigma, set, term);
 }
 template <class F>
 Expr Product(const YWValue& set, F&& term) {

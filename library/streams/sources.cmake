@@ -11,6 +11,7 @@ list(APPEND QZ_LIBRARY_SOURCES
   streams/material_stream.cpp
   streams/material_stream_equations.cpp
   streams/material_stream_feed.cpp
+  streams/material_stream_forms.cpp
   streams/material_stream_inlet.cpp
   streams/material_stream_script.cpp
 )

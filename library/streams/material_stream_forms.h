@@ -1,0 +1,88 @@
+// The shapes the material stream's feed and outlet equations repeat, each
+// written once and called with one row of its table (the statement's
+// number and group, its loop set, its arrays), and the tests those
+// equations share. Internal to the streams family: the feed block
+// (material_stream_feed.cpp) and the outlet under reverse flow
+// (material_stream_inlet.cpp) include it.
+//
+// Arrays are passed as the host's text-indexed array base: each element is
+// reached through the checked look-up, so a missing element drops the
+// statement instance in both views (frame/expression.h), except inside the
+// sums of the gathered composition, which leave the missing term out.
+#pragma once
+
+#include "zebexp/values.h"
+
+class QZ_BASE_S;
+class QZ_MATERIALSTREAM;
+class QZ_Variable;
+
+namespace qz {
+
+class EquationWalk;
+
+namespace streams {
+
+// A copy of the first set multiplied in place by each further one, in turn:
+// the first set's members that every other set holds, in the first set's
+// order.
+QZ_StrSetValue Meet(const QZ_SetValue& first, const YWValue& second);
+QZ_StrSetValue Meet(const QZ_SetValue& first, const YWValue& second, const YWValue& third);
+
+// "X is set": its specification is Fixed (read first) or the host
+// connected it (the variable's ISCONNECTED, not a port's IsConnected).
+bool IsSet(QZ_Variable& x);
+
+// Which composition of an assay or blend a gathered composition reads: ZN,
+// ZMN or ZVLSTDN.
+enum class BlockFraction { kMole, kMass, kStdVol };
+
+// Form A, the gathered composition: for each component i of the stream,
+// X(i) = SIGMA(XR(j), j in {i} * FEEDINDEX)
+//        + SIGMA(XR(a) * ASSAYS(a).Y(i), a in ASSAYNAMES)
+//        + SIGMA(XR(b) * BLENDS(b).Y(i), b in BLENDNAMES).
+// A term whose XR, assay, blend or Y element does not exist is left out of
+// its sum (SigmaPresent): an assay without component i, or a name FEEDINDEX
+// lacks, adds nothing. A missing X(i) drops the instance.
+void GatheredComposition(EquationWalk& eq, int n, int g, QZ_MATERIALSTREAM& s, const QZ_BASE_S& x,
+                         const QZ_BASE_S& xr, BlockFraction y);
+
+// Form B: W(i) * max(SIGMA(V(j), j in S), 0.01) = V(i), for i in `loop`.
+void NormalisedFractions(EquationWalk& eq, int n, int g, const YWValue& loop, const QZ_BASE_S& w,
+                         const QZ_BASE_S& v, const YWValue& sum);
+
+// Form C, mole fractions from mass fractions, for i in `loop`:
+// W(i) * max(SIGMA(V(j) / MWC(j), j in S), 0.01 / MAXLIST(MWC(k), k in the
+// stream's components)) * MWC(i) = V(i).
+void FractionsFromMass(EquationWalk& eq, int n, int g, QZ_MATERIALSTREAM& s, const YWValue& loop,
+                       const QZ_BASE_S& w, const QZ_BASE_S& v, const YWValue& sum);
+
+// Form D, mole fractions from standard-liquid-volume fractions, without a
+// floor, for i in `loop`:
+// W(i) * SIGMA(V(j) / VLSTDC(j), j in S) * VLSTDC(i) = V(i).
+void FractionsFromStdVol(EquationWalk& eq, int n, int g, QZ_MATERIALSTREAM& s, const YWValue& loop,
+                         const QZ_BASE_S& w, const QZ_BASE_S& v, const YWValue& sum);
+
+// Where the sum or total stands in a product of forms E and F.
+enum class Operands { kFractionFirst, kFractionLast };
+
+// Form E, fractions of the gathered flows, for i in `set`:
+// X(i) = Y(i) * SIGMA(X(j), j in set), or with the sum first.
+void FractionsOfFlows(EquationWalk& eq, int n, int g, const YWValue& set, const QZ_BASE_S& x,
+                      const QZ_BASE_S& y, Operands order);
+
+// Form F, component flows from the total flow, for i in `loop`:
+// XN(i) = Y(i) * T, or with the total first.
+void FlowsFromTotal(EquationWalk& eq, int n, int g, const YWValue& loop, const QZ_BASE_S& xn,
+                    const QZ_BASE_S& y, QZ_Variable& total, Operands order);
+
+// Form G, component flows taken over: XN(i) = U(i), for i in `loop`.
+void FlowsTakenOver(EquationWalk& eq, int n, int g, const YWValue& loop, const QZ_BASE_S& xn,
+                    const QZ_BASE_S& u);
+
+// Form H, a total as a sum, one equation: T = SIGMA(V(j), j in S).
+void TotalAsSum(EquationWalk& eq, int n, int g, QZ_Variable& total, const QZ_BASE_S& v,
+                const YWValue& sum);
+
+}  // namespace streams
+}  // namespace qz
