@@ -136,4 +136,286 @@ TEST_F(StreamEquationsTest, EachArrayLinksItsRowsAlone) {
   }
 }
 
+// --- token listings, as the tables write them ------------------------------------------------
+
+struct Listing {
+  const char* what;
+  Lines settings;
+  qztest::StatementRange range;
+  Lines equations;
+  Lines conditions;
+};
+
+TEST_F(StreamEquationsTest, TheTablesListings) {
+  const Listing listings[] = {
+      // Without a mixed substream, whatever the pass-through says; C is the
+      // inlet's alone.
+      {"pass-through without a mixed substream",
+       {"MIXEDSUBSTREAM No", "PASSTHROUGH Tear_ReverseP", "TEARSTREAM true", "components A B C",
+        "list IN_F A B C", "list OUT_P A B"},
+       {144, 202},
+       {"QZ_Eqn144 144 [20] OUT_P.AV IN_F.AV", "QZ_Eqn145 144 [20] OUT_P.F IN_F.F",
+        "QZ_Eqn146 144 [20] OUT_P.T IN_F.T", "QZ_Eqn147 144 [20] OUT_P.P IN_F.P",
+        "QZ_Eqn148 144 [20] OUT_P.P P", "QZ_Eqn149 144 [20] OUT_P.Z(A) IN_F.Z(A)",
+        "QZ_Eqn149 144 [20] OUT_P.Z(B) IN_F.Z(B)", "QZ_Eqn150 144 [20] OUT_P.H IN_F.H",
+        "QZ_Eqn151 144 [20] OUT_P.V IN_F.V", "QZ_Eqn152 144 [19] -1.0 OUT_P.SLIP"},
+       {}},
+      // "Cut": the three-way intersection is {B}.
+      {"cut",
+       {"PASSTHROUGH Cut", "components A B C", "list IN_F A B", "list OUT_P B C"},
+       {153, 187},
+       {"QZ_Eqn168 144 [19] AV_DIFF [20] OUT_P.AV IN_F.AV",
+        "QZ_Eqn169 144 [19] \xE2\x88\x92"
+        "1.0 OUT_P.AV",
+        "QZ_Eqn170 144 [19] F_DIFF [20] OUT_P.F IN_F.F",
+        "QZ_Eqn171 144 [19] T_DIFF [20] OUT_P.T IN_F.T",
+        "QZ_Eqn172 144 [19] P_DIFF [20] OUT_P.P IN_F.P",
+        "QZ_Eqn173 144 [19] Z_DIFF(B) [20] OUT_P.Z(B) IN_F.Z(B)",
+        "QZ_Eqn174 144 [19] H_DIFF [20] OUT_P.H IN_F.H",
+        "QZ_Eqn175 144 [19] V_DIFF [20] OUT_P.V IN_F.V",
+        "QZ_Eqn176 144 [19] SLIP_DIFF [20] OUT_P.SLIP IN_F.SLIP"},
+       {}},
+      // The state under reverse flow with the inlet connected: both blocks;
+      // B is not the outlet's, so the ELSE branch of QZ_If31 is shorter.
+      {"state under reverse flow",
+       {"connect IN_F", "global GLOBALRFLOW true", "PDRIVEN true", "components A B",
+        "list IN_F A B", "list OUT_P A"},
+       {188, 202},
+       {"QZ_Eqn188 144 [20] F IN_F.F", "QZ_Eqn189 144 [20] P IN_F.P", "QZ_Eqn191 144 [20] T IN_F.T",
+        "QZ_Eqn192 144 [20] T OUT_P.TREV", "QZ_Eqn194 144 [20] H IN_F.H",
+        "QZ_Eqn195 144 [20] ZN(A) IN_F.Z(A)", "QZ_Eqn195 144 [20] ZN(B) IN_F.Z(B)",
+        "QZ_Eqn196 144 [20] H OUT_P.HREV", "QZ_Eqn197 144 [20] ZN(A) OUT_P.ZREV(A)",
+        "QZ_Eqn200[1_1] 144 call YW55IF_gpizw0", "QZ_Eqn200[1_2] 144 call YW55IF_gpizw0",
+        "QZ_Eqn201[1] 144 call YW55IF_gpi0wx", "QZ_Eqn202 144 [20] RHOM [21] RHO MW"},
+       {"QZ_If29 1 [11] F 0", "QZ_If31 1 [11] F 0"}},
+      // One link of each kind of component set, and one without.
+      {"links of a three-phase feed",
+       {"VALIDPHASES Vapor-Liquid-Liquid", "components A", "list IN_F A"},
+       {85, 90},
+       {"QZ_Eqn85 85 [20] PFLASH3(1).T T", "QZ_Eqn86 86 [20] PFLASH3(1).P P",
+        "QZ_Eqn87 87 [20] PFLASH3(1).Z(A) IN_F.Z(A)", "QZ_Eqn88 88 [20] PFLASH3(1).X1(A) X1(A)",
+        "QZ_Eqn89 89 [20] PFLASH3(1).X2(A) X2(A)", "QZ_Eqn90 90 [20] PFLASH3(1).Y(A) Y(A)"},
+       {}},
+      {"links of a vapour-liquid feed",
+       {"components A", "list IN_F A"},
+       {43, 43},
+       {"QZ_Eqn43 43 [20] PFLASH2(1).X(A) X(A)"},
+       {}},
+      {"links of an electrolyte feed",
+       {"TRUECOMPS Yes", "components A", "list IN_F A"},
+       {63, 67},
+       {"QZ_Eqn63 63 [20] PEFLASH2(1).RHOLS RHOL", "QZ_Eqn64 64 [20] PEFLASH2(1).RHOL RHO_A",
+        "QZ_Eqn65 65 [20] PEFLASH2(1).MWV MWV", "QZ_Eqn66 66 [20] PEFLASH2(1).MWLS MWL",
+        "QZ_Eqn67 67 [20] PEFLASH2(1).GEN(A) GEN(A)"},
+       {}},
+      {"links under reverse flow",
+       {"connect IN_F", "global GLOBALRFLOW true", "PDRIVEN true", "components A", "list OUT_P A"},
+       {102, 143},
+       {"QZ_Eqn127 127 [20] PFLASH2_REV(1).T OUT_P.TREV", "QZ_Eqn128 128 [20] PFLASH2_REV(1).P P",
+        "QZ_Eqn129 129 [20] PFLASH2_REV(1).Z(A) OUT_P.ZREV(A)",
+        "QZ_Eqn130 130 [20] PFLASH2_REV(1).H OUT_P.HREV"},
+       {"QZ_If29 1 [11] F 0", "QZ_If31 1 [11] F 0"}},
+      // A component the outlet and the sub-model hold but the stream not
+      // gets a composition link and no generation link.
+      {"generation links over the stream's own list",
+       {"connect IN_F", "global GLOBALRFLOW true", "PDRIVEN true", "VALIDPHASES Liquid-Only",
+        "TRUECOMPS Yes", "components A", "list OUT_P A B", "sublist A B"},
+       {118, 122},
+       {"QZ_Eqn118 118 [20] PELIQ_REV(1).T OUT_P.TREV", "QZ_Eqn119 119 [20] PELIQ_REV(1).P P",
+        "QZ_Eqn120 120 [20] PELIQ_REV(1).XS(A) OUT_P.ZREV(A)",
+        "QZ_Eqn120 120 [20] PELIQ_REV(1).XS(B) OUT_P.ZREV(B)",
+        "QZ_Eqn121 121 [20] PELIQ_REV(1).HLS OUT_P.HREV",
+        "QZ_Eqn122 122 [20] PELIQ_REV(1).GEN(A) GEN(A)"},
+       {"QZ_If29 1 [11] F 0", "QZ_If31 1 [11] F 0"}},
+      {"generation links of the electrolyte flash under reverse flow",
+       {"connect IN_F", "global GLOBALRFLOW true", "PDRIVEN true", "TRUECOMPS Yes", "components B",
+        "list OUT_P A B", "sublist A B"},
+       {133, 135},
+       {"QZ_Eqn133 133 [20] PEFLASH2_REV(1).ZT(A) OUT_P.ZREV(A)",
+        "QZ_Eqn133 133 [20] PEFLASH2_REV(1).ZT(B) OUT_P.ZREV(B)",
+        "QZ_Eqn134 134 [20] PEFLASH2_REV(1).HT OUT_P.HREV",
+        "QZ_Eqn135 135 [20] PEFLASH2_REV(1).GEN(B) GEN(B)"},
+       {"QZ_If29 1 [11] F 0", "QZ_If31 1 [11] F 0"}},
+  };
+  Prepare({});
+  for (const Listing& l : listings) {
+    SCOPED_TRACE(l.what);
+    const zebexp::ConsistencyReport report = Again(With(kBaseline, l.settings), 40);
+    ASSERT_TRUE(report.ok()) << report.Text();
+    EXPECT_EQ(qztest::ListingDiff(l.equations, m_stream, 40, l.range), "");
+    EXPECT_EQ(qztest::ConditionDiff(l.conditions, m_stream), "");
+  }
+}
+
+// Which links exist: the tests of each array in their order.
+TEST_F(StreamEquationsTest, LinksFollowTheirSettings) {
+  const Lines reverse = {"global GLOBALRFLOW true", "PDRIVEN true"};
+  struct Case {
+    const char* what;
+    Lines settings;
+    std::vector<int> statements;  // of 1 to 143
+  } cases[] = {
+      {"a connected inlet", {"connect IN_F"}, {}},
+      {"no mixed substream", With(reverse, {"MIXEDSUBSTREAM No"}), {}},
+      {"solid, upper case", {"VALIDPHASES SOLID-ONLY"}, Range(1, 5)},
+      {"solid, lower case", {"VALIDPHASES solid-only"}, Range(1, 5)},
+      {"solid", {"VALIDPHASES Solid-Only"}, Range(1, 5)},
+      {"vapour without electrolytes", {"VALIDPHASES Vapor-Only", "TRUECOMPS Yes"}, Range(6, 10)},
+      {"vapour with electrolytes", {"VALIDPHASES Vapor-Only", "EFLASH Yes"}, Range(11, 15)},
+      {"vapour, neither", {"VALIDPHASES Vapor-Only", "EFLASH Maybe"}, {}},
+      {"liquid by TRUECOMPS",
+       {"VALIDPHASES Liquid-Only", "EFLASH Yes", "TRUECOMPS Yes"},
+       Range(21, 27)},
+      {"unknown phases", With(reverse, {"VALIDPHASES Plasma"}), {}},
+      {"reverse, outlet connected", With(reverse, {"connect IN_F", "connect OUT_P"}), {}},
+      {"reverse, global false", {"connect IN_F", "PDRIVEN true"}, {}},
+      {"reverse, not pressure driven", {"connect IN_F", "global GLOBALRFLOW true"}, {}},
+      {"reverse, lower case",
+       With(reverse, {"connect IN_F", "VALIDPHASES vapor-liquid", "TRUECOMPS nO"}),
+       Range(127, 130)},
+      {"reverse and forward",
+       reverse,
+       {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 127, 128, 129, 130}},
+  };
+  Prepare({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const zebexp::ConsistencyReport report = Again(With(With(kBaseline, kTwo), c.settings), 40);
+    ASSERT_TRUE(report.ok()) << report.Text();
+    EXPECT_EQ(Statements(m_stream, 1, 143), c.statements);
+  }
+}
+
+// 10 + k + kL + kV equations, each declaring two variables, when all three
+// sets lie within the sub-model's list; a three-phase feed's first
+// equation is in group base + 85.
+TEST_F(StreamEquationsTest, VapourLiquidLinksCountTheirSetsAndStayInTheirGroups) {
+  Prepare({});
+  ASSERT_TRUE(Again({"components A B C D", "list IN_F A B C", "LCOMPS A B", "VCOMPS D"}, 40).ok());
+  const zebexp::EquationRecord record(m_stream);
+  EXPECT_EQ(NamesAndGroups(m_stream, 40, 40, 52).size(), 10u + 3 + 2 + 1);
+  int declared = 0;
+  for (int i = 0; i < record.NonZeroCalls(); ++i)
+    declared += record.NonZeroGroup(i) >= 40 + 40 && record.NonZeroGroup(i) <= 40 + 52;
+  EXPECT_EQ(declared, 2 * (10 + 3 + 2 + 1));
+
+  ASSERT_TRUE(Again({"VALIDPHASES Vapor-Liquid-Liquid"}, 40).ok());
+  ASSERT_GT(record.EquationCount(), 0);
+  EXPECT_EQ(record.Equation(0)->Group(), 40 + 85);
+}
+
+// --- group 144: the forms and the state ------------------------------------------------------
+
+std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
+  std::vector<int> out;
+  for (const std::vector<int>& p : parts) out.insert(out.end(), p.begin(), p.end());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The form of 153 to 187 from PASSTHROUGH, TEARSTREAM and reverse flow, the
+// pressure copy of the tear, and the state's temperature and blocks.
+TEST_F(StreamEquationsTest, TheFormsAndTheStateFollowTheirChoices) {
+  const std::vector<int> normal = Range(153, 159);
+  const std::vector<int> tearForward = Range(160, 166);
+  const std::vector<int> tearBackward = {160, 161, 162, 163, 164, 165, 167};
+  const std::vector<int> cut = Range(168, 176);
+  const std::vector<int> reverse = Range(177, 187);
+  const std::vector<int> open = {188, 189, 190, 198, 199, 200, 201, 202};
+  const std::vector<int> openReverse = {188, 189, 190, 194, 195, 196, 197, 200, 201, 202};
+  const std::vector<int> connected = {188, 189, 193, 198, 199, 200, 201, 202};
+  const std::vector<int> connectedReverse = {188, 189, 191, 192, 194, 195, 196, 197, 200, 201, 202};
+  const Lines rf = {"global GLOBALRFLOW true", "PDRIVEN true"};
+  struct Case {
+    const char* what;
+    Lines settings;
+    std::vector<int> statements;  // of 144 to 202
+  } cases[] = {
+      {"normal", {}, Join({normal, open})},
+      {"normal in lower case", {"PASSTHROUGH normal"}, Join({normal, open})},
+      {"normal but torn", {"TEARSTREAM true"}, Join({tearForward, open})},
+      {"tear backward", {"PASSTHROUGH Tear_ReverseP"}, Join({tearBackward, open})},
+      {"tear backward but torn",
+       {"PASSTHROUGH Tear_ReverseP", "TEARSTREAM true"},
+       Join({tearForward, open})},
+      {"tear forward", {"PASSTHROUGH tear_forwardp"}, Join({tearForward, open})},
+      {"cut", {"PASSTHROUGH Cut"}, Join({cut, open})},
+      {"an unknown text cuts", {"PASSTHROUGH Sideways"}, Join({cut, open})},
+      {"an unknown text torn",
+       {"PASSTHROUGH Sideways", "TEARSTREAM true"},
+       Join({tearForward, open})},
+      {"reverse flow whatever the rest", With(rf, {"PASSTHROUGH Tear_ReverseP", "TEARSTREAM true"}),
+       Join({reverse, openReverse})},
+      {"global reverse flow alone is none", {"global GLOBALRFLOW true"}, Join({normal, open})},
+      {"a connected inlet", {"connect IN_F"}, Join({normal, connected})},
+      {"a connected inlet under reverse flow", With(rf, {"connect IN_F"}),
+       Join({reverse, connectedReverse})},
+      {"no mixed substream", With(rf, {"MIXEDSUBSTREAM no", "connect IN_F"}), Range(144, 152)},
+  };
+  Prepare({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const zebexp::ConsistencyReport report = Again(With(With(kBaseline, kTwo), c.settings), 40);
+    ASSERT_TRUE(report.ok()) << report.Text();
+    EXPECT_EQ(Statements(m_stream, 144, 202), c.statements);
+  }
+}
+
+// F = 0 satisfies both conditions: the inlet's branches hold.
+TEST_F(StreamEquationsTest, NoFlowTakesTheInletBranches) {
+  ASSERT_TRUE(
+      Register(With(kTwo, {"connect IN_F", "global GLOBALRFLOW true", "PDRIVEN true"})).ok());
+  Lines active;
+  for (double f : {0.0, -1e-9}) {
+    m_stream.F.SetCurrentValue(YWValue(f));
+    for (const QZ_EquationType* e : zebexp::ActiveEquations(m_stream))
+      if (e != nullptr) {
+        const std::string name = e->Name();
+        if (name >= "QZ_Eqn191" && name <= "QZ_Eqn197") active.push_back(name);
+      }
+    active.push_back("|");
+  }
+  EXPECT_EQ(active, (Lines{"QZ_Eqn191", "QZ_Eqn194", "QZ_Eqn195", "QZ_Eqn195", "|", "QZ_Eqn192",
+                           "QZ_Eqn196", "QZ_Eqn197", "QZ_Eqn197", "|"}));
+}
+
+// Without components no composition equation, but both molar-weight calls:
+// the first with an empty output (it makes no equation), the second with
+// an empty input.
+TEST_F(StreamEquationsTest, AnEmptyComponentListStillCallsBothMolarWeights) {
+  ASSERT_TRUE(Register({}, 40).ok());
+  EXPECT_EQ(Statements(m_stream, 188, 202), (std::vector<int>{188, 189, 190, 198, 201, 202}));
+  const std::size_t from = qztest::Mark();
+  int* none = nullptr;
+  m_stream.JacPattern(none, none, nullptr);
+  Lines calls;
+  for (const std::string& c :
+       qztest::Calls(from, {"FinalizeConstruction", "AddProcCall"}, m_stream))
+    calls.push_back(c.substr(0, c.find(' ')) +
+                    (c.find(" inputs=") != std::string::npos ? c.substr(c.find(" inputs=")) : ""));
+  EXPECT_EQ(calls, (Lines{"FinalizeConstruction inputs=0 outputs=0", "AddProcCall",
+                          "FinalizeConstruction inputs=0 outputs=1", "AddProcCall"}));
+  const zebexp::EquationRecord record(m_stream);
+  ASSERT_EQ(record.ProcedureCallCount(), 2);
+  EXPECT_EQ(record.ProcedureCall(0), nullptr);  // no output: the host keeps no call
+  ASSERT_NE(record.ProcedureCall(1), nullptr);
+  EXPECT_STREQ(record.ProcedureCall(1)->ProcedureName(), "YW55IF_gpi0wx");
+  EXPECT_EQ(record.ProcedureCallGroup(0), 40 + 144);
+  EXPECT_EQ(record.ProcedureCallGroup(1), 40 + 144);
+}
+
+// The options changed after the last assignments: TRUECOMPS now selects the
+// electrolyte flash, which has no element; its links are skipped in both
+// views, and the two-phase flash's no longer hold.
+TEST_F(StreamEquationsTest, ALinkWithoutItsElementIsSkippedInBothViews) {
+  ASSERT_TRUE(Register(kTwo).ok());
+  ASSERT_EQ(Statements(m_stream, 1, 143), Range(40, 52));
+  m_stream.TRUECOMPS.SetCurrentValue(YWValue("Yes"));
+  ASSERT_EQ(Element("PEFLASH2"), nullptr);
+  const zebexp::ConsistencyReport report = zebexp::CheckConsistency(m_stream, 40);
+  EXPECT_TRUE(report.ok()) << report.Text();
+  EXPECT_TRUE(Statements(m_stream, 1, 143).empty());
+  EXPECT_EQ(report.setUpResult, report.patternResult);
+}
+
 }  // namespace
