@@ -99,6 +99,7 @@ const Lines kTwo = {"components A B", "list IN_F A B", "list OUT_P A B"};
 // group, and nothing else in groups 1 to 143.
 TEST_F(StreamEquationsTest, EachArrayLinksItsRowsAlone) {
   Prepare({});
+  // clang-format off
   struct Case {
     const char* array;
     Lines settings;
@@ -125,6 +126,7 @@ TEST_F(StreamEquationsTest, EachArrayLinksItsRowsAlone) {
       {"PFLASH2W_REV", With(kReverse, {"VALIDPHASES Vapor-Liquid-FreeWater"}), 136, 139},
       {"PFLASH3_REV", With(kReverse, {"VALIDPHASES Vapor-Liquid-Liquid"}), 140, 143},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.array);
     const zebexp::ConsistencyReport report = Again(With(With(kBaseline, kTwo), c.settings), 40);
@@ -147,6 +149,7 @@ struct Listing {
 };
 
 TEST_F(StreamEquationsTest, TheTablesListings) {
+  // clang-format off
   const Listing listings[] = {
       // Without a mixed substream, whatever the pass-through says; C is the
       // inlet's alone.
@@ -154,19 +157,23 @@ TEST_F(StreamEquationsTest, TheTablesListings) {
        {"MIXEDSUBSTREAM No", "PASSTHROUGH Tear_ReverseP", "TEARSTREAM true", "components A B C",
         "list IN_F A B C", "list OUT_P A B"},
        {144, 202},
-       {"QZ_Eqn144 144 [20] OUT_P.AV IN_F.AV", "QZ_Eqn145 144 [20] OUT_P.F IN_F.F",
-        "QZ_Eqn146 144 [20] OUT_P.T IN_F.T", "QZ_Eqn147 144 [20] OUT_P.P IN_F.P",
-        "QZ_Eqn148 144 [20] OUT_P.P P", "QZ_Eqn149 144 [20] OUT_P.Z(A) IN_F.Z(A)",
-        "QZ_Eqn149 144 [20] OUT_P.Z(B) IN_F.Z(B)", "QZ_Eqn150 144 [20] OUT_P.H IN_F.H",
-        "QZ_Eqn151 144 [20] OUT_P.V IN_F.V", "QZ_Eqn152 144 [19] -1.0 OUT_P.SLIP"},
+       {"QZ_Eqn144 144 [20] OUT_P.AV IN_F.AV",
+        "QZ_Eqn145 144 [20] OUT_P.F IN_F.F",
+        "QZ_Eqn146 144 [20] OUT_P.T IN_F.T",
+        "QZ_Eqn147 144 [20] OUT_P.P IN_F.P",
+        "QZ_Eqn148 144 [20] OUT_P.P P",
+        "QZ_Eqn149 144 [20] OUT_P.Z(A) IN_F.Z(A)",
+        "QZ_Eqn149 144 [20] OUT_P.Z(B) IN_F.Z(B)",
+        "QZ_Eqn150 144 [20] OUT_P.H IN_F.H",
+        "QZ_Eqn151 144 [20] OUT_P.V IN_F.V",
+        "QZ_Eqn152 144 [19] -1.0 OUT_P.SLIP"},
        {}},
       // "Cut": the three-way intersection is {B}.
       {"cut",
        {"PASSTHROUGH Cut", "components A B C", "list IN_F A B", "list OUT_P B C"},
        {153, 187},
        {"QZ_Eqn168 144 [19] AV_DIFF [20] OUT_P.AV IN_F.AV",
-        "QZ_Eqn169 144 [19] \xE2\x88\x92"
-        "1.0 OUT_P.AV",
+        "QZ_Eqn169 144 [19] −1.0 OUT_P.AV",
         "QZ_Eqn170 144 [19] F_DIFF [20] OUT_P.F IN_F.F",
         "QZ_Eqn171 144 [19] T_DIFF [20] OUT_P.T IN_F.T",
         "QZ_Eqn172 144 [19] P_DIFF [20] OUT_P.P IN_F.P",
@@ -181,20 +188,31 @@ TEST_F(StreamEquationsTest, TheTablesListings) {
        {"connect IN_F", "global GLOBALRFLOW true", "PDRIVEN true", "components A B",
         "list IN_F A B", "list OUT_P A"},
        {188, 202},
-       {"QZ_Eqn188 144 [20] F IN_F.F", "QZ_Eqn189 144 [20] P IN_F.P", "QZ_Eqn191 144 [20] T IN_F.T",
-        "QZ_Eqn192 144 [20] T OUT_P.TREV", "QZ_Eqn194 144 [20] H IN_F.H",
-        "QZ_Eqn195 144 [20] ZN(A) IN_F.Z(A)", "QZ_Eqn195 144 [20] ZN(B) IN_F.Z(B)",
-        "QZ_Eqn196 144 [20] H OUT_P.HREV", "QZ_Eqn197 144 [20] ZN(A) OUT_P.ZREV(A)",
-        "QZ_Eqn200[1_1] 144 call YW55IF_gpizw0", "QZ_Eqn200[1_2] 144 call YW55IF_gpizw0",
-        "QZ_Eqn201[1] 144 call YW55IF_gpi0wx", "QZ_Eqn202 144 [20] RHOM [21] RHO MW"},
-       {"QZ_If29 1 [11] F 0", "QZ_If31 1 [11] F 0"}},
+       {"QZ_Eqn188 144 [20] F IN_F.F",
+        "QZ_Eqn189 144 [20] P IN_F.P",
+        "QZ_Eqn191 144 [20] T IN_F.T",
+        "QZ_Eqn192 144 [20] T OUT_P.TREV",
+        "QZ_Eqn194 144 [20] H IN_F.H",
+        "QZ_Eqn195 144 [20] ZN(A) IN_F.Z(A)",
+        "QZ_Eqn195 144 [20] ZN(B) IN_F.Z(B)",
+        "QZ_Eqn196 144 [20] H OUT_P.HREV",
+        "QZ_Eqn197 144 [20] ZN(A) OUT_P.ZREV(A)",
+        "QZ_Eqn200[1_1] 144 call YW55IF_gpizw0",
+        "QZ_Eqn200[1_2] 144 call YW55IF_gpizw0",
+        "QZ_Eqn201[1] 144 call YW55IF_gpi0wx",
+        "QZ_Eqn202 144 [20] RHOM [21] RHO MW"},
+       {"QZ_If29 1 [11] F 0",
+        "QZ_If31 1 [11] F 0"}},
       // One link of each kind of component set, and one without.
       {"links of a three-phase feed",
        {"VALIDPHASES Vapor-Liquid-Liquid", "components A", "list IN_F A"},
        {85, 90},
-       {"QZ_Eqn85 85 [20] PFLASH3(1).T T", "QZ_Eqn86 86 [20] PFLASH3(1).P P",
-        "QZ_Eqn87 87 [20] PFLASH3(1).Z(A) IN_F.Z(A)", "QZ_Eqn88 88 [20] PFLASH3(1).X1(A) X1(A)",
-        "QZ_Eqn89 89 [20] PFLASH3(1).X2(A) X2(A)", "QZ_Eqn90 90 [20] PFLASH3(1).Y(A) Y(A)"},
+       {"QZ_Eqn85 85 [20] PFLASH3(1).T T",
+        "QZ_Eqn86 86 [20] PFLASH3(1).P P",
+        "QZ_Eqn87 87 [20] PFLASH3(1).Z(A) IN_F.Z(A)",
+        "QZ_Eqn88 88 [20] PFLASH3(1).X1(A) X1(A)",
+        "QZ_Eqn89 89 [20] PFLASH3(1).X2(A) X2(A)",
+        "QZ_Eqn90 90 [20] PFLASH3(1).Y(A) Y(A)"},
        {}},
       {"links of a vapour-liquid feed",
        {"components A", "list IN_F A"},
@@ -204,39 +222,47 @@ TEST_F(StreamEquationsTest, TheTablesListings) {
       {"links of an electrolyte feed",
        {"TRUECOMPS Yes", "components A", "list IN_F A"},
        {63, 67},
-       {"QZ_Eqn63 63 [20] PEFLASH2(1).RHOLS RHOL", "QZ_Eqn64 64 [20] PEFLASH2(1).RHOL RHO_A",
-        "QZ_Eqn65 65 [20] PEFLASH2(1).MWV MWV", "QZ_Eqn66 66 [20] PEFLASH2(1).MWLS MWL",
+       {"QZ_Eqn63 63 [20] PEFLASH2(1).RHOLS RHOL",
+        "QZ_Eqn64 64 [20] PEFLASH2(1).RHOL RHO_A",
+        "QZ_Eqn65 65 [20] PEFLASH2(1).MWV MWV",
+        "QZ_Eqn66 66 [20] PEFLASH2(1).MWLS MWL",
         "QZ_Eqn67 67 [20] PEFLASH2(1).GEN(A) GEN(A)"},
        {}},
       {"links under reverse flow",
        {"connect IN_F", "global GLOBALRFLOW true", "PDRIVEN true", "components A", "list OUT_P A"},
        {102, 143},
-       {"QZ_Eqn127 127 [20] PFLASH2_REV(1).T OUT_P.TREV", "QZ_Eqn128 128 [20] PFLASH2_REV(1).P P",
+       {"QZ_Eqn127 127 [20] PFLASH2_REV(1).T OUT_P.TREV",
+        "QZ_Eqn128 128 [20] PFLASH2_REV(1).P P",
         "QZ_Eqn129 129 [20] PFLASH2_REV(1).Z(A) OUT_P.ZREV(A)",
         "QZ_Eqn130 130 [20] PFLASH2_REV(1).H OUT_P.HREV"},
-       {"QZ_If29 1 [11] F 0", "QZ_If31 1 [11] F 0"}},
+       {"QZ_If29 1 [11] F 0",
+        "QZ_If31 1 [11] F 0"}},
       // A component the outlet and the sub-model hold but the stream not
       // gets a composition link and no generation link.
       {"generation links over the stream's own list",
        {"connect IN_F", "global GLOBALRFLOW true", "PDRIVEN true", "VALIDPHASES Liquid-Only",
         "TRUECOMPS Yes", "components A", "list OUT_P A B", "sublist A B"},
        {118, 122},
-       {"QZ_Eqn118 118 [20] PELIQ_REV(1).T OUT_P.TREV", "QZ_Eqn119 119 [20] PELIQ_REV(1).P P",
+       {"QZ_Eqn118 118 [20] PELIQ_REV(1).T OUT_P.TREV",
+        "QZ_Eqn119 119 [20] PELIQ_REV(1).P P",
         "QZ_Eqn120 120 [20] PELIQ_REV(1).XS(A) OUT_P.ZREV(A)",
         "QZ_Eqn120 120 [20] PELIQ_REV(1).XS(B) OUT_P.ZREV(B)",
         "QZ_Eqn121 121 [20] PELIQ_REV(1).HLS OUT_P.HREV",
         "QZ_Eqn122 122 [20] PELIQ_REV(1).GEN(A) GEN(A)"},
-       {"QZ_If29 1 [11] F 0", "QZ_If31 1 [11] F 0"}},
+       {"QZ_If29 1 [11] F 0",
+        "QZ_If31 1 [11] F 0"}},
       {"generation links of the electrolyte flash under reverse flow",
-       {"connect IN_F", "global GLOBALRFLOW true", "PDRIVEN true", "TRUECOMPS Yes", "components B",
-        "list OUT_P A B", "sublist A B"},
+       {"connect IN_F", "global GLOBALRFLOW true", "PDRIVEN true", "TRUECOMPS Yes",
+        "components B", "list OUT_P A B", "sublist A B"},
        {133, 135},
        {"QZ_Eqn133 133 [20] PEFLASH2_REV(1).ZT(A) OUT_P.ZREV(A)",
         "QZ_Eqn133 133 [20] PEFLASH2_REV(1).ZT(B) OUT_P.ZREV(B)",
         "QZ_Eqn134 134 [20] PEFLASH2_REV(1).HT OUT_P.HREV",
         "QZ_Eqn135 135 [20] PEFLASH2_REV(1).GEN(B) GEN(B)"},
-       {"QZ_If29 1 [11] F 0", "QZ_If31 1 [11] F 0"}},
+       {"QZ_If29 1 [11] F 0",
+        "QZ_If31 1 [11] F 0"}},
   };
+  // clang-format on
   Prepare({});
   for (const Listing& l : listings) {
     SCOPED_TRACE(l.what);
@@ -250,6 +276,7 @@ TEST_F(StreamEquationsTest, TheTablesListings) {
 // Which links exist: the tests of each array in their order.
 TEST_F(StreamEquationsTest, LinksFollowTheirSettings) {
   const Lines reverse = {"global GLOBALRFLOW true", "PDRIVEN true"};
+  // clang-format off
   struct Case {
     const char* what;
     Lines settings;
@@ -263,20 +290,15 @@ TEST_F(StreamEquationsTest, LinksFollowTheirSettings) {
       {"vapour without electrolytes", {"VALIDPHASES Vapor-Only", "TRUECOMPS Yes"}, Range(6, 10)},
       {"vapour with electrolytes", {"VALIDPHASES Vapor-Only", "EFLASH Yes"}, Range(11, 15)},
       {"vapour, neither", {"VALIDPHASES Vapor-Only", "EFLASH Maybe"}, {}},
-      {"liquid by TRUECOMPS",
-       {"VALIDPHASES Liquid-Only", "EFLASH Yes", "TRUECOMPS Yes"},
-       Range(21, 27)},
+      {"liquid by TRUECOMPS", {"VALIDPHASES Liquid-Only", "EFLASH Yes", "TRUECOMPS Yes"}, Range(21, 27)},
       {"unknown phases", With(reverse, {"VALIDPHASES Plasma"}), {}},
       {"reverse, outlet connected", With(reverse, {"connect IN_F", "connect OUT_P"}), {}},
       {"reverse, global false", {"connect IN_F", "PDRIVEN true"}, {}},
       {"reverse, not pressure driven", {"connect IN_F", "global GLOBALRFLOW true"}, {}},
-      {"reverse, lower case",
-       With(reverse, {"connect IN_F", "VALIDPHASES vapor-liquid", "TRUECOMPS nO"}),
-       Range(127, 130)},
-      {"reverse and forward",
-       reverse,
-       {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 127, 128, 129, 130}},
+      {"reverse, lower case", With(reverse, {"connect IN_F", "VALIDPHASES vapor-liquid", "TRUECOMPS nO"}), Range(127, 130)},
+      {"reverse and forward", reverse, {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 127, 128, 129, 130}},
   };
+  // clang-format on
   Prepare({});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -326,6 +348,7 @@ TEST_F(StreamEquationsTest, TheFormsAndTheStateFollowTheirChoices) {
   const std::vector<int> connected = {188, 189, 193, 198, 199, 200, 201, 202};
   const std::vector<int> connectedReverse = {188, 189, 191, 192, 194, 195, 196, 197, 200, 201, 202};
   const Lines rf = {"global GLOBALRFLOW true", "PDRIVEN true"};
+  // clang-format off
   struct Case {
     const char* what;
     Lines settings;
@@ -335,23 +358,18 @@ TEST_F(StreamEquationsTest, TheFormsAndTheStateFollowTheirChoices) {
       {"normal in lower case", {"PASSTHROUGH normal"}, Join({normal, open})},
       {"normal but torn", {"TEARSTREAM true"}, Join({tearForward, open})},
       {"tear backward", {"PASSTHROUGH Tear_ReverseP"}, Join({tearBackward, open})},
-      {"tear backward but torn",
-       {"PASSTHROUGH Tear_ReverseP", "TEARSTREAM true"},
-       Join({tearForward, open})},
+      {"tear backward but torn", {"PASSTHROUGH Tear_ReverseP", "TEARSTREAM true"}, Join({tearForward, open})},
       {"tear forward", {"PASSTHROUGH tear_forwardp"}, Join({tearForward, open})},
       {"cut", {"PASSTHROUGH Cut"}, Join({cut, open})},
       {"an unknown text cuts", {"PASSTHROUGH Sideways"}, Join({cut, open})},
-      {"an unknown text torn",
-       {"PASSTHROUGH Sideways", "TEARSTREAM true"},
-       Join({tearForward, open})},
-      {"reverse flow whatever the rest", With(rf, {"PASSTHROUGH Tear_ReverseP", "TEARSTREAM true"}),
-       Join({reverse, openReverse})},
+      {"an unknown text torn", {"PASSTHROUGH Sideways", "TEARSTREAM true"}, Join({tearForward, open})},
+      {"reverse flow whatever the rest", With(rf, {"PASSTHROUGH Tear_ReverseP", "TEARSTREAM true"}), Join({reverse, openReverse})},
       {"global reverse flow alone is none", {"global GLOBALRFLOW true"}, Join({normal, open})},
       {"a connected inlet", {"connect IN_F"}, Join({normal, connected})},
-      {"a connected inlet under reverse flow", With(rf, {"connect IN_F"}),
-       Join({reverse, connectedReverse})},
+      {"a connected inlet under reverse flow", With(rf, {"connect IN_F"}), Join({reverse, connectedReverse})},
       {"no mixed substream", With(rf, {"MIXEDSUBSTREAM no", "connect IN_F"}), Range(144, 152)},
   };
+  // clang-format on
   Prepare({});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

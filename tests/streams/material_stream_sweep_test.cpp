@@ -23,6 +23,7 @@ using stream_test::StreamEquationsTest;
 
 // One choice per setting, drawn with a fixed seed; those that choose the
 // sub-models first.
+// clang-format off
 const std::vector<Lines> kChoices = {
     {"VALIDPHASES Solid-Only", "VALIDPHASES Vapor-Only", "VALIDPHASES Liquid-Only",
      "VALIDPHASES Liquid-FreeWater", "VALIDPHASES Vapor-Liquid",
@@ -38,6 +39,7 @@ const std::vector<Lines> kChoices = {
      "PASSTHROUGH Tear_ReverseP", "PASSTHROUGH Sideways"},
     {"TEARSTREAM false", "TEARSTREAM true"},
 };
+// clang-format on
 
 // The component lists: equal, differing between the stream and its ports
 // (each port lacks one of the stream's, the inlet has one more), empty.
