@@ -436,4 +436,134 @@ TEST_F(StreamEquationsTest, ALinkWithoutItsElementIsSkippedInBothViews) {
   EXPECT_EQ(report.setUpResult, report.patternResult);
 }
 
+// --- residuals at a state that satisfies the equations ----------------------------------------
+
+class StreamResidualsTest : public StreamEquationsTest {
+ protected:
+  void Set(QZ_VarParam* v, double x) {
+    ASSERT_NE(v, nullptr);
+    v->SetCurrentValue(YWValue(x));
+  }
+  template <class A>
+  void Set(A& array, const char* c, double x) {
+    Set(array.FindElement(c), x);
+  }
+  QZ_VarParam* MemberOf(QZ_Container* c, const char* name) {
+    return c != nullptr ? dynamic_cast<QZ_VarParam*>(c->FindProperty(name)) : nullptr;
+  }
+  QZ_VarParam* MemberOf(QZ_Container* c, const char* name, const char* component) {
+    auto* a = c != nullptr ? dynamic_cast<QZ_BASE_S*>(c->FindProperty(name)) : nullptr;
+    return a != nullptr ? dynamic_cast<QZ_VarParam*>(a->Find(component)) : nullptr;
+  }
+
+  // Both ports alike (the outlet equals the inlet, forward and backward),
+  // the stream's state the inlet's, the component molar weights of the
+  // table, MW their mean by mole fractions, RHOM = RHO MW, and the solid
+  // sub-models at the states their links name.
+  void Consistent() {
+    for (QZ_APPORT* port : {&m_stream.IN_F, &m_stream.OUT_P}) {
+      Set(&port->AV, 1.0);
+      Set(&port->F, 10.0);
+      Set(&port->T, 50.0);
+      Set(&port->P, 2.0);
+      Set(&port->H, -0.25);
+      Set(&port->V, 0.4);
+      Set(&port->SLIP, 1.0);
+      Set(port->Z, "WATER", 0.25);
+      Set(port->Z, "METHANOL", 0.75);
+      Set(&port->AVREV, 0.2);
+      Set(&port->TREV, 40.0);
+      Set(&port->HREV, -0.3);
+      Set(port->ZREV, "WATER", 0.6);
+      Set(port->ZREV, "METHANOL", 0.4);
+    }
+    Set(&m_stream.F, 10.0);
+    Set(&m_stream.P, 2.0);
+    Set(&m_stream.T, 50.0);
+    Set(&m_stream.H, -0.25);
+    Set(m_stream.ZN, "WATER", 0.25);
+    Set(m_stream.ZN, "METHANOL", 0.75);
+    Set(m_stream.MWC, "WATER", 18.015);  // the routines' table
+    Set(m_stream.MWC, "METHANOL", 32.042);
+    const double mw = 0.25 * 18.015 + 0.75 * 32.042;
+    Set(&m_stream.MW, mw);
+    Set(&m_stream.RHO, 20.0);
+    Set(&m_stream.RHOM, 20.0 * mw);
+    if (QZ_GENERICMODEL* solid = Element("PSOL")) {
+      Set(MemberOf(solid, "T"), 50.0);
+      Set(MemberOf(solid, "P"), 2.0);
+      Set(MemberOf(solid, "X", "WATER"), 0.25);
+      Set(MemberOf(solid, "X", "METHANOL"), 0.75);
+      Set(MemberOf(solid, "H"), -0.25);
+      Set(MemberOf(solid, "RHO"), 20.0);
+    }
+    if (QZ_GENERICMODEL* solid = Element("PSOL_REV")) {
+      Set(MemberOf(solid, "T"), 40.0);
+      Set(MemberOf(solid, "P"), 2.0);
+      Set(MemberOf(solid, "X", "WATER"), 0.6);
+      Set(MemberOf(solid, "X", "METHANOL"), 0.4);
+      Set(MemberOf(solid, "H"), -0.3);
+    }
+  }
+
+  // Each active equation's residual relative to the largest of 1 and its
+  // variables' sizes, the largest first; a procedure's from its adapter.
+  Lines Unsatisfied() {
+    Lines out;
+    std::map<QZ_ProcedureType*, std::vector<double>> calls;
+    const zebexp::Names names(&m_stream);
+    for (const QZ_EquationType* e : zebexp::ActiveEquations(m_stream)) {
+      if (e == nullptr) continue;
+      double residual = 0.0;
+      if (QZ_ProcedureType* p = e->ProcedureExpression()) {
+        std::vector<double>& values = calls[p];
+        if (values.empty()) {
+          values.assign(static_cast<std::size_t>(p->m_nOutputValues), std::nan(""));
+          int position = 0;
+          EXPECT_GE(p->Residuals(values.data(), position), 0) << e->Name();
+        }
+        residual = values.at(static_cast<std::size_t>(e->ProcedureEquationNumber() - 1));
+      } else {
+        residual = zebexp::Evaluate(*e).value;
+      }
+      double scale = 1.0;
+      for (int t = 0; t < e->TokenCount(); ++t)
+        if (e->TokenAt(t).kind == zebexp::Token::kVariable)
+          scale = std::max(scale, std::fabs(e->TokenAt(t).variable->CurrentValue().Real()));
+      if (!(std::fabs(residual) <= 1e-12 * scale))
+        out.push_back(zebexp::RenderEquation(*e, names) + ": " + zebexp::RealText(residual));
+    }
+    return out;
+  }
+};
+
+TEST_F(StreamResidualsTest, EveryResidualIsZeroAtAConsistentState) {
+  const Lines lists = {"components WATER METHANOL", "list IN_F WATER METHANOL",
+                       "list OUT_P WATER METHANOL", "VALIDPHASES Solid-Only"};
+  const Lines reverse = {"global GLOBALRFLOW true", "PDRIVEN true"};
+  struct Case {
+    const char* form;
+    Lines settings;
+    int first;  // a statement of the form
+  } cases[] = {
+      {"normal", {}, 153},
+      {"tear forward", {"PASSTHROUGH Tear_ForwardP"}, 166},
+      {"tear backward", {"PASSTHROUGH Tear_ReverseP"}, 167},
+      {"reverse flow", reverse, 177},
+      {"reverse flow, inlet connected", With(reverse, {"connect IN_F"}), 191},
+  };
+  Prepare({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    ASSERT_TRUE(Again(With(With(kBaseline, lists), c.settings)).ok());
+    const std::vector<int> statements = Statements(m_stream, 1, 202);
+    EXPECT_TRUE(std::count(statements.begin(), statements.end(), c.first) == 1);
+    Consistent();
+    EXPECT_EQ(Unsatisfied(), Lines{});
+    // A slip shows.
+    Set(&m_stream.RHOM, 1.0);
+    EXPECT_EQ(Unsatisfied().size(), 1u);
+  }
+}
+
 }  // namespace
