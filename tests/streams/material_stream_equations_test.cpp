@@ -16,8 +16,10 @@
 #include "zebexp/equations.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/log.h"
+#include "zebexp/problem.h"
 #include "zebexp/procedures.h"
 #include "zebexp/render.h"
+#include "zebexp/solver.h"
 
 namespace {
 
@@ -564,6 +566,50 @@ TEST_F(StreamResidualsTest, EveryResidualIsZeroAtAConsistentState) {
     Set(&m_stream.RHOM, 1.0);
     EXPECT_EQ(Unsatisfied().size(), 1u);
   }
+}
+
+// --- a tear between ports of different components ----------------------------------------------
+
+// The composition copy passes each port's whole list: with the outlet
+// lacking a component of the inlet, the copy refuses its residual request
+// rather than give one component another's fraction, and the solution
+// stops at once, naming the copy's equation.
+TEST_F(StreamEquationsTest, ATearBetweenPortsOfDifferentComponentsFailsItsSolution) {
+  auto* stream = new QZ_MATERIALSTREAM;
+  stream->PASSTHROUGH.SetCurrentValue(YWValue("Tear_ForwardP"));
+  stream->VALIDPHASES.SetCurrentValue(YWValue("Plasma"));  // no sub-model
+  const char* both[] = {"WATER", "METHANOL"};
+  stream->ComponentList.SetComponents(both, 2);
+  stream->IN_F.ComponentList.SetComponents(both, 2);
+  stream->OUT_P.ComponentList.SetComponents(both, 1);
+  zebexp::Problem problem;
+  ASSERT_TRUE(problem.Add("S1", stream));
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  for (const char* path : {"S1.IN_F.AV", "S1.IN_F.F", "S1.IN_F.T", "S1.IN_F.P", "S1.IN_F.H",
+                           "S1.IN_F.V", "S1.RHO"})
+    ASSERT_TRUE(problem.Fix(path, 1.0, &why)) << why;
+  ASSERT_TRUE(problem.Fix("S1.IN_F.Z(\"WATER\")", 0.25, &why)) << why;
+  ASSERT_TRUE(problem.Fix("S1.IN_F.Z(\"METHANOL\")", 0.75, &why)) << why;
+
+  const zebexp::EquationRecord record(*stream);
+  QZ_ProcedureType* copy = nullptr;
+  for (int i = 0; i < record.EquationCount(); ++i)
+    if (std::string(record.Equation(i)->Name()) == "QZ_Eqn163")
+      copy = record.Equation(i)->ProcedureExpression();
+  ASSERT_NE(copy, nullptr);
+  std::vector<double> residuals(static_cast<std::size_t>(copy->m_nOutputValues), 0.0);
+  int position = 0;
+  EXPECT_LT(copy->Residuals(residuals.data(), position), 0);
+
+  const zebexp::SolveReport report = zebexp::Solve(problem);
+  EXPECT_FALSE(report.converged);
+  EXPECT_TRUE(report.structure.ok());  // 6 + 1 copies, 188-190, 198, 2 of 199 and 200, 201, 202
+  EXPECT_EQ(report.structure.equations, 17);
+  EXPECT_EQ(report.message.rfind("at the starting point: procedure YW55IF_spcopyz failed", 0), 0u)
+      << report.message;
+  ASSERT_FALSE(report.largest.empty());
+  EXPECT_EQ(report.largest[0].equation, "S1.QZ_Eqn163[1_1]");
 }
 
 }  // namespace
