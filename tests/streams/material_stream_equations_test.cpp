@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/token_listing.h"
 #include "material_stream_equations_fixture.h"
+#include "zebexp/alloc.h"
 #include "zebexp/equations.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/log.h"
@@ -610,6 +613,41 @@ TEST_F(StreamEquationsTest, ATearBetweenPortsOfDifferentComponentsFailsItsSoluti
       << report.message;
   ASSERT_FALSE(report.largest.empty());
   EXPECT_EQ(report.largest[0].equation, "S1.QZ_Eqn163[1_1]");
+}
+
+// --- the pattern of a torn stream with the host's allocator failing ----------------------------
+
+// The 1st, 2nd, ... allocation of the pattern fails until one gets through:
+// each failure ends the pattern with std::bad_alloc, nothing is left
+// behind (the next pattern keeps as many blocks as one that never failed),
+// and the host's records take a full check again.
+TEST_F(StreamEquationsTest, APatternThatRunsOutOfMemoryEndsCleanly) {
+  ASSERT_TRUE(Register({"PASSTHROUGH Tear_ForwardP", "VALIDPHASES Plasma", "components A",
+                        "list IN_F A", "list OUT_P A"})
+                  .ok());
+  zebexp::CallLog::Get().SetEnabled(false);
+  int* none = nullptr;
+  m_stream.JacPattern(none, none, nullptr);
+  const std::size_t kept = zebexp::LiveBlocks();
+  int failures = 0;
+  for (std::uint64_t n = 1; n < 10000; ++n) {
+    zebexp::FailAllocationAt(n);
+    bool failed = false;
+    try {
+      m_stream.JacPattern(none, none, nullptr);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    zebexp::FailAllocationAt(0);
+    if (!failed) break;
+    ++failures;
+    m_stream.JacPattern(none, none, nullptr);
+    ASSERT_EQ(zebexp::LiveBlocks(), kept) << "allocation " << n;
+  }
+  // Seven copies, each its adapter and its equation at least.
+  EXPECT_GE(failures, 14);
+  const zebexp::ConsistencyReport report = zebexp::CheckConsistency(m_stream);
+  EXPECT_TRUE(report.ok()) << report.Text();
 }
 
 }  // namespace
