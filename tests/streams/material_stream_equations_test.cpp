@@ -650,4 +650,84 @@ TEST_F(StreamEquationsTest, APatternThatRunsOutOfMemoryEndsCleanly) {
   EXPECT_TRUE(report.ok()) << report.Text();
 }
 
+// --- a run-time block whose branches differ in length -------------------------------------------
+
+// Under reverse flow QZ_If31 gives the stream's composition from the inlet
+// (2 components here) or from the outlet's reverse-flow state (1): its
+// branches hold 3 and 2 equations, and the molar weights after it take the
+// indices the shorter ELSE branch leaves. The host keeps every equation of
+// the branch in force: with the flow forward the problem is square and
+// solves; backward, the composition of the component the outlet lacks has
+// no equation, and the degrees-of-freedom check names the block.
+class UnevenBlockTest : public StreamEquationsTest {
+ protected:
+  // The stream alone under reverse flow, its inlet fixed at a flow of
+  // `flow`, which the stream's F starts from.
+  void Build(double flow) {
+    auto* stream = new QZ_MATERIALSTREAM;
+    stream->PDRIVEN.SetCurrentValue(YWValue(true));
+    stream->VALIDPHASES.SetCurrentValue(YWValue("Plasma"));  // no sub-model
+    const char* both[] = {"WATER", "METHANOL"};
+    stream->ComponentList.SetComponents(both, 2);
+    stream->IN_F.ComponentList.SetComponents(both, 2);
+    stream->OUT_P.ComponentList.SetComponents(both, 1);
+    ASSERT_TRUE(problem.Add("S1", stream));
+    problem.GetSimulation().Bind(*stream);
+    auto* global = dynamic_cast<QZ_VarParam*>(problem.GetSimulation().Global("GLOBALRFLOW"));
+    ASSERT_NE(global, nullptr);
+    global->SetCurrentValue(YWValue(true));
+    std::string why;
+    ASSERT_TRUE(problem.Build(&why)) << why;
+    // clang-format off
+    const struct {
+      const char* path;
+      double value;
+    } fixed[] = {
+        {"S1.IN_F.F", flow}, {"S1.IN_F.T", 50.0}, {"S1.IN_F.P", 2.0}, {"S1.IN_F.H", -0.25},
+        {"S1.IN_F.V", 0.4}, {"S1.IN_F.AV", 1.0}, {"S1.IN_F.TREV", 40.0}, {"S1.IN_F.HREV", -0.3},
+        {"S1.IN_F.AVREV", 0.2}, {"S1.RHO", 20.0},
+        {"S1.IN_F.Z(\"WATER\")", 0.25}, {"S1.IN_F.Z(\"METHANOL\")", 0.75},
+        {"S1.IN_F.ZREV(\"WATER\")", 0.6}, {"S1.IN_F.ZREV(\"METHANOL\")", 0.4},
+    };
+    // clang-format on
+    for (const auto& f : fixed) ASSERT_TRUE(problem.Fix(f.path, f.value, &why)) << why;
+    ASSERT_TRUE(problem.SetValue("S1.F", flow, &why)) << why;
+    stream_ = stream;
+  }
+  zebexp::Problem problem;
+  QZ_MATERIALSTREAM* stream_ = nullptr;
+};
+
+TEST_F(UnevenBlockTest, TheLongerBranchInForceKeepsEveryEquationAndSolves) {
+  Build(1.0);
+  ASSERT_NE(stream_, nullptr);
+  const zebexp::ConsistencyReport report = zebexp::CheckConsistency(*stream_);
+  EXPECT_TRUE(report.ok()) << report.Text();
+  // The THEN branch's last equation and the first molar weight share an
+  // index; both count.
+  Lines active;
+  for (const QZ_EquationType* e : zebexp::ActiveEquations(*stream_))
+    if (e != nullptr && std::string(e->Name()) >= "QZ_Eqn194") active.push_back(e->Name());
+  EXPECT_EQ(active, (Lines{"QZ_Eqn194", "QZ_Eqn195", "QZ_Eqn195", "QZ_Eqn200", "QZ_Eqn200",
+                           "QZ_Eqn201", "QZ_Eqn202"}));
+  const zebexp::SolveReport solved = zebexp::Solve(problem);
+  EXPECT_TRUE(solved.structure.ok()) << solved.structure.Text();
+  EXPECT_TRUE(solved.converged) << solved.Text();
+  EXPECT_NEAR(stream_->MW.v(), 0.25 * 18.015 + 0.75 * 32.042, 1e-9);
+  EXPECT_NEAR(stream_->ZN.FindElement("METHANOL")->v(), 0.75, 1e-12);
+}
+
+TEST_F(UnevenBlockTest, TheShorterBranchInForceIsNamedByTheCheck) {
+  Build(-1.0);
+  ASSERT_NE(stream_, nullptr);
+  const zebexp::SolveReport solved = zebexp::Solve(problem);
+  EXPECT_FALSE(solved.converged);
+  EXPECT_EQ(solved.structure.shortBranches,
+            Lines{"S1.QZ_If31: ELSE in force with 2 equations, THEN with 3 equations"});
+  EXPECT_NE(solved.structure.Text().find("\nrun-time block S1.QZ_If31: ELSE in force with 2 "
+                                         "equations, THEN with 3 equations"),
+            std::string::npos)
+      << solved.structure.Text();
+}
+
 }  // namespace
