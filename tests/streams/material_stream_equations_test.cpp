@@ -730,4 +730,37 @@ TEST_F(UnevenBlockTest, TheShorterBranchInForceIsNamedByTheCheck) {
       << solved.structure.Text();
 }
 
+// --- names of the sub-models' members ---------------------------------------------------------
+
+// The renderer and the problem name a member of a sub-model element by its
+// path through the array and the element.
+TEST_F(StreamEquationsTest, SubModelMembersGoByTheirPaths) {
+  auto* stream = new QZ_MATERIALSTREAM;
+  const char* water[] = {"WATER"};
+  stream->ComponentList.SetComponents(water, 1);
+  stream->IN_F.ComponentList.SetComponents(water, 1);
+  zebexp::Problem problem;
+  ASSERT_TRUE(problem.Add("S1", stream));
+  // One assignment run makes the flash; the host gives it the stream's
+  // components before the problem's life, which dimensions it.
+  problem.GetSimulation().Bind(*stream);
+  stream->SetDims();
+  stream->ExecuteAssignments(1, 0);
+  QZ_PROPS_FLASH2* flash = stream->PFLASH2.FindElement(1);
+  ASSERT_NE(flash, nullptr);
+  flash->ComponentList = stream->ComponentList;
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  ASSERT_TRUE(zebexp::CheckConsistency(*stream).ok());
+  const Lines rendered = zebexp::RenderModel(*stream);
+  EXPECT_NE(std::find(rendered.begin(), rendered.end(),
+                      "QZ_Eqn42 (group 42): PFLASH2(1).Z(\"WATER\") = IN_F.Z(\"WATER\")"),
+            rendered.end());
+  QZ_Type* z = flash->Z.FindElement("WATER");
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(problem.PathOf(z), "S1.PFLASH2(1).Z(\"WATER\")");
+  EXPECT_EQ(problem.Find("S1.pflash2(1).z(\"water\")"), z);
+  EXPECT_EQ(zebexp::Names(stream).Of(z), "PFLASH2(1).Z(\"WATER\")");
+}
+
 }  // namespace

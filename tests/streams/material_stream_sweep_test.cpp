@@ -42,10 +42,11 @@ const std::vector<Lines> kChoices = {
 // clang-format on
 
 // The component lists: equal, differing between the stream and its ports
-// (each port lacks one of the stream's, the inlet has one more), empty.
+// (the inlet lacks one of the stream's and has one more, the outlet holds one),
+// empty.
 const std::vector<Lines> kLists = {
     {"components A B", "list IN_F A B", "list OUT_P A B"},
-    {"components A B C", "list IN_F A B D", "list OUT_P B C"},
+    {"components A B C", "list IN_F A B D", "list OUT_P B"},
     {"components", "list IN_F", "list OUT_P"},
 };
 
