@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <new>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -278,15 +278,33 @@ TEST_F(StreamEquationsTest, TheTablesListings) {
   }
 }
 
+// Cases of settings and the statements that register with them.
+struct StatementCase {
+  const char* what;
+  Lines settings;
+  std::vector<int> statements;
+};
+
+class StatementCases : public StreamEquationsTest {
+ protected:
+  // Each case from the baseline with two components: both views agree, and
+  // exactly its statements of first to last register.
+  void Expect(const std::vector<StatementCase>& cases, int first, int last) {
+    Prepare({});
+    for (const StatementCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      const zebexp::ConsistencyReport report = Again(With(With(kBaseline, kTwo), c.settings), 40);
+      ASSERT_TRUE(report.ok()) << report.Text();
+      EXPECT_EQ(Statements(m_stream, first, last), c.statements);
+    }
+  }
+};
+
 // Which links exist: the tests of each array in their order.
-TEST_F(StreamEquationsTest, LinksFollowTheirSettings) {
+TEST_F(StatementCases, LinksFollowTheirSettings) {
   const Lines reverse = {"global GLOBALRFLOW true", "PDRIVEN true"};
   // clang-format off
-  struct Case {
-    const char* what;
-    Lines settings;
-    std::vector<int> statements;  // of 1 to 143
-  } cases[] = {
+  Expect({
       {"a connected inlet", {"connect IN_F"}, {}},
       {"no mixed substream", With(reverse, {"MIXEDSUBSTREAM No"}), {}},
       {"solid, upper case", {"VALIDPHASES SOLID-ONLY"}, Range(1, 5)},
@@ -302,15 +320,8 @@ TEST_F(StreamEquationsTest, LinksFollowTheirSettings) {
       {"reverse, not pressure driven", {"connect IN_F", "global GLOBALRFLOW true"}, {}},
       {"reverse, lower case", With(reverse, {"connect IN_F", "VALIDPHASES vapor-liquid", "TRUECOMPS nO"}), Range(127, 130)},
       {"reverse and forward", reverse, {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 127, 128, 129, 130}},
-  };
+  }, 1, 143);
   // clang-format on
-  Prepare({});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const zebexp::ConsistencyReport report = Again(With(With(kBaseline, kTwo), c.settings), 40);
-    ASSERT_TRUE(report.ok()) << report.Text();
-    EXPECT_EQ(Statements(m_stream, 1, 143), c.statements);
-  }
 }
 
 // 10 + k + kL + kV equations, each declaring two variables, when all three
@@ -342,7 +353,7 @@ std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
 
 // The form of 153 to 187 from PASSTHROUGH, TEARSTREAM and reverse flow, the
 // pressure copy of the tear, and the state's temperature and blocks.
-TEST_F(StreamEquationsTest, TheFormsAndTheStateFollowTheirChoices) {
+TEST_F(StatementCases, TheFormsAndTheStateFollowTheirChoices) {
   const std::vector<int> normal = Range(153, 159);
   const std::vector<int> tearForward = Range(160, 166);
   const std::vector<int> tearBackward = {160, 161, 162, 163, 164, 165, 167};
@@ -354,11 +365,7 @@ TEST_F(StreamEquationsTest, TheFormsAndTheStateFollowTheirChoices) {
   const std::vector<int> connectedReverse = {188, 189, 191, 192, 194, 195, 196, 197, 200, 201, 202};
   const Lines rf = {"global GLOBALRFLOW true", "PDRIVEN true"};
   // clang-format off
-  struct Case {
-    const char* what;
-    Lines settings;
-    std::vector<int> statements;  // of 144 to 202
-  } cases[] = {
+  Expect({
       {"normal", {}, Join({normal, open})},
       {"normal in lower case", {"PASSTHROUGH normal"}, Join({normal, open})},
       {"normal but torn", {"TEARSTREAM true"}, Join({tearForward, open})},
@@ -373,15 +380,8 @@ TEST_F(StreamEquationsTest, TheFormsAndTheStateFollowTheirChoices) {
       {"a connected inlet", {"connect IN_F"}, Join({normal, connected})},
       {"a connected inlet under reverse flow", With(rf, {"connect IN_F"}), Join({reverse, connectedReverse})},
       {"no mixed substream", With(rf, {"MIXEDSUBSTREAM no", "connect IN_F"}), Range(144, 152)},
-  };
+  }, 144, 202);
   // clang-format on
-  Prepare({});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const zebexp::ConsistencyReport report = Again(With(With(kBaseline, kTwo), c.settings), 40);
-    ASSERT_TRUE(report.ok()) << report.Text();
-    EXPECT_EQ(Statements(m_stream, 144, 202), c.statements);
-  }
 }
 
 // F = 0 satisfies both conditions: the inlet's branches hold.
@@ -589,8 +589,8 @@ TEST_F(StreamEquationsTest, ATearBetweenPortsOfDifferentComponentsFailsItsSoluti
   ASSERT_TRUE(problem.Add("S1", stream));
   std::string why;
   ASSERT_TRUE(problem.Build(&why)) << why;
-  for (const char* path : {"S1.IN_F.AV", "S1.IN_F.F", "S1.IN_F.T", "S1.IN_F.P", "S1.IN_F.H",
-                           "S1.IN_F.V", "S1.RHO"})
+  for (const char* path :
+       {"S1.IN_F.AV", "S1.IN_F.F", "S1.IN_F.T", "S1.IN_F.P", "S1.IN_F.H", "S1.IN_F.V", "S1.RHO"})
     ASSERT_TRUE(problem.Fix(path, 1.0, &why)) << why;
   ASSERT_TRUE(problem.Fix("S1.IN_F.Z(\"WATER\")", 0.25, &why)) << why;
   ASSERT_TRUE(problem.Fix("S1.IN_F.Z(\"METHANOL\")", 0.75, &why)) << why;
