@@ -60,7 +60,7 @@ std::vector<std::string> With(std::vector<std::string> settings,
 
 // The host dimensions every object it holds; without a list of their own
 // the sub-models work on the stream's components.
-void StreamEquationsTest::Elements(const std::vector<std::string>& settings) {
+void StreamEquationsTest::Elements(const std::vector<std::string>& settings, bool added) {
   const std::vector<std::string>* sublist = nullptr;
   std::vector<std::string> words;
   for (const std::string& line : settings)
@@ -76,7 +76,7 @@ void StreamEquationsTest::Elements(const std::vector<std::string>& settings) {
       Give(element->ComponentList, *sublist);
     else if (element->ComponentList.v() != m_stream.ComponentList.v())
       element->ComponentList = m_stream.ComponentList;
-    element->SetDims();
+    if (added) element->SetDims();  // a new one; an older one's arrays follow its list
   }
 }
 
@@ -109,11 +109,12 @@ zebexp::ConsistencyReport StreamEquationsTest::Again(const std::vector<std::stri
   // makes after elements came (Run, without reading the log).
   zebexp::AssignmentLog::Get().Clear();
   EXPECT_EQ(m_stream.ExecuteAssignments(1, 0), 0);
-  if (zebexp::ConstructionCount() != m_boundAt) {  // elements came (or went)
+  const bool added = zebexp::ConstructionCount() != m_boundAt;  // elements came (or went)
+  if (added) {
     m_simulation.Bind(m_stream);
     m_boundAt = zebexp::ConstructionCount();
   }
-  Elements(settings);
+  Elements(settings, added);
   return zebexp::CheckConsistency(m_stream, base);
 }
 

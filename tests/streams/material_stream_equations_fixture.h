@@ -42,7 +42,7 @@ class StreamEquationsTest : public MaterialStreamTest {
   QZ_GENERICMODEL* Element(const char* array);
 
  private:
-  void Elements(const std::vector<std::string>& settings);
+  void Elements(const std::vector<std::string>& settings, bool added);
   std::uint64_t m_boundAt = 0;  // host constructions when the stream was bound last
 };
 
