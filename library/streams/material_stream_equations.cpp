@@ -16,10 +16,7 @@ namespace {
 using Stream = QZ_MATERIALSTREAM;
 using namespace qz::expr;
 using qz::streams::Meet;
-
-bool Reads(const QZ_STRINGPARAMETER& option, const char* text) {
-  return YWValue::CompareCI(option.v(), text) == 0;
-}
+using qz::streams::Reads;
 
 // Reverse flow: the simulation supports it and the stream is pressure
 // driven.

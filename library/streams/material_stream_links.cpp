@@ -25,11 +25,11 @@ QZ_StrSetValue Meet(const QZ_SetValue& first, const YWValue& second, const YWVal
   return product;
 }
 
-namespace {
-
 bool Reads(const QZ_STRINGPARAMETER& option, const char* text) {
   return YWValue::CompareCI(option.v(), text) == 0;
 }
+
+namespace {
 
 // The array's test, in the order of its fields; false at the first that
 // fails.

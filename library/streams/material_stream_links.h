@@ -40,6 +40,9 @@ namespace qz::streams {
 QZ_StrSetValue Meet(const QZ_SetValue& first, const YWValue& second);
 QZ_StrSetValue Meet(const QZ_SetValue& first, const YWValue& second, const YWValue& third);
 
+// Whether the option reads `text`, without regard to case.
+bool Reads(const QZ_STRINGPARAMETER& option, const char* text);
+
 // What the links read of their stream.
 struct LinkStream {
   QZ_Container& stream;  // its own operands, by name
