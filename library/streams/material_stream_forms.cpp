@@ -36,18 +36,6 @@ Expr FractionOf(const Block* block, BlockFraction y, const char* component) {
 
 }  // namespace
 
-QZ_StrSetValue Meet(const QZ_SetValue& first, const YWValue& second) {
-  QZ_StrSetValue product(first);
-  product *= second;
-  return product;
-}
-
-QZ_StrSetValue Meet(const QZ_SetValue& first, const YWValue& second, const YWValue& third) {
-  QZ_StrSetValue product = Meet(first, second);
-  product *= third;
-  return product;
-}
-
 bool IsSet(QZ_Variable& x) { return x.SPEC().v() == QZ_SPEC_FIXED || x.ISCONNECTED().v(); }
 
 void GatheredComposition(EquationWalk& eq, int n, int g, QZ_MATERIALSTREAM& s, const QZ_BASE_S& x,

@@ -11,6 +11,7 @@
 // sums of the gathered composition, which leave the missing term out.
 #pragma once
 
+#include "streams/material_stream_links.h"
 #include "zebexp/values.h"
 
 class QZ_BASE_S;
@@ -22,12 +23,6 @@ namespace qz {
 class EquationWalk;
 
 namespace streams {
-
-// A copy of the first set multiplied in place by each further one, in turn:
-// the first set's members that every other set holds, in the first set's
-// order.
-QZ_StrSetValue Meet(const QZ_SetValue& first, const YWValue& second);
-QZ_StrSetValue Meet(const QZ_SetValue& first, const YWValue& second, const YWValue& third);
 
 // "X is set": its specification is Fixed (read first) or the host
 // connected it (the variable's ISCONNECTED, not a port's IsConnected).

@@ -10,6 +10,7 @@ list(APPEND QZ_LIBRARY_SOURCES
   streams/interface_blocks.cpp
   streams/material_stream.cpp
   streams/material_stream_equations.cpp
+  streams/material_stream_links.cpp
   streams/material_stream_feed.cpp
   streams/material_stream_forms.cpp
   streams/material_stream_inlet.cpp

@@ -482,6 +482,43 @@ int CallProcedure(const char* name, const std::vector<const char*>& rest) {
   return run.Run(*row, components, outputSizes, inputs);
 }
 
+// The declarations that bind a procedure object's routine: "PCOPY1", or
+// "A/B" for an entry that several declarations share.
+std::string DeclarationsOf(const QZ_ProcedureType& procedure) {
+  std::string names;
+  for (const qz::ProcedureRow& row : qz::kProcedureRows)
+    if (std::strcmp(row.entry, procedure.ProcedureName()) == 0 &&
+        strcasecmp(row.library, procedure.DLLName()) == 0)
+      names += (names.empty() ? "" : "/") + std::string(row.name);
+  return names.empty() ? std::string("?") : names;
+}
+
+// The procedure calls the model's last pattern registered, one line each:
+// the label its equations carry, the declaration, its routine, the call
+// site's tag and the group; a call without output elements makes no
+// equation, and the host keeps nothing of it but its group. Nothing for a
+// model without calls.
+void PrintCalls(const QZ_ModelType& model) {
+  const zebexp::EquationRecord record(model);
+  if (record.ProcedureCallCount() == 0) return;
+  std::printf("procedure calls: %d\n", record.ProcedureCallCount());
+  for (int i = 0; i < record.ProcedureCallCount(); ++i) {
+    const QZ_ProcedureType* call = record.ProcedureCall(i);
+    const QZ_ProcedureEquationType* first = nullptr;
+    for (int e = 0; e < record.EquationCount() && first == nullptr && call != nullptr; ++e) {
+      const auto* p = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(e));
+      if (p != nullptr && p->Procedure() == call) first = p;
+    }
+    if (first == nullptr) {
+      std::printf("  (a call without output elements)  group %d\n", record.ProcedureCallGroup(i));
+      continue;
+    }
+    std::printf("  %-10s %s (%s %s)  tag %d  group %d\n", first->Name(),
+                DeclarationsOf(*call).c_str(), call->DLLName(), call->ProcedureName(), first->Key(),
+                record.ProcedureCallGroup(i));
+  }
+}
+
 // The host's life of one object after its construction: references bound,
 // dimensions, assignments with the host's arguments (1, 0), then both
 // equation views, checked against each other.
@@ -571,6 +608,7 @@ int Show(Host& host, const TypeRow& row, const std::vector<const char*>& connect
     const std::vector<std::string> lines = zebexp::RenderModel(*object);
     std::printf("equations: %d\n", life.check.patternResult);
     for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
+    PrintCalls(*object);
     std::printf("views: %s\n", life.check.ok() ? "consistent" : "INCONSISTENT");
     if (!life.check.ok()) std::printf("%s\n", life.check.Text().c_str());
     ok = ok && LifeOk(life);

@@ -1,5 +1,7 @@
 #include "zebexp/consistency.h"
 
+#include <algorithm>
+#include <memory>
 #include <set>
 
 #include "equation_state.h"
@@ -32,15 +34,17 @@ class Check {
  public:
   Check(const QZ_ModelType& model, const ModelEquations& st,
         const std::vector<SetUpEvent>& setUp, ConsistencyReport& report)
-      : m_st(st), m_setUp(setUp), m_report(report), m_names(&model) {}
+      : m_st(st), m_setUp(setUp), m_report(report), m_model(model) {}
 
   void Views() {
     const LazyList<PatternEvent>& events = m_st.patternEvents;
     for (std::size_t i = 0; i < events.size(); ++i) {
       const PatternEvent& e = events[i];
       switch (e.kind) {
-        case PatternEvent::kCondition:
-        case PatternEvent::kCall: break;
+        case PatternEvent::kCondition: break;
+        case PatternEvent::kCall:
+          if (!AfterItsEquations(i)) EmptyCall(m_st.calls[static_cast<std::size_t>(e.item)].group);
+          break;
         case PatternEvent::kConditional:
           if (At(SetUpEvent::kConditional)) {
             ++m_next;
@@ -73,7 +77,7 @@ class Check {
     const SetUpEvent& e = m_setUp[m_next];
     switch (e.kind) {
       case SetUpEvent::kGroup: return "SetGroupLimits(" + std::to_string(e.value) + ")";
-      case SetUpEvent::kNonZero: return "AddNonZero(" + m_names.Of(e.variable) + ")";
+      case SetUpEvent::kNonZero: return "AddNonZero(" + NameOf(e.variable) + ")";
       case SetUpEvent::kIndex: return "AddNonZero(loop index " + std::to_string(e.value) + ")";
       case SetUpEvent::kCount: return "AddNonZeroCount(" + std::to_string(e.value) + ")";
       case SetUpEvent::kConditional: return "AddConditional()";
@@ -82,7 +86,7 @@ class Check {
   }
 
   std::string OperandText(const Operand& o) const {
-    return o.isIndex ? "loop index " + std::to_string(o.index) : m_names.Of(o.variable);
+    return o.isIndex ? "loop index " + std::to_string(o.index) : NameOf(o.variable);
   }
 
   void TokenEquation(const QZ_EquationType& eq) {
@@ -131,6 +135,28 @@ class Check {
     Problem(text);
   }
 
+  // Whether the call registered at event i made equations: they come right
+  // before it.
+  bool AfterItsEquations(std::size_t i) const {
+    const LazyList<PatternEvent>& events = m_st.patternEvents;
+    const QZ_ProcedureType* procedure = m_st.calls[static_cast<std::size_t>(events[i].item)].procedure;
+    if (i == 0 || events[i - 1].kind != PatternEvent::kEquation) return false;
+    const QZ_EquationType& before = *m_st.equations[static_cast<std::size_t>(events[i - 1].item)];
+    return procedure != nullptr && before.ProcedureExpression() == procedure;
+  }
+
+  // A call without output elements made no equation; its set-up counterpart
+  // opened the group (when the model was its own owner) and counted no
+  // entry.
+  void EmptyCall(int group) {
+    const bool declares = m_next + 1 < m_setUp.size() &&
+                          (m_setUp[m_next + 1].kind == SetUpEvent::kNonZero ||
+                           m_setUp[m_next + 1].kind == SetUpEvent::kIndex ||
+                           m_setUp[m_next + 1].kind == SetUpEvent::kCount);
+    if (At(SetUpEvent::kGroup) && m_setUp[m_next].value == group && !declares) ++m_next;
+    if (At(SetUpEvent::kCount) && m_setUp[m_next].value == 0) ++m_next;
+  }
+
   // The equations of one procedure call, from event i on; gives the last
   // event of the run.
   std::size_t ProcedureRun(std::size_t i) {
@@ -171,33 +197,57 @@ class Check {
   const ModelEquations& m_st;
   const std::vector<SetUpEvent>& m_setUp;
   ConsistencyReport& m_report;
-  const Names m_names;
+  // The names of the model's objects, made only when a problem names one.
+  std::string NameOf(const QZ_VarParam* variable) const {
+    if (!m_names) m_names = std::make_unique<Names>(&m_model);
+    return m_names->Of(variable);
+  }
+
+  const QZ_ModelType& m_model;
+  mutable std::unique_ptr<Names> m_names;
   std::size_t m_next = 0;  // the set-up event to match next
 };
 
-int BranchCount(const std::vector<PatternItem>& items) {
-  int n = 0;
-  for (const PatternItem& item : items) {
-    if (item.kind == PatternItem::kEquation) ++n;
-    if (item.kind == PatternItem::kBlock) n += BranchCount(item.then);
-  }
-  return n;
-}
+// The indices the walk gives: equations one after another, both branches
+// of a run-time block from the block's first index, and the items after
+// the block from where its ELSE branch ends, whether or not the branches
+// hold equally many equations.
+struct IndexWalk {
+  IndexWalk(const ModelEquations& state, ConsistencyReport& into) : st(state), report(into) {}
+  const ModelEquations& st;
+  ConsistencyReport& report;
+  int reach = 0;          // one more than the largest index a branch gives
+  std::string uneven;     // the last block whose branches differ in length
+  bool reported = false;  // an index that breaks the walk, reported once
 
-void CheckBlocks(const ModelEquations& st, const std::vector<PatternItem>& items,
-                 ConsistencyReport& report) {
-  for (const PatternItem& item : items) {
-    if (item.kind != PatternItem::kBlock) continue;
-    const int then = BranchCount(item.then);
-    const int otherwise = BranchCount(item.otherwise);
-    if (then != otherwise)
-      report.problems.push_back("block " + st.conditions[static_cast<std::size_t>(item.position)].name +
-                                ": THEN holds " + std::to_string(then) + " equation(s), ELSE " +
-                                std::to_string(otherwise));
-    CheckBlocks(st, item.then, report);
-    CheckBlocks(st, item.otherwise, report);
+  void Walk(const std::vector<PatternItem>& items, int& next) {
+    for (const PatternItem& item : items) {
+      if (item.kind == PatternItem::kEquation) {
+        const QZ_EquationType& e = *st.equations[static_cast<std::size_t>(item.position)];
+        if (e.Index() < 0) continue;
+        if (e.Index() != next && !reported) {
+          report.problems.push_back(std::string("equation ") + e.Name() + " has index " +
+                                    std::to_string(e.Index()) + " where the walk gives " +
+                                    std::to_string(next));
+          reported = true;
+        }
+        next = e.Index() + 1;
+      } else if (item.kind == PatternItem::kBlock) {
+        const int first = next;
+        int then = first;
+        Walk(item.then, then);
+        next = first;
+        Walk(item.otherwise, next);
+        reach = std::max(reach, then);
+        if (then != next)
+          uneven = "block " + st.conditions[static_cast<std::size_t>(item.position)].name +
+                   ": THEN holds " + std::to_string(then - first) + " equation(s), ELSE " +
+                   std::to_string(next - first);
+      }
+      reach = std::max(reach, next);
+    }
   }
-}
+};
 
 }  // namespace
 
@@ -257,13 +307,25 @@ ConsistencyReport CheckConsistency(QZ_ModelType& model, int lastGroup) {
   Check check(model, *st, setUp, report);
   check.Views();
 
-  // Indices 0 to the count, each taken.
+  const PatternLayout layout = LayOut(*st);
+  IndexWalk walk(*st, report);
+  int next = 0;
+  walk.Walk(layout.items, next);
+  if (next != report.patternResult)
+    report.problems.push_back(
+        "the pattern counts " + std::to_string(report.patternResult) + " equation(s), but " +
+        (walk.uneven.empty() ? std::string() : "after " + walk.uneven + ", ") +
+        "the walk leaves the counter at " + std::to_string(next));
+
+  // Indices 0 to the count, each taken; a THEN branch longer than its ELSE
+  // may reach beyond.
+  const int bound = std::max(report.patternResult, walk.reach);
   std::set<int> indices;
   for (const QZ_EquationType* e : st->equations) {
-    if (e->Index() < 0 || e->Index() >= report.patternResult)
+    if (e->Index() < 0 || e->Index() >= bound)
       report.problems.push_back(std::string("equation ") + e->Name() + " has index " +
                                 std::to_string(e->Index()) + ", outside 0 to " +
-                                std::to_string(report.patternResult - 1));
+                                std::to_string(bound - 1));
     indices.insert(e->Index());
   }
   for (int i = 0; i < report.patternResult; ++i)
@@ -272,9 +334,7 @@ ConsistencyReport CheckConsistency(QZ_ModelType& model, int lastGroup) {
       break;
     }
 
-  const PatternLayout layout = LayOut(*st);
   for (const std::string& p : layout.problems) report.problems.push_back(p);
-  CheckBlocks(*st, layout.items, report);
   for (const auto& c : st->conditions)
     if (c.last < 0) report.problems.push_back("condition " + c.name + " is not closed");
   if (st->conditionOpen) report.problems.push_back("a condition is still open");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "branch_slots.h"
 #include "equation_state.h"
 #include "expression_tree.h"
 #include "program.h"
@@ -224,18 +225,17 @@ struct LiveOperands {
 };
 
 void Activate(const ModelEquations& st, const QZ_ModelType& model,
-              const std::vector<PatternItem>& items,
+              const std::vector<PatternItem>& items, const std::vector<int>& slotOf,
               std::vector<const QZ_EquationType*>& active) {
   for (const PatternItem& item : items) {
     if (item.kind == PatternItem::kEquation) {
-      const QZ_EquationType* e = st.equations[static_cast<std::size_t>(item.position)];
-      const int index = e->Index();
-      if (index < 0) continue;
-      if (static_cast<std::size_t>(index) >= active.size()) active.resize(index + 1, nullptr);
-      active[static_cast<std::size_t>(index)] = e;
+      const int slot = slotOf[static_cast<std::size_t>(item.position)];
+      if (slot < 0) continue;
+      if (static_cast<std::size_t>(slot) >= active.size()) active.resize(slot + 1, nullptr);
+      active[static_cast<std::size_t>(slot)] = st.equations[static_cast<std::size_t>(item.position)];
     } else if (item.kind == PatternItem::kBlock) {
       Activate(st, model, ConditionHolds(model, item.position) ? item.then : item.otherwise,
-               active);
+               slotOf, active);
     }
   }
 }
@@ -289,7 +289,8 @@ std::vector<const QZ_EquationType*> ActiveEquations(const QZ_ModelType& model) {
   std::vector<const QZ_EquationType*> active;
   const ModelEquations* st = StateOf(model);
   if (st == nullptr) return active;
-  Activate(*st, model, LayOut(*st).items, active);
+  const PatternLayout layout = LayOut(*st);
+  Activate(*st, model, layout.items, SlotsOf(*st, layout.items), active);
   return active;
 }
 

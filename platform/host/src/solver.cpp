@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "branch_slots.h"
 #include "epochs.h"
 #include "equation_state.h"
 #include "program.h"
@@ -62,6 +63,7 @@ std::string StructureReport::Text() const {
         "\nunder-specified by " + std::to_string(underBy) + ": fix " + std::to_string(underBy) +
         " of " + Joined(underVariables) +
         (underEquations.empty() ? std::string() : " (equations " + Joined(underEquations) + ")");
+  for (const std::string& block : shortBranches) text += "\nrun-time block " + block;
   return text;
 }
 
@@ -173,8 +175,10 @@ struct CompiledSystem {
   std::vector<std::string> errors;
 
   // Per row: the equation that held it when compiled (its model and index
-  // are that equation's).
+  // are that equation's), and its slot among its model's equations
+  // (branch_slots.h).
   std::vector<int> rows;
+  std::vector<int> rowSlot;
   // The Jacobian's pattern: in each row, every unknown of every equation
   // the row may hold (the branches of run-time blocks alike), each once,
   // numbered by columns (operandEntry gives an operand's entry); the LU
@@ -188,7 +192,7 @@ struct CompiledSystem {
   struct Item {
     int kind;   // PatternItem::kEquation or kBlock
     int value;  // the equation, or the block's condition (an equation without a row)
-    int index;  // kEquation: its index in the model
+    int index;  // kEquation: its slot in the model (branch_slots.h)
     int thenCount;
     int elseCount;
   };
@@ -197,7 +201,7 @@ struct CompiledSystem {
     int itemCount;
     int rows;  // in dynamicRows
     int rowCount;
-    int indices;  // one more than the largest index
+    int indices;  // one more than the largest slot
   };
   std::vector<Item> items;
   std::vector<Dynamic> dynamic;
@@ -210,9 +214,7 @@ struct CompiledSystem {
   mutable std::unique_ptr<StructureReport> structure;
 
   int Slots() const { return n + static_cast<int>(constant.size()); }
-  int IndexOf(std::size_t row) const {
-    return equations[static_cast<std::size_t>(rows[row])].equation->Index();
-  }
+  int SlotOf(std::size_t row) const { return rowSlot[row]; }
 };
 
 // What a problem keeps for its solutions: the groups and the compiled system.
@@ -263,6 +265,7 @@ class Compiler {
       for (std::size_t i = 0; i < active.size(); ++i) {
         if (active[i] == nullptr) continue;
         c.rows.push_back(-1);
+        c.rowSlot.push_back(static_cast<int>(i));
         rowEquations.push_back(active[i]);
       }
       // Steady state: every time derivative in the model's equations is 0.
@@ -309,15 +312,16 @@ class Compiler {
       const ModelEquations& st = *StateOf(*d.model);
       CompiledSystem::Dynamic dyn{};
       dyn.items = static_cast<int>(c.items.size());
-      Flatten(st, LayOut(st).items, dyn.indices);
+      const PatternLayout layout = LayOut(st);
+      Flatten(st, layout.items, SlotsOf(st, layout.items), dyn.indices);
       dyn.itemCount = static_cast<int>(c.items.size()) - dyn.items;
       dyn.rows = static_cast<int>(c.dynamicRows.size());
       dyn.rowCount = static_cast<int>(d.count);
       std::vector<int> rowOfIndex(static_cast<std::size_t>(dyn.indices), -1);
       for (std::size_t r = d.first; r < d.first + d.count; ++r) {
         c.dynamicRows.push_back(static_cast<int>(r));
-        const int index = rowEquations[r]->Index();
-        if (index < dyn.indices) rowOfIndex[static_cast<std::size_t>(index)] = static_cast<int>(r);
+        const int slot = c.rowSlot[r];
+        if (slot < dyn.indices) rowOfIndex[static_cast<std::size_t>(slot)] = static_cast<int>(r);
       }
       for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
         const CompiledSystem::Item& item = c.items[static_cast<std::size_t>(i)];
@@ -451,24 +455,25 @@ class Compiler {
     return id;
   }
 
-  void Flatten(const ModelEquations& st, const std::vector<PatternItem>& items, int& indices) {
+  void Flatten(const ModelEquations& st, const std::vector<PatternItem>& items,
+               const std::vector<int>& slotOf, int& indices) {
     CompiledSystem& c = *m_c;
     for (const PatternItem& item : items) {
       if (item.kind == PatternItem::kEquation) {
-        const QZ_EquationType* e = st.equations[static_cast<std::size_t>(item.position)];
-        if (e->Index() < 0) continue;
-        const int id = EquationFor(e);
-        c.items.push_back({PatternItem::kEquation, id, e->Index(), 0, 0});
-        indices = std::max(indices, e->Index() + 1);
+        const int slot = slotOf[static_cast<std::size_t>(item.position)];
+        if (slot < 0) continue;
+        const int id = EquationFor(st.equations[static_cast<std::size_t>(item.position)]);
+        c.items.push_back({PatternItem::kEquation, id, slot, 0, 0});
+        indices = std::max(indices, slot + 1);
       } else if (item.kind == PatternItem::kBlock) {
         const std::vector<Token> tokens =
             st.conditions[static_cast<std::size_t>(item.position)].tokens.Expand();
         const int condition = Program(tokens.data(), static_cast<int>(tokens.size()), nullptr);
         const std::size_t at = c.items.size();
         c.items.push_back({PatternItem::kBlock, condition, -1, 0, 0});
-        Flatten(st, item.then, indices);
+        Flatten(st, item.then, slotOf, indices);
         c.items[at].thenCount = static_cast<int>(c.items.size() - at - 1);
-        Flatten(st, item.otherwise, indices);
+        Flatten(st, item.otherwise, slotOf, indices);
         c.items[at].elseCount = static_cast<int>(c.items.size() - at - 1) - c.items[at].thenCount;
       }
     }
@@ -528,6 +533,7 @@ class Compiler {
     c.programs.numbers.shrink_to_fit();
     c.programs.texts.shrink_to_fit();
     c.rows.shrink_to_fit();
+    c.rowSlot.shrink_to_fit();
     c.lower.shrink_to_fit();
     c.upper.shrink_to_fit();
     c.items.shrink_to_fit();
@@ -586,7 +592,8 @@ struct SteadyStateSystem::State {
 
   detail::ProgramRunner runner;
   std::vector<double> partials;
-  std::vector<int> active;  // per equation index of a model with blocks
+  std::vector<int> active;  // per equation slot of a model with blocks
+  bool unrowed = false;     // an active equation has no row (Choose)
 
   // The procedure calls' results at one point.
   static constexpr int kNotCalled = std::numeric_limits<int>::min();
@@ -647,6 +654,7 @@ struct SteadyStateSystem::State {
     current.resize(C().rows.size());
     for (std::size_t r = 0; r < current.size(); ++r) current[r] = C().rows[r];
     Choose();
+    if (unrowed) return false;
     for (std::size_t r = 0; r < current.size(); ++r)
       if (current[r] != C().rows[r]) return false;
     return true;
@@ -720,18 +728,25 @@ struct SteadyStateSystem::State {
   }
 
   // The rows of models with run-time blocks take the equations of the
-  // branches their conditions choose now.
+  // branches their conditions choose now. A branch that holds an equation
+  // where the compiled one held none (a block whose branches differ in
+  // length) has no row for it: `unrowed` tells.
   void Choose() {
     const CompiledSystem& c = C();
+    unrowed = false;
     for (const CompiledSystem::Dynamic& d : c.dynamic) {
       active.assign(static_cast<std::size_t>(d.indices), -1);
       Walk(d.items, d.itemCount);
+      int held = 0;
       for (int k = d.rows; k < d.rows + d.rowCount; ++k) {
         const int r = c.dynamicRows[static_cast<std::size_t>(k)];
-        const int index = c.IndexOf(static_cast<std::size_t>(r));
+        const int slot = c.SlotOf(static_cast<std::size_t>(r));
         current[static_cast<std::size_t>(r)] =
-            index < d.indices ? active[static_cast<std::size_t>(index)] : -1;
+            slot < d.indices ? active[static_cast<std::size_t>(slot)] : -1;
+        if (current[static_cast<std::size_t>(r)] >= 0) ++held;
       }
+      if (held != static_cast<int>(active.size()) - static_cast<int>(std::count(active.begin(), active.end(), -1)))
+        unrowed = true;
     }
   }
 
@@ -795,6 +810,8 @@ struct SteadyStateSystem::State {
     if (why != nullptr) why->clear();
     ForgetCalls();
     Choose();
+    if (unrowed && why != nullptr && why->empty())
+      *why = "a run-time block holds an equation that has no row (its branches differ in length)";
   }
 
   // The equation row r holds now; null, with `why`, when it holds none or
@@ -814,7 +831,7 @@ struct SteadyStateSystem::State {
     const CompiledSystem& c = C();
     Begin(why);
     residuals.assign(c.rows.size(), kNaN);
-    bool ok = true;
+    bool ok = !unrowed;
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
       const CompiledSystem::Equation* e = Held(r, why);
       if (e == nullptr) {
@@ -838,7 +855,7 @@ struct SteadyStateSystem::State {
     Begin(why);
     values.assign(static_cast<std::size_t>(c.entries), 0.0);
     scales.assign(c.rows.size(), 1.0);
-    bool ok = true;
+    bool ok = !unrowed;
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
       double& scale = scales[r];
       // Each operand's derivative: the scale is the largest |x dr/dx|.
@@ -887,6 +904,9 @@ struct SteadyStateSystem::State {
   }
 
   StructureReport Structure() const;
+  // The run-time blocks that leave an under-determined unknown without its
+  // equation (StructureReport::shortBranches).
+  void ShortBranches(StructureReport& report) const;
 };
 
 SteadyStateSystem::SteadyStateSystem(Problem& problem) : m_state(std::make_unique<State>(problem)) {
@@ -1138,6 +1158,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
       report.underEquations.push_back(rowName(r));
     }
   report.underBy = underColumns - underRows;
+  if (!report.underVariables.empty()) ShortBranches(report);
 
   // Free variables in no equation, each group once.
   named.clear();
@@ -1146,6 +1167,73 @@ StructureReport SteadyStateSystem::State::Structure() const {
     name(v, report.unused);
   }
   return report;
+}
+
+namespace {
+
+// The equations a branch gives while in force: its own, and of each block
+// in it those of the branch in force.
+int InForce(const QZ_ModelType& model, const ModelEquations& st,
+            const std::vector<PatternItem>& items) {
+  int n = 0;
+  for (const PatternItem& item : items) {
+    if (item.kind == PatternItem::kEquation)
+      n += st.equations[static_cast<std::size_t>(item.position)]->Index() >= 0 ? 1 : 0;
+    else if (item.kind == PatternItem::kBlock)
+      n += InForce(model, st, ConditionHolds(model, item.position) ? item.then : item.otherwise);
+  }
+  return n;
+}
+
+// Whether an equation of the branch, nested blocks included, names a
+// variable whose group is in `names`.
+bool NamesAny(const Problem& problem, const ModelEquations& st, const std::vector<PatternItem>& items,
+           const std::unordered_set<std::string>& names) {
+  for (const PatternItem& item : items) {
+    if (item.kind == PatternItem::kBlock) {
+      if (NamesAny(problem, st, item.then, names) || NamesAny(problem, st, item.otherwise, names))
+        return true;
+    } else if (item.kind == PatternItem::kEquation) {
+      for (const Token t : ModelEquations::Body(*st.equations[static_cast<std::size_t>(item.position)]).tokens)
+        if (t.kind == Token::kVariable &&
+            names.count(problem.GroupName(problem.Representative(t.variable))) != 0)
+          return true;
+    }
+  }
+  return false;
+}
+
+// The blocks in force along the branches in force whose branch holds fewer
+// equations than the other, which names an under-determined unknown.
+void ShortBranches(const Problem& problem, const QZ_ModelType& model, const ModelEquations& st,
+                   const std::vector<PatternItem>& items,
+                   const std::unordered_set<std::string>& under, std::vector<std::string>& out) {
+  for (const PatternItem& item : items) {
+    if (item.kind != PatternItem::kBlock) continue;
+    const bool holds = ConditionHolds(model, item.position);
+    const std::vector<PatternItem>& in = holds ? item.then : item.otherwise;
+    const std::vector<PatternItem>& other = holds ? item.otherwise : item.then;
+    const int inForce = InForce(model, st, in);
+    const int otherwise = InForce(model, st, other);
+    if (inForce < otherwise && NamesAny(problem, st, other, under))
+      out.push_back(problem.PathOf(&model) + "." +
+                    st.conditions[static_cast<std::size_t>(item.position)].name + ": " +
+                    (holds ? "THEN" : "ELSE") + " in force with " + Plural(inForce, "equation") +
+                    ", " + (holds ? "ELSE" : "THEN") + " with " + Plural(otherwise, "equation"));
+    ShortBranches(problem, model, st, in, under, out);
+  }
+}
+
+}  // namespace
+
+void SteadyStateSystem::State::ShortBranches(StructureReport& report) const {
+  const std::unordered_set<std::string> under(report.underVariables.begin(),
+                                              report.underVariables.end());
+  for (QZ_ModelType* model : problem.Models()) {
+    const ModelEquations* st = StateOf(*model);
+    if (st == nullptr || st->conditions.empty()) continue;
+    zebexp::ShortBranches(problem, *model, *st, LayOut(*st).items, under, report.shortBranches);
+  }
 }
 
 StructureReport AnalyseStructure(Problem& problem) {

@@ -11,11 +11,16 @@
 //     variable and loop-index operands (repeats included);
 //   - each procedure call's equations have a counterpart that declared as
 //     many non-zero entries as the equations hold (and, when the model was
-//     its own set-up owner, opened their group);
+//     its own set-up owner, opened their group); a call without output
+//     elements, which makes no equation, has at most the group opened;
 //   - the AddConditional calls fall at the same places in both views;
-//   - the pattern's indices run from 0 to the count without a gap, each
-//     run-time block's branches hold equally many equations, every condition
-//     is closed, and no call strayed;
+//   - the pattern's indices follow the walk: one after another, both
+//     branches of a run-time block from the block's first index, the items
+//     after a block from where its ELSE branch ends (its branches may hold
+//     different numbers of equations: a longer THEN branch then shares its
+//     last indices with the items after the block); they run from 0 to
+//     the count without a gap, every condition is closed, and no call
+//     strayed;
 //   - the cursors moved by exactly the entries the host counted.
 #pragma once
 

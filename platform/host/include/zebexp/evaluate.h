@@ -69,7 +69,11 @@ ZEBEXP_API bool ConditionHolds(const QZ_ModelType& model, int condition);
 
 // The equations the model's last pattern registered that count now: for
 // every equation index, the one in the branches the conditions choose, in
-// index order. An index no active equation has reads null.
+// index order. An index no active equation has reads null. Where a block's
+// two branches hold different numbers of equations, the equations after
+// it take the places after its longer branch (the model registered them at
+// the indices its ELSE branch leaves), and the shorter branch's missing
+// places read null.
 ZEBEXP_API std::vector<const QZ_EquationType*> ActiveEquations(const QZ_ModelType& model);
 
 // The time OpTime reads; 0.0 until set.

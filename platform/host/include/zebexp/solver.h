@@ -13,6 +13,12 @@
 // variables, parameters and time derivatives are constants. The unknowns
 // are chosen once, at the current values; a block that changes its branch
 // while Newton runs changes which unknowns its equation holds, not the set.
+// A block whose branches hold different numbers of equations stands as the
+// model registered it (the equations after it at the indices its ELSE
+// branch leaves): the rows are those of the branch in force when the
+// system compiles, and an evaluation after a switch to the other branch
+// fails at that point (a row without its equation, or an equation without
+// a row); the next solution compiles the system anew.
 //
 // Steady state: every time derivative in the equations reads 0 (its value
 // is set to 0.0), OpTime reads 0 (zebexp::SetSimulationTime(0.0)) and
@@ -103,6 +109,11 @@ struct ZEBEXP_API StructureReport {
   std::vector<std::string> underVariables;
   std::vector<std::string> underEquations;
   int underBy = 0;
+  // Run-time blocks whose two branches hold different numbers of equations
+  // and whose branch in force leaves an under-determined unknown without
+  // the equation the other branch would give it: "S1.QZ_If31: THEN in
+  // force with 2 equations, ELSE with 3 equations".
+  std::vector<std::string> shortBranches;
 
   bool ok() const { return overEquations.empty() && underVariables.empty(); }
   // "12 equations, 12 unknowns: square" and a line for each list.
