@@ -39,8 +39,8 @@ class Check {
     for (std::size_t i = 0; i < events.size(); ++i) {
       const PatternEvent& e = events[i];
       switch (e.kind) {
-        case PatternEvent::kCondition:
-        case PatternEvent::kCall: break;
+        case PatternEvent::kCondition: break;
+        case PatternEvent::kCall: CallWithoutEquations(m_st.calls[static_cast<std::size_t>(e.item)]); break;
         case PatternEvent::kConditional:
           if (At(SetUpEvent::kConditional)) {
             ++m_next;
@@ -129,6 +129,23 @@ class Check {
     for (const Operand& o : used) text += " " + OperandText(o);
     if (used.empty()) text += " none";
     Problem(text);
+  }
+
+  // A call registered without output elements (a null procedure) has no
+  // equations to pair; when the model was its own set-up owner, its set-up
+  // counterpart opened the call's group and counted nothing, which is
+  // passed over here (a group opened for a token equation is followed by
+  // that equation's operands).
+  void CallWithoutEquations(const ModelEquations::Call& call) {
+    if (call.procedure != nullptr || !At(SetUpEvent::kGroup)) return;
+    if (m_setUp[m_next].value != call.group) return;
+    if (m_next + 1 < m_setUp.size()) {
+      const SetUpEvent::Kind following = m_setUp[m_next + 1].kind;
+      if (following == SetUpEvent::kNonZero || following == SetUpEvent::kIndex ||
+          following == SetUpEvent::kCount)
+        return;
+    }
+    ++m_next;
   }
 
   // The equations of one procedure call, from event i on; gives the last
