@@ -5,13 +5,13 @@
 //     literal with the option's text as the walk's view reads it
 //     (eq.Read), without regard to case. Every branch test of a walk goes
 //     through it.
-//   - Procedure arguments: Args(T, P, Over(Y, components), 0.0, 1, loop, HV)
+//   - Procedure arguments: Args(T, P, Over{Y, components}, 0.0, 1, loop, HV)
 //     is one pass over a call's arguments, in order: a variable or
 //     parameter, an array over a set (only the elements that exist, their
 //     number as the dimension size, in set order, read afresh in each
-//     pass), a real or integer constant, the current element of a loop.
-//     Use it only as the argument of eq.Call: it refers to what the call's
-//     statement holds.
+//     pass), a real or integer constant, the current element of a loop. It
+//     keeps constants and Over's by value and refers to the rest, which
+//     must outlive it.
 //   - Members by name: by_name::T(model) is the model's own T, or the
 //     object its external reference T reaches (*m_externals.T), so one walk
 //     serves a sub-model and its external-variable form.
@@ -25,7 +25,9 @@
 #pragma once
 
 #include <limits>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "frame/assignments.h"
 #include "frame/equation_walk.h"
@@ -70,10 +72,13 @@ void Pass(QZ_DynamicProcExtensions& p, const Over<A>& a) {
     if (auto* element = a.array.FindElement(c.v())) p.Element(*element);
 }
 
-// One pass over a call's arguments, in order.
+// One pass over a call's arguments, in order: what is given as a
+// temporary is kept, the rest referred to.
 template <class... A>
 auto Args(A&&... arguments) {
-  return [&arguments...](QZ_DynamicProcExtensions& p) { (Pass(p, arguments), ...); };
+  return [kept = std::tuple<A...>(std::forward<A>(arguments)...)](QZ_DynamicProcExtensions& p) {
+    std::apply([&p](auto&&... a) { (Pass(p, a), ...); }, kept);
+  };
 }
 
 // --- members by name ---------------------------------------------------------------
