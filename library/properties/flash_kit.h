@@ -18,6 +18,10 @@
 //   - Statement sites as data: a class's table gives each statement of its
 //     walk its number among the class's statements in source order, its
 //     label (null: "QZ_Eqn<number>") and its key (procedure calls).
+//   - The sets the flash families build in their walks: the water set and
+//     the list without it (free-water forms), the key-component set
+//     (key-component forms); each lives at the call site until the last
+//     argument over it has been passed.
 //   - A holder's arrays checked for the elements of the type's own
 //     components (HolderHasEach, for a COMPLETE row), and the sums that
 //     read such arrays without an error path (Sum: NaN for what is not
@@ -147,6 +151,22 @@ void Call(EquationWalk& eq, QZ_ModelTypeEx& model, const Site& site, int group, 
           const Pass& args, Ctor... ctor) {
   eq.Call<Proc>(model, SiteName(site).text(), group, site.key, flag, args, ctor...);
 }
+
+// --- sets ---------------------------------------------------------------------------------
+
+// The water component of a component list, as a set of one element or none
+// (the list's member named `water`, compared without regard to case, in the
+// list's spelling), and the list without it, in list order. A null name
+// names nothing.
+struct WaterSets {
+  WaterSets(const char* water, const QZ_SetValue& components);
+  QZ_StrSetValue water;
+  QZ_StrSetValue others;
+};
+
+// "0" followed by the key components not already in it, in their order: the
+// index set of a key-component argument.
+QZ_StrSetValue KeyComponentSet(const QZ_SetValue& keyComponents);
 
 // --- a holder's arrays -------------------------------------------------------------
 

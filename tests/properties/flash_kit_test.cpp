@@ -362,3 +362,47 @@ TEST_F(FlashTest, APatternRunSurvivesEachAllocationFailure) {
 
 }  // namespace
 }  // namespace flash_test
+
+namespace flash_test {
+namespace {
+
+std::vector<std::string> Members(const YWValue& set) {
+  std::vector<std::string> out;
+  for (int i = 0; i < set.SetSize(); ++i) out.push_back(set.String(i));
+  return out;
+}
+
+// The water set takes the list's member named by the water component's
+// name (case aside), the others keep their order; a list without it, or no
+// name, gives an empty water set.
+TEST_F(FlashTest, WaterSetAndTheOthers) {
+  const QZ_StrSetValue list("BENZENE\"water\"TOLUENE\"");
+  const struct {
+    const char* water;
+    std::vector<std::string> inWater, others;
+  } cases[] = {{"WATER", {"water"}, {"BENZENE", "TOLUENE"}},
+               {"H2O", {}, {"BENZENE", "water", "TOLUENE"}},
+               {nullptr, {}, {"BENZENE", "water", "TOLUENE"}}};
+  for (const auto& c : cases) {
+    const qz::flash::WaterSets sets(c.water, list);
+    EXPECT_EQ(Members(sets.water), c.inWater);
+    EXPECT_EQ(Members(sets.others), c.others);
+  }
+}
+
+// The key-component set leads with "0"; an argument over it passes the
+// elements its array has, and counts only those.
+TEST_F(FlashTest, KeyComponentSetAndItsArgument) {
+  const QZ_StrSetValue keys = qz::flash::KeyComponentSet(QZ_StrSetValue("C\"A\"0\""));
+  EXPECT_EQ(Members(keys), (std::vector<std::string>{"0", "C", "A"}));
+  QZ_STRINGSET indices;
+  indices.SetMembers(QZ_StrSetValue("A\"B\"C\""));
+  qz::Array_S<QZ_MOLEFRACTION> keyed;
+  keyed.SetDim(indices);
+  Recorder p(keyed);
+  qz::flash::Args(qz::flash::Over{keyed, keys})(p);
+  EXPECT_EQ(p.seen, (Lines{"array", "size 2", "element C", "element A"}));
+}
+
+}  // namespace
+}  // namespace flash_test
