@@ -49,9 +49,7 @@ void TwoPhaseFlash(Model& m, EquationWalk& eq, const Flash2Table& sites) {
     Call<QZProc_PPHASEFAC>(eq, m, site(vf), g, 0, Args(VF, m.VFACTOR, m.ZFACTOR), 20);
     equation(one, g, -1.0 + m.ZFACTOR);
   };
-  auto enthalpyBalance = [&](Flash2Statement s) {
-    equation(s, g, m.H - ((VF * HV) + (LF * HL)));
-  };
+  auto enthalpyBalance = [&](Flash2Statement s) { equation(s, g, m.H - ((VF * HV) + (LF * HL))); };
   auto massDensity = [&](Flash2Statement s) {
     equation(s, g, ((0.05 * m.RHOML) / m.MWL) - (0.05 * m.RHOL));
   };
@@ -70,17 +68,17 @@ void TwoPhaseFlash(Model& m, EquationWalk& eq, const Flash2Table& sites) {
     const Over sflowc{m.SFLOWC, segments};
     if (Is(eq, "ProcedurePH", m.FLASHBASIS)) {
       if (Is(eq, "No", m.POLYMERPROP))
-        Call<QZProc_PFLASHPH>(eq, m, site(kProcFlashPH), g, 0,
-                              Args(P, m.H, z, T, VF, y, x, HV, HL), 100, list);
+        Call<QZProc_PFLASHPH>(eq, m, site(kProcFlashPH), g, 0, Args(P, m.H, z, T, VF, y, x, HV, HL),
+                              100, list);
       else
         Call<QZProc_PFLASHPHP>(eq, m, site(kProcFlashPHPol), g, 0,
-                               Args(P, m.H, z, m.ZMOMC, sflowc, m.SMOMC, T, VF, y, x, HV, HL),
-                               100, list);
+                               Args(P, m.H, z, m.ZMOMC, sflowc, m.SMOMC, T, VF, y, x, HV, HL), 100,
+                               list);
     } else if (Is(eq, "ProcedurePV", m.FLASHBASIS)) {
       enthalpyBalance(kProcEnthConstraintPV);
       if (Is(eq, "No", m.POLYMERPROP))
-        Call<QZProc_PFLASHPV>(eq, m, site(kProcFlashPV), g, 0, Args(P, VF, z, T, y, x, HV, HL),
-                              100, list);
+        Call<QZProc_PFLASHPV>(eq, m, site(kProcFlashPV), g, 0, Args(P, VF, z, T, y, x, HV, HL), 100,
+                              list);
       else
         Call<QZProc_PFLASHPVP>(eq, m, site(kProcFlashPVPol), g, 0,
                                Args(P, VF, z, m.ZMOMC, sflowc, m.SMOMC, T, y, x, HV, HL), 100,
@@ -88,8 +86,8 @@ void TwoPhaseFlash(Model& m, EquationWalk& eq, const Flash2Table& sites) {
     } else if (Is(eq, "ProcedureTV", m.FLASHBASIS)) {
       enthalpyBalance(kProcEnthConstraintTV);
       if (Is(eq, "No", m.POLYMERPROP))
-        Call<QZProc_PFLASHTV>(eq, m, site(kProcFlashTV), g, 0, Args(T, VF, z, P, y, x, HV, HL),
-                              100, list);
+        Call<QZProc_PFLASHTV>(eq, m, site(kProcFlashTV), g, 0, Args(T, VF, z, P, y, x, HV, HL), 100,
+                              list);
       else
         Call<QZProc_PFLASHTVP>(eq, m, site(kProcFlashTVPol), g, 0,
                                Args(T, VF, z, m.ZMOMC, sflowc, m.SMOMC, P, y, x, HV, HL), 100,
@@ -126,8 +124,7 @@ void TwoPhaseFlash(Model& m, EquationWalk& eq, const Flash2Table& sites) {
     Call<QZProc_PMOLWEIGHT>(eq, m, site(kProcMWLiq), g, 0, Args(x, m.MWL), 0, list);
     Call<QZProc_PMOLWEIGHT>(eq, m, site(kProcMWVap), g, 0, Args(y, MWV), 0, list);
     if constexpr (Entropy)
-      Call<QZProc_PENTR_MOL_VAP>(eq, m, site(kProcEntrMolVap), g, 0, Args(T, P, y, m.SV), 0,
-                                 list);
+      Call<QZProc_PENTR_MOL_VAP>(eq, m, site(kProcEntrMolVap), g, 0, Args(T, P, y, m.SV), 0, list);
     return;
   }
 
@@ -143,12 +140,12 @@ void TwoPhaseFlash(Model& m, EquationWalk& eq, const Flash2Table& sites) {
     phaseFactors(kEquilibrium3Call, kEquilibrium4Call, kEquilibrium5);
   } else {
     // The complementarity of each fraction and its phase factor, smoothed.
-    equation(kEquilibrium3Smooth, g,
-             m.LFACTOR - (0.5 * ((m.LFACTOR - LF) +
-                                 Sqrt(Square(m.LFACTOR - LF) + m.FLASHSMOOTHTOL))));
-    equation(kEquilibrium4Smooth, g,
-             m.VFACTOR - (0.5 * ((m.VFACTOR - VF) +
-                                 Sqrt(Square(m.VFACTOR - VF) + m.FLASHSMOOTHTOL))));
+    equation(
+        kEquilibrium3Smooth, g,
+        m.LFACTOR - (0.5 * ((m.LFACTOR - LF) + Sqrt(Square(m.LFACTOR - LF) + m.FLASHSMOOTHTOL))));
+    equation(
+        kEquilibrium4Smooth, g,
+        m.VFACTOR - (0.5 * ((m.VFACTOR - VF) + Sqrt(Square(m.VFACTOR - VF) + m.FLASHSMOOTHTOL))));
   }
 
   const Over y{Y, components};
@@ -164,15 +161,12 @@ void TwoPhaseFlash(Model& m, EquationWalk& eq, const Flash2Table& sites) {
     Call<QZProc_PMOLWEIGHT>(eq, m, site(kRigMWLiq), g, 0, Args(x, m.MWL), 0, list);
     Call<QZProc_PMOLWEIGHT>(eq, m, site(kRigMWVap), g, 0, Args(y, MWV), 0, list);
     if constexpr (Entropy)
-      Call<QZProc_PENTR_MOL_VAP>(eq, m, site(kRigEntrMolVap), g, 0, Args(T, P, y, m.SV), 0,
-                                 list);
+      Call<QZProc_PENTR_MOL_VAP>(eq, m, site(kRigEntrMolVap), g, 0, Args(T, P, y, m.SV), 0, list);
     if (Is(eq, "No", m.POLYMERPROP)) {
       Call<QZProc_PENTH_MOL_LIQ>(eq, m, site(kRigEnthMolLiq), g, 0, Args(T, P, x, HL), 0, list);
-      Call<QZProc_PDENS_MOL_LIQ>(eq, m, site(kRigDensMolLiq), g, 0, Args(T, P, x, m.RHOL), 0,
-                                 list);
+      Call<QZProc_PDENS_MOL_LIQ>(eq, m, site(kRigDensMolLiq), g, 0, Args(T, P, x, m.RHOL), 0, list);
       if constexpr (Entropy)
-        Call<QZProc_PENTR_MOL_LIQ>(eq, m, site(kRigEntrMolLiq), g, 0, Args(T, P, x, m.SL), 0,
-                                   list);
+        Call<QZProc_PENTR_MOL_LIQ>(eq, m, site(kRigEntrMolLiq), g, 0, Args(T, P, x, m.SL), 0, list);
       if (Is(eq, "Vaporization", EFFTYPE))
         Call<QZProc_PYKX>(eq, m, site(kRigEquilibrium1a), g, 0,
                           Args(y, x, eff, 0.0, T, P, m.VALIDPHASES, resid), 0, list);
@@ -188,9 +182,9 @@ void TwoPhaseFlash(Model& m, EquationWalk& eq, const Flash2Table& sites) {
       if constexpr (Entropy)
         Call<QZProc_PENTR_MOL_LIQP>(eq, m, site(kRigEntrMolLiqPol), g, 0,
                                     Args(T, P, x, m.ZMOMC, sflowc, m.SMOMC, m.SL), 0, list);
-      Call<QZProc_PKVALUESP_MOL>(
-          eq, m, site(kRigKValuesPol), g, 0,
-          Args(T, P, x, m.ZMOMC, sflowc, m.SMOMC, y, Over{m.K, components}), 0, list);
+      Call<QZProc_PKVALUESP_MOL>(eq, m, site(kRigKValuesPol), g, 0,
+                                 Args(T, P, x, m.ZMOMC, sflowc, m.SMOMC, y, Over{m.K, components}),
+                                 0, list);
       if (Is(eq, "Vaporization", EFFTYPE)) {
         Call<QZProc_PYKXP>(
             eq, m, site(kRigEquilibrium1aPol), g, 0,
@@ -199,8 +193,8 @@ void TwoPhaseFlash(Model& m, EquationWalk& eq, const Flash2Table& sites) {
         for (QZ_StringSetIter c(components); c.More(); c.Next()) {
           const char* i = eq.Read(c);
           equation(kRigEquilibrium1bPol, g,
-                   At(Y, i) - (At(m.YIN, i) +
-                               (At(m.EFF, i) * ((At(m.K, i) * At(X, i)) - At(m.YIN, i)))));
+                   At(Y, i) -
+                       (At(m.YIN, i) + (At(m.EFF, i) * ((At(m.K, i) * At(X, i)) - At(m.YIN, i)))));
         }
       }
     }
@@ -210,8 +204,8 @@ void TwoPhaseFlash(Model& m, EquationWalk& eq, const Flash2Table& sites) {
   // --- local properties ---
   const bool damped = !Is(eq, "Off", m.PROPDAMPING);
   Call<QZProc_PFLASH2_PAR>(eq, m, site(damped ? kLocFlash2ParOn : kLocFlash2ParOff), g, 1,
-                           Args(T, P, x, y, LF, Over{m.K, components}, HL, HV, m.RHOML, RHOV,
-                                m.MWL, MWV, damped ? 1 : 0, m.DSID),
+                           Args(T, P, x, y, LF, Over{m.K, components}, HL, HV, m.RHOML, RHOV, m.MWL,
+                                MWV, damped ? 1 : 0, m.DSID),
                            10, list);
   const bool vaporization = Is(eq, "Vaporization", EFFTYPE);
   for (QZ_StringSetIter c(components); c.More(); c.Next()) {
@@ -230,25 +224,24 @@ void TwoPhaseFlash(Model& m, EquationWalk& eq, const Flash2Table& sites) {
       auto* yini = m.YIN.FindElement(i);
       if (yini == nullptr) continue;
       Call<QZProc_PYKX_MURPHREEL>(eq, m, site(kLocEquilibrium1b), g, 0,
-                                  Args(*yi, *xi, *effi, 0.0, *yini, T, P, c, m.DSID, 1, *residi),
-                                  0, list);
+                                  Args(*yi, *xi, *effi, 0.0, *yini, T, P, c, m.DSID, 1, *residi), 0,
+                                  list);
     }
   }
   Call<QZProc_PENTH_MOL_VAPL>(eq, m, site(kLocEnthMolVap), g, 0, Args(T, P, y, m.DSID, HV), 0);
   Call<QZProc_PDENS_MOL_VAPL>(eq, m, site(kLocDensMolVap), g, 0, Args(T, P, m.DSID, RHOV), 0);
   Call<QZProc_PENTH_MOL_LIQL>(eq, m, site(kLocEnthMolLiq), g, 0, Args(T, x, m.DSID, 1, HL), 0);
-  Call<QZProc_PDENS_MASS_LIQL>(eq, m, site(kLocDensMassLiq), g, 0, Args(T, m.DSID, 1, m.RHOML),
-                               0);
+  Call<QZProc_PDENS_MASS_LIQL>(eq, m, site(kLocDensMassLiq), g, 0, Args(T, m.DSID, 1, m.RHOML), 0);
   Call<QZProc_PMOLWEIGHTL>(eq, m, site(kLocMWLiq), g, 0, Args(x, m.DSID, m.MWL), 0);
   massDensity(kLocMoleDensLiq);
   Call<QZProc_PMOLWEIGHTL>(eq, m, site(kLocMWVap), g, 0, Args(y, m.DSID, MWV), 0);
   Call<QZProc_PKVALUESL>(eq, m, site(kLocKValues), g, 0,
                          Args(T, P, m.DSID, 1, Over{m.K, components}), 0);
   if constexpr (Entropy) {
-    Call<QZProc_PLIQ_ENTR_PAR>(eq, m, site(kLocEntrLiqPar), g, 1,
-                               Args(T, P, x, m.DSID_ENTR_LIQ), 5, list);
-    Call<QZProc_PVAP_ENTR_PAR>(eq, m, site(kLocEntrVapPar), g, 1,
-                               Args(T, P, y, m.DSID_ENTR_VAP), 5, list);
+    Call<QZProc_PLIQ_ENTR_PAR>(eq, m, site(kLocEntrLiqPar), g, 1, Args(T, P, x, m.DSID_ENTR_LIQ), 5,
+                               list);
+    Call<QZProc_PVAP_ENTR_PAR>(eq, m, site(kLocEntrVapPar), g, 1, Args(T, P, y, m.DSID_ENTR_VAP), 5,
+                               list);
     Call<QZProc_PENTR_MOL_VAPL>(eq, m, site(kLocEntrMolVap), g, 0,
                                 Args(T, P, y, m.DSID_ENTR_VAP, m.SV), 0);
     Call<QZProc_PENTR_MOL_LIQL>(eq, m, site(kLocEntrMolLiq), g, 0,

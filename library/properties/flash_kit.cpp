@@ -24,8 +24,8 @@ QZ_StrSetValue KeyComponentSet(const QZ_SetValue& keyComponents) {
 void ReportMissingElement(const QZ_Type& model, const char* reference, const char* component) {
   char text[256];
   std::snprintf(text, sizeof text,
-                "the holder's %s has no element for component %s of the component list",
-                reference, component);
+                "the holder's %s has no element for component %s of the component list", reference,
+                component);
   QZ_ReportMessage(&model, text);
 }
 

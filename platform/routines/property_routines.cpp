@@ -199,33 +199,61 @@ int DewTemperature(const Call& call) {
 
 namespace {
 
-// T, P, composition -> a mixing-rule property sum z_i q_i(T), with
-// d/dT = sum z_i q_i'(T) and d/dP = 0. `scale` converts J/mol-based values.
+// T, P, composition -> a mixture property: the average of pure-component
+// terms sum z_i q_i(T, P), scaled, and with `mixing` the ideal entropy of
+// mixing -R sum z_i ln z_i (J/mol/K; terms with z_i = 0 are 0). `pure(c, t,
+// p, dT, dP)` gives q_i with its slopes by T and P; with `vapourPressures`
+// the temperature must suit every member's vapour pressure. Derivatives by
+// T, P and the raw composition: (q_k - Q + mixing_k) / sum z with mixing_k
+// = -R (ln z_k - sum z_i ln z_i), whose slope, unbounded at a zero
+// fraction, is taken there with ln z_k as 0.
 template <class Pure>
-int MixingRule(const Call& call, Pure pure, double scale) {
+int MixtureProperty(const Call& call, double scale, bool mixing, bool vapourPressures, Pure pure) {
   Mixture m;
   if (int bad = MixtureOf(call, 2, m)) return bad;
   double t = 0.0;
   double p = 0.0;
-  if (int bad = TemperaturePressure(call, 0, nullptr, t, p)) return bad;
-  const double T = t + thermo::kKelvin;
+  if (int bad = TemperaturePressure(call, 0, vapourPressures ? &m : nullptr, t, p)) return bad;
   double q[kListCapacity];
-  double dq = 0.0;
+  double byT = 0.0;
+  double byP = 0.0;
   double Q = 0.0;
+  double zlnz = 0.0;
   for (int i = 0; i < m.n; ++i) {
-    double slope = 0.0;
-    q[i] = pure(*m.c[i], T, slope);
+    double dT = 0.0;
+    double dP = 0.0;
+    q[i] = pure(*m.c[i], t, p, dT, dP);
     Q += m.z[i] * q[i];
-    dq += m.z[i] * slope;
+    byT += m.z[i] * dT;
+    byP += m.z[i] * dP;
+    if (mixing && m.z[i] > 0.0) zlnz += m.z[i] * std::log(m.z[i]);
   }
-  if (!std::isfinite(Q)) return kOutOfRange;
-  call.out[0].SetReal(0, Q * scale);
+  const double value = Q - thermo::kGasConstant * zlnz;
+  if (!std::isfinite(value)) return kOutOfRange;
+  call.out[0].SetReal(0, value * scale);
   if (call.WantsDerivatives()) {
     call.derivatives.Clear();
-    call.derivatives.Set(0, static_cast<int>(call.inFirst[0]), dq * scale);
-    CompositionDerivatives(call, 2, m, q, Q, scale);
+    call.derivatives.Set(0, static_cast<int>(call.inFirst[0]), byT * scale);
+    call.derivatives.Set(0, static_cast<int>(call.inFirst[1]), byP * scale);
+    for (int i = 0; i < m.n; ++i) {
+      const double lnz = mixing && m.z[i] > 0.0 ? std::log(m.z[i]) : 0.0;
+      const double mixed = mixing ? -thermo::kGasConstant * (lnz - zlnz) : 0.0;
+      call.derivatives.Set(0, static_cast<int>(call.inFirst[2] + i),
+                           (q[i] - Q + mixed) / m.sum * scale);
+    }
   }
   return kOk;
+}
+
+// A mixing rule sum z_i q_i(T): `pure(c, T, slope)` at T kelvin; P does not
+// enter. `scale` converts J/mol-based values.
+template <class Pure>
+int MixingRule(const Call& call, Pure pure, double scale) {
+  return MixtureProperty(call, scale, false, false,
+                         [&pure](const Component& c, double t, double, double& dT, double& dP) {
+                           dP = 0.0;
+                           return pure(c, t + thermo::kKelvin, dT);
+                         });
 }
 
 }  // namespace
@@ -385,86 +413,35 @@ int MolarWeights(const Call& call) {
 
 namespace qzr::routines {
 
-namespace {
-
-// T, P, composition -> the entropy of an ideal mixture of pure-component
-// entropies q_i(T, P): sum z_i q_i - R sum z_i ln z_i (terms with z_i = 0
-// are 0), J/mol/K = kJ/kmol/K. `pure` gives q_i and its slopes by T and P;
-// `vapourPressures`: the pure terms use the members' vapour pressures (the
-// temperature must then suit every member). Derivatives by T, P and the raw
-// composition; at a zero fraction the mixing term, whose slope is unbounded
-// there, contributes as if its logarithm were 0.
-template <class Pure>
-int MixtureEntropy(const Call& call, bool vapourPressures, Pure pure) {
-  Mixture m;
-  if (int bad = MixtureOf(call, 2, m)) return bad;
-  double t = 0.0;
-  double p = 0.0;
-  if (int bad = TemperaturePressure(call, 0, vapourPressures ? &m : nullptr, t, p)) return bad;
-  double q[kListCapacity];
-  double byT = 0.0;
-  double byP = 0.0;
-  double Q = 0.0;
-  double zlnz = 0.0;
-  for (int i = 0; i < m.n; ++i) {
-    double dT = 0.0;
-    double dP = 0.0;
-    q[i] = pure(*m.c[i], t, p, dT, dP);
-    Q += m.z[i] * q[i];
-    byT += m.z[i] * dT;
-    byP += m.z[i] * dP;
-    if (m.z[i] > 0.0) zlnz += m.z[i] * std::log(m.z[i]);
-  }
-  const double s = Q - thermo::kGasConstant * zlnz;
-  if (!std::isfinite(s)) return kOutOfRange;
-  call.out[0].SetReal(0, s);
-  if (call.WantsDerivatives()) {
-    call.derivatives.Clear();
-    call.derivatives.Set(0, static_cast<int>(call.inFirst[0]), byT);
-    call.derivatives.Set(0, static_cast<int>(call.inFirst[1]), byP);
-    for (int i = 0; i < m.n; ++i) {
-      const double lnz = m.z[i] > 0.0 ? std::log(m.z[i]) : 0.0;
-      const double mixing = -thermo::kGasConstant * (lnz - zlnz);
-      call.derivatives.Set(0, static_cast<int>(call.inFirst[2] + i),
-                           (q[i] - Q + mixing) / m.sum);
-    }
-  }
-  return kOk;
-}
-
-}  // namespace
-
 // PENTR_MOL_VAP: T, P, Y -> ideal-gas entropy: the pure gases at T and P,
 // sum y_i (s0_i(T) - R ln(P / 1.01325)), and the entropy of mixing.
 int VapourEntropy(const Call& call) {
-  return MixtureEntropy(call, false,
-                        [](const Component& c, double t, double p, double& dT, double& dP) {
-                          const double T = t + thermo::kKelvin;
-                          dT = thermo::IdealGasCp(c, T) / T;
-                          dP = -thermo::kGasConstant / p;
-                          return thermo::IdealGasEntropy(c, T) -
-                                 thermo::kGasConstant * std::log(p / thermo::kReferenceBar);
-                        });
+  return MixtureProperty(call, 1.0, true, false,
+                         [](const Component& c, double t, double p, double& dT, double& dP) {
+                           const double T = t + thermo::kKelvin;
+                           dT = thermo::IdealGasCp(c, T) / T;
+                           dP = -thermo::kGasConstant / p;
+                           return thermo::IdealGasEntropy(c, T) -
+                                  thermo::kGasConstant * std::log(p / thermo::kReferenceBar);
+                         });
 }
 
 // PENTR_MOL_LIQ, PENTR_MOL_LIQP: T, P, X -> ideal-solution entropy: each
 // pure liquid at its own vapour pressure, its vapour's entropy there less
 // dHvap / T, and the entropy of mixing; P does not enter.
 int LiquidEntropy(const Call& call) {
-  return MixtureEntropy(call, true,
-                        [](const Component& c, double t, double, double& dT, double& dP) {
-                          const double T = t + thermo::kKelvin;
-                          double dlnp = 0.0;
-                          const double psat = thermo::VapourPressure(c, t, &dlnp);
-                          double ddh = 0.0;
-                          const double dh = thermo::HeatOfVaporisation(c, T, &ddh);
-                          dT = thermo::IdealGasCp(c, T) / T - thermo::kGasConstant * dlnp -
-                               (ddh * T - dh) / (T * T);
-                          dP = 0.0;
-                          return thermo::IdealGasEntropy(c, T) -
-                                 thermo::kGasConstant * std::log(psat / thermo::kReferenceBar) -
-                                 dh / T;
-                        });
+  return MixtureProperty(
+      call, 1.0, true, true, [](const Component& c, double t, double, double& dT, double& dP) {
+        const double T = t + thermo::kKelvin;
+        double dlnp = 0.0;
+        const double psat = thermo::VapourPressure(c, t, &dlnp);
+        double ddh = 0.0;
+        const double dh = thermo::HeatOfVaporisation(c, T, &ddh);
+        dT = thermo::IdealGasCp(c, T) / T - thermo::kGasConstant * dlnp - (ddh * T - dh) / (T * T);
+        dP = 0.0;
+        return thermo::IdealGasEntropy(c, T) -
+               thermo::kGasConstant * std::log(psat / thermo::kReferenceBar) - dh / T;
+      });
 }
 
 // --- equilibrium residuals -------------------------------------------------------------

@@ -20,14 +20,15 @@ namespace flash_test {
 namespace {
 
 // The worked numbers, from the README's data, a few lines each.
-constexpr double kR = 8.314462618;   // J/mol/K
-constexpr double kAtm = 1.01325;     // bar
+constexpr double kR = 8.314462618;     // J/mol/K
+constexpr double kAtm = 1.01325;       // bar
 const double kM[] = {78.114, 92.141};  // benzene, toluene
 const double kRho[] = {873.6, 862.3};
 const double kAntoine[][3] = {{6.90565, 1211.033, 220.790}, {6.95464, 1344.8, 219.482}};
 const double kCp[][4] = {{-33.92, 4.739e-1, -3.017e-4, 7.130e-8},
                          {-24.35, 5.125e-1, -2.765e-4, 4.911e-8}};
-const double kCritical[][3] = {{562.05, 353.24, 30.72}, {591.75, 383.78, 33.18}};  // Tc, Tb, dHvap(Tb)
+const double kCritical[][3] = {{562.05, 353.24, 30.72},
+                               {591.75, 383.78, 33.18}};  // Tc, Tb, dHvap(Tb)
 
 double Psat(int i, double t) {
   return kAtm / 760 * std::pow(10, kAntoine[i][0] - kAntoine[i][1] / (t + kAntoine[i][2]));

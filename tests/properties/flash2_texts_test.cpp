@@ -45,8 +45,7 @@ void Check(const ExpectedCase& c) {
   EXPECT_GE(d.Assign(), 0);
   if (!c.members.empty()) EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
   if (!c.assignments.empty()) EXPECT_EQ(qztest::Assigned(d.top()), c.assignments) << c.where;
-  if (!c.equations.empty())
-    EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
+  if (!c.equations.empty()) EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
 }
 
 TEST_P(FlashTexts, AsWrittenByHand) {
@@ -63,8 +62,8 @@ TEST_P(FlashTexts, AsWrittenByHand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, FlashTexts,
-                         ::testing::ValuesIn(qztest::ReadExpectedCases(
-                             QZ_TEST_DATA_DIR "/expected/props_flash2")),
+                         ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
+                                                                       "/expected/props_flash2")),
                          [](const ::testing::TestParamInfo<ExpectedCase>& info) {
                            return qztest::CaseName(info.param);
                          });

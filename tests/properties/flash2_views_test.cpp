@@ -4,10 +4,10 @@
 // statement of each form's table is registered in some row under its name
 // and key. Also the numbering of the tables themselves.
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <set>
 #include <string>
-#include <strings.h>
 #include <utility>
 
 #include "flash_fixture.h"
@@ -77,8 +77,8 @@ void EveryRow(const Flash2Table& sites, bool entropy) {
             for (const char* efftype : kEfficiency)
               for (const char* damping : kDamping) {
                 const Options o{basis, propmode, polymer, efftype, damping};
-                SCOPED_TRACE(std::to_string(n) + " components, " + basis + ", " + propmode +
-                             ", " + polymer + ", " + efftype + ", " + damping +
+                SCOPED_TRACE(std::to_string(n) + " components, " + basis + ", " + propmode + ", " +
+                             polymer + ", " + efftype + ", " + damping +
                              (segmented ? ", 2 segments" : ""));
                 d.Set(o);
                 const zebexp::ConsistencyReport report = zebexp::CheckConsistency(d.flash(), 0);
@@ -101,9 +101,8 @@ void EveryRow(const Flash2Table& sites, bool entropy) {
   // Every statement of the form's table, somewhere, under its name and key.
   for (const auto& row : sites) {
     if (row.site.number == 0) continue;
-    const std::string name = row.site.label != nullptr
-                                 ? row.site.label
-                                 : "QZ_Eqn" + std::to_string(row.site.number);
+    const std::string name =
+        row.site.label != nullptr ? row.site.label : "QZ_Eqn" + std::to_string(row.site.number);
     EXPECT_EQ(seen.count({name, row.site.key}), 1u)
         << "statement " << row.site.number << " " << name << " key " << row.site.key;
   }

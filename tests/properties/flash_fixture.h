@@ -95,9 +95,7 @@ class Driven {
   Driven& operator=(const Driven&) = delete;
 
   Flash& flash() { return kHeld ? m_holder->FLASH : *m_alone; }
-  QZ_GENERICMODEL& top() {
-    return kHeld ? static_cast<QZ_GENERICMODEL&>(*m_holder) : *m_alone;
-  }
+  QZ_GENERICMODEL& top() { return kHeld ? static_cast<QZ_GENERICMODEL&>(*m_holder) : *m_alone; }
   ExternalsHolder<Flash>& holder() { return *m_holder; }
   zebexp::Simulation& simulation() { return m_simulation; }
 
@@ -122,7 +120,8 @@ class Driven {
 // host's last group 0), then its registrations in order: each equation as
 // the renderer writes it, objects named from `top`, and for a procedure
 // call's equation its declaration, mode, key and flag:
-//   "Equilibrium3[1] (group 3): call YW55IF_spphasef, equation 1 | PPHASEFAC mode 20 key 126425600 flag 0"
+//   "Equilibrium3[1] (group 3): call YW55IF_spphasef, equation 1 | PPHASEFAC mode 20 key 126425600
+//   flag 0"
 // then one "views differ: ..." line per problem of the check.
 Lines Registrations(QZ_ModelType& model, const QZ_Container& top);
 

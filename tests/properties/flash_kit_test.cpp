@@ -4,6 +4,8 @@
 // a holder array without a component's element), the sums without an
 // error path, registration with and without a container, and a pattern
 // run that the host's allocator fails at every request.
+#include "properties/flash_kit.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "flash_fixture.h"
-#include "properties/flash_kit.h"
 #include "references/reference_kit.h"
 #include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
@@ -41,7 +42,9 @@ class Recorder : public QZ_DynamicProcExtensions {
     seen.push_back("index " + std::to_string(iter.v()));
   }
   void Argument(int value) override { seen.push_back("integer " + std::to_string(value)); }
-  void Argument(QZ_StringSetIter& iter) override { seen.push_back(std::string("text ") + iter.v()); }
+  void Argument(QZ_StringSetIter& iter) override {
+    seen.push_back(std::string("text ") + iter.v());
+  }
   void Argument(const char* text) override { seen.push_back(std::string("text ") + text); }
   void LastArgument() override { seen.push_back("last"); }
   int NZAndEqnContribution(QZ_StructureTypeEx*, int, int&) override { return 0; }
@@ -114,11 +117,20 @@ std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* nam
       const zebexp::Token token = e.TokenAt(t);
       text += t == 0 ? "" : " ";
       switch (token.kind) {
-        case zebexp::Token::kOperator: text += std::to_string(token.code); break;
-        case zebexp::Token::kReal: text += "real(" + zebexp::RealText(token.real) + ")"; break;
-        case zebexp::Token::kInteger: text += "int(" + std::to_string(token.code) + ")"; break;
-        case zebexp::Token::kVariable: text += names.Of(token.variable); break;
-        default: text += "?";
+        case zebexp::Token::kOperator:
+          text += std::to_string(token.code);
+          break;
+        case zebexp::Token::kReal:
+          text += "real(" + zebexp::RealText(token.real) + ")";
+          break;
+        case zebexp::Token::kInteger:
+          text += "int(" + std::to_string(token.code) + ")";
+          break;
+        case zebexp::Token::kVariable:
+          text += names.Of(token.variable);
+          break;
+        default:
+          text += "?";
       }
     }
     return text;
@@ -132,8 +144,7 @@ std::string TokensIn(const Options& options, std::vector<const char*> components
   Driven<Flash> d(components);
   d.Set(options);
   EXPECT_GE(d.Assign(), 0);
-  EXPECT_EQ(Registrations(d.flash(), d.top()).back().rfind("views differ", 0),
-            std::string::npos);
+  EXPECT_EQ(Registrations(d.flash(), d.top()).back().rfind("views differ", 0), std::string::npos);
   return Tokens(d.flash(), d.top(), name);
 }
 
@@ -147,8 +158,7 @@ TEST_F(FlashTest, TokenSequencesAreThePartsOwn) {
   murphreePolymer.efftype = "Murphree";
   EXPECT_EQ(TokensIn<QZ_PROPS_FLASH2>(smoothed, {"A"}, "Equilibrium3"),
             "20 LFACTOR 21 real(0.5) 19 20 LFACTOR LF 35 19 40 20 LFACTOR LF FLASHSMOOTHTOL");
-  EXPECT_EQ(TokensIn<QZ_PROPS_FLASH2>(Options{}, {"A"}, "Equilibrium5"),
-            "19 real(-1.0) ZFACTOR");
+  EXPECT_EQ(TokensIn<QZ_PROPS_FLASH2>(Options{}, {"A"}, "Equilibrium5"), "19 real(-1.0) ZFACTOR");
   EXPECT_EQ(TokensIn<QZ_PROPS_FLASH2>(procedure, {"A"}, "Proc_mole_dens_liq"),
             "20 22 21 real(0.05) RHOML MWL 21 real(0.05) RHOL");
   EXPECT_EQ(TokensIn<QZ_PROPS_FLASH2>(murphreePolymer, {"A", "B"}, "Rig_Equilibrium1b"),

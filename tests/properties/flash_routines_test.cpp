@@ -15,6 +15,7 @@
 namespace flash_test {
 namespace {
 
+using routine_test::CheckDerivatives;
 using routine_test::Frame;
 
 constexpr int kBenzeneToluene = 1;
@@ -36,40 +37,10 @@ zebexp::Routine14 Entry(const char* library, const char* entry) {
 }
 
 // Textbook Antoine constants (log10 mmHg, Celsius) of the README's table.
-double PsatBenzene(double t) { return kAtm / 760 * std::pow(10, 6.90565 - 1211.033 / (t + 220.790)); }
-double PsatToluene(double t) { return kAtm / 760 * std::pow(10, 6.95464 - 1344.8 / (t + 219.482)); }
-
-// The derivatives the routine returns for its first `reals` input elements
-// (reals, laid out first) against central differences of its outputs.
-void CheckDerivatives(zebexp::Routine14 routine, int list, const std::function<void(Frame&)>& build,
-                      int reals) {
-  Frame f;
-  build(f);
-  f.Build();
-  const int nIn = f.InputElements();
-  const int nOut = f.OutputElements();
-  ASSERT_EQ(f.Call14(routine, 4, list), 0);
-  const std::vector<double> analytic = f.derivatives;
-  const long firstOut = f.offsets[static_cast<std::size_t>(f.nIn)] - 1;
-  for (int j = 0; j < reals; ++j) {
-    const double x = f.buffer[static_cast<std::size_t>(j)];
-    const double h = 1e-6 * std::max(1.0, std::fabs(x));
-    Frame up = f;
-    Frame down = f;
-    up.buffer[static_cast<std::size_t>(j)] = x + h;
-    down.buffer[static_cast<std::size_t>(j)] = x - h;
-    ASSERT_EQ(up.Call14(routine, 0, list), 0);
-    ASSERT_EQ(down.Call14(routine, 0, list), 0);
-    for (int o = 0; o < nOut; ++o) {
-      const double fd = (up.buffer[static_cast<std::size_t>(firstOut + o)] -
-                         down.buffer[static_cast<std::size_t>(firstOut + o)]) /
-                        (2 * h);
-      EXPECT_NEAR(analytic[static_cast<std::size_t>(o * nIn + j)], fd,
-                  1e-6 * std::max(1.0, std::fabs(fd)))
-          << "output " << o << ", input " << j;
-    }
-  }
+double PsatBenzene(double t) {
+  return kAtm / 760 * std::pow(10, 6.90565 - 1211.033 / (t + 220.790));
 }
+double PsatToluene(double t) { return kAtm / 760 * std::pow(10, 6.95464 - 1344.8 / (t + 219.482)); }
 
 // 1 + a + b - sqrt(a^2 + b^2), with its slopes; the kink at (0, 0) gives
 // the documented 1 - 1/sqrt(2) for both.
@@ -91,8 +62,10 @@ TEST_F(FlashRoutines, PhaseFactor) {
     EXPECT_NEAR(f.derivatives[0], c.da, 1e-15);
     EXPECT_NEAR(f.derivatives[1], c.db, 1e-15);
   }
-  CheckDerivatives(phasef, 0, [](Frame& f) { f.Real(0.3).Real(0.4).Out(); }, 2);
-  CheckDerivatives(phasef, 0, [](Frame& f) { f.Real(-0.2).Real(0.7).Out(); }, 2);
+  CheckDerivatives(
+      phasef, 0, [](Frame& f) { f.Real(0.3).Real(0.4).Out(); }, 2);
+  CheckDerivatives(
+      phasef, 0, [](Frame& f) { f.Real(-0.2).Real(0.7).Out(); }, 2);
 }
 
 // r_i = y_i - EFF_i (1 + lock) K_i x_i, and the Murphree form
@@ -108,11 +81,28 @@ TEST_F(FlashRoutines, EquilibriumResiduals) {
     f.Reals(y).Reals(x).Reals(eff).Real(lock).Real(t).Real(p).Text("Vapor-Liquid").Outs(2);
   };
   auto murphree = [&](Frame& f) {
-    f.Reals(y).Reals(x).Reals(eff).Real(lock).Reals(yin).Real(t).Real(p).Text("Vapor-Liquid").Outs(2);
+    f.Reals(y)
+        .Reals(x)
+        .Reals(eff)
+        .Real(lock)
+        .Reals(yin)
+        .Real(t)
+        .Real(p)
+        .Text("Vapor-Liquid")
+        .Outs(2);
   };
   auto polymer = [&](Frame& f) {
-    f.Reals(y).Reals(x).Reals(eff).Real(lock).Real(t).Real(p).Real(0.01).Reals({1, 2}).Real(10)
-        .Text("Vapor-Liquid").Outs(2);
+    f.Reals(y)
+        .Reals(x)
+        .Reals(eff)
+        .Real(lock)
+        .Real(t)
+        .Real(p)
+        .Real(0.01)
+        .Reals({1, 2})
+        .Real(10)
+        .Text("Vapor-Liquid")
+        .Outs(2);
   };
   const struct {
     const char* library;
@@ -193,7 +183,9 @@ TEST_F(FlashRoutines, PhaseEntropies) {
   EXPECT_NEAR(value(liquid, tpz(t, 1.0, {0.5, 0.5})),
               (sl + value(liquid, tpz(t, 1.0, {0, 1}))) / 2 + kR * std::log(2.0), 1e-9);
   EXPECT_EQ(value(polymer,
-                  [&](Frame& f) { f.Real(t).Real(1.0).Reals({0.3, 0.5}).Real(0.01).Reals({1}).Real(10).Out(); }),
+                  [&](Frame& f) {
+                    f.Real(t).Real(1.0).Reals({0.3, 0.5}).Real(0.01).Reals({1}).Real(10).Out();
+                  }),
             value(liquid, tpz(t, 1.0, {0.3, 0.5})));
 
   // Unnormalised compositions on purpose.

@@ -327,39 +327,11 @@ TEST_F(Routines, APureComponentBoilsAtOneTemperature) {
 }
 
 // Derivatives the routines return, against central differences of the
-// routine's own values. Inputs here are reals, so input element j is unit j
-// of the buffer; output element o is unit o of the output run.
+// routine's own values (routine_frame.h).
 void CheckDerivatives(const char* library, const char* entry, int list,
                       const std::function<void(Frame&)>& build) {
   SCOPED_TRACE(entry);
-  Routine14 routine = Entry(library, entry);
-  Frame f;
-  build(f);
-  f.Build();
-  const int nIn = f.InputElements();
-  const int nOut = f.OutputElements();
-  f.derivatives.assign(static_cast<std::size_t>(nIn * nOut), 99.0);  // stale values
-  ASSERT_EQ(0, f.Call14(routine, 4, list));
-  const std::vector<double> analytic = f.derivatives;
-  const long firstOut = f.offsets[static_cast<std::size_t>(f.nIn)] - 1;
-  for (int j = 0; j < nIn; ++j) {
-    const double x = f.buffer[static_cast<std::size_t>(j)];
-    const double h = 1e-6 * std::max(1.0, std::fabs(x));
-    Frame up = f;
-    Frame down = f;
-    up.buffer[static_cast<std::size_t>(j)] = x + h;
-    down.buffer[static_cast<std::size_t>(j)] = x - h;
-    ASSERT_EQ(0, up.Call14(routine, 0, list));
-    ASSERT_EQ(0, down.Call14(routine, 0, list));
-    for (int o = 0; o < nOut; ++o) {
-      const double fd = (up.buffer[static_cast<std::size_t>(firstOut + o)] -
-                         down.buffer[static_cast<std::size_t>(firstOut + o)]) /
-                        (2 * h);
-      const double got = analytic[static_cast<std::size_t>(o * nIn + j)];
-      EXPECT_NEAR(fd, got, 1e-6 * std::max(1.0, std::fabs(fd)) + 1e-12)
-          << "output " << o << ", input " << j;
-    }
-  }
+  routine_test::CheckDerivatives(Entry(library, entry), list, build);
 }
 
 TEST_F(Routines, DerivativesMatchFiniteDifferences) {

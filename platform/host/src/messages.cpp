@@ -4,5 +4,6 @@
 #include "zebexp/log.h"
 
 void QZ_ReportMessage(const QZ_Type* source, const char* text) {
-  zebexp::CallLog::Get().Record("Message", source, nullptr, std::string(text != nullptr ? text : ""));
+  zebexp::CallLog::Get().Record("Message", source, nullptr,
+                                std::string(text != nullptr ? text : ""));
 }
