@@ -6,17 +6,10 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
-#include <set>
 #include <string>
-#include <utility>
 
 #include "flash_fixture.h"
-#include "procedures/procedure_table.h"
 #include "properties/flash2_sites.h"
-#include "zebexp/consistency.h"
-#include "zebexp/equations.h"
-#include "zebexp/log.h"
-#include "zebexp/procedures.h"
 
 namespace flash_test {
 namespace {
@@ -25,87 +18,41 @@ using qz::flash::Flash2Table;
 
 bool Same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
+// The Parts' option table: FLASHBASIS, PROPMODE, POLYMERPROP, EFFTYPE,
+// PROPDAMPING.
+const std::vector<OptionColumn> kTable = {
+    {"FLASHBASIS",
+     {"Equation", "SmoothEquation", "Procedure", "ProcedurePH", "ProcedurePV", "ProcedureTV",
+      "smoothequation", "Bogus"}},
+    {"PROPMODE", {"Rigorous", "Local"}},
+    {"POLYMERPROP", {"No", "Yes"}},
+    {"EFFTYPE", {"Vaporization", "Murphree"}},
+    {"PROPDAMPING", {"Off", "On"}}};
+
 // The own equation count of one row, as the Parts give it for n components:
 // equation basis, rigorous, no polymer 2n + 14, polymer 3n + 14; local
 // 3n + 15; the smoothed basis one fewer; a procedure basis 3n + 14; any
 // other basis n + 10. The entropy form: 2 more (equation basis, rigorous),
 // 5 more (local), 3 more (every procedure branch).
-int OwnCount(const Options& o, int n, bool entropy) {
-  if (Same(o.basis, "Equation") || Same(o.basis, "SmoothEquation")) {
-    const int smoothed = Same(o.basis, "Equation") ? 0 : 1;
-    if (Same(o.propmode, "Rigorous"))
-      return (Same(o.polymer, "No") ? 2 * n + 14 : 3 * n + 14) - smoothed + (entropy ? 2 : 0);
+int OwnCount(const OptionRow& row, int n, bool entropy) {
+  const char* basis = row[0];
+  if (Same(basis, "Equation") || Same(basis, "SmoothEquation")) {
+    const int smoothed = Same(basis, "Equation") ? 0 : 1;
+    if (Same(row[1], "Rigorous"))
+      return (Same(row[2], "No") ? 2 * n + 14 : 3 * n + 14) - smoothed + (entropy ? 2 : 0);
     return 3 * n + 15 - smoothed + (entropy ? 5 : 0);
   }
   for (const char* flash : {"Procedure", "ProcedurePH", "ProcedurePV", "ProcedureTV"})
-    if (Same(o.basis, flash)) return 3 * n + 14 + (entropy ? 3 : 0);
+    if (Same(basis, flash)) return 3 * n + 14 + (entropy ? 3 : 0);
   return n + 10 + (entropy ? 3 : 0);
-}
-
-const char* const kBases[] = {"Equation",    "SmoothEquation", "Procedure",      "ProcedurePH",
-                              "ProcedurePV", "ProcedureTV",    "smoothequation", "Bogus"};
-const char* const kPropModes[] = {"Rigorous", "Local"};
-const char* const kPolymer[] = {"No", "Yes"};
-const char* const kEfficiency[] = {"Vaporization", "Murphree"};
-const char* const kDamping[] = {"Off", "On"};
-
-// A statement as registered: its name and key (0 for a token equation).
-using Seen = std::set<std::pair<std::string, int>>;
-
-const qz::ProcedureRow* Declaration(const QZ_ProcedureType& procedure) {
-  for (const qz::ProcedureRow& row : qz::kProcedureRows)
-    if (std::string(row.entry) == procedure.ProcedureName() &&
-        std::string(row.library) == procedure.DLLName())
-      return &row;
-  return nullptr;
 }
 
 template <class Flash>
 void EveryRow(const Flash2Table& sites, bool entropy) {
-  zebexp::CallLog::Get().SetEnabled(false);  // many calls, none read (the fixture turns it on)
   Seen seen;
-  for (int n : {0, 1, 3}) {
-    const std::vector<const char*> all = {"A", "B", "C"};
-    const std::vector<const char*> components(all.begin(), all.begin() + n);
-    for (bool segmented : {false, true}) {
-      Driven<Flash> d(components);
-      ASSERT_GE(d.Assign(), 0);
-      if (segmented) d.Segments({"S1", "S2"});
-      for (const char* basis : kBases)
-        for (const char* propmode : kPropModes)
-          for (const char* polymer : kPolymer)
-            for (const char* efftype : kEfficiency)
-              for (const char* damping : kDamping) {
-                const Options o{basis, propmode, polymer, efftype, damping};
-                SCOPED_TRACE(std::to_string(n) + " components, " + basis + ", " + propmode + ", " +
-                             polymer + ", " + efftype + ", " + damping +
-                             (segmented ? ", 2 segments" : ""));
-                d.Set(o);
-                const zebexp::ConsistencyReport report = zebexp::CheckConsistency(d.flash(), 0);
-                ASSERT_TRUE(report.ok()) << report.Text();
-                EXPECT_EQ(d.flash().m_ownEquationCount, OwnCount(o, n, entropy));
-                EXPECT_EQ(report.equations, OwnCount(o, n, entropy));
-                const zebexp::EquationRecord record(d.flash());
-                for (int i = 0; i < record.EquationCount(); ++i) {
-                  const QZ_EquationType* e = record.Equation(i);
-                  const auto* call = dynamic_cast<const QZ_ProcedureEquationType*>(e);
-                  seen.insert({e->Name(), call != nullptr ? call->Key() : 0});
-                  if (call == nullptr) continue;
-                  const qz::ProcedureRow* row = Declaration(*call->Procedure());
-                  ASSERT_NE(row, nullptr) << e->Name();
-                  EXPECT_EQ(call->Procedure()->Mode(), row->mode) << e->Name();
-                }
-              }
-    }
-  }
-  // Every statement of the form's table, somewhere, under its name and key.
-  for (const auto& row : sites) {
-    if (row.site.number == 0) continue;
-    const std::string name =
-        row.site.label != nullptr ? row.site.label : "QZ_Eqn" + std::to_string(row.site.number);
-    EXPECT_EQ(seen.count({name, row.site.key}), 1u)
-        << "statement " << row.site.number << " " << name << " key " << row.site.key;
-  }
+  EveryOptionRow<Flash>(
+      kTable, [entropy](const OptionRow& row, int n) { return OwnCount(row, n, entropy); }, seen);
+  ExpectEverySite(sites, seen);
 }
 
 TEST_F(FlashTest, Flash2ViewsAgreeOverTheOptionTable) {

@@ -6,6 +6,7 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/equations.h"
+#include "zebexp/log.h"
 #include "zebexp/procedures.h"
 #include "zebexp/references.h"
 #include "zebexp/render.h"
@@ -89,6 +90,62 @@ void Driven<Flash>::Segments(const std::vector<const char*>& names) {
 template class Driven<QZ_PROPS_FLASH2>;
 template class Driven<QZ_PROPS_FLASH2_EXT>;
 template class Driven<QZ_PROPS_FLASH2_ENTR>;
+
+template <class Flash>
+void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count,
+                    Seen& seen) {
+  zebexp::CallLog::Get().SetEnabled(false);  // many calls, none read (the fixture turns it on)
+  for (int n : {0, 1, 3}) {
+    const std::vector<const char*> all = {"A", "B", "C"};
+    const std::vector<const char*> components(all.begin(), all.begin() + n);
+    for (bool segmented : {false, true}) {
+      Driven<Flash> d(components);
+      ASSERT_GE(d.Assign(), 0);
+      if (segmented) d.Segments({"S1", "S2"});
+      // Odometer over the columns' texts.
+      std::vector<std::size_t> at(table.size(), 0);
+      for (bool more = true; more;) {
+        OptionRow row;
+        std::string trace = std::to_string(n) + " components" + (segmented ? ", 2 segments" : "");
+        for (std::size_t c = 0; c < table.size(); ++c) {
+          row.push_back(table[c].texts[at[c]]);
+          trace += std::string(", ") + table[c].option + " " + row.back();
+          ASSERT_TRUE(d.Option(table[c].option, row.back())) << table[c].option;
+        }
+        SCOPED_TRACE(trace);
+        const zebexp::ConsistencyReport report = zebexp::CheckConsistency(d.flash(), 0);
+        ASSERT_TRUE(report.ok()) << report.Text();
+        EXPECT_EQ(d.flash().m_ownEquationCount, count(row, n));
+        EXPECT_EQ(report.equations, count(row, n));
+        const zebexp::EquationRecord record(d.flash());
+        for (int i = 0; i < record.EquationCount(); ++i) {
+          const QZ_EquationType* e = record.Equation(i);
+          const auto* call = dynamic_cast<const QZ_ProcedureEquationType*>(e);
+          seen.insert({e->Name(), call != nullptr ? call->Key() : 0});
+          if (call == nullptr) continue;
+          const qz::ProcedureRow* declaration = Declaration(*call->Procedure());
+          ASSERT_NE(declaration, nullptr) << e->Name();
+          EXPECT_EQ(call->Procedure()->Mode(), declaration->mode) << e->Name();
+        }
+        more = false;
+        for (std::size_t c = table.size(); c-- > 0;) {
+          if (++at[c] < table[c].texts.size()) {
+            more = true;
+            break;
+          }
+          at[c] = 0;
+        }
+      }
+    }
+  }
+}
+
+template void EveryOptionRow<QZ_PROPS_FLASH2>(const std::vector<OptionColumn>&,
+                                              const CountFormula&, Seen&);
+template void EveryOptionRow<QZ_PROPS_FLASH2_EXT>(const std::vector<OptionColumn>&,
+                                                  const CountFormula&, Seen&);
+template void EveryOptionRow<QZ_PROPS_FLASH2_ENTR>(const std::vector<OptionColumn>&,
+                                                   const CountFormula&, Seen&);
 
 Lines Registrations(QZ_ModelType& model, const QZ_Container& top) {
   const zebexp::ConsistencyReport report = zebexp::CheckConsistency(model, 0);

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/host_balance.h"
@@ -127,6 +130,44 @@ Lines Registrations(QZ_ModelType& model, const QZ_Container& top);
 
 // The text of a user's value for an option.
 void SetText(QZ_VarParam& parameter, const char* text);
+
+// --- the option-table harness ----------------------------------------------------------
+
+// One option of a table and the texts it takes; a row of the table is one
+// text of each option, and the table every combination of them.
+struct OptionColumn {
+  const char* option;  // a member of the flash, or the holder's through a reference
+  std::vector<const char*> texts;
+};
+using OptionRow = std::vector<const char*>;  // one text per column, in column order
+// What a form registers in its own level for a row with n components.
+using CountFormula = std::function<int(const OptionRow& row, int n)>;
+// A statement as some row registered it: its name, and the key of a call
+// (0 for an equation).
+using Seen = std::set<std::pair<std::string, int>>;
+
+// Every row of the table for 0, 1 and 3 components, each with SEGMENTS
+// empty and with two segments: both views agree (zebexp::CheckConsistency),
+// the own equation count is the formula's, every call's mode is its
+// declaration's (procedures.def). What was registered goes into `seen`.
+template <class Flash>
+void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count,
+                    Seen& seen);
+
+// Each statement of a form's site table (rows with a `site`: number, label,
+// key; number 0 for a statement the form lacks) was registered in some row
+// under its name ("QZ_Eqn<number>" without a label) and key.
+template <class Table>
+void ExpectEverySite(const Table& sites, const Seen& seen) {
+  for (const auto& row : sites) {
+    if (row.site.number == 0) continue;
+    const std::string name = row.site.label != nullptr
+                                 ? row.site.label
+                                 : "QZ_Eqn" + std::to_string(row.site.number);
+    EXPECT_EQ(seen.count({name, row.site.key}), 1u)
+        << "statement " << row.site.number << " " << name << " key " << row.site.key;
+  }
+}
 
 extern template class Driven<QZ_PROPS_FLASH2>;
 extern template class Driven<QZ_PROPS_FLASH2_EXT>;
