@@ -416,3 +416,47 @@ TEST_F(FlashTest, KeyComponentSetAndItsArgument) {
 
 }  // namespace
 }  // namespace flash_test
+
+namespace flash_test {
+namespace {
+
+// A view that lists the statements a walk hands it and reads one option as
+// a text of its own: the walk's choices follow what the view reads, not
+// the option's value.
+class ReadingSink : public qz::EquationSink {
+ public:
+  ReadingSink(QZ_ModelType& model, int& counter, const QZ_STRINGPARAMETER& option, const char* text)
+      : EquationSink(model, 0, counter), m_option(option), m_text(text) {}
+  void Equation(const char* name, int, const qz::expr::Expr&) override { names.push_back(name); }
+  void CloseBranch() override {}
+  void Condition(int, const char*, int, const qz::expr::Expr&) override {}
+  void ProcedureCall(const qz::ProcedureRequest& request) override {
+    names.push_back(request.Name());
+  }
+  const char* Read(const QZ_STRINGPARAMETER& option) const override {
+    return &option == &m_option ? m_text : EquationSink::Read(option);
+  }
+  Lines names;
+
+ private:
+  const QZ_STRINGPARAMETER& m_option;
+  const char* m_text;
+};
+
+TEST_F(FlashTest, BranchTestsReadTheirOptionsThroughTheView) {
+  Driven<QZ_PROPS_FLASH2> d({"A"});
+  ASSERT_GE(d.Assign(), 0);
+  ASSERT_STREQ(d.flash().FLASHBASIS.v(), "Equation");
+  int counter = 0;
+  ReadingSink sink(d.flash(), counter, d.flash().FLASHBASIS, "procedurepv");
+  qz::EquationWalk walk(sink);
+  d.flash().Equations(walk);
+  EXPECT_EQ(sink.names,
+            (Lines{"Phase_fractions", "Required_VF", "Equilibrium3", "Equilibrium4",
+                   "Equilibrium5", "Enth_constraint", "Proc_flashPV", "Proc_dens_mol_liq",
+                   "Proc_kvalues", "Proc_dens_mol_vap", "Proc_mole_dens_liq", "Proc_MW_liq",
+                   "Proc_MW_vap"}));
+}
+
+}  // namespace
+}  // namespace flash_test
