@@ -43,6 +43,11 @@
 //   ASSIGNMENTS         declares void Assignments(qz::AssignmentRun&)
 //   EQUATIONS           declares void Equations(qz::EquationWalk&)
 //   DIMENSIONS          declares void Dimensions(): binds the arrays
+//   COMPLETE            declares bool ReferencesComplete() const: whether
+//                       the objects the bound references reach hold all the
+//                       type reads (a holder's array that lacks the element
+//                       of one of the type's components); when they do not,
+//                       the type refuses as with an unbound reference
 //   SCRIPT, TABLE       the type's script (frame/script.h): declares and
 //                       defines StaticScript(name, n) and the Script override
 //                       over the line table TABLE (a qz::ScriptTable)
@@ -107,6 +112,7 @@ template <class T> using Array_SIS = QZ_ARRAY_SIS<T, T>;
 #define QZ_ROW_DECLARE_ASSIGNMENTS(...) void Assignments(::qz::AssignmentRun& run);
 #define QZ_ROW_DECLARE_EQUATIONS(...) void Equations(::qz::EquationWalk& eq);
 #define QZ_ROW_DECLARE_DIMENSIONS(...) void Dimensions();
+#define QZ_ROW_DECLARE_COMPLETE(...) bool ReferencesComplete() const;
 #define QZ_ROW_DECLARE_SCRIPT(TABLE)                                \
   static const char16_t* StaticScript(const char16_t* name, int n); \
   const char16_t* Script(const char16_t* name, int n) override;

@@ -40,7 +40,8 @@
 // Every call of a base operation names the base directly, never through the
 // virtual table. A type whose own references are not all bound refuses its
 // assignments, set-up and pattern with kUnboundReference (nothing assigned
-// or registered) and skips its Dimensions.
+// or registered) and skips its Dimensions; so does a type with a COMPLETE
+// row whose ReferencesComplete answers false, in the same three operations.
 #pragma once
 
 #include <cstddef>
@@ -72,6 +73,7 @@ QZ_KIT_OWNS(OwnsIndexSets, IndexSets)
 QZ_KIT_OWNS(OwnsAssignments, Assignments)
 QZ_KIT_OWNS(OwnsEquations, Equations)
 QZ_KIT_OWNS(OwnsDimensions, Dimensions)
+QZ_KIT_OWNS(OwnsCompleteness, ReferencesComplete)
 QZ_KIT_OWNS(OwnsGlobals, m_globals)
 QZ_KIT_OWNS(OwnsExternals, m_externals)
 #undef QZ_KIT_OWNS
@@ -149,6 +151,7 @@ class Registrar {
 #define QZ_ROW_REGISTER_ASSIGNMENTS(...)
 #define QZ_ROW_REGISTER_EQUATIONS(...)
 #define QZ_ROW_REGISTER_DIMENSIONS(...)
+#define QZ_ROW_REGISTER_COMPLETE(...)
 #define QZ_ROW_REGISTER_SCRIPT(...)
 #define QZ_ROW_REGISTER_DECLARE(...)
 #define QZ_ROW_REGISTER_REGISTER(...) \
@@ -171,6 +174,14 @@ struct ContainerOps {
     return bound;
   }
 
+  // The references bound, and what they reach complete (the type's COMPLETE
+  // row): the level may assign and register.
+  static bool OwnReferencesUsable(const T& self) {
+    if (!OwnReferencesBound(self)) return false;
+    if constexpr (detail::OwnsCompleteness<T>::value) return self.ReferencesComplete();
+    return true;
+  }
+
   static void SetDims(T& self) {
     if constexpr (detail::OwnsDimensions<T>::value) {
       if (OwnReferencesBound(self)) self.Dimensions();
@@ -180,7 +191,7 @@ struct ContainerOps {
 
   static long ExecuteAssignments0(T& self, int a, int b) {
     const long result = self.Base::ExecuteAssignments(a - 1, b);
-    if (!OwnReferencesBound(self)) return kUnboundReference;
+    if (!OwnReferencesUsable(self)) return kUnboundReference;
     AssignmentRun run(self, a, b);
     if constexpr (detail::OwnsGlobalDefaults<T>::value) {
       self.GlobalDefaults(run);
@@ -202,7 +213,7 @@ struct ContainerOps {
   static int SetUpEquations(T& self) {
     const int base = self.Base::SetUpEquations();
     if (base < 0) return base;
-    if (!OwnReferencesBound(self)) return kUnboundReference;
+    if (!OwnReferencesUsable(self)) return kUnboundReference;
     self.m_groupBase = QZ_ModelType::m_stLastGroup;
     self.m_ownEquationCount = 0;
     int count = base;
@@ -216,7 +227,7 @@ struct ContainerOps {
   }
 
   static int JacPattern(T& self, int*& rows, int*& cols, QZ_EquationType** equations) {
-    if (!OwnReferencesBound(self)) return kUnboundReference;
+    if (!OwnReferencesUsable(self)) return kUnboundReference;
     QZ_ModelExtensions& expressions = self;
     expressions.ResetExpressions();
     int counter = self.Base::JacPattern(rows, cols, equations);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "zebexp/values.h"
+#include "zebexp/vars.h"
 
 namespace qz {
 
@@ -16,6 +17,11 @@ StatementName::StatementName(const char* prefix, int number) {
 }
 
 EquationSink::~EquationSink() = default;
+
+const char* EquationSink::Read(const QZ_STRINGPARAMETER& option) const { return option.v(); }
+const QZ_SetValue& EquationSink::Read(const QZ_Set& set) const { return set.v(); }
+const QZ_SetValue& EquationSink::Read(const QZ_COMPONENTLISTNAME& list) const { return list.v(); }
+const char* EquationSink::Read(const QZ_StringSetIter& loop) const { return loop.v(); }
 
 // --- set-up ------------------------------------------------------------------------
 
@@ -114,6 +120,11 @@ void PatternSink::Condition(int saved, const char* name, int depth, const Expr& 
 void PatternSink::ProcedureCall(const ProcedureRequest& request) {
   request.Register(m_groupBase + request.Group(), m_rows, m_cols, m_counter);
 }
+
+const char* PatternSink::Read(const QZ_STRINGPARAMETER& option) const { return option.fv(); }
+const QZ_SetValue& PatternSink::Read(const QZ_Set& set) const { return set.fv(); }
+const QZ_SetValue& PatternSink::Read(const QZ_COMPONENTLISTNAME& list) const { return list.fv(); }
+const char* PatternSink::Read(const QZ_StringSetIter& loop) const { return loop.fv(); }
 
 // --- the walk ------------------------------------------------------------------------
 

@@ -31,7 +31,10 @@
 //                                 ctor are the declaration's constructor
 //                                 arguments after the set-up flag
 // Tests of parameters and options are plain ifs and loops are plain loops in
-// the walk: they register nothing. A walk cannot tell which view runs it:
+// the walk: they register nothing. What a test or a loop reads (an option's
+// text, a set, a loop's current element) the walk reads through its view,
+// eq.Read(...): the set-up view through the host's v, the pattern view
+// through fv, as the host expects of each. A walk cannot tell which view runs it:
 // every statement reaches the sink through the same operations (a
 // procedure call as a ProcedureRequest, procedure_call_site.h). A statement instance whose
 // expression is missing (a checked look-up found no element, expression.h) is skipped in both
@@ -41,6 +44,10 @@
 #include "frame/expression.h"
 #include "procedures/procedure_call_site.h"
 #include "zebexp/equations.h"
+
+class QZ_COMPONENTLISTNAME;
+class QZ_STRINGPARAMETER;
+class QZ_Set;
 
 namespace qz {
 
@@ -66,6 +73,14 @@ class EquationSink {
   virtual void Condition(int saved, const char* name, int depth, const expr::Expr& condition) = 0;
   // A procedure call in group GroupBase() + request.Group().
   virtual void ProcedureCall(const ProcedureRequest& request) = 0;
+
+  // The view's reading of an option's text, a set's or a component list's
+  // members and a loop's current element: through the host's v, as set-up
+  // reads; the pattern view reads through fv.
+  virtual const char* Read(const QZ_STRINGPARAMETER& option) const;
+  virtual const QZ_SetValue& Read(const QZ_Set& set) const;
+  virtual const QZ_SetValue& Read(const QZ_COMPONENTLISTNAME& list) const;
+  virtual const char* Read(const QZ_StringSetIter& loop) const;
 
  protected:
   EquationSink(QZ_ModelType& model, int groupBase, int& counter)
@@ -103,6 +118,11 @@ class PatternSink : public EquationSink {
   void Condition(int saved, const char* name, int depth, const expr::Expr& condition) override;
   // Registers the adapter's equations and the call at the host's cursors.
   void ProcedureCall(const ProcedureRequest& request) override;
+  // Through fv.
+  const char* Read(const QZ_STRINGPARAMETER& option) const override;
+  const QZ_SetValue& Read(const QZ_Set& set) const override;
+  const QZ_SetValue& Read(const QZ_COMPONENTLISTNAME& list) const override;
+  const char* Read(const QZ_StringSetIter& loop) const override;
 
  private:
   void Emit(const expr::Expr& e, int index);
@@ -125,6 +145,12 @@ class EquationWalk {
 
   // The nesting depth of the run-time block being walked; 0 outside.
   int Depth() const { return m_depth; }
+
+  // What the view reads (EquationSink::Read).
+  const char* Read(const QZ_STRINGPARAMETER& option) const { return m_sink.Read(option); }
+  const QZ_SetValue& Read(const QZ_Set& set) const { return m_sink.Read(set); }
+  const QZ_SetValue& Read(const QZ_COMPONENTLISTNAME& list) const { return m_sink.Read(list); }
+  const char* Read(const QZ_StringSetIter& loop) const { return m_sink.Read(loop); }
 
   void Equation(int number, int group, const expr::Expr& residual);
   void Equation(const char* label, int group, const expr::Expr& residual);

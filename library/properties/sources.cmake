@@ -1,8 +1,11 @@
 # The property family: its types' common operations and instantiations, from
-# its table (property_types.def), and the hooks of the flash and single-phase
-# sub-models.
+# its table (property_types.def), the flash kit, and the hooks of the flash
+# and single-phase sub-models.
 list(APPEND QZ_LIBRARY_SOURCES
   properties/property_types.cpp
+  properties/flash_kit.cpp
   properties/flash_models.cpp
+  properties/flash2.cpp
+  properties/flash2_equations.cpp
   properties/phase_models.cpp
 )

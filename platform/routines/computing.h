@@ -6,7 +6,8 @@
 
 namespace qzr::routines {
 
-// Property routines of wql (property_routines.cpp).
+// Property routines of wql, and the equilibrium residuals of wql and
+// DAZedeDor (property_routines.cpp).
 int FlashTP(const Call& call);
 int FlashPH(const Call& call);
 int FlashPV(const Call& call);
@@ -25,10 +26,15 @@ int BubblePressure(const Call& call);
 int VapourPressures(const Call& call);
 int MolarWeight(const Call& call);
 int MolarWeights(const Call& call);
+int VapourEntropy(const Call& call);
+int LiquidEntropy(const Call& call);
+int EquilibriumResiduals(const Call& call);
+int MurphreeResiduals(const Call& call);
 
 // Utility routines of tarnbrook (utility_routines.cpp).
 int Copy(const Call& call);
 int Power(const Call& call);
+int PhaseFactor(const Call& call);
 
 }  // namespace qzr::routines
 

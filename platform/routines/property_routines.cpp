@@ -199,33 +199,61 @@ int DewTemperature(const Call& call) {
 
 namespace {
 
-// T, P, composition -> a mixing-rule property sum z_i q_i(T), with
-// d/dT = sum z_i q_i'(T) and d/dP = 0. `scale` converts J/mol-based values.
+// T, P, composition -> a mixture property: the average of pure-component
+// terms sum z_i q_i(T, P), scaled, and with `mixing` the ideal entropy of
+// mixing -R sum z_i ln z_i (J/mol/K; terms with z_i = 0 are 0). `pure(c, t,
+// p, dT, dP)` gives q_i with its slopes by T and P; with `vapourPressures`
+// the temperature must suit every member's vapour pressure. Derivatives by
+// T, P and the raw composition: (q_k - Q + mixing_k) / sum z with mixing_k
+// = -R (ln z_k - sum z_i ln z_i), whose slope, unbounded at a zero
+// fraction, is taken there with ln z_k as 0.
 template <class Pure>
-int MixingRule(const Call& call, Pure pure, double scale) {
+int MixtureProperty(const Call& call, double scale, bool mixing, bool vapourPressures, Pure pure) {
   Mixture m;
   if (int bad = MixtureOf(call, 2, m)) return bad;
   double t = 0.0;
   double p = 0.0;
-  if (int bad = TemperaturePressure(call, 0, nullptr, t, p)) return bad;
-  const double T = t + thermo::kKelvin;
+  if (int bad = TemperaturePressure(call, 0, vapourPressures ? &m : nullptr, t, p)) return bad;
   double q[kListCapacity];
-  double dq = 0.0;
+  double byT = 0.0;
+  double byP = 0.0;
   double Q = 0.0;
+  double zlnz = 0.0;
   for (int i = 0; i < m.n; ++i) {
-    double slope = 0.0;
-    q[i] = pure(*m.c[i], T, slope);
+    double dT = 0.0;
+    double dP = 0.0;
+    q[i] = pure(*m.c[i], t, p, dT, dP);
     Q += m.z[i] * q[i];
-    dq += m.z[i] * slope;
+    byT += m.z[i] * dT;
+    byP += m.z[i] * dP;
+    if (mixing && m.z[i] > 0.0) zlnz += m.z[i] * std::log(m.z[i]);
   }
-  if (!std::isfinite(Q)) return kOutOfRange;
-  call.out[0].SetReal(0, Q * scale);
+  const double value = Q - thermo::kGasConstant * zlnz;
+  if (!std::isfinite(value)) return kOutOfRange;
+  call.out[0].SetReal(0, value * scale);
   if (call.WantsDerivatives()) {
     call.derivatives.Clear();
-    call.derivatives.Set(0, static_cast<int>(call.inFirst[0]), dq * scale);
-    CompositionDerivatives(call, 2, m, q, Q, scale);
+    call.derivatives.Set(0, static_cast<int>(call.inFirst[0]), byT * scale);
+    call.derivatives.Set(0, static_cast<int>(call.inFirst[1]), byP * scale);
+    for (int i = 0; i < m.n; ++i) {
+      const double lnz = mixing && m.z[i] > 0.0 ? std::log(m.z[i]) : 0.0;
+      const double mixed = mixing ? -thermo::kGasConstant * (lnz - zlnz) : 0.0;
+      call.derivatives.Set(0, static_cast<int>(call.inFirst[2] + i),
+                           (q[i] - Q + mixed) / m.sum * scale);
+    }
   }
   return kOk;
+}
+
+// A mixing rule sum z_i q_i(T): `pure(c, T, slope)` at T kelvin; P does not
+// enter. `scale` converts J/mol-based values.
+template <class Pure>
+int MixingRule(const Call& call, Pure pure, double scale) {
+  return MixtureProperty(call, scale, false, false,
+                         [&pure](const Component& c, double t, double, double& dT, double& dP) {
+                           dP = 0.0;
+                           return pure(c, t + thermo::kKelvin, dT);
+                         });
 }
 
 }  // namespace
@@ -378,5 +406,116 @@ int MolarWeights(const Call& call) {
   for (int i = 0; i < list->count; ++i) call.out[0].SetReal(i, list->members[i]->mw);
   return kOk;
 }
+
+}  // namespace qzr::routines
+
+// --- entropies -------------------------------------------------------------------------
+
+namespace qzr::routines {
+
+// PENTR_MOL_VAP: T, P, Y -> ideal-gas entropy: the pure gases at T and P,
+// sum y_i (s0_i(T) - R ln(P / 1.01325)), and the entropy of mixing.
+int VapourEntropy(const Call& call) {
+  return MixtureProperty(call, 1.0, true, false,
+                         [](const Component& c, double t, double p, double& dT, double& dP) {
+                           const double T = t + thermo::kKelvin;
+                           dT = thermo::IdealGasCp(c, T) / T;
+                           dP = -thermo::kGasConstant / p;
+                           return thermo::IdealGasEntropy(c, T) -
+                                  thermo::kGasConstant * std::log(p / thermo::kReferenceBar);
+                         });
+}
+
+// PENTR_MOL_LIQ, PENTR_MOL_LIQP: T, P, X -> ideal-solution entropy: each
+// pure liquid at its own vapour pressure, its vapour's entropy there less
+// dHvap / T, and the entropy of mixing; P does not enter.
+int LiquidEntropy(const Call& call) {
+  return MixtureProperty(
+      call, 1.0, true, true, [](const Component& c, double t, double, double& dT, double& dP) {
+        const double T = t + thermo::kKelvin;
+        double dlnp = 0.0;
+        const double psat = thermo::VapourPressure(c, t, &dlnp);
+        double ddh = 0.0;
+        const double dh = thermo::HeatOfVaporisation(c, T, &ddh);
+        dT = thermo::IdealGasCp(c, T) / T - thermo::kGasConstant * dlnp - (ddh * T - dh) / (T * T);
+        dP = 0.0;
+        return thermo::IdealGasEntropy(c, T) -
+               thermo::kGasConstant * std::log(psat / thermo::kReferenceBar) - dh / T;
+      });
+}
+
+// --- equilibrium residuals -------------------------------------------------------------
+
+namespace {
+
+// Where the inputs of a y = K x residual stand in its argument list.
+struct ResidualInputs {
+  int y, x, eff, lock, yin, t, p;  // yin < 0: the vaporisation form
+};
+
+// Per component of the list, with K_i = p_sat,i(T) / P:
+//   vaporisation: r_i = y_i - EFF_i (1 + lock) K_i x_i
+//   Murphree:     r_i = y_i - (yin_i + EFF_i ((1 + lock) K_i x_i - yin_i))
+// Fractions are taken as given (not normalised). Derivatives by every
+// input element; the text input has none.
+int Residuals(const Call& call, const ResidualInputs& at) {
+  const ComponentList* list = nullptr;
+  if (int bad = ListOf(call, list)) return bad;
+  const int n = list->count;
+  const bool murphree = at.yin >= 0;
+  for (int k : {at.y, at.x, at.eff}) {
+    if (!Sized(call.in[k], n)) return kBadComponents;
+  }
+  if ((murphree && !Sized(call.in[at.yin], n)) || !Sized(call.out[0], n)) return kBadComponents;
+  Mixture m;
+  m.n = n;
+  for (int i = 0; i < n; ++i) m.c[i] = list->members[i];
+  double t = 0.0;
+  double p = 0.0;
+  if (int bad = TemperaturePressure(call, at.t, &m, t, p)) return bad;
+  const double lock = call.in[at.lock].Real(0);
+  if (!std::isfinite(lock)) return kOutOfRange;
+  double r[kListCapacity];
+  double K[kListCapacity];
+  double dlnp[kListCapacity];
+  for (int i = 0; i < n; ++i) {
+    const double y = call.in[at.y].Real(i);
+    const double x = call.in[at.x].Real(i);
+    const double eff = call.in[at.eff].Real(i);
+    const double yin = murphree ? call.in[at.yin].Real(i) : 0.0;
+    K[i] = thermo::VapourPressure(*m.c[i], t, &dlnp[i]) / p;
+    const double kx = (1.0 + lock) * K[i] * x;
+    r[i] = murphree ? y - (yin + eff * (kx - yin)) : y - eff * kx;
+    if (!std::isfinite(r[i])) return kOutOfRange;
+  }
+  Store(call.out[0], r, n);
+  if (call.WantsDerivatives()) {
+    call.derivatives.Clear();
+    auto at_ = [&call](int k, int i) { return static_cast<int>(call.inFirst[k] + i); };
+    for (int i = 0; i < n; ++i) {
+      const double x = call.in[at.x].Real(i);
+      const double eff = call.in[at.eff].Real(i);
+      const double yin = murphree ? call.in[at.yin].Real(i) : 0.0;
+      const double kx = (1.0 + lock) * K[i] * x;
+      call.derivatives.Set(i, at_(at.y, i), 1.0);
+      call.derivatives.Set(i, at_(at.x, i), -eff * (1.0 + lock) * K[i]);
+      call.derivatives.Set(i, at_(at.eff, i), murphree ? -(kx - yin) : -kx);
+      call.derivatives.Set(i, at_(at.lock, 0), -eff * K[i] * x);
+      if (murphree) call.derivatives.Set(i, at_(at.yin, i), eff - 1.0);
+      call.derivatives.Set(i, at_(at.t, 0), -eff * kx * dlnp[i]);
+      call.derivatives.Set(i, at_(at.p, 0), eff * kx / p);
+    }
+  }
+  return kOk;
+}
+
+}  // namespace
+
+// PYKX: Y, X, EFF, lock, T, P, valid phases -> RESID; PYKXP: the same with
+// the polymer inputs after P, which do not enter.
+int EquilibriumResiduals(const Call& call) { return Residuals(call, {0, 1, 2, 3, -1, 4, 5}); }
+
+// PYKX_MURPHREE: Y, X, EFF, lock, YIN, T, P, valid phases -> RESID.
+int MurphreeResiduals(const Call& call) { return Residuals(call, {0, 1, 2, 3, 4, 5, 6}); }
 
 }  // namespace qzr::routines

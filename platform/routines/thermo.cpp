@@ -181,6 +181,14 @@ double IdealGasEnthalpy(const Component& c, double T) {
   return integral(T) - integral(kReferenceK);
 }
 
+double IdealGasEntropy(const Component& c, double T) {
+  const double* k = c.cp;
+  auto integral = [k](double x) {
+    return k[0] * std::log(x) + x * (k[1] + x * (k[2] / 2.0 + x * k[3] / 3.0));
+  };
+  return integral(T) - integral(kReferenceK);
+}
+
 double HeatOfVaporisation(const Component& c, double T, double* d1, double* d2) {
   if (T >= c.tc) {
     if (d1 != nullptr) *d1 = 0.0;

@@ -14,6 +14,7 @@ inline constexpr double kKelvin = 273.15;
 inline constexpr double kGasConstant = 8.314462618;  // J/mol/K
 inline constexpr double kBarPerMmHg = 1.01325 / 760.0;
 inline constexpr double kReferenceK = 298.15;  // ideal gas at 25 C has enthalpy 0
+inline constexpr double kReferenceBar = 1.01325;  // ... and, at this pressure, entropy 0
 // The temperature range of the routines, Celsius; the vapour-pressure
 // correlation also needs t + C > 10 for every component of a mixture.
 inline constexpr double kLowestT = -200.0;
@@ -25,6 +26,9 @@ double VapourPressure(const Component& c, double t, double* dlnp = nullptr);
 double IdealGasCp(const Component& c, double T, double* dcp = nullptr);
 // Ideal-gas enthalpy, J/mol, at T kelvin, relative to the ideal gas at 25 C.
 double IdealGasEnthalpy(const Component& c, double T);
+// Ideal-gas entropy at the reference pressure, J/mol/K, at T kelvin: the
+// integral of cp / T from 298.15 K.
+double IdealGasEntropy(const Component& c, double T);
 // Heat of vaporisation, J/mol, at T kelvin (Watson: dHvap(Tb) times
 // ((Tc - T) / (Tc - Tb))^0.38; 0 at and above Tc), with its first and
 // second derivatives.

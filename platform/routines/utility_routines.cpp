@@ -63,3 +63,26 @@ int Power(const Call& call) {
 }
 
 }  // namespace qzr::routines
+
+namespace qzr::routines {
+
+// PPHASEFAC: fraction a, phase factor b -> 1 + a + b - sqrt(a^2 + b^2),
+// which is 1 exactly when a >= 0, b >= 0 and a b = 0. Derivatives
+// 1 - a / r and 1 - b / r (r = sqrt(a^2 + b^2)); at a = b = 0, where the
+// function has a kink, both 1 - 1/sqrt(2).
+int PhaseFactor(const Call& call) {
+  const double a = call.in[0].Real(0);
+  const double b = call.in[1].Real(0);
+  if (!std::isfinite(a) || !std::isfinite(b)) return kOutOfRange;
+  const double r = std::hypot(a, b);
+  call.out[0].SetReal(0, 1.0 + a + b - r);
+  if (call.WantsDerivatives()) {
+    const double kink = 1.0 - 1.0 / std::sqrt(2.0);
+    call.derivatives.Clear();
+    call.derivatives.Set(0, 0, r > 0.0 ? 1.0 - a / r : kink);
+    call.derivatives.Set(0, 1, r > 0.0 ? 1.0 - b / r : kink);
+  }
+  return kOk;
+}
+
+}  // namespace qzr::routines

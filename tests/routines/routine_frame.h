@@ -5,9 +5,13 @@
 // sixteen-argument lists.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,6 +219,41 @@ inline std::vector<double> Frame::Outputs(int k) const {
   }
   for (long e = 0; a != nullptr && e < a->Count(); ++e) out.push_back(Output(k, e));
   return out;
+}
+
+// The derivatives a routine returns (call type 4) against central
+// differences of its own values, for its first `reals` input elements (all
+// when negative), which must be reals laid out first, so that input element
+// j is unit j of the buffer; output element o is unit o of the output run.
+inline void CheckDerivatives(zebexp::Routine14 routine, int list,
+                             const std::function<void(Frame&)>& build, int reals = -1) {
+  Frame f;
+  build(f);
+  f.Build();
+  const int nIn = f.InputElements();
+  const int nOut = f.OutputElements();
+  f.derivatives.assign(static_cast<std::size_t>(nIn * nOut), 99.0);  // stale values
+  ASSERT_EQ(0, f.Call14(routine, 4, list));
+  const std::vector<double> analytic = f.derivatives;
+  const long firstOut = f.offsets[static_cast<std::size_t>(f.nIn)] - 1;
+  for (int j = 0; j < (reals < 0 ? nIn : reals); ++j) {
+    const double x = f.buffer[static_cast<std::size_t>(j)];
+    const double h = 1e-6 * std::max(1.0, std::fabs(x));
+    Frame up = f;
+    Frame down = f;
+    up.buffer[static_cast<std::size_t>(j)] = x + h;
+    down.buffer[static_cast<std::size_t>(j)] = x - h;
+    ASSERT_EQ(0, up.Call14(routine, 0, list));
+    ASSERT_EQ(0, down.Call14(routine, 0, list));
+    for (int o = 0; o < nOut; ++o) {
+      const double fd = (up.buffer[static_cast<std::size_t>(firstOut + o)] -
+                         down.buffer[static_cast<std::size_t>(firstOut + o)]) /
+                        (2 * h);
+      const double got = analytic[static_cast<std::size_t>(o * nIn + j)];
+      EXPECT_NEAR(fd, got, 1e-6 * std::max(1.0, std::fabs(fd)) + 1e-12)
+          << "output " << o << ", input " << j;
+    }
+  }
 }
 
 }  // namespace routine_test

@@ -327,39 +327,11 @@ TEST_F(Routines, APureComponentBoilsAtOneTemperature) {
 }
 
 // Derivatives the routines return, against central differences of the
-// routine's own values. Inputs here are reals, so input element j is unit j
-// of the buffer; output element o is unit o of the output run.
+// routine's own values (routine_frame.h).
 void CheckDerivatives(const char* library, const char* entry, int list,
                       const std::function<void(Frame&)>& build) {
   SCOPED_TRACE(entry);
-  Routine14 routine = Entry(library, entry);
-  Frame f;
-  build(f);
-  f.Build();
-  const int nIn = f.InputElements();
-  const int nOut = f.OutputElements();
-  f.derivatives.assign(static_cast<std::size_t>(nIn * nOut), 99.0);  // stale values
-  ASSERT_EQ(0, f.Call14(routine, 4, list));
-  const std::vector<double> analytic = f.derivatives;
-  const long firstOut = f.offsets[static_cast<std::size_t>(f.nIn)] - 1;
-  for (int j = 0; j < nIn; ++j) {
-    const double x = f.buffer[static_cast<std::size_t>(j)];
-    const double h = 1e-6 * std::max(1.0, std::fabs(x));
-    Frame up = f;
-    Frame down = f;
-    up.buffer[static_cast<std::size_t>(j)] = x + h;
-    down.buffer[static_cast<std::size_t>(j)] = x - h;
-    ASSERT_EQ(0, up.Call14(routine, 0, list));
-    ASSERT_EQ(0, down.Call14(routine, 0, list));
-    for (int o = 0; o < nOut; ++o) {
-      const double fd = (up.buffer[static_cast<std::size_t>(firstOut + o)] -
-                         down.buffer[static_cast<std::size_t>(firstOut + o)]) /
-                        (2 * h);
-      const double got = analytic[static_cast<std::size_t>(o * nIn + j)];
-      EXPECT_NEAR(fd, got, 1e-6 * std::max(1.0, std::fabs(fd)) + 1e-12)
-          << "output " << o << ", input " << j;
-    }
-  }
+  routine_test::CheckDerivatives(Entry(library, entry), list, build);
 }
 
 TEST_F(Routines, DerivativesMatchFiniteDifferences) {
@@ -523,11 +495,11 @@ TEST_F(Routines, EntriesThatDoNotComputeSaySo) {
   const Case fourteen[] = {
       {"wql", "YW55IF_gpi3fh",  // three-phase flash: T, P, Z, RIGOR -> 8 outputs
        [](Frame& f) { f.Real(95).Real(1).Reals({0.5, 0.5}).Text("DECANT").Outs(2).Outs(2).Outs(2).Out().Out().Out().Out().Out(); }},
-      {"wql", "YW55IF_gpidvsx", [](Frame& f) { f.Real(95).Real(1).Reals({0.5, 0.5}).Out(); }},
+      {"wql", "YW55IF_gpissx", [](Frame& f) { f.Real(95).Real(1).Reals({0.5, 0.5}).Out(); }},
       {"wql", "YW55IF_gpibtx", [](Frame& f) { f.Real(1).Reals({0.5, 0.5}).Out(); }},
       {"DAZedeDor", "YW55IF_gpp0kx", [](Frame& f) { f.Real(95).Real(1).Real(3).Int(1).Outs(2); }},
       {"tarnbrook", "YW55IF_spsolmod", [](Frame& f) { f.Out(); }},
-      {"Tarnbrook", "YW55IF_spphasef", [](Frame& f) { f.Real(0.5).Real(0.1).Out(); }},
+      {"Tarnbrook", "YW55IF_splim", [](Frame& f) { f.Real(0.5).Real(0.1).Real(1).Out(); }},
   };
   // clang-format on
   for (const Case& c : fourteen) {

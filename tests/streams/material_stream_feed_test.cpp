@@ -402,8 +402,10 @@ class FeedProblem {
 TEST_F(FeedTest, AVolumeFeedUnderReverseFlowLeavesItsFlowWithoutAnEquation) {
   const std::vector<std::string> others = {
       "VF",   "RHOV", "RHOL", "MW",         "MWC(\"A\")", "MWC(\"B\")", "ZN(\"A\")", "ZN(\"B\")",
-      "RHOM", "MWV",  "VFR",  "FCR(\"A\")", "FCR(\"B\")", "IN_F.AV",    "FVR"};
-  const Settings volume = {"lists A B", "FLOWBASIS Volume", "fixed FVR"};
+      "RHOM", "MWV",  "VFR",  "FCR(\"A\")", "FCR(\"B\")", "IN_F.AV",    "FVR", "RHO"};
+  // No phase sub-model ("Plasma" selects none): their own equations would
+  // leave unknowns of their own; the density they would give is fixed.
+  const Settings volume = {"lists A B", "VALIDPHASES Plasma", "FLOWBASIS Volume", "fixed FVR"};
   {
     FeedProblem plain(volume, others);
     const std::vector<std::string> names = Names(FeedEquations(plain.Stream()));

@@ -1,0 +1,72 @@
+// The two-phase flash and its two forms against the texts written by hand
+// from their tables (tests/data/expected/props_flash2/): the members each
+// registers, the assignments of one run, and the equations and calls of
+// four option sets with their groups, keys, flags, declarations and modes.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/expected_texts.h"
+#include "flash_fixture.h"
+
+namespace flash_test {
+namespace {
+
+using qztest::ExpectedCase;
+
+class FlashTexts : public FlashTest, public ::testing::WithParamInterface<ExpectedCase> {};
+
+template <class Flash>
+void Check(const ExpectedCase& c) {
+  std::vector<std::string> names;
+  std::vector<std::pair<std::string, std::string>> options;
+  for (const std::string& line : c.given) {
+    std::istringstream words(line);
+    std::string keyword;
+    words >> keyword;
+    if (keyword == "components") {
+      for (std::string name; words >> name;) names.push_back(name);
+    } else if (keyword == "option") {
+      std::string name, text;
+      words >> name;
+      std::getline(words >> std::ws, text);
+      options.emplace_back(name, text);
+    } else {
+      ADD_FAILURE() << c.where << ": " << line;
+    }
+  }
+  std::vector<const char*> components;
+  for (const std::string& name : names) components.push_back(name.c_str());
+  Driven<Flash> d(components);
+  for (const auto& [name, text] : options)
+    ASSERT_TRUE(d.Option(name.c_str(), text.c_str())) << c.where << ": no option " << name;
+  EXPECT_GE(d.Assign(), 0);
+  if (!c.members.empty()) EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
+  if (!c.assignments.empty()) EXPECT_EQ(qztest::Assigned(d.top()), c.assignments) << c.where;
+  if (!c.equations.empty()) EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
+}
+
+TEST_P(FlashTexts, AsWrittenByHand) {
+  const ExpectedCase& c = GetParam();
+  for (const std::string& error : c.errors) ADD_FAILURE() << error;
+  if (c.type == "PROPS_FLASH2")
+    Check<QZ_PROPS_FLASH2>(c);
+  else if (c.type == "PROPS_FLASH2_EXT")
+    Check<QZ_PROPS_FLASH2_EXT>(c);
+  else if (c.type == "PROPS_FLASH2_ENTR")
+    Check<QZ_PROPS_FLASH2_ENTR>(c);
+  else
+    ADD_FAILURE() << c.where << ": no such flash " << c.type;
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, FlashTexts,
+                         ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
+                                                                       "/expected/props_flash2")),
+                         [](const ::testing::TestParamInfo<ExpectedCase>& info) {
+                           return qztest::CaseName(info.param);
+                         });
+
+}  // namespace
+}  // namespace flash_test

@@ -1,0 +1,176 @@
+// What the flash tests share: a flash built alone or inside a test holder,
+// driven through the host's life up to its equations; its options and
+// component list set as the user sets them; the equations it registered,
+// read with their calls' declarations, modes, keys and flags.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/host_balance.h"
+#include "common/host_view.h"
+#include "frame/container_ops.h"
+#include "properties/property_types.h"
+#include "zebexp/simulation.h"
+
+namespace flash_test {
+
+using qztest::Lines;
+
+class FlashTest : public qztest::HostBalancedTest {};
+
+// The test holder: the objects that external-variable sub-models expect of
+// their enclosing model, under the names they expect, and one such
+// sub-model as its member FLASH. Every external-variable class the tests
+// drive finds its names here (the two-phase flash's eleven so far); the
+// holder's arrays are dimensioned over its own component list.
+template <class Flash>
+class ExternalsHolder : public QZ_GENERICMODEL {
+ public:
+  ExternalsHolder() : QZ_GENERICMODEL(false, nullptr) {
+    QZ_GENERICMODEL::Construct();
+    Register(EFFTYPE, "EFFTYPE");
+    Register(HL, "HL");
+    Register(HV, "HV");
+    Register(LF, "LF");
+    Register(MWV, "MWV");
+    Register(P, "P");
+    Register(RHOV, "RHOV");
+    Register(T, "T");
+    Register(VF, "VF");
+    Register(X, "X");
+    Register(Y, "Y");
+    Register(FLASH, "FLASH");
+  }
+  void SetDims() override {
+    X.SetDim(ComponentList.Components());
+    Y.SetDim(ComponentList.Components());
+    QZ_GENERICMODEL::SetDims();
+  }
+
+  QZ_EFFICTYPE EFFTYPE;
+  QZ_ENTH_MOL_LIQ HL;
+  QZ_ENTH_MOL_VAP HV;
+  QZ_LIQFRACTION LF;
+  QZ_MOLWEIGHT MWV;
+  QZ_PRESSURE P;
+  QZ_DENS_MOL_VAP RHOV;
+  QZ_TEMPERATURE T;
+  QZ_VAPFRACTION VF;
+  qz::Array_S<QZ_MOLEFRACTION> X;
+  qz::Array_S<QZ_MOLEFRACTION> Y;
+  Flash FLASH{true, nullptr};
+
+ private:
+  void Register(QZ_Type& member, const char* name) {
+    member.AddProperty(this, name, nullptr, 0, false);
+  }
+};
+
+// The option values of one row of an option table, as texts.
+struct Options {
+  const char* basis = "Equation";
+  const char* propmode = "Rigorous";
+  const char* polymer = "No";
+  const char* efftype = "Vaporization";
+  const char* damping = "Off";
+};
+
+// A flash of type Flash with its simulation, alone (FLASH2, FLASH2_ENTR)
+// or, for an external-variable type, as the test holder's member: built,
+// bound and dimensioned with the given components (the holder's list the
+// same unless `holderComponents` says otherwise). Options and sets are
+// given as the user's values, which the flash's assignments leave alone.
+template <class Flash>
+class Driven {
+ public:
+  static constexpr bool kHeld = qz::detail::OwnsExternals<Flash>::value;
+
+  explicit Driven(const std::vector<const char*>& components,
+                  const std::vector<const char*>* holderComponents = nullptr);
+  Driven(const Driven&) = delete;
+  Driven& operator=(const Driven&) = delete;
+
+  Flash& flash() { return kHeld ? m_holder->FLASH : *m_alone; }
+  QZ_GENERICMODEL& top() { return kHeld ? static_cast<QZ_GENERICMODEL&>(*m_holder) : *m_alone; }
+  ExternalsHolder<Flash>& holder() { return *m_holder; }
+  zebexp::Simulation& simulation() { return m_simulation; }
+
+  // One assignment run with the host's arguments (1, 0), the assignment
+  // log cleared first.
+  long Assign();
+  void Set(const Options& options);
+  // The option NAME of the flash, or the holder's object its external
+  // reference NAME reaches, := text (a user's value); false when there is
+  // no such option.
+  bool Option(const char* name, const char* text);
+  // SEGMENTS := the names given (a user's value).
+  void Segments(const std::vector<const char*>& names);
+
+ private:
+  zebexp::Simulation m_simulation;  // outlives the models, as the host's does
+  std::unique_ptr<ExternalsHolder<Flash>> m_holder;
+  std::unique_ptr<Flash> m_alone;
+};
+
+// Both views of the model's equations (zebexp::CheckConsistency, the
+// host's last group 0), then its registrations in order: each equation as
+// the renderer writes it, objects named from `top`, and for a procedure
+// call's equation its declaration, mode, key and flag:
+//   "Equilibrium3[1] (group 3): call YW55IF_spphasef, equation 1 | PPHASEFAC mode 20 key 126425600
+//   flag 0"
+// then one "views differ: ..." line per problem of the check.
+Lines Registrations(QZ_ModelType& model, const QZ_Container& top);
+
+// The text of a user's value for an option.
+void SetText(QZ_VarParam& parameter, const char* text);
+
+// --- the option-table harness ----------------------------------------------------------
+
+// One option of a table and the texts it takes; a row of the table is one
+// text of each option, and the table every combination of them.
+struct OptionColumn {
+  const char* option;  // a member of the flash, or the holder's through a reference
+  std::vector<const char*> texts;
+};
+using OptionRow = std::vector<const char*>;  // one text per column, in column order
+// What a form registers in its own level for a row with n components.
+using CountFormula = std::function<int(const OptionRow& row, int n)>;
+// A statement as some row registered it: its name, and the key of a call
+// (0 for an equation).
+using Seen = std::set<std::pair<std::string, int>>;
+
+// Every row of the table for 0, 1 and 3 components, each with SEGMENTS
+// empty and with two segments: both views agree (zebexp::CheckConsistency),
+// the own equation count is the formula's, every call's mode is its
+// declaration's (procedures.def). What was registered goes into `seen`.
+template <class Flash>
+void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count,
+                    Seen& seen);
+
+// Each statement of a form's site table (rows with a `site`: number, label,
+// key; number 0 for a statement the form lacks) was registered in some row
+// under its name ("QZ_Eqn<number>" without a label) and key.
+template <class Table>
+void ExpectEverySite(const Table& sites, const Seen& seen) {
+  for (const auto& row : sites) {
+    if (row.site.number == 0) continue;
+    const std::string name = row.site.label != nullptr
+                                 ? row.site.label
+                                 : "QZ_Eqn" + std::to_string(row.site.number);
+    EXPECT_EQ(seen.count({name, row.site.key}), 1u)
+        << "statement " << row.site.number << " " << name << " key " << row.site.key;
+  }
+}
+
+extern template class Driven<QZ_PROPS_FLASH2>;
+extern template class Driven<QZ_PROPS_FLASH2_EXT>;
+extern template class Driven<QZ_PROPS_FLASH2_ENTR>;
+
+}  // namespace flash_test
