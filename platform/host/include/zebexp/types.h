@@ -206,6 +206,8 @@ class ZEBEXP_API QZ_ModelType : public QZ_Container {
 
  protected:
   zebexp::ModelEquations& EquationState();
+  // ResetExpressions: forgets the pattern the model registered.
+  void ResetEquationPattern();
 
  private:
   friend class zebexp::EquationRecord;
