@@ -24,6 +24,7 @@ namespace {
 std::uint64_t g_constructions = 0;
 std::uint64_t g_failConstructionAt = 0;
 std::uint64_t g_live = 0;
+int g_quiet = 0;  // QuietConstruction objects alive
 }  // namespace
 
 void FailConstructionAt(std::uint64_t n) {
@@ -47,6 +48,9 @@ const char* Intern(const char* text) {
   pool->insert(std::string_view(copy, key.size()));
   return copy;
 }
+
+QuietConstruction::QuietConstruction() { ++g_quiet; }
+QuietConstruction::~QuietConstruction() { --g_quiet; }
 
 std::string Describe(const void* object, const char* name) {
   if (name != nullptr && *name != '\0') return name;
@@ -260,6 +264,7 @@ long QZ_VarParamProp::Assign(QZ_Value* value) {
 // --- QZ_Type -------------------------------------------------------------------
 
 QZ_Type::QZ_Type() {
+  if (zebexp::g_quiet > 0) return;
   const std::uint64_t n = ++zebexp::g_constructions;
   if (n == zebexp::g_failConstructionAt) {
     zebexp::g_failConstructionAt = 0;

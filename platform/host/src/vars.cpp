@@ -34,6 +34,9 @@ struct Defaults {
   YWValue description;
   int row = 0;
   int column = 0;
+  // The attributes of every object with these defaults and no layer: one
+  // block they share until one of them is given a layer (Unlayered below).
+  SystemAttributes* unlayered = nullptr;
 };
 
 // The last library assignment or the user's value of one attribute, over
@@ -117,12 +120,16 @@ const YWValue& Empty() {
   return empty;
 }
 
+const YWValue& SharedLogical(bool value) {
+  static const YWValue yes(true), no(false);
+  return value ? yes : no;
+}
+
 // The one copy of a logical or a specification value; null for a value of
 // any other kind.
 const YWValue* SharedConstant(const YWValue& value) {
-  static const YWValue yes(true), no(false);
   switch (value.ValueType()) {
-    case YWValue::kLogical: return value.Logical() ? &yes : &no;
+    case YWValue::kLogical: return &SharedLogical(value.Logical());
     case YWValue::kSpec: {
       static auto* specs = new std::vector<std::pair<int, const YWValue*>>;  // lives on
       for (const auto& [code, shared] : *specs)
@@ -190,6 +197,8 @@ const Defaults* Shared(std::unique_ptr<Defaults> fresh) {
   std::vector<const Defaults*>& bucket = (*kept)[h];
   for (const Defaults* d : bucket)
     if (Alike(*d, *fresh)) return d;
+  bucket.reserve(bucket.size() + 1);
+  fresh->unlayered = new SystemAttributes(fresh.get());  // lives on, as the defaults do
   bucket.push_back(fresh.release());
   return bucket.back();
 }
@@ -200,6 +209,28 @@ const Defaults* NoDefaults() {
   return none;
 }
 
+}  // namespace
+
+namespace {
+// The place of an attribute's user value in QZ_VarParam::m_userFlags; -1
+// for an attribute whose layers are all kept in its block.
+int FlagShift(Attribute which) {
+  switch (which) {
+    case Attribute::kIsConnected: return 0;
+    case Attribute::kIsMatched: return 2;
+    default: break;
+  }
+  return -1;
+}
+
+// Whether `attributes` is the block objects share while they have no layer:
+// it changes only through a copy of its own (QZ_VarParam::Attributes).
+bool Unlayered(const SystemAttributes* attributes) {
+  return attributes != nullptr && attributes == attributes->defaults->unlayered;
+}
+void Release(const SystemAttributes* attributes) {
+  if (!Unlayered(attributes)) delete attributes;
+}
 }  // namespace
 
 SystemAttributes::SystemAttributes(const SystemAttributes& other)
@@ -405,7 +436,7 @@ FreshAttributes BeginInitialisation(const QZ_VarParam& object) {
 }
 
 SystemAttributes* Finished(FreshAttributes fresh) {
-  return new SystemAttributes(zebexp::Shared(std::move(fresh)));
+  return zebexp::Shared(std::move(fresh))->unlayered;
 }
 
 // The widest bounds the host gives a real: room for defaults such as 1e+35.
@@ -436,19 +467,19 @@ std::string ValueSummary(const QZ_Value& value) {
 // compiles its system anew when one reads differently (epochs.h).
 class AttributeChange {
  public:
-  AttributeChange(const SystemAttributes& attributes, Attribute which)
-      : m_attributes(attributes), m_which(which), m_watch(which != Attribute::kValue) {
-    if (m_watch) m_before = attributes.Effective(which);
+  AttributeChange(const QZ_VarParam& object, Attribute which)
+      : m_object(object), m_which(which), m_watch(which != Attribute::kValue) {
+    if (m_watch) m_before = object.CurrentAttribute(which);
   }
   ~AttributeChange() {
-    if (m_watch && !(m_attributes.Effective(m_which) == m_before))
+    if (m_watch && !(m_object.CurrentAttribute(m_which) == m_before))
       ++zebexp::detail::g_attributeEpoch;
   }
   AttributeChange(const AttributeChange&) = delete;
   AttributeChange& operator=(const AttributeChange&) = delete;
 
  private:
-  const SystemAttributes& m_attributes;
+  const QZ_VarParam& m_object;
   Attribute m_which;
   bool m_watch;
   YWValue m_before;
@@ -473,7 +504,7 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
   }
   SystemAttributes& attributes = Attributes();
   {
-    const AttributeChange change(attributes, which);
+    const AttributeChange change(*this, which);
     attributes.Set(which, false, Coerced(*value, CurrentAttribute(which)));
   }
   zebexp::AssignmentRecord record;
@@ -487,7 +518,7 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
   record.b = value->ArgumentB();
   record.value = *value;
   record.applied = which == Attribute::kValue ? UserValue() == nullptr
-                                               : attributes.Find(which, true) == nullptr;
+                                               : !QZ_AttributeProp::HeldByUser(*this, which);
   zebexp::AssignmentLog::Get().Record(std::move(record));
   return 0;
 }
@@ -512,8 +543,13 @@ void QZ_AttributeProp::SetCurrentValue(const YWValue& value) {
 
 bool QZ_AttributeProp::HasUserValue() const {
   if (m_which == Attribute::kValue) return m_holder->HasUserValue();
-  return m_holder->m_attributes != nullptr &&
-         m_holder->m_attributes->Find(m_which, true) != nullptr;
+  return HeldByUser(*m_holder, m_which);
+}
+
+bool QZ_AttributeProp::HeldByUser(const QZ_VarParam& holder, zebexp::Attribute which) {
+  const int shift = zebexp::FlagShift(which);
+  if (shift >= 0 && ((holder.m_userFlags >> shift) & 3u) != 0) return true;
+  return holder.m_attributes != nullptr && holder.m_attributes->Find(which, true) != nullptr;
 }
 
 long QZ_AttributeProp::Assign(QZ_Value* value) {
@@ -523,29 +559,35 @@ long QZ_AttributeProp::Assign(QZ_Value* value) {
 
 // --- QZ_VarParam ---------------------------------------------------------------
 
-QZ_VarParam::QZ_VarParam() : m_initialisations(0), m_userValueHeld(0), m_userLogical(0) {}
+QZ_VarParam::QZ_VarParam()
+    : m_initialisations(0), m_userValueHeld(0), m_userLogical(0), m_userFlags(0) {}
 QZ_VarParam::~QZ_VarParam() {
   zebexp::AssignmentLog::Get().Forget(this);
   delete m_extras;
-  delete m_attributes;
+  zebexp::Release(m_attributes);
 }
 
 QZ_VarParam& QZ_VarParam::operator=(const QZ_VarParam& other) {
   if (this == &other) return *this;
   QZ_Type::operator=(other);
   std::unique_ptr<SystemAttributes> copy;
-  if (other.m_attributes != nullptr) copy.reset(new SystemAttributes(*other.m_attributes));
+  if (other.m_attributes != nullptr && !zebexp::Unlayered(other.m_attributes))
+    copy.reset(new SystemAttributes(*other.m_attributes));
   const YWValue* user = other.UserValue();
   const YWValue kept = user != nullptr ? *user : YWValue();
-  delete m_attributes;
-  m_attributes = copy.release();
+  zebexp::Release(m_attributes);
+  m_attributes = copy != nullptr ? copy.release() : other.m_attributes;
+  m_userFlags = other.m_userFlags;
   SetUserValue(user != nullptr ? &kept : nullptr);
   ++zebexp::detail::g_attributeEpoch;
   return *this;
 }
 
 zebexp::SystemAttributes& QZ_VarParam::Attributes() {
-  if (m_attributes == nullptr) m_attributes = new SystemAttributes(zebexp::NoDefaults());
+  if (m_attributes == nullptr)
+    m_attributes = new SystemAttributes(zebexp::NoDefaults());
+  else if (zebexp::Unlayered(m_attributes))
+    m_attributes = new SystemAttributes(m_attributes->defaults);
   return *m_attributes;
 }
 
@@ -561,8 +603,9 @@ void QZ_VarParam::NoteInitialisation(const char* kind) {
 }
 
 void QZ_VarParam::InstallAttributes(SystemAttributes* fresh, const char* kind) {
-  delete m_attributes;
+  zebexp::Release(m_attributes);
   m_attributes = fresh;
+  m_userFlags = 0;  // the user's layers went with the old attributes
   SetUserValue(nullptr);
   NoteInitialisation(kind);
 }
@@ -576,7 +619,8 @@ const YWValue* QZ_VarParam::UserValue() const {
 // set by the host needs no attributes.
 void QZ_VarParam::SetUserValue(const YWValue* value) {
   m_userLogical = 0;
-  if (m_attributes != nullptr) m_attributes->Remove(Attribute::kValue, true);
+  if (m_attributes != nullptr && !zebexp::Unlayered(m_attributes))
+    m_attributes->Remove(Attribute::kValue, true);
   if (value == nullptr) return;
   if (value->ValueType() == YWValue::kLogical)
     m_userLogical = value->Logical() ? 3 : 2;
@@ -592,8 +636,12 @@ int QZ_VarParam::QZ_PQRow() const { return 0; }
 int QZ_VarParam::QZ_PQCol() const { return 0; }
 
 const YWValue& QZ_VarParam::CurrentAttribute(zebexp::Attribute which) const {
-  if (which == Attribute::kValue)
+  if (which == Attribute::kValue) {
     if (const YWValue* user = UserValue()) return *user;
+  } else if (const int shift = zebexp::FlagShift(which); shift >= 0) {
+    const unsigned flag = (m_userFlags >> shift) & 3u;
+    if (flag != 0) return zebexp::SharedLogical(flag == 3);
+  }
   return m_attributes ? m_attributes->Effective(which) : Empty();
 }
 
@@ -602,8 +650,21 @@ void QZ_VarParam::SetCurrentAttribute(zebexp::Attribute which, const YWValue& va
     SetCurrentValue(value);
     return;
   }
+  if (const int shift = zebexp::FlagShift(which); shift >= 0) {
+    // A logical goes to the bits, any other value to the block; either
+    // takes the place of the other.
+    const AttributeChange change(*this, which);
+    m_userFlags = m_userFlags & ~(3u << shift) & 15u;
+    if (m_attributes != nullptr && !zebexp::Unlayered(m_attributes))
+      m_attributes->Remove(which, true);
+    if (value.ValueType() == YWValue::kLogical)
+      m_userFlags = (m_userFlags | (value.Logical() ? 3u : 2u) << shift) & 15u;
+    else
+      Attributes().Set(which, true, value);
+    return;
+  }
   SystemAttributes& attributes = Attributes();
-  const AttributeChange change(attributes, which);
+  const AttributeChange change(*this, which);
   attributes.Set(which, true, value);
 }
 
@@ -1046,11 +1107,12 @@ QZ_IncrementalUpdate* CurrentUpdateController() { return g_updateController; }
 
 }  // namespace zebexp
 
-QZ_COMPONENTLISTNAME::QZ_COMPONENTLISTNAME(bool init) : m_list(new zebexp::ComponentListState) {
+QZ_COMPONENTLISTNAME::QZ_COMPONENTLISTNAME(bool init) {
   if (init) InitializeSystemAttributes();
 }
 
 QZ_COMPONENTLISTNAME::~QZ_COMPONENTLISTNAME() {
+  if (m_list == nullptr) return;
   if (m_list->id != 0) {
     zebexp::DefineRoutineComponentList(m_list->id, nullptr, 0);
     zebexp::FreeListIds().push_back(m_list->id);
@@ -1064,34 +1126,54 @@ const char* QZ_COMPONENTLISTNAME::QZ_ContainerId() { return "Parameter COMPONENT
 QZ_COMPONENTLISTNAME& QZ_COMPONENTLISTNAME::operator=(const QZ_COMPONENTLISTNAME& other) {
   if (this == &other) return *this;
   QZ_VarParam::operator=(other);
-  const std::vector<std::string> keep = other.m_list->names;  // the names point into it
+  // The names point into this copy while the list's own are replaced.
+  const std::vector<std::string> keep =
+      other.m_list != nullptr ? other.m_list->names : std::vector<std::string>();
   std::vector<const char*> names;
   for (const std::string& n : keep) names.push_back(n.c_str());
   SetComponents(names.data(), static_cast<int>(names.size()));
-  m_list->options = other.m_list->options;
+  List().options = other.OptionArray();
   return *this;
 }
 
+zebexp::ComponentListState& QZ_COMPONENTLISTNAME::List() {
+  if (m_list == nullptr) {
+    // The list's own set: part of the list, not a host object of its own.
+    const zebexp::detail::QuietConstruction quiet;
+    m_list = new zebexp::ComponentListState;
+  }
+  return *m_list;
+}
+
 void QZ_COMPONENTLISTNAME::SetComponents(const char* const* names, int count) {
-  m_list->names.clear();
+  zebexp::ComponentListState& list = List();
+  list.names.clear();
   for (int i = 0; names != nullptr && i < count; ++i)
-    m_list->names.emplace_back(names[i] != nullptr ? names[i] : "");
-  m_list->dirty = true;
+    list.names.emplace_back(names[i] != nullptr ? names[i] : "");
+  list.dirty = true;
   QZ_StrSetValue members;
-  for (const std::string& n : m_list->names) members.Add(n.c_str());
-  m_list->set.SetMembers(members);
+  for (const std::string& n : list.names) members.Add(n.c_str());
+  list.set.SetMembers(members);
   zebexp::CallLog::Get().Record("SetComponents", this, nullptr, [&] {
-    return std::to_string(m_list->names.size()) + " component(s)";
+    return std::to_string(list.names.size()) + " component(s)";
   });
 }
 
-int QZ_COMPONENTLISTNAME::ComponentCount() const { return static_cast<int>(m_list->names.size()); }
+int QZ_COMPONENTLISTNAME::ComponentCount() const {
+  return m_list != nullptr ? static_cast<int>(m_list->names.size()) : 0;
+}
 
-QZ_STRINGSET& QZ_COMPONENTLISTNAME::Components() { return m_list->set; }
-const QZ_SetValue& QZ_COMPONENTLISTNAME::v() const { return m_list->set.Members(); }
-QZ_ComponentListOptionArray& QZ_COMPONENTLISTNAME::OptionArray() { return m_list->options; }
+QZ_STRINGSET& QZ_COMPONENTLISTNAME::Components() { return List().set; }
+const QZ_SetValue& QZ_COMPONENTLISTNAME::v() const {
+  if (m_list != nullptr) return m_list->set.Members();
+  static const QZ_SetValue none(YWValue::kTextSet);  // what an empty string set holds
+  return none;
+}
+QZ_ComponentListOptionArray& QZ_COMPONENTLISTNAME::OptionArray() { return List().options; }
 const QZ_ComponentListOptionArray& QZ_COMPONENTLISTNAME::OptionArray() const {
-  return m_list->options;
+  if (m_list != nullptr) return m_list->options;
+  static const QZ_ComponentListOptionArray none;
+  return none;
 }
 
 // --- component-list options ----------------------------------------------------------
@@ -1231,7 +1313,7 @@ void QZ_COMPONENTLISTNAME::TakeNamedList() {
   QZ_ComponentListOptionArray options;
   if (named != nullptr) options = named->options;
   SetComponents(names.data(), static_cast<int>(names.size()));
-  m_list->options = options;
+  List().options = options;
 }
 
 const char* QZ_COMPONENTLISTNAME::Component(int index) const {
@@ -1240,6 +1322,7 @@ const char* QZ_COMPONENTLISTNAME::Component(int index) const {
 }
 
 int QZ_COMPONENTLISTNAME::RoutineListId() {
+  if (m_list == nullptr) return 0;  // never given components: no list
   zebexp::ComponentListState& list = *m_list;
   if (!list.dirty) return list.defined ? list.id : 0;
   list.dirty = false;
@@ -1263,16 +1346,21 @@ int QZ_COMPONENTLISTNAME::RoutineListId() {
 }
 
 void QZ_COMPONENTLISTNAME::BeginPropertiesCall() {
-  ++m_list->depth;
-  ++m_list->brackets;
+  zebexp::ComponentListState& list = List();
+  ++list.depth;
+  ++list.brackets;
 }
 
 void QZ_COMPONENTLISTNAME::EndPropertiesCall() {
-  if (m_list->depth > 0) --m_list->depth;
+  if (m_list != nullptr && m_list->depth > 0) --m_list->depth;
 }
 
-int QZ_COMPONENTLISTNAME::PropertiesCallDepth() const { return m_list->depth; }
-unsigned long QZ_COMPONENTLISTNAME::PropertiesCallCount() const { return m_list->brackets; }
+int QZ_COMPONENTLISTNAME::PropertiesCallDepth() const {
+  return m_list != nullptr ? m_list->depth : 0;
+}
+unsigned long QZ_COMPONENTLISTNAME::PropertiesCallCount() const {
+  return m_list != nullptr ? m_list->brackets : 0;
+}
 
 // --- the update controller -------------------------------------------------------------
 
