@@ -1,5 +1,6 @@
 #include "zebexp/types.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -86,7 +87,7 @@ constexpr std::size_t kIndexFrom = 12;
 }  // namespace
 
 // The members of one container, in the order of their registration. Every
-// member knows its slot (QZ_Type::m_slot), so leaving needs no search: the
+// member knows its slot (QZ_VarParamProp::m_slot), so leaving needs no search: the
 // last slot goes at once (members of an object leave in the reverse order of
 // their registration as the object is destroyed), any other is emptied, and
 // the list closes up the next time it is read by position.
@@ -101,20 +102,25 @@ struct MemberList {
   };
   using NameIndex = std::unordered_map<const char*, Named, FoldedHash, FoldedEqual>;
 
-  static constexpr unsigned kNoSlot = ~0u;
+  static constexpr unsigned kNoSlot = 0x7FFFFFFFu;  // in no list
 
-  std::vector<QZ_Type*> slots;  // null where a member left
-  std::size_t holes = 0;
+  // The slots follow the list in its block (Grown).
+  std::uint32_t size = 0;  // slots in use, emptied ones included
+  std::uint32_t capacity = 0;
+  std::uint32_t holes = 0;  // emptied slots
   std::unique_ptr<NameIndex> index;
 
-  std::size_t Live() const { return slots.size() - holes; }
+  QZ_Type** Slots() { return reinterpret_cast<QZ_Type**>(this + 1); }
+  QZ_Type* const* begin() { return Slots(); }
+  QZ_Type* const* end() { return Slots() + size; }
+  std::size_t Live() const { return size - holes; }
 
   static void Attach(QZ_Container& owner, QZ_Type& member) {
-    if (owner.m_members == nullptr) owner.m_members = new MemberList;
-    MemberList& list = *owner.m_members;
-    member.m_slot = static_cast<unsigned>(list.slots.size());
-    list.slots.push_back(&member);
-    if (list.index != nullptr) list.Index(member);
+    MemberList* list = owner.m_members;
+    if (list == nullptr || list->size == list->capacity) list = owner.m_members = Grown(list);
+    member.m_slot = list->size;
+    list->Slots()[list->size++] = &member;
+    if (list->index != nullptr) list->Index(member);
   }
 
   // Takes `member` out of its owner's list, if it is in one (an object may
@@ -124,15 +130,15 @@ struct MemberList {
     MemberList* list = member.m_owner->m_members;
     const unsigned slot = member.m_slot;
     member.m_slot = kNoSlot;
-    if (list == nullptr || slot >= list->slots.size() || list->slots[slot] != &member) return;
-    if (slot + 1 == list->slots.size()) {
-      list->slots.pop_back();
-      while (!list->slots.empty() && list->slots.back() == nullptr) {
-        list->slots.pop_back();
+    if (list == nullptr || slot >= list->size || list->Slots()[slot] != &member) return;
+    if (slot + 1 == list->size) {
+      --list->size;
+      while (list->size > 0 && list->Slots()[list->size - 1] == nullptr) {
+        --list->size;
         --list->holes;
       }
     } else {
-      list->slots[slot] = nullptr;
+      list->Slots()[slot] = nullptr;
       ++list->holes;
     }
     if (list->index != nullptr) list->Unindex(member);
@@ -141,19 +147,19 @@ struct MemberList {
   // Closes up the emptied slots.
   void Compact() {
     if (holes == 0) return;
-    std::size_t to = 0;
-    for (QZ_Type* m : slots)
-      if (m != nullptr) {
-        m->m_slot = static_cast<unsigned>(to);
-        slots[to++] = m;
+    std::uint32_t to = 0;
+    for (std::uint32_t i = 0; i < size; ++i)
+      if (QZ_Type* m = Slots()[i]) {
+        m->m_slot = to;
+        Slots()[to++] = m;
       }
-    slots.resize(to);
+    size = to;
     holes = 0;
   }
 
   QZ_Type* Find(const char* name) {
     if (index == nullptr && Live() < kIndexFrom) {
-      for (QZ_Type* m : slots)
+      for (QZ_Type* m : *this)
         if (m != nullptr && YWValue::CompareCI(m->Name(), name) == 0) return m;
       return nullptr;
     }
@@ -165,20 +171,42 @@ struct MemberList {
   static void Release(QZ_Container& owner) {
     MemberList* list = owner.m_members;
     if (list == nullptr) return;
-    for (QZ_Type* m : list->slots)
+    for (QZ_Type* m : *list)
       if (m != nullptr) {  // members that outlive their owner
         m->m_owner = nullptr;
         m->m_slot = kNoSlot;
       }
     owner.m_members = nullptr;
-    delete list;
+    Destroy(list);
   }
 
  private:
+  // A list with the slots of `old` (null: none) and room for twice as many
+  // (two at first), in one block; `old` is gone. On failure nothing changed.
+  static MemberList* Grown(MemberList* old) {
+    if (old != nullptr && old->capacity >= kNoSlot / 2) throw std::bad_alloc();  // no slot numbers left
+    const std::uint32_t capacity = old == nullptr ? 2 : 2 * old->capacity;
+    void* block = ::operator new(sizeof(MemberList) + capacity * sizeof(QZ_Type*));
+    auto* list = ::new (block) MemberList;
+    list->capacity = capacity;
+    if (old != nullptr) {
+      std::copy(old->begin(), old->end(), list->Slots());
+      list->size = old->size;
+      list->holes = old->holes;
+      list->index = std::move(old->index);
+      Destroy(old);
+    }
+    return list;
+  }
+  static void Destroy(MemberList* list) {
+    list->~MemberList();
+    ::operator delete(static_cast<void*>(list));
+  }
+
   void BuildIndex() {
     index = std::make_unique<NameIndex>();
     index->reserve(Live());
-    for (QZ_Type* m : slots)
+    for (QZ_Type* m : *this)
       if (m != nullptr) Index(*m);
   }
 
@@ -199,7 +227,7 @@ struct MemberList {
     if (at->second.first != &member) return;
     // The next of that name in registration order stands for it now; the
     // key stays valid, as every interned name does.
-    for (QZ_Type* m : slots)
+    for (QZ_Type* m : *this)
       if (m != nullptr && YWValue::CompareCI(m->Name(), member.Name()) == 0) {
         at->second.first = m;
         return;
@@ -244,7 +272,7 @@ void IUnknown::operator delete(void* block, const std::nothrow_t&) noexcept { My
 
 // --- QZ_VarParamProp -----------------------------------------------------------
 
-QZ_VarParamProp::QZ_VarParamProp() = default;
+QZ_VarParamProp::QZ_VarParamProp() : m_slot(zebexp::MemberList::kNoSlot), m_flag(0) {}
 QZ_VarParamProp::~QZ_VarParamProp() = default;
 QZ_VarParamProp& QZ_VarParamProp::operator=(const QZ_VarParamProp&) { return *this; }
 
@@ -281,12 +309,22 @@ ExternalsMapTable& ExternalsMaps() {
   static auto* maps = new ExternalsMapTable;
   return *maps;
 }
+
+// The host port kinds of members that are no containers (a container keeps
+// its own): none but in odd cases, as only ports and arrays of them are
+// given one.
+std::unordered_map<const QZ_Type*, int>& HostPortTypes() {
+  static auto* kinds = new std::unordered_map<const QZ_Type*, int>;
+  return *kinds;
+}
 }  // namespace
 
 QZ_Type::~QZ_Type() {
   zebexp::MemberList::Detach(*this);
   auto& maps = ExternalsMaps();
   if (!maps.empty()) maps.erase(this);
+  auto& kinds = HostPortTypes();
+  if (!kinds.empty()) kinds.erase(this);
 }
 
 QZ_Type* QZ_Type::AddProperty(QZ_Container* owner, const char* name, const char* description,
@@ -297,7 +335,7 @@ QZ_Type* QZ_Type::AddProperty(QZ_Container* owner, const char* name, const char*
   m_description = description ? zebexp::detail::Intern(description) : nullptr;
   m_owner = owner;
   m_direction = direction;
-  m_flag = flag;
+  m_flag = flag ? 1u : 0u;
   if (owner != nullptr) zebexp::MemberList::Attach(*owner, *this);
   CallLog::Get().Record("AddProperty", this, owner, [&] {
     char args[64];
@@ -343,11 +381,23 @@ const char* QZ_Type::MappedExternal(const char* external) const {
 }
 
 void QZ_Type::HostPortType(int kind) {
-  m_hostPortType = kind;
+  if (auto* container = dynamic_cast<QZ_Container*>(this))
+    container->m_hostPortType = kind;
+  else if (kind != 0)
+    HostPortTypes()[this] = kind;
+  else if (!HostPortTypes().empty())
+    HostPortTypes().erase(this);
   CallLog::Get().Record("HostPortType", this, nullptr,
                         [&] { return Describe(this, m_name) + " kind=" + std::to_string(kind); });
 }
-int QZ_Type::HostPortType() const { return m_hostPortType; }
+int QZ_Type::HostPortType() const {
+  if (const auto* container = dynamic_cast<const QZ_Container*>(this))
+    return container->m_hostPortType;
+  const auto& kinds = HostPortTypes();
+  if (kinds.empty()) return 0;
+  const auto found = kinds.find(this);
+  return found != kinds.end() ? found->second : 0;
+}
 
 void QZ_Type::SetDims() {}
 const char* QZ_Type::QZ_DefaultDESCRIPTION() const { return ""; }
@@ -367,7 +417,7 @@ QZ_Type* QZ_Container::Property(int index) const {
   if (m_members == nullptr || index < 0 || static_cast<std::size_t>(index) >= m_members->Live())
     return nullptr;
   m_members->Compact();
-  return m_members->slots[static_cast<std::size_t>(index)];
+  return m_members->Slots()[index];
 }
 
 QZ_Type* QZ_Container::FindProperty(const char* name) const {
