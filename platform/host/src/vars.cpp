@@ -49,23 +49,86 @@ struct Layer {
   const YWValue* value;
 };
 
-// An object's own attributes: its defaults, and the layers given since
-// (most objects have at most two, kept in the block; more go beyond it).
-struct SystemAttributes {
-  explicit SystemAttributes(const Defaults* d) : defaults(d) {}
-  SystemAttributes(const SystemAttributes& other);
-  SystemAttributes& operator=(const SystemAttributes&) = delete;
-  ~SystemAttributes() {
-    ForEach([](Layer& l) {
-      if (l.owned) delete l.value;
-    });
+// The properties of a variable's or parameter's attributes, each made when
+// first asked for (chained from the first). They live in the heap of the
+// host's own code, as parts of their holder: nothing releases them but
+// their holder.
+struct VarParamExtras {
+  VarParamExtras() = default;
+  ~VarParamExtras() {
+    while (properties != nullptr) {
+      QZ_AttributeProp* p = properties;
+      properties = p->m_next;
+      p->~QZ_AttributeProp();
+      ::operator delete(static_cast<void*>(p));
+    }
+  }
+  VarParamExtras(const VarParamExtras&) = delete;
+  VarParamExtras& operator=(const VarParamExtras&) = delete;
+
+  QZ_AttributeProp& Of(QZ_VarParam& holder, Attribute which) {
+    for (QZ_AttributeProp* p = properties; p != nullptr; p = p->m_next)
+      if (p->Which() == which) return *p;
+    QZ_AttributeProp* p = nullptr;
+    switch (which) {
+      case Attribute::kValue: p = Make<QZ_AttributeProp>(holder, which); break;
+      case Attribute::kLower:
+      case Attribute::kUpper: p = Make<QZ_RealVarParamProp>(holder, which); break;
+      case Attribute::kValid: p = Make<QZ_SetVarParamProp>(holder, which); break;
+      case Attribute::kSpec: p = Make<QZ_SpecVarParamProp>(holder, which); break;
+      case Attribute::kRecord:
+      case Attribute::kIsConnected:
+      case Attribute::kIsMatched: p = Make<QZ_LogicalVarParamProp>(holder, which); break;
+    }
+    p->m_next = properties;
+    properties = p;
+    return *p;
   }
 
+  template <class Property>
+  Property& As(QZ_VarParam& holder, Attribute which) {
+    return static_cast<Property&>(Of(holder, which));
+  }
+
+  QZ_AttributeProp* properties = nullptr;
+
+ private:
+  template <class Property>
+  static QZ_AttributeProp* Make(QZ_VarParam& holder, Attribute which) {
+    void* block = ::operator new(sizeof(Property));
+    try {
+      return ::new (block) Property(holder, which);
+    } catch (...) {
+      ::operator delete(block);
+      throw;
+    }
+  }
+};
+
+class DerivativeVariable;
+
+// An object's own attributes: its defaults, and the layers given since
+// (most objects have at most two, kept in the block; more go beyond it);
+// and the objects the object made on first use: its attribute properties
+// and its time derivative (its extras).
+struct SystemAttributes {
+  explicit SystemAttributes(const Defaults* d) : defaults(d) {}
+  // The layers: the extras stay with their object.
+  SystemAttributes(const SystemAttributes& other);
+  SystemAttributes& operator=(const SystemAttributes&) = delete;
+  ~SystemAttributes();
+
+  // The layers in the block, in order: a layer without a value ends them.
+  std::size_t InlineCount() const {
+    std::size_t n = 0;
+    while (n < kInline && inline_[n].value != nullptr) ++n;
+    return n;
+  }
   template <class Visit>
   void ForEach(const Visit& visit) {
-    for (std::size_t i = 0; i < count && i < kInline; ++i) visit(inline_[i]);
-    if (more != nullptr)
-      for (Layer& l : *more) visit(l);
+    for (std::size_t i = 0; i < kInline && inline_[i].value != nullptr; ++i) visit(inline_[i]);
+    if (rare != nullptr)
+      for (Layer& l : rare->more) visit(l);
   }
   template <class Visit>
   void ForEach(const Visit& visit) const {
@@ -91,11 +154,39 @@ struct SystemAttributes {
   void Set(Attribute which, bool user, const YWValue& value);
   void Remove(Attribute which, bool user);
 
+  // What few objects have: layers beyond the block, a time derivative.
+  struct Rare {
+    Rare() = default;
+    Rare(const Rare&) = delete;
+    Rare& operator=(const Rare&) = delete;
+    ~Rare();
+    std::vector<Layer> more;
+    DerivativeVariable* derivative = nullptr;  // owned
+  };
+  Rare& MakeRare() {
+    if (rare == nullptr) rare = std::make_unique<Rare>();
+    return *rare;
+  }
+
+  bool HasExtras() const {
+    return extras.properties != nullptr || (rare != nullptr && rare->derivative != nullptr);
+  }
+  // Takes the extras of `from` (the object it holds them for gets this
+  // block). On failure nothing moved.
+  void TakeExtras(SystemAttributes& from) {
+    if (from.rare != nullptr && from.rare->derivative != nullptr) {
+      MakeRare().derivative = from.rare->derivative;
+      from.rare->derivative = nullptr;
+    }
+    extras.properties = from.extras.properties;
+    from.extras.properties = nullptr;
+  }
+
   static constexpr std::size_t kInline = 2;
   const Defaults* defaults;
   Layer inline_[kInline] = {};
-  std::uint8_t count = 0;  // layers in the block, at most kInline
-  std::unique_ptr<std::vector<Layer>> more;
+  std::unique_ptr<Rare> rare;
+  VarParamExtras extras;
 };
 
 // A set's members, and the arrays bound to it in the order they bound.
@@ -233,10 +324,9 @@ void Release(const SystemAttributes* attributes) {
 }
 }  // namespace
 
-SystemAttributes::SystemAttributes(const SystemAttributes& other)
-    : defaults(other.defaults), count(other.count) {
+SystemAttributes::SystemAttributes(const SystemAttributes& other) : defaults(other.defaults) {
   for (std::size_t i = 0; i < kInline; ++i) inline_[i] = other.inline_[i];
-  if (other.more != nullptr) more = std::make_unique<std::vector<Layer>>(*other.more);
+  if (other.rare != nullptr && !other.rare->more.empty()) MakeRare().more = other.rare->more;
   // Each owned value copied; until it is, a layer points to the other's and
   // owns nothing, so a failed copy frees only the copies made.
   ForEach([](Layer& l) { l.owned = false; });
@@ -270,15 +360,13 @@ void SystemAttributes::Set(Attribute which, bool user, const YWValue& value) {
     }
     return;
   }
-  if (count >= kInline) {
-    if (more == nullptr) more = std::make_unique<std::vector<Layer>>();
-    more->reserve(more->size() + 1);
-  }
+  const std::size_t count = InlineCount();
+  if (count >= kInline) MakeRare().more.reserve(rare->more.size() + 1);
   const Layer fresh{which, user, shared == nullptr, shared != nullptr ? shared : new YWValue(value)};
   if (count < kInline)
-    inline_[count++] = fresh;
+    inline_[count] = fresh;
   else
-    more->push_back(fresh);
+    rare->more.push_back(fresh);
 }
 
 void SystemAttributes::Remove(Attribute which, bool user) {
@@ -286,12 +374,13 @@ void SystemAttributes::Remove(Attribute which, bool user) {
   if (l == nullptr) return;
   if (l->owned) delete l->value;
   // The last layer takes its place.
-  Layer* last = more != nullptr && !more->empty() ? &more->back() : &inline_[count - 1];
+  const bool beyond = rare != nullptr && !rare->more.empty();
+  Layer* last = beyond ? &rare->more.back() : &inline_[InlineCount() - 1];
   *l = *last;
-  if (more != nullptr && !more->empty())
-    more->pop_back();
+  if (beyond)
+    rare->more.pop_back();
   else
-    --count;
+    *last = Layer{};
 }
 
 void FailInitialisationAt(std::uint64_t n) {
@@ -314,63 +403,13 @@ class DerivativeVariable : public QZ_Variable {
   QZ_Variable* m_of;
 };
 
-// The objects a variable or parameter makes on first use: the properties of
-// its attributes, each when first asked for (chained from the first), and
-// its time derivative. The properties live in the heap of the host's own
-// code, as parts of their holder: nothing releases them but their holder.
-struct VarParamExtras {
-  VarParamExtras() = default;
-  ~VarParamExtras() {
-    while (properties != nullptr) {
-      QZ_AttributeProp* p = properties;
-      properties = p->m_next;
-      p->~QZ_AttributeProp();
-      ::operator delete(static_cast<void*>(p));
-    }
-    delete derivative;
-  }
-  VarParamExtras(const VarParamExtras&) = delete;
-  VarParamExtras& operator=(const VarParamExtras&) = delete;
+SystemAttributes::~SystemAttributes() {
+  ForEach([](Layer& l) {
+    if (l.owned) delete l.value;
+  });
+}
 
-  QZ_AttributeProp& Of(QZ_VarParam& holder, Attribute which) {
-    for (QZ_AttributeProp* p = properties; p != nullptr; p = p->m_next)
-      if (p->Which() == which) return *p;
-    QZ_AttributeProp* p = nullptr;
-    switch (which) {
-      case Attribute::kValue: p = Make<QZ_AttributeProp>(holder, which); break;
-      case Attribute::kLower:
-      case Attribute::kUpper: p = Make<QZ_RealVarParamProp>(holder, which); break;
-      case Attribute::kValid: p = Make<QZ_SetVarParamProp>(holder, which); break;
-      case Attribute::kSpec: p = Make<QZ_SpecVarParamProp>(holder, which); break;
-      case Attribute::kRecord:
-      case Attribute::kIsConnected:
-      case Attribute::kIsMatched: p = Make<QZ_LogicalVarParamProp>(holder, which); break;
-    }
-    p->m_next = properties;
-    properties = p;
-    return *p;
-  }
-
-  template <class Property>
-  Property& As(QZ_VarParam& holder, Attribute which) {
-    return static_cast<Property&>(Of(holder, which));
-  }
-
-  QZ_AttributeProp* properties = nullptr;
-  DerivativeVariable* derivative = nullptr;
-
- private:
-  template <class Property>
-  static QZ_AttributeProp* Make(QZ_VarParam& holder, Attribute which) {
-    void* block = ::operator new(sizeof(Property));
-    try {
-      return ::new (block) Property(holder, which);
-    } catch (...) {
-      ::operator delete(block);
-      throw;
-    }
-  }
-};
+SystemAttributes::Rare::~Rare() { delete derivative; }
 
 // --- the assignment log ----------------------------------------------------------------
 
@@ -563,18 +602,23 @@ QZ_VarParam::QZ_VarParam()
     : m_initialisations(0), m_userValueHeld(0), m_userLogical(0), m_userFlags(0) {}
 QZ_VarParam::~QZ_VarParam() {
   zebexp::AssignmentLog::Get().Forget(this);
-  delete m_extras;
-  zebexp::Release(m_attributes);
+  zebexp::Release(m_attributes);  // with the extras
 }
 
 QZ_VarParam& QZ_VarParam::operator=(const QZ_VarParam& other) {
   if (this == &other) return *this;
   QZ_Type::operator=(other);
-  std::unique_ptr<SystemAttributes> copy;
-  if (other.m_attributes != nullptr && !zebexp::Unlayered(other.m_attributes))
-    copy.reset(new SystemAttributes(*other.m_attributes));
+  // The extras (properties, derivative) stay with this object: it needs a
+  // block of its own to hold them.
+  const bool extras = m_attributes != nullptr && m_attributes->HasExtras();
   const YWValue* user = other.UserValue();
   const YWValue kept = user != nullptr ? *user : YWValue();
+  std::unique_ptr<SystemAttributes> copy;
+  if (other.m_attributes != nullptr && (!zebexp::Unlayered(other.m_attributes) || extras))
+    copy.reset(new SystemAttributes(*other.m_attributes));
+  else if (other.m_attributes == nullptr && extras)
+    copy.reset(new SystemAttributes(zebexp::NoDefaults()));
+  if (extras) copy->TakeExtras(*m_attributes);
   zebexp::Release(m_attributes);
   m_attributes = copy != nullptr ? copy.release() : other.m_attributes;
   m_userFlags = other.m_userFlags;
@@ -591,10 +635,7 @@ zebexp::SystemAttributes& QZ_VarParam::Attributes() {
   return *m_attributes;
 }
 
-zebexp::VarParamExtras& QZ_VarParam::Extras() {
-  if (m_extras == nullptr) m_extras = new zebexp::VarParamExtras;
-  return *m_extras;
-}
+zebexp::VarParamExtras& QZ_VarParam::Extras() { return Attributes().extras; }
 
 void QZ_VarParam::NoteInitialisation(const char* kind) {
   ++m_initialisations;
@@ -603,6 +644,16 @@ void QZ_VarParam::NoteInitialisation(const char* kind) {
 }
 
 void QZ_VarParam::InstallAttributes(SystemAttributes* fresh, const char* kind) {
+  if (m_attributes != nullptr && m_attributes->HasExtras()) {
+    // The extras stay with this object, in a block of its own.
+    std::unique_ptr<SystemAttributes> own;
+    if (zebexp::Unlayered(fresh)) {
+      own = std::make_unique<SystemAttributes>(fresh->defaults);
+      fresh = own.get();
+    }
+    fresh->TakeExtras(*m_attributes);
+    own.release();
+  }
   zebexp::Release(m_attributes);
   m_attributes = fresh;
   m_userFlags = 0;  // the user's layers went with the old attributes
@@ -778,9 +829,9 @@ QZ_SpecType QZ_Variable::CurrentSpec() const {
 }
 
 QZ_Variable& QZ_Variable::DERIVATIVE() {
-  zebexp::VarParamExtras& extras = Extras();
-  if (extras.derivative == nullptr) extras.derivative = new zebexp::DerivativeVariable(*this);
-  return *extras.derivative;
+  SystemAttributes::Rare& rare = Attributes().MakeRare();
+  if (rare.derivative == nullptr) rare.derivative = new zebexp::DerivativeVariable(*this);
+  return *rare.derivative;
 }
 QZ_Variable* QZ_Variable::DerivativeOf() const { return nullptr; }
 

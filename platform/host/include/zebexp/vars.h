@@ -205,6 +205,9 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   // when it is a logical, as m_userLogical: the host sets them on every
   // variable it connects, which then needs no attributes of its own.
   unsigned m_userFlags : 4;
+  // The object's own attributes, made (or copied from the shared block)
+  // for a change; they hold the objects it makes on first use as well.
+  zebexp::SystemAttributes& Attributes();
   zebexp::VarParamExtras& Extras();
 
   // Where the user's value of the value is kept: with the other layers,
@@ -214,12 +217,12 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
 
  private:
   friend class QZ_AttributeProp;
-  zebexp::SystemAttributes& Attributes();
   // A value given to one attribute: a library assignment to the library's
   // layer, any other value to the user's; logged under its path.
   long ApplyValue(zebexp::Attribute which, const QZ_VarParamProp* target, QZ_Value* value);
+  // Null until the object is initialised or given a layer; owned unless it
+  // is the block objects of equal defaults share.
   zebexp::SystemAttributes* m_attributes = nullptr;
-  zebexp::VarParamExtras* m_extras = nullptr;
 };
 
 class ZEBEXP_API QZ_Variable : public QZ_VarParam {
