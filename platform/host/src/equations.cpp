@@ -23,10 +23,8 @@ namespace zebexp {
 
 void ModelEquations::ForgetPattern() {
   ++detail::g_patternEpoch;
-  std::vector<QZ_EquationType*> held;
-  equations.swap(held);
-  std::vector<Call> registered;
-  calls.swap(registered);
+  const LazyList<QZ_EquationType*> held = std::move(equations);
+  const LazyList<Call> registered = std::move(calls);
   for (QZ_EquationType* e : held) delete e;
   for (const Call& c : registered)
     if (c.procedure != nullptr) c.procedure->Release();
