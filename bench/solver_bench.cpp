@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -91,9 +92,22 @@ struct Kept {
 };
 Kept g_kept;
 
+// A small chain of the kind built, solved and released: what the process
+// keeps from the first chain of a kind on (interned names, shared
+// defaults, the first tables of the host's registries) is no part of any
+// chain's memory.
+void WarmUp(const Kind& kind) {
+  static std::set<const Kind*> done;
+  if (!done.insert(&kind).second) return;
+  std::unique_ptr<zebexp::Problem> problem = Chain(kind, 10);
+  problem->Fix(kind.fixed, 250.0);
+  zebexp::Solve(*problem);
+}
+
 zebexp::Problem& KeptChain(const Kind& kind, int n) {
   if (g_kept.kind == &kind && g_kept.n == n) return *g_kept.problem;
   g_kept.problem.reset();
+  WarmUp(kind);
   malloc_trim(0);
   const double before = HeapInUse();
   g_kept.problem = Chain(kind, n);
