@@ -50,6 +50,30 @@ const char* Intern(const char* text) {
   return copy;
 }
 
+const char* Label(const char* name, const char* description) {
+  struct PairHash {
+    std::size_t operator()(const std::pair<const char*, const char*>& p) const {
+      return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+    }
+  };
+  // By the interned copies of the two texts; neither the table nor its
+  // labels are freed.
+  static auto* labels =
+      new std::unordered_map<std::pair<const char*, const char*>, const char*, PairHash>;
+  const char* n = Intern(name);
+  const char* d = description != nullptr ? Intern(description) : nullptr;
+  const auto found = labels->find({n, d});
+  if (found != labels->end()) return found->second;
+  const std::size_t nameSize = std::strlen(n) + 1;
+  const std::size_t descriptionSize = d != nullptr ? std::strlen(d) + 1 : 0;
+  char* label = new char[nameSize + 1 + descriptionSize];
+  std::memcpy(label, n, nameSize);
+  label[nameSize] = d != nullptr ? '\1' : '\0';
+  if (d != nullptr) std::memcpy(label + nameSize + 1, d, descriptionSize);
+  labels->emplace(std::make_pair(n, d), label);
+  return label;
+}
+
 QuietConstruction::QuietConstruction() { ++g_quiet; }
 QuietConstruction::~QuietConstruction() { --g_quiet; }
 
@@ -272,7 +296,17 @@ void IUnknown::operator delete(void* block, const std::nothrow_t&) noexcept { My
 
 // --- QZ_VarParamProp -----------------------------------------------------------
 
-QZ_VarParamProp::QZ_VarParamProp() : m_slot(zebexp::MemberList::kNoSlot), m_flag(0) {}
+namespace {
+const char kUnnamed[2] = {'\0', '\0'};  // "" without a description
+}  // namespace
+
+QZ_VarParamProp::QZ_VarParamProp()
+    : m_name(kUnnamed), m_slot(zebexp::MemberList::kNoSlot), m_flag(0) {}
+
+const char* QZ_VarParamProp::Description() const {
+  const char* after = m_name + std::strlen(m_name) + 1;
+  return *after != '\0' ? after + 1 : nullptr;
+}
 QZ_VarParamProp::~QZ_VarParamProp() = default;
 QZ_VarParamProp& QZ_VarParamProp::operator=(const QZ_VarParamProp&) { return *this; }
 
@@ -331,8 +365,7 @@ QZ_Type* QZ_Type::AddProperty(QZ_Container* owner, const char* name, const char*
                               int direction, bool flag) {
   // Registering again moves the member, never doubles it.
   zebexp::MemberList::Detach(*this);
-  m_name = zebexp::detail::Intern(name);
-  m_description = description ? zebexp::detail::Intern(description) : nullptr;
+  m_name = zebexp::detail::Label(name, description);
   m_owner = owner;
   m_direction = direction;
   m_flag = flag ? 1u : 0u;

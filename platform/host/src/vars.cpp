@@ -565,8 +565,8 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
 // --- attribute properties ----------------------------------------------------------
 
 QZ_AttributeProp::QZ_AttributeProp(QZ_VarParam& holder, zebexp::Attribute which)
-    : m_holder(&holder), m_which(which) {
-  m_name = AttributeName();
+    : m_which(which), m_holder(&holder) {
+  m_name = zebexp::detail::Label(AttributeName(), nullptr);
 }
 QZ_AttributeProp::~QZ_AttributeProp() = default;
 

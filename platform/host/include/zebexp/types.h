@@ -62,8 +62,8 @@ class ZEBEXP_API QZ_VarParamProp : public IUnknown {
   // Registration stays with the object; nothing is copied at this level.
   QZ_VarParamProp& operator=(const QZ_VarParamProp&);
 
-  const char* Name() const { return m_name; }                // "" until registered
-  const char* Description() const { return m_description; }  // null: none
+  const char* Name() const { return m_name; }  // "" until registered
+  const char* Description() const;             // null: none
   QZ_Container* Owner() const { return m_owner; }
   int Direction() const { return m_direction; }  // 4 input port, 8 output port, 0 otherwise
   bool RegistrationFlag() const { return m_flag != 0; }
@@ -76,8 +76,9 @@ class ZEBEXP_API QZ_VarParamProp : public IUnknown {
   friend class QZ_Container;
   friend struct zebexp::MemberList;
   int m_direction = 0;
-  const char* m_name = "";
-  const char* m_description = nullptr;
+  // The name, and after its terminating zero the description: a byte 1
+  // and the text, or a byte 0 for none (zebexp::detail::Label).
+  const char* m_name;
   QZ_Container* m_owner = nullptr;
   unsigned m_slot : 31;  // the place in its owner's list (zebexp::MemberList)
   unsigned m_flag : 1;

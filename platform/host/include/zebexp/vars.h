@@ -88,8 +88,8 @@ class ZEBEXP_API QZ_AttributeProp : public QZ_VarParamProp {
   friend class QZ_VarParam;
   // Whether the user's layer of `which` is set.
   static bool HeldByUser(const QZ_VarParam& holder, zebexp::Attribute which);
+  zebexp::Attribute m_which;  // first: beside the base's last member
   QZ_VarParam* m_holder;
-  zebexp::Attribute m_which;
   QZ_AttributeProp* m_next = nullptr;  // the holder's next property
 };
 
