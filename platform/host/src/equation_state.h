@@ -87,7 +87,8 @@ class LazyList {
     std::uint32_t size;
     std::uint32_t capacity;
   };
-  static constexpr std::size_t kOffset = (sizeof(Header) + alignof(T) - 1) / alignof(T) * alignof(T);
+  static constexpr std::size_t kOffset =
+      (sizeof(Header) + alignof(T) - 1) / alignof(T) * alignof(T);
   static T* Elements(Header* h) {
     return reinterpret_cast<T*>(reinterpret_cast<char*>(h) + kOffset);
   }

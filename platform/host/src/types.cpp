@@ -208,7 +208,7 @@ struct MemberList {
   // A list with the slots of `old` (null: none) and room for twice as many
   // (two at first), in one block; `old` is gone. On failure nothing changed.
   static MemberList* Grown(MemberList* old) {
-    if (old != nullptr && old->capacity >= kNoSlot / 2) throw std::bad_alloc();  // no slot numbers left
+    if (old != nullptr && old->capacity >= kNoSlot / 2) throw std::bad_alloc();  // no slots left
     const std::uint32_t capacity = old == nullptr ? 2 : 2 * old->capacity;
     void* block = ::operator new(sizeof(MemberList) + capacity * sizeof(QZ_Type*));
     auto* list = ::new (block) MemberList;

@@ -361,7 +361,10 @@ void SystemAttributes::Set(Attribute which, bool user, const YWValue& value) {
     return;
   }
   const std::size_t count = InlineCount();
-  if (count >= kInline) MakeRare().more.reserve(rare->more.size() + 1);
+  if (count >= kInline) {
+    Rare& beyond = MakeRare();
+    beyond.more.reserve(beyond.more.size() + 1);
+  }
   const Layer fresh{which, user, shared == nullptr, shared != nullptr ? shared : new YWValue(value)};
   if (count < kInline)
     inline_[count] = fresh;
