@@ -14,7 +14,8 @@
 //
 // Printed with each Solve case: the memory per equation the chain holds
 // once built and solved (the heap's growth from before the first stream was
-// created). At the end, from the medians of the repetitions: the time per
+// created; at 10 streams a few KB of blocks the heap's per-thread caches
+// held before count as in use already, so read the larger chains). At the end, from the medians of the repetitions: the time per
 // equation of Solve at 10^4 and 10^5 against 10 (targets 1.5x and 2x), of
 // Build at 10^4 against 10 (1.5x), and the memory per equation against 1 KB
 // for the work chain. The exit status is 1 when a target is missed.
