@@ -14,7 +14,8 @@
 //
 // Printed with each Solve case: the memory per equation the chain holds
 // once built and solved (the heap's growth from before the first stream was
-// created). At the end, from the medians of the repetitions: the time per
+// created; at 10 streams a few KB of blocks the heap's per-thread caches
+// held before count as in use already, so read the larger chains). At the end, from the medians of the repetitions: the time per
 // equation of Solve at 10^4 and 10^5 against 10 (targets 1.5x and 2x), of
 // Build at 10^4 against 10 (1.5x), and the memory per equation against 1 KB
 // for the work chain. The exit status is 1 when a target is missed.
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -91,9 +93,22 @@ struct Kept {
 };
 Kept g_kept;
 
+// A small chain of the kind built, solved and released: what the process
+// keeps from the first chain of a kind on (interned names, shared
+// defaults, the first tables of the host's registries) is no part of any
+// chain's memory.
+void WarmUp(const Kind& kind) {
+  static std::set<const Kind*> done;
+  if (!done.insert(&kind).second) return;
+  std::unique_ptr<zebexp::Problem> problem = Chain(kind, 10);
+  problem->Fix(kind.fixed, 250.0);
+  zebexp::Solve(*problem);
+}
+
 zebexp::Problem& KeptChain(const Kind& kind, int n) {
   if (g_kept.kind == &kind && g_kept.n == n) return *g_kept.problem;
   g_kept.problem.reset();
+  WarmUp(kind);
   malloc_trim(0);
   const double before = HeapInUse();
   g_kept.problem = Chain(kind, n);

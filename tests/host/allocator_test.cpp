@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/host_balance.h"
 #include "zebexp/alloc.h"
 #include "zebexp/types.h"
@@ -20,6 +22,22 @@ TEST_F(Allocator, CountsLiveBlocksAndRemembersTheLastFreed) {
   EXPECT_EQ(zebexp::LastFreedBlock(), a);
   MyFree(b);
   MyFree(nullptr);
+  EXPECT_EQ(zebexp::LiveBlocks(), live);
+}
+
+// Blocks given back in any order leave every other one live: none is lost
+// from the registry as it grows and closes up (the fixture counts a lost
+// one as a foreign free).
+TEST_F(Allocator, KeepsEveryBlockGivenBackInAnyOrder) {
+  const std::size_t live = zebexp::LiveBlocks();
+  std::vector<void*> blocks;
+  for (unsigned i = 0; i < 3000; ++i) blocks.push_back(MyAllocate(8 + i % 64));
+  for (std::size_t i = 0; i < blocks.size(); i += 3) {
+    MyFree(blocks[i]);
+    blocks[i] = nullptr;
+  }
+  EXPECT_EQ(zebexp::LiveBlocks(), live + 2000);
+  for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) MyFree(*it);
   EXPECT_EQ(zebexp::LiveBlocks(), live);
 }
 

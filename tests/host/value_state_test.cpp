@@ -111,6 +111,54 @@ TEST_F(ValueState, AttributesOfAVariable) {
   EXPECT_FALSE(records[3].applied);
 }
 
+// Objects of equal defaults read the same attributes until one is given a
+// layer: what one is given, the others never see. An object keeps its
+// attribute properties and time derivative when it takes another's
+// attributes or is initialised again; the user's connection flags go with
+// a fresh initialisation.
+TEST_F(ValueState, EachObjectKeepsItsOwnLayersAndProperties) {
+  QZ_REALVARIABLE a(true), b(true), c(true), plain(true);
+  Library(a.SPEC(), QZ_SPEC_FIXED, 1);
+  b.LOWER().SetCurrentValue(YWValue(-2.0));
+  c.ISCONNECTED().SetCurrentValue(YWValue(true));
+  EXPECT_EQ(a.CurrentSpec(), QZ_SPEC_FIXED);
+  EXPECT_EQ(b.CurrentSpec(), QZ_SPEC_FREE);
+  EXPECT_EQ(plain.CurrentSpec(), QZ_SPEC_FREE);
+  EXPECT_EQ(b.QZ_LOWERValue(), -2.0);
+  EXPECT_EQ(a.QZ_LOWERValue(), -1e37);
+  EXPECT_EQ(plain.QZ_LOWERValue(), -1e37);
+  EXPECT_TRUE(c.ISCONNECTED().v());
+  EXPECT_FALSE(plain.CurrentAttribute(zebexp::Attribute::kIsConnected).Logical());
+
+  // The user's flag stands against a library assignment.
+  Library(c.ISCONNECTED(), false, 2);
+  EXPECT_TRUE(c.ISCONNECTED().v());
+  EXPECT_TRUE(c.ISCONNECTED().HasUserValue());
+  EXPECT_FALSE(zebexp::AssignmentLog::Get().Records().back().applied);
+
+  QZ_SpecVarParamProp* spec = &b.SPEC();
+  QZ_Variable* derivative = &b.DERIVATIVE();
+  b = a;
+  EXPECT_EQ(b.CurrentSpec(), QZ_SPEC_FIXED);
+  EXPECT_EQ(b.QZ_LOWERValue(), -1e37);
+  EXPECT_EQ(&b.SPEC(), spec);
+  EXPECT_EQ(&b.DERIVATIVE(), derivative);
+  Library(b.SPEC(), QZ_SPEC_FREE, 3);
+  EXPECT_EQ(b.CurrentSpec(), QZ_SPEC_FREE);
+  EXPECT_EQ(a.CurrentSpec(), QZ_SPEC_FIXED);
+
+  QZ_SpecVarParamProp* aSpec = &a.SPEC();
+  a = plain;  // attributes of no layer, properties of its own
+  EXPECT_EQ(a.CurrentSpec(), QZ_SPEC_FREE);
+  EXPECT_EQ(&a.SPEC(), aSpec);
+
+  QZ_LogicalVarParamProp* connected = &c.ISCONNECTED();
+  c.InitializeSystemAttributes();
+  EXPECT_EQ(&c.ISCONNECTED(), connected);
+  EXPECT_FALSE(c.ISCONNECTED().v());
+  EXPECT_FALSE(c.ISCONNECTED().HasUserValue());
+}
+
 TEST_F(ValueState, TheTimeDerivativeIsOneVariableOfItsOwn) {
   QZ_REALVARIABLE v(true);
   QZ_Variable& d = v.DERIVATIVE();
@@ -178,6 +226,18 @@ TEST_F(ValueState, ComponentListsWithOptions) {
   EXPECT_FALSE(port.IsConnected.v());
   EXPECT_EQ(port.ComponentList.v().SetSize(), 0);
   EXPECT_EQ(port.PropertyCount(), 0);  // the host's members are not registered
+
+  // A list never given anything reads empty; a copy of it empties the copy.
+  const QZ_COMPONENTLISTNAME& unused = port.ComponentList;
+  EXPECT_EQ(unused.ComponentCount(), 0);
+  EXPECT_STREQ(unused.Component(0), "");
+  EXPECT_EQ(unused.OptionArray().Count(), 0);
+  EXPECT_EQ(unused.PropertiesCallDepth(), 0);
+  EXPECT_EQ(port.ComponentList.RoutineListId(), 0);
+  copy = port.ComponentList;
+  EXPECT_EQ(copy.ComponentCount(), 0);
+  EXPECT_EQ(copy.v().SetSize(), 0);
+  EXPECT_EQ(copy.OptionArray().Count(), 0);
 }
 
 TEST_F(ValueState, InternalIndexSetsTakeTheirMembersWithThePass) {

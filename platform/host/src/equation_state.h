@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,6 +26,94 @@
 #include "zebexp/equations.h"
 
 namespace zebexp {
+
+// A list in one block of the host's heap, its size and room before its
+// elements; no block until its first element: most models' records keep
+// most of their lists empty, and a record is kept as long as its problem.
+template <class T>
+class LazyList {
+  static_assert(std::is_nothrow_move_constructible_v<T>, "elements move without failing");
+
+ public:
+  LazyList() = default;
+  LazyList(LazyList&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+  LazyList& operator=(LazyList&& other) noexcept {
+    if (this != &other) {
+      clear();
+      m_block = other.m_block;
+      other.m_block = nullptr;
+    }
+    return *this;
+  }
+  LazyList(const LazyList&) = delete;
+  LazyList& operator=(const LazyList&) = delete;
+  ~LazyList() { clear(); }
+
+  std::size_t size() const { return m_block != nullptr ? m_block->size : 0; }
+  bool empty() const { return size() == 0; }
+  T& operator[](std::size_t i) { return begin()[i]; }
+  const T& operator[](std::size_t i) const { return begin()[i]; }
+  T& back() { return end()[-1]; }
+  const T& back() const { return end()[-1]; }
+  // On failure (no room to be had) nothing changed.
+  void push_back(T value) {
+    const std::size_t n = size();
+    if (m_block == nullptr || n == m_block->capacity) Move(n == 0 ? 1 : 2 * n);
+    ::new (static_cast<void*>(begin() + n)) T(std::move(value));
+    ++m_block->size;
+  }
+  void clear() {
+    if (m_block == nullptr) return;
+    for (T& e : *this) e.~T();
+    ::operator delete(static_cast<void*>(m_block));
+    m_block = nullptr;
+  }
+  void shrink_to_fit() {
+    if (m_block == nullptr || m_block->size == m_block->capacity) return;
+    if (m_block->size == 0)
+      clear();
+    else
+      Move(m_block->size);
+  }
+  T* begin() { return m_block != nullptr ? Elements(m_block) : nullptr; }
+  T* end() { return m_block != nullptr ? Elements(m_block) + m_block->size : nullptr; }
+  const T* begin() const { return m_block != nullptr ? Elements(m_block) : nullptr; }
+  const T* end() const { return m_block != nullptr ? Elements(m_block) + m_block->size : nullptr; }
+  std::reverse_iterator<const T*> rbegin() const { return std::reverse_iterator<const T*>(end()); }
+  std::reverse_iterator<const T*> rend() const { return std::reverse_iterator<const T*>(begin()); }
+
+ private:
+  struct Header {
+    std::uint32_t size;
+    std::uint32_t capacity;
+  };
+  static constexpr std::size_t kOffset =
+      (sizeof(Header) + alignof(T) - 1) / alignof(T) * alignof(T);
+  static T* Elements(Header* h) {
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(h) + kOffset);
+  }
+  static const T* Elements(const Header* h) {
+    return reinterpret_cast<const T*>(reinterpret_cast<const char*>(h) + kOffset);
+  }
+  // The elements into a block of room for `capacity` (at least the size).
+  void Move(std::size_t capacity) {
+    if (capacity > UINT32_MAX) throw std::bad_alloc();
+    void* raw = ::operator new(kOffset + capacity * sizeof(T));
+    const std::uint32_t n = static_cast<std::uint32_t>(size());
+    auto* fresh = ::new (raw) Header{n, static_cast<std::uint32_t>(capacity)};
+    if (m_block != nullptr) {
+      T* from = Elements(m_block);
+      T* to = Elements(fresh);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        ::new (static_cast<void*>(to + i)) T(std::move(from[i]));
+        from[i].~T();
+      }
+      ::operator delete(static_cast<void*>(m_block));
+    }
+    m_block = fresh;
+  }
+  Header* m_block = nullptr;
+};
 
 // Tokens as the host keeps them: 16 bytes each, read back as Token.
 class TokenList {
@@ -97,44 +187,7 @@ class TokenList {
     };
   };
   static_assert(sizeof(Stored) == 16, "a token in 16 bytes");
-  std::vector<Stored> m_tokens;
-};
-
-// A list that holds no storage until its first element: most models'
-// records keep most of their lists empty.
-template <class T>
-class LazyList {
- public:
-  std::size_t size() const { return m_list ? m_list->size() : 0; }
-  bool empty() const { return size() == 0; }
-  T& operator[](std::size_t i) { return (*m_list)[i]; }
-  const T& operator[](std::size_t i) const { return (*m_list)[i]; }
-  T& back() { return m_list->back(); }
-  const T& back() const { return m_list->back(); }
-  void push_back(T value) { List().push_back(std::move(value)); }
-  void clear() { m_list.reset(); }
-  void shrink_to_fit() {
-    if (m_list) m_list->shrink_to_fit();
-  }
-  // Takes the elements out, leaving the list empty.
-  void swap(std::vector<T>& other) {
-    if (!m_list && other.empty()) return;
-    List().swap(other);
-    if (m_list->empty()) m_list.reset();
-  }
-  T* begin() { return m_list ? m_list->data() : nullptr; }
-  T* end() { return m_list ? m_list->data() + m_list->size() : nullptr; }
-  const T* begin() const { return m_list ? m_list->data() : nullptr; }
-  const T* end() const { return m_list ? m_list->data() + m_list->size() : nullptr; }
-  std::reverse_iterator<const T*> rbegin() const { return std::reverse_iterator<const T*>(end()); }
-  std::reverse_iterator<const T*> rend() const { return std::reverse_iterator<const T*>(begin()); }
-
- private:
-  std::vector<T>& List() {
-    if (!m_list) m_list = std::make_unique<std::vector<T>>();
-    return *m_list;
-  }
-  std::unique_ptr<std::vector<T>> m_list;
+  LazyList<Stored> m_tokens;
 };
 
 struct EquationBody {

@@ -23,10 +23,8 @@ namespace zebexp {
 
 void ModelEquations::ForgetPattern() {
   ++detail::g_patternEpoch;
-  std::vector<QZ_EquationType*> held;
-  equations.swap(held);
-  std::vector<Call> registered;
-  calls.swap(registered);
+  const LazyList<QZ_EquationType*> held = std::move(equations);
+  const LazyList<Call> registered = std::move(calls);
   for (QZ_EquationType* e : held) delete e;
   for (const Call& c : registered)
     if (c.procedure != nullptr) c.procedure->Release();
@@ -188,11 +186,6 @@ Token Constant(Token::Kind kind, int code, double real, const char* text) {
 // --- the expression interface, once for the three kinds ---------------------------
 
 struct Expressions {
-  static void ResetExpressions(QZ_ModelType& self, ModelEquations& st) {
-    st.ForgetPattern();
-    st.view = ModelEquations::View::kPattern;
-    CallLog::Get().Record("ResetExpressions", &self, nullptr, Describe(&self, self.Name()));
-  }
   static void AddOp(QZ_ModelType& self, ModelEquations& st, EOp op, int index) {
     st.AddToken(self, Operator(op), index, "AddOp", "op=" + std::to_string(static_cast<int>(op)));
   }
@@ -303,14 +296,63 @@ using zebexp::PatternEvent;
 
 int QZ_ModelType::m_stLastGroup = 0;
 
+namespace zebexp {
+namespace {
+
+// A record that holds nothing but its view and a local equation count of
+// -1 or 0 (a port's after both views: it registers nothing) is one of these
+// shared records instead of one of the model's own. Null for any other
+// count.
+ModelEquations* Shared(ModelEquations::View view, int localEqnCount) {
+  if (localEqnCount != -1 && localEqnCount != 0) return nullptr;
+  static ModelEquations* const* const records = [] {
+    static ModelEquations* table[3 * 2];
+    for (int v = 0; v < 3; ++v)
+      for (int c = 0; c < 2; ++c) {
+        auto* st = new ModelEquations;  // lives on
+        st->view = static_cast<ModelEquations::View>(v);
+        st->localEqnCount = c - 1;
+        table[v * 2 + c] = st;
+      }
+    return table;
+  }();
+  return records[static_cast<int>(view) * 2 + localEqnCount + 1];
+}
+
+bool IsShared(const ModelEquations* st) {
+  return st != nullptr && st == Shared(st->view, st->localEqnCount);
+}
+
+}  // namespace
+}  // namespace zebexp
+
 zebexp::ModelEquations& QZ_ModelType::EquationState() {
-  if (m_pEquations == nullptr) m_pEquations = new ModelEquations;
+  if (m_pEquations == nullptr || zebexp::IsShared(m_pEquations)) {
+    auto* st = new ModelEquations;
+    if (m_pEquations != nullptr) {
+      st->view = m_pEquations->view;
+      st->localEqnCount = m_pEquations->localEqnCount;
+    }
+    m_pEquations = st;
+  }
   return *m_pEquations;
 }
 
 void QZ_ModelType::DropEquations() {
-  delete m_pEquations;
+  if (!zebexp::IsShared(m_pEquations)) delete m_pEquations;
   m_pEquations = nullptr;
+}
+
+void QZ_ModelType::ResetEquationPattern() {
+  if (m_pEquations == nullptr || zebexp::IsShared(m_pEquations)) {
+    ++zebexp::detail::g_patternEpoch;  // as ForgetPattern counts it
+    m_pEquations = zebexp::Shared(ModelEquations::View::kPattern,
+                                  m_pEquations != nullptr ? m_pEquations->localEqnCount : -1);
+  } else {
+    m_pEquations->ForgetPattern();
+    m_pEquations->view = ModelEquations::View::kPattern;
+  }
+  CallLog::Get().Record("ResetExpressions", this, nullptr, Describe(this, Name()));
 }
 
 void QZ_ModelType::SetGroupLimits(int group) {
@@ -353,9 +395,14 @@ void QZ_ModelType::AddNonZeroCount(int count) {
 }
 
 int QZ_ModelType::SetLocalEqnCount(int total) {
-  ModelEquations& st = EquationState();
-  st.localEqnCount = total;
-  st.view = ModelEquations::View::kSetUp;
+  ModelEquations* shared = zebexp::Shared(ModelEquations::View::kSetUp, total);
+  if (shared != nullptr && (m_pEquations == nullptr || zebexp::IsShared(m_pEquations))) {
+    m_pEquations = shared;
+  } else {
+    ModelEquations& st = EquationState();
+    st.localEqnCount = total;
+    st.view = ModelEquations::View::kSetUp;
+  }
   CallLog::Get().Record("SetLocalEqnCount", this, nullptr, std::to_string(total));
   return total;
 }
@@ -415,9 +462,12 @@ void QZ_ModelType::AddConditional() {
 // The host's own part of a set-up: the model's last set-up is forgotten; the
 // host's base holds no equations.
 int QZ_ModelType::SetUpEquations() {
-  ModelEquations& st = EquationState();
-  st.ForgetSetUp();
-  st.view = ModelEquations::View::kSetUp;
+  if (m_pEquations == nullptr || zebexp::IsShared(m_pEquations)) {
+    m_pEquations = zebexp::Shared(ModelEquations::View::kSetUp, -1);  // nothing to forget
+  } else {
+    m_pEquations->ForgetSetUp();
+    m_pEquations->view = ModelEquations::View::kSetUp;
+  }
   CallLog::Get().Record("SetUpEquations", this, nullptr, Describe(this, Name()));
   return 0;
 }
@@ -425,7 +475,11 @@ int QZ_ModelType::SetUpEquations() {
 // The host's own part of a pattern: no equations, so the running counter
 // starts at 0.
 int QZ_ModelType::JacPattern(int*&, int*&, QZ_EquationType**) {
-  EquationState().view = ModelEquations::View::kPattern;
+  if (m_pEquations == nullptr || zebexp::IsShared(m_pEquations))
+    m_pEquations = zebexp::Shared(ModelEquations::View::kPattern,
+                                  m_pEquations != nullptr ? m_pEquations->localEqnCount : -1);
+  else
+    m_pEquations->view = ModelEquations::View::kPattern;
   return 0;
 }
 
@@ -435,7 +489,7 @@ int QZ_ModelType::Jacobian(double*, int, int) { return 0; }
 // --- the three kinds ---------------------------------------------------------------
 
 #define ZEBEXP_DEFINE_MODEL_EXTENSIONS(CLASS)                                                     \
-  void CLASS::ResetExpressions() { Expressions::ResetExpressions(*this, EquationState()); }       \
+  void CLASS::ResetExpressions() { ResetEquationPattern(); }                                       \
   void CLASS::AddOp(EOp op, int index) { Expressions::AddOp(*this, EquationState(), op, index); } \
   void CLASS::AddTerm(QZ_StrSetValue& set, int index) {                                           \
     Expressions::AddSet(*this, EquationState(), set, index);                                      \
@@ -655,7 +709,8 @@ const ModelEquations* StateOf(const QZ_ModelType& model) { return model.m_pEquat
 void TrimRecord(const QZ_ModelType& model) {
   // The record is the host's own, never a constant: only the model's
   // interface to it is read-only.
-  if (const ModelEquations* st = StateOf(model)) const_cast<ModelEquations*>(st)->Trim();
+  const ModelEquations* st = StateOf(model);
+  if (st != nullptr && !IsShared(st)) const_cast<ModelEquations*>(st)->Trim();
 }
 
 namespace {

@@ -1318,8 +1318,10 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   const std::vector<double>& upper = c.upper;
   std::vector<double> r, scales(c.rows.size(), 1.0), derivatives;
   std::string why;
-  // Every way out leaves the variables at the last point taken.
+  // Every way out leaves the variables at the last point taken, and gives
+  // the factors' storage back: the system is kept, its factors are not.
   auto end = [&](const std::vector<double>& at) {
+    c.lu.ReleaseFactors();
     s.SetUnknowns(at.data(), at.size());
     s.Flush();
     return report;

@@ -13,7 +13,8 @@ namespace zebexp::detail {
 // before it, found by a depth-first search, and its values follow in that
 // order; the row of the largest remaining value is its pivot (partial
 // pivoting). The column ordering Q is COLAMD's, made once per pattern; the
-// factors' storage is kept from one factorisation to the next.
+// factors' storage is kept from one factorisation to the next (until
+// ReleaseFactors; the next takes room for factors as large at once).
 struct SparseLU::Impl {
   int n = 0;
   bool analysed = false;
@@ -27,6 +28,8 @@ struct SparseLU::Impl {
   std::vector<int> lStart, lRow, uStart, uRow;
   std::vector<double> lValue, uValue;
   std::vector<int> pivotStep;  // per row of A: the step it is the pivot of; -1 before
+  // The factors' sizes at the last factorisation, for the room of the next.
+  std::size_t lastL = 0, lastU = 0;
 
   // Working storage of one factorisation.
   std::vector<double> x;
@@ -132,10 +135,16 @@ bool SparseLU::Factorise(const double* values, std::string* why) {
   } release{s};
   s.lStart.assign(1, 0);
   s.uStart.assign(1, 0);
+  s.lStart.reserve(static_cast<std::size_t>(n) + 1);
+  s.uStart.reserve(static_cast<std::size_t>(n) + 1);
   s.lRow.clear();
   s.lValue.clear();
   s.uRow.clear();
   s.uValue.clear();
+  s.lRow.reserve(s.lastL);
+  s.lValue.reserve(s.lastL);
+  s.uRow.reserve(s.lastU);
+  s.uValue.reserve(s.lastU);
   for (int k = 0; k < n; ++k) {
     const int j = s.order[static_cast<std::size_t>(k)];
     // x = L \ A(:, j) over the rows the column reaches.
@@ -186,6 +195,8 @@ bool SparseLU::Factorise(const double* values, std::string* why) {
     s.lStart.push_back(static_cast<int>(s.lRow.size()));
   }
   for (int& r : s.lRow) r = s.pivotStep[static_cast<std::size_t>(r)];
+  s.lastL = s.lRow.size();
+  s.lastU = s.uRow.size();
   // The factors of the next factorisation are as large: no room to spare.
   for (auto* list : {&s.lRow, &s.uRow})
     if (list->capacity() > list->size() + list->size() / 4) list->shrink_to_fit();
@@ -193,6 +204,17 @@ bool SparseLU::Factorise(const double* values, std::string* why) {
     if (list->capacity() > list->size() + list->size() / 4) list->shrink_to_fit();
   s.factorised = true;
   return true;
+}
+
+void SparseLU::ReleaseFactors() const {
+  Impl& s = *m_impl;
+  s.factorised = false;
+  std::vector<int>().swap(s.lStart);
+  std::vector<int>().swap(s.lRow);
+  std::vector<int>().swap(s.uStart);
+  std::vector<int>().swap(s.uRow);
+  std::vector<double>().swap(s.lValue);
+  std::vector<double>().swap(s.uValue);
 }
 
 bool SparseLU::Solve(std::vector<double>& b) const {

@@ -28,6 +28,10 @@ class SparseLU {
   // Solves A x = b for the last factorised A; b becomes x. False when the
   // result is not finite or nothing is factorised.
   bool Solve(std::vector<double>& b) const;
+  // Gives the factors' storage back (the analysis stays): a factorisation
+  // is needed again before the next Solve, and it takes room for factors
+  // as large as the last at once.
+  void ReleaseFactors() const;
 
  private:
   struct Impl;

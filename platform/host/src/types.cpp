@@ -1,5 +1,6 @@
 #include "zebexp/types.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,7 @@ namespace {
 std::uint64_t g_constructions = 0;
 std::uint64_t g_failConstructionAt = 0;
 std::uint64_t g_live = 0;
+int g_quiet = 0;  // QuietConstruction objects alive
 }  // namespace
 
 void FailConstructionAt(std::uint64_t n) {
@@ -47,6 +49,33 @@ const char* Intern(const char* text) {
   pool->insert(std::string_view(copy, key.size()));
   return copy;
 }
+
+const char* Label(const char* name, const char* description) {
+  struct PairHash {
+    std::size_t operator()(const std::pair<const char*, const char*>& p) const {
+      return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+    }
+  };
+  // By the interned copies of the two texts; neither the table nor its
+  // labels are freed.
+  static auto* labels =
+      new std::unordered_map<std::pair<const char*, const char*>, const char*, PairHash>;
+  const char* n = Intern(name);
+  const char* d = description != nullptr ? Intern(description) : nullptr;
+  const auto found = labels->find({n, d});
+  if (found != labels->end()) return found->second;
+  const std::size_t nameSize = std::strlen(n) + 1;
+  const std::size_t descriptionSize = d != nullptr ? std::strlen(d) + 1 : 0;
+  char* label = new char[nameSize + 1 + descriptionSize];
+  std::memcpy(label, n, nameSize);
+  label[nameSize] = d != nullptr ? '\1' : '\0';
+  if (d != nullptr) std::memcpy(label + nameSize + 1, d, descriptionSize);
+  labels->emplace(std::make_pair(n, d), label);
+  return label;
+}
+
+QuietConstruction::QuietConstruction() { ++g_quiet; }
+QuietConstruction::~QuietConstruction() { --g_quiet; }
 
 std::string Describe(const void* object, const char* name) {
   if (name != nullptr && *name != '\0') return name;
@@ -82,7 +111,7 @@ constexpr std::size_t kIndexFrom = 12;
 }  // namespace
 
 // The members of one container, in the order of their registration. Every
-// member knows its slot (QZ_Type::m_slot), so leaving needs no search: the
+// member knows its slot (QZ_VarParamProp::m_slot), so leaving needs no search: the
 // last slot goes at once (members of an object leave in the reverse order of
 // their registration as the object is destroyed), any other is emptied, and
 // the list closes up the next time it is read by position.
@@ -97,20 +126,25 @@ struct MemberList {
   };
   using NameIndex = std::unordered_map<const char*, Named, FoldedHash, FoldedEqual>;
 
-  static constexpr unsigned kNoSlot = ~0u;
+  static constexpr unsigned kNoSlot = 0x7FFFFFFFu;  // in no list
 
-  std::vector<QZ_Type*> slots;  // null where a member left
-  std::size_t holes = 0;
+  // The slots follow the list in its block (Grown).
+  std::uint32_t size = 0;  // slots in use, emptied ones included
+  std::uint32_t capacity = 0;
+  std::uint32_t holes = 0;  // emptied slots
   std::unique_ptr<NameIndex> index;
 
-  std::size_t Live() const { return slots.size() - holes; }
+  QZ_Type** Slots() { return reinterpret_cast<QZ_Type**>(this + 1); }
+  QZ_Type* const* begin() { return Slots(); }
+  QZ_Type* const* end() { return Slots() + size; }
+  std::size_t Live() const { return size - holes; }
 
   static void Attach(QZ_Container& owner, QZ_Type& member) {
-    if (owner.m_members == nullptr) owner.m_members = new MemberList;
-    MemberList& list = *owner.m_members;
-    member.m_slot = static_cast<unsigned>(list.slots.size());
-    list.slots.push_back(&member);
-    if (list.index != nullptr) list.Index(member);
+    MemberList* list = owner.m_members;
+    if (list == nullptr || list->size == list->capacity) list = owner.m_members = Grown(list);
+    member.m_slot = list->size;
+    list->Slots()[list->size++] = &member;
+    if (list->index != nullptr) list->Index(member);
   }
 
   // Takes `member` out of its owner's list, if it is in one (an object may
@@ -120,15 +154,15 @@ struct MemberList {
     MemberList* list = member.m_owner->m_members;
     const unsigned slot = member.m_slot;
     member.m_slot = kNoSlot;
-    if (list == nullptr || slot >= list->slots.size() || list->slots[slot] != &member) return;
-    if (slot + 1 == list->slots.size()) {
-      list->slots.pop_back();
-      while (!list->slots.empty() && list->slots.back() == nullptr) {
-        list->slots.pop_back();
+    if (list == nullptr || slot >= list->size || list->Slots()[slot] != &member) return;
+    if (slot + 1 == list->size) {
+      --list->size;
+      while (list->size > 0 && list->Slots()[list->size - 1] == nullptr) {
+        --list->size;
         --list->holes;
       }
     } else {
-      list->slots[slot] = nullptr;
+      list->Slots()[slot] = nullptr;
       ++list->holes;
     }
     if (list->index != nullptr) list->Unindex(member);
@@ -137,19 +171,19 @@ struct MemberList {
   // Closes up the emptied slots.
   void Compact() {
     if (holes == 0) return;
-    std::size_t to = 0;
-    for (QZ_Type* m : slots)
-      if (m != nullptr) {
-        m->m_slot = static_cast<unsigned>(to);
-        slots[to++] = m;
+    std::uint32_t to = 0;
+    for (std::uint32_t i = 0; i < size; ++i)
+      if (QZ_Type* m = Slots()[i]) {
+        m->m_slot = to;
+        Slots()[to++] = m;
       }
-    slots.resize(to);
+    size = to;
     holes = 0;
   }
 
   QZ_Type* Find(const char* name) {
     if (index == nullptr && Live() < kIndexFrom) {
-      for (QZ_Type* m : slots)
+      for (QZ_Type* m : *this)
         if (m != nullptr && YWValue::CompareCI(m->Name(), name) == 0) return m;
       return nullptr;
     }
@@ -161,20 +195,42 @@ struct MemberList {
   static void Release(QZ_Container& owner) {
     MemberList* list = owner.m_members;
     if (list == nullptr) return;
-    for (QZ_Type* m : list->slots)
+    for (QZ_Type* m : *list)
       if (m != nullptr) {  // members that outlive their owner
         m->m_owner = nullptr;
         m->m_slot = kNoSlot;
       }
     owner.m_members = nullptr;
-    delete list;
+    Destroy(list);
   }
 
  private:
+  // A list with the slots of `old` (null: none) and room for twice as many
+  // (two at first), in one block; `old` is gone. On failure nothing changed.
+  static MemberList* Grown(MemberList* old) {
+    if (old != nullptr && old->capacity >= kNoSlot / 2) throw std::bad_alloc();  // no slots left
+    const std::uint32_t capacity = old == nullptr ? 2 : 2 * old->capacity;
+    void* block = ::operator new(sizeof(MemberList) + capacity * sizeof(QZ_Type*));
+    auto* list = ::new (block) MemberList;
+    list->capacity = capacity;
+    if (old != nullptr) {
+      std::copy(old->begin(), old->end(), list->Slots());
+      list->size = old->size;
+      list->holes = old->holes;
+      list->index = std::move(old->index);
+      Destroy(old);
+    }
+    return list;
+  }
+  static void Destroy(MemberList* list) {
+    list->~MemberList();
+    ::operator delete(static_cast<void*>(list));
+  }
+
   void BuildIndex() {
     index = std::make_unique<NameIndex>();
     index->reserve(Live());
-    for (QZ_Type* m : slots)
+    for (QZ_Type* m : *this)
       if (m != nullptr) Index(*m);
   }
 
@@ -195,7 +251,7 @@ struct MemberList {
     if (at->second.first != &member) return;
     // The next of that name in registration order stands for it now; the
     // key stays valid, as every interned name does.
-    for (QZ_Type* m : slots)
+    for (QZ_Type* m : *this)
       if (m != nullptr && YWValue::CompareCI(m->Name(), member.Name()) == 0) {
         at->second.first = m;
         return;
@@ -240,7 +296,17 @@ void IUnknown::operator delete(void* block, const std::nothrow_t&) noexcept { My
 
 // --- QZ_VarParamProp -----------------------------------------------------------
 
-QZ_VarParamProp::QZ_VarParamProp() = default;
+namespace {
+const char kUnnamed[2] = {'\0', '\0'};  // "" without a description
+}  // namespace
+
+QZ_VarParamProp::QZ_VarParamProp()
+    : m_name(kUnnamed), m_slot(zebexp::MemberList::kNoSlot), m_flag(0) {}
+
+const char* QZ_VarParamProp::Description() const {
+  const char* after = m_name + std::strlen(m_name) + 1;
+  return *after != '\0' ? after + 1 : nullptr;
+}
 QZ_VarParamProp::~QZ_VarParamProp() = default;
 QZ_VarParamProp& QZ_VarParamProp::operator=(const QZ_VarParamProp&) { return *this; }
 
@@ -260,6 +326,7 @@ long QZ_VarParamProp::Assign(QZ_Value* value) {
 // --- QZ_Type -------------------------------------------------------------------
 
 QZ_Type::QZ_Type() {
+  if (zebexp::g_quiet > 0) return;
   const std::uint64_t n = ++zebexp::g_constructions;
   if (n == zebexp::g_failConstructionAt) {
     zebexp::g_failConstructionAt = 0;
@@ -276,23 +343,32 @@ ExternalsMapTable& ExternalsMaps() {
   static auto* maps = new ExternalsMapTable;
   return *maps;
 }
+
+// The host port kinds of members that are no containers (a container keeps
+// its own): none but in odd cases, as only ports and arrays of them are
+// given one.
+std::unordered_map<const QZ_Type*, int>& HostPortTypes() {
+  static auto* kinds = new std::unordered_map<const QZ_Type*, int>;
+  return *kinds;
+}
 }  // namespace
 
 QZ_Type::~QZ_Type() {
   zebexp::MemberList::Detach(*this);
   auto& maps = ExternalsMaps();
   if (!maps.empty()) maps.erase(this);
+  auto& kinds = HostPortTypes();
+  if (!kinds.empty()) kinds.erase(this);
 }
 
 QZ_Type* QZ_Type::AddProperty(QZ_Container* owner, const char* name, const char* description,
                               int direction, bool flag) {
   // Registering again moves the member, never doubles it.
   zebexp::MemberList::Detach(*this);
-  m_name = zebexp::detail::Intern(name);
-  m_description = description ? zebexp::detail::Intern(description) : nullptr;
+  m_name = zebexp::detail::Label(name, description);
   m_owner = owner;
   m_direction = direction;
-  m_flag = flag;
+  m_flag = flag ? 1u : 0u;
   if (owner != nullptr) zebexp::MemberList::Attach(*owner, *this);
   CallLog::Get().Record("AddProperty", this, owner, [&] {
     char args[64];
@@ -338,11 +414,23 @@ const char* QZ_Type::MappedExternal(const char* external) const {
 }
 
 void QZ_Type::HostPortType(int kind) {
-  m_hostPortType = kind;
+  if (auto* container = dynamic_cast<QZ_Container*>(this))
+    container->m_hostPortType = kind;
+  else if (kind != 0)
+    HostPortTypes()[this] = kind;
+  else if (!HostPortTypes().empty())
+    HostPortTypes().erase(this);
   CallLog::Get().Record("HostPortType", this, nullptr,
                         [&] { return Describe(this, m_name) + " kind=" + std::to_string(kind); });
 }
-int QZ_Type::HostPortType() const { return m_hostPortType; }
+int QZ_Type::HostPortType() const {
+  if (const auto* container = dynamic_cast<const QZ_Container*>(this))
+    return container->m_hostPortType;
+  const auto& kinds = HostPortTypes();
+  if (kinds.empty()) return 0;
+  const auto found = kinds.find(this);
+  return found != kinds.end() ? found->second : 0;
+}
 
 void QZ_Type::SetDims() {}
 const char* QZ_Type::QZ_DefaultDESCRIPTION() const { return ""; }
@@ -362,7 +450,7 @@ QZ_Type* QZ_Container::Property(int index) const {
   if (m_members == nullptr || index < 0 || static_cast<std::size_t>(index) >= m_members->Live())
     return nullptr;
   m_members->Compact();
-  return m_members->slots[static_cast<std::size_t>(index)];
+  return m_members->Slots()[index];
 }
 
 QZ_Type* QZ_Container::FindProperty(const char* name) const {

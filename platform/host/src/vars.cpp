@@ -34,6 +34,9 @@ struct Defaults {
   YWValue description;
   int row = 0;
   int column = 0;
+  // The attributes of every object with these defaults and no layer: one
+  // block they share until one of them is given a layer (Unlayered below).
+  SystemAttributes* unlayered = nullptr;
 };
 
 // The last library assignment or the user's value of one attribute, over
@@ -46,23 +49,86 @@ struct Layer {
   const YWValue* value;
 };
 
-// An object's own attributes: its defaults, and the layers given since
-// (most objects have at most two, kept in the block; more go beyond it).
-struct SystemAttributes {
-  explicit SystemAttributes(const Defaults* d) : defaults(d) {}
-  SystemAttributes(const SystemAttributes& other);
-  SystemAttributes& operator=(const SystemAttributes&) = delete;
-  ~SystemAttributes() {
-    ForEach([](Layer& l) {
-      if (l.owned) delete l.value;
-    });
+// The properties of a variable's or parameter's attributes, each made when
+// first asked for (chained from the first). They live in the heap of the
+// host's own code, as parts of their holder: nothing releases them but
+// their holder.
+struct VarParamExtras {
+  VarParamExtras() = default;
+  ~VarParamExtras() {
+    while (properties != nullptr) {
+      QZ_AttributeProp* p = properties;
+      properties = p->m_next;
+      p->~QZ_AttributeProp();
+      ::operator delete(static_cast<void*>(p));
+    }
+  }
+  VarParamExtras(const VarParamExtras&) = delete;
+  VarParamExtras& operator=(const VarParamExtras&) = delete;
+
+  QZ_AttributeProp& Of(QZ_VarParam& holder, Attribute which) {
+    for (QZ_AttributeProp* p = properties; p != nullptr; p = p->m_next)
+      if (p->Which() == which) return *p;
+    QZ_AttributeProp* p = nullptr;
+    switch (which) {
+      case Attribute::kValue: p = Make<QZ_AttributeProp>(holder, which); break;
+      case Attribute::kLower:
+      case Attribute::kUpper: p = Make<QZ_RealVarParamProp>(holder, which); break;
+      case Attribute::kValid: p = Make<QZ_SetVarParamProp>(holder, which); break;
+      case Attribute::kSpec: p = Make<QZ_SpecVarParamProp>(holder, which); break;
+      case Attribute::kRecord:
+      case Attribute::kIsConnected:
+      case Attribute::kIsMatched: p = Make<QZ_LogicalVarParamProp>(holder, which); break;
+    }
+    p->m_next = properties;
+    properties = p;
+    return *p;
   }
 
+  template <class Property>
+  Property& As(QZ_VarParam& holder, Attribute which) {
+    return static_cast<Property&>(Of(holder, which));
+  }
+
+  QZ_AttributeProp* properties = nullptr;
+
+ private:
+  template <class Property>
+  static QZ_AttributeProp* Make(QZ_VarParam& holder, Attribute which) {
+    void* block = ::operator new(sizeof(Property));
+    try {
+      return ::new (block) Property(holder, which);
+    } catch (...) {
+      ::operator delete(block);
+      throw;
+    }
+  }
+};
+
+class DerivativeVariable;
+
+// An object's own attributes: its defaults, and the layers given since
+// (most objects have at most two, kept in the block; more go beyond it);
+// and the objects the object made on first use: its attribute properties
+// and its time derivative (its extras).
+struct SystemAttributes {
+  explicit SystemAttributes(const Defaults* d) : defaults(d) {}
+  // The layers: the extras stay with their object.
+  SystemAttributes(const SystemAttributes& other);
+  SystemAttributes& operator=(const SystemAttributes&) = delete;
+  ~SystemAttributes();
+
+  // The layers in the block, in order: a layer without a value ends them.
+  std::size_t InlineCount() const {
+    std::size_t n = 0;
+    while (n < kInline && inline_[n].value != nullptr) ++n;
+    return n;
+  }
   template <class Visit>
   void ForEach(const Visit& visit) {
-    for (std::size_t i = 0; i < count && i < kInline; ++i) visit(inline_[i]);
-    if (more != nullptr)
-      for (Layer& l : *more) visit(l);
+    for (std::size_t i = 0; i < kInline && inline_[i].value != nullptr; ++i) visit(inline_[i]);
+    if (rare != nullptr)
+      for (Layer& l : rare->more) visit(l);
   }
   template <class Visit>
   void ForEach(const Visit& visit) const {
@@ -88,11 +154,39 @@ struct SystemAttributes {
   void Set(Attribute which, bool user, const YWValue& value);
   void Remove(Attribute which, bool user);
 
+  // What few objects have: layers beyond the block, a time derivative.
+  struct Rare {
+    Rare() = default;
+    Rare(const Rare&) = delete;
+    Rare& operator=(const Rare&) = delete;
+    ~Rare();
+    std::vector<Layer> more;
+    DerivativeVariable* derivative = nullptr;  // owned
+  };
+  Rare& MakeRare() {
+    if (rare == nullptr) rare = std::make_unique<Rare>();
+    return *rare;
+  }
+
+  bool HasExtras() const {
+    return extras.properties != nullptr || (rare != nullptr && rare->derivative != nullptr);
+  }
+  // Takes the extras of `from` (the object it holds them for gets this
+  // block). On failure nothing moved.
+  void TakeExtras(SystemAttributes& from) {
+    if (from.rare != nullptr && from.rare->derivative != nullptr) {
+      MakeRare().derivative = from.rare->derivative;
+      from.rare->derivative = nullptr;
+    }
+    extras.properties = from.extras.properties;
+    from.extras.properties = nullptr;
+  }
+
   static constexpr std::size_t kInline = 2;
   const Defaults* defaults;
   Layer inline_[kInline] = {};
-  std::uint8_t count = 0;  // layers in the block, at most kInline
-  std::unique_ptr<std::vector<Layer>> more;
+  std::unique_ptr<Rare> rare;
+  VarParamExtras extras;
 };
 
 // A set's members, and the arrays bound to it in the order they bound.
@@ -117,12 +211,16 @@ const YWValue& Empty() {
   return empty;
 }
 
+const YWValue& SharedLogical(bool value) {
+  static const YWValue yes(true), no(false);
+  return value ? yes : no;
+}
+
 // The one copy of a logical or a specification value; null for a value of
 // any other kind.
 const YWValue* SharedConstant(const YWValue& value) {
-  static const YWValue yes(true), no(false);
   switch (value.ValueType()) {
-    case YWValue::kLogical: return value.Logical() ? &yes : &no;
+    case YWValue::kLogical: return &SharedLogical(value.Logical());
     case YWValue::kSpec: {
       static auto* specs = new std::vector<std::pair<int, const YWValue*>>;  // lives on
       for (const auto& [code, shared] : *specs)
@@ -190,6 +288,8 @@ const Defaults* Shared(std::unique_ptr<Defaults> fresh) {
   std::vector<const Defaults*>& bucket = (*kept)[h];
   for (const Defaults* d : bucket)
     if (Alike(*d, *fresh)) return d;
+  bucket.reserve(bucket.size() + 1);
+  fresh->unlayered = new SystemAttributes(fresh.get());  // lives on, as the defaults do
   bucket.push_back(fresh.release());
   return bucket.back();
 }
@@ -202,10 +302,31 @@ const Defaults* NoDefaults() {
 
 }  // namespace
 
-SystemAttributes::SystemAttributes(const SystemAttributes& other)
-    : defaults(other.defaults), count(other.count) {
+namespace {
+// The place of an attribute's user value in QZ_VarParam::m_userFlags; -1
+// for an attribute whose layers are all kept in its block.
+int FlagShift(Attribute which) {
+  switch (which) {
+    case Attribute::kIsConnected: return 0;
+    case Attribute::kIsMatched: return 2;
+    default: break;
+  }
+  return -1;
+}
+
+// Whether `attributes` is the block objects share while they have no layer:
+// it changes only through a copy of its own (QZ_VarParam::Attributes).
+bool Unlayered(const SystemAttributes* attributes) {
+  return attributes != nullptr && attributes == attributes->defaults->unlayered;
+}
+void Release(const SystemAttributes* attributes) {
+  if (!Unlayered(attributes)) delete attributes;
+}
+}  // namespace
+
+SystemAttributes::SystemAttributes(const SystemAttributes& other) : defaults(other.defaults) {
   for (std::size_t i = 0; i < kInline; ++i) inline_[i] = other.inline_[i];
-  if (other.more != nullptr) more = std::make_unique<std::vector<Layer>>(*other.more);
+  if (other.rare != nullptr && !other.rare->more.empty()) MakeRare().more = other.rare->more;
   // Each owned value copied; until it is, a layer points to the other's and
   // owns nothing, so a failed copy frees only the copies made.
   ForEach([](Layer& l) { l.owned = false; });
@@ -239,15 +360,16 @@ void SystemAttributes::Set(Attribute which, bool user, const YWValue& value) {
     }
     return;
   }
+  const std::size_t count = InlineCount();
   if (count >= kInline) {
-    if (more == nullptr) more = std::make_unique<std::vector<Layer>>();
-    more->reserve(more->size() + 1);
+    Rare& beyond = MakeRare();
+    beyond.more.reserve(beyond.more.size() + 1);
   }
   const Layer fresh{which, user, shared == nullptr, shared != nullptr ? shared : new YWValue(value)};
   if (count < kInline)
-    inline_[count++] = fresh;
+    inline_[count] = fresh;
   else
-    more->push_back(fresh);
+    rare->more.push_back(fresh);
 }
 
 void SystemAttributes::Remove(Attribute which, bool user) {
@@ -255,12 +377,13 @@ void SystemAttributes::Remove(Attribute which, bool user) {
   if (l == nullptr) return;
   if (l->owned) delete l->value;
   // The last layer takes its place.
-  Layer* last = more != nullptr && !more->empty() ? &more->back() : &inline_[count - 1];
+  const bool beyond = rare != nullptr && !rare->more.empty();
+  Layer* last = beyond ? &rare->more.back() : &inline_[InlineCount() - 1];
   *l = *last;
-  if (more != nullptr && !more->empty())
-    more->pop_back();
+  if (beyond)
+    rare->more.pop_back();
   else
-    --count;
+    *last = Layer{};
 }
 
 void FailInitialisationAt(std::uint64_t n) {
@@ -283,63 +406,13 @@ class DerivativeVariable : public QZ_Variable {
   QZ_Variable* m_of;
 };
 
-// The objects a variable or parameter makes on first use: the properties of
-// its attributes, each when first asked for (chained from the first), and
-// its time derivative. The properties live in the heap of the host's own
-// code, as parts of their holder: nothing releases them but their holder.
-struct VarParamExtras {
-  VarParamExtras() = default;
-  ~VarParamExtras() {
-    while (properties != nullptr) {
-      QZ_AttributeProp* p = properties;
-      properties = p->m_next;
-      p->~QZ_AttributeProp();
-      ::operator delete(static_cast<void*>(p));
-    }
-    delete derivative;
-  }
-  VarParamExtras(const VarParamExtras&) = delete;
-  VarParamExtras& operator=(const VarParamExtras&) = delete;
+SystemAttributes::~SystemAttributes() {
+  ForEach([](Layer& l) {
+    if (l.owned) delete l.value;
+  });
+}
 
-  QZ_AttributeProp& Of(QZ_VarParam& holder, Attribute which) {
-    for (QZ_AttributeProp* p = properties; p != nullptr; p = p->m_next)
-      if (p->Which() == which) return *p;
-    QZ_AttributeProp* p = nullptr;
-    switch (which) {
-      case Attribute::kValue: p = Make<QZ_AttributeProp>(holder, which); break;
-      case Attribute::kLower:
-      case Attribute::kUpper: p = Make<QZ_RealVarParamProp>(holder, which); break;
-      case Attribute::kValid: p = Make<QZ_SetVarParamProp>(holder, which); break;
-      case Attribute::kSpec: p = Make<QZ_SpecVarParamProp>(holder, which); break;
-      case Attribute::kRecord:
-      case Attribute::kIsConnected:
-      case Attribute::kIsMatched: p = Make<QZ_LogicalVarParamProp>(holder, which); break;
-    }
-    p->m_next = properties;
-    properties = p;
-    return *p;
-  }
-
-  template <class Property>
-  Property& As(QZ_VarParam& holder, Attribute which) {
-    return static_cast<Property&>(Of(holder, which));
-  }
-
-  QZ_AttributeProp* properties = nullptr;
-  DerivativeVariable* derivative = nullptr;
-
- private:
-  template <class Property>
-  static QZ_AttributeProp* Make(QZ_VarParam& holder, Attribute which) {
-    void* block = ::operator new(sizeof(Property));
-    try {
-      return ::new (block) Property(holder, which);
-    } catch (...) {
-      ::operator delete(block);
-      throw;
-    }
-  }
-};
+SystemAttributes::Rare::~Rare() { delete derivative; }
 
 // --- the assignment log ----------------------------------------------------------------
 
@@ -405,7 +478,7 @@ FreshAttributes BeginInitialisation(const QZ_VarParam& object) {
 }
 
 SystemAttributes* Finished(FreshAttributes fresh) {
-  return new SystemAttributes(zebexp::Shared(std::move(fresh)));
+  return zebexp::Shared(std::move(fresh))->unlayered;
 }
 
 // The widest bounds the host gives a real: room for defaults such as 1e+35.
@@ -436,19 +509,19 @@ std::string ValueSummary(const QZ_Value& value) {
 // compiles its system anew when one reads differently (epochs.h).
 class AttributeChange {
  public:
-  AttributeChange(const SystemAttributes& attributes, Attribute which)
-      : m_attributes(attributes), m_which(which), m_watch(which != Attribute::kValue) {
-    if (m_watch) m_before = attributes.Effective(which);
+  AttributeChange(const QZ_VarParam& object, Attribute which)
+      : m_object(object), m_which(which), m_watch(which != Attribute::kValue) {
+    if (m_watch) m_before = object.CurrentAttribute(which);
   }
   ~AttributeChange() {
-    if (m_watch && !(m_attributes.Effective(m_which) == m_before))
+    if (m_watch && !(m_object.CurrentAttribute(m_which) == m_before))
       ++zebexp::detail::g_attributeEpoch;
   }
   AttributeChange(const AttributeChange&) = delete;
   AttributeChange& operator=(const AttributeChange&) = delete;
 
  private:
-  const SystemAttributes& m_attributes;
+  const QZ_VarParam& m_object;
   Attribute m_which;
   bool m_watch;
   YWValue m_before;
@@ -473,7 +546,7 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
   }
   SystemAttributes& attributes = Attributes();
   {
-    const AttributeChange change(attributes, which);
+    const AttributeChange change(*this, which);
     attributes.Set(which, false, Coerced(*value, CurrentAttribute(which)));
   }
   zebexp::AssignmentRecord record;
@@ -487,7 +560,7 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
   record.b = value->ArgumentB();
   record.value = *value;
   record.applied = which == Attribute::kValue ? UserValue() == nullptr
-                                               : attributes.Find(which, true) == nullptr;
+                                               : !QZ_AttributeProp::HeldByUser(*this, which);
   zebexp::AssignmentLog::Get().Record(std::move(record));
   return 0;
 }
@@ -495,8 +568,8 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
 // --- attribute properties ----------------------------------------------------------
 
 QZ_AttributeProp::QZ_AttributeProp(QZ_VarParam& holder, zebexp::Attribute which)
-    : m_holder(&holder), m_which(which) {
-  m_name = AttributeName();
+    : m_which(which), m_holder(&holder) {
+  m_name = zebexp::detail::Label(AttributeName(), nullptr);
 }
 QZ_AttributeProp::~QZ_AttributeProp() = default;
 
@@ -512,8 +585,13 @@ void QZ_AttributeProp::SetCurrentValue(const YWValue& value) {
 
 bool QZ_AttributeProp::HasUserValue() const {
   if (m_which == Attribute::kValue) return m_holder->HasUserValue();
-  return m_holder->m_attributes != nullptr &&
-         m_holder->m_attributes->Find(m_which, true) != nullptr;
+  return HeldByUser(*m_holder, m_which);
+}
+
+bool QZ_AttributeProp::HeldByUser(const QZ_VarParam& holder, zebexp::Attribute which) {
+  const int shift = zebexp::FlagShift(which);
+  if (shift >= 0 && ((holder.m_userFlags >> shift) & 3u) != 0) return true;
+  return holder.m_attributes != nullptr && holder.m_attributes->Find(which, true) != nullptr;
 }
 
 long QZ_AttributeProp::Assign(QZ_Value* value) {
@@ -523,36 +601,44 @@ long QZ_AttributeProp::Assign(QZ_Value* value) {
 
 // --- QZ_VarParam ---------------------------------------------------------------
 
-QZ_VarParam::QZ_VarParam() : m_initialisations(0), m_userValueHeld(0), m_userLogical(0) {}
+QZ_VarParam::QZ_VarParam()
+    : m_initialisations(0), m_userValueHeld(0), m_userLogical(0), m_userFlags(0) {}
 QZ_VarParam::~QZ_VarParam() {
   zebexp::AssignmentLog::Get().Forget(this);
-  delete m_extras;
-  delete m_attributes;
+  zebexp::Release(m_attributes);  // with the extras
 }
 
 QZ_VarParam& QZ_VarParam::operator=(const QZ_VarParam& other) {
   if (this == &other) return *this;
   QZ_Type::operator=(other);
-  std::unique_ptr<SystemAttributes> copy;
-  if (other.m_attributes != nullptr) copy.reset(new SystemAttributes(*other.m_attributes));
+  // The extras (properties, derivative) stay with this object: it needs a
+  // block of its own to hold them.
+  const bool extras = m_attributes != nullptr && m_attributes->HasExtras();
   const YWValue* user = other.UserValue();
   const YWValue kept = user != nullptr ? *user : YWValue();
-  delete m_attributes;
-  m_attributes = copy.release();
+  std::unique_ptr<SystemAttributes> copy;
+  if (other.m_attributes != nullptr && (!zebexp::Unlayered(other.m_attributes) || extras))
+    copy.reset(new SystemAttributes(*other.m_attributes));
+  else if (other.m_attributes == nullptr && extras)
+    copy.reset(new SystemAttributes(zebexp::NoDefaults()));
+  if (extras) copy->TakeExtras(*m_attributes);
+  zebexp::Release(m_attributes);
+  m_attributes = copy != nullptr ? copy.release() : other.m_attributes;
+  m_userFlags = other.m_userFlags;
   SetUserValue(user != nullptr ? &kept : nullptr);
   ++zebexp::detail::g_attributeEpoch;
   return *this;
 }
 
 zebexp::SystemAttributes& QZ_VarParam::Attributes() {
-  if (m_attributes == nullptr) m_attributes = new SystemAttributes(zebexp::NoDefaults());
+  if (m_attributes == nullptr)
+    m_attributes = new SystemAttributes(zebexp::NoDefaults());
+  else if (zebexp::Unlayered(m_attributes))
+    m_attributes = new SystemAttributes(m_attributes->defaults);
   return *m_attributes;
 }
 
-zebexp::VarParamExtras& QZ_VarParam::Extras() {
-  if (m_extras == nullptr) m_extras = new zebexp::VarParamExtras;
-  return *m_extras;
-}
+zebexp::VarParamExtras& QZ_VarParam::Extras() { return Attributes().extras; }
 
 void QZ_VarParam::NoteInitialisation(const char* kind) {
   ++m_initialisations;
@@ -561,8 +647,19 @@ void QZ_VarParam::NoteInitialisation(const char* kind) {
 }
 
 void QZ_VarParam::InstallAttributes(SystemAttributes* fresh, const char* kind) {
-  delete m_attributes;
+  if (m_attributes != nullptr && m_attributes->HasExtras()) {
+    // The extras stay with this object, in a block of its own.
+    std::unique_ptr<SystemAttributes> own;
+    if (zebexp::Unlayered(fresh)) {
+      own = std::make_unique<SystemAttributes>(fresh->defaults);
+      fresh = own.get();
+    }
+    fresh->TakeExtras(*m_attributes);
+    own.release();
+  }
+  zebexp::Release(m_attributes);
   m_attributes = fresh;
+  m_userFlags = 0;  // the user's layers went with the old attributes
   SetUserValue(nullptr);
   NoteInitialisation(kind);
 }
@@ -576,7 +673,8 @@ const YWValue* QZ_VarParam::UserValue() const {
 // set by the host needs no attributes.
 void QZ_VarParam::SetUserValue(const YWValue* value) {
   m_userLogical = 0;
-  if (m_attributes != nullptr) m_attributes->Remove(Attribute::kValue, true);
+  if (m_attributes != nullptr && !zebexp::Unlayered(m_attributes))
+    m_attributes->Remove(Attribute::kValue, true);
   if (value == nullptr) return;
   if (value->ValueType() == YWValue::kLogical)
     m_userLogical = value->Logical() ? 3 : 2;
@@ -592,8 +690,12 @@ int QZ_VarParam::QZ_PQRow() const { return 0; }
 int QZ_VarParam::QZ_PQCol() const { return 0; }
 
 const YWValue& QZ_VarParam::CurrentAttribute(zebexp::Attribute which) const {
-  if (which == Attribute::kValue)
+  if (which == Attribute::kValue) {
     if (const YWValue* user = UserValue()) return *user;
+  } else if (const int shift = zebexp::FlagShift(which); shift >= 0) {
+    const unsigned flag = (m_userFlags >> shift) & 3u;
+    if (flag != 0) return zebexp::SharedLogical(flag == 3);
+  }
   return m_attributes ? m_attributes->Effective(which) : Empty();
 }
 
@@ -602,8 +704,21 @@ void QZ_VarParam::SetCurrentAttribute(zebexp::Attribute which, const YWValue& va
     SetCurrentValue(value);
     return;
   }
+  if (const int shift = zebexp::FlagShift(which); shift >= 0) {
+    // A logical goes to the bits, any other value to the block; either
+    // takes the place of the other.
+    const AttributeChange change(*this, which);
+    m_userFlags = m_userFlags & ~(3u << shift) & 15u;
+    if (m_attributes != nullptr && !zebexp::Unlayered(m_attributes))
+      m_attributes->Remove(which, true);
+    if (value.ValueType() == YWValue::kLogical)
+      m_userFlags = (m_userFlags | (value.Logical() ? 3u : 2u) << shift) & 15u;
+    else
+      Attributes().Set(which, true, value);
+    return;
+  }
   SystemAttributes& attributes = Attributes();
-  const AttributeChange change(attributes, which);
+  const AttributeChange change(*this, which);
   attributes.Set(which, true, value);
 }
 
@@ -717,9 +832,9 @@ QZ_SpecType QZ_Variable::CurrentSpec() const {
 }
 
 QZ_Variable& QZ_Variable::DERIVATIVE() {
-  zebexp::VarParamExtras& extras = Extras();
-  if (extras.derivative == nullptr) extras.derivative = new zebexp::DerivativeVariable(*this);
-  return *extras.derivative;
+  SystemAttributes::Rare& rare = Attributes().MakeRare();
+  if (rare.derivative == nullptr) rare.derivative = new zebexp::DerivativeVariable(*this);
+  return *rare.derivative;
 }
 QZ_Variable* QZ_Variable::DerivativeOf() const { return nullptr; }
 
@@ -1046,11 +1161,12 @@ QZ_IncrementalUpdate* CurrentUpdateController() { return g_updateController; }
 
 }  // namespace zebexp
 
-QZ_COMPONENTLISTNAME::QZ_COMPONENTLISTNAME(bool init) : m_list(new zebexp::ComponentListState) {
+QZ_COMPONENTLISTNAME::QZ_COMPONENTLISTNAME(bool init) {
   if (init) InitializeSystemAttributes();
 }
 
 QZ_COMPONENTLISTNAME::~QZ_COMPONENTLISTNAME() {
+  if (m_list == nullptr) return;
   if (m_list->id != 0) {
     zebexp::DefineRoutineComponentList(m_list->id, nullptr, 0);
     zebexp::FreeListIds().push_back(m_list->id);
@@ -1064,34 +1180,54 @@ const char* QZ_COMPONENTLISTNAME::QZ_ContainerId() { return "Parameter COMPONENT
 QZ_COMPONENTLISTNAME& QZ_COMPONENTLISTNAME::operator=(const QZ_COMPONENTLISTNAME& other) {
   if (this == &other) return *this;
   QZ_VarParam::operator=(other);
-  const std::vector<std::string> keep = other.m_list->names;  // the names point into it
+  // The names point into this copy while the list's own are replaced.
+  const std::vector<std::string> keep =
+      other.m_list != nullptr ? other.m_list->names : std::vector<std::string>();
   std::vector<const char*> names;
   for (const std::string& n : keep) names.push_back(n.c_str());
   SetComponents(names.data(), static_cast<int>(names.size()));
-  m_list->options = other.m_list->options;
+  List().options = other.OptionArray();
   return *this;
 }
 
+zebexp::ComponentListState& QZ_COMPONENTLISTNAME::List() {
+  if (m_list == nullptr) {
+    // The list's own set: part of the list, not a host object of its own.
+    const zebexp::detail::QuietConstruction quiet;
+    m_list = new zebexp::ComponentListState;
+  }
+  return *m_list;
+}
+
 void QZ_COMPONENTLISTNAME::SetComponents(const char* const* names, int count) {
-  m_list->names.clear();
+  zebexp::ComponentListState& list = List();
+  list.names.clear();
   for (int i = 0; names != nullptr && i < count; ++i)
-    m_list->names.emplace_back(names[i] != nullptr ? names[i] : "");
-  m_list->dirty = true;
+    list.names.emplace_back(names[i] != nullptr ? names[i] : "");
+  list.dirty = true;
   QZ_StrSetValue members;
-  for (const std::string& n : m_list->names) members.Add(n.c_str());
-  m_list->set.SetMembers(members);
+  for (const std::string& n : list.names) members.Add(n.c_str());
+  list.set.SetMembers(members);
   zebexp::CallLog::Get().Record("SetComponents", this, nullptr, [&] {
-    return std::to_string(m_list->names.size()) + " component(s)";
+    return std::to_string(list.names.size()) + " component(s)";
   });
 }
 
-int QZ_COMPONENTLISTNAME::ComponentCount() const { return static_cast<int>(m_list->names.size()); }
+int QZ_COMPONENTLISTNAME::ComponentCount() const {
+  return m_list != nullptr ? static_cast<int>(m_list->names.size()) : 0;
+}
 
-QZ_STRINGSET& QZ_COMPONENTLISTNAME::Components() { return m_list->set; }
-const QZ_SetValue& QZ_COMPONENTLISTNAME::v() const { return m_list->set.Members(); }
-QZ_ComponentListOptionArray& QZ_COMPONENTLISTNAME::OptionArray() { return m_list->options; }
+QZ_STRINGSET& QZ_COMPONENTLISTNAME::Components() { return List().set; }
+const QZ_SetValue& QZ_COMPONENTLISTNAME::v() const {
+  if (m_list != nullptr) return m_list->set.Members();
+  static const QZ_SetValue none(YWValue::kTextSet);  // what an empty string set holds
+  return none;
+}
+QZ_ComponentListOptionArray& QZ_COMPONENTLISTNAME::OptionArray() { return List().options; }
 const QZ_ComponentListOptionArray& QZ_COMPONENTLISTNAME::OptionArray() const {
-  return m_list->options;
+  if (m_list != nullptr) return m_list->options;
+  static const QZ_ComponentListOptionArray none;
+  return none;
 }
 
 // --- component-list options ----------------------------------------------------------
@@ -1231,7 +1367,7 @@ void QZ_COMPONENTLISTNAME::TakeNamedList() {
   QZ_ComponentListOptionArray options;
   if (named != nullptr) options = named->options;
   SetComponents(names.data(), static_cast<int>(names.size()));
-  m_list->options = options;
+  List().options = options;
 }
 
 const char* QZ_COMPONENTLISTNAME::Component(int index) const {
@@ -1240,6 +1376,7 @@ const char* QZ_COMPONENTLISTNAME::Component(int index) const {
 }
 
 int QZ_COMPONENTLISTNAME::RoutineListId() {
+  if (m_list == nullptr) return 0;  // never given components: no list
   zebexp::ComponentListState& list = *m_list;
   if (!list.dirty) return list.defined ? list.id : 0;
   list.dirty = false;
@@ -1263,16 +1400,21 @@ int QZ_COMPONENTLISTNAME::RoutineListId() {
 }
 
 void QZ_COMPONENTLISTNAME::BeginPropertiesCall() {
-  ++m_list->depth;
-  ++m_list->brackets;
+  zebexp::ComponentListState& list = List();
+  ++list.depth;
+  ++list.brackets;
 }
 
 void QZ_COMPONENTLISTNAME::EndPropertiesCall() {
-  if (m_list->depth > 0) --m_list->depth;
+  if (m_list != nullptr && m_list->depth > 0) --m_list->depth;
 }
 
-int QZ_COMPONENTLISTNAME::PropertiesCallDepth() const { return m_list->depth; }
-unsigned long QZ_COMPONENTLISTNAME::PropertiesCallCount() const { return m_list->brackets; }
+int QZ_COMPONENTLISTNAME::PropertiesCallDepth() const {
+  return m_list != nullptr ? m_list->depth : 0;
+}
+unsigned long QZ_COMPONENTLISTNAME::PropertiesCallCount() const {
+  return m_list != nullptr ? m_list->brackets : 0;
+}
 
 // --- the update controller -------------------------------------------------------------
 

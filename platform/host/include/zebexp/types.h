@@ -5,6 +5,7 @@
 #include "zebexp/api.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 class QZ_Container;
@@ -47,7 +48,9 @@ class ZEBEXP_API IUnknown {
   static void operator delete(void*, void*) noexcept {}
 
  private:
-  unsigned long m_refs = 0;
+  // Four bytes: the members of a derived class start in the rest of the
+  // eight (every host object is one of thousands of a problem).
+  std::uint32_t m_refs = 0;
 };
 
 // What every member has: the name, owner, description and direction under
@@ -59,11 +62,11 @@ class ZEBEXP_API QZ_VarParamProp : public IUnknown {
   // Registration stays with the object; nothing is copied at this level.
   QZ_VarParamProp& operator=(const QZ_VarParamProp&);
 
-  const char* Name() const { return m_name; }                // "" until registered
-  const char* Description() const { return m_description; }  // null: none
+  const char* Name() const { return m_name; }  // "" until registered
+  const char* Description() const;             // null: none
   QZ_Container* Owner() const { return m_owner; }
   int Direction() const { return m_direction; }  // 4 input port, 8 output port, 0 otherwise
-  bool RegistrationFlag() const { return m_flag; }
+  bool RegistrationFlag() const { return m_flag != 0; }
 
   // Takes an assignment. The result is a host status (0 accepted).
   virtual long Assign(QZ_Value* value);
@@ -71,11 +74,14 @@ class ZEBEXP_API QZ_VarParamProp : public IUnknown {
  protected:
   friend class QZ_Type;
   friend class QZ_Container;
-  const char* m_name = "";
-  const char* m_description = nullptr;
-  QZ_Container* m_owner = nullptr;
+  friend struct zebexp::MemberList;
   int m_direction = 0;
-  bool m_flag = false;
+  // The name, and after its terminating zero the description: a byte 1
+  // and the text, or a byte 0 for none (zebexp::detail::Label).
+  const char* m_name;
+  QZ_Container* m_owner = nullptr;
+  unsigned m_slot : 31;  // the place in its owner's list (zebexp::MemberList)
+  unsigned m_flag : 1;
 };
 
 // The type layer.
@@ -117,8 +123,6 @@ class ZEBEXP_API QZ_Type : public QZ_VarParamProp {
 
  private:
   friend struct zebexp::MemberList;
-  int m_hostPortType = 0;
-  unsigned m_slot = ~0u;  // the place in its owner's list; ~0u: in none
 };
 
 // An object that holds registered members.
@@ -148,6 +152,8 @@ class ZEBEXP_API QZ_Container : public QZ_Type {
 
  private:
   friend struct zebexp::MemberList;
+  friend class QZ_Type;
+  int m_hostPortType = 0;                   // QZ_Type::HostPortType
   zebexp::MemberList* m_members = nullptr;  // null until a member registers
 };
 
@@ -206,6 +212,8 @@ class ZEBEXP_API QZ_ModelType : public QZ_Container {
 
  protected:
   zebexp::ModelEquations& EquationState();
+  // ResetExpressions: forgets the pattern the model registered.
+  void ResetEquationPattern();
 
  private:
   friend class zebexp::EquationRecord;

@@ -11,15 +11,16 @@
 // specification and record flag, and the host's connection flags of a
 // variable each hold up to three layers: the default, the last library
 // assignment and the user's value. (Storage: objects whose defaults are
-// equal share one copy of them; the other layers are kept only once given,
-// and a variable keeps the user's value of its value in itself.) The user's value beats every library
-// assignment, made before or after it; among library assignments the last
-// one wins. Library assignments come through Assign with an assignment value
-// (QZ_Value's four-argument forms), reaching an attribute through its
-// property (SPEC, LOWER, UPPER, VALID, RECORD); the user sets values through
-// SetCurrentValue. Readers see the layer that wins: the Current* readers, and
-// the v and fv readers the library uses (v in set-up and assignments, fv in
-// the pattern; they read the same).
+// equal share one copy of them, and one block of attributes while none of
+// them has a layer; the other layers are kept only once given, and a
+// variable keeps the user's value of its value in itself.) The user's value
+// beats every library assignment, made before or after it; among library
+// assignments the last one wins. Library assignments come through Assign
+// with an assignment value (QZ_Value's four-argument forms), reaching an
+// attribute through its property (SPEC, LOWER, UPPER, VALID, RECORD); the
+// user sets values through SetCurrentValue. Readers see the layer that
+// wins: the Current* readers, and the v and fv readers the library uses (v
+// in set-up and assignments, fv in the pattern; they read the same).
 #pragma once
 
 #include "zebexp/api.h"
@@ -84,8 +85,11 @@ class ZEBEXP_API QZ_AttributeProp : public QZ_VarParamProp {
 
  private:
   friend struct zebexp::VarParamExtras;
+  friend class QZ_VarParam;
+  // Whether the user's layer of `which` is set.
+  static bool HeldByUser(const QZ_VarParam& holder, zebexp::Attribute which);
+  zebexp::Attribute m_which;  // first: beside the base's last member
   QZ_VarParam* m_holder;
-  zebexp::Attribute m_which;
   QZ_AttributeProp* m_next = nullptr;  // the holder's next property
 };
 
@@ -191,12 +195,19 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   // and the user's value goes) and records the initialisation.
   void InstallAttributes(zebexp::SystemAttributes* fresh, const char* kind);
   void NoteInitialisation(const char* kind);
-  int m_initialisations : 29;
+  int m_initialisations : 25;
   // A variable's own user value is set (QZ_Variable::m_userValue).
   unsigned m_userValueHeld : 1;
   // Any other object's user value when it is a logical (a connection
   // flag): 0 none, 2 false, 3 true.
   unsigned m_userLogical : 2;
+  // The user's value of ISCONNECTED (bits 0-1) and ISMATCHED (bits 2-3)
+  // when it is a logical, as m_userLogical: the host sets them on every
+  // variable it connects, which then needs no attributes of its own.
+  unsigned m_userFlags : 4;
+  // The object's own attributes, made (or copied from the shared block)
+  // for a change; they hold the objects it makes on first use as well.
+  zebexp::SystemAttributes& Attributes();
   zebexp::VarParamExtras& Extras();
 
   // Where the user's value of the value is kept: with the other layers,
@@ -206,12 +217,12 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
 
  private:
   friend class QZ_AttributeProp;
-  zebexp::SystemAttributes& Attributes();
   // A value given to one attribute: a library assignment to the library's
   // layer, any other value to the user's; logged under its path.
   long ApplyValue(zebexp::Attribute which, const QZ_VarParamProp* target, QZ_Value* value);
+  // Null until the object is initialised or given a layer; owned unless it
+  // is the block objects of equal defaults share.
   zebexp::SystemAttributes* m_attributes = nullptr;
-  zebexp::VarParamExtras* m_extras = nullptr;
 };
 
 class ZEBEXP_API QZ_Variable : public QZ_VarParam {
@@ -513,7 +524,10 @@ class ZEBEXP_API QZ_COMPONENTLISTNAME : public QZ_VarParam {
 
  private:
   void TakeNamedList();
-  zebexp::ComponentListState* m_list;
+  // The list's state, made when first changed or handed out: a list never
+  // given components, options or a routine call holds none.
+  zebexp::ComponentListState& List();
+  zebexp::ComponentListState* m_list = nullptr;
 };
 
 namespace zebexp {
