@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <cmath>
 #include <string>
 
 #include "flash_fixture.h"
+#include "zebexp/simulation.h"
 #include "properties/flash2w_sites.h"
 
 namespace flash_test {
@@ -102,6 +104,88 @@ TEST_F(FlashTest, FreeWaterStatementNumbersArePlacesInSourceOrder) {
     EXPECT_EQ(place, f.statements);
     EXPECT_EQ(unlabelled, f.unlabelled);
   }
+}
+
+// The token sequences the Parts give: 1000 an integer, 1.0 and -1.0 reals,
+// the empty sums, code 1 holding X2 at zero, the water's equilibrium with
+// its product first in one place and last in the other, and MWW as an
+// operand, the global parameter itself.
+TEST_F(FlashTest, FreeWaterTokenSequencesAreThePartsOwn) {
+  const std::vector<const char*> aw = {"A", "Water"};
+  Options smoothed;
+  smoothed.basis = "SmoothEquation";
+  Options polymer;
+  polymer.polymer = "Yes";
+  const struct {
+    const char* equation;
+    std::vector<const char*> components;
+    const char* tokens;
+  } frame[] = {
+      {"Phase_fractions", aw, "20 real(1.0) 19 19 VF LF1 LF2"},
+      {"Required_VF", aw, "20 VFR 19 20 VF VFACTOR 21 int(1000) 21 L1FACTOR L2FACTOR"},
+      {"QZ_Eqn3", aw, "20 MWW MWL2"},
+      {"Enth_constraint", aw, "20 H 19 19 21 VF HV 21 LF1 HL1 21 LF2 HL2"},
+      {"Mole_fractions", aw,
+       "20 Z(\"A\") 19 19 21 VF Y(\"A\") 21 LF1 X1(\"A\") 21 LF2 X2(\"A\")"},
+      {"Equilibrium3", {}, "20 19 VFACTOR 44 0 19 L1FACTOR 44 0"},
+      {"Equilibrium4", {}, "20 19 VFACTOR 44 0 19 L2FACTOR 44 0"},
+      {"Equilibrium8", aw, "19 real(-1.0) ZFACTOR"},
+      {"FW_Constraint", aw, "1 X2(\"A\")"},
+      {"Rig_Equilibrium2a", aw, "20 21 21 EFF2 K2W X2(\"Water\") Y(\"Water\")"},
+      {"Rig_mole_dens_liq2", aw, "20 22 21 real(0.05) RHOML2 MWW 21 real(0.05) RHOL2"}};
+  for (const auto& f : frame) {
+    SCOPED_TRACE(f.equation);
+    EXPECT_EQ(TokensIn<QZ_PROPS_FLASH2W>(Options{}, f.components, f.equation), f.tokens);
+  }
+  EXPECT_EQ(TokensIn<QZ_PROPS_FLASH2W>(polymer, aw, "QZ_Eqn37"),
+            "20 Y(\"Water\") 21 21 EFF2 K2W X2(\"Water\")");
+  EXPECT_EQ(TokensIn<QZ_PROPS_FLASH2W>(smoothed, aw, "Equilibrium6"),
+            "20 L2FACTOR 21 real(0.5) 19 20 L2FACTOR LF2 35 19 40 20 L2FACTOR LF2 FLASHSMOOTHTOL");
+  EXPECT_EQ(TokensIn<QZ_PROPS_FLASH2W_ENTR>(Options{}, aw, "Entr_constraint"),
+            "20 S 19 19 21 VF SV 21 LF1 SL1 21 LF2 SL2");
+  EXPECT_EQ(TokensIn<QZ_PROPS_FLASH2W_ENTR>(Options{}, aw, "QZ_Eqn4"), "20 MWW MWL2");
+  EXPECT_EQ(TokensIn<QZ_PROPS_FLASH2W_EXT>(Options{}, aw, "Mole_fractions"),
+            "20 FLASH.Z(\"A\") 19 19 21 VF Y(\"A\") 21 LF1 X1(\"A\") 21 LF2 X2(\"A\")");
+}
+
+// The external-variable form refuses while a reference is unbound, and
+// while the holder's X1, X2 or Y lacks the element of one of its
+// components; its sums are then NaN. Once the holder has it, all goes
+// through.
+TEST_F(FlashTest, TheFreeWaterExternalFormRefusesWhatItCannotReach) {
+  {
+    zebexp::Simulation simulation;
+    QZ_PROPS_FLASH2W_EXT flash(true, nullptr);
+    qztest::SetComponents(flash.ComponentList, {"A", "Water"});
+    EXPECT_EQ(simulation.Bind(flash), 14);  // the fourteen externals
+    flash.SetDims();
+    ExpectRefusedWithNothingLeft(Operate(flash));
+    EXPECT_TRUE(std::isnan(flash.Sigma127618800()));
+  }
+  const std::vector<const char*> holderList = {"A"};
+  Driven<QZ_PROPS_FLASH2W_EXT> d({"A", "Water"}, &holderList);
+  ExpectRefusedWithNothingLeft(Operate(d.flash()));
+  EXPECT_TRUE(std::isnan(d.flash().Sigma127618608()));
+  qztest::SetComponents(d.holder().ComponentList, {"A", "Water"});
+  d.holder().SetDims();
+  const Refusals r = Operate(d.flash());
+  EXPECT_GE(r.assigned, 0);
+  EXPECT_GE(r.setUp, 0);
+  EXPECT_EQ(r.patternEquations, 4 * 2 + 22);
+  d.holder().X2.FindElement("Water")->SetCurrentValue(YWValue(0.75));
+  d.holder().X2.FindElement("A")->SetCurrentValue(YWValue(0.125));
+  EXPECT_DOUBLE_EQ(d.flash().Sigma127618800(), 0.875);
+}
+
+// The free-water flash's sums, over its own arrays in list order.
+TEST_F(FlashTest, FreeWaterSumsOfThePhaseCompositions) {
+  Driven<QZ_PROPS_FLASH2W> none({});
+  EXPECT_EQ(none.flash().Sigma127645392(), 0.0);
+  Driven<QZ_PROPS_FLASH2W_ENTR> d({"A", "Water"});
+  d.flash().Y.FindElement("A")->SetCurrentValue(YWValue(0.25));
+  d.flash().Y.FindElement("Water")->SetCurrentValue(YWValue(0.5));
+  EXPECT_DOUBLE_EQ(d.flash().Sigma127844392(), 0.75);
+  EXPECT_DOUBLE_EQ(d.flash().Sigma127845672(), 0.75);
 }
 
 }  // namespace

@@ -192,4 +192,61 @@ Lines Registrations(QZ_ModelType& model, const QZ_Container& top) {
   return out;
 }
 
+std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* name) {
+  const zebexp::Names names(&top);
+  const zebexp::EquationRecord record(model);
+  for (int i = 0; i < record.EquationCount(); ++i) {
+    const QZ_EquationType& e = *record.Equation(i);
+    if (std::string(e.Name()) != name) continue;
+    std::string text;
+    for (int t = 0; t < e.TokenCount(); ++t) {
+      const zebexp::Token token = e.TokenAt(t);
+      text += t == 0 ? "" : " ";
+      switch (token.kind) {
+        case zebexp::Token::kOperator:
+          text += std::to_string(token.code);
+          break;
+        case zebexp::Token::kReal:
+          text += "real(" + zebexp::RealText(token.real) + ")";
+          break;
+        case zebexp::Token::kInteger:
+          text += "int(" + std::to_string(token.code) + ")";
+          break;
+        case zebexp::Token::kVariable:
+          text += names.Of(token.variable);
+          break;
+        default:
+          text += "?";
+      }
+    }
+    return text;
+  }
+  return "(no equation " + std::string(name) + ")";
+}
+
+Refusals Operate(QZ_ModelType& flash) {
+  Refusals r{};
+  zebexp::AssignmentLog::Get().Clear();
+  r.assigned = flash.ExecuteAssignments(1, 0);
+  r.assignments = zebexp::AssignmentLog::Get().Records().size();
+  QZ_ModelType::m_stLastGroup = 0;
+  r.setUp = flash.SetUpEquations();
+  const zebexp::EquationRecord record(flash);
+  r.setUpGroups = record.GroupsOpened();
+  int* rows = nullptr;
+  int* cols = nullptr;
+  r.pattern = flash.JacPattern(rows, cols, nullptr);
+  r.patternEquations = record.EquationCount();
+  return r;
+}
+
+void ExpectRefusedWithNothingLeft(const Refusals& r) {
+  EXPECT_EQ(r.assigned, qz::kUnboundReference);
+  EXPECT_EQ(r.assignments, 0u);
+  EXPECT_EQ(r.setUp, qz::kUnboundReference);
+  EXPECT_EQ(r.setUpGroups, 0);
+  EXPECT_EQ(r.pattern, qz::kUnboundReference);
+  EXPECT_EQ(r.patternEquations, 0);
+}
+
 }  // namespace flash_test

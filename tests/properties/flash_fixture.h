@@ -188,6 +188,42 @@ void ExpectEverySite(const Table& sites, const Seen& seen) {
   }
 }
 
+// --- tokens and refusals -----------------------------------------------------------------
+
+// The tokens of the first equation of that name: operators by code, reals
+// as real(x), integers as int(n), operands by their path from `top`.
+std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* name);
+
+// The tokens of the equation `name` of a flash driven with the options and
+// components given (both views agreeing).
+template <class Flash>
+std::string TokensIn(const Options& options, std::vector<const char*> components,
+                     const char* name) {
+  Driven<Flash> d(components);
+  d.Set(options);
+  EXPECT_GE(d.Assign(), 0);
+  EXPECT_EQ(Registrations(d.flash(), d.top()).back().rfind("views differ", 0), std::string::npos);
+  return Tokens(d.flash(), d.top(), name);
+}
+
+
+// An operation of the flash and what it left: its result, then what it
+// assigned or registered.
+struct Refusals {
+  long assigned;
+  std::size_t assignments;
+  int setUp;
+  int setUpGroups;
+  int pattern;
+  int patternEquations;
+};
+
+Refusals Operate(QZ_ModelType& flash);
+
+// Every operation refused as for an unbound reference, nothing assigned or
+// registered.
+void ExpectRefusedWithNothingLeft(const Refusals& r);
+
 extern template class Driven<QZ_PROPS_FLASH2>;
 extern template class Driven<QZ_PROPS_FLASH2_EXT>;
 extern template class Driven<QZ_PROPS_FLASH2_ENTR>;
