@@ -242,7 +242,8 @@ TEST_F(FlashTest, RegistrationOwnerAndCommonOperations) {
 // them reach every kind of call site: the run ends with std::bad_alloc,
 // every call the model holds has its adapter and every procedure equation
 // its call, nothing is left behind once the model goes.
-TEST_F(FlashTest, APatternRunSurvivesEachAllocationFailure) {
+template <class Flash>
+void SweepAllocationFailures(const std::vector<const char*>& components) {
   zebexp::CallLog::Get().SetEnabled(false);
   Options local;
   local.basis = "SmoothEquation";
@@ -254,7 +255,7 @@ TEST_F(FlashTest, APatternRunSurvivesEachAllocationFailure) {
     SCOPED_TRACE(std::string(options.basis) + ", " + options.propmode + ", " + options.polymer);
     const std::size_t blocks = zebexp::LiveBlocks();
     {
-      Driven<QZ_PROPS_FLASH2> d({"A", "B"});
+      Driven<Flash> d(components);
       d.Set(options);
       ASSERT_GE(d.Assign(), 0);
       ASSERT_GE(d.flash().SetUpEquations(), 0);
@@ -288,6 +289,15 @@ TEST_F(FlashTest, APatternRunSurvivesEachAllocationFailure) {
     }
     EXPECT_EQ(zebexp::LiveBlocks(), blocks);
   }
+}
+
+TEST_F(FlashTest, APatternRunSurvivesEachAllocationFailure) {
+  SweepAllocationFailures<QZ_PROPS_FLASH2>({"A", "B"});
+}
+// The free-water flash, whose walk also holds the water set and the list
+// without it.
+TEST_F(FlashTest, AFreeWaterPatternRunSurvivesEachAllocationFailure) {
+  SweepAllocationFailures<QZ_PROPS_FLASH2W>({"A", "Water"});
 }
 
 }  // namespace
