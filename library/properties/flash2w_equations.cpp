@@ -138,9 +138,9 @@ class FreeWaterWalk {
     if (vaporization)
       Call<QZProc_PYKX_WAT>(kWRigEquilibrium1a, 0, Args(y(), x1(), eff1(), T, P, resid()), 0, list);
     else
-      Call<QZProc_PYKX_MURPHREE_WAT>(kWRigEquilibrium1b, 0,
-                                     Args(y(), x1(), eff1(), Over{m.YIN, components}, T, P, resid()),
-                                     0, list);
+      Call<QZProc_PYKX_MURPHREE_WAT>(
+          kWRigEquilibrium1b, 0, Args(y(), x1(), eff1(), Over{m.YIN, components}, T, P, resid()), 0,
+          list);
     WaterEquilibrium(kWRigEquilibrium2a, kWRigEquilibrium2b, vaporization);
   }
 
@@ -219,8 +219,7 @@ class FreeWaterWalk {
     if (vaporization) {
       for (QZ_StringSetIter c(components); c.More(); c.Next()) {
         const char* i = eq.Read(c);
-        Equation(kWRigEquilibrium1aPol, g,
-                 At(Y, i) - ((At(m.EFF1, i) * At(m.K1, i)) * At(X1, i)));
+        Equation(kWRigEquilibrium1aPol, g, At(Y, i) - ((At(m.EFF1, i) * At(m.K1, i)) * At(X1, i)));
       }
       ForWater(kWRigEquilibrium2aPol,
                [&](const char* i) { return At(Y, i) - ((m.EFF2 * m.K2W) * At(X2, i)); });
@@ -228,8 +227,8 @@ class FreeWaterWalk {
       for (QZ_StringSetIter c(components); c.More(); c.Next()) {
         const char* i = eq.Read(c);
         Equation(kWRigEquilibrium1bPol, g,
-                 At(Y, i) - (At(m.YIN, i) +
-                             (At(m.EFF1, i) * ((At(m.K1, i) * At(X1, i)) - At(m.YIN, i)))));
+                 At(Y, i) -
+                     (At(m.YIN, i) + (At(m.EFF1, i) * ((At(m.K1, i) * At(X1, i)) - At(m.YIN, i)))));
       }
       ForWater(kWRigEquilibrium2bPol, [&](const char* i) { return WaterMurphree(i); });
     }
@@ -302,9 +301,9 @@ class FreeWaterWalk {
   void FlashOfBasis(bool plain) {
     if (Is(eq, "ProcedurePH", m.FLASHBASIS)) {
       if (plain)
-        Call<QZProc_PFLASH3PH>(kWProcFlashPH, 0,
-                               Args(P, m.H, z(), m.RIGOR, T, VF, y(), x1(), x2(), LF2, HV, HL1, HL2),
-                               100, list);
+        Call<QZProc_PFLASH3PH>(
+            kWProcFlashPH, 0, Args(P, m.H, z(), m.RIGOR, T, VF, y(), x1(), x2(), LF2, HV, HL1, HL2),
+            100, list);
       else if constexpr (kPolymer)
         Call<QZProc_PFLASH3PHP>(kWProcFlashPHPol, 0,
                                 Args(P, m.H, z(), m.ZMOMC, sflowc(), m.SMOMC, T, VF, y(), x1(),
@@ -317,10 +316,10 @@ class FreeWaterWalk {
                                Args(P, VF, z(), m.RIGOR, T, y(), x1(), x2(), LF2, HV, HL1, HL2),
                                100, list);
       else if constexpr (kPolymer)
-        Call<QZProc_PFLASH3PVP>(kWProcFlashPVPol, 0,
-                                Args(P, VF, z(), m.ZMOMC, sflowc(), m.SMOMC, T, y(), x1(), x2(),
-                                     LF2, HV, HL1, HL2),
-                                100, list);
+        Call<QZProc_PFLASH3PVP>(
+            kWProcFlashPVPol, 0,
+            Args(P, VF, z(), m.ZMOMC, sflowc(), m.SMOMC, T, y(), x1(), x2(), LF2, HV, HL1, HL2),
+            100, list);
     } else if (Is(eq, "ProcedureTV", m.FLASHBASIS)) {
       EnthalpyBalance(kWProcEnthConstraintTV);
       if (plain)
@@ -328,10 +327,10 @@ class FreeWaterWalk {
                                Args(T, VF, z(), m.RIGOR, P, y(), x1(), x2(), LF2, HV, HL1, HL2),
                                100, list);
       else if constexpr (kPolymer)
-        Call<QZProc_PFLASH3TVP>(kWProcFlashTVPol, 0,
-                                Args(T, VF, z(), m.ZMOMC, sflowc(), m.SMOMC, P, y(), x1(), x2(),
-                                     LF2, HV, HL1, HL2),
-                                100, list);
+        Call<QZProc_PFLASH3TVP>(
+            kWProcFlashTVPol, 0,
+            Args(T, VF, z(), m.ZMOMC, sflowc(), m.SMOMC, P, y(), x1(), x2(), LF2, HV, HL1, HL2),
+            100, list);
     } else if (Is(eq, "Procedure", m.FLASHBASIS)) {
       EnthalpyBalance(kWProcEnthConstraint);
       if (plain)
@@ -339,10 +338,10 @@ class FreeWaterWalk {
                              Args(T, P, z(), m.RIGOR, y(), x1(), x2(), VF, LF2, HV, HL1, HL2), 100,
                              list);
       else if constexpr (kPolymer)
-        Call<QZProc_PFLASH3P_MOL>(kWProcFlashPol, 0,
-                                  Args(T, P, z(), m.ZMOMC, sflowc(), m.SMOMC, y(), x1(), x2(), VF,
-                                       LF2, HV, HL1, HL2),
-                                  100, list);
+        Call<QZProc_PFLASH3P_MOL>(
+            kWProcFlashPol, 0,
+            Args(T, P, z(), m.ZMOMC, sflowc(), m.SMOMC, y(), x1(), x2(), VF, LF2, HV, HL1, HL2),
+            100, list);
     }
   }
 

@@ -477,7 +477,7 @@ namespace {
 // Where the inputs of a y = K x residual stand in its argument list.
 struct ResidualInputs {
   int y, x, eff, lock, yin, t, p;  // yin < 0: the vaporisation form; lock < 0: none (0)
-  bool water = false;  // the organic liquid of a free-water flash: K1W for WATER
+  bool water = false;              // the organic liquid of a free-water flash: K1W for WATER
 };
 
 // Per component of the list, with K_i = p_sat,i(T) / P:

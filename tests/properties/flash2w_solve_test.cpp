@@ -33,10 +33,10 @@ constexpr double kMWW = 18.01528;
 struct Data {
   double antoine[3], cp[4], tc, tb, dhvap;  // dHvap(Tb) kJ/mol
 };
-const Data kPentane = {{6.87632, 1075.78, 233.205}, {-3.626, 4.873e-1, -2.580e-4, 5.305e-8},
-                       469.70, 309.22, 25.79};
-const Data kWater = {{8.07131, 1730.63, 233.426}, {32.24, 1.924e-3, 1.055e-5, -3.596e-9},
-                     647.10, 373.15, 40.65};
+const Data kPentane = {
+    {6.87632, 1075.78, 233.205}, {-3.626, 4.873e-1, -2.580e-4, 5.305e-8}, 469.70, 309.22, 25.79};
+const Data kWater = {
+    {8.07131, 1730.63, 233.426}, {32.24, 1.924e-3, 1.055e-5, -3.596e-9}, 647.10, 373.15, 40.65};
 
 double Psat(const Data& d, double t) {
   return kAtm / 760 * std::pow(10, d.antoine[0] - d.antoine[1] / (t + d.antoine[2]));
@@ -201,8 +201,8 @@ TEST_F(FreeWaterSolve, CaseBWithEntropies) {
 TEST_F(FreeWaterSolve, CaseANoWaterInTheFeed) {
   auto* flash = static_cast<QZ_PROPS_FLASH2W*>(PROPS_FLASH2WFactory());
   const zebexp::SolveReport report =
-      Solve(flash, *flash, {"BENZENE", "TOLUENE", "WATER"}, {0.5, 0.5, 0.0}, 1.0, "Equation",
-            "I.", {0.6, 0.4, 0.0}, {0.4, 0.6, 0.0});
+      Solve(flash, *flash, {"BENZENE", "TOLUENE", "WATER"}, {0.5, 0.5, 0.0}, 1.0, "Equation", "I.",
+            {0.6, 0.4, 0.0}, {0.4, 0.6, 0.0});
   ASSERT_TRUE(report.converged) << report.Text();
   Near("I.VF", 0.49404, 1e-5);
   Near("I.VFR", 0.49404, 1e-5);

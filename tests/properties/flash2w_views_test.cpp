@@ -12,8 +12,8 @@
 #include <string>
 
 #include "flash_fixture.h"
-#include "zebexp/simulation.h"
 #include "properties/flash2w_sites.h"
+#include "zebexp/simulation.h"
 
 namespace flash_test {
 namespace {
@@ -27,13 +27,12 @@ bool Same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 // case goes through the flash kit's one test (both shown by the two-phase
 // flash's table); left out to keep the table cheap.
 std::vector<OptionColumn> Table(bool polymer) {
-  std::vector<OptionColumn> table = {
-      {"FLASHBASIS",
-       {"Equation", "SmoothEquation", "Procedure", "ProcedurePH", "ProcedurePV", "ProcedureTV",
-        "Bogus"}},
-      {"PROPMODE", {"Rigorous", "Local"}},
-      {"EFFTYPE", {"Vaporization", "Murphree"}},
-      {"WATERID", {"Water", "Nobody"}}};
+  std::vector<OptionColumn> table = {{"FLASHBASIS",
+                                      {"Equation", "SmoothEquation", "Procedure", "ProcedurePH",
+                                       "ProcedurePV", "ProcedureTV", "Bogus"}},
+                                     {"PROPMODE", {"Rigorous", "Local"}},
+                                     {"EFFTYPE", {"Vaporization", "Murphree"}},
+                                     {"WATERID", {"Water", "Nobody"}}};
   if (polymer) table.push_back({"POLYMERPROP", {"No", "Yes"}});
   return table;
 }
@@ -125,8 +124,7 @@ TEST_F(FlashTest, FreeWaterTokenSequencesAreThePartsOwn) {
       {"Required_VF", aw, "20 VFR 19 20 VF VFACTOR 21 int(1000) 21 L1FACTOR L2FACTOR"},
       {"QZ_Eqn3", aw, "20 MWW MWL2"},
       {"Enth_constraint", aw, "20 H 19 19 21 VF HV 21 LF1 HL1 21 LF2 HL2"},
-      {"Mole_fractions", aw,
-       "20 Z(\"A\") 19 19 21 VF Y(\"A\") 21 LF1 X1(\"A\") 21 LF2 X2(\"A\")"},
+      {"Mole_fractions", aw, "20 Z(\"A\") 19 19 21 VF Y(\"A\") 21 LF1 X1(\"A\") 21 LF2 X2(\"A\")"},
       {"Equilibrium3", {}, "20 19 VFACTOR 44 0 19 L1FACTOR 44 0"},
       {"Equilibrium4", {}, "20 19 VFACTOR 44 0 19 L2FACTOR 44 0"},
       {"Equilibrium8", aw, "19 real(-1.0) ZFACTOR"},

@@ -153,24 +153,22 @@ void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& 
   }
 }
 
-template void EveryOptionRow<QZ_PROPS_FLASH2>(const std::vector<OptionColumn>&,
-                                              const CountFormula&, Seen&,
-                                              const ComponentLists&);
+template void EveryOptionRow<QZ_PROPS_FLASH2>(const std::vector<OptionColumn>&, const CountFormula&,
+                                              Seen&, const ComponentLists&);
 template void EveryOptionRow<QZ_PROPS_FLASH2_EXT>(const std::vector<OptionColumn>&,
                                                   const CountFormula&, Seen&,
-                                              const ComponentLists&);
+                                                  const ComponentLists&);
 template void EveryOptionRow<QZ_PROPS_FLASH2_ENTR>(const std::vector<OptionColumn>&,
                                                    const CountFormula&, Seen&,
-                                              const ComponentLists&);
+                                                   const ComponentLists&);
 template void EveryOptionRow<QZ_PROPS_FLASH2W>(const std::vector<OptionColumn>&,
-                                               const CountFormula&, Seen&,
-                                              const ComponentLists&);
+                                               const CountFormula&, Seen&, const ComponentLists&);
 template void EveryOptionRow<QZ_PROPS_FLASH2W_EXT>(const std::vector<OptionColumn>&,
                                                    const CountFormula&, Seen&,
-                                              const ComponentLists&);
+                                                   const ComponentLists&);
 template void EveryOptionRow<QZ_PROPS_FLASH2W_ENTR>(const std::vector<OptionColumn>&,
                                                     const CountFormula&, Seen&,
-                                              const ComponentLists&);
+                                                    const ComponentLists&);
 
 Lines Registrations(QZ_ModelType& model, const QZ_Container& top) {
   const zebexp::ConsistencyReport report = zebexp::CheckConsistency(model, 0);
