@@ -41,7 +41,6 @@ void QZ_PROPS_FLASH2::Dimensions() { BindTwoPhaseFlash(*this); }
 void QZ_PROPS_FLASH2_EXT::Dimensions() { BindTwoPhaseFlash(*this); }
 void QZ_PROPS_FLASH2_ENTR::Dimensions() { BindTwoPhaseFlash(*this); }
 
-void QZ_PROPS_FLASH2W::Dimensions() { BindTwoLiquidFlash(*this); }
 void QZ_PROPS_FLASH3::Dimensions() { BindTwoLiquidFlash(*this); }
 
 void QZ_PROPS_LWE::Dimensions() {

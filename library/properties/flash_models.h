@@ -116,8 +116,8 @@
   ROW(DECLARE, double Sigma127105616(); double Sigma127105648();)
 // clang-format on
 
-// The state of a flash with a vapour and two liquids, the same members in
-// the same order in the free-water and the three-phase flash.
+// The state of a flash with a vapour and two liquids (the three-phase
+// flash; the free-water flash keeps its own rows, flash2w.h).
 #define QZ_TWO_LIQUID_FLASH_ROWS(ROW)                          \
   ROW(MEMBER, T,     QZ_TEMPERATURE,               0, nullptr) \
   ROW(MEMBER, P,     QZ_PRESSURE,                  0, nullptr) \
@@ -136,12 +136,6 @@
   ROW(MEMBER, MWL1,  QZ_MOLWEIGHT,                 0, nullptr) \
   ROW(MEMBER, MWL2,  QZ_MOLWEIGHT,                 0, nullptr) \
   ROW(MEMBER, MWV,   QZ_MOLWEIGHT,                 0, nullptr)
-
-#define QZ_BODY_PROPS_FLASH2W(ROW)                                    \
-  ROW(LINKS, PROPS_FLASH2W)                                           \
-  ROW(MEMBER, FLASHBASIS, QZ_FLASHMODE, 0, "Basis for solving flash") \
-  QZ_TWO_LIQUID_FLASH_ROWS(ROW)                                       \
-  ROW(DIMENSIONS)
 
 #define QZ_BODY_PROPS_FLASH3(ROW)                                     \
   ROW(LINKS, PROPS_FLASH3)                                            \

@@ -30,6 +30,10 @@ int VapourEntropy(const Call& call);
 int LiquidEntropy(const Call& call);
 int EquilibriumResiduals(const Call& call);
 int MurphreeResiduals(const Call& call);
+int WaterEquilibriumResiduals(const Call& call);
+int WaterMurphreeResiduals(const Call& call);
+int WaterKValues(const Call& call);
+int WaterEntropy(const Call& call);
 
 // Utility routines of tarnbrook (utility_routines.cpp).
 int Copy(const Call& call);

@@ -426,22 +426,48 @@ int VapourEntropy(const Call& call) {
                          });
 }
 
+namespace {
+
+// The entropy of pure liquid c at t (C) and its own vapour pressure: its
+// vapour's entropy there less dHvap / T; dT its derivative by t.
+double PureLiquidEntropy(const Component& c, double t, double& dT) {
+  const double T = t + thermo::kKelvin;
+  double dlnp = 0.0;
+  const double psat = thermo::VapourPressure(c, t, &dlnp);
+  double ddh = 0.0;
+  const double dh = thermo::HeatOfVaporisation(c, T, &ddh);
+  dT = thermo::IdealGasCp(c, T) / T - thermo::kGasConstant * dlnp - (ddh * T - dh) / (T * T);
+  return thermo::IdealGasEntropy(c, T) -
+         thermo::kGasConstant * std::log(psat / thermo::kReferenceBar) - dh / T;
+}
+
+}  // namespace
+
 // PENTR_MOL_LIQ, PENTR_MOL_LIQP: T, P, X -> ideal-solution entropy: each
 // pure liquid at its own vapour pressure, its vapour's entropy there less
 // dHvap / T, and the entropy of mixing; P does not enter.
 int LiquidEntropy(const Call& call) {
-  return MixtureProperty(
-      call, 1.0, true, true, [](const Component& c, double t, double, double& dT, double& dP) {
-        const double T = t + thermo::kKelvin;
-        double dlnp = 0.0;
-        const double psat = thermo::VapourPressure(c, t, &dlnp);
-        double ddh = 0.0;
-        const double dh = thermo::HeatOfVaporisation(c, T, &ddh);
-        dT = thermo::IdealGasCp(c, T) / T - thermo::kGasConstant * dlnp - (ddh * T - dh) / (T * T);
-        dP = 0.0;
-        return thermo::IdealGasEntropy(c, T) -
-               thermo::kGasConstant * std::log(psat / thermo::kReferenceBar) - dh / T;
-      });
+  return MixtureProperty(call, 1.0, true, true,
+                         [](const Component& c, double t, double, double& dT, double& dP) {
+                           dP = 0.0;
+                           return PureLiquidEntropy(c, t, dT);
+                         });
+}
+
+// PENTR_MOL_WAT: T, P -> the entropy of pure liquid water by the same rule.
+int WaterEntropy(const Call& call) {
+  double t = 0.0;
+  double p = 0.0;
+  if (int bad = TemperaturePressure(call, 0, nullptr, t, p)) return bad;
+  double dT = 0.0;
+  const double s = PureLiquidEntropy(Water(), t, dT);
+  if (!std::isfinite(s)) return kOutOfRange;
+  call.out[0].SetReal(0, s);
+  if (call.WantsDerivatives()) {
+    call.derivatives.Clear();
+    call.derivatives.Set(0, static_cast<int>(call.inFirst[0]), dT);
+  }
+  return kOk;
 }
 
 // --- equilibrium residuals -------------------------------------------------------------
@@ -450,7 +476,8 @@ namespace {
 
 // Where the inputs of a y = K x residual stand in its argument list.
 struct ResidualInputs {
-  int y, x, eff, lock, yin, t, p;  // yin < 0: the vaporisation form
+  int y, x, eff, lock, yin, t, p;  // yin < 0: the vaporisation form; lock < 0: none (0)
+  bool water = false;              // the organic liquid of a free-water flash: K1W for WATER
 };
 
 // Per component of the list, with K_i = p_sat,i(T) / P:
@@ -473,7 +500,7 @@ int Residuals(const Call& call, const ResidualInputs& at) {
   double t = 0.0;
   double p = 0.0;
   if (int bad = TemperaturePressure(call, at.t, &m, t, p)) return bad;
-  const double lock = call.in[at.lock].Real(0);
+  const double lock = at.lock >= 0 ? call.in[at.lock].Real(0) : 0.0;
   if (!std::isfinite(lock)) return kOutOfRange;
   double r[kListCapacity];
   double K[kListCapacity];
@@ -484,6 +511,7 @@ int Residuals(const Call& call, const ResidualInputs& at) {
     const double eff = call.in[at.eff].Real(i);
     const double yin = murphree ? call.in[at.yin].Real(i) : 0.0;
     K[i] = thermo::VapourPressure(*m.c[i], t, &dlnp[i]) / p;
+    if (at.water && m.c[i] == &Water()) K[i] /= thermo::kWaterSolubility;
     const double kx = (1.0 + lock) * K[i] * x;
     r[i] = murphree ? y - (yin + eff * (kx - yin)) : y - eff * kx;
     if (!std::isfinite(r[i])) return kOutOfRange;
@@ -500,7 +528,7 @@ int Residuals(const Call& call, const ResidualInputs& at) {
       call.derivatives.Set(i, at_(at.y, i), 1.0);
       call.derivatives.Set(i, at_(at.x, i), -eff * (1.0 + lock) * K[i]);
       call.derivatives.Set(i, at_(at.eff, i), murphree ? -(kx - yin) : -kx);
-      call.derivatives.Set(i, at_(at.lock, 0), -eff * K[i] * x);
+      if (at.lock >= 0) call.derivatives.Set(i, at_(at.lock, 0), -eff * K[i] * x);
       if (murphree) call.derivatives.Set(i, at_(at.yin, i), eff - 1.0);
       call.derivatives.Set(i, at_(at.t, 0), -eff * kx * dlnp[i]);
       call.derivatives.Set(i, at_(at.p, 0), eff * kx / p);
@@ -517,5 +545,30 @@ int EquilibriumResiduals(const Call& call) { return Residuals(call, {0, 1, 2, 3,
 
 // PYKX_MURPHREE: Y, X, EFF, lock, YIN, T, P, valid phases -> RESID.
 int MurphreeResiduals(const Call& call) { return Residuals(call, {0, 1, 2, 3, 4, 5, 6}); }
+
+// PYKX_WAT: Y, X1, EFF1, T, P -> RESID; PYKX_MURPHREE_WAT: Y, X1, EFF1, YIN,
+// T, P -> RESID. As PYKX with no lock (0), the organic liquid's K of WATER
+// being K1W = K2W / x_sat.
+int WaterEquilibriumResiduals(const Call& call) {
+  return Residuals(call, {0, 1, 2, -1, -1, 3, 4, true});
+}
+int WaterMurphreeResiduals(const Call& call) {
+  return Residuals(call, {0, 1, 2, -1, 3, 4, 5, true});
+}
+
+// PKVALUES_WAT: T, P, X1, Y -> K1W, K2W; PKVALUESP_WAT: T, P, X1, ZMOMC,
+// SFLOWC, SMOMC, Y -> K1W, K2W. K2W = p_sat,WATER(T) / P (water over free
+// water), K1W = K2W / x_sat (water over the organic liquid); the
+// compositions do not enter.
+int WaterKValues(const Call& call) {
+  double t = 0.0;
+  double p = 0.0;
+  if (int bad = TemperaturePressure(call, 0, nullptr, t, p)) return bad;
+  const double k2w = thermo::VapourPressure(Water(), t) / p;
+  if (!std::isfinite(k2w)) return kOutOfRange;
+  call.out[0].SetReal(0, k2w / thermo::kWaterSolubility);
+  call.out[1].SetReal(0, k2w);
+  return kOk;
+}
 
 }  // namespace qzr::routines

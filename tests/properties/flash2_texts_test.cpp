@@ -1,5 +1,6 @@
-// The two-phase flash and its two forms against the texts written by hand
-// from their tables (tests/data/expected/props_flash2/): the members each
+// The two-phase and free-water flashes and their forms against the texts
+// written by hand from their tables (tests/data/expected/props_flash2/,
+// props_flash2w/): the members each
 // registers, the assignments of one run, and the equations and calls of
 // four option sets with their groups, keys, flags, declarations and modes.
 #include <gtest/gtest.h>
@@ -57,6 +58,12 @@ TEST_P(FlashTexts, AsWrittenByHand) {
     Check<QZ_PROPS_FLASH2_EXT>(c);
   else if (c.type == "PROPS_FLASH2_ENTR")
     Check<QZ_PROPS_FLASH2_ENTR>(c);
+  else if (c.type == "PROPS_FLASH2W")
+    Check<QZ_PROPS_FLASH2W>(c);
+  else if (c.type == "PROPS_FLASH2W_EXT")
+    Check<QZ_PROPS_FLASH2W_EXT>(c);
+  else if (c.type == "PROPS_FLASH2W_ENTR")
+    Check<QZ_PROPS_FLASH2W_ENTR>(c);
   else
     ADD_FAILURE() << c.where << ": no such flash " << c.type;
 }
@@ -64,6 +71,12 @@ TEST_P(FlashTexts, AsWrittenByHand) {
 INSTANTIATE_TEST_SUITE_P(Data, FlashTexts,
                          ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
                                                                        "/expected/props_flash2")),
+                         [](const ::testing::TestParamInfo<ExpectedCase>& info) {
+                           return qztest::CaseName(info.param);
+                         });
+INSTANTIATE_TEST_SUITE_P(FreeWater, FlashTexts,
+                         ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
+                                                                       "/expected/props_flash2w")),
                          [](const ::testing::TestParamInfo<ExpectedCase>& info) {
                            return qztest::CaseName(info.param);
                          });

@@ -1,6 +1,7 @@
 #include "flash_fixture.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "procedures/procedure_table.h"
 #include "zebexp/assignment_log.h"
@@ -18,6 +19,12 @@ namespace {
 void SetList(QZ_COMPONENTLISTNAME& list, const std::vector<const char*>& names) {
   list.SetComponents(names.data(), static_cast<int>(names.size()));
 }
+
+// Whether the flash has segments (and so the polymer option).
+template <class M, class = void>
+struct HasSegments : std::false_type {};
+template <class M>
+struct HasSegments<M, std::void_t<decltype(&M::SEGMENTS)>> : std::true_type {};
 
 // The declaration whose routine this is.
 const qz::ProcedureRow* Declaration(const QZ_ProcedureType& procedure) {
@@ -61,6 +68,7 @@ template <class Flash>
 bool Driven<Flash>::Option(const char* name, const char* text) {
   QZ_Type* member = flash().FindProperty(name);
   if (auto* reference = dynamic_cast<QZ_ExternalBase*>(member)) member = reference->ExternalLink();
+  if (auto* link = dynamic_cast<QZ_GlobalBase*>(member)) member = link->GlobalLink();
   auto* option = dynamic_cast<QZ_VarParam*>(member);
   if (option == nullptr) return false;
   SetText(*option, text);
@@ -72,7 +80,7 @@ void Driven<Flash>::Set(const Options& options) {
   Flash& f = flash();
   SetText(f.FLASHBASIS, options.basis);
   SetText(f.PROPMODE, options.propmode);
-  SetText(f.POLYMERPROP, options.polymer);
+  if constexpr (HasSegments<Flash>::value) SetText(f.POLYMERPROP, options.polymer);
   SetText(f.PROPDAMPING, options.damping);
   if constexpr (kHeld)
     SetText(m_holder->EFFTYPE, options.efftype);
@@ -82,23 +90,28 @@ void Driven<Flash>::Set(const Options& options) {
 
 template <class Flash>
 void Driven<Flash>::Segments(const std::vector<const char*>& names) {
+  if constexpr (!HasSegments<Flash>::value) return;
   std::string text;
   for (const char* name : names) text += std::string(name) + "\"";
-  flash().SEGMENTS.SetCurrentValue(QZ_StrSetValue(text.c_str()));
+  if constexpr (HasSegments<Flash>::value)
+    flash().SEGMENTS.SetCurrentValue(QZ_StrSetValue(text.c_str()));
 }
 
 template class Driven<QZ_PROPS_FLASH2>;
 template class Driven<QZ_PROPS_FLASH2_EXT>;
 template class Driven<QZ_PROPS_FLASH2_ENTR>;
+template class Driven<QZ_PROPS_FLASH2W>;
+template class Driven<QZ_PROPS_FLASH2W_EXT>;
+template class Driven<QZ_PROPS_FLASH2W_ENTR>;
 
 template <class Flash>
-void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count,
-                    Seen& seen) {
+void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count, Seen& seen,
+                    const ComponentLists& lists) {
   zebexp::CallLog::Get().SetEnabled(false);  // many calls, none read (the fixture turns it on)
-  for (int n : {0, 1, 3}) {
-    const std::vector<const char*> all = {"A", "B", "C"};
-    const std::vector<const char*> components(all.begin(), all.begin() + n);
+  for (const std::vector<const char*>& components : lists) {
+    const int n = static_cast<int>(components.size());
     for (bool segmented : {false, true}) {
+      if (segmented && !HasSegments<Flash>::value) continue;
       Driven<Flash> d(components);
       ASSERT_GE(d.Assign(), 0);
       if (segmented) d.Segments({"S1", "S2"});
@@ -140,12 +153,22 @@ void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& 
   }
 }
 
-template void EveryOptionRow<QZ_PROPS_FLASH2>(const std::vector<OptionColumn>&,
-                                              const CountFormula&, Seen&);
+template void EveryOptionRow<QZ_PROPS_FLASH2>(const std::vector<OptionColumn>&, const CountFormula&,
+                                              Seen&, const ComponentLists&);
 template void EveryOptionRow<QZ_PROPS_FLASH2_EXT>(const std::vector<OptionColumn>&,
-                                                  const CountFormula&, Seen&);
+                                                  const CountFormula&, Seen&,
+                                                  const ComponentLists&);
 template void EveryOptionRow<QZ_PROPS_FLASH2_ENTR>(const std::vector<OptionColumn>&,
-                                                   const CountFormula&, Seen&);
+                                                   const CountFormula&, Seen&,
+                                                   const ComponentLists&);
+template void EveryOptionRow<QZ_PROPS_FLASH2W>(const std::vector<OptionColumn>&,
+                                               const CountFormula&, Seen&, const ComponentLists&);
+template void EveryOptionRow<QZ_PROPS_FLASH2W_EXT>(const std::vector<OptionColumn>&,
+                                                   const CountFormula&, Seen&,
+                                                   const ComponentLists&);
+template void EveryOptionRow<QZ_PROPS_FLASH2W_ENTR>(const std::vector<OptionColumn>&,
+                                                    const CountFormula&, Seen&,
+                                                    const ComponentLists&);
 
 Lines Registrations(QZ_ModelType& model, const QZ_Container& top) {
   const zebexp::ConsistencyReport report = zebexp::CheckConsistency(model, 0);
@@ -165,6 +188,63 @@ Lines Registrations(QZ_ModelType& model, const QZ_Container& top) {
   }
   for (const std::string& problem : report.problems) out.push_back("views differ: " + problem);
   return out;
+}
+
+std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* name) {
+  const zebexp::Names names(&top);
+  const zebexp::EquationRecord record(model);
+  for (int i = 0; i < record.EquationCount(); ++i) {
+    const QZ_EquationType& e = *record.Equation(i);
+    if (std::string(e.Name()) != name) continue;
+    std::string text;
+    for (int t = 0; t < e.TokenCount(); ++t) {
+      const zebexp::Token token = e.TokenAt(t);
+      text += t == 0 ? "" : " ";
+      switch (token.kind) {
+        case zebexp::Token::kOperator:
+          text += std::to_string(token.code);
+          break;
+        case zebexp::Token::kReal:
+          text += "real(" + zebexp::RealText(token.real) + ")";
+          break;
+        case zebexp::Token::kInteger:
+          text += "int(" + std::to_string(token.code) + ")";
+          break;
+        case zebexp::Token::kVariable:
+          text += names.Of(token.variable);
+          break;
+        default:
+          text += "?";
+      }
+    }
+    return text;
+  }
+  return "(no equation " + std::string(name) + ")";
+}
+
+Refusals Operate(QZ_ModelType& flash) {
+  Refusals r{};
+  zebexp::AssignmentLog::Get().Clear();
+  r.assigned = flash.ExecuteAssignments(1, 0);
+  r.assignments = zebexp::AssignmentLog::Get().Records().size();
+  QZ_ModelType::m_stLastGroup = 0;
+  r.setUp = flash.SetUpEquations();
+  const zebexp::EquationRecord record(flash);
+  r.setUpGroups = record.GroupsOpened();
+  int* rows = nullptr;
+  int* cols = nullptr;
+  r.pattern = flash.JacPattern(rows, cols, nullptr);
+  r.patternEquations = record.EquationCount();
+  return r;
+}
+
+void ExpectRefusedWithNothingLeft(const Refusals& r) {
+  EXPECT_EQ(r.assigned, qz::kUnboundReference);
+  EXPECT_EQ(r.assignments, 0u);
+  EXPECT_EQ(r.setUp, qz::kUnboundReference);
+  EXPECT_EQ(r.setUpGroups, 0);
+  EXPECT_EQ(r.pattern, qz::kUnboundReference);
+  EXPECT_EQ(r.patternEquations, 0);
 }
 
 }  // namespace flash_test

@@ -28,8 +28,9 @@ class FlashTest : public qztest::HostBalancedTest {};
 // The test holder: the objects that external-variable sub-models expect of
 // their enclosing model, under the names they expect, and one such
 // sub-model as its member FLASH. Every external-variable class the tests
-// drive finds its names here (the two-phase flash's eleven so far); the
-// holder's arrays are dimensioned over its own component list.
+// drive finds its names here (the two-phase flash's eleven, the free-water
+// flash's fourteen); the holder's arrays are dimensioned over its own
+// component list.
 template <class Flash>
 class ExternalsHolder : public QZ_GENERICMODEL {
  public:
@@ -37,33 +38,47 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     QZ_GENERICMODEL::Construct();
     Register(EFFTYPE, "EFFTYPE");
     Register(HL, "HL");
+    Register(HL1, "HL1");
+    Register(HL2, "HL2");
     Register(HV, "HV");
     Register(LF, "LF");
+    Register(LF1, "LF1");
+    Register(LF2, "LF2");
     Register(MWV, "MWV");
     Register(P, "P");
     Register(RHOV, "RHOV");
     Register(T, "T");
     Register(VF, "VF");
     Register(X, "X");
+    Register(X1, "X1");
+    Register(X2, "X2");
     Register(Y, "Y");
     Register(FLASH, "FLASH");
   }
   void SetDims() override {
     X.SetDim(ComponentList.Components());
+    X1.SetDim(ComponentList.Components());
+    X2.SetDim(ComponentList.Components());
     Y.SetDim(ComponentList.Components());
     QZ_GENERICMODEL::SetDims();
   }
 
   QZ_EFFICTYPE EFFTYPE;
   QZ_ENTH_MOL_LIQ HL;
+  QZ_ENTH_MOL_LIQ HL1;
+  QZ_ENTH_MOL_LIQ HL2;
   QZ_ENTH_MOL_VAP HV;
   QZ_LIQFRACTION LF;
+  QZ_LIQFRACTION LF1;
+  QZ_LIQFRACTION LF2;
   QZ_MOLWEIGHT MWV;
   QZ_PRESSURE P;
   QZ_DENS_MOL_VAP RHOV;
   QZ_TEMPERATURE T;
   QZ_VAPFRACTION VF;
   qz::Array_S<QZ_MOLEFRACTION> X;
+  qz::Array_S<QZ_MOLEFRACTION> X1;
+  qz::Array_S<QZ_MOLEFRACTION> X2;
   qz::Array_S<QZ_MOLEFRACTION> Y;
   Flash FLASH{true, nullptr};
 
@@ -107,10 +122,11 @@ class Driven {
   long Assign();
   void Set(const Options& options);
   // The option NAME of the flash, or the holder's object its external
-  // reference NAME reaches, := text (a user's value); false when there is
-  // no such option.
+  // reference NAME reaches, or the global parameter its link NAME reaches,
+  // := text (a user's value); false when there is no such option.
   bool Option(const char* name, const char* text);
-  // SEGMENTS := the names given (a user's value).
+  // SEGMENTS := the names given (a user's value); nothing for a flash
+  // without segments.
   void Segments(const std::vector<const char*>& names);
 
  private:
@@ -146,13 +162,16 @@ using CountFormula = std::function<int(const OptionRow& row, int n)>;
 // (0 for an equation).
 using Seen = std::set<std::pair<std::string, int>>;
 
-// Every row of the table for 0, 1 and 3 components, each with SEGMENTS
-// empty and with two segments: both views agree (zebexp::CheckConsistency),
-// the own equation count is the formula's, every call's mode is its
-// declaration's (procedures.def). What was registered goes into `seen`.
+// Every row of the table for each component list (by default A, A B C and
+// none), each with SEGMENTS empty and with two segments: both views agree
+// (zebexp::CheckConsistency), the own equation count is the formula's,
+// every call's mode is its declaration's (procedures.def). What was
+// registered goes into `seen`. A column may name a global link of the
+// flash (WATERID): the row sets the global parameter it reaches.
+using ComponentLists = std::vector<std::vector<const char*>>;
 template <class Flash>
-void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count,
-                    Seen& seen);
+void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count, Seen& seen,
+                    const ComponentLists& lists = {{}, {"A"}, {"A", "B", "C"}});
 
 // Each statement of a form's site table (rows with a `site`: number, label,
 // key; number 0 for a statement the form lacks) was registered in some row
@@ -169,8 +188,47 @@ void ExpectEverySite(const Table& sites, const Seen& seen) {
   }
 }
 
+// --- tokens and refusals -----------------------------------------------------------------
+
+// The tokens of the first equation of that name: operators by code, reals
+// as real(x), integers as int(n), operands by their path from `top`.
+std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* name);
+
+// The tokens of the equation `name` of a flash driven with the options and
+// components given (both views agreeing).
+template <class Flash>
+std::string TokensIn(const Options& options, std::vector<const char*> components,
+                     const char* name) {
+  Driven<Flash> d(components);
+  d.Set(options);
+  EXPECT_GE(d.Assign(), 0);
+  EXPECT_EQ(Registrations(d.flash(), d.top()).back().rfind("views differ", 0), std::string::npos);
+  return Tokens(d.flash(), d.top(), name);
+}
+
+
+// An operation of the flash and what it left: its result, then what it
+// assigned or registered.
+struct Refusals {
+  long assigned;
+  std::size_t assignments;
+  int setUp;
+  int setUpGroups;
+  int pattern;
+  int patternEquations;
+};
+
+Refusals Operate(QZ_ModelType& flash);
+
+// Every operation refused as for an unbound reference, nothing assigned or
+// registered.
+void ExpectRefusedWithNothingLeft(const Refusals& r);
+
 extern template class Driven<QZ_PROPS_FLASH2>;
 extern template class Driven<QZ_PROPS_FLASH2_EXT>;
 extern template class Driven<QZ_PROPS_FLASH2_ENTR>;
+extern template class Driven<QZ_PROPS_FLASH2W>;
+extern template class Driven<QZ_PROPS_FLASH2W_EXT>;
+extern template class Driven<QZ_PROPS_FLASH2W_ENTR>;
 
 }  // namespace flash_test

@@ -104,50 +104,6 @@ TEST_F(FlashTest, ArgumentsOverASetPassOnlyTheElementsThatExist) {
 
 // --- token sequences ---------------------------------------------------------------
 
-// The tokens of the first equation of that name: operators by code, reals
-// as real(x), integers as int(n), operands by their path from `top`.
-std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* name) {
-  const zebexp::Names names(&top);
-  const zebexp::EquationRecord record(model);
-  for (int i = 0; i < record.EquationCount(); ++i) {
-    const QZ_EquationType& e = *record.Equation(i);
-    if (std::string(e.Name()) != name) continue;
-    std::string text;
-    for (int t = 0; t < e.TokenCount(); ++t) {
-      const zebexp::Token token = e.TokenAt(t);
-      text += t == 0 ? "" : " ";
-      switch (token.kind) {
-        case zebexp::Token::kOperator:
-          text += std::to_string(token.code);
-          break;
-        case zebexp::Token::kReal:
-          text += "real(" + zebexp::RealText(token.real) + ")";
-          break;
-        case zebexp::Token::kInteger:
-          text += "int(" + std::to_string(token.code) + ")";
-          break;
-        case zebexp::Token::kVariable:
-          text += names.Of(token.variable);
-          break;
-        default:
-          text += "?";
-      }
-    }
-    return text;
-  }
-  return "(no equation " + std::string(name) + ")";
-}
-
-template <class Flash>
-std::string TokensIn(const Options& options, std::vector<const char*> components,
-                     const char* name) {
-  Driven<Flash> d(components);
-  d.Set(options);
-  EXPECT_GE(d.Assign(), 0);
-  EXPECT_EQ(Registrations(d.flash(), d.top()).back().rfind("views differ", 0), std::string::npos);
-  return Tokens(d.flash(), d.top(), name);
-}
-
 TEST_F(FlashTest, TokenSequencesAreThePartsOwn) {
   Options smoothed;
   smoothed.basis = "SmoothEquation";
@@ -175,42 +131,6 @@ TEST_F(FlashTest, TokenSequencesAreThePartsOwn) {
 }
 
 // --- refusals of the external-variable form ----------------------------------------------
-
-// An operation of the flash and what it left: its result, then what it
-// assigned or registered.
-struct Refusals {
-  long assigned;
-  std::size_t assignments;
-  int setUp;
-  int setUpGroups;
-  int pattern;
-  int patternEquations;
-};
-
-Refusals Operate(QZ_PROPS_FLASH2_EXT& flash) {
-  Refusals r{};
-  zebexp::AssignmentLog::Get().Clear();
-  r.assigned = flash.ExecuteAssignments(1, 0);
-  r.assignments = zebexp::AssignmentLog::Get().Records().size();
-  QZ_ModelType::m_stLastGroup = 0;
-  r.setUp = flash.SetUpEquations();
-  const zebexp::EquationRecord record(flash);
-  r.setUpGroups = record.GroupsOpened();
-  int* rows = nullptr;
-  int* cols = nullptr;
-  r.pattern = flash.JacPattern(rows, cols, nullptr);
-  r.patternEquations = record.EquationCount();
-  return r;
-}
-
-void ExpectRefusedWithNothingLeft(const Refusals& r) {
-  EXPECT_EQ(r.assigned, qz::kUnboundReference);
-  EXPECT_EQ(r.assignments, 0u);
-  EXPECT_EQ(r.setUp, qz::kUnboundReference);
-  EXPECT_EQ(r.setUpGroups, 0);
-  EXPECT_EQ(r.pattern, qz::kUnboundReference);
-  EXPECT_EQ(r.patternEquations, 0);
-}
 
 // Unbound: the flash alone, its references bound to nothing.
 TEST_F(FlashTest, AnUnboundReferenceRefusesEveryOperation) {
@@ -322,7 +242,8 @@ TEST_F(FlashTest, RegistrationOwnerAndCommonOperations) {
 // them reach every kind of call site: the run ends with std::bad_alloc,
 // every call the model holds has its adapter and every procedure equation
 // its call, nothing is left behind once the model goes.
-TEST_F(FlashTest, APatternRunSurvivesEachAllocationFailure) {
+template <class Flash>
+void SweepAllocationFailures(const std::vector<const char*>& components) {
   zebexp::CallLog::Get().SetEnabled(false);
   Options local;
   local.basis = "SmoothEquation";
@@ -334,7 +255,7 @@ TEST_F(FlashTest, APatternRunSurvivesEachAllocationFailure) {
     SCOPED_TRACE(std::string(options.basis) + ", " + options.propmode + ", " + options.polymer);
     const std::size_t blocks = zebexp::LiveBlocks();
     {
-      Driven<QZ_PROPS_FLASH2> d({"A", "B"});
+      Driven<Flash> d(components);
       d.Set(options);
       ASSERT_GE(d.Assign(), 0);
       ASSERT_GE(d.flash().SetUpEquations(), 0);
@@ -368,6 +289,15 @@ TEST_F(FlashTest, APatternRunSurvivesEachAllocationFailure) {
     }
     EXPECT_EQ(zebexp::LiveBlocks(), blocks);
   }
+}
+
+TEST_F(FlashTest, APatternRunSurvivesEachAllocationFailure) {
+  SweepAllocationFailures<QZ_PROPS_FLASH2>({"A", "B"});
+}
+// The free-water flash, whose walk also holds the water set and the list
+// without it.
+TEST_F(FlashTest, AFreeWaterPatternRunSurvivesEachAllocationFailure) {
+  SweepAllocationFailures<QZ_PROPS_FLASH2W>({"A", "Water"});
 }
 
 }  // namespace
