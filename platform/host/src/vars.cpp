@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assignment_watch.h"
 #include "epochs.h"
 #include "registry.h"
 #include "zebexp/arrays.h"
@@ -471,6 +472,8 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
     SetCurrentAttribute(which, *value);
     return 0;
   }
+  if (zebexp::detail::g_assignmentWatch != nullptr)
+    zebexp::detail::g_assignmentWatch->Assigning(*this, static_cast<int>(which));
   SystemAttributes& attributes = Attributes();
   {
     const AttributeChange change(attributes, which);
@@ -525,6 +528,7 @@ long QZ_AttributeProp::Assign(QZ_Value* value) {
 
 QZ_VarParam::QZ_VarParam() : m_initialisations(0), m_userValueHeld(0), m_userLogical(0) {}
 QZ_VarParam::~QZ_VarParam() {
+  if (zebexp::detail::g_assignmentWatch != nullptr) zebexp::detail::g_assignmentWatch->Gone(*this);
   zebexp::AssignmentLog::Get().Forget(this);
   delete m_extras;
   delete m_attributes;
@@ -941,6 +945,8 @@ long QZ_Set::Assign(QZ_Value* value) {
   if (value == nullptr) return kRefused;
   if (!value->IsAssignment()) return SetMembers(*value);
   // A library assignment: the user's members stand.
+  if (zebexp::detail::g_assignmentWatch != nullptr)
+    zebexp::detail::g_assignmentWatch->Assigning(*this, static_cast<int>(Attribute::kValue));
   const bool applied = !m_set->byUser;
   const long status = applied ? SetMembers(*value) : 0;
   zebexp::AssignmentRecord record;
@@ -968,6 +974,8 @@ long QZ_Container::InitialiseInternalIndexSet(QZ_Set& set, QZ_Value* value, int 
     return text;
   });
   if (value == nullptr) return QZ_Set::kRefused;
+  if (zebexp::detail::g_assignmentWatch != nullptr)
+    zebexp::detail::g_assignmentWatch->Assigning(set, static_cast<int>(Attribute::kValue));
   const long status = set.SetMembers(*value);
   zebexp::AssignmentRecord record;
   record.target = &set;
