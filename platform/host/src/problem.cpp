@@ -1120,6 +1120,7 @@ bool Problem::Reassign(std::string* why) {
 }
 
 const Problem::StepReport& Problem::LastStep() const { return m_state->step; }
+int Problem::UnboundReferences() const { return m_state->unboundTotal; }
 
 void Problem::OnPass(std::function<void(int pass)> observer) {
   m_state->onPass = std::move(observer);

@@ -186,6 +186,9 @@ class ZEBEXP_API Problem {
     std::string Text() const;
   };
   const StepReport& LastStep() const;
+  // The references the last step left unbound, every instance's at its
+  // last binding.
+  int UnboundReferences() const;
   // Called after every pass of a step with the pass's number (1 first),
   // before the next pass starts: qzhost shows each pass's assignments.
   void OnPass(std::function<void(int pass)> observer);
