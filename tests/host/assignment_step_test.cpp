@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,12 @@
 #include "frame/assignments.h"
 #include "frame/container_ops.h"
 #include "quorlith/generic.h"
+#include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/problem.h"
 #include "zebexp/render.h"
 #include "zebexp/simulation.h"
+#include "zebexp/testing.h"
 #include "zebexp/vars.h"
 
 extern "C" QZ_ModelType* WORKSTREAMFactory();
@@ -405,6 +408,47 @@ TEST_F(AssignmentStep, AGlobalTheUserSetTakesItsValueWhenABindingMakesIt) {
     ASSERT_TRUE(p.SetGlobal(c.name, c.text, &why)) << why;  // made by no binding yet
     EXPECT_FALSE(p.Build(&why));
     EXPECT_EQ(why, c.why);
+  }
+}
+
+// The step with the host failing at its 1st, 2nd, ... allocation, and
+// again at its 1st, 2nd, ... construction, until a step gets through
+// without meeting the fault: whatever the step made of it (an exception, a
+// part missing), nothing is left behind once the problem goes, and the
+// step run again without the fault settles with the parts in place.
+TEST_F(AssignmentStep, AHostThatFailsLeavesNothingAndTheStepRunsAgain) {
+  for (const bool allocation : {true, false}) {
+    const auto count = [&] {
+      return allocation ? zebexp::AllocationRequests() : zebexp::ConstructionCount();
+    };
+    const auto arm = [&](std::uint64_t n) {
+      allocation ? zebexp::FailAllocationAt(n) : zebexp::FailConstructionAt(n);
+    };
+    for (std::uint64_t n = 1;; ++n) {
+      SCOPED_TRACE(std::string(allocation ? "allocation " : "construction ") + std::to_string(n));
+      const std::size_t blocks = zebexp::LiveBlocks();
+      bool reached = false;
+      {
+        zebexp::Problem p(GenericFlag, GenericList);
+        ASSERT_TRUE(p.Add("S", new QZ_STEPHOLD));
+        ASSERT_TRUE(p.Add("L", new QZ_LISTHOLD));
+        ASSERT_TRUE(p.SetComponents("L", {"A", "B"}));
+        const std::uint64_t before = count();
+        arm(n);
+        try {
+          p.RunAssignmentStep();
+        } catch (...) {
+        }
+        reached = count() - before >= n;
+        arm(0);
+        std::string why;
+        ASSERT_TRUE(p.Reassign(&why)) << why;
+        EXPECT_NE(p.Find("S.PARTS(1).OPT"), nullptr);
+        EXPECT_NE(p.Find("L.IN.Z(\"B\")"), nullptr);
+      }
+      EXPECT_EQ(zebexp::LiveBlocks(), blocks);
+      if (!reached) break;
+    }
   }
 }
 
