@@ -36,17 +36,20 @@ namespace assignment_step_test {
   ROW(MEMBER, OPT,   QZ_STRINGPARAMETER,  0, nullptr)   \
   ROW(MEMBER, LEVEL, QZ_INTEGERPARAMETER, 0, nullptr)   \
   ROW(ASSIGNMENTS)
-// One part while MODE is "ON": its index set follows MODE after the
-// assignments set it, so the part appears at the end of the first pass and
-// its option is assigned in the second.
-#define QZ_BODY_STEPHOLD(ROW)                                \
-  ROW(MEMBER, MODE, QZ_STRINGPARAMETER, 0, nullptr)          \
+// An array of parts over its index set, and the hooks that fill it.
+#define STEP_PARTS_ROWS(ROW)                                 \
   ROW(DECLARE, qz::Array_I<QZ_STEPPART> PARTS;)              \
   ROW(MEMBER, QZ_PARTS_SET1, QZ_INTEGERSET, 0, nullptr)      \
   ROW(REGISTER, PARTS, 0, nullptr)                           \
   ROW(DIMENSIONS)                                            \
   ROW(INDEX_SETS)                                            \
   ROW(ASSIGNMENTS)
+// One part while MODE is "ON": its index set follows MODE after the
+// assignments set it, so the part appears at the end of the first pass and
+// its option is assigned in the second.
+#define QZ_BODY_STEPHOLD(ROW)                                \
+  ROW(MEMBER, MODE, QZ_STRINGPARAMETER, 0, nullptr)          \
+  STEP_PARTS_ROWS(ROW)
 // N counts the runs: every pass changes it.
 #define QZ_BODY_STEPLOOP(ROW)                     \
   ROW(MEMBER, N, QZ_INTEGERPARAMETER, 0, nullptr) \
@@ -54,12 +57,7 @@ namespace assignment_step_test {
 // FLAG turns over in every run, and a part comes and goes with it.
 #define QZ_BODY_STEPFLIP(ROW)                                \
   ROW(MEMBER, FLAG, QZ_LOGICALPARAMETER, 0, nullptr)         \
-  ROW(DECLARE, qz::Array_I<QZ_STEPPART> PARTS;)              \
-  ROW(MEMBER, QZ_PARTS_SET1, QZ_INTEGERSET, 0, nullptr)      \
-  ROW(REGISTER, PARTS, 0, nullptr)                           \
-  ROW(DIMENSIONS)                                            \
-  ROW(INDEX_SETS)                                            \
-  ROW(ASSIGNMENTS)
+  STEP_PARTS_ROWS(ROW)
 // A sub-model with an array over its own component list.
 #define QZ_BODY_LISTPART(ROW)                        \
   ROW(MEMBER, X, qz::Array_S<QZ_NOTYPE>, 0, nullptr) \

@@ -231,6 +231,16 @@ bool FromText(QZ_VarParam& target, const std::string& text, const std::string& n
   return Checked(target, given, name, out, why);
 }
 
+// The value `target` takes for the user's text or value.
+bool ValueFor(QZ_VarParam& target, const std::string& text, const std::string& name, YWValue& out,
+              std::string& why) {
+  return FromText(target, text, name, out, why);
+}
+bool ValueFor(QZ_VarParam& target, const YWValue& given, const std::string& name, YWValue& out,
+              std::string& why) {
+  return Checked(target, given, name, out, why);
+}
+
 // The two values read the same (a NaN reads as itself).
 bool Same(const YWValue& a, const YWValue& b) {
   if (a == b) return true;
@@ -589,20 +599,32 @@ struct Problem::State {
     made(pendingValue);
   }
 
-  static bool SetGlobalNow(QZ_VarParam& global, const std::string& name, const std::string& text,
+  template <class Given>
+  static bool SetGlobalNow(QZ_VarParam& global, const std::string& name, const Given& given,
                            std::string* why) {
     YWValue value;
     std::string refusal;
-    if (!FromText(global, text, "global " + name, value, refusal)) return Fail(why, refusal);
+    if (!ValueFor(global, given, "global " + name, value, refusal)) return Fail(why, refusal);
     global.SetCurrentValue(value);
     return true;
   }
-  static bool SetGlobalNow(QZ_VarParam& global, const std::string& name, const YWValue& given,
-                           std::string* why) {
+
+  // The user's value by path (Problem::Set): a variable's through the
+  // problem, as SetValue.
+  template <class Given>
+  bool Set(Problem& problem, const char* path, const Given& given, std::string* why) {
+    const std::string at = path != nullptr ? path : "";
+    QZ_Type* object = Resolve(at);
+    auto* target = dynamic_cast<QZ_VarParam*>(object);
+    if (object == nullptr) return Fail(why, "no parameter, option, set or variable " + at);
+    if (target == nullptr) return Fail(why, at + " is no parameter, option, set or variable");
     YWValue value;
     std::string refusal;
-    if (!Checked(global, given, "global " + name, value, refusal)) return Fail(why, refusal);
-    global.SetCurrentValue(value);
+    if (!ValueFor(*target, given, at, value, refusal)) return Fail(why, refusal);
+    if (dynamic_cast<QZ_Variable*>(target) != nullptr)
+      return problem.SetValue(at.c_str(), value.Real(), why);
+    target->SetCurrentValue(value);
+    Changed();
     return true;
   }
 
@@ -839,6 +861,11 @@ struct Problem::State {
 
   int InstanceOf(const QZ_Type* object, bool* plain) {
     *plain = true;
+    for (const QZ_Type* at = object; at != nullptr; at = at->Owner()) {
+      const auto found = instanceIndex.find(at);
+      if (found != instanceIndex.end()) return static_cast<int>(found->second);
+    }
+    // An array element or an attached object, or one from elsewhere.
     KnowTree();
     for (const QZ_Type* at = object; at != nullptr;) {
       const auto found = instanceIndex.find(at);
@@ -1057,24 +1084,24 @@ bool Problem::Connect(const char* from, const char* to, std::string* why) {
 
 bool Problem::Connect(QZ_PortType& from, QZ_PortType& to, std::string* why) {
   State& s = *m_state;
-  const std::string a = s.PathOf(&from);
-  const std::string b = s.PathOf(&to);
+  const auto a = [&] { return s.PathOf(&from); };  // named only in refusals
+  const auto b = [&] { return s.PathOf(&to); };
   if (s.connected.empty())  // dropped by the build
     for (const auto& [p, q] : s.connections) s.connected.insert({p, q});
-  if (&from == &to) return Fail(why, "port " + a + " with itself");
+  if (&from == &to) return Fail(why, "port " + a() + " with itself");
   for (const QZ_PortType* p : {&from, &to})
     if (s.connected.count(p) != 0)
       return Fail(why, "port " + s.PathOf(p) + " is connected already");
   if (!from.ContainerDerivesFrom(to.QZ_DefaultDESCRIPTION()) &&
       !to.ContainerDerivesFrom(from.QZ_DefaultDESCRIPTION()))
-    return Fail(why, "ports " + a + " and " + b + " are of different types");
+    return Fail(why, "ports " + a() + " and " + b() + " are of different types");
   if (from.Direction() != 0 && from.Direction() == to.Direction())
-    return Fail(why, std::string("ports ") + a + " and " + b + " are both " +
+    return Fail(why, std::string("ports ") + a() + " and " + b() + " are both " +
                          (from.Direction() == 4 ? "inputs" : "outputs"));
   QZ_VarParam* flagFrom = s.FlagOf(from);
   QZ_VarParam* flagTo = s.FlagOf(to);
-  if (flagFrom == nullptr) return Fail(why, "port " + a + " has no connection flag");
-  if (flagTo == nullptr) return Fail(why, "port " + b + " has no connection flag");
+  if (flagFrom == nullptr) return Fail(why, "port " + a() + " has no connection flag");
+  if (flagTo == nullptr) return Fail(why, "port " + b() + " has no connection flag");
   s.connections.emplace_back(&from, &to);
   s.connected.insert(&from);
   s.connected.insert(&to);
@@ -1128,44 +1155,12 @@ void Problem::OnPass(std::function<void(int pass)> observer) {
 
 // --- settings -----------------------------------------------------------------------
 
-namespace {
-
-// The object of a setting by path: a variable, parameter or set.
-QZ_VarParam* SettingTarget(Problem& problem, const std::string& path, std::string* why) {
-  QZ_Type* object = problem.Find(path.c_str());
-  if (object == nullptr) {
-    Fail(why, "no parameter, option, set or variable " + path);
-    return nullptr;
-  }
-  auto* target = dynamic_cast<QZ_VarParam*>(object);
-  if (target == nullptr) Fail(why, path + " is no parameter, option, set or variable");
-  return target;
-}
-
-}  // namespace
-
 bool Problem::Set(const char* path, const char* text, std::string* why) {
-  const std::string at = path != nullptr ? path : "";
-  QZ_VarParam* target = SettingTarget(*this, at, why);
-  if (target == nullptr) return false;
-  YWValue value;
-  std::string refusal;
-  if (!FromText(*target, text != nullptr ? text : "", at, value, refusal))
-    return Fail(why, refusal);
-  return Set(at.c_str(), value, why);
+  return m_state->Set(*this, path, std::string(text != nullptr ? text : ""), why);
 }
 
-bool Problem::Set(const char* path, const YWValue& given, std::string* why) {
-  const std::string at = path != nullptr ? path : "";
-  QZ_VarParam* target = SettingTarget(*this, at, why);
-  if (target == nullptr) return false;
-  YWValue value;
-  std::string refusal;
-  if (!Checked(*target, given, at, value, refusal)) return Fail(why, refusal);
-  if (dynamic_cast<QZ_Variable*>(target) != nullptr) return SetValue(at.c_str(), value.Real(), why);
-  target->SetCurrentValue(value);
-  m_state->Changed();
-  return true;
+bool Problem::Set(const char* path, const YWValue& value, std::string* why) {
+  return m_state->Set(*this, path, value, why);
 }
 
 bool Problem::SetComponents(const char* path, const std::vector<std::string>& components,
