@@ -58,6 +58,10 @@ namespace assignment_step_test {
 #define QZ_BODY_STEPFLIP(ROW)                                \
   ROW(MEMBER, FLAG, QZ_LOGICALPARAMETER, 0, nullptr)         \
   STEP_PARTS_ROWS(ROW)
+// The chemistry a holder names in its assignments.
+#define QZ_BODY_STEPCHEM(ROW)                                                \
+  ROW(MEMBER, CHEM, QZ_GLOBALSTRUCTUREREFNAME<QZ_CHEMISTRY>, 0, nullptr)    \
+  ROW(ASSIGNMENTS)
 // A sub-model with an array over its own component list.
 #define QZ_BODY_LISTPART(ROW)                        \
   ROW(MEMBER, X, qz::Array_S<QZ_NOTYPE>, 0, nullptr) \
@@ -91,6 +95,8 @@ QZ_CONTAINER_CLASS(MODEL, STEPLOOP, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, STEPLOOP, QZ_GENERICMODEL)
 QZ_CONTAINER_CLASS(MODEL, STEPFLIP, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, STEPFLIP, QZ_GENERICMODEL)
+QZ_CONTAINER_CLASS(MODEL, STEPCHEM, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, STEPCHEM, QZ_GENERICMODEL)
 QZ_CONTAINER_CLASS(MODEL, LISTPART, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, LISTPART, QZ_GENERICMODEL)
 QZ_CONTAINER_CLASS(MODEL, LISTHOLD, QZ_GENERICMODEL)
@@ -119,6 +125,8 @@ void QZ_STEPFLIP::IndexSets(qz::AssignmentRun& run) {
   if (run.Pass() == 1) run.IndexSet(1, QZ_PARTS_SET1, FLAG.v());
 }
 void QZ_STEPFLIP::Assignments(qz::AssignmentRun& run) { run.Assign(2, FLAG, !FLAG.v()); }
+
+void QZ_STEPCHEM::Assignments(qz::AssignmentRun& run) { run.Assign(1, CHEM, "Chemistry.WATER"); }
 
 void QZ_LISTPART::Dimensions() { X.SetDim(ComponentList.Components()); }
 
@@ -234,6 +242,20 @@ TEST_F(AssignmentStep, APartThatAppearsInTheFirstPassGetsItsOptionInTheSecond) {
   EXPECT_FALSE(problem.IsBuilt());
   ASSERT_TRUE(problem.Build(&why)) << why;
   EXPECT_EQ(problem.LastStep().passes, 2);  // the step stood: Build did not run it again
+}
+
+// A holder names the structure its reference is to follow: the next pass
+// binds the reference to it before the holder runs again.
+TEST_F(AssignmentStep, AStructureAHolderNamesIsBoundBeforeItsNextPass) {
+  QZ_CHEMISTRY water(true, nullptr);  // outlives the problem's simulation
+  zebexp::Problem p(GenericFlag, GenericList);
+  ASSERT_TRUE(p.GetSimulation().AddGlobalStructure("Chemistry.WATER", &water));
+  auto* holder = new QZ_STEPCHEM;
+  ASSERT_TRUE(p.Add("S", holder));
+  std::string why;
+  ASSERT_TRUE(p.RunAssignmentStep(&why)) << why;
+  EXPECT_EQ(holder->CHEM.Dereference(), &water);
+  EXPECT_EQ(p.LastStep().Text(), "settled in 2 passes");
 }
 
 // The user's values by path, as text or as values: each kind takes what it

@@ -270,10 +270,12 @@ class PassWatch final : public detail::AssignmentWatch {
   // What a pass changed: targets; objects created, the first of each
   // subtree; objects removed, the first of each subtree, by the object that
   // was above them.
+  // A reference that now names another object asks for the binding anew.
   struct Changes {
     std::vector<const Target*> targets;
     std::vector<const QZ_Type*> created;
     std::vector<std::pair<const QZ_Type*, int>> removedBelow;
+    bool references = false;
     bool empty() const { return targets.empty() && created.empty() && removedBelow.empty(); }
   };
 
@@ -326,7 +328,11 @@ class PassWatch final : public detail::AssignmentWatch {
     Changes changes;
     for (const Target& t : m_targets) {
       if (t.holder == nullptr || Same(t.before, Reading(*t.holder, t.attribute))) continue;
-      if (m_pass == 1 || dynamic_cast<QZ_Set*>(t.holder) != nullptr ||
+      const bool reference = t.attribute == static_cast<int>(Attribute::kValue) &&
+                             (dynamic_cast<QZ_GlobalStructureRefBase*>(t.holder) != nullptr ||
+                              dynamic_cast<QZ_VirtualBase*>(t.holder) != nullptr);
+      changes.references = changes.references || reference;
+      if (m_pass == 1 || reference || dynamic_cast<QZ_Set*>(t.holder) != nullptr ||
           m_earlier.count(Key{t.holder, t.attribute}) != 0)
         changes.targets.push_back(&t);
     }
@@ -707,11 +713,12 @@ struct Problem::State {
     {
       PassWatch watch;
       Tree before = Trees();
+      bool rebind = true;
       for (int pass = 1; pass <= kMostPasses; ++pass) {
         watch.Begin(pass, before);
         for (std::size_t i = 0; i < instances.size(); ++i) {
           QZ_ModelType& instance = *instances[i].object;
-          if (pass == 1) {
+          if (rebind) {
             BindInstance(instance);
           } else {
             boundAt = ConstructionCount();  // bound at the end of the last pass
@@ -724,6 +731,7 @@ struct Problem::State {
         }
         Tree after = Trees();
         const PassWatch::Changes changes = watch.End(after);
+        rebind = changes.references;
         step.passes = pass;
         ForgetNames();
         if (onPass) onPass(pass);

@@ -38,16 +38,20 @@
 // SetDims, then ExecuteAssignments with the host's arguments (1, 0).
 // Elements that a holder's assignments add are driven in the same pass,
 // after their holder. An instance's references are bound before its first
-// object is driven in the step's first pass, and again, before the next
-// holder and at the instance's end, whenever host objects were constructed
-// since they were bound last; a global parameter the user set
-// (SetGlobal) takes the user's value as soon as a binding makes it.
+// object is driven in the step's first pass and in a pass after one in
+// which a library assignment made a global-structure or virtual reference
+// name another object, and again, before the next holder and at the
+// instance's end, whenever host objects were constructed since they were
+// bound last; a global parameter the user set (SetGlobal) takes the user's
+// value as soon as a binding makes it.
 // The pass is repeated while the one before changed the problem, at most
 // kMostPasses times in all:
 //   - an object of the member trees was created or removed (elements that
 //     came and went within the pass do not count);
 //   - an index set or any other set that the library assigned holds other
 //     members than at the pass's start;
+//   - a global-structure or virtual reference that the library assigned
+//     names another object than at the pass's start;
 //   - a target of a library assignment (a value or an attribute) reads
 //     differently at the pass's end than at its start, when an earlier pass
 //     of the step assigned it too, or in the first pass. A target that a
