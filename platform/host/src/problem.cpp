@@ -62,17 +62,50 @@ void Collect(QZ_Type* object, std::vector<QZ_Type*>& out,
 }
 
 // The objects of member trees, holders first, each with the object above
-// it (null for a tree's top).
+// it (null for a tree's top). A member belongs to one container and an
+// element to one array: only an object attached to a virtual reference can
+// stand twice (it may be a member elsewhere, or hold the reference), so
+// only then are the objects kept in a set, and a link to an object on the
+// way down is not followed.
 struct Tree {
   std::vector<QZ_Type*> objects;
   std::vector<const QZ_Type*> above;
-  std::unordered_set<const QZ_Type*> seen;
+  bool linked = false;  // a virtual reference's object was taken
 
-  void Add(QZ_Type* object, const QZ_Type* parent) {
-    if (object == nullptr || !seen.insert(object).second) return;
+  void Add(QZ_Type* top) {
+    std::vector<const QZ_Type*> path;
+    Add(top, nullptr, path);
+    if (!linked) return;
+    std::unordered_set<const QZ_Type*> seen;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      if (seen.insert(objects[i]).second) {
+        objects[kept] = objects[i];
+        above[kept++] = above[i];
+      }
+    objects.resize(kept);
+    above.resize(kept);
+  }
+
+ private:
+  void Add(QZ_Type* object, const QZ_Type* parent, std::vector<const QZ_Type*>& path,
+           bool viaLink = false) {
+    if (object == nullptr) return;
+    if (viaLink) {
+      if (std::find(path.begin(), path.end(), object) != path.end()) return;
+      linked = true;
+    }
     objects.push_back(object);
     above.push_back(parent);
-    ForEachChild(object, [&](QZ_Type* child) { Add(child, object); });
+    path.push_back(object);
+    if (auto* container = dynamic_cast<QZ_Container*>(object)) {
+      for (int i = 0; i < container->PropertyCount(); ++i) Add(container->Property(i), object, path);
+    } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
+      for (int i = 0; i < array->ElementCount(); ++i) Add(array->Element(i), object, path);
+    } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
+      Add(reference->VirtualLink(), object, path, true);
+    }
+    path.pop_back();
   }
 };
 
@@ -291,6 +324,7 @@ class PassWatch final : public detail::AssignmentWatch {
     m_targets.clear();
     m_index.clear();
     m_gone.clear();
+    m_anyGone = false;
     m_pass = pass;
     m_start = &start;
     m_sorted.clear();
@@ -304,6 +338,7 @@ class PassWatch final : public detail::AssignmentWatch {
   }
 
   void Gone(const QZ_VarParam& holder) override {
+    m_anyGone = true;
     for (int a = 0; a <= static_cast<int>(Attribute::kIsMatched); ++a) {
       const Key key{const_cast<QZ_VarParam*>(&holder), a};
       const auto found = m_index.find(key);
@@ -321,6 +356,10 @@ class PassWatch final : public detail::AssignmentWatch {
     if (std::binary_search(m_sorted.begin(), m_sorted.end(), static_cast<const QZ_Type*>(&holder)))
       m_gone.push_back(&holder);
   }
+
+  // Whether a variable, parameter or set went away in this pass (every
+  // generic model and port holds one, its component list).
+  bool AnyGone() const { return m_anyGone; }
 
   // What the pass changed, `end` being the member trees at its end (see
   // the head of problem.h).
@@ -390,6 +429,7 @@ class PassWatch final : public detail::AssignmentWatch {
   std::vector<Target> m_targets;
   std::unordered_map<Key, std::size_t, KeyHash> m_index;
   std::unordered_set<Key, KeyHash> m_earlier;
+  bool m_anyGone = false;  // in this pass
   const Tree* m_start = nullptr;
   std::vector<const QZ_Type*> m_sorted;  // m_start's objects sorted, made at the first Gone
   std::vector<const QZ_Type*> m_gone;    // of m_start
@@ -473,6 +513,9 @@ struct Problem::State {
   // Made again when first needed after the trees changed (treeKnown).
   std::unordered_map<const QZ_Type*, const QZ_Type*> treeParent;
   bool treeKnown = false;
+  // The trees as the last step left them, for the build that ran it.
+  Tree lastTree;
+  bool lastTreeKept = false;
   // Per instance, made when first needed: the host's names of its objects,
   // and its objects by lower-case path.
   std::vector<std::unique_ptr<Names>> names;
@@ -542,6 +585,8 @@ struct Problem::State {
   }
   void ForgetNames() {
     treeKnown = false;
+    lastTreeKept = false;
+    lastTree = Tree();
     names.clear();
     byPath.clear();
   }
@@ -556,18 +601,19 @@ struct Problem::State {
   // Every member tree, holders first.
   Tree Trees() const {
     Tree tree;
-    for (const Instance& i : instances) tree.Add(i.object, nullptr);
+    for (const Instance& i : instances) tree.Add(i.object);
     return tree;
   }
   std::vector<QZ_Type*> Snapshot() const { return Trees().objects; }
 
   void KnowTree() {
-    if (treeKnown) return;
+    if (!treeKnown) KnowTree(Trees());
+  }
+  void KnowTree(const Tree& tree) {
     treeParent.clear();
-    for (QZ_Type* object : Snapshot())
-      ForEachChild(object, [&](QZ_Type* child) {
-        if (child != nullptr && child->Owner() != object) treeParent.emplace(child, object);
-      });
+    for (std::size_t i = 0; i < tree.objects.size(); ++i)
+      if (tree.above[i] != nullptr && tree.objects[i]->Owner() != tree.above[i])
+        treeParent.emplace(tree.objects[i], tree.above[i]);
     treeKnown = true;
   }
 
@@ -682,10 +728,15 @@ struct Problem::State {
   // One object and the objects below it, holders first. `above` is the
   // list of the nearest enclosing model; `level` the number of enclosing
   // models (the host's first argument of ExecuteAssignments stays 1 at
-  // every level).
+  // every level). `seen`: the objects driven in this pass, kept only when
+  // the trees hold objects attached to virtual references (see Tree); a
+  // link to an object on `path` is not followed.
   void Drive(QZ_ModelType& instance, QZ_Type* object, QZ_COMPONENTLISTNAME* above, int level,
-             std::unordered_set<const QZ_Type*>& seen) {
-    if (object == nullptr || !seen.insert(object).second) return;
+             std::unordered_set<const QZ_Type*>* seen, std::vector<const QZ_Type*>& path,
+             bool viaLink = false) {
+    if (object == nullptr) return;
+    if (viaLink && std::find(path.begin(), path.end(), object) != path.end()) return;
+    if (seen != nullptr && !seen->insert(object).second) return;
     QZ_COMPONENTLISTNAME* list = above;
     int inner = level;
     if (auto* model = dynamic_cast<QZ_ModelType*>(object)) {
@@ -698,7 +749,17 @@ struct Problem::State {
       model->ExecuteAssignments(1, 0);
       ++inner;
     }
-    ForEachChild(object, [&](QZ_Type* child) { Drive(instance, child, list, inner, seen); });
+    path.push_back(object);
+    if (auto* container = dynamic_cast<QZ_Container*>(object)) {
+      for (int i = 0; i < container->PropertyCount(); ++i)
+        Drive(instance, container->Property(i), list, inner, seen, path);
+    } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
+      for (int i = 0; i < array->ElementCount(); ++i)
+        Drive(instance, array->Element(i), list, inner, seen, path);
+    } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
+      Drive(instance, reference->VirtualLink(), list, inner, seen, path, true);
+    }
+    path.pop_back();
   }
 
   // The step (see the head of problem.h). False, with stepWhy, when it did
@@ -716,6 +777,7 @@ struct Problem::State {
       bool rebind = true;
       for (int pass = 1; pass <= kMostPasses; ++pass) {
         watch.Begin(pass, before);
+        const std::uint64_t constructed = ConstructionCount();
         for (std::size_t i = 0; i < instances.size(); ++i) {
           QZ_ModelType& instance = *instances[i].object;
           if (rebind) {
@@ -725,11 +787,13 @@ struct Problem::State {
             unbound = lastUnbound[i];
           }
           std::unordered_set<const QZ_Type*> seen;
-          Drive(instance, &instance, nullptr, 0, seen);
+          std::vector<const QZ_Type*> path;
+          Drive(instance, &instance, nullptr, 0, before.linked ? &seen : nullptr, path);
           if (ConstructionCount() != boundAt) BindInstance(instance);  // what the last added
           lastUnbound[i] = unbound;
         }
-        Tree after = Trees();
+        // The trees are as they were when nothing was made or went away.
+        Tree after = constructed != ConstructionCount() || watch.AnyGone() ? Trees() : before;
         const PassWatch::Changes changes = watch.End(after);
         rebind = changes.references;
         step.passes = pass;
@@ -742,6 +806,8 @@ struct Problem::State {
         if (pass == kMostPasses) Describe(changes);
         before = std::move(after);
       }
+      lastTree = std::move(before);
+      lastTreeKept = true;
     }
     for (int u : lastUnbound) unboundTotal += u;
     DropStaleLists();
@@ -840,12 +906,17 @@ struct Problem::State {
   }
 
   bool BuildNow(std::string* why) {
-    if (needStep) Step();
+    const bool stepped = needStep;
+    if (stepped) Step();
     if (!stepOk) return Fail(why, stepWhy);
     ForgetBuilt();
     // What the problem holds now.
-    KnowTree();
-    for (QZ_Type* object : Snapshot()) {
+    // The trees as the step just left them, or as they are now.
+    const Tree tree = stepped && lastTreeKept ? std::move(lastTree) : Trees();
+    lastTree = Tree();
+    lastTreeKept = false;
+    KnowTree(tree);
+    for (QZ_Type* object : tree.objects) {
       if (auto* model = dynamic_cast<QZ_ModelType*>(object)) models.push_back(model);
       if (auto* variable = dynamic_cast<QZ_Variable*>(object)) variables.push_back(variable);
     }
