@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "assignment_watch.h"
 #include "registry.h"
 #include "zebexp/log.h"
 
@@ -121,7 +122,11 @@ QZ_Matrix::~QZ_Matrix() {
   Unbind();
   std::vector<MatrixEntry> entries;
   entries.swap(m_state->entries);
-  for (MatrixEntry& e : entries) delete e.element;
+  for (MatrixEntry& e : entries) {
+    if (zebexp::detail::g_assignmentWatch != nullptr)
+      zebexp::detail::g_assignmentWatch->ElementRemoved(*this, e.element);
+    delete e.element;
+  }
   delete m_state;
 }
 
@@ -196,6 +201,8 @@ int QZ_Matrix::Synchronise() {
         return Describe(this, m_name) + " " + KeyText(s, s.entries[i].key);
       });
       s.entries.erase(s.entries.begin() + static_cast<std::ptrdiff_t>(i));
+      if (zebexp::detail::g_assignmentWatch != nullptr)
+        zebexp::detail::g_assignmentWatch->ElementRemoved(*this, doomed);
       delete doomed;
     }
 
@@ -226,6 +233,8 @@ int QZ_Matrix::Synchronise() {
       }
       CallLog::Get().Record("NewElement", this, element, where);
       s.entries.push_back(MatrixEntry{key, element});
+      if (zebexp::detail::g_assignmentWatch != nullptr)
+        zebexp::detail::g_assignmentWatch->ElementAdded(*this, element);
       ordered.push_back(s.entries.back());
     }
     s.entries.swap(ordered);

@@ -63,38 +63,27 @@ void Collect(QZ_Type* object, std::vector<QZ_Type*>& out,
 
 // The objects of member trees, holders first, each with the object above
 // it (null for a tree's top). A member belongs to one container and an
-// element to one array: only an object attached to a virtual reference can
-// stand twice (it may be a member elsewhere, or hold the reference), so
-// only then are the objects kept in a set, and a link to an object on the
-// way down is not followed.
+// element to one array; the object attached to a virtual reference belongs
+// to the tree only when nothing owns it (a default instance): one that is a
+// member elsewhere belongs to its owner's tree, and one that stands above
+// the reference is not taken again.
+bool FollowLink(const QZ_Type* object, const std::vector<const QZ_Type*>& path) {
+  return object != nullptr && object->Owner() == nullptr &&
+         std::find(path.begin(), path.end(), object) == path.end();
+}
+
 struct Tree {
   std::vector<QZ_Type*> objects;
   std::vector<const QZ_Type*> above;
-  bool linked = false;  // a virtual reference's object was taken
 
   void Add(QZ_Type* top) {
     std::vector<const QZ_Type*> path;
     Add(top, nullptr, path);
-    if (!linked) return;
-    std::unordered_set<const QZ_Type*> seen;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < objects.size(); ++i)
-      if (seen.insert(objects[i]).second) {
-        objects[kept] = objects[i];
-        above[kept++] = above[i];
-      }
-    objects.resize(kept);
-    above.resize(kept);
   }
 
  private:
-  void Add(QZ_Type* object, const QZ_Type* parent, std::vector<const QZ_Type*>& path,
-           bool viaLink = false) {
+  void Add(QZ_Type* object, const QZ_Type* parent, std::vector<const QZ_Type*>& path) {
     if (object == nullptr) return;
-    if (viaLink) {
-      if (std::find(path.begin(), path.end(), object) != path.end()) return;
-      linked = true;
-    }
     objects.push_back(object);
     above.push_back(parent);
     path.push_back(object);
@@ -103,7 +92,7 @@ struct Tree {
     } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
       for (int i = 0; i < array->ElementCount(); ++i) Add(array->Element(i), object, path);
     } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
-      Add(reference->VirtualLink(), object, path, true);
+      if (FollowLink(reference->VirtualLink(), path)) Add(reference->VirtualLink(), object, path);
     }
     path.pop_back();
   }
@@ -291,8 +280,8 @@ const YWValue& Reading(const QZ_VarParam& holder, int attribute) {
 
 // The targets the library assigns while one pass runs, with what each read
 // before the pass's first assignment to it; the targets earlier passes of
-// the step assigned; the variables, parameters and sets of the pass's start
-// that went away.
+// the step assigned; the array elements the pass made that are still there,
+// and the arrays that lost elements they had before.
 class PassWatch final : public detail::AssignmentWatch {
  public:
   struct Target {
@@ -300,16 +289,13 @@ class PassWatch final : public detail::AssignmentWatch {
     int attribute;
     YWValue before;
   };
-  // What a pass changed: targets; objects created, the first of each
-  // subtree; objects removed, the first of each subtree, by the object that
-  // was above them.
-  // A reference that now names another object asks for the binding anew.
+  // What a pass changed (see the head of problem.h). A reference that now
+  // names another object asks for the binding anew.
   struct Changes {
     std::vector<const Target*> targets;
-    std::vector<const QZ_Type*> created;
-    std::vector<std::pair<const QZ_Type*, int>> removedBelow;
+    bool elements = false;  // made or removed
     bool references = false;
-    bool empty() const { return targets.empty() && created.empty() && removedBelow.empty(); }
+    bool empty() const { return targets.empty() && !elements; }
   };
 
   PassWatch() : m_previous(detail::g_assignmentWatch) { detail::g_assignmentWatch = this; }
@@ -317,17 +303,14 @@ class PassWatch final : public detail::AssignmentWatch {
   PassWatch(const PassWatch&) = delete;
   PassWatch& operator=(const PassWatch&) = delete;
 
-  // `start`: the member trees as the pass finds them.
-  void Begin(int pass, const Tree& start) {
+  void Begin(int pass) {
     for (const Target& t : m_targets)
       if (t.holder != nullptr) m_earlier.insert(Key{t.holder, t.attribute});
     m_targets.clear();
     m_index.clear();
-    m_gone.clear();
-    m_anyGone = false;
+    m_made.clear();
+    m_removedFrom.clear();
     m_pass = pass;
-    m_start = &start;
-    m_sorted.clear();
   }
 
   void Assigning(QZ_VarParam& holder, int attribute) override {
@@ -338,7 +321,6 @@ class PassWatch final : public detail::AssignmentWatch {
   }
 
   void Gone(const QZ_VarParam& holder) override {
-    m_anyGone = true;
     for (int a = 0; a <= static_cast<int>(Attribute::kIsMatched); ++a) {
       const Key key{const_cast<QZ_VarParam*>(&holder), a};
       const auto found = m_index.find(key);
@@ -348,22 +330,15 @@ class PassWatch final : public detail::AssignmentWatch {
       }
       m_earlier.erase(key);
     }
-    if (m_start == nullptr) return;
-    if (m_sorted.empty() && !m_start->objects.empty()) {
-      m_sorted.assign(m_start->objects.begin(), m_start->objects.end());
-      std::sort(m_sorted.begin(), m_sorted.end());
-    }
-    if (std::binary_search(m_sorted.begin(), m_sorted.end(), static_cast<const QZ_Type*>(&holder)))
-      m_gone.push_back(&holder);
   }
 
-  // Whether a variable, parameter or set went away in this pass (every
-  // generic model and port holds one, its component list).
-  bool AnyGone() const { return m_anyGone; }
+  void ElementAdded(const QZ_Matrix&, const QZ_Type* element) override { m_made.insert(element); }
+  // An element the pass made and removed again changes nothing.
+  void ElementRemoved(const QZ_Matrix& array, const QZ_Type* element) override {
+    if (m_made.erase(element) == 0) m_removedFrom.push_back(&array);
+  }
 
-  // What the pass changed, `end` being the member trees at its end (see
-  // the head of problem.h).
-  Changes End(const Tree& end) {
+  Changes End() {
     Changes changes;
     for (const Target& t : m_targets) {
       if (t.holder == nullptr || Same(t.before, Reading(*t.holder, t.attribute))) continue;
@@ -375,42 +350,14 @@ class PassWatch final : public detail::AssignmentWatch {
           m_earlier.count(Key{t.holder, t.attribute}) != 0)
         changes.targets.push_back(&t);
     }
-    const Tree& start = *m_start;
-    m_start = nullptr;
-    if (start.objects == end.objects && m_gone.empty()) return changes;
-    std::vector<const QZ_Type*> a(start.objects.begin(), start.objects.end());
-    std::vector<const QZ_Type*> b(end.objects.begin(), end.objects.end());
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    std::sort(m_gone.begin(), m_gone.end());
-    m_gone.erase(std::unique(m_gone.begin(), m_gone.end()), m_gone.end());
-    // An object of the start that went while a new one took its address
-    // counts as created (its subtree with it).
-    std::vector<const QZ_Type*> removed, created;
-    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(removed));
-    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(created));
-    std::set_intersection(m_gone.begin(), m_gone.end(), b.begin(), b.end(),
-                          std::back_inserter(created));
-    std::sort(created.begin(), created.end());
-    const auto in = [](const std::vector<const QZ_Type*>& sorted, const QZ_Type* object) {
-      return std::binary_search(sorted.begin(), sorted.end(), object);
-    };
-    for (std::size_t i = 0; i < end.objects.size(); ++i)
-      if (in(created, end.objects[i]) && !in(created, end.above[i]))
-        changes.created.push_back(end.objects[i]);
-    for (std::size_t i = 0; i < start.objects.size(); ++i) {
-      const QZ_Type* parent = start.above[i];
-      if (!in(removed, start.objects[i]) || in(removed, parent) || in(created, parent)) continue;
-      auto& below = changes.removedBelow;
-      const auto at = std::find_if(below.begin(), below.end(),
-                                   [&](const auto& r) { return r.first == parent; });
-      if (at != below.end())
-        ++at->second;
-      else
-        below.emplace_back(parent, 1);
-    }
+    changes.elements = !m_made.empty() || !m_removedFrom.empty();
     return changes;
   }
+
+  // Made in this pass and still there; the arrays that lost elements (an
+  // array once per element, perhaps one that went itself).
+  bool Made(const QZ_Type* element) const { return m_made.count(element) != 0; }
+  const std::vector<const QZ_Matrix*>& RemovedFrom() const { return m_removedFrom; }
 
  private:
   struct Key {
@@ -429,10 +376,8 @@ class PassWatch final : public detail::AssignmentWatch {
   std::vector<Target> m_targets;
   std::unordered_map<Key, std::size_t, KeyHash> m_index;
   std::unordered_set<Key, KeyHash> m_earlier;
-  bool m_anyGone = false;  // in this pass
-  const Tree* m_start = nullptr;
-  std::vector<const QZ_Type*> m_sorted;  // m_start's objects sorted, made at the first Gone
-  std::vector<const QZ_Type*> m_gone;    // of m_start
+  std::unordered_set<const QZ_Type*> m_made;
+  std::vector<const QZ_Matrix*> m_removedFrom;
 };
 
 }  // namespace
@@ -513,9 +458,6 @@ struct Problem::State {
   // Made again when first needed after the trees changed (treeKnown).
   std::unordered_map<const QZ_Type*, const QZ_Type*> treeParent;
   bool treeKnown = false;
-  // The trees as the last step left them, for the build that ran it.
-  Tree lastTree;
-  bool lastTreeKept = false;
   // Per instance, made when first needed: the host's names of its objects,
   // and its objects by lower-case path.
   std::vector<std::unique_ptr<Names>> names;
@@ -585,8 +527,6 @@ struct Problem::State {
   }
   void ForgetNames() {
     treeKnown = false;
-    lastTreeKept = false;
-    lastTree = Tree();
     names.clear();
     byPath.clear();
   }
@@ -725,18 +665,13 @@ struct Problem::State {
       for (const auto& [option, values] : own->options) list.OptionArray().SetOption(option.c_str(), values);
   }
 
-  // One object and the objects below it, holders first. `above` is the
-  // list of the nearest enclosing model; `level` the number of enclosing
-  // models (the host's first argument of ExecuteAssignments stays 1 at
-  // every level). `seen`: the objects driven in this pass, kept only when
-  // the trees hold objects attached to virtual references (see Tree); a
-  // link to an object on `path` is not followed.
+  // One object and the objects below it, holders first, as Tree takes
+  // them. `above` is the list of the nearest enclosing model; `level` the
+  // number of enclosing models (the host's first argument of
+  // ExecuteAssignments stays 1 at every level).
   void Drive(QZ_ModelType& instance, QZ_Type* object, QZ_COMPONENTLISTNAME* above, int level,
-             std::unordered_set<const QZ_Type*>* seen, std::vector<const QZ_Type*>& path,
-             bool viaLink = false) {
+             std::vector<const QZ_Type*>& path) {
     if (object == nullptr) return;
-    if (viaLink && std::find(path.begin(), path.end(), object) != path.end()) return;
-    if (seen != nullptr && !seen->insert(object).second) return;
     QZ_COMPONENTLISTNAME* list = above;
     int inner = level;
     if (auto* model = dynamic_cast<QZ_ModelType*>(object)) {
@@ -752,12 +687,13 @@ struct Problem::State {
     path.push_back(object);
     if (auto* container = dynamic_cast<QZ_Container*>(object)) {
       for (int i = 0; i < container->PropertyCount(); ++i)
-        Drive(instance, container->Property(i), list, inner, seen, path);
+        Drive(instance, container->Property(i), list, inner, path);
     } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
       for (int i = 0; i < array->ElementCount(); ++i)
-        Drive(instance, array->Element(i), list, inner, seen, path);
+        Drive(instance, array->Element(i), list, inner, path);
     } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
-      Drive(instance, reference->VirtualLink(), list, inner, seen, path, true);
+      if (FollowLink(reference->VirtualLink(), path))
+        Drive(instance, reference->VirtualLink(), list, inner, path);
     }
     path.pop_back();
   }
@@ -773,11 +709,9 @@ struct Problem::State {
     std::vector<int> lastUnbound(instances.size(), 0);
     {
       PassWatch watch;
-      Tree before = Trees();
       bool rebind = true;
       for (int pass = 1; pass <= kMostPasses; ++pass) {
-        watch.Begin(pass, before);
-        const std::uint64_t constructed = ConstructionCount();
+        watch.Begin(pass);
         for (std::size_t i = 0; i < instances.size(); ++i) {
           QZ_ModelType& instance = *instances[i].object;
           if (rebind) {
@@ -786,15 +720,12 @@ struct Problem::State {
             boundAt = ConstructionCount();  // bound at the end of the last pass
             unbound = lastUnbound[i];
           }
-          std::unordered_set<const QZ_Type*> seen;
           std::vector<const QZ_Type*> path;
-          Drive(instance, &instance, nullptr, 0, before.linked ? &seen : nullptr, path);
+          Drive(instance, &instance, nullptr, 0, path);
           if (ConstructionCount() != boundAt) BindInstance(instance);  // what the last added
           lastUnbound[i] = unbound;
         }
-        // The trees are as they were when nothing was made or went away.
-        Tree after = constructed != ConstructionCount() || watch.AnyGone() ? Trees() : before;
-        const PassWatch::Changes changes = watch.End(after);
+        const PassWatch::Changes changes = watch.End();
         rebind = changes.references;
         step.passes = pass;
         ForgetNames();
@@ -803,11 +734,8 @@ struct Problem::State {
           step.settled = true;
           break;
         }
-        if (pass == kMostPasses) Describe(changes);
-        before = std::move(after);
+        if (pass == kMostPasses) Describe(watch, changes);
       }
-      lastTree = std::move(before);
-      lastTreeKept = true;
     }
     for (int u : lastUnbound) unboundTotal += u;
     DropStaleLists();
@@ -830,8 +758,10 @@ struct Problem::State {
     return stepOk;
   }
 
-  // What the last pass of a step that did not settle changed.
-  void Describe(const PassWatch::Changes& changes) {
+  // What the last pass of a step that did not settle changed: its targets,
+  // the elements it made (the first of each subtree) and the arrays that
+  // lost elements (those still in the trees).
+  void Describe(const PassWatch& watch, const PassWatch::Changes& changes) {
     for (const PassWatch::Target* t : changes.targets) {
       std::string name = PathOf(t->holder);
       if (t->attribute != static_cast<int>(Attribute::kValue))
@@ -839,11 +769,31 @@ struct Problem::State {
                 t->holder->AttributeProperty(static_cast<Attribute>(t->attribute)).AttributeName();
       step.changing.push_back(name);
     }
-    for (const QZ_Type* object : changes.created) step.changing.push_back(PathOf(object) + " (created)");
-    for (const auto& [parent, count] : changes.removedBelow)
+    const Tree tree = Trees();
+    std::unordered_map<const QZ_Type*, bool> madeBelow;  // made itself, or under one made
+    std::vector<std::pair<const QZ_Type*, int>> removed;
+    for (const QZ_Matrix* array : watch.RemovedFrom()) {
+      const auto at = std::find_if(removed.begin(), removed.end(),
+                                   [&](const auto& r) { return r.first == array; });
+      if (at != removed.end())
+        ++at->second;
+      else
+        removed.emplace_back(array, 1);
+    }
+    std::vector<std::pair<const QZ_Type*, int>> removedHere;
+    for (std::size_t i = 0; i < tree.objects.size(); ++i) {
+      const QZ_Type* object = tree.objects[i];
+      const bool under = tree.above[i] != nullptr && madeBelow[tree.above[i]];
+      madeBelow[object] = under || watch.Made(object);
+      if (!under && watch.Made(object)) step.changing.push_back(PathOf(object) + " (created)");
+      if (under) continue;
+      for (const auto& r : removed)
+        if (r.first == object) removedHere.push_back(r);
+    }
+    for (const auto& [array, count] : removedHere)
       step.changing.push_back((count == 1 ? std::string("an element of ")
                                           : std::to_string(count) + " elements of ") +
-                              PathOf(parent) + " (removed)");
+                              PathOf(array) + " (removed)");
   }
 
   // The user's lists of objects that left the member trees.
@@ -906,15 +856,11 @@ struct Problem::State {
   }
 
   bool BuildNow(std::string* why) {
-    const bool stepped = needStep;
-    if (stepped) Step();
+    if (needStep) Step();
     if (!stepOk) return Fail(why, stepWhy);
     ForgetBuilt();
     // What the problem holds now.
-    // The trees as the step just left them, or as they are now.
-    const Tree tree = stepped && lastTreeKept ? std::move(lastTree) : Trees();
-    lastTree = Tree();
-    lastTreeKept = false;
+    const Tree tree = Trees();
     KnowTree(tree);
     for (QZ_Type* object : tree.objects) {
       if (auto* model = dynamic_cast<QZ_ModelType*>(object)) models.push_back(model);

@@ -33,7 +33,8 @@
 //
 // The assignment step. One pass drives every model, port and structure of
 // every instance's member tree (members of containers, elements of arrays,
-// objects attached to virtual references), holders before their members:
+// the object attached to a virtual reference when nothing else owns it: a
+// default instance), holders before their members:
 // a contained object first takes its holder's component list (below), then
 // SetDims, then ExecuteAssignments with the host's arguments (1, 0).
 // Elements that a holder's assignments add are driven in the same pass,
@@ -46,8 +47,8 @@
 // value as soon as a binding makes it.
 // The pass is repeated while the one before changed the problem, at most
 // kMostPasses times in all:
-//   - an object of the member trees was created or removed (elements that
-//     came and went within the pass do not count);
+//   - an array made or removed an element (an element that came and went
+//     within the pass does not count);
 //   - an index set or any other set that the library assigned holds other
 //     members than at the pass's start;
 //   - a global-structure or virtual reference that the library assigned
