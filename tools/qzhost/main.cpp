@@ -41,6 +41,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -544,21 +545,28 @@ struct TypeJob {
 
 // The objects of a member tree that a type job lists after the step: the
 // sets that index arrays, and the models that are elements of arrays or
-// attached to virtual references.
+// attached to virtual references (an attached object that nothing else
+// owns, as the problem's step drives it).
 void ListTree(QZ_Type* object, bool element, std::vector<QZ_Set*>& sets,
-              std::vector<QZ_Type*>& elements) {
+              std::vector<QZ_Type*>& elements, std::vector<const QZ_Type*>& path) {
   if (object == nullptr) return;
   if (auto* set = dynamic_cast<QZ_Set*>(object); set != nullptr && set->BoundArrays() > 0)
     sets.push_back(set);
   if (element && dynamic_cast<QZ_ModelType*>(object) != nullptr) elements.push_back(object);
+  path.push_back(object);
   if (auto* container = dynamic_cast<QZ_Container*>(object)) {
     for (int i = 0; i < container->PropertyCount(); ++i)
-      ListTree(container->Property(i), false, sets, elements);
+      ListTree(container->Property(i), false, sets, elements, path);
   } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
-    for (int i = 0; i < array->ElementCount(); ++i) ListTree(array->Element(i), true, sets, elements);
+    for (int i = 0; i < array->ElementCount(); ++i)
+      ListTree(array->Element(i), true, sets, elements, path);
   } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
-    ListTree(reference->VirtualLink(), true, sets, elements);
+    QZ_Type* linked = reference->VirtualLink();
+    if (linked != nullptr && linked->Owner() == nullptr &&
+        std::find(path.begin(), path.end(), linked) == path.end())
+      ListTree(linked, true, sets, elements, path);
   }
+  path.pop_back();
 }
 
 // The type as the one instance of a problem, named as the type: the file's
@@ -615,7 +623,8 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   std::printf("step: %s\n", problem.LastStep().Text().c_str());
   std::vector<QZ_Set*> sets;
   std::vector<QZ_Type*> elements;
-  ListTree(object, false, sets, elements);
+  std::vector<const QZ_Type*> path;
+  ListTree(object, false, sets, elements, path);
   const zebexp::Names names(object);
   std::printf("index sets: %zu\n", sets.size());
   for (const QZ_Set* set : sets)

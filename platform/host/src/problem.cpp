@@ -76,9 +76,20 @@ struct Tree {
   std::vector<QZ_Type*> objects;
   std::vector<const QZ_Type*> above;
 
+  // An attached object that is also an array's element stands once.
   void Add(QZ_Type* top) {
     std::vector<const QZ_Type*> path;
     Add(top, nullptr, path);
+    if (!m_linked) return;
+    std::unordered_set<const QZ_Type*> seen;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      if (seen.insert(objects[i]).second) {
+        objects[kept] = objects[i];
+        above[kept++] = above[i];
+      }
+    objects.resize(kept);
+    above.resize(kept);
   }
 
  private:
@@ -92,10 +103,15 @@ struct Tree {
     } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
       for (int i = 0; i < array->ElementCount(); ++i) Add(array->Element(i), object, path);
     } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
-      if (FollowLink(reference->VirtualLink(), path)) Add(reference->VirtualLink(), object, path);
+      if (FollowLink(reference->VirtualLink(), path)) {
+        m_linked = true;
+        Add(reference->VirtualLink(), object, path);
+      }
     }
     path.pop_back();
   }
+
+  bool m_linked = false;
 };
 
 // A member name of a path: the text up to the next '.' outside quotes and
