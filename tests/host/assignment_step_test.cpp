@@ -192,14 +192,15 @@ TEST_F(AssignmentStep, RepeatsItsPassesUntilNothingChangesAndFailsAStepThatDoesN
       {"no assignments", [] { return static_cast<QZ_ModelType*>(new QZ_LISTPART); }, 1, ""},
       // The first pass fixes W and SPEED; the second changes nothing.
       {"the work stream", &WORKSTREAMFactory, 2, ""},
-      {"a part that appears in the first pass", [] { return static_cast<QZ_ModelType*>(new QZ_STEPHOLD); },
-       2, ""},
+      {"a part that appears in the first pass",
+       [] { return static_cast<QZ_ModelType*>(new QZ_STEPHOLD); }, 2, ""},
       {"a count in every run", [] { return static_cast<QZ_ModelType*>(new QZ_STEPLOOP); }, 4,
        "the assignment step did not settle in 4 passes; still changing: S.N"},
       // The part comes in odd passes and goes in even ones.
-      {"a flag and a part that come and go", [] { return static_cast<QZ_ModelType*>(new QZ_STEPFLIP); },
-       4, "the assignment step did not settle in 4 passes; still changing: S.FLAG, "
-          "S.QZ_PARTS_SET1, an element of S.PARTS (removed)"},
+      {"a flag and a part that come and go",
+       [] { return static_cast<QZ_ModelType*>(new QZ_STEPFLIP); }, 4,
+       "the assignment step did not settle in 4 passes; still changing: S.FLAG, "
+       "S.QZ_PARTS_SET1, an element of S.PARTS (removed)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -403,7 +404,7 @@ TEST_F(AssignmentStep, AGlobalTheUserSetTakesItsValueWhenABindingMakesIt) {
   ASSERT_TRUE(problem.SetGlobal("T_MAX", "500", &why)) << why;
   ASSERT_TRUE(problem.Build(&why)) << why;
   EXPECT_EQ(port->T.CurrentUpper().Real(), 500.0);
-  EXPECT_EQ(port->T.CurrentLower().Real(), -253.15);  // the library's default
+  EXPECT_EQ(port->T.CurrentLower().Real(), -253.15);                    // the library's default
   ASSERT_TRUE(problem.SetGlobal("T_MIN", YWValue(-100), &why)) << why;  // exists: at once
   ASSERT_TRUE(problem.Reassign(&why)) << why;
   EXPECT_EQ(port->T.CurrentLower().Real(), -100.0);

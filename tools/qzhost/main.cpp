@@ -581,7 +581,8 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   if (object == nullptr) return kFailed;
   zebexp::Problem problem(GenericConnectionFlag, GenericComponentList);
   std::string why;
-  if (!problem.Add(row.name, object, &why)) return Refuse(std::string(row.name) + ": " + why, kFailed);
+  if (!problem.Add(row.name, object, &why))
+    return Refuse(std::string(row.name) + ": " + why, kFailed);
   for (const char* name : job.connected) {
     auto* port = dynamic_cast<QZ_GENERICPORT*>(object->FindProperty(name));
     if (port == nullptr) return Refuse(std::string(row.name) + " has no port " + name);
@@ -690,30 +691,31 @@ int ShowScript(Host& host, const TypeRow& row, const std::string& name) {
 }
 
 void Usage() {
-  std::printf("usage: qzhost [--plugin PATH] [--connect PORT ...] [--calls] [--file FILE] [TYPE ...]\n"
-              "       qzhost [--plugin PATH] --script NAME TYPE ...\n"
-              "       qzhost [--plugin PATH] --value-type NAME\n"
-              "       qzhost [--plugin PATH] --call NAME [--components C,...] "
-              "[--size N[xM...]] INPUT ...\n"
-              "       qzhost [--plugin PATH] solve [--file FILE] [OPTION ...]\n"
-              "  --plugin PATH  the plug-in qzhost is linked with, by this path (no other\n"
-              "                 copy: the exported classes come from the linked one)\n"
-              "  Without TYPE: every type created, summarised and released. With TYPE: the\n"
-              "  type as the one instance of a problem, named as the type (e.g.\n"
-              "  MATERIALSTREAM): its members in registration order, the assignments of\n"
-              "  each pass of the problem's assignment step (number, target, value; the\n"
-              "  pass of an index set), whether the step settled, the index sets and\n"
-              "  elements after it, its equations as text and whether its two equation\n"
-              "  views agree.\n"
-              "  --connect PORT the type's port counts as connected\n"
-              "  --calls        every host call as well\n"
-              "  --file FILE    settings of the one TYPE's instance, in the statements of a\n"
-              "                 problem file (below): set, components, list, listoption,\n"
-              "                 global, fix, free and value, all before the step\n"
-              "  --script NAME  the text of each TYPE's script NAME and its character count\n"
-              "  Exit code 0: done, 1: a type, call or solve failed, or host blocks were\n"
-              "  left behind or freed twice, 2: bad arguments.\n\n%s\n",
-              kCallUsage);
+  std::printf(
+      "usage: qzhost [--plugin PATH] [--connect PORT ...] [--calls] [--file FILE] [TYPE ...]\n"
+      "       qzhost [--plugin PATH] --script NAME TYPE ...\n"
+      "       qzhost [--plugin PATH] --value-type NAME\n"
+      "       qzhost [--plugin PATH] --call NAME [--components C,...] "
+      "[--size N[xM...]] INPUT ...\n"
+      "       qzhost [--plugin PATH] solve [--file FILE] [OPTION ...]\n"
+      "  --plugin PATH  the plug-in qzhost is linked with, by this path (no other\n"
+      "                 copy: the exported classes come from the linked one)\n"
+      "  Without TYPE: every type created, summarised and released. With TYPE: the\n"
+      "  type as the one instance of a problem, named as the type (e.g.\n"
+      "  MATERIALSTREAM): its members in registration order, the assignments of\n"
+      "  each pass of the problem's assignment step (number, target, value; the\n"
+      "  pass of an index set), whether the step settled, the index sets and\n"
+      "  elements after it, its equations as text and whether its two equation\n"
+      "  views agree.\n"
+      "  --connect PORT the type's port counts as connected\n"
+      "  --calls        every host call as well\n"
+      "  --file FILE    settings of the one TYPE's instance, in the statements of a\n"
+      "                 problem file (below): set, components, list, listoption,\n"
+      "                 global, fix, free and value, all before the step\n"
+      "  --script NAME  the text of each TYPE's script NAME and its character count\n"
+      "  Exit code 0: done, 1: a type, call or solve failed, or host blocks were\n"
+      "  left behind or freed twice, 2: bad arguments.\n\n%s\n",
+      kCallUsage);
   SolveUsage();
 }
 

@@ -156,8 +156,7 @@ bool NameList(const Statement& st, const std::string& text, std::vector<std::str
   names.clear();
   if (text.empty()) return true;
   for (std::string& name : Split(text, ',')) {
-    if (name.empty())
-      return Refused(st.where + ": an empty name in \"" + text + "\"");
+    if (name.empty()) return Refused(st.where + ": an empty name in \"" + text + "\"");
     names.push_back(std::move(name));
   }
   return true;

@@ -99,7 +99,8 @@ struct Tree {
     above.push_back(parent);
     path.push_back(object);
     if (auto* container = dynamic_cast<QZ_Container*>(object)) {
-      for (int i = 0; i < container->PropertyCount(); ++i) Add(container->Property(i), object, path);
+      for (int i = 0; i < container->PropertyCount(); ++i)
+        Add(container->Property(i), object, path);
     } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
       for (int i = 0; i < array->ElementCount(); ++i) Add(array->Element(i), object, path);
     } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
@@ -157,8 +158,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 // The valid values of an option, joined for a message.
 std::string ValidList(const YWValue& valid) {
   std::string out;
-  for (int i = 0; i < valid.SetSize(); ++i)
-    out += (i == 0 ? "" : ", ") + Quoted(valid.String(i));
+  for (int i = 0; i < valid.SetSize(); ++i) out += (i == 0 ? "" : ", ") + Quoted(valid.String(i));
   return out;
 }
 
@@ -171,8 +171,8 @@ bool Checked(QZ_VarParam& target, const YWValue& given, const std::string& name,
   const bool number = type == YWValue::kReal || type == YWValue::kInteger;
   const double x = type == YWValue::kReal ? given.Real() : given.Integer();
   if (auto* set = dynamic_cast<QZ_Set*>(&target)) {
-    const bool fits = given.IsSet() && (given.SetSize() == 0 ||
-                                        (type != YWValue::kIntSet) == set->HoldsTexts());
+    const bool fits =
+        given.IsSet() && (given.SetSize() == 0 || (type != YWValue::kIntSet) == set->HoldsTexts());
     if (!fits) {
       why = name + " takes a set of " + (set->HoldsTexts() ? "texts" : "integers");
       return false;
@@ -188,8 +188,8 @@ bool Checked(QZ_VarParam& target, const YWValue& given, const std::string& name,
     }
     const YWValue& valid = target.CurrentValidSet();
     if (valid.IsSet() && valid.SetSize() > 0 && !(valid >= given.String())) {
-      why = Quoted(given.String()) + " is not one of the values " + name + " takes: " +
-            ValidList(valid);
+      why = Quoted(given.String()) + " is not one of the values " + name +
+            " takes: " + ValidList(valid);
       return false;
     }
     out = given;
@@ -649,8 +649,8 @@ struct Problem::State {
       return true;
     }
     if (stepRan) return Fail(why, "no global parameter " + key + ": no instance links it");
-    const auto same = std::find_if(pending.begin(), pending.end(),
-                                   [&](const auto& p) { return p.first == key; });
+    const auto same =
+        std::find_if(pending.begin(), pending.end(), [&](const auto& p) { return p.first == key; });
     if (same != pending.end())
       same->second = given;
     else
@@ -678,7 +678,8 @@ struct Problem::State {
     }
     list.OptionArray() = holder.OptionArray();
     if (own != nullptr)
-      for (const auto& [option, values] : own->options) list.OptionArray().SetOption(option.c_str(), values);
+      for (const auto& [option, values] : own->options)
+        list.OptionArray().SetOption(option.c_str(), values);
   }
 
   // One object and the objects below it, holders first, as Tree takes
@@ -807,9 +808,9 @@ struct Problem::State {
         if (r.first == object) removedHere.push_back(r);
     }
     for (const auto& [array, count] : removedHere)
-      step.changing.push_back((count == 1 ? std::string("an element of ")
-                                          : std::to_string(count) + " elements of ") +
-                              PathOf(array) + " (removed)");
+      step.changing.push_back(
+          (count == 1 ? std::string("an element of ") : std::to_string(count) + " elements of ") +
+          PathOf(array) + " (removed)");
   }
 
   // The user's lists of objects that left the member trees.
@@ -1263,7 +1264,7 @@ bool Problem::SetListOption(const char* list, const char* option,
 
 bool Problem::SetGlobal(const char* name, const char* text, std::string* why) {
   return m_state->SetGlobal(name, std::string(text != nullptr ? text : ""), why,
-                           m_state->pendingText);
+                            m_state->pendingText);
 }
 
 bool Problem::SetGlobal(const char* name, const YWValue& value, std::string* why) {

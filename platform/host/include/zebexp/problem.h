@@ -83,8 +83,8 @@
 //
 // Objects are named by their path: the instance's name, then the path
 // zebexp::Names gives within the instance ("S1.IN_WS.W", "F.Z(\"WATER\")");
-// paths are looked up without regard to case, array elements once the step
-// has run.
+// paths are looked up without regard to case, array elements once they
+// exist.
 #pragma once
 
 #include <functional>
@@ -246,8 +246,7 @@ class ZEBEXP_API Problem {
   bool SetGlobal(const char* name, const char* text, std::string* why = nullptr);
   bool SetGlobal(const char* name, const YWValue& value, std::string* why = nullptr);
 
-  // An object by path; null when there is none (array elements are found
-  // once the step has run).
+  // An object by path; null when there is none.
   QZ_Type* Find(const char* path) const;
   // The path of an object of the problem; for others, their registered
   // name with their owners', or their address (zebexp::Names).
