@@ -357,12 +357,16 @@ class PassWatch final : public detail::AssignmentWatch {
   Changes End() {
     Changes changes;
     for (const Target& t : m_targets) {
-      if (t.holder == nullptr || Same(t.before, Reading(*t.holder, t.attribute))) continue;
-      const bool reference = t.attribute == static_cast<int>(Attribute::kValue) &&
+      if (t.holder == nullptr) continue;
+      const YWValue& now = Reading(*t.holder, t.attribute);
+      if (Same(t.before, now)) continue;
+      // A set's value is its members; a reference's, the name of its object.
+      const bool value = t.attribute == static_cast<int>(Attribute::kValue);
+      const bool reference = value && now.ValueType() == YWValue::kText &&
                              (dynamic_cast<QZ_GlobalStructureRefBase*>(t.holder) != nullptr ||
                               dynamic_cast<QZ_VirtualBase*>(t.holder) != nullptr);
       changes.references = changes.references || reference;
-      if (m_pass == 1 || reference || dynamic_cast<QZ_Set*>(t.holder) != nullptr ||
+      if (m_pass == 1 || reference || (value && now.IsSet()) ||
           m_earlier.count(Key{t.holder, t.attribute}) != 0)
         changes.targets.push_back(&t);
     }
@@ -691,7 +695,8 @@ struct Problem::State {
     if (object == nullptr) return;
     QZ_COMPONENTLISTNAME* list = above;
     int inner = level;
-    if (auto* model = dynamic_cast<QZ_ModelType*>(object)) {
+    auto* container = dynamic_cast<QZ_Container*>(object);  // most objects are none
+    if (auto* model = container != nullptr ? dynamic_cast<QZ_ModelType*>(container) : nullptr) {
       if (ConstructionCount() != boundAt) BindInstance(instance);  // added by a holder
       if (QZ_COMPONENTLISTNAME* own = lists != nullptr ? lists(*model) : nullptr) {
         if (above != nullptr && level > 0) HandDown(*own, *above);
@@ -702,7 +707,7 @@ struct Problem::State {
       ++inner;
     }
     path.push_back(object);
-    if (auto* container = dynamic_cast<QZ_Container*>(object)) {
+    if (container != nullptr) {
       for (int i = 0; i < container->PropertyCount(); ++i)
         Drive(instance, container->Property(i), list, inner, path);
     } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
