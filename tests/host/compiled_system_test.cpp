@@ -350,4 +350,41 @@ TEST_F(CompiledSystem, ReferencesAreBoundOnceAndAgainForWhatAHolderAdds) {
   EXPECT_EQ(Value(problem, "h.parts(\"methanol\").z"), 120.0);
 }
 
+// A connection added to a built and solved problem: the next solution runs
+// the assignments again (the second stream's power is no longer its own to
+// fix), compiles the system anew over the matched variables and reaches
+// what a problem connected from the start reaches.
+TEST_F(CompiledSystem, AConnectionAfterTheBuildCompilesTheSystemAnew) {
+  zebexp::Problem late(GenericFlag), early(GenericFlag);
+  Chain(late, {WORKSTREAMFactory(), WORKSTREAMFactory()});
+  Chain(early, {WORKSTREAMFactory(), WORKSTREAMFactory()}, "IN_WS", "OUT_WS");
+  for (zebexp::Problem* p : {&late, &early}) ASSERT_TRUE(p->Fix("S1.W", 250.0));
+  const zebexp::SolveReport apart = zebexp::Solve(late);
+  ASSERT_TRUE(apart.converged) << apart.Text();
+  EXPECT_EQ(apart.structure.Text(), "8 equations, 8 unknowns: square");
+
+  std::string why;
+  ASSERT_TRUE(late.Connect("S1.OUT_WS", "S2.IN_WS", &why)) << why;
+  EXPECT_TRUE(late.Variables().empty());  // what the build made goes with the change
+  const zebexp::SolveReport joined = zebexp::Solve(late);
+  const zebexp::SolveReport fresh = zebexp::Solve(early);
+  ASSERT_TRUE(joined.converged) << joined.Text();
+  ASSERT_TRUE(fresh.converged) << fresh.Text();
+  EXPECT_TRUE(joined.compiled);
+  EXPECT_EQ(joined.structure.Text(), fresh.structure.Text());
+  EXPECT_EQ(joined.structure.Text(), "8 equations, 8 unknowns: square");
+  EXPECT_EQ(late.GroupName(static_cast<QZ_VarParam*>(late.Find("S2.IN_WS.W"))),
+            "S1.OUT_WS.W = S2.IN_WS.W");
+  for (const char* path : {"S2.W", "S2.OUT_WS.W", "S2.SPEED"})
+    EXPECT_EQ(Value(late, path), Value(early, path)) << path;
+  EXPECT_EQ(Value(late, "S2.W"), 250.0);
+
+  // The kept system serves the next solution again.
+  ASSERT_TRUE(late.Fix("S1.W", 300.0));
+  const zebexp::SolveReport again = zebexp::Solve(late);
+  ASSERT_TRUE(again.converged) << again.Text();
+  EXPECT_FALSE(again.compiled);
+  EXPECT_EQ(Value(late, "S2.OUT_WS.W"), 300.0);
+}
+
 }  // namespace

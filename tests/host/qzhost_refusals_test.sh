@@ -54,6 +54,19 @@ mkdir "$dir/copy"
 cp "$plugin" "$dir/copy/Tarnbrook360_1.so"
 ln -s "$plugin" "$dir/link.so"
 many=$(printf '0,%.0s' $(seq 4096))0  # 4097 values
+# Settings: a type job's and a problem's, some malformed.
+printf 'components MATERIALPORT WATER,METHANOL\nglobal T_MAX 500\nset MATERIALPORT.T "25"\n' >"$dir/port.txt"
+printf 'instance S1 WORKSTREAM\n' >"$dir/instance.txt"
+printf 'set WORKSTREAM.NOSUCH 1\n' >"$dir/nosuch.txt"
+printf 'instance S1 WORKSTREAM\nset S1.SPEED "fast\n' >"$dir/open.txt"
+printf 'instance S1 WORKSTREAM\nset S1.SPEED "3"000\n' >"$dir/after.txt"
+printf 'instance S1 WORKSTREAM\nset S1.SPEED fast\n' >"$dir/fast.txt"
+printf 'instance S1 WORKSTREAM\nlistoption S1 PHASE\n' >"$dir/short.txt"
+printf 'instance S1 WORKSTREAM\ncomponents S1 A,,B\n' >"$dir/empty-name.txt"
+printf 'instance S1 WORKSTREAM\ncomponents S1.W A\n' >"$dir/no-list.txt"
+printf 'instance S1 WORKSTREAM\nlistoption NC9 PSD 1\n' >"$dir/no-named-list.txt"
+printf 'instance S1 WORKSTREAM\nglobal T_MAX 500\n' >"$dir/unlinked.txt"
+printf 'instance F CORVANEFEED\nset F.EXPORT.EXPORTAS Other\n' >"$dir/invalid.txt"
 
 # --- every mode: arguments and the plug-in ---------------------------------------------------
 row 2 'qzhost: unknown type NOSUCHTYPE' '' NOSUCHTYPE
@@ -66,6 +79,19 @@ row 2 'qzhost: cannot load plug-in /nonexistent/Tarnbrook360_1.so: No such file 
 row 2 "qzhost: --plugin $dir/copy/Tarnbrook360_1.so is not the plug-in qzhost is linked with ($plugin)" '' \
   --plugin "$dir/copy/Tarnbrook360_1.so" WORKSTREAM
 row 0 '' '  value        real 10.0' --plugin "$dir/link.so" --value-type FLOW_MOL
+
+# --- type jobs: settings and scripts ------------------------------------------------------------
+row 0 '' $'     1  Z("WATER")                   real 0.5\n     1  T_MAX                        real 9726.85  (the user\'s value stands)\n     4  T.UPPER                      real 500.0\nstep: settled in 2 passes' \
+  --file "$dir/port.txt" MATERIALPORT
+row 2 'qzhost: --file takes the settings of one TYPE (qzhost --help for usage)' '' \
+  --file "$dir/port.txt" MATERIALPORT WORKSTREAM
+row 2 "qzhost: $dir/instance.txt:1: instance belongs to qzhost solve (the type job makes its one instance, WORKSTREAM)" '' \
+  --file "$dir/instance.txt" WORKSTREAM
+row 2 "qzhost: $dir/nosuch.txt:1: no parameter, option, set or variable WORKSTREAM.NOSUCH" '' \
+  --file "$dir/nosuch.txt" WORKSTREAM
+row 2 'qzhost: --script needs a value' '' --script
+row 2 'qzhost: --script names a script of a TYPE (qzhost --help for usage)' '' --script Reconcile
+row 2 'qzhost: WORKSTREAM has no script Reconcile' '' --script Reconcile WORKSTREAM
 
 # --- --call ----------------------------------------------------------------------------------
 row 1 '' $'status -4 (the routine failed), failure flag 3\n  RoutineFailed: wql:YW55IF_gpi0wx flag=3 type=0' \
@@ -111,11 +137,28 @@ row 2 "qzhost: $dir/raw.txt:1: no model type WORK\\x1b[31mSTREAM\\xff\\\\" '' so
 row 2 "qzhost: $dir/hex.txt:2: \"0x10\" is no finite decimal number" '' solve --file "$dir/hex.txt"
 row 2 "qzhost: $dir/misspelt.txt:2: unknown statement \"conect\"" '' solve --file "$dir/misspelt.txt"
 
+row 2 "qzhost: $dir/open.txt:2: a double quote without its end" '' solve --file "$dir/open.txt"
+row 2 "qzhost: $dir/after.txt:2: a word goes on after its closing double quote" '' solve --file "$dir/after.txt"
+row 2 "qzhost: $dir/fast.txt:2: \"fast\" is no finite decimal number (S1.SPEED)" '' solve --file "$dir/fast.txt"
+row 2 "qzhost: $dir/short.txt:2: listoption takes 3 word(s)" '' solve --file "$dir/short.txt"
+row 2 "qzhost: $dir/empty-name.txt:2: an empty name in \"A,,B\"" '' solve --file "$dir/empty-name.txt"
+row 2 "qzhost: $dir/no-list.txt:2: no model, port or structure S1.W" '' solve --file "$dir/no-list.txt"
+row 2 "qzhost: $dir/no-named-list.txt:2: no named list NC9, and no model, port or structure NC9" '' \
+  solve --file "$dir/no-named-list.txt"
+row 2 "qzhost: $dir/invalid.txt:2: \"Other\" is not one of the values F.EXPORT.EXPORTAS takes: \"Ignore\", \"MoleFractionPort\", \"UnknownPort\"" '' \
+  solve --file "$dir/invalid.txt"
+row 1 'qzhost: the problem did not build: no global parameter T_MAX: no instance links it' '' \
+  solve --file "$dir/unlinked.txt"
+
 # --- solve: options and statements -------------------------------------------------------------
 row 2 'qzhost: solve: unknown argument WORKSTREAM (qzhost solve --help for usage)' '' solve WORKSTREAM
 row 2 'qzhost: solve: unknown argument --fix=S1.W=5 (write --fix S1.W=5)' '' solve --fix=S1.W=5
 row 2 'qzhost: solve: --fix needs a value' '' solve --instance S1=WORKSTREAM --fix
 row 2 'qzhost: --fix S1.W: expected PATH=VALUE' '' solve --instance S1=WORKSTREAM --fix S1.W
+row 2 'qzhost: --listoption S1=PHASE: expected LIST=OPTION=V1,V2,...' '' \
+  solve --instance S1=WORKSTREAM --listoption S1=PHASE
+row 2 'qzhost: --set: "x" is no finite decimal number (S1.SPEED)' '' \
+  solve --instance S1=WORKSTREAM --set S1.SPEED=x
 row 2 'qzhost: --fix: "lots" is no finite decimal number' '' solve --instance S1=WORKSTREAM --fix S1.W=lots
 row 2 'qzhost: --fix: "nan" is no finite decimal number' '' solve --instance S1=WORKSTREAM --fix S1.W=nan
 row 2 'qzhost: --value: "-inf" is no finite decimal number' '' solve --instance S1=WORKSTREAM --value S1.W=-inf

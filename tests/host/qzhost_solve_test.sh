@@ -40,6 +40,26 @@ expect 0 "--file $dir/heat.txt" '^problem: 2 instance\(s\), 1 connection\(s\)$' 
   '^degrees of freedom: 4 equations, 4 unknowns: square$' '^  H2\.OUT_HS\.Q +-2\.5$'
 # The same with every model's two equation views compared in full.
 expect 0 "--file $dir/heat.txt --check-views" '^degrees of freedom: 4 equations, 4 unknowns: square$'
+# The user's settings before the build: the feed block's instance list
+# handed down to both its ports (two mole fraction links), a named list
+# and options, the SI flow and temperature; a quoted element path after it.
+cat >"$dir/feed.txt" <<'END'
+instance F CORVANEFEED
+components F WATER,METHANOL
+list NC1 COAL,ASH
+listoption NC1 PSD 1,2
+listoption F "VALID PHASES" "Vapor Liquid"   # an option of the instance's list
+set F.EXPORT.F 0.001
+set F.EXPORT.T "300"
+value F.EXPORT.Z("WATER") 0.25
+END
+expect 0 "--file $dir/feed.txt" '^degrees of freedom: 7 equations, 7 unknowns: square$' \
+  '^  F\.FEED\.Z\("WATER"\) +0\.25$' '^  F\.FEED\.Z\("METHANOL"\) +1\.0$' \
+  '^  F\.FEED\.F +3\.5999999999999996$' '^  F\.FEED\.T +26\.850000000000023$'
+# The same statements as options.
+expect 0 "--instance F=CORVANEFEED --components F=WATER --set F.EXPORT.F=0.002 --set F.EXPORT.T=300 --listoption F=PHASE=V" \
+  '^degrees of freedom: 6 equations, 6 unknowns: square$' '^  F\.FEED\.F +7\.2$' \
+  '^  F\.FEED\.Z\("WATER"\) +1\.0$'
 # The iteration limit.
 expect 1 "--file $dir/heat.txt --max-iterations 0" '^not converged: no solution within 0 iterations$' \
   '^  H2\.QZ_Eqn1: '

@@ -574,8 +574,15 @@ TEST_F(Solver, ConnectionsTheHostRefuses) {
     EXPECT_FALSE(problem.Add("A.B", WORKSTREAMFactory(), &why));
     EXPECT_FALSE(problem.Add("X", nullptr, &why));
     ASSERT_TRUE(problem.Build());
-    EXPECT_FALSE(problem.Connect("H.OUT_HS", "H.IN_HS", &why));
-    EXPECT_EQ(why, "the problem is built: connect before Build");
+    // A built problem takes a connection (and builds anew when next asked),
+    // with the refusals it had before; an instance it does not take.
+    EXPECT_FALSE(problem.Connect("S2.IN_WS", "S1.OUT_WS", &why));
+    EXPECT_EQ(why, "port S2.IN_WS is connected already");
+    EXPECT_FALSE(problem.Connect("H.OUT_HS", "H2.OUT_HS", &why));
+    EXPECT_EQ(why, "ports H.OUT_HS and H2.OUT_HS are both outputs");
+    EXPECT_TRUE(problem.Connect("H.OUT_HS", "H.IN_HS", &why)) << why;
+    EXPECT_FALSE(problem.Add("S3", WORKSTREAMFactory(), &why));
+    EXPECT_EQ(why, "the problem is built");
     EXPECT_FALSE(problem.Fix("S1.SPEED.X", 1.0, &why));
     EXPECT_EQ(why, "no variable S1.SPEED.X");
     EXPECT_FALSE(problem.Fix("S1.IN_WS", 1.0, &why));

@@ -4,15 +4,21 @@
 //
 //   qzhost [--plugin PATH]            every top-level type and port: create,
 //                                     summarise, release (the default job)
-//   qzhost [--plugin PATH] [--connect PORT ...] [--calls] TYPE ...
-//                                     create each type, drive its life
-//                                     (dimensions, assignments, both equation
-//                                     views) and print its members, the
-//                                     assignments it made (number, target,
-//                                     value), its equations as text and the
-//                                     check that its two views agree; the
-//                                     named ports count as connected, and
-//                                     --calls adds every host call
+//   qzhost [--plugin PATH] [--connect PORT ...] [--calls] [--file FILE] TYPE ...
+//                                     make each type the one instance of a
+//                                     problem, run the problem's assignment
+//                                     step, drive its equation views and
+//                                     print its members, the assignments of
+//                                     each pass (number, target, value), the
+//                                     index sets and elements after the step,
+//                                     its equations as text and the check
+//                                     that its two views agree; the named
+//                                     ports count as connected, the file's
+//                                     settings apply first, and --calls adds
+//                                     every host call
+//   qzhost [--plugin PATH] --script NAME TYPE ...
+//                                     the text of a type's script and its
+//                                     character count
 //   qzhost [--plugin PATH] --value-type NAME
 //                                     make one variable or parameter type from
 //                                     the plug-in's exported class and print the
@@ -35,6 +41,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -51,7 +58,9 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/log.h"
+#include "zebexp/problem.h"
 #include "zebexp/procedures.h"
+#include "zebexp/references.h"
 #include "zebexp/render.h"
 #include "zebexp/simulation.h"
 #include "zebexp/vars.h"
@@ -564,20 +573,63 @@ bool Summarise(Host& host, const TypeRow& row) {
   return ok;
 }
 
-// The named ports are marked connected before the life; a name that is no
-// port of the type is refused before anything is printed.
-int Show(Host& host, const TypeRow& row, const std::vector<const char*>& connected, bool calls) {
+// What a type job is told besides the type.
+struct TypeJob {
+  std::vector<const char*> connected;  // ports marked connected
+  bool calls = false;                  // print every host call
+  std::vector<Statement> settings;     // from --file
+};
+
+// The objects of a member tree that a type job lists after the step: the
+// sets that index arrays, and the models that are elements of arrays or
+// attached to virtual references (an attached object that nothing else
+// owns, as the problem's step drives it).
+void ListTree(QZ_Type* object, bool element, std::vector<QZ_Set*>& sets,
+              std::vector<QZ_Type*>& elements, std::vector<const QZ_Type*>& path) {
+  if (object == nullptr) return;
+  if (auto* set = dynamic_cast<QZ_Set*>(object); set != nullptr && set->BoundArrays() > 0)
+    sets.push_back(set);
+  if (element && dynamic_cast<QZ_ModelType*>(object) != nullptr) elements.push_back(object);
+  path.push_back(object);
+  if (auto* container = dynamic_cast<QZ_Container*>(object)) {
+    for (int i = 0; i < container->PropertyCount(); ++i)
+      ListTree(container->Property(i), false, sets, elements, path);
+  } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
+    for (int i = 0; i < array->ElementCount(); ++i)
+      ListTree(array->Element(i), true, sets, elements, path);
+  } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
+    QZ_Type* linked = reference->VirtualLink();
+    if (linked != nullptr && linked->Owner() == nullptr &&
+        std::find(path.begin(), path.end(), linked) == path.end())
+      ListTree(linked, true, sets, elements, path);
+  }
+  path.pop_back();
+}
+
+// The type as the one instance of a problem, named as the type: the file's
+// settings and values and the connected ports first (a name that is no
+// port of the type, or a statement that cannot apply, is refused before
+// anything is printed), then the assignment step, pass by pass, and the
+// equation views of the type.
+int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   zebexp::CallLog::Get().Clear();
   zebexp::AssignmentLog::Get().Clear();
   QZ_ModelType* object = host.TryCreate(row);
   if (object == nullptr) return kFailed;
-  for (const char* name : connected) {
+  zebexp::Problem problem(GenericConnectionFlag, GenericComponentList);
+  std::string why;
+  if (!problem.Add(row.name, object, &why))
+    return Refuse(std::string(row.name) + ": " + why, kFailed);
+  for (const char* name : job.connected) {
     auto* port = dynamic_cast<QZ_GENERICPORT*>(object->FindProperty(name));
-    if (port == nullptr) {
-      object->Release();
-      return Refuse(std::string(row.name) + " has no port " + name);
-    }
+    if (port == nullptr) return Refuse(std::string(row.name) + " has no port " + name);
     port->IsConnected.SetCurrentValue(YWValue(true));
+  }
+  for (const Statement& st : job.settings) {
+    if (!IsSetting(st) && !IsValue(st))
+      return Refuse(st.where + ": " + st.verb + " belongs to qzhost solve (the type job makes " +
+                    "its one instance, " + row.name + ")");
+    if (!Apply(problem, st)) return kBadArguments;
   }
   std::printf("%s (%s) %s\n", row.name, row.kind, Escaped(object->QZ_DefaultDESCRIPTION()).c_str());
   std::printf("members: %d\n", object->PropertyCount());
@@ -589,33 +641,49 @@ int Show(Host& host, const TypeRow& row, const std::vector<const char*>& connect
     std::printf("  %-24s dir %d  %s%s\n", m->Name(), m->Direction(),
                 Escaped(m->Description()).c_str(), kind.c_str());
   }
-  bool ok = true;
-  {
-    zebexp::Simulation simulation;
-    const Life life = Drive(*object, simulation);
+
+  // Each pass's assignments, named in the tree as the pass left it.
+  zebexp::AssignmentLog::Get().Clear();
+  problem.OnPass([object](int pass) {
     const zebexp::Names names(object);
     const auto& records = zebexp::AssignmentLog::Get().Records();
-    std::printf("assignments (a = 1, b = 0): %zu\n", records.size());
+    std::printf("assignments (a = 1, b = 0), pass %d: %zu\n", pass, records.size());
     for (const zebexp::AssignmentRecord& r : records) {
-      std::string target =
-          r.holder != nullptr ? names.Of(r.holder) : "(removed) " + r.name;
+      std::string target = r.holder != nullptr ? names.Of(r.holder) : "(removed) " + r.name;
       if (!r.attribute.empty()) target += "." + r.attribute;
       if (r.pass >= 0) target += " (index set, pass " + std::to_string(r.pass) + ")";
       std::printf("  %4d  %-28s %s%s\n", r.k, target.c_str(), zebexp::ValueText(r.value).c_str(),
                   r.applied ? "" : "  (the user's value stands)");
     }
-    if (life.unbound > 0) std::printf("references left unbound: %d\n", life.unbound);
-    const std::vector<std::string> lines = zebexp::RenderModel(*object);
-    std::printf("equations: %d\n", life.check.patternResult);
-    for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
-    PrintCalls(*object);
-    std::printf("views: %s\n", life.check.ok() ? "consistent" : "INCONSISTENT");
-    if (!life.check.ok()) std::printf("%s\n", life.check.Text().c_str());
-    ok = ok && LifeOk(life);
-  }
-  if (calls) {
+    zebexp::AssignmentLog::Get().Clear();
+  });
+  const bool settled = problem.RunAssignmentStep(&why);
+  std::printf("step: %s\n", problem.LastStep().Text().c_str());
+  std::vector<QZ_Set*> sets;
+  std::vector<QZ_Type*> elements;
+  std::vector<const QZ_Type*> path;
+  ListTree(object, false, sets, elements, path);
+  const zebexp::Names names(object);
+  std::printf("index sets: %zu\n", sets.size());
+  for (const QZ_Set* set : sets)
+    std::printf("  %-28s %s\n", names.Of(set).c_str(), zebexp::ValueText(set->Members()).c_str());
+  std::printf("elements: %zu\n", elements.size());
+  for (const QZ_Type* element : elements) std::printf("  %s\n", names.Of(element).c_str());
+  const int unbound = problem.UnboundReferences();
+  if (unbound > 0) std::printf("references left unbound: %d\n", unbound);
+
+  const zebexp::ConsistencyReport check = zebexp::CheckConsistency(*object, 0);
+  const std::vector<std::string> lines = zebexp::RenderModel(*object);
+  std::printf("equations: %d\n", check.patternResult);
+  for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
+  PrintCalls(*object);
+  std::printf("views: %s\n", check.ok() ? "consistent" : "INCONSISTENT");
+  if (!check.ok()) std::printf("%s\n", check.Text().c_str());
+  const bool ok = settled && LifeOk(Life{unbound, check});
+  if (!settled) Refuse(std::string(row.name) + ": " + why, kFailed);
+
+  if (job.calls) {
     // Variables of equation calls by their path from the object.
-    const zebexp::Names names(object);
     std::printf("host calls:\n");
     for (const zebexp::HostCall& c : zebexp::CallLog::Get().Calls()) {
       std::string text = c.text;
@@ -628,21 +696,65 @@ int Show(Host& host, const TypeRow& row, const std::vector<const char*>& connect
       std::printf("  %-28s %s\n", c.op.c_str(), Escaped(text).c_str());
     }
   }
-  object->Release();
   return ok ? kOk : kFailed;
 }
 
+// The text of the type's script `name` and its character count (16-bit
+// characters; those outside ASCII printed as \uXXXX).
+int ShowScript(Host& host, const TypeRow& row, const std::string& name) {
+  QZ_ModelType* object = host.TryCreate(row);
+  if (object == nullptr) return kFailed;
+  std::u16string asked(name.begin(), name.end());
+  const char16_t* text = object->Script(asked.c_str(), 0);
+  if (text == nullptr) {
+    object->Release();
+    return Refuse(std::string(row.name) + " has no script " + name);
+  }
+  std::string out;
+  std::size_t count = 0;
+  for (const char16_t* c = text; *c != 0; ++c, ++count) {
+    if (*c < 0x80) {
+      out += static_cast<char>(*c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(*c));
+      out += buf;
+    }
+  }
+  std::printf("%s script %s:\n%s", row.name, Escaped(name).c_str(), out.c_str());
+  if (!out.empty() && out.back() != '\n') std::printf("\n");
+  std::printf("%zu characters\n", count);
+  object->Release();
+  return kOk;
+}
+
 void Usage() {
-  std::printf("usage: qzhost [--plugin PATH] [--connect PORT ...] [--calls] [TYPE ...]\n"
-              "       qzhost [--plugin PATH] --value-type NAME\n"
-              "       qzhost [--plugin PATH] --call NAME [--components C,...] "
-              "[--size N[xM...]] INPUT ...\n"
-              "       qzhost [--plugin PATH] solve [--file FILE] [OPTION ...]\n"
-              "  --plugin PATH  the plug-in qzhost is linked with, by this path (no other\n"
-              "                 copy: the exported classes come from the linked one)\n"
-              "  Exit code 0: done, 1: a type, call or solve failed, or host blocks were\n"
-              "  left behind or freed twice, 2: bad arguments.\n\n%s\n%s",
-              kCallUsage, kSolveUsage);
+  std::printf(
+      "usage: qzhost [--plugin PATH] [--connect PORT ...] [--calls] [--file FILE] [TYPE ...]\n"
+      "       qzhost [--plugin PATH] --script NAME TYPE ...\n"
+      "       qzhost [--plugin PATH] --value-type NAME\n"
+      "       qzhost [--plugin PATH] --call NAME [--components C,...] "
+      "[--size N[xM...]] INPUT ...\n"
+      "       qzhost [--plugin PATH] solve [--file FILE] [OPTION ...]\n"
+      "  --plugin PATH  the plug-in qzhost is linked with, by this path (no other\n"
+      "                 copy: the exported classes come from the linked one)\n"
+      "  Without TYPE: every type created, summarised and released. With TYPE: the\n"
+      "  type as the one instance of a problem, named as the type (e.g.\n"
+      "  MATERIALSTREAM): its members in registration order, the assignments of\n"
+      "  each pass of the problem's assignment step (number, target, value; the\n"
+      "  pass of an index set), whether the step settled, the index sets and\n"
+      "  elements after it, its equations as text and whether its two equation\n"
+      "  views agree.\n"
+      "  --connect PORT the type's port counts as connected\n"
+      "  --calls        every host call as well\n"
+      "  --file FILE    settings of the one TYPE's instance, in the statements of a\n"
+      "                 problem file (below): set, components, list, listoption,\n"
+      "                 global, fix, free and value, all before the step\n"
+      "  --script NAME  the text of each TYPE's script NAME and its character count\n"
+      "  Exit code 0: done, 1: a type, call or solve failed, or host blocks were\n"
+      "  left behind or freed twice, 2: bad arguments.\n\n%s\n",
+      kCallUsage);
+  SolveUsage();
 }
 
 // The plug-in qzhost is linked with, as the loader found it; "" if unknown.
@@ -716,8 +828,9 @@ int Summary(Host& host) {
 int Main(int argc, char** argv) {
   std::string pluginPath = LinkedPlugin();
   std::vector<const char*> names;
-  std::vector<const char*> connected;
-  bool calls = false;
+  TypeJob job;
+  const char* file = nullptr;
+  const char* script = nullptr;
   std::vector<const char*> valueTypes;
   const char* callName = nullptr;
   std::vector<const char*> callRest;
@@ -725,14 +838,19 @@ int Main(int argc, char** argv) {
   std::vector<const char*> solveRest;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    const bool valued = a == "--plugin" || a == "--connect" || a == "--value-type" || a == "--call";
+    const bool valued = a == "--plugin" || a == "--connect" || a == "--value-type" ||
+                        a == "--call" || a == "--file" || a == "--script";
     if (valued && i + 1 == argc) return Refuse(a + " needs a value");
     if (a == "--plugin") {
       pluginPath = argv[++i];
     } else if (a == "--connect") {
-      connected.push_back(argv[++i]);
+      job.connected.push_back(argv[++i]);
     } else if (a == "--calls") {
-      calls = true;
+      job.calls = true;
+    } else if (a == "--file") {
+      file = argv[++i];
+    } else if (a == "--script") {
+      script = argv[++i];
     } else if (a == "--value-type") {
       valueTypes.push_back(argv[++i]);
     } else if (a == "--call") {
@@ -756,6 +874,12 @@ int Main(int argc, char** argv) {
     }
   }
 
+  if (file != nullptr && names.size() != 1)
+    return Refuse("--file takes the settings of one TYPE (qzhost --help for usage)");
+  if (script != nullptr && names.empty())
+    return Refuse("--script names a script of a TYPE (qzhost --help for usage)");
+  if (file != nullptr && !ReadFile(file, job.settings)) return kBadArguments;
+
   void* plugin = LoadPlugin(pluginPath);
   if (plugin == nullptr) return kBadArguments;
   Host host(plugin);
@@ -771,8 +895,8 @@ int Main(int argc, char** argv) {
   for (const char* name : names) {
     const TypeRow* row = FindType(name);
     if (row == nullptr) return balance.Check(Refuse(std::string("unknown type ") + name));
-    if (const int status = Show(host, *row, connected, calls); status != kOk)
-      return balance.Check(status);
+    const int status = script != nullptr ? ShowScript(host, *row, script) : Show(host, *row, job);
+    if (status != kOk) return balance.Check(status);
   }
   return balance.Check(kOk);
 }

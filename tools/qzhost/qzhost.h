@@ -7,6 +7,13 @@
 #include <vector>
 
 class QZ_ModelType;
+class QZ_PortType;
+class QZ_VarParam;
+class QZ_COMPONENTLISTNAME;
+
+namespace zebexp {
+class Problem;
+}
 
 namespace qzhost {
 
@@ -57,11 +64,43 @@ bool WholeNumber(const std::string& text, double low, double high, double& x);
 
 std::vector<std::string> Split(const std::string& text, char separator);
 
+// --- problem files (problem_file.cpp) ---------------------------------------------------
+
+// One statement: its verb, its words, and where it was given ("file:line"
+// or "--option").
+struct Statement {
+  std::string verb;
+  std::vector<std::string> words;
+  std::string where;
+};
+
+// The words a verb takes; -1 for no statement.
+int WordsOf(const std::string& verb);
+// One line of a file; a line without a statement adds none. False with a
+// message on stderr.
+bool ReadLine(const std::string& line, const std::string& where, std::vector<Statement>& out);
+// A file's statements: at least one; lines of at most 4096 bytes.
+bool ReadFile(const std::string& path, std::vector<Statement>& out);
+// set, components, list, listoption and global; fix, free and value.
+bool IsSetting(const Statement& st);
+bool IsValue(const Statement& st);
+// Applies a setting or a value to the problem; false with a message on
+// stderr naming where the statement stands.
+bool Apply(zebexp::Problem& problem, const Statement& st);
+// The statements, for the usage texts.
+extern const char kStatementsUsage[];
+
+// The system library's generic types keep a port's connection flag and a
+// model's or port's component list unregistered: where the problem finds
+// them.
+QZ_VarParam* GenericConnectionFlag(QZ_PortType& port);
+QZ_COMPONENTLISTNAME* GenericComponentList(QZ_ModelType& object);
+
 // --- qzhost solve ----------------------------------------------------------------------
 
 // The arguments after "solve"; returns the exit code.
 int Solve(Host& host, const std::vector<const char*>& arguments);
-// Its usage text.
-extern const char kSolveUsage[];
+// Prints its usage text.
+void SolveUsage();
 
 }  // namespace qzhost

@@ -23,25 +23,27 @@ namespace qzhost {
 
 const char kSolveUsage[] =
     "usage: qzhost solve [--file FILE] [--instance NAME=TYPE ...] [--connect FROM=TO ...]\n"
-    "                    [--fix PATH=VALUE ...] [--free PATH ...] [--value PATH=VALUE ...]\n"
-    "                    [--max-iterations N] [--tolerance X] [--check-views]\n"
-    "  A problem is top-level instances of model types, connections of their ports and\n"
-    "  the user's values. A file holds one statement per line ('#' starts a comment;\n"
-    "  at most 4096 bytes a line) and at least one statement:\n"
-    "    instance NAME TYPE     an instance of a model type, e.g. instance S1 WORKSTREAM\n"
-    "    connect FROM TO        two ports by path, e.g. connect S1.OUT_WS S2.IN_WS\n"
-    "    fix PATH VALUE         a variable fixed at a value, e.g. fix S1.W 250\n"
-    "    free PATH              a variable made free\n"
-    "    value PATH VALUE       a starting value\n"
-    "  Each option is the statement of its name; the file's statements come first.\n"
-    "  Values are finite decimal numbers. Without a file or statement the embedded\n"
-    "  default is solved. --max-iterations: 0 to 1000000 (default 50); --tolerance:\n"
-    "  on the largest scaled residual, above 0 and below 1 (default 1e-9). Prints the\n"
-    "  degrees-of-freedom check, one line per Newton iteration (largest scaled\n"
-    "  residual, largest relative step, part of the Newton step taken), the result\n"
-    "  and the value of every variable. --check-views: every model's two equation\n"
-    "  views compared in full while the problem builds (otherwise their counts only).\n"
+    "                    [--set PATH=VALUE ...] [--components PATH=C1,C2,... ...]\n"
+    "                    [--list NAME=C1,C2,... ...] [--listoption LIST=OPTION=V1,... ...]\n"
+    "                    [--global NAME=VALUE ...] [--fix PATH=VALUE ...] [--free PATH ...]\n"
+    "                    [--value PATH=VALUE ...] [--max-iterations N] [--tolerance X]\n"
+    "                    [--check-views]\n"
+    "  A problem is top-level instances of model types, connections of their ports,\n"
+    "  the user's settings and the user's values, from a file (the statements below)\n"
+    "  and options: each option is the statement of its name, its words joined by\n"
+    "  '='; the file's statements come first.\n"
+    "%s"
+    "  Values of fix and value are finite decimal numbers. Without a file or\n"
+    "  statement the embedded default is solved. --max-iterations: 0 to 1000000\n"
+    "  (default 50); --tolerance: on the largest scaled residual, above 0 and below 1\n"
+    "  (default 1e-9). Prints the degrees-of-freedom check, one line per Newton\n"
+    "  iteration (largest scaled residual, largest relative step, part of the Newton\n"
+    "  step taken), the result and the value of every variable. --check-views: every\n"
+    "  model's two equation views compared in full while the problem builds\n"
+    "  (otherwise their counts only).\n"
     "  Exit code 0: solved, 1: not solved, 2: bad arguments, files or statements.\n";
+
+void SolveUsage() { std::printf(kSolveUsage, kStatementsUsage); }
 
 namespace {
 
@@ -59,85 +61,13 @@ const char kDefaultProblem[] =
     "connect H1.OUT_HS H2.IN_HS\n"
     "fix H1.Q 1.5\n";
 
-// The longest line of a file, in bytes, its end not counted.
-constexpr std::size_t kLongestLine = 4096;
-
-struct Statement {
-  std::string verb;
-  std::vector<std::string> words;
-  std::string where;  // "file:line" or "--option"
-};
-
-// The arguments each verb takes.
-int WordsOf(const std::string& verb) {
-  if (verb == "instance" || verb == "connect" || verb == "fix" || verb == "value") return 2;
-  if (verb == "free") return 1;
-  return -1;
-}
-
 // The option's value as the usage writes it.
 const char* OptionForm(const std::string& verb) {
   if (verb == "instance") return "NAME=TYPE";
   if (verb == "connect") return "FROM=TO";
+  if (verb == "components" || verb == "list") return "NAME=C1,C2,...";
+  if (verb == "listoption") return "LIST=OPTION=V1,V2,...";
   return "PATH=VALUE";
-}
-
-// Refuse's message for readers that answer false.
-bool Refused(const std::string& message) {
-  Refuse(message);
-  return false;
-}
-
-// One line of a file; a line without a statement adds none. False with a
-// message on stderr.
-bool ReadLine(std::string line, const std::string& where, std::vector<Statement>& out) {
-  if (line.find('\0') != std::string::npos) return Refused(where + ": a NUL byte in the line");
-  const std::size_t hash = line.find('#');
-  if (hash != std::string::npos) line.erase(hash);
-  std::istringstream words(line);
-  Statement st;
-  st.where = where;
-  if (!(words >> st.verb)) return true;
-  for (std::string w; words >> w;) st.words.push_back(w);
-  const int wanted = WordsOf(st.verb);
-  if (wanted < 0) return Refused(where + ": unknown statement \"" + st.verb + "\"");
-  if (static_cast<int>(st.words.size()) != wanted)
-    return Refused(where + ": " + st.verb + " takes " + std::to_string(wanted) + " word(s)");
-  out.push_back(std::move(st));
-  return true;
-}
-
-// A file's statements: at least one; lines of at most kLongestLine bytes.
-bool ReadFile(const std::string& path, std::vector<Statement>& out) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
-  const int opened = errno;
-  if (!file) return Refused("cannot read " + path + ": " + std::strerror(opened));
-  const std::size_t before = out.size();
-  std::string line;
-  for (int number = 1;; ++number) {
-    line.clear();
-    int c = 0;
-    while ((c = std::getc(file.get())) != EOF && c != '\n') {
-      if (line.size() == kLongestLine)
-        return Refused(path + ":" + std::to_string(number) + ": a line longer than " +
-                       std::to_string(kLongestLine) + " bytes");
-      line += static_cast<char>(c);
-    }
-    if (c == EOF && std::ferror(file.get())) {
-      const int failed = errno;
-      return Refused("cannot read " + path + ": " + std::strerror(failed));
-    }
-    if (!ReadLine(line, path + ":" + std::to_string(number), out)) return false;
-    if (c == EOF) break;
-  }
-  if (out.size() == before) return Refused(path + " holds no statement");
-  return true;
-}
-
-QZ_VarParam* GenericConnectionFlag(QZ_PortType& port) {
-  auto* generic = dynamic_cast<QZ_GENERICPORT*>(&port);
-  return generic != nullptr ? &generic->IsConnected : nullptr;
 }
 
 // Three significant digits: the progress lines.
@@ -162,7 +92,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string a = arguments[i];
     if (a == "--help" || a == "-h") {
-      std::fputs(kSolveUsage, stdout);
+      SolveUsage();
       return kOk;
     }
     if (a == "--check-views") {
@@ -191,17 +121,19 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
         return Refuse(a + " " + v + ": expected a number above 0 and below 1");
       options.tolerance = x;
     } else {
+      // The words joined by '=': the last may hold '=' itself.
       Statement st;
       st.verb = a.substr(2);
       st.where = a;
-      const std::size_t eq = v.find('=');
-      if (WordsOf(st.verb) == 1) {
-        st.words = {v};
-      } else if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) {
-        return Refuse(a + " " + v + ": expected " + OptionForm(st.verb));
-      } else {
-        st.words = {v.substr(0, eq), v.substr(eq + 1)};
+      std::string rest = v;
+      for (int w = WordsOf(st.verb); w > 1; --w) {
+        const std::size_t eq = rest.find('=');
+        if (eq == std::string::npos || eq == 0)
+          return Refuse(a + " " + v + ": expected " + OptionForm(st.verb));
+        st.words.push_back(rest.substr(0, eq));
+        rest.erase(0, eq + 1);
       }
+      st.words.push_back(rest);
       fromOptions.push_back(std::move(st));
     }
   }
@@ -217,13 +149,14 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
 
   zebexp::CallLog::Get().SetEnabled(false);
   zebexp::AssignmentLog::Get().SetEnabled(false);
-  zebexp::Problem problem(GenericConnectionFlag);
+  zebexp::Problem problem(GenericConnectionFlag, GenericComponentList);
   problem.CheckEquationViews(checkViews);
   auto bad = [](const Statement& st, const std::string& why) {
     return Refuse(st.where + ": " + why);
   };
   std::string why;
-  // Instances and connections make the problem; the values follow its build.
+  // Instances and connections make the problem, the settings follow, the
+  // values follow its build.
   for (const Statement& st : statements) {
     if (st.verb == "instance") {
       const TypeRow* row = FindType(st.words[1].c_str());
@@ -237,18 +170,11 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     }
   }
   if (problem.InstanceCount() == 0) return Refuse("solve: the problem has no instance");
+  for (const Statement& st : statements)
+    if (IsSetting(st) && !Apply(problem, st)) return kBadArguments;
   if (!problem.Build(&why)) return Refuse("the problem did not build: " + why, kFailed);
-  for (const Statement& st : statements) {
-    double x = 0;
-    const bool valued = st.verb == "fix" || st.verb == "value";
-    if (valued && !Decimal(st.words[1], x))
-      return bad(st, "\"" + st.words[1] + "\" is no finite decimal number");
-    bool ok = true;
-    if (st.verb == "fix") ok = problem.Fix(st.words[0].c_str(), x, &why);
-    if (st.verb == "value") ok = problem.SetValue(st.words[0].c_str(), x, &why);
-    if (st.verb == "free") ok = problem.Free(st.words[0].c_str(), &why);
-    if (!ok) return bad(st, why);
-  }
+  for (const Statement& st : statements)
+    if (IsValue(st) && !Apply(problem, st)) return kBadArguments;
 
   std::printf("problem: %d instance(s), %d connection(s)\n", problem.InstanceCount(),
               problem.ConnectionCount());

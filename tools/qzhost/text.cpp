@@ -1,11 +1,10 @@
 // Reading and echoing what the user typed.
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "qzhost.h"
+#include "zebexp/problem.h"
 
 namespace qzhost {
 
@@ -36,30 +35,7 @@ int Refuse(const std::string& message, int code) {
   return code;
 }
 
-bool Decimal(const std::string& text, double& x) {
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  auto digits = [&] {
-    const std::size_t start = i;
-    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-    return i - start;
-  };
-  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t mantissa = digits();
-  if (i < n && text[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    if (digits() == 0) return false;
-  }
-  if (i != n) return false;
-  x = std::strtod(text.c_str(), nullptr);
-  return std::isfinite(x);
-}
+bool Decimal(const std::string& text, double& x) { return zebexp::ParseDecimal(text, x); }
 
 bool WholeNumber(const std::string& text, double low, double high, double& x) {
   return Decimal(text, x) && x == std::floor(x) && x >= low && x <= high;

@@ -1,5 +1,6 @@
 #include "zebexp/arrays.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assignment_watch.h"
 #include "registry.h"
 #include "zebexp/log.h"
 
@@ -118,14 +120,58 @@ QZ_Matrix& QZ_Matrix::operator=(const QZ_Matrix& other) {
 }
 
 QZ_Matrix::~QZ_Matrix() {
+  zebexp::DeferredArrays::Forget(*this);
   Unbind();
   std::vector<MatrixEntry> entries;
   entries.swap(m_state->entries);
-  for (MatrixEntry& e : entries) delete e.element;
+  for (MatrixEntry& e : entries) {
+    if (zebexp::detail::g_assignmentWatch != nullptr)
+      zebexp::detail::g_assignmentWatch->ElementRemoved(*this, e.element);
+    delete e.element;
+  }
   delete m_state;
 }
 
 const char* QZ_Matrix::QZ_ContainerId() { return "Array MATRIX"; }
+
+// --- arrays that follow their sets later ---------------------------------------------
+
+namespace zebexp {
+namespace {
+int g_deferredDepth = 0;
+std::vector<QZ_Matrix*>& Pending() {
+  static std::vector<QZ_Matrix*> pending;
+  return pending;
+}
+}  // namespace
+
+DeferredArrays::DeferredArrays() { ++g_deferredDepth; }
+
+DeferredArrays::~DeferredArrays() {
+  if (--g_deferredDepth > 0) return;
+  // One at a time: an array that follows may destroy others (elements that
+  // hold arrays), which leave the list as they go.
+  std::vector<QZ_Matrix*>& pending = Pending();
+  while (!pending.empty()) {
+    QZ_Matrix* array = pending.front();
+    pending.erase(pending.begin());
+    array->Synchronise();
+  }
+}
+
+bool DeferredArrays::Active() { return g_deferredDepth > 0; }
+
+void DeferredArrays::Note(QZ_Matrix& array) {
+  std::vector<QZ_Matrix*>& pending = Pending();
+  if (std::find(pending.begin(), pending.end(), &array) == pending.end())
+    pending.push_back(&array);
+}
+
+void DeferredArrays::Forget(const QZ_Matrix& array) {
+  std::vector<QZ_Matrix*>& pending = Pending();
+  pending.erase(std::remove(pending.begin(), pending.end(), &array), pending.end());
+}
+}  // namespace zebexp
 
 void QZ_Matrix::Unbind() {
   MatrixState& s = *m_state;
@@ -179,12 +225,15 @@ int QZ_Matrix::Synchronise() {
     return 0;
   }
   s.following = true;
+  // Within a deferred run, elements of combinations that are no longer
+  // members stay (after the others) until the run is over.
+  const bool keepLeavers = zebexp::DeferredArrays::Active();
   do {
     s.again = false;
     const std::vector<MatrixKey> wanted = Combinations(s);
 
     // Elements of combinations that are no longer members go first.
-    for (std::size_t i = 0; i < s.entries.size();) {
+    for (std::size_t i = 0; i < s.entries.size() && !keepLeavers;) {
       bool keep = false;
       for (const MatrixKey& key : wanted) keep = keep || SameKey(s, key, s.entries[i].key);
       if (keep) {
@@ -196,6 +245,8 @@ int QZ_Matrix::Synchronise() {
         return Describe(this, m_name) + " " + KeyText(s, s.entries[i].key);
       });
       s.entries.erase(s.entries.begin() + static_cast<std::ptrdiff_t>(i));
+      if (zebexp::detail::g_assignmentWatch != nullptr)
+        zebexp::detail::g_assignmentWatch->ElementRemoved(*this, doomed);
       delete doomed;
     }
 
@@ -226,8 +277,15 @@ int QZ_Matrix::Synchronise() {
       }
       CallLog::Get().Record("NewElement", this, element, where);
       s.entries.push_back(MatrixEntry{key, element});
+      if (zebexp::detail::g_assignmentWatch != nullptr)
+        zebexp::detail::g_assignmentWatch->ElementAdded(*this, element);
       ordered.push_back(s.entries.back());
     }
+    if (keepLeavers)
+      for (const MatrixEntry& e : s.entries)
+        if (std::none_of(wanted.begin(), wanted.end(),
+                         [&](const MatrixKey& key) { return SameKey(s, key, e.key); }))
+          ordered.push_back(e);
     s.entries.swap(ordered);
     s.missing = missing;
   } while (s.again);

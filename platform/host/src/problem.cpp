@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "assignment_watch.h"
 #include "equation_state.h"
 #include "zebexp/arrays.h"
 #include "zebexp/consistency.h"
@@ -15,6 +21,7 @@
 #include "zebexp/render.h"
 #include "zebexp/simulation.h"
 #include "zebexp/testing.h"
+#include "zebexp/values.h"
 #include "zebexp/vars.h"
 
 namespace zebexp {
@@ -54,6 +61,60 @@ void Collect(QZ_Type* object, std::vector<QZ_Type*>& out,
   ForEachChild(object, [&](QZ_Type* child) { Collect(child, out, seen); });
 }
 
+// The objects of member trees, holders first, each with the object above
+// it (null for a tree's top). A member belongs to one container and an
+// element to one array; the object attached to a virtual reference belongs
+// to the tree only when nothing owns it (a default instance): one that is a
+// member elsewhere belongs to its owner's tree, and one that stands above
+// the reference is not taken again.
+bool FollowLink(const QZ_Type* object, const std::vector<const QZ_Type*>& path) {
+  return object != nullptr && object->Owner() == nullptr &&
+         std::find(path.begin(), path.end(), object) == path.end();
+}
+
+struct Tree {
+  std::vector<QZ_Type*> objects;
+  std::vector<const QZ_Type*> above;
+
+  // An attached object that is also an array's element stands once.
+  void Add(QZ_Type* top) {
+    std::vector<const QZ_Type*> path;
+    Add(top, nullptr, path);
+    if (!m_linked) return;
+    std::unordered_set<const QZ_Type*> seen;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      if (seen.insert(objects[i]).second) {
+        objects[kept] = objects[i];
+        above[kept++] = above[i];
+      }
+    objects.resize(kept);
+    above.resize(kept);
+  }
+
+ private:
+  void Add(QZ_Type* object, const QZ_Type* parent, std::vector<const QZ_Type*>& path) {
+    if (object == nullptr) return;
+    objects.push_back(object);
+    above.push_back(parent);
+    path.push_back(object);
+    if (auto* container = dynamic_cast<QZ_Container*>(object)) {
+      for (int i = 0; i < container->PropertyCount(); ++i)
+        Add(container->Property(i), object, path);
+    } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
+      for (int i = 0; i < array->ElementCount(); ++i) Add(array->Element(i), object, path);
+    } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
+      if (FollowLink(reference->VirtualLink(), path)) {
+        m_linked = true;
+        Add(reference->VirtualLink(), object, path);
+      }
+    }
+    path.pop_back();
+  }
+
+  bool m_linked = false;
+};
+
 // A member name of a path: the text up to the next '.' outside quotes and
 // parentheses.
 std::vector<std::string> SplitPath(const std::string& path) {
@@ -73,12 +134,316 @@ std::vector<std::string> SplitPath(const std::string& path) {
   return parts;
 }
 
+// --- the user's values ----------------------------------------------------------
+
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> out;
+  if (text.empty()) return out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t at = text.find(',', start);
+    out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
+bool WholeInt(double x) {
+  return x == std::floor(x) && x >= static_cast<double>(INT_MIN) &&
+         x <= static_cast<double>(INT_MAX);
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The valid values of an option, joined for a message.
+std::string ValidList(const YWValue& valid) {
+  std::string out;
+  for (int i = 0; i < valid.SetSize(); ++i) out += (i == 0 ? "" : ", ") + Quoted(valid.String(i));
+  return out;
+}
+
+// The value `target` takes for the user's `given` (see Problem::Set);
+// false, with `why`, for a value its kind does not take. `name` names the
+// target in messages.
+bool Checked(QZ_VarParam& target, const YWValue& given, const std::string& name, YWValue& out,
+             std::string& why) {
+  const unsigned short type = given.ValueType();
+  const bool number = type == YWValue::kReal || type == YWValue::kInteger;
+  const double x = type == YWValue::kReal ? given.Real() : given.Integer();
+  if (auto* set = dynamic_cast<QZ_Set*>(&target)) {
+    const bool fits =
+        given.IsSet() && (given.SetSize() == 0 || (type != YWValue::kIntSet) == set->HoldsTexts());
+    if (!fits) {
+      why = name + " takes a set of " + (set->HoldsTexts() ? "texts" : "integers");
+      return false;
+    }
+    out = given;
+    return true;
+  }
+  if (dynamic_cast<QZ_COMPONENTLISTNAME*>(&target) != nullptr ||
+      dynamic_cast<QZ_STRINGPARAMETER*>(&target) != nullptr) {
+    if (type != YWValue::kText) {
+      why = name + " takes a text";
+      return false;
+    }
+    const YWValue& valid = target.CurrentValidSet();
+    if (valid.IsSet() && valid.SetSize() > 0 && !(valid >= given.String())) {
+      why = Quoted(given.String()) + " is not one of the values " + name +
+            " takes: " + ValidList(valid);
+      return false;
+    }
+    out = given;
+    return true;
+  }
+  if (dynamic_cast<QZ_LOGICALPARAMETER*>(&target) != nullptr) {
+    if (type != YWValue::kLogical) {
+      why = name + " takes true or false";
+      return false;
+    }
+    out = given;
+    return true;
+  }
+  if (dynamic_cast<QZ_INTEGERPARAMETER*>(&target) != nullptr) {
+    if (!number || !std::isfinite(x) || !WholeInt(x)) {
+      why = name + " takes a whole number from " + std::to_string(INT_MIN) + " to " +
+            std::to_string(INT_MAX);
+      return false;
+    }
+    out = YWValue(static_cast<int>(x));
+    return true;
+  }
+  if (dynamic_cast<QZ_REALPARAMETER*>(&target) != nullptr ||
+      dynamic_cast<QZ_Variable*>(&target) != nullptr) {
+    if (!number || !std::isfinite(x)) {
+      why = name + " takes a finite number";
+      return false;
+    }
+    out = YWValue(x);
+    return true;
+  }
+  why = name + " holds no value the user sets";
+  return false;
+}
+
+// The user's text as a value of `target`'s kind (see Problem::Set).
+bool FromText(QZ_VarParam& target, const std::string& text, const std::string& name, YWValue& out,
+              std::string& why) {
+  const auto bad = [&](const char* wanted) {
+    why = Quoted(text) + " is no " + wanted + " (" + name + ")";
+    return false;
+  };
+  if (auto* set = dynamic_cast<QZ_Set*>(&target)) {
+    if (set->HoldsTexts()) {
+      QZ_StrSetValue members;
+      for (const std::string& m : SplitList(text)) members.Add(m.c_str());
+      out = members;
+      return true;
+    }
+    QZ_IntSetValue members;
+    for (const std::string& m : SplitList(text)) {
+      double x = 0;
+      if (!ParseDecimal(m, x) || !WholeInt(x)) return bad("list of whole numbers");
+      members.Add(static_cast<int>(x));
+    }
+    out = members;
+    return true;
+  }
+  YWValue given;
+  if (dynamic_cast<QZ_LOGICALPARAMETER*>(&target) != nullptr) {
+    if (YWValue::CompareCI(text.c_str(), "true") != 0 &&
+        YWValue::CompareCI(text.c_str(), "false") != 0)
+      return bad("logical (true or false)");
+    given = YWValue(YWValue::CompareCI(text.c_str(), "true") == 0);
+  } else if (dynamic_cast<QZ_INTEGERPARAMETER*>(&target) != nullptr) {
+    double x = 0;
+    if (!ParseDecimal(text, x) || !WholeInt(x)) return bad("whole number of the int range");
+    given = YWValue(static_cast<int>(x));
+  } else if (dynamic_cast<QZ_REALPARAMETER*>(&target) != nullptr ||
+             dynamic_cast<QZ_Variable*>(&target) != nullptr) {
+    double x = 0;
+    if (!ParseDecimal(text, x)) return bad("finite decimal number");
+    given = YWValue(x);
+  } else {
+    given = YWValue(text.c_str());
+  }
+  return Checked(target, given, name, out, why);
+}
+
+// The value `target` takes for the user's text or value.
+bool ValueFor(QZ_VarParam& target, const std::string& text, const std::string& name, YWValue& out,
+              std::string& why) {
+  return FromText(target, text, name, out, why);
+}
+bool ValueFor(QZ_VarParam& target, const YWValue& given, const std::string& name, YWValue& out,
+              std::string& why) {
+  return Checked(target, given, name, out, why);
+}
+
+// The two values read the same (a NaN reads as itself).
+bool Same(const YWValue& a, const YWValue& b) {
+  if (a == b) return true;
+  return a.ValueType() == YWValue::kReal && b.ValueType() == YWValue::kReal &&
+         std::isnan(a.Real()) && std::isnan(b.Real());
+}
+
+const YWValue& Reading(const QZ_VarParam& holder, int attribute) {
+  return attribute == static_cast<int>(Attribute::kValue)
+             ? holder.CurrentValue()  // a set's members
+             : holder.CurrentAttribute(static_cast<Attribute>(attribute));
+}
+
+// --- what a pass of the assignment step changes ---------------------------------
+
+// The targets the library assigns while one pass runs, with what each read
+// before the pass's first assignment to it; the targets earlier passes of
+// the step assigned; the array elements the pass made that are still there,
+// and the arrays that lost elements they had before.
+class PassWatch final : public detail::AssignmentWatch {
+ public:
+  struct Target {
+    QZ_VarParam* holder;  // null once it went away
+    int attribute;
+    YWValue before;
+  };
+  // What a pass changed (see the head of problem.h). A reference that now
+  // names another object asks for the binding anew.
+  struct Changes {
+    std::vector<const Target*> targets;
+    bool elements = false;  // made or removed
+    bool references = false;
+    bool empty() const { return targets.empty() && !elements; }
+  };
+
+  PassWatch() : m_previous(detail::g_assignmentWatch) { detail::g_assignmentWatch = this; }
+  ~PassWatch() { detail::g_assignmentWatch = m_previous; }
+  PassWatch(const PassWatch&) = delete;
+  PassWatch& operator=(const PassWatch&) = delete;
+
+  void Begin(int pass) {
+    for (const Target& t : m_targets)
+      if (t.holder != nullptr) m_earlier.insert(Key{t.holder, t.attribute});
+    m_targets.clear();
+    m_index.clear();
+    m_made.clear();
+    m_removedFrom.clear();
+    m_pass = pass;
+  }
+
+  void Assigning(QZ_VarParam& holder, int attribute) override {
+    const Key key{&holder, attribute};
+    if (m_index.count(key) != 0) return;
+    m_index.emplace(key, m_targets.size());
+    m_targets.push_back(Target{&holder, attribute, Reading(holder, attribute)});
+  }
+
+  void Gone(const QZ_VarParam& holder) override {
+    for (int a = 0; a <= static_cast<int>(Attribute::kIsMatched); ++a) {
+      const Key key{const_cast<QZ_VarParam*>(&holder), a};
+      const auto found = m_index.find(key);
+      if (found != m_index.end()) {
+        m_targets[found->second].holder = nullptr;
+        m_index.erase(found);
+      }
+      m_earlier.erase(key);
+    }
+  }
+
+  void ElementAdded(const QZ_Matrix&, const QZ_Type* element) override { m_made.insert(element); }
+  // An element the pass made and removed again changes nothing.
+  void ElementRemoved(const QZ_Matrix& array, const QZ_Type* element) override {
+    if (m_made.erase(element) == 0) m_removedFrom.push_back(&array);
+  }
+
+  Changes End() {
+    Changes changes;
+    for (const Target& t : m_targets) {
+      if (t.holder == nullptr) continue;
+      const YWValue& now = Reading(*t.holder, t.attribute);
+      if (Same(t.before, now)) continue;
+      // A set's value is its members; a reference's, the name of its object.
+      const bool value = t.attribute == static_cast<int>(Attribute::kValue);
+      const bool reference = value && now.ValueType() == YWValue::kText &&
+                             (dynamic_cast<QZ_GlobalStructureRefBase*>(t.holder) != nullptr ||
+                              dynamic_cast<QZ_VirtualBase*>(t.holder) != nullptr);
+      changes.references = changes.references || reference;
+      if (m_pass == 1 || reference || (value && now.IsSet()) ||
+          m_earlier.count(Key{t.holder, t.attribute}) != 0)
+        changes.targets.push_back(&t);
+    }
+    changes.elements = !m_made.empty() || !m_removedFrom.empty();
+    return changes;
+  }
+
+  // Made in this pass and still there; the arrays that lost elements (an
+  // array once per element, perhaps one that went itself).
+  bool Made(const QZ_Type* element) const { return m_made.count(element) != 0; }
+  const std::vector<const QZ_Matrix*>& RemovedFrom() const { return m_removedFrom; }
+
+ private:
+  struct Key {
+    QZ_VarParam* holder;
+    int attribute;
+    bool operator==(const Key& o) const { return holder == o.holder && attribute == o.attribute; }
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<const void*>()(k.holder) ^ static_cast<std::size_t>(k.attribute);
+    }
+  };
+
+  detail::AssignmentWatch* m_previous;
+  int m_pass = 0;
+  std::vector<Target> m_targets;
+  std::unordered_map<Key, std::size_t, KeyHash> m_index;
+  std::unordered_set<Key, KeyHash> m_earlier;
+  std::unordered_set<const QZ_Type*> m_made;
+  std::vector<const QZ_Matrix*> m_removedFrom;
+};
+
 }  // namespace
 
+bool ParseDecimal(const std::string& text, double& x) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t start = i;
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    return i - start;
+  };
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t mantissa = digits();
+  if (i < n && text[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  if (i != n) return false;
+  const double value = std::strtod(text.c_str(), nullptr);
+  if (!std::isfinite(value)) return false;
+  x = value;
+  return true;
+}
+
+std::string Problem::StepReport::Text() const {
+  const std::string count = std::to_string(passes) + (passes == 1 ? " pass" : " passes");
+  if (settled) return "settled in " + count;
+  std::string text = "did not settle in " + count + "; still changing:";
+  const std::size_t shown = std::min<std::size_t>(changing.size(), 10);
+  for (std::size_t i = 0; i < shown; ++i) text += (i == 0 ? " " : ", ") + changing[i];
+  if (changing.size() > shown) text += " and " + std::to_string(changing.size() - shown) + " more";
+  return text;
+}
+
 struct Problem::State {
-  explicit State(ConnectionFlag f) : flag(f) {}
+  State(ConnectionFlag f, ComponentListOf l) : flag(f), lists(l) {}
 
   ConnectionFlag flag;
+  ComponentListOf lists;
   Simulation simulation;
   struct Instance {
     std::string name;
@@ -88,11 +453,20 @@ struct Problem::State {
   std::unordered_map<std::string, std::size_t> instanceByName;  // lower-case names
   std::unordered_map<const QZ_Type*, std::size_t> instanceIndex;
   std::vector<std::pair<QZ_PortType*, QZ_PortType*>> connections;
+  // The ports of `connections`; dropped once built, made again when a
+  // connection is added after.
   std::unordered_set<const QZ_PortType*> connected;
 
-  bool built = false;
+  bool built = false;     // Build was called
+  bool needStep = true;   // a setting since the last step asks for one
+  bool needBuild = true;  // the step ran since the last build
   bool buildOk = false;
   std::string buildWhy;
+  bool stepRan = false;
+  bool stepOk = false;
+  std::string stepWhy;
+  StepReport step;
+  std::function<void(int)> onPass;
 
   bool checkViews = false;
 
@@ -101,12 +475,27 @@ struct Problem::State {
   // Objects of the tree whose owner is not the object above them in the
   // tree (array elements, objects attached to virtual references): the
   // object above them. Every other object's path is its members' names.
+  // Made again when first needed after the trees changed (treeKnown).
   std::unordered_map<const QZ_Type*, const QZ_Type*> treeParent;
+  bool treeKnown = false;
   // Per instance, made when first needed: the host's names of its objects,
   // and its objects by lower-case path.
   std::vector<std::unique_ptr<Names>> names;
   std::vector<std::unique_ptr<std::unordered_map<std::string, QZ_Type*>>> byPath;
   Names outside{nullptr};
+
+  // Component lists the user gave a contained object: its own components,
+  // and its own options over its holder's.
+  struct OwnList {
+    bool components = false;
+    std::vector<std::pair<std::string, QZ_StrSetValue>> options;
+  };
+  std::unordered_map<const QZ_COMPONENTLISTNAME*, OwnList> ownLists;
+  // Globals the user set that no binding has made yet, and the first
+  // refusal of one that a binding made.
+  std::vector<std::pair<std::string, std::string>> pendingText;
+  std::vector<std::pair<std::string, YWValue>> pendingValue;
+  std::string globalWhy;
 
   // Groups of matched variables while the connections are matched: the
   // group of each member, and the members of each group, the
@@ -146,30 +535,305 @@ struct Problem::State {
 
   std::unique_ptr<Workspace> workspace;
 
-  // --- the life -------------------------------------------------------------------
+  // What a build made from the member trees, and the names of their
+  // objects: dropped when the trees may change.
+  void ForgetBuilt() {
+    std::vector<QZ_ModelType*>().swap(models);
+    std::vector<QZ_Variable*>().swap(variables);
+    std::vector<QZ_Variable*>().swap(members);
+    std::vector<int>().swap(groupStart);
+    std::vector<std::pair<const QZ_VarParam*, int>>().swap(memberGroup);
+    workspace.reset();
+  }
+  void ForgetNames() {
+    treeKnown = false;
+    names.clear();
+    byPath.clear();
+  }
+  // A setting that may change what the step does: the step and the build
+  // are made anew when next asked for.
+  void Changed() {
+    needStep = true;
+    if (built) ForgetBuilt();
+    ForgetNames();
+  }
+
+  // Every member tree, holders first.
+  Tree Trees() const {
+    Tree tree;
+    for (const Instance& i : instances) tree.Add(i.object);
+    return tree;
+  }
+  std::vector<QZ_Type*> Snapshot() const { return Trees().objects; }
+
+  void KnowTree() {
+    if (!treeKnown) KnowTree(Trees());
+  }
+  void KnowTree(const Tree& tree) {
+    treeParent.clear();
+    for (std::size_t i = 0; i < tree.objects.size(); ++i)
+      if (tree.above[i] != nullptr && tree.objects[i]->Owner() != tree.above[i])
+        treeParent.emplace(tree.objects[i], tree.above[i]);
+    treeKnown = true;
+  }
+
+  // --- the assignment step --------------------------------------------------------
 
   // Host objects constructed when the instance's references were bound last:
   // when more have been since, objects may have been added, and the
   // references are bound again before the next holder's first operation.
   std::uint64_t boundAt = 0;
-  int unbound = 0;       // at the last binding
-  int unboundTotal = 0;  // after every instance's life
+  int unbound = 0;       // at the instance's last binding
+  int unboundTotal = 0;  // after every instance's last binding
 
   void BindInstance(QZ_ModelType& instance) {
     unbound = simulation.Bind(instance);
     boundAt = ConstructionCount();
+    if (!pendingText.empty() || !pendingValue.empty()) ApplyGlobals();
   }
 
-  void DriveAssignments(QZ_ModelType& instance, QZ_Type* object,
-                        std::unordered_set<const QZ_Type*>& seen) {
-    if (object == nullptr || !seen.insert(object).second) return;
-    if (auto* model = dynamic_cast<QZ_ModelType*>(object)) {
-      if (ConstructionCount() != boundAt) BindInstance(instance);  // added by a holder
-      model->SetDims();
-      model->ExecuteAssignments(1, 0);
-    }
-    ForEachChild(object, [&](QZ_Type* child) { DriveAssignments(instance, child, seen); });
+  // The globals the user set that a binding has made by now.
+  void ApplyGlobals() {
+    const auto made = [&](auto& pending) {
+      for (auto it = pending.begin(); it != pending.end();) {
+        auto* global = dynamic_cast<QZ_VarParam*>(simulation.Global(it->first.c_str()));
+        if (global == nullptr) {
+          ++it;
+          continue;
+        }
+        std::string why;
+        if (!SetGlobalNow(*global, it->first, it->second, &why) && globalWhy.empty())
+          globalWhy = why;
+        it = pending.erase(it);
+      }
+    };
+    made(pendingText);
+    made(pendingValue);
   }
+
+  template <class Given>
+  static bool SetGlobalNow(QZ_VarParam& global, const std::string& name, const Given& given,
+                           std::string* why) {
+    YWValue value;
+    std::string refusal;
+    if (!ValueFor(global, given, "global " + name, value, refusal)) return Fail(why, refusal);
+    global.SetCurrentValue(value);
+    return true;
+  }
+
+  // The user's value by path (Problem::Set): a variable's through the
+  // problem, as SetValue.
+  template <class Given>
+  bool Set(Problem& problem, const char* path, const Given& given, std::string* why) {
+    const std::string at = path != nullptr ? path : "";
+    QZ_Type* object = Resolve(at);
+    auto* target = dynamic_cast<QZ_VarParam*>(object);
+    if (object == nullptr) return Fail(why, "no parameter, option, set or variable " + at);
+    if (target == nullptr) return Fail(why, at + " is no parameter, option, set or variable");
+    YWValue value;
+    std::string refusal;
+    if (!ValueFor(*target, given, at, value, refusal)) return Fail(why, refusal);
+    if (dynamic_cast<QZ_Variable*>(target) != nullptr)
+      return problem.SetValue(at.c_str(), value.Real(), why);
+    target->SetCurrentValue(value);
+    Changed();
+    return true;
+  }
+
+  // The user's value of a global (Problem::SetGlobal): now, or once a
+  // binding makes the global.
+  template <class Given>
+  bool SetGlobal(const char* name, const Given& given, std::string* why,
+                 std::vector<std::pair<std::string, Given>>& pending) {
+    const std::string key = name != nullptr ? name : "";
+    if (key.empty()) return Fail(why, "a global parameter needs a name");
+    if (auto* global = dynamic_cast<QZ_VarParam*>(simulation.Global(key.c_str()))) {
+      if (!SetGlobalNow(*global, key, given, why)) return false;
+      Changed();
+      return true;
+    }
+    if (stepRan) return Fail(why, "no global parameter " + key + ": no instance links it");
+    const auto same =
+        std::find_if(pending.begin(), pending.end(), [&](const auto& p) { return p.first == key; });
+    if (same != pending.end())
+      same->second = given;
+    else
+      pending.emplace_back(key, given);
+    Changed();
+    return true;
+  }
+
+  static bool SameComponents(QZ_COMPONENTLISTNAME& a, QZ_COMPONENTLISTNAME& b) {
+    if (a.ComponentCount() != b.ComponentCount()) return false;
+    for (int i = 0; i < a.ComponentCount(); ++i)
+      if (std::strcmp(a.Component(i), b.Component(i)) != 0) return false;
+    return true;
+  }
+
+  // A contained object's list takes its holder's components and options,
+  // but for what the user gave it.
+  void HandDown(QZ_COMPONENTLISTNAME& list, QZ_COMPONENTLISTNAME& holder) {
+    const auto found = ownLists.find(&list);
+    const OwnList* own = found != ownLists.end() ? &found->second : nullptr;
+    if ((own == nullptr || !own->components) && !SameComponents(list, holder)) {
+      std::vector<const char*> components;
+      for (int i = 0; i < holder.ComponentCount(); ++i) components.push_back(holder.Component(i));
+      list.SetComponents(components.data(), static_cast<int>(components.size()));
+    }
+    list.OptionArray() = holder.OptionArray();
+    if (own != nullptr)
+      for (const auto& [option, values] : own->options)
+        list.OptionArray().SetOption(option.c_str(), values);
+  }
+
+  // One object and the objects below it, holders first, as Tree takes
+  // them. `above` is the list of the nearest enclosing model; `level` the
+  // number of enclosing models (the host's first argument of
+  // ExecuteAssignments stays 1 at every level).
+  void Drive(QZ_ModelType& instance, QZ_Type* object, QZ_COMPONENTLISTNAME* above, int level,
+             std::vector<const QZ_Type*>& path) {
+    if (object == nullptr) return;
+    QZ_COMPONENTLISTNAME* list = above;
+    int inner = level;
+    auto* container = dynamic_cast<QZ_Container*>(object);  // most objects are none
+    if (auto* model = container != nullptr ? dynamic_cast<QZ_ModelType*>(container) : nullptr) {
+      if (ConstructionCount() != boundAt) BindInstance(instance);  // added by a holder
+      if (QZ_COMPONENTLISTNAME* own = lists != nullptr ? lists(*model) : nullptr) {
+        if (above != nullptr && level > 0) HandDown(*own, *above);
+        list = own;
+      }
+      model->SetDims();
+      {
+        // Arrays follow their sets once the run is over (zebexp/arrays.h).
+        const DeferredArrays deferred;
+        model->ExecuteAssignments(1, 0);
+      }
+      ++inner;
+    }
+    path.push_back(object);
+    if (container != nullptr) {
+      for (int i = 0; i < container->PropertyCount(); ++i)
+        Drive(instance, container->Property(i), list, inner, path);
+    } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
+      for (int i = 0; i < array->ElementCount(); ++i)
+        Drive(instance, array->Element(i), list, inner, path);
+    } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
+      if (FollowLink(reference->VirtualLink(), path))
+        Drive(instance, reference->VirtualLink(), list, inner, path);
+    }
+    path.pop_back();
+  }
+
+  // The step (see the head of problem.h). False, with stepWhy, when it did
+  // not settle or a global the user set was refused or made by no binding.
+  bool Step() {
+    step = StepReport();
+    globalWhy.clear();
+    if (built) ForgetBuilt();
+    ForgetNames();
+    unboundTotal = 0;
+    std::vector<int> lastUnbound(instances.size(), 0);
+    {
+      PassWatch watch;
+      bool rebind = true;
+      for (int pass = 1; pass <= kMostPasses; ++pass) {
+        watch.Begin(pass);
+        for (std::size_t i = 0; i < instances.size(); ++i) {
+          QZ_ModelType& instance = *instances[i].object;
+          if (rebind) {
+            BindInstance(instance);
+          } else {
+            boundAt = ConstructionCount();  // bound at the end of the last pass
+            unbound = lastUnbound[i];
+          }
+          std::vector<const QZ_Type*> path;
+          Drive(instance, &instance, nullptr, 0, path);
+          if (ConstructionCount() != boundAt) BindInstance(instance);  // what the last added
+          lastUnbound[i] = unbound;
+        }
+        const PassWatch::Changes changes = watch.End();
+        rebind = changes.references;
+        step.passes = pass;
+        ForgetNames();
+        if (onPass) onPass(pass);
+        if (changes.empty()) {
+          step.settled = true;
+          break;
+        }
+        if (pass == kMostPasses) Describe(watch, changes);
+      }
+    }
+    for (int u : lastUnbound) unboundTotal += u;
+    DropStaleLists();
+    stepRan = true;
+    needStep = false;
+    needBuild = true;
+    stepOk = false;
+    if (!step.settled) {
+      stepWhy = "the assignment step " + step.Text();
+    } else if (!globalWhy.empty()) {
+      stepWhy = globalWhy;
+    } else if (!pendingText.empty() || !pendingValue.empty()) {
+      const std::string& name =
+          !pendingText.empty() ? pendingText.front().first : pendingValue.front().first;
+      stepWhy = "no global parameter " + name + ": no instance links it";
+    } else {
+      stepOk = true;
+      stepWhy.clear();
+    }
+    return stepOk;
+  }
+
+  // What the last pass of a step that did not settle changed: its targets,
+  // the elements it made (the first of each subtree) and the arrays that
+  // lost elements (those still in the trees).
+  void Describe(const PassWatch& watch, const PassWatch::Changes& changes) {
+    for (const PassWatch::Target* t : changes.targets) {
+      std::string name = PathOf(t->holder);
+      if (t->attribute != static_cast<int>(Attribute::kValue))
+        name += std::string(".") +
+                t->holder->AttributeProperty(static_cast<Attribute>(t->attribute)).AttributeName();
+      step.changing.push_back(name);
+    }
+    const Tree tree = Trees();
+    std::unordered_map<const QZ_Type*, bool> madeBelow;  // made itself, or under one made
+    std::vector<std::pair<const QZ_Type*, int>> removed;
+    for (const QZ_Matrix* array : watch.RemovedFrom()) {
+      const auto at = std::find_if(removed.begin(), removed.end(),
+                                   [&](const auto& r) { return r.first == array; });
+      if (at != removed.end())
+        ++at->second;
+      else
+        removed.emplace_back(array, 1);
+    }
+    std::vector<std::pair<const QZ_Type*, int>> removedHere;
+    for (std::size_t i = 0; i < tree.objects.size(); ++i) {
+      const QZ_Type* object = tree.objects[i];
+      const bool under = tree.above[i] != nullptr && madeBelow[tree.above[i]];
+      madeBelow[object] = under || watch.Made(object);
+      if (!under && watch.Made(object)) step.changing.push_back(PathOf(object) + " (created)");
+      if (under) continue;
+      for (const auto& r : removed)
+        if (r.first == object) removedHere.push_back(r);
+    }
+    for (const auto& [array, count] : removedHere)
+      step.changing.push_back(
+          (count == 1 ? std::string("an element of ") : std::to_string(count) + " elements of ") +
+          PathOf(array) + " (removed)");
+  }
+
+  // The user's lists of objects that left the member trees.
+  void DropStaleLists() {
+    if (ownLists.empty() || lists == nullptr) return;
+    std::unordered_set<const QZ_COMPONENTLISTNAME*> present;
+    for (QZ_Type* object : Snapshot())
+      if (auto* model = dynamic_cast<QZ_ModelType*>(object))
+        if (const QZ_COMPONENTLISTNAME* list = lists(*model)) present.insert(list);
+    for (auto it = ownLists.begin(); it != ownLists.end();)
+      it = present.count(it->first) != 0 ? std::next(it) : ownLists.erase(it);
+  }
+
+  // --- the build ------------------------------------------------------------------
 
   // Both equation views of one model, the host's last group running on.
   // Checked in full (zebexp::CheckConsistency) when asked; otherwise the
@@ -217,10 +881,43 @@ struct Problem::State {
     return true;
   }
 
+  bool BuildNow(std::string* why) {
+    if (needStep) Step();
+    if (!stepOk) return Fail(why, stepWhy);
+    ForgetBuilt();
+    // What the problem holds now.
+    const Tree tree = Trees();
+    KnowTree(tree);
+    for (QZ_Type* object : tree.objects) {
+      if (auto* model = dynamic_cast<QZ_ModelType*>(object)) models.push_back(model);
+      if (auto* variable = dynamic_cast<QZ_Variable*>(object)) variables.push_back(variable);
+    }
+    if (!SetUpAndPattern(why)) return false;
+    for (const auto& [from, to] : connections)
+      if (!Match(from, to, why)) {
+        if (why != nullptr) *why = "connecting " + PathOf(from) + " to " + PathOf(to) + ": " + *why;
+        groups.clear();
+        groupOf.clear();
+        return false;
+      }
+    KeepGroups();
+    models.shrink_to_fit();
+    variables.shrink_to_fit();
+    instances.shrink_to_fit();
+    std::unordered_set<const QZ_PortType*>().swap(connected);  // made again if one is added
+    return true;
+  }
+
   // --- names ----------------------------------------------------------------------
 
-  int InstanceOf(const QZ_Type* object, bool* plain) const {
+  int InstanceOf(const QZ_Type* object, bool* plain) {
     *plain = true;
+    for (const QZ_Type* at = object; at != nullptr; at = at->Owner()) {
+      const auto found = instanceIndex.find(at);
+      if (found != instanceIndex.end()) return static_cast<int>(found->second);
+    }
+    // An array element or an attached object, or one from elsewhere.
+    KnowTree();
     for (const QZ_Type* at = object; at != nullptr;) {
       const auto found = instanceIndex.find(at);
       if (found != instanceIndex.end()) return static_cast<int>(found->second);
@@ -236,6 +933,7 @@ struct Problem::State {
   }
 
   const Names& NamesOf(int instance) {
+    if (names.size() != instances.size()) names.resize(instances.size());
     std::unique_ptr<Names>& kept = names[static_cast<std::size_t>(instance)];
     if (kept == nullptr) kept = std::make_unique<Names>(instances[static_cast<std::size_t>(instance)].object);
     return *kept;
@@ -248,7 +946,7 @@ struct Problem::State {
     if (i >= 0) {
       const Instance& instance = instances[static_cast<std::size_t>(i)];
       if (object == instance.object) return instance.name;
-      if (!plain && built) return instance.name + "." + NamesOf(i).Of(object);
+      if (!plain) return instance.name + "." + NamesOf(i).Of(object);
       std::string members;
       for (const QZ_Type* at = object; at != instance.object; at = at->Owner())
         members = at->Name() + (members.empty() ? "" : "." + members);
@@ -259,8 +957,8 @@ struct Problem::State {
     return outside.Of(object);
   }
 
-  // Instance and member names, and after Build array elements by their
-  // indices ("F.Z(\"WATER\")").
+  // Instance and member names, and array elements by their indices
+  // ("F.Z(\"WATER\")").
   QZ_Type* Resolve(const std::string& path) {
     const std::vector<std::string> parts = SplitPath(path);
     const auto found = instanceByName.find(Lower(parts[0]));
@@ -270,7 +968,8 @@ struct Problem::State {
       auto* container = dynamic_cast<QZ_Container*>(object);
       object = container != nullptr ? container->FindProperty(parts[p].c_str()) : nullptr;
     }
-    if (object != nullptr || !built || path.find('(') == std::string::npos) return object;
+    if (object != nullptr || path.find('(') == std::string::npos) return object;
+    if (byPath.size() != instances.size()) byPath.resize(instances.size());
     std::unique_ptr<std::unordered_map<std::string, QZ_Type*>>& paths = byPath[found->second];
     if (paths == nullptr) {
       paths = std::make_unique<std::unordered_map<std::string, QZ_Type*>>();
@@ -284,6 +983,18 @@ struct Problem::State {
     }
     const auto at = paths->find(Lower(path));
     return at != paths->end() ? at->second : nullptr;
+  }
+
+  // A model, port or structure of the problem by path, with its component
+  // list; false, with `why`, when there is none.
+  bool ListAt(const std::string& path, QZ_COMPONENTLISTNAME*& list, bool& contained,
+              std::string* why) {
+    auto* model = dynamic_cast<QZ_ModelType*>(Resolve(path));
+    if (model == nullptr) return Fail(why, "no model, port or structure " + path);
+    list = lists != nullptr ? lists(*model) : nullptr;
+    if (list == nullptr) return Fail(why, path + " has no component list");
+    contained = instanceIndex.count(model) == 0;
+    return true;
   }
 
   // --- connections ----------------------------------------------------------------
@@ -359,7 +1070,8 @@ struct Problem::State {
   }
 };
 
-Problem::Problem(ConnectionFlag flag) : m_state(std::make_unique<State>(flag)) {}
+Problem::Problem(ConnectionFlag flag, ComponentListOf lists)
+    : m_state(std::make_unique<State>(flag, lists)) {}
 
 Problem::~Problem() {
   m_state->workspace.reset();
@@ -389,6 +1101,7 @@ bool Problem::Add(const char* name, QZ_ModelType* instance, std::string* why) {
   m_state->instanceByName.emplace(Lower(text), m_state->instances.size());
   m_state->instanceIndex.emplace(instance, m_state->instances.size());
   m_state->instances.push_back({text, instance});
+  m_state->Changed();
   return true;
 }
 
@@ -422,28 +1135,30 @@ bool Problem::Connect(const char* from, const char* to, std::string* why) {
 
 bool Problem::Connect(QZ_PortType& from, QZ_PortType& to, std::string* why) {
   State& s = *m_state;
-  const std::string a = s.PathOf(&from);
-  const std::string b = s.PathOf(&to);
-  if (s.built) return Fail(why, "the problem is built: connect before Build");
-  if (&from == &to) return Fail(why, "port " + a + " with itself");
+  const auto a = [&] { return s.PathOf(&from); };  // named only in refusals
+  const auto b = [&] { return s.PathOf(&to); };
+  if (s.connected.empty())  // dropped by the build
+    for (const auto& [p, q] : s.connections) s.connected.insert({p, q});
+  if (&from == &to) return Fail(why, "port " + a() + " with itself");
   for (const QZ_PortType* p : {&from, &to})
     if (s.connected.count(p) != 0)
       return Fail(why, "port " + s.PathOf(p) + " is connected already");
   if (!from.ContainerDerivesFrom(to.QZ_DefaultDESCRIPTION()) &&
       !to.ContainerDerivesFrom(from.QZ_DefaultDESCRIPTION()))
-    return Fail(why, "ports " + a + " and " + b + " are of different types");
+    return Fail(why, "ports " + a() + " and " + b() + " are of different types");
   if (from.Direction() != 0 && from.Direction() == to.Direction())
-    return Fail(why, std::string("ports ") + a + " and " + b + " are both " +
+    return Fail(why, std::string("ports ") + a() + " and " + b() + " are both " +
                          (from.Direction() == 4 ? "inputs" : "outputs"));
   QZ_VarParam* flagFrom = s.FlagOf(from);
   QZ_VarParam* flagTo = s.FlagOf(to);
-  if (flagFrom == nullptr) return Fail(why, "port " + a + " has no connection flag");
-  if (flagTo == nullptr) return Fail(why, "port " + b + " has no connection flag");
+  if (flagFrom == nullptr) return Fail(why, "port " + a() + " has no connection flag");
+  if (flagTo == nullptr) return Fail(why, "port " + b() + " has no connection flag");
   s.connections.emplace_back(&from, &to);
   s.connected.insert(&from);
   s.connected.insert(&to);
   flagFrom->SetCurrentValue(YWValue(true));
   flagTo->SetCurrentValue(YWValue(true));
+  s.Changed();
   return true;
 }
 
@@ -451,55 +1166,119 @@ int Problem::ConnectionCount() const { return static_cast<int>(m_state->connecti
 
 bool Problem::Build(std::string* why) {
   State& s = *m_state;
-  if (s.built) {
+  if (s.built && !s.needStep && !s.needBuild) {
     if (!s.buildOk && why != nullptr) *why = s.buildWhy;
     return s.buildOk;
   }
   s.built = true;
-  s.buildOk = false;
-
-  // Dimensions and assignments, holders first, the references bound once
-  // and again only when objects may have been added.
-  for (const State::Instance& i : s.instances) {
-    s.BindInstance(*i.object);
-    std::unordered_set<const QZ_Type*> seen;
-    s.DriveAssignments(*i.object, i.object, seen);
-    if (ConstructionCount() != s.boundAt) s.BindInstance(*i.object);  // what the last added
-    s.unboundTotal += s.unbound;
-  }
-
-  // What the problem holds now.
-  s.names.resize(s.instances.size());
-  s.byPath.resize(s.instances.size());
-  for (const State::Instance& i : s.instances) {
-    std::vector<QZ_Type*> all;
-    std::unordered_set<const QZ_Type*> seen;
-    Collect(i.object, all, seen);
-    for (QZ_Type* object : all) {
-      if (auto* model = dynamic_cast<QZ_ModelType*>(object)) s.models.push_back(model);
-      if (auto* variable = dynamic_cast<QZ_Variable*>(object)) s.variables.push_back(variable);
-      ForEachChild(object, [&](QZ_Type* child) {
-        if (child != nullptr && child->Owner() != object) s.treeParent.emplace(child, object);
-      });
-    }
-  }
-
-  if (!s.SetUpAndPattern(&s.buildWhy)) return Fail(why, s.buildWhy);
-  for (const auto& [from, to] : s.connections)
-    if (!s.Match(from, to, &s.buildWhy)) {
-      s.buildWhy = "connecting " + s.PathOf(from) + " to " + s.PathOf(to) + ": " + s.buildWhy;
-      return Fail(why, s.buildWhy);
-    }
-  s.KeepGroups();
-  s.models.shrink_to_fit();
-  s.variables.shrink_to_fit();
-  s.instances.shrink_to_fit();
-  std::unordered_set<const QZ_PortType*>().swap(s.connected);  // no connection after Build
-  s.buildOk = true;
-  return true;
+  s.buildOk = s.BuildNow(&s.buildWhy);
+  s.needBuild = false;
+  if (s.buildOk) s.buildWhy.clear();
+  if (!s.buildOk && why != nullptr) *why = s.buildWhy;
+  return s.buildOk;
 }
 
 bool Problem::IsBuilt() const { return m_state->built; }
+
+bool Problem::RunAssignmentStep(std::string* why) {
+  State& s = *m_state;
+  if (!s.Step()) return Fail(why, s.stepWhy);
+  return true;
+}
+
+bool Problem::Reassign(std::string* why) {
+  if (!m_state->built) return Build(why);
+  if (!RunAssignmentStep(why)) {
+    m_state->buildOk = false;
+    m_state->buildWhy = m_state->stepWhy;
+    m_state->needBuild = false;
+    return false;
+  }
+  return Build(why);
+}
+
+const Problem::StepReport& Problem::LastStep() const { return m_state->step; }
+int Problem::UnboundReferences() const { return m_state->unboundTotal; }
+
+void Problem::OnPass(std::function<void(int pass)> observer) {
+  m_state->onPass = std::move(observer);
+}
+
+// --- settings -----------------------------------------------------------------------
+
+bool Problem::Set(const char* path, const char* text, std::string* why) {
+  return m_state->Set(*this, path, std::string(text != nullptr ? text : ""), why);
+}
+
+bool Problem::Set(const char* path, const YWValue& value, std::string* why) {
+  return m_state->Set(*this, path, value, why);
+}
+
+bool Problem::SetComponents(const char* path, const std::vector<std::string>& components,
+                            std::string* why) {
+  State& s = *m_state;
+  QZ_COMPONENTLISTNAME* list = nullptr;
+  bool contained = false;
+  if (!s.ListAt(path != nullptr ? path : "", list, contained, why)) return false;
+  std::vector<const char*> names;
+  for (const std::string& c : components) names.push_back(c.c_str());
+  list->SetComponents(names.data(), static_cast<int>(names.size()));
+  if (contained) s.ownLists[list].components = true;
+  s.Changed();
+  return true;
+}
+
+bool Problem::DefineList(const char* name, const std::vector<std::string>& components,
+                         std::string* why) {
+  if (name == nullptr || *name == '\0') return Fail(why, "a named list needs a name");
+  std::vector<const char*> names;
+  for (const std::string& c : components) names.push_back(c.c_str());
+  DefineComponentList(name, names.data(), static_cast<int>(names.size()));
+  m_state->Changed();
+  return true;
+}
+
+bool Problem::SetListOption(const char* list, const char* option,
+                            const std::vector<std::string>& values, std::string* why) {
+  State& s = *m_state;
+  const std::string name = list != nullptr ? list : "";
+  const std::string key = option != nullptr ? option : "";
+  if (key.empty()) return Fail(why, "an option needs a name");
+  QZ_StrSetValue set;
+  for (const std::string& v : values) set.Add(v.c_str());
+  if (QZ_ComponentListOptionArray* named = ComponentListOptions(name.c_str())) {
+    named->SetOption(key.c_str(), set);
+    s.Changed();
+    return true;
+  }
+  QZ_COMPONENTLISTNAME* own = nullptr;
+  bool contained = false;
+  std::string refusal;
+  if (!s.ListAt(name, own, contained, &refusal))
+    return Fail(why, "no named list " + name + ", and " + refusal);
+  own->OptionArray().SetOption(key.c_str(), set);
+  if (contained) {
+    auto& options = s.ownLists[own].options;
+    const auto same = std::find_if(options.begin(), options.end(), [&](const auto& o) {
+      return YWValue::CompareCI(o.first.c_str(), key.c_str()) == 0;
+    });
+    if (same != options.end())
+      same->second = set;
+    else
+      options.emplace_back(key, set);
+  }
+  s.Changed();
+  return true;
+}
+
+bool Problem::SetGlobal(const char* name, const char* text, std::string* why) {
+  return m_state->SetGlobal(name, std::string(text != nullptr ? text : ""), why,
+                            m_state->pendingText);
+}
+
+bool Problem::SetGlobal(const char* name, const YWValue& value, std::string* why) {
+  return m_state->SetGlobal(name, value, why, m_state->pendingValue);
+}
 
 void Problem::CheckEquationViews(bool on) { m_state->checkViews = on; }
 bool Problem::ChecksEquationViews() const { return m_state->checkViews; }
@@ -520,7 +1299,6 @@ namespace {
 
 template <class Apply>
 bool OnVariable(const Problem& problem, const char* path, std::string* why, const Apply& apply) {
-  if (!problem.IsBuilt()) return Fail(why, "the problem is not built");
   const std::string text = path != nullptr ? path : "";
   QZ_Type* object = problem.Find(text.c_str());
   auto* variable = dynamic_cast<QZ_Variable*>(object);

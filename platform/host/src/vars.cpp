@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assignment_watch.h"
 #include "epochs.h"
 #include "registry.h"
 #include "zebexp/arrays.h"
@@ -544,6 +545,8 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
     SetCurrentAttribute(which, *value);
     return 0;
   }
+  if (zebexp::detail::g_assignmentWatch != nullptr)
+    zebexp::detail::g_assignmentWatch->Assigning(*this, static_cast<int>(which));
   SystemAttributes& attributes = Attributes();
   {
     const AttributeChange change(*this, which);
@@ -604,6 +607,7 @@ long QZ_AttributeProp::Assign(QZ_Value* value) {
 QZ_VarParam::QZ_VarParam()
     : m_initialisations(0), m_userValueHeld(0), m_userLogical(0), m_userFlags(0) {}
 QZ_VarParam::~QZ_VarParam() {
+  if (zebexp::detail::g_assignmentWatch != nullptr) zebexp::detail::g_assignmentWatch->Gone(*this);
   zebexp::AssignmentLog::Get().Forget(this);
   zebexp::Release(m_attributes);  // with the extras
 }
@@ -1040,6 +1044,9 @@ long QZ_Set::SetMembers(const YWValue& value) {
   for (QZ_Matrix* array : arrays) {
     const auto& now = m_set->arrays;
     if (std::find(now.begin(), now.end(), array) == now.end()) continue;
+    // Within a deferred run the array keeps what left the set until the run
+    // is over (zebexp/arrays.h).
+    if (zebexp::DeferredArrays::Active()) zebexp::DeferredArrays::Note(*array);
     if (array->Synchronise() < 0) status = kElementsMissing;
   }
   return status;
@@ -1056,6 +1063,8 @@ long QZ_Set::Assign(QZ_Value* value) {
   if (value == nullptr) return kRefused;
   if (!value->IsAssignment()) return SetMembers(*value);
   // A library assignment: the user's members stand.
+  if (zebexp::detail::g_assignmentWatch != nullptr)
+    zebexp::detail::g_assignmentWatch->Assigning(*this, static_cast<int>(Attribute::kValue));
   const bool applied = !m_set->byUser;
   const long status = applied ? SetMembers(*value) : 0;
   zebexp::AssignmentRecord record;
@@ -1083,6 +1092,8 @@ long QZ_Container::InitialiseInternalIndexSet(QZ_Set& set, QZ_Value* value, int 
     return text;
   });
   if (value == nullptr) return QZ_Set::kRefused;
+  if (zebexp::detail::g_assignmentWatch != nullptr)
+    zebexp::detail::g_assignmentWatch->Assigning(set, static_cast<int>(Attribute::kValue));
   const long status = set.SetMembers(*value);
   zebexp::AssignmentRecord record;
   record.target = &set;

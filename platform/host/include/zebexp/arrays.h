@@ -16,6 +16,25 @@
 
 namespace zebexp {
 struct MatrixState;  // bound sets and elements; lives in the host
+
+// While one lives, an array whose index set changes gains the elements of
+// new members at once but keeps those of members that left until the last
+// one goes. The host's assignment step holds one around each object's
+// assignment run: a set that a run first empties and then fills again (a
+// default, then the value the options give) keeps its elements and their
+// values. Outside one, arrays follow their sets at once.
+class ZEBEXP_API DeferredArrays {
+ public:
+  DeferredArrays();
+  ~DeferredArrays();
+  DeferredArrays(const DeferredArrays&) = delete;
+  DeferredArrays& operator=(const DeferredArrays&) = delete;
+  // Whether one lives; an array that would follow its set is noted instead.
+  static bool Active();
+  static void Note(QZ_Matrix& array);
+  // An array going away is no longer noted.
+  static void Forget(const QZ_Matrix& array);
+};
 }
 
 // The host's array: what every array base shares.
@@ -82,6 +101,7 @@ class ZEBEXP_API QZ_Matrix : public QZ_Type {
 
  private:
   friend class QZ_Set;
+  friend class zebexp::DeferredArrays;
   int Synchronise();  // elements follow the bound sets; 0 or kElementsMissing
   void SetGone(const QZ_Set* set);
   void Unbind();

@@ -1,0 +1,206 @@
+// Problem files: the statements of qzhost solve and of a type job's
+// settings, read from a file or given as options, and applied to a problem.
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "catalog/container_types.h"
+#include "qzhost.h"
+#include "zebexp/problem.h"
+
+namespace qzhost {
+
+const char kStatementsUsage[] =
+    "  A problem file holds one statement per line and at least one statement;\n"
+    "  words are separated by blanks, a word that starts with a double quote runs\n"
+    "  to the next one and may hold blanks (\"\" is the empty word; quotes within a\n"
+    "  word are its own, as in F.Z(\"WATER\")), '#' outside a quoted word starts a\n"
+    "  comment, and a line holds at most 4096 bytes. A malformed statement is\n"
+    "  refused with its file and line (exit 2).\n"
+    "    instance NAME TYPE     an instance of a model type, e.g. instance S1 WORKSTREAM\n"
+    "    connect FROM TO        two ports by path, e.g. connect S1.OUT_WS S2.IN_WS\n"
+    "    set PATH VALUE         the user's value of a parameter, option, set or\n"
+    "                           variable: a number, true or false, a text, or a set's\n"
+    "                           members separated by commas, e.g. set S.FEEDSPEC \" \"\n"
+    "    components PATH C1,C2,...\n"
+    "                           the components of an instance's list (or of a\n"
+    "                           contained port's or sub-model's own list)\n"
+    "    list NAME C1,C2,...    a named component list, e.g. list NC1 COAL,ASH\n"
+    "    listoption LIST OPTION V1,V2,...\n"
+    "                           an option of a named list, or of the list of an\n"
+    "                           instance (or contained object) by path\n"
+    "    global NAME VALUE      the user's value of a global parameter\n"
+    "    fix PATH VALUE         a variable fixed at a value, e.g. fix S1.W 250\n"
+    "    free PATH              a variable made free\n"
+    "    value PATH VALUE       a starting value\n"
+    "  set, components, list, listoption and global apply in their order before the\n"
+    "  assignment step (paths of array elements are not known then); fix, free and\n"
+    "  value after the problem is built.\n";
+
+namespace {
+
+// The longest line of a file, in bytes, its end not counted.
+constexpr std::size_t kLongestLine = 4096;
+
+bool Refused(const std::string& message) {
+  Refuse(message);
+  return false;
+}
+
+// The words of a line: blanks separate them; a word that starts with a
+// double quote runs to the next one and may hold blanks (a double quote
+// within a word is the word's own: F.Z("WATER")); '#' outside a quoted word
+// ends the line. False with `why` for a quote without its end or a word
+// that goes on after it.
+bool Words(const std::string& line, std::vector<std::string>& words, std::string& why) {
+  const std::size_t n = line.size();
+  const auto blank = [&](std::size_t i) {
+    return std::isspace(static_cast<unsigned char>(line[i])) != 0;
+  };
+  std::size_t i = 0;
+  while (true) {
+    while (i < n && blank(i)) ++i;
+    if (i == n || line[i] == '#') return true;
+    if (line[i] == '"') {
+      const std::size_t close = line.find('"', i + 1);
+      if (close == std::string::npos) {
+        why = "a double quote without its end";
+        return false;
+      }
+      words.push_back(line.substr(i + 1, close - i - 1));
+      i = close + 1;
+      if (i < n && !blank(i) && line[i] != '#') {
+        why = "a word goes on after its closing double quote";
+        return false;
+      }
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < n && !blank(i) && line[i] != '#') ++i;
+    words.push_back(line.substr(start, i - start));
+  }
+}
+
+}  // namespace
+
+int WordsOf(const std::string& verb) {
+  if (verb == "free") return 1;
+  if (verb == "instance" || verb == "connect" || verb == "fix" || verb == "value" ||
+      verb == "set" || verb == "components" || verb == "list" || verb == "global")
+    return 2;
+  if (verb == "listoption") return 3;
+  return -1;
+}
+
+bool ReadLine(const std::string& line, const std::string& where, std::vector<Statement>& out) {
+  if (line.find('\0') != std::string::npos) return Refused(where + ": a NUL byte in the line");
+  std::vector<std::string> words;
+  std::string why;
+  if (!Words(line, words, why)) return Refused(where + ": " + why);
+  if (words.empty()) return true;
+  Statement st;
+  st.where = where;
+  st.verb = words.front();
+  st.words.assign(words.begin() + 1, words.end());
+  const int wanted = WordsOf(st.verb);
+  if (wanted < 0) return Refused(where + ": unknown statement \"" + st.verb + "\"");
+  if (static_cast<int>(st.words.size()) != wanted)
+    return Refused(where + ": " + st.verb + " takes " + std::to_string(wanted) + " word(s)");
+  out.push_back(std::move(st));
+  return true;
+}
+
+bool ReadFile(const std::string& path, std::vector<Statement>& out) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                       &std::fclose);
+  const int opened = errno;
+  if (!file) return Refused("cannot read " + path + ": " + std::strerror(opened));
+  const std::size_t before = out.size();
+  std::string line;
+  for (int number = 1;; ++number) {
+    line.clear();
+    int c = 0;
+    while ((c = std::getc(file.get())) != EOF && c != '\n') {
+      if (line.size() == kLongestLine)
+        return Refused(path + ":" + std::to_string(number) + ": a line longer than " +
+                       std::to_string(kLongestLine) + " bytes");
+      line += static_cast<char>(c);
+    }
+    if (c == EOF && std::ferror(file.get())) {
+      const int failed = errno;
+      return Refused("cannot read " + path + ": " + std::strerror(failed));
+    }
+    if (!ReadLine(line, path + ":" + std::to_string(number), out)) return false;
+    if (c == EOF) break;
+  }
+  if (out.size() == before) return Refused(path + " holds no statement");
+  return true;
+}
+
+bool IsSetting(const Statement& st) {
+  return st.verb == "set" || st.verb == "components" || st.verb == "list" ||
+         st.verb == "listoption" || st.verb == "global";
+}
+
+bool IsValue(const Statement& st) {
+  return st.verb == "fix" || st.verb == "free" || st.verb == "value";
+}
+
+namespace {
+
+// The names of a comma-separated list ("" none); false for an empty name.
+bool NameList(const Statement& st, const std::string& text, std::vector<std::string>& names) {
+  names.clear();
+  if (text.empty()) return true;
+  for (std::string& name : Split(text, ',')) {
+    if (name.empty()) return Refused(st.where + ": an empty name in \"" + text + "\"");
+    names.push_back(std::move(name));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Apply(zebexp::Problem& problem, const Statement& st) {
+  std::string why;
+  std::vector<std::string> names;
+  bool ok = true;
+  if (st.verb == "set") {
+    ok = problem.Set(st.words[0].c_str(), st.words[1].c_str(), &why);
+  } else if (st.verb == "components") {
+    if (!NameList(st, st.words[1], names)) return false;
+    ok = problem.SetComponents(st.words[0].c_str(), names, &why);
+  } else if (st.verb == "list") {
+    if (!NameList(st, st.words[1], names)) return false;
+    ok = problem.DefineList(st.words[0].c_str(), names, &why);
+  } else if (st.verb == "listoption") {
+    if (!NameList(st, st.words[2], names)) return false;
+    ok = problem.SetListOption(st.words[0].c_str(), st.words[1].c_str(), names, &why);
+  } else if (st.verb == "global") {
+    ok = problem.SetGlobal(st.words[0].c_str(), st.words[1].c_str(), &why);
+  } else if (IsValue(st)) {
+    double x = 0;
+    if (st.verb != "free" && !Decimal(st.words[1], x))
+      return Refused(st.where + ": \"" + st.words[1] + "\" is no finite decimal number");
+    if (st.verb == "fix") ok = problem.Fix(st.words[0].c_str(), x, &why);
+    if (st.verb == "value") ok = problem.SetValue(st.words[0].c_str(), x, &why);
+    if (st.verb == "free") ok = problem.Free(st.words[0].c_str(), &why);
+  }
+  return ok || Refused(st.where + ": " + why);
+}
+
+QZ_VarParam* GenericConnectionFlag(QZ_PortType& port) {
+  auto* generic = dynamic_cast<QZ_GENERICPORT*>(&port);
+  return generic != nullptr ? &generic->IsConnected : nullptr;
+}
+
+QZ_COMPONENTLISTNAME* GenericComponentList(QZ_ModelType& object) {
+  if (auto* port = dynamic_cast<QZ_GENERICPORT*>(&object)) return &port->ComponentList;
+  if (auto* model = dynamic_cast<QZ_GENERICMODEL*>(&object)) return &model->ComponentList;
+  return nullptr;
+}
+
+}  // namespace qzhost
