@@ -1,6 +1,7 @@
 #include "flash_fixture.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "procedures/procedure_table.h"
 #include "zebexp/assignment_log.h"
@@ -84,12 +85,35 @@ template <class Flash>
 void Driven<Flash>::Segments(const std::vector<const char*>& names) {
   std::string text;
   for (const char* name : names) text += std::string(name) + "\"";
-  flash().SEGMENTS.SetCurrentValue(QZ_StrSetValue(text.c_str()));
+  // A form without segments has nothing to set.
+  if (auto* segments = dynamic_cast<QZ_VarParam*>(flash().FindProperty("SEGMENTS")))
+    segments->SetCurrentValue(QZ_StrSetValue(text.c_str()));
 }
 
 template class Driven<QZ_PROPS_FLASH2>;
 template class Driven<QZ_PROPS_FLASH2_EXT>;
 template class Driven<QZ_PROPS_FLASH2_ENTR>;
+
+// The single-phase and point models have no flash options (no Set).
+#define QZ_DRIVEN_WITHOUT_SET(Model)                                                         \
+  template Driven<Model>::Driven(const std::vector<const char*>&,                           \
+                                 const std::vector<const char*>*);                          \
+  template long Driven<Model>::Assign();                                                    \
+  template bool Driven<Model>::Option(const char*, const char*);                            \
+  template void Driven<Model>::Segments(const std::vector<const char*>&);                   \
+  template void EveryOptionRow<Model>(const std::vector<OptionColumn>&, const CountFormula&, \
+                                      Seen&);
+
+// The equations a model registered in its own levels: a model derived
+// from another library model (the vapour entropy form) counts the base's
+// too.
+template <class Model>
+int OwnEquations(const Model& model) {
+  if constexpr (std::is_same_v<Model, QZ_PROPS_VAP_ENTR>)
+    return model.m_ownEquationCount + model.QZ_PROPS_VAPOR::m_ownEquationCount;
+  else
+    return model.m_ownEquationCount;
+}
 
 template <class Flash>
 void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count,
@@ -115,7 +139,7 @@ void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& 
         SCOPED_TRACE(trace);
         const zebexp::ConsistencyReport report = zebexp::CheckConsistency(d.flash(), 0);
         ASSERT_TRUE(report.ok()) << report.Text();
-        EXPECT_EQ(d.flash().m_ownEquationCount, count(row, n));
+        EXPECT_EQ(OwnEquations(d.flash()), count(row, n));
         EXPECT_EQ(report.equations, count(row, n));
         const zebexp::EquationRecord record(d.flash());
         for (int i = 0; i < record.EquationCount(); ++i) {
@@ -146,6 +170,9 @@ template void EveryOptionRow<QZ_PROPS_FLASH2_EXT>(const std::vector<OptionColumn
                                                   const CountFormula&, Seen&);
 template void EveryOptionRow<QZ_PROPS_FLASH2_ENTR>(const std::vector<OptionColumn>&,
                                                    const CountFormula&, Seen&);
+
+QZ_PHASE_MODELS(QZ_DRIVEN_WITHOUT_SET)
+#undef QZ_DRIVEN_WITHOUT_SET
 
 Lines Registrations(QZ_ModelType& model, const QZ_Container& top) {
   const zebexp::ConsistencyReport report = zebexp::CheckConsistency(model, 0);
