@@ -57,6 +57,10 @@ TEST_P(FlashTexts, AsWrittenByHand) {
     Check<QZ_PROPS_FLASH2_EXT>(c);
   else if (c.type == "PROPS_FLASH2_ENTR")
     Check<QZ_PROPS_FLASH2_ENTR>(c);
+#define QZ_CHECK_PHASE_MODEL(Model) \
+  else if ("QZ_" + c.type == #Model) Check<Model>(c);
+  QZ_PHASE_MODELS(QZ_CHECK_PHASE_MODEL)
+#undef QZ_CHECK_PHASE_MODEL
   else
     ADD_FAILURE() << c.where << ": no such flash " << c.type;
 }
@@ -64,6 +68,14 @@ TEST_P(FlashTexts, AsWrittenByHand) {
 INSTANTIATE_TEST_SUITE_P(Data, FlashTexts,
                          ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
                                                                        "/expected/props_flash2")),
+                         [](const ::testing::TestParamInfo<ExpectedCase>& info) {
+                           return qztest::CaseName(info.param);
+                         });
+
+// The single-phase and point models (tests/data/expected/props_phase/).
+INSTANTIATE_TEST_SUITE_P(Phase, FlashTexts,
+                         ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
+                                                                       "/expected/props_phase")),
                          [](const ::testing::TestParamInfo<ExpectedCase>& info) {
                            return qztest::CaseName(info.param);
                          });
