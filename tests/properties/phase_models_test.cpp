@@ -1,0 +1,198 @@
+// What the single-phase and point models do beyond their texts: the
+// holder's liquid refusing a holder that lacks what it reads, the links
+// refusing while unbound, the sums of the points, the owner of the set-up
+// contributions and the derived vapour entropy form's identity, and a
+// pattern run of each family surviving every allocation failure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <typeinfo>
+
+#include "flash_fixture.h"
+#include "zebexp/alloc.h"
+#include "zebexp/assignment_log.h"
+#include "zebexp/equations.h"
+#include "zebexp/log.h"
+
+namespace flash_test {
+namespace {
+
+// What the three operations of a model answered, and what they left.
+struct Outcome {
+  long assigned;
+  std::size_t assignments;
+  int setUp;
+  int setUpGroups;
+  int pattern;
+  int patternEquations;
+};
+
+template <class Model>
+Outcome Operate(Model& model) {
+  Outcome r{};
+  zebexp::AssignmentLog::Get().Clear();
+  r.assigned = model.ExecuteAssignments(1, 0);
+  r.assignments = zebexp::AssignmentLog::Get().Records().size();
+  QZ_ModelType::m_stLastGroup = 0;
+  r.setUp = model.SetUpEquations();
+  const zebexp::EquationRecord record(model);
+  r.setUpGroups = record.GroupsOpened();
+  int* rows = nullptr;
+  int* cols = nullptr;
+  r.pattern = model.JacPattern(rows, cols, nullptr);
+  r.patternEquations = record.EquationCount();
+  return r;
+}
+
+void ExpectRefused(const Outcome& r) {
+  EXPECT_EQ(r.assigned, qz::kUnboundReference);
+  EXPECT_EQ(r.assignments, 0u);
+  EXPECT_EQ(r.setUp, qz::kUnboundReference);
+  EXPECT_EQ(r.setUpGroups, 0);
+  EXPECT_EQ(r.pattern, qz::kUnboundReference);
+  EXPECT_EQ(r.patternEquations, 0);
+}
+
+// The holder's liquid alone has no holder: its references are unbound.
+// Inside a holder whose X lacks its third component it refuses alike and
+// says which; with the component there it assigns and registers.
+TEST_F(FlashTest, HoldersLiquidRefusesWhatItCannotReach) {
+  {
+    zebexp::Simulation simulation;
+    QZ_PROPS_LIQUID_EXT alone(true, nullptr);
+    qztest::SetComponents(alone.ComponentList, {"A", "B"});
+    EXPECT_EQ(simulation.Bind(alone), 3);  // P, T, X
+    alone.SetDims();
+    ExpectRefused(Operate(alone));
+  }
+  const std::vector<const char*> holderList = {"A", "B"};
+  Driven<QZ_PROPS_LIQUID_EXT> d({"A", "B", "C"}, &holderList);
+  const std::size_t from = qztest::Mark();
+  ExpectRefused(Operate(d.flash()));
+  Lines messages;
+  const auto& calls = zebexp::CallLog::Get().Calls();
+  for (std::size_t i = from; i < calls.size(); ++i)
+    if (calls[i].op == "Message") messages.push_back(calls[i].text);
+  ASSERT_EQ(messages.size(), 3u);  // one per operation
+  EXPECT_NE(messages[0].find("X"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("component C"), std::string::npos) << messages[0];
+
+  qztest::SetComponents(d.holder().ComponentList, {"A", "B", "C"});
+  d.holder().SetDims();
+  const Outcome r = Operate(d.flash());
+  EXPECT_GE(r.assigned, 0);
+  EXPECT_GT(r.assignments, 0u);
+  EXPECT_GE(r.setUp, 0);
+  EXPECT_EQ(r.patternEquations, 4);
+}
+
+// Links that no simulation bound: every operation refuses, nothing done.
+TEST_F(FlashTest, UnboundLinksRefuse) {
+  QZ_PROPS_VAPOR vapour(true, nullptr);
+  qztest::SetComponents(vapour.ComponentList, {"A"});
+  vapour.SetDims();
+  ExpectRefused(Operate(vapour));
+}
+
+// The sums of the bubble and dew points: the computed phase's elements, in
+// list order, 0.0 without components.
+TEST_F(FlashTest, SumsOfThePoints) {
+  Driven<QZ_PROPS_BUB2> none({});
+  EXPECT_EQ(none.flash().Sigma128192992(), 0.0);
+  Driven<QZ_PROPS_BUB2> bubble({"A", "B"});
+  Driven<QZ_PROPS_DEW2> dew({"A", "B"});
+  for (const char* c : {"A", "B"}) {
+    bubble.flash().Y.FindElement(c)->SetCurrentValue(YWValue(0.25));
+    bubble.flash().X.FindElement(c)->SetCurrentValue(YWValue(4.0));
+    dew.flash().X.FindElement(c)->SetCurrentValue(YWValue(0.375));
+    dew.flash().Y.FindElement(c)->SetCurrentValue(YWValue(4.0));
+  }
+  EXPECT_DOUBLE_EQ(bubble.flash().Sigma128192992(), 0.5);
+  EXPECT_DOUBLE_EQ(dew.flash().Sigma128200640(), 0.75);
+}
+
+// A model container owns the registrations and the set-up contributions;
+// the entropy form keeps the vapour's identity as a base and its own group
+// base after the vapour's groups.
+TEST_F(FlashTest, OwnerAndTheDerivedVapourForm) {
+  QZ_GENERICMODEL owner(true, nullptr);
+  {
+    zebexp::Simulation simulation;
+    QZ_PROPS_VAP_ENTR vapour(true, &owner);
+    EXPECT_EQ(vapour.PropertyCount(), 0);
+    EXPECT_EQ(owner.PropertyCount(), 20);
+    EXPECT_EQ(simulation.Bind(owner), 0);
+    vapour.SetDims();
+    EXPECT_GE(vapour.ExecuteAssignments(1, 0), 0);
+    QZ_ModelType::m_stLastGroup = 10;
+    EXPECT_GE(vapour.SetUpEquations(), 0);
+    EXPECT_EQ(vapour.QZ_PROPS_VAPOR::m_groupBase, 10);
+    EXPECT_EQ(vapour.m_groupBase, 12);
+    const zebexp::EquationRecord onOwner(owner);
+    ASSERT_EQ(onOwner.GroupsOpened(), 4);  // two vapour calls, the weight, the entropy
+    EXPECT_EQ(onOwner.GroupOpened(0), 11);
+    EXPECT_EQ(onOwner.GroupOpened(2), 12);
+    EXPECT_EQ(onOwner.GroupOpened(3), 13);
+  }
+  QZ_PROPS_VAP_ENTR entr(false, nullptr);
+  EXPECT_TRUE(entr.ContainerDerivesFrom("model props_vap_entr\tv10"));
+  EXPECT_TRUE(entr.ContainerDerivesFrom("Model PROPS_VAPOR\tV10"));
+  EXPECT_FALSE(entr.ContainerDerivesFrom(nullptr));
+  QZ_PROPS_VAPOR vapour(false, nullptr);
+  EXPECT_FALSE(vapour.ContainerDerivesFrom("Model PROPS_VAP_ENTR\tV10"));
+}
+
+// A pattern run that the allocator fails at its nth request, for every n
+// until a run completes: std::bad_alloc, every call held has its adapter,
+// nothing left once the model goes.
+template <class Model>
+void SweepAllocationFailures(const char* propmode, const char* validphases = nullptr) {
+  SCOPED_TRACE(std::string(typeid(Model).name()) + " " + propmode);
+  const std::size_t blocks = zebexp::LiveBlocks();
+  {
+    Driven<Model> d({"A", "B"});
+    ASSERT_GE(d.Assign(), 0);
+    ASSERT_TRUE(d.Option("PROPMODE", propmode));
+    if (validphases != nullptr) ASSERT_TRUE(d.Option("VALIDPHASES", validphases));
+    ASSERT_GE(d.flash().SetUpEquations(), 0);
+    int failures = 0;
+    for (std::uint64_t n = 1;; ++n) {
+      const std::uint64_t before = zebexp::AllocationRequests();
+      zebexp::FailAllocationAt(n);
+      int* rows = nullptr;
+      int* cols = nullptr;
+      bool failed = false;
+      try {
+        d.flash().JacPattern(rows, cols, nullptr);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      zebexp::FailAllocationAt(0);
+      const zebexp::EquationRecord record(d.flash());
+      for (int i = 0; i < record.ProcedureCallCount(); ++i)
+        EXPECT_NE(record.ProcedureCall(i), nullptr) << "call " << i << " at failure " << n;
+      if (zebexp::AllocationRequests() - before < n) {
+        EXPECT_FALSE(failed);
+        break;
+      }
+      if (failed) ++failures;
+    }
+    EXPECT_GT(failures, 2);
+  }
+  EXPECT_EQ(zebexp::LiveBlocks(), blocks);
+}
+
+TEST_F(FlashTest, EachFamilysPatternRunSurvivesEachAllocationFailure) {
+  zebexp::CallLog::Get().SetEnabled(false);
+  SweepAllocationFailures<QZ_PROPS_VAP_ENTR>("Local");
+  SweepAllocationFailures<QZ_PROPS_LIQ_ENTR>("Local");
+  SweepAllocationFailures<QZ_PROPS_SOLID>("Rigorous");
+  SweepAllocationFailures<QZ_PROPS_ENTR>("Local", "Vapor-Liquid");
+  SweepAllocationFailures<QZ_PROPS_BUB2>("Rigorous");
+}
+
+}  // namespace
+}  // namespace flash_test
