@@ -1,9 +1,12 @@
 #include "flash_fixture.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "procedures/procedure_table.h"
+#include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/equations.h"
@@ -173,6 +176,60 @@ template void EveryOptionRow<QZ_PROPS_FLASH2_ENTR>(const std::vector<OptionColum
 
 QZ_PHASE_MODELS(QZ_DRIVEN_WITHOUT_SET)
 #undef QZ_DRIVEN_WITHOUT_SET
+
+Refusals Operate(QZ_ModelType& model) {
+  Refusals r{};
+  zebexp::AssignmentLog::Get().Clear();
+  r.assigned = model.ExecuteAssignments(1, 0);
+  r.assignments = zebexp::AssignmentLog::Get().Records().size();
+  QZ_ModelType::m_stLastGroup = 0;
+  r.setUp = model.SetUpEquations();
+  const zebexp::EquationRecord record(model);
+  r.setUpGroups = record.GroupsOpened();
+  int* rows = nullptr;
+  int* cols = nullptr;
+  r.pattern = model.JacPattern(rows, cols, nullptr);
+  r.patternEquations = record.EquationCount();
+  return r;
+}
+
+void ExpectRefusedWithNothingLeft(const Refusals& r) {
+  EXPECT_EQ(r.assigned, qz::kUnboundReference);
+  EXPECT_EQ(r.assignments, 0u);
+  EXPECT_EQ(r.setUp, qz::kUnboundReference);
+  EXPECT_EQ(r.setUpGroups, 0);
+  EXPECT_EQ(r.pattern, qz::kUnboundReference);
+  EXPECT_EQ(r.patternEquations, 0);
+}
+
+int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model) {
+  int failures = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    const std::uint64_t before = zebexp::AllocationRequests();
+    zebexp::FailAllocationAt(n);
+    int* rows = nullptr;
+    int* cols = nullptr;
+    bool failed = false;
+    try {
+      model.JacPattern(rows, cols, nullptr);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    zebexp::FailAllocationAt(0);
+    const zebexp::EquationRecord record(model);
+    for (int i = 0; i < record.ProcedureCallCount(); ++i)
+      EXPECT_NE(record.ProcedureCall(i), nullptr) << "call " << i << " at failure " << n;
+    for (int i = 0; i < record.EquationCount(); ++i) {
+      const auto* e = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(i));
+      if (e != nullptr) EXPECT_NE(e->Procedure(), nullptr);
+    }
+    if (zebexp::AllocationRequests() - before < n) {
+      EXPECT_FALSE(failed);
+      return failures;
+    }
+    if (failed) ++failures;
+  }
+}
 
 Lines Registrations(QZ_ModelType& model, const QZ_Container& top) {
   const zebexp::ConsistencyReport report = zebexp::CheckConsistency(model, 0);

@@ -169,6 +169,29 @@ void ExpectEverySite(const Table& sites, const Seen& seen) {
   }
 }
 
+// --- refusals and allocation failures ---------------------------------------------------
+
+// What a model's three operations answered, and what they left: assignments
+// made, groups opened by set-up, equations registered by the pattern.
+struct Refusals {
+  long assigned;
+  std::size_t assignments;
+  int setUp;
+  int setUpGroups;
+  int pattern;
+  int patternEquations;
+};
+// Assignments (1, 0), set-up from the host's last group 0, then the pattern.
+Refusals Operate(QZ_ModelType& model);
+// Each operation refused as with an unbound reference, nothing left.
+void ExpectRefusedWithNothingLeft(const Refusals& r);
+
+// A pattern run of `model` (set up already) that the host's allocator fails
+// at its nth request, for every n until a run completes: the run ends with
+// std::bad_alloc, every call the model holds has its adapter and every
+// procedure equation its call. Returns the number of failed runs.
+int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model);
+
 extern template class Driven<QZ_PROPS_FLASH2>;
 extern template class Driven<QZ_PROPS_FLASH2_EXT>;
 extern template class Driven<QZ_PROPS_FLASH2_ENTR>;

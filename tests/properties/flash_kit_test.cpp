@@ -176,42 +176,6 @@ TEST_F(FlashTest, TokenSequencesAreThePartsOwn) {
 
 // --- refusals of the external-variable form ----------------------------------------------
 
-// An operation of the flash and what it left: its result, then what it
-// assigned or registered.
-struct Refusals {
-  long assigned;
-  std::size_t assignments;
-  int setUp;
-  int setUpGroups;
-  int pattern;
-  int patternEquations;
-};
-
-Refusals Operate(QZ_PROPS_FLASH2_EXT& flash) {
-  Refusals r{};
-  zebexp::AssignmentLog::Get().Clear();
-  r.assigned = flash.ExecuteAssignments(1, 0);
-  r.assignments = zebexp::AssignmentLog::Get().Records().size();
-  QZ_ModelType::m_stLastGroup = 0;
-  r.setUp = flash.SetUpEquations();
-  const zebexp::EquationRecord record(flash);
-  r.setUpGroups = record.GroupsOpened();
-  int* rows = nullptr;
-  int* cols = nullptr;
-  r.pattern = flash.JacPattern(rows, cols, nullptr);
-  r.patternEquations = record.EquationCount();
-  return r;
-}
-
-void ExpectRefusedWithNothingLeft(const Refusals& r) {
-  EXPECT_EQ(r.assigned, qz::kUnboundReference);
-  EXPECT_EQ(r.assignments, 0u);
-  EXPECT_EQ(r.setUp, qz::kUnboundReference);
-  EXPECT_EQ(r.setUpGroups, 0);
-  EXPECT_EQ(r.pattern, qz::kUnboundReference);
-  EXPECT_EQ(r.patternEquations, 0);
-}
-
 // Unbound: the flash alone, its references bound to nothing.
 TEST_F(FlashTest, AnUnboundReferenceRefusesEveryOperation) {
   zebexp::Simulation simulation;
@@ -338,32 +302,7 @@ TEST_F(FlashTest, APatternRunSurvivesEachAllocationFailure) {
       d.Set(options);
       ASSERT_GE(d.Assign(), 0);
       ASSERT_GE(d.flash().SetUpEquations(), 0);
-      int failures = 0;
-      for (std::uint64_t n = 1;; ++n) {
-        const std::uint64_t before = zebexp::AllocationRequests();
-        zebexp::FailAllocationAt(n);
-        int* rows = nullptr;
-        int* cols = nullptr;
-        bool failed = false;
-        try {
-          d.flash().JacPattern(rows, cols, nullptr);
-        } catch (const std::bad_alloc&) {
-          failed = true;
-        }
-        zebexp::FailAllocationAt(0);
-        const zebexp::EquationRecord record(d.flash());
-        for (int i = 0; i < record.ProcedureCallCount(); ++i)
-          EXPECT_NE(record.ProcedureCall(i), nullptr) << "call " << i << " at failure " << n;
-        for (int i = 0; i < record.EquationCount(); ++i) {
-          const auto* e = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(i));
-          if (e != nullptr) EXPECT_NE(e->Procedure(), nullptr);
-        }
-        if (zebexp::AllocationRequests() - before < n) {
-          EXPECT_FALSE(failed);
-          break;
-        }
-        if (failed) ++failures;
-      }
+      const int failures = PatternRunsUnderEachAllocationFailure(d.flash());
       EXPECT_GT(failures, 10);
     }
     EXPECT_EQ(zebexp::LiveBlocks(), blocks);

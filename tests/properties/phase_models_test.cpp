@@ -6,55 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <new>
 #include <string>
 #include <typeinfo>
 
 #include "flash_fixture.h"
 #include "zebexp/alloc.h"
-#include "zebexp/assignment_log.h"
-#include "zebexp/equations.h"
 #include "zebexp/log.h"
 
 namespace flash_test {
 namespace {
-
-// What the three operations of a model answered, and what they left.
-struct Outcome {
-  long assigned;
-  std::size_t assignments;
-  int setUp;
-  int setUpGroups;
-  int pattern;
-  int patternEquations;
-};
-
-template <class Model>
-Outcome Operate(Model& model) {
-  Outcome r{};
-  zebexp::AssignmentLog::Get().Clear();
-  r.assigned = model.ExecuteAssignments(1, 0);
-  r.assignments = zebexp::AssignmentLog::Get().Records().size();
-  QZ_ModelType::m_stLastGroup = 0;
-  r.setUp = model.SetUpEquations();
-  const zebexp::EquationRecord record(model);
-  r.setUpGroups = record.GroupsOpened();
-  int* rows = nullptr;
-  int* cols = nullptr;
-  r.pattern = model.JacPattern(rows, cols, nullptr);
-  r.patternEquations = record.EquationCount();
-  return r;
-}
-
-void ExpectRefused(const Outcome& r) {
-  EXPECT_EQ(r.assigned, qz::kUnboundReference);
-  EXPECT_EQ(r.assignments, 0u);
-  EXPECT_EQ(r.setUp, qz::kUnboundReference);
-  EXPECT_EQ(r.setUpGroups, 0);
-  EXPECT_EQ(r.pattern, qz::kUnboundReference);
-  EXPECT_EQ(r.patternEquations, 0);
-}
 
 // The holder's liquid alone has no holder: its references are unbound.
 // Inside a holder whose X lacks its third component it refuses alike and
@@ -66,12 +26,12 @@ TEST_F(FlashTest, HoldersLiquidRefusesWhatItCannotReach) {
     qztest::SetComponents(alone.ComponentList, {"A", "B"});
     EXPECT_EQ(simulation.Bind(alone), 3);  // P, T, X
     alone.SetDims();
-    ExpectRefused(Operate(alone));
+    ExpectRefusedWithNothingLeft(Operate(alone));
   }
   const std::vector<const char*> holderList = {"A", "B"};
   Driven<QZ_PROPS_LIQUID_EXT> d({"A", "B", "C"}, &holderList);
   const std::size_t from = qztest::Mark();
-  ExpectRefused(Operate(d.flash()));
+  ExpectRefusedWithNothingLeft(Operate(d.flash()));
   Lines messages;
   const auto& calls = zebexp::CallLog::Get().Calls();
   for (std::size_t i = from; i < calls.size(); ++i)
@@ -82,7 +42,7 @@ TEST_F(FlashTest, HoldersLiquidRefusesWhatItCannotReach) {
 
   qztest::SetComponents(d.holder().ComponentList, {"A", "B", "C"});
   d.holder().SetDims();
-  const Outcome r = Operate(d.flash());
+  const Refusals r = Operate(d.flash());
   EXPECT_GE(r.assigned, 0);
   EXPECT_GT(r.assignments, 0u);
   EXPECT_GE(r.setUp, 0);
@@ -94,7 +54,7 @@ TEST_F(FlashTest, UnboundLinksRefuse) {
   QZ_PROPS_VAPOR vapour(true, nullptr);
   qztest::SetComponents(vapour.ComponentList, {"A"});
   vapour.SetDims();
-  ExpectRefused(Operate(vapour));
+  ExpectRefusedWithNothingLeft(Operate(vapour));
 }
 
 // The sums of the bubble and dew points: the computed phase's elements, in
@@ -145,8 +105,7 @@ TEST_F(FlashTest, OwnerAndTheDerivedVapourForm) {
   EXPECT_FALSE(vapour.ContainerDerivesFrom("Model PROPS_VAP_ENTR\tV10"));
 }
 
-// A pattern run that the allocator fails at its nth request, for every n
-// until a run completes: std::bad_alloc, every call held has its adapter,
+// A pattern run under each allocation failure (flash_fixture.h), then
 // nothing left once the model goes.
 template <class Model>
 void SweepAllocationFailures(const char* propmode, const char* validphases = nullptr) {
@@ -158,28 +117,7 @@ void SweepAllocationFailures(const char* propmode, const char* validphases = nul
     ASSERT_TRUE(d.Option("PROPMODE", propmode));
     if (validphases != nullptr) ASSERT_TRUE(d.Option("VALIDPHASES", validphases));
     ASSERT_GE(d.flash().SetUpEquations(), 0);
-    int failures = 0;
-    for (std::uint64_t n = 1;; ++n) {
-      const std::uint64_t before = zebexp::AllocationRequests();
-      zebexp::FailAllocationAt(n);
-      int* rows = nullptr;
-      int* cols = nullptr;
-      bool failed = false;
-      try {
-        d.flash().JacPattern(rows, cols, nullptr);
-      } catch (const std::bad_alloc&) {
-        failed = true;
-      }
-      zebexp::FailAllocationAt(0);
-      const zebexp::EquationRecord record(d.flash());
-      for (int i = 0; i < record.ProcedureCallCount(); ++i)
-        EXPECT_NE(record.ProcedureCall(i), nullptr) << "call " << i << " at failure " << n;
-      if (zebexp::AllocationRequests() - before < n) {
-        EXPECT_FALSE(failed);
-        break;
-      }
-      if (failed) ++failures;
-    }
+    const int failures = PatternRunsUnderEachAllocationFailure(d.flash());
     EXPECT_GT(failures, 2);
   }
   EXPECT_EQ(zebexp::LiveBlocks(), blocks);
