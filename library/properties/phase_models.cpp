@@ -88,6 +88,14 @@ void BindSegments(Model& m) {
   (*m.SFLOWC).SetDim(m.SEGMENTS);
 }
 
+template <class Point>
+void BindPoint(Point& m) {
+  QZ_STRINGSET& components = m.ComponentList.Components();
+  (*m.X).SetDim(components);
+  (*m.Y).SetDim(components);
+  (*m.K).SetDim(components);
+}
+
 }  // namespace
 
 // --- bindings ---------------------------------------------------------------------
@@ -113,18 +121,8 @@ void QZ_PROPS_ENTR::Dimensions() {
   (*X1).SetDim(components);
   (*X2).SetDim(components);
 }
-void QZ_PROPS_BUB2::Dimensions() {
-  QZ_STRINGSET& components = ComponentList.Components();
-  (*X).SetDim(components);
-  (*Y).SetDim(components);
-  (*K).SetDim(components);
-}
-void QZ_PROPS_DEW2::Dimensions() {
-  QZ_STRINGSET& components = ComponentList.Components();
-  (*X).SetDim(components);
-  (*Y).SetDim(components);
-  (*K).SetDim(components);
-}
+void QZ_PROPS_BUB2::Dimensions() { BindPoint(*this); }
+void QZ_PROPS_DEW2::Dimensions() { BindPoint(*this); }
 
 // --- assignments ------------------------------------------------------------------
 

@@ -11,10 +11,10 @@
 // clang-format off
 // The polymer inputs of the vapour and liquid forms.
 #define QZ_PHASE_POLYMER_ROWS(ROW)                                         \
-  ROW(MEMBER, POLYMERPROP, QZ_YESNO,                     0, nullptr)       \
-  ROW(MEMBER, SEGMENTS,    QZ_STRINGSET,                 0, nullptr)       \
-  ROW(MEMBER, ZMOMC,       QZ_ZMOM_MASS,                 0, nullptr)       \
-  ROW(MEMBER, SFLOWC,      qz::Array_S<QZ_SEG_MASS>,     0, nullptr)       \
+  ROW(MEMBER, POLYMERPROP, QZ_YESNO,                     0, nullptr)           \
+  ROW(MEMBER, SEGMENTS,    QZ_STRINGSET,                 0, nullptr)           \
+  ROW(MEMBER, ZMOMC,       QZ_ZMOM_MASS,                 0, nullptr)           \
+  ROW(MEMBER, SFLOWC,      qz::Array_S<QZ_SEG_MASS>,     0, nullptr)           \
   ROW(MEMBER, SMOMC,       QZ_SMOM_MASS,                 0, nullptr)
 #define QZ_PHASE_PROPMODE_ROW(ROW) \
   ROW(MEMBER, PROPMODE,    QZ_PROPERTYMODE,              0, "Property calculation method")
@@ -24,15 +24,21 @@
   ROW(ASSIGNMENTS)              \
   ROW(EQUATIONS)
 
+// The head of a model that owns its state: the links, the property mode,
+// T, P and the phase's fractions, then its enthalpy, molar density and
+// molecular weight.
+#define QZ_PHASE_HEAD_ROWS(ROW, HOLDER, FRACTIONS, ENTHALPY, DENSITY)   \
+  ROW(LINKS, HOLDER)                                                           \
+  QZ_PHASE_PROPMODE_ROW(ROW)                                                   \
+  ROW(MEMBER, T,         QZ_TEMPERATURE,               0, nullptr)             \
+  ROW(MEMBER, P,         QZ_PRESSURE,                  0, nullptr)             \
+  ROW(MEMBER, FRACTIONS, qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)             \
+  ROW(MEMBER, H,         ENTHALPY,                     0, nullptr)             \
+  ROW(MEMBER, RHO,       DENSITY,                      0, nullptr)             \
+  ROW(MEMBER, MW,        QZ_MOLWEIGHT,                 0, nullptr)
+
 #define QZ_BODY_PROPS_VAPOR(ROW)                                      \
-  ROW(LINKS, PROPS_VAPOR)                                             \
-  QZ_PHASE_PROPMODE_ROW(ROW)                                          \
-  ROW(MEMBER, T,    QZ_TEMPERATURE,               0, nullptr)         \
-  ROW(MEMBER, P,    QZ_PRESSURE,                  0, nullptr)         \
-  ROW(MEMBER, Y,    qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)         \
-  ROW(MEMBER, H,    QZ_ENTH_MOL_VAP,              0, nullptr)         \
-  ROW(MEMBER, RHO,  QZ_DENS_MOL_VAP,              0, nullptr)         \
-  ROW(MEMBER, MW,   QZ_MOLWEIGHT,                 0, nullptr)         \
+  QZ_PHASE_HEAD_ROWS(ROW, PROPS_VAPOR, Y, QZ_ENTH_MOL_VAP, QZ_DENS_MOL_VAP)    \
   ROW(MEMBER, DSID, QZ_NOTYPE,                    0, nullptr)         \
   QZ_PHASE_POLYMER_ROWS(ROW)                                          \
   QZ_PHASE_HOOK_ROWS(ROW)
@@ -44,18 +50,8 @@
   ROW(MEMBER, DSID_ENTR, QZ_NOTYPE,               0, nullptr)         \
   ROW(EQUATIONS)
 
-#define QZ_PHASE_LIQUID_OUTPUT_ROWS(ROW)                              \
-  ROW(MEMBER, H,    QZ_ENTH_MOL_LIQ,              0, nullptr)         \
-  ROW(MEMBER, RHO,  QZ_DENS_MOL_LIQ,              0, nullptr)         \
-  ROW(MEMBER, MW,   QZ_MOLWEIGHT,                 0, nullptr)
-
 #define QZ_BODY_PROPS_LIQUID(ROW)                                     \
-  ROW(LINKS, PROPS_LIQUID)                                            \
-  QZ_PHASE_PROPMODE_ROW(ROW)                                          \
-  ROW(MEMBER, T,    QZ_TEMPERATURE,               0, nullptr)         \
-  ROW(MEMBER, P,    QZ_PRESSURE,                  0, nullptr)         \
-  ROW(MEMBER, X,    qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)         \
-  QZ_PHASE_LIQUID_OUTPUT_ROWS(ROW)                                    \
+  QZ_PHASE_HEAD_ROWS(ROW, PROPS_LIQUID, X, QZ_ENTH_MOL_LIQ, QZ_DENS_MOL_LIQ)   \
   ROW(MEMBER, RHOM, QZ_DENS_MASS_LIQ,             0, nullptr)         \
   ROW(MEMBER, DSID, QZ_NOTYPE,                    0, nullptr)         \
   QZ_PHASE_POLYMER_ROWS(ROW)                                          \
@@ -68,7 +64,9 @@
   ROW(EXTERNALS, (P, QZ_PRESSURE), (T, QZ_TEMPERATURE),               \
       (X, qz::Array_S<QZ_MOLEFRACTION>))                              \
   QZ_PHASE_PROPMODE_ROW(ROW)                                          \
-  QZ_PHASE_LIQUID_OUTPUT_ROWS(ROW)                                    \
+  ROW(MEMBER, H,    QZ_ENTH_MOL_LIQ,              0, nullptr)         \
+  ROW(MEMBER, RHO,  QZ_DENS_MOL_LIQ,              0, nullptr)         \
+  ROW(MEMBER, MW,   QZ_MOLWEIGHT,                 0, nullptr)         \
   ROW(MEMBER, RHOM, QZ_DENS_MASS_LIQ,             0, nullptr)         \
   ROW(MEMBER, DSID, QZ_NOTYPE,                    0, nullptr)         \
   QZ_PHASE_POLYMER_ROWS(ROW)                                          \
@@ -76,12 +74,7 @@
   QZ_PHASE_HOOK_ROWS(ROW)
 
 #define QZ_BODY_PROPS_LIQ_ENTR(ROW)                                   \
-  ROW(LINKS, PROPS_LIQ_ENTR)                                          \
-  QZ_PHASE_PROPMODE_ROW(ROW)                                          \
-  ROW(MEMBER, T,    QZ_TEMPERATURE,               0, nullptr)         \
-  ROW(MEMBER, P,    QZ_PRESSURE,                  0, nullptr)         \
-  ROW(MEMBER, X,    qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)         \
-  QZ_PHASE_LIQUID_OUTPUT_ROWS(ROW)                                    \
+  QZ_PHASE_HEAD_ROWS(ROW, PROPS_LIQ_ENTR, X, QZ_ENTH_MOL_LIQ, QZ_DENS_MOL_LIQ) \
   ROW(MEMBER, S,         QZ_ENTR_MOL_LIQ,         0, nullptr)         \
   ROW(MEMBER, RHOM,      QZ_DENS_MASS_LIQ,        0, nullptr)         \
   ROW(MEMBER, DSID,      QZ_NOTYPE,               0, nullptr)         \
@@ -90,14 +83,7 @@
   QZ_PHASE_HOOK_ROWS(ROW)
 
 #define QZ_BODY_PROPS_SOLID(ROW)                                      \
-  ROW(LINKS, PROPS_SOLID)                                             \
-  QZ_PHASE_PROPMODE_ROW(ROW)                                          \
-  ROW(MEMBER, T,    QZ_TEMPERATURE,               0, nullptr)         \
-  ROW(MEMBER, P,    QZ_PRESSURE,                  0, nullptr)         \
-  ROW(MEMBER, X,    qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)         \
-  ROW(MEMBER, H,    QZ_ENTH_MOL_SOL,              0, nullptr)         \
-  ROW(MEMBER, RHO,  QZ_DENS_MOL_SOL,              0, nullptr)         \
-  ROW(MEMBER, MW,   QZ_MOLWEIGHT,                 0, nullptr)         \
+  QZ_PHASE_HEAD_ROWS(ROW, PROPS_SOLID, X, QZ_ENTH_MOL_SOL, QZ_DENS_MOL_SOL)    \
   QZ_PHASE_HOOK_ROWS(ROW)
 
 // The molar entropy of a mixture of up to three phases, as VALIDPHASES

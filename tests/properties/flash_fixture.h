@@ -128,6 +128,11 @@ class Driven {
 // then one "views differ: ..." line per problem of the check.
 Lines Registrations(QZ_ModelType& model, const QZ_Container& top);
 
+// The tokens of the model's first equation of that name: operators by
+// code, reals as real(x), integers as int(n), operands by their path from
+// `top`.
+std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* name);
+
 // The text of a user's value for an option.
 void SetText(QZ_VarParam& parameter, const char* text);
 

@@ -104,40 +104,6 @@ TEST_F(FlashTest, ArgumentsOverASetPassOnlyTheElementsThatExist) {
 
 // --- token sequences ---------------------------------------------------------------
 
-// The tokens of the first equation of that name: operators by code, reals
-// as real(x), integers as int(n), operands by their path from `top`.
-std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* name) {
-  const zebexp::Names names(&top);
-  const zebexp::EquationRecord record(model);
-  for (int i = 0; i < record.EquationCount(); ++i) {
-    const QZ_EquationType& e = *record.Equation(i);
-    if (std::string(e.Name()) != name) continue;
-    std::string text;
-    for (int t = 0; t < e.TokenCount(); ++t) {
-      const zebexp::Token token = e.TokenAt(t);
-      text += t == 0 ? "" : " ";
-      switch (token.kind) {
-        case zebexp::Token::kOperator:
-          text += std::to_string(token.code);
-          break;
-        case zebexp::Token::kReal:
-          text += "real(" + zebexp::RealText(token.real) + ")";
-          break;
-        case zebexp::Token::kInteger:
-          text += "int(" + std::to_string(token.code) + ")";
-          break;
-        case zebexp::Token::kVariable:
-          text += names.Of(token.variable);
-          break;
-        default:
-          text += "?";
-      }
-    }
-    return text;
-  }
-  return "(no equation " + std::string(name) + ")";
-}
-
 template <class Flash>
 std::string TokensIn(const Options& options, std::vector<const char*> components,
                      const char* name) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "flash_fixture.h"
 #include "zebexp/alloc.h"
@@ -55,6 +57,44 @@ TEST_F(FlashTest, UnboundLinksRefuse) {
   qztest::SetComponents(vapour.ComponentList, {"A"});
   vapour.SetDims();
   ExpectRefusedWithNothingLeft(Operate(vapour));
+}
+
+// The tokens of the equation `name` of a model over `components` with the
+// options given (name, text).
+template <class Model>
+std::string TokensOf(std::vector<const char*> components,
+                     std::vector<std::pair<const char*, const char*>> options, const char* name) {
+  Driven<Model> d(components);
+  EXPECT_GE(d.Assign(), 0);
+  for (const auto& [option, text] : options) EXPECT_TRUE(d.Option(option, text)) << option;
+  EXPECT_EQ(Registrations(d.flash(), d.top()).back().rfind("views differ", 0), std::string::npos);
+  return Tokens(d.flash(), d.top(), name);
+}
+
+TEST_F(FlashTest, TokenSequencesOfThePhaseModels) {
+  // The liquids' density relation, unscaled, in both modes and on a holder.
+  EXPECT_EQ(TokensOf<QZ_PROPS_LIQUID>({"A"}, {}, "Rig_dens_mass_liq"), "20 22 RHOM MW RHO");
+  EXPECT_EQ(TokensOf<QZ_PROPS_LIQ_ENTR>({"A"}, {{"PROPMODE", "Local"}}, "Loc_dens_mol_liq"),
+            "20 22 RHOM MW RHO");
+  EXPECT_EQ(TokensOf<QZ_PROPS_LIQUID_EXT>({"A"}, {}, "Rig_dens_mass_liq"),
+            "20 22 FLASH.RHOM FLASH.MW FLASH.RHO");
+  // The mixing rule of two and of three phases.
+  EXPECT_EQ(TokensOf<QZ_PROPS_ENTR>({"A"}, {{"VALIDPHASES", "Vapor-Liquid"}}, "Molar_Entropy"),
+            "20 S 19 21 VF SV 21 LF SL");
+  EXPECT_EQ(TokensOf<QZ_PROPS_ENTR>({"A"}, {{"VALIDPHASES", "vapor-liquid-liquid"}},
+                                    "Molar_Entropy"),
+            "20 S 19 19 21 VF SV 21 LF1 SL1 21 LF2 SL2");
+  // The points: equilibrium, the sum of the computed phase (empty without
+  // components), the scaled density relation.
+  EXPECT_EQ(TokensOf<QZ_PROPS_BUB2>({"A"}, {}, "Equilibrium1"), "20 Y(\"A\") 21 K(\"A\") X(\"A\")");
+  EXPECT_EQ(TokensOf<QZ_PROPS_BUB2>({"A", "B"}, {}, "Equilibrium2"),
+            "19 real(-1.0) 44 Y(\"A\") Y(\"B\") 0");
+  EXPECT_EQ(TokensOf<QZ_PROPS_DEW2>({"A", "B"}, {}, "Equilibrium2"),
+            "19 real(-1.0) 44 X(\"A\") X(\"B\") 0");
+  EXPECT_EQ(TokensOf<QZ_PROPS_BUB2>({}, {}, "Equilibrium2"), "19 real(-1.0) 44 0");
+  EXPECT_EQ(TokensOf<QZ_PROPS_DEW2>({}, {}, "Equilibrium2"), "19 real(-1.0) 44 0");
+  EXPECT_EQ(TokensOf<QZ_PROPS_BUB2>({"A"}, {}, "Rig_mole_dens_liq"),
+            "20 22 21 real(0.05) RHOML MWL 21 real(0.05) RHOL");
 }
 
 // The sums of the bubble and dew points: the computed phase's elements, in
