@@ -202,6 +202,18 @@ void ExpectRefusedWithNothingLeft(const Refusals& r) {
   EXPECT_EQ(r.patternEquations, 0);
 }
 
+void ExpectRefusedWithoutComponentC(QZ_ModelType& model) {
+  const std::size_t from = qztest::Mark();
+  ExpectRefusedWithNothingLeft(Operate(model));
+  Lines messages;
+  const auto& calls = zebexp::CallLog::Get().Calls();
+  for (std::size_t i = from; i < calls.size(); ++i)
+    if (calls[i].op == "Message") messages.push_back(calls[i].text);
+  ASSERT_EQ(messages.size(), 3u);  // one per operation
+  EXPECT_NE(messages[0].find("X"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("component C"), std::string::npos) << messages[0];
+}
+
 int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model) {
   int failures = 0;
   for (std::uint64_t n = 1;; ++n) {

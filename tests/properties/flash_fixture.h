@@ -191,6 +191,10 @@ Refusals Operate(QZ_ModelType& model);
 // Each operation refused as with an unbound reference, nothing left.
 void ExpectRefusedWithNothingLeft(const Refusals& r);
 
+// The same for a model whose holder's X lacks the element of its component
+// C, each operation logging one message that names X and the component.
+void ExpectRefusedWithoutComponentC(QZ_ModelType& model);
+
 // A pattern run of `model` (set up already) that the host's allocator fails
 // at its nth request, for every n until a run completes: the run ends with
 // std::bad_alloc, every call the model holds has its adapter and every

@@ -160,15 +160,7 @@ TEST_F(FlashTest, AnUnboundReferenceRefusesEveryOperation) {
 TEST_F(FlashTest, AHolderArrayWithoutAComponentRefusesEveryOperation) {
   const std::vector<const char*> holderList = {"A", "B"};
   Driven<QZ_PROPS_FLASH2_EXT> d({"A", "B", "C"}, &holderList);
-  const std::size_t from = qztest::Mark();
-  ExpectRefusedWithNothingLeft(Operate(d.flash()));
-  Lines messages;
-  const auto& calls = zebexp::CallLog::Get().Calls();
-  for (std::size_t i = from; i < calls.size(); ++i)
-    if (calls[i].op == "Message") messages.push_back(calls[i].text);
-  ASSERT_EQ(messages.size(), 3u);  // one per operation
-  EXPECT_NE(messages[0].find("X"), std::string::npos) << messages[0];
-  EXPECT_NE(messages[0].find("component C"), std::string::npos) << messages[0];
+  ExpectRefusedWithoutComponentC(d.flash());
   EXPECT_TRUE(std::isnan(d.flash().Sigma127077072()));
 
   qztest::SetComponents(d.holder().ComponentList, {"A", "B", "C"});
