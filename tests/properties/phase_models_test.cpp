@@ -13,6 +13,7 @@
 
 #include "flash_fixture.h"
 #include "zebexp/alloc.h"
+#include "zebexp/assignment_log.h"
 #include "zebexp/log.h"
 
 namespace flash_test {
@@ -135,6 +136,24 @@ TEST_F(FlashTest, OwnerAndTheDerivedVapourForm) {
   EXPECT_FALSE(entr.ContainerDerivesFrom(nullptr));
   QZ_PROPS_VAPOR vapour(false, nullptr);
   EXPECT_FALSE(vapour.ContainerDerivesFrom("Model PROPS_VAP_ENTR\tV10"));
+}
+
+// The vapour's assignments carry the host's first argument as they get it:
+// the entropy form passes it on less 1 and assigns nothing of its own.
+TEST_F(FlashTest, TheVapourEntropyFormRunsTheVapoursAssignmentsWithALessOne) {
+  Driven<QZ_PROPS_VAPOR> vapour({"A"});
+  Driven<QZ_PROPS_VAP_ENTR> entropy({"A"});
+  for (auto [model, a] : {std::pair<QZ_ModelType*, int>{&vapour.flash(), 5},
+                          std::pair<QZ_ModelType*, int>{&entropy.flash(), 4}}) {
+    zebexp::AssignmentLog::Get().Clear();
+    EXPECT_GE(model->ExecuteAssignments(5, 7), 0);
+    const auto& records = zebexp::AssignmentLog::Get().Records();
+    ASSERT_EQ(records.size(), 13u);  // 1 to 13, one component, no polymer
+    for (const auto& r : records) {
+      EXPECT_EQ(r.a, a) << r.k;
+      EXPECT_EQ(r.b, 7) << r.k;
+    }
+  }
 }
 
 // A pattern run under each allocation failure (flash_fixture.h), then
