@@ -10,4 +10,5 @@ list(APPEND QZ_LIBRARY_SOURCES
   properties/flash2w.cpp
   properties/flash2w_equations.cpp
   properties/phase_models.cpp
+  properties/phase_equations.cpp
 )

@@ -17,6 +17,7 @@ int DewTemperature(const Call& call);
 int VapourEnthalpy(const Call& call);
 int LiquidEnthalpy(const Call& call);
 int WaterEnthalpy(const Call& call);
+int SolidEnthalpy(const Call& call);
 int VapourCp(const Call& call);
 int LiquidCp(const Call& call);
 int VapourDensity(const Call& call);

@@ -281,6 +281,19 @@ int LiquidEnthalpy(const Call& call) {
       kGJPerJmol);
 }
 
+// PENTH_MOL_SOL_PK: T, P, X -> solid enthalpy, GJ/kmol: each component
+// with the constant heat capacity of its ideal gas at 25 C, from 25 C (no
+// solid data in the table).
+int SolidEnthalpy(const Call& call) {
+  return MixingRule(
+      call,
+      [](const Component& c, double T, double& slope) {
+        slope = thermo::IdealGasCp(c, thermo::kReferenceK);
+        return slope * (T - thermo::kReferenceK);
+      },
+      kGJPerJmol);
+}
+
 // PCP_MOL_VAP: T, P, Y -> ideal-gas heat capacity, kJ/kmol/K.
 int VapourCp(const Call& call) {
   return MixingRule(

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "catalog/container_types.h"
@@ -29,9 +30,23 @@ struct TypeRow {
   std::function<void(zebexp::Simulation&, QZ_ModelType&, Provided&)> bind;
 };
 
+// The group base of a type's first level: a type derived from another
+// type of the table takes its own after its base's groups.
+template <class T, class = void>
+struct HasGroupBase : std::false_type {};
+template <class T>
+struct HasGroupBase<T, std::void_t<decltype(&T::m_groupBase)>> : std::true_type {};
+template <class Base, class T>
+int FirstGroupBase(T& m) {
+  if constexpr (HasGroupBase<Base>::value)
+    return FirstGroupBase<QZ_GENERICMODEL>(static_cast<Base&>(m));
+  else
+    return m.m_groupBase;
+}
+
 #define QZ_CONTAINER_TYPE(KIND, NAME, BASE)                                        \
   {#NAME, [] { return static_cast<QZ_ModelType*>(new QZ_##NAME(true, nullptr)); }, \
-   [](QZ_ModelType& m) { return static_cast<QZ_##NAME&>(m).m_groupBase; },         \
+   [](QZ_ModelType& m) { return FirstGroupBase<BASE>(static_cast<QZ_##NAME&>(m)); }, \
    [](zebexp::Simulation& s, QZ_ModelType& m, Provided& p) {                       \
      BindAlone(s, static_cast<QZ_##NAME&>(m), p);                                  \
    }},

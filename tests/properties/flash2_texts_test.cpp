@@ -64,6 +64,10 @@ TEST_P(FlashTexts, AsWrittenByHand) {
     Check<QZ_PROPS_FLASH2W_EXT>(c);
   else if (c.type == "PROPS_FLASH2W_ENTR")
     Check<QZ_PROPS_FLASH2W_ENTR>(c);
+#define QZ_CHECK_PHASE_MODEL(Model) \
+  else if ("QZ_" + c.type == #Model) Check<Model>(c);
+  QZ_PHASE_MODELS(QZ_CHECK_PHASE_MODEL)
+#undef QZ_CHECK_PHASE_MODEL
   else
     ADD_FAILURE() << c.where << ": no such flash " << c.type;
 }
@@ -77,6 +81,14 @@ INSTANTIATE_TEST_SUITE_P(Data, FlashTexts,
 INSTANTIATE_TEST_SUITE_P(FreeWater, FlashTexts,
                          ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
                                                                        "/expected/props_flash2w")),
+                         [](const ::testing::TestParamInfo<ExpectedCase>& info) {
+                           return qztest::CaseName(info.param);
+                         });
+
+// The single-phase and point models (tests/data/expected/props_phase/).
+INSTANTIATE_TEST_SUITE_P(Phase, FlashTexts,
+                         ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
+                                                                       "/expected/props_phase")),
                          [](const ::testing::TestParamInfo<ExpectedCase>& info) {
                            return qztest::CaseName(info.param);
                          });

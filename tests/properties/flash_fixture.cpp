@@ -1,9 +1,12 @@
 #include "flash_fixture.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "procedures/procedure_table.h"
+#include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/equations.h"
@@ -93,8 +96,9 @@ void Driven<Flash>::Segments(const std::vector<const char*>& names) {
   if constexpr (!HasSegments<Flash>::value) return;
   std::string text;
   for (const char* name : names) text += std::string(name) + "\"";
-  if constexpr (HasSegments<Flash>::value)
-    flash().SEGMENTS.SetCurrentValue(QZ_StrSetValue(text.c_str()));
+  // A form without segments has nothing to set.
+  if (auto* segments = dynamic_cast<QZ_VarParam*>(flash().FindProperty("SEGMENTS")))
+    segments->SetCurrentValue(QZ_StrSetValue(text.c_str()));
 }
 
 template class Driven<QZ_PROPS_FLASH2>;
@@ -103,6 +107,27 @@ template class Driven<QZ_PROPS_FLASH2_ENTR>;
 template class Driven<QZ_PROPS_FLASH2W>;
 template class Driven<QZ_PROPS_FLASH2W_EXT>;
 template class Driven<QZ_PROPS_FLASH2W_ENTR>;
+
+// The single-phase and point models have no flash options (no Set).
+#define QZ_DRIVEN_WITHOUT_SET(Model)                                                         \
+  template Driven<Model>::Driven(const std::vector<const char*>&,                           \
+                                 const std::vector<const char*>*);                          \
+  template long Driven<Model>::Assign();                                                    \
+  template bool Driven<Model>::Option(const char*, const char*);                            \
+  template void Driven<Model>::Segments(const std::vector<const char*>&);                   \
+  template void EveryOptionRow<Model>(const std::vector<OptionColumn>&, const CountFormula&, \
+                                      Seen&, const ComponentLists&);
+
+// The equations a model registered in its own levels: a model derived
+// from another library model (the vapour entropy form) counts the base's
+// too.
+template <class Model>
+int OwnEquations(const Model& model) {
+  if constexpr (std::is_same_v<Model, QZ_PROPS_VAP_ENTR>)
+    return model.m_ownEquationCount + model.QZ_PROPS_VAPOR::m_ownEquationCount;
+  else
+    return model.m_ownEquationCount;
+}
 
 template <class Flash>
 void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count, Seen& seen,
@@ -128,7 +153,7 @@ void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& 
         SCOPED_TRACE(trace);
         const zebexp::ConsistencyReport report = zebexp::CheckConsistency(d.flash(), 0);
         ASSERT_TRUE(report.ok()) << report.Text();
-        EXPECT_EQ(d.flash().m_ownEquationCount, count(row, n));
+        EXPECT_EQ(OwnEquations(d.flash()), count(row, n));
         EXPECT_EQ(report.equations, count(row, n));
         const zebexp::EquationRecord record(d.flash());
         for (int i = 0; i < record.EquationCount(); ++i) {
@@ -170,24 +195,73 @@ template void EveryOptionRow<QZ_PROPS_FLASH2W_ENTR>(const std::vector<OptionColu
                                                     const CountFormula&, Seen&,
                                                     const ComponentLists&);
 
-Lines Registrations(QZ_ModelType& model, const QZ_Container& top) {
-  const zebexp::ConsistencyReport report = zebexp::CheckConsistency(model, 0);
-  const zebexp::Names names(&top);
+QZ_PHASE_MODELS(QZ_DRIVEN_WITHOUT_SET)
+#undef QZ_DRIVEN_WITHOUT_SET
+
+Refusals Operate(QZ_ModelType& model) {
+  Refusals r{};
+  zebexp::AssignmentLog::Get().Clear();
+  r.assigned = model.ExecuteAssignments(1, 0);
+  r.assignments = zebexp::AssignmentLog::Get().Records().size();
+  QZ_ModelType::m_stLastGroup = 0;
+  r.setUp = model.SetUpEquations();
   const zebexp::EquationRecord record(model);
-  Lines out;
-  for (int i = 0; i < record.EquationCount(); ++i) {
-    const QZ_EquationType& e = *record.Equation(i);
-    std::string line = zebexp::RenderEquation(e, names);
-    if (const auto* call = dynamic_cast<const QZ_ProcedureEquationType*>(&e)) {
-      const qz::ProcedureRow* row = Declaration(*call->Procedure());
-      line += std::string(" | ") + (row != nullptr ? row->name : "?") + " mode " +
-              std::to_string(call->Procedure()->Mode()) + " key " + std::to_string(call->Key()) +
-              " flag " + std::to_string(call->Flag());
+  r.setUpGroups = record.GroupsOpened();
+  int* rows = nullptr;
+  int* cols = nullptr;
+  r.pattern = model.JacPattern(rows, cols, nullptr);
+  r.patternEquations = record.EquationCount();
+  return r;
+}
+
+void ExpectRefusedWithNothingLeft(const Refusals& r) {
+  EXPECT_EQ(r.assigned, qz::kUnboundReference);
+  EXPECT_EQ(r.assignments, 0u);
+  EXPECT_EQ(r.setUp, qz::kUnboundReference);
+  EXPECT_EQ(r.setUpGroups, 0);
+  EXPECT_EQ(r.pattern, qz::kUnboundReference);
+  EXPECT_EQ(r.patternEquations, 0);
+}
+
+void ExpectRefusedWithoutComponentC(QZ_ModelType& model) {
+  const std::size_t from = qztest::Mark();
+  ExpectRefusedWithNothingLeft(Operate(model));
+  Lines messages;
+  const auto& calls = zebexp::CallLog::Get().Calls();
+  for (std::size_t i = from; i < calls.size(); ++i)
+    if (calls[i].op == "Message") messages.push_back(calls[i].text);
+  ASSERT_EQ(messages.size(), 3u);  // one per operation
+  EXPECT_NE(messages[0].find("X"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("component C"), std::string::npos) << messages[0];
+}
+
+int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model) {
+  int failures = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    const std::uint64_t before = zebexp::AllocationRequests();
+    zebexp::FailAllocationAt(n);
+    int* rows = nullptr;
+    int* cols = nullptr;
+    bool failed = false;
+    try {
+      model.JacPattern(rows, cols, nullptr);
+    } catch (const std::bad_alloc&) {
+      failed = true;
     }
-    out.push_back(line);
+    zebexp::FailAllocationAt(0);
+    const zebexp::EquationRecord record(model);
+    for (int i = 0; i < record.ProcedureCallCount(); ++i)
+      EXPECT_NE(record.ProcedureCall(i), nullptr) << "call " << i << " at failure " << n;
+    for (int i = 0; i < record.EquationCount(); ++i) {
+      const auto* e = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(i));
+      if (e != nullptr) EXPECT_NE(e->Procedure(), nullptr);
+    }
+    if (zebexp::AllocationRequests() - before < n) {
+      EXPECT_FALSE(failed);
+      return failures;
+    }
+    if (failed) ++failures;
   }
-  for (const std::string& problem : report.problems) out.push_back("views differ: " + problem);
-  return out;
 }
 
 std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* name) {
@@ -222,29 +296,24 @@ std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* nam
   return "(no equation " + std::string(name) + ")";
 }
 
-Refusals Operate(QZ_ModelType& flash) {
-  Refusals r{};
-  zebexp::AssignmentLog::Get().Clear();
-  r.assigned = flash.ExecuteAssignments(1, 0);
-  r.assignments = zebexp::AssignmentLog::Get().Records().size();
-  QZ_ModelType::m_stLastGroup = 0;
-  r.setUp = flash.SetUpEquations();
-  const zebexp::EquationRecord record(flash);
-  r.setUpGroups = record.GroupsOpened();
-  int* rows = nullptr;
-  int* cols = nullptr;
-  r.pattern = flash.JacPattern(rows, cols, nullptr);
-  r.patternEquations = record.EquationCount();
-  return r;
-}
-
-void ExpectRefusedWithNothingLeft(const Refusals& r) {
-  EXPECT_EQ(r.assigned, qz::kUnboundReference);
-  EXPECT_EQ(r.assignments, 0u);
-  EXPECT_EQ(r.setUp, qz::kUnboundReference);
-  EXPECT_EQ(r.setUpGroups, 0);
-  EXPECT_EQ(r.pattern, qz::kUnboundReference);
-  EXPECT_EQ(r.patternEquations, 0);
+Lines Registrations(QZ_ModelType& model, const QZ_Container& top) {
+  const zebexp::ConsistencyReport report = zebexp::CheckConsistency(model, 0);
+  const zebexp::Names names(&top);
+  const zebexp::EquationRecord record(model);
+  Lines out;
+  for (int i = 0; i < record.EquationCount(); ++i) {
+    const QZ_EquationType& e = *record.Equation(i);
+    std::string line = zebexp::RenderEquation(e, names);
+    if (const auto* call = dynamic_cast<const QZ_ProcedureEquationType*>(&e)) {
+      const qz::ProcedureRow* row = Declaration(*call->Procedure());
+      line += std::string(" | ") + (row != nullptr ? row->name : "?") + " mode " +
+              std::to_string(call->Procedure()->Mode()) + " key " + std::to_string(call->Key()) +
+              " flag " + std::to_string(call->Flag());
+    }
+    out.push_back(line);
+  }
+  for (const std::string& problem : report.problems) out.push_back("views differ: " + problem);
+  return out;
 }
 
 }  // namespace flash_test

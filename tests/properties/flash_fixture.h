@@ -144,6 +144,11 @@ class Driven {
 // then one "views differ: ..." line per problem of the check.
 Lines Registrations(QZ_ModelType& model, const QZ_Container& top);
 
+// The tokens of the model's first equation of that name: operators by
+// code, reals as real(x), integers as int(n), operands by their path from
+// `top`.
+std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* name);
+
 // The text of a user's value for an option.
 void SetText(QZ_VarParam& parameter, const char* text);
 
@@ -207,8 +212,10 @@ std::string TokensIn(const Options& options, std::vector<const char*> components
 }
 
 
-// An operation of the flash and what it left: its result, then what it
-// assigned or registered.
+// --- refusals and allocation failures ---------------------------------------------------
+
+// What a model's three operations answered, and what they left: assignments
+// made, groups opened by set-up, equations registered by the pattern.
 struct Refusals {
   long assigned;
   std::size_t assignments;
@@ -217,12 +224,20 @@ struct Refusals {
   int pattern;
   int patternEquations;
 };
-
-Refusals Operate(QZ_ModelType& flash);
-
-// Every operation refused as for an unbound reference, nothing assigned or
-// registered.
+// Assignments (1, 0), set-up from the host's last group 0, then the pattern.
+Refusals Operate(QZ_ModelType& model);
+// Each operation refused as with an unbound reference, nothing left.
 void ExpectRefusedWithNothingLeft(const Refusals& r);
+
+// The same for a model whose holder's X lacks the element of its component
+// C, each operation logging one message that names X and the component.
+void ExpectRefusedWithoutComponentC(QZ_ModelType& model);
+
+// A pattern run of `model` (set up already) that the host's allocator fails
+// at its nth request, for every n until a run completes: the run ends with
+// std::bad_alloc, every call the model holds has its adapter and every
+// procedure equation its call. Returns the number of failed runs.
+int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model);
 
 extern template class Driven<QZ_PROPS_FLASH2>;
 extern template class Driven<QZ_PROPS_FLASH2_EXT>;
@@ -230,5 +245,10 @@ extern template class Driven<QZ_PROPS_FLASH2_ENTR>;
 extern template class Driven<QZ_PROPS_FLASH2W>;
 extern template class Driven<QZ_PROPS_FLASH2W_EXT>;
 extern template class Driven<QZ_PROPS_FLASH2W_ENTR>;
+
+// The single-phase and point models the same harness drives.
+#define QZ_PHASE_MODELS(X)                                                          \
+  X(QZ_PROPS_VAPOR) X(QZ_PROPS_VAP_ENTR) X(QZ_PROPS_LIQUID) X(QZ_PROPS_LIQUID_EXT) \
+  X(QZ_PROPS_LIQ_ENTR) X(QZ_PROPS_SOLID) X(QZ_PROPS_ENTR) X(QZ_PROPS_BUB2) X(QZ_PROPS_DEW2)
 
 }  // namespace flash_test

@@ -150,15 +150,7 @@ TEST_F(FlashTest, AnUnboundReferenceRefusesEveryOperation) {
 TEST_F(FlashTest, AHolderArrayWithoutAComponentRefusesEveryOperation) {
   const std::vector<const char*> holderList = {"A", "B"};
   Driven<QZ_PROPS_FLASH2_EXT> d({"A", "B", "C"}, &holderList);
-  const std::size_t from = qztest::Mark();
-  ExpectRefusedWithNothingLeft(Operate(d.flash()));
-  Lines messages;
-  const auto& calls = zebexp::CallLog::Get().Calls();
-  for (std::size_t i = from; i < calls.size(); ++i)
-    if (calls[i].op == "Message") messages.push_back(calls[i].text);
-  ASSERT_EQ(messages.size(), 3u);  // one per operation
-  EXPECT_NE(messages[0].find("X"), std::string::npos) << messages[0];
-  EXPECT_NE(messages[0].find("component C"), std::string::npos) << messages[0];
+  ExpectRefusedWithoutComponentC(d.flash());
   EXPECT_TRUE(std::isnan(d.flash().Sigma127077072()));
 
   qztest::SetComponents(d.holder().ComponentList, {"A", "B", "C"});
@@ -259,32 +251,7 @@ void SweepAllocationFailures(const std::vector<const char*>& components) {
       d.Set(options);
       ASSERT_GE(d.Assign(), 0);
       ASSERT_GE(d.flash().SetUpEquations(), 0);
-      int failures = 0;
-      for (std::uint64_t n = 1;; ++n) {
-        const std::uint64_t before = zebexp::AllocationRequests();
-        zebexp::FailAllocationAt(n);
-        int* rows = nullptr;
-        int* cols = nullptr;
-        bool failed = false;
-        try {
-          d.flash().JacPattern(rows, cols, nullptr);
-        } catch (const std::bad_alloc&) {
-          failed = true;
-        }
-        zebexp::FailAllocationAt(0);
-        const zebexp::EquationRecord record(d.flash());
-        for (int i = 0; i < record.ProcedureCallCount(); ++i)
-          EXPECT_NE(record.ProcedureCall(i), nullptr) << "call " << i << " at failure " << n;
-        for (int i = 0; i < record.EquationCount(); ++i) {
-          const auto* e = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(i));
-          if (e != nullptr) EXPECT_NE(e->Procedure(), nullptr);
-        }
-        if (zebexp::AllocationRequests() - before < n) {
-          EXPECT_FALSE(failed);
-          break;
-        }
-        if (failed) ++failures;
-      }
+      const int failures = PatternRunsUnderEachAllocationFailure(d.flash());
       EXPECT_GT(failures, 10);
     }
     EXPECT_EQ(zebexp::LiveBlocks(), blocks);
