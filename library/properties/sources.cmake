@@ -8,4 +8,6 @@ list(APPEND QZ_LIBRARY_SOURCES
   properties/flash2.cpp
   properties/flash2_equations.cpp
   properties/phase_models.cpp
+  properties/lle.cpp
+  properties/lwe.cpp
 )

@@ -91,6 +91,18 @@ template class Driven<QZ_PROPS_FLASH2>;
 template class Driven<QZ_PROPS_FLASH2_EXT>;
 template class Driven<QZ_PROPS_FLASH2_ENTR>;
 
+// The two-liquid equilibria have none of the two-phase flash's options
+// that Set names: the rest of the driver.
+#define QZ_DRIVEN_WITHOUT_SET(FORM)                                                              \
+  template Driven<FORM>::Driven(const std::vector<const char*>&, const std::vector<const char*>*); \
+  template long Driven<FORM>::Assign();                                                          \
+  template bool Driven<FORM>::Option(const char*, const char*);
+QZ_DRIVEN_WITHOUT_SET(QZ_PROPS_LLE)
+QZ_DRIVEN_WITHOUT_SET(QZ_PROPS_LLE_EXT)
+QZ_DRIVEN_WITHOUT_SET(QZ_PROPS_LWE)
+QZ_DRIVEN_WITHOUT_SET(QZ_PROPS_LWE_EXT)
+#undef QZ_DRIVEN_WITHOUT_SET
+
 template <class Flash>
 void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count,
                     Seen& seen) {

@@ -28,8 +28,9 @@ class FlashTest : public qztest::HostBalancedTest {};
 // The test holder: the objects that external-variable sub-models expect of
 // their enclosing model, under the names they expect, and one such
 // sub-model as its member FLASH. Every external-variable class the tests
-// drive finds its names here (the two-phase flash's eleven so far); the
-// holder's arrays are dimensioned over its own component list.
+// drive finds its names here (the two-phase flash's eleven, the two-liquid
+// equilibria's eight); the holder's arrays are dimensioned over its own
+// component list.
 template <class Flash>
 class ExternalsHolder : public QZ_GENERICMODEL {
  public:
@@ -46,11 +47,19 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     Register(VF, "VF");
     Register(X, "X");
     Register(Y, "Y");
+    Register(HL1, "HL1");
+    Register(HL2, "HL2");
+    Register(LF1, "LF1");
+    Register(LF2, "LF2");
+    Register(X1, "X1");
+    Register(X2, "X2");
     Register(FLASH, "FLASH");
   }
   void SetDims() override {
     X.SetDim(ComponentList.Components());
     Y.SetDim(ComponentList.Components());
+    X1.SetDim(ComponentList.Components());
+    X2.SetDim(ComponentList.Components());
     QZ_GENERICMODEL::SetDims();
   }
 
@@ -65,6 +74,13 @@ class ExternalsHolder : public QZ_GENERICMODEL {
   QZ_VAPFRACTION VF;
   qz::Array_S<QZ_MOLEFRACTION> X;
   qz::Array_S<QZ_MOLEFRACTION> Y;
+  // The two liquids' (liquid-liquid and liquid-water equilibria).
+  QZ_ENTH_MOL_LIQ HL1;
+  QZ_ENTH_MOL_LIQ HL2;
+  QZ_FRACTION LF1;
+  QZ_FRACTION LF2;
+  qz::Array_S<QZ_MOLEFRACTION> X1;
+  qz::Array_S<QZ_MOLEFRACTION> X2;
   Flash FLASH{true, nullptr};
 
  private:

@@ -1,0 +1,194 @@
+// The liquid-liquid and liquid-water equilibria and their external-variable
+// forms: the members each registers and the assignments of one run against
+// the texts written by hand from their tables
+// (tests/data/expected/props_lle/, props_lwe/); the key-component texts
+// over their own index set; the external forms' refusal of a holder that
+// lacks a component; the sums of the phase compositions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/expected_texts.h"
+#include "flash_fixture.h"
+#include "zebexp/assignment_log.h"
+#include "zebexp/log.h"
+
+namespace flash_test {
+namespace {
+
+using qztest::ExpectedCase;
+
+// The names of a "components" or "set" line after its keyword.
+std::vector<std::string> Names(std::istringstream& words) {
+  std::vector<std::string> names;
+  for (std::string name; words >> name;) names.push_back(name);
+  return names;
+}
+
+void SetNames(QZ_VarParam& set, const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += name + "\"";
+  set.SetCurrentValue(QZ_StrSetValue(text.c_str()));
+}
+
+template <class Model>
+void Check(const ExpectedCase& c) {
+  std::vector<std::string> names;
+  std::vector<std::pair<std::string, std::string>> options;
+  for (const std::string& line : c.given) {
+    std::istringstream words(line);
+    std::string keyword;
+    words >> keyword;
+    if (keyword == "components") {
+      names = Names(words);
+    } else if (keyword == "option") {
+      std::string name, text;
+      words >> name;
+      std::getline(words >> std::ws, text);
+      options.emplace_back(name, text);
+    } else {
+      ADD_FAILURE() << c.where << ": " << line;
+    }
+  }
+  std::vector<const char*> components;
+  for (const std::string& name : names) components.push_back(name.c_str());
+  Driven<Model> d(components);
+  for (const auto& [name, text] : options) {
+    // A set option takes the names its text lists.
+    if (auto* set = dynamic_cast<QZ_STRINGSET*>(d.flash().FindProperty(name.c_str()))) {
+      std::istringstream words(text);
+      SetNames(*set, Names(words));
+    } else {
+      ASSERT_TRUE(d.Option(name.c_str(), text.c_str())) << c.where << ": no option " << name;
+    }
+  }
+  EXPECT_GE(d.Assign(), 0);
+  if (!c.members.empty()) EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
+  if (!c.assignments.empty()) EXPECT_EQ(qztest::Assigned(d.top()), c.assignments) << c.where;
+  EXPECT_TRUE(c.equations.empty()) << c.where << ": equations are not read here";
+}
+
+class LiquidTexts : public FlashTest, public ::testing::WithParamInterface<ExpectedCase> {};
+
+TEST_P(LiquidTexts, AsWrittenByHand) {
+  const ExpectedCase& c = GetParam();
+  for (const std::string& error : c.errors) ADD_FAILURE() << error;
+  if (c.type == "PROPS_LLE")
+    Check<QZ_PROPS_LLE>(c);
+  else if (c.type == "PROPS_LLE_EXT")
+    Check<QZ_PROPS_LLE_EXT>(c);
+  else if (c.type == "PROPS_LWE")
+    Check<QZ_PROPS_LWE>(c);
+  else if (c.type == "PROPS_LWE_EXT")
+    Check<QZ_PROPS_LWE_EXT>(c);
+  else
+    ADD_FAILURE() << c.where << ": no such sub-model " << c.type;
+}
+
+std::vector<ExpectedCase> AllCases() {
+  std::vector<ExpectedCase> cases = qztest::ReadExpectedCases(QZ_TEST_DATA_DIR "/expected/props_lle");
+  for (ExpectedCase& c : qztest::ReadExpectedCases(QZ_TEST_DATA_DIR "/expected/props_lwe"))
+    cases.push_back(std::move(c));
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, LiquidTexts, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<ExpectedCase>& info) {
+                           return qztest::CaseName(info.param);
+                         });
+
+// The index set of the key-component texts is "0" and the key components,
+// in both passes; the texts array has exactly those elements, each key
+// named after itself and "0" left at its default.
+TEST_F(FlashTest, KeyComponentTextsOverTheirOwnIndexSet) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "external form" : "own form");
+    auto run = [](auto& model) {
+      SetNames(model.KEYCOMPS, {"B", "A"});
+      const std::size_t from = qztest::Mark();
+      model.ExecuteAssignments(1, 0);
+      int inits = 0;
+      const auto& calls = zebexp::CallLog::Get().Calls();
+      for (std::size_t i = from; i < calls.size(); ++i)
+        if (calls[i].op == "InitialiseInternalIndexSet") ++inits;
+      EXPECT_EQ(inits, 2);
+      std::string members;
+      for (QZ_StringSetIter m(model.QZ_KEYCOMPSA_SET1.v()); m.More(); m.Next())
+        members += std::string(m.v()) + " ";
+      EXPECT_EQ(members, "0 B A ");
+      ASSERT_NE(model.KEYCOMPSA.FindElement("0"), nullptr);
+      for (const char* key : {"A", "B"}) {
+        ASSERT_NE(model.KEYCOMPSA.FindElement(key), nullptr) << key;
+        EXPECT_STREQ(static_cast<const char*>(model.KEYCOMPSA.FindElement(key)->v()), key);
+      }
+      EXPECT_EQ(model.KEYCOMPSA.FindElement("C"), nullptr);
+    };
+    if (held) {
+      Driven<QZ_PROPS_LLE_EXT> d({"A", "B", "C"});
+      run(d.flash());
+    } else {
+      Driven<QZ_PROPS_LLE> d({"A", "B", "C"});
+      run(d.flash());
+    }
+  }
+}
+
+// A holder whose X1 and X2 lack the sub-model's third component: the
+// assignments are refused with nothing assigned and the sums are NaN; a
+// complete holder goes through.
+TEST_F(FlashTest, ExternalFormsRefuseAHolderWithoutAComponent) {
+  const std::vector<const char*> holderList = {"A", "B"};
+  {
+    Driven<QZ_PROPS_LLE_EXT> d({"A", "B", "C"}, &holderList);
+    EXPECT_EQ(d.Assign(), qz::kUnboundReference);
+    EXPECT_TRUE(zebexp::AssignmentLog::Get().Records().empty());
+    EXPECT_TRUE(std::isnan(d.flash().Sigma127995352()));
+    QZ_StringSetIter unused(d.flash().ComponentList.v());
+    EXPECT_TRUE(std::isnan(d.flash().Sigma126967752(unused)));
+  }
+  {
+    Driven<QZ_PROPS_LWE_EXT> d({"A", "B", "C"}, &holderList);
+    EXPECT_EQ(d.Assign(), qz::kUnboundReference);
+    EXPECT_TRUE(zebexp::AssignmentLog::Get().Records().empty());
+    EXPECT_TRUE(std::isnan(d.flash().Sigma127960280()));
+  }
+  Driven<QZ_PROPS_LWE_EXT> complete({"A", "B", "C"});
+  EXPECT_GE(complete.Assign(), 0);
+  EXPECT_FALSE(zebexp::AssignmentLog::Get().Records().empty());
+}
+
+// The sums: plain and weighted, over the own list in list order.
+TEST_F(FlashTest, SumsOfTheLiquidCompositions) {
+  Driven<QZ_PROPS_LLE> d({"A", "B"});
+  QZ_PROPS_LLE& m = d.flash();
+  auto set = [](auto& array, const char* c, double v) {
+    array.FindElement(c)->SetCurrentValue(YWValue(v));
+  };
+  set(m.X1, "A", 0.25), set(m.X1, "B", 0.75);
+  set(m.X2, "A", 0.5), set(m.X2, "B", 0.125);
+  set(m.MWC, "A", 2.0), set(m.MWC, "B", 4.0);
+  set(m.VLSTDC, "A", 8.0), set(m.VLSTDC, "B", 0.0);
+  EXPECT_DOUBLE_EQ(m.SigmaX1(), 1.0);
+  EXPECT_DOUBLE_EQ(m.SigmaX2(), 0.625);
+  EXPECT_DOUBLE_EQ(m.SigmaX1MWC(), 3.5);
+  EXPECT_DOUBLE_EQ(m.SigmaX2MWC(), 1.5);
+  EXPECT_DOUBLE_EQ(m.SigmaX1VLSTDC(), 2.0);
+  EXPECT_DOUBLE_EQ(m.SigmaX2VLSTDC(), 4.0);
+
+  Driven<QZ_PROPS_LLE_EXT> held({"A", "B"});
+  set(held.holder().X2, "A", 0.5), set(held.holder().X2, "B", 0.125);
+  set(held.flash().MWC, "A", 2.0), set(held.flash().MWC, "B", 4.0);
+  QZ_StringSetIter unused(held.flash().ComponentList.v());
+  EXPECT_DOUBLE_EQ(held.flash().Sigma126968392(unused), 1.5);
+  EXPECT_DOUBLE_EQ(held.flash().Sigma127931032(), 0.625);
+
+  Driven<QZ_PROPS_LWE> lwe({"A", "B"});
+  set(lwe.flash().X2, "A", 0.5), set(lwe.flash().X2, "B", 0.125);
+  EXPECT_DOUBLE_EQ(lwe.flash().Sigma127821352(), 0.625);
+}
+
+}  // namespace
+}  // namespace flash_test
