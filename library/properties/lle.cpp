@@ -55,8 +55,8 @@ void LiquidLiquidAssignments(AssignmentRun& run, Model& model) {
   for (QZ_StringSetIter key(model.KEYCOMPS.v()); key.More(); key.Next())
     run.Assign(16, model.KEYCOMPSA.FindElement(key.v()), key.v());
   StateBounds(run, 17, model);
-  UniformFractions(run, 21, X1Of(model), components);
-  UniformFractions(run, 22, X2Of(model), components);
+  UniformFractions(run, 21, held::X1(model), components);
+  UniformFractions(run, 22, held::X2(model), components);
   UniformFractions(run, 23, model.Z, components);
   FixEachElement(run, 24, model.EFF, components);
   for (QZ_StringSetIter c(components); c.More(); c.Next())

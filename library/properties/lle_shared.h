@@ -51,22 +51,26 @@ void StateBounds(AssignmentRun& run, int k, Model& model) {
   run.Assign(k + 3, P.UPPER(), (*g.P_MAX).v());
 }
 
-// The phase compositions X1 and X2: the model's own, or the holder's
-// arrays its references reach.
-template <class Model>
-auto& X1Of(Model& model) {
-  if constexpr (detail::OwnsExternals<Model>::value)
-    return *model.m_externals.X1;
-  else
-    return model.X1;
-}
-template <class Model>
-auto& X2Of(Model& model) {
-  if constexpr (detail::OwnsExternals<Model>::value)
-    return *model.m_externals.X2;
-  else
-    return model.X2;
-}
+// The members the external forms reach through their references:
+// held::NAME(model) is the model's own NAME or the holder's object its
+// reference NAME reaches (T and P: flash::by_name).
+#define QZ_LIQUIDS_MEMBER(NAME)                             \
+  template <class Model>                                    \
+  auto& NAME(Model& model) {                                \
+    if constexpr (detail::OwnsExternals<Model>::value)      \
+      return *model.m_externals.NAME;                       \
+    else                                                    \
+      return model.NAME;                                    \
+  }
+namespace held {
+QZ_LIQUIDS_MEMBER(X1)
+QZ_LIQUIDS_MEMBER(X2)
+QZ_LIQUIDS_MEMBER(LF1)
+QZ_LIQUIDS_MEMBER(LF2)
+QZ_LIQUIDS_MEMBER(HL1)
+QZ_LIQUIDS_MEMBER(HL2)
+}  // namespace held
+#undef QZ_LIQUIDS_MEMBER
 
 // POLYMERPROP := "No" (k); PROPMODE := "Rigorous" (k + 1) when the polymer
 // option, as the host holds it now, is "Yes".

@@ -34,8 +34,8 @@ void LiquidWaterAssignments(AssignmentRun& run, Model& model) {
   const YWValue& components = model.ComponentList.v();
   OptionsFromGlobals(run, 10, model);
   StateBounds(run, 13, model);
-  UniformFractions(run, 17, X1Of(model), components);
-  UniformFractions(run, 18, X2Of(model), components);
+  UniformFractions(run, 17, held::X1(model), components);
+  UniformFractions(run, 18, held::X2(model), components);
   UniformFractions(run, 19, model.Z, components);
   run.Assign(20, model.MWL2, (*model.m_globals.MWW).v());
   run.Assign(21, model.EFF.SPEC(), QZ_SPEC_FIXED);

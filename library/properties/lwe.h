@@ -31,7 +31,8 @@
 #define QZ_LWE_HOOK_ROWS(ROW) \
   ROW(DIMENSIONS)             \
   ROW(GLOBAL_DEFAULTS)        \
-  ROW(ASSIGNMENTS)
+  ROW(ASSIGNMENTS)            \
+  ROW(EQUATIONS)
 
 // The material stream, the polymer stream and the stream sensor hold it as
 // the element type of their free-water arrays.

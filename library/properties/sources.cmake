@@ -10,4 +10,5 @@ list(APPEND QZ_LIBRARY_SOURCES
   properties/phase_models.cpp
   properties/lle.cpp
   properties/lwe.cpp
+  properties/lwe_equations.cpp
 )

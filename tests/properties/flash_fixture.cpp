@@ -61,6 +61,7 @@ template <class Flash>
 bool Driven<Flash>::Option(const char* name, const char* text) {
   QZ_Type* member = flash().FindProperty(name);
   if (auto* reference = dynamic_cast<QZ_ExternalBase*>(member)) member = reference->ExternalLink();
+  if (auto* link = dynamic_cast<QZ_GlobalBase*>(member)) member = link->GlobalLink();
   auto* option = dynamic_cast<QZ_VarParam*>(member);
   if (option == nullptr) return false;
   SetText(*option, text);
@@ -158,6 +159,10 @@ template void EveryOptionRow<QZ_PROPS_FLASH2_EXT>(const std::vector<OptionColumn
                                                   const CountFormula&, Seen&);
 template void EveryOptionRow<QZ_PROPS_FLASH2_ENTR>(const std::vector<OptionColumn>&,
                                                    const CountFormula&, Seen&);
+template void EveryOptionRow<QZ_PROPS_LWE>(const std::vector<OptionColumn>&, const CountFormula&,
+                                           Seen&);
+template void EveryOptionRow<QZ_PROPS_LWE_EXT>(const std::vector<OptionColumn>&,
+                                               const CountFormula&, Seen&);
 
 Lines Registrations(QZ_ModelType& model, const QZ_Container& top) {
   const zebexp::ConsistencyReport report = zebexp::CheckConsistency(model, 0);

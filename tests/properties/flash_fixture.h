@@ -123,8 +123,8 @@ class Driven {
   long Assign();
   void Set(const Options& options);
   // The option NAME of the flash, or the holder's object its external
-  // reference NAME reaches, := text (a user's value); false when there is
-  // no such option.
+  // reference NAME reaches, or the global parameter its link NAME reaches,
+  // := text (a user's value); false when there is no such option.
   bool Option(const char* name, const char* text);
   // SEGMENTS := the names given (a user's value).
   void Segments(const std::vector<const char*>& names);

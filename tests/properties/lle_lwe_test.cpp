@@ -6,6 +6,8 @@
 // lacks a component; the sums of the phase compositions.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -68,7 +70,7 @@ void Check(const ExpectedCase& c) {
   EXPECT_GE(d.Assign(), 0);
   if (!c.members.empty()) EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
   if (!c.assignments.empty()) EXPECT_EQ(qztest::Assigned(d.top()), c.assignments) << c.where;
-  EXPECT_TRUE(c.equations.empty()) << c.where << ": equations are not read here";
+  if (!c.equations.empty()) EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
 }
 
 class LiquidTexts : public FlashTest, public ::testing::WithParamInterface<ExpectedCase> {};
@@ -99,6 +101,38 @@ INSTANTIATE_TEST_SUITE_P(Data, LiquidTexts, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<ExpectedCase>& info) {
                            return qztest::CaseName(info.param);
                          });
+
+bool Same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+// The liquid-water equilibrium's option table, the water named by a
+// component of the list (B for n = 3) or by none; own equations 2n + 14
+// with the smoothed factors in rigorous mode, one more for the phase-factor
+// calls, one more for local mode, whether or not the water is in the list.
+const std::vector<OptionColumn> kLweTable = {
+    {"FLASHBASIS", {"Equation", "SmoothEquation", "smoothequation", "Procedure"}},
+    {"PROPMODE", {"Rigorous", "Local"}},
+    {"POLYMERPROP", {"No", "Yes"}},
+    {"WATERID", {"B", "Water"}}};
+
+int LweCount(const OptionRow& row, int n) {
+  return 2 * n + 14 + (Same(row[0], "SmoothEquation") ? 0 : 1) + (Same(row[1], "Rigorous") ? 0 : 1);
+}
+
+TEST_F(FlashTest, LweViewsAgreeOverTheOptionTable) {
+  Seen seen;
+  EveryOptionRow<QZ_PROPS_LWE>(kLweTable, LweCount, seen);
+  for (const char* name : {"QZ_Eqn1", "Equilibrium1", "FW_constraint", "QZ_Eqn21", "QZ_Eqn22",
+                           "QZ_Eqn23", "Loc_lwe_par", "Loc_klwvalues"}) {
+    bool found = false;
+    for (const auto& [seenName, key] : seen) found = found || seenName == name;
+    EXPECT_TRUE(found) << name;
+  }
+}
+TEST_F(FlashTest, LweExtViewsAgreeOverTheOptionTable) {
+  Seen seen;
+  EveryOptionRow<QZ_PROPS_LWE_EXT>(kLweTable, LweCount, seen);
+  EXPECT_EQ(seen.count({"Loc_lwe_par", 127507832}), 1u);
+}
 
 // The index set of the key-component texts is "0" and the key components,
 // in both passes; the texts array has exactly those elements, each key
