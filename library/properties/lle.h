@@ -50,7 +50,8 @@
   ROW(DIMENSIONS)             \
   ROW(GLOBAL_DEFAULTS)        \
   ROW(INDEX_SETS)             \
-  ROW(ASSIGNMENTS)
+  ROW(ASSIGNMENTS)            \
+  ROW(EQUATIONS)
 
 // The sums of the phase compositions, plain and weighted by the molar
 // weights and the standard volumes, are named after what they sum.

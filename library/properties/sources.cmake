@@ -9,6 +9,7 @@ list(APPEND QZ_LIBRARY_SOURCES
   properties/flash2_equations.cpp
   properties/phase_models.cpp
   properties/lle.cpp
+  properties/lle_equations.cpp
   properties/lwe.cpp
   properties/lwe_equations.cpp
 )

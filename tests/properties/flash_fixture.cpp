@@ -159,6 +159,10 @@ template void EveryOptionRow<QZ_PROPS_FLASH2_EXT>(const std::vector<OptionColumn
                                                   const CountFormula&, Seen&);
 template void EveryOptionRow<QZ_PROPS_FLASH2_ENTR>(const std::vector<OptionColumn>&,
                                                    const CountFormula&, Seen&);
+template void EveryOptionRow<QZ_PROPS_LLE>(const std::vector<OptionColumn>&, const CountFormula&,
+                                           Seen&);
+template void EveryOptionRow<QZ_PROPS_LLE_EXT>(const std::vector<OptionColumn>&,
+                                               const CountFormula&, Seen&);
 template void EveryOptionRow<QZ_PROPS_LWE>(const std::vector<OptionColumn>&, const CountFormula&,
                                            Seen&);
 template void EveryOptionRow<QZ_PROPS_LWE_EXT>(const std::vector<OptionColumn>&,

@@ -104,6 +104,60 @@ INSTANTIATE_TEST_SUITE_P(Data, LiquidTexts, ::testing::ValuesIn(AllCases()),
 
 bool Same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
+// The liquid-liquid equilibrium's options in two tables, to keep the rows
+// few: the branch options with the key-value sources on the mole basis, and
+// the bases with the sources. Own equations (2 + b) n + 15 + l with the
+// smoothed factors, one more with the phase-factor calls; b = 1 for the
+// three bases, l = 1 when the local parameters are called (local mode, or
+// rigorous without polymer and with the stability check on).
+const std::vector<OptionColumn> kLleBranches = {
+    {"FLASHBASIS", {"Equation", "smoothequation"}},
+    {"PROPMODE", {"Rigorous", "Local"}},
+    {"POLYMERPROP", {"No", "Yes"}},
+    {"LLSTABILITYCHECK", {"On", "Off"}},
+    {"KLLSPEC", {"KLL correlation", "Property method", "Property method, rigorous", "Bogus"}}};
+const std::vector<OptionColumn> kLleBases = {
+    {"FLASHBASIS", {"SmoothEquation", "Procedure"}},
+    {"PROPMODE", {"Rigorous", "Local"}},
+    {"KLLSPEC", {"KLL correlation", "Property method", "Property method, rigorous", "Bogus"}},
+    {"KLLBASIS", {"Mole", "Mass", "StdVol", "Bogus"}}};
+
+int LleCount(bool smooth, bool rigorous, bool plain, bool check, bool basis, int n) {
+  const int local = !rigorous || (plain && check) ? 1 : 0;
+  return (2 + (basis ? 1 : 0)) * n + 15 + (smooth ? 0 : 1) + local;
+}
+
+template <class Model>
+void EveryLleRow() {
+  Seen seen;
+  EveryOptionRow<Model>(
+      kLleBranches,
+      [](const OptionRow& row, int n) {
+        return LleCount(Same(row[0], "SmoothEquation"), Same(row[1], "Rigorous"), Same(row[2], "No"),
+                        Same(row[3], "On"), true, n);
+      },
+      seen);
+  // The type's defaults: POLYMERPROP "No" after the assignments, the
+  // stability check "On" from its global.
+  EveryOptionRow<Model>(
+      kLleBases,
+      [](const OptionRow& row, int n) {
+        const bool basis = Same(row[3], "Mole") || Same(row[3], "Mass") || Same(row[3], "StdVol");
+        return LleCount(Same(row[0], "SmoothEquation"), Same(row[1], "Rigorous"), true, true, basis,
+                        n);
+      },
+      seen);
+  for (const char* name : {"Equilibrium1", "QZ_Eqn14", "QZ_Eqn15", "QZ_Eqn26", "QZ_Eqn30",
+                           "Poly_kllvalues", "Loc_lle_par", "Loc_kllvalues", "Rig_kllvalues"}) {
+    bool found = false;
+    for (const auto& [seenName, key] : seen) found = found || seenName == name;
+    EXPECT_TRUE(found) << name;
+  }
+}
+
+TEST_F(FlashTest, LleViewsAgreeOverTheOptionTables) { EveryLleRow<QZ_PROPS_LLE>(); }
+TEST_F(FlashTest, LleExtViewsAgreeOverTheOptionTables) { EveryLleRow<QZ_PROPS_LLE_EXT>(); }
+
 // The liquid-water equilibrium's option table, the water named by a
 // component of the list (B for n = 3) or by none; own equations 2n + 14
 // with the smoothed factors in rigorous mode, one more for the phase-factor
