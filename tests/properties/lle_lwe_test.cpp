@@ -16,6 +16,7 @@
 #include "common/expected_texts.h"
 #include "flash_fixture.h"
 #include "zebexp/assignment_log.h"
+#include "zebexp/consistency.h"
 #include "zebexp/log.h"
 
 namespace flash_test {
@@ -190,7 +191,8 @@ TEST_F(FlashTest, LweExtViewsAgreeOverTheOptionTable) {
 
 // The index set of the key-component texts is "0" and the key components,
 // in both passes; the texts array has exactly those elements, each key
-// named after itself and "0" left at its default.
+// named after itself and "0" left at its default; the local parameters
+// take them in both views alike.
 TEST_F(FlashTest, KeyComponentTextsOverTheirOwnIndexSet) {
   for (const bool held : {false, true}) {
     SCOPED_TRACE(held ? "external form" : "own form");
@@ -213,6 +215,11 @@ TEST_F(FlashTest, KeyComponentTextsOverTheirOwnIndexSet) {
         EXPECT_STREQ(static_cast<const char*>(model.KEYCOMPSA.FindElement(key)->v()), key);
       }
       EXPECT_EQ(model.KEYCOMPSA.FindElement("C"), nullptr);
+      // The local parameters take the three texts; both views agree.
+      SetText(model.PROPMODE, "Local");
+      const zebexp::ConsistencyReport report = zebexp::CheckConsistency(model, 0);
+      EXPECT_TRUE(report.ok()) << report.Text();
+      EXPECT_EQ(model.m_ownEquationCount, 3 * 3 + 16 + 1);
     };
     if (held) {
       Driven<QZ_PROPS_LLE_EXT> d({"A", "B", "C"});
