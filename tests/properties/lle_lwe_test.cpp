@@ -106,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(Data, LiquidTexts, ::testing::ValuesIn(AllCases()),
 bool Same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
 // The liquid-liquid equilibrium's options in two tables, to keep the rows
-// few: the branch options with the key-value sources on the mole basis, and
-// the bases with the sources. Own equations (2 + b) n + 15 + l with the
+// few: the branch options with a correlation and a property source of the
+// K-values on the mole basis, and the bases with every source (the text
+// "Property method" and one outside the list among them). Own equations (2 + b) n + 15 + l with the
 // smoothed factors, one more with the phase-factor calls; b = 1 for the
 // three bases, l = 1 when the local parameters are called (local mode, or
 // rigorous without polymer and with the stability check on).
@@ -116,9 +117,9 @@ const std::vector<OptionColumn> kLleBranches = {
     {"PROPMODE", {"Rigorous", "Local"}},
     {"POLYMERPROP", {"No", "Yes"}},
     {"LLSTABILITYCHECK", {"On", "Off"}},
-    {"KLLSPEC", {"KLL correlation", "Property method", "Property method, rigorous", "Bogus"}}};
+    {"KLLSPEC", {"KLL correlation", "Property method, rigorous"}}};
 const std::vector<OptionColumn> kLleBases = {
-    {"FLASHBASIS", {"SmoothEquation", "Procedure"}},
+    {"FLASHBASIS", {"Procedure"}},
     {"PROPMODE", {"Rigorous", "Local"}},
     {"KLLSPEC", {"KLL correlation", "Property method", "Property method, rigorous", "Bogus"}},
     {"KLLBASIS", {"Mole", "Mass", "StdVol", "Bogus"}}};
