@@ -158,7 +158,20 @@ void EveryLleRow() {
 }
 
 TEST_F(FlashTest, LleViewsAgreeOverTheOptionTables) { EveryLleRow<QZ_PROPS_LLE>(); }
-TEST_F(FlashTest, LleExtViewsAgreeOverTheOptionTables) { EveryLleRow<QZ_PROPS_LLE_EXT>(); }
+// The external form differs in its access to the holder's members only,
+// which every branch shows.
+TEST_F(FlashTest, LleExtViewsAgreeOverTheBranchTable) {
+  Seen seen;
+  EveryOptionRow<QZ_PROPS_LLE_EXT>(
+      kLleBranches,
+      [](const OptionRow& row, int n) {
+        return LleCount(Same(row[0], "SmoothEquation"), Same(row[1], "Rigorous"), Same(row[2], "No"),
+                        Same(row[3], "On"), true, n);
+      },
+      seen);
+  EXPECT_EQ(seen.count({"Loc_lle_par", 127526520}), 1u);
+  EXPECT_EQ(seen.count({"Loc_lle_par", 127523768}), 1u);
+}
 
 // The liquid-water equilibrium's option table, the water named by a
 // component of the list (B for n = 3) or by none; own equations 2n + 14
