@@ -4,8 +4,7 @@
 // references. The key-component texts are passed over "0" and KEYCOMPS,
 // only those whose element exists. Option tests read through the walk's
 // view and ignore letter case.
-#include "procedures/declarations.h"
-#include "properties/lle_shared.h"
+#include "properties/lle_statements.h"
 #include "properties/property_types.h"
 
 namespace qz::liquids {
@@ -141,7 +140,7 @@ void LiquidLiquid(Model& m, EquationWalk& eq, const LleTable& sites) {
     });
   };
   auto massDensity = [&](LleStatement s, QZ_VarParam& rhom, QZ_VarParam& mw, QZ_VarParam& rho) {
-    equation(s, g, ((0.05 * rhom) / mw) - (0.05 * rho));
+    DensityLink(eq, sites[s], g, rhom, mw, rho);
   };
   const Over x1{X1, components};
   const Over x2{X2, components};
@@ -173,24 +172,10 @@ void LiquidLiquid(Model& m, EquationWalk& eq, const LleTable& sites) {
   } else if (Is(eq, "StdVol", m.KLLBASIS)) {
     weighted(kEquilibrium1StdVol, m.VLSTDC);
   }
-  equation(kEquilibrium2, 5,
-           (m.L1FACTOR + Sigma(components, [&](QZ_StringSetIter& c) { return At(X1, eq.Read(c)); })) -
-               (m.L2FACTOR +
-                Sigma(components, [&](QZ_StringSetIter& c) { return At(X2, eq.Read(c)); })));
-  if (Is(eq, "SmoothEquation", m.FLASHBASIS)) {
-    equation(kEquilibrium3Smooth, 6,
-             m.L1FACTOR -
-                 (0.5 * ((m.L1FACTOR - LF1) + Sqrt(Square(m.L1FACTOR - LF1) + m.FLASHSMOOTHTOL))));
-    equation(kEquilibrium4Smooth, 6,
-             m.L2FACTOR -
-                 (0.5 * ((m.L2FACTOR - LF2) + Sqrt(Square(m.L2FACTOR - LF2) + m.FLASHSMOOTHTOL))));
-  } else {
-    Call<QZProc_PPHASEFAC>(eq, m, call(kEquilibrium3Call), 6, 0, Args(LF1, m.L1FACTOR, m.ZFACTOR),
-                           20);
-    Call<QZProc_PPHASEFAC>(eq, m, call(kEquilibrium4Call), 6, 0, Args(LF2, m.L2FACTOR, m.ZFACTOR),
-                           20);
-    equation(kEquilibrium5, 6, -1.0 + m.ZFACTOR);
-  }
+  LiquidPair(eq, m, components,
+             {sites[kEquilibrium2], sites[kEquilibrium3Smooth], sites[kEquilibrium4Smooth],
+              sites[kEquilibrium3Call], sites[kEquilibrium4Call], sites[kEquilibrium5]},
+             5);
 
   const bool byProperty = Is(eq, "Property method", m.KLLSPEC);
   const bool byRigorous = Is(eq, "Property method, rigorous", m.KLLSPEC);

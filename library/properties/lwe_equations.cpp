@@ -4,8 +4,7 @@
 // references. "Equilibrium1" stands once for each member of the water set
 // ({WATERID} and the component list): none when no component is the water.
 // Option tests read through the walk's view and ignore letter case.
-#include "procedures/declarations.h"
-#include "properties/lle_shared.h"
+#include "properties/lle_statements.h"
 #include "properties/property_types.h"
 
 namespace qz::liquids {
@@ -124,7 +123,7 @@ void LiquidWater(Model& m, EquationWalk& eq, const LweTable& sites) {
   };
   auto call = [&](LweStatement s) -> const Site& { return sites[s]; };
   auto massDensity = [&](LweStatement s, QZ_VarParam& rhom, QZ_VarParam& mw, QZ_VarParam& rho) {
-    equation(s, 9, ((0.05 * rhom) / mw) - (0.05 * rho));
+    DensityLink(eq, sites[s], 9, rhom, mw, rho);
   };
 
   equation(kWaterWeight, 1, MWW - m.MWL2);
@@ -138,24 +137,10 @@ void LiquidWater(Model& m, EquationWalk& eq, const LweTable& sites) {
     const char* i = eq.Read(w);
     equation(kEquilibrium1, 5, At(X2, i) - ((m.KLW * m.EFF) * At(X1, i)));
   }
-  equation(kEquilibrium2, 6,
-           (m.L1FACTOR + Sigma(components, [&](QZ_StringSetIter& c) { return At(X1, eq.Read(c)); })) -
-               (m.L2FACTOR +
-                Sigma(components, [&](QZ_StringSetIter& c) { return At(X2, eq.Read(c)); })));
-  if (Is(eq, "SmoothEquation", m.FLASHBASIS)) {
-    equation(kEquilibrium3Smooth, 7,
-             m.L1FACTOR -
-                 (0.5 * ((m.L1FACTOR - LF1) + Sqrt(Square(m.L1FACTOR - LF1) + m.FLASHSMOOTHTOL))));
-    equation(kEquilibrium4Smooth, 7,
-             m.L2FACTOR -
-                 (0.5 * ((m.L2FACTOR - LF2) + Sqrt(Square(m.L2FACTOR - LF2) + m.FLASHSMOOTHTOL))));
-  } else {
-    Call<QZProc_PPHASEFAC>(eq, m, call(kEquilibrium3Call), 7, 0, Args(LF1, m.L1FACTOR, m.ZFACTOR),
-                           20);
-    Call<QZProc_PPHASEFAC>(eq, m, call(kEquilibrium4Call), 7, 0, Args(LF2, m.L2FACTOR, m.ZFACTOR),
-                           20);
-    equation(kEquilibrium5, 7, -1.0 + m.ZFACTOR);
-  }
+  LiquidPair(eq, m, components,
+             {sites[kEquilibrium2], sites[kEquilibrium3Smooth], sites[kEquilibrium4Smooth],
+              sites[kEquilibrium3Call], sites[kEquilibrium4Call], sites[kEquilibrium5]},
+             6);
   for (QZ_StringSetIter c(water.others); c.More(); c.Next())
     equation(kFwConstraint, 8, EqualsZero(At(X2, eq.Read(c))));
 

@@ -61,6 +61,24 @@ class LiquidSolve : public FlashTest {
     return zebexp::Solve(*m_problem);
   }
 
+  // A fresh problem and the model to put in it: the type alone (its
+  // factory's), or the external form in the test holder.
+  struct Instance {
+    QZ_GENERICMODEL* top;
+    QZ_GENERICMODEL* model;
+    const char* own;  // the model's members' prefix
+  };
+  template <class External>
+  Instance Fresh(bool held, QZ_ModelType* (*factory)()) {
+    m_problem = std::make_unique<zebexp::Problem>();
+    if (!held) {
+      auto* alone = static_cast<QZ_GENERICMODEL*>(factory());
+      return {alone, alone, "I."};
+    }
+    auto* holder = new ExternalsHolder<External>;
+    return {holder, &holder->FLASH, "I.FLASH."};
+  }
+
   double Value(const std::string& path) const {
     const auto* v = dynamic_cast<const QZ_VarParam*>(m_problem->Find(path.c_str()));
     EXPECT_NE(v, nullptr) << path;
@@ -108,18 +126,10 @@ TEST_P(LleSolve, SplitsAsByHand) {
   const LleCase& c = GetParam();
   for (const bool held : {false, true}) {
     SCOPED_TRACE(held ? "external form" : "own form");
-    m_problem = std::make_unique<zebexp::Problem>();
-    QZ_GENERICMODEL* top = nullptr;
-    QZ_GENERICMODEL* model = nullptr;
-    std::string own = "I.";
-    if (held) {
-      auto* holder = new ExternalsHolder<QZ_PROPS_LLE_EXT>;
-      top = holder;
-      model = &holder->FLASH;
-      own = "I.FLASH.";
-    } else {
-      top = model = static_cast<QZ_GENERICMODEL*>(PROPS_LLEFactory());
-    }
+    const Instance i = Fresh<QZ_PROPS_LLE_EXT>(held, PROPS_LLEFactory);
+    QZ_GENERICMODEL* top = i.top;
+    QZ_GENERICMODEL* model = i.model;
+    const std::string own = i.own;
     const zebexp::SolveReport report =
         Solve(top, *model, own,
               {{"KLLSPEC", c.kllspec}, {"KLLBASIS", c.basis}, {"LLSTABILITYCHECK", c.stability}},
@@ -156,18 +166,10 @@ TEST_F(LiquidSolve, LweSplitsAsByHand) {
   const double x1[] = {0.99, 0.01}, x2[] = {0.0, 1.0};
   for (const bool held : {false, true}) {
     SCOPED_TRACE(held ? "external form" : "own form");
-    m_problem = std::make_unique<zebexp::Problem>();
-    QZ_GENERICMODEL* top = nullptr;
-    QZ_GENERICMODEL* model = nullptr;
-    std::string own = "I.";
-    if (held) {
-      auto* holder = new ExternalsHolder<QZ_PROPS_LWE_EXT>;
-      top = holder;
-      model = &holder->FLASH;
-      own = "I.FLASH.";
-    } else {
-      top = model = static_cast<QZ_GENERICMODEL*>(PROPS_LWEFactory());
-    }
+    const Instance i = Fresh<QZ_PROPS_LWE_EXT>(held, PROPS_LWEFactory);
+    QZ_GENERICMODEL* top = i.top;
+    QZ_GENERICMODEL* model = i.model;
+    const std::string own = i.own;
     const zebexp::SolveReport report = Solve(top, *model, own, {}, {});
     ASSERT_TRUE(report.converged) << report.Text();
     ExpectSplit("I.", own, x1, x2, 0.5 / 0.99);
