@@ -34,8 +34,8 @@ template <class Links>
 void LiquidLiquidDefaults(AssignmentRun& run, Links& links) {
   QZ_LINK_DEFAULTS(run, links, (C_TO_K, 273.15), (GLOBALFLASHBASIS, "Equation"),
                    (GLOBALFLASHSMOOTHTOL, 1e-6), (GLOBALLLSTABILITYCHECK, "On"),
-                   (GLOBALPROPMODE, "Rigorous"), (P_MAX, 500.0), (P_MIN, 1e-5),
-                   (T_MAX, 9726.85), (T_MIN, -253.15));
+                   (GLOBALPROPMODE, "Rigorous"), (P_MAX, 500.0), (P_MIN, 1e-5), (T_MAX, 9726.85),
+                   (T_MIN, -253.15));
 }
 
 // Assignment 10, in both passes: "0" and the key components.
@@ -78,9 +78,7 @@ void QZ_PROPS_LLE::Dimensions() { qz::liquids::BindLiquidLiquid(*this); }
 void QZ_PROPS_LLE::GlobalDefaults(qz::AssignmentRun& run) {
   qz::liquids::LiquidLiquidDefaults(run, m_globals);
 }
-void QZ_PROPS_LLE::IndexSets(qz::AssignmentRun& run) {
-  qz::liquids::KeyComponentTexts(run, *this);
-}
+void QZ_PROPS_LLE::IndexSets(qz::AssignmentRun& run) { qz::liquids::KeyComponentTexts(run, *this); }
 void QZ_PROPS_LLE::Assignments(qz::AssignmentRun& run) {
   qz::liquids::LiquidLiquidAssignments(run, *this);
 }
@@ -128,12 +126,10 @@ double QZ_PROPS_LLE_EXT::Sigma126968392(QZ_StringSetIter&) {
   return qz::liquids::SumOfProducts(qz::flash::Linked(m_externals.X2), &MWC, ComponentList.v());
 }
 double QZ_PROPS_LLE_EXT::Sigma126969192(QZ_StringSetIter&) {
-  return qz::liquids::SumOfProducts(qz::flash::Linked(m_externals.X1), &VLSTDC,
-                                    ComponentList.v());
+  return qz::liquids::SumOfProducts(qz::flash::Linked(m_externals.X1), &VLSTDC, ComponentList.v());
 }
 double QZ_PROPS_LLE_EXT::Sigma126970872(QZ_StringSetIter&) {
-  return qz::liquids::SumOfProducts(qz::flash::Linked(m_externals.X2), &VLSTDC,
-                                    ComponentList.v());
+  return qz::liquids::SumOfProducts(qz::flash::Linked(m_externals.X2), &VLSTDC, ComponentList.v());
 }
 double QZ_PROPS_LLE_EXT::Sigma127931032() {
   return qz::flash::Sum(qz::flash::Linked(m_externals.X2), ComponentList.v());

@@ -66,6 +66,7 @@ enum LleStatement : int {
 using LleTable = Site[kLleStatements];
 
 // Number, label, key; the two forms differ in their keys only.
+// clang-format off
 #define QZ_LLE_SITES(K3, K4, RPAR, RMW1, RMW2, RH1, RD1, RH2, RD2, RK, P26, P27, P28, P29, P30, LPAR, \
                      LH1, LD1, LMW1, LH2, LD2, LMW2, LK, LRK)                                          \
   {{1, "Comp_constraint", 0},       {2, "Enth_constraint", 0},      {3, "Phase_fractions", 0},       \
@@ -82,7 +83,6 @@ using LleTable = Site[kLleStatements];
    {34, "Loc_molewt_liq1", LMW1},   {35, "Loc_mole_dens_liq1", 0},  {36, "Loc_enth_mol_liq2", LH2},  \
    {37, "Loc_dens_mass_liq2", LD2}, {38, "Loc_molewt_liq2", LMW2},  {39, "Loc_mole_dens_liq2", 0},   \
    {40, "Loc_kllvalues", LK},       {41, "Rig_kllvalues", LRK},     {42, "Poly_kllvalues", 0}}
-// clang-format off
 constexpr LleTable kLleSites = QZ_LLE_SITES(
     127514168, 127513528, 127513720, 127515576, 127517112, 127515832, 127516216, 127516280,
     127515320, 127517176, 127515512, 127516088, 127515704, 127516920, 127516536, 127516728,
@@ -127,16 +127,18 @@ void LiquidLiquid(Model& m, EquationWalk& eq, const LleTable& sites) {
           return At(X, j) * At(W, j);
         });
       };
-      equation(s, 4,
-               (At(X2, i) * At(W, i)) * (sum(X1) * (1 + m.LOCK2)) -
-                   (((1 + m.LOCK1) * At(m.EFF, i)) * ((At(m.K, i) * At(X1, i)) * (At(W, i) * sum(X2)))));
+      equation(
+          s, 4,
+          (At(X2, i) * At(W, i)) * (sum(X1) * (1 + m.LOCK2)) -
+              (((1 + m.LOCK1) * At(m.EFF, i)) * ((At(m.K, i) * At(X1, i)) * (At(W, i) * sum(X2)))));
     });
   };
   auto correlation = [&](LleStatement s) {
     each([&](const char* i) {
-      equation(s, g,
-               At(m.K, i) - Exp((At(m.KLL_A, i) + (At(m.KLL_B, i) / (T + C_TO_K))) +
-                                ((At(m.KLL_C, i) * Ln(T + C_TO_K)) + (At(m.KLL_D, i) * (T + C_TO_K)))));
+      equation(
+          s, g,
+          At(m.K, i) - Exp((At(m.KLL_A, i) + (At(m.KLL_B, i) / (T + C_TO_K))) +
+                           ((At(m.KLL_C, i) * Ln(T + C_TO_K)) + (At(m.KLL_D, i) * (T + C_TO_K)))));
     });
   };
   auto massDensity = [&](LleStatement s, QZ_VarParam& rhom, QZ_VarParam& mw, QZ_VarParam& rho) {
@@ -149,11 +151,11 @@ void LiquidLiquid(Model& m, EquationWalk& eq, const LleTable& sites) {
   // KEYCOMPS, which live until the call has passed them.
   auto parameters = [&](LleStatement s) {
     const QZ_StrSetValue keys = flash::KeyComponentSet(eq.Read(m.KEYCOMPS));
-    Call<QZProc_PLLEKC_PAR>(eq, m, call(s), g, 1,
-                            Args(T, P, x1, x2, LF1, LF2, k, HL1, HL2, m.RHOML1, m.RHOML2, m.RHOL1,
-                                 m.RHOL2, m.MWL1, m.MWL2, m.LIQIDMETHOD, Over{m.KEYCOMPSA, keys},
-                                 m.DSID, m.LOCK1, m.LOCK2),
-                            20, list);
+    Call<QZProc_PLLEKC_PAR>(
+        eq, m, call(s), g, 1,
+        Args(T, P, x1, x2, LF1, LF2, k, HL1, HL2, m.RHOML1, m.RHOML2, m.RHOL1, m.RHOL2, m.MWL1,
+             m.MWL2, m.LIQIDMETHOD, Over{m.KEYCOMPSA, keys}, m.DSID, m.LOCK1, m.LOCK2),
+        20, list);
   };
 
   each([&](const char* i) {

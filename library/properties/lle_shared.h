@@ -54,13 +54,13 @@ void StateBounds(AssignmentRun& run, int k, Model& model) {
 // The members the external forms reach through their references:
 // held::NAME(model) is the model's own NAME or the holder's object its
 // reference NAME reaches (T and P: flash::by_name).
-#define QZ_LIQUIDS_MEMBER(NAME)                             \
-  template <class Model>                                    \
-  auto& NAME(Model& model) {                                \
-    if constexpr (detail::OwnsExternals<Model>::value)      \
-      return *model.m_externals.NAME;                       \
-    else                                                    \
-      return model.NAME;                                    \
+#define QZ_LIQUIDS_MEMBER(NAME)                        \
+  template <class Model>                               \
+  auto& NAME(Model& model) {                           \
+    if constexpr (detail::OwnsExternals<Model>::value) \
+      return *model.m_externals.NAME;                  \
+    else                                               \
+      return model.NAME;                               \
   }
 namespace held {
 QZ_LIQUIDS_MEMBER(X1)

@@ -32,12 +32,13 @@ void LiquidPair(EquationWalk& eq, Model& m, const QZ_SetValue& components, const
   flash::Equation(
       eq, s.equilibrium2, g,
       (m.L1FACTOR + Sigma(components, [&](QZ_StringSetIter& c) { return At(X1, eq.Read(c)); })) -
-          (m.L2FACTOR + Sigma(components, [&](QZ_StringSetIter& c) { return At(X2, eq.Read(c)); })));
+          (m.L2FACTOR +
+           Sigma(components, [&](QZ_StringSetIter& c) { return At(X2, eq.Read(c)); })));
   if (flash::Is(eq, "SmoothEquation", m.FLASHBASIS)) {
     auto smoothed = [&](const flash::Site& site, QZ_VarParam& factor, QZ_VarParam& fraction) {
-      flash::Equation(
-          eq, site, g + 1,
-          factor - (0.5 * ((factor - fraction) + Sqrt(Square(factor - fraction) + m.FLASHSMOOTHTOL))));
+      flash::Equation(eq, site, g + 1,
+                      factor - (0.5 * ((factor - fraction) +
+                                       Sqrt(Square(factor - fraction) + m.FLASHSMOOTHTOL))));
     };
     smoothed(s.smooth3, m.L1FACTOR, LF1);
     smoothed(s.smooth4, m.L2FACTOR, LF2);

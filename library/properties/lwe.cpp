@@ -24,8 +24,8 @@ void BindLiquidWater(Model& model) {
 template <class Links>
 void LiquidWaterDefaults(AssignmentRun& run, Links& links) {
   QZ_LINK_DEFAULTS(run, links, (GLOBALFLASHBASIS, "Equation"), (GLOBALFLASHSMOOTHTOL, 1e-6),
-                   (GLOBALPROPMODE, "Rigorous"), (MWW, 18.01528), (P_MAX, 500.0),
-                   (P_MIN, 1e-5), (T_MAX, 9726.85), (T_MIN, -253.15), (WATERID, "Water"));
+                   (GLOBALPROPMODE, "Rigorous"), (MWW, 18.01528), (P_MAX, 500.0), (P_MIN, 1e-5),
+                   (T_MAX, 9726.85), (T_MIN, -253.15), (WATERID, "Water"));
 }
 
 // Assignments 10 to 24.

@@ -56,6 +56,7 @@ enum LweStatement : int {
 using LweTable = Site[kLweStatements];
 
 // Number, label, key; the two forms differ in their keys only.
+// clang-format off
 #define QZ_LWE_SITES(K3, K4, RH2, RD2, RMW1, RH1, RD1, RK, P21, P22, P23, LP, LH1, LD1, LMW1, LH2, \
                      LD2, LK)                                                                     \
   {{1, nullptr, 0},                                                                               \
@@ -90,7 +91,6 @@ using LweTable = Site[kLweStatements];
    {30, "Loc_dens_mass_liq2", LD2},                                                               \
    {31, "Loc_mole_dens_liq2", 0},                                                                 \
    {32, "Loc_klwvalues", LK}}
-// clang-format off
 constexpr LweTable kLweSites = QZ_LWE_SITES(
     127499960, 127499000, 127500344, 127500472, 127500728, 127502072, 127502648, 127501880,
     127501752, 127501816, 127501560, 127502712, 127502264, 127502840, 127502968, 127501688,

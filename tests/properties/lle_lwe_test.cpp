@@ -5,7 +5,6 @@
 // over their own index set; the external forms' refusal of a holder that
 // lacks a component; the sums of the phase compositions.
 #include <gtest/gtest.h>
-
 #include <strings.h>
 
 #include <cmath>
@@ -92,7 +91,8 @@ TEST_P(LiquidTexts, AsWrittenByHand) {
 }
 
 std::vector<ExpectedCase> AllCases() {
-  std::vector<ExpectedCase> cases = qztest::ReadExpectedCases(QZ_TEST_DATA_DIR "/expected/props_lle");
+  std::vector<ExpectedCase> cases =
+      qztest::ReadExpectedCases(QZ_TEST_DATA_DIR "/expected/props_lle");
   for (ExpectedCase& c : qztest::ReadExpectedCases(QZ_TEST_DATA_DIR "/expected/props_lwe"))
     cases.push_back(std::move(c));
   return cases;
@@ -135,8 +135,8 @@ void EveryLleRow() {
   EveryOptionRow<Model>(
       kLleBranches,
       [](const OptionRow& row, int n) {
-        return LleCount(Same(row[0], "SmoothEquation"), Same(row[1], "Rigorous"), Same(row[2], "No"),
-                        Same(row[3], "On"), true, n);
+        return LleCount(Same(row[0], "SmoothEquation"), Same(row[1], "Rigorous"),
+                        Same(row[2], "No"), Same(row[3], "On"), true, n);
       },
       seen);
   // The type's defaults: POLYMERPROP "No" after the assignments, the
@@ -165,8 +165,8 @@ TEST_F(FlashTest, LleExtViewsAgreeOverTheBranchTable) {
   EveryOptionRow<QZ_PROPS_LLE_EXT>(
       kLleBranches,
       [](const OptionRow& row, int n) {
-        return LleCount(Same(row[0], "SmoothEquation"), Same(row[1], "Rigorous"), Same(row[2], "No"),
-                        Same(row[3], "On"), true, n);
+        return LleCount(Same(row[0], "SmoothEquation"), Same(row[1], "Rigorous"),
+                        Same(row[2], "No"), Same(row[3], "On"), true, n);
       },
       seen);
   EXPECT_EQ(seen.count({"Loc_lle_par", 127526520}), 1u);

@@ -42,14 +42,16 @@ TEST_F(LiquidRoutines, FixedRatiosOfAWaterOrganicPair) {
     std::function<void(Frame&, double t, double p)> build;
     std::vector<double> expected;
   } cases[] = {
-      {"YW55IF_gpidkll", [&](Frame& f, double t, double p) { f.Real(t).Real(p).Reals(x1).Reals(x2).Outs(2); },
+      {"YW55IF_gpidkll",
+       [&](Frame& f, double t, double p) { f.Real(t).Real(p).Reals(x1).Reals(x2).Outs(2); },
        {1.0 / 99, 99.0}},
       {"YW55IF_gpipkll",
        [&](Frame& f, double t, double p) {
          f.Real(t).Real(p).Reals(x1).Real(0.01).Reals({1, 2}).Real(10).Reals(x2).Outs(2);
        },
        {1.0 / 99, 99.0}},
-      {"YW55IF_gpiklw", [&](Frame& f, double t, double p) { f.Real(t).Real(p).Reals(x1).Out(); },
+      {"YW55IF_gpiklw",
+       [&](Frame& f, double t, double p) { f.Real(t).Real(p).Reals(x1).Out(); },
        {100.0}},
       {"YW55IF_gpipklw",
        [&](Frame& f, double t, double p) {

@@ -49,7 +49,8 @@ class LiquidSolve : public FlashTest {
     EXPECT_TRUE(m_problem->Fix("I.P", 1.0));
     EXPECT_TRUE(m_problem->Fix((own + "Z" + kB).c_str(), 0.5));
     EXPECT_TRUE(m_problem->Fix((own + "Z" + kW).c_str(), 0.5));
-    for (const auto& [path, value] : fixed) EXPECT_TRUE(m_problem->Fix((own + path).c_str(), value));
+    for (const auto& [path, value] : fixed)
+      EXPECT_TRUE(m_problem->Fix((own + path).c_str(), value));
     EXPECT_TRUE(m_problem->SetValue((std::string("I.X1") + kB).c_str(), 0.3));
     EXPECT_TRUE(m_problem->SetValue((std::string("I.X1") + kW).c_str(), 0.7));
     EXPECT_TRUE(m_problem->SetValue((std::string("I.X2") + kB).c_str(), 0.7));
@@ -133,12 +134,18 @@ TEST_P(LleSolve, SplitsAsByHand) {
     const zebexp::SolveReport report =
         Solve(top, *model, own,
               {{"KLLSPEC", c.kllspec}, {"KLLBASIS", c.basis}, {"LLSTABILITYCHECK", c.stability}},
-              {{std::string("KLL_A") + kB, kLn4}, {std::string("KLL_A") + kW, -kLn4},
-               {std::string("KLL_B") + kB, 0}, {std::string("KLL_B") + kW, 0},
-               {std::string("KLL_C") + kB, 0}, {std::string("KLL_C") + kW, 0},
-               {std::string("KLL_D") + kB, 0}, {std::string("KLL_D") + kW, 0},
-               {std::string("MWC") + kB, 50}, {std::string("MWC") + kW, 50},
-               {std::string("VLSTDC") + kB, 0.1}, {std::string("VLSTDC") + kW, 0.1}},
+              {{std::string("KLL_A") + kB, kLn4},
+               {std::string("KLL_A") + kW, -kLn4},
+               {std::string("KLL_B") + kB, 0},
+               {std::string("KLL_B") + kW, 0},
+               {std::string("KLL_C") + kB, 0},
+               {std::string("KLL_C") + kW, 0},
+               {std::string("KLL_D") + kB, 0},
+               {std::string("KLL_D") + kW, 0},
+               {std::string("MWC") + kB, 50},
+               {std::string("MWC") + kW, 50},
+               {std::string("VLSTDC") + kB, 0.1},
+               {std::string("VLSTDC") + kW, 0.1}},
               // Equal K-values leave the split undetermined (a singular
               // Jacobian): the user starts them apart.
               {{std::string("K") + kB, 2.0}, {std::string("K") + kW, 0.5}});
@@ -152,12 +159,12 @@ TEST_P(LleSolve, SplitsAsByHand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lle, LleSolve,
-    ::testing::Values(LleCase{"correlation", "KLL correlation", "Mole", "Off", {0.2, 0.8}, {0.8, 0.2}},
-                      LleCase{"stability", "KLL correlation", "Mole", "On", {0.2, 0.8}, {0.8, 0.2}},
-                      LleCase{"mass", "KLL correlation", "Mass", "Off", {0.2, 0.8}, {0.8, 0.2}},
-                      LleCase{"stdvol", "KLL correlation", "StdVol", "Off", {0.2, 0.8}, {0.8, 0.2}},
-                      LleCase{"property", "Property method", "Mole", "Off", {0.99, 0.01},
-                              {0.01, 0.99}}),
+    ::testing::Values(
+        LleCase{"correlation", "KLL correlation", "Mole", "Off", {0.2, 0.8}, {0.8, 0.2}},
+        LleCase{"stability", "KLL correlation", "Mole", "On", {0.2, 0.8}, {0.8, 0.2}},
+        LleCase{"mass", "KLL correlation", "Mass", "Off", {0.2, 0.8}, {0.8, 0.2}},
+        LleCase{"stdvol", "KLL correlation", "StdVol", "Off", {0.2, 0.8}, {0.8, 0.2}},
+        LleCase{"property", "Property method", "Mole", "Off", {0.99, 0.01}, {0.01, 0.99}}),
     [](const ::testing::TestParamInfo<LleCase>& info) { return std::string(info.param.name); });
 
 // The organic liquid takes water up to its solubility; the free water holds
@@ -189,9 +196,9 @@ TEST_F(LiquidSolve, LweWithoutWaterIsOneLiquid) {
   ASSERT_TRUE(m_problem->Add("I", model));
   std::string why;
   ASSERT_TRUE(m_problem->Build(&why)) << why;
-  for (const auto& [path, value] : {std::pair{"I.T", 25.0}, std::pair{"I.P", 1.0},
-                                    std::pair{"I.Z(\"BENZENE\")", 0.5},
-                                    std::pair{"I.Z(\"TOLUENE\")", 0.5}})
+  for (const auto& [path, value] :
+       {std::pair{"I.T", 25.0}, std::pair{"I.P", 1.0}, std::pair{"I.Z(\"BENZENE\")", 0.5},
+        std::pair{"I.Z(\"TOLUENE\")", 0.5}})
     EXPECT_TRUE(m_problem->Fix(path, value));
   // Equal starting compositions cannot tell the liquids apart (a singular
   // Jacobian): the free water starts empty.
