@@ -43,13 +43,6 @@ void QZ_PROPS_FLASH2_ENTR::Dimensions() { BindTwoPhaseFlash(*this); }
 
 void QZ_PROPS_FLASH3::Dimensions() { BindTwoLiquidFlash(*this); }
 
-void QZ_PROPS_LWE::Dimensions() {
-  QZ_STRINGSET& components = ComponentList.Components();
-  (*X1).SetDim(components);
-  (*X2).SetDim(components);
-  (*Z).SetDim(components);
-}
-
 void QZ_PROPS_EFLASH::Dimensions() {
   QZ_STRINGSET& components = ComponentList.Components();
   (*XS).SetDim(components);

@@ -143,24 +143,6 @@
   QZ_TWO_LIQUID_FLASH_ROWS(ROW)                                       \
   ROW(DIMENSIONS)
 
-// Two liquids, no vapour: an organic liquid and free water.
-#define QZ_BODY_PROPS_LWE(ROW)                                                        \
-  ROW(LINKS, PROPS_LWE)                                                               \
-  ROW(MEMBER, FLASHBASIS, QZ_FLASHMODE,                 0, "Basis for solving flash") \
-  ROW(MEMBER, T,          QZ_TEMPERATURE,               0, nullptr)                   \
-  ROW(MEMBER, P,          QZ_PRESSURE,                  0, nullptr)                   \
-  ROW(MEMBER, X1,         qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                   \
-  ROW(MEMBER, X2,         qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                   \
-  ROW(MEMBER, Z,          qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                   \
-  ROW(MEMBER, LF1,        QZ_FRACTION,                  0, nullptr)                   \
-  ROW(MEMBER, LF2,        QZ_FRACTION,                  0, nullptr)                   \
-  ROW(MEMBER, H,          QZ_ENTH_MOL,                  0, nullptr)                   \
-  ROW(MEMBER, RHOL1,      QZ_DENS_MOL_LIQ,              0, nullptr)                   \
-  ROW(MEMBER, RHOL2,      QZ_DENS_MOL_LIQ,              0, nullptr)                   \
-  ROW(MEMBER, MWL1,       QZ_MOLWEIGHT,                 0, nullptr)                   \
-  ROW(MEMBER, MWL2,       QZ_MOLWEIGHT,                 0, nullptr)                   \
-  ROW(DIMENSIONS)
-
 // The electrolyte flash: CHEMISTRYNAME is the name of the chemistry
 // structure the holder hands it, as a plain text here.
 #define QZ_BODY_PROPS_EFLASH(ROW)                                                        \

@@ -11,4 +11,8 @@ list(APPEND QZ_LIBRARY_SOURCES
   properties/flash2w_equations.cpp
   properties/phase_models.cpp
   properties/phase_equations.cpp
+  properties/lle.cpp
+  properties/lle_equations.cpp
+  properties/lwe.cpp
+  properties/lwe_equations.cpp
 )

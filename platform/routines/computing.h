@@ -36,6 +36,11 @@ int WaterMurphreeResiduals(const Call& call);
 int WaterKValues(const Call& call);
 int WaterEntropy(const Call& call);
 
+// The liquid-liquid and liquid-water rules (liquid_routines.cpp).
+int LiquidLiquidKValues(const Call& call);
+int WaterDistribution(const Call& call);
+int LiquidLiquidParameters(const Call& call);
+
 // Utility routines of tarnbrook (utility_routines.cpp).
 int Copy(const Call& call);
 int Power(const Call& call);

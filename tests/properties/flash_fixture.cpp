@@ -129,6 +129,18 @@ int OwnEquations(const Model& model) {
     return model.m_ownEquationCount;
 }
 
+// The two-liquid equilibria have none of the two-phase flash's options
+// that Set names: the rest of the driver.
+#define QZ_DRIVEN_TWO_LIQUIDS(FORM)                                                              \
+  template Driven<FORM>::Driven(const std::vector<const char*>&, const std::vector<const char*>*); \
+  template long Driven<FORM>::Assign();                                                          \
+  template bool Driven<FORM>::Option(const char*, const char*);
+QZ_DRIVEN_TWO_LIQUIDS(QZ_PROPS_LLE)
+QZ_DRIVEN_TWO_LIQUIDS(QZ_PROPS_LLE_EXT)
+QZ_DRIVEN_TWO_LIQUIDS(QZ_PROPS_LWE)
+QZ_DRIVEN_TWO_LIQUIDS(QZ_PROPS_LWE_EXT)
+#undef QZ_DRIVEN_TWO_LIQUIDS
+
 template <class Flash>
 void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count, Seen& seen,
                     const ComponentLists& lists) {
@@ -195,6 +207,14 @@ template void EveryOptionRow<QZ_PROPS_FLASH2W_ENTR>(const std::vector<OptionColu
                                                     const CountFormula&, Seen&,
                                                     const ComponentLists&);
 
+template void EveryOptionRow<QZ_PROPS_LLE>(const std::vector<OptionColumn>&, const CountFormula&,
+                                           Seen&, const ComponentLists&);
+template void EveryOptionRow<QZ_PROPS_LLE_EXT>(const std::vector<OptionColumn>&,
+                                               const CountFormula&, Seen&, const ComponentLists&);
+template void EveryOptionRow<QZ_PROPS_LWE>(const std::vector<OptionColumn>&, const CountFormula&,
+                                           Seen&, const ComponentLists&);
+template void EveryOptionRow<QZ_PROPS_LWE_EXT>(const std::vector<OptionColumn>&,
+                                               const CountFormula&, Seen&, const ComponentLists&);
 QZ_PHASE_MODELS(QZ_DRIVEN_WITHOUT_SET)
 #undef QZ_DRIVEN_WITHOUT_SET
 

@@ -29,7 +29,8 @@ class FlashTest : public qztest::HostBalancedTest {};
 // their enclosing model, under the names they expect, and one such
 // sub-model as its member FLASH. Every external-variable class the tests
 // drive finds its names here (the two-phase flash's eleven, the free-water
-// flash's fourteen); the holder's arrays are dimensioned over its own
+// flash's fourteen, the two-liquid equilibria's eight); the holder's arrays
+// are dimensioned over its own
 // component list.
 template <class Flash>
 class ExternalsHolder : public QZ_GENERICMODEL {
