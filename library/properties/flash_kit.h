@@ -114,7 +114,8 @@ QZ_FLASH_MEMBER(VF)
 QZ_FLASH_MEMBER(X)
 QZ_FLASH_MEMBER(Y)
 }  // namespace by_name
-#undef QZ_FLASH_MEMBER
+// (QZ_FLASH_MEMBER stays defined: a family adds the names its own walk
+// reaches in its own header.)
 
 // --- statement sites ------------------------------------------------------------------
 

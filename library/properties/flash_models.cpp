@@ -42,7 +42,6 @@ void QZ_PROPS_FLASH2_EXT::Dimensions() { BindTwoPhaseFlash(*this); }
 void QZ_PROPS_FLASH2_ENTR::Dimensions() { BindTwoPhaseFlash(*this); }
 
 void QZ_PROPS_FLASH2W::Dimensions() { BindTwoLiquidFlash(*this); }
-void QZ_PROPS_FLASH3::Dimensions() { BindTwoLiquidFlash(*this); }
 
 void QZ_PROPS_LWE::Dimensions() {
   QZ_STRINGSET& components = ComponentList.Components();

@@ -143,12 +143,6 @@
   QZ_TWO_LIQUID_FLASH_ROWS(ROW)                                       \
   ROW(DIMENSIONS)
 
-#define QZ_BODY_PROPS_FLASH3(ROW)                                     \
-  ROW(LINKS, PROPS_FLASH3)                                            \
-  ROW(MEMBER, FLASHBASIS, QZ_FLASHMODE, 0, "Basis for solving flash") \
-  QZ_TWO_LIQUID_FLASH_ROWS(ROW)                                       \
-  ROW(DIMENSIONS)
-
 // Two liquids, no vapour: an organic liquid and free water.
 #define QZ_BODY_PROPS_LWE(ROW)                                                        \
   ROW(LINKS, PROPS_LWE)                                                               \

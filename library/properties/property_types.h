@@ -6,6 +6,7 @@
 
 // The bodies, header by header: each only defines QZ_BODY_<NAME> macros.
 #include "properties/flash_models.h"
+#include "properties/flash3.h"
 #include "properties/phase_models.h"
 
 #define QZ_FAMILY_TABLE "properties/property_types.def"

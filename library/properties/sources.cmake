@@ -7,5 +7,7 @@ list(APPEND QZ_LIBRARY_SOURCES
   properties/flash_models.cpp
   properties/flash2.cpp
   properties/flash2_equations.cpp
+  properties/flash3.cpp
+  properties/flash3_equations.cpp
   properties/phase_models.cpp
 )
