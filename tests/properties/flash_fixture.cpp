@@ -61,6 +61,10 @@ template <class Flash>
 bool Driven<Flash>::Option(const char* name, const char* text) {
   QZ_Type* member = flash().FindProperty(name);
   if (auto* reference = dynamic_cast<QZ_ExternalBase*>(member)) member = reference->ExternalLink();
+  if (auto* set = dynamic_cast<QZ_Set*>(member)) {  // a set's text: members each ended by '"'
+    set->SetCurrentValue(QZ_StrSetValue(text));
+    return true;
+  }
   auto* option = dynamic_cast<QZ_VarParam*>(member);
   if (option == nullptr) return false;
   SetText(*option, text);
@@ -90,6 +94,8 @@ void Driven<Flash>::Segments(const std::vector<const char*>& names) {
 template class Driven<QZ_PROPS_FLASH2>;
 template class Driven<QZ_PROPS_FLASH2_EXT>;
 template class Driven<QZ_PROPS_FLASH2_ENTR>;
+template class Driven<QZ_PROPS_FLASH3>;
+template class Driven<QZ_PROPS_FLASH3_ENTR>;
 
 template <class Flash>
 void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count,
@@ -145,6 +151,10 @@ template void EveryOptionRow<QZ_PROPS_FLASH2>(const std::vector<OptionColumn>&,
 template void EveryOptionRow<QZ_PROPS_FLASH2_EXT>(const std::vector<OptionColumn>&,
                                                   const CountFormula&, Seen&);
 template void EveryOptionRow<QZ_PROPS_FLASH2_ENTR>(const std::vector<OptionColumn>&,
+                                                   const CountFormula&, Seen&);
+template void EveryOptionRow<QZ_PROPS_FLASH3>(const std::vector<OptionColumn>&,
+                                              const CountFormula&, Seen&);
+template void EveryOptionRow<QZ_PROPS_FLASH3_ENTR>(const std::vector<OptionColumn>&,
                                                    const CountFormula&, Seen&);
 
 Lines Registrations(QZ_ModelType& model, const QZ_Container& top) {

@@ -108,7 +108,7 @@ class Driven {
   void Set(const Options& options);
   // The option NAME of the flash, or the holder's object its external
   // reference NAME reaches, := text (a user's value); false when there is
-  // no such option.
+  // no such option. A set's text lists its members, each ended by '"'.
   bool Option(const char* name, const char* text);
   // SEGMENTS := the names given (a user's value).
   void Segments(const std::vector<const char*>& names);
@@ -172,5 +172,7 @@ void ExpectEverySite(const Table& sites, const Seen& seen) {
 extern template class Driven<QZ_PROPS_FLASH2>;
 extern template class Driven<QZ_PROPS_FLASH2_EXT>;
 extern template class Driven<QZ_PROPS_FLASH2_ENTR>;
+extern template class Driven<QZ_PROPS_FLASH3>;
+extern template class Driven<QZ_PROPS_FLASH3_ENTR>;
 
 }  // namespace flash_test
