@@ -57,6 +57,10 @@ TEST_P(FlashTexts, AsWrittenByHand) {
     Check<QZ_PROPS_FLASH2_EXT>(c);
   else if (c.type == "PROPS_FLASH2_ENTR")
     Check<QZ_PROPS_FLASH2_ENTR>(c);
+  else if (c.type == "PROPS_FLASH3")
+    Check<QZ_PROPS_FLASH3>(c);
+  else if (c.type == "PROPS_FLASH3_ENTR")
+    Check<QZ_PROPS_FLASH3_ENTR>(c);
   else
     ADD_FAILURE() << c.where << ": no such flash " << c.type;
 }
@@ -64,6 +68,12 @@ TEST_P(FlashTexts, AsWrittenByHand) {
 INSTANTIATE_TEST_SUITE_P(Data, FlashTexts,
                          ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
                                                                        "/expected/props_flash2")),
+                         [](const ::testing::TestParamInfo<ExpectedCase>& info) {
+                           return qztest::CaseName(info.param);
+                         });
+INSTANTIATE_TEST_SUITE_P(Data3, FlashTexts,
+                         ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
+                                                                       "/expected/props_flash3")),
                          [](const ::testing::TestParamInfo<ExpectedCase>& info) {
                            return qztest::CaseName(info.param);
                          });
