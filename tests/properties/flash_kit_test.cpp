@@ -317,11 +317,51 @@ TEST_F(FlashTest, RegistrationOwnerAndCommonOperations) {
 
 // --- the allocator failing ---------------------------------------------------------------
 
-// A pattern run that the host's allocator fails at its nth request, for
-// every n until a run completes, in each of three option sets that between
-// them reach every kind of call site: the run ends with std::bad_alloc,
-// every call the model holds has its adapter and every procedure equation
-// its call, nothing is left behind once the model goes.
+// A pattern run of Flash under `options` that the host's allocator fails
+// at its nth request, for every n until a run completes: the run ends with
+// std::bad_alloc, every call the model holds has its adapter and every
+// procedure equation its call, nothing is left behind once the model goes.
+template <class Flash>
+void EachAllocationFailure(const Options& options) {
+  SCOPED_TRACE(std::string(options.basis) + ", " + options.propmode + ", " + options.polymer);
+  const std::size_t blocks = zebexp::LiveBlocks();
+  {
+    Driven<Flash> d({"A", "B"});
+    d.Set(options);
+    ASSERT_GE(d.Assign(), 0);
+    ASSERT_GE(d.flash().SetUpEquations(), 0);
+    int failures = 0;
+    for (std::uint64_t n = 1;; ++n) {
+      const std::uint64_t before = zebexp::AllocationRequests();
+      zebexp::FailAllocationAt(n);
+      int* rows = nullptr;
+      int* cols = nullptr;
+      bool failed = false;
+      try {
+        d.flash().JacPattern(rows, cols, nullptr);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      zebexp::FailAllocationAt(0);
+      const zebexp::EquationRecord record(d.flash());
+      for (int i = 0; i < record.ProcedureCallCount(); ++i)
+        EXPECT_NE(record.ProcedureCall(i), nullptr) << "call " << i << " at failure " << n;
+      for (int i = 0; i < record.EquationCount(); ++i) {
+        const auto* e = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(i));
+        if (e != nullptr) EXPECT_NE(e->Procedure(), nullptr);
+      }
+      if (zebexp::AllocationRequests() - before < n) {
+        EXPECT_FALSE(failed);
+        break;
+      }
+      if (failed) ++failures;
+    }
+    EXPECT_GT(failures, 10);
+  }
+  EXPECT_EQ(zebexp::LiveBlocks(), blocks);
+}
+
+// Three option sets that between them reach every kind of call site.
 TEST_F(FlashTest, APatternRunSurvivesEachAllocationFailure) {
   zebexp::CallLog::Get().SetEnabled(false);
   Options local;
@@ -330,44 +370,18 @@ TEST_F(FlashTest, APatternRunSurvivesEachAllocationFailure) {
   Options procedure;
   procedure.basis = "ProcedurePV";
   procedure.polymer = "Yes";
-  for (const Options& options : {Options{}, local, procedure}) {
-    SCOPED_TRACE(std::string(options.basis) + ", " + options.propmode + ", " + options.polymer);
-    const std::size_t blocks = zebexp::LiveBlocks();
-    {
-      Driven<QZ_PROPS_FLASH2> d({"A", "B"});
-      d.Set(options);
-      ASSERT_GE(d.Assign(), 0);
-      ASSERT_GE(d.flash().SetUpEquations(), 0);
-      int failures = 0;
-      for (std::uint64_t n = 1;; ++n) {
-        const std::uint64_t before = zebexp::AllocationRequests();
-        zebexp::FailAllocationAt(n);
-        int* rows = nullptr;
-        int* cols = nullptr;
-        bool failed = false;
-        try {
-          d.flash().JacPattern(rows, cols, nullptr);
-        } catch (const std::bad_alloc&) {
-          failed = true;
-        }
-        zebexp::FailAllocationAt(0);
-        const zebexp::EquationRecord record(d.flash());
-        for (int i = 0; i < record.ProcedureCallCount(); ++i)
-          EXPECT_NE(record.ProcedureCall(i), nullptr) << "call " << i << " at failure " << n;
-        for (int i = 0; i < record.EquationCount(); ++i) {
-          const auto* e = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(i));
-          if (e != nullptr) EXPECT_NE(e->Procedure(), nullptr);
-        }
-        if (zebexp::AllocationRequests() - before < n) {
-          EXPECT_FALSE(failed);
-          break;
-        }
-        if (failed) ++failures;
-      }
-      EXPECT_GT(failures, 10);
-    }
-    EXPECT_EQ(zebexp::LiveBlocks(), blocks);
-  }
+  for (const Options& options : {Options{}, local, procedure})
+    EachAllocationFailure<QZ_PROPS_FLASH2>(options);
+}
+
+// The three-phase flash's key-component calls (the stability check is on
+// after the assignments): rigorous and the key-component flash.
+TEST_F(FlashTest, AThreePhasePatternRunSurvivesEachAllocationFailure) {
+  zebexp::CallLog::Get().SetEnabled(false);
+  Options procedure;
+  procedure.basis = "Procedure";
+  for (const Options& options : {Options{}, procedure})
+    EachAllocationFailure<QZ_PROPS_FLASH3>(options);
 }
 
 }  // namespace
