@@ -1,6 +1,6 @@
 // The three-phase flash's key-component argument as its calls pass it: the
 // elements of KEYCOMPSA over {"0"} + KEYCOMPS that exist, their number as
-// the dimension size, in both views alike; and its stability check.
+// the dimension size, in both views alike; its stability check; its sums.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -136,6 +136,27 @@ TEST_F(FlashTest, Flash3StabilityCheckSelectsTheLocks) {
     ASSERT_TRUE(d.Option("POLYMERPROP", c.polymer));
     EXPECT_EQ(KeyCalls(d), c.calls);
   }
+}
+
+// The sums of the phase compositions over the component list, 0.0 over an
+// empty one.
+TEST_F(FlashTest, Flash3SumsOfThePhaseCompositions) {
+  Driven<QZ_PROPS_FLASH3_ENTR> d({"A", "B", "C"});
+  QZ_PROPS_FLASH3_ENTR& f = d.flash();
+  const double y[] = {0.25, 0.25, 0.5};
+  const char* names[] = {"A", "B", "C"};
+  for (int i = 0; i < 3; ++i) {
+    f.Y.FindElement(names[i])->SetCurrentValue(YWValue(y[i]));
+    f.X1.FindElement(names[i])->SetCurrentValue(YWValue(0.1));
+    f.X2.FindElement(names[i])->SetCurrentValue(YWValue(0.2));
+  }
+  EXPECT_DOUBLE_EQ(f.Sigma127352832(), 1.0);
+  EXPECT_DOUBLE_EQ(f.Sigma127353024(), 1.0);
+  EXPECT_NEAR(f.Sigma127353280(), 0.6, 1e-15);
+  EXPECT_NEAR(f.Sigma127353472(), 0.3, 1e-15);
+  Driven<QZ_PROPS_FLASH3> empty({});
+  EXPECT_EQ(empty.flash().Sigma126598192(), 0.0);
+  EXPECT_EQ(empty.flash().Sigma127210008(), 0.0);
 }
 
 }  // namespace
