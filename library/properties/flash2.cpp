@@ -17,26 +17,6 @@ void TwoPhaseFlashDefaults(AssignmentRun& run, Links& links) {
                    (P_MIN, 1e-5), (T_MAX, 9726.85), (T_MIN, -253.15));
 }
 
-// Element c of `array` := 1/n for each component c, all under number k, n
-// the number of components read again for each element.
-template <class Array>
-void UniformFractions(AssignmentRun& run, int k, Array& array, const YWValue& components) {
-  for (QZ_StringSetIter c(components); c.More(); c.Next())
-    run.Assign(k, array.FindElement(c.v()), 1.0 / SetElementCount(components));
-}
-
-// The specification of element c of `array` := Fixed for each component c
-// (k), then, unless `value` is null, element c := value (k + 1).
-template <class Array>
-void FixEachElement(AssignmentRun& run, int k, Array& array, const YWValue& components,
-                    const double* value = nullptr) {
-  for (QZ_StringSetIter c(components); c.More(); c.Next())
-    run.Assign(k, SpecOf(array.FindElement(c.v())), QZ_SPEC_FIXED);
-  if (value == nullptr) return;
-  for (QZ_StringSetIter c(components); c.More(); c.Next())
-    run.Assign(k + 1, array.FindElement(c.v()), *value);
-}
-
 // The flash basis, the damping flag and the smoothing tolerance from their
 // globals as they stand after the defaults (k to k + 2).
 template <class Flash>

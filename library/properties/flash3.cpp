@@ -39,28 +39,8 @@ void KeyComponentIndexSet(AssignmentRun& run, Flash& f) {
   run.IndexSet(10, f.QZ_KEYCOMPSA_SET1, KeyComponentSet(f.KEYCOMPS.v()));
 }
 
-// Each element of `array` over the component list := value (k).
-template <class Array, class V>
-void EachElement(AssignmentRun& run, int k, Array& array, const YWValue& components, V value) {
-  for (QZ_StringSetIter c(components); c.More(); c.Next())
-    run.Assign(k, array.FindElement(c.v()), value);
-}
-
-// Element c of `array` := 1/n for each component c, n read again for each.
-template <class Array>
-void UniformFractions(AssignmentRun& run, int k, Array& array, const YWValue& components) {
-  for (QZ_StringSetIter c(components); c.More(); c.Next())
-    run.Assign(k, array.FindElement(c.v()), 1.0 / SetElementCount(components));
-}
-
-// The specification of each element := Fixed (k), then each := value (k + 1).
-template <class Array>
-void FixEachElement(AssignmentRun& run, int k, Array& array, const YWValue& components,
-                    double value) {
-  for (QZ_StringSetIter c(components); c.More(); c.Next())
-    run.Assign(k, SpecOf(array.FindElement(c.v())), QZ_SPEC_FIXED);
-  EachElement(run, k + 1, array, components, value);
-}
+constexpr double kOne = 1.0;
+constexpr double kZero = 0.0;
 
 // Assignments 11 to 38. KEYCOMPSA(k) receives the text k for each key
 // component as KEYCOMPS holds it after 18; an element the index set does not
@@ -90,9 +70,9 @@ void ThreePhaseFlashAssignments(AssignmentRun& run, Flash& f) {
   UniformFractions(run, 28, f.Z, components);
   run.Assign(29, f.VFR.LOWER(), -1);
   run.Assign(30, f.VFR.UPPER(), 1001);
-  FixEachElement(run, 31, f.EFF1, components, 1.0);
-  FixEachElement(run, 33, f.EFF2, components, 1.0);
-  FixEachElement(run, 35, f.RESID, components, 0.0);
+  FixEachElement(run, 31, f.EFF1, components, &kOne);
+  FixEachElement(run, 33, f.EFF2, components, &kOne);
+  FixEachElement(run, 35, f.RESID, components, &kZero);
   run.Assign(37, f.POLYMERPROP, "No");
   if (SameText("Yes", f.POLYMERPROP.v())) run.Assign(38, f.PROPMODE, "Rigorous");
 }

@@ -8,6 +8,8 @@
 // sums) and flash3_equations.cpp (the walk).
 #pragma once
 
+#include "properties/flash_models.h"  // the polymer rows, as the two-phase flash's
+
 // clang-format off
 #define QZ_FLASH3_OPTION_ROWS(ROW)                                                                      \
   ROW(MEMBER, PROPMODE,          QZ_PROPERTYMODE,                 0, "Property calculation method")        \
@@ -60,12 +62,6 @@
   ROW(MEMBER, L2FACTOR,          QZ_PHASEFACTOR,                  0, nullptr)                              \
   ROW(MEMBER, ZFACTOR,           QZ_NOTYPE,                       0, nullptr)                              \
   ROW(MEMBER, DSID,              QZ_NOTYPE,                       0, nullptr)
-#define QZ_FLASH3_POLYMER_ROWS(ROW)                                                                     \
-  ROW(MEMBER, POLYMERPROP,       QZ_YESNO,                        0, nullptr)                              \
-  ROW(MEMBER, SEGMENTS,          QZ_STRINGSET,                    0, nullptr)                              \
-  ROW(MEMBER, ZMOMC,             QZ_ZMOM_MASS,                    0, nullptr)                              \
-  ROW(MEMBER, SFLOWC,            qz::Array_S<QZ_SEG_MASS>,        0, nullptr)                              \
-  ROW(MEMBER, SMOMC,             QZ_SMOM_MASS,                    0, nullptr)
 #define QZ_FLASH3_HOOK_ROWS(ROW) \
   ROW(DIMENSIONS)                \
   ROW(GLOBAL_DEFAULTS)           \
@@ -78,7 +74,7 @@
   QZ_FLASH3_OPTION_ROWS(ROW)                                                                           \
   QZ_FLASH3_STATE_ROWS(ROW)                                                                            \
   QZ_FLASH3_PHASE_ROWS(ROW)                                                                            \
-  QZ_FLASH3_POLYMER_ROWS(ROW)                                                                          \
+  QZ_FLASH2_POLYMER_ROWS(ROW)                                                                          \
   QZ_FLASH3_HOOK_ROWS(ROW)                                                                             \
   ROW(DECLARE, double Sigma126598192(); double Sigma127139248(); double Sigma127210008();              \
                double Sigma127210520();)
@@ -97,7 +93,7 @@
   ROW(MEMBER, DSID_ENTR_VAP,     QZ_NOTYPE,                       0, nullptr)                              \
   ROW(MEMBER, DSID_ENTR_LIQ1,    QZ_NOTYPE,                       0, nullptr)                              \
   ROW(MEMBER, DSID_ENTR_LIQ2,    QZ_NOTYPE,                       0, nullptr)                              \
-  QZ_FLASH3_POLYMER_ROWS(ROW)                                                                          \
+  QZ_FLASH2_POLYMER_ROWS(ROW)                                                                          \
   QZ_FLASH3_HOOK_ROWS(ROW)                                                                             \
   ROW(DECLARE, double Sigma127352832(); double Sigma127353024(); double Sigma127353280();              \
                double Sigma127353472();)

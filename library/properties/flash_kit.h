@@ -5,6 +5,8 @@
 //     literal with the option's text as the walk's view reads it
 //     (eq.Read), without regard to case. Every branch test of a walk goes
 //     through it.
+//   - Assignments over the component list: uniform fractions, fixed
+//     elements with a value.
 //   - Procedure arguments: Args(T, P, Over{Y, components}, 0.0, 1, loop, HV)
 //     is one pass over a call's arguments, in order: a variable or
 //     parameter, an array over a set (only the elements that exist, their
@@ -36,6 +38,7 @@
 #include "frame/assignments.h"
 #include "frame/equation_walk.h"
 #include "frame/expression.h"
+#include "frame/helpers.h"
 #include "references/external.h"
 #include "zebexp/procedures.h"
 #include "zebexp/vars.h"
@@ -83,6 +86,28 @@ auto Args(A&&... arguments) {
   return [kept = std::tuple<A...>(std::forward<A>(arguments)...)](QZ_DynamicProcExtensions& p) {
     std::apply([&p](auto&&... a) { (Pass(p, a), ...); }, kept);
   };
+}
+
+// --- assignments over the component list -----------------------------------------------
+
+// Element c of `array` := 1/n for each component c, all under number k, n
+// the number of components read again for each element.
+template <class Array>
+void UniformFractions(AssignmentRun& run, int k, Array& array, const YWValue& components) {
+  for (QZ_StringSetIter c(components); c.More(); c.Next())
+    run.Assign(k, array.FindElement(c.v()), 1.0 / SetElementCount(components));
+}
+
+// The specification of element c of `array` := Fixed for each component c
+// (k), then, unless `value` is null, element c := value (k + 1).
+template <class Array>
+void FixEachElement(AssignmentRun& run, int k, Array& array, const YWValue& components,
+                    const double* value = nullptr) {
+  for (QZ_StringSetIter c(components); c.More(); c.Next())
+    run.Assign(k, SpecOf(array.FindElement(c.v())), QZ_SPEC_FIXED);
+  if (value == nullptr) return;
+  for (QZ_StringSetIter c(components); c.More(); c.Next())
+    run.Assign(k + 1, array.FindElement(c.v()), *value);
 }
 
 // --- members by name ---------------------------------------------------------------

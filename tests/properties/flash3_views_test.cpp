@@ -99,15 +99,7 @@ TEST_F(FlashTest, Flash3StatementNumbersArePlacesInSourceOrder) {
        {17, 18, 39, 40, 41, 42, 43, 44, 45, 46, 49, 50, 97, 98, 99, 100, 101, 102}}};
   for (const auto& f : forms) {
     SCOPED_TRACE(f.form);
-    int place = 0;
-    std::vector<int> unlabelled;
-    for (const auto& row : f.sites) {
-      if (row.site.number == 0) continue;
-      EXPECT_EQ(row.site.number, ++place) << (row.site.label ? row.site.label : "(numbered)");
-      if (row.site.label == nullptr) unlabelled.push_back(row.site.number);
-    }
-    EXPECT_EQ(place, f.statements);
-    EXPECT_EQ(unlabelled, f.unlabelled);
+    ExpectNumberedInSourceOrder(f.sites, f.statements, f.unlabelled);
   }
 }
 

@@ -169,6 +169,23 @@ void ExpectEverySite(const Table& sites, const Seen& seen) {
   }
 }
 
+// Each statement's number in a form's site table is its place among the
+// form's statements in source order; there are `statements` of them, and
+// the unlabelled ones ("QZ_Eqn<number>") are exactly `unlabelled`.
+template <class Table>
+void ExpectNumberedInSourceOrder(const Table& sites, int statements,
+                                 const std::vector<int>& unlabelled) {
+  int place = 0;
+  std::vector<int> numbered;
+  for (const auto& row : sites) {
+    if (row.site.number == 0) continue;
+    EXPECT_EQ(row.site.number, ++place) << (row.site.label ? row.site.label : "(numbered)");
+    if (row.site.label == nullptr) numbered.push_back(row.site.number);
+  }
+  EXPECT_EQ(place, statements);
+  EXPECT_EQ(numbered, unlabelled);
+}
+
 extern template class Driven<QZ_PROPS_FLASH2>;
 extern template class Driven<QZ_PROPS_FLASH2_EXT>;
 extern template class Driven<QZ_PROPS_FLASH2_ENTR>;
