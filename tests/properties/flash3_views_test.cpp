@@ -21,14 +21,15 @@ bool Same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
 // FLASHBASIS, PROPMODE, POLYMERPROP, EFFTYPE, PROPDAMPING, LLSTABILITYCHECK,
 // KEYCOMPS (a set's text: empty, or A and B whatever the list holds). The
-// two-phase flash's table with the check on and given key components, and
+// two-phase flash's table (but for a basis in other letter case: the same
+// test of the kit) with the check on and given key components, and
 // a smaller one over both values of the check and of the key components
 // (each row costs six runs of both views; the whole product would cost
 // four times the first).
 const std::vector<OptionColumn> kTable = {
     {"FLASHBASIS",
      {"Equation", "SmoothEquation", "Procedure", "ProcedurePH", "ProcedurePV", "ProcedureTV",
-      "smoothequation", "Bogus"}},
+      "Bogus"}},
     {"PROPMODE", {"Rigorous", "Local"}},
     {"POLYMERPROP", {"No", "Yes"}},
     {"EFFTYPE", {"Vaporization", "Murphree"}},
