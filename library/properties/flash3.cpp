@@ -28,8 +28,8 @@ template <class Links>
 void ThreePhaseFlashDefaults(AssignmentRun& run, Links& links) {
   QZ_LINK_DEFAULTS(run, links, (GLOBALFLASHBASIS, "Equation"), (GLOBALFLASHSMOOTHTOL, 1e-6),
                    (GLOBALLLSTABILITYCHECK, "On"), (GLOBALPROPDAMPING, "Off"),
-                   (GLOBALPROPMODE, "Rigorous"), (P_MAX, 500.0), (P_MIN, 1e-5),
-                   (T_MAX, 9726.85), (T_MIN, -253.15));
+                   (GLOBALPROPMODE, "Rigorous"), (P_MAX, 500.0), (P_MIN, 1e-5), (T_MAX, 9726.85),
+                   (T_MIN, -253.15));
 }
 
 // Assignment 10, in both passes: "0" and the key components as KEYCOMPS

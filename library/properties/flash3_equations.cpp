@@ -78,16 +78,15 @@ void ThreePhaseFlash(Model& m, EquationWalk& eq, const Flash3Table& sites) {
     const QZ_StrSetValue keys = KeyComponentSet(eq.Read(m.KEYCOMPS));
     Call<QZProc_PFLASH3KC_PAR>(
         eq, m, site(damped ? on : off), g, 1,
-        Args(T, P, c_x1, c_x2, c_y, LF1, LF2, c_k1, c_k2, HL1, HL2, HV, m.RHOML1, m.RHOML2,
-             m.RHOL1, m.RHOL2, RHOV, m.MWL1, m.MWL2, MWV, damped ? 1 : 0, m.LIQIDMETHOD,
+        Args(T, P, c_x1, c_x2, c_y, LF1, LF2, c_k1, c_k2, HL1, HL2, HV, m.RHOML1, m.RHOML2, m.RHOL1,
+             m.RHOL2, RHOV, m.MWL1, m.MWL2, MWV, damped ? 1 : 0, m.LIQIDMETHOD,
              Over{m.KEYCOMPSA, keys}, m.DSID, m.LOCK1, m.LOCK2),
         25, list);
   };
 
   // --- the frame ---
   equation(k3PhaseFractions, 1, 1.0 - ((VF + LF1) + LF2));
-  equation(k3RequiredVF, 2,
-           m.VFR - ((VF - m.VFACTOR) + (1000 * (m.L1FACTOR * m.L2FACTOR))));
+  equation(k3RequiredVF, 2, m.VFR - ((VF - m.VFACTOR) + (1000 * (m.L1FACTOR * m.L2FACTOR))));
   if constexpr (Entropy)
     equation(k3EntrConstraint, 3, m.S - (((VF * m.SV) + (LF1 * m.SL1)) + (LF2 * m.SL2)));
 
@@ -104,62 +103,62 @@ void ThreePhaseFlash(Model& m, EquationWalk& eq, const Flash3Table& sites) {
                                       c_x2, LF2, HV, HL1, HL2),
                                  100, list);
       else
-        Call<QZProc_PFLASH3PHP>(eq, m, site(k3ProcFlashPHPol), g, 0,
-                                Args(P, m.H, c_z, m.ZMOMC, s_flowc, m.SMOMC, T, VF, c_y, c_x1,
-                                     c_x2, LF2, HV, HL1, HL2),
-                                100, list);
+        Call<QZProc_PFLASH3PHP>(
+            eq, m, site(k3ProcFlashPHPol), g, 0,
+            Args(P, m.H, c_z, m.ZMOMC, s_flowc, m.SMOMC, T, VF, c_y, c_x1, c_x2, LF2, HV, HL1, HL2),
+            100, list);
     } else if (Is(eq, "ProcedurePV", m.FLASHBASIS)) {
       enthalpyBalance(k3ProcEnthConstraintPV);
       if (plain)
-        Call<QZProc_PFLASH3PVKC>(eq, m, site(k3ProcFlashPVKC), g, 0,
-                                 Args(P, VF, c_z, m.RIGOR, m.LIQIDMETHOD, kc, T, c_y, c_x1, c_x2,
-                                      LF2, HV, HL1, HL2),
-                                 100, list);
+        Call<QZProc_PFLASH3PVKC>(
+            eq, m, site(k3ProcFlashPVKC), g, 0,
+            Args(P, VF, c_z, m.RIGOR, m.LIQIDMETHOD, kc, T, c_y, c_x1, c_x2, LF2, HV, HL1, HL2),
+            100, list);
       else
-        Call<QZProc_PFLASH3PVP>(eq, m, site(k3ProcFlashPVPol), g, 0,
-                                Args(P, VF, c_z, m.ZMOMC, s_flowc, m.SMOMC, T, c_y, c_x1, c_x2,
-                                     LF2, HV, HL1, HL2),
-                                100, list);
+        Call<QZProc_PFLASH3PVP>(
+            eq, m, site(k3ProcFlashPVPol), g, 0,
+            Args(P, VF, c_z, m.ZMOMC, s_flowc, m.SMOMC, T, c_y, c_x1, c_x2, LF2, HV, HL1, HL2), 100,
+            list);
     } else if (Is(eq, "ProcedureTV", m.FLASHBASIS)) {
       enthalpyBalance(k3ProcEnthConstraintTV);
       if (plain)
-        Call<QZProc_PFLASH3TVKC>(eq, m, site(k3ProcFlashTVKC), g, 0,
-                                 Args(T, VF, c_z, m.RIGOR, m.LIQIDMETHOD, kc, P, c_y, c_x1, c_x2,
-                                      LF2, HV, HL1, HL2),
-                                 100, list);
+        Call<QZProc_PFLASH3TVKC>(
+            eq, m, site(k3ProcFlashTVKC), g, 0,
+            Args(T, VF, c_z, m.RIGOR, m.LIQIDMETHOD, kc, P, c_y, c_x1, c_x2, LF2, HV, HL1, HL2),
+            100, list);
       else
-        Call<QZProc_PFLASH3TVP>(eq, m, site(k3ProcFlashTVPol), g, 0,
-                                Args(T, VF, c_z, m.ZMOMC, s_flowc, m.SMOMC, P, c_y, c_x1, c_x2,
-                                     LF2, HV, HL1, HL2),
-                                100, list);
+        Call<QZProc_PFLASH3TVP>(
+            eq, m, site(k3ProcFlashTVPol), g, 0,
+            Args(T, VF, c_z, m.ZMOMC, s_flowc, m.SMOMC, P, c_y, c_x1, c_x2, LF2, HV, HL1, HL2), 100,
+            list);
     } else if (Is(eq, "Procedure", m.FLASHBASIS)) {
       enthalpyBalance(k3ProcEnthConstraint);
       if (plain)
-        Call<QZProc_PFLASH3KC>(eq, m, site(k3ProcFlashKC), g, 0,
-                               Args(T, P, c_z, m.RIGOR, m.LIQIDMETHOD, kc, c_y, c_x1, c_x2, VF,
-                                    LF2, HV, HL1, HL2),
-                               100, list);
+        Call<QZProc_PFLASH3KC>(
+            eq, m, site(k3ProcFlashKC), g, 0,
+            Args(T, P, c_z, m.RIGOR, m.LIQIDMETHOD, kc, c_y, c_x1, c_x2, VF, LF2, HV, HL1, HL2),
+            100, list);
       else
-        Call<QZProc_PFLASH3P_MOL>(eq, m, site(k3ProcFlashPol), g, 0,
-                                  Args(T, P, c_z, m.ZMOMC, s_flowc, m.SMOMC, c_y, c_x1, c_x2, VF,
-                                       LF2, HV, HL1, HL2),
-                                  100, list);
+        Call<QZProc_PFLASH3P_MOL>(
+            eq, m, site(k3ProcFlashPol), g, 0,
+            Args(T, P, c_z, m.ZMOMC, s_flowc, m.SMOMC, c_y, c_x1, c_x2, VF, LF2, HV, HL1, HL2), 100,
+            list);
     }
     if (plain) {
-      Call<QZProc_PDENS_MOL_LIQ>(eq, m, site(k3ProcDensMolLiq1), g, 0, Args(T, P, c_x1, m.RHOL1),
-                                 0, list);
+      Call<QZProc_PDENS_MOL_LIQ>(eq, m, site(k3ProcDensMolLiq1), g, 0, Args(T, P, c_x1, m.RHOL1), 0,
+                                 list);
       Call<QZProc_PKVALUES>(eq, m, site(k3ProcKValues1), g, 0, Args(T, P, c_x1, c_y, c_k1), 0,
                             list);
       if constexpr (Entropy)
-        Call<QZProc_PENTR_MOL_LIQ>(eq, m, site(k3ProcEntrMolLiq1), g, 0, Args(T, P, c_x1, m.SL1),
-                                   0, list);
-      Call<QZProc_PDENS_MOL_LIQ>(eq, m, site(k3ProcDensMolLiq2), g, 0, Args(T, P, c_x2, m.RHOL2),
-                                 0, list);
+        Call<QZProc_PENTR_MOL_LIQ>(eq, m, site(k3ProcEntrMolLiq1), g, 0, Args(T, P, c_x1, m.SL1), 0,
+                                   list);
+      Call<QZProc_PDENS_MOL_LIQ>(eq, m, site(k3ProcDensMolLiq2), g, 0, Args(T, P, c_x2, m.RHOL2), 0,
+                                 list);
       Call<QZProc_PKVALUES>(eq, m, site(k3ProcKValues2), g, 0, Args(T, P, c_x2, c_y, c_k2), 0,
                             list);
       if constexpr (Entropy)
-        Call<QZProc_PENTR_MOL_LIQ>(eq, m, site(k3ProcEntrMolLiq2), g, 0, Args(T, P, c_x2, m.SL2),
-                                   0, list);
+        Call<QZProc_PENTR_MOL_LIQ>(eq, m, site(k3ProcEntrMolLiq2), g, 0, Args(T, P, c_x2, m.SL2), 0,
+                                   list);
     } else {
       Call<QZProc_PDENS_MOL_LIQP>(eq, m, site(k3ProcDensMolLiq1Pol), g, 0,
                                   Args(T, P, c_x1, m.ZMOMC, s_flowc, m.SMOMC, m.RHOL1), 0, list);
@@ -176,8 +175,7 @@ void ThreePhaseFlash(Model& m, EquationWalk& eq, const Flash3Table& sites) {
         Call<QZProc_PENTR_MOL_LIQP>(eq, m, site(k3ProcEntrMolLiq2Pol), g, 0,
                                     Args(T, P, c_x2, m.ZMOMC, s_flowc, m.SMOMC, m.SL2), 0, list);
     }
-    Call<QZProc_PDENS_MOL_VAP>(eq, m, site(k3ProcDensMolVap), g, 0, Args(T, P, c_y, RHOV), 0,
-                               list);
+    Call<QZProc_PDENS_MOL_VAP>(eq, m, site(k3ProcDensMolVap), g, 0, Args(T, P, c_y, RHOV), 0, list);
     massDensity(k3ProcMoleDensLiq1, m.RHOML1, m.MWL1, m.RHOL1);
     massDensity(k3ProcMoleDensLiq2, m.RHOML2, m.MWL2, m.RHOL2);
     if constexpr (Entropy)
@@ -235,8 +233,7 @@ void ThreePhaseFlash(Model& m, EquationWalk& eq, const Flash3Table& sites) {
     if constexpr (Entropy)
       Call<QZProc_PENTR_MOL_VAP>(eq, m, site(k3RigEntrMolVap), g, 0, Args(T, P, c_y, m.SV), 0,
                                  list);
-    Call<QZProc_PDENS_MOL_VAP>(eq, m, site(k3RigDensMolVap), g, 0, Args(T, P, c_y, RHOV), 0,
-                               list);
+    Call<QZProc_PDENS_MOL_VAP>(eq, m, site(k3RigDensMolVap), g, 0, Args(T, P, c_y, RHOV), 0, list);
     massDensity(k3RigMoleDensLiq1, m.RHOML1, m.MWL1, m.RHOL1);
     massDensity(k3RigMoleDensLiq2, m.RHOML2, m.MWL2, m.RHOL2);
     Call<QZProc_PMOLWEIGHT>(eq, m, site(k3RigMWLiq1), g, 0, Args(c_x1, m.MWL1), 0, list);
@@ -246,21 +243,19 @@ void ThreePhaseFlash(Model& m, EquationWalk& eq, const Flash3Table& sites) {
       Call<QZProc_PENTH_MOL_LIQ>(eq, m, site(k3RigEnthMolLiq1), g, 0, Args(T, P, c_x1, HL1), 0,
                                  list);
       if constexpr (Entropy)
-        Call<QZProc_PENTR_MOL_LIQ>(eq, m, site(k3RigEntrMolLiq1), g, 0, Args(T, P, c_x1, m.SL1),
-                                   0, list);
-      Call<QZProc_PDENS_MOL_LIQ>(eq, m, site(k3RigDensMolLiq1), g, 0, Args(T, P, c_x1, m.RHOL1),
-                                 0, list);
+        Call<QZProc_PENTR_MOL_LIQ>(eq, m, site(k3RigEntrMolLiq1), g, 0, Args(T, P, c_x1, m.SL1), 0,
+                                   list);
+      Call<QZProc_PDENS_MOL_LIQ>(eq, m, site(k3RigDensMolLiq1), g, 0, Args(T, P, c_x1, m.RHOL1), 0,
+                                 list);
       Call<QZProc_PENTH_MOL_LIQ>(eq, m, site(k3RigEnthMolLiq2), g, 0, Args(T, P, c_x2, HL2), 0,
                                  list);
       if constexpr (Entropy)
-        Call<QZProc_PENTR_MOL_LIQ>(eq, m, site(k3RigEntrMolLiq2), g, 0, Args(T, P, c_x2, m.SL2),
-                                   0, list);
-      Call<QZProc_PDENS_MOL_LIQ>(eq, m, site(k3RigDensMolLiq2), g, 0, Args(T, P, c_x2, m.RHOL2),
-                                 0, list);
-      Call<QZProc_PKVALUES>(eq, m, site(k3RigKValues1), g, 0, Args(T, P, c_x1, c_y, c_k1), 0,
-                            list);
-      Call<QZProc_PKVALUES>(eq, m, site(k3RigKValues2), g, 0, Args(T, P, c_x2, c_y, c_k2), 0,
-                            list);
+        Call<QZProc_PENTR_MOL_LIQ>(eq, m, site(k3RigEntrMolLiq2), g, 0, Args(T, P, c_x2, m.SL2), 0,
+                                   list);
+      Call<QZProc_PDENS_MOL_LIQ>(eq, m, site(k3RigDensMolLiq2), g, 0, Args(T, P, c_x2, m.RHOL2), 0,
+                                 list);
+      Call<QZProc_PKVALUES>(eq, m, site(k3RigKValues1), g, 0, Args(T, P, c_x1, c_y, c_k1), 0, list);
+      Call<QZProc_PKVALUES>(eq, m, site(k3RigKValues2), g, 0, Args(T, P, c_x2, c_y, c_k2), 0, list);
       if (vaporization) {
         Call<QZProc_PYKX>(eq, m, site(k3RigEquilibrium1a), g, 0,
                           Args(c_y, c_x1, c_eff1, m.LOCK1, T, P, m.VALIDPHASES, c_resid), 0, list);
@@ -295,14 +290,14 @@ void ThreePhaseFlash(Model& m, EquationWalk& eq, const Flash3Table& sites) {
     Call<QZProc_PKVALUESP_MOL>(eq, m, site(k3RigKValues2Pol), g, 0,
                                Args(T, P, c_x2, m.ZMOMC, s_flowc, m.SMOMC, c_y, c_k2), 0, list);
     if (vaporization) {
-      Call<QZProc_PYKXP>(eq, m, site(k3RigEquilibrium1aPol), g, 0,
-                         Args(c_y, c_x1, c_eff1, m.LOCK1, T, P, m.ZMOMC, s_flowc, m.SMOMC,
-                              m.VALIDPHASES, c_resid),
-                         0, list);
-      Call<QZProc_PYKXP>(eq, m, site(k3RigEquilibrium2aPol), g, 0,
-                         Args(c_y, c_x2, c_eff2, m.LOCK2, T, P, m.ZMOMC, s_flowc, m.SMOMC,
-                              m.VALIDPHASES, c_resid),
-                         0, list);
+      Call<QZProc_PYKXP>(
+          eq, m, site(k3RigEquilibrium1aPol), g, 0,
+          Args(c_y, c_x1, c_eff1, m.LOCK1, T, P, m.ZMOMC, s_flowc, m.SMOMC, m.VALIDPHASES, c_resid),
+          0, list);
+      Call<QZProc_PYKXP>(
+          eq, m, site(k3RigEquilibrium2aPol), g, 0,
+          Args(c_y, c_x2, c_eff2, m.LOCK2, T, P, m.ZMOMC, s_flowc, m.SMOMC, m.VALIDPHASES, c_resid),
+          0, list);
       return;
     }
     // y = yin + EFF·((1 + lock)·K·x − yin), written out per component and
@@ -333,8 +328,8 @@ void ThreePhaseFlash(Model& m, EquationWalk& eq, const Flash3Table& sites) {
     auto* eff1i = m.EFF1.FindElement(i);
     auto* eff2i = m.EFF2.FindElement(i);
     auto* residi = m.RESID.FindElement(i);
-    if (yi == nullptr || x1i == nullptr || x2i == nullptr || eff1i == nullptr ||
-        eff2i == nullptr || residi == nullptr)
+    if (yi == nullptr || x1i == nullptr || x2i == nullptr || eff1i == nullptr || eff2i == nullptr ||
+        residi == nullptr)
       continue;
     if (vaporization) {
       Call<QZProc_PYKXL>(eq, m, site(k3LocEquilibrium1a), g, 0,
@@ -357,8 +352,8 @@ void ThreePhaseFlash(Model& m, EquationWalk& eq, const Flash3Table& sites) {
                                Args(T, P, c_x1, m.DSID_ENTR_LIQ1), 5, list);
     Call<QZProc_PLIQ_ENTR_PAR>(eq, m, site(k3LocEntrLiq2Par), g, 1,
                                Args(T, P, c_x2, m.DSID_ENTR_LIQ2), 5, list);
-    Call<QZProc_PVAP_ENTR_PAR>(eq, m, site(k3LocEntrVapPar), g, 1,
-                               Args(T, P, c_y, m.DSID_ENTR_VAP), 5, list);
+    Call<QZProc_PVAP_ENTR_PAR>(eq, m, site(k3LocEntrVapPar), g, 1, Args(T, P, c_y, m.DSID_ENTR_VAP),
+                               5, list);
   }
   Call<QZProc_PENTH_MOL_VAPL>(eq, m, site(k3LocEnthMolVap), g, 0, Args(T, P, c_y, m.DSID, HV), 0);
   if constexpr (Entropy)

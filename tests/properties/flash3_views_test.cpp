@@ -26,24 +26,22 @@ bool Same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 // a smaller one over both values of the check and of the key components
 // (each row costs six runs of both views; the whole product would cost
 // four times the first).
-const std::vector<OptionColumn> kTable = {
-    {"FLASHBASIS",
-     {"Equation", "SmoothEquation", "Procedure", "ProcedurePH", "ProcedurePV", "ProcedureTV",
-      "Bogus"}},
-    {"PROPMODE", {"Rigorous", "Local"}},
-    {"POLYMERPROP", {"No", "Yes"}},
-    {"EFFTYPE", {"Vaporization", "Murphree"}},
-    {"PROPDAMPING", {"Off", "On"}},
-    {"LLSTABILITYCHECK", {"On"}},
-    {"KEYCOMPS", {"A\"B\""}}};
-const std::vector<OptionColumn> kKeyTable = {
-    {"FLASHBASIS", {"Equation", "Procedure"}},
-    {"PROPMODE", {"Rigorous", "Local"}},
-    {"POLYMERPROP", {"No", "Yes"}},
-    {"EFFTYPE", {"Vaporization"}},
-    {"PROPDAMPING", {"On"}},
-    {"LLSTABILITYCHECK", {"On", "Off"}},
-    {"KEYCOMPS", {"", "A\"B\""}}};
+const std::vector<OptionColumn> kTable = {{"FLASHBASIS",
+                                           {"Equation", "SmoothEquation", "Procedure",
+                                            "ProcedurePH", "ProcedurePV", "ProcedureTV", "Bogus"}},
+                                          {"PROPMODE", {"Rigorous", "Local"}},
+                                          {"POLYMERPROP", {"No", "Yes"}},
+                                          {"EFFTYPE", {"Vaporization", "Murphree"}},
+                                          {"PROPDAMPING", {"Off", "On"}},
+                                          {"LLSTABILITYCHECK", {"On"}},
+                                          {"KEYCOMPS", {"A\"B\""}}};
+const std::vector<OptionColumn> kKeyTable = {{"FLASHBASIS", {"Equation", "Procedure"}},
+                                             {"PROPMODE", {"Rigorous", "Local"}},
+                                             {"POLYMERPROP", {"No", "Yes"}},
+                                             {"EFFTYPE", {"Vaporization"}},
+                                             {"PROPDAMPING", {"On"}},
+                                             {"LLSTABILITYCHECK", {"On", "Off"}},
+                                             {"KEYCOMPS", {"", "A\"B\""}}};
 
 // The own equation count of one row for n components: equation basis,
 // rigorous, with the key-component call 5n + 23, without it 5n + 22;
@@ -92,12 +90,14 @@ TEST_F(FlashTest, Flash3StatementNumbersArePlacesInSourceOrder) {
     const Flash3Table& sites;
     int statements;
     std::vector<int> unlabelled;
-  } forms[] = {
-      {"FLASH3", qz::flash::kFlash3Sites, 92, {16, 17, 35, 36, 37, 38, 39, 40, 43, 44, 83, 84, 85, 86}},
-      {"FLASH3_ENTR",
-       qz::flash::kFlash3EntrSites,
-       109,
-       {17, 18, 39, 40, 41, 42, 43, 44, 45, 46, 49, 50, 97, 98, 99, 100, 101, 102}}};
+  } forms[] = {{"FLASH3",
+                qz::flash::kFlash3Sites,
+                92,
+                {16, 17, 35, 36, 37, 38, 39, 40, 43, 44, 83, 84, 85, 86}},
+               {"FLASH3_ENTR",
+                qz::flash::kFlash3EntrSites,
+                109,
+                {17, 18, 39, 40, 41, 42, 43, 44, 45, 46, 49, 50, 97, 98, 99, 100, 101, 102}}};
   for (const auto& f : forms) {
     SCOPED_TRACE(f.form);
     ExpectNumberedInSourceOrder(f.sites, f.statements, f.unlabelled);

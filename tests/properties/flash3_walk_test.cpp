@@ -125,9 +125,7 @@ TEST_F(FlashTest, Flash3StabilityCheckSelectsTheLocks) {
     const char* check;
     const char* polymer;
     Lines calls;
-  } cases[] = {{"On", "No", {"Loc_flash3_par size 1: 0"}},
-               {"off", "No", {}},
-               {"On", "Yes", {}}};
+  } cases[] = {{"On", "No", {"Loc_flash3_par size 1: 0"}}, {"off", "No", {}}, {"On", "Yes", {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.check) + " " + c.polymer);
     Driven<QZ_PROPS_FLASH3> d({"A"});
