@@ -1,9 +1,9 @@
 // The flash sub-models: the two-phase flash with its external-variable and
 // entropy forms, and those a material stream holds besides (the free-water
-// and three-phase flashes, the liquid-water equilibrium and the electrolyte
-// flash), each of the latter with the members its holders reach, in its
-// own class order; the rest of those types follows with their own
-// assignments and equations.
+// flash, the liquid-water equilibrium and the electrolyte flash), each of
+// the latter with the members its holders reach, in its own class order;
+// the rest of those types follows with their own assignments and equations.
+// The three-phase flash is in flash3.h.
 //
 // Rows in class order (frame/container_kit.h); the hooks are in
 // flash_models.cpp.
@@ -116,8 +116,7 @@
   ROW(DECLARE, double Sigma127105616(); double Sigma127105648();)
 // clang-format on
 
-// The state of a flash with a vapour and two liquids, the same members in
-// the same order in the free-water and the three-phase flash.
+// The state of the free-water flash: a vapour and two liquids.
 #define QZ_TWO_LIQUID_FLASH_ROWS(ROW)                          \
   ROW(MEMBER, T,     QZ_TEMPERATURE,               0, nullptr) \
   ROW(MEMBER, P,     QZ_PRESSURE,                  0, nullptr) \
