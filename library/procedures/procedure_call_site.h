@@ -109,6 +109,7 @@ class ProcedureRequest {
   int Group() const { return m_group; }        // the statement's group, from 1
   int Key() const { return m_key; }
   int Flag() const { return m_flag; }
+  const ArgumentPass& Arguments() const { return m_pass; }  // one pass, for a view that lists them
 
   // The set-up half: a local adapter's counts (CountProcedureCall).
   int Count(QZ_ModelTypeEx& owner, int absoluteGroup, int& eqnCount) const {

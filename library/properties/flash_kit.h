@@ -5,6 +5,8 @@
 //     literal with the option's text as the walk's view reads it
 //     (eq.Read), without regard to case. Every branch test of a walk goes
 //     through it.
+//   - Assignments over the component list: uniform fractions, fixed
+//     elements with a value.
 //   - Procedure arguments: Args(T, P, Over{Y, components}, 0.0, 1, loop, HV)
 //     is one pass over a call's arguments, in order: a variable or
 //     parameter, an array over a set (only the elements that exist, their
@@ -36,6 +38,7 @@
 #include "frame/assignments.h"
 #include "frame/equation_walk.h"
 #include "frame/expression.h"
+#include "frame/helpers.h"
 #include "references/external.h"
 #include "zebexp/procedures.h"
 #include "zebexp/vars.h"
@@ -120,7 +123,8 @@ QZ_FLASH_MEMBER(X1)
 QZ_FLASH_MEMBER(X2)
 QZ_FLASH_MEMBER(Y)
 }  // namespace by_name
-#undef QZ_FLASH_MEMBER
+// (QZ_FLASH_MEMBER stays defined: a family adds the names its own walk
+// reaches in its own header.)
 
 // --- statement sites ------------------------------------------------------------------
 

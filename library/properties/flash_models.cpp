@@ -7,15 +7,6 @@
 
 namespace {
 
-template <class Flash>
-void BindTwoLiquidFlash(Flash& flash) {
-  QZ_STRINGSET& components = flash.ComponentList.Components();
-  (*flash.X1).SetDim(components);
-  (*flash.X2).SetDim(components);
-  (*flash.Y).SetDim(components);
-  (*flash.Z).SetDim(components);
-}
-
 // The two-phase flash's own arrays: the compositions, efficiencies,
 // residuals and K-values over its components, the segment flows over
 // SEGMENTS. The external-variable form binds only its own: X and Y are the
@@ -41,7 +32,6 @@ void QZ_PROPS_FLASH2::Dimensions() { BindTwoPhaseFlash(*this); }
 void QZ_PROPS_FLASH2_EXT::Dimensions() { BindTwoPhaseFlash(*this); }
 void QZ_PROPS_FLASH2_ENTR::Dimensions() { BindTwoPhaseFlash(*this); }
 
-void QZ_PROPS_FLASH3::Dimensions() { BindTwoLiquidFlash(*this); }
 
 void QZ_PROPS_EFLASH::Dimensions() {
   QZ_STRINGSET& components = ComponentList.Components();

@@ -1,9 +1,9 @@
 // The flash sub-models: the two-phase flash with its external-variable and
 // entropy forms, and those a material stream holds besides (the free-water
-// and three-phase flashes, the liquid-water equilibrium and the electrolyte
-// flash), each of the latter with the members its holders reach, in its
-// own class order; the rest of those types follows with their own
-// assignments and equations.
+// flash, the liquid-water equilibrium and the electrolyte flash), each of
+// the latter with the members its holders reach, in its own class order;
+// the rest of those types follows with their own assignments and equations.
+// The three-phase flash is in flash3.h.
 //
 // Rows in class order (frame/container_kit.h); the hooks are in
 // flash_models.cpp.
@@ -115,33 +115,6 @@
   QZ_FLASH2_HOOK_ROWS(ROW)                                                                          \
   ROW(DECLARE, double Sigma127105616(); double Sigma127105648();)
 // clang-format on
-
-// The state of a flash with a vapour and two liquids (the three-phase
-// flash; the free-water flash keeps its own rows, flash2w.h).
-#define QZ_TWO_LIQUID_FLASH_ROWS(ROW)                          \
-  ROW(MEMBER, T,     QZ_TEMPERATURE,               0, nullptr) \
-  ROW(MEMBER, P,     QZ_PRESSURE,                  0, nullptr) \
-  ROW(MEMBER, X1,    qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr) \
-  ROW(MEMBER, X2,    qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr) \
-  ROW(MEMBER, Y,     qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr) \
-  ROW(MEMBER, Z,     qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr) \
-  ROW(MEMBER, LF1,   QZ_LIQFRACTION,               0, nullptr) \
-  ROW(MEMBER, LF2,   QZ_LIQFRACTION,               0, nullptr) \
-  ROW(MEMBER, VF,    QZ_VAPFRACTION,               0, nullptr) \
-  ROW(MEMBER, VFR,   QZ_VAPFRACTION_WIDE,          0, nullptr) \
-  ROW(MEMBER, H,     QZ_ENTH_MOL,                  0, nullptr) \
-  ROW(MEMBER, RHOL1, QZ_DENS_MOL_LIQ,              0, nullptr) \
-  ROW(MEMBER, RHOL2, QZ_DENS_MOL_LIQ,              0, nullptr) \
-  ROW(MEMBER, RHOV,  QZ_DENS_MOL_VAP,              0, nullptr) \
-  ROW(MEMBER, MWL1,  QZ_MOLWEIGHT,                 0, nullptr) \
-  ROW(MEMBER, MWL2,  QZ_MOLWEIGHT,                 0, nullptr) \
-  ROW(MEMBER, MWV,   QZ_MOLWEIGHT,                 0, nullptr)
-
-#define QZ_BODY_PROPS_FLASH3(ROW)                                     \
-  ROW(LINKS, PROPS_FLASH3)                                            \
-  ROW(MEMBER, FLASHBASIS, QZ_FLASHMODE, 0, "Basis for solving flash") \
-  QZ_TWO_LIQUID_FLASH_ROWS(ROW)                                       \
-  ROW(DIMENSIONS)
 
 // The electrolyte flash: CHEMISTRYNAME is the name of the chemistry
 // structure the holder hands it, as a plain text here.

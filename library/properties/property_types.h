@@ -9,6 +9,7 @@
 #include "properties/flash2w.h"
 #include "properties/lle.h"
 #include "properties/lwe.h"
+#include "properties/flash3.h"
 #include "properties/phase_models.h"
 
 #define QZ_FAMILY_TABLE "properties/property_types.def"

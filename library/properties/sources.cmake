@@ -9,6 +9,8 @@ list(APPEND QZ_LIBRARY_SOURCES
   properties/flash2_equations.cpp
   properties/flash2w.cpp
   properties/flash2w_equations.cpp
+  properties/flash3.cpp
+  properties/flash3_equations.cpp
   properties/phase_models.cpp
   properties/phase_equations.cpp
   properties/lle.cpp

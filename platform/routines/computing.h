@@ -46,6 +46,9 @@ int Copy(const Call& call);
 int Power(const Call& call);
 int PhaseFactor(const Call& call);
 
+// The liquid-liquid stability routine of DAZedeDor (stability_routines.cpp).
+int KeyComponentLocks(const Call& call);
+
 }  // namespace qzr::routines
 
 namespace qzr {

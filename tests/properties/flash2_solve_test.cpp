@@ -3,6 +3,7 @@
 // (two phases) and at 70 C (liquid), on each flash basis; the
 // external-variable form on its holder's variables; the entropy form's
 // balance; and the local property mode, whose routines the stand-in lacks.
+// The three-phase flash on the same case, its second liquid locked out.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,8 @@
 
 extern "C" QZ_ModelType* PROPS_FLASH2Factory();
 extern "C" QZ_ModelType* PROPS_FLASH2_ENTRFactory();
+extern "C" QZ_ModelType* PROPS_FLASH3Factory();
+extern "C" QZ_ModelType* PROPS_FLASH3_ENTRFactory();
 
 namespace flash_test {
 namespace {
@@ -248,6 +251,143 @@ TEST_F(FlashSolve, TheLocalModeEndsAsAReportedFailure) {
   const zebexp::SolveReport report = Solve(flash, *flash, "Equation", "Local", 95, "F.");
   EXPECT_FALSE(report.converged);
   EXPECT_NE(report.message.find("YW55IF_gpl2pf"), std::string::npos) << report.Text();
+}
+
+// --- the three-phase flash ----------------------------------------------------------------
+
+// The three-phase flash F on the same case: benzene and toluene, T, P and Z
+// fixed, the given basis and stability check, rigorous properties; started
+// at Y = (0.6, 0.4), X1 = (0.4, 0.6), X2 = (0.2, 0.3) and the locks where
+// the stability routine puts them (LOCK1 0, LOCK2 1). With equal locks
+// (both start at their type's 1) the two liquids' equilibrium rows are
+// alike, so they tie X1 and X2 alike and the two sum equations coincide:
+// the Jacobian is singular at the start.
+class Flash3Solve : public FlashSolve {
+ protected:
+  zebexp::SolveReport Solve3(QZ_GENERICMODEL* flash, const char* basis, const char* check) {
+    const char* names[] = {"BENZENE", "TOLUENE"};
+    flash->ComponentList.SetComponents(names, 2);
+    EXPECT_TRUE(m_problem.Add("F", flash));
+    SetText(*dynamic_cast<QZ_VarParam*>(flash->FindProperty("FLASHBASIS")), basis);
+    SetText(*dynamic_cast<QZ_VarParam*>(flash->FindProperty("LLSTABILITYCHECK")), check);
+    std::string why;
+    EXPECT_TRUE(m_problem.Build(&why)) << why;
+    EXPECT_TRUE(m_problem.Fix("F.T", 95));
+    EXPECT_TRUE(m_problem.Fix("F.P", 1.0));
+    const struct {
+      const char* path;
+      double value;
+    } starts[] = {{"F.Y(\"BENZENE\")", 0.6},  {"F.Y(\"TOLUENE\")", 0.4},
+                  {"F.X1(\"BENZENE\")", 0.4}, {"F.X1(\"TOLUENE\")", 0.6},
+                  {"F.X2(\"BENZENE\")", 0.2}, {"F.X2(\"TOLUENE\")", 0.3},
+                  {"F.LOCK1", 0.0},             {"F.LOCK2", 1.0}};
+    EXPECT_TRUE(m_problem.Fix("F.Z(\"BENZENE\")", 0.5));
+    EXPECT_TRUE(m_problem.Fix("F.Z(\"TOLUENE\")", 0.5));
+    for (const auto& s : starts) EXPECT_TRUE(m_problem.SetValue(s.path, s.value)) << s.path;
+    return zebexp::Solve(m_problem);
+  }
+
+  // The hand check: the vapour and liquid 1 of the two-phase flash, liquid
+  // 2 locked out (y = 2 K x2, so X2 = X1 / 2, absent with its factor 0.5),
+  // the properties of liquid 2 those of liquid 1 (the stand-in normalises
+  // compositions).
+  void ExpectHandCheck(double tolerance) {
+    const TwoPhase e = ByHand(95, 1);
+    auto near = [&](const std::string& path, double expected) {
+      EXPECT_NEAR(Value("F." + path), expected, tolerance * std::max(1.0, std::fabs(expected)))
+          << path;
+    };
+    const char* c[] = {"(\"BENZENE\")", "(\"TOLUENE\")"};
+    for (int i = 0; i < 2; ++i) {
+      near(std::string("X1") + c[i], e.x[i]);
+      near(std::string("X2") + c[i], e.x[i] / 2);
+      near(std::string("Y") + c[i], e.y[i]);
+      near(std::string("K1") + c[i], e.K[i]);
+      near(std::string("K2") + c[i], e.K[i]);
+    }
+    EXPECT_NEAR(e.x[0] / 2, 0.19514, 1e-5);
+    near("VF", e.vf);
+    // VFR = VF - VFACTOR + 1000 L1FACTOR L2FACTOR: the smoothed factors are
+    // not exactly 0, and the 1000 magnifies L1FACTOR's (about tol / (4 LF1))
+    // to some 2.5e-4 on the smoothed basis; exact on the other.
+    EXPECT_NEAR(Value("F.VFR"),
+                Value("F.VF") - Value("F.VFACTOR") +
+                    1000 * Value("F.L1FACTOR") * Value("F.L2FACTOR"),
+                1e-9);
+    if (tolerance < 1e-6) near("VFR", e.vf);
+    near("LF1", 1 - e.vf);
+    near("LF2", 0.0);
+    near("VFACTOR", 0.0);
+    near("L1FACTOR", 0.0);
+    near("L2FACTOR", 0.5);
+    near("ZFACTOR", 1.0);
+    near("DSID", 1.0);
+    near("LOCK1", 0.0);
+    near("LOCK2", 1.0);
+    for (const char* liquid : {"1", "2"}) {
+      near(std::string("MWL") + liquid, e.mwl);
+      near(std::string("RHOL") + liquid, e.rhol);
+      near(std::string("HL") + liquid, e.hl);
+      near(std::string("RHOML") + liquid, e.rhol * e.mwl);
+    }
+    near("MWV", e.mwv);
+    near("RHOV", e.rhov);
+    near("HV", e.hv);
+    near("H", e.h);
+  }
+};
+
+struct Flash3Case {
+  const char* basis;
+  double tolerance;
+};
+class Flash3SolveBasis : public Flash3Solve, public ::testing::WithParamInterface<Flash3Case> {};
+
+TEST_P(Flash3SolveBasis, OneLiquidLockedOutAt95C) {
+  const Flash3Case& c = GetParam();
+  const zebexp::SolveReport report =
+      Solve3(static_cast<QZ_GENERICMODEL*>(PROPS_FLASH3Factory()), c.basis, "On");
+  ASSERT_TRUE(report.converged) << report.Text();
+  EXPECT_TRUE(report.structure.ok()) << report.structure.Text();
+  ExpectHandCheck(c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flash3, Flash3SolveBasis,
+                         ::testing::Values(Flash3Case{"Equation", 1e-9},
+                                           Flash3Case{"SmoothEquation", 1e-5}),
+                         [](const ::testing::TestParamInfo<Flash3Case>& info) {
+                           return std::string(info.param.basis);
+                         });
+
+// The entropy form adds S = VF SV + LF1 SL1 (liquid 2 absent).
+TEST_F(Flash3Solve, TheEntropyFormBalancesItsEntropies) {
+  const zebexp::SolveReport report =
+      Solve3(static_cast<QZ_GENERICMODEL*>(PROPS_FLASH3_ENTRFactory()), "Equation", "On");
+  ASSERT_TRUE(report.converged) << report.Text();
+  ExpectHandCheck(1e-9);
+  const TwoPhase e = ByHand(95, 1);
+  EXPECT_NEAR(Value("F.SV"), e.sv, 1e-9 * std::fabs(e.sv));
+  EXPECT_NEAR(Value("F.SL1"), e.sl, 1e-9 * std::fabs(e.sl));
+  EXPECT_NEAR(Value("F.S"), e.s, 1e-9 * std::fabs(e.s));
+}
+
+// Without the check both locks are 0: two identical liquids, which the
+// equations cannot split (only LF1 + LF2 is determined); the host finds
+// the Jacobian singular and never reports convergence.
+TEST_F(Flash3Solve, WithoutTheCheckTheLiquidsCannotBeSplit) {
+  const zebexp::SolveReport report =
+      Solve3(static_cast<QZ_GENERICMODEL*>(PROPS_FLASH3Factory()), "Equation", "Off");
+  EXPECT_FALSE(report.converged);
+  EXPECT_NE(report.message.find("singular"), std::string::npos) << report.Text();
+}
+
+// The procedure bases call the key-component three-phase flash, which the
+// stand-in does not compute: a failure that names it.
+TEST_F(Flash3Solve, TheProcedureBasisEndsAsAReportedFailure) {
+  const zebexp::SolveReport report =
+      Solve3(static_cast<QZ_GENERICMODEL*>(PROPS_FLASH3Factory()), "Procedure", "On");
+  EXPECT_FALSE(report.converged);
+  EXPECT_NE(report.message.find("YW55IF_gpi3fhkc"), std::string::npos) << report.Text();
 }
 
 }  // namespace

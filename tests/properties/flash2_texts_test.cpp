@@ -68,6 +68,10 @@ TEST_P(FlashTexts, AsWrittenByHand) {
   else if ("QZ_" + c.type == #Model) Check<Model>(c);
   QZ_PHASE_MODELS(QZ_CHECK_PHASE_MODEL)
 #undef QZ_CHECK_PHASE_MODEL
+  else if (c.type == "PROPS_FLASH3")
+    Check<QZ_PROPS_FLASH3>(c);
+  else if (c.type == "PROPS_FLASH3_ENTR")
+    Check<QZ_PROPS_FLASH3_ENTR>(c);
   else
     ADD_FAILURE() << c.where << ": no such flash " << c.type;
 }
@@ -81,6 +85,14 @@ INSTANTIATE_TEST_SUITE_P(Data, FlashTexts,
 INSTANTIATE_TEST_SUITE_P(FreeWater, FlashTexts,
                          ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
                                                                        "/expected/props_flash2w")),
+                         [](const ::testing::TestParamInfo<ExpectedCase>& info) {
+                           return qztest::CaseName(info.param);
+                         });
+
+// The three-phase flashes (tests/data/expected/props_flash3/).
+INSTANTIATE_TEST_SUITE_P(Data3, FlashTexts,
+                         ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
+                                                                       "/expected/props_flash3")),
                          [](const ::testing::TestParamInfo<ExpectedCase>& info) {
                            return qztest::CaseName(info.param);
                          });

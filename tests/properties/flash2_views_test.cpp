@@ -80,15 +80,7 @@ TEST_F(FlashTest, StatementNumbersArePlacesInSourceOrder) {
                {"FLASH2_ENTR", qz::flash::kFlash2EntrSites, 68, {22, 23, 24, 25}}};
   for (const auto& f : forms) {
     SCOPED_TRACE(f.form);
-    int place = 0;
-    std::vector<int> unlabelled;
-    for (const auto& row : f.sites) {
-      if (row.site.number == 0) continue;
-      EXPECT_EQ(row.site.number, ++place) << (row.site.label ? row.site.label : "(numbered)");
-      if (row.site.label == nullptr) unlabelled.push_back(row.site.number);
-    }
-    EXPECT_EQ(place, f.statements);
-    EXPECT_EQ(unlabelled, f.unlabelled);
+    ExpectNumberedInSourceOrder(f.sites, f.statements, f.unlabelled);
   }
 }
 

@@ -72,6 +72,10 @@ bool Driven<Flash>::Option(const char* name, const char* text) {
   QZ_Type* member = flash().FindProperty(name);
   if (auto* reference = dynamic_cast<QZ_ExternalBase*>(member)) member = reference->ExternalLink();
   if (auto* link = dynamic_cast<QZ_GlobalBase*>(member)) member = link->GlobalLink();
+  if (auto* set = dynamic_cast<QZ_Set*>(member)) {  // a set's text: members each ended by '"'
+    set->SetCurrentValue(QZ_StrSetValue(text));
+    return true;
+  }
   auto* option = dynamic_cast<QZ_VarParam*>(member);
   if (option == nullptr) return false;
   SetText(*option, text);
@@ -104,6 +108,8 @@ void Driven<Flash>::Segments(const std::vector<const char*>& names) {
 template class Driven<QZ_PROPS_FLASH2>;
 template class Driven<QZ_PROPS_FLASH2_EXT>;
 template class Driven<QZ_PROPS_FLASH2_ENTR>;
+template class Driven<QZ_PROPS_FLASH3>;
+template class Driven<QZ_PROPS_FLASH3_ENTR>;
 template class Driven<QZ_PROPS_FLASH2W>;
 template class Driven<QZ_PROPS_FLASH2W_EXT>;
 template class Driven<QZ_PROPS_FLASH2W_ENTR>;
@@ -215,6 +221,11 @@ template void EveryOptionRow<QZ_PROPS_LWE>(const std::vector<OptionColumn>&, con
                                            Seen&, const ComponentLists&);
 template void EveryOptionRow<QZ_PROPS_LWE_EXT>(const std::vector<OptionColumn>&,
                                                const CountFormula&, Seen&, const ComponentLists&);
+template void EveryOptionRow<QZ_PROPS_FLASH3>(const std::vector<OptionColumn>&,
+                                              const CountFormula&, Seen&, const ComponentLists&);
+template void EveryOptionRow<QZ_PROPS_FLASH3_ENTR>(const std::vector<OptionColumn>&,
+                                                   const CountFormula&, Seen&,
+                                                   const ComponentLists&);
 QZ_PHASE_MODELS(QZ_DRIVEN_WITHOUT_SET)
 #undef QZ_DRIVEN_WITHOUT_SET
 

@@ -124,7 +124,8 @@ class Driven {
   void Set(const Options& options);
   // The option NAME of the flash, or the holder's object its external
   // reference NAME reaches, or the global parameter its link NAME reaches,
-  // := text (a user's value); false when there is no such option.
+  // := text (a user's value); false when there is no such option. A set's
+  // text lists its members, each ended by '"'.
   bool Option(const char* name, const char* text);
   // SEGMENTS := the names given (a user's value); nothing for a flash
   // without segments.
@@ -194,6 +195,23 @@ void ExpectEverySite(const Table& sites, const Seen& seen) {
   }
 }
 
+// Each statement's number in a form's site table is its place among the
+// form's statements in source order; there are `statements` of them, and
+// the unlabelled ones ("QZ_Eqn<number>") are exactly `unlabelled`.
+template <class Table>
+void ExpectNumberedInSourceOrder(const Table& sites, int statements,
+                                 const std::vector<int>& unlabelled) {
+  int place = 0;
+  std::vector<int> numbered;
+  for (const auto& row : sites) {
+    if (row.site.number == 0) continue;
+    EXPECT_EQ(row.site.number, ++place) << (row.site.label ? row.site.label : "(numbered)");
+    if (row.site.label == nullptr) numbered.push_back(row.site.number);
+  }
+  EXPECT_EQ(place, statements);
+  EXPECT_EQ(numbered, unlabelled);
+}
+
 // --- tokens and refusals -----------------------------------------------------------------
 
 // The tokens of the first equation of that name: operators by code, reals
@@ -246,6 +264,8 @@ extern template class Driven<QZ_PROPS_FLASH2_ENTR>;
 extern template class Driven<QZ_PROPS_FLASH2W>;
 extern template class Driven<QZ_PROPS_FLASH2W_EXT>;
 extern template class Driven<QZ_PROPS_FLASH2W_ENTR>;
+extern template class Driven<QZ_PROPS_FLASH3>;
+extern template class Driven<QZ_PROPS_FLASH3_ENTR>;
 
 // The single-phase and point models the same harness drives.
 #define QZ_PHASE_MODELS(X)                                                          \

@@ -266,6 +266,11 @@ TEST_F(FlashTest, APatternRunSurvivesEachAllocationFailure) {
 TEST_F(FlashTest, AFreeWaterPatternRunSurvivesEachAllocationFailure) {
   SweepAllocationFailures<QZ_PROPS_FLASH2W>({"A", "Water"});
 }
+// The three-phase flash's key-component calls (the stability check is on
+// after the assignments).
+TEST_F(FlashTest, AThreePhasePatternRunSurvivesEachAllocationFailure) {
+  SweepAllocationFailures<QZ_PROPS_FLASH3>({"A", "B"});
+}
 
 }  // namespace
 }  // namespace flash_test
