@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "material_stream_fixture.h"
+#include "zebexp/assignment_log.h"
 #include "zebexp/vars.h"
 
 namespace {
@@ -176,7 +177,7 @@ const SpecCase kSpecs[] = {
   {"class MIXNC without solids", {"global GLOBALSTREAMCLASS MIXNC"}, 228, 272,
    {R"(228 SOLIDSPRESENT := text "No")", "229 PSDCI := integer 0", "230 PSDNC := integer 0"}},
   // An empty list: the name, but no substream.
-  {"class MIXNC empty list",
+  {"class MIXNC, no list",
    {"global GLOBALSTREAMCLASS MIXNC", "SOLIDSPRESENT Yes"}, 231, 272,
    {R"(231 NCSOLIDS := text "NC1")"}},
 };
@@ -256,6 +257,111 @@ TEST_F(SpecTest, NoComponentsNoInfiniteStart) {
                    "107 T.LOWER := real -253.15", "108 P.RECORD := logical true",
                    "109 VF.RECORD := logical true"}));
   for (const std::string& line : assigned) EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+}
+
+// --- stream class and solid substreams ---------------------------------------------------
+
+// The solid lists the host knows: NC1 with one solid, CI1 with one.
+class SolidsTest : public SpecTest {
+ protected:
+  void SetUp() override {
+    SpecTest::SetUp();
+    const char* const nc[] = {"COAL"};
+    const char* const ci[] = {"SALT"};
+    zebexp::DefineComponentList("NC1", nc, 1);
+    zebexp::DefineComponentList("CI1", ci, 1);
+  }
+  // The host's step between the stream's runs: the ports run their own
+  // assignments (their size-distribution sets from the switches the stream
+  // gave them) and take their elements.
+  void PortsStep() {
+    for (QZ_APPORT* port : {&m_stream.IN_F, &m_stream.OUT_P}) {
+      zebexp::AssignmentLog::Get().Clear();
+      port->ExecuteAssignments(0, 0);
+      port->SetDims();
+    }
+  }
+};
+
+#define CLASS_LINES(NAME)                                                                    \
+  "226 STREAMCLASS := text \"" NAME "\"",                                                    \
+      R"(227 STREAMCLASS.VALID := set {"CONVEN", "MCINCPSD", "MIXCINC", "MIXCIPSD", )"        \
+      R"("MIXCISLD", "MIXNC", "MIXNCPSD"})",                                                   \
+      R"(228 SOLIDSPRESENT := text "No" (user's value stands))", "229 PSDCI := integer 0",    \
+      "230 PSDNC := integer 0"
+
+// A feed of class MIXNCPSD: the NC substream with its distribution, handed
+// to both ports, its NC variables Fixed; the distribution over the
+// simulation's 10 intervals once the inlet has made those elements.
+TEST_F(SolidsTest, NcWithDistributionOnAFeed) {
+  Prepare({"global GLOBALSTREAMCLASS MIXNCPSD", "SOLIDSPRESENT Yes"});
+  const Lines handOver = {CLASS_LINES("MIXNCPSD"),
+                          R"(231 NCSOLIDS := text "NC1")",
+                          "232 NCSOLID := set {1}",
+                          "238 PSDNC := integer 1",
+                          R"(239 IN_F.NCSOLIDS := text "NC1")",
+                          "240 IN_F.NCSOLID := set {1}",
+                          "241 IN_F.PSDNC := integer 1",
+                          R"(242 OUT_P.NCSOLIDS := text "NC1")",
+                          "243 OUT_P.NCSOLID := set {1}",
+                          "244 OUT_P.PSDNC := integer 1"};
+  Lines expected = handOver;
+  for (const char* line : {FIXED(245, "IN_F.FM_NC(1)"), FIXED(246, "IN_F.T_NC(1)"),
+                           FIXED(247, "IN_F.ZM_NC(1,\"COAL\")")})
+    expected.push_back(line);
+  // The first run: the inlet's size intervals come with its own run, after
+  // this one.
+  EXPECT_EQ(Specified(Run(), 226, 272), expected);
+  PortsStep();
+  for (int j = 1; j <= 10; ++j)
+    expected.push_back("248 IN_F.PSD_NC(1," + std::to_string(j) + ").SPEC := spec 4 (Fixed)");
+  EXPECT_EQ(Specified(Run(), 226, 272), expected);
+  EXPECT_EQ(m_stream.IN_F.PSD_NC.FindElement(1, 10)->CurrentSpec(), QZ_SPEC_FIXED);
+  // The CI substream stays untouched.
+  EXPECT_EQ(m_stream.CISOLID.v().SetSize(), 0);
+}
+
+// Both substreams without distributions: no PSD variable is fixed; the
+// analysis sets are empty by default, so no attribute either.
+TEST_F(SolidsTest, BothSubstreamsWithoutDistributions) {
+  Prepare({"global GLOBALSTREAMCLASS MIXCINC", "SOLIDSPRESENT Yes"});
+  Run();
+  PortsStep();
+  EXPECT_EQ(Specified(Run(), 226, 272),
+            (Lines{CLASS_LINES("MIXCINC"), R"(231 NCSOLIDS := text "NC1")",
+                   "232 NCSOLID := set {1}", R"(233 CISOLIDS := text "CI1")",
+                   "234 CISOLID := set {1}", R"(239 IN_F.NCSOLIDS := text "NC1")",
+                   "240 IN_F.NCSOLID := set {1}", "241 IN_F.PSDNC := integer 0",
+                   R"(242 OUT_P.NCSOLIDS := text "NC1")", "243 OUT_P.NCSOLID := set {1}",
+                   "244 OUT_P.PSDNC := integer 0", FIXED(245, "IN_F.FM_NC(1)"),
+                   FIXED(246, "IN_F.T_NC(1)"), FIXED(247, "IN_F.ZM_NC(1,\"COAL\")"),
+                   R"(253 IN_F.CISOLIDS := text "CI1")", "254 IN_F.CISOLID := set {1}",
+                   "255 IN_F.PSDCI := integer 0", R"(256 OUT_P.CISOLIDS := text "CI1")",
+                   "257 OUT_P.CISOLID := set {1}", "258 OUT_P.PSDCI := integer 0",
+                   FIXED(259, "IN_F.F_CI(1)"), FIXED(260, "IN_F.T_CI(1)"),
+                   FIXED(261, "IN_F.Z_CI(1,\"SALT\")")}));
+}
+
+// A connected stream hands its substreams over and fixes nothing.
+TEST_F(SolidsTest, ConnectedStreamOnlyHandsOver) {
+  Prepare({"global GLOBALSTREAMCLASS MCINCPSD", "SOLIDSPRESENT Yes", "connect IN_F"});
+  Run();
+  PortsStep();
+  const Lines assigned = Specified(Run(), 231, 272);
+  EXPECT_EQ(Lines(assigned.begin(), assigned.begin() + 6),
+            (Lines{R"(231 NCSOLIDS := text "NC1")", "232 NCSOLID := set {1}",
+                   R"(233 CISOLIDS := text "CI1")", "234 CISOLID := set {1}",
+                   "235 PSDCI := integer 1", "236 PSDNC := integer 1"}));
+  EXPECT_EQ(Specified(assigned, 245, 252), Lines{});
+  EXPECT_EQ(Specified(assigned, 259, 272), Lines{});
+  EXPECT_EQ(Specified(assigned, 239, 258).size(), 12u);
+}
+
+// A class whose list is empty names it but makes no substream.
+TEST_F(SpecTest, SubstreamOnlyForAListWithSolids) {
+  Prepare({"global GLOBALSTREAMCLASS MIXCIPSD", "SOLIDSPRESENT Yes"});
+  EXPECT_EQ(Specified(Run(), 231, 272),
+            (Lines{R"(233 CISOLIDS := text "CI1")", "237 PSDCI := integer 1"}));
 }
 
 }  // namespace
