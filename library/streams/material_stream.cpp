@@ -5,7 +5,6 @@
 // bounds and initial values of a feed or a connected stream, and the stream
 // class with its solid substreams.
 
-#include <climits>
 #include <cstddef>
 #include <iterator>
 #include <type_traits>
@@ -376,9 +375,9 @@ const YWValue& SetOf(Stream& s, Over over) {
 }
 
 // 149 to 156: the total flows' lower bounds, in this order from 149.
-constexpr ScalarOf kBoundedTotals[] = {QZ_SCALAR(F),  QZ_SCALAR(FM),  QZ_SCALAR(FV),
-                                       QZ_SCALAR(FVLSTD), QZ_SCALAR(FR), QZ_SCALAR(FMR),
-                                       QZ_SCALAR(FVR), QZ_SCALAR(FVLSTDR)};
+constexpr ScalarOf kBoundedTotals[] = {QZ_SCALAR(F),      QZ_SCALAR(FM),     QZ_SCALAR(FV),
+                                       QZ_SCALAR(FVLSTD), QZ_SCALAR(FR),     QZ_SCALAR(FMR),
+                                       QZ_SCALAR(FVR),    QZ_SCALAR(FVLSTDR)};
 static_assert(std::size(kBoundedTotals) == 8, "bounds 149 to 156");
 
 // 157 to 165: the component flows' lower bounds.
@@ -461,9 +460,7 @@ constexpr const char* kMassBases = "Mass-Conc\"Mass-Flow\"Mass-Frac\"";
 // The bases that need the components' standard liquid volumes (204).
 constexpr const char* kStdVolBases = "StdVol-Flow\"StdVol-Frac\"";
 
-bool OneOf(const char* text, const char* set) {
-  return SetContainsName(text, QZ_StrSetValue(set));
-}
+bool OneOf(const char* text, const char* set) { return SetContainsName(text, QZ_StrSetValue(set)); }
 
 // A port's reverse state fixed where its matching is `matched`, numbered
 // from k in the order TREV, ZREV(c), HREV, AVREV (outlet) or TREV, HREV,
@@ -665,13 +662,6 @@ constexpr StreamClass kStreamClasses[] = {
 };
 // clang-format on
 
-// The number of size intervals of a substream: its switch times the
-// simulation's interval count, none when the product leaves the int range.
-int IntervalCount(int psdSwitch, int intervals) {
-  const long long product = static_cast<long long>(psdSwitch) * intervals;
-  return product > INT_MAX ? 0 : static_cast<int>(product);
-}
-
 // One substream's members of the stream and of a port, and its globals.
 struct Substream {
   QZ_COMPONENTLISTNAME Stream::*list;
@@ -682,10 +672,12 @@ struct Substream {
   QZ_INTEGERPARAMETER QZ_APPORT::*portPsd;
   int k;  // the first of the six hand-over numbers
 };
-constexpr Substream kNc = {&Stream::NCSOLIDS,     &Stream::NCSOLID,     &Stream::PSDNC,
+// clang-format off
+constexpr Substream kNc = {&Stream::NCSOLIDS,    &Stream::NCSOLID,    &Stream::PSDNC,
                            &QZ_APPORT::NCSOLIDS, &QZ_APPORT::NCSOLID, &QZ_APPORT::PSDNC, 239};
-constexpr Substream kCi = {&Stream::CISOLIDS,     &Stream::CISOLID,     &Stream::PSDCI,
+constexpr Substream kCi = {&Stream::CISOLIDS,    &Stream::CISOLID,    &Stream::PSDCI,
                            &QZ_APPORT::CISOLIDS, &QZ_APPORT::CISOLID, &QZ_APPORT::PSDCI, 253};
+// clang-format on
 
 // A feed's solid variable fixed over its loops (outer first): i over the
 // port's substream set, then c over the port's list of the substream, j
@@ -701,24 +693,29 @@ struct SolidSpec {
   int (*intervals)(Stream& s);        // kIntervals: the global interval count
 };
 
-#define QZ_SOLID_I(ARRAY) \
-  [](QZ_APPORT& p, int i, const char*, const char*, int) -> QZ_Variable* { return p.ARRAY.FindElement(i); }
-#define QZ_SOLID_IS(ARRAY)                                               \
+#define QZ_SOLID_I(ARRAY)                                                  \
+  [](QZ_APPORT& p, int i, const char*, const char*, int) -> QZ_Variable* { \
+    return p.ARRAY.FindElement(i);                                         \
+  }
+#define QZ_SOLID_IS(ARRAY)                                                   \
   [](QZ_APPORT& p, int i, const char* c, const char*, int) -> QZ_Variable* { \
-    return p.ARRAY.FindElement(i, c);                                    \
+    return p.ARRAY.FindElement(i, c);                                        \
   }
-#define QZ_SOLID_II(ARRAY)                                               \
+#define QZ_SOLID_II(ARRAY)                                                   \
   [](QZ_APPORT& p, int i, const char*, const char*, int j) -> QZ_Variable* { \
-    return p.ARRAY.FindElement(i, j);                                    \
+    return p.ARRAY.FindElement(i, j);                                        \
   }
-#define QZ_SOLID_ISS(ARRAY)                                                \
+#define QZ_SOLID_ISS(ARRAY)                                                    \
   [](QZ_APPORT& p, int i, const char* c, const char* a, int) -> QZ_Variable* { \
-    return p.ARRAY.FindElement(i, c, a);                                   \
+    return p.ARRAY.FindElement(i, c, a);                                       \
   }
 #define QZ_GLOBAL_SET(LINK) [](Stream& s) -> QZ_STRINGSET* { return &*s.m_globals.LINK; }
 #define QZ_GLOBAL_INT(LINK) [](Stream& s) -> int { return (*s.m_globals.LINK).v(); }
-#define QZ_ATTRIBUTES(K, ARRAY, COMPS, ATTS) \
-  {K, SolidLoop::kAttributes, QZ_SOLID_ISS(ARRAY), QZ_GLOBAL_SET(COMPS), QZ_GLOBAL_SET(ATTS), nullptr}
+#define QZ_ATTRIBUTES(K, ARRAY, COMPS, ATTS)                                                   \
+  {                                                                                            \
+    K, SolidLoop::kAttributes, QZ_SOLID_ISS(ARRAY), QZ_GLOBAL_SET(COMPS), QZ_GLOBAL_SET(ATTS), \
+        nullptr                                                                                \
+  }
 
 // clang-format off
 const SolidSpec kNcSpecs[] = {
@@ -770,7 +767,7 @@ void FixSolid(Stream& s, qz::AssignmentRun& run, const Substream& sub, const Sol
       case SolidLoop::kIntervals: {
         // Elements the port's own run has not made yet are skipped: the
         // first run that gives the port its switch comes before them.
-        const int count = IntervalCount((in.*sub.portPsd).v(), row.intervals(s));
+        const int count = qz::streams::IntervalCount((in.*sub.portPsd).v(), row.intervals(s));
         for (int j = 1; j <= count; ++j)
           run.Assign(row.k, qz::SpecOf(row.element(in, i.v(), nullptr, nullptr, j)), kFixed);
         break;
@@ -960,7 +957,6 @@ void QZ_MATERIALSTREAM::Assignments(qz::AssignmentRun& run) {
 
   // The sensor's valid phases.
   HandOver(*this, run, kSensorOption);
-
 
   // The stream class and the solid substreams.
   SolidSubstreams(*this, run);

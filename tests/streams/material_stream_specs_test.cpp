@@ -32,10 +32,10 @@ std::string TestName(const char* what) {
 #define REVERSE_FLOW "global GLOBALRFLOW true", "PDRIVEN true"
 
 // The feed's flow bounds with FEEDINDEX1 empty (the default bases).
-#define FEED_BOUNDS                                                                           \
-  ZERO(149, "F"), ZERO(150, "FM"), ZERO(151, "FV"), ZERO(152, "FVLSTD"), ZERO(153, "FR"),    \
-      ZERO(154, "FMR"), ZERO(155, "FVR"), ZERO(156, "FVLSTDR"), BOTH(ZERO, 157, "FC"),       \
-      BOTH(ZERO, 158, "FMC"), BOTH(ZERO, 160, "FCN"), BOTH(ZERO, 161, "FMCN"),               \
+#define FEED_BOUNDS                                                                       \
+  ZERO(149, "F"), ZERO(150, "FM"), ZERO(151, "FV"), ZERO(152, "FVLSTD"), ZERO(153, "FR"), \
+      ZERO(154, "FMR"), ZERO(155, "FVR"), ZERO(156, "FVLSTDR"), BOTH(ZERO, 157, "FC"),    \
+      BOTH(ZERO, 158, "FMC"), BOTH(ZERO, 160, "FCN"), BOTH(ZERO, 161, "FMCN"),            \
       BOTH(ZERO, 163, "FCR"), BOTH(ZERO, 164, "FMCR"), BOTH(ZERO, 165, "FVLSTDCR")
 
 // The lines of this file's numbers only (the ports' starts, the inlet's AV,
@@ -72,9 +72,9 @@ class SpecTest : public MaterialStreamTest {
 };
 
 // A connected stream's bounds: its FEEDINDEX and FEEDINDEX1 are empty.
-#define CONNECTED_BOUNDS                                                                      \
-  ZERO(149, "F"), ZERO(150, "FM"), ZERO(151, "FV"), ZERO(152, "FVLSTD"), ZERO(153, "FR"),    \
-      ZERO(154, "FMR"), ZERO(155, "FVR"), ZERO(156, "FVLSTDR"), BOTH(ZERO, 157, "FC"),       \
+#define CONNECTED_BOUNDS                                                                  \
+  ZERO(149, "F"), ZERO(150, "FM"), ZERO(151, "FV"), ZERO(152, "FVLSTD"), ZERO(153, "FR"), \
+      ZERO(154, "FMR"), ZERO(155, "FVR"), ZERO(156, "FVLSTDR"), BOTH(ZERO, 157, "FC"),    \
       BOTH(ZERO, 158, "FMC"), BOTH(ZERO, 160, "FCN"), BOTH(ZERO, 161, "FMCN")
 
 struct SpecCase {
@@ -201,8 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Stream, Specs, ::testing::ValuesIn(kSpecs),
 TEST_F(SpecTest, ReverseFeedTakesTheStreamsTemperature) {
   Prepare({REVERSE_FLOW, "connect IN_F"});
   m_stream.T.SetCurrentValue(YWValue(300.0));
-  EXPECT_EQ(Specified(Run(), 212, 224),
-            (Lines{"212 OUT_P.TREV := real 300.0", FIXED(213, "P")}));
+  EXPECT_EQ(Specified(Run(), 212, 224), (Lines{"212 OUT_P.TREV := real 300.0", FIXED(213, "P")}));
 }
 
 // A user's fixed vapour fraction: the default FEEDSPEC row fixes neither T
@@ -226,8 +225,8 @@ TEST_F(SpecTest, MatchedInletFixesItsReverseState) {
   const Lines assigned = Run();
   EXPECT_EQ(Specified(assigned, 93, 94), Lines{});
   EXPECT_EQ(Specified(assigned, 221, 224),
-            (Lines{FIXED(221, "IN_F.TREV"), FIXED(222, "IN_F.HREV"),
-                   FIXED(223, "IN_F.ZREV(\"A\")"), FIXED(224, "IN_F.AVREV")}));
+            (Lines{FIXED(221, "IN_F.TREV"), FIXED(222, "IN_F.HREV"), FIXED(223, "IN_F.ZREV(\"A\")"),
+                   FIXED(224, "IN_F.AVREV")}));
 }
 
 // A port's list shorter than the stream's: the reverse state of a component
@@ -241,9 +240,8 @@ TEST_F(SpecTest, PortListsOtherThanTheStreams) {
   m_stream.IN_F.SetDims();
   m_stream.OUT_P.SetDims();
   const Lines assigned = Run();
-  EXPECT_EQ(Specified(assigned, 73, 74),
-            (Lines{HALF(73, "IN_F.Z"), "73 IN_F.Z(\"C\") := real 0.5",
-                   "74 OUT_P.Z(\"A\") := real 0.5"}));
+  EXPECT_EQ(Specified(assigned, 73, 74), (Lines{HALF(73, "IN_F.Z"), "73 IN_F.Z(\"C\") := real 0.5",
+                                                "74 OUT_P.Z(\"A\") := real 0.5"}));
   EXPECT_EQ(Specified(assigned, 218, 218), Lines{FIXED(218, "OUT_P.ZREV(\"A\")")});
 }
 
@@ -283,11 +281,11 @@ class SolidsTest : public SpecTest {
   }
 };
 
-#define CLASS_LINES(NAME)                                                                    \
-  "226 STREAMCLASS := text \"" NAME "\"",                                                    \
-      R"(227 STREAMCLASS.VALID := set {"CONVEN", "MCINCPSD", "MIXCINC", "MIXCIPSD", )"        \
-      R"("MIXCISLD", "MIXNC", "MIXNCPSD"})",                                                   \
-      R"(228 SOLIDSPRESENT := text "No" (user's value stands))", "229 PSDCI := integer 0",    \
+#define CLASS_LINES(NAME)                                                                  \
+  "226 STREAMCLASS := text \"" NAME "\"",                                                  \
+      R"(227 STREAMCLASS.VALID := set {"CONVEN", "MCINCPSD", "MIXCINC", "MIXCIPSD", )"     \
+      R"("MIXCISLD", "MIXNC", "MIXNCPSD"})",                                               \
+      R"(228 SOLIDSPRESENT := text "No" (user's value stands))", "229 PSDCI := integer 0", \
       "230 PSDNC := integer 0"
 
 // A feed of class MIXNCPSD: the NC substream with its distribution, handed
@@ -327,19 +325,29 @@ TEST_F(SolidsTest, BothSubstreamsWithoutDistributions) {
   Prepare({"global GLOBALSTREAMCLASS MIXCINC", "SOLIDSPRESENT Yes"});
   Run();
   PortsStep();
-  EXPECT_EQ(Specified(Run(), 226, 272),
-            (Lines{CLASS_LINES("MIXCINC"), R"(231 NCSOLIDS := text "NC1")",
-                   "232 NCSOLID := set {1}", R"(233 CISOLIDS := text "CI1")",
-                   "234 CISOLID := set {1}", R"(239 IN_F.NCSOLIDS := text "NC1")",
-                   "240 IN_F.NCSOLID := set {1}", "241 IN_F.PSDNC := integer 0",
-                   R"(242 OUT_P.NCSOLIDS := text "NC1")", "243 OUT_P.NCSOLID := set {1}",
-                   "244 OUT_P.PSDNC := integer 0", FIXED(245, "IN_F.FM_NC(1)"),
-                   FIXED(246, "IN_F.T_NC(1)"), FIXED(247, "IN_F.ZM_NC(1,\"COAL\")"),
-                   R"(253 IN_F.CISOLIDS := text "CI1")", "254 IN_F.CISOLID := set {1}",
-                   "255 IN_F.PSDCI := integer 0", R"(256 OUT_P.CISOLIDS := text "CI1")",
-                   "257 OUT_P.CISOLID := set {1}", "258 OUT_P.PSDCI := integer 0",
-                   FIXED(259, "IN_F.F_CI(1)"), FIXED(260, "IN_F.T_CI(1)"),
-                   FIXED(261, "IN_F.Z_CI(1,\"SALT\")")}));
+  EXPECT_EQ(Specified(Run(), 226, 272), (Lines{CLASS_LINES("MIXCINC"),
+                                               R"(231 NCSOLIDS := text "NC1")",
+                                               "232 NCSOLID := set {1}",
+                                               R"(233 CISOLIDS := text "CI1")",
+                                               "234 CISOLID := set {1}",
+                                               R"(239 IN_F.NCSOLIDS := text "NC1")",
+                                               "240 IN_F.NCSOLID := set {1}",
+                                               "241 IN_F.PSDNC := integer 0",
+                                               R"(242 OUT_P.NCSOLIDS := text "NC1")",
+                                               "243 OUT_P.NCSOLID := set {1}",
+                                               "244 OUT_P.PSDNC := integer 0",
+                                               FIXED(245, "IN_F.FM_NC(1)"),
+                                               FIXED(246, "IN_F.T_NC(1)"),
+                                               FIXED(247, "IN_F.ZM_NC(1,\"COAL\")"),
+                                               R"(253 IN_F.CISOLIDS := text "CI1")",
+                                               "254 IN_F.CISOLID := set {1}",
+                                               "255 IN_F.PSDCI := integer 0",
+                                               R"(256 OUT_P.CISOLIDS := text "CI1")",
+                                               "257 OUT_P.CISOLID := set {1}",
+                                               "258 OUT_P.PSDCI := integer 0",
+                                               FIXED(259, "IN_F.F_CI(1)"),
+                                               FIXED(260, "IN_F.T_CI(1)"),
+                                               FIXED(261, "IN_F.Z_CI(1,\"SALT\")")}));
 }
 
 // A connected stream hands its substreams over and fixes nothing.
