@@ -1,9 +1,9 @@
 // The material stream's bindings and assignments (rows in material_stream.h):
 // its arrays over their sets, the simulation's defaults, the choice of its
 // sub-models, its option defaults, feed subsets and chemistry switches, and
-// the options it hands its sub-models and its sensor. The places of the
-// specifications, bounds and initial values and of the solid substreams are
-// marked among the assignments.
+// the options it hands its sub-models and its sensor, the specifications,
+// bounds and initial values of a feed or a connected stream, and the stream
+// class with its solid substreams.
 
 #include <cstddef>
 #include <iterator>
@@ -326,6 +326,510 @@ void HandOver(Stream& s, qz::AssignmentRun& run, const ElementOption& row) {
 
 }  // namespace
 
+// --- specifications, bounds and initial values -----------------------------------------
+
+namespace {
+
+constexpr QZ_SpecType kFree = QZ_SPEC_FREE;
+constexpr QZ_SpecType kFixed = QZ_SPEC_FIXED;
+
+bool IsOpen(QZ_GENERICPORT& port) { return IsFalse(port.IsConnected.v()); }
+bool Matched(QZ_Variable& variable) { return variable.ISMATCHED().v(); }
+
+// The global GLOBALRFLOW, then PDRIVEN: a stream that may carry reverse flow.
+bool ReverseFlow(Stream& s) { return (*s.m_globals.GLOBALRFLOW).v() && s.PDRIVEN.v(); }
+
+// 1/N, N the stream's component count read again for each element; no value
+// at all when the stream has no component, whatever set the loop runs over
+// (a feed subset may hold assay names while the stream has no component).
+template <class Array>
+void StartFractions(qz::AssignmentRun& run, int k, Array& fractions, const YWValue& over,
+                    const QZ_SetValue& components) {
+  for (QZ_StringSetIter c(over); c.More(); c.Next()) {
+    const int n = SetElementCount(components);
+    if (n > 0) run.Assign(k, fractions.FindElement(c.v()), 1.0 / n);
+  }
+}
+
+// A scalar variable of the stream, and an element of one of its arrays
+// over a component (null when the array has none for it).
+using ScalarOf = QZ_Variable& (*)(Stream& s);
+using ElementOf = QZ_Variable* (*)(Stream& s, const char* c);
+#define QZ_SCALAR(MEMBER) [](Stream& s) -> QZ_Variable& { return s.MEMBER; }
+#define QZ_ELEMENT(ARRAY) \
+  [](Stream& s, const char* c) -> QZ_Variable* { return s.ARRAY.FindElement(c); }
+
+// The set a loop runs over.
+enum class Over { kComponents, kFeedIndex, kFeedIndex1 };
+
+const YWValue& SetOf(Stream& s, Over over) {
+  switch (over) {
+    case Over::kFeedIndex:
+      return s.FEEDINDEX.v();
+    case Over::kFeedIndex1:
+      return s.FEEDINDEX1.v();
+    case Over::kComponents:
+      break;
+  }
+  return s.ComponentList.v();
+}
+
+// 149 to 156: the total flows' lower bounds, in this order from 149.
+constexpr ScalarOf kBoundedTotals[] = {QZ_SCALAR(F),      QZ_SCALAR(FM),     QZ_SCALAR(FV),
+                                       QZ_SCALAR(FVLSTD), QZ_SCALAR(FR),     QZ_SCALAR(FMR),
+                                       QZ_SCALAR(FVR),    QZ_SCALAR(FVLSTDR)};
+static_assert(std::size(kBoundedTotals) == 8, "bounds 149 to 156");
+
+// 157 to 165: the component flows' lower bounds.
+struct BoundedFlows {
+  int k;
+  ElementOf element;
+  Over over;
+};
+// clang-format off
+constexpr BoundedFlows kBoundedFlows[] = {
+  {157, QZ_ELEMENT(FC),       Over::kComponents},
+  {158, QZ_ELEMENT(FMC),      Over::kComponents},
+  {159, QZ_ELEMENT(FVLSTDC),  Over::kFeedIndex1},
+  {160, QZ_ELEMENT(FCN),      Over::kComponents},
+  {161, QZ_ELEMENT(FMCN),     Over::kComponents},
+  {162, QZ_ELEMENT(FVLSTDCN), Over::kFeedIndex1},
+  {163, QZ_ELEMENT(FCR),      Over::kFeedIndex},
+  {164, QZ_ELEMENT(FMCR),     Over::kFeedIndex},
+  {165, QZ_ELEMENT(FVLSTDCR), Over::kFeedIndex},
+};
+// clang-format on
+
+// 166 to 173: the specified total flow of the flow basis.
+struct TotalFlow {
+  const char* basis;
+  ScalarOf variable;
+  int free, fixed;
+};
+// clang-format off
+constexpr TotalFlow kTotalFlows[] = {
+  {"Mole",   QZ_SCALAR(FR),      166, 170},
+  {"Mass",   QZ_SCALAR(FMR),     167, 171},
+  {"Volume", QZ_SCALAR(FVR),     168, 172},
+  {"StdVol", QZ_SCALAR(FVLSTDR), 169, 173},
+};
+// clang-format on
+
+// The composition bases that specify component flows, not a total.
+constexpr const char* kFlowBases = "Mass-Flow\"Mole-Flow\"StdVol-Flow\"";
+
+// 174 to 193: T, P, VFR and VFMR by FEEDSPEC, numbered from k in this order.
+struct FeedSpec {
+  const char* spec;
+  QZ_SpecType t, p, vfr, vfmr;
+  int k;
+};
+// clang-format off
+constexpr FeedSpec kFeedSpecs[] = {
+  {"PV",  kFree,  kFixed, kFixed, kFree,  174},
+  {"TP",  kFixed, kFixed, kFree,  kFree,  178},
+  {"TV",  kFixed, kFree,  kFixed, kFree,  182},
+  {"PVm", kFree,  kFixed, kFree,  kFixed, 186},
+  {"TVm", kFixed, kFree,  kFree,  kFixed, 190},
+};
+// clang-format on
+
+// 196 to 203: the fixed composition of the composition basis, over FEEDINDEX.
+struct Composition {
+  const char* basis;
+  ElementOf element;
+  int k;
+};
+// clang-format off
+constexpr Composition kCompositions[] = {
+  {"Mole-Frac",   QZ_ELEMENT(ZR),       196},
+  {"Mass-Frac",   QZ_ELEMENT(ZMR),      197},
+  {"StdVol-Frac", QZ_ELEMENT(ZVLSTDR),  198},
+  {"Mole-Flow",   QZ_ELEMENT(FCR),      199},
+  {"Mass-Flow",   QZ_ELEMENT(FMCR),     200},
+  {"StdVol-Flow", QZ_ELEMENT(FVLSTDCR), 201},
+  {"Mole-Conc",   QZ_ELEMENT(C),        202},
+  {"Mass-Conc",   QZ_ELEMENT(CM),       203},
+};
+// clang-format on
+#undef QZ_SCALAR
+#undef QZ_ELEMENT
+
+// The bases whose reverse feed is given in mass fractions (207, 208).
+constexpr const char* kMassBases = "Mass-Conc\"Mass-Flow\"Mass-Frac\"";
+// The bases that need the components' standard liquid volumes (204).
+constexpr const char* kStdVolBases = "StdVol-Flow\"StdVol-Frac\"";
+
+bool OneOf(const char* text, const char* set) { return SetContainsName(text, QZ_StrSetValue(set)); }
+
+// A port's reverse state fixed where its matching is `matched`, numbered
+// from k in the order TREV, ZREV(c), HREV, AVREV (outlet) or TREV, HREV,
+// ZREV(c), AVREV (inlet). ZREV follows the port's own list: a component of
+// the stream's that the port lacks is skipped.
+void FixReverse(qz::AssignmentRun& run, QZ_Variable& variable, int k, bool matched) {
+  if (Matched(variable) == matched) run.Assign(k, variable.SPEC(), kFixed);
+}
+template <class Port>
+void FixReverseZ(qz::AssignmentRun& run, Port& port, const QZ_SetValue& components, int k,
+                 bool matched) {
+  for (QZ_StringSetIter c(components); c.More(); c.Next()) {
+    QZ_Variable* z = port.ZREV.FindElement(c.v());
+    if (z != nullptr && Matched(*z) == matched) run.Assign(k, z->SPEC(), kFixed);
+  }
+}
+
+// 73 to 76: the ports' start compositions, 1/N of the stream's N.
+void SpecifyPortCompositions(Stream& s, qz::AssignmentRun& run) {
+  const QZ_SetValue& components = s.ComponentList.v();
+  if (SetElementCount(components) <= 0) return;
+  StartFractions(run, 73, s.IN_F.Z, s.IN_F.ComponentList.v(), components);
+  StartFractions(run, 74, s.OUT_P.Z, s.OUT_P.ComponentList.v(), components);
+  if (!ReverseFlow(s)) return;
+  StartFractions(run, 75, s.IN_F.ZREV, s.IN_F.ComponentList.v(), components);
+  StartFractions(run, 76, s.OUT_P.ZREV, s.OUT_P.ComponentList.v(), components);
+}
+
+// 93 and 94: a connected inlet whose AV the host has not matched.
+void SpecifyInletAV(Stream& s, qz::AssignmentRun& run) {
+  if (IsOpen(s.IN_F) || Matched(s.IN_F.AV)) return;
+  run.Assign(93, s.IN_F.AV.SPEC(), kFixed);
+  run.Assign(94, s.IN_F.AV, 1);
+}
+
+// 97 to 109: recording flags, start fractions and the temperature's bounds.
+void RecordsAndStarts(Stream& s, qz::AssignmentRun& run) {
+  const QZ_SetValue& components = s.ComponentList.v();
+  run.Assign(97, s.F.RECORD(), true);
+  run.Assign(98, s.FM.RECORD(), true);
+  StartFractions(run, 99, s.ZR, s.FEEDINDEX.v(), components);
+  StartFractions(run, 100, s.ZMR, s.FEEDINDEX.v(), components);
+  StartFractions(run, 101, s.ZVLSTDR, s.FEEDINDEX.v(), components);
+  StartFractions(run, 102, s.ZN, components, components);
+  StartFractions(run, 103, s.ZMN, components, components);
+  StartFractions(run, 104, s.ZVLSTDN, s.FEEDINDEX1.v(), components);
+  run.Assign(105, s.T.RECORD(), true);
+  run.Assign(106, s.T.UPPER(), (*s.m_globals.T_MAX).v());
+  run.Assign(107, s.T.LOWER(), (*s.m_globals.T_MIN).v());
+  run.Assign(108, s.P.RECORD(), true);
+  run.Assign(109, s.VF.RECORD(), true);
+}
+
+// 149 to 165.
+void BoundFlows(Stream& s, qz::AssignmentRun& run) {
+  int k = 149;
+  for (ScalarOf total : kBoundedTotals) run.Assign(k++, total(s).LOWER(), 0);
+  for (const BoundedFlows& row : kBoundedFlows)
+    for (QZ_StringSetIter c(SetOf(s, row.over)); c.More(); c.Next())
+      run.Assign(row.k, qz::LowerOf(row.element(s, c.v())), 0);
+}
+
+// 166 to 173.
+void SpecifyTotalFlow(Stream& s, qz::AssignmentRun& run) {
+  const bool free = !IsOpen(s.IN_F) || s.PDRIVEN.v() ||
+                    (!s.TOTFLOWSPEC.v() && OneOf(s.COMPBASIS.v(), kFlowBases)) ||
+                    SameText(s.PASSTHROUGH.v(), "Cut");
+  for (const TotalFlow& row : kTotalFlows) {
+    if (!SameText(s.FLOWBASIS.v(), row.basis)) continue;
+    run.Assign(free ? row.free : row.fixed, row.variable(s).SPEC(), free ? kFree : kFixed);
+    return;
+  }
+}
+
+// 174 to 206: a feed, or a cut.
+void SpecifyFeed(Stream& s, qz::AssignmentRun& run) {
+  const FeedSpec* spec = nullptr;
+  for (const FeedSpec& row : kFeedSpecs)
+    if (SameText(s.FEEDSPEC.v(), row.spec)) {
+      spec = &row;
+      break;
+    }
+  if (spec != nullptr) {
+    run.Assign(spec->k, s.T.SPEC(), spec->t);
+    run.Assign(spec->k + 1, s.P.SPEC(), spec->p);
+    run.Assign(spec->k + 2, s.VFR.SPEC(), spec->vfr);
+    run.Assign(spec->k + 3, s.VFMR.SPEC(), spec->vfmr);
+  } else if (s.VFR.CurrentSpec() != kFixed && s.VFMR.CurrentSpec() != kFixed) {
+    run.Assign(194, s.T.SPEC(), kFixed);
+    run.Assign(195, s.P.SPEC(), kFixed);
+  }
+  for (const Composition& row : kCompositions) {
+    if (!SameText(s.COMPBASIS.v(), row.basis)) continue;
+    for (QZ_StringSetIter c(s.FEEDINDEX.v()); c.More(); c.Next())
+      run.Assign(row.k, qz::SpecOf(row.element(s, c.v())), kFixed);
+    break;
+  }
+  if (SameText(s.FLOWBASIS.v(), "StdVol") || OneOf(s.COMPBASIS.v(), kStdVolBases))
+    for (QZ_StringSetIter c(s.ComponentList.v()); c.More(); c.Next())
+      run.Assign(204, qz::SpecOf(s.VLSTDC.FindElement(c.v())), kFixed);
+  run.Assign(205, s.IN_F.AV, 1.0);
+  run.Assign(206, s.IN_F.AV.SPEC(), kFixed);
+}
+
+// 207 to 216: a connected inlet. The fractions a reverse feed starts from
+// are assigned to the fractions themselves, which is where their values are.
+template <class Fractions, class From>
+void ReverseFeed(Stream& s, qz::AssignmentRun& run, int k, Fractions& fractions, From& from) {
+  for (QZ_StringSetIter c(s.FEEDINDEX.v()); c.More(); c.Next())
+    run.Assign(k, qz::SpecOf(fractions.FindElement(c.v())), kFixed);
+  YWValue common = s.FEEDINDEX.v();
+  common *= s.ComponentList.v();
+  for (QZ_StringSetIter c(common); c.More(); c.Next()) {
+    QZ_Variable* start = from.FindElement(c.v());
+    if (start != nullptr) run.Assign(k + 1, fractions.FindElement(c.v()), start->v());
+  }
+}
+
+void SpecifyConnectedInlet(Stream& s, qz::AssignmentRun& run) {
+  if (SameText(s.PASSTHROUGH.v(), "Cut")) {
+    if (s.PDRIVEN.v())
+      run.Assign(215, s.IN_F.P.SPEC(), kFixed);
+    else
+      run.Assign(216, s.IN_F.P.SPEC(), kFree);
+    return;
+  }
+  const bool outletOpen = IsOpen(s.OUT_P);
+  if (outletOpen && ReverseFlow(s)) {
+    if (OneOf(s.COMPBASIS.v(), kMassBases))
+      ReverseFeed(s, run, 207, s.ZMR, s.ZMN);
+    else
+      ReverseFeed(s, run, 209, s.ZR, s.ZN);
+    run.Assign(211, s.OUT_P.TREV.SPEC(), kFixed);
+    run.Assign(212, s.OUT_P.TREV, s.T.v());
+  }
+  if (s.PDRIVEN.v() && outletOpen)
+    run.Assign(213, s.P.SPEC(), kFixed);
+  else
+    run.Assign(214, s.P.SPEC(), kFree);
+}
+
+// 142 to 224.
+void Specify(Stream& s, qz::AssignmentRun& run) {
+  if (SameText(s.MIXEDSUBSTREAM.v(), "No")) {
+    if (!IsOpen(s.IN_F)) return;
+    QZ_APPORT& out = s.OUT_P;
+    run.Assign(142, out.AV.SPEC(), kFixed);
+    run.Assign(143, out.F.SPEC(), kFixed);
+    run.Assign(144, out.T.SPEC(), kFixed);
+    run.Assign(145, out.P.SPEC(), kFixed);
+    for (QZ_StringSetIter c(out.ComponentList.v()); c.More(); c.Next())
+      run.Assign(146, qz::SpecOf(out.Z.FindElement(c.v())), kFixed);
+    run.Assign(147, out.H.SPEC(), kFixed);
+    run.Assign(148, out.V.SPEC(), kFixed);
+    return;
+  }
+  const bool reverse = ReverseFlow(s);
+  if (!reverse) BoundFlows(s, run);
+  SpecifyTotalFlow(s, run);
+  if (IsOpen(s.IN_F) || SameText(s.PASSTHROUGH.v(), "Cut")) SpecifyFeed(s, run);
+  if (!IsOpen(s.IN_F)) SpecifyConnectedInlet(s, run);
+  const QZ_SetValue& components = s.ComponentList.v();
+  if (reverse && !IsOpen(s.OUT_P)) {
+    FixReverse(run, s.OUT_P.TREV, 217, false);
+    FixReverseZ(run, s.OUT_P, components, 218, false);
+    FixReverse(run, s.OUT_P.HREV, 219, false);
+    FixReverse(run, s.OUT_P.AVREV, 220, false);
+  }
+  if (!reverse && !IsOpen(s.IN_F)) {
+    FixReverse(run, s.IN_F.TREV, 221, true);
+    FixReverse(run, s.IN_F.HREV, 222, true);
+    FixReverseZ(run, s.IN_F, components, 223, true);
+    FixReverse(run, s.IN_F.AVREV, 224, true);
+  }
+}
+
+}  // namespace
+
+// --- stream class and solid substreams ---------------------------------------------------
+
+namespace {
+
+// What a stream class switches on when solids are present; the numbers of
+// the distribution switches it sets to 1 (0: none), PSDCI's first.
+struct StreamClass {
+  const char* name;
+  bool nc, ci;
+  int psdci, psdnc;
+};
+// clang-format off
+constexpr StreamClass kStreamClasses[] = {
+  {"CONVEN",   false, false, 0,   0},
+  {"MCINCPSD", true,  true,  235, 236},
+  {"MIXCINC",  true,  true,  0,   0},
+  {"MIXNC",    true,  false, 0,   0},
+  {"MIXNCPSD", true,  false, 0,   238},
+  {"MIXCISLD", false, true,  0,   0},
+  {"MIXCIPSD", false, true,  237, 0},
+};
+// clang-format on
+
+// One substream's members of the stream and of a port, and its globals.
+struct Substream {
+  QZ_COMPONENTLISTNAME Stream::*list;
+  QZ_INTEGERSET Stream::*set;
+  QZ_INTEGERPARAMETER Stream::*psd;
+  QZ_COMPONENTLISTNAME QZ_APPORT::*portList;
+  QZ_INTEGERSET QZ_APPORT::*portSet;
+  QZ_INTEGERPARAMETER QZ_APPORT::*portPsd;
+  int k;  // the first of the six hand-over numbers
+};
+// clang-format off
+constexpr Substream kNc = {&Stream::NCSOLIDS,    &Stream::NCSOLID,    &Stream::PSDNC,
+                           &QZ_APPORT::NCSOLIDS, &QZ_APPORT::NCSOLID, &QZ_APPORT::PSDNC, 239};
+constexpr Substream kCi = {&Stream::CISOLIDS,    &Stream::CISOLID,    &Stream::PSDCI,
+                           &QZ_APPORT::CISOLIDS, &QZ_APPORT::CISOLID, &QZ_APPORT::PSDCI, 253};
+// clang-format on
+
+// A feed's solid variable fixed over its loops (outer first): i over the
+// port's substream set, then c over the port's list of the substream, j
+// over the size intervals, or c and a over a global component and
+// attribute set.
+enum class SolidLoop { kSubstream, kComponents, kIntervals, kAttributes };
+struct SolidSpec {
+  int k;
+  SolidLoop loop;
+  QZ_Variable* (*element)(QZ_APPORT& p, int i, const char* c, const char* a, int j);
+  QZ_STRINGSET* (*comps)(Stream& s);  // kAttributes: the components
+  QZ_STRINGSET* (*atts)(Stream& s);   // and the attributes
+  int (*intervals)(Stream& s);        // kIntervals: the global interval count
+};
+
+#define QZ_SOLID_I(ARRAY)                                                  \
+  [](QZ_APPORT& p, int i, const char*, const char*, int) -> QZ_Variable* { \
+    return p.ARRAY.FindElement(i);                                         \
+  }
+#define QZ_SOLID_IS(ARRAY)                                                   \
+  [](QZ_APPORT& p, int i, const char* c, const char*, int) -> QZ_Variable* { \
+    return p.ARRAY.FindElement(i, c);                                        \
+  }
+#define QZ_SOLID_II(ARRAY)                                                   \
+  [](QZ_APPORT& p, int i, const char*, const char*, int j) -> QZ_Variable* { \
+    return p.ARRAY.FindElement(i, j);                                        \
+  }
+#define QZ_SOLID_ISS(ARRAY)                                                    \
+  [](QZ_APPORT& p, int i, const char* c, const char* a, int) -> QZ_Variable* { \
+    return p.ARRAY.FindElement(i, c, a);                                       \
+  }
+#define QZ_GLOBAL_SET(LINK) [](Stream& s) -> QZ_STRINGSET* { return &*s.m_globals.LINK; }
+#define QZ_GLOBAL_INT(LINK) [](Stream& s) -> int { return (*s.m_globals.LINK).v(); }
+#define QZ_ATTRIBUTES(K, ARRAY, COMPS, ATTS)                                                   \
+  {                                                                                            \
+    K, SolidLoop::kAttributes, QZ_SOLID_ISS(ARRAY), QZ_GLOBAL_SET(COMPS), QZ_GLOBAL_SET(ATTS), \
+        nullptr                                                                                \
+  }
+
+// clang-format off
+const SolidSpec kNcSpecs[] = {
+  {245, SolidLoop::kSubstream,  QZ_SOLID_I(FM_NC),  nullptr, nullptr, nullptr},
+  {246, SolidLoop::kSubstream,  QZ_SOLID_I(T_NC),   nullptr, nullptr, nullptr},
+  {247, SolidLoop::kComponents, QZ_SOLID_IS(ZM_NC), nullptr, nullptr, nullptr},
+  {248, SolidLoop::kIntervals,  QZ_SOLID_II(PSD_NC), nullptr, nullptr, QZ_GLOBAL_INT(NINTERVALSNC)},
+  QZ_ATTRIBUTES(249, PROXANAL, PROXANALCOMPS, PROXANALATTS),
+  QZ_ATTRIBUTES(250, ULTANAL,  ULTANALCOMPS,  ULTANALATTS),
+  QZ_ATTRIBUTES(251, GENANAL,  GENANALCOMPS,  GENANALATTS),
+  QZ_ATTRIBUTES(252, SULFANAL, SULFANALCOMPS, SULFANALATTS),
+};
+const SolidSpec kCiSpecs[] = {
+  {259, SolidLoop::kSubstream,  QZ_SOLID_I(F_CI),   nullptr, nullptr, nullptr},
+  {260, SolidLoop::kSubstream,  QZ_SOLID_I(T_CI),   nullptr, nullptr, nullptr},
+  {261, SolidLoop::kComponents, QZ_SOLID_IS(Z_CI),  nullptr, nullptr, nullptr},
+  {262, SolidLoop::kIntervals,  QZ_SOLID_II(PSD_CI), nullptr, nullptr, QZ_GLOBAL_INT(NINTERVALSCI)},
+  QZ_ATTRIBUTES(263, CAUSR1, CAUSR1COMPS, CAUSRATTS),
+  QZ_ATTRIBUTES(264, CAUSR2, CAUSR2COMPS, CAUSRATTS),
+  QZ_ATTRIBUTES(265, CAUSR3, CAUSR3COMPS, CAUSRATTS),
+  QZ_ATTRIBUTES(266, CAUSR4, CAUSR4COMPS, CAUSRATTS),
+  QZ_ATTRIBUTES(267, CAUSR5, CAUSR5COMPS, CAUSRATTS),
+  QZ_ATTRIBUTES(268, CAUSRA, CAUSRACOMPS, CAUSRATTS),
+  QZ_ATTRIBUTES(269, CAUSRB, CAUSRBCOMPS, CAUSRATTS),
+  QZ_ATTRIBUTES(270, CAUSRC, CAUSRCCOMPS, CAUSRATTS),
+  QZ_ATTRIBUTES(271, CAUSRD, CAUSRDCOMPS, CAUSRATTS),
+  QZ_ATTRIBUTES(272, CAUSRE, CAUSRECOMPS, CAUSRATTS),
+};
+// clang-format on
+#undef QZ_ATTRIBUTES
+#undef QZ_GLOBAL_INT
+#undef QZ_GLOBAL_SET
+#undef QZ_SOLID_ISS
+#undef QZ_SOLID_II
+#undef QZ_SOLID_IS
+#undef QZ_SOLID_I
+
+void FixSolid(Stream& s, qz::AssignmentRun& run, const Substream& sub, const SolidSpec& row) {
+  QZ_APPORT& in = s.IN_F;
+  for (QZ_IntegerSetIter i((in.*sub.portSet).v()); i.More(); i.Next()) {
+    switch (row.loop) {
+      case SolidLoop::kSubstream:
+        run.Assign(row.k, qz::SpecOf(row.element(in, i.v(), nullptr, nullptr, 0)), kFixed);
+        break;
+      case SolidLoop::kComponents:
+        for (QZ_StringSetIter c((in.*sub.portList).v()); c.More(); c.Next())
+          run.Assign(row.k, qz::SpecOf(row.element(in, i.v(), c.v(), nullptr, 0)), kFixed);
+        break;
+      case SolidLoop::kIntervals: {
+        // Elements the port's own run has not made yet are skipped: the
+        // first run that gives the port its switch comes before them.
+        const int count = qz::streams::IntervalCount((in.*sub.portPsd).v(), row.intervals(s));
+        for (int j = 1; j <= count; ++j)
+          run.Assign(row.k, qz::SpecOf(row.element(in, i.v(), nullptr, nullptr, j)), kFixed);
+        break;
+      }
+      case SolidLoop::kAttributes:
+        for (QZ_StringSetIter c(row.comps(s)->v()); c.More(); c.Next())
+          for (QZ_StringSetIter a(row.atts(s)->v()); a.More(); a.Next())
+            run.Assign(row.k, qz::SpecOf(row.element(in, i.v(), c.v(), a.v(), 0)), kFixed);
+        break;
+    }
+  }
+}
+
+// 239 to 244 and 253 to 258 to both ports; for a feed, the Fixed solid
+// variables of the inlet.
+template <std::size_t N>
+void HandOverSubstream(Stream& s, qz::AssignmentRun& run, const Substream& sub,
+                       const SolidSpec (&specs)[N]) {
+  if (SetElementCount((s.*sub.set).v()) <= 0) return;
+  int k = sub.k;
+  for (QZ_APPORT* port : {&s.IN_F, &s.OUT_P}) {
+    run.Assign(k++, port->*sub.portList, (s.*sub.list).ListName());
+    run.Assign(k++, port->*sub.portSet, (s.*sub.set).v());
+    run.Assign(k++, port->*sub.portPsd, (s.*sub.psd).v());
+  }
+  if (!IsOpen(s.IN_F)) return;
+  for (const SolidSpec& row : specs) FixSolid(s, run, sub, row);
+}
+
+// 226 to 272.
+void SolidSubstreams(Stream& s, qz::AssignmentRun& run) {
+  run.Assign(226, s.STREAMCLASS, (*s.m_globals.GLOBALSTREAMCLASS).v());
+  run.Assign(227, s.STREAMCLASS.VALID(), (*s.m_globals.STREAMCLASSSET).v());
+  run.Assign(228, s.SOLIDSPRESENT, "No");
+  run.Assign(229, s.PSDCI, 0);
+  run.Assign(230, s.PSDNC, 0);
+  if (!SameText(s.SOLIDSPRESENT.v(), "Yes")) return;
+  const StreamClass* cls = nullptr;
+  for (const StreamClass& row : kStreamClasses)
+    if (SameText(s.STREAMCLASS.v(), row.name)) {
+      cls = &row;
+      break;
+    }
+  if (cls != nullptr) {
+    const QZ_IntSetValue one(1, 1);
+    if (cls->nc) {
+      run.Assign(231, s.NCSOLIDS, "NC1");
+      if (SetElementCount(s.NCSOLIDS.v()) > 0) run.Assign(232, s.NCSOLID, one);
+    }
+    if (cls->ci) {
+      run.Assign(233, s.CISOLIDS, "CI1");
+      if (SetElementCount(s.CISOLIDS.v()) > 0) run.Assign(234, s.CISOLID, one);
+    }
+    if (cls->psdci != 0) run.Assign(cls->psdci, s.PSDCI, 1);
+    if (cls->psdnc != 0) run.Assign(cls->psdnc, s.PSDNC, 1);
+  }
+  HandOverSubstream(s, run, kNc, kNcSpecs);
+  HandOverSubstream(s, run, kCi, kCiSpecs);
+}
+
+}  // namespace
+
 // --- the assignments -----------------------------------------------------------------
 
 namespace {
@@ -386,7 +890,7 @@ void QZ_MATERIALSTREAM::Assignments(qz::AssignmentRun& run) {
   run.Assign(71, FLASHBASIS, (*m_globals.GLOBALFLASHBASIS).v());
   if (PDRIVEN.v()) run.Assign(72, TOTFLOWSPEC, true);
 
-  // 73-76: the ports' initial compositions (specifications, bounds and initial values).
+  SpecifyPortCompositions(*this, run);
 
   // A feed's subsets.
   if (IsFalse(IN_F.IsConnected.v())) {
@@ -406,7 +910,7 @@ void QZ_MATERIALSTREAM::Assignments(qz::AssignmentRun& run) {
     }
   }
 
-  // 93-94: the inlet's AV (specifications, bounds and initial values).
+  SpecifyInletAV(*this, run);
 
   // The feed subset of material flowing back in through an open outlet.
   if ((*m_globals.GLOBALRFLOW).v() && PDRIVEN.v() && IsFalse(OUT_P.IsConnected.v())) {
@@ -416,8 +920,7 @@ void QZ_MATERIALSTREAM::Assignments(qz::AssignmentRun& run) {
       run.Assign(96, FEEDINDEX, components);
   }
 
-  // 97-109: recording flags, initial fractions and temperature bounds
-  // (specifications, bounds and initial values).
+  RecordsAndStarts(*this, run);
 
   // Chemistry and true components, from the component list's options.
   for (QZ_StringSetIter c(components); c.More(); c.Next())
@@ -449,10 +952,12 @@ void QZ_MATERIALSTREAM::Assignments(qz::AssignmentRun& run) {
   // The options of the sub-models.
   for (const ElementOption& row : kElementOptions) HandOver(*this, run, row);
 
-  // 142-224: specifications and bounds (specifications, bounds and initial values).
+  // Specifications and bounds.
+  Specify(*this, run);
 
   // The sensor's valid phases.
   HandOver(*this, run, kSensorOption);
 
-  // 226-272: stream class and solid substreams.
+  // The stream class and the solid substreams.
+  SolidSubstreams(*this, run);
 }

@@ -1,8 +1,11 @@
 // What the stream family's assignments share: start fractions over a set of
-// components, the temperature limits every material port reads, and the
-// fixed element names of the solid attribute families that the solid ports
-// and the material stream give the simulation.
+// components, the temperature limits every material port reads, the number
+// of size intervals of a solid substream, and the fixed element names of the
+// solid attribute families that the solid ports and the material stream give
+// the simulation.
 #pragma once
+
+#include <climits>
 
 #include "frame/assignments.h"
 #include "frame/helpers.h"
@@ -40,6 +43,14 @@ template <class Array>
 void StartFractions(AssignmentRun& run, int k, Array& fractions, const YWValue& components) {
   for (QZ_StringSetIter c(components); c.More(); c.Next())
     run.Assign(k, fractions.FindElement(c.v()), 1.0 / SetElementCount(components));
+}
+
+// The number of size intervals of a substream: its switch times the
+// simulation's interval count. A product beyond the 32-bit range counts as
+// none rather than wrapping to an arbitrary count.
+inline int IntervalCount(int psdSwitch, int intervals) {
+  const long long product = static_cast<long long>(psdSwitch) * intervals;
+  return product > INT_MAX ? 0 : static_cast<int>(product);
 }
 
 // The links to the simulation's temperature limits T_MAX and T_MIN that

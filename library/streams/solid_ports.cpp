@@ -8,6 +8,7 @@
 #include "streams/port_assignments.h"
 #include "streams/stream_types.h"
 
+using qz::streams::IntervalCount;
 using qz::streams::kCausrElements;
 using qz::streams::kGenanalElements;
 using qz::streams::kProxanalElements;
@@ -16,17 +17,6 @@ using qz::streams::kUltanalElements;
 using qz::streams::StartFractions;
 using qz::streams::TemperatureLimits;
 
-namespace {
-
-// The number of size intervals of a substream: its switch times the
-// simulation's interval count. A product beyond the 32-bit range counts as
-// none rather than wrapping to an arbitrary count.
-int IntervalCount(int psdSwitch, int intervals) {
-  const long long product = static_cast<long long>(psdSwitch) * intervals;
-  return product > INT_MAX ? 0 : static_cast<int>(product);
-}
-
-}  // namespace
 
 // --- the port with solid substreams --------------------------------------------------
 

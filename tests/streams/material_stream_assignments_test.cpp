@@ -160,12 +160,27 @@ Lines WithoutStructureName(const Lines& assigned) {
   return out;
 }
 
+// The run without the specifications, bounds, start values and the stream
+// class (tested in material_stream_specs_test.cpp).
+Lines WithoutSpecifications(const Lines& assigned) {
+  Lines out;
+  for (const std::string& line : assigned) {
+    const int k = std::stoi(line);
+    const bool specification = line.find(" pass ") == std::string::npos &&
+                               ((k >= 73 && k <= 76) || k == 93 || k == 94 ||
+                                (k >= 97 && k <= 109) || (k >= 142 && k <= 224) || k >= 226);
+    if (!specification) out.push_back(line);
+  }
+  return out;
+}
+
 TEST_P(Sequence, SettingsGiveTheseAssignments) {
   const SequenceCase& c = GetParam();
   std::vector<std::string> settings = {"components A B"};
   settings.insert(settings.end(), c.settings.begin(), c.settings.end());
   Prepare(settings);
-  const Lines window = Numbered(WithoutStructureName(Run()), c.from, c.to);
+  const Lines window =
+      Numbered(WithoutSpecifications(WithoutStructureName(Run())), c.from, c.to);
   EXPECT_EQ(c.target != nullptr ? Targeting(window, c.target) : window, c.expected);
 }
 
@@ -179,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Stream, Sequence, ::testing::ValuesIn(kSequence),
 // stands against the library's.
 TEST_F(MaterialStreamTest, OneRunInItsOrder) {
   Prepare({"FEEDCOMPS B"});
-  const Lines all = WithoutStructureName(Run());
+  const Lines all = WithoutSpecifications(WithoutStructureName(Run()));
   ASSERT_EQ(all.size(), 29u + 21 + 29 + 21);
   EXPECT_EQ(all[0], "1 CAUSR1COMPS := set {}");
   EXPECT_EQ(all[6], R"(7 CAUSRATTS := set {"ELEM1", "ELEM10", "ELEM2", "ELEM3", "ELEM4", "ELEM5", )"

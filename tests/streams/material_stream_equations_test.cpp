@@ -703,6 +703,10 @@ class UnevenBlockTest : public StreamEquationsTest {
     };
     // clang-format on
     for (const auto& f : fixed) ASSERT_TRUE(problem.Fix(f.path, f.value, &why)) << why;
+    // The pressure and the outlet's reverse temperature that the stream
+    // fixes at its open outlet follow here from the inlet's fixed state.
+    ASSERT_TRUE(problem.Free("S1.P", &why)) << why;
+    ASSERT_TRUE(problem.Free("S1.OUT_P.TREV", &why)) << why;
     ASSERT_TRUE(problem.SetValue("S1.F", flow, &why)) << why;
     stream_ = stream;
   }

@@ -71,6 +71,8 @@ QZ_Variable* VariableOf(QZ_MATERIALSTREAM& s, const std::string& name) {
 //   cut                IN_F connected, PASSTHROUGH "Cut"
 //   connect PORT       the host connected the port
 //   fixed NAME         the user fixed variable NAME
+//   free NAME          the user freed variable NAME (a feed's own
+//                      assignments fix its total flow)
 //   linked NAME        the host connected variable NAME (its ISCONNECTED)
 //   matched            the host matched IN_F.SLIP (its ISMATCHED)
 // Settings for after the assignments ("assay", "blend", "value") are passed
@@ -100,11 +102,13 @@ void Apply(zebexp::Simulation& simulation, QZ_MATERIALSTREAM& s, const std::stri
     auto* global = static_cast<QZ_VarParam*>(simulation.Global(w.at(1).c_str()));
     ASSERT_NE(global, nullptr) << setting;
     global->SetCurrentValue(YWValue(w.at(2) == "true"));
-  } else if (first == "fixed" || first == "linked") {
+  } else if (first == "fixed" || first == "free" || first == "linked") {
     QZ_Variable* x = VariableOf(s, w.at(1));
     ASSERT_NE(x, nullptr) << setting;
     if (first == "fixed")
       x->SPEC().SetCurrentValue(YWValue(QZ_SPEC_FIXED));
+    else if (first == "free")
+      x->SPEC().SetCurrentValue(YWValue(QZ_SPEC_FREE));
     else
       x->ISCONNECTED().SetCurrentValue(YWValue(true));
   } else if (first == "matched") {
@@ -559,7 +563,7 @@ const ListedCase kListedCases[] = {
   {"no mixed substream: no feed block", {"MIXEDSUBSTREAM No"}, 203, 307, {}},
 
   // The true-component feed and the total flow on the flow basis.
-  {"true components, FR free", {"TRUECOMPS yes"}, 203, 236,
+  {"true components, FR free", {"TRUECOMPS yes", "free FR"}, 203, 236,
    {"QZ_Eqn203 144 [20] FR [21] F_T [20] 1.0 [44] GEN(A) GEN(B) [0]",
     "QZ_Eqn204 144 [20] [21] FR ZR_N(A) [21] F_T [20] IN_F.Z(A) GEN(A)",
     "QZ_Eqn204 144 [20] [21] FR ZR_N(B) [21] F_T [20] IN_F.Z(B) GEN(B)",
@@ -571,7 +575,7 @@ const ListedCase kListedCases[] = {
    {"QZ_Eqn211 144 [20] [21] FR IN_F.AV F",
     "QZ_Eqn215 144 [20] FMR [21] FR MW",
     "QZ_Eqn216 144 [20] FR [21] FVR RHO"}},
-  {"Mole, FR free", {}, 203, 236,
+  {"Mole, FR free", {"free FR"}, 203, 236,
    {"QZ_Eqn213 144 [20] FR F",
     "QZ_Eqn215 144 [20] FMR [21] FR MW",
     "QZ_Eqn216 144 [20] FR [21] FVR RHO"}},
@@ -593,7 +597,7 @@ const ListedCase kListedCases[] = {
     "QZ_Eqn214 144 [20] FMR [21] FR MW_A",
     "QZ_Eqn216 144 [20] FR [21] FVR RHO"}},
   {"Mole, true components on mass flows normalised",
-   {"TRUECOMPS Yes", "COMPBASIS Mass-Flow", "TOTFLOWSPEC true"}, 206, 236,
+   {"TRUECOMPS Yes", "COMPBASIS Mass-Flow", "TOTFLOWSPEC true", "free FR"}, 206, 236,
    {"QZ_Eqn212 144 [20] F_T F",
     "QZ_Eqn215 144 [20] FMR [21] FR MW",
     "QZ_Eqn216 144 [20] FR [21] FVR RHO"}},
@@ -607,11 +611,11 @@ const ListedCase kListedCases[] = {
    {"QZ_Eqn219 144 [20] [21] FMR IN_F.AV FM",
     "QZ_Eqn222 144 [20] FMR [21] FR MW_A",
     "QZ_Eqn224 144 [20] FR [21] FVR RHO"}},
-  {"Mass, FMR free, true components", {"FLOWBASIS Mass", "TRUECOMPS Yes"}, 206, 236,
+  {"Mass, FMR free, true components", {"FLOWBASIS Mass", "TRUECOMPS Yes", "free FMR"}, 206, 236,
    {"QZ_Eqn220 144 [20] F_T F",
     "QZ_Eqn222 144 [20] FMR [21] FR MW_A",
     "QZ_Eqn224 144 [20] FR [21] FVR RHO"}},
-  {"Mass, FMR free", {"FLOWBASIS Mass"}, 206, 236,
+  {"Mass, FMR free", {"FLOWBASIS Mass", "free FMR"}, 206, 236,
    {"QZ_Eqn221 144 [20] FMR FM",
     "QZ_Eqn223 144 [20] FMR [21] FR MW",
     "QZ_Eqn224 144 [20] FR [21] FVR RHO"}},
@@ -619,7 +623,7 @@ const ListedCase kListedCases[] = {
    {"QZ_Eqn225 144 [20] [21] FVR IN_F.AV FV",
     "QZ_Eqn227 144 [20] FMR [21] FR MW",
     "QZ_Eqn228 144 [20] FR [21] FVR RHO"}},
-  {"Volume, FVR free", {"FLOWBASIS Volume"}, 206, 236,
+  {"Volume, FVR free", {"FLOWBASIS Volume", "free FVR"}, 206, 236,
    {"QZ_Eqn226 144 [20] FVR FV",
     "QZ_Eqn227 144 [20] FMR [21] FR MW",
     "QZ_Eqn228 144 [20] FR [21] FVR RHO"}},
@@ -640,9 +644,9 @@ const ListedCase kListedCases[] = {
    {"QZ_Eqn233 144 [20] [21] F_T IN_F.AV F"}},
   {"StdVol, FVLSTDR fixed", {"FLOWBASIS StdVol", "fixed FVLSTDR"}, 206, 236,
    {"QZ_Eqn234 144 [20] [21] FVLSTDR IN_F.AV FVLSTD"}},
-  {"StdVol, FVLSTDR free, true components", {"FLOWBASIS StdVol", "TRUECOMPS Yes"}, 206, 236,
+  {"StdVol, FVLSTDR free, true components", {"FLOWBASIS StdVol", "TRUECOMPS Yes", "free FVLSTDR"}, 206, 236,
    {"QZ_Eqn235 144 [20] F_T F"}},
-  {"StdVol, FVLSTDR free", {"FLOWBASIS StdVol"}, 206, 236,
+  {"StdVol, FVLSTDR free", {"FLOWBASIS StdVol", "free FVLSTDR"}, 206, 236,
    {"QZ_Eqn236 144 [20] FVLSTDR FVLSTD"}},
   {"a flow basis of another name", {"FLOWBASIS Energy", "fixed FR"}, 206, 236, {}},
 
