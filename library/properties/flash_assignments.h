@@ -16,7 +16,7 @@ void UniformFractions(AssignmentRun& run, int k, Array& array, const YWValue& co
     run.Assign(k, array.FindElement(c.v()), 1.0 / SetElementCount(components));
 }
 
-// The specification of element c of `array` := Fixed for each component c
+// Element c of `array` specified Fixed for each component c
 // (k), then, unless `value` is null, element c := value (k + 1).
 template <class Array>
 void FixEachElement(AssignmentRun& run, int k, Array& array, const YWValue& components,

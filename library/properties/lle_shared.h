@@ -21,7 +21,7 @@ void UniformFractions(AssignmentRun& run, int k, Array& array, const YWValue& co
     run.Assign(k, array.FindElement(c.v()), 1.0 / SetElementCount(components));
 }
 
-// The specification of element c of `array` := Fixed for each component c.
+// Element c of `array` specified Fixed for each component c.
 template <class Array>
 void FixEachElement(AssignmentRun& run, int k, Array& array, const YWValue& components) {
   for (QZ_StringSetIter c(components); c.More(); c.Next())

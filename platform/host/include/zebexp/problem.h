@@ -255,7 +255,7 @@ class ZEBEXP_API Problem {
   std::string EquationName(const QZ_EquationType& equation) const;
 
   // The user's specifications of a variable by path, before or after
-  // Build: Fix gives it the specification Fixed and the value; Free the
+  // Build: Fix makes it Fixed at the value; Free the
   // specification Free; SetValue the value (a starting point for a free
   // variable). Once built, a variable matched with others through
   // connections shares its value with all of them, and Free frees all of
