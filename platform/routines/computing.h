@@ -45,6 +45,7 @@ int LiquidLiquidParameters(const Call& call);
 int Copy(const Call& call);
 int Power(const Call& call);
 int PhaseFactor(const Call& call);
+int SolutionMode(const Call& call);
 
 // The liquid-liquid stability routine of DAZedeDor (stability_routines.cpp).
 int KeyComponentLocks(const Call& call);

@@ -3,7 +3,24 @@
 
 #include "computing.h"
 
+namespace qzr {
+
+// The host's solution mode (QZR_SetSolutionMode): 1 steady state, 2 dynamic.
+int gSolutionMode = 1;
+
+}  // namespace qzr
+
+extern "C" __attribute__((visibility("default"))) void QZR_SetSolutionMode(int mode) {
+  qzr::gSolutionMode = mode;
+}
+
 namespace qzr::routines {
+
+// PSOLMODE: the host's solution mode, as the host last set it.
+int SolutionMode(const Call& call) {
+  call.out[0].SetReal(0, static_cast<double>(gSolutionMode));
+  return kOk;
+}
 
 // PCOPY1, PCOPYZ: the input, element by element, into an output of the
 // same size.

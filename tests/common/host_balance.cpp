@@ -5,6 +5,7 @@
 #include "zebexp/evaluate.h"
 #include "zebexp/log.h"
 #include "zebexp/procedures.h"
+#include "zebexp/routines.h"
 #include "zebexp/testing.h"
 #include "zebexp/types.h"
 #include "zebexp/vars.h"
@@ -23,6 +24,7 @@ void ResetHostState() {
   zebexp::AssignmentLog::Get().Clear();
   zebexp::AssignmentLog::Get().SetEnabled(true);
   zebexp::RemoveComponentLists();
+  zebexp::SetSolutionMode(zebexp::kSteadyStateMode);
   zebexp::SetUpdateController(nullptr);
   zebexp::SetSimulationTime(0.0);
   QZ_ModelType::m_stLastGroup = 0;

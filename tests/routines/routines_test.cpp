@@ -430,6 +430,27 @@ TEST_F(Routines, CopiesCopy) {
   EXPECT_EQ((std::vector<double>{Frame::kFill, Frame::kFill}), uneven.Outputs(0));
 }
 
+// PSOLMODE answers the mode the host set last, in every library loaded
+// before or after; the host refuses modes it does not have.
+TEST_F(Routines, TheSolutionModeIsTheHosts) {
+  auto mode = [] {
+    Frame f;
+    f.Out();
+    EXPECT_EQ(0, f.Call14(Entry("tarnbrook", "YW55IF_spsolmod")));
+    return f.Outputs(0).at(0);
+  };
+  EXPECT_EQ(1.0, mode());
+  ASSERT_TRUE(SetSolutionMode(kDynamicMode));
+  EXPECT_EQ(2.0, mode());
+  EXPECT_FALSE(SetSolutionMode(3));
+  EXPECT_FALSE(SetSolutionMode(0));
+  EXPECT_EQ(kDynamicMode, SolutionMode());
+  UnloadRoutineLibraries();  // a library loaded afresh learns the mode on load
+  EXPECT_EQ(2.0, mode());
+  ASSERT_TRUE(SetSolutionMode(kSteadyStateMode));
+  EXPECT_EQ(1.0, mode());
+}
+
 // Calls that must fail: the code, and the output slots as they were.
 TEST_F(Routines, BadCallsFailAndLeaveTheOutputsAlone) {
   struct Case {
@@ -498,7 +519,7 @@ TEST_F(Routines, EntriesThatDoNotComputeSaySo) {
       {"wql", "YW55IF_gpissx", [](Frame& f) { f.Real(95).Real(1).Reals({0.5, 0.5}).Out(); }},
       {"wql", "YW55IF_gpibtx", [](Frame& f) { f.Real(1).Reals({0.5, 0.5}).Out(); }},
       {"DAZedeDor", "YW55IF_gpp0kx", [](Frame& f) { f.Real(95).Real(1).Real(3).Int(1).Outs(2); }},
-      {"tarnbrook", "YW55IF_spsolmod", [](Frame& f) { f.Out(); }},
+      {"tarnbrook", "YW55IF_sprmod", [](Frame& f) { f.Out(); }},
       {"Tarnbrook", "YW55IF_splim", [](Frame& f) { f.Real(0.5).Real(0.1).Real(1).Out(); }},
   };
   // clang-format on

@@ -25,6 +25,7 @@ class RoutineLibrary {
   link_map* map = nullptr;
   unsigned levels = 0;
   int (*setComponentList)(int, int, const char* const*) = nullptr;
+  void (*setSolutionMode)(int) = nullptr;
   void (*lastCall)(QZR_CallRecord*) = nullptr;
   void (*resetCalls)() = nullptr;
 };
@@ -38,6 +39,7 @@ struct Loader {
   std::map<int, std::vector<std::string>> lists;
   std::string configured;  // SetRoutineDirectory; empty: not configured
   std::string searched;    // what RoutineDirectory last returned
+  int solutionMode = kSteadyStateMode;
 };
 
 Loader& TheLoader() {
@@ -199,6 +201,7 @@ RoutineLibrary* LoadRoutineLibrary(const char* name) {
   if (dlinfo(handle, RTLD_DI_LINKMAP, &library->map) != 0) library->map = nullptr;
   library->setComponentList =
       Symbol<int (*)(int, int, const char* const*)>(handle, kSetComponentListEntry);
+  library->setSolutionMode = Symbol<void (*)(int)>(handle, kSetSolutionModeEntry);
   library->lastCall = Symbol<void (*)(QZR_CallRecord*)>(handle, kLastCallEntry);
   library->resetCalls = Symbol<void (*)()>(handle, kResetCallsEntry);
   if (auto levels = Symbol<unsigned (*)()>(handle, kLevelsEntry)) library->levels = levels();
@@ -207,6 +210,7 @@ RoutineLibrary* LoadRoutineLibrary(const char* name) {
   int unknown = 0;
   std::string problem;
   for (const auto& [id, names] : loader.lists) PushList(*library, id, names, unknown, problem);
+  if (library->setSolutionMode != nullptr) library->setSolutionMode(loader.solutionMode);
 
   RoutineLibrary* result = library.get();
   loader.libraries.emplace(key, std::move(library));
@@ -278,6 +282,29 @@ const char* RoutineDirectory() {
   std::lock_guard<std::mutex> lock(loader.mutex);
   loader.searched = SearchPath(loader);
   return loader.searched.c_str();
+}
+
+bool SetSolutionMode(int mode) {
+  if (mode != kSteadyStateMode && mode != kDynamicMode) {
+    Fail("solution mode " + std::to_string(mode) + " is neither " +
+         std::to_string(kSteadyStateMode) + " (steady state) nor " + std::to_string(kDynamicMode) +
+         " (dynamic)");
+    return false;
+  }
+  Loader& loader = TheLoader();
+  std::lock_guard<std::mutex> lock(loader.mutex);
+  loader.solutionMode = mode;
+  for (auto& entry : loader.libraries) {
+    if (entry.second->setSolutionMode != nullptr) entry.second->setSolutionMode(mode);
+  }
+  tError.clear();
+  return true;
+}
+
+int SolutionMode() {
+  Loader& loader = TheLoader();
+  std::lock_guard<std::mutex> lock(loader.mutex);
+  return loader.solutionMode;
 }
 
 int DefineRoutineComponentList(int id, const char* const* names, int count) {

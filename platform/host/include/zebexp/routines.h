@@ -45,8 +45,10 @@ inline constexpr int kMaxListComponents = 64;
 // routines (C linkage).
 //   int QZR_SetComponentList(int id, int count, const char* const* names)
 //   unsigned QZR_Levels(void)
+//   void QZR_SetSolutionMode(int mode)
 //   void QZR_LastCall(QZR_CallRecord*), void QZR_ResetCalls(void)
 inline constexpr const char* kSetComponentListEntry = "QZR_SetComponentList";
+inline constexpr const char* kSetSolutionModeEntry = "QZR_SetSolutionMode";
 inline constexpr const char* kLevelsEntry = "QZR_Levels";
 inline constexpr const char* kLastCallEntry = "QZR_LastCall";
 inline constexpr const char* kResetCallsEntry = "QZR_ResetCalls";
@@ -86,6 +88,15 @@ const char* RoutineDirectory();
 // all known); a list with unknown names is stored all the same, and routines
 // over it fail. Defining an id again replaces the list.
 int DefineRoutineComponentList(int id, const char* const* names, int count);
+
+// The host's solution mode, which the routine libraries answer when asked
+// (PSOLMODE): 1 steady state (the only solve this host makes, and the mode
+// it starts in), 2 dynamic. Every library, loaded now or later, learns it.
+inline constexpr int kSteadyStateMode = 1;
+inline constexpr int kDynamicMode = 2;
+// False (nothing changed) for any other mode.
+bool SetSolutionMode(int mode);
+int SolutionMode();
 
 // For tests: closes every routine library and forgets it. Addresses taken
 // from them are dangling afterwards. Component lists and the configured
