@@ -1345,7 +1345,22 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     report.residual = LargestScaled(r, scales);
     if (options.progress) options.progress({iteration, report.residual, step, fraction});
     if (report.residual <= options.tolerance) {
-      report.converged = true;
+      // Small residuals are not a solution when the equations leave some
+      // unknowns free there (a phase factor at its kink, say): the rank
+      // check at the point names them.
+      const std::vector<int> free = c.lu.DeficientColumns(derivatives.data());
+      if (free.empty()) {
+        report.converged = true;
+      } else if (free.front() < 0) {
+        report.message = "a derivative is not finite at the solution (iteration " +
+                         std::to_string(iteration) + ")";
+      } else {
+        std::vector<std::string> names;
+        for (int column : free) names.push_back(system.UnknownName(column));
+        report.message = "the residuals vanish but the equations do not determine " +
+                         Joined(names) + " (the Jacobian is singular there, iteration " +
+                         std::to_string(iteration) + ")";
+      }
       return end(x);
     }
     if (std::isnan(report.residual)) {

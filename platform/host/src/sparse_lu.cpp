@@ -28,6 +28,9 @@ struct SparseLU::Impl {
   std::vector<int> lStart, lRow, uStart, uRow;
   std::vector<double> lValue, uValue;
   std::vector<int> pivotStep;  // per row of A: the step it is the pivot of; -1 before
+  // Factorise; with `deficient`, columns without a pivot are listed there
+  // and passed over.
+  bool Factorise(const double* values, std::string* why, std::vector<int>* deficient);
   // The factors' sizes at the last factorisation, for the room of the next.
   std::size_t lastL = 0, lastU = 0;
 
@@ -104,7 +107,19 @@ void SparseLU::Analyse(int n, const std::vector<int>& starts, const std::vector<
 }
 
 bool SparseLU::Factorise(const double* values, std::string* why) {
-  Impl& s = *m_impl;
+  return m_impl->Factorise(values, why, nullptr);
+}
+
+std::vector<int> SparseLU::DeficientColumns(const double* values) {
+  std::vector<int> deficient;
+  if (!m_impl->Factorise(values, nullptr, &deficient)) deficient.assign(1, -1);
+  m_impl->factorised = false;
+  std::sort(deficient.begin(), deficient.end());
+  return deficient;
+}
+
+bool SparseLU::Impl::Factorise(const double* values, std::string* why, std::vector<int>* deficient) {
+  Impl& s = *this;
   s.factorised = false;
   const int n = s.n;
   if (!s.analysed) {
@@ -176,7 +191,16 @@ bool SparseLU::Factorise(const double* values, std::string* why) {
         pivot = r;
       }
     }
-    if (pivot < 0 || !(largest > 0.0)) return singular();
+    if (pivot < 0 || !(largest > 0.0)) {
+      if (deficient == nullptr) return singular();
+      // No pivot for this column: it depends on the columns before it.
+      // The step keeps its (empty) place in L so that later steps line up.
+      deficient->push_back(j);
+      s.uStart.push_back(static_cast<int>(s.uRow.size()));
+      for (int p = top; p < n; ++p) s.x[static_cast<std::size_t>(s.reach[static_cast<std::size_t>(p)])] = 0.0;
+      s.lStart.push_back(static_cast<int>(s.lRow.size()));
+      continue;
+    }
     const double diagonal = s.x[static_cast<std::size_t>(pivot)];
     s.uRow.push_back(k);
     s.uValue.push_back(diagonal);
