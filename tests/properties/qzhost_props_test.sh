@@ -72,6 +72,15 @@ for type in PROPS_FLASH2 PROPS_FLASH2_ENTR PROPS_FLASH2W PROPS_FLASH2W_ENTR PROP
   show "$type" "components $type BENZENE,WATER
 set $type.PROPMODE Rigorous" '^step: settled in [1-4] pass' '^views: consistent$'
 done
+# The external-variable types, held in the test holder as its member FLASH:
+# their references reach the holder's objects, named as the type sees them.
+for type in PROPS_FLASH2_EXT PROPS_FLASH2W_EXT PROPS_LLE_EXT PROPS_LWE_EXT PROPS_LIQUID_EXT; do
+  show "$type" "components $type BENZENE,WATER
+set $type.FLASH.PROPMODE Rigorous" "^held: $type\.FLASH in the test holder\$" \
+    '^step: settled in [1-4] pass' '^views: consistent$'
+done
+show PROPS_FLASH2_EXT "components PROPS_FLASH2_EXT BENZENE,TOLUENE" \
+  '^  Comp_constraint \(group 3\): Z\("BENZENE"\) = VF \* Y\("BENZENE"\) \+ LF \* X\("BENZENE"\)$'
 # The options reach the equations: the two-phase flash on its procedure
 # basis calls the flash routine, on its equation basis it does not.
 show PROPS_FLASH2 "components PROPS_FLASH2 BENZENE,TOLUENE
