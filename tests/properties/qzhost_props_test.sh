@@ -85,6 +85,10 @@ show PROPS_FLASH2_EXT "components PROPS_FLASH2_EXT BENZENE,TOLUENE" \
 # basis calls the flash routine, on its equation basis it does not.
 show PROPS_FLASH2 "components PROPS_FLASH2 BENZENE,TOLUENE
 set PROPS_FLASH2.FLASHBASIS Procedure" '^  Proc_flash PFLASH '
+# A water name that names no component of the list: no water equation, and
+# both views agree.
+show PROPS_FLASH2W "components PROPS_FLASH2W BENZENE,TOLUENE
+global WATERID Water" '^views: consistent$' '^  FW_Constraint \(group 4\): X2\("BENZENE"\) = 0$'
 show PROPS_LWE "components PROPS_LWE BENZENE,WATER
 global WATERID Benzene" '^views: consistent$'
 if [ "$fail" -ne 0 ]; then exit 1; fi
