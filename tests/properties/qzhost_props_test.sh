@@ -49,6 +49,18 @@ solve phase_liquid.solve MW=79.1635 RHO=8.07130 RHOM=638.952 H=-0.0289936
 solve phase_vapour.solve RHO=0.0322316 MW=83.7248 H=0.00776656
 solve phase_mixture_entropy.solve
 
+# The flash at 70 C on the procedure basis: the stand-in flash answers a
+# liquid (VF = 0), where the vapour's phase factor and VFR are free. qzhost
+# exits 1 and names them, never "converged".
+sed -e 's/^set F.FLASHBASIS Equation$/set F.FLASHBASIS Procedure/' -e 's/^fix F.T 95$/fix F.T 70/' \
+  "$files/flash2_hand_check.solve" >"$dir/liquid.solve"
+out=$("$qzhost" solve --file "$dir/liquid.solve" 2>&1); status=$?
+if [ $status -ne 1 ] || grep -q '^converged' <<<"$out" ||
+    ! grep -qE '^not converged: the residuals vanish but the equations do not determine .*F\.VFACTOR' <<<"$out" ||
+    ! grep -qE 'do not determine .*F\.VFR' <<<"$out"; then
+  echo "FAIL: the one-phase procedure case: exit $status"; echo "$out"; fail=1
+fi
+
 # show TYPE FILE-TEXT PATTERN...: `qzhost TYPE --file` exits 0 and every
 # pattern matches a line.
 show() {
