@@ -708,6 +708,7 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
   record.applied = which == Attribute::kValue ? UserValue() == nullptr
                                                : !QZ_AttributeProp::HeldByUser(*this, which);
   record.beaten = !wins;
+  record.source = zebexp::AssignmentSources::Get().runner;
   zebexp::AssignmentLog::Get().Record(std::move(record));
   return 0;
 }
@@ -1256,6 +1257,7 @@ long QZ_Set::Assign(QZ_Value* value) {
   record.value = *value;
   record.applied = applied && status != kRefused;
   record.beaten = fits && !wins;
+  record.source = zebexp::AssignmentSources::Get().runner;
   zebexp::AssignmentLog::Get().Record(std::move(record));
   return status;
 }

@@ -28,6 +28,9 @@ struct AssignmentRecord {
   YWValue value;
   bool applied = true;  // false: the user's value stands
   bool beaten = false;  // a library assignment of higher precedence stands
+  // The object whose run made it (RunAssignments); null outside a run.
+  // Compared only: it may be gone since.
+  const QZ_Type* source = nullptr;
   int pass = -1;        // an index set's initialisation: its pass (0 or 1)
 };
 
