@@ -735,8 +735,6 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   });
   const bool settled = problem.RunAssignmentStep(&why);
   std::printf("step: %s\n", problem.LastStep().Text().c_str());
-  PrintSpecified(*object, problem);
-  zebexp::AssignmentLog::Get().Clear();
   std::vector<QZ_Set*> sets;
   std::vector<QZ_Type*> elements;
   std::vector<const QZ_Type*> path;
@@ -757,6 +755,8 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   PrintCalls(*object);
   std::printf("views: %s\n", check.ok() ? "consistent" : "INCONSISTENT");
   if (!check.ok()) std::printf("%s\n", check.Text().c_str());
+  PrintSpecified(*object, problem);
+  zebexp::AssignmentLog::Get().Clear();
   const bool ok = settled && LifeOk(Life{unbound, check});
   if (!settled) Refuse(std::string(row.name) + ": " + why, kFailed);
 
