@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "catalog/container_types.h"
+#include "common/generic_problem.h"
 #include "common/host_balance.h"
 #include "common/host_view.h"
 #include "frame/assignments.h"
@@ -157,16 +158,8 @@ void QZ_LISTHOLD::IndexSets(qz::AssignmentRun& run) { run.IndexSet(1, QZ_ELEMS_S
 namespace assignment_step_test {
 namespace {
 
-QZ_VarParam* GenericFlag(QZ_PortType& port) {
-  auto* generic = dynamic_cast<QZ_GENERICPORT*>(&port);
-  return generic != nullptr ? &generic->IsConnected : nullptr;
-}
-
-QZ_COMPONENTLISTNAME* GenericList(QZ_ModelType& object) {
-  if (auto* port = dynamic_cast<QZ_GENERICPORT*>(&object)) return &port->ComponentList;
-  if (auto* model = dynamic_cast<QZ_GENERICMODEL*>(&object)) return &model->ComponentList;
-  return nullptr;
-}
+using qztest::GenericFlag;
+using qztest::GenericList;
 
 class AssignmentStep : public qztest::HostBalancedTest {
  protected:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/generic_problem.h"
 #include "common/host_balance.h"
 #include "quorlith/generic.h"
 #include "streams/stream_types.h"
@@ -24,16 +25,8 @@ extern "C" QZ_ModelType* CORVANEFEEDFactory();
 
 namespace {
 
-QZ_VarParam* GenericFlag(QZ_PortType& port) {
-  auto* generic = dynamic_cast<QZ_GENERICPORT*>(&port);
-  return generic != nullptr ? &generic->IsConnected : nullptr;
-}
-
-QZ_COMPONENTLISTNAME* GenericList(QZ_ModelType& object) {
-  if (auto* port = dynamic_cast<QZ_GENERICPORT*>(&object)) return &port->ComponentList;
-  if (auto* model = dynamic_cast<QZ_GENERICMODEL*>(&object)) return &model->ComponentList;
-  return nullptr;
-}
+using qztest::GenericFlag;
+using qztest::GenericList;
 
 // Every variable of an object's member tree by path: specification, value
 // and bounds as the host reads them.

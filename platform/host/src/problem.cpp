@@ -1037,22 +1037,23 @@ struct Problem::State {
     }
   }
 
-  // The host's flags of the variables of two connected ports: every
-  // variable of one that the other has under the same name (through
-  // sub-members and array elements) gets ISCONNECTED and ISMATCHED `on`;
-  // a variable the other port lacks keeps its flags.
-  static void Flag(QZ_Type* a, QZ_Type* b, bool on) {
-    if (a == nullptr || b == nullptr) return;
+  // The variables of two connected ports that match by member name,
+  // through sub-members and array elements (parameters, sets and
+  // references stay each port's own): `pair` for each. Strict (the build's
+  // matching), a member the other port lacks, a variable against no
+  // variable or arrays of other elements fail, with `why`; otherwise they
+  // are passed over.
+  template <class Pair>
+  bool Walk(QZ_Type* a, QZ_Type* b, bool strict, std::string* why, const Pair& pair) {
+    if (a == nullptr || b == nullptr) return true;
     auto* va = dynamic_cast<QZ_Variable*>(a);
     auto* vb = dynamic_cast<QZ_Variable*>(b);
     if (va != nullptr || vb != nullptr) {
-      if (va == nullptr || vb == nullptr) return;
-      const YWValue flag(on);
-      for (QZ_Variable* v : {va, vb}) {
-        if (v->ISCONNECTED().v() != on) v->SetCurrentAttribute(Attribute::kIsConnected, flag);
-        if (v->ISMATCHED().v() != on) v->SetCurrentAttribute(Attribute::kIsMatched, flag);
-      }
-      return;
+      if (va != nullptr && vb != nullptr)
+        pair(va, vb);
+      else if (strict)
+        return Fail(why, PathOf(a) + " and " + PathOf(b) + ": a variable against no variable");
+      return true;
     }
     auto* ca = dynamic_cast<QZ_Container*>(a);
     auto* cb = dynamic_cast<QZ_Container*>(b);
@@ -1062,16 +1063,39 @@ struct Problem::State {
         if (dynamic_cast<QZ_VarParam*>(member) != nullptr &&
             dynamic_cast<QZ_Variable*>(member) == nullptr)
           continue;
-        Flag(member, cb->FindProperty(member->Name()), on);
+        QZ_Type* other = cb->FindProperty(member->Name());
+        if (other == nullptr && strict)
+          return Fail(
+              why, PathOf(b) + " has no member " + member->Name() + " to match " + PathOf(member));
+        if (!Walk(member, other, strict, why, pair)) return false;
       }
-      return;
+      return true;
     }
     auto* ma = dynamic_cast<QZ_Matrix*>(a);
     auto* mb = dynamic_cast<QZ_Matrix*>(b);
-    if (ma != nullptr && mb != nullptr && ma->Rank() == mb->Rank()) {
+    if (ma != nullptr && mb != nullptr) {
+      const bool alike = ma->ElementCount() == mb->ElementCount() && ma->Rank() == mb->Rank();
+      if (!alike && strict)
+        return Fail(why, PathOf(a) + " and " + PathOf(b) + " have different elements");
+      if (ma->Rank() != mb->Rank()) return true;
       const int n = std::min(ma->ElementCount(), mb->ElementCount());
-      for (int i = 0; i < n; ++i) Flag(ma->Element(i), mb->Element(i), on);
+      for (int i = 0; i < n; ++i)
+        if (!Walk(ma->Element(i), mb->Element(i), strict, why, pair)) return false;
     }
+    return true;
+  }
+
+  // The host's flags of the variables two connected ports match:
+  // ISCONNECTED and ISMATCHED `on`; a variable the other port lacks keeps
+  // its flags.
+  void Flag(QZ_Type* a, QZ_Type* b, bool on) {
+    const YWValue flag(on);
+    Walk(a, b, false, nullptr, [&](QZ_Variable* va, QZ_Variable* vb) {
+      for (QZ_Variable* v : {va, vb}) {
+        if (v->ISCONNECTED().v() != on) v->SetCurrentAttribute(Attribute::kIsConnected, flag);
+        if (v->ISMATCHED().v() != on) v->SetCurrentAttribute(Attribute::kIsMatched, flag);
+      }
+    });
   }
   // Before every pass of the step and after its last: the variables of
   // connected ports flagged, those of elements made since included.
@@ -1079,44 +1103,9 @@ struct Problem::State {
     for (const auto& [from, to] : connections) Flag(from, to, true);
   }
 
-  // Matches the members of two connected ports by name, through
-  // sub-members and array elements; parameters and sets are not matched.
+  // Matches the members of two connected ports by name (Walk, strict).
   bool Match(QZ_Type* a, QZ_Type* b, std::string* why) {
-    if (a == nullptr || b == nullptr) return true;
-    auto* va = dynamic_cast<QZ_Variable*>(a);
-    auto* vb = dynamic_cast<QZ_Variable*>(b);
-    if (va != nullptr || vb != nullptr) {
-      if (va == nullptr || vb == nullptr)
-        return Fail(why, PathOf(a) + " and " + PathOf(b) + ": a variable against no variable");
-      Join(va, vb);
-      return true;
-    }
-    auto* ca = dynamic_cast<QZ_Container*>(a);
-    auto* cb = dynamic_cast<QZ_Container*>(b);
-    if (ca != nullptr && cb != nullptr) {
-      for (int i = 0; i < ca->PropertyCount(); ++i) {
-        QZ_Type* member = ca->Property(i);
-        if (dynamic_cast<QZ_VarParam*>(member) != nullptr &&
-            dynamic_cast<QZ_Variable*>(member) == nullptr)
-          continue;  // parameters, sets and references stay each port's own
-        QZ_Type* other = cb->FindProperty(member->Name());
-        if (other == nullptr)
-          return Fail(
-              why, PathOf(b) + " has no member " + member->Name() + " to match " + PathOf(member));
-        if (!Match(member, other, why)) return false;
-      }
-      return true;
-    }
-    auto* ma = dynamic_cast<QZ_Matrix*>(a);
-    auto* mb = dynamic_cast<QZ_Matrix*>(b);
-    if (ma != nullptr && mb != nullptr) {
-      if (ma->ElementCount() != mb->ElementCount() || ma->Rank() != mb->Rank())
-        return Fail(why, PathOf(a) + " and " + PathOf(b) + " have different elements");
-      for (int i = 0; i < ma->ElementCount(); ++i)
-        if (!Match(ma->Element(i), mb->Element(i), why)) return false;
-      return true;
-    }
-    return true;
+    return Walk(a, b, true, why, [&](QZ_Variable* va, QZ_Variable* vb) { Join(va, vb); });
   }
 };
 
@@ -1230,7 +1219,7 @@ bool Problem::Disconnect(QZ_PortType& port, std::string* why) {
     return Fail(why, "port " + s.PathOf(&port) + " is not connected");
   QZ_PortType* from = found->first;
   QZ_PortType* to = found->second;
-  State::Flag(from, to, false);
+  s.Flag(from, to, false);
   for (QZ_PortType* p : {from, to})
     if (QZ_VarParam* flag = s.FlagOf(*p)) flag->SetCurrentValue(YWValue(false));
   s.connections.erase(found);
