@@ -166,8 +166,8 @@ TEST_F(StreamStep, TheHostsMatchingDecidesTheInletsAVAndReverseState) {
     EXPECT_EQ(av->ISMATCHED().v(), c.av == QZ_SPEC_FREE);
     EXPECT_EQ(av->CurrentSpec(), c.av);
     if (c.av == QZ_SPEC_FIXED) EXPECT_EQ(av->v(), 1.0);
-    for (const char* path : {"S.IN_F.TREV", "S.IN_F.HREV", "S.IN_F.AVREV", "S.IN_F.ZREV(\"A\")",
-                             "S.IN_F.ZREV(\"B\")"})
+    for (const char* path :
+         {"S.IN_F.TREV", "S.IN_F.HREV", "S.IN_F.AVREV", "S.IN_F.ZREV(\"A\")", "S.IN_F.ZREV(\"B\")"})
       EXPECT_EQ(SpecAt(p, path), c.reverse) << path;
     // Matched variables are one variable of the problem once built.
     ASSERT_TRUE(p.Build(&why)) << why;
@@ -219,7 +219,8 @@ TEST_F(StreamStep, AClassWithoutSolidsLeavesNoSubstreamBehind) {
     }
     EXPECT_EQ(SpecAt(p, "S.IN_F.FM_NC(1)"), QZ_SPEC_FIXED);
     for (int j = 1; j <= 10; ++j) {
-      auto* d = dynamic_cast<QZ_Variable*>(p.Find(("S.IN_F.PSD_NC(1," + std::to_string(j) + ")").c_str()));
+      auto* d = dynamic_cast<QZ_Variable*>(
+          p.Find(("S.IN_F.PSD_NC(1," + std::to_string(j) + ")").c_str()));
       if (psd) {
         ASSERT_NE(d, nullptr) << j;
         EXPECT_EQ(d->CurrentSpec(), QZ_SPEC_FIXED) << j;
