@@ -565,8 +565,7 @@ void SpecifyFeed(Stream& s, qz::AssignmentRun& run) {
   run.Assign(206, s.IN_F.AV.SPEC(), kFixed);
 }
 
-// 207 to 216: a connected inlet. The fractions a reverse feed starts from
-// are assigned to the fractions themselves, which is where their values are.
+// 207 to 216: a connected inlet.
 template <class Fractions, class From>
 void ReverseFeed(Stream& s, qz::AssignmentRun& run, int k, Fractions& fractions, From& from) {
   for (QZ_StringSetIter c(s.FEEDINDEX.v()); c.More(); c.Next())
@@ -575,7 +574,8 @@ void ReverseFeed(Stream& s, qz::AssignmentRun& run, int k, Fractions& fractions,
   common *= s.ComponentList.v();
   for (QZ_StringSetIter c(common); c.More(); c.Next()) {
     QZ_Variable* start = from.FindElement(c.v());
-    if (start != nullptr) run.Assign(k + 1, fractions.FindElement(c.v()), start->v());
+    QZ_Variable* fraction = fractions.FindElement(c.v());
+    if (start != nullptr && fraction != nullptr) run.Assign(k + 1, fraction->VALUE(), start->v());
   }
 }
 
@@ -594,7 +594,7 @@ void SpecifyConnectedInlet(Stream& s, qz::AssignmentRun& run) {
     else
       ReverseFeed(s, run, 209, s.ZR, s.ZN);
     run.Assign(211, s.OUT_P.TREV.SPEC(), kFixed);
-    run.Assign(212, s.OUT_P.TREV, s.T.v());
+    run.Assign(212, s.OUT_P.TREV.VALUE(), s.T.v());
   }
   if (s.PDRIVEN.v() && outletOpen)
     run.Assign(213, s.P.SPEC(), kFixed);
@@ -801,7 +801,7 @@ void HandOverSubstream(Stream& s, qz::AssignmentRun& run, const Substream& sub,
 void SolidSubstreams(Stream& s, qz::AssignmentRun& run) {
   run.Assign(226, s.STREAMCLASS, (*s.m_globals.GLOBALSTREAMCLASS).v());
   run.Assign(227, s.STREAMCLASS.VALID(), (*s.m_globals.STREAMCLASSSET).v());
-  run.Assign(228, s.SOLIDSPRESENT, "No");
+  run.Assign(228, s.SOLIDSPRESENT.VALUE(), "No");
   run.Assign(229, s.PSDCI, 0);
   run.Assign(230, s.PSDNC, 0);
   if (!SameText(s.SOLIDSPRESENT.v(), "Yes")) return;
@@ -812,7 +812,7 @@ void SolidSubstreams(Stream& s, qz::AssignmentRun& run) {
       break;
     }
   if (cls != nullptr) {
-    const QZ_IntSetValue one(1, 1);
+    const QZ_IntSetValue one("{1}");
     if (cls->nc) {
       run.Assign(231, s.NCSOLIDS, "NC1");
       if (SetElementCount(s.NCSOLIDS.v()) > 0) run.Assign(232, s.NCSOLID, one);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "catalog/container_types.h"
+#include "common/generic_problem.h"
 #include "common/host_balance.h"
 #include "common/host_view.h"
 #include "frame/assignments.h"
@@ -86,9 +87,20 @@ namespace assignment_step_test {
   ROW(MEMBER, T,      QZ_TEMPERATURE,                0, nullptr)  \
   ROW(DIMENSIONS)                                                 \
   ROW(INDEX_SETS)
+// A holder whose assignments compete with its part's own and, while MODE
+// is "ON", with its own unconditional one.
+#define QZ_BODY_STEPRANK(ROW)                                \
+  ROW(MEMBER, MODE,    QZ_STRINGPARAMETER,   0, nullptr)     \
+  ROW(MEMBER, PART,    QZ_STEPPART,          0, nullptr)     \
+  ROW(MEMBER, T,       QZ_TEMPERATURE,       0, nullptr)     \
+  ROW(MEMBER, NUMBERS, QZ_INTEGERSET,        0, nullptr)     \
+  ROW(MEMBER, SOLIDS,  QZ_COMPONENTLISTNAME, 0, nullptr)     \
+  ROW(ASSIGNMENTS)
 // clang-format on
 QZ_CONTAINER_CLASS(MODEL, STEPPART, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, STEPPART, QZ_GENERICMODEL)
+QZ_CONTAINER_CLASS(MODEL, STEPRANK, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, STEPRANK, QZ_GENERICMODEL)
 QZ_CONTAINER_CLASS(MODEL, STEPHOLD, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, STEPHOLD, QZ_GENERICMODEL)
 QZ_CONTAINER_CLASS(MODEL, STEPLOOP, QZ_GENERICMODEL)
@@ -120,6 +132,16 @@ void QZ_STEPHOLD::Assignments(qz::AssignmentRun& run) {
 
 void QZ_STEPLOOP::Assignments(qz::AssignmentRun& run) { run.Assign(1, N, N.v() + 1); }
 
+void QZ_STEPRANK::Assignments(qz::AssignmentRun& run) {
+  run.Assign(1, T, 300.0);
+  if (!qz::SameText(MODE.v(), "ON")) return;
+  run.Assign(2, T.VALUE(), 350.0);
+  run.Assign(3, T.SPEC(), QZ_SPEC_FIXED);
+  run.Assign(4, PART.LEVEL, 7);
+  run.Assign(5, NUMBERS, QZ_IntSetValue("{1}"));
+  run.Assign(6, SOLIDS, "NC1");
+}
+
 void QZ_STEPFLIP::Dimensions() { PARTS.SetDim(QZ_PARTS_SET1); }
 void QZ_STEPFLIP::IndexSets(qz::AssignmentRun& run) {
   if (run.Pass() == 1) run.IndexSet(1, QZ_PARTS_SET1, FLAG.v());
@@ -136,16 +158,8 @@ void QZ_LISTHOLD::IndexSets(qz::AssignmentRun& run) { run.IndexSet(1, QZ_ELEMS_S
 namespace assignment_step_test {
 namespace {
 
-QZ_VarParam* GenericFlag(QZ_PortType& port) {
-  auto* generic = dynamic_cast<QZ_GENERICPORT*>(&port);
-  return generic != nullptr ? &generic->IsConnected : nullptr;
-}
-
-QZ_COMPONENTLISTNAME* GenericList(QZ_ModelType& object) {
-  if (auto* port = dynamic_cast<QZ_GENERICPORT*>(&object)) return &port->ComponentList;
-  if (auto* model = dynamic_cast<QZ_GENERICMODEL*>(&object)) return &model->ComponentList;
-  return nullptr;
-}
+using qztest::GenericFlag;
+using qztest::GenericList;
 
 class AssignmentStep : public qztest::HostBalancedTest {
  protected:
@@ -317,6 +331,61 @@ TEST_F(AssignmentStep, TheUsersValuesByPathTakeWhatTheirKindHolds) {
   EXPECT_EQ(Joined(solids.OptionArray()("PSD").v()), "1");
   EXPECT_FALSE(problem.DefineList("", {"A"}, &why));
   EXPECT_EQ(why, "a named list needs a name");
+}
+
+// A holder's assignment to its part beats the part's own, made later in
+// every pass; at equal precedence the later wins. A run that no longer makes
+// an assignment withdraws it: the target falls back to the next that
+// stands (T to 1, not its default), else to its default; a set loses its
+// members and a component list its name and components. The user's value
+// stands against all of them.
+TEST_F(AssignmentStep, PrecedenceByContainmentAndWithdrawalOfWhatARunNoLongerMakes) {
+  QZ_STEPRANK& s = Single<QZ_STEPRANK>();
+  ASSERT_TRUE(problem.DefineList("NC1", {"COAL"}));
+  ASSERT_TRUE(problem.Set("S.MODE", "ON"));
+  std::string why;
+  ASSERT_TRUE(problem.RunAssignmentStep(&why)) << why;
+  EXPECT_EQ(Text("S.T"), "real 350.0");
+  EXPECT_EQ(s.T.CurrentSpec(), QZ_SPEC_FIXED);
+  EXPECT_EQ(Text("S.PART.LEVEL"), "integer 7");
+  EXPECT_EQ(Text("S.NUMBERS"), "set {1}");
+  EXPECT_STREQ(s.SOLIDS.ListName(), "NC1");
+  EXPECT_EQ(s.SOLIDS.ComponentCount(), 1);
+  int beaten = 0;
+  for (const zebexp::AssignmentRecord& r : zebexp::AssignmentLog::Get().Records())
+    if (r.holder == &s.PART.LEVEL) {
+      EXPECT_EQ(r.beaten, r.k == 1) << r.k;
+      EXPECT_EQ(r.source, r.k == 1 ? static_cast<const QZ_Type*>(&s.PART) : &s) << r.k;
+      beaten += r.beaten ? 1 : 0;
+    }
+  EXPECT_EQ(beaten, problem.LastStep().passes);
+  const std::vector<zebexp::StandingAssignment> standing =
+      zebexp::StandingAssignments(s.PART.LEVEL, zebexp::Attribute::kValue);
+  ASSERT_EQ(standing.size(), 2u);
+  EXPECT_EQ(standing[0].k, 4);
+  EXPECT_EQ(standing[0].a, 1);
+  EXPECT_EQ(standing[1].k, 1);
+  EXPECT_LT(standing[1].a, standing[0].a);
+
+  ASSERT_TRUE(problem.Set("S.MODE", "OFF"));
+  ASSERT_TRUE(problem.RunAssignmentStep(&why)) << why;
+  EXPECT_EQ(Text("S.T"), "real 300.0");
+  EXPECT_EQ(s.T.CurrentSpec(), QZ_SPEC_FREE);
+  EXPECT_EQ(Text("S.PART.LEVEL"), "integer 2");
+  EXPECT_EQ(Text("S.NUMBERS"), "set {}");
+  EXPECT_STREQ(s.SOLIDS.ListName(), "");
+  EXPECT_EQ(s.SOLIDS.ComponentCount(), 0);
+  EXPECT_EQ(zebexp::StandingAssignments(s.T, zebexp::Attribute::kSpec).size(), 0u);
+
+  ASSERT_TRUE(problem.Set("S.PART.LEVEL", "9"));
+  ASSERT_TRUE(problem.Set("S.NUMBERS", "3"));
+  ASSERT_TRUE(problem.Set("S.MODE", "ON"));
+  ASSERT_TRUE(problem.RunAssignmentStep(&why)) << why;
+  ASSERT_TRUE(problem.Set("S.MODE", "OFF"));
+  ASSERT_TRUE(problem.RunAssignmentStep(&why)) << why;
+  EXPECT_EQ(Text("S.PART.LEVEL"), "integer 9");
+  EXPECT_EQ(Text("S.NUMBERS"), "set {3}");
+  EXPECT_EQ(problem.LastStep().passes, 2);
 }
 
 // Contained objects take their holder's components and options at every

@@ -61,6 +61,30 @@ TEST_F(Values, IntegerRangesAreEmptyBelowTheirStart) {
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 }
 
+// A set of integers from its text: whole numbers within optional braces;
+// anything else gives the empty set rather than a part of it.
+TEST_F(Values, IntegerSetsFromTheirText) {
+  struct Case {
+    const char* text;
+    std::vector<int> members;
+  };
+  const Case cases[] = {
+      {"{1}", {1}},        {"{1, 2}", {1, 2}},    {" { 4 ,5 } ", {4, 5}}, {"3", {3}},
+      {"{-2 7}", {-2, 7}}, {"{}", {}},            {"", {}},               {nullptr, {}},
+      {"{1,}", {}},        {"{,1}", {}},          {"{1", {}},             {"1}", {}},
+      {"{x}", {}},         {"{1.5}", {}},         {"{2147483648}", {}},   {"{1}{2}", {}},
+  };
+  for (const Case& c : cases) {
+    const QZ_IntSetValue set(c.text);
+    SCOPED_TRACE(c.text != nullptr ? c.text : "(null)");
+    EXPECT_EQ(set.ValueType(), YWValue::kIntSet);
+    std::vector<int> members;
+    for (int i = 0; i < set.SetSize(); ++i) members.push_back(set.Integer(i));
+    EXPECT_EQ(members, c.members);
+  }
+  EXPECT_TRUE(QZ_IntSetValue("{1}") == QZ_IntSetValue(1, 1));
+}
+
 TEST_F(Values, SetAlgebraKeepsOrderAndIgnoresCase) {
   QZ_StrSetValue a("H2O\"CH4\"N2\"");
   QZ_StrSetValue b("n2\"co2\"h2o\"");

@@ -608,6 +608,78 @@ void ListTree(QZ_Type* object, bool element, std::vector<QZ_Set*>& sets,
   path.pop_back();
 }
 
+// After the step: every variable's specification, value and bounds that
+// the instance's own assignments (its run, base levels included) touched,
+// by the instance's last number on it, with what it reads now and who set it: the
+// number of the instance's assignment that stands; or the user's value, an
+// assignment of higher precedence (its object and number) or the
+// withdrawal of the instance's last one, which beat it.
+void PrintSpecified(QZ_ModelType& object, zebexp::Problem& problem) {
+  struct Touched {
+    QZ_VarParam* holder;
+    zebexp::Attribute which;
+    int k;  // the instance's last number on it
+  };
+  std::vector<Touched> touched;
+  for (const zebexp::AssignmentRecord& r : zebexp::AssignmentLog::Get().Records()) {
+    auto* variable = dynamic_cast<const QZ_Variable*>(r.holder);
+    if (variable == nullptr || r.source != &object || r.pass >= 0) continue;
+    zebexp::Attribute which;
+    if (r.attribute.empty())
+      which = zebexp::Attribute::kValue;
+    else if (r.attribute == "SPEC")
+      which = zebexp::Attribute::kSpec;
+    else if (r.attribute == "LOWER")
+      which = zebexp::Attribute::kLower;
+    else if (r.attribute == "UPPER")
+      which = zebexp::Attribute::kUpper;
+    else
+      continue;
+    auto* holder = const_cast<QZ_Variable*>(variable);
+    const auto same = std::find_if(touched.begin(), touched.end(), [&](const Touched& t) {
+      return t.holder == holder && t.which == which;
+    });
+    if (same != touched.end())
+      same->k = r.k;
+    else
+      touched.push_back(Touched{holder, which, r.k});
+  }
+  std::stable_sort(touched.begin(), touched.end(),
+                   [](const Touched& x, const Touched& y) { return x.k < y.k; });
+  const zebexp::Names names(&object);
+  std::printf("specified by %s: %zu\n", problem.PathOf(&object).c_str(), touched.size());
+  for (const Touched& t : touched) {
+    std::string target = names.Of(t.holder);
+    if (t.which != zebexp::Attribute::kValue)
+      target += std::string(".") + t.holder->AttributeProperty(t.which).AttributeName();
+    const std::vector<zebexp::StandingAssignment> standing =
+        zebexp::StandingAssignments(*t.holder, t.which);
+    const auto own = std::find_if(standing.begin(), standing.end(),
+                                  [&](const auto& s) { return s.source == &object; });
+    const bool user = t.which == zebexp::Attribute::kValue
+                          ? t.holder->HasUserValue()
+                          : t.holder->AttributeProperty(t.which).HasUserValue();
+    const auto other = [&](const zebexp::StandingAssignment& s) {
+      return (s.source != nullptr ? problem.PathOf(s.source) : std::string("(no run)")) + " " +
+             std::to_string(s.k);
+    };
+    std::string by;
+    if (own == standing.end())
+      by = std::to_string(t.k) + " withdrawn" +
+           (user              ? ", the user's value stands"
+            : standing.empty() ? ", the default stands"
+                               : ", " + other(standing.front()) + " stands");
+    else if (user)
+      by = std::to_string(own->k) + " beaten by the user";
+    else if (own != standing.begin())
+      by = std::to_string(own->k) + " beaten by " + other(standing.front());
+    else
+      by = std::to_string(own->k) + " stands";
+    std::printf("  %-28s %-22s %s\n", target.c_str(),
+                zebexp::ValueText(t.holder->CurrentAttribute(t.which)).c_str(), by.c_str());
+  }
+}
+
 // The type as the one instance of a problem, named as the type: the file's
 // settings and values and the connected ports first (a name that is no
 // port of the type, or a statement that cannot apply, is refused before
@@ -653,20 +725,24 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
                 Escaped(m->Description()).c_str(), kind.c_str());
   }
 
-  // Each pass's assignments, named in the tree as the pass left it.
+  // Each pass's assignments, named in the tree as the pass left it. The
+  // log keeps them all, for what the instance's own assignments set.
   zebexp::AssignmentLog::Get().Clear();
-  problem.OnPass([object](int pass) {
+  std::size_t printed = 0;
+  problem.OnPass([object, &printed](int pass) {
     const zebexp::Names names(object);
     const auto& records = zebexp::AssignmentLog::Get().Records();
-    std::printf("assignments (a = 1, b = 0), pass %d: %zu\n", pass, records.size());
-    for (const zebexp::AssignmentRecord& r : records) {
+    std::printf("assignments (a = 1, b = 0), pass %d: %zu\n", pass, records.size() - printed);
+    for (; printed < records.size(); ++printed) {
+      const zebexp::AssignmentRecord& r = records[printed];
       std::string target = r.holder != nullptr ? names.Of(r.holder) : "(removed) " + r.name;
       if (!r.attribute.empty()) target += "." + r.attribute;
       if (r.pass >= 0) target += " (index set, pass " + std::to_string(r.pass) + ")";
       std::printf("  %4d  %-28s %s%s\n", r.k, target.c_str(), zebexp::ValueText(r.value).c_str(),
-                  r.applied ? "" : "  (the user's value stands)");
+                  !r.applied ? "  (the user's value stands)"
+                  : r.beaten ? "  (beaten by a higher precedence)"
+                             : "");
     }
-    zebexp::AssignmentLog::Get().Clear();
   });
   const bool settled = problem.RunAssignmentStep(&why);
   std::printf("step: %s\n", problem.LastStep().Text().c_str());
@@ -690,6 +766,8 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   PrintCalls(*object);
   std::printf("views: %s\n", check.ok() ? "consistent" : "INCONSISTENT");
   if (!check.ok()) std::printf("%s\n", check.Text().c_str());
+  PrintSpecified(*object, problem);
+  zebexp::AssignmentLog::Get().Clear();
   const bool ok = settled && LifeOk(Life{unbound, check});
   if (!settled) Refuse(std::string(row.name) + ": " + why, kFailed);
 

@@ -15,6 +15,7 @@
 #include "assignment_watch.h"
 #include "equation_state.h"
 #include "zebexp/arrays.h"
+#include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/equations.h"
 #include "zebexp/references.h"
@@ -686,10 +687,15 @@ struct Problem::State {
         list.OptionArray().SetOption(option.c_str(), values);
   }
 
+  // The host's first argument of ExecuteAssignments for an object inside
+  // `level` enclosing models: 1 for an instance, 100 lower per level, so a
+  // holder's assignments to its members' attributes beat the members' own.
+  static int FirstArgument(int level) { return 1 - kLevelStep * level; }
+  static constexpr int kLevelStep = 100;
+
   // One object and the objects below it, holders first, as Tree takes
   // them. `above` is the list of the nearest enclosing model; `level` the
-  // number of enclosing models (the host's first argument of
-  // ExecuteAssignments stays 1 at every level).
+  // number of enclosing models.
   void Drive(QZ_ModelType& instance, QZ_Type* object, QZ_COMPONENTLISTNAME* above, int level,
              std::vector<const QZ_Type*>& path) {
     if (object == nullptr) return;
@@ -706,7 +712,7 @@ struct Problem::State {
       {
         // Arrays follow their sets once the run is over (zebexp/arrays.h).
         const DeferredArrays deferred;
-        model->ExecuteAssignments(1, 0);
+        RunAssignments(*model, FirstArgument(level), 0);
       }
       ++inner;
     }
@@ -746,6 +752,7 @@ struct Problem::State {
             boundAt = ConstructionCount();  // bound at the end of the last pass
             unbound = lastUnbound[i];
           }
+          FlagConnections();
           std::vector<const QZ_Type*> path;
           Drive(instance, &instance, nullptr, 0, path);
           if (ConstructionCount() != boundAt) BindInstance(instance);  // what the last added
@@ -764,6 +771,7 @@ struct Problem::State {
       }
     }
     for (int u : lastUnbound) unboundTotal += u;
+    FlagConnections();
     DropStaleLists();
     stepRan = true;
     needStep = false;
@@ -1029,16 +1037,22 @@ struct Problem::State {
     }
   }
 
-  // Matches the members of two connected ports by name, through
-  // sub-members and array elements; parameters and sets are not matched.
-  bool Match(QZ_Type* a, QZ_Type* b, std::string* why) {
+  // The variables of two connected ports that match by member name,
+  // through sub-members and array elements (parameters, sets and
+  // references stay each port's own): `pair` for each. Strict (the build's
+  // matching), a member the other port lacks, a variable against no
+  // variable or arrays of other elements fail, with `why`; otherwise they
+  // are passed over.
+  template <class Pair>
+  bool Walk(QZ_Type* a, QZ_Type* b, bool strict, std::string* why, const Pair& pair) {
     if (a == nullptr || b == nullptr) return true;
     auto* va = dynamic_cast<QZ_Variable*>(a);
     auto* vb = dynamic_cast<QZ_Variable*>(b);
     if (va != nullptr || vb != nullptr) {
-      if (va == nullptr || vb == nullptr)
+      if (va != nullptr && vb != nullptr)
+        pair(va, vb);
+      else if (strict)
         return Fail(why, PathOf(a) + " and " + PathOf(b) + ": a variable against no variable");
-      Join(va, vb);
       return true;
     }
     auto* ca = dynamic_cast<QZ_Container*>(a);
@@ -1048,25 +1062,50 @@ struct Problem::State {
         QZ_Type* member = ca->Property(i);
         if (dynamic_cast<QZ_VarParam*>(member) != nullptr &&
             dynamic_cast<QZ_Variable*>(member) == nullptr)
-          continue;  // parameters, sets and references stay each port's own
+          continue;
         QZ_Type* other = cb->FindProperty(member->Name());
-        if (other == nullptr)
+        if (other == nullptr && strict)
           return Fail(
               why, PathOf(b) + " has no member " + member->Name() + " to match " + PathOf(member));
-        if (!Match(member, other, why)) return false;
+        if (!Walk(member, other, strict, why, pair)) return false;
       }
       return true;
     }
     auto* ma = dynamic_cast<QZ_Matrix*>(a);
     auto* mb = dynamic_cast<QZ_Matrix*>(b);
     if (ma != nullptr && mb != nullptr) {
-      if (ma->ElementCount() != mb->ElementCount() || ma->Rank() != mb->Rank())
+      const bool alike = ma->ElementCount() == mb->ElementCount() && ma->Rank() == mb->Rank();
+      if (!alike && strict)
         return Fail(why, PathOf(a) + " and " + PathOf(b) + " have different elements");
-      for (int i = 0; i < ma->ElementCount(); ++i)
-        if (!Match(ma->Element(i), mb->Element(i), why)) return false;
-      return true;
+      if (ma->Rank() != mb->Rank()) return true;
+      const int n = std::min(ma->ElementCount(), mb->ElementCount());
+      for (int i = 0; i < n; ++i)
+        if (!Walk(ma->Element(i), mb->Element(i), strict, why, pair)) return false;
     }
     return true;
+  }
+
+  // The host's flags of the variables two connected ports match:
+  // ISCONNECTED and ISMATCHED `on`; a variable the other port lacks keeps
+  // its flags.
+  void Flag(QZ_Type* a, QZ_Type* b, bool on) {
+    const YWValue flag(on);
+    Walk(a, b, false, nullptr, [&](QZ_Variable* va, QZ_Variable* vb) {
+      for (QZ_Variable* v : {va, vb}) {
+        if (v->ISCONNECTED().v() != on) v->SetCurrentAttribute(Attribute::kIsConnected, flag);
+        if (v->ISMATCHED().v() != on) v->SetCurrentAttribute(Attribute::kIsMatched, flag);
+      }
+    });
+  }
+  // Before every pass of the step and after its last: the variables of
+  // connected ports flagged, those of elements made since included.
+  void FlagConnections() {
+    for (const auto& [from, to] : connections) Flag(from, to, true);
+  }
+
+  // Matches the members of two connected ports by name (Walk, strict).
+  bool Match(QZ_Type* a, QZ_Type* b, std::string* why) {
+    return Walk(a, b, true, why, [&](QZ_Variable* va, QZ_Variable* vb) { Join(va, vb); });
   }
 };
 
@@ -1163,6 +1202,31 @@ bool Problem::Connect(QZ_PortType& from, QZ_PortType& to, std::string* why) {
 }
 
 int Problem::ConnectionCount() const { return static_cast<int>(m_state->connections.size()); }
+
+bool Problem::Disconnect(const char* port, std::string* why) {
+  const std::string at = port != nullptr ? port : "";
+  auto* p = dynamic_cast<QZ_PortType*>(m_state->Resolve(at));
+  if (p == nullptr) return Fail(why, "no port " + at);
+  return Disconnect(*p, why);
+}
+
+bool Problem::Disconnect(QZ_PortType& port, std::string* why) {
+  State& s = *m_state;
+  const auto found = std::find_if(s.connections.begin(), s.connections.end(), [&](const auto& c) {
+    return c.first == &port || c.second == &port;
+  });
+  if (found == s.connections.end())
+    return Fail(why, "port " + s.PathOf(&port) + " is not connected");
+  QZ_PortType* from = found->first;
+  QZ_PortType* to = found->second;
+  s.Flag(from, to, false);
+  for (QZ_PortType* p : {from, to})
+    if (QZ_VarParam* flag = s.FlagOf(*p)) flag->SetCurrentValue(YWValue(false));
+  s.connections.erase(found);
+  s.connected.clear();  // made again from the connections when one is added
+  s.Changed();
+  return true;
+}
 
 bool Problem::Build(std::string* why) {
   State& s = *m_state;

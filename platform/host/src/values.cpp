@@ -1,6 +1,7 @@
 #include "zebexp/values.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -264,6 +265,44 @@ QZ_StrSetValue::~QZ_StrSetValue() = default;
 QZ_IntSetValue::QZ_IntSetValue() : QZ_SetValue(kIntSet) {}
 QZ_IntSetValue::QZ_IntSetValue(int first, int last) : QZ_SetValue(kIntSet) {
   for (long long v = first; v <= last; ++v) AddInteger(static_cast<int>(v));
+}
+QZ_IntSetValue::QZ_IntSetValue(const char* text) : QZ_SetValue(kIntSet) {
+  if (text == nullptr) return;
+  std::string body = text;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!body.empty() && blank(body.front())) body.erase(body.begin());
+  while (!body.empty() && blank(body.back())) body.pop_back();
+  if (!body.empty() && body.front() == '{') {
+    if (body.back() != '}') return;
+    body = body.substr(1, body.size() - 2);
+  }
+  std::vector<int> members;
+  std::size_t i = 0;
+  bool wantMember = true;  // after the start or a comma
+  while (i < body.size()) {
+    if (blank(body[i])) {
+      ++i;
+      continue;
+    }
+    if (body[i] == ',') {
+      if (wantMember) return;  // an empty member
+      wantMember = true;
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    if (body[end] == '+' || body[end] == '-') ++end;
+    const std::size_t digits = end;
+    while (end < body.size() && body[end] >= '0' && body[end] <= '9') ++end;
+    if (end == digits || end - digits > 10) return;
+    const long long v = std::stoll(body.substr(i, end - i));
+    if (v < INT_MIN || v > INT_MAX) return;
+    members.push_back(static_cast<int>(v));
+    wantMember = false;
+    i = end;
+  }
+  if (wantMember && !members.empty()) return;  // a trailing comma
+  for (int v : members) AddInteger(v);
 }
 QZ_IntSetValue::~QZ_IntSetValue() = default;
 

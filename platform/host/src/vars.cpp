@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "assignment_watch.h"
@@ -442,6 +443,144 @@ void AssignmentLog::Forget(const QZ_VarParam* holder) {
   m_byHolder.erase(found);
 }
 
+// --- competing library assignments ---------------------------------------------------
+
+// Every library assignment that stands, by the object it was made to, one
+// per source (the run's object, a, k, attribute); and, by the object whose
+// runs made them, the objects its last run assigned. See the head of
+// zebexp/vars.h.
+struct AssignmentSources {
+  struct Source {
+    Attribute which;
+    const QZ_Type* runner;
+    int a;
+    int k;
+    std::uint64_t order;  // later assignments higher
+    std::uint64_t run;    // the run that made it last
+    YWValue value;
+  };
+  std::unordered_map<const QZ_VarParam*, std::vector<Source>> byHolder;
+  std::unordered_map<const QZ_Type*, std::vector<const QZ_VarParam*>> byRunner;
+  const QZ_Type* runner = nullptr;  // the run going on; null: none
+  std::uint64_t run = 0;
+  std::uint64_t order = 0;
+
+  static AssignmentSources& Get() {
+    static auto* sources = new AssignmentSources;  // outlives every object
+    return *sources;
+  }
+
+  static const Source* Winner(const std::vector<Source>& list, Attribute which) {
+    const Source* best = nullptr;
+    for (const Source& s : list)
+      if (s.which == which &&
+          (best == nullptr || s.a > best->a || (s.a == best->a && s.order > best->order)))
+        best = &s;
+    return best;
+  }
+
+  // Keeps the assignment; the value that now wins on the attribute.
+  const Source& Note(const QZ_VarParam& holder, Attribute which, int a, int k,
+                     const YWValue& value) {
+    std::vector<Source>& list = byHolder[&holder];
+    Source* same = nullptr;
+    bool runnerSeen = false;
+    for (Source& s : list) {
+      runnerSeen = runnerSeen || s.runner == runner;
+      if (s.which == which && s.runner == runner && s.a == a && s.k == k) same = &s;
+    }
+    if (runner != nullptr && !runnerSeen) byRunner[runner].push_back(&holder);
+    if (same == nullptr) {
+      list.push_back(Source{which, runner, a, k, 0, 0, value});
+      same = &list.back();
+    } else {
+      same->value = value;
+    }
+    same->order = ++order;
+    same->run = run;
+    return *Winner(list, which);
+  }
+
+  // The end of `object`'s run `made`: what its earlier runs made and this
+  // one did not goes.
+  void EndRun(const QZ_Type* object, std::uint64_t made) {
+    const auto found = byRunner.find(object);
+    if (found == byRunner.end()) return;
+    std::vector<const QZ_VarParam*> holders;
+    holders.swap(found->second);
+    std::unordered_set<const QZ_VarParam*> seen;
+    std::vector<const QZ_VarParam*> kept;
+    for (const QZ_VarParam* holder : holders) {
+      if (!seen.insert(holder).second) continue;
+      const auto at = byHolder.find(holder);
+      if (at == byHolder.end()) continue;  // gone
+      std::vector<Source>& list = at->second;
+      std::vector<Attribute> withdrawn;
+      bool stays = false;
+      for (auto it = list.begin(); it != list.end();) {
+        if (it->runner != object) {
+          ++it;
+        } else if (it->run == made) {
+          stays = true;
+          ++it;
+        } else {
+          if (std::find(withdrawn.begin(), withdrawn.end(), it->which) == withdrawn.end())
+            withdrawn.push_back(it->which);
+          it = list.erase(it);
+        }
+      }
+      if (stays) kept.push_back(holder);
+      auto* target = const_cast<QZ_VarParam*>(holder);
+      for (Attribute which : withdrawn) {
+        const Source* next = Winner(list, which);
+        target->TakeLibraryLayer(which, next != nullptr ? &next->value : nullptr);
+      }
+      if (list.empty()) byHolder.erase(holder);
+    }
+    std::vector<const QZ_VarParam*>& now = byRunner[object];
+    now.insert(now.end(), kept.begin(), kept.end());
+    if (now.empty()) byRunner.erase(object);
+  }
+
+  void Forget(const QZ_VarParam* holder) { byHolder.erase(holder); }
+};
+
+long RunAssignments(QZ_ModelType& object, int a, int b) {
+  AssignmentSources& sources = AssignmentSources::Get();
+  const QZ_Type* outer = sources.runner;
+  const std::uint64_t outerRun = sources.run;
+  const std::uint64_t made = ++sources.order;
+  sources.runner = &object;
+  sources.run = made;
+  long result = 0;
+  try {
+    result = object.ExecuteAssignments(a, b);
+  } catch (...) {
+    sources.runner = outer;
+    sources.run = outerRun;
+    throw;  // an unfinished run withdraws nothing
+  }
+  sources.runner = outer;
+  sources.run = outerRun;
+  sources.EndRun(&object, made);
+  return result;
+}
+
+std::vector<StandingAssignment> StandingAssignments(const QZ_VarParam& holder, Attribute which) {
+  std::vector<StandingAssignment> standing;
+  const AssignmentSources& sources = AssignmentSources::Get();
+  const auto found = sources.byHolder.find(&holder);
+  if (found == sources.byHolder.end()) return standing;
+  std::vector<const AssignmentSources::Source*> list;
+  for (const AssignmentSources::Source& s : found->second)
+    if (s.which == which) list.push_back(&s);
+  std::sort(list.begin(), list.end(), [](const auto* x, const auto* y) {
+    return x->a != y->a ? x->a > y->a : x->order > y->order;
+  });
+  for (const auto* s : list) standing.push_back(StandingAssignment{s->runner, s->a, s->k, s->value});
+  return standing;
+}
+
 }  // namespace zebexp
 
 namespace {
@@ -547,10 +686,14 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
   }
   if (zebexp::detail::g_assignmentWatch != nullptr)
     zebexp::detail::g_assignmentWatch->Assigning(*this, static_cast<int>(which));
+  const zebexp::AssignmentSources::Source& winner = zebexp::AssignmentSources::Get().Note(
+      *this, which, value->ArgumentA(), value->Number(),
+      Coerced(*value, CurrentAttribute(which)));
+  const bool wins = winner.order == zebexp::AssignmentSources::Get().order;
   SystemAttributes& attributes = Attributes();
   {
     const AttributeChange change(*this, which);
-    attributes.Set(which, false, Coerced(*value, CurrentAttribute(which)));
+    attributes.Set(which, false, winner.value);
   }
   zebexp::AssignmentRecord record;
   record.target = target;
@@ -564,8 +707,30 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
   record.value = *value;
   record.applied = which == Attribute::kValue ? UserValue() == nullptr
                                                : !QZ_AttributeProp::HeldByUser(*this, which);
+  record.beaten = !wins;
+  record.source = zebexp::AssignmentSources::Get().runner;
   zebexp::AssignmentLog::Get().Record(std::move(record));
   return 0;
+}
+
+void QZ_VarParam::TakeLibraryLayer(Attribute which, const YWValue* winner) {
+  if (zebexp::detail::g_assignmentWatch != nullptr)
+    zebexp::detail::g_assignmentWatch->Assigning(*this, static_cast<int>(which));
+  if (which == Attribute::kValue) {
+    if (auto* set = dynamic_cast<QZ_Set*>(this)) {
+      set->TakeLibraryMembers(winner);
+      return;
+    }
+  }
+  {
+    const AttributeChange change(*this, which);
+    if (winner != nullptr)
+      Attributes().Set(which, false, *winner);
+    else if (m_attributes != nullptr && !zebexp::Unlayered(m_attributes))
+      m_attributes->Remove(which, false);
+  }
+  if (which == Attribute::kValue)
+    if (auto* list = dynamic_cast<QZ_COMPONENTLISTNAME*>(this)) list->TakeNamedList();
 }
 
 // --- attribute properties ----------------------------------------------------------
@@ -609,6 +774,7 @@ QZ_VarParam::QZ_VarParam()
 QZ_VarParam::~QZ_VarParam() {
   if (zebexp::detail::g_assignmentWatch != nullptr) zebexp::detail::g_assignmentWatch->Gone(*this);
   zebexp::AssignmentLog::Get().Forget(this);
+  zebexp::AssignmentSources::Get().Forget(this);
   zebexp::Release(m_attributes);  // with the extras
 }
 
@@ -767,6 +933,7 @@ long QZ_VarParam::Assign(QZ_Value* value) {
 QZ_AttributeProp& QZ_VarParam::AttributeProperty(zebexp::Attribute which) {
   return Extras().Of(*this, which);
 }
+QZ_AttributeProp& QZ_VarParam::VALUE() { return AttributeProperty(Attribute::kValue); }
 QZ_RealVarParamProp& QZ_VarParam::LOWER() {
   return Extras().As<QZ_RealVarParamProp>(*this, Attribute::kLower);
 }
@@ -1062,11 +1229,25 @@ long QZ_Set::Assign(QZ_Value* value) {
   });
   if (value == nullptr) return kRefused;
   if (!value->IsAssignment()) return SetMembers(*value);
-  // A library assignment: the user's members stand.
-  if (zebexp::detail::g_assignmentWatch != nullptr)
+  // A library assignment: the user's members stand, and one of higher
+  // precedence.
+  const bool fits = value->IsSet() && (value->SetSize() == 0 ||
+                                       (value->ValueType() != YWValue::kIntSet) == m_set->texts);
+  if (fits && zebexp::detail::g_assignmentWatch != nullptr)
     zebexp::detail::g_assignmentWatch->Assigning(*this, static_cast<int>(Attribute::kValue));
   const bool applied = !m_set->byUser;
-  const long status = applied ? SetMembers(*value) : 0;
+  long status = kRefused;
+  bool wins = false;
+  if (fits) {
+    zebexp::AssignmentSources& sources = zebexp::AssignmentSources::Get();
+    const auto& winner =
+        sources.Note(*this, Attribute::kValue, value->ArgumentA(), value->Number(), *value);
+    wins = winner.order == sources.order;
+    const YWValue members = winner.value;  // the arrays that follow may assign
+    status = applied ? SetMembers(members) : 0;
+  } else {
+    SetMembers(*value);  // refused, and said so
+  }
   zebexp::AssignmentRecord record;
   record.target = this;
   record.holder = this;
@@ -1075,8 +1256,18 @@ long QZ_Set::Assign(QZ_Value* value) {
   record.b = value->ArgumentB();
   record.value = *value;
   record.applied = applied && status != kRefused;
+  record.beaten = fits && !wins;
+  record.source = zebexp::AssignmentSources::Get().runner;
   zebexp::AssignmentLog::Get().Record(std::move(record));
   return status;
+}
+
+void QZ_Set::TakeLibraryMembers(const YWValue* winner) {
+  if (m_set->byUser) return;
+  if (winner != nullptr)
+    SetMembers(*winner);
+  else
+    SetMembers(QZ_SetValue(m_set->texts ? YWValue::kTextSet : YWValue::kIntSet));
 }
 
 void QZ_Set::SetCurrentValue(const YWValue& value) {

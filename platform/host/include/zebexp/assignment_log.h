@@ -9,6 +9,7 @@
 #include "zebexp/api.h"
 #include "zebexp/types.h"
 #include "zebexp/values.h"
+#include "zebexp/vars.h"
 
 class QZ_VarParam;
 
@@ -26,6 +27,10 @@ struct AssignmentRecord {
   int b = 0;              // and its second
   YWValue value;
   bool applied = true;  // false: the user's value stands
+  bool beaten = false;  // a library assignment of higher precedence stands
+  // The object whose run made it (RunAssignments); null outside a run.
+  // Compared only: it may be gone since.
+  const QZ_Type* source = nullptr;
   int pass = -1;        // an index set's initialisation: its pass (0 or 1)
 };
 
@@ -48,5 +53,24 @@ class ZEBEXP_API AssignmentLog {
   std::unordered_map<const QZ_VarParam*, std::vector<std::size_t>> m_byHolder;
   bool m_enabled = true;
 };
+
+// One object's run of its assignments as the host makes it: the object's
+// ExecuteAssignments(a, b), its base levels included, with the library
+// assignments it makes carrying the object as their source; at the end
+// those its previous run made and this one did not are withdrawn (see the
+// head of zebexp/vars.h). Gives ExecuteAssignments' result.
+ZEBEXP_API long RunAssignments(QZ_ModelType& object, int a, int b);
+
+// A library assignment that stands on one attribute.
+struct StandingAssignment {
+  const QZ_Type* source = nullptr;  // the object whose run made it; null: none
+  int a = 0;
+  int k = 0;
+  YWValue value;
+};
+// The library assignments that stand on `which` of `holder`, the one that
+// wins first, then by falling precedence.
+ZEBEXP_API std::vector<StandingAssignment> StandingAssignments(const QZ_VarParam& holder,
+                                                               Attribute which);
 
 }  // namespace zebexp

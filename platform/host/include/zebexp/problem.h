@@ -28,17 +28,23 @@
 //      do. A model that refuses, or whose views disagree, fails the build;
 //   3. the connections: the variables of two connected ports are matched
 //      by member name (through sub-members and array elements alike) and
-//      become one variable of the problem; both get their ISCONNECTED and
-//      ISMATCHED flags.
+//      become one variable of the problem (the step set their ISCONNECTED
+//      and ISMATCHED flags).
 //
 // The assignment step. One pass drives every model, port and structure of
 // every instance's member tree (members of containers, elements of arrays,
 // the object attached to a virtual reference when nothing else owns it: a
 // default instance), holders before their members:
 // a contained object first takes its holder's component list (below), then
-// SetDims, then ExecuteAssignments with the host's arguments (1, 0).
-// Elements that a holder's assignments add are driven in the same pass,
-// after their holder. An instance's references are bound before its first
+// SetDims, then its run of ExecuteAssignments (zebexp::RunAssignments,
+// which withdraws what the object's previous run made and this one did
+// not) with the host's arguments (a, 0): a is 1 for an instance and 100
+// lower for each level of containment, so that a holder's assignments to
+// its members beat the members' own (zebexp/vars.h). Elements that a
+// holder's assignments add are driven in the same pass, after their holder.
+// Before each pass, and after the last, the variables of connected ports
+// get their ISCONNECTED and ISMATCHED flags (those of elements made since
+// included), so that the assignments read them. An instance's references are bound before its first
 // object is driven in the step's first pass and in a pass after one in
 // which a library assignment made a global-structure or virtual reference
 // name another object, and again, before the next holder and at the
@@ -149,6 +155,12 @@ class ZEBEXP_API Problem {
   bool Connect(const char* from, const char* to, std::string* why = nullptr);
   bool Connect(QZ_PortType& from, QZ_PortType& to, std::string* why = nullptr);
   int ConnectionCount() const;
+  // Ends the connection of a port, named by path or given, as the host
+  // does: both ports' connection flags false, the ISCONNECTED and ISMATCHED
+  // flags of the variables they matched false; a setting like Connect.
+  // Refused: an unknown path or no port there, a port not connected.
+  bool Disconnect(const char* port, std::string* why = nullptr);
+  bool Disconnect(QZ_PortType& port, std::string* why = nullptr);
 
   // Whether Build checks every model's two equation views in full
   // (zebexp::CheckConsistency: the same variables, groups and blocks in

@@ -162,6 +162,10 @@ class ZEBEXP_API QZ_IntSetValue : public QZ_SetValue {
   // {first, ..., last}; empty when last < first (so {1, ..., n} is empty
   // for every n below 1).
   QZ_IntSetValue(int first, int last);
+  // From the text form of a set of integers: whole numbers separated by
+  // commas or blanks, within optional braces ("{1}", "{1, 2}", "3"). A text
+  // that is not of this form (or null) gives the empty set.
+  explicit QZ_IntSetValue(const char* text);
   ~QZ_IntSetValue() override;
   void Add(int member) { AddInteger(member); }
 };

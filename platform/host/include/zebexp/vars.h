@@ -14,13 +14,24 @@
 // equal share one copy of them, and one block of attributes while none of
 // them has a layer; the other layers are kept only once given, and a
 // variable keeps the user's value of its value in itself.) The user's value
-// beats every library assignment, made before or after it; among library
-// assignments the last one wins. Library assignments come through Assign
-// with an assignment value (QZ_Value's four-argument forms), reaching an
-// attribute through its property (SPEC, LOWER, UPPER, VALID, RECORD); the
-// user sets values through SetCurrentValue. Readers see the layer that
-// wins: the Current* readers, and the v and fv readers the library uses (v
-// in set-up and assignments, fv in the pattern; they read the same).
+// beats every library assignment, made before or after it. Library
+// assignments come through Assign with an assignment value (QZ_Value's
+// four-argument forms), reaching an attribute through its property (SPEC,
+// LOWER, UPPER, VALID, RECORD; VALUE is the value itself); the user sets
+// values through SetCurrentValue. Readers see the layer that wins: the
+// Current* readers, and the v and fv readers the library uses (v in set-up
+// and assignments, fv in the pattern; they read the same).
+//
+// Competing library assignments. The host keeps every library assignment
+// that stands on an attribute, one per source: the object whose run made it
+// (zebexp::RunAssignments; none outside such a run), the first argument a
+// its value carries and its number k. The library's layer is the one with
+// the highest a, and at equal a the latest. A run of an object ends by
+// withdrawing what its previous run made and this one did not (same target,
+// same a and k): the attribute falls back to the next assignment that
+// stands, else to its default. Assignments made outside a run are never
+// withdrawn. A set's members and a component list's name follow the same
+// rules (the user's members and name stand).
 #pragma once
 
 #include "zebexp/api.h"
@@ -42,6 +53,7 @@ struct SetState;          // a set's members and the arrays bound to it
 struct ComponentListState;  // a component list's names and routine list id
 struct VarParamExtras;    // attribute properties and the time derivative
 struct OptionTable;       // a component list's options
+struct AssignmentSources;  // the library assignments that stand
 
 // The attributes that hold layers (see the head of this file).
 enum class Attribute : int {
@@ -168,6 +180,9 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   // is the host's own setting, as SetCurrentValue. 0; -1 for a null value.
   long Assign(QZ_Value* value) override;
 
+  // The value as an assignment target: an assignment through it is one to
+  // the object itself.
+  QZ_AttributeProp& VALUE();
   // The bound attributes of a real variable, real parameter or integer
   // parameter, as assignment targets and readers.
   QZ_RealVarParamProp& LOWER();
@@ -217,6 +232,10 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
 
  private:
   friend class QZ_AttributeProp;
+  friend struct zebexp::AssignmentSources;
+  // The library's layer of `which` after the assignments that stand on it
+  // changed: `winner`, or none (null). The pass's watch sees the change.
+  void TakeLibraryLayer(zebexp::Attribute which, const YWValue* winner);
   // A value given to one attribute: a library assignment to the library's
   // layer, any other value to the user's; logged under its path.
   long ApplyValue(zebexp::Attribute which, const QZ_VarParamProp* target, QZ_Value* value);
@@ -402,6 +421,10 @@ class ZEBEXP_API QZ_Set : public QZ_VarParam {
 
  private:
   friend class QZ_Matrix;
+  friend class QZ_VarParam;
+  // The members after the library assignments that stand changed: the
+  // winner's, or none; the user's members stand.
+  void TakeLibraryMembers(const YWValue* winner);
   void Attach(QZ_Matrix* array);
   void Detach(QZ_Matrix* array);
   zebexp::SetState& Own();  // the set's own state, made when first changed
@@ -523,6 +546,7 @@ class ZEBEXP_API QZ_COMPONENTLISTNAME : public QZ_VarParam {
   unsigned long PropertiesCallCount() const;  // brackets opened so far
 
  private:
+  friend class QZ_VarParam;
   void TakeNamedList();
   // The list's state, made when first changed or handed out: a list never
   // given components, options or a routine call holds none.
