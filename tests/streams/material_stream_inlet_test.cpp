@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "zebexp/evaluate.h"
 #include "zebexp/log.h"
 #include "zebexp/problem.h"
+#include "zebexp/procedures.h"
 #include "zebexp/simulation.h"
 #include "zebexp/solver.h"
 
@@ -387,6 +389,147 @@ TEST_F(InletTest, RegistersWhatTheListingsSayAndEveryStatement) {
   for (int n = 308; n <= 373; ++n)
     if (registered.count(n) == 0) missing.push_back(n);
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+}
+
+
+// --- the run-time blocks at solution time --------------------------------------------------
+
+// A fixed FR of -5 puts the ELSE branch of QZ_If144 in force (the outlet's
+// AVREV), and 0 the THEN branch: the comparison is greater than or equal.
+TEST_F(InletTest, TheSignOfTheSpecifiedFlowChoosesTheBranch) {
+  Built& built = Make({"connect IN_F", "connect OUT_P", "rf", "fixed FR"});
+  QZ_MATERIALSTREAM& s = built.Stream();
+  const zebexp::EquationRecord record(s);
+  int block = -1;
+  for (int i = 0; i < record.ConditionCount(); ++i)
+    if (std::string(record.ConditionName(i)) == "QZ_If144") block = i;
+  ASSERT_GE(block, 0);
+  for (const double fr : {-5.0, 0.0}) {
+    SCOPED_TRACE(fr);
+    s.FR.SetCurrentValue(fr);
+    EXPECT_EQ(zebexp::ConditionHolds(s, block), fr >= 0.0);
+    std::vector<std::string> active;
+    for (const QZ_EquationType* e : zebexp::ActiveEquations(s))
+      if (e != nullptr && (Number(e->Name()) == 318 || Number(e->Name()) == 320))
+        active.push_back(e->Name());
+    EXPECT_EQ(active, std::vector<std::string>{fr >= 0.0 ? "QZ_Eqn318" : "QZ_Eqn320"});
+  }
+}
+
+// --- a cut stream of true components under reverse flow -------------------------------------
+
+// The feed block's true-component feed and the connected inlet's both
+// register, as written: "QZ_Eqn203" and "QZ_Eqn308" with the same tokens,
+// and two calls for MW_A. The degrees-of-freedom check names the calls
+// that compete for MW_A before anything is solved.
+TEST_F(InletTest, ACutTrueComponentStreamUnderReverseFlowComputesMwaTwice) {
+  Built& built = Make({"connect IN_F", "set S.PASSTHROUGH Cut", "rf", "set S.TRUECOMPS Yes"});
+  EXPECT_TRUE(built.Views().ok()) << built.Views().Text();
+  const std::vector<qztest::ListedEquation> feed =
+      qztest::RegisteredEquations(built.Stream(), 0, {203, 205});
+  const std::vector<qztest::ListedEquation> inlet =
+      qztest::RegisteredEquations(built.Stream(), 0, {308, 310});
+  ASSERT_EQ(feed.size(), 4u);
+  ASSERT_EQ(inlet.size(), 4u);
+  EXPECT_EQ(qztest::ListingText(feed[0]).substr(10), qztest::ListingText(inlet[0]).substr(10));
+  EXPECT_EQ(feed[3].name, "QZ_Eqn205[1]");
+  EXPECT_EQ(inlet[3].name, "QZ_Eqn310[1]");
+  const zebexp::StructureReport report = zebexp::AnalyseStructure(built.Problem());
+  const std::set<std::string> over(report.overEquations.begin(), report.overEquations.end());
+  EXPECT_EQ(over.count("S.QZ_Eqn205[1]") + over.count("S.QZ_Eqn310[1]"), 2u) << report.Text();
+  EXPECT_NE(std::find(report.overVariables.begin(), report.overVariables.end(), "S.MW_A"),
+            report.overVariables.end())
+      << report.Text();
+}
+
+// --- the solids' procedure calls at a state worked out by hand ----------------------------------
+
+// NC solid benzene and CI solid toluene at 60 C and 1 bar, by the stand-in
+// routines' constants: HM_NC = 1.3 kJ/kg/K * 35 K = 0.0455 MJ/kg; RHOM_NC =
+// 873.6 kg/m3 = 0.8736 g/cm3; H_CI = toluene's ideal-gas cp at 25 C
+// (105.1744 J/mol/K) * 35 K = 0.0036811052 GJ/kmol; RHO_CI = 862.3 / 92.141
+// kmol/m3. Every call's residual vanishes there; the empty attribute set
+// PROXANALATTS gives argument 4 a second dimension of 0, and the call is
+// made all the same.
+TEST_F(InletTest, TheSolidCallsVanishAtTheHandWorkedState) {
+  Built& built = Make({"components BENZENE,TOLUENE", "list NC1 BENZENE", "list CI1 TOLUENE",
+                       "set S.SOLIDSPRESENT Yes", "global GLOBALSTREAMCLASS MIXCINC",
+                       "global PROXANALCOMPS BENZENE", "global PROXANALATTS \"\""});
+  EXPECT_TRUE(built.Views().ok()) << built.Views().Text();
+  const struct {
+    const char* path;
+    double value;
+  } state[] = {{"S.IN_F.T_NC(1)", 60.0},
+               {"S.IN_F.T_CI(1)", 60.0},
+               {"S.P", 1.0},
+               {"S.OUT_P.ZM_NC(1,\"BENZENE\")", 1.0},
+               {"S.OUT_P.Z_CI(1,\"TOLUENE\")", 1.0},
+               {"S.OUT_P.HM_NC(1)", 0.0455},
+               {"S.RHOM_NC", 0.8736},
+               {"S.OUT_P.H_CI(1)", 0.0036811051967858477},
+               {"S.RHO_CI", 862.3 / 92.141}};
+  for (const auto& x : state) {
+    auto* v = dynamic_cast<QZ_VarParam*>(built.Problem().Find(x.path));
+    ASSERT_NE(v, nullptr) << x.path;
+    v->SetCurrentValue(x.value);
+  }
+  const zebexp::EquationRecord record(built.Stream());
+  std::set<int> called;
+  for (int i = 0; i < record.EquationCount(); ++i) {
+    QZ_ProcedureType* call = record.Equation(i)->ProcedureExpression();
+    const int n = Number(record.Equation(i)->Name());
+    if (call == nullptr || n < 342) continue;
+    SCOPED_TRACE(record.Equation(i)->Name());
+    std::vector<double> residuals(static_cast<std::size_t>(call->m_nOutputValues), 1.0);
+    int position = 0;
+    ASSERT_GE(call->Residuals(residuals.data(), position), 0);
+    ASSERT_EQ(residuals.size(), 1u);
+    EXPECT_NEAR(residuals[0], 0.0, 1e-12);
+    called.insert(n);
+  }
+  EXPECT_EQ(called, (std::set<int>{342, 343, 355, 356}));
+}
+
+// --- the pattern with the host's allocator failing ---------------------------------------------
+
+// A feed with both kinds of solid (four calls) and a connected stream of
+// true components under reverse flow (call 310): the 1st, 2nd, ...
+// allocation of the pattern fails until one gets through; each failure ends
+// it with std::bad_alloc, nothing is left behind, and the views agree after.
+TEST_F(InletTest, APatternThatRunsOutOfMemoryEndsCleanly) {
+  const Settings cases[] = {
+      {"list NC1 COAL", "list CI1 SALT", "set S.SOLIDSPRESENT Yes",
+       "global GLOBALSTREAMCLASS MIXCINC"},
+      {"connect IN_F", "connect OUT_P", "rf", "set S.TRUECOMPS Yes"},
+  };
+  for (const Settings& settings : cases) {
+    SCOPED_TRACE(settings.front());
+    Built& built = Make(settings);
+    zebexp::CallLog::Get().SetEnabled(false);
+    QZ_MATERIALSTREAM& s = built.Stream();
+    int* none = nullptr;
+    s.JacPattern(none, none, nullptr);
+    const std::size_t kept = zebexp::LiveBlocks();
+    int failures = 0;
+    for (std::uint64_t n = 1; n < 100000; ++n) {
+      zebexp::FailAllocationAt(n);
+      bool failed = false;
+      try {
+        s.JacPattern(none, none, nullptr);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      zebexp::FailAllocationAt(0);
+      if (!failed) break;
+      ++failures;
+      s.JacPattern(none, none, nullptr);
+      ASSERT_EQ(zebexp::LiveBlocks(), kept) << "allocation " << n;
+    }
+    EXPECT_GE(failures, 2);
+    const zebexp::ConsistencyReport report = zebexp::CheckConsistency(s, 0);
+    EXPECT_TRUE(report.ok()) << report.Text();
+    zebexp::CallLog::Get().SetEnabled(true);
+  }
 }
 
 }  // namespace
