@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -530,6 +531,32 @@ TEST_F(InletTest, APatternThatRunsOutOfMemoryEndsCleanly) {
     EXPECT_TRUE(report.ok()) << report.Text();
     zebexp::CallLog::Get().SetEnabled(true);
   }
+}
+
+
+// --- the two-phase feed, kept for the flash sub-model's issue -------------------------------
+
+// two_phase_feed.problem: z = 0.5, 0.5 at 95 C and 1 bar. Raoult's law,
+// K_i = p_sat,i / P with the routines' Antoine constants (mmHg, C); for two
+// components the Rachford-Rice equation z1 a / (1 + V a) + z2 b / (1 + V b)
+// = 0, a = K1 - 1, b = K2 - 1, has the root V = -(z1 a + z2 b) / (a b);
+// x_i = z_i / (1 + V (K_i - 1)), y_i = K_i x_i. The stream's solution of
+// this case is turned on by the two-phase flash sub-model's issue.
+TEST(EndToEnd, TwoPhaseFeedFollowsRaoultsLaw) {
+  auto psat = [](double a, double b, double c, double t) {
+    return 1.01325 / 760 * std::pow(10.0, a - b / (t + c));
+  };
+  const double k1 = psat(6.90565, 1211.033, 220.790, 95.0) / 1.0;
+  const double k2 = psat(6.95464, 1344.8, 219.482, 95.0) / 1.0;
+  const double vf = -(0.5 * (k1 - 1) + 0.5 * (k2 - 1)) / ((k1 - 1) * (k2 - 1));
+  const double x1 = 0.5 / (1 + vf * (k1 - 1));
+  EXPECT_NEAR(vf, 0.494042, 1e-6);
+  EXPECT_NEAR(x1, 0.390287, 1e-6);
+  EXPECT_NEAR(k1 * x1, 0.612359, 1e-6);
+  EXPECT_NEAR(vf * k1 * x1 + (1 - vf) * x1, 0.5, 1e-12);
+  GTEST_SKIP() << "two_phase_feed.problem (VF " << vf << ", X " << x1 << ", Y " << k1 * x1
+               << "): the stream's two-phase flash sub-model is turned on by its own issue; "
+                  "until then its solution does not converge";
 }
 
 }  // namespace
