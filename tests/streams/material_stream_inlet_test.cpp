@@ -13,15 +13,18 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/host_balance.h"
+#include "material_stream_equations_fixture.h"
 #include "common/token_listing.h"
 #include "streams/stream_types.h"
 #include "zebexp/alloc.h"
+#include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/equations.h"
 #include "zebexp/evaluate.h"
@@ -557,6 +560,84 @@ TEST(EndToEnd, TwoPhaseFeedFollowsRaoultsLaw) {
   GTEST_SKIP() << "two_phase_feed.problem (VF " << vf << ", X " << x1 << ", Y " << k1 * x1
                << "): the stream's two-phase flash sub-model is turned on by its own issue; "
                   "until then its solution does not converge";
+}
+
+
+// --- the views over a sample of the settings ---------------------------------------------
+
+// One choice per setting, drawn with a fixed seed: the settings that
+// statements 308 to 373 read, with those of the blocks before them that
+// decide whether they exist.
+// clang-format off
+const std::vector<Settings> kChoices = {
+    {"components A B", "components A B C", "components"},
+    {"list IN_F A B", "list IN_F B D", "list IN_F"},
+    {"list OUT_P A B", "list OUT_P A", "list OUT_P"},
+    {"disconnect IN_F", "connect IN_F"},
+    {"disconnect OUT_P", "connect OUT_P"},
+    {"global GLOBALRFLOW false", "global GLOBALRFLOW true"},
+    {"PDRIVEN false", "PDRIVEN true"},
+    {"TRUECOMPS No", "TRUECOMPS Yes"},
+    {"PASSTHROUGH Normal", "PASSTHROUGH Cut", "PASSTHROUGH Tear_ForwardP"},
+    {"MIXEDSUBSTREAM Yes", "MIXEDSUBSTREAM No"},
+    {"COMPBASIS Mass-Frac", "COMPBASIS Mole-Frac", "COMPBASIS Mass-Conc", "COMPBASIS StdVol-Flow"},
+    {"ASSAYBLEND false", "ASSAYBLEND true"},
+    {"FEEDINDEX A B", "FEEDINDEX B"},
+    {"SENSORACTIVE No", "SENSORACTIVE Yes"},
+    {"VALIDPHASES Vapor-Liquid", "VALIDPHASES Vapor-Only", "VALIDPHASES Vapor-Liquid-FreeWater"},
+    {"SOLIDSPRESENT No", "SOLIDSPRESENT Yes"},
+    {"global GLOBALSTREAMCLASS CONVEN", "global GLOBALSTREAMCLASS MCINCPSD",
+     "global GLOBALSTREAMCLASS MIXCINC", "global GLOBALSTREAMCLASS MIXNC",
+     "global GLOBALSTREAMCLASS MIXNCPSD", "global GLOBALSTREAMCLASS MIXCISLD",
+     "global GLOBALSTREAMCLASS MIXCIPSD"},
+};
+// clang-format on
+
+class InletSweep : public stream_test::StreamEquationsTest {
+ protected:
+  void SetUp() override {
+    StreamEquationsTest::SetUp();
+    const char* const nc[] = {"COAL"};
+    const char* const ci[] = {"SALT", "SAND"};
+    zebexp::DefineComponentList("NC1", nc, 1);
+    zebexp::DefineComponentList("CI1", ci, 2);
+  }
+};
+
+TEST_F(InletSweep, ViewsAgreeOverASampleOfSettings) {
+  zebexp::CallLog::Get().SetEnabled(false);
+  zebexp::AssignmentLog::Get().SetEnabled(false);
+  Prepare({});
+  std::mt19937 draw(20261212);
+  std::vector<std::vector<std::size_t>> sample(800);
+  for (std::vector<std::size_t>& picks : sample)
+    for (const Settings& choice : kChoices) picks.push_back(draw() % choice.size());
+  std::sort(sample.begin(), sample.end());  // lists and ports change seldom
+  std::set<int> registered;
+  for (std::size_t i = 0; i < sample.size(); ++i) {
+    Settings settings;
+    for (std::size_t k = 0; k < kChoices.size(); ++k) settings.push_back(kChoices[k][sample[i][k]]);
+    const zebexp::ConsistencyReport report = Again(settings);
+    if (!report.ok()) {
+      std::string made;
+      for (const std::string& line : settings) made += "\n  " + line;
+      FAIL() << "sample " << i << ":" << made << "\n" << report.Text();
+    }
+    for (const qztest::ListedEquation& e : qztest::RegisteredEquations(m_stream, 0, {308, 373}))
+      registered.insert(Number(e.name));
+  }
+  // The sample reaches every statement these settings can give; those that
+  // need a fixed or connected total, a matched slip, a sensor computing
+  // phase properties, the ports' size intervals or attribute sets are the
+  // listings' (RegistersWhatTheListingsSayAndEveryStatement).
+  std::set<int> reachable;
+  for (const std::vector<int>& run : std::vector<std::vector<int>>{
+           {308, 316}, {322, 323}, {328, 338}, {340, 340}, {342, 349}, {355, 362}})
+    for (int n = run[0]; n <= run[1]; ++n) reachable.insert(n);
+  std::set<int> missing;
+  for (int n : reachable)
+    if (registered.count(n) == 0) missing.insert(n);
+  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
 
 }  // namespace
