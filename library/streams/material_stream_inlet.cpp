@@ -23,6 +23,8 @@ using qz::SameText;
 using qz::streams::BlockFraction;
 using qz::streams::IsSet;
 using qz::streams::Meet;
+using qz::streams::ReverseFlow;
+using qz::streams::TrueComponents;
 using Loop = QZ_StringSetIter;
 using Stream = QZ_MATERIALSTREAM;
 
@@ -31,12 +33,6 @@ namespace {
 constexpr int kBlock = 144;
 constexpr int kSensor = 145;
 constexpr int kSolids = 146;
-
-// The simulation supports reverse flow and the stream is pressure driven;
-// read afresh at every test.
-bool ReverseFlow(Stream& s) { return (*s.m_globals.GLOBALRFLOW).v() && s.PDRIVEN.v(); }
-
-bool TrueComponents(Stream& s) { return SameText(s.TRUECOMPS.v(), "Yes"); }
 
 // --- the connected inlet's flows ---------------------------------------------------------
 
@@ -49,9 +45,9 @@ void TrueComponentFlows(qz::EquationWalk& eq, Stream& s) {
               Equals(s.FR, s.F_T * (1.0 - Sigma(cl, [&](Loop& j) { return At(s.GEN, j.v()); }))));
   const QZ_StrSetValue both = Meet(cl, s.OUT_P.ComponentList.v());
   for (Loop i(both); i.More(); i.Next())
-    eq.Equation(309, kBlock,
-                Equals(s.FR * At(s.ZR_N, i.v()),
-                       s.F_T * (At(s.OUT_P.ZREV, i.v()) - At(s.GEN, i.v()))));
+    eq.Equation(
+        309, kBlock,
+        Equals(s.FR * At(s.ZR_N, i.v()), s.F_T * (At(s.OUT_P.ZREV, i.v()) - At(s.GEN, i.v()))));
   for (Loop i(cl); i.More(); i.Next())
     if (s.ZR_N.FindElement(i.v()) == nullptr) return;
   eq.Call<QZProc_PMOLWEIGHT>(
@@ -73,8 +69,7 @@ void ConnectedFlows(qz::EquationWalk& eq, Stream& s) {
     eq.Equation(311, kBlock, Equals(At(s.FCN, i.v()), s.F * At(s.ZN, i.v())));
   for (Loop i(cl); i.More(); i.Next()) {
     const Expr weight = Sigma(cl, [&](Loop& j) { return At(s.ZN, j.v()) * At(s.MWC, j.v()); });
-    eq.Equation(312, kBlock,
-                Equals(At(s.ZMN, i.v()) * weight, At(s.ZN, i.v()) * At(s.MWC, i.v())));
+    eq.Equation(312, kBlock, Equals(At(s.ZMN, i.v()) * weight, At(s.ZN, i.v()) * At(s.MWC, i.v())));
   }
   for (Loop i(cl); i.More(); i.Next())
     eq.Equation(313, kBlock, Equals(At(s.FMCN, i.v()), At(s.FCN, i.v()) * At(s.MWC, i.v())));
@@ -166,8 +161,8 @@ void OutletReverseAndSlip(qz::EquationWalk& eq, Stream& s) {
     const QZ_SetValue& cl = s.ComponentList.v();
     const QZ_SetValue& out = s.OUT_P.ComponentList.v();
     const QZ_SetValue& feed = s.FEEDINDEX.v();
-    const bool mass = SetContainsName(s.COMPBASIS.v(),
-                                      QZ_StrSetValue("Mass-Conc\"Mass-Flow\"Mass-Frac\"")) != 0;
+    const bool mass =
+        SetContainsName(s.COMPBASIS.v(), QZ_StrSetValue("Mass-Conc\"Mass-Flow\"Mass-Frac\"")) != 0;
     if (mass) {
       if (s.ASSAYBLEND.v()) {
         GatheredComposition(eq, 330, kBlock, s, s.ZM, s.ZMR, BlockFraction::kMass);
@@ -208,8 +203,9 @@ void SensorCoupling(qz::EquationWalk& eq, Stream& s) {
   QZ_STRMSENSOR* sensor = s.SSENSOR.FindElement(1);
   if (sensor == nullptr) return;
   int computes = 0;
-  if (SetContainsName(sensor->VALIDPHASES.v(),
-                      QZ_StrSetValue("Vapor-Liquid\"Vapor-Liquid-FreeWater\"Vapor-Liquid-Liquid\"")))
+  if (SetContainsName(
+          sensor->VALIDPHASES.v(),
+          QZ_StrSetValue("Vapor-Liquid\"Vapor-Liquid-FreeWater\"Vapor-Liquid-Liquid\"")))
     computes = SameText(sensor->CALCPHASEPROPS.v(), "Yes") ? 1 : 0;
   if (computes != 0) eq.Equation(341, kSensor, Equals(s.VF, Of(&sensor->VF)));
 }
@@ -250,10 +246,13 @@ struct SolidRow {
 #define QZ_AT_ISS(ARRAY) \
   [](QZ_APPORT& p, int i, const char* c, const char* a, int) { return At(p.ARRAY, i, c, a); }
 #define QZ_GLOBAL(LINK) [](Stream& s) -> QZ_STRINGSET& { return *s.m_globals.LINK; }
-#define QZ_PASS(N, BRANCH, LOOP, AT) {N, Branch::BRANCH, SolidLoop::LOOP, AT, nullptr, nullptr, nullptr}
-#define QZ_ATTRIBUTE(N, ARRAY, COMPS, ATTS)                                             \
-  {N, Branch::kAlways, SolidLoop::kAttributes, QZ_AT_ISS(ARRAY), QZ_GLOBAL(COMPS), \
-   QZ_GLOBAL(ATTS), nullptr}
+#define QZ_PASS(N, BRANCH, LOOP, AT) \
+  { N, Branch::BRANCH, SolidLoop::LOOP, AT, nullptr, nullptr, nullptr }
+#define QZ_ATTRIBUTE(N, ARRAY, COMPS, ATTS)                                         \
+  {                                                                                 \
+    N, Branch::kAlways, SolidLoop::kAttributes, QZ_AT_ISS(ARRAY), QZ_GLOBAL(COMPS), \
+        QZ_GLOBAL(ATTS), nullptr                                                    \
+  }
 
 // clang-format off
 const SolidRow kNcRows[] = {
@@ -303,10 +302,10 @@ static_assert(std::size(kNcRows) + std::size(kCiRows) == 28, "28 solid equations
 
 // What a kind of solid reads of the stream and its ports.
 struct SolidKind {
-  QZ_INTEGERSET Stream::*set;              // NCSOLID, CISOLID
-  QZ_INTEGERSET QZ_APPORT::*substreams;    // the ports' NCSOLID, CISOLID
-  QZ_COMPONENTLISTNAME QZ_APPORT::*list;   // the ports' NCSOLIDS, CISOLIDS
-  QZ_INTEGERPARAMETER QZ_APPORT::*psd;     // the ports' PSDNC, PSDCI
+  QZ_INTEGERSET Stream::*set;                    // NCSOLID, CISOLID
+  QZ_INTEGERSET QZ_APPORT::*substreams;          // the ports' NCSOLID, CISOLID
+  QZ_COMPONENTLISTNAME QZ_APPORT::*list;         // the ports' NCSOLIDS, CISOLIDS
+  QZ_INTEGERPARAMETER QZ_APPORT::*psd;           // the ports' PSDNC, PSDCI
   QZ_INTEGERPARAMETER& (*intervals)(Stream& s);  // NINTERVALSNC, NINTERVALSCI
 };
 
@@ -342,7 +341,8 @@ void WalkSolidRow(qz::EquationWalk& eq, Stream& s, const SolidKind& kind, const 
       case SolidLoop::kIntervals: {
         QZ_IntSetValue intervals = Intervals(s, kind, out);
         intervals *= Intervals(s, kind, in);
-        for (QZ_IntegerSetIter k(intervals); k.More(); k.Next()) pass(i.v(), nullptr, nullptr, k.v());
+        for (QZ_IntegerSetIter k(intervals); k.More(); k.Next())
+          pass(i.v(), nullptr, nullptr, k.v());
         break;
       }
       case SolidLoop::kAttributes:
@@ -439,30 +439,31 @@ class SolidArguments {
   QZ_DynamicProcExtensions* m_bind = nullptr;
 };
 
+// One solid property call of substream 1 with its output, over the list.
+template <class Proc>
+void SolidCall(qz::EquationWalk& eq, Stream& s, int n, int tag, QZ_COMPONENTLISTNAME& list, bool nc,
+               QZ_VarParam& output) {
+  SolidArguments args(s);
+  eq.Call<Proc>(
+      s, n, kSolids, tag, 0,
+      [&](QZ_DynamicProcExtensions& p) { nc ? args.BindNc(p, output) : args.BindCi(p, output); }, 0,
+      &list);
+}
+
 // 342, 343: the NC solids' mass enthalpy and density.
 void NcProperties(qz::EquationWalk& eq, Stream& s) {
-  SolidArguments args(s);
   QZ_VarParam* enthalpy = s.OUT_P.HM_NC.FindElement(1);
-  if (enthalpy == nullptr || !args.NcComplete()) return;
-  eq.Call<QZProc_PENTH_MASS_NCSOLID>(
-      s, 342, kSolids, 129838640, 0,
-      [&](QZ_DynamicProcExtensions& p) { args.BindNc(p, *enthalpy); }, 0, &s.NCSOLIDS);
-  eq.Call<QZProc_PDENS_MASS_NCSOLID>(
-      s, 343, kSolids, 129839792, 0,
-      [&](QZ_DynamicProcExtensions& p) { args.BindNc(p, s.RHOM_NC); }, 0, &s.NCSOLIDS);
+  if (enthalpy == nullptr || !SolidArguments(s).NcComplete()) return;
+  SolidCall<QZProc_PENTH_MASS_NCSOLID>(eq, s, 342, 129838640, s.NCSOLIDS, true, *enthalpy);
+  SolidCall<QZProc_PDENS_MASS_NCSOLID>(eq, s, 343, 129839792, s.NCSOLIDS, true, s.RHOM_NC);
 }
 
 // 355, 356: the CI solids' molar enthalpy and molar density.
 void CiProperties(qz::EquationWalk& eq, Stream& s) {
-  SolidArguments args(s);
   QZ_VarParam* enthalpy = s.OUT_P.H_CI.FindElement(1);
-  if (enthalpy == nullptr || !args.CiComplete()) return;
-  eq.Call<QZProc_PENTH_MOL_CISOL>(
-      s, 355, kSolids, 129841648, 0,
-      [&](QZ_DynamicProcExtensions& p) { args.BindCi(p, *enthalpy); }, 0, &s.CISOLIDS);
-  eq.Call<QZProc_PDENS_MOL_CISOL>(
-      s, 356, kSolids, 129841584, 0,
-      [&](QZ_DynamicProcExtensions& p) { args.BindCi(p, s.RHO_CI); }, 0, &s.CISOLIDS);
+  if (enthalpy == nullptr || !SolidArguments(s).CiComplete()) return;
+  SolidCall<QZProc_PENTH_MOL_CISOL>(eq, s, 355, 129841648, s.CISOLIDS, false, *enthalpy);
+  SolidCall<QZProc_PDENS_MOL_CISOL>(eq, s, 356, 129841584, s.CISOLIDS, false, s.RHO_CI);
 }
 
 template <std::size_t N>
