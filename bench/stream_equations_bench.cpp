@@ -2,11 +2,12 @@
 // vapour-liquid feed of 50 components (its two-phase flash sub-model and
 // the stream's own statements), both equation views, set-up and pattern.
 //
-// The floor appends the same token sequences, every equation's tokens in
-// registration order, to a vector that keeps its capacity: what any
-// registration must at least do. What the walk costs beyond it is the
-// walk's own work (tests, loops, set intersections, checked look-ups, the
-// set-up view's count and non-zeros) and the host's services.
+// The floor walks the same statements once and appends the token
+// sequences they build, every equation's tokens in registration order (and
+// each run-time block's condition), to a vector that keeps its capacity: a
+// third sink of the walk that calls no host. What the registration costs
+// beyond it is the second view and the host's services (groups, counts,
+// non-zeros, equations and their tokens, the procedure adapters).
 //
 // The Google Benchmark cases give each one's time on its own; the ratio is
 // measured after them, in the same run: interleaved pairs (floor batch,
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/equation_walk.h"
 #include "streams/stream_types.h"
 #include "zebexp/equations.h"
 #include "zebexp/log.h"
@@ -58,7 +60,7 @@ struct Feed {
     Check(problem.Build(&why), why);
   }
 
-  // Both views, as the host runs them; the number of equations.
+  // Both views, as the host runs them; the equation counter after them.
   int Register() {
     QZ_ModelType::m_stLastGroup = 0;
     Check(stream->SetUpEquations() >= 0, "set-up failed");
@@ -70,31 +72,43 @@ struct Feed {
   QZ_MATERIALSTREAM* stream = nullptr;
 };
 
-// Every token the stream registered, in order.
-std::vector<zebexp::Token> Tokens(const QZ_MATERIALSTREAM& stream) {
-  const zebexp::EquationRecord record(stream);
-  std::vector<zebexp::Token> tokens;
-  for (int i = 0; i < record.EquationCount(); ++i) {
-    const QZ_EquationType& e = *record.Equation(i);
-    for (int t = 0; t < e.TokenCount(); ++t) tokens.push_back(e.TokenAt(t));
+// The walk's tokens appended to a vector.
+class VectorSink : public qz::EquationSink {
+ public:
+  VectorSink(QZ_ModelType& model, int& counter, std::vector<qz::expr::Term>& tokens)
+      : EquationSink(model, 0, counter), m_tokens(tokens) {}
+  void Equation(const char*, int, const qz::expr::Expr& residual) override {
+    Append(residual);
+    ++Counter();
   }
-  return tokens;
-}
+  void CloseBranch() override {}
+  void Condition(int, const char*, int, const qz::expr::Expr& condition) override {
+    Append(condition);
+  }
+  void ProcedureCall(const qz::ProcedureRequest&) override {}
 
-// The floor: the same tokens appended one by one.
-void AppendAll(const std::vector<zebexp::Token>& from, std::vector<zebexp::Token>& to) {
-  to.clear();
-  for (const zebexp::Token& t : from) to.push_back(t);
-  benchmark::DoNotOptimize(to.data());
+ private:
+  void Append(const qz::expr::Expr& e) {
+    for (int i = 0; i < e.size(); ++i) m_tokens.push_back(e[i]);
+  }
+  std::vector<qz::expr::Term>& m_tokens;
+};
+
+// The floor: the stream's statements walked into the vector.
+int AppendAll(QZ_MATERIALSTREAM& stream, std::vector<qz::expr::Term>& tokens) {
+  tokens.clear();
+  int counter = 0;
+  VectorSink sink(stream, counter, tokens);
+  qz::EquationWalk walk(sink);
+  stream.Equations(walk);
+  benchmark::DoNotOptimize(tokens.data());
+  return counter;
 }
 
 void BM_Floor(benchmark::State& state) {
   Feed feed;
-  feed.Register();
-  const std::vector<zebexp::Token> tokens = Tokens(*feed.stream);
-  std::vector<zebexp::Token> out;
-  out.reserve(tokens.size());
-  for (auto _ : state) AppendAll(tokens, out);
+  std::vector<qz::expr::Term> tokens;
+  for (auto _ : state) benchmark::DoNotOptimize(AppendAll(*feed.stream, tokens));
   state.counters["tokens"] = static_cast<double>(tokens.size());
 }
 
@@ -120,10 +134,9 @@ double PerRun(long batch, Fn&& run) {
 void Ratio(int repetitions, double batchSeconds) {
   Feed feed;
   const int equations = feed.Register();
-  const std::vector<zebexp::Token> tokens = Tokens(*feed.stream);
-  std::vector<zebexp::Token> out;
-  out.reserve(tokens.size());
-  auto floor = [&] { AppendAll(tokens, out); };
+  std::vector<qz::expr::Term> tokens;
+  const int walked = AppendAll(*feed.stream, tokens);
+  auto floor = [&] { benchmark::DoNotOptimize(AppendAll(*feed.stream, tokens)); };
   auto registration = [&] { benchmark::DoNotOptimize(feed.Register()); };
   const double once = PerRun(10, registration);
   const long batch = std::max(3L, static_cast<long>(batchSeconds / once));
@@ -132,11 +145,11 @@ void Ratio(int repetitions, double batchSeconds) {
   for (int r = 0; r < repetitions; ++r) {
     double f = 0.0, g = 0.0;
     if (r % 2 == 0) {
-      f = PerRun(batch * 10, floor);
+      f = PerRun(batch, floor);
       g = PerRun(batch, registration);
     } else {
       g = PerRun(batch, registration);
-      f = PerRun(batch * 10, floor);
+      f = PerRun(batch, floor);
     }
     ratios.push_back(g / f);
   }
@@ -144,8 +157,10 @@ void Ratio(int repetitions, double batchSeconds) {
   auto at = [&ratios](double q) {
     return ratios[static_cast<std::size_t>(q * static_cast<double>(ratios.size() - 1) + 0.5)];
   };
-  std::printf("\nregistration / floor, %d components, %d equations, %zu tokens:\n", kComponents,
-              equations, tokens.size());
+  std::printf(
+      "\nregistration / floor, %d components: %d equations registered, %d walked (without "
+      "procedure equations), %zu tokens walked:\n",
+      kComponents, equations, walked, tokens.size());
   std::printf("    median %.2fx  (quartiles %.2f-%.2f, range %.2f-%.2f; %d interleaved pairs)\n",
               at(0.5), at(0.25), at(0.75), ratios.front(), ratios.back(), repetitions);
 }
