@@ -3,6 +3,7 @@
 
 #include "streams/material_stream_forms.h"
 
+#include "frame/assignments.h"
 #include "frame/equation_walk.h"
 #include "streams/stream_types.h"
 
@@ -37,6 +38,10 @@ Expr FractionOf(const Block* block, BlockFraction y, const char* component) {
 }  // namespace
 
 bool IsSet(QZ_Variable& x) { return x.SPEC().v() == QZ_SPEC_FIXED || x.ISCONNECTED().v(); }
+
+bool ReverseFlow(QZ_MATERIALSTREAM& s) { return (*s.m_globals.GLOBALRFLOW).v() && s.PDRIVEN.v(); }
+
+bool TrueComponents(QZ_MATERIALSTREAM& s) { return SameText(s.TRUECOMPS.v(), "Yes"); }
 
 void GatheredComposition(EquationWalk& eq, int n, int g, QZ_MATERIALSTREAM& s, const QZ_BASE_S& x,
                          const QZ_BASE_S& xr, BlockFraction y) {

@@ -28,6 +28,13 @@ namespace streams {
 // connected it (the variable's ISCONNECTED, not a port's IsConnected).
 bool IsSet(QZ_Variable& x);
 
+// Reverse flow: the simulation supports it and the stream is pressure
+// driven; read afresh at every test.
+bool ReverseFlow(QZ_MATERIALSTREAM& s);
+
+// TRUECOMPS reads "Yes", without regard to case.
+bool TrueComponents(QZ_MATERIALSTREAM& s);
+
 // Which composition of an assay or blend a gathered composition reads: ZN,
 // ZMN or ZVLSTDN.
 enum class BlockFraction { kMole, kMass, kStdVol };

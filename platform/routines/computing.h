@@ -36,6 +36,10 @@ int WaterMurphreeResiduals(const Call& call);
 int WaterKValues(const Call& call);
 int WaterEntropy(const Call& call);
 
+// The non-conventional solids of wql (solid_routines.cpp).
+int NcSolidEnthalpy(const Call& call);
+int NcSolidDensity(const Call& call);
+
 // The liquid-liquid and liquid-water rules (liquid_routines.cpp).
 int LiquidLiquidKValues(const Call& call);
 int WaterDistribution(const Call& call);

@@ -30,6 +30,7 @@ enum List {
   kAll = 4,            // the whole table, in its order
   kWithUnknown = 5,    // benzene and a name the table lacks
   kThree = 6,          // benzene, toluene, water
+  kBenzene = 8,
 };
 
 // clang-format off
@@ -53,6 +54,8 @@ class Routines : public qztest::HostBalancedTest {
     DefineRoutineComponentList(kAll, kTable, kTableSize);
     DefineRoutineComponentList(kWithUnknown, unknown, 2);
     DefineRoutineComponentList(kThree, three, 3);
+    const char* benzene[] = {"BENZENE"};
+    DefineRoutineComponentList(kBenzene, benzene, 1);
   }
 };
 
@@ -157,6 +160,45 @@ TEST_F(Routines, WaterByHand) {
   // Water boils at 100 C under one atmosphere.
   EXPECT_NEAR(kAtm, Value("YW55IF_gpi0px", kWater, [](Frame& f) { f.Real(100).Reals({1}).Out(); }),
               2e-3);
+}
+
+// The solids' entries by hand. CI: benzene's ideal-gas cp at 25 C,
+// -33.92 + 0.4739 T - 3.017e-4 T^2 + 7.13e-8 T^3 at T = 298.15 K, is
+// 82.444 J/mol/K, held over 35 K: 2.8855 kJ/mol; its molar density
+// 873.6 / 78.114 kmol/m3. NC (mass fractions 0.3 and 0.7): 1.3 kJ/kg/K over
+// 35 K is 0.0455 MJ/kg; 1 / (0.3 / 0.8736 + 0.7 / 0.8623) g/cm3. The
+// attribute arrays (one of them empty) are read, not used; a list with a
+// component the table lacks fails with 3.
+TEST_F(Routines, SolidsByHand) {
+  auto ci = [](Frame& f) { f.Real(60).Real(1).Reals({1}).Out(); };
+  auto nc = [](Frame& f) {
+    f.Real(60).Real(1).Reals({0.3, 0.7});
+    f.RealsShaped({2, 3}, {1, 2, 3, 4, 5, 6}).RealsShaped({2, 0}, {});
+    f.RealsShaped({1, 1}, {0.5}).RealsShaped({2, 1}, {7, 8}).Out();
+  };
+  EXPECT_NEAR(0.0028855, Value("YW55IF_gpisexci", kBenzene, ci), 5e-8);
+  EXPECT_DOUBLE_EQ(873.6 / 78.114, Value("YW55IF_gpismxci", kBenzene, ci));
+  Routine16 enthalpy = FindRoutine16("wql", "ZEB13_gpenth_mass_ncsolid");
+  Routine16 density = FindRoutine16("wql", "ZEB13_gpdens_mass_ncsolid");
+  ASSERT_TRUE(enthalpy != nullptr && density != nullptr) << LastRoutineError();
+  Frame h;
+  nc(h);
+  ASSERT_EQ(0, h.Call16(enthalpy, 0, kBenzeneToluene));
+  EXPECT_DOUBLE_EQ(1.3 * 35 * 1e-3, h.Output(0));
+  Frame rho;
+  nc(rho);
+  ASSERT_EQ(0, rho.Call16(density, 0, kBenzeneToluene));
+  EXPECT_DOUBLE_EQ(1 / (0.3 / 0.8736 + 0.7 / 0.8623), rho.Output(0));
+  for (Routine16 routine : {enthalpy, density}) {
+    Frame unknown;
+    nc(unknown);
+    EXPECT_EQ(3, unknown.Call16(routine, 0, kWithUnknown));
+    EXPECT_EQ(Frame::kFill, unknown.Output(0));
+  }
+  int failure = 0;
+  Value("YW55IF_gpisexci", kWithUnknown, [](Frame& f) { f.Real(60).Real(1).Reals({1, 0}).Out(); },
+        &failure);
+  EXPECT_EQ(3, failure);
 }
 
 TEST_F(Routines, TheTableBoilsAndHeatsLikeTheTextbooks) {

@@ -599,7 +599,7 @@ TEST_F(StreamEquationsTest, ATearBetweenPortsOfDifferentComponentsFailsItsSoluti
   std::string why;
   ASSERT_TRUE(problem.Build(&why)) << why;
   for (const char* path :
-       {"S1.IN_F.AV", "S1.IN_F.F", "S1.IN_F.T", "S1.IN_F.P", "S1.IN_F.H", "S1.IN_F.V", "S1.RHO"})
+       {"S1.IN_F.AV", "S1.IN_F.F", "S1.IN_F.T", "S1.IN_F.P", "S1.IN_F.H", "S1.IN_F.V"})
     ASSERT_TRUE(problem.Fix(path, 1.0, &why)) << why;
   ASSERT_TRUE(problem.Fix("S1.IN_F.Z(\"WATER\")", 0.25, &why)) << why;
   ASSERT_TRUE(problem.Fix("S1.IN_F.Z(\"METHANOL\")", 0.75, &why)) << why;
@@ -616,8 +616,10 @@ TEST_F(StreamEquationsTest, ATearBetweenPortsOfDifferentComponentsFailsItsSoluti
 
   const zebexp::SolveReport report = zebexp::Solve(problem);
   EXPECT_FALSE(report.converged);
-  EXPECT_TRUE(report.structure.ok());  // 6 + 1 copies, 188-190, 198, 2 of 199 and 200, 201, 202
-  EXPECT_EQ(report.structure.equations, 17);
+  // 6 + 1 copies, 188-190, 198, 2 of 199 and 200, 201, 202; the connected
+  // inlet's 2 each of 311-313, 314-316, 323, 329 and 340.
+  EXPECT_TRUE(report.structure.ok());
+  EXPECT_EQ(report.structure.equations, 29);
   EXPECT_EQ(report.message.rfind("at the starting point: procedure YW55IF_spcopyz failed", 0), 0u)
       << report.message;
   ASSERT_FALSE(report.largest.empty());
@@ -697,12 +699,13 @@ class UnevenBlockTest : public StreamEquationsTest {
     } fixed[] = {
         {"S1.IN_F.F", flow}, {"S1.IN_F.T", 50.0}, {"S1.IN_F.P", 2.0}, {"S1.IN_F.H", -0.25},
         {"S1.IN_F.V", 0.4}, {"S1.IN_F.AV", 1.0}, {"S1.IN_F.TREV", 40.0}, {"S1.IN_F.HREV", -0.3},
-        {"S1.IN_F.AVREV", 0.2}, {"S1.RHO", 20.0},
         {"S1.IN_F.Z(\"WATER\")", 0.25}, {"S1.IN_F.Z(\"METHANOL\")", 0.75},
-        {"S1.IN_F.ZREV(\"WATER\")", 0.6}, {"S1.IN_F.ZREV(\"METHANOL\")", 0.4},
     };
     // clang-format on
     for (const auto& f : fixed) ASSERT_TRUE(problem.Fix(f.path, f.value, &why)) << why;
+    // The inlet's reverse composition and AVREV follow from the open
+    // outlet's, which the stream gives itself (337, 338); its molar density
+    // from the inlet's volume (316).
     // The pressure and the outlet's reverse temperature that the stream
     // fixes at its open outlet follow here from the inlet's fixed state.
     ASSERT_TRUE(problem.Free("S1.P", &why)) << why;
