@@ -1,6 +1,7 @@
 #include "zebexp/values.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -264,6 +265,55 @@ QZ_StrSetValue::~QZ_StrSetValue() = default;
 QZ_IntSetValue::QZ_IntSetValue() : QZ_SetValue(kIntSet) {}
 QZ_IntSetValue::QZ_IntSetValue(int first, int last) : QZ_SetValue(kIntSet) {
   for (long long v = first; v <= last; ++v) AddInteger(static_cast<int>(v));
+}
+
+namespace {
+
+// A whole number of the int range, the whole of [first, last).
+bool WholeNumber(const char* first, const char* last, long long& n) {
+  const char* p = first;
+  bool negative = false;
+  if (p != last && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  if (p == last) return false;
+  n = 0;
+  for (; p != last; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    n = n * 10 + (*p - '0');
+    if (n > 2147483648LL) return false;
+  }
+  if (negative) n = -n;
+  return n >= INT_MIN && n <= INT_MAX;
+}
+
+// The members a set text stands for, in its order; false for a text that is
+// no such list.
+bool MembersOfText(const char* text, std::vector<int>& members) {
+  long long count = 0;
+  const char* start = text;
+  const char* p = text;
+  for (; *p != '\0'; ++p) {
+    if (*p != '"') continue;
+    long long n = 0;
+    if (*start == ':') {
+      if (members.empty() || !WholeNumber(start + 1, p, n) || n < members.back()) return false;
+      count += n - members.back();
+      if (count > QZ_IntSetValue::kMostFromText) return false;
+      for (long long v = members.back() + 1LL; v <= n; ++v) members.push_back(static_cast<int>(v));
+    } else {
+      if (!WholeNumber(start, p, n) || ++count > QZ_IntSetValue::kMostFromText) return false;
+      members.push_back(static_cast<int>(n));
+    }
+    start = p + 1;
+  }
+  return start == p;
+}
+
+}  // namespace
+
+QZ_IntSetValue::QZ_IntSetValue(const char* text) : QZ_SetValue(kIntSet) {
+  std::vector<int> members;
+  if (text == nullptr || !MembersOfText(text, members)) return;
+  for (int member : members) AddInteger(member);
 }
 QZ_IntSetValue::~QZ_IntSetValue() = default;
 
