@@ -61,6 +61,37 @@ TEST_F(Values, IntegerRangesAreEmptyBelowTheirStart) {
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 }
 
+// Set texts of integers: items ended by quotes, ":N" running the item
+// before it up to N; a text that is no such list gives the empty set.
+TEST_F(Values, IntegerSetTextsReadItemsAndRanges) {
+  struct Case {
+    const char* text;
+    std::vector<int> members;
+  } cases[] = {
+      {"1\":4\"", {1, 2, 3, 4}},
+      {"1\":2\"", {1, 2}},
+      {"3\"1\":2\"", {3, 1, 2}},
+      {"2\":2\"", {2}},
+      {"-1\":1\"", {-1, 0, 1}},
+      {"", {}},
+      {nullptr, {}},
+      {"4\":1\"", {}},        // a range running down
+      {"\":4\"", {}},         // a range without its start
+      {"1\":4", {}},          // the last item without its quote
+      {"x\"", {}},            // no number
+      {"1\"\"", {}},          // an empty item
+      {"9999999999\"", {}},   // outside the int range
+      {"1\":2000000000\"", {}},  // more members than a set text may make
+  };
+  for (const Case& c : cases) {
+    const QZ_IntSetValue set(c.text);
+    std::vector<int> seen;
+    for (QZ_IntegerSetIter it(set); it.More(); it.Next()) seen.push_back(it.Current());
+    EXPECT_EQ(seen, c.members) << (c.text ? c.text : "(null)");
+    EXPECT_EQ(set.ValueType() & 5, 0) << "a set of integers";
+  }
+}
+
 TEST_F(Values, SetAlgebraKeepsOrderAndIgnoresCase) {
   QZ_StrSetValue a("H2O\"CH4\"N2\"");
   QZ_StrSetValue b("n2\"co2\"h2o\"");
