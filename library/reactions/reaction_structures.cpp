@@ -77,11 +77,17 @@ void AssignRateConstants(qz::AssignmentRun& run, int first, T& self) {
   }
 }
 
-// NADSTERM's terms, 1 to NADSTERM (assignment 3 of both LHHW structures).
+// The adsorption arrays over the terms and the coefficient numbers.
 template <class T>
-void AssignAdsorptionTerms(qz::AssignmentRun& run, T& self) {
-  run.Assign(2, self.NADSTERM, 1);
-  run.Assign(3, self.ADSTERMSET, QZ_IntSetValue(1, self.NADSTERM.v()));
+void BindAdsorption(T& self) {
+  (*self.KADSCOEF).SetDim(self.ADSTERMSET, self.QZ_KADSCOEF_SET2);
+  (*self.ADSPARAM).SetDim(self.ADSTERMSET);
+}
+
+// The coefficient numbers 1 to 4, in both passes (assignment 1).
+template <class T>
+void FillCoefficientNumbers(qz::AssignmentRun& run, T& self) {
+  run.IndexSet(1, self.QZ_KADSCOEF_SET2, QZ_IntSetValue(kOneToFour));
 }
 
 // One loop over every KADSCOEF(i, j): i over ADSTERMSET, j over a fresh
@@ -94,6 +100,24 @@ void ForEachAdsorptionCoefficient(T& self, Step step) {
     for (QZ_IntegerSetIter j(coefficients); j.More(); j.Next())
       step(self.KADSCOEF.FindElement(i.v(), j.v()));
   }
+}
+
+// Assignments 2 to 5 (to 7 with the bounds) of both LHHW structures:
+// NADSTERM's terms, 1 to NADSTERM as it reads after assignment 2, then each
+// coefficient's value 0 and Fixed, and the bounds -1e15 and 1e15, each a
+// double loop of its own.
+template <class T>
+void AssignAdsorptionTerms(qz::AssignmentRun& run, T& self, bool bounds) {
+  run.Assign(2, self.NADSTERM, 1);
+  run.Assign(3, self.ADSTERMSET, QZ_IntSetValue(1, self.NADSTERM.v()));
+  ForEachAdsorptionCoefficient(self, [&](QZ_REALVARIABLE* x) { run.Assign(4, x, 0); });
+  ForEachAdsorptionCoefficient(
+      self, [&](QZ_REALVARIABLE* x) { run.Assign(5, qz::SpecOf(x), QZ_SPEC_FIXED); });
+  if (!bounds) return;
+  ForEachAdsorptionCoefficient(self,
+                               [&](QZ_REALVARIABLE* x) { run.Assign(6, qz::LowerOf(x), -1e15); });
+  ForEachAdsorptionCoefficient(self,
+                               [&](QZ_REALVARIABLE* x) { run.Assign(7, qz::UpperOf(x), 1e15); });
 }
 
 // ADS_POWER: 0, Fixed, bounds 0 and 5, all integers but the specification.
@@ -176,42 +200,20 @@ void QZ_ADSPARAM::Assignments(qz::AssignmentRun& run) {
     run.Assign(4, qz::UpperOf(EXPONENT.FindElement(c.v())), 5);
 }
 
-void QZ_LHHWRXNPARAM::Dimensions() {
-  (*KADSCOEF).SetDim(ADSTERMSET, QZ_KADSCOEF_SET2);
-  (*ADSPARAM).SetDim(ADSTERMSET);
-}
-
-void QZ_LHHWRXNPARAM::IndexSets(qz::AssignmentRun& run) {
-  run.IndexSet(1, QZ_KADSCOEF_SET2, QZ_IntSetValue(kOneToFour));
-}
+void QZ_LHHWRXNPARAM::Dimensions() { BindAdsorption(*this); }
+void QZ_LHHWRXNPARAM::IndexSets(qz::AssignmentRun& run) { FillCoefficientNumbers(run, *this); }
 
 void QZ_LHHWRXNPARAM::Assignments(qz::AssignmentRun& run) {
-  AssignAdsorptionTerms(run, *this);
-  ForEachAdsorptionCoefficient(*this, [&](QZ_REALVARIABLE* x) { run.Assign(4, x, 0); });
-  ForEachAdsorptionCoefficient(
-      *this, [&](QZ_REALVARIABLE* x) { run.Assign(5, qz::SpecOf(x), QZ_SPEC_FIXED); });
-  ForEachAdsorptionCoefficient(*this,
-                               [&](QZ_REALVARIABLE* x) { run.Assign(6, qz::LowerOf(x), -1e15); });
-  ForEachAdsorptionCoefficient(*this,
-                               [&](QZ_REALVARIABLE* x) { run.Assign(7, qz::UpperOf(x), 1e15); });
+  AssignAdsorptionTerms(run, *this, true);
   AssignAdsorptionPower(run, 8, *this);
   AssignRateConstants(run, 12, *this);
 }
 
-void QZ_GLHHWCLSPARAM::Dimensions() {
-  (*KADSCOEF).SetDim(ADSTERMSET, QZ_KADSCOEF_SET2);
-  (*ADSPARAM).SetDim(ADSTERMSET);
-}
-
-void QZ_GLHHWCLSPARAM::IndexSets(qz::AssignmentRun& run) {
-  run.IndexSet(1, QZ_KADSCOEF_SET2, QZ_IntSetValue(kOneToFour));
-}
+void QZ_GLHHWCLSPARAM::Dimensions() { BindAdsorption(*this); }
+void QZ_GLHHWCLSPARAM::IndexSets(qz::AssignmentRun& run) { FillCoefficientNumbers(run, *this); }
 
 void QZ_GLHHWCLSPARAM::Assignments(qz::AssignmentRun& run) {
-  AssignAdsorptionTerms(run, *this);
-  ForEachAdsorptionCoefficient(*this, [&](QZ_REALVARIABLE* x) { run.Assign(4, x, 0); });
-  ForEachAdsorptionCoefficient(
-      *this, [&](QZ_REALVARIABLE* x) { run.Assign(5, qz::SpecOf(x), QZ_SPEC_FIXED); });
+  AssignAdsorptionTerms(run, *this, false);
   AssignAdsorptionPower(run, 6, *this);
   run.Assign(10, CONCUNITCONV1, 1.0);
   run.Assign(11, CONCUNITCONV2, 0.0);

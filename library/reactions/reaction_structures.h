@@ -7,23 +7,9 @@
 // reaction_structures.cpp. An internal index set registers just before the
 // array it indexes although it follows the array in class order: the array
 // is declared (DECLARE) in its place and registered (REGISTER) after its
-// sets.
+// sets. The family's header declares the classes and the arrays over them
+// before the bodies expand (frame/family_classes.inc).
 #pragma once
-
-// Element types of the arrays below, declared before the classes that hold
-// the arrays (the family's table declares the classes in its own order).
-class QZ_ADSPARAM;
-class QZ_CSTOICHPARAM;
-class QZ_CUSTOMRXNPARAM;
-class QZ_CUSTOMVARSTRUCT;
-class QZ_EQUILCLSPARAM;
-class QZ_EQUILRXNPARAM;
-class QZ_GLHHWCLSPARAM;
-class QZ_GLHHWRXNPARAM;
-class QZ_LHHWRXNPARAM;
-class QZ_POWERLAWRXNPARAM;
-class QZ_VEXCLSPARAMUNION;
-class QZ_VEXRXNPARAMUNION;
 
 // --- kinetic parameter structures --------------------------------------------------------
 

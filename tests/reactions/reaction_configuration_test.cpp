@@ -282,27 +282,30 @@ TEST_F(ReactionConfiguration, BothStructuresConvertPressureUnitsAlike) {
 
 // A configuration with two reactions and one class, created and driven
 // with the nth request to the host's allocator failing, for every request
-// the whole run makes: whatever fails, no block is left behind.
+// the whole run makes: a second step gives the reactions custom and LHHW
+// kinetics and the class generalised LHHW, so that the union arrays' own
+// structures and their elements are made too. Whatever fails, no block is
+// left behind.
 TEST_F(ReactionConfiguration, CreationSurvivesAnAllocationFailureAnywhere) {
-  // Quietly: any step of it may fail.
+  // Quietly: any step of it may fail. True when it all went through.
   const auto run = [] {
     try {
       zebexp::Problem problem(nullptr, &ListOf);
-      if (problem.Add("CFG", VEXRXNCFGFactory()) && problem.Set("CFG.RXNSET", "R1,R2") &&
-          problem.Set("CFG.NCLS", "1"))
-        problem.RunAssignmentStep();
+      return problem.Add("CFG", VEXRXNCFGFactory()) && problem.Set("CFG.RXNSET", "R1,R2") &&
+             problem.Set("CFG.NCLS", "1") && problem.RunAssignmentStep() &&
+             problem.Set("CFG.RXNPARAM(\"R1\").RXNCLASS", "Custom") &&
+             problem.Set("CFG.RXNPARAM(\"R2\").RXNCLASS", "LHHW") &&
+             problem.Set("CFG.CLSPARAM(1).RXNCLASS", "GLHHW") && problem.RunAssignmentStep() &&
+             problem.Find("CFG.RXNPARAM(\"R2\").LHHW(1).ADSPARAM(1)") != nullptr &&
+             problem.Find("CFG.CLSPARAM(1).GLHHW(1).KADSCOEF(1,4)") != nullptr &&
+             problem.Find("CFG.RXNPARAM(\"R1\").CUSTOM(1)") != nullptr;
     } catch (const std::bad_alloc&) {
+      return false;
     }
   };
   const std::uint64_t before = zebexp::AllocationRequests();
   const std::size_t blocks = zebexp::LiveBlocks();
-  {
-    Configuration cfg("R1,R2");
-    ASSERT_TRUE(cfg.Step());
-    EXPECT_EQ(cfg.Elements("RXNPARAM"), 2);
-    EXPECT_EQ(cfg.Elements("CLSPARAM"), 1);
-    EXPECT_EQ(cfg.Elements("RXNPARAM(\"R2\").POWERLAW"), 1);
-  }
+  ASSERT_TRUE(run());
   const std::uint64_t requests = zebexp::AllocationRequests() - before;
   ASSERT_GT(requests, 0u);
   ASSERT_EQ(zebexp::LiveBlocks(), blocks);

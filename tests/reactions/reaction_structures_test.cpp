@@ -96,7 +96,9 @@ TEST_P(StructureTexts, AsWrittenByHand) {
     dynamic_cast<QZ_GENERICSTRUCTURE&>(s).ComponentList.SetComponents(
         names.data(), static_cast<int>(names.size()));
   }
-  if (!c.members.empty()) EXPECT_EQ(qztest::Members(s), c.members) << c.where;
+  if (!c.members.empty()) {
+    EXPECT_EQ(qztest::Members(s), c.members) << c.where;
+  }
   if (!c.assignments.empty()) {
     zebexp::Simulation simulation;
     EXPECT_GE(qztest::Drive(simulation, s), 0) << c.where;
@@ -185,13 +187,16 @@ TEST_F(Structures, DerivationFollowsTheChainWithoutRegardToCase) {
   for (const Case& c : cases) {
     Made made(c.type);
     ASSERT_NE(made.get(), nullptr) << c.type;
-    for (const char* id : c.ancestors) EXPECT_TRUE(made.get()->ContainerDerivesFrom(id)) << c.type << " " << id;
+    for (const char* id : c.ancestors)
+      EXPECT_TRUE(made.get()->ContainerDerivesFrom(id)) << c.type << " " << id;
     for (const char* other : kStructures) {
       const std::string id = std::string("Structure ") + other + "\tV10";
       bool related = std::string(other) == c.type;
       for (const char* a : c.ancestors)
         related = related || strcasecmp(a, id.c_str()) == 0;
-      if (!related) EXPECT_FALSE(made.get()->ContainerDerivesFrom(id.c_str())) << c.type << " " << other;
+      if (!related) {
+        EXPECT_FALSE(made.get()->ContainerDerivesFrom(id.c_str())) << c.type << " " << other;
+      }
     }
   }
 }
