@@ -5,5 +5,7 @@
 // expansion.
 #pragma once
 
+#include "reactions/reaction_structures.h"
+
 #define QZ_FAMILY_TABLE "reactions/reaction_types.def"
 #include "frame/family_classes.inc"

@@ -2,4 +2,5 @@
 # its table (reaction_types.def).
 list(APPEND QZ_LIBRARY_SOURCES
   reactions/reaction_types.cpp
+  reactions/reaction_structures.cpp
 )

@@ -812,7 +812,7 @@ void SolidSubstreams(Stream& s, qz::AssignmentRun& run) {
       break;
     }
   if (cls != nullptr) {
-    const QZ_IntSetValue one("{1}");
+    const QZ_IntSetValue one("1\"");  // the set text of {1}
     if (cls->nc) {
       run.Assign(231, s.NCSOLIDS, "NC1");
       if (SetElementCount(s.NCSOLIDS.v()) > 0) run.Assign(232, s.NCSOLID, one);

@@ -138,7 +138,7 @@ void QZ_STEPRANK::Assignments(qz::AssignmentRun& run) {
   run.Assign(2, T.VALUE(), 350.0);
   run.Assign(3, T.SPEC(), QZ_SPEC_FIXED);
   run.Assign(4, PART.LEVEL, 7);
-  run.Assign(5, NUMBERS, QZ_IntSetValue("{1}"));
+  run.Assign(5, NUMBERS, QZ_IntSetValue("1\""));
   run.Assign(6, SOLIDS, "NC1");
 }
 

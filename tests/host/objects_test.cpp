@@ -74,7 +74,7 @@ TEST_F(HostObjects, ReferenceCountingDeletesAtZero) {
   EXPECT_EQ(model->AddRef(), 1u);
   EXPECT_EQ(model->AddRef(), 2u);
   EXPECT_EQ(model->Release(), 1u);
-  EXPECT_EQ(zebexp::LiveObjects(), live + 1);
+  EXPECT_EQ(zebexp::LiveObjects(), live + 2);  // the structure and its component list
   EXPECT_EQ(model->Release(), 0u);
   EXPECT_EQ(zebexp::LiveObjects(), live);
   EXPECT_EQ(zebexp::CallLog::Get().Count("AddRef"), 2u);

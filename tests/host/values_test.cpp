@@ -61,28 +61,36 @@ TEST_F(Values, IntegerRangesAreEmptyBelowTheirStart) {
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 }
 
-// A set of integers from its text: whole numbers within optional braces;
-// anything else gives the empty set rather than a part of it.
-TEST_F(Values, IntegerSetsFromTheirText) {
+// Set texts of integers: items ended by quotes, ":N" running the item
+// before it up to N; a text that is no such list gives the empty set.
+TEST_F(Values, IntegerSetTextsReadItemsAndRanges) {
   struct Case {
     const char* text;
     std::vector<int> members;
-  };
-  const Case cases[] = {
-      {"{1}", {1}},        {"{1, 2}", {1, 2}},    {" { 4 ,5 } ", {4, 5}}, {"3", {3}},
-      {"{-2 7}", {-2, 7}}, {"{}", {}},            {"", {}},               {nullptr, {}},
-      {"{1,}", {}},        {"{,1}", {}},          {"{1", {}},             {"1}", {}},
-      {"{x}", {}},         {"{1.5}", {}},         {"{2147483648}", {}},   {"{1}{2}", {}},
+  } cases[] = {
+      {"1\":4\"", {1, 2, 3, 4}},
+      {"1\":2\"", {1, 2}},
+      {"3\"1\":2\"", {3, 1, 2}},
+      {"2\":2\"", {2}},
+      {"-1\":1\"", {-1, 0, 1}},
+      {"", {}},
+      {nullptr, {}},
+      {"4\":1\"", {}},        // a range running down
+      {"\":4\"", {}},         // a range without its start
+      {"1\":4", {}},          // the last item without its quote
+      {"x\"", {}},            // no number
+      {"1\"\"", {}},          // an empty item
+      {"9999999999\"", {}},   // outside the int range
+      {"1\":2000000000\"", {}},  // more members than a set text may make
   };
   for (const Case& c : cases) {
     const QZ_IntSetValue set(c.text);
-    SCOPED_TRACE(c.text != nullptr ? c.text : "(null)");
-    EXPECT_EQ(set.ValueType(), YWValue::kIntSet);
-    std::vector<int> members;
-    for (int i = 0; i < set.SetSize(); ++i) members.push_back(set.Integer(i));
-    EXPECT_EQ(members, c.members);
+    std::vector<int> seen;
+    for (QZ_IntegerSetIter it(set); it.More(); it.Next()) seen.push_back(it.Current());
+    EXPECT_EQ(seen, c.members) << (c.text ? c.text : "(null)");
+    EXPECT_EQ(set.ValueType() & 5, 0) << "a set of integers";
   }
-  EXPECT_TRUE(QZ_IntSetValue("{1}") == QZ_IntSetValue(1, 1));
+  EXPECT_TRUE(QZ_IntSetValue("1\"") == QZ_IntSetValue(1, 1));
 }
 
 TEST_F(Values, SetAlgebraKeepsOrderAndIgnoresCase) {

@@ -266,43 +266,54 @@ QZ_IntSetValue::QZ_IntSetValue() : QZ_SetValue(kIntSet) {}
 QZ_IntSetValue::QZ_IntSetValue(int first, int last) : QZ_SetValue(kIntSet) {
   for (long long v = first; v <= last; ++v) AddInteger(static_cast<int>(v));
 }
+
+namespace {
+
+// A whole number of the int range, the whole of [first, last).
+bool WholeNumber(const char* first, const char* last, long long& n) {
+  const char* p = first;
+  bool negative = false;
+  if (p != last && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  if (p == last) return false;
+  n = 0;
+  for (; p != last; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    n = n * 10 + (*p - '0');
+    if (n > 2147483648LL) return false;
+  }
+  if (negative) n = -n;
+  return n >= INT_MIN && n <= INT_MAX;
+}
+
+// The members a set text stands for, in its order; false for a text that is
+// no such list.
+bool MembersOfText(const char* text, std::vector<int>& members) {
+  long long count = 0;
+  const char* start = text;
+  const char* p = text;
+  for (; *p != '\0'; ++p) {
+    if (*p != '"') continue;
+    long long n = 0;
+    if (*start == ':') {
+      if (members.empty() || !WholeNumber(start + 1, p, n) || n < members.back()) return false;
+      count += n - members.back();
+      if (count > QZ_IntSetValue::kMostFromText) return false;
+      for (long long v = members.back() + 1LL; v <= n; ++v) members.push_back(static_cast<int>(v));
+    } else {
+      if (!WholeNumber(start, p, n) || ++count > QZ_IntSetValue::kMostFromText) return false;
+      members.push_back(static_cast<int>(n));
+    }
+    start = p + 1;
+  }
+  return start == p;
+}
+
+}  // namespace
+
 QZ_IntSetValue::QZ_IntSetValue(const char* text) : QZ_SetValue(kIntSet) {
-  if (text == nullptr) return;
-  std::string body = text;
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!body.empty() && blank(body.front())) body.erase(body.begin());
-  while (!body.empty() && blank(body.back())) body.pop_back();
-  if (!body.empty() && body.front() == '{') {
-    if (body.back() != '}') return;
-    body = body.substr(1, body.size() - 2);
-  }
   std::vector<int> members;
-  std::size_t i = 0;
-  bool wantMember = true;  // after the start or a comma
-  while (i < body.size()) {
-    if (blank(body[i])) {
-      ++i;
-      continue;
-    }
-    if (body[i] == ',') {
-      if (wantMember) return;  // an empty member
-      wantMember = true;
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    if (body[end] == '+' || body[end] == '-') ++end;
-    const std::size_t digits = end;
-    while (end < body.size() && body[end] >= '0' && body[end] <= '9') ++end;
-    if (end == digits || end - digits > 10) return;
-    const long long v = std::stoll(body.substr(i, end - i));
-    if (v < INT_MIN || v > INT_MAX) return;
-    members.push_back(static_cast<int>(v));
-    wantMember = false;
-    i = end;
-  }
-  if (wantMember && !members.empty()) return;  // a trailing comma
-  for (int v : members) AddInteger(v);
+  if (text == nullptr || !MembersOfText(text, members)) return;
+  for (int member : members) AddInteger(member);
 }
 QZ_IntSetValue::~QZ_IntSetValue() = default;
 

@@ -162,10 +162,14 @@ class ZEBEXP_API QZ_IntSetValue : public QZ_SetValue {
   // {first, ..., last}; empty when last < first (so {1, ..., n} is empty
   // for every n below 1).
   QZ_IntSetValue(int first, int last);
-  // From the text form of a set of integers: whole numbers separated by
-  // commas or blanks, within optional braces ("{1}", "{1, 2}", "3"). A text
-  // that is not of this form (or null) gives the empty set.
+  // From a set text: every item followed by a double-quote character; an
+  // item ":N" continues the item before it as a range up to N, so 1":4"
+  // holds 1, 2, 3 and 4 and 1"3" holds 1 and 3. A null text gives the
+  // empty set, and so does a text that is no such list (an item that is no
+  // whole number of the int range, a range without a start or running
+  // down, a text not ended by a quote, more than kMostFromText members).
   explicit QZ_IntSetValue(const char* text);
+  static constexpr long long kMostFromText = 1 << 20;
   ~QZ_IntSetValue() override;
   void Add(int member) { AddInteger(member); }
 };

@@ -12,7 +12,7 @@
 // it: construct runs its own build, container is where that build registers.
 // They register no members of their own; the members below are the host
 // base's, present in every object and never registered: a model's and a
-// port's component list, a port's connection flag. The equation and
+// port's and a structure's component list, a port's connection flag. The equation and
 // evaluation operations are the host's: no equations, a count and a counter
 // of 0.
 class ZEBEXP_API QZ_GENERICMODEL : public QZ_ModelTypeEx {
@@ -69,6 +69,7 @@ class ZEBEXP_API QZ_GENERICSTRUCTURE : public QZ_StructureTypeEx {
  public:
   explicit QZ_GENERICSTRUCTURE(bool construct = true, QZ_Container* container = nullptr);
   ~QZ_GENERICSTRUCTURE() override;
+  // Takes the other's component list.
   QZ_GENERICSTRUCTURE& operator=(const QZ_GENERICSTRUCTURE& other);
   void Construct();
   void SetDims() override;
@@ -76,6 +77,10 @@ class ZEBEXP_API QZ_GENERICSTRUCTURE : public QZ_StructureTypeEx {
   int SetUpEquations() override;
   int JacPattern(int*& rows, int*& cols, QZ_EquationType** equations) override;
   bool ContainerDerivesFrom(const char* id) const override;
+
+  // The structure's component list, as a model's: it indexes arrays over
+  // components and gives option values the components to choose from.
+  QZ_COMPONENTLISTNAME ComponentList;
 };
 
 class ZEBEXP_API QZ_LENGTHPARAMETER : public QZ_REALPARAMETER {
