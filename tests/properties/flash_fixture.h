@@ -29,9 +29,10 @@ class FlashTest : public qztest::HostBalancedTest {};
 // their enclosing model, under the names they expect, and one such
 // sub-model as its member FLASH. Every external-variable class the tests
 // drive finds its names here (the two-phase flash's eleven, the free-water
-// flash's fourteen, the two-liquid equilibria's eight); the holder's arrays
-// are dimensioned over its own
-// component list.
+// flash's fourteen, the two-liquid equilibria's eight, the three-phase
+// flash's fourteen, the four-phase polymer flash's thirty-five); the
+// holder's arrays are dimensioned over its own component list, but for
+// SFLOWC, which it leaves without elements.
 template <class Flash>
 class ExternalsHolder : public QZ_GENERICMODEL {
  public:
@@ -54,6 +55,29 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     Register(X1, "X1");
     Register(X2, "X2");
     Register(Y, "Y");
+    Register(CHI, "CHI");
+    Register(HLP, "HLP");
+    Register(KP2, "KP2");
+    Register(LFP, "LFP");
+    Register(MWC, "MWC");
+    Register(MWL1, "MWL1");
+    Register(MWL2, "MWL2");
+    Register(MWP, "MWP");
+    Register(PARTITION, "PARTITION");
+    Register(PHIP, "PHIP");
+    Register(PSAT, "PSAT");
+    Register(RHOL1, "RHOL1");
+    Register(RHOL2, "RHOL2");
+    Register(RHOLP, "RHOLP");
+    Register(RHOML1, "RHOML1");
+    Register(SFLOWC, "SFLOWC");
+    Register(SMOMC, "SMOMC");
+    Register(TAU_KPY, "TAU_KPY");
+    Register(XMA, "XMA");
+    Register(XMM, "XMM");
+    Register(XMP, "XMP");
+    Register(XP, "XP");
+    Register(ZMOMC, "ZMOMC");
     Register(FLASH, "FLASH");
   }
   void SetDims() override {
@@ -61,6 +85,11 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     X1.SetDim(ComponentList.Components());
     X2.SetDim(ComponentList.Components());
     Y.SetDim(ComponentList.Components());
+    for (QZ_BASE_S* array : {static_cast<QZ_BASE_S*>(&CHI), static_cast<QZ_BASE_S*>(&KP2),
+                             static_cast<QZ_BASE_S*>(&MWC), static_cast<QZ_BASE_S*>(&PSAT),
+                             static_cast<QZ_BASE_S*>(&XMA), static_cast<QZ_BASE_S*>(&XMM),
+                             static_cast<QZ_BASE_S*>(&XMP), static_cast<QZ_BASE_S*>(&XP)})
+      array->SetDim(ComponentList.Components());
     QZ_GENERICMODEL::SetDims();
   }
 
@@ -81,6 +110,29 @@ class ExternalsHolder : public QZ_GENERICMODEL {
   qz::Array_S<QZ_MOLEFRACTION> X1;
   qz::Array_S<QZ_MOLEFRACTION> X2;
   qz::Array_S<QZ_MOLEFRACTION> Y;
+  qz::Array_S<QZ_POS_LARGE> CHI;
+  QZ_ENTH_MOL_LIQ HLP;
+  qz::Array_S<QZ_K_VALUE> KP2;
+  QZ_LIQFRACTION LFP;
+  qz::Array_S<QZ_MOLWEIGHT> MWC;
+  QZ_MOLWEIGHT MWL1;
+  QZ_MOLWEIGHT MWL2;
+  QZ_MOLWEIGHT MWP;
+  QZ_YESNO PARTITION;
+  QZ_FRACTION PHIP;
+  qz::Array_S<QZ_PRESSURE> PSAT;
+  QZ_DENS_MOL_LIQ RHOL1;
+  QZ_DENS_MOL_LIQ RHOL2;
+  QZ_DENS_MOL_LIQ RHOLP;
+  QZ_DENS_MASS_LIQ RHOML1;
+  qz::Array_S<QZ_SEG_MASS> SFLOWC;
+  QZ_SMOM_MASS SMOMC;
+  QZ_REALPARAMETER TAU_KPY;
+  qz::Array_S<QZ_MASSFRACTION> XMA;
+  qz::Array_S<QZ_MASSFRACTION> XMM;
+  qz::Array_S<QZ_MASSFRACTION> XMP;
+  qz::Array_S<QZ_MOLEFRACTION> XP;
+  QZ_ZMOM_MASS ZMOMC;
   Flash FLASH{true, nullptr};
 
  private:
@@ -187,9 +239,8 @@ template <class Table>
 void ExpectEverySite(const Table& sites, const Seen& seen) {
   for (const auto& row : sites) {
     if (row.site.number == 0) continue;
-    const std::string name = row.site.label != nullptr
-                                 ? row.site.label
-                                 : "QZ_Eqn" + std::to_string(row.site.number);
+    const std::string name =
+        row.site.label != nullptr ? row.site.label : "QZ_Eqn" + std::to_string(row.site.number);
     EXPECT_EQ(seen.count({name, row.site.key}), 1u)
         << "statement " << row.site.number << " " << name << " key " << row.site.key;
   }
@@ -230,7 +281,6 @@ std::string TokensIn(const Options& options, std::vector<const char*> components
   return Tokens(d.flash(), d.top(), name);
 }
 
-
 // --- refusals and allocation failures ---------------------------------------------------
 
 // What a model's three operations answered, and what they left: assignments
@@ -266,10 +316,12 @@ extern template class Driven<QZ_PROPS_FLASH2W_EXT>;
 extern template class Driven<QZ_PROPS_FLASH2W_ENTR>;
 extern template class Driven<QZ_PROPS_FLASH3>;
 extern template class Driven<QZ_PROPS_FLASH3_ENTR>;
+extern template class Driven<QZ_PROPS_FLASH3_EXT>;
 
 // The single-phase and point models the same harness drives.
-#define QZ_PHASE_MODELS(X)                                                          \
-  X(QZ_PROPS_VAPOR) X(QZ_PROPS_VAP_ENTR) X(QZ_PROPS_LIQUID) X(QZ_PROPS_LIQUID_EXT) \
-  X(QZ_PROPS_LIQ_ENTR) X(QZ_PROPS_SOLID) X(QZ_PROPS_ENTR) X(QZ_PROPS_BUB2) X(QZ_PROPS_DEW2)
+#define QZ_PHASE_MODELS(X)                                                            \
+  X(QZ_PROPS_VAPOR)                                                                   \
+  X(QZ_PROPS_VAP_ENTR) X(QZ_PROPS_LIQUID) X(QZ_PROPS_LIQUID_EXT) X(QZ_PROPS_LIQ_ENTR) \
+      X(QZ_PROPS_SOLID) X(QZ_PROPS_ENTR) X(QZ_PROPS_BUB2) X(QZ_PROPS_DEW2)
 
 }  // namespace flash_test
