@@ -6,7 +6,6 @@
 // its refusals; its pattern run under allocation failures; and a solve that
 // reaches a local routine the stand-in lacks, ending as a reported failure.
 #include <gtest/gtest.h>
-#include <strings.h>
 
 #include <cmath>
 #include <set>
@@ -16,9 +15,11 @@
 #include "flash_fixture.h"
 #include "properties/flash4_sites.h"
 #include "zebexp/alloc.h"
+#include "zebexp/equations.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/log.h"
 #include "zebexp/problem.h"
+#include "zebexp/procedures.h"
 #include "zebexp/solver.h"
 
 namespace flash_test {
@@ -123,6 +124,24 @@ TEST_F(FlashTest, Flash4Tokens) {
        "20 37 22 22 21 Y(\"A\") P PSAT(\"A\") 20 int(1) PHIP 19 PHIP 21 CHI(\"A\") 40 PHIP"},
   };
   for (const auto& c : cases) EXPECT_EQ(Tokens(d.flash(), d.top(), c.name), c.tokens) << c.name;
+
+  // The polymer phase's enthalpy call is built on POLYNRTL, its molar
+  // weight call on the flash's own list.
+  const zebexp::EquationRecord record(d.flash());
+  int calls = 0;
+  for (int i = 0; i < record.EquationCount(); ++i) {
+    const auto* e = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(i));
+    if (e == nullptr) continue;
+    const std::string name = e->Name();
+    if (name.rfind("hlp_pr", 0) == 0) {
+      EXPECT_EQ(e->Procedure()->ComponentListName(), &d.flash().POLYNRTL);
+      ++calls;
+    } else if (name.rfind("Mwp_pr", 0) == 0) {
+      EXPECT_EQ(e->Procedure()->ComponentListName(), &d.flash().ComponentList);
+      ++calls;
+    }
+  }
+  EXPECT_EQ(calls, 2);
 }
 
 // The residual of the first equation of that name at the current values.
