@@ -12,7 +12,6 @@
 #include <cmath>
 #include <string>
 
-#include "common/host_view.h"
 #include "flash_fixture.h"
 #include "properties/flash3_ext_sites.h"
 #include "zebexp/alloc.h"
@@ -136,24 +135,7 @@ TEST_F(FlashTest, Flash3ExtTokens) {
 // all three operations alike, the reason logged; once the holder has it,
 // all goes through.
 TEST_F(FlashTest, Flash3ExtRefusesWhatItCannotReach) {
-  {
-    zebexp::Simulation simulation;
-    Flash flash(true, nullptr);
-    qztest::SetComponents(flash.ComponentList, {"A", "B"});
-    EXPECT_EQ(simulation.Bind(flash), 14);
-    flash.SetDims();
-    ExpectRefusedWithNothingLeft(Operate(flash));
-  }
-  const std::vector<const char*> holderList = {"A", "B"};
-  Driven<Flash> d({"A", "B", "C"}, &holderList);
-  ExpectRefusedWithoutComponentC(d.flash());
-  qztest::SetComponents(d.holder().ComponentList, {"A", "B", "C"});
-  d.holder().SetDims();
-  const Refusals r = Operate(d.flash());
-  EXPECT_GE(r.assigned, 0);
-  EXPECT_GT(r.assignments, 0u);
-  EXPECT_EQ(r.setUp, r.pattern);
-  EXPECT_EQ(d.flash().m_ownEquationCount, 5 * 3 + 23);
+  ExpectRefusalsUntilTheHolderHasC<Flash>(14, 5 * 3 + 23);
 }
 
 // Every allocation of a pattern run failing in turn, on the rigorous and

@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 
-#include "common/host_view.h"
 #include "flash_fixture.h"
 #include "properties/flash4_sites.h"
 #include "zebexp/alloc.h"
@@ -207,24 +206,7 @@ TEST_F(FlashTest, Flash4ResidualsVanishAtHandMadeStates) {
 // three operations alike, the reason logged (X1 first); once the holder has
 // it, all goes through.
 TEST_F(FlashTest, Flash4RefusesWhatItCannotReach) {
-  {
-    zebexp::Simulation simulation;
-    Flash flash(true, nullptr);
-    qztest::SetComponents(flash.ComponentList, {"A", "B"});
-    EXPECT_EQ(simulation.Bind(flash), 35);
-    flash.SetDims();
-    ExpectRefusedWithNothingLeft(Operate(flash));
-  }
-  const std::vector<const char*> holderList = {"A", "B"};
-  Driven<Flash> d({"A", "B", "C"}, &holderList);
-  ExpectRefusedWithoutComponentC(d.flash());
-  qztest::SetComponents(d.holder().ComponentList, {"A", "B", "C"});
-  d.holder().SetDims();
-  const Refusals r = Operate(d.flash());
-  EXPECT_GE(r.assigned, 0);
-  EXPECT_GT(r.assignments, 0u);
-  EXPECT_EQ(r.setUp, r.pattern);
-  EXPECT_EQ(d.flash().m_ownEquationCount, 23 + 5 * 3);
+  ExpectRefusalsUntilTheHolderHasC<Flash>(35, 23 + 5 * 3);
 }
 
 // Every allocation of a pattern run failing in turn, with a polymer and a

@@ -302,6 +302,35 @@ void ExpectRefusedWithNothingLeft(const Refusals& r);
 // C, each operation logging one message that names X and the component.
 void ExpectRefusedWithoutComponentC(QZ_ModelType& model);
 
+// An external-variable flash of components A and B alone, its `externals`
+// references unbound, refuses as ExpectRefusedWithNothingLeft says; in a
+// holder whose arrays lack its component C, as ExpectRefusedWithoutComponentC
+// says; once the holder has C, its operations go through and it counts
+// `ownEquations` (its default options, components A, B and C).
+template <class Flash>
+void ExpectRefusalsUntilTheHolderHasC(int externals, int ownEquations) {
+  {
+    zebexp::Simulation simulation;
+    Flash flash(true, nullptr);
+    const char* names[] = {"A", "B"};
+    flash.ComponentList.SetComponents(names, 2);
+    EXPECT_EQ(simulation.Bind(flash), externals);
+    flash.SetDims();
+    ExpectRefusedWithNothingLeft(Operate(flash));
+  }
+  const std::vector<const char*> holderList = {"A", "B"};
+  Driven<Flash> d({"A", "B", "C"}, &holderList);
+  ExpectRefusedWithoutComponentC(d.flash());
+  const char* all[] = {"A", "B", "C"};
+  d.holder().ComponentList.SetComponents(all, 3);
+  d.holder().SetDims();
+  const Refusals r = Operate(d.flash());
+  EXPECT_GE(r.assigned, 0);
+  EXPECT_GT(r.assignments, 0u);
+  EXPECT_EQ(r.setUp, r.pattern);
+  EXPECT_EQ(d.flash().m_ownEquationCount, ownEquations);
+}
+
 // A pattern run of `model` (set up already) that the host's allocator fails
 // at its nth request, for every n until a run completes: the run ends with
 // std::bad_alloc, every call the model holds has its adapter and every
