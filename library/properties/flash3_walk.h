@@ -2,8 +2,11 @@
 // form, its entropy form and the external-variable form walk alike (the
 // frame, the equation-based flash, the local properties), with the
 // statements their other blocks share (phase factors, the key-component
-// parameter call, the enthalpy balance, the mass densities). Each form
-// walks them over its own sites (flash3_sites.h); members an
+// parameter call, the enthalpy balance, the mass densities, the
+// key-component flashes of the procedure bases, the rigorous equilibria).
+// The four-phase polymer flash takes the parameter call and the local
+// equilibria of a component. Each form walks them over its own sites
+// (flash3_sites.h, flash3_ext_sites.h, flash4_sites.h); members an
 // external-variable form reaches through its references are taken by name
 // (by_name), so one walk serves every form. Option tests read through the
 // walk's view and ignore letter case; no test registers anything.
