@@ -24,25 +24,6 @@ void BindThreePhaseFlash(Flash& f) {
   f.SFLOWC.SetDim(f.SEGMENTS);
 }
 
-// Assignments 1 to 9.
-template <class Links>
-void ThreePhaseFlashDefaults(AssignmentRun& run, Links& links) {
-  QZ_LINK_DEFAULTS(run, links, (GLOBALFLASHBASIS, "Equation"), (GLOBALFLASHSMOOTHTOL, 1e-6),
-                   (GLOBALLLSTABILITYCHECK, "On"), (GLOBALPROPDAMPING, "Off"),
-                   (GLOBALPROPMODE, "Rigorous"), (P_MAX, 500.0), (P_MIN, 1e-5), (T_MAX, 9726.85),
-                   (T_MIN, -253.15));
-}
-
-// Assignment 10, in both passes: "0" and the key components as KEYCOMPS
-// holds them now.
-template <class Flash>
-void KeyComponentIndexSet(AssignmentRun& run, Flash& f) {
-  run.IndexSet(10, f.QZ_KEYCOMPSA_SET1, KeyComponentSet(f.KEYCOMPS.v()));
-}
-
-constexpr double kOne = 1.0;
-constexpr double kZero = 0.0;
-
 // Assignments 11 to 38. KEYCOMPSA(k) receives the text k for each key
 // component as KEYCOMPS holds it after 18; an element the index set does not
 // hold (yet) is skipped.
@@ -57,9 +38,7 @@ void ThreePhaseFlashAssignments(AssignmentRun& run, Flash& f) {
   run.Assign(15, f.PROPDAMPING, (*g.GLOBALPROPDAMPING).v());
   run.Assign(16, f.FLASHSMOOTHTOL, (*g.GLOBALFLASHSMOOTHTOL).v());
   run.Assign(17, f.LLSTABILITYCHECK, (*g.GLOBALLLSTABILITYCHECK).v());
-  run.Assign(18, f.KEYCOMPS, QZ_SetValue(8));
-  for (QZ_StringSetIter k(f.KEYCOMPS.v()); k.More(); k.Next())
-    run.Assign(19, f.KEYCOMPSA.FindElement(k.v()), k.v());
+  KeyComponentTexts(run, 18, f);
   run.Assign(20, f.VALIDPHASES, "Vapor-Liquid-Liquid");
   run.Assign(21, f.T.LOWER(), (*g.T_MIN).v());
   run.Assign(22, f.T.UPPER(), (*g.T_MAX).v());
@@ -88,7 +67,7 @@ void QZ_PROPS_FLASH3::GlobalDefaults(qz::AssignmentRun& run) {
   qz::flash::ThreePhaseFlashDefaults(run, m_globals);
 }
 void QZ_PROPS_FLASH3::IndexSets(qz::AssignmentRun& run) {
-  qz::flash::KeyComponentIndexSet(run, *this);
+  qz::flash::KeyComponentIndexSet(run, 10, *this);
 }
 void QZ_PROPS_FLASH3::Assignments(qz::AssignmentRun& run) {
   qz::flash::ThreePhaseFlashAssignments(run, *this);
@@ -106,7 +85,7 @@ void QZ_PROPS_FLASH3_ENTR::GlobalDefaults(qz::AssignmentRun& run) {
   qz::flash::ThreePhaseFlashDefaults(run, m_globals);
 }
 void QZ_PROPS_FLASH3_ENTR::IndexSets(qz::AssignmentRun& run) {
-  qz::flash::KeyComponentIndexSet(run, *this);
+  qz::flash::KeyComponentIndexSet(run, 10, *this);
 }
 void QZ_PROPS_FLASH3_ENTR::Assignments(qz::AssignmentRun& run) {
   qz::flash::ThreePhaseFlashAssignments(run, *this);

@@ -15,6 +15,11 @@
   ROW(MEMBER, PROPMODE,          QZ_PROPERTYMODE,                 0, "Property calculation method")        \
   ROW(MEMBER, EFFTYPE,           QZ_EFFICTYPE,                    0, "Efficiency type")                    \
   ROW(MEMBER, FLASHBASIS,        QZ_FLASHMODE,                    0, "Basis for solving flash")            \
+  QZ_FLASH3_KEY_ROWS(ROW)                                                                              \
+  ROW(MEMBER, VALIDPHASES,       QZ_STRINGPARAMETER,              0, nullptr)
+// The options from RIGOR to LIQIDMETHOD, the key components among them, in
+// every three- and four-phase flash.
+#define QZ_FLASH3_KEY_ROWS(ROW)                                                                         \
   ROW(MEMBER, RIGOR,             QZ_STRINGPARAMETER,              0, nullptr)                              \
   ROW(MEMBER, PROPDAMPING,       QZ_ONOFF,                        0, "Local property damping flag")        \
   ROW(MEMBER, FLASHSMOOTHTOL,    QZ_FLASHSMOOTHTOL,               0, "Tolerance for SmoothEquation Flash") \
@@ -23,8 +28,7 @@
   ROW(DECLARE, qz::Array_S<QZ_STRINGPARAMETER> KEYCOMPSA;)                                              \
   ROW(MEMBER, QZ_KEYCOMPSA_SET1, QZ_STRINGSET,                    0, nullptr)                              \
   ROW(REGISTER, KEYCOMPSA, 0, nullptr)                                                                  \
-  ROW(MEMBER, LIQIDMETHOD,       QZ_LIQIDMETHODPARAM,             0, "Liquid phase identification method") \
-  ROW(MEMBER, VALIDPHASES,       QZ_STRINGPARAMETER,              0, nullptr)
+  ROW(MEMBER, LIQIDMETHOD,       QZ_LIQIDMETHODPARAM,             0, "Liquid phase identification method")
 #define QZ_FLASH3_STATE_ROWS(ROW)                                                                       \
   ROW(MEMBER, T,                 QZ_TEMPERATURE,                  0, nullptr)                              \
   ROW(MEMBER, P,                 QZ_PRESSURE,                     0, nullptr)                              \
@@ -47,21 +51,31 @@
   ROW(MEMBER, MWL1,              QZ_MOLWEIGHT,                    0, nullptr)                              \
   ROW(MEMBER, MWL2,              QZ_MOLWEIGHT,                    0, nullptr)                              \
   ROW(MEMBER, MWV,               QZ_MOLWEIGHT,                    0, nullptr)                              \
-  ROW(MEMBER, EFF1,              qz::Array_S<QZ_POS_SMALL>,       0, "Liquid 1 component efficiency")      \
-  ROW(MEMBER, EFF2,              qz::Array_S<QZ_POS_SMALL>,       0, "Liquid 2 component efficiency")      \
-  ROW(MEMBER, YIN,               qz::Array_S<QZ_MOLEFRACTION>,    0, nullptr)                              \
-  ROW(MEMBER, RESID,             qz::Array_S<QZ_NOTYPE>,          0, nullptr)                              \
+  QZ_FLASH3_EQUILIBRIUM_ROWS(ROW)
+// The efficiencies to the data-set handle, in the plain forms and the
+// external-variable one.
+#define QZ_FLASH3_EQUILIBRIUM_ROWS(ROW)                                                                 \
+  QZ_FLASH3_EFFICIENCY_ROWS(ROW)                                                                       \
   ROW(MEMBER, K1,                qz::Array_S<QZ_K_VALUE>,         0, nullptr)                              \
   ROW(MEMBER, K2,                qz::Array_S<QZ_K_VALUE>,         0, nullptr)                              \
   ROW(MEMBER, RHOML1,            QZ_DENS_MASS_LIQ,                0, nullptr)                              \
   ROW(MEMBER, RHOML2,            QZ_DENS_MASS_LIQ,                0, nullptr)                              \
+  QZ_FLASH3_LOCK_ROWS(ROW)                                                                             \
+  ROW(MEMBER, ZFACTOR,           QZ_NOTYPE,                       0, nullptr)                              \
+  ROW(MEMBER, DSID,              QZ_NOTYPE,                       0, nullptr)
+// The efficiencies with YIN and RESID; the locks and the phase factors of
+// the vapour and the two liquids (every three- and four-phase flash).
+#define QZ_FLASH3_EFFICIENCY_ROWS(ROW)                                                                  \
+  ROW(MEMBER, EFF1,              qz::Array_S<QZ_POS_SMALL>,       0, "Liquid 1 component efficiency")      \
+  ROW(MEMBER, EFF2,              qz::Array_S<QZ_POS_SMALL>,       0, "Liquid 2 component efficiency")      \
+  ROW(MEMBER, YIN,               qz::Array_S<QZ_MOLEFRACTION>,    0, nullptr)                              \
+  ROW(MEMBER, RESID,             qz::Array_S<QZ_NOTYPE>,          0, nullptr)
+#define QZ_FLASH3_LOCK_ROWS(ROW)                                                                        \
   ROW(MEMBER, LOCK1,             QZ_NOTYPE,                       0, nullptr)                              \
   ROW(MEMBER, LOCK2,             QZ_NOTYPE,                       0, nullptr)                              \
   ROW(MEMBER, VFACTOR,           QZ_PHASEFACTOR,                  0, nullptr)                              \
   ROW(MEMBER, L1FACTOR,          QZ_PHASEFACTOR,                  0, nullptr)                              \
-  ROW(MEMBER, L2FACTOR,          QZ_PHASEFACTOR,                  0, nullptr)                              \
-  ROW(MEMBER, ZFACTOR,           QZ_NOTYPE,                       0, nullptr)                              \
-  ROW(MEMBER, DSID,              QZ_NOTYPE,                       0, nullptr)
+  ROW(MEMBER, L2FACTOR,          QZ_PHASEFACTOR,                  0, nullptr)
 #define QZ_FLASH3_HOOK_ROWS(ROW) \
   ROW(DIMENSIONS)                \
   ROW(GLOBAL_DEFAULTS)           \

@@ -10,6 +10,8 @@
 #include "properties/lle.h"
 #include "properties/lwe.h"
 #include "properties/flash3.h"
+#include "properties/flash3_ext.h"
+#include "properties/flash4.h"
 #include "properties/phase_models.h"
 
 #define QZ_FAMILY_TABLE "properties/property_types.def"

@@ -11,6 +11,10 @@ list(APPEND QZ_LIBRARY_SOURCES
   properties/flash2w_equations.cpp
   properties/flash3.cpp
   properties/flash3_equations.cpp
+  properties/flash3_ext.cpp
+  properties/flash3_ext_equations.cpp
+  properties/flash4.cpp
+  properties/flash4_equations.cpp
   properties/phase_models.cpp
   properties/phase_equations.cpp
   properties/lle.cpp

@@ -72,6 +72,10 @@ TEST_P(FlashTexts, AsWrittenByHand) {
     Check<QZ_PROPS_FLASH3>(c);
   else if (c.type == "PROPS_FLASH3_ENTR")
     Check<QZ_PROPS_FLASH3_ENTR>(c);
+  else if (c.type == "PROPS_FLASH3_EXT")
+    Check<QZ_PROPS_FLASH3_EXT>(c);
+  else if (c.type == "PROPS_FLASH4")
+    Check<QZ_PROPS_FLASH4>(c);
   else
     ADD_FAILURE() << c.where << ": no such flash " << c.type;
 }
@@ -93,6 +97,21 @@ INSTANTIATE_TEST_SUITE_P(FreeWater, FlashTexts,
 INSTANTIATE_TEST_SUITE_P(Data3, FlashTexts,
                          ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
                                                                        "/expected/props_flash3")),
+                         [](const ::testing::TestParamInfo<ExpectedCase>& info) {
+                           return qztest::CaseName(info.param);
+                         });
+
+// The external-variable three-phase and the four-phase polymer flashes
+// (tests/data/expected/props_flash3_ext/, props_flash4/).
+INSTANTIATE_TEST_SUITE_P(Data3Ext, FlashTexts,
+                         ::testing::ValuesIn(qztest::ReadExpectedCases(
+                             QZ_TEST_DATA_DIR "/expected/props_flash3_ext")),
+                         [](const ::testing::TestParamInfo<ExpectedCase>& info) {
+                           return qztest::CaseName(info.param);
+                         });
+INSTANTIATE_TEST_SUITE_P(Data4, FlashTexts,
+                         ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
+                                                                       "/expected/props_flash4")),
                          [](const ::testing::TestParamInfo<ExpectedCase>& info) {
                            return qztest::CaseName(info.param);
                          });

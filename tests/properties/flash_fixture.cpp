@@ -110,6 +110,7 @@ template class Driven<QZ_PROPS_FLASH2_EXT>;
 template class Driven<QZ_PROPS_FLASH2_ENTR>;
 template class Driven<QZ_PROPS_FLASH3>;
 template class Driven<QZ_PROPS_FLASH3_ENTR>;
+template class Driven<QZ_PROPS_FLASH3_EXT>;
 template class Driven<QZ_PROPS_FLASH2W>;
 template class Driven<QZ_PROPS_FLASH2W_EXT>;
 template class Driven<QZ_PROPS_FLASH2W_ENTR>;
@@ -145,6 +146,8 @@ QZ_DRIVEN_TWO_LIQUIDS(QZ_PROPS_LLE)
 QZ_DRIVEN_TWO_LIQUIDS(QZ_PROPS_LLE_EXT)
 QZ_DRIVEN_TWO_LIQUIDS(QZ_PROPS_LWE)
 QZ_DRIVEN_TWO_LIQUIDS(QZ_PROPS_LWE_EXT)
+QZ_DRIVEN_TWO_LIQUIDS(QZ_PROPS_FLASH4)
+template void Driven<QZ_PROPS_FLASH4>::Segments(const std::vector<const char*>&);
 #undef QZ_DRIVEN_TWO_LIQUIDS
 
 template <class Flash>
@@ -226,6 +229,11 @@ template void EveryOptionRow<QZ_PROPS_FLASH3>(const std::vector<OptionColumn>&,
 template void EveryOptionRow<QZ_PROPS_FLASH3_ENTR>(const std::vector<OptionColumn>&,
                                                    const CountFormula&, Seen&,
                                                    const ComponentLists&);
+template void EveryOptionRow<QZ_PROPS_FLASH3_EXT>(const std::vector<OptionColumn>&,
+                                                  const CountFormula&, Seen&,
+                                                  const ComponentLists&);
+template void EveryOptionRow<QZ_PROPS_FLASH4>(const std::vector<OptionColumn>&,
+                                              const CountFormula&, Seen&, const ComponentLists&);
 QZ_PHASE_MODELS(QZ_DRIVEN_WITHOUT_SET)
 #undef QZ_DRIVEN_WITHOUT_SET
 

@@ -128,9 +128,8 @@ template <class Table>
 void ExpectEverySite(const Table& sites, const Seen& seen) {
   for (const auto& row : sites) {
     if (row.site.number == 0) continue;
-    const std::string name = row.site.label != nullptr
-                                 ? row.site.label
-                                 : "QZ_Eqn" + std::to_string(row.site.number);
+    const std::string name =
+        row.site.label != nullptr ? row.site.label : "QZ_Eqn" + std::to_string(row.site.number);
     EXPECT_EQ(seen.count({name, row.site.key}), 1u)
         << "statement " << row.site.number << " " << name << " key " << row.site.key;
   }
@@ -171,7 +170,6 @@ std::string TokensIn(const Options& options, std::vector<const char*> components
   return Tokens(d.flash(), d.top(), name);
 }
 
-
 // --- refusals and allocation failures ---------------------------------------------------
 
 // What a model's three operations answered, and what they left: assignments
@@ -193,6 +191,35 @@ void ExpectRefusedWithNothingLeft(const Refusals& r);
 // C, each operation logging one message that names X and the component.
 void ExpectRefusedWithoutComponentC(QZ_ModelType& model);
 
+// An external-variable flash of components A and B alone, its `externals`
+// references unbound, refuses as ExpectRefusedWithNothingLeft says; in a
+// holder whose arrays lack its component C, as ExpectRefusedWithoutComponentC
+// says; once the holder has C, its operations go through and it counts
+// `ownEquations` (its default options, components A, B and C).
+template <class Flash>
+void ExpectRefusalsUntilTheHolderHasC(int externals, int ownEquations) {
+  {
+    zebexp::Simulation simulation;
+    Flash flash(true, nullptr);
+    const char* names[] = {"A", "B"};
+    flash.ComponentList.SetComponents(names, 2);
+    EXPECT_EQ(simulation.Bind(flash), externals);
+    flash.SetDims();
+    ExpectRefusedWithNothingLeft(Operate(flash));
+  }
+  const std::vector<const char*> holderList = {"A", "B"};
+  Driven<Flash> d({"A", "B", "C"}, &holderList);
+  ExpectRefusedWithoutComponentC(d.flash());
+  const char* all[] = {"A", "B", "C"};
+  d.holder().ComponentList.SetComponents(all, 3);
+  d.holder().SetDims();
+  const Refusals r = Operate(d.flash());
+  EXPECT_GE(r.assigned, 0);
+  EXPECT_GT(r.assignments, 0u);
+  EXPECT_EQ(r.setUp, r.pattern);
+  EXPECT_EQ(d.flash().m_ownEquationCount, ownEquations);
+}
+
 // A pattern run of `model` (set up already) that the host's allocator fails
 // at its nth request, for every n until a run completes: the run ends with
 // std::bad_alloc, every call the model holds has its adapter and every
@@ -207,10 +234,12 @@ extern template class Driven<QZ_PROPS_FLASH2W_EXT>;
 extern template class Driven<QZ_PROPS_FLASH2W_ENTR>;
 extern template class Driven<QZ_PROPS_FLASH3>;
 extern template class Driven<QZ_PROPS_FLASH3_ENTR>;
+extern template class Driven<QZ_PROPS_FLASH3_EXT>;
 
 // The single-phase and point models the same harness drives.
-#define QZ_PHASE_MODELS(X)                                                          \
-  X(QZ_PROPS_VAPOR) X(QZ_PROPS_VAP_ENTR) X(QZ_PROPS_LIQUID) X(QZ_PROPS_LIQUID_EXT) \
-  X(QZ_PROPS_LIQ_ENTR) X(QZ_PROPS_SOLID) X(QZ_PROPS_ENTR) X(QZ_PROPS_BUB2) X(QZ_PROPS_DEW2)
+#define QZ_PHASE_MODELS(X)                                                            \
+  X(QZ_PROPS_VAPOR)                                                                   \
+  X(QZ_PROPS_VAP_ENTR) X(QZ_PROPS_LIQUID) X(QZ_PROPS_LIQUID_EXT) X(QZ_PROPS_LIQ_ENTR) \
+      X(QZ_PROPS_SOLID) X(QZ_PROPS_ENTR) X(QZ_PROPS_BUB2) X(QZ_PROPS_DEW2)
 
 }  // namespace flash_test

@@ -11,8 +11,9 @@ namespace qzhold {
 
 // Every external-variable class finds its names here (the two-phase
 // flash's eleven, the free-water flash's fourteen, the two-liquid
-// equilibria's eight); the holder's arrays are dimensioned over its own
-// component list.
+// equilibria's eight, the three-phase flash's fourteen, the four-phase
+// polymer flash's thirty-five); the holder's arrays are dimensioned over its
+// own component list, but for SFLOWC, which it leaves without elements.
 template <class Flash>
 class ExternalsHolder : public QZ_GENERICMODEL {
  public:
@@ -35,6 +36,29 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     Register(X1, "X1");
     Register(X2, "X2");
     Register(Y, "Y");
+    Register(CHI, "CHI");
+    Register(HLP, "HLP");
+    Register(KP2, "KP2");
+    Register(LFP, "LFP");
+    Register(MWC, "MWC");
+    Register(MWL1, "MWL1");
+    Register(MWL2, "MWL2");
+    Register(MWP, "MWP");
+    Register(PARTITION, "PARTITION");
+    Register(PHIP, "PHIP");
+    Register(PSAT, "PSAT");
+    Register(RHOL1, "RHOL1");
+    Register(RHOL2, "RHOL2");
+    Register(RHOLP, "RHOLP");
+    Register(RHOML1, "RHOML1");
+    Register(SFLOWC, "SFLOWC");
+    Register(SMOMC, "SMOMC");
+    Register(TAU_KPY, "TAU_KPY");
+    Register(XMA, "XMA");
+    Register(XMM, "XMM");
+    Register(XMP, "XMP");
+    Register(XP, "XP");
+    Register(ZMOMC, "ZMOMC");
     Register(FLASH, "FLASH");
   }
   void SetDims() override {
@@ -42,6 +66,11 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     X1.SetDim(ComponentList.Components());
     X2.SetDim(ComponentList.Components());
     Y.SetDim(ComponentList.Components());
+    for (QZ_BASE_S* array : {static_cast<QZ_BASE_S*>(&CHI), static_cast<QZ_BASE_S*>(&KP2),
+                             static_cast<QZ_BASE_S*>(&MWC), static_cast<QZ_BASE_S*>(&PSAT),
+                             static_cast<QZ_BASE_S*>(&XMA), static_cast<QZ_BASE_S*>(&XMM),
+                             static_cast<QZ_BASE_S*>(&XMP), static_cast<QZ_BASE_S*>(&XP)})
+      array->SetDim(ComponentList.Components());
     QZ_GENERICMODEL::SetDims();
   }
 
@@ -62,6 +91,29 @@ class ExternalsHolder : public QZ_GENERICMODEL {
   qz::Array_S<QZ_MOLEFRACTION> X1;
   qz::Array_S<QZ_MOLEFRACTION> X2;
   qz::Array_S<QZ_MOLEFRACTION> Y;
+  qz::Array_S<QZ_POS_LARGE> CHI;
+  QZ_ENTH_MOL_LIQ HLP;
+  qz::Array_S<QZ_K_VALUE> KP2;
+  QZ_LIQFRACTION LFP;
+  qz::Array_S<QZ_MOLWEIGHT> MWC;
+  QZ_MOLWEIGHT MWL1;
+  QZ_MOLWEIGHT MWL2;
+  QZ_MOLWEIGHT MWP;
+  QZ_YESNO PARTITION;
+  QZ_FRACTION PHIP;
+  qz::Array_S<QZ_PRESSURE> PSAT;
+  QZ_DENS_MOL_LIQ RHOL1;
+  QZ_DENS_MOL_LIQ RHOL2;
+  QZ_DENS_MOL_LIQ RHOLP;
+  QZ_DENS_MASS_LIQ RHOML1;
+  qz::Array_S<QZ_SEG_MASS> SFLOWC;
+  QZ_SMOM_MASS SMOMC;
+  QZ_REALPARAMETER TAU_KPY;
+  qz::Array_S<QZ_MASSFRACTION> XMA;
+  qz::Array_S<QZ_MASSFRACTION> XMM;
+  qz::Array_S<QZ_MASSFRACTION> XMP;
+  qz::Array_S<QZ_MOLEFRACTION> XP;
+  QZ_ZMOM_MASS ZMOMC;
   Flash FLASH{true, nullptr};
 
  private:

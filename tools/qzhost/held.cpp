@@ -27,6 +27,8 @@ const HeldRow kHeld[] = {
     {"PROPS_LLE_EXT", &Hold<QZ_PROPS_LLE_EXT>},
     {"PROPS_LWE_EXT", &Hold<QZ_PROPS_LWE_EXT>},
     {"PROPS_LIQUID_EXT", &Hold<QZ_PROPS_LIQUID_EXT>},
+    {"PROPS_FLASH3_EXT", &Hold<QZ_PROPS_FLASH3_EXT>},
+    {"PROPS_FLASH4", &Hold<QZ_PROPS_FLASH4>},
 };
 
 }  // namespace
