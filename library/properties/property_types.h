@@ -11,6 +11,10 @@
 #include "properties/lwe.h"
 #include "properties/flash3.h"
 #include "properties/phase_models.h"
+#include "properties/eflash.h"
+
+// The chemistry structure the electrolyte flashes refer to.
+#include "reactions/reaction_types.h"
 
 #define QZ_FAMILY_TABLE "properties/property_types.def"
 #include "frame/family_classes.inc"

@@ -29,7 +29,8 @@ class FlashTest : public qztest::HostBalancedTest {};
 // their enclosing model, under the names they expect, and one such
 // sub-model as its member FLASH. Every external-variable class the tests
 // drive finds its names here (the two-phase flash's eleven, the free-water
-// flash's fourteen, the two-liquid equilibria's eight); the holder's arrays
+// flash's fourteen, the two-liquid equilibria's eight, the electrolyte
+// flash's twelve); the holder's arrays
 // are dimensioned over its own
 // component list.
 template <class Flash>
@@ -38,13 +39,16 @@ class ExternalsHolder : public QZ_GENERICMODEL {
   ExternalsHolder() : QZ_GENERICMODEL(false, nullptr) {
     QZ_GENERICMODEL::Construct();
     Register(EFFTYPE, "EFFTYPE");
+    Register(GEN, "GEN");
     Register(HL, "HL");
     Register(HL1, "HL1");
     Register(HL2, "HL2");
+    Register(HLS, "HLS");
     Register(HV, "HV");
     Register(LF, "LF");
     Register(LF1, "LF1");
     Register(LF2, "LF2");
+    Register(LSF, "LSF");
     Register(MWV, "MWV");
     Register(P, "P");
     Register(RHOV, "RHOV");
@@ -53,6 +57,7 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     Register(X, "X");
     Register(X1, "X1");
     Register(X2, "X2");
+    Register(XS, "XS");
     Register(Y, "Y");
     Register(FLASH, "FLASH");
   }
@@ -60,18 +65,23 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     X.SetDim(ComponentList.Components());
     X1.SetDim(ComponentList.Components());
     X2.SetDim(ComponentList.Components());
+    XS.SetDim(ComponentList.Components());
     Y.SetDim(ComponentList.Components());
+    GEN.SetDim(ComponentList.Components());
     QZ_GENERICMODEL::SetDims();
   }
 
   QZ_EFFICTYPE EFFTYPE;
+  qz::Array_S<QZ_NOTYPE> GEN;
   QZ_ENTH_MOL_LIQ HL;
   QZ_ENTH_MOL_LIQ HL1;
   QZ_ENTH_MOL_LIQ HL2;
+  QZ_ENTH_MOL HLS;
   QZ_ENTH_MOL_VAP HV;
   QZ_LIQFRACTION LF;
   QZ_LIQFRACTION LF1;
   QZ_LIQFRACTION LF2;
+  QZ_LIQFRACTION LSF;
   QZ_MOLWEIGHT MWV;
   QZ_PRESSURE P;
   QZ_DENS_MOL_VAP RHOV;
@@ -80,6 +90,7 @@ class ExternalsHolder : public QZ_GENERICMODEL {
   qz::Array_S<QZ_MOLEFRACTION> X;
   qz::Array_S<QZ_MOLEFRACTION> X1;
   qz::Array_S<QZ_MOLEFRACTION> X2;
+  qz::Array_S<QZ_MOLEFRACTION> XS;
   qz::Array_S<QZ_MOLEFRACTION> Y;
   Flash FLASH{true, nullptr};
 

@@ -200,6 +200,8 @@ QZ_VarParam* GenericConnectionFlag(QZ_PortType& port) {
 QZ_COMPONENTLISTNAME* GenericComponentList(QZ_ModelType& object) {
   if (auto* port = dynamic_cast<QZ_GENERICPORT*>(&object)) return &port->ComponentList;
   if (auto* model = dynamic_cast<QZ_GENERICMODEL*>(&object)) return &model->ComponentList;
+  if (auto* structure = dynamic_cast<QZ_GENERICSTRUCTURE*>(&object))
+    return &structure->ComponentList;
   return nullptr;
 }
 

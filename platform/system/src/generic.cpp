@@ -54,6 +54,7 @@ QZ_GENERICSTRUCTURE::QZ_GENERICSTRUCTURE(bool construct, QZ_Container*) {
 }
 QZ_GENERICSTRUCTURE& QZ_GENERICSTRUCTURE::operator=(const QZ_GENERICSTRUCTURE& other) {
   QZ_StructureTypeEx::operator=(other);
+  ComponentList = other.ComponentList;
   return *this;
 }
 QZ_GENERIC_TYPE(QZ_GENERICSTRUCTURE, QZ_StructureType)

@@ -69,6 +69,7 @@ class ZEBEXP_API QZ_GENERICSTRUCTURE : public QZ_StructureTypeEx {
  public:
   explicit QZ_GENERICSTRUCTURE(bool construct = true, QZ_Container* container = nullptr);
   ~QZ_GENERICSTRUCTURE() override;
+  // Takes the other's component list.
   QZ_GENERICSTRUCTURE& operator=(const QZ_GENERICSTRUCTURE& other);
   void Construct();
   void SetDims() override;
@@ -76,6 +77,10 @@ class ZEBEXP_API QZ_GENERICSTRUCTURE : public QZ_StructureTypeEx {
   int SetUpEquations() override;
   int JacPattern(int*& rows, int*& cols, QZ_EquationType** equations) override;
   bool ContainerDerivesFrom(const char* id) const override;
+
+  // The structure's component list, as a model's: the set of its
+  // per-component members.
+  QZ_COMPONENTLISTNAME ComponentList;
 };
 
 class ZEBEXP_API QZ_LENGTHPARAMETER : public QZ_REALPARAMETER {

@@ -1,0 +1,346 @@
+// The electrolyte flash and its external-variable form: the hand-written
+// texts (tests/data/expected/props_eflash/), the arrays following CHEM, the
+// assignments' edge cases, the equation counts over every option row, the
+// registrations of the edge cases, token sequences, and the refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/expected_texts.h"
+#include "common/host_view.h"
+#include "eflash_fixture.h"
+#include "zebexp/assignment_log.h"
+#include "zebexp/consistency.h"
+#include "zebexp/equations.h"
+#include "zebexp/log.h"
+#include "zebexp/render.h"
+
+namespace eflash_test {
+namespace {
+
+using flash_test::Registrations;
+using flash_test::SetText;
+using qztest::ExpectedCase;
+using qztest::Lines;
+
+class Eflash : public flash_test::FlashTest {};
+
+bool Has(const Lines& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+bool HasPrefix(const Lines& lines, const std::string& prefix) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+Lines Names(const Lines& registrations) {
+  Lines names;
+  for (const std::string& line : registrations) names.push_back(line.substr(0, line.find(' ')));
+  return names;
+}
+bool Clean(const Lines& registrations) {
+  return !registrations.empty() && registrations.back().rfind("views differ", 0) != 0;
+}
+
+// Where two line lists part, for the failure message.
+std::string FirstDifference(const Lines& got, const Lines& expected) {
+  for (std::size_t i = 0; i < std::max(got.size(), expected.size()); ++i) {
+    const std::string a = i < got.size() ? got[i] : "(none)";
+    const std::string b = i < expected.size() ? expected[i] : "(none)";
+    if (a != b) return "\nline " + std::to_string(i + 1) + ": got " + a + "\n  expected " + b;
+  }
+  return "";
+}
+
+// --- the texts written by hand ------------------------------------------------------------
+
+class EflashTexts : public Eflash, public ::testing::WithParamInterface<ExpectedCase> {};
+
+template <class Flash>
+void Check(const ExpectedCase& c) {
+  std::vector<std::string> names;
+  std::vector<std::pair<std::string, std::string>> options;
+  std::string chemistry = "NONE";
+  for (const std::string& line : c.given) {
+    std::istringstream words(line);
+    std::string keyword, name, text;
+    words >> keyword;
+    if (keyword == "components") {
+      while (words >> name) names.push_back(name);
+    } else if (keyword == "option") {
+      words >> name;
+      std::getline(words >> std::ws, text);
+      (name == "CHEMISTRYNAME" ? chemistry = text : options.emplace_back(name, text).second);
+    } else {
+      ADD_FAILURE() << c.where << ": " << line;
+    }
+  }
+  std::vector<const char*> components;
+  for (const std::string& name : names) components.push_back(name.c_str());
+  Driven<Flash> d(components, chemistry.c_str());
+  for (const auto& [name, text] : options)
+    ASSERT_TRUE(d.Option(name.c_str(), text.c_str())) << c.where << ": no option " << name;
+  EXPECT_GE(d.Assign(), 0);
+  if (!c.members.empty()) EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
+  if (!c.assignments.empty()) {
+    const Lines assigned = qztest::Assigned(d.top());
+    EXPECT_EQ(assigned, c.assignments) << c.where << FirstDifference(assigned, c.assignments);
+  }
+  if (!c.equations.empty()) EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
+}
+
+TEST_P(EflashTexts, AsWrittenByHand) {
+  const ExpectedCase& c = GetParam();
+  for (const std::string& error : c.errors) ADD_FAILURE() << error;
+  if (c.type == "PROPS_EFLASH")
+    Check<QZ_PROPS_EFLASH>(c);
+  else if (c.type == "PROPS_EFLASH_EXT")
+    Check<QZ_PROPS_EFLASH_EXT>(c);
+  else
+    ADD_FAILURE() << c.where << ": no such flash " << c.type;
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, EflashTexts,
+                         ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
+                                                                       "/expected/props_eflash")),
+                         [](const ::testing::TestParamInfo<ExpectedCase>& info) {
+                           return qztest::CaseName(info.param);
+                         });
+
+// --- the arrays follow CHEM --------------------------------------------------------------
+
+TEST_F(Eflash, ArraysOverTheReactionsFollowTheChemistryBound) {
+  Driven<QZ_PROPS_EFLASH> d({"A", "B"}, "EQUIL");
+  QZ_PROPS_EFLASH& f = d.flash();
+  // Bound by the construction to the dummy chemistry: no reaction yet.
+  EXPECT_EQ(f.EXT.ElementCount(), 0);
+  ASSERT_GE(d.Assign(), 0);
+  // Reactions, no salt reaction: reaction elements, no salt-phase element.
+  EXPECT_NE(f.EQRESID.FindElement(1), nullptr);
+  EXPECT_NE(f.EXT.FindElement(1), nullptr);
+  EXPECT_EQ(f.EXT.ElementCount(), 1);
+  for (QZ_Matrix* salt : std::vector<QZ_Matrix*>{&f.W, &f.HS, &f.SS, &f.RHOS, &f.RHOMS, &f.MWS,
+                                                  &f.SF, &f.SFACTOR, &f.SFACTORLOG, &f.XSALT,
+                                                  &f.XIONPROD})
+    EXPECT_EQ(salt->ElementCount(), 0) << salt->Name();
+  EXPECT_EQ(f.ZF.ElementCount(), 2);
+
+  // Named anew: the next binding and dimensioning follow the salt chemistry.
+  Driven<QZ_PROPS_EFLASH_EXT> e({"A", "B", "C", "D", "E"}, "SALT");
+  ASSERT_GE(e.Assign(), 0);
+  QZ_PROPS_EFLASH_EXT& x = e.flash();
+  EXPECT_EQ(x.EXT.ElementCount(), 2);
+  EXPECT_EQ(x.KCHELOG.ElementCount(), 2);
+  EXPECT_EQ(x.TERMP.ElementCount(), 10);
+  EXPECT_EQ(x.W.ElementCount(), 5);
+  EXPECT_EQ(x.XSALT.ElementCount(), 1);
+  EXPECT_EQ(x.ACTC.ElementCount(), 5);
+  SetText(x.CHEMISTRYNAME, "EQUIL");
+  x.ExecuteAssignments(1, 0);
+  e.simulation().Bind(e.top());
+  // ACTC and the rest over the component list stay; those over the
+  // chemistry's reactions follow: EQUIL has one reaction and no salt.
+  x.SetDims();
+  EXPECT_EQ(x.EXT.ElementCount(), 1);
+  EXPECT_EQ(x.TERMR.ElementCount(), 5);
+  EXPECT_EQ(x.W.ElementCount(), 0);
+}
+
+// --- refusals ----------------------------------------------------------------------------
+
+// The messages logged since `from`.
+Lines MessagesSince(std::size_t from) {
+  Lines messages;
+  const auto& calls = zebexp::CallLog::Get().Calls();
+  for (std::size_t i = from; i < calls.size(); ++i)
+    if (calls[i].op == "Message") messages.push_back(calls[i].text);
+  return messages;
+}
+
+// A flash whose list holds a name its chemistry lacks (or whose name finds
+// no chemistry, so the host's empty dummy stands in) refuses all three
+// operations once CHEM is bound: nothing after the binding is assigned,
+// nothing declared or registered, and each names the component and the
+// structure.
+TEST_F(Eflash, AComponentTheChemistryLacksRefusesEveryOperation) {
+  struct Case {
+    std::vector<const char*> components;
+    const char* chemistry;
+    const char* missing;
+  };
+  for (const Case& c : {Case{{"A", "B", "X"}, "EQUIL", "X"}, Case{{"A"}, "NOSUCH", "A"}}) {
+    Driven<QZ_PROPS_EFLASH> d(c.components, c.chemistry);
+    const std::size_t from = qztest::Mark();
+    EXPECT_EQ(d.Assign(), qz::kUnboundReference) << c.chemistry;
+    const Lines assigned = qztest::Assigned(d.top());
+    ASSERT_FALSE(assigned.empty());
+    EXPECT_EQ(assigned.back().rfind("8 CHEM := ", 0), 0u) << assigned.back();
+    QZ_ModelType::m_stLastGroup = 0;
+    EXPECT_EQ(d.flash().SetUpEquations(), qz::kUnboundReference);
+    const zebexp::EquationRecord record(d.flash());
+    EXPECT_EQ(record.GroupsOpened(), 0);
+    int* rows = nullptr;
+    int* cols = nullptr;
+    EXPECT_EQ(d.flash().JacPattern(rows, cols, nullptr), qz::kUnboundReference);
+    EXPECT_EQ(record.EquationCount(), 0);
+    Lines messages = MessagesSince(from);
+    ASSERT_EQ(messages.size(), 4u);  // the first run's, against the chemistry bound before
+    messages.erase(messages.begin());
+    for (const std::string& m : messages) {
+      EXPECT_NE(m.find(std::string("component ") + c.missing + " "), std::string::npos) << m;
+      EXPECT_NE(m.find(std::string("\"") + c.chemistry + "\""), std::string::npos) << m;
+    }
+  }
+}
+
+// A chemistry whose list holds more names than the flash's is the normal
+// case.
+TEST_F(Eflash, AChemistryWithMoreComponentsServes) {
+  Driven<QZ_PROPS_EFLASH> d({"B", "D"}, "SALT");
+  EXPECT_GE(d.Assign(), 0);
+  EXPECT_TRUE(Clean(Registrations(d.flash(), d.top())));
+}
+
+// The external-variable form refuses before anything is assigned when a
+// reference is unbound or the holder's GEN lacks a component of its list.
+TEST_F(Eflash, TheHoldersObjectsMustBeThere) {
+  {
+    zebexp::Simulation simulation;
+    QZ_PROPS_EFLASH_EXT alone(true, nullptr);
+    qztest::SetComponents(alone.ComponentList, {"A", "B"});
+    EXPECT_EQ(simulation.Bind(alone), 12);  // the twelve externals, T among them
+    alone.SetDims();
+    flash_test::ExpectRefusedWithNothingLeft(flash_test::Operate(alone));
+  }
+  Driven<QZ_PROPS_EFLASH_EXT> d({"A", "B", "C"}, "TWO");
+  qztest::SetComponents(d.holder().ComponentList, {"A", "B"});
+  d.holder().SetDims();
+  const std::size_t from = qztest::Mark();
+  flash_test::ExpectRefusedWithNothingLeft(flash_test::Operate(d.flash()));
+  const Lines messages = MessagesSince(from);
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_NE(messages[0].find("GEN"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("component C"), std::string::npos) << messages[0];
+}
+
+// --- assignments: edge cases -------------------------------------------------------------
+
+struct AssignmentCase {
+  const char* what;
+  std::vector<const char*> components;
+  const char* chemistry;
+  std::vector<std::pair<const char*, const char*>> options;  // user's values, "NAME(i)" elements
+  std::vector<std::string> present;                         // assignment lines
+  std::vector<std::string> absent;                          // line prefixes
+};
+
+// A user's value of the option or element "NAME" or "NAME(index)".
+void GiveUsersValue(QZ_PROPS_EFLASH& f, const std::string& target, const char* text) {
+  const auto open = target.find('(');
+  if (open == std::string::npos) {
+    auto* option = dynamic_cast<QZ_VarParam*>(f.FindProperty(target.c_str()));
+    ASSERT_NE(option, nullptr) << target;
+    SetText(*option, text);
+    return;
+  }
+  const std::string name = target.substr(0, open);
+  const std::string index = target.substr(open + 1, target.size() - open - 2);
+  QZ_VarParam* element = nullptr;
+  if (name == "XS") element = f.XS.FindElement(index.c_str());
+  if (name == "GEN") element = f.GEN.FindElement(index.c_str());
+  if (name == "XIONPROD") element = f.XIONPROD.FindElement(std::stoi(index));
+  ASSERT_NE(element, nullptr) << target;
+  element->SetCurrentValue(YWValue(std::stod(text)));
+}
+
+TEST_F(Eflash, AssignmentsAtTheirEdges) {
+  const std::vector<AssignmentCase> cases = {
+      {"an empty list: no fraction, every reaction leaves the local sets",
+       {},
+       "EQUIL",
+       {},
+       {"72 NRXN := set {}", "63 EXT(1) := real 0.0"},
+       {"24 ", "26 ", "28 ", "57 ", "71 ", "84 "}},
+      {"a reaction and the default options: both components give the extent",
+       {"A", "B"},
+       "EQUIL",
+       {{"GEN(B)", "0.25"}},
+       {"71 NRXN := set {1}", "84 EXT(1) := real -0.0", "84 EXT(1) := real 0.25"},
+       {"77 "}},
+      {"XSALT exactly 1e-5 and XIONPROD exactly 1e-10: the third choice",
+       {"A", "B", "C", "D", "E"},
+       "SALT",
+       {{"XS(D)", "1e-5"}, {"XIONPROD(1)", "1e-10"}},
+       {"79 XSALT(1) := real 1e-05", "82 SFACTOR(1) := real 0.1"},
+       {"80 ", "81 "}},
+      {"XIONPROD below 1e-10: SFACTOR 1",
+       {"A", "B", "C", "D", "E"},
+       "SALT",
+       {{"XS(D)", "1e-5"}, {"XIONPROD(1)", "0.9e-10"}},
+       {"81 SFACTOR(1) := integer 1"},
+       {"80 ", "82 "}},
+      {"Liquid-Only: no Y assigned", {"A", "B", "C", "D", "E"}, "SALT",
+       {{"VALIDPHASES", "Liquid-Only"}}, {"76 X(\"D\") := real 0.0"}, {"77 "}},
+      {"vapor-liquid in lower case: Y of the non-VLE components",
+       {"A", "B", "C", "D", "E"},
+       "SALT",
+       {{"VALIDPHASES", "vapor-liquid"}},
+       {"77 Y(\"B\") := real 0.0", "77 Y(\"E\") := real 0.0"},
+       {"77 Y(\"A\")"}},
+      {"TCRXNS No: no extent", {"A", "B"}, "EQUIL", {{"TCRXNS", "No"}}, {}, {"84 "}},
+      {"Vapor-Only: no extent", {"A", "B"}, "EQUIL", {{"VALIDPHASES", "Vapor-Only"}}, {}, {"84 "}},
+      {"a component in two reactions gives none",
+       {"A", "B", "C"},
+       "TWO",
+       {{"GEN(B)", "0.5"}, {"GEN(C)", "-2"}},
+       {"84 EXT(1) := real 0.5", "84 EXT(2) := real -2.0"},
+       {"84 EXT(1) := real -0.0"}},
+      {"a zero coefficient: no extent, nothing infinite",
+       {"A", "B"},
+       "ZERO",
+       {{"GEN(A)", "0.5"}, {"GEN(B)", "0.5"}},
+       {"84 EXT(1) := real 0.5"},
+       {"84 EXT(1) := real inf", "84 EXT(1) := real -inf", "84 EXT(1) := real nan"}},
+      {"two salts of their own reactions",
+       {"A", "B", "C", "D", "E"},
+       "SALT2",
+       {},
+       {"78 W(1,\"D\") := real 1.0", "83 W(2,\"D\") := real 0.0", "78 W(2,\"E\") := real 1.0",
+        "75 XIONPROD(2) := real 0.008000000000000002"},
+       {}},
+  };
+  for (const AssignmentCase& c : cases) {
+    Driven<QZ_PROPS_EFLASH> d(c.components, c.chemistry);
+    d.flash().ExecuteAssignments(1, 0);  // CHEM named, then bound by the host
+    d.simulation().Bind(d.top());
+    d.flash().SetDims();
+    for (const auto& [target, text] : c.options) GiveUsersValue(d.flash(), target, text);
+    zebexp::AssignmentLog::Get().Clear();
+    EXPECT_GE(d.flash().ExecuteAssignments(1, 0), 0) << c.what;
+    const Lines assigned = qztest::Assigned(d.top());
+    for (const std::string& line : c.present) EXPECT_TRUE(Has(assigned, line)) << c.what << ": " << line;
+    for (const std::string& prefix : c.absent)
+      EXPECT_FALSE(HasPrefix(assigned, prefix)) << c.what << ": " << prefix;
+  }
+}
+
+// The external-variable form: 1 to 85 without 84, whatever GEN holds;
+// nothing for the holder's HLS, HV, MWV, RHOV.
+TEST_F(Eflash, TheExternalVariableFormDerivesNoExtent) {
+  Driven<QZ_PROPS_EFLASH_EXT> d({"A", "B"}, "EQUIL");
+  d.holder().GEN.FindElement("B")->SetCurrentValue(YWValue(0.25));
+  ASSERT_GE(d.Assign(), 0);
+  const Lines assigned = qztest::Assigned(d.top());
+  EXPECT_TRUE(Has(assigned, "65 FLASH.EXT(1) := real 0.0"));
+  EXPECT_FALSE(HasPrefix(assigned, "84 "));
+  EXPECT_TRUE(Has(assigned, "73 FLASH.NRXN := set {1}"));
+  for (const char* name : {"HLS", "HV", "MWV", "RHOV"})
+    EXPECT_FALSE(std::any_of(assigned.begin(), assigned.end(), [&](const std::string& l) {
+      return l.find(std::string(" ") + name + " ") != std::string::npos;
+    })) << name;
+}
+
+}  // namespace
+}  // namespace eflash_test
