@@ -4,6 +4,8 @@
 // registrations of the edge cases, token sequences, and the refusals.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -340,6 +342,119 @@ TEST_F(Eflash, TheExternalVariableFormDerivesNoExtent) {
     EXPECT_FALSE(std::any_of(assigned.begin(), assigned.end(), [&](const std::string& l) {
       return l.find(std::string(" ") + name + " ") != std::string::npos;
     })) << name;
+}
+
+// --- equation counts over every option row ----------------------------------------------
+
+// What a chemistry and a list give the count (written down from the
+// fixtures): local salt reactions, local "Equil" and "Salt" reactions, the
+// "Dis_Rxn" and "Salt_comp" pairs.
+struct CountCase {
+  const char* chemistry;
+  std::vector<const char*> components;
+  int salts;
+  int reactionCalls;
+  int dissociating;
+  int saltComps;
+};
+
+// The own equation count of the row, from the flash's block table.
+int Expected(bool external, const std::vector<const char*>& row, const CountCase& c) {
+  auto is = [](const char* text, const char* literal) { return strcasecmp(text, literal) == 0; };
+  const int n = static_cast<int>(c.components.size());
+  const int s = c.salts;
+  const int e = is(row[2], "Yes") ? 1 : 0;
+  int count = 1;  // True_Fix
+  if (is(row[0], "Yes")) count += 1 + n;
+  if (is(row[1], "Yes")) count += 1;
+  const bool vl = is(row[3], "Vapor-Liquid");
+  if (vl || is(row[3], "Liquid-Only")) count += 2 + e + n;
+  if (is(row[3], "Vapor-Only")) return count + 3 + (external ? 0 : e);
+  count += 9 + 2 * e + n;
+  if (vl) count += 3 + e;
+  count += is(row[4], "Equation") ? 1 + s : s;
+  count += s * n + s * (4 + e);
+  if (vl) count += 6 + n;
+  count += c.saltComps;
+  count += is(row[7], "YES") ? c.reactionCalls + c.dissociating + n : n;
+  return count;
+}
+
+using Columns = std::vector<std::pair<const char*, std::vector<const char*>>>;
+
+// Every option of the count formula, in its order.
+const Columns& AllColumns() {
+  static const Columns columns = {
+      {"MATERIALBALANCE", {"Yes", "no"}},
+      {"ENERGYBALANCE", {"Yes", "no"}},
+      {"ENTROPYCALCULATION", {"Yes", "no"}},
+      {"VALIDPHASES",
+       {"Vapor-Liquid", "Liquid-Only", "Vapor-Only", "vapor-only", "Solid-Only",
+        "Vapor-Liquid-Liquid", "liquid-only"}},
+      {"FLASHBASIS", {"Equation", "SmoothEquation"}},
+      {"EFFTYPE", {"Vaporization", "murphree"}},
+      {"APPROXSOLIDDEN", {"Yes", "No"}},
+      {"TCRXNS", {"Yes", "No"}},
+  };
+  return columns;
+}
+
+// The same with one text for the options that only choose among calls or
+// keys of the same count (EFFTYPE, APPROXSOLIDDEN) and the balances: a
+// cheaper table for the simpler chemistries.
+const Columns& PhaseColumns() {
+  static const Columns columns = [] {
+    Columns c = AllColumns();
+    for (std::size_t k : {0u, 1u, 5u, 6u}) c[k].second.resize(1);
+    return c;
+  }();
+  return columns;
+}
+
+template <class Flash>
+void EveryRow(const CountCase& c, const Columns& columns) {
+  constexpr bool kExternal = qz::detail::OwnsExternals<Flash>::value;
+  Driven<Flash> d(c.components, c.chemistry);
+  ASSERT_GE(d.Assign(), 0);
+  std::vector<std::size_t> at(columns.size(), 0);
+  for (bool more = true; more;) {
+    std::vector<const char*> row;
+    std::string trace = std::string(c.chemistry) + " n " + std::to_string(c.components.size());
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      row.push_back(columns[k].second[at[k]]);
+      ASSERT_TRUE(d.Option(columns[k].first, row.back())) << columns[k].first;
+      trace += std::string(", ") + columns[k].first + " " + row.back();
+    }
+    const zebexp::ConsistencyReport report = zebexp::CheckConsistency(d.flash());
+    EXPECT_TRUE(report.ok()) << trace << "\n" << report.Text();
+    EXPECT_EQ(d.flash().m_ownEquationCount, Expected(kExternal, row, c)) << trace;
+    more = false;
+    for (std::size_t k = 0; k < columns.size() && !more; ++k) {
+      if (++at[k] < columns[k].second.size()) more = true;
+      else at[k] = 0;
+    }
+  }
+}
+
+TEST_F(Eflash, EveryOptionRowIsConsistentAndCountsAsTheBlockTableSays) {
+  zebexp::CallLog::Get().SetEnabled(false);  // many runs, no call read
+  // The flash on the salt chemistry over every row; the rest over the
+  // phase, basis, entropy and reaction rows (the external-variable form
+  // takes the same walk, its own differing with the entropy and phases).
+  const CountCase salt = {"SALT", {"B", "D"}, 1, 1, 0, 1};
+  EveryRow<QZ_PROPS_EFLASH>(salt, AllColumns());
+  EveryRow<QZ_PROPS_EFLASH_EXT>(salt, PhaseColumns());
+  const std::vector<CountCase> cases = {
+      {"EQUIL", {}, 0, 0, 0, 0},
+      {"EQUIL", {"A", "B"}, 0, 1, 0, 0},
+      {"SALT", {}, 0, 0, 0, 0},
+      {"SALT", {"A", "B", "C", "D", "E"}, 1, 1, 1, 1},
+  };
+  for (const CountCase& c : cases) {
+    EveryRow<QZ_PROPS_EFLASH>(c, PhaseColumns());
+    EveryRow<QZ_PROPS_EFLASH_EXT>(c, PhaseColumns());
+  }
+  zebexp::CallLog::Get().SetEnabled(true);
 }
 
 }  // namespace
