@@ -457,5 +457,143 @@ TEST_F(Eflash, EveryOptionRowIsConsistentAndCountsAsTheBlockTableSays) {
   zebexp::CallLog::Get().SetEnabled(true);
 }
 
+// --- registrations at the edges -----------------------------------------------------------
+
+// The registrations of a flash on a chemistry with the user's options, both
+// views agreeing; a chemistry member changed first where `chemistry` says.
+template <class Flash>
+Lines RegisteredWith(const char* chemistry, const std::vector<const char*>& components,
+                     const std::vector<std::pair<const char*, const char*>>& options,
+                     void (*change)(QZ_CHEMISTRY&) = nullptr) {
+  Driven<Flash> d(components, chemistry);
+  if (change != nullptr) change(d.chemistry(chemistry));
+  for (const auto& [name, text] : options) EXPECT_TRUE(d.Option(name, text)) << name;
+  EXPECT_GE(d.Assign(), 0);
+  Lines lines = Registrations(d.flash(), d.top());
+  EXPECT_TRUE(Clean(lines)) << lines.back();
+  return lines;
+}
+
+// The registrations whose name starts with `name` followed by '[' or ' '.
+Lines Named(const Lines& lines, const std::string& name) {
+  Lines named;
+  for (const std::string& l : lines)
+    if (l.rfind(name + " ", 0) == 0 || l.rfind(name + "[", 0) == 0) named.push_back(l);
+  return named;
+}
+
+std::string Key(const std::string& line) {
+  const auto at = line.find(" key ");
+  return at == std::string::npos ? "" : line.substr(at + 5, line.find(' ', at + 5) - at - 5);
+}
+
+TEST_F(Eflash, OnlyTheVapourWithEntropy) {
+  const std::vector<std::pair<const char*, const char*>> options = {
+      {"VALIDPHASES", "vapor-only"}, {"ENTROPYCALCULATION", "Yes"}};
+  const Lines own = RegisteredWith<QZ_PROPS_EFLASH>("EQUIL", {"A", "B"}, options);
+  EXPECT_EQ(Names(own), (Lines{"True_Fix", "Rig_enth_mol_vap[1]", "Rig_entr_mol_vap[1]",
+                               "Rig_dens_mol_vap[1]", "Rig_molweight[1]"}));
+  EXPECT_EQ(Key(own[1]) + " " + Key(own[2]) + " " + Key(own[3]) + " " + Key(own[4]),
+            "127579768 127579000 127579128 127581176");
+  // No vapour entropy on the external-variable form, keys of its own.
+  const Lines held = RegisteredWith<QZ_PROPS_EFLASH_EXT>("EQUIL", {"A", "B"}, options);
+  EXPECT_EQ(Names(held),
+            (Lines{"True_Fix", "Rig_enth_mol_vap[1]", "Rig_dens_mol_vap[1]", "Rig_molweight[1]"}));
+  EXPECT_EQ(Key(held[1]) + " " + Key(held[2]) + " " + Key(held[3]),
+            "127563384 127563896 127563832");
+  // Both phases: the entropy call under its own key, output SV.
+  const Lines both = RegisteredWith<QZ_PROPS_EFLASH_EXT>("EQUIL", {"A", "B"},
+                                                         {{"ENTROPYCALCULATION", "Yes"}});
+  ASSERT_EQ(Named(both, "Rig_entr_mol_vap").size(), 1u);
+  EXPECT_EQ(Key(Named(both, "Rig_entr_mol_vap")[0]), "127564344");
+}
+
+TEST_F(Eflash, NumberedStatementsAndKeysOfEachForm) {
+  struct Row {
+    bool external;
+    std::vector<std::pair<const char*, const char*>> options;
+    std::vector<std::string> present;  // line prefixes, each present
+    std::vector<std::string> absent;   // names, none registered
+  };
+  const std::vector<Row> rows = {
+      {false, {}, {"QZ_Eqn35 (group 5): residual: -1.0 + ZFACTOR", "QZ_Eqn36[1] (group 5)"},
+       {"QZ_Eqn34", "Salt_Factor", "Vapor_Factor"}},
+      {true, {}, {"QZ_Eqn34 (group 5): residual: -1.0 + FLASH.ZFACTOR", "QZ_Eqn35[1] (group 5)"},
+       {"QZ_Eqn36", "QZ_Eqn63", "Salt_Factor"}},
+      {false, {{"TCRXNS", "No"}}, {"QZ_Eqn63 (group 5): GEN(\"B\") = 0"}, {"Extent", "SaltEquilibrium"}},
+      {true, {{"TCRXNS", "no"}}, {"QZ_Eqn62 (group 5): GEN(\"B\") = 0"}, {"QZ_Eqn63", "Extent"}},
+      {false, {{"FLASHBASIS", "SmoothEquation"}}, {"Salt_Factor (group 5)", "Vapor_Factor", "Liquid_Factor"},
+       {"QZ_Eqn35", "QZ_Eqn36", "LFactorEq", "VFactorEq"}},
+      {false, {{"VALIDPHASES", "Liquid-Only"}}, {"True_mole (group 4): TF = LF + sigma(SF(1))"},
+       {"Flash", "VLE", "Rig_enth_mol_vap", "Required_VF"}},
+      {false, {{"VALIDPHASES", "Solid-Only"}}, {"Mole_liq_salt", "Salt_comp_one", "SaltEquilibrium"},
+       {"True_mole", "Flash", "VLE"}},
+      {false, {{"MATERIALBALANCE", "yes"}, {"ENERGYBALANCE", "YES"}},
+       {"Material_Bal (group 1)", "Component_Bal (group 1)", "Energy_Bal (group 2)"}, {}},
+      {false, {{"EFFTYPE", "murphree"}}, {"VLE_Murphree[1_1] (group 5)"}, {"VLE"}},
+  };
+  for (const Row& row : rows) {
+    const Lines lines = row.external
+                            ? RegisteredWith<QZ_PROPS_EFLASH_EXT>("SALT", {"B", "D"}, row.options)
+                            : RegisteredWith<QZ_PROPS_EFLASH>("SALT", {"B", "D"}, row.options);
+    for (const std::string& prefix : row.present)
+      EXPECT_TRUE(HasPrefix(lines, prefix)) << prefix << (row.external ? " (external)" : "");
+    for (const std::string& name : row.absent)
+      EXPECT_TRUE(Named(lines, name).empty()) << name << (row.external ? " (external)" : "");
+  }
+  // Keys: the salt densities by APPROXSOLIDDEN, the equilibria and the
+  // Murphree call of each form.
+  struct Keys {
+    bool external;
+    const char* option;
+    const char* text;
+    const char* name;
+    const char* key;
+  };
+  for (const Keys& k : std::vector<Keys>{
+           {false, "APPROXSOLIDDEN", "Yes", "Rig_dens_mol_salt", "127582904"},
+           {false, "APPROXSOLIDDEN", "no", "Rig_dens_mol_salt", "127584568"},
+           {true, "APPROXSOLIDDEN", "Yes", "Rig_dens_mol_salt", "127564536"},
+           {true, "APPROXSOLIDDEN", "No", "Rig_dens_mol_salt", "127565048"},
+           {false, "EFFTYPE", "Murphree", "VLE_Murphree", "126330816"},
+           {true, "EFFTYPE", "Murphree", "VLE_Murphree", "127567160"},
+           {false, "TCRXNS", "Yes", "SaltEquilibrium", "128769976"},
+           {true, "TCRXNS", "Yes", "SaltEquilibrium", "127567928"},
+       }) {
+    const Lines lines =
+        k.external ? RegisteredWith<QZ_PROPS_EFLASH_EXT>("SALT", {"B", "D"}, {{k.option, k.text}})
+                   : RegisteredWith<QZ_PROPS_EFLASH>("SALT", {"B", "D"}, {{k.option, k.text}});
+    const Lines named = Named(lines, k.name);
+    ASSERT_FALSE(named.empty()) << k.name;
+    EXPECT_EQ(Key(named[0]), k.key) << k.name << " " << k.option << " " << k.text;
+  }
+  for (bool external : {false, true}) {
+    const Lines lines =
+        external ? RegisteredWith<QZ_PROPS_EFLASH_EXT>("EQUIL", {"A", "B"}, {})
+                 : RegisteredWith<QZ_PROPS_EFLASH>("EQUIL", {"A", "B"}, {});
+    ASSERT_EQ(Named(lines, "Equilibrium").size(), 1u);
+    EXPECT_EQ(Key(Named(lines, "Equilibrium")[0]), external ? "127567864" : "128769400");
+  }
+}
+
+// A reaction switched off, or the whole chemistry: its extent is fixed at
+// 0 instead of the equilibrium call.
+TEST_F(Eflash, AReactionOffHasNoEquilibrium) {
+  for (auto change : {+[](QZ_CHEMISTRY& c) { SetText(*c.RXN_STATUS.FindElement(1), "Off"); },
+                      +[](QZ_CHEMISTRY& c) { SetText(c.STATUS, "off"); }}) {
+    const Lines lines = RegisteredWith<QZ_PROPS_EFLASH>("EQUIL", {"A", "B"}, {}, change);
+    EXPECT_TRUE(Named(lines, "Equilibrium").empty());
+    EXPECT_EQ(Named(lines, "Equilibrium_off"), (Lines{"Equilibrium_off (group 5): EXT(1) = 0"}));
+  }
+}
+
+// A salt component whose CSALT names no local salt reaction has no SF
+// element: its "True_comp_salt" is skipped in both views alike.
+TEST_F(Eflash, ASaltOfNoLocalReactionHasNoTrueComposition) {
+  const Lines lines = RegisteredWith<QZ_PROPS_EFLASH>("STRAY", {"A", "B", "C"}, {});
+  EXPECT_TRUE(Named(lines, "True_comp_salt").empty());
+  EXPECT_EQ(Named(lines, "True_comp").size(), 2u);
+}
+
 }  // namespace
 }  // namespace eflash_test
