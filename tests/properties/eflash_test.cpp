@@ -14,6 +14,7 @@
 #include "common/expected_texts.h"
 #include "common/host_view.h"
 #include "eflash_fixture.h"
+#include "frame/equation_walk.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/equations.h"
@@ -593,6 +594,167 @@ TEST_F(Eflash, ASaltOfNoLocalReactionHasNoTrueComposition) {
   const Lines lines = RegisteredWith<QZ_PROPS_EFLASH>("STRAY", {"A", "B", "C"}, {});
   EXPECT_TRUE(Named(lines, "True_comp_salt").empty());
   EXPECT_EQ(Named(lines, "True_comp").size(), 2u);
+}
+
+// --- tokens and arguments ------------------------------------------------------------------
+
+// Whether `object` is a member of `container`, or of one of its members.
+bool OwnedBy(const QZ_Type* object, const QZ_Container& container) {
+  for (const QZ_Type* o = object; o != nullptr; o = o->Owner())
+    if (o == &container) return true;
+  return false;
+}
+
+// The tokens of the first equation of that name, operands named from the
+// flash's top, the chemistry's as CHEM.NAME.
+template <class Flash>
+std::string TokensOf(Driven<Flash>& d, const char* chemistry, const char* name) {
+  const zebexp::Names own(&d.top());
+  const zebexp::Names chem(&d.chemistry(chemistry));
+  const zebexp::EquationRecord record(d.flash());
+  for (int i = 0; i < record.EquationCount(); ++i) {
+    const QZ_EquationType& e = *record.Equation(i);
+    if (std::string(e.Name()) != name) continue;
+    std::string text;
+    for (int t = 0; t < e.TokenCount(); ++t) {
+      const zebexp::Token token = e.TokenAt(t);
+      text += t == 0 ? "" : " ";
+      if (token.kind == zebexp::Token::kOperator) {
+        text += std::to_string(token.code);
+      } else if (token.kind == zebexp::Token::kReal) {
+        text += "real(" + zebexp::RealText(token.real) + ")";
+      } else if (token.kind == zebexp::Token::kVariable) {
+        const std::string named = own.Of(token.variable);  // an element outside: its address
+        text += OwnedBy(token.variable, d.chemistry(chemistry)) || named.rfind("<", 0) == 0
+                    ? "CHEM." + chem.Of(token.variable)
+                    : named;
+      } else {
+        text += "?";
+      }
+    }
+    return text;
+  }
+  return std::string("(no equation ") + name + ")";
+}
+
+template <class Flash>
+std::string TokensIn(const char* chemistry, const std::vector<const char*>& components,
+                     const std::vector<std::pair<const char*, const char*>>& options,
+                     const char* name) {
+  Driven<Flash> d(components, chemistry);
+  for (const auto& [option, text] : options) EXPECT_TRUE(d.Option(option, text)) << option;
+  EXPECT_GE(d.Assign(), 0);
+  EXPECT_TRUE(Clean(Registrations(d.flash(), d.top())));
+  return TokensOf(d, chemistry, name);
+}
+
+TEST_F(Eflash, TokenSequences) {
+  EXPECT_EQ(TokensIn<QZ_PROPS_EFLASH>("SALT", {"B", "D"}, {{"FLASHBASIS", "SmoothEquation"}},
+                                      "Salt_Factor"),
+            "20 SFACTOR(1) 21 real(0.5) 19 20 SFACTOR(1) SF(1) 35 19 40 20 SFACTOR(1) SF(1) 40 "
+            "CHEM.STOL");
+  EXPECT_EQ(TokensIn<QZ_PROPS_EFLASH>("SALT2", {"A", "B", "C", "D", "E"}, {}, "Liq_salt_comp"),
+            "15 21 CHEM.ESCALE 20 20 21 LSF XS(\"A\") 21 LF X(\"A\") 44 21 SF(1) W(1,\"A\") 21 "
+            "SF(2) W(2,\"A\") 0");
+  // No salt reaction: the sum is its operator and the end.
+  EXPECT_EQ(TokensIn<QZ_PROPS_EFLASH>("EQUIL", {"A", "B"}, {}, "True_enth"),
+            "20 21 TF HT 19 19 21 VF HV 21 LF HL 44 0");
+  EXPECT_EQ(TokensIn<QZ_PROPS_EFLASH>("TWO", {"A", "B", "C"}, {}, "Extent"),
+            "20 GEN(\"A\") 44 21 CHEM.STOIC(1,\"A\") EXT(1) 21 CHEM.STOIC(2,\"A\") EXT(2) 0");
+  EXPECT_EQ(TokensIn<QZ_PROPS_EFLASH>("EQUIL", {"A", "B"}, {}, "Rig_dens_mas_liq_salt"),
+            "20 22 21 real(0.05) RHOMLS MWLS 21 real(0.05) RHOLS");
+  // The external-variable form: the holder's objects where its references
+  // reach them.
+  EXPECT_EQ(TokensIn<QZ_PROPS_EFLASH_EXT>("SALT", {"B", "D"}, {}, "Liq_salt_comp"),
+            "15 21 CHEM.ESCALE 20 20 21 LSF XS(\"B\") 21 FLASH.LF FLASH.X(\"B\") 44 21 "
+            "FLASH.SF(1) FLASH.W(1,\"B\") 0");
+  EXPECT_EQ(TokensIn<QZ_PROPS_EFLASH_EXT>("EQUIL", {"A", "B"}, {{"MATERIALBALANCE", "Yes"}},
+                                          "Material_Bal"),
+            "19 FLASH.FF 20 44 GEN(\"A\") GEN(\"B\") 0 FLASH.TF");
+}
+
+// The shapes of a call's arguments as the walk passes them: "v" a variable
+// or parameter, "c" a constant, "[n]" an array of n elements.
+class Shapes : public QZ_DynamicProcExtensions {
+ public:
+  std::string text;
+  void Argument() override { text += " [0]"; }
+  void SetDimensionSize(int size) override {
+    text.resize(text.size() - 2);
+    text += std::to_string(size) + "]";
+  }
+  void Element(QZ_VarParam&) override {}
+  void Argument(QZ_VarParam&) override { text += " v"; }
+  void Argument(double) override { text += " c"; }
+  void Argument(QZ_IntegerSetIter&) override { text += " i"; }
+  void Argument(int) override { text += " c"; }
+  void Argument(QZ_StringSetIter&) override { text += " s"; }
+  void Argument(const char*) override { text += " t"; }
+  void LastArgument() override {}
+  int NZAndEqnContribution(QZ_StructureTypeEx*, int, int&) override { return 0; }
+  int NZAndEqnContribution(QZ_ModelTypeEx*, int, int&) override { return 0; }
+  void CreateEquationsAndSetGroup(int, int, int*&, int*&, int&, QZ_StructureTypeEx*, const char*,
+                                  int) override {}
+  void CreateEquationsAndSetGroup(int, int, int*&, int*&, int&, QZ_ModelTypeEx*, const char*,
+                                  int) override {}
+};
+
+class CallShapes : public qz::EquationSink {
+ public:
+  CallShapes(QZ_ModelType& model, int& counter) : EquationSink(model, 0, counter) {}
+  void Equation(const char*, int, const qz::expr::Expr&) override {}
+  void CloseBranch() override {}
+  void Condition(int, const char*, int, const qz::expr::Expr&) override {}
+  void ProcedureCall(const qz::ProcedureRequest& request) override {
+    Shapes shapes;
+    request.Arguments()(shapes);
+    calls.push_back(request.Name() + shapes.text);
+  }
+  Lines calls;
+};
+
+// The component types run over the chemistry's five names, every other
+// array over the flash's three.
+TEST_F(Eflash, TheComponentTypesRunOverTheChemistrysList) {
+  Driven<QZ_PROPS_EFLASH> d({"B", "C", "E"}, "SALT");
+  ASSERT_GE(d.Assign(), 0);
+  ASSERT_TRUE(d.Option("APPROXSOLIDDEN", "Yes"));
+  int counter = 0;
+  CallShapes sink(d.flash(), counter);
+  qz::EquationWalk walk(sink);
+  d.flash().Equations(walk);
+  EXPECT_EQ(Named(sink.calls, "Rig_MW_liq_salt"), (Lines{"Rig_MW_liq_salt [3] v"}));
+  EXPECT_EQ(Named(sink.calls, "VLE"), (Lines{"VLE [3] [3] [3] c v v v [3]"}));
+  // Reaction 2 (E -> B + 2 C) is local and dissociating; no equilibrium
+  // call. On the salt chemistry with D the salt reaction is local too.
+  Driven<QZ_PROPS_EFLASH> salt({"B", "C", "D"}, "SALT");
+  ASSERT_GE(salt.Assign(), 0);
+  CallShapes shapes(salt.flash(), counter);
+  qz::EquationWalk saltWalk(shapes);
+  salt.flash().Equations(saltWalk);
+  EXPECT_EQ(Named(shapes.calls, "SaltEquilibrium"), (Lines{"SaltEquilibrium v v [3] [5] [3] v v"}));
+  EXPECT_EQ(Named(shapes.calls, "Rig_enth_mol_salt"), (Lines{"Rig_enth_mol_salt v v [3] v"}));
+  EXPECT_EQ(Named(shapes.calls, "QZ_Eqn36"), (Lines{"QZ_Eqn36 v v v"}));
+  Driven<QZ_PROPS_EFLASH> equil({"A", "B"}, "EQUIL");
+  ASSERT_GE(equil.Assign(), 0);
+  CallShapes eq(equil.flash(), counter);
+  qz::EquationWalk equilWalk(eq);
+  equil.flash().Equations(equilWalk);
+  EXPECT_EQ(Named(eq.calls, "Equilibrium"), (Lines{"Equilibrium v v [2] [2] [2] v"}));
+}
+
+// An allocation failing anywhere in a pattern run leaves no call without
+// its adapter, on either form.
+TEST_F(Eflash, PatternRunsUnderAllocationFailures) {
+  Driven<QZ_PROPS_EFLASH> d({"B", "D"}, "SALT");
+  ASSERT_GE(d.Assign(), 0);
+  QZ_ModelType::m_stLastGroup = 0;
+  ASSERT_GE(d.flash().SetUpEquations(), 0);
+  EXPECT_GT(flash_test::PatternRunsUnderEachAllocationFailure(d.flash()), 0);
+  Driven<QZ_PROPS_EFLASH_EXT> e({"B", "D"}, "SALT");
+  ASSERT_GE(e.Assign(), 0);
+  ASSERT_GE(e.flash().SetUpEquations(), 0);
+  EXPECT_GT(flash_test::PatternRunsUnderEachAllocationFailure(e.flash()), 0);
 }
 
 }  // namespace
