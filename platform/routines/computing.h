@@ -35,6 +35,7 @@ int WaterEquilibriumResiduals(const Call& call);
 int WaterMurphreeResiduals(const Call& call);
 int WaterKValues(const Call& call);
 int WaterEntropy(const Call& call);
+int ReactionEquilibriumResidual(const Call& call);
 
 // The liquid-liquid and liquid-water rules (liquid_routines.cpp).
 int LiquidLiquidKValues(const Call& call);
