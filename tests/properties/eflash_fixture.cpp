@@ -40,6 +40,11 @@ const std::vector<Chemistry>& Chemistries() {
        {},
        {{1, "Equil", {{"N-PENTANE", -1.0}, {"N-HEXANE", 1.0}}}}},
       {"BT", {"BENZENE", "TOLUENE"}, {}, {}, {}},
+      {"PHSALT",
+       {"N-PENTANE", "N-HEXANE"},
+       {{"N-HEXANE", "Salt"}},
+       {{"N-HEXANE", 1}},
+       {{1, "Salt", {{"N-HEXANE", -1.0}, {"N-PENTANE", 1.0}}}}},
   };
   return chemistries;
 }

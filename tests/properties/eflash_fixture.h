@@ -46,6 +46,8 @@ struct Chemistry {
 //          CSALT(C) 3 (no such reaction)
 //   PH     N-PENTANE, N-HEXANE; reaction 1 "Equil": N-PENTANE -> N-HEXANE
 //   BT     BENZENE, TOLUENE; no reaction
+//   PHSALT N-PENTANE, N-HEXANE; N-HEXANE a salt of reaction 1 "Salt":
+//          N-HEXANE -> N-PENTANE
 const std::vector<Chemistry>& Chemistries();
 
 // Builds a chemistry structure (not reference counted; the caller keeps it).
