@@ -155,12 +155,7 @@ long Driven<Flash>::Assign() {
 
 template <class Flash>
 bool Driven<Flash>::Option(const char* name, const char* text) {
-  QZ_Type* member = flash().FindProperty(name);
-  if (auto* reference = dynamic_cast<QZ_ExternalBase*>(member)) member = reference->ExternalLink();
-  auto* option = dynamic_cast<QZ_VarParam*>(member);
-  if (option == nullptr) return false;
-  flash_test::SetText(*option, text);
-  return true;
+  return flash_test::SetOption(flash(), name, text);
 }
 
 template class Driven<QZ_PROPS_EFLASH>;

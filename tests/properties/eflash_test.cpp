@@ -611,30 +611,11 @@ template <class Flash>
 std::string TokensOf(Driven<Flash>& d, const char* chemistry, const char* name) {
   const zebexp::Names own(&d.top());
   const zebexp::Names chem(&d.chemistry(chemistry));
-  const zebexp::EquationRecord record(d.flash());
-  for (int i = 0; i < record.EquationCount(); ++i) {
-    const QZ_EquationType& e = *record.Equation(i);
-    if (std::string(e.Name()) != name) continue;
-    std::string text;
-    for (int t = 0; t < e.TokenCount(); ++t) {
-      const zebexp::Token token = e.TokenAt(t);
-      text += t == 0 ? "" : " ";
-      if (token.kind == zebexp::Token::kOperator) {
-        text += std::to_string(token.code);
-      } else if (token.kind == zebexp::Token::kReal) {
-        text += "real(" + zebexp::RealText(token.real) + ")";
-      } else if (token.kind == zebexp::Token::kVariable) {
-        const std::string named = own.Of(token.variable);  // an element outside: its address
-        text += OwnedBy(token.variable, d.chemistry(chemistry)) || named.rfind("<", 0) == 0
-                    ? "CHEM." + chem.Of(token.variable)
-                    : named;
-      } else {
-        text += "?";
-      }
-    }
-    return text;
-  }
-  return std::string("(no equation ") + name + ")";
+  return flash_test::Tokens(d.flash(), name, [&](const QZ_VarParam* v) {
+    const std::string named = own.Of(v);  // an element outside: its address
+    return OwnedBy(v, d.chemistry(chemistry)) || named.rfind("<", 0) == 0 ? "CHEM." + chem.Of(v)
+                                                                           : named;
+  });
 }
 
 template <class Flash>
