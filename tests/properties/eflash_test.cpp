@@ -151,6 +151,32 @@ TEST_F(Eflash, ArraysOverTheReactionsFollowTheChemistryBound) {
   EXPECT_EQ(x.W.ElementCount(), 0);
 }
 
+// The container identifier in any letter case; a copy takes the group
+// base and both counts with the members.
+TEST_F(Eflash, DerivationAndCopy) {
+  Driven<QZ_PROPS_EFLASH> d({"A", "B"}, "EQUIL");
+  ASSERT_GE(d.Assign(), 0);
+  QZ_PROPS_EFLASH& f = d.flash();
+  EXPECT_STREQ(QZ_PROPS_EFLASH::QZ_ContainerId(), "Model PROPS_EFLASH\tV10");
+  EXPECT_STREQ(QZ_PROPS_EFLASH_EXT::QZ_ContainerId(), "Model PROPS_EFLASH_EXT\tV10");
+  EXPECT_TRUE(f.ContainerDerivesFrom("model props_eflash\tv10"));
+  EXPECT_FALSE(f.ContainerDerivesFrom("Model PROPS_EFLASH V10"));
+  EXPECT_FALSE(f.ContainerDerivesFrom("Model PROPS_EFLASH_EXT\tV10"));
+  QZ_ModelType::m_stLastGroup = 7;
+  ASSERT_GE(f.SetUpEquations(), 0);
+  int* rows = nullptr;
+  int* cols = nullptr;
+  f.JacPattern(rows, cols, nullptr);
+  QZ_PROPS_EFLASH copy(true, nullptr);
+  copy = f;
+  EXPECT_EQ(copy.m_groupBase, 7);
+  EXPECT_GT(f.m_ownEquationCount, 0);
+  EXPECT_EQ(copy.m_ownEquationCount, f.m_ownEquationCount);
+  EXPECT_EQ(copy.m_ownPatternCount, f.m_ownPatternCount);
+  EXPECT_STREQ(copy.CHEMISTRYNAME.v(), "EQUIL");
+  QZ_ModelType::m_stLastGroup = 0;
+}
+
 // --- refusals ----------------------------------------------------------------------------
 
 // The messages logged since `from`.
@@ -364,34 +390,33 @@ int Expected(bool external, const std::vector<const char*>& row, const CountCase
   auto is = [](const char* text, const char* literal) { return strcasecmp(text, literal) == 0; };
   const int n = static_cast<int>(c.components.size());
   const int s = c.salts;
-  const int e = is(row[2], "Yes") ? 1 : 0;
+  const int e = is(row[1], "Yes") ? 1 : 0;
   int count = 1;  // True_Fix
-  if (is(row[0], "Yes")) count += 1 + n;
-  if (is(row[1], "Yes")) count += 1;
-  const bool vl = is(row[3], "Vapor-Liquid");
-  if (vl || is(row[3], "Liquid-Only")) count += 2 + e + n;
-  if (is(row[3], "Vapor-Only")) return count + 3 + (external ? 0 : e);
+  if (is(row[0], "Yes")) count += 1 + n + 1;  // material and energy balances
+  const bool vl = is(row[2], "Vapor-Liquid");
+  if (vl || is(row[2], "Liquid-Only")) count += 2 + e + n;
+  if (is(row[2], "Vapor-Only")) return count + 3 + (external ? 0 : e);
   count += 9 + 2 * e + n;
   if (vl) count += 3 + e;
-  count += is(row[4], "Equation") ? 1 + s : s;
+  count += is(row[3], "Equation") ? 1 + s : s;
   count += s * n + s * (4 + e);
   if (vl) count += 6 + n;
   count += c.saltComps;
-  count += is(row[7], "YES") ? c.reactionCalls + c.dissociating + n : n;
+  count += is(row[6], "YES") ? c.reactionCalls + c.dissociating + n : n;
   return count;
 }
 
 using Columns = std::vector<std::pair<const char*, std::vector<const char*>>>;
 
-// Every option of the count formula, in its order.
+// Every option of the count formula, in its order; the two balances share
+// a text (each adds its own equations whatever the rest says), and
+// "Solid-Only" stands for every valid phase text that no test names
+// ("Vapor-Liquid-Liquid" takes the same branches).
 const Columns& AllColumns() {
   static const Columns columns = {
-      {"MATERIALBALANCE", {"Yes", "no"}},
-      {"ENERGYBALANCE", {"Yes", "no"}},
+      {"MATERIALBALANCE+ENERGYBALANCE", {"Yes", "no"}},
       {"ENTROPYCALCULATION", {"Yes", "no"}},
-      {"VALIDPHASES",
-       {"Vapor-Liquid", "Liquid-Only", "Vapor-Only", "vapor-only", "Solid-Only",
-        "Vapor-Liquid-Liquid", "liquid-only"}},
+      {"VALIDPHASES", {"Vapor-Liquid", "liquid-only", "Vapor-Only", "vapor-only", "Solid-Only"}},
       {"FLASHBASIS", {"Equation", "SmoothEquation"}},
       {"EFFTYPE", {"Vaporization", "murphree"}},
       {"APPROXSOLIDDEN", {"Yes", "No"}},
@@ -406,7 +431,7 @@ const Columns& AllColumns() {
 const Columns& PhaseColumns() {
   static const Columns columns = [] {
     Columns c = AllColumns();
-    for (std::size_t k : {0u, 1u, 5u, 6u}) c[k].second.resize(1);
+    for (std::size_t k : {0u, 4u, 5u}) c[k].second.resize(1);
     return c;
   }();
   return columns;
@@ -423,7 +448,12 @@ void EveryRow(const CountCase& c, const Columns& columns) {
     std::string trace = std::string(c.chemistry) + " n " + std::to_string(c.components.size());
     for (std::size_t k = 0; k < columns.size(); ++k) {
       row.push_back(columns[k].second[at[k]]);
-      ASSERT_TRUE(d.Option(columns[k].first, row.back())) << columns[k].first;
+      for (const std::string& option : {std::string(columns[k].first)}) {
+        const auto plus = option.find('+');
+        ASSERT_TRUE(d.Option(option.substr(0, plus).c_str(), row.back())) << option;
+        if (plus != std::string::npos)
+          ASSERT_TRUE(d.Option(option.substr(plus + 1).c_str(), row.back())) << option;
+      }
       trace += std::string(", ") + columns[k].first + " " + row.back();
     }
     const zebexp::ConsistencyReport report = zebexp::CheckConsistency(d.flash());
@@ -451,6 +481,7 @@ TEST_F(Eflash, EveryOptionRowIsConsistentAndCountsAsTheBlockTableSays) {
       {"SALT", {}, 0, 0, 0, 0},
       {"SALT", {"A", "B", "C", "D", "E"}, 1, 1, 1, 1},
   };
+  // (The salt chemistry's whole list adds its local dissociation reaction.)
   for (const CountCase& c : cases) {
     EveryRow<QZ_PROPS_EFLASH>(c, PhaseColumns());
     EveryRow<QZ_PROPS_EFLASH_EXT>(c, PhaseColumns());
