@@ -177,6 +177,27 @@ TEST_F(Eflash, DerivationAndCopy) {
   QZ_ModelType::m_stLastGroup = 0;
 }
 
+// The product members over P1(j) and P2(j) of the salt reaction the
+// iterator stands on: the element at position n + 1 left out, none for a
+// negative n.
+TEST_F(Eflash, ProductMembersLeaveOutThePositionAfterN) {
+  Driven<QZ_PROPS_EFLASH> d({"A", "B", "C", "D", "E"}, "SALT");
+  d.chemistry("SALT").P1.FindElement(1)->SetCurrentValue(QZ_StrSetValue("B\"C\""));
+  d.chemistry("SALT").P2.FindElement(1)->SetCurrentValue(QZ_StrSetValue("C\""));
+  QZ_PROPS_EFLASH& f = d.flash();
+  ASSERT_GE(d.Assign(), 0);
+  f.X.FindElement("B")->SetCurrentValue(YWValue(0.3));
+  f.X.FindElement("C")->SetCurrentValue(YWValue(0.5));
+  QZ_IntegerSetIter j(f.NSRXN.v());
+  ASSERT_TRUE(j.More());
+  EXPECT_DOUBLE_EQ(f.Prod119125312(j, -1), 0.15);
+  EXPECT_DOUBLE_EQ(f.Prod119125312(j, 0), 0.5);
+  EXPECT_DOUBLE_EQ(f.Prod119125312(j, 1), 0.3);
+  EXPECT_DOUBLE_EQ(f.Prod119125312(j, 2), 0.15);
+  EXPECT_DOUBLE_EQ(f.Prod119126152(j, -1), 0.25);
+  EXPECT_DOUBLE_EQ(f.Prod119126152(j, 0), 1.0);
+}
+
 // --- refusals ----------------------------------------------------------------------------
 
 // The messages logged since `from`.

@@ -63,7 +63,7 @@ const char kDefaultProblem[] =
 
 // The option's value as the usage writes it.
 const char* OptionForm(const std::string& verb) {
-  if (verb == "instance") return "NAME=TYPE";
+  if (verb == "instance" || verb == "structure") return "NAME=TYPE";
   if (verb == "connect") return "FROM=TO";
   if (verb == "components" || verb == "list") return "NAME=C1,C2,...";
   if (verb == "listoption") return "LIST=OPTION=V1,V2,...";
