@@ -708,7 +708,7 @@ TEST_F(Eflash, TokenSequences) {
 
 // The shapes of a call's arguments as the walk passes them: "v" a variable
 // or parameter, "c" a constant, "[n]" an array of n elements.
-class Shapes : public QZ_DynamicProcExtensions {
+class Shapes : public flash_test::ArgumentSink {
  public:
   std::string text;
   void Argument() override { text += " [0]"; }
@@ -723,13 +723,6 @@ class Shapes : public QZ_DynamicProcExtensions {
   void Argument(int) override { text += " c"; }
   void Argument(QZ_StringSetIter&) override { text += " s"; }
   void Argument(const char*) override { text += " t"; }
-  void LastArgument() override {}
-  int NZAndEqnContribution(QZ_StructureTypeEx*, int, int&) override { return 0; }
-  int NZAndEqnContribution(QZ_ModelTypeEx*, int, int&) override { return 0; }
-  void CreateEquationsAndSetGroup(int, int, int*&, int*&, int&, QZ_StructureTypeEx*, const char*,
-                                  int) override {}
-  void CreateEquationsAndSetGroup(int, int, int*&, int*&, int&, QZ_ModelTypeEx*, const char*,
-                                  int) override {}
 };
 
 class CallShapes : public qz::EquationSink {

@@ -170,6 +170,28 @@ void SetText(QZ_VarParam& parameter, const char* text);
 // when there is no such option.
 bool SetOption(QZ_ModelType& flash, const char* name, const char* text);
 
+// A procedure adapter that takes a call's arguments and registers nothing:
+// a test overrides what it records.
+class ArgumentSink : public QZ_DynamicProcExtensions {
+ public:
+  void Argument() override {}
+  void SetDimensionSize(int) override {}
+  void Element(QZ_VarParam&) override {}
+  void Argument(QZ_VarParam&) override {}
+  void Argument(double) override {}
+  void Argument(QZ_IntegerSetIter&) override {}
+  void Argument(int) override {}
+  void Argument(QZ_StringSetIter&) override {}
+  void Argument(const char*) override {}
+  void LastArgument() override {}
+  int NZAndEqnContribution(QZ_StructureTypeEx*, int, int&) override { return 0; }
+  int NZAndEqnContribution(QZ_ModelTypeEx*, int, int&) override { return 0; }
+  void CreateEquationsAndSetGroup(int, int, int*&, int*&, int&, QZ_StructureTypeEx*, const char*,
+                                  int) override {}
+  void CreateEquationsAndSetGroup(int, int, int*&, int*&, int&, QZ_ModelTypeEx*, const char*,
+                                  int) override {}
+};
+
 // --- the option-table harness ----------------------------------------------------------
 
 // One option of a table and the texts it takes; a row of the table is one
