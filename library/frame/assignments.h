@@ -84,8 +84,12 @@ class AssignmentRun {
     return next;
   }
   // 0, or the refusal of this run's global defaults, which the kit returns
-  // from ExecuteAssignments before any further assignment.
+  // from ExecuteAssignments before any further assignment, or the one the
+  // type's assignments gave (Refuse), returned once they are over.
   int Refusal() const { return m_refusal; }
+  // Refuses the run with `result` (negative): the type's assignments
+  // assign nothing after it.
+  void Refuse(int result) { m_refusal = result; }
 
  private:
   QZ_Container& m_self;

@@ -48,6 +48,12 @@
 //                       type reads (a holder's array that lacks the element
 //                       of one of the type's components); when they do not,
 //                       the type refuses as with an unbound reference
+//   USABLE              declares int Refusal(): 0 when what the type's
+//                       equations read beyond its references is there (a
+//                       structure its assignments bind, say), else the
+//                       negative result with which SetUpEquations and
+//                       JacPattern refuse, registering nothing; its
+//                       assignments refuse from inside (AssignmentRun::Refuse)
 //   SCRIPT, TABLE       the type's script (frame/script.h): declares and
 //                       defines StaticScript(name, n) and the Script override
 //                       over the line table TABLE (a qz::ScriptTable)
@@ -113,6 +119,7 @@ template <class T> using Array_SIS = QZ_ARRAY_SIS<T, T>;
 #define QZ_ROW_DECLARE_EQUATIONS(...) void Equations(::qz::EquationWalk& eq);
 #define QZ_ROW_DECLARE_DIMENSIONS(...) void Dimensions();
 #define QZ_ROW_DECLARE_COMPLETE(...) bool ReferencesComplete() const;
+#define QZ_ROW_DECLARE_USABLE(...) int Refusal();
 #define QZ_ROW_DECLARE_SCRIPT(TABLE)                                \
   static const char16_t* StaticScript(const char16_t* name, int n); \
   const char16_t* Script(const char16_t* name, int n) override;

@@ -42,6 +42,8 @@
 // assignments, set-up and pattern with kUnboundReference (nothing assigned
 // or registered) and skips its Dimensions; so does a type with a COMPLETE
 // row whose ReferencesComplete answers false, in the same three operations.
+// A type with a USABLE row refuses its set-up and pattern with what its
+// Refusal answers, and its assignments where they call run.Refuse.
 #pragma once
 
 #include <cstddef>
@@ -74,6 +76,7 @@ QZ_KIT_OWNS(OwnsAssignments, Assignments)
 QZ_KIT_OWNS(OwnsEquations, Equations)
 QZ_KIT_OWNS(OwnsDimensions, Dimensions)
 QZ_KIT_OWNS(OwnsCompleteness, ReferencesComplete)
+QZ_KIT_OWNS(OwnsRefusal, Refusal)
 QZ_KIT_OWNS(OwnsGlobals, m_globals)
 QZ_KIT_OWNS(OwnsExternals, m_externals)
 #undef QZ_KIT_OWNS
@@ -152,6 +155,7 @@ class Registrar {
 #define QZ_ROW_REGISTER_EQUATIONS(...)
 #define QZ_ROW_REGISTER_DIMENSIONS(...)
 #define QZ_ROW_REGISTER_COMPLETE(...)
+#define QZ_ROW_REGISTER_USABLE(...)
 #define QZ_ROW_REGISTER_SCRIPT(...)
 #define QZ_ROW_REGISTER_DECLARE(...)
 #define QZ_ROW_REGISTER_REGISTER(...) \
@@ -202,7 +206,10 @@ struct ContainerOps {
       self.IndexSets(run);
       run.SetPass(-1);
     }
-    if constexpr (detail::OwnsAssignments<T>::value) self.Assignments(run);
+    if constexpr (detail::OwnsAssignments<T>::value) {
+      self.Assignments(run);
+      if (run.Refusal() != 0) return run.Refusal();
+    }
     if constexpr (detail::OwnsIndexSets<T>::value) {
       run.SetPass(1);
       self.IndexSets(run);
@@ -210,10 +217,18 @@ struct ContainerOps {
     return result;
   }
 
+  // 0, or the refusal of the type's USABLE row.
+  static int Refusal(T& self) {
+    if constexpr (detail::OwnsRefusal<T>::value) return self.Refusal();
+    (void)self;
+    return 0;
+  }
+
   static int SetUpEquations(T& self) {
     const int base = self.Base::SetUpEquations();
     if (base < 0) return base;
     if (!OwnReferencesUsable(self)) return kUnboundReference;
+    if (const int refused = Refusal(self)) return refused;
     self.m_groupBase = QZ_ModelType::m_stLastGroup;
     self.m_ownEquationCount = 0;
     int count = base;
@@ -228,6 +243,7 @@ struct ContainerOps {
 
   static int JacPattern(T& self, int*& rows, int*& cols, QZ_EquationType** equations) {
     if (!OwnReferencesUsable(self)) return kUnboundReference;
+    if (const int refused = Refusal(self)) return refused;
     QZ_ModelExtensions& expressions = self;
     expressions.ResetExpressions();
     int counter = self.Base::JacPattern(rows, cols, equations);

@@ -32,11 +32,3 @@ void QZ_PROPS_FLASH2::Dimensions() { BindTwoPhaseFlash(*this); }
 void QZ_PROPS_FLASH2_EXT::Dimensions() { BindTwoPhaseFlash(*this); }
 void QZ_PROPS_FLASH2_ENTR::Dimensions() { BindTwoPhaseFlash(*this); }
 
-
-void QZ_PROPS_EFLASH::Dimensions() {
-  QZ_STRINGSET& components = ComponentList.Components();
-  (*XS).SetDim(components);
-  (*Y).SetDim(components);
-  (*ZT).SetDim(components);
-  (*GEN).SetDim(components);
-}

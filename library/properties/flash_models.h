@@ -1,9 +1,8 @@
 // The flash sub-models: the two-phase flash with its external-variable and
 // entropy forms, and those a material stream holds besides (the free-water
-// flash, the liquid-water equilibrium and the electrolyte flash), each of
-// the latter with the members its holders reach, in its own class order;
-// the rest of those types follows with their own assignments and equations.
-// The three-phase flash is in flash3.h.
+// flash, the liquid-water equilibrium and the electrolyte flash) each have
+// a header of their own (flash2w.h, lwe.h, eflash.h), and so has the
+// three-phase flash (flash3.h).
 //
 // Rows in class order (frame/container_kit.h); the hooks are in
 // flash_models.cpp.
@@ -115,29 +114,3 @@
   QZ_FLASH2_HOOK_ROWS(ROW)                                                                          \
   ROW(DECLARE, double Sigma127105616(); double Sigma127105648();)
 // clang-format on
-
-// The electrolyte flash: CHEMISTRYNAME is the name of the chemistry
-// structure the holder hands it, as a plain text here.
-#define QZ_BODY_PROPS_EFLASH(ROW)                                                        \
-  ROW(LINKS, PROPS_EFLASH)                                                               \
-  ROW(MEMBER, CHEMISTRYNAME, QZ_STRINGPARAMETER,           0, nullptr)                   \
-  ROW(MEMBER, VALIDPHASES,   QZ_VALIDPHASETYPE,            0, nullptr)                   \
-  ROW(MEMBER, LSF,           QZ_NOTYPE,                    0, "Liquid+salt fraction")    \
-  ROW(MEMBER, XS,            qz::Array_S<QZ_MOLEFRACTION>, 0,                            \
-      "Liquid+salt mole fractions")                                                      \
-  ROW(MEMBER, HLS,           QZ_ENTH_MOL,                  0, "Liquid+salt enthalpy")    \
-  ROW(MEMBER, RHOLS,         QZ_DENS_MOL,                  0, "Liquid+salt density")     \
-  ROW(MEMBER, MWLS,          QZ_MOLWEIGHT,                 0, "Liquid+salt mole weight") \
-  ROW(MEMBER, RHOL,          QZ_DENS_MOL_LIQ,              0, "Liquid density")          \
-  ROW(MEMBER, VF,            QZ_NOTYPE,                    0, "Vapor fraction")          \
-  ROW(MEMBER, VFR,           QZ_VAPFRACTION_WIDE,          0, nullptr)                   \
-  ROW(MEMBER, Y,             qz::Array_S<QZ_MOLEFRACTION>, 0, "Vapor mole fractions")    \
-  ROW(MEMBER, HV,            QZ_ENTH_MOL_VAP,              0, "Vapor enthalpy")          \
-  ROW(MEMBER, RHOV,          QZ_DENS_MOL_VAP,              0, "Vapor density")           \
-  ROW(MEMBER, MWV,           QZ_MOLWEIGHT,                 0, "Vapor mole weight")       \
-  ROW(MEMBER, ZT,            qz::Array_S<QZ_MOLEFRACTION>, 0, "True mole fractions")     \
-  ROW(MEMBER, HT,            QZ_ENTH_MOL,                  0, "True enthalpy")           \
-  ROW(MEMBER, GEN,           qz::Array_S<QZ_NOTYPE>,       0, "Component generation")    \
-  ROW(MEMBER, T,             QZ_TEMPERATURE,               0, "Temperature")             \
-  ROW(MEMBER, P,             QZ_PRESSURE,                  0, "Pressure")                \
-  ROW(DIMENSIONS)

@@ -13,6 +13,10 @@
 #include "properties/flash3_ext.h"
 #include "properties/flash4.h"
 #include "properties/phase_models.h"
+#include "properties/eflash.h"
+
+// The chemistry structure the electrolyte flashes refer to.
+#include "reactions/reaction_types.h"
 
 #define QZ_FAMILY_TABLE "properties/property_types.def"
 #include "frame/family_classes.inc"

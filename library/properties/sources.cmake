@@ -21,4 +21,6 @@ list(APPEND QZ_LIBRARY_SOURCES
   properties/lle_equations.cpp
   properties/lwe.cpp
   properties/lwe_equations.cpp
+  properties/eflash.cpp
+  properties/eflash_equations.cpp
 )

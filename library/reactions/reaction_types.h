@@ -1,10 +1,10 @@
 // The reaction family's classes, one per type row of
 // reactions/reaction_types.def, each with the kit's common operations, and
-// the instantiations over them (frame/family_classes.inc). No type has a body
-// yet; the family's body headers (QZ_BODY_<NAME> macros) go above the table's
-// expansion.
+// the instantiations over them (frame/family_classes.inc). The family's body
+// headers (QZ_BODY_<NAME> macros) go above the table's expansion.
 #pragma once
 
+#include "reactions/chemistry.h"
 #include "reactions/reaction_structures.h"
 
 #define QZ_FAMILY_TABLE "reactions/reaction_types.def"

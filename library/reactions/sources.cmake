@@ -1,6 +1,7 @@
 # The reaction family: its types' common operations and instantiations, from
 # its table (reaction_types.def).
 list(APPEND QZ_LIBRARY_SOURCES
+  reactions/chemistry.cpp
   reactions/reaction_types.cpp
   reactions/reaction_structures.cpp
 )

@@ -35,6 +35,7 @@ int WaterEquilibriumResiduals(const Call& call);
 int WaterMurphreeResiduals(const Call& call);
 int WaterKValues(const Call& call);
 int WaterEntropy(const Call& call);
+int ReactionEquilibriumResidual(const Call& call);
 
 // The non-conventional solids of wql (solid_routines.cpp).
 int NcSolidEnthalpy(const Call& call);

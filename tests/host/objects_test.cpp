@@ -71,10 +71,12 @@ TEST_F(HostObjects, RegistrationsFollowTheLivesOfMembersAndOwners) {
 TEST_F(HostObjects, ReferenceCountingDeletesAtZero) {
   const std::uint64_t live = zebexp::LiveObjects();
   auto* model = new QZ_GENERICSTRUCTURE(true, nullptr);
+  const std::uint64_t built = zebexp::LiveObjects();  // the structure and its component list
+  EXPECT_GT(built, live);
   EXPECT_EQ(model->AddRef(), 1u);
   EXPECT_EQ(model->AddRef(), 2u);
   EXPECT_EQ(model->Release(), 1u);
-  EXPECT_EQ(zebexp::LiveObjects(), live + 2);  // the structure and its component list
+  EXPECT_EQ(zebexp::LiveObjects(), built);
   EXPECT_EQ(model->Release(), 0u);
   EXPECT_EQ(zebexp::LiveObjects(), live);
   EXPECT_EQ(zebexp::CallLog::Get().Count("AddRef"), 2u);

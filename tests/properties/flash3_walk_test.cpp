@@ -14,7 +14,7 @@ namespace {
 
 // The array arguments of a call over KEYCOMPSA, each as "size N: k ...",
 // its elements named by their keys.
-class KeyArrays : public QZ_DynamicProcExtensions {
+class KeyArrays : public ArgumentSink {
  public:
   explicit KeyArrays(qz::Array_S<QZ_STRINGPARAMETER>& keys) : m_keys(keys) {}
   Lines arrays;
@@ -29,19 +29,6 @@ class KeyArrays : public QZ_DynamicProcExtensions {
       arrays.back() += std::string(" ") + k;
     }
   }
-  void Argument(QZ_VarParam&) override {}
-  void Argument(double) override {}
-  void Argument(QZ_IntegerSetIter&) override {}
-  void Argument(int) override {}
-  void Argument(QZ_StringSetIter&) override {}
-  void Argument(const char*) override {}
-  void LastArgument() override {}
-  int NZAndEqnContribution(QZ_StructureTypeEx*, int, int&) override { return 0; }
-  int NZAndEqnContribution(QZ_ModelTypeEx*, int, int&) override { return 0; }
-  void CreateEquationsAndSetGroup(int, int, int*&, int*&, int&, QZ_StructureTypeEx*, const char*,
-                                  int) override {}
-  void CreateEquationsAndSetGroup(int, int, int*&, int*&, int&, QZ_ModelTypeEx*, const char*,
-                                  int) override {}
 
  private:
   qz::Array_S<QZ_STRINGPARAMETER>& m_keys;

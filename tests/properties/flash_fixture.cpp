@@ -67,9 +67,8 @@ long Driven<Flash>::Assign() {
   return flash().ExecuteAssignments(1, 0);
 }
 
-template <class Flash>
-bool Driven<Flash>::Option(const char* name, const char* text) {
-  QZ_Type* member = flash().FindProperty(name);
+bool SetOption(QZ_ModelType& flash, const char* name, const char* text) {
+  QZ_Type* member = flash.FindProperty(name);
   if (auto* reference = dynamic_cast<QZ_ExternalBase*>(member)) member = reference->ExternalLink();
   if (auto* link = dynamic_cast<QZ_GlobalBase*>(member)) member = link->GlobalLink();
   if (auto* set = dynamic_cast<QZ_Set*>(member)) {  // a set's text: members each ended by '"'
@@ -80,6 +79,11 @@ bool Driven<Flash>::Option(const char* name, const char* text) {
   if (option == nullptr) return false;
   SetText(*option, text);
   return true;
+}
+
+template <class Flash>
+bool Driven<Flash>::Option(const char* name, const char* text) {
+  return SetOption(flash(), name, text);
 }
 
 template <class Flash>
@@ -305,6 +309,11 @@ int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model) {
 
 std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* name) {
   const zebexp::Names names(&top);
+  return Tokens(model, name, [&names](const QZ_VarParam* v) { return names.Of(v); });
+}
+
+std::string Tokens(QZ_ModelType& model, const char* name,
+                   const std::function<std::string(const QZ_VarParam*)>& nameOf) {
   const zebexp::EquationRecord record(model);
   for (int i = 0; i < record.EquationCount(); ++i) {
     const QZ_EquationType& e = *record.Equation(i);
@@ -324,7 +333,7 @@ std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* nam
           text += "int(" + std::to_string(token.code) + ")";
           break;
         case zebexp::Token::kVariable:
-          text += names.Of(token.variable);
+          text += nameOf(token.variable);
           break;
         default:
           text += "?";

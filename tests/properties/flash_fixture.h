@@ -94,6 +94,33 @@ std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* nam
 
 // The text of a user's value for an option.
 void SetText(QZ_VarParam& parameter, const char* text);
+// The option NAME of a flash, or the holder's object its external reference
+// NAME reaches, or the global parameter its link NAME reaches, := text (a
+// user's value); a set's text lists its members, each ended by '"'. False
+// when there is no such option.
+bool SetOption(QZ_ModelType& flash, const char* name, const char* text);
+
+// A procedure adapter that takes a call's arguments and registers nothing:
+// a test overrides what it records.
+class ArgumentSink : public QZ_DynamicProcExtensions {
+ public:
+  void Argument() override {}
+  void SetDimensionSize(int) override {}
+  void Element(QZ_VarParam&) override {}
+  void Argument(QZ_VarParam&) override {}
+  void Argument(double) override {}
+  void Argument(QZ_IntegerSetIter&) override {}
+  void Argument(int) override {}
+  void Argument(QZ_StringSetIter&) override {}
+  void Argument(const char*) override {}
+  void LastArgument() override {}
+  int NZAndEqnContribution(QZ_StructureTypeEx*, int, int&) override { return 0; }
+  int NZAndEqnContribution(QZ_ModelTypeEx*, int, int&) override { return 0; }
+  void CreateEquationsAndSetGroup(int, int, int*&, int*&, int&, QZ_StructureTypeEx*, const char*,
+                                  int) override {}
+  void CreateEquationsAndSetGroup(int, int, int*&, int*&, int&, QZ_ModelTypeEx*, const char*,
+                                  int) override {}
+};
 
 // --- the option-table harness ----------------------------------------------------------
 
@@ -157,6 +184,9 @@ void ExpectNumberedInSourceOrder(const Table& sites, int statements,
 // The tokens of the first equation of that name: operators by code, reals
 // as real(x), integers as int(n), operands by their path from `top`.
 std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* name);
+// The same, operands named by `nameOf`.
+std::string Tokens(QZ_ModelType& model, const char* name,
+                   const std::function<std::string(const QZ_VarParam*)>& nameOf);
 
 // The tokens of the equation `name` of a flash driven with the options and
 // components given (both views agreeing).

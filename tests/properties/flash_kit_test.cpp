@@ -30,7 +30,7 @@ namespace {
 
 // What a call site passed, one text per operation, elements by the name of
 // the component they belong to.
-class Recorder : public QZ_DynamicProcExtensions {
+class Recorder : public ArgumentSink {
  public:
   explicit Recorder(qz::Array_S<QZ_MOLEFRACTION>& array) : m_array(array) {}
   Lines seen;
@@ -47,12 +47,6 @@ class Recorder : public QZ_DynamicProcExtensions {
   }
   void Argument(const char* text) override { seen.push_back(std::string("text ") + text); }
   void LastArgument() override { seen.push_back("last"); }
-  int NZAndEqnContribution(QZ_StructureTypeEx*, int, int&) override { return 0; }
-  int NZAndEqnContribution(QZ_ModelTypeEx*, int, int&) override { return 0; }
-  void CreateEquationsAndSetGroup(int, int, int*&, int*&, int&, QZ_StructureTypeEx*, const char*,
-                                  int) override {}
-  void CreateEquationsAndSetGroup(int, int, int*&, int*&, int&, QZ_ModelTypeEx*, const char*,
-                                  int) override {}
   void SetDimensionSize(int size) override { seen.push_back("size " + std::to_string(size)); }
   void Element(QZ_VarParam& v) override { seen.push_back("element " + NameOf(v)); }
 

@@ -22,6 +22,7 @@
 #include "common/host_balance.h"
 #include "material_stream_equations_fixture.h"
 #include "common/token_listing.h"
+#include "reactions/reaction_types.h"
 #include "streams/stream_types.h"
 #include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
@@ -68,6 +69,8 @@ std::vector<std::string> Words(const std::string& line, char separator = ' ') {
 //                          the host connected it (its ISCONNECTED)
 //   matched                the host matched IN_F.SLIP
 //   after PATH VALUE       a user's value once the problem is built
+// A stream of true components reads a chemistry: the simulation holds
+// CHEM1 over the stream's components, and the stream names it.
 // Once built, both equation views run with the host's last group at 0.
 class Built {
  public:
@@ -86,6 +89,7 @@ class Built {
   void Make(const Settings& settings) {
     std::string why;
     bool components = false;
+    std::vector<std::string> names = {"A", "B"};
     for (const std::string& line : settings) {
       const std::vector<std::string> w = Words(line);
       const std::string& first = w.at(0);
@@ -94,7 +98,7 @@ class Built {
       };
       if (first == "components") {
         components = true;
-        const std::vector<std::string> names = text(1) == "-" ? Settings{} : Words(text(1), ',');
+        names = text(1) == "-" ? Settings{} : Words(text(1), ',');
         EXPECT_TRUE(m_problem.SetComponents("S", names, &why)) << why;
       } else if (first == "list") {
         EXPECT_TRUE(m_problem.DefineList(text(1).c_str(), Words(text(2), ','), &why)) << why;
@@ -125,6 +129,15 @@ class Built {
     if (!components) {
       EXPECT_TRUE(m_problem.SetComponents("S", {"A", "B"}, &why)) << why;
     }
+    if (std::find(settings.begin(), settings.end(), "set S.TRUECOMPS Yes") != settings.end()) {
+      m_chemistry = std::make_unique<QZ_CHEMISTRY>(true, nullptr);
+      std::vector<const char*> list;
+      for (const std::string& n : names) list.push_back(n.c_str());
+      m_chemistry->ComponentList.SetComponents(list.data(), static_cast<int>(list.size()));
+      m_chemistry->SetDims();
+      EXPECT_TRUE(m_problem.GetSimulation().AddGlobalStructure("CHEM1", m_chemistry.get()));
+      EXPECT_TRUE(m_problem.Set("S.CHEMISTRYNAME", "CHEM1", &why)) << why;
+    }
     EXPECT_TRUE(m_problem.Build(&why)) << why;
     for (const std::string& line : settings) {
       const std::vector<std::string> w = Words(line);
@@ -135,6 +148,7 @@ class Built {
     }
   }
 
+  std::unique_ptr<QZ_CHEMISTRY> m_chemistry;  // outlives the problem's references to it
   zebexp::Problem m_problem;
   QZ_MATERIALSTREAM* m_stream = nullptr;
   zebexp::ConsistencyReport m_views;

@@ -12,7 +12,7 @@ namespace qzhold {
 // Every external-variable class finds its names here (the two-phase
 // flash's eleven, the free-water flash's fourteen, the two-liquid
 // equilibria's eight, the three-phase flash's fourteen, the four-phase
-// polymer flash's thirty-five); the holder's arrays are dimensioned over its
+// polymer flash's thirty-five, the electrolyte flash's twelve); the holder's arrays are dimensioned over its
 // own component list, but for SFLOWC, which it leaves without elements.
 template <class Flash>
 class ExternalsHolder : public QZ_GENERICMODEL {
@@ -20,13 +20,16 @@ class ExternalsHolder : public QZ_GENERICMODEL {
   ExternalsHolder() : QZ_GENERICMODEL(false, nullptr) {
     QZ_GENERICMODEL::Construct();
     Register(EFFTYPE, "EFFTYPE");
+    Register(GEN, "GEN");
     Register(HL, "HL");
     Register(HL1, "HL1");
     Register(HL2, "HL2");
+    Register(HLS, "HLS");
     Register(HV, "HV");
     Register(LF, "LF");
     Register(LF1, "LF1");
     Register(LF2, "LF2");
+    Register(LSF, "LSF");
     Register(MWV, "MWV");
     Register(P, "P");
     Register(RHOV, "RHOV");
@@ -35,6 +38,7 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     Register(X, "X");
     Register(X1, "X1");
     Register(X2, "X2");
+    Register(XS, "XS");
     Register(Y, "Y");
     Register(CHI, "CHI");
     Register(HLP, "HLP");
@@ -65,6 +69,8 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     X.SetDim(ComponentList.Components());
     X1.SetDim(ComponentList.Components());
     X2.SetDim(ComponentList.Components());
+    XS.SetDim(ComponentList.Components());
+    GEN.SetDim(ComponentList.Components());
     Y.SetDim(ComponentList.Components());
     for (QZ_BASE_S* array : {static_cast<QZ_BASE_S*>(&CHI), static_cast<QZ_BASE_S*>(&KP2),
                              static_cast<QZ_BASE_S*>(&MWC), static_cast<QZ_BASE_S*>(&PSAT),
@@ -75,13 +81,16 @@ class ExternalsHolder : public QZ_GENERICMODEL {
   }
 
   QZ_EFFICTYPE EFFTYPE;
+  qz::Array_S<QZ_NOTYPE> GEN;
   QZ_ENTH_MOL_LIQ HL;
   QZ_ENTH_MOL_LIQ HL1;
   QZ_ENTH_MOL_LIQ HL2;
+  QZ_ENTH_MOL HLS;
   QZ_ENTH_MOL_VAP HV;
   QZ_LIQFRACTION LF;
   QZ_LIQFRACTION LF1;
   QZ_LIQFRACTION LF2;
+  QZ_LIQFRACTION LSF;
   QZ_MOLWEIGHT MWV;
   QZ_PRESSURE P;
   QZ_DENS_MOL_VAP RHOV;
@@ -90,6 +99,7 @@ class ExternalsHolder : public QZ_GENERICMODEL {
   qz::Array_S<QZ_MOLEFRACTION> X;
   qz::Array_S<QZ_MOLEFRACTION> X1;
   qz::Array_S<QZ_MOLEFRACTION> X2;
+  qz::Array_S<QZ_MOLEFRACTION> XS;
   qz::Array_S<QZ_MOLEFRACTION> Y;
   qz::Array_S<QZ_POS_LARGE> CHI;
   QZ_ENTH_MOL_LIQ HLP;

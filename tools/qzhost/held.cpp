@@ -29,6 +29,7 @@ const HeldRow kHeld[] = {
     {"PROPS_LIQUID_EXT", &Hold<QZ_PROPS_LIQUID_EXT>},
     {"PROPS_FLASH3_EXT", &Hold<QZ_PROPS_FLASH3_EXT>},
     {"PROPS_FLASH4", &Hold<QZ_PROPS_FLASH4>},
+    {"PROPS_EFLASH_EXT", &Hold<QZ_PROPS_EFLASH_EXT>},
 };
 
 }  // namespace

@@ -707,11 +707,14 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
     if (port == nullptr) return Refuse(std::string(row.name) + " has no port " + name);
     port->IsConnected.SetCurrentValue(YWValue(true));
   }
+  for (const Statement& st : job.settings)
+    if (st.verb == "structure" && !AddStructure(host, problem, st)) return kBadArguments;
   for (const Statement& st : job.settings) {
+    if (st.verb == "structure") continue;
     if (!IsSetting(st) && !IsValue(st))
       return Refuse(st.where + ": " + st.verb + " belongs to qzhost solve (the type job makes " +
                     "its one instance, " + row.name + ")");
-    if (!Apply(problem, st)) return kBadArguments;
+    if (!ApplySetting(problem, st)) return kBadArguments;
   }
   std::printf("%s (%s) %s\n", row.name, row.kind, Escaped(object->QZ_DefaultDESCRIPTION()).c_str());
   if (top != object) std::printf("held: %s.%s in the test holder\n", row.name, object->Name());

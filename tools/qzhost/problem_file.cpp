@@ -10,6 +10,7 @@
 #include "catalog/container_types.h"
 #include "qzhost.h"
 #include "zebexp/problem.h"
+#include "zebexp/simulation.h"
 
 namespace qzhost {
 
@@ -21,6 +22,9 @@ const char kStatementsUsage[] =
     "  comment, and a line holds at most 4096 bytes. A malformed statement is\n"
     "  refused with its file and line (exit 2).\n"
     "    instance NAME TYPE     an instance of a model type, e.g. instance S1 WORKSTREAM\n"
+    "    structure NAME TYPE    a global structure of a structure type under a name, which\n"
+    "                           references bind by that name; paths into it take\n"
+    "                           settings, e.g. structure CHEM1 CHEMISTRY\n"
     "    connect FROM TO        two ports by path, e.g. connect S1.OUT_WS S2.IN_WS\n"
     "    set PATH VALUE         the user's value of a parameter, option, set or\n"
     "                           variable: a number, true or false, a text, or a set's\n"
@@ -89,7 +93,8 @@ bool Words(const std::string& line, std::vector<std::string>& words, std::string
 int WordsOf(const std::string& verb) {
   if (verb == "free") return 1;
   if (verb == "instance" || verb == "connect" || verb == "fix" || verb == "value" ||
-      verb == "set" || verb == "components" || verb == "list" || verb == "global")
+      verb == "set" || verb == "components" || verb == "list" || verb == "global" ||
+      verb == "structure")
     return 2;
   if (verb == "listoption") return 3;
   return -1;
@@ -192,6 +197,29 @@ bool Apply(zebexp::Problem& problem, const Statement& st) {
   return ok || Refused(st.where + ": " + why);
 }
 
+bool AddStructure(Host& host, zebexp::Problem& problem, const Statement& st) {
+  const TypeRow* row = FindType(st.words[1].c_str());
+  if (row == nullptr || std::strcmp(row->kind, "structure") != 0)
+    return Refused(st.where + ": no structure type " + st.words[1]);
+  QZ_ModelType* object = host.TryCreate(*row);
+  if (object == nullptr) return false;
+  std::string why;
+  object->AddRef();  // kept for the global structure while the problem takes its own
+  const bool added = problem.Add(st.words[0].c_str(), object, &why);
+  const bool global =
+      added && problem.GetSimulation().AddGlobalStructure(st.words[0].c_str(), object);
+  object->Release();
+  if (!added) return Refused(st.where + ": " + why);
+  if (!global) return Refused(st.where + ": a global structure " + st.words[0] + " exists");
+  return true;
+}
+
+bool ApplySetting(zebexp::Problem& problem, const Statement& st) {
+  for (int i = 0; i < problem.InstanceCount(); ++i)
+    if (auto* structure = dynamic_cast<QZ_StructureType*>(problem.Instance(i))) structure->SetDims();
+  return Apply(problem, st);
+}
+
 QZ_VarParam* GenericConnectionFlag(QZ_PortType& port) {
   auto* generic = dynamic_cast<QZ_GENERICPORT*>(&port);
   return generic != nullptr ? &generic->IsConnected : nullptr;
@@ -200,7 +228,8 @@ QZ_VarParam* GenericConnectionFlag(QZ_PortType& port) {
 QZ_COMPONENTLISTNAME* GenericComponentList(QZ_ModelType& object) {
   if (auto* port = dynamic_cast<QZ_GENERICPORT*>(&object)) return &port->ComponentList;
   if (auto* model = dynamic_cast<QZ_GENERICMODEL*>(&object)) return &model->ComponentList;
-  if (auto* structure = dynamic_cast<QZ_GENERICSTRUCTURE*>(&object)) return &structure->ComponentList;
+  if (auto* structure = dynamic_cast<QZ_GENERICSTRUCTURE*>(&object))
+    return &structure->ComponentList;
   return nullptr;
 }
 

@@ -91,12 +91,22 @@ bool IsValue(const Statement& st);
 // Applies a setting or a value to the problem; false with a message on
 // stderr naming where the statement stands.
 bool Apply(zebexp::Problem& problem, const Statement& st);
+// A structure statement: a new structure of the type named, a global
+// structure of the problem's simulation under the name given, which a
+// global-structure reference binds by that name, and an instance of the
+// problem under the same name, so paths into it take settings; false with a
+// message on stderr.
+bool AddStructure(Host& host, zebexp::Problem& problem, const Statement& st);
+// Applies a setting as Apply does, each structure of the problem
+// dimensioned first, so the elements of its arrays over the sets and lists
+// given so far take settings by path.
+bool ApplySetting(zebexp::Problem& problem, const Statement& st);
 // The statements, for the usage texts.
 extern const char kStatementsUsage[];
 
 // The system library's generic types keep a port's connection flag and a
-// model's or port's component list unregistered: where the problem finds
-// them.
+// model's, port's or structure's component list unregistered: where the
+// problem finds them.
 QZ_VarParam* GenericConnectionFlag(QZ_PortType& port);
 QZ_COMPONENTLISTNAME* GenericComponentList(QZ_ModelType& object);
 

@@ -63,7 +63,7 @@ const char kDefaultProblem[] =
 
 // The option's value as the usage writes it.
 const char* OptionForm(const std::string& verb) {
-  if (verb == "instance") return "NAME=TYPE";
+  if (verb == "instance" || verb == "structure") return "NAME=TYPE";
   if (verb == "connect") return "FROM=TO";
   if (verb == "components" || verb == "list") return "NAME=C1,C2,...";
   if (verb == "listoption") return "LIST=OPTION=V1,V2,...";
@@ -165,13 +165,15 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
       QZ_ModelType* object = host.TryCreate(*row);
       if (object == nullptr) return kFailed;
       if (!problem.Add(st.words[0].c_str(), object, &why)) return bad(st, why);
+    } else if (st.verb == "structure") {
+      if (!AddStructure(host, problem, st)) return kBadArguments;
     } else if (st.verb == "connect") {
       if (!problem.Connect(st.words[0].c_str(), st.words[1].c_str(), &why)) return bad(st, why);
     }
   }
   if (problem.InstanceCount() == 0) return Refuse("solve: the problem has no instance");
   for (const Statement& st : statements)
-    if (IsSetting(st) && !Apply(problem, st)) return kBadArguments;
+    if (IsSetting(st) && !ApplySetting(problem, st)) return kBadArguments;
   if (!problem.Build(&why)) return Refuse("the problem did not build: " + why, kFailed);
   for (const Statement& st : statements)
     if (IsValue(st) && !Apply(problem, st)) return kBadArguments;

@@ -1,0 +1,150 @@
+// The electrolyte flash solved by the host with the stand-in routines and
+// checked against the routines' README formulas: one reaction at
+// equilibrium in the liquid (every equilibrium constant 1), and vapour and
+// liquid without reactions at the pressure that splits the feed in half.
+// A local salt reaction reaches the salt routines, which fail by design.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "eflash_fixture.h"
+#include "zebexp/log.h"
+#include "zebexp/problem.h"
+#include "zebexp/solver.h"
+
+namespace eflash_test {
+namespace {
+
+// The README's data and formulas.
+constexpr double kAtm = 1.01325;
+double Psat(const double (&a)[3], double t) {
+  return kAtm / 760 * std::pow(10, a[0] - a[1] / (t + a[2]));
+}
+// Watson: dH_vap(T) = dH_vap(Tb) ((Tc - T) / (Tc - Tb))^0.38, J/mol.
+double Hvap(double tc, double tb, double hb, double T) {
+  return 1000 * hb * std::pow((tc - T) / (tc - tb), 0.38);
+}
+
+class EflashSolve : public flash_test::FlashTest {
+ protected:
+  void SetUp() override { zebexp::CallLog::Get().SetEnabled(false); }
+
+  // The flash as instance F on the chemistry of that name (a global
+  // structure of the problem's simulation), the user's options given.
+  void Make(const char* chemistry, const char* a, const char* b,
+            std::initializer_list<std::pair<const char*, const char*>> options) {
+    for (const Chemistry& c : Chemistries())
+      if (std::string(c.name) == chemistry) m_chemistry = Build(c);
+    ASSERT_NE(m_chemistry, nullptr);
+    ASSERT_TRUE(m_problem.GetSimulation().AddGlobalStructure(chemistry, m_chemistry.get()));
+    auto* flash = new QZ_PROPS_EFLASH(true, nullptr);
+    const char* names[] = {a, b};
+    flash->ComponentList.SetComponents(names, 2);
+    SetText(flash->CHEMISTRYNAME, chemistry);
+    for (const auto& [option, text] : options)
+      SetText(*dynamic_cast<QZ_VarParam*>(flash->FindProperty(option)), text);
+    ASSERT_TRUE(m_problem.Add("F", flash));
+    std::string why;
+    ASSERT_TRUE(m_problem.Build(&why)) << why;
+  }
+  static void SetText(QZ_VarParam& p, const char* text) { flash_test::SetText(p, text); }
+
+  double Value(const std::string& path) const {
+    const auto* v = dynamic_cast<const QZ_VarParam*>(m_problem.Find(("F." + path).c_str()));
+    EXPECT_NE(v, nullptr) << path;
+    return v != nullptr ? v->CurrentValue().Real() : std::nan("");
+  }
+  void Near(const std::string& path, double expected) const {
+    EXPECT_NEAR(Value(path), expected, 1e-9 * std::max(1.0, std::fabs(expected))) << path;
+  }
+
+  std::unique_ptr<QZ_CHEMISTRY> m_chemistry;  // outlives the problem's references to it
+  zebexp::Problem m_problem;
+};
+
+// N-PENTANE -> N-HEXANE in the liquid alone from a feed of pure pentane:
+// ln x_B - ln x_A = ln K = 0, so half reacts.
+TEST_F(EflashSolve, OneReactionAtEquilibriumInTheLiquid) {
+  Make("PH", "N-PENTANE", "N-HEXANE",
+       {{"VALIDPHASES", "Liquid-Only"}, {"MATERIALBALANCE", "Yes"}, {"FLASHBASIS", "Equation"}});
+  ASSERT_TRUE(m_problem.Fix("F.T", 25));
+  ASSERT_TRUE(m_problem.Fix("F.P", 1));
+  ASSERT_TRUE(m_problem.Fix("F.ZF(\"N-PENTANE\")", 1));
+  ASSERT_TRUE(m_problem.Fix("F.ZF(\"N-HEXANE\")", 0));
+  const zebexp::SolveReport report = zebexp::Solve(m_problem);
+  ASSERT_TRUE(report.converged) << report.Text();
+  EXPECT_EQ(report.structure.equations, 23);
+  EXPECT_EQ(report.structure.unknowns, 23);
+  const double mw = 0.5 * 72.150 + 0.5 * 86.177;
+  const double rho = 1 / (0.5 * 72.150 / 621.0 + 0.5 * 86.177 / 654.8);
+  const double T = 298.15;
+  const double h = -(0.5 * Hvap(469.70, 309.22, 25.79, T) + 0.5 * Hvap(507.60, 341.88, 28.85, T)) *
+                   1e-6;
+  for (const char* i : {"(\"N-PENTANE\")", "(\"N-HEXANE\")"})
+    for (const char* array : {"X", "ZT", "XS"}) Near(std::string(array) + i, 0.5);
+  Near("EXT(1)", 0.5);
+  Near("GEN(\"N-PENTANE\")", -0.5);
+  Near("GEN(\"N-HEXANE\")", 0.5);
+  for (const char* one : {"FF", "TF", "LF", "LSF", "ZFACTOR"}) Near(one, 1.0);
+  Near("MWL", mw);
+  Near("MWLS", mw);
+  Near("RHOL", rho);
+  Near("RHOLS", rho);
+  Near("RHOML", rho * mw);
+  Near("RHOMLS", rho * mw);
+  for (const char* enthalpy : {"HL", "HLS", "HT"}) Near(enthalpy, h);
+  EXPECT_NEAR(h, -0.0289936, 1e-7);
+}
+
+// Benzene and toluene at 95 C and P = sqrt(p_B p_T): K_B = 1 / K_T, so the
+// equimolar feed splits in half, x_B = 1 / (1 + K_B), y_B = K_B x_B.
+TEST_F(EflashSolve, VapourAndLiquidWithoutReactions) {
+  Make("BT", "BENZENE", "TOLUENE",
+       {{"VALIDPHASES", "Vapor-Liquid"}, {"MATERIALBALANCE", "Yes"}, {"FLASHBASIS", "Equation"}});
+  const double pb = Psat({6.90565, 1211.033, 220.790}, 95);
+  const double pt = Psat({6.95464, 1344.8, 219.482}, 95);
+  const double p = std::sqrt(pb * pt);
+  const double k = std::sqrt(pb / pt);
+  ASSERT_TRUE(m_problem.Fix("F.T", 95));
+  ASSERT_TRUE(m_problem.Fix("F.P", p));
+  ASSERT_TRUE(m_problem.Fix("F.ZF(\"BENZENE\")", 0.5));
+  ASSERT_TRUE(m_problem.Fix("F.ZF(\"TOLUENE\")", 0.5));
+  for (const auto& [path, v] : {std::pair{"F.Y(\"BENZENE\")", 0.6}, {"F.Y(\"TOLUENE\")", 0.4},
+                                {"F.X(\"BENZENE\")", 0.4}, {"F.X(\"TOLUENE\")", 0.6}})
+    ASSERT_TRUE(m_problem.SetValue(path, v));
+  const zebexp::SolveReport report = zebexp::Solve(m_problem);
+  ASSERT_TRUE(report.converged) << report.Text();
+  EXPECT_NEAR(p, 0.998765, 1e-6);
+  EXPECT_NEAR(k, 1.57094, 1e-5);
+  Near("VF", 0.5);
+  Near("LF", 0.5);
+  Near("VFR", 0.5);
+  Near("X(\"BENZENE\")", 1 / (1 + k));
+  Near("X(\"TOLUENE\")", k / (1 + k));
+  Near("Y(\"BENZENE\")", k / (1 + k));
+  Near("Y(\"TOLUENE\")", 1 / (1 + k));
+  Near("VFACTOR", 0.0);
+  Near("LFACTOR", 0.0);
+  Near("ZFACTOR", 1.0);
+  Near("GEN(\"BENZENE\")", 0.0);
+  Near("GEN(\"TOLUENE\")", 0.0);
+}
+
+// A local salt reaction: the salt equilibrium routine fails by design, and
+// the solve ends as a reported failure naming it.
+TEST_F(EflashSolve, ALocalSaltReactionReachesTheSaltRoutinesThatFail) {
+  Make("PHSALT", "N-PENTANE", "N-HEXANE",
+       {{"VALIDPHASES", "Liquid-Only"}, {"MATERIALBALANCE", "Yes"}});
+  ASSERT_TRUE(m_problem.Fix("F.T", 25));
+  ASSERT_TRUE(m_problem.Fix("F.P", 1));
+  ASSERT_TRUE(m_problem.Fix("F.ZF(\"N-PENTANE\")", 0.5));
+  ASSERT_TRUE(m_problem.Fix("F.ZF(\"N-HEXANE\")", 0.5));
+  const zebexp::SolveReport report = zebexp::Solve(m_problem);
+  EXPECT_FALSE(report.converged);
+  EXPECT_NE(report.Text().find("YW55IF_gppSaltResid"), std::string::npos)
+      << report.Text() << report.structure.Text();
+}
+
+}  // namespace
+}  // namespace eflash_test
