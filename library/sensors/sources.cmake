@@ -3,4 +3,5 @@
 list(APPEND QZ_LIBRARY_SOURCES
   sensors/sensor_types.cpp
   sensors/stream_sensor.cpp
+  sensors/stream_sensor_equations.cpp
 )

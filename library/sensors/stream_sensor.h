@@ -163,5 +163,6 @@
   ROW(DIMENSIONS)                                                                                        \
   ROW(GLOBAL_DEFAULTS)                                                                                   \
   ROW(INDEX_SETS)                                                                                        \
-  ROW(ASSIGNMENTS)
+  ROW(ASSIGNMENTS)                                                                                       \
+  ROW(EQUATIONS)
 // clang-format on

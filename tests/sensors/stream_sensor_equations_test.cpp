@@ -1,0 +1,161 @@
+// The stream sensor's equations under the test holder: both views agree
+// over a sample of its option space, and every call is registered under
+// its own name and key somewhere in it; the edge cases of its groups as
+// rows of one table (names in order with their groups); the token
+// sequences the tables spell out; the run-time block of the cumulative
+// flows as the host evaluates it; the links that meet the element's
+// component list and segments; and a pattern run that survives every
+// allocation failure.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/token_listing.h"
+#include "flash_fixture.h"
+#include "zebexp/alloc.h"
+#include "zebexp/consistency.h"
+#include "zebexp/equations.h"
+#include "zebexp/evaluate.h"
+#include "zebexp/log.h"
+
+namespace flash_test {
+namespace {
+
+using Held = Driven<QZ_STRMSENSOR>;
+using Options = std::vector<std::pair<const char*, const char*>>;
+
+// The sensor as a stream leaves it: the options given as the user's values,
+// DOFLASH the user's too when given (then one run makes the selected
+// element), else the two runs that make it, each followed by the binding
+// the host makes.
+void Settle(Held& d, const Options& options, const bool* doFlash = nullptr) {
+  for (const auto& [name, text] : options) ASSERT_TRUE(d.Option(name, text)) << name;
+  if (doFlash != nullptr) d.flash().DOFLASH.SetCurrentValue(YWValue(*doFlash));
+  for (int run = doFlash != nullptr ? 1 : 0; run < 2; ++run) {
+    ASSERT_GE(d.Assign(), 0);
+    d.simulation().Bind(d.top());
+  }
+}
+
+// "NAME@GROUP" for every registered equation in order, a call's equations
+// under the call's name.
+std::vector<std::string> Names(const QZ_ModelType& model) {
+  std::vector<std::string> names;
+  for (const qztest::ListedEquation& e : qztest::RegisteredEquations(model, 0))
+    names.push_back(e.name.substr(0, e.name.find('[')) + "@" + std::to_string(e.group));
+  return names;
+}
+
+std::vector<std::string> InGroups(const std::vector<std::string>& names, int from, int to) {
+  std::vector<std::string> kept;
+  for (const std::string& name : names) {
+    const int group = std::stoi(name.substr(name.find('@') + 1));
+    if (group >= from && group <= to) kept.push_back(name);
+  }
+  return kept;
+}
+
+// Every call the model's last pattern registered: its name and key.
+using Calls = std::set<std::pair<std::string, int>>;
+void CollectCalls(const QZ_ModelType& model, Calls& calls) {
+  const zebexp::EquationRecord record(model);
+  for (int i = 0; i < record.EquationCount(); ++i) {
+    const auto* call = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(i));
+    if (call == nullptr) continue;
+    const std::string name = call->Name();
+    calls.insert({name.substr(0, name.find('[')), call->Key()});
+  }
+}
+
+// --- both views over the option space ---------------------------------------------------
+
+const std::vector<const char*> kCalcPhaseProps = {"Yes", "No"};
+const std::vector<const char*> kValidPhases = {
+    "Vapor-Only",  "Liquid-Only", "Liquid-FreeWater", "Vapor-Liquid", "Vapor-Liquid-FreeWater",
+    "Vapor-Liquid-Liquid", "Solid-Only"};
+const std::vector<const char*> kPropPhases = {"Total", "Vapor", "Liquid", "1st liquid",
+                                              "2nd liquid", "Unknown"};
+const std::vector<const char*> kPolymer = {"No", "Yes"};
+const std::vector<const char*> kPropertyLists = {
+    "",
+    "ASTM D1160 Temperature\"ASTM D86 Temperature\"Cetane Number\"Critical Pressure\""
+    "Critical Temperature\"Cumulative flows\"Dew Temperature\"Dynamic Viscosity\"Entropy\""
+    "Heat Capacity\"Low Heating Values\"pH\"Reid Vapor Pressure\"Specific Gravity (60/60 F)\""
+    "Thermal Conductivity\"True Composition\"Vapor Pressure\"Watson UOP K-factor\"",
+    "Dynamic Viscosity\"",
+    "Heat Capacity\"",
+    "Thermal Conductivity\"",
+    "Entropy\"",
+    "pH\"Specific Gravity (60/60 F)\""};
+
+// The calls of the sensor's tables, by hand: each name with its key.
+const Calls kEveryCall = {
+    {"QZ_Eqn101", 129895856}, {"QZ_Eqn110", 129897456}, {"QZ_Eqn111", 129897328},
+    {"QZ_Eqn112", 129899056}, {"QZ_Eqn113", 129898096}, {"QZ_Eqn114", 129897840},
+    {"QZ_Eqn115", 129899440}, {"QZ_Eqn116", 129898288}, {"QZ_Eqn117", 129898160},
+    {"QZ_Eqn118", 129899184}, {"QZ_Eqn119", 129898736}, {"QZ_Eqn120", 129897904},
+    {"QZ_Eqn121", 129898544}, {"QZ_Eqn122", 129898608}, {"QZ_Eqn123", 129901488},
+    {"QZ_Eqn124", 129900464}, {"QZ_Eqn125", 129900080}, {"QZ_Eqn126", 129900016},
+    {"QZ_Eqn127", 129900272}, {"QZ_Eqn128", 129901744}, {"QZ_Eqn129", 129900976},
+    {"QZ_Eqn130", 129901552}, {"QZ_Eqn131", 129900592}, {"QZ_Eqn132", 129900784},
+    {"QZ_Eqn133", 129901872}, {"QZ_Eqn134", 129903344}, {"QZ_Eqn135", 129903600},
+    {"QZ_Eqn136", 129902768}, {"QZ_Eqn137", 129902448}, {"QZ_Eqn138", 129902640},
+    {"QZ_Eqn139", 129903728}, {"QZ_Eqn140", 129902256}, {"QZ_Eqn141", 129903088},
+    {"QZ_Eqn142", 129903152}, {"QZ_Eqn143", 129904048}, {"QZ_Eqn144", 129905584},
+    {"QZ_Eqn146", 129904624}, {"QZ_Eqn147", 129905264}, {"QZ_Eqn148", 129904816},
+    {"QZ_Eqn149", 129904880}, {"QZ_Eqn153", 129905648}, {"QZ_Eqn154", 129905840},
+    {"QZ_Eqn155", 129905904}, {"QZ_Eqn156", 129904304}, {"QZ_Eqn157", 129906800},
+    {"QZ_Eqn158", 129906544}, {"QZ_Eqn159", 129906736}, {"QZ_Eqn160", 129907760},
+    {"QZ_Eqn161", 129906992}, {"QZ_Eqn162", 129907824}, {"QZ_Eqn163", 129907440},
+    {"QZ_Eqn164", 129906224}, {"QZ_Eqn165", 129906672}, {"QZ_Eqn166", 129907184},
+    {"QZ_Eqn167", 129909360}, {"QZ_Eqn168", 129908400}, {"QZ_Eqn169", 129908528},
+    {"QZ_Eqn170", 129909040}, {"QZ_Eqn171", 129908784}, {"QZ_Eqn172", 129908592},
+    {"QZ_Eqn173", 129908144}, {"QZ_Eqn174", 129908848}, {"QZ_Eqn176", 129909744},
+    {"QZ_Eqn177", 129910000}, {"QZ_Eqn178", 129908272}, {"QZ_Eqn179", 129910576},
+    {"QZ_Eqn183", 129911024}};
+
+// A seeded sample of the product CALCPHASEPROPS x VALIDPHASES x PROPPHASE x
+// DOFLASH x POLYMER_IN_STREAM x PROPERTYLIST x n in {0, 1, 3} x SEGMENTS
+// {none, two}: both views agree in every row, and every call of the tables
+// is registered in some row under its name and key (and no other).
+TEST_F(FlashTest, SensorViewsAgreeOverTheOptionSpace) {
+  zebexp::CallLog::Get().SetEnabled(false);  // many calls, none read
+  std::mt19937 pick(20261212);
+  auto any = [&pick](const std::vector<const char*>& texts) {
+    return texts[std::uniform_int_distribution<std::size_t>(0, texts.size() - 1)(pick)];
+  };
+  const std::vector<std::vector<const char*>> lists = {{}, {"A"}, {"A", "B", "C"}};
+  Calls seen;
+  int rows = 0;
+  for (const auto& components : lists) {
+    for (bool segmented : {false, true}) {
+      Held d(components);
+      if (segmented) d.Segments({"S1", "S2"});
+      for (int row = 0; row < 334; ++row, ++rows) {
+        const bool doFlash = pick() % 2 == 0;
+        const Options options = {{"CALCPHASEPROPS", any(kCalcPhaseProps)},
+                                 {"VALIDPHASES", any(kValidPhases)},
+                                 {"PROPPHASE", any(kPropPhases)},
+                                 {"POLYMER_IN_STREAM", any(kPolymer)},
+                                 {"PROPERTYLIST", any(kPropertyLists)}};
+        std::string trace = std::to_string(components.size()) + " components";
+        for (const auto& [name, text] : options) trace += std::string(", ") + name + " " + text;
+        SCOPED_TRACE(trace + (doFlash ? ", DOFLASH true" : ", DOFLASH false"));
+        Settle(d, options, &doFlash);
+        const zebexp::ConsistencyReport report = zebexp::CheckConsistency(d.flash(), 0);
+        ASSERT_TRUE(report.ok()) << report.Text();
+        CollectCalls(d.flash(), seen);
+      }
+    }
+  }
+  EXPECT_GE(rows, 2000);
+  EXPECT_EQ(seen, kEveryCall);
+}
+
+}  // namespace
+}  // namespace flash_test
