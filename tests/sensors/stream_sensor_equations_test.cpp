@@ -29,6 +29,16 @@ namespace {
 using Held = Driven<QZ_STRMSENSOR>;
 using Options = std::vector<std::pair<const char*, const char*>>;
 
+// What a host gives a new element: its holder's component list, then its
+// arrays' bindings.
+template <class A>
+void ListOfTheHolder(A& array, const std::vector<const char*>& components) {
+  if (auto* element = array.FindElement(1)) {
+    element->ComponentList.SetComponents(components.data(), static_cast<int>(components.size()));
+    element->SetDims();
+  }
+}
+
 // The sensor as a stream leaves it: the options given as the user's values,
 // DOFLASH the user's too when given (then one run makes the selected
 // element), else the two runs that make it, each followed by the binding
@@ -40,6 +50,15 @@ void Settle(Held& d, const Options& options, const bool* doFlash = nullptr) {
     ASSERT_GE(d.Assign(), 0);
     d.simulation().Bind(d.top());
   }
+  QZ_STRMSENSOR& s = d.flash();
+  std::vector<const char*> components;
+  for (QZ_StringSetIter c(s.ComponentList.v()); c.More(); c.Next()) components.push_back(c.v());
+  ListOfTheHolder(s.PVAP, components);
+  ListOfTheHolder(s.PLIQ, components);
+  ListOfTheHolder(s.PLIQW, components);
+  ListOfTheHolder(s.PFLASH2, components);
+  ListOfTheHolder(s.PFLASH2W, components);
+  ListOfTheHolder(s.PFLASH3, components);
 }
 
 // "NAME@GROUP" for every registered equation in order, a call's equations
@@ -155,6 +174,117 @@ TEST_F(FlashTest, SensorViewsAgreeOverTheOptionSpace) {
   }
   EXPECT_GE(rows, 2000);
   EXPECT_EQ(seen, kEveryCall);
+}
+
+
+// --- the edge cases of the groups ---------------------------------------------------------
+
+constexpr char kAllFour[] = "Dynamic Viscosity\"Heat Capacity\"Thermal Conductivity\"Entropy\"";
+
+struct EdgeCase {
+  const char* what;
+  std::vector<const char*> components;
+  Options options;
+  int doFlash;  // -1: as the assignments decide; 0, 1: the user's value
+  int from, to;  // the groups compared
+  std::vector<std::string> names;
+};
+
+// clang-format off
+const EdgeCase kEdgeCases[] = {
+  {"Vapor-Only takes ZPROPS from Z whatever PROPPHASE says", {"A"},
+   {{"CALCPHASEPROPS", "yes"}, {"VALIDPHASES", "Vapor-Only"}, {"PROPPHASE", "Vapor"}}, -1, 1, 100,
+   {"QZ_Eqn1@1", "QZ_Eqn3@2", "QZ_Eqn9@3", "QZ_Eqn10@4", "QZ_Eqn11@5", "QZ_Eqn12@6",
+    "QZ_Eqn13@7", "QZ_Eqn14@8", "QZ_Eqn100@81"}},
+  {"Solid-Only, Total", {"A"}, {{"VALIDPHASES", "Solid-Only"}}, -1, 1, 100,
+   {"QZ_Eqn2@1", "QZ_Eqn3@2"}},
+  {"Solid-Only, Vapor", {"A"}, {{"VALIDPHASES", "Solid-Only"}, {"PROPPHASE", "Vapor"}}, -1, 1, 100,
+   {"QZ_Eqn2@1", "QZ_Eqn4@2"}},
+  {"Solid-Only, a liquid: no ZPROPS equation", {"A"},
+   {{"VALIDPHASES", "Solid-Only"}, {"PROPPHASE", "1st liquid"}}, 1, 1, 100, {"QZ_Eqn2@1"}},
+  {"Liquid of Vapor-Liquid", {"A"}, {{"VALIDPHASES", "Vapor-Liquid"}, {"PROPPHASE", "Liquid"}}, -1,
+   1, 100, {"QZ_Eqn2@1", "QZ_Eqn7@2"}},
+  {"Liquid of two liquids, weighted", {"A"},
+   {{"VALIDPHASES", "Vapor-Liquid-FreeWater"}, {"PROPPHASE", "Liquid"}}, -1, 1, 100,
+   {"QZ_Eqn2@1", "QZ_Eqn8@2"}},
+  {"2nd liquid of Liquid-FreeWater", {"A"},
+   {{"VALIDPHASES", "Liquid-FreeWater"}, {"PROPPHASE", "2nd liquid"}}, -1, 1, 100,
+   {"QZ_Eqn2@1", "QZ_Eqn6@2"}},
+  {"DOFLASH false: no link in any group", {"A"},
+   {{"VALIDPHASES", "Vapor-Liquid"}}, 0, 1, 100, {"QZ_Eqn2@1", "QZ_Eqn3@2"}},
+  {"Vapor-Liquid-Liquid with phase properties: 19 links, then 95 to 100", {"A"},
+   {{"CALCPHASEPROPS", "Yes"}, {"VALIDPHASES", "Vapor-Liquid-Liquid"}}, -1, 1, 100,
+   {"QZ_Eqn1@1", "QZ_Eqn3@2", "QZ_Eqn68@62", "QZ_Eqn69@63", "QZ_Eqn70@64", "QZ_Eqn71@65",
+    "QZ_Eqn72@66", "QZ_Eqn73@67", "QZ_Eqn74@68", "QZ_Eqn75@69", "QZ_Eqn76@70", "QZ_Eqn77@71",
+    "QZ_Eqn78@72", "QZ_Eqn79@73", "QZ_Eqn80@74", "QZ_Eqn81@75", "QZ_Eqn82@76", "QZ_Eqn83@77",
+    "QZ_Eqn84@78", "QZ_Eqn85@79", "QZ_Eqn86@80", "QZ_Eqn95@81", "QZ_Eqn96@81", "QZ_Eqn97@81",
+    "QZ_Eqn98@81", "QZ_Eqn99@81", "QZ_Eqn100@81"}},
+  {"a user's DOFLASH false with a polymer: no element, no polymer link", {"A"},
+   {{"POLYMER_IN_STREAM", "Yes"}, {"CALCPHASEPROPS", "Yes"}, {"VALIDPHASES", "Liquid-Only"}}, 0,
+   1, 100, {"QZ_Eqn1@1", "QZ_Eqn3@2", "QZ_Eqn100@81"}},
+  {"polymer links of the liquid, one per shared segment", {"A"},
+   {{"POLYMER_IN_STREAM", "Yes"}, {"CALCPHASEPROPS", "Yes"}, {"VALIDPHASES", "Liquid-Only"}}, -1,
+   1, 100,
+   {"QZ_Eqn1@1", "QZ_Eqn3@2", "QZ_Eqn15@9", "QZ_Eqn16@10", "QZ_Eqn17@11", "QZ_Eqn18@12",
+    "QZ_Eqn19@13", "QZ_Eqn20@14", "QZ_Eqn100@81", "QZ_Eqn192@100", "QZ_Eqn193@100",
+    "QZ_Eqn193@100", "QZ_Eqn194@100"}},
+  {"polymer with Vapor-Only: no polymer link", {"A"},
+   {{"POLYMER_IN_STREAM", "Yes"}, {"CALCPHASEPROPS", "Yes"}, {"VALIDPHASES", "Vapor-Only"}}, -1,
+   100, 100, {}},
+  {"True Composition, three components: 28 equations", {"A", "B", "C"},
+   {{"PROPERTYLIST", "True Composition\""}}, -1, 82, 98,
+   {"QZ_Eqn101@82", "QZ_Eqn101@82", "QZ_Eqn101@82", "QZ_Eqn101@82", "QZ_Eqn101@82",
+    "QZ_Eqn101@82", "QZ_Eqn101@82", "QZ_Eqn101@82", "QZ_Eqn101@82", "QZ_Eqn101@82",
+    "QZ_Eqn101@82", "QZ_Eqn101@82", "QZ_Eqn102@82", "QZ_Eqn103@82", "QZ_Eqn104@82",
+    "QZ_Eqn105@82", "QZ_Eqn106@82", "QZ_Eqn107@82", "QZ_Eqn108@82", "QZ_Eqn106@82",
+    "QZ_Eqn107@82", "QZ_Eqn108@82", "QZ_Eqn106@82", "QZ_Eqn107@82", "QZ_Eqn108@82",
+    "QZ_Eqn109@82", "QZ_Eqn109@82", "QZ_Eqn109@82"}},
+  {"pH listed first still comes after specific gravity", {"A"},
+   {{"PROPERTYLIST", "pH\"Specific Gravity (60/60 F)\""}}, -1, 82, 98,
+   {"QZ_Eqn110@83", "QZ_Eqn118@90"}},
+  {"Low Heating Values: gross then net", {"A"}, {{"PROPERTYLIST", "Low Heating Values\""}}, -1,
+   82, 98, {"QZ_Eqn114@87", "QZ_Eqn115@87"}},
+  {"Heat Capacity, Total, Vapor-Liquid-Liquid", {"A"},
+   {{"PROPERTYLIST", "Heat Capacity\""}, {"VALIDPHASES", "Vapor-Liquid-Liquid"}}, -1, 82, 98,
+   {"QZ_Eqn140@96", "QZ_Eqn146@96", "QZ_Eqn147@96", "QZ_Eqn151@96", "QZ_Eqn152@96"}},
+  {"a single phase without phase properties: nothing", {"A"},
+   {{"PROPERTYLIST", kAllFour}, {"PROPPHASE", "Vapor"}}, -1, 82, 98, {}},
+  {"Dynamic Viscosity, Total, Vapor-Liquid: no VISC", {"A"},
+   {{"PROPERTYLIST", "Dynamic Viscosity\""}, {"VALIDPHASES", "Vapor-Liquid"}}, -1, 82, 98,
+   {"QZ_Eqn126@95", "QZ_Eqn128@95"}},
+  {"Heat Capacity, Total, Liquid-FreeWater", {"A"},
+   {{"PROPERTYLIST", "Heat Capacity\""}, {"VALIDPHASES", "Liquid-FreeWater"}}, -1, 82, 98,
+   {"QZ_Eqn146@96", "QZ_Eqn147@96", "QZ_Eqn150@96"}},
+  {"Total, Liquid-Only with a polymer: the polymer liquid routines on Z", {"A"},
+   {{"PROPERTYLIST", kAllFour}, {"VALIDPHASES", "Liquid-Only"}, {"POLYMER_IN_STREAM", "yes"}},
+   -1, 82, 98, {"QZ_Eqn133@95", "QZ_Eqn142@96", "QZ_Eqn159@97", "QZ_Eqn172@98"}},
+  {"Total, Solid-Only: nothing", {"A"},
+   {{"PROPERTYLIST", kAllFour}, {"VALIDPHASES", "Solid-Only"}}, -1, 82, 98, {}},
+  {"1st liquid with phase properties: the liquid routine on ZPROPS", {"A"},
+   {{"PROPERTYLIST", kAllFour}, {"PROPPHASE", "1st liquid"}, {"CALCPHASEPROPS", "Yes"}}, -1, 82,
+   98, {"QZ_Eqn124@95", "QZ_Eqn137@96", "QZ_Eqn154@97", "QZ_Eqn167@98"}},
+  {"letter case: total, no polymer", {"A"},
+   {{"PROPERTYLIST", "Entropy\""}, {"PROPPHASE", "total"}, {"POLYMER_IN_STREAM", "no"}}, -1, 82,
+   98, {"QZ_Eqn170@98", "QZ_Eqn173@98", "QZ_Eqn175@98"}},
+  {"cumulative flows: the call, both branches, the sums", {"A", "B"},
+   {{"PROPERTYLIST", "Cumulative flows\""}}, -1, 82, 100,
+   {"QZ_Eqn183@99", "QZ_Eqn184@99", "QZ_Eqn184@99", "QZ_Eqn185@99", "QZ_Eqn185@99",
+    "QZ_Eqn186@99", "QZ_Eqn187@99", "QZ_Eqn187@99", "QZ_Eqn188@99", "QZ_Eqn188@99",
+    "QZ_Eqn189@99", "QZ_Eqn190@99", "QZ_Eqn191@99"}},
+};
+// clang-format on
+
+TEST_F(FlashTest, SensorEdgeCasesOfItsGroups) {
+  for (const EdgeCase& row : kEdgeCases) {
+    SCOPED_TRACE(row.what);
+    Held d(row.components);
+    d.Segments({"S1", "S2"});
+    const bool doFlash = row.doFlash == 1;
+    Settle(d, row.options, row.doFlash >= 0 ? &doFlash : nullptr);
+    const zebexp::ConsistencyReport report = zebexp::CheckConsistency(d.flash(), 0);
+    ASSERT_TRUE(report.ok()) << report.Text();
+    EXPECT_EQ(InGroups(Names(d.flash()), row.from, row.to), row.names);
+  }
 }
 
 }  // namespace
