@@ -140,8 +140,12 @@ const Calls kEveryCall = {
 
 // A seeded sample of the product CALCPHASEPROPS x VALIDPHASES x PROPPHASE x
 // DOFLASH x POLYMER_IN_STREAM x PROPERTYLIST x n in {0, 1, 3} x SEGMENTS
-// {none, two}: both views agree in every row, and every call of the tables
-// is registered in some row under its name and key (and no other).
+// {none, two}: every combination of the options the assignments read
+// (DOFLASH the user's value, so that the list's flash rule does not
+// decide it), each with every PROPPHASE and a drawn PROPERTYLIST, which
+// only the walk reads. Both views agree in every row, and every call
+// of the tables is registered in some row under its name and key (and no
+// other).
 TEST_F(FlashTest, SensorViewsAgreeOverTheOptionSpace) {
   zebexp::CallLog::Get().SetEnabled(false);  // many calls, none read
   std::mt19937 pick(20261212);
@@ -155,27 +159,34 @@ TEST_F(FlashTest, SensorViewsAgreeOverTheOptionSpace) {
     for (bool segmented : {false, true}) {
       Held d(components);
       if (segmented) d.Segments({"S1", "S2"});
-      for (int row = 0; row < 334; ++row, ++rows) {
-        const bool doFlash = pick() % 2 == 0;
-        const Options options = {{"CALCPHASEPROPS", any(kCalcPhaseProps)},
-                                 {"VALIDPHASES", any(kValidPhases)},
-                                 {"PROPPHASE", any(kPropPhases)},
-                                 {"POLYMER_IN_STREAM", any(kPolymer)},
-                                 {"PROPERTYLIST", any(kPropertyLists)}};
-        std::string trace = std::to_string(components.size()) + " components";
-        for (const auto& [name, text] : options) trace += std::string(", ") + name + " " + text;
-        SCOPED_TRACE(trace + (doFlash ? ", DOFLASH true" : ", DOFLASH false"));
-        Settle(d, options, &doFlash);
-        const zebexp::ConsistencyReport report = zebexp::CheckConsistency(d.flash(), 0);
-        ASSERT_TRUE(report.ok()) << report.Text();
-        CollectCalls(d.flash(), seen);
-      }
+      for (const char* calc : kCalcPhaseProps)
+        for (const char* phases : kValidPhases)
+          for (const char* polymer : kPolymer)
+            for (bool doFlash : {false, true}) {
+              Settle(d,
+                     {{"CALCPHASEPROPS", calc},
+                      {"VALIDPHASES", phases},
+                      {"POLYMER_IN_STREAM", polymer}},
+                     &doFlash);
+              const char* properties = any(kPropertyLists);
+              for (const char* phase : kPropPhases) {
+                ++rows;
+                SCOPED_TRACE(std::to_string(components.size()) + " components" +
+                             (segmented ? ", 2 segments, " : ", ") + calc + ", " + phases +
+                             ", polymer " + polymer + ", DOFLASH " + (doFlash ? "true" : "false") +
+                             ", " + phase + ", " + properties);
+                ASSERT_TRUE(d.Option("PROPPHASE", phase));
+                ASSERT_TRUE(d.Option("PROPERTYLIST", properties));
+                const zebexp::ConsistencyReport report = zebexp::CheckConsistency(d.flash(), 0);
+                ASSERT_TRUE(report.ok()) << report.Text();
+                CollectCalls(d.flash(), seen);
+              }
+            }
     }
   }
   EXPECT_GE(rows, 2000);
   EXPECT_EQ(seen, kEveryCall);
 }
-
 
 // --- the edge cases of the groups ---------------------------------------------------------
 
