@@ -298,5 +298,136 @@ TEST_F(FlashTest, SensorEdgeCasesOfItsGroups) {
   }
 }
 
+// --- token sequences and the run-time block ------------------------------------------------
+
+// The sequences the tables spell out: the fraction-weighted liquid
+// composition, the three-phase density with its integer 1, the true liquid
+// flow with its integer 1, the mean liquid heat capacity with its real
+// 1e-05, the cumulative flows' block (condition, both branches, the
+// integer 3600) and its sums.
+TEST_F(FlashTest, SensorTokenSequences) {
+  {
+    Held d({"A"});
+    Settle(d, {{"VALIDPHASES", "Vapor-Liquid-FreeWater"}, {"PROPPHASE", "Liquid"}});
+    ASSERT_TRUE(zebexp::CheckConsistency(d.flash(), 0).ok());
+    EXPECT_EQ(qztest::ListingDiff(
+                  {"QZ_Eqn8 2 [20] [21] [19] LF1 LF2 ZPROPS(A) [19] [21] LF1 X1(A) [21] LF2 X2(A)"},
+                  d.flash(), 0, {8, 8}),
+              "");
+  }
+  {
+    Held d({"A"});
+    Settle(d, {{"CALCPHASEPROPS", "Yes"},
+               {"VALIDPHASES", "Vapor-Liquid-Liquid"},
+               {"PROPERTYLIST", "Heat Capacity\"True Composition\""}});
+    ASSERT_TRUE(zebexp::CheckConsistency(d.flash(), 0).ok());
+    EXPECT_EQ(qztest::ListingDiff({"QZ_Eqn96 81 [20] 1 [21] RHO [19] [19] [22] VF RHOV [22] LF1 "
+                                   "RHOL1 [22] [20] [20] 1 VF LF1 RHOL2"},
+                                  d.flash(), 0, {96, 96}),
+              "");
+    EXPECT_EQ(qztest::ListingDiff({"QZ_Eqn103 82 [20] TRUETOTALLIQUIDFLOW [21] TRUETOTALFLOW [20] "
+                                   "[20] 1 TRUE_SF TRUE_VF"},
+                                  d.flash(), 0, {103, 103}),
+              "");
+    EXPECT_EQ(qztest::ListingDiff({"QZ_Eqn151 96 [20] CPL [22] [19] [21] LF1 CPL1 [21] LF2 CPL2 "
+                                   "[19] 1e-05 [19] LF1 LF2"},
+                                  d.flash(), 0, {151, 151}),
+              "");
+  }
+  Held d({"A"});
+  Settle(d, {{"PROPERTYLIST", "Cumulative flows\""}});
+  ASSERT_TRUE(zebexp::CheckConsistency(d.flash(), 0).ok());
+  EXPECT_EQ(qztest::ConditionDiff({"QZ_If81 1 [10] [39] [19] -1.0 SOLMODE 1e-05"}, d.flash()), "");
+  EXPECT_EQ(qztest::ListingDiff(
+                {"QZ_Eqn184 99 [19] $FCCUM(A) FCCUM(A)", "QZ_Eqn185 99 [19] $FMCCUM(A) FMCCUM(A)",
+                 "QZ_Eqn186 99 [19] $FVCUM FVCUM"},
+                d.flash(), 0, {184, 186}),
+            "");
+  EXPECT_EQ(qztest::ListingDiff(
+                {"QZ_Eqn189 99 [20] [21] $FVCUM [22] 3600 TIMESCALER FV",
+                 "QZ_Eqn190 99 [20] FCUM [44] FCCUM(A) [0]",
+                 "QZ_Eqn191 99 [20] FMCUM [44] FMCCUM(A) [0]"},
+                d.flash(), 0, {189, 191}),
+            "");
+  // Z and MWC reach the holder's arrays (Z its ZN), named from the holder.
+  EXPECT_EQ(Tokens(d.flash(), d.top(), "QZ_Eqn187"),
+            "20 21 $FLASH.FCCUM(\"A\") 22 int(3600) FLASH.TIMESCALER 21 F ZN(\"A\")");
+  EXPECT_EQ(Tokens(d.flash(), d.top(), "QZ_Eqn188"),
+            "20 21 $FLASH.FMCCUM(\"A\") 22 int(3600) FLASH.TIMESCALER 21 21 F ZN(\"A\") MWC(\"A\")");
+}
+
+// The host takes the steady-state branch within 1e-05 of mode 1 and the
+// dynamic one at 0; the block counts its shared numbers once, so the group
+// adds 2n + 4 to the set-up's total.
+TEST_F(FlashTest, SensorCumulativeFlowsFollowTheSolutionMode) {
+  Held d({"A", "B"});
+  Settle(d, {});
+  const int without = zebexp::CheckConsistency(d.flash(), 0).setUpResult;
+  ASSERT_TRUE(d.Option("PROPERTYLIST", "Cumulative flows\""));
+  const zebexp::ConsistencyReport report = zebexp::CheckConsistency(d.flash(), 0);
+  ASSERT_TRUE(report.ok()) << report.Text();
+  EXPECT_EQ(report.setUpResult - without, 2 * 2 + 4);
+  auto active = [&d] {
+    std::vector<std::string> names;
+    for (const QZ_EquationType* e : zebexp::ActiveEquations(d.flash())) {
+      if (e == nullptr) continue;
+      const std::string name = e->Name();
+      if (name >= "QZ_Eqn184" && name <= "QZ_Eqn189") names.push_back(name);
+    }
+    return names;
+  };
+  d.flash().SOLMODE.SetCurrentValue(1.000001);
+  EXPECT_TRUE(zebexp::ConditionHolds(d.flash(), 0));
+  EXPECT_EQ(active(), (std::vector<std::string>{"QZ_Eqn184", "QZ_Eqn184", "QZ_Eqn185",
+                                                "QZ_Eqn185", "QZ_Eqn186"}));
+  d.flash().SOLMODE.SetCurrentValue(0.0);
+  EXPECT_FALSE(zebexp::ConditionHolds(d.flash(), 0));
+  EXPECT_EQ(active(), (std::vector<std::string>{"QZ_Eqn187", "QZ_Eqn187", "QZ_Eqn188",
+                                                "QZ_Eqn188", "QZ_Eqn189"}));
+}
+
+// --- links that meet the element's sets ------------------------------------------------------
+
+// A component of the sensor's list that the flash's list lacks gets no
+// component link (the ZPROPS equations still cover the sensor's list), and
+// a segment the flash's SEGMENTS lacks no segment link.
+TEST_F(FlashTest, SensorLinksMeetTheElementsSets) {
+  Held d({"A", "B"});
+  d.Segments({"S1", "S2"});
+  Settle(d, {{"CALCPHASEPROPS", "Yes"}, {"POLYMER_IN_STREAM", "Yes"}});
+  QZ_PROPS_FLASH2* flash = d.flash().PFLASH2.FindElement(1);
+  ASSERT_NE(flash, nullptr);
+  const char* one[] = {"A"};
+  flash->ComponentList.SetComponents(one, 1);
+  flash->SEGMENTS.SetCurrentValue(QZ_StrSetValue("S2\""));
+  flash->SetDims();
+  const zebexp::ConsistencyReport report = zebexp::CheckConsistency(d.flash(), 0);
+  ASSERT_TRUE(report.ok()) << report.Text();
+  const std::vector<std::string> names = Names(d.flash());
+  EXPECT_EQ(InGroups(names, 2, 2), (std::vector<std::string>{"QZ_Eqn3@2", "QZ_Eqn3@2"}));
+  EXPECT_EQ(InGroups(names, 31, 33),
+            (std::vector<std::string>{"QZ_Eqn37@31", "QZ_Eqn38@32", "QZ_Eqn39@33"}));
+  EXPECT_EQ(InGroups(names, 100, 100),
+            (std::vector<std::string>{"QZ_Eqn198@100", "QZ_Eqn199@100", "QZ_Eqn200@100"}));
+  EXPECT_EQ(qztest::ListingDiff({"QZ_Eqn199 100 [20] PFLASH2(1).SFLOWC(S2) SFLOWC(S2)"},
+                                d.flash(), 0, {199, 199}),
+            "");
+}
+
+// A pattern run with every block selected, failing at each allocation in
+// turn: it ends with the failure, leaves no call without its adapter, and
+// the host is left balanced (the fixture's check).
+TEST_F(FlashTest, SensorPatternSurvivesEveryAllocationFailure) {
+  Held d({"A", "B"});
+  d.Segments({"S1"});
+  Settle(d, {{"CALCPHASEPROPS", "Yes"},
+             {"VALIDPHASES", "Vapor-Liquid-Liquid"},
+             {"POLYMER_IN_STREAM", "Yes"},
+             {"PROPERTYLIST", kPropertyLists[1]}});
+  QZ_ModelType::m_stLastGroup = 0;
+  ASSERT_GE(d.flash().SetUpEquations(), 0);
+  EXPECT_GT(PatternRunsUnderEachAllocationFailure(d.flash()), 0);
+}
+
 }  // namespace
 }  // namespace flash_test
