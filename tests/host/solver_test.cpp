@@ -131,6 +131,21 @@ QZ_CONTAINER_CLASS(MODEL, SOLVEHOLD, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, SOLVEHOLD, QZ_GENERICMODEL)
 void QZ_SOLVEHOLD::Equations(qz::EquationWalk& eq) { eq.Equation(1, 1, Equals(T, 40.0)); }
 
+// --- a complementarity whose solution leaves one unknown free ----------------------------
+// A B = 0 with A = 0: B is anything. The residuals vanish from the start.
+#define QZ_BODY_SOLVEFREE(ROW)          \
+  ROW(MEMBER, A, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, B, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, C, QZ_NOTYPE, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVEFREE, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVEFREE, QZ_GENERICMODEL)
+void QZ_SOLVEFREE::Equations(qz::EquationWalk& eq) {
+  eq.Equation(1, 1, EqualsZero(A * B));
+  eq.Equation(2, 1, EqualsZero(A));
+  eq.Equation(3, 1, Equals(C, 2.0));
+}
+
 // --- the bubble point of a liquid through a procedure call ---------------------------------
 
 // The models are declared in bubble_models.h.
@@ -447,6 +462,27 @@ TEST_F(Solver, ASubModelReadsItsHoldersVariableThroughItsExternalReference) {
   EXPECT_EQ(why.rfind("E: SetUpEquations refused with ", 0), 0u) << why;
   EXPECT_NE(why.find("(1 reference(s) left unbound)"), std::string::npos) << why;
   EXPECT_FALSE(zebexp::Solve(alone).converged);
+}
+
+// Residuals below the tolerance are no solution where the equations leave
+// an unknown free: the rank check names it, from the first iteration on.
+TEST_F(Solver, AnUndeterminedUnknownIsNamedNotSolved) {
+  zebexp::Problem problem(GenericFlag);
+  ASSERT_TRUE(problem.Add("F", new QZ_SOLVEFREE));
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  ASSERT_TRUE(problem.SetValue("F.A", 0.0));
+  ASSERT_TRUE(problem.SetValue("F.C", 2.0));
+  const zebexp::SolveReport singular = zebexp::Solve(problem);
+  EXPECT_FALSE(singular.converged);
+  EXPECT_EQ(singular.iterations, 0);
+  EXPECT_EQ(singular.message,
+            "the residuals vanish but the equations do not determine F.B (the Jacobian is "
+            "singular there, iteration 0)");
+  // Away from A = 0 the same equations fix B through A B = 0 once A is 0:
+  // Newton's step ends at A = 0 again, where B is free once more.
+  ASSERT_TRUE(problem.SetValue("F.A", 1.0));
+  EXPECT_FALSE(zebexp::Solve(problem).converged);
 }
 
 // --- the degrees-of-freedom check on the work stream ---------------------------------------

@@ -244,6 +244,20 @@ TEST_F(FlashSolve, OnePhaseLiquidOnTheEquationBasis) {
   EXPECT_NEAR(Value("F.VFR"), -factor, 1e-9);
 }
 
+// On the procedure basis the stand-in flash answers VF = 0 at 70 C; the
+// vapour's phase factor then sits at its corner (f(0, b) = 1 for every
+// b >= 0), where no equation fixes it nor VFR. The residuals vanish, yet
+// that is no solution: the host names the undetermined unknowns.
+TEST_F(FlashSolve, OnePhaseOnTheProcedureBasisIsNotReportedSolved) {
+  auto* flash = static_cast<QZ_PROPS_FLASH2*>(PROPS_FLASH2Factory());
+  const zebexp::SolveReport report = Solve(flash, *flash, "Procedure", "Rigorous", 70, "F.");
+  EXPECT_FALSE(report.converged) << report.Text();
+  EXPECT_NE(report.message.find("do not determine"), std::string::npos) << report.message;
+  EXPECT_NE(report.message.find("F.VFACTOR"), std::string::npos) << report.message;
+  EXPECT_NE(report.message.find("F.VFR"), std::string::npos) << report.message;
+  EXPECT_NEAR(Value("F.VF"), 0.0, 1e-12);
+}
+
 // The local property mode calls routines the stand-in does not keep: the
 // solution ends as a failure that names the routine.
 TEST_F(FlashSolve, TheLocalModeEndsAsAReportedFailure) {

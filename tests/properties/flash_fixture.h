@@ -10,15 +10,14 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "common/host_balance.h"
 #include "common/host_view.h"
 #include "frame/container_ops.h"
+#include "holder/externals_holder.h"
 #include "properties/property_types.h"
-#include "sensors/sensor_types.h"
 #include "zebexp/simulation.h"
 
 namespace flash_test {
@@ -27,88 +26,9 @@ using qztest::Lines;
 
 class FlashTest : public qztest::HostBalancedTest {};
 
-// The test holder: the objects that external-variable sub-models expect of
-// their enclosing model, under the names they expect, and one such
-// sub-model as its member FLASH. Every external-variable class the tests
-// drive finds its names here (the two-phase flash's eleven, the free-water
-// flash's fourteen, the two-liquid equilibria's eight, the stream sensor's
-// seven, its TSTREAM and Z read as T and ZN through the map a stream gives
-// it); the holder's arrays are dimensioned over its own component list.
-template <class Flash, class = void>
-struct ReadsAStream : std::false_type {};
-template <class Flash>
-struct ReadsAStream<Flash, std::void_t<decltype(&decltype(Flash::m_externals)::TSTREAM)>>
-    : std::true_type {};
-
-template <class Flash>
-class ExternalsHolder : public QZ_GENERICMODEL {
- public:
-  ExternalsHolder() : QZ_GENERICMODEL(false, nullptr) {
-    QZ_GENERICMODEL::Construct();
-    Register(EFFTYPE, "EFFTYPE");
-    Register(F, "F");
-    Register(FV, "FV");
-    Register(H, "H");
-    Register(HL, "HL");
-    Register(HL1, "HL1");
-    Register(HL2, "HL2");
-    Register(HV, "HV");
-    Register(LF, "LF");
-    Register(LF1, "LF1");
-    Register(LF2, "LF2");
-    Register(MWC, "MWC");
-    Register(MWV, "MWV");
-    Register(P, "P");
-    Register(RHOV, "RHOV");
-    Register(T, "T");
-    Register(VF, "VF");
-    Register(X, "X");
-    Register(X1, "X1");
-    Register(X2, "X2");
-    Register(Y, "Y");
-    Register(ZN, "ZN");
-    Register(FLASH, "FLASH");
-    if constexpr (ReadsAStream<Flash>::value) FLASH.ExternalsMap("TSTREAM\0T\0Z\0ZN\0");
-  }
-  void SetDims() override {
-    X.SetDim(ComponentList.Components());
-    X1.SetDim(ComponentList.Components());
-    X2.SetDim(ComponentList.Components());
-    Y.SetDim(ComponentList.Components());
-    MWC.SetDim(ComponentList.Components());
-    ZN.SetDim(ComponentList.Components());
-    QZ_GENERICMODEL::SetDims();
-  }
-
-  QZ_EFFICTYPE EFFTYPE;
-  QZ_FLOW_MOL_REV F;
-  QZ_FLOW_VOL_REV FV;
-  QZ_ENTH_MOL H;
-  QZ_ENTH_MOL_LIQ HL;
-  QZ_ENTH_MOL_LIQ HL1;
-  QZ_ENTH_MOL_LIQ HL2;
-  QZ_ENTH_MOL_VAP HV;
-  QZ_LIQFRACTION LF;
-  QZ_LIQFRACTION LF1;
-  QZ_LIQFRACTION LF2;
-  qz::Array_S<QZ_MOLWEIGHT> MWC;
-  QZ_MOLWEIGHT MWV;
-  QZ_PRESSURE P;
-  QZ_DENS_MOL_VAP RHOV;
-  QZ_TEMPERATURE T;
-  QZ_VAPFRACTION VF;
-  qz::Array_S<QZ_MOLEFRACTION> X;
-  qz::Array_S<QZ_MOLEFRACTION> X1;
-  qz::Array_S<QZ_MOLEFRACTION> X2;
-  qz::Array_S<QZ_MOLEFRACTION> Y;
-  qz::Array_S<QZ_MOLEFRACTION> ZN;
-  Flash FLASH{true, nullptr};
-
- private:
-  void Register(QZ_Type& member, const char* name) {
-    member.AddProperty(this, name, nullptr, 0, false);
-  }
-};
+// The test holder (tools/holder): the objects that external-variable
+// sub-models expect of their enclosing model, and one of them as FLASH.
+using qzhold::ExternalsHolder;
 
 // The option values of one row of an option table, as texts.
 struct Options {

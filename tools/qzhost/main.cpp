@@ -15,7 +15,9 @@
 //                                     that its two views agree; the named
 //                                     ports count as connected, the file's
 //                                     settings apply first, and --calls adds
-//                                     every host call
+//                                     every host call; an external-variable
+//                                     type is held in the test holder
+//                                     (held.cpp) as its member FLASH
 //   qzhost [--plugin PATH] --script NAME TYPE ...
 //                                     the text of a type's script and its
 //                                     character count
@@ -614,11 +616,19 @@ void ListTree(QZ_Type* object, bool element, std::vector<QZ_Set*>& sets,
 int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   zebexp::CallLog::Get().Clear();
   zebexp::AssignmentLog::Get().Clear();
-  QZ_ModelType* object = host.TryCreate(row);
+  // An external-variable type is shown held: the holder is the problem's
+  // instance, named as the type, and the type its member FLASH.
+  QZ_ModelType* object = nullptr;
+  QZ_ModelType* top = MakeHeld(row.name, &object);
+  if (top != nullptr) {
+    top->AddRef();
+  } else {
+    top = object = host.TryCreate(row);
+  }
   if (object == nullptr) return kFailed;
   zebexp::Problem problem(GenericConnectionFlag, GenericComponentList);
   std::string why;
-  if (!problem.Add(row.name, object, &why))
+  if (!problem.Add(row.name, top, &why))
     return Refuse(std::string(row.name) + ": " + why, kFailed);
   for (const char* name : job.connected) {
     auto* port = dynamic_cast<QZ_GENERICPORT*>(object->FindProperty(name));
@@ -632,6 +642,7 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
     if (!Apply(problem, st)) return kBadArguments;
   }
   std::printf("%s (%s) %s\n", row.name, row.kind, Escaped(object->QZ_DefaultDESCRIPTION()).c_str());
+  if (top != object) std::printf("held: %s.%s in the test holder\n", row.name, object->Name());
   std::printf("members: %d\n", object->PropertyCount());
   for (int i = 0; i < object->PropertyCount(); ++i) {
     const QZ_Type* m = object->Property(i);
@@ -744,7 +755,8 @@ void Usage() {
       "  each pass of the problem's assignment step (number, target, value; the\n"
       "  pass of an index set), whether the step settled, the index sets and\n"
       "  elements after it, its equations as text and whether its two equation\n"
-      "  views agree.\n"
+      "  views agree. An external-variable type (PROPS_FLASH2_EXT, ...) is held\n"
+      "  in the test holder as its member FLASH (paths TYPE.FLASH.NAME).\n"
       "  --connect PORT the type's port counts as connected\n"
       "  --calls        every host call as well\n"
       "  --file FILE    settings of the one TYPE's instance, in the statements of a\n"

@@ -46,6 +46,10 @@ class Host {
   void* plugin_;
 };
 
+// An external-variable type held in the holder the tests use (held.cpp):
+// the holder, with the held object in `held`; null for any other type.
+QZ_ModelType* MakeHeld(const char* name, QZ_ModelType** held);
+
 // --- the user's text -------------------------------------------------------------------
 
 // Text as one printable line: tab as \t, a backslash as \\, other control

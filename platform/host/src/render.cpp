@@ -6,10 +6,13 @@
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "equation_state.h"
 #include "expression_tree.h"
 #include "zebexp/arrays.h"
+#include "zebexp/references.h"
 #include "zebexp/procedures.h"
 #include "zebexp/vars.h"
 
@@ -105,9 +108,15 @@ struct Names::Table {
   std::unordered_map<const void*, std::string> paths;
   std::unordered_set<const void*> visited;
 
+  // External references of the tree and their paths: what they link to,
+  // when it lies outside the tree, is named through them.
+  std::vector<std::pair<const QZ_ExternalBase*, std::string>> links;
+
   void Add(const QZ_Type* object, const std::string& path) {
     if (object == nullptr || !visited.insert(object).second) return;
     if (!path.empty()) paths.emplace(object, path);
+    if (const auto* reference = dynamic_cast<const QZ_ExternalBase*>(object))
+      links.emplace_back(reference, path);
     const std::string prefix = path.empty() ? "" : path + ".";
     if (const auto* container = dynamic_cast<const QZ_Container*>(object)) {
       for (int i = 0, n = container->PropertyCount(); i < n; ++i) {
@@ -167,6 +176,12 @@ struct Names::Table {
 
 Names::Names(const QZ_Container* top) : m_table(std::make_unique<Table>()) {
   m_table->Add(top, "");
+  // After the whole tree, so that a linked object inside it keeps its own
+  // path; links found on the way are taken in turn.
+  for (std::size_t i = 0; i < m_table->links.size(); ++i) {
+    const auto [reference, path] = m_table->links[i];
+    m_table->Add(reference->ExternalLink(), path);
+  }
 }
 
 Names::~Names() = default;

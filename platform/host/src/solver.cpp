@@ -1309,6 +1309,63 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
 
 namespace detail {
 
+// A routine's derivatives can hide a corner of its function: where the
+// function has one, the routine gives one slope of it (the phase factor
+// 1 + a + b - sqrt(a^2 + b^2) at a = b = 0 gives 1 - 1/sqrt(2) for both),
+// and the Jacobian looks regular where the equations leave an unknown free.
+// Forward differences of the procedure calls' rows at the solution give the
+// slopes on the side of growing unknowns; `probed` is the Jacobian with them
+// wherever they differ from the routine's (a difference below 1e-6 of the
+// routine's slope reads 0). False when none differs: the routine's
+// derivatives stand. Leaves the unknowns at `x`.
+bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>& x,
+                            const std::vector<double>& r, const std::vector<double>& derivatives,
+                            std::vector<double>& probed) {
+  SteadyStateSystem::State& s = *system.m_state;
+  const CompiledSystem& c = s.C();
+  const std::size_t n = x.size();
+  // Per unknown: the entries of the call rows it enters, with their rows.
+  std::vector<std::vector<std::pair<std::size_t, int>>> uses(n);
+  s.Begin(nullptr);
+  for (std::size_t row = 0; row < c.rows.size(); ++row) {
+    const CompiledSystem::Equation* e = s.Held(row, nullptr);
+    if (e == nullptr || e->call < 0) continue;
+    for (int k = 0; k < e->operandCount; ++k) {
+      const int slot = c.operandSlot[static_cast<std::size_t>(e->operands + k)];
+      const int entry = c.operandEntry[static_cast<std::size_t>(e->operands + k)];
+      if (entry < 0 || slot < 0 || static_cast<std::size_t>(slot) >= n) continue;
+      auto& list = uses[static_cast<std::size_t>(slot)];
+      if (std::find(list.begin(), list.end(), std::make_pair(row, entry)) == list.end())
+        list.emplace_back(row, entry);
+    }
+  }
+  probed = derivatives;
+  bool differs = false;
+  std::vector<double> moved = x, rt;
+  for (std::size_t col = 0; col < n; ++col) {
+    if (uses[col].empty()) continue;
+    double h = 1e-7 * std::max(1.0, std::fabs(x[col]));
+    if (c.lower[col] <= c.upper[col] && x[col] + h > c.upper[col]) h = -h;
+    moved[col] = x[col] + h;
+    s.SetUnknowns(moved.data(), n);
+    const bool ok = s.Residuals(rt, nullptr);
+    moved[col] = x[col];
+    if (!ok) continue;
+    for (const auto& [row, entry] : uses[col]) {
+      const double slope = (rt[row] - r[row]) / h;
+      const double given = derivatives[static_cast<std::size_t>(entry)];
+      if (!std::isfinite(slope) ||
+          !(std::fabs(slope - given) > 0.1 * std::max(std::fabs(slope), std::fabs(given))))
+        continue;
+      probed[static_cast<std::size_t>(entry)] =
+          std::fabs(slope) < 1e-6 * std::max(1.0, std::fabs(given)) ? 0.0 : slope;
+      differs = true;
+    }
+  }
+  s.SetUnknowns(x.data(), n);
+  return differs;
+}
+
 SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& options,
                                  SolveReport& report) {
   SteadyStateSystem::State& s = *system.m_state;
@@ -1345,7 +1402,25 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     report.residual = LargestScaled(r, scales);
     if (options.progress) options.progress({iteration, report.residual, step, fraction});
     if (report.residual <= options.tolerance) {
-      report.converged = true;
+      // Small residuals are not a solution when the equations leave some
+      // unknowns free there (a phase factor at its kink, say): the rank
+      // check at the point names them.
+      std::vector<int> free = c.lu.DeficientColumns(derivatives.data());
+      std::vector<double> probed;
+      if (free.empty() && OneSided(system, x, r, derivatives, probed))
+        free = c.lu.DeficientColumns(probed.data());
+      if (free.empty()) {
+        report.converged = true;
+      } else if (free.front() < 0) {
+        report.message = "a derivative is not finite at the solution (iteration " +
+                         std::to_string(iteration) + ")";
+      } else {
+        std::vector<std::string> names;
+        for (int column : free) names.push_back(system.UnknownName(column));
+        report.message = "the residuals vanish but the equations do not determine " +
+                         Joined(names) + " (the Jacobian is singular there, iteration " +
+                         std::to_string(iteration) + ")";
+      }
       return end(x);
     }
     if (std::isnan(report.residual)) {

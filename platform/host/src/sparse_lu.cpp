@@ -28,6 +28,36 @@ struct SparseLU::Impl {
   std::vector<int> lStart, lRow, uStart, uRow;
   std::vector<double> lValue, uValue;
   std::vector<int> pivotStep;  // per row of A: the step it is the pivot of; -1 before
+  // Factorise; with `deficient`, columns without a pivot are listed there
+  // and passed over.
+  bool Factorise(const double* values, std::string* why, std::vector<int>* deficient);
+  // Step k found no pivot: its U column expresses A's column as L times it.
+  // Solving the earlier steps' U for it gives the null vector; its columns
+  // (those of a coefficient above 1e-9 of the largest) and the step's own
+  // go into `columns`.
+  void Dependency(int k, std::vector<int>* columns) const {
+    std::vector<double> z(static_cast<std::size_t>(k), 0.0);
+    for (int q = uStart[static_cast<std::size_t>(k)]; q < uStart[static_cast<std::size_t>(k) + 1]; ++q)
+      z[static_cast<std::size_t>(uRow[static_cast<std::size_t>(q)])] = uValue[static_cast<std::size_t>(q)];
+    for (int m = k - 1; m >= 0; --m) {
+      const int first = uStart[static_cast<std::size_t>(m)];
+      const int last = uStart[static_cast<std::size_t>(m) + 1] - 1;  // the diagonal, if any
+      double& zm = z[static_cast<std::size_t>(m)];
+      if (last < first || uRow[static_cast<std::size_t>(last)] != m) {
+        zm = 0.0;  // a step without a pivot takes no part
+        continue;
+      }
+      zm /= uValue[static_cast<std::size_t>(last)];
+      for (int q = first; q < last; ++q)
+        z[static_cast<std::size_t>(uRow[static_cast<std::size_t>(q)])] -= uValue[static_cast<std::size_t>(q)] * zm;
+    }
+    double largest = 1.0;  // the step's own coefficient
+    for (double v : z) largest = std::max(largest, std::fabs(v));
+    columns->push_back(order[static_cast<std::size_t>(k)]);
+    for (int m = 0; m < k; ++m)
+      if (std::fabs(z[static_cast<std::size_t>(m)]) > 1e-9 * largest)
+        columns->push_back(order[static_cast<std::size_t>(m)]);
+  }
   // The factors' sizes at the last factorisation, for the room of the next.
   std::size_t lastL = 0, lastU = 0;
 
@@ -104,7 +134,20 @@ void SparseLU::Analyse(int n, const std::vector<int>& starts, const std::vector<
 }
 
 bool SparseLU::Factorise(const double* values, std::string* why) {
-  Impl& s = *m_impl;
+  return m_impl->Factorise(values, why, nullptr);
+}
+
+std::vector<int> SparseLU::DeficientColumns(const double* values) {
+  std::vector<int> deficient;
+  if (!m_impl->Factorise(values, nullptr, &deficient)) deficient.assign(1, -1);
+  m_impl->factorised = false;
+  std::sort(deficient.begin(), deficient.end());
+  deficient.erase(std::unique(deficient.begin(), deficient.end()), deficient.end());
+  return deficient;
+}
+
+bool SparseLU::Impl::Factorise(const double* values, std::string* why, std::vector<int>* deficient) {
+  Impl& s = *this;
   s.factorised = false;
   const int n = s.n;
   if (!s.analysed) {
@@ -176,7 +219,16 @@ bool SparseLU::Factorise(const double* values, std::string* why) {
         pivot = r;
       }
     }
-    if (pivot < 0 || !(largest > 0.0)) return singular();
+    if (pivot < 0 || !(largest > 0.0)) {
+      if (deficient == nullptr) return singular();
+      // No pivot for this column: it depends on the columns before it.
+      // The step keeps its (empty) place in L so that later steps line up.
+      s.uStart.push_back(static_cast<int>(s.uRow.size()));
+      s.Dependency(k, deficient);
+      for (int p = top; p < n; ++p) s.x[static_cast<std::size_t>(s.reach[static_cast<std::size_t>(p)])] = 0.0;
+      s.lStart.push_back(static_cast<int>(s.lRow.size()));
+      continue;
+    }
     const double diagonal = s.x[static_cast<std::size_t>(pivot)];
     s.uRow.push_back(k);
     s.uValue.push_back(diagonal);

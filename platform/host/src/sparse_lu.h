@@ -25,6 +25,13 @@ class SparseLU {
   // of the pattern's entries. False, with `why`, when a value is not finite
   // or the matrix is singular.
   bool Factorise(const double* values, std::string* why);
+  // The rank check: factorises as Factorise does, but a column without a
+  // pivot is passed over instead of ending the factorisation. Gives the
+  // columns of each such dependency (the column without a pivot and those
+  // its null vector combines it with; ascending, each once; empty: the
+  // matrix is regular), or {-1} when a value is not finite or nothing is
+  // analysed. Leaves nothing factorised.
+  std::vector<int> DeficientColumns(const double* values);
   // Solves A x = b for the last factorised A; b becomes x. False when the
   // result is not finite or nothing is factorised.
   bool Solve(std::vector<double>& b) const;

@@ -58,7 +58,12 @@
 // Scaling. Each equation's residual is divided by its scale, the largest of
 // 1 and the sizes |x dr/dx| of its variable terms at the current point (an
 // equation A - 1e6 = 0 at A = 1e6 has scale 1e6). The solution is reached
-// when the largest scaled residual is at most the tolerance.
+// when the largest scaled residual is at most the tolerance and the
+// equations determine every unknown there: a rank check of the Jacobian at
+// that point (the LU passing over columns without a pivot) finds unknowns
+// they leave free, and the solution ends unsolved, naming them. Where a
+// routine's derivatives differ from the forward differences of its rows at
+// that point (a corner of its function), the check takes the differences.
 //
 // Newton: at every iteration the residuals and the Jacobian are evaluated,
 // the Jacobian is factorised (sparse LU with a fill-reducing column
@@ -222,6 +227,9 @@ namespace detail {
 struct SolverAccess {
   static SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
                             SolveReport& report);
+  static bool OneSided(SteadyStateSystem& system, const std::vector<double>& x,
+                       const std::vector<double>& r, const std::vector<double>& derivatives,
+                       std::vector<double>& probed);
 };
 }  // namespace detail
 

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The property sub-models through qzhost: each hand-check problem file solved
+# by `qzhost solve --file` to the values worked out by hand (the file's
+# header gives them), and each type shown by `qzhost TYPE --file` for a
+# component list and options given in a problem file.
+set -uo pipefail
+qzhost=$1
+files=$2
+fail=0
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+# solve FILE NAME=VALUE...: exit 0, "converged", and each value within 5e-5
+# relative (the hand values carry five or six figures).
+solve() {
+  local file=$1; shift
+  local out
+  if ! out=$("$qzhost" solve --file "$files/$file" 2>&1); then
+    echo "FAIL: solve $file: exit $?"; echo "$out"; fail=1; return
+  fi
+  grep -q '^converged in ' <<<"$out" || { echo "FAIL: $file: not converged"; echo "$out"; fail=1; }
+  local pair name want got
+  for pair in "$@"; do
+    name=${pair%%=*}; want=${pair#*=}
+    got=$(awk -v n="F.$name" '$1 == n { print $2; exit }' <<<"$out")
+    if [ -z "$got" ] || ! awk -v g="$got" -v w="$want" \
+        'BEGIN { d = g - w; if (d < 0) d = -d; s = w < 0 ? -w : w; if (s < 1e-9) s = 1e-9; exit !(d / s <= 5e-5) }'; then
+      echo "FAIL: $file: $name = '$got', expected $want"; fail=1
+    fi
+  done
+}
+
+solve flash2_hand_check.solve VF=0.49404 VFR=0.49404 'X("BENZENE")=0.39029' \
+  'Y("BENZENE")=0.61236' MWL=86.666 MWV=83.551 RHOV=0.032669 RHOL=9.9951 RHOML=866.24
+solve flash2w_hand_check.solve 'Y("N-PENTANE")=0.75' 'Y("WATER")=0.25' VF=0.6666667 \
+  LF2=0.3333333 'X1("N-PENTANE")=0.47909' 'X1("WATER")=0.01' L1FACTOR=0.51091 K2W=0.25 \
+  K1W=25 MWL2=18.01528
+solve flash3_hand_check.solve VF=0.49404 LF1=0.50596 'X1("BENZENE")=0.39029' \
+  'X2("BENZENE")=0.19514' 'Y("BENZENE")=0.61236' L2FACTOR=0.5 LOCK2=1 MWL1=86.666 \
+  MWL2=86.666 RHOL1=9.9951
+solve lle_hand_check.solve 'K("BENZENE")=4' 'K("WATER")=0.25' 'X1("BENZENE")=0.2' \
+  'X2("BENZENE")=0.8' LF1=0.5 LF2=0.5
+solve lwe_hand_check.solve 'X1("BENZENE")=0.99' 'X1("WATER")=0.01' 'X2("WATER")=1' \
+  LF1=0.505051 LF2=0.494949 MWL2=18.01528
+solve phase_bubble_point.solve T=91.6655 'K("BENZENE")=1.42789' 'Y("BENZENE")=0.713946' \
+  MWL=85.1275 MWV=82.1265 RHOL=10.1900 RHOML=867.448 RHOV=0.0329680
+solve phase_dew_point.solve T=98.3291 'X("BENZENE")=0.290631' 'X("TOLUENE")=0.709369'
+solve phase_liquid.solve MW=79.1635 RHO=8.07130 RHOM=638.952 H=-0.0289936
+solve phase_vapour.solve RHO=0.0322316 MW=83.7248 H=0.00776656
+solve phase_mixture_entropy.solve
+
+# The flash at 70 C on the procedure basis: the stand-in flash answers a
+# liquid (VF = 0), where the vapour's phase factor and VFR are free. qzhost
+# exits 1 and names them, never "converged".
+sed -e 's/^set F.FLASHBASIS Equation$/set F.FLASHBASIS Procedure/' -e 's/^fix F.T 95$/fix F.T 70/' \
+  "$files/flash2_hand_check.solve" >"$dir/liquid.solve"
+out=$("$qzhost" solve --file "$dir/liquid.solve" 2>&1); status=$?
+if [ $status -ne 1 ] || grep -q '^converged' <<<"$out" ||
+    ! grep -qE '^not converged: the residuals vanish but the equations do not determine .*F\.VFACTOR' <<<"$out" ||
+    ! grep -qE 'do not determine .*F\.VFR' <<<"$out"; then
+  echo "FAIL: the one-phase procedure case: exit $status"; echo "$out"; fail=1
+fi
+
+# show TYPE FILE-TEXT PATTERN...: `qzhost TYPE --file` exits 0 and every
+# pattern matches a line.
+show() {
+  local type=$1 text=$2; shift 2
+  printf '%s\n' "$text" >"$dir/$type.txt"
+  local out
+  if ! out=$("$qzhost" "$type" --file "$dir/$type.txt" 2>&1); then
+    echo "FAIL: $type --file: exit $?"; echo "$out"; fail=1; return
+  fi
+  local pattern
+  for pattern in "$@"; do
+    grep -qE -- "$pattern" <<<"$out" || { echo "FAIL: $type --file: no line matches '$pattern'"; fail=1; }
+  done
+}
+
+# Each type for a component list and options from a problem file: the step
+# settles, and both equation views agree.
+for type in PROPS_FLASH2 PROPS_FLASH2_ENTR PROPS_FLASH2W PROPS_FLASH2W_ENTR PROPS_FLASH3 \
+    PROPS_FLASH3_ENTR PROPS_LLE PROPS_LWE PROPS_VAPOR PROPS_VAP_ENTR PROPS_LIQUID \
+    PROPS_LIQ_ENTR PROPS_SOLID PROPS_BUB2 PROPS_DEW2 PROPS_ENTR; do
+  show "$type" "components $type BENZENE,WATER
+set $type.PROPMODE Rigorous" '^step: settled in [1-4] pass' '^views: consistent$'
+done
+# The external-variable types, held in the test holder as its member FLASH:
+# their references reach the holder's objects, named as the type sees them.
+for type in PROPS_FLASH2_EXT PROPS_FLASH2W_EXT PROPS_LLE_EXT PROPS_LWE_EXT PROPS_LIQUID_EXT; do
+  show "$type" "components $type BENZENE,WATER
+set $type.FLASH.PROPMODE Rigorous" "^held: $type\.FLASH in the test holder\$" \
+    '^step: settled in [1-4] pass' '^views: consistent$'
+done
+show PROPS_FLASH2_EXT "components PROPS_FLASH2_EXT BENZENE,TOLUENE" \
+  '^  Comp_constraint \(group 3\): Z\("BENZENE"\) = VF \* Y\("BENZENE"\) \+ LF \* X\("BENZENE"\)$'
+# The options reach the equations: the two-phase flash on its procedure
+# basis calls the flash routine, on its equation basis it does not.
+show PROPS_FLASH2 "components PROPS_FLASH2 BENZENE,TOLUENE
+set PROPS_FLASH2.FLASHBASIS Procedure" '^  Proc_flash PFLASH '
+# A water name that names no component of the list: no water equation, and
+# both views agree.
+show PROPS_FLASH2W "components PROPS_FLASH2W BENZENE,TOLUENE
+global WATERID Water" '^views: consistent$' '^  FW_Constraint \(group 4\): X2\("BENZENE"\) = 0$'
+show PROPS_LWE "components PROPS_LWE BENZENE,WATER
+global WATERID Benzene" '^views: consistent$'
+if [ "$fail" -ne 0 ]; then exit 1; fi
+echo "all property problems solved and shown"

@@ -1,0 +1,97 @@
+// The holder of external-variable sub-models: the objects such a sub-model
+// expects of its enclosing model, under the names it expects, and one such
+// sub-model as its member FLASH. The tests drive every external-variable
+// class inside it, and qzhost shows those classes held in it.
+#pragma once
+
+#include "frame/container_ops.h"
+#include <type_traits>
+
+#include "properties/property_types.h"
+#include "sensors/sensor_types.h"
+
+namespace qzhold {
+
+// A class that reads a stream (the stream sensor): its TSTREAM and Z read
+// the holder's T and ZN through the map a stream gives it.
+template <class Flash, class = void>
+struct ReadsAStream : std::false_type {};
+template <class Flash>
+struct ReadsAStream<Flash, std::void_t<decltype(&decltype(Flash::m_externals)::TSTREAM)>>
+    : std::true_type {};
+
+// Every external-variable class finds its names here (the two-phase
+// flash's eleven, the free-water flash's fourteen, the two-liquid
+// equilibria's eight, the stream sensor's seven); the holder's arrays are
+// dimensioned over its own component list.
+template <class Flash>
+class ExternalsHolder : public QZ_GENERICMODEL {
+ public:
+  ExternalsHolder() : QZ_GENERICMODEL(false, nullptr) {
+    QZ_GENERICMODEL::Construct();
+    Register(EFFTYPE, "EFFTYPE");
+    Register(F, "F");
+    Register(FV, "FV");
+    Register(H, "H");
+    Register(HL, "HL");
+    Register(HL1, "HL1");
+    Register(HL2, "HL2");
+    Register(HV, "HV");
+    Register(LF, "LF");
+    Register(LF1, "LF1");
+    Register(LF2, "LF2");
+    Register(MWC, "MWC");
+    Register(MWV, "MWV");
+    Register(P, "P");
+    Register(RHOV, "RHOV");
+    Register(T, "T");
+    Register(VF, "VF");
+    Register(X, "X");
+    Register(X1, "X1");
+    Register(X2, "X2");
+    Register(Y, "Y");
+    Register(ZN, "ZN");
+    Register(FLASH, "FLASH");
+    if constexpr (ReadsAStream<Flash>::value) FLASH.ExternalsMap("TSTREAM\0T\0Z\0ZN\0");
+  }
+  void SetDims() override {
+    X.SetDim(ComponentList.Components());
+    X1.SetDim(ComponentList.Components());
+    X2.SetDim(ComponentList.Components());
+    Y.SetDim(ComponentList.Components());
+    MWC.SetDim(ComponentList.Components());
+    ZN.SetDim(ComponentList.Components());
+    QZ_GENERICMODEL::SetDims();
+  }
+
+  QZ_EFFICTYPE EFFTYPE;
+  QZ_FLOW_MOL_REV F;
+  QZ_FLOW_VOL_REV FV;
+  QZ_ENTH_MOL H;
+  QZ_ENTH_MOL_LIQ HL;
+  QZ_ENTH_MOL_LIQ HL1;
+  QZ_ENTH_MOL_LIQ HL2;
+  QZ_ENTH_MOL_VAP HV;
+  QZ_LIQFRACTION LF;
+  QZ_LIQFRACTION LF1;
+  QZ_LIQFRACTION LF2;
+  qz::Array_S<QZ_MOLWEIGHT> MWC;
+  QZ_MOLWEIGHT MWV;
+  QZ_PRESSURE P;
+  QZ_DENS_MOL_VAP RHOV;
+  QZ_TEMPERATURE T;
+  QZ_VAPFRACTION VF;
+  qz::Array_S<QZ_MOLEFRACTION> X;
+  qz::Array_S<QZ_MOLEFRACTION> X1;
+  qz::Array_S<QZ_MOLEFRACTION> X2;
+  qz::Array_S<QZ_MOLEFRACTION> Y;
+  qz::Array_S<QZ_MOLEFRACTION> ZN;
+  Flash FLASH{true, nullptr};
+
+ private:
+  void Register(QZ_Type& member, const char* name) {
+    member.AddProperty(this, name, nullptr, 0, false);
+  }
+};
+
+}  // namespace qzhold
