@@ -80,6 +80,32 @@ TEST_F(FlashTest, SensorBindsItsArrays) {
   EXPECT_EQ(s.PVAP.FindElement(1), nullptr);
 }
 
+// The sub-models reach the members the sensor links by name: the phase
+// enthalpies and the polymer attributes of the flashes and the liquid-water
+// model.
+TEST_F(FlashTest, SubModelsHoldWhatTheSensorLinks) {
+  QZ_PROPS_FLASH2 flash2(true, nullptr);
+  QZ_PROPS_FLASH2W flash2w(true, nullptr);
+  QZ_PROPS_FLASH3 flash3(true, nullptr);
+  QZ_PROPS_LWE lwe(true, nullptr);
+  const struct {
+    QZ_Container* model;
+    std::vector<const char*> names;
+  } rows[] = {
+      {&flash2, {"HL", "HV"}},
+      {&flash2w, {"HL1", "HL2", "HV"}},
+      {&flash3, {"HL1", "HL2", "HV"}},
+      {&lwe, {"HL1", "HL2"}},
+  };
+  for (const auto& row : rows) {
+    std::vector<const char*> names = row.names;
+    for (const char* polymer : {"POLYMERPROP", "SEGMENTS", "ZMOMC", "SFLOWC", "SMOMC"})
+      names.push_back(polymer);
+    for (const char* name : names)
+      EXPECT_NE(row.model->FindProperty(name), nullptr) << row.model->Name() << " " << name;
+  }
+}
+
 // --- the choice of the sub-model over the runs that make it ---------------------------
 
 struct Selection {
