@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <type_traits>
 
 #include "frame/assignments.h"
 #include "frame/helpers.h"
@@ -20,29 +21,34 @@ using Sensor = QZ_STRMSENSOR;
 
 namespace {
 
-// The registering rows, told apart from the others by the kit's probe: 1
-// for MEMBER and REGISTER, 0 for every other kind.
-#define QZ_SENSOR_REGISTERS_MEMBER ~, 1
-#define QZ_SENSOR_REGISTERS_REGISTER ~, 1
-#define QZ_SENSOR_REGISTERS(KIND) QZ_KIT_SECOND(QZ_SENSOR_REGISTERS_##KIND, 0)
-#define QZ_SENSOR_FOR_REGISTERED(KIND, ...) \
-  QZ_KIT_CAT(QZ_SENSOR_REGISTERED_, QZ_SENSOR_REGISTERS(KIND))(__VA_ARGS__)
-#define QZ_SENSOR_REGISTERED_0(...)
-#define QZ_SENSOR_REGISTERED_1(NAME, ...) #NAME,
+// What each registering row registers: a member (and whether it is an
+// internal index set) or a sub-model array; the other rows register nothing.
+struct Registered {
+  bool array;
+  bool indexSet;
+};
+#define QZ_SENSOR_ROW(KIND, ...) QZ_SENSOR_ROW_##KIND(__VA_ARGS__)
+#define QZ_SENSOR_ROW_MEMBER(NAME, TYPE, ...) Registered{false, std::is_same_v<TYPE, QZ_INTEGERSET>},
+#define QZ_SENSOR_ROW_REGISTER(...) Registered{true, false},
+#define QZ_SENSOR_ROW_NOTHING(...)
+#define QZ_SENSOR_ROW_LINKS QZ_SENSOR_ROW_NOTHING
+#define QZ_SENSOR_ROW_EXTERNALS QZ_SENSOR_ROW_NOTHING
+#define QZ_SENSOR_ROW_DECLARE QZ_SENSOR_ROW_NOTHING
+#define QZ_SENSOR_ROW_COMPLETE QZ_SENSOR_ROW_NOTHING
+#define QZ_SENSOR_ROW_DIMENSIONS QZ_SENSOR_ROW_NOTHING
+#define QZ_SENSOR_ROW_GLOBAL_DEFAULTS QZ_SENSOR_ROW_NOTHING
+#define QZ_SENSOR_ROW_INDEX_SETS QZ_SENSOR_ROW_NOTHING
+#define QZ_SENSOR_ROW_ASSIGNMENTS QZ_SENSOR_ROW_NOTHING
+#define QZ_SENSOR_ROW_EQUATIONS QZ_SENSOR_ROW_NOTHING
 
 // Every member the rows register after the links and the externals.
-constexpr const char* kRegistered[] = {QZ_BODY_STRMSENSOR(QZ_SENSOR_FOR_REGISTERED)};
+constexpr Registered kRegistered[] = {QZ_BODY_STRMSENSOR(QZ_SENSOR_ROW)};
 
-constexpr bool IsInternalIndexSet(const char* name) {
-  std::size_t n = 0;
-  while (name[n] != '\0') ++n;
-  return n > 8 && name[0] == 'Q' && name[1] == 'Z' && name[2] == '_' && name[n - 5] == '_' &&
-         name[n - 4] == 'S' && name[n - 3] == 'E' && name[n - 2] == 'T' && name[n - 1] == '1';
-}
-
-constexpr int CountIndexSets() {
+// The sub-model arrays, each registered right after its index set.
+constexpr int CountArraysAfterTheirSets() {
   int n = 0;
-  for (const char* name : kRegistered) n += IsInternalIndexSet(name) ? 1 : 0;
+  for (std::size_t i = 1; i < std::size(kRegistered); ++i)
+    if (kRegistered[i].array && kRegistered[i - 1].indexSet) ++n;
   return n;
 }
 
@@ -50,14 +56,22 @@ constexpr int kExternals = decltype(Sensor::m_externals)::kCount;
 static_assert(kExternals == 7, "7 external references");
 static_assert(qz::links::STRMSENSOR::kCount + kExternals + std::size(kRegistered) == 118,
               "118 registered members");
-static_assert(CountIndexSets() == 6, "6 sub-model arrays, each over its internal index set");
+static_assert(CountArraysAfterTheirSets() == 6,
+              "6 sub-model arrays, each registered after its internal index set");
 
-#undef QZ_SENSOR_REGISTERS_MEMBER
-#undef QZ_SENSOR_REGISTERS_REGISTER
-#undef QZ_SENSOR_REGISTERS
-#undef QZ_SENSOR_FOR_REGISTERED
-#undef QZ_SENSOR_REGISTERED_0
-#undef QZ_SENSOR_REGISTERED_1
+#undef QZ_SENSOR_ROW
+#undef QZ_SENSOR_ROW_MEMBER
+#undef QZ_SENSOR_ROW_REGISTER
+#undef QZ_SENSOR_ROW_NOTHING
+#undef QZ_SENSOR_ROW_LINKS
+#undef QZ_SENSOR_ROW_EXTERNALS
+#undef QZ_SENSOR_ROW_DECLARE
+#undef QZ_SENSOR_ROW_COMPLETE
+#undef QZ_SENSOR_ROW_DIMENSIONS
+#undef QZ_SENSOR_ROW_GLOBAL_DEFAULTS
+#undef QZ_SENSOR_ROW_INDEX_SETS
+#undef QZ_SENSOR_ROW_ASSIGNMENTS
+#undef QZ_SENSOR_ROW_EQUATIONS
 
 }  // namespace
 

@@ -541,38 +541,40 @@ void PhaseBlocks(Sensor& s, EquationWalk& eq, const YWValue& properties) {
 
 // --- offset 99: cumulative flows ---------------------------------------------------------
 
+// Statement `number` in group 99 once per component, as `residual` makes it
+// from the component's name.
+template <class Residual>
+void PerComponent(EquationWalk& eq, const YWValue& components, int number, Residual residual) {
+  for (QZ_StringSetIter c(components); c.More(); c.Next())
+    eq.Equation(number, 99, residual(eq.Read(c)));
+}
+
 void CumulativeFlows(Sensor& s, EquationWalk& eq, const YWValue& components) {
   Fractions& z = *s.m_externals.Z;
   auto& mwc = *s.m_externals.MWC;
   QZ_FLOW_MOL_REV& f = *s.m_externals.F;
   eq.Call<QZProc_PSOLMODE>(s, 183, 99, 129911024, 0, Args(s.SOLMODE), 0);
+  // Steady state: every cumulative amount at rest, its rate + itself.
+  auto atRest = [&](auto& array) {
+    return [&array](const char* i) { return DerivativeAt(array, i) + At(array, i); };
+  };
+  // Otherwise each rate, per hour, is the stream's flow.
+  auto perHour = [&s](const Expr& rate) { return rate * (3600 / s.TIMESCALER); };
   eq.If(
       81, Lt(Abs(-1.0 + s.SOLMODE), 1e-05),
       [&] {
-        for (QZ_StringSetIter c(components); c.More(); c.Next()) {
-          const char* i = eq.Read(c);
-          eq.Equation(184, 99, DerivativeAt(s.FCCUM, i) + At(s.FCCUM, i));
-        }
-        for (QZ_StringSetIter c(components); c.More(); c.Next()) {
-          const char* i = eq.Read(c);
-          eq.Equation(185, 99, DerivativeAt(s.FMCCUM, i) + At(s.FMCCUM, i));
-        }
+        PerComponent(eq, components, 184, atRest(s.FCCUM));
+        PerComponent(eq, components, 185, atRest(s.FMCCUM));
         eq.Equation(186, 99, s.FVCUM.DERIVATIVE() + s.FVCUM);
       },
       [&] {
-        for (QZ_StringSetIter c(components); c.More(); c.Next()) {
-          const char* i = eq.Read(c);
-          eq.Equation(187, 99,
-                      Equals(DerivativeAt(s.FCCUM, i) * (3600 / s.TIMESCALER), f * At(z, i)));
-        }
-        for (QZ_StringSetIter c(components); c.More(); c.Next()) {
-          const char* i = eq.Read(c);
-          eq.Equation(188, 99,
-                      Equals(DerivativeAt(s.FMCCUM, i) * (3600 / s.TIMESCALER),
-                             (f * At(z, i)) * At(mwc, i)));
-        }
-        eq.Equation(189, 99,
-                    Equals(s.FVCUM.DERIVATIVE() * (3600 / s.TIMESCALER), *s.m_externals.FV));
+        PerComponent(eq, components, 187, [&](const char* i) {
+          return Equals(perHour(DerivativeAt(s.FCCUM, i)), f * At(z, i));
+        });
+        PerComponent(eq, components, 188, [&](const char* i) {
+          return Equals(perHour(DerivativeAt(s.FMCCUM, i)), (f * At(z, i)) * At(mwc, i));
+        });
+        eq.Equation(189, 99, Equals(perHour(s.FVCUM.DERIVATIVE()), *s.m_externals.FV));
       });
   eq.Equation(190, 99, Equals(s.FCUM, Sigma(components, [&](QZ_StringSetIter& c) {
                                 return At(s.FCCUM, eq.Read(c));
