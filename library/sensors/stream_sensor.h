@@ -4,8 +4,9 @@
 // stream's contents through at most one sub-model that VALIDPHASES and
 // DOFLASH select, and integrating the stream's flows over time.
 //
-// Rows in class order (frame/container_kit.h); the hooks are in
-// stream_sensor.cpp. Each sub-model array is declared in its class place,
+// Rows in class order (frame/container_kit.h); the bindings and
+// assignments are in stream_sensor.cpp, the equation walk in
+// stream_sensor_equations.cpp. Each sub-model array is declared in its class place,
 // before its internal index set, and registered after it. The holder's Z
 // and MWC must hold the element of every component of the sensor's own
 // list (COMPLETE).
