@@ -6,10 +6,10 @@
 //
 // Rows in class order (frame/container_kit.h); the bindings and
 // assignments are in stream_sensor.cpp, the equation walk in
-// stream_sensor_equations.cpp. Each sub-model array is declared in its class place,
-// before its internal index set, and registered after it. The holder's Z
-// and MWC must hold the element of every component of the sensor's own
-// list (COMPLETE).
+// stream_sensor_equations.cpp. Each sub-model array is declared in its
+// class place, before its internal index set, and registered after it. The
+// holder's Z and MWC must hold the element of every component of the
+// sensor's own list (COMPLETE).
 #pragma once
 
 // The library's exported references over values, declared before the class
