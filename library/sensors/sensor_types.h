@@ -4,6 +4,9 @@
 // the stream sensor.
 #pragma once
 
+// The sub-model types the sensor holds.
+#include "properties/property_types.h"
+
 // The bodies: QZ_BODY_<NAME> macros only.
 #include "sensors/stream_sensor.h"
 

@@ -2,4 +2,6 @@
 # its table (sensor_types.def).
 list(APPEND QZ_LIBRARY_SOURCES
   sensors/sensor_types.cpp
+  sensors/stream_sensor.cpp
+  sensors/stream_sensor_equations.cpp
 )

@@ -4,7 +4,16 @@
 
 #include "call.h"
 
+namespace qzr::thermo {
+struct Mixture;
+}
+
 namespace qzr::routines {
+
+// The mixture over the list the call names, from its composition input k,
+// normalised: kOk, or the failure of the list or of the composition
+// (property_routines.cpp).
+int MixtureOfInput(const Call& call, int k, thermo::Mixture& m);
 
 // Property routines of wql, and the equilibrium residuals of wql and
 // DAZedeDor (property_routines.cpp).
@@ -45,6 +54,12 @@ int NcSolidDensity(const Call& call);
 int LiquidLiquidKValues(const Call& call);
 int WaterDistribution(const Call& call);
 int LiquidLiquidParameters(const Call& call);
+
+// The stream sensor's critical properties by Kay's rule and its true
+// composition of a list without electrolyte chemistry (sensor_routines.cpp).
+int CriticalTemperature(const Call& call);
+int CriticalPressure(const Call& call);
+int TrueComposition(const Call& call);
 
 // Utility routines of tarnbrook (utility_routines.cpp).
 int Copy(const Call& call);

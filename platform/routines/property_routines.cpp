@@ -92,6 +92,8 @@ int CheckFlashOutputs(const Call& call, int n, std::initializer_list<int> arrays
 
 }  // namespace
 
+int MixtureOfInput(const Call& call, int k, Mixture& m) { return MixtureOf(call, k, m); }
+
 // PFLASH, PFLASHP_MOL: T, P, Z -> Y, X, VF, HV, HL.
 int FlashTP(const Call& call) {
   Mixture m;

@@ -154,6 +154,13 @@ QZ_DRIVEN_TWO_LIQUIDS(QZ_PROPS_FLASH4)
 template void Driven<QZ_PROPS_FLASH4>::Segments(const std::vector<const char*>&);
 #undef QZ_DRIVEN_TWO_LIQUIDS
 
+// The stream sensor, under the holder as a stream holds it.
+template Driven<QZ_STRMSENSOR>::Driven(const std::vector<const char*>&,
+                                       const std::vector<const char*>*);
+template long Driven<QZ_STRMSENSOR>::Assign();
+template bool Driven<QZ_STRMSENSOR>::Option(const char*, const char*);
+template void Driven<QZ_STRMSENSOR>::Segments(const std::vector<const char*>&);
+
 template <class Flash>
 void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count, Seen& seen,
                     const ComponentLists& lists) {

@@ -103,5 +103,15 @@ show PROPS_FLASH2W "components PROPS_FLASH2W BENZENE,TOLUENE
 global WATERID Water" '^views: consistent$' '^  FW_Constraint \(group 4\): X2\("BENZENE"\) = 0$'
 show PROPS_LWE "components PROPS_LWE BENZENE,WATER
 global WATERID Benzene" '^views: consistent$'
+# The stream sensor, held as a stream holds it: Heat Capacity makes it
+# flash its vapour-only contents through PVAP(1), which settles in two
+# passes; the vapour heat capacity on the stream's Z, the solution mode's
+# call and its block.
+show STRMSENSOR "components STRMSENSOR BENZENE,TOLUENE
+set STRMSENSOR.FLASH.PROPERTYLIST \"Heat Capacity,Cumulative flows\"
+set STRMSENSOR.FLASH.VALIDPHASES Vapor-Only" '^held: STRMSENSOR\.FLASH in the test holder$' \
+  '^step: settled in 2 passes$' '^  PVAP\(1\)$' '^  QZ_Eqn9 \(group 3\): PVAP\(1\)\.T = TFLASH$' \
+  '^  QZ_Eqn139  PCP_MOL_VAP .* group 96$' '^  IF QZ_If81 \(depth 1\): abs\(-1\.0 \+ SOLMODE\) < 1e-05$' \
+  '^views: consistent$'
 if [ "$fail" -ne 0 ]; then exit 1; fi
 echo "all property problems solved and shown"

@@ -5,15 +5,27 @@
 #pragma once
 
 #include "frame/container_ops.h"
+#include <type_traits>
+
 #include "properties/property_types.h"
+#include "sensors/sensor_types.h"
 
 namespace qzhold {
+
+// A class that reads a stream (the stream sensor): its TSTREAM and Z read
+// the holder's T and ZN through the map a stream gives it.
+template <class Flash, class = void>
+struct ReadsAStream : std::false_type {};
+template <class Flash>
+struct ReadsAStream<Flash, std::void_t<decltype(&decltype(Flash::m_externals)::TSTREAM)>>
+    : std::true_type {};
 
 // Every external-variable class finds its names here (the two-phase
 // flash's eleven, the free-water flash's fourteen, the two-liquid
 // equilibria's eight, the three-phase flash's fourteen, the four-phase
-// polymer flash's thirty-five, the electrolyte flash's twelve); the holder's arrays are dimensioned over its
-// own component list, but for SFLOWC, which it leaves without elements.
+// polymer flash's thirty-five, the electrolyte flash's twelve, the stream
+// sensor's seven); the holder's arrays are dimensioned over its own
+// component list, but for SFLOWC, which it leaves without elements.
 template <class Flash>
 class ExternalsHolder : public QZ_GENERICMODEL {
  public:
@@ -21,6 +33,9 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     QZ_GENERICMODEL::Construct();
     Register(EFFTYPE, "EFFTYPE");
     Register(GEN, "GEN");
+    Register(F, "F");
+    Register(FV, "FV");
+    Register(H, "H");
     Register(HL, "HL");
     Register(HL1, "HL1");
     Register(HL2, "HL2");
@@ -63,7 +78,9 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     Register(XMP, "XMP");
     Register(XP, "XP");
     Register(ZMOMC, "ZMOMC");
+    Register(ZN, "ZN");
     Register(FLASH, "FLASH");
+    if constexpr (ReadsAStream<Flash>::value) FLASH.ExternalsMap("TSTREAM\0T\0Z\0ZN\0");
   }
   void SetDims() override {
     X.SetDim(ComponentList.Components());
@@ -77,11 +94,15 @@ class ExternalsHolder : public QZ_GENERICMODEL {
                              static_cast<QZ_BASE_S*>(&XMA), static_cast<QZ_BASE_S*>(&XMM),
                              static_cast<QZ_BASE_S*>(&XMP), static_cast<QZ_BASE_S*>(&XP)})
       array->SetDim(ComponentList.Components());
+    ZN.SetDim(ComponentList.Components());
     QZ_GENERICMODEL::SetDims();
   }
 
   QZ_EFFICTYPE EFFTYPE;
   qz::Array_S<QZ_NOTYPE> GEN;
+  QZ_FLOW_MOL_REV F;
+  QZ_FLOW_VOL_REV FV;
+  QZ_ENTH_MOL H;
   QZ_ENTH_MOL_LIQ HL;
   QZ_ENTH_MOL_LIQ HL1;
   QZ_ENTH_MOL_LIQ HL2;
@@ -124,6 +145,7 @@ class ExternalsHolder : public QZ_GENERICMODEL {
   qz::Array_S<QZ_MASSFRACTION> XMP;
   qz::Array_S<QZ_MOLEFRACTION> XP;
   QZ_ZMOM_MASS ZMOMC;
+  qz::Array_S<QZ_MOLEFRACTION> ZN;
   Flash FLASH{true, nullptr};
 
  private:

@@ -30,6 +30,7 @@ const HeldRow kHeld[] = {
     {"PROPS_FLASH3_EXT", &Hold<QZ_PROPS_FLASH3_EXT>},
     {"PROPS_FLASH4", &Hold<QZ_PROPS_FLASH4>},
     {"PROPS_EFLASH_EXT", &Hold<QZ_PROPS_EFLASH_EXT>},
+    {"STRMSENSOR", &Hold<QZ_STRMSENSOR>},
 };
 
 }  // namespace
