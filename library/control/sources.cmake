@@ -4,4 +4,7 @@
 list(APPEND QZ_LIBRARY_SOURCES
   control/control_types.cpp
   control/assay_blend.cpp
+  control/block_scripts.cpp
+  control/signal_blocks.cpp
+  control/logic_blocks.cpp
 )

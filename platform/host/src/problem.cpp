@@ -337,7 +337,7 @@ class PassWatch final : public detail::AssignmentWatch {
   }
 
   void Gone(const QZ_VarParam& holder) override {
-    for (int a = 0; a <= static_cast<int>(Attribute::kIsMatched); ++a) {
+    for (int a = 0; a <= static_cast<int>(Attribute::kIsConnectedAsOutput); ++a) {
       const Key key{const_cast<QZ_VarParam*>(&holder), a};
       const auto found = m_index.find(key);
       if (found != m_index.end()) {
