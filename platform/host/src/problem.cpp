@@ -1144,11 +1144,7 @@ bool Problem::Connect(const char* from, const char* to, std::string* why) {
   QZ_Type* ob = m_state->Resolve(b);
   auto* va = dynamic_cast<QZ_Variable*>(oa);
   auto* vb = dynamic_cast<QZ_Variable*>(ob);
-  if (va != nullptr || vb != nullptr) {
-    if (va == nullptr) return Fail(why, "no variable " + a);
-    if (vb == nullptr) return Fail(why, "no variable " + b);
-    return ConnectSignal(*va, *vb, why);
-  }
+  if (va != nullptr && vb != nullptr) return ConnectSignal(*va, *vb, why);
   auto* pa = dynamic_cast<QZ_PortType*>(oa);
   auto* pb = dynamic_cast<QZ_PortType*>(ob);
   if (pa == nullptr) return Fail(why, "no port " + a);
