@@ -4,7 +4,9 @@
 // scripts as the host receives them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "common/token_listing.h"
 #include "common/type_table.h"
 #include "control_fixture.h"
+#include "zebexp/alloc.h"
+#include "zebexp/equations.h"
 #include "zebexp/log.h"
 #include "zebexp/types.h"
 
@@ -47,7 +51,7 @@ TEST_F(ControlTest, ControllerViewsAgreeOverItsOptionsWithElevenEquations) {
         }
 }
 
-// Own counts: 1 for a combinational kind, NINPUTS for NOT, 1 for a delay
+// Own counts: 1 for a combinational kind, NINPUTS for NOT (none below 1), 1 for a delay
 // and 2 for the latch, none for a kind that is none of the ten. A statement
 // over an input the set does not hold (a delay without inputs, a latch with
 // one) is left out of both views.
@@ -55,14 +59,14 @@ TEST_F(ControlTest, GateViewsAgreeForEveryKindAndInputCount) {
   const char* const kinds[] = {"AND",  "OR",      "XOR",      "NOT",   "NAND",
                                "NOR",  "XNOR",    "OnDelay",  "OffDelay", "Latch", "Nand2"};
   for (const char* kind : kinds)
-    for (int n : {1, 2, 3, 0})
+    for (int n : {1, 2, 3, 0, -3})
       for (bool lower : {false, true}) {
         std::string written = kind;
         if (lower)
           for (char& ch : written) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         const std::string k = kind;
         int own = 1;
-        if (k == "NOT") own = n;
+        if (k == "NOT") own = n > 0 ? n : 0;
         if (k == "OnDelay" || k == "OffDelay") own = n >= 1 ? 1 : 0;
         if (k == "Latch") own = n >= 2 ? 2 : 1;
         if (k == "Nand2") own = 0;
@@ -194,6 +198,39 @@ TEST_F(ControlTest, SelectorAndSensorRegisterTheirTablesTokens) {
   EXPECT_EQ(qztest::ConditionDiff({"QZ_If1 1 [9] INTERVAL 1e-05", "QZ_If3 1 [10] FAILED 0.5"},
                                   sensor.model()),
             "");
+}
+
+// The pattern with the host's n-th allocation failing, for n = 1, 2, ...
+// until it gets through: std::bad_alloc for the host, no block left once the
+// block goes, and every call registered before the failure has its adapter.
+TEST_F(ControlTest, PatternSurvivesEachAllocationFailure) {
+  for (const char* type : {"ONOFFCONTROL", "SENSOR"}) {
+    SCOPED_TRACE(type);
+    bool through = false;
+    int failures = 0;
+    for (std::uint64_t n = 1; !through && n < 200; ++n) {
+      const std::size_t blocks = zebexp::LiveBlocks();
+      {
+        Block block(type);
+        zebexp::FailAllocationAt(n);
+        int* none = nullptr;
+        try {
+          block.model().JacPattern(none, none, nullptr);
+          through = true;
+        } catch (const std::bad_alloc&) {
+          ++failures;
+        }
+        zebexp::FailAllocationAt(0);
+        const zebexp::EquationRecord record(block.model());
+        for (int i = 0; i < record.ProcedureCallCount(); ++i)
+          EXPECT_NE(record.ProcedureCall(i), nullptr) << "failure " << n;
+        if (through) EXPECT_EQ(record.ProcedureCallCount(), std::string(type) == "SENSOR" ? 2 : 1);
+      }
+      EXPECT_EQ(zebexp::LiveBlocks(), blocks) << "failure " << n;
+    }
+    EXPECT_TRUE(through);
+    EXPECT_GT(failures, 0);
+  }
 }
 
 // Each block's "Initialize" script: the host's text, its lines and its
