@@ -66,6 +66,15 @@ void AutomaticOutput(qz::EquationWalk& eq, QZ_ONOFFCONTROL& c, int cond, int fir
       });
 }
 
+// The dynamic branch of the output state: automatic (condition `cond`) as
+// above with statements `first` to first + 2, manual holding OPMAN
+// (statement first + 3).
+void DynamicOutput(qz::EquationWalk& eq, QZ_ONOFFCONTROL& c, int cond, int first) {
+  eq.If(
+      cond, Lt(c.AUTOMAN, 0.5), [&] { AutomaticOutput(eq, c, cond + 1, first); },
+      [&] { eq.Equation(first + 3, 10, EqualsZero(c.OPMAN.DERIVATIVE())); });
+}
+
 }  // namespace
 
 // --- the on/off controller -----------------------------------------------------------
@@ -180,28 +189,17 @@ void QZ_ONOFFCONTROL::Equations(qz::EquationWalk& eq) {
             [&] { eq.Equation(16, 9, Equals(SP, SPO)); });
       });
 
-  const Expr automatic = Lt(AUTOMAN, 0.5);
   if (OP.ISCONNECTEDASOUTPUT().v()) {
     eq.If(
-        10, NotSteady(*this),
+        10, NotSteady(*this), [&] { DynamicOutput(eq, *this, 11, 17); },
         [&] {
           eq.If(
-              11, automatic, [&] { AutomaticOutput(eq, *this, 12, 17); },
-              [&] { eq.Equation(20, 10, EqualsZero(OPMAN.DERIVATIVE())); });
-        },
-        [&] {
-          eq.If(
-              14, automatic, [&] { eq.Equation(21, 10, EqualsZero(OPMAN.DERIVATIVE())); },
+              14, Lt(AUTOMAN, 0.5), [&] { eq.Equation(21, 10, EqualsZero(OPMAN.DERIVATIVE())); },
               [&] { eq.Equation(22, 10, SteadyOutput(*this)); });
         });
   } else {
     eq.If(
-        15, NotSteady(*this),
-        [&] {
-          eq.If(
-              16, automatic, [&] { AutomaticOutput(eq, *this, 17, 23); },
-              [&] { eq.Equation(26, 10, EqualsZero(OPMAN.DERIVATIVE())); });
-        },
+        15, NotSteady(*this), [&] { DynamicOutput(eq, *this, 16, 23); },
         [&] { eq.Equation(27, 10, SteadyOutput(*this)); });
   }
 
