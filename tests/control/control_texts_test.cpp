@@ -52,10 +52,15 @@ TEST_P(ControlTexts, AsWrittenByHand) {
   for (const std::string& line : c.given) ASSERT_TRUE(Make(*model, line)) << c.where << ": " << line;
   const Lines members = qztest::Members(*model);
   EXPECT_GE(qztest::Drive(simulation, *model), 0);
-  if (!c.members.empty()) EXPECT_EQ(members, c.members) << c.where;
-  if (!c.assignments.empty()) EXPECT_EQ(qztest::Assigned(*model), c.assignments) << c.where;
-  if (!c.equations.empty())
+  if (!c.members.empty()) {
+    EXPECT_EQ(members, c.members) << c.where;
+  }
+  if (!c.assignments.empty()) {
+    EXPECT_EQ(qztest::Assigned(*model), c.assignments) << c.where;
+  }
+  if (!c.equations.empty()) {
     EXPECT_EQ(Trimmed(qztest::Equations(*model)), c.equations) << c.where;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, ControlTexts,

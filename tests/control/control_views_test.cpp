@@ -224,7 +224,9 @@ TEST_F(ControlTest, PatternSurvivesEachAllocationFailure) {
         const zebexp::EquationRecord record(block.model());
         for (int i = 0; i < record.ProcedureCallCount(); ++i)
           EXPECT_NE(record.ProcedureCall(i), nullptr) << "failure " << n;
-        if (through) EXPECT_EQ(record.ProcedureCallCount(), std::string(type) == "SENSOR" ? 2 : 1);
+        if (through) {
+          EXPECT_EQ(record.ProcedureCallCount(), std::string(type) == "SENSOR" ? 2 : 1);
+        }
       }
       EXPECT_EQ(zebexp::LiveBlocks(), blocks) << "failure " << n;
     }
