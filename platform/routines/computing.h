@@ -66,6 +66,8 @@ int Copy(const Call& call);
 int Power(const Call& call);
 int PhaseFactor(const Call& call);
 int SolutionMode(const Call& call);
+int IntegerPart(const Call& call);
+int GaussianDeviate(const Call& call);
 
 // The liquid-liquid stability routine of DAZedeDor (stability_routines.cpp).
 int KeyComponentLocks(const Call& call);

@@ -1,5 +1,7 @@
 // The computing routines of tarnbrook (and Tarnbrook, the same library).
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "computing.h"
 
@@ -19,6 +21,44 @@ namespace qzr::routines {
 // PSOLMODE: the host's solution mode, as the host last set it.
 int SolutionMode(const Call& call) {
   call.out[0].SetReal(0, static_cast<double>(gSolutionMode));
+  return kOk;
+}
+
+// PINT: x -> its integer part, truncated toward zero (a real).
+int IntegerPart(const Call& call) {
+  const double x = call.in[0].Real(0);
+  if (!std::isfinite(x)) return kOutOfRange;
+  call.out[0].SetReal(0, std::trunc(x));
+  return kOk;
+}
+
+namespace {
+// A 64-bit mix of a 64-bit pattern (the finaliser of SplitMix64).
+std::uint64_t Mix(std::uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+// A uniform deviate in (0, 1]: the top 53 bits, plus one, over 2^53.
+double Uniform(std::uint64_t bits) {
+  return static_cast<double>((bits >> 11) + 1) * 0x1.0p-53;
+}
+}  // namespace
+
+// PGAUSS: time t -> a standard normal deviate that depends on t alone, so
+// the same time gives the same deviate. Box-Muller on two uniforms u1, u2
+// drawn from two mixes of t's bit pattern (0.0 and -0.0 alike):
+//   sqrt(-2 ln u1) cos(2 pi u2).
+int GaussianDeviate(const Call& call) {
+  double t = call.in[0].Real(0);
+  if (!std::isfinite(t)) return kOutOfRange;
+  if (t == 0.0) t = 0.0;
+  std::uint64_t pattern = 0;
+  std::memcpy(&pattern, &t, sizeof pattern);
+  const std::uint64_t first = Mix(pattern + 0x9e3779b97f4a7c15ULL);
+  const double u1 = Uniform(first);
+  const double u2 = Uniform(Mix(first + 0x9e3779b97f4a7c15ULL));
+  call.out[0].SetReal(0, std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2));
   return kOk;
 }
 

@@ -78,6 +78,15 @@ long Drive(zebexp::Simulation& simulation, QZ_ModelType& model) {
   return model.ExecuteAssignments(1, 0);
 }
 
+std::vector<ScriptCall> ScriptCalls(std::size_t from) {
+  std::vector<ScriptCall> calls;
+  const auto& log = zebexp::CallLog::Get().Calls();
+  for (std::size_t i = from; i < log.size(); ++i)
+    if (log[i].op == "QZ_Script" || log[i].op == "~QZ_Script")
+      calls.push_back({log[i].op + " " + log[i].text, log[i].self});
+  return calls;
+}
+
 void SetComponents(QZ_COMPONENTLISTNAME& list, std::initializer_list<const char*> names) {
   const std::vector<const char*> v(names);
   list.SetComponents(v.data(), static_cast<int>(v.size()));

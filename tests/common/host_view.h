@@ -54,6 +54,14 @@ Lines Equations(QZ_ModelType& model);
 // result is returned.
 long Drive(zebexp::Simulation& simulation, QZ_ModelType& model);
 
+// The calls of the host's script objects (QZ_Script) from the call log's
+// `from`th on: "QZ_Script text" or "~QZ_Script text", and the element each
+// ran on.
+struct ScriptCall {
+  std::string call;
+  const void* self;
+};
+std::vector<ScriptCall> ScriptCalls(std::size_t from);
 // Gives a component list its components.
 void SetComponents(QZ_COMPONENTLISTNAME& list, std::initializer_list<const char*> names);
 

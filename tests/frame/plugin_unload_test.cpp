@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host_view.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
 #include "zebexp/types.h"
@@ -28,19 +29,8 @@ bool PluginMapped() {
   return found;
 }
 
-struct ScriptCall {
-  std::string call;
-  const void* self;
-};
-
-std::vector<ScriptCall> ScriptCalls(std::size_t from) {
-  std::vector<ScriptCall> calls;
-  const auto& log = zebexp::CallLog::Get().Calls();
-  for (std::size_t i = from; i < log.size(); ++i)
-    if (log[i].op == "QZ_Script" || log[i].op == "~QZ_Script")
-      calls.push_back({log[i].op + " " + log[i].text, log[i].self});
-  return calls;
-}
+using qztest::ScriptCall;
+using qztest::ScriptCalls;
 
 TEST(PluginUnload, TheStreamsScriptPairIsDestroyedOnceElementOneFirst) {
   ASSERT_FALSE(PluginMapped());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host_view.h"
 #include "frame/container_ops.h"
 #include "kit_fixture.h"
 #include "quorlith/generic.h"
@@ -72,20 +73,8 @@ using Script = std::u16string;
 using ScriptTest = kit_test::KitTest;
 using kit_test::Mark;
 
-// The calls of the script objects from `from` on: "Op text", and the
-// element each ran on.
-struct ScriptCall {
-  std::string call;
-  const void* self;
-};
-std::vector<ScriptCall> ScriptCalls(std::size_t from) {
-  std::vector<ScriptCall> calls;
-  const auto& log = zebexp::CallLog::Get().Calls();
-  for (std::size_t i = from; i < log.size(); ++i)
-    if (log[i].op == "QZ_Script" || log[i].op == "~QZ_Script")
-      calls.push_back({log[i].op + " " + log[i].text, log[i].self});
-  return calls;
-}
+using qztest::ScriptCall;
+using qztest::ScriptCalls;
 std::vector<std::string> Texts(const std::vector<ScriptCall>& calls) {
   std::vector<std::string> texts;
   for (const ScriptCall& c : calls) texts.push_back(c.call);

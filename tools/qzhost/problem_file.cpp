@@ -11,6 +11,7 @@
 #include "qzhost.h"
 #include "zebexp/problem.h"
 #include "zebexp/simulation.h"
+#include "zebexp/routines.h"
 
 namespace qzhost {
 
@@ -25,7 +26,9 @@ const char kStatementsUsage[] =
     "    structure NAME TYPE    a global structure of a structure type under a name, which\n"
     "                           references bind by that name; paths into it take\n"
     "                           settings, e.g. structure CHEM1 CHEMISTRY\n"
-    "    connect FROM TO        two ports by path, e.g. connect S1.OUT_WS S2.IN_WS\n"
+    "    connect FROM TO        two ports by path, e.g. connect S1.OUT_WS S2.IN_WS, or\n"
+    "                           two variables (a signal: FROM's value is TO's), e.g.\n"
+    "                           connect SEN.OUTPUT_ C.PV\n"
     "    set PATH VALUE         the user's value of a parameter, option, set or\n"
     "                           variable: a number, true or false, a text, or a set's\n"
     "                           members separated by commas, e.g. set S.FEEDSPEC \" \"\n"
@@ -40,9 +43,11 @@ const char kStatementsUsage[] =
     "    fix PATH VALUE         a variable fixed at a value, e.g. fix S1.W 250\n"
     "    free PATH              a variable made free\n"
     "    value PATH VALUE       a starting value\n"
-    "  set, components, list, listoption and global apply in their order before the\n"
-    "  assignment step (paths of array elements are not known then); fix, free and\n"
-    "  value after the problem is built.\n";
+    "    solmode N              the host's solution mode: 1 steady state (the\n"
+    "                           default), 2 dynamic\n"
+    "  set, components, list, listoption, global and solmode apply in their order\n"
+    "  before the assignment step (paths of array elements are not known then);\n"
+    "  fix, free and value after the problem is built.\n";
 
 namespace {
 
@@ -91,7 +96,7 @@ bool Words(const std::string& line, std::vector<std::string>& words, std::string
 }  // namespace
 
 int WordsOf(const std::string& verb) {
-  if (verb == "free") return 1;
+  if (verb == "free" || verb == "solmode") return 1;
   if (verb == "instance" || verb == "connect" || verb == "fix" || verb == "value" ||
       verb == "set" || verb == "components" || verb == "list" || verb == "global" ||
       verb == "structure")
@@ -147,7 +152,7 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
 
 bool IsSetting(const Statement& st) {
   return st.verb == "set" || st.verb == "components" || st.verb == "list" ||
-         st.verb == "listoption" || st.verb == "global";
+         st.verb == "listoption" || st.verb == "global" || st.verb == "solmode";
 }
 
 bool IsValue(const Statement& st) {
@@ -186,6 +191,10 @@ bool Apply(zebexp::Problem& problem, const Statement& st) {
     ok = problem.SetListOption(st.words[0].c_str(), st.words[1].c_str(), names, &why);
   } else if (st.verb == "global") {
     ok = problem.SetGlobal(st.words[0].c_str(), st.words[1].c_str(), &why);
+  } else if (st.verb == "solmode") {
+    if (st.words[0] != "1" && st.words[0] != "2")
+      return Refused(st.where + ": solmode takes 1 (steady state) or 2 (dynamic)");
+    zebexp::SetSolutionMode(st.words[0] == "1" ? zebexp::kSteadyStateMode : zebexp::kDynamicMode);
   } else if (IsValue(st)) {
     double x = 0;
     if (st.verb != "free" && !Decimal(st.words[1], x))

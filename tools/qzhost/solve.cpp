@@ -13,6 +13,7 @@
 #include "catalog/container_types.h"
 #include "qzhost.h"
 #include "zebexp/assignment_log.h"
+#include "zebexp/evaluate.h"
 #include "zebexp/log.h"
 #include "zebexp/problem.h"
 #include "zebexp/render.h"
@@ -27,7 +28,7 @@ const char kSolveUsage[] =
     "                    [--list NAME=C1,C2,... ...] [--listoption LIST=OPTION=V1,... ...]\n"
     "                    [--global NAME=VALUE ...] [--fix PATH=VALUE ...] [--free PATH ...]\n"
     "                    [--value PATH=VALUE ...] [--max-iterations N] [--tolerance X]\n"
-    "                    [--check-views]\n"
+    "                    [--check-views] [--evaluate]\n"
     "  A problem is top-level instances of model types, connections of their ports,\n"
     "  the user's settings and the user's values, from a file (the statements below)\n"
     "  and options: each option is the statement of its name, its words joined by\n"
@@ -40,7 +41,8 @@ const char kSolveUsage[] =
     "  iteration (largest scaled residual, largest relative step, part of the Newton\n"
     "  step taken), the result and the value of every variable. --check-views: every\n"
     "  model's two equation views compared in full while the problem builds\n"
-    "  (otherwise their counts only).\n"
+    "  (otherwise their counts only). --evaluate: no solve; every equation that counts\n"
+    "  at the problem's values (the branch each condition chooses) with its residual.\n"
     "  Exit code 0: solved, 1: not solved, 2: bad arguments, files or statements.\n";
 
 void SolveUsage() { std::printf(kSolveUsage, kStatementsUsage); }
@@ -77,6 +79,29 @@ std::string Short(double x) {
   return buf;
 }
 
+// Every equation that counts at the problem's values, model by model: the
+// branch each condition chooses, and its residual (a procedure equation's
+// is its routine's, not shown).
+int EvaluateEquations(zebexp::Problem& problem) {
+  // The system's start: time derivatives 0, the outputs of calls without
+  // inputs (the solution mode) at their routines' values.
+  { zebexp::SteadyStateSystem start(problem); }
+  std::printf("equations at the problem's values (not solved):\n");
+  for (const QZ_ModelType* model : problem.Models())
+    for (const QZ_EquationType* equation : zebexp::ActiveEquations(*model)) {
+      if (equation == nullptr) continue;
+      const std::string name = problem.EquationName(*equation);
+      if (equation->ProcedureExpression() != nullptr) {
+        std::printf("  %-40s procedure\n", name.c_str());
+        continue;
+      }
+      const zebexp::Evaluation e = zebexp::Evaluate(*equation);
+      std::printf("  %-40s %s\n", name.c_str(),
+                  e.ok ? zebexp::RealText(e.value).c_str() : ("no value: " + e.error).c_str());
+    }
+  return kOk;
+}
+
 bool IsOption(const std::string& a) {
   return a == "--file" || a == "--max-iterations" || a == "--tolerance" ||
          (a.rfind("--", 0) == 0 && WordsOf(a.substr(2)) > 0);
@@ -89,6 +114,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   bool fileGiven = false;
   zebexp::SolveOptions options;
   bool checkViews = false;
+  bool evaluate = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string a = arguments[i];
     if (a == "--help" || a == "-h") {
@@ -97,6 +123,10 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     }
     if (a == "--check-views") {
       checkViews = true;
+      continue;
+    }
+    if (a == "--evaluate") {
+      evaluate = true;
       continue;
     }
     if (!IsOption(a)) {
@@ -180,6 +210,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
 
   std::printf("problem: %d instance(s), %d connection(s)\n", problem.InstanceCount(),
               problem.ConnectionCount());
+  if (evaluate) return EvaluateEquations(problem);
   options.progress = [](const zebexp::SolveOptions::Progress& p) {
     if (p.iteration == 0)
       std::printf("iteration %2d: residual %s\n", p.iteration, Short(p.residual).c_str());

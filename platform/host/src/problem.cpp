@@ -338,7 +338,7 @@ class PassWatch final : public detail::AssignmentWatch {
   }
 
   void Gone(const QZ_VarParam& holder) override {
-    for (int a = 0; a <= static_cast<int>(Attribute::kIsMatched); ++a) {
+    for (int a = 0; a <= static_cast<int>(Attribute::kIsConnectedAsOutput); ++a) {
       const Key key{const_cast<QZ_VarParam*>(&holder), a};
       const auto found = m_index.find(key);
       if (found != m_index.end()) {
@@ -457,6 +457,9 @@ struct Problem::State {
   // The ports of `connections`; dropped once built, made again when a
   // connection is added after.
   std::unordered_set<const QZ_PortType*> connected;
+  // Signal connections between two variables, by path (source, target):
+  // matched by Build like the variables of connected ports.
+  std::vector<std::pair<std::string, std::string>> signals;
 
   bool built = false;     // Build was called
   bool needStep = true;   // a setting since the last step asks for one
@@ -908,6 +911,17 @@ struct Problem::State {
         groupOf.clear();
         return false;
       }
+    for (const auto& [from, to] : signals) {
+      auto* a = dynamic_cast<QZ_Variable*>(Resolve(from));
+      auto* b = dynamic_cast<QZ_Variable*>(Resolve(to));
+      if (a == nullptr || b == nullptr) {
+        groups.clear();
+        groupOf.clear();
+        return Fail(why, "connecting " + from + " to " + to + ": " + (a == nullptr ? from : to) +
+                             " is no longer a variable");
+      }
+      Join(a, b);
+    }
     KeepGroups();
     models.shrink_to_fit();
     variables.shrink_to_fit();
@@ -1165,8 +1179,13 @@ QZ_ModelType* Problem::FindInstance(const char* name) const {
 bool Problem::Connect(const char* from, const char* to, std::string* why) {
   const std::string a = from != nullptr ? from : "";
   const std::string b = to != nullptr ? to : "";
-  auto* pa = dynamic_cast<QZ_PortType*>(m_state->Resolve(a));
-  auto* pb = dynamic_cast<QZ_PortType*>(m_state->Resolve(b));
+  QZ_Type* oa = m_state->Resolve(a);
+  QZ_Type* ob = m_state->Resolve(b);
+  auto* va = dynamic_cast<QZ_Variable*>(oa);
+  auto* vb = dynamic_cast<QZ_Variable*>(ob);
+  if (va != nullptr && vb != nullptr) return ConnectSignal(*va, *vb, why);
+  auto* pa = dynamic_cast<QZ_PortType*>(oa);
+  auto* pb = dynamic_cast<QZ_PortType*>(ob);
   if (pa == nullptr) return Fail(why, "no port " + a);
   if (pb == nullptr) return Fail(why, "no port " + b);
   return Connect(*pa, *pb, why);
@@ -1197,6 +1216,25 @@ bool Problem::Connect(QZ_PortType& from, QZ_PortType& to, std::string* why) {
   s.connected.insert(&to);
   flagFrom->SetCurrentValue(YWValue(true));
   flagTo->SetCurrentValue(YWValue(true));
+  s.Changed();
+  return true;
+}
+
+bool Problem::ConnectSignal(QZ_Variable& from, QZ_Variable& to, std::string* why) {
+  State& s = *m_state;
+  if (from.DerivativeOf() != nullptr || to.DerivativeOf() != nullptr)
+    return Fail(why, "a time derivative is no signal");
+  const std::string a = s.PathOf(&from);
+  const std::string b = s.PathOf(&to);
+  if (&from == &to) return Fail(why, "variable " + a + " with itself");
+  for (const auto& [p, q] : s.signals)
+    if (Lower(q) == Lower(b))
+      return Fail(why, "variable " + b + " takes its value from " + p + " already");
+  s.signals.emplace_back(a, b);
+  const YWValue yes(true);
+  from.SetCurrentAttribute(zebexp::Attribute::kIsConnected, yes);
+  from.SetCurrentAttribute(zebexp::Attribute::kIsConnectedAsOutput, yes);
+  to.SetCurrentAttribute(zebexp::Attribute::kIsConnected, yes);
   s.Changed();
   return true;
 }

@@ -635,6 +635,18 @@ struct SteadyStateSystem::State {
       fresh = true;
       Load();
     }
+    Ready();
+    if (PresetConstantCalls() && !Current()) {
+      // The conditions choose other branches at the preset values.
+      compiled = Compiler(problem, workspace->groups).Run();
+      workspace->compiled = compiled;
+      fresh = true;
+      Load();
+      Ready();
+    }
+  }
+
+  void Ready() {
     current.resize(C().rows.size());
     for (std::size_t r = 0; r < current.size(); ++r) current[r] = C().rows[r];
     callResiduals.resize(C().calls.size());
@@ -658,6 +670,33 @@ struct SteadyStateSystem::State {
     for (std::size_t r = 0; r < current.size(); ++r)
       if (current[r] != C().rows[r]) return false;
     return true;
+  }
+
+  // The outputs of procedure calls without variable inputs (a solution
+  // mode, a deviate of a constant time) are fixed by their routines: they
+  // start at the routines' values, so that the branches the conditions
+  // choose at the start see them. True when an output changed.
+  bool PresetConstantCalls() {
+    const CompiledSystem& c = C();
+    ForgetCalls();
+    bool changed = false;
+    for (const CompiledSystem::Equation& e : c.equations) {
+      if (e.call < 0 || e.operandCount != 1) continue;
+      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e.call)];
+      if (p->m_nSolverInputs != 0) continue;
+      const std::vector<double>* values = CallResiduals(e.call, nullptr);
+      if (values == nullptr || e.extra < 0 || static_cast<std::size_t>(e.extra) >= values->size())
+        continue;
+      const int slot = c.operandSlot[static_cast<std::size_t>(e.operands)];
+      const double residual = (*values)[static_cast<std::size_t>(e.extra)];
+      if (slot < 0 || slot >= c.n || !std::isfinite(residual) || residual == 0.0) continue;
+      x[static_cast<std::size_t>(slot)] -= residual;
+      dirty = true;
+      changed = true;
+    }
+    ForgetCalls();
+    Flush();
+    return changed;
   }
 
   // The slots from the variables; false when an operand is no longer of
@@ -1401,6 +1440,16 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     }
     report.residual = LargestScaled(r, scales);
     if (options.progress) options.progress({iteration, report.residual, step, fraction});
+    // A residual that is not finite (a division by zero of a model's own)
+    // ends the solve, naming its equation.
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      if (std::isfinite(r[i])) continue;
+      report.message = "the residual of " + system.EquationName(static_cast<int>(i)) +
+                       " is not finite (" + Short(r[i]) + ") at iteration " +
+                       std::to_string(iteration);
+      Largest(system, r, scales, options.largest, report);
+      return end(x);
+    }
     if (report.residual <= options.tolerance) {
       // Small residuals are not a solution when the equations leave some
       // unknowns free there (a phase factor at its kink, say): the rank
@@ -1421,11 +1470,6 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
                          Joined(names) + " (the Jacobian is singular there, iteration " +
                          std::to_string(iteration) + ")";
       }
-      return end(x);
-    }
-    if (std::isnan(report.residual)) {
-      report.message = "a residual is not a number at iteration " + std::to_string(iteration);
-      Largest(system, r, scales, options.largest, report);
       return end(x);
     }
     if (iteration >= options.maxIterations) {

@@ -1,5 +1,7 @@
 #include "zebexp/vars.h"
 
+#include "zebexp/evaluate.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -80,7 +82,8 @@ struct VarParamExtras {
       case Attribute::kSpec: p = Make<QZ_SpecVarParamProp>(holder, which); break;
       case Attribute::kRecord:
       case Attribute::kIsConnected:
-      case Attribute::kIsMatched: p = Make<QZ_LogicalVarParamProp>(holder, which); break;
+      case Attribute::kIsMatched:
+      case Attribute::kIsConnectedAsOutput: p = Make<QZ_LogicalVarParamProp>(holder, which); break;
     }
     p->m_next = properties;
     properties = p;
@@ -206,7 +209,8 @@ std::uint64_t g_initialisations = 0;
 std::uint64_t g_failInitialisationAt = 0;
 
 const char* const kAttributeNames[] = {"VALUE",  "LOWER",  "UPPER",       "VALID",
-                                       "SPEC",   "RECORD", "ISCONNECTED", "ISMATCHED"};
+                                       "SPEC",   "RECORD", "ISCONNECTED", "ISMATCHED",
+                                       "ISCONNECTEDASOUTPUT"};
 
 const YWValue& Empty() {
   static const YWValue empty;
@@ -311,6 +315,7 @@ int FlagShift(Attribute which) {
   switch (which) {
     case Attribute::kIsConnected: return 0;
     case Attribute::kIsMatched: return 2;
+    case Attribute::kIsConnectedAsOutput: return 4;
     default: break;
   }
   return -1;
@@ -878,11 +883,11 @@ void QZ_VarParam::SetCurrentAttribute(zebexp::Attribute which, const YWValue& va
     // A logical goes to the bits, any other value to the block; either
     // takes the place of the other.
     const AttributeChange change(*this, which);
-    m_userFlags = m_userFlags & ~(3u << shift) & 15u;
+    m_userFlags = m_userFlags & ~(3u << shift) & 63u;
     if (m_attributes != nullptr && !zebexp::Unlayered(m_attributes))
       m_attributes->Remove(which, true);
     if (value.ValueType() == YWValue::kLogical)
-      m_userFlags = (m_userFlags | (value.Logical() ? 3u : 2u) << shift) & 15u;
+      m_userFlags = (m_userFlags | (value.Logical() ? 3u : 2u) << shift) & 63u;
     else
       Attributes().Set(which, true, value);
     return;
@@ -997,6 +1002,10 @@ QZ_LogicalVarParamProp& QZ_Variable::ISCONNECTED() {
 QZ_LogicalVarParamProp& QZ_Variable::ISMATCHED() {
   return Extras().As<QZ_LogicalVarParamProp>(*this, Attribute::kIsMatched);
 }
+QZ_LogicalVarParamProp& QZ_Variable::ISCONNECTEDASOUTPUT() {
+  return Extras().As<QZ_LogicalVarParamProp>(*this, Attribute::kIsConnectedAsOutput);
+}
+double QZ_Variable::Time() { return zebexp::SimulationTime(); }
 QZ_SpecType QZ_Variable::CurrentSpec() const {
   const QZ_SpecType spec = CurrentAttribute(Attribute::kSpec).Spec();
   return spec != 0 ? spec : QZ_SPEC_FREE;

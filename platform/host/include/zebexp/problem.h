@@ -144,7 +144,8 @@ class ZEBEXP_API Problem {
   const char* InstanceName(int i) const;  // "" outside
   QZ_ModelType* FindInstance(const char* name) const;
 
-  // Connects two ports, named by path ("S1.OUT_WS") or given: sets the
+  // Connects two ports, named by path ("S1.OUT_WS") or given (or two
+  // variables: ConnectSignal below): sets the
   // connection flag of each to true (the user's value), and Build matches
   // their variables. After Build it is a setting like the others (see the
   // head of this file): the next Build, Solve or Reassign runs the step
@@ -154,6 +155,14 @@ class ZEBEXP_API Problem {
   // identifier), two inputs or two outputs.
   bool Connect(const char* from, const char* to, std::string* why = nullptr);
   bool Connect(QZ_PortType& from, QZ_PortType& to, std::string* why = nullptr);
+  // A signal connection: two variables (the path form above, when both
+  // paths name variables) become one variable of the problem at Build, as
+  // the variables of connected ports do. Both get ISCONNECTED at once (the
+  // user's value), the source `from` ISCONNECTEDASOUTPUT as well, so the
+  // holders' assignments read them. Refused: a variable with itself, a
+  // time derivative, a target that takes its value from a source already.
+  // Not counted by ConnectionCount.
+  bool ConnectSignal(QZ_Variable& from, QZ_Variable& to, std::string* why = nullptr);
   int ConnectionCount() const;
   // Ends the connection of a port, named by path or given, as the host
   // does: both ports' connection flags false, the ISCONNECTED and ISMATCHED

@@ -24,6 +24,14 @@
 // is set to 0.0), OpTime reads 0 (zebexp::SetSimulationTime(0.0)) and
 // OpDelay gives its first operand.
 //
+// Procedure calls without variable inputs (the solution mode, a deviate of
+// a constant time) have outputs their routines fix: the system starts them
+// at the routines' values, before the branches are chosen, so a block whose
+// condition reads such an output starts on the branch it will keep.
+//
+// A residual that is not finite (an equation that divides by zero) ends the
+// solution as a failure that names the equation.
+//
 // The compiled system. The first solution of a problem compiles its system
 // and the problem keeps it (Problem::Workspace) for the next: every token
 // equation flattened once into a program over one dense array of the

@@ -65,6 +65,7 @@ enum class Attribute : int {
   kRecord,
   kIsConnected,
   kIsMatched,
+  kIsConnectedAsOutput,
 };
 
 // Fault injection: the nth system-attribute initialisation from now (1 = the
@@ -83,7 +84,7 @@ class ZEBEXP_API QZ_AttributeProp : public QZ_VarParamProp {
   QZ_VarParam& Holder() const { return *m_holder; }
   zebexp::Attribute Which() const { return m_which; }
   // "VALUE", "LOWER", "UPPER", "VALID", "SPEC", "RECORD", "ISCONNECTED",
-  // "ISMATCHED".
+  // "ISMATCHED", "ISCONNECTEDASOUTPUT".
   const char* AttributeName() const;
 
   // The layer that wins.
@@ -216,10 +217,11 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   // Any other object's user value when it is a logical (a connection
   // flag): 0 none, 2 false, 3 true.
   unsigned m_userLogical : 2;
-  // The user's value of ISCONNECTED (bits 0-1) and ISMATCHED (bits 2-3)
-  // when it is a logical, as m_userLogical: the host sets them on every
-  // variable it connects, which then needs no attributes of its own.
-  unsigned m_userFlags : 4;
+  // The user's value of ISCONNECTED (bits 0-1), ISMATCHED (bits 2-3) and
+  // ISCONNECTEDASOUTPUT (bits 4-5) when it is a logical, as m_userLogical:
+  // the host sets them on every variable it connects, which then needs no
+  // attributes of its own.
+  unsigned m_userFlags : 6;
   // The object's own attributes, made (or copied from the shared block)
   // for a change; they hold the objects it makes on first use as well.
   zebexp::SystemAttributes& Attributes();
@@ -278,7 +280,13 @@ class ZEBEXP_API QZ_Variable : public QZ_VarParam {
   QZ_LogicalVarParamProp& RECORD();
   QZ_LogicalVarParamProp& ISCONNECTED();
   QZ_LogicalVarParamProp& ISMATCHED();
+  // True on the source of a signal connection (Problem::ConnectSignal):
+  // the variable whose value the connected variable takes; false until
+  // the host sets it.
+  QZ_LogicalVarParamProp& ISCONNECTEDASOUTPUT();
   QZ_SpecType CurrentSpec() const;
+  // The host's current simulation time (zebexp::SimulationTime).
+  static double Time();
 
   // The variable's time derivative: a variable of its own (value 0.0 until
   // set), made on first use and owned by this variable; the same object at
