@@ -4,4 +4,5 @@
 list(APPEND QZ_LIBRARY_SOURCES
   control/control_types.cpp
   control/assay_blend.cpp
+  control/timedata.cpp
 )

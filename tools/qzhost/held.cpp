@@ -1,4 +1,4 @@
-// The external-variable sub-models, which only work inside a model that has
+// The external-variable sub-models and the assay and blend blocks, which only work inside a model that has
 // the objects their references name: qzhost holds each in the holder the
 // tests use, as its member FLASH.
 #include <strings.h>
@@ -27,6 +27,8 @@ const HeldRow kHeld[] = {
     {"PROPS_LLE_EXT", &Hold<QZ_PROPS_LLE_EXT>},
     {"PROPS_LWE_EXT", &Hold<QZ_PROPS_LWE_EXT>},
     {"PROPS_LIQUID_EXT", &Hold<QZ_PROPS_LIQUID_EXT>},
+    {"ASSAY", &Hold<QZ_ASSAY>},
+    {"BLEND", &Hold<QZ_BLEND>},
 };
 
 }  // namespace

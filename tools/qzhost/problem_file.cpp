@@ -36,9 +36,12 @@ const char kStatementsUsage[] =
     "    fix PATH VALUE         a variable fixed at a value, e.g. fix S1.W 250\n"
     "    free PATH              a variable made free\n"
     "    value PATH VALUE       a starting value\n"
+    "    time T                 the time, in model time units, at which the solution\n"
+    "                           evaluates the equations (solve only; 0 without it)\n"
     "  set, components, list, listoption and global apply in their order before the\n"
-    "  assignment step (paths of array elements are not known then); fix, free and\n"
-    "  value after the problem is built.\n";
+    "  assignment step (paths of array elements are not known then; in solve, a set\n"
+    "  of an array element that does not exist yet applies once the problem is\n"
+    "  built); fix, free and value after the problem is built.\n";
 
 namespace {
 
@@ -87,7 +90,7 @@ bool Words(const std::string& line, std::vector<std::string>& words, std::string
 }  // namespace
 
 int WordsOf(const std::string& verb) {
-  if (verb == "free") return 1;
+  if (verb == "free" || verb == "time") return 1;
   if (verb == "instance" || verb == "connect" || verb == "fix" || verb == "value" ||
       verb == "set" || verb == "components" || verb == "list" || verb == "global")
     return 2;
@@ -188,6 +191,11 @@ bool Apply(zebexp::Problem& problem, const Statement& st) {
     if (st.verb == "fix") ok = problem.Fix(st.words[0].c_str(), x, &why);
     if (st.verb == "value") ok = problem.SetValue(st.words[0].c_str(), x, &why);
     if (st.verb == "free") ok = problem.Free(st.words[0].c_str(), &why);
+  } else if (st.verb == "time") {
+    double t = 0;
+    if (!Decimal(st.words[0], t))
+      return Refused(st.where + ": \"" + st.words[0] + "\" is no finite decimal number");
+    problem.SetTime(t);
   }
   return ok || Refused(st.where + ": " + why);
 }
