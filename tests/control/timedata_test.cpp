@@ -223,6 +223,11 @@ TEST_F(TimeDataTest, UserValuesBeyondTheBounds) {
     ASSERT_EQ(d.Assign(), 0);
     EXPECT_EQ(d.Set(d.block.TIMESET), c.times);
     EXPECT_DOUBLE_EQ(d.block.ENDTIME.v(), c.end);
+    // OUTPUT_ takes X(0) only when there is one.
+    bool first = false;
+    for (const std::string& line : qztest::Assigned(d.block))
+      first = first || line.rfind("15 OUTPUT_ := ", 0) == 0;
+    EXPECT_EQ(first, !c.times.empty());
     const zebexp::ConsistencyReport report = Views(d.block);
     ASSERT_TRUE(report.ok()) << report.Text();
     std::vector<std::string> names;
