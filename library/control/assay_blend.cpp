@@ -48,14 +48,12 @@ void Fractions(Block& block, qz::EquationWalk& eq, int number, int group, Fracti
   const QZ_SetValue& components = eq.Read(block.ComponentList);
   for (QZ_StringSetIter i(components); i.More(); i.Next()) {
     const char* c = eq.Read(i);
-    eq.Equation(number, group,
-                Equals(At(fraction, c) * Sigma(components,
-                                               [&](QZ_StringSetIter& j) {
-                                                 return weighted(eq.Read(j));
-                                               }),
-                       Sigma(components,
-                             [&](QZ_StringSetIter& k) { return At(block.ZN, eq.Read(k)); }) *
-                           At(block.ZN, c) * At(basis, c)));
+    eq.Equation(
+        number, group,
+        Equals(At(fraction, c) *
+                   Sigma(components, [&](QZ_StringSetIter& j) { return weighted(eq.Read(j)); }),
+               Sigma(components, [&](QZ_StringSetIter& k) { return At(block.ZN, eq.Read(k)); }) *
+                   At(block.ZN, c) * At(basis, c)));
   }
 }
 

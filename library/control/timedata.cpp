@@ -112,7 +112,9 @@ void QZ_TIMEDATA::Equations(qz::EquationWalk& eq) {
   if (qz::SameText(eq.Read(CYCLE), "No")) {
     eq.Equation(1, 1, Equals(TIMESEC, Time() * TIMESCALER));
   } else {
-    eq.Equation(2, 1, FRACTIME + (Int(Time() * TIMESCALER / ENDTIME) - Time() * TIMESCALER / ENDTIME));
+    // FRACTIME = a - b, registered as FRACTIME + (b - a); so is "QZ_Eqn5".
+    eq.Equation(2, 1,
+                FRACTIME + (Int(Time() * TIMESCALER / ENDTIME) - Time() * TIMESCALER / ENDTIME));
     eq.Equation(3, 1, Equals(TIMESEC, FRACTIME * ENDTIME));
   }
   // The current interval.
@@ -132,16 +134,17 @@ void QZ_TIMEDATA::Equations(qz::EquationWalk& eq) {
   auto starts = [this](QZ_IntegerSetIter& k) {
     return Lt(Abs(Index(k) - TIME1), 0.1 * SAMPLE_TIME);
   };
-  const QZ_SetValue& starts2 = eq.Read(TIMESET2);
+  const QZ_SetValue& intervals = eq.Read(TIMESET2);  // their starts
   if (qz::SameText(eq.Read(MODE), "Step")) {
-    eq.Equation(6, 4, Equals(OUTPUT_, SigmaPresent(starts2, [&](QZ_IntegerSetIter& k) {
+    eq.Equation(6, 4, Equals(OUTPUT_, SigmaPresent(intervals, [&](QZ_IntegerSetIter& k) {
                                         return starts(k) * Point(X, k.v());
                                       }) + last));
   } else {
-    eq.Equation(7, 4, Equals(OUTPUT_, SigmaPresent(starts2, [&](QZ_IntegerSetIter& k) {
+    eq.Equation(7, 4, Equals(OUTPUT_, SigmaPresent(intervals, [&](QZ_IntegerSetIter& k) {
                                         const long long at = k.v();
-                                        return starts(k) * ((1 - TIME2 / SAMPLE_TIME) * Point(X, at) +
-                                                            TIME2 / SAMPLE_TIME * Point(X, at + spacing));
+                                        return starts(k) *
+                                               ((1 - TIME2 / SAMPLE_TIME) * Point(X, at) +
+                                                TIME2 / SAMPLE_TIME * Point(X, at + spacing));
                                       }) + last));
   }
 }

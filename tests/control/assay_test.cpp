@@ -47,8 +47,8 @@ struct Held {
   zebexp::Simulation simulation;  // outlives the holder, as the host's does
   qzhold::ExternalsHolder<Block> holder;
 
-  explicit Held(const Names& components, const Names* own = nullptr,
-                const char* flowBasis = "Mole", const char* compBasis = "Mole-Frac") {
+  explicit Held(const Names& components, const Names* own = nullptr, const char* flowBasis = "Mole",
+                const char* compBasis = "Mole-Frac") {
     SetList(holder.ComponentList, components);
     SetList(holder.FLASH.ComponentList, own != nullptr ? *own : components);
     holder.FLOWBASIS.SetCurrentValue(YWValue(flowBasis));
@@ -67,8 +67,7 @@ struct Held {
 
 // --- members and assignments, as written by hand ------------------------------------------
 
-class AssayTexts : public AssayTest,
-                   public ::testing::WithParamInterface<qztest::ExpectedCase> {};
+class AssayTexts : public AssayTest, public ::testing::WithParamInterface<qztest::ExpectedCase> {};
 
 template <class Block>
 void Check(const qztest::ExpectedCase& c) {
@@ -100,8 +99,8 @@ TEST_P(AssayTexts, AsWrittenByHand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, AssayTexts,
-                         ::testing::ValuesIn(qztest::ReadExpectedCases(
-                             QZ_TEST_DATA_DIR "/expected/control_assay")),
+                         ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
+                                                                       "/expected/control_assay")),
                          [](const ::testing::TestParamInfo<qztest::ExpectedCase>& info) {
                            return qztest::CaseName(info.param);
                          });
@@ -156,14 +155,13 @@ std::vector<std::string> Registered(const Names& components, const char* flow, c
 }
 
 TEST_F(AssayTest, BothViewsAgreeOverTheBases) {
-  const char* const bases[] = {"StdVol", "stdvol", "StdVol-Flow", "stdvol-frac", "Mole-Frac",
-                               "Unknown"};
+  const char* const bases[] = {"StdVol",      "stdvol",    "StdVol-Flow",
+                               "stdvol-frac", "Mole-Frac", "Unknown"};
   const Names lists[] = {{}, {"A", "B"}, {"A", "B", "C"}};
   for (const char* flow : bases)
     for (const char* comp : bases)
       for (const Names& components : lists) {
-        SCOPED_TRACE(std::string(flow) + " / " + comp + " / " +
-                     std::to_string(components.size()));
+        SCOPED_TRACE(std::string(flow) + " / " + comp + " / " + std::to_string(components.size()));
         int assayOwn = -1, blendOwn = -1;
         const auto assay = Registered<QZ_ASSAY>(components, flow, comp, assayOwn);
         const auto blend = Registered<QZ_BLEND>(components, flow, comp, blendOwn);
@@ -284,9 +282,10 @@ struct Solved {
     EXPECT_TRUE(problem.Set("H.FLOWBASIS", flow, &why)) << why;
     EXPECT_TRUE(problem.Set("H.COMPBASIS", "Mole-Frac", &why)) << why;
     EXPECT_TRUE(problem.Build(&why)) << why;
-    const std::pair<const char*, double> fixed[] = {
-        {"H.MWC(\"BENZENE\")", 78.114},   {"H.MWC(\"TOLUENE\")", 92.141},
-        {"H.VLSTDC(\"BENZENE\")", 0.0887}, {"H.VLSTDC(\"TOLUENE\")", 0.1063}};
+    const std::pair<const char*, double> fixed[] = {{"H.MWC(\"BENZENE\")", 78.114},
+                                                    {"H.MWC(\"TOLUENE\")", 92.141},
+                                                    {"H.VLSTDC(\"BENZENE\")", 0.0887},
+                                                    {"H.VLSTDC(\"TOLUENE\")", 0.1063}};
     for (const auto& [path, value] : fixed) EXPECT_TRUE(problem.Fix(path, value, &why)) << why;
     if (given) {
       EXPECT_TRUE(problem.Fix("H.FLASH.ZN(\"BENZENE\")", 0.2, &why)) << why;

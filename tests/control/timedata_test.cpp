@@ -80,12 +80,12 @@ TEST_P(TimeDataTexts, AsWrittenByHand) {
   if (!c.assignments.empty()) EXPECT_EQ(qztest::Assigned(d.block), c.assignments) << c.where;
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, TimeDataTexts,
-                         ::testing::ValuesIn(qztest::ReadExpectedCases(
-                             QZ_TEST_DATA_DIR "/expected/control_timedata")),
-                         [](const ::testing::TestParamInfo<qztest::ExpectedCase>& info) {
-                           return qztest::CaseName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Data, TimeDataTexts,
+    ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR "/expected/control_timedata")),
+    [](const ::testing::TestParamInfo<qztest::ExpectedCase>& info) {
+      return qztest::CaseName(info.param);
+    });
 
 // --- equations -------------------------------------------------------------------------
 
@@ -151,9 +151,8 @@ TEST_F(TimeDataTest, BothViewsAgreeOverTheOptions) {
           ASSERT_TRUE(report.ok()) << report.Text();
           const bool cycling = std::string(cycle) == "Yes";
           EXPECT_EQ(d.block.m_ownEquationCount, cycling ? 5 : 4);
-          const std::string output = std::string(active) == "Off"    ? "QZ_Eqn8"
-                                     : std::string(mode) == "Step" ||
-                                               std::string(mode) == "step"
+          const std::string output = std::string(active) == "Off" ? "QZ_Eqn8"
+                                     : std::string(mode) == "Step" || std::string(mode) == "step"
                                          ? "QZ_Eqn6"
                                          : "QZ_Eqn7";
           const std::vector<qztest::ListedEquation> listed =
@@ -207,7 +206,12 @@ TEST_F(TimeDataTest, UserValuesBeyondTheBounds) {
       {"beyond 2^31", "3", "1073741824", "Step", {0, 1073741824}, {}, 3221225472.0},
       // With two points both fit, but the cycle's length 2^31 lies beyond
       // the integers: it is given as a real.
-      {"ramp, cycle of 2^31", "2", "1073741824", "Ramp", {0, 1073741824}, {"QZ_Eqn7"},
+      {"ramp, cycle of 2^31",
+       "2",
+       "1073741824",
+       "Ramp",
+       {0, 1073741824},
+       {"QZ_Eqn7"},
        2147483648.0},
   };
   for (const Case& c : cases) {
@@ -296,10 +300,10 @@ TEST_F(TimeDataTest, PlaysTheTable) {
       {"Step", "No", "On", "1", 25, 25, 1},   {"Ramp", "Yes", "On", "1", 7, 7, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.mode) + " " + c.cycle + " " + c.active + " " + c.points +
-                 " at " + std::to_string(c.time));
-    Played p({{"T.MODE", c.mode}, {"T.CYCLE", c.cycle}, {"T.ACTIVE", c.active}}, c.time,
-             c.start, c.points);
+    SCOPED_TRACE(std::string(c.mode) + " " + c.cycle + " " + c.active + " " + c.points + " at " +
+                 std::to_string(c.time));
+    Played p({{"T.MODE", c.mode}, {"T.CYCLE", c.cycle}, {"T.ACTIVE", c.active}}, c.time, c.start,
+             c.points);
     ASSERT_TRUE(p.report.converged) << p.report.Text();
     EXPECT_NEAR(p.Value("T.OUTPUT_"), c.output, 1e-9);
   }
