@@ -7,6 +7,7 @@
 // The bodies, header by header: each only defines QZ_BODY_<NAME> macros.
 #include "control/assay_blend.h"
 #include "control/signal_blocks.h"
+#include "control/timedata.h"
 
 #define QZ_FAMILY_TABLE "control/control_types.def"
 #include "frame/family_classes.inc"

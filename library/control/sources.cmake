@@ -7,4 +7,5 @@ list(APPEND QZ_LIBRARY_SOURCES
   control/block_scripts.cpp
   control/signal_blocks.cpp
   control/logic_blocks.cpp
+  control/timedata.cpp
 )

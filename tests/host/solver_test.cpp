@@ -465,7 +465,8 @@ TEST_F(Solver, ASubModelReadsItsHoldersVariableThroughItsExternalReference) {
 }
 
 // Residuals below the tolerance are no solution where the equations leave
-// an unknown free: the rank check names it, from the first iteration on.
+// an unknown free: the rank check names it, and the equations that hold it,
+// from the first iteration on.
 TEST_F(Solver, AnUndeterminedUnknownIsNamedNotSolved) {
   zebexp::Problem problem(GenericFlag);
   ASSERT_TRUE(problem.Add("F", new QZ_SOLVEFREE));
@@ -478,7 +479,7 @@ TEST_F(Solver, AnUndeterminedUnknownIsNamedNotSolved) {
   EXPECT_EQ(singular.iterations, 0);
   EXPECT_EQ(singular.message,
             "the residuals vanish but the equations do not determine F.B (the Jacobian is "
-            "singular there, iteration 0)");
+            "singular there, iteration 0); they stand in F.QZ_Eqn1");
   // Away from A = 0 the same equations fix B through A B = 0 once A is 0:
   // Newton's step ends at A = 0 again, where B is free once more.
   ASSERT_TRUE(problem.SetValue("F.A", 1.0));

@@ -10,25 +10,11 @@ fail=0
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-# solve FILE NAME=VALUE...: exit 0, "converged", and each value within 5e-5
-# relative (the hand values carry five or six figures).
-solve() {
-  local file=$1; shift
-  local out
-  if ! out=$("$qzhost" solve --file "$files/$file" 2>&1); then
-    echo "FAIL: solve $file: exit $?"; echo "$out"; fail=1; return
-  fi
-  grep -q '^converged in ' <<<"$out" || { echo "FAIL: $file: not converged"; echo "$out"; fail=1; }
-  local pair name want got
-  for pair in "$@"; do
-    name=${pair%%=*}; want=${pair#*=}
-    got=$(awk -v n="F.$name" '$1 == n { print $2; exit }' <<<"$out")
-    if [ -z "$got" ] || ! awk -v g="$got" -v w="$want" \
-        'BEGIN { d = g - w; if (d < 0) d = -d; s = w < 0 ? -w : w; if (s < 1e-9) s = 1e-9; exit !(d / s <= 5e-5) }'; then
-      echo "FAIL: $file: $name = '$got', expected $want"; fail=1
-    fi
-  done
-}
+# The checks (tests/common/qzhost_checks.sh); solve FILE NAME=VALUE...:
+# each value of F within 5e-5 relative (the hand values carry five or six
+# figures).
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+solve() { qz_solve F 5e-5 "$@"; }
 
 solve flash2_hand_check.solve VF=0.49404 VFR=0.49404 'X("BENZENE")=0.39029' \
   'Y("BENZENE")=0.61236' MWL=86.666 MWV=83.551 RHOV=0.032669 RHOL=9.9951 RHOML=866.24
@@ -60,21 +46,6 @@ if [ $status -ne 1 ] || grep -q '^converged' <<<"$out" ||
     ! grep -qE 'do not determine .*F\.VFR' <<<"$out"; then
   echo "FAIL: the one-phase procedure case: exit $status"; echo "$out"; fail=1
 fi
-
-# show TYPE FILE-TEXT PATTERN...: `qzhost TYPE --file` exits 0 and every
-# pattern matches a line.
-show() {
-  local type=$1 text=$2; shift 2
-  printf '%s\n' "$text" >"$dir/$type.txt"
-  local out
-  if ! out=$("$qzhost" "$type" --file "$dir/$type.txt" 2>&1); then
-    echo "FAIL: $type --file: exit $?"; echo "$out"; fail=1; return
-  fi
-  local pattern
-  for pattern in "$@"; do
-    grep -qE -- "$pattern" <<<"$out" || { echo "FAIL: $type --file: no line matches '$pattern'"; fail=1; }
-  done
-}
 
 # Each type for a component list and options from a problem file: the step
 # settles, and both equation views agree.

@@ -244,6 +244,13 @@ TEST_F(MaterialStreamTest, ElementTypesHoldWhatTheStreamReaches) {
     EXPECT_EQ(dynamic_cast<const QZ_GlobalBase*>(element->Property(0)) != nullptr, c.links);
 
     m_simulation.Bind(*element);
+    // The assay and blend read their holder's bases and arrays: linked, as
+    // inside a stream, to the stream's members of the same names.
+    for (int i = 0; i < element->PropertyCount(); ++i) {
+      auto* reference = dynamic_cast<QZ_ExternalBase*>(element->Property(i));
+      if (reference != nullptr && reference->ExternalLink() == nullptr)
+        reference->Link(m_stream.FindProperty(reference->Name()));
+    }
     auto* generic = dynamic_cast<QZ_GENERICMODEL*>(element.get());
     ASSERT_NE(generic, nullptr);
     qztest::SetComponents(generic->ComponentList, {"A", "B"});

@@ -4,9 +4,10 @@
 // class inside it, and qzhost shows those classes held in it.
 #pragma once
 
-#include "frame/container_ops.h"
 #include <type_traits>
 
+#include "control/control_types.h"
+#include "frame/container_ops.h"
 #include "properties/property_types.h"
 #include "sensors/sensor_types.h"
 
@@ -24,18 +25,21 @@ struct ReadsAStream<Flash, std::void_t<decltype(&decltype(Flash::m_externals)::T
 // flash's eleven, the free-water flash's fourteen, the two-liquid
 // equilibria's eight, the three-phase flash's fourteen, the four-phase
 // polymer flash's thirty-five, the electrolyte flash's twelve, the stream
-// sensor's seven); the holder's arrays are dimensioned over its own
-// component list, but for SFLOWC, which it leaves without elements.
+// sensor's seven, the assay's and blend's four); the holder's arrays are
+// dimensioned over its own component list, but for SFLOWC, which it leaves
+// without elements.
 template <class Flash>
 class ExternalsHolder : public QZ_GENERICMODEL {
  public:
   ExternalsHolder() : QZ_GENERICMODEL(false, nullptr) {
     QZ_GENERICMODEL::Construct();
+    Register(COMPBASIS, "COMPBASIS");
     Register(EFFTYPE, "EFFTYPE");
     Register(GEN, "GEN");
     Register(F, "F");
     Register(FV, "FV");
     Register(H, "H");
+    Register(FLOWBASIS, "FLOWBASIS");
     Register(HL, "HL");
     Register(HL1, "HL1");
     Register(HL2, "HL2");
@@ -50,6 +54,7 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     Register(RHOV, "RHOV");
     Register(T, "T");
     Register(VF, "VF");
+    Register(VLSTDC, "VLSTDC");
     Register(X, "X");
     Register(X1, "X1");
     Register(X2, "X2");
@@ -83,6 +88,7 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     if constexpr (ReadsAStream<Flash>::value) FLASH.ExternalsMap("TSTREAM\0T\0Z\0ZN\0");
   }
   void SetDims() override {
+    VLSTDC.SetDim(ComponentList.Components());
     X.SetDim(ComponentList.Components());
     X1.SetDim(ComponentList.Components());
     X2.SetDim(ComponentList.Components());
@@ -98,11 +104,13 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     QZ_GENERICMODEL::SetDims();
   }
 
+  QZ_STRINGPARAMETER COMPBASIS;
   QZ_EFFICTYPE EFFTYPE;
   qz::Array_S<QZ_NOTYPE> GEN;
   QZ_FLOW_MOL_REV F;
   QZ_FLOW_VOL_REV FV;
   QZ_ENTH_MOL H;
+  QZ_STRINGPARAMETER FLOWBASIS;
   QZ_ENTH_MOL_LIQ HL;
   QZ_ENTH_MOL_LIQ HL1;
   QZ_ENTH_MOL_LIQ HL2;
@@ -117,6 +125,7 @@ class ExternalsHolder : public QZ_GENERICMODEL {
   QZ_DENS_MOL_VAP RHOV;
   QZ_TEMPERATURE T;
   QZ_VAPFRACTION VF;
+  qz::Array_S<QZ_VOL_MOL_LIQ> VLSTDC;
   qz::Array_S<QZ_MOLEFRACTION> X;
   qz::Array_S<QZ_MOLEFRACTION> X1;
   qz::Array_S<QZ_MOLEFRACTION> X2;

@@ -1,4 +1,4 @@
-// The external-variable sub-models, which only work inside a model that has
+// The external-variable sub-models and the assay and blend blocks, which only work inside a model that has
 // the objects their references name: qzhost holds each in the holder the
 // tests use, as its member FLASH.
 #include <strings.h>
@@ -31,6 +31,8 @@ const HeldRow kHeld[] = {
     {"PROPS_FLASH4", &Hold<QZ_PROPS_FLASH4>},
     {"PROPS_EFLASH_EXT", &Hold<QZ_PROPS_EFLASH_EXT>},
     {"STRMSENSOR", &Hold<QZ_STRMSENSOR>},
+    {"ASSAY", &Hold<QZ_ASSAY>},
+    {"BLEND", &Hold<QZ_BLEND>},
 };
 
 }  // namespace

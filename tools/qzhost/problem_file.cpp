@@ -45,9 +45,12 @@ const char kStatementsUsage[] =
     "    value PATH VALUE       a starting value\n"
     "    solmode N              the host's solution mode: 1 steady state (the\n"
     "                           default), 2 dynamic\n"
+    "    time T                 the time, in model time units, at which the solution\n"
+    "                           evaluates the equations (solve only; 0 without it)\n"
     "  set, components, list, listoption, global and solmode apply in their order\n"
-    "  before the assignment step (paths of array elements are not known then);\n"
-    "  fix, free and value after the problem is built.\n";
+    "  before the assignment step (paths of array elements are not known then; in\n"
+    "  solve, a set of an array element that does not exist yet applies once the\n"
+    "  problem is built); fix, free and value after the problem is built.\n";
 
 namespace {
 
@@ -96,7 +99,7 @@ bool Words(const std::string& line, std::vector<std::string>& words, std::string
 }  // namespace
 
 int WordsOf(const std::string& verb) {
-  if (verb == "free" || verb == "solmode") return 1;
+  if (verb == "free" || verb == "solmode" || verb == "time") return 1;
   if (verb == "instance" || verb == "connect" || verb == "fix" || verb == "value" ||
       verb == "set" || verb == "components" || verb == "list" || verb == "global" ||
       verb == "structure")
@@ -202,6 +205,11 @@ bool Apply(zebexp::Problem& problem, const Statement& st) {
     if (st.verb == "fix") ok = problem.Fix(st.words[0].c_str(), x, &why);
     if (st.verb == "value") ok = problem.SetValue(st.words[0].c_str(), x, &why);
     if (st.verb == "free") ok = problem.Free(st.words[0].c_str(), &why);
+  } else if (st.verb == "time") {
+    double t = 0;
+    if (!Decimal(st.words[0], t))
+      return Refused(st.where + ": \"" + st.words[0] + "\" is no finite decimal number");
+    problem.SetTime(t);
   }
   return ok || Refused(st.where + ": " + why);
 }
@@ -223,9 +231,13 @@ bool AddStructure(Host& host, zebexp::Problem& problem, const Statement& st) {
   return true;
 }
 
-bool ApplySetting(zebexp::Problem& problem, const Statement& st) {
+void DimensionStructures(zebexp::Problem& problem) {
   for (int i = 0; i < problem.InstanceCount(); ++i)
     if (auto* structure = dynamic_cast<QZ_StructureType*>(problem.Instance(i))) structure->SetDims();
+}
+
+bool ApplySetting(zebexp::Problem& problem, const Statement& st) {
+  DimensionStructures(problem);
   return Apply(problem, st);
 }
 

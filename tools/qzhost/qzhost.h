@@ -101,6 +101,9 @@ bool AddStructure(Host& host, zebexp::Problem& problem, const Statement& st);
 // dimensioned first, so the elements of its arrays over the sets and lists
 // given so far take settings by path.
 bool ApplySetting(zebexp::Problem& problem, const Statement& st);
+// Dimensions every structure instance of the problem (its arrays follow
+// the sets and lists set so far).
+void DimensionStructures(zebexp::Problem& problem);
 // The statements, for the usage texts.
 extern const char kStatementsUsage[];
 

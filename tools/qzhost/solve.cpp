@@ -27,14 +27,14 @@ const char kSolveUsage[] =
     "                    [--set PATH=VALUE ...] [--components PATH=C1,C2,... ...]\n"
     "                    [--list NAME=C1,C2,... ...] [--listoption LIST=OPTION=V1,... ...]\n"
     "                    [--global NAME=VALUE ...] [--fix PATH=VALUE ...] [--free PATH ...]\n"
-    "                    [--value PATH=VALUE ...] [--max-iterations N] [--tolerance X]\n"
-    "                    [--check-views] [--evaluate]\n"
+    "                    [--value PATH=VALUE ...] [--solmode N] [--time T]\n"
+    "                    [--max-iterations N] [--tolerance X] [--check-views] [--evaluate]\n"
     "  A problem is top-level instances of model types, connections of their ports,\n"
     "  the user's settings and the user's values, from a file (the statements below)\n"
     "  and options: each option is the statement of its name, its words joined by\n"
     "  '='; the file's statements come first.\n"
     "%s"
-    "  Values of fix and value are finite decimal numbers. Without a file or\n"
+    "  Values of fix, value and time are finite decimal numbers. Without a file or\n"
     "  statement the embedded default is solved. --max-iterations: 0 to 1000000\n"
     "  (default 50); --tolerance: on the largest scaled residual, above 0 and below 1\n"
     "  (default 1e-9). Prints the degrees-of-freedom check, one line per Newton\n"
@@ -202,9 +202,23 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     }
   }
   if (problem.InstanceCount() == 0) return Refuse("solve: the problem has no instance");
-  for (const Statement& st : statements)
+  // A value set for an object that the assignment step makes (an element
+  // of an array over an index set the step fills) waits for the build.
+  std::vector<const Statement*> afterBuild;
+  for (const Statement& st : statements) {
+    if (st.verb == "set" && st.words[0].find('(') != std::string::npos) {
+      DimensionStructures(problem);
+      if (problem.Find(st.words[0].c_str()) == nullptr) {
+        afterBuild.push_back(&st);
+        continue;
+      }
+    }
     if (IsSetting(st) && !ApplySetting(problem, st)) return kBadArguments;
+    if (st.verb == "time" && !Apply(problem, st)) return kBadArguments;
+  }
   if (!problem.Build(&why)) return Refuse("the problem did not build: " + why, kFailed);
+  for (const Statement* st : afterBuild)
+    if (!Apply(problem, *st)) return kBadArguments;
   for (const Statement& st : statements)
     if (IsValue(st) && !Apply(problem, st)) return kBadArguments;
 

@@ -473,6 +473,7 @@ struct Problem::State {
   std::function<void(int)> onPass;
 
   bool checkViews = false;
+  double time = 0.0;  // what OpTime reads while a solution runs
 
   std::vector<QZ_ModelType*> models;
   std::vector<QZ_Variable*> variables;
@@ -1384,6 +1385,9 @@ bool Problem::SetGlobal(const char* name, const YWValue& value, std::string* why
 
 void Problem::CheckEquationViews(bool on) { m_state->checkViews = on; }
 bool Problem::ChecksEquationViews() const { return m_state->checkViews; }
+
+void Problem::SetTime(double time) { m_state->time = time; }
+double Problem::Time() const { return m_state->time; }
 
 QZ_Type* Problem::Find(const char* path) const {
   return m_state->Resolve(path != nullptr ? path : "");

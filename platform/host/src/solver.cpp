@@ -626,7 +626,7 @@ struct SteadyStateSystem::State {
     }
     workspace = &WorkspaceOf(problem);
     if (!workspace->groups.ready) workspace->groups.Collect(problem);
-    SetSimulationTime(0.0);
+    SetSimulationTime(problem.Time());
     workspace->groups.Propagate();
     compiled = workspace->compiled;
     if (!Current()) {
@@ -1466,9 +1466,25 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       } else {
         std::vector<std::string> names;
         for (int column : free) names.push_back(system.UnknownName(column));
+        // The equations that hold them, each once, in row order.
+        std::vector<SteadyStateSystem::Entry> entries;
+        std::vector<double> entryScales;
+        std::vector<bool> holds(r.size(), false);
+        if (system.Jacobian(entries, entryScales))
+          for (const SteadyStateSystem::Entry& e : entries)
+            if (std::binary_search(free.begin(), free.end(), e.column))
+              holds[static_cast<std::size_t>(e.row)] = true;
+        std::vector<std::string> equations;
+        for (std::size_t row = 0; row < holds.size(); ++row) {
+          if (!holds[row]) continue;
+          std::string name = system.EquationName(static_cast<int>(row));
+          if (std::find(equations.begin(), equations.end(), name) == equations.end())
+            equations.push_back(std::move(name));
+        }
         report.message = "the residuals vanish but the equations do not determine " +
                          Joined(names) + " (the Jacobian is singular there, iteration " +
-                         std::to_string(iteration) + ")";
+                         std::to_string(iteration) + ")" +
+                         (equations.empty() ? "" : "; they stand in " + Joined(equations));
       }
       return end(x);
     }

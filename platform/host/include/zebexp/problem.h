@@ -178,6 +178,11 @@ class ZEBEXP_API Problem {
   void CheckEquationViews(bool on);
   bool ChecksEquationViews() const;
 
+  // The time, in model time units, at which a solution evaluates the
+  // equations (what OpTime reads); 0 until set.
+  void SetTime(double time);
+  double Time() const;
+
   // Drives the life of every instance (see the head of this file). A
   // second call gives the first one's result, unless a setting since asks
   // for the step and the build again. False, with `why`, when the

@@ -21,8 +21,8 @@
 // a row); the next solution compiles the system anew.
 //
 // Steady state: every time derivative in the equations reads 0 (its value
-// is set to 0.0), OpTime reads 0 (zebexp::SetSimulationTime(0.0)) and
-// OpDelay gives its first operand.
+// is set to 0.0), OpTime reads the problem's time (Problem::Time, 0 unless
+// set; zebexp::SetSimulationTime) and OpDelay gives its first operand.
 //
 // Procedure calls without variable inputs (the solution mode, a deviate of
 // a constant time) have outputs their routines fix: the system starts them
@@ -179,7 +179,7 @@ struct SolverAccess;
 class ZEBEXP_API SteadyStateSystem {
  public:
   // Chooses the equations and unknowns (see the head of this file) and sets
-  // time derivatives and the simulation time to 0. The problem is built
+  // time derivatives to 0 and the simulation time to the problem's. The problem is built
   // first if it was not.
   explicit SteadyStateSystem(Problem& problem);
   ~SteadyStateSystem();
