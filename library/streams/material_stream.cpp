@@ -11,10 +11,12 @@
 
 #include "frame/assignments.h"
 #include "frame/helpers.h"
+#include "streams/material_stream_forms.h"
 #include "streams/port_assignments.h"
 #include "streams/stream_types.h"
 
 using qz::SameText;
+using qz::streams::ReverseFlow;
 using Stream = QZ_MATERIALSTREAM;
 
 // --- what the rows must give ---------------------------------------------------------
@@ -336,8 +338,6 @@ constexpr QZ_SpecType kFixed = QZ_SPEC_FIXED;
 bool IsOpen(QZ_GENERICPORT& port) { return IsFalse(port.IsConnected.v()); }
 bool Matched(QZ_Variable& variable) { return variable.ISMATCHED().v(); }
 
-// The global GLOBALRFLOW, then PDRIVEN: a stream that may carry reverse flow.
-bool ReverseFlow(Stream& s) { return (*s.m_globals.GLOBALRFLOW).v() && s.PDRIVEN.v(); }
 
 // 1/N, N the stream's component count read again for each element; no value
 // at all when the stream has no component, whatever set the loop runs over

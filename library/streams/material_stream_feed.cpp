@@ -22,6 +22,8 @@ using qz::streams::BlockFraction;
 using qz::streams::IsSet;
 using qz::streams::Meet;
 using qz::streams::Operands;
+using qz::streams::ReverseFlow;
+using qz::streams::TrueComponents;
 using Loop = QZ_StringSetIter;
 using Stream = QZ_MATERIALSTREAM;
 
@@ -29,12 +31,6 @@ namespace {
 
 // Every feed equation's group.
 constexpr int kFeed = 144;
-
-// The simulation supports reverse flow and the stream is pressure driven;
-// read afresh at every test.
-bool ReverseFlow(Stream& s) { return (*s.m_globals.GLOBALRFLOW).v() && s.PDRIVEN.v(); }
-
-bool TrueComponents(Stream& s) { return SameText(s.TRUECOMPS.v(), "Yes"); }
 
 // S: the standard-liquid-volume basis is in use, by the flow basis or by
 // the composition basis; worked out afresh at each of its three places.
