@@ -393,6 +393,8 @@ TEST_F(Flash3Solve, WithoutTheCheckTheLiquidsCannotBeSplit) {
       Solve3(static_cast<QZ_GENERICMODEL*>(PROPS_FLASH3Factory()), "Equation", "Off");
   EXPECT_FALSE(report.converged);
   EXPECT_NE(report.message.find("singular"), std::string::npos) << report.Text();
+  EXPECT_NE(report.message.find("F.LF1"), std::string::npos) << report.Text();
+  EXPECT_NE(report.message.find("F.LF2"), std::string::npos) << report.Text();
 }
 
 // The procedure bases call the key-component three-phase flash, which the

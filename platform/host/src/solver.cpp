@@ -1428,6 +1428,30 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     return end(x);
   }
 
+  // What a rank check found: the unknowns the equations leave free, and
+  // the equations that hold them (each once, in row order).
+  auto undetermined = [&](const std::vector<int>& free) {
+    std::vector<std::string> names;
+    for (int column : free) names.push_back(system.UnknownName(column));
+    return "the equations do not determine " + Joined(names);
+  };
+  auto standIn = [&](const std::vector<int>& free) {
+    std::vector<SteadyStateSystem::Entry> entries;
+    std::vector<double> entryScales;
+    std::vector<bool> holds(r.size(), false);
+    if (system.Jacobian(entries, entryScales))
+      for (const SteadyStateSystem::Entry& e : entries)
+        if (std::binary_search(free.begin(), free.end(), e.column))
+          holds[static_cast<std::size_t>(e.row)] = true;
+    std::vector<std::string> equations;
+    for (std::size_t row = 0; row < holds.size(); ++row) {
+      if (!holds[row]) continue;
+      std::string name = system.EquationName(static_cast<int>(row));
+      if (std::find(equations.begin(), equations.end(), name) == equations.end())
+        equations.push_back(std::move(name));
+    }
+    return equations.empty() ? std::string() : "; they stand in " + Joined(equations);
+  };
   double step = 0.0;
   double fraction = 0.0;
   std::vector<double> dx, trial(x.size()), rt, best, bestR;
@@ -1464,27 +1488,9 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         report.message = "a derivative is not finite at the solution (iteration " +
                          std::to_string(iteration) + ")";
       } else {
-        std::vector<std::string> names;
-        for (int column : free) names.push_back(system.UnknownName(column));
-        // The equations that hold them, each once, in row order.
-        std::vector<SteadyStateSystem::Entry> entries;
-        std::vector<double> entryScales;
-        std::vector<bool> holds(r.size(), false);
-        if (system.Jacobian(entries, entryScales))
-          for (const SteadyStateSystem::Entry& e : entries)
-            if (std::binary_search(free.begin(), free.end(), e.column))
-              holds[static_cast<std::size_t>(e.row)] = true;
-        std::vector<std::string> equations;
-        for (std::size_t row = 0; row < holds.size(); ++row) {
-          if (!holds[row]) continue;
-          std::string name = system.EquationName(static_cast<int>(row));
-          if (std::find(equations.begin(), equations.end(), name) == equations.end())
-            equations.push_back(std::move(name));
-        }
-        report.message = "the residuals vanish but the equations do not determine " +
-                         Joined(names) + " (the Jacobian is singular there, iteration " +
-                         std::to_string(iteration) + ")" +
-                         (equations.empty() ? "" : "; they stand in " + Joined(equations));
+        report.message = "the residuals vanish but " + undetermined(free) +
+                         " (the Jacobian is singular there, iteration " +
+                         std::to_string(iteration) + ")" + standIn(free);
       }
       return end(x);
     }
@@ -1499,6 +1505,13 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     if (!c.lu.Factorise(derivatives.data(), &why) || !c.lu.Solve(dx)) {
       report.message = (why.empty() ? std::string("the Newton step is not finite") : why) +
                        " at iteration " + std::to_string(iteration);
+      // A singular Jacobian: the rank check names what the equations leave
+      // free at this point.
+      if (why == "the Jacobian is singular") {
+        const std::vector<int> free = c.lu.DeficientColumns(derivatives.data());
+        if (!free.empty() && free.front() >= 0)
+          report.message += ": " + undetermined(free) + standIn(free);
+      }
       Largest(system, r, scales, options.largest, report);
       return end(x);
     }
