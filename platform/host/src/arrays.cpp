@@ -11,6 +11,7 @@
 
 #include "assignment_watch.h"
 #include "registry.h"
+#include "text_case.h"
 #include "zebexp/log.h"
 
 namespace zebexp {
@@ -322,11 +323,15 @@ QZ_Type* QZ_Matrix::Lookup(const IndexValue* values, int count) const {
   if (values == nullptr || count != s.rank || s.rank == 0) return nullptr;
   for (int d = 0; d < s.rank; ++d)
     if (s.kinds[d] == 'S' && values[d].text == nullptr) return nullptr;
+  std::size_t lengths[3] = {0, 0, 0};
+  for (int d = 0; d < s.rank; ++d)
+    if (s.kinds[d] == 'S') lengths[d] = std::strlen(values[d].text);
   for (const MatrixEntry& e : s.entries) {
     bool same = true;
     for (int d = 0; same && d < s.rank; ++d)
-      same = s.kinds[d] == 'I' ? e.key.integer[d] == values[d].integer
-                               : YWValue::CompareCI(e.key.text[d].c_str(), values[d].text) == 0;
+      same = s.kinds[d] == 'I'
+                 ? e.key.integer[d] == values[d].integer
+                 : zebexp::detail::SameNoCase(e.key.text[d], values[d].text, lengths[d]);
     if (same) return e.element;
   }
   return nullptr;
