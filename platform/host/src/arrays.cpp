@@ -1,6 +1,7 @@
 #include "zebexp/arrays.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,9 @@ struct MatrixState {
   int hostPortType = 0;
   bool following = false;  // Synchronise is running
   bool again = false;      // the sets changed while it ran
+  // Where the next look-up starts: after the last element found. A walk
+  // asks for the elements mostly in index order, and each is found at once.
+  mutable std::atomic<std::size_t> next{0};
 };
 
 }  // namespace zebexp
@@ -326,13 +330,21 @@ QZ_Type* QZ_Matrix::Lookup(const IndexValue* values, int count) const {
   std::size_t lengths[3] = {0, 0, 0};
   for (int d = 0; d < s.rank; ++d)
     if (s.kinds[d] == 'S') lengths[d] = std::strlen(values[d].text);
-  for (const MatrixEntry& e : s.entries) {
+  // The keys are distinct, so where the scan starts decides no result.
+  const std::size_t size = s.entries.size();
+  std::size_t i = s.next.load(std::memory_order_relaxed);
+  if (i >= size) i = 0;
+  for (std::size_t seen = 0; seen < size; ++seen, i = i + 1 == size ? 0 : i + 1) {
+    const MatrixEntry& e = s.entries[i];
     bool same = true;
     for (int d = 0; same && d < s.rank; ++d)
       same = s.kinds[d] == 'I'
                  ? e.key.integer[d] == values[d].integer
                  : zebexp::detail::SameNoCase(e.key.text[d], values[d].text, lengths[d]);
-    if (same) return e.element;
+    if (same) {
+      s.next.store(i + 1, std::memory_order_relaxed);
+      return e.element;
+    }
   }
   return nullptr;
 }
