@@ -3,6 +3,8 @@
 // (or member combination) of their sets as the sets change.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -193,6 +195,32 @@ TEST_F(ArrayTest, ElementsFollowGrowthAndShrinkageOfTheirSet) {
   EXPECT_EQ(components.SetMembers(YWValue(3.0)), QZ_Set::kRefused);
   EXPECT_EQ(components.Assign(nullptr), QZ_Set::kRefused);
   EXPECT_EQ(components.Members().SetSize(), 0);
+}
+
+// A look-up starts where the last one ended: every order of look-ups finds
+// each element, a name of no member finds none, and a look-up after the
+// set shrank below the last place found still finds its element.
+TEST_F(ArrayTest, LookUpsInAnyOrderFindTheirElements) {
+  QZ_STRINGSET components;
+  QZ_ARRAY_S<QZ_FLOW_MOL, QZ_FLOW_MOL> flows;
+  ASSERT_EQ(flows.SetDim(components), 0);
+  ASSERT_EQ(components.SetMembers(Texts({"A", "B", "C", "D"})), 0);
+  ASSERT_EQ(flows.ElementCount(), 4);
+  for (const char* name : {"D", "A", "c", "B", "B", "E", "a", "d", "C"}) {
+    SCOPED_TRACE(name);
+    QZ_FLOW_MOL* found = flows.FindElement(name);
+    if (std::string(name) == "E") {
+      EXPECT_EQ(found, nullptr);
+      continue;
+    }
+    const int place = std::toupper(static_cast<unsigned char>(name[0])) - 'A';
+    EXPECT_EQ(found, flows.Element(place));
+  }
+  ASSERT_NE(flows.FindElement("D"), nullptr);
+  components.SetCurrentValue(Texts({"B"}));
+  ASSERT_EQ(flows.ElementCount(), 1);
+  EXPECT_EQ(flows.FindElement("b"), flows.Element(0));
+  EXPECT_EQ(flows.FindElement("D"), nullptr);
 }
 
 // Integer indices pass through unchanged, 0 and negatives included; the

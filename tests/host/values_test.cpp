@@ -136,6 +136,14 @@ TEST_F(Values, CompareCIIsZeroForTextsEqualWithoutCase) {
   EXPECT_GT(YWValue::CompareCI("b", "A"), 0);
   EXPECT_EQ(YWValue::CompareCI(nullptr, ""), 0);
   EXPECT_EQ(YWValue("Mixed").CompareCI("mixed"), 0);
+  // Only A to Z lower: the bytes next to them, and those beyond ASCII, keep
+  // their own order.
+  EXPECT_NE(YWValue::CompareCI("@", "`"), 0);
+  EXPECT_LT(YWValue::CompareCI("A_", "Aa"), 0);
+  EXPECT_LT(YWValue::CompareCI("[", "Z"), 0);
+  EXPECT_LT(YWValue::CompareCI("[", "a"), 0);
+  EXPECT_NE(YWValue::CompareCI("\xC4", "\xE4"), 0);
+  EXPECT_LT(YWValue::CompareCI("Z", "\xE4"), 0);
 }
 
 TEST_F(Values, AssignmentValuesCarryTheirArguments) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <random>
@@ -551,14 +552,17 @@ TEST_F(InletTest, APatternThatRunsOutOfMemoryEndsCleanly) {
 }
 
 
-// --- the two-phase feed, kept for the flash sub-model's issue -------------------------------
+// --- the two-phase feed, solved by the host -------------------------------------------------
 
 // two_phase_feed.problem: z = 0.5, 0.5 at 95 C and 1 bar. Raoult's law,
 // K_i = p_sat,i / P with the routines' Antoine constants (mmHg, C); for two
 // components the Rachford-Rice equation z1 a / (1 + V a) + z2 b / (1 + V b)
 // = 0, a = K1 - 1, b = K2 - 1, has the root V = -(z1 a + z2 b) / (a b);
-// x_i = z_i / (1 + V (K_i - 1)), y_i = K_i x_i. The stream's solution of
-// this case is turned on by the two-phase flash sub-model's issue.
+// x_i = z_i / (1 + V (K_i - 1)), y_i = K_i x_i. The vapour is ideal,
+// RHOV = P / (R T); the liquid's molar volume is the mole-fraction sum of
+// M_i / rho_i (the table's liquid densities); 1 / RHO = VF / RHOV +
+// (1 - VF) / RHOL. The file is read here with the statements it uses and
+// solved by the host; qzhost solve reads the same file.
 TEST(EndToEnd, TwoPhaseFeedFollowsRaoultsLaw) {
   auto psat = [](double a, double b, double c, double t) {
     return 1.01325 / 760 * std::pow(10.0, a - b / (t + c));
@@ -571,9 +575,56 @@ TEST(EndToEnd, TwoPhaseFeedFollowsRaoultsLaw) {
   EXPECT_NEAR(x1, 0.390287, 1e-6);
   EXPECT_NEAR(k1 * x1, 0.612359, 1e-6);
   EXPECT_NEAR(vf * k1 * x1 + (1 - vf) * x1, 0.5, 1e-12);
-  GTEST_SKIP() << "two_phase_feed.problem (VF " << vf << ", X " << x1 << ", Y " << k1 * x1
-               << "): the stream's two-phase flash sub-model is turned on by its own issue; "
-                  "until then its solution does not converge";
+  const double rhov = 100.0 / (8.314462618 * (95.0 + 273.15));
+  const double rhol = 1.0 / (x1 * 78.114 / 873.6 + (1 - x1) * 92.141 / 862.3);
+
+  std::ifstream file(QZ_STREAMS_DIR "/two_phase_feed.problem");
+  ASSERT_TRUE(file) << "two_phase_feed.problem";
+  std::vector<std::vector<std::string>> statements;
+  for (std::string line; std::getline(file, line);)
+    if (!line.empty() && line[0] != '#') statements.push_back(Words(line));
+  zebexp::Problem problem(GenericFlag, GenericList);
+  std::string why;
+  for (const auto& w : statements) {
+    ASSERT_GE(w.size(), 3u);
+    if (w[0] == "instance") {
+      ASSERT_EQ(w[2], "MATERIALSTREAM");
+      ASSERT_TRUE(problem.Add(w[1].c_str(), new QZ_MATERIALSTREAM, &why)) << why;
+    } else if (w[0] == "components") {
+      ASSERT_TRUE(problem.SetComponents(w[1].c_str(), Words(w[2], ','), &why)) << why;
+    } else if (w[0] == "set") {
+      ASSERT_TRUE(problem.Set(w[1].c_str(), w[2].c_str(), &why)) << why;
+    }
+  }
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  for (const auto& w : statements) {
+    const double x = std::atof(w[2].c_str());
+    if (w[0] == "fix") EXPECT_TRUE(problem.Fix(w[1].c_str(), x, &why)) << w[1] << ": " << why;
+    if (w[0] == "value")
+      EXPECT_TRUE(problem.SetValue(w[1].c_str(), x, &why)) << w[1] << ": " << why;
+  }
+  const zebexp::SolveReport solved = zebexp::Solve(problem);
+  ASSERT_TRUE(solved.converged) << solved.Text();
+  const struct {
+    const char* path;
+    double expected;
+  } values[] = {{"S.VF", vf},
+                {"S.PFLASH2(1).VF", vf},
+                {"S.X(\"BENZENE\")", x1},
+                {"S.X(\"TOLUENE\")", 1 - x1},
+                {"S.Y(\"BENZENE\")", k1 * x1},
+                {"S.Y(\"TOLUENE\")", k2 * (1 - x1)},
+                {"S.PFLASH2(1).T", 95.0},
+                {"S.F", 100.0},
+                {"S.MW", 0.5 * 78.114 + 0.5 * 92.141},
+                {"S.RHOV", rhov},
+                {"S.RHOL", rhol},
+                {"S.RHO", 1.0 / (vf / rhov + (1 - vf) / rhol)}};
+  for (const auto& v : values) {
+    auto* x = dynamic_cast<QZ_Variable*>(problem.Find(v.path));
+    ASSERT_NE(x, nullptr) << v.path;
+    EXPECT_NEAR(x->v(), v.expected, 1e-6 * std::max(1.0, std::fabs(v.expected))) << v.path;
+  }
 }
 
 

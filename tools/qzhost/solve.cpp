@@ -35,9 +35,12 @@ const char kSolveUsage[] =
     "  '='; the file's statements come first.\n"
     "%s"
     "  Values of fix, value and time are finite decimal numbers. Without a file or\n"
-    "  statement the embedded default is solved. --max-iterations: 0 to 1000000\n"
-    "  (default 50); --tolerance: on the largest scaled residual, above 0 and below 1\n"
-    "  (default 1e-9). Prints the degrees-of-freedom check, one line per Newton\n"
+    "  statement the embedded default is solved. An instance of an external-variable\n"
+    "  type (PROPS_FLASH3_EXT, ...) is held in the test holder as its member FLASH:\n"
+    "  paths NAME.FLASH.X, and NAME.X for the holder's objects its references reach.\n"
+    "  --max-iterations: 0 to 1000000 (default 50); --tolerance: on the largest\n"
+    "  scaled residual, above 0 and below 1 (default 1e-9). Prints the\n"
+    "  degrees-of-freedom check, one line per Newton\n"
     "  iteration (largest scaled residual, largest relative step, part of the Newton\n"
     "  step taken), the result and the value of every variable. --check-views: every\n"
     "  model's two equation views compared in full while the problem builds\n"
@@ -192,7 +195,14 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
       const TypeRow* row = FindType(st.words[1].c_str());
       if (row == nullptr || std::strcmp(row->kind, "model") != 0)
         return bad(st, "no model type " + st.words[1]);
-      QZ_ModelType* object = host.TryCreate(*row);
+      // An external-variable type is held as the type job holds it: the
+      // holder is the instance NAME, the type its member FLASH.
+      QZ_ModelType* held = nullptr;
+      QZ_ModelType* object = MakeHeld(row->name, &held);
+      if (object != nullptr)
+        object->AddRef();
+      else
+        object = host.TryCreate(*row);
       if (object == nullptr) return kFailed;
       if (!problem.Add(st.words[0].c_str(), object, &why)) return bad(st, why);
     } else if (st.verb == "structure") {

@@ -1,6 +1,7 @@
 #include "zebexp/arrays.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "assignment_watch.h"
 #include "registry.h"
+#include "text_case.h"
 #include "zebexp/log.h"
 
 namespace zebexp {
@@ -37,6 +39,9 @@ struct MatrixState {
   int hostPortType = 0;
   bool following = false;  // Synchronise is running
   bool again = false;      // the sets changed while it ran
+  // Where the next look-up starts: after the last element found. A walk
+  // asks for the elements mostly in index order, and each is found at once.
+  mutable std::atomic<std::size_t> next{0};
 };
 
 }  // namespace zebexp
@@ -322,12 +327,24 @@ QZ_Type* QZ_Matrix::Lookup(const IndexValue* values, int count) const {
   if (values == nullptr || count != s.rank || s.rank == 0) return nullptr;
   for (int d = 0; d < s.rank; ++d)
     if (s.kinds[d] == 'S' && values[d].text == nullptr) return nullptr;
-  for (const MatrixEntry& e : s.entries) {
+  std::size_t lengths[3] = {0, 0, 0};
+  for (int d = 0; d < s.rank; ++d)
+    if (s.kinds[d] == 'S') lengths[d] = std::strlen(values[d].text);
+  // The keys are distinct, so where the scan starts decides no result.
+  const std::size_t size = s.entries.size();
+  std::size_t i = s.next.load(std::memory_order_relaxed);
+  if (i >= size) i = 0;
+  for (std::size_t seen = 0; seen < size; ++seen, i = i + 1 == size ? 0 : i + 1) {
+    const MatrixEntry& e = s.entries[i];
     bool same = true;
     for (int d = 0; same && d < s.rank; ++d)
-      same = s.kinds[d] == 'I' ? e.key.integer[d] == values[d].integer
-                               : YWValue::CompareCI(e.key.text[d].c_str(), values[d].text) == 0;
-    if (same) return e.element;
+      same = s.kinds[d] == 'I'
+                 ? e.key.integer[d] == values[d].integer
+                 : zebexp::detail::SameNoCase(e.key.text[d], values[d].text, lengths[d]);
+    if (same) {
+      s.next.store(i + 1, std::memory_order_relaxed);
+      return e.element;
+    }
   }
   return nullptr;
 }

@@ -329,10 +329,13 @@ struct ModelEquations {
   TokenList* Target(const QZ_ModelType& self, int index, EquationBody** equation,
                              const char* op);
   void Stray(const QZ_ModelType& self, const char* op, const std::string& why);
+  // `text()` renders the arguments for the call log, only while it records.
+  template <class MakeText>
   void AddToken(const QZ_ModelType& self, const Token& token, int index, const char* op,
-                const std::string& text);
+                MakeText&& text);
+  template <class MakeText>
   void AddEntry(const QZ_ModelType& self, const Token& token, int*& rows, int*& cols, int index,
-                const char* op, const std::string& text);
+                const char* op, MakeText&& text);
 };
 
 // The model's record; null when it registered nothing yet.

@@ -118,22 +118,25 @@ void ModelEquations::Stray(const QZ_ModelType& self, const char* op, const std::
   CallLog::Get().Record("StrayEquationCall", &self, nullptr, std::string(op) + ": " + why);
 }
 
+template <class MakeText>
 void ModelEquations::AddToken(const QZ_ModelType& self, const Token& token, int index,
-                              const char* op, const std::string& text) {
+                              const char* op, MakeText&& text) {
   view = View::kPattern;
   ++detail::g_patternEpoch;
   EquationBody* equation = nullptr;
   TokenList* tokens = Target(self, index, &equation, op);
   if (tokens == nullptr) return;
   tokens->push_back(token);
-  CallLog::Get().Record(op, &self, nullptr, text + " index=" + std::to_string(index));
+  CallLog::Get().Record(op, &self, nullptr,
+                        [&] { return text() + " index=" + std::to_string(index); });
 }
 
 // An operand that is also a non-zero entry: in an equation (never in a
 // condition), written through the cursors. A variable's column is its
 // place among the distinct variables of the entries; a loop index has -1.
+template <class MakeText>
 void ModelEquations::AddEntry(const QZ_ModelType& self, const Token& token, int*& rows,
-                              int*& cols, int index, const char* op, const std::string& text) {
+                              int*& cols, int index, const char* op, MakeText&& text) {
   view = View::kPattern;
   ++detail::g_patternEpoch;
   EquationBody* equation = nullptr;
@@ -148,9 +151,10 @@ void ModelEquations::AddEntry(const QZ_ModelType& self, const Token& token, int*
     if (rows != nullptr) *rows++ = index;
     if (cols != nullptr) *cols++ = column;
   }
-  CallLog::Get().Record(op, &self, token.variable,
-                        text + " index=" + std::to_string(index) +
-                            (equation != nullptr ? " column=" + std::to_string(column) : ""));
+  CallLog::Get().Record(op, &self, token.variable, [&] {
+    return text() + " index=" + std::to_string(index) +
+           (equation != nullptr ? " column=" + std::to_string(column) : "");
+  });
 }
 
 namespace {
@@ -187,48 +191,50 @@ Token Constant(Token::Kind kind, int code, double real, const char* text) {
 
 struct Expressions {
   static void AddOp(QZ_ModelType& self, ModelEquations& st, EOp op, int index) {
-    st.AddToken(self, Operator(op), index, "AddOp", "op=" + std::to_string(static_cast<int>(op)));
+    st.AddToken(self, Operator(op), index, "AddOp",
+                [&] { return "op=" + std::to_string(static_cast<int>(op)); });
   }
   static void AddSet(QZ_ModelType& self, ModelEquations& st, const YWValue& set, int index) {
     const std::string text = SetText(set);
     st.AddToken(self, Constant(Token::kSet, set.SetSize(), 0.0, Intern(text.c_str())), index,
-                "AddTerm", "set={" + text + "}");
+                "AddTerm", [&] { return "set={" + text + "}"; });
   }
   static void AddSpec(QZ_ModelType& self, ModelEquations& st, QZ_SpecType spec, int index) {
     st.AddToken(self, Constant(Token::kSpec, spec, 0.0, ""), index, "AddTerm",
-                "spec=" + std::to_string(static_cast<int>(spec)));
+                [&] { return "spec=" + std::to_string(static_cast<int>(spec)); });
   }
   static void AddText(QZ_ModelType& self, ModelEquations& st, const char* text, int index) {
     const char* kept = Intern(text);
     st.AddToken(self, Constant(Token::kText, 0, 0.0, kept), index, "AddTerm",
-                std::string("text=\"") + kept + "\"");
+                [&] { return std::string("text=\"") + kept + "\""; });
   }
   static void AddReal(QZ_ModelType& self, ModelEquations& st, double value, int index) {
     st.AddToken(self, Constant(Token::kReal, 0, value, ""), index, "AddTerm",
-                "real=" + std::to_string(value));
+                [&] { return "real=" + std::to_string(value); });
   }
   static void AddInteger(QZ_ModelType& self, ModelEquations& st, int value, int index) {
     st.AddToken(self, Constant(Token::kInteger, value, 0.0, ""), index, "AddTerm",
-                "integer=" + std::to_string(value));
+                [&] { return "integer=" + std::to_string(value); });
   }
   static void AddVariable(QZ_ModelType& self, ModelEquations& st, QZ_VarParam& v, int*& rows,
                           int*& cols, int index) {
     Token t;
     t.kind = Token::kVariable;
     t.variable = &v;
-    st.AddEntry(self, t, rows, cols, index, "AddTerm", "variable=" + Describe(&v, v.Name()));
+    st.AddEntry(self, t, rows, cols, index, "AddTerm",
+                [&] { return "variable=" + Describe(&v, v.Name()); });
   }
   static void AddIndex(QZ_ModelType& self, ModelEquations& st, QZ_IntegerSetIter& iter, int*& rows,
                        int*& cols, int index) {
     const int value = iter.More() ? iter.Current() : 0;
     st.AddEntry(self, Constant(Token::kIntegerIndex, value, 0.0, ""), rows, cols, index, "AddTerm",
-                "loop index=" + std::to_string(value));
+                [&] { return "loop index=" + std::to_string(value); });
   }
   static void AddIndex(QZ_ModelType& self, ModelEquations& st, QZ_StringSetIter& iter, int*& rows,
                        int*& cols, int index) {
     const char* value = Intern(iter.More() ? iter.Current() : "");
     st.AddEntry(self, Constant(Token::kTextIndex, 0, 0.0, value), rows, cols, index, "AddTerm",
-                std::string("loop index=") + value);
+                [&] { return std::string("loop index=") + value; });
   }
   static void AddCondExpress(QZ_ModelType& self, ModelEquations& st, int first, const char* name,
                              int depth) {
@@ -243,9 +249,10 @@ struct Expressions {
     st.view = ModelEquations::View::kPattern;
     st.patternEvents.push_back(
         {PatternEvent::kCondition, static_cast<int>(st.conditions.size()) - 1});
-    CallLog::Get().Record("AddCondExpress", &self, nullptr,
-                          st.conditions.back().name + " first=" + std::to_string(first) +
-                              " depth=" + std::to_string(depth));
+    CallLog::Get().Record("AddCondExpress", &self, nullptr, [&] {
+      return st.conditions.back().name + " first=" + std::to_string(first) +
+             " depth=" + std::to_string(depth);
+    });
   }
   static void EndCondExpress(QZ_ModelType& self, ModelEquations& st, int index) {
     if (!st.conditionOpen) {
@@ -255,7 +262,8 @@ struct Expressions {
     st.conditions.back().last = index;
     st.conditionOpen = false;
     ++detail::g_patternEpoch;
-    CallLog::Get().Record("EndCondExpress", &self, nullptr, "index=" + std::to_string(index));
+    CallLog::Get().Record("EndCondExpress", &self, nullptr,
+                          [&] { return "index=" + std::to_string(index); });
   }
   static void AddProcExpression(QZ_ModelType& self, ModelEquations& st,
                                 QZ_ProcedureType* procedure, int number, int index,
@@ -270,10 +278,10 @@ struct Expressions {
     body.procedure = procedure;
     body.number = number;
     ++detail::g_patternEpoch;
-    CallLog::Get().Record("AddProcExpression", &self, procedure,
-                          std::string(name != nullptr ? name : "") +
-                              " number=" + std::to_string(number) +
-                              " index=" + std::to_string(index));
+    CallLog::Get().Record("AddProcExpression", &self, procedure, [&] {
+      return std::string(name != nullptr ? name : "") + " number=" + std::to_string(number) +
+             " index=" + std::to_string(index);
+    });
   }
   static void AddProcCall(QZ_ModelType& self, ModelEquations& st, QZ_ProcedureType* procedure,
                           int group) {
@@ -282,7 +290,8 @@ struct Expressions {
     st.view = ModelEquations::View::kPattern;
     st.patternEvents.push_back({PatternEvent::kCall, static_cast<int>(st.calls.size()) - 1});
     if (procedure != nullptr) procedure->AddRef();
-    CallLog::Get().Record("AddProcCall", &self, procedure, "group=" + std::to_string(group));
+    CallLog::Get().Record("AddProcCall", &self, procedure,
+                          [&] { return "group=" + std::to_string(group); });
   }
 };
 
@@ -361,7 +370,8 @@ void QZ_ModelType::SetGroupLimits(int group) {
   st.view = ModelEquations::View::kSetUp;
   st.setUpEvents.push_back(zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kGroup, group, nullptr}));
   if (group > m_stLastGroup) m_stLastGroup = group;
-  CallLog::Get().Record("SetGroupLimits", this, nullptr, "group=" + std::to_string(group));
+  CallLog::Get().Record("SetGroupLimits", this, nullptr,
+                        [&] { return "group=" + std::to_string(group); });
 }
 
 void QZ_ModelType::AddNonZero(QZ_VarParam& v) {
@@ -369,7 +379,7 @@ void QZ_ModelType::AddNonZero(QZ_VarParam& v) {
   st.view = ModelEquations::View::kSetUp;
   st.setUpEvents.push_back(zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kNonZero, 0, &v}));
   if (st.nonZeroCount < INT_MAX) ++st.nonZeroCount;
-  CallLog::Get().Record("AddNonZero", this, &v, Describe(&v, v.Name()));
+  CallLog::Get().Record("AddNonZero", this, &v, [&] { return Describe(&v, v.Name()); });
 }
 
 void QZ_ModelType::AddNonZero(QZ_SetIter& index) {
@@ -379,7 +389,8 @@ void QZ_ModelType::AddNonZero(QZ_SetIter& index) {
   st.view = ModelEquations::View::kSetUp;
   st.setUpEvents.push_back(zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kIndex, value, nullptr}));
   if (st.nonZeroCount < INT_MAX) ++st.nonZeroCount;
-  CallLog::Get().Record("AddNonZero", this, nullptr, "loop index=" + std::to_string(value));
+  CallLog::Get().Record("AddNonZero", this, nullptr,
+                        [&] { return "loop index=" + std::to_string(value); });
 }
 
 void QZ_ModelType::AddNonZeroCount(int count) {
@@ -391,7 +402,7 @@ void QZ_ModelType::AddNonZeroCount(int count) {
   st.nonZeroCount += count;
   st.view = ModelEquations::View::kSetUp;
   st.setUpEvents.push_back(zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kCount, count, nullptr}));
-  CallLog::Get().Record("AddNonZeroCount", this, nullptr, std::to_string(count));
+  CallLog::Get().Record("AddNonZeroCount", this, nullptr, [&] { return std::to_string(count); });
 }
 
 int QZ_ModelType::SetLocalEqnCount(int total) {
@@ -441,9 +452,10 @@ void QZ_ModelType::AddEquation(QZ_EquationType* equation, int& counter, int grou
   st.view = ModelEquations::View::kPattern;
   st.patternEvents.push_back(
       {zebexp::PatternEvent::kEquation, static_cast<int>(st.equations.size()) - 1});
-  CallLog::Get().Record("AddEquation", this, equation,
-                        std::string(body.name) + " group=" + std::to_string(group) +
-                            " index=" + std::to_string(body.index));
+  CallLog::Get().Record("AddEquation", this, equation, [&] {
+    return std::string(body.name) + " group=" + std::to_string(group) +
+           " index=" + std::to_string(body.index);
+  });
 }
 
 void QZ_ModelType::AddConditional() {

@@ -1,10 +1,11 @@
 #include "zebexp/values.h"
 
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "text_case.h"
 
 struct YWStore {
   std::string text;
@@ -204,8 +205,8 @@ int YWValue::CompareCI(const char* a, const char* b) {
   if (a == nullptr) a = "";
   if (b == nullptr) b = "";
   for (;; ++a, ++b) {
-    const int ca = std::tolower(static_cast<unsigned char>(*a));
-    const int cb = std::tolower(static_cast<unsigned char>(*b));
+    const int ca = zebexp::detail::LowerByte(static_cast<unsigned char>(*a));
+    const int cb = zebexp::detail::LowerByte(static_cast<unsigned char>(*b));
     if (ca != cb) return ca < cb ? -1 : 1;
     if (ca == 0) return 0;
   }
