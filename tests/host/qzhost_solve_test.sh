@@ -70,7 +70,7 @@ expect 1 "--instance S1=WORKSTREAM --fix S1.SPEED=-5" \
   '^largest residuals:$' '^  S1\.QZ_Eqn3: -5 \(scaled -1\)$' '^  S1\.QZ_Eqn4: 5 \(scaled 1\)$'
 # Two streams feeding each other: square, but the power is nowhere given.
 expect 1 "--instance S1=WORKSTREAM --instance S2=WORKSTREAM --connect S1.OUT_WS=S2.IN_WS --connect S2.OUT_WS=S1.IN_WS" \
-  '^not converged: the Jacobian is singular at iteration 0$' '^  S1\.QZ_Eqn3: -1400 '
+  '^not converged: the Jacobian is singular at iteration 0: the equations do not determine ' '^  S1\.QZ_Eqn3: -1400 '
 # The power left free.
 expect 1 "--instance S1=WORKSTREAM --free S1.W" \
   '^under-specified by 1: fix 1 of S1\.W, S1\.IN_WS\.W, S1\.OUT_WS\.W ' \
