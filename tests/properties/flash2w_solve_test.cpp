@@ -67,11 +67,12 @@ class FreeWaterSolve : public FlashTest {
 
   // `top` (taken over by the problem) as instance I, the flash's own
   // members under `own`, its state under I: components, basis, T, P, Z
-  // fixed, start values for the phase compositions.
+  // fixed, start values for the phase compositions (X2's when given).
   zebexp::SolveReport Solve(QZ_GENERICMODEL* top, QZ_GENERICMODEL& flash,
                             const std::vector<const char*>& names, const std::vector<double>& z,
                             double p, const char* basis, const std::string& own,
-                            const std::vector<double>& y0, const std::vector<double>& x10) {
+                            const std::vector<double>& y0, const std::vector<double>& x10,
+                            const std::vector<double>& x20 = {}) {
     top->ComponentList.SetComponents(names.data(), static_cast<int>(names.size()));
     flash.ComponentList.SetComponents(names.data(), static_cast<int>(names.size()));
     EXPECT_TRUE(m_problem.Add("I", top));
@@ -85,6 +86,9 @@ class FreeWaterSolve : public FlashTest {
       EXPECT_TRUE(m_problem.Fix((own + "Z" + c).c_str(), z[i]));
       EXPECT_TRUE(m_problem.SetValue(("I.Y" + c).c_str(), y0[i]));
       EXPECT_TRUE(m_problem.SetValue(("I.X1" + c).c_str(), x10[i]));
+      if (!x20.empty()) {
+        EXPECT_TRUE(m_problem.SetValue(("I.X2" + c).c_str(), x20[i]));
+      }
     }
     return zebexp::Solve(m_problem);
   }
@@ -197,28 +201,63 @@ TEST_F(FreeWaterSolve, CaseBWithEntropies) {
 }
 
 // Case A: no water in the feed. The two-phase flash's numbers, water 0 in
-// every phase, no free water: its factor is 1 (sum X2 = 0).
-TEST_F(FreeWaterSolve, CaseANoWaterInTheFeed) {
-  auto* flash = static_cast<QZ_PROPS_FLASH2W*>(PROPS_FLASH2WFactory());
-  const zebexp::SolveReport report =
-      Solve(flash, *flash, {"BENZENE", "TOLUENE", "WATER"}, {0.5, 0.5, 0.0}, 1.0, "Equation", "I.",
-            {0.6, 0.4, 0.0}, {0.4, 0.6, 0.0});
-  ASSERT_TRUE(report.converged) << report.Text();
-  Near("I.VF", 0.49404, 1e-5);
-  Near("I.VFR", 0.49404, 1e-5);
-  Near("I.LF1", 1 - 0.49404, 1e-5);
-  Near("I.LF2", 0.0, 1e-9);
-  Near("I.X1(\"BENZENE\")", 0.39029, 1e-5);
-  Near("I.Y(\"BENZENE\")", 0.61236, 1e-5);
-  for (const char* c : {"BENZENE", "TOLUENE", "WATER"}) {
-    const std::string at = std::string("(\"") + c + "\")";
-    Near("I.X2" + at, 0.0, 1e-9);
+// every phase, no free water: its factor is 1 (sum X2 = 0). Each form
+// solves it: the plain flash, the external-variable one on the holder's
+// variables, and the entropy form, whose S weighs its phase entropies.
+// All start from the same point: X2 at 1/3 each, the plain form's own
+// start (the holder's arrays start at 0.5, whose sum of 1.5 leads the
+// iteration astray).
+class FreeWaterCaseA : public FreeWaterSolve {
+ protected:
+  zebexp::SolveReport CaseA(QZ_GENERICMODEL* top, QZ_GENERICMODEL& flash, const std::string& own) {
+    return Solve(top, flash, {"BENZENE", "TOLUENE", "WATER"}, {0.5, 0.5, 0.0}, 1.0, "Equation", own,
+                 {0.6, 0.4, 0.0}, {0.4, 0.6, 0.0}, {1.0 / 3, 1.0 / 3, 1.0 / 3});
   }
-  Near("I.X1(\"WATER\")", 0.0, 1e-9);
-  Near("I.Y(\"WATER\")", 0.0, 1e-9);
-  Near("I.L2FACTOR", 1.0, 1e-9);
-  Near("I.VFACTOR", 0.0, 1e-9);
-  Near("I.L1FACTOR", 0.0, 1e-9);
+  void ExpectCaseA(const std::string& own) {
+    Near("I.VF", 0.49404, 1e-5);
+    Near(own + "VFR", 0.49404, 1e-5);
+    Near("I.LF1", 1 - 0.49404, 1e-5);
+    Near("I.LF2", 0.0, 1e-9);
+    Near("I.X1(\"BENZENE\")", 0.39029, 1e-5);
+    Near("I.X1(\"TOLUENE\")", 0.60971, 1e-5);
+    Near("I.Y(\"BENZENE\")", 0.61236, 1e-5);
+    Near("I.Y(\"TOLUENE\")", 0.38764, 1e-5);
+    for (const char* c : {"BENZENE", "TOLUENE", "WATER"}) {
+      const std::string at = std::string("(\"") + c + "\")";
+      Near("I.X2" + at, 0.0, 1e-9);
+    }
+    Near("I.X1(\"WATER\")", 0.0, 1e-9);
+    Near("I.Y(\"WATER\")", 0.0, 1e-9);
+    Near(own + "L2FACTOR", 1.0, 1e-9);
+    Near(own + "VFACTOR", 0.0, 1e-9);
+    Near(own + "L1FACTOR", 0.0, 1e-9);
+  }
+};
+
+TEST_F(FreeWaterCaseA, NoWaterInTheFeed) {
+  auto* flash = static_cast<QZ_PROPS_FLASH2W*>(PROPS_FLASH2WFactory());
+  const zebexp::SolveReport report = CaseA(flash, *flash, "I.");
+  ASSERT_TRUE(report.converged) << report.Text();
+  ExpectCaseA("I.");
+}
+
+TEST_F(FreeWaterCaseA, OnTheHoldersVariables) {
+  auto* holder = new ExternalsHolder<QZ_PROPS_FLASH2W_EXT>;
+  const zebexp::SolveReport report = CaseA(holder, holder->FLASH, "I.FLASH.");
+  ASSERT_TRUE(report.converged) << report.Text();
+  ExpectCaseA("I.FLASH.");
+}
+
+TEST_F(FreeWaterCaseA, WithEntropies) {
+  auto* flash = static_cast<QZ_PROPS_FLASH2W_ENTR*>(PROPS_FLASH2W_ENTRFactory());
+  const zebexp::SolveReport report = CaseA(flash, *flash, "I.");
+  ASSERT_TRUE(report.converged) << report.Text();
+  ExpectCaseA("I.");
+  Near("I.S",
+       Value("I.VF") * Value("I.SV") + Value("I.LF1") * Value("I.SL1") +
+           Value("I.LF2") * Value("I.SL2"),
+       1e-9);
+  EXPECT_GT(std::fabs(Value("I.SL1") - Value("I.SV")), 1.0);  // the weights matter
 }
 
 // The three-phase flash keeps the stand-in's failure flag: a procedure

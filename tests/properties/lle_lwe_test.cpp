@@ -3,17 +3,20 @@
 // the texts written by hand from their tables
 // (tests/data/expected/props_lle/, props_lwe/); the key-component texts
 // over their own index set; the external forms' refusal of a holder that
-// lacks a component; the sums of the phase compositions.
+// lacks a component or is not there; pattern runs under failing
+// allocations; the sums of the phase compositions.
 #include <gtest/gtest.h>
 #include <strings.h>
 
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/expected_texts.h"
 #include "flash_fixture.h"
+#include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/log.h"
@@ -267,6 +270,56 @@ TEST_F(FlashTest, ExternalFormsRefuseAHolderWithoutAComponent) {
   Driven<QZ_PROPS_LWE_EXT> complete({"A", "B", "C"});
   EXPECT_GE(complete.Assign(), 0);
   EXPECT_FALSE(zebexp::AssignmentLog::Get().Records().empty());
+}
+
+// Unbound: each external form alone, its eight references bound to
+// nothing. A holder whose X1 and X2 lack the third component: assignments,
+// set-up and pattern refused alike, one message each, nothing registered;
+// once the holder has it, all goes through with the default options'
+// count (LLE: Mole basis, stability check on; LWE: phase-factor calls).
+TEST_F(FlashTest, ExternalFormsRefuseWhatTheyCannotReach) {
+  {
+    SCOPED_TRACE("PROPS_LLE_EXT");
+    ExpectRefusalsUntilTheHolderHasC<QZ_PROPS_LLE_EXT>(8, (2 + 1) * 3 + 16 + 1);
+  }
+  {
+    SCOPED_TRACE("PROPS_LWE_EXT");
+    ExpectRefusalsUntilTheHolderHasC<QZ_PROPS_LWE_EXT>(8, 2 * 3 + 15);
+  }
+}
+
+// Every allocation of a pattern run failing in turn, over option sets that
+// between them reach every kind of call site (LLE's key-component argument
+// with a key component set): the run ends with std::bad_alloc, no call
+// without its adapter, nothing leaked.
+template <class Model>
+void SweepTwoLiquids(const std::vector<std::vector<std::pair<const char*, const char*>>>& rows) {
+  zebexp::CallLog::Get().SetEnabled(false);
+  for (const auto& row : rows) {
+    std::string trace;
+    for (const auto& [option, text] : row) trace += std::string(option) + " " + text + "; ";
+    SCOPED_TRACE(trace);
+    const std::size_t blocks = zebexp::LiveBlocks();
+    {
+      Driven<Model> d({"A", "B", "Water"});
+      for (const auto& [option, text] : row) ASSERT_TRUE(d.Option(option, text)) << option;
+      ASSERT_GE(d.Assign(), 0);
+      ASSERT_GE(d.flash().SetUpEquations(), 0);
+      EXPECT_GT(PatternRunsUnderEachAllocationFailure(d.flash()), 10);
+    }
+    EXPECT_EQ(zebexp::LiveBlocks(), blocks);
+  }
+}
+
+TEST_F(FlashTest, TwoLiquidPatternRunsSurviveEachAllocationFailure) {
+  SweepTwoLiquids<QZ_PROPS_LLE>({{{"KEYCOMPS", "A\""}},
+                                 {{"FLASHBASIS", "SmoothEquation"},
+                                  {"PROPMODE", "Local"},
+                                  {"KEYCOMPS", "A\""},
+                                  {"KLLBASIS", "Mass"}},
+                                 {{"POLYMERPROP", "Yes"}, {"KLLSPEC", "KLL correlation"}}});
+  SweepTwoLiquids<QZ_PROPS_LWE>(
+      {{}, {{"FLASHBASIS", "SmoothEquation"}, {"PROPMODE", "Local"}}, {{"POLYMERPROP", "Yes"}}});
 }
 
 // The sums: plain and weighted, over the own list in list order.

@@ -3,7 +3,8 @@
 // dew points of benzene and toluene at 1 bar, the vapour at 100 C, the
 // liquid of n-pentane and n-hexane at 25 C in its three forms, the solid
 // at the same state, and the mixture entropy of the bubble point's phases;
-// in local mode each ends as a failure naming its local-parameter routine.
+// in local mode each ends as a failure naming its local-parameter routine
+// (the solid, which has no local branch, solves as in rigorous mode).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -314,29 +315,58 @@ TEST_F(PhaseSolve, MixtureEntropy) {
   Near("F.S", 0.4 * sv + 0.6 * sl);
 }
 
-// Local mode: each model's first local routine is one the stand-in lacks;
-// the state fixed as in the rigorous cases.
+// Local mode: each model's first local routine is one the stand-in lacks
+// (the entropy forms run their base's walk first; the external-variable
+// liquid on the holder's state); the state fixed as in the rigorous cases.
 TEST_F(PhaseSolve, LocalModeEndsAsAReportedFailure) {
   const struct {
-    QZ_ModelType* (*factory)();
+    QZ_ModelType* (*factory)();  // null: the external-variable liquid in the holder
     const char* routine;
     const char* validphases;
     const char* fixed;  // the composition fixed
     bool pointT;        // T free (a point's temperature)
   } cases[] = {{PROPS_VAPORFactory, "YW55IF_gplvpr", nullptr, "Y", false},
+               {PROPS_VAP_ENTRFactory, "YW55IF_gplvpr", nullptr, "Y", false},
                {PROPS_LIQUIDFactory, "YW55IF_gpllpr", nullptr, "X", false},
+               {PROPS_LIQ_ENTRFactory, "YW55IF_gpllpr", nullptr, "X", false},
+               {nullptr, "YW55IF_gpllpr", nullptr, "X", false},
                {PROPS_ENTRFactory, "YW55IF_gplvsp", "Vapor-Only", "Y", false},
-               {PROPS_BUB2Factory, "YW55IF_gpl2pf", nullptr, "X", true}};
+               {PROPS_BUB2Factory, "YW55IF_gpl2pf", nullptr, "X", true},
+               {PROPS_DEW2Factory, "YW55IF_gpl2pf", nullptr, "Y", true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.routine);
+    SCOPED_TRACE(std::string(c.routine) + (c.factory == nullptr ? " held" : ""));
     m_problem = std::make_unique<zebexp::Problem>();
-    auto* m = static_cast<QZ_GENERICMODEL*>(c.factory());
-    Build(m, *m, kBT, "Local", c.validphases);
+    if (c.factory == nullptr) {
+      auto* holder = new ExternalsHolder<QZ_PROPS_LIQUID_EXT>;
+      Build(holder, holder->FLASH, kBT, "Local");
+    } else {
+      auto* m = static_cast<QZ_GENERICMODEL*>(c.factory());
+      Build(m, *m, kBT, "Local", c.validphases);
+    }
     FixState("F.", kBT, 95, 1, c.fixed, kHalf);
     if (c.pointT) EXPECT_TRUE(m_problem->Free("F.T"));
     const zebexp::SolveReport report = zebexp::Solve(*m_problem);
     EXPECT_FALSE(report.converged);
     EXPECT_NE(report.message.find(c.routine), std::string::npos) << report.Text();
+  }
+}
+
+// The solid has no local branch: its options are registered and assigned
+// but tested nowhere, so "Local" solves as "Rigorous" does. At 25 C its
+// enthalpy is 0 by the formula (cp times T - 25 C).
+TEST_F(PhaseSolve, SolidAtTheLiquidsStateInEitherMode) {
+  const Phase e = Of(kPentane, kHexane, kHalf, 25, 1);
+  for (const char* mode : {"Rigorous", "Local"}) {
+    SCOPED_TRACE(mode);
+    m_problem = std::make_unique<zebexp::Problem>();
+    auto* m = static_cast<QZ_GENERICMODEL*>(PROPS_SOLIDFactory());
+    Build(m, *m, kPH, mode);
+    FixState("F.", kPH, 25, 1, "X", kHalf);
+    const zebexp::SolveReport report = zebexp::Solve(*m_problem);
+    ASSERT_TRUE(report.converged) << report.Text();
+    Near("F.MW", e.mw);
+    Near("F.RHO", e.rhoL);
+    EXPECT_NEAR(Value("F.H"), 0.0, 1e-12);
   }
 }
 
