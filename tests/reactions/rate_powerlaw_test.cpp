@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "common/host_balance.h"
+#include "common/host_view.h"
 #include "common/token_listing.h"
 #include "common/type_table.h"
 #include "holder/externals_holder.h"
 #include "zebexp/consistency.h"
 #include "zebexp/problem.h"
 #include "zebexp/simulation.h"
+#include "reactions/rate_kit.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ QZ_COMPONENTLISTNAME* ListOf(QZ_ModelType& object) {
 struct Setting {
   std::string path;  // below the problem: "CFG...." or "H...."
   std::string value;
+  bool optional = false;  // an element some settings leave out
 };
 
 const std::string kR1 = "CFG.RXNPARAM(\"R1\").";
@@ -42,7 +45,7 @@ std::vector<Setting> HandCase() {
           {kR1 + "ACT_ENERGY", "0.01"},   {kR1 + "CBASIS", "Molarity"},
           {kR1 + "REVERSIBLE", "No"},     {kR1 + "RBASIS", "Reac-Vol"},
           {kR1 + "EXPONENT(\"A\")", "2"}, {kR1 + "TREF", "25"},
-          {"H.T", "126.85"},              {"H.FLASH.CONCUSER(\"A\")", "2.0"}};
+          {"H.T", "126.85"},              {"H.FLASH.CONCUSER(\"A\")", "2.0", true}};
 }
 
 class RateProblem {
@@ -75,13 +78,20 @@ class RateProblem {
     // second.
     for (int round = 0; round < 2 && m_ok; ++round) {
       m_ok = m_problem.RunAssignmentStep(&m_why);
-      for (const Setting& s : settings) Set(s, round == 1);
+      for (const Setting& s : settings) Set(s, round == 1 && !s.optional);
     }
     m_ok = m_ok && m_problem.RunAssignmentStep(&m_why);
     EXPECT_TRUE(m_ok) << m_why;
   }
 
   QZ_POWERLAWRXNRATE& model() { return m_holder->FLASH; }
+  // A value outside the option's list, as a host that does not check it
+  // holds it: set in place, after the assignment step.
+  void Direct(const std::string& path, const char* text) {
+    auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
+    ASSERT_NE(value, nullptr) << path;
+    value->SetCurrentValue(YWValue(text));
+  }
   double Real(const std::string& path) const {
     auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
     return value != nullptr ? value->CurrentValue().Real() : std::nan("");
@@ -108,20 +118,295 @@ class RateProblem {
 };
 
 using PowerLaw = qztest::HostBalancedTest;
+using qztest::ListedEquation;
 
-TEST_F(PowerLaw, HandCase) {
+// The concentration statement reads DRVFORCE(k).CONC(i) of the
+// concentration model; while that type has no CONC the statement is left
+// out in both views, as for a missing element.
+constexpr bool kConc = qz::rates::HasConc<QZ_MF2CONC>::value;
+
+std::vector<Setting> With(std::vector<Setting> base, const std::vector<Setting>& more) {
+  base.insert(base.end(), more.begin(), more.end());
+  return base;
+}
+
+// "NAME GROUP" of every registered equation, in order.
+std::vector<std::string> NamesAndGroups(const std::vector<ListedEquation>& equations) {
+  std::vector<std::string> out;
+  for (const ListedEquation& e : equations) out.push_back(e.name + " " + std::to_string(e.group));
+  return out;
+}
+
+std::string Line(const std::vector<ListedEquation>& equations, const std::string& name) {
+  for (const ListedEquation& e : equations)
+    if (e.name == name) return qztest::ListingText(e);
+  return "(no " + name + ")";
+}
+
+int Operands(const std::vector<ListedEquation>& equations, const std::string& name) {
+  for (const ListedEquation& e : equations) {
+    if (e.name != name) continue;
+    int n = 0;
+    for (const auto& t : e.tokens) n += t.kind == qztest::ListedToken::kOperand ? 1 : 0;
+    return n;
+  }
+  return -1;
+}
+
+// The worked example: K = 2 exp(-10000 / (8.31433 x 400)), the forward
+// term 2^2 = 4, RATE = 3600 K 4; with "Reference" at TREF 25 C the
+// constant is 2 exp(-(10000 / 8.31433)(1/400 - 1/298.15)).
+TEST_F(PowerLaw, WorkedExampleByHand) {
   RateProblem p(HandCase());
-  const double k = 2.0 * std::exp(-10000.0 / (8.31433 * 400.0));
-  EXPECT_NEAR(p.Real("H.K(\"R1\")"), k, 1e-9);
-  EXPECT_NEAR(p.Real("H.K(\"R1\")"), 0.0988937, 1e-7);
+  EXPECT_NEAR(p.Real("H.K(\"R1\")"), 0.0988937, 5e-8);
   EXPECT_NEAR(p.Real("H.FLASH.COMPDRVFORCETERM(\"A\")"), 4.0, 1e-12);
   EXPECT_NEAR(p.Real("H.DRVFORCETERM(\"R1\")"), 4.0, 1e-12);
   EXPECT_EQ(p.Real("H.KREV(\"R1\")"), 0.0);
+  EXPECT_EQ(p.Real("H.DRVFORCETERMREV(\"R1\")"), 0.0);
+  EXPECT_EQ(p.Real("H.FLASH.DRVSCALE"), 1.0);
   EXPECT_NEAR(p.Real("H.RATE(\"R1\")"), 1424.069, 1e-3);
-  for (const auto& e : p.Equations()) {
-    std::string line = qztest::ListingText(e);
-    std::printf("%s\n", line.c_str());
+  RateProblem reference(With(HandCase(), {{kR1 + "KMETHOD", "Reference"}}));
+  EXPECT_NEAR(reference.Real("H.K(\"R1\")"), 5.58626, 5e-6);
+}
+
+// The token sequences of the statements whose operands all have names.
+TEST_F(PowerLaw, StatementTokens) {
+  struct Case {
+    std::vector<Setting> settings;
+    const char* name;
+    const char* line;
+  } cases[] = {
+      {{}, "RateConstant",
+       "RateConstant 1 [20] K(R1) [21] [21] PRE_EXP [24] [19] T C_TO_K TEMP_EXP [36] [22] [21] "
+       "-1000000.0 ACT_ENERGY [21] R [19] T C_TO_K"},
+      {{{kR1 + "KMETHOD", "Reference"}}, "RateConstant",
+       "RateConstant 1 [20] K(R1) [21] [21] PRE_EXP [24] [22] [19] T C_TO_K [19] TREF C_TO_K "
+       "TEMP_EXP [36] [15] [21] [22] [21] 1000000.0 ACT_ENERGY R [20] [22] 1 [19] T C_TO_K [22] 1 "
+       "[19] TREF C_TO_K"},
+      {{{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"}}, "RateConstantP",
+       "RateConstantP 1 [20] [22] K(R1) [19] 1e-35 PRE_EXP [21] [24] [19] T C_TO_K TEMP_EXP [36] "
+       "[22] [21] -1000000.0 ACT_ENERGY [21] R [19] T C_TO_K"},
+      {{{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"},
+        {kR1 + "KMETHOD", "Reference"}},
+       "RateConstantP",
+       "RateConstantP 1 [20] [22] K(R1) [19] 1e-35 PRE_EXP [21] [24] [22] [19] T C_TO_K [19] TREF "
+       "C_TO_K TEMP_EXP [36] [15] [21] [22] [21] 1000000.0 ACT_ENERGY R [20] [22] 1 [19] T C_TO_K "
+       "[22] 1 [19] TREF C_TO_K"},
+      {{{kR1 + "ACTIVECOMPS", ""}}, "DFTerm",
+       "DFTerm 4 [20] DRVFORCETERM(R1) [21] [21] [22] 1.0 DRVSCALE DFC [45] [0]"},
+      {{}, "QZ_Eqn20", "QZ_Eqn20 5 [19] -1.0 DFC"},
+      {{}, "QZ_Eqn21", "QZ_Eqn21 5 [1] DRVFORCETERMREV(R1)"},
+      {{}, "QZ_Eqn22", "QZ_Eqn22 5 [1] KREV(R1)"},
+      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}}, "DFConst",
+       "DFConst 5 [20] DFC [36] [19] [19] AF [22] BF [19] T C_TO_K [19] [21] CF [37] [19] T C_TO_K "
+       "[21] DF [19] T C_TO_K"},
+      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}}, "DFConstRev",
+       "DFConstRev 5 [20] DFCREV [36] [19] [19] AR [22] BR [19] T C_TO_K [19] [21] CR [37] [19] T "
+       "C_TO_K [21] DR [19] T C_TO_K"},
+      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
+       "RateConstantRev", "RateConstantRev 5 [20] KREV(R1) K(R1)"},
+      {{{kR1 + "REVERSIBLE", "yes"}}, "QZ_Eqn16", "QZ_Eqn16 5 [20] [21] KREV(R1) KEQ(R1) K(R1)"},
+      {{{kR1 + "REVERSIBLE", "Yes"}}, "QZ_Eqn15", "QZ_Eqn15 5 [19] -1.0 DFCREV"},
+      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "ACTIVECOMPSREV", "B"}}, "DFTermrev",
+       "DFTermrev 5 [20] DRVFORCETERMREV(R1) [21] [21] [22] 1.0 DRVSCALE DFCREV [45] "
+       "COMPDRVFORCETERMREV(B) [0]"},
+      {{}, "ReactionRate",
+       "ReactionRate 6 [20] RATE(R1) [21] [21] HR_TO_S RATEUNITCONV [21] DRVSCALE [20] [21] K(R1) "
+       "DRVFORCETERM(R1) [21] KREV(R1) DRVFORCETERMREV(R1)"},
+      {{{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}}, "ReactionRate",
+       "ReactionRate 6 [20] [21] RATE(R1) HOLDUP(Vapor) [21] [21] HR_TO_S RATEUNITCONV [21] [21] "
+       "DRVSCALE [20] 1.0 IRXNCFGMODEL(1).BEDVOIDAGE [21] [21] IRXNCFGMODEL(1).CATDENSITY "
+       "CATEFF(Vapor) [20] [21] K(R1) "
+       "DRVFORCETERM(R1) [21] KREV(R1) DRVFORCETERMREV(R1)"},
+  };
+  for (const Case& c : cases) {
+    RateProblem p(With(HandCase(), c.settings));
+    EXPECT_EQ(Line(p.Equations(), c.name), c.line);
   }
+  // The "Reference" form declares a term once per occurrence: 13 entries.
+  RateProblem reference(With(HandCase(), {{kR1 + "KMETHOD", "Reference"}}));
+  EXPECT_EQ(Operands(reference.Equations(), "RateConstant"), 13);
+}
+
+// The guarded powers: their tokens up to the exponent, whose operand is the
+// configuration's (EXPONENT(i), EXPONENTREV(i)).
+TEST_F(PowerLaw, GuardedPowers) {
+  struct Case {
+    std::vector<Setting> settings;
+    const char* name;
+    const char* start;
+  } cases[] = {
+      {{{kR1 + "CBASIS", "Fugacity"}}, "QZ_Eqn7",
+       "QZ_Eqn7 3 [15] [21] 0.001 [21] CONCUNITCONV1 [20] COMPDRVFORCETERM(A) [24] [98] "
+       "CONCUSER(A) 1e-35 "},
+      {{{kR1 + "CBASIS", "Mole fraction"}}, "QZ_Eqn8",
+       "QZ_Eqn8 3 [15] [21] 100 [20] COMPDRVFORCETERM(A) [24] [98] CONCUSER(A) 1e-35 "},
+      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "ACTIVECOMPSREV", "B"}}, "QZ_Eqn17",
+       "QZ_Eqn17 5 [20] 1 [22] COMPDRVFORCETERMREV(B) [24] [98] CONCUSER(B) 1e-35 "},
+  };
+  for (const Case& c : cases) {
+    RateProblem p(With(HandCase(), c.settings));
+    const std::string line = Line(p.Equations(), c.name);
+    EXPECT_EQ(line.substr(0, std::string(c.start).size()), c.start) << line;
+  }
+}
+
+// Settings -> the names and groups of the walk, and the own count the
+// model's formula gives: 1 + |ACTIVECOMPS| + |RP ACTIVECOMPS| + 1 +
+// (|ACTIVECOMPSREV| + 4 reversible, else 3) + (1 with a valid RBASIS).
+TEST_F(PowerLaw, SettingsDecideTheWalk) {
+  const auto conc = [](int n) {
+    std::vector<std::string> v;
+    for (int i = 0; kConc && i < n; ++i) v.push_back("QZ_Eqn6 2");
+    return v;
+  };
+  const auto join = [](std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Setting> settings;
+    std::vector<std::string> expected;
+    int own;             // the formula's count
+    int concentrations;  // |ACTIVECOMPS|
+  };
+  const std::vector<std::string> off = {"QZ_Eqn20 5", "QZ_Eqn21 5", "QZ_Eqn22 5"};
+  const std::vector<std::string> automatic = {"QZ_Eqn14 5", "QZ_Eqn15 5", "QZ_Eqn16 5"};
+  const std::vector<Setting> reversible = {{kR1 + "ACTIVECOMPS", "A,B"},
+                                           {kR1 + "REVERSIBLE", "Yes"},
+                                           {kR1 + "ACTIVECOMPSREV", "B"},
+                                           {kR1 + "EXPONENT(\"B\")", "1"}};
+  const Case cases[] = {
+      {"irreversible, two components",
+       {{kR1 + "ACTIVECOMPS", "A,B"}, {kR1 + "EXPONENT(\"B\")", "1"}},
+       join({{"RateConstant 1"}, conc(2), {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"}, off,
+             {"ReactionRate 6"}}),
+       1 + 2 + 2 + 1 + 3 + 1, 2},
+      {"reversible, automatic", reversible,
+       join({{"RateConstant 1"}, conc(2), {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"}, automatic,
+             {"QZ_Eqn17 5", "DFTermrev 5", "ReactionRate 6"}}),
+       1 + 2 + 2 + 1 + (1 + 4) + 1, 2},
+      {"reversible, user-specified",
+       With(reversible, {{kR1 + "REVPARAMCALC", "User-Specified"}}),
+       join({{"RateConstant 1"}, conc(2), {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"},
+             {"DFConst 5", "DFConstRev 5", "RateConstantRev 5", "QZ_Eqn17 5", "DFTermrev 5",
+              "ReactionRate 6"}}),
+       1 + 2 + 2 + 1 + (1 + 4) + 1, 2},
+      {"procedure powers", With(reversible, {{"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}),
+       join({{"RateConstant 1"}, conc(2),
+             {"QZ_Eqn9[1] 3", "QZ_Eqn9[1] 3", "DFTerm 4"}, automatic,
+             {"QZ_Eqn18[1] 5", "DFTermrev 5", "ReactionRate 6"}}),
+       1 + 2 + 2 + 1 + (1 + 4) + 1, 2},
+      {"partial pressure in N/sqm",
+       {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"}},
+       join({{"RateConstantP 1"}, conc(1), {"QZ_Eqn7 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
+       1 + 1 + 1 + 1 + 3 + 1, 1},
+      {"partial pressure in bar",
+       {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "bar"}},
+       join({{"RateConstant 1"}, conc(1), {"QZ_Eqn7 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
+       1 + 1 + 1 + 1 + 3 + 1, 1},
+      {"fugacity", {{kR1 + "CBASIS", "Fugacity"}},
+       join({{"RateConstant 1"}, conc(1), {"QZ_Eqn7 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
+       1 + 1 + 1 + 1 + 3 + 1, 1},
+      {"mole fraction", {{kR1 + "CBASIS", "Mole fraction"}},
+       join({{"RateConstant 1"}, conc(1), {"QZ_Eqn8 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
+       1 + 1 + 1 + 1 + 3 + 1, 1},
+      {"catalyst weight in a phase the holder has", {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
+       join({{"RateConstant 1"}, conc(1), {"QZ_Eqn8 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
+       1 + 1 + 1 + 1 + 3 + 1, 1},
+      // No HOLDUP or CATEFF element for the phase: the rate is left out.
+      {"catalyst weight in a phase the holder lacks",
+       {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Liquid"}},
+       join({{"RateConstant 1"}, conc(1), {"QZ_Eqn8 3", "DFTerm 4"}, off}),
+       1 + 1 + 1 + 1 + 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RateProblem p(With(HandCase(), c.settings));
+    zebexp::ConsistencyReport report;
+    const auto equations = p.Equations(&report);
+    EXPECT_EQ(NamesAndGroups(equations), c.expected);
+    // The concentration statements the host cannot register yet count in
+    // the formula all the same.
+    const int missing = kConc ? 0 : c.concentrations;
+    EXPECT_EQ(p.model().m_ownEquationCount, c.own - missing);
+  }
+}
+
+// Options outside their lists: KMETHOD gives K(IRXN) = 0 (the integer 0
+// by assignment 17), RBASIS no rate equation and no rate assignment.
+TEST_F(PowerLaw, OptionsOutsideTheirLists) {
+  RateProblem p(HandCase());
+  p.Direct(kR1 + "KMETHOD", "Other");
+  p.Direct(kR1 + "RBASIS", "Other");
+  (*p.model().m_externals.RATE).FindElement("R1")->SetCurrentValue(YWValue(7.0));
+  EXPECT_EQ(p.model().ExecuteAssignments(1, 0), 0);
+  EXPECT_EQ(p.Real("H.K(\"R1\")"), 0.0);
+  EXPECT_EQ(p.Real("H.RATE(\"R1\")"), 7.0) << "no rate assigned";
+  bool integer = false;
+  for (const std::string& a : qztest::Assigned(p.model()))
+    integer = integer || a.rfind("17 ", 0) == 0;
+  EXPECT_TRUE(integer) << "assignment 17 made";
+  const auto equations = p.Equations();
+  EXPECT_EQ(Line(equations, "RateConstant"), "RateConstant 1 [1] K(R1)");
+  EXPECT_EQ(Line(equations, "ReactionRate"), "(no ReactionRate)");
+  EXPECT_EQ(p.model().m_ownEquationCount, 1 + (kConc ? 1 : 0) + 1 + 1 + 3);
+}
+
+// DRVSCALE is the product of BAR_TO_N_M2 powers for partial pressures in
+// N/sqm (two exponents 1: 1e10), else 1.0; a CONCUNITCONV2 above 0.001
+// lowers the bounds of CONCUSER to -CONCUNITCONV2 / CONCUNITCONV1.
+TEST_F(PowerLaw, ScaleAndBounds) {
+  const std::vector<Setting> twoComponents = {{kR1 + "ACTIVECOMPS", "A,B"},
+                                              {kR1 + "EXPONENT(\"A\")", "1"},
+                                              {kR1 + "EXPONENT(\"B\")", "1"},
+                                              {kR1 + "CBASIS", "Partial pressure"}};
+  RateProblem nsqm(With(With(HandCase(), twoComponents), {{kR1 + "PRESUNIT", "N/sqm"}}));
+  EXPECT_EQ(nsqm.Real("H.FLASH.DRVSCALE"), 1e10);
+  RateProblem bar(With(With(HandCase(), twoComponents), {{kR1 + "PRESUNIT", "bar"}}));
+  EXPECT_EQ(bar.Real("H.FLASH.DRVSCALE"), 1.0);
+
+  const auto lower = [](RateProblem& p) {
+    return p.model().CONCUSER.FindElement("A")->LOWER().v();
+  };
+  const std::vector<Setting> pressure = {{kR1 + "CBASIS", "Partial pressure"},
+                                         {kR1 + "PRESUNIT", "bar"},
+                                         {kR1 + "CONCUNITCONV1", "2.0"}};
+  RateProblem at(With(With(HandCase(), pressure), {{kR1 + "CONCUNITCONV2", "0.001"}}));
+  EXPECT_EQ(lower(at), 0.0);
+  RateProblem above(With(With(HandCase(), pressure), {{kR1 + "CONCUNITCONV2", "0.0011"}}));
+  EXPECT_DOUBLE_EQ(lower(above), -0.0011 / 2.0);
+}
+
+// A zero unit factor would make the lower bound -inf: the assignment is
+// skipped, the bound keeps its earlier value, and the log says so.
+TEST_F(PowerLaw, NoValueThatIsNotFinite) {
+  const std::size_t from = qztest::Mark();
+  RateProblem p(With(HandCase(), {{kR1 + "CBASIS", "Partial pressure"},
+                                  {kR1 + "PRESUNIT", "bar"},
+                                  {kR1 + "CONCUNITCONV1", "0"},
+                                  {kR1 + "CONCUNITCONV2", "0.0011"}}));
+  EXPECT_EQ(p.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
+  const qztest::Lines messages = qztest::Calls(from, {"Message"}, p.model());
+  bool said = false;
+  for (const std::string& m : messages) said = said || m.find("assignment 18 skipped") != std::string::npos;
+  EXPECT_TRUE(said);
+}
+
+// A reaction the configuration does not hold: the assignments, the set-up
+// and the pattern refuse, registering nothing.
+TEST_F(PowerLaw, RefusesWithoutItsParameters) {
+  RateProblem p(HandCase());
+  QZ_POWERLAWRXNRATE& m = p.model();
+  auto& irxn = *m.m_externals.IRXN;
+  irxn.SetCurrentValue(YWValue("R9"));
+  EXPECT_EQ(m.ExecuteAssignments(1, 0), qz::kUnboundReference);
+  EXPECT_EQ(m.SetUpEquations(), qz::kUnboundReference);
+  int* rows = nullptr;
+  int* cols = nullptr;
+  EXPECT_EQ(m.JacPattern(rows, cols, nullptr), qz::kUnboundReference);
 }
 
 }  // namespace
