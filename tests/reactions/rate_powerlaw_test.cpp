@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "common/token_listing.h"
 #include "common/type_table.h"
 #include "holder/externals_holder.h"
+#include "zebexp/alloc.h"
 #include "zebexp/consistency.h"
 #include "zebexp/problem.h"
 #include "zebexp/simulation.h"
@@ -407,6 +410,32 @@ TEST_F(PowerLaw, RefusesWithoutItsParameters) {
   int* rows = nullptr;
   int* cols = nullptr;
   EXPECT_EQ(m.JacPattern(rows, cols, nullptr), qz::kUnboundReference);
+}
+
+// The procedure adapters of the pattern come from the throwing allocation:
+// an allocation failure anywhere in the pattern with both power calls ends
+// it with std::bad_alloc, and nothing is left behind (the fixture counts the
+// host's blocks).
+TEST_F(PowerLaw, PatternSurvivesEachAllocationFailure) {
+  RateProblem p(With(HandCase(), {{kR1 + "REVERSIBLE", "Yes"},
+                                  {kR1 + "ACTIVECOMPSREV", "B"},
+                                  {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}));
+  ASSERT_EQ(p.Equations().size(), kConc ? 11u : 9u);
+  int failures = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    const std::uint64_t before = zebexp::AllocationRequests();
+    zebexp::FailAllocationAt(n);
+    int* rows = nullptr;
+    int* cols = nullptr;
+    try {
+      p.model().JacPattern(rows, cols, nullptr);
+    } catch (const std::bad_alloc&) {
+      ++failures;
+    }
+    zebexp::FailAllocationAt(0);
+    if (zebexp::AllocationRequests() - before < n) break;
+  }
+  EXPECT_GE(failures, 2) << "each adapter's allocation failed once at least";
 }
 
 }  // namespace
