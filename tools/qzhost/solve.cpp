@@ -192,7 +192,10 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
       const TypeRow* row = FindType(st.words[1].c_str());
       if (row == nullptr || std::strcmp(row->kind, "model") != 0)
         return bad(st, "no model type " + st.words[1]);
-      QZ_ModelType* object = host.TryCreate(*row);
+      // A type that works only held is the test holder, its member FLASH.
+      QZ_ModelType* held = nullptr;
+      QZ_ModelType* object = MakeHeld(row->name, &held);
+      if (object == nullptr) object = host.TryCreate(*row);
       if (object == nullptr) return kFailed;
       if (!problem.Add(st.words[0].c_str(), object, &why)) return bad(st, why);
     } else if (st.verb == "structure") {
