@@ -156,6 +156,53 @@ int Operands(const std::vector<ListedEquation>& equations, const std::string& na
   return -1;
 }
 
+// The members in registration order: the links, the externals, IRXNCFG,
+// then the model's own, QZ_EQUILCALC_SET1 before the array it indexes.
+TEST_F(PowerLaw, Members) {
+  QZ_POWERLAWRXNRATE model(true, nullptr);
+  const qztest::Lines expected = {
+      "BAR_TO_N_M2 dir 0 null",
+      "C_TO_K dir 0 null",
+      "HR_TO_S dir 0 null",
+      "R dir 0 \"Ideal gas constant (kJ/kmol/k)\"",
+      "CATEFF dir 0 null",
+      "CLSDIST dir 0 null",
+      "DRVFORCE dir 0 null",
+      "DRVFORCETERM dir 0 null",
+      "DRVFORCETERMREV dir 0 null",
+      "HOLDUP dir 0 null",
+      "ICFG dir 0 null",
+      "ICLS dir 0 null",
+      "IRXN dir 0 null",
+      "IRXNCFGMODEL dir 0 null",
+      "IRXNCONCTYPE dir 0 null",
+      "ISUBCLS dir 0 null",
+      "K dir 0 null",
+      "KEQ dir 0 null",
+      "KREV dir 0 null",
+      "LNKEQ dir 0 null",
+      "MW dir 0 null",
+      "P dir 0 null",
+      "RATE dir 0 null",
+      "RHO dir 0 null",
+      "T dir 0 null",
+      "Z dir 0 null",
+      "IRXNCFG dir 0 null",
+      "DFC dir 0 \"Driving force constant for forward reaction\"",
+      "DFCREV dir 0 \"Driving force constant for reverse reaction\"",
+      "QZ_EQUILCALC_SET1 dir 0 null",
+      "EQUILCALC dir 0 null",
+      "COMPDRVFORCETERM dir 0 \"Driving force contribution for a component\"",
+      "COMPDRVFORCETERMREV dir 0 \"Reverse driving force contribution for a component\"",
+      "ACTIVECOMPS dir 0 null",
+      "CONCUSER dir 0 \"Concentration in user-specified units\"",
+      "DRVSCALE dir 0 \"Scaling factor for driving force\""};
+  qztest::Lines members = qztest::Members(model);
+  ASSERT_GE(members.size(), expected.size());
+  members.erase(members.begin(), members.end() - static_cast<long>(expected.size()));
+  EXPECT_EQ(members, expected);
+}
+
 // The worked example: K = 2 exp(-10000 / (8.31433 x 400)), the forward
 // term 2^2 = 4, RATE = 3600 K 4; with "Reference" at TREF 25 C the
 // constant is 2 exp(-(10000 / 8.31433)(1/400 - 1/298.15)).
