@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -15,7 +13,6 @@
 #include "common/token_listing.h"
 #include "common/type_table.h"
 #include "holder/externals_holder.h"
-#include "zebexp/alloc.h"
 #include "zebexp/consistency.h"
 #include "zebexp/problem.h"
 #include "zebexp/simulation.h"
@@ -468,20 +465,7 @@ TEST_F(PowerLaw, PatternSurvivesEachAllocationFailure) {
                                   {kR1 + "ACTIVECOMPSREV", "B"},
                                   {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}));
   ASSERT_EQ(p.Equations().size(), kConc ? 11u : 9u);
-  int failures = 0;
-  for (std::uint64_t n = 1;; ++n) {
-    const std::uint64_t before = zebexp::AllocationRequests();
-    zebexp::FailAllocationAt(n);
-    int* rows = nullptr;
-    int* cols = nullptr;
-    try {
-      p.model().JacPattern(rows, cols, nullptr);
-    } catch (const std::bad_alloc&) {
-      ++failures;
-    }
-    zebexp::FailAllocationAt(0);
-    if (zebexp::AllocationRequests() - before < n) break;
-  }
+  const int failures = qztest::PatternRunsUnderEachAllocationFailure(p.model());
   EXPECT_GE(failures, 2) << "each adapter's allocation failed once at least";
 }
 
