@@ -1,12 +1,11 @@
 // The rate-model kit (rate_kit.h).
 #include "reactions/rate_kit.h"
 
-#include "procedures/declarations.h"
-
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "procedures/declarations.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/messages.h"
 
@@ -108,9 +107,8 @@ Expr VolumeRate(const RateTerms& x) {
 Expr CatalystRate(const RateTerms& x, const Expr& holdup, QZ_VarParam& bedVoidage,
                   QZ_VarParam& catDensity, const Expr& catEff) {
   return Equals(x.rate * holdup,
-                (Expr(x.hrToS) * x.rateUnitConv) *
-                    ((Expr(x.drvScale) * (1.0 - Expr(bedVoidage))) *
-                     ((Expr(catDensity) * catEff) * Net(x))));
+                (Expr(x.hrToS) * x.rateUnitConv) * ((Expr(x.drvScale) * (1.0 - Expr(bedVoidage))) *
+                                                    ((Expr(catDensity) * catEff) * Net(x))));
 }
 
 }  // namespace qz::rates

@@ -85,9 +85,8 @@ int QZ_POWERLAWRXNRATE::Refusal() {
 double QZ_POWERLAWRXNRATE::Prod106212664(int skip) {
   QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
   if (rp == nullptr) return std::nan("");
-  return qz::rates::ProductSkipping(rp->ACTIVECOMPSREV.v(), skip, [&](const char* i) {
-    return Element(COMPDRVFORCETERMREV, i);
-  });
+  return qz::rates::ProductSkipping(rp->ACTIVECOMPSREV.v(), skip,
+                                    [&](const char* i) { return Element(COMPDRVFORCETERMREV, i); });
 }
 
 double QZ_POWERLAWRXNRATE::Prod106259784(int skip) {
@@ -134,9 +133,8 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
   QZ_VEXRXNCFGMODEL* cfgm =
       qz::rates::ConfigurationModel(m_externals.IRXNCFGMODEL, (*m_externals.ICFG).v());
   if (rpp == nullptr || cfgm == nullptr) {
-    run.Refuse(qz::rates::RefuseMissing(*this, rpp == nullptr ? "reaction parameters"
-                                                              : "configuration model",
-                                        rxn));
+    run.Refuse(qz::rates::RefuseMissing(
+        *this, rpp == nullptr ? "reaction parameters" : "configuration model", rxn));
     return;
   }
   QZ_VEXRXNPARAMUNION& rp = *rpp;
@@ -209,12 +207,12 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
     if (SameText(rp.REVPARAMCALC.v(), "User-Specified")) {
       QZ_POWERLAWRXNPARAM* c = rp.POWERLAW.FindElement(1);
       if (c != nullptr) {
-        AssignFinite(run, *this, 24, &DFC,
-                     std::exp((c->AF.v() + c->BF.v() / tk) +
-                              (c->CF.v() * std::log(tk) + c->DF.v() * tk)));
-        AssignFinite(run, *this, 25, &DFCREV,
-                     std::exp((c->AR.v() + c->BR.v() / tk) +
-                              (c->CR.v() * std::log(tk) + c->DR.v() * tk)));
+        AssignFinite(
+            run, *this, 24, &DFC,
+            std::exp((c->AF.v() + c->BF.v() / tk) + (c->CF.v() * std::log(tk) + c->DF.v() * tk)));
+        AssignFinite(
+            run, *this, 25, &DFCREV,
+            std::exp((c->AR.v() + c->BR.v() / tk) + (c->CR.v() * std::log(tk) + c->DR.v() * tk)));
       }
       AssignFinite(run, *this, 26, krev.FindElement(rxn), Element(k, rxn));
     } else {
@@ -234,7 +232,8 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
     run.Assign(34, krev.FindElement(rxn), 0.0);
   }
 
-  const double net = Element(k, rxn) * Element(dft, rxn) - Element(krev, rxn) * Element(dftrev, rxn);
+  const double net =
+      Element(k, rxn) * Element(dft, rxn) - Element(krev, rxn) * Element(dftrev, rxn);
   const double hr = (*m_globals.HR_TO_S).v();
   if (SameText(rp.RBASIS.v(), "Reac-Vol")) {
     AssignFinite(run, *this, 35, (*m_externals.RATE).FindElement(rxn),
@@ -273,8 +272,8 @@ void QZ_POWERLAWRXNRATE::Equations(qz::EquationWalk& eq) {
   const bool standardPower = Is(eq, "Standard", cfgm->POWMETHOD);
 
   // Group 1: the forward rate constant (statements 1 to 5).
-  const qz::rates::RateConstantTerms terms{k,        rp.PRE_EXP, rp.TEMP_EXP,        rp.ACT_ENERGY,
-                                           rp.TREF,  *m_globals.R, t, cToK};
+  const qz::rates::RateConstantTerms terms{k,       rp.PRE_EXP,   rp.TEMP_EXP, rp.ACT_ENERGY,
+                                           rp.TREF, *m_globals.R, t,           cToK};
   const char* kName = pn ? "RateConstantP" : "RateConstant";
   if (Is(eq, "Standard", rp.KMETHOD))
     eq.Equation(kName, 1, qz::rates::RateConstant(terms, false, pn));
@@ -287,10 +286,10 @@ void QZ_POWERLAWRXNRATE::Equations(qz::EquationWalk& eq) {
   QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement((*m_externals.IRXNCONCTYPE).v());
   for (QZ_StringSetIter i(eq.Read(ACTIVECOMPS)); i.More(); i.Next()) {
     const char* c = eq.Read(i);
-    eq.Equation(6, 2,
-                qz::rates::UserConcentration(At(CONCUSER, c),
-                                             Of(qz::rates::ConcentrationOf(drv, c)),
-                                             rp.CONCUNITCONV2, rp.CONCUNITCONV1));
+    eq.Equation(
+        6, 2,
+        qz::rates::UserConcentration(At(CONCUSER, c), Of(qz::rates::ConcentrationOf(drv, c)),
+                                     rp.CONCUNITCONV2, rp.CONCUNITCONV1));
   }
 
   // Group 3: the forward contributions (7 to 9).
@@ -298,20 +297,22 @@ void QZ_POWERLAWRXNRATE::Equations(qz::EquationWalk& eq) {
     const char* c = eq.Read(i);
     if (!standardPower)
       qz::rates::PowerCall(eq, *this, "QZ_Eqn9", 3, kForwardPowerKey, CONCUSER.FindElement(c),
-                           rp.EXPONENT.FindElement(c), cfgm->EPSPOW, COMPDRVFORCETERM.FindElement(c));
+                           rp.EXPONENT.FindElement(c), cfgm->EPSPOW,
+                           COMPDRVFORCETERM.FindElement(c));
     else if (pf)
       eq.Equation(7, 3,
                   qz::rates::PressurePower(rp.CONCUNITCONV1, At(COMPDRVFORCETERM, c),
                                            At(CONCUSER, c), At(rp.EXPONENT, c)));
     else
-      eq.Equation(8, 3,
-                  qz::rates::PlainPower(At(COMPDRVFORCETERM, c), At(CONCUSER, c),
-                                        At(rp.EXPONENT, c)));
+      eq.Equation(
+          8, 3,
+          qz::rates::PlainPower(At(COMPDRVFORCETERM, c), At(CONCUSER, c), At(rp.EXPONENT, c)));
   }
 
   // Group 4: the forward driving force (10).
-  eq.Equation("DFTerm", 4,
-              qz::rates::DrivingForce(dft, DRVSCALE, DFC, eq.Read(rp.ACTIVECOMPS), COMPDRVFORCETERM));
+  eq.Equation(
+      "DFTerm", 4,
+      qz::rates::DrivingForce(dft, DRVSCALE, DFC, eq.Read(rp.ACTIVECOMPS), COMPDRVFORCETERM));
 
   // Group 5: the reverse part (11 to 22).
   if (Is(eq, "Yes", rp.REVERSIBLE)) {
@@ -348,10 +349,14 @@ void QZ_POWERLAWRXNRATE::Equations(qz::EquationWalk& eq) {
   }
 
   // Group 6: the reaction rate (23, 24).
-  const qz::rates::RateTerms rate{At(*m_externals.RATE, rxn), *m_globals.HR_TO_S,
-                                  rp.RATEUNITCONV,            DRVSCALE,
-                                  k,                          dft,
-                                  krev,                       dftrev};
+  const qz::rates::RateTerms rate{At(*m_externals.RATE, rxn),
+                                  *m_globals.HR_TO_S,
+                                  rp.RATEUNITCONV,
+                                  DRVSCALE,
+                                  k,
+                                  dft,
+                                  krev,
+                                  dftrev};
   if (Is(eq, "Reac-Vol", rp.RBASIS)) {
     eq.Equation("ReactionRate", 6, qz::rates::VolumeRate(rate));
   } else if (Is(eq, "Cat-Wt", rp.RBASIS)) {

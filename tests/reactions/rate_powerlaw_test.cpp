@@ -13,17 +13,18 @@
 #include "common/token_listing.h"
 #include "common/type_table.h"
 #include "holder/externals_holder.h"
+#include "reactions/rate_kit.h"
 #include "zebexp/consistency.h"
 #include "zebexp/problem.h"
 #include "zebexp/simulation.h"
-#include "reactions/rate_kit.h"
 
 namespace {
 
 using Holder = qzhold::ExternalsHolder<QZ_POWERLAWRXNRATE>;
 
 QZ_COMPONENTLISTNAME* ListOf(QZ_ModelType& object) {
-  if (auto* structure = dynamic_cast<QZ_GENERICSTRUCTURE*>(&object)) return &structure->ComponentList;
+  if (auto* structure = dynamic_cast<QZ_GENERICSTRUCTURE*>(&object))
+    return &structure->ComponentList;
   if (auto* model = dynamic_cast<QZ_GENERICMODEL*>(&object)) return &model->ComponentList;
   return nullptr;
 }
@@ -40,12 +41,18 @@ const std::string kR1 = "CFG.RXNPARAM(\"R1\").";
 // ACT_ENERGY 0.01 GJ/kmol, T 126.85 C, "Molarity", EXPONENT(A) 2,
 // "Reac-Vol", CONCUSER(A) 2.0 given.
 std::vector<Setting> HandCase() {
-  return {{kR1 + "ACTIVECOMPS", "A"},     {kR1 + "KMETHOD", "Standard"},
-          {kR1 + "PRE_EXP", "2.0"},       {kR1 + "TEMP_EXP", "0"},
-          {kR1 + "ACT_ENERGY", "0.01"},   {kR1 + "CBASIS", "Molarity"},
-          {kR1 + "REVERSIBLE", "No"},     {kR1 + "RBASIS", "Reac-Vol"},
-          {kR1 + "EXPONENT(\"A\")", "2"}, {kR1 + "TREF", "25"},
-          {"H.T", "126.85"},              {"H.FLASH.CONCUSER(\"A\")", "2.0", true}};
+  return {{kR1 + "ACTIVECOMPS", "A"},
+          {kR1 + "KMETHOD", "Standard"},
+          {kR1 + "PRE_EXP", "2.0"},
+          {kR1 + "TEMP_EXP", "0"},
+          {kR1 + "ACT_ENERGY", "0.01"},
+          {kR1 + "CBASIS", "Molarity"},
+          {kR1 + "REVERSIBLE", "No"},
+          {kR1 + "RBASIS", "Reac-Vol"},
+          {kR1 + "EXPONENT(\"A\")", "2"},
+          {kR1 + "TREF", "25"},
+          {"H.T", "126.85"},
+          {"H.FLASH.CONCUSER(\"A\")", "2.0", true}};
 }
 
 class RateProblem {
@@ -223,44 +230,55 @@ TEST_F(PowerLaw, StatementTokens) {
     const char* name;
     const char* line;
   } cases[] = {
-      {{}, "RateConstant",
+      {{},
+       "RateConstant",
        "RateConstant 1 [20] K(R1) [21] [21] PRE_EXP [24] [19] T C_TO_K TEMP_EXP [36] [22] [21] "
        "-1000000.0 ACT_ENERGY [21] R [19] T C_TO_K"},
-      {{{kR1 + "KMETHOD", "Reference"}}, "RateConstant",
+      {{{kR1 + "KMETHOD", "Reference"}},
+       "RateConstant",
        "RateConstant 1 [20] K(R1) [21] [21] PRE_EXP [24] [22] [19] T C_TO_K [19] TREF C_TO_K "
        "TEMP_EXP [36] [15] [21] [22] [21] 1000000.0 ACT_ENERGY R [20] [22] 1 [19] T C_TO_K [22] 1 "
        "[19] TREF C_TO_K"},
-      {{{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"}}, "RateConstantP",
+      {{{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"}},
+       "RateConstantP",
        "RateConstantP 1 [20] [22] K(R1) [19] 1e-35 PRE_EXP [21] [24] [19] T C_TO_K TEMP_EXP [36] "
        "[22] [21] -1000000.0 ACT_ENERGY [21] R [19] T C_TO_K"},
-      {{{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"},
+      {{{kR1 + "CBASIS", "Partial pressure"},
+        {kR1 + "PRESUNIT", "N/sqm"},
         {kR1 + "KMETHOD", "Reference"}},
        "RateConstantP",
        "RateConstantP 1 [20] [22] K(R1) [19] 1e-35 PRE_EXP [21] [24] [22] [19] T C_TO_K [19] TREF "
        "C_TO_K TEMP_EXP [36] [15] [21] [22] [21] 1000000.0 ACT_ENERGY R [20] [22] 1 [19] T C_TO_K "
        "[22] 1 [19] TREF C_TO_K"},
-      {{{kR1 + "ACTIVECOMPS", ""}}, "DFTerm",
+      {{{kR1 + "ACTIVECOMPS", ""}},
+       "DFTerm",
        "DFTerm 4 [20] DRVFORCETERM(R1) [21] [21] [22] 1.0 DRVSCALE DFC [45] [0]"},
       {{}, "QZ_Eqn20", "QZ_Eqn20 5 [19] -1.0 DFC"},
       {{}, "QZ_Eqn21", "QZ_Eqn21 5 [1] DRVFORCETERMREV(R1)"},
       {{}, "QZ_Eqn22", "QZ_Eqn22 5 [1] KREV(R1)"},
-      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}}, "DFConst",
+      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
+       "DFConst",
        "DFConst 5 [20] DFC [36] [19] [19] AF [22] BF [19] T C_TO_K [19] [21] CF [37] [19] T C_TO_K "
        "[21] DF [19] T C_TO_K"},
-      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}}, "DFConstRev",
+      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
+       "DFConstRev",
        "DFConstRev 5 [20] DFCREV [36] [19] [19] AR [22] BR [19] T C_TO_K [19] [21] CR [37] [19] T "
        "C_TO_K [21] DR [19] T C_TO_K"},
       {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
-       "RateConstantRev", "RateConstantRev 5 [20] KREV(R1) K(R1)"},
+       "RateConstantRev",
+       "RateConstantRev 5 [20] KREV(R1) K(R1)"},
       {{{kR1 + "REVERSIBLE", "yes"}}, "QZ_Eqn16", "QZ_Eqn16 5 [20] [21] KREV(R1) KEQ(R1) K(R1)"},
       {{{kR1 + "REVERSIBLE", "Yes"}}, "QZ_Eqn15", "QZ_Eqn15 5 [19] -1.0 DFCREV"},
-      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "ACTIVECOMPSREV", "B"}}, "DFTermrev",
+      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "ACTIVECOMPSREV", "B"}},
+       "DFTermrev",
        "DFTermrev 5 [20] DRVFORCETERMREV(R1) [21] [21] [22] 1.0 DRVSCALE DFCREV [45] "
        "COMPDRVFORCETERMREV(B) [0]"},
-      {{}, "ReactionRate",
+      {{},
+       "ReactionRate",
        "ReactionRate 6 [20] RATE(R1) [21] [21] HR_TO_S RATEUNITCONV [21] DRVSCALE [20] [21] K(R1) "
        "DRVFORCETERM(R1) [21] KREV(R1) DRVFORCETERMREV(R1)"},
-      {{{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}}, "ReactionRate",
+      {{{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
+       "ReactionRate",
        "ReactionRate 6 [20] [21] RATE(R1) HOLDUP(Vapor) [21] [21] HR_TO_S RATEUNITCONV [21] [21] "
        "DRVSCALE [20] 1.0 IRXNCFGMODEL(1).BEDVOIDAGE [21] [21] IRXNCFGMODEL(1).CATDENSITY "
        "CATEFF(Vapor) [20] [21] K(R1) "
@@ -283,12 +301,15 @@ TEST_F(PowerLaw, GuardedPowers) {
     const char* name;
     const char* start;
   } cases[] = {
-      {{{kR1 + "CBASIS", "Fugacity"}}, "QZ_Eqn7",
+      {{{kR1 + "CBASIS", "Fugacity"}},
+       "QZ_Eqn7",
        "QZ_Eqn7 3 [15] [21] 0.001 [21] CONCUNITCONV1 [20] COMPDRVFORCETERM(A) [24] [98] "
        "CONCUSER(A) 1e-35 "},
-      {{{kR1 + "CBASIS", "Mole fraction"}}, "QZ_Eqn8",
+      {{{kR1 + "CBASIS", "Mole fraction"}},
+       "QZ_Eqn8",
        "QZ_Eqn8 3 [15] [21] 100 [20] COMPDRVFORCETERM(A) [24] [98] CONCUSER(A) 1e-35 "},
-      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "ACTIVECOMPSREV", "B"}}, "QZ_Eqn17",
+      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "ACTIVECOMPSREV", "B"}},
+       "QZ_Eqn17",
        "QZ_Eqn17 5 [20] 1 [22] COMPDRVFORCETERMREV(B) [24] [98] CONCUSER(B) 1e-35 "},
   };
   for (const Case& c : cases) {
@@ -328,46 +349,65 @@ TEST_F(PowerLaw, SettingsDecideTheWalk) {
   const Case cases[] = {
       {"irreversible, two components",
        {{kR1 + "ACTIVECOMPS", "A,B"}, {kR1 + "EXPONENT(\"B\")", "1"}},
-       join({{"RateConstant 1"}, conc(2), {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"}, off,
+       join({{"RateConstant 1"},
+             conc(2),
+             {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"},
+             off,
              {"ReactionRate 6"}}),
-       1 + 2 + 2 + 1 + 3 + 1, 2},
+       1 + 2 + 2 + 1 + 3 + 1,
+       2},
       {"reversible, automatic", reversible,
-       join({{"RateConstant 1"}, conc(2), {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"}, automatic,
+       join({{"RateConstant 1"},
+             conc(2),
+             {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"},
+             automatic,
              {"QZ_Eqn17 5", "DFTermrev 5", "ReactionRate 6"}}),
        1 + 2 + 2 + 1 + (1 + 4) + 1, 2},
-      {"reversible, user-specified",
-       With(reversible, {{kR1 + "REVPARAMCALC", "User-Specified"}}),
-       join({{"RateConstant 1"}, conc(2), {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"},
+      {"reversible, user-specified", With(reversible, {{kR1 + "REVPARAMCALC", "User-Specified"}}),
+       join({{"RateConstant 1"},
+             conc(2),
+             {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"},
              {"DFConst 5", "DFConstRev 5", "RateConstantRev 5", "QZ_Eqn17 5", "DFTermrev 5",
               "ReactionRate 6"}}),
        1 + 2 + 2 + 1 + (1 + 4) + 1, 2},
       {"procedure powers", With(reversible, {{"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}),
-       join({{"RateConstant 1"}, conc(2),
-             {"QZ_Eqn9[1] 3", "QZ_Eqn9[1] 3", "DFTerm 4"}, automatic,
+       join({{"RateConstant 1"},
+             conc(2),
+             {"QZ_Eqn9[1] 3", "QZ_Eqn9[1] 3", "DFTerm 4"},
+             automatic,
              {"QZ_Eqn18[1] 5", "DFTermrev 5", "ReactionRate 6"}}),
        1 + 2 + 2 + 1 + (1 + 4) + 1, 2},
       {"partial pressure in N/sqm",
        {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"}},
        join({{"RateConstantP 1"}, conc(1), {"QZ_Eqn7 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
-       1 + 1 + 1 + 1 + 3 + 1, 1},
+       1 + 1 + 1 + 1 + 3 + 1,
+       1},
       {"partial pressure in bar",
        {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "bar"}},
        join({{"RateConstant 1"}, conc(1), {"QZ_Eqn7 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
-       1 + 1 + 1 + 1 + 3 + 1, 1},
-      {"fugacity", {{kR1 + "CBASIS", "Fugacity"}},
+       1 + 1 + 1 + 1 + 3 + 1,
+       1},
+      {"fugacity",
+       {{kR1 + "CBASIS", "Fugacity"}},
        join({{"RateConstant 1"}, conc(1), {"QZ_Eqn7 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
-       1 + 1 + 1 + 1 + 3 + 1, 1},
-      {"mole fraction", {{kR1 + "CBASIS", "Mole fraction"}},
+       1 + 1 + 1 + 1 + 3 + 1,
+       1},
+      {"mole fraction",
+       {{kR1 + "CBASIS", "Mole fraction"}},
        join({{"RateConstant 1"}, conc(1), {"QZ_Eqn8 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
-       1 + 1 + 1 + 1 + 3 + 1, 1},
-      {"catalyst weight in a phase the holder has", {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
+       1 + 1 + 1 + 1 + 3 + 1,
+       1},
+      {"catalyst weight in a phase the holder has",
+       {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
        join({{"RateConstant 1"}, conc(1), {"QZ_Eqn8 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
-       1 + 1 + 1 + 1 + 3 + 1, 1},
+       1 + 1 + 1 + 1 + 3 + 1,
+       1},
       // No HOLDUP or CATEFF element for the phase: the rate is left out.
       {"catalyst weight in a phase the holder lacks",
        {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Liquid"}},
        join({{"RateConstant 1"}, conc(1), {"QZ_Eqn8 3", "DFTerm 4"}, off}),
-       1 + 1 + 1 + 1 + 3, 1},
+       1 + 1 + 1 + 1 + 3,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -438,7 +478,8 @@ TEST_F(PowerLaw, NoValueThatIsNotFinite) {
   EXPECT_EQ(p.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
   const qztest::Lines messages = qztest::Calls(from, {"Message"}, p.model());
   bool said = false;
-  for (const std::string& m : messages) said = said || m.find("assignment 18 skipped") != std::string::npos;
+  for (const std::string& m : messages)
+    said = said || m.find("assignment 18 skipped") != std::string::npos;
   EXPECT_TRUE(said);
 }
 
