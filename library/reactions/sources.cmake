@@ -2,6 +2,8 @@
 # its table (reaction_types.def).
 list(APPEND QZ_LIBRARY_SOURCES
   reactions/chemistry.cpp
+  reactions/concentrations.cpp
+  reactions/equilibrium_constant.cpp
   reactions/reaction_types.cpp
   reactions/reaction_structures.cpp
 )
