@@ -43,6 +43,14 @@ void AssignFinite(AssignmentRun& run, const QZ_Type& model, int k, QZ_VarParamPr
   QZ_ReportMessage(&model, text);
 }
 
+QZ_VarParam* ConcentrationOf(QZ_MF2CONC* model, const char* component) {
+  return model != nullptr ? model->CONC.FindElement(component) : nullptr;
+}
+
+QZ_VarParamProp* ConfigurationOf(QZ_CALCKEQ* model) {
+  return model != nullptr ? &model->IRXNCFG : nullptr;
+}
+
 double ValueOf(const QZ_VarParam* element) {
   if (element == nullptr) return std::numeric_limits<double>::quiet_NaN();
   return element->CurrentValue().Real();

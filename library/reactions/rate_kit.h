@@ -20,8 +20,6 @@
 //     run's log says which assignment was skipped.
 #pragma once
 
-#include <type_traits>
-
 #include "frame/assignments.h"
 #include "frame/container_kit.h"
 #include "frame/equation_walk.h"
@@ -34,6 +32,8 @@
 class QZ_VEXRXNCFG;
 class QZ_VEXRXNPARAMUNION;
 class QZ_VEXRXNCFGMODEL;
+class QZ_MF2CONC;
+class QZ_CALCKEQ;
 
 namespace qz::rates {
 
@@ -66,41 +66,13 @@ void AssignFinite(AssignmentRun& run, const QZ_Type& model, int k, QZ_VarParamPr
 
 // --- members of the element types the rate models read -------------------------------------
 
-// The concentration of `component` in a concentration model (DRVFORCE(k)),
-// or null while the concentration model has no such element (or no CONC
-// at all).
-template <class M, class = void>
-struct HasConc : std::false_type {};
-template <class M>
-struct HasConc<M, std::void_t<decltype(std::declval<M&>().CONC.FindElement("A"))>>
-    : std::true_type {};
-template <class M>
-QZ_VarParam* ConcentrationOf(M* model, const char* component) {
-  if constexpr (HasConc<M>::value) {
-    if (model == nullptr) return nullptr;
-    return model->CONC.FindElement(component);
-  } else {
-    (void)model;
-    (void)component;
-    return nullptr;
-  }
-}
+// CONC(component) of a concentration model (DRVFORCE(k)); null without the
+// model or the element.
+QZ_VarParam* ConcentrationOf(QZ_MF2CONC* model, const char* component);
 
-// The configuration reference of an equilibrium sub-model (EQUILCALC(i)),
-// or null while its type has none.
-template <class M, class = void>
-struct HasConfiguration : std::false_type {};
-template <class M>
-struct HasConfiguration<M, std::void_t<decltype(&M::IRXNCFG)>> : std::true_type {};
-template <class M>
-QZ_VarParamProp* ConfigurationOf(M* model) {
-  if constexpr (HasConfiguration<M>::value) {
-    return model != nullptr ? &model->IRXNCFG : nullptr;
-  } else {
-    (void)model;
-    return nullptr;
-  }
-}
+// The configuration reference of an equilibrium sub-model (EQUILCALC(i));
+// null without the sub-model.
+QZ_VarParamProp* ConfigurationOf(QZ_CALCKEQ* model);
 
 // --- token builders -----------------------------------------------------------------------
 

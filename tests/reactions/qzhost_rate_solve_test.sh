@@ -20,6 +20,7 @@ for powers in Standard Procedure; do
   [ $status -eq 0 ] || { echo "FAIL: $powers: exit $status"; fail=1; }
   grep -q '^converged' <<<"$out" || { echo "FAIL: $powers: not converged"; fail=1; }
   check "$out" 'H.K("R1")' 0.0988937086 1e-9
+  check "$out" 'H.FLASH.CONCUSER("A")' 2.0 1e-9
   check "$out" 'H.FLASH.COMPDRVFORCETERM("A")' 4.0 1e-9
   check "$out" 'H.DRVFORCETERM("R1")' 4.0 1e-9
   check "$out" 'H.KREV("R1")' 0.0 1e-12

@@ -13,7 +13,6 @@
 #include "common/token_listing.h"
 #include "common/type_table.h"
 #include "holder/externals_holder.h"
-#include "reactions/rate_kit.h"
 #include "zebexp/consistency.h"
 #include "zebexp/problem.h"
 #include "zebexp/simulation.h"
@@ -32,14 +31,13 @@ QZ_COMPONENTLISTNAME* ListOf(QZ_ModelType& object) {
 struct Setting {
   std::string path;  // below the problem: "CFG...." or "H...."
   std::string value;
-  bool optional = false;  // an element some settings leave out
 };
 
 const std::string kR1 = "CFG.RXNPARAM(\"R1\").";
 
 // One irreversible reaction A -> B, "Standard", PRE_EXP 2.0, TEMP_EXP 0,
 // ACT_ENERGY 0.01 GJ/kmol, T 126.85 C, "Molarity", EXPONENT(A) 2,
-// "Reac-Vol", CONCUSER(A) 2.0 given.
+// "Reac-Vol", DRVFORCE(1).CONC(A) 2.0 given.
 std::vector<Setting> HandCase() {
   return {{kR1 + "ACTIVECOMPS", "A"},
           {kR1 + "KMETHOD", "Standard"},
@@ -52,7 +50,7 @@ std::vector<Setting> HandCase() {
           {kR1 + "EXPONENT(\"A\")", "2"},
           {kR1 + "TREF", "25"},
           {"H.T", "126.85"},
-          {"H.FLASH.CONCUSER(\"A\")", "2.0", true}};
+          {"H.DRVFORCE(1).CONC(\"A\")", "2.0"}};
 }
 
 class RateProblem {
@@ -85,7 +83,7 @@ class RateProblem {
     // second.
     for (int round = 0; round < 2 && m_ok; ++round) {
       m_ok = m_problem.RunAssignmentStep(&m_why);
-      for (const Setting& s : settings) Set(s, round == 1 && !s.optional);
+      for (const Setting& s : settings) Set(s, round == 1);
     }
     m_ok = m_ok && m_problem.RunAssignmentStep(&m_why);
     EXPECT_TRUE(m_ok) << m_why;
@@ -126,11 +124,6 @@ class RateProblem {
 
 using PowerLaw = qztest::HostBalancedTest;
 using qztest::ListedEquation;
-
-// The concentration statement reads DRVFORCE(k).CONC(i) of the
-// concentration model; while that type has no CONC the statement is left
-// out in both views, as for a missing element.
-constexpr bool kConc = qz::rates::HasConc<QZ_MF2CONC>::value;
 
 std::vector<Setting> With(std::vector<Setting> base, const std::vector<Setting>& more) {
   base.insert(base.end(), more.begin(), more.end());
@@ -213,6 +206,7 @@ TEST_F(PowerLaw, Members) {
 TEST_F(PowerLaw, WorkedExampleByHand) {
   RateProblem p(HandCase());
   EXPECT_NEAR(p.Real("H.K(\"R1\")"), 0.0988937, 5e-8);
+  EXPECT_EQ(p.Real("H.FLASH.CONCUSER(\"A\")"), 2.0);
   EXPECT_NEAR(p.Real("H.FLASH.COMPDRVFORCETERM(\"A\")"), 4.0, 1e-12);
   EXPECT_NEAR(p.Real("H.DRVFORCETERM(\"R1\")"), 4.0, 1e-12);
   EXPECT_EQ(p.Real("H.KREV(\"R1\")"), 0.0);
@@ -253,6 +247,9 @@ TEST_F(PowerLaw, StatementTokens) {
       {{{kR1 + "ACTIVECOMPS", ""}},
        "DFTerm",
        "DFTerm 4 [20] DRVFORCETERM(R1) [21] [21] [22] 1.0 DRVSCALE DFC [45] [0]"},
+      {{},
+       "QZ_Eqn6",
+       "QZ_Eqn6 2 [20] CONCUSER(A) [22] [20] DRVFORCE(1).CONC(A) CONCUNITCONV2 CONCUNITCONV1"},
       {{}, "QZ_Eqn20", "QZ_Eqn20 5 [19] -1.0 DFC"},
       {{}, "QZ_Eqn21", "QZ_Eqn21 5 [1] DRVFORCETERMREV(R1)"},
       {{}, "QZ_Eqn22", "QZ_Eqn22 5 [1] KREV(R1)"},
@@ -325,7 +322,7 @@ TEST_F(PowerLaw, GuardedPowers) {
 TEST_F(PowerLaw, SettingsDecideTheWalk) {
   const auto conc = [](int n) {
     std::vector<std::string> v;
-    for (int i = 0; kConc && i < n; ++i) v.push_back("QZ_Eqn6 2");
+    for (int i = 0; i < n; ++i) v.push_back("QZ_Eqn6 2");
     return v;
   };
   const auto join = [](std::vector<std::vector<std::string>> parts) {
@@ -337,8 +334,7 @@ TEST_F(PowerLaw, SettingsDecideTheWalk) {
     const char* what;
     std::vector<Setting> settings;
     std::vector<std::string> expected;
-    int own;             // the formula's count
-    int concentrations;  // |ACTIVECOMPS|
+    int own;  // the formula's count
   };
   const std::vector<std::string> off = {"QZ_Eqn20 5", "QZ_Eqn21 5", "QZ_Eqn22 5"};
   const std::vector<std::string> automatic = {"QZ_Eqn14 5", "QZ_Eqn15 5", "QZ_Eqn16 5"};
@@ -354,60 +350,53 @@ TEST_F(PowerLaw, SettingsDecideTheWalk) {
              {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"},
              off,
              {"ReactionRate 6"}}),
-       1 + 2 + 2 + 1 + 3 + 1,
-       2},
+       1 + 2 + 2 + 1 + 3 + 1},
       {"reversible, automatic", reversible,
        join({{"RateConstant 1"},
              conc(2),
              {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"},
              automatic,
              {"QZ_Eqn17 5", "DFTermrev 5", "ReactionRate 6"}}),
-       1 + 2 + 2 + 1 + (1 + 4) + 1, 2},
+       1 + 2 + 2 + 1 + (1 + 4) + 1},
       {"reversible, user-specified", With(reversible, {{kR1 + "REVPARAMCALC", "User-Specified"}}),
        join({{"RateConstant 1"},
              conc(2),
              {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"},
              {"DFConst 5", "DFConstRev 5", "RateConstantRev 5", "QZ_Eqn17 5", "DFTermrev 5",
               "ReactionRate 6"}}),
-       1 + 2 + 2 + 1 + (1 + 4) + 1, 2},
+       1 + 2 + 2 + 1 + (1 + 4) + 1},
       {"procedure powers", With(reversible, {{"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}),
        join({{"RateConstant 1"},
              conc(2),
              {"QZ_Eqn9[1] 3", "QZ_Eqn9[1] 3", "DFTerm 4"},
              automatic,
              {"QZ_Eqn18[1] 5", "DFTermrev 5", "ReactionRate 6"}}),
-       1 + 2 + 2 + 1 + (1 + 4) + 1, 2},
+       1 + 2 + 2 + 1 + (1 + 4) + 1},
       {"partial pressure in N/sqm",
        {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"}},
        join({{"RateConstantP 1"}, conc(1), {"QZ_Eqn7 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
-       1 + 1 + 1 + 1 + 3 + 1,
-       1},
+       1 + 1 + 1 + 1 + 3 + 1},
       {"partial pressure in bar",
        {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "bar"}},
        join({{"RateConstant 1"}, conc(1), {"QZ_Eqn7 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
-       1 + 1 + 1 + 1 + 3 + 1,
-       1},
+       1 + 1 + 1 + 1 + 3 + 1},
       {"fugacity",
        {{kR1 + "CBASIS", "Fugacity"}},
        join({{"RateConstant 1"}, conc(1), {"QZ_Eqn7 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
-       1 + 1 + 1 + 1 + 3 + 1,
-       1},
+       1 + 1 + 1 + 1 + 3 + 1},
       {"mole fraction",
        {{kR1 + "CBASIS", "Mole fraction"}},
        join({{"RateConstant 1"}, conc(1), {"QZ_Eqn8 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
-       1 + 1 + 1 + 1 + 3 + 1,
-       1},
+       1 + 1 + 1 + 1 + 3 + 1},
       {"catalyst weight in a phase the holder has",
        {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
        join({{"RateConstant 1"}, conc(1), {"QZ_Eqn8 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
-       1 + 1 + 1 + 1 + 3 + 1,
-       1},
+       1 + 1 + 1 + 1 + 3 + 1},
       // No HOLDUP or CATEFF element for the phase: the rate is left out.
       {"catalyst weight in a phase the holder lacks",
        {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Liquid"}},
        join({{"RateConstant 1"}, conc(1), {"QZ_Eqn8 3", "DFTerm 4"}, off}),
-       1 + 1 + 1 + 1 + 3,
-       1},
+       1 + 1 + 1 + 1 + 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -415,11 +404,24 @@ TEST_F(PowerLaw, SettingsDecideTheWalk) {
     zebexp::ConsistencyReport report;
     const auto equations = p.Equations(&report);
     EXPECT_EQ(NamesAndGroups(equations), c.expected);
-    // The concentration statements the host cannot register yet count in
-    // the formula all the same.
-    const int missing = kConc ? 0 : c.concentrations;
-    EXPECT_EQ(p.model().m_ownEquationCount, c.own - missing);
+    EXPECT_EQ(p.model().m_ownEquationCount, c.own);
   }
+}
+
+// Reversible with "Automatic" reverse parameters: the equilibrium
+// sub-model exists and names this model's configuration, DFC and DFCREV
+// are 1.0 and KREV = K / (KEQ + 1e-05).
+TEST_F(PowerLaw, ReversibleAutomatic) {
+  RateProblem p(With(HandCase(), {{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "ACTIVECOMPSREV", "B"}}));
+  QZ_POWERLAWRXNRATE& m = p.model();
+  ASSERT_NE(m.EQUILCALC.FindElement(1), nullptr);
+  EXPECT_STREQ(m.EQUILCALC.FindElement(1)->IRXNCFG.v(), "CFG");
+  EXPECT_EQ(p.Real("H.FLASH.DFC"), 1.0);
+  EXPECT_EQ(p.Real("H.FLASH.DFCREV"), 1.0);
+  EXPECT_DOUBLE_EQ(p.Real("H.KREV(\"R1\")"),
+                   p.Real("H.K(\"R1\")") / (p.Real("H.KEQ(\"R1\")") + 1e-05));
+  RateProblem irreversible(HandCase());
+  EXPECT_EQ(irreversible.model().EQUILCALC.FindElement(1), nullptr);
 }
 
 // Options outside their lists: KMETHOD gives K(IRXN) = 0 (the integer 0
@@ -439,7 +441,7 @@ TEST_F(PowerLaw, OptionsOutsideTheirLists) {
   const auto equations = p.Equations();
   EXPECT_EQ(Line(equations, "RateConstant"), "RateConstant 1 [1] K(R1)");
   EXPECT_EQ(Line(equations, "ReactionRate"), "(no ReactionRate)");
-  EXPECT_EQ(p.model().m_ownEquationCount, 1 + (kConc ? 1 : 0) + 1 + 1 + 3);
+  EXPECT_EQ(p.model().m_ownEquationCount, 1 + 1 + 1 + 1 + 3);
 }
 
 // DRVSCALE is the product of BAR_TO_N_M2 powers for partial pressures in
@@ -467,20 +469,25 @@ TEST_F(PowerLaw, ScaleAndBounds) {
   EXPECT_DOUBLE_EQ(lower(above), -0.0011 / 2.0);
 }
 
-// A zero unit factor would make the lower bound -inf: the assignment is
-// skipped, the bound keeps its earlier value, and the log says so.
+// A zero unit factor would make the lower bound and the concentration
+// infinite: those assignments are skipped, the targets keep their earlier
+// values, and the log says so.
 TEST_F(PowerLaw, NoValueThatIsNotFinite) {
   const std::size_t from = qztest::Mark();
   RateProblem p(With(HandCase(), {{kR1 + "CBASIS", "Partial pressure"},
                                   {kR1 + "PRESUNIT", "bar"},
                                   {kR1 + "CONCUNITCONV1", "0"},
-                                  {kR1 + "CONCUNITCONV2", "0.0011"}}));
+                                  {kR1 + "CONCUNITCONV2", "0.0011"},
+                                  {"H.FLASH.CONCUSER(\"A\")", "2.5"}}));
   EXPECT_EQ(p.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
+  // The concentration, (CONC - CONCUNITCONV2) / 0, keeps the user's value.
+  EXPECT_EQ(p.Real("H.FLASH.CONCUSER(\"A\")"), 2.5);
   const qztest::Lines messages = qztest::Calls(from, {"Message"}, p.model());
-  bool said = false;
-  for (const std::string& m : messages)
-    said = said || m.find("assignment 18 skipped") != std::string::npos;
-  EXPECT_TRUE(said);
+  for (const char* k : {"assignment 18 skipped", "assignment 19 skipped"}) {
+    bool said = false;
+    for (const std::string& m : messages) said = said || m.find(k) != std::string::npos;
+    EXPECT_TRUE(said) << k;
+  }
 }
 
 // A reaction the configuration does not hold: the assignments, the set-up
@@ -505,7 +512,7 @@ TEST_F(PowerLaw, PatternSurvivesEachAllocationFailure) {
   RateProblem p(With(HandCase(), {{kR1 + "REVERSIBLE", "Yes"},
                                   {kR1 + "ACTIVECOMPSREV", "B"},
                                   {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}));
-  ASSERT_EQ(p.Equations().size(), kConc ? 11u : 9u);
+  ASSERT_EQ(p.Equations().size(), 11u);
   const int failures = qztest::PatternRunsUnderEachAllocationFailure(p.model());
   EXPECT_GE(failures, 2) << "each adapter's allocation failed once at least";
 }
