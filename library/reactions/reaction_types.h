@@ -5,6 +5,9 @@
 #pragma once
 
 #include "reactions/chemistry.h"
+#include "reactions/concentrations.h"
+#include "reactions/equilibrium_constant.h"
+#include "reactions/rate_models.h"
 #include "reactions/reaction_structures.h"
 
 #define QZ_FAMILY_TABLE "reactions/reaction_types.def"

@@ -2,6 +2,10 @@
 # its table (reaction_types.def).
 list(APPEND QZ_LIBRARY_SOURCES
   reactions/chemistry.cpp
+  reactions/concentrations.cpp
+  reactions/equilibrium_constant.cpp
+  reactions/rate_kit.cpp
+  reactions/rate_powerlaw.cpp
   reactions/reaction_types.cpp
   reactions/reaction_structures.cpp
 )

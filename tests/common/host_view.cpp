@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <new>
+
+#include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
+#include "zebexp/equations.h"
+#include "zebexp/procedures.h"
 #include "zebexp/log.h"
 #include "zebexp/references.h"
 #include "zebexp/render.h"
@@ -95,6 +101,35 @@ void SetComponents(QZ_COMPONENTLISTNAME& list, std::initializer_list<const char*
 QZ_COMPONENTLISTNAME* FakeComponentList() {
   static int standIn = 0;
   return reinterpret_cast<QZ_COMPONENTLISTNAME*>(&standIn);
+}
+
+int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model) {
+  int failures = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    const std::uint64_t before = zebexp::AllocationRequests();
+    zebexp::FailAllocationAt(n);
+    int* rows = nullptr;
+    int* cols = nullptr;
+    bool failed = false;
+    try {
+      model.JacPattern(rows, cols, nullptr);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    zebexp::FailAllocationAt(0);
+    const zebexp::EquationRecord record(model);
+    for (int i = 0; i < record.ProcedureCallCount(); ++i)
+      EXPECT_NE(record.ProcedureCall(i), nullptr) << "call " << i << " at failure " << n;
+    for (int i = 0; i < record.EquationCount(); ++i) {
+      const auto* e = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(i));
+      if (e != nullptr) EXPECT_NE(e->Procedure(), nullptr);
+    }
+    if (zebexp::AllocationRequests() - before < n) {
+      EXPECT_FALSE(failed);
+      return failures;
+    }
+    if (failed) ++failures;
+  }
 }
 
 }  // namespace qztest

@@ -69,4 +69,10 @@ void SetComponents(QZ_COMPONENTLISTNAME& list, std::initializer_list<const char*
 // procedure declaration's list); never read.
 QZ_COMPONENTLISTNAME* FakeComponentList();
 
+// A pattern run of `model` (set up already) that the host's allocator fails
+// at its nth request, for every n until a run completes: the run ends with
+// std::bad_alloc, every call the model holds has its adapter and every
+// procedure equation its call. Returns the number of failed runs.
+int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model);
+
 }  // namespace qztest

@@ -67,6 +67,11 @@ TEST_F(KitTest, EveryTypeOfTheTableHasConsistentViews) {
     row.bind(simulation, *object, provided);
     object->SetDims();
     zebexp::AssignmentLog::Get().Clear();
+    if (RefusesAlone(row.name)) {
+      EXPECT_EQ(object->ExecuteAssignments(1, 0), qz::kUnboundReference);
+      EXPECT_EQ(object->SetUpEquations(), qz::kUnboundReference);
+      continue;
+    }
     EXPECT_GE(object->ExecuteAssignments(1, 0), 0);
     const zebexp::ConsistencyReport report = zebexp::CheckConsistency(*object, 40);
     EXPECT_TRUE(report.ok()) << report.Text();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -43,6 +44,17 @@ void BindAlone(zebexp::Simulation& simulation, T& object, Provided& provided) {
     });
   }
   EXPECT_EQ(unbound, given);
+}
+
+// The types that read an element of a structure their references reach
+// (a reaction's parameters in the configuration IRXNCFG names): alone, with
+// the host's dummy structure, there is no such element, and they refuse
+// their assignments, set-up and pattern (their own suites drive them with
+// a configuration).
+inline bool RefusesAlone(const char* type) {
+  for (const char* name : {"POWERLAWRXNRATE"})
+    if (std::strcmp(type, name) == 0) return true;
+  return false;
 }
 
 }  // namespace kit_test

@@ -105,10 +105,13 @@ struct HolderRow {
 // The type built and bound as the host does, its assignments run: never
 // refused; a type that gives defaults gives one value per own link, in the
 // links' order, numbered 1, 2, ... (a Specified value's specification takes
-// the number after its value); a type that gives none assigns no link.
+// the number after its value); a type that gives none assigns no link. A
+// type that refuses alone (kit_fixture.h) gives its defaults before it
+// refuses.
 template <class T>
-bool CheckHolder() {
+bool CheckHolder(const char* type) {
   if constexpr (!qz::detail::OwnsGlobals<T>::value) {
+    (void)type;
     return false;
   } else {
     zebexp::Simulation simulation;
@@ -117,7 +120,11 @@ bool CheckHolder() {
     kit_test::BindAlone(simulation, holder, provided);
     holder.SetDims();
     zebexp::AssignmentLog::Get().Clear();
-    EXPECT_GE(holder.ExecuteAssignments(1, 0), 0);
+    const long result = holder.ExecuteAssignments(1, 0);
+    if (kit_test::RefusesAlone(type))
+      EXPECT_EQ(result, qz::kUnboundReference);
+    else
+      EXPECT_GE(result, 0);
 
     std::vector<const QZ_VarParam*> links;
     std::vector<std::string> names;
@@ -142,7 +149,7 @@ bool CheckHolder() {
   }
 }
 
-#define QZ_CONTAINER_TYPE(KIND, NAME, BASE) {#NAME, &CheckHolder<QZ_##NAME>},
+#define QZ_CONTAINER_TYPE(KIND, NAME, BASE) {#NAME, [] { return CheckHolder<QZ_##NAME>(#NAME); }},
 const HolderRow kTypes[] = {
 #include "catalog/container_types.def"
 };

@@ -285,35 +285,6 @@ void ExpectRefusedWithoutComponentC(QZ_ModelType& model) {
   EXPECT_NE(messages[0].find("component C"), std::string::npos) << messages[0];
 }
 
-int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model) {
-  int failures = 0;
-  for (std::uint64_t n = 1;; ++n) {
-    const std::uint64_t before = zebexp::AllocationRequests();
-    zebexp::FailAllocationAt(n);
-    int* rows = nullptr;
-    int* cols = nullptr;
-    bool failed = false;
-    try {
-      model.JacPattern(rows, cols, nullptr);
-    } catch (const std::bad_alloc&) {
-      failed = true;
-    }
-    zebexp::FailAllocationAt(0);
-    const zebexp::EquationRecord record(model);
-    for (int i = 0; i < record.ProcedureCallCount(); ++i)
-      EXPECT_NE(record.ProcedureCall(i), nullptr) << "call " << i << " at failure " << n;
-    for (int i = 0; i < record.EquationCount(); ++i) {
-      const auto* e = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(i));
-      if (e != nullptr) EXPECT_NE(e->Procedure(), nullptr);
-    }
-    if (zebexp::AllocationRequests() - before < n) {
-      EXPECT_FALSE(failed);
-      return failures;
-    }
-    if (failed) ++failures;
-  }
-}
-
 std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* name) {
   const zebexp::Names names(&top);
   return Tokens(model, name, [&names](const QZ_VarParam* v) { return names.Of(v); });

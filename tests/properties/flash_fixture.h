@@ -250,11 +250,7 @@ void ExpectRefusalsUntilTheHolderHasC(int externals, int ownEquations) {
   EXPECT_EQ(d.flash().m_ownEquationCount, ownEquations);
 }
 
-// A pattern run of `model` (set up already) that the host's allocator fails
-// at its nth request, for every n until a run completes: the run ends with
-// std::bad_alloc, every call the model holds has its adapter and every
-// procedure equation its call. Returns the number of failed runs.
-int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model);
+using qztest::PatternRunsUnderEachAllocationFailure;
 
 extern template class Driven<QZ_PROPS_FLASH2>;
 extern template class Driven<QZ_PROPS_FLASH2_EXT>;

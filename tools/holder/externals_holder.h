@@ -9,6 +9,7 @@
 #include "control/control_types.h"
 #include "frame/container_ops.h"
 #include "properties/property_types.h"
+#include "reactions/reaction_types.h"
 #include "sensors/sensor_types.h"
 
 namespace qzhold {
@@ -25,9 +26,12 @@ struct ReadsAStream<Flash, std::void_t<decltype(&decltype(Flash::m_externals)::T
 // flash's eleven, the free-water flash's fourteen, the two-liquid
 // equilibria's eight, the three-phase flash's fourteen, the four-phase
 // polymer flash's thirty-five, the electrolyte flash's twelve, the stream
-// sensor's seven, the assay's and blend's four); the holder's arrays are
-// dimensioned over its own component list, but for SFLOWC, which it leaves
-// without elements.
+// sensor's seven, the assay's and blend's four, the kinetic rate models'
+// twenty-two); the holder's arrays are dimensioned over its own component
+// list, but for SFLOWC, which it leaves without elements, and the rate
+// models' arrays, dimensioned over the holder's own sets of reactions
+// (RXNS), phases (PHASES), concentration types (CONCTYPES), configuration
+// models (CFGS) and classes (CLASSES), which a test fills.
 template <class Flash>
 class ExternalsHolder : public QZ_GENERICMODEL {
  public:
@@ -84,6 +88,31 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     Register(XP, "XP");
     Register(ZMOMC, "ZMOMC");
     Register(ZN, "ZN");
+    Register(RXNS, "RXNS");
+    Register(PHASES, "PHASES");
+    Register(CONCTYPES, "CONCTYPES");
+    Register(CFGS, "CFGS");
+    Register(CLASSES, "CLASSES");
+    Register(CATEFF, "CATEFF");
+    Register(CLSDIST, "CLSDIST");
+    Register(DRVFORCE, "DRVFORCE");
+    Register(DRVFORCETERM, "DRVFORCETERM");
+    Register(DRVFORCETERMREV, "DRVFORCETERMREV");
+    Register(HOLDUP, "HOLDUP");
+    Register(ICFG, "ICFG");
+    Register(ICLS, "ICLS");
+    Register(IRXN, "IRXN");
+    Register(IRXNCFGMODEL, "IRXNCFGMODEL");
+    Register(IRXNCONCTYPE, "IRXNCONCTYPE");
+    Register(ISUBCLS, "ISUBCLS");
+    Register(K, "K");
+    Register(KEQ, "KEQ");
+    Register(KREV, "KREV");
+    Register(LNKEQ, "LNKEQ");
+    Register(MW, "MW");
+    Register(RATE, "RATE");
+    Register(RHO, "RHO");
+    Register(Z, "Z");
     Register(FLASH, "FLASH");
     if constexpr (ReadsAStream<Flash>::value) FLASH.ExternalsMap("TSTREAM\0T\0Z\0ZN\0");
   }
@@ -101,6 +130,19 @@ class ExternalsHolder : public QZ_GENERICMODEL {
                              static_cast<QZ_BASE_S*>(&XMP), static_cast<QZ_BASE_S*>(&XP)})
       array->SetDim(ComponentList.Components());
     ZN.SetDim(ComponentList.Components());
+    for (QZ_BASE_S* array : {static_cast<QZ_BASE_S*>(&DRVFORCETERM),
+                             static_cast<QZ_BASE_S*>(&DRVFORCETERMREV), static_cast<QZ_BASE_S*>(&K),
+                             static_cast<QZ_BASE_S*>(&KEQ), static_cast<QZ_BASE_S*>(&KREV),
+                             static_cast<QZ_BASE_S*>(&LNKEQ), static_cast<QZ_BASE_S*>(&RATE)})
+      array->SetDim(RXNS);
+    CATEFF.SetDim(PHASES);
+    HOLDUP.SetDim(PHASES);
+    RHO.SetDim(PHASES);
+    MW.SetDim(ComponentList.Components());
+    Z.SetDim(PHASES, ComponentList.Components());
+    DRVFORCE.SetDim(CONCTYPES);
+    IRXNCFGMODEL.SetDim(CFGS);
+    CLSDIST.SetDim(CLASSES);
     QZ_GENERICMODEL::SetDims();
   }
 
@@ -155,6 +197,31 @@ class ExternalsHolder : public QZ_GENERICMODEL {
   qz::Array_S<QZ_MOLEFRACTION> XP;
   QZ_ZMOM_MASS ZMOMC;
   qz::Array_S<QZ_MOLEFRACTION> ZN;
+  QZ_STRINGSET RXNS;
+  QZ_STRINGSET PHASES;
+  QZ_INTEGERSET CONCTYPES;
+  QZ_INTEGERSET CFGS;
+  QZ_INTEGERSET CLASSES;
+  qz::Array_S<QZ_FRACTION> CATEFF;
+  qz::Array_I<QZ_VEXCLSDISTUNION> CLSDIST;
+  qz::Array_I<QZ_MF2CONC> DRVFORCE;
+  qz::Array_S<QZ_POS_LARGE> DRVFORCETERM;
+  qz::Array_S<QZ_POS_LARGE> DRVFORCETERMREV;
+  qz::Array_S<QZ_FRACTION> HOLDUP;
+  QZ_INTEGERPARAMETER ICFG;
+  QZ_INTEGERPARAMETER ICLS;
+  QZ_STRINGPARAMETER IRXN;
+  qz::Array_I<QZ_VEXRXNCFGMODEL> IRXNCFGMODEL;
+  QZ_INTEGERPARAMETER IRXNCONCTYPE;
+  QZ_INTEGERPARAMETER ISUBCLS;
+  qz::Array_S<QZ_POS_LARGE> K;
+  qz::Array_S<QZ_NOTYPE> KEQ;
+  qz::Array_S<QZ_POS_LARGE> KREV;
+  qz::Array_S<QZ_NOTYPE> LNKEQ;
+  qz::Array_S<QZ_MOLWEIGHT> MW;
+  qz::Array_S<QZ_REACTION> RATE;
+  qz::Array_S<QZ_DENS_MOL> RHO;
+  qz::Array_SS<QZ_MOLEFRACTION> Z;
   Flash FLASH{true, nullptr};
 
  private:

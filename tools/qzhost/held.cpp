@@ -33,6 +33,7 @@ const HeldRow kHeld[] = {
     {"STRMSENSOR", &Hold<QZ_STRMSENSOR>},
     {"ASSAY", &Hold<QZ_ASSAY>},
     {"BLEND", &Hold<QZ_BLEND>},
+    {"POWERLAWRXNRATE", &Hold<QZ_POWERLAWRXNRATE>},
 };
 
 }  // namespace

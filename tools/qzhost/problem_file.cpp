@@ -23,6 +23,8 @@ const char kStatementsUsage[] =
     "  comment, and a line holds at most 4096 bytes. A malformed statement is\n"
     "  refused with its file and line (exit 2).\n"
     "    instance NAME TYPE     an instance of a model type, e.g. instance S1 WORKSTREAM\n"
+    "                           (in solve, a type shown held is its test holder, the\n"
+    "                           type its member FLASH)\n"
     "    structure NAME TYPE    a global structure of a structure type under a name, which\n"
     "                           references bind by that name; paths into it take\n"
     "                           settings, e.g. structure CHEM1 CHEMISTRY\n"

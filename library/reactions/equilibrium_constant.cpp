@@ -1,0 +1,118 @@
+// The equilibrium constant's binding, assignments and equations (rows in
+// equilibrium_constant.h).
+//
+// The reaction's parameters are IRXNCFG.RXNPARAM(IRXN): while the
+// configuration is not bound or has no parameters under IRXN's text, the
+// model refuses its assignments, set-up and pattern with a message naming
+// what is missing. Before the holder names the reaction (IRXN empty) the
+// model reads nothing of the configuration and registers nothing. A coefficient CSTOICH(PHASE, c).COEF(IRXN) that does not
+// exist drops the term of c from the Gibbs energy of reaction in both views.
+#include <cstdio>
+
+#include "frame/container_ops.h"
+#include "frame/helpers.h"
+#include "reactions/reaction_types.h"
+#include "zebexp/messages.h"
+
+namespace {
+
+#define QZ_KEQ_COUNT_ROW(KIND, ...) QZ_KEQ_COUNT_ROW_##KIND(__VA_ARGS__)
+#define QZ_KEQ_COUNT_ROW_LINKS(HOLDER) +qz::links::HOLDER::kCount
+#define QZ_KEQ_COUNT_ROW_EXTERNALS(...) +QZ_REF_COUNT(__VA_ARGS__)
+#define QZ_KEQ_COUNT_ROW_MEMBER(...) +1
+#define QZ_KEQ_COUNT_ROW_GLOBAL_DEFAULTS(...)
+#define QZ_KEQ_COUNT_ROW_ASSIGNMENTS(...)
+#define QZ_KEQ_COUNT_ROW_EQUATIONS(...)
+#define QZ_KEQ_COUNT_ROW_DIMENSIONS(...)
+#define QZ_KEQ_COUNT_ROW_USABLE(...)
+static_assert((0 QZ_BODY_CALCKEQ(QZ_KEQ_COUNT_ROW)) == 22, "CALCKEQ: 22 members");
+#undef QZ_KEQ_COUNT_ROW_USABLE
+#undef QZ_KEQ_COUNT_ROW_DIMENSIONS
+#undef QZ_KEQ_COUNT_ROW_EQUATIONS
+#undef QZ_KEQ_COUNT_ROW_ASSIGNMENTS
+#undef QZ_KEQ_COUNT_ROW_GLOBAL_DEFAULTS
+#undef QZ_KEQ_COUNT_ROW_MEMBER
+#undef QZ_KEQ_COUNT_ROW_EXTERNALS
+#undef QZ_KEQ_COUNT_ROW_LINKS
+#undef QZ_KEQ_COUNT_ROW
+
+// The methods the reaction's parameters select.
+enum class KeqMethod { kCorrelation, kIdealGas, kElectrolyte, kNeither };
+
+QZ_VEXRXNPARAMUNION* ReactionParameters(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& configuration,
+                                        const char* reaction) {
+  if (!qz::IsBound(configuration)) return nullptr;
+  return (*configuration).RXNPARAM.FindElement(reaction);
+}
+
+// The method as the options read now, through the view's reading (`read`
+// takes an option and gives its text).
+template <class Read>
+KeqMethod MethodOf(QZ_VEXRXNCFG& configuration, QZ_VEXRXNPARAMUNION& parameters, Read read) {
+  using qz::SameText;
+  if (SameText(read(parameters.KEQMETHOD), "Correlation") ||
+      SameText(read(configuration.PROPOPTION), "Simple"))
+    return KeqMethod::kCorrelation;
+  if (!SameText(read(parameters.KEQMETHOD), "Rigorous")) return KeqMethod::kNeither;
+  return SameText(read(parameters.HASIONS), "No") ? KeqMethod::kIdealGas
+                                                  : KeqMethod::kElectrolyte;
+}
+
+const char* ValueOf(const QZ_STRINGPARAMETER& option) { return option.v(); }
+
+}  // namespace
+
+// No reaction named yet (IRXN empty, as before the holder assigns it): nothing
+// to refuse, and nothing of the configuration is read.
+int QZ_CALCKEQ::Refusal() {
+  const char* reaction = (*m_externals.IRXN).v();
+  if (reaction[0] == '\0' || ReactionParameters(IRXNCFG, reaction) != nullptr) return 0;
+  char text[320];
+  if (!qz::IsBound(IRXNCFG))
+    std::snprintf(text, sizeof text, "no reaction configuration bound for IRXNCFG \"%s\"",
+                  IRXNCFG.v());
+  else
+    std::snprintf(text, sizeof text,
+                  "reaction configuration \"%s\" has no parameters RXNPARAM(\"%s\")", IRXNCFG.v(),
+                  reaction);
+  QZ_ReportMessage(this, text);
+  return qz::kUnboundReference;
+}
+
+void QZ_CALCKEQ::Dimensions() {
+  QZ_STRINGSET& components = ComponentList.Components();
+  (*G_0).SetDim(components);
+  (*ZEQ).SetDim(components);
+  (*STOIC_COEF).SetDim(components);
+}
+
+void QZ_CALCKEQ::GlobalDefaults(qz::AssignmentRun& run) {
+  QZ_LINK_DEFAULTS(run, m_globals, (C_TO_K, 273.15), (GJ_TO_KJ, 1000000.0), (HR_TO_S, 3600.0),
+                   (R, 8.31433));
+}
+
+void QZ_CALCKEQ::Assignments(qz::AssignmentRun& run) {
+  run.Assign(5, P_REF, 1.01325);
+  run.Assign(6, EPS, 1e-08);
+  const QZ_SetValue& components = ComponentList.Components().v();
+  for (QZ_StringSetIter c(components); c.More(); c.Next())
+    run.Assign(7, qz::SpecOf(ZEQ.FindElement(c.v())), QZ_SPEC_FIXED);
+  for (QZ_StringSetIter c(components); c.More(); c.Next())
+    run.Assign(8, qz::SpecOf(STOIC_COEF.FindElement(c.v())), QZ_SPEC_FREE);
+  for (QZ_StringSetIter c(components); c.More(); c.Next())
+    run.Assign(9, STOIC_COEF.FindElement(c.v()), 0.0);
+  run.Assign(10, TEQ, (*m_externals.T).v());
+  if (const int refused = Refusal()) {
+    run.Refuse(refused);
+    return;
+  }
+  QZ_VEXRXNPARAMUNION* parameters = ReactionParameters(IRXNCFG, (*m_externals.IRXN).v());
+  if (parameters == nullptr) return;
+  const KeqMethod method = MethodOf(*IRXNCFG, *parameters, ValueOf);
+  if (method != KeqMethod::kIdealGas &&
+      method != KeqMethod::kElectrolyte)
+    return;
+  const double share = 1.0 / SetElementCount(components);
+  for (QZ_StringSetIter c(components); c.More(); c.Next())
+    run.Assign(11, ZEQ.FindElement(c.v()), share);
+}

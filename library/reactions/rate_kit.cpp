@@ -1,0 +1,122 @@
+// The rate-model kit (rate_kit.h).
+#include "reactions/rate_kit.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "procedures/declarations.h"
+#include "reactions/reaction_types.h"
+#include "zebexp/messages.h"
+
+namespace qz::rates {
+
+QZ_VEXRXNPARAMUNION* ReactionParameters(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg,
+                                        const char* reaction) {
+  if (!IsBound(cfg) || reaction == nullptr) return nullptr;
+  return (*cfg).RXNPARAM.FindElement(reaction);
+}
+
+QZ_VEXRXNCFGMODEL* ConfigurationModel(QZ_External<qz::Array_I<QZ_VEXRXNCFGMODEL>>& models,
+                                      int number) {
+  if (!IsBound(models)) return nullptr;
+  return (*models).FindElement(number);
+}
+
+int RefuseMissing(const QZ_Type& model, const char* what, const char* reaction) {
+  char text[256];
+  std::snprintf(text, sizeof text, "no %s for reaction \"%s\": nothing registered", what,
+                reaction != nullptr ? reaction : "");
+  QZ_ReportMessage(&model, text);
+  return kUnboundReference;
+}
+
+void AssignFinite(AssignmentRun& run, const QZ_Type& model, int k, QZ_VarParamProp* target,
+                  double value) {
+  if (target == nullptr) return;
+  if (std::isfinite(value)) {
+    run.Assign(k, *target, value);
+    return;
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "assignment %d skipped: its value is not finite", k);
+  QZ_ReportMessage(&model, text);
+}
+
+QZ_VarParam* ConcentrationOf(QZ_MF2CONC* model, const char* component) {
+  return model != nullptr ? model->CONC.FindElement(component) : nullptr;
+}
+
+QZ_VarParamProp* ConfigurationOf(QZ_CALCKEQ* model) {
+  return model != nullptr ? &model->IRXNCFG : nullptr;
+}
+
+double ValueOf(const QZ_VarParam* element) {
+  if (element == nullptr) return std::numeric_limits<double>::quiet_NaN();
+  return element->CurrentValue().Real();
+}
+
+// --- token builders -----------------------------------------------------------------------
+
+using namespace expr;
+
+Expr AbsoluteT(QZ_VarParam& t, QZ_VarParam& cToK) { return Expr(t) + cToK; }
+
+Expr RateConstant(const RateConstantTerms& x, bool reference, bool pressure) {
+  Expr temperature = reference ? Pow(AbsoluteT(x.t, x.cToK) / AbsoluteT(x.tref, x.cToK), x.tempExp)
+                               : Pow(AbsoluteT(x.t, x.cToK), x.tempExp);
+  Expr arrhenius =
+      reference ? Exp(-(((1000000.0 * Expr(x.actEnergy)) / x.r) *
+                        (1 / AbsoluteT(x.t, x.cToK) - 1 / AbsoluteT(x.tref, x.cToK))))
+                : Exp((-1000000.0 * Expr(x.actEnergy)) / (Expr(x.r) * AbsoluteT(x.t, x.cToK)));
+  if (pressure) return Equals(x.k / (1e-35 + Expr(x.preExp)), temperature * arrhenius);
+  return Equals(x.k, (Expr(x.preExp) * temperature) * arrhenius);
+}
+
+Expr Correlation(QZ_VarParam& target, QZ_VarParam& a, QZ_VarParam& b, QZ_VarParam& c,
+                 QZ_VarParam& d, QZ_VarParam& t, QZ_VarParam& cToK) {
+  return Equals(target, Exp((Expr(a) + Expr(b) / AbsoluteT(t, cToK)) +
+                            (Expr(c) * Ln(AbsoluteT(t, cToK)) + Expr(d) * AbsoluteT(t, cToK))));
+}
+
+Expr UserConcentration(const Expr& concUser, const Expr& conc, QZ_VarParam& offset,
+                       QZ_VarParam& factor) {
+  return Equals(concUser, (conc - offset) / factor);
+}
+
+Expr GuardedPower(const Expr& x, const Expr& e) { return Pow(Max(x, 1e-35), e); }
+
+Expr PressurePower(QZ_VarParam& factor, const Expr& term, const Expr& x, const Expr& e) {
+  return -(0.001 * (Expr(factor) * (term - GuardedPower(x, e))));
+}
+
+Expr PlainPower(const Expr& term, const Expr& x, const Expr& e) {
+  return -(100 * (term - GuardedPower(x, e)));
+}
+
+Expr RatioPower(const Expr& term, const Expr& x, const Expr& e) {
+  return Equals(1, term / GuardedPower(x, e));
+}
+
+void PowerCall(EquationWalk& eq, QZ_ModelTypeEx& model, const char* name, int group, int key,
+               QZ_VarParam* x, QZ_VarParam* e, QZ_VarParam& eps, QZ_VarParam* term) {
+  if (x == nullptr || e == nullptr || term == nullptr) return;
+  eq.Call<QZProc_PPOW>(model, name, group, key, 0, Args(*x, *e, eps, *term), 0);
+}
+
+namespace {
+Expr Net(const RateTerms& x) { return x.k * x.drvForceTerm - x.kRev * x.drvForceTermRev; }
+}  // namespace
+
+Expr VolumeRate(const RateTerms& x) {
+  return Equals(x.rate, (Expr(x.hrToS) * x.rateUnitConv) * (Expr(x.drvScale) * Net(x)));
+}
+
+Expr CatalystRate(const RateTerms& x, const Expr& holdup, QZ_VarParam& bedVoidage,
+                  QZ_VarParam& catDensity, const Expr& catEff) {
+  return Equals(x.rate * holdup,
+                (Expr(x.hrToS) * x.rateUnitConv) * ((Expr(x.drvScale) * (1.0 - Expr(bedVoidage))) *
+                                                    ((Expr(catDensity) * catEff) * Net(x))));
+}
+
+}  // namespace qz::rates

@@ -1,0 +1,170 @@
+// The rate-model kit: what the kinetic rate models share beyond the
+// container kit (frame/container_kit.h).
+//
+//   - The configuration paths, each through a checked look-up: the
+//     reaction's parameter union RXNPARAM(IRXN) of the configuration that
+//     IRXNCFG names, and the configuration model IRXNCFGMODEL(ICFG). Null
+//     when a reference is unbound or the element is missing; the model then
+//     refuses (Refusal below) and registers or assigns nothing after it.
+//   - The token builders of the statements the rate models repeat: the
+//     absolute temperature T + C_TO_K, written out at every use; the five
+//     rate-constant statements; the four-coefficient correlation
+//     exp((A + B/Tk) + (C ln Tk + D Tk)); the concentration in the user's
+//     unit; the guarded powers and the procedure call that replaces them;
+//     the driving-force product; the reaction rate on both bases. Each
+//     model's walk lists its statements in its own order with their names,
+//     groups and conditions: the kit never decides a condition.
+//   - Assignments that refuse to store a value that is not finite (a
+//     division by a zero unit factor, the logarithm of a temperature at or
+//     below absolute zero): the target keeps its earlier value, and the
+//     run's log says which assignment was skipped.
+#pragma once
+
+#include "frame/assignments.h"
+#include "frame/container_kit.h"
+#include "frame/equation_walk.h"
+#include "frame/expression.h"
+#include "properties/flash_kit.h"
+#include "references/external.h"
+#include "references/global_structure.h"
+#include "zebexp/procedures.h"
+
+class QZ_VEXRXNCFG;
+class QZ_VEXRXNPARAMUNION;
+class QZ_VEXRXNCFGMODEL;
+class QZ_MF2CONC;
+class QZ_CALCKEQ;
+
+namespace qz::rates {
+
+using flash::Args;
+using flash::Is;
+
+// --- configuration paths ----------------------------------------------------------------
+
+// RXNPARAM(reaction) of the configuration `cfg` names; null when `cfg` is
+// unbound or holds no such reaction.
+QZ_VEXRXNPARAMUNION* ReactionParameters(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg,
+                                        const char* reaction);
+
+// IRXNCFGMODEL(number); null when the reference is unbound or the array
+// holds no such element.
+QZ_VEXRXNCFGMODEL* ConfigurationModel(QZ_External<qz::Array_I<QZ_VEXRXNCFGMODEL>>& models,
+                                      int number);
+
+// The refusal of a model whose configuration path is broken: logs on
+// `model` what is missing (`what`, and the reaction's name) and returns
+// kUnboundReference.
+int RefuseMissing(const QZ_Type& model, const char* what, const char* reaction);
+
+// --- assignments ------------------------------------------------------------------------
+
+// Assigns `value` to `target` when it is finite; otherwise assigns nothing
+// and logs on `model` that assignment k was skipped.
+void AssignFinite(AssignmentRun& run, const QZ_Type& model, int k, QZ_VarParamProp* target,
+                  double value);
+
+// --- members of the element types the rate models read -------------------------------------
+
+// CONC(component) of a concentration model (DRVFORCE(k)); null without the
+// model or the element.
+QZ_VarParam* ConcentrationOf(QZ_MF2CONC* model, const char* component);
+
+// The configuration reference of an equilibrium sub-model (EQUILCALC(i));
+// null without the sub-model.
+QZ_VarParamProp* ConfigurationOf(QZ_CALCKEQ* model);
+
+// --- token builders -----------------------------------------------------------------------
+
+// The operands of the rate constant: K(IRXN), the Arrhenius parameters of
+// the reaction, R, the temperature and C_TO_K.
+struct RateConstantTerms {
+  expr::Expr k;
+  QZ_VarParam& preExp;
+  QZ_VarParam& tempExp;
+  QZ_VarParam& actEnergy;
+  QZ_VarParam& tref;
+  QZ_VarParam& r;
+  QZ_VarParam& t;
+  QZ_VarParam& cToK;
+};
+
+// T + C_TO_K.
+expr::Expr AbsoluteT(QZ_VarParam& t, QZ_VarParam& cToK);
+
+// The rate constant: "Standard" (reference false) or "Reference" form,
+// divided through by 1e-35 + PRE_EXP in the partial-pressure form
+// ("RateConstantP", pressure true).
+expr::Expr RateConstant(const RateConstantTerms& x, bool reference, bool pressure);
+
+// coefficient = exp((a + b / Tk) + (c ln Tk + d Tk)).
+expr::Expr Correlation(QZ_VarParam& target, QZ_VarParam& a, QZ_VarParam& b, QZ_VarParam& c,
+                       QZ_VarParam& d, QZ_VarParam& t, QZ_VarParam& cToK);
+
+// CONCUSER(i) = (conc - CONCUNITCONV2) / CONCUNITCONV1.
+expr::Expr UserConcentration(const expr::Expr& concUser, const expr::Expr& conc,
+                             QZ_VarParam& offset, QZ_VarParam& factor);
+
+// max(x, 1e-35) ^ e.
+expr::Expr GuardedPower(const expr::Expr& x, const expr::Expr& e);
+// -(0.001 * (CONCUNITCONV1 * (term - max(x, 1e-35) ^ e))): a partial
+// pressure or fugacity basis.
+expr::Expr PressurePower(QZ_VarParam& factor, const expr::Expr& term, const expr::Expr& x,
+                         const expr::Expr& e);
+// -(100 * (term - max(x, 1e-35) ^ e)).
+expr::Expr PlainPower(const expr::Expr& term, const expr::Expr& x, const expr::Expr& e);
+// 1 = term / max(x, 1e-35) ^ e.
+expr::Expr RatioPower(const expr::Expr& term, const expr::Expr& x, const expr::Expr& e);
+
+// The guarded power as a procedure call: inputs x, e, EPSPOW, output term,
+// mode 0, no component list, last flag 0. Skipped when an element is
+// missing.
+void PowerCall(EquationWalk& eq, QZ_ModelTypeEx& model, const char* name, int group, int key,
+               QZ_VarParam* x, QZ_VarParam* e, QZ_VarParam& eps, QZ_VarParam* term);
+
+// term = ((1.0 / scale) * constant) * product over `set` of factors(i).
+template <class A>
+expr::Expr DrivingForce(const expr::Expr& term, QZ_VarParam& scale, QZ_VarParam& constant,
+                        const YWValue& set, A& factors) {
+  using namespace expr;
+  return Equals(term, ((1.0 / Expr(scale)) * constant) *
+                          Product(set, [&](QZ_StringSetIter& i) { return At(factors, i.v()); }));
+}
+
+// The operands of the reaction rate.
+struct RateTerms {
+  expr::Expr rate;  // the left side's first factor: RATE(IRXN)
+  QZ_VarParam& hrToS;
+  QZ_VarParam& rateUnitConv;
+  QZ_VarParam& drvScale;
+  expr::Expr k;
+  expr::Expr drvForceTerm;
+  expr::Expr kRev;
+  expr::Expr drvForceTermRev;
+};
+
+// "Reac-Vol": rate = (HR_TO_S * RATEUNITCONV) * (DRVSCALE * (K DF - KREV DFREV)).
+expr::Expr VolumeRate(const RateTerms& x);
+// "Cat-Wt": rate * HOLDUP(p) = (HR_TO_S * RATEUNITCONV) * ((DRVSCALE *
+// (1.0 - BEDVOIDAGE)) * ((CATDENSITY * CATEFF(p)) * (K DF - KREV DFREV))).
+expr::Expr CatalystRate(const RateTerms& x, const expr::Expr& holdup, QZ_VarParam& bedVoidage,
+                        QZ_VarParam& catDensity, const expr::Expr& catEff);
+
+// The product of `factor(i)` over `set` leaving out the element at which a
+// countdown from `skip` reaches 0 (skip -1: every element), from 1.0; NaN
+// when an element has no value.
+template <class F>
+double ProductSkipping(const YWValue& set, int skip, F factor) {
+  double product = 1.0;
+  int countdown = skip;
+  for (QZ_StringSetIter i(set); i.More(); i.Next(), --countdown) {
+    if (countdown == 0) continue;
+    product *= factor(i.v());
+  }
+  return product;
+}
+
+// The current value of a checked look-up, NaN when it found nothing.
+double ValueOf(const QZ_VarParam* element);
+
+}  // namespace qz::rates

@@ -1,0 +1,70 @@
+// The kinetic rate models and the members of the configuration model they
+// read. Rows in class order (frame/container_kit.h); the kit they share is
+// rate_kit.h, each model's hooks are in its rate_<model>.cpp.
+//
+// A rate model lives as an element of a reaction's dispatch union and finds
+// its reaction, state and configuration model through external references
+// of the enclosing models; its parameters it finds through the global
+// configuration structure that IRXNCFG names. The equilibrium sub-model in
+// EQUILCALC finds its own references (CLSDIST, ICFG, ICLS, IRXN,
+// IRXNCFGMODEL, IRXNCONCTYPE, ISUBCLS, KEQ, LNKEQ, T) in the rate model,
+// which is why the rate model declares some it does not read itself.
+#pragma once
+
+// clang-format off
+
+// --- the configuration model: the members the rate models read ---------------------------
+
+#define QZ_BODY_VEXRXNBASECFGMODEL(ROW)                          \
+  ROW(MEMBER, BEDVOIDAGE, QZ_CAT_FRACTION,  0, nullptr)          \
+  ROW(MEMBER, CATDENSITY, QZ_DENS_MASS_SOL, 0, nullptr)
+
+#define QZ_BODY_VEXRXNCFGMODEL(ROW)                              \
+  ROW(MEMBER, POWMETHOD, QZ_POWMETHODDEF,  0, nullptr)           \
+  ROW(MEMBER, EPSPOW,    QZ_REALPARAMETER, 0, nullptr)
+
+// --- the references every kinetic rate model declares -------------------------------------
+
+#define QZ_RATE_MODEL_EXTERNALS(ROW)                                                               \
+  ROW(EXTERNALS, (CATEFF, qz::Array_S<QZ_FRACTION>), (CLSDIST, qz::Array_I<QZ_VEXCLSDISTUNION>),   \
+      (DRVFORCE, qz::Array_I<QZ_MF2CONC>), (DRVFORCETERM, qz::Array_S<QZ_POS_LARGE>),              \
+      (DRVFORCETERMREV, qz::Array_S<QZ_POS_LARGE>), (HOLDUP, qz::Array_S<QZ_FRACTION>),            \
+      (ICFG, QZ_INTEGERPARAMETER), (ICLS, QZ_INTEGERPARAMETER), (IRXN, QZ_STRINGPARAMETER),        \
+      (IRXNCFGMODEL, qz::Array_I<QZ_VEXRXNCFGMODEL>), (IRXNCONCTYPE, QZ_INTEGERPARAMETER),         \
+      (ISUBCLS, QZ_INTEGERPARAMETER), (K, qz::Array_S<QZ_POS_LARGE>), (KEQ, qz::Array_S<QZ_NOTYPE>), \
+      (KREV, qz::Array_S<QZ_POS_LARGE>), (LNKEQ, qz::Array_S<QZ_NOTYPE>),                          \
+      (MW, qz::Array_S<QZ_MOLWEIGHT>), (P, QZ_PRESSURE), (RATE, qz::Array_S<QZ_REACTION>),         \
+      (RHO, qz::Array_S<QZ_DENS_MOL>), (T, QZ_TEMPERATURE), (Z, qz::Array_SS<QZ_MOLEFRACTION>))
+
+// --- the power-law rate model ---------------------------------------------------------------
+
+#define QZ_BODY_POWERLAWRXNRATE(ROW)                                                                 \
+  ROW(LINKS, POWERLAWRXNRATE)                                                                        \
+  QZ_RATE_MODEL_EXTERNALS(ROW)                                                                       \
+  ROW(MEMBER, IRXNCFG,  QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>, 0, nullptr)                         \
+  ROW(MEMBER, DFC,      QZ_REALVARIABLE, 0, "Driving force constant for forward reaction")           \
+  ROW(MEMBER, DFCREV,   QZ_REALVARIABLE, 0, "Driving force constant for reverse reaction")           \
+  ROW(DECLARE, qz::Array_I<QZ_CALCKEQ> EQUILCALC;)                                                   \
+  ROW(MEMBER, QZ_EQUILCALC_SET1, QZ_INTEGERSET, 0, nullptr)                                          \
+  ROW(REGISTER, EQUILCALC, 0, nullptr)                                                               \
+  ROW(MEMBER, COMPDRVFORCETERM,    qz::Array_S<QZ_REALVARIABLE>, 0,                                  \
+      "Driving force contribution for a component")                                                  \
+  ROW(MEMBER, COMPDRVFORCETERMREV, qz::Array_S<QZ_REALVARIABLE>, 0,                                  \
+      "Reverse driving force contribution for a component")                                          \
+  ROW(MEMBER, ACTIVECOMPS, QZ_STRINGSET,                 0, nullptr)                                 \
+  ROW(MEMBER, CONCUSER,    qz::Array_S<QZ_REALVARIABLE>, 0, "Concentration in user-specified units") \
+  ROW(MEMBER, DRVSCALE,    QZ_REALVARIABLE,              0, "Scaling factor for driving force")      \
+  ROW(GLOBAL_DEFAULTS)                                                                               \
+  ROW(INDEX_SETS)                                                                                    \
+  ROW(ASSIGNMENTS)                                                                                   \
+  ROW(EQUATIONS)                                                                                     \
+  ROW(DIMENSIONS)                                                                                    \
+  ROW(USABLE)                                                                                        \
+  ROW(DECLARE,                                                                                       \
+      double Prod106212664(int skip);                                                                \
+      double Prod106259784(int skip);                                                                \
+      double Prod106262384(int skip);                                                                \
+      double Prod124953560(int skip);                                                                \
+      double Prod124956728(int skip);)
+
+// clang-format on
