@@ -120,7 +120,7 @@ void AssignAdsorptionTerms(qz::AssignmentRun& run, T& self, bool bounds) {
                                [&](QZ_REALVARIABLE* x) { run.Assign(7, qz::UpperOf(x), 1e15); });
 }
 
-// ADS_POWER: 0, Fixed, bounds 0 and 5, all integers but the specification.
+// ADS_POWER: 0, Fixed, bounds 0 and 5, all integers but its specification code.
 template <class T>
 void AssignAdsorptionPower(qz::AssignmentRun& run, int first, T& self) {
   run.Assign(first, self.ADS_POWER, 0);

@@ -272,7 +272,7 @@ class ZEBEXP_API QZ_Variable : public QZ_VarParam {
   double v() const;
   double fv() const { return v(); }
 
-  // The spec code (1 free, 2 initial, 4 fixed, 8 rate-initial; free
+  // The SPEC attribute (1 free, 2 initial, 4 fixed, 8 rate-initial; free
   // until assigned), the record flag, and the flags the host sets when it
   // connects the variable (ISCONNECTED) and matches it with the variable of
   // a connected port (ISMATCHED); both false until the host sets them.
