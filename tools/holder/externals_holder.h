@@ -25,7 +25,8 @@ struct ReadsAStream<Flash, std::void_t<decltype(&decltype(Flash::m_externals)::T
 // flash's eleven, the free-water flash's fourteen, the two-liquid
 // equilibria's eight, the three-phase flash's fourteen, the four-phase
 // polymer flash's thirty-five, the electrolyte flash's twelve, the stream
-// sensor's seven, the assay's and blend's four); the holder's arrays are
+// sensor's seven, the assay's and blend's four, the equilibrium
+// constant's ten and the concentration conversion's four); the holder's arrays are
 // dimensioned over its own component list, but for SFLOWC, which it leaves
 // without elements.
 template <class Flash>
@@ -84,6 +85,16 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     Register(XP, "XP");
     Register(ZMOMC, "ZMOMC");
     Register(ZN, "ZN");
+    Register(RXNNAMES, "RXNNAMES");
+    Register(CLSDIST, "CLSDIST");
+    Register(ICFG, "ICFG");
+    Register(ICLS, "ICLS");
+    Register(IRXN, "IRXN");
+    Register(IRXNCFGMODEL, "IRXNCFGMODEL");
+    Register(IRXNCONCTYPE, "IRXNCONCTYPE");
+    Register(ISUBCLS, "ISUBCLS");
+    Register(KEQ, "KEQ");
+    Register(LNKEQ, "LNKEQ");
     Register(FLASH, "FLASH");
     if constexpr (ReadsAStream<Flash>::value) FLASH.ExternalsMap("TSTREAM\0T\0Z\0ZN\0");
   }
@@ -101,6 +112,8 @@ class ExternalsHolder : public QZ_GENERICMODEL {
                              static_cast<QZ_BASE_S*>(&XMP), static_cast<QZ_BASE_S*>(&XP)})
       array->SetDim(ComponentList.Components());
     ZN.SetDim(ComponentList.Components());
+    KEQ.SetDim(RXNNAMES);
+    LNKEQ.SetDim(RXNNAMES);
     QZ_GENERICMODEL::SetDims();
   }
 
@@ -155,6 +168,18 @@ class ExternalsHolder : public QZ_GENERICMODEL {
   qz::Array_S<QZ_MOLEFRACTION> XP;
   QZ_ZMOM_MASS ZMOMC;
   qz::Array_S<QZ_MOLEFRACTION> ZN;
+  // The reaction framework's names: KEQ and LNKEQ over the reaction names
+  // RXNNAMES; IRXNCFGMODEL and CLSDIST without elements.
+  QZ_STRINGSET RXNNAMES;
+  qz::Array_I<QZ_VEXCLSDISTUNION> CLSDIST;
+  QZ_INTEGERPARAMETER ICFG;
+  QZ_INTEGERPARAMETER ICLS;
+  QZ_STRINGPARAMETER IRXN;
+  qz::Array_I<QZ_VEXRXNCFGMODEL> IRXNCFGMODEL;
+  QZ_INTEGERPARAMETER IRXNCONCTYPE;
+  QZ_INTEGERPARAMETER ISUBCLS;
+  qz::Array_S<QZ_NOTYPE> KEQ;
+  qz::Array_S<QZ_NOTYPE> LNKEQ;
   Flash FLASH{true, nullptr};
 
  private:

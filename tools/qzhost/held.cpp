@@ -33,6 +33,8 @@ const HeldRow kHeld[] = {
     {"STRMSENSOR", &Hold<QZ_STRMSENSOR>},
     {"ASSAY", &Hold<QZ_ASSAY>},
     {"BLEND", &Hold<QZ_BLEND>},
+    {"CALCKEQ", &Hold<QZ_CALCKEQ>},
+    {"MF2CONC", &Hold<QZ_MF2CONC>},
 };
 
 }  // namespace
