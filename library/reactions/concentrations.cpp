@@ -218,11 +218,15 @@ void QZ_MF2CONC::Equations(qz::EquationWalk& eq) {
     QZ_IntSetValue configurations;
     configurations.Add(icfg);
     for (QZ_IntegerSetIter k(configurations); k.More(); k.Next()) {
+      // A branch whose expression is missing (no MWS to read) leaves the
+      // whole pair out in both views, never one branch alone.
       const Terms selected{*this, MolarWeights(*this, k.v()), water};
+      const Expr then = Equals(conc, basis->rhs(selected, name));
+      const Expr otherwise = Equals(conc, basis->otherRhs(selected, name));
+      if (then.missing() || otherwise.missing()) continue;
       eq.If(
-          basis->block, Gt(At(Z, water), 0),
-          [&] { eq.Equation(basis->equation, 1, Equals(conc, basis->rhs(selected, name))); },
-          [&] { eq.Equation(basis->otherwise, 1, Equals(conc, basis->otherRhs(selected, name))); });
+          basis->block, Gt(At(Z, water), 0), [&] { eq.Equation(basis->equation, 1, then); },
+          [&] { eq.Equation(basis->otherwise, 1, otherwise); });
     }
   }
 }

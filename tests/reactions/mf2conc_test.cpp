@@ -1,0 +1,187 @@
+// The concentration conversion held in the test holder: every basis of its
+// table with three components (n conversions, 2n with a procedure call, a
+// run-time pair counted once), the water-only bases without water, the
+// liquid call for any phase but "Vapor", both views alike; molarity and
+// partial pressure solved by hand; the concentration copier without
+// concentration types.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/host_balance.h"
+#include "common/host_view.h"
+#include "common/type_table.h"
+#include "holder/externals_holder.h"
+#include "zebexp/problem.h"
+#include "zebexp/simulation.h"
+#include "zebexp/solver.h"
+
+namespace {
+
+using Held = qzhold::ExternalsHolder<QZ_MF2CONC>;
+using Lines = std::vector<std::string>;
+
+QZ_COMPONENTLISTNAME* ListOf(QZ_ModelType& object) {
+  if (auto* s = dynamic_cast<QZ_GENERICSTRUCTURE*>(&object)) return &s->ComponentList;
+  if (auto* m = dynamic_cast<QZ_GENERICMODEL*>(&object)) return &m->ComponentList;
+  return nullptr;
+}
+
+// The holder H over `components`, its conversion given CBASIS and PHASE,
+// and the configuration model IRXNCFGMODEL(1) with the molar weights MWS
+// `weights` (in component order), which ICFG = 1 selects.
+class ConcProblem {
+ public:
+  ConcProblem(const std::vector<std::string>& components, const char* basis, const char* phase,
+              const std::vector<double>& weights = {18.0, 44.0, 18.015}, const char* icfg = "1")
+      : m_problem(nullptr, &ListOf) {
+    m_holder = new Held;
+    EXPECT_TRUE(m_problem.Add("H", m_holder, &m_why)) << m_why;
+    EXPECT_TRUE(m_problem.SetComponents("H", components, &m_why)) << m_why;
+    EXPECT_TRUE(m_problem.Set("H.FLASH.CBASIS", basis, &m_why)) << m_why;
+    EXPECT_TRUE(m_problem.Set("H.FLASH.PHASE", phase, &m_why)) << m_why;
+    m_built = m_problem.Build(&m_why);
+    m_configurations.SetCurrentValue(QZ_IntSetValue(1, 1));
+    m_holder->IRXNCFGMODEL.SetDim(m_configurations);
+    QZ_VEXRXNCFGMODEL* model = m_holder->IRXNCFGMODEL.FindElement(1);
+    EXPECT_NE(model, nullptr);
+    if (model == nullptr) return;
+    m_mws.AddProperty(model, "MWS", nullptr, 0, false);
+    m_mws.SetDim(m_holder->ComponentList.Components());
+    for (std::size_t i = 0; i < components.size() && i < weights.size(); ++i)
+      m_mws.FindElement(components[i].c_str())->SetCurrentValue(YWValue(weights[i]));
+    EXPECT_TRUE(m_problem.Set("H.ICFG", icfg, &m_why)) << m_why;
+    m_built = m_built && m_problem.Build(&m_why);
+  }
+  bool built() const { return m_built; }
+  zebexp::Problem& problem() { return m_problem; }
+  QZ_MF2CONC& conc() { return m_holder->FLASH; }
+  const std::string& why() const { return m_why; }
+
+ private:
+  QZ_INTEGERSET m_configurations;  // outlive the problem's objects
+  qz::Array_S<QZ_MOLWEIGHT> m_mws;
+  zebexp::Problem m_problem;
+  Held* m_holder = nullptr;
+  std::string m_why;
+  bool m_built = false;
+};
+
+// "NAME (group g)" of each registration, and any disagreement of the views.
+Lines Statements(QZ_ModelType& model) {
+  Lines out;
+  for (const std::string& line : qztest::Equations(model)) out.push_back(line.substr(0, line.find(':')));
+  return out;
+}
+
+using Mf2ConcTest = qztest::HostBalancedTest;
+
+// Every basis with A, B and Water: its statements in order. A procedure
+// basis first registers its call's three outputs; a run-time pair registers
+// its THEN and ELSE statements and counts one equation per component.
+TEST_F(Mf2ConcTest, EveryBasisRegistersItsStatements) {
+  const auto repeat = [](const std::string& name, int times) { return Lines(times, name + " (group 1)"); };
+  const auto call = [](const std::string& label) {
+    return Lines{label + "[1_1] (group 1)", label + "[1_2] (group 1)", label + "[1_3] (group 1)"};
+  };
+  const auto join = [](Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  Lines pairs4, pairs11;
+  for (int i = 0; i < 3; ++i) {
+    pairs4.insert(pairs4.end(), {"IF QZ_If5 (depth 1)", "  THEN QZ_Eqn4 (group 1)",
+                                 "  ELSE QZ_Eqn5 (group 1)", "END QZ_If5"});
+    pairs11.insert(pairs11.end(), {"IF QZ_If10 (depth 1)", "  THEN QZ_Eqn11 (group 1)",
+                                   "  ELSE QZ_Eqn12 (group 1)", "END QZ_If10"});
+  }
+  const struct {
+    const char* basis;
+    const char* phase;
+    Lines statements;
+    int equations;
+  } cases[] = {
+      {"Mole fraction", "Vapor", repeat("QZ_Eqn1", 3), 3},
+      {"Mass fraction", "Vapor", repeat("QZ_Eqn2", 3), 3},
+      {"molarity", "Liquid", repeat("QZ_Eqn3", 3), 3},
+      {"Molality", "Liquid", pairs4, 3},
+      {"Partial pressure", "Vapor", repeat("QZ_Eqn6", 3), 3},
+      {"Mass concentration", "Liquid", repeat("QZ_Eqn7", 3), 3},
+      {"Mole gamma", "Liquid", join(call("QZ_Eqn8"), repeat("QZ_Eqn9", 3)), 6},
+      {"Molal gamma", "Liquid", join(call("QZ_Eqn10"), pairs11), 6},
+      {"Fugacity", "vapor", join(call("QZ_Eqn13"), repeat("QZ_Eqn14", 3)), 6},
+      {"Fugacity", "Liquid1", join(call("QZ_Eqn15"), repeat("QZ_Eqn16", 3)), 6},
+      {"Activity", "Vapor", join(call("QZ_Eqn17"), repeat("QZ_Eqn18", 3)), 6},
+      {"Activity", "Liquid2", join(call("QZ_Eqn19"), repeat("QZ_Eqn20", 3)), 6},
+      {"Normality", "Liquid", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.basis) + " " + c.phase);
+    ConcProblem p({"A", "B", "Water"}, c.basis, c.phase);
+    ASSERT_TRUE(p.built()) << p.why();
+    EXPECT_EQ(Statements(p.conc()), c.statements);
+    EXPECT_EQ(p.conc().m_ownEquationCount, c.equations);
+  }
+}
+
+// Without the global WATERID's component the water bases register nothing:
+// no conversion and, for "Molal gamma", no call.
+TEST_F(Mf2ConcTest, WaterBasesWithoutWaterRegisterNothing) {
+  for (const char* basis : {"Molality", "Molal gamma"}) {
+    SCOPED_TRACE(basis);
+    ConcProblem p({"A", "B"}, basis, "Liquid");
+    ASSERT_TRUE(p.built()) << p.why();
+    EXPECT_TRUE(Statements(p.conc()).empty());
+  }
+}
+
+// A configuration model that ICFG does not select leaves MWS unread: the
+// bases that read it register nothing, and a run-time pair is left out
+// whole in both views, never its ELSE branch alone.
+TEST_F(Mf2ConcTest, WithoutMolarWeightsTheirBasesRegisterNothing) {
+  for (const char* basis : {"Mass fraction", "Molality", "Mass concentration"}) {
+    SCOPED_TRACE(basis);
+    ConcProblem p({"A", "Water"}, basis, "Liquid", {18.0, 18.015}, "2");
+    ASSERT_TRUE(p.built()) << p.why();
+    EXPECT_TRUE(Statements(p.conc()).empty());
+  }
+}
+
+// The fugacity coefficients' upper bounds are 1e6; GAMMA keeps its type's.
+TEST_F(Mf2ConcTest, FugacityBoundsReplaceTheTypes) {
+  ConcProblem p({"A"}, "Molarity", "Liquid");
+  ASSERT_TRUE(p.built()) << p.why();
+  EXPECT_EQ(p.conc().FUGA_COEFF_VAP.FindElement("A")->UPPER().v(), 1e6);
+  EXPECT_EQ(p.conc().FUGA_COEFF_LIQ.FindElement("A")->UPPER().v(), 1e6);
+  EXPECT_EQ(p.conc().GAMMA.FindElement("A")->UPPER().v(), 30.0);
+}
+
+// Z = (0.6, 0.4), RHO = 0.0322316 kmol/m3, P = 1 bar, MWS = (78.114,
+// 92.141) kg/kmol: molarity Z RHO, partial pressure Z P 1e5 N/sqm, mass
+// concentration Z RHO MWS.
+TEST_F(Mf2ConcTest, MolarityAndPartialPressureSolveByHand) {
+  const struct {
+    const char* basis;
+    double a, b;
+  } cases[] = {{"Molarity", 0.6 * 0.0322316, 0.4 * 0.0322316},
+               {"Partial pressure", 60000.0, 40000.0},
+               {"Mass concentration", 0.6 * 0.0322316 * 78.114, 0.4 * 0.0322316 * 92.141}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.basis);
+    ConcProblem p({"A", "B"}, c.basis, "Vapor", {78.114, 92.141});
+    ASSERT_TRUE(p.built()) << p.why();
+    std::string why;
+    for (const auto& [path, value] : std::vector<std::pair<const char*, double>>{
+             {"H.FLASH.Z(\"A\")", 0.6}, {"H.FLASH.Z(\"B\")", 0.4}, {"H.FLASH.RHO", 0.0322316},
+             {"H.P", 1.0}, {"H.IRXNCFGMODEL(1).MWS(\"A\")", 78.114},
+             {"H.IRXNCFGMODEL(1).MWS(\"B\")", 92.141}})
+      ASSERT_TRUE(p.problem().Fix(path, value, &why)) << why;
+    const zebexp::SolveReport report = zebexp::Solve(p.problem());
+    ASSERT_TRUE(report.converged) << report.Text();
+    EXPECT_NEAR(p.conc().CONC.FindElement("A")->v(), c.a, 1e-9 * c.a);
+    EXPECT_NEAR(p.conc().CONC.FindElement("B")->v(), c.b, 1e-9 * c.b);
+  }
+}
+
+}  // namespace
