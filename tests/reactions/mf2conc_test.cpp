@@ -6,6 +6,8 @@
 // concentration types.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -183,5 +185,83 @@ TEST_F(Mf2ConcTest, MolarityAndPartialPressureSolveByHand) {
     EXPECT_NEAR(p.conc().CONC.FindElement("B")->v(), c.b, 1e-9 * c.b);
   }
 }
+
+namespace calcconc {
+
+// What the copier reads of its holder, as the point model holds it: one
+// conversion per concentration type (DRVFORCE over TYPES) and the phase
+// properties over the phase names PHASES.
+class CopierHolder : public QZ_GENERICMODEL {
+ public:
+  CopierHolder() : QZ_GENERICMODEL(false, nullptr) {
+    QZ_GENERICMODEL::Construct();
+    for (auto [member, name] : std::initializer_list<std::pair<QZ_Type*, const char*>>{
+             {&TYPES, "TYPES"}, {&PHASES, "PHASES"}, {&DRVFORCE, "DRVFORCE"}, {&ICFG, "ICFG"},
+             {&IRXNCFGMODEL, "IRXNCFGMODEL"}, {&MW, "MW"}, {&P, "P"}, {&RHO, "RHO"}, {&T, "T"},
+             {&Z, "Z"}, {&COPY, "COPY"}})
+      member->AddProperty(this, name, nullptr, 0, false);
+  }
+  void SetDims() override {
+    DRVFORCE.SetDim(TYPES);
+    MW.SetDim(PHASES);
+    RHO.SetDim(PHASES);
+    Z.SetDim(PHASES, ComponentList.Components());
+    QZ_GENERICMODEL::SetDims();
+  }
+  QZ_INTEGERSET TYPES;
+  QZ_STRINGSET PHASES;
+  qz::Array_I<QZ_MF2CONC> DRVFORCE;
+  QZ_INTEGERPARAMETER ICFG;
+  qz::Array_I<QZ_VEXRXNCFGMODEL> IRXNCFGMODEL;
+  qz::Array_S<QZ_MOLWEIGHT> MW;
+  QZ_PRESSURE P;
+  qz::Array_S<QZ_DENS_MOL> RHO;
+  QZ_TEMPERATURE T;
+  qz::Array_SS<QZ_MOLEFRACTION> Z;
+  QZ_CALCCONC COPY{true, nullptr};
+};
+
+// CFG with `types` concentration types, each of the vapour; the holder
+// with the conversions `drvforce` (a set text) over A and B.
+Lines Copies(const char* types, const char* drvforce) {
+  zebexp::Problem problem(nullptr, &ListOf);
+  std::string why;
+  QZ_ModelType* cfg = VEXRXNCFGFactory();
+  cfg->AddRef();
+  EXPECT_TRUE(problem.Add("CFG", cfg, &why)) << why;
+  EXPECT_TRUE(problem.GetSimulation().AddGlobalStructure("CFG", cfg));
+  cfg->Release();
+  auto* holder = new CopierHolder;
+  EXPECT_TRUE(problem.Add("H", holder, &why)) << why;
+  for (const auto& [path, value] : std::vector<std::pair<const char*, const char*>>{
+           {"CFG.NCONCTYPE", types}, {"H.TYPES", drvforce}, {"H.PHASES", "Vapor"},
+           {"H.COPY.IRXNCFG", "CFG"}})
+    EXPECT_TRUE(problem.Set(path, value, &why)) << why;
+  EXPECT_TRUE(problem.SetComponents("H", {"A", "B"}, &why)) << why;
+  EXPECT_TRUE(problem.SetComponents("CFG", {"A", "B"}, &why)) << why;
+  EXPECT_TRUE(problem.Build(&why)) << why;
+  for (int i = 1; i <= std::atoi(types); ++i) {
+    const std::string row = "CFG.ACTIVECONCTYPE(" + std::to_string(i) + ",1)";
+    EXPECT_TRUE(problem.Set(row.c_str(), "Vapor", &why)) << why;
+  }
+  EXPECT_TRUE(problem.Build(&why)) << why;
+  return Statements(holder->COPY);
+}
+
+using CalcConcTest = qztest::HostBalancedTest;
+
+// k types and n components give k(n + 2) equations; none without types; a
+// type whose conversion DRVFORCE(i) the holder lacks registers nothing.
+TEST_F(CalcConcTest, EachTypeCopiesDensityCompositionAndMolarWeight) {
+  const Lines one = {"QZ_Eqn1 (group 1)", "QZ_Eqn2 (group 1)", "QZ_Eqn2 (group 1)",
+                     "QZ_Eqn3 (group 1)"};
+  Lines two = one;
+  two.insert(two.end(), one.begin(), one.end());
+  EXPECT_EQ(Copies("2", "1,2"), two);
+  EXPECT_EQ(Copies("0", "1"), Lines{});
+  EXPECT_EQ(Copies("2", "1"), one);
+}
+
+}  // namespace calcconc
 
 }  // namespace
