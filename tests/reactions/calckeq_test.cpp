@@ -12,6 +12,7 @@
 #include "common/host_balance.h"
 #include "common/host_view.h"
 #include "common/type_table.h"
+#include "held_problem.h"
 #include "holder/externals_holder.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/log.h"
@@ -21,14 +22,11 @@
 
 namespace {
 
+using reactions_test::ListOf;
+using reactions_test::Statements;
+
 using Held = qzhold::ExternalsHolder<QZ_CALCKEQ>;
 using Lines = std::vector<std::string>;
-
-QZ_COMPONENTLISTNAME* ListOf(QZ_ModelType& object) {
-  if (auto* s = dynamic_cast<QZ_GENERICSTRUCTURE*>(&object)) return &s->ComponentList;
-  if (auto* m = dynamic_cast<QZ_GENERICMODEL*>(&object)) return &m->ComponentList;
-  return nullptr;
-}
 
 // CFG with the reaction R1 (equilibrium kinetics, so it needs a constant)
 // over A, B, C; the holder H over the same components, naming R1 and CFG.
@@ -37,11 +35,7 @@ class KeqProblem {
   explicit KeqProblem(std::vector<std::pair<std::string, std::string>> settings,
                       const char* reaction = "R1")
       : m_problem(nullptr, &ListOf) {
-    QZ_ModelType* cfg = VEXRXNCFGFactory();
-    cfg->AddRef();
-    Check(m_problem.Add("CFG", cfg, &m_why));
-    Check(m_problem.GetSimulation().AddGlobalStructure("CFG", cfg));
-    cfg->Release();
+    Check(reactions_test::AddConfiguration(m_problem, &m_why));
     m_holder = new Held;
     Check(m_problem.Add("H", m_holder, &m_why));
     Check(m_problem.SetComponents("CFG", {"A", "B", "C"}, &m_why));
@@ -82,15 +76,6 @@ class KeqProblem {
   std::string m_why;
   bool m_built = false;
 };
-
-// The statement names in registration order, with their groups.
-Lines Statements(QZ_CALCKEQ& keq) {
-  Lines out;
-  for (const std::string& line : qztest::Equations(keq)) {
-    out.push_back(line.substr(0, line.find(':')));
-  }
-  return out;
-}
 
 using CalcKeqTest = qztest::HostBalancedTest;
 

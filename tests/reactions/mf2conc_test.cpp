@@ -14,6 +14,7 @@
 #include "common/host_balance.h"
 #include "common/host_view.h"
 #include "common/type_table.h"
+#include "held_problem.h"
 #include "holder/externals_holder.h"
 #include "zebexp/problem.h"
 #include "zebexp/simulation.h"
@@ -21,14 +22,11 @@
 
 namespace {
 
+using reactions_test::ListOf;
+using reactions_test::Statements;
+
 using Held = qzhold::ExternalsHolder<QZ_MF2CONC>;
 using Lines = std::vector<std::string>;
-
-QZ_COMPONENTLISTNAME* ListOf(QZ_ModelType& object) {
-  if (auto* s = dynamic_cast<QZ_GENERICSTRUCTURE*>(&object)) return &s->ComponentList;
-  if (auto* m = dynamic_cast<QZ_GENERICMODEL*>(&object)) return &m->ComponentList;
-  return nullptr;
-}
 
 // The holder H over `components`, its conversion given CBASIS and PHASE,
 // and the configuration model IRXNCFGMODEL(1) with the molar weights MWS
@@ -69,13 +67,6 @@ class ConcProblem {
   std::string m_why;
   bool m_built = false;
 };
-
-// "NAME (group g)" of each registration, and any disagreement of the views.
-Lines Statements(QZ_ModelType& model) {
-  Lines out;
-  for (const std::string& line : qztest::Equations(model)) out.push_back(line.substr(0, line.find(':')));
-  return out;
-}
 
 using Mf2ConcTest = qztest::HostBalancedTest;
 
@@ -226,11 +217,7 @@ class CopierHolder : public QZ_GENERICMODEL {
 Lines Copies(const char* types, const char* drvforce) {
   zebexp::Problem problem(nullptr, &ListOf);
   std::string why;
-  QZ_ModelType* cfg = VEXRXNCFGFactory();
-  cfg->AddRef();
-  EXPECT_TRUE(problem.Add("CFG", cfg, &why)) << why;
-  EXPECT_TRUE(problem.GetSimulation().AddGlobalStructure("CFG", cfg));
-  cfg->Release();
+  EXPECT_TRUE(reactions_test::AddConfiguration(problem, &why)) << why;
   auto* holder = new CopierHolder;
   EXPECT_TRUE(problem.Add("H", holder, &why)) << why;
   for (const auto& [path, value] : std::vector<std::pair<const char*, const char*>>{
