@@ -33,13 +33,14 @@ using Lines = std::vector<std::string>;
 class KeqProblem {
  public:
   explicit KeqProblem(std::vector<std::pair<std::string, std::string>> settings,
-                      const char* reaction = "R1")
+                      const char* reaction = "R1",
+                      const std::vector<std::string>& components = {"A", "B", "C"})
       : m_problem(nullptr, &ListOf) {
     Check(reactions_test::AddConfiguration(m_problem, &m_why));
     m_holder = new Held;
     Check(m_problem.Add("H", m_holder, &m_why));
-    Check(m_problem.SetComponents("CFG", {"A", "B", "C"}, &m_why));
-    Check(m_problem.SetComponents("H", {"A", "B", "C"}, &m_why));
+    Check(m_problem.SetComponents("CFG", components, &m_why));
+    Check(m_problem.SetComponents("H", components, &m_why));
     settings.insert(settings.begin(), {{"CFG.RXNSET", "R1"},
                                        {"CFG.NCLS", "1"},
                                        {"H.RXNNAMES", reaction},
@@ -180,6 +181,45 @@ TEST_F(CalcKeqTest, TheCorrelationSolvesByHandAndItsCapsBind) {
     EXPECT_NEAR(p.holder().LNKEQ.FindElement("R1")->v(), c.lnK, 1e-9);
     EXPECT_NEAR(p.holder().KEQ.FindElement("R1")->v(), c.k, 1e-9 * c.k);
   }
+}
+
+// The ideal-gas case for 2 PROPANE -> ETHANE + N-BUTANE at 25 C: the
+// Gibbs energies are those of formation (the stand-in's table, kJ/mol:
+// propane -23.49, ethane -32.93, n-butane -17.16), so
+// ln K = -dGr / (R T) with dGr = -32.93 - 17.16 + 2 (23.49) kJ/mol.
+TEST_F(CalcKeqTest, TheIdealGasCaseSolvesByHand) {
+  const std::string stoich = "CFG.CSTOICH(\"Vapor\",\"";
+  KeqProblem p({{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "No"},
+                {kR1 + "REACTANTS", "PROPANE"}, {kR1 + "PRODUCTS", "ETHANE,N-BUTANE"},
+                {stoich + "PROPANE\").ACTIVERXN", "R1"}, {stoich + "ETHANE\").ACTIVERXN", "R1"},
+                {stoich + "N-BUTANE\").ACTIVERXN", "R1"}, {"build", ""},
+                {stoich + "PROPANE\").COEF(\"R1\")", "-2.0"},
+                {stoich + "ETHANE\").COEF(\"R1\")", "1.0"},
+                {stoich + "N-BUTANE\").COEF(\"R1\")", "1.0"}},
+               "R1", {"PROPANE", "ETHANE", "N-BUTANE"});
+  ASSERT_TRUE(p.Build()) << p.why();
+  std::string why;
+  ASSERT_TRUE(p.problem().Fix("H.T", 25.0, &why)) << why;
+  const zebexp::SolveReport report = zebexp::Solve(p.problem());
+  ASSERT_TRUE(report.converged) << report.Text();
+  const double dGr = (-32.93 - 17.16 + 2 * 23.49) * 1000.0;  // kJ/kmol
+  const double lnK = -dGr / (8.31433 * 298.15);
+  EXPECT_NEAR(p.keq().DG_0.v(), dGr * 1e-6, 1e-12);
+  EXPECT_NEAR(p.holder().LNKEQ.FindElement("R1")->v(), lnK, 1e-9);
+  EXPECT_NEAR(p.holder().KEQ.FindElement("R1")->v(), std::exp(lnK), 1e-9);
+}
+
+// The electrolyte case reaches the electrolyte routine, which the stand-in
+// does not compute: the solution ends as a failure that names it.
+TEST_F(CalcKeqTest, TheElectrolyteRoutineFailsByName) {
+  KeqProblem p(With({{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"},
+                     {kR1 + "REACTANTS", "A"}, {kR1 + "PRODUCTS", "C"}}));
+  ASSERT_TRUE(p.Build()) << p.why();
+  std::string why;
+  ASSERT_TRUE(p.problem().Fix("H.T", 25.0, &why)) << why;
+  const zebexp::SolveReport report = zebexp::Solve(p.problem());
+  EXPECT_FALSE(report.converged);
+  EXPECT_NE(report.Text().find("YW55IF_gpikeq_elec"), std::string::npos) << report.Text();
 }
 
 }  // namespace

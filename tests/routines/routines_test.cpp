@@ -428,6 +428,26 @@ TEST_F(Routines, FugacityAndActivityCoefficientsByHand) {
   }
 }
 
+// The pure ideal gases' Gibbs energies of formation at T, GJ/kmol, from the
+// README's values (benzene 82.98 and 129.8, toluene 50.03 and 122.1 kJ/mol):
+// at 25 C the Gibbs energies themselves; the composition does not enter.
+TEST_F(Routines, IdealGasGibbsEnergiesByHand) {
+  const auto g = [](double hf, double gf, double t) {
+    return (hf + (t + 273.15) / 298.15 * (gf - hf)) * 1e-3;
+  };
+  for (double t : {25.0, 226.85}) {
+    SCOPED_TRACE(t);
+    Frame f;
+    f.Real(t).Reals({0.9, 0.1}).Outs(2);
+    ASSERT_EQ(0, f.Call14(Wql("YW55IF_gpizgx_idlgas"), 0, kBenzeneToluene));
+    EXPECT_NEAR(f.Output(0, 0), g(82.98, 129.8, t), 1e-12);
+    EXPECT_NEAR(f.Output(0, 1), g(50.03, 122.1, t), 1e-12);
+  }
+  Frame unknown;
+  unknown.Real(25.0).Reals({0.5, 0.5}).Outs(2);
+  EXPECT_EQ(3, unknown.Call14(Wql("YW55IF_gpizgx_idlgas"), 0, kWithUnknown));
+}
+
 TEST_F(Routines, PowerAndItsDerivativesThroughSixteenArguments) {
   Routine16 power = FindRoutine16("Tarnbrook", "ZEB13_spPow");
   ASSERT_NE(nullptr, power) << LastRoutineError();
