@@ -6,14 +6,17 @@
 // derived from XTOL, and XTOL 0, which would give non-finite values.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/expected_texts.h"
 #include "common/host_balance.h"
 #include "common/host_view.h"
 #include "frame/container_ops.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/log.h"
+#include "zebexp/simulation.h"
 #include "zebexp/values.h"
 
 namespace {
@@ -153,5 +156,38 @@ TEST_F(ChemistryTest, TolerancesFollowXtolAndNeverTakeANonFiniteValue) {
     if (calls[i].op == "Message" && calls[i].text.find("XTOL") != std::string::npos) ++messages;
   EXPECT_EQ(messages, 2);
 }
+
+// The members and the assignments of one run, against the texts written
+// by hand (tests/data/expected/reactions_chemistry/).
+class ChemistryTexts : public qztest::HostBalancedTest,
+                       public ::testing::WithParamInterface<qztest::ExpectedCase> {};
+
+TEST_P(ChemistryTexts, AsWrittenByHand) {
+  const qztest::ExpectedCase& c = GetParam();
+  for (const std::string& error : c.errors) ADD_FAILURE() << error;
+  QZ_CHEMISTRY chem(true, nullptr);
+  std::vector<std::string> names;
+  for (const std::string& line : c.given) {
+    std::istringstream words(line);
+    std::string keyword;
+    words >> keyword;
+    ASSERT_EQ(keyword, "components") << c.where << ": " << line;
+    for (std::string name; words >> name;) names.push_back(name);
+  }
+  std::vector<const char*> list;
+  for (const std::string& name : names) list.push_back(name.c_str());
+  chem.ComponentList.SetComponents(list.data(), static_cast<int>(list.size()));
+  EXPECT_EQ(qztest::Members(chem), c.members) << c.where;
+  zebexp::Simulation simulation;
+  EXPECT_GE(qztest::Drive(simulation, chem), 0) << c.where;
+  EXPECT_EQ(qztest::Assigned(chem), c.assignments) << c.where;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Data, ChemistryTexts,
+    ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR "/expected/reactions_chemistry")),
+    [](const ::testing::TestParamInfo<qztest::ExpectedCase>& info) {
+      return qztest::CaseName(info.param);
+    });
 
 }  // namespace
