@@ -1,9 +1,9 @@
 // The concentration conversion held in the test holder: every basis of its
 // table with three components (n conversions, 2n with a procedure call, a
 // run-time pair counted once), the water-only bases without water, the
-// liquid call for any phase but "Vapor", both views alike; molarity and
-// partial pressure solved by hand; the concentration copier without
-// concentration types.
+// liquid call for any phase but "Vapor", both views alike; molarity,
+// partial pressure, mass concentration and both branches of molality solved
+// by hand; the concentration copier.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -174,6 +174,29 @@ TEST_F(Mf2ConcTest, MolarityAndPartialPressureSolveByHand) {
     ASSERT_TRUE(report.converged) << report.Text();
     EXPECT_NEAR(p.conc().CONC.FindElement("A")->v(), c.a, 1e-9 * c.a);
     EXPECT_NEAR(p.conc().CONC.FindElement("B")->v(), c.b, 1e-9 * c.b);
+  }
+}
+
+// Molality with no water at the solution point (Zw = 0): the run-time
+// condition takes the ELSE branch, the molarity form Z RHO; with water, the
+// THEN branch Z 1000 / (Zw MWSw) mol/kg.
+TEST_F(Mf2ConcTest, MolalityFollowsTheWaterAtTheSolution) {
+  const struct {
+    double a, water, expected;
+  } cases[] = {{0.6, 0.0, 0.6 * 0.0322316}, {0.2, 0.8, 0.2 * 1000.0 / (0.8 * 18.015)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.water);
+    ConcProblem p({"A", "Water"}, "Molality", "Liquid", {78.114, 18.015});
+    ASSERT_TRUE(p.built()) << p.why();
+    std::string why;
+    for (const auto& [path, value] : std::vector<std::pair<const char*, double>>{
+             {"H.FLASH.Z(\"A\")", c.a}, {"H.FLASH.Z(\"Water\")", c.water},
+             {"H.FLASH.RHO", 0.0322316}, {"H.IRXNCFGMODEL(1).MWS(\"A\")", 78.114},
+             {"H.IRXNCFGMODEL(1).MWS(\"Water\")", 18.015}})
+      ASSERT_TRUE(p.problem().Fix(path, value, &why)) << why;
+    const zebexp::SolveReport report = zebexp::Solve(p.problem());
+    ASSERT_TRUE(report.converged) << report.Text();
+    EXPECT_NEAR(p.conc().CONC.FindElement("A")->v(), c.expected, 1e-9 * c.expected);
   }
 }
 
