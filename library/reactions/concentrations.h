@@ -27,11 +27,14 @@
   ROW(MEMBER, GAMMA,          qz::Array_S<QZ_ACT_COEFF_LIQ>, 0, nullptr)                            \
   ROW(GLOBAL_DEFAULTS)                                                                              \
   ROW(ASSIGNMENTS)                                                                                  \
+  ROW(EQUATIONS)                                                                                    \
   ROW(DIMENSIONS)
 
 #define QZ_BODY_CALCCONC(ROW)                                                                       \
   ROW(EXTERNALS, (DRVFORCE, qz::Array_I<QZ_MF2CONC>), (ICFG, QZ_INTEGERPARAMETER),                  \
       (IRXNCFGMODEL, qz::Array_I<QZ_VEXRXNCFGMODEL>), (MW, qz::Array_S<QZ_MOLWEIGHT>),              \
       (P, QZ_PRESSURE), (RHO, qz::Array_S<QZ_DENS_MOL>), (Z, qz::Array_SS<QZ_MOLEFRACTION>))        \
-  ROW(MEMBER, IRXNCFG, QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>, 0, nullptr)
+  ROW(MEMBER, IRXNCFG, QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>, 0, nullptr)                         \
+  ROW(EQUATIONS)                                                                                    \
+  ROW(USABLE)
 // clang-format on

@@ -11,6 +11,8 @@
 
 #include "frame/container_ops.h"
 #include "frame/helpers.h"
+#include "procedures/declarations.h"
+#include "properties/flash_kit.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/messages.h"
 
@@ -115,4 +117,79 @@ void QZ_CALCKEQ::Assignments(qz::AssignmentRun& run) {
   const double share = 1.0 / SetElementCount(components);
   for (QZ_StringSetIter c(components); c.More(); c.Next())
     run.Assign(11, ZEQ.FindElement(c.v()), share);
+}
+
+namespace {
+
+// ν(c): CSTOICH(PHASE, c).COEF(IRXN) of the configuration; null when the
+// configuration has none.
+QZ_VarParam* Coefficient(QZ_VEXRXNCFG& configuration, const char* phase, const char* component,
+                         const char* reaction) {
+  QZ_CSTOICHPARAM* stoichiometry = configuration.CSTOICH.FindElement(phase, component);
+  return stoichiometry != nullptr ? stoichiometry->COEF.FindElement(reaction) : nullptr;
+}
+
+}  // namespace
+
+// "QZ_Eqn1" in group base + 1, everything else in base + 2. Tk is
+// TEQ + C_TO_K, built anew for each use.
+void QZ_CALCKEQ::Equations(qz::EquationWalk& eq) {
+  using namespace qz::expr;
+  using qz::flash::Args;
+  using qz::flash::Over;
+  const char* reaction = eq.Read(*m_externals.IRXN);
+  if (reaction[0] == '\0') return;
+  QZ_VEXRXNPARAMUNION* parameters = ReactionParameters(IRXNCFG, reaction);
+  if (parameters == nullptr) return;
+  QZ_VEXRXNPARAMUNION& u = *parameters;
+  QZ_VEXRXNCFG& configuration = *IRXNCFG;
+  QZ_REALPARAMETER& cToK = *m_globals.C_TO_K;
+  const auto tk = [&] { return Expr(TEQ) + cToK; };
+  const Expr lnKeq = At(*m_externals.LNKEQ, reaction);
+  const Expr keq = At(*m_externals.KEQ, reaction);
+  const QZ_SetValue& components = eq.Read(ComponentList);
+  QZ_COMPONENTLISTNAME* list = &ComponentList;
+
+  eq.Equation(1, 1, Equals(TEQ, Expr(*m_externals.T) + At(u.DTEQ, 1)));
+  const KeqMethod method = MethodOf(configuration, u, [&](const QZ_STRINGPARAMETER& option) {
+    return eq.Read(option);
+  });
+  if (method == KeqMethod::kCorrelation) {
+    const Expr a = At(u.KEQCOEF, 1, 1);
+    const Expr b = At(u.KEQCOEF, 1, 2);
+    const Expr c = At(u.KEQCOEF, 1, 3);
+    const Expr d = At(u.KEQCOEF, 1, 4);
+    eq.Equation("LnKeqTermCorr", 2,
+                Equals(lnKeq, Min((a + b / tk()) + (c * Ln(tk()) + d * tk()), 35)));
+    eq.Equation("KeqTermCorr", 2, Equals(keq, Min(Exp(lnKeq), 1e15)));
+    return;
+  }
+  if (method == KeqMethod::kNeither) return;
+
+  const char* phase = eq.Read(u.PHASE);
+  QZ_StrSetValue taking(eq.Read(u.REACTANTS));
+  taking += eq.Read(u.PRODUCTS);
+  if (method == KeqMethod::kIdealGas) {
+    eq.Call<QZProc_PGIBBS_MOL_IDLGAS>(*this, 4, 2, 123914624, 0,
+                                      Args(TEQ, Over{ZEQ, components}, Over{G_0, components}), 0,
+                                      list);
+    eq.Equation(5, 2, Equals(DG_0, SigmaPresent(taking, [&](QZ_StringSetIter& c) {
+                  return At(G_0, c.v()) * Of(Coefficient(configuration, phase, c.v(), reaction));
+                })));
+    eq.Equation("LnKeqTermRig", 2,
+                Equals(lnKeq, Min(-((DG_0 * *m_globals.GJ_TO_KJ) / (*m_globals.R * tk())), 35)));
+  } else {
+    for (QZ_StringSetIter c(components); c.More(); c.Next()) {
+      const char* name = eq.Read(c);
+      if (SetContainsName(name, taking))
+        eq.Equation(7, 2, Equals(At(STOIC_COEF, name),
+                                 Of(Coefficient(configuration, phase, name, reaction))));
+      else
+        eq.Equation(8, 2, EqualsZero(At(STOIC_COEF, name)));
+    }
+    if (QZ_VarParam* k = (*m_externals.KEQ).FindElement(reaction))
+      eq.Call<QZProc_PKEQ_ELEC>(*this, "LnKeqTermRigElec", 2, 123915584, 0,
+                                Args(TEQ, Over{STOIC_COEF, components}, *k), 0, list);
+  }
+  eq.Equation(10, 2, Equals(keq, Min(Exp(lnKeq), 1e15)));
 }

@@ -29,6 +29,7 @@
   ROW(MEMBER, STOIC_COEF, qz::Array_S<QZ_NOTYPE>,                  0, nullptr)                      \
   ROW(GLOBAL_DEFAULTS)                                                                              \
   ROW(ASSIGNMENTS)                                                                                  \
+  ROW(EQUATIONS)                                                                                    \
   ROW(DIMENSIONS)                                                                                   \
   ROW(USABLE)
 // clang-format on

@@ -50,6 +50,12 @@ int ReactionEquilibriumResidual(const Call& call);
 int NcSolidEnthalpy(const Call& call);
 int NcSolidDensity(const Call& call);
 
+// Activity and fugacity coefficients, Gibbs energies of formation
+// (coefficient_routines.cpp).
+int IdealGasFugacityCoefficients(const Call& call);
+int IdealActivityCoefficients(const Call& call);
+int RaoultFugacityCoefficients(const Call& call);
+int IdealGasGibbsEnergies(const Call& call);
 // The liquid-liquid and liquid-water rules (liquid_routines.cpp).
 int LiquidLiquidKValues(const Call& call);
 int WaterDistribution(const Call& call);

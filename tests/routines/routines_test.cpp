@@ -392,6 +392,60 @@ TEST_F(Routines, DerivativesMatchFiniteDifferences) {
   CheckDerivatives("wql", "YW55IF_gpidlmx", kBenzeneToluene, tpz(60, 1.5));
   CheckDerivatives("wql", "YW55IF_gpidlhw", 0, [](Frame& f) { f.Real(60).Real(2).Out(); });
   CheckDerivatives("wql", "YW55IF_gpidlmw", 0, [](Frame& f) { f.Real(60).Real(2).Out(); });
+  CheckDerivatives("wql", "YW55IF_gpidlfu", kBenzeneToluene, [&](Frame& f) {
+    f.Real(80).Real(1.2).Reals(z).Outs(2);
+  });
+  CheckDerivatives("wql", "YW55IF_gpidvfu", kBenzeneToluene, [&](Frame& f) {
+    f.Real(80).Real(1.2).Reals(z).Outs(2);
+  });
+}
+
+// The coefficients at two states: Raoult's liquid phi_i = p_sat,i / P, the
+// ideal gas's and the ideal solution's 1; a list with a component the table
+// lacks fails with 3.
+TEST_F(Routines, FugacityAndActivityCoefficientsByHand) {
+  const struct {
+    double t, p;
+  } states[] = {{80.0, 1.0}, {110.0, 2.5}};
+  for (const auto& s : states) {
+    SCOPED_TRACE(s.t);
+    Frame liquid;
+    liquid.Real(s.t).Real(s.p).Reals({0.3, 0.5}).Outs(2);
+    ASSERT_EQ(0, liquid.Call14(Wql("YW55IF_gpidlfu"), 0, kBenzeneToluene));
+    EXPECT_NEAR(liquid.Output(0, 0), PsatBenzene(s.t) / s.p, 1e-12);
+    EXPECT_NEAR(liquid.Output(0, 1), PsatToluene(s.t) / s.p, 1e-12);
+    for (const char* entry : {"YW55IF_gpidvfu", "YW55IF_gpilax"}) {
+      Frame f;
+      f.Real(s.t).Real(s.p).Reals({0.3, 0.5}).Outs(2);
+      ASSERT_EQ(0, f.Call14(Wql(entry), 0, kBenzeneToluene)) << entry;
+      EXPECT_EQ(f.Outputs(0), (std::vector<double>{1.0, 1.0})) << entry;
+    }
+  }
+  for (const char* entry : {"YW55IF_gpidlfu", "YW55IF_gpidvfu", "YW55IF_gpilax"}) {
+    Frame f;
+    f.Real(80.0).Real(1.0).Reals({0.3, 0.5}).Outs(2);
+    EXPECT_EQ(3, f.Call14(Wql(entry), 0, kWithUnknown)) << entry;
+  }
+}
+
+// The pure ideal gases' Gibbs energies of formation at T, GJ/kmol, from the
+// README's values (benzene 82.98 and 129.8, toluene 50.03 and 122.1 kJ/mol):
+// at 25 C the Gibbs energies themselves; the composition does not enter.
+TEST_F(Routines, IdealGasGibbsEnergiesByHand) {
+  const auto g = [](double hf, double gf, double t) {
+    return (hf + (t + 273.15) / 298.15 * (gf - hf)) * 1e-3;
+  };
+  for (double t : {25.0, 226.85}) {
+    SCOPED_TRACE(t);
+    Frame f;
+    f.Real(t).Reals({0.9, 0.1}).Outs(2);
+    ASSERT_EQ(0, f.Call14(Wql("YW55IF_gpizgx_idlgas"), 0, kBenzeneToluene));
+    EXPECT_NEAR(f.Output(0, 0), g(82.98, 129.8, t), 1e-12);
+    EXPECT_NEAR(f.Output(0, 1), g(50.03, 122.1, t), 1e-12);
+  }
+  Frame unknown;
+  unknown.Real(25.0).Reals({0.5, 0.5}).Outs(2);
+  EXPECT_EQ(3, unknown.Call14(Wql("YW55IF_gpizgx_idlgas"), 0, kWithUnknown));
 }
 
 TEST_F(Routines, PowerAndItsDerivativesThroughSixteenArguments) {

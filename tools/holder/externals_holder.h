@@ -27,9 +27,10 @@ struct ReadsAStream<Flash, std::void_t<decltype(&decltype(Flash::m_externals)::T
 // equilibria's eight, the three-phase flash's fourteen, the four-phase
 // polymer flash's thirty-five, the electrolyte flash's twelve, the stream
 // sensor's seven, the assay's and blend's four, the kinetic rate models'
-// twenty-two); the holder's arrays are dimensioned over its own component
-// list, but for SFLOWC, which it leaves without elements, and the rate
-// models' arrays, dimensioned over the holder's own sets of reactions
+// twenty-two, the equilibrium constant's ten and the concentration
+// conversion's four); the holder's arrays are dimensioned over its own
+// component list, but for SFLOWC, which it leaves without elements, and the
+// reaction arrays, dimensioned over the holder's own sets of reactions
 // (RXNS), phases (PHASES), concentration types (CONCTYPES), configuration
 // models (CFGS) and classes (CLASSES), which a test fills.
 template <class Flash>

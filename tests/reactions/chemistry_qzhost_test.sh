@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# qzhost and the chemistry's derived members: the electrolyte flash's
+# equilibrium solved with P1, P2 and RXNSET left to the chemistry.
+set -uo pipefail
+qzhost=$1
+file=$2
+out=$("$qzhost" solve --file "$file" 2>&1); status=$?
+fail=0
+[ $status -eq 0 ] || { echo "FAIL: exit $status"; echo "$out"; fail=1; }
+for line in '^converged in ' '^  F\.X\("N-PENTANE"\) +0\.5$' '^  F\.EXT\(1\) +0\.5$' \
+            '^  F\.GEN\("N-PENTANE"\) +-0\.5$' '^  F\.MWL +79\.1635$'; do
+  grep -qE -- "$line" <<<"$out" || { echo "FAIL: no line matches '$line'"; echo "$out"; fail=1; }
+done
+[ $fail -eq 0 ] && echo "qzhost chemistry derived sets: ok"
+exit $fail
