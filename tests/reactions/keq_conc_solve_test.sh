@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The equilibrium constant and the concentration conversion held in the test
+# holder, solved by `qzhost solve --file` to the values worked out by hand
+# (each file's header gives them), and the electrolyte case, whose stand-in
+# routine computes nothing, ending as a reported failure naming it.
+set -uo pipefail
+qzhost=$1
+files=$2
+fail=0
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+# The checks (tests/common/qzhost_checks.sh); solve FILE NAME=VALUE...:
+# each value of H within 1e-9 relative.
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+solve() { qz_solve H 1e-9 "$@"; }
+
+# ln K = 1 + 300/300, K = e^2; with A = 40 the caps 35 and 1e15 bind.
+solve keq_correlation.solve FLASH.TEQ=26.85 'LNKEQ("R1")=2.0' 'KEQ("R1")=7.38905609893065'
+solve keq_cap.solve 'LNKEQ("R1")=35.0' 'KEQ("R1")=1e15'
+# dGr = -32.93 - 17.16 + 2 (23.49) kJ/mol; ln K = -dGr / (R 298.15 K).
+solve keq_ideal_gas.solve FLASH.DG_0=-0.00311 'LNKEQ("R1")=1.2545798773751429' \
+  'KEQ("R1")=3.5063649616058643'
+# Z (0.6, 0.4): molarity Z RHO with RHO 0.0322316; partial pressure Z P at 1 bar.
+solve conc_molarity.solve 'FLASH.CONC("A")=0.01933896' 'FLASH.CONC("B")=0.01289264'
+solve conc_partial_pressure.solve 'FLASH.CONC("A")=60000' 'FLASH.CONC("B")=40000'
+
+out=$("$qzhost" solve --file "$files/keq_electrolyte.solve" 2>&1); status=$?
+[ $status -eq 1 ] || { echo "FAIL: keq_electrolyte.solve: exit $status, not 1"; echo "$out"; fail=1; }
+grep -q '^not converged: .*YW55IF_gpikeq_elec' <<<"$out" ||
+  { echo "FAIL: keq_electrolyte.solve: no failure naming the routine"; echo "$out"; fail=1; }
+
+[ $fail -eq 0 ] && echo "qzhost equilibrium constant and concentrations solved by hand: ok"
+exit $fail
