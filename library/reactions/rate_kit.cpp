@@ -73,10 +73,20 @@ Expr RateConstant(const RateConstantTerms& x, bool reference, bool pressure) {
   return Equals(x.k, (Expr(x.preExp) * temperature) * arrhenius);
 }
 
+static Expr CorrelationLog(QZ_VarParam& a, QZ_VarParam& b, QZ_VarParam& c, QZ_VarParam& d,
+                           QZ_VarParam& t, QZ_VarParam& cToK) {
+  return (Expr(a) + Expr(b) / AbsoluteT(t, cToK)) +
+         (Expr(c) * Ln(AbsoluteT(t, cToK)) + Expr(d) * AbsoluteT(t, cToK));
+}
+
 Expr Correlation(QZ_VarParam& target, QZ_VarParam& a, QZ_VarParam& b, QZ_VarParam& c,
                  QZ_VarParam& d, QZ_VarParam& t, QZ_VarParam& cToK) {
-  return Equals(target, Exp((Expr(a) + Expr(b) / AbsoluteT(t, cToK)) +
-                            (Expr(c) * Ln(AbsoluteT(t, cToK)) + Expr(d) * AbsoluteT(t, cToK))));
+  return Equals(target, Exp(CorrelationLog(a, b, c, d, t, cToK)));
+}
+
+Expr LogCorrelation(const Expr& target, QZ_VarParam& a, QZ_VarParam& b, QZ_VarParam& c,
+                    QZ_VarParam& d, QZ_VarParam& t, QZ_VarParam& cToK) {
+  return Equals(target, CorrelationLog(a, b, c, d, t, cToK));
 }
 
 Expr UserConcentration(const Expr& concUser, const Expr& conc, QZ_VarParam& offset,

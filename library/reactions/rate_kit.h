@@ -100,6 +100,10 @@ expr::Expr RateConstant(const RateConstantTerms& x, bool reference, bool pressur
 // coefficient = exp((a + b / Tk) + (c ln Tk + d Tk)).
 expr::Expr Correlation(QZ_VarParam& target, QZ_VarParam& a, QZ_VarParam& b, QZ_VarParam& c,
                        QZ_VarParam& d, QZ_VarParam& t, QZ_VarParam& cToK);
+// target = (a + b / Tk) + (c ln Tk + d Tk): the logarithm of an adsorption
+// constant ("LnKadsTerm").
+expr::Expr LogCorrelation(const expr::Expr& target, QZ_VarParam& a, QZ_VarParam& b,
+                          QZ_VarParam& c, QZ_VarParam& d, QZ_VarParam& t, QZ_VarParam& cToK);
 
 // CONCUSER(i) = (conc - CONCUNITCONV2) / CONCUNITCONV1.
 expr::Expr UserConcentration(const expr::Expr& concUser, const expr::Expr& conc,
