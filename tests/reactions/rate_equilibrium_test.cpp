@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@ using reactions_test::ListOf;
 struct Setting {
   std::string path;  // below the problem: "CFG...." or "H...."
   std::string value;
+  bool optional = false;  // a target that exists only on some paths
 };
 using Settings = std::vector<Setting>;
 
@@ -42,8 +45,8 @@ std::string Stoich(const char* phase, const char* component) {
 }
 
 // A -> B in "Liquid", class 1 "Equil", COEF(A) -1 and COEF(B) +1 in every
-// phase, "Correlation" with KEQCOEF(1, 1) = ln 4, T 126.85 C,
-// DRVFORCE(1).CONC(A) 1.0.
+// phase, "Correlation" with KEQCOEF(1, 1) = ln 4 (the coefficients exist
+// for that method only), DRVFORCE(1).CONC(A) 1.0.
 Settings HandCase() {
   Settings s = {{kR1 + "RXNCLASS", "Equil"},
                 {"CFG.CLSPARAM(1).RXNCLASS", "Equil"},
@@ -51,7 +54,8 @@ Settings HandCase() {
                 {kR1 + "REACTANTS", "A"},
                 {kR1 + "PRODUCTS", "B"},
                 {kR1 + "KEQMETHOD", "Correlation"},
-                {kR1 + "KEQCOEF(1,1)", "1.3862943611198906"}};
+                {kR1 + "KEQCOEF(1,1)", "1.3862943611198906", true},
+                {"H.DRVFORCE(1).CONC(\"A\")", "1.0"}};
   for (const char* phase : kPhases) {
     s.push_back({Stoich(phase, "A") + "ACTIVERXN", "R1"});
     s.push_back({Stoich(phase, "B") + "ACTIVERXN", "R1"});
@@ -95,13 +99,28 @@ class EquilProblem {
     // of settings must all find their targets.
     for (int round = 0; round < 3 && m_ok; ++round) {
       m_ok = m_problem.RunAssignmentStep(&m_why);
-      for (const Setting& s : settings) Set(s, round == 2);
+      for (const Setting& s : settings) Set(s, round == 2 && !s.optional);
     }
     m_ok = m_ok && m_problem.RunAssignmentStep(&m_why);
     EXPECT_TRUE(m_ok) << m_why;
   }
 
   zebexp::Problem& problem() { return m_problem; }
+  const std::string& why() const { return m_why; }
+  // A text outside an option's valid values, as a host that does not check
+  // it holds it: set in place, after the assignment step.
+  void Direct(const std::string& path, const char* text) {
+    auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
+    ASSERT_NE(value, nullptr) << path;
+    value->SetCurrentValue(YWValue(text));
+  }
+  // The renderer's name of an operand it cannot reach from the model (the
+  // configuration's coefficients): its address.
+  std::string Address(const std::string& path) const {
+    char text[40];
+    std::snprintf(text, sizeof text, "<%p>", static_cast<void*>(m_problem.Find(path.c_str())));
+    return text;
+  }
   // Builds the problem and fixes the variables at their values.
   bool Fix(const std::vector<std::pair<std::string, double>>& fixed) {
     bool ok = m_problem.Build(&m_why);
@@ -155,6 +174,136 @@ TEST_F(EquilRate, SteadyStateSolvesByHand) {
     EXPECT_NEAR(p.Real("H.FLASH.CONCPROD"), 4.0, 1e-9);
     EXPECT_NEAR(p.Real("H.FLASH.CONCUSER(\"B\")"), 4.0, 1e-9);
     EXPECT_NEAR(p.Real("H.DRVFORCE(1).CONC(\"B\")"), 4.0, 1e-9);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using qztest::Lines;
+
+const std::string kClass = "CFG.CLSPARAM(1).EQUIL(1).";
+const std::string kPowers = "H.IRXNCFGMODEL(1).POWMETHOD";
+
+std::string Line(const std::vector<ListedEquation>& equations, const std::string& name) {
+  for (const ListedEquation& e : equations)
+    if (e.name == name) return qztest::ListingText(e);
+  return "(no " + name + ")";
+}
+
+std::string Condition(QZ_EQUILRXNRATE& model, const std::string& name) {
+  return Line(qztest::RegisteredConditions(model), name);
+}
+
+// The members in registration order: the fifteen references, then the
+// model's own, EQUILCALC as one member.
+TEST_F(EquilRate, Members) {
+  QZ_EQUILRXNRATE model(true, nullptr);
+  const Lines expected = {"CLSDIST dir 0 null",
+                          "DRVFORCE dir 0 null",
+                          "ICFG dir 0 null",
+                          "ICLS dir 0 null",
+                          "IRXN dir 0 null",
+                          "IRXNCFGMODEL dir 0 null",
+                          "IRXNCONCTYPE dir 0 null",
+                          "ISUBCLS dir 0 null",
+                          "KEQ dir 0 null",
+                          "LNKEQ dir 0 null",
+                          "MW dir 0 null",
+                          "P dir 0 null",
+                          "RATE dir 0 null",
+                          "T dir 0 null",
+                          "Z dir 0 null",
+                          "IRXNCFG dir 0 null",
+                          "P_REF dir 0 null",
+                          "EPS dir 0 null",
+                          "ZEQ dir 0 null",
+                          "FUGA_COEFF_VAP dir 0 null",
+                          "FUGA_COEFF_LIQ dir 0 null",
+                          "A dir 0 null",
+                          "GAMMA dir 0 null",
+                          "ACTIVECOMPS dir 0 null",
+                          "COMPDRVFORCETERM dir 0 \"Driving force contribution of a component\"",
+                          "CONCUSER dir 0 \"Concentration in user-specified units\"",
+                          "EQUILCALC dir 0 null",
+                          "CONCPROD dir 0 null",
+                          "SOLMODE dir 0 null"};
+  Lines members = qztest::Members(model);
+  ASSERT_GE(members.size(), expected.size());
+  members.erase(members.begin(), members.end() - static_cast<long>(expected.size()));
+  EXPECT_EQ(members, expected);
+  // The sub-model is one object, its own references unbound until a holder
+  // binds them by name.
+  EXPECT_STREQ((*model.EQUILCALC).QZ_ContainerId(), "Model CALCKEQ\tV10");
+}
+
+// The token sequences: the quotient with its guarded powers (the
+// coefficient is the configuration's CSTOICH(PHASE, i).COEF(R1)), the
+// activities as left-nested products, and the six rate branches with the
+// one condition abs(-1.0 + SOLMODE) < 1e-05.
+TEST_F(EquilRate, StatementTokens) {
+  const std::string liquidA = Stoich("Liquid", "A") + "COEF(\"R1\")";
+  const std::string liquidB = Stoich("Liquid", "B") + "COEF(\"R1\")";
+  const Settings rigorous = {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "No"}};
+  const Settings noQuotient = {{kClass + "USECONCPRODUCT", "false"}};
+  const std::string steady = " 1 [10] [39] [19] -1.0 SOLMODE 1e-05";
+  struct Case {
+    Settings settings;
+    const char* name;
+    // The expected line, "{A}" and "{B}" standing for the coefficients.
+    std::string line;
+  } cases[] = {
+      {{},
+       "QZ_Eqn3",
+       "QZ_Eqn3 2 [20] CONCPROD [45] [24] [98] CONCUSER(A) 1e-35 {A} [24] [98] CONCUSER(B) "
+       "1e-35 {B} [0]"},
+      {{{kR1 + "REACTANTS", ""}, {kR1 + "PRODUCTS", ""}}, "QZ_Eqn3", "QZ_Eqn3 2 [20] CONCPROD [45] [0]"},
+      {{}, "QZ_Eqn2",
+       "QZ_Eqn2 2 [20] CONCUSER(A) [22] [20] DRVFORCE(1).CONC(A) CONCUNITCONV2 CONCUNITCONV1"},
+      {{{kPowers, "Procedure"}}, "QZ_Eqn5",
+       "QZ_Eqn5 2 [20] CONCPROD [45] COMPDRVFORCETERM(A) COMPDRVFORCETERM(B) [0]"},
+      {With(rigorous, {{kR1 + "PHASE", "Vapor"}}), "QZ_Eqn6", "QZ_Eqn6 2 [20] ZEQ(A) Z(Vapor,A)"},
+      {With(rigorous, {{kR1 + "PHASE", "Vapor"}}), "VapAct",
+       "VapAct 2 [20] A(A) [22] [21] [21] FUGA_COEFF_VAP(A) P ZEQ(A) P_REF"},
+      {rigorous, "LiqAct", "LiqAct 2 [20] A(A) [22] [21] [21] FUGA_COEFF_LIQ(A) ZEQ(A) P P_REF"},
+      {{{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"}}, "ElecAct",
+       "ElecAct 2 [20] A(A) [21] GAMMA(A) ZEQ(A)"},
+      {rigorous, "QZ_Eqn13",
+       "QZ_Eqn13 2 [20] CONCPROD [45] [24] [98] A(A) 1e-35 {A} [24] [98] A(B) 1e-35 {B} [0]"},
+      {With(rigorous, {{kPowers, "Procedure"}}), "QZ_Eqn15",
+       "QZ_Eqn15 2 [20] CONCPROD [45] COMPDRVFORCETERM(A) COMPDRVFORCETERM(B) [0]"},
+      {{}, "SSEquilRate", "SSEquilRate 3 [20] KEQ(R1) CONCPROD"},
+      {{}, "DynEquilRate",
+       "DynEquilRate 3 [20] RATE(R1) [22] [21] K [20] KEQ(R1) CONCPROD [98] KEQ(R1) 1e-05"},
+      {{}, "QZ_If11", "QZ_If11" + steady},
+      {With(rigorous, noQuotient), "QZ_Eqn18",
+       "QZ_Eqn18 3 [20] [22] [45] [24] [98] A(B) 1e-35 {B} [0] [98] KEQ(R1) 1e-05 [45] [24] [98] "
+       "A(A) 1e-35 [15] {A} [0]"},
+      {With(rigorous, noQuotient), "EquilRateRig",
+       "EquilRateRig 3 [20] RATE(R1) [21] K [20] [45] [24] [98] A(A) 1e-35 [15] {A} [0] [22] [45] "
+       "[24] [98] A(B) 1e-35 {B} [0] [98] KEQ(R1) 1e-05"},
+      {With(rigorous, noQuotient), "QZ_If13", "QZ_If13" + steady},
+      {noQuotient, "QZ_Eqn20",
+       "QZ_Eqn20 3 [20] [22] [45] [24] [98] CONCUSER(B) 1e-35 {B} [0] [98] KEQ(R1) 1e-05 [45] [24] "
+       "[98] CONCUSER(A) 1e-35 [15] {A} [0]"},
+      {noQuotient, "EquilRate",
+       "EquilRate 3 [20] RATE(R1) [21] K [20] [45] [24] [98] CONCUSER(A) 1e-35 [15] {A} [0] [22] "
+       "[45] [24] [98] CONCUSER(B) 1e-35 {B} [0] [98] KEQ(R1) 1e-05"},
+      {noQuotient, "QZ_If14", "QZ_If14" + steady},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EquilProblem p(With(HandCase(), c.settings));
+    std::string line = c.line;
+    for (const auto& [mark, path] : {std::pair<std::string, std::string>{"{A}", liquidA},
+                                     std::pair<std::string, std::string>{"{B}", liquidB}})
+      for (std::size_t at; (at = line.find(mark)) != std::string::npos;)
+        line.replace(at, mark.size(), p.Address(path));
+    const auto equations = p.Equations();
+    const std::string name = c.name;
+    EXPECT_EQ(name.rfind("QZ_If", 0) == 0 ? Condition(p.model(), name) : Line(equations, name),
+              line);
   }
 }
 
