@@ -308,3 +308,113 @@ TEST_F(EquilRate, StatementTokens) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings -> the statements of the walk in order (names, groups, the one
+// run-time block) and the own count by the formula: concentration path
+// 1 + nA + q + 1, activity path 1 + 2 nC + nRP + q + 1, neither 1 + 1,
+// with q = 1 (quotient, "Standard"), n + 1 (quotient, "Procedure": n the
+// power calls), 0 (no quotient). Here nA = nC = nRP = 2 (A and B) unless
+// the reaction is empty.
+TEST_F(EquilRate, SettingsDecideTheWalk) {
+  using V = std::vector<std::string>;
+  const auto join = [](std::vector<V> parts) {
+    V all;
+    for (V& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const auto times = [](int n, const std::string& line) { return V(n, line); };
+  const auto block = [](int n, const char* first, const char* second) {
+    const std::string name = "QZ_If" + std::to_string(n);
+    return V{"IF " + name + " (depth 1)", "  THEN " + std::string(first) + " (group 3)",
+             "  ELSE " + std::string(second) + " (group 3)", "END " + name};
+  };
+  const V mode = {"QZ_Eqn1[1] (group 1)"};
+  const V quotient = block(11, "SSEquilRate", "DynEquilRate");
+  const V activityForm = block(13, "QZ_Eqn18", "EquilRateRig");
+  const V concentrationForm = block(14, "QZ_Eqn20", "EquilRate");
+  const V conc = times(2, "QZ_Eqn2 (group 2)");
+  const V zeq = times(2, "QZ_Eqn6 (group 2)");
+  // A call's equations, one per output: "[1]" for a single value, "[1_i]"
+  // for element i of an array output.
+  const auto call = [](const char* label, int elements) {
+    V lines;
+    if (elements == 0) lines.push_back(std::string(label) + "[1] (group 2)");
+    for (int i = 1; i <= elements; ++i)
+      lines.push_back(std::string(label) + "[1_" + std::to_string(i) + "] (group 2)");
+    return lines;
+  };
+  const Settings rigorous = {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "No"}};
+  const Settings procedure = {{kPowers, "Procedure"}, {"H.IRXNCFGMODEL(1).EPSPOW", "0.0001"}};
+  const Settings noQuotient = {{kClass + "USECONCPRODUCT", "false"}};
+  const Settings empty = {{kR1 + "REACTANTS", ""}, {kR1 + "PRODUCTS", ""}};
+  struct Case {
+    const char* what;
+    Settings settings;
+    V expected;
+    int own;
+  };
+  const Case cases[] = {
+      {"correlation, quotient, standard powers", {},
+       join({mode, conc, {"QZ_Eqn3 (group 2)"}, quotient}), 1 + 2 + 1 + 1},
+      {"correlation, quotient, power procedure", procedure,
+       join({mode, conc, call("QZ_Eqn4", 0), call("QZ_Eqn4", 0), {"QZ_Eqn5 (group 2)"}, quotient}),
+       1 + 2 + (2 + 1) + 1},
+      {"correlation, no quotient: the concentration form", noQuotient,
+       join({mode, conc, concentrationForm}), 1 + 2 + 0 + 1},
+      {"rigorous with the simple property option: the concentration path",
+       With(With(rigorous, {{"CFG.PROPOPTION", "Simple"}}), noQuotient),
+       join({mode, conc, concentrationForm}), 1 + 2 + 0 + 1},
+      {"rigorous, vapour, quotient", With(rigorous, {{kR1 + "PHASE", "Vapor"}}),
+       join({mode, zeq, call("VapFugCoef", 2), times(2, "VapAct (group 2)"),
+             {"QZ_Eqn13 (group 2)"}, quotient}),
+       1 + 2 * 2 + 2 + 1 + 1},
+      {"rigorous in lower case", {{kR1 + "KEQMETHOD", "rigorous"}, {kR1 + "HASIONS", "no"},
+                                  {kR1 + "PHASE", "vapor"}},
+       join({mode, zeq, call("VapFugCoef", 2), times(2, "VapAct (group 2)"),
+             {"QZ_Eqn13 (group 2)"}, quotient}),
+       1 + 2 * 2 + 2 + 1 + 1},
+      {"rigorous, liquid, power procedure", With(rigorous, procedure),
+       join({mode, zeq, call("LiqFugCoef", 2), times(2, "LiqAct (group 2)"),
+             call("QZ_Eqn14", 0), call("QZ_Eqn14", 0), {"QZ_Eqn15 (group 2)"}, quotient}),
+       1 + 2 * 2 + 2 + (2 + 1) + 1},
+      {"rigorous, second liquid without ions, no quotient: the activity form",
+       With(With(rigorous, {{kR1 + "PHASE", "Liquid2"}}), noQuotient),
+       join({mode, zeq, call("LiqFugCoef", 2), times(2, "LiqAct (group 2)"), activityForm}),
+       1 + 2 * 2 + 2 + 0 + 1},
+      {"rigorous, second liquid with ions",
+       {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"}, {kR1 + "PHASE", "Liquid2"}},
+       join({mode, zeq, call("ActCoeff", 2), times(2, "ElecAct (group 2)"),
+             {"QZ_Eqn13 (group 2)"}, quotient}),
+       1 + 2 * 2 + 2 + 1 + 1},
+      {"rigorous, no reactants or products", With(With(rigorous, {{kR1 + "PHASE", "Vapor"}}), empty),
+       join({mode, zeq, call("VapFugCoef", 2), {"QZ_Eqn13 (group 2)"}, quotient}),
+       1 + 2 * 2 + 0 + 1 + 1},
+      {"rigorous, no reactants or products, power procedure", With(With(rigorous, procedure), empty),
+       join({mode, zeq, call("LiqFugCoef", 2), {"QZ_Eqn15 (group 2)"}, quotient}),
+       1 + 2 * 2 + 0 + (0 + 1) + 1},
+      {"correlation, no reactants or products", empty,
+       join({mode, {"QZ_Eqn3 (group 2)"}, quotient}), 1 + 0 + 1 + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EquilProblem p(With(HandCase(), c.settings));
+    p.Equations();  // both views, checked to agree
+    EXPECT_EQ(reactions_test::Statements(p.model()), c.expected);
+    EXPECT_EQ(p.model().m_ownEquationCount, c.own);
+  }
+  // A method outside the list takes neither path: the solution mode and
+  // the rate, 1 + 1; without the quotient, the concentration form.
+  for (const bool product : {true, false}) {
+    SCOPED_TRACE(product ? "neither path, quotient" : "neither path, no quotient");
+    EquilProblem p(product ? HandCase() : With(HandCase(), noQuotient));
+    p.Direct(kR1 + "KEQMETHOD", "Other");
+    p.Equations();
+    EXPECT_EQ(reactions_test::Statements(p.model()),
+              join({mode, product ? quotient : concentrationForm}));
+    EXPECT_EQ(p.model().m_ownEquationCount, 1 + 1);
+  }
+}
+
+}  // namespace
