@@ -17,6 +17,7 @@
 #include "common/token_listing.h"
 #include "held_problem.h"
 #include "holder/externals_holder.h"
+#include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/problem.h"
@@ -107,6 +108,11 @@ class EquilProblem {
 
   zebexp::Problem& problem() { return m_problem; }
   const std::string& why() const { return m_why; }
+  // One more pass of the model's assignments, alone in the assignment log.
+  long Reassign() {
+    zebexp::AssignmentLog::Get().Clear();
+    return model().ExecuteAssignments(1, 0);
+  }
   // A text outside an option's valid values, as a host that does not check
   // it holds it: set in place, after the assignment step.
   void Direct(const std::string& path, const char* text) {
@@ -414,6 +420,148 @@ TEST_F(EquilRate, SettingsDecideTheWalk) {
     EXPECT_EQ(reactions_test::Statements(p.model()),
               join({mode, product ? quotient : concentrationForm}));
     EXPECT_EQ(p.model().m_ownEquationCount, 1 + 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of the assignment log whose target is `target` ("CONCPROD"
+// matches "CONCPROD" and "CONCPROD.LOWER"; elements as the log writes them,
+// CONCUSER("A")).
+Lines AssignedTo(QZ_EQUILRXNRATE& model, const std::string& target) {
+  Lines out;
+  for (const std::string& a : qztest::Assigned(model)) {
+    const std::size_t space = a.find(' ');
+    const std::string rest = a.substr(space + 1);
+    if (rest.rfind(target + " ", 0) == 0 || rest.rfind(target + ".", 0) == 0) out.push_back(a);
+  }
+  return out;
+}
+
+// Branch C starts from the concentrations: CONCUSER = (CONC - 0) / 1, the
+// quotient 1^-1 x 2^1 = 2 by the product helper (17), or, with the power
+// procedure, the contributions (CONCUSER + 1e-35)^COEF (18) and their
+// product (19). Every pass starts the arrays over the list and names the
+// configuration in EQUILCALC.
+TEST_F(EquilRate, BranchCStartsFromTheConcentrations) {
+  const Settings concB = {{"H.DRVFORCE(1).CONC(\"B\")", "2.0"}};
+  EquilProblem p(With(HandCase(), concB));
+  QZ_EQUILRXNRATE& m = p.model();
+  EXPECT_EQ(p.Real("H.FLASH.P_REF"), 1.01325);
+  EXPECT_EQ(p.Real("H.FLASH.EPS"), 1e-8);
+  for (const char* c : {"A", "B"}) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(m.ZEQ.FindElement(c)->v(), 0.0);
+    EXPECT_EQ(m.FUGA_COEFF_VAP.FindElement(c)->v(), 1.0);
+    EXPECT_EQ(m.FUGA_COEFF_LIQ.FindElement(c)->v(), 1.0);
+    EXPECT_EQ(m.A.FindElement(c)->v(), 0.0);
+    EXPECT_EQ(m.A.FindElement(c)->CurrentSpec(), QZ_SPEC_FREE);
+    EXPECT_EQ(m.GAMMA.FindElement(c)->v(), 1.0);
+    EXPECT_EQ(m.CONCUSER.FindElement(c)->LOWER().v(), 0.0);
+    EXPECT_EQ(m.COMPDRVFORCETERM.FindElement(c)->LOWER().v(), 0.0);
+  }
+  Lines active;
+  for (QZ_StringSetIter i(m.ACTIVECOMPS.v()); i.More(); i.Next()) active.push_back(i.v());
+  EXPECT_EQ(active, (Lines{"A", "B"}));
+  EXPECT_STREQ((*m.EQUILCALC).IRXNCFG.v(), "CFG");
+  EXPECT_EQ(p.Real("H.FLASH.CONCUSER(\"A\")"), 1.0);
+  EXPECT_EQ(p.Real("H.FLASH.CONCUSER(\"B\")"), 2.0);
+  EXPECT_DOUBLE_EQ(p.Real("H.FLASH.CONCPROD"), 2.0);
+  EXPECT_EQ(m.Prod106810560(-1), p.Real("H.FLASH.CONCPROD"));
+  // The helper leaves out the element at a position: A (0) or B (1).
+  EXPECT_DOUBLE_EQ(m.Prod106810560(0), 2.0);
+  EXPECT_DOUBLE_EQ(m.Prod106810560(1), 1.0);
+
+  EquilProblem procedure(With(HandCase(), With(concB, {{kPowers, "Procedure"}})));
+  EXPECT_DOUBLE_EQ(procedure.Real("H.FLASH.COMPDRVFORCETERM(\"A\")"), 1.0);
+  EXPECT_DOUBLE_EQ(procedure.Real("H.FLASH.COMPDRVFORCETERM(\"B\")"), 2.0);
+  EXPECT_DOUBLE_EQ(procedure.Real("H.FLASH.CONCPROD"), 2.0);
+  EXPECT_EQ(procedure.Reassign(), 0);
+  const Lines last = AssignedTo(procedure.model(), "CONCPROD");
+  ASSERT_FALSE(last.empty());
+  EXPECT_EQ(last.back().rfind("19 ", 0), 0u) << last.back();
+}
+
+// Branch R starts A(i) and ZEQ(i) at the phase's mole fractions Z(PHASE, i)
+// and the quotient at prod max(A, 1e-35)^COEF = 0.25^-1 x 0.75 = 3 (22).
+TEST_F(EquilRate, BranchRStartsFromThePhaseComposition) {
+  EquilProblem p(With(HandCase(), {{kR1 + "KEQMETHOD", "Rigorous"},
+                                   {kR1 + "HASIONS", "No"},
+                                   {"H.Z(\"Liquid\",\"A\")", "0.25"},
+                                   {"H.Z(\"Liquid\",\"B\")", "0.75"}}));
+  EXPECT_EQ(p.Real("H.FLASH.A(\"A\")"), 0.25);
+  EXPECT_EQ(p.Real("H.FLASH.ZEQ(\"A\")"), 0.25);
+  EXPECT_EQ(p.Real("H.FLASH.A(\"B\")"), 0.75);
+  EXPECT_EQ(p.Real("H.FLASH.ZEQ(\"B\")"), 0.75);
+  EXPECT_DOUBLE_EQ(p.Real("H.FLASH.CONCPROD"), 3.0);
+  // One pass in the table's order, with the holder's KEQ(R1) at 1.0: the
+  // concentrations receive only their bounds.
+  EXPECT_EQ(p.Reassign(), 0);
+  EXPECT_EQ(qztest::Assigned(p.model()),
+            (Lines{"1 P_REF := real 1.01325",
+                   "2 EPS := real 1e-08",
+                   "3 ZEQ(\"A\") := real 0.0",
+                   "3 ZEQ(\"B\") := real 0.0",
+                   "4 FUGA_COEFF_VAP(\"A\") := real 1.0",
+                   "4 FUGA_COEFF_VAP(\"B\") := real 1.0",
+                   "5 FUGA_COEFF_LIQ(\"A\") := real 1.0",
+                   "5 FUGA_COEFF_LIQ(\"B\") := real 1.0",
+                   "6 A(\"A\") := real 0.0",
+                   "6 A(\"B\") := real 0.0",
+                   "7 A(\"A\").SPEC := spec 1 (Free)",
+                   "7 A(\"B\").SPEC := spec 1 (Free)",
+                   "8 GAMMA(\"A\") := real 1.0",
+                   "8 GAMMA(\"B\") := real 1.0",
+                   "9 ACTIVECOMPS := set {\"A\", \"B\"}",
+                   "10 COMPDRVFORCETERM(\"A\").LOWER := integer 0",
+                   "10 COMPDRVFORCETERM(\"B\").LOWER := integer 0",
+                   "11 CONCUSER(\"A\").LOWER := integer 0",
+                   "11 CONCUSER(\"B\").LOWER := integer 0",
+                   "12 EQUILCALC.IRXNCFG := text \"CFG\"",
+                   "13 CONCPROD.LOWER := integer 0",
+                   "14 CONCPROD := real 1.0",
+                   "20 A(\"A\") := real 0.25",
+                   "21 ZEQ(\"A\") := real 0.25",
+                   "20 A(\"B\") := real 0.75",
+                   "21 ZEQ(\"B\") := real 0.75",
+                   "22 CONCPROD := real 3.0"}));
+}
+
+// A partial-pressure offset above 0.001 lowers the bound of every CONCUSER
+// to -CONCUNITCONV2 / CONCUNITCONV1 (-0.002 / 2 = -0.001); exactly 0.001
+// leaves the bound 0 of assignment 11 (the test is strict).
+TEST_F(EquilRate, PartialPressureOffsetLowersTheBound) {
+  const Settings pressure = {{kR1 + "CBASIS", "Partial pressure"},
+                             {kR1 + "CONCUNITCONV1", "2.0"}};
+  const struct {
+    const char* offset;
+    double lower;
+  } cases[] = {{"0.001", 0.0}, {"0.002", -0.001}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    EquilProblem p(With(HandCase(), With(pressure, {{kR1 + "CONCUNITCONV2", c.offset}})));
+    for (const char* i : {"A", "B"})
+      EXPECT_DOUBLE_EQ(p.model().CONCUSER.FindElement(i)->LOWER().v(), c.lower) << i;
+    EXPECT_DOUBLE_EQ(p.Real("H.FLASH.CONCUSER(\"A\")"), (1.0 - std::atof(c.offset)) / 2.0);
+  }
+}
+
+// Without the quotient the only value CONCPROD receives is KEQ(R1) (14),
+// and the contributions receive none.
+TEST_F(EquilRate, WithoutTheQuotientOnlyKeqStartsIt) {
+  for (const char* powers : {"Standard", "Procedure"}) {
+    SCOPED_TRACE(powers);
+    EquilProblem p(With(HandCase(), {{kClass + "USECONCPRODUCT", "false"}, {kPowers, powers}}));
+    EXPECT_EQ(p.Reassign(), 0);
+    Lines values;
+    for (const std::string& a : AssignedTo(p.model(), "CONCPROD"))
+      if (a.find("CONCPROD :=") != std::string::npos) values.push_back(a.substr(0, 3));
+    EXPECT_EQ(values, Lines(values.size(), "14 "));
+    EXPECT_FALSE(values.empty());
+    const Lines contributions = AssignedTo(p.model(), "COMPDRVFORCETERM(\"A\")");
+    EXPECT_EQ(contributions, Lines{"10 COMPDRVFORCETERM(\"A\").LOWER := integer 0"});
   }
 }
 
