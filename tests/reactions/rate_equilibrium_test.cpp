@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -48,20 +49,20 @@ std::string Stoich(const char* phase, const char* component) {
 // A -> B in "Liquid", class 1 "Equil", COEF(A) -1 and COEF(B) +1 in every
 // phase, "Correlation" with KEQCOEF(1, 1) = ln 4 (the coefficients exist
 // for that method only), DRVFORCE(1).CONC(A) 1.0.
-Settings HandCase() {
+Settings HandCase(const std::string& a = "A", const std::string& b = "B") {
   Settings s = {{kR1 + "RXNCLASS", "Equil"},
                 {"CFG.CLSPARAM(1).RXNCLASS", "Equil"},
                 {kR1 + "PHASE", "Liquid"},
-                {kR1 + "REACTANTS", "A"},
-                {kR1 + "PRODUCTS", "B"},
+                {kR1 + "REACTANTS", a},
+                {kR1 + "PRODUCTS", b},
                 {kR1 + "KEQMETHOD", "Correlation"},
                 {kR1 + "KEQCOEF(1,1)", "1.3862943611198906", true},
-                {"H.DRVFORCE(1).CONC(\"A\")", "1.0"}};
+                {"H.DRVFORCE(1).CONC(\"" + a + "\")", "1.0"}};
   for (const char* phase : kPhases) {
-    s.push_back({Stoich(phase, "A") + "ACTIVERXN", "R1"});
-    s.push_back({Stoich(phase, "B") + "ACTIVERXN", "R1"});
-    s.push_back({Stoich(phase, "A") + "COEF(\"R1\")", "-1.0"});
-    s.push_back({Stoich(phase, "B") + "COEF(\"R1\")", "1.0"});
+    s.push_back({Stoich(phase, a.c_str()) + "ACTIVERXN", "R1"});
+    s.push_back({Stoich(phase, b.c_str()) + "ACTIVERXN", "R1"});
+    s.push_back({Stoich(phase, a.c_str()) + "COEF(\"R1\")", "-1.0"});
+    s.push_back({Stoich(phase, b.c_str()) + "COEF(\"R1\")", "1.0"});
   }
   return s;
 }
@@ -73,13 +74,15 @@ Settings With(Settings base, const Settings& more) {
 
 class EquilProblem {
  public:
-  explicit EquilProblem(const Settings& settings) : m_problem(nullptr, &ListOf) {
+  explicit EquilProblem(const Settings& settings,
+                        const std::vector<std::string>& components = {"A", "B"})
+      : m_problem(nullptr, &ListOf) {
     m_ok = reactions_test::AddConfiguration(m_problem, &m_why);
     m_holder = new Holder;
     m_ok = m_ok && m_problem.Add("H", m_holder, &m_why) &&
-           m_problem.SetComponents("CFG", {"A", "B"}, &m_why) &&
-           m_problem.SetComponents("H", {"A", "B"}, &m_why) &&
-           m_problem.SetComponents("H.FLASH", {"A", "B"}, &m_why);
+           m_problem.SetComponents("CFG", components, &m_why) &&
+           m_problem.SetComponents("H", components, &m_why) &&
+           m_problem.SetComponents("H.FLASH", components, &m_why);
     for (const Setting& s : Settings{{"CFG.RXNSET", "R1"},
                                      {"CFG.NCLS", "1"},
                                      {"CFG.NCONCTYPE", "1"},
@@ -563,6 +566,161 @@ TEST_F(EquilRate, WithoutTheQuotientOnlyKeqStartsIt) {
     const Lines contributions = AssignedTo(p.model(), "COMPDRVFORCETERM(\"A\")");
     EXPECT_EQ(contributions, Lines{"10 COMPDRVFORCETERM(\"A\").LOWER := integer 0"});
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The settings without those whose path starts with `prefix`.
+Settings Without(Settings settings, const std::string& prefix) {
+  Settings kept;
+  for (Setting& s : settings)
+    if (s.path.rfind(prefix, 0) != 0) kept.push_back(std::move(s));
+  return kept;
+}
+
+// Whether a message on the model since `from` holds `text`.
+bool Said(std::size_t from, QZ_EQUILRXNRATE& model, const std::string& text) {
+  for (const std::string& m : qztest::Calls(from, {"Message"}, model))
+    if (m.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A configuration element the model reads missing: a reaction the
+// configuration does not hold (not in RXNSET), a class without parameters,
+// a configuration model that is not there. The assignments, the set-up and
+// the pattern refuse with a message and make or register nothing.
+TEST_F(EquilRate, RefusesWithoutItsConfiguration) {
+  const struct {
+    const char* what;
+    std::function<void(QZ_EQUILRXNRATE&)> change;
+    const char* message;
+  } cases[] = {
+      {"reaction not in RXNSET",
+       [](QZ_EQUILRXNRATE& m) { (*m.m_externals.IRXN).SetCurrentValue(YWValue("R9")); },
+       "no reaction parameters for reaction \"R9\""},
+      {"class without parameters",
+       [](QZ_EQUILRXNRATE& m) { (*m.m_externals.ICLS).SetCurrentValue(YWValue(2)); },
+       "no equilibrium class parameters for reaction \"R1\""},
+      {"no configuration model",
+       [](QZ_EQUILRXNRATE& m) { (*m.m_externals.ICFG).SetCurrentValue(YWValue(2)); },
+       "no configuration model for reaction \"R1\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EquilProblem p(HandCase());
+    QZ_EQUILRXNRATE& m = p.model();
+    c.change(m);
+    const std::size_t from = qztest::Mark();
+    EXPECT_EQ(p.Reassign(), qz::kUnboundReference);
+    EXPECT_EQ(qztest::Assigned(m), Lines{});
+    EXPECT_TRUE(Said(from, m, c.message));
+    EXPECT_EQ(m.SetUpEquations(), qz::kUnboundReference);
+    const std::size_t before = qztest::Mark();
+    int* rows = nullptr;
+    int* cols = nullptr;
+    EXPECT_EQ(m.JacPattern(rows, cols, nullptr), qz::kUnboundReference);
+    EXPECT_EQ(qztest::Calls(before, {"AddEquation", "AddConditional"}, m), Lines{});
+  }
+}
+
+// A component without its coefficient CSTOICH(PHASE, B).COEF(R1): the
+// products that read it are left out in both views (the quotient, or the
+// whole run-time block of the rate), and the quotient's start (17) is
+// skipped with a message; what does not read it stands.
+TEST_F(EquilRate, AComponentWithoutItsCoefficientIsLeftOut) {
+  const Settings noB = Without(HandCase(), Stoich("Liquid", "B"));
+  const std::size_t from = qztest::Mark();
+  EquilProblem quotient(noB);
+  quotient.Equations();
+  EXPECT_EQ(reactions_test::Statements(quotient.model()),
+            (Lines{"QZ_Eqn1[1] (group 1)", "QZ_Eqn2 (group 2)", "QZ_Eqn2 (group 2)",
+                   "IF QZ_If11 (depth 1)", "  THEN SSEquilRate (group 3)",
+                   "  ELSE DynEquilRate (group 3)", "END QZ_If11"}));
+  EXPECT_EQ(quotient.model().m_ownEquationCount, 1 + 2 + 0 + 1);
+  EXPECT_TRUE(Said(from, quotient.model(), "assignment 17 skipped"));
+
+  EquilProblem form(With(noB, {{kClass + "USECONCPRODUCT", "false"}}));
+  form.Equations();
+  EXPECT_EQ(reactions_test::Statements(form.model()),
+            (Lines{"QZ_Eqn1[1] (group 1)", "QZ_Eqn2 (group 2)", "QZ_Eqn2 (group 2)"}));
+  EXPECT_EQ(form.model().m_ownEquationCount, 1 + 2);
+}
+
+// The procedure adapters of the pattern come from the throwing allocation:
+// an allocation failure anywhere in the pattern, on every path with
+// procedure calls, ends it with std::bad_alloc and leaves nothing behind
+// (the fixture counts the host's blocks).
+TEST_F(EquilRate, PatternSurvivesEachAllocationFailure) {
+  const Settings procedure = {{kPowers, "Procedure"}, {"H.IRXNCFGMODEL(1).EPSPOW", "0.0001"}};
+  const Settings rigorous = {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "No"}};
+  const struct {
+    const char* what;
+    Settings settings;
+    int calls;  // the adapters the pattern allocates
+  } cases[] = {
+      {"concentration path, power procedure", procedure, 1 + 2},
+      {"vapour fugacities, power procedure",
+       With(With(rigorous, procedure), {{kR1 + "PHASE", "Vapor"}}), 1 + 1 + 2},
+      {"liquid fugacities", rigorous, 1 + 1},
+      {"activity coefficients", {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"}},
+       1 + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EquilProblem p(With(HandCase(), c.settings));
+    p.Equations();
+    EXPECT_GE(qztest::PatternRunsUnderEachAllocationFailure(p.model()), c.calls);
+  }
+}
+
+// The host's solution mode for one test.
+class SolutionMode {
+ public:
+  explicit SolutionMode(int mode) { EXPECT_TRUE(zebexp::SetSolutionMode(mode)); }
+  ~SolutionMode() { zebexp::SetSolutionMode(zebexp::kSteadyStateMode); }
+  SolutionMode(const SolutionMode&) = delete;
+  SolutionMode& operator=(const SolutionMode&) = delete;
+};
+
+// In the dynamic mode (SOLMODE 2) the second branch holds: with CONC(B)
+// fixed at 2, "DynEquilRate" gives RATE = K (KEQ - CONCPROD) / KEQ =
+// 1000 (4 - 2) / 4 = 500.
+TEST_F(EquilRate, DynamicModeTakesTheRateBranch) {
+  const SolutionMode dynamic(zebexp::kDynamicMode);
+  EquilProblem p(HandCase());
+  ASSERT_TRUE(p.Fix({{"H.T", 126.85},
+                     {"H.DRVFORCE(1).CONC(\"A\")", 1.0},
+                     {"H.DRVFORCE(1).CONC(\"B\")", 2.0}}));
+  const zebexp::SolveReport report = zebexp::Solve(p.problem());
+  ASSERT_TRUE(report.converged) << report.Text();
+  EXPECT_EQ(p.Real("H.FLASH.SOLMODE"), 2.0);
+  EXPECT_NEAR(p.Real("H.KEQ(\"R1\")"), 4.0, 1e-9);
+  EXPECT_NEAR(p.Real("H.FLASH.CONCPROD"), 2.0, 1e-9);
+  EXPECT_NEAR(p.Real("H.RATE(\"R1\")"), 500.0, 1e-6);
+  const QZ_EQUILRXNRATE& m = p.model();
+  Lines active;
+  for (const QZ_EquationType* e : zebexp::ActiveEquations(m))
+    if (e != nullptr && e->Group() == m.m_groupBase + 3) active.push_back(p.problem().EquationName(*e));
+  ASSERT_EQ(active.size(), 1u);
+  EXPECT_NE(active[0].find("DynEquilRate"), std::string::npos) << active[0];
+}
+
+// The electrolyte path reaches the equilibrium constant's electrolyte
+// routine, which the stand-in does not compute: the solution (components
+// the stand-in knows, the liquid's toluene fraction left to the
+// equilibrium) is a failure that names it, never converged.
+TEST_F(EquilRate, TheElectrolytePathFailsByName) {
+  EquilProblem p(With(HandCase("BENZENE", "TOLUENE"),
+                      {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"}}),
+                 {"BENZENE", "TOLUENE"});
+  ASSERT_TRUE(p.Fix({{"H.T", 25.0},
+                     {"H.P", 1.0},
+                     {"H.Z(\"Liquid\",\"BENZENE\")", 0.5}}));
+  const zebexp::SolveReport report = zebexp::Solve(p.problem());
+  EXPECT_FALSE(report.converged);
+  EXPECT_NE(report.Text().find("YW55IF_gpikeq_elec"), std::string::npos) << report.Text();
 }
 
 }  // namespace
