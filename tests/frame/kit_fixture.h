@@ -26,11 +26,38 @@ using qztest::Mark;
 // Objects that stand in for the members a holder offers, owned by the test.
 using Provided = std::vector<std::unique_ptr<QZ_Type>>;
 
+// A sub-model the instance holds by value (EQUILCALC, the equilibrium
+// constant of the equilibrium-based rate model) finds its references by
+// name among the instance's, which are unbound while the instance is alone:
+// once the instance's are given, the sub-model's are linked to the same
+// objects, as the host links them inside a holder. Returns how many.
+template <class T, class = void>
+struct EmbedsASubModel : std::false_type {};
+template <class T>
+struct EmbedsASubModel<T, std::void_t<decltype((*std::declval<T&>().EQUILCALC).m_externals)>>
+    : std::true_type {};
+template <class T>
+int LinkEmbedded(T& object) {
+  int linked = 0;
+  if constexpr (EmbedsASubModel<T>::value) {
+    (*object.EQUILCALC).m_externals.ForEach([&](auto& inner, const char* name) {
+      object.m_externals.ForEach([&](auto& outer, const char* own) {
+        if (std::strcmp(name, own) != 0) return;
+        inner.Link(outer.ExternalLink());
+        ++linked;
+      });
+    });
+  }
+  (void)object;
+  return linked;
+}
+
 // Binds a lone instance of T as the host binds it inside a holder: the
 // simulation binds what it can, and the instance's own external references
 // (which only an enclosing model offers) are linked to objects of their
 // declared types, kept in `provided`. Bind must have left exactly these
-// unbound (a structure reference whose name matches nothing gets a dummy).
+// unbound, with those of a sub-model held by value (LinkEmbedded), and no
+// other (a structure reference whose name matches nothing gets a dummy).
 template <class T>
 void BindAlone(zebexp::Simulation& simulation, T& object, Provided& provided) {
   const int unbound = simulation.Bind(object);
@@ -43,7 +70,7 @@ void BindAlone(zebexp::Simulation& simulation, T& object, Provided& provided) {
       ++given;
     });
   }
-  EXPECT_EQ(unbound, given);
+  EXPECT_EQ(unbound, given + LinkEmbedded(object));
 }
 
 // The types that read an element of a structure their references reach
@@ -52,7 +79,7 @@ void BindAlone(zebexp::Simulation& simulation, T& object, Provided& provided) {
 // their assignments, set-up and pattern (their own suites drive them with
 // a configuration).
 inline bool RefusesAlone(const char* type) {
-  for (const char* name : {"POWERLAWRXNRATE"})
+  for (const char* name : {"POWERLAWRXNRATE", "EQUILRXNRATE"})
     if (std::strcmp(type, name) == 0) return true;
   return false;
 }
