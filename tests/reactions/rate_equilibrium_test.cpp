@@ -724,3 +724,50 @@ TEST_F(EquilRate, TheElectrolytePathFailsByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The product helpers over the current values, with CONCUSER (0.5, 2) from
+// the concentrations, A (0.25, 0.75) set after the pass and the
+// contributions (3, 5): the products run over the products, the reactants
+// (their coefficient negated: 0.5^1) or both; an element below 1e-35
+// enters as 1e-35, a negative position skips nothing.
+TEST_F(EquilRate, ProductHelpers) {
+  EquilProblem p(With(HandCase(), {{"H.DRVFORCE(1).CONC(\"A\")", "0.5"},
+                                   {"H.DRVFORCE(1).CONC(\"B\")", "2.0"}}));
+  QZ_EQUILRXNRATE& m = p.model();
+  m.A.FindElement("A")->SetCurrentValue(YWValue(0.25));
+  m.A.FindElement("B")->SetCurrentValue(YWValue(0.75));
+  m.COMPDRVFORCETERM.FindElement("A")->SetCurrentValue(YWValue(3.0));
+  m.COMPDRVFORCETERM.FindElement("B")->SetCurrentValue(YWValue(5.0));
+  using Helper = double (QZ_EQUILRXNRATE::*)(int);
+  const struct {
+    const char* name;
+    Helper helper;
+    double value;
+  } cases[] = {
+      {"Prod106810560", &QZ_EQUILRXNRATE::Prod106810560, 2.0 / 0.5},
+      {"Prod106815520", &QZ_EQUILRXNRATE::Prod106815520, 15.0},
+      {"Prod106826080", &QZ_EQUILRXNRATE::Prod106826080, 0.75 / 0.25},
+      {"Prod106830440", &QZ_EQUILRXNRATE::Prod106830440, 15.0},
+      {"Prod125761672", &QZ_EQUILRXNRATE::Prod125761672, 2.0 / 0.5},
+      {"Prod125764992", &QZ_EQUILRXNRATE::Prod125764992, 15.0},
+      {"Prod125766432", &QZ_EQUILRXNRATE::Prod125766432, 0.75 / 0.25},
+      {"Prod125768592", &QZ_EQUILRXNRATE::Prod125768592, 15.0},
+      {"Prod125769592", &QZ_EQUILRXNRATE::Prod125769592, 0.75},
+      {"Prod125771072", &QZ_EQUILRXNRATE::Prod125771072, 0.25},
+      {"Prod125773952", &QZ_EQUILRXNRATE::Prod125773952, 0.25},
+      {"Prod125775072", &QZ_EQUILRXNRATE::Prod125775072, 0.75},
+      {"Prod125775912", &QZ_EQUILRXNRATE::Prod125775912, 2.0},
+      {"Prod125776672", &QZ_EQUILRXNRATE::Prod125776672, 0.5},
+      {"Prod125935256", &QZ_EQUILRXNRATE::Prod125935256, 0.5},
+      {"Prod125996152", &QZ_EQUILRXNRATE::Prod125996152, 2.0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ((m.*c.helper)(-1), c.value) << c.name;
+  // A zero concentration enters the quotient as 1e-35: (1e-35)^-1 x 2.
+  m.CONCUSER.FindElement("A")->SetCurrentValue(YWValue(0.0));
+  EXPECT_DOUBLE_EQ(m.Prod106810560(-1), 2.0 / 1e-35);
+  EXPECT_DOUBLE_EQ(m.Prod106810560(1), 1.0 / 1e-35);
+}
+
+}  // namespace
