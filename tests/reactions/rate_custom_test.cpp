@@ -28,8 +28,10 @@
 
 namespace {
 
-using reactions_test::ListOf;
 using qztest::ListedEquation;
+using reactions_test::Line;
+using reactions_test::ListOf;
+using reactions_test::NamesAndGroups;
 
 using Held = qzhold::ExternalsHolder<QZ_CUSTOMRXNRATE>;
 using Settings = std::vector<std::pair<std::string, std::string>>;
@@ -51,10 +53,8 @@ Settings RateCase() {
 
 // CFG with R1 of class "Custom" over the components (A, B unless given),
 // the holder H naming R1, CFG, the concentration type 1, the configuration
-// model 1 and the phase "Vapor". Settings apply in order; {"build", ""}
-// builds the problem so far, so that paths into arrays exist; a value
-// starting with '!' is set in place, as a host that does not check an
-// option's list holds it.
+// model 1 and the phase "Vapor"; then the settings in order
+// (reactions_test::ApplySettings: "build" and '!' as it says).
 class CustomProblem {
  public:
   explicit CustomProblem(Settings settings, std::vector<std::string> components = {"A", "B"})
@@ -78,18 +78,7 @@ class CustomProblem {
                                        {"H.FLASH.IRXNCFG", "CFG"},
                                        {"build", ""},
                                        {kR1 + "RXNCLASS", "Custom"}});
-    m_built = true;
-    for (const auto& [path, value] : settings) {
-      if (path == "build") {
-        m_built = m_built && m_problem.Build(&m_why);
-      } else if (value[0] == '!') {
-        auto* option = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
-        EXPECT_NE(option, nullptr) << path;
-        if (option != nullptr) option->SetCurrentValue(YWValue(value.c_str() + 1));
-      } else {
-        Check(m_problem.Set(path.c_str(), value.c_str(), &m_why));
-      }
-    }
+    Check(reactions_test::ApplySettings(m_problem, settings, m_built, &m_why));
   }
   void Check(bool ok) { EXPECT_TRUE(ok) << m_why; }
   // The assignment step again (the variables' values set since take part),
@@ -126,18 +115,6 @@ class CustomProblem {
 Settings With(Settings base, const Settings& more) {
   base.insert(base.end(), more.begin(), more.end());
   return base;
-}
-
-std::vector<std::string> NamesAndGroups(const std::vector<ListedEquation>& equations) {
-  std::vector<std::string> out;
-  for (const ListedEquation& e : equations) out.push_back(e.name + " " + std::to_string(e.group));
-  return out;
-}
-
-std::string Line(const std::vector<ListedEquation>& equations, const std::string& name) {
-  for (const ListedEquation& e : equations)
-    if (e.name == name) return qztest::ListingText(e);
-  return "(no " + name + ")";
 }
 
 // The records of the model's last run of its assignments (the host's
