@@ -129,4 +129,34 @@ Expr CatalystRate(const RateTerms& x, const Expr& holdup, QZ_VarParam& bedVoidag
                                                     ((Expr(catDensity) * catEff) * Net(x))));
 }
 
+// --- the forward rate times a multiplier; values of the rate constant and products ---------
+
+Expr VolumeRateTimes(const ForwardRateTerms& x) {
+  return Equals(x.rate, (Expr(x.hrToS) * x.rateUnitConv) *
+                            ((Expr(x.drvScale) * (x.k * x.drvForceTerm)) * x.multiplier));
+}
+
+Expr CatalystRateTimes(const ForwardRateTerms& x, const Expr& holdup, QZ_VarParam& bedVoidage,
+                       QZ_VarParam& catDensity, const Expr& catEff) {
+  return Equals(x.rate * holdup,
+                (Expr(x.hrToS) * x.rateUnitConv) *
+                    ((Expr(x.drvScale) * (1.0 - Expr(bedVoidage))) *
+                     ((Expr(catDensity) * catEff) * ((x.k * x.drvForceTerm) * x.multiplier))));
+}
+
+double RateConstantValue(const QZ_VEXRXNPARAMUNION& rp, double tk, double trefK, double r,
+                         bool reference) {
+  if (reference)
+    return rp.PRE_EXP.v() * std::pow(tk / trefK, rp.TEMP_EXP.v()) *
+           std::exp(-((rp.ACT_ENERGY.v() * 1000000.0 / r) * (1.0 / tk - 1.0 / trefK)));
+  return rp.PRE_EXP.v() * std::pow(tk, rp.TEMP_EXP.v()) *
+         std::exp((-1000000.0 * rp.ACT_ENERGY.v()) / (r * tk));
+}
+
+double PressureScale(QZ_VEXRXNPARAMUNION& rp, double bar, int skip) {
+  return ProductSkipping(rp.ACTIVECOMPS.v(), skip, [&](const char* i) {
+    return std::pow(bar, ElementValue(rp.EXPONENT, i));
+  });
+}
+
 }  // namespace qz::rates

@@ -171,4 +171,52 @@ double ProductSkipping(const YWValue& set, int skip, F factor) {
 // The current value of a checked look-up, NaN when it found nothing.
 double ValueOf(const QZ_VarParam* element);
 
+// --- the forward rate times a multiplier; values of the rate constant and products ---------
+// (the custom rate model's, and any model's whose rate has no reverse term)
+
+// The operands of a forward-only rate: RATE(IRXN), HR_TO_S, RATEUNITCONV,
+// DRVSCALE, K(IRXN), DRVFORCETERM(IRXN) and the multiplier (CUSTOMTERM).
+struct ForwardRateTerms {
+  expr::Expr rate;
+  QZ_VarParam& hrToS;
+  QZ_VarParam& rateUnitConv;
+  QZ_VarParam& drvScale;
+  expr::Expr k;
+  expr::Expr drvForceTerm;
+  expr::Expr multiplier;
+};
+
+// "Reac-Vol": rate = (HR_TO_S * RATEUNITCONV) * ((DRVSCALE * (K DF)) * m).
+expr::Expr VolumeRateTimes(const ForwardRateTerms& x);
+// "Cat-Wt": rate * HOLDUP(p) = (HR_TO_S * RATEUNITCONV) * ((DRVSCALE *
+// (1.0 - BEDVOIDAGE)) * ((CATDENSITY * CATEFF(p)) * ((K DF) * m))).
+expr::Expr CatalystRateTimes(const ForwardRateTerms& x, const expr::Expr& holdup,
+                             QZ_VarParam& bedVoidage, QZ_VarParam& catDensity,
+                             const expr::Expr& catEff);
+
+// The value of the rate constant at the absolute temperature tk from the
+// reaction's PRE_EXP, TEMP_EXP and ACT_ENERGY (GJ/kmol, R in kJ/kmol/K):
+// "Standard" PRE_EXP tk^TEMP_EXP exp(-1e6 ACT_ENERGY / (R tk)), or
+// "Reference" (reference true, trefK the absolute TREF) PRE_EXP
+// (tk/trefK)^TEMP_EXP exp(-(1e6 ACT_ENERGY / R)(1/tk - 1/trefK)).
+double RateConstantValue(const QZ_VEXRXNPARAMUNION& rp, double tk, double trefK, double r,
+                         bool reference);
+
+// The current value of array(name), NaN without the element.
+template <class A>
+double ElementValue(A& array, const char* name) {
+  return ValueOf(array.FindElement(name));
+}
+
+// The product over `set` (ProductSkipping's countdown) of the current
+// values of array(i), NaN for a missing element.
+template <class A>
+double ElementProduct(const YWValue& set, int skip, A& array) {
+  return ProductSkipping(set, skip, [&](const char* i) { return ElementValue(array, i); });
+}
+
+// The product over the reaction's ACTIVECOMPS of bar ^ EXPONENT(i): the
+// driving-force scale of partial pressures in N/sqm.
+double PressureScale(QZ_VEXRXNPARAMUNION& rp, double bar, int skip);
+
 }  // namespace qz::rates

@@ -35,6 +35,7 @@ const HeldRow kHeld[] = {
     {"BLEND", &Hold<QZ_BLEND>},
     {"POWERLAWRXNRATE", &Hold<QZ_POWERLAWRXNRATE>},
     {"EQUILRXNRATE", &Hold<QZ_EQUILRXNRATE>},
+    {"CUSTOMRXNRATE", &Hold<QZ_CUSTOMRXNRATE>},
     {"CALCKEQ", &Hold<QZ_CALCKEQ>},
     {"MF2CONC", &Hold<QZ_MF2CONC>},
 };

@@ -1,0 +1,376 @@
+// The custom rate model (rows in rate_custom.h): its bindings, assignments,
+// product helpers and equations.
+//
+// Every path into the configuration goes through the kit's checked
+// look-ups (rate_kit.h). Without the reaction's parameters, or without its
+// custom-rate parameters CUSTOM(1), the assignments refuse; without the
+// reaction's parameters, or without the configuration model when the rate
+// block is on, set-up and pattern refuse. A custom variable whose
+// configuration has no CUSTOMVARS element is skipped (and the log says so);
+// a concentration, phase or component element that is missing leaves out
+// its statement instance in both views.
+#include <cmath>
+#include <cstdio>
+
+#include "procedures/declarations.h"
+#include "reactions/rate_kit.h"
+#include "reactions/reaction_types.h"
+#include "zebexp/messages.h"
+
+namespace {
+
+// The member count of the table: 4 global links, 22 external references
+// and 66 members of its own.
+#define QZ_CUSTOM_COUNT(KIND, ...) QZ_CUSTOM_COUNT_##KIND(__VA_ARGS__)
+#define QZ_CUSTOM_COUNT_LINKS(HOLDER) +qz::links::HOLDER::kCount
+#define QZ_CUSTOM_COUNT_EXTERNALS(...) +QZ_REF_COUNT(__VA_ARGS__)
+#define QZ_CUSTOM_COUNT_MEMBER(...) +1
+#define QZ_CUSTOM_COUNT_REGISTER(...) +1
+#define QZ_CUSTOM_COUNT_DECLARE(...)
+#define QZ_CUSTOM_COUNT_GLOBAL_DEFAULTS(...)
+#define QZ_CUSTOM_COUNT_ASSIGNMENTS(...)
+#define QZ_CUSTOM_COUNT_EQUATIONS(...)
+#define QZ_CUSTOM_COUNT_DIMENSIONS(...)
+#define QZ_CUSTOM_COUNT_USABLE(...)
+static_assert(qz::links::CUSTOMRXNRATE::kCount == 4 &&
+                  (0 QZ_BODY_CUSTOMRXNRATE(QZ_CUSTOM_COUNT)) == 92,
+              "custom rate model: 92 members");
+
+using qz::SameText;
+using qz::rates::AssignFinite;
+using qz::rates::ElementValue;
+
+QZ_VEXRXNPARAMUNION* Parameters(QZ_CUSTOMRXNRATE& m, const char* reaction) {
+  return qz::rates::ReactionParameters(m.IRXNCFG, reaction);
+}
+
+QZ_VEXRXNPARAMUNION* Parameters(QZ_CUSTOMRXNRATE& m) {
+  return Parameters(m, (*m.m_externals.IRXN).v());
+}
+
+QZ_VEXRXNCFGMODEL* ConfigurationModel(QZ_CUSTOMRXNRATE& m) {
+  return qz::rates::ConfigurationModel(m.m_externals.IRXNCFGMODEL, (*m.m_externals.ICFG).v());
+}
+
+// The rate block (assignments 39 to 48, group 6) is on.
+bool RateBlock(const char* corvanecustom) { return SameText(corvanecustom, "Yes"); }
+
+}  // namespace
+
+// --- binding ------------------------------------------------------------------------------
+
+void QZ_CUSTOMRXNRATE::Dimensions() {
+  QZ_STRINGSET& components = ComponentList.Components();
+  for (QZ_BASE_S* array : std::initializer_list<QZ_BASE_S*>{
+           &PSAT,   &PARTIALPRESSURE, &GAMMA,  &GAMMA1,  &GAMMA2,  &GAMMASL, &PHIL,    &PHIL1,
+           &PHIL2,  &PHISL,           &PHIV,   &FUGL,    &FUGL1,   &FUGL2,   &FUGSL,   &FUGV,
+           &X,      &X1,              &X2,     &XSL,     &Y,       &XM,      &XM1,     &XM2,
+           &XMSL,   &YM,              &CONCL,  &CONCL1,  &CONCL2,  &CONCSL,  &CONCV,   &MOLALL,
+           &MOLALL1, &MOLALL2,        &MOLALSL, &CONCML, &CONCML1, &CONCML2, &CONCMSL, &CONCMV})
+    array->SetDim(components);
+  (*CONCUSER).SetDim(ACTIVECOMPS);
+  if (QZ_VEXRXNPARAMUNION* rp = Parameters(*this)) {
+    (*COMPDRVFORCETERM).SetDim(rp->ACTIVECOMPS);
+    (*COMPDRVFORCETERMREV).SetDim(rp->ACTIVECOMPSREV);
+  }
+  (*CUSTOMVARS).SetDim(VARNAMELIST);
+}
+
+int QZ_CUSTOMRXNRATE::Refusal() {
+  const char* reaction = (*m_externals.IRXN).v();
+  QZ_VEXRXNPARAMUNION* rp = Parameters(*this, reaction);
+  if (rp == nullptr) return qz::rates::RefuseMissing(*this, "reaction parameters", reaction);
+  if (RateBlock(rp->CORVANECUSTOM.v()) && ConfigurationModel(*this) == nullptr)
+    return qz::rates::RefuseMissing(*this, "configuration model", reaction);
+  return 0;
+}
+
+// --- product helpers -------------------------------------------------------------------------
+
+double QZ_CUSTOMRXNRATE::Prod107019048(int skip) {
+  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  if (rp == nullptr) return std::nan("");
+  return qz::rates::PressureScale(*rp, (*m_globals.BAR_TO_N_M2).v(), skip);
+}
+
+double QZ_CUSTOMRXNRATE::Prod107020208(int skip) {
+  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  if (rp == nullptr) return std::nan("");
+  return qz::rates::ElementProduct(rp->ACTIVECOMPS.v(), skip, COMPDRVFORCETERM);
+}
+
+double QZ_CUSTOMRXNRATE::Prod125953816(int skip) { return Prod107020208(skip); }
+
+// --- assignments ------------------------------------------------------------------------------
+
+void QZ_CUSTOMRXNRATE::GlobalDefaults(qz::AssignmentRun& run) {
+  QZ_LINK_DEFAULTS(run, m_globals, (BAR_TO_N_M2, 100000.0), (C_TO_K, 273.15), (HR_TO_S, 3600.0),
+                   (R, 8.31433));
+}
+
+void QZ_CUSTOMRXNRATE::Assignments(qz::AssignmentRun& run) {
+  if (run.Refusal() != 0) return;
+  const char* rxn = (*m_externals.IRXN).v();
+  QZ_VEXRXNPARAMUNION* rpp = Parameters(*this, rxn);
+  if (rpp == nullptr) {
+    run.Refuse(qz::rates::RefuseMissing(*this, "reaction parameters", rxn));
+    return;
+  }
+  QZ_VEXRXNPARAMUNION& rp = *rpp;
+  QZ_CUSTOMRXNPARAM* custom = rp.CUSTOM.FindElement(1);
+  if (custom == nullptr) {
+    run.Refuse(qz::rates::RefuseMissing(*this, "custom-rate parameters CUSTOM(1)", rxn));
+    return;
+  }
+
+  // 5 to 18: every switch false; one true stands only as the user's value.
+  int k = 5;
+  for (QZ_LOGICALPARAMETER* flag :
+       {&CALCULATEPSAT, &CALCULATEPP, &CALCULATEPHI, &CALCULATEGAMMA, &MOLARCOMPNEEDED,
+        &MOLALCOMPNEEDED, &MOLEFRACCOMPNEEDED, &MASSFRACCOMPNEEDED, &MASSCONCCOMPNEEDED,
+        &LIQUIDPHASE, &L1PHASE, &L2PHASE, &SLPHASE, &VAPORPHASE})
+    run.Assign(k++, *flag, false);
+  run.Assign(19, DFC, 1.0);
+  run.Assign(20, DFCREV, 0.0);
+  const QZ_SetValue& forward = rp.ACTIVECOMPS.v();
+  const QZ_SetValue& reverse = rp.ACTIVECOMPSREV.v();
+  YWValue all(forward);
+  all += reverse;
+  run.Assign(21, ACTIVECOMPS, all);
+  const QZ_SetValue& comps = ACTIVECOMPS.v();
+  for (QZ_StringSetIter i(comps); i.More(); i.Next())
+    run.Assign(22, qz::LowerOf(CONCUSER.FindElement(i.v())), 0);
+  run.Assign(23, DRVSCALE.SPEC(), QZ_SPEC_FIXED);
+  run.Assign(24, DRVSCALE, 1.0);
+  run.Assign(25, CUSTOMTERM.SPEC(), QZ_SPEC_FIXED);
+  run.Assign(26, CUSTOMTERM, 1);
+  for (QZ_StringSetIter i(forward); i.More(); i.Next())
+    run.Assign(27, qz::LowerOf(COMPDRVFORCETERM.FindElement(i.v())), 0);
+  for (QZ_StringSetIter i(reverse); i.More(); i.Next())
+    run.Assign(28, qz::LowerOf(COMPDRVFORCETERMREV.FindElement(i.v())), 0);
+
+  // 29 to 34: the custom variables, each one's four texts before the next's.
+  run.Assign(29, VARNAMELIST, custom->VARNAMELIST.v());
+  run.Assign(30, OUTPUTVARNAME, custom->OUTPUTVARNAME.v());
+  for (QZ_StringSetIter v(VARNAMELIST.v()); v.More(); v.Next()) {
+    const QZ_CUSTOMVARSTRUCT* from = custom->CUSTOMVARS.FindElement(v.v());
+    QZ_CUSTOMVARSTRUCT* to = CUSTOMVARS.FindElement(v.v());
+    if (from == nullptr || to == nullptr) {
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "no CUSTOMVARS element for custom variable \"%s\": assignments 31 to 34 "
+                    "skipped for it",
+                    v.v());
+      QZ_ReportMessage(this, text);
+      continue;
+    }
+    run.Assign(31, to->VARTYPE, from->VARTYPE.v());
+    run.Assign(32, to->VARCOMP, from->VARCOMP.v());
+    run.Assign(33, to->VARPHASE, from->VARPHASE.v());
+    run.Assign(34, to->VARUNITS, from->VARUNITS.v());
+  }
+
+  // 35, 36: the concentrations in the user's unit and their bounds.
+  const double c1 = rp.CONCUNITCONV1.v();
+  const double c2 = rp.CONCUNITCONV2.v();
+  if (SameText(rp.CBASIS.v(), "Partial pressure") && c2 > 0.001)
+    for (QZ_StringSetIter i(comps); i.More(); i.Next())
+      AssignFinite(run, *this, 35, qz::LowerOf(CONCUSER.FindElement(i.v())), (-1.0 * c2) / c1);
+  QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement((*m_externals.IRXNCONCTYPE).v());
+  for (QZ_StringSetIter i(comps); i.More(); i.Next()) {
+    QZ_VarParam* conc = qz::rates::ConcentrationOf(drv, i.v());
+    if (conc != nullptr)
+      AssignFinite(run, *this, 36, CONCUSER.FindElement(i.v()),
+                   (qz::rates::ValueOf(conc) - c2) / c1);
+  }
+
+  // 37, 38: from the switches as the host keeps them now.
+  run.Assign(37, MOLEFRACCOMPNEEDED,
+             CALCULATEPP.v() || CALCULATEPHI.v() || CALCULATEGAMMA.v());
+  run.Assign(38, VAPORPHASE, static_cast<bool>(CALCULATEPP.v()));
+  if (!RateBlock(rp.CORVANECUSTOM.v())) return;
+
+  // 39 to 48: the power-law skeleton's starting values.
+  auto& k_ = *m_externals.K;
+  const double cToK = (*m_globals.C_TO_K).v();
+  const double tk = (*m_externals.T).v() + cToK;
+  const double tref = rp.TREF.v() + cToK;
+  const double r = (*m_globals.R).v();
+  if (SameText(rp.KMETHOD.v(), "Standard"))
+    AssignFinite(run, *this, 39, k_.FindElement(rxn),
+                 qz::rates::RateConstantValue(rp, tk, tref, r, false));
+  else if (SameText(rp.KMETHOD.v(), "Reference"))
+    AssignFinite(run, *this, 40, k_.FindElement(rxn),
+                 qz::rates::RateConstantValue(rp, tk, tref, r, true));
+  else
+    run.Assign(41, k_.FindElement(rxn), 0);
+  for (QZ_StringSetIter i(forward); i.More(); i.Next())
+    AssignFinite(run, *this, 42, COMPDRVFORCETERM.FindElement(i.v()),
+                 std::pow(ElementValue(CONCUSER, i.v()) + 1e-35,
+                          ElementValue(rp.EXPONENT, i.v())));
+  if (SameText(rp.CBASIS.v(), "Partial pressure") && SameText(rp.PRESUNIT.v(), "N/sqm"))
+    AssignFinite(run, *this, 43, &DRVSCALE, Prod107019048(-1));
+  else
+    run.Assign(44, DRVSCALE, 1.0);
+  AssignFinite(run, *this, 45, (*m_externals.DRVFORCETERM).FindElement(rxn),
+               (1.0 / DRVSCALE.v()) * DFC.v() * Prod107020208(-1));
+  run.Assign(46, DFC, 1.0);
+  run.Assign(47, (*m_externals.DRVFORCETERMREV).FindElement(rxn), 0.0);
+  run.Assign(48, (*m_externals.KREV).FindElement(rxn), 0.0);
+}
+
+// --- equations --------------------------------------------------------------------------------
+
+namespace {
+
+using qz::flash::Args;
+using qz::flash::Over;
+
+// Block D's sub-block of one phase: the fugacity coefficients by the
+// property call `call`, then fugacity(i) = (phi(i) P) x(i) for every
+// component as statement call + 1.
+template <class Proc, class Phi>
+void FugacityBlock(qz::EquationWalk& eq, QZ_CUSTOMRXNRATE& m, const QZ_SetValue& components,
+                   int call, int key, qz::Array_S<QZ_MOLEFRACTION>& x, Phi& phi,
+                   qz::Array_S<QZ_PRESSURE>& fugacity) {
+  using namespace qz::expr;
+  QZ_TEMPERATURE& t = *m.m_externals.T;
+  QZ_PRESSURE& p = *m.m_externals.P;
+  eq.Call<Proc>(m, call, 4, key, 0, Args(t, p, Over{x, components}, Over{phi, components}), 0,
+                &m.ComponentList);
+  for (QZ_StringSetIter i(components); i.More(); i.Next()) {
+    const char* c = eq.Read(i);
+    eq.Equation(call + 1, 4, Equals(At(fugacity, c), (At(phi, c) * Expr(p)) * At(x, c)));
+  }
+}
+
+// Block E's call for one liquid phase: the activity coefficients.
+void ActivityCall(qz::EquationWalk& eq, QZ_CUSTOMRXNRATE& m, const QZ_SetValue& components,
+                  int call, int key, qz::Array_S<QZ_MOLEFRACTION>& x,
+                  qz::Array_S<QZ_ACT_COEFF_LIQ>& gamma) {
+  eq.Call<QZProc_PACT_COEFF_LIQ>(
+      m, call, 5, key, 0,
+      Args(*m.m_externals.T, *m.m_externals.P, Over{x, components}, Over{gamma, components}), 0,
+      &m.ComponentList);
+}
+
+}  // namespace
+
+// Groups 1 to 6: the concentrations in the user's unit (always), the
+// saturation pressures, partial pressures, fugacities and activity
+// coefficients as the switches and phase flags ask, and the rate skeleton
+// when CORVANECUSTOM is "Yes".
+void QZ_CUSTOMRXNRATE::Equations(qz::EquationWalk& eq) {
+  using namespace qz::expr;
+  using qz::rates::Is;
+  const char* rxn = eq.Read(*m_externals.IRXN);
+  QZ_VEXRXNPARAMUNION* rpp = Parameters(*this, rxn);
+  if (rpp == nullptr) return;
+  QZ_VEXRXNPARAMUNION& rp = *rpp;
+  QZ_TEMPERATURE& t = *m_externals.T;
+  QZ_PRESSURE& p = *m_externals.P;
+  const QZ_SetValue& components = eq.Read(ComponentList);
+
+  // Group 1: CONCUSER(i) for i of ACTIVECOMPS, j the one concentration type.
+  QZ_IntSetValue types;
+  types.Add((*m_externals.IRXNCONCTYPE).v());
+  for (QZ_IntegerSetIter j(types); j.More(); j.Next()) {
+    QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement(j.v());
+    for (QZ_StringSetIter i(eq.Read(ACTIVECOMPS)); i.More(); i.Next()) {
+      const char* c = eq.Read(i);
+      eq.Equation(1, 1,
+                  qz::rates::UserConcentration(At(CONCUSER, c),
+                                               Of(qz::rates::ConcentrationOf(drv, c)),
+                                               rp.CONCUNITCONV2, rp.CONCUNITCONV1));
+    }
+  }
+
+  // Group 2: the saturation pressures.
+  if (CALCULATEPSAT.v())
+    eq.Call<QZProc_PVAP_PRESSURES>(*this, 2, 2, 123948672, 0, Args(t, Over{PSAT, components}),
+                                   0, &ComponentList);
+
+  // Group 3: the partial pressures.
+  if (CALCULATEPP.v())
+    for (QZ_StringSetIter i(components); i.More(); i.Next()) {
+      const char* c = eq.Read(i);
+      eq.Equation(3, 3, Equals(At(PARTIALPRESSURE, c), At(Y, c) * Expr(p)));
+    }
+
+  // Group 4: fugacity coefficients and fugacities, phase by phase.
+  if (CALCULATEPHI.v()) {
+    if (LIQUIDPHASE.v())
+      FugacityBlock<QZProc_PFUGA_LIQ>(eq, *this, components, 4, 123948352, X, PHIL, FUGL);
+    if (L1PHASE.v())
+      FugacityBlock<QZProc_PFUGA_LIQ>(eq, *this, components, 6, 123949248, X1, PHIL1, FUGL1);
+    if (L2PHASE.v())
+      FugacityBlock<QZProc_PFUGA_LIQ>(eq, *this, components, 8, 123948224, X2, PHIL2, FUGL2);
+    if (SLPHASE.v())
+      FugacityBlock<QZProc_PFUGA_LIQ>(eq, *this, components, 10, 123948608, XSL, PHISL, FUGSL);
+    if (VAPORPHASE.v())
+      FugacityBlock<QZProc_PFUGA_VAP>(eq, *this, components, 12, 123947584, Y, PHIV, FUGV);
+  }
+
+  // Group 5: activity coefficients of the liquid phases (none of the vapour).
+  if (CALCULATEGAMMA.v()) {
+    if (LIQUIDPHASE.v()) ActivityCall(eq, *this, components, 14, 123948416, X, GAMMA);
+    if (L1PHASE.v()) ActivityCall(eq, *this, components, 15, 123950208, X1, GAMMA1);
+    if (L2PHASE.v()) ActivityCall(eq, *this, components, 16, 123951296, X2, GAMMA2);
+    if (SLPHASE.v()) ActivityCall(eq, *this, components, 17, 123950336, XSL, GAMMASL);
+  }
+
+  // Group 6: the rate skeleton (statements 18 to 31).
+  if (!Is(eq, "Yes", rp.CORVANECUSTOM)) return;
+  QZ_VEXRXNCFGMODEL* cfgm = ConfigurationModel(*this);
+  if (cfgm == nullptr) return;
+  const Expr k = At(*m_externals.K, rxn);
+  const Expr dft = At(*m_externals.DRVFORCETERM, rxn);
+  const bool pn = Is(eq, "Partial pressure", rp.CBASIS) && Is(eq, "N/sqm", rp.PRESUNIT);
+  const bool pf = Is(eq, "Partial pressure", rp.CBASIS) || Is(eq, "Fugacity", rp.CBASIS);
+  const qz::rates::RateConstantTerms terms{k,       rp.PRE_EXP,   rp.TEMP_EXP, rp.ACT_ENERGY,
+                                           rp.TREF, *m_globals.R, t,           *m_globals.C_TO_K};
+  const char* kName = pn ? "RateConstantP" : "RateConstant";
+  if (Is(eq, "Standard", rp.KMETHOD))
+    eq.Equation(kName, 6, qz::rates::RateConstant(terms, false, pn));
+  else if (Is(eq, "Reference", rp.KMETHOD))
+    eq.Equation(kName, 6, qz::rates::RateConstant(terms, true, pn));
+  else
+    eq.Equation("RateConstant", 6, EqualsZero(k));
+
+  const bool standardPower = Is(eq, "Standard", cfgm->POWMETHOD);
+  for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPS)); i.More(); i.Next()) {
+    const char* c = eq.Read(i);
+    if (!standardPower)
+      qz::rates::PowerCall(eq, *this, "QZ_Eqn25", 6, 123951040, CONCUSER.FindElement(c),
+                           rp.EXPONENT.FindElement(c), cfgm->EPSPOW,
+                           COMPDRVFORCETERM.FindElement(c));
+    else if (pf)
+      eq.Equation(23, 6,
+                  qz::rates::PressurePower(rp.CONCUNITCONV1, At(COMPDRVFORCETERM, c),
+                                           At(CONCUSER, c), At(rp.EXPONENT, c)));
+    else
+      eq.Equation(
+          24, 6,
+          qz::rates::PlainPower(At(COMPDRVFORCETERM, c), At(CONCUSER, c), At(rp.EXPONENT, c)));
+  }
+
+  eq.Equation(
+      "DFTerm", 6,
+      qz::rates::DrivingForce(dft, DRVSCALE, DFC, eq.Read(rp.ACTIVECOMPS), COMPDRVFORCETERM));
+  eq.Equation(27, 6, -1.0 + Expr(DFC));
+  eq.Equation(28, 6, EqualsZero(At(*m_externals.DRVFORCETERMREV, rxn)));
+  eq.Equation(29, 6, EqualsZero(At(*m_externals.KREV, rxn)));
+
+  const qz::rates::ForwardRateTerms rate{
+      At(*m_externals.RATE, rxn), *m_globals.HR_TO_S, rp.RATEUNITCONV, DRVSCALE, k, dft,
+      Expr(CUSTOMTERM)};
+  if (Is(eq, "Reac-Vol", rp.RBASIS)) {
+    eq.Equation("ReactionRate", 6, qz::rates::VolumeRateTimes(rate));
+  } else if (Is(eq, "Cat-Wt", rp.RBASIS)) {
+    const char* phase = eq.Read(rp.PHASE);
+    eq.Equation("ReactionRate", 6,
+                qz::rates::CatalystRateTimes(rate, At(*m_externals.HOLDUP, phase),
+                                             cfgm->BEDVOIDAGE, cfgm->CATDENSITY,
+                                             At(*m_externals.CATEFF, phase)));
+  }
+}
