@@ -34,6 +34,7 @@ const HeldRow kHeld[] = {
     {"ASSAY", &Hold<QZ_ASSAY>},
     {"BLEND", &Hold<QZ_BLEND>},
     {"POWERLAWRXNRATE", &Hold<QZ_POWERLAWRXNRATE>},
+    {"LHHWRXNRATE", &Hold<QZ_LHHWRXNRATE>},
     {"CALCKEQ", &Hold<QZ_CALCKEQ>},
     {"MF2CONC", &Hold<QZ_MF2CONC>},
 };
