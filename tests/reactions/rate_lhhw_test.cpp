@@ -13,7 +13,7 @@
 #include "common/host_balance.h"
 #include "common/host_view.h"
 #include "common/token_listing.h"
-#include "held_problem.h"
+#include "held_rate.h"
 #include "holder/externals_holder.h"
 #include "zebexp/consistency.h"
 #include "zebexp/problem.h"
@@ -22,22 +22,17 @@
 
 namespace {
 
-using Holder = qzhold::ExternalsHolder<QZ_LHHWRXNRATE>;
+using LhhwProblem = reactions_test::HeldRate<QZ_LHHWRXNRATE>;
 using qztest::ListedEquation;
 
-struct Setting {
-  std::string path;  // below the problem: "CFG...." or "H...."
-  std::string value;
-};
-using Settings = std::vector<Setting>;
+using reactions_test::Line;
+using reactions_test::NamesAndGroups;
+using reactions_test::Setting;
+using reactions_test::Settings;
+using reactions_test::With;
 
 const std::string kR1 = "CFG.RXNPARAM(\"R1\").";
 const std::string kLH = kR1 + "LHHW(1).";
-
-Settings With(Settings base, const Settings& more) {
-  base.insert(base.end(), more.begin(), more.end());
-  return base;
-}
 
 // The power-law worked example: A -> B, "Standard", PRE_EXP 2.0, TEMP_EXP 0,
 // ACT_ENERGY 0.01 GJ/kmol, T 126.85 C, "Molarity", EXPONENT(A) 2,
@@ -78,84 +73,7 @@ Settings PressureCase() {
                            {"H.DRVFORCE(1).CONC(\"A\")", "200000.0"}});
 }
 
-class LhhwProblem {
- public:
-  explicit LhhwProblem(const Settings& settings) : m_problem(nullptr, &reactions_test::ListOf) {
-    m_ok = reactions_test::AddConfiguration(m_problem, &m_why);
-    m_holder = new Holder;
-    m_ok = m_ok && m_problem.Add("H", m_holder, &m_why) &&
-           m_problem.SetComponents("CFG", {"A", "B", "C"}, &m_why) &&
-           m_problem.SetComponents("H", {"A", "B", "C"}, &m_why);
-    Settings all = {{"CFG.RXNSET", "R1"}, {"CFG.NCLS", "1"},       {"CFG.NCONCTYPE", "1"},
-                    {"H.RXNS", "R1"},     {"H.PHASES", "Vapor"},   {"H.CONCTYPES", "1"},
-                    {"H.CFGS", "1"},      {"H.CLASSES", "1"},      {"H.IRXN", "R1"},
-                    {"H.ICFG", "1"},      {"H.IRXNCONCTYPE", "1"}, {"H.FLASH.IRXNCFG", "CFG"}};
-    all.insert(all.end(), settings.begin(), settings.end());
-    // In rounds: a setting of an element that a step makes (LHHW(1), its
-    // second term, that term's exponent) waits for that step.
-    Settings waiting = all;
-    for (int round = 0; round < 5 && m_ok && !waiting.empty(); ++round) {
-      Settings next;
-      for (const Setting& s : waiting)
-        if (!m_problem.Set(s.path.c_str(), s.value.c_str(), &m_why)) next.push_back(s);
-      m_ok = m_problem.RunAssignmentStep(&m_why);
-      waiting = next;
-    }
-    for (const Setting& s : waiting) ADD_FAILURE() << "never set: " << s.path << ": " << m_why;
-    EXPECT_TRUE(m_ok) << m_why;
-  }
-
-  QZ_LHHWRXNRATE& model() { return m_holder->FLASH; }
-  zebexp::Problem& problem() { return m_problem; }
-  double Real(const std::string& path) const {
-    auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
-    return value != nullptr ? value->CurrentValue().Real() : std::nan("");
-  }
-  // A value outside the option's list, as a host that does not check it
-  // holds it: set in place.
-  void Direct(const std::string& path, const char* text) {
-    auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
-    ASSERT_NE(value, nullptr) << path;
-    value->SetCurrentValue(YWValue(text));
-  }
-  // Both views of the walk, checked against each other, and the equations
-  // the pattern registered.
-  std::vector<ListedEquation> Equations() {
-    const zebexp::ConsistencyReport r = zebexp::CheckConsistency(model(), 0);
-    EXPECT_TRUE(r.ok()) << r.Text();
-    return qztest::RegisteredEquations(model(), 0);
-  }
-  // The steady state with T and CONC(A) fixed at their given values.
-  bool Solve(double conc) {
-    std::string why;
-    const bool built = m_problem.Build(&why) && m_problem.Fix("H.T", 126.85, &why) &&
-                       m_problem.Fix("H.DRVFORCE(1).CONC(\"A\")", conc, &why);
-    EXPECT_TRUE(built) << why;
-    const zebexp::SolveReport report = zebexp::Solve(m_problem);
-    EXPECT_TRUE(report.converged) << report.Text();
-    return built && report.converged;
-  }
-
- private:
-  zebexp::Problem m_problem;
-  Holder* m_holder = nullptr;
-  bool m_ok = false;
-  std::string m_why;
-};
-
 using Lhhw = qztest::HostBalancedTest;
-
-std::vector<std::string> NamesAndGroups(const std::vector<ListedEquation>& equations) {
-  std::vector<std::string> out;
-  for (const ListedEquation& e : equations) out.push_back(e.name + " " + std::to_string(e.group));
-  return out;
-}
-
-std::string Line(const std::vector<ListedEquation>& equations, const std::string& name) {
-  for (const ListedEquation& e : equations)
-    if (e.name == name) return qztest::ListingText(e);
-  return "(no " + name + ")";
-}
 
 // How the renderer names an operand without a path of its own (an element
 // of an array of the configuration).
@@ -175,34 +93,7 @@ bool Logged(std::size_t from, QZ_LHHWRXNRATE& model, const std::string& text) {
 // then the model's own, QZ_EQUILCALC_SET1 before the array it indexes.
 TEST_F(Lhhw, Members) {
   QZ_LHHWRXNRATE model(true, nullptr);
-  const qztest::Lines expected = {
-      "BAR_TO_N_M2 dir 0 null",
-      "C_TO_K dir 0 null",
-      "HR_TO_S dir 0 null",
-      "R dir 0 \"Ideal gas constant (kJ/kmol/k)\"",
-      "CATEFF dir 0 null",
-      "CLSDIST dir 0 null",
-      "DRVFORCE dir 0 null",
-      "DRVFORCETERM dir 0 null",
-      "DRVFORCETERMREV dir 0 null",
-      "HOLDUP dir 0 null",
-      "ICFG dir 0 null",
-      "ICLS dir 0 null",
-      "IRXN dir 0 null",
-      "IRXNCFGMODEL dir 0 null",
-      "IRXNCONCTYPE dir 0 null",
-      "ISUBCLS dir 0 null",
-      "K dir 0 null",
-      "KEQ dir 0 null",
-      "KREV dir 0 null",
-      "LNKEQ dir 0 null",
-      "MW dir 0 null",
-      "P dir 0 null",
-      "RATE dir 0 null",
-      "RHO dir 0 null",
-      "T dir 0 null",
-      "Z dir 0 null",
-      "IRXNCFG dir 0 null",
+  const qztest::Lines expected = reactions_test::RateModelMembers({
       "DFC dir 0 \"Driving force constant for forward reaction\"",
       "DFCREV dir 0 \"Driving force constant for reverse reaction\"",
       "ADSTERMSET dir 0 \"Set of LHHW adsorption terms\"",
@@ -218,11 +109,9 @@ TEST_F(Lhhw, Members) {
       "CONCUSER dir 0 \"Concentration in user-specified units\"",
       "ADSCOMPDRVFORCETERM dir 0 null",
       "QZ_EQUILCALC_SET1 dir 0 null",
-      "EQUILCALC dir 0 null"};
-  qztest::Lines members = qztest::Members(model);
-  ASSERT_GE(members.size(), expected.size());
-  members.erase(members.begin(), members.end() - static_cast<long>(expected.size()));
-  EXPECT_EQ(members, expected);
+      "EQUILCALC dir 0 null",
+  });
+  EXPECT_EQ(reactions_test::LastMembers(model, expected.size()), expected);
 }
 
 // The worked examples, from the model's own starting values and solved, with
@@ -258,7 +147,7 @@ TEST_F(Lhhw, WorkedExamplesByHand) {
       EXPECT_NEAR(p.Real("H.FLASH.KADS(2)"), 0.5, 1e-15);
       EXPECT_NEAR(p.Real("H.FLASH.ADSEXPRESS"), c.adsExpress, 1e-12);
       EXPECT_NEAR(p.Real("H.DRVFORCETERM(\"R1\")"), 4.0, 1e-12);
-      ASSERT_TRUE(p.Solve(c.conc));
+      ASSERT_TRUE(p.Solve({{"H.T", 126.85}, {"H.DRVFORCE(1).CONC(\"A\")", c.conc}}));
       EXPECT_NEAR(p.Real("H.FLASH.CONCUSER(\"A\")"), c.conc, 1e-9 * c.conc);
       EXPECT_NEAR(p.Real("H.FLASH.ADSCOMPDRVFORCETERM(2,\"A\")"), c.conc, 1e-9 * c.conc);
       EXPECT_NEAR(p.Real("H.FLASH.KADS(1)"), 1.0, 1e-12);
