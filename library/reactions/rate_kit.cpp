@@ -135,6 +135,10 @@ QZ_LHHWRXNPARAM* LhhwParameters(QZ_VEXRXNPARAMUNION* rp) {
   return rp != nullptr ? rp->LHHW.FindElement(1) : nullptr;
 }
 
+bool HoldsEquilibrium(const QZ_VEXRXNPARAMUNION& rp) {
+  return SameText(rp.REVERSIBLE.v(), "Yes") && SameText(rp.REVPARAMCALC.v(), "Automatic");
+}
+
 QZ_STRINGSET* ConfigurationComponents(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg) {
   if (!IsBound(cfg)) return nullptr;
   return &(*cfg).ComponentList.Components();

@@ -185,6 +185,10 @@ double ValueOf(const QZ_VarParam* element);
 // element (a reaction of another kinetics class).
 QZ_LHHWRXNPARAM* LhhwParameters(QZ_VEXRXNPARAMUNION* rp);
 
+// Reversible with the reverse parameters computed from the equilibrium
+// constant: the model holds its equilibrium sub-model (EQUILCALC).
+bool HoldsEquilibrium(const QZ_VEXRXNPARAMUNION& rp);
+
 // The component list of the configuration `cfg` names, as a set member;
 // null when the reference is unbound.
 QZ_STRINGSET* ConfigurationComponents(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg);

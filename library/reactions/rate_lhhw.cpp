@@ -34,6 +34,7 @@ static_assert(qz::links::LHHWRXNRATE::kCount == 4 && (0 QZ_BODY_LHHWRXNRATE(QZ_L
 
 using qz::SameText;
 using qz::rates::AssignFinite;
+using qz::rates::HoldsEquilibrium;
 using qz::rates::ValueOf;
 
 // The keys of the three power calls: an adsorption term's, the forward
@@ -68,12 +69,6 @@ const char* MissingPart(QZ_LHHWRXNRATE& m, const char* reaction, bool terms) {
     return "configuration model";
   if (terms && !qz::rates::HoldsEveryTerm(*lh, m.ADSTERMSET.v())) return "adsorption term";
   return nullptr;
-}
-
-// Reversible with the reverse parameters computed from the equilibrium
-// constant: the model holds its equilibrium sub-model.
-bool HoldsEquilibrium(const QZ_VEXRXNPARAMUNION& rp) {
-  return SameText(rp.REVERSIBLE.v(), "Yes") && SameText(rp.REVPARAMCALC.v(), "Automatic");
 }
 
 // (x + 1e-35) ^ e at the current values: an initial value of a guarded power.
