@@ -241,8 +241,8 @@ TEST_F(Lhhw, SettingsDecideTheWalk) {
                             "KadsTerm 2",   "QZ_Eqn4 3",  "AdsExpressTerm 4"};
   const Names off = {"QZ_Eqn25 8", "QZ_Eqn26 8", "QZ_Eqn27 8", "QZ_Eqn28 8"};
   const Names automatic = {"QZ_Eqn19 8", "QZ_Eqn20 8", "QZ_Eqn21 8"};
-  // The last edge case of the equations' description: one term of one
-  // component, two forward and one reverse component, three in all.
+  // Seventeen own equations: one term of one component, two forward and one
+  // reverse component, three components in all.
   const Settings seventeen = With(LhhwData(), {{kR1 + "ACTIVECOMPS", "A,B"},
                                                {kR1 + "EXPONENT(\"B\")", "1"},
                                                {kR1 + "REVERSIBLE", "Yes"},
