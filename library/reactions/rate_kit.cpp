@@ -157,6 +157,59 @@ double PressureScale(QZ_VEXRXNPARAMUNION& rp, double bar, int skip) {
   return ProductSkipping(rp.ACTIVECOMPS.v(), skip, [&](const char* i) {
     return std::pow(bar, ElementValue(rp.EXPONENT, i));
   });
+// --- LHHW kinetics ------------------------------------------------------------------------
+
+QZ_LHHWRXNPARAM* LhhwParameters(QZ_VEXRXNPARAMUNION* rp) {
+  return rp != nullptr ? rp->LHHW.FindElement(1) : nullptr;
+}
+
+bool HoldsEquilibrium(const QZ_VEXRXNPARAMUNION& rp) {
+  return SameText(rp.REVERSIBLE.v(), "Yes") && SameText(rp.REVPARAMCALC.v(), "Automatic");
+}
+
+QZ_STRINGSET* ConfigurationComponents(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg) {
+  if (!IsBound(cfg)) return nullptr;
+  return &(*cfg).ComponentList.Components();
+}
+
+double PressureScale(const YWValue& set, qz::Array_S<QZ_REALVARIABLE>& exponents, double bar,
+                     int skip) {
+  return ProductSkipping(
+      set, skip, [&](const char* c) { return std::pow(bar, ValueOf(exponents.FindElement(c))); });
+}
+
+double LogCorrelationValue(const QZ_VarParam* a, const QZ_VarParam* b, const QZ_VarParam* c,
+                           const QZ_VarParam* d, double tk) {
+  return (ValueOf(a) + ValueOf(b) / tk) + (ValueOf(c) * std::log(tk) + ValueOf(d) * tk);
+}
+
+void AssignRateConstant(AssignmentRun& run, const QZ_Type& model, int first, QZ_VarParam* k,
+                        QZ_VEXRXNPARAMUNION& rp, double tk, double cToK, double r) {
+  if (SameText(rp.KMETHOD.v(), "Standard")) {
+    AssignFinite(run, model, first, k,
+                 rp.PRE_EXP.v() * std::pow(tk, rp.TEMP_EXP.v()) *
+                     std::exp((rp.ACT_ENERGY.v() * -1000000.0) / (r * tk)));
+  } else if (SameText(rp.KMETHOD.v(), "Reference")) {
+    const double tref = rp.TREF.v() + cToK;
+    AssignFinite(run, model, first + 1, k,
+                 rp.PRE_EXP.v() * std::pow(tk / tref, rp.TEMP_EXP.v()) *
+                     std::exp(-((rp.ACT_ENERGY.v() * 1000000.0 / r) * (1.0 / tk - 1.0 / tref))));
+  } else {
+    run.Assign(first + 2, k, 0);
+  }
+}
+
+Expr AdsorbedVolumeRate(const RateTerms& x, const Expr& ads, const Expr& adsScale) {
+  return Equals(x.rate * ads,
+                ((Expr(x.drvScale) / adsScale) * x.hrToS) * (Expr(x.rateUnitConv) * Net(x)));
+}
+
+Expr AdsorbedCatalystRate(const RateTerms& x, const Expr& ads, const Expr& adsScale,
+                          const Expr& holdup, QZ_VarParam& bedVoidage, QZ_VarParam& catDensity,
+                          const Expr& catEff) {
+  return Equals((x.rate * ads) * holdup, ((Expr(x.drvScale) / adsScale) * x.hrToS) *
+                                             ((Expr(x.rateUnitConv) * (1.0 - Expr(bedVoidage))) *
+                                              ((Expr(catDensity) * catEff) * Net(x))));
 }
 
 }  // namespace qz::rates

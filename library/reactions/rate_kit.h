@@ -34,6 +34,8 @@ class QZ_VEXRXNPARAMUNION;
 class QZ_VEXRXNCFGMODEL;
 class QZ_MF2CONC;
 class QZ_CALCKEQ;
+class QZ_LHHWRXNPARAM;
+class QZ_ADSPARAM;
 
 namespace qz::rates {
 
@@ -218,5 +220,118 @@ double ElementProduct(const YWValue& set, int skip, A& array) {
 // The product over the reaction's ACTIVECOMPS of bar ^ EXPONENT(i): the
 // driving-force scale of partial pressures in N/sqm.
 double PressureScale(QZ_VEXRXNPARAMUNION& rp, double bar, int skip);
+// --- LHHW kinetics: adsorption terms and the rate over an adsorption expression ----------
+//
+// What the LHHW rate model shares with the other models of adsorption
+// kinetics (the generalised LHHW rate and its class adsorption model). The
+// templates take either adsorption parameter structure P, the reaction's
+// LHHW parameters or a class's: both hold ADSPARAM over their terms and
+// ADS_POWER.
+
+// LHHW(1) of the reaction's parameters; null without them or without the
+// element (a reaction of another kinetics class).
+QZ_LHHWRXNPARAM* LhhwParameters(QZ_VEXRXNPARAMUNION* rp);
+
+// Reversible with the reverse parameters computed from the equilibrium
+// constant: the model holds its equilibrium sub-model (EQUILCALC).
+bool HoldsEquilibrium(const QZ_VEXRXNPARAMUNION& rp);
+
+// The component list of the configuration `cfg` names, as a set member;
+// null when the reference is unbound.
+QZ_STRINGSET* ConfigurationComponents(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg);
+
+// ADSPARAM(term) of adsorption parameters; null when there is none.
+template <class P>
+auto* AdsorptionTerm(P& params, int term) {
+  return params.ADSPARAM.FindElement(term);
+}
+
+// Whether `params` holds ADSPARAM(i) for every i of the integer set `terms`.
+template <class P>
+bool HoldsEveryTerm(P& params, const YWValue& terms) {
+  for (QZ_IntegerSetIter i(terms); i.More(); i.Next())
+    if (AdsorptionTerm(params, i.v()) == nullptr) return false;
+  return true;
+}
+
+// `result` cleared, then the components of the terms i of `terms` in order:
+// the first term's ACTIVECOMPS copied in, each later one united with it.
+// An empty `terms` leaves it empty; a missing term adds nothing.
+template <class P>
+void UniteTermComponents(QZ_SetValue& result, P& params, const YWValue& terms) {
+  result.Clear(YWValue::kSet);
+  bool first = true;
+  for (QZ_IntegerSetIter i(terms); i.More(); i.Next()) {
+    auto* term = AdsorptionTerm(params, i.v());
+    if (term == nullptr) continue;
+    const QZ_SetValue components(term->ACTIVECOMPS.v());
+    if (first)
+      result = components;
+    else
+      result += components;
+    first = false;
+  }
+}
+
+// The sum over the integer set `terms` of term(i), from 0.0, in the set's
+// order; `term` takes the loop's iterator.
+template <class F>
+double SumOverTerms(const YWValue& terms, F term) {
+  double sum = 0.0;
+  for (QZ_IntegerSetIter i(terms); i.More(); i.Next()) sum = term(i) + sum;
+  return sum;
+}
+
+// The product over `set` of bar ^ exponents(c), leaving out an element as
+// ProductSkipping does: the scale of a product of partial pressures in
+// N/sqm when each is 1 bar.
+double PressureScale(const YWValue& set, qz::Array_S<QZ_REALVARIABLE>& exponents, double bar,
+                     int skip);
+
+// (a + b / tk) + (c ln tk + d tk), as the assignments compute the
+// logarithm of a correlation; NaN when a coefficient is missing.
+double LogCorrelationValue(const QZ_VarParam* a, const QZ_VarParam* b, const QZ_VarParam* c,
+                           const QZ_VarParam* d, double tk);
+
+// K(IRXN) from the reaction's Arrhenius data at tk, as the assignments
+// compute it: number `first` for "Standard", first + 1 for "Reference"
+// (TREF + cToK the reference), first + 2 the integer 0 for any other
+// method. A value that is not finite is not assigned (AssignFinite).
+void AssignRateConstant(AssignmentRun& run, const QZ_Type& model, int first, QZ_VarParam* k,
+                        QZ_VEXRXNPARAMUNION& rp, double tk, double cToK, double r);
+
+// The adsorption expression, its terms as the view reads them:
+// adsExpress = (1.0 / adsScale) * (sum over i of terms of KADS(i) * product
+// over c of ADSPARAM(i).ACTIVECOMPS of ADSCOMPDRVFORCETERM(i, c)) ^ ADS_POWER.
+// Missing (the statement skipped) when a term or an element is.
+// `kads` is an array by term, `termPowers` one by term and component.
+template <class P, class ByTerm, class ByTermAndComponent>
+expr::Expr AdsorptionExpression(const EquationWalk& eq, P& params, QZ_VarParam& adsExpress,
+                                QZ_VarParam& adsScale, const YWValue& terms, ByTerm& kads,
+                                ByTermAndComponent& termPowers) {
+  using namespace expr;
+  const Expr sum = Sigma(terms, [&](QZ_IntegerSetIter& i) {
+    const int n = i.v();
+    auto* term = AdsorptionTerm(params, n);
+    if (term == nullptr) return Expr::Missing();
+    return At(kads, n) * Product(eq.Read(term->ACTIVECOMPS), [&](QZ_StringSetIter& c) {
+             return At(termPowers, n, eq.Read(c));
+           });
+  });
+  return Equals(adsExpress, (1.0 / Expr(adsScale)) * Pow(sum, params.ADS_POWER));
+}
+
+// The rate over an adsorption expression `ads` scaled by `adsScale`:
+// "Reac-Vol": rate * ads = ((DRVSCALE / adsScale) * HR_TO_S) *
+// (RATEUNITCONV * (K DF - KREV DFREV)).
+expr::Expr AdsorbedVolumeRate(const RateTerms& x, const expr::Expr& ads,
+                              const expr::Expr& adsScale);
+// "Cat-Wt": (rate * ads) * HOLDUP(p) = ((DRVSCALE / adsScale) * HR_TO_S) *
+// ((RATEUNITCONV * (1.0 - BEDVOIDAGE)) * ((CATDENSITY * CATEFF(p)) *
+// (K DF - KREV DFREV))).
+expr::Expr AdsorbedCatalystRate(const RateTerms& x, const expr::Expr& ads,
+                                const expr::Expr& adsScale, const expr::Expr& holdup,
+                                QZ_VarParam& bedVoidage, QZ_VarParam& catDensity,
+                                const expr::Expr& catEff);
 
 }  // namespace qz::rates

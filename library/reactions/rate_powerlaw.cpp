@@ -34,6 +34,7 @@ static_assert(qz::links::POWERLAWRXNRATE::kCount == 4 &&
 
 using qz::SameText;
 using qz::rates::AssignFinite;
+using qz::rates::HoldsEquilibrium;
 
 constexpr int kForwardPowerKey = 123920192;
 constexpr int kReversePowerKey = 123921920;
@@ -44,12 +45,6 @@ QZ_VEXRXNPARAMUNION* Parameters(QZ_POWERLAWRXNRATE& m, const char* reaction) {
 
 QZ_VEXRXNPARAMUNION* Parameters(QZ_POWERLAWRXNRATE& m) {
   return Parameters(m, (*m.m_externals.IRXN).v());
-}
-
-// Reversible with the reverse parameters computed from the equilibrium
-// constant: the model holds its equilibrium sub-model.
-bool HoldsEquilibrium(const QZ_VEXRXNPARAMUNION& rp) {
-  return SameText(rp.REVERSIBLE.v(), "Yes") && SameText(rp.REVPARAMCALC.v(), "Automatic");
 }
 
 // The current value of the element `name` of an array, NaN without one.
@@ -92,10 +87,8 @@ double QZ_POWERLAWRXNRATE::Prod106212664(int skip) {
 double QZ_POWERLAWRXNRATE::Prod106259784(int skip) {
   QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
   if (rp == nullptr) return std::nan("");
-  const double bar = (*m_globals.BAR_TO_N_M2).v();
-  return qz::rates::ProductSkipping(rp->ACTIVECOMPS.v(), skip, [&](const char* i) {
-    return std::pow(bar, Element(rp->EXPONENT, i));
-  });
+  return qz::rates::PressureScale(rp->ACTIVECOMPS.v(), rp->EXPONENT, (*m_globals.BAR_TO_N_M2).v(),
+                                  skip);
 }
 
 double QZ_POWERLAWRXNRATE::Prod106262384(int skip) {
@@ -165,20 +158,10 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
   run.Assign(13, DRVSCALE.SPEC(), QZ_SPEC_FIXED);
   run.Assign(14, DRVSCALE, 1.0);
 
-  const double tk = (*m_externals.T).v() + (*m_globals.C_TO_K).v();
-  const double tref = rp.TREF.v() + (*m_globals.C_TO_K).v();
-  const double r = (*m_globals.R).v();
-  if (SameText(rp.KMETHOD.v(), "Standard")) {
-    AssignFinite(run, *this, 15, k.FindElement(rxn),
-                 rp.PRE_EXP.v() * std::pow(tk, rp.TEMP_EXP.v()) *
-                     std::exp((rp.ACT_ENERGY.v() * -1000000.0) / (r * tk)));
-  } else if (SameText(rp.KMETHOD.v(), "Reference")) {
-    AssignFinite(run, *this, 16, k.FindElement(rxn),
-                 rp.PRE_EXP.v() * std::pow(tk / tref, rp.TEMP_EXP.v()) *
-                     std::exp(-((rp.ACT_ENERGY.v() * 1000000.0 / r) * (1.0 / tk - 1.0 / tref))));
-  } else {
-    run.Assign(17, k.FindElement(rxn), 0);
-  }
+  const double cToK = (*m_globals.C_TO_K).v();
+  const double tk = (*m_externals.T).v() + cToK;
+  qz::rates::AssignRateConstant(run, *this, 15, k.FindElement(rxn), rp, tk, cToK,
+                                (*m_globals.R).v());
 
   const bool pressure = SameText(rp.CBASIS.v(), "Partial pressure");
   const double c1 = rp.CONCUNITCONV1.v();
@@ -207,12 +190,10 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
     if (SameText(rp.REVPARAMCALC.v(), "User-Specified")) {
       QZ_POWERLAWRXNPARAM* c = rp.POWERLAW.FindElement(1);
       if (c != nullptr) {
-        AssignFinite(
-            run, *this, 24, &DFC,
-            std::exp((c->AF.v() + c->BF.v() / tk) + (c->CF.v() * std::log(tk) + c->DF.v() * tk)));
-        AssignFinite(
-            run, *this, 25, &DFCREV,
-            std::exp((c->AR.v() + c->BR.v() / tk) + (c->CR.v() * std::log(tk) + c->DR.v() * tk)));
+        AssignFinite(run, *this, 24, &DFC,
+                     std::exp(qz::rates::LogCorrelationValue(&c->AF, &c->BF, &c->CF, &c->DF, tk)));
+        AssignFinite(run, *this, 25, &DFCREV,
+                     std::exp(qz::rates::LogCorrelationValue(&c->AR, &c->BR, &c->CR, &c->DR, tk)));
       }
       AssignFinite(run, *this, 26, krev.FindElement(rxn), Element(k, rxn));
     } else {

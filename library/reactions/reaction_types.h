@@ -9,6 +9,7 @@
 #include "reactions/equilibrium_constant.h"
 #include "reactions/rate_equilibrium.h"
 #include "reactions/rate_custom.h"
+#include "reactions/rate_lhhw.h"
 #include "reactions/rate_models.h"
 #include "reactions/reaction_structures.h"
 

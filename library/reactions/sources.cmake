@@ -7,6 +7,7 @@ list(APPEND QZ_LIBRARY_SOURCES
   reactions/rate_equilibrium.cpp
   reactions/rate_custom.cpp
   reactions/rate_kit.cpp
+  reactions/rate_lhhw.cpp
   reactions/rate_powerlaw.cpp
   reactions/reaction_types.cpp
   reactions/reaction_structures.cpp

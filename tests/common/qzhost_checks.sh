@@ -5,11 +5,12 @@
 
 # qz_solve PREFIX TOLERANCE FILE NAME=VALUE...: `qzhost solve --file` exits
 # 0 and converges, and each value PREFIX.NAME lies within TOLERANCE of the
-# expected one, relative (below 1e-9 in size: absolute).
+# expected one, relative (below 1e-9 in size: absolute). Options the caller
+# puts in the array solve_options (--set PATH=VALUE ...) go to every solve.
 qz_solve() {
   local prefix=$1 tolerance=$2 file=$3; shift 3
   local out
-  if ! out=$("$qzhost" solve --file "$files/$file" 2>&1); then
+  if ! out=$("$qzhost" solve --file "$files/$file" ${solve_options[@]+"${solve_options[@]}"} 2>&1); then
     echo "FAIL: solve $file: exit $?"; echo "$out"; fail=1; return
   fi
   grep -q '^converged in ' <<<"$out" || { echo "FAIL: $file: not converged"; echo "$out"; fail=1; }

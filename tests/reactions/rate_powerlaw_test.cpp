@@ -12,6 +12,7 @@
 #include "common/host_view.h"
 #include "common/token_listing.h"
 #include "common/type_table.h"
+#include "held_rate.h"
 #include "holder/externals_holder.h"
 #include "zebexp/consistency.h"
 #include "zebexp/problem.h"
@@ -19,19 +20,12 @@
 
 namespace {
 
-using Holder = qzhold::ExternalsHolder<QZ_POWERLAWRXNRATE>;
+using RateProblem = reactions_test::HeldRate<QZ_POWERLAWRXNRATE>;
 
-QZ_COMPONENTLISTNAME* ListOf(QZ_ModelType& object) {
-  if (auto* structure = dynamic_cast<QZ_GENERICSTRUCTURE*>(&object))
-    return &structure->ComponentList;
-  if (auto* model = dynamic_cast<QZ_GENERICMODEL*>(&object)) return &model->ComponentList;
-  return nullptr;
-}
-
-struct Setting {
-  std::string path;  // below the problem: "CFG...." or "H...."
-  std::string value;
-};
+using reactions_test::Line;
+using reactions_test::NamesAndGroups;
+using reactions_test::Setting;
+using reactions_test::With;
 
 const std::string kR1 = "CFG.RXNPARAM(\"R1\").";
 
@@ -53,95 +47,8 @@ std::vector<Setting> HandCase() {
           {"H.DRVFORCE(1).CONC(\"A\")", "2.0"}};
 }
 
-class RateProblem {
- public:
-  explicit RateProblem(const std::vector<Setting>& settings) : m_problem(nullptr, &ListOf) {
-    QZ_ModelType* cfg = VEXRXNCFGFactory();
-    cfg->AddRef();
-    m_ok = m_problem.Add("CFG", cfg, &m_why) &&
-           m_problem.GetSimulation().AddGlobalStructure("CFG", cfg);
-    cfg->Release();
-    m_holder = new Holder;
-    m_ok = m_ok && m_problem.Add("H", m_holder, &m_why) &&
-           m_problem.SetComponents("CFG", {"A", "B"}, &m_why) &&
-           m_problem.SetComponents("H", {"A", "B"}, &m_why) &&
-           m_problem.SetComponents("H.FLASH", {"A", "B"}, &m_why);
-    for (const Setting& s : std::vector<Setting>{{"CFG.RXNSET", "R1"},
-                                                 {"CFG.NCLS", "1"},
-                                                 {"CFG.NCONCTYPE", "1"},
-                                                 {"H.RXNS", "R1"},
-                                                 {"H.PHASES", "Vapor"},
-                                                 {"H.CONCTYPES", "1"},
-                                                 {"H.CFGS", "1"},
-                                                 {"H.CLASSES", "1"},
-                                                 {"H.IRXN", "R1"},
-                                                 {"H.ICFG", "1"},
-                                                 {"H.IRXNCONCTYPE", "1"},
-                                                 {"H.FLASH.IRXNCFG", "CFG"}})
-      Set(s);
-    // Twice: the elements the first step makes take their settings in the
-    // second.
-    for (int round = 0; round < 2 && m_ok; ++round) {
-      m_ok = m_problem.RunAssignmentStep(&m_why);
-      for (const Setting& s : settings) Set(s, round == 1);
-    }
-    m_ok = m_ok && m_problem.RunAssignmentStep(&m_why);
-    EXPECT_TRUE(m_ok) << m_why;
-  }
-
-  QZ_POWERLAWRXNRATE& model() { return m_holder->FLASH; }
-  // A value outside the option's list, as a host that does not check it
-  // holds it: set in place, after the assignment step.
-  void Direct(const std::string& path, const char* text) {
-    auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
-    ASSERT_NE(value, nullptr) << path;
-    value->SetCurrentValue(YWValue(text));
-  }
-  double Real(const std::string& path) const {
-    auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
-    return value != nullptr ? value->CurrentValue().Real() : std::nan("");
-  }
-  // Both views of the walk, and the equations the pattern registered.
-  std::vector<qztest::ListedEquation> Equations(zebexp::ConsistencyReport* report = nullptr) {
-    const zebexp::ConsistencyReport r = zebexp::CheckConsistency(model(), 0);
-    EXPECT_TRUE(r.ok()) << r.Text();
-    if (report != nullptr) *report = r;
-    return qztest::RegisteredEquations(model(), 0);
-  }
-
- private:
-  void Set(const Setting& s, bool required = true) {
-    std::string why;
-    const bool set = m_problem.Set(s.path.c_str(), s.value.c_str(), &why);
-    if (required) EXPECT_TRUE(set) << s.path << ": " << why;
-  }
-
-  zebexp::Problem m_problem;
-  Holder* m_holder = nullptr;
-  bool m_ok = false;
-  std::string m_why;
-};
-
 using PowerLaw = qztest::HostBalancedTest;
 using qztest::ListedEquation;
-
-std::vector<Setting> With(std::vector<Setting> base, const std::vector<Setting>& more) {
-  base.insert(base.end(), more.begin(), more.end());
-  return base;
-}
-
-// "NAME GROUP" of every registered equation, in order.
-std::vector<std::string> NamesAndGroups(const std::vector<ListedEquation>& equations) {
-  std::vector<std::string> out;
-  for (const ListedEquation& e : equations) out.push_back(e.name + " " + std::to_string(e.group));
-  return out;
-}
-
-std::string Line(const std::vector<ListedEquation>& equations, const std::string& name) {
-  for (const ListedEquation& e : equations)
-    if (e.name == name) return qztest::ListingText(e);
-  return "(no " + name + ")";
-}
 
 int Operands(const std::vector<ListedEquation>& equations, const std::string& name) {
   for (const ListedEquation& e : equations) {
@@ -157,34 +64,7 @@ int Operands(const std::vector<ListedEquation>& equations, const std::string& na
 // then the model's own, QZ_EQUILCALC_SET1 before the array it indexes.
 TEST_F(PowerLaw, Members) {
   QZ_POWERLAWRXNRATE model(true, nullptr);
-  const qztest::Lines expected = {
-      "BAR_TO_N_M2 dir 0 null",
-      "C_TO_K dir 0 null",
-      "HR_TO_S dir 0 null",
-      "R dir 0 \"Ideal gas constant (kJ/kmol/k)\"",
-      "CATEFF dir 0 null",
-      "CLSDIST dir 0 null",
-      "DRVFORCE dir 0 null",
-      "DRVFORCETERM dir 0 null",
-      "DRVFORCETERMREV dir 0 null",
-      "HOLDUP dir 0 null",
-      "ICFG dir 0 null",
-      "ICLS dir 0 null",
-      "IRXN dir 0 null",
-      "IRXNCFGMODEL dir 0 null",
-      "IRXNCONCTYPE dir 0 null",
-      "ISUBCLS dir 0 null",
-      "K dir 0 null",
-      "KEQ dir 0 null",
-      "KREV dir 0 null",
-      "LNKEQ dir 0 null",
-      "MW dir 0 null",
-      "P dir 0 null",
-      "RATE dir 0 null",
-      "RHO dir 0 null",
-      "T dir 0 null",
-      "Z dir 0 null",
-      "IRXNCFG dir 0 null",
+  const qztest::Lines expected = reactions_test::RateModelMembers({
       "DFC dir 0 \"Driving force constant for forward reaction\"",
       "DFCREV dir 0 \"Driving force constant for reverse reaction\"",
       "QZ_EQUILCALC_SET1 dir 0 null",
@@ -193,11 +73,9 @@ TEST_F(PowerLaw, Members) {
       "COMPDRVFORCETERMREV dir 0 \"Reverse driving force contribution for a component\"",
       "ACTIVECOMPS dir 0 null",
       "CONCUSER dir 0 \"Concentration in user-specified units\"",
-      "DRVSCALE dir 0 \"Scaling factor for driving force\""};
-  qztest::Lines members = qztest::Members(model);
-  ASSERT_GE(members.size(), expected.size());
-  members.erase(members.begin(), members.end() - static_cast<long>(expected.size()));
-  EXPECT_EQ(members, expected);
+      "DRVSCALE dir 0 \"Scaling factor for driving force\"",
+  });
+  EXPECT_EQ(reactions_test::LastMembers(model, expected.size()), expected);
 }
 
 // The worked example: K = 2 exp(-10000 / (8.31433 x 400)), the forward

@@ -36,6 +36,7 @@ const HeldRow kHeld[] = {
     {"POWERLAWRXNRATE", &Hold<QZ_POWERLAWRXNRATE>},
     {"EQUILRXNRATE", &Hold<QZ_EQUILRXNRATE>},
     {"CUSTOMRXNRATE", &Hold<QZ_CUSTOMRXNRATE>},
+    {"LHHWRXNRATE", &Hold<QZ_LHHWRXNRATE>},
     {"CALCKEQ", &Hold<QZ_CALCKEQ>},
     {"MF2CONC", &Hold<QZ_MF2CONC>},
 };

@@ -52,7 +52,8 @@ const char kStatementsUsage[] =
     "  set, components, list, listoption, global and solmode apply in their order\n"
     "  before the assignment step (paths of array elements are not known then; in\n"
     "  solve, a set of an array element that does not exist yet applies once the\n"
-    "  problem is built); fix, free and value after the problem is built.\n";
+    "  problem is built, or once a later step made it); fix, free and value after\n"
+    "  the problem is built.\n";
 
 namespace {
 

@@ -227,8 +227,26 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     if (st.verb == "time" && !Apply(problem, st)) return kBadArguments;
   }
   if (!problem.Build(&why)) return Refuse("the problem did not build: " + why, kFailed);
-  for (const Statement* st : afterBuild)
-    if (!Apply(problem, *st)) return kBadArguments;
+  // In rounds: each applies the waiting settings whose object exists now,
+  // then runs the step again when some still wait (an element of a set that
+  // a setting of this round decides); a round that applies none reports
+  // the first that waits.
+  while (!afterBuild.empty()) {
+    std::vector<const Statement*> waiting;
+    for (const Statement* st : afterBuild) {
+      if (problem.Find(st->words[0].c_str()) == nullptr)
+        waiting.push_back(st);
+      else if (!Apply(problem, *st))
+        return kBadArguments;
+    }
+    if (waiting.size() == afterBuild.size()) {
+      Apply(problem, *waiting.front());  // says what it does not find
+      return kBadArguments;
+    }
+    if (!waiting.empty() && !problem.Reassign(&why))
+      return Refuse("the problem did not build: " + why, kFailed);
+    afterBuild.swap(waiting);
+  }
   for (const Statement& st : statements)
     if (IsValue(st) && !Apply(problem, st)) return kBadArguments;
 

@@ -1,0 +1,523 @@
+// The LHHW rate model (rows in rate_lhhw.h): its bindings, assignments,
+// generated helpers and equations.
+//
+// Every path into the configuration goes through the kit's checked
+// look-ups (rate_kit.h): without the reaction's parameters, their LHHW
+// parameters, an adsorption term of ADSTERMSET or the configuration model,
+// the model refuses its assignments, set-up and pattern. A catalyst-weight
+// rate whose phase has no HOLDUP or CATEFF element is left out, in the
+// assignments and in both views.
+#include <cmath>
+
+#include "procedures/declarations.h"
+#include "reactions/rate_kit.h"
+#include "reactions/reaction_types.h"
+
+namespace {
+
+// The member count of the table: 4 global links, 22 external references
+// and 17 members of its own.
+#define QZ_LHHW_COUNT(KIND, ...) QZ_LHHW_COUNT_##KIND(__VA_ARGS__)
+#define QZ_LHHW_COUNT_LINKS(HOLDER) +qz::links::HOLDER::kCount
+#define QZ_LHHW_COUNT_EXTERNALS(...) +QZ_REF_COUNT(__VA_ARGS__)
+#define QZ_LHHW_COUNT_MEMBER(...) +1
+#define QZ_LHHW_COUNT_REGISTER(...) +1
+#define QZ_LHHW_COUNT_DECLARE(...)
+#define QZ_LHHW_COUNT_GLOBAL_DEFAULTS(...)
+#define QZ_LHHW_COUNT_INDEX_SETS(...)
+#define QZ_LHHW_COUNT_ASSIGNMENTS(...)
+#define QZ_LHHW_COUNT_EQUATIONS(...)
+#define QZ_LHHW_COUNT_DIMENSIONS(...)
+#define QZ_LHHW_COUNT_USABLE(...)
+static_assert(qz::links::LHHWRXNRATE::kCount == 4 && (0 QZ_BODY_LHHWRXNRATE(QZ_LHHW_COUNT)) == 43,
+              "LHHW rate model: 43 members");
+
+using qz::SameText;
+using qz::rates::AssignFinite;
+using qz::rates::HoldsEquilibrium;
+using qz::rates::ValueOf;
+
+// The keys of the three power calls: an adsorption term's, the forward
+// driving force's and the reverse one's.
+constexpr int kTermPowerKey = 123925184;
+constexpr int kForwardPowerKey = 123928512;
+constexpr int kReversePowerKey = 123930752;
+
+QZ_VEXRXNPARAMUNION* Parameters(QZ_LHHWRXNRATE& m, const char* reaction) {
+  return qz::rates::ReactionParameters(m.IRXNCFG, reaction);
+}
+
+QZ_VEXRXNPARAMUNION* Parameters(QZ_LHHWRXNRATE& m) {
+  return Parameters(m, (*m.m_externals.IRXN).v());
+}
+
+QZ_ADSPARAM* Term(QZ_LHHWRXNRATE& m, int i) {
+  QZ_LHHWRXNPARAM* lh = qz::rates::LhhwParameters(Parameters(m));
+  return lh != nullptr ? qz::rates::AdsorptionTerm(*lh, i) : nullptr;
+}
+
+// What the model reads beyond its references and lacks, or null: the
+// reaction's parameters, their LHHW parameters, the configuration model
+// and, with `terms`, an adsorption term of ADSTERMSET.
+const char* MissingPart(QZ_LHHWRXNRATE& m, const char* reaction, bool terms) {
+  QZ_VEXRXNPARAMUNION* rp = Parameters(m, reaction);
+  if (rp == nullptr) return "reaction parameters";
+  QZ_LHHWRXNPARAM* lh = qz::rates::LhhwParameters(rp);
+  if (lh == nullptr) return "LHHW parameters";
+  if (qz::rates::ConfigurationModel(m.m_externals.IRXNCFGMODEL, (*m.m_externals.ICFG).v()) ==
+      nullptr)
+    return "configuration model";
+  if (terms && !qz::rates::HoldsEveryTerm(*lh, m.ADSTERMSET.v())) return "adsorption term";
+  return nullptr;
+}
+
+// (x + 1e-35) ^ e at the current values: an initial value of a guarded power.
+double InitialPower(const QZ_VarParam* x, const QZ_VarParam* e) {
+  return std::pow(ValueOf(x) + 1e-35, ValueOf(e));
+}
+
+}  // namespace
+
+// --- binding ------------------------------------------------------------------------------
+
+void QZ_LHHWRXNRATE::Dimensions() {
+  (*KADTERMSCALE).SetDim(ADSTERMSET);
+  (*LNKADS).SetDim(ADSTERMSET);
+  (*KADS).SetDim(ADSTERMSET);
+  if (QZ_VEXRXNPARAMUNION* rp = Parameters(*this)) {
+    (*COMPDRVFORCETERM).SetDim(rp->ACTIVECOMPS);
+    (*COMPDRVFORCETERMREV).SetDim(rp->ACTIVECOMPSREV);
+  }
+  (*CONCUSER).SetDim(ACTIVECOMPS);
+  if (QZ_STRINGSET* components = qz::rates::ConfigurationComponents(IRXNCFG))
+    (*ADSCOMPDRVFORCETERM).SetDim(ADSTERMSET, *components);
+  (*EQUILCALC).SetDim(QZ_EQUILCALC_SET1);
+}
+
+int QZ_LHHWRXNRATE::Refusal() {
+  const char* reaction = (*m_externals.IRXN).v();
+  if (const char* missing = MissingPart(*this, reaction, true))
+    return qz::rates::RefuseMissing(*this, missing, reaction);
+  return 0;
+}
+
+// --- generated helpers ----------------------------------------------------------------------
+
+double QZ_LHHWRXNRATE::Prod106448040(QZ_IntegerSetIter& i, int skip) {
+  QZ_ADSPARAM* term = Term(*this, i.v());
+  if (term == nullptr) return std::nan("");
+  return qz::rates::PressureScale(term->ACTIVECOMPS.v(), term->EXPONENT,
+                                  (*m_globals.BAR_TO_N_M2).v(), skip);
+}
+
+double QZ_LHHWRXNRATE::Prod106452360(QZ_IntegerSetIter& i, int skip) {
+  const int n = i.v();
+  QZ_ADSPARAM* term = Term(*this, n);
+  if (term == nullptr) return std::nan("");
+  return qz::rates::ProductSkipping(term->ACTIVECOMPS.v(), skip, [&](const char* c) {
+    return ValueOf(ADSCOMPDRVFORCETERM.FindElement(n, c));
+  });
+}
+
+double QZ_LHHWRXNRATE::Prod106471080(int skip) {
+  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  if (rp == nullptr) return std::nan("");
+  return qz::rates::PressureScale(rp->ACTIVECOMPS.v(), rp->EXPONENT, (*m_globals.BAR_TO_N_M2).v(),
+                                  skip);
+}
+
+double QZ_LHHWRXNRATE::Prod106474200(int skip) {
+  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  if (rp == nullptr) return std::nan("");
+  return qz::rates::ProductSkipping(rp->ACTIVECOMPS.v(), skip, [&](const char* c) {
+    return ValueOf(COMPDRVFORCETERM.FindElement(c));
+  });
+}
+
+double QZ_LHHWRXNRATE::Prod106489280(int skip) {
+  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  if (rp == nullptr) return std::nan("");
+  return qz::rates::ProductSkipping(rp->ACTIVECOMPSREV.v(), skip, [&](const char* c) {
+    return ValueOf(COMPDRVFORCETERMREV.FindElement(c));
+  });
+}
+
+double QZ_LHHWRXNRATE::Sigma106447760() {
+  return qz::rates::SumOverTerms(ADSTERMSET.v(), [&](QZ_IntegerSetIter& i) {
+    return ValueOf(KADTERMSCALE.FindElement(i.v())) * Prod106448040(i, -1);
+  });
+}
+
+double QZ_LHHWRXNRATE::Sigma106451720() {
+  return qz::rates::SumOverTerms(ADSTERMSET.v(), [&](QZ_IntegerSetIter& i) {
+    return ValueOf(KADS.FindElement(i.v())) * Prod106452360(i, -1);
+  });
+}
+
+// One result for every instance, constructed on first use (thread-safe)
+// and destroyed at unload; every call clears and refills it, so a caller
+// copies it at once.
+QZ_SetValue& QZ_LHHWRXNRATE::UnionFn106227624() {
+  static QZ_SetValue result(YWValue::kSet);
+  result.Clear(YWValue::kSet);
+  if (QZ_LHHWRXNPARAM* lh = qz::rates::LhhwParameters(Parameters(*this)))
+    qz::rates::UniteTermComponents(result, *lh, ADSTERMSET.v());
+  return result;
+}
+
+// Exported and called by nothing: the same values as their live twins.
+double QZ_LHHWRXNRATE::Prod125750552(QZ_IntegerSetIter& i, int skip) {
+  return Prod106452360(i, skip);
+}
+double QZ_LHHWRXNRATE::Prod125979128(int skip) { return Prod106474200(skip); }
+double QZ_LHHWRXNRATE::Prod125982040(int skip) { return Prod106489280(skip); }
+double QZ_LHHWRXNRATE::Sigma125750192() {
+  return qz::rates::SumOverTerms(ADSTERMSET.v(), [&](QZ_IntegerSetIter& i) {
+    return ValueOf(KADS.FindElement(i.v())) * Prod125750552(i, -1);
+  });
+}
+
+// --- assignments ------------------------------------------------------------------------------
+
+void QZ_LHHWRXNRATE::GlobalDefaults(qz::AssignmentRun& run) {
+  QZ_LINK_DEFAULTS(run, m_globals, (BAR_TO_N_M2, 100000.0), (C_TO_K, 273.15), (HR_TO_S, 3600.0),
+                   (R, 8.31433));
+}
+
+void QZ_LHHWRXNRATE::IndexSets(qz::AssignmentRun& run) {
+  if (run.Refusal() != 0) return;
+  const char* reaction = (*m_externals.IRXN).v();
+  QZ_VEXRXNPARAMUNION* rp = Parameters(*this, reaction);
+  if (rp == nullptr) {
+    run.Refuse(qz::rates::RefuseMissing(*this, "reaction parameters", reaction));
+    return;
+  }
+  run.IndexSet(5, QZ_EQUILCALC_SET1, HoldsEquilibrium(*rp));
+}
+
+void QZ_LHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
+  if (run.Refusal() != 0) return;
+  const char* rxn = (*m_externals.IRXN).v();
+  if (const char* missing = MissingPart(*this, rxn, false)) {
+    run.Refuse(qz::rates::RefuseMissing(*this, missing, rxn));
+    return;
+  }
+  QZ_VEXRXNPARAMUNION& rp = *Parameters(*this, rxn);
+  QZ_LHHWRXNPARAM& lh = *qz::rates::LhhwParameters(&rp);
+  QZ_VEXRXNCFGMODEL& cfgm =
+      *qz::rates::ConfigurationModel(m_externals.IRXNCFGMODEL, (*m_externals.ICFG).v());
+  auto& k = *m_externals.K;
+  auto& krev = *m_externals.KREV;
+  auto& dft = *m_externals.DRVFORCETERM;
+  auto& dftrev = *m_externals.DRVFORCETERMREV;
+
+  run.Assign(6, DFC, 1.0);
+  run.Assign(7, DFCREV, 0.0);
+  run.Assign(8, ADSTERMSET, QZ_IntSetValue(1, lh.NADSTERM.v()));
+  const QZ_SetValue& terms = ADSTERMSET.v();
+  // The terms are read from here on: each must be there.
+  if (!qz::rates::HoldsEveryTerm(lh, terms)) {
+    run.Refuse(qz::rates::RefuseMissing(*this, "adsorption term", rxn));
+    return;
+  }
+  const QZ_SetValue& forward = rp.ACTIVECOMPS.v();
+  const QZ_SetValue& reverse = rp.ACTIVECOMPSREV.v();
+  YWValue all(forward);
+  all += reverse;
+  all += UnionFn106227624();
+  run.Assign(9, ACTIVECOMPS, all);
+  run.Assign(10, DRVSCALE.SPEC(), QZ_SPEC_FIXED);
+  run.Assign(11, DRVSCALE, 1.0);
+  run.Assign(12, ADSSCALE.SPEC(), QZ_SPEC_FIXED);
+  run.Assign(13, ADSSCALE, 1.0);
+  for (QZ_IntegerSetIter i(terms); i.More(); i.Next())
+    run.Assign(14, qz::SpecOf(KADTERMSCALE.FindElement(i.v())), QZ_SPEC_FIXED);
+  for (QZ_IntegerSetIter i(terms); i.More(); i.Next())
+    run.Assign(15, KADTERMSCALE.FindElement(i.v()), 1.0);
+  for (QZ_StringSetIter j(forward); j.More(); j.Next())
+    run.Assign(16, qz::LowerOf(COMPDRVFORCETERM.FindElement(j.v())), 0);
+  for (QZ_StringSetIter j(reverse); j.More(); j.Next())
+    run.Assign(17, qz::LowerOf(COMPDRVFORCETERMREV.FindElement(j.v())), 0);
+  const QZ_SetValue& comps = ACTIVECOMPS.v();
+  for (QZ_StringSetIter j(comps); j.More(); j.Next())
+    run.Assign(18, qz::LowerOf(CONCUSER.FindElement(j.v())), 0);
+
+  // 19 to 21: every (term, component of the configuration) pair fixed at
+  // 1.0 and bounded below by 0, each a double loop of its own.
+  const QZ_SetValue& listed = qz::rates::ConfigurationComponents(IRXNCFG)->v();
+  const auto eachPair = [&](auto step) {
+    for (QZ_IntegerSetIter i(terms); i.More(); i.Next())
+      for (QZ_StringSetIter j(listed); j.More(); j.Next())
+        step(ADSCOMPDRVFORCETERM.FindElement(i.v(), j.v()));
+  };
+  eachPair([&](QZ_REALVARIABLE* x) { run.Assign(19, qz::SpecOf(x), QZ_SPEC_FIXED); });
+  eachPair([&](QZ_REALVARIABLE* x) { run.Assign(20, x, 1.0); });
+  eachPair([&](QZ_REALVARIABLE* x) { run.Assign(21, qz::LowerOf(x), 0); });
+
+  if (HoldsEquilibrium(rp)) {
+    const QZ_IntSetValue range(1, 1);
+    for (QZ_IntegerSetIter i(range); i.More(); i.Next())
+      run.Assign(22, qz::rates::ConfigurationOf(EQUILCALC.FindElement(i.v())), IRXNCFG.v());
+  }
+
+  const bool pressure = SameText(rp.CBASIS.v(), "Partial pressure");
+  const bool pressureInNsqm = pressure && SameText(rp.PRESUNIT.v(), "N/sqm");
+  const double c1 = rp.CONCUNITCONV1.v();
+  const double c2 = rp.CONCUNITCONV2.v();
+  if (pressure && c2 > 0.001)
+    for (QZ_StringSetIter j(comps); j.More(); j.Next())
+      AssignFinite(run, *this, 23, qz::LowerOf(CONCUSER.FindElement(j.v())), (c2 * -1.0) / c1);
+  QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement((*m_externals.IRXNCONCTYPE).v());
+  for (QZ_StringSetIter j(comps); j.More(); j.Next()) {
+    QZ_VarParam* conc = qz::rates::ConcentrationOf(drv, j.v());
+    if (conc != nullptr)
+      AssignFinite(run, *this, 24, CONCUSER.FindElement(j.v()), (ValueOf(conc) - c2) / c1);
+  }
+
+  // Loop L (25 to 27): each term's constant at 25 C, its logarithm and
+  // itself at T.
+  const double cToK = (*m_globals.C_TO_K).v();
+  const double tk = (*m_externals.T).v() + cToK;
+  const double t25 = cToK + 25.0;
+  for (QZ_IntegerSetIter i(terms); i.More(); i.Next()) {
+    const int n = i.v();
+    const QZ_VarParam* a = lh.KADSCOEF.FindElement(n, 1);
+    const QZ_VarParam* b = lh.KADSCOEF.FindElement(n, 2);
+    const QZ_VarParam* c = lh.KADSCOEF.FindElement(n, 3);
+    const QZ_VarParam* d = lh.KADSCOEF.FindElement(n, 4);
+    if (pressureInNsqm)
+      AssignFinite(run, *this, 25, KADTERMSCALE.FindElement(n),
+                   std::exp(qz::rates::LogCorrelationValue(a, b, c, d, t25)));
+    AssignFinite(run, *this, 26, LNKADS.FindElement(n),
+                 qz::rates::LogCorrelationValue(a, b, c, d, tk));
+    AssignFinite(run, *this, 27, KADS.FindElement(n), std::exp(ValueOf(LNKADS.FindElement(n))));
+  }
+  // Loop M (28, 29): a term's own components free, at their powers.
+  for (QZ_IntegerSetIter i(terms); i.More(); i.Next()) {
+    const int n = i.v();
+    QZ_ADSPARAM& term = *qz::rates::AdsorptionTerm(lh, n);
+    const QZ_SetValue& own = term.ACTIVECOMPS.v();
+    for (QZ_StringSetIter j(own); j.More(); j.Next()) {
+      QZ_REALVARIABLE* x = ADSCOMPDRVFORCETERM.FindElement(n, j.v());
+      run.Assign(28, qz::SpecOf(x), QZ_SPEC_FREE);
+      if (x != nullptr)
+        AssignFinite(run, *this, 29, x,
+                     InitialPower(CONCUSER.FindElement(j.v()), term.EXPONENT.FindElement(j.v())));
+    }
+  }
+
+  const double power = lh.ADS_POWER.v();
+  if (pressureInNsqm && lh.NADSTERM.v() > 0)
+    AssignFinite(run, *this, 30, &ADSSCALE, std::pow(Sigma106447760(), power));
+  else
+    run.Assign(31, ADSSCALE, 1.0);
+  if (lh.NADSTERM.v() != 0)
+    AssignFinite(run, *this, 32, &ADSEXPRESS,
+                 (1.0 / ADSSCALE.v()) * std::pow(Sigma106451720(), power));
+
+  qz::rates::AssignRateConstant(run, *this, 33, k.FindElement(rxn), rp, tk, cToK,
+                                (*m_globals.R).v());
+  for (QZ_StringSetIter j(forward); j.More(); j.Next())
+    AssignFinite(run, *this, 36, COMPDRVFORCETERM.FindElement(j.v()),
+                 InitialPower(CONCUSER.FindElement(j.v()), rp.EXPONENT.FindElement(j.v())));
+  if (pressureInNsqm)
+    AssignFinite(run, *this, 37, &DRVSCALE, Prod106471080(-1));
+  else
+    run.Assign(38, DRVSCALE, 1.0);
+  AssignFinite(run, *this, 39, dft.FindElement(rxn),
+               (1.0 / DRVSCALE.v()) * DFC.v() * Prod106474200(-1));
+
+  if (SameText(rp.REVERSIBLE.v(), "Yes")) {
+    if (SameText(rp.REVPARAMCALC.v(), "User-Specified")) {
+      AssignFinite(run, *this, 40, &DFC,
+                   std::exp(qz::rates::LogCorrelationValue(&lh.AF, &lh.BF, &lh.CF, &lh.DF, tk)));
+      AssignFinite(run, *this, 41, &DFCREV,
+                   std::exp(qz::rates::LogCorrelationValue(&lh.AR, &lh.BR, &lh.CR, &lh.DR, tk)));
+      AssignFinite(run, *this, 42, krev.FindElement(rxn), ValueOf(k.FindElement(rxn)));
+    } else {
+      run.Assign(43, DFC, 1.0);
+      run.Assign(44, DFCREV, 1.0);
+      AssignFinite(
+          run, *this, 45, krev.FindElement(rxn),
+          ValueOf(k.FindElement(rxn)) / (ValueOf((*m_externals.KEQ).FindElement(rxn)) + 1e-05));
+    }
+    for (QZ_StringSetIter j(reverse); j.More(); j.Next())
+      AssignFinite(run, *this, 46, COMPDRVFORCETERMREV.FindElement(j.v()),
+                   InitialPower(CONCUSER.FindElement(j.v()), rp.EXPONENTREV.FindElement(j.v())));
+    AssignFinite(run, *this, 47, dftrev.FindElement(rxn),
+                 (1.0 / DRVSCALE.v()) * DFCREV.v() * Prod106489280(-1));
+  }
+
+  const double net = ValueOf(k.FindElement(rxn)) * ValueOf(dft.FindElement(rxn)) -
+                     ValueOf(krev.FindElement(rxn)) * ValueOf(dftrev.FindElement(rxn));
+  const double scales = DRVSCALE.v() / ADSSCALE.v();
+  const double hr = (*m_globals.HR_TO_S).v();
+  if (SameText(rp.RBASIS.v(), "Reac-Vol")) {
+    AssignFinite(run, *this, 48, (*m_externals.RATE).FindElement(rxn),
+                 ((1.0 / ADSEXPRESS.v()) * scales) * ((hr * rp.RATEUNITCONV.v()) * net));
+  } else if (SameText(rp.RBASIS.v(), "Cat-Wt")) {
+    const char* phase = rp.PHASE.v();
+    const QZ_VarParam* holdup = (*m_externals.HOLDUP).FindElement(phase);
+    const QZ_VarParam* catEff = (*m_externals.CATEFF).FindElement(phase);
+    if (holdup != nullptr && catEff != nullptr)
+      AssignFinite(
+          run, *this, 49, (*m_externals.RATE).FindElement(rxn),
+          ((1.0 / (ADSEXPRESS.v() * ValueOf(holdup) + 1e-5)) * scales) *
+              ((hr * rp.RATEUNITCONV.v()) *
+               (((1.0 - cfgm.BEDVOIDAGE.v()) * cfgm.CATDENSITY.v()) * (ValueOf(catEff) * net))));
+  }
+}
+
+// --- equations --------------------------------------------------------------------------------
+
+void QZ_LHHWRXNRATE::Equations(qz::EquationWalk& eq) {
+  using namespace qz::expr;
+  using qz::rates::Is;
+  const char* rxn = eq.Read(*m_externals.IRXN);
+  QZ_VEXRXNPARAMUNION* rpp = Parameters(*this, rxn);
+  QZ_LHHWRXNPARAM* lhp = qz::rates::LhhwParameters(rpp);
+  QZ_VEXRXNCFGMODEL* cfgm =
+      qz::rates::ConfigurationModel(m_externals.IRXNCFGMODEL, (*m_externals.ICFG).v());
+  if (rpp == nullptr || lhp == nullptr || cfgm == nullptr) return;
+  QZ_VEXRXNPARAMUNION& rp = *rpp;
+  QZ_LHHWRXNPARAM& lh = *lhp;
+  auto& t = *m_externals.T;
+  auto& cToK = *m_globals.C_TO_K;
+  const Expr k = At(*m_externals.K, rxn);
+  const Expr krev = At(*m_externals.KREV, rxn);
+  const Expr dft = At(*m_externals.DRVFORCETERM, rxn);
+  const Expr dftrev = At(*m_externals.DRVFORCETERMREV, rxn);
+  const bool pn = Is(eq, "Partial pressure", rp.CBASIS) && Is(eq, "N/sqm", rp.PRESUNIT);
+  const bool standardPower = Is(eq, "Standard", cfgm->POWMETHOD);
+  const QZ_SetValue& terms = eq.Read(ADSTERMSET);
+
+  // Group 1: the concentrations in the user's unit (statement 1).
+  QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement((*m_externals.IRXNCONCTYPE).v());
+  for (QZ_StringSetIter i(eq.Read(ACTIVECOMPS)); i.More(); i.Next()) {
+    const char* c = eq.Read(i);
+    eq.Equation(
+        1, 1,
+        qz::rates::UserConcentration(At(CONCUSER, c), Of(qz::rates::ConcentrationOf(drv, c)),
+                                     rp.CONCUNITCONV2, rp.CONCUNITCONV1));
+  }
+
+  // Group 2: each term's adsorption constant and its logarithm (2, 3).
+  for (QZ_IntegerSetIter i(terms); i.More(); i.Next()) {
+    const int n = i.v();
+    QZ_REALVARIABLE* a = lh.KADSCOEF.FindElement(n, 1);
+    QZ_REALVARIABLE* b = lh.KADSCOEF.FindElement(n, 2);
+    QZ_REALVARIABLE* c = lh.KADSCOEF.FindElement(n, 3);
+    QZ_REALVARIABLE* d = lh.KADSCOEF.FindElement(n, 4);
+    if (a != nullptr && b != nullptr && c != nullptr && d != nullptr)
+      eq.Equation("LnKadsTerm", 2,
+                  qz::rates::LogCorrelation(At(LNKADS, n), *a, *b, *c, *d, t, cToK));
+    eq.Equation("KadsTerm", 2, Equals(At(KADS, n), Exp(At(LNKADS, n))));
+  }
+
+  // Group 3: the powers of the terms' components (4, 5).
+  for (QZ_IntegerSetIter i(terms); i.More(); i.Next()) {
+    const int n = i.v();
+    QZ_ADSPARAM* term = qz::rates::AdsorptionTerm(lh, n);
+    if (term == nullptr) continue;
+    for (QZ_StringSetIter j(eq.Read(term->ACTIVECOMPS)); j.More(); j.Next()) {
+      const char* c = eq.Read(j);
+      if (standardPower)
+        eq.Equation(4, 3,
+                    qz::rates::RatioPower(At(ADSCOMPDRVFORCETERM, n, c), At(CONCUSER, c),
+                                          At(term->EXPONENT, c)));
+      else
+        qz::rates::PowerCall(eq, *this, "QZ_Eqn5", 3, kTermPowerKey, CONCUSER.FindElement(c),
+                             term->EXPONENT.FindElement(c), cfgm->EPSPOW,
+                             ADSCOMPDRVFORCETERM.FindElement(n, c));
+    }
+  }
+
+  // Group 4: the adsorption expression (6, 7).
+  if (lh.NADSTERM.v() == 0)
+    eq.Equation(6, 4, -1.0 + Expr(ADSEXPRESS));
+  else
+    eq.Equation("AdsExpressTerm", 4,
+                qz::rates::AdsorptionExpression(eq, lh, ADSEXPRESS, ADSSCALE, terms, KADS,
+                                                ADSCOMPDRVFORCETERM));
+
+  // Group 5: the forward rate constant (8 to 12).
+  const qz::rates::RateConstantTerms constant{k,       rp.PRE_EXP,   rp.TEMP_EXP, rp.ACT_ENERGY,
+                                              rp.TREF, *m_globals.R, t,           cToK};
+  const char* kName = pn ? "RateConstantP" : "RateConstant";
+  if (Is(eq, "Standard", rp.KMETHOD))
+    eq.Equation(kName, 5, qz::rates::RateConstant(constant, false, pn));
+  else if (Is(eq, "Reference", rp.KMETHOD))
+    eq.Equation(kName, 5, qz::rates::RateConstant(constant, true, pn));
+  else
+    eq.Equation("RateConstant", 5, EqualsZero(k));
+
+  // Group 6: the forward powers (13, 14).
+  for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPS)); i.More(); i.Next()) {
+    const char* c = eq.Read(i);
+    if (standardPower)
+      eq.Equation(
+          13, 6,
+          qz::rates::RatioPower(At(COMPDRVFORCETERM, c), At(CONCUSER, c), At(rp.EXPONENT, c)));
+    else
+      qz::rates::PowerCall(eq, *this, "QZ_Eqn14", 6, kForwardPowerKey, CONCUSER.FindElement(c),
+                           rp.EXPONENT.FindElement(c), cfgm->EPSPOW,
+                           COMPDRVFORCETERM.FindElement(c));
+  }
+
+  // Group 7: the forward driving force (15).
+  eq.Equation(
+      "DFTerm", 7,
+      qz::rates::DrivingForce(dft, DRVSCALE, DFC, eq.Read(rp.ACTIVECOMPS), COMPDRVFORCETERM));
+
+  // Group 8: the reverse part (16 to 28).
+  if (Is(eq, "Yes", rp.REVERSIBLE)) {
+    if (Is(eq, "User-Specified", rp.REVPARAMCALC)) {
+      eq.Equation("DFConst", 8, qz::rates::Correlation(DFC, lh.AF, lh.BF, lh.CF, lh.DF, t, cToK));
+      eq.Equation("DFConstRev", 8,
+                  qz::rates::Correlation(DFCREV, lh.AR, lh.BR, lh.CR, lh.DR, t, cToK));
+      eq.Equation("RateConstantRev", 8, Equals(krev, k));
+    } else {
+      eq.Equation(19, 8, -1.0 + Expr(DFC));
+      eq.Equation(20, 8, -1.0 + Expr(DFCREV));
+      eq.Equation(21, 8, Equals(krev * At(*m_externals.KEQ, rxn), k));
+    }
+    for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPSREV)); i.More(); i.Next()) {
+      const char* c = eq.Read(i);
+      if (standardPower)
+        eq.Equation(22, 8,
+                    qz::rates::RatioPower(At(COMPDRVFORCETERMREV, c), At(CONCUSER, c),
+                                          At(rp.EXPONENTREV, c)));
+      else
+        qz::rates::PowerCall(eq, *this, "QZ_Eqn23", 8, kReversePowerKey, CONCUSER.FindElement(c),
+                             rp.EXPONENTREV.FindElement(c), cfgm->EPSPOW,
+                             COMPDRVFORCETERMREV.FindElement(c));
+    }
+    eq.Equation("DFTermrev", 8,
+                qz::rates::DrivingForce(dftrev, DRVSCALE, DFCREV, eq.Read(rp.ACTIVECOMPSREV),
+                                        COMPDRVFORCETERMREV));
+  } else {
+    eq.Equation(25, 8, -1.0 + Expr(DFC));
+    eq.Equation(26, 8, EqualsZero(DFCREV));
+    eq.Equation(27, 8, EqualsZero(dftrev));
+    eq.Equation(28, 8, EqualsZero(krev));
+  }
+
+  // Group 9: the reaction rate over the adsorption expression (29, 30).
+  const qz::rates::RateTerms rate{At(*m_externals.RATE, rxn),
+                                  *m_globals.HR_TO_S,
+                                  rp.RATEUNITCONV,
+                                  DRVSCALE,
+                                  k,
+                                  dft,
+                                  krev,
+                                  dftrev};
+  if (Is(eq, "Reac-Vol", rp.RBASIS)) {
+    eq.Equation("ReactionRate", 9, qz::rates::AdsorbedVolumeRate(rate, ADSEXPRESS, ADSSCALE));
+  } else if (Is(eq, "Cat-Wt", rp.RBASIS)) {
+    const char* phase = eq.Read(rp.PHASE);
+    eq.Equation("ReactionRate", 9,
+                qz::rates::AdsorbedCatalystRate(rate, ADSEXPRESS, ADSSCALE,
+                                                At(*m_externals.HOLDUP, phase), cfgm->BEDVOIDAGE,
+                                                cfgm->CATDENSITY, At(*m_externals.CATEFF, phase)));
+  }
+}
