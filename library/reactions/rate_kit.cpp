@@ -154,9 +154,9 @@ double RateConstantValue(const QZ_VEXRXNPARAMUNION& rp, double tk, double trefK,
 }
 
 double PressureScale(QZ_VEXRXNPARAMUNION& rp, double bar, int skip) {
-  return ProductSkipping(rp.ACTIVECOMPS.v(), skip, [&](const char* i) {
-    return std::pow(bar, ElementValue(rp.EXPONENT, i));
-  });
+  return PressureScale(rp.ACTIVECOMPS.v(), rp.EXPONENT, bar, skip);
+}
+
 // --- LHHW kinetics ------------------------------------------------------------------------
 
 QZ_LHHWRXNPARAM* LhhwParameters(QZ_VEXRXNPARAMUNION* rp) {
@@ -186,14 +186,10 @@ double LogCorrelationValue(const QZ_VarParam* a, const QZ_VarParam* b, const QZ_
 void AssignRateConstant(AssignmentRun& run, const QZ_Type& model, int first, QZ_VarParam* k,
                         QZ_VEXRXNPARAMUNION& rp, double tk, double cToK, double r) {
   if (SameText(rp.KMETHOD.v(), "Standard")) {
-    AssignFinite(run, model, first, k,
-                 rp.PRE_EXP.v() * std::pow(tk, rp.TEMP_EXP.v()) *
-                     std::exp((rp.ACT_ENERGY.v() * -1000000.0) / (r * tk)));
+    AssignFinite(run, model, first, k, RateConstantValue(rp, tk, 0.0, r, false));
   } else if (SameText(rp.KMETHOD.v(), "Reference")) {
-    const double tref = rp.TREF.v() + cToK;
     AssignFinite(run, model, first + 1, k,
-                 rp.PRE_EXP.v() * std::pow(tk / tref, rp.TEMP_EXP.v()) *
-                     std::exp(-((rp.ACT_ENERGY.v() * 1000000.0 / r) * (1.0 / tk - 1.0 / tref))));
+                 RateConstantValue(rp, tk, rp.TREF.v() + cToK, r, true));
   } else {
     run.Assign(first + 2, k, 0);
   }

@@ -33,23 +33,6 @@ inline Settings With(Settings base, const Settings& more) {
   return base;
 }
 
-// "NAME GROUP" of every registered equation, in order.
-inline std::vector<std::string> NamesAndGroups(
-    const std::vector<qztest::ListedEquation>& equations) {
-  std::vector<std::string> out;
-  for (const qztest::ListedEquation& e : equations)
-    out.push_back(e.name + " " + std::to_string(e.group));
-  return out;
-}
-
-// The listing of the first equation named `name`, or "(no NAME)".
-inline std::string Line(const std::vector<qztest::ListedEquation>& equations,
-                        const std::string& name) {
-  for (const qztest::ListedEquation& e : equations)
-    if (e.name == name) return qztest::ListingText(e);
-  return "(no " + name + ")";
-}
-
 // The members a kinetic rate model registers, as qztest::Members writes
 // them: the four global links, the 22 external references and IRXNCFG
 // that every rate model registers first, then its `own`.
