@@ -5,6 +5,7 @@ list(APPEND QZ_LIBRARY_SOURCES
   reactions/concentrations.cpp
   reactions/equilibrium_constant.cpp
   reactions/rate_kit.cpp
+  reactions/point_models.cpp
   reactions/rate_powerlaw.cpp
   reactions/reaction_types.cpp
   reactions/reaction_structures.cpp
