@@ -37,7 +37,9 @@
   ROW(MEMBER, COMPPRIMARYPHASE, qz::Array_S<QZ_PRIMARYPHASETYPE>, 0, nullptr)                  \
   ROW(MEMBER, HREACTION,  qz::Array_S<QZ_ENTH_MOL>,    0,                                      \
       "Calculated heat of reaction for simple properties")                                     \
-  ROW(DIMENSIONS)
+  ROW(ASSIGNMENTS)                                                                             \
+  ROW(DIMENSIONS)                                                                              \
+  ROW(USABLE)
 
 #define QZ_BODY_VEXRXNCFGMODEL(ROW)                                                            \
   ROW(MEMBER, RXNACT,      qz::Array_S<QZ_REALVARIABLE>,  0, nullptr)                          \
@@ -51,6 +53,9 @@
   ROW(REGISTER, CALCDHRXN, 0, nullptr)                                                         \
   ROW(MEMBER, POWMETHOD,   QZ_POWMETHODDEF,               0, nullptr)                          \
   ROW(MEMBER, EPSPOW,      QZ_REALPARAMETER,              0, nullptr)                          \
+  ROW(INDEX_SETS)                                                                              \
+  ROW(ASSIGNMENTS)                                                                             \
+  ROW(EQUATIONS)                                                                               \
   ROW(DIMENSIONS)
 
 // --- the heat of reaction ----------------------------------------------------------------
@@ -81,6 +86,10 @@
   ROW(MEMBER, MWC,     qz::Array_S<QZ_MOLWEIGHT>,     0, "Component molar weights")            \
   ROW(MEMBER, T,       QZ_TEMPERATURE,                0, nullptr)                              \
   ROW(MEMBER, COMPPRIMARYPHASE, qz::Array_S<QZ_PRIMARYPHASETYPE>, 0, nullptr)                  \
-  ROW(DIMENSIONS)
+  ROW(GLOBAL_DEFAULTS)                                                                         \
+  ROW(ASSIGNMENTS)                                                                             \
+  ROW(EQUATIONS)                                                                               \
+  ROW(DIMENSIONS)                                                                              \
+  ROW(USABLE)
 
 // clang-format on
