@@ -6,6 +6,7 @@
 
 #include "reactions/chemistry.h"
 #include "reactions/concentrations.h"
+#include "reactions/configuration_models.h"
 #include "reactions/equilibrium_constant.h"
 #include "reactions/point_models.h"
 #include "reactions/rate_models.h"

@@ -3,7 +3,9 @@
 list(APPEND QZ_LIBRARY_SOURCES
   reactions/chemistry.cpp
   reactions/concentrations.cpp
+  reactions/configuration_models.cpp
   reactions/equilibrium_constant.cpp
+  reactions/heat_of_reaction.cpp
   reactions/rate_kit.cpp
   reactions/point_models.cpp
   reactions/rate_powerlaw.cpp
