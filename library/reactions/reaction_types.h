@@ -7,6 +7,7 @@
 #include "reactions/chemistry.h"
 #include "reactions/concentrations.h"
 #include "reactions/equilibrium_constant.h"
+#include "reactions/rate_glhhw.h"
 #include "reactions/rate_models.h"
 #include "reactions/reaction_structures.h"
 
