@@ -129,4 +129,34 @@ Expr CatalystRate(const RateTerms& x, const Expr& holdup, QZ_VarParam& bedVoidag
                                                     ((Expr(catDensity) * catEff) * Net(x))));
 }
 
+// --- the generalised LHHW paths ----------------------------------------------------------
+
+QZ_VEXCLSPARAMUNION* ClassUnion(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg, int cls) {
+  if (!IsBound(cfg)) return nullptr;
+  return (*cfg).CLSPARAM.FindElement(cls);
+}
+
+QZ_GLHHWCLSPARAM* ClassParameters(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg, int cls,
+                                  int subclass) {
+  QZ_VEXCLSPARAMUNION* u = ClassUnion(cfg, cls);
+  return u != nullptr ? u->GLHHW.FindElement(subclass) : nullptr;
+}
+
+QZ_GLHHWRXNPARAM* GlhhwCoefficients(QZ_VEXRXNPARAMUNION& rp) { return rp.GLHHW.FindElement(1); }
+
+QZ_GLHHWCLSDIST* ClassModel(QZ_External<qz::Array_I<QZ_VEXCLSDISTUNION>>& unions, int cls,
+                            int subclass) {
+  if (!IsBound(unions)) return nullptr;
+  QZ_VEXCLSDISTUNION* u = (*unions).FindElement(cls);
+  return u != nullptr ? u->GLHHW.FindElement(subclass) : nullptr;
+}
+
+int RefuseMissingClass(const QZ_Type& model, const char* what, int cls, int subclass) {
+  char text[256];
+  std::snprintf(text, sizeof text, "no %s for class %d, subclass %d: nothing registered", what,
+                cls, subclass);
+  QZ_ReportMessage(&model, text);
+  return kUnboundReference;
+}
+
 }  // namespace qz::rates

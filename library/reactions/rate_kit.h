@@ -31,6 +31,11 @@
 
 class QZ_VEXRXNCFG;
 class QZ_VEXRXNPARAMUNION;
+class QZ_VEXCLSPARAMUNION;
+class QZ_VEXCLSDISTUNION;
+class QZ_GLHHWRXNPARAM;
+class QZ_GLHHWCLSPARAM;
+class QZ_GLHHWCLSDIST;
 class QZ_VEXRXNCFGMODEL;
 class QZ_MF2CONC;
 class QZ_CALCKEQ;
@@ -170,5 +175,30 @@ double ProductSkipping(const YWValue& set, int skip, F factor) {
 
 // The current value of a checked look-up, NaN when it found nothing.
 double ValueOf(const QZ_VarParam* element);
+
+// --- the generalised LHHW paths ----------------------------------------------------------
+//
+// Each a checked look-up: null when a reference is unbound or an element
+// is missing.
+
+// CLSPARAM(cls) of the configuration `cfg` names.
+QZ_VEXCLSPARAMUNION* ClassUnion(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg, int cls);
+
+// The class parameters CLSPARAM(cls).GLHHW(subclass) of the configuration
+// `cfg` names.
+QZ_GLHHWCLSPARAM* ClassParameters(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg, int cls,
+                                  int subclass);
+
+// The reaction's generalised LHHW coefficients, GLHHW(1) of its parameters.
+QZ_GLHHWRXNPARAM* GlhhwCoefficients(QZ_VEXRXNPARAMUNION& rp);
+
+// The adsorption model CLSDIST(cls).GLHHW(subclass).
+QZ_GLHHWCLSDIST* ClassModel(QZ_External<qz::Array_I<QZ_VEXCLSDISTUNION>>& unions, int cls,
+                            int subclass);
+
+// The refusal of a class model whose class parameters are missing: logs on
+// `model` what is missing for class `cls`, subclass `subclass`, and returns
+// kUnboundReference.
+int RefuseMissingClass(const QZ_Type& model, const char* what, int cls, int subclass);
 
 }  // namespace qz::rates

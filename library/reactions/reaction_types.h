@@ -9,6 +9,7 @@
 #include "reactions/configuration_models.h"
 #include "reactions/equilibrium_constant.h"
 #include "reactions/point_models.h"
+#include "reactions/rate_glhhw.h"
 #include "reactions/rate_models.h"
 #include "reactions/reaction_structures.h"
 

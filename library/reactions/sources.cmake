@@ -2,6 +2,7 @@
 # its table (reaction_types.def).
 list(APPEND QZ_LIBRARY_SOURCES
   reactions/chemistry.cpp
+  reactions/class_distribution.cpp
   reactions/concentrations.cpp
   reactions/configuration_models.cpp
   reactions/equilibrium_constant.cpp
