@@ -332,21 +332,22 @@ int QZ_VEXRXNDISTUNION::Refusal() {
   return v.params == nullptr || v.cfg == nullptr ? RefuseView(*this, v) : 0;
 }
 
-// Rows 1 to 5 in both passes. The class test comes first, so a union whose
-// class names none of the five reads nothing further.
+// Rows 1 to 5 in both passes, then rows 6 to 14. A union that serves a
+// reaction its configuration lacks, or has no configuration model, refuses
+// before its first row; one whose IRXN is still empty gets empty index sets
+// and the empty class.
 void QZ_VEXRXNDISTUNION::IndexSets(qz::AssignmentRun& run) {
   if (run.Refusal() != 0) return;
+  const ReactionView v = ViewOf(*this);
+  const bool named = v.rxn[0] != '\0';
+  if (named && (v.params == nullptr || v.cfg == nullptr)) {
+    run.Refuse(RefuseView(*this, v));
+    return;
+  }
   QZ_Set* const sets[] = {&QZ_POWERLAW_SET1, &QZ_LHHW_SET1, &QZ_GLHHW_SET1, &QZ_EQUIL_SET1,
                           &QZ_CUSTOM_SET1};
-  const ReactionView v = ViewOf(*this);
-  for (int k = 0; k < 5; ++k) {
-    const bool named = v.rxn[0] != '\0';
-    if (named && SameText(RXNCLASS.v(), kClasses[k]) && (v.params == nullptr || v.cfg == nullptr)) {
-      run.Refuse(RefuseView(*this, v));
-      return;
-    }
+  for (int k = 0; k < 5; ++k)
     run.IndexSet(k + 1, *sets[k], QZ_IntSetValue(1, named ? Flag(*this, v, kClasses[k]) : 0));
-  }
 }
 
 void QZ_VEXRXNDISTUNION::Assignments(qz::AssignmentRun& run) {
@@ -354,10 +355,6 @@ void QZ_VEXRXNDISTUNION::Assignments(qz::AssignmentRun& run) {
   const ReactionView v = ViewOf(*this);
   if (v.rxn[0] == '\0') {
     run.Assign(7, RXNCLASS, "");
-    return;
-  }
-  if (v.params == nullptr) {
-    run.Refuse(RefuseView(*this, v));
     return;
   }
   QZ_VEXRXNPARAMUNION& rp = *v.params;
@@ -368,10 +365,6 @@ void QZ_VEXRXNDISTUNION::Assignments(qz::AssignmentRun& run) {
     run.Assign(8, (*m_externals.RXNSTATUS).FindElement(v.rxn), "On");
   else
     run.Assign(9, (*m_externals.RXNSTATUS).FindElement(v.rxn), "Off");
-  if (v.cfg == nullptr) {
-    run.Refuse(RefuseView(*this, v));
-    return;
-  }
   const char* name = IRXNCFG.v();
   const auto each = [&](int k, const char* kind, auto& array) {
     const QZ_IntSetValue range(1, Flag(*this, v, kind));
