@@ -8,6 +8,7 @@
 // examples solved by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -481,6 +482,100 @@ TEST_F(PointModel, MissingReactionClassOrConfigurationModelRefuses) {
     int* cols = nullptr;
     EXPECT_LT(model->JacPattern(rows, cols, nullptr), 0);
     EXPECT_TRUE(qztest::RegisteredEquations(*model, 0).empty());
+  }
+}
+
+// The worked examples: BENZENE -> TOLUENE in "Vapor", class 1, molarity
+// of the vapour, PRE_EXP 2.0, ACT_ENERGY 0.01 GJ/kmol, EXPONENT(BENZENE)
+// 2, T 126.85 C (Tk 400), pure BENZENE at RHO 0.0300681 kmol/m3, HOLDUP 1,
+// MWS (78.114, 92.141). By hand:
+//   K = 2 exp(-1e7 / (8.31433 x 400)) = 0.0988937
+//   RATE = 3600 K 0.0300681^2 = 0.321872; COMPRATE -/+ RATE
+// With heats of reaction ("Simple", CPMC 1.5 and 1.6 kJ/kg/K, DHRXNREF
+// -0.05 GJ/kmol, the configuration model's T 126.85 C):
+//   HREAC = 1.5 x 78.114 x 101.85 / 1e6 = 0.0119339
+//   HPROD = 1.6 x 92.141 x 101.85 / 1e6 = 0.0150153
+//   DHPROP = HPROD - HREAC = 0.00308143; HREACTION = -0.0469186
+struct SolveCase {
+  std::string name;
+  std::string cls;
+  Settings settings;
+  std::vector<std::pair<std::string, double>> fixed;
+  std::vector<std::pair<std::string, double>> expected;
+};
+
+Settings WorkedExample(const std::string& cls) {
+  return Reaction("R1", 1, 1, {"BENZENE"}, {"TOLUENE"}) +
+         Settings{{Rxn("R1") + "RXNCLASS", cls},
+                  {Rxn("R1") + "KMETHOD", "Standard"},
+                  {Rxn("R1") + "PRE_EXP", "2.0"},
+                  {Rxn("R1") + "ACT_ENERGY", "0.01"},
+                  {Rxn("R1") + "CBASIS", "Molarity"},
+                  {Rxn("R1") + "RBASIS", "Reac-Vol"},
+                  {Rxn("R1") + "EXPONENT(\"BENZENE\")", "2"}};
+}
+
+const std::vector<std::pair<std::string, double>> kState = {
+    {"H.FLASH.T", 126.85},
+    {"H.FLASH.P", 1.01325},
+    {"H.FLASH.Z(\"Vapor\",\"BENZENE\")", 1.0},
+    {"H.FLASH.Z(\"Vapor\",\"TOLUENE\")", 0.0},
+    {"H.FLASH.RHO(\"Vapor\")", 0.0300681},
+    {"H.FLASH.HOLDUP(\"Vapor\")", 1.0},
+    {"H.IRXNCFGMODEL(1).MWS(\"BENZENE\")", 78.114},
+    {"H.IRXNCFGMODEL(1).MWS(\"TOLUENE\")", 92.141}};
+
+const std::vector<std::pair<std::string, double>> kStart = {
+    {"H.FLASH.DRVFORCE(1).RHO", 0.03},
+    {"H.FLASH.DRVFORCE(1).Z(\"BENZENE\")", 1.0},
+    {"H.FLASH.DRVFORCE(1).Z(\"TOLUENE\")", 0.0}};
+
+const std::vector<std::pair<std::string, double>> kRates = {
+    {"H.IRXNCFGMODEL(1).TOTALACT(\"R1\")", 1.0},
+    {"H.FLASH.MW(\"Vapor\")", 78.114},
+    {"H.FLASH.DRVFORCE(1).CONC(\"BENZENE\")", 0.0300681},
+    {"H.FLASH.K(\"R1\")", 0.0988937},
+    {"H.FLASH.RATE(\"R1\")", 0.321872},
+    {"H.FLASH.COMPRATE(\"Vapor\",\"BENZENE\")", -0.321872},
+    {"H.FLASH.COMPRATE(\"Vapor\",\"TOLUENE\")", 0.321872},
+    {"H.FLASH.QRXNCORR", 0.0}};
+
+TEST_F(PointModel, WorkedExamplesSolveByHand) {
+  const std::vector<SolveCase> cases = {
+      {"power law", "PowerLaw", {{"CFG.CALCHEATOFREACTION", "No"}}, {}, kRates},
+      {"heat of reaction",
+       "PowerLaw",
+       {{"CFG.CALCHEATOFREACTION", "Yes"},
+        {"CFG.PROPOPTION", "Simple"},
+        {Rxn("R1") + "DHRXNREF", "-0.05"},
+        {"H.IRXNCFGMODEL(1).CPMC(\"BENZENE\")", "1.5"},
+        {"H.IRXNCFGMODEL(1).CPMC(\"TOLUENE\")", "1.6"}},
+       {{"H.IRXNCFGMODEL(1).T", 126.85}},
+       kRates + std::vector<std::pair<std::string, double>>{
+                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).HREAC(\"R1\")", 0.0119339},
+                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).HPROD(\"R1\")", 0.0150153},
+                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).DHPROP(\"R1\")", 0.00308143},
+                    {"H.IRXNCFGMODEL(1).HREACTION(\"R1\")", -0.0469186},
+                    {"H.IRXNCFGMODEL(1).DHRXNCORR(\"R1\")", 0.0}}},
+  };
+  for (const SolveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PointProblem p({"BENZENE", "TOLUENE"}, {"R1"}, {c.cls}, WorkedExample(c.cls) + c.settings);
+    std::string why;
+    ASSERT_TRUE(p.problem().Build(&why)) << why;
+    for (const auto& [path, value] : kState + c.fixed)
+      ASSERT_TRUE(p.problem().Fix(path.c_str(), value, &why)) << path << ": " << why;
+    // The concentration model's copies of the phase start at the phase's
+    // state: from the types' defaults (a density of 20) Newton's first step
+    // overshoots onto the flat side of the guarded power.
+    for (const auto& [path, value] : kStart)
+      ASSERT_TRUE(p.problem().SetValue(path.c_str(), value, &why)) << path << ": " << why;
+    const zebexp::SolveReport report = zebexp::Solve(p.problem());
+    ASSERT_TRUE(report.converged) << report.Text() << "\n" << report.structure.Text();
+    for (const auto& [path, value] : c.expected) {
+      const double got = p.Real(path);
+      EXPECT_NEAR(got, value, 1e-6 * std::max(1.0, std::fabs(value))) << path;
+    }
   }
 }
 
