@@ -5,6 +5,7 @@ list(APPEND QZ_LIBRARY_SOURCES
   reactions/class_distribution.cpp
   reactions/concentrations.cpp
   reactions/equilibrium_constant.cpp
+  reactions/rate_glhhw.cpp
   reactions/rate_kit.cpp
   reactions/rate_powerlaw.cpp
   reactions/reaction_types.cpp
