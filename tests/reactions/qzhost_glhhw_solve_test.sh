@@ -3,46 +3,28 @@
 # of its class (rate_glhhw.solve) and the adsorption model alone in
 # partial pressures (rate_glhhw_class.solve) solve to the numbers written by
 # hand in the files' heads, with the guarded powers as equations and as
-# procedure calls (within 1e-9).
+# procedure calls (within 1e-9, relative).
 set -uo pipefail
 qzhost=$1
-dir=$2
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+files=$dir
 fail=0
-check() {  # output, path, expected, tolerance
-  local value
-  value=$(awk -v p="$2" '$1 == p { print $2; exit }' <<<"$1")
-  if [ -z "$value" ] || ! awk -v v="$value" -v e="$3" -v t="$4" \
-      'BEGIN { d = v - e; if (d < 0) d = -d; exit !(d <= t) }'; then
-    echo "FAIL: $2 is '$value', not $3 (within $4)"; fail=1
-  fi
-}
-solve() {  # file, power method
-  local out status
-  out=$("$qzhost" solve --file "$dir/$1" --set "H.IRXNCFGMODEL(1).POWMETHOD=$2" \
-        --set "H.IRXNCFGMODEL(1).EPSPOW=0.0001" 2>&1); status=$?
-  [ $status -eq 0 ] || { echo "FAIL: $1, $2: exit $status"; fail=1; }
-  grep -q '^converged' <<<"$out" || { echo "FAIL: $1, $2: not converged"; fail=1; }
-  printf '%s' "$out"
-}
 for powers in Standard Procedure; do
-  out=$(solve rate_glhhw.solve $powers)
-  m='H.CLSDIST(1).GLHHW(1)'
-  check "$out" 'H.K("R1")' 0.0988937086 1e-9
-  check "$out" 'H.DRVFORCETERM("R1")' 4.0 1e-9
-  check "$out" 'H.KREV("R1")' 0.0 1e-12
-  check "$out" "$m.ADSSCALE" 1.0 0
-  check "$out" "$m.KADS(1)" 1.0 1e-9
-  check "$out" "$m.KADS(2)" 0.5 1e-9
-  check "$out" "$m.ADSEXPRESS" 4.0 1e-9
-  # 3600 x 0.0988937086 x 4 / 4
-  check "$out" 'H.RATE("R1")' 356.0173510 1e-6
-
-  out=$(solve rate_glhhw_class.solve $powers)
-  check "$out" 'H.FLASH.KADTERMSCALE(2)' 0.5 1e-12
-  check "$out" 'H.FLASH.ADSSCALE' 2500100001 1e-3
-  check "$out" 'H.FLASH.CONCUSER("A")' 200000 1e-6
-  # (100001 / 50001)^2
-  check "$out" 'H.FLASH.ADSEXPRESS' 3.999920002 1e-9
+  for f in rate_glhhw rate_glhhw_class; do
+    { cat "$2/$f.solve"
+      echo "set H.IRXNCFGMODEL(1).POWMETHOD $powers"
+      echo "set H.IRXNCFGMODEL(1).EPSPOW 0.0001"; } >"$dir/$f.$powers.solve"
+  done
+  # K = 2 exp(-10000 / (8.31433 x 400)); RATE = 3600 x K x 4 / 4.
+  qz_solve H 1e-9 rate_glhhw.$powers.solve 'K("R1")=0.0988937086' 'DRVFORCETERM("R1")=4.0' \
+    'KREV("R1")=0' 'CLSDIST(1).GLHHW(1).ADSSCALE=1.0' 'CLSDIST(1).GLHHW(1).KADS(1)=1.0' \
+    'CLSDIST(1).GLHHW(1).KADS(2)=0.5' 'CLSDIST(1).GLHHW(1).ADSEXPRESS=4.0' \
+    'RATE("R1")=356.0173511'
+  # ADSSCALE = 50001^2, ADSEXPRESS = (100001 / 50001)^2.
+  qz_solve H.FLASH 1e-9 rate_glhhw_class.$powers.solve 'KADTERMSCALE(2)=0.5' \
+    'ADSSCALE=2500100001' 'CONCUSER("A")=200000' 'ADSEXPRESS=3.999920002'
 done
 [ $fail -eq 0 ] && echo "qzhost generalised LHHW rate and adsorption model solved by hand: ok"
 exit $fail
