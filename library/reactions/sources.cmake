@@ -8,6 +8,7 @@ list(APPEND QZ_LIBRARY_SOURCES
   reactions/heat_of_reaction.cpp
   reactions/rate_kit.cpp
   reactions/rate_powerlaw.cpp
+  reactions/reaction_configuration.cpp
   reactions/reaction_types.cpp
   reactions/reaction_structures.cpp
 )
