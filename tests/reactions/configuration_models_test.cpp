@@ -12,6 +12,7 @@
 #include "common/host_balance.h"
 #include "common/host_view.h"
 #include "common/token_listing.h"
+#include "configuration_model_problem.h"
 #include "held_problem.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/assignment_log.h"
@@ -23,82 +24,13 @@
 
 namespace {
 
-using reactions_test::ListOf;
+using reactions_test::ExpectConsistent;
+using reactions_test::Listed;
+using reactions_test::ModelProblem;
+using reactions_test::Settings;
 using reactions_test::Statements;
+using reactions_test::With;
 using Lines = std::vector<std::string>;
-using Settings = std::vector<std::pair<std::string, std::string>>;
-
-const std::string kR1 = "CFG.RXNPARAM(\"R1\").";
-
-// The configuration CFG and the configuration model M naming it, over the
-// components given. A setting {"build", ""} builds the problem so far, so
-// that paths into the arrays it made exist for the settings after it.
-class ModelProblem {
- public:
-  explicit ModelProblem(Settings settings, const std::vector<std::string>& components = {"A", "B", "C"})
-      : m_problem(nullptr, &ListOf) {
-    Check(reactions_test::AddConfiguration(m_problem, &m_why));
-    Check(m_problem.Add("M", VEXRXNCFGMODELFactory(), &m_why));
-    Check(m_problem.SetComponents("CFG", components, &m_why));
-    Check(m_problem.SetComponents("M", components, &m_why));
-    settings.insert(settings.begin(), {{"CFG.NCLS", "1"}, {"M.IRXNCFG", "CFG"}});
-    m_built = true;
-    for (const auto& [path, value] : settings) {
-      if (path == "build")
-        m_built = m_built && m_problem.Build(&m_why);
-      else
-        Check(m_problem.Set(path.c_str(), value.c_str(), &m_why));
-    }
-  }
-  void Check(bool ok) { EXPECT_TRUE(ok) << m_why; }
-  bool Build() { return m_built && m_problem.Build(&m_why); }
-  zebexp::Problem& problem() { return m_problem; }
-  const std::string& why() const { return m_why; }
-  QZ_VEXRXNCFGMODEL& model() { return dynamic_cast<QZ_VEXRXNCFGMODEL&>(*m_problem.Find("M")); }
-  // The heat-of-reaction element, null without one.
-  QZ_CALCDHRXN* heat() { return model().CALCDHRXN.FindElement(1); }
-  double Real(const std::string& path) {
-    auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
-    EXPECT_NE(value, nullptr) << path;
-    return value != nullptr ? value->CurrentValue().Real() : 0.0;
-  }
-
- private:
-  zebexp::Problem m_problem;
-  std::string m_why;
-  bool m_built = false;
-};
-
-// One reaction R1 in the vapour: its reactants and products and their
-// coefficients (component, ν), given after a first build.
-Settings Reaction(const char* reactants, const char* products,
-                  const std::vector<std::pair<std::string, std::string>>& nu) {
-  Settings s = {{"CFG.RXNSET", "R1"}, {kR1 + "REACTANTS", reactants}, {kR1 + "PRODUCTS", products},
-                {"build", ""}};
-  for (const auto& [c, v] : nu) s.push_back({"CFG.CSTOICH(\"Vapor\",\"" + c + "\").ACTIVERXN", "R1"});
-  s.push_back({"build", ""});
-  for (const auto& [c, v] : nu) s.push_back({"CFG.CSTOICH(\"Vapor\",\"" + c + "\").COEF(\"R1\")", v});
-  return s;
-}
-
-Settings With(Settings base, const Settings& more) {
-  base.insert(base.end(), more.begin(), more.end());
-  return base;
-}
-
-// The lines of the model's registered equations in the range, as the token
-// listing writes them.
-Lines Listed(QZ_ModelType& model, qztest::StatementRange range = {}) {
-  Lines out;
-  for (const qztest::ListedEquation& e : qztest::RegisteredEquations(model, 0, range))
-    out.push_back(qztest::ListingText(e));
-  return out;
-}
-
-void ExpectConsistent(QZ_ModelType& model, const char* what) {
-  const zebexp::ConsistencyReport report = zebexp::CheckConsistency(model, 0);
-  EXPECT_TRUE(report.ok()) << what << ": " << report.Text();
-}
 
 using ConfigurationModelTest = qztest::HostBalancedTest;
 
@@ -274,7 +206,7 @@ TEST_F(ConfigurationModelTest, TheTotalActivityIsTheProductOfTheActivities) {
                   {"CFG.RXNACT(\"Y\")", "0.4"},
                   {"CFG.ACTIVEACT(\"R1\")", "X,Y"}});
   ASSERT_TRUE(p.Build()) << p.why();
-  EXPECT_EQ(Listed(p.model()),
+  EXPECT_EQ(Listed(p.model(), p.model().m_groupBase),
             (Lines{"QZ_Eqn1 1 [20] TOTALACT(R1) [45] RXNACT(X) RXNACT(Y) [0]",
                    "QZ_Eqn1 1 [20] TOTALACT(R2) [45] [0]"}));
   const zebexp::SolveReport report = zebexp::Solve(p.problem());
