@@ -148,7 +148,8 @@ void QZ_VEXRXNCFG::Assignments(qz::AssignmentRun& run) {
     QZ_VEXRXNPARAMUNION* parameters = r != nullptr ? RXNPARAM.FindElement(r) : nullptr;
     if (parameters == nullptr) continue;
     const QZ_INTEGERPARAMETER* number = RXNCLS.FindElement(r, 1);
-    const QZ_STRINGPARAMETER* type = number != nullptr ? ACTIVECLS.FindElement(number->v()) : nullptr;
+    const QZ_STRINGPARAMETER* type =
+        number != nullptr ? ACTIVECLS.FindElement(number->v()) : nullptr;
     if (type != nullptr && SetContainsName(IntegerText(number->v()), classes))
       run.Assign(3, parameters->RXNCLASS, type->v());
     else

@@ -26,7 +26,8 @@ inline const std::string kR1 = "CFG.RXNPARAM(\"R1\").";
 // that paths into the arrays it made exist for the settings after it.
 class ModelProblem {
  public:
-  explicit ModelProblem(Settings settings, const std::vector<std::string>& components = {"A", "B", "C"})
+  explicit ModelProblem(Settings settings,
+                        const std::vector<std::string>& components = {"A", "B", "C"})
       : m_problem(nullptr, &ListOf) {
     Check(reactions_test::AddConfiguration(m_problem, &m_why));
     Check(m_problem.Add("M", VEXRXNCFGMODELFactory(), &m_why));
@@ -63,12 +64,17 @@ class ModelProblem {
 // One reaction R1 in the vapour: its reactants and products and their
 // coefficients (component, ν), given after a first build.
 inline Settings Reaction(const char* reactants, const char* products,
-                  const std::vector<std::pair<std::string, std::string>>& nu) {
-  Settings s = {{"CFG.RXNSET", "R1"}, {"build", ""}, {kR1 + "REACTANTS", reactants},
-                {kR1 + "PRODUCTS", products}, {"build", ""}};
-  for (const auto& [c, v] : nu) s.push_back({"CFG.CSTOICH(\"Vapor\",\"" + c + "\").ACTIVERXN", "R1"});
+                         const std::vector<std::pair<std::string, std::string>>& nu) {
+  Settings s = {{"CFG.RXNSET", "R1"},
+                {"build", ""},
+                {kR1 + "REACTANTS", reactants},
+                {kR1 + "PRODUCTS", products},
+                {"build", ""}};
+  for (const auto& [c, v] : nu)
+    s.push_back({"CFG.CSTOICH(\"Vapor\",\"" + c + "\").ACTIVERXN", "R1"});
   s.push_back({"build", ""});
-  for (const auto& [c, v] : nu) s.push_back({"CFG.CSTOICH(\"Vapor\",\"" + c + "\").COEF(\"R1\")", v});
+  for (const auto& [c, v] : nu)
+    s.push_back({"CFG.CSTOICH(\"Vapor\",\"" + c + "\").COEF(\"R1\")", v});
   return s;
 }
 

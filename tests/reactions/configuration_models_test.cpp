@@ -53,11 +53,11 @@ TEST_F(ConfigurationModelTest, MembersRegisterInClassOrder) {
       "COMPPRIMARYPHASE dir 0 null",
       "HREACTION dir 0 \"Calculated heat of reaction for simple properties\""};
   Lines derived = base;
-  for (const char* own : {"RXNACT dir 0 null", "TOTALACT dir 0 null",
-                          "HOMFRACREAC dir 0 \"Fraction varied by Homotopy when initializing reactions\"",
-                          "RXNSTATUS dir 0 null", "CALCHEATOFREACTION dir 0 null",
-                          "QZ_CALCDHRXN_SET1 dir 0 null", "CALCDHRXN dir 0 null",
-                          "POWMETHOD dir 0 null", "EPSPOW dir 0 null"})
+  for (const char* own :
+       {"RXNACT dir 0 null", "TOTALACT dir 0 null",
+        "HOMFRACREAC dir 0 \"Fraction varied by Homotopy when initializing reactions\"",
+        "RXNSTATUS dir 0 null", "CALCHEATOFREACTION dir 0 null", "QZ_CALCDHRXN_SET1 dir 0 null",
+        "CALCDHRXN dir 0 null", "POWMETHOD dir 0 null", "EPSPOW dir 0 null"})
     derived.push_back(own);
   const Lines heat = {
       "C_TO_K dir 0 null",
@@ -70,7 +70,8 @@ TEST_F(ConfigurationModelTest, MembersRegisterInClassOrder) {
       "DHPROP dir 0 null",
       "HREAC dir 0 \"Enthalpy of mixture containing reactants at stoichiometric composition\"",
       "HPROD dir 0 \"Enthalpy of mixture containing products at stoichiometric composition\"",
-      "ZREAC dir 0 \"Mole fractions in mixture containing reactants at stoichiometric composition\"",
+      "ZREAC dir 0 \"Mole fractions in mixture containing reactants at stoichiometric "
+      "composition\"",
       "ZPROD dir 0 \"Mole fractions in mixture containing products at stoichiometric composition\"",
       "SUMREAC dir 0 \"Sum of reactant stoichiometric coefficients\"",
       "SUMPROD dir 0 \"Sum of product stoichiometric coefficients\"",

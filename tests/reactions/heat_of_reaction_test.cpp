@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/host_balance.h"
-#include "configuration_model_problem.h"
 #include "common/token_listing.h"
+#include "configuration_model_problem.h"
 #include "held_problem.h"
 #include "zebexp/log.h"
 #include "zebexp/solver.h"
@@ -55,8 +55,7 @@ TEST_F(HeatOfReactionTest, EachReactionAndOptionRegistersItsStatements) {
       {"A -> B with an inert C", AToB(), then(then(mixturesAToB, vapourCalls), calculated)},
       {"2A -> B", Reaction("A", "B", {{"A", "-2.0"}, {"B", "1.0"}}),
        then(then(mixturesAToB, vapourCalls), calculated)},
-      {"A both reactant and product",
-       Reaction("A", "A,B", {{"A", "-1.0"}, {"B", "1.0"}}),
+      {"A both reactant and product", Reaction("A", "A,B", {{"A", "-1.0"}, {"B", "1.0"}}),
        then(then({"QZ_Eqn1 (group 1)", "QZ_Eqn2 (group 1)", "QZ_Eqn3 (group 1)",
                   "QZ_Eqn4 (group 1)", "QZ_Eqn5 (group 1)", "QZ_Eqn5 (group 1)",
                   "QZ_Eqn7 (group 1)", "QZ_Eqn8 (group 1)"},
@@ -67,22 +66,24 @@ TEST_F(HeatOfReactionTest, EachReactionAndOptionRegistersItsStatements) {
       {"\"vapor\" in lower case", With(AToB(), {{kR1 + "PHASE_DH", "vapor"}}),
        then(then(mixturesAToB, vapourCalls), calculated)},
       {"rigorous, user-specified", With(AToB(), {{kR1 + "DHOPT", "User-Specified"}}),
-       then(then(mixturesAToB, vapourCalls),
-            {"QZ_Eqn15 (group 2)", "QZ_Eqn19 (group 2)", "QZ_Eqn20 (group 2)",
-             "QZ_Eqn23 (group 2)"})},
-      {"simple, user-specified", With(AToB(), {{"CFG.PROPOPTION", "Simple"},
-                                              {kR1 + "DHOPT", "User-Specified"}}),
-       then(mixturesAToB, {"QZ_Eqn13 (group 2)", "QZ_Eqn14 (group 2)", "QZ_Eqn15 (group 2)",
-                           "QZ_Eqn16 (group 2)", "QZ_Eqn17 (group 2)", "QZ_Eqn18 (group 2)",
-                           "QZ_Eqn23 (group 2)"})},
+       then(then(mixturesAToB, vapourCalls), {"QZ_Eqn15 (group 2)", "QZ_Eqn19 (group 2)",
+                                              "QZ_Eqn20 (group 2)", "QZ_Eqn23 (group 2)"})},
+      {"simple, user-specified",
+       With(AToB(), {{"CFG.PROPOPTION", "Simple"}, {kR1 + "DHOPT", "User-Specified"}}),
+       then(mixturesAToB,
+            {"QZ_Eqn13 (group 2)", "QZ_Eqn14 (group 2)", "QZ_Eqn15 (group 2)", "QZ_Eqn16 (group 2)",
+             "QZ_Eqn17 (group 2)", "QZ_Eqn18 (group 2)", "QZ_Eqn23 (group 2)"})},
       {"the reaction's phase is no active phase",
-       {{"CFG.RXNSET", "R1"}, {"build", ""}, {kR1 + "REACTANTS", "A"}, {kR1 + "PRODUCTS", "B"},
+       {{"CFG.RXNSET", "R1"},
+        {"build", ""},
+        {kR1 + "REACTANTS", "A"},
+        {kR1 + "PRODUCTS", "B"},
         {"CFG.ACTIVEPHASE", "Liquid,Liquid2"}},
        then(then({"QZ_Eqn1 (group 1)", "QZ_Eqn2 (group 1)", "QZ_Eqn4 (group 1)",
                   "QZ_Eqn6 (group 1)", "QZ_Eqn7 (group 1)", "QZ_Eqn8 (group 1)"},
                  vapourCalls),
-            {"QZ_Eqn15 (group 2)", "QZ_Eqn21 (group 2)", "QZ_Eqn22 (group 2)",
-             "QZ_Eqn24 (group 2)", "QZ_Eqn24 (group 2)"})},
+            {"QZ_Eqn15 (group 2)", "QZ_Eqn21 (group 2)", "QZ_Eqn22 (group 2)", "QZ_Eqn24 (group 2)",
+             "QZ_Eqn24 (group 2)"})},
       {"no reactions", {}, {}},
   };
   for (const Case& c : cases) {
@@ -102,8 +103,7 @@ TEST_F(HeatOfReactionTest, TokensOfTheSensibleHeatAndTheCorrection) {
   const std::string perComponent[] = {"A", "B", "C"};
   std::string sensible = "QZ_Eqn13 2 [20] [21] 1000000.0 HREAC(R1) [44]";
   for (const std::string& c : perComponent)
-    sensible += " [21] [21] ZREAC(R1," + c + ") CPMC(" + c + ") [21] MWC(" + c +
-                ") [20] T TREF_DH";
+    sensible += " [21] [21] ZREAC(R1," + c + ") CPMC(" + c + ") [21] MWC(" + c + ") [20] T TREF_DH";
   sensible += " [0]";
   ModelProblem simple(With(AToB(), {{"CFG.PROPOPTION", "Simple"}}));
   ASSERT_TRUE(simple.Build()) << simple.why();
@@ -125,11 +125,12 @@ TEST_F(HeatOfReactionTest, AMissingCoefficientDropsItsTermsAndIsNamed) {
   ModelProblem p(Reaction("A,C", "B", {{"A", "-1.0"}, {"B", "1.0"}}));
   ASSERT_TRUE(p.Build()) << p.why();
   ASSERT_NE(p.heat(), nullptr);
-  EXPECT_EQ(Statements(*p.heat()),
-            (Lines{"QZ_Eqn1 (group 1)", "QZ_Eqn2 (group 1)", "QZ_Eqn3 (group 1)", "QZ_Eqn4 (group 1)",
-                   "QZ_Eqn5 (group 1)", "QZ_Eqn6 (group 1)", "QZ_Eqn6 (group 1)",
-                   "QZ_Eqn9[1] (group 2)", "QZ_Eqn10[1] (group 2)", "QZ_Eqn15 (group 2)",
-                   "QZ_Eqn21 (group 2)", "QZ_Eqn22 (group 2)", "QZ_Eqn23 (group 2)"}));
+  EXPECT_EQ(
+      Statements(*p.heat()),
+      (Lines{"QZ_Eqn1 (group 1)", "QZ_Eqn2 (group 1)", "QZ_Eqn3 (group 1)", "QZ_Eqn4 (group 1)",
+             "QZ_Eqn5 (group 1)", "QZ_Eqn6 (group 1)", "QZ_Eqn6 (group 1)", "QZ_Eqn9[1] (group 2)",
+             "QZ_Eqn10[1] (group 2)", "QZ_Eqn15 (group 2)", "QZ_Eqn21 (group 2)",
+             "QZ_Eqn22 (group 2)", "QZ_Eqn23 (group 2)"}));
   // SUMREAC(R1) = the sum of one coefficient: [20] SUMREAC [44] nu(A) [0].
   const std::vector<qztest::ListedEquation> sums =
       qztest::RegisteredEquations(*p.heat(), p.heat()->m_groupBase, {1, 1});
@@ -138,8 +139,9 @@ TEST_F(HeatOfReactionTest, AMissingCoefficientDropsItsTermsAndIsNamed) {
   ExpectConsistent(*p.heat(), "a missing coefficient");
   bool named = false;
   for (const zebexp::HostCall& call : zebexp::CallLog::Get().Calls())
-    named = named || (call.op == "Message" &&
-                      call.text.find("CSTOICH(\"Vapor\", \"C\").COEF(\"R1\")") != std::string::npos);
+    named =
+        named || (call.op == "Message" &&
+                  call.text.find("CSTOICH(\"Vapor\", \"C\").COEF(\"R1\")") != std::string::npos);
   EXPECT_TRUE(named);
 }
 
@@ -158,12 +160,13 @@ TEST_F(HeatOfReactionTest, TheHeatOfReactionWithSimplePropertiesSolvesByHand) {
   } cases[] = {{"-1.0", hprod - hreac}, {"-2.0", hprod - 2.0 * hreac}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.benzene);
-    ModelProblem p(With(Reaction("BENZENE", "TOLUENE", {{"BENZENE", c.benzene}, {"TOLUENE", "1.0"}}),
-                        {{"CFG.PROPOPTION", "Simple"},
-                         {kR1 + "DHRXNREF", "-0.05"},
-                         {"M.CPMC(\"BENZENE\")", "1.5"},
-                         {"M.CPMC(\"TOLUENE\")", "1.6"}}),
-                   {"BENZENE", "TOLUENE"});
+    ModelProblem p(
+        With(Reaction("BENZENE", "TOLUENE", {{"BENZENE", c.benzene}, {"TOLUENE", "1.0"}}),
+             {{"CFG.PROPOPTION", "Simple"},
+              {kR1 + "DHRXNREF", "-0.05"},
+              {"M.CPMC(\"BENZENE\")", "1.5"},
+              {"M.CPMC(\"TOLUENE\")", "1.6"}}),
+        {"BENZENE", "TOLUENE"});
     ASSERT_TRUE(p.Build()) << p.why();
     std::string why;
     for (const auto& [path, value] : std::vector<std::pair<const char*, double>>{
