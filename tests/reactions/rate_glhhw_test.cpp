@@ -288,6 +288,7 @@ TEST_F(Glhhw, Members) {
       "ADSCOMPDRVFORCETERM dir 0 null"};
   const qztest::Lines unionOwn = {"IRXNCFG dir 0 null",
                                   "ICLS dir 0 \"VEX internal parameter; do not modify.\"",
+                                  "ICLSCONCTYPE dir 0 \"VEX internal parameter; do not modify.\"",
                                   "QZ_GLHHW_SET1 dir 0 null", "GLHHW dir 0 null"};
   const auto tail = [](const QZ_Container& c, const qztest::Lines& expected) {
     qztest::Lines members = qztest::Members(c);
