@@ -489,13 +489,17 @@ TEST_F(PointModel, MissingReactionClassOrConfigurationModelRefuses) {
 // of the vapour, PRE_EXP 2.0, ACT_ENERGY 0.01 GJ/kmol, EXPONENT(BENZENE)
 // 2, T 126.85 C (Tk 400), pure BENZENE at RHO 0.0300681 kmol/m3, HOLDUP 1,
 // MWS (78.114, 92.141). By hand:
-//   K = 2 exp(-1e7 / (8.31433 x 400)) = 0.0988937
-//   RATE = 3600 K 0.0300681^2 = 0.321872; COMPRATE -/+ RATE
+//   K = 2 exp(-1e4 / (8.31433 x 400)) = 0.0988937086
+//   RATE = 3600 K 0.0300681^2 = 0.3218719539; COMPRATE -/+ RATE
 // With heats of reaction ("Simple", CPMC 1.5 and 1.6 kJ/kg/K, DHRXNREF
 // -0.05 GJ/kmol, the configuration model's T 126.85 C):
-//   HREAC = 1.5 x 78.114 x 101.85 / 1e6 = 0.0119339
-//   HPROD = 1.6 x 92.141 x 101.85 / 1e6 = 0.0150153
-//   DHPROP = HPROD - HREAC = 0.00308143; HREACTION = -0.0469186
+//   HREAC = 1.5 x 78.114 x 101.85 / 1e6 = 0.01193386635
+//   HPROD = 1.6 x 92.141 x 101.85 / 1e6 = 0.01501529736
+//   DHPROP = HPROD - HREAC = 0.00308143101; HREACTION = -0.04691856899
+// As class "GLHHW" (one subclass; term 1 without components, term 2 over
+// BENZENE, exponent 1, KADSCOEF(2, 1) = ln 0.5, ADS_POWER 2):
+//   ADSSCALE 1.0, ADSEXPRESS = (1 + 0.5 x 0.0300681)^2 = 1.030294123
+//   RATE = 0.3218719539 / 1.030294123 = 0.3124078327
 struct SolveCase {
   std::string name;
   std::string cls;
@@ -534,10 +538,10 @@ const std::vector<std::pair<std::string, double>> kRates = {
     {"H.IRXNCFGMODEL(1).TOTALACT(\"R1\")", 1.0},
     {"H.FLASH.MW(\"Vapor\")", 78.114},
     {"H.FLASH.DRVFORCE(1).CONC(\"BENZENE\")", 0.0300681},
-    {"H.FLASH.K(\"R1\")", 0.0988937},
-    {"H.FLASH.RATE(\"R1\")", 0.321872},
-    {"H.FLASH.COMPRATE(\"Vapor\",\"BENZENE\")", -0.321872},
-    {"H.FLASH.COMPRATE(\"Vapor\",\"TOLUENE\")", 0.321872},
+    {"H.FLASH.K(\"R1\")", 0.0988937086},
+    {"H.FLASH.RATE(\"R1\")", 0.3218719539},
+    {"H.FLASH.COMPRATE(\"Vapor\",\"BENZENE\")", -0.3218719539},
+    {"H.FLASH.COMPRATE(\"Vapor\",\"TOLUENE\")", 0.3218719539},
     {"H.FLASH.QRXNCORR", 0.0}};
 
 TEST_F(PointModel, WorkedExamplesSolveByHand) {
@@ -552,11 +556,28 @@ TEST_F(PointModel, WorkedExamplesSolveByHand) {
         {"H.IRXNCFGMODEL(1).CPMC(\"TOLUENE\")", "1.6"}},
        {{"H.IRXNCFGMODEL(1).T", 126.85}},
        kRates + std::vector<std::pair<std::string, double>>{
-                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).HREAC(\"R1\")", 0.0119339},
-                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).HPROD(\"R1\")", 0.0150153},
-                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).DHPROP(\"R1\")", 0.00308143},
-                    {"H.IRXNCFGMODEL(1).HREACTION(\"R1\")", -0.0469186},
+                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).HREAC(\"R1\")", 0.01193386635},
+                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).HPROD(\"R1\")", 0.01501529736},
+                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).DHPROP(\"R1\")", 0.00308143101},
+                    {"H.IRXNCFGMODEL(1).HREACTION(\"R1\")", -0.04691856899},
                     {"H.IRXNCFGMODEL(1).DHRXNCORR(\"R1\")", 0.0}}},
+      {"generalised LHHW",
+       "GLHHW",
+       {{"CFG.CALCHEATOFREACTION", "No"},
+        {"CFG.CLSPARAM(1).GLHHW(1).PHASE", "Vapor"},
+        {"CFG.CLSPARAM(1).GLHHW(1).CBASIS", "Molarity"},
+        {"CFG.CLSPARAM(1).GLHHW(1).NADSTERM", "2"},
+        {"CFG.CLSPARAM(1).GLHHW(1).ADS_POWER", "2"},
+        {"CFG.CLSPARAM(1).GLHHW(1).KADSCOEF(2,1)", "-0.6931471805599453"},
+        {"CFG.CLSPARAM(1).GLHHW(1).ADSPARAM(2).ACTIVECOMPS", "BENZENE"},
+        {"CFG.CLSPARAM(1).GLHHW(1).ADSPARAM(2).EXPONENT(\"BENZENE\")", "1"}},
+       {},
+       {{"H.FLASH.CLSDIST(1).GLHHW(1).ADSSCALE", 1.0},
+        {"H.FLASH.CLSDIST(1).GLHHW(1).ADSEXPRESS", 1.030294123},
+        {"H.FLASH.K(\"R1\")", 0.0988937086},
+        {"H.FLASH.RATE(\"R1\")", 0.3124078327},
+        {"H.FLASH.COMPRATE(\"Vapor\",\"BENZENE\")", -0.3124078327},
+        {"H.FLASH.COMPRATE(\"Vapor\",\"TOLUENE\")", 0.3124078327}}},
   };
   for (const SolveCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -570,11 +591,13 @@ TEST_F(PointModel, WorkedExamplesSolveByHand) {
     // overshoots onto the flat side of the guarded power.
     for (const auto& [path, value] : kStart)
       ASSERT_TRUE(p.problem().SetValue(path.c_str(), value, &why)) << path << ": " << why;
+    if (c.cls == "GLHHW")
+      ASSERT_TRUE(p.problem().SetValue("H.FLASH.CLSDIST(1).GLHHW(1).LNKADS(1)", 0.0, &why)) << why;
     const zebexp::SolveReport report = zebexp::Solve(p.problem());
     ASSERT_TRUE(report.converged) << report.Text() << "\n" << report.structure.Text();
     for (const auto& [path, value] : c.expected) {
       const double got = p.Real(path);
-      EXPECT_NEAR(got, value, 1e-6 * std::max(1.0, std::fabs(value))) << path;
+      EXPECT_NEAR(got, value, 1e-6 * std::max(1e-3, std::fabs(value))) << path;
     }
   }
 }
