@@ -485,6 +485,52 @@ TEST_F(PointModel, MissingReactionClassOrConfigurationModelRefuses) {
   }
 }
 
+// Every model of the tree (configuration model, heat-of-reaction element,
+// point model, concentration models, unions, rate and adsorption models)
+// registers the same equations in both views, over a table of
+// configurations.
+TEST_F(PointModel, BothViewsAgreeOverConfigurations) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> reactions;
+    std::vector<std::string> classes;
+    Settings settings;
+  };
+  const Settings r1 = Reaction("R1", 1, 1, {"A"}, {"B"});
+  const Settings r2 = Reaction("R2", 2, 2, {"B"}, {"C"});
+  std::vector<Case> cases;
+  for (const char* cls : {"PowerLaw", "LHHW", "GLHHW", "Equil", "Custom"})
+    cases.push_back({cls, {"R1"}, {cls}, r1 + Settings{{Rxn("R1") + "RXNCLASS", cls}}});
+  cases.push_back({"two reactions, two classes",
+                   {"R1", "R2"},
+                   {"PowerLaw", "GLHHW"},
+                   r1 + r2 + Settings{{Rxn("R2") + "RXNCLASS", "GLHHW"}}});
+  cases.push_back({"reversible",
+                   {"R1"},
+                   {"PowerLaw"},
+                   r1 + Settings{{Rxn("R1") + "REVERSIBLE", "Yes"},
+                                 {Rxn("R1") + "REVPARAMCALC", "User-Specified"}}});
+  cases.push_back({"simple heats", {"R1"}, {"PowerLaw"},
+                   r1 + Settings{{"CFG.PROPOPTION", "Simple"}, {"CFG.CALCHEATOFREACTION", "Yes"}}});
+  cases.push_back({"rigorous heats", {"R1"}, {"PowerLaw"},
+                   r1 + Settings{{"CFG.PROPOPTION", "Rigorous"}, {"CFG.CALCHEATOFREACTION", "Yes"}}});
+  cases.push_back({"no heats", {"R1"}, {"PowerLaw"}, r1 + Settings{{"CFG.CALCHEATOFREACTION", "No"}}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PointProblem p({"A", "B", "C"}, c.reactions, c.classes, c.settings);
+    p.problem().CheckEquationViews(true);
+    std::string why;
+    EXPECT_TRUE(p.problem().Build(&why)) << why;
+    int checked = 0;
+    for (QZ_ModelType* m : p.problem().Models()) {
+      const zebexp::ConsistencyReport r = zebexp::CheckConsistency(*m, 0);
+      EXPECT_TRUE(r.ok()) << p.problem().PathOf(m) << ": " << r.Text();
+      ++checked;
+    }
+    EXPECT_GT(checked, 6);
+  }
+}
+
 // The worked examples: BENZENE -> TOLUENE in "Vapor", class 1, molarity
 // of the vapour, PRE_EXP 2.0, ACT_ENERGY 0.01 GJ/kmol, EXPONENT(BENZENE)
 // 2, T 126.85 C (Tk 400), pure BENZENE at RHO 0.0300681 kmol/m3, HOLDUP 1,
