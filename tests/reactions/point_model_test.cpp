@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,7 +88,15 @@ class PointProblem {
                const std::vector<std::string>& classes, const Settings& settings,
                const std::vector<std::string>& pointComponents = {})
       : m_problem(nullptr, &ListOf) {
-    Check(reactions_test::AddConfiguration(m_problem, &m_why));
+    // The configuration as the instance CFG and the global structure of that
+    // name (the factory gives null when the host gives no block).
+    QZ_ModelType* cfg = VEXRXNCFGFactory();
+    if (cfg == nullptr) throw std::bad_alloc();
+    cfg->AddRef();
+    const bool added = m_problem.Add("CFG", cfg, &m_why) &&
+                       m_problem.GetSimulation().AddGlobalStructure("CFG", cfg);
+    cfg->Release();
+    Check(added);
     m_holder = new Held;
     Check(m_problem.Add("H", m_holder, &m_why));
     Check(m_problem.SetComponents("CFG", components, &m_why));
@@ -115,7 +125,11 @@ class PointProblem {
     }
   }
 
-  void Check(bool ok) { EXPECT_TRUE(ok) << m_why; }
+  void Check(bool ok) {
+    if (!quiet) EXPECT_TRUE(ok) << m_why;
+  }
+  // Set while the allocation sweep expects runs to fail.
+  static inline bool quiet = false;
   zebexp::Problem& problem() { return m_problem; }
   QZ_VEXRXNMODEL& point() { return m_holder->FLASH; }
   Held& holder() { return *m_holder; }
@@ -136,12 +150,12 @@ class PointProblem {
     if (value.size() > 1 && value[0] == '!') {  // a text outside the option's valid values
       if (auto* option = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str())))
         option->SetCurrentValue(YWValue(value.c_str() + 1));
-      else if (required)
+      else if (required && !quiet)
         ADD_FAILURE() << path;
       return;
     }
     const bool set = m_problem.Set(path.c_str(), value.c_str(), &why);
-    if (required) EXPECT_TRUE(set) << path << ": " << why;
+    if (required && !quiet) EXPECT_TRUE(set) << path << ": " << why;
   }
 
   zebexp::Problem m_problem;
@@ -529,6 +543,45 @@ TEST_F(PointModel, BothViewsAgreeOverConfigurations) {
     }
     EXPECT_GT(checked, 6);
   }
+}
+
+// One reaction of each class, built and assigned while the host's allocator
+// fails at one request, for requests spread evenly over the run: each run
+// ends (with a refusal, a failed step or std::bad_alloc) and leaves no live
+// block behind.
+TEST_F(PointModel, AllocationFailuresWhileBuildingLeaveNoBlock) {
+  const std::vector<std::string> classes = {"PowerLaw", "LHHW", "GLHHW", "Equil", "Custom"};
+  Settings settings;
+  std::vector<std::string> reactions;
+  for (int k = 1; k <= 5; ++k) {
+    const std::string r = "R" + std::to_string(k);
+    reactions.push_back(r);
+    settings = settings + Reaction(r, k, k, {"A"}, {"B"}) +
+               Settings{{Rxn(r) + "RXNCLASS", classes[static_cast<std::size_t>(k - 1)]}};
+  }
+  zebexp::CallLog::Get().SetEnabled(false);
+  const std::size_t blocks = zebexp::LiveBlocks();
+  const std::uint64_t before = zebexp::AllocationRequests();
+  { PointProblem whole({"A", "B"}, reactions, classes, settings); }
+  const std::uint64_t total = zebexp::AllocationRequests() - before;
+  ASSERT_EQ(zebexp::LiveBlocks(), blocks);
+  PointProblem::quiet = true;
+  // About a dozen runs: each builds the whole tree four times over.
+  const std::uint64_t stride = std::max<std::uint64_t>(1, total / 12);
+  int failed = 0;
+  for (std::uint64_t n = 1; n < total; n += stride) {
+    zebexp::FailAllocationAt(n);
+    try {
+      PointProblem p({"A", "B"}, reactions, classes, settings);
+    } catch (const std::bad_alloc&) {
+      ++failed;
+    }
+    zebexp::FailAllocationAt(0);
+    EXPECT_EQ(zebexp::LiveBlocks(), blocks) << "failing request " << n << " of " << total;
+  }
+  PointProblem::quiet = false;
+  EXPECT_GT(total, 100u);
+  EXPECT_GT(failed, 0);
 }
 
 // The worked examples: BENZENE -> TOLUENE in "Vapor", class 1, molarity
