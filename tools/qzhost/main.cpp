@@ -41,6 +41,7 @@
 // twice or from elsewhere.
 
 #include <dlfcn.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -680,6 +681,49 @@ void PrintSpecified(QZ_ModelType& object, zebexp::Problem& problem) {
   }
 }
 
+// The models of a member tree below `top` (members, array elements and
+// attached default instances), holders before their contents.
+void ModelsBelow(QZ_Type* object, std::vector<QZ_ModelType*>& models,
+                 std::vector<const QZ_Type*>& path) {
+  if (object == nullptr || std::find(path.begin(), path.end(), object) != path.end()) return;
+  if (!path.empty())
+    if (auto* model = dynamic_cast<QZ_ModelType*>(object)) models.push_back(model);
+  path.push_back(object);
+  if (auto* container = dynamic_cast<QZ_Container*>(object)) {
+    for (int i = 0; i < container->PropertyCount(); ++i)
+      ModelsBelow(container->Property(i), models, path);
+  } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
+    for (int i = 0; i < array->ElementCount(); ++i) ModelsBelow(array->Element(i), models, path);
+  } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
+    QZ_Type* linked = reference->VirtualLink();
+    if (linked != nullptr && linked->Owner() == nullptr) ModelsBelow(linked, models, path);
+  }
+  path.pop_back();
+}
+
+// Every model the test holder holds (its configuration model and that
+// model's heat-of-reaction element, the point model, its concentration
+// models, unions and their rate or adsorption models), each with its path,
+// its identifier and its equations; false when one's views disagree.
+bool PrintInstanceTree(QZ_ModelType& top, zebexp::Problem& problem) {
+  std::vector<QZ_ModelType*> models;
+  std::vector<const QZ_Type*> path;
+  ModelsBelow(&top, models, path);
+  std::printf("instance tree: %zu models\n", models.size());
+  bool ok = true;
+  for (QZ_ModelType* m : models) {
+    const zebexp::ConsistencyReport check = zebexp::CheckConsistency(*m, 0);
+    const std::vector<std::string> lines = zebexp::RenderModel(*m);
+    std::printf("  %s (%s): equations %d, views %s\n", problem.PathOf(m).c_str(),
+                Escaped(m->QZ_DefaultDESCRIPTION()).c_str(), check.patternResult,
+                check.ok() ? "consistent" : "INCONSISTENT");
+    for (const std::string& line : lines) std::printf("    %s\n", line.c_str());
+    if (!check.ok()) std::printf("%s\n", check.Text().c_str());
+    ok = ok && check.ok();
+  }
+  return ok;
+}
+
 // The type as the one instance of a problem, named as the type: the file's
 // settings and values and the connected ports first (a name that is no
 // port of the type, or a statement that cannot apply, is refused before
@@ -709,11 +753,23 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   }
   for (const Statement& st : job.settings)
     if (st.verb == "structure" && !AddStructure(host, problem, st)) return kBadArguments;
+  // The held point model's configuration is read from arrays whose
+  // elements only a step makes: a setting of an element waits for the step
+  // that makes it, as in qzhost solve.
+  const bool rounds = top != object && strcasecmp(row.name, "VEXRXNMODEL") == 0;
+  std::vector<const Statement*> waiting;
   for (const Statement& st : job.settings) {
     if (st.verb == "structure") continue;
     if (!IsSetting(st) && !IsValue(st))
       return Refuse(st.where + ": " + st.verb + " belongs to qzhost solve (the type job makes " +
                     "its one instance, " + row.name + ")");
+    if (rounds && st.verb == "set" && !st.words.empty()) {
+      DimensionStructures(problem);
+      if (problem.Find(st.words[0].c_str()) == nullptr) {
+        waiting.push_back(&st);
+        continue;
+      }
+    }
     if (!ApplySetting(problem, st)) return kBadArguments;
   }
   std::printf("%s (%s) %s\n", row.name, row.kind, Escaped(object->QZ_DefaultDESCRIPTION()).c_str());
@@ -747,7 +803,24 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
                              : "");
     }
   });
-  const bool settled = problem.RunAssignmentStep(&why);
+  bool settled = problem.RunAssignmentStep(&why);
+  while (settled && !waiting.empty()) {
+    std::vector<const Statement*> still;
+    for (const Statement* st : waiting) {
+      if (problem.Find(st->words[0].c_str()) == nullptr)
+        still.push_back(st);
+      else if (!ApplySetting(problem, *st))
+        return kBadArguments;
+    }
+    if (still.size() == waiting.size()) {
+      ApplySetting(problem, *still.front());  // says what it cannot find
+      return kBadArguments;
+    }
+    waiting = std::move(still);
+    std::printf("step: %s; the settings of the elements it made applied\n",
+                problem.LastStep().Text().c_str());
+    settled = problem.RunAssignmentStep(&why);
+  }
   std::printf("step: %s\n", problem.LastStep().Text().c_str());
   std::vector<QZ_Set*> sets;
   std::vector<QZ_Type*> elements;
@@ -769,9 +842,11 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   PrintCalls(*object);
   std::printf("views: %s\n", check.ok() ? "consistent" : "INCONSISTENT");
   if (!check.ok()) std::printf("%s\n", check.Text().c_str());
+  bool treeOk = true;
+  if (rounds) treeOk = PrintInstanceTree(*top, problem);
   PrintSpecified(*object, problem);
   zebexp::AssignmentLog::Get().Clear();
-  const bool ok = settled && LifeOk(Life{unbound, check});
+  const bool ok = settled && treeOk && LifeOk(Life{unbound, check});
   if (!settled) Refuse(std::string(row.name) + ": " + why, kFailed);
 
   if (job.calls) {
