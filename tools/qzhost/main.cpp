@@ -709,13 +709,28 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   }
   for (const Statement& st : job.settings)
     if (st.verb == "structure" && !AddStructure(host, problem, st)) return kBadArguments;
+  // A value set for an object that the assignment step makes (an element
+  // of an array over an index set the step fills) waits for a first step,
+  // whose assignments are not shown.
+  std::vector<const Statement*> afterStep;
   for (const Statement& st : job.settings) {
     if (st.verb == "structure") continue;
     if (!IsSetting(st) && !IsValue(st))
       return Refuse(st.where + ": " + st.verb + " belongs to qzhost solve (the type job makes " +
                     "its one instance, " + row.name + ")");
+    if (st.verb == "set" && st.words[0].find('(') != std::string::npos) {
+      DimensionStructures(problem);
+      if (problem.Find(st.words[0].c_str()) == nullptr) {
+        afterStep.push_back(&st);
+        continue;
+      }
+    }
     if (!ApplySetting(problem, st)) return kBadArguments;
   }
+  if (!afterStep.empty() && !problem.RunAssignmentStep(&why))
+    return Refuse(std::string(row.name) + ": the first step did not settle: " + why, kFailed);
+  for (const Statement* st : afterStep)
+    if (!ApplySetting(problem, *st)) return kBadArguments;
   std::printf("%s (%s) %s\n", row.name, row.kind, Escaped(object->QZ_DefaultDESCRIPTION()).c_str());
   if (top != object) std::printf("held: %s.%s in the test holder\n", row.name, object->Name());
   std::printf("members: %d\n", object->PropertyCount());
