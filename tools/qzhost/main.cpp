@@ -753,24 +753,41 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   }
   for (const Statement& st : job.settings)
     if (st.verb == "structure" && !AddStructure(host, problem, st)) return kBadArguments;
-  // The held point model's configuration is read from arrays whose
-  // elements only a step makes: a setting of an element waits for the step
-  // that makes it, as in qzhost solve.
-  const bool rounds = top != object && strcasecmp(row.name, "VEXRXNMODEL") == 0;
-  std::vector<const Statement*> waiting;
+  // A value set for an object that the assignment step makes (an element
+  // of an array over an index set the step fills) waits for the step that
+  // makes it: steps run, unshown, while a round applies one (an element
+  // over a set that an element made by the round before fills).
+  std::vector<const Statement*> afterStep;
   for (const Statement& st : job.settings) {
     if (st.verb == "structure") continue;
     if (!IsSetting(st) && !IsValue(st))
       return Refuse(st.where + ": " + st.verb + " belongs to qzhost solve (the type job makes " +
                     "its one instance, " + row.name + ")");
-    if (rounds && st.verb == "set" && !st.words.empty()) {
+    if (st.verb == "set" && st.words[0].find('(') != std::string::npos) {
       DimensionStructures(problem);
       if (problem.Find(st.words[0].c_str()) == nullptr) {
-        waiting.push_back(&st);
+        afterStep.push_back(&st);
         continue;
       }
     }
     if (!ApplySetting(problem, st)) return kBadArguments;
+  }
+  while (!afterStep.empty()) {
+    if (!problem.RunAssignmentStep(&why))
+      return Refuse(std::string(row.name) + ": a first step did not settle: " + why, kFailed);
+    std::vector<const Statement*> waiting;
+    for (const Statement* st : afterStep) {
+      DimensionStructures(problem);
+      if (problem.Find(st->words[0].c_str()) == nullptr)
+        waiting.push_back(st);
+      else if (!ApplySetting(problem, *st))
+        return kBadArguments;
+    }
+    if (waiting.size() == afterStep.size()) {
+      ApplySetting(problem, *waiting.front());  // says what it cannot find
+      return kBadArguments;
+    }
+    afterStep = std::move(waiting);
   }
   std::printf("%s (%s) %s\n", row.name, row.kind, Escaped(object->QZ_DefaultDESCRIPTION()).c_str());
   if (top != object) std::printf("held: %s.%s in the test holder\n", row.name, object->Name());
@@ -803,24 +820,7 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
                              : "");
     }
   });
-  bool settled = problem.RunAssignmentStep(&why);
-  while (settled && !waiting.empty()) {
-    std::vector<const Statement*> still;
-    for (const Statement* st : waiting) {
-      if (problem.Find(st->words[0].c_str()) == nullptr)
-        still.push_back(st);
-      else if (!ApplySetting(problem, *st))
-        return kBadArguments;
-    }
-    if (still.size() == waiting.size()) {
-      ApplySetting(problem, *still.front());  // says what it cannot find
-      return kBadArguments;
-    }
-    waiting = std::move(still);
-    std::printf("step: %s; the settings of the elements it made applied\n",
-                problem.LastStep().Text().c_str());
-    settled = problem.RunAssignmentStep(&why);
-  }
+  const bool settled = problem.RunAssignmentStep(&why);
   std::printf("step: %s\n", problem.LastStep().Text().c_str());
   std::vector<QZ_Set*> sets;
   std::vector<QZ_Type*> elements;
@@ -843,7 +843,8 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   std::printf("views: %s\n", check.ok() ? "consistent" : "INCONSISTENT");
   if (!check.ok()) std::printf("%s\n", check.Text().c_str());
   bool treeOk = true;
-  if (rounds) treeOk = PrintInstanceTree(*top, problem);
+  if (top != object && strcasecmp(row.name, "VEXRXNMODEL") == 0)
+    treeOk = PrintInstanceTree(*top, problem);
   PrintSpecified(*object, problem);
   zebexp::AssignmentLog::Get().Clear();
   const bool ok = settled && treeOk && LifeOk(Life{unbound, check});
