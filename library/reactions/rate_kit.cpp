@@ -195,17 +195,46 @@ void AssignRateConstant(AssignmentRun& run, const QZ_Type& model, int first, QZ_
   }
 }
 
-Expr AdsorbedVolumeRate(const RateTerms& x, const Expr& ads, const Expr& adsScale) {
-  return Equals(x.rate * ads,
+// --- the generalised LHHW paths ----------------------------------------------------------
+
+QZ_VEXCLSPARAMUNION* ClassUnion(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg, int cls) {
+  if (!IsBound(cfg)) return nullptr;
+  return (*cfg).CLSPARAM.FindElement(cls);
+}
+
+QZ_GLHHWCLSPARAM* ClassParameters(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg, int cls,
+                                  int subclass) {
+  QZ_VEXCLSPARAMUNION* u = ClassUnion(cfg, cls);
+  return u != nullptr ? u->GLHHW.FindElement(subclass) : nullptr;
+}
+
+QZ_GLHHWRXNPARAM* GlhhwCoefficients(QZ_VEXRXNPARAMUNION& rp) { return rp.GLHHW.FindElement(1); }
+
+QZ_GLHHWCLSDIST* ClassModel(QZ_External<qz::Array_I<QZ_VEXCLSDISTUNION>>& unions, int cls,
+                            int subclass) {
+  if (!IsBound(unions)) return nullptr;
+  QZ_VEXCLSDISTUNION* u = (*unions).FindElement(cls);
+  return u != nullptr ? u->GLHHW.FindElement(subclass) : nullptr;
+}
+
+Expr ScaledVolumeRate(const RateTerms& x, const Expr& adsScale) {
+  return Equals(x.rate,
                 ((Expr(x.drvScale) / adsScale) * x.hrToS) * (Expr(x.rateUnitConv) * Net(x)));
 }
 
-Expr AdsorbedCatalystRate(const RateTerms& x, const Expr& ads, const Expr& adsScale,
-                          const Expr& holdup, QZ_VarParam& bedVoidage, QZ_VarParam& catDensity,
-                          const Expr& catEff) {
-  return Equals((x.rate * ads) * holdup, ((Expr(x.drvScale) / adsScale) * x.hrToS) *
-                                             ((Expr(x.rateUnitConv) * (1.0 - Expr(bedVoidage))) *
-                                              ((Expr(catDensity) * catEff) * Net(x))));
+Expr ScaledCatalystRate(const RateTerms& x, const Expr& adsScale, const Expr& holdup,
+                        QZ_VarParam& bedVoidage, QZ_VarParam& catDensity, const Expr& catEff) {
+  return Equals(x.rate * holdup, ((Expr(x.drvScale) / adsScale) * x.hrToS) *
+                                     ((Expr(x.rateUnitConv) * (1.0 - Expr(bedVoidage))) *
+                                      ((Expr(catDensity) * catEff) * Net(x))));
+}
+
+int RefuseMissingClass(const QZ_Type& model, const char* what, int cls, int subclass) {
+  char text[256];
+  std::snprintf(text, sizeof text, "no %s for class %d, subclass %d: nothing registered", what,
+                cls, subclass);
+  QZ_ReportMessage(&model, text);
+  return kUnboundReference;
 }
 
 }  // namespace qz::rates

@@ -31,6 +31,11 @@
 
 class QZ_VEXRXNCFG;
 class QZ_VEXRXNPARAMUNION;
+class QZ_VEXCLSPARAMUNION;
+class QZ_VEXCLSDISTUNION;
+class QZ_GLHHWRXNPARAM;
+class QZ_GLHHWCLSPARAM;
+class QZ_GLHHWCLSDIST;
 class QZ_VEXRXNCFGMODEL;
 class QZ_MF2CONC;
 class QZ_CALCKEQ;
@@ -220,6 +225,7 @@ double ElementProduct(const YWValue& set, int skip, A& array) {
 // The product over the reaction's ACTIVECOMPS of bar ^ EXPONENT(i): the
 // driving-force scale of partial pressures in N/sqm.
 double PressureScale(QZ_VEXRXNPARAMUNION& rp, double bar, int skip);
+
 // --- LHHW kinetics: adsorption terms and the rate over an adsorption expression ----------
 //
 // What the LHHW rate model shares with the other models of adsorption
@@ -321,17 +327,40 @@ expr::Expr AdsorptionExpression(const EquationWalk& eq, P& params, QZ_VarParam& 
   return Equals(adsExpress, (1.0 / Expr(adsScale)) * Pow(sum, params.ADS_POWER));
 }
 
-// The rate over an adsorption expression `ads` scaled by `adsScale`:
-// "Reac-Vol": rate * ads = ((DRVSCALE / adsScale) * HR_TO_S) *
+// --- the generalised LHHW paths ----------------------------------------------------------
+//
+// Each a checked look-up: null when a reference is unbound or an element
+// is missing.
+
+// CLSPARAM(cls) of the configuration `cfg` names.
+QZ_VEXCLSPARAMUNION* ClassUnion(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg, int cls);
+
+// The class parameters CLSPARAM(cls).GLHHW(subclass) of the configuration
+// `cfg` names.
+QZ_GLHHWCLSPARAM* ClassParameters(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg, int cls,
+                                  int subclass);
+
+// The reaction's generalised LHHW coefficients, GLHHW(1) of its parameters.
+QZ_GLHHWRXNPARAM* GlhhwCoefficients(QZ_VEXRXNPARAMUNION& rp);
+
+// The adsorption model CLSDIST(cls).GLHHW(subclass).
+QZ_GLHHWCLSDIST* ClassModel(QZ_External<qz::Array_I<QZ_VEXCLSDISTUNION>>& unions, int cls,
+                            int subclass);
+
+// The reaction rate over an adsorption expression, x.rate being RATE(IRXN) *
+// ADSEXPRESS (the LHHW and generalised LHHW rates): "Reac-Vol": x.rate = ((DRVSCALE / ADSSCALE) * HR_TO_S) *
 // (RATEUNITCONV * (K DF - KREV DFREV)).
-expr::Expr AdsorbedVolumeRate(const RateTerms& x, const expr::Expr& ads,
-                              const expr::Expr& adsScale);
-// "Cat-Wt": (rate * ads) * HOLDUP(p) = ((DRVSCALE / adsScale) * HR_TO_S) *
+expr::Expr ScaledVolumeRate(const RateTerms& x, const expr::Expr& adsScale);
+// "Cat-Wt": x.rate * HOLDUP(p) = ((DRVSCALE / ADSSCALE) * HR_TO_S) *
 // ((RATEUNITCONV * (1.0 - BEDVOIDAGE)) * ((CATDENSITY * CATEFF(p)) *
 // (K DF - KREV DFREV))).
-expr::Expr AdsorbedCatalystRate(const RateTerms& x, const expr::Expr& ads,
-                                const expr::Expr& adsScale, const expr::Expr& holdup,
-                                QZ_VarParam& bedVoidage, QZ_VarParam& catDensity,
-                                const expr::Expr& catEff);
+expr::Expr ScaledCatalystRate(const RateTerms& x, const expr::Expr& adsScale,
+                              const expr::Expr& holdup, QZ_VarParam& bedVoidage,
+                              QZ_VarParam& catDensity, const expr::Expr& catEff);
+
+// The refusal of a class model whose class parameters are missing: logs on
+// `model` what is missing for class `cls`, subclass `subclass`, and returns
+// kUnboundReference.
+int RefuseMissingClass(const QZ_Type& model, const char* what, int cls, int subclass);
 
 }  // namespace qz::rates

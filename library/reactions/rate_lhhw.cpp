@@ -503,7 +503,7 @@ void QZ_LHHWRXNRATE::Equations(qz::EquationWalk& eq) {
   }
 
   // Group 9: the reaction rate over the adsorption expression (29, 30).
-  const qz::rates::RateTerms rate{At(*m_externals.RATE, rxn),
+  const qz::rates::RateTerms rate{At(*m_externals.RATE, rxn) * ADSEXPRESS,
                                   *m_globals.HR_TO_S,
                                   rp.RATEUNITCONV,
                                   DRVSCALE,
@@ -512,12 +512,12 @@ void QZ_LHHWRXNRATE::Equations(qz::EquationWalk& eq) {
                                   krev,
                                   dftrev};
   if (Is(eq, "Reac-Vol", rp.RBASIS)) {
-    eq.Equation("ReactionRate", 9, qz::rates::AdsorbedVolumeRate(rate, ADSEXPRESS, ADSSCALE));
+    eq.Equation("ReactionRate", 9, qz::rates::ScaledVolumeRate(rate, ADSSCALE));
   } else if (Is(eq, "Cat-Wt", rp.RBASIS)) {
     const char* phase = eq.Read(rp.PHASE);
     eq.Equation("ReactionRate", 9,
-                qz::rates::AdsorbedCatalystRate(rate, ADSEXPRESS, ADSSCALE,
-                                                At(*m_externals.HOLDUP, phase), cfgm->BEDVOIDAGE,
-                                                cfgm->CATDENSITY, At(*m_externals.CATEFF, phase)));
+                qz::rates::ScaledCatalystRate(rate, ADSSCALE, At(*m_externals.HOLDUP, phase),
+                                              cfgm->BEDVOIDAGE, cfgm->CATDENSITY,
+                                              At(*m_externals.CATEFF, phase)));
   }
 }

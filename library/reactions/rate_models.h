@@ -1,6 +1,7 @@
-// The kinetic rate models and the members of the configuration model they
-// read. Rows in class order (frame/container_kit.h); the kit they share is
-// rate_kit.h, each model's hooks are in its rate_<model>.cpp.
+// The kinetic rate models. Rows in class order (frame/container_kit.h); the
+// kit they share is rate_kit.h, each model's hooks are in its
+// rate_<model>.cpp. The configuration model's members they read are in
+// configuration_models.h.
 //
 // A rate model lives as an element of a reaction's dispatch union and finds
 // its reaction, state and configuration model through external references
@@ -12,16 +13,6 @@
 #pragma once
 
 // clang-format off
-
-// --- the configuration model: the members the rate models read ---------------------------
-
-#define QZ_BODY_VEXRXNBASECFGMODEL(ROW)                          \
-  ROW(MEMBER, BEDVOIDAGE, QZ_CAT_FRACTION,  0, nullptr)          \
-  ROW(MEMBER, CATDENSITY, QZ_DENS_MASS_SOL, 0, nullptr)
-
-#define QZ_BODY_VEXRXNCFGMODEL(ROW)                              \
-  ROW(MEMBER, POWMETHOD, QZ_POWMETHODDEF,  0, nullptr)           \
-  ROW(MEMBER, EPSPOW,    QZ_REALPARAMETER, 0, nullptr)
 
 // --- the references every kinetic rate model declares -------------------------------------
 

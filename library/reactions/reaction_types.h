@@ -6,10 +6,13 @@
 
 #include "reactions/chemistry.h"
 #include "reactions/concentrations.h"
+#include "reactions/configuration_models.h"
 #include "reactions/equilibrium_constant.h"
 #include "reactions/rate_equilibrium.h"
 #include "reactions/rate_custom.h"
 #include "reactions/rate_lhhw.h"
+#include "reactions/point_models.h"
+#include "reactions/rate_glhhw.h"
 #include "reactions/rate_models.h"
 #include "reactions/reaction_structures.h"
 

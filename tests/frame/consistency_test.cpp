@@ -73,6 +73,10 @@ TEST_F(KitTest, EveryTypeOfTheTableHasConsistentViews) {
       continue;
     }
     EXPECT_GE(object->ExecuteAssignments(1, 0), 0);
+    if (RefusesEquationsAlone(row.name)) {
+      EXPECT_EQ(object->SetUpEquations(), qz::kUnboundReference);
+      continue;
+    }
     const zebexp::ConsistencyReport report = zebexp::CheckConsistency(*object, 40);
     EXPECT_TRUE(report.ok()) << report.Text();
     EXPECT_EQ(report.setUpResult, report.patternResult);

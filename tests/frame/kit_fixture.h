@@ -70,7 +70,18 @@ void BindAlone(zebexp::Simulation& simulation, T& object, Provided& provided) {
       ++given;
     });
   }
-  EXPECT_EQ(unbound, given + LinkEmbedded(object));
+  // The point model's embedded concentration copier also names the point
+  // model's own IRXNCFGMODEL, which is not bound yet when Bind reaches it.
+  const int embedded = std::strcmp(T::QZ_ContainerId(), "Model VEXRXNMODEL\tV10") == 0 ? 1 : 0;
+  EXPECT_EQ(unbound, given + LinkEmbedded(object) + embedded);
+}
+
+// The types whose equations read an element of their holder's
+// configuration-model array (IRXNCFGMODEL(ICFG)): alone, the array given
+// them has no element, and they refuse their set-up and pattern while their
+// assignments run.
+inline bool RefusesEquationsAlone(const char* type) {
+  return std::strcmp(type, "VEXRXNMODEL") == 0;
 }
 
 // The types that read an element of a structure their references reach
@@ -79,8 +90,8 @@ void BindAlone(zebexp::Simulation& simulation, T& object, Provided& provided) {
 // their assignments, set-up and pattern (their own suites drive them with
 // a configuration).
 inline bool RefusesAlone(const char* type) {
-  for (const char* name :
-       {"POWERLAWRXNRATE", "LHHWRXNRATE", "EQUILRXNRATE", "CUSTOMRXNRATE"})
+  for (const char* name : {"POWERLAWRXNRATE", "LHHWRXNRATE", "GLHHWRXNRATE", "GLHHWCLSDIST",
+                           "EQUILRXNRATE", "CUSTOMRXNRATE"})
     if (std::strcmp(type, name) == 0) return true;
   return false;
 }

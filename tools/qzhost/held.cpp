@@ -37,8 +37,11 @@ const HeldRow kHeld[] = {
     {"EQUILRXNRATE", &Hold<QZ_EQUILRXNRATE>},
     {"CUSTOMRXNRATE", &Hold<QZ_CUSTOMRXNRATE>},
     {"LHHWRXNRATE", &Hold<QZ_LHHWRXNRATE>},
+    {"GLHHWRXNRATE", &Hold<QZ_GLHHWRXNRATE>},
+    {"GLHHWCLSDIST", &Hold<QZ_GLHHWCLSDIST>},
     {"CALCKEQ", &Hold<QZ_CALCKEQ>},
     {"MF2CONC", &Hold<QZ_MF2CONC>},
+    {"VEXRXNMODEL", &Hold<QZ_VEXRXNMODEL>},
 };
 
 }  // namespace
