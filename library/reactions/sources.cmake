@@ -12,4 +12,5 @@ list(APPEND QZ_LIBRARY_SOURCES
   reactions/rate_powerlaw.cpp
   reactions/reaction_types.cpp
   reactions/reaction_structures.cpp
+  reactions/reactor_models.cpp
 )
