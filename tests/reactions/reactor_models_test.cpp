@@ -481,6 +481,8 @@ TEST_F(Reactor, DerivedPointModelOverBaseConfigurationModelsRefuses) {
     holder.IRXNMODEL.Attach(point);
     std::string why;
     p.problem().Reassign(&why);
+    auto& pt = dynamic_cast<QZ_VEXRXNMODEL&>(*point);
+    EXPECT_NE(pt.m_externals.IRXNCFGMODEL.ExternalLink(), nullptr) << "bound to the base array";
     EXPECT_LT(point->SetUpEquations(), 0);
     holder.IRXNMODEL.Attach(nullptr);
   }
