@@ -472,18 +472,29 @@ TEST_F(Reactor, PointModelReferencesBind) {
 
 // A replaceable holder whose point model is the derived one while its
 // configuration-level models are the default base array: the point model
-// refuses, and reads nothing of the base elements.
+// refuses its set-up rather than read a base element as a derived one.
+// (The host passes no virtual reference's object on to an external
+// reference, so under a replaceable holder the point model's IRXNCFGMODEL
+// stays unbound; linked by hand to the base array it refuses all the same.)
 TEST_F(Reactor, DerivedPointModelOverBaseConfigurationModelsRefuses) {
   QZ_ModelType* point = VEXRXNMODELFactory();
   {
     ReactorProblem p("VEXRXNRATECUSTOM", {});
     auto& holder = dynamic_cast<QZ_VEXRXNRATECUSTOM&>(p.model());
     holder.IRXNMODEL.Attach(point);
-    std::string why;
-    p.problem().Reassign(&why);
-    auto& pt = dynamic_cast<QZ_VEXRXNMODEL&>(*point);
-    EXPECT_NE(pt.m_externals.IRXNCFGMODEL.ExternalLink(), nullptr) << "bound to the base array";
+    p.problem().GetSimulation().Bind(holder);
     EXPECT_LT(point->SetUpEquations(), 0);
+
+    auto& pt = dynamic_cast<QZ_VEXRXNMODEL&>(*point);
+    pt.IRXNCFG.SetCurrentValue(YWValue("CFG"));
+    p.problem().GetSimulation().Bind(holder);
+    pt.ICFG.SetCurrentValue(YWValue(1));
+    pt.m_externals.IRXNCFGMODEL.Link(holder.IRXNCFGMODEL.VirtualLink());
+    const std::size_t mark = qztest::Mark();
+    EXPECT_LT(point->SetUpEquations(), 0);
+    EXPECT_EQ(qztest::Calls(mark, {"Message"}, pt),
+              qztest::Lines{"Message no configuration model IRXNCFGMODEL(1): nothing registered"});
+    pt.m_externals.IRXNCFGMODEL.Link(nullptr);
     holder.IRXNMODEL.Attach(nullptr);
   }
   point->Release();
