@@ -5,10 +5,12 @@
 // class's kinetics is "GLHHW", none otherwise, and gives each its
 // configuration's name and its subclass number.
 #include <cmath>
+#include <cstdio>
 
 #include "procedures/declarations.h"
 #include "reactions/rate_kit.h"
 #include "reactions/reaction_types.h"
+#include "zebexp/messages.h"
 
 namespace {
 
@@ -28,11 +30,28 @@ int Subclasses(QZ_VEXCLSDISTUNION& u) {
 
 void QZ_VEXCLSDISTUNION::Dimensions() { (*GLHHW).SetDim(QZ_GLHHW_SET1); }
 
+// A union whose ICLS names no class of its configuration refuses: nothing
+// assigned or registered after it.
+int QZ_VEXCLSDISTUNION::Refusal() {
+  if (qz::rates::ClassUnion(IRXNCFG, ICLS.v()) != nullptr) return 0;
+  char text[128];
+  std::snprintf(text, sizeof text, "no kinetic class %d in the configuration: nothing registered",
+                ICLS.v());
+  QZ_ReportMessage(this, text);
+  return qz::kUnboundReference;
+}
+
 void QZ_VEXCLSDISTUNION::IndexSets(qz::AssignmentRun& run) {
+  if (run.Refusal() != 0) return;
+  if (const int refused = Refusal()) {
+    run.Refuse(refused);
+    return;
+  }
   run.IndexSet(1, QZ_GLHHW_SET1, QZ_IntSetValue(1, Subclasses(*this)));
 }
 
 void QZ_VEXCLSDISTUNION::Assignments(qz::AssignmentRun& run) {
+  if (run.Refusal() != 0) return;
   const QZ_IntSetValue models(1, Subclasses(*this));
   for (QZ_IntegerSetIter j(models); j.More(); j.Next()) {
     QZ_GLHHWCLSDIST* model = GLHHW.FindElement(j.v());

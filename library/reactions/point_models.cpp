@@ -31,6 +31,7 @@ namespace {
 static_assert((0 QZ_BODY_VEXRXNBASEMODEL(QZ_POINT_COUNT)) == 20, "VEXRXNBASEMODEL: 20 members");
 static_assert((0 QZ_BODY_VEXRXNMODEL(QZ_POINT_COUNT)) == 6, "VEXRXNMODEL: 6 more members");
 static_assert((0 QZ_BODY_VEXRXNDISTUNION(QZ_POINT_COUNT)) == 35, "VEXRXNDISTUNION: 35 members");
+static_assert((0 QZ_BODY_VEXCLSDISTUNION(QZ_POINT_COUNT)) == 15, "VEXCLSDISTUNION: 15 members");
 #undef QZ_POINT_COUNT_USABLE
 #undef QZ_POINT_COUNT_DIMENSIONS
 #undef QZ_POINT_COUNT_EQUATIONS
@@ -132,7 +133,7 @@ void QZ_VEXRXNMODEL::Dimensions() {
 void QZ_VEXRXNMODEL::Assignments(qz::AssignmentRun& run) {
   const bool bound = qz::IsBound(IRXNCFG);
   const QZ_SetValue& types = SetOf(IRXNCFG, &QZ_VEXRXNBASECFG::CONCTYPESET);
-  (void)SetOf(IRXNCFG, &QZ_VEXRXNBASECFG::CLSSET);
+  const QZ_SetValue& classes = SetOf(IRXNCFG, &QZ_VEXRXNBASECFG::CLSSET);
   const QZ_SetValue& reactions = SetOf(IRXNCFG, &QZ_VEXRXNBASECFG::RXNSET);
   const QZ_SetValue& list = SetOf(IRXNCFG, &QZ_VEXRXNBASECFG::RXNLISTSET);
   const char* name = IRXNCFG.v();
@@ -146,10 +147,19 @@ void QZ_VEXRXNMODEL::Assignments(qz::AssignmentRun& run) {
       run.Assign(2, drv->PHASE, phase);
   }
   run.Assign(3, IDRVFORCE.IRXNCFG, name);
+  for (QZ_IntegerSetIter c(classes); c.More(); c.Next())
+    if (QZ_VEXCLSDISTUNION* u = CLSDIST.FindElement(c.v())) run.Assign(4, u->IRXNCFG, name);
   for (QZ_StringSetIter r(reactions); r.More(); r.Next())
     if (QZ_VEXRXNDISTUNION* u = RXNDIST.FindElement(r.v())) run.Assign(5, u->IRXNCFG, name);
   if (!bound) return;
   QZ_VEXRXNBASECFG& cfg = *IRXNCFG;
+  for (QZ_IntegerSetIter c(classes); c.More(); c.Next()) {
+    QZ_VEXCLSDISTUNION* u = CLSDIST.FindElement(c.v());
+    if (u == nullptr) continue;
+    run.Assign(6, u->ICLS, c.v());
+    if (const QZ_INTEGERPARAMETER* t = cfg.CLSCONCTYPE.FindElement(c.v()))
+      run.Assign(7, u->ICLSCONCTYPE, t->v());
+  }
   for (QZ_IntegerSetIter j(list); j.More(); j.Next()) {
     const char* n = TextOf(cfg.RXNLIST.FindElement(j.v()));
     QZ_VEXRXNDISTUNION* u = n != nullptr ? RXNDIST.FindElement(n) : nullptr;
@@ -186,7 +196,69 @@ int QZ_VEXRXNMODEL::Refusal() {
 // rates (component outside), the heat-of-reaction corrections. A
 // component without stoichiometry in a phase takes part in no reaction
 // there: its rate keeps its equation, with an empty sum.
-void QZ_VEXRXNMODEL::Equations(qz::EquationWalk&) {}
+void QZ_VEXRXNMODEL::Equations(qz::EquationWalk& eq) {
+  using namespace qz::expr;
+  QZ_VEXRXNCFGMODEL* cfgp = qz::rates::ConfigurationModel(m_externals.IRXNCFGMODEL, ICFG.v());
+  if (cfgp == nullptr || !qz::IsBound(IRXNCFG)) return;
+  QZ_VEXRXNCFGMODEL& cfg = *cfgp;
+  QZ_VEXRXNBASECFG& config = *IRXNCFG;
+  const QZ_SetValue& phases = eq.Read(config.ACTIVEPHASE);
+  const QZ_SetValue& components = eq.Read(ComponentList);
+
+  YWValue shared(eq.Read(cfg.ComponentList));
+  shared *= components;
+  for (QZ_StringSetIter p(phases); p.More(); p.Next()) {
+    const char* phase = eq.Read(p);
+    eq.Equation(1, 1,
+                Equals(At(MW, phase) * SigmaPresent(components,
+                                                    [&](QZ_StringSetIter& i) {
+                                                      return At(Z, phase, eq.Read(i));
+                                                    }),
+                       SigmaPresent(shared, [&](QZ_StringSetIter& i) {
+                         const char* c = eq.Read(i);
+                         return At(cfg.MWS, c) * At(Z, phase, c);
+                       })));
+  }
+
+  static const QZ_SetValue kNoReactions;
+  for (QZ_StringSetIter i(components); i.More(); i.Next()) {
+    const char* c = eq.Read(i);
+    for (QZ_StringSetIter p(phases); p.More(); p.Next()) {
+      const char* phase = eq.Read(p);
+      QZ_CSTOICHPARAM* stoich = config.CSTOICH.FindElement(phase, c);
+      const QZ_SetValue& active = stoich != nullptr ? eq.Read(stoich->ACTIVERXN) : kNoReactions;
+      eq.Equation(2, 2,
+                  Equals(At(COMPRATE, phase, c),
+                         (Expr(cfg.HOMFRACREAC) * At(HOLDUP, phase)) *
+                             SigmaPresent(active, [&](QZ_StringSetIter& r) {
+                               const char* rxn = eq.Read(r);
+                               return (At(cfg.TOTALACT, rxn) * At(RATE, rxn)) *
+                                      At(stoich->COEF, rxn);
+                             })));
+    }
+  }
+
+  if (qz::flash::Is(eq, "Yes", cfg.CALCHEATOFREACTION)) {
+    const QZ_SetValue& reactions = eq.Read(config.RXNSET);
+    for (QZ_StringSetIter p(phases); p.More(); p.Next()) {
+      const char* phase = eq.Read(p);
+      eq.Equation(3, 3,
+                  Equals(At(QRXNCORRPHASE, phase),
+                         SigmaPresent(reactions, [&](QZ_StringSetIter& r) {
+                           const char* rxn = eq.Read(r);
+                           return (At(cfg.DHRXNCORRPHASE, phase, rxn) * At(RATE, rxn)) *
+                                  At(HOLDUP, phase);
+                         })));
+    }
+    eq.Equation(4, 3, Equals(QRXNCORR, SigmaPresent(phases, [&](QZ_StringSetIter& p) {
+                               return At(QRXNCORRPHASE, eq.Read(p));
+                             })));
+  } else {
+    for (QZ_StringSetIter p(phases); p.More(); p.Next())
+      eq.Equation(5, 3, EqualsZero(At(QRXNCORRPHASE, eq.Read(p))));
+    eq.Equation(6, 3, EqualsZero(QRXNCORR));
+  }
+}
 
 // --- QZ_VEXRXNDISTUNION ------------------------------------------------------------------------
 
@@ -226,7 +298,8 @@ const char* Status(qz::Array_S<QZ_VEXRXNSTATUS>& statuses, const char* rxn) {
 int Flag(QZ_VEXRXNDISTUNION& u, const ReactionView& v, const char* kind) {
   if (!SameText(u.RXNCLASS.v(), kind)) return 0;
   if (!SameText(v.params->STATUS.v(), "On")) return 0;
-
+  const char* cfgStatus = Status(v.cfg->RXNSTATUS, v.rxn);
+  if (cfgStatus == nullptr || !SameText(cfgStatus, "On")) return 0;
   const char* pointStatus = Status(*u.m_externals.RXNSTATUS, v.rxn);
   return pointStatus != nullptr && SameText(pointStatus, "On") ? 1 : 0;
 }
@@ -251,33 +324,37 @@ void QZ_VEXRXNDISTUNION::Dimensions() {
   (*CUSTOM).SetDim(QZ_CUSTOM_SET1);
 }
 
+// A union whose IRXN is still empty serves no reaction yet: it registers
+// nothing and does not refuse.
 int QZ_VEXRXNDISTUNION::Refusal() {
   const ReactionView v = ViewOf(*this);
+  if (v.rxn[0] == '\0') return 0;
   return v.params == nullptr || v.cfg == nullptr ? RefuseView(*this, v) : 0;
 }
 
-// Rows 1 to 5 in both passes. The class test comes first, so a union whose
-// class names none of the five reads nothing further.
+// Rows 1 to 5 in both passes, then rows 6 to 14. A union that serves a
+// reaction its configuration lacks, or has no configuration model, refuses
+// before its first row; one whose IRXN is still empty gets empty index sets
+// and the empty class.
 void QZ_VEXRXNDISTUNION::IndexSets(qz::AssignmentRun& run) {
   if (run.Refusal() != 0) return;
+  const ReactionView v = ViewOf(*this);
+  const bool named = v.rxn[0] != '\0';
+  if (named && (v.params == nullptr || v.cfg == nullptr)) {
+    run.Refuse(RefuseView(*this, v));
+    return;
+  }
   QZ_Set* const sets[] = {&QZ_POWERLAW_SET1, &QZ_LHHW_SET1, &QZ_GLHHW_SET1, &QZ_EQUIL_SET1,
                           &QZ_CUSTOM_SET1};
-  const ReactionView v = ViewOf(*this);
-  for (int k = 0; k < 5; ++k) {
-    if (SameText(RXNCLASS.v(), kClasses[k]) && (v.params == nullptr || v.cfg == nullptr)) {
-      run.Refuse(RefuseView(*this, v));
-      return;
-    }
-    run.IndexSet(k + 1, *sets[k], QZ_IntSetValue(1, Flag(*this, v, kClasses[k])));
-  }
+  for (int k = 0; k < 5; ++k)
+    run.IndexSet(k + 1, *sets[k], QZ_IntSetValue(1, named ? Flag(*this, v, kClasses[k]) : 0));
 }
 
 void QZ_VEXRXNDISTUNION::Assignments(qz::AssignmentRun& run) {
   if (run.Refusal() != 0) return;
   const ReactionView v = ViewOf(*this);
-  if (v.params == nullptr) {
-    if (v.rxn[0] == '\0') run.Assign(7, RXNCLASS, "");
-    run.Refuse(RefuseView(*this, v));
+  if (v.rxn[0] == '\0') {
+    run.Assign(7, RXNCLASS, "");
     return;
   }
   QZ_VEXRXNPARAMUNION& rp = *v.params;
@@ -288,10 +365,6 @@ void QZ_VEXRXNDISTUNION::Assignments(qz::AssignmentRun& run) {
     run.Assign(8, (*m_externals.RXNSTATUS).FindElement(v.rxn), "On");
   else
     run.Assign(9, (*m_externals.RXNSTATUS).FindElement(v.rxn), "Off");
-  if (v.cfg == nullptr) {
-    run.Refuse(RefuseView(*this, v));
-    return;
-  }
   const char* name = IRXNCFG.v();
   const auto each = [&](int k, const char* kind, auto& array) {
     const QZ_IntSetValue range(1, Flag(*this, v, kind));
@@ -313,7 +386,7 @@ void QZ_VEXRXNDISTUNION::Equations(qz::EquationWalk& eq) {
   const ReactionView v = ViewOf(*this);
   if (v.params == nullptr || v.cfg == nullptr) return;
   const char* rxn = eq.Read(IRXN);
-  const char* cfgStatus = nullptr;
+  const char* cfgStatus = Status(v.cfg->RXNSTATUS, rxn);
   const char* pointStatus = Status(*m_externals.RXNSTATUS, rxn);
   const bool off = qz::flash::Is(eq, "Off", v.params->STATUS) ||
                    (cfgStatus != nullptr && SameText(cfgStatus, "Off")) ||

@@ -49,17 +49,23 @@
 // --- the class dispatch union ----------------------------------------------------------------
 
 // One adsorption model per subclass of a generalised LHHW class, none for a
-// class of another kind. Only the members the adsorption models need of it
-// so far, in class order; the remaining ones take their places between
-// these rows.
-#define QZ_BODY_VEXCLSDISTUNION(ROW)                                             \
-  ROW(MEMBER, IRXNCFG, QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>, 0, nullptr)      \
-  ROW(MEMBER, ICLS,    QZ_INTEGERPARAMETER, 0, "VEX internal parameter; do not modify.") \
-  ROW(DECLARE, qz::Array_I<QZ_GLHHWCLSDIST> GLHHW;)                              \
-  ROW(MEMBER, QZ_GLHHW_SET1, QZ_INTEGERSET, 0, nullptr)                          \
-  ROW(REGISTER, GLHHW, 0, nullptr)                                               \
-  ROW(INDEX_SETS)                                                                \
-  ROW(ASSIGNMENTS)                                                               \
-  ROW(DIMENSIONS)
+// class of another kind. The external references come first, in
+// alphabetical order; the adsorption models find theirs through them.
+#define QZ_BODY_VEXCLSDISTUNION(ROW)                                                             \
+  ROW(EXTERNALS, (CATEFF, qz::Array_S<QZ_FRACTION>), (DRVFORCE, qz::Array_I<QZ_MF2CONC>),        \
+      (HOLDUP, qz::Array_S<QZ_FRACTION>), (ICFG, QZ_INTEGERPARAMETER),                           \
+      (IRXNCFGMODEL, qz::Array_I<QZ_VEXRXNCFGMODEL>), (MW, qz::Array_S<QZ_MOLWEIGHT>),           \
+      (P, QZ_PRESSURE), (RHO, qz::Array_S<QZ_DENS_MOL>), (T, QZ_TEMPERATURE),                    \
+      (Z, qz::Array_SS<QZ_MOLEFRACTION>))                                                        \
+  ROW(MEMBER, IRXNCFG, QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>, 0, nullptr)                      \
+  ROW(MEMBER, ICLS,    QZ_INTEGERPARAMETER, 0, "VEX internal parameter; do not modify.")         \
+  ROW(MEMBER, ICLSCONCTYPE, QZ_INTEGERPARAMETER, 0, "VEX internal parameter; do not modify.")    \
+  ROW(DECLARE, qz::Array_I<QZ_GLHHWCLSDIST> GLHHW;)                                              \
+  ROW(MEMBER, QZ_GLHHW_SET1, QZ_INTEGERSET, 0, nullptr)                                          \
+  ROW(REGISTER, GLHHW, 0, nullptr)                                                               \
+  ROW(INDEX_SETS)                                                                                \
+  ROW(ASSIGNMENTS)                                                                               \
+  ROW(DIMENSIONS)                                                                                \
+  ROW(USABLE)
 
 // clang-format on

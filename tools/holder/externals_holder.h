@@ -36,6 +36,8 @@ struct ReadsAStream<Flash, std::void_t<decltype(&decltype(Flash::m_externals)::T
 template <class Flash>
 class ExternalsHolder : public QZ_GENERICMODEL {
  public:
+  static constexpr bool kHoldsPointModel = std::is_same_v<Flash, QZ_VEXRXNMODEL>;
+
   ExternalsHolder() : QZ_GENERICMODEL(false, nullptr) {
     QZ_GENERICMODEL::Construct();
     Register(COMPBASIS, "COMPBASIS");
@@ -116,6 +118,28 @@ class ExternalsHolder : public QZ_GENERICMODEL {
     Register(Z, "Z");
     Register(FLASH, "FLASH");
     if constexpr (ReadsAStream<Flash>::value) FLASH.ExternalsMap("TSTREAM\0T\0Z\0ZN\0");
+    if constexpr (kHoldsPointModel) Register(IRXNCFG, "IRXNCFG");
+  }
+
+  // Holding a point model, the holder plays its reactor's part: one
+  // configuration model IRXNCFGMODEL(1), and the name of the configuration
+  // its IRXNCFG refers to handed to that model and to the point model,
+  // whose ICFG selects element 1.
+  long ExecuteAssignments(int a, int b) override {
+    const long result = QZ_GENERICMODEL::ExecuteAssignments(a - 1, b);
+    if constexpr (kHoldsPointModel) {
+      const auto assign = [a, b](int k, QZ_VarParamProp& target, const auto& value) {
+        QZ_Value object(value, b, a, k);
+        target.Assign(&object);
+      };
+      assign(1, CFGS, QZ_IntSetValue(1, 1));
+      for (QZ_IntegerSetIter i(CFGS.v()); i.More(); i.Next())
+        if (QZ_VEXRXNCFGMODEL* model = IRXNCFGMODEL.FindElement(i.v()))
+          assign(2, model->IRXNCFG, IRXNCFG.v());
+      assign(3, FLASH.IRXNCFG, IRXNCFG.v());
+      assign(4, FLASH.ICFG, 1);
+    }
+    return result;
   }
   void SetDims() override {
     VLSTDC.SetDim(ComponentList.Components());
@@ -224,6 +248,8 @@ class ExternalsHolder : public QZ_GENERICMODEL {
   qz::Array_S<QZ_DENS_MOL> RHO;
   qz::Array_SS<QZ_MOLEFRACTION> Z;
   Flash FLASH{true, nullptr};
+  // Registered only while the holder holds a point model.
+  QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG> IRXNCFG;
 
  private:
   void Register(QZ_Type& member, const char* name) {

@@ -36,6 +36,7 @@ const HeldRow kHeld[] = {
     {"POWERLAWRXNRATE", &Hold<QZ_POWERLAWRXNRATE>},
     {"CALCKEQ", &Hold<QZ_CALCKEQ>},
     {"MF2CONC", &Hold<QZ_MF2CONC>},
+    {"VEXRXNMODEL", &Hold<QZ_VEXRXNMODEL>},
 };
 
 }  // namespace
