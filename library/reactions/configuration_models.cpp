@@ -203,9 +203,10 @@ void QZ_VEXRXNCFGMODEL::Equations(qz::EquationWalk& eq) {
     const char* reaction = eq.Read(r);
     const QZ_STRINGSET* active = cfg.ACTIVEACT.FindElement(reaction);
     if (active == nullptr) continue;
-    eq.Equation(1, 1, Equals(At(TOTALACT, reaction), Product(eq.Read(*active), [&](QZ_StringSetIter& a) {
-                               return At(RXNACT, eq.Read(a));
-                             })));
+    eq.Equation(1, 1,
+                Equals(At(TOTALACT, reaction), Product(eq.Read(*active), [&](QZ_StringSetIter& a) {
+                         return At(RXNACT, eq.Read(a));
+                       })));
   }
   if (!qz::flash::Is(eq, "Simple", cfg.PROPOPTION)) return;
   const QZ_IntSetValue elements = HeatOfReactionElements(eq.Read(CALCHEATOFREACTION));

@@ -213,9 +213,11 @@ void QZ_CALCDHRXN::Equations(qz::EquationWalk& eq) {
       QZ_ENTH_MOL* hprod = HPROD.FindElement(r);
       const bool vapour = Is(eq, "Vapor", u.PHASE_DH);
       if (hreac != nullptr) {
-        const auto reactantsArgs = Args(u.TREF_DH, u.PREF_DH, RowOver{ZREAC, r, components}, *hreac);
+        const auto reactantsArgs =
+            Args(u.TREF_DH, u.PREF_DH, RowOver{ZREAC, r, components}, *hreac);
         if (vapour)
-          eq.Call<QZProc_PENTH_MOL_VAP>(*this, 9, 2, kReactantsVapourKey, 0, reactantsArgs, 0, list);
+          eq.Call<QZProc_PENTH_MOL_VAP>(*this, 9, 2, kReactantsVapourKey, 0, reactantsArgs, 0,
+                                        list);
         else
           eq.Call<QZProc_PENTH_MOL_LIQ>(*this, 11, 2, kReactantsLiquidKey, 0, reactantsArgs, 0,
                                         list);
@@ -225,8 +227,7 @@ void QZ_CALCDHRXN::Equations(qz::EquationWalk& eq) {
         if (vapour)
           eq.Call<QZProc_PENTH_MOL_VAP>(*this, 10, 2, kProductsVapourKey, 0, productsArgs, 0, list);
         else
-          eq.Call<QZProc_PENTH_MOL_LIQ>(*this, 12, 2, kProductsLiquidKey, 0, productsArgs, 0,
-                                        list);
+          eq.Call<QZProc_PENTH_MOL_LIQ>(*this, 12, 2, kProductsLiquidKey, 0, productsArgs, 0, list);
       }
     } else {
       const auto sensible = [&](qz::Array_SS<QZ_MOLEFRACTION>& z) {
@@ -238,8 +239,9 @@ void QZ_CALCDHRXN::Equations(qz::EquationWalk& eq) {
       eq.Equation(13, 2, Equals(1000000.0 * At(HREAC, r), sensible(ZREAC)));
       eq.Equation(14, 2, Equals(1000000.0 * At(HPROD, r), sensible(ZPROD)));
     }
-    eq.Equation(15, 2, Equals(At(DHPROP, r), At(HREAC, r) * At(SUMREAC, r) +
-                                                 At(HPROD, r) * At(SUMPROD, r)));
+    eq.Equation(
+        15, 2,
+        Equals(At(DHPROP, r), At(HREAC, r) * At(SUMREAC, r) + At(HPROD, r) * At(SUMPROD, r)));
     if (Is(eq, "Simple", PROPOPTION)) {
       eq.Equation(16, 2, Equals(At(dhrxnref, r), u.DHRXNREF));
       eq.Equation(17, 2, Equals(At(hreaction, r), At(dhrxnref, r) + At(DHPROP, r)));

@@ -241,10 +241,15 @@
   ROW(DIMENSIONS)
 
 // The full configuration: an identifier and one parameter union per kinetic
-// class and per reaction. Its assignments and set-union helpers come with
-// the framework that fills the unions from the class lists.
+// class and per reaction. Its assignments and set-union helpers, which fill
+// the unions from the class lists, are in reaction_configuration.cpp.
 #define QZ_BODY_VEXRXNCFG(ROW)                                                        \
   ROW(MEMBER, ID,       QZ_STRINGPARAMETER,                   0, nullptr)             \
   ROW(MEMBER, CLSPARAM, qz::Array_I<QZ_VEXCLSPARAMUNION>,     0, nullptr)             \
   ROW(MEMBER, RXNPARAM, qz::Array_S<QZ_VEXRXNPARAMUNION>,     0, nullptr)             \
-  ROW(DIMENSIONS)
+  ROW(DIMENSIONS)                                                                     \
+  ROW(ASSIGNMENTS)                                                                    \
+  ROW(DECLARE,                                                                        \
+      QZ_SetValue& UnionFn116147064(QZ_IntegerSetIter& i);                            \
+      QZ_SetValue& UnionFn116150064(QZ_IntegerSetIter& i, QZ_IntegerSetIter& j);      \
+      QZ_SetValue& UnionFn116151424();)

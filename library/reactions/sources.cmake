@@ -10,6 +10,7 @@ list(APPEND QZ_LIBRARY_SOURCES
   reactions/rate_kit.cpp
   reactions/point_models.cpp
   reactions/rate_powerlaw.cpp
+  reactions/reaction_configuration.cpp
   reactions/reaction_types.cpp
   reactions/reaction_structures.cpp
   reactions/reactor_models.cpp

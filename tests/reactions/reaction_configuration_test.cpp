@@ -6,6 +6,7 @@
 // configuration survives an allocation failure anywhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -17,6 +18,7 @@
 #include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
+#include "zebexp/log.h"
 #include "zebexp/problem.h"
 #include "zebexp/render.h"
 #include "zebexp/simulation.h"
@@ -65,6 +67,10 @@ class Configuration {
     return zebexp::ValueText(Value(path).CurrentValue());
   }
   double Real(const std::string& path) const { return Value(path).CurrentValue().Real(); }
+  // The assignments the host received since the log was last cleared.
+  std::vector<std::string> Assigned() const {
+    return qztest::Assigned(dynamic_cast<const QZ_Container&>(*m_problem.Find("CFG")));
+  }
   bool Fixed(const std::string& path) const {
     auto* variable = dynamic_cast<QZ_Variable*>(Find(path));
     return variable != nullptr && variable->SPEC().v() == QZ_SPEC_FIXED;
@@ -147,7 +153,9 @@ TEST_F(ReactionConfiguration, ReactionOptionsDecideItsParameters) {
       {"reversible with reverse components",
        {{"REVERSIBLE", "Yes"}, {"REACTANTS", "A"}, {"PRODUCTS", "B"}, {"ACTIVECOMPS", "C"}},
        {{"ACTIVECOMPSREV", "set {\"A\", \"B\", \"C\"}"}, {"EXPONENT(\"C\")", "real 1.0"},
-        {"EXPONENTREV(\"A\")", "real 0.0"}, {"EXPONENTREV(\"C\")", "real 0.0"},
+        // C, active and neither reactant nor product, reverses with its
+        // forward exponent; A has no coefficient given and keeps 0.0.
+        {"EXPONENTREV(\"A\")", "real 0.0"}, {"EXPONENTREV(\"C\")", "real 1.0"},
         {"QZ_KEQCOEF_SET1", "set {1}"}, {"KEQCOEF(1,4)", "real 0.0"},
         {"DTEQ(1)", "real 0.0"}}},
       {"rigorous constant",
@@ -278,6 +286,132 @@ TEST_F(ReactionConfiguration, BothStructuresConvertPressureUnitsAlike) {
     EXPECT_EQ(table(reaction, 60), expected);
   }
   EXPECT_EQ(k, 20);
+}
+
+// The configuration's own assignments: the class lists give every union its
+// kinetics type, subclass and components, the configuration its active
+// phases, and reversible reactions their reverse exponents. Each case sets
+// its rounds of values, a step after each; an index that names nothing
+// skips what needs it and the log names it.
+TEST_F(ReactionConfiguration, ClassListsFillTheUnions) {
+  using Round = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    const char* reactions;
+    std::vector<Round> rounds;
+    std::vector<std::pair<std::string, std::string>> expected;  // path, text
+    const char* message;  // a text the log holds, or null
+    std::vector<std::string> assigned = {};  // lines the assignment log holds
+  };
+  const Round powerLaw = {{"RXNLIST(1)", "R1"},      {"ACTIVECLS(1)", "PowerLaw"},
+                          {"RXNCLS(\"R1\",1)", "1"}, {"RXNCLS(\"R1\",2)", "1"},
+                          {kR1 + "REACTANTS", "A"},  {kR1 + "PRODUCTS", "B"},
+                          {kR1 + "ACTIVECOMPS", "A"}};
+  // Two classes, both GLHHW, the reaction in class 1 with the subclass given.
+  const Round twoClasses = {{"NCLS", "2"}};
+  const auto glhhw = [&](const char* subclass) {
+    Round r = powerLaw;
+    r[1].second = "GLHHW";
+    r[3].second = subclass;
+    r.push_back({"ACTIVECLS(2)", "GLHHW"});
+    return r;
+  };
+  // Reversible with automatic reverse parameters: reactant A (active, forward
+  // exponent 1, coefficient -1.5), product B (not active, coefficient 2),
+  // C active with forward exponent 2 but neither reactant nor product.
+  const Round reversible = {{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "Automatic"},
+                            {kR1 + "ACTIVECOMPS", "A,C"},
+                            {"CSTOICH(\"Vapor\",\"A\").ACTIVERXN", "R1"},
+                            {"CSTOICH(\"Vapor\",\"B\").ACTIVERXN", "R1"}};
+  const Round coefficients = {{kR1 + "EXPONENT(\"C\")", "2"},
+                              {"CSTOICH(\"Vapor\",\"A\").COEF(\"R1\")", "-1.5"},
+                              {"CSTOICH(\"Vapor\",\"B\").COEF(\"R1\")", "2.0"}};
+  const Case cases[] = {
+      {"power law", "R1", {powerLaw},
+       {{"ID", "text \"VEX\""}, {"CLSPARAM(1).RXNCLASS", "text \"PowerLaw\""},
+        {kR1 + "RXNCLASS", "text \"PowerLaw\""}, {kR1 + "ISUBCLS", "integer 1"},
+        {kR1 + "RXNCOMPS", "set {\"A\", \"B\"}"}, {"ACTIVEPHASE", "set {\"Vapor\"}"}},
+       nullptr},
+      {"LHHW with an adsorption term over C", "R1",
+       {[&] {
+          Round r = powerLaw;
+          r[1].second = "LHHW";
+          return r;
+        }(),
+        {{kR1 + "LHHW(1).ADSPARAM(1).ACTIVECOMPS", "C"}}},
+       {{kR1 + "RXNCLASS", "text \"LHHW\""}, {kR1 + "RXNCOMPS", "set {\"A\", \"B\", \"C\"}"}},
+       nullptr},
+      {"the distinct phases", "R1,R2,R3",
+       {{{kR1 + "PHASE", "Liquid"}, {"RXNPARAM(\"R3\").PHASE", "Liquid"}}},
+       {{"ACTIVEPHASE", "set {\"Liquid\", \"Vapor\"}"}},
+       nullptr},
+      {"no reactions", "", {}, {{"ACTIVEPHASE", "set {}"}}, nullptr},
+      {"reverse exponents", "R1", {powerLaw, reversible, coefficients},
+       {{kR1 + "ACTIVECOMPSREV", "set {\"A\", \"B\", \"C\"}"},
+        {kR1 + "EXPONENTREV(\"A\")", "real -0.5"},
+        {kR1 + "EXPONENTREV(\"B\")", "real 2.0"},
+        {kR1 + "EXPONENTREV(\"C\")", "real 2.0"}},
+       nullptr,
+       {"9 RXNPARAM(\"R1\").EXPONENTREV(\"A\") := real -0.5",
+        "10 RXNPARAM(\"R1\").EXPONENTREV(\"B\") := real 2.0",
+        "11 RXNPARAM(\"R1\").EXPONENTREV(\"C\") := real 2.0"}},
+      {"a reverse component neither taking part nor active", "R1",
+       {powerLaw, reversible, {{kR1 + "ACTIVECOMPS", "A"}, {kR1 + "ACTIVECOMPSREV", "A,B,C"},
+                               {"CSTOICH(\"Vapor\",\"A\").COEF(\"R1\")", "-1.5"},
+                               {"CSTOICH(\"Vapor\",\"B\").COEF(\"R1\")", "2.0"}}},
+       {{kR1 + "EXPONENTREV(\"A\")", "real -0.5"}, {kR1 + "EXPONENTREV(\"C\")", "real 0.0"}},
+       nullptr,
+       {"12 RXNPARAM(\"R1\").EXPONENTREV(\"C\") := real 0.0"}},
+      {"user-specified reverse parameters keep the union's", "R1",
+       {powerLaw, reversible, coefficients, {{kR1 + "REVPARAMCALC", "User-Specified"}}},
+       {{kR1 + "EXPONENTREV(\"A\")", "real 0.0"}, {kR1 + "EXPONENTREV(\"C\")", "real 0.0"}},
+       nullptr},
+      {"a coefficient the configuration lacks", "R1",
+       {powerLaw, {reversible[0], reversible[1], reversible[2], reversible[3]},
+        {coefficients[0], coefficients[1]}},
+       {{kR1 + "EXPONENTREV(\"A\")", "real -0.5"}, {kR1 + "EXPONENTREV(\"B\")", "real 0.0"}},
+       "CSTOICH(\"Vapor\", \"B\").COEF(\"R1\")"},
+      {"two GLHHW classes: the second class's subclass", "R1",
+       {twoClasses, glhhw("1"), {{"CLSPARAM(1).GLHHW(1).ADSPARAM(1).ACTIVECOMPS", "C"}}},
+       {{kR1 + "RXNCLASS", "text \"GLHHW\""}, {kR1 + "RXNCOMPS", "set {\"A\", \"B\"}"}},
+       nullptr},
+      {"two GLHHW classes, the first alone", "R1",
+       {twoClasses, glhhw("1"), {{"CLSPARAM(2).GLHHW(1).ADSPARAM(1).ACTIVECOMPS", "C"}}},
+       {{kR1 + "RXNCOMPS", "set {\"A\", \"B\", \"C\"}"}},
+       nullptr},
+      {"a second class without the reaction's subclass", "R1",
+       {twoClasses, glhhw("2"), {{"CLSPARAM(1).NSUBCLS", "2"}},
+        {{"CLSPARAM(1).GLHHW(2).ADSPARAM(1).ACTIVECOMPS", "C"}}},
+       {{kR1 + "ISUBCLS", "integer 2"}, {kR1 + "RXNCOMPS", "set {\"A\", \"B\"}"}},
+       "class 2 has no GLHHW subclass 2"},
+      {"a class number outside CLSSET", "R1",
+       {{powerLaw[0], powerLaw[1], {"RXNCLS(\"R1\",1)", "3"}}},
+       {{kR1 + "RXNCLASS", "text \"PowerLaw\""}},
+       "RXNCLS(\"R1\", 1) = 3"},
+      {"a reaction list entry outside RXNSET", "R1",
+       {{{"RXNLIST(1)", "R9"}, powerLaw[1], powerLaw[2], {kR1 + "RXNCLASS", "LHHW"}}},
+       {{kR1 + "RXNCLASS", "text \"LHHW\""}, {kR1 + "RXNCOMPS", "set {}"}},
+       "RXNLIST(1) = \"R9\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Configuration cfg(c.reactions);
+    ASSERT_TRUE(cfg.Step());
+    for (const Round& round : c.rounds) {
+      for (const auto& [path, value] : round) cfg.Set(path, value.c_str());
+      ASSERT_TRUE(cfg.Step());
+    }
+    for (const auto& [path, text] : c.expected) EXPECT_EQ(cfg.Text(path), text) << path;
+    const std::vector<std::string> assigned = cfg.Assigned();
+    for (const std::string& line : c.assigned)
+      EXPECT_NE(std::find(assigned.begin(), assigned.end(), line), assigned.end()) << line;
+    if (c.message != nullptr) {
+      bool named = false;
+      for (const zebexp::HostCall& call : zebexp::CallLog::Get().Calls())
+        named = named || (call.op == "Message" && call.text.find(c.message) != std::string::npos);
+      EXPECT_TRUE(named) << c.message;
+    }
+  }
 }
 
 // A configuration with two reactions and one class, created and driven
