@@ -457,15 +457,33 @@ TEST_F(Reactor, LinkTokens) {
 // --- references ------------------------------------------------------------------------------------
 
 // The point model finds the configuration-level models as the holder's
-// member of that name; its own sub-models find theirs through it.
+// member of that name; its concentration model, unions and the power-law
+// rate model of R1 find theirs through it: every reference binds.
 TEST_F(Reactor, PointModelReferencesBind) {
+  const std::vector<Setting> powerLaw = {{"CFG.ACTIVECLS(1)", "PowerLaw"},
+                                         {"CFG.CLSCONCTYPE(1)", "1"},
+                                         {"CFG.ACTIVECONCTYPE(1,1)", "Vapor"},
+                                         {"CFG.ACTIVECONCTYPE(1,2)", "Molarity"},
+                                         {"CFG.RXNLIST(1)", "R1"},
+                                         {"CFG.RXNCLS(\"R1\",1)", "1"},
+                                         {"CFG.RXNCLS(\"R1\",2)", "1"},
+                                         {"CFG.RXNCONCTYPE(\"R1\")", "1"},
+                                         {"CFG.RXNPARAM(\"R1\").PHASE", "Vapor"},
+                                         {"CFG.RXNPARAM(\"R1\").REACTANTS", "BENZENE"},
+                                         {"CFG.RXNPARAM(\"R1\").PRODUCTS", "TOLUENE"},
+                                         {"CFG.RXNPARAM(\"R1\").ACTIVECOMPS", "BENZENE"}};
   for (const char* type : {"VEXRXNRATE", "VEXPLUGRXNRATE"}) {
     SCOPED_TRACE(type);
-    ReactorProblem p(type, {});
+    ReactorProblem p(type, {}, powerLaw);
     const std::string point = std::string("R.IRXNMODEL") + (type[3] == 'P' ? "(1)" : "");
     auto* pt = dynamic_cast<QZ_VEXRXNMODEL*>(p.Find(point));
     ASSERT_NE(pt, nullptr);
-    EXPECT_EQ(pt->m_externals.IRXNCFGMODEL.ExternalLink(), p.Find("R.IRXNCFGMODEL"));
+    QZ_Type* models = p.Find("R.IRXNCFGMODEL");
+    EXPECT_EQ(pt->m_externals.IRXNCFGMODEL.ExternalLink(), models);
+    auto* rate = dynamic_cast<QZ_POWERLAWRXNRATE*>(p.Find(point + ".RXNDIST(\"R1\").POWERLAW(1)"));
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->m_externals.IRXNCFGMODEL.ExternalLink(), models);
+    EXPECT_EQ(rate->m_externals.T.ExternalLink(), &pt->T);
     EXPECT_EQ(p.problem().UnboundReferences(), 0);
   }
 }
