@@ -31,9 +31,12 @@ int Subclasses(QZ_VEXCLSDISTUNION& u) {
 void QZ_VEXCLSDISTUNION::Dimensions() { (*GLHHW).SetDim(QZ_GLHHW_SET1); }
 
 // A union whose ICLS names no class of its configuration refuses: nothing
-// assigned or registered after it.
+// assigned or registered after it. One not given a configuration yet
+// serves no class and holds nothing.
 int QZ_VEXCLSDISTUNION::Refusal() {
-  if (qz::rates::ClassUnion(IRXNCFG, ICLS.v()) != nullptr) return 0;
+  const char* name = IRXNCFG.v();
+  if (name == nullptr || name[0] == '\0' || qz::rates::ClassUnion(IRXNCFG, ICLS.v()) != nullptr)
+    return 0;
   char text[128];
   std::snprintf(text, sizeof text, "no kinetic class %d in the configuration: nothing registered",
                 ICLS.v());

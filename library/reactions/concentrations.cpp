@@ -66,9 +66,8 @@ namespace {
 using namespace qz::expr;
 
 // What the right sides read besides the model's own members: the
-// configuration model's molar weights MWS (found by name on
-// IRXNCFGMODEL(ICFG); null when there is none) and the water component's
-// name.
+// configuration model's molar weights MWS (of IRXNCFGMODEL(ICFG); null when
+// there is no such element) and the water component's name.
 struct Terms {
   QZ_MF2CONC& m;
   qz::Array_S<QZ_MOLWEIGHT>* mws;
@@ -77,8 +76,7 @@ struct Terms {
 
 qz::Array_S<QZ_MOLWEIGHT>* MolarWeights(QZ_MF2CONC& m, int icfg) {
   QZ_VEXRXNCFGMODEL* model = (*m.m_externals.IRXNCFGMODEL).FindElement(icfg);
-  if (model == nullptr) return nullptr;
-  return dynamic_cast<qz::Array_S<QZ_MOLWEIGHT>*>(model->FindProperty("MWS"));
+  return model != nullptr ? &model->MWS : nullptr;
 }
 
 Expr Mws(const Terms& t, const char* c) {

@@ -12,6 +12,37 @@
 
 // clang-format off
 
+// --- the generalised LHHW rate model ------------------------------------------------------------
+
+#define QZ_BODY_GLHHWRXNRATE(ROW)                                                                    \
+  ROW(LINKS, GLHHWRXNRATE)                                                                           \
+  QZ_RATE_MODEL_EXTERNALS(ROW)                                                                       \
+  ROW(MEMBER, IRXNCFG,  QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>, 0, nullptr)                         \
+  ROW(MEMBER, DFC,      QZ_REALVARIABLE, 0, "Driving force constant for forward reaction")           \
+  ROW(MEMBER, DFCREV,   QZ_REALVARIABLE, 0, "Driving force constant for reverse reaction")           \
+  ROW(MEMBER, COMPDRVFORCETERM,    qz::Array_S<QZ_REALVARIABLE>, 0,                                  \
+      "Driving force contribution of a component")                                                   \
+  ROW(MEMBER, COMPDRVFORCETERMREV, qz::Array_S<QZ_REALVARIABLE>, 0,                                  \
+      "Reverse driving force contribution of a component")                                           \
+  ROW(MEMBER, ACTIVECOMPS, QZ_STRINGSET,                 0, nullptr)                                 \
+  ROW(MEMBER, CONCUSER,    qz::Array_S<QZ_REALVARIABLE>, 0, "Concentration in user-specified units") \
+  ROW(MEMBER, DRVSCALE,    QZ_REALVARIABLE,              0, "Scaling factor for driving force")      \
+  ROW(DECLARE, qz::Array_I<QZ_CALCKEQ> EQUILCALC;)                                                   \
+  ROW(MEMBER, QZ_EQUILCALC_SET1, QZ_INTEGERSET, 0, nullptr)                                          \
+  ROW(REGISTER, EQUILCALC, 0, nullptr)                                                               \
+  ROW(GLOBAL_DEFAULTS)                                                                               \
+  ROW(INDEX_SETS)                                                                                    \
+  ROW(ASSIGNMENTS)                                                                                   \
+  ROW(EQUATIONS)                                                                                     \
+  ROW(DIMENSIONS)                                                                                    \
+  ROW(USABLE)                                                                                        \
+  ROW(DECLARE,                                                                                       \
+      double Prod106662840(int skip);                                                                \
+      double Prod106663960(int skip);                                                                \
+      double Prod106680400(int skip);                                                                \
+      double Prod125989496(int skip);                                                                \
+      double Prod125992728(int skip);)
+
 // --- the adsorption model of one subclass ----------------------------------------------------
 
 #define QZ_BODY_GLHHWCLSDIST(ROW)                                                                 \

@@ -155,6 +155,18 @@ QZ_GLHHWCLSDIST* ClassModel(QZ_External<qz::Array_I<QZ_VEXCLSDISTUNION>>& unions
   return u != nullptr ? u->GLHHW.FindElement(subclass) : nullptr;
 }
 
+Expr ScaledVolumeRate(const RateTerms& x, const Expr& adsScale) {
+  return Equals(x.rate,
+                ((Expr(x.drvScale) / adsScale) * x.hrToS) * (Expr(x.rateUnitConv) * Net(x)));
+}
+
+Expr ScaledCatalystRate(const RateTerms& x, const Expr& adsScale, const Expr& holdup,
+                        QZ_VarParam& bedVoidage, QZ_VarParam& catDensity, const Expr& catEff) {
+  return Equals(x.rate * holdup, ((Expr(x.drvScale) / adsScale) * x.hrToS) *
+                                     ((Expr(x.rateUnitConv) * (1.0 - Expr(bedVoidage))) *
+                                      ((Expr(catDensity) * catEff) * Net(x))));
+}
+
 int RefuseMissingClass(const QZ_Type& model, const char* what, int cls, int subclass) {
   char text[256];
   std::snprintf(text, sizeof text, "no %s for class %d, subclass %d: nothing registered", what,

@@ -196,6 +196,17 @@ QZ_GLHHWRXNPARAM* GlhhwCoefficients(QZ_VEXRXNPARAMUNION& rp);
 QZ_GLHHWCLSDIST* ClassModel(QZ_External<qz::Array_I<QZ_VEXCLSDISTUNION>>& unions, int cls,
                             int subclass);
 
+// The reaction rate over an adsorption expression, x.rate being RATE(IRXN) *
+// ADSEXPRESS: "Reac-Vol": x.rate = ((DRVSCALE / ADSSCALE) * HR_TO_S) *
+// (RATEUNITCONV * (K DF - KREV DFREV)).
+expr::Expr ScaledVolumeRate(const RateTerms& x, const expr::Expr& adsScale);
+// "Cat-Wt": x.rate * HOLDUP(p) = ((DRVSCALE / ADSSCALE) * HR_TO_S) *
+// ((RATEUNITCONV * (1.0 - BEDVOIDAGE)) * ((CATDENSITY * CATEFF(p)) *
+// (K DF - KREV DFREV))).
+expr::Expr ScaledCatalystRate(const RateTerms& x, const expr::Expr& adsScale,
+                              const expr::Expr& holdup, QZ_VarParam& bedVoidage,
+                              QZ_VarParam& catDensity, const expr::Expr& catEff);
+
 // The refusal of a class model whose class parameters are missing: logs on
 // `model` what is missing for class `cls`, subclass `subclass`, and returns
 // kUnboundReference.

@@ -7,6 +7,7 @@ list(APPEND QZ_LIBRARY_SOURCES
   reactions/configuration_models.cpp
   reactions/equilibrium_constant.cpp
   reactions/heat_of_reaction.cpp
+  reactions/rate_glhhw.cpp
   reactions/rate_kit.cpp
   reactions/point_models.cpp
   reactions/rate_powerlaw.cpp

@@ -52,7 +52,7 @@ void BindAlone(zebexp::Simulation& simulation, T& object, Provided& provided) {
 // their assignments, set-up and pattern (their own suites drive them with
 // a configuration).
 inline bool RefusesAlone(const char* type) {
-  for (const char* name : {"POWERLAWRXNRATE"})
+  for (const char* name : {"POWERLAWRXNRATE", "GLHHWRXNRATE", "GLHHWCLSDIST"})
     if (std::strcmp(type, name) == 0) return true;
   return false;
 }

@@ -17,7 +17,6 @@
 #include "reactions/reaction_types.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
-#include "zebexp/log.h"
 #include "zebexp/problem.h"
 #include "zebexp/simulation.h"
 #include "zebexp/solver.h"
@@ -228,6 +227,56 @@ TEST_F(ConfigurationModelTest, AnEmptyReactionSetRegistersNothing) {
   ASSERT_NE(p.heat(), nullptr) << "a fresh configuration asks for heats of reaction";
   EXPECT_EQ(Statements(*p.heat()), Lines{});
   ExpectConsistent(*p.heat(), "heat of reaction");
+}
+
+// Both walks agree and count as the tables give for one and two reactions
+// (the second reversible, in the liquid), rigorous and simple properties,
+// with and without heats of reaction (R1 of the pair without reactants or
+// products): the configuration model registers
+// one equation per reaction, plus one per component and one for the
+// temperature while the element takes simple properties; the element per
+// reaction 2 + 2n in group +1 and 2 + 1 + (3 simple, else 2) + |ACTIVEPHASE|
+// in group +2.
+TEST_F(ConfigurationModelTest, BothViewsAgreeAndCountForEachConfiguration) {
+  const Settings one = reactions_test::Reaction("A", "B", {{"A", "-1.0"}, {"B", "1.0"}});
+  const Settings two = {{"CFG.RXNSET", "R1,R2"},
+                        {"build", ""},
+                        {"CFG.RXNPARAM(\"R2\").PHASE", "Liquid"},
+                        {"CFG.RXNPARAM(\"R2\").REVERSIBLE", "Yes"},
+                        {"CFG.RXNPARAM(\"R2\").REACTANTS", "B"},
+                        {"CFG.RXNPARAM(\"R2\").PRODUCTS", "C"},
+                        {"build", ""},
+                        {"CFG.CSTOICH(\"Liquid\",\"B\").ACTIVERXN", "R2"},
+                        {"CFG.CSTOICH(\"Liquid\",\"C\").ACTIVERXN", "R2"},
+                        {"build", ""},
+                        {"CFG.CSTOICH(\"Liquid\",\"B\").COEF(\"R2\")", "-1.0"},
+                        {"CFG.CSTOICH(\"Liquid\",\"C\").COEF(\"R2\")", "1.0"}};
+  const int n = 3;
+  for (int reactions : {1, 2})
+    for (const char* properties : {"Rigorous", "Simple"})
+      for (const char* heats : {"Yes", "No"}) {
+        const std::string what =
+            std::to_string(reactions) + " reaction(s), " + properties + ", heats " + heats;
+        SCOPED_TRACE(what);
+        ModelProblem p(With(reactions == 1 ? one : two,
+                            {{"CFG.PROPOPTION", properties}, {"CFG.CALCHEATOFREACTION", heats}}));
+        ASSERT_TRUE(p.Build()) << p.why();
+        const bool simple = std::string(properties) == "Simple";
+        const bool element = std::string(heats) == "Yes";
+        ExpectConsistent(p.model(), what.c_str());
+        EXPECT_EQ(Statements(p.model()).size(),
+                  static_cast<std::size_t>(reactions + (simple && element ? n + 1 : 0)));
+        ASSERT_EQ(p.heat() != nullptr, element);
+        if (!element) continue;
+        ExpectConsistent(*p.heat(), what.c_str());
+        const int phases = reactions;  // each reaction's phase is active
+        int first = 0;
+        int second = 0;
+        for (const std::string& s : Statements(*p.heat()))
+          (s.find("(group 1)") != std::string::npos ? first : second) += 1;
+        EXPECT_EQ(first, reactions * (2 + 2 * n));
+        EXPECT_EQ(second, reactions * (2 + 1 + (simple ? 3 : 2) + phases));
+      }
 }
 
 }  // namespace

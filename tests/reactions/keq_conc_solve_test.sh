@@ -24,6 +24,9 @@ solve keq_ideal_gas.solve FLASH.DG_0=-0.00311 'LNKEQ("R1")=1.2545798773751429' \
 # Z (0.6, 0.4): molarity Z RHO with RHO 0.0322316; partial pressure Z P at 1 bar.
 solve conc_molarity.solve 'FLASH.CONC("A")=0.01933896' 'FLASH.CONC("B")=0.01289264'
 solve conc_partial_pressure.solve 'FLASH.CONC("A")=60000' 'FLASH.CONC("B")=40000'
+# Mass concentration Z RHO MWS with MWS (78.114, 92.141) of the configuration
+# model: 0.01933896 x 78.114 and 0.01289264 x 92.141 kg/m3.
+solve conc_mass.solve 'FLASH.CONC("A")=1.51064352144' 'FLASH.CONC("B")=1.18794074224'
 
 out=$("$qzhost" solve --file "$files/keq_electrolyte.solve" 2>&1); status=$?
 [ $status -eq 1 ] || { echo "FAIL: keq_electrolyte.solve: exit $status, not 1"; echo "$out"; fail=1; }

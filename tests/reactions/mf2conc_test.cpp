@@ -46,10 +46,8 @@ class ConcProblem {
     QZ_VEXRXNCFGMODEL* model = m_holder->IRXNCFGMODEL.FindElement(1);
     EXPECT_NE(model, nullptr);
     if (model == nullptr) return;
-    m_mws.AddProperty(model, "MWS", nullptr, 0, false);
-    m_mws.SetDim(m_holder->ComponentList.Components());
     for (std::size_t i = 0; i < components.size() && i < weights.size(); ++i)
-      m_mws.FindElement(components[i].c_str())->SetCurrentValue(YWValue(weights[i]));
+      model->MWS.FindElement(components[i].c_str())->SetCurrentValue(YWValue(weights[i]));
     EXPECT_TRUE(m_problem.Set("H.ICFG", icfg, &m_why)) << m_why;
     m_built = m_built && m_problem.Build(&m_why);
   }
@@ -59,7 +57,6 @@ class ConcProblem {
   const std::string& why() const { return m_why; }
 
  private:
-  qz::Array_S<QZ_MOLWEIGHT> m_mws;  // outlives the problem's objects
   zebexp::Problem m_problem;
   Held* m_holder = nullptr;
   std::string m_why;

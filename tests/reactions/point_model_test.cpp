@@ -8,8 +8,11 @@
 // examples solved by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,7 +88,15 @@ class PointProblem {
                const std::vector<std::string>& classes, const Settings& settings,
                const std::vector<std::string>& pointComponents = {})
       : m_problem(nullptr, &ListOf) {
-    Check(reactions_test::AddConfiguration(m_problem, &m_why));
+    // The configuration as the instance CFG and the global structure of that
+    // name (the factory gives null when the host gives no block).
+    QZ_ModelType* cfg = VEXRXNCFGFactory();
+    if (cfg == nullptr) throw std::bad_alloc();
+    cfg->AddRef();
+    const bool added = m_problem.Add("CFG", cfg, &m_why) &&
+                       m_problem.GetSimulation().AddGlobalStructure("CFG", cfg);
+    cfg->Release();
+    Check(added);
     m_holder = new Held;
     Check(m_problem.Add("H", m_holder, &m_why));
     Check(m_problem.SetComponents("CFG", components, &m_why));
@@ -114,7 +125,11 @@ class PointProblem {
     }
   }
 
-  void Check(bool ok) { EXPECT_TRUE(ok) << m_why; }
+  void Check(bool ok) {
+    if (!quiet) EXPECT_TRUE(ok) << m_why;
+  }
+  // Set while the allocation sweep expects runs to fail.
+  static inline bool quiet = false;
   zebexp::Problem& problem() { return m_problem; }
   QZ_VEXRXNMODEL& point() { return m_holder->FLASH; }
   Held& holder() { return *m_holder; }
@@ -135,12 +150,12 @@ class PointProblem {
     if (value.size() > 1 && value[0] == '!') {  // a text outside the option's valid values
       if (auto* option = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str())))
         option->SetCurrentValue(YWValue(value.c_str() + 1));
-      else if (required)
+      else if (required && !quiet)
         ADD_FAILURE() << path;
       return;
     }
     const bool set = m_problem.Set(path.c_str(), value.c_str(), &why);
-    if (required) EXPECT_TRUE(set) << path << ": " << why;
+    if (required && !quiet) EXPECT_TRUE(set) << path << ": " << why;
   }
 
   zebexp::Problem m_problem;
@@ -481,6 +496,208 @@ TEST_F(PointModel, MissingReactionClassOrConfigurationModelRefuses) {
     int* cols = nullptr;
     EXPECT_LT(model->JacPattern(rows, cols, nullptr), 0);
     EXPECT_TRUE(qztest::RegisteredEquations(*model, 0).empty());
+  }
+}
+
+// Every model of the tree (configuration model, heat-of-reaction element,
+// point model, concentration models, unions, rate and adsorption models)
+// registers the same equations in both views, over a table of
+// configurations.
+TEST_F(PointModel, BothViewsAgreeOverConfigurations) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> reactions;
+    std::vector<std::string> classes;
+    Settings settings;
+  };
+  const Settings r1 = Reaction("R1", 1, 1, {"A"}, {"B"});
+  const Settings r2 = Reaction("R2", 2, 2, {"B"}, {"C"});
+  std::vector<Case> cases;
+  for (const char* cls : {"PowerLaw", "LHHW", "GLHHW", "Equil", "Custom"})
+    cases.push_back({cls, {"R1"}, {cls}, r1 + Settings{{Rxn("R1") + "RXNCLASS", cls}}});
+  cases.push_back({"two reactions, two classes",
+                   {"R1", "R2"},
+                   {"PowerLaw", "GLHHW"},
+                   r1 + r2 + Settings{{Rxn("R2") + "RXNCLASS", "GLHHW"}}});
+  cases.push_back({"reversible",
+                   {"R1"},
+                   {"PowerLaw"},
+                   r1 + Settings{{Rxn("R1") + "REVERSIBLE", "Yes"},
+                                 {Rxn("R1") + "REVPARAMCALC", "User-Specified"}}});
+  cases.push_back({"simple heats", {"R1"}, {"PowerLaw"},
+                   r1 + Settings{{"CFG.PROPOPTION", "Simple"}, {"CFG.CALCHEATOFREACTION", "Yes"}}});
+  cases.push_back({"rigorous heats", {"R1"}, {"PowerLaw"},
+                   r1 + Settings{{"CFG.PROPOPTION", "Rigorous"}, {"CFG.CALCHEATOFREACTION", "Yes"}}});
+  cases.push_back({"no heats", {"R1"}, {"PowerLaw"}, r1 + Settings{{"CFG.CALCHEATOFREACTION", "No"}}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PointProblem p({"A", "B", "C"}, c.reactions, c.classes, c.settings);
+    p.problem().CheckEquationViews(true);
+    std::string why;
+    EXPECT_TRUE(p.problem().Build(&why)) << why;
+    int checked = 0;
+    for (QZ_ModelType* m : p.problem().Models()) {
+      const zebexp::ConsistencyReport r = zebexp::CheckConsistency(*m, 0);
+      EXPECT_TRUE(r.ok()) << p.problem().PathOf(m) << ": " << r.Text();
+      ++checked;
+    }
+    EXPECT_GT(checked, 6);
+  }
+}
+
+// One reaction of each class, built and assigned while the host's allocator
+// fails at one request, for requests spread evenly over the run: each run
+// ends (with a refusal, a failed step or std::bad_alloc) and leaves no live
+// block behind.
+TEST_F(PointModel, AllocationFailuresWhileBuildingLeaveNoBlock) {
+  const std::vector<std::string> classes = {"PowerLaw", "LHHW", "GLHHW", "Equil", "Custom"};
+  Settings settings;
+  std::vector<std::string> reactions;
+  for (int k = 1; k <= 5; ++k) {
+    const std::string r = "R" + std::to_string(k);
+    reactions.push_back(r);
+    settings = settings + Reaction(r, k, k, {"A"}, {"B"}) +
+               Settings{{Rxn(r) + "RXNCLASS", classes[static_cast<std::size_t>(k - 1)]}};
+  }
+  zebexp::CallLog::Get().SetEnabled(false);
+  const std::size_t blocks = zebexp::LiveBlocks();
+  const std::uint64_t before = zebexp::AllocationRequests();
+  { PointProblem whole({"A", "B"}, reactions, classes, settings); }
+  const std::uint64_t total = zebexp::AllocationRequests() - before;
+  ASSERT_EQ(zebexp::LiveBlocks(), blocks);
+  PointProblem::quiet = true;
+  // About a dozen runs: each builds the whole tree four times over.
+  const std::uint64_t stride = std::max<std::uint64_t>(1, total / 12);
+  int failed = 0;
+  for (std::uint64_t n = 1; n < total; n += stride) {
+    zebexp::FailAllocationAt(n);
+    try {
+      PointProblem p({"A", "B"}, reactions, classes, settings);
+    } catch (const std::bad_alloc&) {
+      ++failed;
+    }
+    zebexp::FailAllocationAt(0);
+    EXPECT_EQ(zebexp::LiveBlocks(), blocks) << "failing request " << n << " of " << total;
+  }
+  PointProblem::quiet = false;
+  EXPECT_GT(total, 100u);
+  EXPECT_GT(failed, 0);
+}
+
+// The worked examples: BENZENE -> TOLUENE in "Vapor", class 1, molarity
+// of the vapour, PRE_EXP 2.0, ACT_ENERGY 0.01 GJ/kmol, EXPONENT(BENZENE)
+// 2, T 126.85 C (Tk 400), pure BENZENE at RHO 0.0300681 kmol/m3, HOLDUP 1,
+// MWS (78.114, 92.141). By hand:
+//   K = 2 exp(-1e4 / (8.31433 x 400)) = 0.0988937086
+//   RATE = 3600 K 0.0300681^2 = 0.3218719539; COMPRATE -/+ RATE
+// With heats of reaction ("Simple", CPMC 1.5 and 1.6 kJ/kg/K, DHRXNREF
+// -0.05 GJ/kmol, the configuration model's T 126.85 C):
+//   HREAC = 1.5 x 78.114 x 101.85 / 1e6 = 0.01193386635
+//   HPROD = 1.6 x 92.141 x 101.85 / 1e6 = 0.01501529736
+//   DHPROP = HPROD - HREAC = 0.00308143101; HREACTION = -0.04691856899
+// As class "GLHHW" (one subclass; term 1 without components, term 2 over
+// BENZENE, exponent 1, KADSCOEF(2, 1) = ln 0.5, ADS_POWER 2):
+//   ADSSCALE 1.0, ADSEXPRESS = (1 + 0.5 x 0.0300681)^2 = 1.030294123
+//   RATE = 0.3218719539 / 1.030294123 = 0.3124078327
+struct SolveCase {
+  std::string name;
+  std::string cls;
+  Settings settings;
+  std::vector<std::pair<std::string, double>> fixed;
+  std::vector<std::pair<std::string, double>> expected;
+};
+
+Settings WorkedExample(const std::string& cls) {
+  return Reaction("R1", 1, 1, {"BENZENE"}, {"TOLUENE"}) +
+         Settings{{Rxn("R1") + "RXNCLASS", cls},
+                  {Rxn("R1") + "KMETHOD", "Standard"},
+                  {Rxn("R1") + "PRE_EXP", "2.0"},
+                  {Rxn("R1") + "ACT_ENERGY", "0.01"},
+                  {Rxn("R1") + "CBASIS", "Molarity"},
+                  {Rxn("R1") + "RBASIS", "Reac-Vol"},
+                  {Rxn("R1") + "EXPONENT(\"BENZENE\")", "2"}};
+}
+
+const std::vector<std::pair<std::string, double>> kState = {
+    {"H.FLASH.T", 126.85},
+    {"H.FLASH.P", 1.01325},
+    {"H.FLASH.Z(\"Vapor\",\"BENZENE\")", 1.0},
+    {"H.FLASH.Z(\"Vapor\",\"TOLUENE\")", 0.0},
+    {"H.FLASH.RHO(\"Vapor\")", 0.0300681},
+    {"H.FLASH.HOLDUP(\"Vapor\")", 1.0},
+    {"H.IRXNCFGMODEL(1).MWS(\"BENZENE\")", 78.114},
+    {"H.IRXNCFGMODEL(1).MWS(\"TOLUENE\")", 92.141}};
+
+const std::vector<std::pair<std::string, double>> kStart = {
+    {"H.FLASH.DRVFORCE(1).RHO", 0.03},
+    {"H.FLASH.DRVFORCE(1).Z(\"BENZENE\")", 1.0},
+    {"H.FLASH.DRVFORCE(1).Z(\"TOLUENE\")", 0.0}};
+
+const std::vector<std::pair<std::string, double>> kRates = {
+    {"H.IRXNCFGMODEL(1).TOTALACT(\"R1\")", 1.0},
+    {"H.FLASH.MW(\"Vapor\")", 78.114},
+    {"H.FLASH.DRVFORCE(1).CONC(\"BENZENE\")", 0.0300681},
+    {"H.FLASH.K(\"R1\")", 0.0988937086},
+    {"H.FLASH.RATE(\"R1\")", 0.3218719539},
+    {"H.FLASH.COMPRATE(\"Vapor\",\"BENZENE\")", -0.3218719539},
+    {"H.FLASH.COMPRATE(\"Vapor\",\"TOLUENE\")", 0.3218719539},
+    {"H.FLASH.QRXNCORR", 0.0}};
+
+TEST_F(PointModel, WorkedExamplesSolveByHand) {
+  const std::vector<SolveCase> cases = {
+      {"power law", "PowerLaw", {{"CFG.CALCHEATOFREACTION", "No"}}, {}, kRates},
+      {"heat of reaction",
+       "PowerLaw",
+       {{"CFG.CALCHEATOFREACTION", "Yes"},
+        {"CFG.PROPOPTION", "Simple"},
+        {Rxn("R1") + "DHRXNREF", "-0.05"},
+        {"H.IRXNCFGMODEL(1).CPMC(\"BENZENE\")", "1.5"},
+        {"H.IRXNCFGMODEL(1).CPMC(\"TOLUENE\")", "1.6"}},
+       {{"H.IRXNCFGMODEL(1).T", 126.85}},
+       kRates + std::vector<std::pair<std::string, double>>{
+                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).HREAC(\"R1\")", 0.01193386635},
+                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).HPROD(\"R1\")", 0.01501529736},
+                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).DHPROP(\"R1\")", 0.00308143101},
+                    {"H.IRXNCFGMODEL(1).HREACTION(\"R1\")", -0.04691856899},
+                    {"H.IRXNCFGMODEL(1).DHRXNCORR(\"R1\")", 0.0}}},
+      {"generalised LHHW",
+       "GLHHW",
+       {{"CFG.CALCHEATOFREACTION", "No"},
+        {"CFG.CLSPARAM(1).GLHHW(1).PHASE", "Vapor"},
+        {"CFG.CLSPARAM(1).GLHHW(1).CBASIS", "Molarity"},
+        {"CFG.CLSPARAM(1).GLHHW(1).NADSTERM", "2"},
+        {"CFG.CLSPARAM(1).GLHHW(1).ADS_POWER", "2"},
+        {"CFG.CLSPARAM(1).GLHHW(1).KADSCOEF(2,1)", "-0.6931471805599453"},
+        {"CFG.CLSPARAM(1).GLHHW(1).ADSPARAM(2).ACTIVECOMPS", "BENZENE"},
+        {"CFG.CLSPARAM(1).GLHHW(1).ADSPARAM(2).EXPONENT(\"BENZENE\")", "1"}},
+       {},
+       {{"H.FLASH.CLSDIST(1).GLHHW(1).ADSSCALE", 1.0},
+        {"H.FLASH.CLSDIST(1).GLHHW(1).ADSEXPRESS", 1.030294123},
+        {"H.FLASH.K(\"R1\")", 0.0988937086},
+        {"H.FLASH.RATE(\"R1\")", 0.3124078327},
+        {"H.FLASH.COMPRATE(\"Vapor\",\"BENZENE\")", -0.3124078327},
+        {"H.FLASH.COMPRATE(\"Vapor\",\"TOLUENE\")", 0.3124078327}}},
+  };
+  for (const SolveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PointProblem p({"BENZENE", "TOLUENE"}, {"R1"}, {c.cls}, WorkedExample(c.cls) + c.settings);
+    std::string why;
+    ASSERT_TRUE(p.problem().Build(&why)) << why;
+    for (const auto& [path, value] : kState + c.fixed)
+      ASSERT_TRUE(p.problem().Fix(path.c_str(), value, &why)) << path << ": " << why;
+    // The concentration model's copies of the phase start at the phase's
+    // state: from the types' defaults (a density of 20) Newton's first step
+    // overshoots onto the flat side of the guarded power.
+    for (const auto& [path, value] : kStart)
+      ASSERT_TRUE(p.problem().SetValue(path.c_str(), value, &why)) << path << ": " << why;
+    if (c.cls == "GLHHW")
+      ASSERT_TRUE(p.problem().SetValue("H.FLASH.CLSDIST(1).GLHHW(1).LNKADS(1)", 0.0, &why)) << why;
+    const zebexp::SolveReport report = zebexp::Solve(p.problem());
+    ASSERT_TRUE(report.converged) << report.Text() << "\n" << report.structure.Text();
+    for (const auto& [path, value] : c.expected) {
+      const double got = p.Real(path);
+      EXPECT_NEAR(got, value, 1e-6 * std::max(1e-3, std::fabs(value))) << path;
+    }
   }
 }
 

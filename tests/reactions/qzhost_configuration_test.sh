@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# qzhost VEXRXNCFG --file: a configuration of one reaction settles in two
-# passes; its union holds only the power-law parameters, whose 32
-# assignments run in the pass that made them, and nothing registers an
-# equation.
+# qzhost VEXRXNCFG --file: a configuration of one reversible power-law
+# reaction settles in two passes; the class lists give its union the
+# kinetics type and components, the configuration its active phase; the
+# union holds only the power-law parameters, whose 32 assignments run in
+# each pass, and nothing registers an equation.
 set -uo pipefail
 qzhost=$1
 file=$2
@@ -21,7 +22,13 @@ for line in '^members: 33$' '^  DUMMYCUSTOMVAR +dir 0  $' '^  RXNPARAM +dir 0  $
             "^${r1}\\.QZ_POWERLAW_SET1 +set \\{1\\}$" \
             "^${r1}\\.QZ_LHHW_SET1 +set \\{\\}$" "^${r1}\\.QZ_GLHHW_SET1 +set \\{\\}$" \
             "^${r1}\\.QZ_EQUIL_SET1 +set \\{\\}$" "^${r1}\\.QZ_CUSTOM_SET1 +set \\{\\}$" \
-            '^elements: 3$' "^${r1}\\.POWERLAW\\(1\\)$" '^equations: 0$' '^views: consistent$'; do
+            "^ +3  ${r1#  }\\.RXNCLASS +text \"PowerLaw\"$" \
+            "^ +7  ${r1#  }\\.RXNCOMPS +set \\{\"A\", \"B\"\\}$" \
+            '^ +8  ACTIVEPHASE +set \{"Liquid"\}$' \
+            "^ +22  ${r1#  }\\.EXPONENT\\(\"A\"\\)\\.SPEC +spec 4 \\(Fixed\\)$" \
+            "^ +23  ${r1#  }\\.EXPONENT\\(\"A\"\\) +integer 1$" \
+            "^${r1}\\.ACTIVECOMPSREV +set \\{\"A\", \"B\"\\}$" \
+            '^elements: 5$' "^${r1}\\.POWERLAW\\(1\\)$" '^equations: 0$' '^views: consistent$'; do
   grep -qE -- "$line" <<<"$out" || { echo "FAIL: no line matches '$line'"; fail=1; }
 done
 # The power-law parameters' 32 assignments, once in each pass.

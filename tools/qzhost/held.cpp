@@ -34,6 +34,8 @@ const HeldRow kHeld[] = {
     {"ASSAY", &Hold<QZ_ASSAY>},
     {"BLEND", &Hold<QZ_BLEND>},
     {"POWERLAWRXNRATE", &Hold<QZ_POWERLAWRXNRATE>},
+    {"GLHHWRXNRATE", &Hold<QZ_GLHHWRXNRATE>},
+    {"GLHHWCLSDIST", &Hold<QZ_GLHHWCLSDIST>},
     {"CALCKEQ", &Hold<QZ_CALCKEQ>},
     {"MF2CONC", &Hold<QZ_MF2CONC>},
     {"VEXRXNMODEL", &Hold<QZ_VEXRXNMODEL>},

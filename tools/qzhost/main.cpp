@@ -41,6 +41,7 @@
 // twice or from elsewhere.
 
 #include <dlfcn.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -680,6 +681,49 @@ void PrintSpecified(QZ_ModelType& object, zebexp::Problem& problem) {
   }
 }
 
+// The models of a member tree below `top` (members, array elements and
+// attached default instances), holders before their contents.
+void ModelsBelow(QZ_Type* object, std::vector<QZ_ModelType*>& models,
+                 std::vector<const QZ_Type*>& path) {
+  if (object == nullptr || std::find(path.begin(), path.end(), object) != path.end()) return;
+  if (!path.empty())
+    if (auto* model = dynamic_cast<QZ_ModelType*>(object)) models.push_back(model);
+  path.push_back(object);
+  if (auto* container = dynamic_cast<QZ_Container*>(object)) {
+    for (int i = 0; i < container->PropertyCount(); ++i)
+      ModelsBelow(container->Property(i), models, path);
+  } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
+    for (int i = 0; i < array->ElementCount(); ++i) ModelsBelow(array->Element(i), models, path);
+  } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
+    QZ_Type* linked = reference->VirtualLink();
+    if (linked != nullptr && linked->Owner() == nullptr) ModelsBelow(linked, models, path);
+  }
+  path.pop_back();
+}
+
+// Every model the test holder holds (its configuration model and that
+// model's heat-of-reaction element, the point model, its concentration
+// models, unions and their rate or adsorption models), each with its path,
+// its identifier and its equations; false when one's views disagree.
+bool PrintInstanceTree(QZ_ModelType& top, zebexp::Problem& problem) {
+  std::vector<QZ_ModelType*> models;
+  std::vector<const QZ_Type*> path;
+  ModelsBelow(&top, models, path);
+  std::printf("instance tree: %zu models\n", models.size());
+  bool ok = true;
+  for (QZ_ModelType* m : models) {
+    const zebexp::ConsistencyReport check = zebexp::CheckConsistency(*m, 0);
+    const std::vector<std::string> lines = zebexp::RenderModel(*m);
+    std::printf("  %s (%s): equations %d, views %s\n", problem.PathOf(m).c_str(),
+                Escaped(m->QZ_DefaultDESCRIPTION()).c_str(), check.patternResult,
+                check.ok() ? "consistent" : "INCONSISTENT");
+    for (const std::string& line : lines) std::printf("    %s\n", line.c_str());
+    if (!check.ok()) std::printf("%s\n", check.Text().c_str());
+    ok = ok && check.ok();
+  }
+  return ok;
+}
+
 // The type as the one instance of a problem, named as the type: the file's
 // settings and values and the connected ports first (a name that is no
 // port of the type, or a statement that cannot apply, is refused before
@@ -709,12 +753,41 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   }
   for (const Statement& st : job.settings)
     if (st.verb == "structure" && !AddStructure(host, problem, st)) return kBadArguments;
+  // A value set for an object that the assignment step makes (an element
+  // of an array over an index set the step fills) waits for the step that
+  // makes it: steps run, unshown, while a round applies one (an element
+  // over a set that an element made by the round before fills).
+  std::vector<const Statement*> afterStep;
   for (const Statement& st : job.settings) {
     if (st.verb == "structure") continue;
     if (!IsSetting(st) && !IsValue(st))
       return Refuse(st.where + ": " + st.verb + " belongs to qzhost solve (the type job makes " +
                     "its one instance, " + row.name + ")");
+    if (st.verb == "set" && st.words[0].find('(') != std::string::npos) {
+      DimensionStructures(problem);
+      if (problem.Find(st.words[0].c_str()) == nullptr) {
+        afterStep.push_back(&st);
+        continue;
+      }
+    }
     if (!ApplySetting(problem, st)) return kBadArguments;
+  }
+  while (!afterStep.empty()) {
+    if (!problem.RunAssignmentStep(&why))
+      return Refuse(std::string(row.name) + ": a first step did not settle: " + why, kFailed);
+    std::vector<const Statement*> waiting;
+    for (const Statement* st : afterStep) {
+      DimensionStructures(problem);
+      if (problem.Find(st->words[0].c_str()) == nullptr)
+        waiting.push_back(st);
+      else if (!ApplySetting(problem, *st))
+        return kBadArguments;
+    }
+    if (waiting.size() == afterStep.size()) {
+      ApplySetting(problem, *waiting.front());  // says what it cannot find
+      return kBadArguments;
+    }
+    afterStep = std::move(waiting);
   }
   std::printf("%s (%s) %s\n", row.name, row.kind, Escaped(object->QZ_DefaultDESCRIPTION()).c_str());
   if (top != object) std::printf("held: %s.%s in the test holder\n", row.name, object->Name());
@@ -769,9 +842,12 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   PrintCalls(*object);
   std::printf("views: %s\n", check.ok() ? "consistent" : "INCONSISTENT");
   if (!check.ok()) std::printf("%s\n", check.Text().c_str());
+  bool treeOk = true;
+  if (top != object && strcasecmp(row.name, "VEXRXNMODEL") == 0)
+    treeOk = PrintInstanceTree(*top, problem);
   PrintSpecified(*object, problem);
   zebexp::AssignmentLog::Get().Clear();
-  const bool ok = settled && LifeOk(Life{unbound, check});
+  const bool ok = settled && treeOk && LifeOk(Life{unbound, check});
   if (!settled) Refuse(std::string(row.name) + ": " + why, kFailed);
 
   if (job.calls) {

@@ -226,9 +226,33 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     if (IsSetting(st) && !ApplySetting(problem, st)) return kBadArguments;
     if (st.verb == "time" && !Apply(problem, st)) return kBadArguments;
   }
-  if (!problem.Build(&why)) return Refuse("the problem did not build: " + why, kFailed);
-  for (const Statement* st : afterBuild)
-    if (!Apply(problem, *st)) return kBadArguments;
+  // A model may refuse to build while its settings wait (its parameters not
+  // made yet): it builds again once they are applied.
+  const bool waited = !afterBuild.empty();
+  if (!problem.Build(&why) && !waited)
+    return Refuse("the problem did not build: " + why, kFailed);
+  // Settings of objects that only a setting made waiting with them creates
+  // (a term of a parameter structure whose term count the file sets) wait
+  // for the step that follows: as long as a round applies one.
+  while (!afterBuild.empty()) {
+    std::vector<const Statement*> waiting;
+    for (const Statement* st : afterBuild) {
+      DimensionStructures(problem);
+      if (problem.Find(st->words[0].c_str()) == nullptr)
+        waiting.push_back(st);
+      else if (!Apply(problem, *st))
+        return kBadArguments;
+    }
+    if (waiting.size() == afterBuild.size()) {
+      Apply(problem, *waiting.front());  // says what it cannot find
+      return kBadArguments;
+    }
+    afterBuild = std::move(waiting);
+    if (!afterBuild.empty() && !problem.RunAssignmentStep(&why))
+      return Refuse("the problem did not build: " + why, kFailed);
+  }
+  if (waited && !problem.Reassign(&why))
+    return Refuse("the problem did not build: " + why, kFailed);
   for (const Statement& st : statements)
     if (IsValue(st) && !Apply(problem, st)) return kBadArguments;
 

@@ -1,0 +1,383 @@
+// The generalised LHHW rate model (rows in rate_glhhw.h): its bindings,
+// assignments, product helpers and equations.
+//
+// Every path into the configuration goes through the kit's checked
+// look-ups (rate_kit.h): without the reaction's parameters, its generalised
+// LHHW coefficients or the configuration model the model refuses its
+// assignments, set-up and pattern. The adsorption expression comes from
+// the adsorption model CLSDIST(ICLS).GLHHW(ISUBCLS); a subclass that has no
+// such model leaves the rate out, in the assignments and in both views, as
+// does a catalyst-weight rate whose phase has no HOLDUP or CATEFF element.
+#include <cmath>
+
+#include "procedures/declarations.h"
+#include "reactions/rate_kit.h"
+#include "reactions/reaction_types.h"
+
+namespace {
+
+// The member count of the table: 4 global links, 22 external references
+// and 10 members of its own.
+#define QZ_GLHHW_COUNT(KIND, ...) QZ_GLHHW_COUNT_##KIND(__VA_ARGS__)
+#define QZ_GLHHW_COUNT_LINKS(HOLDER) +qz::links::HOLDER::kCount
+#define QZ_GLHHW_COUNT_EXTERNALS(...) +QZ_REF_COUNT(__VA_ARGS__)
+#define QZ_GLHHW_COUNT_MEMBER(...) +1
+#define QZ_GLHHW_COUNT_REGISTER(...) +1
+#define QZ_GLHHW_COUNT_DECLARE(...)
+#define QZ_GLHHW_COUNT_GLOBAL_DEFAULTS(...)
+#define QZ_GLHHW_COUNT_INDEX_SETS(...)
+#define QZ_GLHHW_COUNT_ASSIGNMENTS(...)
+#define QZ_GLHHW_COUNT_EQUATIONS(...)
+#define QZ_GLHHW_COUNT_DIMENSIONS(...)
+#define QZ_GLHHW_COUNT_USABLE(...)
+static_assert(qz::links::GLHHWRXNRATE::kCount == 4 &&
+                  (0 QZ_BODY_GLHHWRXNRATE(QZ_GLHHW_COUNT)) == 36,
+              "generalised LHHW rate model: 36 members");
+
+using qz::SameText;
+using qz::rates::AssignFinite;
+
+constexpr int kForwardPowerKey = 123931200;
+constexpr int kReversePowerKey = 123934208;
+
+QZ_VEXRXNPARAMUNION* Parameters(QZ_GLHHWRXNRATE& m, const char* reaction) {
+  return qz::rates::ReactionParameters(m.IRXNCFG, reaction);
+}
+
+QZ_VEXRXNPARAMUNION* Parameters(QZ_GLHHWRXNRATE& m) {
+  return Parameters(m, (*m.m_externals.IRXN).v());
+}
+
+QZ_VEXRXNCFGMODEL* ConfigurationModel(QZ_GLHHWRXNRATE& m) {
+  return qz::rates::ConfigurationModel(m.m_externals.IRXNCFGMODEL, (*m.m_externals.ICFG).v());
+}
+
+QZ_GLHHWCLSDIST* ClassModel(QZ_GLHHWRXNRATE& m) {
+  return qz::rates::ClassModel(m.m_externals.CLSDIST, (*m.m_externals.ICLS).v(),
+                               (*m.m_externals.ISUBCLS).v());
+}
+
+// What the model cannot do without, by name; null when all is there.
+const char* Missing(QZ_GLHHWRXNRATE& m, const char* reaction) {
+  QZ_VEXRXNPARAMUNION* rp = Parameters(m, reaction);
+  if (rp == nullptr) return "reaction parameters";
+  if (qz::rates::GlhhwCoefficients(*rp) == nullptr) return "generalised LHHW coefficients";
+  if (ConfigurationModel(m) == nullptr) return "configuration model";
+  return nullptr;
+}
+
+bool HoldsEquilibrium(const QZ_VEXRXNPARAMUNION& rp) {
+  return SameText(rp.REVERSIBLE.v(), "Yes") && SameText(rp.REVPARAMCALC.v(), "Automatic");
+}
+
+template <class A>
+double Element(A& array, const char* name) {
+  return qz::rates::ValueOf(array.FindElement(name));
+}
+
+}  // namespace
+
+// --- binding ------------------------------------------------------------------------------
+
+void QZ_GLHHWRXNRATE::Dimensions() {
+  if (QZ_VEXRXNPARAMUNION* rp = Parameters(*this)) {
+    (*COMPDRVFORCETERM).SetDim(rp->ACTIVECOMPS);
+    (*COMPDRVFORCETERMREV).SetDim(rp->ACTIVECOMPSREV);
+  }
+  (*CONCUSER).SetDim(ACTIVECOMPS);
+  (*EQUILCALC).SetDim(QZ_EQUILCALC_SET1);
+}
+
+int QZ_GLHHWRXNRATE::Refusal() {
+  const char* reaction = (*m_externals.IRXN).v();
+  if (const char* what = Missing(*this, reaction))
+    return qz::rates::RefuseMissing(*this, what, reaction);
+  return 0;
+}
+
+// --- product helpers -------------------------------------------------------------------------
+
+double QZ_GLHHWRXNRATE::Prod106662840(int skip) {
+  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  if (rp == nullptr) return std::nan("");
+  const double bar = (*m_globals.BAR_TO_N_M2).v();
+  return qz::rates::ProductSkipping(rp->ACTIVECOMPS.v(), skip, [&](const char* i) {
+    return std::pow(bar, Element(rp->EXPONENT, i));
+  });
+}
+
+double QZ_GLHHWRXNRATE::Prod106663960(int skip) {
+  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  if (rp == nullptr) return std::nan("");
+  return qz::rates::ProductSkipping(rp->ACTIVECOMPS.v(), skip,
+                                    [&](const char* i) { return Element(COMPDRVFORCETERM, i); });
+}
+
+double QZ_GLHHWRXNRATE::Prod106680400(int skip) {
+  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  if (rp == nullptr) return std::nan("");
+  return qz::rates::ProductSkipping(rp->ACTIVECOMPSREV.v(), skip,
+                                    [&](const char* i) { return Element(COMPDRVFORCETERMREV, i); });
+}
+
+double QZ_GLHHWRXNRATE::Prod125989496(int skip) { return Prod106663960(skip); }
+double QZ_GLHHWRXNRATE::Prod125992728(int skip) { return Prod106680400(skip); }
+
+// --- assignments ------------------------------------------------------------------------------
+
+void QZ_GLHHWRXNRATE::GlobalDefaults(qz::AssignmentRun& run) {
+  QZ_LINK_DEFAULTS(run, m_globals, (BAR_TO_N_M2, 100000.0), (C_TO_K, 273.15), (HR_TO_S, 3600.0),
+                   (R, 8.31433));
+}
+
+void QZ_GLHHWRXNRATE::IndexSets(qz::AssignmentRun& run) {
+  if (run.Refusal() != 0) return;
+  const char* reaction = (*m_externals.IRXN).v();
+  if (const char* what = Missing(*this, reaction)) {
+    run.Refuse(qz::rates::RefuseMissing(*this, what, reaction));
+    return;
+  }
+  run.IndexSet(5, QZ_EQUILCALC_SET1, HoldsEquilibrium(*Parameters(*this, reaction)));
+}
+
+void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
+  if (run.Refusal() != 0) return;
+  const char* rxn = (*m_externals.IRXN).v();
+  if (const char* what = Missing(*this, rxn)) {
+    run.Refuse(qz::rates::RefuseMissing(*this, what, rxn));
+    return;
+  }
+  QZ_VEXRXNPARAMUNION& rp = *Parameters(*this, rxn);
+  QZ_GLHHWRXNPARAM& gl = *qz::rates::GlhhwCoefficients(rp);
+  QZ_VEXRXNCFGMODEL& cfgm = *ConfigurationModel(*this);
+  auto& k = *m_externals.K;
+  auto& krev = *m_externals.KREV;
+  auto& dft = *m_externals.DRVFORCETERM;
+  auto& dftrev = *m_externals.DRVFORCETERMREV;
+
+  run.Assign(6, DFC, 1.0);
+  run.Assign(7, DFCREV, 0.0);
+  const QZ_SetValue& forward = rp.ACTIVECOMPS.v();
+  const QZ_SetValue& reverse = rp.ACTIVECOMPSREV.v();
+  for (QZ_StringSetIter i(forward); i.More(); i.Next())
+    run.Assign(8, qz::LowerOf(COMPDRVFORCETERM.FindElement(i.v())), 0);
+  for (QZ_StringSetIter i(reverse); i.More(); i.Next())
+    run.Assign(9, qz::LowerOf(COMPDRVFORCETERMREV.FindElement(i.v())), 0);
+  YWValue all(forward);
+  all += reverse;
+  run.Assign(10, ACTIVECOMPS, all);
+  const QZ_SetValue& comps = ACTIVECOMPS.v();
+  for (QZ_StringSetIter i(comps); i.More(); i.Next())
+    run.Assign(11, qz::LowerOf(CONCUSER.FindElement(i.v())), 0);
+  run.Assign(12, DRVSCALE.SPEC(), QZ_SPEC_FIXED);
+  run.Assign(13, DRVSCALE, 1.0);
+  if (HoldsEquilibrium(rp)) {
+    const QZ_IntSetValue range(1, 1);
+    for (QZ_IntegerSetIter i(range); i.More(); i.Next())
+      run.Assign(14, qz::rates::ConfigurationOf(EQUILCALC.FindElement(i.v())), IRXNCFG.v());
+  }
+
+  const double tk = (*m_externals.T).v() + (*m_globals.C_TO_K).v();
+  const double tref = rp.TREF.v() + (*m_globals.C_TO_K).v();
+  const double r = (*m_globals.R).v();
+  if (SameText(rp.KMETHOD.v(), "Standard")) {
+    AssignFinite(run, *this, 15, k.FindElement(rxn),
+                 rp.PRE_EXP.v() * std::pow(tk, rp.TEMP_EXP.v()) *
+                     std::exp(rp.ACT_ENERGY.v() * -1000000.0 / (r * tk)));
+  } else if (SameText(rp.KMETHOD.v(), "Reference")) {
+    AssignFinite(run, *this, 16, k.FindElement(rxn),
+                 rp.PRE_EXP.v() * std::pow(tk / tref, rp.TEMP_EXP.v()) *
+                     std::exp(-((rp.ACT_ENERGY.v() * 1000000.0 / r) * (1.0 / tk - 1.0 / tref))));
+  } else {
+    run.Assign(17, k.FindElement(rxn), 0);
+  }
+
+  const bool pressure = SameText(rp.CBASIS.v(), "Partial pressure");
+  const double c1 = rp.CONCUNITCONV1.v();
+  const double c2 = rp.CONCUNITCONV2.v();
+  if (pressure && c2 > 0.001)
+    for (QZ_StringSetIter i(comps); i.More(); i.Next())
+      AssignFinite(run, *this, 18, qz::LowerOf(CONCUSER.FindElement(i.v())), (c2 * -1.0) / c1);
+  QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement((*m_externals.IRXNCONCTYPE).v());
+  for (QZ_StringSetIter i(comps); i.More(); i.Next()) {
+    QZ_VarParam* conc = qz::rates::ConcentrationOf(drv, i.v());
+    if (conc != nullptr)
+      AssignFinite(run, *this, 19, CONCUSER.FindElement(i.v()),
+                   (qz::rates::ValueOf(conc) - c2) / c1);
+  }
+  for (QZ_StringSetIter i(forward); i.More(); i.Next())
+    AssignFinite(run, *this, 20, COMPDRVFORCETERM.FindElement(i.v()),
+                 std::pow(Element(CONCUSER, i.v()) + 1e-35, Element(rp.EXPONENT, i.v())));
+  // No other scale than 13's 1.0 for any other basis or unit.
+  if (pressure && SameText(rp.PRESUNIT.v(), "N/sqm"))
+    AssignFinite(run, *this, 21, &DRVSCALE, Prod106662840(-1));
+  AssignFinite(run, *this, 22, dft.FindElement(rxn),
+               (1.0 / DRVSCALE.v()) * DFC.v() * Prod106663960(-1));
+
+  if (SameText(rp.REVERSIBLE.v(), "Yes")) {
+    if (SameText(rp.REVPARAMCALC.v(), "User-Specified")) {
+      AssignFinite(run, *this, 23, &DFC,
+                   std::exp((gl.AF.v() + gl.BF.v() / tk) +
+                            (gl.CF.v() * std::log(tk) + gl.DF.v() * tk)));
+      AssignFinite(run, *this, 24, &DFCREV,
+                   std::exp((gl.AR.v() + gl.BR.v() / tk) +
+                            (gl.CR.v() * std::log(tk) + gl.DR.v() * tk)));
+      AssignFinite(run, *this, 25, krev.FindElement(rxn), Element(k, rxn));
+    } else {
+      run.Assign(26, DFC, 1.0);
+      run.Assign(27, DFCREV, 1.0);
+      AssignFinite(run, *this, 28, krev.FindElement(rxn),
+                   Element(k, rxn) / (Element(*m_externals.KEQ, rxn) + 1e-5));
+    }
+    for (QZ_StringSetIter i(reverse); i.More(); i.Next())
+      AssignFinite(run, *this, 29, COMPDRVFORCETERMREV.FindElement(i.v()),
+                   std::pow(Element(CONCUSER, i.v()) + 1e-35, Element(rp.EXPONENTREV, i.v())));
+    AssignFinite(run, *this, 30, dftrev.FindElement(rxn),
+                 (1.0 / DRVSCALE.v()) * DFCREV.v() * Prod106680400(-1));
+  } else {
+    run.Assign(31, DFC, 1.0);
+    run.Assign(32, dftrev.FindElement(rxn), 0.0);
+    run.Assign(33, krev.FindElement(rxn), 0.0);
+  }
+
+  // The rate divides by the adsorption expression of the class model.
+  QZ_GLHHWCLSDIST* cm = ClassModel(*this);
+  if (cm == nullptr) return;
+  const double ads = cm->ADSEXPRESS.v();
+  const double scale = DRVSCALE.v() / cm->ADSSCALE.v();
+  const double net =
+      Element(k, rxn) * Element(dft, rxn) - Element(krev, rxn) * Element(dftrev, rxn);
+  const double hr = (*m_globals.HR_TO_S).v();
+  if (SameText(rp.RBASIS.v(), "Reac-Vol")) {
+    AssignFinite(run, *this, 34, (*m_externals.RATE).FindElement(rxn),
+                 (1.0 / (ads + 1e-5)) * scale * ((hr * rp.RATEUNITCONV.v()) * net));
+  } else if (SameText(rp.RBASIS.v(), "Cat-Wt")) {
+    const char* phase = rp.PHASE.v();
+    if ((*m_externals.HOLDUP).FindElement(phase) != nullptr &&
+        (*m_externals.CATEFF).FindElement(phase) != nullptr)
+      AssignFinite(run, *this, 35, (*m_externals.RATE).FindElement(rxn),
+                   (1.0 / (ads * Element(*m_externals.HOLDUP, phase) + 1e-5)) * scale *
+                       ((hr * rp.RATEUNITCONV.v()) *
+                        (((1.0 - cfgm.BEDVOIDAGE.v()) * cfgm.CATDENSITY.v()) *
+                         (Element(*m_externals.CATEFF, phase) * net))));
+  }
+}
+
+// --- equations --------------------------------------------------------------------------------
+
+void QZ_GLHHWRXNRATE::Equations(qz::EquationWalk& eq) {
+  using namespace qz::expr;
+  using qz::rates::Is;
+  const char* rxn = eq.Read(*m_externals.IRXN);
+  if (Missing(*this, rxn) != nullptr) return;
+  QZ_VEXRXNPARAMUNION& rp = *Parameters(*this, rxn);
+  QZ_GLHHWRXNPARAM& gl = *qz::rates::GlhhwCoefficients(rp);
+  QZ_VEXRXNCFGMODEL& cfgm = *ConfigurationModel(*this);
+  auto& t = *m_externals.T;
+  auto& cToK = *m_globals.C_TO_K;
+  const Expr k = At(*m_externals.K, rxn);
+  const Expr krev = At(*m_externals.KREV, rxn);
+  const Expr dft = At(*m_externals.DRVFORCETERM, rxn);
+  const Expr dftrev = At(*m_externals.DRVFORCETERMREV, rxn);
+  const bool pn = Is(eq, "Partial pressure", rp.CBASIS) && Is(eq, "N/sqm", rp.PRESUNIT);
+  const bool standardPower = Is(eq, "Standard", cfgm.POWMETHOD);
+
+  // Group 1: the forward rate constant (statements 1 to 5).
+  const qz::rates::RateConstantTerms terms{k,       rp.PRE_EXP,   rp.TEMP_EXP, rp.ACT_ENERGY,
+                                           rp.TREF, *m_globals.R, t,           cToK};
+  const char* kName = pn ? "RateConstantP" : "RateConstant";
+  if (Is(eq, "Standard", rp.KMETHOD))
+    eq.Equation(kName, 1, qz::rates::RateConstant(terms, false, pn));
+  else if (Is(eq, "Reference", rp.KMETHOD))
+    eq.Equation(kName, 1, qz::rates::RateConstant(terms, true, pn));
+  else
+    eq.Equation("RateConstant", 1, EqualsZero(k));
+
+  // Group 2: the concentrations in the user's unit (6), forward and reverse
+  // components alike.
+  QZ_IntSetValue type;
+  type.Add((*m_externals.IRXNCONCTYPE).v());
+  for (QZ_StringSetIter i(eq.Read(ACTIVECOMPS)); i.More(); i.Next()) {
+    const char* c = eq.Read(i);
+    for (QZ_IntegerSetIter n(type); n.More(); n.Next()) {
+      QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement(n.v());
+      eq.Equation("ConcU", 2,
+                  qz::rates::UserConcentration(At(CONCUSER, c),
+                                               Of(qz::rates::ConcentrationOf(drv, c)),
+                                               rp.CONCUNITCONV2, rp.CONCUNITCONV1));
+    }
+  }
+
+  // Group 3: the forward contributions (7, 8).
+  for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPS)); i.More(); i.Next()) {
+    const char* c = eq.Read(i);
+    if (standardPower)
+      eq.Equation(7, 3,
+                  qz::rates::RatioPower(At(COMPDRVFORCETERM, c), At(CONCUSER, c),
+                                        At(rp.EXPONENT, c)));
+    else
+      qz::rates::PowerCall(eq, *this, "QZ_Eqn8", 3, kForwardPowerKey, CONCUSER.FindElement(c),
+                           rp.EXPONENT.FindElement(c), cfgm.EPSPOW,
+                           COMPDRVFORCETERM.FindElement(c));
+  }
+
+  // Group 4: the forward driving force (9).
+  eq.Equation(
+      "DFTerm", 4,
+      qz::rates::DrivingForce(dft, DRVSCALE, DFC, eq.Read(rp.ACTIVECOMPS), COMPDRVFORCETERM));
+
+  // Group 5: the reverse part (10 to 21).
+  if (Is(eq, "Yes", rp.REVERSIBLE)) {
+    if (Is(eq, "User-Specified", rp.REVPARAMCALC)) {
+      eq.Equation("DFConst", 5, qz::rates::Correlation(DFC, gl.AF, gl.BF, gl.CF, gl.DF, t, cToK));
+      eq.Equation("DFConstRev", 5,
+                  qz::rates::Correlation(DFCREV, gl.AR, gl.BR, gl.CR, gl.DR, t, cToK));
+      eq.Equation("RateConstantRev", 5, Equals(krev, k));
+    } else {
+      eq.Equation(13, 5, -1.0 + Expr(DFC));
+      eq.Equation(14, 5, -1.0 + Expr(DFCREV));
+      eq.Equation(15, 5, Equals(krev * At(*m_externals.KEQ, rxn), k));
+    }
+    for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPSREV)); i.More(); i.Next()) {
+      const char* c = eq.Read(i);
+      if (standardPower)
+        eq.Equation(16, 5,
+                    qz::rates::RatioPower(At(COMPDRVFORCETERMREV, c), At(CONCUSER, c),
+                                          At(rp.EXPONENTREV, c)));
+      else
+        qz::rates::PowerCall(eq, *this, "QZ_Eqn17", 5, kReversePowerKey, CONCUSER.FindElement(c),
+                             rp.EXPONENTREV.FindElement(c), cfgm.EPSPOW,
+                             COMPDRVFORCETERMREV.FindElement(c));
+    }
+    eq.Equation("DFTermrev", 5,
+                qz::rates::DrivingForce(dftrev, DRVSCALE, DFCREV, eq.Read(rp.ACTIVECOMPSREV),
+                                        COMPDRVFORCETERMREV));
+  } else {
+    eq.Equation(19, 5, -1.0 + Expr(DFC));
+    eq.Equation(20, 5, EqualsZero(dftrev));
+    eq.Equation(21, 5, EqualsZero(krev));
+  }
+
+  // Group 6: the reaction rate over the class model's adsorption
+  // expression (22, 23); none without the class model.
+  QZ_GLHHWCLSDIST* cm = ClassModel(*this);
+  const Expr ads = Of(cm != nullptr ? &cm->ADSEXPRESS : nullptr);
+  const Expr scale = Of(cm != nullptr ? &cm->ADSSCALE : nullptr);
+  const qz::rates::RateTerms rate{At(*m_externals.RATE, rxn) * ads,
+                                  *m_globals.HR_TO_S,
+                                  rp.RATEUNITCONV,
+                                  DRVSCALE,
+                                  k,
+                                  dft,
+                                  krev,
+                                  dftrev};
+  if (Is(eq, "Reac-Vol", rp.RBASIS)) {
+    eq.Equation("ReactionRate", 6, qz::rates::ScaledVolumeRate(rate, scale));
+  } else if (Is(eq, "Cat-Wt", rp.RBASIS)) {
+    const char* phase = eq.Read(rp.PHASE);
+    eq.Equation("ReactionRate", 6,
+                qz::rates::ScaledCatalystRate(rate, scale, At(*m_externals.HOLDUP, phase),
+                                              cfgm.BEDVOIDAGE, cfgm.CATDENSITY,
+                                              At(*m_externals.CATEFF, phase)));
+  }
+}
