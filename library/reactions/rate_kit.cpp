@@ -20,7 +20,11 @@ QZ_VEXRXNPARAMUNION* ReactionParameters(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>&
 QZ_VEXRXNCFGMODEL* ConfigurationModel(QZ_External<qz::Array_I<QZ_VEXRXNCFGMODEL>>& models,
                                       int number) {
   if (!IsBound(models)) return nullptr;
-  return (*models).FindElement(number);
+  // The member the reference reached may be a replaceable holder's array of
+  // base configuration-level models: only an element of the derived type
+  // holds what the reader reads.
+  auto* array = dynamic_cast<QZ_BASE_I*>(models.ExternalLink());
+  return array != nullptr ? dynamic_cast<QZ_VEXRXNCFGMODEL*>(array->Find(number)) : nullptr;
 }
 
 int RefuseMissing(const QZ_Type& model, const char* what, const char* reaction) {

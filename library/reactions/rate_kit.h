@@ -55,7 +55,7 @@ QZ_VEXRXNPARAMUNION* ReactionParameters(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>&
                                         const char* reaction);
 
 // IRXNCFGMODEL(number); null when the reference is unbound or the array
-// holds no such element.
+// holds no such element, or only a base configuration-level model there.
 QZ_VEXRXNCFGMODEL* ConfigurationModel(QZ_External<qz::Array_I<QZ_VEXRXNCFGMODEL>>& models,
                                       int number);
 

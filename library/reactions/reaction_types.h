@@ -15,6 +15,7 @@
 #include "reactions/rate_glhhw.h"
 #include "reactions/rate_models.h"
 #include "reactions/reaction_structures.h"
+#include "reactions/reactor_models.h"
 
 #define QZ_FAMILY_TABLE "reactions/reaction_types.def"
 #include "frame/family_classes.inc"

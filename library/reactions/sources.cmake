@@ -18,4 +18,5 @@ list(APPEND QZ_LIBRARY_SOURCES
   reactions/reaction_configuration.cpp
   reactions/reaction_types.cpp
   reactions/reaction_structures.cpp
+  reactions/reactor_models.cpp
 )
