@@ -8,40 +8,54 @@
 // KEQ, LNKEQ, T) bind by name to this model's references of those names.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include "frame/container_kit.h"
+
+class QZ_CALCKEQ;
 
 namespace qz::rates {
 
 // A sub-model held by value in the model that owns it, built with
 // construction enabled and no container, registered, assigned and destroyed
-// with its owner. The object lives in a block of the library's allocator so
-// that its type may be declared after the owner's in the family's table:
-// the member's constructor, destructor and assignment are instantiated where
-// the owner's are defined, when the type is complete. A failed allocation
-// throws std::bad_alloc out of the owner's constructor.
-template <class T>
+// with its owner, in the owner's own block. Its type may be declared after
+// the owner's in the family's table: the storage is sized by `Size`, and the
+// constructor, destructor and assignment, instantiated where the owner's are
+// defined (the type complete), check that the type fits.
+template <class T, std::size_t Size>
 class Embedded {
  public:
-  Embedded() : m_object(new T(true, nullptr)) {}
-  ~Embedded() { delete m_object; }
+  Embedded() {
+    static_assert(sizeof(T) <= Size, "the embedded sub-model outgrew its storage");
+    static_assert(alignof(T) <= alignof(std::max_align_t), "the sub-model's alignment");
+    new (m_storage) T(true, nullptr);
+  }
+  ~Embedded() { Object().~T(); }
   Embedded(const Embedded&) = delete;
   Embedded& operator=(const Embedded& other) {
-    *m_object = *other.m_object;
+    Object() = other.Object();
     return *this;
   }
 
-  T& operator*() const { return *m_object; }
-  T* operator->() const { return m_object; }
+  T& operator*() const { return Object(); }
+  T* operator->() const { return &Object(); }
 
   // The registration of the held object under the owner's member name.
   QZ_Type* AddProperty(QZ_Container* owner, const char* name, const char* description,
                        int direction, bool flag) {
-    return m_object->AddProperty(owner, name, description, direction, flag);
+    return Object().AddProperty(owner, name, description, direction, flag);
   }
 
  private:
-  T* m_object;
+  T& Object() const { return *std::launder(reinterpret_cast<T*>(m_storage)); }
+
+  alignas(std::max_align_t) mutable unsigned char m_storage[Size];
 };
+
+// The equilibrium constant of a rate model (QZ_CALCKEQ, 1368 bytes in the
+// 64-bit build).
+using EmbeddedKeq = Embedded<QZ_CALCKEQ, 2048>;
 
 }  // namespace qz::rates
 
@@ -66,7 +80,7 @@ class Embedded {
       "Driving force contribution of a component")                                                  \
   ROW(MEMBER, CONCUSER,         qz::Array_S<QZ_REALVARIABLE>,            0,                         \
       "Concentration in user-specified units")                                                      \
-  ROW(MEMBER, EQUILCALC,        qz::rates::Embedded<QZ_CALCKEQ>,         0, nullptr)                \
+  ROW(MEMBER, EQUILCALC,        qz::rates::EmbeddedKeq,                 0, nullptr)                \
   ROW(MEMBER, CONCPROD,         QZ_REALVARIABLE,                         0, nullptr)                \
   ROW(MEMBER, SOLMODE,          QZ_NOTYPE,                               0, nullptr)                \
   ROW(ASSIGNMENTS)                                                                                  \
