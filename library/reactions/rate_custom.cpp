@@ -187,23 +187,23 @@ void QZ_CUSTOMRXNRATE::Assignments(qz::AssignmentRun& run) {
   // 37, 38: from the switches as the host keeps them now.
   run.Assign(37, MOLEFRACCOMPNEEDED,
              CALCULATEPP.v() || CALCULATEPHI.v() || CALCULATEGAMMA.v());
-  run.Assign(38, VAPORPHASE, static_cast<bool>(CALCULATEPP.v()));
+  run.Assign(38, VAPORPHASE, CALCULATEPP.v());
   if (!RateBlock(rp.CORVANECUSTOM.v())) return;
 
   // 39 to 48: the power-law skeleton's starting values.
-  auto& k_ = *m_externals.K;
+  auto& rateConstants = *m_externals.K;
   const double cToK = (*m_globals.C_TO_K).v();
   const double tk = (*m_externals.T).v() + cToK;
   const double tref = rp.TREF.v() + cToK;
   const double r = (*m_globals.R).v();
   if (SameText(rp.KMETHOD.v(), "Standard"))
-    AssignFinite(run, *this, 39, k_.FindElement(rxn),
+    AssignFinite(run, *this, 39, rateConstants.FindElement(rxn),
                  qz::rates::RateConstantValue(rp, tk, tref, r, false));
   else if (SameText(rp.KMETHOD.v(), "Reference"))
-    AssignFinite(run, *this, 40, k_.FindElement(rxn),
+    AssignFinite(run, *this, 40, rateConstants.FindElement(rxn),
                  qz::rates::RateConstantValue(rp, tk, tref, r, true));
   else
-    run.Assign(41, k_.FindElement(rxn), 0);
+    run.Assign(41, rateConstants.FindElement(rxn), 0);
   for (QZ_StringSetIter i(forward); i.More(); i.Next())
     AssignFinite(run, *this, 42, COMPDRVFORCETERM.FindElement(i.v()),
                  std::pow(ElementValue(CONCUSER, i.v()) + 1e-35,

@@ -441,6 +441,8 @@ TEST_F(CustomRate, SettingsDecideTheWalk) {
       {"nothing at all", With(off, {{kR1 + "ACTIVECOMPS", ""}}), {}, 0},
       {"two active components", With(off, {{kR1 + "ACTIVECOMPS", "A,B"}}), twice("QZ_Eqn1", 1),
        2},
+      // No concentration model of that type: each "QZ_Eqn1" is left out.
+      {"no concentration model", With(off, {{"H.IRXNCONCTYPE", "9"}}), {}, 0},
       {"saturation pressures", With(off, {{"H.FLASH.CALCULATEPSAT", "true"}}),
        join({{"QZ_Eqn1 1"}, call("QZ_Eqn2", 2)}), 1 + 2},
       {"partial pressures alone", With(off, {{"H.FLASH.CALCULATEPP", "true"}}),
@@ -492,7 +494,8 @@ TEST_F(CustomRate, SettingsDecideTheWalk) {
 }
 
 // A reaction the configuration does not hold: the assignments after the
-// global defaults, the set-up and the pattern refuse. A reaction without
+// global defaults, the set-up and the pattern refuse. No configuration
+// model: the set-up refuses when the rate block would read it. A reaction without
 // custom-rate parameters (another kinetics class): the assignments refuse
 // after the global defaults and say why; the equations, which do not read
 // those parameters, stand.
@@ -507,6 +510,16 @@ TEST_F(CustomRate, RefusesWithoutItsConfiguration) {
   int* rows = nullptr;
   int* cols = nullptr;
   EXPECT_EQ(m.JacPattern(rows, cols, nullptr), qz::kUnboundReference);
+
+  // No configuration model: the rate block, which reads it, refuses; without
+  // the rate block the equations stand.
+  for (const char* corvanecustom : {"Yes", "No"}) {
+    CustomProblem model(With(RateCase(), {{kR1 + "CORVANECUSTOM", corvanecustom}}));
+    ASSERT_TRUE(model.Build()) << model.why();
+    (*model.model().m_externals.ICFG).SetCurrentValue(YWValue(9));
+    EXPECT_EQ(model.model().SetUpEquations() < 0, std::string(corvanecustom) == "Yes")
+        << corvanecustom;
+  }
 
   const std::size_t from = qztest::Mark();
   CustomProblem other(With(RateCase(), {{kR1 + "RXNCLASS", "PowerLaw"}}));
