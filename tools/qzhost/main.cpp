@@ -709,12 +709,25 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   }
   for (const Statement& st : job.settings)
     if (st.verb == "structure" && !AddStructure(host, problem, st)) return kBadArguments;
+  // A setting of an element that the assignment step makes waits for it;
+  // the step printed below is the one after the last of them.
+  std::vector<const Statement*> waiting;
   for (const Statement& st : job.settings) {
     if (st.verb == "structure") continue;
     if (!IsSetting(st) && !IsValue(st))
       return Refuse(st.where + ": " + st.verb + " belongs to qzhost solve (the type job makes " +
                     "its one instance, " + row.name + ")");
-    if (!ApplySetting(problem, st)) return kBadArguments;
+    if (Waits(problem, st))
+      waiting.push_back(&st);
+    else if (!ApplySetting(problem, st))
+      return kBadArguments;
+  }
+  if (!waiting.empty()) {
+    const Statement* first = waiting.front();
+    if (!problem.RunAssignmentStep(&why) || !ApplyInRounds(problem, waiting)) {
+      if (why.empty()) return kBadArguments;
+      return Refuse(first->where + ": the assignment step failed: " + why, kFailed);
+    }
   }
   std::printf("%s (%s) %s\n", row.name, row.kind, Escaped(object->QZ_DefaultDESCRIPTION()).c_str());
   if (top != object) std::printf("held: %s.%s in the test holder\n", row.name, object->Name());
