@@ -3,7 +3,8 @@
 # of its class (rate_glhhw.solve) and the adsorption model alone in
 # partial pressures (rate_glhhw_class.solve) solve to the numbers written by
 # hand in the files' heads, with the guarded powers as equations and as
-# procedure calls (within 1e-9, relative).
+# procedure calls (within 1e-9, relative); qzhost TYPE --file shows each
+# type held in the test holder with the same settings.
 set -uo pipefail
 qzhost=$1
 source "$(dirname "$0")/../common/qzhost_checks.sh"
@@ -26,5 +27,15 @@ for powers in Standard Procedure; do
   qz_solve H.FLASH 1e-9 rate_glhhw_class.$powers.solve 'KADTERMSCALE(2)=0.5' \
     'ADSSCALE=2500100001' 'CONCUSER("A")=200000' 'ADSEXPRESS=3.999920002'
 done
+# The same problems as type jobs: the instance H is the type's holder.
+as_type() {  # file, type
+  sed -e '/^instance H/d' -e "s/^\(set\|fix\|value\|components\) H\([. ]\)/\1 $2\2/" "$1"
+}
+show GLHHWRXNRATE "$(as_type "$2/rate_glhhw.solve" GLHHWRXNRATE)" '^members: 36$' \
+  '^step: settled' '^  ConcU \(group 2\)' '^  ReactionRate \(group 6\): RATE\("R1"\) \* CLSDIST\(1\)\.GLHHW\(1\)\.ADSEXPRESS' \
+  '^views: consistent$'
+show GLHHWCLSDIST "$(as_type "$2/rate_glhhw_class.solve" GLHHWCLSDIST)" '^members: 25$' \
+  '^step: settled' '^ +18 +ADSSCALE +real 2500100001' '^  QZ_Eqn3 \(group 2\)' \
+  '^  AdsExpressTerm \(group 4\)' '^views: consistent$'
 [ $fail -eq 0 ] && echo "qzhost generalised LHHW rate and adsorption model solved by hand: ok"
 exit $fail

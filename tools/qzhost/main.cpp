@@ -753,41 +753,25 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   }
   for (const Statement& st : job.settings)
     if (st.verb == "structure" && !AddStructure(host, problem, st)) return kBadArguments;
-  // A value set for an object that the assignment step makes (an element
-  // of an array over an index set the step fills) waits for the step that
-  // makes it: steps run, unshown, while a round applies one (an element
-  // over a set that an element made by the round before fills).
-  std::vector<const Statement*> afterStep;
+  // A setting of an element that the assignment step makes waits for it;
+  // the step printed below is the one after the last of them.
+  std::vector<const Statement*> waiting;
   for (const Statement& st : job.settings) {
     if (st.verb == "structure") continue;
     if (!IsSetting(st) && !IsValue(st))
       return Refuse(st.where + ": " + st.verb + " belongs to qzhost solve (the type job makes " +
                     "its one instance, " + row.name + ")");
-    if (st.verb == "set" && st.words[0].find('(') != std::string::npos) {
-      DimensionStructures(problem);
-      if (problem.Find(st.words[0].c_str()) == nullptr) {
-        afterStep.push_back(&st);
-        continue;
-      }
-    }
-    if (!ApplySetting(problem, st)) return kBadArguments;
-  }
-  while (!afterStep.empty()) {
-    if (!problem.RunAssignmentStep(&why))
-      return Refuse(std::string(row.name) + ": a first step did not settle: " + why, kFailed);
-    std::vector<const Statement*> waiting;
-    for (const Statement* st : afterStep) {
-      DimensionStructures(problem);
-      if (problem.Find(st->words[0].c_str()) == nullptr)
-        waiting.push_back(st);
-      else if (!ApplySetting(problem, *st))
-        return kBadArguments;
-    }
-    if (waiting.size() == afterStep.size()) {
-      ApplySetting(problem, *waiting.front());  // says what it cannot find
+    if (Waits(problem, st))
+      waiting.push_back(&st);
+    else if (!ApplySetting(problem, st))
       return kBadArguments;
+  }
+  if (!waiting.empty()) {
+    const Statement* first = waiting.front();
+    if (!problem.RunAssignmentStep(&why) || !ApplyInRounds(problem, waiting)) {
+      if (why.empty()) return kBadArguments;
+      return Refuse(first->where + ": the assignment step failed: " + why, kFailed);
     }
-    afterStep = std::move(waiting);
   }
   std::printf("%s (%s) %s\n", row.name, row.kind, Escaped(object->QZ_DefaultDESCRIPTION()).c_str());
   if (top != object) std::printf("held: %s.%s in the test holder\n", row.name, object->Name());

@@ -239,6 +239,33 @@ void DimensionStructures(zebexp::Problem& problem) {
     if (auto* structure = dynamic_cast<QZ_StructureType*>(problem.Instance(i))) structure->SetDims();
 }
 
+bool Waits(zebexp::Problem& problem, const Statement& st) {
+  const bool byPath = st.verb == "set" || IsValue(st);
+  if (!byPath || st.words.empty() || st.words[0].find('(') == std::string::npos) return false;
+  DimensionStructures(problem);
+  return problem.Find(st.words[0].c_str()) == nullptr;
+}
+
+bool ApplyInRounds(zebexp::Problem& problem, std::vector<const Statement*> waiting) {
+  for (bool first = true; !waiting.empty(); first = false) {
+    std::string why;
+    if (!first && !problem.RunAssignmentStep(&why)) {
+      std::fprintf(stderr, "qzhost: the assignment step failed: %s\n", why.c_str());
+      return false;
+    }
+    std::vector<const Statement*> left;
+    for (const Statement* st : waiting) {
+      if (Waits(problem, *st))
+        left.push_back(st);
+      else if (!Apply(problem, *st))
+        return false;
+    }
+    if (left.size() == waiting.size()) return Apply(problem, *left.front()) && false;
+    waiting = std::move(left);
+  }
+  return true;
+}
+
 bool ApplySetting(zebexp::Problem& problem, const Statement& st) {
   DimensionStructures(problem);
   return Apply(problem, st);

@@ -104,6 +104,15 @@ bool ApplySetting(zebexp::Problem& problem, const Statement& st);
 // Dimensions every structure instance of the problem (its arrays follow
 // the sets and lists set so far).
 void DimensionStructures(zebexp::Problem& problem);
+// Whether a setting or a value names an element that the problem does not
+// hold yet (an element of an array over a set that the assignment step
+// fills): it waits for the step.
+bool Waits(zebexp::Problem& problem, const Statement& st);
+// Applies waiting settings in rounds, an assignment step before each round
+// but the first: a round applies what the problem holds by then, the rest
+// waits for the next. False with a message on stderr when a round applies
+// none of those left or a setting or a step fails.
+bool ApplyInRounds(zebexp::Problem& problem, std::vector<const Statement*> waiting);
 // The statements, for the usage texts.
 extern const char kStatementsUsage[];
 

@@ -216,12 +216,9 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   // of an array over an index set the step fills) waits for the build.
   std::vector<const Statement*> afterBuild;
   for (const Statement& st : statements) {
-    if (st.verb == "set" && st.words[0].find('(') != std::string::npos) {
-      DimensionStructures(problem);
-      if (problem.Find(st.words[0].c_str()) == nullptr) {
-        afterBuild.push_back(&st);
-        continue;
-      }
+    if (Waits(problem, st)) {
+      afterBuild.push_back(&st);
+      continue;
     }
     if (IsSetting(st) && !ApplySetting(problem, st)) return kBadArguments;
     if (st.verb == "time" && !Apply(problem, st)) return kBadArguments;
@@ -233,24 +230,8 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     return Refuse("the problem did not build: " + why, kFailed);
   // Settings of objects that only a setting made waiting with them creates
   // (a term of a parameter structure whose term count the file sets) wait
-  // for the step that follows: as long as a round applies one.
-  while (!afterBuild.empty()) {
-    std::vector<const Statement*> waiting;
-    for (const Statement* st : afterBuild) {
-      DimensionStructures(problem);
-      if (problem.Find(st->words[0].c_str()) == nullptr)
-        waiting.push_back(st);
-      else if (!Apply(problem, *st))
-        return kBadArguments;
-    }
-    if (waiting.size() == afterBuild.size()) {
-      Apply(problem, *waiting.front());  // says what it cannot find
-      return kBadArguments;
-    }
-    afterBuild = std::move(waiting);
-    if (!afterBuild.empty() && !problem.RunAssignmentStep(&why))
-      return Refuse("the problem did not build: " + why, kFailed);
-  }
+  // for the steps that follow.
+  if (!ApplyInRounds(problem, afterBuild)) return kBadArguments;
   if (waited && !problem.Reassign(&why))
     return Refuse("the problem did not build: " + why, kFailed);
   for (const Statement& st : statements)
