@@ -168,7 +168,7 @@ class TokenPool {
   // when it is the last handed out and its block has the room, else new
   // room at the top with the tokens copied. On failure nothing changed.
   ZEBEXP_LOCAL StoredToken* Grow(StoredToken* data, std::uint32_t size, std::uint32_t capacity,
-                    std::uint32_t wanted) {
+                                 std::uint32_t wanted) {
     if (m_newest != nullptr && data != nullptr && data + capacity == Top() &&
         wanted - capacity <= m_newest->capacity - m_newest->used) {
       m_newest->used += wanted - capacity;
@@ -400,20 +400,25 @@ class ColumnIndex {
   int Find(const QZ_VarParam* v) const {
     if (m_count == 0) return -1;
     for (std::size_t i = Home(v);; i = (i + 1) & m_mask) {
-      if (m_slots[i].variable == v) return m_slots[i].column;
-      if (m_slots[i].variable == nullptr) return -1;
+      const Slot& slot = m_slots[i];
+      if (slot.generation != m_generation) return -1;
+      if (slot.variable == v) return slot.column;
     }
   }
   // A variable that has no column yet. On failure nothing changed.
   void Insert(const QZ_VarParam* v, int column) {
-    if (2 * (m_count + 1) > m_slotCount) Rehash(m_slotCount == 0 ? 128 : 2 * m_slotCount);
+    if (3 * (m_count + 1) > 2 * m_slotCount) Rehash(m_slotCount == 0 ? 128 : 2 * m_slotCount);
     Place(v, column);
     ++m_count;
   }
+  // Every column forgotten, the room kept: the slots of an older
+  // generation are empty.
   void Forget() {
     if (m_count == 0) return;
-    for (std::size_t i = 0; i < m_slotCount; ++i) m_slots[i].variable = nullptr;
     m_count = 0;
+    if (++m_generation != 0) return;
+    for (std::size_t i = 0; i < m_slotCount; ++i) m_slots[i].generation = 0;
+    m_generation = 1;
   }
   void Release() {
     ::operator delete(static_cast<void*>(m_slots));
@@ -426,7 +431,8 @@ class ColumnIndex {
  private:
   struct Slot {
     const QZ_VarParam* variable;
-    int column;
+    std::int32_t column;
+    std::uint32_t generation;  // the slot is taken when it is the index's
   };
   std::size_t Home(const QZ_VarParam* v) const {
     const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(v));
@@ -434,25 +440,26 @@ class ColumnIndex {
   }
   void Place(const QZ_VarParam* v, int column) {
     std::size_t i = Home(v);
-    while (m_slots[i].variable != nullptr) i = (i + 1) & m_mask;
-    m_slots[i] = Slot{v, column};
+    while (m_slots[i].generation == m_generation) i = (i + 1) & m_mask;
+    m_slots[i] = Slot{v, column, m_generation};
   }
   void Rehash(std::size_t slotCount) {
     auto* slots = static_cast<Slot*>(::operator new(slotCount * sizeof(Slot)));
-    for (std::size_t i = 0; i < slotCount; ++i) slots[i].variable = nullptr;
+    for (std::size_t i = 0; i < slotCount; ++i) slots[i] = Slot{nullptr, 0, 0};
     Slot* old = m_slots;
     const std::size_t oldCount = m_slotCount;
     m_slots = slots;
     m_slotCount = slotCount;
     m_mask = slotCount - 1;
     for (std::size_t i = 0; i < oldCount; ++i)
-      if (old[i].variable != nullptr) Place(old[i].variable, old[i].column);
+      if (old[i].generation == m_generation) Place(old[i].variable, old[i].column);
     ::operator delete(static_cast<void*>(old));
   }
   Slot* m_slots = nullptr;
   std::size_t m_slotCount = 0;  // a power of two, or 0
   std::size_t m_mask = 0;
   std::size_t m_count = 0;
+  std::uint32_t m_generation = 1;  // never 0, the generation of fresh slots
 };
 
 struct ModelEquations {
@@ -576,7 +583,7 @@ struct ModelEquations {
   // equation (the last one registered, as a rule). Null (and the call
   // counted as stray) when there is neither.
   ZEBEXP_INLINE TokenList* Target(const QZ_ModelType& self, int index, EquationBody** equation,
-                                 const char* op) {
+                                  const char* op) {
     *equation = nullptr;
     if (conditionOpen) return &conditions.back().tokens;
     if (!equations.empty()) {
@@ -589,15 +596,15 @@ struct ModelEquations {
     return EarlierTarget(self, index, equation, op);
   }
   ZEBEXP_RARE TokenList* EarlierTarget(const QZ_ModelType& self, int index, EquationBody** equation,
-                           const char* op);
+                                       const char* op);
   void Stray(const QZ_ModelType& self, const char* op, const std::string& why);
   // `text()` renders the arguments for the call log, only while it records.
   template <class MakeText>
-  ZEBEXP_INLINE void AddToken(const QZ_ModelType& self, const Token& token, int index, const char* op,
-                MakeText&& text);
+  ZEBEXP_INLINE void AddToken(const QZ_ModelType& self, const Token& token, int index,
+                              const char* op, MakeText&& text);
   template <class MakeText>
-  ZEBEXP_INLINE void AddEntry(const QZ_ModelType& self, const Token& token, int*& rows, int*& cols, int index,
-                const char* op, MakeText&& text);
+  ZEBEXP_INLINE void AddEntry(const QZ_ModelType& self, const Token& token, int*& rows, int*& cols,
+                              int index, const char* op, MakeText&& text);
 };
 
 // The model's record; null when it registered nothing yet.

@@ -16,6 +16,8 @@
 
 using zebexp::CallLog;
 using zebexp::Token;
+using zebexp::detail::Describe;
+using zebexp::detail::Intern;
 
 namespace {
 // The call log, reached once per token while a pattern registers.
@@ -24,8 +26,6 @@ __attribute__((always_inline)) inline CallLog& Log() {
   return log;
 }
 }  // namespace
-using zebexp::detail::Describe;
-using zebexp::detail::Intern;
 
 namespace zebexp {
 
@@ -185,7 +185,7 @@ void ModelEquations::Stray(const QZ_ModelType& self, const char* op, const std::
 
 template <class MakeText>
 ZEBEXP_INLINE void ModelEquations::AddToken(const QZ_ModelType& self, const Token& token, int index,
-                              const char* op, MakeText&& text) {
+                                            const char* op, MakeText&& text) {
   view = View::kPattern;
   ++detail::g_patternEpoch;
   EquationBody* equation = nullptr;
@@ -201,8 +201,9 @@ ZEBEXP_INLINE void ModelEquations::AddToken(const QZ_ModelType& self, const Toke
 // condition), written through the cursors. A variable's column is its
 // place among the distinct variables of the entries; a loop index has -1.
 template <class MakeText>
-ZEBEXP_INLINE void ModelEquations::AddEntry(const QZ_ModelType& self, const Token& token, int*& rows,
-                              int*& cols, int index, const char* op, MakeText&& text) {
+ZEBEXP_INLINE void ModelEquations::AddEntry(const QZ_ModelType& self, const Token& token,
+                                            int*& rows, int*& cols, int index, const char* op,
+                                            MakeText&& text) {
   view = View::kPattern;
   ++detail::g_patternEpoch;
   EquationBody* equation = nullptr;
@@ -278,16 +279,18 @@ struct Expressions {
     st.AddToken(self, Constant(Token::kText, 0, 0.0, kept), index, "AddTerm",
                 [&] { return std::string("text=\"") + kept + "\""; });
   }
-  ZEBEXP_INLINE static void AddReal(QZ_ModelType& self, ModelEquations& st, double value, int index) {
+  ZEBEXP_INLINE static void AddReal(QZ_ModelType& self, ModelEquations& st, double value,
+                                    int index) {
     st.AddToken(self, Constant(Token::kReal, 0, value, ""), index, "AddTerm",
                 [&] { return "real=" + std::to_string(value); });
   }
-  ZEBEXP_INLINE static void AddInteger(QZ_ModelType& self, ModelEquations& st, int value, int index) {
+  ZEBEXP_INLINE static void AddInteger(QZ_ModelType& self, ModelEquations& st, int value,
+                                       int index) {
     st.AddToken(self, Constant(Token::kInteger, value, 0.0, ""), index, "AddTerm",
                 [&] { return "integer=" + std::to_string(value); });
   }
-  ZEBEXP_INLINE static void AddVariable(QZ_ModelType& self, ModelEquations& st, QZ_VarParam& v, int*& rows,
-                          int*& cols, int index) {
+  ZEBEXP_INLINE static void AddVariable(QZ_ModelType& self, ModelEquations& st, QZ_VarParam& v,
+                                        int*& rows, int*& cols, int index) {
     Token t;
     t.kind = Token::kVariable;
     t.variable = &v;
@@ -333,7 +336,7 @@ struct Expressions {
     st.conditionOpen = false;
     ++detail::g_patternEpoch;
     Log().Record("EndCondExpress", &self, nullptr,
-                          [&] { return "index=" + std::to_string(index); });
+                 [&] { return "index=" + std::to_string(index); });
   }
   static void AddProcExpression(QZ_ModelType& self, ModelEquations& st,
                                 QZ_ProcedureType* procedure, int number, int index,
@@ -360,8 +363,7 @@ struct Expressions {
     st.view = ModelEquations::View::kPattern;
     st.patternEvents.push_back({PatternEvent::kCall, static_cast<int>(st.calls.size()) - 1});
     if (procedure != nullptr) procedure->AddRef();
-    Log().Record("AddProcCall", &self, procedure,
-                          [&] { return "group=" + std::to_string(group); });
+    Log().Record("AddProcCall", &self, procedure, [&] { return "group=" + std::to_string(group); });
   }
 };
 
@@ -453,8 +455,7 @@ void QZ_ModelType::SetGroupLimits(int group) {
   st.view = ModelEquations::View::kSetUp;
   st.setUpEvents.push_back(zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kGroup, group, nullptr}));
   if (group > m_stLastGroup) m_stLastGroup = group;
-  Log().Record("SetGroupLimits", this, nullptr,
-                        [&] { return "group=" + std::to_string(group); });
+  Log().Record("SetGroupLimits", this, nullptr, [&] { return "group=" + std::to_string(group); });
 }
 
 void QZ_ModelType::AddNonZero(QZ_VarParam& v) {
@@ -472,8 +473,7 @@ void QZ_ModelType::AddNonZero(QZ_SetIter& index) {
   st.view = ModelEquations::View::kSetUp;
   st.setUpEvents.push_back(zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kIndex, value, nullptr}));
   if (st.nonZeroCount < INT_MAX) ++st.nonZeroCount;
-  Log().Record("AddNonZero", this, nullptr,
-                        [&] { return "loop index=" + std::to_string(value); });
+  Log().Record("AddNonZero", this, nullptr, [&] { return "loop index=" + std::to_string(value); });
 }
 
 void QZ_ModelType::AddNonZeroCount(int count) {

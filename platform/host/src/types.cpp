@@ -47,7 +47,8 @@ class InternTable {
     for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
       const Entry& e = m_entries[i];
       if (e.text == nullptr) return nullptr;
-      if (e.hash == hash && e.size == key.size() && std::memcmp(e.text, key.data(), key.size()) == 0)
+      if (e.hash == hash && e.size == key.size() &&
+          std::memcmp(e.text, key.data(), key.size()) == 0)
         return e.text;
     }
   }
@@ -79,8 +80,7 @@ class InternTable {
     m_entries[i] = entry;
   }
   void Grow() {
-    std::vector<Entry> old(m_entries.empty() ? 1024 : 2 * m_entries.size(),
-                           Entry{nullptr, 0, 0});
+    std::vector<Entry> old(m_entries.empty() ? 1024 : 2 * m_entries.size(), Entry{nullptr, 0, 0});
     old.swap(m_entries);
     m_mask = m_entries.size() - 1;
     for (const Entry& e : old)
