@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -26,6 +27,13 @@
 #include "zebexp/equations.h"
 
 namespace zebexp {
+
+// Operations of the record that run once per token: the host's alone,
+// called inside the library, never through its export table; the common
+// path inline, the rare one (more room, an earlier equation) a call.
+#define ZEBEXP_LOCAL __attribute__((visibility("hidden")))
+#define ZEBEXP_INLINE __attribute__((always_inline)) inline
+#define ZEBEXP_RARE __attribute__((visibility("hidden"), noinline))
 
 // A list in one block of the host's heap, its size and room before its
 // elements; no block until its first element: most models' records keep
@@ -54,9 +62,17 @@ class LazyList {
   T& operator[](std::size_t i) { return begin()[i]; }
   const T& operator[](std::size_t i) const { return begin()[i]; }
   T& back() { return end()[-1]; }
+  void pop_back() {
+    end()[-1].~T();
+    --m_block->size;
+  }
+  // Room for `capacity` elements. On failure nothing changed.
+  void reserve(std::size_t capacity) {
+    if (capacity > (m_block != nullptr ? m_block->capacity : 0)) Move(capacity);
+  }
   const T& back() const { return end()[-1]; }
   // On failure (no room to be had) nothing changed.
-  void push_back(T value) {
+  ZEBEXP_INLINE void push_back(T value) {
     const std::size_t n = size();
     if (m_block == nullptr || n == m_block->capacity) Move(n == 0 ? 1 : 2 * n);
     ::new (static_cast<void*>(begin() + n)) T(std::move(value));
@@ -68,6 +84,13 @@ class LazyList {
     ::operator delete(static_cast<void*>(m_block));
     m_block = nullptr;
   }
+  // Empty, its block kept for what comes next (a model registers again).
+  void clear_keeping_room() {
+    if (m_block == nullptr) return;
+    for (T& e : *this) e.~T();
+    m_block->size = 0;
+  }
+  bool has_block() const { return m_block != nullptr; }
   void shrink_to_fit() {
     if (m_block == nullptr || m_block->size == m_block->capacity) return;
     if (m_block->size == 0)
@@ -96,7 +119,7 @@ class LazyList {
     return reinterpret_cast<const T*>(reinterpret_cast<const char*>(h) + kOffset);
   }
   // The elements into a block of room for `capacity` (at least the size).
-  void Move(std::size_t capacity) {
+  ZEBEXP_RARE void Move(std::size_t capacity) {
     if (capacity > UINT32_MAX) throw std::bad_alloc();
     void* raw = ::operator new(kOffset + capacity * sizeof(T));
     const std::uint32_t n = static_cast<std::uint32_t>(size());
@@ -115,13 +138,118 @@ class LazyList {
   Header* m_block = nullptr;
 };
 
-// Tokens as the host keeps them: 16 bytes each, read back as Token.
+// A token as the host keeps it: 16 bytes, read back as Token.
+struct StoredToken {
+  std::int32_t kind;
+  std::int32_t code;
+  union {
+    double real;
+    const char* text;
+    QZ_VarParam* variable;
+  };
+};
+static_assert(sizeof(StoredToken) == 16, "a token in 16 bytes");
+
+// The room of one record's token lists (its equations' and conditions'):
+// blocks of the host's heap, each at least twice the one before, handed out
+// from the top of the newest. A list that is the last one handed out grows
+// in place; any other moves to the top. Nothing is given back piecemeal:
+// the record forgets its pattern all at once (the newest block, the
+// largest, is kept for the next pattern) and trims into one block.
+class TokenPool {
+ public:
+  TokenPool() = default;
+  TokenPool(const TokenPool&) = delete;
+  TokenPool& operator=(const TokenPool&) = delete;
+  ~TokenPool() { Release(); }
+
+  // Room for `wanted` tokens (more than `capacity`) for the list at `data`
+  // that holds `size` of them in room for `capacity`: the same room grown
+  // when it is the last handed out and its block has the room, else new
+  // room at the top with the tokens copied. On failure nothing changed.
+  ZEBEXP_LOCAL StoredToken* Grow(StoredToken* data, std::uint32_t size, std::uint32_t capacity,
+                                 std::uint32_t wanted) {
+    if (m_newest != nullptr && data != nullptr && data + capacity == Top() &&
+        wanted - capacity <= m_newest->capacity - m_newest->used) {
+      m_newest->used += wanted - capacity;
+      return data;
+    }
+    if (m_newest == nullptr || m_newest->capacity - m_newest->used < wanted) AddBlock(wanted);
+    StoredToken* to = Top();
+    m_newest->used += wanted;
+    for (std::uint32_t i = 0; i < size; ++i) to[i] = data[i];
+    return to;
+  }
+  // Every list is gone: the newest block is kept, empty, the others freed.
+  void Forget() {
+    if (m_newest == nullptr) return;
+    FreeFrom(m_newest->previous);
+    m_newest->previous = nullptr;
+    m_newest->used = 0;
+  }
+  // Every block freed; no list may point into them.
+  void Release() {
+    FreeFrom(m_newest);
+    m_newest = nullptr;
+  }
+  // Room for exactly `count` tokens in a block of their own, which becomes
+  // the only one once the lists have moved into it (Adopt).
+  StoredToken* Fresh(std::size_t count) {
+    void* raw = ::operator new(sizeof(Block) + count * sizeof(StoredToken));
+    m_fresh = ::new (raw) Block{nullptr, count, count};
+    return Slots(m_fresh);
+  }
+  void Adopt() {
+    Release();
+    m_newest = m_fresh;
+    m_fresh = nullptr;
+  }
+
+ private:
+  struct Block {
+    Block* previous;
+    std::size_t capacity;
+    std::size_t used;
+  };
+  static_assert(sizeof(Block) % alignof(StoredToken) == 0, "tokens follow the block's head");
+  static StoredToken* Slots(Block* b) { return reinterpret_cast<StoredToken*>(b + 1); }
+  StoredToken* Top() const { return Slots(m_newest) + m_newest->used; }
+  void AddBlock(std::size_t wanted) {
+    constexpr std::size_t kFirst = 256;
+    std::size_t capacity = m_newest != nullptr ? 2 * m_newest->capacity : kFirst;
+    if (capacity < wanted) capacity = wanted;
+    void* raw = ::operator new(sizeof(Block) + capacity * sizeof(StoredToken));
+    m_newest = ::new (raw) Block{m_newest, capacity, 0};
+  }
+  static void FreeFrom(Block* b) {
+    while (b != nullptr) {
+      Block* previous = b->previous;
+      ::operator delete(static_cast<void*>(b));
+      b = previous;
+    }
+  }
+  Block* m_newest = nullptr;
+  Block* m_fresh = nullptr;  // Fresh's block until Adopt
+};
+
+// Tokens as the host keeps them, in room of the record's pool: read back as
+// Token. A list never frees its room; its pool does.
 class TokenList {
  public:
-  std::size_t size() const { return m_tokens.size(); }
-  bool empty() const { return m_tokens.empty(); }
+  TokenList() = default;
+  TokenList(TokenList&& other) noexcept
+      : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity) {
+    other.m_data = nullptr;
+    other.m_size = other.m_capacity = 0;
+  }
+  TokenList& operator=(TokenList&&) = delete;
+  TokenList(const TokenList&) = delete;
+  TokenList& operator=(const TokenList&) = delete;
+
+  std::size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
   Token operator[](std::size_t i) const {
-    const Stored& s = m_tokens[i];
+    const StoredToken& s = m_data[i];
     Token t;
     t.kind = static_cast<Token::Kind>(s.kind);
     t.code = s.code;
@@ -135,8 +263,9 @@ class TokenList {
     }
     return t;
   }
-  void push_back(const Token& t) {
-    Stored s;
+  // On failure (no room to be had) nothing changed.
+  ZEBEXP_INLINE void push_back(const Token& t, TokenPool& pool) {
+    StoredToken s;
     s.kind = static_cast<std::int32_t>(t.kind);
     s.code = t.code;
     switch (t.kind) {
@@ -147,15 +276,34 @@ class TokenList {
       case Token::kVariable: s.variable = t.variable; break;
       default: s.real = 0.0; break;
     }
-    m_tokens.push_back(s);
+    if (m_size == m_capacity) Grow(pool);
+    m_data[m_size++] = s;
   }
-  void clear() { m_tokens.clear(); }
-  void shrink_to_fit() { m_tokens.shrink_to_fit(); }
+  // Room for more. On failure nothing changed.
+  ZEBEXP_RARE void Grow(TokenPool& pool) {
+    if (m_capacity > UINT32_MAX / 2) throw std::bad_alloc();
+    const std::uint32_t wanted = m_capacity < 8 ? 8 : 2 * m_capacity;
+    m_data = pool.Grow(m_data, m_size, m_capacity, wanted);
+    m_capacity = wanted;
+  }
+  // Empty and without room (its pool let the room go).
+  void Drop() {
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+  }
+  // The tokens copied to `to`, which holds exactly them from now on (the
+  // pool's compaction); the position after them.
+  StoredToken* MoveTo(StoredToken* to) {
+    for (std::uint32_t i = 0; i < m_size; ++i) to[i] = m_data[i];
+    m_data = m_size != 0 ? to : nullptr;
+    m_capacity = m_size;
+    return to + m_size;
+  }
   // The tokens as an array, for the parser.
   std::vector<Token> Expand() const {
     std::vector<Token> out;
-    out.reserve(m_tokens.size());
-    for (std::size_t i = 0; i < m_tokens.size(); ++i) out.push_back((*this)[i]);
+    out.reserve(m_size);
+    for (std::size_t i = 0; i < m_size; ++i) out.push_back((*this)[i]);
     return out;
   }
 
@@ -174,24 +322,17 @@ class TokenList {
     std::size_t m_i;
   };
   const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, m_tokens.size()}; }
+  const_iterator end() const { return {this, m_size}; }
 
  private:
-  struct Stored {
-    std::int32_t kind;
-    std::int32_t code;
-    union {
-      double real;
-      const char* text;
-      QZ_VarParam* variable;
-    };
-  };
-  static_assert(sizeof(Stored) == 16, "a token in 16 bytes");
-  LazyList<Stored> m_tokens;
+  StoredToken* m_data = nullptr;
+  std::uint32_t m_size = 0;
+  std::uint32_t m_capacity = 0;
 };
 
 struct EquationBody {
   const char* name = "";  // interned
+  bool madeByHost = false;  // registered by name: its record may keep it for the next pattern
   QZ_ModelType* owner = nullptr;
   int group = 0;
   int index = -1;
@@ -244,6 +385,83 @@ struct PatternEvent {
   int item = 0;  // position in equations, conditions or calls
 };
 
+// The columns of a record's entries by variable: open addressing over the
+// variables' addresses, in room kept while the record forgets its pattern
+// (a model registers again) and freed when it trims.
+class ColumnIndex {
+ public:
+  ColumnIndex() = default;
+  ColumnIndex(const ColumnIndex&) = delete;
+  ColumnIndex& operator=(const ColumnIndex&) = delete;
+  ~ColumnIndex() { Release(); }
+
+  bool empty() const { return m_count == 0; }
+  // The variable's column; -1 when it has none.
+  int Find(const QZ_VarParam* v) const {
+    if (m_count == 0) return -1;
+    for (std::size_t i = Home(v);; i = (i + 1) & m_mask) {
+      const Slot& slot = m_slots[i];
+      if (slot.generation != m_generation) return -1;
+      if (slot.variable == v) return slot.column;
+    }
+  }
+  // A variable that has no column yet. On failure nothing changed.
+  void Insert(const QZ_VarParam* v, int column) {
+    if (3 * (m_count + 1) > 2 * m_slotCount) Rehash(m_slotCount == 0 ? 128 : 2 * m_slotCount);
+    Place(v, column);
+    ++m_count;
+  }
+  // Every column forgotten, the room kept: the slots of an older
+  // generation are empty.
+  void Forget() {
+    if (m_count == 0) return;
+    m_count = 0;
+    if (++m_generation != 0) return;
+    for (std::size_t i = 0; i < m_slotCount; ++i) m_slots[i].generation = 0;
+    m_generation = 1;
+  }
+  void Release() {
+    ::operator delete(static_cast<void*>(m_slots));
+    m_slots = nullptr;
+    m_slotCount = 0;
+    m_mask = 0;
+    m_count = 0;
+  }
+
+ private:
+  struct Slot {
+    const QZ_VarParam* variable;
+    std::int32_t column;
+    std::uint32_t generation;  // the slot is taken when it is the index's
+  };
+  std::size_t Home(const QZ_VarParam* v) const {
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(v));
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
+  }
+  void Place(const QZ_VarParam* v, int column) {
+    std::size_t i = Home(v);
+    while (m_slots[i].generation == m_generation) i = (i + 1) & m_mask;
+    m_slots[i] = Slot{v, column, m_generation};
+  }
+  void Rehash(std::size_t slotCount) {
+    auto* slots = static_cast<Slot*>(::operator new(slotCount * sizeof(Slot)));
+    for (std::size_t i = 0; i < slotCount; ++i) slots[i] = Slot{nullptr, 0, 0};
+    Slot* old = m_slots;
+    const std::size_t oldCount = m_slotCount;
+    m_slots = slots;
+    m_slotCount = slotCount;
+    m_mask = slotCount - 1;
+    for (std::size_t i = 0; i < oldCount; ++i)
+      if (old[i].generation == m_generation) Place(old[i].variable, old[i].column);
+    ::operator delete(static_cast<void*>(old));
+  }
+  Slot* m_slots = nullptr;
+  std::size_t m_slotCount = 0;  // a power of two, or 0
+  std::size_t m_mask = 0;
+  std::size_t m_count = 0;
+  std::uint32_t m_generation = 1;  // never 0, the generation of fresh slots
+};
+
 struct ModelEquations {
   struct NonZero {
     QZ_VarParam* variable;
@@ -284,13 +502,28 @@ struct ModelEquations {
   // The distinct variables of the entries since ResetExpressions, each at
   // its column; looked up through an index once there are many.
   LazyList<const QZ_VarParam*> columns;
-  std::unique_ptr<std::unordered_map<const QZ_VarParam*, int>> columnIndex;
+  ColumnIndex columnIndex;
   bool columnsTrimmed = false;  // let go by Trim: read again from the equations when needed
+  // The room of the equations' and conditions' tokens.
+  TokenPool tokenPool;
+  // One of the host's shared records (a model's that registered nothing),
+  // never changed.
+  bool shared = false;
+  // The interned names of the equations the last pattern registered, in
+  // order: a model registers the same names again, most of the time.
+  LazyList<const char*> lastNames;
+  // Equations the host made for names, kept from the last pattern for the
+  // next one: a model registers as many again, most of the time.
+  LazyList<QZ_EquationType*> spare;
 
   ModelEquations() = default;
   ModelEquations(const ModelEquations&) = delete;
   ModelEquations& operator=(const ModelEquations&) = delete;
-  ~ModelEquations() { ForgetPattern(); }
+  ~ModelEquations() {
+    ForgetPattern();
+    DropSpares();
+  }
+  void DropSpares() noexcept;
 
   static EquationBody& Body(const QZ_EquationType& e) { return *e.m_body; }
 
@@ -299,7 +532,7 @@ struct ModelEquations {
     currentGroup = 0;
     nonZeroCount = 0;
     localEqnCount = -1;
-    setUpEvents.clear();
+    setUpEvents.clear_keeping_room();
   }
   // The set-up calls in order.
   std::vector<SetUpEvent> SetUpEvents() const {
@@ -317,6 +550,16 @@ struct ModelEquations {
   // Destroys the equations and releases the calls. The lists are emptied
   // first, so that nothing reads them while their objects go.
   void ForgetPattern();
+  // Keeps the equations' names (lastNames) before the pattern is forgotten.
+  void RememberNames() noexcept;
+  // The interned name the equation registered next had the last time, when
+  // it is `name`; else null.
+  const char* KnownName(const char* name) const {
+    const std::size_t next = equations.size();
+    if (name == nullptr || next >= lastNames.size()) return nullptr;
+    const char* known = lastNames[next];
+    return std::strcmp(known, name) == 0 ? known : nullptr;
+  }
 
   QZ_EquationType* WithIndex(int index) const {
     for (auto it = equations.rbegin(); it != equations.rend(); ++it)
@@ -324,18 +567,44 @@ struct ModelEquations {
     return nullptr;
   }
 
-  int ColumnOf(const QZ_VarParam& v);
+  // The variable's column, given to it now if it has none.
+  ZEBEXP_INLINE int ColumnOf(const QZ_VarParam& v) {
+    if (!columnsTrimmed && columns.size() > kLinearColumns) {
+      const int found = columnIndex.Find(&v);
+      if (found >= 0) return found;
+    }
+    return FindOrAddColumn(v);
+  }
+  ZEBEXP_RARE int FindOrAddColumn(const QZ_VarParam& v);
+  // Up to this many columns are looked up without the index.
+  static constexpr std::size_t kLinearColumns = 32;
 
-  TokenList* Target(const QZ_ModelType& self, int index, EquationBody** equation,
-                             const char* op);
+  // Where the tokens of equation `index` go: the open condition, or the
+  // equation (the last one registered, as a rule). Null (and the call
+  // counted as stray) when there is neither.
+  ZEBEXP_INLINE TokenList* Target(const QZ_ModelType& self, int index, EquationBody** equation,
+                                  const char* op) {
+    *equation = nullptr;
+    if (conditionOpen) return &conditions.back().tokens;
+    if (!equations.empty()) {
+      EquationBody& last = Body(*equations.back());
+      if (last.index == index) {
+        *equation = &last;
+        return &last.tokens;
+      }
+    }
+    return EarlierTarget(self, index, equation, op);
+  }
+  ZEBEXP_RARE TokenList* EarlierTarget(const QZ_ModelType& self, int index, EquationBody** equation,
+                                       const char* op);
   void Stray(const QZ_ModelType& self, const char* op, const std::string& why);
   // `text()` renders the arguments for the call log, only while it records.
   template <class MakeText>
-  void AddToken(const QZ_ModelType& self, const Token& token, int index, const char* op,
-                MakeText&& text);
+  ZEBEXP_INLINE void AddToken(const QZ_ModelType& self, const Token& token, int index,
+                              const char* op, MakeText&& text);
   template <class MakeText>
-  void AddEntry(const QZ_ModelType& self, const Token& token, int*& rows, int*& cols, int index,
-                const char* op, MakeText&& text);
+  ZEBEXP_INLINE void AddEntry(const QZ_ModelType& self, const Token& token, int*& rows, int*& cols,
+                              int index, const char* op, MakeText&& text);
 };
 
 // The model's record; null when it registered nothing yet.

@@ -19,27 +19,77 @@ using zebexp::Token;
 using zebexp::detail::Describe;
 using zebexp::detail::Intern;
 
+namespace {
+// The call log, reached once per token while a pattern registers.
+__attribute__((always_inline)) inline CallLog& Log() {
+  static CallLog& log = CallLog::Get();
+  return log;
+}
+}  // namespace
+
 namespace zebexp {
 
 void ModelEquations::ForgetPattern() {
   ++detail::g_patternEpoch;
-  const LazyList<QZ_EquationType*> held = std::move(equations);
+  LazyList<QZ_EquationType*> held = std::move(equations);
   const LazyList<Call> registered = std::move(calls);
-  for (QZ_EquationType* e : held) delete e;
+  // The host's own equations are kept for the next pattern when there is
+  // room for all of them; the others are destroyed.
+  bool keep = true;
+  try {
+    spare.reserve(spare.size() + held.size());
+  } catch (...) {
+    keep = false;
+  }
+  for (QZ_EquationType* e : held) {
+    EquationBody& body = Body(*e);
+    if (keep && body.madeByHost) {
+      body.name = "";
+      body.owner = nullptr;
+      body.group = 0;
+      body.index = -1;
+      body.entries = 0;
+      body.number = 0;
+      body.procedure = nullptr;
+      body.tokens.Drop();
+      spare.push_back(e);
+    } else {
+      delete e;
+    }
+  }
   for (const Call& c : registered)
     if (c.procedure != nullptr) c.procedure->Release();
-  conditions.clear();
+  conditions.clear_keeping_room();
   conditionOpen = false;
   conditionals = 0;
-  columns.clear();
-  columnIndex.reset();
+  columns.clear_keeping_room();
+  columnIndex.Forget();
   columnsTrimmed = false;
   patternEntries = 0;
   strayCalls = 0;
-  patternEvents.clear();
+  patternEvents.clear_keeping_room();
+  // No list of tokens is left. The equations' room serves the next pattern
+  // unless one registered while the old ones went.
+  tokenPool.Forget();
+  held.clear_keeping_room();
+  if (!equations.has_block()) equations = std::move(held);
 }
 
-int ModelEquations::ColumnOf(const QZ_VarParam& v) {
+void ModelEquations::DropSpares() noexcept {
+  for (QZ_EquationType* e : spare) delete e;
+  spare.clear();
+}
+
+void ModelEquations::RememberNames() noexcept {
+  lastNames.clear_keeping_room();
+  try {
+    for (const QZ_EquationType* e : equations) lastNames.push_back(Body(*e).name);
+  } catch (...) {
+    lastNames.clear();  // none known: each name is looked up
+  }
+}
+
+int ModelEquations::FindOrAddColumn(const QZ_VarParam& v) {
   if (columnsTrimmed) {
     // The distinct variables of the entries, in the order they came.
     columnsTrimmed = false;
@@ -47,22 +97,30 @@ int ModelEquations::ColumnOf(const QZ_VarParam& v) {
       for (const Token t : Body(*e).tokens)
         if (t.kind == Token::kVariable && t.variable != nullptr) ColumnOf(*t.variable);
   }
-  constexpr std::size_t kLinear = 32;
-  if (columnIndex != nullptr) {
-    const auto found = columnIndex->find(&v);
-    if (found != columnIndex->end()) return found->second;
-  } else {
+  constexpr std::size_t kLinear = kLinearColumns;
+  if (columns.size() <= kLinear) {
     for (std::size_t c = 0; c < columns.size(); ++c)
       if (columns[c] == &v) return static_cast<int>(c);
+  } else {
+    const int found = columnIndex.Find(&v);
+    if (found >= 0) return found;
   }
   const int column = static_cast<int>(columns.size());
   columns.push_back(&v);
-  if (columnIndex == nullptr && columns.size() > kLinear) {
-    columnIndex = std::make_unique<std::unordered_map<const QZ_VarParam*, int>>();
-    for (std::size_t c = 0; c < columns.size(); ++c)
-      columnIndex->emplace(columns[c], static_cast<int>(c));
-  } else if (columnIndex != nullptr) {
-    columnIndex->emplace(&v, column);
+  try {
+    if (columns.size() > kLinear) {
+      if (columnIndex.empty())
+        for (std::size_t c = 0; c < columns.size(); ++c)
+          columnIndex.Insert(columns[c], static_cast<int>(c));
+      else
+        columnIndex.Insert(&v, column);
+    }
+  } catch (...) {
+    // Read again from the equations at the next look-up.
+    columnIndex.Forget();
+    columns.clear_keeping_room();
+    columnsTrimmed = true;
+    throw;
   }
   return column;
 }
@@ -89,21 +147,28 @@ void ModelEquations::Trim() {
   calls.shrink_to_fit();
   conditions.shrink_to_fit();
   patternEvents.shrink_to_fit();
-  for (QZ_EquationType* e : equations) Body(*e).tokens.shrink_to_fit();
-  if (!columns.empty()) {
-    columns.clear();
-    columns.shrink_to_fit();
-    columnIndex.reset();
-    columnsTrimmed = true;
-  }
+  lastNames.clear();
+  DropSpares();
+  // Every list of tokens into one block of their exact size.
+  std::size_t total = 0;
+  for (const QZ_EquationType* e : equations) total += Body(*e).tokens.size();
+  for (const Condition& c : conditions) total += c.tokens.size();
+  StoredToken* to = total != 0 ? tokenPool.Fresh(total) : nullptr;
+  for (QZ_EquationType* e : equations) to = Body(*e).tokens.MoveTo(to);
+  for (Condition& c : conditions) to = c.tokens.MoveTo(to);
+  if (total != 0)
+    tokenPool.Adopt();
+  else
+    tokenPool.Release();
+  const bool hadColumns = !columns.empty();
+  columns.clear();
+  columnIndex.Release();
+  if (hadColumns) columnsTrimmed = true;
 }
 
-// Where the tokens of equation `index` go: the open condition, or the
-// equation. Null (and the call counted as stray) when there is neither.
-TokenList* ModelEquations::Target(const QZ_ModelType& self, int index,
-                                           EquationBody** equation, const char* op) {
-  *equation = nullptr;
-  if (conditionOpen) return &conditions.back().tokens;
+// An equation registered before the last one.
+TokenList* ModelEquations::EarlierTarget(const QZ_ModelType& self, int index,
+                                         EquationBody** equation, const char* op) {
   QZ_EquationType* e = WithIndex(index);
   if (e == nullptr) {
     Stray(self, op, "no equation with index " + std::to_string(index));
@@ -115,34 +180,36 @@ TokenList* ModelEquations::Target(const QZ_ModelType& self, int index,
 
 void ModelEquations::Stray(const QZ_ModelType& self, const char* op, const std::string& why) {
   ++strayCalls;
-  CallLog::Get().Record("StrayEquationCall", &self, nullptr, std::string(op) + ": " + why);
+  Log().Record("StrayEquationCall", &self, nullptr, std::string(op) + ": " + why);
 }
 
 template <class MakeText>
-void ModelEquations::AddToken(const QZ_ModelType& self, const Token& token, int index,
-                              const char* op, MakeText&& text) {
+ZEBEXP_INLINE void ModelEquations::AddToken(const QZ_ModelType& self, const Token& token, int index,
+                                            const char* op, MakeText&& text) {
   view = View::kPattern;
   ++detail::g_patternEpoch;
   EquationBody* equation = nullptr;
   TokenList* tokens = Target(self, index, &equation, op);
   if (tokens == nullptr) return;
-  tokens->push_back(token);
-  CallLog::Get().Record(op, &self, nullptr,
-                        [&] { return text() + " index=" + std::to_string(index); });
+  tokens->push_back(token, tokenPool);
+  CallLog& log = Log();
+  if (log.Enabled())
+    log.Record(op, &self, nullptr, [&] { return text() + " index=" + std::to_string(index); });
 }
 
 // An operand that is also a non-zero entry: in an equation (never in a
 // condition), written through the cursors. A variable's column is its
 // place among the distinct variables of the entries; a loop index has -1.
 template <class MakeText>
-void ModelEquations::AddEntry(const QZ_ModelType& self, const Token& token, int*& rows,
-                              int*& cols, int index, const char* op, MakeText&& text) {
+ZEBEXP_INLINE void ModelEquations::AddEntry(const QZ_ModelType& self, const Token& token,
+                                            int*& rows, int*& cols, int index, const char* op,
+                                            MakeText&& text) {
   view = View::kPattern;
   ++detail::g_patternEpoch;
   EquationBody* equation = nullptr;
   TokenList* tokens = Target(self, index, &equation, op);
   if (tokens == nullptr) return;
-  tokens->push_back(token);
+  tokens->push_back(token, tokenPool);
   int column = -1;
   if (equation != nullptr) {
     if (token.variable != nullptr) column = ColumnOf(*token.variable);
@@ -151,10 +218,12 @@ void ModelEquations::AddEntry(const QZ_ModelType& self, const Token& token, int*
     if (rows != nullptr) *rows++ = index;
     if (cols != nullptr) *cols++ = column;
   }
-  CallLog::Get().Record(op, &self, token.variable, [&] {
-    return text() + " index=" + std::to_string(index) +
-           (equation != nullptr ? " column=" + std::to_string(column) : "");
-  });
+  CallLog& log = Log();
+  if (log.Enabled())
+    log.Record(op, &self, token.variable, [&] {
+      return text() + " index=" + std::to_string(index) +
+             (equation != nullptr ? " column=" + std::to_string(column) : "");
+    });
 }
 
 namespace {
@@ -189,8 +258,10 @@ Token Constant(Token::Kind kind, int code, double real, const char* text) {
 
 // --- the expression interface, once for the three kinds ---------------------------
 
+namespace {
+
 struct Expressions {
-  static void AddOp(QZ_ModelType& self, ModelEquations& st, EOp op, int index) {
+  ZEBEXP_INLINE static void AddOp(QZ_ModelType& self, ModelEquations& st, EOp op, int index) {
     st.AddToken(self, Operator(op), index, "AddOp",
                 [&] { return "op=" + std::to_string(static_cast<int>(op)); });
   }
@@ -208,16 +279,18 @@ struct Expressions {
     st.AddToken(self, Constant(Token::kText, 0, 0.0, kept), index, "AddTerm",
                 [&] { return std::string("text=\"") + kept + "\""; });
   }
-  static void AddReal(QZ_ModelType& self, ModelEquations& st, double value, int index) {
+  ZEBEXP_INLINE static void AddReal(QZ_ModelType& self, ModelEquations& st, double value,
+                                    int index) {
     st.AddToken(self, Constant(Token::kReal, 0, value, ""), index, "AddTerm",
                 [&] { return "real=" + std::to_string(value); });
   }
-  static void AddInteger(QZ_ModelType& self, ModelEquations& st, int value, int index) {
+  ZEBEXP_INLINE static void AddInteger(QZ_ModelType& self, ModelEquations& st, int value,
+                                       int index) {
     st.AddToken(self, Constant(Token::kInteger, value, 0.0, ""), index, "AddTerm",
                 [&] { return "integer=" + std::to_string(value); });
   }
-  static void AddVariable(QZ_ModelType& self, ModelEquations& st, QZ_VarParam& v, int*& rows,
-                          int*& cols, int index) {
+  ZEBEXP_INLINE static void AddVariable(QZ_ModelType& self, ModelEquations& st, QZ_VarParam& v,
+                                        int*& rows, int*& cols, int index) {
     Token t;
     t.kind = Token::kVariable;
     t.variable = &v;
@@ -249,7 +322,7 @@ struct Expressions {
     st.view = ModelEquations::View::kPattern;
     st.patternEvents.push_back(
         {PatternEvent::kCondition, static_cast<int>(st.conditions.size()) - 1});
-    CallLog::Get().Record("AddCondExpress", &self, nullptr, [&] {
+    Log().Record("AddCondExpress", &self, nullptr, [&] {
       return st.conditions.back().name + " first=" + std::to_string(first) +
              " depth=" + std::to_string(depth);
     });
@@ -262,8 +335,8 @@ struct Expressions {
     st.conditions.back().last = index;
     st.conditionOpen = false;
     ++detail::g_patternEpoch;
-    CallLog::Get().Record("EndCondExpress", &self, nullptr,
-                          [&] { return "index=" + std::to_string(index); });
+    Log().Record("EndCondExpress", &self, nullptr,
+                 [&] { return "index=" + std::to_string(index); });
   }
   static void AddProcExpression(QZ_ModelType& self, ModelEquations& st,
                                 QZ_ProcedureType* procedure, int number, int index,
@@ -278,7 +351,7 @@ struct Expressions {
     body.procedure = procedure;
     body.number = number;
     ++detail::g_patternEpoch;
-    CallLog::Get().Record("AddProcExpression", &self, procedure, [&] {
+    Log().Record("AddProcExpression", &self, procedure, [&] {
       return std::string(name != nullptr ? name : "") + " number=" + std::to_string(number) +
              " index=" + std::to_string(index);
     });
@@ -290,10 +363,11 @@ struct Expressions {
     st.view = ModelEquations::View::kPattern;
     st.patternEvents.push_back({PatternEvent::kCall, static_cast<int>(st.calls.size()) - 1});
     if (procedure != nullptr) procedure->AddRef();
-    CallLog::Get().Record("AddProcCall", &self, procedure,
-                          [&] { return "group=" + std::to_string(group); });
+    Log().Record("AddProcCall", &self, procedure, [&] { return "group=" + std::to_string(group); });
   }
 };
+
+}  // namespace
 
 }  // namespace zebexp
 
@@ -319,6 +393,7 @@ ModelEquations* Shared(ModelEquations::View view, int localEqnCount) {
     for (int v = 0; v < 3; ++v)
       for (int c = 0; c < 2; ++c) {
         auto* st = new ModelEquations;  // lives on
+        st->shared = true;
         st->view = static_cast<ModelEquations::View>(v);
         st->localEqnCount = c - 1;
         table[v * 2 + c] = st;
@@ -328,23 +403,32 @@ ModelEquations* Shared(ModelEquations::View view, int localEqnCount) {
   return records[static_cast<int>(view) * 2 + localEqnCount + 1];
 }
 
-bool IsShared(const ModelEquations* st) {
-  return st != nullptr && st == Shared(st->view, st->localEqnCount);
+bool IsShared(const ModelEquations* st) { return st != nullptr && st->shared; }
+
+}  // namespace
+}  // namespace zebexp
+
+namespace zebexp {
+namespace {
+
+// A record of the model's own in place of none or a shared one, which
+// gives it its view and local count.
+[[gnu::noinline]] ModelEquations& OwnRecord(ModelEquations*& record) {
+  auto* st = new ModelEquations;
+  if (record != nullptr) {
+    st->view = record->view;
+    st->localEqnCount = record->localEqnCount;
+  }
+  record = st;
+  return *st;
 }
 
 }  // namespace
 }  // namespace zebexp
 
 zebexp::ModelEquations& QZ_ModelType::EquationState() {
-  if (m_pEquations == nullptr || zebexp::IsShared(m_pEquations)) {
-    auto* st = new ModelEquations;
-    if (m_pEquations != nullptr) {
-      st->view = m_pEquations->view;
-      st->localEqnCount = m_pEquations->localEqnCount;
-    }
-    m_pEquations = st;
-  }
-  return *m_pEquations;
+  if (m_pEquations != nullptr && !m_pEquations->shared) return *m_pEquations;
+  return zebexp::OwnRecord(m_pEquations);
 }
 
 void QZ_ModelType::DropEquations() {
@@ -358,10 +442,11 @@ void QZ_ModelType::ResetEquationPattern() {
     m_pEquations = zebexp::Shared(ModelEquations::View::kPattern,
                                   m_pEquations != nullptr ? m_pEquations->localEqnCount : -1);
   } else {
+    m_pEquations->RememberNames();
     m_pEquations->ForgetPattern();
     m_pEquations->view = ModelEquations::View::kPattern;
   }
-  CallLog::Get().Record("ResetExpressions", this, nullptr, Describe(this, Name()));
+  Log().Record("ResetExpressions", this, nullptr, Describe(this, Name()));
 }
 
 void QZ_ModelType::SetGroupLimits(int group) {
@@ -370,8 +455,7 @@ void QZ_ModelType::SetGroupLimits(int group) {
   st.view = ModelEquations::View::kSetUp;
   st.setUpEvents.push_back(zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kGroup, group, nullptr}));
   if (group > m_stLastGroup) m_stLastGroup = group;
-  CallLog::Get().Record("SetGroupLimits", this, nullptr,
-                        [&] { return "group=" + std::to_string(group); });
+  Log().Record("SetGroupLimits", this, nullptr, [&] { return "group=" + std::to_string(group); });
 }
 
 void QZ_ModelType::AddNonZero(QZ_VarParam& v) {
@@ -379,7 +463,7 @@ void QZ_ModelType::AddNonZero(QZ_VarParam& v) {
   st.view = ModelEquations::View::kSetUp;
   st.setUpEvents.push_back(zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kNonZero, 0, &v}));
   if (st.nonZeroCount < INT_MAX) ++st.nonZeroCount;
-  CallLog::Get().Record("AddNonZero", this, &v, [&] { return Describe(&v, v.Name()); });
+  Log().Record("AddNonZero", this, &v, [&] { return Describe(&v, v.Name()); });
 }
 
 void QZ_ModelType::AddNonZero(QZ_SetIter& index) {
@@ -389,8 +473,7 @@ void QZ_ModelType::AddNonZero(QZ_SetIter& index) {
   st.view = ModelEquations::View::kSetUp;
   st.setUpEvents.push_back(zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kIndex, value, nullptr}));
   if (st.nonZeroCount < INT_MAX) ++st.nonZeroCount;
-  CallLog::Get().Record("AddNonZero", this, nullptr,
-                        [&] { return "loop index=" + std::to_string(value); });
+  Log().Record("AddNonZero", this, nullptr, [&] { return "loop index=" + std::to_string(value); });
 }
 
 void QZ_ModelType::AddNonZeroCount(int count) {
@@ -402,7 +485,7 @@ void QZ_ModelType::AddNonZeroCount(int count) {
   st.nonZeroCount += count;
   st.view = ModelEquations::View::kSetUp;
   st.setUpEvents.push_back(zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kCount, count, nullptr}));
-  CallLog::Get().Record("AddNonZeroCount", this, nullptr, [&] { return std::to_string(count); });
+  Log().Record("AddNonZeroCount", this, nullptr, [&] { return std::to_string(count); });
 }
 
 int QZ_ModelType::SetLocalEqnCount(int total) {
@@ -414,12 +497,28 @@ int QZ_ModelType::SetLocalEqnCount(int total) {
     st.localEqnCount = total;
     st.view = ModelEquations::View::kSetUp;
   }
-  CallLog::Get().Record("SetLocalEqnCount", this, nullptr, std::to_string(total));
+  Log().Record("SetLocalEqnCount", this, nullptr, std::to_string(total));
   return total;
 }
 
 void QZ_ModelType::AddEquation(const char* name, int& counter, int group) {
-  AddEquation(new QZ_EquationType(name), counter, group);
+  // A name the model registered at this place before is interned already;
+  // an equation of the last pattern serves again.
+  ModelEquations* st = m_pEquations != nullptr && !m_pEquations->shared ? m_pEquations : nullptr;
+  const char* known = st != nullptr ? st->KnownName(name) : nullptr;
+  QZ_EquationType* equation = nullptr;
+  if (st != nullptr && !st->spare.empty()) {
+    const char* interned = known != nullptr ? known : Intern(name);
+    equation = st->spare.back();
+    st->spare.pop_back();
+    ModelEquations::Body(*equation).name = interned;
+  } else {
+    equation = new QZ_EquationType(known != nullptr ? "" : name);
+    zebexp::EquationBody& body = ModelEquations::Body(*equation);
+    body.madeByHost = true;
+    if (known != nullptr) body.name = known;
+  }
+  AddEquation(equation, counter, group);
 }
 
 void QZ_ModelType::AddEquation(QZ_EquationType* equation, int& counter, int group) {
@@ -452,7 +551,7 @@ void QZ_ModelType::AddEquation(QZ_EquationType* equation, int& counter, int grou
   st.view = ModelEquations::View::kPattern;
   st.patternEvents.push_back(
       {zebexp::PatternEvent::kEquation, static_cast<int>(st.equations.size()) - 1});
-  CallLog::Get().Record("AddEquation", this, equation, [&] {
+  Log().Record("AddEquation", this, equation, [&] {
     return std::string(body.name) + " group=" + std::to_string(group) +
            " index=" + std::to_string(body.index);
   });
@@ -468,7 +567,7 @@ void QZ_ModelType::AddConditional() {
     ++zebexp::detail::g_patternEpoch;
     st.patternEvents.push_back({zebexp::PatternEvent::kConditional, st.conditionals});
   }
-  CallLog::Get().Record("AddConditional", this, nullptr, "");
+  Log().Record("AddConditional", this, nullptr, "");
 }
 
 // The host's own part of a set-up: the model's last set-up is forgotten; the
@@ -480,7 +579,7 @@ int QZ_ModelType::SetUpEquations() {
     m_pEquations->ForgetSetUp();
     m_pEquations->view = ModelEquations::View::kSetUp;
   }
-  CallLog::Get().Record("SetUpEquations", this, nullptr, Describe(this, Name()));
+  Log().Record("SetUpEquations", this, nullptr, Describe(this, Name()));
   return 0;
 }
 
@@ -566,16 +665,61 @@ ZEBEXP_DEFINE_MODEL_EXTENSIONS(QZ_PortTypeEx)
 
 // --- equations ---------------------------------------------------------------------
 
-QZ_EquationType::QZ_EquationType(const char* name) : m_body(new zebexp::EquationBody) {
+namespace {
+
+// The bodies of destroyed equations, kept for the next ones: a model
+// registers its equations anew at every pattern. Never freed, like the
+// interned names; at most kKept of them.
+std::vector<zebexp::EquationBody*>& KeptBodies() {
+  static auto* kept = new std::vector<zebexp::EquationBody*>;
+  return *kept;
+}
+constexpr std::size_t kKept = 4096;
+
+zebexp::EquationBody* NewBody() {
+  std::vector<zebexp::EquationBody*>& kept = KeptBodies();
+  if (kept.empty()) return new zebexp::EquationBody;
+  zebexp::EquationBody* body = kept.back();
+  kept.pop_back();
+  return body;
+}
+
+void DropBody(zebexp::EquationBody* body) noexcept {
+  std::vector<zebexp::EquationBody*>& kept = KeptBodies();
+  if (kept.capacity() < kKept) {
+    try {
+      kept.reserve(kKept);  // once; without it the bodies simply go
+    } catch (...) {
+    }
+  }
+  if (kept.size() == kept.capacity()) {
+    delete body;
+    return;
+  }
+  body->name = "";
+  body->madeByHost = false;
+  body->owner = nullptr;
+  body->group = 0;
+  body->index = -1;
+  body->entries = 0;
+  body->number = 0;
+  body->procedure = nullptr;
+  body->tokens.Drop();  // the room was its record's
+  kept.push_back(body);
+}
+
+}  // namespace
+
+QZ_EquationType::QZ_EquationType(const char* name) : m_body(NewBody()) {
   try {
     m_body->name = Intern(name != nullptr ? name : "");
   } catch (...) {
-    delete m_body;
+    DropBody(m_body);
     throw;
   }
 }
 
-QZ_EquationType::~QZ_EquationType() { delete m_body; }
+QZ_EquationType::~QZ_EquationType() { DropBody(m_body); }
 
 const char* QZ_EquationType::Name() const { return m_body->name; }
 QZ_ModelType* QZ_EquationType::Owner() const { return m_body->owner; }
@@ -603,10 +747,11 @@ QZ_ProcedureEquationType::QZ_ProcedureEquationType(QZ_ProcedureType* procedure, 
       m_constructedIndex(index),
       m_madeFor(owner),
       m_label(Intern(label)) {
-  CallLog::Get().Record("ProcedureEquation", this, procedure,
-                        std::string(Name()) + m_label + " number=" + std::to_string(number) +
-                            " key=" + std::to_string(key) + " index=" + std::to_string(index) +
-                            " flag=" + std::to_string(flag));
+  Log().Record("ProcedureEquation", this, procedure, [&] {
+    return std::string(Name()) + m_label + " number=" + std::to_string(number) +
+           " key=" + std::to_string(key) + " index=" + std::to_string(index) +
+           " flag=" + std::to_string(flag);
+  });
   // Last: nothing after it may fail, so a refused construction holds nothing.
   if (m_procedure != nullptr) m_procedure->AddRef();
 }

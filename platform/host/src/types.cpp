@@ -36,18 +36,73 @@ std::uint64_t LiveObjects() { return g_live; }
 
 namespace detail {
 
+namespace {
+
+// The interned texts: open addressing by a hash of their bytes, at most
+// half full. Names are short, so the hash is a plain byte loop.
+class InternTable {
+ public:
+  const char* Find(std::string_view key, std::uint64_t hash) const {
+    if (m_count == 0) return nullptr;
+    for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+      const Entry& e = m_entries[i];
+      if (e.text == nullptr) return nullptr;
+      if (e.hash == hash && e.size == key.size() &&
+          std::memcmp(e.text, key.data(), key.size()) == 0)
+        return e.text;
+    }
+  }
+  // A text not in the table yet; its copy. On failure nothing changed.
+  const char* Add(std::string_view key, std::uint64_t hash) {
+    if (2 * (m_count + 1) > m_entries.size()) Grow();
+    char* copy = new char[key.size() + 1];
+    std::memcpy(copy, key.data(), key.size());
+    copy[key.size()] = '\0';
+    Place(Entry{copy, key.size(), hash});
+    ++m_count;
+    return copy;
+  }
+  static std::uint64_t Hash(std::string_view key) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+
+ private:
+  struct Entry {
+    const char* text;
+    std::size_t size;
+    std::uint64_t hash;
+  };
+  void Place(const Entry& entry) {
+    std::size_t i = entry.hash & m_mask;
+    while (m_entries[i].text != nullptr) i = (i + 1) & m_mask;
+    m_entries[i] = entry;
+  }
+  void Grow() {
+    std::vector<Entry> old(m_entries.empty() ? 1024 : 2 * m_entries.size(), Entry{nullptr, 0, 0});
+    old.swap(m_entries);
+    m_mask = m_entries.size() - 1;
+    for (const Entry& e : old)
+      if (e.text != nullptr) Place(e);
+  }
+  std::vector<Entry> m_entries;  // a power of two in size, or empty
+  std::size_t m_mask = 0;
+  std::size_t m_count = 0;
+};
+
+}  // namespace
+
 const char* Intern(const char* text) {
-  // Names outlive every object: neither the pool nor its copies are freed.
-  // Looked up as views, so a name met before costs no allocation.
-  static auto* pool = new std::unordered_set<std::string_view>;
-  const std::string_view key(text != nullptr ? text : "");
-  const auto found = pool->find(key);
-  if (found != pool->end()) return found->data();
-  char* copy = new char[key.size() + 1];
-  std::memcpy(copy, key.data(), key.size());
-  copy[key.size()] = '\0';
-  pool->insert(std::string_view(copy, key.size()));
-  return copy;
+  // Names outlive every object: neither the table nor its copies are freed.
+  // A name met before costs no allocation.
+  static auto* table = new InternTable;
+  static const char* const empty = table->Add("", InternTable::Hash(""));
+  if (text == nullptr || *text == '\0') return empty;
+  const std::string_view key(text);
+  const std::uint64_t hash = InternTable::Hash(key);
+  if (const char* found = table->Find(key, hash)) return found;
+  return table->Add(key, hash);
 }
 
 const char* Label(const char* name, const char* description) {
