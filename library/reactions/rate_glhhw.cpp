@@ -327,36 +327,8 @@ void QZ_GLHHWRXNRATE::Equations(qz::EquationWalk& eq) {
       qz::rates::DrivingForce(dft, DRVSCALE, DFC, eq.Read(rp.ACTIVECOMPS), COMPDRVFORCETERM));
 
   // Group 5: the reverse part (10 to 21).
-  if (Is(eq, "Yes", rp.REVERSIBLE)) {
-    if (Is(eq, "User-Specified", rp.REVPARAMCALC)) {
-      eq.Equation("DFConst", 5, qz::rates::Correlation(DFC, gl.AF, gl.BF, gl.CF, gl.DF, t, cToK));
-      eq.Equation("DFConstRev", 5,
-                  qz::rates::Correlation(DFCREV, gl.AR, gl.BR, gl.CR, gl.DR, t, cToK));
-      eq.Equation("RateConstantRev", 5, Equals(krev, k));
-    } else {
-      eq.Equation(13, 5, -1.0 + Expr(DFC));
-      eq.Equation(14, 5, -1.0 + Expr(DFCREV));
-      eq.Equation(15, 5, Equals(krev * At(*m_externals.KEQ, rxn), k));
-    }
-    for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPSREV)); i.More(); i.Next()) {
-      const char* c = eq.Read(i);
-      if (standardPower)
-        eq.Equation(16, 5,
-                    qz::rates::RatioPower(At(COMPDRVFORCETERMREV, c), At(CONCUSER, c),
-                                          At(rp.EXPONENTREV, c)));
-      else
-        qz::rates::PowerCall(eq, *this, "QZ_Eqn17", 5, kReversePowerKey, CONCUSER.FindElement(c),
-                             rp.EXPONENTREV.FindElement(c), cfgm.EPSPOW,
-                             COMPDRVFORCETERMREV.FindElement(c));
-    }
-    eq.Equation("DFTermrev", 5,
-                qz::rates::DrivingForce(dftrev, DRVSCALE, DFCREV, eq.Read(rp.ACTIVECOMPSREV),
-                                        COMPDRVFORCETERMREV));
-  } else {
-    eq.Equation(19, 5, -1.0 + Expr(DFC));
-    eq.Equation(20, 5, EqualsZero(dftrev));
-    eq.Equation(21, 5, EqualsZero(krev));
-  }
+  qz::rates::ReverseEquations(eq, *this, rp, &gl, cfgm.EPSPOW, standardPower, rxn,
+                              {5, 13, 16, "QZ_Eqn17", kReversePowerKey, 19, false});
 
   // Group 6: the reaction rate over the class model's adsorption
   // expression (22, 23); none without the class model.

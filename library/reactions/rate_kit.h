@@ -226,6 +226,75 @@ double ElementProduct(const YWValue& set, int skip, A& array) {
 // driving-force scale of partial pressures in N/sqm.
 double PressureScale(QZ_VEXRXNPARAMUNION& rp, double bar, int skip);
 
+// --- the reverse part of a reversible rate -------------------------------------------------
+//
+// What the power-law, LHHW and generalised LHHW rate models write alike
+// about the reverse reaction. M is the model: it holds DFC, DFCREV,
+// DRVSCALE, CONCUSER and COMPDRVFORCETERMREV, the references K, KREV, KEQ,
+// DRVFORCETERMREV and T and the global C_TO_K. P is the reaction's
+// parameter union; C the structure of the forward and reverse correlation
+// coefficients AF to DF and AR to DR (null: no correlation statements).
+
+// Where a model's reverse statements stand in its walk.
+struct ReverseStatements {
+  int group;
+  int automatic;          // first of -1 + DFC, -1 + DFCREV, KREV * KEQ(IRXN) = K
+  int ratioPower;         // a reverse power, "Standard" power method
+  const char* powerCall;  // the procedure call that replaces it otherwise
+  int powerKey;           // and the call's key
+  int irreversible;       // first of the irreversible statements
+  bool zeroDfcRev;        // DFCREV = 0 among the irreversible statements
+};
+
+// The reverse part: reversible, the "User-Specified" correlations
+// "DFConst", "DFConstRev" and "RateConstantRev" or the automatic
+// statements; each reverse component's power; "DFTermrev". Irreversible:
+// -1 + DFC, DFCREV = 0 when zeroDfcRev, DRVFORCETERMREV(IRXN) = 0 and
+// KREV(IRXN) = 0.
+template <class M, class P, class C>
+void ReverseEquations(EquationWalk& eq, M& m, P& rp, C* coefficients, QZ_VarParam& epsPow,
+                      bool standardPower, const char* rxn, const ReverseStatements& s) {
+  using namespace expr;
+  auto& t = *m.m_externals.T;
+  auto& cToK = *m.m_globals.C_TO_K;
+  const Expr k = At(*m.m_externals.K, rxn);
+  const Expr krev = At(*m.m_externals.KREV, rxn);
+  const Expr dftrev = At(*m.m_externals.DRVFORCETERMREV, rxn);
+  if (Is(eq, "Yes", rp.REVERSIBLE)) {
+    if (Is(eq, "User-Specified", rp.REVPARAMCALC)) {
+      if (C* c = coefficients) {
+        eq.Equation("DFConst", s.group, Correlation(m.DFC, c->AF, c->BF, c->CF, c->DF, t, cToK));
+        eq.Equation("DFConstRev", s.group,
+                    Correlation(m.DFCREV, c->AR, c->BR, c->CR, c->DR, t, cToK));
+      }
+      eq.Equation("RateConstantRev", s.group, Equals(krev, k));
+    } else {
+      eq.Equation(s.automatic, s.group, -1.0 + Expr(m.DFC));
+      eq.Equation(s.automatic + 1, s.group, -1.0 + Expr(m.DFCREV));
+      eq.Equation(s.automatic + 2, s.group, Equals(krev * At(*m.m_externals.KEQ, rxn), k));
+    }
+    for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPSREV)); i.More(); i.Next()) {
+      const char* c = eq.Read(i);
+      if (standardPower)
+        eq.Equation(s.ratioPower, s.group,
+                    RatioPower(At(m.COMPDRVFORCETERMREV, c), At(m.CONCUSER, c),
+                               At(rp.EXPONENTREV, c)));
+      else
+        PowerCall(eq, m, s.powerCall, s.group, s.powerKey, m.CONCUSER.FindElement(c),
+                  rp.EXPONENTREV.FindElement(c), epsPow, m.COMPDRVFORCETERMREV.FindElement(c));
+    }
+    eq.Equation("DFTermrev", s.group,
+                DrivingForce(dftrev, m.DRVSCALE, m.DFCREV, eq.Read(rp.ACTIVECOMPSREV),
+                             m.COMPDRVFORCETERMREV));
+  } else {
+    int n = s.irreversible;
+    eq.Equation(n++, s.group, -1.0 + Expr(m.DFC));
+    if (s.zeroDfcRev) eq.Equation(n++, s.group, EqualsZero(m.DFCREV));
+    eq.Equation(n++, s.group, EqualsZero(dftrev));
+    eq.Equation(n, s.group, EqualsZero(krev));
+  }
+}
+
 // --- LHHW kinetics: adsorption terms and the rate over an adsorption expression ----------
 //
 // What the LHHW rate model shares with the other models of adsorption

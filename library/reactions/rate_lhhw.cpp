@@ -470,37 +470,8 @@ void QZ_LHHWRXNRATE::Equations(qz::EquationWalk& eq) {
       qz::rates::DrivingForce(dft, DRVSCALE, DFC, eq.Read(rp.ACTIVECOMPS), COMPDRVFORCETERM));
 
   // Group 8: the reverse part (16 to 28).
-  if (Is(eq, "Yes", rp.REVERSIBLE)) {
-    if (Is(eq, "User-Specified", rp.REVPARAMCALC)) {
-      eq.Equation("DFConst", 8, qz::rates::Correlation(DFC, lh.AF, lh.BF, lh.CF, lh.DF, t, cToK));
-      eq.Equation("DFConstRev", 8,
-                  qz::rates::Correlation(DFCREV, lh.AR, lh.BR, lh.CR, lh.DR, t, cToK));
-      eq.Equation("RateConstantRev", 8, Equals(krev, k));
-    } else {
-      eq.Equation(19, 8, -1.0 + Expr(DFC));
-      eq.Equation(20, 8, -1.0 + Expr(DFCREV));
-      eq.Equation(21, 8, Equals(krev * At(*m_externals.KEQ, rxn), k));
-    }
-    for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPSREV)); i.More(); i.Next()) {
-      const char* c = eq.Read(i);
-      if (standardPower)
-        eq.Equation(22, 8,
-                    qz::rates::RatioPower(At(COMPDRVFORCETERMREV, c), At(CONCUSER, c),
-                                          At(rp.EXPONENTREV, c)));
-      else
-        qz::rates::PowerCall(eq, *this, "QZ_Eqn23", 8, kReversePowerKey, CONCUSER.FindElement(c),
-                             rp.EXPONENTREV.FindElement(c), cfgm->EPSPOW,
-                             COMPDRVFORCETERMREV.FindElement(c));
-    }
-    eq.Equation("DFTermrev", 8,
-                qz::rates::DrivingForce(dftrev, DRVSCALE, DFCREV, eq.Read(rp.ACTIVECOMPSREV),
-                                        COMPDRVFORCETERMREV));
-  } else {
-    eq.Equation(25, 8, -1.0 + Expr(DFC));
-    eq.Equation(26, 8, EqualsZero(DFCREV));
-    eq.Equation(27, 8, EqualsZero(dftrev));
-    eq.Equation(28, 8, EqualsZero(krev));
-  }
+  qz::rates::ReverseEquations(eq, *this, rp, &lh, cfgm->EPSPOW, standardPower, rxn,
+                              {8, 19, 22, "QZ_Eqn23", kReversePowerKey, 25, true});
 
   // Group 9: the reaction rate over the adsorption expression (29, 30).
   const qz::rates::RateTerms rate{At(*m_externals.RATE, rxn) * ADSEXPRESS,

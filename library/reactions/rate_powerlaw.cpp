@@ -296,38 +296,9 @@ void QZ_POWERLAWRXNRATE::Equations(qz::EquationWalk& eq) {
       qz::rates::DrivingForce(dft, DRVSCALE, DFC, eq.Read(rp.ACTIVECOMPS), COMPDRVFORCETERM));
 
   // Group 5: the reverse part (11 to 22).
-  if (Is(eq, "Yes", rp.REVERSIBLE)) {
-    if (Is(eq, "User-Specified", rp.REVPARAMCALC)) {
-      if (QZ_POWERLAWRXNPARAM* c = rp.POWERLAW.FindElement(1)) {
-        eq.Equation("DFConst", 5, qz::rates::Correlation(DFC, c->AF, c->BF, c->CF, c->DF, t, cToK));
-        eq.Equation("DFConstRev", 5,
-                    qz::rates::Correlation(DFCREV, c->AR, c->BR, c->CR, c->DR, t, cToK));
-      }
-      eq.Equation("RateConstantRev", 5, Equals(krev, k));
-    } else {
-      eq.Equation(14, 5, -1.0 + Expr(DFC));
-      eq.Equation(15, 5, -1.0 + Expr(DFCREV));
-      eq.Equation(16, 5, Equals(krev * At(*m_externals.KEQ, rxn), k));
-    }
-    for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPSREV)); i.More(); i.Next()) {
-      const char* c = eq.Read(i);
-      if (standardPower)
-        eq.Equation(17, 5,
-                    qz::rates::RatioPower(At(COMPDRVFORCETERMREV, c), At(CONCUSER, c),
-                                          At(rp.EXPONENTREV, c)));
-      else
-        qz::rates::PowerCall(eq, *this, "QZ_Eqn18", 5, kReversePowerKey, CONCUSER.FindElement(c),
-                             rp.EXPONENTREV.FindElement(c), cfgm->EPSPOW,
-                             COMPDRVFORCETERMREV.FindElement(c));
-    }
-    eq.Equation("DFTermrev", 5,
-                qz::rates::DrivingForce(dftrev, DRVSCALE, DFCREV, eq.Read(rp.ACTIVECOMPSREV),
-                                        COMPDRVFORCETERMREV));
-  } else {
-    eq.Equation(20, 5, -1.0 + Expr(DFC));
-    eq.Equation(21, 5, EqualsZero(dftrev));
-    eq.Equation(22, 5, EqualsZero(krev));
-  }
+  qz::rates::ReverseEquations(eq, *this, rp, rp.POWERLAW.FindElement(1), cfgm->EPSPOW,
+                              standardPower, rxn,
+                              {5, 14, 17, "QZ_Eqn18", kReversePowerKey, 20, false});
 
   // Group 6: the reaction rate (23, 24).
   const qz::rates::RateTerms rate{At(*m_externals.RATE, rxn),
