@@ -177,34 +177,13 @@ void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
       run.Assign(14, qz::rates::ConfigurationOf(EQUILCALC.FindElement(i.v())), IRXNCFG.v());
   }
 
-  const double tk = (*m_externals.T).v() + (*m_globals.C_TO_K).v();
-  const double tref = rp.TREF.v() + (*m_globals.C_TO_K).v();
-  const double r = (*m_globals.R).v();
-  if (SameText(rp.KMETHOD.v(), "Standard")) {
-    AssignFinite(run, *this, 15, k.FindElement(rxn),
-                 rp.PRE_EXP.v() * std::pow(tk, rp.TEMP_EXP.v()) *
-                     std::exp(rp.ACT_ENERGY.v() * -1000000.0 / (r * tk)));
-  } else if (SameText(rp.KMETHOD.v(), "Reference")) {
-    AssignFinite(run, *this, 16, k.FindElement(rxn),
-                 rp.PRE_EXP.v() * std::pow(tk / tref, rp.TEMP_EXP.v()) *
-                     std::exp(-((rp.ACT_ENERGY.v() * 1000000.0 / r) * (1.0 / tk - 1.0 / tref))));
-  } else {
-    run.Assign(17, k.FindElement(rxn), 0);
-  }
+  const double cToK = (*m_globals.C_TO_K).v();
+  const double tk = (*m_externals.T).v() + cToK;
+  qz::rates::AssignRateConstant(run, *this, 15, k.FindElement(rxn), rp, tk, cToK,
+                                (*m_globals.R).v());
 
   const bool pressure = SameText(rp.CBASIS.v(), "Partial pressure");
-  const double c1 = rp.CONCUNITCONV1.v();
-  const double c2 = rp.CONCUNITCONV2.v();
-  if (pressure && c2 > 0.001)
-    for (QZ_StringSetIter i(comps); i.More(); i.Next())
-      AssignFinite(run, *this, 18, qz::LowerOf(CONCUSER.FindElement(i.v())), (c2 * -1.0) / c1);
-  QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement((*m_externals.IRXNCONCTYPE).v());
-  for (QZ_StringSetIter i(comps); i.More(); i.Next()) {
-    QZ_VarParam* conc = qz::rates::ConcentrationOf(drv, i.v());
-    if (conc != nullptr)
-      AssignFinite(run, *this, 19, CONCUSER.FindElement(i.v()),
-                   (qz::rates::ValueOf(conc) - c2) / c1);
-  }
+  qz::rates::AssignUserConcentrations(run, *this, rp, comps, 18);
   for (QZ_StringSetIter i(forward); i.More(); i.Next())
     AssignFinite(run, *this, 20, COMPDRVFORCETERM.FindElement(i.v()),
                  std::pow(Element(CONCUSER, i.v()) + 1e-35, Element(rp.EXPONENT, i.v())));
@@ -214,31 +193,8 @@ void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
   AssignFinite(run, *this, 22, dft.FindElement(rxn),
                (1.0 / DRVSCALE.v()) * DFC.v() * Prod106663960(-1));
 
-  if (SameText(rp.REVERSIBLE.v(), "Yes")) {
-    if (SameText(rp.REVPARAMCALC.v(), "User-Specified")) {
-      AssignFinite(run, *this, 23, &DFC,
-                   std::exp((gl.AF.v() + gl.BF.v() / tk) +
-                            (gl.CF.v() * std::log(tk) + gl.DF.v() * tk)));
-      AssignFinite(run, *this, 24, &DFCREV,
-                   std::exp((gl.AR.v() + gl.BR.v() / tk) +
-                            (gl.CR.v() * std::log(tk) + gl.DR.v() * tk)));
-      AssignFinite(run, *this, 25, krev.FindElement(rxn), Element(k, rxn));
-    } else {
-      run.Assign(26, DFC, 1.0);
-      run.Assign(27, DFCREV, 1.0);
-      AssignFinite(run, *this, 28, krev.FindElement(rxn),
-                   Element(k, rxn) / (Element(*m_externals.KEQ, rxn) + 1e-5));
-    }
-    for (QZ_StringSetIter i(reverse); i.More(); i.Next())
-      AssignFinite(run, *this, 29, COMPDRVFORCETERMREV.FindElement(i.v()),
-                   std::pow(Element(CONCUSER, i.v()) + 1e-35, Element(rp.EXPONENTREV, i.v())));
-    AssignFinite(run, *this, 30, dftrev.FindElement(rxn),
-                 (1.0 / DRVSCALE.v()) * DFCREV.v() * Prod106680400(-1));
-  } else {
-    run.Assign(31, DFC, 1.0);
-    run.Assign(32, dftrev.FindElement(rxn), 0.0);
-    run.Assign(33, krev.FindElement(rxn), 0.0);
-  }
+  qz::rates::AssignReverse(run, *this, rp, &gl, rxn, tk, 23, true,
+                           [&] { return Prod106680400(-1); });
 
   // The rate divides by the adsorption expression of the class model.
   QZ_GLHHWCLSDIST* cm = ClassModel(*this);

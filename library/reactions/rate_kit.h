@@ -20,6 +20,8 @@
 //     run's log says which assignment was skipped.
 #pragma once
 
+#include <cmath>
+
 #include "frame/assignments.h"
 #include "frame/container_kit.h"
 #include "frame/equation_walk.h"
@@ -394,6 +396,71 @@ expr::Expr AdsorptionExpression(const EquationWalk& eq, P& params, QZ_VarParam& 
            });
   });
   return Equals(adsExpress, (1.0 / Expr(adsScale)) * Pow(sum, params.ADS_POWER));
+}
+
+// --- the assignments of the power-law, LHHW and generalised LHHW rates -------------------
+
+// CONCUSER's assignments over `comps`, numbered from `first`: on a
+// partial-pressure basis with CONCUNITCONV2 above 0.001, each lower bound
+// -CONCUNITCONV2 / CONCUNITCONV1 (first); each value (conc -
+// CONCUNITCONV2) / CONCUNITCONV1 from the concentration model
+// DRVFORCE(IRXNCONCTYPE), where it holds the component (first + 1).
+template <class M, class P>
+void AssignUserConcentrations(AssignmentRun& run, M& m, P& rp, const YWValue& comps, int first) {
+  const bool pressure = qz::SameText(rp.CBASIS.v(), "Partial pressure");
+  const double c1 = rp.CONCUNITCONV1.v();
+  const double c2 = rp.CONCUNITCONV2.v();
+  if (pressure && c2 > 0.001)
+    for (QZ_StringSetIter i(comps); i.More(); i.Next())
+      AssignFinite(run, m, first, qz::LowerOf(m.CONCUSER.FindElement(i.v())), (c2 * -1.0) / c1);
+  auto* drv = (*m.m_externals.DRVFORCE).FindElement((*m.m_externals.IRXNCONCTYPE).v());
+  for (QZ_StringSetIter i(comps); i.More(); i.Next()) {
+    QZ_VarParam* conc = ConcentrationOf(drv, i.v());
+    if (conc != nullptr)
+      AssignFinite(run, m, first + 1, m.CONCUSER.FindElement(i.v()), (ValueOf(conc) - c2) / c1);
+  }
+}
+
+// The reverse part's assignments, numbered from `first`. Reversible:
+// "User-Specified", DFC and DFCREV from the correlations when there are
+// coefficients (first, first + 1) and KREV(IRXN) = K(IRXN) (first + 2);
+// otherwise DFC = DFCREV = 1.0 and KREV = K / (KEQ + 1e-05) (first + 3 to
+// first + 5); each reverse component's power (first + 6) and
+// DRVFORCETERMREV(IRXN) = (1.0 / DRVSCALE) DFCREV reverseProduct()
+// (first + 7). Irreversible, when `irreversible`: DFC = 1.0,
+// DRVFORCETERMREV = 0.0 and KREV = 0.0 (first + 8 to first + 10).
+template <class M, class P, class C, class F>
+void AssignReverse(AssignmentRun& run, M& m, P& rp, C* coefficients, const char* rxn, double tk,
+                   int first, bool irreversible, F reverseProduct) {
+  auto& k = *m.m_externals.K;
+  auto& krev = *m.m_externals.KREV;
+  auto& dftrev = *m.m_externals.DRVFORCETERMREV;
+  if (qz::SameText(rp.REVERSIBLE.v(), "Yes")) {
+    if (qz::SameText(rp.REVPARAMCALC.v(), "User-Specified")) {
+      if (C* c = coefficients) {
+        AssignFinite(run, m, first, &m.DFC,
+                     std::exp(LogCorrelationValue(&c->AF, &c->BF, &c->CF, &c->DF, tk)));
+        AssignFinite(run, m, first + 1, &m.DFCREV,
+                     std::exp(LogCorrelationValue(&c->AR, &c->BR, &c->CR, &c->DR, tk)));
+      }
+      AssignFinite(run, m, first + 2, krev.FindElement(rxn), ElementValue(k, rxn));
+    } else {
+      run.Assign(first + 3, m.DFC, 1.0);
+      run.Assign(first + 4, m.DFCREV, 1.0);
+      AssignFinite(run, m, first + 5, krev.FindElement(rxn),
+                   ElementValue(k, rxn) / (ElementValue(*m.m_externals.KEQ, rxn) + 1e-05));
+    }
+    for (QZ_StringSetIter i(rp.ACTIVECOMPSREV.v()); i.More(); i.Next())
+      AssignFinite(run, m, first + 6, m.COMPDRVFORCETERMREV.FindElement(i.v()),
+                   std::pow(ElementValue(m.CONCUSER, i.v()) + 1e-35,
+                            ElementValue(rp.EXPONENTREV, i.v())));
+    AssignFinite(run, m, first + 7, dftrev.FindElement(rxn),
+                 (1.0 / m.DRVSCALE.v()) * m.DFCREV.v() * reverseProduct());
+  } else if (irreversible) {
+    run.Assign(first + 8, m.DFC, 1.0);
+    run.Assign(first + 9, dftrev.FindElement(rxn), 0.0);
+    run.Assign(first + 10, krev.FindElement(rxn), 0.0);
+  }
 }
 
 // --- the generalised LHHW paths ----------------------------------------------------------

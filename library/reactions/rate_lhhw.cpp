@@ -262,17 +262,7 @@ void QZ_LHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
 
   const bool pressure = SameText(rp.CBASIS.v(), "Partial pressure");
   const bool pressureInNsqm = pressure && SameText(rp.PRESUNIT.v(), "N/sqm");
-  const double c1 = rp.CONCUNITCONV1.v();
-  const double c2 = rp.CONCUNITCONV2.v();
-  if (pressure && c2 > 0.001)
-    for (QZ_StringSetIter j(comps); j.More(); j.Next())
-      AssignFinite(run, *this, 23, qz::LowerOf(CONCUSER.FindElement(j.v())), (c2 * -1.0) / c1);
-  QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement((*m_externals.IRXNCONCTYPE).v());
-  for (QZ_StringSetIter j(comps); j.More(); j.Next()) {
-    QZ_VarParam* conc = qz::rates::ConcentrationOf(drv, j.v());
-    if (conc != nullptr)
-      AssignFinite(run, *this, 24, CONCUSER.FindElement(j.v()), (ValueOf(conc) - c2) / c1);
-  }
+  qz::rates::AssignUserConcentrations(run, *this, rp, comps, 23);
 
   // Loop L (25 to 27): each term's constant at 25 C, its logarithm and
   // itself at T.
@@ -327,26 +317,9 @@ void QZ_LHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
   AssignFinite(run, *this, 39, dft.FindElement(rxn),
                (1.0 / DRVSCALE.v()) * DFC.v() * Prod106474200(-1));
 
-  if (SameText(rp.REVERSIBLE.v(), "Yes")) {
-    if (SameText(rp.REVPARAMCALC.v(), "User-Specified")) {
-      AssignFinite(run, *this, 40, &DFC,
-                   std::exp(qz::rates::LogCorrelationValue(&lh.AF, &lh.BF, &lh.CF, &lh.DF, tk)));
-      AssignFinite(run, *this, 41, &DFCREV,
-                   std::exp(qz::rates::LogCorrelationValue(&lh.AR, &lh.BR, &lh.CR, &lh.DR, tk)));
-      AssignFinite(run, *this, 42, krev.FindElement(rxn), ValueOf(k.FindElement(rxn)));
-    } else {
-      run.Assign(43, DFC, 1.0);
-      run.Assign(44, DFCREV, 1.0);
-      AssignFinite(
-          run, *this, 45, krev.FindElement(rxn),
-          ValueOf(k.FindElement(rxn)) / (ValueOf((*m_externals.KEQ).FindElement(rxn)) + 1e-05));
-    }
-    for (QZ_StringSetIter j(reverse); j.More(); j.Next())
-      AssignFinite(run, *this, 46, COMPDRVFORCETERMREV.FindElement(j.v()),
-                   InitialPower(CONCUSER.FindElement(j.v()), rp.EXPONENTREV.FindElement(j.v())));
-    AssignFinite(run, *this, 47, dftrev.FindElement(rxn),
-                 (1.0 / DRVSCALE.v()) * DFCREV.v() * Prod106489280(-1));
-  }
+  // Nothing assigned to an irreversible reaction's reverse part.
+  qz::rates::AssignReverse(run, *this, rp, &lh, rxn, tk, 40, false,
+                           [&] { return Prod106489280(-1); });
 
   const double net = ValueOf(k.FindElement(rxn)) * ValueOf(dft.FindElement(rxn)) -
                      ValueOf(krev.FindElement(rxn)) * ValueOf(dftrev.FindElement(rxn));

@@ -164,18 +164,7 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
                                 (*m_globals.R).v());
 
   const bool pressure = SameText(rp.CBASIS.v(), "Partial pressure");
-  const double c1 = rp.CONCUNITCONV1.v();
-  const double c2 = rp.CONCUNITCONV2.v();
-  if (pressure && c2 > 0.001)
-    for (QZ_StringSetIter i(comps); i.More(); i.Next())
-      AssignFinite(run, *this, 18, qz::LowerOf(CONCUSER.FindElement(i.v())), (c2 * -1.0) / c1);
-  QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement((*m_externals.IRXNCONCTYPE).v());
-  for (QZ_StringSetIter i(comps); i.More(); i.Next()) {
-    QZ_VarParam* conc = qz::rates::ConcentrationOf(drv, i.v());
-    if (conc != nullptr)
-      AssignFinite(run, *this, 19, CONCUSER.FindElement(i.v()),
-                   (qz::rates::ValueOf(conc) - c2) / c1);
-  }
+  qz::rates::AssignUserConcentrations(run, *this, rp, comps, 18);
   for (QZ_StringSetIter i(forward); i.More(); i.Next())
     AssignFinite(run, *this, 20, COMPDRVFORCETERM.FindElement(i.v()),
                  std::pow(Element(CONCUSER, i.v()) + 1e-35, Element(rp.EXPONENT, i.v())));
@@ -186,32 +175,8 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
   AssignFinite(run, *this, 23, dft.FindElement(rxn),
                (1.0 / DRVSCALE.v()) * DFC.v() * Prod106262384(-1));
 
-  if (SameText(rp.REVERSIBLE.v(), "Yes")) {
-    if (SameText(rp.REVPARAMCALC.v(), "User-Specified")) {
-      QZ_POWERLAWRXNPARAM* c = rp.POWERLAW.FindElement(1);
-      if (c != nullptr) {
-        AssignFinite(run, *this, 24, &DFC,
-                     std::exp(qz::rates::LogCorrelationValue(&c->AF, &c->BF, &c->CF, &c->DF, tk)));
-        AssignFinite(run, *this, 25, &DFCREV,
-                     std::exp(qz::rates::LogCorrelationValue(&c->AR, &c->BR, &c->CR, &c->DR, tk)));
-      }
-      AssignFinite(run, *this, 26, krev.FindElement(rxn), Element(k, rxn));
-    } else {
-      run.Assign(27, DFC, 1.0);
-      run.Assign(28, DFCREV, 1.0);
-      AssignFinite(run, *this, 29, krev.FindElement(rxn),
-                   Element(k, rxn) / (Element(*m_externals.KEQ, rxn) + 1e-05));
-    }
-    for (QZ_StringSetIter i(reverse); i.More(); i.Next())
-      AssignFinite(run, *this, 30, COMPDRVFORCETERMREV.FindElement(i.v()),
-                   std::pow(Element(CONCUSER, i.v()) + 1e-35, Element(rp.EXPONENTREV, i.v())));
-    AssignFinite(run, *this, 31, dftrev.FindElement(rxn),
-                 (1.0 / DRVSCALE.v()) * DFCREV.v() * Prod106212664(-1));
-  } else {
-    run.Assign(32, DFC, 1.0);
-    run.Assign(33, dftrev.FindElement(rxn), 0.0);
-    run.Assign(34, krev.FindElement(rxn), 0.0);
-  }
+  qz::rates::AssignReverse(run, *this, rp, rp.POWERLAW.FindElement(1), rxn, tk, 24, true,
+                           [&] { return Prod106212664(-1); });
 
   const double net =
       Element(k, rxn) * Element(dft, rxn) - Element(krev, rxn) * Element(dftrev, rxn);
