@@ -126,6 +126,28 @@ template <class T> using Array_SIS = QZ_ARRAY_SIS<T, T>;
 #define QZ_ROW_DECLARE_DECLARE(...) __VA_ARGS__
 #define QZ_ROW_DECLARE_REGISTER(...)
 
+// --- rows as a member count ----------------------------------------------------------
+
+// (0 QZ_BODY_<NAME>(QZ_ROW_COUNT)) is the number of members the table
+// registers: one for each MEMBER and REGISTER row, one for each external
+// reference of an EXTERNALS row and the holder's kCount for LINKS; the
+// other rows count nothing.
+#define QZ_ROW_COUNT(KIND, ...) QZ_ROW_COUNT_##KIND(__VA_ARGS__)
+#define QZ_ROW_COUNT_MEMBER(...) +1
+#define QZ_ROW_COUNT_REGISTER(...) +1
+#define QZ_ROW_COUNT_EXTERNALS(...) +QZ_REF_COUNT(__VA_ARGS__)
+#define QZ_ROW_COUNT_LINKS(HOLDER) +::qz::links::HOLDER::kCount
+#define QZ_ROW_COUNT_PORT_KIND(...)
+#define QZ_ROW_COUNT_GLOBAL_DEFAULTS(...)
+#define QZ_ROW_COUNT_INDEX_SETS(...)
+#define QZ_ROW_COUNT_ASSIGNMENTS(...)
+#define QZ_ROW_COUNT_EQUATIONS(...)
+#define QZ_ROW_COUNT_DIMENSIONS(...)
+#define QZ_ROW_COUNT_COMPLETE(...)
+#define QZ_ROW_COUNT_USABLE(...)
+#define QZ_ROW_COUNT_SCRIPT(...)
+#define QZ_ROW_COUNT_DECLARE(...)
+
 // --- the class ---------------------------------------------------------------------
 
 // QZ_<NAME>, derived from BASE: the common operations, the type's rows, and

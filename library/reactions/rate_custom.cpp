@@ -21,19 +21,8 @@ namespace {
 
 // The member count of the table: 4 global links, 22 external references
 // and 66 members of its own.
-#define QZ_CUSTOM_COUNT(KIND, ...) QZ_CUSTOM_COUNT_##KIND(__VA_ARGS__)
-#define QZ_CUSTOM_COUNT_LINKS(HOLDER) +qz::links::HOLDER::kCount
-#define QZ_CUSTOM_COUNT_EXTERNALS(...) +QZ_REF_COUNT(__VA_ARGS__)
-#define QZ_CUSTOM_COUNT_MEMBER(...) +1
-#define QZ_CUSTOM_COUNT_REGISTER(...) +1
-#define QZ_CUSTOM_COUNT_DECLARE(...)
-#define QZ_CUSTOM_COUNT_GLOBAL_DEFAULTS(...)
-#define QZ_CUSTOM_COUNT_ASSIGNMENTS(...)
-#define QZ_CUSTOM_COUNT_EQUATIONS(...)
-#define QZ_CUSTOM_COUNT_DIMENSIONS(...)
-#define QZ_CUSTOM_COUNT_USABLE(...)
 static_assert(qz::links::CUSTOMRXNRATE::kCount == 4 &&
-                  (0 QZ_BODY_CUSTOMRXNRATE(QZ_CUSTOM_COUNT)) == 92,
+                  (0 QZ_BODY_CUSTOMRXNRATE(QZ_ROW_COUNT)) == 92,
               "custom rate model: 92 members");
 
 using qz::SameText;

@@ -19,24 +19,8 @@
 namespace {
 
 // The member count of the table: 15 external references and 14 members.
-#define QZ_EQUIL_COUNT(KIND, ...) QZ_EQUIL_COUNT_##KIND(__VA_ARGS__)
-#define QZ_EQUIL_COUNT_EXTERNALS(...) +QZ_REF_COUNT(__VA_ARGS__)
-#define QZ_EQUIL_COUNT_MEMBER(...) +1
-#define QZ_EQUIL_COUNT_DECLARE(...)
-#define QZ_EQUIL_COUNT_ASSIGNMENTS(...)
-#define QZ_EQUIL_COUNT_EQUATIONS(...)
-#define QZ_EQUIL_COUNT_DIMENSIONS(...)
-#define QZ_EQUIL_COUNT_USABLE(...)
-static_assert((0 QZ_BODY_EQUILRXNRATE(QZ_EQUIL_COUNT)) == 29,
+static_assert((0 QZ_BODY_EQUILRXNRATE(QZ_ROW_COUNT)) == 29,
               "equilibrium-based rate model: 29 members");
-#undef QZ_EQUIL_COUNT_USABLE
-#undef QZ_EQUIL_COUNT_DIMENSIONS
-#undef QZ_EQUIL_COUNT_EQUATIONS
-#undef QZ_EQUIL_COUNT_ASSIGNMENTS
-#undef QZ_EQUIL_COUNT_DECLARE
-#undef QZ_EQUIL_COUNT_MEMBER
-#undef QZ_EQUIL_COUNT_EXTERNALS
-#undef QZ_EQUIL_COUNT
 
 using qz::SameText;
 using qz::rates::AssignFinite;

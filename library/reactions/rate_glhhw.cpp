@@ -18,20 +18,8 @@ namespace {
 
 // The member count of the table: 4 global links, 22 external references
 // and 10 members of its own.
-#define QZ_GLHHW_COUNT(KIND, ...) QZ_GLHHW_COUNT_##KIND(__VA_ARGS__)
-#define QZ_GLHHW_COUNT_LINKS(HOLDER) +qz::links::HOLDER::kCount
-#define QZ_GLHHW_COUNT_EXTERNALS(...) +QZ_REF_COUNT(__VA_ARGS__)
-#define QZ_GLHHW_COUNT_MEMBER(...) +1
-#define QZ_GLHHW_COUNT_REGISTER(...) +1
-#define QZ_GLHHW_COUNT_DECLARE(...)
-#define QZ_GLHHW_COUNT_GLOBAL_DEFAULTS(...)
-#define QZ_GLHHW_COUNT_INDEX_SETS(...)
-#define QZ_GLHHW_COUNT_ASSIGNMENTS(...)
-#define QZ_GLHHW_COUNT_EQUATIONS(...)
-#define QZ_GLHHW_COUNT_DIMENSIONS(...)
-#define QZ_GLHHW_COUNT_USABLE(...)
 static_assert(qz::links::GLHHWRXNRATE::kCount == 4 &&
-                  (0 QZ_BODY_GLHHWRXNRATE(QZ_GLHHW_COUNT)) == 36,
+                  (0 QZ_BODY_GLHHWRXNRATE(QZ_ROW_COUNT)) == 36,
               "generalised LHHW rate model: 36 members");
 
 using qz::SameText;

@@ -17,19 +17,7 @@ namespace {
 
 // The member count of the table: 4 global links, 22 external references
 // and 17 members of its own.
-#define QZ_LHHW_COUNT(KIND, ...) QZ_LHHW_COUNT_##KIND(__VA_ARGS__)
-#define QZ_LHHW_COUNT_LINKS(HOLDER) +qz::links::HOLDER::kCount
-#define QZ_LHHW_COUNT_EXTERNALS(...) +QZ_REF_COUNT(__VA_ARGS__)
-#define QZ_LHHW_COUNT_MEMBER(...) +1
-#define QZ_LHHW_COUNT_REGISTER(...) +1
-#define QZ_LHHW_COUNT_DECLARE(...)
-#define QZ_LHHW_COUNT_GLOBAL_DEFAULTS(...)
-#define QZ_LHHW_COUNT_INDEX_SETS(...)
-#define QZ_LHHW_COUNT_ASSIGNMENTS(...)
-#define QZ_LHHW_COUNT_EQUATIONS(...)
-#define QZ_LHHW_COUNT_DIMENSIONS(...)
-#define QZ_LHHW_COUNT_USABLE(...)
-static_assert(qz::links::LHHWRXNRATE::kCount == 4 && (0 QZ_BODY_LHHWRXNRATE(QZ_LHHW_COUNT)) == 43,
+static_assert(qz::links::LHHWRXNRATE::kCount == 4 && (0 QZ_BODY_LHHWRXNRATE(QZ_ROW_COUNT)) == 43,
               "LHHW rate model: 43 members");
 
 using qz::SameText;

@@ -16,20 +16,8 @@ namespace {
 
 // The member count of the table: 4 global links, 22 external references
 // and 10 members of its own.
-#define QZ_RATE_COUNT(KIND, ...) QZ_RATE_COUNT_##KIND(__VA_ARGS__)
-#define QZ_RATE_COUNT_LINKS(HOLDER) +qz::links::HOLDER::kCount
-#define QZ_RATE_COUNT_EXTERNALS(...) +QZ_REF_COUNT(__VA_ARGS__)
-#define QZ_RATE_COUNT_MEMBER(...) +1
-#define QZ_RATE_COUNT_REGISTER(...) +1
-#define QZ_RATE_COUNT_DECLARE(...)
-#define QZ_RATE_COUNT_GLOBAL_DEFAULTS(...)
-#define QZ_RATE_COUNT_INDEX_SETS(...)
-#define QZ_RATE_COUNT_ASSIGNMENTS(...)
-#define QZ_RATE_COUNT_EQUATIONS(...)
-#define QZ_RATE_COUNT_DIMENSIONS(...)
-#define QZ_RATE_COUNT_USABLE(...)
 static_assert(qz::links::POWERLAWRXNRATE::kCount == 4 &&
-                  (0 QZ_BODY_POWERLAWRXNRATE(QZ_RATE_COUNT)) == 36,
+                  (0 QZ_BODY_POWERLAWRXNRATE(QZ_ROW_COUNT)) == 36,
               "power-law rate model: 36 members");
 
 using qz::SameText;
