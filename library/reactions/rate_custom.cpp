@@ -316,15 +316,7 @@ void QZ_CUSTOMRXNRATE::Equations(qz::EquationWalk& eq) {
   const Expr dft = At(*m_externals.DRVFORCETERM, rxn);
   const bool pn = Is(eq, "Partial pressure", rp.CBASIS) && Is(eq, "N/sqm", rp.PRESUNIT);
   const bool pf = Is(eq, "Partial pressure", rp.CBASIS) || Is(eq, "Fugacity", rp.CBASIS);
-  const qz::rates::RateConstantTerms terms{k,       rp.PRE_EXP,   rp.TEMP_EXP, rp.ACT_ENERGY,
-                                           rp.TREF, *m_globals.R, t,           *m_globals.C_TO_K};
-  const char* kName = pn ? "RateConstantP" : "RateConstant";
-  if (Is(eq, "Standard", rp.KMETHOD))
-    eq.Equation(kName, 6, qz::rates::RateConstant(terms, false, pn));
-  else if (Is(eq, "Reference", rp.KMETHOD))
-    eq.Equation(kName, 6, qz::rates::RateConstant(terms, true, pn));
-  else
-    eq.Equation("RateConstant", 6, EqualsZero(k));
+  qz::rates::RateConstantEquations(eq, *this, rp, rxn, 6, pn);
 
   const bool standardPower = Is(eq, "Standard", cfgm->POWMETHOD);
   for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPS)); i.More(); i.Next()) {

@@ -228,14 +228,34 @@ double ElementProduct(const YWValue& set, int skip, A& array) {
 // driving-force scale of partial pressures in N/sqm.
 double PressureScale(QZ_VEXRXNPARAMUNION& rp, double bar, int skip);
 
-// --- the reverse part of a reversible rate -------------------------------------------------
+// --- the rate constant and the reverse part of a reversible rate ---------------------------
 //
 // What the power-law, LHHW and generalised LHHW rate models write alike
-// about the reverse reaction. M is the model: it holds DFC, DFCREV,
+// about the rate constant and the reverse reaction. M is the model: it holds DFC, DFCREV,
 // DRVSCALE, CONCUSER and COMPDRVFORCETERMREV, the references K, KREV, KEQ,
 // DRVFORCETERMREV and T and the global C_TO_K. P is the reaction's
 // parameter union; C the structure of the forward and reverse correlation
 // coefficients AF to DF and AR to DR (null: no correlation statements).
+
+// The forward rate constant in group `group`: "RateConstant", or
+// "RateConstantP" with `pressure` (partial pressures in N/sqm), in the
+// KMETHOD's "Standard" or "Reference" form; "RateConstant" K(IRXN) = 0
+// for any other method.
+template <class M, class P>
+void RateConstantEquations(EquationWalk& eq, M& m, P& rp, const char* rxn, int group,
+                           bool pressure) {
+  using namespace expr;
+  const Expr k = At(*m.m_externals.K, rxn);
+  const RateConstantTerms terms{k,       rp.PRE_EXP,     rp.TEMP_EXP,      rp.ACT_ENERGY,
+                                rp.TREF, *m.m_globals.R, *m.m_externals.T, *m.m_globals.C_TO_K};
+  const char* name = pressure ? "RateConstantP" : "RateConstant";
+  if (Is(eq, "Standard", rp.KMETHOD))
+    eq.Equation(name, group, RateConstant(terms, false, pressure));
+  else if (Is(eq, "Reference", rp.KMETHOD))
+    eq.Equation(name, group, RateConstant(terms, true, pressure));
+  else
+    eq.Equation("RateConstant", group, EqualsZero(k));
+}
 
 // Where a model's reverse statements stand in its walk.
 struct ReverseStatements {

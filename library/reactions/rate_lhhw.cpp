@@ -402,15 +402,7 @@ void QZ_LHHWRXNRATE::Equations(qz::EquationWalk& eq) {
                                                 ADSCOMPDRVFORCETERM));
 
   // Group 5: the forward rate constant (8 to 12).
-  const qz::rates::RateConstantTerms constant{k,       rp.PRE_EXP,   rp.TEMP_EXP, rp.ACT_ENERGY,
-                                              rp.TREF, *m_globals.R, t,           cToK};
-  const char* kName = pn ? "RateConstantP" : "RateConstant";
-  if (Is(eq, "Standard", rp.KMETHOD))
-    eq.Equation(kName, 5, qz::rates::RateConstant(constant, false, pn));
-  else if (Is(eq, "Reference", rp.KMETHOD))
-    eq.Equation(kName, 5, qz::rates::RateConstant(constant, true, pn));
-  else
-    eq.Equation("RateConstant", 5, EqualsZero(k));
+  qz::rates::RateConstantEquations(eq, *this, rp, rxn, 5, pn);
 
   // Group 6: the forward powers (13, 14).
   for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPS)); i.More(); i.Next()) {

@@ -195,8 +195,6 @@ void QZ_POWERLAWRXNRATE::Equations(qz::EquationWalk& eq) {
       qz::rates::ConfigurationModel(m_externals.IRXNCFGMODEL, (*m_externals.ICFG).v());
   if (rpp == nullptr || cfgm == nullptr) return;
   QZ_VEXRXNPARAMUNION& rp = *rpp;
-  auto& t = *m_externals.T;
-  auto& cToK = *m_globals.C_TO_K;
   const Expr k = At(*m_externals.K, rxn);
   const Expr krev = At(*m_externals.KREV, rxn);
   const Expr dft = At(*m_externals.DRVFORCETERM, rxn);
@@ -206,15 +204,7 @@ void QZ_POWERLAWRXNRATE::Equations(qz::EquationWalk& eq) {
   const bool standardPower = Is(eq, "Standard", cfgm->POWMETHOD);
 
   // Group 1: the forward rate constant (statements 1 to 5).
-  const qz::rates::RateConstantTerms terms{k,       rp.PRE_EXP,   rp.TEMP_EXP, rp.ACT_ENERGY,
-                                           rp.TREF, *m_globals.R, t,           cToK};
-  const char* kName = pn ? "RateConstantP" : "RateConstant";
-  if (Is(eq, "Standard", rp.KMETHOD))
-    eq.Equation(kName, 1, qz::rates::RateConstant(terms, false, pn));
-  else if (Is(eq, "Reference", rp.KMETHOD))
-    eq.Equation(kName, 1, qz::rates::RateConstant(terms, true, pn));
-  else
-    eq.Equation("RateConstant", 1, EqualsZero(k));
+  qz::rates::RateConstantEquations(eq, *this, rp, rxn, 1, pn);
 
   // Group 2: the concentrations in the user's unit (6).
   QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement((*m_externals.IRXNCONCTYPE).v());
