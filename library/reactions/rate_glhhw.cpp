@@ -24,6 +24,8 @@ static_assert(qz::links::GLHHWRXNRATE::kCount == 4 &&
 
 using qz::SameText;
 using qz::rates::AssignFinite;
+using qz::rates::ElementValue;
+using qz::rates::HoldsEquilibrium;
 
 constexpr int kForwardPowerKey = 123931200;
 constexpr int kReversePowerKey = 123934208;
@@ -54,15 +56,6 @@ const char* Missing(QZ_GLHHWRXNRATE& m, const char* reaction) {
   return nullptr;
 }
 
-bool HoldsEquilibrium(const QZ_VEXRXNPARAMUNION& rp) {
-  return SameText(rp.REVERSIBLE.v(), "Yes") && SameText(rp.REVPARAMCALC.v(), "Automatic");
-}
-
-template <class A>
-double Element(A& array, const char* name) {
-  return qz::rates::ValueOf(array.FindElement(name));
-}
-
 }  // namespace
 
 // --- binding ------------------------------------------------------------------------------
@@ -90,7 +83,7 @@ double QZ_GLHHWRXNRATE::Prod106662840(int skip) {
   if (rp == nullptr) return std::nan("");
   const double bar = (*m_globals.BAR_TO_N_M2).v();
   return qz::rates::ProductSkipping(rp->ACTIVECOMPS.v(), skip, [&](const char* i) {
-    return std::pow(bar, Element(rp->EXPONENT, i));
+    return std::pow(bar, ElementValue(rp->EXPONENT, i));
   });
 }
 
@@ -98,14 +91,14 @@ double QZ_GLHHWRXNRATE::Prod106663960(int skip) {
   QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
   if (rp == nullptr) return std::nan("");
   return qz::rates::ProductSkipping(rp->ACTIVECOMPS.v(), skip,
-                                    [&](const char* i) { return Element(COMPDRVFORCETERM, i); });
+                                    [&](const char* i) { return ElementValue(COMPDRVFORCETERM, i); });
 }
 
 double QZ_GLHHWRXNRATE::Prod106680400(int skip) {
   QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
   if (rp == nullptr) return std::nan("");
   return qz::rates::ProductSkipping(rp->ACTIVECOMPSREV.v(), skip,
-                                    [&](const char* i) { return Element(COMPDRVFORCETERMREV, i); });
+                                    [&](const char* i) { return ElementValue(COMPDRVFORCETERMREV, i); });
 }
 
 double QZ_GLHHWRXNRATE::Prod125989496(int skip) { return Prod106663960(skip); }
@@ -159,11 +152,7 @@ void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
     run.Assign(11, qz::LowerOf(CONCUSER.FindElement(i.v())), 0);
   run.Assign(12, DRVSCALE.SPEC(), QZ_SPEC_FIXED);
   run.Assign(13, DRVSCALE, 1.0);
-  if (HoldsEquilibrium(rp)) {
-    const QZ_IntSetValue range(1, 1);
-    for (QZ_IntegerSetIter i(range); i.More(); i.Next())
-      run.Assign(14, qz::rates::ConfigurationOf(EQUILCALC.FindElement(i.v())), IRXNCFG.v());
-  }
+  qz::rates::AssignEquilibriumConfiguration(run, *this, rp, 14);
 
   const double cToK = (*m_globals.C_TO_K).v();
   const double tk = (*m_externals.T).v() + cToK;
@@ -172,9 +161,7 @@ void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
 
   const bool pressure = SameText(rp.CBASIS.v(), "Partial pressure");
   qz::rates::AssignUserConcentrations(run, *this, rp, comps, 18);
-  for (QZ_StringSetIter i(forward); i.More(); i.Next())
-    AssignFinite(run, *this, 20, COMPDRVFORCETERM.FindElement(i.v()),
-                 std::pow(Element(CONCUSER, i.v()) + 1e-35, Element(rp.EXPONENT, i.v())));
+  qz::rates::AssignPowers(run, *this, 20, forward, COMPDRVFORCETERM, rp.EXPONENT);
   // No other scale than 13's 1.0 for any other basis or unit.
   if (pressure && SameText(rp.PRESUNIT.v(), "N/sqm"))
     AssignFinite(run, *this, 21, &DRVSCALE, Prod106662840(-1));
@@ -190,7 +177,7 @@ void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
   const double ads = cm->ADSEXPRESS.v();
   const double scale = DRVSCALE.v() / cm->ADSSCALE.v();
   const double net =
-      Element(k, rxn) * Element(dft, rxn) - Element(krev, rxn) * Element(dftrev, rxn);
+      ElementValue(k, rxn) * ElementValue(dft, rxn) - ElementValue(krev, rxn) * ElementValue(dftrev, rxn);
   const double hr = (*m_globals.HR_TO_S).v();
   if (SameText(rp.RBASIS.v(), "Reac-Vol")) {
     AssignFinite(run, *this, 34, (*m_externals.RATE).FindElement(rxn),
@@ -200,10 +187,10 @@ void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
     if ((*m_externals.HOLDUP).FindElement(phase) != nullptr &&
         (*m_externals.CATEFF).FindElement(phase) != nullptr)
       AssignFinite(run, *this, 35, (*m_externals.RATE).FindElement(rxn),
-                   (1.0 / (ads * Element(*m_externals.HOLDUP, phase) + 1e-5)) * scale *
+                   (1.0 / (ads * ElementValue(*m_externals.HOLDUP, phase) + 1e-5)) * scale *
                        ((hr * rp.RATEUNITCONV.v()) *
                         (((1.0 - cfgm.BEDVOIDAGE.v()) * cfgm.CATDENSITY.v()) *
-                         (Element(*m_externals.CATEFF, phase) * net))));
+                         (ElementValue(*m_externals.CATEFF, phase) * net))));
   }
 }
 

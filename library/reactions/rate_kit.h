@@ -420,6 +420,25 @@ expr::Expr AdsorptionExpression(const EquationWalk& eq, P& params, QZ_VarParam& 
 
 // --- the assignments of the power-law, LHHW and generalised LHHW rates -------------------
 
+// EQUILCALC(1)'s configuration reference IRXNCFG set to the model's
+// (number n), when the model holds its equilibrium sub-model.
+template <class M, class P>
+void AssignEquilibriumConfiguration(AssignmentRun& run, M& m, P& rp, int n) {
+  if (!HoldsEquilibrium(rp)) return;
+  const QZ_IntSetValue range(1, 1);
+  for (QZ_IntegerSetIter i(range); i.More(); i.Next())
+    run.Assign(n, ConfigurationOf(m.EQUILCALC.FindElement(i.v())), m.IRXNCFG.v());
+}
+
+// The powers terms(i) = (CONCUSER(i) + 1e-35) ^ exponents(i) for i of
+// `set` at the current values (number n), each only when finite.
+template <class M, class T, class E>
+void AssignPowers(AssignmentRun& run, M& m, int n, const YWValue& set, T& terms, E& exponents) {
+  for (QZ_StringSetIter i(set); i.More(); i.Next())
+    AssignFinite(run, m, n, terms.FindElement(i.v()),
+                 std::pow(ElementValue(m.CONCUSER, i.v()) + 1e-35, ElementValue(exponents, i.v())));
+}
+
 // CONCUSER's assignments over `comps`, numbered from `first`: on a
 // partial-pressure basis with CONCUNITCONV2 above 0.001, each lower bound
 // -CONCUNITCONV2 / CONCUNITCONV1 (first); each value (conc -
@@ -470,10 +489,8 @@ void AssignReverse(AssignmentRun& run, M& m, P& rp, C* coefficients, const char*
       AssignFinite(run, m, first + 5, krev.FindElement(rxn),
                    ElementValue(k, rxn) / (ElementValue(*m.m_externals.KEQ, rxn) + 1e-05));
     }
-    for (QZ_StringSetIter i(rp.ACTIVECOMPSREV.v()); i.More(); i.Next())
-      AssignFinite(run, m, first + 6, m.COMPDRVFORCETERMREV.FindElement(i.v()),
-                   std::pow(ElementValue(m.CONCUSER, i.v()) + 1e-35,
-                            ElementValue(rp.EXPONENTREV, i.v())));
+    AssignPowers(run, m, first + 6, rp.ACTIVECOMPSREV.v(), m.COMPDRVFORCETERMREV,
+                 rp.EXPONENTREV);
     AssignFinite(run, m, first + 7, dftrev.FindElement(rxn),
                  (1.0 / m.DRVSCALE.v()) * m.DFCREV.v() * reverseProduct());
   } else if (irreversible) {

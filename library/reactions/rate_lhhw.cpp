@@ -242,11 +242,7 @@ void QZ_LHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
   eachPair([&](QZ_REALVARIABLE* x) { run.Assign(20, x, 1.0); });
   eachPair([&](QZ_REALVARIABLE* x) { run.Assign(21, qz::LowerOf(x), 0); });
 
-  if (HoldsEquilibrium(rp)) {
-    const QZ_IntSetValue range(1, 1);
-    for (QZ_IntegerSetIter i(range); i.More(); i.Next())
-      run.Assign(22, qz::rates::ConfigurationOf(EQUILCALC.FindElement(i.v())), IRXNCFG.v());
-  }
+  qz::rates::AssignEquilibriumConfiguration(run, *this, rp, 22);
 
   const bool pressure = SameText(rp.CBASIS.v(), "Partial pressure");
   const bool pressureInNsqm = pressure && SameText(rp.PRESUNIT.v(), "N/sqm");
@@ -295,9 +291,7 @@ void QZ_LHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
 
   qz::rates::AssignRateConstant(run, *this, 33, k.FindElement(rxn), rp, tk, cToK,
                                 (*m_globals.R).v());
-  for (QZ_StringSetIter j(forward); j.More(); j.Next())
-    AssignFinite(run, *this, 36, COMPDRVFORCETERM.FindElement(j.v()),
-                 InitialPower(CONCUSER.FindElement(j.v()), rp.EXPONENT.FindElement(j.v())));
+  qz::rates::AssignPowers(run, *this, 36, forward, COMPDRVFORCETERM, rp.EXPONENT);
   if (pressureInNsqm)
     AssignFinite(run, *this, 37, &DRVSCALE, Prod106471080(-1));
   else

@@ -22,6 +22,7 @@ static_assert(qz::links::POWERLAWRXNRATE::kCount == 4 &&
 
 using qz::SameText;
 using qz::rates::AssignFinite;
+using qz::rates::ElementValue;
 using qz::rates::HoldsEquilibrium;
 
 constexpr int kForwardPowerKey = 123920192;
@@ -33,12 +34,6 @@ QZ_VEXRXNPARAMUNION* Parameters(QZ_POWERLAWRXNRATE& m, const char* reaction) {
 
 QZ_VEXRXNPARAMUNION* Parameters(QZ_POWERLAWRXNRATE& m) {
   return Parameters(m, (*m.m_externals.IRXN).v());
-}
-
-// The current value of the element `name` of an array, NaN without one.
-template <class A>
-double Element(A& array, const char* name) {
-  return qz::rates::ValueOf(array.FindElement(name));
 }
 
 }  // namespace
@@ -69,7 +64,7 @@ double QZ_POWERLAWRXNRATE::Prod106212664(int skip) {
   QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
   if (rp == nullptr) return std::nan("");
   return qz::rates::ProductSkipping(rp->ACTIVECOMPSREV.v(), skip,
-                                    [&](const char* i) { return Element(COMPDRVFORCETERMREV, i); });
+                                    [&](const char* i) { return ElementValue(COMPDRVFORCETERMREV, i); });
 }
 
 double QZ_POWERLAWRXNRATE::Prod106259784(int skip) {
@@ -83,7 +78,7 @@ double QZ_POWERLAWRXNRATE::Prod106262384(int skip) {
   QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
   if (rp == nullptr) return std::nan("");
   return qz::rates::ProductSkipping(rp->ACTIVECOMPS.v(), skip,
-                                    [&](const char* i) { return Element(COMPDRVFORCETERM, i); });
+                                    [&](const char* i) { return ElementValue(COMPDRVFORCETERM, i); });
 }
 
 double QZ_POWERLAWRXNRATE::Prod124953560(int skip) { return Prod106262384(skip); }
@@ -126,11 +121,7 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
 
   run.Assign(6, DFC, 1.0);
   run.Assign(7, DFCREV, 0.0);
-  if (HoldsEquilibrium(rp)) {
-    const QZ_IntSetValue range(1, 1);
-    for (QZ_IntegerSetIter i(range); i.More(); i.Next())
-      run.Assign(8, qz::rates::ConfigurationOf(EQUILCALC.FindElement(i.v())), IRXNCFG.v());
-  }
+  qz::rates::AssignEquilibriumConfiguration(run, *this, rp, 8);
   const QZ_SetValue& forward = rp.ACTIVECOMPS.v();
   const QZ_SetValue& reverse = rp.ACTIVECOMPSREV.v();
   for (QZ_StringSetIter i(forward); i.More(); i.Next())
@@ -153,9 +144,7 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
 
   const bool pressure = SameText(rp.CBASIS.v(), "Partial pressure");
   qz::rates::AssignUserConcentrations(run, *this, rp, comps, 18);
-  for (QZ_StringSetIter i(forward); i.More(); i.Next())
-    AssignFinite(run, *this, 20, COMPDRVFORCETERM.FindElement(i.v()),
-                 std::pow(Element(CONCUSER, i.v()) + 1e-35, Element(rp.EXPONENT, i.v())));
+  qz::rates::AssignPowers(run, *this, 20, forward, COMPDRVFORCETERM, rp.EXPONENT);
   if (pressure && SameText(rp.PRESUNIT.v(), "N/sqm"))
     AssignFinite(run, *this, 21, &DRVSCALE, Prod106259784(-1));
   else
@@ -167,7 +156,7 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
                            [&] { return Prod106212664(-1); });
 
   const double net =
-      Element(k, rxn) * Element(dft, rxn) - Element(krev, rxn) * Element(dftrev, rxn);
+      ElementValue(k, rxn) * ElementValue(dft, rxn) - ElementValue(krev, rxn) * ElementValue(dftrev, rxn);
   const double hr = (*m_globals.HR_TO_S).v();
   if (SameText(rp.RBASIS.v(), "Reac-Vol")) {
     AssignFinite(run, *this, 35, (*m_externals.RATE).FindElement(rxn),
@@ -177,10 +166,10 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
     if ((*m_externals.HOLDUP).FindElement(phase) != nullptr &&
         (*m_externals.CATEFF).FindElement(phase) != nullptr)
       AssignFinite(run, *this, 36, (*m_externals.RATE).FindElement(rxn),
-                   ((1.0 / (Element(*m_externals.HOLDUP, phase) + 1e-05)) * hr) *
+                   ((1.0 / (ElementValue(*m_externals.HOLDUP, phase) + 1e-05)) * hr) *
                        ((rp.RATEUNITCONV.v() * DRVSCALE.v()) *
                         (((1.0 - cfgm->BEDVOIDAGE.v()) * cfgm->CATDENSITY.v()) *
-                         (Element(*m_externals.CATEFF, phase) * net))));
+                         (ElementValue(*m_externals.CATEFF, phase) * net))));
   }
 }
 
