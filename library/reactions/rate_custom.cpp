@@ -29,13 +29,7 @@ using qz::SameText;
 using qz::rates::AssignFinite;
 using qz::rates::ElementValue;
 
-QZ_VEXRXNPARAMUNION* Parameters(QZ_CUSTOMRXNRATE& m, const char* reaction) {
-  return qz::rates::ReactionParameters(m.IRXNCFG, reaction);
-}
-
-QZ_VEXRXNPARAMUNION* Parameters(QZ_CUSTOMRXNRATE& m) {
-  return Parameters(m, (*m.m_externals.IRXN).v());
-}
+using qz::rates::ParametersOf;
 
 QZ_VEXRXNCFGMODEL* ConfigurationModel(QZ_CUSTOMRXNRATE& m) {
   return qz::rates::ConfigurationModel(m.m_externals.IRXNCFGMODEL, (*m.m_externals.ICFG).v());
@@ -58,7 +52,7 @@ void QZ_CUSTOMRXNRATE::Dimensions() {
            &MOLALL1, &MOLALL2,        &MOLALSL, &CONCML, &CONCML1, &CONCML2, &CONCMSL, &CONCMV})
     array->SetDim(components);
   (*CONCUSER).SetDim(ACTIVECOMPS);
-  if (QZ_VEXRXNPARAMUNION* rp = Parameters(*this)) {
+  if (QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this)) {
     (*COMPDRVFORCETERM).SetDim(rp->ACTIVECOMPS);
     (*COMPDRVFORCETERMREV).SetDim(rp->ACTIVECOMPSREV);
   }
@@ -67,7 +61,7 @@ void QZ_CUSTOMRXNRATE::Dimensions() {
 
 int QZ_CUSTOMRXNRATE::Refusal() {
   const char* reaction = (*m_externals.IRXN).v();
-  QZ_VEXRXNPARAMUNION* rp = Parameters(*this, reaction);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this, reaction);
   if (rp == nullptr) return qz::rates::RefuseMissing(*this, "reaction parameters", reaction);
   if (RateBlock(rp->CORVANECUSTOM.v()) && ConfigurationModel(*this) == nullptr)
     return qz::rates::RefuseMissing(*this, "configuration model", reaction);
@@ -77,13 +71,13 @@ int QZ_CUSTOMRXNRATE::Refusal() {
 // --- product helpers -------------------------------------------------------------------------
 
 double QZ_CUSTOMRXNRATE::Prod107019048(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
   if (rp == nullptr) return std::nan("");
   return qz::rates::PressureScale(*rp, (*m_globals.BAR_TO_N_M2).v(), skip);
 }
 
 double QZ_CUSTOMRXNRATE::Prod107020208(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
   if (rp == nullptr) return std::nan("");
   return qz::rates::ElementProduct(rp->ACTIVECOMPS.v(), skip, COMPDRVFORCETERM);
 }
@@ -100,7 +94,7 @@ void QZ_CUSTOMRXNRATE::GlobalDefaults(qz::AssignmentRun& run) {
 void QZ_CUSTOMRXNRATE::Assignments(qz::AssignmentRun& run) {
   if (run.Refusal() != 0) return;
   const char* rxn = (*m_externals.IRXN).v();
-  QZ_VEXRXNPARAMUNION* rpp = Parameters(*this, rxn);
+  QZ_VEXRXNPARAMUNION* rpp = ParametersOf(*this, rxn);
   if (rpp == nullptr) {
     run.Refuse(qz::rates::RefuseMissing(*this, "reaction parameters", rxn));
     return;
@@ -253,7 +247,7 @@ void QZ_CUSTOMRXNRATE::Equations(qz::EquationWalk& eq) {
   using namespace qz::expr;
   using qz::rates::Is;
   const char* rxn = eq.Read(*m_externals.IRXN);
-  QZ_VEXRXNPARAMUNION* rpp = Parameters(*this, rxn);
+  QZ_VEXRXNPARAMUNION* rpp = ParametersOf(*this, rxn);
   if (rpp == nullptr) return;
   QZ_VEXRXNPARAMUNION& rp = *rpp;
   QZ_TEMPERATURE& t = *m_externals.T;

@@ -18,8 +18,7 @@ namespace {
 
 // The member count of the table: 4 global links, 22 external references
 // and 10 members of its own.
-static_assert(qz::links::GLHHWRXNRATE::kCount == 4 &&
-                  (0 QZ_BODY_GLHHWRXNRATE(QZ_ROW_COUNT)) == 36,
+static_assert(qz::links::GLHHWRXNRATE::kCount == 4 && (0 QZ_BODY_GLHHWRXNRATE(QZ_ROW_COUNT)) == 36,
               "generalised LHHW rate model: 36 members");
 
 using qz::SameText;
@@ -30,13 +29,7 @@ using qz::rates::HoldsEquilibrium;
 constexpr int kForwardPowerKey = 123931200;
 constexpr int kReversePowerKey = 123934208;
 
-QZ_VEXRXNPARAMUNION* Parameters(QZ_GLHHWRXNRATE& m, const char* reaction) {
-  return qz::rates::ReactionParameters(m.IRXNCFG, reaction);
-}
-
-QZ_VEXRXNPARAMUNION* Parameters(QZ_GLHHWRXNRATE& m) {
-  return Parameters(m, (*m.m_externals.IRXN).v());
-}
+using qz::rates::ParametersOf;
 
 QZ_VEXRXNCFGMODEL* ConfigurationModel(QZ_GLHHWRXNRATE& m) {
   return qz::rates::ConfigurationModel(m.m_externals.IRXNCFGMODEL, (*m.m_externals.ICFG).v());
@@ -49,7 +42,7 @@ QZ_GLHHWCLSDIST* ClassModel(QZ_GLHHWRXNRATE& m) {
 
 // What the model cannot do without, by name; null when all is there.
 const char* Missing(QZ_GLHHWRXNRATE& m, const char* reaction) {
-  QZ_VEXRXNPARAMUNION* rp = Parameters(m, reaction);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(m, reaction);
   if (rp == nullptr) return "reaction parameters";
   if (qz::rates::GlhhwCoefficients(*rp) == nullptr) return "generalised LHHW coefficients";
   if (ConfigurationModel(m) == nullptr) return "configuration model";
@@ -61,7 +54,7 @@ const char* Missing(QZ_GLHHWRXNRATE& m, const char* reaction) {
 // --- binding ------------------------------------------------------------------------------
 
 void QZ_GLHHWRXNRATE::Dimensions() {
-  if (QZ_VEXRXNPARAMUNION* rp = Parameters(*this)) {
+  if (QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this)) {
     (*COMPDRVFORCETERM).SetDim(rp->ACTIVECOMPS);
     (*COMPDRVFORCETERMREV).SetDim(rp->ACTIVECOMPSREV);
   }
@@ -79,7 +72,7 @@ int QZ_GLHHWRXNRATE::Refusal() {
 // --- product helpers -------------------------------------------------------------------------
 
 double QZ_GLHHWRXNRATE::Prod106662840(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
   if (rp == nullptr) return std::nan("");
   const double bar = (*m_globals.BAR_TO_N_M2).v();
   return qz::rates::ProductSkipping(rp->ACTIVECOMPS.v(), skip, [&](const char* i) {
@@ -88,17 +81,18 @@ double QZ_GLHHWRXNRATE::Prod106662840(int skip) {
 }
 
 double QZ_GLHHWRXNRATE::Prod106663960(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
   if (rp == nullptr) return std::nan("");
-  return qz::rates::ProductSkipping(rp->ACTIVECOMPS.v(), skip,
-                                    [&](const char* i) { return ElementValue(COMPDRVFORCETERM, i); });
+  return qz::rates::ProductSkipping(
+      rp->ACTIVECOMPS.v(), skip, [&](const char* i) { return ElementValue(COMPDRVFORCETERM, i); });
 }
 
 double QZ_GLHHWRXNRATE::Prod106680400(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
   if (rp == nullptr) return std::nan("");
-  return qz::rates::ProductSkipping(rp->ACTIVECOMPSREV.v(), skip,
-                                    [&](const char* i) { return ElementValue(COMPDRVFORCETERMREV, i); });
+  return qz::rates::ProductSkipping(rp->ACTIVECOMPSREV.v(), skip, [&](const char* i) {
+    return ElementValue(COMPDRVFORCETERMREV, i);
+  });
 }
 
 double QZ_GLHHWRXNRATE::Prod125989496(int skip) { return Prod106663960(skip); }
@@ -118,7 +112,7 @@ void QZ_GLHHWRXNRATE::IndexSets(qz::AssignmentRun& run) {
     run.Refuse(qz::rates::RefuseMissing(*this, what, reaction));
     return;
   }
-  run.IndexSet(5, QZ_EQUILCALC_SET1, HoldsEquilibrium(*Parameters(*this, reaction)));
+  run.IndexSet(5, QZ_EQUILCALC_SET1, HoldsEquilibrium(*ParametersOf(*this, reaction)));
 }
 
 void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
@@ -128,7 +122,7 @@ void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
     run.Refuse(qz::rates::RefuseMissing(*this, what, rxn));
     return;
   }
-  QZ_VEXRXNPARAMUNION& rp = *Parameters(*this, rxn);
+  QZ_VEXRXNPARAMUNION& rp = *ParametersOf(*this, rxn);
   QZ_GLHHWRXNPARAM& gl = *qz::rates::GlhhwCoefficients(rp);
   QZ_VEXRXNCFGMODEL& cfgm = *ConfigurationModel(*this);
   auto& k = *m_externals.K;
@@ -176,8 +170,8 @@ void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
   if (cm == nullptr) return;
   const double ads = cm->ADSEXPRESS.v();
   const double scale = DRVSCALE.v() / cm->ADSSCALE.v();
-  const double net =
-      ElementValue(k, rxn) * ElementValue(dft, rxn) - ElementValue(krev, rxn) * ElementValue(dftrev, rxn);
+  const double net = ElementValue(k, rxn) * ElementValue(dft, rxn) -
+                     ElementValue(krev, rxn) * ElementValue(dftrev, rxn);
   const double hr = (*m_globals.HR_TO_S).v();
   if (SameText(rp.RBASIS.v(), "Reac-Vol")) {
     AssignFinite(run, *this, 34, (*m_externals.RATE).FindElement(rxn),
@@ -186,11 +180,11 @@ void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
     const char* phase = rp.PHASE.v();
     if ((*m_externals.HOLDUP).FindElement(phase) != nullptr &&
         (*m_externals.CATEFF).FindElement(phase) != nullptr)
-      AssignFinite(run, *this, 35, (*m_externals.RATE).FindElement(rxn),
-                   (1.0 / (ads * ElementValue(*m_externals.HOLDUP, phase) + 1e-5)) * scale *
-                       ((hr * rp.RATEUNITCONV.v()) *
-                        (((1.0 - cfgm.BEDVOIDAGE.v()) * cfgm.CATDENSITY.v()) *
-                         (ElementValue(*m_externals.CATEFF, phase) * net))));
+      AssignFinite(
+          run, *this, 35, (*m_externals.RATE).FindElement(rxn),
+          (1.0 / (ads * ElementValue(*m_externals.HOLDUP, phase) + 1e-5)) * scale *
+              ((hr * rp.RATEUNITCONV.v()) * (((1.0 - cfgm.BEDVOIDAGE.v()) * cfgm.CATDENSITY.v()) *
+                                             (ElementValue(*m_externals.CATEFF, phase) * net))));
   }
 }
 
@@ -201,7 +195,7 @@ void QZ_GLHHWRXNRATE::Equations(qz::EquationWalk& eq) {
   using qz::rates::Is;
   const char* rxn = eq.Read(*m_externals.IRXN);
   if (Missing(*this, rxn) != nullptr) return;
-  QZ_VEXRXNPARAMUNION& rp = *Parameters(*this, rxn);
+  QZ_VEXRXNPARAMUNION& rp = *ParametersOf(*this, rxn);
   QZ_GLHHWRXNPARAM& gl = *qz::rates::GlhhwCoefficients(rp);
   QZ_VEXRXNCFGMODEL& cfgm = *ConfigurationModel(*this);
   const Expr k = At(*m_externals.K, rxn);

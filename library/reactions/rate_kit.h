@@ -56,6 +56,17 @@ using flash::Is;
 QZ_VEXRXNPARAMUNION* ReactionParameters(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg,
                                         const char* reaction);
 
+// A rate model's reaction parameters: ReactionParameters of its IRXNCFG,
+// for `reaction` or by default its own reaction IRXN.
+template <class M>
+QZ_VEXRXNPARAMUNION* ParametersOf(M& m, const char* reaction) {
+  return ReactionParameters(m.IRXNCFG, reaction);
+}
+template <class M>
+QZ_VEXRXNPARAMUNION* ParametersOf(M& m) {
+  return ParametersOf(m, (*m.m_externals.IRXN).v());
+}
+
 // IRXNCFGMODEL(number); null when the reference is unbound or the array
 // holds no such element, or only a base configuration-level model there.
 QZ_VEXRXNCFGMODEL* ConfigurationModel(QZ_External<qz::Array_I<QZ_VEXRXNCFGMODEL>>& models,
@@ -298,9 +309,9 @@ void ReverseEquations(EquationWalk& eq, M& m, P& rp, C* coefficients, QZ_VarPara
     for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPSREV)); i.More(); i.Next()) {
       const char* c = eq.Read(i);
       if (standardPower)
-        eq.Equation(s.ratioPower, s.group,
-                    RatioPower(At(m.COMPDRVFORCETERMREV, c), At(m.CONCUSER, c),
-                               At(rp.EXPONENTREV, c)));
+        eq.Equation(
+            s.ratioPower, s.group,
+            RatioPower(At(m.COMPDRVFORCETERMREV, c), At(m.CONCUSER, c), At(rp.EXPONENTREV, c)));
       else
         PowerCall(eq, m, s.powerCall, s.group, s.powerKey, m.CONCUSER.FindElement(c),
                   rp.EXPONENTREV.FindElement(c), epsPow, m.COMPDRVFORCETERMREV.FindElement(c));
@@ -489,8 +500,7 @@ void AssignReverse(AssignmentRun& run, M& m, P& rp, C* coefficients, const char*
       AssignFinite(run, m, first + 5, krev.FindElement(rxn),
                    ElementValue(k, rxn) / (ElementValue(*m.m_externals.KEQ, rxn) + 1e-05));
     }
-    AssignPowers(run, m, first + 6, rp.ACTIVECOMPSREV.v(), m.COMPDRVFORCETERMREV,
-                 rp.EXPONENTREV);
+    AssignPowers(run, m, first + 6, rp.ACTIVECOMPSREV.v(), m.COMPDRVFORCETERMREV, rp.EXPONENTREV);
     AssignFinite(run, m, first + 7, dftrev.FindElement(rxn),
                  (1.0 / m.DRVSCALE.v()) * m.DFCREV.v() * reverseProduct());
   } else if (irreversible) {

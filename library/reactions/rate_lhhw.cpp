@@ -31,16 +31,10 @@ constexpr int kTermPowerKey = 123925184;
 constexpr int kForwardPowerKey = 123928512;
 constexpr int kReversePowerKey = 123930752;
 
-QZ_VEXRXNPARAMUNION* Parameters(QZ_LHHWRXNRATE& m, const char* reaction) {
-  return qz::rates::ReactionParameters(m.IRXNCFG, reaction);
-}
-
-QZ_VEXRXNPARAMUNION* Parameters(QZ_LHHWRXNRATE& m) {
-  return Parameters(m, (*m.m_externals.IRXN).v());
-}
+using qz::rates::ParametersOf;
 
 QZ_ADSPARAM* Term(QZ_LHHWRXNRATE& m, int i) {
-  QZ_LHHWRXNPARAM* lh = qz::rates::LhhwParameters(Parameters(m));
+  QZ_LHHWRXNPARAM* lh = qz::rates::LhhwParameters(ParametersOf(m));
   return lh != nullptr ? qz::rates::AdsorptionTerm(*lh, i) : nullptr;
 }
 
@@ -48,7 +42,7 @@ QZ_ADSPARAM* Term(QZ_LHHWRXNRATE& m, int i) {
 // reaction's parameters, their LHHW parameters, the configuration model
 // and, with `terms`, an adsorption term of ADSTERMSET.
 const char* MissingPart(QZ_LHHWRXNRATE& m, const char* reaction, bool terms) {
-  QZ_VEXRXNPARAMUNION* rp = Parameters(m, reaction);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(m, reaction);
   if (rp == nullptr) return "reaction parameters";
   QZ_LHHWRXNPARAM* lh = qz::rates::LhhwParameters(rp);
   if (lh == nullptr) return "LHHW parameters";
@@ -72,7 +66,7 @@ void QZ_LHHWRXNRATE::Dimensions() {
   (*KADTERMSCALE).SetDim(ADSTERMSET);
   (*LNKADS).SetDim(ADSTERMSET);
   (*KADS).SetDim(ADSTERMSET);
-  if (QZ_VEXRXNPARAMUNION* rp = Parameters(*this)) {
+  if (QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this)) {
     (*COMPDRVFORCETERM).SetDim(rp->ACTIVECOMPS);
     (*COMPDRVFORCETERMREV).SetDim(rp->ACTIVECOMPSREV);
   }
@@ -108,14 +102,14 @@ double QZ_LHHWRXNRATE::Prod106452360(QZ_IntegerSetIter& i, int skip) {
 }
 
 double QZ_LHHWRXNRATE::Prod106471080(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
   if (rp == nullptr) return std::nan("");
   return qz::rates::PressureScale(rp->ACTIVECOMPS.v(), rp->EXPONENT, (*m_globals.BAR_TO_N_M2).v(),
                                   skip);
 }
 
 double QZ_LHHWRXNRATE::Prod106474200(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
   if (rp == nullptr) return std::nan("");
   return qz::rates::ProductSkipping(rp->ACTIVECOMPS.v(), skip, [&](const char* c) {
     return ValueOf(COMPDRVFORCETERM.FindElement(c));
@@ -123,7 +117,7 @@ double QZ_LHHWRXNRATE::Prod106474200(int skip) {
 }
 
 double QZ_LHHWRXNRATE::Prod106489280(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
   if (rp == nullptr) return std::nan("");
   return qz::rates::ProductSkipping(rp->ACTIVECOMPSREV.v(), skip, [&](const char* c) {
     return ValueOf(COMPDRVFORCETERMREV.FindElement(c));
@@ -148,7 +142,7 @@ double QZ_LHHWRXNRATE::Sigma106451720() {
 QZ_SetValue& QZ_LHHWRXNRATE::UnionFn106227624() {
   static QZ_SetValue result(YWValue::kSet);
   result.Clear(YWValue::kSet);
-  if (QZ_LHHWRXNPARAM* lh = qz::rates::LhhwParameters(Parameters(*this)))
+  if (QZ_LHHWRXNPARAM* lh = qz::rates::LhhwParameters(ParametersOf(*this)))
     qz::rates::UniteTermComponents(result, *lh, ADSTERMSET.v());
   return result;
 }
@@ -175,7 +169,7 @@ void QZ_LHHWRXNRATE::GlobalDefaults(qz::AssignmentRun& run) {
 void QZ_LHHWRXNRATE::IndexSets(qz::AssignmentRun& run) {
   if (run.Refusal() != 0) return;
   const char* reaction = (*m_externals.IRXN).v();
-  QZ_VEXRXNPARAMUNION* rp = Parameters(*this, reaction);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this, reaction);
   if (rp == nullptr) {
     run.Refuse(qz::rates::RefuseMissing(*this, "reaction parameters", reaction));
     return;
@@ -190,7 +184,7 @@ void QZ_LHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
     run.Refuse(qz::rates::RefuseMissing(*this, missing, rxn));
     return;
   }
-  QZ_VEXRXNPARAMUNION& rp = *Parameters(*this, rxn);
+  QZ_VEXRXNPARAMUNION& rp = *ParametersOf(*this, rxn);
   QZ_LHHWRXNPARAM& lh = *qz::rates::LhhwParameters(&rp);
   QZ_VEXRXNCFGMODEL& cfgm =
       *qz::rates::ConfigurationModel(m_externals.IRXNCFGMODEL, (*m_externals.ICFG).v());
@@ -329,7 +323,7 @@ void QZ_LHHWRXNRATE::Equations(qz::EquationWalk& eq) {
   using namespace qz::expr;
   using qz::rates::Is;
   const char* rxn = eq.Read(*m_externals.IRXN);
-  QZ_VEXRXNPARAMUNION* rpp = Parameters(*this, rxn);
+  QZ_VEXRXNPARAMUNION* rpp = ParametersOf(*this, rxn);
   QZ_LHHWRXNPARAM* lhp = qz::rates::LhhwParameters(rpp);
   QZ_VEXRXNCFGMODEL* cfgm =
       qz::rates::ConfigurationModel(m_externals.IRXNCFGMODEL, (*m_externals.ICFG).v());

@@ -28,13 +28,7 @@ using qz::rates::HoldsEquilibrium;
 constexpr int kForwardPowerKey = 123920192;
 constexpr int kReversePowerKey = 123921920;
 
-QZ_VEXRXNPARAMUNION* Parameters(QZ_POWERLAWRXNRATE& m, const char* reaction) {
-  return qz::rates::ReactionParameters(m.IRXNCFG, reaction);
-}
-
-QZ_VEXRXNPARAMUNION* Parameters(QZ_POWERLAWRXNRATE& m) {
-  return Parameters(m, (*m.m_externals.IRXN).v());
-}
+using qz::rates::ParametersOf;
 
 }  // namespace
 
@@ -42,7 +36,7 @@ QZ_VEXRXNPARAMUNION* Parameters(QZ_POWERLAWRXNRATE& m) {
 
 void QZ_POWERLAWRXNRATE::Dimensions() {
   (*EQUILCALC).SetDim(QZ_EQUILCALC_SET1);
-  if (QZ_VEXRXNPARAMUNION* rp = Parameters(*this)) {
+  if (QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this)) {
     (*COMPDRVFORCETERM).SetDim(rp->ACTIVECOMPS);
     (*COMPDRVFORCETERMREV).SetDim(rp->ACTIVECOMPSREV);
   }
@@ -51,7 +45,7 @@ void QZ_POWERLAWRXNRATE::Dimensions() {
 
 int QZ_POWERLAWRXNRATE::Refusal() {
   const char* reaction = (*m_externals.IRXN).v();
-  if (Parameters(*this, reaction) == nullptr)
+  if (ParametersOf(*this, reaction) == nullptr)
     return qz::rates::RefuseMissing(*this, "reaction parameters", reaction);
   if (qz::rates::ConfigurationModel(m_externals.IRXNCFGMODEL, (*m_externals.ICFG).v()) == nullptr)
     return qz::rates::RefuseMissing(*this, "configuration model", reaction);
@@ -61,24 +55,25 @@ int QZ_POWERLAWRXNRATE::Refusal() {
 // --- product helpers -------------------------------------------------------------------------
 
 double QZ_POWERLAWRXNRATE::Prod106212664(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
   if (rp == nullptr) return std::nan("");
-  return qz::rates::ProductSkipping(rp->ACTIVECOMPSREV.v(), skip,
-                                    [&](const char* i) { return ElementValue(COMPDRVFORCETERMREV, i); });
+  return qz::rates::ProductSkipping(rp->ACTIVECOMPSREV.v(), skip, [&](const char* i) {
+    return ElementValue(COMPDRVFORCETERMREV, i);
+  });
 }
 
 double QZ_POWERLAWRXNRATE::Prod106259784(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
   if (rp == nullptr) return std::nan("");
   return qz::rates::PressureScale(rp->ACTIVECOMPS.v(), rp->EXPONENT, (*m_globals.BAR_TO_N_M2).v(),
                                   skip);
 }
 
 double QZ_POWERLAWRXNRATE::Prod106262384(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = Parameters(*this);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
   if (rp == nullptr) return std::nan("");
-  return qz::rates::ProductSkipping(rp->ACTIVECOMPS.v(), skip,
-                                    [&](const char* i) { return ElementValue(COMPDRVFORCETERM, i); });
+  return qz::rates::ProductSkipping(
+      rp->ACTIVECOMPS.v(), skip, [&](const char* i) { return ElementValue(COMPDRVFORCETERM, i); });
 }
 
 double QZ_POWERLAWRXNRATE::Prod124953560(int skip) { return Prod106262384(skip); }
@@ -94,7 +89,7 @@ void QZ_POWERLAWRXNRATE::GlobalDefaults(qz::AssignmentRun& run) {
 void QZ_POWERLAWRXNRATE::IndexSets(qz::AssignmentRun& run) {
   if (run.Refusal() != 0) return;
   const char* reaction = (*m_externals.IRXN).v();
-  QZ_VEXRXNPARAMUNION* rp = Parameters(*this, reaction);
+  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this, reaction);
   if (rp == nullptr) {
     run.Refuse(qz::rates::RefuseMissing(*this, "reaction parameters", reaction));
     return;
@@ -105,7 +100,7 @@ void QZ_POWERLAWRXNRATE::IndexSets(qz::AssignmentRun& run) {
 void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
   if (run.Refusal() != 0) return;
   const char* rxn = (*m_externals.IRXN).v();
-  QZ_VEXRXNPARAMUNION* rpp = Parameters(*this, rxn);
+  QZ_VEXRXNPARAMUNION* rpp = ParametersOf(*this, rxn);
   QZ_VEXRXNCFGMODEL* cfgm =
       qz::rates::ConfigurationModel(m_externals.IRXNCFGMODEL, (*m_externals.ICFG).v());
   if (rpp == nullptr || cfgm == nullptr) {
@@ -155,8 +150,8 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
   qz::rates::AssignReverse(run, *this, rp, rp.POWERLAW.FindElement(1), rxn, tk, 24, true,
                            [&] { return Prod106212664(-1); });
 
-  const double net =
-      ElementValue(k, rxn) * ElementValue(dft, rxn) - ElementValue(krev, rxn) * ElementValue(dftrev, rxn);
+  const double net = ElementValue(k, rxn) * ElementValue(dft, rxn) -
+                     ElementValue(krev, rxn) * ElementValue(dftrev, rxn);
   const double hr = (*m_globals.HR_TO_S).v();
   if (SameText(rp.RBASIS.v(), "Reac-Vol")) {
     AssignFinite(run, *this, 35, (*m_externals.RATE).FindElement(rxn),
@@ -179,7 +174,7 @@ void QZ_POWERLAWRXNRATE::Equations(qz::EquationWalk& eq) {
   using namespace qz::expr;
   using qz::rates::Is;
   const char* rxn = eq.Read(*m_externals.IRXN);
-  QZ_VEXRXNPARAMUNION* rpp = Parameters(*this, rxn);
+  QZ_VEXRXNPARAMUNION* rpp = ParametersOf(*this, rxn);
   QZ_VEXRXNCFGMODEL* cfgm =
       qz::rates::ConfigurationModel(m_externals.IRXNCFGMODEL, (*m_externals.ICFG).v());
   if (rpp == nullptr || cfgm == nullptr) return;
