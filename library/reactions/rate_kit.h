@@ -14,6 +14,12 @@
 //     the driving-force product; the reaction rate on both bases. Each
 //     model's walk lists its statements in its own order with their names,
 //     groups and conditions: the kit never decides a condition.
+//   - Templates over the model (and its coefficient structure) for what
+//     the power-law, LHHW and generalised LHHW models write alike: the
+//     rate-constant statements, the reverse part of the equations and of
+//     the assignments, the user concentrations, the powers and the
+//     equilibrium sub-model's configuration. Each model passes its own
+//     statement numbers, groups and names.
 //   - Assignments that refuse to store a value that is not finite (a
 //     division by a zero unit factor, the logarithm of a temperature at or
 //     below absolute zero): the target keeps its earlier value, and the
@@ -430,6 +436,9 @@ expr::Expr AdsorptionExpression(const EquationWalk& eq, P& params, QZ_VarParam& 
 }
 
 // --- the assignments of the power-law, LHHW and generalised LHHW rates -------------------
+//
+// M is the model, as for the statements above; it also holds EQUILCALC and
+// IRXNCFG, and the references DRVFORCE and IRXNCONCTYPE.
 
 // EQUILCALC(1)'s configuration reference IRXNCFG set to the model's
 // (number n), when the model holds its equilibrium sub-model.
