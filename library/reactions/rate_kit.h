@@ -440,6 +440,21 @@ expr::Expr AdsorptionExpression(const EquationWalk& eq, P& params, QZ_VarParam& 
 // M is the model, as for the statements above; it also holds EQUILCALC and
 // IRXNCFG, and the references DRVFORCE and IRXNCONCTYPE.
 
+// The index set of the equilibrium sub-model (number 5): QZ_EQUILCALC_SET1
+// holds 1 when the model holds its sub-model. Without its reaction
+// parameters the model refuses instead.
+template <class M>
+void IndexEquilibrium(AssignmentRun& run, M& m) {
+  if (run.Refusal() != 0) return;
+  const char* reaction = (*m.m_externals.IRXN).v();
+  auto* rp = ParametersOf(m, reaction);
+  if (rp == nullptr) {
+    run.Refuse(RefuseMissing(m, "reaction parameters", reaction));
+    return;
+  }
+  run.IndexSet(5, m.QZ_EQUILCALC_SET1, HoldsEquilibrium(*rp));
+}
+
 // EQUILCALC(1)'s configuration reference IRXNCFG set to the model's
 // (number n), when the model holds its equilibrium sub-model.
 template <class M, class P>

@@ -22,7 +22,6 @@ static_assert(qz::links::LHHWRXNRATE::kCount == 4 && (0 QZ_BODY_LHHWRXNRATE(QZ_R
 
 using qz::SameText;
 using qz::rates::AssignFinite;
-using qz::rates::HoldsEquilibrium;
 using qz::rates::ValueOf;
 
 // The keys of the three power calls: an adsorption term's, the forward
@@ -166,16 +165,7 @@ void QZ_LHHWRXNRATE::GlobalDefaults(qz::AssignmentRun& run) {
                    (R, 8.31433));
 }
 
-void QZ_LHHWRXNRATE::IndexSets(qz::AssignmentRun& run) {
-  if (run.Refusal() != 0) return;
-  const char* reaction = (*m_externals.IRXN).v();
-  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this, reaction);
-  if (rp == nullptr) {
-    run.Refuse(qz::rates::RefuseMissing(*this, "reaction parameters", reaction));
-    return;
-  }
-  run.IndexSet(5, QZ_EQUILCALC_SET1, HoldsEquilibrium(*rp));
-}
+void QZ_LHHWRXNRATE::IndexSets(qz::AssignmentRun& run) { qz::rates::IndexEquilibrium(run, *this); }
 
 void QZ_LHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
   if (run.Refusal() != 0) return;

@@ -23,7 +23,6 @@ static_assert(qz::links::POWERLAWRXNRATE::kCount == 4 &&
 using qz::SameText;
 using qz::rates::AssignFinite;
 using qz::rates::ElementValue;
-using qz::rates::HoldsEquilibrium;
 
 constexpr int kForwardPowerKey = 123920192;
 constexpr int kReversePowerKey = 123921920;
@@ -86,16 +85,7 @@ void QZ_POWERLAWRXNRATE::GlobalDefaults(qz::AssignmentRun& run) {
                    (R, 8.31433));
 }
 
-void QZ_POWERLAWRXNRATE::IndexSets(qz::AssignmentRun& run) {
-  if (run.Refusal() != 0) return;
-  const char* reaction = (*m_externals.IRXN).v();
-  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this, reaction);
-  if (rp == nullptr) {
-    run.Refuse(qz::rates::RefuseMissing(*this, "reaction parameters", reaction));
-    return;
-  }
-  run.IndexSet(5, QZ_EQUILCALC_SET1, HoldsEquilibrium(*rp));
-}
+void QZ_POWERLAWRXNRATE::IndexSets(qz::AssignmentRun& run) { qz::rates::IndexEquilibrium(run, *this); }
 
 void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
   if (run.Refusal() != 0) return;
