@@ -27,27 +27,38 @@ using qztest::Mark;
 using Provided = std::vector<std::unique_ptr<QZ_Type>>;
 
 // A sub-model the instance holds by value (EQUILCALC, the equilibrium
-// constant of the equilibrium-based rate model) finds its references by
-// name among the instance's, which are unbound while the instance is alone:
-// once the instance's are given, the sub-model's are linked to the same
-// objects, as the host links them inside a holder. Returns how many.
+// constant of the equilibrium-based rate model; IDRVFORCE, the point
+// model's concentration copier) finds its references by name among the
+// instance's, which are unbound while the instance is alone: once the
+// instance's are given, the sub-model's are linked to the same objects, as
+// the host links them inside a holder. Returns how many.
 template <class T, class = void>
-struct EmbedsASubModel : std::false_type {};
+struct EmbedsEquilibrium : std::false_type {};
 template <class T>
-struct EmbedsASubModel<T, std::void_t<decltype((*std::declval<T&>().EQUILCALC).m_externals)>>
+struct EmbedsEquilibrium<T, std::void_t<decltype((*std::declval<T&>().EQUILCALC).m_externals)>>
     : std::true_type {};
+template <class T, class = void>
+struct EmbedsConcentrations : std::false_type {};
+template <class T>
+struct EmbedsConcentrations<T, std::void_t<decltype(std::declval<T&>().IDRVFORCE.m_externals)>>
+    : std::true_type {};
+template <class T, class Inner>
+int LinkByName(T& object, Inner& inner) {
+  int linked = 0;
+  inner.m_externals.ForEach([&](auto& reference, const char* name) {
+    object.m_externals.ForEach([&](auto& outer, const char* own) {
+      if (std::strcmp(name, own) != 0) return;
+      reference.Link(outer.ExternalLink());
+      ++linked;
+    });
+  });
+  return linked;
+}
 template <class T>
 int LinkEmbedded(T& object) {
   int linked = 0;
-  if constexpr (EmbedsASubModel<T>::value) {
-    (*object.EQUILCALC).m_externals.ForEach([&](auto& inner, const char* name) {
-      object.m_externals.ForEach([&](auto& outer, const char* own) {
-        if (std::strcmp(name, own) != 0) return;
-        inner.Link(outer.ExternalLink());
-        ++linked;
-      });
-    });
-  }
+  if constexpr (EmbedsEquilibrium<T>::value) linked += LinkByName(object, *object.EQUILCALC);
+  if constexpr (EmbedsConcentrations<T>::value) linked += LinkByName(object, object.IDRVFORCE);
   (void)object;
   return linked;
 }
@@ -70,10 +81,7 @@ void BindAlone(zebexp::Simulation& simulation, T& object, Provided& provided) {
       ++given;
     });
   }
-  // The point model's embedded concentration copier also names the point
-  // model's own IRXNCFGMODEL, which is not bound yet when Bind reaches it.
-  const int embedded = std::strcmp(T::QZ_ContainerId(), "Model VEXRXNMODEL\tV10") == 0 ? 1 : 0;
-  EXPECT_EQ(unbound, given + LinkEmbedded(object) + embedded);
+  EXPECT_EQ(unbound, given + LinkEmbedded(object));
 }
 
 // The types whose equations read an element of their holder's
