@@ -1,7 +1,7 @@
-// The activity and fugacity coefficients of the table's components
-// (computing.def): an ideal gas, an ideal solution, and the liquid's
-// fugacity coefficient by Raoult's law, phi_i = p_sat,i(T) / P; and the
-// components' ideal-gas Gibbs energies of formation at T.
+// The fugacity coefficients of the table's components (computing.def): an
+// ideal gas, and the liquid's by Raoult's law, phi_i = p_sat,i(T) / P; and
+// the components' ideal-gas Gibbs energies of formation at T. The liquid's
+// activity coefficients are the electrolyte routines'.
 #include <cmath>
 #include <cstring>
 
@@ -62,6 +62,12 @@ const Formation* FormationOf(const Component& c) {
 
 }  // namespace
 
+bool IdealGasFormationEnthalpy(const Component& c, double& hf) {
+  const Formation* f = FormationOf(c);
+  if (f != nullptr) hf = f->hf;
+  return f != nullptr;
+}
+
 // PGIBBS_MOL_IDLGAS: T, Z -> G_i(T) = dHf_i + (T / 298.15 K)(dGf_i - dHf_i),
 // GJ/kmol (Gibbs-Helmholtz with a constant enthalpy of formation), each
 // pure component's: the composition is checked, not used.
@@ -84,9 +90,6 @@ int IdealGasGibbsEnergies(const Call& call) {
 
 // PFUGA_VAP: T, P, Y -> fugacity coefficients of an ideal gas, 1.
 int IdealGasFugacityCoefficients(const Call& call) { return Unity(call); }
-
-// PACT_COEFF_LIQ: T, P, X -> activity coefficients of an ideal solution, 1.
-int IdealActivityCoefficients(const Call& call) { return Unity(call); }
 
 // PFUGA_LIQ: T, P, X -> phi_i = p_sat,i(T) / P (Antoine), with
 // d phi_i / dT = phi_i d ln p_sat,i / dT and d phi_i / dP = -phi_i / P; the

@@ -39,6 +39,20 @@ const Component kComponents[] = {
      {8.20417, 1642.89, 230.300}, {9.014, 2.141e-1, -8.390e-5, 1.373e-9}},
     {"ACETONE", {"C3H6O"}, 58.080, 508.10, 47.00, 329.22, 29.10, 784.5,
      {7.02447, 1161.0, 224.0}, {6.301, 2.606e-1, -1.253e-4, 2.038e-8}},
+    // The aqueous species of the electrolyte routines (electrolyte_routines.cpp
+    // holds their formation data). They do not vaporise (vapour pressure
+    // 1e-20 mmHg at every temperature) and carry no heat of vaporisation (no
+    // critical data: 0). Dissolved species take no sensible heat of their
+    // own (cp 0) and the density of water by mass; the salt its own solid
+    // heat capacity and density.
+    {"H+", {"H3O+"}, 1.008, 0, 0, 0, 0, 997.0, {-20, 0, 273.15}, {0, 0, 0, 0}},
+    {"OH-", {}, 17.007, 0, 0, 0, 0, 997.0, {-20, 0, 273.15}, {0, 0, 0, 0}},
+    {"NA+", {}, 22.990, 0, 0, 0, 0, 997.0, {-20, 0, 273.15}, {0, 0, 0, 0}},
+    {"CL-", {}, 35.453, 0, 0, 0, 0, 997.0, {-20, 0, 273.15}, {0, 0, 0, 0}},
+    {"NACL(S)", {}, 58.443, 0, 0, 0, 0, 2165.0, {-20, 0, 273.15}, {50.50, 0, 0, 0}},
+    {"CO2(AQ)", {}, 44.010, 0, 0, 0, 0, 997.0, {-20, 0, 273.15}, {0, 0, 0, 0}},
+    {"HCO3-", {}, 61.017, 0, 0, 0, 0, 997.0, {-20, 0, 273.15}, {0, 0, 0, 0}},
+    {"CO3--", {}, 60.009, 0, 0, 0, 0, 997.0, {-20, 0, 273.15}, {0, 0, 0, 0}},
 };
 const int kComponentCount = sizeof(kComponents) / sizeof(kComponents[0]);
 

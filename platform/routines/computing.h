@@ -4,6 +4,9 @@
 
 #include "call.h"
 
+namespace qzr {
+struct Component;
+}
 namespace qzr::thermo {
 struct Mixture;
 }
@@ -44,7 +47,6 @@ int WaterEquilibriumResiduals(const Call& call);
 int WaterMurphreeResiduals(const Call& call);
 int WaterKValues(const Call& call);
 int WaterEntropy(const Call& call);
-int ReactionEquilibriumResidual(const Call& call);
 
 // The non-conventional solids of wql (solid_routines.cpp).
 int NcSolidEnthalpy(const Call& call);
@@ -53,9 +55,11 @@ int NcSolidDensity(const Call& call);
 // Activity and fugacity coefficients, Gibbs energies of formation
 // (coefficient_routines.cpp).
 int IdealGasFugacityCoefficients(const Call& call);
-int IdealActivityCoefficients(const Call& call);
 int RaoultFugacityCoefficients(const Call& call);
 int IdealGasGibbsEnergies(const Call& call);
+// The ideal-gas enthalpy of formation of c at 25 C, kJ/mol; false when the
+// table has none.
+bool IdealGasFormationEnthalpy(const Component& c, double& hf);
 // The liquid-liquid and liquid-water rules (liquid_routines.cpp).
 int LiquidLiquidKValues(const Call& call);
 int WaterDistribution(const Call& call);
@@ -66,6 +70,25 @@ int LiquidLiquidParameters(const Call& call);
 int CriticalTemperature(const Call& call);
 int CriticalPressure(const Call& call);
 int TrueComposition(const Call& call);
+
+// Electrolyte equilibrium from formation data, the salt's entropy, the
+// liquid's activity coefficients and the pH (electrolyte_routines.cpp).
+int ElectrolyteEquilibriumConstant(const Call& call);
+int ReactionEquilibriumResidual(const Call& call);
+int SaltEquilibriumResidual(const Call& call);
+int SolidEntropy(const Call& call);
+int LiquidActivityCoefficients(const Call& call);
+int Ph(const Call& call);
+
+// The sensor's viscosities and thermal conductivities
+// (transport_routines.cpp) and petroleum properties
+// (petroleum_routines.cpp).
+int LiquidViscosity(const Call& call);
+int VapourViscosity(const Call& call);
+int LiquidConductivity(const Call& call);
+int VapourConductivity(const Call& call);
+int PetroleumProperty(const Call& call);
+int DistillationTemperature(const Call& call);
 
 // Utility routines of tarnbrook (utility_routines.cpp).
 int Copy(const Call& call);

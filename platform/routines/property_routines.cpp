@@ -587,32 +587,3 @@ int WaterKValues(const Call& call) {
 }
 
 }  // namespace qzr::routines
-
-// --- reaction equilibrium -------------------------------------------------------------
-
-namespace qzr::routines {
-
-// PEQRESID: T, P, X, component types, STOIC(r, .) -> r = sum over the
-// components with nu_i != 0 of nu_i ln x_i, minus ln K, with every
-// equilibrium constant 1 (ln K = 0: the table holds no reaction data). X
-// normalised; x_i <= 0 where nu_i != 0 fails with 4. The component types
-// (over the chemistry's own list) are read, not used. No derivatives: the
-// host differences it.
-int ReactionEquilibriumResidual(const Call& call) {
-  Mixture m;
-  if (int bad = MixtureOf(call, 2, m)) return bad;
-  const Argument& nu = call.in[4];
-  if (!Sized(nu, m.n)) return kBadComponents;
-  double r = 0.0;
-  for (int i = 0; i < m.n; ++i) {
-    const double v = nu.Real(i);
-    if (!std::isfinite(v)) return kOutOfRange;
-    if (v == 0.0) continue;
-    if (!(m.z[i] > 0.0)) return kOutOfRange;
-    r += v * std::log(m.z[i]);
-  }
-  call.out[0].SetReal(0, r);
-  return kOk;
-}
-
-}  // namespace qzr::routines
