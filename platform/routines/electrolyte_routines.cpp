@@ -207,8 +207,10 @@ int SaltEquilibriumResidual(const Call& call) {
 // PENTR_MOL_SOL: T, P, W -> s = sum w_i (S0_i + cp_i ln(T / 298.15 K)),
 // J/mol/K: the salt's standard entropy carried with its constant heat
 // capacity (the one of PENTH_MOL_SOL_PK); a salt phase is pure, so no
-// entropy of mixing. A member with a fraction and no standard entropy
-// fails with 3.
+// entropy of mixing. A component without a standard entropy (not a salt)
+// takes its own solid at 25 C as its reference, S0 = 0, as the solid
+// enthalpy does: a salt phase's composition moved off the pure salt (the
+// host's differences) has an entropy too.
 int SolidEntropy(const Call& call) {
   Mixture m;
   if (int bad = MixtureOfInput(call, 2, m)) return bad;
@@ -220,9 +222,9 @@ int SolidEntropy(const Call& call) {
   for (int i = 0; i < m.n; ++i) {
     if (m.z[i] == 0.0) continue;
     const Aqueous* a = AqueousOf(*m.c[i]);
-    if (a == nullptr || a->kind != Kind::kSalt) return kBadComponents;
+    const double s0 = a != nullptr && a->kind == Kind::kSalt ? a->s0 : 0.0;
     const double cp = thermo::IdealGasCp(*m.c[i], thermo::kReferenceK);
-    s += m.z[i] * (a->s0 + cp * std::log(T / thermo::kReferenceK));
+    s += m.z[i] * (s0 + cp * std::log(T / thermo::kReferenceK));
   }
   call.out[0].SetReal(0, s);
   return kOk;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# qzhost and the electrolyte flash: the two problem files solved (a reaction
-# at equilibrium in the liquid, vapour and liquid without reactions), and
+# qzhost and the electrolyte flash: the problem files solved (NaCl in water
+# below and above saturation, vapour and liquid without reactions), a
+# reaction of components without formation data a named failure, and
 # the type job on a chemistry given by the structure statement.
 set -uo pipefail
 qzhost=$1
@@ -18,10 +19,14 @@ expect() {
     fi
   done
 }
-expect 0 "solve --file $here/eflash_reaction.solve" \
-  '^degrees of freedom: 23 equations, 23 unknowns: square$' '^converged in ' \
-  '^  F\.X\("N-PENTANE"\) +0\.5$' '^  F\.EXT\(1\) +0\.5$' '^  F\.GEN\("N-PENTANE"\) +-0\.5$' \
-  '^  F\.MWL +79\.1635$' '^  F\.RHOL +8\.0712953' '^  F\.RHOML +638\.9519' '^  F\.HT +-0\.02899357'
+expect 1 "solve --file $here/eflash_reaction.solve" '^not converged: .*YW55IF_gppEqResid'
+expect 0 "solve --file $here/eflash_nacl_below.solve" '^converged in ' \
+  '^  F\.SF\(1\) +0\.0$' '^  F\.SFACTOR\(1\) +0\.76100617' '^  F\.X\("WATER"\) +0\.90245377' \
+  '^  F\.X\("NA\+"\) +0\.04877311' '^  F\.EXT\(1\) +0\.04877311' '^  F\.FF +0\.95122688' \
+  '^  F\.SS\(1\) +72\.13$'
+expect 0 "solve --file $here/eflash_nacl_above.solve" '^converged in ' \
+  '^  F\.SF\(1\) +0\.05392351' '^  F\.LF +0\.94607648' '^  F\.X\("WATER"\) +0\.81893257' \
+  '^  F\.X\("CL-"\) +0\.09053371' '^  F\.EXT\(1\) +0\.08565181' '^  F\.FF +0\.91434818'
 expect 0 "solve --file $here/eflash_vapour_liquid.solve" '^converged in ' \
   '^  F\.VF +0\.49999' '^  F\.X\("BENZENE"\) +0\.38896' '^  F\.Y\("BENZENE"\) +0\.61103' \
   '^  F\.VFACTOR +0\.0$' '^  F\.ZFACTOR +1\.0$'

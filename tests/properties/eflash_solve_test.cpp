@@ -1,8 +1,8 @@
 // The electrolyte flash solved by the host with the stand-in routines and
-// checked against the routines' README formulas: one reaction at
-// equilibrium in the liquid (every equilibrium constant 1), and vapour and
-// liquid without reactions at the pressure that splits the feed in half.
-// A local salt reaction reaches the salt routines, which fail by design.
+// checked against the routines' README formulas: vapour and liquid without
+// reactions at the pressure that splits the feed in half; reactions of
+// components without formation data end as failures naming the routine
+// (NaCl in water solves in eflash_qzhost_test.sh).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,10 +20,6 @@ namespace {
 constexpr double kAtm = 1.01325;
 double Psat(const double (&a)[3], double t) {
   return kAtm / 760 * std::pow(10, a[0] - a[1] / (t + a[2]));
-}
-// Watson: dH_vap(T) = dH_vap(Tb) ((Tc - T) / (Tc - Tb))^0.38, J/mol.
-double Hvap(double tc, double tb, double hb, double T) {
-  return 1000 * hb * std::pow((tc - T) / (tc - tb), 0.38);
 }
 
 class EflashSolve : public flash_test::FlashTest {
@@ -63,9 +59,10 @@ class EflashSolve : public flash_test::FlashTest {
   zebexp::Problem m_problem;
 };
 
-// N-PENTANE -> N-HEXANE in the liquid alone from a feed of pure pentane:
-// ln x_B - ln x_A = ln K = 0, so half reacts.
-TEST_F(EflashSolve, OneReactionAtEquilibriumInTheLiquid) {
+// N-PENTANE -> N-HEXANE in the liquid alone: components without formation
+// data of aqueous species, which the equilibrium routine names through its
+// failure flag, so the solve ends as a failure naming it.
+TEST_F(EflashSolve, AReactionWithoutFormationDataFailsByName) {
   Make("PH", "N-PENTANE", "N-HEXANE",
        {{"VALIDPHASES", "Liquid-Only"}, {"MATERIALBALANCE", "Yes"}, {"FLASHBASIS", "Equation"}});
   ASSERT_TRUE(m_problem.Fix("F.T", 25));
@@ -73,28 +70,8 @@ TEST_F(EflashSolve, OneReactionAtEquilibriumInTheLiquid) {
   ASSERT_TRUE(m_problem.Fix("F.ZF(\"N-PENTANE\")", 1));
   ASSERT_TRUE(m_problem.Fix("F.ZF(\"N-HEXANE\")", 0));
   const zebexp::SolveReport report = zebexp::Solve(m_problem);
-  ASSERT_TRUE(report.converged) << report.Text();
-  EXPECT_EQ(report.structure.equations, 23);
-  EXPECT_EQ(report.structure.unknowns, 23);
-  const double mw = 0.5 * 72.150 + 0.5 * 86.177;
-  const double rho = 1 / (0.5 * 72.150 / 621.0 + 0.5 * 86.177 / 654.8);
-  const double T = 298.15;
-  const double h = -(0.5 * Hvap(469.70, 309.22, 25.79, T) + 0.5 * Hvap(507.60, 341.88, 28.85, T)) *
-                   1e-6;
-  for (const char* i : {"(\"N-PENTANE\")", "(\"N-HEXANE\")"})
-    for (const char* array : {"X", "ZT", "XS"}) Near(std::string(array) + i, 0.5);
-  Near("EXT(1)", 0.5);
-  Near("GEN(\"N-PENTANE\")", -0.5);
-  Near("GEN(\"N-HEXANE\")", 0.5);
-  for (const char* one : {"FF", "TF", "LF", "LSF", "ZFACTOR"}) Near(one, 1.0);
-  Near("MWL", mw);
-  Near("MWLS", mw);
-  Near("RHOL", rho);
-  Near("RHOLS", rho);
-  Near("RHOML", rho * mw);
-  Near("RHOMLS", rho * mw);
-  for (const char* enthalpy : {"HL", "HLS", "HT"}) Near(enthalpy, h);
-  EXPECT_NEAR(h, -0.0289936, 1e-7);
+  EXPECT_FALSE(report.converged);
+  EXPECT_NE(report.Text().find("YW55IF_gppEqResid"), std::string::npos) << report.Text();
 }
 
 // Benzene and toluene at 95 C and P = sqrt(p_B p_T): K_B = 1 / K_T, so the
@@ -131,9 +108,10 @@ TEST_F(EflashSolve, VapourAndLiquidWithoutReactions) {
   Near("GEN(\"TOLUENE\")", 0.0);
 }
 
-// A local salt reaction: the salt equilibrium routine fails by design, and
-// the solve ends as a reported failure naming it.
-TEST_F(EflashSolve, ALocalSaltReactionReachesTheSaltRoutinesThatFail) {
+// A local salt reaction of components without formation data: the salt
+// equilibrium routine names them through its failure flag, and the solve
+// ends as a reported failure naming it.
+TEST_F(EflashSolve, ALocalSaltReactionWithoutFormationDataFailsByName) {
   Make("PHSALT", "N-PENTANE", "N-HEXANE",
        {{"VALIDPHASES", "Liquid-Only"}, {"MATERIALBALANCE", "Yes"}});
   ASSERT_TRUE(m_problem.Fix("F.T", 25));

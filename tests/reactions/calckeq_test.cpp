@@ -209,9 +209,10 @@ TEST_F(CalcKeqTest, TheIdealGasCaseSolvesByHand) {
   EXPECT_NEAR(p.holder().KEQ.FindElement("R1")->v(), std::exp(lnK), 1e-9);
 }
 
-// The electrolyte case reaches the electrolyte routine, which the stand-in
-// does not compute: the solution ends as a failure that names it.
-TEST_F(CalcKeqTest, TheElectrolyteRoutineFailsByName) {
+// The electrolyte case over components the routine has no formation data
+// for: the routine names them through its failure flag, and the solution
+// ends as a failure that names the routine.
+TEST_F(CalcKeqTest, TheElectrolyteRoutineFailsByNameWithoutData) {
   KeqProblem p(With({{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"},
                      {kR1 + "REACTANTS", "A"}, {kR1 + "PRODUCTS", "C"}}));
   ASSERT_TRUE(p.Build()) << p.why();

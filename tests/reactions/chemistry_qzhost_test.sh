@@ -7,8 +7,8 @@ file=$2
 out=$("$qzhost" solve --file "$file" 2>&1); status=$?
 fail=0
 [ $status -eq 0 ] || { echo "FAIL: exit $status"; echo "$out"; fail=1; }
-for line in '^converged in ' '^  F\.X\("N-PENTANE"\) +0\.5$' '^  F\.EXT\(1\) +0\.5$' \
-            '^  F\.GEN\("N-PENTANE"\) +-0\.5$' '^  F\.MWL +79\.1635$'; do
+for line in '^converged in ' '^  F\.SF\(1\) +0\.053923514' '^  F\.EXT\(1\) +0\.085651815' \
+            '^  F\.X\("NA\+"\) +0\.090533711'; do
   grep -qE -- "$line" <<<"$out" || { echo "FAIL: no line matches '$line'"; echo "$out"; fail=1; }
 done
 [ $fail -eq 0 ] && echo "qzhost chemistry derived sets: ok"

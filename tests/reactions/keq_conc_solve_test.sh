@@ -28,10 +28,9 @@ solve conc_partial_pressure.solve 'FLASH.CONC("A")=60000' 'FLASH.CONC("B")=40000
 # model: 0.01933896 x 78.114 and 0.01289264 x 92.141 kg/m3.
 solve conc_mass.solve 'FLASH.CONC("A")=1.51064352144' 'FLASH.CONC("B")=1.18794074224'
 
-out=$("$qzhost" solve --file "$files/keq_electrolyte.solve" 2>&1); status=$?
-[ $status -eq 1 ] || { echo "FAIL: keq_electrolyte.solve: exit $status, not 1"; echo "$out"; fail=1; }
-grep -q '^not converged: .*YW55IF_gpikeq_elec' <<<"$out" ||
-  { echo "FAIL: keq_electrolyte.solve: no failure naming the routine"; echo "$out"; fail=1; }
+# The electrolyte method: K of WATER = H+ + OH- from the formation data,
+# dG 79.885 kJ/mol, K = exp(-79885 / (8.314462618 x 298.15)).
+solve keq_electrolyte.solve 'KEQ("R1")=1.011005462e-14' 'FLASH.STOIC_COEF("WATER")=-1.0'
 
 [ $fail -eq 0 ] && echo "qzhost equilibrium constant and concentrations solved by hand: ok"
 exit $fail

@@ -64,10 +64,5 @@ check "$out" 'H.FLASH.SOLMODE' 2.0
 check "$out" 'H.FLASH.CONCPROD' 2.0
 check "$out" 'H.RATE("R1")' 500.0
 
-out=$("$qzhost" solve --file "$files/rate_equil_electrolyte.solve" 2>&1); status=$?
-[ $status -eq 1 ] || { echo "FAIL: electrolyte: exit $status, not 1"; echo "$out"; fail=1; }
-grep -q '^not converged: .*YW55IF_gpikeq_elec' <<<"$out" ||
-  { echo "FAIL: electrolyte: no failure naming the routine"; echo "$out"; fail=1; }
-
 [ $fail -eq 0 ] && echo "qzhost equilibrium-based rate solved by hand: ok"
 exit $fail

@@ -708,10 +708,10 @@ TEST_F(EquilRate, DynamicModeTakesTheRateBranch) {
 }
 
 // The electrolyte path reaches the equilibrium constant's electrolyte
-// routine, which the stand-in does not compute: the solution (components
-// the stand-in knows, the liquid's toluene fraction left to the
-// equilibrium) is a failure that names it, never converged.
-TEST_F(EquilRate, TheElectrolytePathFailsByName) {
+// routine over components without formation data of aqueous species
+// (benzene, toluene): the routine names them through its failure flag, and
+// the solution is a failure that names it, never converged.
+TEST_F(EquilRate, TheElectrolytePathFailsByNameWithoutData) {
   EquilProblem p(With(HandCase("BENZENE", "TOLUENE"),
                       {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"}}),
                  {"BENZENE", "TOLUENE"});

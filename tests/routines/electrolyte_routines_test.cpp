@@ -134,10 +134,6 @@ TEST_F(Electrolytes, ASpeciesWithoutDataFailsWithThree) {
   Frame salt;
   salt.Real(25).Real(1).Reals(x).Texts({"VLE", "VLE", "Ion"}).Reals({-1, 0, 1}).Real(0).Out();
   EXPECT_EQ(3, salt.Call14(Wql("YW55IF_gppSaltResid"), 0, kOrganic));
-  Frame entropy;  // water has no solid data
-  entropy.Real(25).Real(1).Reals({0, 1, 0, 1}).Out();
-  EXPECT_EQ(3, entropy.Call14(Wql("YW55IF_gpissx"), 0, kBrine));
-  EXPECT_EQ(Frame::kFill, entropy.Output(0));
 }
 
 // The flash's equilibrium residual: ln Q - ln K with water's activity its
@@ -202,8 +198,7 @@ TEST_F(Electrolytes, SaltResidualIsTheSaturationRatio) {
 }
 
 // The salt's entropy: its standard entropy 72.13 J/mol/K at 25 C, carried
-// by its constant heat capacity 50.50 J/mol/K; the other members of the
-// salt phase have fraction 0.
+// by its constant heat capacity 50.50 J/mol/K.
 TEST_F(Electrolytes, SaltEntropyFromItsStandardEntropy) {
   for (double t : {25.0, 100.0}) {
     Frame f;
@@ -211,6 +206,12 @@ TEST_F(Electrolytes, SaltEntropyFromItsStandardEntropy) {
     ASSERT_EQ(0, f.Call14(Wql("YW55IF_gpissx"), 0, kBrine));
     EXPECT_NEAR(f.Output(0), 72.13 + 50.50 * std::log((t + 273.15) / kT0), 1e-9) << t;
   }
+  // Water in the salt phase (as the host's differences move it there) takes
+  // its own solid at 25 C as reference: half and half at 25 C, 72.13 / 2.
+  Frame moved;
+  moved.Real(25).Real(1).Reals({1, 0, 0, 1}).Out();
+  ASSERT_EQ(0, moved.Call14(Wql("YW55IF_gpissx"), 0, kBrine));
+  EXPECT_NEAR(moved.Output(0), 72.13 / 2, 1e-12);
 }
 
 // Activity coefficients on the mole-fraction basis: gamma x is the molality
