@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,44 @@ TEST_F(Measurements, DistillationTemperaturesByHand) {
 TEST_F(Measurements, ASpeciesWithoutTransportDataFailsWithThree) {
   for (const char* entry : {kViscLiq, kViscVap, kCondLiq, kCondVap})
     EXPECT_EQ(Property(entry, kBrine, 25, {0.9, 0.1}, 3), Frame::kFill) << entry;
+}
+
+// Every routine of the electrolyte path and of the sensor's measurements
+// that a model's call site constructs computes for a valid input.
+TEST_F(Measurements, EveryRoutineTheModelsCallComputes) {
+  const char* brine[] = {"WATER", "NA+", "CL-", "NACL(S)"};
+  DefineRoutineComponentList(28, brine, 4);
+  struct Case {
+    const char* entry;
+    int list;
+    std::function<void(Frame&)> build;
+  };
+  const std::vector<double> bt = {0.5, 0.5};
+  const std::vector<double> x = {0.9, 0.05, 0.05, 0};
+  const std::vector<std::string> types = {"VLE", "Ion", "Ion", "Salt"};
+  const Case cases[] = {
+      {"YW55IF_gpikeq_elec", 28, [](Frame& f) { f.Real(25).Reals({0, 1, 1, -1}).Out(); }},
+      {"YW55IF_gppEqResid", 28, [&](Frame& f) { f.Real(25).Real(1).Reals(x).Texts(types).Reals({0, 1, 1, -1}).Out(); }},
+      {"YW55IF_gppSaltResid", 28, [&](Frame& f) { f.Real(25).Real(1).Reals(x).Texts(types).Reals({0, 1, 1, -1}).Real(0.5).Out(); }},
+      {"YW55IF_gpissx", 28, [](Frame& f) { f.Real(25).Real(1).Reals({0, 0, 0, 1}).Out(); }},
+      {"YW55IF_gpilax", 28, [&](Frame& f) { f.Real(25).Real(1).Reals(x).Outs(4); }},
+      {"YW55IF_gpiph", 28, [&](Frame& f) { f.Real(25).Real(1).Reals(x).Out(); }},
+      {kViscLiq, kBenzeneToluene, [&](Frame& f) { f.Real(25).Real(1).Reals(bt).Out(); }},
+      {"YW55IF_gpipvisc", kBenzeneToluene, [&](Frame& f) { f.Real(25).Real(1).Reals(bt).Real(1).Reals({1, 2}).Real(1).Out(); }},
+      {kViscVap, kBenzeneToluene, [&](Frame& f) { f.Real(100).Real(1).Reals(bt).Out(); }},
+      {kCondLiq, kBenzeneToluene, [&](Frame& f) { f.Real(25).Real(1).Reals(bt).Out(); }},
+      {"YW55IF_GPIPLKX", kBenzeneToluene, [&](Frame& f) { f.Real(25).Real(1).Reals(bt).Real(1).Reals({1, 2}).Real(1).Out(); }},
+      {kCondVap, kBenzeneToluene, [&](Frame& f) { f.Real(100).Real(1).Reals(bt).Out(); }},
+      {"YW55IF_gpipz", kBenzeneToluene, [&](Frame& f) { f.Text("WAT").Reals(bt).Out(); }},
+      {"YW55IF_gpipzu", kBenzeneToluene, [&](Frame& f) { f.Text("D86T").Reals(bt).Real(50).Out(); }},
+      {"YW55IF_gpipzpu", kBenzeneToluene, [&](Frame& f) { f.Text("D1160T").Reals(bt).Real(0.1).Real(50).Out(); }},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    c.build(f);
+    ASSERT_EQ(0, f.Call14(Wql(c.entry), 0, c.list)) << c.entry;
+    for (double v : f.Outputs(0)) EXPECT_TRUE(std::isfinite(v) && v != Frame::kFill) << c.entry;
+  }
 }
 
 }  // namespace
