@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "activity_rule.h"
 #include "common/host_balance.h"
 #include "routines/routine_frame.h"
 #include "zebexp/routines.h"
@@ -41,13 +42,11 @@ double PsatPentane(double t) {
   return kAtm / 760 * std::pow(10, 6.87632 - 1075.78 / (t + 233.205));
 }
 
-// The README's activity rule for n-pentane (a = 7.711, q = 1.5 at 25 C)
-// with water: ln gamma of (pentane, water) at t over raw fractions x.
+// The README's activity rule for (n-pentane, water) at t over raw x.
 std::vector<double> LnGamma(double t, const std::vector<double>& x) {
-  const double xo = x[0] / (x[0] + x[1]), xw = x[1] / (x[0] + x[1]);
-  const double a = 7.711 * 298.15 / (t + 273.15), q = 1.5;
-  const double Q = xw + q * xo, B = a * q * xo;
-  return {q * xw * (a * Q - B) / (Q * Q), B * (Q - xw) / (Q * Q)};
+  double go, gw;
+  activity_rule::LnGamma(activity_rule::kPentane, t, x[0], x[1], go, gw);
+  return {go, gw};
 }
 
 // K2W = p_sat,WATER / P whatever the compositions, K1W = gamma_w(T, X1) K2W

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "activity_rule.h"
 #include "common/host_balance.h"
 #include "routines/routine_frame.h"
 #include "zebexp/routines.h"
@@ -45,20 +46,8 @@ zebexp::Routine14 Entry(const char* library, const char* entry) {
   return routine;
 }
 
-// The README's rule for one organic o (a, q at 25 C) and water w:
-//   Q = x_w + q x_o, B = a(T) q x_o, a(T) = a 298.15 / T,
-//   ln g_w = B (Q - x_w) / Q^2, ln g_o = q x_w (a(T) Q - B) / Q^2.
-struct Pair {
-  double a, q;
-};
-constexpr Pair kBenzene = {5.835, 1.338};
-void LnGamma(const Pair& c, double t, double xo, double xw, double& go, double& gw) {
-  const double a = c.a * 298.15 / (t + 273.15);
-  const double Q = xw + c.q * xo;
-  const double B = a * c.q * xo;
-  gw = B * (Q - xw) / (Q * Q);
-  go = c.q * xw * (a * Q - B) / (Q * Q);
-}
+using activity_rule::kBenzene;
+using activity_rule::LnGamma;
 
 // K at hand-worked points, by each form (the polymer form reads X2 after
 // the polymer inputs). Pure benzene against pure water at 25 C: ln g_w =

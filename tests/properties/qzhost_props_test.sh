@@ -26,8 +26,8 @@ solve flash3_hand_check.solve VF=0.49404 LF1=0.50596 'X1("BENZENE")=0.39029' \
   MWL2=86.666 RHOL1=9.9951
 solve lle_hand_check.solve 'K("BENZENE")=4' 'K("WATER")=0.25' 'X1("BENZENE")=0.2' \
   'X2("BENZENE")=0.8' LF1=0.5 LF2=0.5
-solve lwe_hand_check.solve 'X1("BENZENE")=0.99' 'X1("WATER")=0.01' 'X2("WATER")=1' \
-  LF1=0.505051 LF2=0.494949 MWL2=18.01528
+solve lwe_hand_check.solve 'X1("BENZENE")=0.996999' 'X1("WATER")=0.0030009' 'X2("WATER")=1' \
+  LF1=0.501505 LF2=0.498495 KLW=333.23 MWL2=18.01528
 solve phase_bubble_point.solve T=91.6655 'K("BENZENE")=1.42789' 'Y("BENZENE")=0.713946' \
   MWL=85.1275 MWV=82.1265 RHOL=10.1900 RHOML=867.448 RHOV=0.0329680
 solve phase_dew_point.solve T=98.3291 'X("BENZENE")=0.290631' 'X("TOLUENE")=0.709369'
