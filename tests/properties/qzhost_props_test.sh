@@ -24,6 +24,24 @@ solve flash2w_hand_check.solve 'Y("N-PENTANE")=0.75' 'Y("WATER")=0.25' VF=0.6666
 solve flash3_hand_check.solve VF=0.49404 LF1=0.50596 'X1("BENZENE")=0.39029' \
   'X2("BENZENE")=0.19514' 'Y("BENZENE")=0.61236' L2FACTOR=0.5 LOCK2=1 MWL1=86.666 \
   MWL2=86.666 RHOL1=9.9951
+# The free-water flash with three phases on the procedure basis, and its
+# equation twin: the same numbers, every printed value of F within 1e-8.
+solve flash2w_three_phases.solve VF=0.593984 LF2=0.162695 LF1=0.243320 'Y("BENZENE")=0.362688' \
+  'Y("WATER")=0.397403' 'X1("BENZENE")=0.347562' 'X1("WATER")=0.00515153' 'X2("WATER")=1'
+solve flash2w_three_phases_equation.solve VF=0.593984 LF2=0.162695 'Y("WATER")=0.397403' \
+  'X1("WATER")=0.00515153'
+values() { "$qzhost" solve --file "$files/$1" 2>&1 | awk '$1 ~ /^F\.(VF|LF1|LF2|HV|HL1|HL2|T|P|Y|X1|X2)(\(|$)/ {print $1, $2}'; }
+if ! paste <(values flash2w_three_phases.solve) <(values flash2w_three_phases_equation.solve) |
+    awk 'BEGIN { n = 0 } { n++; if ($1 != $3) exit 1; d = $2 - $4; if (d < 0) d = -d;
+         s = $2 < 0 ? -$2 : $2; if (d > 1e-8 * (s > 1 ? s : 1)) exit 1 } END { exit n < 10 }'; then
+  echo "FAIL: the free-water procedure and equation twins differ"; fail=1
+fi
+# The three-phase flash on the procedure basis, liquid 2 the denser liquid
+# and, with key components, the one richer in benzene.
+solve flash3_three_phases.solve VF=0.592445 LF2=0.163502 LF1=0.244054 'Y("WATER")=0.397207' \
+  'X1("BENZENE")=0.347852' 'X2("BENZENE")=3.2442e-4' 'X2("WATER")=0.999503'
+solve flash3_key_components.solve VF=0.592445 LF1=0.163502 LF2=0.244054 \
+  'X2("BENZENE")=0.347852' 'X1("BENZENE")=3.2442e-4' 'X1("WATER")=0.999503'
 solve lle_hand_check.solve 'K("BENZENE")=4' 'K("WATER")=0.25' 'X1("BENZENE")=0.2' \
   'X2("BENZENE")=0.8' LF1=0.5 LF2=0.5
 solve lwe_hand_check.solve 'X1("BENZENE")=0.996999' 'X1("WATER")=0.0030009' 'X2("WATER")=1' \
