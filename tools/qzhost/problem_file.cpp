@@ -28,6 +28,11 @@ const char kStatementsUsage[] =
     "    structure NAME TYPE    a global structure of a structure type under a name, which\n"
     "                           references bind by that name; paths into it take\n"
     "                           settings, e.g. structure CHEM1 CHEMISTRY\n"
+    "    place PATH TYPE        an instance of TYPE, a type derived from the one the\n"
+    "                           virtual reference PATH declares, in place of its\n"
+    "                           default instance; for a reference over an array, an\n"
+    "                           array over TYPE, whose elements the assignment step\n"
+    "                           makes, e.g. place R.IRXNMODEL VEXRXNMODEL (solve only)\n"
     "    connect FROM TO        two ports by path, e.g. connect S1.OUT_WS S2.IN_WS, or\n"
     "                           two variables (a signal: FROM's value is TO's), e.g.\n"
     "                           connect SEN.OUTPUT_ C.PV\n"
@@ -105,7 +110,7 @@ int WordsOf(const std::string& verb) {
   if (verb == "free" || verb == "solmode" || verb == "time") return 1;
   if (verb == "instance" || verb == "connect" || verb == "fix" || verb == "value" ||
       verb == "set" || verb == "components" || verb == "list" || verb == "global" ||
-      verb == "structure")
+      verb == "structure" || verb == "place")
     return 2;
   if (verb == "listoption") return 3;
   return -1;

@@ -97,6 +97,12 @@ bool Apply(zebexp::Problem& problem, const Statement& st);
 // problem under the same name, so paths into it take settings; false with a
 // message on stderr.
 bool AddStructure(Host& host, zebexp::Problem& problem, const Statement& st);
+// A place statement: an instance of the type named (for a reference over
+// an array: an empty array over it, of the same index kind) attached to the
+// virtual reference by path, which owns it; false with one line on stderr
+// when the path names no virtual reference or the type does not derive
+// from the one the reference declares (nothing attached).
+bool Place(Host& host, zebexp::Problem& problem, const Statement& st);
 // Applies a setting as Apply does, each structure of the problem
 // dimensioned first, so the elements of its arrays over the sets and lists
 // given so far take settings by path.

@@ -26,7 +26,8 @@ const char kSolveUsage[] =
     "usage: qzhost solve [--file FILE] [--instance NAME=TYPE ...] [--connect FROM=TO ...]\n"
     "                    [--set PATH=VALUE ...] [--components PATH=C1,C2,... ...]\n"
     "                    [--list NAME=C1,C2,... ...] [--listoption LIST=OPTION=V1,... ...]\n"
-    "                    [--global NAME=VALUE ...] [--fix PATH=VALUE ...] [--free PATH ...]\n"
+    "                    [--place PATH=TYPE ...] [--global NAME=VALUE ...]\n"
+    "                    [--fix PATH=VALUE ...] [--free PATH ...]\n"
     "                    [--value PATH=VALUE ...] [--solmode N] [--time T]\n"
     "                    [--max-iterations N] [--tolerance X] [--check-views] [--evaluate]\n"
     "  A problem is top-level instances of model types, connections of their ports,\n"
@@ -70,6 +71,7 @@ const char kDefaultProblem[] =
 const char* OptionForm(const std::string& verb) {
   if (verb == "instance" || verb == "structure") return "NAME=TYPE";
   if (verb == "connect") return "FROM=TO";
+  if (verb == "place") return "PATH=TYPE";
   if (verb == "components" || verb == "list") return "NAME=C1,C2,...";
   if (verb == "listoption") return "LIST=OPTION=V1,V2,...";
   return "PATH=VALUE";
@@ -207,6 +209,8 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
       if (!problem.Add(st.words[0].c_str(), object, &why)) return bad(st, why);
     } else if (st.verb == "structure") {
       if (!AddStructure(host, problem, st)) return kBadArguments;
+    } else if (st.verb == "place") {
+      if (!Place(host, problem, st)) return kBadArguments;
     } else if (st.verb == "connect") {
       if (!problem.Connect(st.words[0].c_str(), st.words[1].c_str(), &why)) return bad(st, why);
     }

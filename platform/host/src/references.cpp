@@ -115,12 +115,17 @@ QZ_Type* QZ_VirtualBase::AddProperty(QZ_Container* owner, const char* name, cons
   return QZ_Type::AddProperty(owner, name, description, direction, flag);
 }
 
+// A placed instance made through a factory holds the factory's reference;
+// a default instance holds none.
 void QZ_VirtualBase::DropOwned() {
   if (m_owned) {
     QZ_Type* doomed = m_link;
     m_link = nullptr;
     m_owned = false;
-    delete doomed;
+    if (doomed != nullptr && doomed->RefCount() > 0)
+      doomed->Release();
+    else
+      delete doomed;
   }
 }
 
@@ -129,6 +134,17 @@ void QZ_VirtualBase::Attach(QZ_Type* object) {
   DropOwned();
   m_link = object;
   CallLog::Get().Record("Attach", this, object, Describe(this, m_name));
+}
+
+void QZ_VirtualBase::AttachOwned(QZ_Type* object) {
+  if (object == m_link) {
+    m_owned = object != nullptr;
+    return;
+  }
+  DropOwned();
+  m_link = object;
+  m_owned = object != nullptr;
+  CallLog::Get().Record("AttachOwned", this, object, Describe(this, m_name));
 }
 
 bool QZ_VirtualBase::AttachDefault() {

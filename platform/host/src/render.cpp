@@ -108,15 +108,19 @@ struct Names::Table {
   std::unordered_map<const void*, std::string> paths;
   std::unordered_set<const void*> visited;
 
-  // External references of the tree and their paths: what they link to,
-  // when it lies outside the tree, is named through them.
-  std::vector<std::pair<const QZ_ExternalBase*, std::string>> links;
+  // What the tree's references link to, with the references' paths: an
+  // object that lies outside the tree is named through them, once the tree
+  // is named.
+  std::vector<std::pair<const QZ_Type*, std::string>> links;
 
+  // The object attached to a virtual reference that nothing owns (a default
+  // instance, or one the user placed) belongs to the tree under the
+  // reference's path, as its members and elements do.
   void Add(const QZ_Type* object, const std::string& path) {
     if (object == nullptr || !visited.insert(object).second) return;
     if (!path.empty()) paths.emplace(object, path);
     if (const auto* reference = dynamic_cast<const QZ_ExternalBase*>(object))
-      links.emplace_back(reference, path);
+      links.emplace_back(reference->ExternalLink(), path);
     const std::string prefix = path.empty() ? "" : path + ".";
     if (const auto* container = dynamic_cast<const QZ_Container*>(object)) {
       for (int i = 0, n = container->PropertyCount(); i < n; ++i) {
@@ -125,6 +129,12 @@ struct Names::Table {
       }
     } else if (const auto* array = dynamic_cast<const QZ_Matrix*>(object)) {
       AddElements(*array, path);
+    } else if (const auto* reference = dynamic_cast<const QZ_VirtualBase*>(object)) {
+      const QZ_Type* attached = reference->VirtualLink();
+      if (attached != nullptr && attached->Owner() == nullptr)
+        Add(attached, path);
+      else if (attached != nullptr)
+        links.emplace_back(attached, path);
     }
   }
 
@@ -179,8 +189,8 @@ Names::Names(const QZ_Container* top) : m_table(std::make_unique<Table>()) {
   // After the whole tree, so that a linked object inside it keeps its own
   // path; links found on the way are taken in turn.
   for (std::size_t i = 0; i < m_table->links.size(); ++i) {
-    const auto [reference, path] = m_table->links[i];
-    m_table->Add(reference->ExternalLink(), path);
+    const auto [linked, path] = m_table->links[i];
+    m_table->Add(linked, path);
   }
 }
 

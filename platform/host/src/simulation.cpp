@@ -176,10 +176,12 @@ class Binder {
   }
 
   // What a member found for an external stands for: a reference passes on
-  // its link.
+  // its link, a virtual reference the object attached to it (a holder's
+  // replaceable sub-model, reached by its sub-models as the holder's member).
   static QZ_Type* Target(QZ_Type* found) {
     if (auto* external = dynamic_cast<QZ_ExternalBase*>(found)) return external->ExternalLink();
     if (auto* link = dynamic_cast<QZ_GlobalBase*>(found)) return link->GlobalLink();
+    if (auto* reference = dynamic_cast<QZ_VirtualBase*>(found)) return reference->VirtualLink();
     return found;
   }
 

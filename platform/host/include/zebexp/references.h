@@ -133,6 +133,10 @@ class ZEBEXP_API QZ_VirtualBase : public QZ_STRINGPARAMETER {
   // with nothing attached, when none can be made.
   void Attach(QZ_Type* object);
   bool AttachDefault();
+  // Attaches `object`, which the reference owns from then on as it owns a
+  // default instance: an instance of a type derived from the declared one
+  // that the user placed (null detaches).
+  void AttachOwned(QZ_Type* object);
   bool OwnsAttached() const { return m_owned; }
 
  private:
