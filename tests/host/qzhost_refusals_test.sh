@@ -57,6 +57,7 @@ many=$(printf '0,%.0s' $(seq 4096))0  # 4097 values
 # Settings: a type job's and a problem's, some malformed.
 printf 'components MATERIALPORT WATER,METHANOL\nglobal T_MAX 500\nset MATERIALPORT.T "25"\n' >"$dir/port.txt"
 printf 'instance S1 WORKSTREAM\n' >"$dir/instance.txt"
+printf '# a type job places nothing\nplace VEXRXNRATECUSTOM.IRXNMODEL VEXRXNMODEL\n' >"$dir/place.txt"
 printf 'set WORKSTREAM.NOSUCH 1\n' >"$dir/nosuch.txt"
 printf 'instance S1 WORKSTREAM\nset S1.SPEED "fast\n' >"$dir/open.txt"
 printf 'instance S1 WORKSTREAM\nset S1.SPEED "3"000\n' >"$dir/after.txt"
@@ -171,6 +172,22 @@ row 2 'qzhost: --instance: no model type NOSUCHTYPE' '' solve --instance S1=NOSU
 row 2 'qzhost: --fix: no variable S1.NOSUCH' '' solve --instance S1=WORKSTREAM --fix S1.NOSUCH=1
 row 2 'qzhost: --connect: port S1.IN_WS is connected already' '' \
   solve --instance S1=WORKSTREAM --connect S1.OUT_WS=S1.IN_WS --connect S1.IN_WS=S1.OUT_WS
+# A place statement takes a virtual reference and a type derived from the
+# one it declares (for an array reference, the element type); anything else
+# is refused in one line, nothing placed.
+row 2 'qzhost: --place: R.IRXNMODEL is no virtual reference' '' solve --place R.IRXNMODEL=VEXRXNMODEL
+row 2 'qzhost: --place: R.T is no virtual reference' '' \
+  solve --instance R=VEXRXNRATECUSTOM --place R.T=VEXRXNMODEL
+row 2 'qzhost: --place: no container type NOSUCHTYPE' '' \
+  solve --instance R=VEXRXNRATECUSTOM --place R.IRXNMODEL=NOSUCHTYPE
+row 2 'qzhost: --place: VEXRXNCFGMODEL does not derive from VEXRXNBASEMODEL, the type R.IRXNMODEL declares' '' \
+  solve --instance R=VEXRXNRATECUSTOM --place R.IRXNMODEL=VEXRXNCFGMODEL
+row 2 'qzhost: --place: VEXRXNMODEL does not derive from VEXRXNBASECFGMODEL, the element type of the array R.IRXNCFGMODEL declares' '' \
+  solve --instance R=VEXRXNRATECUSTOM --place R.IRXNCFGMODEL=VEXRXNMODEL
+row 2 'qzhost: --place: WORKSTREAM does not derive from VEXRXNBASECFGMODEL, the element type of the array R.IRXNCFGMODEL declares' '' \
+  solve --instance R=VEXRXNCONTAINER --place R.IRXNCFGMODEL=WORKSTREAM
+row 2 "qzhost: $dir/place.txt:2: place belongs to qzhost solve (the type job makes its one instance, VEXRXNRATECUSTOM)" '' \
+  --file "$dir/place.txt" VEXRXNRATECUSTOM
 # Both ends of a connection fixed: the headline counts the connection's
 # equation that the detail names.
 row 1 '' $'degrees of freedom: 9 equations, 7 unknowns: over-specified\nover-specified by 2: equations S1.QZ_Eqn2, the connection S1.OUT_WS.W = S2.IN_WS.W; variables S1.OUT_WS.W = S2.IN_WS.W, S1.W' \

@@ -31,7 +31,7 @@ expect 0 "solve --file $here/eflash_vapour_liquid.solve" '^converged in ' \
   '^  F\.VF +0\.49999' '^  F\.X\("BENZENE"\) +0\.38896' '^  F\.Y\("BENZENE"\) +0\.61103' \
   '^  F\.VFACTOR +0\.0$' '^  F\.ZFACTOR +1\.0$'
 # The type job: members, the assignments binding CHEM, the equations.
-expect 0 "PROPS_EFLASH --file $here/eflash_type_job.txt" '^members: 79$' \
+expect 0 "PROPS_EFLASH --file $here/eflash_type_job.problem" '^members: 79$' \
   '^assignments \(a = 1, b = 0\), pass 1: 36$' '^ +8  CHEM +text "CHEM1"$' \
   '^ +71  NRXN +set \{1\}$' '^step: settled in 3 passes$' \
   'Equilibrium\[1\]' '^views: consistent$'

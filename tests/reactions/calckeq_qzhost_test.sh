@@ -15,7 +15,7 @@ expect() {
     grep -qE -- "$pattern" <<<"$out" || { echo "FAIL: $args: no line matches '$pattern'"; echo "$out"; fail=1; }
   done
 }
-expect "CALCKEQ --file $here/calckeq_type_job.txt" '^held: CALCKEQ\.FLASH in the test holder$' \
+expect "CALCKEQ --file $here/calckeq_type_job.problem" '^held: CALCKEQ\.FLASH in the test holder$' \
   '^members: 22$' '^equations: 3$' '^  QZ_Eqn1 \(group 1\): TEQ = T \+ ' \
   '^  LnKeqTermCorr \(group 2\): LNKEQ\("R1"\) = min\(.*, 35\)$' \
   '^  KeqTermCorr \(group 2\): KEQ\("R1"\) = min\(exp\(LNKEQ\("R1"\)\), 1000000000000000\.0\)$' \

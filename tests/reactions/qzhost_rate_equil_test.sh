@@ -31,7 +31,7 @@ check() {
   fi
 }
 
-expect "EQUILRXNRATE --file $files/rate_equil_type_job.txt" \
+expect "EQUILRXNRATE --file $files/rate_equil_type_job.problem" \
   '^held: EQUILRXNRATE\.FLASH in the test holder$' '^members: 29$' \
   '^  EQUILCALC +dir 0' '^equations: 4$' \
   '^  IF QZ_If11 \(depth 1\): abs\(-1\.0 \+ SOLMODE\) < 1e-05$' \

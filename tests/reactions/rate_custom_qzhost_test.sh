@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # qzhost and the custom rate model: held in the test holder for a problem
-# file (rate_custom_type_job.txt: its members, the equations of its blocks
+# file (rate_custom_type_job.problem: its members, the equations of its blocks
 # as text, both views agreeing), and solved to the numbers written by hand
 # in the heads of rate_custom.solve (the rate of the power-law data times
 # CUSTOMTERM) and rate_custom_properties.solve (saturation pressures,
@@ -15,7 +15,7 @@ trap 'rm -rf "$dir"' EXIT
 # The checks (tests/common/qzhost_checks.sh).
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 
-show CUSTOMRXNRATE "$(cat "$files/rate_custom_type_job.txt")" \
+show CUSTOMRXNRATE "$(cat "$files/rate_custom_type_job.problem")" \
   '^held: CUSTOMRXNRATE\.FLASH in the test holder$' '^members: 92$' '^equations: 10$' \
   '^  QZ_Eqn1 \(group 1\): CONCUSER\("A"\) = \(DRVFORCE\(1\)\.CONC\("A"\) - CONCUNITCONV2\) / CONCUNITCONV1$' \
   '^  QZ_Eqn3 \(group 3\): PARTIALPRESSURE\("B"\) = Y\("B"\) \* P$' \

@@ -32,7 +32,7 @@ show VEXRXNRATE "$(holder VEXRXNRATE)" '^members: 16$' \
   '^  QZ_Eqn9 +PDENS_MOL_VAP \(wql YW55IF_gpidvmx\) +tag 126379392  group 7$' '^views: consistent$'
 # The last two groups exchanged, QRXNCORR 0.0, the default base sub-models.
 show VEXRXNRATECUSTOM "$(holder VEXRXNRATECUSTOM)" '^members: 16$' '^ +3  QRXNCORR +real 0\.0$' \
-  '^ +6  ICFG +integer 1$' '^equations: 15$' '^  QZ_Eqn13 \(group 11\): QRXNCORR = ' \
+  '^ +6  IRXNMODEL\.ICFG +integer 1$' '^equations: 15$' '^  QZ_Eqn13 \(group 11\): QRXNCORR = ' \
   '^  QZ_Eqn14 \(group 12\): DHRXNREF\("R1"\) = ' \
   '^  QZ_Eqn1 +PMOLWEIGHTS .*tag 126380864  group 1$' '^views: consistent$'
 show VEXRXNCONTAINER "$configuration
@@ -93,12 +93,29 @@ variant $heats 'CFG.RXNPARAM("R1").TREF_DH=25' -- "$cfgm.CALCDHRXN(1).HREAC(\"R1
 variant reactor_rate.solve 'CFG.POWMETHOD=Procedure' -- 'RATE("BENZENE")=-0.3218717133' \
   'IRXNMODEL.RXNDIST("R1").POWERLAW(1).COMPDRVFORCETERM("BENZENE")=0.000904089962'
 
+# The replaceable form with the derived sub-models placed in its virtual
+# references: the derived point model binds its links through the holder
+# and the rates and heats are those of the fixed form.
+solve reactor_custom_placed.solve 'RHO=0.0300680888' 'IRXNMODEL.K("R1")=0.0988937086' \
+  'IRXNMODEL.DRVFORCE(1).CONC("BENZENE")=0.0300680888' 'RATE("BENZENE")=-0.321871713' \
+  'RATE("TOLUENE")=0.321871713' "$cfgm.CALCDHRXN(1).HREAC(\"R1\")=0.00993852708" \
+  "$cfgm.CALCDHRXN(1).HPROD(\"R1\")=0.0125023791" 'DHRXNREF("R1")=0.00256385199' 'QRXNCORR=0'
+
 # The default sub-models of the replaceable form compute no kinetics: the
 # rates and the heat correction are left undetermined, and the solve fails.
+# Everything is named by its path through the virtual references, each name
+# once, the links of the rates with their component.
 out=$("$qzhost" solve --file "$files/reactor_custom_default.solve" 2>&1); status=$?
 [ $status -ne 0 ] || { echo "FAIL: reactor_custom_default.solve: exit 0"; fail=1; }
-grep -qE '^under-specified by 3: fix 3 of R\.RATE\("BENZENE"\), .*R\.RATE\("TOLUENE"\), .*R\.QRXNCORR' <<<"$out" ||
-  { echo "FAIL: reactor_custom_default.solve: no report of the undetermined rates"; echo "$out" | head -5; fail=1; }
+under='under-specified by 3: fix 3 of R.RATE("BENZENE"), R.IRXNMODEL.COMPRATE("Vapor","BENZENE"), R.RATE("TOLUENE"), R.IRXNMODEL.COMPRATE("Vapor","TOLUENE"), R.QRXNCORR, R.IRXNMODEL.QRXNCORRPHASE("Vapor") (equations R.QZ_Eqn12("BENZENE"), R.QZ_Eqn12("TOLUENE"), R.QZ_Eqn13)'
+grep -qxF -- "$under" <<<"$out" ||
+  { echo "FAIL: reactor_custom_default.solve: expected the line"; echo "$under"; echo "$out" | head -5; fail=1; }
+unused=$(sed -n 's/^free variables in no equation: //p' <<<"$out" | tr ',' '\n' | sed 's/^ //')
+grep -qxF 'R.IRXNCFGMODEL(1).BEDVOIDAGE' <<<"$unused" && grep -qxF 'R.BEDVOIDAGE' <<<"$unused" ||
+  { echo "FAIL: reactor_custom_default.solve: the two BEDVOIDAGE not named by path"; fail=1; }
+[ -z "$(sort <<<"$unused" | uniq -d)" ] ||
+  { echo "FAIL: reactor_custom_default.solve: names listed twice:"; sort <<<"$unused" | uniq -d; fail=1; }
+! grep -q '<0x' <<<"$out" || { echo "FAIL: reactor_custom_default.solve: an address named"; fail=1; }
 
 [ $fail -eq 0 ] && echo "qzhost reactor rate models: ok"
 exit $fail

@@ -330,8 +330,15 @@ class TokenList {
   std::uint32_t m_capacity = 0;
 };
 
+// The current elements of the iterators alive on this thread, oldest first,
+// as "(\"A\",1)"; "" outside every loop (values.cpp).
+namespace detail {
+std::string CurrentElement();
+}
+
 struct EquationBody {
   const char* name = "";  // interned
+  const char* element = "";  // interned: the loops' elements at its registration
   bool madeByHost = false;  // registered by name: its record may keep it for the next pattern
   QZ_ModelType* owner = nullptr;
   int group = 0;

@@ -546,6 +546,11 @@ void QZ_ModelType::AddEquation(QZ_EquationType* equation, int& counter, int grou
   body.owner = this;
   body.group = group;
   body.index = counter;
+  // A procedure equation is told apart by its label.
+  const std::string element = zebexp::detail::CurrentElement();
+  body.element = element.empty() || dynamic_cast<QZ_ProcedureEquationType*>(equation) != nullptr
+                     ? ""
+                     : Intern(element.c_str());
   ++zebexp::detail::g_patternEpoch;
   ++counter;
   st.view = ModelEquations::View::kPattern;
@@ -697,6 +702,7 @@ void DropBody(zebexp::EquationBody* body) noexcept {
     return;
   }
   body->name = "";
+  body->element = "";
   body->madeByHost = false;
   body->owner = nullptr;
   body->group = 0;
@@ -722,6 +728,7 @@ QZ_EquationType::QZ_EquationType(const char* name) : m_body(NewBody()) {
 QZ_EquationType::~QZ_EquationType() { DropBody(m_body); }
 
 const char* QZ_EquationType::Name() const { return m_body->name; }
+const char* QZ_EquationType::Element() const { return m_body->element; }
 QZ_ModelType* QZ_EquationType::Owner() const { return m_body->owner; }
 int QZ_EquationType::Group() const { return m_body->group; }
 int QZ_EquationType::Index() const { return m_body->index; }

@@ -1396,7 +1396,7 @@ QZ_Type* Problem::Find(const char* path) const {
 std::string Problem::PathOf(const QZ_Type* object) const { return m_state->PathOf(object); }
 
 std::string Problem::EquationName(const QZ_EquationType& equation) const {
-  std::string name = m_state->PathOf(equation.Owner()) + "." + equation.Name();
+  std::string name = m_state->PathOf(equation.Owner()) + "." + equation.Name() + equation.Element();
   if (const auto* p = dynamic_cast<const QZ_ProcedureEquationType*>(&equation)) name += p->Label();
   return name;
 }

@@ -323,3 +323,47 @@ YWValue QZ_Concat(const char* first, const char* second) {
   joined += second != nullptr ? second : "";
   return YWValue(joined.c_str());
 }
+
+// --- iterators -------------------------------------------------------------------
+
+namespace {
+
+// The iterators alive on this thread, oldest first.
+std::vector<const QZ_SetIter*>& Loops() {
+  thread_local std::vector<const QZ_SetIter*> loops;
+  return loops;
+}
+
+}  // namespace
+
+QZ_SetIter::QZ_SetIter(const YWValue& set) : m_set(&set) { Loops().push_back(this); }
+
+QZ_SetIter::QZ_SetIter(const QZ_SetIter& other) : m_set(other.m_set), m_index(other.m_index) {
+  Loops().push_back(this);
+}
+
+QZ_SetIter::~QZ_SetIter() {
+  std::vector<const QZ_SetIter*>& loops = Loops();
+  for (std::size_t i = loops.size(); i-- > 0;)
+    if (loops[i] == this) {
+      loops.erase(loops.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+namespace zebexp::detail {
+
+std::string CurrentElement() {
+  std::string out;
+  for (const QZ_SetIter* loop : Loops()) {
+    if (!loop->More()) continue;
+    out += out.empty() ? "(" : ",";
+    if (const auto* texts = dynamic_cast<const QZ_StringSetIter*>(loop))
+      out += "\"" + std::string(texts->Current()) + "\"";
+    else if (const auto* integers = dynamic_cast<const QZ_IntegerSetIter*>(loop))
+      out += std::to_string(integers->Current());
+  }
+  return out.empty() ? out : out + ")";
+}
+
+}  // namespace zebexp::detail

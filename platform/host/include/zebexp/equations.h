@@ -99,6 +99,10 @@ class ZEBEXP_API QZ_EquationType : public IUnknown {
   QZ_EquationType& operator=(const QZ_EquationType&) = delete;
 
   const char* Name() const;
+  // The current elements of the loops it was registered in, as
+  // "(\"BENZENE\")" or "(\"R1\",2)"; "" for an equation outside every loop
+  // and for a procedure equation (its label tells it apart).
+  const char* Element() const;
   // Where it was registered: the model, the group and the equation index;
   // null, 0 and -1 before.
   QZ_ModelType* Owner() const;

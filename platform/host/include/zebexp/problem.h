@@ -277,7 +277,9 @@ class ZEBEXP_API Problem {
   // The path of an object of the problem; for others, their registered
   // name with their owners', or their address (zebexp::Names).
   std::string PathOf(const QZ_Type* object) const;
-  // "S1.QZ_Eqn3", a procedure equation with its label: "B.QZ_Eqn2[1_2]".
+  // "S1.QZ_Eqn3"; one registered in loops with their elements:
+  // "S.QZ_Eqn199(\"BENZENE\")"; a procedure equation with its label:
+  // "B.QZ_Eqn2[1_2]".
   std::string EquationName(const QZ_EquationType& equation) const;
 
   // The user's specifications of a variable by path, before or after

@@ -182,11 +182,15 @@ ZEBEXP_API YWValue QZ_Concat(const char* first, const char* second);
 // given; the set must outlive it and stay unchanged while it runs. Next
 // moves on and tells whether an element is left; Elements is the set's size.
 // The current element reads through v (set-up and assignments) or fv (the
-// pattern), which give the same.
+// pattern), which give the same. The host knows the iterators alive on its
+// thread: an equation registered inside loops is named with their current
+// elements in reports (S.QZ_Eqn12("BENZENE")).
 class ZEBEXP_API QZ_SetIter {
  public:
-  explicit QZ_SetIter(const YWValue& set) : m_set(&set) {}
-  virtual ~QZ_SetIter() = default;
+  explicit QZ_SetIter(const YWValue& set);
+  QZ_SetIter(const QZ_SetIter& other);
+  QZ_SetIter& operator=(const QZ_SetIter& other) = default;
+  virtual ~QZ_SetIter();
   bool More() const { return m_index < m_set->SetSize(); }
   bool Next() {
     ++m_index;
