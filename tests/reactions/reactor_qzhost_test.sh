@@ -101,6 +101,11 @@ solve reactor_custom_placed.solve 'RHO=0.0300680888' 'IRXNMODEL.K("R1")=0.098893
   'RATE("TOLUENE")=0.321871713' "$cfgm.CALCDHRXN(1).HREAC(\"R1\")=0.00993852708" \
   "$cfgm.CALCDHRXN(1).HPROD(\"R1\")=0.0125023791" 'DHRXNREF("R1")=0.00256385199' 'QRXNCORR=0'
 
+solve reactor_plug_custom_placed.solve 'RHO(1)=0.0322316374' 'RHO(3)=0.0284231017' \
+  'IRXNMODEL(1).K("R1")=0.0796536058' 'IRXNMODEL(3).K("R1")=0.116576411' \
+  'RATE("BENZENE",1)=-0.297901493' 'RATE("BENZENE",2)=-0.321871713' 'RATE("TOLUENE",3)=0.339044046' \
+  'QRXNCORR(2)=0'
+
 # The default sub-models of the replaceable form compute no kinetics: the
 # rates and the heat correction are left undetermined, and the solve fails.
 # Everything is named by its path through the virtual references, each name

@@ -988,6 +988,8 @@ struct Problem::State {
     if (found == instanceByName.end()) return nullptr;
     QZ_Type* object = instances[found->second].object;
     for (std::size_t p = 1; p < parts.size() && object != nullptr; ++p) {
+      // A member past a virtual reference is one of the object attached to it.
+      if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) object = reference->VirtualLink();
       auto* container = dynamic_cast<QZ_Container*>(object);
       object = container != nullptr ? container->FindProperty(parts[p].c_str()) : nullptr;
     }

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The table of problem files (tests/model_problem_files.txt) against the
+# catalogue, and every solve file solved once:
+#   - every model type qzhost lists has one row; a row names a type of the
+#     catalogue; a type said to register no equation shows none;
+#   - a solve row's file holds an instance of the type or places it, and
+#     its first line says how it is run;
+#   - every tests/*/*.solve (the table's files among them) starts with the
+#     line saying how it is run, and `qzhost solve --file` on it exits 0 and
+#     converges, unless its head says that its solve fails, when it exits 1
+#     and names why; a held row's sub-model has values in its file's
+#     output; no output names an object by its address.
+set -uo pipefail
+qzhost=$1
+root=$2
+cd "$root" || exit 1
+table=tests/model_problem_files.txt
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+summary=$("$qzhost" 2>&1)
+models=$(awk '$3 == "model" { print $2 }' <<<"$summary")
+[ -n "$models" ] || bad "qzhost lists no model type"
+rows=$(grep -v '^#' "$table" | grep -v '^[[:space:]]*$')
+for type in $models; do
+  n=$(awk -v t="$type" '$1 == t' <<<"$rows" | wc -l)
+  [ "$n" -eq 1 ] || bad "$table: $n rows for the model type $type, expected 1"
+done
+
+declare -A held
+while read -r type kind file path rest; do
+  grep -qx -- "$type" <<<"$models" || { bad "$table: $type is no model type of the catalogue"; continue; }
+  case $kind in
+    solve)
+      [ -f "$file" ] || { bad "$table: $type: no file $file"; continue; }
+      grep -qE "^(instance|place) [^ ]+ $type( |$)" "$file" || bad "$file holds no instance of $type"
+      ;;
+    held)
+      [ -f "$file" ] || { bad "$table: $type: no file $file"; continue; }
+      held[$file]+="$path"$'\n'
+      ;;
+    none)
+      grep -qE "^ok +$type +model .* equations +0$" <<<"$summary" ||
+        bad "$table: $type is said to register no equation"
+      ;;
+    pending) [ -n "$file" ] || bad "$table: $type: pending without a reason" ;;
+    *) bad "$table: $type: unknown kind '$kind'" ;;
+  esac
+done <<<"$rows"
+
+# Files another branch changes: they get their first line when it is
+# merged.
+later=(tests/properties/flash2_hand_check.solve tests/properties/flash2w_hand_check.solve
+       tests/properties/flash3_hand_check.solve tests/properties/flash3_ext_hand_check.solve
+       tests/control/timedata_cycle.solve tests/control/timedata_step.solve
+       tests/reactions/rate_glhhw.solve)
+# Files that do not solve yet although their heads derive a solution: the
+# solver stops at its start (no step along the Newton direction reduces
+# the residuals). Listed, so the test fails once they solve.
+known=(tests/reactions/rate_equil_electrolyte.solve)
+listed() {  # FILE LIST...: whether FILE is one of the list
+  local file=$1 entry; shift
+  for entry in "$@"; do [ "$entry" == "$file" ] && return 0; done
+  return 1
+}
+
+solved=0
+for file in tests/*/*.solve; do
+  first=$(head -n 1 "$file")
+  options=()
+  if listed "$file" "${later[@]}"; then
+    :
+  elif [[ $first == "# qzhost solve --file $file"* ]]; then
+    read -r -a options <<<"${first#"# qzhost solve --file $file"}"
+  else
+    bad "$file: the first line does not start with '# qzhost solve --file $file'"
+  fi
+  out=$("$qzhost" solve --file "$file" ${options[@]+"${options[@]}"} 2>&1); status=$?
+  solved=$((solved + 1))
+  head=$(sed -n '/^#/!q; s/^# *//; p' "$file" | tr '\n' ' ')
+  if [[ " ${options[*]-} " == *" --evaluate "* ]]; then
+    [ $status -eq 0 ] && grep -q "^equations at the problem's values" <<<"$out" ||
+      bad "$file: exit $status, not evaluated"
+  elif grep -qE '(the solve|the solution) (fails|ends as a failure)' <<<"$head"; then
+    [ $status -eq 1 ] || bad "$file: exit $status, its head says the solve fails"
+    grep -qE '^not converged: .+' <<<"$out" || bad "$file: no line names why the solve failed"
+  elif listed "$file" "${known[@]}"; then
+    [ $status -ne 0 ] && echo "known: $file does not solve yet: $(grep -m1 '^not converged' <<<"$out")" ||
+      bad "$file solves now: take it off the list of those that do not"
+  else
+    [ $status -eq 0 ] && grep -q '^converged in ' <<<"$out" ||
+      { bad "$file: exit $status, not solved"; sed -n '1,6p' <<<"$out"; }
+  fi
+  ! grep -q '<0x' <<<"$out" || bad "$file: an object named by its address: $(grep -m1 '<0x' <<<"$out")"
+  while IFS= read -r path; do
+    [ -z "$path" ] && continue
+    grep -qF "  $path." <<<"$out" || bad "$file: no values of the held sub-model $path"
+  done <<<"${held[$file]:-}"
+done
+
+[ $fail -eq 0 ] && echo "problem files: $(wc -l <<<"$rows") rows, $solved files solved as their heads say"
+exit $fail
