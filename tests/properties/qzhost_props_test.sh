@@ -52,6 +52,9 @@ solve phase_dew_point.solve T=98.3291 'X("BENZENE")=0.290631' 'X("TOLUENE")=0.70
 solve phase_liquid.solve MW=79.1635 RHO=8.07130 RHOM=638.952 H=-0.0289936
 solve phase_vapour.solve RHO=0.0322316 MW=83.7248 H=0.00776656
 solve phase_mixture_entropy.solve
+solve phase_vapour_entropy.solve RHO=0.0322316 MW=83.7248 H=0.00776656 S=28.8420
+solve phase_liquid_entropy.solve MW=79.1635 RHO=8.07130 RHOM=638.952 H=-0.0289936 S=-83.1401
+solve phase_solid.solve MW=79.1635 RHO=8.07130 H=0.00197430
 
 # The flash at 70 C on the procedure basis: the stand-in flash answers a
 # liquid (VF = 0), where the vapour's phase factor and VFR are free. qzhost
