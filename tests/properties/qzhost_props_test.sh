@@ -55,6 +55,16 @@ solve phase_mixture_entropy.solve
 solve phase_vapour_entropy.solve RHO=0.0322316 MW=83.7248 H=0.00776656 S=28.8420
 solve phase_liquid_entropy.solve MW=79.1635 RHO=8.07130 RHOM=638.952 H=-0.0289936 S=-83.1401
 solve phase_solid.solve MW=79.1635 RHO=8.07130 H=0.00197430
+# The external-variable forms held in the test holder H (its member FLASH).
+ext() { qz_solve H 5e-5 "$@"; }
+ext flash2_ext.solve VF=0.49404 FLASH.VFR=0.49404 'X("BENZENE")=0.39029' 'Y("BENZENE")=0.61236'
+ext phase_liquid_ext.solve FLASH.MW=79.1635 FLASH.RHO=8.07130 FLASH.RHOM=638.952 FLASH.H=-0.0289936
+ext lle_ext.solve 'FLASH.K("BENZENE")=4' 'FLASH.K("WATER")=0.25' 'X1("BENZENE")=0.2' \
+  'X2("BENZENE")=0.8' LF1=0.5 LF2=0.5
+ext lwe_ext.solve 'X1("BENZENE")=0.996999' 'X1("WATER")=0.0030009' 'X2("WATER")=1' \
+  FLASH.KLW=333.23 LF1=0.501505 LF2=0.498495
+ext flash2w_ext.solve 'Y("N-PENTANE")=0.75' VF=0.6666667 LF2=0.3333333 \
+  'X1("N-PENTANE")=0.47904' 'X1("WATER")=0.0020091' FLASH.K1W=124.43 FLASH.K2W=0.25
 
 # The flash at 70 C on the procedure basis: the stand-in flash answers a
 # liquid (VF = 0), where the vapour's phase factor and VFR are free. qzhost
