@@ -55,6 +55,8 @@ solve phase_mixture_entropy.solve
 solve phase_vapour_entropy.solve RHO=0.0322316 MW=83.7248 H=0.00776656 S=28.8420
 solve phase_liquid_entropy.solve MW=79.1635 RHO=8.07130 RHOM=638.952 H=-0.0289936 S=-83.1401
 solve phase_solid.solve MW=79.1635 RHO=8.07130 H=0.00197430
+solve flash2_entropy.solve VF=0.49404 'X("BENZENE")=0.39029' SV=27.1910 SL=-58.9730 S=-16.4043
+solve flash3_entropy.solve VF=0.49404 LF1=0.50596 SV=27.1910 SL1=-58.9730 S=-16.4043
 # The external-variable forms held in the test holder H (its member FLASH).
 ext() { qz_solve H 5e-5 "$@"; }
 ext flash2_ext.solve VF=0.49404 FLASH.VFR=0.49404 'X("BENZENE")=0.39029' 'Y("BENZENE")=0.61236'
