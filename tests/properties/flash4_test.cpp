@@ -248,7 +248,7 @@ TEST_F(FlashTest, Flash4SolvesInLocalModeToTheHandCase) {
   EXPECT_TRUE(problem.Fix("H.T", 95));
   EXPECT_TRUE(problem.Fix("H.P", 1.0));
   for (const char* given : {"H.KP2(\"BENZENE\")", "H.KP2(\"TOLUENE\")", "H.VF"})
-    EXPECT_TRUE(problem.Fix(given, given[1] == 'V' ? 0.5 : 1.0)) << given;
+    EXPECT_TRUE(problem.Fix(given, given[2] == 'V' ? 0.5 : 1.0)) << given;
   for (const char* given : {"H.ZMOMC", "H.SMOMC", "H.RHOL1"})
     EXPECT_TRUE(problem.Fix(given, 0.5)) << given;
   // Phases told apart, the locks where the stability rule puts them, no

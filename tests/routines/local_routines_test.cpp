@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <functional>
 #include <string>
 #include <vector>
@@ -217,16 +219,15 @@ TEST_F(LocalRoutines, LocalModelsAreTheRigorousOnesWhereFitted) {
       EXPECT_NEAR(dr, dl, 1e-9 * std::max(1e-12, std::fabs(dr)));
     }
   }
-  // The liquids' mass densities: sum x M / sum x v at each liquid's
-  // composition, by hand: 86.666 / (0.39029 * 78.114 / 873.6 + 0.60971 *
-  // 92.141 / 862.3).
-  const double v1 = 0.39029 * 78.114 / 873.6 + 0.60971 * 92.141 / 862.3;
-  const double rho = (0.39029 * 78.114 + 0.60971 * 92.141) / v1;
-  for (int phase : {1, 2}) {
+  // The liquids' mass densities: sum x M / sum x v at each liquid's fitted
+  // composition (X1, X2 of the fit), v = M / rho_L.
+  for (const auto& [phase, x] : {std::make_pair(1, kX1), std::make_pair(2, kX2)}) {
+    const double rho = (x[0] * 78.114 + x[1] * 92.141) /
+                       (x[0] * 78.114 / 873.6 + x[1] * 92.141 / 862.3);
     Frame f;
     f.Real(95).Real(d).Int(phase).Out();
     ASSERT_EQ(0, f.Call14(Dz("YW55IF_gppldx"), 0, 0));
-    EXPECT_NEAR(rho, f.Output(0), 1e-9 * rho);  // X2 = X1 / 2: the same liquid
+    EXPECT_NEAR(rho, f.Output(0), 1e-9 * rho) << phase;
   }
   // The free water's K and KLW over the rules: p_sat,W(25 C) / 1 bar and 100.
   Frame k2w, klw;
@@ -268,7 +269,7 @@ TEST_F(LocalRoutines, NamesStayPutAndGoWithTheirList) {
     k.Build();
     const std::vector<double> before = k.buffer;
     EXPECT_EQ(3, k.Call14(Dz("YW55IF_gpp0kx"), 0, 0)) << dsid;
-    EXPECT_EQ(before, k.buffer);
+    EXPECT_EQ(0, std::memcmp(before.data(), k.buffer.data(), 8 * before.size()));
   }
   // The next caller over the list, defined again, starts from name 1.
   const char* bt[] = {"BENZENE", "TOLUENE"};
