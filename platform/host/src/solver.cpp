@@ -849,6 +849,13 @@ struct SteadyStateSystem::State {
     if (why != nullptr) why->clear();
     ForgetCalls();
     Choose();
+    // Every evaluation opens with the host's pre-call requests: a
+    // declaration with a pre-call step of its own (a local-parameter
+    // procedure, whose parameter set the model's other calls read, whatever
+    // their order) runs it at the new point before any residual. A failure
+    // here is the residual request's to report.
+    Flush();
+    for (QZ_ProcedureType* p : C().calls) p->Precall(true);
     if (unrowed && why != nullptr && why->empty())
       *why = "a run-time block holds an equation that has no row (its branches differ in length)";
   }
