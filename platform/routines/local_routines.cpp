@@ -8,8 +8,10 @@
 // Units as the rigorous routines: temperature C, pressure bar, enthalpy
 // GJ/kmol, entropy kJ/kmol/K, mass density kg/m3, molar density kmol/m3.
 #include <cmath>
+#include <limits>
 
 #include "computing.h"
+#include "liquid_liquid.h"
 #include "local_sets.h"
 #include "thermo.h"
 
@@ -50,6 +52,21 @@ Argument Reals(double* data, long count, int rank) {
   a.count = count;
   a.data = reinterpret_cast<unsigned char*>(data);
   return a;
+}
+
+// Water's K over the organic liquid beside free water carries water's
+// activity coefficient in that liquid at the fitted composition (the
+// rigorous rule): ln gamma_w into the value, its temperature slope into B.
+bool FreeWaterActivity(const Call& call, const Layout& at, const Set& s, double T0, Anchored& lnK) {
+  if (at.x1 < 0) return false;
+  double x1[kListCapacity];
+  for (int i = 0; i < s.n; ++i) x1[i] = call.in[at.x1].Real(i);
+  double lngw = 0.0;
+  double dT = 0.0;
+  if (!thermo::LogWaterActivityCoefficient(s.n, s.c, x1, T0, lngw, &dT)) return false;
+  lnK.at += lngw;
+  lnK.slope -= T0 * T0 * dT;
+  return true;
 }
 
 // ln K = A + B / T over a rigorous rule `rule` called with the inputs
@@ -147,8 +164,8 @@ int FitAll(const Call& call, const Layout& at, const ComponentList& list, Set& s
       double dlnp = 0.0;
       const double psat = thermo::VapourPressure(*s.c[i], t, &dlnp);
       s.lnK[0][i] = s.lnK[1][i] = {std::log(psat / p), -T0 * T0 * dlnp};
-      if (at.freeWater && s.c[i] == &Water())
-        s.lnK[0][i].at -= std::log(thermo::kWaterSolubility);
+      if (at.freeWater && s.c[i] == &Water() && !FreeWaterActivity(call, at, s, T0, s.lnK[0][i]))
+        s.lnK[0][i].at = std::numeric_limits<double>::quiet_NaN();
       double dT = 0.0;
       s.sL[i].at = PureLiquidEntropy(*s.c[i], t, dT);
       s.sL[i].slope = T0 * dT;

@@ -344,7 +344,9 @@ TEST_F(PhaseSolve, LocalModeSolves) {
       Build(m, *m, kBT, "Local", c.validphases);
     }
     FixState("F.", kBT, 95, 1, c.fixed, kHalf);
-    if (c.pointT) EXPECT_TRUE(m_problem->Free("F.T"));
+    if (c.pointT) {
+      EXPECT_TRUE(m_problem->Free("F.T"));
+    }
     const zebexp::SolveReport report = zebexp::Solve(*m_problem);
     EXPECT_TRUE(report.converged) << report.Text();
   }

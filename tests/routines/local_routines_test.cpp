@@ -229,14 +229,18 @@ TEST_F(LocalRoutines, LocalModelsAreTheRigorousOnesWhereFitted) {
     ASSERT_EQ(0, f.Call14(Dz("YW55IF_gppldx"), 0, 0));
     EXPECT_NEAR(rho, f.Output(0), 1e-9 * rho) << phase;
   }
-  // The free water's K and KLW over the rules: p_sat,W(25 C) / 1 bar and 100.
-  Frame k2w, klw;
+  // The free water's K over its rule, p_sat,W(25 C) / 1 bar, and KLW the
+  // rigorous rule's at the fitted organic liquid (0.99, 0.01).
+  Frame k2w, klw, rigorousKlw;
   k2w.Real(25).Real(1).Real(w).Out();
   klw.Real(25).Real(w).Out();
+  rigorousKlw.Real(25).Real(1).Reals({0.99, 0.01}).Out();
   ASSERT_EQ(0, k2w.Call14(Dz("YW55IF_gpp0kw"), 0, 0));
   ASSERT_EQ(0, klw.Call14(Dz("YW55IF_gppklw"), 0, 0));
+  ASSERT_EQ(0, rigorousKlw.Call14(Wql("YW55IF_gpiklw"), 0, kBenzeneWater));
   EXPECT_NEAR(1.01325 / 760 * std::pow(10, 8.07131 - 1730.63 / (25 + 233.426)), k2w.Output(0), 1e-12);
-  EXPECT_NEAR(100.0, klw.Output(0), 1e-10);
+  EXPECT_GT(rigorousKlw.Output(0), 1.0);
+  EXPECT_NEAR(rigorousKlw.Output(0), klw.Output(0), 1e-10 * rigorousKlw.Output(0));
 }
 
 // Each caller keeps one name through refits at other states (so a
