@@ -942,6 +942,114 @@ struct SteadyStateSystem::State {
     return ok;
   }
 
+  // --- the initialisation step (zebexp::Solve) ---------------------------------------
+
+  // Row r's residual and its derivative by unknown `column`, at the
+  // current values (a new evaluation); false when it has none.
+  bool RowAt(std::size_t r, int column, double& value, double& slope) {
+    const CompiledSystem& c = C();
+    Begin(nullptr);
+    const CompiledSystem::Equation* e = Held(r, nullptr);
+    if (e == nullptr) return false;
+    slope = 0.0;
+    if (e->call < 0) {
+      const int nodes = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e->root)].size);
+      value = runner.Value(c.programs, e->root, nodes, OperandsOf(*e));
+      partials.assign(static_cast<std::size_t>(e->operandCount), 0.0);
+      runner.Partials(c.programs, e->root, nodes, partials.data(), nullptr);
+      for (int k = 0; k < e->operandCount; ++k)
+        if (c.operandSlot[static_cast<std::size_t>(e->operands + k)] == column)
+          slope += partials[static_cast<std::size_t>(k)];
+    } else {
+      const std::vector<double>* values = CallResiduals(e->call, nullptr);
+      if (values == nullptr || e->extra < 0 || static_cast<std::size_t>(e->extra) >= values->size())
+        return false;
+      value = (*values)[static_cast<std::size_t>(e->extra)];
+      const std::vector<double>* block = CallJacobian(e->call, nullptr);
+      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->call)];
+      const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
+      if (block == nullptr || static_cast<std::size_t>(e->operandCount) != width ||
+          (static_cast<std::size_t>(e->extra) + 1) * width > block->size())
+        return false;
+      for (std::size_t j = 0; j < width; ++j)
+        if (c.operandSlot[static_cast<std::size_t>(e->operands) + j] == column)
+          slope += (*block)[static_cast<std::size_t>(e->extra) * width + j];
+    }
+    return std::isfinite(value) && std::isfinite(slope);
+  }
+
+  // Unknown `column` solved from row r alone by Newton on it, within its
+  // bounds; false, the unknown as it was, when that does not meet the
+  // equation.
+  bool SolveAlone(std::size_t r, int column) {
+    const CompiledSystem& c = C();
+    const std::size_t col = static_cast<std::size_t>(column);
+    const double start = x[col];
+    auto clip = [&](double v) {
+      return c.lower[col] <= c.upper[col] ? std::min(std::max(v, c.lower[col]), c.upper[col]) : v;
+    };
+    double f = 0.0, slope = 0.0;
+    for (int iteration = 0; iteration < 40; ++iteration) {
+      if (!RowAt(r, column, f, slope)) break;
+      if (std::fabs(f) <= 1e-12 * std::max(1.0, std::fabs(slope * x[col]))) return true;
+      if (slope == 0.0) break;
+      const double from = x[col], full = -f / slope;
+      bool better = false;
+      for (int k = 0; k <= 10 && !better; ++k) {
+        x[col] = clip(from + std::ldexp(full, -k));
+        dirty = true;
+        double ft = 0.0, st = 0.0;
+        better = RowAt(r, column, ft, st) && std::fabs(ft) < std::fabs(f);
+      }
+      if (!better) {
+        x[col] = from;
+        break;
+      }
+    }
+    x[col] = start;
+    dirty = true;
+    return false;
+  }
+
+  // The distinct unknowns of the equation row r holds now.
+  void UnknownsOf(std::size_t r, std::vector<int>& columns) const {
+    columns.clear();
+    const int id = current[r];
+    if (id < 0) return;
+    const CompiledSystem::Equation& e = C().equations[static_cast<std::size_t>(id)];
+    for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+      const int slot = C().operandSlot[static_cast<std::size_t>(k)];
+      if (slot < C().n && std::find(columns.begin(), columns.end(), slot) == columns.end())
+        columns.push_back(slot);
+    }
+  }
+
+  // Step (1) of the initialisation: each equation with one unknown not
+  // known starts it, pass after pass, until none does. The count started.
+  int StartFromEquations(std::vector<char>& known) {
+    int started = 0;
+    std::vector<int> columns;
+    for (bool more = true; more;) {
+      more = false;
+      Begin(nullptr);
+      for (std::size_t r = 0; r < C().rows.size(); ++r) {
+        UnknownsOf(r, columns);
+        int open = -1, count = 0;
+        for (int col : columns)
+          if (!known[static_cast<std::size_t>(col)]) {
+            open = col;
+            ++count;
+          }
+        if (count != 1 || !SolveAlone(r, open)) continue;
+        known[static_cast<std::size_t>(open)] = 1;
+        ++started;
+        more = true;
+      }
+    }
+    Flush();
+    return started;
+  }
+
   StructureReport Structure() const;
   // The run-time blocks that leave an under-determined unknown without its
   // equation (StructureReport::shortBranches).
