@@ -65,6 +65,20 @@ int LiquidLiquidKValues(const Call& call);
 int WaterDistribution(const Call& call);
 int LiquidLiquidParameters(const Call& call);
 
+// The three-phase and free-water flashes of wql (flash3_routines.cpp).
+int Flash3TP(const Call& call);
+int Flash3PH(const Call& call);
+int Flash3PV(const Call& call);
+int Flash3TV(const Call& call);
+int Flash3TPKeys(const Call& call);
+int Flash3PHKeys(const Call& call);
+int Flash3PVKeys(const Call& call);
+int Flash3TVKeys(const Call& call);
+int Flash3TPPolymer(const Call& call);
+int Flash3PHPolymer(const Call& call);
+int Flash3PVPolymer(const Call& call);
+int Flash3TVPolymer(const Call& call);
+
 // The stream sensor's critical properties by Kay's rule and its true
 // composition of a list without electrolyte chemistry (sensor_routines.cpp).
 int CriticalTemperature(const Call& call);

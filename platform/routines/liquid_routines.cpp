@@ -1,56 +1,106 @@
-// The liquid-liquid and liquid-water rules of the stand-in: a water-organic
-// pair treated as immiscible but for the documented water solubility in
-// the organic liquid, and a local-parameter routine without a stability
-// analysis.
+// The liquid-liquid and liquid-water ratios of the stand-in, from the
+// liquid's activity coefficients (liquid_liquid.h), and a local-parameter
+// routine without a stability analysis.
 #include <cmath>
 
 #include "components.h"
 #include "computing.h"
+#include "liquid_liquid.h"
+#include "thermo.h"
 
 namespace qzr::routines {
 
 namespace {
 
-// The mole fraction of water in an organic liquid saturated with water.
-constexpr double kWaterSolubility = 0.01;
-
-bool IsWater(const Component* c) {
-  static const int water = FindComponent("WATER");
-  return water >= 0 && c == &kComponents[water];
+// T (Celsius) input 0 in the routines' range, P (bar) input 1 positive.
+int StateOf(const Call& call, double& T) {
+  const double t = call.in[0].Real(0);
+  if (int bad = thermo::CheckTemperature(nullptr, t)) return bad;
+  if (int bad = thermo::CheckPressure(call.in[1].Real(0))) return bad;
+  T = t + thermo::kKelvin;
+  return kOk;
 }
 
-// T (Celsius) and P (bar) of inputs 0 and 1, finite and P positive.
-bool StateInRange(const Call& call) {
-  const double t = call.in[0].Real(0);
-  const double p = call.in[1].Real(0);
-  return std::isfinite(t) && std::isfinite(p) && p > 0.0;
+// The fractions of input k over the list's n members: finite, some above 0.
+int FractionsOf(const Call& call, int k, int n, double* x) {
+  if (call.in[k].count != n) return kBadComponents;
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) {
+    x[i] = call.in[k].Real(i);
+    if (!std::isfinite(x[i]) || x[i] < 0.0) return kOutOfRange;
+    sum += x[i];
+  }
+  return sum > 0.0 ? kOk : kOutOfRange;
 }
 
 }  // namespace
 
 // PKLLVALUES: T, P, X1, X2 -> K; PKLLVALUESP_MOL: T, P, X1, ZMOMC, SFLOWC,
-// SMOMC, X2 -> K. K = X2/X1 of a water-organic pair with liquid 1 the
-// organic: (1 - s)/s for WATER, s/(1 - s) for every other component, s
-// the water solubility; nothing depends on the inputs.
+// SMOMC, X2 -> K. K_i = x2_i / x1_i = gamma_i(T, X1) / gamma_i(T, X2): equal
+// fugacities in the two liquids. Derivatives by T, X1 and X2 (P and the
+// polymer inputs do not enter).
 int LiquidLiquidKValues(const Call& call) {
   const ComponentList* list = FindList(call.listId);
   if (list == nullptr || list->unknown > 0) return kBadComponents;
   const int n = list->count;
+  const int second = call.shape->nIn == 7 ? 6 : 3;
   if (call.out[0].count != n) return kBadComponents;
-  if (!StateInRange(call)) return kOutOfRange;
-  constexpr double s = kWaterSolubility;
-  for (int i = 0; i < n; ++i)
-    call.out[0].SetReal(i, IsWater(list->members[i]) ? (1.0 - s) / s : s / (1.0 - s));
-  if (call.WantsDerivatives()) call.derivatives.Clear();
+  double T = 0.0;
+  double x1[kListCapacity];
+  double x2[kListCapacity];
+  if (int bad = StateOf(call, T)) return bad;
+  if (int bad = FractionsOf(call, 2, n, x1)) return bad;
+  if (int bad = FractionsOf(call, second, n, x2)) return bad;
+  double g1[kListCapacity], t1[kListCapacity], d1[kListCapacity * kListCapacity];
+  double g2[kListCapacity], t2[kListCapacity], d2[kListCapacity * kListCapacity];
+  if (!thermo::LogActivityCoefficients(n, list->members, x1, T, g1, t1, d1) ||
+      !thermo::LogActivityCoefficients(n, list->members, x2, T, g2, t2, d2)) {
+    return kBadComponents;
+  }
+  double K[kListCapacity];
+  for (int i = 0; i < n; ++i) K[i] = std::exp(g1[i] - g2[i]);
+  for (int i = 0; i < n; ++i) call.out[0].SetReal(i, K[i]);
+  if (call.WantsDerivatives()) {
+    call.derivatives.Clear();
+    const int at1 = static_cast<int>(call.inFirst[2]);
+    const int at2 = static_cast<int>(call.inFirst[second]);
+    for (int i = 0; i < n; ++i) {
+      call.derivatives.Set(i, static_cast<int>(call.inFirst[0]), K[i] * (t1[i] - t2[i]));
+      for (int j = 0; j < n; ++j) {
+        call.derivatives.Set(i, at1 + j, K[i] * d1[i * n + j]);
+        call.derivatives.Set(i, at2 + j, -K[i] * d2[i * n + j]);
+      }
+    }
+  }
   return kOk;
 }
 
 // PKLWVALUES: T, P, X1 -> KLW; PKLWVALUESP: T, P, X1, ZMOMC, SFLOWC, SMOMC
-// -> KLW. KLW = 1/s, the free water's water over the organic liquid's.
+// -> KLW. KLW = x2_w / x1_w of water between free water (activity 1) and
+// the organic liquid X1: gamma_w(T, X1). Derivatives by T and X1.
 int WaterDistribution(const Call& call) {
-  if (!StateInRange(call)) return kOutOfRange;
-  call.out[0].SetReal(0, 1.0 / kWaterSolubility);
-  if (call.WantsDerivatives()) call.derivatives.Clear();
+  const ComponentList* list = FindList(call.listId);
+  if (list == nullptr || list->unknown > 0) return kBadComponents;
+  const int n = list->count;
+  double T = 0.0;
+  double x1[kListCapacity];
+  if (int bad = StateOf(call, T)) return bad;
+  if (int bad = FractionsOf(call, 2, n, x1)) return bad;
+  double g = 0.0;
+  double dT = 0.0;
+  double dx[kListCapacity];
+  if (!thermo::LogWaterActivityCoefficient(n, list->members, x1, T, g, &dT, dx)) {
+    return kBadComponents;
+  }
+  const double klw = std::exp(g);
+  call.out[0].SetReal(0, klw);
+  if (call.WantsDerivatives()) {
+    call.derivatives.Clear();
+    call.derivatives.Set(0, static_cast<int>(call.inFirst[0]), klw * dT);
+    for (int j = 0; j < n; ++j) {
+      call.derivatives.Set(0, static_cast<int>(call.inFirst[2]) + j, klw * dx[j]);
+    }
+  }
   return kOk;
 }
 

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "computing.h"
+#include "liquid_liquid.h"
 #include "thermo.h"
 
 namespace qzr::routines {
@@ -520,13 +521,23 @@ int Residuals(const Call& call, const ResidualInputs& at) {
   double r[kListCapacity];
   double K[kListCapacity];
   double dlnp[kListCapacity];
+  // The organic liquid of a free-water flash: modified Raoult's law,
+  // K_i = gamma_i(T, X1) p_sat,i / P (liquid_liquid.h).
+  double lng[kListCapacity] = {};
+  if (at.water) {
+    double x1[kListCapacity];
+    for (int i = 0; i < n; ++i) x1[i] = call.in[at.x].Real(i);
+    if (!thermo::LogActivityCoefficients(n, m.c, x1, t + thermo::kKelvin, lng)) {
+      return kBadComponents;
+    }
+  }
   for (int i = 0; i < n; ++i) {
     const double y = call.in[at.y].Real(i);
     const double x = call.in[at.x].Real(i);
     const double eff = call.in[at.eff].Real(i);
     const double yin = murphree ? call.in[at.yin].Real(i) : 0.0;
     K[i] = thermo::VapourPressure(*m.c[i], t, &dlnp[i]) / p;
-    if (at.water && m.c[i] == &Water()) K[i] /= thermo::kWaterSolubility;
+    K[i] *= std::exp(lng[i]);
     const double kx = (1.0 + lock) * K[i] * x;
     r[i] = murphree ? y - (yin + eff * (kx - yin)) : y - eff * kx;
     if (!std::isfinite(r[i])) return kOutOfRange;
@@ -562,8 +573,9 @@ int EquilibriumResiduals(const Call& call) { return Residuals(call, {0, 1, 2, 3,
 int MurphreeResiduals(const Call& call) { return Residuals(call, {0, 1, 2, 3, 4, 5, 6}); }
 
 // PYKX_WAT: Y, X1, EFF1, T, P -> RESID; PYKX_MURPHREE_WAT: Y, X1, EFF1, YIN,
-// T, P -> RESID. As PYKX with no lock (0), the organic liquid's K of WATER
-// being K1W = K2W / x_sat.
+// T, P -> RESID. As PYKX with no lock (0), over the organic liquid X1 by
+// modified Raoult's law: K_i = gamma_i(T, X1) p_sat,i / P, so WATER's is
+// K1W below.
 int WaterEquilibriumResiduals(const Call& call) {
   return Residuals(call, {0, 1, 2, -1, -1, 3, 4, true});
 }
@@ -573,15 +585,28 @@ int WaterMurphreeResiduals(const Call& call) {
 
 // PKVALUES_WAT: T, P, X1, Y -> K1W, K2W; PKVALUESP_WAT: T, P, X1, ZMOMC,
 // SFLOWC, SMOMC, Y -> K1W, K2W. K2W = p_sat,WATER(T) / P (water over free
-// water), K1W = K2W / x_sat (water over the organic liquid); the
-// compositions do not enter.
+// water), K1W = gamma_w(T, X1) K2W (water over the organic liquid X1); Y
+// does not enter.
 int WaterKValues(const Call& call) {
   double t = 0.0;
   double p = 0.0;
   if (int bad = TemperaturePressure(call, 0, nullptr, t, p)) return bad;
+  const ComponentList* list = nullptr;
+  if (int bad = ListOf(call, list)) return bad;
+  if (!Sized(call.in[2], list->count)) return kBadComponents;
+  double x1[kListCapacity];
+  for (int i = 0; i < list->count; ++i) {
+    x1[i] = call.in[2].Real(i);
+    if (!std::isfinite(x1[i])) return kOutOfRange;
+  }
+  double lngw = 0.0;
+  if (!thermo::LogWaterActivityCoefficient(list->count, list->members, x1, t + thermo::kKelvin,
+                                           lngw)) {
+    return kBadComponents;
+  }
   const double k2w = thermo::VapourPressure(Water(), t) / p;
   if (!std::isfinite(k2w)) return kOutOfRange;
-  call.out[0].SetReal(0, k2w / thermo::kWaterSolubility);
+  call.out[0].SetReal(0, k2w * std::exp(lngw));
   call.out[1].SetReal(0, k2w);
   return kOk;
 }

@@ -15,10 +15,6 @@ inline constexpr double kGasConstant = 8.314462618;  // J/mol/K
 inline constexpr double kBarPerMmHg = 1.01325 / 760.0;
 inline constexpr double kReferenceK = 298.15;  // ideal gas at 25 C has enthalpy 0
 inline constexpr double kReferenceBar = 1.01325;  // ... and, at this pressure, entropy 0
-// The mole fraction of water in an organic liquid saturated with it (the
-// free-water routines: K of water over the organic liquid is K over free
-// water divided by it).
-inline constexpr double kWaterSolubility = 0.01;
 // The temperature range of the routines, Celsius; the vapour-pressure
 // correlation also needs t + C > 10 for every component of a mixture.
 inline constexpr double kLowestT = -200.0;

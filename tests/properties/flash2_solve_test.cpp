@@ -397,13 +397,20 @@ TEST_F(Flash3Solve, WithoutTheCheckTheLiquidsCannotBeSplit) {
   EXPECT_NE(report.message.find("F.LF2"), std::string::npos) << report.Text();
 }
 
-// The procedure bases call the key-component three-phase flash, which the
-// stand-in does not compute: a failure that names it.
-TEST_F(Flash3Solve, TheProcedureBasisEndsAsAReportedFailure) {
+// The procedure basis: the key-component three-phase flash finds one
+// liquid by its stability test and answers the two-phase split with LF2 = 0
+// (not a failure); the model then leaves the absent liquid's phase factor
+// to no equation, and the host names it.
+TEST_F(Flash3Solve, TheProcedureBasisAnswersOneLiquid) {
   const zebexp::SolveReport report =
       Solve3(static_cast<QZ_GENERICMODEL*>(PROPS_FLASH3Factory()), "Procedure", "On");
   EXPECT_FALSE(report.converged);
-  EXPECT_NE(report.message.find("YW55IF_gpi3fhkc"), std::string::npos) << report.Text();
+  EXPECT_NE(report.message.find("do not determine F.L2FACTOR"), std::string::npos)
+      << report.Text();
+  const TwoPhase e = ByHand(95, 1);
+  EXPECT_NEAR(Value("F.VF"), e.vf, 1e-9);
+  EXPECT_NEAR(Value("F.LF2"), 0.0, 1e-12);
+  EXPECT_NEAR(Value("F.X2(\"BENZENE\")"), Value("F.X1(\"BENZENE\")"), 1e-12);
 }
 
 }  // namespace

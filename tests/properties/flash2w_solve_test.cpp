@@ -1,5 +1,7 @@
 // The free-water flash solved by the host with the stand-in routines and
-// checked by hand (x_sat = 0.01, K2W = p_sat,WATER / P, K1W = K2W / x_sat),
+// checked by hand (K2W = p_sat,WATER / P, the organic liquid by modified
+// Raoult's law with the activity rule of activity_rule.h, so K1W =
+// gamma_w(X1) K2W),
 // T, P and Z fixed, on the equation basis with rigorous properties:
 //   A: benzene, toluene and water without water in the feed, 95 C, 1 bar:
 //      the two-phase flash's split, no free water;
@@ -7,13 +9,15 @@
 //      pressure: vapour and free water, no organic liquid.
 // The external-variable form on its holder's variables, the entropy form's
 // balance, the smoothed basis, and the procedure basis, whose three-phase
-// flash the stand-in does not compute.
+// flash gives the same numbers but leaves the absent organic liquid's phase
+// factor undetermined.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "activity_rule.h"
 #include "flash_fixture.h"
 #include "zebexp/log.h"
 #include "zebexp/problem.h"
@@ -28,7 +32,6 @@ namespace {
 // The README's data, as much as the cases need.
 constexpr double kAtm = 1.01325;  // bar
 constexpr double kR = 8.314462618;
-constexpr double kWaterSolubility = 0.01;
 constexpr double kMWW = 18.01528;
 struct Data {
   double antoine[3], cp[4], tc, tb, dhvap;  // dHvap(Tb) kJ/mol
@@ -109,8 +112,17 @@ class FreeWaterSolve : public FlashTest {
 
   // Case B on the state under I. and the own members under `own`.
   void ExpectCaseB(const std::string& own, double tolerance) {
+    // The absent organic liquid's fractions: y_p = gamma_p K_p x1_p = 0.75
+    // and y_w = gamma_w K2W x1_w = K2W (water's activity 1), gamma at X1
+    // normalised; by substitution x1 = (0.479050, 0.0020091).
     const double kp = Psat(kPentane, kT) / kPB;
-    const double x1p = 0.75 / kp;
+    double x1p = 0.5, x1w = 0.01;
+    for (int step = 0; step < 100; ++step) {
+      double gp, gw;
+      activity_rule::LnGamma(activity_rule::kPentane, kT, x1p, x1w, gp, gw);
+      x1p = 0.75 / (std::exp(gp) * kp);
+      x1w = std::exp(-gw);
+    }
     const char* p = "(\"N-PENTANE\")";
     const char* w = "(\"WATER\")";
     Near(std::string("I.Y") + p, 0.75, tolerance);
@@ -130,12 +142,12 @@ class FreeWaterSolve : public FlashTest {
     Near(std::string("I.X2") + p, 0.0, tolerance);
     Near(std::string("I.X2") + w, 1.0, tolerance);
     Near(std::string("I.X1") + p, x1p, tolerance);
-    Near(std::string("I.X1") + w, kWaterSolubility, tolerance);
-    Near(own + "L1FACTOR", 1 - x1p - kWaterSolubility, tolerance);
+    Near(std::string("I.X1") + w, x1w, tolerance);
+    Near(own + "L1FACTOR", 1 - x1p - x1w, tolerance);
     Near(own + "VFACTOR", 0.0, tolerance);
     Near(own + "L2FACTOR", 0.0, tolerance);
     Near(own + "K2W", 0.25, tolerance);
-    Near(own + "K1W", 25.0, tolerance);
+    Near(own + "K1W", 0.25 / x1w, tolerance);
     Near(own + "MWL2", kMWW, tolerance);
     const double hv = (0.75 * GasH(kPentane, kTK) + 0.25 * GasH(kWater, kTK)) * 1e-6;
     const double hl2 = (GasH(kWater, kTK) - Hvap(kWater, kTK)) * 1e-6;
@@ -154,7 +166,7 @@ TEST_F(FreeWaterSolve, TheWorkedNumbers) {
   EXPECT_NEAR(kPB, 3.3791, 1e-4);
   EXPECT_NEAR(Psat(kPentane, kT), 5.2900, 1e-4);
   EXPECT_NEAR(Psat(kPentane, kT) / kPB, 1.5655, 1e-4);
-  EXPECT_NEAR(0.75 / (Psat(kPentane, kT) / kPB), 0.47909, 1e-5);
+  EXPECT_NEAR(0.75 / (Psat(kPentane, kT) / kPB), 0.47909, 1e-5);  // Raoult, without gamma
 }
 
 TEST_F(FreeWaterSolve, CaseBVapourAndFreeWater) {
@@ -260,13 +272,19 @@ TEST_F(FreeWaterCaseA, WithEntropies) {
   EXPECT_GT(std::fabs(Value("I.SL1") - Value("I.SV")), 1.0);  // the weights matter
 }
 
-// The three-phase flash keeps the stand-in's failure flag: a procedure
-// basis ends as a reported failure naming it, never as converged.
-TEST_F(FreeWaterSolve, TheProcedureBasisEndsAsAReportedFailure) {
+// The procedure basis: the free-water flash routine gives case B's numbers,
+// and the model leaves the absent organic liquid's phase factor to no
+// equation (only its phase-factor call, satisfied by any L1FACTOR >= 0 at
+// LF1 = 0, and "Required_VF" with the free VFR): the host names it.
+TEST_F(FreeWaterSolve, TheProcedureBasisLeavesTheAbsentLiquidsFactorFree) {
   auto* flash = static_cast<QZ_PROPS_FLASH2W*>(PROPS_FLASH2WFactory());
   const zebexp::SolveReport report = CaseB(flash, *flash, "Procedure", "I.");
   EXPECT_FALSE(report.converged);
-  EXPECT_NE(report.message.find("YW55IF_gpi3fh"), std::string::npos) << report.Text();
+  EXPECT_NE(report.message.find("do not determine I.L1FACTOR"), std::string::npos)
+      << report.Text();
+  Near("I.VF", 2.0 / 3, 1e-9);
+  Near("I.LF2", 1.0 / 3, 1e-9);
+  Near("I.Y(\"N-PENTANE\")", 0.75, 1e-9);
 }
 
 }  // namespace

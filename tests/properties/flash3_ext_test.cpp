@@ -237,22 +237,16 @@ TEST_F(Flash3ExtSolve, TheHandCheckOnTheHoldersVariables) {
   EXPECT_NEAR(Value("H.X2(\"BENZENE\")"), Value("H.X1(\"BENZENE\")") / 2, 1e-9);
 }
 
-// The procedure bases call the key-component flash routines, which the
-// stand-in does not compute: failures that name them.
-TEST_F(Flash3ExtSolve, TheProcedureBasesEndAsReportedFailures) {
-  const struct {
-    const char* basis;
-    const char* routine;
-  } cases[] = {{"Procedure", "YW55IF_gpi3fhkc"},
-               {"ProcedurePH", "YW55IF_gpi3phkc"},
-               {"ProcedurePV", "YW55IF_gpi3pvkc"},
-               {"ProcedureTV", "YW55IF_gpi3tvkc"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.basis);
+// The procedure bases call the key-component flash routines, which find
+// one liquid (LF2 = 0); the model then leaves liquid 2's phase factor to no
+// equation, and the host names it rather than reporting a solution.
+TEST_F(Flash3ExtSolve, TheProcedureBasesLeaveTheAbsentLiquidsFactorFree) {
+  for (const char* basis : {"Procedure", "ProcedurePH", "ProcedurePV", "ProcedureTV"}) {
+    SCOPED_TRACE(basis);
     zebexp::Problem problem;
-    const zebexp::SolveReport report = Solve(problem, c.basis);
+    const zebexp::SolveReport report = Solve(problem, basis);
     EXPECT_FALSE(report.converged);
-    EXPECT_NE(report.message.find(c.routine), std::string::npos) << report.Text();
+    EXPECT_NE(report.message.find("L2FACTOR"), std::string::npos) << report.Text();
   }
 }
 

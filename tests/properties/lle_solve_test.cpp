@@ -1,17 +1,21 @@
 // The liquid-liquid and liquid-water equilibria solved by the host with the
 // stand-in routines and checked by hand: benzene and water, Z = (0.5, 0.5),
 // at 25 C and 1 bar. The correlation gives K = (4, 1/4) and so X1 = (0.2,
-// 0.8), X2 = (0.8, 0.2), LF1 = LF2 = 0.5; the stand-in's immiscibility rule
-// K = (1/99, 99) gives X1 = (0.99, 0.01), X2 = (0.01, 0.99); the water
-// distribution KLW = 1/0.01 gives X1 = (0.99, 0.01), X2 = (0, 1) and LF1 =
-// 0.5/0.99. The external forms give the same numbers on their holder's
-// variables.
+// 0.8), X2 = (0.8, 0.2), LF1 = LF2 = 0.5; the stand-in's activity rule
+// (activity_rule.h) gives the pair's mutual solubilities at 25 C, X1 =
+// (1 - 0.0029997, 0.0029997), X2 = (4.0906e-4, 1 - 4.0906e-4), LF1 by the
+// lever rule; the water distribution KLW = gamma_w(X1) gives the organic
+// liquid saturated with water, x_w gamma_w = 1, x_w = 0.0030009, X2 =
+// (0, 1) and LF1 = 0.5 / (1 - x_w). The external forms give the same
+// numbers on their holder's variables.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
 
+#include "activity_rule.h"
 #include "flash_fixture.h"
 #include "zebexp/log.h"
 #include "zebexp/problem.h"
@@ -36,7 +40,8 @@ class LiquidSolve : public FlashTest {
   zebexp::SolveReport Solve(QZ_GENERICMODEL* top, QZ_GENERICMODEL& model, const std::string& own,
                             const std::vector<std::pair<const char*, const char*>>& options,
                             const std::vector<std::pair<std::string, double>>& fixed,
-                            const std::vector<std::pair<std::string, double>>& start = {}) {
+                            const std::vector<std::pair<std::string, double>>& start = {},
+                            const std::array<double, 4>& x12 = {0.3, 0.7, 0.7, 0.3}) {
     const char* names[] = {"BENZENE", "WATER"};
     top->ComponentList.SetComponents(names, 2);
     model.ComponentList.SetComponents(names, 2);
@@ -51,10 +56,10 @@ class LiquidSolve : public FlashTest {
     EXPECT_TRUE(m_problem->Fix((own + "Z" + kW).c_str(), 0.5));
     for (const auto& [path, value] : fixed)
       EXPECT_TRUE(m_problem->Fix((own + path).c_str(), value));
-    EXPECT_TRUE(m_problem->SetValue((std::string("I.X1") + kB).c_str(), 0.3));
-    EXPECT_TRUE(m_problem->SetValue((std::string("I.X1") + kW).c_str(), 0.7));
-    EXPECT_TRUE(m_problem->SetValue((std::string("I.X2") + kB).c_str(), 0.7));
-    EXPECT_TRUE(m_problem->SetValue((std::string("I.X2") + kW).c_str(), 0.3));
+    EXPECT_TRUE(m_problem->SetValue((std::string("I.X1") + kB).c_str(), x12[0]));
+    EXPECT_TRUE(m_problem->SetValue((std::string("I.X1") + kW).c_str(), x12[1]));
+    EXPECT_TRUE(m_problem->SetValue((std::string("I.X2") + kB).c_str(), x12[2]));
+    EXPECT_TRUE(m_problem->SetValue((std::string("I.X2") + kW).c_str(), x12[3]));
     for (const auto& [path, value] : start)
       EXPECT_TRUE(m_problem->SetValue((own + path).c_str(), value));
     EXPECT_TRUE(m_problem->SetValue("I.LF1", 0.5));
@@ -117,6 +122,7 @@ struct LleCase {
   const char* basis;
   const char* stability;
   double x1[2], x2[2];
+  bool rule = false;  // the property method: X1, X2 from the activity rule
 };
 
 class LleSolve : public LiquidSolve, public ::testing::WithParamInterface<LleCase> {};
@@ -147,13 +153,26 @@ TEST_P(LleSolve, SplitsAsByHand) {
                {std::string("VLSTDC") + kB, 0.1},
                {std::string("VLSTDC") + kW, 0.1}},
               // Equal K-values leave the split undetermined (a singular
-              // Jacobian): the user starts them apart.
-              {{std::string("K") + kB, 2.0}, {std::string("K") + kW, 0.5}});
+              // Jacobian): the user starts them apart. With the property
+              // method the user starts liquid 1 as the benzene liquid, the
+              // K-values as that start's ratios.
+              {{std::string("K") + kB, c.rule ? 0.01 / 0.99 : 2.0},
+               {std::string("K") + kW, c.rule ? 0.99 / 0.01 : 0.5}},
+              c.rule ? std::array<double, 4>{0.99, 0.01, 0.01, 0.99}
+                     : std::array<double, 4>{0.3, 0.7, 0.7, 0.3});
     ASSERT_TRUE(report.converged) << report.Text();
-    ExpectSplit("I.", own, c.x1, c.x2, 0.5);
+    double x1[] = {c.x1[0], c.x1[1]}, x2[] = {c.x2[0], c.x2[1]};
+    if (c.rule) {
+      activity_rule::MutualSolubilities(activity_rule::kBenzene, 25, x1[1], x2[0]);
+      EXPECT_NEAR(x1[1], 0.0029997, 1e-7);
+      EXPECT_NEAR(x2[0], 4.0906e-4, 1e-8);
+      x1[0] = 1 - x1[1];
+      x2[1] = 1 - x2[0];
+    }
+    ExpectSplit("I.", own, x1, x2, (0.5 - x2[0]) / (x1[0] - x2[0]));
     Near(own + "LOCK1", 0.0);
     Near(own + "LOCK2", 0.0);
-    Near(own + "K" + kB, c.x2[0] / c.x1[0]);
+    Near(own + "K" + kB, x2[0] / x1[0]);
   }
 }
 
@@ -164,24 +183,28 @@ INSTANTIATE_TEST_SUITE_P(
         LleCase{"stability", "KLL correlation", "Mole", "On", {0.2, 0.8}, {0.8, 0.2}},
         LleCase{"mass", "KLL correlation", "Mass", "Off", {0.2, 0.8}, {0.8, 0.2}},
         LleCase{"stdvol", "KLL correlation", "StdVol", "Off", {0.2, 0.8}, {0.8, 0.2}},
-        LleCase{"property", "Property method", "Mole", "Off", {0.99, 0.01}, {0.01, 0.99}}),
+        LleCase{"property", "Property method", "Mole", "Off", {}, {}, true}),
     [](const ::testing::TestParamInfo<LleCase>& info) { return std::string(info.param.name); });
 
 // The organic liquid takes water up to its solubility; the free water holds
 // nothing else; MWL2 is the water's, 18.01528.
 TEST_F(LiquidSolve, LweSplitsAsByHand) {
-  const double x1[] = {0.99, 0.01}, x2[] = {0.0, 1.0};
+  const double xw = activity_rule::WaterSolubility(activity_rule::kBenzene, 25);
+  EXPECT_NEAR(xw, 0.0030009, 1e-7);
+  const double x1[] = {1 - xw, xw}, x2[] = {0.0, 1.0};
   for (const bool held : {false, true}) {
     SCOPED_TRACE(held ? "external form" : "own form");
     const Instance i = Fresh<QZ_PROPS_LWE_EXT>(held, PROPS_LWEFactory);
     QZ_GENERICMODEL* top = i.top;
     QZ_GENERICMODEL* model = i.model;
     const std::string own = i.own;
-    const zebexp::SolveReport report = Solve(top, *model, own, {}, {});
+    // The user starts the organic liquid as the benzene liquid, and KLW as
+    // that start's ratio.
+    const zebexp::SolveReport report =
+        Solve(top, *model, own, {}, {}, {{"KLW", 100.0}}, {0.99, 0.01, 0.01, 0.99});
     ASSERT_TRUE(report.converged) << report.Text();
-    ExpectSplit("I.", own, x1, x2, 0.5 / 0.99);
-    EXPECT_NEAR(0.5 / 0.99, 0.505051, 1e-6);
-    Near(own + "KLW", 100.0);
+    ExpectSplit("I.", own, x1, x2, 0.5 / (1 - xw));
+    Near(own + "KLW", 1 / xw);
     Near(own + "MWL2", 18.01528);
   }
 }

@@ -19,15 +19,33 @@ solve() { qz_solve F 5e-5 "$@"; }
 solve flash2_hand_check.solve VF=0.49404 VFR=0.49404 'X("BENZENE")=0.39029' \
   'Y("BENZENE")=0.61236' MWL=86.666 MWV=83.551 RHOV=0.032669 RHOL=9.9951 RHOML=866.24
 solve flash2w_hand_check.solve 'Y("N-PENTANE")=0.75' 'Y("WATER")=0.25' VF=0.6666667 \
-  LF2=0.3333333 'X1("N-PENTANE")=0.47909' 'X1("WATER")=0.01' L1FACTOR=0.51091 K2W=0.25 \
-  K1W=25 MWL2=18.01528
+  LF2=0.3333333 'X1("N-PENTANE")=0.47904' 'X1("WATER")=0.0020091' L1FACTOR=0.51895 K2W=0.25 \
+  K1W=124.43 MWL2=18.01528
 solve flash3_hand_check.solve VF=0.49404 LF1=0.50596 'X1("BENZENE")=0.39029' \
   'X2("BENZENE")=0.19514' 'Y("BENZENE")=0.61236' L2FACTOR=0.5 LOCK2=1 MWL1=86.666 \
   MWL2=86.666 RHOL1=9.9951
+# The free-water flash with three phases on the procedure basis, and its
+# equation twin: the same numbers, every printed value of F within 1e-8.
+solve flash2w_three_phases.solve VF=0.593984 LF2=0.162695 LF1=0.243320 'Y("BENZENE")=0.362688' \
+  'Y("WATER")=0.397403' 'X1("BENZENE")=0.347562' 'X1("WATER")=0.00515153' 'X2("WATER")=1'
+solve flash2w_three_phases_equation.solve VF=0.593984 LF2=0.162695 'Y("WATER")=0.397403' \
+  'X1("WATER")=0.00515153'
+values() { "$qzhost" solve --file "$files/$1" 2>&1 | awk '$1 ~ /^F\.(VF|LF1|LF2|HV|HL1|HL2|T|P|Y|X1|X2)(\(|$)/ {print $1, $2}'; }
+if ! paste <(values flash2w_three_phases.solve) <(values flash2w_three_phases_equation.solve) |
+    awk 'BEGIN { n = 0 } { n++; if ($1 != $3) exit 1; d = $2 - $4; if (d < 0) d = -d;
+         s = $2 < 0 ? -$2 : $2; if (d > 1e-8 * (s > 1 ? s : 1)) exit 1 } END { exit n < 10 }'; then
+  echo "FAIL: the free-water procedure and equation twins differ"; fail=1
+fi
+# The three-phase flash on the procedure basis, liquid 2 the denser liquid
+# and, with key components, the one richer in benzene.
+solve flash3_three_phases.solve VF=0.592445 LF2=0.163502 LF1=0.244054 'Y("WATER")=0.397207' \
+  'X1("BENZENE")=0.347852' 'X2("BENZENE")=3.2442e-4' 'X2("WATER")=0.999503'
+solve flash3_key_components.solve VF=0.592445 LF1=0.163502 LF2=0.244054 \
+  'X2("BENZENE")=0.347852' 'X1("BENZENE")=3.2442e-4' 'X1("WATER")=0.999503'
 solve lle_hand_check.solve 'K("BENZENE")=4' 'K("WATER")=0.25' 'X1("BENZENE")=0.2' \
   'X2("BENZENE")=0.8' LF1=0.5 LF2=0.5
-solve lwe_hand_check.solve 'X1("BENZENE")=0.99' 'X1("WATER")=0.01' 'X2("WATER")=1' \
-  LF1=0.505051 LF2=0.494949 MWL2=18.01528
+solve lwe_hand_check.solve 'X1("BENZENE")=0.996999' 'X1("WATER")=0.0030009' 'X2("WATER")=1' \
+  LF1=0.501505 LF2=0.498495 KLW=333.23 MWL2=18.01528
 solve phase_bubble_point.solve T=91.6655 'K("BENZENE")=1.42789' 'Y("BENZENE")=0.713946' \
   MWL=85.1275 MWV=82.1265 RHOL=10.1900 RHOML=867.448 RHOV=0.0329680
 solve phase_dew_point.solve T=98.3291 'X("BENZENE")=0.290631' 'X("TOLUENE")=0.709369'

@@ -610,8 +610,8 @@ TEST_F(Routines, EntriesThatDoNotComputeSaySo) {
   };
   // clang-format off
   const Case fourteen[] = {
-      {"wql", "YW55IF_gpi3fh",  // three-phase flash: T, P, Z, RIGOR -> 8 outputs
-       [](Frame& f) { f.Real(95).Real(1).Reals({0.5, 0.5}).Text("DECANT").Outs(2).Outs(2).Outs(2).Out().Out().Out().Out().Out(); }},
+      {"wql", "YW55IF_gpi3th",  // three-phase TH flash (no model calls it): P, H, Z, RIGOR -> 9 outputs
+       [](Frame& f) { f.Real(1).Real(-0.03).Reals({0.5, 0.5}).Text("FULL").Out().Out().Outs(2).Outs(2).Outs(2).Out().Out().Out().Out(); }},
       {"wql", "YW55IF_gpi2sx", [](Frame& f) { f.Real(95).Real(1).Reals({0.5, 0.5}).Out(); }},
       {"wql", "YW55IF_gpibtx", [](Frame& f) { f.Real(1).Reals({0.5, 0.5}).Out(); }},
       {"DAZedeDor", "YW55IF_gpp0kx", [](Frame& f) { f.Real(95).Real(1).Real(3).Int(1).Outs(2); }},

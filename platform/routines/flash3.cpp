@@ -1,0 +1,388 @@
+#include "flash3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "call.h"
+#include "liquid_liquid.h"
+#include "root.h"
+
+namespace qzr::thermo {
+
+namespace {
+
+constexpr int kPhases = 3;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// r[k][i] = 1 / e_ik; 0 where component i cannot enter phase k.
+struct Inverse {
+  double r[kPhases][kListCapacity];
+};
+
+// Solves H d = -g (s unknowns) by elimination with partial pivoting; false
+// when H is singular to rounding.
+bool SolveNewton(int s, double H[3][3], const double* g, double* d) {
+  double a[3][4];
+  double scale = 0.0;
+  for (int j = 0; j < s; ++j) {
+    for (int l = 0; l < s; ++l) {
+      a[j][l] = H[j][l];
+      scale = std::max(scale, std::fabs(H[j][l]));
+    }
+    a[j][s] = -g[j];
+  }
+  if (!(scale > 0.0)) return false;
+  for (int c = 0; c < s; ++c) {
+    int pivot = c;
+    for (int j = c + 1; j < s; ++j)
+      if (std::fabs(a[j][c]) > std::fabs(a[pivot][c])) pivot = j;
+    if (std::fabs(a[pivot][c]) < 1e-12 * scale) return false;
+    for (int l = 0; l <= s; ++l) std::swap(a[c][l], a[pivot][l]);
+    for (int j = c + 1; j < s; ++j) {
+      const double f = a[j][c] / a[c][c];
+      for (int l = c; l <= s; ++l) a[j][l] -= f * a[c][l];
+    }
+  }
+  for (int c = s - 1; c >= 0; --c) {
+    double v = a[c][s];
+    for (int l = c + 1; l < s; ++l) v -= a[c][l] * d[l];
+    d[c] = v / a[c][c];
+  }
+  return true;
+}
+
+// Q at the amounts b, or NaN where a component with z > 0 finds no room.
+double Objective(const Mixture& m, const Inverse& e, const double* b) {
+  double q = b[0] + b[1] + b[2];
+  for (int i = 0; i < m.n; ++i) {
+    if (!(m.z[i] > 0.0)) continue;
+    const double s = b[0] * e.r[0][i] + b[1] * e.r[1][i] + b[2] * e.r[2][i];
+    if (!(s > 0.0)) return kNaN;
+    q -= m.z[i] * std::log(s);
+  }
+  return q;
+}
+
+// The minimum of Q with the phases of `set` (bit k: phase k) present and
+// the others 0: false when Q has none there with every present amount
+// above 0.
+bool MinimiseOnFace(const Mixture& m, const Inverse& e, unsigned set, double* b, double& q) {
+  int idx[kPhases];
+  int s = 0;
+  for (int k = 0; k < kPhases; ++k) {
+    b[k] = 0.0;
+    if (set & (1u << k)) idx[s++] = k;
+  }
+  for (int j = 0; j < s; ++j) b[idx[j]] = 1.0 / s;
+  q = Objective(m, e, b);
+  if (std::isnan(q)) return false;
+  double g[3];
+  for (int step = 0; step < 200; ++step) {
+    double H[3][3] = {};
+    for (int j = 0; j < s; ++j) g[j] = 1.0;
+    for (int i = 0; i < m.n; ++i) {
+      if (!(m.z[i] > 0.0)) continue;
+      const double si = b[0] * e.r[0][i] + b[1] * e.r[1][i] + b[2] * e.r[2][i];
+      double w[3];
+      for (int j = 0; j < s; ++j) w[j] = e.r[idx[j]][i] / si;
+      for (int j = 0; j < s; ++j) {
+        g[j] -= m.z[i] * w[j];
+        for (int l = 0; l < s; ++l) H[j][l] += m.z[i] * w[j] * w[l];
+      }
+    }
+    double gmax = 0.0;
+    for (int j = 0; j < s; ++j) gmax = std::max(gmax, std::fabs(g[j]));
+    if (gmax < 1e-14) break;
+    double d[3];
+    if (!SolveNewton(s, H, g, d)) return false;
+    double trial[kPhases];
+    double length = 1.0;
+    bool moved = false;
+    for (int halving = 0; halving < 60 && !moved; ++halving, length *= 0.5) {
+      std::copy(b, b + kPhases, trial);
+      for (int j = 0; j < s; ++j) trial[idx[j]] += length * d[j];
+      const double v = Objective(m, e, trial);
+      if (!std::isnan(v) && v <= q + 1e-15 * std::fabs(q)) {
+        moved = true;
+        std::copy(trial, trial + kPhases, b);
+        q = v;
+      }
+    }
+    if (!moved) break;
+  }
+  for (int j = 0; j < s; ++j) {
+    if (!(b[idx[j]] > 0.0) || std::fabs(g[j]) > 1e-9) return false;
+  }
+  return true;
+}
+
+// The amounts that minimise Q over b >= 0: the least minimum among the
+// faces (Q is convex); on a tie the face with fewer phases.
+bool Amounts(const Mixture& m, const Inverse& e, double* beta) {
+  bool found = false;
+  double best = 0.0;
+  for (int count = 1; count <= kPhases; ++count) {
+    for (unsigned set = 1; set < (1u << kPhases); ++set) {
+      if (__builtin_popcount(set) != count) continue;
+      double b[kPhases];
+      double q = 0.0;
+      if (!MinimiseOnFace(m, e, set, b, q)) continue;
+      if (!found || q < best - 1e-13 * std::max(1.0, std::fabs(best))) {
+        found = true;
+        best = q;
+        std::copy(b, b + kPhases, beta);
+      }
+    }
+  }
+  return found;
+}
+
+double Sum(const double* x, int n) {
+  double s = 0.0;
+  for (int i = 0; i < n; ++i) s += x[i];
+  return s;
+}
+
+// The mass density of a liquid of fractions x, kg/m3 (the liquid rule of
+// the phase routines: molar volumes M_i / rho_i add).
+double MassDensity(const Mixture& m, const double* x) {
+  double mass = 0.0;
+  double volume = 0.0;
+  for (int i = 0; i < m.n; ++i) {
+    mass += x[i] * m.c[i]->mw;
+    volume += x[i] * LiquidVolume(*m.c[i]);
+  }
+  return mass / volume;
+}
+
+double KeyShare(const Mixture& m, const LiquidOrder& order, const double* x) {
+  double s = 0.0;
+  for (int i = 0; i < m.n; ++i)
+    if (order.key[i]) s += x[i];
+  return s / Sum(x, m.n);
+}
+
+void SwapLiquids(Flash3& f, int n) {
+  std::swap(f.beta[1], f.beta[2]);
+  for (int i = 0; i < n; ++i) std::swap(f.x[1][i], f.x[2][i]);
+}
+
+// Liquid 1 is a present liquid; of two present ones liquid 2 is the denser
+// or the one richer in the key components.
+void OrderLiquids(const Mixture& m, const LiquidOrder& order, Flash3& f) {
+  if (!(f.beta[2] > 0.0)) return;
+  if (!(f.beta[1] > 0.0)) {
+    SwapLiquids(f, m.n);
+    return;
+  }
+  const bool swap = order.byKeys ? KeyShare(m, order, f.x[1]) > KeyShare(m, order, f.x[2])
+                                 : MassDensity(m, f.x[1]) > MassDensity(m, f.x[2]);
+  if (swap) SwapLiquids(f, m.n);
+}
+
+int WaterIndex(const Mixture& m) {
+  static const Component* water = &kComponents[FindComponent("WATER")];
+  for (int i = 0; i < m.n; ++i)
+    if (m.c[i] == water) return i;
+  return -1;
+}
+
+double Lowest(const Mixture& m) { return std::max(kLowestT, LowestTemperature(m)); }
+
+// The enthalpy of a phase's fractions normalised (0 when they sum to 0).
+double PhaseEnthalpy(const Mixture& m, const double* x, double T, bool vapour) {
+  const double s = Sum(x, m.n);
+  if (!(s > 0.0)) return 0.0;
+  double xn[kListCapacity];
+  for (int i = 0; i < m.n; ++i) xn[i] = x[i] / s;
+  return vapour ? VapourEnthalpy(m, xn, T) : LiquidEnthalpy(m, xn, T);
+}
+
+// At a root x of a specification whose measure jumps there (a mixture
+// whose phases coexist at one temperature or pressure only, as a pure
+// component boils), the state is the mix of the two sides that meets the
+// target: the amounts interpolated, each phase's composition from the side
+// where it is present.
+template <class FlashAt, class Measure>
+int Settle(FlashAt flashAt, Measure measure, double target, double x, double dx, Flash3& out) {
+  if (int bad = flashAt(x, out)) return bad;
+  if (std::fabs(measure(out) - target) <= 1e-8 * std::max(1.0, std::fabs(target))) return kOk;
+  Flash3 lo;
+  Flash3 hi;
+  if (int bad = flashAt(x - dx, lo)) return bad;
+  if (int bad = flashAt(x + dx, hi)) return bad;
+  const double a = measure(lo);
+  const double b = measure(hi);
+  if (!(std::fabs(b - a) > 0.0)) return kOk;
+  const double lambda = std::clamp((target - a) / (b - a), 0.0, 1.0);
+  const Flash3 at = out;
+  out = lo;
+  out.t = at.t;
+  out.p = at.p;
+  for (int k = 0; k < kPhases; ++k) {
+    out.beta[k] = (1.0 - lambda) * lo.beta[k] + lambda * hi.beta[k];
+    if (!(lo.beta[k] > 0.0) && hi.beta[k] > 0.0) {
+      std::copy(hi.x[k], hi.x[k] + kListCapacity, out.x[k]);
+      out.h[k] = hi.h[k];
+    }
+  }
+  return kOk;
+}
+
+// The vapour fraction, continued below the bubble point by the bubble's
+// sum - 1 and above the dew point by 1 - the larger drop's sum: rises with
+// T and falls with P through every phase region.
+double VapourMeasure(const Mixture& m, const Flash3& f) {
+  if (!(f.beta[0] > 0.0)) return Sum(f.x[0], m.n) - 1.0;
+  if (!(f.beta[1] > 0.0) && !(f.beta[2] > 0.0)) {
+    return 2.0 - std::max(Sum(f.x[1], m.n), Sum(f.x[2], m.n));
+  }
+  return f.beta[0];
+}
+
+}  // namespace
+
+int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOrder& order,
+             Flash3& out) {
+  if (int bad = CheckTemperature(&m, t)) return bad;
+  if (int bad = CheckPressure(p)) return bad;
+  const int n = m.n;
+  const double T = t + kKelvin;
+  const int w = WaterIndex(m);
+  const bool decant = rigour == Rigour::kDecant;
+  double psat[kListCapacity];
+  for (int i = 0; i < n; ++i) {
+    psat[i] = VapourPressure(*m.c[i], t);
+    if (!(psat[i] > 0.0) || !std::isfinite(psat[i])) return kOutOfRange;
+  }
+  // Trial liquids: the feed without its water, and water.
+  double x1[kListCapacity];
+  double x2[kListCapacity];
+  double organic = 0.0;
+  for (int i = 0; i < n; ++i)
+    if (i != w) organic += m.z[i];
+  for (int i = 0; i < n; ++i) {
+    x1[i] = organic > 0.0 ? (i == w ? 0.0 : m.z[i]) : m.z[i];
+    x2[i] = w >= 0 ? (i == w ? 1.0 : 0.0) : m.z[i];
+  }
+  double lng1[kListCapacity];
+  double lng2[kListCapacity] = {};
+  if (!LogActivityCoefficients(n, m.c, x1, T, lng1)) return kBadComponents;
+  if (!decant && !LogActivityCoefficients(n, m.c, x2, T, lng2)) return kBadComponents;
+  Inverse e;
+  bool converged = false;
+  for (int step = 0; step < 2000 && !converged; ++step) {
+    for (int i = 0; i < n; ++i) {
+      e.r[0][i] = 1.0 / p;
+      e.r[1][i] = 1.0 / (std::exp(lng1[i]) * psat[i]);
+      e.r[2][i] = decant ? (i == w ? 1.0 / psat[i] : 0.0) : 1.0 / (std::exp(lng2[i]) * psat[i]);
+    }
+    if (!Amounts(m, e, out.beta)) return kNoSolution;
+    for (int i = 0; i < n; ++i) {
+      double s = 0.0;
+      for (int k = 0; k < kPhases; ++k) s += out.beta[k] * e.r[k][i];
+      const double f = m.z[i] > 0.0 ? m.z[i] / s : 0.0;
+      for (int k = 0; k < kPhases; ++k) out.x[k][i] = f * e.r[k][i];
+    }
+    double next1[kListCapacity];
+    double next2[kListCapacity] = {};
+    LogActivityCoefficients(n, m.c, out.x[1], T, next1);
+    if (!decant) LogActivityCoefficients(n, m.c, out.x[2], T, next2);
+    double change = 0.0;
+    for (int i = 0; i < n; ++i) {
+      change = std::max({change, std::fabs(next1[i] - lng1[i]), std::fabs(next2[i] - lng2[i])});
+      lng1[i] = next1[i];
+      lng2[i] = next2[i];
+    }
+    converged = change < 1e-13;
+  }
+  if (!converged) return kNoSolution;
+  out.t = t;
+  out.p = p;
+  if (!decant) OrderLiquids(m, order, out);
+  out.h[0] = PhaseEnthalpy(m, out.x[0], T, true);
+  out.h[1] = PhaseEnthalpy(m, out.x[1], T, false);
+  out.h[2] = decant ? LiquidEnthalpy(kComponents[FindComponent("WATER")], T)
+                    : PhaseEnthalpy(m, out.x[2], T, false);
+  return kOk;
+}
+
+int Flash3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOrder& order,
+             Flash3& out) {
+  if (int bad = CheckPressure(p)) return bad;
+  if (!std::isfinite(h)) return kOutOfRange;
+  int failure = kOk;
+  auto flashAt = [&](double t, Flash3& f) { return Flash3TP(m, t, p, rigour, order, f); };
+  Flash3 trial;
+  auto excess = [&](double t) {
+    if (int bad = flashAt(t, trial)) {
+      failure = bad;
+      return kNaN;
+    }
+    return trial.Total() - h;
+  };
+  double t = 0.0;
+  if (!FindRoot(excess, Lowest(m), kHighestT, 1e-10, t)) return failure ? failure : kNoSolution;
+  return Settle(flashAt, [](const Flash3& f) { return f.Total(); }, h, t, 1e-9, out);
+}
+
+int Flash3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidOrder& order,
+             Flash3& out) {
+  if (int bad = CheckPressure(p)) return bad;
+  if (!(vf >= 0.0 && vf <= 1.0)) return kOutOfRange;
+  int failure = kOk;
+  auto flashAt = [&](double t, Flash3& f) { return Flash3TP(m, t, p, rigour, order, f); };
+  auto measure = [&m](const Flash3& f) { return VapourMeasure(m, f); };
+  Flash3 trial;
+  auto excess = [&](double t) {
+    if (int bad = flashAt(t, trial)) {
+      failure = bad;
+      return kNaN;
+    }
+    return measure(trial) - vf;
+  };
+  double t = 0.0;
+  if (!FindRoot(excess, Lowest(m), kHighestT, 1e-11, t)) return failure ? failure : kNoSolution;
+  return Settle(flashAt, measure, vf, t, 1e-9, out);
+}
+
+int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidOrder& order,
+             Flash3& out) {
+  if (int bad = CheckTemperature(&m, t)) return bad;
+  if (!(vf >= 0.0 && vf <= 1.0)) return kOutOfRange;
+  int failure = kOk;
+  auto flashAt = [&](double lnp, Flash3& f) {
+    return Flash3TP(m, t, std::exp(lnp), rigour, order, f);
+  };
+  auto measure = [&m](const Flash3& f) { return VapourMeasure(m, f); };
+  Flash3 trial;
+  auto excess = [&](double lnp) {
+    if (int bad = flashAt(lnp, trial)) {
+      failure = bad;
+      return kNaN;
+    }
+    return measure(trial) - vf;
+  };
+  // A bracket from the vapour pressures, widened until it holds the root:
+  // all vapour at the low end, all liquid at the high end.
+  double high = 0.0;
+  double low = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < m.n; ++i) {
+    if (!(m.z[i] > 0.0)) continue;
+    const double ps = VapourPressure(*m.c[i], t);
+    high += ps;
+    low = std::min(low, ps);
+  }
+  if (!(high > 0.0) || !std::isfinite(high)) return kOutOfRange;
+  double lnLow = std::log(low) - std::log(10.0);
+  double lnHigh = std::log(high) + std::log(2.0);
+  for (int widen = 0; widen < 30 && excess(lnLow) <= 0.0 && !failure; ++widen) lnLow -= std::log(10.0);
+  for (int widen = 0; widen < 30 && excess(lnHigh) >= 0.0 && !failure; ++widen) lnHigh += std::log(10.0);
+  if (failure) return failure;
+  double lnp = 0.0;
+  if (!FindRoot(excess, lnLow, lnHigh, 1e-13, lnp)) return failure ? failure : kNoSolution;
+  return Settle(flashAt, measure, vf, lnp, 1e-11, out);
+}
+
+}  // namespace qzr::thermo

@@ -1,0 +1,129 @@
+#include "liquid_liquid.h"
+
+#include <cstring>
+
+#include "thermo.h"
+
+namespace qzr::thermo {
+
+namespace {
+
+struct Row {
+  const char* name;
+  WaterInteraction constants;
+};
+
+// Fitted to the mutual solubilities at 25 C (mole fractions, water in the
+// organic liquid / the organic in water): benzene 3.0e-3 / 4.1e-4, toluene
+// 2.6e-3 / 1.0e-4, n-pentane 4.5e-4 / 9.5e-6, n-hexane 5.0e-4 / 2.0e-6,
+// n-heptane 5.5e-4 / 4.0e-7. The light gases, which are not liquid at
+// 25 C, take n-pentane's; the alcohols and acetone mix with water.
+// clang-format off
+constexpr Row kRows[] = {
+    {"WATER",     {0.0,   1.0}},
+    {"NITROGEN",  {7.711, 1.500}}, {"METHANE",   {7.711, 1.500}}, {"ETHANE",    {7.711, 1.500}},
+    {"PROPANE",   {7.711, 1.500}}, {"N-BUTANE",  {7.711, 1.500}}, {"N-PENTANE", {7.711, 1.500}},
+    {"N-HEXANE",  {7.605, 1.725}}, {"N-HEPTANE", {7.510, 1.962}},
+    {"BENZENE",   {5.835, 1.338}}, {"TOLUENE",   {5.972, 1.542}},
+    {"METHANOL",  {0.0,   1.0}},   {"ETHANOL",   {0.0,   1.0}},   {"ACETONE",   {0.0,   1.0}},
+};
+// clang-format on
+
+bool IsWater(const Component& c) { return std::strcmp(c.name, "WATER") == 0; }
+
+}  // namespace
+
+const WaterInteraction* WaterInteractionOf(const Component& c) {
+  for (const Row& r : kRows)
+    if (std::strcmp(r.name, c.name) == 0) return &r.constants;
+  return nullptr;
+}
+
+bool LogActivityCoefficients(int n, const Component* const* c, const double* x, double T,
+                             double* lng, double* dT, double* dx) {
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum += x[i] > 0.0 ? x[i] : 0.0;
+  double xn[kListCapacity + 1];
+  double q[kListCapacity + 1];
+  double a[kListCapacity + 1];  // a_o(T); 0 for water
+  bool water[kListCapacity + 1];
+  const double scale = kReferenceK / T;
+  double xw = 0.0;
+  double Q = 0.0;
+  double B = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const WaterInteraction* w = WaterInteractionOf(*c[i]);
+    if (w == nullptr) return false;
+    xn[i] = x[i] > 0.0 ? x[i] / sum : 0.0;
+    water[i] = IsWater(*c[i]);
+    q[i] = water[i] ? 1.0 : w->q;
+    a[i] = water[i] ? 0.0 : w->a * scale;
+    if (water[i]) xw += xn[i];
+    Q += q[i] * xn[i];
+    B += a[i] * q[i] * xn[i];
+  }
+  if (!(sum > 0.0)) {
+    for (int i = 0; i < n; ++i) {
+      lng[i] = 0.0;
+      if (dT != nullptr) dT[i] = 0.0;
+      for (int j = 0; dx != nullptr && j < n; ++j) dx[i * n + j] = 0.0;
+    }
+    return true;
+  }
+  const double Q2 = Q * Q;
+  for (int i = 0; i < n; ++i) {
+    lng[i] = water[i] ? B * (Q - xw) / Q2 : q[i] * xw * (a[i] * Q - B) / Q2;
+    // Every a scales with 1 / T, and ln gamma is linear in the a's.
+    if (dT != nullptr) dT[i] = -lng[i] / T;
+  }
+  if (dx == nullptr) return true;
+  // D[j]: the slope by x_j with the normalised fractions taken as
+  // independent; the raw fractions' slope is (D[j] - sum_k xn_k D[k]) / sum.
+  double D[kListCapacity + 1];
+  for (int i = 0; i < n; ++i) {
+    double mean = 0.0;
+    for (int j = 0; j < n; ++j) {
+      const double dB = a[j] * q[j];
+      const double dw = water[j] ? 1.0 : 0.0;
+      if (water[i]) {
+        D[j] = dB / Q - B * q[j] / Q2 - (dB * xw + B * dw) / Q2 + 2.0 * B * xw * q[j] / (Q2 * Q);
+      } else {
+        D[j] = q[i] * dw * (a[i] / Q - B / Q2) +
+               q[i] * xw * (-a[i] * q[j] / Q2 - dB / Q2 + 2.0 * B * q[j] / (Q2 * Q));
+      }
+      mean += xn[j] * D[j];
+    }
+    for (int j = 0; j < n; ++j) dx[i * n + j] = x[j] > 0.0 ? (D[j] - mean) / sum : 0.0;
+  }
+  return true;
+}
+
+bool LogWaterActivityCoefficient(int n, const Component* const* c, const double* x, double T,
+                                 double& lng, double* dT, double* dx) {
+  static const Component& water = kComponents[FindComponent("WATER")];
+  const Component* members[kListCapacity + 1];
+  double fractions[kListCapacity + 1];
+  int w = -1;
+  for (int i = 0; i < n; ++i) {
+    members[i] = c[i];
+    fractions[i] = x[i];
+    if (c[i] == &water) w = i;
+  }
+  int m = n;
+  if (w < 0) {
+    w = m++;
+    members[w] = &water;
+    fractions[w] = 0.0;
+  }
+  double all[kListCapacity + 1];
+  double allT[kListCapacity + 1];
+  double allX[(kListCapacity + 1) * (kListCapacity + 1)];
+  if (!LogActivityCoefficients(m, members, fractions, T, all, allT, dx != nullptr ? allX : nullptr))
+    return false;
+  lng = all[w];
+  if (dT != nullptr) *dT = allT[w];
+  for (int j = 0; dx != nullptr && j < n; ++j) dx[j] = allX[w * m + j];
+  return true;
+}
+
+}  // namespace qzr::thermo
