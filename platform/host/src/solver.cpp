@@ -1811,7 +1811,6 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   double step = 0.0;
   double fraction = 0.0;
   std::string unsettled;
-  int jumps = 0;  // full steps taken in a row across a run-time condition
   std::vector<double> dx, trial(x.size()), rt, best, bestR;
   for (int iteration = 0;; ++iteration) {
     report.iterations = iteration;
@@ -1927,10 +1926,8 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         bestFraction = alpha;
       }
     }
-    // Where the full step takes another branch of a run-time block, the
-    // residuals along the step belong to two different systems and need
-    // not fall: the branch at the step's end decides, and the full step is
-    // taken (at most three times in a row).
+    // A stall where the full step takes another branch of a run-time
+    // block names the equations the condition switches.
     std::string crossing;
     if (!accepted && !(bestF < f0)) {
       s.SetUnknowns(x.data(), x.size());
@@ -1953,18 +1950,8 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         crossing = "the step crosses a run-time condition: " + name(here[row]) + " gives way to " +
                    name(s.current[row]);
       }
-      if (!crossing.empty() && jumps < 3 && s.Residuals(rt, nullptr) &&
-          std::isfinite(SumOfSquares(rt, scales))) {
-        ++jumps;
-        accepted = true;
-        best = trial;
-        bestR = rt;
-        bestFraction = 1.0;
-      }
     }
-    if (accepted) {
-      if (bestFraction < 1.0 || crossing.empty()) jumps = 0;
-    } else if (!(bestF < f0)) {
+    if (!accepted && !(bestF < f0)) {
       s.SetUnknowns(x.data(), x.size());
       s.Residuals(r, nullptr);
       report.message = "no step along the Newton direction reduces the residuals (iteration " +

@@ -66,8 +66,11 @@
 // Scaling. Each equation's residual is divided by its scale, the largest of
 // 1 and the sizes |x dr/dx| of its variable terms at the current point (an
 // equation A - 1e6 = 0 at A = 1e6 has scale 1e6). The solution is reached
-// when the largest scaled residual is at most the tolerance and the
-// equations determine every unknown there: a rank check of the Jacobian at
+// when the largest scaled residual is at most the tolerance, the Newton
+// step there moves no unknown by more than the tolerance's square root of
+// max(1, |x|) (an equation whose terms all lie far below 1, K - exp(LNK)
+// at K near 1e-14, reads small long before it holds: Newton goes on), and
+// the equations determine every unknown there: a rank check of the Jacobian at
 // that point (the LU passing over columns without a pivot) finds unknowns
 // they leave free, and the solution ends unsolved, naming them. Where a
 // routine's derivatives differ from the forward differences of its rows at
@@ -78,7 +81,8 @@
 // ordering) and the step solves J dx = -r. A line search halves the step
 // (down to 2^-10) until the sum of squared scaled residuals falls by a
 // sufficient amount; when none does, the step with the least sum is taken
-// if it is smaller than now, else the solution stops. Every trial point is
+// if it is smaller than now, else the solution stops (naming the equations
+// a run-time condition switches where the full step crosses one). Every trial point is
 // kept within the variables' bounds (each value is clipped to its LOWER
 // and UPPER; bounds that cross are ignored). A procedure call that fails at a trial point counts as
 // an infinitely large residual there; at the current point it stops the solution.
