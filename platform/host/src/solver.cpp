@@ -993,8 +993,10 @@ struct SteadyStateSystem::State {
     double f = 0.0, slope = 0.0;
     for (int iteration = 0; iteration < 40; ++iteration) {
       if (!RowAt(r, column, f, slope)) break;
-      if (std::fabs(f) <= 1e-12 * std::max(1.0, std::fabs(slope * x[col]))) return true;
+      // Met where the equation determines the unknown: a flat one there (a
+      // phase factor at a kink) leaves it to Newton.
       if (slope == 0.0) break;
+      if (std::fabs(f) <= 1e-12 * std::max(1.0, std::fabs(slope * x[col]))) return true;
       const double from = x[col], full = -f / slope;
       bool better = false;
       for (int k = 0; k <= 10 && !better; ++k) {
