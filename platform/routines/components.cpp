@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "local_sets.h"
 #include "zebexp/routines.h"
 
 namespace qzr {
@@ -118,5 +119,7 @@ extern "C" __attribute__((visibility("default"))) int QZR_SetComponentList(
   }
   gLists[id] = list;
   gDefined[id] = true;
+  // Local parameter sets fitted over the list's former members go with it.
+  local::ForgetList(id);
   return list.unknown;
 }

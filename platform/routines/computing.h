@@ -47,6 +47,9 @@ int WaterEquilibriumResiduals(const Call& call);
 int WaterMurphreeResiduals(const Call& call);
 int WaterKValues(const Call& call);
 int WaterEntropy(const Call& call);
+// The entropy of pure liquid c at t (C) and its own vapour pressure, J/mol/K,
+// with its slope by t (the liquid entropies and their local models).
+double PureLiquidEntropy(const Component& c, double t, double& dT);
 
 // The non-conventional solids of wql (solid_routines.cpp).
 int NcSolidEnthalpy(const Call& call);
@@ -114,6 +117,35 @@ int GaussianDeviate(const Call& call);
 
 // The liquid-liquid stability routine of DAZedeDor (stability_routines.cpp).
 int KeyComponentLocks(const Call& call);
+
+// The local-parameter and local property routines of DAZedeDor
+// (local_routines.cpp). KeyComponentLocks and LiquidLiquidParameters give
+// the three-phase and liquid-liquid parameter routines their locks.
+int TwoPhaseParameters(const Call& call);
+int FreeWaterParameters(const Call& call);
+int ThreePhaseParameters(const Call& call);
+int LiquidLiquidLocalParameters(const Call& call);
+int LiquidWaterParameters(const Call& call);
+int LiquidParameters(const Call& call);
+int LiquidEntropyParameters(const Call& call);
+int VapourParameters(const Call& call);
+int WaterParameters(const Call& call);
+int LocalKValues(const Call& call);
+int LocalWaterKValue(const Call& call);
+int LocalLiquidLiquidKValues(const Call& call);
+int LocalWaterDistribution(const Call& call);
+int LocalEquilibriumResidual(const Call& call);
+int LocalMurphreeResidual(const Call& call);
+int LocalVapourEnthalpy(const Call& call);
+int LocalLiquidEnthalpy(const Call& call);
+int LocalWaterEnthalpy(const Call& call);
+int LocalVapourEntropy(const Call& call);
+int LocalLiquidEntropy(const Call& call);
+int LocalWaterEntropy(const Call& call);
+int LocalVapourDensity(const Call& call);
+int LocalLiquidMassDensity(const Call& call);
+int LocalWaterMassDensity(const Call& call);
+int LocalMolarWeight(const Call& call);
 
 }  // namespace qzr::routines
 

@@ -442,8 +442,6 @@ int VapourEntropy(const Call& call) {
                          });
 }
 
-namespace {
-
 // The entropy of pure liquid c at t (C) and its own vapour pressure: its
 // vapour's entropy there less dHvap / T; dT its derivative by t.
 double PureLiquidEntropy(const Component& c, double t, double& dT) {
@@ -456,8 +454,6 @@ double PureLiquidEntropy(const Component& c, double t, double& dT) {
   return thermo::IdealGasEntropy(c, T) -
          thermo::kGasConstant * std::log(psat / thermo::kReferenceBar) - dh / T;
 }
-
-}  // namespace
 
 // PENTR_MOL_LIQ, PENTR_MOL_LIQP: T, P, X -> ideal-solution entropy: each
 // pure liquid at its own vapour pressure, its vapour's entropy there less

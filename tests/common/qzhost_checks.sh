@@ -5,7 +5,8 @@
 
 # qz_solve PREFIX TOLERANCE FILE NAME=VALUE...: `qzhost solve --file` exits
 # 0 and converges, and each value PREFIX.NAME lies within TOLERANCE of the
-# expected one, relative (below 1e-9 in size: absolute). Options the caller
+# expected one, relative (an expected 0: absolute), so that an expected
+# 1e-14 is not met by 1e-10. Options the caller
 # puts in the array solve_options (--set PATH=VALUE ...) go to every solve.
 qz_solve() {
   local prefix=$1 tolerance=$2 file=$3; shift 3
@@ -19,7 +20,7 @@ qz_solve() {
     name=${pair%%=*}; want=${pair#*=}
     got=$(awk -v n="$prefix.$name" '$1 == n { print $2; exit }' <<<"$out")
     if [ -z "$got" ] || ! awk -v g="$got" -v w="$want" -v t="$tolerance" \
-        'BEGIN { d = g - w; if (d < 0) d = -d; s = w < 0 ? -w : w; if (s < 1e-9) s = 1e-9; exit !(d / s <= t) }'; then
+        'BEGIN { d = g - w; if (d < 0) d = -d; s = w < 0 ? -w : w; if (s == 0) s = 1; exit !(d / s <= t) }'; then
       echo "FAIL: $file: $name = '$got', expected $want"; fail=1
     fi
   done

@@ -20,8 +20,7 @@ solve timedata_cycle.solve OUTPUT_=1.5 FRACTIME=0.16666666666666667 TIMESEC=5
 
 # Without the time statement the time is 0: the first point.
 grep -v '^time ' "$files/timedata_step.solve" >"$dir/notime.solve"
-out=$("$qzhost" solve --file "$dir/notime.solve" --value T.TIMESEC=0 --value T.TIME1=0 \
-  --value T.TIME2=0 2>&1)
+out=$("$qzhost" solve --file "$dir/notime.solve" 2>&1)
 got=$(awk '$1 == "T.OUTPUT_" { print $2; exit }' <<<"$out")
 [ "$got" = "1.0" ] || [ "$got" = "1" ] || { echo "FAIL: time 0: OUTPUT_ = '$got'"; echo "$out"; fail=1; }
 

@@ -132,7 +132,7 @@ row 2 'qzhost: cannot read .: Is a directory' '' solve --file .
 row 2 "qzhost: cannot read $dir/missing.txt: No such file or directory" '' solve --file "$dir/missing.txt"
 row 2 'qzhost: /dev/zero:1: a line longer than 4096 bytes' '' solve --file /dev/zero
 row 2 "qzhost: $dir/long.txt:2: a line longer than 4096 bytes" '' solve --file "$dir/long.txt"
-row 0 '' 'converged in 1 iteration: largest scaled residual 0' solve --file "$dir/longest.txt"
+row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/longest.txt"
 row 2 "qzhost: $dir/nul.txt:1: a NUL byte in the line" '' solve --file "$dir/nul.txt"
 row 2 "qzhost: $dir/raw.txt:1: no model type WORK\\x1b[31mSTREAM\\xff\\\\" '' solve --file "$dir/raw.txt"
 row 2 "qzhost: $dir/hex.txt:2: \"0x10\" is no finite decimal number" '' solve --file "$dir/hex.txt"

@@ -21,8 +21,13 @@ expect() {
   done
 }
 
-# Shaft power 250 kW through three work streams, heat 1.5 GJ/hr through two.
+# Shaft power 250 kW through three work streams, heat 1.5 GJ/hr through two:
+# the initialisation step starts every unknown from the fixed power and
+# heat, one equation after another; without it Newton takes one step.
 expect 0 "" '^degrees of freedom: 16 equations, 16 unknowns: square$' \
+  '^initialisation: started 16 unknowns$' '^converged in 0 iterations: largest scaled residual 0$' \
+  '^  S3\.OUT_WS\.W +250\.0$' '^  H2\.OUT_HS\.Q +1\.5$'
+expect 0 "--no-initialise" '^degrees of freedom: 16 equations, 16 unknowns: square$' \
   '^iteration  0: residual ' '^iteration  1: residual 0, step ' \
   '^converged in 1 iteration: largest scaled residual 0$' \
   '^  S1\.OUT_WS\.W = S2\.IN_WS\.W +250\.0$' '^  S3\.OUT_WS\.W +250\.0$' \

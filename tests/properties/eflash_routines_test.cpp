@@ -53,7 +53,9 @@ TEST_F(ReactionRoutines, ResidualsNameSpeciesWithoutData) {
     if (std::string(c.entry) == "YW55IF_gppSaltResid") f.Real(0.5);
     f.Out();
     ASSERT_EQ(f.Call14(Entry(c.entry), 0, kPentaneHexaneWater), c.failure);
-    if (c.failure != 0) EXPECT_EQ(f.Output(0), Frame::kFill);
+    if (c.failure != 0) {
+      EXPECT_EQ(f.Output(0), Frame::kFill);
+    }
   }
   Frame shorter;  // coefficients over fewer names than the list
   shorter.Real(25).Real(1).Reals({0.5, 0.5, 0}).Texts({"VLE"}).Reals({-1, 1}).Out();

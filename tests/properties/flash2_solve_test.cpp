@@ -258,13 +258,16 @@ TEST_F(FlashSolve, OnePhaseOnTheProcedureBasisIsNotReportedSolved) {
   EXPECT_NEAR(Value("F.VF"), 0.0, 1e-12);
 }
 
-// The local property mode calls routines the stand-in does not keep: the
-// solution ends as a failure that names the routine.
-TEST_F(FlashSolve, TheLocalModeEndsAsAReportedFailure) {
+// The local property mode solves to the rigorous hand check: its local
+// models are exact where their set was fitted, at the solution.
+TEST_F(FlashSolve, TheLocalModeSolvesToTheHandCheck) {
   auto* flash = static_cast<QZ_PROPS_FLASH2*>(PROPS_FLASH2Factory());
   const zebexp::SolveReport report = Solve(flash, *flash, "Equation", "Local", 95, "F.");
-  EXPECT_FALSE(report.converged);
-  EXPECT_NE(report.message.find("YW55IF_gpl2pf"), std::string::npos) << report.Text();
+  ASSERT_TRUE(report.converged) << report.Text();
+  const double x = (1 - 0.6357767390) / (1.5689950677 - 0.6357767390);  // (1 - K_T) / (K_B - K_T)
+  EXPECT_NEAR(Value("F.X(\"BENZENE\")"), x, 1e-9);
+  EXPECT_NEAR(Value("F.Y(\"BENZENE\")"), 1.5689950677 * x, 1e-9);
+  EXPECT_NEAR(Value("F.VF"), (0.5 - x) / (1.5689950677 * x - x), 1e-9);
 }
 
 // --- the three-phase flash ----------------------------------------------------------------
@@ -335,7 +338,10 @@ class Flash3Solve : public FlashSolve {
     near("L1FACTOR", 0.0);
     near("L2FACTOR", 0.5);
     near("ZFACTOR", 1.0);
-    near("DSID", 1.0);
+    // DSID names the flash's own parameter set: a whole number, the lowest
+    // that no set kept in this process holds (1 in a fresh one).
+    EXPECT_GE(Value("F.DSID"), 1.0);
+    EXPECT_EQ(std::round(Value("F.DSID")), Value("F.DSID"));
     near("LOCK1", 0.0);
     near("LOCK2", 1.0);
     for (const char* liquid : {"1", "2"}) {

@@ -3,8 +3,8 @@
 // the Parts' formula, members of POLYMER and MONSET that are not in the
 // list counting nothing; every statement of its table is registered under
 // its name, group and key; its tokens; its residuals at hand-made states;
-// its refusals; its pattern run under allocation failures; and a solve that
-// reaches a local routine the stand-in lacks, ending as a reported failure.
+// its refusals; its pattern run under allocation failures; and its solve
+// in local property mode to a case worked by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -226,30 +226,50 @@ TEST_F(FlashTest, Flash4PatternRunSurvivesEachAllocationFailure) {
   EXPECT_EQ(zebexp::LiveBlocks(), blocks);
 }
 
-// A solve of the holder H, given what the flash takes as given (T, P, the
-// partition coefficients, the polymer moments, RHOL1, which only the
-// parameter call reads, and VF, which no balance fixes): the local routines
-// the flash calls keep the stand-in's failure flag, so the solve ends as a
-// reported failure naming the first of them it reaches, never as
-// converged.
-TEST_F(FlashTest, Flash4SolveEndsAsAReportedFailure) {
+// A solve of the holder H, given what the flash takes as given (T, P, VF,
+// which no balance fixes, the partition coefficients, the polymer moments
+// and RHOL1, which only the parameter call reads), in local property mode,
+// its only one: benzene and toluene at 95 C and 1 bar. By hand (the local
+// models are exact where fitted): y = K x1 with K = p_sat / P and sum y =
+// sum x1 = 1 give X1("BENZENE") = (1 - K_T) / (K_B - K_T) = 0.39029 and
+// Y = 0.61236; the locks (0, 1) give y = 2 K x2, so X2 = X1 / 2, L2FACTOR =
+// 0.5, LF2 = 0, LF1 = 1 - VF = 0.5; with KP2 = 1, XP = X1 and MWP = MWL2.
+TEST_F(FlashTest, Flash4SolvesInLocalModeToTheHandCase) {
   zebexp::CallLog::Get().SetEnabled(false);
   zebexp::Problem problem;
   auto* holder = new ExternalsHolder<Flash>;
   const char* names[] = {"BENZENE", "TOLUENE"};
   holder->ComponentList.SetComponents(names, 2);
   holder->FLASH.ComponentList.SetComponents(names, 2);
-  ASSERT_TRUE(problem.Add("H", holder));
   std::string why;
+  ASSERT_TRUE(problem.DefineList("Polymer", {"BENZENE", "TOLUENE"}, &why)) << why;
+  ASSERT_TRUE(problem.Add("H", holder));
   ASSERT_TRUE(problem.Build(&why)) << why;
   EXPECT_TRUE(problem.Fix("H.T", 95));
   EXPECT_TRUE(problem.Fix("H.P", 1.0));
-  for (const char* given :
-       {"H.KP2(\"BENZENE\")", "H.KP2(\"TOLUENE\")", "H.ZMOMC", "H.SMOMC", "H.RHOL1", "H.VF"})
+  for (const char* given : {"H.KP2(\"BENZENE\")", "H.KP2(\"TOLUENE\")", "H.VF"})
+    EXPECT_TRUE(problem.Fix(given, given[2] == 'V' ? 0.5 : 1.0)) << given;
+  for (const char* given : {"H.ZMOMC", "H.SMOMC", "H.RHOL1"})
     EXPECT_TRUE(problem.Fix(given, 0.5)) << given;
+  // Phases told apart, the locks where the stability rule puts them, no
+  // second liquid at the start (the flash3 hand check's starts).
+  const std::pair<const char*, double> starts[] = {
+      {"H.Y(\"BENZENE\")", 0.6}, {"H.Y(\"TOLUENE\")", 0.4},  {"H.X1(\"BENZENE\")", 0.4},
+      {"H.X1(\"TOLUENE\")", 0.6}, {"H.X2(\"BENZENE\")", 0.2}, {"H.X2(\"TOLUENE\")", 0.3},
+      {"H.LF2", 0.0}, {"H.FLASH.LOCK1", 0.0}, {"H.FLASH.LOCK2", 1.0}};
+  for (const auto& [path, value] : starts) EXPECT_TRUE(problem.SetValue(path, value)) << path;
   const zebexp::SolveReport report = zebexp::Solve(problem);
-  EXPECT_FALSE(report.converged);
-  EXPECT_NE(report.message.find("YW55IF_spykxl"), std::string::npos) << report.Text();
+  ASSERT_TRUE(report.converged) << report.Text();
+  const double x1 = (1 - 0.6357767) / (1.5689951 - 0.6357767);
+  const std::pair<const char*, double> expected[] = {
+      {"H.X1(\"BENZENE\")", x1}, {"H.X2(\"BENZENE\")", x1 / 2}, {"H.Y(\"BENZENE\")", 1.5689951 * x1},
+      {"H.XP(\"BENZENE\")", x1}, {"H.LF1", 0.5}, {"H.LF2", 0.0}, {"H.FLASH.L2FACTOR", 0.5},
+      {"H.MWP", x1 * 78.114 + (1 - x1) * 92.141}};
+  for (const auto& [path, value] : expected) {
+    auto* var = dynamic_cast<QZ_VarParam*>(problem.Find(path));
+    ASSERT_NE(nullptr, var) << path;
+    EXPECT_NEAR(value, var->CurrentValue().Real(), 1e-6 * std::max(1.0, std::fabs(value))) << path;
+  }
 }
 
 }  // namespace

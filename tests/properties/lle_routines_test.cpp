@@ -38,6 +38,12 @@ class LiquidRoutines : public qztest::HostBalancedTest {
     const char* mw[] = {"METHANOL", "WATER"};
     zebexp::DefineRoutineComponentList(kMethanolWater, mw, 2);
   }
+  // The lists go with the suite, and the local parameter sets fitted over
+  // them with the lists, so later suites start from no kept set.
+  static void TearDownTestSuite() {
+    for (int id : {kBenzeneWater, kTolueneWater, kOrganics, kMethanolWater})
+      zebexp::DefineRoutineComponentList(id, nullptr, 0);
+  }
 };
 
 zebexp::Routine14 Entry(const char* library, const char* entry) {

@@ -315,10 +315,10 @@ TEST_F(PhaseSolve, MixtureEntropy) {
   Near("F.S", 0.4 * sv + 0.6 * sl);
 }
 
-// Local mode: each model's first local routine is one the stand-in lacks
-// (the entropy forms run their base's walk first; the external-variable
-// liquid on the holder's state); the state fixed as in the rigorous cases.
-TEST_F(PhaseSolve, LocalModeEndsAsAReportedFailure) {
+// Local mode: each model, with the parameter routine it calls first (the
+// entropy forms run their base's walk first; the external-variable liquid
+// on the holder's state), solves at the state of the rigorous cases.
+TEST_F(PhaseSolve, LocalModeSolves) {
   const struct {
     QZ_ModelType* (*factory)();  // null: the external-variable liquid in the holder
     const char* routine;
@@ -344,10 +344,11 @@ TEST_F(PhaseSolve, LocalModeEndsAsAReportedFailure) {
       Build(m, *m, kBT, "Local", c.validphases);
     }
     FixState("F.", kBT, 95, 1, c.fixed, kHalf);
-    if (c.pointT) EXPECT_TRUE(m_problem->Free("F.T"));
+    if (c.pointT) {
+      EXPECT_TRUE(m_problem->Free("F.T"));
+    }
     const zebexp::SolveReport report = zebexp::Solve(*m_problem);
-    EXPECT_FALSE(report.converged);
-    EXPECT_NE(report.message.find(c.routine), std::string::npos) << report.Text();
+    EXPECT_TRUE(report.converged) << report.Text();
   }
 }
 

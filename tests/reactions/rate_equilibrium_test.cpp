@@ -153,7 +153,9 @@ class EquilProblem {
   void Set(const Setting& s, bool required = true) {
     std::string why;
     const bool set = m_problem.Set(s.path.c_str(), s.value.c_str(), &why);
-    if (required) EXPECT_TRUE(set) << s.path << ": " << why;
+    if (required) {
+      EXPECT_TRUE(set) << s.path << ": " << why;
+    }
   }
 
   zebexp::Problem m_problem;

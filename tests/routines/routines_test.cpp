@@ -614,7 +614,7 @@ TEST_F(Routines, EntriesThatDoNotComputeSaySo) {
        [](Frame& f) { f.Real(1).Real(-0.03).Reals({0.5, 0.5}).Text("FULL").Out().Out().Outs(2).Outs(2).Outs(2).Out().Out().Out().Out(); }},
       {"wql", "YW55IF_gpi2sx", [](Frame& f) { f.Real(95).Real(1).Reals({0.5, 0.5}).Out(); }},
       {"wql", "YW55IF_gpibtx", [](Frame& f) { f.Real(1).Reals({0.5, 0.5}).Out(); }},
-      {"DAZedeDor", "YW55IF_gpp0kx", [](Frame& f) { f.Real(95).Real(1).Real(3).Int(1).Outs(2); }},
+      {"wql", "YW55IF_gpi2ex", [](Frame& f) { f.Real(95).Real(1).Reals({0.5, 0.5}).Out(); }},
       {"tarnbrook", "YW55IF_sprmod", [](Frame& f) { f.Out(); }},
       {"Tarnbrook", "YW55IF_splim", [](Frame& f) { f.Real(0.5).Real(0.1).Real(1).Out(); }},
   };

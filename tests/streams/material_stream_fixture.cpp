@@ -1,4 +1,4 @@
-// The material stream's fixture (material_stream_fixture.h).
+// The streams' fixture (material_stream_fixture.h).
 
 #include "material_stream_fixture.h"
 
@@ -23,7 +23,14 @@ QZ_StrSetValue TextSet(const std::vector<std::string>& words) {
   return set;
 }
 
-YWValue ValueOf(const std::string& text) {
+// The word as the value `target` takes: a whole number for an integer
+// parameter, a number for a real one, a logical for "true" or "false", else
+// a text.
+YWValue ValueFor(const QZ_VarParam& target, const std::string& text) {
+  if (dynamic_cast<const QZ_INTEGERPARAMETER*>(&target) != nullptr) return YWValue(std::stoi(text));
+  if (dynamic_cast<const QZ_REALPARAMETER*>(&target) != nullptr ||
+      dynamic_cast<const QZ_REALVARIABLE*>(&target) != nullptr)
+    return YWValue(std::stod(text));
   if (text == "true" || text == "false") return YWValue(text == "true");
   return YWValue(text.c_str());
 }
@@ -32,7 +39,8 @@ int NumberOf(const std::string& line) { return std::stoi(line.substr(0, line.fin
 
 }  // namespace
 
-void MaterialStreamTest::Prepare(const std::vector<std::string>& settings) {
+template <class S>
+void StreamTest<S>::Prepare(const std::vector<std::string>& settings) {
   m_simulation.Bind(m_stream);
   for (const std::string& setting : settings) Apply(setting);
   m_stream.IN_F.SetDims();
@@ -40,7 +48,8 @@ void MaterialStreamTest::Prepare(const std::vector<std::string>& settings) {
   m_stream.SetDims();
 }
 
-Lines MaterialStreamTest::Run() {
+template <class S>
+Lines StreamTest<S>::Run() {
   zebexp::AssignmentLog::Get().Clear();
   EXPECT_EQ(m_stream.ExecuteAssignments(1, 0), 0);
   const Lines assigned = qztest::Assigned(m_stream);
@@ -48,7 +57,8 @@ Lines MaterialStreamTest::Run() {
   return assigned;
 }
 
-void MaterialStreamTest::Apply(const std::string& setting) {
+template <class S>
+void StreamTest<S>::Apply(const std::string& setting) {
   std::istringstream in(setting);
   std::string first;
   in >> first;
@@ -61,7 +71,8 @@ void MaterialStreamTest::Apply(const std::string& setting) {
   } else if (first == "global") {
     QZ_Type* global = m_simulation.Global(rest[0].c_str());
     ASSERT_TRUE(global != nullptr && rest.size() == 2) << setting;
-    static_cast<QZ_VarParam*>(global)->SetCurrentValue(ValueOf(rest[1]));
+    auto* parameter = static_cast<QZ_VarParam*>(global);
+    parameter->SetCurrentValue(ValueFor(*parameter, rest[1]));
   } else if (first == "components") {
     std::vector<const char*> names;
     for (const std::string& name : rest) names.push_back(name.c_str());
@@ -72,14 +83,21 @@ void MaterialStreamTest::Apply(const std::string& setting) {
   } else {
     auto* member = dynamic_cast<QZ_VarParam*>(m_stream.FindProperty(first.c_str()));
     ASSERT_NE(member, nullptr) << setting;
-    if (dynamic_cast<QZ_Set*>(member) != nullptr) {
+    if (dynamic_cast<QZ_INTEGERSET*>(member) != nullptr) {
+      QZ_IntSetValue numbers;
+      for (const std::string& word : rest) numbers.Add(std::stoi(word));
+      member->SetCurrentValue(numbers);
+    } else if (dynamic_cast<QZ_Set*>(member) != nullptr) {
       member->SetCurrentValue(TextSet(rest));
     } else {
       ASSERT_EQ(rest.size(), 1u) << setting;
-      member->SetCurrentValue(ValueOf(rest[0]));
+      member->SetCurrentValue(ValueFor(*member, rest[0]));
     }
   }
 }
+
+template class StreamTest<QZ_MATERIALSTREAM>;
+template class StreamTest<QZ_POLYMERSTREAM>;
 
 Lines Numbered(const Lines& assigned, int from, int to) {
   Lines out;

@@ -603,7 +603,11 @@ TEST(EndToEnd, TwoPhaseFeedFollowsRaoultsLaw) {
     if (w[0] == "value")
       EXPECT_TRUE(problem.SetValue(w[1].c_str(), x, &why)) << w[1] << ": " << why;
   }
-  const zebexp::SolveReport solved = zebexp::Solve(problem);
+  // The file gives no start values: the host's initialisation step starts
+  // the flash element from the stream's fixed state.
+  zebexp::SolveOptions options;
+  options.initialise = true;
+  const zebexp::SolveReport solved = zebexp::Solve(problem, options);
   ASSERT_TRUE(solved.converged) << solved.Text();
   const struct {
     const char* path;

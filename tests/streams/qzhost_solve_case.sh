@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# qzhost solve --file FILE: exits 0, prints its Newton iterations and a
+# qzhost solve --file FILE: exits 0, prints its Newton iterations (the
+# first at 0: the initialisation step may leave nothing to do) and a
 # converged solution, and every PATH=VALUE given after the file within 1e-6
 # relative (a value printed as "S.F  100.0", also on the line of a group of
 # matched variables, "FEED.FEED.F = S.IN_F.F  100.0").
@@ -10,8 +11,8 @@ shift 2
 out=$("$qzhost" solve --file "$file" 2>&1); status=$?
 fail=0
 [ $status -eq 0 ] || { echo "FAIL: exit $status"; fail=1; }
-grep -qE '^iteration +1: ' <<<"$out" || { echo "FAIL: no Newton iterations"; fail=1; }
-grep -qE '^converged in [0-9]+ iterations' <<<"$out" || { echo "FAIL: not converged"; fail=1; }
+grep -qE '^iteration +0: ' <<<"$out" || { echo "FAIL: no Newton iterations"; fail=1; }
+grep -qE '^converged in [0-9]+ iterations?:' <<<"$out" || { echo "FAIL: not converged"; fail=1; }
 for pair in "$@"; do
   path=${pair%=*}
   want=${pair##*=}

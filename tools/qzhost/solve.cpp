@@ -30,6 +30,7 @@ const char kSolveUsage[] =
     "                    [--fix PATH=VALUE ...] [--free PATH ...]\n"
     "                    [--value PATH=VALUE ...] [--solmode N] [--time T]\n"
     "                    [--max-iterations N] [--tolerance X] [--check-views] [--evaluate]\n"
+    "                    [--no-initialise]\n"
     "  A problem is top-level instances of model types, connections of their ports,\n"
     "  the user's settings and the user's values, from a file (the statements below)\n"
     "  and options: each option is the statement of its name, its words joined by\n"
@@ -47,6 +48,16 @@ const char kSolveUsage[] =
     "  model's two equation views compared in full while the problem builds\n"
     "  (otherwise their counts only). --evaluate: no solve; every equation that counts\n"
     "  at the problem's values (the branch each condition chooses) with its residual.\n"
+    "  Before Newton an initialisation step starts every unknown that no fix or\n"
+    "  value statement gave from what the problem fixes, in dependency order: an\n"
+    "  equation whose other unknowns are known starts its last one (a sub-model's\n"
+    "  T, P and composition from its holder's, a routine's outputs from its inputs,\n"
+    "  the window of time data from the time); a flash element whose T, P and Z are\n"
+    "  known starts VF and its phase compositions from its K-values and the\n"
+    "  Rachford-Rice split, so that its phases start apart (a three-phase one its\n"
+    "  locks from the stability routine and its second liquid from them). The\n"
+    "  user's values win; --no-initialise turns the step off. It prints what it\n"
+    "  started.\n"
     "  Exit code 0: solved, 1: not solved, 2: bad arguments, files or statements.\n";
 
 void SolveUsage() { std::printf(kSolveUsage, kStatementsUsage); }
@@ -118,6 +129,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   std::vector<Statement> fromFile, fromOptions;
   bool fileGiven = false;
   zebexp::SolveOptions options;
+  options.initialise = true;
   bool checkViews = false;
   bool evaluate = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -132,6 +144,10 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     }
     if (a == "--evaluate") {
       evaluate = true;
+      continue;
+    }
+    if (a == "--no-initialise") {
+      options.initialise = false;
       continue;
     }
     if (!IsOption(a)) {
@@ -253,6 +269,9 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   };
   options.checked = [](const zebexp::StructureReport& structure) {
     std::printf("degrees of freedom: %s\n", structure.Text().c_str());
+  };
+  options.initialised = [](const zebexp::InitialiseReport& initialisation) {
+    std::printf("initialisation: %s\n", initialisation.Text().c_str());
   };
   const zebexp::SolveReport report = zebexp::Solve(problem, options);
   std::printf("%s\n", report.Text().c_str());

@@ -474,6 +474,9 @@ struct Problem::State {
 
   bool checkViews = false;
   double time = 0.0;  // what OpTime reads while a solution runs
+  // The variables the user gave a value or fixed (Fix, SetValue), each
+  // member of a matched group alike: the initialisation step leaves them.
+  std::unordered_set<const QZ_Variable*> given;
 
   std::vector<QZ_ModelType*> models;
   std::vector<QZ_Variable*> variables;
@@ -1424,7 +1427,11 @@ bool OnVariable(const Problem& problem, const char* path, std::string* why, cons
 }  // namespace
 
 bool Problem::Fix(const char* path, double value, std::string* why) {
-  if (!OnVariable(*this, path, why, [value](QZ_Variable& v) { v.SetCurrentValue(value); }))
+  std::unordered_set<const QZ_Variable*>& given = m_state->given;
+  if (!OnVariable(*this, path, why, [value, &given](QZ_Variable& v) {
+        v.SetCurrentValue(value);
+        given.insert(&v);
+      }))
     return false;
   static_cast<QZ_Variable*>(Find(path))->SPEC().SetCurrentValue(YWValue(QZ_SPEC_FIXED));
   return true;
@@ -1436,7 +1443,15 @@ bool Problem::Free(const char* path, std::string* why) {
 }
 
 bool Problem::SetValue(const char* path, double value, std::string* why) {
-  return OnVariable(*this, path, why, [value](QZ_Variable& v) { v.SetCurrentValue(value); });
+  std::unordered_set<const QZ_Variable*>& given = m_state->given;
+  return OnVariable(*this, path, why, [value, &given](QZ_Variable& v) {
+    v.SetCurrentValue(value);
+    given.insert(&v);
+  });
+}
+
+bool Problem::ValueGiven(const QZ_Variable* variable) const {
+  return m_state->given.count(variable) != 0;
 }
 
 const std::vector<QZ_ModelType*>& Problem::Models() const { return m_state->models; }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -849,6 +851,13 @@ struct SteadyStateSystem::State {
     if (why != nullptr) why->clear();
     ForgetCalls();
     Choose();
+    // Every evaluation opens with the host's pre-call requests: a
+    // declaration with a pre-call step of its own (a local-parameter
+    // procedure, whose parameter set the model's other calls read, whatever
+    // their order) runs it at the new point before any residual. A failure
+    // here is the residual request's to report.
+    Flush();
+    for (QZ_ProcedureType* p : C().calls) p->Precall(true);
     if (unrowed && why != nullptr && why->empty())
       *why = "a run-time block holds an equation that has no row (its branches differ in length)";
   }
@@ -940,6 +949,116 @@ struct SteadyStateSystem::State {
       }
     }
     return ok;
+  }
+
+  // --- the initialisation step (zebexp::Solve) ---------------------------------------
+
+  // Row r's residual and its derivative by unknown `column`, at the
+  // current values (a new evaluation); false when it has none.
+  bool RowAt(std::size_t r, int column, double& value, double& slope) {
+    const CompiledSystem& c = C();
+    Begin(nullptr);
+    const CompiledSystem::Equation* e = Held(r, nullptr);
+    if (e == nullptr) return false;
+    slope = 0.0;
+    if (e->call < 0) {
+      const int nodes = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e->root)].size);
+      value = runner.Value(c.programs, e->root, nodes, OperandsOf(*e));
+      partials.assign(static_cast<std::size_t>(e->operandCount), 0.0);
+      runner.Partials(c.programs, e->root, nodes, partials.data(), nullptr);
+      for (int k = 0; k < e->operandCount; ++k)
+        if (c.operandSlot[static_cast<std::size_t>(e->operands + k)] == column)
+          slope += partials[static_cast<std::size_t>(k)];
+    } else {
+      const std::vector<double>* values = CallResiduals(e->call, nullptr);
+      if (values == nullptr || e->extra < 0 || static_cast<std::size_t>(e->extra) >= values->size())
+        return false;
+      value = (*values)[static_cast<std::size_t>(e->extra)];
+      const std::vector<double>* block = CallJacobian(e->call, nullptr);
+      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->call)];
+      const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
+      if (block == nullptr || static_cast<std::size_t>(e->operandCount) != width ||
+          (static_cast<std::size_t>(e->extra) + 1) * width > block->size())
+        return false;
+      for (std::size_t j = 0; j < width; ++j)
+        if (c.operandSlot[static_cast<std::size_t>(e->operands) + j] == column)
+          slope += (*block)[static_cast<std::size_t>(e->extra) * width + j];
+    }
+    return std::isfinite(value) && std::isfinite(slope);
+  }
+
+  // Unknown `column` solved from row r alone by Newton on it, within its
+  // bounds; false, the unknown as it was, when that does not meet the
+  // equation.
+  bool SolveAlone(std::size_t r, int column) {
+    const CompiledSystem& c = C();
+    const std::size_t col = static_cast<std::size_t>(column);
+    const double start = x[col];
+    auto clip = [&](double v) {
+      return c.lower[col] <= c.upper[col] ? std::min(std::max(v, c.lower[col]), c.upper[col]) : v;
+    };
+    double f = 0.0, slope = 0.0;
+    for (int iteration = 0; iteration < 40; ++iteration) {
+      if (!RowAt(r, column, f, slope)) break;
+      // Met where the equation determines the unknown: a flat one there (a
+      // phase factor at a kink) leaves it to Newton.
+      if (slope == 0.0) break;
+      if (std::fabs(f) <= 1e-12 * std::max(1.0, std::fabs(slope * x[col]))) return true;
+      const double from = x[col], full = -f / slope;
+      bool better = false;
+      for (int k = 0; k <= 10 && !better; ++k) {
+        x[col] = clip(from + std::ldexp(full, -k));
+        dirty = true;
+        double ft = 0.0, st = 0.0;
+        better = RowAt(r, column, ft, st) && std::fabs(ft) < std::fabs(f);
+      }
+      if (!better) {
+        x[col] = from;
+        break;
+      }
+    }
+    x[col] = start;
+    dirty = true;
+    return false;
+  }
+
+  // The distinct unknowns of the equation row r holds now.
+  void UnknownsOf(std::size_t r, std::vector<int>& columns) const {
+    columns.clear();
+    const int id = current[r];
+    if (id < 0) return;
+    const CompiledSystem::Equation& e = C().equations[static_cast<std::size_t>(id)];
+    for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+      const int slot = C().operandSlot[static_cast<std::size_t>(k)];
+      if (slot < C().n && std::find(columns.begin(), columns.end(), slot) == columns.end())
+        columns.push_back(slot);
+    }
+  }
+
+  // Step (1) of the initialisation: each equation with one unknown not
+  // known starts it, pass after pass, until none does. The count started.
+  int StartFromEquations(std::vector<char>& known) {
+    int started = 0;
+    std::vector<int> columns;
+    for (bool more = true; more;) {
+      more = false;
+      Begin(nullptr);
+      for (std::size_t r = 0; r < C().rows.size(); ++r) {
+        UnknownsOf(r, columns);
+        int open = -1, count = 0;
+        for (int col : columns)
+          if (!known[static_cast<std::size_t>(col)]) {
+            open = col;
+            ++count;
+          }
+        if (count != 1 || !SolveAlone(r, open)) continue;
+        known[static_cast<std::size_t>(open)] = 1;
+        ++started;
+        more = true;
+      }
+    }
+    Flush();
+    return started;
   }
 
   StructureReport Structure() const;
@@ -1328,6 +1447,248 @@ void Largest(const SteadyStateSystem& system, const std::vector<double>& r,
 
 }  // namespace
 
+std::string InitialiseReport::Text() const {
+  std::string text = "started " + Plural(started, "unknown");
+  for (std::size_t i = 0; i < splits.size(); ++i) text += (i == 0 ? "; split " : ", ") + splits[i];
+  return text;
+}
+
+namespace {
+
+// A variable's path cut at its last member: "S.PFLASH2(1).X(\"A\")" gives the
+// owner "S.PFLASH2(1)", the member "X" and the index "(\"A\")".
+struct MemberPath {
+  std::string owner, member, index;
+};
+
+MemberPath CutPath(const std::string& path) {
+  std::size_t dot = std::string::npos;
+  int depth = 0;
+  bool quoted = false;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char ch = path[i];
+    if (ch == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (ch == '(') ++depth;
+    if (ch == ')') --depth;
+    if (ch == '.' && depth == 0) dot = i;
+  }
+  MemberPath cut;
+  const std::string rest = dot == std::string::npos ? path : path.substr(dot + 1);
+  if (dot != std::string::npos) cut.owner = path.substr(0, dot);
+  const std::size_t open = rest.find('(');
+  cut.member = rest.substr(0, open);
+  if (open != std::string::npos) cut.index = rest.substr(open);
+  return cut;
+}
+
+// The two-phase split of z at K-values k (Rachford-Rice): the vapour
+// fraction in [0, 1], by bisection on the monotone sum.
+double VapourFraction(const std::vector<double>& z, const std::vector<double>& k) {
+  auto sum = [&](double v) {
+    double f = 0.0;
+    for (std::size_t i = 0; i < z.size(); ++i) f += z[i] * (k[i] - 1.0) / (1.0 + v * (k[i] - 1.0));
+    return f;
+  };
+  if (sum(0.0) <= 0.0) return 0.0;
+  if (sum(1.0) >= 0.0) return 1.0;
+  double low = 0.0, high = 1.0;
+  for (int i = 0; i < 100; ++i) {
+    const double mid = 0.5 * (low + high);
+    (sum(mid) > 0.0 ? low : high) = mid;
+  }
+  return 0.5 * (low + high);
+}
+
+}  // namespace
+
+namespace detail {
+
+InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
+  SteadyStateSystem::State& s = *system.m_state;
+  const CompiledSystem& c = s.C();
+  Problem& problem = s.problem;
+  InitialiseReport report;
+  std::unordered_map<const QZ_VarParam*, int> columnOf;
+  std::vector<char> known(static_cast<std::size_t>(c.n), 0);
+  for (int col = 0; col < c.n; ++col) {
+    QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
+    columnOf.emplace(v, col);
+    bool given = problem.ValueGiven(v);
+    for (QZ_Variable* m : problem.Matched(v)) given = given || problem.ValueGiven(m);
+    known[static_cast<std::size_t>(col)] = given ? 1 : 0;
+  }
+  report.started += s.StartFromEquations(known);
+
+  // The flash elements: per owner, its members' variables by index.
+  struct Member {
+    std::vector<std::string> index;
+    std::vector<QZ_Variable*> variable;
+    std::vector<int> column;
+  };
+  std::map<std::string, std::map<std::string, Member>> owners;
+  for (QZ_Variable* v : problem.Variables()) {
+    const MemberPath cut = CutPath(problem.PathOf(v));
+    if (cut.owner.empty()) continue;
+    Member& m = owners[cut.owner][cut.member];
+    const auto found = columnOf.find(problem.Representative(v));
+    m.index.push_back(cut.index);
+    m.variable.push_back(v);
+    m.column.push_back(found != columnOf.end() ? found->second : -1);
+  }
+  auto value = [&](const Member& m, std::size_t i) {
+    return m.column[i] >= 0 ? s.x[static_cast<std::size_t>(m.column[i])] : m.variable[i]->v();
+  };
+  auto isKnown = [&](const Member& m) {
+    for (int col : m.column)
+      if (col >= 0 && !known[static_cast<std::size_t>(col)]) return false;
+    return true;
+  };
+  auto isOpen = [&](const Member& m) {
+    for (int col : m.column)
+      if (col < 0 || known[static_cast<std::size_t>(col)]) return false;
+    return true;
+  };
+  auto set = [&](const Member& m, std::size_t i, double v) {
+    const int col = m.column[i];
+    if (col < 0 || known[static_cast<std::size_t>(col)]) return;
+    s.x[static_cast<std::size_t>(col)] = v;
+    known[static_cast<std::size_t>(col)] = 1;
+    s.dirty = true;
+  };
+  // An unknown a routine gives, from the call's row at the current values.
+  std::vector<int> columns;
+  auto fromRoutine = [&](const Member& m) {
+    for (int col : m.column) {
+      if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
+      for (std::size_t r = 0; r < c.rows.size(); ++r) {
+        const int id = s.current[r];
+        if (id < 0) continue;
+        const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
+        if (e.call < 0 || e.operandCount == 0 ||
+            c.operandSlot[static_cast<std::size_t>(e.operands)] != col)
+          continue;
+        if (s.SolveAlone(r, col)) known[static_cast<std::size_t>(col)] = 1;
+        break;
+      }
+    }
+    return isKnown(m);
+  };
+  // The ratio y/x the equilibrium relation of a component holds at the
+  // current values (K, or (1 + lock) K with its efficiency): -dr/dx over
+  // dr/dy of the row that holds both and no other phase fraction; 0 when
+  // none does.
+  auto ratio = [&](int colY, int colX, const std::vector<int>& others) {
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      s.UnknownsOf(r, columns);
+      if (std::find(columns.begin(), columns.end(), colY) == columns.end() ||
+          std::find(columns.begin(), columns.end(), colX) == columns.end())
+        continue;
+      double f = 0.0, sy = 0.0, sx = 0.0, so = 0.0;
+      if (!s.RowAt(r, colY, f, sy) || !s.RowAt(r, colX, f, sx) || sy == 0.0 || !(-sx / sy > 0.0))
+        continue;
+      bool alone = true;
+      for (int other : others)
+        if (other != colY && other != colX &&
+            std::find(columns.begin(), columns.end(), other) != columns.end())
+          alone = alone && s.RowAt(r, other, f, so) && so == 0.0;
+      if (alone) return -sx / sy;
+    }
+    return 0.0;
+  };
+  bool split = false;
+  for (auto& [owner, members] : owners) {
+    const bool three = members.count("X1") && members.count("X2") && members.count("K1");
+    const char* const xName = three ? "X1" : "X";
+    const char* const kName = three ? "K1" : "K";
+    if (!members.count("VF") || !members.count("Y") || !members.count("Z") ||
+        !members.count(xName) || !members.count("T") || !members.count("P"))
+      continue;
+    const Member& vf = members["VF"];
+    const Member& y = members["Y"];
+    const Member& z = members["Z"];
+    const Member& xs = members[xName];
+    const std::size_t nc = z.index.size();
+    if (!isKnown(members["T"]) || !isKnown(members["P"]) || !isKnown(z) || !isOpen(vf) ||
+        !isOpen(y) || !isOpen(xs) || y.index != z.index || xs.index != z.index)
+      continue;
+    // K-values the routine gives (Raoult's ratios do not depend on the
+    // compositions), then the ratio each equilibrium relation holds.
+    s.Begin(nullptr);
+    if (members.count(kName)) fromRoutine(members[kName]);
+    // A three-phase element's liquid-liquid locks as the stability rule
+    // gives them at this state: they enter the equilibrium relations.
+    double lock2 = 0.0;
+    if (three) {
+      if (members.count("LOCK1")) fromRoutine(members["LOCK1"]);
+      if (members.count("LOCK2") && fromRoutine(members["LOCK2"]))
+        lock2 = value(members["LOCK2"], 0);
+      s.Flush();
+    }
+    std::vector<int> phaseColumns;
+    for (const char* name : {"Y", "X", "X1", "X2"})
+      if (members.count(name))
+        for (int col : members[name].column) phaseColumns.push_back(col);
+    std::vector<double> zs(nc), ks(nc);
+    double total = 0.0;
+    bool usable = true;
+    for (std::size_t i = 0; i < nc; ++i) {
+      zs[i] = std::max(value(z, i), 0.0);
+      ks[i] = ratio(y.column[i], xs.column[i], phaseColumns);
+      total += zs[i];
+      usable = usable && std::isfinite(ks[i]) && ks[i] > 0.0;
+    }
+    if (!usable || !(total > 0.0)) continue;
+    for (double& zi : zs) zi /= total;
+    const double v = VapourFraction(zs, ks);
+    // The phases apart even where one is absent: its fractions are the
+    // ones in equilibrium with the present phase, as the relations give
+    // them (summing below 1, the rest its phase factor).
+    std::vector<double> xi(nc), yi(nc);
+    for (std::size_t i = 0; i < nc; ++i) {
+      xi[i] = zs[i] / (1.0 + v * (ks[i] - 1.0));
+      yi[i] = ks[i] * xi[i];
+      set(xs, i, xi[i]);
+      set(y, i, yi[i]);
+    }
+    // An absent phase's factor: what its fractions lack of 1.
+    auto factor = [&](const char* name, double sum) {
+      if (members.count(name)) set(members[name], 0, std::max(0.0, 1.0 - sum));
+    };
+    factor("VFACTOR", std::accumulate(yi.begin(), yi.end(), 0.0));
+    factor(three ? "L1FACTOR" : "LFACTOR", std::accumulate(xi.begin(), xi.end(), 0.0));
+    set(vf, 0, v);
+    if (members.count("LF")) set(members["LF"], 0, 1.0 - v);
+    if (three) {
+      if (members.count("LF1")) set(members["LF1"], 0, 1.0 - v);
+      if (members.count("LF2")) set(members["LF2"], 0, 0.0);
+      // The second liquid from its relation y = (1 + LOCK2) K2 x2.
+      const Member& x2 = members["X2"];
+      if (x2.index == z.index) {
+        s.Begin(nullptr);
+        if (members.count("K2")) fromRoutine(members["K2"]);
+        s.Flush();
+        double sum2 = 0.0;
+        for (std::size_t i = 0; i < nc; ++i) {
+          const double k2 = ratio(y.column[i], x2.column[i], phaseColumns);
+          const double x2i = k2 > 0.0 ? yi[i] / k2 : xi[i] / (1.0 + lock2);
+          set(x2, i, x2i);
+          sum2 += x2i;
+        }
+        factor("L2FACTOR", sum2);
+      }
+    }
+    s.Flush();
+    split = true;
+    report.splits.push_back(owner + ": VF " + Short(v));
+  }
+  if (split) report.started += s.StartFromEquations(known);
+  s.Flush();
+  return report;
+}
+
+}  // namespace detail
+
 SolveReport Solve(Problem& problem, const SolveOptions& options) {
   SolveReport report;
   SteadyStateSystem system(problem);
@@ -1342,6 +1703,10 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     const std::string text = report.structure.Text();
     report.message = "the degrees-of-freedom check failed: " + text.substr(0, text.find('\n'));
     return report;
+  }
+  if (options.initialise) {
+    report.initialisation = detail::SolverAccess::Initialise(system);
+    if (options.initialised) options.initialised(report.initialisation);
   }
   return detail::SolverAccess::Newton(system, options, report);
 }
@@ -1454,6 +1819,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   };
   double step = 0.0;
   double fraction = 0.0;
+  std::string unsettled;
   std::vector<double> dx, trial(x.size()), rt, best, bestR;
   for (int iteration = 0;; ++iteration) {
     report.iterations = iteration;
@@ -1474,7 +1840,33 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       Largest(system, r, scales, options.largest, report);
       return end(x);
     }
+    // Small residuals are a solution only where the unknowns have settled:
+    // an equation whose terms are all far below 1 (K - exp(LNK) at K near
+    // 1e-14) reads small long before it holds. The Newton step there must
+    // move no unknown by more than sqrt(tolerance) of max(1, |x|).
+    bool stepReady = false;
     if (report.residual <= options.tolerance) {
+      dx.resize(r.size());
+      for (std::size_t i = 0; i < r.size(); ++i) dx[i] = -r[i];
+      std::string singular;
+      if (c.lu.Factorise(derivatives.data(), &singular) && c.lu.Solve(dx)) {
+        std::size_t moving = x.size();
+        double most = 0.0;
+        for (std::size_t col = 0; col < x.size(); ++col) {
+          const double relative = std::fabs(dx[col]) / std::max(1.0, std::fabs(x[col]));
+          if (relative > most) {
+            most = relative;
+            moving = col;
+          }
+        }
+        if (most > std::sqrt(options.tolerance)) {
+          stepReady = true;
+          unsettled = system.UnknownName(static_cast<int>(moving)) + " would move by " +
+                      Short(dx[moving]);
+        }
+      }
+    }
+    if (report.residual <= options.tolerance && !stepReady) {
       // Small residuals are not a solution when the equations leave some
       // unknowns free there (a phase factor at its kink, say): the rank
       // check at the point names them.
@@ -1499,10 +1891,12 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       Largest(system, r, scales, options.largest, report);
       return end(x);
     }
-    dx.resize(r.size());
-    for (std::size_t i = 0; i < r.size(); ++i) dx[i] = -r[i];
+    if (!stepReady) {
+      dx.resize(r.size());
+      for (std::size_t i = 0; i < r.size(); ++i) dx[i] = -r[i];
+    }
     why.clear();
-    if (!c.lu.Factorise(derivatives.data(), &why) || !c.lu.Solve(dx)) {
+    if (!stepReady && (!c.lu.Factorise(derivatives.data(), &why) || !c.lu.Solve(dx))) {
       report.message = (why.empty() ? std::string("the Newton step is not finite") : why) +
                        " at iteration " + std::to_string(iteration);
       // A singular Jacobian: the rank check names what the equations leave
@@ -1541,11 +1935,40 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         bestFraction = alpha;
       }
     }
+    // A stall where the full step takes another branch of a run-time
+    // block names the equations the condition switches.
+    std::string crossing;
+    if (!accepted && !(bestF < f0)) {
+      s.SetUnknowns(x.data(), x.size());
+      s.Begin(nullptr);
+      const std::vector<int> here = s.current;
+      for (std::size_t col = 0; col < x.size(); ++col) {
+        trial[col] = x[col] + dx[col];
+        if (lower[col] <= upper[col])
+          trial[col] = std::min(std::max(trial[col], lower[col]), upper[col]);
+      }
+      s.SetUnknowns(trial.data(), trial.size());
+      s.Begin(nullptr);
+      for (std::size_t row = 0; row < here.size() && crossing.empty(); ++row) {
+        if (s.current[row] == here[row]) continue;
+        auto name = [&](int id) {
+          const QZ_EquationType* e =
+              id >= 0 ? c.equations[static_cast<std::size_t>(id)].equation : nullptr;
+          return e != nullptr ? s.problem.EquationName(*e) : std::string("no equation");
+        };
+        crossing = "the step crosses a run-time condition: " + name(here[row]) + " gives way to " +
+                   name(s.current[row]);
+      }
+    }
     if (!accepted && !(bestF < f0)) {
       s.SetUnknowns(x.data(), x.size());
       s.Residuals(r, nullptr);
       report.message = "no step along the Newton direction reduces the residuals (iteration " +
                        std::to_string(iteration) + ")";
+      if (stepReady)
+        report.message += ": the residuals are small but the unknowns have not settled (" +
+                          unsettled + ")";
+      if (!crossing.empty()) report.message += "; " + crossing;
       report.residual = LargestScaled(r, scales);
       Largest(system, r, scales, options.largest, report);
       return end(x);

@@ -293,6 +293,10 @@ class ZEBEXP_API Problem {
   bool Fix(const char* path, double value, std::string* why = nullptr);
   bool Free(const char* path, std::string* why = nullptr);
   bool SetValue(const char* path, double value, std::string* why = nullptr);
+  // Whether the user gave the variable its value (Fix or SetValue, on it or
+  // on a variable matched with it then): the initialisation step
+  // (zebexp::Initialise) starts only the others.
+  bool ValueGiven(const QZ_Variable* variable) const;
 
   // What the solver reads, after Build (and until a setting asks for the
   // build anew: empty then). Every model, port and structure

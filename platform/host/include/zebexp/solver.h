@@ -66,8 +66,11 @@
 // Scaling. Each equation's residual is divided by its scale, the largest of
 // 1 and the sizes |x dr/dx| of its variable terms at the current point (an
 // equation A - 1e6 = 0 at A = 1e6 has scale 1e6). The solution is reached
-// when the largest scaled residual is at most the tolerance and the
-// equations determine every unknown there: a rank check of the Jacobian at
+// when the largest scaled residual is at most the tolerance, the Newton
+// step there moves no unknown by more than the tolerance's square root of
+// max(1, |x|) (an equation whose terms all lie far below 1, K - exp(LNK)
+// at K near 1e-14, reads small long before it holds: Newton goes on), and
+// the equations determine every unknown there: a rank check of the Jacobian at
 // that point (the LU passing over columns without a pivot) finds unknowns
 // they leave free, and the solution ends unsolved, naming them. Where a
 // routine's derivatives differ from the forward differences of its rows at
@@ -78,7 +81,8 @@
 // ordering) and the step solves J dx = -r. A line search halves the step
 // (down to 2^-10) until the sum of squared scaled residuals falls by a
 // sufficient amount; when none does, the step with the least sum is taken
-// if it is smaller than now, else the solution stops. Every trial point is
+// if it is smaller than now, else the solution stops (naming the equations
+// a run-time condition switches where the full step crosses one). Every trial point is
 // kept within the variables' bounds (each value is clipped to its LOWER
 // and UPPER; bounds that cross are ignored). A procedure call that fails at a trial point counts as
 // an infinitely large residual there; at the current point it stops the solution.
@@ -133,9 +137,24 @@ struct ZEBEXP_API StructureReport {
   std::string Text() const;
 };
 
+// What the initialisation step started (see Solve): the unknowns started
+// from an equation in which every other unknown was known, and the flash
+// elements whose phases were split.
+struct ZEBEXP_API InitialiseReport {
+  int started = 0;
+  std::vector<std::string> splits;  // "S.PFLASH2(1): VF 0.494042" and the like
+  // "started 12 unknowns; split S.PFLASH2(1): VF 0.494042" (one line).
+  std::string Text() const;
+};
+
 struct ZEBEXP_API SolveOptions {
   int maxIterations = 50;
   double tolerance = 1e-9;  // on the largest scaled residual
+  // The initialisation step before Newton (see Solve); off unless asked.
+  bool initialise = false;
+  // Called with what the initialisation step started, before the first
+  // iteration.
+  std::function<void(const InitialiseReport&)> initialised;
   // Called once per iteration, after the residuals were evaluated.
   struct Progress {
     int iteration;    // 0 before the first step
@@ -155,6 +174,7 @@ struct ZEBEXP_API SolveReport {
   // The system was compiled for this solution (false: the one the problem
   // kept from its last solution served).
   bool compiled = false;
+  InitialiseReport initialisation;
   bool converged = false;
   int iterations = 0;
   double residual = 0.0;  // the largest scaled residual at the end
@@ -235,6 +255,7 @@ namespace detail {
 struct SolverAccess {
   static SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
                             SolveReport& report);
+  static InitialiseReport Initialise(SteadyStateSystem& system);
   static bool OneSided(SteadyStateSystem& system, const std::vector<double>& x,
                        const std::vector<double>& r, const std::vector<double>& derivatives,
                        std::vector<double>& probed);
@@ -247,6 +268,24 @@ ZEBEXP_API StructureReport AnalyseStructure(Problem& problem);
 // Solves the problem for its unknowns, from their current values; the
 // values reached stay in the variables. A problem whose check finds it
 // not square or structurally singular is not solved.
+//
+// The initialisation step (SolveOptions::initialise) starts, before Newton,
+// the unknowns the user gave no value (Problem::ValueGiven) from what the
+// problem fixes, in dependency order: (1) an equation in which every
+// unknown but one is known (fixed, given by the user or started before)
+// starts that one, solved alone by Newton on it (a sub-model's T, P and
+// composition from its holder's, a routine's outputs from its inputs, the
+// window of time data from the time); an equation it does not solve
+// leaves its unknown as it was. (2) A flash element (a model with VF and
+// arrays X, Y, Z and K over its components; a three-phase one with X1 and
+// X2 and the liquid-liquid locks LOCK1 and LOCK2) whose T, P and Z are
+// known takes its K-values from its routine and the Rachford-Rice split
+// of Z: VF (LF, LF1) and phase compositions X = Z / (1 + VF (K - 1)),
+// Y = K X, so that its phases start apart; a three-phase element's second
+// liquid starts as the first liquid's, halved, with the locks (0, 1), the
+// second liquid lying idle as the routines' stability rule puts it for a
+// mixture without a second liquid. Then (1) again, until nothing more
+// starts.
 ZEBEXP_API SolveReport Solve(Problem& problem, const SolveOptions& options = SolveOptions());
 
 }  // namespace zebexp

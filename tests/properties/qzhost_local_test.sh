@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The property sub-models in local property mode through qzhost: each local
+# problem file solved by `qzhost solve --file` to the values worked out by
+# hand in its header, and to its rigorous twin's values within 1e-8
+# relative (the local models are exact where their sets were fitted).
+set -uo pipefail
+qzhost=$1
+files=$2
+fail=0
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+solve() { qz_solve F 5e-5 "$@"; }
+
+solve flash2_local.solve VF=0.49404 VFR=0.49404 'X("BENZENE")=0.39029' \
+  'Y("BENZENE")=0.61236' MWL=86.666 MWV=83.551 RHOV=0.032669 RHOL=9.9951 RHOML=866.24
+solve flash2w_local.solve 'Y("N-PENTANE")=0.75' 'Y("WATER")=0.25' VF=0.6666667 \
+  LF2=0.3333333 'X1("N-PENTANE")=0.47909' 'X1("WATER")=0.01' L1FACTOR=0.51091 K2W=0.25 \
+  K1W=25 'K1("WATER")=25' MWL2=18.01528
+solve flash3_local.solve VF=0.49404 LF1=0.50596 'X1("BENZENE")=0.39029' \
+  'X2("BENZENE")=0.19514' 'Y("BENZENE")=0.61236' L2FACTOR=0.5 LOCK1=0 LOCK2=1 MWL1=86.666 \
+  MWL2=86.666 RHOL1=9.9951
+solve lle_local.solve 'K("BENZENE")=0.01010101' 'K("WATER")=99' 'X1("BENZENE")=0.99' \
+  'X2("BENZENE")=0.01' 'X2("WATER")=0.99' LF1=0.5 LF2=0.5 LOCK1=0 LOCK2=0
+solve lwe_local.solve 'X1("BENZENE")=0.99' 'X1("WATER")=0.01' 'X2("WATER")=1' \
+  LF1=0.505051 LF2=0.494949 MWL2=18.01528
+solve bubble_point_local.solve T=91.6655 'K("BENZENE")=1.42789' 'Y("BENZENE")=0.713946' \
+  MWL=85.1275 MWV=82.1265 RHOL=10.1900 RHOML=867.448 RHOV=0.0329680
+solve dew_point_local.solve T=98.3291 'X("BENZENE")=0.290631' 'X("TOLUENE")=0.709369'
+solve entropy_local.solve
+qz_solve H 5e-5 flash4_local.solve VF=0.5 LF1=0.5 LF2=0 'X1("BENZENE")=0.39029' \
+  'X2("BENZENE")=0.19514' 'Y("BENZENE")=0.61236' 'XP("BENZENE")=0.39029' MWP=86.666 \
+  MWL1=86.666 MWL2=86.666 RHOL2=9.9951 FLASH.L2FACTOR=0.5 FLASH.LOCK1=0 FLASH.LOCK2=1
+
+# twin LOCAL RIGOROUS NAME...: both files converge, and each value of F
+# agrees within 1e-8 relative. RIGOROUS is a file of the folder, or "-" for
+# LOCAL with PROPMODE Rigorous.
+twin() {
+  local local_file=$1 rigorous=$2; shift 2
+  if [ "$rigorous" = - ]; then
+    rigorous=$dir/rigorous_$local_file
+    sed 's/^set F.PROPMODE Local$/set F.PROPMODE Rigorous/' "$files/$local_file" >"$rigorous"
+  else
+    rigorous=$files/$rigorous
+  fi
+  local a b name x y
+  a=$("$qzhost" solve --file "$files/$local_file" 2>&1)
+  b=$("$qzhost" solve --file "$rigorous" 2>&1)
+  for name in "$@"; do
+    x=$(awk -v n="F.$name" '$1 == n { print $2; exit }' <<<"$a")
+    y=$(awk -v n="F.$name" '$1 == n { print $2; exit }' <<<"$b")
+    if [ -z "$x" ] || [ -z "$y" ] || ! awk -v x="$x" -v y="$y" \
+        'BEGIN { d = x - y; if (d < 0) d = -d; s = y < 0 ? -y : y; if (s < 1e-9) s = 1e-9; exit !(d / s <= 1e-8) }'; then
+      echo "FAIL: $local_file: $name = '$x', its rigorous twin's '$y'"; fail=1
+    fi
+  done
+}
+twin flash2_local.solve flash2_hand_check.solve VF 'X("BENZENE")' 'Y("TOLUENE")' HL HV RHOL \
+  RHOML RHOV MWL MWV
+twin flash2w_local.solve flash2w_hand_check.solve VF LF2 'X1("N-PENTANE")' 'Y("WATER")' HL1 \
+  HL2 HV RHOL1 RHOML1 MWL1 K1W K2W L1FACTOR
+twin flash3_local.solve flash3_hand_check.solve VF LF1 'X1("BENZENE")' 'X2("TOLUENE")' HL1 HL2 \
+  HV RHOL1 RHOL2 MWL1 MWL2 L2FACTOR
+twin lle_local.solve - LF1 'X1("BENZENE")' 'X2("WATER")' 'K("BENZENE")' 'K("WATER")' HL1 HL2 \
+  H RHOL1 RHOL2 MWL1 MWL2
+twin lwe_local.solve lwe_hand_check.solve LF1 'X1("BENZENE")' HL1 HL2 H RHOL1 RHOML1 MWL1
+twin bubble_point_local.solve phase_bubble_point.solve T 'Y("BENZENE")' 'K("TOLUENE")' HL HV \
+  RHOL RHOML RHOV MWL MWV
+twin dew_point_local.solve phase_dew_point.solve T 'X("BENZENE")' HL HV RHOL RHOV MWL MWV
+twin entropy_local.solve phase_mixture_entropy.solve S
+
+if [ "$fail" -ne 0 ]; then exit 1; fi
+echo "all local property problems solved to their rigorous twins"

@@ -1,0 +1,349 @@
+// The local-property routines of DAZedeDor called directly: a parameter
+// routine fits a set and names it; every local form of that set equals the
+// rigorous routine at the fitting point, value and temperature slope, and
+// its derivatives agree with central differences; the names stay put and
+// are released with their list; unknown sets and fits at states the models
+// do not cover fail without touching outputs or the last parameters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/host_balance.h"
+#include "routine_frame.h"
+#include "zebexp/routines.h"
+
+namespace {
+
+using routine_test::Frame;
+using namespace zebexp;
+
+enum List { kBenzeneToluene = 11, kBenzeneWater = 12, kScratch = 13 };
+
+const std::vector<double> kX1 = {0.39029, 0.60971};
+const std::vector<double> kX2 = {0.19514, 0.30486};
+const std::vector<double> kY = {0.61236, 0.38764};
+
+Routine14 Dz(const char* entry) {
+  Routine14 r = FindRoutine14("DAZedeDor", entry);
+  EXPECT_NE(nullptr, r) << LastRoutineError();
+  return r;
+}
+Routine14 Wql(const char* entry) {
+  Routine14 r = FindRoutine14("wql", entry);
+  EXPECT_NE(nullptr, r) << LastRoutineError();
+  return r;
+}
+
+// The three-phase parameter routine's inputs at t, p (the README's example
+// state) with the damping flag.
+void ThreePhaseState(Frame& f, double t, double p, int damping) {
+  f.Real(t).Real(p).Reals(kX1).Reals(kX2).Reals(kY).Real(0.50596).Real(0);
+  f.Reals({1.569, 0.6358}).Reals({1.569, 0.6358}).Real(0).Real(0).Real(0);
+  f.Real(800).Real(800).Real(10).Real(10).Real(0.033).Real(86.67).Real(86.67).Real(86.67);
+  f.Int(damping).Text("Density").Texts({"0"}).Out().Out().Out();
+}
+
+double& In(Frame& f, int k, int e = 0) {
+  return f.buffer[static_cast<std::size_t>(f.offsets[static_cast<std::size_t>(k)] - 1 + e)];
+}
+
+class LocalRoutines : public qztest::HostBalancedTest {
+ protected:
+  void SetUp() override {
+    qztest::HostBalancedTest::SetUp();
+    const char* bt[] = {"BENZENE", "TOLUENE"};
+    const char* bw[] = {"BENZENE", "WATER"};
+    DefineRoutineComponentList(kBenzeneToluene, bt, 2);
+    DefineRoutineComponentList(kBenzeneWater, bw, 2);
+  }
+  void TearDown() override {
+    DefineRoutineComponentList(kBenzeneToluene, nullptr, 0);
+    DefineRoutineComponentList(kBenzeneWater, nullptr, 0);
+    qztest::HostBalancedTest::TearDown();
+  }
+
+  // A fitted set: the caller's frame stays alive, its output slot being
+  // the caller's identity.
+  double FitThreePhase(Frame& f, double t = 95, double p = 1, int damping = 0) {
+    ThreePhaseState(f, t, p, damping);
+    EXPECT_EQ(0, f.Call14(Dz("YW55IF_gpl3pfkc"), 0, kBenzeneToluene));
+    return f.Output(0);
+  }
+  // The liquid-water parameters of benzene and water at 25 C, 1 bar.
+  double FitLiquidWater(Frame& f) {
+    f.Real(25).Real(1).Reals({0.99, 0.01}).Real(0.5).Real(0.5).Real(100).Real(0).Real(0);
+    f.Real(868).Real(997).Real(11).Real(55).Real(77.5).Out();
+    EXPECT_EQ(0, f.Call14(Dz("YW55IF_gpllwe"), 0, kBenzeneWater));
+    return f.Output(0);
+  }
+  double FitLiquidLiquid(Frame& f) {
+    f.Real(25).Real(1).Reals({0.99, 0.01}).Reals({0.01, 0.99}).Real(0.5).Real(0.5);
+    f.Reals({0.0101, 99}).Real(0).Real(0).Real(868).Real(997).Real(11).Real(55).Real(77.5);
+    f.Real(18.6).Text("Density").Texts({"0"}).Out().Out().Out();
+    EXPECT_EQ(0, f.Call14(Dz("YW55IF_gplllekc"), 0, kBenzeneWater));
+    return f.Output(0);
+  }
+};
+
+// Central differences of every output by every real input element, against
+// the routine's derivatives (call type 4). sizes: the element count of
+// each input, 0 for a text or an integer (not moved).
+void CheckDerivatives(const char* entry, int list, const std::vector<int>& sizes,
+                      const std::function<void(Frame&)>& build) {
+  SCOPED_TRACE(entry);
+  Frame f;
+  build(f);
+  ASSERT_EQ(0, f.Call14(Dz(entry), 4, list));
+  const int outs = f.OutputElements();
+  const int ins = f.InputElements();
+  int column = 0;
+  for (std::size_t k = 0; k < sizes.size(); ++k) {
+    if (sizes[k] == 0) {
+      ++column;
+      continue;
+    }
+    for (int e = 0; e < sizes[k]; ++e, ++column) {
+      Frame probe;
+      build(probe);
+      probe.Build();
+      double& x = In(probe, static_cast<int>(k), e);
+      const double x0 = x;
+      const double h = 1e-6 * std::max(1.0, std::fabs(x0));
+      x = x0 + h;
+      ASSERT_EQ(0, probe.Call14(Dz(entry), 0, list));
+      const std::vector<double> up = probe.Outputs(0);
+      x = x0 - h;
+      ASSERT_EQ(0, probe.Call14(Dz(entry), 0, list));
+      const std::vector<double> down = probe.Outputs(0);
+      for (int o = 0; o < outs; ++o) {
+        const double fd = (up[static_cast<std::size_t>(o)] - down[static_cast<std::size_t>(o)]) / (2 * h);
+        const double given = f.derivatives[static_cast<std::size_t>(o * ins + column)];
+        EXPECT_NEAR(fd, given, 1e-6 * std::max(1.0, std::fabs(fd)))
+            << "output " << o << " by input " << k << " element " << e;
+      }
+    }
+  }
+}
+
+// Every local form, its derivatives against central differences, on the
+// sets of the three-phase, liquid-water and liquid-liquid routines.
+TEST_F(LocalRoutines, DerivativesAgreeWithCentralDifferences) {
+  Frame three, water, liquids;
+  const double d = FitThreePhase(three);
+  const double w = FitLiquidWater(water);
+  const double l = FitLiquidLiquid(liquids);
+  const std::vector<double> x = {0.3, 0.5};  // unnormalised on purpose
+  struct Case {
+    const char* entry;
+    int list;
+    std::vector<int> sizes;
+    std::function<void(Frame&)> build;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"YW55IF_gpp0kx", 0, {1, 1, 1, 0}, [&](Frame& f) { f.Real(90).Real(1.2).Real(d).Int(2).Outs(2); }},
+      {"YW55IF_gpp0kw", 0, {1, 1, 1}, [&](Frame& f) { f.Real(30).Real(1.2).Real(w).Out(); }},
+      {"YW55IF_gppkll", 0, {1, 1}, [&](Frame& f) { f.Real(30).Real(l).Outs(2); }},
+      {"YW55IF_gppklw", 0, {1, 1}, [&](Frame& f) { f.Real(30).Real(w).Out(); }},
+      {"YW55IF_spykxl", kBenzeneToluene, {1, 1, 1, 1, 1, 1, 0, 1, 0}, [&](Frame& f) {
+         f.Real(0.6).Real(0.4).Real(0.9).Real(1).Real(90).Real(1.2).Text("TOLUENE").Real(d).Int(1).Out(); }},
+      {"YW55IF_spykx_murphreel", kBenzeneToluene, {1, 1, 1, 1, 1, 1, 1, 0, 1, 0}, [&](Frame& f) {
+         f.Real(0.6).Real(0.4).Real(0.9).Real(0).Real(0.5).Real(90).Real(1.2).Text("BENZENE").Real(d).Int(2).Out(); }},
+      {"YW55IF_gppvex", 0, {1, 1, 2, 1}, [&](Frame& f) { f.Real(110).Real(1.2).Reals(x).Real(d).Out(); }},
+      {"YW55IF_gpplex", 0, {1, 2, 1, 0}, [&](Frame& f) { f.Real(80).Reals(x).Real(d).Int(1).Out(); }},
+      {"YW55IF_gppvsx", 0, {1, 1, 2, 1}, [&](Frame& f) { f.Real(110).Real(1.2).Reals({0.2, 0.5}).Real(d).Out(); }},
+      {"YW55IF_gpplsx", 0, {1, 2, 1}, [&](Frame& f) { f.Real(80).Reals(x).Real(d).Out(); }},
+      {"YW55IF_gppwsx", 0, {1, 1}, [&](Frame& f) { f.Real(40).Real(w).Out(); }},
+      {"YW55IF_gppwex", 0, {1, 1}, [&](Frame& f) { f.Real(40).Real(w).Out(); }},
+      {"YW55IF_gppvmx", 0, {1, 1, 1}, [&](Frame& f) { f.Real(110).Real(1.2).Real(d).Out(); }},
+      {"YW55IF_gppldx", 0, {1, 1, 0}, [&](Frame& f) { f.Real(80).Real(d).Int(2).Out(); }},
+      {"YW55IF_gppwdx", 0, {1, 1}, [&](Frame& f) { f.Real(40).Real(w).Out(); }},
+      {"YW55IF_gpp0wx", 0, {2, 1}, [&](Frame& f) { f.Reals(x).Real(d).Out(); }},
+  };
+  // clang-format on
+  for (const Case& c : cases) CheckDerivatives(c.entry, c.list, c.sizes, c.build);
+}
+
+// At the fitting point each local model is the rigorous routine: value and
+// slope by temperature (and pressure), and the names stay put.
+TEST_F(LocalRoutines, LocalModelsAreTheRigorousOnesWhereFitted) {
+  Frame three, water;
+  const double d = FitThreePhase(three);
+  const double w = FitLiquidWater(water);
+  struct Case {
+    const char* name;
+    const char* local;
+    int localList;
+    std::function<void(Frame&)> localBuild;
+    const char* rigorous;
+    std::function<void(Frame&)> rigorousBuild;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"K", "YW55IF_gpp0kx", 0, [&](Frame& f) { f.Real(95).Real(1).Real(d).Int(1).Outs(2); },
+       "YW55IF_gpid0kx", [](Frame& f) { f.Real(95).Real(1).Reals(kX1).Reals(kY).Outs(2); }},
+      {"h vapour", "YW55IF_gppvex", 0, [&](Frame& f) { f.Real(95).Real(1).Reals(kY).Real(d).Out(); },
+       "YW55IF_gpidvhx", [](Frame& f) { f.Real(95).Real(1).Reals(kY).Out(); }},
+      {"h liquid", "YW55IF_gpplex", 0, [&](Frame& f) { f.Real(95).Reals(kX1).Real(d).Int(2).Out(); },
+       "YW55IF_gpidlhx", [](Frame& f) { f.Real(95).Real(1).Reals(kX1).Out(); }},
+      {"s vapour", "YW55IF_gppvsx", 0, [&](Frame& f) { f.Real(95).Real(1).Reals(kY).Real(d).Out(); },
+       "YW55IF_gpidvsx", [](Frame& f) { f.Real(95).Real(1).Reals(kY).Out(); }},
+      {"s liquid", "YW55IF_gpplsx", 0, [&](Frame& f) { f.Real(95).Reals(kX1).Real(d).Out(); },
+       "YW55IF_gpidlsx", [](Frame& f) { f.Real(95).Real(1).Reals(kX1).Out(); }},
+      {"h water", "YW55IF_gppwex", 0, [&](Frame& f) { f.Real(25).Real(w).Out(); },
+       "YW55IF_gpidlhw", [](Frame& f) { f.Real(25).Real(1).Out(); }},
+      {"s water", "YW55IF_gppwsx", 0, [&](Frame& f) { f.Real(25).Real(w).Out(); },
+       "YW55IF_gpidlsw", [](Frame& f) { f.Real(25).Real(1).Out(); }},
+      {"rho vapour", "YW55IF_gppvmx", 0, [&](Frame& f) { f.Real(95).Real(1).Real(d).Out(); },
+       "YW55IF_gpidvmx", [](Frame& f) { f.Real(95).Real(1).Reals(kY).Out(); }},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame local, rigorous;
+    c.localBuild(local);
+    c.rigorousBuild(rigorous);
+    ASSERT_EQ(0, local.Call14(Dz(c.local), 4, c.localList));
+    ASSERT_EQ(0, rigorous.Call14(Wql(c.rigorous), 4, kBenzeneToluene));
+    const int n = local.OutputElements();
+    for (int o = 0; o < n; ++o) {
+      EXPECT_NEAR(rigorous.Output(0, o), local.Output(0, o), 1e-12 * std::fabs(rigorous.Output(0, o)));
+      // By T: the first input of both.
+      const double dl = local.derivatives[static_cast<std::size_t>(o * local.InputElements())];
+      const double dr = rigorous.derivatives[static_cast<std::size_t>(o * rigorous.InputElements())];
+      EXPECT_NEAR(dr, dl, 1e-9 * std::max(1e-12, std::fabs(dr)));
+    }
+  }
+  // The liquids' mass densities: sum x M / sum x v at each liquid's fitted
+  // composition (X1, X2 of the fit), v = M / rho_L.
+  for (const auto& [phase, x] : {std::make_pair(1, kX1), std::make_pair(2, kX2)}) {
+    const double rho = (x[0] * 78.114 + x[1] * 92.141) /
+                       (x[0] * 78.114 / 873.6 + x[1] * 92.141 / 862.3);
+    Frame f;
+    f.Real(95).Real(d).Int(phase).Out();
+    ASSERT_EQ(0, f.Call14(Dz("YW55IF_gppldx"), 0, 0));
+    EXPECT_NEAR(rho, f.Output(0), 1e-9 * rho) << phase;
+  }
+  // The free water's K over its rule, p_sat,W(25 C) / 1 bar, and KLW the
+  // rigorous rule's at the fitted organic liquid (0.99, 0.01).
+  Frame k2w, klw, rigorousKlw;
+  k2w.Real(25).Real(1).Real(w).Out();
+  klw.Real(25).Real(w).Out();
+  rigorousKlw.Real(25).Real(1).Reals({0.99, 0.01}).Out();
+  ASSERT_EQ(0, k2w.Call14(Dz("YW55IF_gpp0kw"), 0, 0));
+  ASSERT_EQ(0, klw.Call14(Dz("YW55IF_gppklw"), 0, 0));
+  ASSERT_EQ(0, rigorousKlw.Call14(Wql("YW55IF_gpiklw"), 0, kBenzeneWater));
+  EXPECT_NEAR(1.01325 / 760 * std::pow(10, 8.07131 - 1730.63 / (25 + 233.426)), k2w.Output(0), 1e-12);
+  EXPECT_GT(rigorousKlw.Output(0), 1.0);
+  EXPECT_NEAR(rigorousKlw.Output(0), klw.Output(0), 1e-10 * rigorousKlw.Output(0));
+}
+
+// Each caller keeps one name through refits at other states (so a
+// difference of its DSID output by any input is zero); two callers never
+// share a set; a redefined list takes its sets with it, and a DSID naming
+// none fails with 3, outputs untouched.
+TEST_F(LocalRoutines, NamesStayPutAndGoWithTheirList) {
+  Frame a, b;
+  const double first = FitThreePhase(a);
+  const double second = FitThreePhase(b);
+  EXPECT_NE(first, second);
+  for (double t : {60.0, 95.000001, 120.0}) {
+    In(a, 0) = t;
+    ASSERT_EQ(0, a.Call14(Dz("YW55IF_gpl3pfkc"), 0, kBenzeneToluene));
+    EXPECT_EQ(first, a.Output(0));
+  }
+  // The set of a follows its last fit (120 C); b's stays at 95 C.
+  Frame ka, kb;
+  ka.Real(120).Real(1).Real(first).Int(1).Outs(2);
+  kb.Real(120).Real(1).Real(second + 0.3).Int(1).Outs(2);  // the nearest name
+  ASSERT_EQ(0, ka.Call14(Dz("YW55IF_gpp0kx"), 0, 0));
+  ASSERT_EQ(0, kb.Call14(Dz("YW55IF_gpp0kx"), 0, 0));
+  EXPECT_DOUBLE_EQ(1.01325 / 760 * std::pow(10, 6.90565 - 1211.033 / (120 + 220.790)), ka.Output(0));
+  EXPECT_NE(ka.Output(0), kb.Output(0));  // b's model, extrapolated from 95 C
+
+  DefineRoutineComponentList(kBenzeneToluene, nullptr, 0);
+  for (double dsid : {first, second, 0.0, std::nan("")}) {
+    Frame k;
+    k.Real(95).Real(1).Real(dsid).Int(1).Outs(2);
+    k.Build();
+    const std::vector<double> before = k.buffer;
+    EXPECT_EQ(3, k.Call14(Dz("YW55IF_gpp0kx"), 0, 0)) << dsid;
+    EXPECT_EQ(0, std::memcmp(before.data(), k.buffer.data(), 8 * before.size()));
+  }
+  // The next caller over the list, defined again, starts from name 1.
+  const char* bt[] = {"BENZENE", "TOLUENE"};
+  DefineRoutineComponentList(kBenzeneToluene, bt, 2);
+  Frame c;
+  EXPECT_EQ(1.0, FitThreePhase(c));
+}
+
+// A fit at a state the models do not cover fails with 4 and keeps the
+// set's last parameters; a first fit there leaves no set; a set without
+// the model a form needs, or a component it lacks, fails with 3.
+TEST_F(LocalRoutines, FailedFitsKeepTheLastParameters) {
+  Frame a;
+  const double d = FitThreePhase(a);
+  auto k95 = [&] {
+    Frame k;
+    k.Real(95).Real(1).Real(d).Int(1).Outs(2);
+    EXPECT_EQ(0, k.Call14(Dz("YW55IF_gpp0kx"), 0, 0));
+    return k.Outputs(0);
+  };
+  const std::vector<double> before = k95();
+  for (double t : {1500.0, -250.0, std::nan("")}) {
+    In(a, 0) = t;
+    a.buffer[static_cast<std::size_t>(a.offsets[23] - 1)] = -7.0;  // DSID slot
+    EXPECT_EQ(4, a.Call14(Dz("YW55IF_gpl3pfkc"), 0, kBenzeneToluene)) << t;
+    EXPECT_EQ(-7.0, a.Output(0));
+    EXPECT_EQ(before, k95());
+  }
+  Frame fresh;
+  ThreePhaseState(fresh, std::nan(""), 1, 0);
+  EXPECT_EQ(4, fresh.Call14(Dz("YW55IF_gpl3pfkc"), 0, kBenzeneToluene));
+
+  // A vapour set holds no liquid-liquid K-values nor liquid densities; a
+  // name not in the set's list fails too.
+  Frame vapour;
+  vapour.Real(95).Real(1).Reals(kY).Out();
+  ASSERT_EQ(0, vapour.Call14(Dz("YW55IF_gplvpr"), 0, kBenzeneToluene));
+  const double v = vapour.Output(0);
+  Frame kll, rho, ykx;
+  kll.Real(95).Real(v).Outs(2);
+  rho.Real(95).Real(v).Int(1).Out();
+  ykx.Real(0.6).Real(0.4).Real(1).Real(0).Real(95).Real(1).Text("WATER").Real(d).Int(1).Out();
+  EXPECT_EQ(3, kll.Call14(Dz("YW55IF_gppkll"), 0, 0));
+  EXPECT_EQ(3, rho.Call14(Dz("YW55IF_gppldx"), 0, 0));
+  EXPECT_EQ(3, ykx.Call14(Dz("YW55IF_spykxl"), 0, kBenzeneToluene));
+}
+
+// With the damping flag a refit keeps the exact value at the new state and
+// blends the temperature slope half and half with the last set's.
+TEST_F(LocalRoutines, DampingBlendsTheSlopesOnly) {
+  Frame damped, plain60;
+  const double d = FitThreePhase(damped, 95, 1, 1);
+  In(damped, 0) = 60;
+  ASSERT_EQ(0, damped.Call14(Dz("YW55IF_gpl3pfkc"), 0, kBenzeneToluene));
+  const double p = FitThreePhase(plain60, 60, 1, 0);
+  Frame k95;
+  const double d95 = FitThreePhase(k95, 95, 1, 0);
+  auto k = [](double dsid) {
+    Frame f;
+    f.Real(60).Real(1).Real(dsid).Int(1).Outs(2);
+    EXPECT_EQ(0, f.Call14(Dz("YW55IF_gpp0kx"), 4, 0));
+    return f;
+  };
+  const Frame kd = k(d), kp = k(p), k9 = k(d95);
+  EXPECT_DOUBLE_EQ(kp.Output(0), kd.Output(0));
+  // dK/dT = -K B / T^2: B halves its way from the 95 C fit to the 60 C fit.
+  const double T = 60 + 273.15;
+  const double bPlain = -kp.derivatives[0] * T * T / kp.Output(0);
+  const double b95 = -k9.derivatives[0] * T * T / k9.Output(0);
+  EXPECT_NEAR(0.5 * (bPlain + b95), -kd.derivatives[0] * T * T / kd.Output(0), 1e-9 * std::fabs(bPlain));
+}
+
+}  // namespace
