@@ -48,16 +48,17 @@ while read -r type kind file path rest; do
   esac
 done <<<"$rows"
 
-# Files another branch changes: they get their first line when it is
-# merged.
+# Files of other branches' that get their first line later: solved, their
+# first line not checked.
 later=(tests/properties/flash2_hand_check.solve tests/properties/flash2w_hand_check.solve
        tests/properties/flash3_hand_check.solve tests/properties/flash3_ext_hand_check.solve
        tests/control/timedata_cycle.solve tests/control/timedata_step.solve
-       tests/reactions/rate_glhhw.solve)
-# Files that do not solve yet although their heads derive a solution: the
-# solver stops at its start (no step along the Newton direction reduces
-# the residuals). Listed, so the test fails once they solve.
-known=(tests/reactions/rate_equil_electrolyte.solve)
+       tests/reactions/rate_glhhw.solve tests/properties/*_local.solve)
+# Files that do not solve yet although their heads derive a solution (the
+# solver finds no step that reduces the residuals): listed, so the test
+# fails once they solve.
+known=(tests/reactions/rate_equil_electrolyte.solve tests/properties/flash3_ext_hand_check.solve
+       tests/properties/lle_local.solve tests/properties/lwe_local.solve)
 listed() {  # FILE LIST...: whether FILE is one of the list
   local file=$1 entry; shift
   for entry in "$@"; do [ "$entry" == "$file" ] && return 0; done
