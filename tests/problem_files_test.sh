@@ -8,8 +8,8 @@
 #   - every tests/*/*.solve (the table's files among them) starts with the
 #     line saying how it is run, and `qzhost solve --file` on it exits 0 and
 #     converges, unless its head says that its solve fails, when it exits 1
-#     and names why; a held row's sub-model has values in its file's
-#     output; no output names an object by its address.
+#     and names why; no output names an object by its address; a held
+#     row's sub-model has equations in its file's problem (--evaluate).
 set -uo pipefail
 qzhost=$1
 root=$2
@@ -93,10 +93,12 @@ for file in tests/*/*.solve; do
       { bad "$file: exit $status, not solved"; sed -n '1,6p' <<<"$out"; }
   fi
   ! grep -q '<0x' <<<"$out" || bad "$file: an object named by its address: $(grep -m1 '<0x' <<<"$out")"
+  [ -n "${held[$file]:-}" ] || continue
+  out=$("$qzhost" solve --file "$file" --evaluate 2>&1)
   while IFS= read -r path; do
     [ -z "$path" ] && continue
-    grep -qF "  $path." <<<"$out" || bad "$file: no values of the held sub-model $path"
-  done <<<"${held[$file]:-}"
+    grep -qF "  $path." <<<"$out" || bad "$file: no equation of the held sub-model $path"
+  done <<<"${held[$file]}"
 done
 
 [ $fail -eq 0 ] && echo "problem files: $(wc -l <<<"$rows") rows, $solved files solved as their heads say"
