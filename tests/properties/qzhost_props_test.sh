@@ -57,6 +57,7 @@ solve phase_liquid_entropy.solve MW=79.1635 RHO=8.07130 RHOM=638.952 H=-0.028993
 solve phase_solid.solve MW=79.1635 RHO=8.07130 H=0.00197430
 solve flash2_entropy.solve VF=0.49404 'X("BENZENE")=0.39029' SV=27.1910 SL=-58.9730 S=-16.4043
 solve flash3_entropy.solve VF=0.49404 LF1=0.50596 SV=27.1910 SL1=-58.9730 S=-16.4043
+solve flash2w_entropy.solve VF=0.6666667 LF2=0.3333333 SV=17.2566 SL2=-102.5147 S=-22.667
 # The external-variable forms held in the test holder H (its member FLASH).
 ext() { qz_solve H 5e-5 "$@"; }
 ext flash2_ext.solve VF=0.49404 FLASH.VFR=0.49404 'X("BENZENE")=0.39029' 'Y("BENZENE")=0.61236'
