@@ -238,8 +238,8 @@ TEST_F(Reactor, Assignments) {
       {"VEXRXNRATECUSTOM",
        {},
        {"1 QZ_IRXNCFGMODEL_SET1 pass 0 := set {1}", "2 SOLIDCATALYSTPRESENT := text \"No\"",
-        "3 QRXNCORR := real 0.0", "4 IRXNCFG := text \"CFG\"",
-        "5 IRXNCFG := text \"CFG\"", "6 ICFG := integer 1",
+        "3 QRXNCORR := real 0.0", "4 IRXNCFGMODEL(1).IRXNCFG := text \"CFG\"",
+        "5 IRXNMODEL.IRXNCFG := text \"CFG\"", "6 IRXNMODEL.ICFG := integer 1",
         "1 QZ_IRXNCFGMODEL_SET1 pass 1 := set {1}"}},
       {"VEXRXNCONTAINER",
        {{"R.IMAXCFGS", "3"}},
@@ -265,8 +265,8 @@ TEST_F(Reactor, Assignments) {
         "6 QZ_RHO_SET1 pass 0 := set {1}", "7 QZ_RATE_SET2 pass 0 := set {1}",
         "8 QZ_QRXNCORR_SET1 pass 0 := set {1}", "9 NPOINTS := integer 1",
         "10 SOLIDCATALYSTPRESENT := text \"No\"", "11 QRXNCORR(1) := real 0.0",
-        "12 IRXNCFG := text \"CFG\"", "13 IRXNCFG := text \"CFG\"",
-        "14 ICFG := integer 1", "1 QZ_IRXNCFGMODEL_SET1 pass 1 := set {1}",
+        "12 IRXNCFGMODEL(1).IRXNCFG := text \"CFG\"", "13 IRXNMODEL(1).IRXNCFG := text \"CFG\"",
+        "14 IRXNMODEL(1).ICFG := integer 1", "1 QZ_IRXNCFGMODEL_SET1 pass 1 := set {1}",
         "2 QZ_IRXNMODEL_SET1 pass 1 := set {1}", "3 QZ_T_SET1 pass 1 := set {1}",
         "4 QZ_P_SET1 pass 1 := set {1}", "5 QZ_Z_SET2 pass 1 := set {1}", "6 QZ_RHO_SET1 pass 1 := set {1}",
         "7 QZ_RATE_SET2 pass 1 := set {1}", "8 QZ_QRXNCORR_SET1 pass 1 := set {1}"}},
@@ -488,31 +488,38 @@ TEST_F(Reactor, PointModelReferencesBind) {
   }
 }
 
-// A replaceable holder whose point model is the derived one while its
-// configuration-level models are the default base array: the point model
-// refuses its set-up rather than read a base element as a derived one.
-// (The host passes no virtual reference's object on to an external
-// reference, so under a replaceable holder the point model's IRXNCFGMODEL
-// stays unbound; linked by hand to the base array it refuses all the same.)
-TEST_F(Reactor, DerivedPointModelOverBaseConfigurationModelsRefuses) {
+// A replaceable holder with the derived point model attached: the host
+// hands the holder's virtual references on to the point model's external
+// IRXNCFGMODEL, so it reaches the holder's configuration-level models. Over
+// derived ones it sets up; over the default base array, where no
+// configuration model of the derived type exists, it refuses rather than
+// read a base element as a derived one.
+TEST_F(Reactor, DerivedPointModelBindsThroughTheReplaceableHolder) {
   QZ_ModelType* point = VEXRXNMODELFactory();
   {
     ReactorProblem p("VEXRXNRATECUSTOM", {});
     auto& holder = dynamic_cast<QZ_VEXRXNRATECUSTOM&>(p.model());
-    holder.IRXNMODEL.Attach(point);
-    p.problem().GetSimulation().Bind(holder);
-    EXPECT_LT(point->SetUpEquations(), 0);
-
     auto& pt = dynamic_cast<QZ_VEXRXNMODEL&>(*point);
+    holder.IRXNMODEL.Attach(point);
     pt.IRXNCFG.SetCurrentValue(YWValue("CFG"));
-    p.problem().GetSimulation().Bind(holder);
     pt.ICFG.SetCurrentValue(YWValue(1));
-    pt.m_externals.IRXNCFGMODEL.Link(holder.IRXNCFGMODEL.VirtualLink());
+    EXPECT_EQ(p.problem().GetSimulation().Bind(holder), 0);
+    EXPECT_EQ(pt.m_externals.IRXNCFGMODEL.ExternalLink(), holder.IRXNCFGMODEL.VirtualLink());
     const std::size_t mark = qztest::Mark();
     EXPECT_LT(point->SetUpEquations(), 0);
     EXPECT_EQ(qztest::Calls(mark, {"Message"}, pt),
               qztest::Lines{"Message no configuration model IRXNCFGMODEL(1): nothing registered"});
-    pt.m_externals.IRXNCFGMODEL.Link(nullptr);
+
+    // Derived configuration-level models in the holder's array, made by the
+    // assignment step: the point model finds element 1 and sets up.
+    auto* models = new QZ_ARRAY_I<QZ_VEXRXNCFGMODEL, QZ_VEXRXNCFGMODEL>();
+    holder.IRXNCFGMODEL.AttachOwned(models);
+    std::string why;
+    ASSERT_TRUE(p.problem().RunAssignmentStep(&why)) << why;
+    EXPECT_EQ(p.problem().UnboundReferences(), 0);
+    EXPECT_EQ(pt.m_externals.IRXNCFGMODEL.ExternalLink(), models);
+    EXPECT_NE(dynamic_cast<QZ_VEXRXNCFGMODEL*>(models->Find(1)), nullptr);
+    EXPECT_GE(point->SetUpEquations(), 0);
     holder.IRXNMODEL.Attach(nullptr);
   }
   point->Release();
