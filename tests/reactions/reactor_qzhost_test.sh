@@ -106,6 +106,10 @@ solve reactor_plug_custom_placed.solve 'RHO(1)=0.0322316374' 'RHO(3)=0.028423101
   'RATE("BENZENE",1)=-0.297901493' 'RATE("BENZENE",2)=-0.321871713' 'RATE("TOLUENE",3)=0.339044046' \
   'QRXNCORR(2)=0'
 
+solve reactor_container.solve 'IRXNMODEL.DRVFORCE(1).CONC("BENZENE")=0.0300680888' \
+  'IRXNMODEL.K("R1")=0.0988937086' 'IRXNMODEL.RATE("R1")=0.321871713' \
+  'IRXNMODEL.COMPRATE("Vapor","BENZENE")=-0.321871713' 'IRXNMODEL.COMPRATE("Vapor","TOLUENE")=0.321871713'
+
 # The default sub-models of the replaceable form compute no kinetics: the
 # rates and the heat correction are left undetermined, and the solve fails.
 # Everything is named by its path through the virtual references, each name
