@@ -59,6 +59,12 @@ void StartFractions(AssignmentRun& run, int k, Array& fractions, const YWValue& 
   }
 }
 
+// Whether `text` is a member of the set written as a set text (each member
+// followed by a double quote), without regard to case.
+inline bool IsOneOf(const char* text, const char* set) {
+  return SetContainsName(text, QZ_StrSetValue(set)) != 0;
+}
+
 // The specified total flow of one flow basis: its variable, free under
 // number `free`, fixed under `fixed`.
 template <class Stream>
@@ -78,8 +84,7 @@ inline constexpr const char* kFlowBases = "Mass-Flow\"Mole-Flow\"StdVol-Flow\"";
 template <class Stream, std::size_t N>
 void SpecifyTotalFlow(Stream& s, AssignmentRun& run, const TotalFlow<Stream> (&rows)[N]) {
   const bool free = !IsFalse(s.IN_F.IsConnected.v()) || s.PDRIVEN.v() ||
-                    (!s.TOTFLOWSPEC.v() && SetContainsName(s.COMPBASIS.v(),
-                                                           QZ_StrSetValue(kFlowBases))) ||
+                    (!s.TOTFLOWSPEC.v() && IsOneOf(s.COMPBASIS.v(), kFlowBases)) ||
                     SameText(s.PASSTHROUGH.v(), "Cut");
   for (const TotalFlow<Stream>& row : rows) {
     if (!SameText(s.FLOWBASIS.v(), row.basis)) continue;
@@ -139,8 +144,7 @@ void SpecifyComposition(Stream& s, AssignmentRun& run, const Composition<Stream>
       run.Assign(row.k, SpecOf(row.element(s, c.v())), QZ_SPEC_FIXED);
     break;
   }
-  if (SameText(s.FLOWBASIS.v(), "StdVol") ||
-      SetContainsName(s.COMPBASIS.v(), QZ_StrSetValue(kStdVolBases)))
+  if (SameText(s.FLOWBASIS.v(), "StdVol") || IsOneOf(s.COMPBASIS.v(), kStdVolBases))
     for (QZ_StringSetIter c(s.ComponentList.v()); c.More(); c.Next())
       run.Assign(k, SpecOf(s.VLSTDC.FindElement(c.v())), QZ_SPEC_FIXED);
 }

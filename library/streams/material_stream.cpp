@@ -17,8 +17,8 @@
 #include "streams/stream_types.h"
 
 using qz::SameText;
-using qz::streams::StartFractions;
 using qz::streams::ReverseFlow;
+using qz::streams::StartFractions;
 using Stream = QZ_MATERIALSTREAM;
 
 // --- what the rows must give ---------------------------------------------------------
