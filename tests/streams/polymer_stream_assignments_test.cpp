@@ -5,7 +5,9 @@
 // skip.
 
 #include <cctype>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "material_stream_fixture.h"
@@ -16,6 +18,7 @@
 namespace {
 
 using qztest::Lines;
+using stream_test::Holding;
 using stream_test::Numbered;
 using stream_test::PolymerStreamTest;
 using stream_test::Targeting;
@@ -36,11 +39,28 @@ std::string TestName(const char* what) {
 #define POLYMER "POLYMER_IN_STREAM Yes"
 
 // The stream with its ports on its own component list, as the host gives
-// them it (the fixture's ports start on none).
+// them it (the fixture's ports start on none). A setting "number NAME N"
+// gives the global NAME the number N (the fixture's "global" gives a text).
 class PolymerAssignments : public PolymerStreamTest {
  protected:
   void Prepare(const std::vector<std::string>& settings) {
-    PolymerStreamTest::Prepare(settings);
+    std::vector<std::string> others;
+    std::vector<std::pair<std::string, double>> numbers;
+    for (const std::string& setting : settings) {
+      std::istringstream in(setting);
+      std::string verb, name;
+      double value = 0.0;
+      if (in >> verb >> name >> value && verb == "number")
+        numbers.emplace_back(name, value);
+      else
+        others.push_back(setting);
+    }
+    PolymerStreamTest::Prepare(others);
+    for (const auto& [name, value] : numbers) {
+      QZ_Type* global = m_simulation.Global(name.c_str());
+      ASSERT_NE(global, nullptr) << name;
+      static_cast<QZ_VarParam*>(global)->SetCurrentValue(value);
+    }
     std::vector<std::string> names;
     for (QZ_StringSetIter c(m_stream.ComponentList.v()); c.More(); c.Next()) names.push_back(c.v());
     std::vector<const char*> list;
@@ -58,7 +78,7 @@ struct SequenceCase {
   int from, to;                       // the numbers looked at
   const char* target;                 // only this target's lines; null: all
   Lines expected;
-  bool noComponents;
+  bool noComponents = false;
 };
 
 // clang-format off
@@ -290,10 +310,10 @@ const SequenceCase kSequence[] = {
     FIXED(328, "CDSFRAC")}},
   // The distribution's points: the inlet's W over its RSET (268 gave it).
   {"distribution, port points",
-   {POLYMER, "global DISTRIBUTION On", "global NPTSMWD 3", "global UPPER 1000"}, 267, 284,
+   {POLYMER, "global DISTRIBUTION On", "number NPTSMWD 3", "number UPPER 1000"}, 267, 284,
    "IN_F.RSET", {"268 IN_F.RSET := set {10, 100, 1000}"}},
   {"distribution",
-   {POLYMER, "global DISTRIBUTION On", "global NPTSMWD 3", "global UPPER 1000"}, 285, 286,
+   {POLYMER, "global DISTRIBUTION On", "number NPTSMWD 3", "number UPPER 1000"}, 285, 286,
    nullptr,
    {"285 IN_F.W(10) := integer 0", "285 IN_F.W(100) := integer 0",
     "285 IN_F.W(1000) := integer 0", FIXED(286, "IN_F.W(10)"), FIXED(286, "IN_F.W(100)"),
@@ -317,10 +337,10 @@ const SequenceCase kSequence[] = {
 };
 // clang-format on
 
-class Sequence : public PolymerAssignments,
-                 public ::testing::WithParamInterface<SequenceCase> {};
+class PolymerSequence : public PolymerAssignments,
+                        public ::testing::WithParamInterface<SequenceCase> {};
 
-TEST_P(Sequence, SettingsGiveTheseAssignments) {
+TEST_P(PolymerSequence, SettingsGiveTheseAssignments) {
   const SequenceCase& c = GetParam();
   std::vector<std::string> settings;
   if (!c.noComponents) settings.push_back("components A B");
@@ -330,9 +350,48 @@ TEST_P(Sequence, SettingsGiveTheseAssignments) {
   EXPECT_EQ(c.target != nullptr ? Targeting(window, c.target) : window, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(PolymerStream, Sequence, ::testing::ValuesIn(kSequence),
+INSTANTIATE_TEST_SUITE_P(PolymerStream, PolymerSequence, ::testing::ValuesIn(kSequence),
                          [](const ::testing::TestParamInfo<SequenceCase>& info) {
                            return TestName(info.param.what);
                          });
+
+// With every attribute of the six fixed sets selected (Part 21.104's
+// defaults 5 to 7 and 37 to 40), each of the 41 scales is assigned once, in
+// number order; the nine site attributes without a scale of their own take
+// their composite's.
+TEST_F(PolymerAssignments, EveryAttributeHasOneScale) {
+  Prepare({"components A B",
+           "listoption POLY-ATT FRAGFLOW HTHFLOW LCB LSMOM SCB SMOM TMOM ZMOM CIS-FLOW LEFLOW "
+           "LSFLOW SFLOW TDBFLOW TRANSFLO XFLOW ASSMOM ASTMOM DSSMOM DSTMOM LSSMOM LSTMOM SATFLOW "
+           "SLCB SSCB SSMOM STMOM SZMOM ASEFLOW ASSFLOW DSEFLOW DSSFLOW LSEFLOW LSSFLOW SSFLOW",
+           "listoption CATA-ATT CDSFLOW CPSFLOW CIONFLOW CISFLOW CVSFLOW P0FLOW PT0FLOW"});
+  const Lines scales = Numbered(Run(), 170, 210);
+  ASSERT_EQ(scales.size(), 41u);
+  for (int k = 170; k <= 210; ++k) EXPECT_EQ(std::stoi(scales[k - 170]), k);
+  EXPECT_EQ(scales[185 - 170], R"(185 POLSCALES("SZMOM") := real 0.001)");
+  EXPECT_EQ(scales[191 - 170], R"(191 POLSCALES("LSSFLOW") := real 1e-06)");
+  EXPECT_EQ(scales[193 - 170], R"(193 POLSCALES("LSSMOM") := real 0.001)");
+  EXPECT_EQ(scales[199 - 170], R"(199 POLSCALES("LSTMOM") := real 1000.0)");
+  EXPECT_EQ(scales[210 - 170], R"(210 POLSCALES("CIONFLOW") := real 1e-09)");
+}
+
+// Element 1 of the phase array reached through the checked look-up: when
+// the host failed to make it in the first pass, the polymer settings skip
+// it; the second pass makes it, and the next run hands it them. (The
+// stream changes from the two-phase flash to the vapour model, whose
+// creation fails once.)
+TEST_F(PolymerAssignments, PolymerSettingsSkipAMissingElement) {
+  Prepare({"components A B", POLYMER, "listoption Segments S1"});
+  ASSERT_EQ(Numbered(Run(), 340, 341).size(), 2u);
+  m_stream.VALIDPHASES.SetCurrentValue("Vapor-Only");
+  zebexp::FailConstructionAt(1);
+  const Lines failed = Run();
+  zebexp::FailConstructionAt(0);
+  EXPECT_EQ(Holding(failed, 0), std::vector<int>{49});
+  EXPECT_EQ(Numbered(failed, 334, 347), Lines{});
+  ASSERT_NE(m_stream.PVAP.FindElement(1), nullptr);
+  EXPECT_EQ(Numbered(Run(), 334, 347), (Lines{R"(334 PVAP(1).POLYMERPROP := text "yes")",
+                                              R"(335 PVAP(1).SEGMENTS := set {"S1"})"}));
+}
 
 }  // namespace
