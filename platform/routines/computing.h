@@ -78,6 +78,9 @@ int GaussianDeviate(const Call& call);
 // The liquid-liquid stability routine of DAZedeDor (stability_routines.cpp).
 int KeyComponentLocks(const Call& call);
 
+// The molar weights of a list's polymer segments (segment_routines.cpp).
+int SegmentMolarWeights(const Call& call);
+
 }  // namespace qzr::routines
 
 namespace qzr {
