@@ -15,4 +15,5 @@ list(APPEND QZ_LIBRARY_SOURCES
   streams/material_stream_forms.cpp
   streams/material_stream_inlet.cpp
   streams/material_stream_script.cpp
+  streams/polymer_stream_script.cpp
 )
