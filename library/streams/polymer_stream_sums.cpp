@@ -90,13 +90,14 @@ const QZ_REALVARIABLE* OnSubModel(Stream& stream, const Place& p) {
 
 struct Operand {
   Find find;
+  bool present;  // false: no operand
   bool readsArgument;
   bool readsKey;
 };
 
 template <Find F, Index... I>
 constexpr Operand OperandOf() {
-  return {F, ((I == x) || ... || false), ((I == K) || ... || false)};
+  return {F, true, ((I == x) || ... || false), ((I == K) || ... || false)};
 }
 
 struct Row {
@@ -107,7 +108,7 @@ struct Row {
   Operand right;
   const char* key;
 
-  bool ReadsArgument() const {
+  constexpr bool ReadsArgument() const {
     return over == Over::kArgumentInFeedIndex || left.readsArgument || right.readsArgument;
   }
 };
@@ -120,7 +121,7 @@ struct Row {
   OperandOf<&OnSubModel<&Stream::ASSAYS, &QZ_ASSAY::ARRAY, __VA_ARGS__>, __VA_ARGS__>()
 #define QZ_SUM_BLEND(ARRAY, ...) \
   OperandOf<&OnSubModel<&Stream::BLENDS, &QZ_BLEND::ARRAY, __VA_ARGS__>, __VA_ARGS__>()
-#define QZ_SUM_NONE Operand{nullptr, false, false}
+#define QZ_SUM_NONE Operand{nullptr, false, false, false}
 #define QZ_SUM_ARGUMENTS_NONE Arguments::kNone
 #define QZ_SUM_ARGUMENTS_I Arguments::kI
 #define QZ_SUM_ARGUMENTS_S Arguments::kS
@@ -185,7 +186,7 @@ constexpr int DistinctKeys() {
 // attribute name exactly when it has one.
 constexpr bool RowsWellFormed() {
   for (const Row& row : kRows) {
-    if ((row.term == Term::kOne) != (row.right.find == nullptr)) return false;
+    if ((row.term == Term::kOne) == row.right.present) return false;
     if ((row.key != nullptr) != (row.left.readsKey || row.right.readsKey)) return false;
   }
   return true;
