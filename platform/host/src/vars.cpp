@@ -1597,11 +1597,12 @@ const char* QZ_COMPONENTLISTNAME::Component(int index) const {
 
 namespace {
 
-// The texts of a set value, in order.
-std::vector<std::string> Texts(const QZ_SetValue& set) {
-  std::vector<std::string> texts;
-  for (int i = 0; i < set.SetSize(); ++i) texts.emplace_back(set.String(i));
-  return texts;
+// Whether the set holds exactly these texts, in this order.
+bool SameTexts(const QZ_SetValue& set, const std::vector<std::string>& texts) {
+  if (set.SetSize() != static_cast<int>(texts.size())) return false;
+  for (int i = 0; i < set.SetSize(); ++i)
+    if (texts[static_cast<std::size_t>(i)] != set.String(i)) return false;
+  return true;
 }
 
 std::vector<const char*> Pointers(const std::vector<std::string>& names) {
@@ -1634,16 +1635,17 @@ int QZ_COMPONENTLISTNAME::RoutineListId() {
     list.defined = unknown >= 0;
   }
   if (!list.defined) return 0;
-  // The segments as the option holds them now; an option too long for the
-  // libraries leaves them without segments.
+  // The segments as the option holds them now, told when they changed; an
+  // option too long for the libraries leaves them without segments.
   const QZ_ComponentListOption* option = list.options.Find("Segments");
-  std::vector<std::string> segments;
-  if (option != nullptr) segments = Texts(option->v());
-  if (static_cast<int>(segments.size()) > zebexp::kMaxListComponents) segments.clear();
-  if (segments != list.segments) {
-    const std::vector<const char*> names = Pointers(segments);
+  const QZ_SetValue* now = option != nullptr ? &option->v() : nullptr;
+  if (now != nullptr && now->SetSize() > zebexp::kMaxListComponents) now = nullptr;
+  if (now == nullptr ? !list.segments.empty() : !SameTexts(*now, list.segments)) {
+    list.segments.clear();
+    for (int i = 0; now != nullptr && i < now->SetSize(); ++i)
+      list.segments.emplace_back(now->String(i));
+    const std::vector<const char*> names = Pointers(list.segments);
     zebexp::DefineRoutineListSegments(list.id, names.data(), static_cast<int>(names.size()));
-    list.segments = std::move(segments);
   }
   return list.id;
 }
