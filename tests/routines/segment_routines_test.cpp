@@ -75,6 +75,8 @@ TEST_F(SegmentWeights, EachSegmentInTheOptionsOrder) {
 TEST_F(SegmentWeights, AnotherSizeAnUnknownNameOrNoListFails) {
   const char* two[] = {"ETHYLENE-UNIT", "STYRENE-UNIT"};
   ASSERT_EQ(0, DefineRoutineListSegments(kPolymer, two, 2));
+  // A loaded library tells the host the name it does not know.
+  ASSERT_NE(nullptr, SegmentRoutine());
   const char* odd[] = {"ETHYLENE-UNIT", "VINYL-ALCOHOL-UNIT"};
   EXPECT_EQ(1, DefineRoutineListSegments(kNoSegments + 10, odd, 2));
   struct Case {
