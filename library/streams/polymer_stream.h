@@ -21,6 +21,8 @@
 #pragma once
 
 #include "streams/material_stream.h"
+#include "streams/polymer_stream_script.h"
+#include "streams/polymer_stream_sums.h"
 
 // The material-stream core, Part 21.101's table in its order.
 // clang-format off
@@ -407,5 +409,7 @@
   ROW(DECLARE, void PointAssignments(::qz::AssignmentRun& run);)                                   \
   ROW(DECLARE, void PortAndSiteAssignments(::qz::AssignmentRun& run);)                             \
   ROW(DECLARE, void AttributeEquations(::qz::EquationWalk& eq);)                                   \
-  ROW(DECLARE, void CompositeLinkEquations(::qz::EquationWalk& eq);)
+  ROW(DECLARE, void CompositeLinkEquations(::qz::EquationWalk& eq);)                              \
+  ROW(SCRIPT, qz::kPolymerReconcileScript)                                                         \
+  ROW(DECLARE, QZ_POLYMER_SUM_MEMBERS)
 // clang-format on

@@ -20,4 +20,6 @@ list(APPEND QZ_LIBRARY_SOURCES
   streams/polymer_stream_equations.cpp
   streams/polymer_stream_attributes.cpp
   streams/polymer_stream_composites.cpp
+  streams/polymer_stream_script.cpp
+  streams/polymer_stream_sums.cpp
 )
