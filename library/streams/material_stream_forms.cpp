@@ -12,54 +12,15 @@ namespace qz::streams {
 using namespace qz::expr;
 using Loop = QZ_StringSetIter;
 
-namespace {
+using detail::Entry;
 
-// The element of a text-indexed array of variables, through the checked
-// look-up.
-Expr Entry(const QZ_BASE_S& array, const char* index) {
-  return Of(static_cast<QZ_VarParam*>(array.Find(index)));
+bool IsSet(const EquationWalk& eq, QZ_Variable& x) {
+  return eq.Read(x.SPEC()) == QZ_SPEC_FIXED || eq.Read(x.ISCONNECTED());
 }
-
-// The composition of an assay or blend on the chosen basis.
-template <class Block>
-Expr FractionOf(const Block* block, BlockFraction y, const char* component) {
-  if (block == nullptr) return Expr::Missing();
-  switch (y) {
-    case BlockFraction::kMole:
-      return At(block->ZN, component);
-    case BlockFraction::kMass:
-      return At(block->ZMN, component);
-    case BlockFraction::kStdVol:
-      return At(block->ZVLSTDN, component);
-  }
-  return Expr::Missing();
-}
-
-}  // namespace
-
-bool IsSet(QZ_Variable& x) { return x.SPEC().v() == QZ_SPEC_FIXED || x.ISCONNECTED().v(); }
 
 bool ReverseFlow(QZ_MATERIALSTREAM& s) { return (*s.m_globals.GLOBALRFLOW).v() && s.PDRIVEN.v(); }
 
 bool TrueComponents(QZ_MATERIALSTREAM& s) { return SameText(s.TRUECOMPS.v(), "Yes"); }
-
-void GatheredComposition(EquationWalk& eq, int n, int g, QZ_MATERIALSTREAM& s, const QZ_BASE_S& x,
-                         const QZ_BASE_S& xr, BlockFraction y) {
-  const QZ_SetValue& components = s.ComponentList.v();
-  for (Loop i(components); i.More(); i.Next()) {
-    QZ_StrSetValue own;
-    own.Add(i.v());
-    own *= s.FEEDINDEX.v();
-    const Expr pure = SigmaPresent(own, [&](Loop& j) { return Entry(xr, j.v()); });
-    const Expr assays = SigmaPresent(s.ASSAYNAMES.v(), [&](Loop& a) {
-      return Entry(xr, a.v()) * FractionOf(s.ASSAYS.FindElement(a.v()), y, i.v());
-    });
-    const Expr blends = SigmaPresent(s.BLENDNAMES.v(), [&](Loop& b) {
-      return Entry(xr, b.v()) * FractionOf(s.BLENDS.FindElement(b.v()), y, i.v());
-    });
-    eq.Equation(n, g, Equals(Entry(x, i.v()), pure + assays + blends));
-  }
-}
 
 void NormalisedFractions(EquationWalk& eq, int n, int g, const YWValue& loop, const QZ_BASE_S& w,
                          const QZ_BASE_S& v, const YWValue& sum) {
