@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
 #include "references/for_each.h"
 #include "references/global.h"
@@ -100,8 +101,9 @@ class GlobalLinkGroup {
   // Gives every link's global its default value, one per link in the order
   // of the links, each under the link's name, as the assignments numbered
   // from 1: each value takes the next number, and a Specified value then its
-  // specification the one after (the polymer stream: GLOBALMAX_SITES 22 and
-  // 23, the rest 24 to 48). The values are QZ_Value(value, second, first,
+  // specification, assigned to the global's SPEC, the one after (the polymer
+  // stream: GLOBALMAX_SITES 22 and 23, the rest 24 to 48); a global that is
+  // no variable has no specification to take it. The values are QZ_Value(value, second, first,
   // number). Returns the next free number; kUnboundReference when a link is
   // not bound, kLinkDefaultsMismatch when a default names another link than
   // the one in its place (nothing assigned either way).
@@ -121,7 +123,8 @@ class GlobalLinkGroup {
       }
       if (item.specified) {
         QZ_Value spec(item.spec, second, first, number++);
-        (*link).Assign(&spec);
+        if constexpr (std::is_base_of_v<QZ_Variable, std::remove_reference_t<decltype(*link)>>)
+          (*link).SPEC().Assign(&spec);
       }
     });
     return number;

@@ -1,7 +1,7 @@
 # Ports, small streams and interface blocks: the family's types from its
 # table (stream_types.def), the work and heat streams and their ports, the
 # material ports, the ports with solids, the feed and product interface
-# blocks, and the material stream.
+# blocks, the material stream and the polymer stream.
 list(APPEND QZ_LIBRARY_SOURCES
   streams/stream_types.cpp
   streams/work_heat.cpp
@@ -15,4 +15,9 @@ list(APPEND QZ_LIBRARY_SOURCES
   streams/material_stream_forms.cpp
   streams/material_stream_inlet.cpp
   streams/material_stream_script.cpp
+  streams/polymer_stream.cpp
+  streams/polymer_stream_assignments.cpp
+  streams/polymer_stream_equations.cpp
+  streams/polymer_stream_attributes.cpp
+  streams/polymer_stream_composites.cpp
 )

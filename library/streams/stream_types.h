@@ -10,6 +10,7 @@
 #include "streams/interface_blocks.h"
 #include "streams/material_stream.h"
 #include "streams/material_ports.h"
+#include "streams/polymer_stream.h"
 #include "streams/solid_ports.h"
 #include "streams/work_heat.h"
 

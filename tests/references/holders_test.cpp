@@ -101,7 +101,7 @@ TEST_F(HolderTest, LinkDefaultsTakeTheAssignmentNumbersWithThePolymerStreamsGap)
   for (int k = 1; k <= 48; ++k) EXPECT_EQ(number(assignments[k - 1]), k);
   EXPECT_EQ(assignments[0].rfind("ASEFLOW_SCALE type=3 k=1", 0), 0u) << assignments[0];
   EXPECT_EQ(assignments[21].rfind("GLOBALMAX_SITES type=3 k=22", 0), 0u) << assignments[21];
-  EXPECT_EQ(assignments[22].rfind("GLOBALMAX_SITES type=4 k=23", 0), 0u) << assignments[22];
+  EXPECT_EQ(assignments[22].rfind("GLOBALMAX_SITES.SPEC type=4 k=23", 0), 0u) << assignments[22];
   EXPECT_EQ(assignments[23].rfind("GLOBALPDRIVEN type=1 k=24", 0), 0u) << assignments[23];
   EXPECT_EQ(assignments[47].rfind("ZMOM_SCALE type=3 k=48", 0), 0u) << assignments[47];
 
@@ -109,6 +109,10 @@ TEST_F(HolderTest, LinkDefaultsTakeTheAssignmentNumbersWithThePolymerStreamsGap)
   const QZ_Set& attributes = *holder.m_globals.ATTSET;
   EXPECT_EQ(attributes.Members().SetSize(), 2);
   EXPECT_STREQ(attributes.Members().String(1), "PDI");
+  // The specification reaches GLOBALMAX_SITES's SPEC, not its value.
+  const QZ_NOTYPE& sites = *holder.m_globals.GLOBALMAX_SITES;
+  EXPECT_EQ(sites.CurrentSpec(), QZ_SPEC_FIXED);
+  EXPECT_EQ(sites.v(), 5.0);
 }
 
 // The sensors of a stream bind their externals to the stream's members: P by

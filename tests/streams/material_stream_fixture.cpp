@@ -1,4 +1,4 @@
-// The material stream's fixture (material_stream_fixture.h).
+// The streams' fixture (material_stream_fixture.h).
 
 #include "material_stream_fixture.h"
 
@@ -32,7 +32,8 @@ int NumberOf(const std::string& line) { return std::stoi(line.substr(0, line.fin
 
 }  // namespace
 
-void MaterialStreamTest::Prepare(const std::vector<std::string>& settings) {
+template <class S>
+void StreamTest<S>::Prepare(const std::vector<std::string>& settings) {
   m_simulation.Bind(m_stream);
   for (const std::string& setting : settings) Apply(setting);
   m_stream.IN_F.SetDims();
@@ -40,7 +41,8 @@ void MaterialStreamTest::Prepare(const std::vector<std::string>& settings) {
   m_stream.SetDims();
 }
 
-Lines MaterialStreamTest::Run() {
+template <class S>
+Lines StreamTest<S>::Run() {
   zebexp::AssignmentLog::Get().Clear();
   EXPECT_EQ(m_stream.ExecuteAssignments(1, 0), 0);
   const Lines assigned = qztest::Assigned(m_stream);
@@ -48,7 +50,8 @@ Lines MaterialStreamTest::Run() {
   return assigned;
 }
 
-void MaterialStreamTest::Apply(const std::string& setting) {
+template <class S>
+void StreamTest<S>::Apply(const std::string& setting) {
   std::istringstream in(setting);
   std::string first;
   in >> first;
@@ -80,6 +83,9 @@ void MaterialStreamTest::Apply(const std::string& setting) {
     }
   }
 }
+
+template class StreamTest<QZ_MATERIALSTREAM>;
+template class StreamTest<QZ_POLYMERSTREAM>;
 
 Lines Numbered(const Lines& assigned, int from, int to) {
   Lines out;

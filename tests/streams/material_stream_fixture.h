@@ -1,6 +1,8 @@
-// The fixture of the material stream's tests: one stream in a simulation,
-// settings made as the user makes them, and assignment runs driven as the
-// host drives them, read back as the host saw them.
+// The fixture of the material and polymer streams' tests: one stream of
+// type S in a simulation, settings made as the user makes them, and
+// assignment runs driven as the host drives them, read back as the host saw
+// them (StreamTest<QZ_MATERIALSTREAM> and StreamTest<QZ_POLYMERSTREAM> are
+// instantiated in material_stream_fixture.cpp).
 //
 // A setting is one line of words:
 //   NAME WORDS...        a member of the stream: a set takes the words as its
@@ -26,7 +28,8 @@ namespace stream_test {
 
 using qztest::Lines;
 
-class MaterialStreamTest : public qztest::HostBalancedTest {
+template <class S>
+class StreamTest : public qztest::HostBalancedTest {
  protected:
   // References bound, the settings made, the arrays bound (the ports' too).
   void Prepare(const std::vector<std::string>& settings);
@@ -37,8 +40,11 @@ class MaterialStreamTest : public qztest::HostBalancedTest {
   void Apply(const std::string& setting);
 
   zebexp::Simulation m_simulation;  // outlives the stream, as the host's does
-  QZ_MATERIALSTREAM m_stream;
+  S m_stream;
 };
+
+using MaterialStreamTest = StreamTest<QZ_MATERIALSTREAM>;
+using PolymerStreamTest = StreamTest<QZ_POLYMERSTREAM>;
 
 // The lines of the assignments numbered from `from` to `to` that are no
 // index set's (no pass), in order.
