@@ -50,6 +50,55 @@ void Give(QZ_COMPONENTLISTNAME& list, const std::vector<std::string>& names) {
   list.SetComponents(v.data(), static_cast<int>(v.size()));
 }
 
+// The member at PATH ("NAME" or "PORT.NAME"); null when there is none.
+QZ_VarParam* MemberAt(QZ_Container& stream, const std::string& path) {
+  QZ_Container* owner = &stream;
+  std::string name = path;
+  const std::size_t dot = path.find('.');
+  if (dot != std::string::npos) {
+    owner = dynamic_cast<QZ_Container*>(stream.FindProperty(path.substr(0, dot).c_str()));
+    name = path.substr(dot + 1);
+  }
+  return owner != nullptr ? dynamic_cast<QZ_VarParam*>(owner->FindProperty(name.c_str()))
+                          : nullptr;
+}
+
+// The settings the fixture makes itself, as the user's values: a set of the
+// stream or of a port (its words the members, none for the empty set; an
+// integer set takes numbers), and a variable's SPEC ("spec PATH fixed" or
+// "free"), ISCONNECTED or ISMATCHED ("isconnected PATH true"). False for any
+// other setting.
+bool SetsMember(QZ_Container& stream, const std::vector<std::string>& words) {
+  const std::string& first = words[0];
+  if (first == "spec" || first == "isconnected" || first == "ismatched") {
+    auto* variable = dynamic_cast<QZ_Variable*>(MemberAt(stream, words.at(1)));
+    EXPECT_NE(variable, nullptr) << words.at(1);
+    if (variable == nullptr) return true;
+    if (first == "spec")
+      variable->SPEC().SetCurrentValue(
+          YWValue(words.at(2) == "fixed" ? QZ_SPEC_FIXED : QZ_SPEC_FREE));
+    else
+      (first == "isconnected" ? variable->ISCONNECTED() : variable->ISMATCHED())
+          .SetCurrentValue(YWValue(words.at(2) == "true"));
+    return true;
+  }
+  auto* set = dynamic_cast<QZ_Set*>(MemberAt(stream, first));
+  if (set == nullptr) {
+    EXPECT_EQ(first.find('.'), std::string::npos) << first << ": no set of a port";
+    return false;
+  }
+  if (dynamic_cast<QZ_INTEGERSET*>(set) != nullptr) {
+    QZ_IntSetValue members;
+    for (std::size_t i = 1; i < words.size(); ++i) members.Add(std::stoi(words[i]));
+    set->SetCurrentValue(members);
+  } else {
+    QZ_StrSetValue members;
+    for (std::size_t i = 1; i < words.size(); ++i) members.Add(words[i].c_str());
+    set->SetCurrentValue(members);
+  }
+  return true;
+}
+
 }  // namespace
 
 template <class S>
@@ -120,7 +169,7 @@ zebexp::ConsistencyReport EquationsTest<S>::Again(const std::vector<std::string>
         Give(port->ComponentList, std::vector<std::string>(words.begin() + 2, words.end()));
       else
         port->IsConnected.SetCurrentValue(YWValue(false));
-    } else {
+    } else if (!SetsMember(this->m_stream, words)) {
       this->Apply(line);
     }
   }

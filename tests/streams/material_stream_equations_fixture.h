@@ -11,6 +11,11 @@
 //   sublist A B ...      every sub-model element's, after the run (without
 //                        it each element takes the stream's list)
 //   disconnect PORT      the host has not connected PORT
+//   SET A B ...          a set of the stream, PORT.SET of a port: the user's
+//                        value (no words: empty; an integer set's numbers)
+//   spec PATH fixed      a variable's SPEC (or free), the user's value
+//   isconnected PATH true, ismatched PATH true (or false)
+//                        its ISCONNECTED or ISMATCHED attribute
 // A test that drives one stream through several option sets starts each
 // from its stream's baseline (kBaseline, kPolymerBaseline), which sets
 // every option the equations read.
