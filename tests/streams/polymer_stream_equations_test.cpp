@@ -37,13 +37,28 @@ using stream_test::With;
 // Every option and set the statements read, reset: a two-phase feed on the
 // defaults' bases ("Mole", "Mole-Flow", normalised), no assays, no
 // distribution, FR and FMR free, the inlet's SLIP unmatched.
-const Lines kReset = {
-    "FLOWBASIS Mole",   "COMPBASIS Mole-Flow", "TOTFLOWSPEC true",   "ASSAYBLEND false",
-    "FEEDINDEX A B",    "FEEDINDEX1",          "LCOMPS A B",         "VCOMPS A B",
-    "L1COMPS",          "L2COMPS",             "ASSAYNAMES",         "BLENDNAMES",
-    "RSET",             "SITES",               "SEGMENTS",           "ALLATTS SFLOW SSFLOW",
-    "global DISTTYPE MWD", "spec FR free",     "isconnected FR false", "spec FMR free",
-    "isconnected FMR false", "ismatched IN_F.SLIP false"};
+const Lines kReset = {"FLOWBASIS Mole",
+                      "COMPBASIS Mole-Flow",
+                      "TOTFLOWSPEC true",
+                      "ASSAYBLEND false",
+                      "FEEDINDEX A B",
+                      "FEEDINDEX1",
+                      "LCOMPS A B",
+                      "VCOMPS A B",
+                      "L1COMPS",
+                      "L2COMPS",
+                      "ASSAYNAMES",
+                      "BLENDNAMES",
+                      "RSET",
+                      "SITES",
+                      "SEGMENTS",
+                      "ALLATTS SFLOW SSFLOW",
+                      "global DISTTYPE MWD",
+                      "spec FR free",
+                      "isconnected FR false",
+                      "spec FMR free",
+                      "isconnected FMR false",
+                      "ismatched IN_F.SLIP false"};
 const Lines kTwo = {"components A B", "list IN_F A B", "list OUT_P A B"};
 
 // The baseline, two components on the stream and both ports, then more.
@@ -118,8 +133,8 @@ TEST_F(PolymerEquationsTest, TheFrameKeepsItsFieldsAndPutsGroup79At579) {
   EXPECT_EQ(zebexp::EquationRecord(m_stream).EquationCount(), 0);
 
   Prepare({});
-  for (const char* phases : {"VALIDPHASES Vapor-Only", "VALIDPHASES Vapor-Liquid-Liquid",
-                             "VALIDPHASES Solid-Only"}) {
+  for (const char* phases :
+       {"VALIDPHASES Vapor-Only", "VALIDPHASES Vapor-Liquid-Liquid", "VALIDPHASES Solid-Only"}) {
     SCOPED_TRACE(phases);
     const zebexp::ConsistencyReport report = Again(Feed({phases}), 500);
     ASSERT_TRUE(report.ok()) << report.Text();
@@ -160,8 +175,9 @@ struct Listing {
   Lines equations;
 };
 
-const Lines kPoints = {"global DISTTYPE MWD", "RSET 10", "SEGMENTS S1 S2", "IN_F.SEGMENTS S1 S2",
-                       "IN_F.SEGATTS SFLOW", "IN_F.SITES 1 2", "IN_F.SITESEGATTS SSFLOW"};
+const Lines kPoints = {
+    "global DISTTYPE MWD", "RSET 10",        "SEGMENTS S1 S2",         "IN_F.SEGMENTS S1 S2",
+    "IN_F.SEGATTS SFLOW",  "IN_F.SITES 1 2", "IN_F.SITESEGATTS SSFLOW"};
 
 TEST_F(PolymerEquationsTest, TheTablesListings) {
   // clang-format off
@@ -301,9 +317,9 @@ Lines Declarations(QZ_ModelType& model, int base) {
     else if (!instances.empty())
       instances.back().push_back(call.substr(call.find(' ') + 1));
   }
-  instances.erase(std::remove_if(instances.begin(), instances.end(),
-                                 [](const Lines& l) { return l.empty(); }),
-                  instances.end());
+  instances.erase(
+      std::remove_if(instances.begin(), instances.end(), [](const Lines& l) { return l.empty(); }),
+      instances.end());
   int* none = nullptr;
   model.JacPattern(none, none, nullptr);
   Lines out;
@@ -464,16 +480,16 @@ TEST_F(PolymerEquationsTest, EveryStatementRegistersWithBothViewsAgreeing) {
   };
   for (const char* basis : {"Mole", "Mass", "Volume", "StdVol"})
     for (const char* spec : {"fixed", "free"})
-      cases.push_back({std::string("FLOWBASIS ") + basis,
-                       std::string("spec FR ") + spec, std::string("spec FMR ") + spec,
-                       std::string("spec FVR ") + spec, std::string("spec FVLSTDR ") + spec});
+      cases.push_back({std::string("FLOWBASIS ") + basis, std::string("spec FR ") + spec,
+                       std::string("spec FMR ") + spec, std::string("spec FVR ") + spec,
+                       std::string("spec FVLSTDR ") + spec});
   for (const char* basis : {"Mole-Frac", "Mass-Frac", "StdVol-Frac", "Mole-Flow", "Mass-Flow",
                             "StdVol-Flow", "Mole-Conc", "Mass-Conc"})
     for (const char* total : {"true", "false"})
       for (const char* blend : {"true", "false"})
-        cases.push_back(With(assays, {std::string("COMPBASIS ") + basis,
-                                      std::string("TOTFLOWSPEC ") + total,
-                                      std::string("ASSAYBLEND ") + blend}));
+        cases.push_back(
+            With(assays, {std::string("COMPBASIS ") + basis, std::string("TOTFLOWSPEC ") + total,
+                          std::string("ASSAYBLEND ") + blend}));
   // Y1's options (polymer_options.problem).
   cases.push_back({"listoption Polymer P", "listoption Segments S1 S2",
                    "listoption POLY-ATT ZMOM SFLOW", "POLYMER_IN_STREAM Yes"});
@@ -499,7 +515,8 @@ TEST_F(PolymerEquationsTest, EveryStatementRegistersWithBothViewsAgreeing) {
 // option's value.
 class ReadingSink : public qz::EquationSink {
  public:
-  ReadingSink(QZ_ModelType& model, int& counter, std::map<const QZ_STRINGPARAMETER*, const char*> texts)
+  ReadingSink(QZ_ModelType& model, int& counter,
+              std::map<const QZ_STRINGPARAMETER*, const char*> texts)
       : EquationSink(model, 0, counter), m_texts(std::move(texts)) {}
   void Equation(const char* name, int, const qz::expr::Expr&) override {
     if (names.empty() || names.back() != name) names.push_back(name);
@@ -528,7 +545,8 @@ TEST_F(PolymerEquationsTest, TheWalkFollowsWhatTheViewReads) {
   ASSERT_TRUE(Again(Feed({"VALIDPHASES Vapor-Only"}), 0).ok());
   int counter = 0;
   ReadingSink sink(m_stream, counter,
-                   {{&m_stream.PASSTHROUGH, "cut"}, {&m_stream.COMPBASIS, "Mole-Frac"},
+                   {{&m_stream.PASSTHROUGH, "cut"},
+                    {&m_stream.COMPBASIS, "Mole-Frac"},
                     {&m_stream.VALIDPHASES, "Vapor-Liquid"}});
   sink.connected = &m_stream.IN_F.IsConnected;
   qz::EquationWalk walk(sink);
@@ -536,12 +554,12 @@ TEST_F(PolymerEquationsTest, TheWalkFollowsWhatTheViewReads) {
   // The cut and, for the cut, the feed block with the connected inlet's
   // slip; the composition on the mole fractions; PVAP's links no longer
   // hold and PFLASH2 has no element.
-  EXPECT_EQ(sink.names, (Lines{"QZ_Eqn85", "QZ_Eqn86", "QZ_Eqn87", "QZ_Eqn88", "QZ_Eqn89",
-                               "QZ_Eqn90", "QZ_Eqn91", "QZ_Eqn92", "QZ_Eqn93", "QZ_Eqn94",
-                               "QZ_Eqn95", "QZ_Eqn96", "QZ_Eqn97", "QZ_Eqn98", "QZ_Eqn99",
-                               "QZ_Eqn100", "QZ_Eqn101", "QZ_Eqn103", "QZ_Eqn111", "QZ_Eqn113",
-                               "QZ_Eqn114", "QZ_Eqn115", "QZ_Eqn118", "QZ_Eqn121", "QZ_Eqn123",
-                               "QZ_Eqn128", "QZ_Eqn160", "QZ_Eqn162"}));
+  EXPECT_EQ(sink.names,
+            (Lines{"QZ_Eqn85",  "QZ_Eqn86",  "QZ_Eqn87",  "QZ_Eqn88",  "QZ_Eqn89",  "QZ_Eqn90",
+                   "QZ_Eqn91",  "QZ_Eqn92",  "QZ_Eqn93",  "QZ_Eqn94",  "QZ_Eqn95",  "QZ_Eqn96",
+                   "QZ_Eqn97",  "QZ_Eqn98",  "QZ_Eqn99",  "QZ_Eqn100", "QZ_Eqn101", "QZ_Eqn103",
+                   "QZ_Eqn111", "QZ_Eqn113", "QZ_Eqn114", "QZ_Eqn115", "QZ_Eqn118", "QZ_Eqn121",
+                   "QZ_Eqn123", "QZ_Eqn128", "QZ_Eqn160", "QZ_Eqn162"}));
 }
 
 // --- the pattern under each allocation failure ---------------------------------------------------
