@@ -117,8 +117,8 @@ void Tear(Stream& s, EquationWalk& eq, const PassThroughRow<Stream>& row) {
 template <class Stream>
 void Cut(Stream& s, EquationWalk& eq, const PassThroughRow<Stream>& row) {
   using namespace qz::expr;
-  const QZ_StrSetValue all = Meet(eq.Read(s.ComponentList), eq.Read(s.OUT_P.ComponentList),
-                                  eq.Read(s.IN_F.ComponentList));
+  const QZ_StrSetValue all =
+      Meet(eq.Read(s.ComponentList), eq.Read(s.OUT_P.ComponentList), eq.Read(s.IN_F.ComponentList));
   const int n = row.cut;
   const int g = row.group;
   eq.Equation(n, g, s.AV_DIFF + (s.OUT_P.AV - s.IN_F.AV));
