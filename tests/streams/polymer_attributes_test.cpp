@@ -4,19 +4,20 @@
 // without a membership test, the two molar-weight calls, the order of the
 // interleaved loops and the pattern under every allocation failure.
 //
-// The stream's sets are given as the user gives them, so the walk is seen
-// alone, each registration from the same start (kBaseline): a port's sets
-// follow the stream's unless the settings give them
-// ("IN_F.ATTS ZMOM"), ALLATTS (POLSCALES's set) is the union of the six
-// selections unless given, an integer set takes its words as integers and
-// a set given without words is empty. "matched ARRAY INDEX... ATTRIBUTE"
-// marks an element of the inlet's attribute array matched, as a
-// connection that supplies it does.
+// On the equations fixture (material_stream_equations_fixture.h), the
+// stream's sets given as the user gives them, so the layer is seen alone and
+// each registration starts from the same baseline: the ports take the
+// stream's components and, unless the settings give them ("IN_F.ATTS
+// ZMOM"), its sets; ALLATTS (POLSCALES's set) is the union of the six
+// selections unless given. "matched ARRAY INDEX... ATTRIBUTE" marks an
+// element of the inlet's attribute array matched, as a connection that
+// supplies it does.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,7 +26,7 @@
 #include "common/host_view.h"
 #include "common/numbering.h"
 #include "common/token_listing.h"
-#include "material_stream_fixture.h"
+#include "material_stream_equations_fixture.h"
 #include "streams/polymer_stream_attribute_forms.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
@@ -35,6 +36,7 @@
 namespace {
 
 using qztest::Lines;
+using stream_test::With;
 
 std::vector<std::string> WordsOf(const std::string& line) {
   std::istringstream in(line);
@@ -43,65 +45,62 @@ std::vector<std::string> WordsOf(const std::string& line) {
   return words;
 }
 
-Lines With(Lines settings, const Lines& more) {
-  settings.insert(settings.end(), more.begin(), more.end());
-  return settings;
-}
-
 // The sets a port shares with the stream, and the six selections.
 const char* const kPortSets[] = {"SEGMENTS",    "SITES",   "ATTS",        "SEGATTS", "SITEATTS",
                                  "SITESEGATTS", "CATATTS", "CATSITEATTS", "RSET"};
 const char* const kSelections[] = {"ATTS",        "SEGATTS", "SITEATTS",
                                    "SITESEGATTS", "CATATTS", "CATSITEATTS"};
 
-// Every test starts from here: both ports open, every set empty (so every
-// port element and its matched flag made afresh), DISTRIBUTION "Off".
+// Every registration starts from the polymer stream's baseline and here:
+// the options the layer reads and every set empty (so every port element
+// and its matched flag made afresh).
 // clang-format off
 const Lines kBaseline = {
     "POLYMER_IN_STREAM Yes", "CATALYST_IN_STREAM No", "DERIVEDATTRIBUTES No",
-    "global DISTRIBUTION Off", "SEGMENTS", "SITES", "ATTS", "SEGATTS", "SITEATTS", "SITESEGATTS",
-    "CATATTS", "CATSITEATTS", "RSET", "POLYMER", "CATALYST"};
+    "SEGMENTS", "SITES", "ATTS", "SEGATTS", "SITEATTS", "SITESEGATTS", "CATATTS", "CATSITEATTS",
+    "RSET", "POLYMER", "CATALYST"};
 // clang-format on
 
-class PolymerAttributes : public stream_test::PolymerStreamTest {
+class PolymerAttributes : public stream_test::PolymerEquationsTest {
  protected:
-  // The settings, one assignment run with the host's arguments, the
-  // references bound again, the matched flags; then both views at group
-  // base 0, checked alike.
-  zebexp::ConsistencyReport Register(const Lines& settings) {
-    Prepare({});
-    m_stream.IN_F.IsConnected.SetCurrentValue(YWValue(false));
-    m_stream.OUT_P.IsConnected.SetCurrentValue(YWValue(false));
-    std::set<std::string> given;
+  // The settings as the equations fixture makes them, after the baselines,
+  // with what this suite adds: "components" gives the ports the stream's
+  // list, each port set not given follows the stream's, ALLATTS not given
+  // is the union of the selections; then the matched flags and both views
+  // at group base 0 checked again.
+  zebexp::ConsistencyReport Attributes(const Lines& settings) {
+    Lines lines = With(stream_test::kPolymerBaseline, kBaseline);
+    lines.insert(lines.end(), settings.begin(), settings.end());
+    std::map<std::string, std::string> sets;  // the words each set takes last
+    Lines made;
     Lines matched;
-    for (const std::string& line : With(kBaseline, settings)) {
+    for (const std::string& line : lines) {
       const std::vector<std::string> words = WordsOf(line);
+      const std::string rest = line.size() > words[0].size() ? line.substr(words[0].size()) : "";
       if (words[0] == "matched") {
         matched.push_back(line);
-      } else if (words[0] == "components") {
-        const std::vector<std::string> names(words.begin() + 1, words.end());
-        Give(m_stream.ComponentList, names);
-        Give(m_stream.IN_F.ComponentList, names);
-        Give(m_stream.OUT_P.ComponentList, names);
-      } else if (QZ_Set* set = SetNamed(words[0])) {
-        given.insert(words[0]);
-        set->SetCurrentValue(SetOf(*set, std::vector<std::string>(words.begin() + 1, words.end())));
-      } else {
-        Apply(line);
+        continue;
+      }
+      made.push_back(line);
+      if (words[0] == "components") {
+        made.push_back("list IN_F" + rest);
+        made.push_back("list OUT_P" + rest);
+      } else if (dynamic_cast<QZ_Set*>(m_stream.FindProperty(words[0].c_str())) != nullptr ||
+                 words[0].find('.') != std::string::npos) {
+        sets[words[0]] = rest;
       }
     }
     for (const char* port : {"IN_F.", "OUT_P."})
       for (const char* name : kPortSets)
-        if (given.count(std::string(port) + name) == 0)
-          SetNamed(std::string(port) + name)->SetCurrentValue(SetNamed(name)->v());
-    if (given.count("ALLATTS") == 0) {
-      QZ_StrSetValue all;
-      for (const char* name : kSelections) all += SetNamed(name)->v();
-      m_stream.ALLATTS.SetCurrentValue(all);
+        if (sets.count(std::string(port) + name) == 0)
+          made.push_back(std::string(port) + name + sets[name]);
+    if (sets.count("ALLATTS") == 0) {
+      std::string all = "ALLATTS";
+      for (const char* name : kSelections) all += sets[name];
+      made.push_back(all);
     }
-    zebexp::AssignmentLog::Get().Clear();
-    EXPECT_GE(m_stream.ExecuteAssignments(1, 0), 0);
-    m_simulation.Bind(m_stream);
+    zebexp::ConsistencyReport report = Register(made, 0);
+    if (matched.empty()) return report;
     for (const std::string& line : matched) Match(line);
     return zebexp::CheckConsistency(m_stream, 0);
   }
@@ -133,38 +132,6 @@ class PolymerAttributes : public stream_test::PolymerStreamTest {
   }
 
  private:
-  static void Give(QZ_COMPONENTLISTNAME& list, const std::vector<std::string>& names) {
-    std::vector<const char*> v;
-    for (const std::string& n : names) v.push_back(n.c_str());
-    list.SetComponents(v.data(), static_cast<int>(v.size()));
-  }
-
-  // A set of the stream, or "IN_F.X" / "OUT_P.X" of a port; null for any
-  // other name.
-  QZ_Set* SetNamed(const std::string& name) {
-    QZ_Container* owner = &m_stream;
-    std::string member = name;
-    if (name.rfind("IN_F.", 0) == 0) {
-      owner = &m_stream.IN_F;
-      member = name.substr(5);
-    } else if (name.rfind("OUT_P.", 0) == 0) {
-      owner = &m_stream.OUT_P;
-      member = name.substr(6);
-    }
-    return dynamic_cast<QZ_Set*>(owner->FindProperty(member.c_str()));
-  }
-
-  static QZ_SetValue SetOf(const QZ_Set& set, const std::vector<std::string>& words) {
-    if (set.HoldsTexts()) {
-      QZ_StrSetValue texts;
-      for (const std::string& w : words) texts.Add(w.c_str());
-      return texts;
-    }
-    QZ_IntSetValue integers;
-    for (const std::string& w : words) integers.Add(std::stoi(w));
-    return integers;
-  }
-
   // "matched POLSCALAR ZMOM", "matched POLSITE 1 SZMOM", "matched CATSCALAR
   // CPSFLOW", "matched CATSITE 1 P0FLOW".
   void Match(const std::string& line) {
@@ -310,6 +277,10 @@ const Golden kGoldens[] = {
     "QZ_Eqn234 82 [20] IN_F.POLSCALAR(LSMOM) [22] [21] [21] LDPN LPFRAC [21] [21] IN_F.POLSCALAR(ZMOM) POLSCALES(ZMOM) LDPW POLSCALES(LSMOM)"}},
   {"SMOMC = 0 without SMOM", &kOpenBulk, {"ATTS ZMOM"}, 220, 222,
    {"QZ_Eqn222 82 [1] SMOMC"}},
+
+  {"empty SEGMENTS: an empty sum in 215", &kOpenBulk, {"SEGMENTS", "ATTS ZMOM", "SEGATTS SFLOW"},
+   215, 215,
+   {"QZ_Eqn215 82 [20] MWSEG [44] [0]"}},
 
   // Part 22.115: an open inlet with sites.
   {"site inlet specification", &kOpenSites, {}, 235, 255,
@@ -484,6 +455,12 @@ const Golden kGoldens[] = {
     "QZ_Eqn350 82 [20] SFRAC(B) [22] [44] IN_F.POLSITESEG(B,1,SSFLOW) IN_F.POLSITESEG(B,2,SSFLOW) [0] [19] EPS [44] IN_F.POLSITESEG(A,1,SSFLOW) IN_F.POLSITESEG(A,2,SSFLOW) IN_F.POLSITESEG(B,1,SSFLOW) IN_F.POLSITESEG(B,2,SSFLOW) [0]",
     "QZ_Eqn351 82 [20] [22] [21] 0.001 SMWN(1) [19] SMWSEG(1) EPS [21] 0.001 SDPN(1)",
     "QZ_Eqn351 82 [20] [22] [21] 0.001 SMWN(2) [19] SMWSEG(2) EPS [21] 0.001 SDPN(2)"}},
+  {"empty SEGMENTS: 322 and 345 with empty sums", &kOpenSites, {"SEGMENTS"}, 345, 345,
+   {"QZ_Eqn345 82 [20] SFMOM(1) [44] [0]",
+    "QZ_Eqn345 82 [20] SFMOM(2) [44] [0]"}},
+  {"empty SEGMENTS without sites", &kOpenBulk, {"SEGMENTS", "ATTS ZMOM", "SEGATTS SFLOW"},
+   322, 322,
+   {"QZ_Eqn322 82 [20] FMOM [44] [0]"}},
   {"second and third moments per site, the ratios 356 and 362", &kOpenSites, {"SITES 1"}, 352, 363,
    {"QZ_Eqn352 82 [20] [22] [22] SSMOM(1) [19] RATE_POL EPS POLSCALES(SSMOM) IN_F.POLSITE(1,SSMOM)",
     "QZ_Eqn353 82 [20] [21] 0.001 [21] SPDI(1) SDPN(1) [21] 0.001 SDPW(1)",
@@ -550,7 +527,7 @@ const Golden kGoldens[] = {
 TEST_F(PolymerAttributes, TheFormsRegisterThePartsTokens) {
   for (const Golden& g : kGoldens) {
     SCOPED_TRACE(g.what);
-    const zebexp::ConsistencyReport report = Register(With(*g.settings, g.more));
+    const zebexp::ConsistencyReport report = Attributes(With(*g.settings, g.more));
     ASSERT_TRUE(report.ok()) << report.Text();
     EXPECT_EQ(qztest::ListingDiff(g.equations, m_stream, 0, {g.first, g.last}), "");
   }
@@ -559,7 +536,7 @@ TEST_F(PolymerAttributes, TheFormsRegisterThePartsTokens) {
 // The stored constants of forms H and J, bit for bit (piece-16.md:2295).
 TEST_F(PolymerAttributes, FormsHAndJRegisterTheStoredConstantsBitForBit) {
   static_assert(qz::streams::polymer::kK1 == 0.9999999999999999, "K1");
-  const zebexp::ConsistencyReport report = Register(With(kConnectedSites, {"SITES 1"}));
+  const zebexp::ConsistencyReport report = Attributes(With(kConnectedSites, {"SITES 1"}));
   ASSERT_TRUE(report.ok()) << report.Text();
   const struct {
     const char* name;
@@ -671,7 +648,7 @@ TEST_F(PolymerAttributes, SettingsDecideTheStatementsAndTheirOrder) {
   // clang-format on
   for (const SettingsCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const zebexp::ConsistencyReport report = Register(c.settings);
+    const zebexp::ConsistencyReport report = Attributes(c.settings);
     ASSERT_TRUE(report.ok()) << report.Text();
     EXPECT_EQ(Names(c.first, c.last), c.names);
   }
@@ -695,7 +672,7 @@ TEST_F(PolymerAttributes, EveryStatementOfGroup82Registers) {
   };
   std::set<int> registered;
   for (const Lines& s : settings) {
-    const zebexp::ConsistencyReport report = Register(s);
+    const zebexp::ConsistencyReport report = Attributes(s);
     ASSERT_TRUE(report.ok()) << report.Text();
     const std::set<int> these = Statements(179, 404);
     registered.insert(these.begin(), these.end());
@@ -711,16 +688,16 @@ TEST_F(PolymerAttributes, EveryStatementOfGroup82Registers) {
 // term is left out.
 TEST_F(PolymerAttributes, LiteralKeysFollowTheMissingElementRule) {
   // TMOM without SMOM: 223 reads SMOM's element and scale.
-  ASSERT_TRUE(Register(With(kOpenBulk, {"ATTS ZMOM TMOM"})).ok());
+  ASSERT_TRUE(Attributes(With(kOpenBulk, {"ATTS ZMOM TMOM"})).ok());
   EXPECT_EQ(Statements(220, 227), std::set<int>{222});
   // SEGATTS without SFLOW: 217 and 219 read it outside a sum.
-  ASSERT_TRUE(Register(With(kOpenBulk, {"ATTS ZMOM", "SEGATTS XFLOW"})).ok());
+  ASSERT_TRUE(Attributes(With(kOpenBulk, {"ATTS ZMOM", "SEGATTS XFLOW"})).ok());
   EXPECT_EQ(Statements(215, 219), (std::set<int>{215, 216, 218}));
   // SLCB without SSFLOW in SITESEGATTS (its scale selected): 366's
   // denominator sum empty, EPS alone.
   const zebexp::ConsistencyReport report =
-      Register(With(kOpenSites, {"SITEATTS SZMOM SLCB", "SITESEGATTS", "CATATTS", "CATSITEATTS",
-                                 "ALLATTS SZMOM SLCB SSFLOW"}));
+      Attributes(With(kOpenSites, {"SITEATTS SZMOM SLCB", "SITESEGATTS", "CATATTS", "CATSITEATTS",
+                                   "ALLATTS SZMOM SLCB SSFLOW"}));
   ASSERT_TRUE(report.ok()) << report.Text();
   EXPECT_EQ(qztest::ListingDiff({"QZ_Eqn366 82 [20] FLCB [22] [21] [22] [21] 1000.0 [44] "
                                  "IN_F.POLSITE(1,SLCB) IN_F.POLSITE(2,SLCB) [0] [19] EPS [44] [0] "
@@ -732,8 +709,8 @@ TEST_F(PolymerAttributes, LiteralKeysFollowTheMissingElementRule) {
 // --- the segment molar weights -------------------------------------------------------------
 
 // 214 (open inlet) and 263 (connected, derived): MWSEGS over SEGMENTS, one
-// equation per segment, the call's key and flag 0; none for an empty
-// SEGMENTS, whose call still makes group 82 current.
+// equation per segment, the call's key and flag 0, the only calls of group
+// 82; none for an empty SEGMENTS, whose call still makes group 82 current.
 TEST_F(PolymerAttributes, TheMolarWeightCallsTakeTheirKeysAndOpenTheirGroup) {
   const struct {
     const char* what;
@@ -749,23 +726,23 @@ TEST_F(PolymerAttributes, TheMolarWeightCallsTakeTheirKeysAndOpenTheirGroup) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const zebexp::ConsistencyReport report = Register(c.settings);
+    const zebexp::ConsistencyReport report = Attributes(c.settings);
     ASSERT_TRUE(report.ok()) << report.Text();
     const zebexp::EquationRecord record(m_stream);
     int calls = 0;
     int plain = 0;
     for (int i = 0; i < record.EquationCount(); ++i) {
       const QZ_EquationType* e = record.Equation(i);
+      if (e->Group() != 82) continue;
       const auto* p = dynamic_cast<const QZ_ProcedureEquationType*>(e);
       if (p == nullptr) {
-        plain += e->Group() == 82 ? 1 : 0;
+        ++plain;
         continue;
       }
       ++calls;
       EXPECT_STREQ(p->Name(), c.name);
       EXPECT_EQ(p->Key(), c.key);
       EXPECT_EQ(p->Flag(), 0);
-      EXPECT_EQ(p->Group(), 82);
     }
     EXPECT_EQ(calls, c.equations);
     // Set-up: every plain equation of group 82 and the call open the group.
@@ -781,7 +758,7 @@ TEST_F(PolymerAttributes, TheMolarWeightCallsTakeTheirKeysAndOpenTheirGroup) {
 // (238/239, 247/248, 250/251, 253/254, 283-306, 380-382, 389-391,
 // 398-400) and per segment (307-310). Nothing else does.
 TEST_F(PolymerAttributes, SharedLoopsLowerTheNumbersOnlyWhereThePartsSay) {
-  ASSERT_TRUE(Register(kOpenSites).ok());
+  ASSERT_TRUE(Attributes(kOpenSites).ok());
   EXPECT_EQ(qztest::EquationNumbering(m_stream, 0),
             (Lines{"QZ_Eqn238 (group 82) follows QZ_Eqn239 (group 82)",
                    "QZ_Eqn247 (group 82) follows QZ_Eqn248 (group 82)",
@@ -790,7 +767,7 @@ TEST_F(PolymerAttributes, SharedLoopsLowerTheNumbersOnlyWhereThePartsSay) {
                    "QZ_Eqn380 (group 82) follows QZ_Eqn382 (group 82)",
                    "QZ_Eqn389 (group 82) follows QZ_Eqn391 (group 82)",
                    "QZ_Eqn398 (group 82) follows QZ_Eqn400 (group 82)"}));
-  ASSERT_TRUE(Register(kConnectedSites).ok());
+  ASSERT_TRUE(Attributes(kConnectedSites).ok());
   EXPECT_EQ(qztest::EquationNumbering(m_stream, 0),
             (Lines{"QZ_Eqn283 (group 82) follows QZ_Eqn306 (group 82)",
                    "QZ_Eqn307 (group 82) follows QZ_Eqn310 (group 82)",
@@ -806,7 +783,7 @@ TEST_F(PolymerAttributes, SharedLoopsLowerTheNumbersOnlyWhereThePartsSay) {
 // std::bad_alloc, leaves no call without its adapter and leaks nothing.
 TEST_F(PolymerAttributes, ThePatternSurvivesEveryAllocationFailure) {
   for (const Lines* settings : {&kOpenBulk, &kConnectedSites}) {
-    ASSERT_TRUE(Register(*settings).ok());
+    ASSERT_TRUE(Attributes(*settings).ok());
     EXPECT_GT(qztest::PatternRunsUnderEachAllocationFailure(m_stream), 0);
   }
 }
