@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -26,6 +27,7 @@
 #include "common/host_view.h"
 #include "common/numbering.h"
 #include "common/token_listing.h"
+#include "frame/equation_walk.h"
 #include "material_stream_equations_fixture.h"
 #include "streams/polymer_stream_attribute_forms.h"
 #include "zebexp/assignment_log.h"
@@ -774,6 +776,86 @@ TEST_F(PolymerAttributes, SharedLoopsLowerTheNumbersOnlyWhereThePartsSay) {
                    "QZ_Eqn380 (group 82) follows QZ_Eqn382 (group 82)",
                    "QZ_Eqn389 (group 82) follows QZ_Eqn391 (group 82)",
                    "QZ_Eqn398 (group 82) follows QZ_Eqn400 (group 82)"}));
+}
+
+// --- the walk reads through its view -------------------------------------------------------
+
+// A view that lists the statements a walk hands it (each instance, with
+// its group and expression) and reads some options, sets, the inlet's
+// connection flag and matched flags as values of its own.
+class ViewSink : public qz::EquationSink {
+ public:
+  ViewSink(QZ_ModelType& model, int& counter) : EquationSink(model, 0, counter) {}
+  void Equation(const char* name, int group, const qz::expr::Expr& e) override {
+    names.push_back(std::string(name) + " " + std::to_string(group));
+    expressions.push_back(e);
+  }
+  void CloseBranch() override {}
+  void Condition(int, const char*, int, const qz::expr::Expr&) override {}
+  void ProcedureCall(const qz::ProcedureRequest& request) override {
+    names.push_back(std::string(request.Name()) + " call");
+  }
+  const char* Read(const QZ_STRINGPARAMETER& option) const override {
+    const auto at = texts.find(&option);
+    return at != texts.end() ? at->second : EquationSink::Read(option);
+  }
+  const QZ_SetValue& Read(const QZ_Set& set) const override {
+    const auto at = sets.find(&set);
+    return at != sets.end() ? at->second : EquationSink::Read(set);
+  }
+  bool Read(const QZ_LOGICALPARAMETER& logical) const override {
+    return logical.v() || trueLogical == &logical;
+  }
+  bool Read(const QZ_LogicalVarParamProp& attribute) const override {
+    return attribute.v() || trueAttribute == &attribute;
+  }
+
+  std::map<const QZ_STRINGPARAMETER*, const char*> texts;
+  std::map<const QZ_Set*, QZ_SetValue> sets;
+  const QZ_LOGICALPARAMETER* trueLogical = nullptr;
+  const QZ_LogicalVarParamProp* trueAttribute = nullptr;
+  Lines names;
+  std::vector<qz::expr::Expr> expressions;
+};
+
+// What registers follows what the view reads of the options, the
+// selections, the connection and the matched flag, not their values.
+TEST_F(PolymerAttributes, TheLayerFollowsWhatTheViewReads) {
+  ASSERT_TRUE(Attributes(kOpenBulk).ok());
+  auto group82 = [](const Lines& names) {
+    Lines out;
+    for (const std::string& n : names)
+      if (n.size() > 3 && n.compare(n.size() - 3, 3, " 82") == 0 && std::stoi(n.substr(6)) >= 206)
+        out.push_back(n.substr(0, n.size() - 3));
+    return out;
+  };
+  int counter = 0;
+  {
+    // Open: ATTS read as {ZMOM}, SEGATTS as empty, no derived attributes.
+    ViewSink sink(m_stream, counter);
+    QZ_StrSetValue zmom;
+    zmom.Add("ZMOM");
+    sink.sets[&m_stream.ATTS] = zmom;
+    sink.sets[&m_stream.SEGATTS] = QZ_StrSetValue();
+    sink.texts[&m_stream.DERIVEDATTRIBUTES] = "no";
+    qz::EquationWalk walk(sink);
+    m_stream.AttributeEquations(walk);
+    EXPECT_EQ(group82(sink.names), (Lines{"QZ_Eqn215", "QZ_Eqn216", "QZ_Eqn217", "QZ_Eqn218",
+                                          "QZ_Eqn219", "QZ_Eqn222"}));
+    EXPECT_NE(std::find(sink.names.begin(), sink.names.end(), "QZ_Eqn214 call"), sink.names.end());
+  }
+  {
+    // Connected as the view reads it, ZMOM's element matched: no statement
+    // after the pass-through, no call.
+    ViewSink sink(m_stream, counter);
+    sink.texts[&m_stream.DERIVEDATTRIBUTES] = "no";
+    sink.trueLogical = &m_stream.IN_F.IsConnected;
+    sink.trueAttribute = &m_stream.IN_F.POLSCALAR.FindElement("ZMOM")->ISMATCHED();
+    qz::EquationWalk walk(sink);
+    m_stream.AttributeEquations(walk);
+    EXPECT_EQ(group82(sink.names), Lines{});
+    EXPECT_EQ(std::find(sink.names.begin(), sink.names.end(), "QZ_Eqn214 call"), sink.names.end());
+  }
 }
 
 // --- allocation failures ---------------------------------------------------------------------
