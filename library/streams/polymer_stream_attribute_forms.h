@@ -465,10 +465,12 @@ void Rows(const Walk& w, const Row (&rows)[N], int shift = 0) {
   Rows(w, rows, static_cast<int>(N), shift);
 }
 
-// The row of statement n of group 82 (179 to 404 but for the calls 214 and
-// 263 and the port rows 179 to 182 and 199 to 213); null for any other n.
-// Group 83's 426 to 433 repeat those of 218, 219, 221, 222, 236, 237, 240
-// and 242 through Statement.
+// The row of statement n of group 82, for a statement elsewhere that
+// repeats its tokens: every n from 183 to 404 but the port rows (199 to
+// 213), the calls 214 and 263 and the statements that repeat a row
+// themselves (190-193, 256-262 and 315-318 those of 183-189, 340 that of
+// 194); null for any other n. Group 83's 426 to 433 repeat those of 218,
+// 219, 221, 222, 236, 237, 240 and 242 through Statement.
 const Row* AttributeRow(int n);
 
 // --- the port arrays --------------------------------------------------------------------------

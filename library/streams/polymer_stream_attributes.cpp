@@ -82,6 +82,7 @@ constexpr Row kCatalystInlet[] = {
       .When(kCatSiteAtts, CIONFLOW).Per(kPerSite).With(Real(kGiga)),
 };
 constexpr int kCatalystSiteRelations = 4;  // 183-186
+constexpr int kConnectedCatalystShift = 190 - 183;  // 190-193 are 183-186
 
 // 194-198; the first row is also 340.
 constexpr Row kCatalystFlows[] = {
@@ -690,7 +691,7 @@ void CatalystBranch(const Walk& w) {
   else
     Rows(w, kCatalystInlet);
   if (Reads(w, w.s.DERIVEDATTRIBUTES, "YES")) {
-    if (Connected(w)) Rows(w, kCatalystInlet, kCatalystSiteRelations, 190 - 183);
+    if (Connected(w)) Rows(w, kCatalystInlet, kCatalystSiteRelations, kConnectedCatalystShift);
     Rows(w, kCatalystFlows);
   }
 }
