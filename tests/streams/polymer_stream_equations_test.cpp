@@ -36,29 +36,17 @@ using stream_test::With;
 
 // Every option and set the statements read, reset: a two-phase feed on the
 // defaults' bases ("Mole", "Mole-Flow", normalised), no assays, no
-// distribution, FR and FMR free, the inlet's SLIP unmatched.
-const Lines kReset = {"FLOWBASIS Mole",
-                      "COMPBASIS Mole-Flow",
-                      "TOTFLOWSPEC true",
-                      "ASSAYBLEND false",
-                      "FEEDINDEX A B",
-                      "FEEDINDEX1",
-                      "LCOMPS A B",
-                      "VCOMPS A B",
-                      "L1COMPS",
-                      "L2COMPS",
-                      "ASSAYNAMES",
-                      "BLENDNAMES",
-                      "RSET",
-                      "SITES",
-                      "SEGMENTS",
-                      "ALLATTS SFLOW SSFLOW",
-                      "global DISTTYPE MWD",
-                      "spec FR free",
-                      "isconnected FR false",
-                      "spec FMR free",
-                      "isconnected FMR false",
-                      "ismatched IN_F.SLIP false"};
+// distribution, the specified totals free, the inlet's SLIP unmatched.
+// clang-format off
+const Lines kReset = {
+    "FLOWBASIS Mole", "COMPBASIS Mole-Flow", "TOTFLOWSPEC true", "ASSAYBLEND false",
+    "FEEDINDEX A B", "FEEDINDEX1", "LCOMPS A B", "VCOMPS A B", "L1COMPS", "L2COMPS",
+    "ASSAYNAMES", "BLENDNAMES", "RSET", "SITES", "SEGMENTS", "ALLATTS SFLOW SSFLOW",
+    "global DISTTYPE MWD",
+    "spec FR free", "spec FMR free", "spec FVR free", "spec FVLSTDR free",
+    "isconnected FR false", "isconnected FMR false", "isconnected FVR false",
+    "isconnected FVLSTDR false", "ismatched IN_F.SLIP false"};
+// clang-format on
 const Lines kTwo = {"components A B", "list IN_F A B", "list OUT_P A B"};
 
 // The baseline, two components on the stream and both ports, then more.
