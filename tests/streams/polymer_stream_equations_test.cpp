@@ -276,6 +276,9 @@ TEST_F(PolymerEquationsTest, TheTablesListings) {
        {"QZ_Eqn178 81 [20] [44] IN_F.POLSITESEG(S1,1,SSFLOW) IN_F.POLSITESEG(S1,2,SSFLOW) "
         "IN_F.POLSITESEG(S2,1,SSFLOW) IN_F.POLSITESEG(S2,2,SSFLOW) [0] [22] #10 "
         "[19] 1e-05 [21] N(10) POLSCALES(SSFLOW)"}},
+      // The inlet's segment attributes lack "SFLOW": each term is left out.
+      {"no segment flows on the inlet", With(kPoints, {"IN_F.SEGATTS ZMOM"}), {176, 178},
+       {"QZ_Eqn177 81 [20] [44] [0] [22] #10 [19] 1e-05 [21] N(10) POLSCALES(SFLOW)"}},
       {"no segments", With(kPoints, {"SEGMENTS"}), {176, 178},
        {"QZ_Eqn177 81 [20] [44] [0] [22] #10 [19] 1e-05 [21] N(10) POLSCALES(SFLOW)"}},
   };
@@ -412,6 +415,9 @@ TEST_F(PolymerEquationsTest, SettingsChooseTheStatements) {
       {"a molecular-weight distribution over sites", With(kPoints, {"SITES 1 2"}), 176, 178,
        "178"},
       {"no segments", With(kPoints, {"SEGMENTS"}), 176, 178, "177"},
+      // POLSCALES("SFLOW") is read by its name, without a test: without it
+      // (ALLATTS lacks the name) the point's instance is dropped.
+      {"no scale of the segment flow", With(kPoints, {"ALLATTS SSFLOW"}), 176, 178, ""},
   };
   // clang-format on
   Prepare({});
