@@ -36,29 +36,17 @@ using stream_test::With;
 
 // Every option and set the statements read, reset: a two-phase feed on the
 // defaults' bases ("Mole", "Mole-Flow", normalised), no assays, no
-// distribution, FR and FMR free, the inlet's SLIP unmatched.
-const Lines kReset = {"FLOWBASIS Mole",
-                      "COMPBASIS Mole-Flow",
-                      "TOTFLOWSPEC true",
-                      "ASSAYBLEND false",
-                      "FEEDINDEX A B",
-                      "FEEDINDEX1",
-                      "LCOMPS A B",
-                      "VCOMPS A B",
-                      "L1COMPS",
-                      "L2COMPS",
-                      "ASSAYNAMES",
-                      "BLENDNAMES",
-                      "RSET",
-                      "SITES",
-                      "SEGMENTS",
-                      "ALLATTS SFLOW SSFLOW",
-                      "global DISTTYPE MWD",
-                      "spec FR free",
-                      "isconnected FR false",
-                      "spec FMR free",
-                      "isconnected FMR false",
-                      "ismatched IN_F.SLIP false"};
+// distribution, the specified totals free, the inlet's SLIP unmatched.
+// clang-format off
+const Lines kReset = {
+    "FLOWBASIS Mole", "COMPBASIS Mole-Flow", "TOTFLOWSPEC true", "ASSAYBLEND false",
+    "FEEDINDEX A B", "FEEDINDEX1", "LCOMPS A B", "VCOMPS A B", "L1COMPS", "L2COMPS",
+    "ASSAYNAMES", "BLENDNAMES", "RSET", "SITES", "SEGMENTS", "ALLATTS SFLOW SSFLOW",
+    "global DISTTYPE MWD",
+    "spec FR free", "spec FMR free", "spec FVR free", "spec FVLSTDR free",
+    "isconnected FR false", "isconnected FMR false", "isconnected FVR false",
+    "isconnected FVLSTDR false", "ismatched IN_F.SLIP false"};
+// clang-format on
 const Lines kTwo = {"components A B", "list IN_F A B", "list OUT_P A B"};
 
 // The baseline, two components on the stream and both ports, then more.
@@ -288,6 +276,9 @@ TEST_F(PolymerEquationsTest, TheTablesListings) {
        {"QZ_Eqn178 81 [20] [44] IN_F.POLSITESEG(S1,1,SSFLOW) IN_F.POLSITESEG(S1,2,SSFLOW) "
         "IN_F.POLSITESEG(S2,1,SSFLOW) IN_F.POLSITESEG(S2,2,SSFLOW) [0] [22] #10 "
         "[19] 1e-05 [21] N(10) POLSCALES(SSFLOW)"}},
+      // The inlet's segment attributes lack "SFLOW": each term is left out.
+      {"no segment flows on the inlet", With(kPoints, {"IN_F.SEGATTS ZMOM"}), {176, 178},
+       {"QZ_Eqn177 81 [20] [44] [0] [22] #10 [19] 1e-05 [21] N(10) POLSCALES(SFLOW)"}},
       {"no segments", With(kPoints, {"SEGMENTS"}), {176, 178},
        {"QZ_Eqn177 81 [20] [44] [0] [22] #10 [19] 1e-05 [21] N(10) POLSCALES(SFLOW)"}},
   };
@@ -424,6 +415,9 @@ TEST_F(PolymerEquationsTest, SettingsChooseTheStatements) {
       {"a molecular-weight distribution over sites", With(kPoints, {"SITES 1 2"}), 176, 178,
        "178"},
       {"no segments", With(kPoints, {"SEGMENTS"}), 176, 178, "177"},
+      // POLSCALES("SFLOW") is read by its name, without a test: without it
+      // (ALLATTS lacks the name) the point's instance is dropped.
+      {"no scale of the segment flow", With(kPoints, {"ALLATTS SSFLOW"}), 176, 178, ""},
   };
   // clang-format on
   Prepare({});
