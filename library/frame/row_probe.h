@@ -26,15 +26,24 @@ enum class ArrayKind { kNone, kI, kS, kII, kIS, kSI, kSS, kISS, kSIS };
 
 template <class M>
 constexpr ArrayKind ArrayKindOf() {
-  if constexpr (std::is_base_of_v<QZ_BASE_I, M>) return ArrayKind::kI;
-  else if constexpr (std::is_base_of_v<QZ_BASE_S, M>) return ArrayKind::kS;
-  else if constexpr (std::is_base_of_v<QZ_BASE_II, M>) return ArrayKind::kII;
-  else if constexpr (std::is_base_of_v<QZ_BASE_IS, M>) return ArrayKind::kIS;
-  else if constexpr (std::is_base_of_v<QZ_BASE_SI, M>) return ArrayKind::kSI;
-  else if constexpr (std::is_base_of_v<QZ_BASE_SS, M>) return ArrayKind::kSS;
-  else if constexpr (std::is_base_of_v<QZ_BASE_ISS, M>) return ArrayKind::kISS;
-  else if constexpr (std::is_base_of_v<QZ_BASE_SIS, M>) return ArrayKind::kSIS;
-  else return ArrayKind::kNone;
+  if constexpr (std::is_base_of_v<QZ_BASE_I, M>)
+    return ArrayKind::kI;
+  else if constexpr (std::is_base_of_v<QZ_BASE_S, M>)
+    return ArrayKind::kS;
+  else if constexpr (std::is_base_of_v<QZ_BASE_II, M>)
+    return ArrayKind::kII;
+  else if constexpr (std::is_base_of_v<QZ_BASE_IS, M>)
+    return ArrayKind::kIS;
+  else if constexpr (std::is_base_of_v<QZ_BASE_SI, M>)
+    return ArrayKind::kSI;
+  else if constexpr (std::is_base_of_v<QZ_BASE_SS, M>)
+    return ArrayKind::kSS;
+  else if constexpr (std::is_base_of_v<QZ_BASE_ISS, M>)
+    return ArrayKind::kISS;
+  else if constexpr (std::is_base_of_v<QZ_BASE_SIS, M>)
+    return ArrayKind::kSIS;
+  else
+    return ArrayKind::kNone;
 }
 
 // Whether a name is an internal index set's: QZ_<ARRAY>_SET1.
@@ -88,12 +97,11 @@ constexpr int CountArraysAfterTheirSets(const std::array<RegisteredRow, N>& rows
 
 // The rows of QZ_BODY_<NAME> as a std::array of qz::RegisteredRow, in their
 // order; QZ_<NAME> must be complete.
-#define QZ_REGISTERED_ROWS(NAME)             \
-  ([] {                                      \
-    using QzProbed = QZ_##NAME;              \
-    return std::array<::qz::RegisteredRow,   \
-                      0 QZ_BODY_##NAME(QZ_ROW_COUNT_ROWS)>{ \
-        {QZ_BODY_##NAME(QZ_ROW_PROBE)}};     \
+#define QZ_REGISTERED_ROWS(NAME)                                                 \
+  ([] {                                                                          \
+    using QzProbed = QZ_##NAME;                                                  \
+    return std::array<::qz::RegisteredRow, 0 QZ_BODY_##NAME(QZ_ROW_COUNT_ROWS)>{ \
+        {QZ_BODY_##NAME(QZ_ROW_PROBE)}};                                         \
   }())
 
 // A MEMBER or REGISTER row gives its entry; every other row nothing.

@@ -4,12 +4,9 @@
 // flash rule, and the settings it hands its sub-model; and the check of its
 // holder's arrays.
 
-#include <cstddef>
-#include <iterator>
-#include <type_traits>
-
 #include "frame/assignments.h"
 #include "frame/helpers.h"
+#include "frame/row_probe.h"
 #include "properties/flash_assignments.h"
 #include "properties/flash_kit.h"
 #include "sensors/sensor_types.h"
@@ -22,57 +19,16 @@ using Sensor = QZ_STRMSENSOR;
 
 namespace {
 
-// What each registering row registers: a member (and whether it is an
-// internal index set) or a sub-model array; the other rows register nothing.
-struct Registered {
-  bool array;
-  bool indexSet;
-};
-#define QZ_SENSOR_ROW(KIND, ...) QZ_SENSOR_ROW_##KIND(__VA_ARGS__)
-#define QZ_SENSOR_ROW_MEMBER(NAME, TYPE, ...) Registered{false, std::is_same_v<TYPE, QZ_INTEGERSET>},
-#define QZ_SENSOR_ROW_REGISTER(...) Registered{true, false},
-#define QZ_SENSOR_ROW_NOTHING(...)
-#define QZ_SENSOR_ROW_LINKS QZ_SENSOR_ROW_NOTHING
-#define QZ_SENSOR_ROW_EXTERNALS QZ_SENSOR_ROW_NOTHING
-#define QZ_SENSOR_ROW_DECLARE QZ_SENSOR_ROW_NOTHING
-#define QZ_SENSOR_ROW_COMPLETE QZ_SENSOR_ROW_NOTHING
-#define QZ_SENSOR_ROW_DIMENSIONS QZ_SENSOR_ROW_NOTHING
-#define QZ_SENSOR_ROW_GLOBAL_DEFAULTS QZ_SENSOR_ROW_NOTHING
-#define QZ_SENSOR_ROW_INDEX_SETS QZ_SENSOR_ROW_NOTHING
-#define QZ_SENSOR_ROW_ASSIGNMENTS QZ_SENSOR_ROW_NOTHING
-#define QZ_SENSOR_ROW_EQUATIONS QZ_SENSOR_ROW_NOTHING
-
-// Every member the rows register after the links and the externals.
-constexpr Registered kRegistered[] = {QZ_BODY_STRMSENSOR(QZ_SENSOR_ROW)};
-
-// The sub-model arrays, each registered right after its index set.
-constexpr int CountArraysAfterTheirSets() {
-  int n = 0;
-  for (std::size_t i = 1; i < std::size(kRegistered); ++i)
-    if (kRegistered[i].array && kRegistered[i - 1].indexSet) ++n;
-  return n;
-}
+// Every member the rows register after the links and the externals
+// (frame/row_probe.h).
+constexpr auto kRows = QZ_REGISTERED_ROWS(STRMSENSOR);
 
 constexpr int kExternals = decltype(Sensor::m_externals)::kCount;
 static_assert(kExternals == 7, "7 external references");
-static_assert(qz::links::STRMSENSOR::kCount + kExternals + std::size(kRegistered) == 118,
+static_assert(qz::links::STRMSENSOR::kCount + kExternals + kRows.size() == 118,
               "118 registered members");
-static_assert(CountArraysAfterTheirSets() == 6,
+static_assert(qz::CountArraysAfterTheirSets(kRows) == 6,
               "6 sub-model arrays, each registered after its internal index set");
-
-#undef QZ_SENSOR_ROW
-#undef QZ_SENSOR_ROW_MEMBER
-#undef QZ_SENSOR_ROW_REGISTER
-#undef QZ_SENSOR_ROW_NOTHING
-#undef QZ_SENSOR_ROW_LINKS
-#undef QZ_SENSOR_ROW_EXTERNALS
-#undef QZ_SENSOR_ROW_DECLARE
-#undef QZ_SENSOR_ROW_COMPLETE
-#undef QZ_SENSOR_ROW_DIMENSIONS
-#undef QZ_SENSOR_ROW_GLOBAL_DEFAULTS
-#undef QZ_SENSOR_ROW_INDEX_SETS
-#undef QZ_SENSOR_ROW_ASSIGNMENTS
-#undef QZ_SENSOR_ROW_EQUATIONS
 
 }  // namespace
 

@@ -7,10 +7,10 @@
 
 #include <cstddef>
 #include <iterator>
-#include <type_traits>
 
 #include "frame/assignments.h"
 #include "frame/helpers.h"
+#include "frame/row_probe.h"
 #include "streams/feed_assignments.h"
 #include "streams/material_stream_forms.h"
 #include "streams/port_assignments.h"
@@ -25,55 +25,13 @@ using Stream = QZ_MATERIALSTREAM;
 
 namespace {
 
-// The registering rows, told apart from the others by the kit's probe: 1
-// for MEMBER and REGISTER, 0 for every other kind.
-#define QZ_STREAM_REGISTERS_MEMBER ~, 1
-#define QZ_STREAM_REGISTERS_REGISTER ~, 1
-#define QZ_STREAM_REGISTERS(KIND) QZ_KIT_SECOND(QZ_STREAM_REGISTERS_##KIND, 0)
-#define QZ_STREAM_FOR_REGISTERED(KIND, ...) \
-  QZ_KIT_CAT(QZ_STREAM_REGISTERED_, QZ_STREAM_REGISTERS(KIND))(__VA_ARGS__)
-#define QZ_STREAM_REGISTERED_0(...)
-#define QZ_STREAM_REGISTERED_1(NAME, ...) RegisteredAs<decltype(Stream::NAME)>(#NAME),
-
-// A member the rows register, with whether it is an array.
-struct Registered {
-  const char* name;
-  bool array;
-};
-template <class M>
-constexpr Registered RegisteredAs(const char* name) {
-  return {name, std::is_base_of_v<QZ_Matrix, M>};
-}
-
-// Every member the rows register after the links.
-constexpr Registered kRegistered[] = {QZ_BODY_MATERIALSTREAM(QZ_STREAM_FOR_REGISTERED)};
-
-constexpr bool IsInternalIndexSet(const char* name) {
-  std::size_t n = 0;
-  while (name[n] != '\0') ++n;
-  return n > 8 && name[0] == 'Q' && name[1] == 'Z' && name[2] == '_' && name[n - 5] == '_' &&
-         name[n - 4] == 'S' && name[n - 3] == 'E' && name[n - 2] == 'T' && name[n - 1] == '1';
-}
-
-constexpr int Count(bool (*holds)(const Registered&)) {
-  int n = 0;
-  for (const Registered& member : kRegistered) n += holds(member) ? 1 : 0;
-  return n;
-}
+// Every member the rows register after the links (frame/row_probe.h).
+constexpr auto kRows = QZ_REGISTERED_ROWS(MATERIALSTREAM);
 
 static_assert(qz::links::MATERIALSTREAM::kCount == 29, "29 links to global parameters");
-static_assert(qz::links::MATERIALSTREAM::kCount + std::size(kRegistered) == 187,
-              "187 registered members");
-static_assert(Count([](const Registered& m) { return m.array; }) == 52, "52 arrays");
-static_assert(Count([](const Registered& m) { return IsInternalIndexSet(m.name); }) == 21,
-              "21 internal index sets");
-
-#undef QZ_STREAM_REGISTERS_MEMBER
-#undef QZ_STREAM_REGISTERS_REGISTER
-#undef QZ_STREAM_REGISTERS
-#undef QZ_STREAM_FOR_REGISTERED
-#undef QZ_STREAM_REGISTERED_0
-#undef QZ_STREAM_REGISTERED_1
+static_assert(qz::links::MATERIALSTREAM::kCount + kRows.size() == 187, "187 registered members");
+static_assert(qz::CountArrays(kRows) == 52, "52 arrays");
+static_assert(qz::CountIndexSets(kRows) == 21, "21 internal index sets");
 
 }  // namespace
 

@@ -192,7 +192,8 @@ void QZ_POLYMERSTREAM::GlobalDefaults(qz::AssignmentRun& run) {
   const QZ_StrSetValue segment("CIS-FLOW\"LEFLOW\"LSFLOW\"SFLOW\"TDBFLOW\"TRANSFLO\"XFLOW\"");
   const QZ_StrSetValue site(
       "ASSMOM\"ASTMOM\"DSSMOM\"DSTMOM\"LSSMOM\"LSTMOM\"SATFLOW\"SLCB\"SSCB\"SSMOM\"STMOM\"SZMOM\"");
-  const QZ_StrSetValue siteSegment("ASEFLOW\"ASSFLOW\"DSEFLOW\"DSSFLOW\"LSEFLOW\"LSSFLOW\"SSFLOW\"");
+  const QZ_StrSetValue siteSegment(
+      "ASEFLOW\"ASSFLOW\"DSEFLOW\"DSSFLOW\"LSEFLOW\"LSSFLOW\"SSFLOW\"");
   // clang-format off
   QZ_LINK_DEFAULTS(run, m_globals,
                    (ASEFLOW_SCALE,     1e-9),
@@ -253,8 +254,8 @@ namespace {
 // (tested in that order): how many points the stream samples, 0 or less
 // for none.
 int PointCount(Stream& s) {
-  const bool sampled = SameText((*s.m_globals.DISTRIBUTION).v(), "On") &&
-                       SameText(s.POLYMER_IN_STREAM.v(), "Yes");
+  const bool sampled =
+      SameText((*s.m_globals.DISTRIBUTION).v(), "On") && SameText(s.POLYMER_IN_STREAM.v(), "Yes");
   return (*s.m_globals.NPTSMWD).v() * (sampled ? 1 : 0);
 }
 

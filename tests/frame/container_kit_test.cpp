@@ -10,6 +10,7 @@
 
 #include "catalog/container_types.h"
 #include "frame/container_ops.h"
+#include "frame/row_probe.h"
 #include "kit_fixture.h"
 #include "procedures/declarations.h"
 #include "references/global_structure.h"
@@ -423,6 +424,18 @@ TEST_F(KitTest, LinksThenExternalsThenMembersAndTheirOwner) {
   ROW(ASSIGNMENTS)
 QZ_CONTAINER_CLASS(MODEL, KITASSIGN, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, KITASSIGN, QZ_GENERICMODEL)
+
+// The row probe (frame/row_probe.h) over this body: the 11 member rows in
+// order, the two arrays over one integer index, each after its internal
+// index set; the plain integer parameter I is no index set.
+constexpr auto kAssignRows = QZ_REGISTERED_ROWS(KITASSIGN);
+static_assert(kAssignRows.size() == 11 && qz::CountArrays(kAssignRows) == 2 &&
+              qz::CountRows(kAssignRows, qz::ArrayKind::kI) == 2);
+static_assert(qz::CountIndexSets(kAssignRows) == 2 &&
+              qz::CountArraysAfterTheirSets(kAssignRows) == 2);
+static_assert(!kAssignRows[1].indexSet && kAssignRows[7].indexSet &&
+              kAssignRows[8].array == qz::ArrayKind::kI &&
+              kAssignRows[4].array == qz::ArrayKind::kNone);
 
 void QZ_KITASSIGN::Dimensions() {
   SUB.SetDim(QZ_SUB_SET1);

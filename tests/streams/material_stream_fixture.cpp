@@ -23,7 +23,14 @@ QZ_StrSetValue TextSet(const std::vector<std::string>& words) {
   return set;
 }
 
-YWValue ValueOf(const std::string& text) {
+// The word as the value `target` takes: a whole number for an integer
+// parameter, a number for a real one, a logical for "true" or "false", else
+// a text.
+YWValue ValueFor(const QZ_VarParam& target, const std::string& text) {
+  if (dynamic_cast<const QZ_INTEGERPARAMETER*>(&target) != nullptr) return YWValue(std::stoi(text));
+  if (dynamic_cast<const QZ_REALPARAMETER*>(&target) != nullptr ||
+      dynamic_cast<const QZ_REALVARIABLE*>(&target) != nullptr)
+    return YWValue(std::stod(text));
   if (text == "true" || text == "false") return YWValue(text == "true");
   return YWValue(text.c_str());
 }
@@ -64,7 +71,8 @@ void StreamTest<S>::Apply(const std::string& setting) {
   } else if (first == "global") {
     QZ_Type* global = m_simulation.Global(rest[0].c_str());
     ASSERT_TRUE(global != nullptr && rest.size() == 2) << setting;
-    static_cast<QZ_VarParam*>(global)->SetCurrentValue(ValueOf(rest[1]));
+    auto* parameter = static_cast<QZ_VarParam*>(global);
+    parameter->SetCurrentValue(ValueFor(*parameter, rest[1]));
   } else if (first == "components") {
     std::vector<const char*> names;
     for (const std::string& name : rest) names.push_back(name.c_str());
@@ -75,11 +83,15 @@ void StreamTest<S>::Apply(const std::string& setting) {
   } else {
     auto* member = dynamic_cast<QZ_VarParam*>(m_stream.FindProperty(first.c_str()));
     ASSERT_NE(member, nullptr) << setting;
-    if (dynamic_cast<QZ_Set*>(member) != nullptr) {
+    if (dynamic_cast<QZ_INTEGERSET*>(member) != nullptr) {
+      QZ_IntSetValue numbers;
+      for (const std::string& word : rest) numbers.Add(std::stoi(word));
+      member->SetCurrentValue(numbers);
+    } else if (dynamic_cast<QZ_Set*>(member) != nullptr) {
       member->SetCurrentValue(TextSet(rest));
     } else {
       ASSERT_EQ(rest.size(), 1u) << setting;
-      member->SetCurrentValue(ValueOf(rest[0]));
+      member->SetCurrentValue(ValueFor(*member, rest[0]));
     }
   }
 }

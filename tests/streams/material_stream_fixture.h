@@ -6,10 +6,13 @@
 //
 // A setting is one line of words:
 //   NAME WORDS...        a member of the stream: a set takes the words as its
-//                        members, a logical "true" or "false", any other
-//                        member the words as its text
+//                        members (whole numbers for an integer set); an
+//                        integer or real parameter or a real variable the
+//                        word as its number, a logical "true" or "false",
+//                        any other member the word as its text
 //   connect PORT         the host has connected the port member PORT
-//   global NAME VALUE    the simulation's global parameter (bound first)
+//   global NAME VALUE    the simulation's global parameter (bound first), the
+//                        value read as for a member
 //   components A B ...   the stream's component list
 //   listoption NAME A .. an option of the stream's component list, a set
 #pragma once
