@@ -492,9 +492,9 @@ QZ_Set& SetMember(qz::streams::OwnerOf<Member>& owner) {
   PortSet { &SetMember<&Stream::NAME>, &SetMember<&QZ_MATERIALPORTRP::NAME> }
 // clang-format off
 constexpr PortSet kPolymerPortSets[] = {
-  QZ_PORT_SET(SEGMENTS), QZ_PORT_SET(RSET),        QZ_PORT_SET(SITES),
-  QZ_PORT_SET(ATTS),     QZ_PORT_SET(SEGATTS),     QZ_PORT_SET(SITEATTS),
-  QZ_PORT_SET(SITESEGATTS), QZ_PORT_SET(CATATTS),  QZ_PORT_SET(CATSITEATTS),
+  QZ_PORT_SET(SEGMENTS),    QZ_PORT_SET(RSET),    QZ_PORT_SET(SITES),
+  QZ_PORT_SET(ATTS),        QZ_PORT_SET(SEGATTS), QZ_PORT_SET(SITEATTS),
+  QZ_PORT_SET(SITESEGATTS), QZ_PORT_SET(CATATTS), QZ_PORT_SET(CATSITEATTS),
 };
 constexpr PortSet kCatalystPortSets[] = {
   QZ_PORT_SET(SITES), QZ_PORT_SET(CATATTS), QZ_PORT_SET(CATSITEATTS),
@@ -545,8 +545,7 @@ void QZ_POLYMERSTREAM::CoreAssignments(qz::AssignmentRun& run) {
       run.Assign(78, FEEDINDEX, FEEDCOMPS.v());
     else
       run.Assign(79, FEEDINDEX, components);
-    if (SameText(FLOWBASIS.v(), "StdVol") ||
-        SetContainsName(COMPBASIS.v(), QZ_StrSetValue(kFeedIndex1Bases)))
+    if (SameText(FLOWBASIS.v(), "StdVol") || qz::streams::IsOneOf(COMPBASIS.v(), kFeedIndex1Bases))
       run.Assign(80, FEEDINDEX1, components);
     for (const PhaseSubsets& row : kPhaseSubsets) {
       if (!SameText(VALIDPHASES.v(), row.phases)) continue;
