@@ -20,7 +20,6 @@
 #include "frame/equation_walk.h"
 #include "frame/helpers.h"
 #include "procedures/declarations.h"
-#include "references/reference_kit.h"
 #include "streams/material_stream_forms.h"
 #include "streams/material_stream_links.h"
 #include "streams/pass_through_forms.h"
