@@ -2,10 +2,10 @@
 // polymer_stream.h; the frame, the global defaults, the index sets and the
 // distribution points 251 to 253 are in polymer_stream.cpp): the core
 // stream's option defaults, feed subsets, start fractions and
-// specifications (piece-15 Part 21.105), the polymer options, attribute
-// sets and scales (Part 21.106), the attributes' start values and bounds,
+// specifications, the polymer options, attribute
+// sets and scales, the attributes' start values and bounds,
 // the sets handed to both ports, a feed's fixed attributes and the polymer
-// settings of the phase sub-model and the sensor (Part 21.107).
+// settings of the phase sub-model and the sensor.
 //
 // The material stream's steps that this stream repeats row for row are the
 // shared drivers of streams/feed_assignments.h, here with this stream's

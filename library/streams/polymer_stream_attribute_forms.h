@@ -1,8 +1,7 @@
 // The polymer stream's attribute layer as data: the shapes its equations
 // repeat (the forms), each written once, and the rows that fill them, one
-// row per statement of group 82 (piece-15 Parts 21.117 and 21.118 for the
-// nesting, the conditions and the non-zeros; piece-16 Parts 22.105 to
-// 22.109, 22.115 and 22.117 for the tokens). Internal to the streams
+// row per statement of group 82 (its nesting, conditions, non-zeros and
+// tokens). Internal to the streams
 // family: the attribute walk (polymer_stream_attributes.cpp) and the
 // composite links of group 83, whose 426 to 433 repeat the tokens of 218,
 // 219, 221, 222, 236, 237, 240 and 242, use it.
@@ -190,12 +189,12 @@ Expr SumSegSite(const Walk& w, const Place& p) {
 // stream's parameter, placed by the form.
 // clang-format off
 enum class Form : unsigned char {
-  // Parts 22.105, 22.115 and 22.108 (F1, F2).
+  // The pass-through forms and F1, F2.
   kSiteRelation,         // x0 = (x1 * MAX_SITES) / x2                       F1
   kFixedFactor,          // x0 = K * x1                                      187-189
   kProduct3,             // x0 = (x1 * x2) * x3                              F2, 217
   kScaledLink,           // (x0 / x1) / (x2 + EPS) = x3                      195-198
-  // Part 22.106 and its site variant, Part 22.115.
+  // The open inlet's forms and their site variant.
   kProductOfPairs,       // x0 (or K) = (x1 * x2) * (x3 * x4)                216, 235, 252
   kScaledComposite,      // (0.001 * x0) / x1 = x2                           218, 219
   kDegreeOfMoment,       // 0.001 * x0 = 0.001 * ((x1 * x2) * x3)            220
@@ -214,7 +213,7 @@ enum class Form : unsigned char {
   kSiteBranch,           // (x0 * x1) / ([K *] (x2 * (x3 + EPS))) = x4       244-246
   kFactorPairs,          // x0 = K * ((x1 * x2) * (x3 * x4))                 250, 253
   kFactorTriple,         // x0 = K * ((x1 * x2) * x3)                        251, 254
-  // Part 22.107: forms A to G and the inlet's own attributes.
+  // Forms A to G and the inlet's own attributes.
   kA,                    // 0.001 * x0 = (((0.001 * x1) / (EPS + x2)) * x3) / x4
                          //                                                  A, F8, 356, 362
   kB,                    // x0 = (((1000.0 * x1) / (EPS + x2)) * x3) / x4    B, 366, 369
@@ -226,11 +225,11 @@ enum class Form : unsigned char {
   kIsomerFlow,           // x0 = ((x1 * x2) * x3) / x4                       278-280
   kVinylBalance,         // K + (x0 + ((x1 + x2) + ((x3 / (EPS + x4)) / x5)))
                          //                                                  281
-  // Part 22.117.
+  // Forms H, J and L.
   kH,                    // 0.001 * x0 = (K * x1) / (EPS + x2)               296, 301
   kJ,                    // x0 = (K * x1) / (EPS + x2)                       297, 302
   kL,                    // 0.001 * x0 = x1 / (EPS + x2)                     300, 305
-  // Parts 22.108 and 22.109.
+  // Forms F3 to F9, the families and the ratio equations.
   kAttributeFlow,        // (x0 / (x1 + EPS)) / x2 = x3                      F3, family 1
   kAverageWeight,        // (0.001 * x0) / (x1 + EPS) = 0.001 * x2           F6, family 7
   kPolydispersity,       // 0.001 * (x0 * x1) = 0.001 * x2                   F7, family 6

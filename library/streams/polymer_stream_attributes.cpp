@@ -1,10 +1,8 @@
 // The polymer stream's attribute layer, group 82: statements 179 to 404 in
-// one walk that serves both views (piece-15 Parts 21.117 and 21.118 give
-// the nesting, the conditions and the non-zeros, piece-16 Parts 22.105 to
-// 22.109, 22.115 and 22.117 the tokens), as tables of rows filled into the
+// one walk that serves both views, as tables of rows filled into the
 // forms of polymer_stream_attribute_forms.h.
 //
-// The frame, in the order of Part 22.101's block table:
+// The frame, in the order of the documented block table:
 //   POLYMER_IN_STREAM not "No" (the polymer branch):
 //     199-205  the inlet's attributes passed to the outlet
 //     206-213  a connected inlet whose attributes the connection does not
@@ -50,7 +48,7 @@ constexpr Loop kPerSegSite = Loop::kSegmentsSites;
 constexpr Run kEachSite = Run::kEachSite;
 constexpr Run kEachSegment = Run::kEachSegment;
 
-// --- the catalyst-only branch, Part 22.105 ------------------------------------------------
+// --- the catalyst-only branch ------------------------------------------------
 
 constexpr PortRow kCatalystPassThrough[] = {
     {179, PortArray::kCatScalar, PortForm::kPassThrough, false},
@@ -101,7 +99,7 @@ constexpr Row kCatalystFlows[] = {
 };
 // clang-format on
 
-// --- the polymer branch: pass-through and unsupplied attributes, Part 22.106 ---------------
+// --- the polymer branch: pass-through and unsupplied attributes ---------------
 
 constexpr PortRow kPassThrough[] = {
     {199, PortArray::kPolScalar, PortForm::kPassThrough, false},
@@ -127,7 +125,7 @@ constexpr PortRow kUnsuppliedSites[] = {
     {213, PortArray::kW, PortForm::kInletZero, true},
 };
 
-// --- an open inlet without sites, Part 22.106: 215-234 -----------------------------------------
+// --- an open inlet without sites: 215-234 -----------------------------------------
 
 // clang-format off
 constexpr Row kBulkInlet[] = {
@@ -180,7 +178,7 @@ constexpr Row kBulkInlet[] = {
       .When(kAtts, LSMOM),
 };
 
-// --- an open inlet with sites, Part 22.115: 235-255 (256-262 are 183-189) -------------------
+// --- an open inlet with sites: 235-255 (256-262 are 183-189) -------------------
 
 constexpr Row kSiteInlet[] = {
   Eqn(235, Form::kProductOfPairs, PerSite<&S::SPFRAC>, PerSite<&S::SDPN>, PerSite<&S::SMWSEG>,
@@ -244,7 +242,7 @@ constexpr Row kSiteInlet[] = {
 };
 constexpr int kSiteInletShift = 256 - 183;  // 256-262 are 183-189
 
-// --- a connected inlet's derived attributes without sites, Part 22.107: 264-282 -------------
+// --- a connected inlet's derived attributes without sites: 264-282 -------------
 
 constexpr Row kBulkDerived[] = {
   Eqn(264, Form::kQuotient, PerSeg<&S::SFRAC>, InSeg<SFLOW>, SumSeg<InSeg<SFLOW>>)
@@ -297,7 +295,7 @@ constexpr Row kBulkDerived[] = {
       .When(kSegAtts, XFLOW).Per(kPerSeg),
 };
 
-// --- a connected inlet's derived attributes with sites, Part 22.117: 283-314 ----------------
+// --- a connected inlet's derived attributes with sites: 283-314 ----------------
 // (315-318 are 183-186).
 
 constexpr Row kSiteDerived[] = {
@@ -384,7 +382,7 @@ constexpr Row kSiteDerived[] = {
 };
 constexpr int kSiteDerivedShift = 315 - 183;  // 315-318 are 183-186
 
-// --- the polymer mass flow and the stream's attributes without sites, Part 22.108 -----------
+// --- the polymer mass flow and the stream's attributes without sites -----------
 
 constexpr Row kPolymerFlow[] = {
   Eqn(319, Form::kProduct3, Var<&S::RATE_POL>, InZ, InF, PerComp<&S::MWC>)
@@ -435,7 +433,7 @@ constexpr Row kBulkOutputs[] = {
       .When(kSegAtts, LEFLOW, LSFLOW),
 };
 
-// --- the stream's attributes per site, Parts 22.108 and 22.109: 341-404 (340 is 194) --------
+// --- the stream's attributes per site: 341-404 (340 is 194) --------
 
 constexpr Row kSiteOutputs[] = {
   Eqn(341, Form::kAttributeFlow, PerSite<&S::SZMOM>, Var<&S::RATE_POL>, Scale<SZMOM>,

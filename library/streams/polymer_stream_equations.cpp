@@ -1,6 +1,5 @@
 // The polymer stream's equation walk, statements 1 to 433 in source order,
-// one walk for both views (piece-15 Parts 21.109 to 21.116, piece-16 Parts
-// 22.101 to 22.104): the links to the phase sub-model (1 to 69, one table
+// one walk for both views: the links to the phase sub-model (1 to 69, one table
 // read by the streams' link walker), the pass-through, tear or cut (70 to
 // 93, the forms the material stream shares), the stream's state from the
 // outlet and the molar weights (94 to 101), the feed block (102 to 163,

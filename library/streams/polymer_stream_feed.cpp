@@ -1,6 +1,5 @@
-// The polymer stream's feed block, statements 102 to 163 in group 79
-// (piece-15 Parts 21.113 to 21.115, piece-16 Part 22.104 step 3), for a
-// stream that is its own feed (polymer_stream_walk.h). In order: the total
+// The polymer stream's feed block, statements 102 to 163 in group 79, for
+// a stream that is its own feed (polymer_stream_walk.h). In order: the total
 // flow on the flow basis and the densities, totals and component flows (102
 // to 125), the composition on its basis (126 to 157, one chain of
 // alternatives read from a table), the assays' and blends' standard liquid
@@ -177,7 +176,7 @@ void FlowsAndDensities(qz::EquationWalk& eq, Stream& s) {
 
 // --- 126 to 157: the composition on its basis ----------------------------------------------
 
-// Forms B, B', C and C' (Part 21.114) in one shape, for c in `loop`:
+// Forms B, B', C and C' in one shape, for c in `loop`:
 // W(c) * SIGMA(V(j), j in S) = V(c), or = V(c) * |T| with a total T. B and
 // B' sum the raw values over the loop's set; C and C' the specified values
 // over FEEDINDEX, for the set's components FEEDINDEX holds.
@@ -203,7 +202,7 @@ void Concentration(qz::EquationWalk& eq, int n, Stream& s, const QZ_BASE_S& conc
 }
 
 // One statement of the composition, by its number: the form of its row of
-// Part 21.114's table of instances, with the row's arrays and sets.
+// the documented table of instances, with the row's arrays and sets.
 void CompositionStatement(qz::EquationWalk& eq, Stream& s, int n) {
   using qz::streams::FlowsTakenOver;
   using qz::streams::GatheredComposition;
@@ -258,7 +257,7 @@ void CompositionStatement(qz::EquationWalk& eq, Stream& s, int n) {
 // A test of TOTFLOWSPEC: none on the fraction and concentration bases.
 enum class Flag { kAny, kTrue, kFalse };
 
-// One branch of the selection (Part 21.114), tested in the table's order:
+// One branch of the selection, tested in the table's order:
 // the first whose COMPBASIS and TOTFLOWSPEC match applies; it registers the
 // statements of one of its two lists by ASSAYBLEND (true: the first), then
 // its last statement (0: none). A concentration registers the same either

@@ -1,5 +1,5 @@
 // The polymer stream's attribute layer, group 82 (statements 179 to 404):
-// the Parts' tokens of every form and constant kind, the settings and the
+// the documented tokens of every form and constant kind, the settings and the
 // statements they register (both views checked alike), the literal keys
 // without a membership test, the two molar-weight calls, the order of the
 // interleaved loops and the pattern under every allocation failure.
@@ -194,7 +194,7 @@ const Lines kOneOfEach = {"POLYMER_IN_STREAM Yes",
                           "global DISTRIBUTION On",
                           "connect IN_F"};
 
-// --- the Parts' tokens ----------------------------------------------------------------------
+// --- the documented tokens ----------------------------------------------------------------------
 
 struct Golden {
   const char* what;
@@ -208,7 +208,7 @@ struct Golden {
 // 22.105 to 22.109, 22.115 and 22.117 write their tokens.
 // clang-format off
 const Golden kGoldens[] = {
-  // Part 22.105: the catalyst-only branch.
+  // The catalyst-only branch.
   {"catalyst pass-through", &kCatalyst, {}, 179, 180,
    {"QZ_Eqn179 82 [20] OUT_P.CATSCALAR(CPSFLOW) IN_F.CATSCALAR(CPSFLOW)",
     "QZ_Eqn179 82 [20] OUT_P.CATSCALAR(CDSFLOW) IN_F.CATSCALAR(CDSFLOW)",
@@ -235,7 +235,7 @@ const Golden kGoldens[] = {
     "QZ_Eqn196 82 [20] [22] [22] CDSFLOW POLSCALES(CDSFLOW) [19] RATE_CAT EPS IN_F.CATSCALAR(CDSFLOW)",
     "QZ_Eqn197 82 [20] [22] [22] CVSFLOW(1) POLSCALES(CVSFLOW) [19] RATE_CAT EPS IN_F.CATSITE(1,CVSFLOW)"}},
 
-  // Part 22.106: pass-through and the zero forms over the inlet's sets.
+  // Pass-through and the zero forms over the inlet's sets.
   {"pass-through of every port array", &kOneOfEach, {}, 199, 205,
    {"QZ_Eqn199 82 [20] OUT_P.POLSCALAR(ZMOM) IN_F.POLSCALAR(ZMOM)",
     "QZ_Eqn200 82 [20] OUT_P.POLSEG(A,SFLOW) IN_F.POLSEG(A,SFLOW)",
@@ -255,7 +255,7 @@ const Golden kGoldens[] = {
     "QZ_Eqn212 82 [1] IN_F.CATSITE(1,CVSFLOW)",
     "QZ_Eqn213 82 [1] IN_F.W(5)"}},
 
-  // Part 22.106: an open inlet without sites.
+  // An open inlet without sites.
   {"bulk inlet specification", &kOpenBulk, {}, 214, 234,
    {"QZ_Eqn214[1_1] 82 call YW55IF_gpizsp",
     "QZ_Eqn215 82 [20] MWSEG [44] [21] MWSEGS(A) SFRAC(A) [0]",
@@ -284,7 +284,7 @@ const Golden kGoldens[] = {
    215, 215,
    {"QZ_Eqn215 82 [20] MWSEG [44] [0]"}},
 
-  // Part 22.115: an open inlet with sites.
+  // An open inlet with sites.
   {"site inlet specification", &kOpenSites, {}, 235, 255,
    {"QZ_Eqn235 82 [20] SPFRAC(1) [21] [21] SDPN(1) SMWSEG(1) [21] IN_F.POLSITE(1,SZMOM) POLSCALES(SZMOM)",
     "QZ_Eqn235 82 [20] SPFRAC(2) [21] [21] SDPN(2) SMWSEG(2) [21] IN_F.POLSITE(2,SZMOM) POLSCALES(SZMOM)",
@@ -332,7 +332,7 @@ const Golden kGoldens[] = {
     "QZ_Eqn261 82 [20] IN_F.CATSITE(1,PT0FLOW) [21] 1e9 PT0FLOW(1)",
     "QZ_Eqn262 82 [20] IN_F.CATSITE(1,CIONFLOW) [21] 1e9 CIONFLOW(1)"}},
 
-  // Part 22.107: a connected inlet without sites, forms A to G.
+  // A connected inlet without sites, forms A to G.
   {"derived attributes of the inlet", &kConnectedBulk, {}, 263, 282,
    {"QZ_Eqn263[1_1] 82 call YW55IF_gpizsp",
     "QZ_Eqn263[1_2] 82 call YW55IF_gpizsp",
@@ -364,7 +364,7 @@ const Golden kGoldens[] = {
     "QZ_Eqn282 82 [20] IN_F.POLSEG(A,XFLOW) [22] XDENSITY(A) POLSCALES(XFLOW)",
     "QZ_Eqn282 82 [20] IN_F.POLSEG(B,XFLOW) [22] XDENSITY(B) POLSCALES(XFLOW)"}},
 
-  // Part 22.117: a connected inlet with sites, forms H, J, L and the sums.
+  // A connected inlet with sites, forms H, J, L and the sums.
   {"the site degree of polymerisation (A) and fractions (D)", &kConnectedSites, {}, 283, 285,
    {"QZ_Eqn283 82 [20] [21] 0.001 SDPN(1) [22] [21] [22] [21] 0.001 [44] IN_F.POLSITESEG(A,1,SSFLOW) IN_F.POLSITESEG(B,1,SSFLOW) [0] [19] EPS IN_F.POLSITE(1,SZMOM) POLSCALES(SSFLOW) POLSCALES(SZMOM)",
     "QZ_Eqn284 82 [20] SPFRAC(1) [22] [44] IN_F.POLSITESEG(A,1,SSFLOW) IN_F.POLSITESEG(B,1,SSFLOW) [0] [19] EPS [44] IN_F.POLSITESEG(A,1,SSFLOW) IN_F.POLSITESEG(A,2,SSFLOW) IN_F.POLSITESEG(B,1,SSFLOW) IN_F.POLSITESEG(B,2,SSFLOW) [0]",
@@ -411,7 +411,7 @@ const Golden kGoldens[] = {
     "QZ_Eqn314 82 [20] LPFRAC [22] [21] [22] [44] IN_F.POLSITESEG(A,1,LSEFLOW) IN_F.POLSITESEG(A,2,LSEFLOW) IN_F.POLSITESEG(B,1,LSEFLOW) IN_F.POLSITESEG(B,2,LSEFLOW) [0] [19] EPS [44] IN_F.POLSITE(1,SZMOM) IN_F.POLSITE(2,SZMOM) [0] POLSCALES(LSEFLOW) POLSCALES(SZMOM)",
     "QZ_Eqn315 82 [20] IN_F.CATSCALAR(CPSFLOW) [22] [21] CPSFRAC MAX_SITES POLSCALES(CPSFLOW)"}},
 
-  // Part 22.108: the stream's attributes without sites, F2 to F7.
+  // The stream's attributes without sites, F2 to F7.
   {"bulk outputs", &kOpenBulk, {}, 319, 339,
    {"QZ_Eqn319 82 [20] RATE_POL [21] [21] IN_F.Z(P) IN_F.F MWC(P)",
     "QZ_Eqn320 82 [20] [22] [22] ZMOM [19] RATE_POL EPS POLSCALES(ZMOM) IN_F.POLSCALAR(ZMOM)",
@@ -435,7 +435,7 @@ const Golden kGoldens[] = {
     "QZ_Eqn338 82 [20] LFMOM [44] LSFLOW(A) [0]",
     "QZ_Eqn339 82 [20] [22] [21] 0.001 LMWN [19] LMWSEG EPS [21] 0.001 LDPN"}},
 
-  // Parts 22.108 and 22.109: the stream's attributes per site.
+  // The stream's attributes per site.
   {"site outputs: RATE_CAT, F3 per (s, k), F8, F9", &kConnectedSites, {}, 340, 351,
    {"QZ_Eqn340 82 [20] RATE_CAT [21] [21] IN_F.Z(C) IN_F.F MWC(C)",
     "QZ_Eqn341 82 [20] [22] [22] SZMOM(1) [19] RATE_POL EPS POLSCALES(SZMOM) IN_F.POLSITE(1,SZMOM)",
@@ -535,7 +535,7 @@ TEST_F(PolymerAttributes, TheFormsRegisterThePartsTokens) {
   }
 }
 
-// The stored constants of forms H and J, bit for bit (piece-16.md:2295).
+// The stored constants of forms H and J, bit for bit.
 TEST_F(PolymerAttributes, FormsHAndJRegisterTheStoredConstantsBitForBit) {
   static_assert(qz::streams::polymer::kK1 == 0.9999999999999999, "K1");
   const zebexp::ConsistencyReport report = Attributes(With(kConnectedSites, {"SITES 1"}));

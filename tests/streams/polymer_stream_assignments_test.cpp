@@ -1,6 +1,6 @@
 // The polymer stream's assignments 57 to 250 and 254 to 347: a table of
 // settings and the assignments they give (numbers in order, targets,
-// values), written by hand from piece-15's Parts 21.105 to 21.107, each case
+// values), written by hand from the documented rows, each case
 // looking at a window of numbers; and the elements the checked look-ups
 // skip.
 
@@ -83,7 +83,7 @@ struct SequenceCase {
 
 // clang-format off
 const SequenceCase kSequence[] = {
-  // --- Part 21.105: the core stream ---
+  // --- the core stream ---
   // A new feed with the defaults: the option defaults, the empty subsets,
   // the ports at 1/N, the feed's subsets of its two phases, records and
   // start fractions, the flash basis of the two-phase flash (made in the
@@ -179,7 +179,7 @@ const SequenceCase kSequence[] = {
   {"sensor", {"SENSORACTIVE Yes", "VALIDPHASES Vapor-Only"}, 150, 150, nullptr,
    {R"(150 SSENSOR(1).VALIDPHASES := text "Vapor-Only")"}},
 
-  // --- Part 21.106: polymer options, attribute sets and scales ---
+  // --- polymer options, attribute sets and scales ---
   {"no polymer options", {}, 151, 210, nullptr,
    {"151 EPS := real 1e-10", R"(152 POLYMER_IN_STREAM := text "No")",
     R"(153 CATALYST_IN_STREAM := text "No")", R"(154 DERIVEDATTRIBUTES := text "No")",
@@ -209,7 +209,7 @@ const SequenceCase kSequence[] = {
     EMPTY(168, "CATSITEATTS"), R"(169 ALLATTS := set {"ZMOM", "SFLOW", "LSSFLOW", "VINYLFLO"})",
     R"(170 POLSCALES("ZMOM") := real 0.001)", R"(171 POLSCALES("SFLOW") := real 0.001)",
     R"(191 POLSCALES("LSSFLOW") := real 1e-06)"}},
-  // A scale only for a selected attribute (the Part addresses all 41).
+  // A scale only for a selected attribute (the documented rows address all 41).
   {"one attribute, one scale", {"listoption POLY-ATT ZMOM"}, 170, 210, nullptr,
    {R"(170 POLSCALES("ZMOM") := real 0.001)"}},
   // SMOM_SCALE is 1.0; a site attribute borrows its composite's scale.
@@ -224,7 +224,7 @@ const SequenceCase kSequence[] = {
     R"(170 POLSCALES("ZMOM") := real 0.001)", R"(195 POLSCALES("CPSFLOW") := real 1e-06)",
     R"(197 POLSCALES("CVSFLOW") := real 1e-06)"}},
 
-  // --- Part 21.107: start values, port sets, a feed's attributes, flags ---
+  // --- start values, port sets, a feed's attributes, flags ---
   {"start values without segments or sites", {}, 211, 250, nullptr,
    {"212 MWN.LOWER := integer 0", "213 MWW.LOWER := integer 0", "214 MWZ.LOWER := integer 0",
     "217 LMWN.LOWER := integer 0", "218 LMWW.LOWER := integer 0", "219 LPFRAC := integer 0",
@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(PolymerStream, PolymerSequence, ::testing::ValuesIn(kSe
                            return TestName(info.param.what);
                          });
 
-// With every attribute of the six fixed sets selected (Part 21.104's
+// With every attribute of the six fixed sets selected (the documented
 // defaults 5 to 7 and 37 to 40), each of the 41 scales is assigned once, in
 // number order; the nine site attributes without a scale of their own take
 // their composite's.

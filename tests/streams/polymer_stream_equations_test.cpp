@@ -1,6 +1,5 @@
-// The polymer stream's equations, statements 1 to 178 (piece-15 Parts
-// 21.109 to 21.116, piece-16 Parts 22.101 to 22.104): the frame the kit
-// gives it, the token listings of the Parts' tables, the non-zeros of the
+// The polymer stream's equations, statements 1 to 178: the frame the kit
+// gives it, the token listings of the documented tables, the non-zeros of the
 // set-up view, one table of settings and the equations they register, every
 // statement over a table of settings with both views agreeing, the walk
 // reading its conditions through the view, and the pattern under each
@@ -52,7 +51,7 @@ const Lines kTwo = {"components A B", "list IN_F A B", "list OUT_P A B"};
 // The baseline, two components on the stream and both ports, then more.
 Lines Feed(const Lines& more) { return With(With(With(kPolymerBaseline, kReset), kTwo), more); }
 
-// The relative group of statement n (Part 21.109's group table).
+// The relative group of statement n (the documented group table).
 int GroupOf(int n) {
   if (n <= 69) return n;
   if (n <= 93) return 70;
@@ -84,7 +83,7 @@ Lines Names(const std::string& words) {
 }
 
 // The names of what registered in `first` to `last`, in order; every one
-// (procedure equations too) checked against its Part's group.
+// (procedure equations too) checked against its group.
 Lines RegisteredNames(const QZ_ModelType& model, int base, int first, int last) {
   Lines out;
   for (const std::string& line : NamesAndGroups(model, base, first, last)) {
@@ -154,7 +153,7 @@ TEST_F(PolymerEquationsTest, TheFrameKeepsItsFieldsAndPutsGroup79At579) {
   }
 }
 
-// --- token listings, as the Parts write them ----------------------------------------------------
+// --- token listings, as documented ----------------------------------------------------
 
 struct Listing {
   const char* what;
