@@ -132,4 +132,16 @@ QZ_VarParamProp* UpperOf(QZ_VarParam* object);
 QZ_VarParamProp* RecordOf(QZ_Variable* variable);
 QZ_VarParamProp* ValidOf(QZ_STRINGPARAMETER* parameter);
 
+// The polymer settings a holder (a stream, the stream sensor) hands element
+// 1 of one of its phase sub-model arrays: POLYMERPROP := "yes" (k), then
+// SEGMENTS := the holder's segments (k + 1). Skipped while the host has not
+// made the element (the checked look-up).
+template <class Array>
+void PolymerSettings(AssignmentRun& run, int k, Array& array, const QZ_Set& segments) {
+  auto* element = array.FindElement(1);
+  if (element == nullptr) return;
+  run.Assign(k, element->POLYMERPROP, "yes");
+  run.Assign(k + 1, element->SEGMENTS, segments.v());
+}
+
 }  // namespace qz

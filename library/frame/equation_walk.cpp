@@ -19,9 +19,12 @@ StatementName::StatementName(const char* prefix, int number) {
 EquationSink::~EquationSink() = default;
 
 const char* EquationSink::Read(const QZ_STRINGPARAMETER& option) const { return option.v(); }
+bool EquationSink::Read(const QZ_LOGICALPARAMETER& logical) const { return logical.v(); }
 const QZ_SetValue& EquationSink::Read(const QZ_Set& set) const { return set.v(); }
 const QZ_SetValue& EquationSink::Read(const QZ_COMPONENTLISTNAME& list) const { return list.v(); }
 const char* EquationSink::Read(const QZ_StringSetIter& loop) const { return loop.v(); }
+QZ_SpecType EquationSink::Read(const QZ_SpecVarParamProp& spec) const { return spec.v(); }
+bool EquationSink::Read(const QZ_LogicalVarParamProp& attribute) const { return attribute.v(); }
 
 // --- set-up ------------------------------------------------------------------------
 
@@ -122,9 +125,12 @@ void PatternSink::ProcedureCall(const ProcedureRequest& request) {
 }
 
 const char* PatternSink::Read(const QZ_STRINGPARAMETER& option) const { return option.fv(); }
+bool PatternSink::Read(const QZ_LOGICALPARAMETER& logical) const { return logical.fv(); }
 const QZ_SetValue& PatternSink::Read(const QZ_Set& set) const { return set.fv(); }
 const QZ_SetValue& PatternSink::Read(const QZ_COMPONENTLISTNAME& list) const { return list.fv(); }
 const char* PatternSink::Read(const QZ_StringSetIter& loop) const { return loop.fv(); }
+QZ_SpecType PatternSink::Read(const QZ_SpecVarParamProp& spec) const { return spec.fv(); }
+bool PatternSink::Read(const QZ_LogicalVarParamProp& attribute) const { return attribute.fv(); }
 
 // --- the walk ------------------------------------------------------------------------
 

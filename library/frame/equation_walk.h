@@ -34,7 +34,8 @@
 // the walk: they register nothing. What a test or a loop reads (an option's
 // text, a set, a loop's current element) the walk reads through its view,
 // eq.Read(...): the set-up view through the host's v, the pattern view
-// through fv, as the host expects of each. A walk cannot tell which view runs it:
+// through fv, as the host expects of each (a logical, a variable's SPEC,
+// ISCONNECTED and ISMATCHED alike). A walk cannot tell which view runs it:
 // every statement reaches the sink through the same operations (a
 // procedure call as a ProcedureRequest, procedure_call_site.h). A statement instance whose
 // expression is missing (a checked look-up found no element, expression.h) is skipped in both
@@ -46,8 +47,11 @@
 #include "zebexp/equations.h"
 
 class QZ_COMPONENTLISTNAME;
+class QZ_LOGICALPARAMETER;
+class QZ_LogicalVarParamProp;
 class QZ_STRINGPARAMETER;
 class QZ_Set;
+class QZ_SpecVarParamProp;
 
 namespace qz {
 
@@ -74,13 +78,17 @@ class EquationSink {
   // A procedure call in group GroupBase() + request.Group().
   virtual void ProcedureCall(const ProcedureRequest& request) = 0;
 
-  // The view's reading of an option's text, a set's or a component list's
-  // members and a loop's current element: through the host's v, as set-up
-  // reads; the pattern view reads through fv.
+  // The view's reading of an option's text, a logical's value, a set's or
+  // a component list's members, a loop's current element and a variable's
+  // specification or logical attribute (ISCONNECTED, ISMATCHED): through
+  // the host's v, as set-up reads; the pattern view reads through fv.
   virtual const char* Read(const QZ_STRINGPARAMETER& option) const;
+  virtual bool Read(const QZ_LOGICALPARAMETER& logical) const;
   virtual const QZ_SetValue& Read(const QZ_Set& set) const;
   virtual const QZ_SetValue& Read(const QZ_COMPONENTLISTNAME& list) const;
   virtual const char* Read(const QZ_StringSetIter& loop) const;
+  virtual QZ_SpecType Read(const QZ_SpecVarParamProp& spec) const;
+  virtual bool Read(const QZ_LogicalVarParamProp& attribute) const;
 
  protected:
   EquationSink(QZ_ModelType& model, int groupBase, int& counter)
@@ -120,9 +128,12 @@ class PatternSink : public EquationSink {
   void ProcedureCall(const ProcedureRequest& request) override;
   // Through fv.
   const char* Read(const QZ_STRINGPARAMETER& option) const override;
+  bool Read(const QZ_LOGICALPARAMETER& logical) const override;
   const QZ_SetValue& Read(const QZ_Set& set) const override;
   const QZ_SetValue& Read(const QZ_COMPONENTLISTNAME& list) const override;
   const char* Read(const QZ_StringSetIter& loop) const override;
+  QZ_SpecType Read(const QZ_SpecVarParamProp& spec) const override;
+  bool Read(const QZ_LogicalVarParamProp& attribute) const override;
 
  private:
   void Emit(const expr::Expr& e, int index);
@@ -148,9 +159,12 @@ class EquationWalk {
 
   // What the view reads (EquationSink::Read).
   const char* Read(const QZ_STRINGPARAMETER& option) const { return m_sink.Read(option); }
+  bool Read(const QZ_LOGICALPARAMETER& logical) const { return m_sink.Read(logical); }
   const QZ_SetValue& Read(const QZ_Set& set) const { return m_sink.Read(set); }
   const QZ_SetValue& Read(const QZ_COMPONENTLISTNAME& list) const { return m_sink.Read(list); }
   const char* Read(const QZ_StringSetIter& loop) const { return m_sink.Read(loop); }
+  QZ_SpecType Read(const QZ_SpecVarParamProp& spec) const { return m_sink.Read(spec); }
+  bool Read(const QZ_LogicalVarParamProp& attribute) const { return m_sink.Read(attribute); }
 
   void Equation(int number, int group, const expr::Expr& residual);
   void Equation(const char* label, int group, const expr::Expr& residual);

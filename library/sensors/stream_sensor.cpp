@@ -11,6 +11,7 @@
 #include "properties/flash_kit.h"
 #include "sensors/sensor_types.h"
 
+using qz::PolymerSettings;
 using qz::SameText;
 using Sensor = QZ_STRMSENSOR;
 
@@ -158,16 +159,6 @@ void FlashBasis(qz::AssignmentRun& run, int k, Array& array, bool selected) {
     auto* element = array.FindElement(j);
     if (element != nullptr) run.Assign(k, element->FLASHBASIS, "ProcedurePH");
   }
-}
-
-// The polymer settings of element 1 of one array (k, k + 1): skipped while
-// the host has not made the element.
-template <class Array>
-void PolymerSettings(qz::AssignmentRun& run, int k, Array& array, const QZ_STRINGSET& segments) {
-  auto* element = array.FindElement(1);
-  if (element == nullptr) return;
-  run.Assign(k, element->POLYMERPROP, "yes");
-  run.Assign(k + 1, element->SEGMENTS, segments.v());
 }
 
 }  // namespace

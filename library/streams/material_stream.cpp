@@ -11,12 +11,14 @@
 #include "frame/assignments.h"
 #include "frame/helpers.h"
 #include "frame/row_probe.h"
+#include "streams/feed_assignments.h"
 #include "streams/material_stream_forms.h"
 #include "streams/port_assignments.h"
 #include "streams/stream_types.h"
 
 using qz::SameText;
 using qz::streams::ReverseFlow;
+using qz::streams::StartFractions;
 using Stream = QZ_MATERIALSTREAM;
 
 // --- what the rows must give ---------------------------------------------------------
@@ -296,19 +298,6 @@ constexpr QZ_SpecType kFixed = QZ_SPEC_FIXED;
 bool IsOpen(QZ_GENERICPORT& port) { return IsFalse(port.IsConnected.v()); }
 bool Matched(QZ_Variable& variable) { return variable.ISMATCHED().v(); }
 
-
-// 1/N, N the stream's component count read again for each element; no value
-// at all when the stream has no component, whatever set the loop runs over
-// (a feed subset may hold assay names while the stream has no component).
-template <class Array>
-void StartFractions(qz::AssignmentRun& run, int k, Array& fractions, const YWValue& over,
-                    const QZ_SetValue& components) {
-  for (QZ_StringSetIter c(over); c.More(); c.Next()) {
-    const int n = SetElementCount(components);
-    if (n > 0) run.Assign(k, fractions.FindElement(c.v()), 1.0 / n);
-  }
-}
-
 // A scalar variable of the stream, and an element of one of its arrays
 // over a component (null when the array has none for it).
 using ScalarOf = QZ_Variable& (*)(Stream& s);
@@ -359,13 +348,8 @@ constexpr BoundedFlows kBoundedFlows[] = {
 // clang-format on
 
 // 166 to 173: the specified total flow of the flow basis.
-struct TotalFlow {
-  const char* basis;
-  ScalarOf variable;
-  int free, fixed;
-};
 // clang-format off
-constexpr TotalFlow kTotalFlows[] = {
+constexpr qz::streams::TotalFlow<Stream> kTotalFlows[] = {
   {"Mole",   QZ_SCALAR(FR),      166, 170},
   {"Mass",   QZ_SCALAR(FMR),     167, 171},
   {"Volume", QZ_SCALAR(FVR),     168, 172},
@@ -373,17 +357,10 @@ constexpr TotalFlow kTotalFlows[] = {
 };
 // clang-format on
 
-// The composition bases that specify component flows, not a total.
-constexpr const char* kFlowBases = "Mass-Flow\"Mole-Flow\"StdVol-Flow\"";
-
-// 174 to 193: T, P, VFR and VFMR by FEEDSPEC, numbered from k in this order.
-struct FeedSpec {
-  const char* spec;
-  QZ_SpecType t, p, vfr, vfmr;
-  int k;
-};
+// 174 to 193: T, P, VFR and VFMR by FEEDSPEC, numbered from k in this order;
+// 194 and 195 for any other FEEDSPEC.
 // clang-format off
-constexpr FeedSpec kFeedSpecs[] = {
+constexpr qz::streams::FeedSpec kFeedSpecs[] = {
   {"PV",  kFree,  kFixed, kFixed, kFree,  174},
   {"TP",  kFixed, kFixed, kFree,  kFree,  178},
   {"TV",  kFixed, kFree,  kFixed, kFree,  182},
@@ -392,14 +369,10 @@ constexpr FeedSpec kFeedSpecs[] = {
 };
 // clang-format on
 
-// 196 to 203: the fixed composition of the composition basis, over FEEDINDEX.
-struct Composition {
-  const char* basis;
-  ElementOf element;
-  int k;
-};
+// 196 to 203: the fixed composition of the composition basis, over FEEDINDEX;
+// 204 the components' standard liquid volumes.
 // clang-format off
-constexpr Composition kCompositions[] = {
+constexpr qz::streams::Composition<Stream> kCompositions[] = {
   {"Mole-Frac",   QZ_ELEMENT(ZR),       196},
   {"Mass-Frac",   QZ_ELEMENT(ZMR),      197},
   {"StdVol-Frac", QZ_ELEMENT(ZVLSTDR),  198},
@@ -415,8 +388,6 @@ constexpr Composition kCompositions[] = {
 
 // The bases whose reverse feed is given in mass fractions (207, 208).
 constexpr const char* kMassBases = "Mass-Conc\"Mass-Flow\"Mass-Frac\"";
-// The bases that need the components' standard liquid volumes (204).
-constexpr const char* kStdVolBases = "StdVol-Flow\"StdVol-Frac\"";
 
 bool OneOf(const char* text, const char* set) { return SetContainsName(text, QZ_StrSetValue(set)); }
 
@@ -481,44 +452,10 @@ void BoundFlows(Stream& s, qz::AssignmentRun& run) {
       run.Assign(row.k, qz::LowerOf(row.element(s, c.v())), 0);
 }
 
-// 166 to 173.
-void SpecifyTotalFlow(Stream& s, qz::AssignmentRun& run) {
-  const bool free = !IsOpen(s.IN_F) || s.PDRIVEN.v() ||
-                    (!s.TOTFLOWSPEC.v() && OneOf(s.COMPBASIS.v(), kFlowBases)) ||
-                    SameText(s.PASSTHROUGH.v(), "Cut");
-  for (const TotalFlow& row : kTotalFlows) {
-    if (!SameText(s.FLOWBASIS.v(), row.basis)) continue;
-    run.Assign(free ? row.free : row.fixed, row.variable(s).SPEC(), free ? kFree : kFixed);
-    return;
-  }
-}
-
 // 174 to 206: a feed, or a cut.
 void SpecifyFeed(Stream& s, qz::AssignmentRun& run) {
-  const FeedSpec* spec = nullptr;
-  for (const FeedSpec& row : kFeedSpecs)
-    if (SameText(s.FEEDSPEC.v(), row.spec)) {
-      spec = &row;
-      break;
-    }
-  if (spec != nullptr) {
-    run.Assign(spec->k, s.T.SPEC(), spec->t);
-    run.Assign(spec->k + 1, s.P.SPEC(), spec->p);
-    run.Assign(spec->k + 2, s.VFR.SPEC(), spec->vfr);
-    run.Assign(spec->k + 3, s.VFMR.SPEC(), spec->vfmr);
-  } else if (s.VFR.CurrentSpec() != kFixed && s.VFMR.CurrentSpec() != kFixed) {
-    run.Assign(194, s.T.SPEC(), kFixed);
-    run.Assign(195, s.P.SPEC(), kFixed);
-  }
-  for (const Composition& row : kCompositions) {
-    if (!SameText(s.COMPBASIS.v(), row.basis)) continue;
-    for (QZ_StringSetIter c(s.FEEDINDEX.v()); c.More(); c.Next())
-      run.Assign(row.k, qz::SpecOf(row.element(s, c.v())), kFixed);
-    break;
-  }
-  if (SameText(s.FLOWBASIS.v(), "StdVol") || OneOf(s.COMPBASIS.v(), kStdVolBases))
-    for (QZ_StringSetIter c(s.ComponentList.v()); c.More(); c.Next())
-      run.Assign(204, qz::SpecOf(s.VLSTDC.FindElement(c.v())), kFixed);
+  qz::streams::SpecifyFeedState(s, run, kFeedSpecs, 194);
+  qz::streams::SpecifyComposition(s, run, kCompositions, 204);
   run.Assign(205, s.IN_F.AV, 1.0);
   run.Assign(206, s.IN_F.AV.SPEC(), kFixed);
 }
@@ -577,7 +514,7 @@ void Specify(Stream& s, qz::AssignmentRun& run) {
   }
   const bool reverse = ReverseFlow(s);
   if (!reverse) BoundFlows(s, run);
-  SpecifyTotalFlow(s, run);
+  qz::streams::SpecifyTotalFlow(s, run, kTotalFlows);
   if (IsOpen(s.IN_F) || SameText(s.PASSTHROUGH.v(), "Cut")) SpecifyFeed(s, run);
   if (!IsOpen(s.IN_F)) SpecifyConnectedInlet(s, run);
   const QZ_SetValue& components = s.ComponentList.v();

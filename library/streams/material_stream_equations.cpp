@@ -9,12 +9,15 @@
 #include "frame/helpers.h"
 #include "procedures/declarations.h"
 #include "streams/material_stream_links.h"
+#include "streams/pass_through_forms.h"
 #include "streams/stream_types.h"
 
 namespace {
 
 using Stream = QZ_MATERIALSTREAM;
 using namespace qz::expr;
+using qz::streams::BindArray;
+using qz::streams::HoldsEvery;
 using qz::streams::Meet;
 using qz::streams::Reads;
 
@@ -24,22 +27,19 @@ bool ReverseFlow(Stream& s) {
   return !IsFalse((*s.m_globals.GLOBALRFLOW).v()) && !IsFalse(s.PDRIVEN.v());
 }
 
-// Whether the array holds an element for every member of the set: a
-// procedure call binds them all or is not made (in both views alike).
-template <class A>
-bool HoldsEvery(A& array, const YWValue& set) {
-  for (QZ_StringSetIter c(set); c.More(); c.Next())
-    if (array.FindElement(c.v()) == nullptr) return false;
-  return true;
+bool TearsForward(Stream& s, const qz::EquationWalk& eq) {
+  return YWValue::CompareCI(eq.Read(s.PASSTHROUGH), "Tear_ForwardP") == 0 ||
+         !IsFalse(eq.Read(s.TEARSTREAM));
 }
 
-// One array argument: its size, then its elements in the set's order.
-template <class A>
-void BindArray(QZ_DynamicProcExtensions& p, A& array, const YWValue& set) {
-  p.Argument();
-  p.SetDimensionSize(SetElementCount(set));
-  for (QZ_StringSetIter c(set); c.More(); c.Next()) p.Element(*array.FindElement(c.v()));
-}
+// 153-159 "Normal", 160-167 the tear, 168-176 "Cut" (pass_through_forms.h).
+constexpr qz::streams::PassThroughRow<Stream> kPassThrough = {
+    153,
+    160,
+    168,
+    144,
+    {129940400, 129939248, 129939312, 129940272, 129940336, 129939440, 129942384, 129941360},
+    &TearsForward};
 
 // 144-152: the outlet repeats the inlet, without a mixed substream.
 void PassThroughWithoutMixed(Stream& s, qz::EquationWalk& eq) {
@@ -54,70 +54,6 @@ void PassThroughWithoutMixed(Stream& s, qz::EquationWalk& eq) {
   eq.Equation(150, 144, Equals(s.OUT_P.H, s.IN_F.H));
   eq.Equation(151, 144, Equals(s.OUT_P.V, s.IN_F.V));
   eq.Equation(152, 144, -1.0 + s.OUT_P.SLIP);
-}
-
-// 153-159: "Normal", the outlet equals the inlet.
-void Normal(Stream& s, qz::EquationWalk& eq) {
-  const QZ_StrSetValue ports = Meet(s.OUT_P.ComponentList.v(), s.IN_F.ComponentList.v());
-  eq.Equation(153, 144, Equals(s.OUT_P.AV, s.IN_F.AV));
-  eq.Equation(154, 144, Equals(s.OUT_P.F, s.IN_F.F));
-  eq.Equation(155, 144, Equals(s.OUT_P.T, s.IN_F.T));
-  eq.Equation(156, 144, Equals(s.OUT_P.P, s.IN_F.P));
-  for (QZ_StringSetIter c(ports); c.More(); c.Next())
-    eq.Equation(157, 144, Equals(At(s.OUT_P.Z, c.v()), At(s.IN_F.Z, c.v())));
-  eq.Equation(158, 144, Equals(s.OUT_P.H, s.IN_F.H));
-  eq.Equation(159, 144, Equals(s.OUT_P.V, s.IN_F.V));
-}
-
-// One scalar copy: the input, the output.
-void Copy(Stream& s, qz::EquationWalk& eq, int n, int tag, QZ_VarParam& from, QZ_VarParam& to) {
-  eq.Call<QZProc_PCOPY1>(
-      s, n, 144, tag, 1,
-      [&](QZ_DynamicProcExtensions& p) {
-        p.Argument(from);
-        p.Argument(to);
-      },
-      0);
-}
-
-// 160-167: the tear, the outlet's values copies of the inlet's; the
-// pressure copied forward (166) or backward (167).
-void Tear(Stream& s, qz::EquationWalk& eq) {
-  const QZ_SetValue& in = s.IN_F.ComponentList.v();
-  const QZ_SetValue& out = s.OUT_P.ComponentList.v();
-  Copy(s, eq, 160, 129940400, s.IN_F.AV, s.OUT_P.AV);
-  Copy(s, eq, 161, 129939248, s.IN_F.F, s.OUT_P.F);
-  Copy(s, eq, 162, 129939312, s.IN_F.T, s.OUT_P.T);
-  if (HoldsEvery(s.IN_F.Z, in) && HoldsEvery(s.OUT_P.Z, out))
-    eq.Call<QZProc_PCOPYZ>(
-        s, 163, 144, 129940272, 1,
-        [&](QZ_DynamicProcExtensions& p) {
-          BindArray(p, s.IN_F.Z, in);
-          BindArray(p, s.OUT_P.Z, out);
-        },
-        0);
-  Copy(s, eq, 164, 129940336, s.IN_F.H, s.OUT_P.H);
-  Copy(s, eq, 165, 129939440, s.IN_F.V, s.OUT_P.V);
-  if (Reads(s.PASSTHROUGH, "Tear_ForwardP") || !IsFalse(s.TEARSTREAM.v()))
-    Copy(s, eq, 166, 129942384, s.IN_F.P, s.OUT_P.P);
-  else
-    Copy(s, eq, 167, 129941360, s.OUT_P.P, s.IN_F.P);
-}
-
-// 168-176: "Cut", the differences inlet minus outlet; the outlet's AV is 1.
-void Cut(Stream& s, qz::EquationWalk& eq) {
-  const QZ_StrSetValue all =
-      Meet(s.ComponentList.v(), s.OUT_P.ComponentList.v(), s.IN_F.ComponentList.v());
-  eq.Equation(168, 144, s.AV_DIFF + (s.OUT_P.AV - s.IN_F.AV));
-  eq.Equation(169, 144, -1.0 + s.OUT_P.AV);
-  eq.Equation(170, 144, s.F_DIFF + (s.OUT_P.F - s.IN_F.F));
-  eq.Equation(171, 144, s.T_DIFF + (s.OUT_P.T - s.IN_F.T));
-  eq.Equation(172, 144, s.P_DIFF + (s.OUT_P.P - s.IN_F.P));
-  for (QZ_StringSetIter c(all); c.More(); c.Next())
-    eq.Equation(173, 144, At(s.Z_DIFF, c.v()) + (At(s.OUT_P.Z, c.v()) - At(s.IN_F.Z, c.v())));
-  eq.Equation(174, 144, s.H_DIFF + (s.OUT_P.H - s.IN_F.H));
-  eq.Equation(175, 144, s.V_DIFF + (s.OUT_P.V - s.IN_F.V));
-  eq.Equation(176, 144, s.SLIP_DIFF + (s.OUT_P.SLIP - s.IN_F.SLIP));
 }
 
 // 177-187: reverse flow, the outlet equals the inlet forward and backward.
@@ -145,12 +81,12 @@ void InletToOutlet(Stream& s, qz::EquationWalk& eq) {
   if (reverse)
     Reverse(s, eq);
   else if (Reads(s.PASSTHROUGH, "Normal") && !tear)
-    Normal(s, eq);
+    qz::streams::Normal(s, eq, kPassThrough);
   else if (!Reads(s.PASSTHROUGH, "Tear_ForwardP") && !Reads(s.PASSTHROUGH, "Tear_ReverseP") &&
            !tear)
-    Cut(s, eq);
+    qz::streams::Cut(s, eq, kPassThrough);
   else
-    Tear(s, eq);
+    qz::streams::Tear(s, eq, kPassThrough);
 }
 
 // 188-202: the stream's state from the inlet, or from the outlet's
@@ -188,11 +124,11 @@ void StateFromInlet(Stream& s, qz::EquationWalk& eq) {
     for (QZ_StringSetIter c(fromInlet); c.More(); c.Next())
       eq.Equation(199, 144, Equals(At(s.ZN, c.v()), At(s.IN_F.Z, c.v())));
   }
-  if (HoldsEvery(s.MWC, components))
+  if (HoldsEvery(eq, s.MWC, components))
     eq.Call<QZProc_PMOLWEIGHTS>(
         s, 200, 144, 129943600, 1,
         [&](QZ_DynamicProcExtensions& p) { BindArray(p, s.MWC, components); }, 0, &s.ComponentList);
-  if (HoldsEvery(s.ZN, components))
+  if (HoldsEvery(eq, s.ZN, components))
     eq.Call<QZProc_PMOLWEIGHT>(
         s, 201, 144, 129943216, 0,
         [&](QZ_DynamicProcExtensions& p) {

@@ -57,7 +57,7 @@ struct SpecifiedTotalStatements {
 // totals equal.
 void SpecifiedTotal(qz::EquationWalk& eq, Stream& s, QZ_Variable& x, QZ_Variable& total,
                     const SpecifiedTotalStatements& n) {
-  if (!IsSet(x)) {
+  if (!IsSet(eq, x)) {
     if (TrueComponents(s))
       eq.Equation(n.trueFree, kFeed, Equals(s.F_T, s.F));
     else
@@ -291,7 +291,7 @@ void QZ_MATERIALSTREAM::FeedEquations(qz::EquationWalk& eq) {
       eq.Equation(215, kFeed, Equals(FMR, FR * MW));
     eq.Equation(216, kFeed, Equals(FR, FVR * RHO));
   } else if (SameText(FLOWBASIS.v(), "Mass")) {
-    if (IsSet(FMR)) {
+    if (IsSet(eq, FMR)) {
       if (ReverseFlow(s)) {
         eq.If(
             62, Ge(FMR, 0), [&] { eq.Equation(217, kFeed, Equals(FMR * IN_F.AV, FM)); },
@@ -313,8 +313,8 @@ void QZ_MATERIALSTREAM::FeedEquations(qz::EquationWalk& eq) {
     // A set FVR under reverse flow gets no equation with FV: kept as the
     // equations are written; the degrees-of-freedom check names what is
     // left without one.
-    if (IsSet(FVR) && !ReverseFlow(s)) eq.Equation(225, kFeed, Equals(FVR * IN_F.AV, FV));
-    if (!IsSet(FVR)) eq.Equation(226, kFeed, Equals(FVR, FV));
+    if (IsSet(eq, FVR) && !ReverseFlow(s)) eq.Equation(225, kFeed, Equals(FVR * IN_F.AV, FV));
+    if (!IsSet(eq, FVR)) eq.Equation(226, kFeed, Equals(FVR, FV));
     eq.Equation(227, kFeed, Equals(FMR, FR * MW));
     eq.Equation(228, kFeed, Equals(FR, FVR * RHO));
   } else if (SameText(FLOWBASIS.v(), "StdVol")) {

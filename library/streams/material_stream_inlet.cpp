@@ -78,7 +78,7 @@ void ConnectedFlows(qz::EquationWalk& eq, Stream& s) {
   eq.Equation(316, kBlock, Equals(1.0, s.IN_F.V * s.RHO));
 
   // The total mole flow.
-  if (IsSet(s.FR)) {
+  if (IsSet(eq, s.FR)) {
     if (ReverseFlow(s)) {
       eq.If(
           144, Ge(s.FR, 0),
@@ -104,7 +104,7 @@ void ConnectedFlows(qz::EquationWalk& eq, Stream& s) {
   }
 
   // The total mass flow.
-  if (IsSet(s.FMR)) {
+  if (IsSet(eq, s.FMR)) {
     if (ReverseFlow(s)) {
       eq.If(
           150, Ge(s.FMR, 0), [&] { eq.Equation(324, kBlock, Equals(s.FM, s.FMR * s.IN_F.AV)); },

@@ -31,16 +31,25 @@ bool Reads(const QZ_STRINGPARAMETER& option, const char* text) {
 
 namespace {
 
+// Whether the option, read through the view, reads `text`.
+bool ReadsIn(const EquationWalk& eq, const QZ_STRINGPARAMETER& option, const char* text) {
+  return YWValue::CompareCI(eq.Read(option), text) == 0;
+}
+
 // The array's test, in the order of its fields; false at the first that
-// fails.
-bool Holds(const LinkStream& s, const LinkArray& a) {
-  if (!Reads(s.validPhases, a.phases)) return false;
-  if (!IsFalse((a.reverse ? s.outlet : s.inlet).IsConnected.v())) return false;
-  if (a.reverse && IsFalse(s.reverseFlow.v())) return false;
-  if (a.reverse && IsFalse(s.pressureDriven.v())) return false;
-  if (a.option == LinkOption::kEflash && !Reads(s.eflash, a.optionText)) return false;
-  if (a.option == LinkOption::kTrueComps && !Reads(s.trueComps, a.optionText)) return false;
-  return Reads(s.mixed, "Yes");
+// fails. A null member makes no test.
+bool Holds(const EquationWalk& eq, const LinkStream& s, const LinkArray& a) {
+  if (!ReadsIn(eq, s.validPhases, a.phases)) return false;
+  if (!IsFalse(eq.Read((a.reverse ? s.outlet : s.inlet).IsConnected))) return false;
+  if (a.reverse && s.reverseFlow != nullptr && IsFalse(eq.Read(*s.reverseFlow))) return false;
+  if (a.reverse && IsFalse(eq.Read(s.pressureDriven))) return false;
+  if (a.option == LinkOption::kEflash && s.eflash != nullptr &&
+      !ReadsIn(eq, *s.eflash, a.optionText))
+    return false;
+  if (a.option == LinkOption::kTrueComps && s.trueComps != nullptr &&
+      !ReadsIn(eq, *s.trueComps, a.optionText))
+    return false;
+  return s.mixed == nullptr || ReadsIn(eq, *s.mixed, "Yes");
 }
 
 QZ_Container& SideOf(const LinkStream& s, LinkSide side) {
@@ -52,18 +61,18 @@ QZ_Container& SideOf(const LinkStream& s, LinkSide side) {
   return s.stream;
 }
 
-const YWValue& SetOf(const LinkStream& s, LinkSet set) {
+const YWValue& SetOf(const EquationWalk& eq, const LinkStream& s, LinkSet set) {
   switch (set) {
-    case LinkSet::kInletList: return s.inlet.ComponentList.v();
-    case LinkSet::kOutletList: return s.outlet.ComponentList.v();
-    case LinkSet::kVComps: return s.vComps.v();
-    case LinkSet::kLComps: return s.lComps.v();
-    case LinkSet::kL1Comps: return s.l1Comps.v();
-    case LinkSet::kL2Comps: return s.l2Comps.v();
+    case LinkSet::kInletList: return eq.Read(s.inlet.ComponentList);
+    case LinkSet::kOutletList: return eq.Read(s.outlet.ComponentList);
+    case LinkSet::kVComps: return eq.Read(s.vComps);
+    case LinkSet::kLComps: return eq.Read(s.lComps);
+    case LinkSet::kL1Comps: return eq.Read(s.l1Comps);
+    case LinkSet::kL2Comps: return eq.Read(s.l2Comps);
     case LinkSet::kStreamList:
     case LinkSet::kNone: break;
   }
-  return s.components.v();
+  return eq.Read(s.components);
 }
 
 // The checked look-ups of a member by name, and of a component's element
@@ -86,7 +95,7 @@ void WalkLinks(const LinkStream& s, const LinkArray* arrays, const LinkRow* rows
   for (const LinkRow* row = rows; row != rows + count; ++row) {
     const LinkArray& a = arrays[row->array];
     QZ_Container& side = SideOf(s, row->side);
-    const QZ_IntSetValue range(1, Holds(s, a) ? 1 : 0);
+    const QZ_IntSetValue range(1, Holds(eq, s, a) ? 1 : 0);
     for (QZ_IntegerSetIter i(range); i.More(); i.Next()) {
       QZ_GENERICMODEL* element = a.element(s.stream, i.v());
       if (row->set == LinkSet::kNone) {
@@ -98,11 +107,12 @@ void WalkLinks(const LinkStream& s, const LinkArray* arrays, const LinkRow* rows
         eq.Equation(row->n, row->n, expr::Expr::Missing());
         continue;
       }
-      const QZ_StrSetValue components = Meet(element->ComponentList.v(), SetOf(s, row->set));
+      const QZ_StrSetValue components =
+          Meet(eq.Read(element->ComponentList), SetOf(eq, s, row->set));
       for (QZ_StringSetIter c(components); c.More(); c.Next())
         eq.Equation(row->n, row->n,
-                    Equals(Of(MemberOf(element, row->member, c.v())),
-                           Of(MemberOf(&side, row->operand, c.v()))));
+                    Equals(Of(MemberOf(element, row->member, eq.Read(c))),
+                           Of(MemberOf(&side, row->operand, eq.Read(c)))));
     }
   }
 }
@@ -359,9 +369,9 @@ static_assert(WellFormed(),
 }  // namespace
 
 void MaterialStreamLinks(QZ_MATERIALSTREAM& s, EquationWalk& eq) {
-  const LinkStream stream{s,         s.IN_F,           s.OUT_P,         s.VALIDPHASES,
-                          s.EFLASH,  s.TRUECOMPS,      s.MIXEDSUBSTREAM, *s.m_globals.GLOBALRFLOW,
-                          s.PDRIVEN, s.ComponentList,  s.VCOMPS,        s.LCOMPS,
+  const LinkStream stream{s,         s.IN_F,           s.OUT_P,          s.VALIDPHASES,
+                          &s.EFLASH, &s.TRUECOMPS,     &s.MIXEDSUBSTREAM, &*s.m_globals.GLOBALRFLOW,
+                          s.PDRIVEN, s.ComponentList,  s.VCOMPS,         s.LCOMPS,
                           s.L1COMPS, s.L2COMPS};
   WalkLinks(stream, kArrays, kRows, static_cast<int>(std::size(kRows)), eq);
 }

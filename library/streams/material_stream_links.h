@@ -16,9 +16,12 @@
 // the phase text; the port of the direction (IN_F forward, OUT_P reverse)
 // is not connected; reverse only: the global reverse flow, then PDRIVEN;
 // the option (EFLASH or TRUECOMPS) reads its text; MIXEDSUBSTREAM reads
-// "Yes". Texts compare without regard to case. Element and members are
-// looked up with the checked look-ups: a statement instance whose element
-// (or member) is missing is skipped in both views.
+// "Yes". A stream without EFLASH, TRUECOMPS, MIXEDSUBSTREAM or the global
+// reverse flow (the polymer stream) leaves it null: that test is not made.
+// Texts compare without regard to case; every option, logical and set is
+// read through the walk's view (EquationWalk::Read). Element and members
+// are looked up with the checked look-ups: a statement instance whose
+// element (or member) is missing is skipped in both views.
 #pragma once
 
 #include "frame/equation_walk.h"
@@ -43,16 +46,17 @@ QZ_StrSetValue Meet(const QZ_SetValue& first, const YWValue& second, const YWVal
 // Whether the option reads `text`, without regard to case.
 bool Reads(const QZ_STRINGPARAMETER& option, const char* text);
 
-// What the links read of their stream.
+// What the links read of their stream; the four pointers may be null (the
+// stream has no such member: no such test).
 struct LinkStream {
   QZ_Container& stream;  // its own operands, by name
   QZ_GENERICPORT& inlet;
   QZ_GENERICPORT& outlet;
   const QZ_STRINGPARAMETER& validPhases;
-  const QZ_STRINGPARAMETER& eflash;
-  const QZ_STRINGPARAMETER& trueComps;
-  const QZ_STRINGPARAMETER& mixed;
-  const QZ_LOGICALPARAMETER& reverseFlow;  // the global parameter
+  const QZ_STRINGPARAMETER* eflash;
+  const QZ_STRINGPARAMETER* trueComps;
+  const QZ_STRINGPARAMETER* mixed;
+  const QZ_LOGICALPARAMETER* reverseFlow;  // the global parameter
   const QZ_LOGICALPARAMETER& pressureDriven;
   const QZ_COMPONENTLISTNAME& components;
   const QZ_Set& vComps;

@@ -1,6 +1,6 @@
 // The polymer stream: it carries a material with polymer attributes from
 // an upstream block's output port to a downstream block's input port. It is
-// not a material stream (piece-15 Part 21.101): it holds its own
+// not a material stream: it holds its own
 // material-stream core (flows, compositions on several bases, the phase
 // split, one phase property sub-model chosen by its options, assays,
 // blends and a stream sensor) and, on top of it, the polymer attribute
@@ -9,7 +9,7 @@
 // distribution).
 //
 // Rows in class order (frame/container_kit.h): the 47 links, the 105 core
-// members (Part 21.101), the 162 attribute members (Part 21.102); 314
+// members, the 162 attribute members; 314
 // registered members. Each sub-model array, the sensor array and RARRAY is
 // declared in its class place and registered after its internal index set,
 // which follows it in the class. The hooks: polymer_stream.cpp (dimensions,
@@ -21,8 +21,10 @@
 #pragma once
 
 #include "streams/material_stream.h"
+#include "streams/polymer_stream_script.h"
+#include "streams/polymer_stream_sums.h"
 
-// The material-stream core, Part 21.101's table in its order.
+// The material-stream core, the documented table in its order.
 // clang-format off
 #define QZ_POLYMERSTREAM_CORE_ROWS(ROW)                                                            \
   ROW(MEMBER, IN_F,               QZ_MATERIALPORTRP,                 4, "Input, (Optional)")       \
@@ -146,7 +148,7 @@
   ROW(REGISTER, SSENSOR, 0, nullptr, qz::streams::kSensorExternals)
 // clang-format on
 
-// The polymer attribute layer, Part 21.102's tables in their order.
+// The polymer attribute layer, the documented tables in their order.
 // clang-format off
 #define QZ_POLYMERSTREAM_ATTRIBUTE_ROWS(ROW)                                                       \
   ROW(MEMBER, EPS,                QZ_REALPARAMETER,                  0, nullptr)                   \
@@ -407,5 +409,7 @@
   ROW(DECLARE, void PointAssignments(::qz::AssignmentRun& run);)                                   \
   ROW(DECLARE, void PortAndSiteAssignments(::qz::AssignmentRun& run);)                             \
   ROW(DECLARE, void AttributeEquations(::qz::EquationWalk& eq);)                                   \
-  ROW(DECLARE, void CompositeLinkEquations(::qz::EquationWalk& eq);)
+  ROW(DECLARE, void CompositeLinkEquations(::qz::EquationWalk& eq);)                              \
+  ROW(SCRIPT, qz::kPolymerReconcileScript)                                                         \
+  ROW(DECLARE, QZ_POLYMER_SUM_MEMBERS)
 // clang-format on

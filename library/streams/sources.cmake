@@ -18,6 +18,10 @@ list(APPEND QZ_LIBRARY_SOURCES
   streams/polymer_stream.cpp
   streams/polymer_stream_assignments.cpp
   streams/polymer_stream_equations.cpp
+  streams/polymer_stream_feed.cpp
   streams/polymer_stream_attributes.cpp
+  streams/polymer_stream_attribute_forms.cpp
   streams/polymer_stream_composites.cpp
+  streams/polymer_stream_script.cpp
+  streams/polymer_stream_sums.cpp
 )

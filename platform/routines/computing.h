@@ -146,6 +146,8 @@ int LocalVapourDensity(const Call& call);
 int LocalLiquidMassDensity(const Call& call);
 int LocalWaterMassDensity(const Call& call);
 int LocalMolarWeight(const Call& call);
+// The molar weights of a list's polymer segments (segment_routines.cpp).
+int SegmentMolarWeights(const Call& call);
 
 }  // namespace qzr::routines
 

@@ -1,5 +1,5 @@
 // Scripts through the kit's SCRIPT row, on small test types and on the
-// material stream's "Reconcile" table: the text the host answers, the one
+// material and polymer streams' "Reconcile" tables: the text the host answers, the one
 // pair per type built on the first request, the character count, the
 // failure rules, and the pairs' destruction when the library is unloaded
 // (a module of scripted test types, script_module.cpp, loaded and unloaded
@@ -18,6 +18,7 @@
 #include "kit_fixture.h"
 #include "quorlith/generic.h"
 #include "streams/material_stream_script.h"
+#include "streams/polymer_stream_script.h"
 #include "zebexp/log.h"
 #include "zebexp/testing.h"
 
@@ -52,6 +53,7 @@ static_assert(qz::ScriptLinesWellFormed(kShortLines));
 #define QZ_BODY_KITRECONCILE(ROW)                 \
   ROW(MEMBER, X, QZ_NOTYPE, 0, nullptr)           \
   ROW(SCRIPT, qz::kReconcileScript)
+#define QZ_BODY_KITPOLYRECONCILE(ROW) ROW(SCRIPT, qz::kPolymerReconcileScript)
 #define QZ_BODY_KITSHORT(ROW) ROW(SCRIPT, kShort)
 #define QZ_BODY_KITLONGNAME(ROW) ROW(SCRIPT, kLongName)
 #define QZ_BODY_KITFAULT0(ROW) ROW(SCRIPT, kFault)
@@ -62,6 +64,7 @@ static_assert(qz::ScriptLinesWellFormed(kShortLines));
   QZ_CONTAINER_CLASS(MODEL, NAME, QZ_GENERICMODEL)    \
   QZ_CONTAINER_DEFINE(MODEL, NAME, QZ_GENERICMODEL)
 KIT_TYPE(KITRECONCILE)
+KIT_TYPE(KITPOLYRECONCILE)
 KIT_TYPE(KITSHORT)
 KIT_TYPE(KITLONGNAME)
 KIT_TYPE(KITFAULT0)
@@ -142,6 +145,56 @@ TEST_F(ScriptTest, TheReconcileScriptReachesTheHostWholeAndItsPairIsBuiltOnce) {
   EXPECT_EQ(plain.Script(u"Reconcile", 0), nullptr);
   EXPECT_EQ(plain.PropertyCount(), 1) << "the SCRIPT row registers nothing";
   EXPECT_EQ(first.PropertyCount(), 1);
+}
+
+// The polymer stream's script: a Function, no test of the inlet and no
+// message, "End Function " with its blank.
+TEST_F(ScriptTest, ThePolymerReconcileScriptReachesTheHostWholeAndItsPairIsBuiltOnce) {
+  const Script expected =
+      u"RECONCILE\n"
+      u"\n"
+      u"Function RECONCILE\n"
+      u" SET RTCOMPS = ComponentList.components\n"
+      u"  FOR each comp in rtcomps\n"
+      u"   IF (CompBasis.value = \"Mole-Frac\") THEN\n"
+      u"    ZR(comp).value = Zn(comp).value\n"
+      u"   ELSEIF (CompBasis.value = \"Mass-Frac\") THEN\n"
+      u"    ZmR(comp).value = Zmn(comp).value\n"
+      u"   ELSEIF (CompBasis.value = \"StdVol-Frac\") THEN\n"
+      u"    ZvlstdR(comp).value = Zvlstdn(comp).value\n"
+      u"   ELSEIF (CompBasis.value = \"Mole-Flow\") THEN\n"
+      u"    FcR(comp).value = Fcn(comp).value\n"
+      u"   ELSEIF (CompBasis.value = \"Mass-Flow\") THEN\n"
+      u"    FmcR(comp).value = Fmcn(comp).value\n"
+      u"   ELSEIF (CompBasis.value = \"StdVol-Flow\") THEN\n"
+      u"    FvlstdcR(comp).value = Fvlstdcn(comp).value\n"
+      u"   END IF\n"
+      u"  Next\n"
+      u"End Function \n";
+  // The lengths line by line: 10 1 19 40 27 43 36 47 38 49 46 47 38 47 40
+  // 49 48 10 7 14.
+  ASSERT_EQ(expected.size(), 656u);
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), u'\n'), 20);
+  EXPECT_STREQ(qz::kPolymerReconcileScript.lines[0], "Reconcile");
+  EXPECT_EQ(qz::ScriptLineCount(qz::kPolymerReconcileScript.lines), 20);
+  EXPECT_EQ(qz::kPolymerReconcileScript.characters, 656);
+
+  std::size_t from = Mark();
+  QZ_KITPOLYRECONCILE first;
+  QZ_KITPOLYRECONCILE second;
+  const char16_t* text = first.Script(u"Reconcile", 0);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(Script(text), expected);
+  EXPECT_EQ(second.Script(u"Reconcile", 0), text) << "one pair for every instance";
+  EXPECT_EQ(Texts(ScriptCalls(from)),
+            (std::vector<std::string>{"QZ_Script Reconcile kind=0 characters=656",
+                                      "QZ_Script Reconcile kind=-1 characters=0"}));
+  // The material stream's script of the same name is another pair's.
+  QZ_KITRECONCILE material;
+  const char16_t* materialText = material.Script(u"Reconcile", 0);
+  ASSERT_NE(materialText, nullptr);
+  EXPECT_NE(Script(materialText), expected);
+  EXPECT_EQ(second.Script(u"Reconcile", 0), text);
 }
 
 TEST_F(ScriptTest, TwoScriptedTypesBuildTwoPairsAndCountOnlyTheLines) {

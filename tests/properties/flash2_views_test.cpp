@@ -1,5 +1,5 @@
 // The two-phase flash and its two forms over every row of the option table:
-// both equation views agree, the own equation count follows the Parts'
+// both equation views agree, the own equation count follows the documented
 // formula, every call is built with its declaration's mode, and every
 // statement of each form's table is registered in some row under its name
 // and key. Also the numbering of the tables themselves.
@@ -18,7 +18,7 @@ using qz::flash::Flash2Table;
 
 bool Same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
-// The Parts' option table: FLASHBASIS, PROPMODE, POLYMERPROP, EFFTYPE,
+// The documented option table: FLASHBASIS, PROPMODE, POLYMERPROP, EFFTYPE,
 // PROPDAMPING.
 const std::vector<OptionColumn> kTable = {
     {"FLASHBASIS",
@@ -29,7 +29,7 @@ const std::vector<OptionColumn> kTable = {
     {"EFFTYPE", {"Vaporization", "Murphree"}},
     {"PROPDAMPING", {"Off", "On"}}};
 
-// The own equation count of one row, as the Parts give it for n components:
+// The own equation count of one row, as written for n components:
 // equation basis, rigorous, no polymer 2n + 14, polymer 3n + 14; local
 // 3n + 15; the smoothed basis one fewer; a procedure basis 3n + 14; any
 // other basis n + 10. The entropy form: 2 more (equation basis, rigorous),

@@ -1,6 +1,6 @@
 // The free-water flash and its two forms over every row of the option
 // table, WATERID naming a component of the list or none: both equation
-// views agree, the own equation count follows the Parts' formula (the water
+// views agree, the own equation count follows the documented formula (the water
 // equations only when the list holds the water), every call is built with
 // its declaration's mode, and every statement of each form's table is
 // registered in some row under its name and key. Also the numbering of the
@@ -105,7 +105,7 @@ TEST_F(FlashTest, FreeWaterStatementNumbersArePlacesInSourceOrder) {
   }
 }
 
-// The token sequences the Parts give: 1000 an integer, 1.0 and -1.0 reals,
+// The documented token sequences: 1000 an integer, 1.0 and -1.0 reals,
 // the empty sums, code 1 holding X2 at zero, the water's equilibrium with
 // its product first in one place and last in the other, and MWW as an
 // operand, the global parameter itself.

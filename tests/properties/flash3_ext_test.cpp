@@ -1,6 +1,6 @@
 // The external-variable three-phase flash in the test holder: both equation
 // views agree over the option table and the own equation count follows
-// the Parts' formula; every statement of its table is registered under its
+// the documented formula; every statement of its table is registered under its
 // name and key; the tokens of its equations; its refusals of an unbound
 // reference and of a holder's array without a component; its pattern run
 // under allocation failures; and the hand check solved on the holder's

@@ -1,6 +1,6 @@
 // The three-phase flash and its entropy form over every row of the option
 // table with the stability check and the key components: both equation
-// views agree, the own equation count follows the Parts' formula, every
+// views agree, the own equation count follows the documented formula, every
 // call is built with its declaration's mode, and every statement of each
 // form's table is registered in some row under its name and key. Also the
 // numbering of the tables themselves.
@@ -82,7 +82,7 @@ TEST_F(FlashTest, Flash3EntrViewsAgreeOverTheOptionTable) {
 }
 
 // Each statement's number is its place among its form's statements in
-// source order, and the unlabelled ones are exactly the Parts' generated
+// source order, and the unlabelled ones are exactly the documented generated
 // labels.
 TEST_F(FlashTest, Flash3StatementNumbersArePlacesInSourceOrder) {
   const struct {

@@ -1,6 +1,6 @@
 // The four-phase polymer flash in the test holder: both equation views
 // agree over its option and set table and the own equation count follows
-// the Parts' formula, members of POLYMER and MONSET that are not in the
+// the documented formula, members of POLYMER and MONSET that are not in the
 // list counting nothing; every statement of its table is registered under
 // its name, group and key; its tokens; its residuals at hand-made states;
 // its refusals; its pattern run under allocation failures; and its solve

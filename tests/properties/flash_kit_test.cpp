@@ -1,5 +1,5 @@
 // The flash kit and what the three forms build on it: argument passes over
-// sets with missing elements, token sequences of the Parts' worked
+// sets with missing elements, token sequences of the documented worked
 // examples, the external-variable form's refusals (an unbound reference,
 // a holder array without a component's element), the sums without an
 // error path, registration with and without a container, and a pattern

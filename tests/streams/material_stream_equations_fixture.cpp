@@ -1,4 +1,4 @@
-// The fixture of the material stream's equation tests
+// The fixture of the material and polymer streams' equation tests
 // (material_stream_equations_fixture.h).
 
 #include "material_stream_equations_fixture.h"
@@ -14,11 +14,22 @@ namespace stream_test {
 
 namespace {
 
-const char* const kSubModelArrays[] = {
-    "PSOL",      "PVAP",        "PEVAP",        "PLIQ",         "PELIQ",
-    "PLIQW",     "PFLASH2",     "PEFLASH2",     "PFLASH2W",     "PFLASH3",
-    "PSOL_REV",  "PVAP_REV",    "PEVAP_REV",    "PLIQ_REV",     "PELIQ_REV",
-    "PLIQW_REV", "PFLASH2_REV", "PEFLASH2_REV", "PFLASH2W_REV", "PFLASH3_REV"};
+// Each stream's sub-model arrays.
+template <class S>
+struct SubModels;
+template <>
+struct SubModels<QZ_MATERIALSTREAM> {
+  static constexpr const char* kArrays[] = {
+      "PSOL",      "PVAP",        "PEVAP",        "PLIQ",         "PELIQ",
+      "PLIQW",     "PFLASH2",     "PEFLASH2",     "PFLASH2W",     "PFLASH3",
+      "PSOL_REV",  "PVAP_REV",    "PEVAP_REV",    "PLIQ_REV",     "PELIQ_REV",
+      "PLIQW_REV", "PFLASH2_REV", "PEFLASH2_REV", "PFLASH2W_REV", "PFLASH3_REV"};
+};
+template <>
+struct SubModels<QZ_POLYMERSTREAM> {
+  static constexpr const char* kArrays[] = {"PVAP",    "PLIQ",     "PLIQW",
+                                            "PFLASH2", "PFLASH2W", "PFLASH3"};
+};
 
 std::vector<std::string> WordsOf(const std::string& line) {
   std::istringstream in(line);
@@ -39,10 +50,60 @@ void Give(QZ_COMPONENTLISTNAME& list, const std::vector<std::string>& names) {
   list.SetComponents(v.data(), static_cast<int>(v.size()));
 }
 
+// The member at PATH ("NAME" or "PORT.NAME"); null when there is none.
+QZ_VarParam* MemberAt(QZ_Container& stream, const std::string& path) {
+  QZ_Container* owner = &stream;
+  std::string name = path;
+  const std::size_t dot = path.find('.');
+  if (dot != std::string::npos) {
+    owner = dynamic_cast<QZ_Container*>(stream.FindProperty(path.substr(0, dot).c_str()));
+    name = path.substr(dot + 1);
+  }
+  return owner != nullptr ? dynamic_cast<QZ_VarParam*>(owner->FindProperty(name.c_str()))
+                          : nullptr;
+}
+
+// The settings the fixture makes itself, as the user's values: a set of the
+// stream or of a port (its words the members, none for the empty set; an
+// integer set takes numbers), and a variable's SPEC ("spec PATH fixed" or
+// "free"), ISCONNECTED or ISMATCHED ("isconnected PATH true"). False for any
+// other setting.
+bool SetsMember(QZ_Container& stream, const std::vector<std::string>& words) {
+  const std::string& first = words[0];
+  if (first == "spec" || first == "isconnected" || first == "ismatched") {
+    auto* variable = dynamic_cast<QZ_Variable*>(MemberAt(stream, words.at(1)));
+    EXPECT_NE(variable, nullptr) << words.at(1);
+    if (variable == nullptr) return true;
+    if (first == "spec")
+      variable->SPEC().SetCurrentValue(
+          YWValue(words.at(2) == "fixed" ? QZ_SPEC_FIXED : QZ_SPEC_FREE));
+    else
+      (first == "isconnected" ? variable->ISCONNECTED() : variable->ISMATCHED())
+          .SetCurrentValue(YWValue(words.at(2) == "true"));
+    return true;
+  }
+  auto* set = dynamic_cast<QZ_Set*>(MemberAt(stream, first));
+  if (set == nullptr) {
+    EXPECT_EQ(first.find('.'), std::string::npos) << first << ": no set of a port";
+    return false;
+  }
+  if (dynamic_cast<QZ_INTEGERSET*>(set) != nullptr) {
+    QZ_IntSetValue members;
+    for (std::size_t i = 1; i < words.size(); ++i) members.Add(std::stoi(words[i]));
+    set->SetCurrentValue(members);
+  } else {
+    QZ_StrSetValue members;
+    for (std::size_t i = 1; i < words.size(); ++i) members.Add(words[i].c_str());
+    set->SetCurrentValue(members);
+  }
+  return true;
+}
+
 }  // namespace
 
-QZ_GENERICMODEL* StreamEquationsTest::Element(const char* array) {
-  auto* a = dynamic_cast<QZ_BASE_I*>(m_stream.FindProperty(array));
+template <class S>
+QZ_GENERICMODEL* EquationsTest<S>::Element(const char* array) {
+  auto* a = dynamic_cast<QZ_BASE_I*>(this->m_stream.FindProperty(array));
   return a != nullptr ? dynamic_cast<QZ_GENERICMODEL*>(a->Find(1)) : nullptr;
 }
 
@@ -52,6 +113,10 @@ const std::vector<std::string> kBaseline = {
     "TEARSTREAM false", "VALIDPHASES Vapor-Liquid", "EFLASH No",
     "TRUECOMPS No"};
 
+const std::vector<std::string> kPolymerBaseline = {
+    "disconnect IN_F", "disconnect OUT_P", "PASSTHROUGH Normal", "VALIDPHASES Vapor-Liquid",
+    "global DISTRIBUTION Off"};
+
 std::vector<std::string> With(std::vector<std::string> settings,
                               const std::vector<std::string>& more) {
   settings.insert(settings.end(), more.begin(), more.end());
@@ -60,7 +125,8 @@ std::vector<std::string> With(std::vector<std::string> settings,
 
 // The host dimensions every object it holds; without a list of their own
 // the sub-models work on the stream's components.
-void StreamEquationsTest::Elements(const std::vector<std::string>& settings, bool added) {
+template <class S>
+void EquationsTest<S>::Elements(const std::vector<std::string>& settings, bool added) {
   const std::vector<std::string>* sublist = nullptr;
   std::vector<std::string> words;
   for (const std::string& line : settings)
@@ -69,54 +135,59 @@ void StreamEquationsTest::Elements(const std::vector<std::string>& settings, boo
       words.erase(words.begin());
       sublist = &words;
     }
-  for (const char* array : kSubModelArrays) {
+  for (const char* array : SubModels<S>::kArrays) {
     QZ_GENERICMODEL* element = Element(array);
     if (element == nullptr) continue;
     if (sublist != nullptr)
       Give(element->ComponentList, *sublist);
-    else if (element->ComponentList.v() != m_stream.ComponentList.v())
-      element->ComponentList = m_stream.ComponentList;
+    else if (element->ComponentList.v() != this->m_stream.ComponentList.v())
+      element->ComponentList = this->m_stream.ComponentList;
     if (added) element->SetDims();  // a new one; an older one's arrays follow its list
   }
 }
 
-zebexp::ConsistencyReport StreamEquationsTest::Register(const std::vector<std::string>& settings,
-                                                        int base) {
-  Prepare({});
+template <class S>
+zebexp::ConsistencyReport EquationsTest<S>::Register(const std::vector<std::string>& settings,
+                                                     int base) {
+  this->Prepare({});
   return Again(settings, base);
 }
 
-zebexp::ConsistencyReport StreamEquationsTest::Again(const std::vector<std::string>& settings,
-                                                     int base) {
+template <class S>
+zebexp::ConsistencyReport EquationsTest<S>::Again(const std::vector<std::string>& settings,
+                                                  int base) {
   for (const std::string& line : settings) {
     std::vector<std::string> words = WordsOf(line);
     if (words[0] == "sublist") continue;
     if (words[0] == "components") {
-      Give(m_stream.ComponentList, std::vector<std::string>(words.begin() + 1, words.end()));
+      Give(this->m_stream.ComponentList, std::vector<std::string>(words.begin() + 1, words.end()));
     } else if (words[0] == "list" || words[0] == "disconnect") {
-      auto* port = dynamic_cast<QZ_GENERICPORT*>(m_stream.FindProperty(words.at(1).c_str()));
+      auto* port = dynamic_cast<QZ_GENERICPORT*>(this->m_stream.FindProperty(words.at(1).c_str()));
       EXPECT_NE(port, nullptr) << line;
       if (port == nullptr) continue;
       if (words[0] == "list")
         Give(port->ComponentList, std::vector<std::string>(words.begin() + 2, words.end()));
       else
         port->IsConnected.SetCurrentValue(YWValue(false));
-    } else {
-      Apply(line);
+    } else if (!SetsMember(this->m_stream, words)) {
+      this->Apply(line);
     }
   }
   // One assignment run with the host's arguments, then the binding the host
   // makes after elements came (Run, without reading the log).
   zebexp::AssignmentLog::Get().Clear();
-  EXPECT_EQ(m_stream.ExecuteAssignments(1, 0), 0);
+  EXPECT_EQ(this->m_stream.ExecuteAssignments(1, 0), 0);
   const bool added = zebexp::ConstructionCount() != m_boundAt;  // elements came (or went)
   if (added) {
-    m_simulation.Bind(m_stream);
+    this->m_simulation.Bind(this->m_stream);
     m_boundAt = zebexp::ConstructionCount();
   }
   Elements(settings, added);
-  return zebexp::CheckConsistency(m_stream, base);
+  return zebexp::CheckConsistency(this->m_stream, base);
 }
+
+template class EquationsTest<QZ_MATERIALSTREAM>;
+template class EquationsTest<QZ_POLYMERSTREAM>;
 
 Lines NamesAndGroups(const QZ_ModelType& model, int base, int first, int last) {
   Lines out;

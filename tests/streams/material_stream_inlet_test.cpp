@@ -665,7 +665,7 @@ const std::vector<Settings> kChoices = {
 class InletSweep : public stream_test::StreamEquationsTest {
  protected:
   void SetUp() override {
-    StreamEquationsTest::SetUp();
+    stream_test::StreamEquationsTest::SetUp();
     const char* const nc[] = {"COAL"};
     const char* const ci[] = {"SALT", "SAND"};
     zebexp::DefineComponentList("NC1", nc, 1);

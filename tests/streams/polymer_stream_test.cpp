@@ -3,7 +3,7 @@
 // tests/data/expected/polymer_stream.txt), construction without a build and
 // inside a container, the binding of its 136 arrays, the simulation's
 // defaults, the index sets of both passes, and the distribution points
-// 251 to 253 with the faults of piece-15 Part 21.108.
+// 251 to 253 with their faults mended.
 
 #include <algorithm>
 #include <cstring>
@@ -120,7 +120,7 @@ std::vector<const QZ_Set*> BoundSets(const QZ_Matrix& array) {
 }
 
 // Every registered array is bound, in class order, ZR first and N last; the
-// bindings the Parts single out; the attribute layer's arrays over SITES,
+// bindings singled out; the attribute layer's arrays over SITES,
 // SEGMENTS or both by their kind.
 TEST_F(PolymerStreamTest, EveryArrayOverItsSets) {
   const std::size_t from = qztest::Mark();
@@ -196,8 +196,8 @@ TEST_F(PolymerStreamTest, EveryArrayOverItsSets) {
 // --- the simulation's defaults -------------------------------------------------------
 
 // 1 to 48, right after the base's: one per link in the links' order, the
-// specification of GLOBALMAX_SITES its own number; the kinds the Part
-// gives (integers for NPTSMWD and UPPER, SMOM_SCALE 1.0).
+// specification of GLOBALMAX_SITES its own number; the documented
+// kinds (integers for NPTSMWD and UPPER, SMOM_SCALE 1.0).
 TEST_F(PolymerStreamTest, TheSimulationsDefaults) {
   Prepare({});
   const Lines assigned = Run();
@@ -303,7 +303,7 @@ class Points : public PolymerStreamTest, public ::testing::WithParamInterface<Po
 // 253 the set of their values in the points' order; DISTRIBUTION and
 // POLYMER_IN_STREAM compared without regard to case. A power that is not
 // finite (a negative UPPER) gives no point and no member; UPPER 0 keeps
-// the Part's result, every point 0.
+// the documented result, every point 0.
 TEST_P(Points, AssignedAndGathered) {
   const PointCase& c = GetParam();
   Prepare(c.settings);

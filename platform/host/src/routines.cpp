@@ -25,6 +25,7 @@ class RoutineLibrary {
   link_map* map = nullptr;
   unsigned levels = 0;
   int (*setComponentList)(int, int, const char* const*) = nullptr;
+  int (*setListSegments)(int, int, const char* const*) = nullptr;
   void (*setSolutionMode)(int) = nullptr;
   void (*lastCall)(QZR_CallRecord*) = nullptr;
   void (*resetCalls)() = nullptr;
@@ -37,6 +38,7 @@ struct Loader {
   // Keyed by the lower-case name.
   std::map<std::string, std::unique_ptr<RoutineLibrary>> libraries;
   std::map<int, std::vector<std::string>> lists;
+  std::map<int, std::vector<std::string>> segments;  // of the lists, by the same ids
   std::string configured;  // SetRoutineDirectory; empty: not configured
   std::string searched;    // what RoutineDirectory last returned
   int solutionMode = kSteadyStateMode;
@@ -132,22 +134,34 @@ bool FindInDirectory(const std::string& directory, const char* name, std::string
   return true;
 }
 
+// What a list's names are to the libraries: its components or its
+// segments, each with its service entry.
+struct ListKind {
+  int (*RoutineLibrary::*entry)(int, int, const char* const*);
+  const char* what;   // "component list 3"
+  const char* names;  // "component(s) of list 3"
+};
+constexpr ListKind kComponentNames{&RoutineLibrary::setComponentList, "component list",
+                                   "component(s) of list"};
+constexpr ListKind kSegmentNames{&RoutineLibrary::setListSegments, "segments of list",
+                                 "segment(s) of list"};
+
 // Called with the mutex held.
-void PushList(RoutineLibrary& library, int id, const std::vector<std::string>& names, int& unknown,
-              std::string& problem) {
-  if (library.setComponentList == nullptr) return;
+void PushList(RoutineLibrary& library, const ListKind& kind, int id,
+              const std::vector<std::string>& names, int& unknown, std::string& problem) {
+  const auto entry = library.*kind.entry;
+  if (entry == nullptr) return;
   std::vector<const char*> pointers;
   pointers.reserve(names.size());
   for (const std::string& n : names) pointers.push_back(n.c_str());
-  const int result =
-      library.setComponentList(id, static_cast<int>(pointers.size()), pointers.data());
+  const int result = entry(id, static_cast<int>(pointers.size()), pointers.data());
   if (result < 0) {
-    problem = "routine library '" + library.name + "' refused component list " +
+    problem = "routine library '" + library.name + "' refused " + kind.what + " " +
               std::to_string(id);
   } else if (result > unknown) {
     unknown = result;
     problem = "routine library '" + library.name + "' does not know " + std::to_string(result) +
-              " component(s) of list " + std::to_string(id);
+              " " + kind.names + " " + std::to_string(id);
   }
 }
 
@@ -201,15 +215,21 @@ RoutineLibrary* LoadRoutineLibrary(const char* name) {
   if (dlinfo(handle, RTLD_DI_LINKMAP, &library->map) != 0) library->map = nullptr;
   library->setComponentList =
       Symbol<int (*)(int, int, const char* const*)>(handle, kSetComponentListEntry);
+  library->setListSegments =
+      Symbol<int (*)(int, int, const char* const*)>(handle, kSetListSegmentsEntry);
   library->setSolutionMode = Symbol<void (*)(int)>(handle, kSetSolutionModeEntry);
   library->lastCall = Symbol<void (*)(QZR_CallRecord*)>(handle, kLastCallEntry);
   library->resetCalls = Symbol<void (*)()>(handle, kResetCallsEntry);
   if (auto levels = Symbol<unsigned (*)()>(handle, kLevelsEntry)) library->levels = levels();
 
-  // The library learns every component list the host has defined so far.
+  // The library learns every component list the host has defined so far,
+  // and their segments.
   int unknown = 0;
   std::string problem;
-  for (const auto& [id, names] : loader.lists) PushList(*library, id, names, unknown, problem);
+  for (const auto& [id, names] : loader.lists)
+    PushList(*library, kComponentNames, id, names, unknown, problem);
+  for (const auto& [id, names] : loader.segments)
+    PushList(*library, kSegmentNames, id, names, unknown, problem);
   if (library->setSolutionMode != nullptr) library->setSolutionMode(loader.solutionMode);
 
   RoutineLibrary* result = library.get();
@@ -307,17 +327,22 @@ int SolutionMode() {
   return loader.solutionMode;
 }
 
-int DefineRoutineComponentList(int id, const char* const* names, int count) {
+namespace {
+
+// DefineRoutineComponentList and DefineRoutineListSegments: the names
+// checked, kept under the id and handed to every loaded library.
+int DefineListNames(const ListKind& kind, std::map<int, std::vector<std::string>> Loader::*kept,
+                    const char* name, int id, const char* const* names, int count) {
   if (id < 1 || id > kMaxComponentListId || count < 0 || count > kMaxListComponents ||
       (count > 0 && names == nullptr)) {
-    Fail("bad component list " + std::to_string(id) + " of " + std::to_string(count) +
-         " component(s)");
+    Fail(std::string("bad ") + kind.what + " " + std::to_string(id) + " of " +
+         std::to_string(count) + " " + name + "(s)");
     return -1;
   }
   std::vector<std::string> copy;
   for (int i = 0; i < count; ++i) {
     if (names[i] == nullptr) {
-      Fail("component " + std::to_string(i + 1) + " of list " + std::to_string(id) +
+      Fail(std::string(name) + " " + std::to_string(i + 1) + " of list " + std::to_string(id) +
            " has no name");
       return -1;
     }
@@ -327,14 +352,24 @@ int DefineRoutineComponentList(int id, const char* const* names, int count) {
   std::lock_guard<std::mutex> lock(loader.mutex);
   int unknown = 0;
   std::string problem;
-  for (auto& entry : loader.libraries) PushList(*entry.second, id, copy, unknown, problem);
-  loader.lists[id] = std::move(copy);
+  for (auto& entry : loader.libraries) PushList(*entry.second, kind, id, copy, unknown, problem);
+  (loader.*kept)[id] = std::move(copy);
   if (problem.empty()) {
     tError.clear();
   } else {
     Fail(problem);
   }
   return unknown;
+}
+
+}  // namespace
+
+int DefineRoutineComponentList(int id, const char* const* names, int count) {
+  return DefineListNames(kComponentNames, &Loader::lists, "component", id, names, count);
+}
+
+int DefineRoutineListSegments(int id, const char* const* names, int count) {
+  return DefineListNames(kSegmentNames, &Loader::segments, "segment", id, names, count);
 }
 
 void UnloadRoutineLibraries() {

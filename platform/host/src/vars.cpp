@@ -1347,6 +1347,7 @@ struct ComponentListState {
   int id = 0;          // the routine libraries' list id; 0 until one is taken
   bool dirty = false;  // the names changed since the libraries last learnt them
   bool defined = false;  // the libraries took the list under id
+  std::vector<std::string> segments;  // the "Segments" option the libraries last learnt
   int depth = 0;
   unsigned long brackets = 0;
 };
@@ -1380,6 +1381,7 @@ QZ_COMPONENTLISTNAME::~QZ_COMPONENTLISTNAME() {
   if (m_list == nullptr) return;
   if (m_list->id != 0) {
     zebexp::DefineRoutineComponentList(m_list->id, nullptr, 0);
+    zebexp::DefineRoutineListSegments(m_list->id, nullptr, 0);
     zebexp::FreeListIds().push_back(m_list->id);
   }
   delete m_list;
@@ -1495,6 +1497,13 @@ void QZ_ComponentListOptionArray::SetOption(const char* name, const YWValue& val
   m_table->options.back().second.Set(value);
 }
 
+const QZ_ComponentListOption* QZ_ComponentListOptionArray::Find(const char* name) const {
+  if (m_table != nullptr && name != nullptr)
+    for (const auto& entry : m_table->options)
+      if (YWValue::CompareCI(entry.first.c_str(), name) == 0) return &entry.second;
+  return nullptr;
+}
+
 void QZ_ComponentListOptionArray::Clear() {
   if (m_table != nullptr) m_table->options.clear();
 }
@@ -1586,28 +1595,59 @@ const char* QZ_COMPONENTLISTNAME::Component(int index) const {
   return m_list->names[static_cast<std::size_t>(index)].c_str();
 }
 
+namespace {
+
+// Whether the set holds exactly these texts, in this order.
+bool SameTexts(const QZ_SetValue& set, const std::vector<std::string>& texts) {
+  if (set.SetSize() != static_cast<int>(texts.size())) return false;
+  for (int i = 0; i < set.SetSize(); ++i)
+    if (texts[static_cast<std::size_t>(i)] != set.String(i)) return false;
+  return true;
+}
+
+std::vector<const char*> Pointers(const std::vector<std::string>& names) {
+  std::vector<const char*> pointers;
+  for (const std::string& n : names) pointers.push_back(n.c_str());
+  return pointers;
+}
+
+}  // namespace
+
 int QZ_COMPONENTLISTNAME::RoutineListId() {
   if (m_list == nullptr) return 0;  // never given components: no list
   zebexp::ComponentListState& list = *m_list;
-  if (!list.dirty) return list.defined ? list.id : 0;
-  list.dirty = false;
-  list.defined = false;
-  if (list.names.empty() || static_cast<int>(list.names.size()) > zebexp::kMaxListComponents)
-    return 0;
-  if (list.id == 0) {
-    std::vector<int>& free = zebexp::FreeListIds();
-    if (free.empty()) return 0;
-    list.id = free.back();
-    free.pop_back();
+  if (list.dirty) {
+    list.dirty = false;
+    list.defined = false;
+    if (list.names.empty() || static_cast<int>(list.names.size()) > zebexp::kMaxListComponents)
+      return 0;
+    if (list.id == 0) {
+      std::vector<int>& free = zebexp::FreeListIds();
+      if (free.empty()) return 0;
+      list.id = free.back();
+      free.pop_back();
+    }
+    const std::vector<const char*> names = Pointers(list.names);
+    const int unknown =
+        zebexp::DefineRoutineComponentList(list.id, names.data(), static_cast<int>(names.size()));
+    // A list with names the libraries do not know is theirs to refuse at the
+    // call; only a list they could not take at all has no id.
+    list.defined = unknown >= 0;
   }
-  std::vector<const char*> names;
-  for (const std::string& n : list.names) names.push_back(n.c_str());
-  const int unknown =
-      zebexp::DefineRoutineComponentList(list.id, names.data(), static_cast<int>(names.size()));
-  // A list with names the libraries do not know is theirs to refuse at the
-  // call; only a list they could not take at all has no id.
-  list.defined = unknown >= 0;
-  return list.defined ? list.id : 0;
+  if (!list.defined) return 0;
+  // The segments as the option holds them now, told when they changed; an
+  // option too long for the libraries leaves them without segments.
+  const QZ_ComponentListOption* option = list.options.Find("Segments");
+  const QZ_SetValue* now = option != nullptr ? &option->v() : nullptr;
+  if (now != nullptr && now->SetSize() > zebexp::kMaxListComponents) now = nullptr;
+  if (now == nullptr ? !list.segments.empty() : !SameTexts(*now, list.segments)) {
+    list.segments.clear();
+    for (int i = 0; now != nullptr && i < now->SetSize(); ++i)
+      list.segments.emplace_back(now->String(i));
+    const std::vector<const char*> names = Pointers(list.segments);
+    zebexp::DefineRoutineListSegments(list.id, names.data(), static_cast<int>(names.size()));
+  }
+  return list.id;
 }
 
 void QZ_COMPONENTLISTNAME::BeginPropertiesCall() {

@@ -44,10 +44,12 @@ inline constexpr int kMaxListComponents = 64;
 // Service entries every routine library of the stand-in exports besides its
 // routines (C linkage).
 //   int QZR_SetComponentList(int id, int count, const char* const* names)
+//   int QZR_SetListSegments(int id, int count, const char* const* names)
 //   unsigned QZR_Levels(void)
 //   void QZR_SetSolutionMode(int mode)
 //   void QZR_LastCall(QZR_CallRecord*), void QZR_ResetCalls(void)
 inline constexpr const char* kSetComponentListEntry = "QZR_SetComponentList";
+inline constexpr const char* kSetListSegmentsEntry = "QZR_SetListSegments";
 inline constexpr const char* kSetSolutionModeEntry = "QZR_SetSolutionMode";
 inline constexpr const char* kLevelsEntry = "QZR_Levels";
 inline constexpr const char* kLastCallEntry = "QZR_LastCall";
@@ -88,6 +90,12 @@ const char* RoutineDirectory();
 // all known); a list with unknown names is stored all the same, and routines
 // over it fail. Defining an id again replaces the list.
 int DefineRoutineComponentList(int id, const char* const* names, int count);
+// Tells every routine library, loaded now or later, which polymer segments
+// list `id` carries (its "Segments" option): names no component table
+// holds, which only the segment routines read. The same rules and answers
+// as DefineRoutineComponentList, the libraries' repeat-unit table in place
+// of their component table; a count of 0 clears them.
+int DefineRoutineListSegments(int id, const char* const* names, int count);
 
 // The host's solution mode, which the routine libraries answer when asked
 // (PSOLMODE): 1 steady state (the only solve this host makes, and the mode

@@ -492,6 +492,9 @@ class ZEBEXP_API QZ_ComponentListOptionArray {
   void SetOption(const char* name, const YWValue& value);
   void Clear();
   int Count() const;
+  // The host side: the option of that name, or null; unlike operator(), an
+  // unknown name is no event of the log.
+  const QZ_ComponentListOption* Find(const char* name) const;
 
  private:
   zebexp::OptionTable* m_table;
@@ -544,7 +547,9 @@ class ZEBEXP_API QZ_COMPONENTLISTNAME : public QZ_VarParam {
 
   // The id the routine libraries know the list by, defining it with them
   // first when the components changed since; 0 (no list) when the list is
-  // empty, longer than the libraries take, or no id is free.
+  // empty, longer than the libraries take, or no id is free. The libraries
+  // learn the list's polymer segments (the texts of its "Segments" option,
+  // in order) beside its components, here too, whenever they changed.
   int RoutineListId();
 
   // The bracket of a routine call on the list. The stand-in counts them.
