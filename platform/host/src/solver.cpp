@@ -1061,6 +1061,57 @@ struct SteadyStateSystem::State {
     return started;
   }
 
+  // An unknown that a routine answers whatever the other unknowns are (a
+  // local parameter set's name, DSID, whose slope by every input is zero by
+  // design; an output whose inputs are all fixed) starts at that answer
+  // before Newton's first evaluation, unless a value statement gave it: the
+  // other equations read it at that evaluation, and at its type's default
+  // they would read something else (another caller's parameter set). Only a
+  // call's output (its row's first operand) is started so, and only where
+  // the row is linear in it. The count started.
+  int StartRoutineConstants() {
+    const CompiledSystem& c = C();
+    int started = 0;
+    Begin(nullptr);
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      const CompiledSystem::Equation* e = Held(r, nullptr);
+      if (e == nullptr || e->call < 0 || e->operandCount < 1 || e->extra < 0) continue;
+      const int col = c.operandSlot[static_cast<std::size_t>(e->operands)];
+      if (col < 0 || col >= c.n) continue;
+      QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
+      bool given = problem.ValueGiven(v);
+      for (QZ_Variable* m : problem.Matched(v)) given = given || problem.ValueGiven(m);
+      if (given) continue;
+      const std::vector<double>* values = CallResiduals(e->call, nullptr);
+      const std::vector<double>* block = CallJacobian(e->call, nullptr);
+      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->call)];
+      const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
+      const std::size_t row = static_cast<std::size_t>(e->extra);
+      if (values == nullptr || block == nullptr || row >= values->size() ||
+          static_cast<std::size_t>(e->operandCount) != width || (row + 1) * width > block->size())
+        continue;
+      double slope = 0.0;
+      bool alone = true;
+      for (std::size_t j = 0; j < width; ++j) {
+        const int slot = c.operandSlot[static_cast<std::size_t>(e->operands) + j];
+        const double d = (*block)[row * width + j];
+        if (slot == col)
+          slope += d;
+        else if (slot >= 0 && slot < c.n)
+          alone = alone && d == 0.0;
+      }
+      const double f = (*values)[row];
+      if (!alone || slope == 0.0 || !std::isfinite(slope) || !std::isfinite(f)) continue;
+      const double next = x[static_cast<std::size_t>(col)] - f / slope;
+      if (!std::isfinite(next) || next == x[static_cast<std::size_t>(col)]) continue;
+      x[static_cast<std::size_t>(col)] = next;
+      dirty = true;
+      ++started;
+    }
+    Flush();
+    return started;
+  }
+
   StructureReport Structure() const;
   // The run-time blocks that leave an under-determined unknown without its
   // equation (StructureReport::shortBranches).
@@ -1504,6 +1555,10 @@ double VapourFraction(const std::vector<double>& z, const std::vector<double>& k
 
 namespace detail {
 
+int SolverAccess::StartRoutineConstants(SteadyStateSystem& system) {
+  return system.m_state->StartRoutineConstants();
+}
+
 InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   SteadyStateSystem::State& s = *system.m_state;
   const CompiledSystem& c = s.C();
@@ -1704,6 +1759,7 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     report.message = "the degrees-of-freedom check failed: " + text.substr(0, text.find('\n'));
     return report;
   }
+  detail::SolverAccess::StartRoutineConstants(system);
   if (options.initialise) {
     report.initialisation = detail::SolverAccess::Initialise(system);
     if (options.initialised) options.initialised(report.initialisation);
