@@ -32,6 +32,14 @@ solve entropy_local.solve
 qz_solve H 5e-5 flash4_local.solve VF=0.5 LF1=0.5 LF2=0 'X1("BENZENE")=0.39029' \
   'X2("BENZENE")=0.19514' 'Y("BENZENE")=0.61236' 'XP("BENZENE")=0.39029' MWP=86.666 \
   MWL1=86.666 MWL2=86.666 RHOL2=9.9951 FLASH.L2FACTOR=0.5 FLASH.LOCK1=0 FLASH.LOCK2=1
+# Two local flashes whose sets are named 1 and 2, set 1 over the list in the
+# other order, without the initialisation step: the second flash's DSID
+# starts at its own set's name (2), so both reach the hand numbers.
+solve_options=(--no-initialise)
+qz_solve A 5e-5 flash2_local_pair.solve VF=0.49404 'X("BENZENE")=0.39029' 'Y("BENZENE")=0.61236'
+qz_solve F 5e-5 flash2_local_pair.solve VF=0.49404 'X("BENZENE")=0.39029' \
+  'Y("BENZENE")=0.61236' DSID=2
+unset solve_options
 
 # twin LOCAL RIGOROUS NAME...: both files converge, and each value of F
 # agrees within 1e-8 relative. RIGOROUS is a file of the folder, or "-" for

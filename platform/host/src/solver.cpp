@@ -1061,21 +1061,27 @@ struct SteadyStateSystem::State {
     return started;
   }
 
-  // An unknown that a routine answers whatever the other unknowns are (a
-  // local parameter set's name, DSID, whose slope by every input is zero by
-  // design; an output whose inputs are all fixed) starts at that answer
-  // before Newton's first evaluation, unless a value statement gave it: the
-  // other equations read it at that evaluation, and at its type's default
-  // they would read something else (another caller's parameter set). Only a
-  // call's output (its row's first operand) is started so, and only where
-  // the row is linear in it. The count started.
+  // The output of a declaration with a pre-call step (a local-parameter
+  // procedure: its set's name, DSID, whose slope by every input is zero by
+  // design) starts at the routine's answer before Newton's first
+  // evaluation, unless a value statement gave it: the model's other calls
+  // read it at that evaluation, and at its type's default they would read
+  // another caller's parameter set, or none. Only such a call's output (its
+  // row's first operand), and only where its row depends on no other
+  // unknown and is linear in it. Other calls' outputs are left to Newton
+  // (or the initialisation step). The count started.
   int StartRoutineConstants() {
     const CompiledSystem& c = C();
     int started = 0;
     Begin(nullptr);
+    // The calls whose pre-call step ran in Begin.
+    std::vector<char> precalled(c.calls.size(), 0);
+    for (std::size_t i = 0; i < c.calls.size(); ++i)
+      precalled[i] = c.calls[i]->LastCall(QZ_ProcedureType::CallTypePrecall) ? 1 : 0;
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
       const CompiledSystem::Equation* e = Held(r, nullptr);
       if (e == nullptr || e->call < 0 || e->operandCount < 1 || e->extra < 0) continue;
+      if (!precalled[static_cast<std::size_t>(e->call)]) continue;
       const int col = c.operandSlot[static_cast<std::size_t>(e->operands)];
       if (col < 0 || col >= c.n) continue;
       QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];

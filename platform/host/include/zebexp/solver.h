@@ -256,8 +256,9 @@ struct SolverAccess {
   static SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
                             SolveReport& report);
   static InitialiseReport Initialise(SteadyStateSystem& system);
-  // Starts each call output that its routine answers whatever the other
-  // unknowns are (SteadyStateSystem::State::StartRoutineConstants).
+  // Starts the output of each call with a pre-call step (a local parameter
+  // set's name) at its routine's answer
+  // (SteadyStateSystem::State::StartRoutineConstants).
   static int StartRoutineConstants(SteadyStateSystem& system);
   static bool OneSided(SteadyStateSystem& system, const std::vector<double>& x,
                        const std::vector<double>& r, const std::vector<double>& derivatives,
