@@ -400,6 +400,22 @@ TEST_F(LocalRoutines, FailedFitsKeepTheLastParameters) {
   EXPECT_EQ(3, kll.Call14(Dz("YW55IF_gppkll"), 0, 0));
   EXPECT_EQ(3, rho.Call14(Dz("YW55IF_gppldx"), 0, 0));
   EXPECT_EQ(3, ykx.Call14(Dz("YW55IF_spykxl"), 0, kBenzeneToluene));
+
+  // A set fitted over another list than the call's: BENZENE is in both
+  // lists, but the set's K-values are those of benzene and toluene, not of
+  // the caller's benzene-water liquid; the form fails rather than read them.
+  for (const char* entry : {"YW55IF_spykxl", "YW55IF_spykx_murphreel"}) {
+    Frame other;
+    other.Real(0.6).Real(0.4).Real(1).Real(0);
+    if (std::strcmp(entry, "YW55IF_spykx_murphreel") == 0) other.Real(0.5);
+    other.Real(95).Real(1).Text("BENZENE").Real(d).Int(1).Out();
+    EXPECT_EQ(3, other.Call14(Dz(entry), 0, kBenzeneWater)) << entry;
+    Frame own;
+    own.Real(0.6).Real(0.4).Real(1).Real(0);
+    if (std::strcmp(entry, "YW55IF_spykx_murphreel") == 0) own.Real(0.5);
+    own.Real(95).Real(1).Text("BENZENE").Real(d).Int(1).Out();
+    EXPECT_EQ(0, own.Call14(Dz(entry), 0, kBenzeneToluene)) << entry;
+  }
 }
 
 // With the damping flag a refit keeps the exact value at the new state and
