@@ -54,18 +54,27 @@ Argument Reals(double* data, long count, int rank) {
   return a;
 }
 
-// Water's K over the organic liquid beside free water carries water's
-// activity coefficient in that liquid at the fitted composition (the
-// rigorous rule): ln gamma_w into the value, its temperature slope into B.
-bool FreeWaterActivity(const Call& call, const Layout& at, const Set& s, double T0, Anchored& lnK) {
-  if (at.x1 < 0) return false;
+// The K-values over the organic liquid beside free water follow modified
+// Raoult's law, K_i = gamma_i(T, X1) p_sat,i / P, as the rigorous free-water
+// residuals (and K1W, water's) take them: ln gamma_i at the fitted
+// composition into each value, its temperature slope into B. Over the
+// fitted X1 the local K-values are exact; between fits the composition is
+// held (the set is refitted at every evaluation).
+bool FreeWaterActivity(const Call& call, const Layout& at, const Set& s, double T0,
+                       Anchored* lnK) {
+  if (at.x1 < 0 || call.in[at.x1].count != s.n) return false;
   double x1[kListCapacity];
-  for (int i = 0; i < s.n; ++i) x1[i] = call.in[at.x1].Real(i);
-  double lngw = 0.0;
-  double dT = 0.0;
-  if (!thermo::LogWaterActivityCoefficient(s.n, s.c, x1, T0, lngw, &dT)) return false;
-  lnK.at += lngw;
-  lnK.slope -= T0 * T0 * dT;
+  for (int i = 0; i < s.n; ++i) {
+    x1[i] = call.in[at.x1].Real(i);
+    if (!std::isfinite(x1[i])) return false;
+  }
+  double lng[kListCapacity];
+  double dT[kListCapacity];
+  if (!thermo::LogActivityCoefficients(s.n, s.c, x1, T0, lng, dT)) return false;
+  for (int i = 0; i < s.n; ++i) {
+    lnK[i].at += lng[i];
+    lnK[i].slope -= T0 * T0 * dT[i];
+  }
   return true;
 }
 
@@ -164,12 +173,12 @@ int FitAll(const Call& call, const Layout& at, const ComponentList& list, Set& s
       double dlnp = 0.0;
       const double psat = thermo::VapourPressure(*s.c[i], t, &dlnp);
       s.lnK[0][i] = s.lnK[1][i] = {std::log(psat / p), -T0 * T0 * dlnp};
-      if (at.freeWater && s.c[i] == &Water() && !FreeWaterActivity(call, at, s, T0, s.lnK[0][i]))
-        s.lnK[0][i].at = std::numeric_limits<double>::quiet_NaN();
       double dT = 0.0;
       s.sL[i].at = PureLiquidEntropy(*s.c[i], t, dT);
       s.sL[i].slope = T0 * dT;
     }
+    if (at.freeWater && !FreeWaterActivity(call, at, s, T0, s.lnK[0]))
+      s.lnK[0][0].at = std::numeric_limits<double>::quiet_NaN();
     if (AllFinite(s.lnK[0], s.n) && AllFinite(s.lnK[1], s.n)) s.groups |= local::kVapourLiquidK;
     if (AllFinite(s.sL, s.n)) s.groups |= local::kLiquidEntropy;
   }
@@ -282,10 +291,15 @@ constexpr unsigned kLiquidsNeeds =
 
 // --- evaluating ------------------------------------------------------------------------
 
-// The set input k names, holding `groups`; kBadComponents when none does.
+// The set input k names, holding `groups`; kBadComponents when none does,
+// or when the set was fitted over another component list than the one the
+// host hands this call (a DSID that names another caller's set), or over
+// another number of components than the call's arguments hold.
 int SetOf(const Call& call, int k, unsigned groups, const Set*& s) {
   s = local::Named(call.in[k].Real(0));
-  return s != nullptr && (s->groups & groups) == groups ? kOk : kBadComponents;
+  if (s == nullptr || (s->groups & groups) != groups) return kBadComponents;
+  if (call.listId > 0 && s->listId != call.listId) return kBadComponents;
+  return kOk;
 }
 
 // Temperature input k (C), in the routines' range; its kelvin.

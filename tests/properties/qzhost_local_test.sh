@@ -15,15 +15,16 @@ solve() { qz_solve F 5e-5 "$@"; }
 solve flash2_local.solve VF=0.49404 VFR=0.49404 'X("BENZENE")=0.39029' \
   'Y("BENZENE")=0.61236' MWL=86.666 MWV=83.551 RHOV=0.032669 RHOL=9.9951 RHOML=866.24
 solve flash2w_local.solve 'Y("N-PENTANE")=0.75' 'Y("WATER")=0.25' VF=0.6666667 \
-  LF2=0.3333333 'X1("N-PENTANE")=0.47909' 'X1("WATER")=0.01' L1FACTOR=0.51091 K2W=0.25 \
-  K1W=25 'K1("WATER")=25' MWL2=18.01528
+  LF2=0.3333333 'X1("N-PENTANE")=0.47904' 'X1("WATER")=0.0020091' L1FACTOR=0.51895 K2W=0.25 \
+  K1W=124.43 'K1("WATER")=124.43' MWL2=18.01528
 solve flash3_local.solve VF=0.49404 LF1=0.50596 'X1("BENZENE")=0.39029' \
   'X2("BENZENE")=0.19514' 'Y("BENZENE")=0.61236' L2FACTOR=0.5 LOCK1=0 LOCK2=1 MWL1=86.666 \
   MWL2=86.666 RHOL1=9.9951
-solve lle_local.solve 'K("BENZENE")=0.01010101' 'K("WATER")=99' 'X1("BENZENE")=0.99' \
-  'X2("BENZENE")=0.01' 'X2("WATER")=0.99' LF1=0.5 LF2=0.5 LOCK1=0 LOCK2=0
-solve lwe_local.solve 'X1("BENZENE")=0.99' 'X1("WATER")=0.01' 'X2("WATER")=1' \
-  LF1=0.505051 LF2=0.494949 MWL2=18.01528
+solve lle_local.solve 'K("BENZENE")=4.10289e-4' 'K("WATER")=333.234' \
+  'X1("BENZENE")=0.9970003' 'X1("WATER")=0.0029997' 'X2("BENZENE")=4.0906e-4' \
+  'X2("WATER")=0.9995909' LF1=0.501300 LF2=0.498700 LOCK1=0 LOCK2=0
+solve lwe_local.solve 'X1("BENZENE")=0.996999' 'X1("WATER")=0.0030009' 'X2("WATER")=1' \
+  LF1=0.501505 LF2=0.498495 KLW=333.23 MWL2=18.01528
 solve bubble_point_local.solve T=91.6655 'K("BENZENE")=1.42789' 'Y("BENZENE")=0.713946' \
   MWL=85.1275 MWV=82.1265 RHOL=10.1900 RHOML=867.448 RHOV=0.0329680
 solve dew_point_local.solve T=98.3291 'X("BENZENE")=0.290631' 'X("TOLUENE")=0.709369'
@@ -31,6 +32,14 @@ solve entropy_local.solve
 qz_solve H 5e-5 flash4_local.solve VF=0.5 LF1=0.5 LF2=0 'X1("BENZENE")=0.39029' \
   'X2("BENZENE")=0.19514' 'Y("BENZENE")=0.61236' 'XP("BENZENE")=0.39029' MWP=86.666 \
   MWL1=86.666 MWL2=86.666 RHOL2=9.9951 FLASH.L2FACTOR=0.5 FLASH.LOCK1=0 FLASH.LOCK2=1
+# Two local flashes whose sets are named 1 and 2, set 1 over the list in the
+# other order, without the initialisation step: the second flash's DSID
+# starts at its own set's name (2), so both reach the hand numbers.
+solve_options=(--no-initialise)
+qz_solve A 5e-5 flash2_local_pair.solve VF=0.49404 'X("BENZENE")=0.39029' 'Y("BENZENE")=0.61236'
+qz_solve F 5e-5 flash2_local_pair.solve VF=0.49404 'X("BENZENE")=0.39029' \
+  'Y("BENZENE")=0.61236' DSID=2
+unset solve_options
 
 # twin LOCAL RIGOROUS NAME...: both files converge, and each value of F
 # agrees within 1e-8 relative. RIGOROUS is a file of the folder, or "-" for

@@ -24,6 +24,15 @@ solve flash2w_hand_check.solve 'Y("N-PENTANE")=0.75' 'Y("WATER")=0.25' VF=0.6666
 solve flash3_hand_check.solve VF=0.49404 LF1=0.50596 'X1("BENZENE")=0.39029' \
   'X2("BENZENE")=0.19514' 'Y("BENZENE")=0.61236' L2FACTOR=0.5 LOCK2=1 MWL1=86.666 \
   MWL2=86.666 RHOL1=9.9951
+# The same with the phases' compositions a user might give (the vapour
+# richer in benzene, the second liquid half the first, summing to 1/2):
+# the initialisation starts the fractions and phase factors from them.
+solve_options=(--value 'F.Y("BENZENE")=0.6' --value 'F.Y("TOLUENE")=0.4' \
+  --value 'F.X1("BENZENE")=0.4' --value 'F.X1("TOLUENE")=0.6' --value 'F.X2("BENZENE")=0.2' \
+  --value 'F.X2("TOLUENE")=0.3')
+solve flash3_hand_check.solve VF=0.49404 LF1=0.50596 'X1("BENZENE")=0.39029' \
+  'X2("BENZENE")=0.19514' 'Y("BENZENE")=0.61236' L2FACTOR=0.5 LOCK2=1
+unset solve_options
 # The free-water flash with three phases on the procedure basis, and its
 # equation twin: the same numbers, every printed value of F within 1e-8.
 solve flash2w_three_phases.solve VF=0.593984 LF2=0.162695 LF1=0.243320 'Y("BENZENE")=0.362688' \

@@ -243,6 +243,87 @@ TEST_F(LocalRoutines, LocalModelsAreTheRigorousOnesWhereFitted) {
   EXPECT_NEAR(rigorousKlw.Output(0), klw.Output(0), 1e-10 * rigorousKlw.Output(0));
 }
 
+// With water in the list the liquid's activity coefficients depend on its
+// composition and temperature: the local K-values over the organic liquid
+// beside free water (modified Raoult's law), the liquid-liquid K-values and
+// KLW equal the rigorous rules' values, and their temperature slopes the
+// rigorous slopes (central differences where the rigorous routine gives
+// none), at the compositions and the state they were fitted at. The
+// compositions are off the saturation point, so gamma differs from 1 and
+// from its value at any other composition the fit could have used.
+TEST_F(LocalRoutines, ActivityRulesAreTheRigorousOnesWhereFitted) {
+  const std::vector<double> x1 = {0.97, 0.03};
+  const std::vector<double> x2 = {0.002, 0.998};
+  const double t = 60;
+  const double p = 1.2;
+  const double h = 1e-4;
+  auto expectSame = [](double rigorous, double local, double tolerance, const char* what) {
+    EXPECT_NEAR(rigorous, local, tolerance * std::max(1e-12, std::fabs(rigorous))) << what;
+  };
+
+  // Free water: PFLASH2W_PAR at (t, p, X1); K of liquid 1 against PYKX_WAT,
+  // whose residual with Y = 0 and EFF 1 is -K_i x1_i.
+  Frame fw;
+  fw.Real(t).Real(p).Reals(x1).Reals({0.6, 0.4}).Real(0.5).Real(0.5).Reals({1.0, 1.0});
+  fw.Real(0.2).Real(0).Real(0).Real(0).Real(868).Real(997).Real(11).Real(55).Real(0.03);
+  fw.Real(77).Real(50).Out();
+  ASSERT_EQ(0, fw.Call14(Dz("YW55IF_gpl2pw"), 0, kBenzeneWater));
+  const double d = fw.Output(0);
+  auto rigorousK = [&](double at, int i) {
+    Frame r;
+    r.Reals({0.0, 0.0}).Reals(x1).Reals({1.0, 1.0}).Real(at).Real(p).Outs(2);
+    EXPECT_EQ(0, r.Call14(Dz("YW55IF_spykxw"), 0, kBenzeneWater));
+    return -r.Output(0, i) / x1[static_cast<std::size_t>(i)];
+  };
+  Frame k;
+  k.Real(t).Real(p).Real(d).Int(1).Outs(2);
+  ASSERT_EQ(0, k.Call14(Dz("YW55IF_gpp0kx"), 4, 0));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "K1 BENZENE" : "K1 WATER");
+    const double slope = (rigorousK(t + h, i) - rigorousK(t - h, i)) / (2 * h);
+    expectSame(rigorousK(t, i), k.Output(0, i), 1e-12, "value");
+    expectSame(slope, k.derivatives[static_cast<std::size_t>(i * k.InputElements())], 1e-6,
+               "slope by T");
+  }
+  // Water's activity coefficient in that liquid is far from 1.
+  EXPECT_GT(rigorousK(t, 1) * p, 5 * 1.01325 / 760 * std::pow(10, 8.07131 - 1730.63 / (t + 233.426)));
+
+  // Liquid-liquid: PLLEKC_PAR at (25 C, X1, X2 of FitLiquidLiquid);
+  // PKLLVALUESL against PKLLVALUES, both with their derivatives.
+  Frame ll;
+  const double dl = FitLiquidLiquid(ll);
+  Frame kll, rigorousKll;
+  kll.Real(25).Real(dl).Outs(2);
+  rigorousKll.Real(25).Real(1).Reals({0.99, 0.01}).Reals({0.01, 0.99}).Outs(2);
+  ASSERT_EQ(0, kll.Call14(Dz("YW55IF_gppkll"), 4, 0));
+  ASSERT_EQ(0, rigorousKll.Call14(Wql("YW55IF_gpidkll"), 4, kBenzeneWater));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "KLL BENZENE" : "KLL WATER");
+    expectSame(rigorousKll.Output(0, i), kll.Output(0, i), 1e-12, "value");
+    expectSame(rigorousKll.derivatives[static_cast<std::size_t>(i * rigorousKll.InputElements())],
+               kll.derivatives[static_cast<std::size_t>(i * kll.InputElements())], 1e-9,
+               "slope by T");
+  }
+  EXPECT_GT(rigorousKll.Output(0, 1), 10.0);  // water prefers the water liquid
+
+  // KLW: PLWE_PAR at (25 C, X1 = (0.99, 0.01)); its slope by T against
+  // central differences of PKLWVALUES.
+  Frame lw;
+  const double dw = FitLiquidWater(lw);
+  auto rigorousKlw = [&](double at) {
+    Frame r;
+    r.Real(at).Real(1).Reals({0.99, 0.01}).Out();
+    EXPECT_EQ(0, r.Call14(Wql("YW55IF_gpiklw"), 0, kBenzeneWater));
+    return r.Output(0);
+  };
+  Frame klw;
+  klw.Real(25).Real(dw).Out();
+  ASSERT_EQ(0, klw.Call14(Dz("YW55IF_gppklw"), 4, 0));
+  expectSame(rigorousKlw(25), klw.Output(0), 1e-12, "KLW");
+  expectSame((rigorousKlw(25 + h) - rigorousKlw(25 - h)) / (2 * h), klw.derivatives[0], 1e-6,
+             "KLW slope by T");
+}
+
 // Each caller keeps one name through refits at other states (so a
 // difference of its DSID output by any input is zero); two callers never
 // share a set; a redefined list takes its sets with it, and a DSID naming
@@ -319,6 +400,22 @@ TEST_F(LocalRoutines, FailedFitsKeepTheLastParameters) {
   EXPECT_EQ(3, kll.Call14(Dz("YW55IF_gppkll"), 0, 0));
   EXPECT_EQ(3, rho.Call14(Dz("YW55IF_gppldx"), 0, 0));
   EXPECT_EQ(3, ykx.Call14(Dz("YW55IF_spykxl"), 0, kBenzeneToluene));
+
+  // A set fitted over another list than the call's: BENZENE is in both
+  // lists, but the set's K-values are those of benzene and toluene, not of
+  // the caller's benzene-water liquid; the form fails rather than read them.
+  for (const char* entry : {"YW55IF_spykxl", "YW55IF_spykx_murphreel"}) {
+    Frame other;
+    other.Real(0.6).Real(0.4).Real(1).Real(0);
+    if (std::strcmp(entry, "YW55IF_spykx_murphreel") == 0) other.Real(0.5);
+    other.Real(95).Real(1).Text("BENZENE").Real(d).Int(1).Out();
+    EXPECT_EQ(3, other.Call14(Dz(entry), 0, kBenzeneWater)) << entry;
+    Frame own;
+    own.Real(0.6).Real(0.4).Real(1).Real(0);
+    if (std::strcmp(entry, "YW55IF_spykx_murphreel") == 0) own.Real(0.5);
+    own.Real(95).Real(1).Text("BENZENE").Real(d).Int(1).Out();
+    EXPECT_EQ(0, own.Call14(Dz(entry), 0, kBenzeneToluene)) << entry;
+  }
 }
 
 // With the damping flag a refit keeps the exact value at the new state and

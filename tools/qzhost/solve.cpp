@@ -55,9 +55,11 @@ const char kSolveUsage[] =
     "  the window of time data from the time); a flash element whose T, P and Z are\n"
     "  known starts VF and its phase compositions from its K-values and the\n"
     "  Rachford-Rice split, so that its phases start apart (a three-phase one its\n"
-    "  locks from the stability routine and its second liquid from them). The\n"
-    "  user's values win; --no-initialise turns the step off. It prints what it\n"
-    "  started.\n"
+    "  locks from the stability routine and its second liquid from them); where\n"
+    "  the user gave the phase compositions, its fractions and phase factors start\n"
+    "  from them. The user's values win; --no-initialise turns the step off. It\n"
+    "  prints what it started. A local parameter set's name (DSID) starts at its\n"
+    "  routine's answer in any case.\n"
     "  Exit code 0: solved, 1: not solved, 2: bad arguments, files or statements.\n";
 
 void SolveUsage() { std::printf(kSolveUsage, kStatementsUsage); }

@@ -1061,6 +1061,63 @@ struct SteadyStateSystem::State {
     return started;
   }
 
+  // The output of a declaration with a pre-call step (a local-parameter
+  // procedure: its set's name, DSID, whose slope by every input is zero by
+  // design) starts at the routine's answer before Newton's first
+  // evaluation, unless a value statement gave it: the model's other calls
+  // read it at that evaluation, and at its type's default they would read
+  // another caller's parameter set, or none. Only such a call's output (its
+  // row's first operand), and only where its row depends on no other
+  // unknown and is linear in it. Other calls' outputs are left to Newton
+  // (or the initialisation step). The count started.
+  int StartRoutineConstants() {
+    const CompiledSystem& c = C();
+    int started = 0;
+    Begin(nullptr);
+    // The calls whose pre-call step ran in Begin.
+    std::vector<char> precalled(c.calls.size(), 0);
+    for (std::size_t i = 0; i < c.calls.size(); ++i)
+      precalled[i] = c.calls[i]->LastCall(QZ_ProcedureType::CallTypePrecall) ? 1 : 0;
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      const CompiledSystem::Equation* e = Held(r, nullptr);
+      if (e == nullptr || e->call < 0 || e->operandCount < 1 || e->extra < 0) continue;
+      if (!precalled[static_cast<std::size_t>(e->call)]) continue;
+      const int col = c.operandSlot[static_cast<std::size_t>(e->operands)];
+      if (col < 0 || col >= c.n) continue;
+      QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
+      bool given = problem.ValueGiven(v);
+      for (QZ_Variable* m : problem.Matched(v)) given = given || problem.ValueGiven(m);
+      if (given) continue;
+      const std::vector<double>* values = CallResiduals(e->call, nullptr);
+      const std::vector<double>* block = CallJacobian(e->call, nullptr);
+      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->call)];
+      const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
+      const std::size_t row = static_cast<std::size_t>(e->extra);
+      if (values == nullptr || block == nullptr || row >= values->size() ||
+          static_cast<std::size_t>(e->operandCount) != width || (row + 1) * width > block->size())
+        continue;
+      double slope = 0.0;
+      bool alone = true;
+      for (std::size_t j = 0; j < width; ++j) {
+        const int slot = c.operandSlot[static_cast<std::size_t>(e->operands) + j];
+        const double d = (*block)[row * width + j];
+        if (slot == col)
+          slope += d;
+        else if (slot >= 0 && slot < c.n)
+          alone = alone && d == 0.0;
+      }
+      const double f = (*values)[row];
+      if (!alone || slope == 0.0 || !std::isfinite(slope) || !std::isfinite(f)) continue;
+      const double next = x[static_cast<std::size_t>(col)] - f / slope;
+      if (!std::isfinite(next) || next == x[static_cast<std::size_t>(col)]) continue;
+      x[static_cast<std::size_t>(col)] = next;
+      dirty = true;
+      ++started;
+    }
+    Flush();
+    return started;
+  }
+
   StructureReport Structure() const;
   // The run-time blocks that leave an under-determined unknown without its
   // equation (StructureReport::shortBranches).
@@ -1502,7 +1559,118 @@ double VapourFraction(const std::vector<double>& z, const std::vector<double>& k
 
 }  // namespace
 
+namespace {
+
+// The phase fractions and factors of a flash element whose phases'
+// compositions are known (given by the user) and whose fractions are not:
+// a phase whose fractions sum below 1 is absent, its factor what they lack
+// of 1 and its fraction 0; the present phases' fractions, summing to 1 and
+// none negative, meet the component balance z = sum_k f_k c_k best in least
+// squares. False when the element has no composition for a phase or no
+// present phase's fractions fit.
+template <class Members, class IsKnown, class Value, class Set>
+bool FractionsFromCompositions(Members& members, bool three, IsKnown isKnown, Value value,
+                               Set set) {
+  const char* const phases[] = {"Y", three ? "X1" : "X", "X2"};
+  const char* const fractions[] = {"VF", three ? "LF1" : "LF", "LF2"};
+  const char* const factors[] = {"VFACTOR", three ? "L1FACTOR" : "LFACTOR", "L2FACTOR"};
+  const int count = three ? 3 : 2;
+  const auto& z = members["Z"];
+  const std::size_t nc = z.index.size();
+  std::vector<std::vector<double>> c(static_cast<std::size_t>(count));
+  double sums[3] = {0.0, 0.0, 0.0};
+  for (int k = 0; k < count; ++k) {
+    if (!members.count(phases[k])) return false;
+    const auto& m = members[phases[k]];
+    if (m.index != z.index || !isKnown(m)) return false;
+    for (std::size_t i = 0; i < nc; ++i) {
+      c[static_cast<std::size_t>(k)].push_back(value(m, i));
+      sums[k] += value(m, i);
+    }
+    if (!std::isfinite(sums[k])) return false;
+  }
+  std::vector<double> zs(nc);
+  for (std::size_t i = 0; i < nc; ++i) zs[i] = value(z, i);
+  // Present: a phase whose fractions sum to 1 (within 1e-9), or the
+  // fullest when none does.
+  bool present[3] = {false, false, false};
+  int full = 0;
+  for (int k = 0; k < count; ++k) {
+    present[k] = sums[k] >= 1.0 - 1e-9;
+    if (sums[k] > sums[full]) full = k;
+  }
+  if (!present[0] && !present[1] && !present[2]) present[full] = true;
+  // Every non-empty subset of the present phases; the best feasible fit.
+  double best = kInfinity;
+  double f[3] = {0.0, 0.0, 0.0};
+  for (int mask = 1; mask < (1 << count); ++mask) {
+    int in[3], m = 0;
+    bool subset = true;
+    for (int k = 0; k < count; ++k)
+      if (mask & (1 << k)) {
+        subset = subset && present[k];
+        in[m++] = k;
+      }
+    if (!subset) continue;
+    double t[3] = {0.0, 0.0, 0.0};
+    const std::vector<double>& last = c[static_cast<std::size_t>(in[m - 1])];
+    if (m == 1) {
+      t[0] = 1.0;
+    } else {
+      // f_last = 1 - the others: minimise |r - sum_j t_j d_j|^2 with
+      // d_j = c_j - c_last, r = z - c_last.
+      double a[2][2] = {{0.0, 0.0}, {0.0, 0.0}}, b[2] = {0.0, 0.0};
+      for (std::size_t i = 0; i < nc; ++i) {
+        double d[2];
+        for (int j = 0; j < m - 1; ++j) d[j] = c[static_cast<std::size_t>(in[j])][i] - last[i];
+        for (int j = 0; j < m - 1; ++j) {
+          b[j] += d[j] * (zs[i] - last[i]);
+          for (int l = 0; l < m - 1; ++l) a[j][l] += d[j] * d[l];
+        }
+      }
+      if (m == 2) {
+        if (!(a[0][0] > 0.0)) continue;
+        t[0] = b[0] / a[0][0];
+      } else {
+        const double det = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+        if (!(std::fabs(det) > 0.0)) continue;
+        t[0] = (b[0] * a[1][1] - b[1] * a[0][1]) / det;
+        t[1] = (a[0][0] * b[1] - a[1][0] * b[0]) / det;
+      }
+      double rest = 1.0;
+      for (int j = 0; j < m - 1; ++j) rest -= t[j];
+      t[m - 1] = rest;
+    }
+    bool feasible = true;
+    for (int j = 0; j < m; ++j) feasible = feasible && std::isfinite(t[j]) && t[j] >= 0.0;
+    if (!feasible) continue;
+    double error = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      double r = zs[i];
+      for (int j = 0; j < m; ++j) r -= t[j] * c[static_cast<std::size_t>(in[j])][i];
+      error += r * r;
+    }
+    if (error < best) {
+      best = error;
+      for (int k = 0; k < 3; ++k) f[k] = 0.0;
+      for (int j = 0; j < m; ++j) f[in[j]] = t[j];
+    }
+  }
+  if (!(best < kInfinity)) return false;
+  for (int k = 0; k < count; ++k) {
+    if (members.count(fractions[k])) set(members[fractions[k]], 0, f[k]);
+    if (members.count(factors[k])) set(members[factors[k]], 0, std::max(0.0, 1.0 - sums[k]));
+  }
+  return true;
+}
+
+}  // namespace
+
 namespace detail {
+
+int SolverAccess::StartRoutineConstants(SteadyStateSystem& system) {
+  return system.m_state->StartRoutineConstants();
+}
 
 InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   SteadyStateSystem::State& s = *system.m_state;
@@ -1596,6 +1764,21 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     }
     return 0.0;
   };
+  // An external-variable flash element (a holder's member whose phase
+  // variables are references to the holder's) owns its feed, K-values,
+  // locks and factors, the holder the phase fractions, compositions, T and
+  // P: an element without VF and Y of its own takes those of its holder
+  // (the path before its last member) that it lacks.
+  for (auto& [owner, members] : owners) {
+    if (members.count("VF") || members.count("Y") || !members.count("Z")) continue;
+    const std::size_t dot = owner.rfind('.');
+    if (dot == std::string::npos) continue;
+    const auto holder = owners.find(owner.substr(0, dot));
+    if (holder == owners.end() || !holder->second.count("VF") || !holder->second.count("Y"))
+      continue;
+    for (const auto& [name, member] : holder->second)
+      if (!members.count(name) && name != "Z") members[name] = member;
+  }
   bool split = false;
   for (auto& [owner, members] : owners) {
     const bool three = members.count("X1") && members.count("X2") && members.count("K1");
@@ -1610,8 +1793,22 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     const Member& xs = members[xName];
     const std::size_t nc = z.index.size();
     if (!isKnown(members["T"]) || !isKnown(members["P"]) || !isKnown(z) || !isOpen(vf) ||
-        !isOpen(y) || !isOpen(xs) || y.index != z.index || xs.index != z.index)
+        y.index != z.index || xs.index != z.index)
       continue;
+    if (!isOpen(y) || !isOpen(xs)) {
+      // The user gave the phases' compositions: the fractions and phase
+      // factors are still the type's defaults, which contradict them (a
+      // liquid whose fractions sum to 1/2 with factor 0 and fraction 1/2),
+      // while the step starts the phases' properties from them. Newton from
+      // there takes the defaults' contradiction for the whole residual and
+      // stalls where it solves from no step at all; so the fractions and
+      // factors start from the compositions given, as a split gives them.
+      if (FractionsFromCompositions(members, three, isKnown, value, set)) {
+        split = true;
+        report.splits.push_back(owner + ": VF " + Short(value(vf, 0)) + " (compositions given)");
+      }
+      continue;
+    }
     // K-values the routine gives (Raoult's ratios do not depend on the
     // compositions), then the ratio each equilibrium relation holds.
     s.Begin(nullptr);
@@ -1704,6 +1901,7 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     report.message = "the degrees-of-freedom check failed: " + text.substr(0, text.find('\n'));
     return report;
   }
+  detail::SolverAccess::StartRoutineConstants(system);
   if (options.initialise) {
     report.initialisation = detail::SolverAccess::Initialise(system);
     if (options.initialised) options.initialised(report.initialisation);

@@ -256,6 +256,10 @@ struct SolverAccess {
   static SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
                             SolveReport& report);
   static InitialiseReport Initialise(SteadyStateSystem& system);
+  // Starts the output of each call with a pre-call step (a local parameter
+  // set's name) at its routine's answer
+  // (SteadyStateSystem::State::StartRoutineConstants).
+  static int StartRoutineConstants(SteadyStateSystem& system);
   static bool OneSided(SteadyStateSystem& system, const std::vector<double>& x,
                        const std::vector<double>& r, const std::vector<double>& derivatives,
                        std::vector<double>& probed);
@@ -284,8 +288,14 @@ ZEBEXP_API StructureReport AnalyseStructure(Problem& problem);
 // Y = K X, so that its phases start apart; a three-phase element's second
 // liquid starts as the first liquid's, halved, with the locks (0, 1), the
 // second liquid lying idle as the routines' stability rule puts it for a
-// mixture without a second liquid. Then (1) again, until nothing more
-// starts.
+// mixture without a second liquid. Where the user gave the phase
+// compositions, the element's fractions and phase factors start from them
+// (a phase whose fractions sum below 1 absent, its factor what they lack;
+// the present phases' fractions by least squares of the component balance).
+// An external-variable element takes the phase variables it lacks from its
+// holder. Then (1) again, until nothing more starts. Whether or not the
+// step runs, a pre-call procedure's output (a local parameter set's name)
+// starts at its routine's answer.
 ZEBEXP_API SolveReport Solve(Problem& problem, const SolveOptions& options = SolveOptions());
 
 }  // namespace zebexp
