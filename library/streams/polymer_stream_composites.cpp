@@ -8,11 +8,16 @@
 // an element that is not there has no statement. So are the literal
 // attributes of the scales and the inlet's arrays: a statement whose
 // attribute is missing is skipped, a sum's missing term left out (the
-// degrees-of-freedom report then names what stays undetermined).
+// degrees-of-freedom report then names what stays undetermined). The
+// composites of a connected inlet are group 82's rows of the open inlet
+// (polymer_stream_attribute_forms.h), registered under this group's
+// numbers.
+
+#include <cstddef>
 
 #include "frame/equation_walk.h"
-#include "frame/helpers.h"
 #include "streams/material_stream_links.h"
+#include "streams/polymer_stream_attribute_forms.h"
 #include "streams/stream_types.h"
 
 namespace {
@@ -20,14 +25,9 @@ namespace {
 using Stream = QZ_POLYMERSTREAM;
 using namespace qz::expr;
 using qz::streams::Meet;
+namespace polymer = qz::streams::polymer;
 
 constexpr int kGroup = 83;
-
-// The option's text, as the walk's view reads it, is `text` without regard
-// to case.
-bool Reads(const qz::EquationWalk& eq, const QZ_STRINGPARAMETER& option, const char* text) {
-  return qz::EqualNoCase(eq.Read(option), text);
-}
 
 // The links of element E of a sub-model array (or of the sensor) to the
 // stream, statements first, first + 1 and first + 2: its ZMOMC, its SFLOWC
@@ -65,70 +65,42 @@ constexpr PhaseLink kPhaseLinks[] = {
     {"Vapor-Liquid-Liquid", &LinkElementOne<&Stream::PFLASH3>, 420},
 };
 
-// The composites from the inlet's bulk attributes (SITES empty), statements
-// n[0] to n[3]: the zeroth moment and the segment flows scaled by 0.001,
-// the second moment unscaled when ATTS selects it, else zero.
-void CompositesFromBulk(Stream& s, qz::EquationWalk& eq, int group, const int (&n)[4]) {
-  eq.Equation(n[0], group,
-              Equals((0.001 * s.ZMOMC) / At(s.POLSCALES, "ZMOM"), At(s.IN_F.POLSCALAR, "ZMOM")));
-  for (QZ_StringSetIter segment(eq.Read(s.SEGMENTS)); segment.More(); segment.Next()) {
-    const char* name = eq.Read(segment);
-    eq.Equation(n[1], group,
-                Equals((0.001 * At(s.SFLOWC, name)) / At(s.POLSCALES, "SFLOW"),
-                       At(s.IN_F.POLSEG, name, "SFLOW")));
-  }
-  if (SetContainsName("SMOM", eq.Read(s.ATTS)))
-    eq.Equation(n[2], group,
-                Equals(s.SMOMC / At(s.POLSCALES, "SMOM"), At(s.IN_F.POLSCALAR, "SMOM")));
-  else
-    eq.Equation(n[3], group, EqualsZero(s.SMOMC));
-}
+// The composites of a connected inlet under an active sensor: the
+// statements of group 82's open inlet (218, 219, 221, 222 without sites,
+// 236, 237, 240, 242 with them), here as 426 to 429 or 430 to 433 of this
+// group, under the same tests and loops.
+struct Composite {
+  int row;
+  int number;
+};
+constexpr Composite kFromBulk[] = {{218, 426}, {219, 427}, {221, 428}, {222, 429}};
+constexpr Composite kFromSites[] = {{236, 430}, {237, 431}, {240, 432}, {242, 433}};
 
-// The composites from the inlet's site attributes summed over SITES,
-// statements n[0] to n[3]: the zeroth moment and the segment flows scaled
-// by 1000.0 (the sum times its scale inside the product), the second moment
-// unscaled when SITEATTS selects it, else zero.
-void CompositesFromSites(Stream& s, qz::EquationWalk& eq, int group, const int (&n)[4]) {
-  const QZ_SetValue& sites = eq.Read(s.SITES);
-  auto siteSum = [&](const char* attribute) {
-    return SigmaPresent(sites, [&](QZ_IntegerSetIter& k) {
-      return At(s.IN_F.POLSITE, k.v(), attribute);
-    });
-  };
-  eq.Equation(n[0], group,
-              Equals(s.ZMOMC, 1000.0 * (siteSum("SZMOM") * At(s.POLSCALES, "SZMOM"))));
-  for (QZ_StringSetIter segment(eq.Read(s.SEGMENTS)); segment.More(); segment.Next()) {
-    const char* name = eq.Read(segment);
-    const Expr flows = SigmaPresent(sites, [&](QZ_IntegerSetIter& k) {
-      return At(s.IN_F.POLSITESEG, name, k.v(), "SSFLOW");
-    });
-    eq.Equation(n[1], group,
-                Equals(At(s.SFLOWC, name), 1000.0 * (flows * At(s.POLSCALES, "SSFLOW"))));
-  }
-  if (SetContainsName("SSMOM", eq.Read(s.SITEATTS)))
-    eq.Equation(n[2], group, Equals(s.SMOMC, siteSum("SSMOM") * At(s.POLSCALES, "SSMOM")));
-  else
-    eq.Equation(n[3], group, EqualsZero(s.SMOMC));
+template <std::size_t N>
+void Composites(const polymer::Walk& w, const Composite (&statements)[N]) {
+  for (const Composite& c : statements)
+    polymer::Statement(w, *polymer::AttributeRow(c.row), c.number, kGroup);
 }
 
 }  // namespace
 
 void QZ_POLYMERSTREAM::CompositeLinkEquations(qz::EquationWalk& eq) {
-  if (!Reads(eq, POLYMER_IN_STREAM, "Yes")) return;
-  const bool connected = !IsFalse(IN_F.IsConnected.v());
+  const polymer::Walk w{eq, *this};
+  if (!polymer::Reads(w, POLYMER_IN_STREAM, "Yes")) return;
+  const bool connected = polymer::Connected(w);
   // 405-422: the phase sub-model of an open inlet.
   for (const PhaseLink& phase : kPhaseLinks) {
-    if (Reads(eq, VALIDPHASES, phase.phases) && !connected) {
+    if (polymer::Reads(w, VALIDPHASES, phase.phases) && !connected) {
       phase.link(*this, eq, phase.first);
       break;
     }
   }
   // 423-433: the sensor, and for a connected inlet the composites from it.
-  if (!Reads(eq, SENSORACTIVE, "Yes")) return;
+  if (!polymer::Reads(w, SENSORACTIVE, "Yes")) return;
   LinkElement(*this, eq, SSENSOR.FindElement(1), 423);
   if (!connected) return;
-  if (eq.Read(SITES) == QZ_SetValue())
-    CompositesFromBulk(*this, eq, kGroup, {426, 427, 428, 429});
+  if (polymer::SitesEmpty(w))
+    Composites(w, kFromBulk);
   else
-    CompositesFromSites(*this, eq, kGroup, {430, 431, 432, 433});
+    Composites(w, kFromSites);
 }
