@@ -57,8 +57,7 @@ later=(tests/properties/flash2_hand_check.solve tests/properties/flash2w_hand_ch
 # Files that do not solve yet although their heads derive a solution (the
 # solver finds no step that reduces the residuals): listed, so the test
 # fails once they solve.
-known=(tests/reactions/rate_equil_electrolyte.solve tests/properties/flash3_ext_hand_check.solve
-       tests/properties/lle_local.solve tests/properties/lwe_local.solve)
+known=(tests/reactions/rate_equil_electrolyte.solve)
 listed() {  # FILE LIST...: whether FILE is one of the list
   local file=$1 entry; shift
   for entry in "$@"; do [ "$entry" == "$file" ] && return 0; done
@@ -84,7 +83,8 @@ for file in tests/*/*.solve; do
       bad "$file: exit $status, not evaluated"
   elif grep -qE '(the solve|the solution) (fails|ends as a failure)' <<<"$head"; then
     [ $status -eq 1 ] || bad "$file: exit $status, its head says the solve fails"
-    grep -qE '^not converged: .+' <<<"$out" || bad "$file: no line names why the solve failed"
+    grep -qE '^(not converged: .+|over-specified by [0-9]+: .+|under-specified by [0-9]+: .+)' <<<"$out" ||
+      bad "$file: no line names why the solve failed"
   elif listed "$file" "${known[@]}"; then
     [ $status -ne 0 ] && echo "known: $file does not solve yet: $(grep -m1 '^not converged' <<<"$out")" ||
       bad "$file solves now: take it off the list of those that do not"

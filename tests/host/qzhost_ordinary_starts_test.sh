@@ -20,7 +20,7 @@ case_() {
   qz_solve "$prefix" 5e-6 "$file" "$@"
 }
 # Raoult's law at 95 C and 1 bar, the Rachford-Rice root (the file's head).
-case_ streams/two_phase_feed.problem S VF=0.494042 'X("BENZENE")=0.390287' \
+case_ streams/two_phase_feed.solve S VF=0.494042 'X("BENZENE")=0.390287' \
   'Y("BENZENE")=0.612359'
 case_ properties/flash2_hand_check.solve F VF=0.494042 'X("BENZENE")=0.390287' \
   'Y("BENZENE")=0.612359'
@@ -28,7 +28,7 @@ case_ properties/flash2_hand_check.solve F VF=0.494042 'X("BENZENE")=0.390287' \
 case_ properties/flash3_hand_check.solve F VF=0.494042 LF1=0.505958 LF2=0 \
   'X1("BENZENE")=0.390287' 'X2("BENZENE")=0.195144' LOCK1=0 LOCK2=1 L2FACTOR=0.5
 # The feed block's SI side: F 100, RHO = 1 / 31.025417.
-case_ streams/connected_stream.problem S F=100 T=100 RHO=0.0322316 FV=3102.54
+case_ streams/connected_stream.solve S F=100 T=100 RHO=0.0322316 FV=3102.54
 # The staircase at time 15: the interval from 10; at time 25 (below) from 20.
 case_ control/timedata_step.solve T OUTPUT_=2 TIME1=10 TIME2=5 TIMESEC=15
 solve_options=(--time 25)

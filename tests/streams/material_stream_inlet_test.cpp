@@ -554,7 +554,7 @@ TEST_F(InletTest, APatternThatRunsOutOfMemoryEndsCleanly) {
 
 // --- the two-phase feed, solved by the host -------------------------------------------------
 
-// two_phase_feed.problem: z = 0.5, 0.5 at 95 C and 1 bar. Raoult's law,
+// two_phase_feed.solve: z = 0.5, 0.5 at 95 C and 1 bar. Raoult's law,
 // K_i = p_sat,i / P with the routines' Antoine constants (mmHg, C); for two
 // components the Rachford-Rice equation z1 a / (1 + V a) + z2 b / (1 + V b)
 // = 0, a = K1 - 1, b = K2 - 1, has the root V = -(z1 a + z2 b) / (a b);
@@ -578,8 +578,8 @@ TEST(EndToEnd, TwoPhaseFeedFollowsRaoultsLaw) {
   const double rhov = 100.0 / (8.314462618 * (95.0 + 273.15));
   const double rhol = 1.0 / (x1 * 78.114 / 873.6 + (1 - x1) * 92.141 / 862.3);
 
-  std::ifstream file(QZ_STREAMS_DIR "/two_phase_feed.problem");
-  ASSERT_TRUE(file) << "two_phase_feed.problem";
+  std::ifstream file(QZ_STREAMS_DIR "/two_phase_feed.solve");
+  ASSERT_TRUE(file) << "two_phase_feed.solve";
   std::vector<std::vector<std::string>> statements;
   for (std::string line; std::getline(file, line);)
     if (!line.empty() && line[0] != '#') statements.push_back(Words(line));
