@@ -164,9 +164,11 @@ row 2 'qzhost: --fix: "lots" is no finite decimal number' '' solve --instance S1
 row 2 'qzhost: --fix: "nan" is no finite decimal number' '' solve --instance S1=WORKSTREAM --fix S1.W=nan
 row 2 'qzhost: --value: "-inf" is no finite decimal number' '' solve --instance S1=WORKSTREAM --value S1.W=-inf
 row 2 'qzhost: --value: "0x10" is no finite decimal number' '' solve --instance S1=WORKSTREAM --value S1.W=0x10
-for tolerance in inf 1e300 1 0 -1 nan; do
-  row 2 "qzhost: --tolerance $tolerance: expected a number above 0 and below 1" '' solve --tolerance "$tolerance"
+# A tolerance looser than 1e-3 would take the start for the answer.
+for tolerance in inf 1e300 1 0.9 0.0011 0 -1 nan; do
+  row 2 "qzhost: --tolerance $tolerance: expected a number above 0 and at most 1e-3" '' solve --tolerance "$tolerance"
 done
+row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/longest.txt" --tolerance 1e-3
 row 2 'qzhost: --max-iterations 1.5: expected a count from 0 to 1000000' '' solve --max-iterations 1.5
 row 2 'qzhost: --instance: no model type NOSUCHTYPE' '' solve --instance S1=NOSUCHTYPE
 row 2 'qzhost: --fix: no variable S1.NOSUCH' '' solve --instance S1=WORKSTREAM --fix S1.NOSUCH=1
@@ -193,6 +195,33 @@ row 2 "qzhost: $dir/place.txt:2: place belongs to qzhost solve (the type job mak
 row 1 '' $'degrees of freedom: 9 equations, 7 unknowns: over-specified\nover-specified by 2: equations S1.QZ_Eqn2, the connection S1.OUT_WS.W = S2.IN_WS.W; variables S1.OUT_WS.W = S2.IN_WS.W, S1.W' \
   solve --instance S1=WORKSTREAM --instance S2=WORKSTREAM --connect S1.OUT_WS=S2.IN_WS \
   --fix S1.OUT_WS.W=1 --fix S2.IN_WS.W=1
+
+# --- sizes: an integer parameter that sizes an index set ------------------------------------
+# 2147483647 would build a set of that many elements: refused above the
+# type's upper bound, or 32767 where the type sets none, in the type job
+# and in solve, nothing built for it.
+for size in VEXRXNCFG.NCLS VEXRXNCFG.NCONCTYPE VEXRXNCFG.NRXN LOGICGATE.NINPUTS \
+  SIGNALSELECTOR.NSIGNAL VEXPLUGRXNRATE.NPOINTS LHHWRXNPARAM.NADSTERM; do
+  type=${size%%.*}
+  printf 'set %s 2147483647\n' "$size" >"$dir/size.txt"
+  row 2 "qzhost: $dir/size.txt:1: 2147483647 is above 32767, the largest count $size takes (its type sets no upper bound)" '' \
+    --file "$dir/size.txt" "$type"
+  case $type in
+    VEXRXNCFG | LHHWRXNPARAM) make=--structure ;;
+    *) make=--instance ;;
+  esac
+  row 2 "qzhost: --set: 2147483647 is above 32767, the largest count P.${size#*.} takes (its type sets no upper bound)" '' \
+    solve "$make" "P=$type" --set "P.${size#*.}=2147483647"
+done
+
+# --- files end: past 100000 statements or 4194304 bytes --------------------------------------
+{ echo 'instance S1 WORKSTREAM'; yes 'fix S1.W 1' | head -n 99999; } >"$dir/most.txt"
+row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/most.txt"
+row 2 'qzhost: /dev/stdin:100001: more than 100000 statements in the file' '' \
+  solve --file /dev/stdin < <(yes 'fix S.T 1')
+comment='# a comment and no statement'
+row 2 "qzhost: /dev/stdin:$((4194304 / (${#comment} + 1) + 1)): more than 4194304 bytes in the file" '' \
+  solve --file /dev/stdin < <(yes "$comment")
 
 [ $fail -eq 0 ] && echo "qzhost refusals: $rows rows ok"
 exit $fail

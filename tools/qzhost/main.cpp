@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <new>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -1031,14 +1032,17 @@ int Main(int argc, char** argv) {
     return Refuse("--file takes the settings of one TYPE (qzhost --help for usage)");
   if (script != nullptr && names.empty())
     return Refuse("--script names a script of a TYPE (qzhost --help for usage)");
+  Doing("reading the settings file");
   if (file != nullptr && !ReadFile(file, job.settings)) return kBadArguments;
 
   void* plugin = LoadPlugin(pluginPath);
   if (plugin == nullptr) return kBadArguments;
   Host host(plugin);
   const Balance balance;
+  Doing("calling the routine");
   if (callName != nullptr) return balance.Check(CallProcedure(callName, callRest));
   if (solve) return balance.Check(Solve(host, solveRest));
+  Doing("making the types");
 
   for (const char* name : valueTypes)
     if (const int status = ShowValueType(name); status != kOk) return balance.Check(status);
@@ -1057,4 +1061,12 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace qzhost
 
-int main(int argc, char** argv) { return qzhost::Main(argc, argv); }
+// Memory that runs out ends the run in one line, whatever did the asking.
+int main(int argc, char** argv) {
+  try {
+    return qzhost::Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "qzhost: out of memory while %s\n", qzhost::Doing());
+    return qzhost::kFailed;
+  }
+}

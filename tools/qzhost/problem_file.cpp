@@ -20,8 +20,9 @@ const char kStatementsUsage[] =
     "  words are separated by blanks, a word that starts with a double quote runs\n"
     "  to the next one and may hold blanks (\"\" is the empty word; quotes within a\n"
     "  word are its own, as in F.Z(\"WATER\")), '#' outside a quoted word starts a\n"
-    "  comment, and a line holds at most 4096 bytes. A malformed statement is\n"
-    "  refused with its file and line (exit 2).\n"
+    "  comment, and a line holds at most 4096 bytes; a file holds at most 100000\n"
+    "  statements and 4194304 bytes (4 MiB), and reading stops past either. A\n"
+    "  malformed statement is refused with its file and line (exit 2).\n"
     "    instance NAME TYPE     an instance of a model type, e.g. instance S1 WORKSTREAM\n"
     "                           (in solve, a type shown held is its test holder, the\n"
     "                           type its member FLASH)\n"
@@ -64,6 +65,10 @@ namespace {
 
 // The longest line of a file, in bytes, its end not counted.
 constexpr std::size_t kLongestLine = 4096;
+// The most statements and bytes of a file: reading stops past either, so an
+// endless file ends.
+constexpr std::size_t kMostStatements = 100000;
+constexpr std::size_t kMostBytes = 4 * 1024 * 1024;
 
 bool Refused(const std::string& message) {
   Refuse(message);
@@ -141,10 +146,15 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
   if (!file) return Refused("cannot read " + path + ": " + std::strerror(opened));
   const std::size_t before = out.size();
   std::string line;
+  std::size_t bytes = 0;
   for (int number = 1;; ++number) {
     line.clear();
     int c = 0;
-    while ((c = std::getc(file.get())) != EOF && c != '\n') {
+    while ((c = std::getc(file.get())) != EOF) {
+      if (++bytes > kMostBytes)
+        return Refused(path + ":" + std::to_string(number) + ": more than " +
+                       std::to_string(kMostBytes) + " bytes in the file");
+      if (c == '\n') break;
       if (line.size() == kLongestLine)
         return Refused(path + ":" + std::to_string(number) + ": a line longer than " +
                        std::to_string(kLongestLine) + " bytes");
@@ -155,6 +165,9 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
       return Refused("cannot read " + path + ": " + std::strerror(failed));
     }
     if (!ReadLine(line, path + ":" + std::to_string(number), out)) return false;
+    if (out.size() - before > kMostStatements)
+      return Refused(path + ":" + std::to_string(number) + ": more than " +
+                     std::to_string(kMostStatements) + " statements in the file");
     if (c == EOF) break;
   }
   if (out.size() == before) return Refused(path + " holds no statement");

@@ -68,6 +68,11 @@ bool WholeNumber(const std::string& text, double low, double high, double& x);
 
 std::vector<std::string> Split(const std::string& text, char separator);
 
+// What the run does now, for the one line that ends it when memory runs
+// out: "out of memory while WHAT". `what` outlives the run (a literal).
+void Doing(const char* what);
+const char* Doing();
+
 // --- problem files (problem_file.cpp) ---------------------------------------------------
 
 // One statement: its verb, its words, and where it was given ("file:line"
@@ -83,7 +88,8 @@ int WordsOf(const std::string& verb);
 // One line of a file; a line without a statement adds none. False with a
 // message on stderr.
 bool ReadLine(const std::string& line, const std::string& where, std::vector<Statement>& out);
-// A file's statements: at least one; lines of at most 4096 bytes.
+// A file's statements: at least one, at most 100000; lines of at most
+// 4096 bytes, the file of at most 4194304 bytes.
 bool ReadFile(const std::string& path, std::vector<Statement>& out);
 // set, components, list, listoption and global; fix, free and value.
 bool IsSetting(const Statement& st);

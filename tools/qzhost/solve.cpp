@@ -41,7 +41,8 @@ const char kSolveUsage[] =
     "  type (PROPS_FLASH3_EXT, ...) is held in the test holder as its member FLASH:\n"
     "  paths NAME.FLASH.X, and NAME.X for the holder's objects its references reach.\n"
     "  --max-iterations: 0 to 1000000 (default 50); --tolerance: on the largest\n"
-    "  scaled residual, above 0 and below 1 (default 1e-9). Prints the\n"
+    "  scaled residual, above 0 and at most 1e-3, so that no start passes for a\n"
+    "  solution (default 1e-9). Prints the\n"
     "  degrees-of-freedom check, one line per Newton\n"
     "  iteration (largest scaled residual, largest relative step, part of the Newton\n"
     "  step taken), the result and the value of every variable. --check-views: every\n"
@@ -89,6 +90,10 @@ const char* OptionForm(const std::string& verb) {
   if (verb == "listoption") return "LIST=OPTION=V1,V2,...";
   return "PATH=VALUE";
 }
+
+// The loosest tolerance on the largest scaled residual: a looser one would
+// take starting values for the answer.
+constexpr double kLoosestTolerance = 1e-3;
 
 // Three significant digits: the progress lines.
 std::string Short(double x) {
@@ -164,14 +169,15 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     double x = 0;
     if (a == "--file") {
       fileGiven = true;
+      Doing("reading the problem file");
       if (!ReadFile(v, fromFile)) return kBadArguments;
     } else if (a == "--max-iterations") {
       if (!WholeNumber(v, 0, 1e6, x))
         return Refuse(a + " " + v + ": expected a count from 0 to 1000000");
       options.maxIterations = static_cast<int>(x);
     } else if (a == "--tolerance") {
-      if (!Decimal(v, x) || !(x > 0) || !(x < 1))
-        return Refuse(a + " " + v + ": expected a number above 0 and below 1");
+      if (!Decimal(v, x) || !(x > 0) || !(x <= kLoosestTolerance))
+        return Refuse(a + " " + v + ": expected a number above 0 and at most 1e-3");
       options.tolerance = x;
     } else {
       // The words joined by '=': the last may hold '=' itself.
@@ -200,6 +206,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     std::printf("the embedded default problem:\n%s", kDefaultProblem);
   }
 
+  Doing("building the problem");
   zebexp::CallLog::Get().SetEnabled(false);
   zebexp::AssignmentLog::Get().SetEnabled(false);
   zebexp::Problem problem(GenericConnectionFlag, GenericComponentList);
@@ -275,6 +282,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   options.initialised = [](const zebexp::InitialiseReport& initialisation) {
     std::printf("initialisation: %s\n", initialisation.Text().c_str());
   };
+  Doing("solving the problem");
   const zebexp::SolveReport report = zebexp::Solve(problem, options);
   std::printf("%s\n", report.Text().c_str());
 

@@ -52,4 +52,11 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   }
 }
 
+namespace {
+const char* g_doing = "starting";
+}  // namespace
+
+void Doing(const char* what) { g_doing = what; }
+const char* Doing() { return g_doing; }
+
 }  // namespace qzhost

@@ -110,6 +110,11 @@ namespace zebexp {
 
 class Simulation;
 
+// The largest value the user sets for an integer parameter whose upper
+// bound is the int range's: counts size index sets, and a set of more
+// elements than this (with the arrays over it) is not held.
+constexpr int kLargestCount = 32767;
+
 class ZEBEXP_API Problem {
  public:
   // The flag a holder reads to learn that a port is connected. The host's
@@ -230,7 +235,12 @@ class ZEBEXP_API Problem {
   //   real variable or parameter   a finite decimal number: [+-]digits[.digits]
   //                                [(e|E)[+-]digits], or digits after the point
   //                                only (no NaN, infinity or hexadecimal)
-  //   integer parameter            a whole decimal number of the int range
+  //   integer parameter            a whole decimal number within the
+  //                                parameter's bounds as they read when it is
+  //                                set; where its upper bound is the int
+  //                                range's (its type sets none), at most
+  //                                kLargestCount: integer parameters size
+  //                                index sets, and none larger can be held
   //   logical parameter            true or false, in any letter case
   //   string parameter, option,    the text as it is; an option (a string
   //   structure or virtual         parameter with valid values) takes only one
