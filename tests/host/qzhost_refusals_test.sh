@@ -198,19 +198,19 @@ row 1 '' $'degrees of freedom: 9 equations, 7 unknowns: over-specified\nover-spe
 
 # --- sizes: an integer parameter that sizes an index set ------------------------------------
 # 2147483647 would build a set of that many elements: refused above the
-# type's upper bound, or 32767 where the type sets none, in the type job
-# and in solve, nothing built for it.
+# host's largest count, 1000000, in the type job and in solve, nothing
+# built for it.
 for size in VEXRXNCFG.NCLS VEXRXNCFG.NCONCTYPE VEXRXNCFG.NRXN LOGICGATE.NINPUTS \
   SIGNALSELECTOR.NSIGNAL VEXPLUGRXNRATE.NPOINTS LHHWRXNPARAM.NADSTERM; do
   type=${size%%.*}
   printf 'set %s 2147483647\n' "$size" >"$dir/size.txt"
-  row 2 "qzhost: $dir/size.txt:1: 2147483647 is above 32767, the largest count $size takes (its type sets no upper bound)" '' \
+  row 2 "qzhost: $dir/size.txt:1: 2147483647 is above 1000000, the largest count $size takes" '' \
     --file "$dir/size.txt" "$type"
   case $type in
     VEXRXNCFG | LHHWRXNPARAM) make=--structure ;;
     *) make=--instance ;;
   esac
-  row 2 "qzhost: --set: 2147483647 is above 32767, the largest count P.${size#*.} takes (its type sets no upper bound)" '' \
+  row 2 "qzhost: --set: 2147483647 is above 1000000, the largest count P.${size#*.} takes" '' \
     solve "$make" "P=$type" --set "P.${size#*.}=2147483647"
 done
 

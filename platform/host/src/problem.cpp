@@ -210,29 +210,14 @@ bool Checked(QZ_VarParam& target, const YWValue& given, const std::string& name,
             std::to_string(INT_MAX);
       return false;
     }
-    // Within the parameter's bounds; where the upper one is the int range's
-    // (its type sets none), at most kLargestCount.
-    const auto bound = [](const YWValue& b, double none) {
-      if (b.ValueType() == YWValue::kInteger) return static_cast<double>(b.Integer());
-      if (b.ValueType() == YWValue::kReal && std::isfinite(b.Real())) return b.Real();
-      return none;
-    };
-    const double lowest = bound(target.CurrentLower(), INT_MIN);
-    const double highest = bound(target.CurrentUpper(), INT_MAX);
+    // At most kLargestCount: integer parameters size index sets. Their
+    // bounds are the library's to assign and check (a bound its
+    // assignments move, such as a class's subclass count, must not refuse
+    // a value set before the step).
     const long long value = static_cast<long long>(x);
-    if (x < lowest) {
-      why = std::to_string(value) + " is below " + std::to_string(static_cast<long long>(lowest)) +
-            ", the lower bound of " + name;
-      return false;
-    }
-    if (x > highest) {
-      why = std::to_string(value) + " is above " + std::to_string(static_cast<long long>(highest)) +
-            ", the upper bound of " + name;
-      return false;
-    }
-    if (highest >= INT_MAX && value > zebexp::kLargestCount) {
+    if (value > zebexp::kLargestCount) {
       why = std::to_string(value) + " is above " + std::to_string(zebexp::kLargestCount) +
-            ", the largest count " + name + " takes (its type sets no upper bound)";
+            ", the largest count " + name + " takes";
       return false;
     }
     out = YWValue(static_cast<int>(x));

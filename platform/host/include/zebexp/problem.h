@@ -110,10 +110,10 @@ namespace zebexp {
 
 class Simulation;
 
-// The largest value the user sets for an integer parameter whose upper
-// bound is the int range's: counts size index sets, and a set of more
-// elements than this (with the arrays over it) is not held.
-constexpr int kLargestCount = 32767;
+// The largest value the user sets for an integer parameter: counts size
+// index sets, and a set of more elements than this (with the arrays over
+// it) is not held.
+constexpr int kLargestCount = 1000000;
 
 class ZEBEXP_API Problem {
  public:
@@ -235,10 +235,7 @@ class ZEBEXP_API Problem {
   //   real variable or parameter   a finite decimal number: [+-]digits[.digits]
   //                                [(e|E)[+-]digits], or digits after the point
   //                                only (no NaN, infinity or hexadecimal)
-  //   integer parameter            a whole decimal number within the
-  //                                parameter's bounds as they read when it is
-  //                                set; where its upper bound is the int
-  //                                range's (its type sets none), at most
+  //   integer parameter            a whole decimal number, at most
   //                                kLargestCount: integer parameters size
   //                                index sets, and none larger can be held
   //   logical parameter            true or false, in any letter case
