@@ -211,7 +211,7 @@ const char kCallUsage[] =
     "  call fits stays for the calls after it (its DSID, printed, is 1 for the first\n"
     "  set). Exit code 1 when any request failed. Example:\n"
     "  qzhost --call PFLASH2_PAR --components BENZENE,TOLUENE 95 1 0.39029,0.60971\n"
-    "    0.61236,0.38764 0.50596 1.569,0.6358 0 0 800 3 86 86 0\n"
+    "    0.61236,0.38764 0.50596 1.569,0.6358 0 0 800 0.033 86.67 86.67 0\n"
     "    --call PKVALUESL --size 2 95 1 1 1\n";
 
 // What --call builds for each row of the declaration table (the rows
