@@ -123,6 +123,16 @@ row 2 'qzhost: --call: --components needs a value' '' --call PMOLWEIGHT 0.5 --co
 row 2 'qzhost: --call: --size needs a value' '' --call PMOLWEIGHT 0.5 --size
 row 2 'qzhost: PMOLWEIGHT takes 1 input(s), 2 given (qzhost --help for usage)' '' \
   --call PMOLWEIGHT 0.5 0.5
+# Several calls: bad arguments in any call nothing (empty stdout); a call
+# that fails does not stop the calls after it, and makes the exit 1.
+row 2 'qzhost: input 1 "x": expected finite decimal numbers' '' \
+  --call PMOLWEIGHT --components WATER 1 --call PMOLWEIGHT --components WATER x
+row 2 'qzhost: unknown procedure declaration NOSUCH' '' \
+  --call PMOLWEIGHT --components WATER 1 --call NOSUCH 1
+row 2 'qzhost: --call needs a value' '' --call PMOLWEIGHT --components WATER 1 --call
+row 2 'qzhost: --call: --size needs a value' '' --call PMOLWEIGHT --components WATER 1 --size --call PPHASEFAC 0.3 0.4
+row 1 '' $'status -4 (the routine failed), failure flag 3\nstatus 0 (ok), failure flag 0' \
+  --call PKVALUESL --size 2 95 1 1 1 --call PMOLWEIGHT --components WATER 1
 
 # --- solve: files ------------------------------------------------------------------------------
 row 2 'qzhost: /dev/null holds no statement' '' solve --file /dev/null

@@ -26,9 +26,11 @@
 //                                     the plug-in's exported class and print the
 //                                     attributes the host initialised it with
 //   qzhost [--plugin PATH] --call NAME [--components C,...] [--size N[xM...]] INPUT ...
-//                                     call one procedure declaration's routine
+//          [--call NAME ...]          call one procedure declaration's routine
 //                                     on the given inputs and print its outputs
-//                                     and status (see kCallUsage)
+//                                     and status; each further --call another,
+//                                     in order, in the same process (see
+//                                     kCallUsage)
 //   qzhost [--plugin PATH] solve [--file FILE] [STATEMENT OPTION ...]
 //                                     solve the steady state of a small problem
 //                                     (instances, connections, fixed values),
@@ -47,6 +49,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <new>
 #include <cstdio>
 #include <cstring>
@@ -200,7 +203,17 @@ const char kCallUsage[] =
     "  the derivatives the routine returned (those of the residuals) and the\n"
     "  status. Numbers are finite decimal numbers; the arguments hold at most 4096\n"
     "  values in all. Exit code 0: called, 1: the request failed, 2: bad arguments.\n"
-    "  Example: qzhost --call PMOLWEIGHT --components WATER,METHANOL 0.5,0.5\n";
+    "  Example: qzhost --call PMOLWEIGHT --components WATER,METHANOL 0.5,0.5\n"
+    "Several calls: qzhost --call NAME ... --call NAME ... (each --call starts the next\n"
+    "  call, with its own options and inputs). They run in order in one process, each\n"
+    "  printed as above, a blank line between two. Every call's arguments are read\n"
+    "  before the first is made (bad ones anywhere: nothing is called, exit 2), and\n"
+    "  every declaration lives until the last call, so a local parameter set that one\n"
+    "  call fits stays for the calls after it (its DSID, printed, is 1 for the first\n"
+    "  set). Exit code 1 when any request failed. Example:\n"
+    "  qzhost --call PFLASH2_PAR --components BENZENE,TOLUENE 95 1 0.39029,0.60971\n"
+    "    0.61236,0.38764 0.50596 1.569,0.6358 0 0 800 0.033 86.67 86.67 0\n"
+    "    --call PKVALUESL --size 2 95 1 1 1\n";
 
 // What --call builds for each row of the declaration table (the rows
 // themselves are qz::kProcedureRows, in the same order): a pattern-mode
@@ -272,8 +285,12 @@ class CallRun {
     for (QZ_VarParam* v : owned_) delete v;
   }
 
-  int Run(const qz::ProcedureRow& row, const std::vector<std::string>& components,
-          const std::vector<int>& outputSizes, const std::vector<const char*>& inputs) {
+  // Reads the inputs and binds the declaration's arguments; 0, or 2 with a
+  // message. Nothing is called yet.
+  int Prepare(const qz::ProcedureRow& row, const std::vector<std::string>& components,
+              const std::vector<int>& outputSizes, const std::vector<const char*>& inputs) {
+    row_ = &row;
+    components_ = components;
     if (static_cast<int>(inputs.size()) != row.nIn)
       return Refuse(std::string(row.name) + " takes " + std::to_string(row.nIn) + " input(s), " +
                     std::to_string(inputs.size()) + " given (qzhost --help for usage)");
@@ -321,7 +338,16 @@ class CallRun {
       }
       binder->LastArgument();
     }
+    args_ = std::move(args);
+    return 0;
+  }
 
+  // Calls the routine as a residual request and prints the inputs, outputs,
+  // derivatives and status; 0 when called, 1 when the request failed.
+  int Call() {
+    const qz::ProcedureRow& row = *row_;
+    const std::vector<std::string>& components = components_;
+    std::vector<CallArgument>& args = args_;
     zebexp::CallLog::Get().Clear();
     std::vector<double> residuals(static_cast<std::size_t>(proc_->m_nOutputValues > 0 ? proc_->m_nOutputValues : 0));
     int position = 0;
@@ -463,14 +489,26 @@ class CallRun {
     std::printf("\n");
   }
 
+  const qz::ProcedureRow* row_ = nullptr;
+  std::vector<std::string> components_;
+  std::vector<CallArgument> args_;
   QZ_COMPONENTLISTNAME list_;
   QZ_ProcedureType* proc_ = nullptr;
   std::vector<QZ_VarParam*> owned_;
   std::size_t values_ = 0;
 };
 
-// qzhost --call's arguments after NAME.
-int CallProcedure(const char* name, const std::vector<const char*>& rest) {
+// One call of qzhost --call: the declaration's name and its arguments up to
+// the next --call.
+struct CallGroup {
+  const char* name;
+  std::vector<const char*> rest;
+};
+
+// Prepares the call of `group` in `run`: 0, or 2 with a message.
+int PrepareCall(const CallGroup& group, CallRun& run) {
+  const char* name = group.name;
+  const std::vector<const char*>& rest = group.rest;
   const qz::ProcedureRow* row = FindProcedure(name);
   if (row == nullptr) return Refuse(std::string("unknown procedure declaration ") + name);
   std::vector<std::string> components;
@@ -491,8 +529,29 @@ int CallProcedure(const char* name, const std::vector<const char*>& rest) {
       inputs.push_back(rest[i]);
     }
   }
-  CallRun run;
-  return run.Run(*row, components, outputSizes, inputs);
+  return run.Prepare(*row, components, outputSizes, inputs);
+}
+
+// The calls of qzhost --call, in one process and in the order given. Every
+// call is prepared before the first is made, so bad arguments anywhere
+// call nothing (exit 2); then each is called and printed, a blank line
+// between two. Every declaration object lives until the last call is done,
+// as in a host's problem: a local parameter set fitted by one call stays
+// for the calls after it. 0 when every call was made, else 1.
+int CallProcedures(const std::vector<CallGroup>& groups) {
+  std::vector<std::unique_ptr<CallRun>> runs;
+  for (const CallGroup& group : groups) {
+    runs.push_back(std::make_unique<CallRun>());
+    if (const int status = PrepareCall(group, *runs.back()); status != kOk) return status;
+  }
+  int status = kOk;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    if (k > 0) std::printf("\n");
+    if (runs[k]->Call() != kOk) status = kFailed;
+  }
+  // Released in the reverse order of their making.
+  while (!runs.empty()) runs.pop_back();
+  return status;
 }
 
 // The declarations that bind a procedure object's routine: "PCOPY1", or
@@ -887,7 +946,7 @@ void Usage() {
       "       qzhost [--plugin PATH] --script NAME TYPE ...\n"
       "       qzhost [--plugin PATH] --value-type NAME\n"
       "       qzhost [--plugin PATH] --call NAME [--components C,...] "
-      "[--size N[xM...]] INPUT ...\n"
+      "[--size N[xM...]] INPUT ... [--call ...]\n"
       "       qzhost [--plugin PATH] solve [--file FILE] [OPTION ...]\n"
       "  --plugin PATH  the plug-in qzhost is linked with, by this path (no other\n"
       "                 copy: the exported classes come from the linked one)\n"
@@ -986,8 +1045,7 @@ int Main(int argc, char** argv) {
   const char* file = nullptr;
   const char* script = nullptr;
   std::vector<const char*> valueTypes;
-  const char* callName = nullptr;
-  std::vector<const char*> callRest;
+  std::vector<CallGroup> calls;
   bool solve = false;
   std::vector<const char*> solveRest;
   for (int i = 1; i < argc; ++i) {
@@ -1008,10 +1066,17 @@ int Main(int argc, char** argv) {
     } else if (a == "--value-type") {
       valueTypes.push_back(argv[++i]);
     } else if (a == "--call") {
-      // Everything after the declaration's name belongs to the call; numbers
-      // may be negative, so nothing there is an option of qzhost's own.
-      callName = argv[++i];
-      callRest.assign(argv + i + 1, argv + argc);
+      // Everything after the declaration's name belongs to the call up to
+      // the next --call, which starts another; numbers may be negative, so
+      // nothing else there is an option of qzhost's own.
+      for (; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--call") == 0) {
+          if (i + 1 == argc) return Refuse("--call needs a value");
+          calls.push_back(CallGroup{argv[++i], {}});
+        } else {
+          calls.back().rest.push_back(argv[i]);
+        }
+      }
       break;
     } else if (a == "solve" && names.empty()) {
       // Everything after it belongs to the solve.
@@ -1040,7 +1105,7 @@ int Main(int argc, char** argv) {
   Host host(plugin);
   const Balance balance;
   Doing("calling the routine");
-  if (callName != nullptr) return balance.Check(CallProcedure(callName, callRest));
+  if (!calls.empty()) return balance.Check(CallProcedures(calls));
   if (solve) return balance.Check(Solve(host, solveRest));
   Doing("making the types");
 
