@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zebexp/routines.h"
@@ -53,6 +54,14 @@ class Frame {
   // Output k, element e, as the routine left it.
   double Output(int k, long e = 0) const;
   std::vector<double> Outputs(int k) const;
+  // Each argument's type code (2, 4, 5) and number of dimensions, in order.
+  std::vector<std::pair<int, int>> Shapes() const {
+    std::vector<std::pair<int, int>> shapes;
+    for (const Arg& a : args_) shapes.emplace_back(a.type, static_cast<int>(a.dims.size()));
+    return shapes;
+  }
+  int Arguments() const { return static_cast<int>(args_.size()); }
+
   // Element counts as the routine's extents count them.
   int InputElements() const;
   int OutputElements() const;
