@@ -332,7 +332,9 @@ TEST_F(ConstructedRoutines, EveryConstructedDeclarationComputes) {
     ASSERT_EQ(ranks.size(), types.size()) << row.name;
     Frame f;
     input.inputs(f);
-    const int n = input.arrayOutputs > 0 ? input.arrayOutputs : listSize.count(input.list) ? listSize.at(input.list) : 2;
+    int n = 2;  // the local routines' sets: benzene and toluene, or benzene and water
+    if (input.arrayOutputs > 0) n = input.arrayOutputs;
+    else if (listSize.count(input.list) > 0) n = listSize.at(input.list);
     for (int k = row.in; k < row.in + row.out; ++k) {
       ASSERT_EQ(4, types[static_cast<std::size_t>(k)]) << row.name << " output " << k - row.in;
       ASSERT_LE(ranks[static_cast<std::size_t>(k)], 1) << row.name;
@@ -410,11 +412,12 @@ TEST_F(ConstructedRoutines, ThreePhaseFlashFailureFlags) {
 }
 
 // The PH flash at the enthalpy of a TP flash gives back its temperature,
-// phase fractions and compositions: with three phases (benzene, toluene,
-// water at 80 C, 1 bar: the organic liquid's bubble sum 0.6 x 1.01 + 0.4 x
-// 0.39 bar and water's 0.47 bar exceed 1 bar, so vapour is present), with
-// free water, and with one liquid only (60 C). The flash enthalpy is
-// VF HV + (1 - VF - LF2) HL1 + LF2 HL2.
+// phase fractions and compositions. Benzene, toluene, water (0.3, 0.2, 0.5)
+// at 1 bar: at 80 C the two liquids together would exert about 0.6 x 1.01 +
+// 0.4 x 0.39 (the organic liquid) + 0.47 (water) = 1.23 bar, so vapour is
+// present, with two liquids (FULL) or free water (DECANT); at 60 C they
+// exert 0.6 x 0.52 + 0.4 x 0.185 + 0.20 = 0.59 bar: no vapour, two liquids.
+// The flash enthalpy is VF HV + (1 - VF - LF2) HL1 + LF2 HL2.
 TEST_F(ConstructedRoutines, PhFlashAtTheTpFlashEnthalpyGivesBackItsTemperature) {
   struct Case {
     double t;
@@ -427,6 +430,11 @@ TEST_F(ConstructedRoutines, PhFlashAtTheTpFlashEnthalpyGivesBackItsTemperature) 
     ASSERT_EQ(0, tp.Call14(Wql("YW55IF_gpi3fh"), 0, kThreeLiquids)) << c.t << " " << c.rigour;
     const double vf = tp.Output(3);
     const double lf2 = tp.Output(4);
+    if (c.t == 80) EXPECT_GT(vf, 0.0) << c.rigour;
+    if (c.t == 60) {
+      EXPECT_EQ(0.0, vf);
+      EXPECT_GT(lf2, 0.0);
+    }
     const double h = vf * tp.Output(5) + (1 - vf - lf2) * tp.Output(6) + lf2 * tp.Output(7);
     Frame ph;
     ph.Real(1).Real(h).Reals(kBtw).Text(c.rigour);
