@@ -404,8 +404,11 @@ TEST_F(ConstructedRoutines, ThreePhaseFlashFailureFlags) {
     EXPECT_EQ(c.failure, f.Call14(Wql(c.entry), 0, kThreeLiquids)) << c.what;
     for (int k = 0; k < 8; ++k) {
       for (double v : f.Outputs(k)) {
-        if (c.failure != 0) EXPECT_EQ(Frame::kFill, v) << c.what << " output " << k;
-        else EXPECT_TRUE(std::isfinite(v)) << c.what << " output " << k;
+        if (c.failure != 0) {
+          EXPECT_EQ(Frame::kFill, v) << c.what << " output " << k;
+        } else {
+          EXPECT_TRUE(std::isfinite(v)) << c.what << " output " << k;
+        }
       }
     }
   }
@@ -430,7 +433,9 @@ TEST_F(ConstructedRoutines, PhFlashAtTheTpFlashEnthalpyGivesBackItsTemperature) 
     ASSERT_EQ(0, tp.Call14(Wql("YW55IF_gpi3fh"), 0, kThreeLiquids)) << c.t << " " << c.rigour;
     const double vf = tp.Output(3);
     const double lf2 = tp.Output(4);
-    if (c.t == 80) EXPECT_GT(vf, 0.0) << c.rigour;
+    if (c.t == 80) {
+      EXPECT_GT(vf, 0.0) << c.rigour;
+    }
     if (c.t == 60) {
       EXPECT_EQ(0.0, vf);
       EXPECT_GT(lf2, 0.0);
