@@ -70,6 +70,11 @@ case_ reactions/rate_glhhw.solve H 'CLSDIST(1).GLHHW(1).ADSEXPRESS=4' 'RATE("R1"
 # residual KEQ - exp(LNKEQ) reads small long before LNKEQ gets there.
 case_ reactions/keq_electrolyte.solve H 'LNKEQ("R1")=-32.225246' 'KEQ("R1")=1.011005e-14'
 
+# A feed on the standard-liquid-volume flow basis: the volume fractions
+# from the mole fractions, normalised (the file's head).
+case_ control/stdvol_stream.solve S F=104.4496 'ZVLSTDN("BENZENE")=0.555880' \
+  'ZVLSTDN("TOLUENE")=0.444120' 'FVLSTDCN("BENZENE")=5.55880'
+
 # A material stream of two components from its type's own defaults.
 out=$("$qzhost" solve --instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE 2>&1) ||
   { echo "FAIL: the default stream: exit $?"; echo "$out"; fail=1; }
