@@ -359,13 +359,31 @@ void QZ_MATERIALSTREAM::FeedEquations(qz::EquationWalk& eq) {
     for (Loop c(cl); c.More(); c.Next())
       eq.Equation(247, kFeed, Equals(at(ZMN, c) * MW, at(ZN, c) * at(MWC, c)));
   }
-  // Standard-liquid-volume fractions.
+  // Standard-liquid-volume fractions. The mole fractions given, ZVLSTDN
+  // follows from them as the mass fractions do, each component's volume
+  // over the mixture's: ZVLSTDN(c) x sum(ZN VLSTDC) = ZN(c) VLSTDC(c), so
+  // the fractions sum to 1. Written the other way round, ZN(c) x
+  // sum(ZVLSTDN / VLSTDC) x VLSTDC(c) = abs(ZVLSTDN(c)), the equations are
+  // homogeneous in ZVLSTDN and leave its scale free (a singular Jacobian
+  // on the "StdVol" flow basis); that form stays only where the user fixes
+  // every ZVLSTDN, whose values then give the mole fractions.
   if (SameText(TRUECOMPS.v(), "No") && StdVolBasis(s)) {
     const QZ_StrSetValue loop = Meet(cl, FEEDINDEX1.v());
     const QZ_StrSetValue summed = Meet(FEEDINDEX1.v(), cl);
+    bool given = true;
     for (Loop c(loop); c.More(); c.Next()) {
-      const Expr volume = Sigma(summed, [&](Loop& k) { return at(ZVLSTDN, k) / at(VLSTDC, k); });
-      eq.Equation(248, kFeed, Equals(at(ZN, c) * volume * at(VLSTDC, c), Abs(at(ZVLSTDN, c))));
+      QZ_Variable* v = ZVLSTDN.FindElement(c.v());
+      given = given && v != nullptr && IsSet(eq, *v);
+    }
+    for (Loop c(loop); c.More(); c.Next()) {
+      if (given) {
+        const Expr volume =
+            Sigma(summed, [&](Loop& k) { return at(ZVLSTDN, k) / at(VLSTDC, k); });
+        eq.Equation(248, kFeed, Equals(at(ZN, c) * volume * at(VLSTDC, c), Abs(at(ZVLSTDN, c))));
+      } else {
+        const Expr volume = Sigma(summed, [&](Loop& k) { return at(ZN, k) * at(VLSTDC, k); });
+        eq.Equation(248, kFeed, Equals(at(ZVLSTDN, c) * volume, at(ZN, c) * at(VLSTDC, c)));
+      }
     }
   }
   // Component mole flows.

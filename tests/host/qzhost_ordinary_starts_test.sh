@@ -12,12 +12,14 @@ trap 'rm -rf "$dir"' EXIT
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 
 # FILE PREFIX NAME=VALUE...: FILE (under tests/) has no value statement and
-# solves to the values (5e-6 relative: the heads give six figures).
+# solves to the values (5e-6 relative: the heads give six figures; a case
+# whose head carries fewer sets tolerance first).
+tolerance=5e-6
 case_() {
   local file=$1 prefix=$2; shift 2
   if grep -q '^value ' "$tests/$file"; then echo "FAIL: $file gives start values"; fail=1; fi
   files=$tests
-  qz_solve "$prefix" 5e-6 "$file" "$@"
+  qz_solve "$prefix" "$tolerance" "$file" "$@"
 }
 # Raoult's law at 95 C and 1 bar, the Rachford-Rice root (the file's head).
 case_ streams/two_phase_feed.solve S VF=0.494042 'X("BENZENE")=0.390287' \
@@ -27,6 +29,33 @@ case_ properties/flash2_hand_check.solve F VF=0.494042 'X("BENZENE")=0.390287' \
 # The three-phase flash: liquid 2 idle with the locks (0, 1), X2 = X1 / 2.
 case_ properties/flash3_hand_check.solve F VF=0.494042 LF1=0.505958 LF2=0 \
   'X1("BENZENE")=0.390287' 'X2("BENZENE")=0.195144' LOCK1=0 LOCK2=1 L2FACTOR=0.5
+# The free-water flash of hand check B: the organic liquid absent, the
+# vapour (0.75, 0.25) over free water; P = 3.3791 bar carries five figures
+# of 4 x 0.84478, which moves y_w by 1e-5.
+tolerance=2e-5
+case_ properties/flash2w_hand_check.solve F VF=0.666667 LF2=0.333333 LF1=0 \
+  'Y("N-PENTANE")=0.75' 'Y("WATER")=0.25' 'X1("N-PENTANE")=0.47904' 'X1("WATER")=0.0020091' \
+  'X2("WATER")=1' L1FACTOR=0.51895
+tolerance=5e-6
+# All three phases at 60 C and 0.5 bar (flash2w_three_phases.solve's head).
+case_ properties/flash2w_three_phases_equation.solve F VF=0.593984 LF2=0.162695 LF1=0.243320 \
+  'Y("BENZENE")=0.362688' 'Y("WATER")=0.397403' 'X1("BENZENE")=0.347562' \
+  'X1("WATER")=0.00515153' 'X2("WATER")=1'
+# The organic liquid saturated with water over free water, 25 C and 1 bar;
+# the head's substitution gives x_w to five figures.
+tolerance=2e-5
+case_ properties/lwe_hand_check.solve F 'X1("BENZENE")=0.996999' 'X1("WATER")=0.0030009' \
+  'X2("WATER")=1' KLW=333.23 LF1=0.501505 LF2=0.498495
+tolerance=5e-6
+# Two liquids of K = (4, 1/4): X1 = (0.2, 0.8), X2 = (0.8, 0.2), half each.
+case_ properties/lle_hand_check.solve F 'K("BENZENE")=4' 'X1("BENZENE")=0.2' 'X2("BENZENE")=0.8' \
+  LF1=0.5 LF2=0.5
+# The electrolyte flash without reactions: VF = 1/2 at P = sqrt(p_B p_T),
+# X_B = 1 / (1 + 1.57094); P to six figures moves VF by 5e-6.
+tolerance=2e-5
+case_ properties/eflash_vapour_liquid.solve F VF=0.5 LF=0.5 'X("BENZENE")=0.388963' \
+  'Y("BENZENE")=0.611037'
+tolerance=5e-6
 # The feed block's SI side: F 100, RHO = 1 / 31.025417.
 case_ streams/connected_stream.solve S F=100 T=100 RHO=0.0322316 FV=3102.54
 # The staircase at time 15: the interval from 10; at time 25 (below) from 20.
@@ -40,6 +69,11 @@ case_ reactions/rate_glhhw.solve H 'CLSDIST(1).GLHHW(1).ADSEXPRESS=4' 'RATE("R1"
 # ln K of water's dissociation, -79885 / (8.314462618 x 298.15): the
 # residual KEQ - exp(LNKEQ) reads small long before LNKEQ gets there.
 case_ reactions/keq_electrolyte.solve H 'LNKEQ("R1")=-32.225246' 'KEQ("R1")=1.011005e-14'
+
+# A feed on the standard-liquid-volume flow basis: the volume fractions
+# from the mole fractions, normalised (the file's head).
+case_ control/stdvol_stream.solve S F=104.4496 'ZVLSTDN("BENZENE")=0.555880' \
+  'ZVLSTDN("TOLUENE")=0.444120' 'FVLSTDCN("BENZENE")=5.55880'
 
 # A material stream of two components from its type's own defaults.
 out=$("$qzhost" solve --instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE 2>&1) ||

@@ -75,13 +75,14 @@ QZ_Variable* VariableOf(QZ_MATERIALSTREAM& s, const std::string& name) {
 //                      assignments fix its total flow)
 //   linked NAME        the host connected variable NAME (its ISCONNECTED)
 //   matched            the host matched IN_F.SLIP (its ISMATCHED)
-// Settings for after the assignments ("assay", "blend", "value") are passed
-// over here.
+// Settings for after the assignments ("assay", "blend", "value", and "fix
+// PATH", a variable the dimensions make, such as an array's element) are
+// passed over here.
 void Apply(zebexp::Simulation& simulation, QZ_MATERIALSTREAM& s, const std::string& setting) {
   const std::vector<std::string> w = Words(setting);
   ASSERT_FALSE(w.empty());
   const std::string& first = w[0];
-  if (first == "assay" || first == "blend" || first == "value") return;
+  if (first == "assay" || first == "blend" || first == "value" || first == "fix") return;
   if (first == "lists") {
     SetComponents(s.ComponentList, w);
     SetComponents(s.IN_F.ComponentList, w);
@@ -166,6 +167,10 @@ void ApplyAfter(QZ_MATERIALSTREAM& s, const std::string& setting) {
     auto* x = dynamic_cast<QZ_VarParam*>(Find(s, w.at(1)));
     ASSERT_NE(x, nullptr) << setting;
     x->SetCurrentValue(std::strtod(w.at(2).c_str(), nullptr));
+  } else if (w[0] == "fix") {
+    auto* x = dynamic_cast<QZ_Variable*>(Find(s, w.at(1)));
+    ASSERT_NE(x, nullptr) << setting;
+    x->SPEC().SetCurrentValue(YWValue(QZ_SPEC_FIXED));
   }
 }
 
@@ -275,6 +280,15 @@ const ResidualCase kResidualCases[] = {
    {"lists A B", "COMPBASIS Mass-Flow", "value FMCR(A) 0", "value FMCR(B) 0",
     "value MWC(A) 78.114", "value MWC(B) 92.141", "value IN_F.Z(A) 0", "value IN_F.Z(B) 0"},
    253, 2},
+  // ZVLSTDN(c) = ZN(c) VLSTDC(c) / (ZN(A) VLSTDC(A) + ZN(B) VLSTDC(B)):
+  // with ZN (0.5, 0.5) and VLSTDC (0.0887, 0.1063) the sum is 0.0975, so
+  // ZVLSTDN = (0.04435, 0.05315) / 0.0975 = (0.454872, 0.545128), = 0.0887 /
+  // 0.195 and 0.1063 / 0.195.
+  {"StdVolFractionsFromMoleFractions",
+   {"lists A B", "FLOWBASIS StdVol", "value ZN(A) 0.5", "value ZN(B) 0.5",
+    "value VLSTDC(A) 0.0887", "value VLSTDC(B) 0.1063",
+    "value ZVLSTDN(A) 0.45487179487179487", "value ZVLSTDN(B) 0.54512820512820513"},
+   248, 2},
   // Z(i) = ZR(i) + ZR(OIL) * OIL.ZN(i) + ZR(MIX) * MIX.ZN(i):
   // Z(A) = 0.2 + 0.5 * 0.4 + 0.1 * 0.5 = 0.45, Z(B) = 0.2 + 0.5 * 0.6 + 0.1 * 0.5 = 0.55.
   {"AssayAndBlendMixedIn",
@@ -675,14 +689,25 @@ const ListedCase kListedCases[] = {
    {"QZ_Eqn245 144 [20] FVLSTD [21] F [44] [21] ZN(A) VLSTDC(A) [21] ZN(B) VLSTDC(B) [0]",
     "QZ_Eqn247 144 [20] [21] ZMN(A) MW [21] ZN(A) MWC(A)",
     "QZ_Eqn247 144 [20] [21] ZMN(B) MW [21] ZN(B) MWC(B)",
-    "QZ_Eqn248 144 [20] [21] [21] ZN(A) [44] [22] ZVLSTDN(A) VLSTDC(A) [22] ZVLSTDN(B) VLSTDC(B) [0] VLSTDC(A) [39] ZVLSTDN(A)",
-    "QZ_Eqn248 144 [20] [21] [21] ZN(B) [44] [22] ZVLSTDN(A) VLSTDC(A) [22] ZVLSTDN(B) VLSTDC(B) [0] VLSTDC(B) [39] ZVLSTDN(B)",
+    // 248 gives ZVLSTDN from the mole fractions, normalised as 247 gives
+    // ZMN: the listing's form is homogeneous in ZVLSTDN and leaves its
+    // scale free (the case below keeps it where every ZVLSTDN is fixed).
+    "QZ_Eqn248 144 [20] [21] ZVLSTDN(A) [44] [21] ZN(A) VLSTDC(A) [21] ZN(B) VLSTDC(B) [0] [21] ZN(A) VLSTDC(A)",
+    "QZ_Eqn248 144 [20] [21] ZVLSTDN(B) [44] [21] ZN(A) VLSTDC(A) [21] ZN(B) VLSTDC(B) [0] [21] ZN(B) VLSTDC(B)",
     "QZ_Eqn251 144 [20] FCN(A) [21] F ZN(A)",
     "QZ_Eqn251 144 [20] FCN(B) [21] F ZN(B)",
     "QZ_Eqn254 144 [20] FMCN(A) [21] FM ZMN(A)",
     "QZ_Eqn254 144 [20] FMCN(B) [21] FM ZMN(B)",
     "QZ_Eqn257 144 [20] FVLSTDCN(A) [21] FVLSTD ZVLSTDN(A)",
     "QZ_Eqn257 144 [20] FVLSTDCN(B) [21] FVLSTD ZVLSTDN(B)"}},
+  {"every ZVLSTDN fixed: the volume fractions give the mole fractions",
+   {"FLOWBASIS StdVol", "fix ZVLSTDN(A)", "fix ZVLSTDN(B)"}, 248, 248,
+   {"QZ_Eqn248 144 [20] [21] [21] ZN(A) [44] [22] ZVLSTDN(A) VLSTDC(A) [22] ZVLSTDN(B) VLSTDC(B) [0] VLSTDC(A) [39] ZVLSTDN(A)",
+    "QZ_Eqn248 144 [20] [21] [21] ZN(B) [44] [22] ZVLSTDN(A) VLSTDC(A) [22] ZVLSTDN(B) VLSTDC(B) [0] VLSTDC(B) [39] ZVLSTDN(B)"}},
+  {"one ZVLSTDN fixed: still from the mole fractions",
+   {"FLOWBASIS StdVol", "fix ZVLSTDN(A)"}, 248, 248,
+   {"QZ_Eqn248 144 [20] [21] ZVLSTDN(A) [44] [21] ZN(A) VLSTDC(A) [21] ZN(B) VLSTDC(B) [0] [21] ZN(A) VLSTDC(A)",
+    "QZ_Eqn248 144 [20] [21] ZVLSTDN(B) [44] [21] ZN(A) VLSTDC(A) [21] ZN(B) VLSTDC(B) [0] [21] ZN(B) VLSTDC(B)"}},
   {"true components on StdVol flows, not normalised, not pressure driven",
    {"TRUECOMPS Yes", "COMPBASIS StdVol-Flow", "TOTFLOWSPEC false", "PDRIVEN false"}, 243, 257,
    {"QZ_Eqn243 144 [20] FVLSTDR [21] FR [44] [21] ZR_N(A) VLSTDC(A) [21] ZR_N(B) VLSTDC(B) [0]",

@@ -1780,16 +1780,251 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
       if (!members.count(name) && name != "Z") members[name] = member;
   }
   bool split = false;
+  // The row of the routine whose call gives unknown `col` (its row's first
+  // operand); -1 when none does.
+  auto routineRow = [&](int col) {
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      const int id = s.current[r];
+      if (id < 0) continue;
+      const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
+      if (e.call >= 0 && e.operandCount > 0 &&
+          c.operandSlot[static_cast<std::size_t>(e.operands)] == col)
+        return static_cast<int>(r);
+    }
+    return -1;
+  };
+  // A member the routines give, anew at the current values (unknowns the
+  // user did not give): false when one has no routine or it fails.
+  const std::vector<char> given = known;
+  auto refresh = [&](const Member& m) {
+    for (int col : m.column) {
+      if (col < 0 || given[static_cast<std::size_t>(col)]) continue;
+      const int r = routineRow(col);
+      if (r < 0 || !s.SolveAlone(static_cast<std::size_t>(r), col)) return false;
+    }
+    return true;
+  };
+  // A trial value of an unknown the step may start (none given).
+  auto put = [&](const Member& m, std::size_t i, double v) {
+    const int col = m.column[i];
+    if (col < 0 || known[static_cast<std::size_t>(col)]) return;
+    s.x[static_cast<std::size_t>(col)] = v;
+    s.dirty = true;
+  };
+  auto settle = [&](const Member& m) {
+    for (std::size_t i = 0; i < m.column.size(); ++i) set(m, i, value(m, i));
+  };
+  // The free-water elements (X2 the free water, X1 the organic liquid, with
+  // or without a vapour) and the liquid-liquid ones (X1 and X2 related by
+  // K): their phases start apart as the routines' rules split the feed.
+  for (auto& [owner, members] : owners) {
+    if (!members.count("X1") || !members.count("X2") || !members.count("LF1") ||
+        !members.count("LF2") || !members.count("Z") || !members.count("T") ||
+        !members.count("P"))
+      continue;
+    const Member& z = members["Z"];
+    const Member& x1 = members["X1"];
+    const Member& x2 = members["X2"];
+    const std::size_t nc = z.index.size();
+    if (!isKnown(members["T"]) || !isKnown(members["P"]) || !isKnown(z) || !isOpen(x1) ||
+        x1.index != z.index || x2.index != z.index || !isOpen(members["LF1"]) ||
+        !isOpen(members["LF2"]))
+      continue;
+    const bool vapour = members.count("VF") && members.count("Y");
+    if (vapour && (!isOpen(members["VF"]) || !isOpen(members["Y"]))) continue;
+    std::vector<double> zs(nc);
+    double total = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
+    if (!(total > 0.0)) continue;
+    for (double& zi : zs) zi /= total;
+    // The free water: the one component whose X2 the equations left open
+    // (the others' are 0 by the free-water rule, started in step (1)).
+    std::size_t water = nc;
+    int open = 0;
+    for (std::size_t i = 0; i < nc; ++i)
+      if (x2.column[i] >= 0 && !known[static_cast<std::size_t>(x2.column[i])]) {
+        water = i;
+        ++open;
+      }
+    auto factor = [&](const char* name, double sum) {
+      if (members.count(name)) set(members[name], 0, std::max(0.0, 1.0 - sum));
+    };
+    // A split that fails leaves the values as they were.
+    const std::vector<double> before = s.x;
+    auto restore = [&] {
+      s.x = before;
+      s.dirty = true;
+    };
+    std::vector<double> x1s(nc, 0.0), x2s(nc, 0.0), ys(nc, 0.0);
+    double lf1 = 0.0, lf2 = 0.0, vf = 0.0;
+    if (open == 1 && !vapour && members.count("KLW")) {
+      // Liquid and free water: the organic liquid holds water x1w = 1 /
+      // KLW (the free water's activity), KLW at the organic liquid, by
+      // substitution from a dry one.
+      const Member& klw = members["KLW"];
+      const double organic = 1.0 - zs[water];
+      if (!(organic > 0.0)) continue;
+      double x1w = 0.0;
+      bool ok = true;
+      for (int pass = 0; pass < 50 && ok; ++pass) {
+        for (std::size_t i = 0; i < nc; ++i)
+          x1s[i] = i == water ? x1w : (1.0 - x1w) * zs[i] / organic;
+        for (std::size_t i = 0; i < nc; ++i) put(x1, i, x1s[i]);
+        ok = refresh(klw);
+        const double k = value(klw, 0);
+        if (!ok || !(k > 1.0)) break;
+        const double next = std::min(1.0 / k, 0.5);
+        if (std::fabs(next - x1w) <= 1e-12) break;
+        x1w = next;
+      }
+      if (!ok) {
+        restore();
+        continue;
+      }
+      x2s[water] = 1.0;
+      lf1 = std::min(organic / (1.0 - x1w), 1.0);
+      lf2 = 1.0 - lf1;
+      for (std::size_t i = 0; i < nc; ++i) {
+        set(x1, i, x1s[i]);
+        set(x2, i, x2s[i]);
+      }
+      settle(klw);
+      factor("L1FACTOR", 1.0);
+      factor("L2FACTOR", 1.0);
+      set(members["LF1"], 0, lf1);
+      set(members["LF2"], 0, lf2);
+      split = true;
+      report.splits.push_back(owner + ": LF2 " + Short(lf2));
+      continue;
+    }
+    if (open == 1 && vapour && members.count("K1") && members.count("K1W") &&
+        members.count("K2W")) {
+      // Vapour, organic liquid and free water: the vapour holds water at
+      // y_w = K2W (over free water), the organic liquid x1w = K2W / K1W;
+      // the organics split between them by Rachford-Rice on the dry
+      // basis, K'_i = K1_i (1 - x1w) / (1 - K2W); the K-values anew at
+      // each split until it settles.
+      const Member& y = members["Y"];
+      const Member& k1 = members["K1"];
+      const Member& k1w = members["K1W"];
+      const Member& k2w = members["K2W"];
+      if (y.index != z.index) continue;
+      const double organic = 1.0 - zs[water];
+      if (!(organic > 0.0)) continue;
+      double x1w = 0.0, kw = 0.0, psi = 0.5;
+      std::vector<double> xi(nc, 0.0);
+      for (std::size_t i = 0; i < nc; ++i) xi[i] = i == water ? 0.0 : zs[i] / organic;
+      for (std::size_t i = 0; i < nc; ++i) ys[i] = zs[i];
+      bool ok = true;
+      for (int pass = 0; pass < 50 && ok; ++pass) {
+        for (std::size_t i = 0; i < nc; ++i) {
+          x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
+          put(x1, i, x1s[i]);
+          put(y, i, ys[i]);
+        }
+        ok = refresh(k1) && refresh(k1w) && refresh(k2w);
+        kw = value(k2w, 0);
+        const double kx = value(k1w, 0);
+        if (!ok || !(kw > 0.0 && kw < 1.0) || !(kx > 0.0)) {
+          ok = false;
+          break;
+        }
+        const double nextX1w = std::min(kw / kx, 0.5);
+        std::vector<double> zo, ko;
+        for (std::size_t i = 0; i < nc; ++i)
+          if (i != water) {
+            zo.push_back(zs[i] / organic);
+            ko.push_back(value(k1, i) * (1.0 - nextX1w) / (1.0 - kw));
+          }
+        for (double k : ko) ok = ok && std::isfinite(k) && k > 0.0;
+        if (!ok) break;
+        const double next = VapourFraction(zo, ko);
+        double change = std::fabs(next - psi) + std::fabs(nextX1w - x1w);
+        psi = next;
+        x1w = nextX1w;
+        for (std::size_t i = 0, j = 0; i < nc; ++i) {
+          if (i == water) continue;
+          const double old = xi[i];
+          xi[i] = zo[j] / (1.0 + psi * (ko[j] - 1.0));
+          change += std::fabs(xi[i] - old);
+          ys[i] = value(k1, i) * (1.0 - x1w) * xi[i];
+          ++j;
+        }
+        ys[water] = kw;
+        if (change <= 1e-12) break;
+      }
+      if (!ok) {
+        restore();
+        continue;
+      }
+      for (std::size_t i = 0; i < nc; ++i) x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
+      x2s[water] = 1.0;
+      vf = psi * organic / (1.0 - kw);
+      lf1 = (1.0 - psi) * organic / (1.0 - x1w);
+      lf2 = std::max(0.0, 1.0 - vf - lf1);
+      for (std::size_t i = 0; i < nc; ++i) {
+        set(x1, i, x1s[i]);
+        set(x2, i, x2s[i]);
+        set(y, i, ys[i]);
+      }
+      settle(k1);
+      settle(k1w);
+      settle(k2w);
+      factor("VFACTOR", std::accumulate(ys.begin(), ys.end(), 0.0));
+      factor("L1FACTOR", std::accumulate(x1s.begin(), x1s.end(), 0.0));
+      factor("L2FACTOR", 1.0);
+      set(members["VF"], 0, vf);
+      set(members["LF1"], 0, lf1);
+      set(members["LF2"], 0, lf2);
+      split = true;
+      report.splits.push_back(owner + ": VF " + Short(vf) + ", LF2 " + Short(lf2));
+      continue;
+    }
+    if (!vapour && members.count("K") && isOpen(x2)) {
+      // Two liquids related by X2 = K X1 (locks 0): Rachford-Rice with
+      // liquid 2 in the vapour's place, K from its equation or routine.
+      const Member& k = members["K"];
+      if (k.index != z.index) continue;
+      if (!isKnown(k)) {
+        s.Begin(nullptr);
+        fromRoutine(k);
+        s.Flush();
+      }
+      std::vector<double> ks(nc);
+      bool usable = isKnown(k);
+      for (std::size_t i = 0; i < nc && usable; ++i) {
+        ks[i] = value(k, i);
+        usable = std::isfinite(ks[i]) && ks[i] > 0.0;
+      }
+      if (!usable) continue;
+      const double l2 = VapourFraction(zs, ks);
+      for (std::size_t i = 0; i < nc; ++i) {
+        x1s[i] = zs[i] / (1.0 + l2 * (ks[i] - 1.0));
+        x2s[i] = ks[i] * x1s[i];
+        set(x1, i, x1s[i]);
+        set(x2, i, x2s[i]);
+      }
+      factor("L1FACTOR", std::accumulate(x1s.begin(), x1s.end(), 0.0));
+      factor("L2FACTOR", std::accumulate(x2s.begin(), x2s.end(), 0.0));
+      set(members["LF1"], 0, 1.0 - l2);
+      set(members["LF2"], 0, l2);
+      split = true;
+      report.splits.push_back(owner + ": LF2 " + Short(l2));
+    }
+  }
+  s.Flush();
   for (auto& [owner, members] : owners) {
     const bool three = members.count("X1") && members.count("X2") && members.count("K1");
     const char* const xName = three ? "X1" : "X";
     const char* const kName = three ? "K1" : "K";
-    if (!members.count("VF") || !members.count("Y") || !members.count("Z") ||
+    // The feed: Z, or ZF where the element names it so.
+    const char* const zName = members.count("Z") ? "Z" : "ZF";
+    if (!members.count("VF") || !members.count("Y") || !members.count(zName) ||
         !members.count(xName) || !members.count("T") || !members.count("P"))
       continue;
     const Member& vf = members["VF"];
     const Member& y = members["Y"];
-    const Member& z = members["Z"];
+    const Member& z = members[zName];
     const Member& xs = members[xName];
     const std::size_t nc = z.index.size();
     if (!isKnown(members["T"]) || !isKnown(members["P"]) || !isKnown(z) || !isOpen(vf) ||
