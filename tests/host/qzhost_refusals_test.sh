@@ -147,6 +147,17 @@ row 2 "qzhost: $dir/nul.txt:1: a NUL byte in the line" '' solve --file "$dir/nul
 row 2 "qzhost: $dir/raw.txt:1: no model type WORK\\x1b[31mSTREAM\\xff\\\\" '' solve --file "$dir/raw.txt"
 row 2 "qzhost: $dir/hex.txt:2: \"0x10\" is no finite decimal number" '' solve --file "$dir/hex.txt"
 row 2 "qzhost: $dir/misspelt.txt:2: unknown statement \"conect\"" '' solve --file "$dir/misspelt.txt"
+# Line ends LF, CR-LF or CR, and a UTF-8 byte-order mark before the first
+# line: the same statements, the same line numbers.
+for ends in $'\n' $'\r\n' $'\r'; do
+  printf '\xef\xbb\xbfinstance S1 WORKSTREAM%sfix S1.W 1%s' "$ends" "$ends" >"$dir/ends.txt"
+  row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/ends.txt"
+  printf 'instance S1 WORKSTREAM%s%sconect S1.OUT_WS S2.IN_WS%s' "$ends" "$ends" "$ends" >"$dir/ends.txt"
+  row 2 "qzhost: $dir/ends.txt:3: unknown statement \"conect\"" '' solve --file "$dir/ends.txt"
+done
+printf 'instance S1 WORKSTREAM\nsolmode 3\n' >"$dir/solmode.txt"
+row 2 "qzhost: $dir/solmode.txt:2: solmode takes 1 (steady state) or 2 (dynamic)" '' \
+  solve --file "$dir/solmode.txt"
 
 row 2 "qzhost: $dir/open.txt:2: a double quote without its end" '' solve --file "$dir/open.txt"
 row 2 "qzhost: $dir/after.txt:2: a word goes on after its closing double quote" '' solve --file "$dir/after.txt"
@@ -184,6 +195,9 @@ row 2 'qzhost: --instance: no model type NOSUCHTYPE' '' solve --instance S1=NOSU
 row 2 'qzhost: --fix: no variable S1.NOSUCH' '' solve --instance S1=WORKSTREAM --fix S1.NOSUCH=1
 row 2 'qzhost: --connect: port S1.IN_WS is connected already' '' \
   solve --instance S1=WORKSTREAM --connect S1.OUT_WS=S1.IN_WS --connect S1.IN_WS=S1.OUT_WS
+# A connection of a variable and a port names what each is.
+row 2 'qzhost: --connect: A.OUTPUT_ is a variable and S.IN_WS a port: connect joins two ports or two variables' '' \
+  solve --instance A=TIMEDATA --instance S=WORKSTREAM --connect A.OUTPUT_=S.IN_WS
 # A place statement takes a virtual reference and a type derived from the
 # one it declares (for an array reference, the element type); anything else
 # is refused in one line, nothing placed.
@@ -223,6 +237,16 @@ for size in VEXRXNCFG.NCLS VEXRXNCFG.NCONCTYPE VEXRXNCFG.NRXN LOGICGATE.NINPUTS 
   row 2 "qzhost: --set: 2147483647 is above 1000000, the largest count P.${size#*.} takes" '' \
     solve "$make" "P=$type" --set "P.${size#*.}=2147483647"
 done
+
+# --- no refusal dropped ---------------------------------------------------------------------
+# A global that a binding makes takes the user's value only then; a value
+# it refuses fails the run naming the statement, however many steps follow
+# (the feed's fixed FCR elements wait for a later one), nothing solved.
+feed=$(dirname "$0")/../streams/vapour_feed.solve
+why='"abc" is no finite decimal number (global T_MIN)'
+{ cat "$feed"; echo 'global T_MIN abc'; } >"$dir/global.txt"
+row 2 "qzhost: $dir/global.txt:$(wc -l <"$dir/global.txt"): $why" '' solve --file "$dir/global.txt"
+row 2 "qzhost: --global: $why" '' solve --file "$feed" --global T_MIN=abc
 
 # --- files end: past 100000 statements or 4194304 bytes --------------------------------------
 { echo 'instance S1 WORKSTREAM'; yes 'fix S1.W 1' | head -n 99999; } >"$dir/most.txt"

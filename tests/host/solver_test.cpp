@@ -596,8 +596,12 @@ TEST_F(Solver, ConnectionsTheHostRefuses) {
         {"H.OUT_HS", "H.OUT_HS", "port H.OUT_HS with itself"},
         {"H.OUT_HS", "H2.OUT_HS", "ports H.OUT_HS and H2.OUT_HS are both outputs"},
         {"H.IN_HS", "H2.IN_HS", "ports H.IN_HS and H2.IN_HS are both inputs"},
-        {"S9.OUT_WS", "S2.IN_WS", "no port S9.OUT_WS"},
-        {"S1.W", "S2.IN_WS", "no port S1.W"},
+        {"S9.OUT_WS", "S2.IN_WS", "no port or variable S9.OUT_WS"},
+        {"S1.W", "S2.IN_WS",
+         "S1.W is a variable and S2.IN_WS a port: connect joins two ports or two variables"},
+        {"S1", "S2.IN_WS",
+         "S1 is a model or structure and S2.IN_WS a port: connect joins two ports or two "
+         "variables"},
         {"S1.IN_WS", "S2.OUT_WS", ""},  // accepted: input and output either way round
     };
     for (const auto& r : cases) {

@@ -183,7 +183,7 @@ TEST_F(StreamStep, DisconnectRefusesAPortThatIsNotConnected) {
   EXPECT_FALSE(problem.Disconnect("S.NOPORT", &why));
   EXPECT_EQ(why, "no port S.NOPORT");
   EXPECT_FALSE(problem.Disconnect("S.T", &why));
-  EXPECT_EQ(why, "no port S.T");
+  EXPECT_EQ(why, "S.T is a variable, not a port");
 }
 
 // A stream of a class with an NC substream, switched to "CONVEN" with

@@ -828,8 +828,8 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   }
   if (!waiting.empty()) {
     const Statement* first = waiting.front();
-    if (!problem.RunAssignmentStep(&why) || !ApplyInRounds(problem, waiting)) {
-      if (why.empty()) return kBadArguments;
+    if (!problem.RunAssignmentStep(&why) || !ApplyInRounds(problem, waiting, job.settings)) {
+      if (GlobalRefused(problem, job.settings) || why.empty()) return kBadArguments;
       return Refuse(first->where + ": the assignment step failed: " + why, kFailed);
     }
   }
@@ -892,7 +892,9 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   PrintSpecified(*object, problem);
   zebexp::AssignmentLog::Get().Clear();
   const bool ok = settled && treeOk && LifeOk(Life{unbound, check});
-  if (!settled) Refuse(std::string(row.name) + ": " + why, kFailed);
+  // A global's value that the step refused names its statement (exit 2).
+  const bool refusedGlobal = !settled && GlobalRefused(problem, job.settings);
+  if (!settled && !refusedGlobal) Refuse(std::string(row.name) + ": " + why, kFailed);
 
   if (job.calls) {
     // Variables of equation calls by their path from the object.
@@ -908,6 +910,7 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
       std::printf("  %-28s %s\n", c.op.c_str(), Escaped(text).c_str());
     }
   }
+  if (refusedGlobal) return kBadArguments;
   return ok ? kOk : kFailed;
 }
 

@@ -20,9 +20,11 @@ const char kStatementsUsage[] =
     "  words are separated by blanks, a word that starts with a double quote runs\n"
     "  to the next one and may hold blanks (\"\" is the empty word; quotes within a\n"
     "  word are its own, as in F.Z(\"WATER\")), '#' outside a quoted word starts a\n"
-    "  comment, and a line holds at most 4096 bytes; a file holds at most 100000\n"
-    "  statements and 4194304 bytes (4 MiB), and reading stops past either. A\n"
-    "  malformed statement is refused with its file and line (exit 2).\n"
+    "  comment, and a line holds at most 4096 bytes; a line ends at LF, CR-LF or\n"
+    "  CR, and a UTF-8 byte-order mark before the first line is skipped; a file\n"
+    "  holds at most 100000 statements and 4194304 bytes (4 MiB), and reading\n"
+    "  stops past either. A malformed statement is refused with its file and line\n"
+    "  (exit 2); so is a value a global refuses when a binding makes it.\n"
     "    instance NAME TYPE     an instance of a model type, e.g. instance S1 WORKSTREAM\n"
     "                           (in solve, a type shown held is its test holder, the\n"
     "                           type its member FLASH)\n"
@@ -155,6 +157,15 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
         return Refused(path + ":" + std::to_string(number) + ": more than " +
                        std::to_string(kMostBytes) + " bytes in the file");
       if (c == '\n') break;
+      if (c == '\r') {  // CR-LF or CR alone ends the line as LF does
+        const int next = std::getc(file.get());
+        if (next == '\n' && ++bytes > kMostBytes)
+          return Refused(path + ":" + std::to_string(number) + ": more than " +
+                         std::to_string(kMostBytes) + " bytes in the file");
+        if (next != '\n' && next != EOF)
+          std::ungetc(next, file.get());
+        break;
+      }
       if (line.size() == kLongestLine)
         return Refused(path + ":" + std::to_string(number) + ": a line longer than " +
                        std::to_string(kLongestLine) + " bytes");
@@ -164,6 +175,8 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
       const int failed = errno;
       return Refused("cannot read " + path + ": " + std::strerror(failed));
     }
+    // A UTF-8 byte-order mark before the first line is no part of it.
+    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     if (!ReadLine(line, path + ":" + std::to_string(number), out)) return false;
     if (out.size() - before > kMostStatements)
       return Refused(path + ":" + std::to_string(number) + ": more than " +
@@ -264,10 +277,22 @@ bool Waits(zebexp::Problem& problem, const Statement& st) {
   return problem.Find(st.words[0].c_str()) == nullptr;
 }
 
-bool ApplyInRounds(zebexp::Problem& problem, std::vector<const Statement*> waiting) {
+bool GlobalRefused(const zebexp::Problem& problem, const std::vector<Statement>& statements) {
+  const auto& refused = problem.RefusedGlobals();
+  if (refused.empty()) return false;
+  const Statement* given = nullptr;
+  for (const Statement& st : statements)
+    if (st.verb == "global" && st.words[0] == refused.front().first) given = &st;
+  Refuse((given != nullptr ? given->where + ": " : std::string()) + refused.front().second);
+  return true;
+}
+
+bool ApplyInRounds(zebexp::Problem& problem, std::vector<const Statement*> waiting,
+                   const std::vector<Statement>& statements) {
   for (bool first = true; !waiting.empty(); first = false) {
     std::string why;
     if (!first && !problem.RunAssignmentStep(&why)) {
+      if (GlobalRefused(problem, statements)) return false;
       std::fprintf(stderr, "qzhost: the assignment step failed: %s\n", why.c_str());
       return false;
     }

@@ -123,8 +123,14 @@ bool Waits(zebexp::Problem& problem, const Statement& st);
 // Applies waiting settings in rounds, an assignment step before each round
 // but the first: a round applies what the problem holds by then, the rest
 // waits for the next. False with a message on stderr when a round applies
-// none of those left or a setting or a step fails.
-bool ApplyInRounds(zebexp::Problem& problem, std::vector<const Statement*> waiting);
+// none of those left or a setting or a step fails (a step that a global of
+// `statements` failed names that statement).
+bool ApplyInRounds(zebexp::Problem& problem, std::vector<const Statement*> waiting,
+                   const std::vector<Statement>& statements);
+// Whether a global the statements set refused the value when a step made
+// it: one line on stderr naming the statement whose value stands (the last
+// global statement of its name).
+bool GlobalRefused(const zebexp::Problem& problem, const std::vector<Statement>& statements);
 // The statements, for the usage texts.
 extern const char kStatementsUsage[];
 

@@ -257,15 +257,20 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   }
   // A model may refuse to build while its settings wait (its parameters not
   // made yet): it builds again once they are applied.
+  // A global's value that the global refused when a step made it fails
+  // the run, whichever step made it, before anything is solved.
   const bool waited = !afterBuild.empty();
-  if (!problem.Build(&why) && !waited)
-    return Refuse("the problem did not build: " + why, kFailed);
+  const bool built = problem.Build(&why);
+  if (GlobalRefused(problem, statements)) return kBadArguments;
+  if (!built && !waited) return Refuse("the problem did not build: " + why, kFailed);
   // Settings of objects that only a setting made waiting with them creates
   // (a term of a parameter structure whose term count the file sets) wait
   // for the steps that follow.
-  if (!ApplyInRounds(problem, afterBuild)) return kBadArguments;
-  if (waited && !problem.Reassign(&why))
+  if (!ApplyInRounds(problem, afterBuild, statements)) return kBadArguments;
+  if (waited && !problem.Reassign(&why)) {
+    if (GlobalRefused(problem, statements)) return kBadArguments;
     return Refuse("the problem did not build: " + why, kFailed);
+  }
   for (const Statement& st : statements)
     if (IsValue(st) && !Apply(problem, st)) return kBadArguments;
 

@@ -509,11 +509,18 @@ struct Problem::State {
     std::vector<std::pair<std::string, QZ_StrSetValue>> options;
   };
   std::unordered_map<const QZ_COMPONENTLISTNAME*, OwnList> ownLists;
-  // Globals the user set that no binding has made yet, and the first
-  // refusal of one that a binding made.
+  // Globals the user set that no binding has made yet, and those whose
+  // value a binding's global refused, each with its refusal: every step
+  // fails while one stands, until the user sets that global again.
   std::vector<std::pair<std::string, std::string>> pendingText;
   std::vector<std::pair<std::string, YWValue>> pendingValue;
-  std::string globalWhy;
+  std::vector<std::pair<std::string, std::string>> refusedGlobals;
+
+  void Unrefuse(const std::string& name) {
+    refusedGlobals.erase(std::remove_if(refusedGlobals.begin(), refusedGlobals.end(),
+                                        [&](const auto& r) { return r.first == name; }),
+                         refusedGlobals.end());
+  }
 
   // Groups of matched variables while the connections are matched: the
   // group of each member, and the members of each group, the
@@ -620,8 +627,8 @@ struct Problem::State {
           continue;
         }
         std::string why;
-        if (!SetGlobalNow(*global, it->first, it->second, &why) && globalWhy.empty())
-          globalWhy = why;
+        if (!SetGlobalNow(*global, it->first, it->second, &why))
+          refusedGlobals.emplace_back(it->first, why);
         it = pending.erase(it);
       }
     };
@@ -665,6 +672,7 @@ struct Problem::State {
                  std::vector<std::pair<std::string, Given>>& pending) {
     const std::string key = name != nullptr ? name : "";
     if (key.empty()) return Fail(why, "a global parameter needs a name");
+    Unrefuse(key);
     if (auto* global = dynamic_cast<QZ_VarParam*>(simulation.Global(key.c_str()))) {
       if (!SetGlobalNow(*global, key, given, why)) return false;
       Changed();
@@ -751,7 +759,6 @@ struct Problem::State {
   // not settle or a global the user set was refused or made by no binding.
   bool Step() {
     step = StepReport();
-    globalWhy.clear();
     if (built) ForgetBuilt();
     ForgetNames();
     unboundTotal = 0;
@@ -796,8 +803,8 @@ struct Problem::State {
     stepOk = false;
     if (!step.settled) {
       stepWhy = "the assignment step " + step.Text();
-    } else if (!globalWhy.empty()) {
-      stepWhy = globalWhy;
+    } else if (!refusedGlobals.empty()) {
+      stepWhy = refusedGlobals.front().second;
     } else if (!pendingText.empty() || !pendingValue.empty()) {
       const std::string& name =
           !pendingText.empty() ? pendingText.front().first : pendingValue.front().first;
@@ -1192,6 +1199,19 @@ QZ_ModelType* Problem::FindInstance(const char* name) const {
                                                 : nullptr;
 }
 
+namespace {
+
+// What a path names, for a refusal that takes one kind of object.
+std::string KindOf(const QZ_Type* object) {
+  if (dynamic_cast<const QZ_Variable*>(object) != nullptr) return "a variable";
+  if (dynamic_cast<const QZ_PortType*>(object) != nullptr) return "a port";
+  if (dynamic_cast<const QZ_VarParam*>(object) != nullptr) return "a parameter";
+  if (dynamic_cast<const QZ_ModelType*>(object) != nullptr) return "a model or structure";
+  return "neither port nor variable";
+}
+
+}  // namespace
+
 bool Problem::Connect(const char* from, const char* to, std::string* why) {
   const std::string a = from != nullptr ? from : "";
   const std::string b = to != nullptr ? to : "";
@@ -1202,8 +1222,12 @@ bool Problem::Connect(const char* from, const char* to, std::string* why) {
   if (va != nullptr && vb != nullptr) return ConnectSignal(*va, *vb, why);
   auto* pa = dynamic_cast<QZ_PortType*>(oa);
   auto* pb = dynamic_cast<QZ_PortType*>(ob);
-  if (pa == nullptr) return Fail(why, "no port " + a);
-  if (pb == nullptr) return Fail(why, "no port " + b);
+  // Two ports or two variables: anything else is named for what it is.
+  if (oa == nullptr) return Fail(why, "no port or variable " + a);
+  if (ob == nullptr) return Fail(why, "no port or variable " + b);
+  if (pa == nullptr || pb == nullptr)
+    return Fail(why, a + " is " + KindOf(oa) + " and " + b + " " + KindOf(ob) +
+                         ": connect joins two ports or two variables");
   return Connect(*pa, *pb, why);
 }
 
@@ -1259,8 +1283,10 @@ int Problem::ConnectionCount() const { return static_cast<int>(m_state->connecti
 
 bool Problem::Disconnect(const char* port, std::string* why) {
   const std::string at = port != nullptr ? port : "";
-  auto* p = dynamic_cast<QZ_PortType*>(m_state->Resolve(at));
-  if (p == nullptr) return Fail(why, "no port " + at);
+  QZ_Type* object = m_state->Resolve(at);
+  auto* p = dynamic_cast<QZ_PortType*>(object);
+  if (object == nullptr) return Fail(why, "no port " + at);
+  if (p == nullptr) return Fail(why, at + " is " + KindOf(object) + ", not a port");
   return Disconnect(*p, why);
 }
 
@@ -1316,6 +1342,9 @@ bool Problem::Reassign(std::string* why) {
 }
 
 const Problem::StepReport& Problem::LastStep() const { return m_state->step; }
+const std::vector<std::pair<std::string, std::string>>& Problem::RefusedGlobals() const {
+  return m_state->refusedGlobals;
+}
 int Problem::UnboundReferences() const { return m_state->unboundTotal; }
 
 void Problem::OnPass(std::function<void(int pass)> observer) {

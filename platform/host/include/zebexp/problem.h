@@ -96,6 +96,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zebexp/api.h"
@@ -278,6 +279,11 @@ class ZEBEXP_API Problem {
   // that does not exist.
   bool SetGlobal(const char* name, const char* text, std::string* why = nullptr);
   bool SetGlobal(const char* name, const YWValue& value, std::string* why = nullptr);
+  // The globals whose value the user set before a binding made them and
+  // that refused it when it did, each with its refusal, in the order of the
+  // refusals. Every step fails while one stands (a later step does not drop
+  // it); setting that global again clears it.
+  const std::vector<std::pair<std::string, std::string>>& RefusedGlobals() const;
 
   // An object by path; null when there is none.
   QZ_Type* Find(const char* path) const;
