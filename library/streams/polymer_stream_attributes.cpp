@@ -19,7 +19,7 @@
 //
 // Options, sets and loop elements are read through the walk's view
 // (eq.Read). Literal attribute keys without a membership test of their
-// own follow M4's rule through the checked look-ups: a missing term of a
+// own follow the missing-element rule through the checked look-ups: a missing term of a
 // sum is left out, a missing operand elsewhere drops the instance; the
 // matched tests before 206 and 209 count a missing element as not matched.
 

@@ -345,7 +345,7 @@ void QZ_POLYMERSTREAM::Equations(qz::EquationWalk& eq) {
   else
     ConnectedInlet(*this, eq);    // 164-175
   DistributionPoints(*this, eq);  // 176-178, group 81
-  // Groups 82 and 83 (Y3).
+  // Groups 82 and 83.
   AttributeEquations(eq);
   CompositeLinkEquations(eq);
 }

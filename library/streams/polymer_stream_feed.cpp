@@ -9,7 +9,7 @@
 // Every option, logical, set and loop element is read through the walk's
 // view. A missing element outside a sum drops the equation instance in both
 // views (At, Of); inside a sum only its term is left out (SigmaPresent):
-// M4's rule, the material stream's feed block's (material_stream_forms.h).
+// the missing-element rule, the material stream's feed block's (material_stream_forms.h).
 
 #include <iterator>
 

@@ -432,7 +432,7 @@ TEST_F(PolymerEquationsTest, SettingsChooseTheStatements) {
 // assignments fill them only for an open inlet): the gathered
 // standard-volume fractions name ZVLSTD(c), which does not exist, and
 // register nothing; with a specified total the normalisation has no set.
-// M4's rule: the instance is dropped in both views, nothing is read
+// The missing-element rule: the instance is dropped in both views, nothing is read
 // outside an element, and the views agree.
 TEST_F(PolymerEquationsTest, ACutStreamsMissingElementsDropTheirInstances) {
   Prepare({});
@@ -483,7 +483,7 @@ TEST_F(PolymerEquationsTest, EveryStatementRegistersWithBothViewsAgreeing) {
         cases.push_back(
             With(assays, {std::string("COMPBASIS ") + basis, std::string("TOTFLOWSPEC ") + total,
                           std::string("ASSAYBLEND ") + blend}));
-  // Y1's options (polymer_options.problem).
+  // The options of polymer_options.problem.
   cases.push_back({"listoption Polymer P", "listoption Segments S1 S2",
                    "listoption POLY-ATT ZMOM SFLOW", "POLYMER_IN_STREAM Yes"});
   Prepare({});
