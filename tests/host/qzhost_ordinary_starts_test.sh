@@ -29,6 +29,10 @@ case_ properties/flash2_hand_check.solve F VF=0.494042 'X("BENZENE")=0.390287' \
 # The three-phase flash: liquid 2 idle with the locks (0, 1), X2 = X1 / 2.
 case_ properties/flash3_hand_check.solve F VF=0.494042 LF1=0.505958 LF2=0 \
   'X1("BENZENE")=0.390287' 'X2("BENZENE")=0.195144' LOCK1=0 LOCK2=1 L2FACTOR=0.5
+# The same flash with its phase variables on the test holder H.
+case_ properties/flash3_ext_hand_check.solve H VF=0.494042 LF1=0.505958 LF2=0 \
+  'X1("BENZENE")=0.390287' 'X2("BENZENE")=0.195144' FLASH.LOCK1=0 FLASH.LOCK2=1 \
+  FLASH.L2FACTOR=0.5
 # The free-water flash of hand check B: the organic liquid absent, the
 # vapour (0.75, 0.25) over free water; P = 3.3791 bar carries five figures
 # of 4 x 0.84478, which moves y_w by 1e-5.
