@@ -342,23 +342,12 @@ constexpr LinkRow kRows[] = {
 
 constexpr int kArrayRows[] = {5, 5, 5, 5, 7, 12, 13, 15, 17, 17, 4, 4, 4, 4, 5, 4, 4, 5, 4, 4};
 
-// Numbered 1 to 143 without a gap, each array's rows one run in the order
-// of the arrays, forward arrays for 1 to 101.
+// Numbered 1 to 143 in one run per array (LinkRowsInRuns), forward arrays
+// for 1 to 101.
 constexpr bool WellFormed() {
-  int array = 0;
-  int run = 0;
-  for (std::size_t k = 0; k < std::size(kRows); ++k) {
-    const LinkRow& row = kRows[k];
-    if (row.n != static_cast<int>(k) + 1) return false;
-    if (row.array != array) {
-      if (row.array != array + 1 || run != kArrayRows[array]) return false;
-      array = row.array;
-      run = 0;
-    }
-    ++run;
+  for (const LinkRow& row : kRows)
     if (kArrays[row.array].reverse != (row.n > 101)) return false;
-  }
-  return array + 1 == static_cast<int>(std::size(kArrays)) && run == kArrayRows[array];
+  return LinkRowsInRuns(kRows, kArrayRows);
 }
 static_assert(std::size(kArrays) == 20 && std::size(kArrayRows) == 20, "20 sub-model arrays");
 static_assert(std::size(kRows) == 101 + 42, "101 forward and 42 reverse links");

@@ -24,6 +24,8 @@
 // element (or member) is missing is skipped in both views.
 #pragma once
 
+#include <cstddef>
+
 #include "frame/equation_walk.h"
 #include "zebexp/values.h"
 
@@ -99,6 +101,24 @@ struct LinkRow {
   const char* operand;  // of the stream, IN_F or OUT_P
   LinkSet set;
 };
+
+// Whether a stream's link table is numbered 1 to R without a gap, each
+// array's rows one run in the order of the arrays, runs[a] rows for array a.
+template <std::size_t R, std::size_t A>
+constexpr bool LinkRowsInRuns(const LinkRow (&rows)[R], const int (&runs)[A]) {
+  std::size_t array = 0;
+  int run = 0;
+  for (std::size_t k = 0; k < R; ++k) {
+    if (rows[k].n != static_cast<int>(k) + 1) return false;
+    if (rows[k].array != static_cast<int>(array)) {
+      if (rows[k].array != static_cast<int>(array) + 1 || run != runs[array]) return false;
+      ++array;
+      run = 0;
+    }
+    ++run;
+  }
+  return array + 1 == A && run == runs[array];
+}
 
 // The rows in order, each in both views of the walk.
 void WalkLinks(const LinkStream& stream, const LinkArray* arrays, const LinkRow* rows, int count,

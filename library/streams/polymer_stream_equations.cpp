@@ -167,24 +167,12 @@ constexpr LinkRow kRows[] = {
 
 constexpr int kArrayRows[] = {5, 5, 12, 13, 17, 17};
 
-// Numbered 1 to 69 without a gap, each array's rows one run in the order of
-// the arrays, every array forward and without an option.
+// Numbered 1 to 69 in one run per array (LinkRowsInRuns), every array
+// forward and without an option.
 constexpr bool WellFormed() {
-  int array = 0;
-  int run = 0;
-  for (std::size_t k = 0; k < std::size(kRows); ++k) {
-    const LinkRow& row = kRows[k];
-    if (row.n != static_cast<int>(k) + 1) return false;
-    if (row.array != array) {
-      if (row.array != array + 1 || run != kArrayRows[array]) return false;
-      array = row.array;
-      run = 0;
-    }
-    ++run;
-  }
   for (const LinkArray& a : kArrays)
     if (a.reverse || a.option != kNoOption) return false;
-  return array + 1 == static_cast<int>(std::size(kArrays)) && run == kArrayRows[array];
+  return LinkRowsInRuns(kRows, kArrayRows);
 }
 static_assert(std::size(kArrays) == 6 && std::size(kArrayRows) == 6, "6 sub-model arrays");
 static_assert(std::size(kRows) == 69, "69 links");

@@ -43,7 +43,8 @@ struct Flash3 {
 
 // Each returns kOk or a Failure (call.h): kBadComponents for a member
 // without liquid constants, kOutOfRange for a state outside the range,
-// kNoSolution when no state meets the specification.
+// kNoSolution when no state meets the given enthalpy, vapour fraction or
+// pressure.
 int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOrder& order,
              Flash3& out);
 int Flash3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOrder& order,

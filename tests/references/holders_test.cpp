@@ -109,7 +109,7 @@ TEST_F(HolderTest, LinkDefaultsTakeTheAssignmentNumbersWithThePolymerStreamsGap)
   const QZ_Set& attributes = *holder.m_globals.ATTSET;
   EXPECT_EQ(attributes.Members().SetSize(), 2);
   EXPECT_STREQ(attributes.Members().String(1), "PDI");
-  // The specification reaches GLOBALMAX_SITES's SPEC, not its value.
+  // A Specified default's SPEC code reaches GLOBALMAX_SITES's SPEC, not its value.
   const QZ_NOTYPE& sites = *holder.m_globals.GLOBALMAX_SITES;
   EXPECT_EQ(sites.CurrentSpec(), QZ_SPEC_FIXED);
   EXPECT_EQ(sites.v(), 5.0);
