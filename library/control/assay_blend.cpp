@@ -6,7 +6,7 @@
 #include "control/control_types.h"
 #include "frame/assignments.h"
 #include "frame/equation_walk.h"
-#include "properties/flash_kit.h"
+#include "frame/walk_kit.h"
 
 using namespace qz::expr;
 
@@ -34,7 +34,7 @@ void GivenMoleFractions(Block& block, qz::AssignmentRun& run) {
 // "StdVol", or else its composition basis one of the two such bases.
 template <class Block>
 bool OnStdVolBasis(Block& block, qz::EquationWalk& eq) {
-  if (qz::flash::Is(eq, "StdVol", *block.m_externals.FLOWBASIS)) return true;
+  if (qz::Is(eq, "StdVol", *block.m_externals.FLOWBASIS)) return true;
   const QZ_StrSetValue stdVolBases("StdVol-Flow\"StdVol-Frac\"");
   return SetContainsName(eq.Read(*block.m_externals.COMPBASIS), stdVolBases) != 0;
 }
@@ -73,8 +73,8 @@ void Compositions(Block& block, qz::EquationWalk& eq) {
 template <class Block>
 bool HolderComplete(const Block& block) {
   const YWValue& components = block.ComponentList.v();
-  return qz::flash::HolderHasEach(block, "MWC", block.m_externals.MWC, components) &&
-         qz::flash::HolderHasEach(block, "VLSTDC", block.m_externals.VLSTDC, components);
+  return qz::HolderHasEach(block, "MWC", block.m_externals.MWC, components) &&
+         qz::HolderHasEach(block, "VLSTDC", block.m_externals.VLSTDC, components);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "frame/helpers.h"
 #include "references/for_each.h"
 #include "references/global_links.h"
 #include "zebexp/types.h"
@@ -142,6 +143,26 @@ void PolymerSettings(AssignmentRun& run, int k, Array& array, const QZ_Set& segm
   if (element == nullptr) return;
   run.Assign(k, element->POLYMERPROP, "yes");
   run.Assign(k + 1, element->SEGMENTS, segments.v());
+}
+
+// Element c of `array` := 1/n for each component c, all under number k, n
+// the number of components read again for each element.
+template <class Array>
+void UniformFractions(AssignmentRun& run, int k, Array& array, const YWValue& components) {
+  for (QZ_StringSetIter c(components); c.More(); c.Next())
+    run.Assign(k, array.FindElement(c.v()), 1.0 / SetElementCount(components));
+}
+
+// Element c of `array` specified Fixed for each component c
+// (k), then, unless `value` is null, element c := value (k + 1).
+template <class Array>
+void FixEachElement(AssignmentRun& run, int k, Array& array, const YWValue& components,
+                    const double* value = nullptr) {
+  for (QZ_StringSetIter c(components); c.More(); c.Next())
+    run.Assign(k, SpecOf(array.FindElement(c.v())), QZ_SPEC_FIXED);
+  if (value == nullptr) return;
+  for (QZ_StringSetIter c(components); c.More(); c.Next())
+    run.Assign(k + 1, array.FindElement(c.v()), *value);
 }
 
 }  // namespace qz

@@ -419,9 +419,9 @@ int QZ_PROPS_EFLASH_EXT::Refusal() {
 // flash's list.
 bool QZ_PROPS_EFLASH_EXT::ReferencesComplete() const {
   const YWValue& components = ComponentList.v();
-  return qz::flash::HolderHasEach(*this, "GEN", m_externals.GEN, components) &&
-         qz::flash::HolderHasEach(*this, "XS", m_externals.XS, components) &&
-         qz::flash::HolderHasEach(*this, "Y", m_externals.Y, components);
+  return qz::HolderHasEach(*this, "GEN", m_externals.GEN, components) &&
+         qz::HolderHasEach(*this, "XS", m_externals.XS, components) &&
+         qz::HolderHasEach(*this, "Y", m_externals.Y, components);
 }
 double QZ_PROPS_EFLASH_EXT::Prod118965776(QZ_IntegerSetIter& j, int n) {
   return qz::flash::IonProduct1(*this, j, n);

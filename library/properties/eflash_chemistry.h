@@ -6,14 +6,14 @@
 #include "properties/flash_kit.h"
 #include "properties/property_types.h"
 
-namespace qz::flash {
+namespace qz::by_name {
+QZ_MEMBER_BY_NAME(GEN)
+QZ_MEMBER_BY_NAME(HLS)
+QZ_MEMBER_BY_NAME(LSF)
+QZ_MEMBER_BY_NAME(XS)
+}  // namespace qz::by_name
 
-namespace by_name {
-QZ_FLASH_MEMBER(GEN)
-QZ_FLASH_MEMBER(HLS)
-QZ_FLASH_MEMBER(LSF)
-QZ_FLASH_MEMBER(XS)
-}  // namespace by_name
+namespace qz::flash {
 
 // The chemistry CHEM reaches, or null while it is unbound.
 QZ_CHEMISTRY* BoundChemistry(QZ_GLOBALSTRUCTUREREFNAME<QZ_CHEMISTRY>& chem);

@@ -165,11 +165,11 @@ class ElectrolyteWalk {
 
   template <class Proc, class Pass>
   void CallOnList(ElectrolyteStatement s, const Pass& args) {
-    qz::flash::Call<Proc>(eq, m, sites[s], g, 0, args, 0, list);
+    qz::Call<Proc>(eq, m, sites[s], g, 0, args, 0, list);
   }
   template <class Pass>
   void PhaseFactor(ElectrolyteStatement s, const Pass& args) {
-    qz::flash::Call<QZProc_PPHASEFAC>(eq, m, sites[s], g, 0, args, 20);
+    qz::Call<QZProc_PPHASEFAC>(eq, m, sites[s], g, 0, args, 20);
   }
 
   // The sum over the local salt reactions of term(r).
@@ -263,7 +263,7 @@ class ElectrolyteWalk {
 
   void SaltPhases() {
     if (equationBasis) {
-      qz::flash::Equation(eq, sites[kEZFactorOne], g, -1.0 + m.ZFACTOR);
+      qz::Equation(eq, sites[kEZFactorOne], g, -1.0 + m.ZFACTOR);
       for (QZ_IntegerSetIter r(salts); r.More(); r.Next()) {
         QZ_NOTYPE* sf = m.SF.FindElement(r.v());
         QZ_NOTYPE* slack = m.SFACTOR.FindElement(r.v());
@@ -351,7 +351,7 @@ class ElectrolyteWalk {
   void Reactions() {
     if (!Is(eq, "YES", m.TCRXNS)) {
       for (QZ_StringSetIter c(components); c.More(); c.Next())
-        qz::flash::Equation(eq, sites[kENoGeneration], g, EqualsZero(At(GEN, eq.Read(c))));
+        qz::Equation(eq, sites[kENoGeneration], g, EqualsZero(At(GEN, eq.Read(c))));
       return;
     }
     const bool on = Is(eq, "On", chem.STATUS);

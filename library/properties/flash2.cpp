@@ -31,14 +31,14 @@ void BasisFromGlobals(AssignmentRun& run, int k, Flash& flash) {
 }  // namespace
 }  // namespace qz::flash
 
+using qz::FixEachElement;
+using qz::UniformFractions;
 using qz::flash::BasisFromGlobals;
-using qz::flash::FixEachElement;
 using qz::flash::kOne;
 using qz::flash::kZero;
 using qz::flash::PolymerDefaults;
 using qz::flash::RigorousForPolymer;
 using qz::flash::StateBounds;
-using qz::flash::UniformFractions;
 
 // --- the two-phase flash -------------------------------------------------------------
 
@@ -93,15 +93,15 @@ void QZ_PROPS_FLASH2_EXT::Assignments(qz::AssignmentRun& run) {
 // flash's list.
 bool QZ_PROPS_FLASH2_EXT::ReferencesComplete() const {
   const YWValue& components = ComponentList.v();
-  return qz::flash::HolderHasEach(*this, "X", m_externals.X, components) &&
-         qz::flash::HolderHasEach(*this, "Y", m_externals.Y, components);
+  return qz::HolderHasEach(*this, "X", m_externals.X, components) &&
+         qz::HolderHasEach(*this, "Y", m_externals.Y, components);
 }
 
 double QZ_PROPS_FLASH2_EXT::Sigma127077072() {
-  return qz::flash::Sum(qz::flash::Linked(m_externals.Y), ComponentList.v());
+  return qz::flash::Sum(qz::Linked(m_externals.Y), ComponentList.v());
 }
 double QZ_PROPS_FLASH2_EXT::Sigma127077584() {
-  return qz::flash::Sum(qz::flash::Linked(m_externals.X), ComponentList.v());
+  return qz::flash::Sum(qz::Linked(m_externals.X), ComponentList.v());
 }
 
 // --- the entropy form ------------------------------------------------------------------

@@ -83,7 +83,7 @@ void FreeWaterAssignments(AssignmentRun& run, Flash& flash) {
 }  // namespace
 }  // namespace qz::flash
 
-using qz::flash::Linked;
+using qz::Linked;
 using qz::flash::Sum;
 
 // --- the free-water flash ----------------------------------------------------------------
@@ -121,9 +121,9 @@ void QZ_PROPS_FLASH2W_EXT::Assignments(qz::AssignmentRun& run) {
 // flash's list.
 bool QZ_PROPS_FLASH2W_EXT::ReferencesComplete() const {
   const YWValue& components = ComponentList.v();
-  return qz::flash::HolderHasEach(*this, "X1", m_externals.X1, components) &&
-         qz::flash::HolderHasEach(*this, "X2", m_externals.X2, components) &&
-         qz::flash::HolderHasEach(*this, "Y", m_externals.Y, components);
+  return qz::HolderHasEach(*this, "X1", m_externals.X1, components) &&
+         qz::HolderHasEach(*this, "X2", m_externals.X2, components) &&
+         qz::HolderHasEach(*this, "Y", m_externals.Y, components);
 }
 
 double QZ_PROPS_FLASH2W_EXT::Sigma127617488() {

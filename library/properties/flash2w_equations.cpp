@@ -92,11 +92,11 @@ class FreeWaterWalk {
  private:
   // --- statements ---
   void Equation(FreeWaterStatement s, int group, const Expr& residual) {
-    qz::flash::Equation(eq, sites[s], group, residual);
+    qz::Equation(eq, sites[s], group, residual);
   }
   template <class Proc, class Pass, class... Ctor>
   void Call(FreeWaterStatement s, int flag, const Pass& args, Ctor... ctor) {
-    qz::flash::Call<Proc>(eq, m, sites[s], g, flag, args, ctor...);
+    qz::Call<Proc>(eq, m, sites[s], g, flag, args, ctor...);
   }
   // The equation of statement s for the water component, if the list has it.
   template <class F>

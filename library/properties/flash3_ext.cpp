@@ -6,7 +6,7 @@
 #include "properties/flash_kit.h"
 #include "properties/property_types.h"
 
-using qz::flash::FixEachElement;
+using qz::FixEachElement;
 using qz::flash::kOne;
 using qz::flash::kZero;
 
@@ -46,7 +46,7 @@ void QZ_PROPS_FLASH3_EXT::Assignments(qz::AssignmentRun& run) {
 // flash's list.
 bool QZ_PROPS_FLASH3_EXT::ReferencesComplete() const {
   const YWValue& components = ComponentList.v();
-  return qz::flash::HolderHasEach(*this, "X1", m_externals.X1, components) &&
-         qz::flash::HolderHasEach(*this, "X2", m_externals.X2, components) &&
-         qz::flash::HolderHasEach(*this, "Y", m_externals.Y, components);
+  return qz::HolderHasEach(*this, "X1", m_externals.X1, components) &&
+         qz::HolderHasEach(*this, "X2", m_externals.X2, components) &&
+         qz::HolderHasEach(*this, "Y", m_externals.Y, components);
 }

@@ -65,7 +65,7 @@ void QZ_PROPS_FLASH3_EXT::Equations(qz::EquationWalk& eq) {
     return;
   }
   w.EquationBased();
-  if (qz::flash::Is(eq, "Rigorous", PROPMODE))
+  if (qz::Is(eq, "Rigorous", PROPMODE))
     qz::flash::RigorousProperties(w);
   else
     w.Local();

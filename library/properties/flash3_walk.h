@@ -20,15 +20,15 @@
 #include "properties/flash3_sites.h"
 #include "properties/property_types.h"
 
-namespace qz::flash {
+namespace qz::by_name {
+QZ_MEMBER_BY_NAME(MWL1)
+QZ_MEMBER_BY_NAME(MWL2)
+QZ_MEMBER_BY_NAME(RHOL1)
+QZ_MEMBER_BY_NAME(RHOL2)
+QZ_MEMBER_BY_NAME(RHOML1)
+}  // namespace qz::by_name
 
-namespace by_name {
-QZ_FLASH_MEMBER(MWL1)
-QZ_FLASH_MEMBER(MWL2)
-QZ_FLASH_MEMBER(RHOL1)
-QZ_FLASH_MEMBER(RHOL2)
-QZ_FLASH_MEMBER(RHOML1)
-}  // namespace by_name
+namespace qz::flash {
 
 // The key-component parameter call ("Loc_flash3_par") of a three- or
 // four-phase flash in `group`: damping 0 when PROPDAMPING is "Off", else 1,

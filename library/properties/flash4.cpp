@@ -6,7 +6,7 @@
 #include "properties/flash_kit.h"
 #include "properties/property_types.h"
 
-using qz::flash::FixEachElement;
+using qz::FixEachElement;
 using qz::flash::kOne;
 using qz::flash::kZero;
 

@@ -151,9 +151,9 @@ bool QZ_PROPS_FLASH4::ReferencesComplete() const {
   if (monomers == nullptr) return false;
   const QZ_StrSetValue partitioned =
       qz::flash::PartitionSet(components, POLYMER.v(), monomers->v());
-  return qz::flash::HolderHasEach(*this, "X1", m_externals.X1, components) &&
-         qz::flash::HolderHasEach(*this, "X2", m_externals.X2, components) &&
-         qz::flash::HolderHasEach(*this, "Y", m_externals.Y, components) &&
-         qz::flash::HolderHasEach(*this, "XP", m_externals.XP, components) &&
-         qz::flash::HolderHasEach(*this, "KP2", m_externals.KP2, partitioned);
+  return qz::HolderHasEach(*this, "X1", m_externals.X1, components) &&
+         qz::HolderHasEach(*this, "X2", m_externals.X2, components) &&
+         qz::HolderHasEach(*this, "Y", m_externals.Y, components) &&
+         qz::HolderHasEach(*this, "XP", m_externals.XP, components) &&
+         qz::HolderHasEach(*this, "KP2", m_externals.KP2, partitioned);
 }

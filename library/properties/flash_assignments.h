@@ -1,7 +1,8 @@
 // The assignment steps the flash families share, each under the numbers
-// its caller gives: uniform starting fractions, fixed elements, the state's
-// bounds from the globals' limits, the polymer defaults and the
-// key-component steps of the three- and four-phase flashes.
+// its caller gives (beside the kit's uniform starting fractions and fixed
+// elements, frame/assignments.h): the state's bounds from the globals'
+// limits, the polymer defaults and the key-component steps of the three-
+// and four-phase flashes.
 #pragma once
 
 #include "frame/assignments.h"
@@ -9,26 +10,6 @@
 #include "properties/flash_kit.h"
 
 namespace qz::flash {
-
-// Element c of `array` := 1/n for each component c, all under number k, n
-// the number of components read again for each element.
-template <class Array>
-void UniformFractions(AssignmentRun& run, int k, Array& array, const YWValue& components) {
-  for (QZ_StringSetIter c(components); c.More(); c.Next())
-    run.Assign(k, array.FindElement(c.v()), 1.0 / SetElementCount(components));
-}
-
-// Element c of `array` specified Fixed for each component c
-// (k), then, unless `value` is null, element c := value (k + 1).
-template <class Array>
-void FixEachElement(AssignmentRun& run, int k, Array& array, const YWValue& components,
-                    const double* value = nullptr) {
-  for (QZ_StringSetIter c(components); c.More(); c.Next())
-    run.Assign(k, SpecOf(array.FindElement(c.v())), QZ_SPEC_FIXED);
-  if (value == nullptr) return;
-  for (QZ_StringSetIter c(components); c.More(); c.Next())
-    run.Assign(k + 1, array.FindElement(c.v()), *value);
-}
 
 // T's and P's bounds from the globals' limits, as they stand (k to k + 3).
 template <class Links>

@@ -115,25 +115,25 @@ void QZ_PROPS_LLE_EXT::Assignments(qz::AssignmentRun& run) {
 // sub-model's list.
 bool QZ_PROPS_LLE_EXT::ReferencesComplete() const {
   const YWValue& components = ComponentList.v();
-  return qz::flash::HolderHasEach(*this, "X1", m_externals.X1, components) &&
-         qz::flash::HolderHasEach(*this, "X2", m_externals.X2, components);
+  return qz::HolderHasEach(*this, "X1", m_externals.X1, components) &&
+         qz::HolderHasEach(*this, "X2", m_externals.X2, components);
 }
 
 double QZ_PROPS_LLE_EXT::Sigma126967752(QZ_StringSetIter&) {
-  return qz::liquids::SumOfProducts(qz::flash::Linked(m_externals.X1), &MWC, ComponentList.v());
+  return qz::liquids::SumOfProducts(qz::Linked(m_externals.X1), &MWC, ComponentList.v());
 }
 double QZ_PROPS_LLE_EXT::Sigma126968392(QZ_StringSetIter&) {
-  return qz::liquids::SumOfProducts(qz::flash::Linked(m_externals.X2), &MWC, ComponentList.v());
+  return qz::liquids::SumOfProducts(qz::Linked(m_externals.X2), &MWC, ComponentList.v());
 }
 double QZ_PROPS_LLE_EXT::Sigma126969192(QZ_StringSetIter&) {
-  return qz::liquids::SumOfProducts(qz::flash::Linked(m_externals.X1), &VLSTDC, ComponentList.v());
+  return qz::liquids::SumOfProducts(qz::Linked(m_externals.X1), &VLSTDC, ComponentList.v());
 }
 double QZ_PROPS_LLE_EXT::Sigma126970872(QZ_StringSetIter&) {
-  return qz::liquids::SumOfProducts(qz::flash::Linked(m_externals.X2), &VLSTDC, ComponentList.v());
+  return qz::liquids::SumOfProducts(qz::Linked(m_externals.X2), &VLSTDC, ComponentList.v());
 }
 double QZ_PROPS_LLE_EXT::Sigma127931032() {
-  return qz::flash::Sum(qz::flash::Linked(m_externals.X2), ComponentList.v());
+  return qz::flash::Sum(qz::Linked(m_externals.X2), ComponentList.v());
 }
 double QZ_PROPS_LLE_EXT::Sigma127995352() {
-  return qz::flash::Sum(qz::flash::Linked(m_externals.X1), ComponentList.v());
+  return qz::flash::Sum(qz::Linked(m_externals.X1), ComponentList.v());
 }

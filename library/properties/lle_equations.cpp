@@ -11,11 +11,11 @@ namespace qz::liquids {
 namespace {
 
 using namespace qz::expr;
-using flash::Args;
-using flash::Call;
-using flash::Is;
-using flash::Over;
-using flash::Site;
+using qz::Args;
+using qz::Call;
+using qz::Is;
+using qz::Over;
+using qz::Site;
 
 // The walk's statements in source order.
 enum LleStatement : int {
@@ -96,8 +96,8 @@ constexpr LleTable kLleExtSites = QZ_LLE_SITES(
 
 template <class Model>
 void LiquidLiquid(Model& m, EquationWalk& eq, const LleTable& sites) {
-  auto& T = flash::by_name::T(m);
-  auto& P = flash::by_name::P(m);
+  auto& T = qz::by_name::T(m);
+  auto& P = qz::by_name::P(m);
   auto& X1 = held::X1(m);
   auto& X2 = held::X2(m);
   auto& LF1 = held::LF1(m);
@@ -111,7 +111,7 @@ void LiquidLiquid(Model& m, EquationWalk& eq, const LleTable& sites) {
   const int g = 7;  // the properties' group
 
   auto equation = [&](LleStatement s, int group, const Expr& residual) {
-    flash::Equation(eq, sites[s], group, residual);
+    qz::Equation(eq, sites[s], group, residual);
   };
   auto call = [&](LleStatement s) -> const Site& { return sites[s]; };
   auto each = [&](auto&& body) {

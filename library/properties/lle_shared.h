@@ -1,6 +1,7 @@
 // What the assignments of the liquid-liquid and liquid-water equilibria
-// share (lle.cpp, lwe.cpp): each writes the same kinds of rows under its
-// own numbers.
+// share (lle.cpp, lwe.cpp) beyond the kit's uniform fractions and fixed
+// elements (frame/assignments.h): each writes the same kinds of rows under
+// its own numbers.
 #pragma once
 
 #include <limits>
@@ -11,22 +12,6 @@
 #include "properties/flash_kit.h"
 
 namespace qz::liquids {
-
-// Element c of `array` := 1/n for each component c, under number k, n the
-// number of components read again for each element; a missing element is
-// skipped.
-template <class Array>
-void UniformFractions(AssignmentRun& run, int k, Array& array, const YWValue& components) {
-  for (QZ_StringSetIter c(components); c.More(); c.Next())
-    run.Assign(k, array.FindElement(c.v()), 1.0 / SetElementCount(components));
-}
-
-// Element c of `array` specified Fixed for each component c.
-template <class Array>
-void FixEachElement(AssignmentRun& run, int k, Array& array, const YWValue& components) {
-  for (QZ_StringSetIter c(components); c.More(); c.Next())
-    run.Assign(k, SpecOf(array.FindElement(c.v())), QZ_SPEC_FIXED);
-}
 
 // The own options from their globals as they stand (k: PROPMODE, k + 1:
 // FLASHBASIS, k + 2: FLASHSMOOTHTOL).
@@ -43,8 +28,8 @@ void OptionsFromGlobals(AssignmentRun& run, int k, Model& model) {
 template <class Model>
 void StateBounds(AssignmentRun& run, int k, Model& model) {
   auto& g = model.m_globals;
-  QZ_VarParam& T = flash::by_name::T(model);
-  QZ_VarParam& P = flash::by_name::P(model);
+  QZ_VarParam& T = qz::by_name::T(model);
+  QZ_VarParam& P = qz::by_name::P(model);
   run.Assign(k, T.LOWER(), (*g.T_MIN).v());
   run.Assign(k + 1, T.UPPER(), (*g.T_MAX).v());
   run.Assign(k + 2, P.LOWER(), (*g.P_MIN).v());
@@ -53,7 +38,7 @@ void StateBounds(AssignmentRun& run, int k, Model& model) {
 
 // The members the external forms reach through their references:
 // held::NAME(model) is the model's own NAME or the holder's object its
-// reference NAME reaches (T and P: flash::by_name).
+// reference NAME reaches (T and P: qz::by_name).
 #define QZ_LIQUIDS_MEMBER(NAME)                        \
   template <class Model>                               \
   auto& NAME(Model& model) {                           \

@@ -9,12 +9,12 @@ namespace qz::liquids {
 
 // The sites of the summation and phase-existence statements of one form.
 struct PairSites {
-  const flash::Site& equilibrium2;
-  const flash::Site& smooth3;
-  const flash::Site& smooth4;
-  const flash::Site& call3;
-  const flash::Site& call4;
-  const flash::Site& equilibrium5;
+  const qz::Site& equilibrium2;
+  const qz::Site& smooth3;
+  const qz::Site& smooth4;
+  const qz::Site& call3;
+  const qz::Site& call4;
+  const qz::Site& equilibrium5;
 };
 
 // "Equilibrium2" (group g): the compositions of each liquid with its phase
@@ -29,14 +29,14 @@ void LiquidPair(EquationWalk& eq, Model& m, const QZ_SetValue& components, const
   auto& X2 = held::X2(m);
   auto& LF1 = held::LF1(m);
   auto& LF2 = held::LF2(m);
-  flash::Equation(
+  qz::Equation(
       eq, s.equilibrium2, g,
       (m.L1FACTOR + Sigma(components, [&](QZ_StringSetIter& c) { return At(X1, eq.Read(c)); })) -
           (m.L2FACTOR +
            Sigma(components, [&](QZ_StringSetIter& c) { return At(X2, eq.Read(c)); })));
-  if (flash::Is(eq, "SmoothEquation", m.FLASHBASIS)) {
-    auto smoothed = [&](const flash::Site& site, QZ_VarParam& factor, QZ_VarParam& fraction) {
-      flash::Equation(eq, site, g + 1,
+  if (qz::Is(eq, "SmoothEquation", m.FLASHBASIS)) {
+    auto smoothed = [&](const qz::Site& site, QZ_VarParam& factor, QZ_VarParam& fraction) {
+      qz::Equation(eq, site, g + 1,
                       factor - (0.5 * ((factor - fraction) +
                                        Sqrt(Square(factor - fraction) + m.FLASHSMOOTHTOL))));
     };
@@ -44,19 +44,19 @@ void LiquidPair(EquationWalk& eq, Model& m, const QZ_SetValue& components, const
     smoothed(s.smooth4, m.L2FACTOR, LF2);
     return;
   }
-  flash::Call<QZProc_PPHASEFAC>(eq, m, s.call3, g + 1, 0, flash::Args(LF1, m.L1FACTOR, m.ZFACTOR),
+  qz::Call<QZProc_PPHASEFAC>(eq, m, s.call3, g + 1, 0, qz::Args(LF1, m.L1FACTOR, m.ZFACTOR),
                                 20);
-  flash::Call<QZProc_PPHASEFAC>(eq, m, s.call4, g + 1, 0, flash::Args(LF2, m.L2FACTOR, m.ZFACTOR),
+  qz::Call<QZProc_PPHASEFAC>(eq, m, s.call4, g + 1, 0, qz::Args(LF2, m.L2FACTOR, m.ZFACTOR),
                                 20);
-  flash::Equation(eq, s.equilibrium5, g + 1, -1.0 + m.ZFACTOR);
+  qz::Equation(eq, s.equilibrium5, g + 1, -1.0 + m.ZFACTOR);
 }
 
 // A liquid's molar density from its mass density and molar weight, both
 // sides times 0.05.
-inline void DensityLink(EquationWalk& eq, const flash::Site& site, int group, QZ_VarParam& rhom,
+inline void DensityLink(EquationWalk& eq, const qz::Site& site, int group, QZ_VarParam& rhom,
                         QZ_VarParam& mw, QZ_VarParam& rho) {
   using namespace qz::expr;
-  flash::Equation(eq, site, group, ((0.05 * rhom) / mw) - (0.05 * rho));
+  qz::Equation(eq, site, group, ((0.05 * rhom) / mw) - (0.05 * rho));
 }
 
 }  // namespace qz::liquids

@@ -73,13 +73,13 @@ void QZ_PROPS_LWE_EXT::Assignments(qz::AssignmentRun& run) {
 // sub-model's list.
 bool QZ_PROPS_LWE_EXT::ReferencesComplete() const {
   const YWValue& components = ComponentList.v();
-  return qz::flash::HolderHasEach(*this, "X1", m_externals.X1, components) &&
-         qz::flash::HolderHasEach(*this, "X2", m_externals.X2, components);
+  return qz::HolderHasEach(*this, "X1", m_externals.X1, components) &&
+         qz::HolderHasEach(*this, "X2", m_externals.X2, components);
 }
 
 double QZ_PROPS_LWE_EXT::Sigma127959768() {
-  return qz::flash::Sum(qz::flash::Linked(m_externals.X2), ComponentList.v());
+  return qz::flash::Sum(qz::Linked(m_externals.X2), ComponentList.v());
 }
 double QZ_PROPS_LWE_EXT::Sigma127960280() {
-  return qz::flash::Sum(qz::flash::Linked(m_externals.X1), ComponentList.v());
+  return qz::flash::Sum(qz::Linked(m_externals.X1), ComponentList.v());
 }

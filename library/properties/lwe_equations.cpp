@@ -11,11 +11,11 @@ namespace qz::liquids {
 namespace {
 
 using namespace qz::expr;
-using flash::Args;
-using flash::Call;
-using flash::Is;
-using flash::Over;
-using flash::Site;
+using qz::Args;
+using qz::Call;
+using qz::Is;
+using qz::Over;
+using qz::Site;
 
 // The walk's statements in source order.
 enum LweStatement : int {
@@ -104,8 +104,8 @@ constexpr LweTable kLweExtSites = QZ_LWE_SITES(
 
 template <class Model>
 void LiquidWater(Model& m, EquationWalk& eq, const LweTable& sites) {
-  auto& T = flash::by_name::T(m);
-  auto& P = flash::by_name::P(m);
+  auto& T = qz::by_name::T(m);
+  auto& P = qz::by_name::P(m);
   auto& X1 = held::X1(m);
   auto& X2 = held::X2(m);
   auto& LF1 = held::LF1(m);
@@ -119,7 +119,7 @@ void LiquidWater(Model& m, EquationWalk& eq, const LweTable& sites) {
   const flash::WaterSets water(eq.Read(*m.m_globals.WATERID), components);
 
   auto equation = [&](LweStatement s, int group, const Expr& residual) {
-    flash::Equation(eq, sites[s], group, residual);
+    qz::Equation(eq, sites[s], group, residual);
   };
   auto call = [&](LweStatement s) -> const Site& { return sites[s]; };
   auto massDensity = [&](LweStatement s, QZ_VarParam& rhom, QZ_VarParam& mw, QZ_VarParam& rho) {

@@ -8,6 +8,8 @@
 #include "properties/flash_kit.h"
 #include "properties/property_types.h"
 
+using qz::UniformFractions;
+
 namespace {
 
 // The member rows of a body, counted: a link row counts its links, an
@@ -49,21 +51,13 @@ void PropertyDefaults(qz::AssignmentRun& run, Links& links) {
 template <class Model>
 void ModeAndBounds(qz::AssignmentRun& run, Model& m) {
   auto& g = m.m_globals;
-  auto& T = qz::flash::by_name::T(m);
-  auto& P = qz::flash::by_name::P(m);
+  auto& T = qz::by_name::T(m);
+  auto& P = qz::by_name::P(m);
   run.Assign(6, m.PROPMODE, (*g.GLOBALPROPMODE).v());
   run.Assign(7, T.LOWER(), (*g.T_MIN).v());
   run.Assign(8, T.UPPER(), (*g.T_MAX).v());
   run.Assign(9, P.LOWER(), (*g.P_MIN).v());
   run.Assign(10, P.UPPER(), (*g.P_MAX).v());
-}
-
-// Element c of `array` := 1/n for each component c under number k, n read
-// again for each element: nothing, and no division, for an empty list.
-template <class Array>
-void UniformFractions(qz::AssignmentRun& run, int k, Array& array, const YWValue& components) {
-  for (QZ_StringSetIter c(components); c.More(); c.Next())
-    run.Assign(k, array.FindElement(c.v()), 1.0 / SetElementCount(components));
 }
 
 // Assignments 12 to 14 of the vapour and liquid forms: no polymer, the
@@ -139,7 +133,7 @@ void QZ_PROPS_LIQUID_EXT::Assignments(qz::AssignmentRun& run) {
   PhaseAssignments(run, *this, *m_externals.X);
 }
 bool QZ_PROPS_LIQUID_EXT::ReferencesComplete() const {
-  return qz::flash::HolderHasEach(*this, "X", m_externals.X, ComponentList.v());
+  return qz::HolderHasEach(*this, "X", m_externals.X, ComponentList.v());
 }
 
 void QZ_PROPS_LIQ_ENTR::GlobalDefaults(qz::AssignmentRun& run) {

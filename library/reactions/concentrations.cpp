@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "frame/helpers.h"
+#include "frame/walk_kit.h"
 #include "procedures/declarations.h"
-#include "properties/flash_kit.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/messages.h"
 
@@ -176,8 +176,8 @@ const Basis* BasisOf(const char* basis, const char* phase, bool hasWater) {
 // then one conversion per component, a run-time pair over Zw > 0 counted
 // once.
 void QZ_MF2CONC::Equations(qz::EquationWalk& eq) {
-  using qz::flash::Args;
-  using qz::flash::Over;
+  using qz::Args;
+  using qz::Over;
   const QZ_SetValue& components = eq.Read(ComponentList);
   const char* water = eq.Read(*m_globals.WATERID);
   const Basis* basis =

@@ -12,7 +12,7 @@
 #include "frame/assignments.h"
 #include "frame/equation_walk.h"
 #include "frame/expression.h"
-#include "properties/flash_kit.h"
+#include "frame/walk_kit.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/messages.h"
 
@@ -208,7 +208,7 @@ void QZ_VEXRXNCFGMODEL::Equations(qz::EquationWalk& eq) {
                          return At(RXNACT, eq.Read(a));
                        })));
   }
-  if (!qz::flash::Is(eq, "Simple", cfg.PROPOPTION)) return;
+  if (!qz::Is(eq, "Simple", cfg.PROPOPTION)) return;
   const QZ_IntSetValue elements = HeatOfReactionElements(eq.Read(CALCHEATOFREACTION));
   for (QZ_StringSetIter c(eq.Read(ComponentList)); c.More(); c.Next()) {
     const char* component = eq.Read(c);

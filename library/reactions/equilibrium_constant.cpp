@@ -11,8 +11,8 @@
 
 #include "frame/container_ops.h"
 #include "frame/helpers.h"
+#include "frame/walk_kit.h"
 #include "procedures/declarations.h"
-#include "properties/flash_kit.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/messages.h"
 
@@ -135,8 +135,8 @@ QZ_VarParam* Coefficient(QZ_VEXRXNCFG& configuration, const char* phase, const c
 // TEQ + C_TO_K, built anew for each use.
 void QZ_CALCKEQ::Equations(qz::EquationWalk& eq) {
   using namespace qz::expr;
-  using qz::flash::Args;
-  using qz::flash::Over;
+  using qz::Args;
+  using qz::Over;
   const char* reaction = eq.Read(*m_externals.IRXN);
   if (reaction[0] == '\0') return;
   QZ_VEXRXNPARAMUNION* parameters = ReactionParameters(IRXNCFG, reaction);

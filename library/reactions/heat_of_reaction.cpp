@@ -15,8 +15,8 @@
 #include "frame/equation_walk.h"
 #include "frame/expression.h"
 #include "frame/helpers.h"
+#include "frame/walk_kit.h"
 #include "procedures/declarations.h"
-#include "properties/flash_kit.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/messages.h"
 
@@ -150,8 +150,8 @@ void QZ_CALCDHRXN::Assignments(qz::AssignmentRun& run) {
 // enthalpies and the holder's heat-of-reaction quantities in base + 2.
 void QZ_CALCDHRXN::Equations(qz::EquationWalk& eq) {
   using namespace qz::expr;
-  using qz::flash::Args;
-  using qz::flash::Is;
+  using qz::Args;
+  using qz::Is;
   QZ_VEXRXNCFG* configuration = Configuration(*this);
   if (configuration == nullptr) return;
   QZ_VEXRXNCFG& cfg = *configuration;

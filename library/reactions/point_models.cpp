@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "frame/container_ops.h"
-#include "properties/flash_kit.h"
+#include "frame/walk_kit.h"
 #include "reactions/rate_kit.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/messages.h"
@@ -218,7 +218,7 @@ void QZ_VEXRXNMODEL::Equations(qz::EquationWalk& eq) {
     }
   }
 
-  if (qz::flash::Is(eq, "Yes", cfg.CALCHEATOFREACTION)) {
+  if (qz::Is(eq, "Yes", cfg.CALCHEATOFREACTION)) {
     const QZ_SetValue& reactions = eq.Read(config.RXNSET);
     for (QZ_StringSetIter p(phases); p.More(); p.Next()) {
       const char* phase = eq.Read(p);
@@ -368,7 +368,7 @@ void QZ_VEXRXNDISTUNION::Equations(qz::EquationWalk& eq) {
   const char* rxn = eq.Read(IRXN);
   const char* cfgStatus = Status(v.cfg->RXNSTATUS, rxn);
   const char* pointStatus = Status(*m_externals.RXNSTATUS, rxn);
-  const bool off = qz::flash::Is(eq, "Off", v.params->STATUS) ||
+  const bool off = qz::Is(eq, "Off", v.params->STATUS) ||
                    (cfgStatus != nullptr && SameText(cfgStatus, "Off")) ||
                    (pointStatus != nullptr && SameText(pointStatus, "Off"));
   if (off) eq.Equation(1, 1, EqualsZero(At(*m_externals.RATE, rxn)));

@@ -206,8 +206,8 @@ void QZ_CUSTOMRXNRATE::Assignments(qz::AssignmentRun& run) {
 
 namespace {
 
-using qz::flash::Args;
-using qz::flash::Over;
+using qz::Args;
+using qz::Over;
 
 // Block D's sub-block of one phase: the fugacity coefficients by the
 // property call `call`, then fugacity(i) = (phi(i) P) x(i) for every

@@ -314,7 +314,7 @@ Expr Contributions(qz::EquationWalk& eq, QZ_EQUILRXNRATE& m, const YWValue& set)
 void QZ_EQUILRXNRATE::Equations(qz::EquationWalk& eq) {
   using qz::rates::Args;
   using qz::rates::Is;
-  using qz::flash::Over;
+  using qz::Over;
   const char* rxn = eq.Read(*m_externals.IRXN);
   const Configuration cfg = Find(*this, rxn);
   if (cfg.missing != nullptr) return;

@@ -32,7 +32,7 @@
 #include "frame/container_kit.h"
 #include "frame/equation_walk.h"
 #include "frame/expression.h"
-#include "properties/flash_kit.h"
+#include "frame/walk_kit.h"
 #include "references/external.h"
 #include "references/global_structure.h"
 #include "zebexp/procedures.h"
@@ -52,8 +52,8 @@ class QZ_ADSPARAM;
 
 namespace qz::rates {
 
-using flash::Args;
-using flash::Is;
+using qz::Args;
+using qz::Is;
 
 // --- configuration paths ----------------------------------------------------------------
 

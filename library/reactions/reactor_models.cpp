@@ -43,9 +43,9 @@ static_assert((0 QZ_BODY_VEXPLUGRXNRATECUSTOM(QZ_REACTOR_COUNT)) == 24,
               "replaceable plug-flow rate model: 24 members");
 
 using qz::SameText;
-using qz::flash::Args;
-using qz::flash::Is;
-using qz::flash::Over;
+using qz::Args;
+using qz::Is;
+using qz::Over;
 
 // --- sub-models ----------------------------------------------------------------------------
 

@@ -7,8 +7,7 @@
 #include "frame/assignments.h"
 #include "frame/helpers.h"
 #include "frame/row_probe.h"
-#include "properties/flash_assignments.h"
-#include "properties/flash_kit.h"
+#include "frame/walk_kit.h"
 #include "sensors/sensor_types.h"
 
 using qz::PolymerSettings;
@@ -65,8 +64,8 @@ void QZ_STRMSENSOR::Dimensions() {
 // sensor's list.
 bool QZ_STRMSENSOR::ReferencesComplete() const {
   const YWValue& components = ComponentList.v();
-  return qz::flash::HolderHasEach(*this, "Z", m_externals.Z, components) &&
-         qz::flash::HolderHasEach(*this, "MWC", m_externals.MWC, components);
+  return qz::HolderHasEach(*this, "Z", m_externals.Z, components) &&
+         qz::HolderHasEach(*this, "MWC", m_externals.MWC, components);
 }
 
 // --- the global default --------------------------------------------------------------
@@ -186,15 +185,15 @@ void QZ_STRMSENSOR::Assignments(qz::AssignmentRun& run) {
   run.Assign(41, FVCUM.SPEC(), QZ_SPEC_INITIAL);
   run.Assign(42, FVCUM, 0);
   run.Assign(43, FVCUM.UPPER(), 1e20);
-  qz::flash::UniformFractions(run, 44, TRUE_Y, components);
-  qz::flash::UniformFractions(run, 45, TRUE_X, components);
-  qz::flash::UniformFractions(run, 46, TRUE_S, components);
+  qz::UniformFractions(run, 44, TRUE_Y, components);
+  qz::UniformFractions(run, 45, TRUE_X, components);
+  qz::UniformFractions(run, 46, TRUE_S, components);
   run.Assign(47, POLYMER_IN_STREAM, "No");
-  qz::flash::UniformFractions(run, 48, ZPROPS, components);
-  qz::flash::UniformFractions(run, 49, Y, components);
-  qz::flash::UniformFractions(run, 50, X, components);
-  qz::flash::UniformFractions(run, 51, X1, components);
-  qz::flash::UniformFractions(run, 52, X2, components);
+  qz::UniformFractions(run, 48, ZPROPS, components);
+  qz::UniformFractions(run, 49, Y, components);
+  qz::UniformFractions(run, 50, X, components);
+  qz::UniformFractions(run, 51, X1, components);
+  qz::UniformFractions(run, 52, X2, components);
   run.Assign(53, DOFLASH, FlashRule(*this));
   FlashBasis(run, 54, PFLASH2, Selected(*this, "Vapor-Liquid"));
   FlashBasis(run, 55, PFLASH2W, Selected(*this, "Vapor-Liquid-FreeWater"));

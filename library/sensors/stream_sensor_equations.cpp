@@ -16,17 +16,17 @@
 #include <iterator>
 
 #include "frame/helpers.h"
+#include "frame/walk_kit.h"
 #include "procedures/declarations.h"
-#include "properties/flash_kit.h"
 #include "sensors/sensor_types.h"
 
 namespace qz::sensor {
 namespace {
 
 using namespace qz::expr;
-using qz::flash::Args;
-using qz::flash::Is;
-using qz::flash::Over;
+using qz::Args;
+using qz::Is;
+using qz::Over;
 using Sensor = QZ_STRMSENSOR;
 using Fractions = qz::Array_S<QZ_MOLEFRACTION>;
 

@@ -80,7 +80,7 @@ TEST_F(FlashTest, ArgumentsOverASetPassOnlyTheElementsThatExist) {
     SCOPED_TRACE(c.set);
     const QZ_StrSetValue set(c.set);
     Recorder p(x);
-    const auto pass = qz::flash::Args(qz::flash::Over{x, set});
+    const auto pass = qz::Args(qz::Over{x, set});
     pass(p);
     pass(p);
     Lines twice = c.expected;
@@ -91,7 +91,7 @@ TEST_F(FlashTest, ArgumentsOverASetPassOnlyTheElementsThatExist) {
   QZ_StrSetValue loop("B\"");
   QZ_StringSetIter b(loop);
   Recorder p(x);
-  qz::flash::Args(*x.FindElement("C"), 0.0, 1, b, qz::flash::Over{x, components.v()})(p);
+  qz::Args(*x.FindElement("C"), 0.0, 1, b, qz::Over{x, components.v()})(p);
   EXPECT_EQ(p.seen, (Lines{"scalar C", "real 0.0", "integer 1", "text B", "array", "size 3",
                            "element A", "element B", "element C"}));
 }
@@ -306,7 +306,7 @@ TEST_F(FlashTest, KeyComponentSetAndItsArgument) {
   qz::Array_S<QZ_MOLEFRACTION> keyed;
   keyed.SetDim(indices);
   Recorder p(keyed);
-  qz::flash::Args(qz::flash::Over{keyed, keys})(p);
+  qz::Args(qz::Over{keyed, keys})(p);
   EXPECT_EQ(p.seen, (Lines{"array", "size 2", "element C", "element A"}));
 }
 
