@@ -10,7 +10,7 @@ constexpr int kTopLevelTypes = kModelTypes + kStructureTypes;
 // Multiports: one per port type, three direction-qualified classes each.
 constexpr int kMultiportTemplates = 15;
 constexpr int kMultiportClasses = 45;
-// Arrays: over values (frame/array_types.def) and over container types.
+// Arrays: over values (base/array_types.def) and over container types.
 constexpr int kArrayInstantiations = 151;
 // External and virtual references: over every container type, multiport
 // class, value type and array; global-structure references: over every

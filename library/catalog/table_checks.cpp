@@ -71,7 +71,7 @@ struct ArrayRow {
 #define QZ_ARRAY_ROW(KIND, ELEMENT, CATEGORY) {#KIND, #ELEMENT, #CATEGORY},
 constexpr ArrayRow kArrays[] = {
 #define QZ_ARRAY QZ_ARRAY_ROW
-#include "frame/array_types.def"
+#include "base/array_types.def"
 #define QZ_ARRAY QZ_ARRAY_ROW
 #include "catalog/container_types.def"
 };

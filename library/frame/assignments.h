@@ -32,7 +32,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "frame/helpers.h"
+#include "base/helpers.h"
 #include "references/for_each.h"
 #include "references/global_links.h"
 #include "zebexp/types.h"

@@ -64,8 +64,8 @@
 // has the common operations alone.
 #pragma once
 
+#include "base/arrays.h"
 #include "export.h"
-#include "frame/arrays.h"
 #include "references/global_links.h"
 #include "references/reference_kit.h"
 #include "zebexp/equations.h"

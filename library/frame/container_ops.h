@@ -49,10 +49,10 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
 #include "frame/container_kit.h"
 #include "frame/equation_walk.h"
-#include "frame/helpers.h"
 #include "frame/script.h"
 #include "references/reference_kit.h"
 

@@ -42,8 +42,8 @@
 // views, as is a block whose condition is missing.
 #pragma once
 
-#include "frame/expression.h"
-#include "procedures/procedure_call_site.h"
+#include "base/expression.h"
+#include "frame/procedure_call_site.h"
 #include "zebexp/equations.h"
 
 class QZ_COMPONENTLISTNAME;

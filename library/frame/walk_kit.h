@@ -27,9 +27,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/expression.h"
 #include "frame/assignments.h"
 #include "frame/equation_walk.h"
-#include "frame/expression.h"
 #include "references/external.h"
 #include "zebexp/procedures.h"
 #include "zebexp/vars.h"

@@ -17,7 +17,7 @@
 #include <limits>
 #include <new>
 
-#include "frame/host_memory.h"
+#include "base/host_memory.h"
 #include "zebexp/procedures.h"
 #include "zebexp/values.h"
 #include "zebexp/vars.h"

@@ -9,7 +9,6 @@ list(APPEND QZ_LIBRARY_SOURCES
   procedures/procedure_unpacking.cpp
   procedures/procedure_jacobian.cpp
   procedures/procedure_equations.cpp
-  procedures/procedure_call_site.cpp
   procedures/procedure_table.cpp
   procedures/declarations_a.cpp
   procedures/declarations_b.cpp

@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/helpers.h"
 #include "frame/container_ops.h"
-#include "frame/helpers.h"
 #include "properties/eflash_chemistry.h"
 #include "properties/flash_assignments.h"
 #include "properties/flash_kit.h"

@@ -2,7 +2,7 @@
 // entropy forms, each in its own numbering, the sums of their phase
 // compositions, and the external-variable form's check of its holder's
 // arrays (rows in flash_models.h; the equations are in flash2_equations.cpp).
-#include "frame/helpers.h"
+#include "base/helpers.h"
 #include "properties/flash_assignments.h"
 #include "properties/flash_kit.h"
 #include "properties/property_types.h"

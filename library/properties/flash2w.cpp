@@ -2,8 +2,8 @@
 // external-variable and entropy forms, the sums of their phase
 // compositions, and the external-variable form's check of its holder's
 // arrays (rows in flash2w.h).
+#include "base/helpers.h"
 #include "frame/container_ops.h"
-#include "frame/helpers.h"
 #include "properties/flash_assignments.h"
 #include "properties/flash_kit.h"
 #include "properties/property_types.h"

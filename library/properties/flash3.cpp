@@ -2,7 +2,7 @@
 // form (the same rows, the same numbers) and the sums of their phase
 // compositions (rows in flash3.h; the equations are in
 // flash3_equations.cpp).
-#include "frame/helpers.h"
+#include "base/helpers.h"
 #include "properties/flash_assignments.h"
 #include "properties/flash_kit.h"
 #include "properties/property_types.h"

@@ -1,7 +1,7 @@
 // The dimensions and assignments of the external-variable three-phase
 // flash, and its check of the holder's arrays (rows in flash3_ext.h; the
 // equations are in flash3_ext_equations.cpp).
-#include "frame/helpers.h"
+#include "base/helpers.h"
 #include "properties/flash_assignments.h"
 #include "properties/flash_kit.h"
 #include "properties/property_types.h"

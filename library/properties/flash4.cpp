@@ -1,7 +1,7 @@
 // The dimensions and assignments of the four-phase polymer flash (rows in
 // flash4.h; the equations, its sets and its check of the holder's arrays are
 // in flash4_equations.cpp).
-#include "frame/helpers.h"
+#include "base/helpers.h"
 #include "properties/flash_assignments.h"
 #include "properties/flash_kit.h"
 #include "properties/property_types.h"

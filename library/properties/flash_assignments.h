@@ -5,8 +5,8 @@
 // and four-phase flashes.
 #pragma once
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
-#include "frame/helpers.h"
 #include "properties/flash_kit.h"
 
 namespace qz::flash {

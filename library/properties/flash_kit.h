@@ -11,10 +11,10 @@
 
 #include <limits>
 
+#include "base/expression.h"
+#include "base/helpers.h"
 #include "frame/assignments.h"
 #include "frame/equation_walk.h"
-#include "frame/expression.h"
-#include "frame/helpers.h"
 #include "frame/walk_kit.h"
 #include "references/external.h"
 #include "zebexp/procedures.h"

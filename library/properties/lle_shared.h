@@ -6,9 +6,9 @@
 
 #include <limits>
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
 #include "frame/container_ops.h"
-#include "frame/helpers.h"
 #include "properties/flash_kit.h"
 
 namespace qz::liquids {

@@ -4,7 +4,7 @@
 // from the globals 6 to 10, the uniform fractions; then each model's own),
 // the liquid over a holder's state's check of the holder's X, and the sums
 // of the bubble and dew points.
-#include "frame/helpers.h"
+#include "base/helpers.h"
 #include "properties/flash_kit.h"
 #include "properties/property_types.h"
 

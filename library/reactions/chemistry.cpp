@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
 #include "frame/container_ops.h"
-#include "frame/helpers.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/messages.h"
 

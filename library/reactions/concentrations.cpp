@@ -3,7 +3,7 @@
 #include "frame/container_ops.h"
 #include <cstdio>
 
-#include "frame/helpers.h"
+#include "base/helpers.h"
 #include "frame/walk_kit.h"
 #include "procedures/declarations.h"
 #include "reactions/reaction_types.h"

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/expression.h"
 #include "frame/assignments.h"
 #include "frame/equation_walk.h"
-#include "frame/expression.h"
 #include "frame/walk_kit.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/messages.h"

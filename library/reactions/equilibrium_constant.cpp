@@ -9,8 +9,8 @@
 // exist drops the term of c from the Gibbs energy of reaction in both views.
 #include <cstdio>
 
+#include "base/helpers.h"
 #include "frame/container_ops.h"
-#include "frame/helpers.h"
 #include "frame/walk_kit.h"
 #include "procedures/declarations.h"
 #include "reactions/reaction_types.h"

@@ -11,10 +11,10 @@
 // the assignments names every such coefficient in the run's log.
 #include <cstdio>
 
+#include "base/expression.h"
+#include "base/helpers.h"
 #include "frame/assignments.h"
 #include "frame/equation_walk.h"
-#include "frame/expression.h"
-#include "frame/helpers.h"
 #include "frame/walk_kit.h"
 #include "procedures/declarations.h"
 #include "reactions/reaction_types.h"

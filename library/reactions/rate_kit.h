@@ -28,10 +28,10 @@
 
 #include <cmath>
 
+#include "base/expression.h"
 #include "frame/assignments.h"
 #include "frame/container_kit.h"
 #include "frame/equation_walk.h"
-#include "frame/expression.h"
 #include "frame/walk_kit.h"
 #include "references/external.h"
 #include "references/global_structure.h"

@@ -13,8 +13,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
-#include "frame/helpers.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/messages.h"
 

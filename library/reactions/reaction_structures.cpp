@@ -7,8 +7,8 @@
 // grew, a phase outside ACTIVEPHASE) is skipped, and the next pass of the
 // host's assignment step completes it.
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
-#include "frame/helpers.h"
 #include "reactions/reaction_types.h"
 #include "reactions/unit_tables.h"
 

@@ -10,7 +10,7 @@
 
 #include <cassert>
 
-#include "frame/create.h"
+#include "base/create.h"
 #include "zebexp/references.h"
 
 template <class T>

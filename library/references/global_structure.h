@@ -6,8 +6,8 @@
 
 #include <cassert>
 
+#include "base/create.h"
 #include "export.h"
-#include "frame/create.h"
 #include "zebexp/references.h"
 
 template <class T>

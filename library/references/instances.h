@@ -10,7 +10,7 @@
 // (frame/family_*.inc).
 #pragma once
 
-#include "frame/value_arrays.h"
+#include "base/value_arrays.h"
 #include "references/external.h"
 #include "references/global_structure.h"
 #include "references/virtual.h"
@@ -31,5 +31,5 @@
 #include "types/integer_parameter_types.def"
 #define QZ_ARRAY(KIND, ELEMENT, CATEGORY) \
   QZ_REFERENCES_OVER(QZ_ARRAY_##KIND<QZ_##ELEMENT, QZ_##ELEMENT>)
-#include "frame/array_types.def"
+#include "base/array_types.def"
 #undef QZ_REFERENCES_OVER

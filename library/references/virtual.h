@@ -6,8 +6,8 @@
 
 #include <cassert>
 
+#include "base/arrays.h"
 #include "export.h"
-#include "frame/arrays.h"
 #include "zebexp/references.h"
 
 template <class T>

@@ -4,8 +4,8 @@
 // flash rule, and the settings it hands its sub-model; and the check of its
 // holder's arrays.
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
-#include "frame/helpers.h"
 #include "frame/row_probe.h"
 #include "frame/walk_kit.h"
 #include "sensors/sensor_types.h"

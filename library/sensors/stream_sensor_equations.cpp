@@ -15,7 +15,7 @@
 // element the host has not made yet drops the statement in both views.
 #include <iterator>
 
-#include "frame/helpers.h"
+#include "base/helpers.h"
 #include "frame/walk_kit.h"
 #include "procedures/declarations.h"
 #include "sensors/sensor_types.h"

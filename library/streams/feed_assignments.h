@@ -17,8 +17,8 @@
 
 #include <cstddef>
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
-#include "frame/helpers.h"
 #include "zebexp/values.h"
 #include "zebexp/vars.h"
 

@@ -3,9 +3,9 @@
 // library's side kmol/hr, C, bar and GJ/kmol. Molar volume and mole
 // fractions need no conversion. Constants stand first, as registered.
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
 #include "frame/equation_walk.h"
-#include "frame/helpers.h"
 #include "streams/stream_types.h"
 
 using namespace qz::expr;

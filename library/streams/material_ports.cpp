@@ -3,8 +3,8 @@
 // so a port's assignments come from its most basic level down, each level
 // numbering its own from 1.
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
-#include "frame/helpers.h"
 #include "streams/port_assignments.h"
 #include "streams/stream_types.h"
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
-#include "frame/helpers.h"
 #include "frame/row_probe.h"
 #include "streams/feed_assignments.h"
 #include "streams/material_stream_forms.h"

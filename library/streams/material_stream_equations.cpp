@@ -5,8 +5,8 @@
 // reverse flow, the sensor coupling and the solid substreams (308 to 373,
 // material_stream_inlet.cpp).
 
+#include "base/helpers.h"
 #include "frame/equation_walk.h"
-#include "frame/helpers.h"
 #include "procedures/declarations.h"
 #include "streams/material_stream_links.h"
 #include "streams/pass_through_forms.h"

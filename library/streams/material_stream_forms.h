@@ -10,12 +10,12 @@
 //
 // Arrays are passed as the host's text-indexed array base: each element is
 // reached through the checked look-up, so a missing element drops the
-// statement instance in both views (frame/expression.h), except inside the
+// statement instance in both views (base/expression.h), except inside the
 // sums of the gathered composition, which leave the missing term out.
 #pragma once
 
+#include "base/expression.h"
 #include "frame/equation_walk.h"
-#include "frame/expression.h"
 #include "streams/material_stream_links.h"
 #include "zebexp/arrays.h"
 #include "zebexp/values.h"

@@ -10,9 +10,9 @@
 
 #include <iterator>
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
 #include "frame/equation_walk.h"
-#include "frame/helpers.h"
 #include "procedures/declarations.h"
 #include "streams/material_stream_forms.h"
 #include "streams/port_assignments.h"

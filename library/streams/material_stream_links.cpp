@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "frame/helpers.h"
+#include "base/helpers.h"
 #include "streams/stream_types.h"
 
 namespace qz::streams {

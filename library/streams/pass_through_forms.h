@@ -19,8 +19,8 @@
 // and the row's pressure test are read through the walk's view.
 #pragma once
 
+#include "base/helpers.h"
 #include "frame/equation_walk.h"
-#include "frame/helpers.h"
 #include "procedures/declarations.h"
 #include "streams/material_stream_links.h"
 

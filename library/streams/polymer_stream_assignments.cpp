@@ -15,8 +15,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
-#include "frame/helpers.h"
 #include "streams/feed_assignments.h"
 #include "streams/material_stream_links.h"
 #include "streams/stream_types.h"

@@ -3,8 +3,8 @@
 
 #include "streams/polymer_stream_attribute_forms.h"
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
-#include "frame/helpers.h"
 #include "streams/material_stream_links.h"
 
 namespace qz::streams::polymer {

@@ -20,7 +20,7 @@
 // sum over SEGMENTS, SITES or both (segments outer, sites inner: one list).
 // Every element is reached through the checked look-up: a missing element
 // inside a sum is left out of it, anywhere else it drops the instance, in
-// both views alike (frame/expression.h; the missing-element rule). EPS is no operand of a
+// both views alike (base/expression.h; the missing-element rule). EPS is no operand of a
 // row: each form puts it at its fixed place.
 //
 // Tests run in row order and nest: each name must be in its set (the
@@ -34,8 +34,8 @@
 #include <iterator>
 #include <type_traits>
 
+#include "base/expression.h"
 #include "frame/equation_walk.h"
-#include "frame/expression.h"
 #include "streams/stream_types.h"
 
 namespace qz::streams::polymer {

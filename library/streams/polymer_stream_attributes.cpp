@@ -23,8 +23,8 @@
 // sum is left out, a missing operand elsewhere drops the instance; the
 // matched tests before 206 and 209 count a missing element as not matched.
 
+#include "base/helpers.h"
 #include "frame/equation_walk.h"
-#include "frame/helpers.h"
 #include "procedures/declarations.h"
 #include "streams/pass_through_forms.h"
 #include "streams/polymer_stream_attribute_forms.h"

@@ -16,8 +16,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "base/helpers.h"
 #include "frame/equation_walk.h"
-#include "frame/helpers.h"
 #include "procedures/declarations.h"
 #include "streams/material_stream_forms.h"
 #include "streams/material_stream_links.h"

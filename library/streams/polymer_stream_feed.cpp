@@ -13,8 +13,8 @@
 
 #include <iterator>
 
+#include "base/helpers.h"
 #include "frame/equation_walk.h"
-#include "frame/helpers.h"
 #include "references/reference_kit.h"
 #include "streams/material_stream_forms.h"
 #include "streams/material_stream_links.h"

@@ -7,8 +7,8 @@
 
 #include <climits>
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
-#include "frame/helpers.h"
 #include "streams/stream_types.h"
 
 namespace qz::streams {

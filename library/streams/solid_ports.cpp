@@ -3,8 +3,8 @@
 
 #include <climits>
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
-#include "frame/helpers.h"
 #include "streams/port_assignments.h"
 #include "streams/stream_types.h"
 

@@ -1,9 +1,9 @@
 // The assignments and equations of the work and heat streams (rows in
 // work_heat.h). The ports have none of their own.
 
+#include "base/helpers.h"
 #include "frame/assignments.h"
 #include "frame/equation_walk.h"
-#include "frame/helpers.h"
 #include "streams/stream_types.h"
 
 using namespace qz::expr;

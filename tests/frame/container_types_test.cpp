@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/create.h"
 #include "common/host_balance.h"
-#include "frame/create.h"
 #include "zebexp/alloc.h"
 #include "zebexp/equations.h"
 #include "zebexp/log.h"

@@ -7,7 +7,7 @@
 set -euo pipefail
 plugin=$1
 platform=$(cd "$(dirname "$0")/../../platform" && pwd)
-# Every table of the library: the arrays over values (frame/array_types.def)
+# Every table of the library: the arrays over values (base/array_types.def)
 # and each family's types and arrays over them.
 tables=$(cat "$(cd "$(dirname "$0")/../../library" && pwd)"/*/*.def)
 symbols=$(nm -D --defined-only "$plugin")

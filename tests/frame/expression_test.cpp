@@ -1,7 +1,7 @@
 // The expression builder: what each construct puts into the token sequence,
 // and what it refuses to compile.
 
-#include "frame/expression.h"
+#include "base/expression.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Multiports: the connection array, connection ports made and found by name,
 // the port enumeration, and the 45 direction-qualified classes.
+#include "base/multiports.h"
 #include "common/host_balance.h"
-#include "frame/multiports.h"
 #include "streams/stream_types.h"  // the port types and their multiports
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/create.h"
+#include "base/create.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
 #include "zebexp/testing.h"

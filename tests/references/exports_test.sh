@@ -17,7 +17,7 @@ check() {
 
 # The 573 types, read from the tables they come from, as the demangler
 # writes them: the container types and the arrays over them stand in their
-# families' tables, the arrays over values in frame/array_types.def.
+# families' tables, the arrays over values in base/array_types.def.
 tables=$(cat "$library"/*/*.def)
 types=$library/types
 names=$(

@@ -85,7 +85,7 @@ const std::vector<Row>& Rows() {
       &VirtualBaseType<QZ_ARRAY_##KIND<QZ_##ELEMENT, QZ_##ELEMENT>>,  \
       &DefaultIsExactlyT<QZ_ARRAY_##KIND<QZ_##ELEMENT, QZ_##ELEMENT>>},
 #define QZ_ARRAY QZ_ARRAY_ROW
-#include "frame/array_types.def"
+#include "base/array_types.def"
 #define QZ_ARRAY QZ_ARRAY_ROW
 #include "catalog/container_types.def"
 #undef QZ_ARRAY_ROW

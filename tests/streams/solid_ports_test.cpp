@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/arrays.h"
+#include "base/arrays.h"
 #include "port_fixture.h"
 #include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"

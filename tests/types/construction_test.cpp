@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "base/create.h"
 #include "common/host_balance.h"
-#include "frame/create.h"
 #include "type_rows.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"

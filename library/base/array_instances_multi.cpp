@@ -5,4 +5,4 @@
 #define QZ_ARRAY_IN_SS 1
 #define QZ_ARRAY_IN_ISS 1
 #define QZ_ARRAY_IN_SIS 1
-#include "frame/array_instances.inc"
+#include "base/array_instances.inc"

@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "frame/host_memory.h"
+#include "base/host_memory.h"
 
 namespace qz {
 

@@ -1,6 +1,6 @@
 // One procedure call of a model's equations in either view (procedure_call_site.h).
 
-#include "procedures/procedure_call_site.h"
+#include "frame/procedure_call_site.h"
 
 namespace qz {
 

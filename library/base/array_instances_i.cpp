@@ -1,3 +1,3 @@
 // The arrays over values of one integer index.
 #define QZ_ARRAY_IN_I 1
-#include "frame/array_instances.inc"
+#include "base/array_instances.inc"

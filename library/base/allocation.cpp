@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "frame/host_memory.h"
+#include "base/host_memory.h"
 
 namespace {
 

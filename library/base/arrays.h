@@ -9,14 +9,14 @@
 // frees an element.
 //
 // The library's 151 instantiations are rows of tables: those over values in
-// array_types.def (declared by frame/value_arrays.h), those over a family's
+// array_types.def (declared by base/value_arrays.h), those over a family's
 // types in the family's table (declared by the family's types header).
 #pragma once
 
 #include <type_traits>
 
+#include "base/create.h"
 #include "export.h"
-#include "frame/create.h"
 #include "quorlith/arrays.h"
 #include "zebexp/arrays.h"
 

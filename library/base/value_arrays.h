@@ -5,10 +5,10 @@
 // declares the arrays over its own types (frame/family_classes.inc).
 #pragma once
 
-#include "frame/arrays.h"
+#include "base/arrays.h"
 #include "quorlith/generic.h"
 #include "types/value_types.h"
 
 #define QZ_ARRAY(KIND, ELEMENT, CATEGORY) \
   extern template class QZ_EXPORT QZ_ARRAY_##KIND<QZ_##ELEMENT, QZ_##ELEMENT>;
-#include "frame/array_types.def"
+#include "base/array_types.def"

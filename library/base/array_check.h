@@ -1,13 +1,13 @@
 // What each category of an array row demands of its element type: its base
-// and the way NewElement constructs it (frame/arrays.h). The instantiations
-// of the array rows check their category with it: frame/array_instances.inc
+// and the way NewElement constructs it (base/arrays.h). The instantiations
+// of the array rows check their category with it: base/array_instances.inc
 // for the rows over values, frame/family_definitions.inc for the rows over
 // a family's container types.
 #pragma once
 
 #include <type_traits>
 
-#include "frame/arrays.h"
+#include "base/arrays.h"
 #include "quorlith/generic.h"
 #include "types/value_types.h"
 

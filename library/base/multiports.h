@@ -7,8 +7,8 @@
 // (QZ_MULTIPORT_CLASSES, QZ_MULTIPORT_DEFINITIONS; frame/family_*.inc).
 #pragma once
 
+#include "base/arrays.h"
 #include "export.h"
-#include "frame/arrays.h"
 #include "zebexp/arrays.h"
 
 template <class P>

@@ -1,6 +1,6 @@
 // The expression builder (expression.h).
 
-#include "frame/expression.h"
+#include "base/expression.h"
 
 #include <new>
 
