@@ -42,6 +42,12 @@ Lines Calls(std::size_t from, const std::set<std::string>& ops, const QZ_Contain
   return out;
 }
 
+bool Logged(std::size_t from, const QZ_Container& top, const std::string& text) {
+  for (const std::string& m : Calls(from, {"Message"}, top))
+    if (m.find(text) != std::string::npos) return true;
+  return false;
+}
+
 Lines Assigned(const QZ_Container& top) {
   const zebexp::Names names(&top);
   Lines out;

@@ -143,12 +143,6 @@ bool IntegerAssigned(QZ_CUSTOMRXNRATE& model, int k) {
   return false;
 }
 
-bool Said(std::size_t from, QZ_CUSTOMRXNRATE& model, const std::string& text) {
-  for (const std::string& m : qztest::Calls(from, {"Message"}, model))
-    if (m.find(text) != std::string::npos) return true;
-  return false;
-}
-
 using CustomRate = qztest::HostBalancedTest;
 
 // The members in registration order, as the model's table lists them.
@@ -318,7 +312,7 @@ TEST_F(CustomRate, CustomVariablesAreCopiedOneAfterTheOther) {
   for (int k : Numbers(user.model()))
     if (k >= 31 && k <= 34) copies.push_back(k);
   EXPECT_EQ(copies, (std::vector<int>{31, 32, 33, 34}));
-  EXPECT_TRUE(Said(from, user.model(), "no CUSTOMVARS element for custom variable \"V9\""));
+  EXPECT_TRUE(qztest::Logged(from, user.model(), "no CUSTOMVARS element for custom variable \"V9\""));
 }
 
 // Values that are not finite are never assigned: the target keeps its
@@ -357,7 +351,7 @@ TEST_F(CustomRate, NoValueThatIsNotFinite) {
     CustomProblem p(With(RateCase(), c.settings));
     p.Build();
     for (int k : c.skipped)
-      EXPECT_TRUE(Said(from, p.model(), "assignment " + std::to_string(k) + " skipped"));
+      EXPECT_TRUE(qztest::Logged(from, p.model(), "assignment " + std::to_string(k) + " skipped"));
     for (const std::string& a : qztest::Assigned(p.model()))
       for (const char* bad : {"inf", "nan"})
         EXPECT_EQ(a.find(bad), std::string::npos) << a;
@@ -526,7 +520,7 @@ TEST_F(CustomRate, RefusesWithoutItsConfiguration) {
   other.Build();
   EXPECT_EQ(zebexp::RunAssignments(other.model(), 1, 0), qz::kUnboundReference);
   EXPECT_EQ(Numbers(other.model()), (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_TRUE(Said(from, other.model(), "no custom-rate parameters CUSTOM(1)"));
+  EXPECT_TRUE(qztest::Logged(from, other.model(), "no custom-rate parameters CUSTOM(1)"));
 }
 
 // The procedure adapters of the pattern come from the throwing allocation:

@@ -582,13 +582,6 @@ Settings Without(Settings settings, const std::string& prefix) {
   return kept;
 }
 
-// Whether a message on the model since `from` holds `text`.
-bool Said(std::size_t from, QZ_EQUILRXNRATE& model, const std::string& text) {
-  for (const std::string& m : qztest::Calls(from, {"Message"}, model))
-    if (m.find(text) != std::string::npos) return true;
-  return false;
-}
-
 // A configuration element the model reads missing: a reaction the
 // configuration does not hold (not in RXNSET), a class without parameters,
 // a configuration model that is not there. The assignments, the set-up and
@@ -617,7 +610,7 @@ TEST_F(EquilRate, RefusesWithoutItsConfiguration) {
     const std::size_t from = qztest::Mark();
     EXPECT_EQ(p.Reassign(), qz::kUnboundReference);
     EXPECT_EQ(qztest::Assigned(m), Lines{});
-    EXPECT_TRUE(Said(from, m, c.message));
+    EXPECT_TRUE(qztest::Logged(from, m, c.message));
     EXPECT_EQ(m.SetUpEquations(), qz::kUnboundReference);
     const std::size_t before = qztest::Mark();
     int* rows = nullptr;
@@ -641,7 +634,7 @@ TEST_F(EquilRate, AComponentWithoutItsCoefficientIsLeftOut) {
                    "IF QZ_If11 (depth 1)", "  THEN SSEquilRate (group 3)",
                    "  ELSE DynEquilRate (group 3)", "END QZ_If11"}));
   EXPECT_EQ(quotient.model().m_ownEquationCount, 1 + 2 + 0 + 1);
-  EXPECT_TRUE(Said(from, quotient.model(), "assignment 17 skipped"));
+  EXPECT_TRUE(qztest::Logged(from, quotient.model(), "assignment 17 skipped"));
 
   EquilProblem form(With(noB, {{kClass + "USECONCPRODUCT", "false"}}));
   form.Equations();

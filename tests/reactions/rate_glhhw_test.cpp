@@ -238,12 +238,6 @@ int Made(const qztest::Lines& assigned, int k) {
   return n;
 }
 
-bool Says(const qztest::Lines& lines, const std::string& text) {
-  for (const std::string& l : lines)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
-
 // --- members ----------------------------------------------------------------------------
 
 // The members in registration order: the links, the externals, IRXNCFG and
@@ -611,7 +605,7 @@ TEST_F(Glhhw, ClassModelScales) {
 
   ClassProblem psig(With(With(HandCase(), PressureClass()), {{kP + "PRESUNIT", "psig"}}));
   const qztest::Lines run = OneRun(psig.model());
-  EXPECT_TRUE(Says(run, "15 KADTERMSCALE(2) := integer 1"));
+  EXPECT_NE(std::find(run.begin(), run.end(), "15 KADTERMSCALE(2) := integer 1"), run.end());
   EXPECT_EQ(Made(run, 14), 0);
   EXPECT_EQ(psig.Real("H.FLASH.ADSSCALE"), 1.0);
   EXPECT_DOUBLE_EQ(psig.model().CONCUSER.FindElement("A")->LOWER().v(), -100000.0 / 6894.7573);
@@ -650,15 +644,14 @@ TEST_F(Glhhw, NoValueThatIsNotFinite) {
   RateProblem p(With(HandCase(), zero));
   EXPECT_EQ(p.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
   EXPECT_EQ(p.Real("H.FLASH.CONCUSER(\"A\")"), 2.5);
-  const qztest::Lines messages = qztest::Calls(from, {"Message"}, p.model());
-  EXPECT_TRUE(Says(messages, "assignment 18 skipped"));
-  EXPECT_TRUE(Says(messages, "assignment 19 skipped"));
+  EXPECT_TRUE(qztest::Logged(from, p.model(), "assignment 18 skipped"));
+  EXPECT_TRUE(qztest::Logged(from, p.model(), "assignment 19 skipped"));
 
   const std::size_t later = qztest::Mark();
   ClassProblem c(With(With(HandCase(), PressureClass()), {{kP + "PRESUNIT", "psig"},
                                                          {kP + "CONCUNITCONV1", "0"}}));
   EXPECT_EQ(c.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
-  EXPECT_TRUE(Says(qztest::Calls(later, {"Message"}, c.model()), "assignment 16 skipped"));
+  EXPECT_TRUE(qztest::Logged(later, c.model(), "assignment 16 skipped"));
 }
 
 // Without its reaction's parameters, or with parameters of another kind

@@ -83,12 +83,6 @@ std::string Unnamed(const QZ_Type* operand) {
   return text;
 }
 
-bool Logged(std::size_t from, QZ_LHHWRXNRATE& model, const std::string& text) {
-  for (const std::string& m : qztest::Calls(from, {"Message"}, model))
-    if (m.find(text) != std::string::npos) return true;
-  return false;
-}
-
 // The members in registration order: the links, the externals, IRXNCFG,
 // then the model's own, QZ_EQUILCALC_SET1 before the array it indexes.
 TEST_F(Lhhw, Members) {
@@ -358,7 +352,7 @@ TEST_F(Lhhw, NoValueThatIsNotFinite) {
   EXPECT_TRUE(std::isfinite(p.Real("H.FLASH.LNKADS(2)")));
   EXPECT_TRUE(std::isfinite(p.Real("H.FLASH.KADS(2)")));
   for (const char* k : {"assignment 23 skipped", "assignment 24 skipped", "assignment 26 skipped"})
-    EXPECT_TRUE(Logged(from, p.model(), k)) << k;
+    EXPECT_TRUE(qztest::Logged(from, p.model(), k)) << k;
 }
 
 // What the model reads beyond its references, missing: the reaction's
@@ -383,7 +377,7 @@ TEST_F(Lhhw, RefusesWithoutWhatItReads) {
     (*m.m_externals.IRXN).SetCurrentValue(YWValue(c.reaction));
     const std::size_t from = qztest::Mark();
     EXPECT_EQ(m.ExecuteAssignments(1, 0), qz::kUnboundReference);
-    EXPECT_TRUE(Logged(from, m, std::string("no ") + c.what)) << "said why";
+    EXPECT_TRUE(qztest::Logged(from, m, std::string("no ") + c.what)) << "said why";
     EXPECT_EQ(m.SetUpEquations(), qz::kUnboundReference);
     int* rows = nullptr;
     int* cols = nullptr;

@@ -360,12 +360,8 @@ TEST_F(PowerLaw, NoValueThatIsNotFinite) {
   EXPECT_EQ(p.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
   // The concentration, (CONC - CONCUNITCONV2) / 0, keeps the user's value.
   EXPECT_EQ(p.Real("H.FLASH.CONCUSER(\"A\")"), 2.5);
-  const qztest::Lines messages = qztest::Calls(from, {"Message"}, p.model());
-  for (const char* k : {"assignment 18 skipped", "assignment 19 skipped"}) {
-    bool said = false;
-    for (const std::string& m : messages) said = said || m.find(k) != std::string::npos;
-    EXPECT_TRUE(said) << k;
-  }
+  for (const char* k : {"assignment 18 skipped", "assignment 19 skipped"})
+    EXPECT_TRUE(qztest::Logged(from, p.model(), k)) << k;
 }
 
 // A reaction the configuration does not hold: the assignments, the set-up
