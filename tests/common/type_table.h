@@ -2,6 +2,9 @@
 // command-line host reads too (qzhost/type_table.h).
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "qzhost/type_table.h"
 
 namespace qztest {
@@ -9,5 +12,22 @@ namespace qztest {
 using qztypes::FindType;
 using qztypes::kTypeRows;
 using qztypes::TypeRow;
+
+// The catalogue name of T ("PROPS_FLASH2"), read from its container
+// identifier ("Model PROPS_FLASH2\tV10").
+template <class T>
+std::string TypeName() {
+  const std::string id = T::QZ_ContainerId();
+  const std::size_t end = id.find('\t');
+  const std::size_t begin = id.rfind(' ', end) + 1;
+  return id.substr(begin, end - begin);
+}
+
+// Calls `f` with a null pointer to the one of `Types` whose catalogue name
+// is `name`; false, calling nothing, when none of them has it.
+template <class... Types, class F>
+bool ForTypeNamed(const std::string& name, F&& f) {
+  return ((name == TypeName<Types>() && (f(static_cast<Types*>(nullptr)), true)) || ...);
+}
 
 }  // namespace qztest

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/expected_texts.h"
+#include "common/type_table.h"
 #include "common/host_view.h"
 #include "eflash_fixture.h"
 #include "frame/equation_walk.h"
@@ -97,12 +99,9 @@ void Check(const ExpectedCase& c) {
 TEST_P(EflashTexts, AsWrittenByHand) {
   const ExpectedCase& c = GetParam();
   for (const std::string& error : c.errors) ADD_FAILURE() << error;
-  if (c.type == "PROPS_EFLASH")
-    Check<QZ_PROPS_EFLASH>(c);
-  else if (c.type == "PROPS_EFLASH_EXT")
-    Check<QZ_PROPS_EFLASH_EXT>(c);
-  else
-    ADD_FAILURE() << c.where << ": no such flash " << c.type;
+  const bool known = qztest::ForTypeNamed<QZ_PROPS_EFLASH, QZ_PROPS_EFLASH_EXT>(
+      c.type, [&](auto* type) { Check<std::remove_pointer_t<decltype(type)>>(c); });
+  if (!known) ADD_FAILURE() << c.where << ": no such flash " << c.type;
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, EflashTexts,
