@@ -1,0 +1,352 @@
+// What every rate model shows, as one table of properties by model, each
+// model held in the test holder over a configuration CFG of one reaction R1
+// and started from its worked example (rate_cases.h): the members it
+// registers, the tokens of its statements, the walk each setting makes
+// (names, groups, the count of the model's formula) with both views
+// agreeing, the values it never assigns because they are not finite, and a
+// pattern that survives each allocation failure.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/host_balance.h"
+#include "common/host_view.h"
+#include "common/token_listing.h"
+#include "held_rate.h"
+#include "rate_cases.h"
+
+namespace {
+
+using qztest::Lines;
+using reactions_test::HeldRate;
+using reactions_test::kR1;
+using reactions_test::Settings;
+using reactions_test::With;
+
+// --- the rows of the table -------------------------------------------------------------
+
+// A statement's tokens as the listing writes them. Marks in the line stand
+// for operands the listing names by their address, "{A}" for the object at
+// the path given; with `prefix` the line only starts so.
+struct TokenCase {
+  Settings settings;
+  std::string name;
+  std::string line;
+  std::vector<std::pair<std::string, std::string>> marks = {};
+  bool prefix = false;
+};
+
+// The walk a setting makes, and the own count of the model's formula.
+struct WalkCase {
+  std::string what;
+  Settings settings;
+  Lines expected;
+  int own;
+  std::vector<std::string> components = {};
+};
+
+// Settings that would make values that are not finite: the assignments
+// skipped and logged, and what else must hold of the problem.
+template <class Model>
+struct NotFiniteCase {
+  std::string what;
+  Settings settings;
+  std::vector<int> skipped;
+  std::function<void(HeldRate<Model>&)> check = nullptr;
+};
+
+// A pattern with procedure calls: its equations and the failed runs at least.
+struct PatternCase {
+  std::string what;
+  Settings settings;
+  std::size_t equations;  // 0: not counted
+  int failures;
+};
+
+Lines Join(std::vector<Lines> parts) {
+  Lines all;
+  for (Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// The line of the first registered equation, or for "QZ_If..." condition,
+// of that name.
+template <class Model>
+std::string LineOf(HeldRate<Model>& p, const std::string& name) {
+  if (name.rfind("QZ_If", 0) == 0)
+    return reactions_test::Line(qztest::RegisteredConditions(p.model()), name);
+  return reactions_test::Line(p.Equations(), name);
+}
+
+// --- power law -------------------------------------------------------------------------
+
+struct PowerLaw {
+  using Model = QZ_POWERLAWRXNRATE;
+  static constexpr const char* kName = "PowerLaw";
+  static Settings Case() { return reactions_test::PowerLawCase(); }
+  static bool Ready(HeldRate<Model>&) { return true; }
+  static Lines Walk(HeldRate<Model>& p) { return reactions_test::NamesAndGroups(p.Equations()); }
+
+  // The links, the externals, IRXNCFG, then the model's own,
+  // QZ_EQUILCALC_SET1 before the array it indexes.
+  static Lines Members() {
+    return reactions_test::RateModelMembers({
+        "DFC dir 0 \"Driving force constant for forward reaction\"",
+        "DFCREV dir 0 \"Driving force constant for reverse reaction\"",
+        "QZ_EQUILCALC_SET1 dir 0 null",
+        "EQUILCALC dir 0 null",
+        "COMPDRVFORCETERM dir 0 \"Driving force contribution for a component\"",
+        "COMPDRVFORCETERMREV dir 0 \"Reverse driving force contribution for a component\"",
+        "ACTIVECOMPS dir 0 null",
+        "CONCUSER dir 0 \"Concentration in user-specified units\"",
+        "DRVSCALE dir 0 \"Scaling factor for driving force\"",
+    });
+  }
+
+  // The statements whose operands all have names.
+  static std::vector<TokenCase> Tokens() {
+    return {
+        {{},
+         "RateConstant",
+         "RateConstant 1 [20] K(R1) [21] [21] PRE_EXP [24] [19] T C_TO_K TEMP_EXP [36] [22] [21] "
+         "-1000000.0 ACT_ENERGY [21] R [19] T C_TO_K"},
+        {{{kR1 + "KMETHOD", "Reference"}},
+         "RateConstant",
+         "RateConstant 1 [20] K(R1) [21] [21] PRE_EXP [24] [22] [19] T C_TO_K [19] TREF C_TO_K "
+         "TEMP_EXP [36] [15] [21] [22] [21] 1000000.0 ACT_ENERGY R [20] [22] 1 [19] T C_TO_K [22] 1 "
+         "[19] TREF C_TO_K"},
+        {{{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"}},
+         "RateConstantP",
+         "RateConstantP 1 [20] [22] K(R1) [19] 1e-35 PRE_EXP [21] [24] [19] T C_TO_K TEMP_EXP [36] "
+         "[22] [21] -1000000.0 ACT_ENERGY [21] R [19] T C_TO_K"},
+        {{{kR1 + "CBASIS", "Partial pressure"},
+          {kR1 + "PRESUNIT", "N/sqm"},
+          {kR1 + "KMETHOD", "Reference"}},
+         "RateConstantP",
+         "RateConstantP 1 [20] [22] K(R1) [19] 1e-35 PRE_EXP [21] [24] [22] [19] T C_TO_K [19] TREF "
+         "C_TO_K TEMP_EXP [36] [15] [21] [22] [21] 1000000.0 ACT_ENERGY R [20] [22] 1 [19] T C_TO_K "
+         "[22] 1 [19] TREF C_TO_K"},
+        {{{kR1 + "ACTIVECOMPS", ""}},
+         "DFTerm",
+         "DFTerm 4 [20] DRVFORCETERM(R1) [21] [21] [22] 1.0 DRVSCALE DFC [45] [0]"},
+        {{},
+         "QZ_Eqn6",
+         "QZ_Eqn6 2 [20] CONCUSER(A) [22] [20] DRVFORCE(1).CONC(A) CONCUNITCONV2 CONCUNITCONV1"},
+        {{}, "QZ_Eqn20", "QZ_Eqn20 5 [19] -1.0 DFC"},
+        {{}, "QZ_Eqn21", "QZ_Eqn21 5 [1] DRVFORCETERMREV(R1)"},
+        {{}, "QZ_Eqn22", "QZ_Eqn22 5 [1] KREV(R1)"},
+        {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
+         "DFConst",
+         "DFConst 5 [20] DFC [36] [19] [19] AF [22] BF [19] T C_TO_K [19] [21] CF [37] [19] T C_TO_K "
+         "[21] DF [19] T C_TO_K"},
+        {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
+         "DFConstRev",
+         "DFConstRev 5 [20] DFCREV [36] [19] [19] AR [22] BR [19] T C_TO_K [19] [21] CR [37] [19] T "
+         "C_TO_K [21] DR [19] T C_TO_K"},
+        {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
+         "RateConstantRev",
+         "RateConstantRev 5 [20] KREV(R1) K(R1)"},
+        {{{kR1 + "REVERSIBLE", "yes"}}, "QZ_Eqn16", "QZ_Eqn16 5 [20] [21] KREV(R1) KEQ(R1) K(R1)"},
+        {{{kR1 + "REVERSIBLE", "Yes"}}, "QZ_Eqn15", "QZ_Eqn15 5 [19] -1.0 DFCREV"},
+        {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "ACTIVECOMPSREV", "B"}},
+         "DFTermrev",
+         "DFTermrev 5 [20] DRVFORCETERMREV(R1) [21] [21] [22] 1.0 DRVSCALE DFCREV [45] "
+         "COMPDRVFORCETERMREV(B) [0]"},
+        {{},
+         "ReactionRate",
+         "ReactionRate 6 [20] RATE(R1) [21] [21] HR_TO_S RATEUNITCONV [21] DRVSCALE [20] [21] K(R1) "
+         "DRVFORCETERM(R1) [21] KREV(R1) DRVFORCETERMREV(R1)"},
+        {{{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
+         "ReactionRate",
+         "ReactionRate 6 [20] [21] RATE(R1) HOLDUP(Vapor) [21] [21] HR_TO_S RATEUNITCONV [21] [21] "
+         "DRVSCALE [20] 1.0 IRXNCFGMODEL(1).BEDVOIDAGE [21] [21] IRXNCFGMODEL(1).CATDENSITY "
+         "CATEFF(Vapor) [20] [21] K(R1) "
+         "DRVFORCETERM(R1) [21] KREV(R1) DRVFORCETERMREV(R1)"},
+    };
+  }
+
+  // 1 + |ACTIVECOMPS| + |RP ACTIVECOMPS| + 1 + (|ACTIVECOMPSREV| + 4
+  // reversible, else 3) + (1 with a valid RBASIS).
+  static std::vector<WalkCase> Walks() {
+    const Lines conc1 = {"QZ_Eqn6 2"};
+    const Lines conc2 = {"QZ_Eqn6 2", "QZ_Eqn6 2"};
+    const Lines off = {"QZ_Eqn20 5", "QZ_Eqn21 5", "QZ_Eqn22 5"};
+    const Lines automatic = {"QZ_Eqn14 5", "QZ_Eqn15 5", "QZ_Eqn16 5"};
+    const Settings reversible = {{kR1 + "ACTIVECOMPS", "A,B"},
+                                 {kR1 + "REVERSIBLE", "Yes"},
+                                 {kR1 + "ACTIVECOMPSREV", "B"},
+                                 {kR1 + "EXPONENT(\"B\")", "1"}};
+    return {
+        {"irreversible, two components",
+         {{kR1 + "ACTIVECOMPS", "A,B"}, {kR1 + "EXPONENT(\"B\")", "1"}},
+         Join({{"RateConstant 1"},
+               conc2,
+               {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"},
+               off,
+               {"ReactionRate 6"}}),
+         1 + 2 + 2 + 1 + 3 + 1},
+        {"reversible, automatic", reversible,
+         Join({{"RateConstant 1"},
+               conc2,
+               {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"},
+               automatic,
+               {"QZ_Eqn17 5", "DFTermrev 5", "ReactionRate 6"}}),
+         1 + 2 + 2 + 1 + (1 + 4) + 1},
+        {"reversible, user-specified", With(reversible, {{kR1 + "REVPARAMCALC", "User-Specified"}}),
+         Join({{"RateConstant 1"},
+               conc2,
+               {"QZ_Eqn8 3", "QZ_Eqn8 3", "DFTerm 4"},
+               {"DFConst 5", "DFConstRev 5", "RateConstantRev 5", "QZ_Eqn17 5", "DFTermrev 5",
+                "ReactionRate 6"}}),
+         1 + 2 + 2 + 1 + (1 + 4) + 1},
+        {"procedure powers", With(reversible, {{"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}),
+         Join({{"RateConstant 1"},
+               conc2,
+               {"QZ_Eqn9[1] 3", "QZ_Eqn9[1] 3", "DFTerm 4"},
+               automatic,
+               {"QZ_Eqn18[1] 5", "DFTermrev 5", "ReactionRate 6"}}),
+         1 + 2 + 2 + 1 + (1 + 4) + 1},
+        {"partial pressure in N/sqm",
+         {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"}},
+         Join({{"RateConstantP 1"}, conc1, {"QZ_Eqn7 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
+         1 + 1 + 1 + 1 + 3 + 1},
+        {"partial pressure in bar",
+         {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "bar"}},
+         Join({{"RateConstant 1"}, conc1, {"QZ_Eqn7 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
+         1 + 1 + 1 + 1 + 3 + 1},
+        {"fugacity",
+         {{kR1 + "CBASIS", "Fugacity"}},
+         Join({{"RateConstant 1"}, conc1, {"QZ_Eqn7 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
+         1 + 1 + 1 + 1 + 3 + 1},
+        {"mole fraction",
+         {{kR1 + "CBASIS", "Mole fraction"}},
+         Join({{"RateConstant 1"}, conc1, {"QZ_Eqn8 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
+         1 + 1 + 1 + 1 + 3 + 1},
+        {"catalyst weight in a phase the holder has",
+         {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
+         Join({{"RateConstant 1"}, conc1, {"QZ_Eqn8 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
+         1 + 1 + 1 + 1 + 3 + 1},
+        // No HOLDUP or CATEFF element for the phase: the rate is left out.
+        {"catalyst weight in a phase the holder lacks",
+         {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Liquid"}},
+         Join({{"RateConstant 1"}, conc1, {"QZ_Eqn8 3", "DFTerm 4"}, off}),
+         1 + 1 + 1 + 1 + 3},
+    };
+  }
+
+  // A zero unit factor would make the lower bound and the concentration,
+  // (CONC - CONCUNITCONV2) / 0, infinite: the bound stays 0 and the
+  // concentration keeps the user's value.
+  static std::vector<NotFiniteCase<Model>> NotFinite() {
+    return {{"zero unit factor",
+             {{kR1 + "CBASIS", "Partial pressure"},
+              {kR1 + "PRESUNIT", "bar"},
+              {kR1 + "CONCUNITCONV1", "0"},
+              {kR1 + "CONCUNITCONV2", "0.0011"},
+              {"H.FLASH.CONCUSER(\"A\")", "2.5"}},
+             {18, 19},
+             [](HeldRate<Model>& p) {
+               EXPECT_EQ(p.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
+               EXPECT_EQ(p.Real("H.FLASH.CONCUSER(\"A\")"), 2.5);
+             }}};
+  }
+
+  // Both power calls.
+  static std::vector<PatternCase> Patterns() {
+    return {{"reversible, procedure powers",
+             {{kR1 + "REVERSIBLE", "Yes"},
+              {kR1 + "ACTIVECOMPSREV", "B"},
+              {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}},
+             11,
+             2}};
+  }
+};
+
+// --- the properties --------------------------------------------------------------------
+
+template <class Row>
+class RateModelProperties : public qztest::HostBalancedTest {};
+
+using Rows = ::testing::Types<PowerLaw>;
+class RowNames {
+ public:
+  template <class Row>
+  static std::string GetName(int) {
+    return Row::kName;
+  }
+};
+TYPED_TEST_SUITE(RateModelProperties, Rows, RowNames);
+
+// The members in registration order.
+TYPED_TEST(RateModelProperties, Members) {
+  typename TypeParam::Model model(true, nullptr);
+  const Lines expected = TypeParam::Members();
+  EXPECT_EQ(reactions_test::LastMembers(model, expected.size()), expected);
+}
+
+TYPED_TEST(RateModelProperties, StatementTokens) {
+  for (const TokenCase& c : TypeParam::Tokens()) {
+    SCOPED_TRACE(c.name);
+    HeldRate<typename TypeParam::Model> p(With(TypeParam::Case(), c.settings));
+    ASSERT_TRUE(TypeParam::Ready(p)) << p.why();
+    std::string line = c.line;
+    for (const auto& [mark, path] : c.marks)
+      for (std::size_t at; (at = line.find(mark)) != std::string::npos;)
+        line.replace(at, mark.size(), p.Address(path));
+    const std::string listed = LineOf(p, c.name);
+    if (c.prefix)
+      EXPECT_EQ(listed.substr(0, line.size()), line) << listed;
+    else
+      EXPECT_EQ(listed, line);
+  }
+}
+
+// Settings -> the walk, both views agreeing, and the own count the model's
+// formula gives.
+TYPED_TEST(RateModelProperties, SettingsDecideTheWalk) {
+  for (const WalkCase& c : TypeParam::Walks()) {
+    SCOPED_TRACE(c.what);
+    HeldRate<typename TypeParam::Model> p(With(TypeParam::Case(), c.settings), c.components);
+    ASSERT_TRUE(TypeParam::Ready(p)) << p.why();
+    EXPECT_EQ(TypeParam::Walk(p), c.expected);
+    EXPECT_EQ(p.model().m_ownEquationCount, c.own);
+  }
+}
+
+// A value that is not finite is never assigned: the assignment is skipped,
+// its target keeps its earlier value, and the log names the assignment.
+TYPED_TEST(RateModelProperties, NoValueThatIsNotFinite) {
+  for (const NotFiniteCase<typename TypeParam::Model>& c : TypeParam::NotFinite()) {
+    SCOPED_TRACE(c.what);
+    const std::size_t from = qztest::Mark();
+    HeldRate<typename TypeParam::Model> p(With(TypeParam::Case(), c.settings));
+    TypeParam::Ready(p);
+    for (int k : c.skipped) {
+      const std::string text = "assignment " + std::to_string(k) + " skipped";
+      EXPECT_TRUE(qztest::Logged(from, p.model(), text)) << text;
+    }
+    for (const std::string& a : qztest::Assigned(p.model()))
+      for (const char* bad : {"inf", "nan"}) EXPECT_EQ(a.find(bad), std::string::npos) << a;
+    if (c.check) c.check(p);
+  }
+}
+
+// The procedure adapters of the pattern come from the throwing allocation:
+// an allocation failure anywhere in the pattern ends it with std::bad_alloc
+// and leaves nothing behind (the fixture counts the host's blocks); each
+// adapter's allocation fails once at least.
+TYPED_TEST(RateModelProperties, PatternSurvivesEachAllocationFailure) {
+  for (const PatternCase& c : TypeParam::Patterns()) {
+    SCOPED_TRACE(c.what);
+    HeldRate<typename TypeParam::Model> p(With(TypeParam::Case(), c.settings));
+    ASSERT_TRUE(TypeParam::Ready(p)) << p.why();
+    const std::size_t equations = p.Equations().size();
+    if (c.equations != 0) ASSERT_EQ(equations, c.equations);
+    EXPECT_GE(qztest::PatternRunsUnderEachAllocationFailure(p.model()), c.failures);
+  }
+}
+
+}  // namespace
