@@ -7,6 +7,7 @@
 // pattern that survives each allocation failure.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -28,6 +29,10 @@ using reactions_test::With;
 
 // --- the rows of the table -------------------------------------------------------------
 
+// The settings of a case are added to the row's worked example, or are
+// the whole list when the case says so.
+enum class From { kExample, kWhole };
+
 // A statement's tokens as the listing writes them. Marks in the line stand
 // for operands the listing names by their address, "{A}" for the object at
 // the path given; with `prefix` the line only starts so.
@@ -37,6 +42,7 @@ struct TokenCase {
   std::string line;
   std::vector<std::pair<std::string, std::string>> marks = {};
   bool prefix = false;
+  From from = From::kExample;
 };
 
 // The walk a setting makes, and the own count of the model's formula.
@@ -46,7 +52,13 @@ struct WalkCase {
   Lines expected;
   int own;
   std::vector<std::string> components = {};
+  From from = From::kExample;
 };
+
+template <class Row>
+Settings SettingsOf(const Settings& settings, From from) {
+  return from == From::kWhole ? settings : With(Row::Case(), settings);
+}
 
 // Settings that would make values that are not finite: the assignments
 // skipped and logged, and what else must hold of the problem.
@@ -265,12 +277,195 @@ struct PowerLaw {
   }
 };
 
+// --- LHHW ------------------------------------------------------------------------------
+
+struct Lhhw {
+  using Model = QZ_LHHWRXNRATE;
+  static constexpr const char* kName = "Lhhw";
+  static Settings Case() { return reactions_test::LhhwCase(); }
+  static bool Ready(HeldRate<Model>&) { return true; }
+  static Lines Walk(HeldRate<Model>& p) { return reactions_test::NamesAndGroups(p.Equations()); }
+
+  // The links, the externals, IRXNCFG, then the model's own,
+  // QZ_EQUILCALC_SET1 before the array it indexes.
+  static Lines Members() {
+    return reactions_test::RateModelMembers({
+        "DFC dir 0 \"Driving force constant for forward reaction\"",
+        "DFCREV dir 0 \"Driving force constant for reverse reaction\"",
+        "ADSTERMSET dir 0 \"Set of LHHW adsorption terms\"",
+        "ACTIVECOMPS dir 0 null",
+        "DRVSCALE dir 0 \"Scaling factor for driving force\"",
+        "ADSSCALE dir 0 \"Scaling factor for the adsorption expression\"",
+        "KADTERMSCALE dir 0 \"Scaling factor for kadterm\"",
+        "LNKADS dir 0 null",
+        "KADS dir 0 null",
+        "ADSEXPRESS dir 0 null",
+        "COMPDRVFORCETERM dir 0 \"Driving force contribution of a component\"",
+        "COMPDRVFORCETERMREV dir 0 \"Reverse driving force contribution of a component\"",
+        "CONCUSER dir 0 \"Concentration in user-specified units\"",
+        "ADSCOMPDRVFORCETERM dir 0 null",
+        "QZ_EQUILCALC_SET1 dir 0 null",
+        "EQUILCALC dir 0 null",
+    });
+  }
+
+  // The model's own statements; "QZ_Eqn6" from the LHHW defaults without
+  // a term.
+  static std::vector<TokenCase> Tokens() {
+    using reactions_test::kLH;
+    const Settings twoTerms = {{kLH + "ADSPARAM(1).ACTIVECOMPS", "A,B"},
+                               {kLH + "ADSPARAM(2).ACTIVECOMPS", "C"}};
+    return {
+        {{},
+         "QZ_Eqn1",
+         "QZ_Eqn1 1 [20] CONCUSER(A) [22] [20] DRVFORCE(1).CONC(A) CONCUNITCONV2 CONCUNITCONV1"},
+        {{}, "KadsTerm", "KadsTerm 2 [20] KADS(1) [36] LNKADS(1)"},
+        {twoTerms, "AdsExpressTerm",
+         "AdsExpressTerm 4 [20] ADSEXPRESS [21] [22] 1.0 ADSSCALE [24] [44] [21] KADS(1) [45] "
+         "ADSCOMPDRVFORCETERM(1,A) ADSCOMPDRVFORCETERM(1,B) [0] [21] KADS(2) [45] "
+         "ADSCOMPDRVFORCETERM(2,C) [0] [0] ADS_POWER"},
+        {With(reactions_test::LhhwData(), {{kLH + "NADSTERM", "0"}}), "QZ_Eqn6",
+         "QZ_Eqn6 4 [19] -1.0 ADSEXPRESS", {}, false, From::kWhole},
+        {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "ACTIVECOMPSREV", "B"}},
+         "QZ_Eqn21",
+         "QZ_Eqn21 8 [20] [21] KREV(R1) KEQ(R1) K(R1)"},
+        {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
+         "DFConst",
+         "DFConst 8 [20] DFC [36] [19] [19] AF [22] BF [19] T C_TO_K [19] [21] CF [37] [19] T C_TO_K "
+         "[21] DF [19] T C_TO_K"},
+        {{}, "QZ_Eqn25", "QZ_Eqn25 8 [19] -1.0 DFC"},
+        {{}, "QZ_Eqn26", "QZ_Eqn26 8 [1] DFCREV"},
+        {{},
+         "ReactionRate",
+         "ReactionRate 9 [20] [21] RATE(R1) ADSEXPRESS [21] [21] [22] DRVSCALE ADSSCALE HR_TO_S [21] "
+         "RATEUNITCONV [20] [21] K(R1) DRVFORCETERM(R1) [21] KREV(R1) DRVFORCETERMREV(R1)"},
+        {{{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
+         "ReactionRate",
+         "ReactionRate 9 [20] [21] [21] RATE(R1) ADSEXPRESS HOLDUP(Vapor) [21] [21] [22] DRVSCALE "
+         "ADSSCALE HR_TO_S [21] [21] RATEUNITCONV [20] 1.0 IRXNCFGMODEL(1).BEDVOIDAGE [21] [21] "
+         "IRXNCFGMODEL(1).CATDENSITY CATEFF(Vapor) [20] [21] K(R1) DRVFORCETERM(R1) [21] KREV(R1) "
+         "DRVFORCETERMREV(R1)"},
+    };
+  }
+
+  // |ACTIVECOMPS| + 2|ADSTERMSET| + sum of the terms' |ACTIVECOMPS| + 1 + 1
+  // + |RP ACTIVECOMPS| + 1 + r + b, r = 4 + |ACTIVECOMPSREV| reversible,
+  // else 4; b = 1 for "Reac-Vol" or "Cat-Wt".
+  static std::vector<WalkCase> Walks() {
+    using reactions_test::kLH;
+    using reactions_test::LhhwData;
+    const Lines adsorption = {"LnKadsTerm 2", "KadsTerm 2", "LnKadsTerm 2",
+                              "KadsTerm 2",   "QZ_Eqn4 3",  "AdsExpressTerm 4"};
+    const Lines off = {"QZ_Eqn25 8", "QZ_Eqn26 8", "QZ_Eqn27 8", "QZ_Eqn28 8"};
+    const Lines automatic = {"QZ_Eqn19 8", "QZ_Eqn20 8", "QZ_Eqn21 8"};
+    // Seventeen own equations: one term of one component, two forward and
+    // one reverse component, three components in all.
+    const Settings seventeen = With(LhhwData(), {{kR1 + "ACTIVECOMPS", "A,B"},
+                                                 {kR1 + "EXPONENT(\"B\")", "1"},
+                                                 {kR1 + "REVERSIBLE", "Yes"},
+                                                 {kR1 + "ACTIVECOMPSREV", "C"},
+                                                 {kLH + "ADSPARAM(1).ACTIVECOMPS", "A"}});
+    const Lines seventeenNames =
+        Join({{"QZ_Eqn1 1", "QZ_Eqn1 1", "QZ_Eqn1 1"},
+              {"LnKadsTerm 2", "KadsTerm 2", "QZ_Eqn4 3", "AdsExpressTerm 4"},
+              {"RateConstant 5", "QZ_Eqn13 6", "QZ_Eqn13 6", "DFTerm 7"},
+              automatic,
+              {"QZ_Eqn22 8", "DFTermrev 8", "ReactionRate 9"}});
+    return {
+        {"the worked example", {},
+         Join({{"QZ_Eqn1 1"},
+               adsorption,
+               {"RateConstant 5", "QZ_Eqn13 6", "DFTerm 7"},
+               off,
+               {"ReactionRate 9"}}),
+         1 + 2 * 2 + 1 + 1 + 1 + 1 + 1 + 4 + 1},
+        {"seventeen own equations", seventeen, seventeenNames, 3 + 2 + 1 + 1 + 1 + 2 + 1 + 5 + 1,
+         {}, From::kWhole},
+        // The three calls replace the three powers one for one.
+        {"procedure powers", With(seventeen, {{"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}),
+         Join({{"QZ_Eqn1 1", "QZ_Eqn1 1", "QZ_Eqn1 1"},
+               {"LnKadsTerm 2", "KadsTerm 2", "QZ_Eqn5[1] 3", "AdsExpressTerm 4"},
+               {"RateConstant 5", "QZ_Eqn14[1] 6", "QZ_Eqn14[1] 6", "DFTerm 7"},
+               automatic,
+               {"QZ_Eqn23[1] 8", "DFTermrev 8", "ReactionRate 9"}}),
+         3 + 2 + 1 + 1 + 1 + 2 + 1 + 5 + 1, {}, From::kWhole},
+        {"user-specified reverse parameters",
+         With(seventeen, {{kR1 + "REVPARAMCALC", "User-Specified"}}),
+         Join({{"QZ_Eqn1 1", "QZ_Eqn1 1", "QZ_Eqn1 1"},
+               {"LnKadsTerm 2", "KadsTerm 2", "QZ_Eqn4 3", "AdsExpressTerm 4"},
+               {"RateConstant 5", "QZ_Eqn13 6", "QZ_Eqn13 6", "DFTerm 7"},
+               {"DFConst 8", "DFConstRev 8", "RateConstantRev 8"},
+               {"QZ_Eqn22 8", "DFTermrev 8", "ReactionRate 9"}}),
+         3 + 2 + 1 + 1 + 1 + 2 + 1 + 5 + 1, {}, From::kWhole},
+        // No terms: no constants, no powers, ADSEXPRESS = 1.
+        {"no adsorption term", With(LhhwData(), {{kLH + "NADSTERM", "0"}}),
+         Join({{"QZ_Eqn1 1", "QZ_Eqn6 4", "RateConstant 5", "QZ_Eqn13 6", "DFTerm 7"},
+               off,
+               {"ReactionRate 9"}}),
+         1 + 0 + 0 + 1 + 1 + 1 + 1 + 4 + 1, {}, From::kWhole},
+        // Options compare without regard to case.
+        {"partial pressure in N/sqm",
+         {{kR1 + "CBASIS", "partial PRESSURE"},
+          {kR1 + "PRESUNIT", "n/sqm"},
+          {kR1 + "KMETHOD", "standard"}},
+         Join({{"QZ_Eqn1 1"},
+               adsorption,
+               {"RateConstantP 5", "QZ_Eqn13 6", "DFTerm 7"},
+               off,
+               {"ReactionRate 9"}}),
+         1 + 4 + 1 + 1 + 1 + 1 + 1 + 4 + 1},
+        {"partial pressure in bar",
+         {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "bar"}},
+         Join({{"QZ_Eqn1 1"},
+               adsorption,
+               {"RateConstant 5", "QZ_Eqn13 6", "DFTerm 7"},
+               off,
+               {"ReactionRate 9"}}),
+         1 + 4 + 1 + 1 + 1 + 1 + 1 + 4 + 1},
+        // No HOLDUP or CATEFF element for the phase: the rate is left out.
+        {"catalyst weight in a phase the holder lacks",
+         {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Liquid"}},
+         Join({{"QZ_Eqn1 1"}, adsorption, {"RateConstant 5", "QZ_Eqn13 6", "DFTerm 7"}, off}),
+         1 + 4 + 1 + 1 + 1 + 1 + 1 + 4},
+    };
+  }
+
+  // A zero unit factor would make the lower bounds and the concentrations
+  // infinite, a temperature below absolute zero the logarithm of the
+  // adsorption constants NaN.
+  static std::vector<NotFiniteCase<Model>> NotFinite() {
+    return {{"zero unit factor, below absolute zero",
+             {{kR1 + "CBASIS", "Partial pressure"},
+              {kR1 + "PRESUNIT", "bar"},
+              {kR1 + "CONCUNITCONV1", "0"},
+              {kR1 + "CONCUNITCONV2", "0.0011"},
+              {"H.T", "-300.0"}},
+             {23, 24, 26},
+             [](HeldRate<Model>& p) {
+               EXPECT_EQ(p.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
+               EXPECT_TRUE(std::isfinite(p.Real("H.FLASH.CONCUSER(\"A\")")));
+               EXPECT_TRUE(std::isfinite(p.Real("H.FLASH.LNKADS(2)")));
+               EXPECT_TRUE(std::isfinite(p.Real("H.FLASH.KADS(2)")));
+             }}};
+  }
+
+  // All three power calls.
+  static std::vector<PatternCase> Patterns() {
+    return {{"reversible, procedure powers",
+             {{kR1 + "REVERSIBLE", "Yes"},
+              {kR1 + "ACTIVECOMPSREV", "B"},
+              {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}},
+             17,
+             3}};
+  }
+};
+
 // --- the properties --------------------------------------------------------------------
 
 template <class Row>
 class RateModelProperties : public qztest::HostBalancedTest {};
 
-using Rows = ::testing::Types<PowerLaw>;
+using Rows = ::testing::Types<PowerLaw, Lhhw>;
 class RowNames {
  public:
   template <class Row>
@@ -290,7 +485,7 @@ TYPED_TEST(RateModelProperties, Members) {
 TYPED_TEST(RateModelProperties, StatementTokens) {
   for (const TokenCase& c : TypeParam::Tokens()) {
     SCOPED_TRACE(c.name);
-    HeldRate<typename TypeParam::Model> p(With(TypeParam::Case(), c.settings));
+    HeldRate<typename TypeParam::Model> p(SettingsOf<TypeParam>(c.settings, c.from));
     ASSERT_TRUE(TypeParam::Ready(p)) << p.why();
     std::string line = c.line;
     for (const auto& [mark, path] : c.marks)
@@ -309,7 +504,7 @@ TYPED_TEST(RateModelProperties, StatementTokens) {
 TYPED_TEST(RateModelProperties, SettingsDecideTheWalk) {
   for (const WalkCase& c : TypeParam::Walks()) {
     SCOPED_TRACE(c.what);
-    HeldRate<typename TypeParam::Model> p(With(TypeParam::Case(), c.settings), c.components);
+    HeldRate<typename TypeParam::Model> p(SettingsOf<TypeParam>(c.settings, c.from), c.components);
     ASSERT_TRUE(TypeParam::Ready(p)) << p.why();
     EXPECT_EQ(TypeParam::Walk(p), c.expected);
     EXPECT_EQ(p.model().m_ownEquationCount, c.own);
