@@ -460,12 +460,245 @@ struct Lhhw {
   }
 };
 
+// --- generalised LHHW: the rate model and the adsorption model of its class ----------
+
+struct Glhhw {
+  using Model = QZ_GLHHWRXNRATE;
+  static constexpr const char* kName = "Glhhw";
+  static Settings Case() { return reactions_test::GlhhwCase(); }
+  static bool Ready(HeldRate<Model>&) { return true; }
+  static Lines Walk(HeldRate<Model>& p) { return reactions_test::NamesAndGroups(p.Equations()); }
+
+  // IRXNCFG and the model's own; an internal index set before the array it
+  // indexes.
+  static Lines Members() {
+    return {"IRXNCFG dir 0 null",
+            "DFC dir 0 \"Driving force constant for forward reaction\"",
+            "DFCREV dir 0 \"Driving force constant for reverse reaction\"",
+            "COMPDRVFORCETERM dir 0 \"Driving force contribution of a component\"",
+            "COMPDRVFORCETERMREV dir 0 \"Reverse driving force contribution of a component\"",
+            "ACTIVECOMPS dir 0 null",
+            "CONCUSER dir 0 \"Concentration in user-specified units\"",
+            "DRVSCALE dir 0 \"Scaling factor for driving force\"",
+            "QZ_EQUILCALC_SET1 dir 0 null",
+            "EQUILCALC dir 0 null"};
+  }
+
+  // The forward and reverse powers as ratios, up to their exponent, which
+  // is the configuration's.
+  static std::vector<TokenCase> Tokens() {
+    const Settings reverse = {{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "ACTIVECOMPSREV", "B"}};
+    return {
+        {{},
+         "ConcU",
+         "ConcU 2 [20] CONCUSER(A) [22] [20] DRVFORCE(1).CONC(A) CONCUNITCONV2 CONCUNITCONV1"},
+        {{{kR1 + "REVERSIBLE", "Yes"}}, "QZ_Eqn13", "QZ_Eqn13 5 [19] -1.0 DFC"},
+        {{{kR1 + "REVERSIBLE", "Yes"}}, "QZ_Eqn14", "QZ_Eqn14 5 [19] -1.0 DFCREV"},
+        {{{kR1 + "REVERSIBLE", "Yes"}}, "QZ_Eqn15", "QZ_Eqn15 5 [20] [21] KREV(R1) KEQ(R1) K(R1)"},
+        {{}, "QZ_Eqn19", "QZ_Eqn19 5 [19] -1.0 DFC"},
+        {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
+         "DFConst",
+         "DFConst 5 [20] DFC [36] [19] [19] AF [22] BF [19] T C_TO_K [19] [21] CF [37] [19] T C_TO_K "
+         "[21] DF [19] T C_TO_K"},
+        {{},
+         "ReactionRate",
+         "ReactionRate 6 [20] [21] RATE(R1) CLSDIST(1).GLHHW(1).ADSEXPRESS [21] [21] [22] DRVSCALE "
+         "CLSDIST(1).GLHHW(1).ADSSCALE HR_TO_S [21] RATEUNITCONV [20] [21] K(R1) DRVFORCETERM(R1) "
+         "[21] KREV(R1) DRVFORCETERMREV(R1)"},
+        {{{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
+         "ReactionRate",
+         "ReactionRate 6 [20] [21] [21] RATE(R1) CLSDIST(1).GLHHW(1).ADSEXPRESS HOLDUP(Vapor) [21] "
+         "[21] [22] DRVSCALE CLSDIST(1).GLHHW(1).ADSSCALE HR_TO_S [21] [21] RATEUNITCONV [20] 1.0 "
+         "IRXNCFGMODEL(1).BEDVOIDAGE [21] [21] IRXNCFGMODEL(1).CATDENSITY CATEFF(Vapor) [20] [21] "
+         "K(R1) DRVFORCETERM(R1) [21] KREV(R1) DRVFORCETERMREV(R1)"},
+        {reverse, "QZ_Eqn7",
+         "QZ_Eqn7 3 [20] 1 [22] COMPDRVFORCETERM(A) [24] [98] CONCUSER(A) 1e-35 ", {}, true},
+        {reverse, "QZ_Eqn16",
+         "QZ_Eqn16 5 [20] 1 [22] COMPDRVFORCETERMREV(B) [24] [98] CONCUSER(B) 1e-35 ", {}, true},
+    };
+  }
+
+  // 1 + |ACTIVECOMPS| + |RP ACTIVECOMPS| + 1 + (|RP ACTIVECOMPSREV| + 4
+  // reversible, else 3) + (1 with a valid RBASIS and a class model).
+  static std::vector<WalkCase> Walks() {
+    const Lines off = {"QZ_Eqn19 5", "QZ_Eqn20 5", "QZ_Eqn21 5"};
+    const Lines automatic = {"QZ_Eqn13 5", "QZ_Eqn14 5", "QZ_Eqn15 5"};
+    const Settings reversible = {{kR1 + "REVERSIBLE", "Yes"},
+                                 {kR1 + "ACTIVECOMPSREV", "B"},
+                                 {kR1 + "EXPONENTREV(\"B\")", "1"}};
+    return {
+        {"irreversible, two components",
+         {{kR1 + "ACTIVECOMPS", "A,B"}, {kR1 + "EXPONENT(\"B\")", "1"}},
+         Join({{"RateConstant 1", "ConcU 2", "ConcU 2", "QZ_Eqn7 3", "QZ_Eqn7 3", "DFTerm 4"},
+               off,
+               {"ReactionRate 6"}}),
+         1 + 2 + 2 + 1 + 3 + 1},
+        // "ConcU" over the forward and reverse components, "QZ_Eqn7" over
+        // the forward ones.
+        {"reversible, automatic", reversible,
+         Join({{"RateConstant 1", "ConcU 2", "ConcU 2", "QZ_Eqn7 3", "DFTerm 4"},
+               automatic,
+               {"QZ_Eqn16 5", "DFTermrev 5", "ReactionRate 6"}}),
+         1 + 2 + 1 + 1 + (1 + 4) + 1},
+        {"reversible, user-specified", With(reversible, {{kR1 + "REVPARAMCALC", "User-Specified"}}),
+         {"RateConstant 1", "ConcU 2", "ConcU 2", "QZ_Eqn7 3", "DFTerm 4", "DFConst 5",
+          "DFConstRev 5", "RateConstantRev 5", "QZ_Eqn16 5", "DFTermrev 5", "ReactionRate 6"},
+         1 + 2 + 1 + 1 + (1 + 4) + 1},
+        {"procedure powers", With(reversible, {{"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}),
+         Join({{"RateConstant 1", "ConcU 2", "ConcU 2", "QZ_Eqn8[1] 3", "DFTerm 4"},
+               automatic,
+               {"QZ_Eqn17[1] 5", "DFTermrev 5", "ReactionRate 6"}}),
+         1 + 2 + 1 + 1 + (1 + 4) + 1},
+        {"partial pressure in N/sqm",
+         {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"}},
+         Join({{"RateConstantP 1", "ConcU 2", "QZ_Eqn7 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
+         1 + 1 + 1 + 1 + 3 + 1},
+        {"partial pressure in bar",
+         {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "bar"}},
+         Join({{"RateConstant 1", "ConcU 2", "QZ_Eqn7 3", "DFTerm 4"}, off, {"ReactionRate 6"}}),
+         1 + 1 + 1 + 1 + 3 + 1},
+        // Subclass 2 of a class that holds one adsorption model: no rate.
+        {"no class model for the subclass",
+         {{"H.ISUBCLS", "2"}},
+         Join({{"RateConstant 1", "ConcU 2", "QZ_Eqn7 3", "DFTerm 4"}, off}),
+         1 + 1 + 1 + 1 + 3},
+    };
+  }
+
+  // A zero unit factor given by the user would make the bound and the
+  // concentration infinite.
+  static std::vector<NotFiniteCase<Model>> NotFinite() {
+    return {{"zero unit factor",
+             {{kR1 + "CBASIS", "Partial pressure"},
+              {kR1 + "PRESUNIT", "bar"},
+              {kR1 + "CONCUNITCONV1", "0"},
+              {kR1 + "CONCUNITCONV2", "0.0011"},
+              {"H.FLASH.CONCUSER(\"A\")", "2.5"}},
+             {18, 19},
+             [](HeldRate<Model>& p) {
+               EXPECT_EQ(p.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
+               EXPECT_EQ(p.Real("H.FLASH.CONCUSER(\"A\")"), 2.5);
+             }}};
+  }
+
+  static std::vector<PatternCase> Patterns() {
+    return {{"reversible, procedure powers",
+             {{kR1 + "REVERSIBLE", "Yes"},
+              {kR1 + "ACTIVECOMPSREV", "B"},
+              {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}},
+             11,
+             2}};
+  }
+};
+
+struct GlhhwClass {
+  using Model = QZ_GLHHWCLSDIST;
+  static constexpr const char* kName = "GlhhwClass";
+  static Settings Case() { return reactions_test::GlhhwCase(); }
+  static bool Ready(HeldRate<Model>&) { return true; }
+  static Lines Walk(HeldRate<Model>& p) { return reactions_test::NamesAndGroups(p.Equations()); }
+
+  static Lines Members() {
+    return {"BAR_TO_N_M2 dir 0 null",
+            "C_TO_K dir 0 null",
+            "CATEFF dir 0 null",
+            "DRVFORCE dir 0 null",
+            "HOLDUP dir 0 null",
+            "ICFG dir 0 null",
+            "ICLS dir 0 null",
+            "IRXNCFGMODEL dir 0 null",
+            "MW dir 0 null",
+            "P dir 0 null",
+            "RHO dir 0 null",
+            "T dir 0 null",
+            "Z dir 0 null",
+            "IRXNCFG dir 0 null",
+            "ISUBCLS dir 0 \"VEX internal parameter; do not modify.\"",
+            "ICLSCONCTYPE dir 0 \"VEX internal parameter; do not modify.\"",
+            "ADSTERMSET dir 0 \"Set for adsorption terms\"",
+            "ACTIVECOMPS dir 0 null",
+            "CONCUSER dir 0 \"Concentration is user-specified units\"",
+            "LNKADS dir 0 null",
+            "KADS dir 0 null",
+            "ADSEXPRESS dir 0 null",
+            "ADSSCALE dir 0 \"Scaling factor for the adsorption expression\"",
+            "KADTERMSCALE dir 0 \"Scaling factor for kadterm\"",
+            "ADSCOMPDRVFORCETERM dir 0 null"};
+  }
+
+  // "AdsExpressTerm" over two terms of two and one components, the
+  // constant of a term, the concentration and the ratio power of one pair;
+  // without a term, ADSEXPRESS = 1.
+  static std::vector<TokenCase> Tokens() {
+    using reactions_test::kGP;
+    const Settings twoTerms = {{kGP + "ADSPARAM(1).ACTIVECOMPS", "A,B"},
+                               {kGP + "ADSPARAM(1).EXPONENT(\"A\")", "1"},
+                               {kGP + "ADSPARAM(1).EXPONENT(\"B\")", "1"},
+                               {kGP + "ADSPARAM(2).ACTIVECOMPS", "C"},
+                               {kGP + "ADSPARAM(2).EXPONENT(\"C\")", "1"},
+                               {"H.DRVFORCE(1).CONC(\"B\")", "1.0"},
+                               {"H.DRVFORCE(1).CONC(\"C\")", "1.0"}};
+    return {
+        {twoTerms, "AdsExpressTerm",
+         "AdsExpressTerm 4 [20] ADSEXPRESS [21] [22] 1.0 ADSSCALE [24] [44] [21] KADS(1) [45] "
+         "ADSCOMPDRVFORCETERM(1,A) ADSCOMPDRVFORCETERM(1,B) [0] [21] KADS(2) [45] "
+         "ADSCOMPDRVFORCETERM(2,C) [0] [0] ADS_POWER"},
+        {twoTerms, "KadsTerm", "KadsTerm 1 [20] KADS(1) [36] LNKADS(1)"},
+        {twoTerms, "QZ_Eqn3",
+         "QZ_Eqn3 2 [20] CONCUSER(A) [22] [20] DRVFORCE(1).CONC(A) CONCUNITCONV2 CONCUNITCONV1"},
+        {twoTerms, "QZ_Eqn4",
+         "QZ_Eqn4 3 [20] 1 [22] ADSCOMPDRVFORCETERM(1,A) [24] [98] CONCUSER(A) 1e-35 ", {}, true},
+        {reactions_test::GlhhwCase(0), "QZ_Eqn6", "QZ_Eqn6 4 [19] -1.0 ADSEXPRESS", {}, false,
+         From::kWhole},
+    };
+  }
+
+  // 2N + M + Q + 1 (N terms, M components, Q active pairs).
+  static std::vector<WalkCase> Walks() {
+    using reactions_test::GlhhwCase;
+    using reactions_test::kGP;
+    const Lines constants = {"LnKadsTerm 1", "KadsTerm 1", "LnKadsTerm 1", "KadsTerm 1"};
+    return {
+        {"the worked example", {},
+         Join({constants, {"QZ_Eqn3 2", "QZ_Eqn4 3", "AdsExpressTerm 4"}}), 2 * 2 + 1 + 1 + 1},
+        {"procedure powers", {{"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}},
+         Join({constants, {"QZ_Eqn3 2", "QZ_Eqn5[1] 3", "AdsExpressTerm 4"}}), 2 * 2 + 1 + 1 + 1},
+        {"no term", GlhhwCase(0), {"QZ_Eqn6 4"}, 1, {}, From::kWhole},
+        // A shared component: one concentration, one factor per term.
+        {"two terms sharing a component",
+         {{kGP + "ADSPARAM(1).ACTIVECOMPS", "A"}, {kGP + "ADSPARAM(1).EXPONENT(\"A\")", "1"}},
+         Join({constants, {"QZ_Eqn3 2", "QZ_Eqn4 3", "QZ_Eqn4 3", "AdsExpressTerm 4"}}),
+         2 * 2 + 1 + 2 + 1},
+        // No concentration type of the configuration in moles fractions:
+        // ICLSCONCTYPE unassigned, no DRVFORCE element there, no "QZ_Eqn3".
+        {"no matching concentration type", {{kGP + "CBASIS", "Mole fraction"}},
+         Join({constants, {"QZ_Eqn4 3", "AdsExpressTerm 4"}}), 2 * 2 + 1 + 1 + 1 - 1},
+    };
+  }
+
+  // A zero unit factor in "psig" would make the bound infinite.
+  static std::vector<NotFiniteCase<Model>> NotFinite() {
+    using reactions_test::kGP;
+    return {{"zero unit factor in psig",
+             With(reactions_test::GlhhwPressureClass(),
+                  {{kGP + "PRESUNIT", "psig"}, {kGP + "CONCUNITCONV1", "0"}}),
+             {16},
+             [](HeldRate<Model>& p) {
+               EXPECT_EQ(p.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
+             }}};
+  }
+
+  static std::vector<PatternCase> Patterns() {
+    return {{"procedure powers", {{"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}, 7, 1}};
+  }
+};
+
 // --- the properties --------------------------------------------------------------------
 
 template <class Row>
 class RateModelProperties : public qztest::HostBalancedTest {};
 
-using Rows = ::testing::Types<PowerLaw, Lhhw>;
+using Rows = ::testing::Types<PowerLaw, Lhhw, Glhhw, GlhhwClass>;
 class RowNames {
  public:
   template <class Row>
