@@ -84,13 +84,14 @@ Lines Join(std::vector<Lines> parts) {
   return all;
 }
 
-// The line of the first registered equation, or for "QZ_If..." condition,
-// of that name.
+// The line of the first registered equation of that name, or of the
+// condition for a "QZ_If..." name; both views checked to agree.
 template <class Model>
 std::string LineOf(HeldRate<Model>& p, const std::string& name) {
+  const auto equations = p.Equations();
   if (name.rfind("QZ_If", 0) == 0)
     return reactions_test::Line(qztest::RegisteredConditions(p.model()), name);
-  return reactions_test::Line(p.Equations(), name);
+  return reactions_test::Line(equations, name);
 }
 
 // --- power law -------------------------------------------------------------------------
@@ -693,12 +694,222 @@ struct GlhhwClass {
   }
 };
 
+// --- equilibrium-based -----------------------------------------------------------------
+
+struct Equil {
+  using Model = QZ_EQUILRXNRATE;
+  static constexpr const char* kName = "Equil";
+  static Settings Case() { return reactions_test::EquilCase(); }
+  static bool Ready(HeldRate<Model>&) { return true; }
+  // The statements in order with the one run-time block, both views
+  // checked to agree.
+  static Lines Walk(HeldRate<Model>& p) {
+    p.Equations();
+    return reactions_test::Statements(p.model());
+  }
+
+  // The fifteen references, then the model's own, EQUILCALC as one member.
+  static Lines Members() {
+    return {"CLSDIST dir 0 null",
+            "DRVFORCE dir 0 null",
+            "ICFG dir 0 null",
+            "ICLS dir 0 null",
+            "IRXN dir 0 null",
+            "IRXNCFGMODEL dir 0 null",
+            "IRXNCONCTYPE dir 0 null",
+            "ISUBCLS dir 0 null",
+            "KEQ dir 0 null",
+            "LNKEQ dir 0 null",
+            "MW dir 0 null",
+            "P dir 0 null",
+            "RATE dir 0 null",
+            "T dir 0 null",
+            "Z dir 0 null",
+            "IRXNCFG dir 0 null",
+            "P_REF dir 0 null",
+            "EPS dir 0 null",
+            "ZEQ dir 0 null",
+            "FUGA_COEFF_VAP dir 0 null",
+            "FUGA_COEFF_LIQ dir 0 null",
+            "A dir 0 null",
+            "GAMMA dir 0 null",
+            "ACTIVECOMPS dir 0 null",
+            "COMPDRVFORCETERM dir 0 \"Driving force contribution of a component\"",
+            "CONCUSER dir 0 \"Concentration in user-specified units\"",
+            "EQUILCALC dir 0 null",
+            "CONCPROD dir 0 null",
+            "SOLMODE dir 0 null"};
+  }
+
+  // The quotient with its guarded powers ("{A}" and "{B}" stand for the
+  // configuration's CSTOICH(PHASE, i).COEF(R1)), the activities as
+  // left-nested products, and the six rate branches with the one condition
+  // abs(-1.0 + SOLMODE) < 1e-05.
+  static std::vector<TokenCase> Tokens() {
+    using reactions_test::kEquilClass;
+    using reactions_test::kPowers;
+    using reactions_test::Stoich;
+    const std::vector<std::pair<std::string, std::string>> coefficients = {
+        {"{A}", Stoich("Liquid", "A") + "COEF(\"R1\")"},
+        {"{B}", Stoich("Liquid", "B") + "COEF(\"R1\")"}};
+    const Settings rigorous = {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "No"}};
+    const Settings noQuotient = {{kEquilClass + "USECONCPRODUCT", "false"}};
+    const std::string steady = " 1 [10] [39] [19] -1.0 SOLMODE 1e-05";
+    std::vector<TokenCase> cases = {
+        {{},
+         "QZ_Eqn3",
+         "QZ_Eqn3 2 [20] CONCPROD [45] [24] [98] CONCUSER(A) 1e-35 {A} [24] [98] CONCUSER(B) "
+         "1e-35 {B} [0]"},
+        {{{kR1 + "REACTANTS", ""}, {kR1 + "PRODUCTS", ""}}, "QZ_Eqn3",
+         "QZ_Eqn3 2 [20] CONCPROD [45] [0]"},
+        {{}, "QZ_Eqn2",
+         "QZ_Eqn2 2 [20] CONCUSER(A) [22] [20] DRVFORCE(1).CONC(A) CONCUNITCONV2 CONCUNITCONV1"},
+        {{{kPowers, "Procedure"}}, "QZ_Eqn5",
+         "QZ_Eqn5 2 [20] CONCPROD [45] COMPDRVFORCETERM(A) COMPDRVFORCETERM(B) [0]"},
+        {With(rigorous, {{kR1 + "PHASE", "Vapor"}}), "QZ_Eqn6", "QZ_Eqn6 2 [20] ZEQ(A) Z(Vapor,A)"},
+        {With(rigorous, {{kR1 + "PHASE", "Vapor"}}), "VapAct",
+         "VapAct 2 [20] A(A) [22] [21] [21] FUGA_COEFF_VAP(A) P ZEQ(A) P_REF"},
+        {rigorous, "LiqAct", "LiqAct 2 [20] A(A) [22] [21] [21] FUGA_COEFF_LIQ(A) ZEQ(A) P P_REF"},
+        {{{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"}}, "ElecAct",
+         "ElecAct 2 [20] A(A) [21] GAMMA(A) ZEQ(A)"},
+        {rigorous, "QZ_Eqn13",
+         "QZ_Eqn13 2 [20] CONCPROD [45] [24] [98] A(A) 1e-35 {A} [24] [98] A(B) 1e-35 {B} [0]"},
+        {With(rigorous, {{kPowers, "Procedure"}}), "QZ_Eqn15",
+         "QZ_Eqn15 2 [20] CONCPROD [45] COMPDRVFORCETERM(A) COMPDRVFORCETERM(B) [0]"},
+        {{}, "SSEquilRate", "SSEquilRate 3 [20] KEQ(R1) CONCPROD"},
+        {{}, "DynEquilRate",
+         "DynEquilRate 3 [20] RATE(R1) [22] [21] K [20] KEQ(R1) CONCPROD [98] KEQ(R1) 1e-05"},
+        {{}, "QZ_If11", "QZ_If11" + steady},
+        {With(rigorous, noQuotient), "QZ_Eqn18",
+         "QZ_Eqn18 3 [20] [22] [45] [24] [98] A(B) 1e-35 {B} [0] [98] KEQ(R1) 1e-05 [45] [24] [98] "
+         "A(A) 1e-35 [15] {A} [0]"},
+        {With(rigorous, noQuotient), "EquilRateRig",
+         "EquilRateRig 3 [20] RATE(R1) [21] K [20] [45] [24] [98] A(A) 1e-35 [15] {A} [0] [22] [45] "
+         "[24] [98] A(B) 1e-35 {B} [0] [98] KEQ(R1) 1e-05"},
+        {With(rigorous, noQuotient), "QZ_If13", "QZ_If13" + steady},
+        {noQuotient, "QZ_Eqn20",
+         "QZ_Eqn20 3 [20] [22] [45] [24] [98] CONCUSER(B) 1e-35 {B} [0] [98] KEQ(R1) 1e-05 [45] [24] "
+         "[98] CONCUSER(A) 1e-35 [15] {A} [0]"},
+        {noQuotient, "EquilRate",
+         "EquilRate 3 [20] RATE(R1) [21] K [20] [45] [24] [98] CONCUSER(A) 1e-35 [15] {A} [0] [22] "
+         "[45] [24] [98] CONCUSER(B) 1e-35 {B} [0] [98] KEQ(R1) 1e-05"},
+        {noQuotient, "QZ_If14", "QZ_If14" + steady},
+    };
+    for (TokenCase& c : cases) c.marks = coefficients;
+    return cases;
+  }
+
+  // Concentration path 1 + nA + q + 1, activity path 1 + 2 nC + nRP + q +
+  // 1, neither 1 + 1, with q = 1 (quotient, "Standard"), n + 1 (quotient,
+  // "Procedure": n the power calls), 0 (no quotient). Here nA = nC = nRP =
+  // 2 (A and B) unless the reaction is empty.
+  static std::vector<WalkCase> Walks() {
+    using reactions_test::kEquilClass;
+    using reactions_test::kPowers;
+    const auto times = [](int n, const std::string& line) { return Lines(n, line); };
+    const auto block = [](int n, const char* first, const char* second) {
+      const std::string name = "QZ_If" + std::to_string(n);
+      return Lines{"IF " + name + " (depth 1)", "  THEN " + std::string(first) + " (group 3)",
+                   "  ELSE " + std::string(second) + " (group 3)", "END " + name};
+    };
+    const Lines mode = {"QZ_Eqn1[1] (group 1)"};
+    const Lines quotient = block(11, "SSEquilRate", "DynEquilRate");
+    const Lines activityForm = block(13, "QZ_Eqn18", "EquilRateRig");
+    const Lines concentrationForm = block(14, "QZ_Eqn20", "EquilRate");
+    const Lines conc = times(2, "QZ_Eqn2 (group 2)");
+    const Lines zeq = times(2, "QZ_Eqn6 (group 2)");
+    // A call's equations, one per output: "[1]" for a single value, "[1_i]"
+    // for element i of an array output.
+    const auto call = [](const char* label, int elements) {
+      Lines lines;
+      if (elements == 0) lines.push_back(std::string(label) + "[1] (group 2)");
+      for (int i = 1; i <= elements; ++i)
+        lines.push_back(std::string(label) + "[1_" + std::to_string(i) + "] (group 2)");
+      return lines;
+    };
+    const Settings rigorous = {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "No"}};
+    const Settings procedure = {{kPowers, "Procedure"}, {"H.IRXNCFGMODEL(1).EPSPOW", "0.0001"}};
+    const Settings noQuotient = {{kEquilClass + "USECONCPRODUCT", "false"}};
+    const Settings empty = {{kR1 + "REACTANTS", ""}, {kR1 + "PRODUCTS", ""}};
+    // A method outside the list, as a host that does not check it holds it.
+    const Settings other = {{kR1 + "KEQMETHOD", "!Other"}};
+    return {
+        {"correlation, quotient, standard powers", {},
+         Join({mode, conc, {"QZ_Eqn3 (group 2)"}, quotient}), 1 + 2 + 1 + 1},
+        {"correlation, quotient, power procedure", procedure,
+         Join({mode, conc, call("QZ_Eqn4", 0), call("QZ_Eqn4", 0), {"QZ_Eqn5 (group 2)"}, quotient}),
+         1 + 2 + (2 + 1) + 1},
+        {"correlation, no quotient: the concentration form", noQuotient,
+         Join({mode, conc, concentrationForm}), 1 + 2 + 0 + 1},
+        {"rigorous with the simple property option: the concentration path",
+         With(With(rigorous, {{"CFG.PROPOPTION", "Simple"}}), noQuotient),
+         Join({mode, conc, concentrationForm}), 1 + 2 + 0 + 1},
+        {"rigorous, vapour, quotient", With(rigorous, {{kR1 + "PHASE", "Vapor"}}),
+         Join({mode, zeq, call("VapFugCoef", 2), times(2, "VapAct (group 2)"),
+               {"QZ_Eqn13 (group 2)"}, quotient}),
+         1 + 2 * 2 + 2 + 1 + 1},
+        {"rigorous in lower case", {{kR1 + "KEQMETHOD", "rigorous"}, {kR1 + "HASIONS", "no"},
+                                    {kR1 + "PHASE", "vapor"}},
+         Join({mode, zeq, call("VapFugCoef", 2), times(2, "VapAct (group 2)"),
+               {"QZ_Eqn13 (group 2)"}, quotient}),
+         1 + 2 * 2 + 2 + 1 + 1},
+        {"rigorous, liquid, power procedure", With(rigorous, procedure),
+         Join({mode, zeq, call("LiqFugCoef", 2), times(2, "LiqAct (group 2)"),
+               call("QZ_Eqn14", 0), call("QZ_Eqn14", 0), {"QZ_Eqn15 (group 2)"}, quotient}),
+         1 + 2 * 2 + 2 + (2 + 1) + 1},
+        {"rigorous, second liquid without ions, no quotient: the activity form",
+         With(With(rigorous, {{kR1 + "PHASE", "Liquid2"}}), noQuotient),
+         Join({mode, zeq, call("LiqFugCoef", 2), times(2, "LiqAct (group 2)"), activityForm}),
+         1 + 2 * 2 + 2 + 0 + 1},
+        {"rigorous, second liquid with ions",
+         {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"}, {kR1 + "PHASE", "Liquid2"}},
+         Join({mode, zeq, call("ActCoeff", 2), times(2, "ElecAct (group 2)"),
+               {"QZ_Eqn13 (group 2)"}, quotient}),
+         1 + 2 * 2 + 2 + 1 + 1},
+        {"rigorous, no reactants or products",
+         With(With(rigorous, {{kR1 + "PHASE", "Vapor"}}), empty),
+         Join({mode, zeq, call("VapFugCoef", 2), {"QZ_Eqn13 (group 2)"}, quotient}),
+         1 + 2 * 2 + 0 + 1 + 1},
+        {"rigorous, no reactants or products, power procedure",
+         With(With(rigorous, procedure), empty),
+         Join({mode, zeq, call("LiqFugCoef", 2), {"QZ_Eqn15 (group 2)"}, quotient}),
+         1 + 2 * 2 + 0 + (0 + 1) + 1},
+        {"correlation, no reactants or products", empty,
+         Join({mode, {"QZ_Eqn3 (group 2)"}, quotient}), 1 + 0 + 1 + 1},
+        // Neither path: the solution mode and the rate, 1 + 1; without the
+        // quotient, the concentration form.
+        {"neither path, quotient", other, Join({mode, quotient}), 1 + 1},
+        {"neither path, no quotient", With(noQuotient, other), Join({mode, concentrationForm}),
+         1 + 1},
+    };
+  }
+
+  // No setting of the user's makes a start that is not finite.
+  static std::vector<NotFiniteCase<Model>> NotFinite() { return {}; }
+
+  // Each case's adapters: the mode's call and one per power or property
+  // call.
+  static std::vector<PatternCase> Patterns() {
+    using reactions_test::kPowers;
+    const Settings procedure = {{kPowers, "Procedure"}, {"H.IRXNCFGMODEL(1).EPSPOW", "0.0001"}};
+    const Settings rigorous = {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "No"}};
+    return {
+        {"concentration path, power procedure", procedure, 0, 1 + 2},
+        {"vapour fugacities, power procedure",
+         With(With(rigorous, procedure), {{kR1 + "PHASE", "Vapor"}}), 0, 1 + 1 + 2},
+        {"liquid fugacities", rigorous, 0, 1 + 1},
+        {"activity coefficients", {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"}}, 0,
+         1 + 1},
+    };
+  }
+};
+
 // --- the properties --------------------------------------------------------------------
 
 template <class Row>
 class RateModelProperties : public qztest::HostBalancedTest {};
 
-using Rows = ::testing::Types<PowerLaw, Lhhw, Glhhw, GlhhwClass>;
+using Rows = ::testing::Types<PowerLaw, Lhhw, Glhhw, GlhhwClass, Equil>;
 class RowNames {
  public:
   template <class Row>
@@ -747,6 +958,7 @@ TYPED_TEST(RateModelProperties, SettingsDecideTheWalk) {
 // A value that is not finite is never assigned: the assignment is skipped,
 // its target keeps its earlier value, and the log names the assignment.
 TYPED_TEST(RateModelProperties, NoValueThatIsNotFinite) {
+  if (TypeParam::NotFinite().empty()) GTEST_SKIP() << "no setting makes a value that is not finite";
   for (const NotFiniteCase<typename TypeParam::Model>& c : TypeParam::NotFinite()) {
     SCOPED_TRACE(c.what);
     const std::size_t from = qztest::Mark();
@@ -772,7 +984,9 @@ TYPED_TEST(RateModelProperties, PatternSurvivesEachAllocationFailure) {
     HeldRate<typename TypeParam::Model> p(With(TypeParam::Case(), c.settings));
     ASSERT_TRUE(TypeParam::Ready(p)) << p.why();
     const std::size_t equations = p.Equations().size();
-    if (c.equations != 0) ASSERT_EQ(equations, c.equations);
+    if (c.equations != 0) {
+      ASSERT_EQ(equations, c.equations);
+    }
     EXPECT_GE(qztest::PatternRunsUnderEachAllocationFailure(p.model()), c.failures);
   }
 }
