@@ -67,7 +67,7 @@ struct NotFiniteCase {
   std::string what;
   Settings settings;
   std::vector<int> skipped;
-  std::function<void(HeldRate<Model>&)> check = nullptr;
+  std::function<void(HeldRate<Model>&)> check;  // null: nothing more
 };
 
 // A pattern with procedure calls: its equations and the failed runs at least.
@@ -904,12 +904,195 @@ struct Equil {
   }
 };
 
+// --- custom ----------------------------------------------------------------------------
+
+struct Custom {
+  using Model = QZ_CUSTOMRXNRATE;
+  static constexpr const char* kName = "Custom";
+  static Settings Case() { return reactions_test::CustomCase(); }
+  // The assignment step again with the values set since, then the build.
+  static bool Ready(HeldRate<Model>& p) { return p.Build(); }
+  static Lines Walk(HeldRate<Model>& p) { return reactions_test::NamesAndGroups(p.Equations()); }
+
+  // The members as the model's table lists them.
+  static Lines Members() {
+    const char* const names[] = {
+        "BAR_TO_N_M2", "C_TO_K", "HR_TO_S", "R", "CATEFF", "CLSDIST", "DRVFORCE", "DRVFORCETERM",
+        "DRVFORCETERMREV", "HOLDUP", "ICFG", "ICLS", "IRXN", "IRXNCFGMODEL", "IRXNCONCTYPE",
+        "ISUBCLS", "K", "KEQ", "KREV", "LNKEQ", "MW", "P", "RATE", "RHO", "T", "Z", "IRXNCFG",
+        "CALCULATEPSAT", "CALCULATEPP", "CALCULATEPHI", "CALCULATEGAMMA", "MOLARCOMPNEEDED",
+        "MOLALCOMPNEEDED", "MOLEFRACCOMPNEEDED", "MASSFRACCOMPNEEDED", "MASSCONCCOMPNEEDED",
+        "LIQUIDPHASE", "L1PHASE", "L2PHASE", "SLPHASE", "VAPORPHASE", "PSAT", "PARTIALPRESSURE",
+        "GAMMA", "GAMMA1", "GAMMA2", "GAMMASL", "PHIL", "PHIL1", "PHIL2", "PHISL", "PHIV", "FUGL",
+        "FUGL1", "FUGL2", "FUGSL", "FUGV", "X", "X1", "X2", "XSL", "Y", "XM", "XM1", "XM2", "XMSL",
+        "YM", "CONCL", "CONCL1", "CONCL2", "CONCSL", "CONCV", "MOLALL", "MOLALL1", "MOLALL2",
+        "MOLALSL", "CONCML", "CONCML1", "CONCML2", "CONCMSL", "CONCMV", "DFC", "DFCREV",
+        "ACTIVECOMPS", "CONCUSER", "DRVSCALE", "CUSTOMTERM", "COMPDRVFORCETERM",
+        "COMPDRVFORCETERMREV", "VARNAMELIST", "OUTPUTVARNAME", "CUSTOMVARS"};
+    const std::pair<std::string, std::string> described[] = {
+        {"R", "Ideal gas constant (kJ/kmol/k)"},
+        {"DFC", "Driving force constant for forward reaction"},
+        {"DFCREV", "Driving force constant for reverse reaction"},
+        {"CONCUSER", "Concentration in user-specified units"},
+        {"DRVSCALE", "Scaling factor for driving force"},
+        {"COMPDRVFORCETERM", "Driving force contribution for a component"},
+        {"COMPDRVFORCETERMREV", "Reverse driving force contribution for a component"}};
+    Lines expected;
+    for (const char* name : names) {
+      std::string line = std::string(name) + " dir 0 null";
+      for (const auto& [member, text] : described)
+        if (member == name) line = member + " dir 0 \"" + text + "\"";
+      expected.push_back(line);
+    }
+    EXPECT_EQ(expected.size(), 92u);
+    return expected;
+  }
+
+  // The statements whose operands all have names.
+  static std::vector<TokenCase> Tokens() {
+    return {
+        {{},
+         "QZ_Eqn1",
+         "QZ_Eqn1 1 [20] CONCUSER(A) [22] [20] DRVFORCE(1).CONC(A) CONCUNITCONV2 CONCUNITCONV1"},
+        {{{"H.FLASH.CALCULATEPP", "true"}}, "QZ_Eqn3", "QZ_Eqn3 3 [20] PARTIALPRESSURE(A) [21] Y(A) P"},
+        {{{"H.FLASH.CALCULATEPHI", "true"}, {"H.FLASH.VAPORPHASE", "true"}},
+         "QZ_Eqn13",
+         "QZ_Eqn13 4 [20] FUGV(A) [21] [21] PHIV(A) P Y(A)"},
+        {{}, "QZ_Eqn27", "QZ_Eqn27 6 [19] -1.0 DFC"},
+        {{}, "QZ_Eqn28", "QZ_Eqn28 6 [1] DRVFORCETERMREV(R1)"},
+        {{}, "QZ_Eqn29", "QZ_Eqn29 6 [1] KREV(R1)"},
+        {{},
+         "ReactionRate",
+         "ReactionRate 6 [20] RATE(R1) [21] [21] HR_TO_S RATEUNITCONV [21] [21] DRVSCALE [21] "
+         "K(R1) DRVFORCETERM(R1) CUSTOMTERM"},
+        {{{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
+         "ReactionRate",
+         "ReactionRate 6 [20] [21] RATE(R1) HOLDUP(Vapor) [21] [21] HR_TO_S RATEUNITCONV [21] [21] "
+         "DRVSCALE [20] 1.0 IRXNCFGMODEL(1).BEDVOIDAGE [21] [21] IRXNCFGMODEL(1).CATDENSITY "
+         "CATEFF(Vapor) [21] [21] K(R1) DRVFORCETERM(R1) CUSTOMTERM"},
+        {{{kR1 + "ACTIVECOMPS", ""}},
+         "DFTerm",
+         "DFTerm 6 [20] DRVFORCETERM(R1) [21] [21] [22] 1.0 DRVSCALE DFC [45] [0]"},
+        {{{kR1 + "KMETHOD", "!Other"}}, "RateConstant", "RateConstant 6 [1] K(R1)"},
+    };
+  }
+
+  // nA + nC per call over the components (B, D, E) + nC (C) + nC per phase
+  // of D + (F: 1 + nR + 1 + 3 + 1 with a rate basis), with nC = 2 (A, B)
+  // and nA = nR = 1 (A) where a case does not say otherwise.
+  static std::vector<WalkCase> Walks() {
+    const Lines rate = {"RateConstant 6", "QZ_Eqn24 6", "DFTerm 6", "QZ_Eqn27 6",
+                        "QZ_Eqn28 6",     "QZ_Eqn29 6", "ReactionRate 6"};
+    const Lines tail = {"DFTerm 6", "QZ_Eqn27 6", "QZ_Eqn28 6", "QZ_Eqn29 6", "ReactionRate 6"};
+    const Settings off = {{kR1 + "CORVANECUSTOM", "No"}};
+    const auto call = [](const char* name, int group) {
+      const std::string g = " " + std::to_string(group);
+      return Lines{std::string(name) + "[1_1]" + g, std::string(name) + "[1_2]" + g};
+    };
+    const auto twice = [](const char* name, int group) {
+      const std::string line = std::string(name) + " " + std::to_string(group);
+      return Lines{line, line};
+    };
+    const Settings allPhases = {{"H.FLASH.LIQUIDPHASE", "true"}, {"H.FLASH.L1PHASE", "true"},
+                                {"H.FLASH.L2PHASE", "true"},     {"H.FLASH.SLPHASE", "true"},
+                                {"H.FLASH.VAPORPHASE", "true"}};
+    return {
+        {"all switches false, no rate block", off, {"QZ_Eqn1 1"}, 1},
+        {"nothing at all", With(off, {{kR1 + "ACTIVECOMPS", ""}}), {}, 0},
+        {"two active components", With(off, {{kR1 + "ACTIVECOMPS", "A,B"}}),
+         twice("QZ_Eqn1", 1), 2},
+        // No concentration model of that type: each "QZ_Eqn1" is left out.
+        {"no concentration model", With(off, {{"H.IRXNCONCTYPE", "9"}}), {}, 0},
+        {"saturation pressures", With(off, {{"H.FLASH.CALCULATEPSAT", "true"}}),
+         Join({{"QZ_Eqn1 1"}, call("QZ_Eqn2", 2)}), 1 + 2},
+        {"partial pressures alone", With(off, {{"H.FLASH.CALCULATEPP", "true"}}),
+         Join({{"QZ_Eqn1 1"}, twice("QZ_Eqn3", 3)}), 1 + 2},
+        {"fugacities with no phase flag", With(off, {{"H.FLASH.CALCULATEPHI", "true"}}),
+         {"QZ_Eqn1 1"}, 1},
+        {"fugacities of every phase",
+         With(With(off, {{"H.FLASH.CALCULATEPHI", "true"}}), allPhases),
+         Join({{"QZ_Eqn1 1"}, call("QZ_Eqn4", 4), twice("QZ_Eqn5", 4), call("QZ_Eqn6", 4),
+               twice("QZ_Eqn7", 4), call("QZ_Eqn8", 4), twice("QZ_Eqn9", 4), call("QZ_Eqn10", 4),
+               twice("QZ_Eqn11", 4), call("QZ_Eqn12", 4), twice("QZ_Eqn13", 4)}),
+         1 + 5 * (2 + 2)},
+        {"activities with only the vapour flag",
+         With(off, {{"H.FLASH.CALCULATEGAMMA", "true"}, {"H.FLASH.VAPORPHASE", "true"}}),
+         {"QZ_Eqn1 1"}, 1},
+        {"activities of every liquid phase",
+         With(With(off, {{"H.FLASH.CALCULATEGAMMA", "true"}}), allPhases),
+         Join({{"QZ_Eqn1 1"}, call("QZ_Eqn14", 5), call("QZ_Eqn15", 5), call("QZ_Eqn16", 5),
+               call("QZ_Eqn17", 5)}),
+         1 + 4 * 2},
+        {"rate block, molarity", {}, Join({{"QZ_Eqn1 1"}, rate}), 1 + 1 + 1 + 1 + 3 + 1},
+        {"rate block, fugacity", {{kR1 + "CBASIS", "Fugacity"}},
+         Join({{"QZ_Eqn1 1", "RateConstant 6", "QZ_Eqn23 6"}, tail}), 1 + 1 + 1 + 1 + 3 + 1},
+        {"rate block, partial pressure in N/sqm",
+         {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"}},
+         Join({{"QZ_Eqn1 1", "RateConstantP 6", "QZ_Eqn23 6"}, tail}), 1 + 1 + 1 + 1 + 3 + 1},
+        {"rate block, catalyst weight", {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
+         Join({{"QZ_Eqn1 1"}, rate}), 1 + 1 + 1 + 1 + 3 + 1},
+        {"rate block, no rate basis", {{kR1 + "RBASIS", "!Other"}},
+         Join({{"QZ_Eqn1 1"}, Lines(rate.begin(), rate.end() - 1)}), 1 + 1 + 1 + 1 + 3},
+        {"rate block, powers by procedure for three components",
+         {{kR1 + "ACTIVECOMPS", "A,B,C"},
+          {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"},
+          {kR1 + "EXPONENT(\"B\")", "1"},
+          {kR1 + "EXPONENT(\"C\")", "1"}},
+         Join({twice("QZ_Eqn1", 1), {"QZ_Eqn1 1", "RateConstant 6"}, twice("QZ_Eqn25[1]", 6),
+               {"QZ_Eqn25[1] 6"}, tail}),
+         3 + 1 + 3 + 1 + 3 + 1,
+         {"A", "B", "C"}},
+    };
+  }
+
+  // A zero unit factor (35, 36); absolute zero with TEMP_EXP -1 (39) or a
+  // reference temperature at absolute zero (40); a power of 1e-35 beyond
+  // the reals (42); a scale of 0 from BAR_TO_N_M2 ^ -400 (43 assigns it),
+  // so 1 / DRVSCALE (45).
+  static std::vector<NotFiniteCase<Model>> NotFinite() {
+    return {
+        {"zero unit factor",
+         {{kR1 + "CBASIS", "Partial pressure"},
+          {kR1 + "PRESUNIT", "bar"},
+          {kR1 + "CONCUNITCONV1", "0"},
+          {kR1 + "CONCUNITCONV2", "0.0011"}},
+         {35, 36}, nullptr},
+        {"absolute zero", {{kR1 + "TEMP_EXP", "-1"}, {"H.T", "-273.15"}}, {39}, nullptr},
+        {"reference at absolute zero",
+         {{kR1 + "KMETHOD", "Reference"}, {kR1 + "TREF", "-273.15"}},
+         {40}, nullptr},
+        {"power beyond the reals",
+         {{"H.DRVFORCE(1).CONC(\"A\")", "0"}, {kR1 + "EXPONENT(\"A\")", "-10"}},
+         {42}, nullptr},
+        {"scale of zero",
+         {{kR1 + "CBASIS", "Partial pressure"},
+          {kR1 + "PRESUNIT", "N/sqm"},
+          {kR1 + "EXPONENT(\"A\")", "-400"}},
+         {45}, nullptr},
+    };
+  }
+
+  // Every kind of call: saturation pressures, fugacity coefficients of
+  // both kinds, activity coefficients, powers.
+  static std::vector<PatternCase> Patterns() {
+    return {{"every kind of call",
+             {{"H.FLASH.CALCULATEPSAT", "true"},
+              {"H.FLASH.CALCULATEPHI", "true"},
+              {"H.FLASH.CALCULATEGAMMA", "true"},
+              {"H.FLASH.LIQUIDPHASE", "true"},
+              {"H.FLASH.VAPORPHASE", "true"},
+              {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}},
+             1u + 2 + (2 + 2) * 2 + 2 + 1 + 1 + 1 + 3 + 1,
+             5}};
+  }
+};
+
 // --- the properties --------------------------------------------------------------------
 
 template <class Row>
 class RateModelProperties : public qztest::HostBalancedTest {};
 
-using Rows = ::testing::Types<PowerLaw, Lhhw, Glhhw, GlhhwClass, Equil>;
+using Rows = ::testing::Types<PowerLaw, Lhhw, Glhhw, GlhhwClass, Equil, Custom>;
 class RowNames {
  public:
   template <class Row>
