@@ -122,6 +122,15 @@ struct HeldRateSetUp<QZ_GLHHWCLSDIST> {
   }
 };
 
+// The equilibrium constant of a reaction of class "Equil" in the vapour.
+template <>
+struct HeldRateSetUp<QZ_CALCKEQ> {
+  static std::vector<std::string> Components() { return {"A", "B", "C"}; }
+  static Settings Fixed() {
+    return {{"CFG.ACTIVEPHASE", "Vapor"}, {"CFG.RXNPARAM(\"R1\").RXNCLASS", "Equil"}};
+  }
+};
+
 // The custom rate of a reaction of class "Custom".
 template <>
 struct HeldRateSetUp<QZ_CUSTOMRXNRATE> {
