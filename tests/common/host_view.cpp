@@ -128,7 +128,9 @@ int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model) {
       EXPECT_NE(record.ProcedureCall(i), nullptr) << "call " << i << " at failure " << n;
     for (int i = 0; i < record.EquationCount(); ++i) {
       const auto* e = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(i));
-      if (e != nullptr) EXPECT_NE(e->Procedure(), nullptr);
+      if (e != nullptr) {
+        EXPECT_NE(e->Procedure(), nullptr);
+      }
     }
     if (zebexp::AllocationRequests() - before < n) {
       EXPECT_FALSE(failed);

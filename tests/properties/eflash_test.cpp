@@ -88,12 +88,16 @@ void Check(const ExpectedCase& c) {
   for (const auto& [name, text] : options)
     ASSERT_TRUE(d.Option(name.c_str(), text.c_str())) << c.where << ": no option " << name;
   EXPECT_GE(d.Assign(), 0);
-  if (!c.members.empty()) EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
+  if (!c.members.empty()) {
+    EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
+  }
   if (!c.assignments.empty()) {
     const Lines assigned = qztest::Assigned(d.top());
     EXPECT_EQ(assigned, c.assignments) << c.where << FirstDifference(assigned, c.assignments);
   }
-  if (!c.equations.empty()) EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
+  if (!c.equations.empty()) {
+    EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
+  }
 }
 
 TEST_P(EflashTexts, AsWrittenByHand) {
@@ -471,8 +475,9 @@ void EveryRow(const CountCase& c, const Columns& columns) {
       for (const std::string& option : {std::string(columns[k].first)}) {
         const auto plus = option.find('+');
         ASSERT_TRUE(d.Option(option.substr(0, plus).c_str(), row.back())) << option;
-        if (plus != std::string::npos)
+        if (plus != std::string::npos) {
           ASSERT_TRUE(d.Option(option.substr(plus + 1).c_str(), row.back())) << option;
+        }
       }
       trace += std::string(", ") + columns[k].first + " " + row.back();
     }

@@ -46,9 +46,15 @@ void Check(const ExpectedCase& c) {
   for (const auto& [name, text] : options)
     ASSERT_TRUE(d.Option(name.c_str(), text.c_str())) << c.where << ": no option " << name;
   EXPECT_GE(d.Assign(), 0);
-  if (!c.members.empty()) EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
-  if (!c.assignments.empty()) EXPECT_EQ(qztest::Assigned(d.top()), c.assignments) << c.where;
-  if (!c.equations.empty()) EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
+  if (!c.members.empty()) {
+    EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
+  }
+  if (!c.assignments.empty()) {
+    EXPECT_EQ(qztest::Assigned(d.top()), c.assignments) << c.where;
+  }
+  if (!c.equations.empty()) {
+    EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
+  }
 }
 
 TEST_P(FlashTexts, AsWrittenByHand) {

@@ -138,9 +138,10 @@ struct HeldRateSetUp<QZ_CUSTOMRXNRATE> {
   static Settings Fixed() { return {{"CFG.RXNPARAM(\"R1\").RXNCLASS", "Custom"}}; }
 };
 
-// The rate model `Model` held in H (the model H.FLASH) on CFG, one reaction
-// R1 of one class and one concentration type, the phase "Vapor" and the
-// configuration model IRXNCFGMODEL(1); CFG, H and H.FLASH over
+// The model `Model` (a rate model, or a model a rate model holds) held in
+// H (the model H.FLASH) on CFG, one reaction R1 of one class and one
+// concentration type, the phase "Vapor" and the configuration model
+// IRXNCFGMODEL(1); CFG, H and H.FLASH over
 // `components` (the model's own list when none is given). The settings
 // apply in rounds, each followed by the assignment step: a setting of an
 // element that a step makes (an element of a union array, an adsorption
