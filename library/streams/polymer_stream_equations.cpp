@@ -84,8 +84,8 @@ constexpr qz::streams::LinkSet L1 = qz::streams::LinkSet::kL1Comps;
 constexpr qz::streams::LinkSet L2 = qz::streams::LinkSet::kL2Comps;
 
 // n (statement and group), array, the element's member = the stream side's
-// operand, the set the element's component list is multiplied by (Part
-// 21.110's tables).
+// operand, the set the element's component list is multiplied by (one row
+// per linked element, in the order the stream registers them).
 constexpr LinkRow kRows[] = {
   // PVAP, "Vapor-Only"
   { 1, 0, "T",     S, "T",     no},

@@ -42,6 +42,12 @@ Lines Calls(std::size_t from, const std::set<std::string>& ops, const QZ_Contain
   return out;
 }
 
+bool Logged(std::size_t from, const QZ_Container& top, const std::string& text) {
+  for (const std::string& m : Calls(from, {"Message"}, top))
+    if (m.find(text) != std::string::npos) return true;
+  return false;
+}
+
 Lines Assigned(const QZ_Container& top) {
   const zebexp::Names names(&top);
   Lines out;
@@ -122,7 +128,9 @@ int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model) {
       EXPECT_NE(record.ProcedureCall(i), nullptr) << "call " << i << " at failure " << n;
     for (int i = 0; i < record.EquationCount(); ++i) {
       const auto* e = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(i));
-      if (e != nullptr) EXPECT_NE(e->Procedure(), nullptr);
+      if (e != nullptr) {
+        EXPECT_NE(e->Procedure(), nullptr);
+      }
     }
     if (zebexp::AllocationRequests() - before < n) {
       EXPECT_FALSE(failed);

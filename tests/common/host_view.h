@@ -29,6 +29,10 @@ std::size_t Mark();
 // operands of AddTerm and AddNonZero by their path from `top`.
 Lines Calls(std::size_t from, const std::set<std::string>& ops, const QZ_Container& top);
 
+// Whether a message the host was given from the call log's `from`th call on
+// holds `text` (operands named by their path from `top`).
+bool Logged(std::size_t from, const QZ_Container& top, const std::string& text);
+
 // The assignments the host received, in order: "k target := value", the
 // target by its path from `top` ("(removed)" once destroyed) with its
 // attribute ("W.SPEC"), an index set with its pass ("SET pass 0"), and

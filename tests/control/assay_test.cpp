@@ -83,8 +83,12 @@ void Check(const qztest::ExpectedCase& c) {
   for (const std::string& name : names) components.push_back(name.c_str());
   Held<Block> h(components);
   EXPECT_EQ(h.Assign(), 0);
-  if (!c.members.empty()) EXPECT_EQ(qztest::Members(h.block()), c.members) << c.where;
-  if (!c.assignments.empty()) EXPECT_EQ(qztest::Assigned(h.holder), c.assignments) << c.where;
+  if (!c.members.empty()) {
+    EXPECT_EQ(qztest::Members(h.block()), c.members) << c.where;
+  }
+  if (!c.assignments.empty()) {
+    EXPECT_EQ(qztest::Assigned(h.holder), c.assignments) << c.where;
+  }
 }
 
 TEST_P(AssayTexts, AsWrittenByHand) {

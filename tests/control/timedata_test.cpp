@@ -76,8 +76,12 @@ TEST_P(TimeDataTexts, AsWrittenByHand) {
     d.Option(name, value);
   }
   EXPECT_EQ(d.Assign(), 0);
-  if (!c.members.empty()) EXPECT_EQ(qztest::Members(d.block), c.members) << c.where;
-  if (!c.assignments.empty()) EXPECT_EQ(qztest::Assigned(d.block), c.assignments) << c.where;
+  if (!c.members.empty()) {
+    EXPECT_EQ(qztest::Members(d.block), c.members) << c.where;
+  }
+  if (!c.assignments.empty()) {
+    EXPECT_EQ(qztest::Assigned(d.block), c.assignments) << c.where;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,7 +270,9 @@ struct Played {
     EXPECT_TRUE(problem.Build(&why)) << why;
     const char* const values[][2] = {{"T.X(0)", "1"}, {"T.X(10)", "2"}, {"T.X(20)", "4"}};
     for (const auto& [path, value] : values)
-      if (problem.Find(path) != nullptr) EXPECT_TRUE(problem.Set(path, value, &why)) << why;
+      if (problem.Find(path) != nullptr) {
+        EXPECT_TRUE(problem.Set(path, value, &why)) << why;
+      }
     const double interval = 10 * std::floor(start / 10);
     EXPECT_TRUE(problem.SetValue("T.TIMESEC", start, &why)) << why;
     EXPECT_TRUE(problem.SetValue("T.TIME1", interval, &why)) << why;

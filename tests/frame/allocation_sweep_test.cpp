@@ -1,11 +1,13 @@
 // Every top-level type through its life with the host failing: each step
 // (creation by the factory, binding, dimensions, assignments, set-up,
-// pattern, release) is tried with the 1st, 2nd, ... allocation failing, and
-// again with the 1st, 2nd, ... host construction throwing, until the step
-// gets through without meeting the fault. Whatever the step does with the
-// fault (a null instance, an exception for the host, or carrying on), the
-// instance is then released and nothing may be left: no block, no host
-// object, no foreign or double free, and no crash.
+// pattern, release) is tried with the 1st, 2nd, ... allocation failing
+// (that one alone: a transient fault), with every allocation from the 1st,
+// 2nd, ... on failing (a persistent fault, still failing while the instance
+// is released), and with the 1st, 2nd, ... host construction throwing,
+// until the step gets through without meeting the fault. Whatever the step
+// does with the fault (a null instance, an exception for the host, or
+// carrying on), the instance is then released and nothing may be left: no
+// block, no host object, no foreign or double free, and no crash.
 
 #include <gtest/gtest.h>
 
@@ -30,17 +32,20 @@ constexpr Step kSteps[] = {Step::kCreate, Step::kBind,    Step::kDimensions, Ste
 const char* const kStepNames[] = {"creation", "binding", "dimensions", "assignments",
                                   "set-up",   "pattern", "release"};
 
-enum class Fault { kAllocation, kConstruction };
+enum class Fault { kAllocation, kAllocationsFrom, kConstruction };
+constexpr Fault kFaults[] = {Fault::kAllocation, Fault::kAllocationsFrom, Fault::kConstruction};
+const char* const kFaultNames[] = {"allocation", "allocations from", "host construction"};
 
 std::uint64_t Count(Fault fault) {
-  return fault == Fault::kAllocation ? zebexp::AllocationRequests() : zebexp::ConstructionCount();
+  return fault == Fault::kConstruction ? zebexp::ConstructionCount() : zebexp::AllocationRequests();
 }
 
 void Arm(Fault fault, std::uint64_t n) {
-  if (fault == Fault::kAllocation)
-    zebexp::FailAllocationAt(n);
-  else
-    zebexp::FailConstructionAt(n);
+  switch (fault) {
+    case Fault::kAllocation: zebexp::FailAllocationAt(n); break;
+    case Fault::kAllocationsFrom: zebexp::FailAllocationsFrom(n); break;
+    case Fault::kConstruction: zebexp::FailConstructionAt(n); break;
+  }
 }
 
 // The host's part of one step on the instance.
@@ -88,7 +93,8 @@ struct Trial {
 };
 
 // One life of the type up to `last`, the nth fault armed for that step
-// alone; then the instance released and the host's balance compared.
+// (a persistent one until the instance is released); then the instance
+// released and the host's balance compared.
 Trial Try(const qztest::TypeRow& row, Step last, Fault fault, std::uint64_t n) {
   Trial trial;
   const std::size_t blocks = zebexp::LiveBlocks();
@@ -111,12 +117,17 @@ Trial Try(const qztest::TypeRow& row, Step last, Fault fault, std::uint64_t n) {
       } catch (...) {
         trial.failure = "an exception the host does not expect";
       }
-      Arm(fault, 0);
+      if (fault != Fault::kAllocationsFrom) Arm(fault, 0);
       if (armed) trial.reached = Count(fault) - before >= n;
       if (!armed && (refused || object == nullptr)) trial.failure = "a step failed unarmed";
       if (armed || object == nullptr || !trial.failure.empty()) break;
     }
-    if (object != nullptr) object->Release();
+    try {
+      if (object != nullptr) object->Release();
+    } catch (...) {
+      trial.failure += " the release threw";
+    }
+    Arm(fault, 0);
   }
   if (zebexp::LiveBlocks() != blocks) trial.failure += " blocks left";
   if (zebexp::LiveObjects() != objects) trial.failure += " host objects left";
@@ -134,8 +145,8 @@ TEST_F(AllocationSweep, EveryFactoryAndLifeStepSurvivesEachFailure) {
     if (row.factory == nullptr) continue;
     ++types;
     for (Step step : kSteps) {
-      for (Fault fault : {Fault::kAllocation, Fault::kConstruction}) {
-        const char* what = fault == Fault::kAllocation ? "allocation" : "host construction";
+      for (Fault fault : kFaults) {
+        const char* what = kFaultNames[static_cast<int>(fault)];
         std::uint64_t n = 1;
         for (;; ++n) {
           const Trial trial = Try(row, step, fault, n);

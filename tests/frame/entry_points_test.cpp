@@ -5,36 +5,34 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/host_balance.h"
+#include "common/type_table.h"
 #include "catalog/container_types.h"
 #include "catalog/resources.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
 #include "zebexp/testing.h"
 
-#define QZ_MODEL(NAME, BASE) extern "C" QZ_ModelType* NAME##Factory();
-#define QZ_STRUCTURE(NAME, BASE) QZ_MODEL(NAME, BASE)
-#include "catalog/container_types.def"
-
 namespace {
 
-struct EntryPoint {
-  const char* name;
-  QZ_ModelType* (*factory)();
-  const char* (*id)();
-};
+using EntryPoint = qztest::TypeRow;
 
-#define QZ_MODEL(NAME, BASE) {#NAME, &NAME##Factory, &QZ_##NAME::QZ_ContainerId},
-#define QZ_STRUCTURE(NAME, BASE) QZ_MODEL(NAME, BASE)
-const EntryPoint kTopLevel[] = {
-#include "catalog/container_types.def"
-};
-
-#define QZ_PORT(NAME, BASE) #NAME,
-const char* const kPorts[] = {
-#include "catalog/container_types.def"
-};
+// The rows of the type table with an entry point, and the names of those
+// without (the ports).
+const std::vector<EntryPoint> kTopLevel = [] {
+  std::vector<EntryPoint> rows;
+  for (const EntryPoint& row : qztest::kTypeRows)
+    if (row.factory != nullptr) rows.push_back(row);
+  return rows;
+}();
+const std::vector<const char*> kPorts = [] {
+  std::vector<const char*> names;
+  for (const EntryPoint& row : qztest::kTypeRows)
+    if (row.factory == nullptr) names.push_back(row.name);
+  return names;
+}();
 
 class Plugin : public qztest::HostBalancedTest {
  protected:

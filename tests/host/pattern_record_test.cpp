@@ -107,7 +107,9 @@ class PatternRecord : public qztest::HostBalancedTest {
       EXPECT_EQ(e.TokenAt(0).code, Split(k, count) ? OpSigma : OpAdd);
       for (int i = 0; i < n; ++i)
         EXPECT_EQ(e.TokenAt(1 + i).variable, &V(operands[static_cast<std::size_t>(i)])) << i;
-      if (Split(k, count)) EXPECT_EQ(e.TokenAt(n + 1).code, OpEndList);
+      if (Split(k, count)) {
+        EXPECT_EQ(e.TokenAt(n + 1).code, OpEndList);
+      }
       EXPECT_EQ(e.EntryCount(), n);
     }
     ASSERT_EQ(record.ConditionCount(), count > 5 ? 1 : 0);

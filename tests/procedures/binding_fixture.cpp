@@ -95,13 +95,9 @@ TestProc<nIn, nOut, nDimSlots, Base>::~TestProc() = default;
 
 }  // namespace qztest
 
-#define QZTEST_SHAPE(NIN, NOUT, DIMS, BASE)                                                     \
+#define QZTEST_SHAPE(NAME, NIN, NOUT, DIMS, BASE)                                               \
   template class QZ_ProcedureTemplate<qztest::TestProc<NIN, NOUT, DIMS, BASE>, NIN, NOUT, DIMS, \
                                       BASE, 1>;                                                 \
   template class qztest::TestProc<NIN, NOUT, DIMS, BASE>;
-QZTEST_SHAPE(3, 1, 4, QZ_ProcedureType_F)
-QZTEST_SHAPE(3, 1, 4, QZ_ProcedureType_C)
-QZTEST_SHAPE(6, 3, 8, QZ_ProcedureType_F)
-QZTEST_SHAPE(6, 3, 8, QZ_ProcedureType_C)
-QZTEST_SHAPE(0, 2, 3, QZ_ProcedureType_F)
+QZTEST_SHAPES(QZTEST_SHAPE)
 #undef QZTEST_SHAPE

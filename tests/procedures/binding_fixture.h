@@ -119,22 +119,24 @@ class TestProc : public QZ_ProcedureTemplate<TestProc<nIn, nOut, nDimSlots, Base
   static bool IsVariableInput(int) { return false; }
 };
 
-// The shapes the tests use, instantiated once in binding_fixture.cpp.
-using SmallF = TestProc<3, 1, 4, QZ_ProcedureType_F>;
-using SmallC = TestProc<3, 1, 4, QZ_ProcedureType_C>;
-using WideF = TestProc<6, 3, 8, QZ_ProcedureType_F>;
-using WideC = TestProc<6, 3, 8, QZ_ProcedureType_C>;
-using NoInputsF = TestProc<0, 2, 3, QZ_ProcedureType_F>;
+// The shapes the tests use, X(NAME, NIN, NOUT, DIMS, BASE), each
+// instantiated once in binding_fixture.cpp.
+#define QZTEST_SHAPES(X)                   \
+  X(SmallF, 3, 1, 4, QZ_ProcedureType_F)   \
+  X(SmallC, 3, 1, 4, QZ_ProcedureType_C)   \
+  X(WideF, 6, 3, 8, QZ_ProcedureType_F)    \
+  X(WideC, 6, 3, 8, QZ_ProcedureType_C)    \
+  X(NoInputsF, 0, 2, 3, QZ_ProcedureType_F)
+
+#define QZTEST_SHAPE_ALIAS(NAME, NIN, NOUT, DIMS, BASE) using NAME = TestProc<NIN, NOUT, DIMS, BASE>;
+QZTEST_SHAPES(QZTEST_SHAPE_ALIAS)
+#undef QZTEST_SHAPE_ALIAS
 
 }  // namespace qztest
 
-#define QZTEST_SHAPE(NIN, NOUT, DIMS, BASE)                                                      \
+#define QZTEST_SHAPE(NAME, NIN, NOUT, DIMS, BASE)                                                \
   extern template class QZ_ProcedureTemplate<qztest::TestProc<NIN, NOUT, DIMS, BASE>, NIN, NOUT, \
                                              DIMS, BASE, 1>;                                     \
   extern template class qztest::TestProc<NIN, NOUT, DIMS, BASE>;
-QZTEST_SHAPE(3, 1, 4, QZ_ProcedureType_F)
-QZTEST_SHAPE(3, 1, 4, QZ_ProcedureType_C)
-QZTEST_SHAPE(6, 3, 8, QZ_ProcedureType_F)
-QZTEST_SHAPE(6, 3, 8, QZ_ProcedureType_C)
-QZTEST_SHAPE(0, 2, 3, QZ_ProcedureType_F)
+QZTEST_SHAPES(QZTEST_SHAPE)
 #undef QZTEST_SHAPE

@@ -30,15 +30,9 @@ ProbeProc<nIn, nOut, nDimSlots, Compat>::~ProbeProc() = default;
 
 }  // namespace qztest
 
-#define QZTEST_PROBE(NIN, NOUT, DIMS, COMPAT)                                                      \
+#define QZTEST_PROBE(NAME, NIN, NOUT, DIMS, COMPAT)                                                \
   template class QZ_ProcedureTemplate<qztest::ProbeProc<NIN, NOUT, DIMS, COMPAT>, NIN, NOUT, DIMS, \
                                       QZ_ProcedureType_F, COMPAT>;                                 \
   template class qztest::ProbeProc<NIN, NOUT, DIMS, COMPAT>;
-QZTEST_PROBE(2, 1, 0, 2)
-QZTEST_PROBE(3, 1, 0, 4)
-QZTEST_PROBE(0, 1, 0, 2)
-QZTEST_PROBE(5, 1, 1, 1)
-QZTEST_PROBE(3, 1, 0, 2)
-QZTEST_PROBE(3, 2, 1, 2)
-QZTEST_PROBE(3, 1, 1, 2)
+QZTEST_PROBES(QZTEST_PROBE)
 #undef QZTEST_PROBE

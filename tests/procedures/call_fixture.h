@@ -58,32 +58,33 @@ class ProbeProc : public QZ_ProcedureTemplate<ProbeProc<nIn, nOut, nDimSlots, Co
   }
 };
 
-// Two real scalars in, one real out (levels 1 and 2); the same at level 4
-// with three inputs; no inputs; and the write-back shape: five inputs (a
-// real, a real array of one dimension, a real, a text, a real) and one
-// output.
-using Probe2 = ProbeProc<2, 1, 0, 2>;
-using Probe4 = ProbeProc<3, 1, 0, 4>;
-using ProbeNone = ProbeProc<0, 1, 0, 2>;
-using ProbeWide = ProbeProc<5, 1, 1, 1>;
-// The derivative tests' shapes: three scalars in; a scalar, a constant and
-// an array in and two scalars out; T, P and a composition in (the shape of
-// the single-phase property routines).
-using Probe3 = ProbeProc<3, 1, 0, 2>;
-using ProbeLayout = ProbeProc<3, 2, 1, 2>;
-using ProbeTwin = ProbeProc<3, 1, 1, 2>;
+// The probe shapes the tests use, X(NAME, NIN, NOUT, DIMS, COMPAT), each
+// instantiated once in call_fixture.cpp. Two real scalars in, one real out
+// (levels 1 and 2); the same at level 4 with three inputs; no inputs; the
+// write-back shape: five inputs (a real, a real array of one dimension, a
+// real, a text, a real) and one output. Then the derivative tests' shapes:
+// three scalars in; a scalar, a constant and an array in and two scalars
+// out; T, P and a composition in (the shape of the single-phase property
+// routines).
+#define QZTEST_PROBES(X)         \
+  X(Probe2, 2, 1, 0, 2)          \
+  X(Probe4, 3, 1, 0, 4)          \
+  X(ProbeNone, 0, 1, 0, 2)       \
+  X(ProbeWide, 5, 1, 1, 1)       \
+  X(Probe3, 3, 1, 0, 2)          \
+  X(ProbeLayout, 3, 2, 1, 2)     \
+  X(ProbeTwin, 3, 1, 1, 2)
+
+#define QZTEST_PROBE_ALIAS(NAME, NIN, NOUT, DIMS, COMPAT) \
+  using NAME = ProbeProc<NIN, NOUT, DIMS, COMPAT>;
+QZTEST_PROBES(QZTEST_PROBE_ALIAS)
+#undef QZTEST_PROBE_ALIAS
 
 }  // namespace qztest
 
-#define QZTEST_PROBE(NIN, NOUT, DIMS, COMPAT)                                                 \
+#define QZTEST_PROBE(NAME, NIN, NOUT, DIMS, COMPAT)                                           \
   extern template class QZ_ProcedureTemplate<qztest::ProbeProc<NIN, NOUT, DIMS, COMPAT>, NIN, \
                                              NOUT, DIMS, QZ_ProcedureType_F, COMPAT>;         \
   extern template class qztest::ProbeProc<NIN, NOUT, DIMS, COMPAT>;
-QZTEST_PROBE(2, 1, 0, 2)
-QZTEST_PROBE(3, 1, 0, 4)
-QZTEST_PROBE(0, 1, 0, 2)
-QZTEST_PROBE(5, 1, 1, 1)
-QZTEST_PROBE(3, 1, 0, 2)
-QZTEST_PROBE(3, 2, 1, 2)
-QZTEST_PROBE(3, 1, 1, 2)
+QZTEST_PROBES(QZTEST_PROBE)
 #undef QZTEST_PROBE

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "call_fixture.h"
@@ -294,6 +295,61 @@ TEST_F(ProcedureCall, BrokenAdaptersNeverCall) {
   EXPECT_EQ(Probe().calls, 0u);
 }
 
+// Where the arguments of the routine's list point, for each length of the
+// list (fourteen, sixteen at level 4 with the derivative index lists): the
+// adapter's own fields, its view's sizes and index lists, the offsets of
+// its first input and first output.
+struct Fields {
+  QZ_ProcedureType& b;
+  qz::ProcedureView v;
+  const int* inputOffsets;
+  const int* outputOffsets;
+};
+using Field = const void* (*)(const Fields&);
+struct ArgumentList {
+  int count;
+  std::vector<std::pair<int, Field>> slots;
+};
+const ArgumentList kArgumentLists[] = {
+    {14,
+     {{0, [](const Fields& f) -> const void* { return f.b.m_pArgBuffer; }},
+      {1, [](const Fields& f) -> const void* { return f.v.nDimSizes; }},
+      {2, [](const Fields& f) -> const void* { return f.b.m_pArgBuffer; }},
+      {3, [](const Fields& f) -> const void* { return f.v.nDimSizes + f.v.iFirstOutputDim; }},
+      {4, [](const Fields& f) -> const void* { return f.inputOffsets; }},
+      {5, [](const Fields& f) -> const void* { return f.outputOffsets; }},
+      {7, [](const Fields& f) -> const void* { return &f.b.m_hostInteger; }},
+      {8, [](const Fields& f) -> const void* { return f.b.m_pHostReals; }},
+      {10, [](const Fields& f) -> const void* { return f.b.m_pDerivatives; }},
+      {11, [](const Fields& f) -> const void* { return &f.b.m_nBoundOutputs; }},
+      {12, [](const Fields& f) -> const void* { return &f.b.m_nInputValues; }}}},
+    {16,
+     {{1, [](const Fields& f) -> const void* { return f.b.m_pArgBuffer; }},
+      {2, [](const Fields& f) -> const void* { return f.v.nDimSizes; }},
+      {3, [](const Fields& f) -> const void* { return f.b.m_pArgBuffer; }},
+      {4, [](const Fields& f) -> const void* { return f.v.nDimSizes + f.v.iFirstOutputDim; }},
+      {5, [](const Fields& f) -> const void* { return f.inputOffsets; }},
+      {6, [](const Fields& f) -> const void* { return f.outputOffsets; }},
+      {7, [](const Fields& f) -> const void* { return &f.b.m_hostInteger; }},
+      {8, [](const Fields& f) -> const void* { return f.b.m_pHostReals; }},
+      {10, [](const Fields& f) -> const void* { return &f.b.m_nDerivatives; }},
+      {11, [](const Fields& f) -> const void* { return f.v.pRowIndices; }},
+      {12, [](const Fields& f) -> const void* { return f.v.pColIndices; }},
+      {14, [](const Fields& f) -> const void* { return f.b.m_pDerivatives; }}}},
+};
+
+// The routine's last call passed the adapter's fields in the places of its
+// list's length.
+void ExpectTheAdaptersFields(const ProbeState& probe, const Fields& f) {
+  for (const ArgumentList& list : kArgumentLists) {
+    if (list.count != probe.argumentCount) continue;
+    for (const auto& [i, field] : list.slots)
+      EXPECT_EQ(probe.arguments[i], field(f)) << "argument " << i;
+    return;
+  }
+  ADD_FAILURE() << "a list of " << probe.argumentCount << " arguments";
+}
+
 // The fourteen arguments: the adapter's own fields where the list passes
 // them, copies of the call type and the real count that the routine cannot
 // change, the failure flag preset to 1, the host integer kept.
@@ -307,19 +363,8 @@ TEST_F(ProcedureCall, FourteenArguments) {
   const qz::ProcedureView v = t.p->View();
   QZ_ProcedureType& b = *t.p;
   ASSERT_EQ(probe.argumentCount, 14);
-  void* const* a = probe.arguments;
-  EXPECT_EQ(a[0], b.m_pArgBuffer);
-  EXPECT_EQ(a[1], v.nDimSizes);
-  EXPECT_EQ(a[2], b.m_pArgBuffer);
-  EXPECT_EQ(a[3], v.nDimSizes + v.iFirstOutputDim);
-  EXPECT_EQ(a[3], a[1]);  // scalars only: no sizes
-  EXPECT_EQ(a[4], t.p->GetOffsets(0));
-  EXPECT_EQ(a[5], t.p->GetOffsets(2));
-  EXPECT_EQ(a[7], &b.m_hostInteger);
-  EXPECT_EQ(a[8], b.m_pHostReals);
-  EXPECT_EQ(a[10], b.m_pDerivatives);
-  EXPECT_EQ(a[11], &b.m_nBoundOutputs);
-  EXPECT_EQ(a[12], &b.m_nInputValues);
+  ExpectTheAdaptersFields(probe, {b, v, t.p->GetOffsets(0), t.p->GetOffsets(2)});
+  EXPECT_EQ(probe.arguments[3], probe.arguments[1]);  // scalars only: no sizes
   EXPECT_EQ(probe.flagOnEntry, 1);
   EXPECT_EQ(probe.realCount, 3);
   EXPECT_EQ(probe.outputElements, 1);
@@ -363,19 +408,7 @@ TEST_F(ProcedureCall, SixteenArgumentsAndIndexLists) {
   const qz::ProcedureView v = p->View();
   QZ_ProcedureType& b = *p;
   ASSERT_EQ(probe.argumentCount, 16);
-  void* const* a = probe.arguments;
-  EXPECT_EQ(a[1], b.m_pArgBuffer);
-  EXPECT_EQ(a[3], b.m_pArgBuffer);
-  EXPECT_EQ(a[2], v.nDimSizes);
-  EXPECT_EQ(a[4], v.nDimSizes + v.iFirstOutputDim);
-  EXPECT_EQ(a[5], p->GetOffsets(0));
-  EXPECT_EQ(a[6], p->GetOffsets(3));
-  EXPECT_EQ(a[7], &b.m_hostInteger);
-  EXPECT_EQ(a[8], b.m_pHostReals);
-  EXPECT_EQ(a[10], &b.m_nDerivatives);
-  EXPECT_EQ(a[11], v.pRowIndices);
-  EXPECT_EQ(a[12], v.pColIndices);
-  EXPECT_EQ(a[14], b.m_pDerivatives);
+  ExpectTheAdaptersFields(probe, {b, v, p->GetOffsets(0), p->GetOffsets(3)});
   EXPECT_EQ(probe.callType, 4);
   EXPECT_EQ(probe.flagOnEntry, 1);
   EXPECT_EQ(probe.realCount, 2);

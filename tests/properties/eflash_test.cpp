@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/expected_texts.h"
+#include "common/type_table.h"
 #include "common/host_view.h"
 #include "eflash_fixture.h"
 #include "frame/equation_walk.h"
@@ -86,23 +88,24 @@ void Check(const ExpectedCase& c) {
   for (const auto& [name, text] : options)
     ASSERT_TRUE(d.Option(name.c_str(), text.c_str())) << c.where << ": no option " << name;
   EXPECT_GE(d.Assign(), 0);
-  if (!c.members.empty()) EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
+  if (!c.members.empty()) {
+    EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
+  }
   if (!c.assignments.empty()) {
     const Lines assigned = qztest::Assigned(d.top());
     EXPECT_EQ(assigned, c.assignments) << c.where << FirstDifference(assigned, c.assignments);
   }
-  if (!c.equations.empty()) EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
+  if (!c.equations.empty()) {
+    EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
+  }
 }
 
 TEST_P(EflashTexts, AsWrittenByHand) {
   const ExpectedCase& c = GetParam();
   for (const std::string& error : c.errors) ADD_FAILURE() << error;
-  if (c.type == "PROPS_EFLASH")
-    Check<QZ_PROPS_EFLASH>(c);
-  else if (c.type == "PROPS_EFLASH_EXT")
-    Check<QZ_PROPS_EFLASH_EXT>(c);
-  else
-    ADD_FAILURE() << c.where << ": no such flash " << c.type;
+  const bool known = qztest::ForTypeNamed<QZ_PROPS_EFLASH, QZ_PROPS_EFLASH_EXT>(
+      c.type, [&](auto* type) { Check<std::remove_pointer_t<decltype(type)>>(c); });
+  if (!known) ADD_FAILURE() << c.where << ": no such flash " << c.type;
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, EflashTexts,
@@ -472,8 +475,9 @@ void EveryRow(const CountCase& c, const Columns& columns) {
       for (const std::string& option : {std::string(columns[k].first)}) {
         const auto plus = option.find('+');
         ASSERT_TRUE(d.Option(option.substr(0, plus).c_str(), row.back())) << option;
-        if (plus != std::string::npos)
+        if (plus != std::string::npos) {
           ASSERT_TRUE(d.Option(option.substr(plus + 1).c_str(), row.back())) << option;
+        }
       }
       trace += std::string(", ") + columns[k].first + " " + row.back();
     }

@@ -7,9 +7,11 @@
 
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/expected_texts.h"
+#include "common/type_table.h"
 #include "flash_fixture.h"
 
 namespace flash_test {
@@ -44,40 +46,28 @@ void Check(const ExpectedCase& c) {
   for (const auto& [name, text] : options)
     ASSERT_TRUE(d.Option(name.c_str(), text.c_str())) << c.where << ": no option " << name;
   EXPECT_GE(d.Assign(), 0);
-  if (!c.members.empty()) EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
-  if (!c.assignments.empty()) EXPECT_EQ(qztest::Assigned(d.top()), c.assignments) << c.where;
-  if (!c.equations.empty()) EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
+  if (!c.members.empty()) {
+    EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
+  }
+  if (!c.assignments.empty()) {
+    EXPECT_EQ(qztest::Assigned(d.top()), c.assignments) << c.where;
+  }
+  if (!c.equations.empty()) {
+    EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
+  }
 }
 
 TEST_P(FlashTexts, AsWrittenByHand) {
   const ExpectedCase& c = GetParam();
   for (const std::string& error : c.errors) ADD_FAILURE() << error;
-  if (c.type == "PROPS_FLASH2")
-    Check<QZ_PROPS_FLASH2>(c);
-  else if (c.type == "PROPS_FLASH2_EXT")
-    Check<QZ_PROPS_FLASH2_EXT>(c);
-  else if (c.type == "PROPS_FLASH2_ENTR")
-    Check<QZ_PROPS_FLASH2_ENTR>(c);
-  else if (c.type == "PROPS_FLASH2W")
-    Check<QZ_PROPS_FLASH2W>(c);
-  else if (c.type == "PROPS_FLASH2W_EXT")
-    Check<QZ_PROPS_FLASH2W_EXT>(c);
-  else if (c.type == "PROPS_FLASH2W_ENTR")
-    Check<QZ_PROPS_FLASH2W_ENTR>(c);
-#define QZ_CHECK_PHASE_MODEL(Model) \
-  else if ("QZ_" + c.type == #Model) Check<Model>(c);
-  QZ_PHASE_MODELS(QZ_CHECK_PHASE_MODEL)
-#undef QZ_CHECK_PHASE_MODEL
-  else if (c.type == "PROPS_FLASH3")
-    Check<QZ_PROPS_FLASH3>(c);
-  else if (c.type == "PROPS_FLASH3_ENTR")
-    Check<QZ_PROPS_FLASH3_ENTR>(c);
-  else if (c.type == "PROPS_FLASH3_EXT")
-    Check<QZ_PROPS_FLASH3_EXT>(c);
-  else if (c.type == "PROPS_FLASH4")
-    Check<QZ_PROPS_FLASH4>(c);
-  else
-    ADD_FAILURE() << c.where << ": no such flash " << c.type;
+#define QZ_AND_PHASE_MODEL(Model) , Model
+  const bool known = qztest::ForTypeNamed<
+      QZ_PROPS_FLASH2, QZ_PROPS_FLASH2_EXT, QZ_PROPS_FLASH2_ENTR, QZ_PROPS_FLASH2W,
+      QZ_PROPS_FLASH2W_EXT, QZ_PROPS_FLASH2W_ENTR, QZ_PROPS_FLASH3, QZ_PROPS_FLASH3_ENTR,
+      QZ_PROPS_FLASH3_EXT, QZ_PROPS_FLASH4 QZ_PHASE_MODELS(QZ_AND_PHASE_MODEL)>(
+      c.type, [&](auto* type) { Check<std::remove_pointer_t<decltype(type)>>(c); });
+#undef QZ_AND_PHASE_MODEL
+  if (!known) ADD_FAILURE() << c.where << ": no such flash " << c.type;
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, FlashTexts,

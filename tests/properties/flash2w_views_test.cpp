@@ -77,8 +77,8 @@ TEST_F(FlashTest, Flash2wEntrViewsAgreeOverTheOptionTable) {
 }
 
 // Each statement's number is its place among its form's statements in
-// source order, and the numbered ("QZ_Eqn<n>") ones are exactly those the
-// Parts name.
+// source order, and the numbered ("QZ_Eqn<n>") ones are exactly the free
+// water flash's unnamed statements.
 TEST_F(FlashTest, FreeWaterStatementNumbersArePlacesInSourceOrder) {
   const struct {
     const char* form;
@@ -109,7 +109,7 @@ TEST_F(FlashTest, FreeWaterStatementNumbersArePlacesInSourceOrder) {
 // the empty sums, code 1 holding X2 at zero, the water's equilibrium with
 // its product first in one place and last in the other, and MWW as an
 // operand, the global parameter itself.
-TEST_F(FlashTest, FreeWaterTokenSequencesAreThePartsOwn) {
+TEST_F(FlashTest, FreeWaterTokenSequencesAreTheDocumentedOnes) {
   const std::vector<const char*> aw = {"A", "Water"};
   Options smoothed;
   smoothed.basis = "SmoothEquation";

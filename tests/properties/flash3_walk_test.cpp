@@ -82,7 +82,9 @@ TEST_F(FlashTest, Flash3KeyComponentArgument) {
     Driven<QZ_PROPS_FLASH3> d({"A", "B", "C"});
     ASSERT_TRUE(d.Option("KEYCOMPS", c.before));
     ASSERT_GE(d.Assign(), 0);
-    if (c.after != nullptr) ASSERT_TRUE(d.Option("KEYCOMPS", c.after));
+    if (c.after != nullptr) {
+      ASSERT_TRUE(d.Option("KEYCOMPS", c.after));
+    }
     for (const char* mode : {"Rigorous", "Local"}) {
       ASSERT_TRUE(d.Option("PROPMODE", mode));
       EXPECT_EQ(KeyCalls(d), (Lines{c.expected})) << mode;

@@ -98,7 +98,7 @@ TEST_F(FlashTest, ArgumentsOverASetPassOnlyTheElementsThatExist) {
 
 // --- token sequences ---------------------------------------------------------------
 
-TEST_F(FlashTest, TokenSequencesAreThePartsOwn) {
+TEST_F(FlashTest, TokenSequencesAreTheDocumentedOnes) {
   Options smoothed;
   smoothed.basis = "SmoothEquation";
   Options procedure;

@@ -11,10 +11,12 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "common/expected_texts.h"
+#include "common/type_table.h"
 #include "flash_fixture.h"
 #include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
@@ -71,9 +73,15 @@ void Check(const ExpectedCase& c) {
     }
   }
   EXPECT_GE(d.Assign(), 0);
-  if (!c.members.empty()) EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
-  if (!c.assignments.empty()) EXPECT_EQ(qztest::Assigned(d.top()), c.assignments) << c.where;
-  if (!c.equations.empty()) EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
+  if (!c.members.empty()) {
+    EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
+  }
+  if (!c.assignments.empty()) {
+    EXPECT_EQ(qztest::Assigned(d.top()), c.assignments) << c.where;
+  }
+  if (!c.equations.empty()) {
+    EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
+  }
 }
 
 class LiquidTexts : public FlashTest, public ::testing::WithParamInterface<ExpectedCase> {};
@@ -81,16 +89,10 @@ class LiquidTexts : public FlashTest, public ::testing::WithParamInterface<Expec
 TEST_P(LiquidTexts, AsWrittenByHand) {
   const ExpectedCase& c = GetParam();
   for (const std::string& error : c.errors) ADD_FAILURE() << error;
-  if (c.type == "PROPS_LLE")
-    Check<QZ_PROPS_LLE>(c);
-  else if (c.type == "PROPS_LLE_EXT")
-    Check<QZ_PROPS_LLE_EXT>(c);
-  else if (c.type == "PROPS_LWE")
-    Check<QZ_PROPS_LWE>(c);
-  else if (c.type == "PROPS_LWE_EXT")
-    Check<QZ_PROPS_LWE_EXT>(c);
-  else
-    ADD_FAILURE() << c.where << ": no such sub-model " << c.type;
+  const bool known =
+      qztest::ForTypeNamed<QZ_PROPS_LLE, QZ_PROPS_LLE_EXT, QZ_PROPS_LWE, QZ_PROPS_LWE_EXT>(
+          c.type, [&](auto* type) { Check<std::remove_pointer_t<decltype(type)>>(c); });
+  if (!known) ADD_FAILURE() << c.where << ": no such sub-model " << c.type;
 }
 
 std::vector<ExpectedCase> AllCases() {

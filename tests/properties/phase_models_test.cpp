@@ -166,7 +166,9 @@ void SweepAllocationFailures(const char* propmode, const char* validphases = nul
     Driven<Model> d({"A", "B"});
     ASSERT_GE(d.Assign(), 0);
     ASSERT_TRUE(d.Option("PROPMODE", propmode));
-    if (validphases != nullptr) ASSERT_TRUE(d.Option("VALIDPHASES", validphases));
+    if (validphases != nullptr) {
+      ASSERT_TRUE(d.Option("VALIDPHASES", validphases));
+    }
     ASSERT_GE(d.flash().SetUpEquations(), 0);
     const int failures = PatternRunsUnderEachAllocationFailure(d.flash());
     EXPECT_GT(failures, 2);

@@ -13,6 +13,7 @@
 #include "common/host_view.h"
 #include "common/type_table.h"
 #include "held_problem.h"
+#include "held_rate.h"
 #include "holder/externals_holder.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/log.h"
@@ -22,60 +23,20 @@
 
 namespace {
 
-using reactions_test::ListOf;
 using reactions_test::Statements;
 
-using Held = qzhold::ExternalsHolder<QZ_CALCKEQ>;
 using Lines = std::vector<std::string>;
 
 // CFG with the reaction R1 (equilibrium kinetics, so it needs a constant)
-// over A, B, C; the holder H over the same components, naming R1 and CFG.
-class KeqProblem {
+// over A, B, C; the holder H over the same components, naming `reaction`
+// and CFG.
+class KeqProblem : public reactions_test::HeldRate<QZ_CALCKEQ> {
  public:
-  explicit KeqProblem(std::vector<std::pair<std::string, std::string>> settings,
-                      const char* reaction = "R1",
-                      const std::vector<std::string>& components = {"A", "B", "C"})
-      : m_problem(nullptr, &ListOf) {
-    Check(reactions_test::AddConfiguration(m_problem, &m_why));
-    m_holder = new Held;
-    Check(m_problem.Add("H", m_holder, &m_why));
-    Check(m_problem.SetComponents("CFG", components, &m_why));
-    Check(m_problem.SetComponents("H", components, &m_why));
-    settings.insert(settings.begin(), {{"CFG.RXNSET", "R1"},
-                                       {"CFG.NCLS", "1"},
-                                       {"H.RXNS", reaction},
-                                       {"H.IRXN", reaction},
-                                       {"H.FLASH.IRXNCFG", "CFG"},
-                                       {"CFG.ACTIVEPHASE", "Vapor"},
-                                       {"build", ""},
-                                       {"CFG.RXNPARAM(\"R1\").RXNCLASS", "Equil"}});
-    // Paths into arrays exist once the problem is built over the sets they
-    // follow: a setting {"build", ""} builds the problem so far.
-    m_built = true;
-    for (const auto& [path, value] : settings) {
-      if (path == "build") {
-        m_built = m_built && m_problem.Build(&m_why);
-      } else if (value[0] == '!') {  // a text outside the option's valid values
-        auto* option = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
-        EXPECT_NE(option, nullptr) << path;
-        if (option != nullptr) option->SetCurrentValue(YWValue(value.c_str() + 1));
-      } else {
-        Check(m_problem.Set(path.c_str(), value.c_str(), &m_why));
-      }
-    }
-  }
-  void Check(bool ok) { EXPECT_TRUE(ok) << m_why; }
-  bool Build() { return m_built && m_problem.Build(&m_why); }
-  zebexp::Problem& problem() { return m_problem; }
-  QZ_CALCKEQ& keq() { return m_holder->FLASH; }
-  Held& holder() { return *m_holder; }
-  const std::string& why() const { return m_why; }
-
- private:
-  zebexp::Problem m_problem;
-  Held* m_holder = nullptr;
-  std::string m_why;
-  bool m_built = false;
+  explicit KeqProblem(const reactions_test::Settings& settings, const char* reaction = "R1",
+                      const std::vector<std::string>& components = {})
+      : HeldRate(reactions_test::With(settings, {{"H.RXNS", reaction}, {"H.IRXN", reaction}}),
+                 components) {}
+  QZ_CALCKEQ& keq() { return model(); }
 };
 
 using CalcKeqTest = qztest::HostBalancedTest;
@@ -83,17 +44,14 @@ using CalcKeqTest = qztest::HostBalancedTest;
 const std::string kR1 = "CFG.RXNPARAM(\"R1\").";
 
 // 2 A -> C in the vapour: ν(A) = -2, ν(C) = 1; B takes no part.
-const std::vector<std::pair<std::string, std::string>> kStoichiometry = {
+const reactions_test::Settings kStoichiometry = {
     {"CFG.CSTOICH(\"Vapor\",\"A\").ACTIVERXN", "R1"},
     {"CFG.CSTOICH(\"Vapor\",\"C\").ACTIVERXN", "R1"},
-    {"build", ""},
     {"CFG.CSTOICH(\"Vapor\",\"A\").COEF(\"R1\")", "-2.0"},
     {"CFG.CSTOICH(\"Vapor\",\"C\").COEF(\"R1\")", "1.0"}};
 
-std::vector<std::pair<std::string, std::string>> With(
-    std::vector<std::pair<std::string, std::string>> options) {
-  options.insert(options.end(), kStoichiometry.begin(), kStoichiometry.end());
-  return options;
+reactions_test::Settings With(const reactions_test::Settings& options) {
+  return reactions_test::With(options, kStoichiometry);
 }
 
 // Each method's statements with three components: correlation 3, ideal gas
@@ -103,7 +61,7 @@ std::vector<std::pair<std::string, std::string>> With(
 TEST_F(CalcKeqTest, EachMethodRegistersItsStatements) {
   const struct Case {
     const char* name;
-    std::vector<std::pair<std::string, std::string>> options;
+    reactions_test::Settings options;
     Lines statements;
     bool equimolar;
   } cases[] = {
@@ -169,7 +127,6 @@ TEST_F(CalcKeqTest, TheCorrelationSolvesByHandAndItsCapsBind) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.a);
     KeqProblem p({{kR1 + "KEQMETHOD", "Correlation"},
-                  {"build", ""},
                   {kR1 + "KEQCOEF(1,1)", c.a},
                   {kR1 + "KEQCOEF(1,2)", "300.0"}});
     ASSERT_TRUE(p.Build()) << p.why();
@@ -192,7 +149,7 @@ TEST_F(CalcKeqTest, TheIdealGasCaseSolvesByHand) {
   KeqProblem p({{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "No"},
                 {kR1 + "REACTANTS", "PROPANE"}, {kR1 + "PRODUCTS", "ETHANE,N-BUTANE"},
                 {stoich + "PROPANE\").ACTIVERXN", "R1"}, {stoich + "ETHANE\").ACTIVERXN", "R1"},
-                {stoich + "N-BUTANE\").ACTIVERXN", "R1"}, {"build", ""},
+                {stoich + "N-BUTANE\").ACTIVERXN", "R1"},
                 {stoich + "PROPANE\").COEF(\"R1\")", "-2.0"},
                 {stoich + "ETHANE\").COEF(\"R1\")", "1.0"},
                 {stoich + "N-BUTANE\").COEF(\"R1\")", "1.0"}},

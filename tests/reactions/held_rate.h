@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "common/token_listing.h"
 #include "held_problem.h"
 #include "holder/externals_holder.h"
+#include "reactions/reaction_types.h"
+#include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/problem.h"
 #include "zebexp/solver.h"
@@ -21,10 +24,13 @@
 namespace reactions_test {
 
 // A user's setting: a path below the problem ("CFG....", "H....") and its
-// value as text.
+// value as text; a value starting with '!' is set in place, as a host that
+// does not check an option's list holds it. An optional setting names a
+// target that exists only on some paths.
 struct Setting {
   std::string path;
   std::string value;
+  bool optional = false;
 };
 using Settings = std::vector<Setting>;
 
@@ -75,20 +81,81 @@ inline qztest::Lines LastMembers(const QZ_Container& c, std::size_t n) {
   return members;
 }
 
-// The rate model `Model` held in H (the model H.FLASH) on CFG, one reaction
-// R1 of one class and one concentration type, the phase "Vapor" and the
-// configuration model IRXNCFGMODEL(1); CFG, H and H.FLASH over
-// `components`. The settings apply in rounds, each followed by the
-// assignment step: a setting of an element that a step makes (an element
-// of a union array, an adsorption term) waits for that step.
+// What a rate model's holder needs beyond the settings every one takes:
+// the components of its problem and the settings of its kind.
+template <class Model>
+struct HeldRateSetUp {
+  static std::vector<std::string> Components() { return {"A", "B", "C"}; }
+  static Settings Fixed() { return {}; }
+};
+
+// An equilibrium-based rate over the four phases and class 1.
+template <>
+struct HeldRateSetUp<QZ_EQUILRXNRATE> {
+  static std::vector<std::string> Components() { return {"A", "B"}; }
+  static Settings Fixed() {
+    return {{"CFG.ACTIVEPHASE", "Vapor,Liquid,Liquid1,Liquid2"},
+            {"H.PHASES", "Vapor,Liquid,Liquid1,Liquid2"},
+            {"H.ICLS", "1"}};
+  }
+};
+
+// The generalised LHHW rate reads the adsorption model its class's union
+// CLSDIST(1) holds for subclass 1.
+template <>
+struct HeldRateSetUp<QZ_GLHHWRXNRATE> {
+  static std::vector<std::string> Components() { return {"A", "B", "C"}; }
+  static Settings Fixed() {
+    return {{"H.ICLS", "1"},
+            {"H.ISUBCLS", "1"},
+            {"H.CLSDIST(1).IRXNCFG", "CFG"},
+            {"H.CLSDIST(1).ICLS", "1"}};
+  }
+};
+
+// The adsorption model alone, held as the rate model's class union holds it.
+template <>
+struct HeldRateSetUp<QZ_GLHHWCLSDIST> {
+  static std::vector<std::string> Components() { return {"A", "B", "C"}; }
+  static Settings Fixed() {
+    return With(HeldRateSetUp<QZ_GLHHWRXNRATE>::Fixed(), {{"H.FLASH.ISUBCLS", "1"}});
+  }
+};
+
+// The equilibrium constant of a reaction of class "Equil" in the vapour.
+template <>
+struct HeldRateSetUp<QZ_CALCKEQ> {
+  static std::vector<std::string> Components() { return {"A", "B", "C"}; }
+  static Settings Fixed() {
+    return {{"CFG.ACTIVEPHASE", "Vapor"}, {"CFG.RXNPARAM(\"R1\").RXNCLASS", "Equil"}};
+  }
+};
+
+// The custom rate of a reaction of class "Custom".
+template <>
+struct HeldRateSetUp<QZ_CUSTOMRXNRATE> {
+  static std::vector<std::string> Components() { return {"A", "B"}; }
+  static Settings Fixed() { return {{"CFG.RXNPARAM(\"R1\").RXNCLASS", "Custom"}}; }
+};
+
+// The model `Model` (a rate model, or a model a rate model holds) held in
+// H (the model H.FLASH) on CFG, one reaction R1 of one class and one
+// concentration type, the phase "Vapor" and the configuration model
+// IRXNCFGMODEL(1); CFG, H and H.FLASH over
+// `components` (the model's own list when none is given). The settings
+// apply in rounds, each followed by the assignment step: a setting of an
+// element that a step makes (an element of a union array, an adsorption
+// term) waits for that step.
 template <class Model>
 class HeldRate {
  public:
-  explicit HeldRate(const Settings& settings,
-                    const std::vector<std::string>& components = {"A", "B", "C"})
+  using Holder = qzhold::ExternalsHolder<Model>;
+
+  explicit HeldRate(const Settings& settings, std::vector<std::string> components = {})
       : m_problem(nullptr, &ListOf) {
+    if (components.empty()) components = HeldRateSetUp<Model>::Components();
     m_ok = AddConfiguration(m_problem, &m_why);
-    m_holder = new qzhold::ExternalsHolder<Model>;
+    m_holder = new Holder;
     m_ok = m_ok && m_problem.Add("H", m_holder, &m_why) &&
            m_problem.SetComponents("CFG", components, &m_why) &&
            m_problem.SetComponents("H", components, &m_why) &&
@@ -97,24 +164,32 @@ class HeldRate {
                         {"H.RXNS", "R1"},     {"H.PHASES", "Vapor"},   {"H.CONCTYPES", "1"},
                         {"H.CFGS", "1"},      {"H.CLASSES", "1"},      {"H.IRXN", "R1"},
                         {"H.ICFG", "1"},      {"H.IRXNCONCTYPE", "1"}, {"H.FLASH.IRXNCFG", "CFG"}};
-    waiting.insert(waiting.end(), settings.begin(), settings.end());
+    waiting = With(With(waiting, HeldRateSetUp<Model>::Fixed()), settings);
     std::string why;
     for (int round = 0; round < 5 && m_ok && !waiting.empty(); ++round) {
       Settings later;
       for (const Setting& s : waiting)
-        if (!m_problem.Set(s.path.c_str(), s.value.c_str(), &why)) later.push_back(s);
+        if (!Apply(s, &why)) later.push_back(s);
       m_ok = m_problem.RunAssignmentStep(&m_why);
       waiting = later;
     }
-    for (const Setting& s : waiting) ADD_FAILURE() << "never set: " << s.path << ": " << why;
+    for (const Setting& s : waiting)
+      if (!s.optional) ADD_FAILURE() << "never set: " << s.path << ": " << why;
     EXPECT_TRUE(m_ok) << m_why;
   }
 
   Model& model() { return m_holder->FLASH; }
+  Holder& holder() { return *m_holder; }
   zebexp::Problem& problem() { return m_problem; }
+  const std::string& why() const { return m_why; }
   double Real(const std::string& path) const {
     auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
     return value != nullptr ? value->CurrentValue().Real() : std::nan("");
+  }
+  bool Logical(const std::string& path) {
+    auto* value = dynamic_cast<QZ_LOGICALPARAMETER*>(m_problem.Find(path.c_str()));
+    EXPECT_NE(value, nullptr) << path;
+    return value != nullptr && value->v();
   }
   // A value outside the option's list, as a host that does not check it
   // holds it: set in place, after the assignment step.
@@ -123,30 +198,64 @@ class HeldRate {
     ASSERT_NE(value, nullptr) << path;
     value->SetCurrentValue(YWValue(text));
   }
-  // Both views of the walk, checked against each other, and the equations
-  // the pattern registered.
-  std::vector<qztest::ListedEquation> Equations(zebexp::ConsistencyReport* report = nullptr) {
-    const zebexp::ConsistencyReport r = zebexp::CheckConsistency(model(), 0);
+  // The renderer's name of an operand it cannot reach from the model (an
+  // element of the configuration's arrays): its address.
+  std::string Address(const std::string& path) const {
+    char text[40];
+    std::snprintf(text, sizeof text, "<%p>", static_cast<void*>(m_problem.Find(path.c_str())));
+    return text;
+  }
+  // One more pass of the model's assignments, alone in the assignment log.
+  long Reassign() {
+    zebexp::AssignmentLog::Get().Clear();
+    return model().ExecuteAssignments(1, 0);
+  }
+  // The assignment step again (the values set since take part), then the
+  // build.
+  bool Build() { return m_ok && m_problem.Reassign(&m_why) && m_problem.Build(&m_why); }
+  // Both views of the walk of `m`, checked against each other, and the
+  // equations the pattern registered.
+  static std::vector<qztest::ListedEquation> EquationsOf(QZ_ModelType& m,
+                                                         zebexp::ConsistencyReport* report = nullptr) {
+    const zebexp::ConsistencyReport r = zebexp::CheckConsistency(m, 0);
     EXPECT_TRUE(r.ok()) << r.Text();
     if (report != nullptr) *report = r;
-    return qztest::RegisteredEquations(model(), 0);
+    return qztest::RegisteredEquations(m, 0);
+  }
+  std::vector<qztest::ListedEquation> Equations(zebexp::ConsistencyReport* report = nullptr) {
+    return EquationsOf(model(), report);
+  }
+  // The problem built with the variables `fixed` fixed at those values.
+  bool Fix(const std::vector<std::pair<std::string, double>>& fixed) {
+    bool built = m_problem.Build(&m_why);
+    for (const auto& [path, value] : fixed)
+      built = built && m_problem.Fix(path.c_str(), value, &m_why);
+    EXPECT_TRUE(built) << m_why;
+    return built;
   }
   // The steady state, the problem built with the variables `fixed` fixed.
   bool Solve(const std::vector<std::pair<std::string, double>>& fixed) {
-    std::string why;
-    bool built = m_problem.Build(&why);
-    for (const auto& [path, value] : fixed)
-      built = built && m_problem.Fix(path.c_str(), value, &why);
-    EXPECT_TRUE(built) << why;
-    if (!built) return false;
+    if (!Fix(fixed)) return false;
     const zebexp::SolveReport report = zebexp::Solve(m_problem);
     EXPECT_TRUE(report.converged) << report.Text();
     return report.converged;
   }
 
  private:
+  // The setting made; false while its target does not exist.
+  bool Apply(const Setting& s, std::string* why) {
+    if (s.value.empty() || s.value[0] != '!') return m_problem.Set(s.path.c_str(), s.value.c_str(), why);
+    auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(s.path.c_str()));
+    if (value == nullptr) {
+      *why = "no option " + s.path;
+      return false;
+    }
+    value->SetCurrentValue(YWValue(s.value.c_str() + 1));
+    return true;
+  }
+
   zebexp::Problem m_problem;
-  qzhold::ExternalsHolder<Model>* m_holder = nullptr;
+  Holder* m_holder = nullptr;
   bool m_ok = false;
   std::string m_why;
 };

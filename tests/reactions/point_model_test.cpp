@@ -126,7 +126,9 @@ class PointProblem {
   }
 
   void Check(bool ok) {
-    if (!quiet) EXPECT_TRUE(ok) << m_why;
+    if (!quiet) {
+      EXPECT_TRUE(ok) << m_why;
+    }
   }
   // Set while the allocation sweep expects runs to fail.
   static inline bool quiet = false;
@@ -155,7 +157,9 @@ class PointProblem {
       return;
     }
     const bool set = m_problem.Set(path.c_str(), value.c_str(), &why);
-    if (required && !quiet) EXPECT_TRUE(set) << path << ": " << why;
+    if (required && !quiet) {
+      EXPECT_TRUE(set) << path << ": " << why;
+    }
   }
 
   zebexp::Problem m_problem;
@@ -690,8 +694,9 @@ TEST_F(PointModel, WorkedExamplesSolveByHand) {
     // overshoots onto the flat side of the guarded power.
     for (const auto& [path, value] : kStart)
       ASSERT_TRUE(p.problem().SetValue(path.c_str(), value, &why)) << path << ": " << why;
-    if (c.cls == "GLHHW")
+    if (c.cls == "GLHHW") {
       ASSERT_TRUE(p.problem().SetValue("H.FLASH.CLSDIST(1).GLHHW(1).LNKADS(1)", 0.0, &why)) << why;
+    }
     const zebexp::SolveReport report = zebexp::Solve(p.problem());
     ASSERT_TRUE(report.converged) << report.Text() << "\n" << report.structure.Text();
     for (const auto& [path, value] : c.expected) {

@@ -1,10 +1,10 @@
 // The custom rate model held in the test holder, with a configuration CFG
-// of one reaction R1 of class "Custom" as a global structure: its members,
-// what its assignments compute by hand (the switches as the host keeps
-// them, the custom variables, values that are not finite left out), the
-// equations of its walk for each setting (names, groups, tokens, the own
-// count) with both views agreeing, its refusals, and its rate and property
-// blocks solved by hand.
+// of one reaction R1 of class "Custom" as a global structure: what its
+// assignments compute by hand (the switches as the host keeps them, the
+// custom variables), its refusals, and its rate and property blocks solved
+// by hand. What every rate model shows (members, the walk for each setting,
+// values that are not finite left out) is in
+// rate_model_properties_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +17,9 @@
 #include "common/token_listing.h"
 #include "common/type_table.h"
 #include "held_problem.h"
+#include "held_rate.h"
 #include "holder/externals_holder.h"
+#include "rate_cases.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
@@ -30,92 +32,16 @@ namespace {
 
 using qztest::ListedEquation;
 using reactions_test::Line;
-using reactions_test::ListOf;
 using reactions_test::NamesAndGroups;
 
-using Held = qzhold::ExternalsHolder<QZ_CUSTOMRXNRATE>;
-using Settings = std::vector<std::pair<std::string, std::string>>;
+using reactions_test::kR1;
+using reactions_test::Settings;
+using reactions_test::With;
 
-const std::string kR1 = "CFG.RXNPARAM(\"R1\").";
+using CustomProblem = reactions_test::HeldRate<QZ_CUSTOMRXNRATE>;
 
-// The power-law data of the worked example: A -> B, "Standard", PRE_EXP
-// 2.0, TEMP_EXP 0, ACT_ENERGY 0.01 GJ/kmol, T 126.85 C, "Molarity",
-// EXPONENT(A) 2, "Reac-Vol", DRVFORCE(1).CONC(A) 2.0, CORVANECUSTOM "Yes".
-Settings RateCase() {
-  return {{kR1 + "CORVANECUSTOM", "Yes"}, {kR1 + "ACTIVECOMPS", "A"},
-          {kR1 + "KMETHOD", "Standard"},  {kR1 + "PRE_EXP", "2.0"},
-          {kR1 + "TEMP_EXP", "0"},        {kR1 + "ACT_ENERGY", "0.01"},
-          {kR1 + "CBASIS", "Molarity"},   {kR1 + "RBASIS", "Reac-Vol"},
-          {kR1 + "TREF", "25"},           {"build", ""},
-          {kR1 + "EXPONENT(\"A\")", "2"}, {"H.T", "126.85"},
-          {"H.DRVFORCE(1).CONC(\"A\")", "2.0"}};
-}
-
-// CFG with R1 of class "Custom" over the components (A, B unless given),
-// the holder H naming R1, CFG, the concentration type 1, the configuration
-// model 1 and the phase "Vapor"; then the settings in order
-// (reactions_test::ApplySettings: "build" and '!' as it says).
-class CustomProblem {
- public:
-  explicit CustomProblem(Settings settings, std::vector<std::string> components = {"A", "B"})
-      : m_problem(nullptr, &ListOf) {
-    Check(reactions_test::AddConfiguration(m_problem, &m_why));
-    m_holder = new Held;
-    Check(m_problem.Add("H", m_holder, &m_why));
-    Check(m_problem.SetComponents("CFG", components, &m_why));
-    Check(m_problem.SetComponents("H", components, &m_why));
-    settings.insert(settings.begin(), {{"CFG.RXNSET", "R1"},
-                                       {"CFG.NCLS", "1"},
-                                       {"CFG.NCONCTYPE", "1"},
-                                       {"H.RXNS", "R1"},
-                                       {"H.PHASES", "Vapor"},
-                                       {"H.CONCTYPES", "1"},
-                                       {"H.CFGS", "1"},
-                                       {"H.CLASSES", "1"},
-                                       {"H.IRXN", "R1"},
-                                       {"H.ICFG", "1"},
-                                       {"H.IRXNCONCTYPE", "1"},
-                                       {"H.FLASH.IRXNCFG", "CFG"},
-                                       {"build", ""},
-                                       {kR1 + "RXNCLASS", "Custom"}});
-    Check(reactions_test::ApplySettings(m_problem, settings, m_built, &m_why));
-  }
-  void Check(bool ok) { EXPECT_TRUE(ok) << m_why; }
-  // The assignment step again (the variables' values set since take part),
-  // then the build.
-  bool Build() { return m_built && m_problem.Reassign(&m_why) && m_problem.Build(&m_why); }
-  zebexp::Problem& problem() { return m_problem; }
-  QZ_CUSTOMRXNRATE& model() { return m_holder->FLASH; }
-  const std::string& why() const { return m_why; }
-
-  double Real(const std::string& path) {
-    auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
-    return value != nullptr ? value->CurrentValue().Real() : std::nan("");
-  }
-  bool Logical(const std::string& path) {
-    auto* value = dynamic_cast<QZ_LOGICALPARAMETER*>(m_problem.Find(path.c_str()));
-    EXPECT_NE(value, nullptr) << path;
-    return value != nullptr && value->v();
-  }
-  // Both views of the walk (they must agree), and what the pattern
-  // registered.
-  std::vector<ListedEquation> Equations() {
-    const zebexp::ConsistencyReport r = zebexp::CheckConsistency(model(), 0);
-    EXPECT_TRUE(r.ok()) << r.Text();
-    return qztest::RegisteredEquations(model(), 0);
-  }
-
- private:
-  zebexp::Problem m_problem;
-  Held* m_holder = nullptr;
-  std::string m_why;
-  bool m_built = false;
-};
-
-Settings With(Settings base, const Settings& more) {
-  base.insert(base.end(), more.begin(), more.end());
-  return base;
-}
+// The worked example of the custom rate block.
+Settings RateCase() { return reactions_test::CustomCase(); }
 
 // The records of the model's last run of its assignments (the host's
 // runs name the model as their source).
@@ -143,51 +69,7 @@ bool IntegerAssigned(QZ_CUSTOMRXNRATE& model, int k) {
   return false;
 }
 
-bool Said(std::size_t from, QZ_CUSTOMRXNRATE& model, const std::string& text) {
-  for (const std::string& m : qztest::Calls(from, {"Message"}, model))
-    if (m.find(text) != std::string::npos) return true;
-  return false;
-}
-
 using CustomRate = qztest::HostBalancedTest;
-
-// The members in registration order, as the model's table lists them.
-TEST_F(CustomRate, Members) {
-  QZ_CUSTOMRXNRATE model(true, nullptr);
-  const char* const names[] = {
-      "BAR_TO_N_M2", "C_TO_K", "HR_TO_S", "R", "CATEFF", "CLSDIST", "DRVFORCE", "DRVFORCETERM",
-      "DRVFORCETERMREV", "HOLDUP", "ICFG", "ICLS", "IRXN", "IRXNCFGMODEL", "IRXNCONCTYPE",
-      "ISUBCLS", "K", "KEQ", "KREV", "LNKEQ", "MW", "P", "RATE", "RHO", "T", "Z", "IRXNCFG",
-      "CALCULATEPSAT", "CALCULATEPP", "CALCULATEPHI", "CALCULATEGAMMA", "MOLARCOMPNEEDED",
-      "MOLALCOMPNEEDED", "MOLEFRACCOMPNEEDED", "MASSFRACCOMPNEEDED", "MASSCONCCOMPNEEDED",
-      "LIQUIDPHASE", "L1PHASE", "L2PHASE", "SLPHASE", "VAPORPHASE", "PSAT", "PARTIALPRESSURE",
-      "GAMMA", "GAMMA1", "GAMMA2", "GAMMASL", "PHIL", "PHIL1", "PHIL2", "PHISL", "PHIV", "FUGL",
-      "FUGL1", "FUGL2", "FUGSL", "FUGV", "X", "X1", "X2", "XSL", "Y", "XM", "XM1", "XM2", "XMSL",
-      "YM", "CONCL", "CONCL1", "CONCL2", "CONCSL", "CONCV", "MOLALL", "MOLALL1", "MOLALL2",
-      "MOLALSL", "CONCML", "CONCML1", "CONCML2", "CONCMSL", "CONCMV", "DFC", "DFCREV",
-      "ACTIVECOMPS", "CONCUSER", "DRVSCALE", "CUSTOMTERM", "COMPDRVFORCETERM",
-      "COMPDRVFORCETERMREV", "VARNAMELIST", "OUTPUTVARNAME", "CUSTOMVARS"};
-  const std::pair<std::string, std::string> described[] = {
-      {"R", "Ideal gas constant (kJ/kmol/k)"},
-      {"DFC", "Driving force constant for forward reaction"},
-      {"DFCREV", "Driving force constant for reverse reaction"},
-      {"CONCUSER", "Concentration in user-specified units"},
-      {"DRVSCALE", "Scaling factor for driving force"},
-      {"COMPDRVFORCETERM", "Driving force contribution for a component"},
-      {"COMPDRVFORCETERMREV", "Reverse driving force contribution for a component"}};
-  qztest::Lines expected;
-  for (const char* name : names) {
-    std::string line = std::string(name) + " dir 0 null";
-    for (const auto& [member, text] : described)
-      if (member == name) line = member + " dir 0 \"" + text + "\"";
-    expected.push_back(line);
-  }
-  ASSERT_EQ(expected.size(), 92u);
-  qztest::Lines members = qztest::Members(model);
-  ASSERT_GE(members.size(), expected.size());
-  members.erase(members.begin(), members.end() - static_cast<long>(expected.size()));
-  EXPECT_EQ(members, expected);
-}
 
 // The worked example's starting values: K = 2 exp(-10000 / (8.31433 x
 // 400)) by assignment 39, CONCUSER(A) 2.0 (36), the term 2^2 = 4 (42),
@@ -262,7 +144,6 @@ TEST_F(CustomRate, TheRateBlockFollowsCorvanecustom) {
 // neither "Standard" nor "Reference" gives the integer 0 (41).
 TEST_F(CustomRate, ScaleAndRateConstant) {
   const Settings twoComponents = {{kR1 + "ACTIVECOMPS", "A,B"},
-                                  {"build", ""},
                                   {kR1 + "EXPONENT(\"A\")", "1"},
                                   {kR1 + "EXPONENT(\"B\")", "2"},
                                   {kR1 + "CBASIS", "!partial PRESSURE"}};
@@ -290,7 +171,6 @@ TEST_F(CustomRate, CustomVariablesAreCopiedOneAfterTheOther) {
   const std::string custom = kR1 + "CUSTOM(1).";
   const Settings variables = {{custom + "VARNAMELIST", "V1,V2"},
                               {custom + "OUTPUTVARNAME", "RATEOUT"},
-                              {"build", ""},
                               {custom + "CUSTOMVARS(\"V1\").VARTYPE", "Temperature"},
                               {custom + "CUSTOMVARS(\"V2\").VARTYPE", "Partial Pressure"},
                               {custom + "CUSTOMVARS(\"V2\").VARPHASE", "Vapor"}};
@@ -318,179 +198,7 @@ TEST_F(CustomRate, CustomVariablesAreCopiedOneAfterTheOther) {
   for (int k : Numbers(user.model()))
     if (k >= 31 && k <= 34) copies.push_back(k);
   EXPECT_EQ(copies, (std::vector<int>{31, 32, 33, 34}));
-  EXPECT_TRUE(Said(from, user.model(), "no CUSTOMVARS element for custom variable \"V9\""));
-}
-
-// Values that are not finite are never assigned: the target keeps its
-// earlier value and the log names the assignment. A zero unit factor
-// (35, 36); absolute zero with TEMP_EXP -1 (39) or a reference temperature
-// at absolute zero (40); a power of 1e-35 beyond the reals (42); a scale
-// of 0 from BAR_TO_N_M2 ^ -400 (43 assigns it), so 1 / DRVSCALE (45).
-TEST_F(CustomRate, NoValueThatIsNotFinite) {
-  const struct Case {
-    const char* what;
-    Settings settings;
-    std::vector<int> skipped;
-  } cases[] = {
-      {"zero unit factor",
-       {{kR1 + "CBASIS", "Partial pressure"},
-        {kR1 + "PRESUNIT", "bar"},
-        {kR1 + "CONCUNITCONV1", "0"},
-        {kR1 + "CONCUNITCONV2", "0.0011"}},
-       {35, 36}},
-      {"absolute zero", {{kR1 + "TEMP_EXP", "-1"}, {"H.T", "-273.15"}}, {39}},
-      {"reference at absolute zero",
-       {{kR1 + "KMETHOD", "Reference"}, {kR1 + "TREF", "-273.15"}},
-       {40}},
-      {"power beyond the reals",
-       {{"H.DRVFORCE(1).CONC(\"A\")", "0"}, {kR1 + "EXPONENT(\"A\")", "-10"}},
-       {42}},
-      {"scale of zero",
-       {{kR1 + "CBASIS", "Partial pressure"},
-        {kR1 + "PRESUNIT", "N/sqm"},
-        {kR1 + "EXPONENT(\"A\")", "-400"}},
-       {45}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::size_t from = qztest::Mark();
-    CustomProblem p(With(RateCase(), c.settings));
-    p.Build();
-    for (int k : c.skipped)
-      EXPECT_TRUE(Said(from, p.model(), "assignment " + std::to_string(k) + " skipped"));
-    for (const std::string& a : qztest::Assigned(p.model()))
-      for (const char* bad : {"inf", "nan"})
-        EXPECT_EQ(a.find(bad), std::string::npos) << a;
-  }
-}
-
-// The token sequences of the statements whose operands all have names.
-TEST_F(CustomRate, StatementTokens) {
-  const struct Case {
-    Settings settings;
-    const char* name;
-    const char* line;
-  } cases[] = {
-      {{},
-       "QZ_Eqn1",
-       "QZ_Eqn1 1 [20] CONCUSER(A) [22] [20] DRVFORCE(1).CONC(A) CONCUNITCONV2 CONCUNITCONV1"},
-      {{{"H.FLASH.CALCULATEPP", "true"}}, "QZ_Eqn3", "QZ_Eqn3 3 [20] PARTIALPRESSURE(A) [21] Y(A) P"},
-      {{{"H.FLASH.CALCULATEPHI", "true"}, {"H.FLASH.VAPORPHASE", "true"}},
-       "QZ_Eqn13",
-       "QZ_Eqn13 4 [20] FUGV(A) [21] [21] PHIV(A) P Y(A)"},
-      {{}, "QZ_Eqn27", "QZ_Eqn27 6 [19] -1.0 DFC"},
-      {{}, "QZ_Eqn28", "QZ_Eqn28 6 [1] DRVFORCETERMREV(R1)"},
-      {{}, "QZ_Eqn29", "QZ_Eqn29 6 [1] KREV(R1)"},
-      {{},
-       "ReactionRate",
-       "ReactionRate 6 [20] RATE(R1) [21] [21] HR_TO_S RATEUNITCONV [21] [21] DRVSCALE [21] "
-       "K(R1) DRVFORCETERM(R1) CUSTOMTERM"},
-      {{{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
-       "ReactionRate",
-       "ReactionRate 6 [20] [21] RATE(R1) HOLDUP(Vapor) [21] [21] HR_TO_S RATEUNITCONV [21] [21] "
-       "DRVSCALE [20] 1.0 IRXNCFGMODEL(1).BEDVOIDAGE [21] [21] IRXNCFGMODEL(1).CATDENSITY "
-       "CATEFF(Vapor) [21] [21] K(R1) DRVFORCETERM(R1) CUSTOMTERM"},
-      {{{kR1 + "ACTIVECOMPS", ""}},
-       "DFTerm",
-       "DFTerm 6 [20] DRVFORCETERM(R1) [21] [21] [22] 1.0 DRVSCALE DFC [45] [0]"},
-      {{{kR1 + "KMETHOD", "!Other"}}, "RateConstant", "RateConstant 6 [1] K(R1)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CustomProblem p(With(RateCase(), c.settings));
-    ASSERT_TRUE(p.Build()) << p.why();
-    EXPECT_EQ(Line(p.Equations(), c.name), c.line);
-  }
-}
-
-// Settings -> the names and groups of the walk, and the own count of the
-// model's formula: nA + nC per call over the components (B, D, E) + nC
-// (C) + nC per phase of D + (F: 1 + nR + 1 + 3 + 1 with a rate basis),
-// with nC = 2 (A, B) and nA = nR = 1 (A) where a case does not say
-// otherwise.
-TEST_F(CustomRate, SettingsDecideTheWalk) {
-  using Names = std::vector<std::string>;
-  const auto join = [](std::vector<Names> parts) {
-    Names all;
-    for (Names& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-  };
-  const Names rate = {"RateConstant 6", "QZ_Eqn24 6", "DFTerm 6", "QZ_Eqn27 6",
-                      "QZ_Eqn28 6",     "QZ_Eqn29 6", "ReactionRate 6"};
-  const Names tail = {"DFTerm 6", "QZ_Eqn27 6", "QZ_Eqn28 6", "QZ_Eqn29 6", "ReactionRate 6"};
-  const Settings off = {{kR1 + "CORVANECUSTOM", "No"}};
-  const auto call = [](const char* name, int group) {
-    const std::string g = " " + std::to_string(group);
-    return Names{std::string(name) + "[1_1]" + g, std::string(name) + "[1_2]" + g};
-  };
-  const auto twice = [](const char* name, int group) {
-    const std::string line = std::string(name) + " " + std::to_string(group);
-    return Names{line, line};
-  };
-  const Settings allPhases = {{"H.FLASH.LIQUIDPHASE", "true"}, {"H.FLASH.L1PHASE", "true"},
-                              {"H.FLASH.L2PHASE", "true"},     {"H.FLASH.SLPHASE", "true"},
-                              {"H.FLASH.VAPORPHASE", "true"}};
-  const struct Case {
-    const char* what;
-    Settings settings;
-    Names expected;
-    int own;
-    std::vector<std::string> components = {"A", "B"};
-  } cases[] = {
-      {"all switches false, no rate block", off, {"QZ_Eqn1 1"}, 1},
-      {"nothing at all", With(off, {{kR1 + "ACTIVECOMPS", ""}}), {}, 0},
-      {"two active components", With(off, {{kR1 + "ACTIVECOMPS", "A,B"}}), twice("QZ_Eqn1", 1),
-       2},
-      // No concentration model of that type: each "QZ_Eqn1" is left out.
-      {"no concentration model", With(off, {{"H.IRXNCONCTYPE", "9"}}), {}, 0},
-      {"saturation pressures", With(off, {{"H.FLASH.CALCULATEPSAT", "true"}}),
-       join({{"QZ_Eqn1 1"}, call("QZ_Eqn2", 2)}), 1 + 2},
-      {"partial pressures alone", With(off, {{"H.FLASH.CALCULATEPP", "true"}}),
-       join({{"QZ_Eqn1 1"}, twice("QZ_Eqn3", 3)}), 1 + 2},
-      {"fugacities with no phase flag", With(off, {{"H.FLASH.CALCULATEPHI", "true"}}),
-       {"QZ_Eqn1 1"}, 1},
-      {"fugacities of every phase",
-       With(With(off, {{"H.FLASH.CALCULATEPHI", "true"}}), allPhases),
-       join({{"QZ_Eqn1 1"}, call("QZ_Eqn4", 4), twice("QZ_Eqn5", 4), call("QZ_Eqn6", 4),
-             twice("QZ_Eqn7", 4), call("QZ_Eqn8", 4), twice("QZ_Eqn9", 4), call("QZ_Eqn10", 4),
-             twice("QZ_Eqn11", 4), call("QZ_Eqn12", 4), twice("QZ_Eqn13", 4)}),
-       1 + 5 * (2 + 2)},
-      {"activities with only the vapour flag",
-       With(off, {{"H.FLASH.CALCULATEGAMMA", "true"}, {"H.FLASH.VAPORPHASE", "true"}}),
-       {"QZ_Eqn1 1"}, 1},
-      {"activities of every liquid phase",
-       With(With(off, {{"H.FLASH.CALCULATEGAMMA", "true"}}), allPhases),
-       join({{"QZ_Eqn1 1"}, call("QZ_Eqn14", 5), call("QZ_Eqn15", 5), call("QZ_Eqn16", 5),
-             call("QZ_Eqn17", 5)}),
-       1 + 4 * 2},
-      {"rate block, molarity", {}, join({{"QZ_Eqn1 1"}, rate}), 1 + 1 + 1 + 1 + 3 + 1},
-      {"rate block, fugacity", {{kR1 + "CBASIS", "Fugacity"}},
-       join({{"QZ_Eqn1 1", "RateConstant 6", "QZ_Eqn23 6"}, tail}), 1 + 1 + 1 + 1 + 3 + 1},
-      {"rate block, partial pressure in N/sqm",
-       {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"}},
-       join({{"QZ_Eqn1 1", "RateConstantP 6", "QZ_Eqn23 6"}, tail}), 1 + 1 + 1 + 1 + 3 + 1},
-      {"rate block, catalyst weight", {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
-       join({{"QZ_Eqn1 1"}, rate}), 1 + 1 + 1 + 1 + 3 + 1},
-      {"rate block, no rate basis", {{kR1 + "RBASIS", "!Other"}},
-       join({{"QZ_Eqn1 1"}, Names(rate.begin(), rate.end() - 1)}), 1 + 1 + 1 + 1 + 3},
-      {"rate block, powers by procedure for three components",
-       {{kR1 + "ACTIVECOMPS", "A,B,C"},
-        {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"},
-        {"build", ""},
-        {kR1 + "EXPONENT(\"B\")", "1"},
-        {kR1 + "EXPONENT(\"C\")", "1"}},
-       join({twice("QZ_Eqn1", 1), {"QZ_Eqn1 1", "RateConstant 6"}, twice("QZ_Eqn25[1]", 6),
-             {"QZ_Eqn25[1] 6"}, tail}),
-       3 + 1 + 3 + 1 + 3 + 1,
-       {"A", "B", "C"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CustomProblem p(With(RateCase(), c.settings), c.components);
-    ASSERT_TRUE(p.Build()) << p.why();
-    EXPECT_EQ(NamesAndGroups(p.Equations()), c.expected);
-    EXPECT_EQ(p.model().m_ownEquationCount, c.own);
-  }
+  EXPECT_TRUE(qztest::Logged(from, user.model(), "no CUSTOMVARS element for custom variable \"V9\""));
 }
 
 // A reaction the configuration does not hold: the assignments after the
@@ -526,25 +234,7 @@ TEST_F(CustomRate, RefusesWithoutItsConfiguration) {
   other.Build();
   EXPECT_EQ(zebexp::RunAssignments(other.model(), 1, 0), qz::kUnboundReference);
   EXPECT_EQ(Numbers(other.model()), (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_TRUE(Said(from, other.model(), "no custom-rate parameters CUSTOM(1)"));
-}
-
-// The procedure adapters of the pattern come from the throwing allocation:
-// an allocation failure anywhere in a pattern that makes every kind of call
-// (saturation pressures, fugacity coefficients of both kinds, activity
-// coefficients, powers) ends it with std::bad_alloc and leaves nothing
-// behind (the fixture counts the host's blocks).
-TEST_F(CustomRate, PatternSurvivesEachAllocationFailure) {
-  CustomProblem p(With(RateCase(), {{"H.FLASH.CALCULATEPSAT", "true"},
-                                    {"H.FLASH.CALCULATEPHI", "true"},
-                                    {"H.FLASH.CALCULATEGAMMA", "true"},
-                                    {"H.FLASH.LIQUIDPHASE", "true"},
-                                    {"H.FLASH.VAPORPHASE", "true"},
-                                    {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}));
-  ASSERT_TRUE(p.Build()) << p.why();
-  ASSERT_EQ(p.Equations().size(), 1u + 2 + (2 + 2) * 2 + 2 + 1 + 1 + 1 + 3 + 1);
-  const int failures = qztest::PatternRunsUnderEachAllocationFailure(p.model());
-  EXPECT_GE(failures, 5) << "each adapter's allocation failed once at least";
+  EXPECT_TRUE(qztest::Logged(from, other.model(), "no custom-rate parameters CUSTOM(1)"));
 }
 
 // Solved by hand. The worked example: RATE = 3600 x 1 x (1 x (K x 4)) x 1

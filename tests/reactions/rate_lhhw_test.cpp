@@ -1,8 +1,8 @@
 // The LHHW rate model held in the test holder, with a configuration CFG of
-// one reaction R1 over A, B and C whose kinetics class is "LHHW": its
-// members, the worked examples solved by hand, the statements of its walk
-// for each setting (names, groups, tokens) against its count formula, the
-// values it refuses to assign, its refusals and its shared helpers.
+// one reaction R1 over A, B and C whose kinetics class is "LHHW": the
+// worked examples solved by hand, the tokens of operands without a name,
+// its refusals and its shared helpers. What every rate model shows is in
+// rate_model_properties_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "common/host_view.h"
 #include "common/token_listing.h"
 #include "held_rate.h"
+#include "rate_cases.h"
 #include "holder/externals_holder.h"
 #include "zebexp/consistency.h"
 #include "zebexp/problem.h"
@@ -30,48 +31,11 @@ using reactions_test::NamesAndGroups;
 using reactions_test::Setting;
 using reactions_test::Settings;
 using reactions_test::With;
-
-const std::string kR1 = "CFG.RXNPARAM(\"R1\").";
-const std::string kLH = kR1 + "LHHW(1).";
-
-// The power-law worked example: A -> B, "Standard", PRE_EXP 2.0, TEMP_EXP 0,
-// ACT_ENERGY 0.01 GJ/kmol, T 126.85 C, "Molarity", EXPONENT(A) 2,
-// "Reac-Vol", DRVFORCE(1).CONC(A) 2.0.
-Settings PowerLawData() {
-  return {{kR1 + "ACTIVECOMPS", "A"},
-          {kR1 + "KMETHOD", "Standard"},
-          {kR1 + "PRE_EXP", "2.0"},
-          {kR1 + "TEMP_EXP", "0"},
-          {kR1 + "ACT_ENERGY", "0.01"},
-          {kR1 + "CBASIS", "Molarity"},
-          {kR1 + "REVERSIBLE", "No"},
-          {kR1 + "RBASIS", "Reac-Vol"},
-          {kR1 + "EXPONENT(\"A\")", "2"},
-          {"H.T", "126.85"},
-          {"H.DRVFORCE(1).CONC(\"A\")", "2.0"}};
-}
-
-// The same with LHHW kinetics, the LHHW parameters' defaults: one term
-// without components.
-Settings LhhwData() { return With(PowerLawData(), {{kR1 + "RXNCLASS", "LHHW"}}); }
-
-// The worked example: two adsorption terms, term 1 without components,
-// term 2 over {A} with EXPONENT(A) 1 and KADSCOEF(2, 1) = ln 0.5;
-// ADS_POWER 2.
-Settings HandCase() {
-  return With(LhhwData(), {{kLH + "NADSTERM", "2"},
-                           {kLH + "ADS_POWER", "2"},
-                           {kLH + "KADSCOEF(2,1)", "-0.6931471805599453"},
-                           {kLH + "ADSPARAM(2).ACTIVECOMPS", "A"},
-                           {kLH + "ADSPARAM(2).EXPONENT(\"A\")", "1"}});
-}
-
-// The same with partial pressures in N/sqm: CONC(A) 2e5 N/sqm.
-Settings PressureCase() {
-  return With(HandCase(), {{kR1 + "CBASIS", "Partial pressure"},
-                           {kR1 + "PRESUNIT", "N/sqm"},
-                           {"H.DRVFORCE(1).CONC(\"A\")", "200000.0"}});
-}
+using reactions_test::kLH;
+using reactions_test::kR1;
+using reactions_test::LhhwCase;
+using reactions_test::LhhwData;
+using reactions_test::LhhwPressureCase;
 
 using Lhhw = qztest::HostBalancedTest;
 
@@ -81,37 +45,6 @@ std::string Unnamed(const QZ_Type* operand) {
   char text[32];
   std::snprintf(text, sizeof text, "<%p>", static_cast<const void*>(operand));
   return text;
-}
-
-bool Logged(std::size_t from, QZ_LHHWRXNRATE& model, const std::string& text) {
-  for (const std::string& m : qztest::Calls(from, {"Message"}, model))
-    if (m.find(text) != std::string::npos) return true;
-  return false;
-}
-
-// The members in registration order: the links, the externals, IRXNCFG,
-// then the model's own, QZ_EQUILCALC_SET1 before the array it indexes.
-TEST_F(Lhhw, Members) {
-  QZ_LHHWRXNRATE model(true, nullptr);
-  const qztest::Lines expected = reactions_test::RateModelMembers({
-      "DFC dir 0 \"Driving force constant for forward reaction\"",
-      "DFCREV dir 0 \"Driving force constant for reverse reaction\"",
-      "ADSTERMSET dir 0 \"Set of LHHW adsorption terms\"",
-      "ACTIVECOMPS dir 0 null",
-      "DRVSCALE dir 0 \"Scaling factor for driving force\"",
-      "ADSSCALE dir 0 \"Scaling factor for the adsorption expression\"",
-      "KADTERMSCALE dir 0 \"Scaling factor for kadterm\"",
-      "LNKADS dir 0 null",
-      "KADS dir 0 null",
-      "ADSEXPRESS dir 0 null",
-      "COMPDRVFORCETERM dir 0 \"Driving force contribution of a component\"",
-      "COMPDRVFORCETERMREV dir 0 \"Reverse driving force contribution of a component\"",
-      "CONCUSER dir 0 \"Concentration in user-specified units\"",
-      "ADSCOMPDRVFORCETERM dir 0 null",
-      "QZ_EQUILCALC_SET1 dir 0 null",
-      "EQUILCALC dir 0 null",
-  });
-  EXPECT_EQ(reactions_test::LastMembers(model, expected.size()), expected);
 }
 
 // The worked examples, from the model's own starting values and solved, with
@@ -128,8 +61,8 @@ TEST_F(Lhhw, WorkedExamplesByHand) {
     Settings settings;
     double conc, drvScale, kadTermScale2, adsScale, adsExpress, rate;
   } cases[] = {
-      {"molarity", HandCase(), 2.0, 1.0, 1.0, 1.0, 4.0, 3600.0 * k},
-      {"partial pressure in N/sqm", PressureCase(), 2.0e5, 1e10, 0.5, 2500100001.0,
+      {"molarity", LhhwCase(), 2.0, 1.0, 1.0, 1.0, 4.0, 3600.0 * k},
+      {"partial pressure in N/sqm", LhhwPressureCase(), 2.0e5, 1e10, 0.5, 2500100001.0,
        (100001.0 / 50001.0) * (100001.0 / 50001.0),
        3600.0 * k * 4.0 * 1e10 / (100001.0 * 100001.0)},
   };
@@ -163,53 +96,10 @@ TEST_F(Lhhw, WorkedExamplesByHand) {
   }
 }
 
-// The token sequences of the model's own statements.
-TEST_F(Lhhw, StatementTokens) {
-  const Settings twoTerms = {{kLH + "ADSPARAM(1).ACTIVECOMPS", "A,B"},
-                             {kLH + "ADSPARAM(2).ACTIVECOMPS", "C"}};
-  struct Case {
-    Settings settings;
-    const char* name;
-    const char* line;
-  } cases[] = {
-      {{},
-       "QZ_Eqn1",
-       "QZ_Eqn1 1 [20] CONCUSER(A) [22] [20] DRVFORCE(1).CONC(A) CONCUNITCONV2 CONCUNITCONV1"},
-      {{}, "KadsTerm", "KadsTerm 2 [20] KADS(1) [36] LNKADS(1)"},
-      {twoTerms, "AdsExpressTerm",
-       "AdsExpressTerm 4 [20] ADSEXPRESS [21] [22] 1.0 ADSSCALE [24] [44] [21] KADS(1) [45] "
-       "ADSCOMPDRVFORCETERM(1,A) ADSCOMPDRVFORCETERM(1,B) [0] [21] KADS(2) [45] "
-       "ADSCOMPDRVFORCETERM(2,C) [0] [0] ADS_POWER"},
-      {{{kLH + "NADSTERM", "0"}}, "QZ_Eqn6", "QZ_Eqn6 4 [19] -1.0 ADSEXPRESS"},
-      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "ACTIVECOMPSREV", "B"}},
-       "QZ_Eqn21",
-       "QZ_Eqn21 8 [20] [21] KREV(R1) KEQ(R1) K(R1)"},
-      {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
-       "DFConst",
-       "DFConst 8 [20] DFC [36] [19] [19] AF [22] BF [19] T C_TO_K [19] [21] CF [37] [19] T C_TO_K "
-       "[21] DF [19] T C_TO_K"},
-      {{}, "QZ_Eqn25", "QZ_Eqn25 8 [19] -1.0 DFC"},
-      {{}, "QZ_Eqn26", "QZ_Eqn26 8 [1] DFCREV"},
-      {{},
-       "ReactionRate",
-       "ReactionRate 9 [20] [21] RATE(R1) ADSEXPRESS [21] [21] [22] DRVSCALE ADSSCALE HR_TO_S [21] "
-       "RATEUNITCONV [20] [21] K(R1) DRVFORCETERM(R1) [21] KREV(R1) DRVFORCETERMREV(R1)"},
-      {{{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
-       "ReactionRate",
-       "ReactionRate 9 [20] [21] [21] RATE(R1) ADSEXPRESS HOLDUP(Vapor) [21] [21] [22] DRVSCALE "
-       "ADSSCALE HR_TO_S [21] [21] RATEUNITCONV [20] 1.0 IRXNCFGMODEL(1).BEDVOIDAGE [21] [21] "
-       "IRXNCFGMODEL(1).CATDENSITY CATEFF(Vapor) [20] [21] K(R1) DRVFORCETERM(R1) [21] KREV(R1) "
-       "DRVFORCETERMREV(R1)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    LhhwProblem p(With(c.name == std::string("QZ_Eqn6") ? LhhwData() : HandCase(), c.settings));
-    EXPECT_EQ(Line(p.Equations(), c.name), c.line);
-  }
-
-  // Operands of the configuration's arrays, which the renderer names by
-  // their addresses. "LnKadsTerm": T and C_TO_K three times, eleven operands.
-  LhhwProblem p(HandCase());
+// Operands of the configuration's arrays, which the renderer names by their
+// addresses. "LnKadsTerm": T and C_TO_K three times, eleven operands.
+TEST_F(Lhhw, UnnamedOperandTokens) {
+  LhhwProblem p(LhhwCase());
   const auto equations = p.Equations();
   QZ_VEXRXNPARAMUNION& rp = *(*p.model().IRXNCFG).RXNPARAM.FindElement("R1");
   QZ_LHHWRXNPARAM& lh = *rp.LHHW.FindElement(1);
@@ -226,107 +116,10 @@ TEST_F(Lhhw, StatementTokens) {
                 Unnamed(rp.EXPONENT.FindElement("A")));
 }
 
-// Settings -> the names and groups of the walk, and the own count of the
-// model's formula: |ACTIVECOMPS| + 2|ADSTERMSET| + sum of the terms'
-// |ACTIVECOMPS| + 1 + 1 + |RP ACTIVECOMPS| + 1 + r + b, r = 4 +
-// |ACTIVECOMPSREV| reversible, else 4; b = 1 for "Reac-Vol" or "Cat-Wt".
-TEST_F(Lhhw, SettingsDecideTheWalk) {
-  using Names = std::vector<std::string>;
-  const auto join = [](std::vector<Names> parts) {
-    Names all;
-    for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-  };
-  const Names adsorption = {"LnKadsTerm 2", "KadsTerm 2", "LnKadsTerm 2",
-                            "KadsTerm 2",   "QZ_Eqn4 3",  "AdsExpressTerm 4"};
-  const Names off = {"QZ_Eqn25 8", "QZ_Eqn26 8", "QZ_Eqn27 8", "QZ_Eqn28 8"};
-  const Names automatic = {"QZ_Eqn19 8", "QZ_Eqn20 8", "QZ_Eqn21 8"};
-  // Seventeen own equations: one term of one component, two forward and one
-  // reverse component, three components in all.
-  const Settings seventeen = With(LhhwData(), {{kR1 + "ACTIVECOMPS", "A,B"},
-                                               {kR1 + "EXPONENT(\"B\")", "1"},
-                                               {kR1 + "REVERSIBLE", "Yes"},
-                                               {kR1 + "ACTIVECOMPSREV", "C"},
-                                               {kLH + "ADSPARAM(1).ACTIVECOMPS", "A"}});
-  const Names seventeenNames =
-      join({{"QZ_Eqn1 1", "QZ_Eqn1 1", "QZ_Eqn1 1"},
-            {"LnKadsTerm 2", "KadsTerm 2", "QZ_Eqn4 3", "AdsExpressTerm 4"},
-            {"RateConstant 5", "QZ_Eqn13 6", "QZ_Eqn13 6", "DFTerm 7"},
-            automatic,
-            {"QZ_Eqn22 8", "DFTermrev 8", "ReactionRate 9"}});
-  struct Case {
-    const char* what;
-    Settings settings;
-    Names expected;
-    int own;  // the formula's count
-  } cases[] = {
-      {"the worked example", HandCase(),
-       join({{"QZ_Eqn1 1"},
-             adsorption,
-             {"RateConstant 5", "QZ_Eqn13 6", "DFTerm 7"},
-             off,
-             {"ReactionRate 9"}}),
-       1 + 2 * 2 + 1 + 1 + 1 + 1 + 1 + 4 + 1},
-      {"seventeen own equations", seventeen, seventeenNames, 3 + 2 + 1 + 1 + 1 + 2 + 1 + 5 + 1},
-      // The three calls replace the three powers one for one.
-      {"procedure powers", With(seventeen, {{"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}),
-       join({{"QZ_Eqn1 1", "QZ_Eqn1 1", "QZ_Eqn1 1"},
-             {"LnKadsTerm 2", "KadsTerm 2", "QZ_Eqn5[1] 3", "AdsExpressTerm 4"},
-             {"RateConstant 5", "QZ_Eqn14[1] 6", "QZ_Eqn14[1] 6", "DFTerm 7"},
-             automatic,
-             {"QZ_Eqn23[1] 8", "DFTermrev 8", "ReactionRate 9"}}),
-       3 + 2 + 1 + 1 + 1 + 2 + 1 + 5 + 1},
-      {"user-specified reverse parameters",
-       With(seventeen, {{kR1 + "REVPARAMCALC", "User-Specified"}}),
-       join({{"QZ_Eqn1 1", "QZ_Eqn1 1", "QZ_Eqn1 1"},
-             {"LnKadsTerm 2", "KadsTerm 2", "QZ_Eqn4 3", "AdsExpressTerm 4"},
-             {"RateConstant 5", "QZ_Eqn13 6", "QZ_Eqn13 6", "DFTerm 7"},
-             {"DFConst 8", "DFConstRev 8", "RateConstantRev 8"},
-             {"QZ_Eqn22 8", "DFTermrev 8", "ReactionRate 9"}}),
-       3 + 2 + 1 + 1 + 1 + 2 + 1 + 5 + 1},
-      // No terms: no constants, no powers, ADSEXPRESS = 1.
-      {"no adsorption term", With(LhhwData(), {{kLH + "NADSTERM", "0"}}),
-       join({{"QZ_Eqn1 1", "QZ_Eqn6 4", "RateConstant 5", "QZ_Eqn13 6", "DFTerm 7"},
-             off,
-             {"ReactionRate 9"}}),
-       1 + 0 + 0 + 1 + 1 + 1 + 1 + 4 + 1},
-      // Options compare without regard to case.
-      {"partial pressure in N/sqm",
-       With(HandCase(), {{kR1 + "CBASIS", "partial PRESSURE"},
-                         {kR1 + "PRESUNIT", "n/sqm"},
-                         {kR1 + "KMETHOD", "standard"}}),
-       join({{"QZ_Eqn1 1"},
-             adsorption,
-             {"RateConstantP 5", "QZ_Eqn13 6", "DFTerm 7"},
-             off,
-             {"ReactionRate 9"}}),
-       1 + 4 + 1 + 1 + 1 + 1 + 1 + 4 + 1},
-      {"partial pressure in bar",
-       With(HandCase(), {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "bar"}}),
-       join({{"QZ_Eqn1 1"},
-             adsorption,
-             {"RateConstant 5", "QZ_Eqn13 6", "DFTerm 7"},
-             off,
-             {"ReactionRate 9"}}),
-       1 + 4 + 1 + 1 + 1 + 1 + 1 + 4 + 1},
-      // No HOLDUP or CATEFF element for the phase: the rate is left out.
-      {"catalyst weight in a phase the holder lacks",
-       With(HandCase(), {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Liquid"}}),
-       join({{"QZ_Eqn1 1"}, adsorption, {"RateConstant 5", "QZ_Eqn13 6", "DFTerm 7"}, off}),
-       1 + 4 + 1 + 1 + 1 + 1 + 1 + 4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    LhhwProblem p(c.settings);
-    EXPECT_EQ(NamesAndGroups(p.Equations()), c.expected);
-    EXPECT_EQ(p.model().m_ownEquationCount, c.own);
-  }
-}
-
 // Options outside their lists: KMETHOD gives K(IRXN) = 0 (the integer 0
 // by assignment 35), RBASIS no rate equation and no rate assignment.
 TEST_F(Lhhw, OptionsOutsideTheirLists) {
-  LhhwProblem p(HandCase());
+  LhhwProblem p(LhhwCase());
   p.Direct(kR1 + "KMETHOD", "Other");
   p.Direct(kR1 + "RBASIS", "Other");
   (*p.model().m_externals.RATE).FindElement("R1")->SetCurrentValue(YWValue(7.0));
@@ -342,25 +135,6 @@ TEST_F(Lhhw, OptionsOutsideTheirLists) {
   EXPECT_EQ(Line(equations, "ReactionRate"), "(no ReactionRate)");
 }
 
-// A zero unit factor would make the lower bounds and the concentrations
-// infinite, a temperature below absolute zero the logarithm of the
-// adsorption constants NaN: those assignments are skipped, the targets keep
-// their earlier values, and the log says so.
-TEST_F(Lhhw, NoValueThatIsNotFinite) {
-  const std::size_t from = qztest::Mark();
-  LhhwProblem p(With(HandCase(), {{kR1 + "CBASIS", "Partial pressure"},
-                                  {kR1 + "PRESUNIT", "bar"},
-                                  {kR1 + "CONCUNITCONV1", "0"},
-                                  {kR1 + "CONCUNITCONV2", "0.0011"},
-                                  {"H.T", "-300.0"}}));
-  EXPECT_EQ(p.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
-  EXPECT_TRUE(std::isfinite(p.Real("H.FLASH.CONCUSER(\"A\")")));
-  EXPECT_TRUE(std::isfinite(p.Real("H.FLASH.LNKADS(2)")));
-  EXPECT_TRUE(std::isfinite(p.Real("H.FLASH.KADS(2)")));
-  for (const char* k : {"assignment 23 skipped", "assignment 24 skipped", "assignment 26 skipped"})
-    EXPECT_TRUE(Logged(from, p.model(), k)) << k;
-}
-
 // What the model reads beyond its references, missing: the reaction's
 // parameters (a reaction the configuration lacks), their LHHW parameters
 // (another kinetics class) or an adsorption term (the model's ADSTERMSET
@@ -372,9 +146,9 @@ TEST_F(Lhhw, RefusesWithoutWhatItReads) {
     Settings settings;
     const char* reaction;
   } cases[] = {
-      {"reaction parameters", HandCase(), "R9"},
-      {"LHHW parameters", With(PowerLawData(), {{kR1 + "RXNCLASS", "PowerLaw"}}), "R1"},
-      {"adsorption term", With(HandCase(), {{"H.FLASH.ADSTERMSET", "1,2,3"}}), "R1"},
+      {"reaction parameters", LhhwCase(), "R9"},
+      {"LHHW parameters", With(reactions_test::PowerLawExample(), {{kR1 + "RXNCLASS", "PowerLaw"}}), "R1"},
+      {"adsorption term", With(LhhwCase(), {{"H.FLASH.ADSTERMSET", "1,2,3"}}), "R1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -383,7 +157,7 @@ TEST_F(Lhhw, RefusesWithoutWhatItReads) {
     (*m.m_externals.IRXN).SetCurrentValue(YWValue(c.reaction));
     const std::size_t from = qztest::Mark();
     EXPECT_EQ(m.ExecuteAssignments(1, 0), qz::kUnboundReference);
-    EXPECT_TRUE(Logged(from, m, std::string("no ") + c.what)) << "said why";
+    EXPECT_TRUE(qztest::Logged(from, m, std::string("no ") + c.what)) << "said why";
     EXPECT_EQ(m.SetUpEquations(), qz::kUnboundReference);
     int* rows = nullptr;
     int* cols = nullptr;
@@ -398,7 +172,7 @@ TEST_F(Lhhw, RefusesWithoutWhatItReads) {
 // union of the terms' components is one result for every instance, which
 // each instance copies into its own ACTIVECOMPS at once.
 TEST_F(Lhhw, GeneratedHelpers) {
-  LhhwProblem p(With(PressureCase(), {{kR1 + "ACTIVECOMPS", "A,B"},
+  LhhwProblem p(With(LhhwPressureCase(), {{kR1 + "ACTIVECOMPS", "A,B"},
                                       {kR1 + "EXPONENT(\"B\")", "1"},
                                       {kLH + "ADSPARAM(2).ACTIVECOMPS", "A,C"},
                                       {kLH + "ADSPARAM(2).EXPONENT(\"C\")", "2"}}));
@@ -413,7 +187,7 @@ TEST_F(Lhhw, GeneratedHelpers) {
   EXPECT_EQ(m.Prod106489280(-1), 1.0) << "no reverse components";
   EXPECT_DOUBLE_EQ(m.Sigma106447760(), 1.0 + 0.5 * 1e15);
 
-  LhhwProblem other(PressureCase());
+  LhhwProblem other(LhhwPressureCase());
   EXPECT_DOUBLE_EQ(other.model().Sigma106451720(), 100001.0);
   EXPECT_DOUBLE_EQ(other.model().Sigma125750192(), 100001.0);
   QZ_SetValue& mine = m.UnionFn106227624();
@@ -423,19 +197,6 @@ TEST_F(Lhhw, GeneratedHelpers) {
   EXPECT_EQ(theirs, QZ_StrSetValue("A\""));
   EXPECT_EQ(m.ACTIVECOMPS.v(), QZ_StrSetValue("A\"B\"C\""));
   EXPECT_EQ(other.model().ACTIVECOMPS.v(), QZ_StrSetValue("A\""));
-}
-
-// The procedure adapters of the pattern come from the throwing allocation:
-// an allocation failure anywhere in the pattern with all three power calls
-// ends it with std::bad_alloc, and nothing is left behind (the fixture
-// counts the host's blocks).
-TEST_F(Lhhw, PatternSurvivesEachAllocationFailure) {
-  LhhwProblem p(With(HandCase(), {{kR1 + "REVERSIBLE", "Yes"},
-                                  {kR1 + "ACTIVECOMPSREV", "B"},
-                                  {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}));
-  ASSERT_EQ(p.Equations().size(), 17u);
-  const int failures = qztest::PatternRunsUnderEachAllocationFailure(p.model());
-  EXPECT_GE(failures, 3) << "each adapter's allocation failed once at least";
 }
 
 }  // namespace

@@ -36,8 +36,12 @@ TEST_P(SensorTexts, AsWrittenByHand) {
   for (const std::string& name : names) components.push_back(name.c_str());
   Held d(components);
   EXPECT_GE(d.Assign(), 0);
-  if (!c.members.empty()) EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
-  if (!c.assignments.empty()) EXPECT_EQ(qztest::Assigned(d.top()), c.assignments) << c.where;
+  if (!c.members.empty()) {
+    EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
+  }
+  if (!c.assignments.empty()) {
+    EXPECT_EQ(qztest::Assigned(d.top()), c.assignments) << c.where;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, SensorTexts,
@@ -193,7 +197,9 @@ TEST_F(FlashTest, SensorSelectsItsSubModel) {
       EXPECT_GE(d.Assign(), 0);
       assigned = qztest::Assigned(d.top());
       d.simulation().Bind(d.top());
-      if (run == 1) EXPECT_EQ(Numbered(assigned, 54, 66), Lines{}) << "no element yet";
+      if (run == 1) {
+        EXPECT_EQ(Numbered(assigned, 54, 66), Lines{}) << "no element yet";
+      }
     }
     EXPECT_EQ(Holding(assigned), row.holding);
     EXPECT_EQ(Numbered(assigned, 53, 66), row.fromFlashRule);
@@ -211,7 +217,9 @@ TEST_F(FlashTest, SensorSettlesItsFlashBasis) {
     d.simulation().Bind(d.top());
     QZ_PROPS_FLASH2* flash = d.flash().PFLASH2.FindElement(1);
     ASSERT_NE(flash, nullptr) << "run " << run;
-    if (run >= 2) EXPECT_STREQ(flash->FLASHBASIS.v(), "ProcedurePH") << "run " << run;
+    if (run >= 2) {
+      EXPECT_STREQ(flash->FLASHBASIS.v(), "ProcedurePH") << "run " << run;
+    }
   }
 }
 

@@ -599,9 +599,12 @@ TEST(EndToEnd, TwoPhaseFeedFollowsRaoultsLaw) {
   ASSERT_TRUE(problem.Build(&why)) << why;
   for (const auto& w : statements) {
     const double x = std::atof(w[2].c_str());
-    if (w[0] == "fix") EXPECT_TRUE(problem.Fix(w[1].c_str(), x, &why)) << w[1] << ": " << why;
-    if (w[0] == "value")
+    if (w[0] == "fix") {
+      EXPECT_TRUE(problem.Fix(w[1].c_str(), x, &why)) << w[1] << ": " << why;
+    }
+    if (w[0] == "value") {
       EXPECT_TRUE(problem.SetValue(w[1].c_str(), x, &why)) << w[1] << ": " << why;
+    }
   }
   // The file gives no start values: the host's initialisation step starts
   // the flash element from the stream's fixed state.

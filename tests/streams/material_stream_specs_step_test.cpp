@@ -165,7 +165,9 @@ TEST_F(StreamStep, TheHostsMatchingDecidesTheInletsAVAndReverseState) {
     ASSERT_NE(av, nullptr);
     EXPECT_EQ(av->ISMATCHED().v(), c.av == QZ_SPEC_FREE);
     EXPECT_EQ(av->CurrentSpec(), c.av);
-    if (c.av == QZ_SPEC_FIXED) EXPECT_EQ(av->v(), 1.0);
+    if (c.av == QZ_SPEC_FIXED) {
+      EXPECT_EQ(av->v(), 1.0);
+    }
     for (const char* path :
          {"S.IN_F.TREV", "S.IN_F.HREV", "S.IN_F.AVREV", "S.IN_F.ZREV(\"A\")", "S.IN_F.ZREV(\"B\")"})
       EXPECT_EQ(SpecAt(p, path), c.reverse) << path;

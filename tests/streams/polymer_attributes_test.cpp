@@ -204,8 +204,8 @@ struct Golden {
   Lines equations;
 };
 
-// One or more statements of every form, constant kind and loop, as Parts
-// 22.105 to 22.109, 22.115 and 22.117 write their tokens.
+// One or more statements of every form, constant kind and loop, with the
+// tokens the stream registers for each.
 // clang-format off
 const Golden kGoldens[] = {
   // The catalyst-only branch.
@@ -526,7 +526,7 @@ const Golden kGoldens[] = {
 };
 // clang-format on
 
-TEST_F(PolymerAttributes, TheFormsRegisterThePartsTokens) {
+TEST_F(PolymerAttributes, TheFormsRegisterTheirDocumentedTokens) {
   for (const Golden& g : kGoldens) {
     SCOPED_TRACE(g.what);
     const zebexp::ConsistencyReport report = Attributes(With(*g.settings, g.more));
@@ -759,7 +759,7 @@ TEST_F(PolymerAttributes, TheMolarWeightCallsTakeTheirKeysAndOpenTheirGroup) {
 // Rows that share a loop lower the statement number within it: per site
 // (238/239, 247/248, 250/251, 253/254, 283-306, 380-382, 389-391,
 // 398-400) and per segment (307-310). Nothing else does.
-TEST_F(PolymerAttributes, SharedLoopsLowerTheNumbersOnlyWhereThePartsSay) {
+TEST_F(PolymerAttributes, SharedLoopsLowerTheNumbersOnlyWithinTheirLoop) {
   ASSERT_TRUE(Attributes(kOpenSites).ok());
   EXPECT_EQ(qztest::EquationNumbering(m_stream, 0),
             (Lines{"QZ_Eqn238 (group 82) follows QZ_Eqn239 (group 82)",

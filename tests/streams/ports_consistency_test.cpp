@@ -3,11 +3,13 @@
 // equation views agree, ports register no equation, and the blocks register
 // their five conversions plus one per shared component.
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/type_table.h"
 #include "port_fixture.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
@@ -21,13 +23,17 @@ struct TypeRow {
   std::function<std::unique_ptr<QZ_ModelType>()> make;
 };
 
-#define QZ_PORT(NAME, BASE) \
-  {#NAME, [] { return std::unique_ptr<QZ_ModelType>(new QZ_##NAME(true, nullptr)); }},
-const TypeRow kTypes[] = {
-#include "catalog/container_types.def"
-    {"CORVANEFEED", [] { return std::unique_ptr<QZ_ModelType>(new QZ_CORVANEFEED); }},
-    {"CORVANEPRODUCT", [] { return std::unique_ptr<QZ_ModelType>(new QZ_CORVANEPRODUCT); }},
-};
+// The ports of the type table, then the two blocks.
+const std::vector<TypeRow> kTypes = [] {
+  std::vector<TypeRow> types;
+  for (const qztest::TypeRow& row : qztest::kTypeRows)
+    if (std::strcmp(row.kind, "port") == 0)
+      types.push_back({row.name, [&row] { return std::unique_ptr<QZ_ModelType>(row.make()); }});
+  types.push_back({"CORVANEFEED", [] { return std::unique_ptr<QZ_ModelType>(new QZ_CORVANEFEED); }});
+  types.push_back(
+      {"CORVANEPRODUCT", [] { return std::unique_ptr<QZ_ModelType>(new QZ_CORVANEPRODUCT); }});
+  return types;
+}();
 
 struct Setting {
   const char* name;
@@ -98,7 +104,7 @@ TEST_F(PortTest, EveryPortAndBlockIsConsistentOverTheSettings) {
   const char* const ci[] = {"CSALT"};
   zebexp::DefineComponentList("NC1", nc, 2);
   zebexp::DefineComponentList("CI1", ci, 1);
-  ASSERT_EQ(sizeof kTypes / sizeof kTypes[0], 17u);  // the 15 ports and the two blocks
+  ASSERT_EQ(kTypes.size(), 17u);  // the 15 ports and the two blocks
   for (const TypeRow& type : kTypes) {
     for (const Setting& setting : kSettings) {
       SCOPED_TRACE(std::string(type.name) + ", " + setting.name);

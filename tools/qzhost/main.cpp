@@ -53,6 +53,7 @@
 #include <new>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,23 +78,10 @@ namespace {
 
 using Factory = QZ_ModelType* (*)();
 
-#define QZ_MODEL(NAME, BASE) {#NAME, "model", nullptr},
-#define QZ_STRUCTURE(NAME, BASE) {#NAME, "structure", nullptr},
-#define QZ_PORT(NAME, BASE) {#NAME, "port", []() -> QZ_ModelType* { return new QZ_##NAME(true, nullptr); }},
-const TypeRow kTypes[] = {
-#include "catalog/container_types.def"
-};
-
 }  // namespace
 
-const TypeRow* FindType(const char* name) {
-  for (const TypeRow& row : kTypes)
-    if (strcasecmp(row.name, name) == 0) return &row;
-  return nullptr;
-}
-
 QZ_ModelType* Host::Create(const TypeRow& row) {
-  if (row.make != nullptr) {
+  if (row.factory == nullptr) {
     QZ_ModelType* object = row.make();
     object->AddRef();
     return object;
@@ -1035,9 +1023,9 @@ int Summary(Host& host) {
   zebexp::AssignmentLog::Get().SetEnabled(false);
   const std::size_t liveBefore = zebexp::LiveBlocks();
   int failures = 0;
-  for (const TypeRow& row : kTypes) failures += Summarise(host, row) ? 0 : 1;
+  for (const TypeRow& row : qztypes::kTypeRows) failures += Summarise(host, row) ? 0 : 1;
   std::printf("%zu types, %d failed; live host blocks %zu before, %zu after\n",
-              sizeof kTypes / sizeof kTypes[0], failures, liveBefore, zebexp::LiveBlocks());
+              std::size(qztypes::kTypeRows), failures, liveBefore, zebexp::LiveBlocks());
   return failures == 0 ? kOk : kFailed;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "qzhost/type_table.h"
+
 class QZ_ModelType;
 class QZ_PortType;
 class QZ_VarParam;
@@ -24,15 +26,10 @@ constexpr int kBadArguments = 2;  // bad arguments, statements or files
 
 // --- the container types ---------------------------------------------------------------
 
-struct TypeRow {
-  const char* name;
-  const char* kind;  // "model", "structure" or "port"
-  // Types without a factory are made from the plug-in's exported class.
-  QZ_ModelType* (*make)();
-};
-
-// By name, without regard to case; null for none.
-const TypeRow* FindType(const char* name);
+// The catalogue's table (type_table.h). A port is made from the plug-in's
+// exported class; every other type through its factory, reached by name.
+using qztypes::FindType;
+using qztypes::TypeRow;
 
 // The plug-in as the host reaches it: its factories by name.
 class Host {
