@@ -763,6 +763,7 @@ struct Problem::State {
     ForgetNames();
     unboundTotal = 0;
     std::vector<int> lastUnbound(instances.size(), 0);
+    const ConnectionsByInstance byInstance = ConnectionsOfInstances();
     {
       PassWatch watch;
       bool rebind = true;
@@ -776,7 +777,7 @@ struct Problem::State {
             boundAt = ConstructionCount();  // bound at the end of the last pass
             unbound = lastUnbound[i];
           }
-          FlagConnections();
+          FlagConnections(byInstance, i);
           std::vector<const QZ_Type*> path;
           Drive(instance, &instance, nullptr, 0, path);
           if (ConstructionCount() != boundAt) BindInstance(instance);  // what the last added
@@ -1134,10 +1135,37 @@ struct Problem::State {
       }
     });
   }
-  // Before every pass of the step and after its last: the variables of
-  // connected ports flagged, those of elements made since included.
+  // After the last pass of the step: the variables of connected ports
+  // flagged, those of elements made since included.
   void FlagConnections() {
     for (const auto& [from, to] : connections) Flag(from, to, true);
+  }
+
+  // The connections (indices into `connections`) that reach each instance's
+  // ports; `elsewhere`: those with a port in no instance.
+  struct ConnectionsByInstance {
+    std::vector<std::vector<std::size_t>> of;
+    std::vector<std::size_t> elsewhere;
+  };
+  ConnectionsByInstance ConnectionsOfInstances() {
+    ConnectionsByInstance by;
+    by.of.resize(instances.size());
+    for (std::size_t c = 0; c < connections.size(); ++c) {
+      bool plain = true;
+      const int a = InstanceOf(connections[c].first, &plain);
+      const int b = InstanceOf(connections[c].second, &plain);
+      if (a < 0 || b < 0) by.elsewhere.push_back(c);
+      if (a >= 0) by.of[static_cast<std::size_t>(a)].push_back(c);
+      if (b >= 0 && b != a) by.of[static_cast<std::size_t>(b)].push_back(c);
+    }
+    return by;
+  }
+  // Before an instance is driven in a pass of the step: the variables of
+  // the connected ports it reads flagged, those of elements made since
+  // included. The flags of its ports are all it reads of the connections.
+  void FlagConnections(const ConnectionsByInstance& by, std::size_t instance) {
+    for (std::size_t c : by.of[instance]) Flag(connections[c].first, connections[c].second, true);
+    for (std::size_t c : by.elsewhere) Flag(connections[c].first, connections[c].second, true);
   }
 
   // Matches the members of two connected ports by name (Walk, strict).

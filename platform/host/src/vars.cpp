@@ -15,6 +15,7 @@
 
 #include "assignment_watch.h"
 #include "epochs.h"
+#include "ordered_pointers.h"
 #include "registry.h"
 #include "zebexp/arrays.h"
 #include "zebexp/assignment_log.h"
@@ -200,8 +201,9 @@ struct SetState {
       : texts(holdsTexts), members(holdsTexts ? YWValue::kTextSet : YWValue::kIntSet) {}
   bool texts;
   QZ_SetValue members;
-  std::vector<QZ_Matrix*> arrays;
-  bool byUser = false;  // the user set the members
+  OrderedPointers<QZ_Matrix> arrays;  // bound, in the order they were bound
+  int arraysMissing = 0;  // bound arrays that lack elements of some members
+  bool byUser = false;    // the user set the members
 };
 
 namespace {
@@ -464,7 +466,39 @@ struct AssignmentSources {
     std::uint64_t run;    // the run that made it last
     YWValue value;
   };
-  std::unordered_map<const QZ_VarParam*, std::vector<Source>> byHolder;
+  static constexpr int kAttributes = static_cast<int>(Attribute::kIsConnectedAsOutput) + 1;
+  // The sources of one object, by the runner that made them (each runner's
+  // in the order it first made them), and the winner of each attribute
+  // while it is known: a global parameter that every holder assigns hears
+  // from every runner, and each assignment costs the same however many.
+  struct Held {
+    std::unordered_map<const QZ_Type*, std::vector<Source>> byRunner;
+    struct Best {
+      const QZ_Type* runner = nullptr;
+      std::size_t index = 0;
+      bool known = false;  // false: none, or found again when asked
+    };
+    Best best[kAttributes];
+
+    const Source* Winner(Attribute which) {
+      Best& b = best[static_cast<int>(which)];
+      if (b.known) return &byRunner.at(b.runner)[b.index];
+      const Source* winner = nullptr;
+      for (const auto& [runner, list] : byRunner)
+        for (std::size_t i = 0; i < list.size(); ++i) {
+          const Source& s = list[i];
+          if (s.which == which && (winner == nullptr || s.a > winner->a ||
+                                   (s.a == winner->a && s.order > winner->order))) {
+            winner = &s;
+            b.runner = runner;
+            b.index = i;
+          }
+        }
+      b.known = winner != nullptr;
+      return winner;
+    }
+  };
+  std::unordered_map<const QZ_VarParam*, Held> byHolder;
   std::unordered_map<const QZ_Type*, std::vector<const QZ_VarParam*>> byRunner;
   const QZ_Type* runner = nullptr;  // the run going on; null: none
   std::uint64_t run = 0;
@@ -475,35 +509,33 @@ struct AssignmentSources {
     return *sources;
   }
 
-  static const Source* Winner(const std::vector<Source>& list, Attribute which) {
-    const Source* best = nullptr;
-    for (const Source& s : list)
-      if (s.which == which &&
-          (best == nullptr || s.a > best->a || (s.a == best->a && s.order > best->order)))
-        best = &s;
-    return best;
-  }
-
   // Keeps the assignment; the value that now wins on the attribute.
   const Source& Note(const QZ_VarParam& holder, Attribute which, int a, int k,
                      const YWValue& value) {
-    std::vector<Source>& list = byHolder[&holder];
-    Source* same = nullptr;
-    bool runnerSeen = false;
-    for (Source& s : list) {
-      runnerSeen = runnerSeen || s.runner == runner;
-      if (s.which == which && s.runner == runner && s.a == a && s.k == k) same = &s;
-    }
-    if (runner != nullptr && !runnerSeen) byRunner[runner].push_back(&holder);
-    if (same == nullptr) {
+    Held& held = byHolder[&holder];
+    const auto mine = held.byRunner.find(runner);
+    if (runner != nullptr && mine == held.byRunner.end()) byRunner[runner].push_back(&holder);
+    std::vector<Source>& list = mine != held.byRunner.end() ? mine->second : held.byRunner[runner];
+    std::size_t at = list.size();
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].which == which && list[i].a == a && list[i].k == k) at = i;
+    if (at == list.size())
       list.push_back(Source{which, runner, a, k, 0, 0, value});
-      same = &list.back();
-    } else {
-      same->value = value;
+    else
+      list[at].value = value;
+    Source& same = list[at];
+    same.order = ++order;
+    same.run = run;
+    // The latest assignment wins unless one of higher precedence stands.
+    const Source* winner = held.Winner(which);
+    if (winner == nullptr || same.a >= winner->a) {
+      Held::Best& b = held.best[static_cast<int>(which)];
+      b.runner = runner;
+      b.index = at;
+      b.known = true;
+      return same;
     }
-    same->order = ++order;
-    same->run = run;
-    return *Winner(list, which);
+    return *winner;
   }
 
   // The end of `object`'s run `made`: what its earlier runs made and this
@@ -519,14 +551,13 @@ struct AssignmentSources {
       if (!seen.insert(holder).second) continue;
       const auto at = byHolder.find(holder);
       if (at == byHolder.end()) continue;  // gone
-      std::vector<Source>& list = at->second;
+      Held& held = at->second;
+      const auto mine = held.byRunner.find(object);
+      if (mine == held.byRunner.end()) continue;
+      std::vector<Source>& list = mine->second;
       std::vector<Attribute> withdrawn;
-      bool stays = false;
       for (auto it = list.begin(); it != list.end();) {
-        if (it->runner != object) {
-          ++it;
-        } else if (it->run == made) {
-          stays = true;
+        if (it->run == made) {
           ++it;
         } else {
           if (std::find(withdrawn.begin(), withdrawn.end(), it->which) == withdrawn.end())
@@ -534,13 +565,20 @@ struct AssignmentSources {
           it = list.erase(it);
         }
       }
+      const bool stays = !list.empty();
+      if (!withdrawn.empty()) {
+        // The runner's sources moved: winners among them are found again.
+        for (Held::Best& b : held.best)
+          if (b.runner == object) b.known = false;
+        if (!stays) held.byRunner.erase(mine);
+      }
       if (stays) kept.push_back(holder);
       auto* target = const_cast<QZ_VarParam*>(holder);
       for (Attribute which : withdrawn) {
-        const Source* next = Winner(list, which);
+        const Source* next = held.Winner(which);
         target->TakeLibraryLayer(which, next != nullptr ? &next->value : nullptr);
       }
-      if (list.empty()) byHolder.erase(holder);
+      if (held.byRunner.empty()) byHolder.erase(holder);
     }
     std::vector<const QZ_VarParam*>& now = byRunner[object];
     now.insert(now.end(), kept.begin(), kept.end());
@@ -577,8 +615,9 @@ std::vector<StandingAssignment> StandingAssignments(const QZ_VarParam& holder, A
   const auto found = sources.byHolder.find(&holder);
   if (found == sources.byHolder.end()) return standing;
   std::vector<const AssignmentSources::Source*> list;
-  for (const AssignmentSources::Source& s : found->second)
-    if (s.which == which) list.push_back(&s);
+  for (const auto& [runner, sources] : found->second.byRunner)
+    for (const AssignmentSources::Source& s : sources)
+      if (s.which == which) list.push_back(&s);
   std::sort(list.begin(), list.end(), [](const auto* x, const auto* y) {
     return x->a != y->a ? x->a > y->a : x->order > y->order;
   });
@@ -1180,8 +1219,7 @@ zebexp::SetState& QZ_Set::Own() {
 QZ_Set::~QZ_Set() {
   // Arrays still bound lose their binding and their elements; none keeps a
   // pointer to this set.
-  const std::vector<QZ_Matrix*> arrays = m_set->arrays;
-  for (QZ_Matrix* array : arrays) array->SetGone(this);
+  for (QZ_Matrix* array : m_set->arrays.InOrder()) array->SetGone(this);
   if (!Shares(m_set)) delete m_set;
 }
 
@@ -1196,7 +1234,21 @@ QZ_Set& QZ_Set::operator=(const QZ_Set& other) {
 bool QZ_Set::HoldsTexts() const { return m_set->texts; }
 const QZ_SetValue& QZ_Set::Members() const { return m_set->members; }
 const YWValue& QZ_Set::CurrentValue() const { return m_set->members; }
-int QZ_Set::BoundArrays() const { return static_cast<int>(m_set->arrays.size()); }
+int QZ_Set::BoundArrays() const { return static_cast<int>(m_set->arrays.Size()); }
+
+namespace {
+// Whether two sets of one kind hold the same members in the same order,
+// texts compared as they are written.
+bool SameMembers(const QZ_SetValue& a, const QZ_SetValue& b) {
+  const int n = a.SetSize();
+  if (n != b.SetSize()) return false;
+  const bool texts = a.ValueType() != YWValue::kIntSet;
+  for (int i = 0; i < n; ++i)
+    if (texts ? std::strcmp(a.String(i), b.String(i)) != 0 : a.Integer(i) != b.Integer(i))
+      return false;
+  return true;
+}
+}  // namespace
 
 long QZ_Set::SetMembers(const YWValue& value) {
   const bool fits = value.IsSet() && (value.SetSize() == 0 ||
@@ -1211,15 +1263,16 @@ long QZ_Set::SetMembers(const YWValue& value) {
   }
   QZ_SetValue fresh(m_set->texts ? YWValue::kTextSet : YWValue::kIntSet);
   fresh += value;  // keeps the first of members that compare equal
+  // The same members again: the bound arrays hold their elements already,
+  // unless some could not be made, which the arrays then try again.
+  if (SameMembers(fresh, m_set->members) && m_set->arraysMissing == 0) return 0;
   Own().members = fresh;
 
   // Every bound array follows; one that goes away while another follows
   // (an element of one may hold the other) is skipped.
   long status = 0;
-  const std::vector<QZ_Matrix*> arrays = m_set->arrays;
-  for (QZ_Matrix* array : arrays) {
-    const auto& now = m_set->arrays;
-    if (std::find(now.begin(), now.end(), array) == now.end()) continue;
+  for (QZ_Matrix* array : m_set->arrays.InOrder()) {
+    if (!m_set->arrays.Contains(array)) continue;
     // Within a deferred run the array keeps what left the set until the run
     // is over (zebexp/arrays.h).
     if (zebexp::DeferredArrays::Active()) zebexp::DeferredArrays::Note(*array);
@@ -1308,15 +1361,16 @@ long QZ_Container::InitialiseInternalIndexSet(QZ_Set& set, QZ_Value* value, int 
   return status;
 }
 
-void QZ_Set::Attach(QZ_Matrix* array) {
-  auto& arrays = Own().arrays;
-  if (std::find(arrays.begin(), arrays.end(), array) == arrays.end()) arrays.push_back(array);
-}
+void QZ_Set::Attach(QZ_Matrix* array) { Own().arrays.Add(array); }
 
 void QZ_Set::Detach(QZ_Matrix* array) {
   if (Shares(m_set)) return;
-  auto& arrays = m_set->arrays;
-  arrays.erase(std::remove(arrays.begin(), arrays.end(), array), arrays.end());
+  m_set->arrays.Remove(array);
+}
+
+void QZ_Set::ArrayMissing(bool missing) {
+  if (Shares(m_set)) return;
+  m_set->arraysMissing += missing ? 1 : -1;
 }
 
 QZ_STRINGSET::QZ_STRINGSET(bool init) : QZ_Set(true) {
