@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -1394,29 +1396,82 @@ struct OptionTable {
   QZ_ComponentListOption unknown;  // what an unknown name reads: an empty set
 };
 
+// What the routine libraries hold under one list id: component names and
+// polymer segments, in order.
+using ListContent = std::pair<std::vector<std::string>, std::vector<std::string>>;
+
+// The routine libraries' list ids. Component lists of equal content share
+// one; an id that no list holds any more is cleared with the libraries and
+// serves the next new content, lowest first. Ids grow as far as the lists
+// of different content need.
+class RoutineListIds {
+ public:
+  struct Entry {
+    int id = 0;
+    int holders = 0;
+    bool defined = false;  // the libraries took the list
+  };
+  using Held = std::map<ListContent, Entry>::iterator;
+
+  static RoutineListIds& Get() {
+    static auto* const ids = new RoutineListIds;  // outlives every list
+    return *ids;
+  }
+
+  // The id of that content, defined with the libraries when it is new.
+  Held Take(const ListContent& content) {
+    const auto [at, fresh] = m_byContent.try_emplace(content);
+    Entry& entry = at->second;
+    ++entry.holders;
+    if (!fresh) return at;
+    if (!m_free.empty()) {
+      entry.id = *m_free.begin();
+      m_free.erase(m_free.begin());
+    } else {
+      entry.id = m_next++;
+    }
+    std::vector<const char*> names;
+    for (const std::string& n : content.first) names.push_back(n.c_str());
+    const int unknown =
+        DefineRoutineComponentList(entry.id, names.data(), static_cast<int>(names.size()));
+    // A list with names the libraries do not know is theirs to refuse at
+    // the call; only a list they could not take at all has no id.
+    entry.defined = unknown >= 0;
+    if (entry.defined && !content.second.empty()) {
+      std::vector<const char*> segments;
+      for (const std::string& n : content.second) segments.push_back(n.c_str());
+      DefineRoutineListSegments(entry.id, segments.data(), static_cast<int>(segments.size()));
+    }
+    return at;
+  }
+
+  void Give(Held held) {
+    if (--held->second.holders > 0) return;
+    const int id = held->second.id;
+    DefineRoutineComponentList(id, nullptr, 0);
+    DefineRoutineListSegments(id, nullptr, 0);
+    m_byContent.erase(held);
+    m_free.insert(id);
+  }
+
+ private:
+  std::map<ListContent, Entry> m_byContent;
+  std::set<int> m_free;
+  int m_next = 1;
+};
+
 struct ComponentListState {
   QZ_STRINGSET set{false};  // the names as the set arrays bind to
   QZ_ComponentListOptionArray options;
   std::vector<std::string> names;
-  int id = 0;          // the routine libraries' list id; 0 until one is taken
-  bool dirty = false;  // the names changed since the libraries last learnt them
-  bool defined = false;  // the libraries took the list under id
-  std::vector<std::string> segments;  // the "Segments" option the libraries last learnt
+  bool dirty = false;  // the names changed since the list last took an id
+  bool holds = false;  // `id` is taken
+  RoutineListIds::Held id;
   int depth = 0;
   unsigned long brackets = 0;
 };
 
 namespace {
-
-// Routine list ids not held by a component list, lowest first.
-std::vector<int>& FreeListIds() {
-  static std::vector<int>* ids = [] {
-    auto* free = new std::vector<int>;
-    for (int id = kMaxComponentListId; id >= 1; --id) free->push_back(id);
-    return free;
-  }();
-  return *ids;
-}
 
 QZ_IncrementalUpdate* g_updateController = nullptr;
 
@@ -1433,11 +1488,7 @@ QZ_COMPONENTLISTNAME::QZ_COMPONENTLISTNAME(bool init) {
 
 QZ_COMPONENTLISTNAME::~QZ_COMPONENTLISTNAME() {
   if (m_list == nullptr) return;
-  if (m_list->id != 0) {
-    zebexp::DefineRoutineComponentList(m_list->id, nullptr, 0);
-    zebexp::DefineRoutineListSegments(m_list->id, nullptr, 0);
-    zebexp::FreeListIds().push_back(m_list->id);
-  }
+  if (m_list->holds) zebexp::RoutineListIds::Get().Give(m_list->id);
   delete m_list;
 }
 
@@ -1659,49 +1710,36 @@ bool SameTexts(const QZ_SetValue& set, const std::vector<std::string>& texts) {
   return true;
 }
 
-std::vector<const char*> Pointers(const std::vector<std::string>& names) {
-  std::vector<const char*> pointers;
-  for (const std::string& n : names) pointers.push_back(n.c_str());
-  return pointers;
-}
-
 }  // namespace
 
 int QZ_COMPONENTLISTNAME::RoutineListId() {
   if (m_list == nullptr) return 0;  // never given components: no list
   zebexp::ComponentListState& list = *m_list;
-  if (list.dirty) {
-    list.dirty = false;
-    list.defined = false;
-    if (list.names.empty() || static_cast<int>(list.names.size()) > zebexp::kMaxListComponents)
-      return 0;
-    if (list.id == 0) {
-      std::vector<int>& free = zebexp::FreeListIds();
-      if (free.empty()) return 0;
-      list.id = free.back();
-      free.pop_back();
-    }
-    const std::vector<const char*> names = Pointers(list.names);
-    const int unknown =
-        zebexp::DefineRoutineComponentList(list.id, names.data(), static_cast<int>(names.size()));
-    // A list with names the libraries do not know is theirs to refuse at the
-    // call; only a list they could not take at all has no id.
-    list.defined = unknown >= 0;
-  }
-  if (!list.defined) return 0;
-  // The segments as the option holds them now, told when they changed; an
-  // option too long for the libraries leaves them without segments.
+  zebexp::RoutineListIds& ids = zebexp::RoutineListIds::Get();
+  // The segments as the option holds them now; an option too long for the
+  // libraries leaves them without segments.
   const QZ_ComponentListOption* option = list.options.Find("Segments");
   const QZ_SetValue* now = option != nullptr ? &option->v() : nullptr;
   if (now != nullptr && now->SetSize() > zebexp::kMaxListComponents) now = nullptr;
-  if (now == nullptr ? !list.segments.empty() : !SameTexts(*now, list.segments)) {
-    list.segments.clear();
-    for (int i = 0; now != nullptr && i < now->SetSize(); ++i)
-      list.segments.emplace_back(now->String(i));
-    const std::vector<const char*> names = Pointers(list.segments);
-    zebexp::DefineRoutineListSegments(list.id, names.data(), static_cast<int>(names.size()));
+  const bool segmentsChanged =
+      list.holds && (now == nullptr ? !list.id->first.second.empty()
+                                    : !SameTexts(*now, list.id->first.second));
+  if (list.holds && !list.dirty && !segmentsChanged)
+    return list.id->second.defined ? list.id->second.id : 0;
+  list.dirty = false;
+  if (list.holds) {
+    ids.Give(list.id);
+    list.holds = false;
   }
-  return list.id;
+  if (list.names.empty() || static_cast<int>(list.names.size()) > zebexp::kMaxListComponents)
+    return 0;
+  zebexp::ListContent content;
+  content.first = list.names;
+  for (int i = 0; now != nullptr && i < now->SetSize(); ++i)
+    content.second.emplace_back(now->String(i));
+  list.id = ids.Take(content);
+  list.holds = true;
+  return list.id->second.defined ? list.id->second.id : 0;
 }
 
 void QZ_COMPONENTLISTNAME::BeginPropertiesCall() {
