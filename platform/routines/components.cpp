@@ -76,8 +76,8 @@ bool SameName(const char* a, const char* b) {
 // The lists the host defined, by id (from 1; id 0 means "no list"). A list
 // stays where it is while others are defined.
 std::unordered_map<int, ComponentList>& Lists() {
-  static auto* const lists = new std::unordered_map<int, ComponentList>;
-  return *lists;
+  static std::unordered_map<int, ComponentList> lists;  // goes with the library
+  return lists;
 }
 
 }  // namespace

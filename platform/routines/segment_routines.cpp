@@ -66,8 +66,8 @@ struct SegmentList {
   const RepeatUnit* members[kListCapacity] = {};
 };
 std::unordered_map<int, SegmentList>& Segments() {
-  static auto* const segments = new std::unordered_map<int, SegmentList>;
-  return *segments;
+  static std::unordered_map<int, SegmentList> segments;  // goes with the library
+  return segments;
 }
 
 }  // namespace
