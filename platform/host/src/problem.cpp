@@ -18,7 +18,9 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/equations.h"
+#include "zebexp/procedures.h"
 #include "zebexp/references.h"
+#include "zebexp/routines.h"
 #include "zebexp/render.h"
 #include "zebexp/simulation.h"
 #include "zebexp/testing.h"
@@ -926,6 +928,7 @@ struct Problem::State {
       if (auto* variable = dynamic_cast<QZ_Variable*>(object)) variables.push_back(variable);
     }
     if (!SetUpAndPattern(why)) return false;
+    if (!ListsFitTheRoutines(why)) return false;
     for (const auto& [from, to] : connections)
       if (!Match(from, to, why)) {
         if (why != nullptr) *why = "connecting " + PathOf(from) + " to " + PathOf(to) + ": " + *why;
@@ -949,6 +952,26 @@ struct Problem::State {
     variables.shrink_to_fit();
     instances.shrink_to_fit();
     std::unordered_set<const QZ_PortType*>().swap(connected);  // made again if one is added
+    return true;
+  }
+
+  // A procedure call hands its component list to the routine libraries,
+  // which take lists of at most kMaxListComponents names: a longer one is
+  // refused here, naming the model and the count, not by the routine when
+  // the solution calls it.
+  bool ListsFitTheRoutines(std::string* why) {
+    for (QZ_ModelType* model : models) {
+      const EquationRecord record(*model);
+      for (int i = 0; i < record.ProcedureCallCount(); ++i) {
+        const QZ_ProcedureType* call = record.ProcedureCall(i);
+        const QZ_COMPONENTLISTNAME* list = call != nullptr ? call->ComponentListName() : nullptr;
+        if (list == nullptr || list->ComponentCount() <= kMaxListComponents) continue;
+        return Fail(why, "the component list of " + PathOf(model) + " holds " +
+                             std::to_string(list->ComponentCount()) +
+                             " components; the routine libraries take at most " +
+                             std::to_string(kMaxListComponents));
+      }
+    }
     return true;
   }
 
