@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <unordered_map>
 
 #include "local_sets.h"
 #include "zebexp/routines.h"
@@ -72,9 +73,12 @@ bool SameName(const char* a, const char* b) {
   return true;
 }
 
-// Lists by id; slot 0 is unused (id 0 means "no list").
-ComponentList gLists[zebexp::kMaxComponentListId + 1];
-bool gDefined[zebexp::kMaxComponentListId + 1];
+// The lists the host defined, by id (from 1; id 0 means "no list"). A list
+// stays where it is while others are defined.
+std::unordered_map<int, ComponentList>& Lists() {
+  static std::unordered_map<int, ComponentList> lists;  // goes with the library
+  return lists;
+}
 
 }  // namespace
 
@@ -90,8 +94,8 @@ int FindComponent(const char* name) {
 }
 
 const ComponentList* FindList(int id) {
-  if (id < 1 || id > zebexp::kMaxComponentListId || !gDefined[id]) return nullptr;
-  return &gLists[id];
+  const auto found = Lists().find(id);
+  return found != Lists().end() ? &found->second : nullptr;
 }
 
 }  // namespace qzr
@@ -102,7 +106,7 @@ const ComponentList* FindList(int id) {
 extern "C" __attribute__((visibility("default"))) int QZR_SetComponentList(
     int id, int count, const char* const* names) {
   using namespace qzr;
-  if (id < 1 || id > zebexp::kMaxComponentListId || count < 0 || count > kListCapacity ||
+  if (id < 1 || count < 0 || count > kListCapacity ||
       (count > 0 && names == nullptr)) {
     return -1;
   }
@@ -117,8 +121,7 @@ extern "C" __attribute__((visibility("default"))) int QZR_SetComponentList(
       list.members[i] = &kComponents[index];
     }
   }
-  gLists[id] = list;
-  gDefined[id] = true;
+  Lists()[id] = list;
   // Local parameter sets fitted over the list's former members go with it.
   local::ForgetList(id);
   return list.unknown;

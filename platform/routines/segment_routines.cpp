@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "components.h"
 #include "computing.h"
@@ -58,13 +59,16 @@ const RepeatUnit* FindRepeatUnit(const char* name) {
 }
 
 // The segments of each list id, in the option's order; null for a name the
-// table lacks. Slot 0 is unused.
+// table lacks. An id never given segments has none.
 struct SegmentList {
   int count = 0;
   int unknown = 0;
   const RepeatUnit* members[kListCapacity] = {};
 };
-SegmentList gSegments[zebexp::kMaxComponentListId + 1];
+std::unordered_map<int, SegmentList>& Segments() {
+  static std::unordered_map<int, SegmentList> segments;  // goes with the library
+  return segments;
+}
 
 }  // namespace
 
@@ -76,7 +80,9 @@ namespace routines {
 // elements (none for a list without segments).
 int SegmentMolarWeights(const Call& call) {
   if (FindList(call.listId) == nullptr) return kBadComponents;
-  const SegmentList& segments = gSegments[call.listId];
+  static const SegmentList none;
+  const auto found = Segments().find(call.listId);
+  const SegmentList& segments = found != Segments().end() ? found->second : none;
   if (segments.unknown > 0 || call.out[0].count != segments.count) return kBadComponents;
   for (int i = 0; i < segments.count; ++i)
     call.out[0].SetReal(i, MolarWeight(*segments.members[i]));
@@ -94,7 +100,7 @@ int SegmentMolarWeights(const Call& call) {
 extern "C" __attribute__((visibility("default"))) int QZR_SetListSegments(
     int id, int count, const char* const* names) {
   using namespace qzr;
-  if (id < 1 || id > zebexp::kMaxComponentListId || count < 0 || count > kListCapacity ||
+  if (id < 1 || count < 0 || count > kListCapacity ||
       (count > 0 && names == nullptr)) {
     return -1;
   }
@@ -104,6 +110,6 @@ extern "C" __attribute__((visibility("default"))) int QZR_SetListSegments(
     list.members[i] = FindRepeatUnit(names[i]);
     if (list.members[i] == nullptr) ++list.unknown;
   }
-  gSegments[id] = list;
+  Segments()[id] = list;
   return list.unknown;
 }

@@ -48,7 +48,8 @@ TEST_F(ProcedureCallServices, ComponentListIds) {
     freed = c.RoutineListId();
   }
   QZ_COMPONENTLISTNAME d;
-  d.SetComponents(two, 2);
+  const char* reversed[] = {"METHANOL", "WATER"};  // names no list holds
+  d.SetComponents(reversed, 2);
   EXPECT_EQ(d.RoutineListId(), freed);  // ids are reused
 
   a.BeginPropertiesCall();

@@ -219,11 +219,14 @@ TEST_F(RoutineLoader, ComponentListsReachLibrariesLoadedBeforeAndAfter) {
   const char* benzene[] = {"Benzene "};
   EXPECT_EQ(0, DefineRoutineComponentList(7, benzene, 1));
   EXPECT_EQ((std::vector<double>{78.114}), MolarWeights(7, 1));
+  // Ids have no upper limit.
+  EXPECT_EQ(0, DefineRoutineComponentList(100000, benzene, 1));
+  EXPECT_EQ((std::vector<double>{78.114}), MolarWeights(100000, 1));
 
   // Bad lists are refused and change nothing.
   const char* holes[] = {"WATER", nullptr};
   EXPECT_EQ(-1, DefineRoutineComponentList(0, benzene, 1));
-  EXPECT_EQ(-1, DefineRoutineComponentList(kMaxComponentListId + 1, benzene, 1));
+  EXPECT_EQ(-1, DefineRoutineComponentList(-1, benzene, 1));
   EXPECT_EQ(-1, DefineRoutineComponentList(7, benzene, -1));
   EXPECT_EQ(-1, DefineRoutineComponentList(7, nullptr, 1));
   EXPECT_EQ(-1, DefineRoutineComponentList(7, holes, 2));

@@ -104,7 +104,7 @@ TEST_F(SegmentWeights, AnotherSizeAnUnknownNameOrNoListFails) {
   }
   // Bad segment lists are refused and change nothing.
   EXPECT_EQ(-1, DefineRoutineListSegments(0, two, 2));
-  EXPECT_EQ(-1, DefineRoutineListSegments(kMaxComponentListId + 1, two, 2));
+  EXPECT_EQ(-1, DefineRoutineListSegments(-1, two, 2));
   EXPECT_EQ(-1, DefineRoutineListSegments(kPolymer, nullptr, 1));
   const char* hole[] = {"ETHYLENE-UNIT", nullptr};
   EXPECT_EQ(-1, DefineRoutineListSegments(kPolymer, hole, 2));

@@ -244,11 +244,12 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     }
   }
   if (problem.InstanceCount() == 0) return Refuse("solve: the problem has no instance");
-  // A value set for an object that the assignment step makes (an element
-  // of an array over an index set the step fills) waits for the build.
+  // A setting of an object that the assignment step makes (an element of
+  // an array over an index set the step fills) waits for the build; values
+  // apply after the build in any case.
   std::vector<const Statement*> afterBuild;
   for (const Statement& st : statements) {
-    if (Waits(problem, st)) {
+    if (IsSetting(st) && Waits(problem, st)) {
       afterBuild.push_back(&st);
       continue;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assignment_watch.h"
+#include "ordered_pointers.h"
 #include "registry.h"
 #include "text_case.h"
 #include "zebexp/log.h"
@@ -144,9 +145,10 @@ const char* QZ_Matrix::QZ_ContainerId() { return "Array MATRIX"; }
 namespace zebexp {
 namespace {
 int g_deferredDepth = 0;
-std::vector<QZ_Matrix*>& Pending() {
-  static std::vector<QZ_Matrix*> pending;
-  return pending;
+// The arrays waiting for their sets, in the order they were first noted.
+OrderedPointers<QZ_Matrix>& Pending() {
+  static auto* const pending = new OrderedPointers<QZ_Matrix>;  // outlives every array
+  return *pending;
 }
 }  // namespace
 
@@ -156,30 +158,23 @@ DeferredArrays::~DeferredArrays() {
   if (--g_deferredDepth > 0) return;
   // One at a time: an array that follows may destroy others (elements that
   // hold arrays), which leave the list as they go.
-  std::vector<QZ_Matrix*>& pending = Pending();
-  while (!pending.empty()) {
-    QZ_Matrix* array = pending.front();
-    pending.erase(pending.begin());
-    array->Synchronise();
-  }
+  OrderedPointers<QZ_Matrix>& pending = Pending();
+  while (QZ_Matrix* array = pending.TakeFront()) array->Synchronise();
 }
 
 bool DeferredArrays::Active() { return g_deferredDepth > 0; }
 
-void DeferredArrays::Note(QZ_Matrix& array) {
-  std::vector<QZ_Matrix*>& pending = Pending();
-  if (std::find(pending.begin(), pending.end(), &array) == pending.end())
-    pending.push_back(&array);
-}
+void DeferredArrays::Note(QZ_Matrix& array) { Pending().Add(&array); }
 
-void DeferredArrays::Forget(const QZ_Matrix& array) {
-  std::vector<QZ_Matrix*>& pending = Pending();
-  pending.erase(std::remove(pending.begin(), pending.end(), &array), pending.end());
-}
+void DeferredArrays::Forget(const QZ_Matrix& array) { Pending().Remove(&array); }
 }  // namespace zebexp
 
 void QZ_Matrix::Unbind() {
   MatrixState& s = *m_state;
+  if (s.missing > 0)
+    for (int d = 0; d < s.rank; ++d)
+      if (s.sets[d] != nullptr) s.sets[d]->ArrayMissing(false);
+  s.missing = 0;  // bound to nothing, it lacks nothing
   for (int d = 0; d < s.rank; ++d) {
     if (s.sets[d] != nullptr) s.sets[d]->Detach(this);
     s.sets[d] = nullptr;
@@ -233,6 +228,7 @@ int QZ_Matrix::Synchronise() {
   // Within a deferred run, elements of combinations that are no longer
   // members stay (after the others) until the run is over.
   const bool keepLeavers = zebexp::DeferredArrays::Active();
+  const bool lacked = s.missing > 0;
   do {
     s.again = false;
     const std::vector<MatrixKey> wanted = Combinations(s);
@@ -295,6 +291,9 @@ int QZ_Matrix::Synchronise() {
     s.missing = missing;
   } while (s.again);
   s.following = false;
+  // The bound sets count the arrays that lack elements (QZ_Set::SetMembers).
+  if ((s.missing > 0) != lacked)
+    for (int d = 0; d < s.rank; ++d) s.sets[d]->ArrayMissing(s.missing > 0);
   return s.missing > 0 ? kElementsMissing : 0;
 }
 

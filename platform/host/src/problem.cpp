@@ -18,7 +18,9 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/equations.h"
+#include "zebexp/procedures.h"
 #include "zebexp/references.h"
+#include "zebexp/routines.h"
 #include "zebexp/render.h"
 #include "zebexp/simulation.h"
 #include "zebexp/testing.h"
@@ -763,6 +765,7 @@ struct Problem::State {
     ForgetNames();
     unboundTotal = 0;
     std::vector<int> lastUnbound(instances.size(), 0);
+    const ConnectionsByInstance byInstance = ConnectionsOfInstances();
     {
       PassWatch watch;
       bool rebind = true;
@@ -776,7 +779,7 @@ struct Problem::State {
             boundAt = ConstructionCount();  // bound at the end of the last pass
             unbound = lastUnbound[i];
           }
-          FlagConnections();
+          FlagConnections(byInstance, i);
           std::vector<const QZ_Type*> path;
           Drive(instance, &instance, nullptr, 0, path);
           if (ConstructionCount() != boundAt) BindInstance(instance);  // what the last added
@@ -925,6 +928,7 @@ struct Problem::State {
       if (auto* variable = dynamic_cast<QZ_Variable*>(object)) variables.push_back(variable);
     }
     if (!SetUpAndPattern(why)) return false;
+    if (!ListsFitTheRoutines(why)) return false;
     for (const auto& [from, to] : connections)
       if (!Match(from, to, why)) {
         if (why != nullptr) *why = "connecting " + PathOf(from) + " to " + PathOf(to) + ": " + *why;
@@ -948,6 +952,26 @@ struct Problem::State {
     variables.shrink_to_fit();
     instances.shrink_to_fit();
     std::unordered_set<const QZ_PortType*>().swap(connected);  // made again if one is added
+    return true;
+  }
+
+  // A procedure call hands its component list to the routine libraries,
+  // which take lists of at most kMaxListComponents names: a longer one is
+  // refused here, naming the model and the count, not by the routine when
+  // the solution calls it.
+  bool ListsFitTheRoutines(std::string* why) {
+    for (QZ_ModelType* model : models) {
+      const EquationRecord record(*model);
+      for (int i = 0; i < record.ProcedureCallCount(); ++i) {
+        const QZ_ProcedureType* call = record.ProcedureCall(i);
+        const QZ_COMPONENTLISTNAME* list = call != nullptr ? call->ComponentListName() : nullptr;
+        if (list == nullptr || list->ComponentCount() <= kMaxListComponents) continue;
+        return Fail(why, "the component list of " + PathOf(model) + " holds " +
+                             std::to_string(list->ComponentCount()) +
+                             " components; the routine libraries take at most " +
+                             std::to_string(kMaxListComponents));
+      }
+    }
     return true;
   }
 
@@ -1134,10 +1158,37 @@ struct Problem::State {
       }
     });
   }
-  // Before every pass of the step and after its last: the variables of
-  // connected ports flagged, those of elements made since included.
+  // After the last pass of the step: the variables of connected ports
+  // flagged, those of elements made since included.
   void FlagConnections() {
     for (const auto& [from, to] : connections) Flag(from, to, true);
+  }
+
+  // The connections (indices into `connections`) that reach each instance's
+  // ports; `elsewhere`: those with a port in no instance.
+  struct ConnectionsByInstance {
+    std::vector<std::vector<std::size_t>> of;
+    std::vector<std::size_t> elsewhere;
+  };
+  ConnectionsByInstance ConnectionsOfInstances() {
+    ConnectionsByInstance by;
+    by.of.resize(instances.size());
+    for (std::size_t c = 0; c < connections.size(); ++c) {
+      bool plain = true;
+      const int a = InstanceOf(connections[c].first, &plain);
+      const int b = InstanceOf(connections[c].second, &plain);
+      if (a < 0 || b < 0) by.elsewhere.push_back(c);
+      if (a >= 0) by.of[static_cast<std::size_t>(a)].push_back(c);
+      if (b >= 0 && b != a) by.of[static_cast<std::size_t>(b)].push_back(c);
+    }
+    return by;
+  }
+  // Before an instance is driven in a pass of the step: the variables of
+  // the connected ports it reads flagged, those of elements made since
+  // included. The flags of its ports are all it reads of the connections.
+  void FlagConnections(const ConnectionsByInstance& by, std::size_t instance) {
+    for (std::size_t c : by.of[instance]) Flag(connections[c].first, connections[c].second, true);
+    for (std::size_t c : by.elsewhere) Flag(connections[c].first, connections[c].second, true);
   }
 
   // Matches the members of two connected ports by name (Walk, strict).

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +17,7 @@
 
 #include "assignment_watch.h"
 #include "epochs.h"
+#include "ordered_pointers.h"
 #include "registry.h"
 #include "zebexp/arrays.h"
 #include "zebexp/assignment_log.h"
@@ -200,8 +203,9 @@ struct SetState {
       : texts(holdsTexts), members(holdsTexts ? YWValue::kTextSet : YWValue::kIntSet) {}
   bool texts;
   QZ_SetValue members;
-  std::vector<QZ_Matrix*> arrays;
-  bool byUser = false;  // the user set the members
+  OrderedPointers<QZ_Matrix> arrays;  // bound, in the order they were bound
+  int arraysMissing = 0;  // bound arrays that lack elements of some members
+  bool byUser = false;    // the user set the members
 };
 
 namespace {
@@ -464,7 +468,39 @@ struct AssignmentSources {
     std::uint64_t run;    // the run that made it last
     YWValue value;
   };
-  std::unordered_map<const QZ_VarParam*, std::vector<Source>> byHolder;
+  static constexpr int kAttributes = static_cast<int>(Attribute::kIsConnectedAsOutput) + 1;
+  // The sources of one object, by the runner that made them (each runner's
+  // in the order it first made them), and the winner of each attribute
+  // while it is known: a global parameter that every holder assigns hears
+  // from every runner, and each assignment costs the same however many.
+  struct Held {
+    std::unordered_map<const QZ_Type*, std::vector<Source>> byRunner;
+    struct Best {
+      const QZ_Type* runner = nullptr;
+      std::size_t index = 0;
+      bool known = false;  // false: none, or found again when asked
+    };
+    Best best[kAttributes];
+
+    const Source* Winner(Attribute which) {
+      Best& b = best[static_cast<int>(which)];
+      if (b.known) return &byRunner.at(b.runner)[b.index];
+      const Source* winner = nullptr;
+      for (const auto& [runner, list] : byRunner)
+        for (std::size_t i = 0; i < list.size(); ++i) {
+          const Source& s = list[i];
+          if (s.which == which && (winner == nullptr || s.a > winner->a ||
+                                   (s.a == winner->a && s.order > winner->order))) {
+            winner = &s;
+            b.runner = runner;
+            b.index = i;
+          }
+        }
+      b.known = winner != nullptr;
+      return winner;
+    }
+  };
+  std::unordered_map<const QZ_VarParam*, Held> byHolder;
   std::unordered_map<const QZ_Type*, std::vector<const QZ_VarParam*>> byRunner;
   const QZ_Type* runner = nullptr;  // the run going on; null: none
   std::uint64_t run = 0;
@@ -475,35 +511,33 @@ struct AssignmentSources {
     return *sources;
   }
 
-  static const Source* Winner(const std::vector<Source>& list, Attribute which) {
-    const Source* best = nullptr;
-    for (const Source& s : list)
-      if (s.which == which &&
-          (best == nullptr || s.a > best->a || (s.a == best->a && s.order > best->order)))
-        best = &s;
-    return best;
-  }
-
   // Keeps the assignment; the value that now wins on the attribute.
   const Source& Note(const QZ_VarParam& holder, Attribute which, int a, int k,
                      const YWValue& value) {
-    std::vector<Source>& list = byHolder[&holder];
-    Source* same = nullptr;
-    bool runnerSeen = false;
-    for (Source& s : list) {
-      runnerSeen = runnerSeen || s.runner == runner;
-      if (s.which == which && s.runner == runner && s.a == a && s.k == k) same = &s;
-    }
-    if (runner != nullptr && !runnerSeen) byRunner[runner].push_back(&holder);
-    if (same == nullptr) {
+    Held& held = byHolder[&holder];
+    const auto mine = held.byRunner.find(runner);
+    if (runner != nullptr && mine == held.byRunner.end()) byRunner[runner].push_back(&holder);
+    std::vector<Source>& list = mine != held.byRunner.end() ? mine->second : held.byRunner[runner];
+    std::size_t at = list.size();
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].which == which && list[i].a == a && list[i].k == k) at = i;
+    if (at == list.size())
       list.push_back(Source{which, runner, a, k, 0, 0, value});
-      same = &list.back();
-    } else {
-      same->value = value;
+    else
+      list[at].value = value;
+    Source& same = list[at];
+    same.order = ++order;
+    same.run = run;
+    // The latest assignment wins unless one of higher precedence stands.
+    const Source* winner = held.Winner(which);
+    if (winner == nullptr || same.a >= winner->a) {
+      Held::Best& b = held.best[static_cast<int>(which)];
+      b.runner = runner;
+      b.index = at;
+      b.known = true;
+      return same;
     }
-    same->order = ++order;
-    same->run = run;
-    return *Winner(list, which);
+    return *winner;
   }
 
   // The end of `object`'s run `made`: what its earlier runs made and this
@@ -519,14 +553,13 @@ struct AssignmentSources {
       if (!seen.insert(holder).second) continue;
       const auto at = byHolder.find(holder);
       if (at == byHolder.end()) continue;  // gone
-      std::vector<Source>& list = at->second;
+      Held& held = at->second;
+      const auto mine = held.byRunner.find(object);
+      if (mine == held.byRunner.end()) continue;
+      std::vector<Source>& list = mine->second;
       std::vector<Attribute> withdrawn;
-      bool stays = false;
       for (auto it = list.begin(); it != list.end();) {
-        if (it->runner != object) {
-          ++it;
-        } else if (it->run == made) {
-          stays = true;
+        if (it->run == made) {
           ++it;
         } else {
           if (std::find(withdrawn.begin(), withdrawn.end(), it->which) == withdrawn.end())
@@ -534,13 +567,20 @@ struct AssignmentSources {
           it = list.erase(it);
         }
       }
+      const bool stays = !list.empty();
+      if (!withdrawn.empty()) {
+        // The runner's sources moved: winners among them are found again.
+        for (Held::Best& b : held.best)
+          if (b.runner == object) b.known = false;
+        if (!stays) held.byRunner.erase(mine);
+      }
       if (stays) kept.push_back(holder);
       auto* target = const_cast<QZ_VarParam*>(holder);
       for (Attribute which : withdrawn) {
-        const Source* next = Winner(list, which);
+        const Source* next = held.Winner(which);
         target->TakeLibraryLayer(which, next != nullptr ? &next->value : nullptr);
       }
-      if (list.empty()) byHolder.erase(holder);
+      if (held.byRunner.empty()) byHolder.erase(holder);
     }
     std::vector<const QZ_VarParam*>& now = byRunner[object];
     now.insert(now.end(), kept.begin(), kept.end());
@@ -577,8 +617,9 @@ std::vector<StandingAssignment> StandingAssignments(const QZ_VarParam& holder, A
   const auto found = sources.byHolder.find(&holder);
   if (found == sources.byHolder.end()) return standing;
   std::vector<const AssignmentSources::Source*> list;
-  for (const AssignmentSources::Source& s : found->second)
-    if (s.which == which) list.push_back(&s);
+  for (const auto& [runner, sources] : found->second.byRunner)
+    for (const AssignmentSources::Source& s : sources)
+      if (s.which == which) list.push_back(&s);
   std::sort(list.begin(), list.end(), [](const auto* x, const auto* y) {
     return x->a != y->a ? x->a > y->a : x->order > y->order;
   });
@@ -1180,8 +1221,7 @@ zebexp::SetState& QZ_Set::Own() {
 QZ_Set::~QZ_Set() {
   // Arrays still bound lose their binding and their elements; none keeps a
   // pointer to this set.
-  const std::vector<QZ_Matrix*> arrays = m_set->arrays;
-  for (QZ_Matrix* array : arrays) array->SetGone(this);
+  for (QZ_Matrix* array : m_set->arrays.InOrder()) array->SetGone(this);
   if (!Shares(m_set)) delete m_set;
 }
 
@@ -1196,7 +1236,21 @@ QZ_Set& QZ_Set::operator=(const QZ_Set& other) {
 bool QZ_Set::HoldsTexts() const { return m_set->texts; }
 const QZ_SetValue& QZ_Set::Members() const { return m_set->members; }
 const YWValue& QZ_Set::CurrentValue() const { return m_set->members; }
-int QZ_Set::BoundArrays() const { return static_cast<int>(m_set->arrays.size()); }
+int QZ_Set::BoundArrays() const { return static_cast<int>(m_set->arrays.Size()); }
+
+namespace {
+// Whether two sets of one kind hold the same members in the same order,
+// texts compared as they are written.
+bool SameMembers(const QZ_SetValue& a, const QZ_SetValue& b) {
+  const int n = a.SetSize();
+  if (n != b.SetSize()) return false;
+  const bool texts = a.ValueType() != YWValue::kIntSet;
+  for (int i = 0; i < n; ++i)
+    if (texts ? std::strcmp(a.String(i), b.String(i)) != 0 : a.Integer(i) != b.Integer(i))
+      return false;
+  return true;
+}
+}  // namespace
 
 long QZ_Set::SetMembers(const YWValue& value) {
   const bool fits = value.IsSet() && (value.SetSize() == 0 ||
@@ -1211,15 +1265,16 @@ long QZ_Set::SetMembers(const YWValue& value) {
   }
   QZ_SetValue fresh(m_set->texts ? YWValue::kTextSet : YWValue::kIntSet);
   fresh += value;  // keeps the first of members that compare equal
+  // The same members again: the bound arrays hold their elements already,
+  // unless some could not be made, which the arrays then try again.
+  if (SameMembers(fresh, m_set->members) && m_set->arraysMissing == 0) return 0;
   Own().members = fresh;
 
   // Every bound array follows; one that goes away while another follows
   // (an element of one may hold the other) is skipped.
   long status = 0;
-  const std::vector<QZ_Matrix*> arrays = m_set->arrays;
-  for (QZ_Matrix* array : arrays) {
-    const auto& now = m_set->arrays;
-    if (std::find(now.begin(), now.end(), array) == now.end()) continue;
+  for (QZ_Matrix* array : m_set->arrays.InOrder()) {
+    if (!m_set->arrays.Contains(array)) continue;
     // Within a deferred run the array keeps what left the set until the run
     // is over (zebexp/arrays.h).
     if (zebexp::DeferredArrays::Active()) zebexp::DeferredArrays::Note(*array);
@@ -1308,15 +1363,16 @@ long QZ_Container::InitialiseInternalIndexSet(QZ_Set& set, QZ_Value* value, int 
   return status;
 }
 
-void QZ_Set::Attach(QZ_Matrix* array) {
-  auto& arrays = Own().arrays;
-  if (std::find(arrays.begin(), arrays.end(), array) == arrays.end()) arrays.push_back(array);
-}
+void QZ_Set::Attach(QZ_Matrix* array) { Own().arrays.Add(array); }
 
 void QZ_Set::Detach(QZ_Matrix* array) {
   if (Shares(m_set)) return;
-  auto& arrays = m_set->arrays;
-  arrays.erase(std::remove(arrays.begin(), arrays.end(), array), arrays.end());
+  m_set->arrays.Remove(array);
+}
+
+void QZ_Set::ArrayMissing(bool missing) {
+  if (Shares(m_set)) return;
+  m_set->arraysMissing += missing ? 1 : -1;
 }
 
 QZ_STRINGSET::QZ_STRINGSET(bool init) : QZ_Set(true) {
@@ -1340,29 +1396,82 @@ struct OptionTable {
   QZ_ComponentListOption unknown;  // what an unknown name reads: an empty set
 };
 
+// What the routine libraries hold under one list id: component names and
+// polymer segments, in order.
+using ListContent = std::pair<std::vector<std::string>, std::vector<std::string>>;
+
+// The routine libraries' list ids. Component lists of equal content share
+// one; an id that no list holds any more is cleared with the libraries and
+// serves the next new content, lowest first. Ids grow as far as the lists
+// of different content need.
+class RoutineListIds {
+ public:
+  struct Entry {
+    int id = 0;
+    int holders = 0;
+    bool defined = false;  // the libraries took the list
+  };
+  using Held = std::map<ListContent, Entry>::iterator;
+
+  static RoutineListIds& Get() {
+    static auto* const ids = new RoutineListIds;  // outlives every list
+    return *ids;
+  }
+
+  // The id of that content, defined with the libraries when it is new.
+  Held Take(const ListContent& content) {
+    const auto [at, fresh] = m_byContent.try_emplace(content);
+    Entry& entry = at->second;
+    ++entry.holders;
+    if (!fresh) return at;
+    if (!m_free.empty()) {
+      entry.id = *m_free.begin();
+      m_free.erase(m_free.begin());
+    } else {
+      entry.id = m_next++;
+    }
+    std::vector<const char*> names;
+    for (const std::string& n : content.first) names.push_back(n.c_str());
+    const int unknown =
+        DefineRoutineComponentList(entry.id, names.data(), static_cast<int>(names.size()));
+    // A list with names the libraries do not know is theirs to refuse at
+    // the call; only a list they could not take at all has no id.
+    entry.defined = unknown >= 0;
+    if (entry.defined && !content.second.empty()) {
+      std::vector<const char*> segments;
+      for (const std::string& n : content.second) segments.push_back(n.c_str());
+      DefineRoutineListSegments(entry.id, segments.data(), static_cast<int>(segments.size()));
+    }
+    return at;
+  }
+
+  void Give(Held held) {
+    if (--held->second.holders > 0) return;
+    const int id = held->second.id;
+    DefineRoutineComponentList(id, nullptr, 0);
+    DefineRoutineListSegments(id, nullptr, 0);
+    m_byContent.erase(held);
+    m_free.insert(id);
+  }
+
+ private:
+  std::map<ListContent, Entry> m_byContent;
+  std::set<int> m_free;
+  int m_next = 1;
+};
+
 struct ComponentListState {
   QZ_STRINGSET set{false};  // the names as the set arrays bind to
   QZ_ComponentListOptionArray options;
   std::vector<std::string> names;
-  int id = 0;          // the routine libraries' list id; 0 until one is taken
-  bool dirty = false;  // the names changed since the libraries last learnt them
-  bool defined = false;  // the libraries took the list under id
-  std::vector<std::string> segments;  // the "Segments" option the libraries last learnt
+  bool dirty = false;  // the names changed since the list last took an id
+  bool holds = false;  // `id` is taken
+  RoutineListIds::Held id;
   int depth = 0;
   unsigned long brackets = 0;
 };
 
 namespace {
-
-// Routine list ids not held by a component list, lowest first.
-std::vector<int>& FreeListIds() {
-  static std::vector<int>* ids = [] {
-    auto* free = new std::vector<int>;
-    for (int id = kMaxComponentListId; id >= 1; --id) free->push_back(id);
-    return free;
-  }();
-  return *ids;
-}
 
 QZ_IncrementalUpdate* g_updateController = nullptr;
 
@@ -1379,11 +1488,7 @@ QZ_COMPONENTLISTNAME::QZ_COMPONENTLISTNAME(bool init) {
 
 QZ_COMPONENTLISTNAME::~QZ_COMPONENTLISTNAME() {
   if (m_list == nullptr) return;
-  if (m_list->id != 0) {
-    zebexp::DefineRoutineComponentList(m_list->id, nullptr, 0);
-    zebexp::DefineRoutineListSegments(m_list->id, nullptr, 0);
-    zebexp::FreeListIds().push_back(m_list->id);
-  }
+  if (m_list->holds) zebexp::RoutineListIds::Get().Give(m_list->id);
   delete m_list;
 }
 
@@ -1605,49 +1710,36 @@ bool SameTexts(const QZ_SetValue& set, const std::vector<std::string>& texts) {
   return true;
 }
 
-std::vector<const char*> Pointers(const std::vector<std::string>& names) {
-  std::vector<const char*> pointers;
-  for (const std::string& n : names) pointers.push_back(n.c_str());
-  return pointers;
-}
-
 }  // namespace
 
 int QZ_COMPONENTLISTNAME::RoutineListId() {
   if (m_list == nullptr) return 0;  // never given components: no list
   zebexp::ComponentListState& list = *m_list;
-  if (list.dirty) {
-    list.dirty = false;
-    list.defined = false;
-    if (list.names.empty() || static_cast<int>(list.names.size()) > zebexp::kMaxListComponents)
-      return 0;
-    if (list.id == 0) {
-      std::vector<int>& free = zebexp::FreeListIds();
-      if (free.empty()) return 0;
-      list.id = free.back();
-      free.pop_back();
-    }
-    const std::vector<const char*> names = Pointers(list.names);
-    const int unknown =
-        zebexp::DefineRoutineComponentList(list.id, names.data(), static_cast<int>(names.size()));
-    // A list with names the libraries do not know is theirs to refuse at the
-    // call; only a list they could not take at all has no id.
-    list.defined = unknown >= 0;
-  }
-  if (!list.defined) return 0;
-  // The segments as the option holds them now, told when they changed; an
-  // option too long for the libraries leaves them without segments.
+  zebexp::RoutineListIds& ids = zebexp::RoutineListIds::Get();
+  // The segments as the option holds them now; an option too long for the
+  // libraries leaves them without segments.
   const QZ_ComponentListOption* option = list.options.Find("Segments");
   const QZ_SetValue* now = option != nullptr ? &option->v() : nullptr;
   if (now != nullptr && now->SetSize() > zebexp::kMaxListComponents) now = nullptr;
-  if (now == nullptr ? !list.segments.empty() : !SameTexts(*now, list.segments)) {
-    list.segments.clear();
-    for (int i = 0; now != nullptr && i < now->SetSize(); ++i)
-      list.segments.emplace_back(now->String(i));
-    const std::vector<const char*> names = Pointers(list.segments);
-    zebexp::DefineRoutineListSegments(list.id, names.data(), static_cast<int>(names.size()));
+  const bool segmentsChanged =
+      list.holds && (now == nullptr ? !list.id->first.second.empty()
+                                    : !SameTexts(*now, list.id->first.second));
+  if (list.holds && !list.dirty && !segmentsChanged)
+    return list.id->second.defined ? list.id->second.id : 0;
+  list.dirty = false;
+  if (list.holds) {
+    ids.Give(list.id);
+    list.holds = false;
   }
-  return list.id;
+  if (list.names.empty() || static_cast<int>(list.names.size()) > zebexp::kMaxListComponents)
+    return 0;
+  zebexp::ListContent content;
+  content.first = list.names;
+  for (int i = 0; now != nullptr && i < now->SetSize(); ++i)
+    content.second.emplace_back(now->String(i));
+  list.id = ids.Take(content);
+  list.holds = true;
+  return list.id->second.defined ? list.id->second.id : 0;
 }
 
 void QZ_COMPONENTLISTNAME::BeginPropertiesCall() {

@@ -36,9 +36,8 @@ using Routine14 = void (*)(double*, int*, double*, int*, int*, int*, int*, int*,
 using Routine16 = void (*)(int*, double*, int*, double*, int*, int*, int*, int*, double*, int*,
                            int*, int*, int*, int*, double*, int*);
 
-// Component lists the routine libraries know: ids 1 to kMaxComponentListId,
-// each of at most kMaxListComponents names.
-inline constexpr int kMaxComponentListId = 256;
+// Component lists the routine libraries know: ids from 1 up, as many as
+// the host defines, each of at most kMaxListComponents names.
 inline constexpr int kMaxListComponents = 64;
 
 // Service entries every routine library of the stand-in exports besides its

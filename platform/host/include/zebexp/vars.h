@@ -435,6 +435,9 @@ class ZEBEXP_API QZ_Set : public QZ_VarParam {
   void TakeLibraryMembers(const YWValue* winner);
   void Attach(QZ_Matrix* array);
   void Detach(QZ_Matrix* array);
+  // A bound array came to lack elements of some members (true) or no
+  // longer does (false).
+  void ArrayMissing(bool missing);
   zebexp::SetState& Own();  // the set's own state, made when first changed
   zebexp::SetState* m_set;
 };
