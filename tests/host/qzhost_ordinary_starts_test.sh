@@ -70,9 +70,14 @@ solve_options=()
 case_ control/timedata_cycle.solve T OUTPUT_=1.5 TIMESEC=5
 # The generalised LHHW rate from the host's own start of LNKADS.
 case_ reactions/rate_glhhw.solve H 'CLSDIST(1).GLHHW(1).ADSEXPRESS=4' 'RATE("R1")=356.017'
-# ln K of water's dissociation, -79885 / (8.314462618 x 298.15): the
-# residual KEQ - exp(LNKEQ) reads small long before LNKEQ gets there.
-case_ reactions/keq_electrolyte.solve H 'LNKEQ("R1")=-32.225246' 'KEQ("R1")=1.011005e-14'
+# ln K of water's dissociation on the mole-fraction scale, -79885 /
+# (8.314462618 x 298.15) + 2 ln 0.018015: the residual KEQ - exp(LNKEQ)
+# reads small long before LNKEQ gets there.
+case_ reactions/keq_electrolyte.solve H 'LNKEQ("R1")=-40.258347' 'KEQ("R1")=3.281119e-18'
+# The hydroxide of an acid solution by the equilibrium-based rate:
+# x_OH = K x_w / x_H with activities the mole fractions.
+case_ reactions/rate_equil_electrolyte.solve H 'Z("Liquid","OH-")=3.277838e-15' \
+  'FLASH.CONCPROD=3.281119e-18' 'FLASH.A("H+")=0.001'
 
 # A feed on the standard-liquid-volume flow basis: the volume fractions
 # from the mole fractions, normalised (the file's head).
