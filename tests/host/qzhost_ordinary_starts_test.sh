@@ -84,6 +84,37 @@ case_ reactions/rate_equil_electrolyte.solve H 'Z("Liquid","OH-")=3.277838e-15' 
 case_ control/stdvol_stream.solve S F=104.4496 'ZVLSTDN("BENZENE")=0.555880' \
   'ZVLSTDN("TOLUENE")=0.444120' 'FVLSTDCN("BENZENE")=5.55880'
 
+# The property sub-models' forms (external-variable, entropy, local) with
+# no start: their heads' numbers, five figures where they give five.
+tolerance=5e-5
+case_ properties/flash2_ext.solve H VF=0.49404 'X("BENZENE")=0.39029' 'Y("BENZENE")=0.61236'
+case_ properties/flash2_local.solve F VF=0.49404 'X("BENZENE")=0.39029' 'Y("BENZENE")=0.61236' \
+  MWL=86.666 RHOML=866.24
+case_ properties/flash3_local.solve F VF=0.49404 LF1=0.50596 'X1("BENZENE")=0.39029' \
+  'X2("BENZENE")=0.19514' L2FACTOR=0.5 LOCK2=1 MWL1=86.666
+case_ properties/flash2w_ext.solve H VF=0.666667 LF2=0.333333 LF1=0 'Y("N-PENTANE")=0.75' \
+  'X1("WATER")=0.0020091' FLASH.K1W=124.43 FLASH.K2W=0.25
+case_ properties/flash2w_entropy.solve F VF=0.666667 LF2=0.333333 SV=17.2566 SL2=-102.5147 \
+  S=-22.667
+tolerance=5e-6
+# Bubble and dew points of benzene and toluene at 1 bar, rigorous and local.
+case_ properties/phase_bubble_point.solve F T=91.6655 'K("BENZENE")=1.42789' \
+  'Y("BENZENE")=0.713946' MWL=85.1275 RHOL=10.1900
+case_ properties/bubble_point_local.solve F T=91.6655 'K("BENZENE")=1.42789' \
+  'Y("BENZENE")=0.713946'
+case_ properties/phase_dew_point.solve F T=98.3291 'X("BENZENE")=0.290631'
+case_ properties/dew_point_local.solve F T=98.3291 'X("BENZENE")=0.290631'
+# The point rate models, their concentration model's phase copies started
+# from the point's state (the heads derive the numbers to ten figures).
+tolerance=1e-8
+case_ reactions/point_powerlaw.solve H 'FLASH.RATE("R1")=0.3218719539'
+case_ reactions/point_glhhw.solve H 'FLASH.RATE("R1")=0.3124078327' \
+  'FLASH.CLSDIST(1).GLHHW(1).ADSEXPRESS=1.030294123'
+case_ reactions/point_heat.solve H 'IRXNCFGMODEL(1).HREACTION("R1")=-0.04691856899'
+tolerance=5e-6
+# The torn stream: its outlet copied, the connected stream's numbers.
+case_ streams/torn_stream.solve S F=100 RHO=0.0322316 FV=3102.54 MW=83.7248
+
 # A material stream of two components from its type's own defaults.
 out=$("$qzhost" solve --instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE 2>&1) ||
   { echo "FAIL: the default stream: exit $?"; echo "$out"; fail=1; }
