@@ -96,6 +96,11 @@ case_ properties/flash2w_ext.solve H VF=0.666667 LF2=0.333333 LF1=0 'Y("N-PENTAN
   'X1("WATER")=0.0020091' FLASH.K1W=124.43 FLASH.K2W=0.25
 case_ properties/flash2w_entropy.solve F VF=0.666667 LF2=0.333333 SV=17.2566 SL2=-102.5147 \
   S=-22.667
+# The external-variable two-liquid forms, their phases on the holder.
+case_ properties/lle_ext.solve H 'X1("BENZENE")=0.2' 'X2("BENZENE")=0.8' LF1=0.5 LF2=0.5 \
+  'FLASH.K("BENZENE")=4'
+case_ properties/lwe_ext.solve H 'X1("WATER")=0.0030009' 'X2("WATER")=1' LF1=0.501505 \
+  LF2=0.498495 FLASH.KLW=333.23
 tolerance=5e-6
 # Bubble and dew points of benzene and toluene at 1 bar, rigorous and local.
 case_ properties/phase_bubble_point.solve F T=91.6655 'K("BENZENE")=1.42789' \

@@ -1767,17 +1767,31 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   // An external-variable flash element (a holder's member whose phase
   // variables are references to the holder's) owns its feed, K-values,
   // locks and factors, the holder the phase fractions, compositions, T and
-  // P: an element without VF and Y of its own takes those of its holder
-  // (the path before its last member) that it lacks.
+  // P: an element without VF and Y of its own, or without X1 and X2 (two
+  // liquids), takes those of its holder (the path before its last member)
+  // that it lacks, where the holder has them; a holder's vapour in no
+  // equation (a test holder's phases the element does not bind) is not its.
+  auto inSystem = [](const Member& m) {
+    return std::any_of(m.column.begin(), m.column.end(), [](int col) { return col >= 0; });
+  };
   for (auto& [owner, members] : owners) {
-    if (members.count("VF") || members.count("Y") || !members.count("Z")) continue;
+    if (!members.count("Z")) continue;
+    const bool noVapour = !members.count("VF") && !members.count("Y");
+    const bool noLiquids = !members.count("X1") && !members.count("X2");
+    if (!noVapour && !noLiquids) continue;
     const std::size_t dot = owner.rfind('.');
     if (dot == std::string::npos) continue;
     const auto holder = owners.find(owner.substr(0, dot));
-    if (holder == owners.end() || !holder->second.count("VF") || !holder->second.count("Y"))
-      continue;
-    for (const auto& [name, member] : holder->second)
-      if (!members.count(name) && name != "Z") members[name] = member;
+    if (holder == owners.end()) continue;
+    const auto& h = holder->second;
+    auto has = [&](const char* name) { return h.count(name) && inSystem(h.at(name)); };
+    const bool vapour = has("VF") && has("Y");
+    const bool liquids = has("X1") && has("X2") && has("LF1") && has("LF2");
+    if (!(noVapour && vapour) && !(noLiquids && liquids)) continue;
+    for (const auto& [name, member] : h)
+      if (!members.count(name) && name != "Z" &&
+          (inSystem(member) || (name != "VF" && name != "Y")))
+        members[name] = member;
   }
   bool split = false;
   // The row of the routine whose call gives unknown `col` (its row's first
