@@ -68,6 +68,16 @@ solve_options=(--time 25)
 case_ control/timedata_step.solve T OUTPUT_=4 TIME1=20 TIME2=5 TIMESEC=25
 solve_options=()
 case_ control/timedata_cycle.solve T OUTPUT_=1.5 TIMESEC=5
+# The same staircase without the step: Newton from TIMESEC 0 meets the
+# truncation int(TIMESEC / 10) and the windows |x_k - TIME1| < 1, whose
+# pieces it linearises on; the line search takes the step whole onto the
+# pieces beyond and solves there (at 35 past the last point: X(20)).
+for at in '15 2 10' '25 4 20' '35 4 30' '5 1 0'; do
+  read -r t output time1 <<<"$at"
+  solve_options=(--no-initialise --time "$t")
+  case_ control/timedata_step.solve T OUTPUT_="$output" TIME1="$time1" TIME2=5 TIMESEC="$t"
+done
+solve_options=()
 # The generalised LHHW rate from the host's own start of LNKADS.
 case_ reactions/rate_glhhw.solve H 'CLSDIST(1).GLHHW(1).ADSEXPRESS=4' 'RATE("R1")=356.017'
 # ln K of water's dissociation on the mole-fraction scale, -79885 /

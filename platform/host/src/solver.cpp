@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <set>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -2217,6 +2218,49 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
   return differs;
 }
 
+// The pieces of the piecewise functions that the unknowns' values select:
+// per row, the equation a run-time condition holds, and in its expression
+// each truncation's, rounding's, comparison's and logical operator's value
+// (each such node's subtree is a program of its own). `rows`, when given,
+// gets per entry the row it belongs to.
+void SolverAccess::Pieces(SteadyStateSystem& system, std::vector<double>& pieces,
+                          std::vector<int>* rows) {
+  SteadyStateSystem::State& s = *system.m_state;
+  const CompiledSystem& c = s.C();
+  s.Begin(nullptr);
+  pieces.clear();
+  if (rows != nullptr) rows->clear();
+  auto add = [&](std::size_t r, double v) {
+    pieces.push_back(v);
+    if (rows != nullptr) rows->push_back(static_cast<int>(r));
+  };
+  for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    add(r, s.current[r]);
+    const CompiledSystem::Equation* e = s.Held(r, nullptr);
+    if (e == nullptr || e->call >= 0) continue;
+    const int root = e->root;
+    const int count = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(root)].size);
+    for (int i = 0; i < count; ++i) {
+      const detail::ProgramNode& node = c.programs.nodes[static_cast<std::size_t>(root + i)];
+      switch (node.op) {
+        case OpInt:
+        case OpCode17:
+        case OpGt:
+        case OpLt:
+        case OpGe:
+        case OpLe:
+        case OpEq:
+        case OpNe:
+        case OpAnd:
+        case OpOr:
+          add(r, s.runner.Value(c.programs, root + i, static_cast<int>(node.size), s.OperandsOf(*e)));
+          break;
+        default: break;
+      }
+    }
+  }
+}
+
 SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& options,
                                  SolveReport& report) {
   SteadyStateSystem::State& s = *system.m_state;
@@ -2268,6 +2312,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   double fraction = 0.0;
   std::string unsettled;
   std::vector<double> dx, trial(x.size()), rt, best, bestR;
+  std::set<std::vector<double>> visited;  // the pieces the step has been taken whole to
   for (int iteration = 0;; ++iteration) {
     report.iterations = iteration;
     if (!s.Jacobian(derivatives, scales, &why)) {
@@ -2382,8 +2427,42 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         bestFraction = alpha;
       }
     }
+    // A piecewise function the step crosses (a truncation, a window, a
+    // run-time condition) is linearised on the piece the unknowns start
+    // from, where its value does not follow the step: no fraction of the
+    // step may reduce the residuals although the Newton step of the piece
+    // beyond solves them. The step is then taken whole and the equations
+    // linearised anew on the pieces it reaches, once for each set of
+    // pieces: a set reached before ends the solve as a stall.
+    if (!accepted && !(bestF < f0)) {
+      std::vector<double> herePieces, therePieces;
+      s.SetUnknowns(x.data(), x.size());
+      Pieces(system, herePieces, nullptr);
+      for (std::size_t col = 0; col < x.size(); ++col) {
+        trial[col] = x[col] + dx[col];
+        if (lower[col] <= upper[col])
+          trial[col] = std::min(std::max(trial[col], lower[col]), upper[col]);
+      }
+      s.SetUnknowns(trial.data(), trial.size());
+      Pieces(system, therePieces, nullptr);
+      visited.insert(herePieces);
+      if (therePieces != herePieces && !visited.count(therePieces) &&
+          s.Residuals(rt, nullptr)) {
+        bool finite = true;
+        for (double v : rt) finite = finite && std::isfinite(v);
+        if (finite) {
+          visited.insert(therePieces);
+          accepted = true;
+          best = trial;
+          bestR = rt;
+          bestFraction = 1.0;
+        }
+      }
+      s.SetUnknowns(x.data(), x.size());
+    }
     // A stall where the full step takes another branch of a run-time
-    // block names the equations the condition switches.
+    // block names the equations the condition switches, or the equation
+    // whose truncation or comparison it crosses.
     std::string crossing;
     if (!accepted && !(bestF < f0)) {
       s.SetUnknowns(x.data(), x.size());
@@ -2405,6 +2484,17 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         };
         crossing = "the step crosses a run-time condition: " + name(here[row]) + " gives way to " +
                    name(s.current[row]);
+      }
+      if (crossing.empty()) {
+        std::vector<double> therePieces, herePieces;
+        std::vector<int> rows;
+        Pieces(system, therePieces, &rows);
+        s.SetUnknowns(x.data(), x.size());
+        Pieces(system, herePieces, nullptr);
+        for (std::size_t k = 0; k < rows.size() && k < herePieces.size() && crossing.empty(); ++k)
+          if (herePieces[k] != therePieces[k])
+            crossing = "the step crosses a truncation or comparison of " +
+                       system.EquationName(rows[k]) + ", whose pieces it has met before";
       }
     }
     if (!accepted && !(bestF < f0)) {
