@@ -111,6 +111,11 @@ case_ properties/lle_ext.solve H 'X1("BENZENE")=0.2' 'X2("BENZENE")=0.8' LF1=0.5
   'FLASH.K("BENZENE")=4'
 case_ properties/lwe_ext.solve H 'X1("WATER")=0.0030009' 'X2("WATER")=1' LF1=0.501505 \
   LF2=0.498495 FLASH.KLW=333.23
+# The local forms of the free-water and liquid-water splits: their
+# parameter sets fitted anew at each split.
+case_ properties/flash2w_local.solve F VF=0.666667 LF2=0.333333 LF1=0 'X1("WATER")=0.0020091' \
+  K1W=124.43 L1FACTOR=0.51895
+case_ properties/lwe_local.solve F 'X1("WATER")=0.0030009' LF1=0.501505 LF2=0.498495 KLW=333.23
 tolerance=5e-6
 # Bubble and dew points of benzene and toluene at 1 bar, rigorous and local.
 case_ properties/phase_bubble_point.solve F T=91.6655 'K("BENZENE")=1.42789' \

@@ -1808,16 +1808,35 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     }
     return -1;
   };
+  // The row of an equation that gives unknown `col` from one other unknown
+  // (a local form's K1W = K1("WATER")); -1 when none does.
+  auto copyRow = [&](int col) {
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      const int id = s.current[r];
+      if (id < 0 || c.equations[static_cast<std::size_t>(id)].call >= 0) continue;
+      s.UnknownsOf(r, columns);
+      if (columns.size() <= 2 && std::find(columns.begin(), columns.end(), col) != columns.end())
+        return static_cast<int>(r);
+    }
+    return -1;
+  };
   // A member the routines give, anew at the current values (unknowns the
-  // user did not give): false when one has no routine or it fails.
+  // user did not give), or an equation from another member: false when one
+  // has neither or it fails.
   const std::vector<char> given = known;
   auto refresh = [&](const Member& m) {
     for (int col : m.column) {
       if (col < 0 || given[static_cast<std::size_t>(col)]) continue;
-      const int r = routineRow(col);
+      int r = routineRow(col);
+      if (r < 0) r = copyRow(col);
       if (r < 0 || !s.SolveAlone(static_cast<std::size_t>(r), col)) return false;
     }
     return true;
+  };
+  // A local form's parameter set (DSID, the output of the routine that fits
+  // it), fitted anew at the current compositions: true without one.
+  auto refit = [&](std::map<std::string, Member>& members) {
+    return !members.count("DSID") || refresh(members["DSID"]);
   };
   // A trial value of an unknown the step may start (none given).
   auto put = [&](const Member& m, std::size_t i, double v) {
@@ -1885,7 +1904,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
         for (std::size_t i = 0; i < nc; ++i)
           x1s[i] = i == water ? x1w : (1.0 - x1w) * zs[i] / organic;
         for (std::size_t i = 0; i < nc; ++i) put(x1, i, x1s[i]);
-        ok = refresh(klw);
+        ok = refit(members) && refresh(klw);
         const double k = value(klw, 0);
         if (!ok || !(k > 1.0)) break;
         const double next = std::min(1.0 / k, 0.5);
@@ -1937,7 +1956,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
           put(x1, i, x1s[i]);
           put(y, i, ys[i]);
         }
-        ok = refresh(k1) && refresh(k1w) && refresh(k2w);
+        ok = refit(members) && refresh(k1) && refresh(k1w) && refresh(k2w);
         kw = value(k2w, 0);
         const double kx = value(k1w, 0);
         if (!ok || !(kw > 0.0 && kw < 1.0) || !(kx > 0.0)) {
