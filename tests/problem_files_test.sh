@@ -57,7 +57,7 @@ later=(tests/properties/flash2_hand_check.solve tests/properties/flash2w_hand_ch
 # Files that do not solve yet although their heads derive a solution (the
 # solver finds no step that reduces the residuals): listed, so the test
 # fails once they solve.
-known=(tests/reactions/rate_equil_electrolyte.solve)
+known=()
 listed() {  # FILE LIST...: whether FILE is one of the list
   local file=$1 entry; shift
   for entry in "$@"; do [ "$entry" == "$file" ] && return 0; done

@@ -113,6 +113,24 @@ class FreeWaterWalk {
     Call<QZProc_PPHASEFAC>(v, 0, Args(VF, m.VFACTOR, m.ZFACTOR), 20);
     Equation(one, g, -1.0 + m.ZFACTOR);
   }
+  // The procedure-based flash's phase factors: each phase's fractions and
+  // its factor sum to 1, and the equation holds ZFACTOR at 1. The flash
+  // routine answers a present phase's fractions normalised (factor 0) and
+  // an absent phase's incipient fractions, which lack its factor, as the
+  // equation basis's balances have them; the phase-factor routine alone,
+  // whose complementarity holds for every factor of a phase at fraction 0,
+  // would leave an absent phase's factor free here, where no balance ties
+  // it.
+  void LackingFactors(FreeWaterStatement l1, FreeWaterStatement l2, FreeWaterStatement v,
+                      FreeWaterStatement one) {
+    const auto sum = [&](auto& fractions) {
+      return Sigma(components, [&](QZ_StringSetIter& c) { return At(fractions, eq.Read(c)); });
+    };
+    Equation(l1, g, 1.0 - (m.L1FACTOR + sum(X1)));
+    Equation(l2, g, 1.0 - (m.L2FACTOR + sum(X2)));
+    Equation(v, g, 1.0 - (m.VFACTOR + sum(Y)));
+    Equation(one, g, -1.0 + m.ZFACTOR);
+  }
   // The molar densities from the mass densities: liquid 1 by its own molar
   // weight, liquid 2 by the water's.
   void MolarDensities(FreeWaterStatement liq1, FreeWaterStatement liq2) {
@@ -347,7 +365,7 @@ class FreeWaterWalk {
 
   // --- the procedure-based flash (the flash and its entropy form) ---
   void Procedure() {
-    PhaseFactors(kWProcEquilibrium5, kWProcEquilibrium6, kWProcEquilibrium7, kWProcEquilibrium8);
+    LackingFactors(kWProcEquilibrium5, kWProcEquilibrium6, kWProcEquilibrium7, kWProcEquilibrium8);
     const bool plain = Is(eq, "No", m.POLYMERPROP);
     FlashOfBasis(plain);
     Call<QZProc_PDENS_MOL_VAP>(kWProcDensMolVap, 0, Args(T, P, y(), RHOV), 0, list);
@@ -380,7 +398,7 @@ class FreeWaterWalk {
   // --- the procedure-based flash of the external-variable form: plain
   // flashes only, its own order ---
   void ProcedureExt() {
-    PhaseFactors(kWProcEquilibrium5, kWProcEquilibrium6, kWProcEquilibrium7, kWProcEquilibrium8);
+    LackingFactors(kWProcEquilibrium5, kWProcEquilibrium6, kWProcEquilibrium7, kWProcEquilibrium8);
     FlashOfBasis(true);
     Call<QZProc_PDENS_MOL_VAP>(kWProcDensMolVap, 0, Args(T, P, y(), RHOV), 0, list);
     Call<QZProc_PDENS_MOL_LIQ>(kWProcDensMolLiq1, 0, Args(T, P, x1(), m.RHOL1), 0, list);

@@ -2,6 +2,9 @@
 // (properties/flash2w_equations.cpp) and each form's sites of them, in the
 // form's own source order: its number among the form's statements, its
 // label (null for "QZ_Eqn<number>") and the key of a procedure call.
+// The procedure-based flash's phase factors "Equilibrium5" to "Equilibrium7"
+// are equations (each phase's fractions and factor sum to 1), not the
+// phase-factor calls of the equation basis: key 0.
 //
 // One row per statement of the source: a statement repeated for each
 // component (or for the water component) is one row, and so is each
@@ -202,9 +205,9 @@ inline constexpr FreeWaterRow kFlash2wRows[] = {
   {kWLocKValues1,          {55, "Loc_kvalues1",        127465976}},
   {kWLocK1W,               {56, "Loc_K1W",             0}},
   {kWLocKValues2,          {57, "Loc_kvalues2",        127465656}},
-  {kWProcEquilibrium5,     {58, "Equilibrium5",        127464568}},
-  {kWProcEquilibrium6,     {59, "Equilibrium6",        127464952}},
-  {kWProcEquilibrium7,     {60, "Equilibrium7",        127464120}},
+  {kWProcEquilibrium5,     {58, "Equilibrium5",        0}},
+  {kWProcEquilibrium6,     {59, "Equilibrium6",        0}},
+  {kWProcEquilibrium7,     {60, "Equilibrium7",        0}},
   {kWProcEquilibrium8,     {61, "Equilibrium8",        0}},
   {kWProcFlashPH,          {62, "Proc_flashPH",        127465592}},
   {kWProcFlashPHPol,       {63, "Proc_flashPHPol",     127464504}},
@@ -283,9 +286,9 @@ inline constexpr FreeWaterRow kFlash2wExtRows[] = {
   {kWLocKValues1,          {47, "Loc_kvalues1",        127476984}},
   {kWLocK1W,               {48, "Loc_K1W",             0}},
   {kWLocKValues2,          {49, "Loc_kvalues2",        127477240}},
-  {kWProcEquilibrium5,     {50, "Equilibrium5",        127476792}},
-  {kWProcEquilibrium6,     {51, "Equilibrium6",        127477176}},
-  {kWProcEquilibrium7,     {52, "Equilibrium7",        127477112}},
+  {kWProcEquilibrium5,     {50, "Equilibrium5",        0}},
+  {kWProcEquilibrium6,     {51, "Equilibrium6",        0}},
+  {kWProcEquilibrium7,     {52, "Equilibrium7",        0}},
   {kWProcEquilibrium8,     {53, "Equilibrium8",        0}},
   {kWProcFlashPH,          {54, nullptr,               127477432}},
   {kWProcEnthConstraintPV, {55, "Enth_constraint",     0}},
@@ -370,9 +373,9 @@ inline constexpr FreeWaterRow kFlash2wEntrRows[] = {
   {kWLocKValues1,          {60, "Loc_kvalues1",        127492024}},
   {kWLocK1W,               {61, "Loc_K1W",             0}},
   {kWLocKValues2,          {62, "Loc_kvalues2",        127491448}},
-  {kWProcEquilibrium5,     {63, "Equilibrium5",        127491512}},
-  {kWProcEquilibrium6,     {64, "Equilibrium6",        127491000}},
-  {kWProcEquilibrium7,     {65, "Equilibrium7",        127492664}},
+  {kWProcEquilibrium5,     {63, "Equilibrium5",        0}},
+  {kWProcEquilibrium6,     {64, "Equilibrium6",        0}},
+  {kWProcEquilibrium7,     {65, "Equilibrium7",        0}},
   {kWProcEquilibrium8,     {66, "Equilibrium8",        0}},
   {kWProcFlashPH,          {67, "Proc_flashPH",        127492280}},
   {kWProcFlashPHPol,       {68, "Proc_flashPHPol",     127492408}},

@@ -40,7 +40,7 @@ void RigorousProperties(Walk& w) {
 
 void ProcedureFlash(Walk& w) {
   QZ_PROPS_FLASH3_EXT& m = w.m;
-  w.PhaseFactors(k3ProcEquilibrium5, k3ProcEquilibrium6, k3ProcEquilibrium7, k3ProcEquilibrium8);
+  w.LackingFactors(k3ProcEquilibrium5, k3ProcEquilibrium6, k3ProcEquilibrium7, k3ProcEquilibrium8);
   w.KeyComponentFlash();
   w.call<QZProc_PDENS_MOL_VAP>(k3ProcDensMolVap, 0, Args(w.T, w.P, w.c_y, w.RHOV), 0, w.list);
   w.call<QZProc_PDENS_MOL_LIQ>(k3ProcDensMolLiq1, 0, Args(w.T, w.P, w.c_x1, m.RHOL1), 0, w.list);

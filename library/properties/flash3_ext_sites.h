@@ -5,6 +5,9 @@
 // polymer statements). Its rigorous properties and its procedure-based flash
 // run in their own order (flash3_ext_equations.cpp), so its numbers do not
 // rise with the rows of the table.
+// The procedure-based flash's phase factors "Equilibrium5" to "Equilibrium7"
+// are equations (each phase's fractions and factor sum to 1), not the
+// phase-factor calls of the equation basis: key 0.
 #pragma once
 
 #include "properties/flash3_sites.h"
@@ -88,9 +91,9 @@ inline constexpr Flash3Table kFlash3ExtSites = {
   {k3LocMWVap,             {51, "Loc_MW_vap",          126351936}},
   {k3LocKValues1,          {52, "Loc_kvalues1",        126351488}},
   {k3LocKValues2,          {53, "Loc_kvalues2",        126351168}},
-  {k3ProcEquilibrium5,     {54, "Equilibrium5",        126351808}},
-  {k3ProcEquilibrium6,     {55, "Equilibrium6",        126351872}},
-  {k3ProcEquilibrium7,     {56, "Equilibrium7",        126350400}},
+  {k3ProcEquilibrium5,     {54, "Equilibrium5",        0}},
+  {k3ProcEquilibrium6,     {55, "Equilibrium6",        0}},
+  {k3ProcEquilibrium7,     {56, "Equilibrium7",        0}},
   {k3ProcEquilibrium8,     {57, "Equilibrium8",        0}},
   {k3ProcFlashPHKC,        {58, nullptr,               126352384}},
   {k3ProcFlashPHPol,       { 0, nullptr,               0}},

@@ -9,6 +9,9 @@
 // the plain form gives them the number 0. One row per statement of the
 // source: a statement repeated for each component is one row, and so is
 // each branch's "Enth_constraint" of the procedure-based flash.
+// The procedure-based flash's phase factors "Equilibrium5" to "Equilibrium7"
+// are equations (each phase's fractions and factor sum to 1), not the
+// phase-factor calls of the equation basis: key 0.
 #pragma once
 
 #include "properties/flash_kit.h"
@@ -229,9 +232,9 @@ inline constexpr Flash3Table kFlash3Sites = {
   {k3LocMWVap,             {61, "Loc_MW_vap",          126336448}},
   {k3LocKValues1,          {62, "Loc_kvalues1",        126337600}},
   {k3LocKValues2,          {63, "Loc_kvalues2",        126336640}},
-  {k3ProcEquilibrium5,     {64, "Equilibrium5",        126339584}},
-  {k3ProcEquilibrium6,     {65, "Equilibrium6",        126338752}},
-  {k3ProcEquilibrium7,     {66, "Equilibrium7",        126338176}},
+  {k3ProcEquilibrium5,     {64, "Equilibrium5",        0}},
+  {k3ProcEquilibrium6,     {65, "Equilibrium6",        0}},
+  {k3ProcEquilibrium7,     {66, "Equilibrium7",        0}},
   {k3ProcEquilibrium8,     {67, "Equilibrium8",        0}},
   {k3ProcFlashPHKC,        {68, "Proc_flashPHKC",      126339072}},
   {k3ProcFlashPHPol,       {69, "Proc_flashPHPol",     126338624}},
@@ -341,9 +344,9 @@ inline constexpr Flash3Table kFlash3EntrSites = {
   {k3LocMWVap,             { 73, "Loc_MW_vap",          126369600}},
   {k3LocKValues1,          { 74, "Loc_kvalues1",        126368960}},
   {k3LocKValues2,          { 75, "Loc_kvalues2",        126369728}},
-  {k3ProcEquilibrium5,     { 76, "Equilibrium5",        126370176}},
-  {k3ProcEquilibrium6,     { 77, "Equilibrium6",        126368384}},
-  {k3ProcEquilibrium7,     { 78, "Equilibrium7",        126369792}},
+  {k3ProcEquilibrium5,     { 76, "Equilibrium5",        0}},
+  {k3ProcEquilibrium6,     { 77, "Equilibrium6",        0}},
+  {k3ProcEquilibrium7,     { 78, "Equilibrium7",        0}},
   {k3ProcEquilibrium8,     { 79, "Equilibrium8",        0}},
   {k3ProcFlashPHKC,        { 80, "Proc_flashPHKC",      126368896}},
   {k3ProcFlashPHPol,       { 81, "Proc_flashPHPol",     126368576}},

@@ -152,6 +152,25 @@ class ThreePhaseWalk {
     call<QZProc_PPHASEFAC>(v, 0, Args(VF, m.VFACTOR, m.ZFACTOR), 20);
     equation(one, g, -1.0 + m.ZFACTOR);
   }
+  // The procedure-based flash's phase factors: each phase's fractions and
+  // its factor sum to 1, and the equation holds ZFACTOR at 1. The flash
+  // routine answers a present phase's fractions normalised (factor 0) and
+  // an absent phase's incipient fractions, which lack its factor (a second
+  // liquid the stability test rejects: X1's, factor 0); the phase-factor
+  // calls alone, whose complementarity holds for every factor of a phase
+  // at fraction 0, would leave an absent phase's factor free here, where no
+  // balance ties it.
+  void LackingFactors(Flash3Statement l1, Flash3Statement l2, Flash3Statement v,
+                      Flash3Statement one) {
+    using namespace expr;
+    const auto sum = [&](auto& fractions) {
+      return Sigma(components, [&](QZ_StringSetIter& c) { return At(fractions, eq.Read(c)); });
+    };
+    equation(l1, g, 1.0 - (m.L1FACTOR + sum(X1)));
+    equation(l2, g, 1.0 - (m.L2FACTOR + sum(X2)));
+    equation(v, g, 1.0 - (m.VFACTOR + sum(Y)));
+    equation(one, g, -1.0 + m.ZFACTOR);
+  }
   // The key-component parameter call: damping 0 when PROPDAMPING is "Off",
   // else 1, each with its own site.
   void KeyComponentParameters(Flash3Statement off, Flash3Statement on) {

@@ -4,9 +4,13 @@
 // salt's entropy, the activity coefficients of dissolved species and the
 // pH of a stream.
 //
-// Activities are ideal on the molality scale: a dissolved species has
-// activity m_i = x_i / (x_WATER M_WATER) (mol/kg), water its mole fraction,
-// a salt 1. The routines take mole fractions and convert.
+// The flash's residuals and the pH take activities ideal on the molality
+// scale: a dissolved species has activity m_i = x_i / (x_WATER M_WATER)
+// (mol/kg), water its mole fraction, a salt 1; they take mole fractions and
+// convert. The equilibrium constant and the activity coefficients that a
+// model multiplies by mole fractions itself are on the mole-fraction scale:
+// gamma_i = 1 and K_x = K_m M_WATER^(sum of the dissolved species'
+// coefficients).
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -154,9 +158,13 @@ int ReactionQuotient(const Call& call, Quotient& q) {
 
 }  // namespace
 
-// PKEQ_ELEC: TEQ, STOIC_COEF -> K = exp(-dG / (R T0) - dH / R (1/T - 1/T0)),
-// dG and dH the reaction's standard Gibbs energy and enthalpy from the
-// formation data (molality basis).
+// PKEQ_ELEC: TEQ, STOIC_COEF -> K on the mole-fraction scale: K_m =
+// exp(-dG / (R T0) - dH / R (1/T - 1/T0)), dG and dH the reaction's standard
+// Gibbs energy and enthalpy from the formation data (molality standard
+// state), times M_WATER^nu_i for each dissolved species i: a molality m_i
+// is x_i / M_WATER at infinite dilution, so the constant meets activities
+// gamma_i x_i with the coefficients of PACT_COEFF_LIQ (the equilibrium rate
+// model's A = GAMMA ZEQ).
 int ElectrolyteEquilibriumConstant(const Call& call) {
   const ComponentList* list = FindList(call.listId);
   if (list == nullptr || list->unknown > 0) return kBadComponents;
@@ -169,6 +177,9 @@ int ElectrolyteEquilibriumConstant(const Call& call) {
   if (int bad = thermo::CheckTemperature(nullptr, t)) return bad;
   double lnK = 0.0;
   if (int bad = ReactionLnK(m, nu, t + thermo::kKelvin, lnK)) return bad;
+  for (int i = 0; i < m.n; ++i)
+    if (nu[i] != 0.0 && AqueousOf(*m.c[i])->kind == Kind::kSolute)
+      lnK += nu[i] * std::log(kWaterKgPerMol);
   const double K = std::exp(lnK);
   if (!std::isfinite(K)) return kOutOfRange;
   call.out[0].SetReal(0, K);
@@ -230,10 +241,11 @@ int SolidEntropy(const Call& call) {
   return kOk;
 }
 
-// PACT_COEFF_LIQ: T, P, X -> gamma_i on the mole-fraction basis: 1 for
-// every molecular component and for water; for a dissolved species the one
-// that makes gamma_i x_i its ideal molality activity, 1 / (x_WATER
-// M_WATER). A list with dissolved species needs water (else 4).
+// PACT_COEFF_LIQ: T, P, X -> gamma_i = 1, the ideal solution on the
+// mole-fraction scale (a dissolved species' referred to infinite dilution
+// in water): the models form activities gamma x themselves, or molalities
+// gamma x / (x_WATER M_WATER) where they want those. A list with dissolved
+// species needs water (else 4).
 int LiquidActivityCoefficients(const Call& call) {
   Mixture m;
   if (int bad = MixtureOfInput(call, 2, m)) return bad;
@@ -241,15 +253,11 @@ int LiquidActivityCoefficients(const Call& call) {
   if (int bad = thermo::CheckTemperature(nullptr, call.in[0].Real(0))) return bad;
   if (int bad = thermo::CheckPressure(call.in[1].Real(0))) return bad;
   const double xw = WaterFraction(m);
-  double gamma[kListCapacity];
   for (int i = 0; i < m.n; ++i) {
     const Aqueous* a = AqueousOf(*m.c[i]);
-    gamma[i] = 1.0;
-    if (a == nullptr || a->kind != Kind::kSolute) continue;
-    if (!(xw > 0.0)) return kOutOfRange;
-    gamma[i] = 1.0 / (xw * kWaterKgPerMol);
+    if (a != nullptr && a->kind == Kind::kSolute && !(xw > 0.0)) return kOutOfRange;
   }
-  for (int i = 0; i < m.n; ++i) call.out[0].SetReal(i, gamma[i]);
+  for (int i = 0; i < m.n; ++i) call.out[0].SetReal(i, 1.0);
   return kOk;
 }
 

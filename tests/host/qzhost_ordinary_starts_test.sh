@@ -68,16 +68,72 @@ solve_options=(--time 25)
 case_ control/timedata_step.solve T OUTPUT_=4 TIME1=20 TIME2=5 TIMESEC=25
 solve_options=()
 case_ control/timedata_cycle.solve T OUTPUT_=1.5 TIMESEC=5
+# The same staircase without the step: Newton from TIMESEC 0 meets the
+# truncation int(TIMESEC / 10) and the windows |x_k - TIME1| < 1, whose
+# pieces it linearises on; the line search takes the step whole onto the
+# pieces beyond and solves there (at 35 past the last point: X(20)).
+for at in '15 2 10' '25 4 20' '35 4 30' '5 1 0'; do
+  read -r t output time1 <<<"$at"
+  solve_options=(--no-initialise --time "$t")
+  case_ control/timedata_step.solve T OUTPUT_="$output" TIME1="$time1" TIME2=5 TIMESEC="$t"
+done
+solve_options=()
 # The generalised LHHW rate from the host's own start of LNKADS.
 case_ reactions/rate_glhhw.solve H 'CLSDIST(1).GLHHW(1).ADSEXPRESS=4' 'RATE("R1")=356.017'
-# ln K of water's dissociation, -79885 / (8.314462618 x 298.15): the
-# residual KEQ - exp(LNKEQ) reads small long before LNKEQ gets there.
-case_ reactions/keq_electrolyte.solve H 'LNKEQ("R1")=-32.225246' 'KEQ("R1")=1.011005e-14'
+# ln K of water's dissociation on the mole-fraction scale, -79885 /
+# (8.314462618 x 298.15) + 2 ln 0.018015: the residual KEQ - exp(LNKEQ)
+# reads small long before LNKEQ gets there.
+case_ reactions/keq_electrolyte.solve H 'LNKEQ("R1")=-40.258347' 'KEQ("R1")=3.281119e-18'
+# The hydroxide of an acid solution by the equilibrium-based rate:
+# x_OH = K x_w / x_H with activities the mole fractions.
+case_ reactions/rate_equil_electrolyte.solve H 'Z("Liquid","OH-")=3.277838e-15' \
+  'FLASH.CONCPROD=3.281119e-18' 'FLASH.A("H+")=0.001'
 
 # A feed on the standard-liquid-volume flow basis: the volume fractions
 # from the mole fractions, normalised (the file's head).
 case_ control/stdvol_stream.solve S F=104.4496 'ZVLSTDN("BENZENE")=0.555880' \
   'ZVLSTDN("TOLUENE")=0.444120' 'FVLSTDCN("BENZENE")=5.55880'
+
+# The property sub-models' forms (external-variable, entropy, local) with
+# no start: their heads' numbers, five figures where they give five.
+tolerance=5e-5
+case_ properties/flash2_ext.solve H VF=0.49404 'X("BENZENE")=0.39029' 'Y("BENZENE")=0.61236'
+case_ properties/flash2_local.solve F VF=0.49404 'X("BENZENE")=0.39029' 'Y("BENZENE")=0.61236' \
+  MWL=86.666 RHOML=866.24
+case_ properties/flash3_local.solve F VF=0.49404 LF1=0.50596 'X1("BENZENE")=0.39029' \
+  'X2("BENZENE")=0.19514' L2FACTOR=0.5 LOCK2=1 MWL1=86.666
+case_ properties/flash2w_ext.solve H VF=0.666667 LF2=0.333333 LF1=0 'Y("N-PENTANE")=0.75' \
+  'X1("WATER")=0.0020091' FLASH.K1W=124.43 FLASH.K2W=0.25
+case_ properties/flash2w_entropy.solve F VF=0.666667 LF2=0.333333 SV=17.2566 SL2=-102.5147 \
+  S=-22.667
+# The external-variable two-liquid forms, their phases on the holder.
+case_ properties/lle_ext.solve H 'X1("BENZENE")=0.2' 'X2("BENZENE")=0.8' LF1=0.5 LF2=0.5 \
+  'FLASH.K("BENZENE")=4'
+case_ properties/lwe_ext.solve H 'X1("WATER")=0.0030009' 'X2("WATER")=1' LF1=0.501505 \
+  LF2=0.498495 FLASH.KLW=333.23
+# The local forms of the free-water and liquid-water splits: their
+# parameter sets fitted anew at each split.
+case_ properties/flash2w_local.solve F VF=0.666667 LF2=0.333333 LF1=0 'X1("WATER")=0.0020091' \
+  K1W=124.43 L1FACTOR=0.51895
+case_ properties/lwe_local.solve F 'X1("WATER")=0.0030009' LF1=0.501505 LF2=0.498495 KLW=333.23
+tolerance=5e-6
+# Bubble and dew points of benzene and toluene at 1 bar, rigorous and local.
+case_ properties/phase_bubble_point.solve F T=91.6655 'K("BENZENE")=1.42789' \
+  'Y("BENZENE")=0.713946' MWL=85.1275 RHOL=10.1900
+case_ properties/bubble_point_local.solve F T=91.6655 'K("BENZENE")=1.42789' \
+  'Y("BENZENE")=0.713946'
+case_ properties/phase_dew_point.solve F T=98.3291 'X("BENZENE")=0.290631'
+case_ properties/dew_point_local.solve F T=98.3291 'X("BENZENE")=0.290631'
+# The point rate models, their concentration model's phase copies started
+# from the point's state (the heads derive the numbers to ten figures).
+tolerance=1e-8
+case_ reactions/point_powerlaw.solve H 'FLASH.RATE("R1")=0.3218719539'
+case_ reactions/point_glhhw.solve H 'FLASH.RATE("R1")=0.3124078327' \
+  'FLASH.CLSDIST(1).GLHHW(1).ADSEXPRESS=1.030294123'
+case_ reactions/point_heat.solve H 'IRXNCFGMODEL(1).HREACTION("R1")=-0.04691856899'
+tolerance=5e-6
+# The torn stream: its outlet copied, the connected stream's numbers.
+case_ streams/torn_stream.solve S F=100 RHO=0.0322316 FV=3102.54 MW=83.7248
 
 # A material stream of two components from its type's own defaults.
 out=$("$qzhost" solve --instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE 2>&1) ||

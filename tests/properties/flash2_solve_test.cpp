@@ -405,18 +405,18 @@ TEST_F(Flash3Solve, WithoutTheCheckTheLiquidsCannotBeSplit) {
 
 // The procedure basis: the key-component three-phase flash finds one
 // liquid by its stability test and answers the two-phase split with LF2 = 0
-// (not a failure); the model then leaves the absent liquid's phase factor
-// to no equation, and the host names it.
+// (not a failure) and X2 = X1; each phase's factor is what its fractions
+// lack of 1, so the absent liquid's is 0 and the problem solves.
 TEST_F(Flash3Solve, TheProcedureBasisAnswersOneLiquid) {
   const zebexp::SolveReport report =
       Solve3(static_cast<QZ_GENERICMODEL*>(PROPS_FLASH3Factory()), "Procedure", "On");
-  EXPECT_FALSE(report.converged);
-  EXPECT_NE(report.message.find("do not determine F.L2FACTOR"), std::string::npos)
-      << report.Text();
+  ASSERT_TRUE(report.converged) << report.Text();
   const TwoPhase e = ByHand(95, 1);
   EXPECT_NEAR(Value("F.VF"), e.vf, 1e-9);
   EXPECT_NEAR(Value("F.LF2"), 0.0, 1e-12);
   EXPECT_NEAR(Value("F.X2(\"BENZENE\")"), Value("F.X1(\"BENZENE\")"), 1e-12);
+  EXPECT_NEAR(Value("F.L2FACTOR"), 0.0, 1e-12);
+  EXPECT_NEAR(Value("F.VFR"), e.vf, 1e-9);
 }
 
 }  // namespace

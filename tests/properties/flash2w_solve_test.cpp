@@ -273,18 +273,15 @@ TEST_F(FreeWaterCaseA, WithEntropies) {
 }
 
 // The procedure basis: the free-water flash routine gives case B's numbers,
-// and the model leaves the absent organic liquid's phase factor to no
-// equation (only its phase-factor call, satisfied by any L1FACTOR >= 0 at
-// LF1 = 0, and "Required_VF" with the free VFR): the host names it.
-TEST_F(FreeWaterSolve, TheProcedureBasisLeavesTheAbsentLiquidsFactorFree) {
+// the absent organic liquid's fractions unnormalised among them, and the
+// model takes each phase's factor as what its fractions lack of 1: the
+// absent liquid's factor is the equation basis's (its phase-factor call
+// alone holds for any L1FACTOR >= 0 at LF1 = 0).
+TEST_F(FreeWaterSolve, TheProcedureBasisGivesTheAbsentLiquidsFactor) {
   auto* flash = static_cast<QZ_PROPS_FLASH2W*>(PROPS_FLASH2WFactory());
   const zebexp::SolveReport report = CaseB(flash, *flash, "Procedure", "I.");
-  EXPECT_FALSE(report.converged);
-  EXPECT_NE(report.message.find("do not determine I.L1FACTOR"), std::string::npos)
-      << report.Text();
-  Near("I.VF", 2.0 / 3, 1e-9);
-  Near("I.LF2", 1.0 / 3, 1e-9);
-  Near("I.Y(\"N-PENTANE\")", 0.75, 1e-9);
+  ASSERT_TRUE(report.converged) << report.Text();
+  ExpectCaseB("I.", 1e-9);
 }
 
 }  // namespace

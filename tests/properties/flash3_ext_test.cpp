@@ -238,15 +238,24 @@ TEST_F(Flash3ExtSolve, TheHandCheckOnTheHoldersVariables) {
 }
 
 // The procedure bases call the key-component flash routines, which find
-// one liquid (LF2 = 0); the model then leaves liquid 2's phase factor to no
-// equation, and the host names it rather than reporting a solution.
-TEST_F(Flash3ExtSolve, TheProcedureBasesLeaveTheAbsentLiquidsFactorFree) {
+// one liquid (LF2 = 0) and answer the two-phase split with X2 = X1; each
+// phase's factor is what its fractions lack of 1, so liquid 2's is 0 too
+// (its phase-factor call alone holds for any factor at LF2 = 0).
+TEST_F(Flash3ExtSolve, TheProcedureBasesGiveTheAbsentLiquidsFactor) {
   for (const char* basis : {"Procedure", "ProcedurePH", "ProcedurePV", "ProcedureTV"}) {
     SCOPED_TRACE(basis);
     zebexp::Problem problem;
     const zebexp::SolveReport report = Solve(problem, basis);
-    EXPECT_FALSE(report.converged);
-    EXPECT_NE(report.message.find("L2FACTOR"), std::string::npos) << report.Text();
+    ASSERT_TRUE(report.converged) << report.Text();
+    const auto value = [&](const char* path) {
+      const auto* v = dynamic_cast<const QZ_VarParam*>(problem.Find(path));
+      return v != nullptr ? v->CurrentValue().Real() : std::nan("");
+    };
+    EXPECT_NEAR(value("H.VF"), 0.49404, 1e-5);
+    EXPECT_NEAR(value("H.LF2"), 0.0, 1e-9);
+    EXPECT_NEAR(value("H.X2(\"BENZENE\")"), 0.39029, 1e-5);
+    EXPECT_NEAR(value("H.FLASH.L2FACTOR"), 0.0, 1e-9);
+    EXPECT_NEAR(value("H.FLASH.VFR"), 0.49404, 1e-5);
   }
 }
 

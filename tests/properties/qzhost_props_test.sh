@@ -39,12 +39,31 @@ solve flash2w_three_phases.solve VF=0.593984 LF2=0.162695 LF1=0.243320 'Y("BENZE
   'Y("WATER")=0.397403' 'X1("BENZENE")=0.347562' 'X1("WATER")=0.00515153' 'X2("WATER")=1'
 solve flash2w_three_phases_equation.solve VF=0.593984 LF2=0.162695 'Y("WATER")=0.397403' \
   'X1("WATER")=0.00515153'
-values() { "$qzhost" solve --file "$files/$1" 2>&1 | awk '$1 ~ /^F\.(VF|LF1|LF2|HV|HL1|HL2|T|P|Y|X1|X2)(\(|$)/ {print $1, $2}'; }
-if ! paste <(values flash2w_three_phases.solve) <(values flash2w_three_phases_equation.solve) |
-    awk 'BEGIN { n = 0 } { n++; if ($1 != $3) exit 1; d = $2 - $4; if (d < 0) d = -d;
-         s = $2 < 0 ? -$2 : $2; if (d > 1e-8 * (s > 1 ? s : 1)) exit 1 } END { exit n < 10 }'; then
-  echo "FAIL: the free-water procedure and equation twins differ"; fail=1
-fi
+# The procedure-basis twins of equation-basis files: every printed value of
+# F, the phase factors among them, within 1e-8 (all three phases; vapour
+# over free water with the organic liquid absent; both liquids with no
+# vapour).
+solve flash2w_vapour_free_water.solve VF=0.6666667 LF1=0 'X1("WATER")=0.0020091' L1FACTOR=0.51895
+solve flash2w_liquid_only.solve VF=0 LF1=0.603168 LF2=0.396832 'X1("WATER")=0.00525241' \
+  'X1("BENZENE")=0.497374' 'Y("BENZENE")=0.259530' 'Y("WATER")=0.198702' VFACTOR=0.449584 \
+  VFR=-0.449584
+solve flash2w_liquid_only_equation.solve VF=0 LF1=0.603168 'X1("WATER")=0.00525241' \
+  VFACTOR=0.449584
+values() {
+  "$qzhost" solve --file "$files/$1" 2>&1 |
+    awk '$1 ~ /^F\.(VF|LF1|LF2|HV|HL1|HL2|T|P|Y|X1|X2|VFR|VFACTOR|L1FACTOR|L2FACTOR)(\(|$)/ {print $1, $2}'
+}
+while read -r procedure equation; do
+  if ! paste <(values "$procedure") <(values "$equation") |
+      awk 'BEGIN { n = 0 } { n++; if ($1 != $3) exit 1; d = $2 - $4; if (d < 0) d = -d;
+           s = $2 < 0 ? -$2 : $2; if (d > 1e-8 * (s > 1 ? s : 1)) exit 1 } END { exit n < 10 }'; then
+    echo "FAIL: the free-water twins $procedure and $equation differ"; fail=1
+  fi
+done <<'EOF2'
+flash2w_three_phases.solve flash2w_three_phases_equation.solve
+flash2w_vapour_free_water.solve flash2w_hand_check.solve
+flash2w_liquid_only.solve flash2w_liquid_only_equation.solve
+EOF2
 # The three-phase flash on the procedure basis, liquid 2 the denser liquid
 # and, with key components, the one richer in benzene.
 solve flash3_three_phases.solve VF=0.592445 LF2=0.163502 LF1=0.244054 'Y("WATER")=0.397207' \

@@ -29,8 +29,9 @@ solve conc_partial_pressure.solve 'FLASH.CONC("A")=60000' 'FLASH.CONC("B")=40000
 solve conc_mass.solve 'FLASH.CONC("A")=1.51064352144' 'FLASH.CONC("B")=1.18794074224'
 
 # The electrolyte method: K of WATER = H+ + OH- from the formation data,
-# dG 79.885 kJ/mol, K = exp(-79885 / (8.314462618 x 298.15)).
-solve keq_electrolyte.solve 'KEQ("R1")=1.011005462e-14' 'FLASH.STOIC_COEF("WATER")=-1.0'
+# dG 79.885 kJ/mol, on the mole-fraction scale:
+# K = exp(-79885 / (8.314462618 x 298.15)) x 0.018015^2.
+solve keq_electrolyte.solve 'KEQ("R1")=3.2811194e-18' 'FLASH.STOIC_COEF("WATER")=-1.0'
 
 [ $fail -eq 0 ] && echo "qzhost equilibrium constant and concentrations solved by hand: ok"
 exit $fail

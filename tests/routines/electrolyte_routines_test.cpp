@@ -80,6 +80,9 @@ int Keq(int list, double t, const std::vector<double>& nu, double& k) {
   return failure;
 }
 
+// The constant on the mole-fraction scale: the molality-based K_m of the
+// formation data times M_w to the sum of the dissolved species'
+// coefficients (water and a salt count 0).
 TEST_F(Electrolytes, EquilibriumConstantsFromFormationData) {
   struct Case {
     const char* what;
@@ -89,15 +92,16 @@ TEST_F(Electrolytes, EquilibriumConstantsFromFormationData) {
     double lnK;
   };
   // van 't Hoff to 60 C with dH = 55.836 kJ/mol: ln K rises by
-  // 55836 / R (1/298.15 - 1/333.15) = 2.3664, K 1.078e-13.
+  // 55836 / R (1/298.15 - 1/333.15) = 2.3664, K_m 1.078e-13.
   const double kw60 = kLnKw - 55836 / kR * (1 / 333.15 - 1 / kT0);
+  const double lnMw = std::log(kMw);  // -4.016718
   const Case cases[] = {
-      {"water dissociation, 25 C", kWaterIons, 25, {-1, 1, 1}, kLnKw},
-      {"the same written backwards", kWaterIons, 25, {1, -1, -1}, -kLnKw},
-      {"water dissociation, 60 C", kWaterIons, 60, {-1, 1, 1}, kw60},
-      {"salt solubility product", kBrine, 25, {0, 1, 1, -1}, kLnKsp},
-      {"first carbonate step", kCarbonate, 25, {-1, 1, -1, 1, 0, 0, 0, 0}, kLnK1},
-      {"second carbonate step", kCarbonate, 25, {0, 1, 0, -1, 1, 0, 0, 0}, kLnK2},
+      {"water dissociation, 25 C", kWaterIons, 25, {-1, 1, 1}, kLnKw + 2 * lnMw},
+      {"the same written backwards", kWaterIons, 25, {1, -1, -1}, -kLnKw - 2 * lnMw},
+      {"water dissociation, 60 C", kWaterIons, 60, {-1, 1, 1}, kw60 + 2 * lnMw},
+      {"salt solubility product", kBrine, 25, {0, 1, 1, -1}, kLnKsp + 2 * lnMw},
+      {"first carbonate step", kCarbonate, 25, {-1, 1, -1, 1, 0, 0, 0, 0}, kLnK1 + lnMw},
+      {"second carbonate step", kCarbonate, 25, {0, 1, 0, -1, 1, 0, 0, 0}, kLnK2 + lnMw},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,18 +109,21 @@ TEST_F(Electrolytes, EquilibriumConstantsFromFormationData) {
     ASSERT_EQ(0, Keq(c.list, c.t, c.nu, k));
     EXPECT_NEAR(std::log(k), c.lnK, 1e-9);
   }
-  // The published checks: K_w 1.01e-14, K_sp 37.7 (mol/kg)^2 within 1 %
-  // of 37.8, pK1 6.37; at 60 C the handbook's 9.6e-14 within 15 % (dH
-  // held constant: water's ionisation changes its heat capacity).
+  // The published molality-based checks, carried to the mole-fraction
+  // scale: K_w 1.01e-14 M_w^2 (3.28e-18), K_sp 37.7 (mol/kg)^2 within 1 %
+  // of 37.8, pK1 6.37 - log10 M_w (8.11); at 60 C the handbook's 9.6e-14
+  // within 15 % (dH held constant: water's ionisation changes its heat
+  // capacity).
+  const double mw2 = kMw * kMw;
   double k = 0;
   Keq(kWaterIons, 25, {-1, 1, 1}, k);
-  EXPECT_NEAR(k, 1.01e-14, 0.005e-14);
+  EXPECT_NEAR(k / mw2, 1.01e-14, 0.005e-14);
   Keq(kBrine, 25, {0, 1, 1, -1}, k);
-  EXPECT_NEAR(k, 37.8, 0.378);
+  EXPECT_NEAR(k / mw2, 37.8, 0.378);
   Keq(kCarbonate, 25, {-1, 1, -1, 1, 0, 0, 0, 0}, k);
-  EXPECT_NEAR(-std::log10(k), 6.37, 0.005);
+  EXPECT_NEAR(-std::log10(k / kMw), 6.37, 0.005);
   Keq(kWaterIons, 60, {-1, 1, 1}, k);
-  EXPECT_NEAR(k, 9.6e-14, 0.15 * 9.6e-14);
+  EXPECT_NEAR(k / mw2, 9.6e-14, 0.15 * 9.6e-14);
 }
 
 // A species the routine has no data for is named through the failure flag
@@ -214,16 +221,15 @@ TEST_F(Electrolytes, SaltEntropyFromItsStandardEntropy) {
   EXPECT_NEAR(moved.Output(0), 72.13 / 2, 1e-12);
 }
 
-// Activity coefficients on the mole-fraction basis: gamma x is the molality
-// of a dissolved species, the mole fraction of water and of a molecular
-// component.
-TEST_F(Electrolytes, ActivityCoefficientsGiveMolalities) {
+// Activity coefficients on the mole-fraction basis, ideal: 1 for water, a
+// molecular component and a dissolved species alike (within the bounds
+// 0 to 30 of the models' coefficient type; a coefficient that turned mole
+// fractions into molalities, 1 / (x_w M_w) >= 55.5, would pass them).
+TEST_F(Electrolytes, ActivityCoefficientsAreIdealOnTheMoleFractionScale) {
   Frame f;
   f.Real(25).Real(1).Reals({0.2, 0.7, 0.1}).Outs(3);
   ASSERT_EQ(0, f.Call14(Wql("YW55IF_gpilax"), 0, kOrganic));
-  EXPECT_EQ(f.Output(0, 0), 1.0);
-  EXPECT_EQ(f.Output(0, 1), 1.0);
-  EXPECT_NEAR(f.Output(0, 2), 1 / (0.7 * kMw), 1e-9);  // m = 0.1 / (0.7 M_w)
+  EXPECT_EQ(f.Outputs(0), (std::vector<double>{1.0, 1.0, 1.0}));
   Frame dry;
   dry.Real(25).Real(1).Reals({0.5, 0.5}).Outs(2);
   EXPECT_EQ(4, dry.Call14(Wql("YW55IF_gpilax"), 0, kIonsAlone));

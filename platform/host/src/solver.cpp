@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <set>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -1767,17 +1768,31 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   // An external-variable flash element (a holder's member whose phase
   // variables are references to the holder's) owns its feed, K-values,
   // locks and factors, the holder the phase fractions, compositions, T and
-  // P: an element without VF and Y of its own takes those of its holder
-  // (the path before its last member) that it lacks.
+  // P: an element without VF and Y of its own, or without X1 and X2 (two
+  // liquids), takes those of its holder (the path before its last member)
+  // that it lacks, where the holder has them; a holder's vapour in no
+  // equation (a test holder's phases the element does not bind) is not its.
+  auto inSystem = [](const Member& m) {
+    return std::any_of(m.column.begin(), m.column.end(), [](int col) { return col >= 0; });
+  };
   for (auto& [owner, members] : owners) {
-    if (members.count("VF") || members.count("Y") || !members.count("Z")) continue;
+    if (!members.count("Z")) continue;
+    const bool noVapour = !members.count("VF") && !members.count("Y");
+    const bool noLiquids = !members.count("X1") && !members.count("X2");
+    if (!noVapour && !noLiquids) continue;
     const std::size_t dot = owner.rfind('.');
     if (dot == std::string::npos) continue;
     const auto holder = owners.find(owner.substr(0, dot));
-    if (holder == owners.end() || !holder->second.count("VF") || !holder->second.count("Y"))
-      continue;
-    for (const auto& [name, member] : holder->second)
-      if (!members.count(name) && name != "Z") members[name] = member;
+    if (holder == owners.end()) continue;
+    const auto& h = holder->second;
+    auto has = [&](const char* name) { return h.count(name) && inSystem(h.at(name)); };
+    const bool vapour = has("VF") && has("Y");
+    const bool liquids = has("X1") && has("X2") && has("LF1") && has("LF2");
+    if (!(noVapour && vapour) && !(noLiquids && liquids)) continue;
+    for (const auto& [name, member] : h)
+      if (!members.count(name) && name != "Z" &&
+          (inSystem(member) || (name != "VF" && name != "Y")))
+        members[name] = member;
   }
   bool split = false;
   // The row of the routine whose call gives unknown `col` (its row's first
@@ -1793,16 +1808,35 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     }
     return -1;
   };
+  // The row of an equation that gives unknown `col` from one other unknown
+  // (a local form's K1W = K1("WATER")); -1 when none does.
+  auto copyRow = [&](int col) {
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      const int id = s.current[r];
+      if (id < 0 || c.equations[static_cast<std::size_t>(id)].call >= 0) continue;
+      s.UnknownsOf(r, columns);
+      if (columns.size() <= 2 && std::find(columns.begin(), columns.end(), col) != columns.end())
+        return static_cast<int>(r);
+    }
+    return -1;
+  };
   // A member the routines give, anew at the current values (unknowns the
-  // user did not give): false when one has no routine or it fails.
+  // user did not give), or an equation from another member: false when one
+  // has neither or it fails.
   const std::vector<char> given = known;
   auto refresh = [&](const Member& m) {
     for (int col : m.column) {
       if (col < 0 || given[static_cast<std::size_t>(col)]) continue;
-      const int r = routineRow(col);
+      int r = routineRow(col);
+      if (r < 0) r = copyRow(col);
       if (r < 0 || !s.SolveAlone(static_cast<std::size_t>(r), col)) return false;
     }
     return true;
+  };
+  // A local form's parameter set (DSID, the output of the routine that fits
+  // it), fitted anew at the current compositions: true without one.
+  auto refit = [&](std::map<std::string, Member>& members) {
+    return !members.count("DSID") || refresh(members["DSID"]);
   };
   // A trial value of an unknown the step may start (none given).
   auto put = [&](const Member& m, std::size_t i, double v) {
@@ -1870,7 +1904,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
         for (std::size_t i = 0; i < nc; ++i)
           x1s[i] = i == water ? x1w : (1.0 - x1w) * zs[i] / organic;
         for (std::size_t i = 0; i < nc; ++i) put(x1, i, x1s[i]);
-        ok = refresh(klw);
+        ok = refit(members) && refresh(klw);
         const double k = value(klw, 0);
         if (!ok || !(k > 1.0)) break;
         const double next = std::min(1.0 / k, 0.5);
@@ -1922,7 +1956,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
           put(x1, i, x1s[i]);
           put(y, i, ys[i]);
         }
-        ok = refresh(k1) && refresh(k1w) && refresh(k2w);
+        ok = refit(members) && refresh(k1) && refresh(k1w) && refresh(k2w);
         kw = value(k2w, 0);
         const double kx = value(k1w, 0);
         if (!ok || !(kw > 0.0 && kw < 1.0) || !(kx > 0.0)) {
@@ -2203,6 +2237,49 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
   return differs;
 }
 
+// The pieces of the piecewise functions that the unknowns' values select:
+// per row, the equation a run-time condition holds, and in its expression
+// each truncation's, rounding's, comparison's and logical operator's value
+// (each such node's subtree is a program of its own). `rows`, when given,
+// gets per entry the row it belongs to.
+void SolverAccess::Pieces(SteadyStateSystem& system, std::vector<double>& pieces,
+                          std::vector<int>* rows) {
+  SteadyStateSystem::State& s = *system.m_state;
+  const CompiledSystem& c = s.C();
+  s.Begin(nullptr);
+  pieces.clear();
+  if (rows != nullptr) rows->clear();
+  auto add = [&](std::size_t r, double v) {
+    pieces.push_back(v);
+    if (rows != nullptr) rows->push_back(static_cast<int>(r));
+  };
+  for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    add(r, s.current[r]);
+    const CompiledSystem::Equation* e = s.Held(r, nullptr);
+    if (e == nullptr || e->call >= 0) continue;
+    const int root = e->root;
+    const int count = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(root)].size);
+    for (int i = 0; i < count; ++i) {
+      const detail::ProgramNode& node = c.programs.nodes[static_cast<std::size_t>(root + i)];
+      switch (node.op) {
+        case OpInt:
+        case OpCode17:
+        case OpGt:
+        case OpLt:
+        case OpGe:
+        case OpLe:
+        case OpEq:
+        case OpNe:
+        case OpAnd:
+        case OpOr:
+          add(r, s.runner.Value(c.programs, root + i, static_cast<int>(node.size), s.OperandsOf(*e)));
+          break;
+        default: break;
+      }
+    }
+  }
+}
+
 SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& options,
                                  SolveReport& report) {
   SteadyStateSystem::State& s = *system.m_state;
@@ -2254,6 +2331,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   double fraction = 0.0;
   std::string unsettled;
   std::vector<double> dx, trial(x.size()), rt, best, bestR;
+  std::set<std::vector<double>> visited;  // the pieces the step has been taken whole to
   for (int iteration = 0;; ++iteration) {
     report.iterations = iteration;
     if (!s.Jacobian(derivatives, scales, &why)) {
@@ -2368,8 +2446,42 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         bestFraction = alpha;
       }
     }
+    // A piecewise function the step crosses (a truncation, a window, a
+    // run-time condition) is linearised on the piece the unknowns start
+    // from, where its value does not follow the step: no fraction of the
+    // step may reduce the residuals although the Newton step of the piece
+    // beyond solves them. The step is then taken whole and the equations
+    // linearised anew on the pieces it reaches, once for each set of
+    // pieces: a set reached before ends the solve as a stall.
+    if (!accepted && !(bestF < f0)) {
+      std::vector<double> herePieces, therePieces;
+      s.SetUnknowns(x.data(), x.size());
+      Pieces(system, herePieces, nullptr);
+      for (std::size_t col = 0; col < x.size(); ++col) {
+        trial[col] = x[col] + dx[col];
+        if (lower[col] <= upper[col])
+          trial[col] = std::min(std::max(trial[col], lower[col]), upper[col]);
+      }
+      s.SetUnknowns(trial.data(), trial.size());
+      Pieces(system, therePieces, nullptr);
+      visited.insert(herePieces);
+      if (therePieces != herePieces && !visited.count(therePieces) &&
+          s.Residuals(rt, nullptr)) {
+        bool finite = true;
+        for (double v : rt) finite = finite && std::isfinite(v);
+        if (finite) {
+          visited.insert(therePieces);
+          accepted = true;
+          best = trial;
+          bestR = rt;
+          bestFraction = 1.0;
+        }
+      }
+      s.SetUnknowns(x.data(), x.size());
+    }
     // A stall where the full step takes another branch of a run-time
-    // block names the equations the condition switches.
+    // block names the equations the condition switches, or the equation
+    // whose truncation or comparison it crosses.
     std::string crossing;
     if (!accepted && !(bestF < f0)) {
       s.SetUnknowns(x.data(), x.size());
@@ -2391,6 +2503,17 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         };
         crossing = "the step crosses a run-time condition: " + name(here[row]) + " gives way to " +
                    name(s.current[row]);
+      }
+      if (crossing.empty()) {
+        std::vector<double> therePieces, herePieces;
+        std::vector<int> rows;
+        Pieces(system, therePieces, &rows);
+        s.SetUnknowns(x.data(), x.size());
+        Pieces(system, herePieces, nullptr);
+        for (std::size_t k = 0; k < rows.size() && k < herePieces.size() && crossing.empty(); ++k)
+          if (herePieces[k] != therePieces[k])
+            crossing = "the step crosses a truncation or comparison of " +
+                       system.EquationName(rows[k]) + ", whose pieces it has met before";
       }
     }
     if (!accepted && !(bestF < f0)) {

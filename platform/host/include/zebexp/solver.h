@@ -263,6 +263,10 @@ struct SolverAccess {
   static bool OneSided(SteadyStateSystem& system, const std::vector<double>& x,
                        const std::vector<double>& r, const std::vector<double>& derivatives,
                        std::vector<double>& probed);
+  // The pieces of the piecewise functions at the current unknowns, and per
+  // entry its row when `rows` is given (solver.cpp).
+  static void Pieces(SteadyStateSystem& system, std::vector<double>& pieces,
+                     std::vector<int>* rows);
 };
 }  // namespace detail
 
