@@ -25,9 +25,7 @@
   ROW(MEMBER, FLASHSMOOTHTOL,    QZ_FLASHSMOOTHTOL,               0, "Tolerance for SmoothEquation Flash") \
   ROW(MEMBER, LLSTABILITYCHECK,  QZ_ONOFF,                        0, "Check for liquid-liquid stability")  \
   ROW(MEMBER, KEYCOMPS,          QZ_STRINGSET,                    0, "Key components")                     \
-  ROW(DECLARE, qz::Array_S<QZ_STRINGPARAMETER> KEYCOMPSA;)                                              \
-  ROW(MEMBER, QZ_KEYCOMPSA_SET1, QZ_STRINGSET,                    0, nullptr)                              \
-  ROW(REGISTER, KEYCOMPSA, 0, nullptr)                                                                  \
+  QZ_ARRAY_ROWS(ROW, STRING_SET1, KEYCOMPSA, qz::Array_S<QZ_STRINGPARAMETER>, 0, nullptr)                  \
   ROW(MEMBER, LIQIDMETHOD,       QZ_LIQIDMETHODPARAM,             0, "Liquid phase identification method")
 #define QZ_FLASH3_PHASE_ROWS(ROW)                                                                       \
   QZ_THREE_PHASE_PROPERTY_ROWS(ROW)                                                                     \

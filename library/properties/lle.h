@@ -44,9 +44,7 @@
   ROW(MEMBER, KLLSPEC,           QZ_KLLSPECTYPE_##FORM,     0, "KLL calculation option")                 \
   ROW(MEMBER, KLLBASIS,          QZ_KLLBASISTYPE_##FORM,    0, "KLL basis")                              \
   ROW(MEMBER, KEYCOMPS,          QZ_STRINGSET,              0, "Key components")                         \
-  ROW(DECLARE, qz::Array_S<QZ_STRINGPARAMETER> KEYCOMPSA;)                                               \
-  ROW(MEMBER, QZ_KEYCOMPSA_SET1, QZ_STRINGSET,              0, nullptr)                                  \
-  ROW(REGISTER, KEYCOMPSA,                                  0, nullptr)                                  \
+  QZ_ARRAY_ROWS(ROW, STRING_SET1, KEYCOMPSA, qz::Array_S<QZ_STRINGPARAMETER>, 0, nullptr)                \
   ROW(MEMBER, LIQIDMETHOD,       QZ_LIQIDMETHODPARAM,       0, "Liquid phase identification method")
 #define QZ_LLE_PROPERTY_ROWS(ROW)                                                                         \
   QZ_LIQUIDS_PHASE_ROWS(ROW)                                                                              \
