@@ -135,12 +135,7 @@
   ROW(MEMBER, H_DIFF,             QZ_NOTYPE,                         0, "In/Out diff")             \
   ROW(MEMBER, V_DIFF,             QZ_NOTYPE,                         0, "In/Out diff")             \
   ROW(MEMBER, SLIP_DIFF,          QZ_NOTYPE,                         0, "In/Out diff")             \
-  QZ_ARRAY_ROWS(ROW, SET1, PVAP,      qz::Array_I<QZ_PROPS_VAPOR>, 0, nullptr)                     \
-  QZ_ARRAY_ROWS(ROW, SET1, PLIQ,      qz::Array_I<QZ_PROPS_LIQUID>, 0, nullptr)                    \
-  QZ_ARRAY_ROWS(ROW, SET1, PLIQW,     qz::Array_I<QZ_PROPS_LWE>, 0, nullptr)                       \
-  QZ_ARRAY_ROWS(ROW, SET1, PFLASH2,   qz::Array_I<QZ_PROPS_FLASH2>, 0, nullptr)                    \
-  QZ_ARRAY_ROWS(ROW, SET1, PFLASH2W,  qz::Array_I<QZ_PROPS_FLASH2W>, 0, nullptr)                   \
-  QZ_ARRAY_ROWS(ROW, SET1, PFLASH3,   qz::Array_I<QZ_PROPS_FLASH3>, 0, nullptr)                    \
+  QZ_SENSOR_SUBMODEL_ARRAY_ROWS(ROW)                                                               \
   ROW(MEMBER, ASSAYS,             qz::Array_S<QZ_ASSAY>,             0, nullptr)                   \
   ROW(MEMBER, BLENDS,             qz::Array_S<QZ_BLEND>,             0, nullptr)                   \
   QZ_ARRAY_ROWS(ROW, SET1, SSENSOR, qz::Array_I<QZ_STRMSENSOR>, 0,                                 \
