@@ -53,9 +53,7 @@
   ROW(MEMBER, LOGICGA,     QZ_LOGICGATYPE_LOGICGATE, 0, "Logic gate type")              \
   ROW(MEMBER, TIMESCALER,  QZ_TIMESCALERPARAMETER,   0, nullptr)                        \
   ROW(MEMBER, NINPUTS,     QZ_INTEGERPARAMETER,      0, nullptr)                        \
-  ROW(DECLARE, qz::Array_I<QZ_CONTROL_SIGNAL> INPUT_;)                                  \
-  ROW(MEMBER, QZ_INPUT__SET1, QZ_INTEGERSET,         0, nullptr)                        \
-  ROW(REGISTER, INPUT_,                              0, "Binary input")                 \
+  QZ_ARRAY_ROWS(ROW, SET1, INPUT_, qz::Array_I<QZ_CONTROL_SIGNAL>, 0, "Binary input")   \
   ROW(MEMBER, OUTPUT_,     QZ_CONTROL_SIGNAL,        0, "Binary output")                \
   ROW(MEMBER, DURATION,    QZ_TIMEMIN,               0, "time interval")                \
   ROW(MEMBER, DEFAULT,     QZ_CONTROL_SIGNAL,        0, "Input tracking signal")        \
@@ -79,13 +77,9 @@
 #define QZ_BODY_SIGNALSELECTOR(ROW)                                                     \
   ROW(MEMBER, NSIGNAL, QZ_INTEGERPARAMETER, 0, "Number of input signals")               \
   ROW(MEMBER, SELSIG,  QZ_POSITIVE,         0, "Signal selected")                       \
-  ROW(DECLARE, qz::Array_I<QZ_CONTROL_SIGNAL> INPUT_;)                                  \
-  ROW(MEMBER, QZ_INPUT__SET1, QZ_INTEGERSET, 0, nullptr)                                \
-  ROW(REGISTER, INPUT_,                     0, "Input signals")                         \
+  QZ_ARRAY_ROWS(ROW, SET1, INPUT_, qz::Array_I<QZ_CONTROL_SIGNAL>, 0, "Input signals")  \
   ROW(MEMBER, OUTPUT_, QZ_CONTROL_SIGNAL,   0, "Output signal")                         \
-  ROW(DECLARE, qz::Array_I<QZ_NOTYPE> SIG;)                                             \
-  ROW(MEMBER, QZ_SIG_SET1, QZ_INTEGERSET,   0, nullptr)                                 \
-  ROW(REGISTER, SIG,                        0, nullptr)                                 \
+  QZ_ARRAY_ROWS(ROW, SET1, SIG, qz::Array_I<QZ_NOTYPE>, 0, nullptr)                     \
   ROW(DIMENSIONS)                                                                       \
   ROW(INDEX_SETS)                                                                       \
   ROW(ASSIGNMENTS)                                                                      \

@@ -58,6 +58,8 @@
 //                       defines StaticScript(name, n) and the Script override
 //                       over the line table TABLE (a qz::ScriptTable)
 //   DECLARE, ...        declarations of the type's own, as written
+// Rows several families write alike stand for these rows (frame/rows_kit.h:
+// an array registered right after its index sets).
 // The family's .cpp defines the hooks it declared (frame/assignments.h,
 // frame/equation_walk.h); the common operations call each hook a type
 // declares itself, and do without for the others. A type without a body
@@ -66,6 +68,7 @@
 
 #include "base/arrays.h"
 #include "export.h"
+#include "frame/rows_kit.h"
 #include "references/global_links.h"
 #include "references/reference_kit.h"
 #include "zebexp/equations.h"

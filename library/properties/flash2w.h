@@ -15,28 +15,6 @@
   ROW(MEMBER, RIGOR,          QZ_STRINGPARAMETER,           0, nullptr)                             \
   ROW(MEMBER, PROPDAMPING,    QZ_ONOFF,                     0, "Local property damping flag")       \
   ROW(MEMBER, FLASHSMOOTHTOL, QZ_FLASHSMOOTHTOL,            0, "Tolerance for SmoothEquation Flash")
-#define QZ_FLASH2W_STATE_ROWS(ROW)                                                                 \
-  ROW(MEMBER, T,              QZ_TEMPERATURE,               0, nullptr)                             \
-  ROW(MEMBER, P,              QZ_PRESSURE,                  0, nullptr)                             \
-  ROW(MEMBER, X1,             qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                             \
-  ROW(MEMBER, X2,             qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                             \
-  ROW(MEMBER, Y,              qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                             \
-  ROW(MEMBER, Z,              qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                             \
-  ROW(MEMBER, LF1,            QZ_LIQFRACTION,               0, nullptr)                             \
-  ROW(MEMBER, LF2,            QZ_LIQFRACTION,               0, nullptr)                             \
-  ROW(MEMBER, VF,             QZ_VAPFRACTION,               0, nullptr)                             \
-  ROW(MEMBER, VFR,            QZ_VAPFRACTION_WIDE,          0, nullptr)
-#define QZ_FLASH2W_PHASE_ROWS(ROW)                                                                 \
-  ROW(MEMBER, H,              QZ_ENTH_MOL,                  0, nullptr)                             \
-  ROW(MEMBER, HL1,            QZ_ENTH_MOL_LIQ,              0, nullptr)                             \
-  ROW(MEMBER, HL2,            QZ_ENTH_MOL_LIQ,              0, nullptr)                             \
-  ROW(MEMBER, HV,             QZ_ENTH_MOL_VAP,              0, nullptr)                             \
-  ROW(MEMBER, RHOL1,          QZ_DENS_MOL_LIQ,              0, nullptr)                             \
-  ROW(MEMBER, RHOL2,          QZ_DENS_MOL_LIQ,              0, nullptr)                             \
-  ROW(MEMBER, RHOV,           QZ_DENS_MOL_VAP,              0, nullptr)                             \
-  ROW(MEMBER, MWL1,           QZ_MOLWEIGHT,                 0, nullptr)                             \
-  ROW(MEMBER, MWL2,           QZ_MOLWEIGHT,                 0, nullptr)                             \
-  ROW(MEMBER, MWV,            QZ_MOLWEIGHT,                 0, nullptr)
 #define QZ_FLASH2W_FACTOR_ROWS(ROW)                                                                \
   ROW(MEMBER, EFF1,           qz::Array_S<QZ_POS_SMALL>,    0, "Liquid 1 component efficiency")    \
   ROW(MEMBER, EFF2,           QZ_POS_SMALL,                 0, "Liquid 2 component efficiency")    \
@@ -63,8 +41,8 @@
   ROW(MEMBER, PROPMODE,       QZ_PROPERTYMODE,              0, "Property calculation method")       \
   ROW(MEMBER, EFFTYPE,        QZ_EFFICTYPE,                 0, "Efficiency type")                   \
   QZ_FLASH2W_OPTION_ROWS(ROW)                                                                       \
-  QZ_FLASH2W_STATE_ROWS(ROW)                                                                        \
-  QZ_FLASH2W_PHASE_ROWS(ROW)                                                                        \
+  QZ_THREE_PHASE_STATE_ROWS(ROW)                                                                    \
+  QZ_THREE_PHASE_PROPERTY_ROWS(ROW)                                                                 \
   QZ_FLASH2W_FACTOR_ROWS(ROW)                                                                       \
   QZ_FLASH2_POLYMER_ROWS(ROW)                                                                       \
   QZ_FLASH2W_HOOK_ROWS(ROW)                                                                         \
@@ -73,20 +51,10 @@
 
 #define QZ_BODY_PROPS_FLASH2W_EXT(ROW)                                                              \
   ROW(LINKS, PROPS_FLASH2W_EXT)                                                                     \
-  ROW(EXTERNALS, (EFFTYPE, QZ_EFFICTYPE), (HL1, QZ_ENTH_MOL_LIQ), (HL2, QZ_ENTH_MOL_LIQ),           \
-      (HV, QZ_ENTH_MOL_VAP), (LF1, QZ_LIQFRACTION), (LF2, QZ_LIQFRACTION), (MWV, QZ_MOLWEIGHT),     \
-      (P, QZ_PRESSURE), (RHOV, QZ_DENS_MOL_VAP), (T, QZ_TEMPERATURE), (VF, QZ_VAPFRACTION),         \
-      (X1, qz::Array_S<QZ_MOLEFRACTION>), (X2, qz::Array_S<QZ_MOLEFRACTION>),                       \
-      (Y, qz::Array_S<QZ_MOLEFRACTION>))                                                            \
+  QZ_THREE_PHASE_HELD_ROW(ROW)                                                                      \
   ROW(MEMBER, PROPMODE,       QZ_PROPERTYMODE,              0, "Property calculation method")       \
   QZ_FLASH2W_OPTION_ROWS(ROW)                                                                       \
-  ROW(MEMBER, Z,              qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                             \
-  ROW(MEMBER, VFR,            QZ_VAPFRACTION_WIDE,          0, nullptr)                             \
-  ROW(MEMBER, H,              QZ_ENTH_MOL,                  0, nullptr)                             \
-  ROW(MEMBER, RHOL1,          QZ_DENS_MOL_LIQ,              0, nullptr)                             \
-  ROW(MEMBER, RHOL2,          QZ_DENS_MOL_LIQ,              0, nullptr)                             \
-  ROW(MEMBER, MWL1,           QZ_MOLWEIGHT,                 0, nullptr)                             \
-  ROW(MEMBER, MWL2,           QZ_MOLWEIGHT,                 0, nullptr)                             \
+  QZ_THREE_PHASE_OWN_ROWS(ROW)                                                                      \
   QZ_FLASH2W_FACTOR_ROWS(ROW)                                                                       \
   ROW(COMPLETE)                                                                                     \
   QZ_FLASH2W_HOOK_ROWS(ROW)                                                                         \
@@ -98,12 +66,12 @@
   ROW(MEMBER, PROPMODE,       QZ_PROPERTYMODE,              0, "Property calculation method")       \
   ROW(MEMBER, EFFTYPE,        QZ_EFFICTYPE,                 0, "Efficiency type")                   \
   QZ_FLASH2W_OPTION_ROWS(ROW)                                                                       \
-  QZ_FLASH2W_STATE_ROWS(ROW)                                                                        \
+  QZ_THREE_PHASE_STATE_ROWS(ROW)                                                                    \
   ROW(MEMBER, S,              QZ_ENTR_MOL,                  0, nullptr)                             \
   ROW(MEMBER, SL1,            QZ_ENTR_MOL_LIQ,              0, nullptr)                             \
   ROW(MEMBER, SL2,            QZ_ENTR_MOL_LIQ,              0, nullptr)                             \
   ROW(MEMBER, SV,             QZ_ENTR_MOL_VAP,              0, nullptr)                             \
-  QZ_FLASH2W_PHASE_ROWS(ROW)                                                                        \
+  QZ_THREE_PHASE_PROPERTY_ROWS(ROW)                                                                 \
   QZ_FLASH2W_FACTOR_ROWS(ROW)                                                                       \
   ROW(MEMBER, DSID_ENTR_VAP,  QZ_NOTYPE,                    0, nullptr)                             \
   ROW(MEMBER, DSID_ENTR_LIQ1, QZ_NOTYPE,                    0, nullptr)                             \

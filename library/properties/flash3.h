@@ -25,32 +25,10 @@
   ROW(MEMBER, FLASHSMOOTHTOL,    QZ_FLASHSMOOTHTOL,               0, "Tolerance for SmoothEquation Flash") \
   ROW(MEMBER, LLSTABILITYCHECK,  QZ_ONOFF,                        0, "Check for liquid-liquid stability")  \
   ROW(MEMBER, KEYCOMPS,          QZ_STRINGSET,                    0, "Key components")                     \
-  ROW(DECLARE, qz::Array_S<QZ_STRINGPARAMETER> KEYCOMPSA;)                                              \
-  ROW(MEMBER, QZ_KEYCOMPSA_SET1, QZ_STRINGSET,                    0, nullptr)                              \
-  ROW(REGISTER, KEYCOMPSA, 0, nullptr)                                                                  \
+  QZ_ARRAY_ROWS(ROW, STRING_SET1, KEYCOMPSA, qz::Array_S<QZ_STRINGPARAMETER>, 0, nullptr)                  \
   ROW(MEMBER, LIQIDMETHOD,       QZ_LIQIDMETHODPARAM,             0, "Liquid phase identification method")
-#define QZ_FLASH3_STATE_ROWS(ROW)                                                                       \
-  ROW(MEMBER, T,                 QZ_TEMPERATURE,                  0, nullptr)                              \
-  ROW(MEMBER, P,                 QZ_PRESSURE,                     0, nullptr)                              \
-  ROW(MEMBER, X1,                qz::Array_S<QZ_MOLEFRACTION>,    0, nullptr)                              \
-  ROW(MEMBER, X2,                qz::Array_S<QZ_MOLEFRACTION>,    0, nullptr)                              \
-  ROW(MEMBER, Y,                 qz::Array_S<QZ_MOLEFRACTION>,    0, nullptr)                              \
-  ROW(MEMBER, Z,                 qz::Array_S<QZ_MOLEFRACTION>,    0, nullptr)                              \
-  ROW(MEMBER, LF1,               QZ_LIQFRACTION,                  0, nullptr)                              \
-  ROW(MEMBER, LF2,               QZ_LIQFRACTION,                  0, nullptr)                              \
-  ROW(MEMBER, VF,                QZ_VAPFRACTION,                  0, nullptr)                              \
-  ROW(MEMBER, VFR,               QZ_VAPFRACTION_WIDE,             0, nullptr)
 #define QZ_FLASH3_PHASE_ROWS(ROW)                                                                       \
-  ROW(MEMBER, H,                 QZ_ENTH_MOL,                     0, nullptr)                              \
-  ROW(MEMBER, HL1,               QZ_ENTH_MOL_LIQ,                 0, nullptr)                              \
-  ROW(MEMBER, HL2,               QZ_ENTH_MOL_LIQ,                 0, nullptr)                              \
-  ROW(MEMBER, HV,                QZ_ENTH_MOL_VAP,                 0, nullptr)                              \
-  ROW(MEMBER, RHOL1,             QZ_DENS_MOL_LIQ,                 0, nullptr)                              \
-  ROW(MEMBER, RHOL2,             QZ_DENS_MOL_LIQ,                 0, nullptr)                              \
-  ROW(MEMBER, RHOV,              QZ_DENS_MOL_VAP,                 0, nullptr)                              \
-  ROW(MEMBER, MWL1,              QZ_MOLWEIGHT,                    0, nullptr)                              \
-  ROW(MEMBER, MWL2,              QZ_MOLWEIGHT,                    0, nullptr)                              \
-  ROW(MEMBER, MWV,               QZ_MOLWEIGHT,                    0, nullptr)                              \
+  QZ_THREE_PHASE_PROPERTY_ROWS(ROW)                                                                     \
   QZ_FLASH3_EQUILIBRIUM_ROWS(ROW)
 // The efficiencies to the data-set handle, in the plain forms and the
 // external-variable one.
@@ -86,7 +64,7 @@
 #define QZ_BODY_PROPS_FLASH3(ROW)                                                                      \
   ROW(LINKS, PROPS_FLASH3)                                                                             \
   QZ_FLASH3_OPTION_ROWS(ROW)                                                                           \
-  QZ_FLASH3_STATE_ROWS(ROW)                                                                            \
+  QZ_THREE_PHASE_STATE_ROWS(ROW)                                                                       \
   QZ_FLASH3_PHASE_ROWS(ROW)                                                                            \
   QZ_FLASH2_POLYMER_ROWS(ROW)                                                                          \
   QZ_FLASH3_HOOK_ROWS(ROW)                                                                             \
@@ -98,7 +76,7 @@
 #define QZ_BODY_PROPS_FLASH3_ENTR(ROW)                                                                 \
   ROW(LINKS, PROPS_FLASH3_ENTR)                                                                        \
   QZ_FLASH3_OPTION_ROWS(ROW)                                                                           \
-  QZ_FLASH3_STATE_ROWS(ROW)                                                                            \
+  QZ_THREE_PHASE_STATE_ROWS(ROW)                                                                       \
   ROW(MEMBER, S,                 QZ_ENTR_MOL,                     0, nullptr)                              \
   ROW(MEMBER, SL1,               QZ_ENTR_MOL_LIQ,                 0, nullptr)                              \
   ROW(MEMBER, SL2,               QZ_ENTR_MOL_LIQ,                 0, nullptr)                              \

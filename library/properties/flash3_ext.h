@@ -16,27 +16,13 @@
 // clang-format off
 #define QZ_BODY_PROPS_FLASH3_EXT(ROW)                                                               \
   ROW(LINKS, PROPS_FLASH3_EXT)                                                                      \
-  ROW(EXTERNALS, (EFFTYPE, QZ_EFFICTYPE), (HL1, QZ_ENTH_MOL_LIQ), (HL2, QZ_ENTH_MOL_LIQ),           \
-      (HV, QZ_ENTH_MOL_VAP), (LF1, QZ_LIQFRACTION), (LF2, QZ_LIQFRACTION), (MWV, QZ_MOLWEIGHT),     \
-      (P, QZ_PRESSURE), (RHOV, QZ_DENS_MOL_VAP), (T, QZ_TEMPERATURE), (VF, QZ_VAPFRACTION),         \
-      (X1, qz::Array_S<QZ_MOLEFRACTION>), (X2, qz::Array_S<QZ_MOLEFRACTION>),                       \
-      (Y, qz::Array_S<QZ_MOLEFRACTION>))                                                            \
+  QZ_THREE_PHASE_HELD_ROW(ROW)                                                                      \
   ROW(MEMBER, PROPMODE,          QZ_PROPERTYMODE,              0, "Property calculation method")        \
   ROW(MEMBER, FLASHBASIS,        QZ_FLASHMODE,                 0, "Basis for solving flash")            \
   QZ_FLASH3_KEY_ROWS(ROW)                                                                           \
   ROW(MEMBER, VALIDPHASES,       QZ_STRINGPARAMETER,           0, nullptr)                              \
-  ROW(MEMBER, Z,                 qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                              \
-  ROW(MEMBER, VFR,               QZ_VAPFRACTION_WIDE,          0, nullptr)                              \
-  ROW(MEMBER, H,                 QZ_ENTH_MOL,                  0, nullptr)                              \
-  ROW(MEMBER, RHOL1,             QZ_DENS_MOL_LIQ,              0, nullptr)                              \
-  ROW(MEMBER, RHOL2,             QZ_DENS_MOL_LIQ,              0, nullptr)                              \
-  ROW(MEMBER, MWL1,              QZ_MOLWEIGHT,                 0, nullptr)                              \
-  ROW(MEMBER, MWL2,              QZ_MOLWEIGHT,                 0, nullptr)                              \
+  QZ_THREE_PHASE_OWN_ROWS(ROW)                                                                      \
   QZ_FLASH3_EQUILIBRIUM_ROWS(ROW)                                                                   \
   ROW(COMPLETE)                                                                                     \
-  ROW(DIMENSIONS)                                                                                   \
-  ROW(GLOBAL_DEFAULTS)                                                                              \
-  ROW(INDEX_SETS)                                                                                   \
-  ROW(ASSIGNMENTS)                                                                                  \
-  ROW(EQUATIONS)
+  QZ_FLASH3_HOOK_ROWS(ROW)
 // clang-format on

@@ -48,10 +48,6 @@
   ROW(MEMBER, DSID,              QZ_NOTYPE,                    0, nullptr)                              \
   ROW(MEMBER, SEGMENTS,          QZ_STRINGSET,                 0, nullptr)                              \
   ROW(MEMBER, TMOMC,             QZ_TMOM_MASS,                 0, nullptr)                              \
-  ROW(COMPLETE)                                                                                     \
-  ROW(DIMENSIONS)                                                                                   \
-  ROW(GLOBAL_DEFAULTS)                                                                              \
-  ROW(INDEX_SETS)                                                                                   \
-  ROW(ASSIGNMENTS)                                                                                  \
-  ROW(EQUATIONS)
+  ROW(COMPLETE)                                                                                         \
+  QZ_FLASH3_HOOK_ROWS(ROW)
 // clang-format on

@@ -50,6 +50,46 @@
   ROW(MEMBER, ZMOMC,          QZ_ZMOM_MASS,                 0, nullptr)                             \
   ROW(MEMBER, SFLOWC,         qz::Array_S<QZ_SEG_MASS>,     0, nullptr)                             \
   ROW(MEMBER, SMOMC,          QZ_SMOM_MASS,                 0, nullptr)
+// The state of a vapour and two liquids, and the phases' enthalpies,
+// densities and molar weights: the free-water and three-phase flashes alike.
+#define QZ_THREE_PHASE_STATE_ROWS(ROW)                                                              \
+  ROW(MEMBER, T,              QZ_TEMPERATURE,               0, nullptr)                             \
+  ROW(MEMBER, P,              QZ_PRESSURE,                  0, nullptr)                             \
+  ROW(MEMBER, X1,             qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                             \
+  ROW(MEMBER, X2,             qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                             \
+  ROW(MEMBER, Y,              qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                             \
+  ROW(MEMBER, Z,              qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                             \
+  ROW(MEMBER, LF1,            QZ_LIQFRACTION,               0, nullptr)                             \
+  ROW(MEMBER, LF2,            QZ_LIQFRACTION,               0, nullptr)                             \
+  ROW(MEMBER, VF,             QZ_VAPFRACTION,               0, nullptr)                             \
+  ROW(MEMBER, VFR,            QZ_VAPFRACTION_WIDE,          0, nullptr)
+#define QZ_THREE_PHASE_PROPERTY_ROWS(ROW)                                                           \
+  ROW(MEMBER, H,              QZ_ENTH_MOL,                  0, nullptr)                             \
+  ROW(MEMBER, HL1,            QZ_ENTH_MOL_LIQ,              0, nullptr)                             \
+  ROW(MEMBER, HL2,            QZ_ENTH_MOL_LIQ,              0, nullptr)                             \
+  ROW(MEMBER, HV,             QZ_ENTH_MOL_VAP,              0, nullptr)                             \
+  ROW(MEMBER, RHOL1,          QZ_DENS_MOL_LIQ,              0, nullptr)                             \
+  ROW(MEMBER, RHOL2,          QZ_DENS_MOL_LIQ,              0, nullptr)                             \
+  ROW(MEMBER, RHOV,           QZ_DENS_MOL_VAP,              0, nullptr)                             \
+  ROW(MEMBER, MWL1,           QZ_MOLWEIGHT,                 0, nullptr)                             \
+  ROW(MEMBER, MWL2,           QZ_MOLWEIGHT,                 0, nullptr)                             \
+  ROW(MEMBER, MWV,            QZ_MOLWEIGHT,                 0, nullptr)
+// The external-variable free-water and three-phase flashes: the holder's
+// state they reach, and the mixture's members of their own.
+#define QZ_THREE_PHASE_HELD_ROW(ROW)                                                                \
+  ROW(EXTERNALS, (EFFTYPE, QZ_EFFICTYPE), (HL1, QZ_ENTH_MOL_LIQ), (HL2, QZ_ENTH_MOL_LIQ),           \
+      (HV, QZ_ENTH_MOL_VAP), (LF1, QZ_LIQFRACTION), (LF2, QZ_LIQFRACTION), (MWV, QZ_MOLWEIGHT),     \
+      (P, QZ_PRESSURE), (RHOV, QZ_DENS_MOL_VAP), (T, QZ_TEMPERATURE), (VF, QZ_VAPFRACTION),         \
+      (X1, qz::Array_S<QZ_MOLEFRACTION>), (X2, qz::Array_S<QZ_MOLEFRACTION>),                       \
+      (Y, qz::Array_S<QZ_MOLEFRACTION>))
+#define QZ_THREE_PHASE_OWN_ROWS(ROW)                                                                \
+  ROW(MEMBER, Z,              qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                             \
+  ROW(MEMBER, VFR,            QZ_VAPFRACTION_WIDE,          0, nullptr)                             \
+  ROW(MEMBER, H,              QZ_ENTH_MOL,                  0, nullptr)                             \
+  ROW(MEMBER, RHOL1,          QZ_DENS_MOL_LIQ,              0, nullptr)                             \
+  ROW(MEMBER, RHOL2,          QZ_DENS_MOL_LIQ,              0, nullptr)                             \
+  ROW(MEMBER, MWL1,           QZ_MOLWEIGHT,                 0, nullptr)                             \
+  ROW(MEMBER, MWL2,           QZ_MOLWEIGHT,                 0, nullptr)
 #define QZ_FLASH2_HOOK_ROWS(ROW) \
   ROW(DIMENSIONS)                \
   ROW(GLOBAL_DEFAULTS)           \

@@ -96,18 +96,8 @@ constexpr LleTable kLleExtSites = QZ_LLE_SITES(
 
 template <class Model>
 void LiquidLiquid(Model& m, EquationWalk& eq, const LleTable& sites) {
-  auto& T = qz::by_name::T(m);
-  auto& P = qz::by_name::P(m);
-  auto& X1 = held::X1(m);
-  auto& X2 = held::X2(m);
-  auto& LF1 = held::LF1(m);
-  auto& LF2 = held::LF2(m);
-  auto& HL1 = held::HL1(m);
-  auto& HL2 = held::HL2(m);
+  const LiquidsState st(m, eq);
   QZ_REALPARAMETER& C_TO_K = *m.m_globals.C_TO_K;
-  const QZ_SetValue& components = eq.Read(m.ComponentList);
-  const QZ_SetValue& segments = eq.Read(m.SEGMENTS);
-  QZ_COMPONENTLISTNAME* list = &m.ComponentList;
   const int g = 7;  // the properties' group
 
   auto equation = [&](LleStatement s, int group, const Expr& residual) {
@@ -115,66 +105,66 @@ void LiquidLiquid(Model& m, EquationWalk& eq, const LleTable& sites) {
   };
   auto call = [&](LleStatement s) -> const Site& { return sites[s]; };
   auto each = [&](auto&& body) {
-    for (QZ_StringSetIter c(components); c.More(); c.Next()) body(eq.Read(c));
+    for (QZ_StringSetIter c(st.components); c.More(); c.Next()) body(eq.Read(c));
   };
-  // X2(i) W(i) (sum X1 W) (1 + LOCK2) = (1 + LOCK1) EFF(i) K(i) X1(i) W(i) (sum X2 W):
+  // st.X2(i) W(i) (sum st.X1 W) (1 + LOCK2) = (1 + LOCK1) EFF(i) K(i) st.X1(i) W(i) (sum st.X2 W):
   // the mole-fraction relation between the weighted fractions.
   auto weighted = [&](LleStatement s, auto& W) {
     each([&](const char* i) {
       auto sum = [&](auto& X) {
-        return Sigma(components, [&](QZ_StringSetIter& c) {
+        return Sigma(st.components, [&](QZ_StringSetIter& c) {
           const char* j = eq.Read(c);
           return At(X, j) * At(W, j);
         });
       };
-      equation(
-          s, 4,
-          (At(X2, i) * At(W, i)) * (sum(X1) * (1 + m.LOCK2)) -
-              (((1 + m.LOCK1) * At(m.EFF, i)) * ((At(m.K, i) * At(X1, i)) * (At(W, i) * sum(X2)))));
+      equation(s, 4,
+               (At(st.X2, i) * At(W, i)) * (sum(st.X1) * (1 + m.LOCK2)) -
+                   (((1 + m.LOCK1) * At(m.EFF, i)) *
+                    ((At(m.K, i) * At(st.X1, i)) * (At(W, i) * sum(st.X2)))));
     });
   };
   auto correlation = [&](LleStatement s) {
     each([&](const char* i) {
-      equation(
-          s, g,
-          At(m.K, i) - Exp((At(m.KLL_A, i) + (At(m.KLL_B, i) / (T + C_TO_K))) +
-                           ((At(m.KLL_C, i) * Ln(T + C_TO_K)) + (At(m.KLL_D, i) * (T + C_TO_K)))));
+      equation(s, g,
+               At(m.K, i) - Exp((At(m.KLL_A, i) + (At(m.KLL_B, i) / (st.T + C_TO_K))) +
+                                ((At(m.KLL_C, i) * Ln(st.T + C_TO_K)) +
+                                 (At(m.KLL_D, i) * (st.T + C_TO_K)))));
     });
   };
   auto massDensity = [&](LleStatement s, QZ_VarParam& rhom, QZ_VarParam& mw, QZ_VarParam& rho) {
     DensityLink(eq, sites[s], g, rhom, mw, rho);
   };
-  const Over x1{X1, components};
-  const Over x2{X2, components};
-  const Over k{m.K, components};
+  const Over x1{st.X1, st.components};
+  const Over x2{st.X2, st.components};
+  const Over k{m.K, st.components};
   // The local parameters, with the key-component texts over "0" and
   // KEYCOMPS, which live until the call has passed them.
   auto parameters = [&](LleStatement s) {
     const QZ_StrSetValue keys = flash::KeyComponentSet(eq.Read(m.KEYCOMPS));
-    Call<QZProc_PLLEKC_PAR>(
-        eq, m, call(s), g, 1,
-        Args(T, P, x1, x2, LF1, LF2, k, HL1, HL2, m.RHOML1, m.RHOML2, m.RHOL1, m.RHOL2, m.MWL1,
-             m.MWL2, m.LIQIDMETHOD, Over{m.KEYCOMPSA, keys}, m.DSID, m.LOCK1, m.LOCK2),
-        20, list);
+    Call<QZProc_PLLEKC_PAR>(eq, m, call(s), g, 1,
+                            Args(st.T, st.P, x1, x2, st.LF1, st.LF2, k, st.HL1, st.HL2, m.RHOML1,
+                                 m.RHOML2, m.RHOL1, m.RHOL2, m.MWL1, m.MWL2, m.LIQIDMETHOD,
+                                 Over{m.KEYCOMPSA, keys}, m.DSID, m.LOCK1, m.LOCK2),
+                            20, st.list);
   };
 
   each([&](const char* i) {
-    equation(kCompConstraint, 1, At(m.Z, i) - ((LF1 * At(X1, i)) + (LF2 * At(X2, i))));
+    equation(kCompConstraint, 1, At(m.Z, i) - ((st.LF1 * At(st.X1, i)) + (st.LF2 * At(st.X2, i))));
   });
-  equation(kEnthConstraint, 2, m.H - ((LF1 * HL1) + (LF2 * HL2)));
-  equation(kPhaseFractions, 3, 1.0 - (LF1 + LF2));
+  equation(kEnthConstraint, 2, m.H - ((st.LF1 * st.HL1) + (st.LF2 * st.HL2)));
+  equation(kPhaseFractions, 3, 1.0 - (st.LF1 + st.LF2));
   if (Is(eq, "Mole", m.KLLBASIS)) {
     each([&](const char* i) {
       equation(kEquilibrium1Mole, 4,
-               (At(X2, i) * (1 + m.LOCK2)) -
-                   (((1 + m.LOCK1) * At(m.EFF, i)) * (At(m.K, i) * At(X1, i))));
+               (At(st.X2, i) * (1 + m.LOCK2)) -
+                   (((1 + m.LOCK1) * At(m.EFF, i)) * (At(m.K, i) * At(st.X1, i))));
     });
   } else if (Is(eq, "Mass", m.KLLBASIS)) {
     weighted(kEquilibrium1Mass, m.MWC);
   } else if (Is(eq, "StdVol", m.KLLBASIS)) {
     weighted(kEquilibrium1StdVol, m.VLSTDC);
   }
-  LiquidPair(eq, m, components,
+  LiquidPair(eq, m, st.components,
              {sites[kEquilibrium2], sites[kEquilibrium3Smooth], sites[kEquilibrium4Smooth],
               sites[kEquilibrium3Call], sites[kEquilibrium4Call], sites[kEquilibrium5]},
              5);
@@ -191,49 +181,60 @@ void LiquidLiquid(Model& m, EquationWalk& eq, const LleTable& sites) {
     }
     massDensity(kRigMoleDensLiq1, m.RHOML1, m.MWL1, m.RHOL1);
     massDensity(kRigMoleDensLiq2, m.RHOML2, m.MWL2, m.RHOL2);
-    Call<QZProc_PMOLWEIGHT>(eq, m, call(kRigMolweight1), g, 0, Args(x1, m.MWL1), 0, list);
-    Call<QZProc_PMOLWEIGHT>(eq, m, call(kRigMolweight2), g, 0, Args(x2, m.MWL2), 0, list);
+    Call<QZProc_PMOLWEIGHT>(eq, m, call(kRigMolweight1), g, 0, Args(x1, m.MWL1), 0, st.list);
+    Call<QZProc_PMOLWEIGHT>(eq, m, call(kRigMolweight2), g, 0, Args(x2, m.MWL2), 0, st.list);
     if (plain) {
-      Call<QZProc_PENTH_MOL_LIQ>(eq, m, call(kRigEnthMolLiq1), g, 0, Args(T, P, x1, HL1), 0, list);
-      Call<QZProc_PDENS_MOL_LIQ>(eq, m, call(kRigDensMolLiq1), g, 0, Args(T, P, x1, m.RHOL1), 0,
-                                 list);
-      Call<QZProc_PENTH_MOL_LIQ>(eq, m, call(kRigEnthMolLiq2), g, 0, Args(T, P, x2, HL2), 0, list);
-      Call<QZProc_PDENS_MOL_LIQ>(eq, m, call(kRigDensMolLiq2), g, 0, Args(T, P, x2, m.RHOL2), 0,
-                                 list);
+      Call<QZProc_PENTH_MOL_LIQ>(eq, m, call(kRigEnthMolLiq1), g, 0, Args(st.T, st.P, x1, st.HL1),
+                                 0, st.list);
+      Call<QZProc_PDENS_MOL_LIQ>(eq, m, call(kRigDensMolLiq1), g, 0, Args(st.T, st.P, x1, m.RHOL1),
+                                 0, st.list);
+      Call<QZProc_PENTH_MOL_LIQ>(eq, m, call(kRigEnthMolLiq2), g, 0, Args(st.T, st.P, x2, st.HL2),
+                                 0, st.list);
+      Call<QZProc_PDENS_MOL_LIQ>(eq, m, call(kRigDensMolLiq2), g, 0, Args(st.T, st.P, x2, m.RHOL2),
+                                 0, st.list);
       if (byProperty || byRigorous)
-        Call<QZProc_PKLLVALUES>(eq, m, call(kRigKllValues), g, 0, Args(T, P, x1, x2, k), 0, list);
+        Call<QZProc_PKLLVALUES>(eq, m, call(kRigKllValues), g, 0, Args(st.T, st.P, x1, x2, k), 0,
+                                st.list);
       else
         correlation(kRigPolyKllValues);
     } else {
-      const Over sflowc{m.SFLOWC, segments};
+      const Over sflowc{m.SFLOWC, st.segments};
       Call<QZProc_PKLLVALUESP_MOL>(eq, m, call(kRigKllValuesPol), g, 0,
-                                   Args(T, P, x1, m.ZMOMC, sflowc, m.SMOMC, x2, k), 0, list);
+                                   Args(st.T, st.P, x1, m.ZMOMC, sflowc, m.SMOMC, x2, k), 0,
+                                   st.list);
       Call<QZProc_PENTH_MOL_LIQP>(eq, m, call(kRigEnthMolLiq1Pol), g, 0,
-                                  Args(T, P, x1, m.ZMOMC, sflowc, m.SMOMC, HL1), 0, list);
+                                  Args(st.T, st.P, x1, m.ZMOMC, sflowc, m.SMOMC, st.HL1), 0,
+                                  st.list);
       Call<QZProc_PDENS_MOL_LIQP>(eq, m, call(kRigDensMolLiq1Pol), g, 0,
-                                  Args(T, P, x1, m.ZMOMC, sflowc, m.SMOMC, m.RHOL1), 0, list);
+                                  Args(st.T, st.P, x1, m.ZMOMC, sflowc, m.SMOMC, m.RHOL1), 0,
+                                  st.list);
       Call<QZProc_PENTH_MOL_LIQP>(eq, m, call(kRigEnthMolLiq2Pol), g, 0,
-                                  Args(T, P, x2, m.ZMOMC, sflowc, m.SMOMC, HL2), 0, list);
+                                  Args(st.T, st.P, x2, m.ZMOMC, sflowc, m.SMOMC, st.HL2), 0,
+                                  st.list);
       Call<QZProc_PDENS_MOL_LIQP>(eq, m, call(kRigDensMolLiq2Pol), g, 0,
-                                  Args(T, P, x2, m.ZMOMC, sflowc, m.SMOMC, m.RHOL2), 0, list);
+                                  Args(st.T, st.P, x2, m.ZMOMC, sflowc, m.SMOMC, m.RHOL2), 0,
+                                  st.list);
     }
     return;
   }
   parameters(kLocLlePar);
-  Call<QZProc_PENTH_MOL_LIQL>(eq, m, call(kLocEnthMolLiq1), g, 0, Args(T, x1, m.DSID, 1, HL1), 0);
-  Call<QZProc_PDENS_MASS_LIQL>(eq, m, call(kLocDensMassLiq1), g, 0, Args(T, m.DSID, 1, m.RHOML1),
+  Call<QZProc_PENTH_MOL_LIQL>(eq, m, call(kLocEnthMolLiq1), g, 0, Args(st.T, x1, m.DSID, 1, st.HL1),
+                              0);
+  Call<QZProc_PDENS_MASS_LIQL>(eq, m, call(kLocDensMassLiq1), g, 0, Args(st.T, m.DSID, 1, m.RHOML1),
                                0);
   Call<QZProc_PMOLWEIGHTL>(eq, m, call(kLocMolewtLiq1), g, 0, Args(x1, m.DSID, m.MWL1), 0);
   massDensity(kLocMoleDensLiq1, m.RHOML1, m.MWL1, m.RHOL1);
-  Call<QZProc_PENTH_MOL_LIQL>(eq, m, call(kLocEnthMolLiq2), g, 0, Args(T, x2, m.DSID, 2, HL2), 0);
-  Call<QZProc_PDENS_MASS_LIQL>(eq, m, call(kLocDensMassLiq2), g, 0, Args(T, m.DSID, 2, m.RHOML2),
+  Call<QZProc_PENTH_MOL_LIQL>(eq, m, call(kLocEnthMolLiq2), g, 0, Args(st.T, x2, m.DSID, 2, st.HL2),
+                              0);
+  Call<QZProc_PDENS_MASS_LIQL>(eq, m, call(kLocDensMassLiq2), g, 0, Args(st.T, m.DSID, 2, m.RHOML2),
                                0);
   Call<QZProc_PMOLWEIGHTL>(eq, m, call(kLocMolewtLiq2), g, 0, Args(x2, m.DSID, m.MWL2), 0);
   massDensity(kLocMoleDensLiq2, m.RHOML2, m.MWL2, m.RHOL2);
   if (byProperty)
-    Call<QZProc_PKLLVALUESL>(eq, m, call(kLocKllValues), g, 0, Args(T, m.DSID, k), 0);
+    Call<QZProc_PKLLVALUESL>(eq, m, call(kLocKllValues), g, 0, Args(st.T, m.DSID, k), 0);
   else if (byRigorous)
-    Call<QZProc_PKLLVALUES>(eq, m, call(kLocRigKllValues), g, 0, Args(T, P, x1, x2, k), 0, list);
+    Call<QZProc_PKLLVALUES>(eq, m, call(kLocRigKllValues), g, 0, Args(st.T, st.P, x1, x2, k), 0,
+                            st.list);
   else
     correlation(kLocPolyKllValues);
 }

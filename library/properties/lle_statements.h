@@ -7,6 +7,37 @@
 
 namespace qz::liquids {
 
+// What both walks read first: T and P, the liquids' compositions, fractions
+// and enthalpies (the form's own members or the holder's its references
+// reach), the component and segment sets as the walk's view reads them, and
+// the component list the rigorous calls pass.
+template <class Model>
+struct LiquidsState {
+  LiquidsState(Model& m, EquationWalk& eq)
+      : T(qz::by_name::T(m)),
+        P(qz::by_name::P(m)),
+        X1(held::X1(m)),
+        X2(held::X2(m)),
+        LF1(held::LF1(m)),
+        LF2(held::LF2(m)),
+        HL1(held::HL1(m)),
+        HL2(held::HL2(m)),
+        components(eq.Read(m.ComponentList)),
+        segments(eq.Read(m.SEGMENTS)),
+        list(&m.ComponentList) {}
+  decltype(qz::by_name::T(std::declval<Model&>())) T;
+  decltype(qz::by_name::P(std::declval<Model&>())) P;
+  decltype(held::X1(std::declval<Model&>())) X1;
+  decltype(held::X2(std::declval<Model&>())) X2;
+  decltype(held::LF1(std::declval<Model&>())) LF1;
+  decltype(held::LF2(std::declval<Model&>())) LF2;
+  decltype(held::HL1(std::declval<Model&>())) HL1;
+  decltype(held::HL2(std::declval<Model&>())) HL2;
+  const QZ_SetValue& components;
+  const QZ_SetValue& segments;
+  QZ_COMPONENTLISTNAME* list;
+};
+
 // The sites of the summation and phase-existence statements of one form.
 struct PairSites {
   const qz::Site& equilibrium2;

@@ -11,23 +11,13 @@
   ROW(MEMBER, FLASHBASIS,     QZ_FLASHMODE,                 0, "Basis for solving flash")           \
   ROW(MEMBER, FLASHSMOOTHTOL, QZ_FLASHSMOOTHTOL,            0, "Tolerance for SmoothEquation Flash")
 #define QZ_LWE_PROPERTY_ROWS(ROW)                                                                    \
-  ROW(MEMBER, RHOL1,          QZ_DENS_MOL_LIQ,              0, nullptr)                             \
-  ROW(MEMBER, RHOL2,          QZ_DENS_MOL_LIQ,              0, nullptr)                             \
-  ROW(MEMBER, MWL1,           QZ_MOLWEIGHT,                 0, nullptr)                             \
-  ROW(MEMBER, MWL2,           QZ_MOLWEIGHT,                 0, nullptr)                             \
+  QZ_LIQUIDS_PHASE_ROWS(ROW)                                                                         \
   ROW(MEMBER, EFF,            QZ_POS_SMALL,                 0, "Water equilibrium efficiency")      \
   ROW(MEMBER, KLW,            QZ_K_VALUE,                   0, nullptr)                             \
   ROW(MEMBER, RHOML1,         QZ_DENS_MASS_LIQ,             0, nullptr)                             \
   ROW(MEMBER, RHOML2,         QZ_DENS_MASS_LIQ,             0, nullptr)                             \
-  ROW(MEMBER, L1FACTOR,       QZ_PHASEFACTOR,               0, nullptr)                             \
-  ROW(MEMBER, L2FACTOR,       QZ_PHASEFACTOR,               0, nullptr)                             \
-  ROW(MEMBER, ZFACTOR,        QZ_NOTYPE,                    0, nullptr)                             \
-  ROW(MEMBER, DSID,           QZ_NOTYPE,                    0, nullptr)                             \
-  ROW(MEMBER, POLYMERPROP,    QZ_YESNO,                     0, nullptr)                             \
-  ROW(MEMBER, SEGMENTS,       QZ_STRINGSET,                 0, nullptr)                             \
-  ROW(MEMBER, ZMOMC,          QZ_ZMOM_MASS,                 0, nullptr)                             \
-  ROW(MEMBER, SFLOWC,         qz::Array_S<QZ_SEG_MASS>,     0, nullptr)                             \
-  ROW(MEMBER, SMOMC,          QZ_SMOM_MASS,                 0, nullptr)
+  QZ_LIQUIDS_FACTOR_ROWS(ROW)                                                                       \
+  QZ_FLASH2_POLYMER_ROWS(ROW)
 #define QZ_LWE_HOOK_ROWS(ROW) \
   ROW(DIMENSIONS)             \
   ROW(GLOBAL_DEFAULTS)        \
@@ -39,16 +29,7 @@
 #define QZ_BODY_PROPS_LWE(ROW)                                                                       \
   ROW(LINKS, PROPS_LWE)                                                                              \
   QZ_LWE_OPTION_ROWS(ROW)                                                                            \
-  ROW(MEMBER, T,              QZ_TEMPERATURE,               0, nullptr)                             \
-  ROW(MEMBER, P,              QZ_PRESSURE,                  0, nullptr)                             \
-  ROW(MEMBER, X1,             qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                             \
-  ROW(MEMBER, X2,             qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                             \
-  ROW(MEMBER, Z,              qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                             \
-  ROW(MEMBER, LF1,            QZ_FRACTION,                  0, nullptr)                             \
-  ROW(MEMBER, LF2,            QZ_FRACTION,                  0, nullptr)                             \
-  ROW(MEMBER, H,              QZ_ENTH_MOL,                  0, nullptr)                             \
-  ROW(MEMBER, HL1,            QZ_ENTH_MOL_LIQ,              0, nullptr)                             \
-  ROW(MEMBER, HL2,            QZ_ENTH_MOL_LIQ,              0, nullptr)                             \
+  QZ_LIQUIDS_STATE_ROWS(ROW)                                                                         \
   QZ_LWE_PROPERTY_ROWS(ROW)                                                                          \
   QZ_LWE_HOOK_ROWS(ROW)                                                                              \
   ROW(DECLARE, double Sigma127821352(); double Sigma127821608();)
@@ -59,9 +40,7 @@
 // (COMPLETE).
 #define QZ_BODY_PROPS_LWE_EXT(ROW)                                                                   \
   ROW(LINKS, PROPS_LWE_EXT)                                                                          \
-  ROW(EXTERNALS, (HL1, QZ_ENTH_MOL_LIQ), (HL2, QZ_ENTH_MOL_LIQ), (LF1, QZ_FRACTION),                 \
-      (LF2, QZ_FRACTION), (P, QZ_PRESSURE), (T, QZ_TEMPERATURE),                                     \
-      (X1, qz::Array_S<QZ_MOLEFRACTION>), (X2, qz::Array_S<QZ_MOLEFRACTION>))                        \
+  QZ_LIQUIDS_HELD_ROW(ROW)                                                                           \
   QZ_LWE_OPTION_ROWS(ROW)                                                                            \
   ROW(MEMBER, Z,              qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                             \
   ROW(MEMBER, H,              QZ_ENTH_MOL,                  0, nullptr)                             \

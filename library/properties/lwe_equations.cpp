@@ -104,19 +104,9 @@ constexpr LweTable kLweExtSites = QZ_LWE_SITES(
 
 template <class Model>
 void LiquidWater(Model& m, EquationWalk& eq, const LweTable& sites) {
-  auto& T = qz::by_name::T(m);
-  auto& P = qz::by_name::P(m);
-  auto& X1 = held::X1(m);
-  auto& X2 = held::X2(m);
-  auto& LF1 = held::LF1(m);
-  auto& LF2 = held::LF2(m);
-  auto& HL1 = held::HL1(m);
-  auto& HL2 = held::HL2(m);
+  const LiquidsState st(m, eq);
   QZ_REALPARAMETER& MWW = *m.m_globals.MWW;
-  const QZ_SetValue& components = eq.Read(m.ComponentList);
-  const QZ_SetValue& segments = eq.Read(m.SEGMENTS);
-  QZ_COMPONENTLISTNAME* list = &m.ComponentList;
-  const flash::WaterSets water(eq.Read(*m.m_globals.WATERID), components);
+  const flash::WaterSets water(eq.Read(*m.m_globals.WATERID), st.components);
 
   auto equation = [&](LweStatement s, int group, const Expr& residual) {
     qz::Equation(eq, sites[s], group, residual);
@@ -127,59 +117,67 @@ void LiquidWater(Model& m, EquationWalk& eq, const LweTable& sites) {
   };
 
   equation(kWaterWeight, 1, MWW - m.MWL2);
-  for (QZ_StringSetIter c(components); c.More(); c.Next()) {
+  for (QZ_StringSetIter c(st.components); c.More(); c.Next()) {
     const char* i = eq.Read(c);
-    equation(kCompConstraint, 2, At(m.Z, i) - ((LF1 * At(X1, i)) + (LF2 * At(X2, i))));
+    equation(kCompConstraint, 2, At(m.Z, i) - ((st.LF1 * At(st.X1, i)) + (st.LF2 * At(st.X2, i))));
   }
-  equation(kEnthConstraint, 3, m.H - ((LF1 * HL1) + (LF2 * HL2)));
-  equation(kPhaseFractions, 4, 1.0 - (LF1 + LF2));
+  equation(kEnthConstraint, 3, m.H - ((st.LF1 * st.HL1) + (st.LF2 * st.HL2)));
+  equation(kPhaseFractions, 4, 1.0 - (st.LF1 + st.LF2));
   for (QZ_StringSetIter w(water.water); w.More(); w.Next()) {
     const char* i = eq.Read(w);
-    equation(kEquilibrium1, 5, At(X2, i) - ((m.KLW * m.EFF) * At(X1, i)));
+    equation(kEquilibrium1, 5, At(st.X2, i) - ((m.KLW * m.EFF) * At(st.X1, i)));
   }
-  LiquidPair(eq, m, components,
+  LiquidPair(eq, m, st.components,
              {sites[kEquilibrium2], sites[kEquilibrium3Smooth], sites[kEquilibrium4Smooth],
               sites[kEquilibrium3Call], sites[kEquilibrium4Call], sites[kEquilibrium5]},
              6);
   for (QZ_StringSetIter c(water.others); c.More(); c.Next())
-    equation(kFwConstraint, 8, EqualsZero(At(X2, eq.Read(c))));
+    equation(kFwConstraint, 8, EqualsZero(At(st.X2, eq.Read(c))));
 
-  const Over x1{X1, components};
+  const Over x1{st.X1, st.components};
   if (Is(eq, "Rigorous", m.PROPMODE)) {
-    Call<QZProc_PENTH_MOL_WAT>(eq, m, call(kRigEnthMolLiq2), 9, 0, Args(T, P, HL2), 0, list);
-    Call<QZProc_PDENS_MOL_WAT>(eq, m, call(kRigDensMolLiq2), 9, 0, Args(T, P, m.RHOL2), 0, list);
-    Call<QZProc_PMOLWEIGHT>(eq, m, call(kRigMolweight1), 9, 0, Args(x1, m.MWL1), 0, list);
+    Call<QZProc_PENTH_MOL_WAT>(eq, m, call(kRigEnthMolLiq2), 9, 0, Args(st.T, st.P, st.HL2), 0,
+                               st.list);
+    Call<QZProc_PDENS_MOL_WAT>(eq, m, call(kRigDensMolLiq2), 9, 0, Args(st.T, st.P, m.RHOL2), 0,
+                               st.list);
+    Call<QZProc_PMOLWEIGHT>(eq, m, call(kRigMolweight1), 9, 0, Args(x1, m.MWL1), 0, st.list);
     massDensity(kRigMoleDensLiq1, m.RHOML1, m.MWL1, m.RHOL1);
     massDensity(kRigMoleDensLiq2, m.RHOML2, MWW, m.RHOL2);
     if (Is(eq, "No", m.POLYMERPROP)) {
-      Call<QZProc_PENTH_MOL_LIQ>(eq, m, call(kRigEnthMolLiq1), 9, 0, Args(T, P, x1, HL1), 0, list);
-      Call<QZProc_PDENS_MOL_LIQ>(eq, m, call(kRigDensMolLiq1), 9, 0, Args(T, P, x1, m.RHOL1), 0,
-                                 list);
-      Call<QZProc_PKLWVALUES>(eq, m, call(kRigKlwValues), 9, 0, Args(T, P, x1, m.KLW), 0, list);
+      Call<QZProc_PENTH_MOL_LIQ>(eq, m, call(kRigEnthMolLiq1), 9, 0, Args(st.T, st.P, x1, st.HL1),
+                                 0, st.list);
+      Call<QZProc_PDENS_MOL_LIQ>(eq, m, call(kRigDensMolLiq1), 9, 0, Args(st.T, st.P, x1, m.RHOL1),
+                                 0, st.list);
+      Call<QZProc_PKLWVALUES>(eq, m, call(kRigKlwValues), 9, 0, Args(st.T, st.P, x1, m.KLW), 0,
+                              st.list);
     } else {
-      const Over sflowc{m.SFLOWC, segments};
+      const Over sflowc{m.SFLOWC, st.segments};
       Call<QZProc_PENTH_MOL_LIQP>(eq, m, call(kRigEnthMolLiq1Pol), 9, 0,
-                                  Args(T, P, x1, m.ZMOMC, sflowc, m.SMOMC, HL1), 0, list);
+                                  Args(st.T, st.P, x1, m.ZMOMC, sflowc, m.SMOMC, st.HL1), 0,
+                                  st.list);
       Call<QZProc_PDENS_MOL_LIQP>(eq, m, call(kRigDensMolLiq1Pol), 9, 0,
-                                  Args(T, P, x1, m.ZMOMC, sflowc, m.SMOMC, m.RHOL1), 0, list);
+                                  Args(st.T, st.P, x1, m.ZMOMC, sflowc, m.SMOMC, m.RHOL1), 0,
+                                  st.list);
       Call<QZProc_PKLWVALUESP>(eq, m, call(kRigKlwValuesPol), 9, 0,
-                               Args(T, P, x1, m.ZMOMC, sflowc, m.SMOMC, m.KLW), 0, list);
+                               Args(st.T, st.P, x1, m.ZMOMC, sflowc, m.SMOMC, m.KLW), 0, st.list);
     }
     return;
   }
   Call<QZProc_PLWE_PAR>(eq, m, call(kLocLwePar), 9, 1,
-                        Args(T, P, x1, LF1, LF2, m.KLW, HL1, HL2, m.RHOML1, m.RHOML2, m.RHOL1,
-                             m.RHOL2, m.MWL1, m.DSID),
-                        10, list);
-  Call<QZProc_PENTH_MOL_LIQL>(eq, m, call(kLocEnthMolLiq1), 9, 0, Args(T, x1, m.DSID, 1, HL1), 0);
-  Call<QZProc_PDENS_MASS_LIQL>(eq, m, call(kLocDensMassLiq1), 9, 0, Args(T, m.DSID, 1, m.RHOML1),
+                        Args(st.T, st.P, x1, st.LF1, st.LF2, m.KLW, st.HL1, st.HL2, m.RHOML1,
+                             m.RHOML2, m.RHOL1, m.RHOL2, m.MWL1, m.DSID),
+                        10, st.list);
+  Call<QZProc_PENTH_MOL_LIQL>(eq, m, call(kLocEnthMolLiq1), 9, 0, Args(st.T, x1, m.DSID, 1, st.HL1),
+                              0);
+  Call<QZProc_PDENS_MASS_LIQL>(eq, m, call(kLocDensMassLiq1), 9, 0, Args(st.T, m.DSID, 1, m.RHOML1),
                                0);
   Call<QZProc_PMOLWEIGHTL>(eq, m, call(kLocMolewtLiq1), 9, 0, Args(x1, m.DSID, m.MWL1), 0);
   massDensity(kLocMoleDensLiq1, m.RHOML1, m.MWL1, m.RHOL1);
-  Call<QZProc_PENTH_MOL_WATL>(eq, m, call(kLocEnthMolLiq2), 9, 0, Args(T, m.DSID, HL2), 0);
-  Call<QZProc_PDENS_MASS_WATL>(eq, m, call(kLocDensMassLiq2), 9, 0, Args(T, m.DSID, m.RHOML2), 0);
+  Call<QZProc_PENTH_MOL_WATL>(eq, m, call(kLocEnthMolLiq2), 9, 0, Args(st.T, m.DSID, st.HL2), 0);
+  Call<QZProc_PDENS_MASS_WATL>(eq, m, call(kLocDensMassLiq2), 9, 0, Args(st.T, m.DSID, m.RHOML2),
+                               0);
   massDensity(kLocMoleDensLiq2, m.RHOML2, MWW, m.RHOL2);
-  Call<QZProc_PKLWVALUEL>(eq, m, call(kLocKlwValues), 9, 0, Args(T, m.DSID, m.KLW), 0);
+  Call<QZProc_PKLWVALUEL>(eq, m, call(kLocKlwValues), 9, 0, Args(st.T, m.DSID, m.KLW), 0);
 }
 
 }  // namespace

@@ -48,9 +48,7 @@
       "Fraction varied by Homotopy when initializing reactions")                               \
   ROW(MEMBER, RXNSTATUS,   qz::Array_S<QZ_VEXRXNSTATUS>,  0, nullptr)                          \
   ROW(MEMBER, CALCHEATOFREACTION, QZ_YESNO,               0, nullptr)                          \
-  ROW(DECLARE, qz::Array_I<QZ_CALCDHRXN> CALCDHRXN;)                                           \
-  ROW(MEMBER, QZ_CALCDHRXN_SET1, QZ_INTEGERSET,           0, nullptr)                          \
-  ROW(REGISTER, CALCDHRXN, 0, nullptr)                                                         \
+  QZ_ARRAY_ROWS(ROW, SET1, CALCDHRXN, qz::Array_I<QZ_CALCDHRXN>, 0, nullptr)                   \
   ROW(MEMBER, POWMETHOD,   QZ_POWMETHODDEF,               0, nullptr)                          \
   ROW(MEMBER, EPSPOW,      QZ_REALPARAMETER,              0, nullptr)                          \
   ROW(INDEX_SETS)                                                                              \

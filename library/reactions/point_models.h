@@ -78,11 +78,11 @@
   ROW(MEMBER, ICLS,         QZ_INTEGERPARAMETER, 0, QZ_VEX_INTERNAL)                               \
   ROW(MEMBER, ISUBCLS,      QZ_INTEGERPARAMETER, 0, QZ_VEX_INTERNAL)                               \
   ROW(MEMBER, IRXNCONCTYPE, QZ_INTEGERPARAMETER, 0, QZ_VEX_INTERNAL)                               \
-  QZ_UNION_ARRAY_ROWS(ROW, POWERLAW, QZ_POWERLAWRXNRATE)                                           \
-  QZ_UNION_ARRAY_ROWS(ROW, LHHW,     QZ_LHHWRXNRATE)                                               \
-  QZ_UNION_ARRAY_ROWS(ROW, GLHHW,    QZ_GLHHWRXNRATE)                                              \
-  QZ_UNION_ARRAY_ROWS(ROW, EQUIL,    QZ_EQUILRXNRATE)                                              \
-  QZ_UNION_ARRAY_ROWS(ROW, CUSTOM,   QZ_CUSTOMRXNRATE)                                             \
+  QZ_ARRAY_ROWS(ROW, SET1, POWERLAW, qz::Array_I<QZ_POWERLAWRXNRATE>, 0, nullptr)                  \
+  QZ_ARRAY_ROWS(ROW, SET1, LHHW,     qz::Array_I<QZ_LHHWRXNRATE>, 0, nullptr)                      \
+  QZ_ARRAY_ROWS(ROW, SET1, GLHHW,    qz::Array_I<QZ_GLHHWRXNRATE>, 0, nullptr)                     \
+  QZ_ARRAY_ROWS(ROW, SET1, EQUIL,    qz::Array_I<QZ_EQUILRXNRATE>, 0, nullptr)                     \
+  QZ_ARRAY_ROWS(ROW, SET1, CUSTOM,   qz::Array_I<QZ_CUSTOMRXNRATE>, 0, nullptr)                    \
   ROW(INDEX_SETS)                                                                                  \
   ROW(ASSIGNMENTS)                                                                                 \
   ROW(EQUATIONS)                                                                                   \

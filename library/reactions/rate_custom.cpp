@@ -44,12 +44,26 @@ bool RateBlock(const char* corvanecustom) { return SameText(corvanecustom, "Yes"
 
 void QZ_CUSTOMRXNRATE::Dimensions() {
   QZ_STRINGSET& components = ComponentList.Components();
-  for (QZ_BASE_S* array : std::initializer_list<QZ_BASE_S*>{
-           &PSAT,   &PARTIALPRESSURE, &GAMMA,  &GAMMA1,  &GAMMA2,  &GAMMASL, &PHIL,    &PHIL1,
-           &PHIL2,  &PHISL,           &PHIV,   &FUGL,    &FUGL1,   &FUGL2,   &FUGSL,   &FUGV,
-           &X,      &X1,              &X2,     &XSL,     &Y,       &XM,      &XM1,     &XM2,
-           &XMSL,   &YM,              &CONCL,  &CONCL1,  &CONCL2,  &CONCSL,  &CONCV,   &MOLALL,
-           &MOLALL1, &MOLALL2,        &MOLALSL, &CONCML, &CONCML1, &CONCML2, &CONCMSL, &CONCMV})
+  for (QZ_BASE_S* array : std::initializer_list<QZ_BASE_S*>{&PSAT,    &PARTIALPRESSURE,
+                                                            &GAMMA,   &GAMMA1,
+                                                            &GAMMA2,  &GAMMASL,
+                                                            &PHIL,    &PHIL1,
+                                                            &PHIL2,   &PHISL,
+                                                            &PHIV,    &FUGL,
+                                                            &FUGL1,   &FUGL2,
+                                                            &FUGSL,   &FUGV,
+                                                            &X,       &X1,
+                                                            &X2,      &XSL,
+                                                            &Y,       &XM,
+                                                            &XM1,     &XM2,
+                                                            &XMSL,    &YM,
+                                                            &CONCL,   &CONCL1,
+                                                            &CONCL2,  &CONCSL,
+                                                            &CONCV,   &MOLALL,
+                                                            &MOLALL1, &MOLALL2,
+                                                            &MOLALSL, &CONCML,
+                                                            &CONCML1, &CONCML2,
+                                                            &CONCMSL, &CONCMV})
     array->SetDim(components);
   (*CONCUSER).SetDim(ACTIVECOMPS);
   if (QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this)) {
@@ -71,16 +85,9 @@ int QZ_CUSTOMRXNRATE::Refusal() {
 // --- product helpers -------------------------------------------------------------------------
 
 double QZ_CUSTOMRXNRATE::Prod107019048(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
-  if (rp == nullptr) return std::nan("");
-  return qz::rates::PressureScale(*rp, (*m_globals.BAR_TO_N_M2).v(), skip);
+  return qz::rates::ForwardPressureScale(*this, skip);
 }
-
-double QZ_CUSTOMRXNRATE::Prod107020208(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
-  if (rp == nullptr) return std::nan("");
-  return qz::rates::ElementProduct(rp->ACTIVECOMPS.v(), skip, COMPDRVFORCETERM);
-}
+double QZ_CUSTOMRXNRATE::Prod107020208(int skip) { return qz::rates::ForwardProduct(*this, skip); }
 
 double QZ_CUSTOMRXNRATE::Prod125953816(int skip) { return Prod107020208(skip); }
 
@@ -113,24 +120,13 @@ void QZ_CUSTOMRXNRATE::Assignments(qz::AssignmentRun& run) {
         &MOLALCOMPNEEDED, &MOLEFRACCOMPNEEDED, &MASSFRACCOMPNEEDED, &MASSCONCCOMPNEEDED,
         &LIQUIDPHASE, &L1PHASE, &L2PHASE, &SLPHASE, &VAPORPHASE})
     run.Assign(k++, *flag, false);
-  run.Assign(19, DFC, 1.0);
-  run.Assign(20, DFCREV, 0.0);
-  const QZ_SetValue& forward = rp.ACTIVECOMPS.v();
-  const QZ_SetValue& reverse = rp.ACTIVECOMPSREV.v();
-  YWValue all(forward);
-  all += reverse;
-  run.Assign(21, ACTIVECOMPS, all);
-  const QZ_SetValue& comps = ACTIVECOMPS.v();
-  for (QZ_StringSetIter i(comps); i.More(); i.Next())
-    run.Assign(22, qz::LowerOf(CONCUSER.FindElement(i.v())), 0);
-  run.Assign(23, DRVSCALE.SPEC(), QZ_SPEC_FIXED);
-  run.Assign(24, DRVSCALE, 1.0);
+  qz::rates::AssignDrivingForceConstants(run, *this, 19);
+  qz::rates::AssignActiveComponents(run, *this, rp, 21);
+  qz::rates::AssignConcentrationBounds(run, *this, 22);
+  qz::rates::AssignFixedScale(run, DRVSCALE, 23);
   run.Assign(25, CUSTOMTERM.SPEC(), QZ_SPEC_FIXED);
   run.Assign(26, CUSTOMTERM, 1);
-  for (QZ_StringSetIter i(forward); i.More(); i.Next())
-    run.Assign(27, qz::LowerOf(COMPDRVFORCETERM.FindElement(i.v())), 0);
-  for (QZ_StringSetIter i(reverse); i.More(); i.Next())
-    run.Assign(28, qz::LowerOf(COMPDRVFORCETERMREV.FindElement(i.v())), 0);
+  qz::rates::AssignTermBounds(run, *this, rp, 27);
 
   // 29 to 34: the custom variables, each one's four texts before the next's.
   run.Assign(29, VARNAMELIST, custom->VARNAMELIST.v());
@@ -154,49 +150,19 @@ void QZ_CUSTOMRXNRATE::Assignments(qz::AssignmentRun& run) {
   }
 
   // 35, 36: the concentrations in the user's unit and their bounds.
-  const double c1 = rp.CONCUNITCONV1.v();
-  const double c2 = rp.CONCUNITCONV2.v();
-  if (SameText(rp.CBASIS.v(), "Partial pressure") && c2 > 0.001)
-    for (QZ_StringSetIter i(comps); i.More(); i.Next())
-      AssignFinite(run, *this, 35, qz::LowerOf(CONCUSER.FindElement(i.v())), (-1.0 * c2) / c1);
-  QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement((*m_externals.IRXNCONCTYPE).v());
-  for (QZ_StringSetIter i(comps); i.More(); i.Next()) {
-    QZ_VarParam* conc = qz::rates::ConcentrationOf(drv, i.v());
-    if (conc != nullptr)
-      AssignFinite(run, *this, 36, CONCUSER.FindElement(i.v()),
-                   (qz::rates::ValueOf(conc) - c2) / c1);
-  }
+  qz::rates::AssignUserConcentrations(run, *this, rp, ACTIVECOMPS.v(), 35);
 
   // 37, 38: from the switches as the host keeps them now.
-  run.Assign(37, MOLEFRACCOMPNEEDED,
-             CALCULATEPP.v() || CALCULATEPHI.v() || CALCULATEGAMMA.v());
+  run.Assign(37, MOLEFRACCOMPNEEDED, CALCULATEPP.v() || CALCULATEPHI.v() || CALCULATEGAMMA.v());
   run.Assign(38, VAPORPHASE, CALCULATEPP.v());
   if (!RateBlock(rp.CORVANECUSTOM.v())) return;
 
   // 39 to 48: the power-law skeleton's starting values.
-  auto& rateConstants = *m_externals.K;
   const double cToK = (*m_globals.C_TO_K).v();
   const double tk = (*m_externals.T).v() + cToK;
-  const double tref = rp.TREF.v() + cToK;
-  const double r = (*m_globals.R).v();
-  if (SameText(rp.KMETHOD.v(), "Standard"))
-    AssignFinite(run, *this, 39, rateConstants.FindElement(rxn),
-                 qz::rates::RateConstantValue(rp, tk, tref, r, false));
-  else if (SameText(rp.KMETHOD.v(), "Reference"))
-    AssignFinite(run, *this, 40, rateConstants.FindElement(rxn),
-                 qz::rates::RateConstantValue(rp, tk, tref, r, true));
-  else
-    run.Assign(41, rateConstants.FindElement(rxn), 0);
-  for (QZ_StringSetIter i(forward); i.More(); i.Next())
-    AssignFinite(run, *this, 42, COMPDRVFORCETERM.FindElement(i.v()),
-                 std::pow(ElementValue(CONCUSER, i.v()) + 1e-35,
-                          ElementValue(rp.EXPONENT, i.v())));
-  if (SameText(rp.CBASIS.v(), "Partial pressure") && SameText(rp.PRESUNIT.v(), "N/sqm"))
-    AssignFinite(run, *this, 43, &DRVSCALE, Prod107019048(-1));
-  else
-    run.Assign(44, DRVSCALE, 1.0);
-  AssignFinite(run, *this, 45, (*m_externals.DRVFORCETERM).FindElement(rxn),
-               (1.0 / DRVSCALE.v()) * DFC.v() * Prod107020208(-1));
+  qz::rates::AssignRateConstant(run, *this, 39, (*m_externals.K).FindElement(rxn), rp, tk, cToK,
+                                (*m_globals.R).v());
+  qz::rates::AssignForwardTerms(run, *this, rp, rxn, {42, 43, 44, 45});
   run.Assign(46, DFC, 1.0);
   run.Assign(47, (*m_externals.DRVFORCETERMREV).FindElement(rxn), 0.0);
   run.Assign(48, (*m_externals.KREV).FindElement(rxn), 0.0);
@@ -254,24 +220,13 @@ void QZ_CUSTOMRXNRATE::Equations(qz::EquationWalk& eq) {
   QZ_PRESSURE& p = *m_externals.P;
   const QZ_SetValue& components = eq.Read(ComponentList);
 
-  // Group 1: CONCUSER(i) for i of ACTIVECOMPS, j the one concentration type.
-  QZ_IntSetValue types;
-  types.Add((*m_externals.IRXNCONCTYPE).v());
-  for (QZ_IntegerSetIter j(types); j.More(); j.Next()) {
-    QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement(j.v());
-    for (QZ_StringSetIter i(eq.Read(ACTIVECOMPS)); i.More(); i.Next()) {
-      const char* c = eq.Read(i);
-      eq.Equation(1, 1,
-                  qz::rates::UserConcentration(At(CONCUSER, c),
-                                               Of(qz::rates::ConcentrationOf(drv, c)),
-                                               rp.CONCUNITCONV2, rp.CONCUNITCONV1));
-    }
-  }
+  // Group 1: the concentrations in the user's unit (statement 1).
+  qz::rates::UserConcentrationEquations(eq, *this, rp, 1, 1);
 
   // Group 2: the saturation pressures.
   if (CALCULATEPSAT.v())
-    eq.Call<QZProc_PVAP_PRESSURES>(*this, 2, 2, 123948672, 0, Args(t, Over{PSAT, components}),
-                                   0, &ComponentList);
+    eq.Call<QZProc_PVAP_PRESSURES>(*this, 2, 2, 123948672, 0, Args(t, Over{PSAT, components}), 0,
+                                   &ComponentList);
 
   // Group 3: the partial pressures.
   if (CALCULATEPP.v())
@@ -306,46 +261,18 @@ void QZ_CUSTOMRXNRATE::Equations(qz::EquationWalk& eq) {
   if (!Is(eq, "Yes", rp.CORVANECUSTOM)) return;
   QZ_VEXRXNCFGMODEL* cfgm = ConfigurationModel(*this);
   if (cfgm == nullptr) return;
-  const Expr k = At(*m_externals.K, rxn);
-  const Expr dft = At(*m_externals.DRVFORCETERM, rxn);
   const bool pn = Is(eq, "Partial pressure", rp.CBASIS) && Is(eq, "N/sqm", rp.PRESUNIT);
   const bool pf = Is(eq, "Partial pressure", rp.CBASIS) || Is(eq, "Fugacity", rp.CBASIS);
   qz::rates::RateConstantEquations(eq, *this, rp, rxn, 6, pn);
 
   const bool standardPower = Is(eq, "Standard", cfgm->POWMETHOD);
-  for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPS)); i.More(); i.Next()) {
-    const char* c = eq.Read(i);
-    if (!standardPower)
-      qz::rates::PowerCall(eq, *this, "QZ_Eqn25", 6, 123951040, CONCUSER.FindElement(c),
-                           rp.EXPONENT.FindElement(c), cfgm->EPSPOW,
-                           COMPDRVFORCETERM.FindElement(c));
-    else if (pf)
-      eq.Equation(23, 6,
-                  qz::rates::PressurePower(rp.CONCUNITCONV1, At(COMPDRVFORCETERM, c),
-                                           At(CONCUSER, c), At(rp.EXPONENT, c)));
-    else
-      eq.Equation(
-          24, 6,
-          qz::rates::PlainPower(At(COMPDRVFORCETERM, c), At(CONCUSER, c), At(rp.EXPONENT, c)));
-  }
-
-  eq.Equation(
-      "DFTerm", 6,
-      qz::rates::DrivingForce(dft, DRVSCALE, DFC, eq.Read(rp.ACTIVECOMPS), COMPDRVFORCETERM));
+  qz::rates::ForwardEquations(eq, *this, rp, rxn, standardPower, pf, cfgm->EPSPOW,
+                              {6, 0, 23, 24, "QZ_Eqn25", 123951040, 6});
   eq.Equation(27, 6, -1.0 + Expr(DFC));
   eq.Equation(28, 6, EqualsZero(At(*m_externals.DRVFORCETERMREV, rxn)));
   eq.Equation(29, 6, EqualsZero(At(*m_externals.KREV, rxn)));
 
-  const qz::rates::ForwardRateTerms rate{
-      At(*m_externals.RATE, rxn), *m_globals.HR_TO_S, rp.RATEUNITCONV, DRVSCALE, k, dft,
-      Expr(CUSTOMTERM)};
-  if (Is(eq, "Reac-Vol", rp.RBASIS)) {
-    eq.Equation("ReactionRate", 6, qz::rates::VolumeRateTimes(rate));
-  } else if (Is(eq, "Cat-Wt", rp.RBASIS)) {
-    const char* phase = eq.Read(rp.PHASE);
-    eq.Equation("ReactionRate", 6,
-                qz::rates::CatalystRateTimes(rate, At(*m_externals.HOLDUP, phase),
-                                             cfgm->BEDVOIDAGE, cfgm->CATDENSITY,
-                                             At(*m_externals.CATEFF, phase)));
-  }
+  const Expr multiplier(CUSTOMTERM);
+  qz::rates::ReactionRateEquation(eq, *this, rp, *cfgm, rxn, 6,
+                                  {At(*m_externals.RATE, rxn), nullptr, &multiplier});
 }

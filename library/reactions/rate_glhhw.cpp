@@ -72,28 +72,10 @@ int QZ_GLHHWRXNRATE::Refusal() {
 // --- product helpers -------------------------------------------------------------------------
 
 double QZ_GLHHWRXNRATE::Prod106662840(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
-  if (rp == nullptr) return std::nan("");
-  const double bar = (*m_globals.BAR_TO_N_M2).v();
-  return qz::rates::ProductSkipping(rp->ACTIVECOMPS.v(), skip, [&](const char* i) {
-    return std::pow(bar, ElementValue(rp->EXPONENT, i));
-  });
+  return qz::rates::ForwardPressureScale(*this, skip);
 }
-
-double QZ_GLHHWRXNRATE::Prod106663960(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
-  if (rp == nullptr) return std::nan("");
-  return qz::rates::ProductSkipping(
-      rp->ACTIVECOMPS.v(), skip, [&](const char* i) { return ElementValue(COMPDRVFORCETERM, i); });
-}
-
-double QZ_GLHHWRXNRATE::Prod106680400(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
-  if (rp == nullptr) return std::nan("");
-  return qz::rates::ProductSkipping(rp->ACTIVECOMPSREV.v(), skip, [&](const char* i) {
-    return ElementValue(COMPDRVFORCETERMREV, i);
-  });
-}
+double QZ_GLHHWRXNRATE::Prod106663960(int skip) { return qz::rates::ForwardProduct(*this, skip); }
+double QZ_GLHHWRXNRATE::Prod106680400(int skip) { return qz::rates::ReverseProduct(*this, skip); }
 
 double QZ_GLHHWRXNRATE::Prod125989496(int skip) { return Prod106663960(skip); }
 double QZ_GLHHWRXNRATE::Prod125992728(int skip) { return Prod106680400(skip); }
@@ -125,42 +107,22 @@ void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
   QZ_VEXRXNPARAMUNION& rp = *ParametersOf(*this, rxn);
   QZ_GLHHWRXNPARAM& gl = *qz::rates::GlhhwCoefficients(rp);
   QZ_VEXRXNCFGMODEL& cfgm = *ConfigurationModel(*this);
-  auto& k = *m_externals.K;
-  auto& krev = *m_externals.KREV;
-  auto& dft = *m_externals.DRVFORCETERM;
-  auto& dftrev = *m_externals.DRVFORCETERMREV;
 
-  run.Assign(6, DFC, 1.0);
-  run.Assign(7, DFCREV, 0.0);
-  const QZ_SetValue& forward = rp.ACTIVECOMPS.v();
-  const QZ_SetValue& reverse = rp.ACTIVECOMPSREV.v();
-  for (QZ_StringSetIter i(forward); i.More(); i.Next())
-    run.Assign(8, qz::LowerOf(COMPDRVFORCETERM.FindElement(i.v())), 0);
-  for (QZ_StringSetIter i(reverse); i.More(); i.Next())
-    run.Assign(9, qz::LowerOf(COMPDRVFORCETERMREV.FindElement(i.v())), 0);
-  YWValue all(forward);
-  all += reverse;
-  run.Assign(10, ACTIVECOMPS, all);
-  const QZ_SetValue& comps = ACTIVECOMPS.v();
-  for (QZ_StringSetIter i(comps); i.More(); i.Next())
-    run.Assign(11, qz::LowerOf(CONCUSER.FindElement(i.v())), 0);
-  run.Assign(12, DRVSCALE.SPEC(), QZ_SPEC_FIXED);
-  run.Assign(13, DRVSCALE, 1.0);
+  qz::rates::AssignDrivingForceConstants(run, *this, 6);
+  qz::rates::AssignTermBounds(run, *this, rp, 8);
+  qz::rates::AssignActiveComponents(run, *this, rp, 10);
+  qz::rates::AssignConcentrationBounds(run, *this, 11);
+  qz::rates::AssignFixedScale(run, DRVSCALE, 12);
   qz::rates::AssignEquilibriumConfiguration(run, *this, rp, 14);
 
   const double cToK = (*m_globals.C_TO_K).v();
   const double tk = (*m_externals.T).v() + cToK;
-  qz::rates::AssignRateConstant(run, *this, 15, k.FindElement(rxn), rp, tk, cToK,
+  qz::rates::AssignRateConstant(run, *this, 15, (*m_externals.K).FindElement(rxn), rp, tk, cToK,
                                 (*m_globals.R).v());
 
-  const bool pressure = SameText(rp.CBASIS.v(), "Partial pressure");
-  qz::rates::AssignUserConcentrations(run, *this, rp, comps, 18);
-  qz::rates::AssignPowers(run, *this, 20, forward, COMPDRVFORCETERM, rp.EXPONENT);
+  qz::rates::AssignUserConcentrations(run, *this, rp, ACTIVECOMPS.v(), 18);
   // No other scale than 13's 1.0 for any other basis or unit.
-  if (pressure && SameText(rp.PRESUNIT.v(), "N/sqm"))
-    AssignFinite(run, *this, 21, &DRVSCALE, Prod106662840(-1));
-  AssignFinite(run, *this, 22, dft.FindElement(rxn),
-               (1.0 / DRVSCALE.v()) * DFC.v() * Prod106663960(-1));
+  qz::rates::AssignForwardTerms(run, *this, rp, rxn, {20, 21, 0, 22});
 
   qz::rates::AssignReverse(run, *this, rp, &gl, rxn, tk, 23, true,
                            [&] { return Prod106680400(-1); });
@@ -170,22 +132,16 @@ void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
   if (cm == nullptr) return;
   const double ads = cm->ADSEXPRESS.v();
   const double scale = DRVSCALE.v() / cm->ADSSCALE.v();
-  const double net = ElementValue(k, rxn) * ElementValue(dft, rxn) -
-                     ElementValue(krev, rxn) * ElementValue(dftrev, rxn);
-  const double hr = (*m_globals.HR_TO_S).v();
-  if (SameText(rp.RBASIS.v(), "Reac-Vol")) {
-    AssignFinite(run, *this, 34, (*m_externals.RATE).FindElement(rxn),
-                 (1.0 / (ads + 1e-5)) * scale * ((hr * rp.RATEUNITCONV.v()) * net));
-  } else if (SameText(rp.RBASIS.v(), "Cat-Wt")) {
-    const char* phase = rp.PHASE.v();
-    if ((*m_externals.HOLDUP).FindElement(phase) != nullptr &&
-        (*m_externals.CATEFF).FindElement(phase) != nullptr)
-      AssignFinite(
-          run, *this, 35, (*m_externals.RATE).FindElement(rxn),
-          (1.0 / (ads * ElementValue(*m_externals.HOLDUP, phase) + 1e-5)) * scale *
-              ((hr * rp.RATEUNITCONV.v()) * (((1.0 - cfgm.BEDVOIDAGE.v()) * cfgm.CATDENSITY.v()) *
-                                             (ElementValue(*m_externals.CATEFF, phase) * net))));
-  }
+  qz::rates::AssignReactionRate(
+      run, *this, rp, rxn, 34,
+      [&](double net, double hr) {
+        return (1.0 / (ads + 1e-5)) * scale * ((hr * rp.RATEUNITCONV.v()) * net);
+      },
+      [&](double net, double hr, double holdup, double catEff) {
+        return (1.0 / (ads * holdup + 1e-5)) * scale *
+               ((hr * rp.RATEUNITCONV.v()) *
+                (((1.0 - cfgm.BEDVOIDAGE.v()) * cfgm.CATDENSITY.v()) * (catEff * net)));
+      });
 }
 
 // --- equations --------------------------------------------------------------------------------
@@ -198,10 +154,6 @@ void QZ_GLHHWRXNRATE::Equations(qz::EquationWalk& eq) {
   QZ_VEXRXNPARAMUNION& rp = *ParametersOf(*this, rxn);
   QZ_GLHHWRXNPARAM& gl = *qz::rates::GlhhwCoefficients(rp);
   QZ_VEXRXNCFGMODEL& cfgm = *ConfigurationModel(*this);
-  const Expr k = At(*m_externals.K, rxn);
-  const Expr krev = At(*m_externals.KREV, rxn);
-  const Expr dft = At(*m_externals.DRVFORCETERM, rxn);
-  const Expr dftrev = At(*m_externals.DRVFORCETERMREV, rxn);
   const bool pn = Is(eq, "Partial pressure", rp.CBASIS) && Is(eq, "N/sqm", rp.PRESUNIT);
   const bool standardPower = Is(eq, "Standard", cfgm.POWMETHOD);
 
@@ -210,36 +162,12 @@ void QZ_GLHHWRXNRATE::Equations(qz::EquationWalk& eq) {
 
   // Group 2: the concentrations in the user's unit (6), forward and reverse
   // components alike.
-  QZ_IntSetValue type;
-  type.Add((*m_externals.IRXNCONCTYPE).v());
-  for (QZ_StringSetIter i(eq.Read(ACTIVECOMPS)); i.More(); i.Next()) {
-    const char* c = eq.Read(i);
-    for (QZ_IntegerSetIter n(type); n.More(); n.Next()) {
-      QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement(n.v());
-      eq.Equation("ConcU", 2,
-                  qz::rates::UserConcentration(At(CONCUSER, c),
-                                               Of(qz::rates::ConcentrationOf(drv, c)),
-                                               rp.CONCUNITCONV2, rp.CONCUNITCONV1));
-    }
-  }
+  qz::rates::UserConcentrationEquations(eq, *this, rp, "ConcU", 2);
 
-  // Group 3: the forward contributions (7, 8).
-  for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPS)); i.More(); i.Next()) {
-    const char* c = eq.Read(i);
-    if (standardPower)
-      eq.Equation(7, 3,
-                  qz::rates::RatioPower(At(COMPDRVFORCETERM, c), At(CONCUSER, c),
-                                        At(rp.EXPONENT, c)));
-    else
-      qz::rates::PowerCall(eq, *this, "QZ_Eqn8", 3, kForwardPowerKey, CONCUSER.FindElement(c),
-                           rp.EXPONENT.FindElement(c), cfgm.EPSPOW,
-                           COMPDRVFORCETERM.FindElement(c));
-  }
-
-  // Group 4: the forward driving force (9).
-  eq.Equation(
-      "DFTerm", 4,
-      qz::rates::DrivingForce(dft, DRVSCALE, DFC, eq.Read(rp.ACTIVECOMPS), COMPDRVFORCETERM));
+  // Group 3: the forward contributions (7, 8); group 4: the forward
+  // driving force (9).
+  qz::rates::ForwardEquations(eq, *this, rp, rxn, standardPower, false, cfgm.EPSPOW,
+                              {3, 7, 0, 0, "QZ_Eqn8", kForwardPowerKey, 4});
 
   // Group 5: the reverse part (10 to 21).
   qz::rates::ReverseEquations(eq, *this, rp, &gl, cfgm.EPSPOW, standardPower, rxn,
@@ -250,21 +178,6 @@ void QZ_GLHHWRXNRATE::Equations(qz::EquationWalk& eq) {
   QZ_GLHHWCLSDIST* cm = ClassModel(*this);
   const Expr ads = Of(cm != nullptr ? &cm->ADSEXPRESS : nullptr);
   const Expr scale = Of(cm != nullptr ? &cm->ADSSCALE : nullptr);
-  const qz::rates::RateTerms rate{At(*m_externals.RATE, rxn) * ads,
-                                  *m_globals.HR_TO_S,
-                                  rp.RATEUNITCONV,
-                                  DRVSCALE,
-                                  k,
-                                  dft,
-                                  krev,
-                                  dftrev};
-  if (Is(eq, "Reac-Vol", rp.RBASIS)) {
-    eq.Equation("ReactionRate", 6, qz::rates::ScaledVolumeRate(rate, scale));
-  } else if (Is(eq, "Cat-Wt", rp.RBASIS)) {
-    const char* phase = eq.Read(rp.PHASE);
-    eq.Equation("ReactionRate", 6,
-                qz::rates::ScaledCatalystRate(rate, scale, At(*m_externals.HOLDUP, phase),
-                                              cfgm.BEDVOIDAGE, cfgm.CATDENSITY,
-                                              At(*m_externals.CATEFF, phase)));
-  }
+  qz::rates::ReactionRateEquation(eq, *this, rp, cfgm, rxn, 6,
+                                  {At(*m_externals.RATE, rxn) * ads, &scale});
 }

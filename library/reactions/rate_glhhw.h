@@ -27,9 +27,7 @@
   ROW(MEMBER, ACTIVECOMPS, QZ_STRINGSET,                 0, nullptr)                                 \
   ROW(MEMBER, CONCUSER,    qz::Array_S<QZ_REALVARIABLE>, 0, "Concentration in user-specified units") \
   ROW(MEMBER, DRVSCALE,    QZ_REALVARIABLE,              0, "Scaling factor for driving force")      \
-  ROW(DECLARE, qz::Array_I<QZ_CALCKEQ> EQUILCALC;)                                                   \
-  ROW(MEMBER, QZ_EQUILCALC_SET1, QZ_INTEGERSET, 0, nullptr)                                          \
-  ROW(REGISTER, EQUILCALC, 0, nullptr)                                                               \
+  QZ_ARRAY_ROWS(ROW, SET1, EQUILCALC, qz::Array_I<QZ_CALCKEQ>, 0, nullptr)                           \
   ROW(GLOBAL_DEFAULTS)                                                                               \
   ROW(INDEX_SETS)                                                                                    \
   ROW(ASSIGNMENTS)                                                                                   \
@@ -91,9 +89,7 @@
   ROW(MEMBER, IRXNCFG, QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>, 0, nullptr)                      \
   ROW(MEMBER, ICLS,    QZ_INTEGERPARAMETER, 0, "VEX internal parameter; do not modify.")         \
   ROW(MEMBER, ICLSCONCTYPE, QZ_INTEGERPARAMETER, 0, "VEX internal parameter; do not modify.")    \
-  ROW(DECLARE, qz::Array_I<QZ_GLHHWCLSDIST> GLHHW;)                                              \
-  ROW(MEMBER, QZ_GLHHW_SET1, QZ_INTEGERSET, 0, nullptr)                                          \
-  ROW(REGISTER, GLHHW, 0, nullptr)                                                               \
+  QZ_ARRAY_ROWS(ROW, SET1, GLHHW, qz::Array_I<QZ_GLHHWCLSDIST>, 0, nullptr)                      \
   ROW(INDEX_SETS)                                                                                \
   ROW(ASSIGNMENTS)                                                                               \
   ROW(DIMENSIONS)                                                                                \

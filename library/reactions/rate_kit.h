@@ -128,8 +128,8 @@ expr::Expr Correlation(QZ_VarParam& target, QZ_VarParam& a, QZ_VarParam& b, QZ_V
                        QZ_VarParam& d, QZ_VarParam& t, QZ_VarParam& cToK);
 // target = (a + b / Tk) + (c ln Tk + d Tk): the logarithm of an adsorption
 // constant ("LnKadsTerm").
-expr::Expr LogCorrelation(const expr::Expr& target, QZ_VarParam& a, QZ_VarParam& b,
-                          QZ_VarParam& c, QZ_VarParam& d, QZ_VarParam& t, QZ_VarParam& cToK);
+expr::Expr LogCorrelation(const expr::Expr& target, QZ_VarParam& a, QZ_VarParam& b, QZ_VarParam& c,
+                          QZ_VarParam& d, QZ_VarParam& t, QZ_VarParam& cToK);
 
 // CONCUSER(i) = (conc - CONCUNITCONV2) / CONCUNITCONV1.
 expr::Expr UserConcentration(const expr::Expr& concUser, const expr::Expr& conc,
@@ -555,8 +555,8 @@ QZ_GLHHWCLSDIST* ClassModel(QZ_External<qz::Array_I<QZ_VEXCLSDISTUNION>>& unions
                             int subclass);
 
 // The reaction rate over an adsorption expression, x.rate being RATE(IRXN) *
-// ADSEXPRESS (the LHHW and generalised LHHW rates): "Reac-Vol": x.rate = ((DRVSCALE / ADSSCALE) * HR_TO_S) *
-// (RATEUNITCONV * (K DF - KREV DFREV)).
+// ADSEXPRESS (the LHHW and generalised LHHW rates): "Reac-Vol": x.rate = ((DRVSCALE / ADSSCALE) *
+// HR_TO_S) * (RATEUNITCONV * (K DF - KREV DFREV)).
 expr::Expr ScaledVolumeRate(const RateTerms& x, const expr::Expr& adsScale);
 // "Cat-Wt": x.rate * HOLDUP(p) = ((DRVSCALE / ADSSCALE) * HR_TO_S) *
 // ((RATEUNITCONV * (1.0 - BEDVOIDAGE)) * ((CATDENSITY * CATEFF(p)) *
@@ -569,5 +569,232 @@ expr::Expr ScaledCatalystRate(const RateTerms& x, const expr::Expr& adsScale,
 // `model` what is missing for class `cls`, subclass `subclass`, and returns
 // kUnboundReference.
 int RefuseMissingClass(const QZ_Type& model, const char* what, int cls, int subclass);
+
+// --- what the power-law, LHHW, generalised LHHW and custom rates write alike -------------
+//
+// M is the model, as above; P the reaction's parameter union; C the
+// configuration model. Each model passes its own numbers and groups.
+
+// The product over the reaction's forward components (ACTIVECOMPS) of
+// COMPDRVFORCETERM's current values, leaving out an element as
+// ProductSkipping does; NaN without the reaction's parameters.
+template <class M>
+double ForwardProduct(M& m, int skip) {
+  auto* rp = ParametersOf(m);
+  if (rp == nullptr) return std::nan("");
+  return ElementProduct(rp->ACTIVECOMPS.v(), skip, m.COMPDRVFORCETERM);
+}
+// The same over the reverse components (ACTIVECOMPSREV) of
+// COMPDRVFORCETERMREV.
+template <class M>
+double ReverseProduct(M& m, int skip) {
+  auto* rp = ParametersOf(m);
+  if (rp == nullptr) return std::nan("");
+  return ElementProduct(rp->ACTIVECOMPSREV.v(), skip, m.COMPDRVFORCETERMREV);
+}
+// PressureScale of the reaction's forward components at BAR_TO_N_M2; NaN
+// without the reaction's parameters.
+template <class M>
+double ForwardPressureScale(M& m, int skip) {
+  auto* rp = ParametersOf(m);
+  if (rp == nullptr) return std::nan("");
+  return PressureScale(*rp, (*m.m_globals.BAR_TO_N_M2).v(), skip);
+}
+
+// DFC = 1.0 (number n), DFCREV = 0.0 (n + 1).
+template <class M>
+void AssignDrivingForceConstants(AssignmentRun& run, M& m, int n) {
+  run.Assign(n, m.DFC, 1.0);
+  run.Assign(n + 1, m.DFCREV, 0.0);
+}
+
+// The lower bounds 0 of COMPDRVFORCETERM over the forward components
+// (number n) and of COMPDRVFORCETERMREV over the reverse ones (n + 1).
+template <class M, class P>
+void AssignTermBounds(AssignmentRun& run, M& m, P& rp, int n) {
+  for (QZ_StringSetIter i(rp.ACTIVECOMPS.v()); i.More(); i.Next())
+    run.Assign(n, qz::LowerOf(m.COMPDRVFORCETERM.FindElement(i.v())), 0);
+  for (QZ_StringSetIter i(rp.ACTIVECOMPSREV.v()); i.More(); i.Next())
+    run.Assign(n + 1, qz::LowerOf(m.COMPDRVFORCETERMREV.FindElement(i.v())), 0);
+}
+
+// ACTIVECOMPS := the forward components united with the reverse ones and
+// with `more` where given (number n).
+template <class M, class P>
+void AssignActiveComponents(AssignmentRun& run, M& m, P& rp, int n,
+                            const QZ_SetValue* more = nullptr) {
+  YWValue all(rp.ACTIVECOMPS.v());
+  all += rp.ACTIVECOMPSREV.v();
+  if (more != nullptr) all += *more;
+  run.Assign(n, m.ACTIVECOMPS, all);
+}
+
+// The lower bounds 0 of CONCUSER over ACTIVECOMPS as the host holds it
+// now (number n).
+template <class M>
+void AssignConcentrationBounds(AssignmentRun& run, M& m, int n) {
+  for (QZ_StringSetIter i(m.ACTIVECOMPS.v()); i.More(); i.Next())
+    run.Assign(n, qz::LowerOf(m.CONCUSER.FindElement(i.v())), 0);
+}
+
+// A scale fixed (number n) at 1.0 (n + 1).
+template <class V>
+void AssignFixedScale(AssignmentRun& run, V& scale, int n) {
+  run.Assign(n, scale.SPEC(), QZ_SPEC_FIXED);
+  run.Assign(n + 1, scale, 1.0);
+}
+
+// Where a model's forward-term assignments stand.
+struct ForwardTermNumbers {
+  int powers;         // each forward component's power (AssignPowers)
+  int pressureScale;  // DRVSCALE on a partial-pressure basis in N/sqm
+  int unitScale;      // DRVSCALE = 1.0 otherwise (0: left as it stands)
+  int term;           // DRVFORCETERM(IRXN)
+};
+
+// The forward terms' values: the powers; DRVSCALE the forward pressure
+// scale on a partial-pressure basis in N/sqm, else 1.0; DRVFORCETERM(IRXN)
+// = (1.0 / DRVSCALE) DFC times the forward product. A value that is not
+// finite is not assigned (AssignFinite).
+template <class M, class P>
+void AssignForwardTerms(AssignmentRun& run, M& m, P& rp, const char* rxn,
+                        const ForwardTermNumbers& n) {
+  AssignPowers(run, m, n.powers, rp.ACTIVECOMPS.v(), m.COMPDRVFORCETERM, rp.EXPONENT);
+  if (qz::SameText(rp.CBASIS.v(), "Partial pressure") && qz::SameText(rp.PRESUNIT.v(), "N/sqm"))
+    AssignFinite(run, m, n.pressureScale, &m.DRVSCALE, ForwardPressureScale(m, -1));
+  else if (n.unitScale != 0)
+    run.Assign(n.unitScale, m.DRVSCALE, 1.0);
+  AssignFinite(run, m, n.term, (*m.m_externals.DRVFORCETERM).FindElement(rxn),
+               (1.0 / m.DRVSCALE.v()) * m.DFC.v() * ForwardProduct(m, -1));
+}
+
+// RATE(IRXN) on the reaction's basis, from the net rate K DF - KREV DFREV
+// at the current values and HR_TO_S: "Reac-Vol" volume(net, hr) (number
+// n); "Cat-Wt" catalyst(net, hr, HOLDUP(p), CATEFF(p)) (n + 1) when the
+// reaction's phase p has both elements. Each only when finite.
+template <class M, class P, class V, class W>
+void AssignReactionRate(AssignmentRun& run, M& m, P& rp, const char* rxn, int n, V volume,
+                        W catalyst) {
+  const double net =
+      ElementValue(*m.m_externals.K, rxn) * ElementValue(*m.m_externals.DRVFORCETERM, rxn) -
+      ElementValue(*m.m_externals.KREV, rxn) * ElementValue(*m.m_externals.DRVFORCETERMREV, rxn);
+  const double hr = (*m.m_globals.HR_TO_S).v();
+  auto* rate = (*m.m_externals.RATE).FindElement(rxn);
+  if (qz::SameText(rp.RBASIS.v(), "Reac-Vol")) {
+    AssignFinite(run, m, n, rate, volume(net, hr));
+  } else if (qz::SameText(rp.RBASIS.v(), "Cat-Wt")) {
+    const char* phase = rp.PHASE.v();
+    const QZ_VarParam* holdup = (*m.m_externals.HOLDUP).FindElement(phase);
+    const QZ_VarParam* catEff = (*m.m_externals.CATEFF).FindElement(phase);
+    if (holdup != nullptr && catEff != nullptr)
+      AssignFinite(run, m, n + 1, rate, catalyst(net, hr, ValueOf(holdup), ValueOf(catEff)));
+  }
+}
+
+// CONCUSER(i) = (conc - CONCUNITCONV2) / CONCUNITCONV1 for each i of
+// ACTIVECOMPS, conc from the concentration model DRVFORCE(IRXNCONCTYPE) (an
+// instance without it left out), as statement `name` (its number or its
+// label) in `group`.
+template <class M, class P, class N>
+void UserConcentrationEquations(EquationWalk& eq, M& m, P& rp, N name, int group) {
+  using namespace expr;
+  auto* drv = (*m.m_externals.DRVFORCE).FindElement((*m.m_externals.IRXNCONCTYPE).v());
+  for (QZ_StringSetIter i(eq.Read(m.ACTIVECOMPS)); i.More(); i.Next()) {
+    const char* c = eq.Read(i);
+    eq.Equation(name, group,
+                UserConcentration(At(m.CONCUSER, c), Of(ConcentrationOf(drv, c)), rp.CONCUNITCONV2,
+                                  rp.CONCUNITCONV1));
+  }
+}
+
+// Where a model's forward statements stand.
+struct ForwardStatements {
+  int group;              // the powers'
+  int ratioPower;         // "Standard" power method, the ratio form (0: the two forms below)
+  int pressurePower;      // "Standard", on a partial-pressure or fugacity basis
+  int plainPower;         // "Standard", on any other basis
+  const char* powerCall;  // the procedure call that replaces them otherwise
+  int powerKey;           // and the call's key
+  int drivingForceGroup;  // "DFTerm"'s
+};
+
+// Each forward component's power: the ratio form, or the pressure
+// (`pressureBasis`) or plain form, with the "Standard" power method, the
+// procedure call otherwise; then "DFTerm".
+template <class M, class P>
+void ForwardEquations(EquationWalk& eq, M& m, P& rp, const char* rxn, bool standardPower,
+                      bool pressureBasis, QZ_VarParam& epsPow, const ForwardStatements& s) {
+  using namespace expr;
+  for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPS)); i.More(); i.Next()) {
+    const char* c = eq.Read(i);
+    if (!standardPower)
+      PowerCall(eq, m, s.powerCall, s.group, s.powerKey, m.CONCUSER.FindElement(c),
+                rp.EXPONENT.FindElement(c), epsPow, m.COMPDRVFORCETERM.FindElement(c));
+    else if (s.ratioPower != 0)
+      eq.Equation(s.ratioPower, s.group,
+                  RatioPower(At(m.COMPDRVFORCETERM, c), At(m.CONCUSER, c), At(rp.EXPONENT, c)));
+    else if (pressureBasis)
+      eq.Equation(s.pressurePower, s.group,
+                  PressurePower(rp.CONCUNITCONV1, At(m.COMPDRVFORCETERM, c), At(m.CONCUSER, c),
+                                At(rp.EXPONENT, c)));
+    else
+      eq.Equation(s.plainPower, s.group,
+                  PlainPower(At(m.COMPDRVFORCETERM, c), At(m.CONCUSER, c), At(rp.EXPONENT, c)));
+  }
+  eq.Equation("DFTerm", s.drivingForceGroup,
+              DrivingForce(At(*m.m_externals.DRVFORCETERM, rxn), m.DRVSCALE, m.DFC,
+                           eq.Read(rp.ACTIVECOMPS), m.COMPDRVFORCETERM));
+}
+
+// How a model's reaction rate stands: RATE(IRXN), times the adsorption
+// expression where there is one (`left`); over the adsorption scale
+// (`adsScale`, the LHHW kinds), forward only times a multiplier
+// (`multiplier`, the custom rate), or neither (the net rate).
+struct RateForm {
+  expr::Expr left;
+  const expr::Expr* adsScale = nullptr;
+  const expr::Expr* multiplier = nullptr;
+};
+
+// "ReactionRate" in `group` on the reaction's basis: "Reac-Vol", or
+// "Cat-Wt" over the holdup of the reaction's phase; nothing on any other.
+template <class M, class P, class C>
+void ReactionRateEquation(EquationWalk& eq, M& m, P& rp, C& cfgm, const char* rxn, int group,
+                          const RateForm& form) {
+  using namespace expr;
+  const bool volume = Is(eq, "Reac-Vol", rp.RBASIS);
+  if (!volume && !Is(eq, "Cat-Wt", rp.RBASIS)) return;
+  const Expr k = At(*m.m_externals.K, rxn);
+  const Expr dft = At(*m.m_externals.DRVFORCETERM, rxn);
+  if (form.multiplier != nullptr) {
+    const ForwardRateTerms x{form.left, *m.m_globals.HR_TO_S, rp.RATEUNITCONV, m.DRVSCALE, k,
+                             dft,       *form.multiplier};
+    if (volume) return eq.Equation("ReactionRate", group, VolumeRateTimes(x));
+    const char* phase = eq.Read(rp.PHASE);
+    return eq.Equation("ReactionRate", group,
+                       CatalystRateTimes(x, At(*m.m_externals.HOLDUP, phase), cfgm.BEDVOIDAGE,
+                                         cfgm.CATDENSITY, At(*m.m_externals.CATEFF, phase)));
+  }
+  const RateTerms x{form.left,
+                    *m.m_globals.HR_TO_S,
+                    rp.RATEUNITCONV,
+                    m.DRVSCALE,
+                    k,
+                    dft,
+                    At(*m.m_externals.KREV, rxn),
+                    At(*m.m_externals.DRVFORCETERMREV, rxn)};
+  if (volume)
+    return eq.Equation(
+        "ReactionRate", group,
+        form.adsScale != nullptr ? ScaledVolumeRate(x, *form.adsScale) : VolumeRate(x));
+  const char* phase = eq.Read(rp.PHASE);
+  const Expr holdup = At(*m.m_externals.HOLDUP, phase);
+  const Expr catEff = At(*m.m_externals.CATEFF, phase);
+  eq.Equation(
+      "ReactionRate", group,
+      form.adsScale != nullptr
+          ? ScaledCatalystRate(x, *form.adsScale, holdup, cfgm.BEDVOIDAGE, cfgm.CATDENSITY, catEff)
+          : CatalystRate(x, holdup, cfgm.BEDVOIDAGE, cfgm.CATDENSITY, catEff));
+}
 
 }  // namespace qz::rates

@@ -101,27 +101,10 @@ double QZ_LHHWRXNRATE::Prod106452360(QZ_IntegerSetIter& i, int skip) {
 }
 
 double QZ_LHHWRXNRATE::Prod106471080(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
-  if (rp == nullptr) return std::nan("");
-  return qz::rates::PressureScale(rp->ACTIVECOMPS.v(), rp->EXPONENT, (*m_globals.BAR_TO_N_M2).v(),
-                                  skip);
+  return qz::rates::ForwardPressureScale(*this, skip);
 }
-
-double QZ_LHHWRXNRATE::Prod106474200(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
-  if (rp == nullptr) return std::nan("");
-  return qz::rates::ProductSkipping(rp->ACTIVECOMPS.v(), skip, [&](const char* c) {
-    return ValueOf(COMPDRVFORCETERM.FindElement(c));
-  });
-}
-
-double QZ_LHHWRXNRATE::Prod106489280(int skip) {
-  QZ_VEXRXNPARAMUNION* rp = ParametersOf(*this);
-  if (rp == nullptr) return std::nan("");
-  return qz::rates::ProductSkipping(rp->ACTIVECOMPSREV.v(), skip, [&](const char* c) {
-    return ValueOf(COMPDRVFORCETERMREV.FindElement(c));
-  });
-}
+double QZ_LHHWRXNRATE::Prod106474200(int skip) { return qz::rates::ForwardProduct(*this, skip); }
+double QZ_LHHWRXNRATE::Prod106489280(int skip) { return qz::rates::ReverseProduct(*this, skip); }
 
 double QZ_LHHWRXNRATE::Sigma106447760() {
   return qz::rates::SumOverTerms(ADSTERMSET.v(), [&](QZ_IntegerSetIter& i) {
@@ -178,13 +161,8 @@ void QZ_LHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
   QZ_LHHWRXNPARAM& lh = *qz::rates::LhhwParameters(&rp);
   QZ_VEXRXNCFGMODEL& cfgm =
       *qz::rates::ConfigurationModel(m_externals.IRXNCFGMODEL, (*m_externals.ICFG).v());
-  auto& k = *m_externals.K;
-  auto& krev = *m_externals.KREV;
-  auto& dft = *m_externals.DRVFORCETERM;
-  auto& dftrev = *m_externals.DRVFORCETERMREV;
 
-  run.Assign(6, DFC, 1.0);
-  run.Assign(7, DFCREV, 0.0);
+  qz::rates::AssignDrivingForceConstants(run, *this, 6);
   run.Assign(8, ADSTERMSET, QZ_IntSetValue(1, lh.NADSTERM.v()));
   const QZ_SetValue& terms = ADSTERMSET.v();
   // The terms are read from here on: each must be there.
@@ -192,27 +170,15 @@ void QZ_LHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
     run.Refuse(qz::rates::RefuseMissing(*this, "adsorption term", rxn));
     return;
   }
-  const QZ_SetValue& forward = rp.ACTIVECOMPS.v();
-  const QZ_SetValue& reverse = rp.ACTIVECOMPSREV.v();
-  YWValue all(forward);
-  all += reverse;
-  all += UnionFn106227624();
-  run.Assign(9, ACTIVECOMPS, all);
-  run.Assign(10, DRVSCALE.SPEC(), QZ_SPEC_FIXED);
-  run.Assign(11, DRVSCALE, 1.0);
-  run.Assign(12, ADSSCALE.SPEC(), QZ_SPEC_FIXED);
-  run.Assign(13, ADSSCALE, 1.0);
+  qz::rates::AssignActiveComponents(run, *this, rp, 9, &UnionFn106227624());
+  qz::rates::AssignFixedScale(run, DRVSCALE, 10);
+  qz::rates::AssignFixedScale(run, ADSSCALE, 12);
   for (QZ_IntegerSetIter i(terms); i.More(); i.Next())
     run.Assign(14, qz::SpecOf(KADTERMSCALE.FindElement(i.v())), QZ_SPEC_FIXED);
   for (QZ_IntegerSetIter i(terms); i.More(); i.Next())
     run.Assign(15, KADTERMSCALE.FindElement(i.v()), 1.0);
-  for (QZ_StringSetIter j(forward); j.More(); j.Next())
-    run.Assign(16, qz::LowerOf(COMPDRVFORCETERM.FindElement(j.v())), 0);
-  for (QZ_StringSetIter j(reverse); j.More(); j.Next())
-    run.Assign(17, qz::LowerOf(COMPDRVFORCETERMREV.FindElement(j.v())), 0);
-  const QZ_SetValue& comps = ACTIVECOMPS.v();
-  for (QZ_StringSetIter j(comps); j.More(); j.Next())
-    run.Assign(18, qz::LowerOf(CONCUSER.FindElement(j.v())), 0);
+  qz::rates::AssignTermBounds(run, *this, rp, 16);
+  qz::rates::AssignConcentrationBounds(run, *this, 18);
 
   // 19 to 21: every (term, component of the configuration) pair fixed at
   // 1.0 and bounded below by 0, each a double loop of its own.
@@ -230,7 +196,7 @@ void QZ_LHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
 
   const bool pressure = SameText(rp.CBASIS.v(), "Partial pressure");
   const bool pressureInNsqm = pressure && SameText(rp.PRESUNIT.v(), "N/sqm");
-  qz::rates::AssignUserConcentrations(run, *this, rp, comps, 23);
+  qz::rates::AssignUserConcentrations(run, *this, rp, ACTIVECOMPS.v(), 23);
 
   // Loop L (25 to 27): each term's constant at 25 C, its logarithm and
   // itself at T.
@@ -273,38 +239,25 @@ void QZ_LHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
     AssignFinite(run, *this, 32, &ADSEXPRESS,
                  (1.0 / ADSSCALE.v()) * std::pow(Sigma106451720(), power));
 
-  qz::rates::AssignRateConstant(run, *this, 33, k.FindElement(rxn), rp, tk, cToK,
+  qz::rates::AssignRateConstant(run, *this, 33, (*m_externals.K).FindElement(rxn), rp, tk, cToK,
                                 (*m_globals.R).v());
-  qz::rates::AssignPowers(run, *this, 36, forward, COMPDRVFORCETERM, rp.EXPONENT);
-  if (pressureInNsqm)
-    AssignFinite(run, *this, 37, &DRVSCALE, Prod106471080(-1));
-  else
-    run.Assign(38, DRVSCALE, 1.0);
-  AssignFinite(run, *this, 39, dft.FindElement(rxn),
-               (1.0 / DRVSCALE.v()) * DFC.v() * Prod106474200(-1));
+  qz::rates::AssignForwardTerms(run, *this, rp, rxn, {36, 37, 38, 39});
 
   // Nothing assigned to an irreversible reaction's reverse part.
   qz::rates::AssignReverse(run, *this, rp, &lh, rxn, tk, 40, false,
                            [&] { return Prod106489280(-1); });
 
-  const double net = ValueOf(k.FindElement(rxn)) * ValueOf(dft.FindElement(rxn)) -
-                     ValueOf(krev.FindElement(rxn)) * ValueOf(dftrev.FindElement(rxn));
   const double scales = DRVSCALE.v() / ADSSCALE.v();
-  const double hr = (*m_globals.HR_TO_S).v();
-  if (SameText(rp.RBASIS.v(), "Reac-Vol")) {
-    AssignFinite(run, *this, 48, (*m_externals.RATE).FindElement(rxn),
-                 ((1.0 / ADSEXPRESS.v()) * scales) * ((hr * rp.RATEUNITCONV.v()) * net));
-  } else if (SameText(rp.RBASIS.v(), "Cat-Wt")) {
-    const char* phase = rp.PHASE.v();
-    const QZ_VarParam* holdup = (*m_externals.HOLDUP).FindElement(phase);
-    const QZ_VarParam* catEff = (*m_externals.CATEFF).FindElement(phase);
-    if (holdup != nullptr && catEff != nullptr)
-      AssignFinite(
-          run, *this, 49, (*m_externals.RATE).FindElement(rxn),
-          ((1.0 / (ADSEXPRESS.v() * ValueOf(holdup) + 1e-5)) * scales) *
-              ((hr * rp.RATEUNITCONV.v()) *
-               (((1.0 - cfgm.BEDVOIDAGE.v()) * cfgm.CATDENSITY.v()) * (ValueOf(catEff) * net))));
-  }
+  qz::rates::AssignReactionRate(
+      run, *this, rp, rxn, 48,
+      [&](double net, double hr) {
+        return ((1.0 / ADSEXPRESS.v()) * scales) * ((hr * rp.RATEUNITCONV.v()) * net);
+      },
+      [&](double net, double hr, double holdup, double catEff) {
+        return ((1.0 / (ADSEXPRESS.v() * holdup + 1e-5)) * scales) *
+               ((hr * rp.RATEUNITCONV.v()) *
+                (((1.0 - cfgm.BEDVOIDAGE.v()) * cfgm.CATDENSITY.v()) * (catEff * net)));
+      });
 }
 
 // --- equations --------------------------------------------------------------------------------
@@ -322,23 +275,12 @@ void QZ_LHHWRXNRATE::Equations(qz::EquationWalk& eq) {
   QZ_LHHWRXNPARAM& lh = *lhp;
   auto& t = *m_externals.T;
   auto& cToK = *m_globals.C_TO_K;
-  const Expr k = At(*m_externals.K, rxn);
-  const Expr krev = At(*m_externals.KREV, rxn);
-  const Expr dft = At(*m_externals.DRVFORCETERM, rxn);
-  const Expr dftrev = At(*m_externals.DRVFORCETERMREV, rxn);
   const bool pn = Is(eq, "Partial pressure", rp.CBASIS) && Is(eq, "N/sqm", rp.PRESUNIT);
   const bool standardPower = Is(eq, "Standard", cfgm->POWMETHOD);
   const QZ_SetValue& terms = eq.Read(ADSTERMSET);
 
   // Group 1: the concentrations in the user's unit (statement 1).
-  QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement((*m_externals.IRXNCONCTYPE).v());
-  for (QZ_StringSetIter i(eq.Read(ACTIVECOMPS)); i.More(); i.Next()) {
-    const char* c = eq.Read(i);
-    eq.Equation(
-        1, 1,
-        qz::rates::UserConcentration(At(CONCUSER, c), Of(qz::rates::ConcentrationOf(drv, c)),
-                                     rp.CONCUNITCONV2, rp.CONCUNITCONV1));
-  }
+  qz::rates::UserConcentrationEquations(eq, *this, rp, 1, 1);
 
   // Group 2: each term's adsorption constant and its logarithm (2, 3).
   for (QZ_IntegerSetIter i(terms); i.More(); i.Next()) {
@@ -382,44 +324,17 @@ void QZ_LHHWRXNRATE::Equations(qz::EquationWalk& eq) {
   // Group 5: the forward rate constant (8 to 12).
   qz::rates::RateConstantEquations(eq, *this, rp, rxn, 5, pn);
 
-  // Group 6: the forward powers (13, 14).
-  for (QZ_StringSetIter i(eq.Read(rp.ACTIVECOMPS)); i.More(); i.Next()) {
-    const char* c = eq.Read(i);
-    if (standardPower)
-      eq.Equation(
-          13, 6,
-          qz::rates::RatioPower(At(COMPDRVFORCETERM, c), At(CONCUSER, c), At(rp.EXPONENT, c)));
-    else
-      qz::rates::PowerCall(eq, *this, "QZ_Eqn14", 6, kForwardPowerKey, CONCUSER.FindElement(c),
-                           rp.EXPONENT.FindElement(c), cfgm->EPSPOW,
-                           COMPDRVFORCETERM.FindElement(c));
-  }
-
-  // Group 7: the forward driving force (15).
-  eq.Equation(
-      "DFTerm", 7,
-      qz::rates::DrivingForce(dft, DRVSCALE, DFC, eq.Read(rp.ACTIVECOMPS), COMPDRVFORCETERM));
+  // Group 6: the forward powers (13, 14); group 7: the forward driving
+  // force (15).
+  qz::rates::ForwardEquations(eq, *this, rp, rxn, standardPower, false, cfgm->EPSPOW,
+                              {6, 13, 0, 0, "QZ_Eqn14", kForwardPowerKey, 7});
 
   // Group 8: the reverse part (16 to 28).
   qz::rates::ReverseEquations(eq, *this, rp, &lh, cfgm->EPSPOW, standardPower, rxn,
                               {8, 19, 22, "QZ_Eqn23", kReversePowerKey, 25, true});
 
   // Group 9: the reaction rate over the adsorption expression (29, 30).
-  const qz::rates::RateTerms rate{At(*m_externals.RATE, rxn) * ADSEXPRESS,
-                                  *m_globals.HR_TO_S,
-                                  rp.RATEUNITCONV,
-                                  DRVSCALE,
-                                  k,
-                                  dft,
-                                  krev,
-                                  dftrev};
-  if (Is(eq, "Reac-Vol", rp.RBASIS)) {
-    eq.Equation("ReactionRate", 9, qz::rates::ScaledVolumeRate(rate, ADSSCALE));
-  } else if (Is(eq, "Cat-Wt", rp.RBASIS)) {
-    const char* phase = eq.Read(rp.PHASE);
-    eq.Equation("ReactionRate", 9,
-                qz::rates::ScaledCatalystRate(rate, ADSSCALE, At(*m_externals.HOLDUP, phase),
-                                              cfgm->BEDVOIDAGE, cfgm->CATDENSITY,
-                                              At(*m_externals.CATEFF, phase)));
-  }
+  const Expr scale(ADSSCALE);
+  qz::rates::ReactionRateEquation(eq, *this, rp, *cfgm, rxn, 9,
+                                  {At(*m_externals.RATE, rxn) * ADSEXPRESS, &scale});
 }

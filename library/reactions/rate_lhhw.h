@@ -34,9 +34,7 @@
       "Reverse driving force contribution of a component")                                             \
   ROW(MEMBER, CONCUSER,     qz::Array_S<QZ_REALVARIABLE>, 0, "Concentration in user-specified units")  \
   ROW(MEMBER, ADSCOMPDRVFORCETERM, qz::Array_IS<QZ_REALVARIABLE>, 0, nullptr)                          \
-  ROW(DECLARE, qz::Array_I<QZ_CALCKEQ> EQUILCALC;)                                                     \
-  ROW(MEMBER, QZ_EQUILCALC_SET1, QZ_INTEGERSET, 0, nullptr)                                            \
-  ROW(REGISTER, EQUILCALC, 0, nullptr)                                                                 \
+  QZ_ARRAY_ROWS(ROW, SET1, EQUILCALC, qz::Array_I<QZ_CALCKEQ>, 0, nullptr)                             \
   ROW(GLOBAL_DEFAULTS)                                                                                 \
   ROW(INDEX_SETS)                                                                                      \
   ROW(ASSIGNMENTS)                                                                                     \

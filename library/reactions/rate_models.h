@@ -35,9 +35,7 @@
   ROW(MEMBER, IRXNCFG,  QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>, 0, nullptr)                         \
   ROW(MEMBER, DFC,      QZ_REALVARIABLE, 0, "Driving force constant for forward reaction")           \
   ROW(MEMBER, DFCREV,   QZ_REALVARIABLE, 0, "Driving force constant for reverse reaction")           \
-  ROW(DECLARE, qz::Array_I<QZ_CALCKEQ> EQUILCALC;)                                                   \
-  ROW(MEMBER, QZ_EQUILCALC_SET1, QZ_INTEGERSET, 0, nullptr)                                          \
-  ROW(REGISTER, EQUILCALC, 0, nullptr)                                                               \
+  QZ_ARRAY_ROWS(ROW, SET1, EQUILCALC, qz::Array_I<QZ_CALCKEQ>, 0, nullptr)                           \
   ROW(MEMBER, COMPDRVFORCETERM,    qz::Array_S<QZ_REALVARIABLE>, 0,                                  \
       "Driving force contribution for a component")                                                  \
   ROW(MEMBER, COMPDRVFORCETERMREV, qz::Array_S<QZ_REALVARIABLE>, 0,                                  \

@@ -43,9 +43,7 @@
 // structures share them; NADSTERM and ADSTERMSET, whose descriptions
 // differ, stand before.
 #define QZ_ADSORPTION_ROWS(ROW)                                                     \
-  ROW(DECLARE, qz::Array_II<QZ_REALVARIABLE> KADSCOEF;)                             \
-  ROW(MEMBER, QZ_KADSCOEF_SET2, QZ_INTEGERSET, 0, nullptr)                          \
-  ROW(REGISTER, KADSCOEF, 0,                                                        \
+  QZ_ARRAY_ROWS(ROW, SET2, KADSCOEF, qz::Array_II<QZ_REALVARIABLE>, 0,              \
       "Coef for calculating adsorption constants for each adsorption term")         \
   ROW(MEMBER, ADS_POWER, QZ_REALVARIABLE,           0, "Adsorption power")          \
   ROW(MEMBER, ADSPARAM,  qz::Array_I<QZ_ADSPARAM>,  0,                              \
@@ -114,17 +112,11 @@
 #define QZ_BODY_RXNCLSDEFSTRUCT(ROW) \
   ROW(MEMBER, RXNCLASS, QZ_RXNCLASSDEF_RXNCLSDEFSTRUCT, 0, nullptr)
 
-// A union array over its internal index set, registered after the set.
-#define QZ_UNION_ARRAY_ROWS(ROW, NAME, ELEMENT)                 \
-  ROW(DECLARE, qz::Array_I<ELEMENT> NAME;)                      \
-  ROW(MEMBER, QZ_##NAME##_SET1, QZ_INTEGERSET, 0, nullptr)      \
-  ROW(REGISTER, NAME, 0, nullptr)
-
 // The parameters of one kinetic class.
 #define QZ_BODY_VEXCLSPARAMUNION(ROW)                                         \
   ROW(MEMBER, NSUBCLS, QZ_INTEGERPARAMETER, 0, "Number of subclasses")        \
-  QZ_UNION_ARRAY_ROWS(ROW, GLHHW, QZ_GLHHWCLSPARAM)                           \
-  QZ_UNION_ARRAY_ROWS(ROW, EQUIL, QZ_EQUILCLSPARAM)                           \
+  QZ_ARRAY_ROWS(ROW, SET1, GLHHW, qz::Array_I<QZ_GLHHWCLSPARAM>, 0, nullptr)  \
+  QZ_ARRAY_ROWS(ROW, SET1, EQUIL, qz::Array_I<QZ_EQUILCLSPARAM>, 0, nullptr)  \
   ROW(INDEX_SETS)                                                             \
   ROW(ASSIGNMENTS)                                                            \
   ROW(DIMENSIONS)
@@ -163,13 +155,9 @@
   ROW(MEMBER, EXPONENTREV,   qz::Array_S<QZ_REALVARIABLE>,       0,                                    \
       "component exponents for reverse reaction")                                                      \
   ROW(MEMBER, KEQMETHOD,     QZ_KEQMETHODDEF_VEXRXNPARAMUNION,   0, nullptr)                           \
-  ROW(DECLARE, qz::Array_II<QZ_REALVARIABLE> KEQCOEF;)                                                 \
-  ROW(MEMBER, QZ_KEQCOEF_SET1, QZ_INTEGERSET,                    0, nullptr)                           \
-  ROW(MEMBER, QZ_KEQCOEF_SET2, QZ_INTEGERSET,                    0, nullptr)                           \
-  ROW(REGISTER, KEQCOEF, 0, "Coef for calculating equilibrium constant")                               \
-  ROW(DECLARE, qz::Array_I<QZ_TEMP_DIFF> DTEQ;)                                                        \
-  ROW(MEMBER, QZ_DTEQ_SET1,  QZ_INTEGERSET,                      0, nullptr)                           \
-  ROW(REGISTER, DTEQ, 0, "Temperature approach to equilibrium")                                        \
+  QZ_ARRAY_ROWS(ROW, SET1_SET2, KEQCOEF, qz::Array_II<QZ_REALVARIABLE>, 0,                             \
+      "Coef for calculating equilibrium constant")                                                     \
+  QZ_ARRAY_ROWS(ROW, SET1, DTEQ, qz::Array_I<QZ_TEMP_DIFF>, 0, "Temperature approach to equilibrium")  \
   ROW(MEMBER, TREF_DH,       QZ_TEMPERATURE,                     0,                                    \
       "Reference temperature for heat of reaction")                                                    \
   ROW(MEMBER, PREF_DH,       QZ_PRESSURE,                        0,                                    \
@@ -182,11 +170,11 @@
       "Specified heat of reaction at reference conditions")                                            \
   ROW(MEMBER, HASIONS,       QZ_YESNO,                           0, nullptr)                           \
   ROW(MEMBER, CORVANECUSTOM, QZ_YESNO,                           0, nullptr)                           \
-  QZ_UNION_ARRAY_ROWS(ROW, POWERLAW, QZ_POWERLAWRXNPARAM)                                              \
-  QZ_UNION_ARRAY_ROWS(ROW, LHHW,     QZ_LHHWRXNPARAM)                                                  \
-  QZ_UNION_ARRAY_ROWS(ROW, GLHHW,    QZ_GLHHWRXNPARAM)                                                 \
-  QZ_UNION_ARRAY_ROWS(ROW, EQUIL,    QZ_EQUILRXNPARAM)                                                 \
-  QZ_UNION_ARRAY_ROWS(ROW, CUSTOM,   QZ_CUSTOMRXNPARAM)                                                \
+  QZ_ARRAY_ROWS(ROW, SET1, POWERLAW, qz::Array_I<QZ_POWERLAWRXNPARAM>, 0, nullptr)                     \
+  QZ_ARRAY_ROWS(ROW, SET1, LHHW,     qz::Array_I<QZ_LHHWRXNPARAM>, 0, nullptr)                         \
+  QZ_ARRAY_ROWS(ROW, SET1, GLHHW,    qz::Array_I<QZ_GLHHWRXNPARAM>, 0, nullptr)                        \
+  QZ_ARRAY_ROWS(ROW, SET1, EQUIL,    qz::Array_I<QZ_EQUILRXNPARAM>, 0, nullptr)                        \
+  QZ_ARRAY_ROWS(ROW, SET1, CUSTOM,   qz::Array_I<QZ_CUSTOMRXNPARAM>, 0, nullptr)                       \
   ROW(MEMBER, RATEUNITCONV,  QZ_REALVARIABLE,                    0, nullptr)                           \
   ROW(MEMBER, CONCUNITCONV1, QZ_REALPARAMETER,                   0, nullptr)                           \
   ROW(MEMBER, CONCUNITCONV2, QZ_REALPARAMETER,                   0, nullptr)                           \
@@ -209,19 +197,10 @@
   ROW(MEMBER, NCONCTYPE, QZ_INTEGERPARAMETER0_VEXRXNBASECFG, 0, "Total number of Conc")             \
   ROW(MEMBER, VEXVERSION, QZ_STRINGPARAMETER, 0, nullptr)                                           \
   ROW(MEMBER, CSTOICH,   qz::Array_SS<QZ_CSTOICHPARAM>, 0, nullptr)                                 \
-  ROW(DECLARE, qz::Array_I<QZ_STRINGPARAMETER> RXNLIST;)                                            \
-  ROW(MEMBER, QZ_RXNLIST_SET1, QZ_INTEGERSET, 0, nullptr)                                           \
-  ROW(REGISTER, RXNLIST, 0, nullptr)                                                                \
-  ROW(DECLARE, qz::Array_I<QZ_STRINGPARAMETER> ACTIVECLS;)                                          \
-  ROW(MEMBER, QZ_ACTIVECLS_SET1, QZ_INTEGERSET, 0, nullptr)                                         \
-  ROW(REGISTER, ACTIVECLS, 0, nullptr)                                                              \
-  ROW(DECLARE, qz::Array_SI<QZ_INTEGERPARAMETER> RXNCLS;)                                           \
-  ROW(MEMBER, QZ_RXNCLS_SET2, QZ_INTEGERSET, 0, nullptr)                                            \
-  ROW(REGISTER, RXNCLS, 0, nullptr)                                                                 \
-  ROW(DECLARE, qz::Array_II<QZ_STRINGPARAMETER> ACTIVECONCTYPE;)                                    \
-  ROW(MEMBER, QZ_ACTIVECONCTYPE_SET1, QZ_INTEGERSET, 0, nullptr)                                    \
-  ROW(MEMBER, QZ_ACTIVECONCTYPE_SET2, QZ_INTEGERSET, 0, nullptr)                                    \
-  ROW(REGISTER, ACTIVECONCTYPE, 0, nullptr)                                                         \
+  QZ_ARRAY_ROWS(ROW, SET1, RXNLIST, qz::Array_I<QZ_STRINGPARAMETER>, 0, nullptr)                    \
+  QZ_ARRAY_ROWS(ROW, SET1, ACTIVECLS, qz::Array_I<QZ_STRINGPARAMETER>, 0, nullptr)                  \
+  QZ_ARRAY_ROWS(ROW, SET2, RXNCLS, qz::Array_SI<QZ_INTEGERPARAMETER>, 0, nullptr)                   \
+  QZ_ARRAY_ROWS(ROW, SET1_SET2, ACTIVECONCTYPE, qz::Array_II<QZ_STRINGPARAMETER>, 0, nullptr)       \
   ROW(MEMBER, CLSCONCTYPE, qz::Array_I<QZ_INTEGERPARAMETER>, 0, nullptr)                            \
   ROW(MEMBER, RXNCONCTYPE, qz::Array_S<QZ_INTEGERPARAMETER>, 0, nullptr)                            \
   ROW(MEMBER, RXNACTDEF,   QZ_STRINGSET,                     0, "Reaction activity classes")        \

@@ -33,9 +33,7 @@
   ROW(MEMBER, DHRXNREF, qz::Array_S<QZ_ENTH_MOL>,         0,                                      \
       "Heat of reaction at reference conditions")                                                 \
   ROW(MEMBER, QRXNCORR, QZ_HEAT_REACT,                    0, nullptr)                             \
-  ROW(DECLARE, qz::Array_I<QZ_VEXRXNCFGMODEL> IRXNCFGMODEL;)                                      \
-  ROW(MEMBER, QZ_IRXNCFGMODEL_SET1, QZ_INTEGERSET,        0, nullptr)                             \
-  ROW(REGISTER, IRXNCFGMODEL, 0, nullptr)                                                         \
+  QZ_ARRAY_ROWS(ROW, SET1, IRXNCFGMODEL, qz::Array_I<QZ_VEXRXNCFGMODEL>, 0, nullptr)              \
   ROW(MEMBER, IRXNMODEL, QZ_VEXRXNMODEL,                  0, nullptr)                             \
   ROW(INDEX_SETS)                                                                                 \
   ROW(ASSIGNMENTS)                                                                                \
@@ -46,9 +44,8 @@
 // The same with replaceable sub-models: the references come first, the
 // configuration reference accepts any base configuration.
 #define QZ_BODY_VEXRXNRATECUSTOM(ROW)                                                            \
-  ROW(DECLARE, QZ_Virtual<qz::Array_I<QZ_VEXRXNBASECFGMODEL>> IRXNCFGMODEL;)                      \
-  ROW(MEMBER, QZ_IRXNCFGMODEL_SET1, QZ_INTEGERSET,        0, nullptr)                             \
-  ROW(REGISTER, IRXNCFGMODEL, 0, nullptr)                                                         \
+  QZ_ARRAY_ROWS(ROW, SET1, IRXNCFGMODEL, QZ_Virtual<qz::Array_I<QZ_VEXRXNBASECFGMODEL>>, 0,      \
+      nullptr)                                                                                   \
   ROW(MEMBER, IRXNMODEL, QZ_Virtual<QZ_VEXRXNBASEMODEL>,  0, nullptr)                             \
   ROW(MEMBER, IRXNCFG,  QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNBASECFG>, 0, nullptr)                 \
   ROW(MEMBER, PHASE,    QZ_PHASETYPE_VEXRXNRATECUSTOM,    0, nullptr)                             \
@@ -75,9 +72,8 @@
 // IMAXCFGS replaceable configuration-level models and one replaceable point
 // model; nothing passed to them, no equation.
 #define QZ_BODY_VEXRXNCONTAINER(ROW)                                                             \
-  ROW(DECLARE, QZ_Virtual<qz::Array_I<QZ_VEXRXNBASECFGMODEL>> IRXNCFGMODEL;)                      \
-  ROW(MEMBER, QZ_IRXNCFGMODEL_SET1, QZ_INTEGERSET,        0, nullptr)                             \
-  ROW(REGISTER, IRXNCFGMODEL, 0, nullptr)                                                         \
+  QZ_ARRAY_ROWS(ROW, SET1, IRXNCFGMODEL, QZ_Virtual<qz::Array_I<QZ_VEXRXNBASECFGMODEL>>, 0,      \
+      nullptr)                                                                                   \
   ROW(MEMBER, IRXNMODEL, QZ_Virtual<QZ_VEXRXNBASEMODEL>,  0, nullptr)                             \
   ROW(MEMBER, IMAXCFGS,  QZ_INTEGERPARAMETER,             0, nullptr)                             \
   ROW(INDEX_SETS)                                                                                 \
@@ -91,36 +87,23 @@
   ROW(MEMBER, NPOINTS,  QZ_INTEGERPARAMETER,              0,                                      \
       "Number of points at which rates are calculated")                                           \
   ROW(MEMBER, PHASE,    QZ_PHASETYPE_VEXPLUGRXNRATE,      0, "Phase in which reaction occurs")    \
-  ROW(DECLARE, qz::Array_I<QZ_TEMPERATURE> T;)                                                    \
-  ROW(MEMBER, QZ_T_SET1, QZ_INTEGERSET,                   0, nullptr)                             \
-  ROW(REGISTER, T, 0, "Temperature at each point")                                                \
-  ROW(DECLARE, qz::Array_I<QZ_PRESSURE> P;)                                                       \
-  ROW(MEMBER, QZ_P_SET1, QZ_INTEGERSET,                   0, nullptr)                             \
-  ROW(REGISTER, P, 0, "Pressure at each point")                                                   \
-  ROW(DECLARE, qz::Array_SI<QZ_MOLEFRACTION> Z;)                                                  \
-  ROW(MEMBER, QZ_Z_SET2, QZ_INTEGERSET,                   0, nullptr)                             \
-  ROW(REGISTER, Z, 0, "Mole fractions in specified phase")                                        \
+  QZ_ARRAY_ROWS(ROW, SET1, T, qz::Array_I<QZ_TEMPERATURE>, 0, "Temperature at each point")        \
+  QZ_ARRAY_ROWS(ROW, SET1, P, qz::Array_I<QZ_PRESSURE>, 0, "Pressure at each point")              \
+  QZ_ARRAY_ROWS(ROW, SET2, Z, qz::Array_SI<QZ_MOLEFRACTION>, 0,                                   \
+      "Mole fractions in specified phase")                                                        \
   ROW(MEMBER, MWS,      qz::Array_S<QZ_MOLWEIGHT>,        0, nullptr)                             \
-  ROW(DECLARE, qz::Array_I<QZ_DENS_MOL> RHO;)                                                     \
-  ROW(MEMBER, QZ_RHO_SET1, QZ_INTEGERSET,                 0, nullptr)                             \
-  ROW(REGISTER, RHO, 0, "Molar density of specified phase at each point")                         \
+  QZ_ARRAY_ROWS(ROW, SET1, RHO, qz::Array_I<QZ_DENS_MOL>, 0,                                      \
+      "Molar density of specified phase at each point")                                           \
   ROW(MEMBER, SOLIDCATALYSTPRESENT, QZ_YESNO,             0,                                      \
       "Are solid-catalyzed reactions taking place?")                                              \
   ROW(MEMBER, BEDVOIDAGE, QZ_FRACTION,                    0, "Reactor bed voidage")               \
   ROW(MEMBER, CATDENSITY, QZ_DENS_MASS,                   0, "Catalyst mass density")             \
-  ROW(DECLARE, qz::Array_SI<QZ_REACTION> RATE;)                                                   \
-  ROW(MEMBER, QZ_RATE_SET2, QZ_INTEGERSET,                0, nullptr)                             \
-  ROW(REGISTER, RATE, 0, "Component generation rates per unit phase volume at each point")        \
+  QZ_ARRAY_ROWS(ROW, SET2, RATE, qz::Array_SI<QZ_REACTION>, 0,                                    \
+      "Component generation rates per unit phase volume at each point")                           \
   ROW(MEMBER, DHRXNREF, qz::Array_S<QZ_ENTH_MOL>,         0, nullptr)                             \
-  ROW(DECLARE, qz::Array_I<QZ_HEAT_REACT> QRXNCORR;)                                              \
-  ROW(MEMBER, QZ_QRXNCORR_SET1, QZ_INTEGERSET,            0, nullptr)                             \
-  ROW(REGISTER, QRXNCORR, 0, nullptr)                                                             \
-  ROW(DECLARE, qz::Array_I<QZ_VEXRXNCFGMODEL> IRXNCFGMODEL;)                                      \
-  ROW(MEMBER, QZ_IRXNCFGMODEL_SET1, QZ_INTEGERSET,        0, nullptr)                             \
-  ROW(REGISTER, IRXNCFGMODEL, 0, nullptr)                                                         \
-  ROW(DECLARE, qz::Array_I<QZ_VEXRXNMODEL> IRXNMODEL;)                                            \
-  ROW(MEMBER, QZ_IRXNMODEL_SET1, QZ_INTEGERSET,           0, nullptr)                             \
-  ROW(REGISTER, IRXNMODEL, 0, nullptr)                                                            \
+  QZ_ARRAY_ROWS(ROW, SET1, QRXNCORR, qz::Array_I<QZ_HEAT_REACT>, 0, nullptr)                      \
+  QZ_ARRAY_ROWS(ROW, SET1, IRXNCFGMODEL, qz::Array_I<QZ_VEXRXNCFGMODEL>, 0, nullptr)              \
+  QZ_ARRAY_ROWS(ROW, SET1, IRXNMODEL, qz::Array_I<QZ_VEXRXNMODEL>, 0, nullptr)                    \
   ROW(INDEX_SETS)                                                                                 \
   ROW(ASSIGNMENTS)                                                                                \
   ROW(EQUATIONS)                                                                                  \
@@ -130,39 +113,26 @@
 // The same with replaceable sub-models, which come first; no catalyst
 // equations.
 #define QZ_BODY_VEXPLUGRXNRATECUSTOM(ROW)                                                        \
-  ROW(DECLARE, QZ_Virtual<qz::Array_I<QZ_VEXRXNBASECFGMODEL>> IRXNCFGMODEL;)                      \
-  ROW(MEMBER, QZ_IRXNCFGMODEL_SET1, QZ_INTEGERSET,        0, nullptr)                             \
-  ROW(REGISTER, IRXNCFGMODEL, 0, nullptr)                                                         \
-  ROW(DECLARE, QZ_Virtual<qz::Array_I<QZ_VEXRXNBASEMODEL>> IRXNMODEL;)                            \
-  ROW(MEMBER, QZ_IRXNMODEL_SET1, QZ_INTEGERSET,           0, nullptr)                             \
-  ROW(REGISTER, IRXNMODEL, 0, nullptr)                                                            \
+  QZ_ARRAY_ROWS(ROW, SET1, IRXNCFGMODEL, QZ_Virtual<qz::Array_I<QZ_VEXRXNBASECFGMODEL>>, 0,      \
+      nullptr)                                                                                   \
+  QZ_ARRAY_ROWS(ROW, SET1, IRXNMODEL, QZ_Virtual<qz::Array_I<QZ_VEXRXNBASEMODEL>>, 0, nullptr)   \
   ROW(MEMBER, IRXNCFG,  QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>, 0, nullptr)                     \
   ROW(MEMBER, NPOINTS,  QZ_INTEGERPARAMETER,              0, nullptr)                             \
   ROW(MEMBER, PHASE,    QZ_PHASETYPE_VEXPLUGRXNRATECUSTOM, 0, nullptr)                            \
-  ROW(DECLARE, qz::Array_I<QZ_TEMPERATURE> T;)                                                    \
-  ROW(MEMBER, QZ_T_SET1, QZ_INTEGERSET,                   0, nullptr)                             \
-  ROW(REGISTER, T, 0, "Temperature")                                                              \
-  ROW(DECLARE, qz::Array_I<QZ_PRESSURE> P;)                                                       \
-  ROW(MEMBER, QZ_P_SET1, QZ_INTEGERSET,                   0, nullptr)                             \
-  ROW(REGISTER, P, 0, "Pressure")                                                                 \
-  ROW(DECLARE, qz::Array_SI<QZ_MOLEFRACTION> Z;)                                                  \
-  ROW(MEMBER, QZ_Z_SET2, QZ_INTEGERSET,                   0, nullptr)                             \
-  ROW(REGISTER, Z, 0, "Mole fractions")                                                           \
+  QZ_ARRAY_ROWS(ROW, SET1, T, qz::Array_I<QZ_TEMPERATURE>, 0, "Temperature")                      \
+  QZ_ARRAY_ROWS(ROW, SET1, P, qz::Array_I<QZ_PRESSURE>, 0, "Pressure")                            \
+  QZ_ARRAY_ROWS(ROW, SET2, Z, qz::Array_SI<QZ_MOLEFRACTION>, 0, "Mole fractions")                 \
   ROW(MEMBER, MWS,      qz::Array_S<QZ_MOLWEIGHT>,        0, nullptr)                             \
-  ROW(DECLARE, qz::Array_I<QZ_DENS_MOL> RHO;)                                                     \
-  ROW(MEMBER, QZ_RHO_SET1, QZ_INTEGERSET,                 0, nullptr)                             \
-  ROW(REGISTER, RHO, 0, "Molar density in specified phase")                                       \
+  QZ_ARRAY_ROWS(ROW, SET1, RHO, qz::Array_I<QZ_DENS_MOL>, 0, "Molar density in specified phase")  \
   ROW(MEMBER, SOLIDCATALYSTPRESENT, QZ_YESNO,             0, nullptr)                             \
   ROW(MEMBER, BEDVOIDAGE, QZ_FRACTION,                    0, "Reactor bed voidage")               \
   ROW(MEMBER, CATDENSITY, QZ_DENS_MASS,                   0, "Catalyst mass density")             \
-  ROW(DECLARE, qz::Array_SI<QZ_REACTION> RATE;)                                                   \
-  ROW(MEMBER, QZ_RATE_SET2, QZ_INTEGERSET,                0, nullptr)                             \
-  ROW(REGISTER, RATE, 0, "Component generation rates per unit phase volume at each point")        \
+  QZ_ARRAY_ROWS(ROW, SET2, RATE, qz::Array_SI<QZ_REACTION>, 0,                                    \
+      "Component generation rates per unit phase volume at each point")                           \
   ROW(MEMBER, DHRXNREF, qz::Array_S<QZ_ENTH_MOL>,         0,                                      \
       "Heat of reaction at reference conditions")                                                 \
-  ROW(DECLARE, qz::Array_I<QZ_HEAT_REACT> QRXNCORR;)                                              \
-  ROW(MEMBER, QZ_QRXNCORR_SET1, QZ_INTEGERSET,            0, nullptr)                             \
-  ROW(REGISTER, QRXNCORR, 0, "Heat of reaction correction to duty")                               \
+  QZ_ARRAY_ROWS(ROW, SET1, QRXNCORR, qz::Array_I<QZ_HEAT_REACT>, 0,                               \
+      "Heat of reaction correction to duty")                                                      \
   ROW(INDEX_SETS)                                                                                 \
   ROW(ASSIGNMENTS)                                                                                \
   ROW(EQUATIONS)                                                                                  \

@@ -17,12 +17,6 @@
 // its export attribute.
 #include "references/instances.h"
 
-// A sub-model array over its internal index set of one element or none.
-#define QZ_SENSOR_SUBMODEL_ROWS(ROW, NAME, TYPE)           \
-  ROW(DECLARE, qz::Array_I<TYPE> NAME;)                    \
-  ROW(MEMBER, QZ_##NAME##_SET1, QZ_INTEGERSET, 0, nullptr) \
-  ROW(REGISTER, NAME, 0, nullptr)
-
 // clang-format off
 #define QZ_SENSOR_OPTION_ROWS(ROW)                                                                       \
   ROW(MEMBER, TIMESCALER,          QZ_TIMESCALERPARAMETER,           0, nullptr)                          \
@@ -144,6 +138,16 @@
   ROW(MEMBER, MWL2,                QZ_MOLWEIGHT,                     0, "Liquid 2 molar weight")          \
   ROW(MEMBER, SOLMODE,             QZ_NOTYPE,                        0, nullptr)
 
+// The sensor's property sub-model arrays, one for each phase it measures
+// (the polymer stream holds the same).
+#define QZ_SENSOR_SUBMODEL_ARRAY_ROWS(ROW)                                                               \
+  QZ_ARRAY_ROWS(ROW, SET1, PVAP,     qz::Array_I<QZ_PROPS_VAPOR>, 0, nullptr)                            \
+  QZ_ARRAY_ROWS(ROW, SET1, PLIQ,     qz::Array_I<QZ_PROPS_LIQUID>, 0, nullptr)                           \
+  QZ_ARRAY_ROWS(ROW, SET1, PLIQW,    qz::Array_I<QZ_PROPS_LWE>, 0, nullptr)                              \
+  QZ_ARRAY_ROWS(ROW, SET1, PFLASH2,  qz::Array_I<QZ_PROPS_FLASH2>, 0, nullptr)                           \
+  QZ_ARRAY_ROWS(ROW, SET1, PFLASH2W, qz::Array_I<QZ_PROPS_FLASH2W>, 0, nullptr)                          \
+  QZ_ARRAY_ROWS(ROW, SET1, PFLASH3,  qz::Array_I<QZ_PROPS_FLASH3>, 0, nullptr)
+
 #define QZ_BODY_STRMSENSOR(ROW)                                                                          \
   ROW(LINKS, STRMSENSOR)                                                                                 \
   ROW(EXTERNALS, (F, QZ_FLOW_MOL_REV), (FV, QZ_FLOW_VOL_REV), (H, QZ_ENTH_MOL),                          \
@@ -154,12 +158,7 @@
   QZ_SENSOR_PHASE_PROPERTY_ROWS(ROW)                                                                     \
   QZ_SENSOR_FLOW_ROWS(ROW)                                                                               \
   QZ_SENSOR_STATE_ROWS(ROW)                                                                              \
-  QZ_SENSOR_SUBMODEL_ROWS(ROW, PVAP,     QZ_PROPS_VAPOR)                                                 \
-  QZ_SENSOR_SUBMODEL_ROWS(ROW, PLIQ,     QZ_PROPS_LIQUID)                                                \
-  QZ_SENSOR_SUBMODEL_ROWS(ROW, PLIQW,    QZ_PROPS_LWE)                                                   \
-  QZ_SENSOR_SUBMODEL_ROWS(ROW, PFLASH2,  QZ_PROPS_FLASH2)                                                \
-  QZ_SENSOR_SUBMODEL_ROWS(ROW, PFLASH2W, QZ_PROPS_FLASH2W)                                               \
-  QZ_SENSOR_SUBMODEL_ROWS(ROW, PFLASH3,  QZ_PROPS_FLASH3)                                                \
+  QZ_SENSOR_SUBMODEL_ARRAY_ROWS(ROW)                                                                     \
   ROW(COMPLETE)                                                                                          \
   ROW(DIMENSIONS)                                                                                        \
   ROW(GLOBAL_DEFAULTS)                                                                                   \

@@ -29,12 +29,6 @@ static_assert(sizeof kSensorExternals == 16, "the sensor's externals map is 16 b
 
 }  // namespace qz::streams
 
-// A sub-model array over its internal index set of one element or none.
-#define QZ_SUBMODEL_ROWS(ROW, NAME, TYPE)                    \
-  ROW(DECLARE, qz::Array_I<TYPE> NAME;)                      \
-  ROW(MEMBER, QZ_##NAME##_SET1, QZ_INTEGERSET, 0, nullptr)   \
-  ROW(REGISTER, NAME, 0, nullptr)
-
 // clang-format off
 #define QZ_BODY_MATERIALSTREAM(ROW)                                                                \
   ROW(LINKS, MATERIALSTREAM)                                                                       \
@@ -164,31 +158,30 @@ static_assert(sizeof kSensorExternals == 16, "the sensor's externals map is 16 b
       "Name of the Global Structure of Electrolyte Chemistry Information")                         \
   ROW(MEMBER, MIXEDSUBSTREAM,  QZ_YESNO,                           0,                              \
       "Mixed substream is present")                                                                \
-  QZ_SUBMODEL_ROWS(ROW, PSOL,         QZ_PROPS_SOLID)                                              \
-  QZ_SUBMODEL_ROWS(ROW, PVAP,         QZ_PROPS_VAPOR)                                              \
-  QZ_SUBMODEL_ROWS(ROW, PEVAP,        QZ_PROPS_EFLASH)                                             \
-  QZ_SUBMODEL_ROWS(ROW, PLIQ,         QZ_PROPS_LIQUID)                                             \
-  QZ_SUBMODEL_ROWS(ROW, PELIQ,        QZ_PROPS_EFLASH)                                             \
-  QZ_SUBMODEL_ROWS(ROW, PLIQW,        QZ_PROPS_LWE)                                                \
-  QZ_SUBMODEL_ROWS(ROW, PFLASH2,      QZ_PROPS_FLASH2)                                             \
-  QZ_SUBMODEL_ROWS(ROW, PEFLASH2,     QZ_PROPS_EFLASH)                                             \
-  QZ_SUBMODEL_ROWS(ROW, PFLASH2W,     QZ_PROPS_FLASH2W)                                            \
-  QZ_SUBMODEL_ROWS(ROW, PFLASH3,      QZ_PROPS_FLASH3)                                             \
-  QZ_SUBMODEL_ROWS(ROW, PSOL_REV,     QZ_PROPS_SOLID)                                              \
-  QZ_SUBMODEL_ROWS(ROW, PVAP_REV,     QZ_PROPS_VAPOR)                                              \
-  QZ_SUBMODEL_ROWS(ROW, PEVAP_REV,    QZ_PROPS_EFLASH)                                             \
-  QZ_SUBMODEL_ROWS(ROW, PLIQ_REV,     QZ_PROPS_LIQUID)                                             \
-  QZ_SUBMODEL_ROWS(ROW, PELIQ_REV,    QZ_PROPS_EFLASH)                                             \
-  QZ_SUBMODEL_ROWS(ROW, PLIQW_REV,    QZ_PROPS_LWE)                                                \
-  QZ_SUBMODEL_ROWS(ROW, PFLASH2_REV,  QZ_PROPS_FLASH2)                                             \
-  QZ_SUBMODEL_ROWS(ROW, PEFLASH2_REV, QZ_PROPS_EFLASH)                                             \
-  QZ_SUBMODEL_ROWS(ROW, PFLASH2W_REV, QZ_PROPS_FLASH2W)                                            \
-  QZ_SUBMODEL_ROWS(ROW, PFLASH3_REV,  QZ_PROPS_FLASH3)                                             \
+  QZ_ARRAY_ROWS(ROW, SET1, PSOL,         qz::Array_I<QZ_PROPS_SOLID>, 0, nullptr)                  \
+  QZ_ARRAY_ROWS(ROW, SET1, PVAP,         qz::Array_I<QZ_PROPS_VAPOR>, 0, nullptr)                  \
+  QZ_ARRAY_ROWS(ROW, SET1, PEVAP,        qz::Array_I<QZ_PROPS_EFLASH>, 0, nullptr)                 \
+  QZ_ARRAY_ROWS(ROW, SET1, PLIQ,         qz::Array_I<QZ_PROPS_LIQUID>, 0, nullptr)                 \
+  QZ_ARRAY_ROWS(ROW, SET1, PELIQ,        qz::Array_I<QZ_PROPS_EFLASH>, 0, nullptr)                 \
+  QZ_ARRAY_ROWS(ROW, SET1, PLIQW,        qz::Array_I<QZ_PROPS_LWE>, 0, nullptr)                    \
+  QZ_ARRAY_ROWS(ROW, SET1, PFLASH2,      qz::Array_I<QZ_PROPS_FLASH2>, 0, nullptr)                 \
+  QZ_ARRAY_ROWS(ROW, SET1, PEFLASH2,     qz::Array_I<QZ_PROPS_EFLASH>, 0, nullptr)                 \
+  QZ_ARRAY_ROWS(ROW, SET1, PFLASH2W,     qz::Array_I<QZ_PROPS_FLASH2W>, 0, nullptr)                \
+  QZ_ARRAY_ROWS(ROW, SET1, PFLASH3,      qz::Array_I<QZ_PROPS_FLASH3>, 0, nullptr)                 \
+  QZ_ARRAY_ROWS(ROW, SET1, PSOL_REV,     qz::Array_I<QZ_PROPS_SOLID>, 0, nullptr)                  \
+  QZ_ARRAY_ROWS(ROW, SET1, PVAP_REV,     qz::Array_I<QZ_PROPS_VAPOR>, 0, nullptr)                  \
+  QZ_ARRAY_ROWS(ROW, SET1, PEVAP_REV,    qz::Array_I<QZ_PROPS_EFLASH>, 0, nullptr)                 \
+  QZ_ARRAY_ROWS(ROW, SET1, PLIQ_REV,     qz::Array_I<QZ_PROPS_LIQUID>, 0, nullptr)                 \
+  QZ_ARRAY_ROWS(ROW, SET1, PELIQ_REV,    qz::Array_I<QZ_PROPS_EFLASH>, 0, nullptr)                 \
+  QZ_ARRAY_ROWS(ROW, SET1, PLIQW_REV,    qz::Array_I<QZ_PROPS_LWE>, 0, nullptr)                    \
+  QZ_ARRAY_ROWS(ROW, SET1, PFLASH2_REV,  qz::Array_I<QZ_PROPS_FLASH2>, 0, nullptr)                 \
+  QZ_ARRAY_ROWS(ROW, SET1, PEFLASH2_REV, qz::Array_I<QZ_PROPS_EFLASH>, 0, nullptr)                 \
+  QZ_ARRAY_ROWS(ROW, SET1, PFLASH2W_REV, qz::Array_I<QZ_PROPS_FLASH2W>, 0, nullptr)                \
+  QZ_ARRAY_ROWS(ROW, SET1, PFLASH3_REV,  qz::Array_I<QZ_PROPS_FLASH3>, 0, nullptr)                 \
   ROW(MEMBER, ASSAYS,          qz::Array_S<QZ_ASSAY>,              0, nullptr)                     \
   ROW(MEMBER, BLENDS,          qz::Array_S<QZ_BLEND>,              0, nullptr)                     \
-  ROW(DECLARE, qz::Array_I<QZ_STRMSENSOR> SSENSOR;)                                                \
-  ROW(MEMBER, QZ_SSENSOR_SET1, QZ_INTEGERSET,                      0, nullptr)                     \
-  ROW(REGISTER, SSENSOR, 0, nullptr, qz::streams::kSensorExternals)                                \
+  QZ_ARRAY_ROWS(ROW, SET1, SSENSOR, qz::Array_I<QZ_STRMSENSOR>, 0,                                 \
+      nullptr, qz::streams::kSensorExternals)                                                      \
   ROW(MEMBER, STREAMCLASS,     QZ_COMPONENTS,                      0, "Local stream class")        \
   ROW(MEMBER, SOLIDSPRESENT,   QZ_YESNO,                           0, "NC or CI solids present?")  \
   ROW(MEMBER, NCSOLID,         QZ_INTEGERSET,                      0, nullptr)                     \

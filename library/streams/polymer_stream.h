@@ -135,17 +135,11 @@
   ROW(MEMBER, H_DIFF,             QZ_NOTYPE,                         0, "In/Out diff")             \
   ROW(MEMBER, V_DIFF,             QZ_NOTYPE,                         0, "In/Out diff")             \
   ROW(MEMBER, SLIP_DIFF,          QZ_NOTYPE,                         0, "In/Out diff")             \
-  QZ_SUBMODEL_ROWS(ROW, PVAP,      QZ_PROPS_VAPOR)                                                 \
-  QZ_SUBMODEL_ROWS(ROW, PLIQ,      QZ_PROPS_LIQUID)                                                \
-  QZ_SUBMODEL_ROWS(ROW, PLIQW,     QZ_PROPS_LWE)                                                   \
-  QZ_SUBMODEL_ROWS(ROW, PFLASH2,   QZ_PROPS_FLASH2)                                                \
-  QZ_SUBMODEL_ROWS(ROW, PFLASH2W,  QZ_PROPS_FLASH2W)                                               \
-  QZ_SUBMODEL_ROWS(ROW, PFLASH3,   QZ_PROPS_FLASH3)                                                \
+  QZ_SENSOR_SUBMODEL_ARRAY_ROWS(ROW)                                                               \
   ROW(MEMBER, ASSAYS,             qz::Array_S<QZ_ASSAY>,             0, nullptr)                   \
   ROW(MEMBER, BLENDS,             qz::Array_S<QZ_BLEND>,             0, nullptr)                   \
-  ROW(DECLARE, qz::Array_I<QZ_STRMSENSOR> SSENSOR;)                                                \
-  ROW(MEMBER, QZ_SSENSOR_SET1,    QZ_INTEGERSET,                      0, nullptr)                  \
-  ROW(REGISTER, SSENSOR, 0, nullptr, qz::streams::kSensorExternals)
+  QZ_ARRAY_ROWS(ROW, SET1, SSENSOR, qz::Array_I<QZ_STRMSENSOR>, 0,                                 \
+      nullptr, qz::streams::kSensorExternals)
 // clang-format on
 
 // The polymer attribute layer, the documented tables in their order.
@@ -389,7 +383,7 @@
   ROW(MEMBER, SFSCB,              qz::Array_I<QZ_POSITIVE>,          0,                            \
       "Short chain branching frequency")                                                           \
   ROW(MEMBER, RSET,               QZ_INTEGERSET,                     0, nullptr)                   \
-  QZ_SUBMODEL_ROWS(ROW, RARRAY,    QZ_INTEGERPARAMETER)                                            \
+  QZ_ARRAY_ROWS(ROW, SET1, RARRAY,    qz::Array_I<QZ_INTEGERPARAMETER>, 0, nullptr)                \
   ROW(MEMBER, N,                  qz::Array_I<QZ_POS_LARGE>,         0, "DPN or MWN")
 // clang-format on
 

@@ -25,9 +25,7 @@
   ROW(MEMBER, ZM_NC,    qz::Array_IS<QZ_MASSFRACTION>,          0, "Mass fractions")         \
   ROW(MEMBER, VM_NC,    qz::Array_I<QZ_VOL_MASS>,               0, "Mass specific volume")   \
   ROW(MEMBER, HM_NC,    qz::Array_I<QZ_ENTH_MASS>,              0, "Mass specific enthalpy") \
-  ROW(DECLARE, qz::Array_II<QZ_MASSFRACTION> PSD_NC;)                                        \
-  ROW(MEMBER, QZ_PSD_NC_SET2, QZ_INTEGERSET,                    0, nullptr)                  \
-  ROW(REGISTER, PSD_NC,                                         0, "PSD weight fractions")   \
+  QZ_ARRAY_ROWS(ROW, SET2, PSD_NC, qz::Array_II<QZ_MASSFRACTION>, 0, "PSD weight fractions") \
   ROW(MEMBER, PROXANAL, qz::Array_ISS<QZ_COMPONENTATTRIBUTE>,   0, "PROXANAL")               \
   ROW(MEMBER, ULTANAL,  qz::Array_ISS<QZ_COMPONENTATTRIBUTE>,   0, "ULTANAL")                \
   ROW(MEMBER, SULFANAL, qz::Array_ISS<QZ_COMPONENTATTRIBUTE>,   0, "SULFANAL")               \
@@ -37,9 +35,7 @@
   ROW(MEMBER, Z_CI,     qz::Array_IS<QZ_MOLEFRACTION>,          0, "Mole fractions")         \
   ROW(MEMBER, V_CI,     qz::Array_I<QZ_VOL_MOL>,                0, "Molar volume")           \
   ROW(MEMBER, H_CI,     qz::Array_I<QZ_ENTH_MOL>,               0, "Molar enthalpy")         \
-  ROW(DECLARE, qz::Array_II<QZ_MASSFRACTION> PSD_CI;)                                        \
-  ROW(MEMBER, QZ_PSD_CI_SET2, QZ_INTEGERSET,                    0, nullptr)                  \
-  ROW(REGISTER, PSD_CI,                                         0, "PSD weight fractions")   \
+  QZ_ARRAY_ROWS(ROW, SET2, PSD_CI, qz::Array_II<QZ_MASSFRACTION>, 0, "PSD weight fractions") \
   ROW(MEMBER, CAUSR1,   qz::Array_ISS<QZ_COMPONENTATTRIBUTE>,   0, "CAUSR1 attributes")      \
   ROW(MEMBER, CAUSR2,   qz::Array_ISS<QZ_COMPONENTATTRIBUTE>,   0, "CAUSR2 attributes")      \
   ROW(MEMBER, CAUSR3,   qz::Array_ISS<QZ_COMPONENTATTRIBUTE>,   0, "CAUSR3 attributes")      \
@@ -58,16 +54,11 @@
 // A component attribute array of the solid port over its own first index
 // set (the components its option names) and the shared element names.
 #define QZ_SOLID_ATTRIBUTE_ROWS(ROW, NAME)                                  \
-  ROW(DECLARE, qz::Array_SS<QZ_COMPONENTATTRIBUTE> NAME;)                   \
-  ROW(MEMBER, QZ_##NAME##_SET1, QZ_STRINGSET, 0, nullptr)                   \
-  ROW(REGISTER, NAME, 0, #NAME)
+  QZ_ARRAY_ROWS(ROW, STRING_SET1, NAME, qz::Array_SS<QZ_COMPONENTATTRIBUTE>, 0, #NAME)
 
 // An analysis array over its own first and second index sets.
 #define QZ_SOLID_ANALYSIS_ROWS(ROW, NAME)                                   \
-  ROW(DECLARE, qz::Array_SS<QZ_COMPONENTATTRIBUTE> NAME;)                   \
-  ROW(MEMBER, QZ_##NAME##_SET1, QZ_STRINGSET, 0, nullptr)                   \
-  ROW(MEMBER, QZ_##NAME##_SET2, QZ_STRINGSET, 0, nullptr)                   \
-  ROW(REGISTER, NAME, 0, #NAME)
+  QZ_ARRAY_ROWS(ROW, STRING_SET1_SET2, NAME, qz::Array_SS<QZ_COMPONENTATTRIBUTE>, 0, #NAME)
 
 // One solid substream, its type, name, NC state, size distribution and
 // attributes.
