@@ -42,11 +42,11 @@ double Generic(std::size_t i) {
   return 0.5 + (f - std::floor(f));
 }
 
-// U and the permutations and row scales of P R A Q = L U (U by compressed
-// columns, its row indices steps).
+// U and the column order of P R A Q = L U (U by compressed columns, its row
+// indices steps).
 struct Factors {
-  std::vector<int> uStart, uRow, p, q;
-  std::vector<double> uValue, scale;
+  std::vector<int> uStart, uRow, q;
+  std::vector<double> uValue;
 };
 
 // The null vector of the first k steps' columns with step k's: U z = 0 with
@@ -145,49 +145,55 @@ std::vector<int> SparseLU::DeficientColumns(const double* values) const {
   // column lies in the span of no set of the matrix's columns while they do
   // not span every row, which they do not while one depends on others.
   const int n = s.n;
-  std::vector<int> starts = s.starts, rows = s.rows;
-  std::vector<double> entries(values, values + rows.size());
+  // The matrix of the round: the one given, then copies with the columns
+  // that gave way.
+  std::vector<int> starts, rows;
+  std::vector<double> entries;
+  const int* ap = s.starts.data();
+  const int* ai = s.rows.data();
+  const double* ax = values;
   std::vector<int> deficient;
   klu_common common;
   klu_defaults(&common);
   common.halt_if_singular = 0;
-  common.btf = 0;       // one block: the factors hold every column's elimination
-  common.ordering = 1;  // COLAMD
+  common.btf = 0;  // one block: the factors hold every column's elimination
   for (int size = n; size > 0; ++size) {
     const auto at = [](int i) { return static_cast<std::size_t>(i); };
-    Symbolic symbolic(klu_analyze(size, starts.data(), rows.data(), &common));
+    Symbolic symbolic(klu_analyze(size, const_cast<int*>(ap), const_cast<int*>(ai), &common));
     if (symbolic == nullptr) return {-1};
-    Numeric numeric(
-        klu_factor(starts.data(), rows.data(), entries.data(), symbolic.get(), &common));
+    Numeric numeric(klu_factor(const_cast<int*>(ap), const_cast<int*>(ai), const_cast<double*>(ax),
+                               symbolic.get(), &common));
     if (numeric == nullptr) return {-1};
+    // The first step without a pivot: a zero on U's diagonal, or one that
+    // is rounding left by cancellation (scaled rows: 1e-14 of the column's
+    // largest scaled entry).
+    const auto* diagonal = static_cast<const double*>(numeric->Udiag);
+    const double* scale = numeric->Rs;
+    int k = -1;
+    for (int step = 0; step < size && k < 0; ++step) {
+      const int j = symbolic->Q[step];
+      double largest = 0.0;
+      for (int e = ap[j]; e < ap[j + 1]; ++e) {
+        const double sc = scale != nullptr && scale[ai[e]] != 0.0 ? scale[ai[e]] : 1.0;
+        largest = std::max(largest, std::fabs(ax[e] / sc));
+      }
+      if (!std::isfinite(diagonal[step]) || std::fabs(diagonal[step]) <= 1e-14 * largest) k = step;
+    }
+    if (k < 0) break;
     Factors f;
     f.uStart.resize(at(size) + 1);
     f.uRow.resize(at(numeric->unz));
     f.uValue.resize(at(numeric->unz));
-    f.p.resize(at(size));
     f.q.resize(at(size));
-    f.scale.resize(at(size));
     if (klu_extract(numeric.get(), symbolic.get(), nullptr, nullptr, nullptr, f.uStart.data(),
-                    f.uRow.data(), f.uValue.data(), nullptr, nullptr, nullptr, f.p.data(),
-                    f.q.data(), f.scale.data(), nullptr, &common) == 0)
+                    f.uRow.data(), f.uValue.data(), nullptr, nullptr, nullptr, nullptr, f.q.data(),
+                    nullptr, nullptr, &common) == 0)
       return {-1};
-    // The first step without a pivot: a zero on U's diagonal, or one that
-    // is rounding left by cancellation (scaled rows: 1e-14 of the column's
-    // largest scaled entry).
-    int k = -1;
-    for (int step = 0; step < size && k < 0; ++step) {
-      const int j = f.q[at(step)];
-      double largest = 0.0;
-      for (int e = starts[at(j)]; e < starts[at(j) + 1]; ++e) {
-        const double sc = f.scale[at(rows[at(e)])];
-        largest = std::max(largest, std::fabs(entries[at(e)] / (sc != 0.0 ? sc : 1.0)));
-      }
-      double diagonal = 0.0;
-      for (int e = f.uStart[at(step)]; e < f.uStart[at(step) + 1]; ++e)
-        if (f.uRow[at(e)] == step) diagonal = f.uValue[at(e)];
-      if (!std::isfinite(diagonal) || std::fabs(diagonal) <= 1e-14 * largest) k = step;
+    if (starts.empty()) {
+      starts.assign(ap, ap + n + 1);
+      rows.assign(ai, ai + ap[n]);
+      entries.assign(ax, ax + ap[n]);
     }
-    if (k < 0) break;
     const int j = f.q[at(k)];
     if (j >= n) break;  // a column of generic values: no dependency of the matrix's
     Dependency(f, k, n, &deficient);
@@ -204,6 +210,9 @@ std::vector<int> SparseLU::DeficientColumns(const double* values) const {
       entries.push_back(Generic(at(r) + at(size) * 7919u));
     }
     starts.push_back(static_cast<int>(rows.size()));
+    ap = starts.data();
+    ai = rows.data();
+    ax = entries.data();
   }
   std::sort(deficient.begin(), deficient.end());
   deficient.erase(std::unique(deficient.begin(), deficient.end()), deficient.end());
