@@ -387,4 +387,64 @@ TEST_F(CompiledSystem, AConnectionAfterTheBuildCompilesTheSystemAnew) {
   EXPECT_EQ(Value(late, "S2.OUT_WS.W"), 300.0);
 }
 
+// Two problems keep their compiled systems side by side: building and
+// solving one, and changing its structure, leaves the other's kept system
+// serving it; a change of a problem's own is still seen.
+TEST_F(CompiledSystem, TwoProblemsKeepTheirSystemsSideBySide) {
+  zebexp::Problem block(GenericFlag);
+  Chain(block, {new QZ_CSBLOCK});
+  const zebexp::SolveReport blockFirst = zebexp::Solve(block);
+  ASSERT_TRUE(blockFirst.converged) << blockFirst.Text();
+  EXPECT_TRUE(blockFirst.compiled);
+
+  // Built and solved after the first: its models register, its
+  // specifications and connection flags are set.
+  zebexp::Problem chain(GenericFlag);
+  Chain(chain, {WORKSTREAMFactory(), WORKSTREAMFactory()}, "IN_WS", "OUT_WS");
+  ASSERT_TRUE(chain.Fix("S1.W", 250.0));
+  const zebexp::SolveReport chainFirst = zebexp::Solve(chain);
+  ASSERT_TRUE(chainFirst.converged) << chainFirst.Text();
+  EXPECT_TRUE(chainFirst.compiled);
+
+  struct Step {
+    const char* what;
+    zebexp::Problem* problem;
+    std::function<void()> change;
+    bool compiled;
+    const char* path;
+    double value;
+  };
+  const Step steps[] = {
+      // X = K, Y = 2 X while X > 0.
+      {"the first at a new fixed value", &block, [&] { ASSERT_TRUE(block.Fix("S1.K", 6.0)); }, false,
+       "S1.Y", 12.0},
+      {"the second at a new fixed value", &chain, [&] { ASSERT_TRUE(chain.Fix("S1.W", 300.0)); },
+       false, "S2.OUT_WS.W", 300.0},
+      // The power fixed at the first stream's output: other unknowns.
+      {"the second with other unknowns", &chain,
+       [&] {
+         ASSERT_TRUE(chain.Free("S1.W"));
+         ASSERT_TRUE(chain.Fix("S1.OUT_WS.W", 40.0));
+       },
+       true, "S2.W", 40.0},
+      {"the first after the second's change", &block, [] {}, false, "S1.X", 6.0},
+      // The first's model registers its equations again.
+      {"the first registered again", &block,
+       [&] {
+         int* none = nullptr;
+         ASSERT_GE(block.Instance(0)->JacPattern(none, none, nullptr), 0);
+       },
+       true, "S1.Y", 12.0},
+      {"the second after the first's change", &chain, [] {}, false, "S1.W", 40.0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    const zebexp::SolveReport report = zebexp::Solve(*s.problem);
+    ASSERT_TRUE(report.converged) << report.Text();
+    EXPECT_EQ(report.compiled, s.compiled);
+    EXPECT_NEAR(Value(*s.problem, s.path), s.value, 1e-9);
+  }
+}
+
 }  // namespace

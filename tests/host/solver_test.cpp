@@ -486,6 +486,24 @@ TEST_F(Solver, AnUndeterminedUnknownIsNamedNotSolved) {
   EXPECT_FALSE(zebexp::Solve(problem).converged);
 }
 
+// Several unknowns left free at once: the rank check names each of them,
+// not only the first the elimination meets. Three models of A B = 0, A = 0,
+// C = 2 at A = 0: each B has a zero column.
+TEST_F(Solver, EveryUndeterminedUnknownIsNamed) {
+  zebexp::Problem problem(GenericFlag);
+  for (const char* name : {"F1", "F2", "F3"}) ASSERT_TRUE(problem.Add(name, new QZ_SOLVEFREE));
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  for (const char* path : {"F1.A", "F2.A", "F3.A"}) ASSERT_TRUE(problem.SetValue(path, 0.0));
+  for (const char* path : {"F1.C", "F2.C", "F3.C"}) ASSERT_TRUE(problem.SetValue(path, 2.0));
+  const zebexp::SolveReport report = zebexp::Solve(problem);
+  EXPECT_FALSE(report.converged);
+  EXPECT_EQ(report.message,
+            "the residuals vanish but the equations do not determine F1.B, F2.B, F3.B (the "
+            "Jacobian is singular there, iteration 0); they stand in F1.QZ_Eqn1, F2.QZ_Eqn1, "
+            "F3.QZ_Eqn1");
+}
+
 // --- the degrees-of-freedom check on the work stream ---------------------------------------
 
 TEST_F(Solver, TheDegreesOfFreedomCheckNamesWhatIsOverOrUnderSpecified) {

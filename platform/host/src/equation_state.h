@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "epochs.h"
 #include "zebexp/equations.h"
 
 namespace zebexp {
@@ -516,6 +517,10 @@ struct ModelEquations {
   // One of the host's shared records (a model's that registered nothing),
   // never changed.
   bool shared = false;
+  // The pattern epoch (epochs.h) of the record's last change: a compiled
+  // system holds for the model while it is not newer than the system.
+  std::uint64_t changed = ++detail::g_patternEpoch;
+  void Changed() { changed = ++detail::g_patternEpoch; }
   // The interned names of the equations the last pattern registered, in
   // order: a model registers the same names again, most of the time.
   LazyList<const char*> lastNames;

@@ -30,7 +30,7 @@ __attribute__((always_inline)) inline CallLog& Log() {
 namespace zebexp {
 
 void ModelEquations::ForgetPattern() {
-  ++detail::g_patternEpoch;
+  Changed();
   LazyList<QZ_EquationType*> held = std::move(equations);
   const LazyList<Call> registered = std::move(calls);
   // The host's own equations are kept for the next pattern when there is
@@ -187,7 +187,7 @@ template <class MakeText>
 ZEBEXP_INLINE void ModelEquations::AddToken(const QZ_ModelType& self, const Token& token, int index,
                                             const char* op, MakeText&& text) {
   view = View::kPattern;
-  ++detail::g_patternEpoch;
+  Changed();
   EquationBody* equation = nullptr;
   TokenList* tokens = Target(self, index, &equation, op);
   if (tokens == nullptr) return;
@@ -205,7 +205,7 @@ ZEBEXP_INLINE void ModelEquations::AddEntry(const QZ_ModelType& self, const Toke
                                             int*& rows, int*& cols, int index, const char* op,
                                             MakeText&& text) {
   view = View::kPattern;
-  ++detail::g_patternEpoch;
+  Changed();
   EquationBody* equation = nullptr;
   TokenList* tokens = Target(self, index, &equation, op);
   if (tokens == nullptr) return;
@@ -317,7 +317,7 @@ struct Expressions {
     c.first = first;
     c.depth = depth;
     st.conditions.push_back(std::move(c));
-    ++detail::g_patternEpoch;
+    st.Changed();
     st.conditionOpen = true;
     st.view = ModelEquations::View::kPattern;
     st.patternEvents.push_back(
@@ -334,7 +334,7 @@ struct Expressions {
     }
     st.conditions.back().last = index;
     st.conditionOpen = false;
-    ++detail::g_patternEpoch;
+    st.Changed();
     Log().Record("EndCondExpress", &self, nullptr,
                  [&] { return "index=" + std::to_string(index); });
   }
@@ -350,7 +350,7 @@ struct Expressions {
     EquationBody& body = ModelEquations::Body(*e);
     body.procedure = procedure;
     body.number = number;
-    ++detail::g_patternEpoch;
+    st.Changed();
     Log().Record("AddProcExpression", &self, procedure, [&] {
       return std::string(name != nullptr ? name : "") + " number=" + std::to_string(number) +
              " index=" + std::to_string(index);
@@ -359,7 +359,7 @@ struct Expressions {
   static void AddProcCall(QZ_ModelType& self, ModelEquations& st, QZ_ProcedureType* procedure,
                           int group) {
     st.calls.push_back({procedure, group});
-    ++detail::g_patternEpoch;
+    st.Changed();
     st.view = ModelEquations::View::kPattern;
     st.patternEvents.push_back({PatternEvent::kCall, static_cast<int>(st.calls.size()) - 1});
     if (procedure != nullptr) procedure->AddRef();
@@ -551,7 +551,7 @@ void QZ_ModelType::AddEquation(QZ_EquationType* equation, int& counter, int grou
   body.element = element.empty() || dynamic_cast<QZ_ProcedureEquationType*>(equation) != nullptr
                      ? ""
                      : Intern(element.c_str());
-  ++zebexp::detail::g_patternEpoch;
+  st.Changed();
   ++counter;
   st.view = ModelEquations::View::kPattern;
   st.patternEvents.push_back(
@@ -569,7 +569,7 @@ void QZ_ModelType::AddConditional() {
         zebexp::PackedSetUp::Of({zebexp::SetUpEvent::kConditional, 0, nullptr}));
   } else {
     ++st.conditionals;
-    ++zebexp::detail::g_patternEpoch;
+    st.Changed();
     st.patternEvents.push_back({zebexp::PatternEvent::kConditional, st.conditionals});
   }
   Log().Record("AddConditional", this, nullptr, "");

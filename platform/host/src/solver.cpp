@@ -18,6 +18,7 @@
 #include "zebexp/equations.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/procedures.h"
+#include "zebexp/testing.h"
 #include "zebexp/vars.h"
 
 namespace zebexp {
@@ -147,8 +148,9 @@ std::uint64_t g_compilations = 0;
 // degrees-of-freedom check, made on first request.
 struct CompiledSystem {
   std::uint64_t id = 0;
-  std::uint64_t patternEpoch = 0;
-  std::uint64_t attributeEpoch = 0;
+  // The epochs it was compiled at, or found to hold at since (Current).
+  mutable std::uint64_t patternEpoch = 0;
+  mutable std::uint64_t attributeEpoch = 0;
 
   // Slots: [0, n) the unknowns' columns; [n, slots) operands read as they
   // stand when a solution starts (fixed variables, parameters, time
@@ -157,6 +159,7 @@ struct CompiledSystem {
   std::vector<QZ_Variable*> unknown;   // each column's representative
   std::vector<int> unknownGroup;       // its group of matched variables; -1: none
   std::vector<QZ_VarParam*> constant;  // slot n + i reads constant[i]
+  std::vector<bool> constantFixed;     // per constant: a variable fixed when compiled
   std::vector<OperandKind> kind;       // per slot, as compiled
   bool texts = false;                  // some slot holds a text
   std::vector<double> lower, upper;    // per column
@@ -371,6 +374,8 @@ class Compiler {
     if (found != m_slotOf.end()) return found->second;
     const int slot = m_c->Slots();
     m_c->constant.push_back(v);
+    QZ_Variable* variable = Solvable(v);
+    m_c->constantFixed.push_back(variable != nullptr && IsFixed(variable));
     const OperandKind kind = detail::KindOf(v->CurrentValue());
     m_c->kind.push_back(kind);
     m_c->texts = m_c->texts || kind == OperandKind::kText;
@@ -528,6 +533,7 @@ class Compiler {
     c.unknown.shrink_to_fit();
     c.unknownGroup.shrink_to_fit();
     c.constant.shrink_to_fit();
+    c.constantFixed.shrink_to_fit();
     c.kind.shrink_to_fit();
     c.equations.shrink_to_fit();
     c.operandSlot.shrink_to_fit();
@@ -660,9 +666,15 @@ struct SteadyStateSystem::State {
   // registered or specified differently since, every operand of the kind it
   // was, every block on the branch it was. Loads the values when it holds.
   bool Current() {
-    if (compiled == nullptr || compiled->patternEpoch != detail::g_patternEpoch ||
-        compiled->attributeEpoch != detail::g_attributeEpoch)
-      return false;
+    if (compiled == nullptr) return false;
+    if (compiled->patternEpoch != detail::g_patternEpoch) {
+      if (!PatternHolds()) return false;
+      compiled->patternEpoch = detail::g_patternEpoch;
+    }
+    if (compiled->attributeEpoch != detail::g_attributeEpoch) {
+      if (!AttributesHold()) return false;
+      compiled->attributeEpoch = detail::g_attributeEpoch;
+    }
     // Steady state: every time derivative in the equations is 0.
     for (QZ_Variable* derivative : C().derivatives) derivative->SetCurrentValue(0.0);
     if (!Load()) return false;
@@ -672,6 +684,51 @@ struct SteadyStateSystem::State {
     if (unrowed) return false;
     for (std::size_t r = 0; r < current.size(); ++r)
       if (current[r] != C().rows[r]) return false;
+    return true;
+  }
+
+  // Registrations moved the pattern epoch: the system holds while none of
+  // them was this problem's (other problems' models register on their own).
+  bool PatternHolds() const {
+    for (const QZ_ModelType* model : problem.Models()) {
+      const ModelEquations* record = StateOf(*model);
+      if (record != nullptr && record->changed > compiled->patternEpoch) return false;
+    }
+    return true;
+  }
+
+  // An attribute moved the attribute epoch: the system holds while what it
+  // was compiled from reads as it did: every unknown free (its group
+  // alike) within the same bounds, every variable among the constants fixed
+  // or free as it was.
+  bool AttributesHold() const {
+    const CompiledSystem& c = C();
+    const Groups& groups = workspace->groups;
+    auto fixed = [&](QZ_Variable* v) {
+      for (QZ_Variable* m : problem.Matched(v))
+        if (m->CurrentSpec() == QZ_SPEC_FIXED) return true;
+      return v->CurrentSpec() == QZ_SPEC_FIXED;
+    };
+    for (int col = 0; col < c.n; ++col) {
+      QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
+      const int g = c.unknownGroup[static_cast<std::size_t>(col)];
+      double lower = v->QZ_LOWERValue();
+      double upper = v->QZ_UPPERValue();
+      if (v->CurrentSpec() == QZ_SPEC_FIXED) return false;
+      if (g >= 0)
+        for (auto m = groups.Begin(g); m != groups.End(g); ++m) {
+          if ((*m)->CurrentSpec() == QZ_SPEC_FIXED) return false;
+          lower = std::max(lower, (*m)->QZ_LOWERValue());
+          upper = std::min(upper, (*m)->QZ_UPPERValue());
+        }
+      if ((std::isnan(lower) ? -kInfinity : lower) != c.lower[static_cast<std::size_t>(col)] ||
+          (std::isnan(upper) ? kInfinity : upper) != c.upper[static_cast<std::size_t>(col)])
+        return false;
+    }
+    for (std::size_t i = 0; i < c.constant.size(); ++i) {
+      QZ_Variable* v = Solvable(c.constant[i]);
+      if (v != nullptr && fixed(v) != c.constantFixed[i]) return false;
+    }
     return true;
   }
 
@@ -774,22 +831,25 @@ struct SteadyStateSystem::State {
   // where the compiled one held none (a block whose branches differ in
   // length) has no row for it: `unrowed` tells.
   void Choose() {
-    const CompiledSystem& c = C();
     unrowed = false;
-    for (const CompiledSystem::Dynamic& d : c.dynamic) {
-      active.assign(static_cast<std::size_t>(d.indices), -1);
-      Walk(d.items, d.itemCount);
-      int held = 0;
-      for (int k = d.rows; k < d.rows + d.rowCount; ++k) {
-        const int r = c.dynamicRows[static_cast<std::size_t>(k)];
-        const int slot = c.SlotOf(static_cast<std::size_t>(r));
-        current[static_cast<std::size_t>(r)] =
-            slot < d.indices ? active[static_cast<std::size_t>(slot)] : -1;
-        if (current[static_cast<std::size_t>(r)] >= 0) ++held;
-      }
-      if (held != static_cast<int>(active.size()) - static_cast<int>(std::count(active.begin(), active.end(), -1)))
-        unrowed = true;
+    for (const CompiledSystem::Dynamic& d : C().dynamic) unrowed = ChooseIn(d) || unrowed;
+  }
+  // Choose for one model's blocks: true when its branches hold an equation
+  // without a row.
+  bool ChooseIn(const CompiledSystem::Dynamic& d) {
+    const CompiledSystem& c = C();
+    active.assign(static_cast<std::size_t>(d.indices), -1);
+    Walk(d.items, d.itemCount);
+    int held = 0;
+    for (int k = d.rows; k < d.rows + d.rowCount; ++k) {
+      const int r = c.dynamicRows[static_cast<std::size_t>(k)];
+      const int slot = c.SlotOf(static_cast<std::size_t>(r));
+      current[static_cast<std::size_t>(r)] =
+          slot < d.indices ? active[static_cast<std::size_t>(slot)] : -1;
+      if (current[static_cast<std::size_t>(r)] >= 0) ++held;
     }
+    return held != static_cast<int>(active.size()) -
+                       static_cast<int>(std::count(active.begin(), active.end(), -1));
   }
 
   std::string NameOf(std::size_t r) const {
@@ -2155,6 +2215,13 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
 
 }  // namespace detail
 
+namespace detail {
+// ProbeWholeSystemAtCorners (zebexp/testing.h).
+bool g_probeWholeSystem = false;
+}  // namespace detail
+
+void ProbeWholeSystemAtCorners(bool on) { detail::g_probeWholeSystem = on; }
+
 SolveReport Solve(Problem& problem, const SolveOptions& options) {
   SolveReport report;
   SteadyStateSystem system(problem);
@@ -2195,15 +2262,20 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
   SteadyStateSystem::State& s = *system.m_state;
   const CompiledSystem& c = s.C();
   const std::size_t n = x.size();
+  const auto at = [](int i) { return static_cast<std::size_t>(i); };
   // Per unknown: the entries of the call rows it enters, with their rows.
   std::vector<std::vector<std::pair<std::size_t, int>>> uses(n);
-  s.Begin(nullptr);
+  s.SetUnknowns(x.data(), n);
+  std::vector<double> rt;
+  // Every call evaluated at `x` first, so that each probe's pre-call
+  // steps run at the probe's point.
+  if (!s.Residuals(rt, nullptr)) return false;
   for (std::size_t row = 0; row < c.rows.size(); ++row) {
     const CompiledSystem::Equation* e = s.Held(row, nullptr);
     if (e == nullptr || e->call < 0) continue;
     for (int k = 0; k < e->operandCount; ++k) {
-      const int slot = c.operandSlot[static_cast<std::size_t>(e->operands + k)];
-      const int entry = c.operandEntry[static_cast<std::size_t>(e->operands + k)];
+      const int slot = c.operandSlot[at(e->operands + k)];
+      const int entry = c.operandEntry[at(e->operands + k)];
       if (entry < 0 || slot < 0 || static_cast<std::size_t>(slot) >= n) continue;
       auto& list = uses[static_cast<std::size_t>(slot)];
       if (std::find(list.begin(), list.end(), std::make_pair(row, entry)) == list.end())
@@ -2212,16 +2284,8 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
   }
   probed = derivatives;
   bool differs = false;
-  std::vector<double> moved = x, rt;
-  for (std::size_t col = 0; col < n; ++col) {
-    if (uses[col].empty()) continue;
-    double h = 1e-7 * std::max(1.0, std::fabs(x[col]));
-    if (c.lower[col] <= c.upper[col] && x[col] + h > c.upper[col]) h = -h;
-    moved[col] = x[col] + h;
-    s.SetUnknowns(moved.data(), n);
-    const bool ok = s.Residuals(rt, nullptr);
-    moved[col] = x[col];
-    if (!ok) continue;
+  // The slope of each use of a moved unknown against the routine's.
+  auto compare = [&](std::size_t col, double h) {
     for (const auto& [row, entry] : uses[col]) {
       const double slope = (rt[row] - r[row]) / h;
       const double given = derivatives[static_cast<std::size_t>(entry)];
@@ -2232,7 +2296,135 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
           std::fabs(slope) < 1e-6 * std::max(1.0, std::fabs(given)) ? 0.0 : slope;
       differs = true;
     }
+  };
+  auto step = [&](std::size_t col) {
+    double h = 1e-7 * std::max(1.0, std::fabs(x[col]));
+    if (c.lower[col] <= c.upper[col] && x[col] + h > c.upper[col]) h = -h;
+    return h;
+  };
+
+  if (g_probeWholeSystem) {
+    // Every row evaluated at every probe.
+    std::vector<double> moved = x;
+    for (std::size_t col = 0; col < n; ++col) {
+      if (uses[col].empty()) continue;
+      const double h = step(col);
+      moved[col] = x[col] + h;
+      s.SetUnknowns(moved.data(), n);
+      const bool ok = s.Residuals(rt, nullptr);
+      moved[col] = x[col];
+      if (ok) compare(col, h);
+    }
+    s.SetUnknowns(x.data(), n);
+    return differs;
   }
+
+  // Only what a moved unknown reaches is evaluated again: the rows of the
+  // calls it is an input of, and the rows of a model whose run-time
+  // conditions read it when its branches change (a row without its
+  // equation, or a call that fails there, fails the probe as a failure
+  // anywhere would). Other rows and calls read what they read at `x`.
+  std::vector<std::vector<int>> blocksOf(n);  // per unknown: the models whose conditions read it
+  for (std::size_t d = 0; d < c.dynamic.size(); ++d) {
+    const CompiledSystem::Dynamic& dyn = c.dynamic[d];
+    for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
+      const CompiledSystem::Item& item = c.items[at(i)];
+      if (item.kind != PatternItem::kBlock) continue;
+      const CompiledSystem::Equation& e = c.equations[at(item.value)];
+      for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+        const int slot = c.operandSlot[at(k)];
+        if (slot < 0 || static_cast<std::size_t>(slot) >= n) continue;
+        std::vector<int>& list = blocksOf[at(slot)];
+        if (list.empty() || list.back() != static_cast<int>(d)) list.push_back(static_cast<int>(d));
+      }
+    }
+  }
+  const std::vector<int> chosen = s.current;  // at x
+  std::vector<char> unrowedIn(c.dynamic.size(), 0);
+  int unrowed = 0;
+  for (std::size_t d = 0; d < c.dynamic.size(); ++d) {
+    unrowedIn[d] = s.ChooseIn(c.dynamic[d]) ? 1 : 0;
+    unrowed += unrowedIn[d];
+  }
+  const Groups& groups = s.workspace->groups;
+  // The unknown and every variable of its group at `value`.
+  auto place = [&](std::size_t col, double value) {
+    s.x[col] = value;
+    const int g = c.unknownGroup[col];
+    if (g < 0) {
+      c.unknown[col]->SetCurrentValue(value);
+    } else {
+      for (auto m = groups.Begin(g); m != groups.End(g); ++m) (*m)->SetCurrentValue(value);
+    }
+  };
+  auto choose = [&](std::size_t col) {
+    for (int d : blocksOf[col]) {
+      const char now = s.ChooseIn(c.dynamic[at(d)]) ? 1 : 0;
+      unrowed += now - unrowedIn[at(d)];
+      unrowedIn[at(d)] = now;
+    }
+  };
+  std::vector<int> rows, calls;
+  std::vector<std::uint32_t> seen(c.calls.size(), 0);
+  std::uint32_t probe = 0;
+  // The rows' residuals into rt after their calls' pre-call steps; false
+  // when one fails.
+  auto evaluate = [&]() {
+    ++probe;
+    calls.clear();
+    for (std::size_t row : rows) {
+      const CompiledSystem::Equation* e = s.Held(row, nullptr);
+      if (e == nullptr || e->call < 0 || seen[at(e->call)] == probe) continue;
+      seen[at(e->call)] = probe;
+      calls.push_back(e->call);
+    }
+    std::sort(calls.begin(), calls.end());
+    for (int call : calls) {
+      s.residualStatus[at(call)] = SteadyStateSystem::State::kNotCalled;
+      s.jacobianStatus[at(call)] = SteadyStateSystem::State::kNotCalled;
+      c.calls[at(call)]->Precall(true);
+    }
+    bool ok = unrowed == 0;
+    for (std::size_t row : rows) {
+      rt[row] = kNaN;
+      const CompiledSystem::Equation* e = s.Held(row, nullptr);
+      if (e == nullptr) {
+        ok = false;
+      } else if (e->call < 0) {
+        rt[row] = s.Run(*e);
+      } else if (const std::vector<double>* values = s.CallResiduals(e->call, nullptr)) {
+        if (e->extra >= 0 && static_cast<std::size_t>(e->extra) < values->size())
+          rt[row] = (*values)[static_cast<std::size_t>(e->extra)];
+      } else {
+        ok = false;
+      }
+    }
+    return ok;
+  };
+  s.Flush();
+  for (std::size_t col = 0; col < n; ++col) {
+    if (uses[col].empty()) continue;
+    const double h = step(col);
+    place(col, x[col] + h);
+    choose(col);
+    rows.clear();
+    for (const auto& use : uses[col]) rows.push_back(use.first);
+    for (int d : blocksOf[col]) {
+      const CompiledSystem::Dynamic& dyn = c.dynamic[at(d)];
+      for (int k = dyn.rows; k < dyn.rows + dyn.rowCount; ++k) {
+        const std::size_t row = at(c.dynamicRows[at(k)]);
+        if (s.current[row] != chosen[row]) rows.push_back(row);
+      }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (evaluate()) compare(col, h);
+    // Back at x: the branches, and the calls evaluated there again.
+    place(col, x[col]);
+    choose(col);
+    evaluate();
+  }
+  s.ForgetCalls();
   s.SetUnknowns(x.data(), n);
   return differs;
 }

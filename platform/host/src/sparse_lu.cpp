@@ -1,108 +1,93 @@
 #include "sparse_lu.h"
 
-#include <Eigen/OrderingMethods>
-#include <Eigen/SparseCore>
+#include <klu.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace zebexp::detail {
 
-// The factorisation P A Q = L U of a matrix in compressed columns, left
-// looking, column by column of A Q (Gilbert and Peierls): each column's
-// pattern in L U is the set its entries reach through the columns of L
-// before it, found by a depth-first search, and its values follow in that
-// order; the row of the largest remaining value is its pivot (partial
-// pivoting). The column ordering Q is COLAMD's, made once per pattern; the
-// factors' storage is kept from one factorisation to the next (until
-// ReleaseFactors; the next takes room for factors as large at once).
+namespace {
+
+// KLU's objects, each freed with its own function.
+struct SymbolicFree {
+  void operator()(klu_symbolic* s) const {
+    klu_common common;
+    klu_defaults(&common);
+    klu_free_symbolic(&s, &common);
+  }
+};
+struct NumericFree {
+  void operator()(klu_numeric* f) const {
+    klu_common common;
+    klu_defaults(&common);
+    klu_free_numeric(&f, &common);
+  }
+};
+using Symbolic = std::unique_ptr<klu_symbolic, SymbolicFree>;
+using Numeric = std::unique_ptr<klu_numeric, NumericFree>;
+
+bool AllFinite(const double* values, std::size_t count) {
+  for (std::size_t p = 0; p < count; ++p)
+    if (!std::isfinite(values[p])) return false;
+  return true;
+}
+
+// A value of a column no column of a matrix depends on: distinct, far from
+// any simple ratio, the same in every run.
+double Generic(std::size_t i) {
+  const double golden = 0.6180339887498949;
+  const double f = static_cast<double>(i + 1) * golden;
+  return 0.5 + (f - std::floor(f));
+}
+
+// U and the column order of P R A Q = L U (U by compressed columns, its row
+// indices steps).
+struct Factors {
+  std::vector<int> uStart, uRow, q;
+  std::vector<double> uValue;
+};
+
+// The null vector of the first k steps' columns with step k's: U z = 0 with
+// z_k = 1 over steps 0..k (U's diagonal is nonzero before k). The columns
+// of its coefficients above 1e-9 of the largest and step k's own go into
+// `columns` (through Q); columns from `limit` on are passed over.
+void Dependency(const Factors& f, int k, int limit, std::vector<int>* columns) {
+  const auto at = [](int i) { return static_cast<std::size_t>(i); };
+  std::vector<double> z(at(k), 0.0);
+  for (int e = f.uStart[at(k)]; e < f.uStart[at(k) + 1]; ++e)
+    if (f.uRow[at(e)] < k) z[at(f.uRow[at(e)])] = -f.uValue[at(e)];
+  for (int m = k - 1; m >= 0; --m) {
+    double diagonal = 0.0;
+    for (int e = f.uStart[at(m)]; e < f.uStart[at(m) + 1]; ++e)
+      if (f.uRow[at(e)] == m) diagonal = f.uValue[at(e)];
+    double& zm = z[at(m)];
+    zm /= diagonal;
+    for (int e = f.uStart[at(m)]; e < f.uStart[at(m) + 1]; ++e)
+      if (f.uRow[at(e)] < m) z[at(f.uRow[at(e)])] -= f.uValue[at(e)] * zm;
+  }
+  double largest = 1.0;  // the step's own coefficient
+  for (double v : z)
+    if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
+  if (f.q[at(k)] < limit) columns->push_back(f.q[at(k)]);
+  for (int m = 0; m < k; ++m)
+    if (std::fabs(z[at(m)]) > 1e-9 * largest && f.q[at(m)] < limit) columns->push_back(f.q[at(m)]);
+}
+
+}  // namespace
+
 struct SparseLU::Impl {
   int n = 0;
-  bool analysed = false;
-  std::vector<int> starts, rows;  // the pattern by columns
-  std::vector<int> order;         // Q: the column of A taken at step k
-  bool factorised = false;
+  std::vector<int> starts, rows;
+  klu_common common{};
+  Symbolic symbolic;
+  Numeric numeric;  // the last factorisation; null: none
 
-  // L: unit lower triangular, its diagonal first in each column; row
-  // indices are steps once factorised. U: upper triangular, its diagonal
-  // last in each column; row indices are steps.
-  std::vector<int> lStart, lRow, uStart, uRow;
-  std::vector<double> lValue, uValue;
-  std::vector<int> pivotStep;  // per row of A: the step it is the pivot of; -1 before
-  // Factorise; with `deficient`, columns without a pivot are listed there
-  // and passed over.
-  bool Factorise(const double* values, std::string* why, std::vector<int>* deficient);
-  // Step k found no pivot: its U column expresses A's column as L times it.
-  // Solving the earlier steps' U for it gives the null vector; its columns
-  // (those of a coefficient above 1e-9 of the largest) and the step's own
-  // go into `columns`.
-  void Dependency(int k, std::vector<int>* columns) const {
-    std::vector<double> z(static_cast<std::size_t>(k), 0.0);
-    for (int q = uStart[static_cast<std::size_t>(k)]; q < uStart[static_cast<std::size_t>(k) + 1]; ++q)
-      z[static_cast<std::size_t>(uRow[static_cast<std::size_t>(q)])] = uValue[static_cast<std::size_t>(q)];
-    for (int m = k - 1; m >= 0; --m) {
-      const int first = uStart[static_cast<std::size_t>(m)];
-      const int last = uStart[static_cast<std::size_t>(m) + 1] - 1;  // the diagonal, if any
-      double& zm = z[static_cast<std::size_t>(m)];
-      if (last < first || uRow[static_cast<std::size_t>(last)] != m) {
-        zm = 0.0;  // a step without a pivot takes no part
-        continue;
-      }
-      zm /= uValue[static_cast<std::size_t>(last)];
-      for (int q = first; q < last; ++q)
-        z[static_cast<std::size_t>(uRow[static_cast<std::size_t>(q)])] -= uValue[static_cast<std::size_t>(q)] * zm;
-    }
-    double largest = 1.0;  // the step's own coefficient
-    for (double v : z) largest = std::max(largest, std::fabs(v));
-    columns->push_back(order[static_cast<std::size_t>(k)]);
-    for (int m = 0; m < k; ++m)
-      if (std::fabs(z[static_cast<std::size_t>(m)]) > 1e-9 * largest)
-        columns->push_back(order[static_cast<std::size_t>(m)]);
-  }
-  // The factors' sizes at the last factorisation, for the room of the next.
-  std::size_t lastL = 0, lastU = 0;
-
-  // Working storage of one factorisation.
-  std::vector<double> x;
-  std::vector<int> reach;   // 2n: the reach, from `top` on, and the search's stack
-  std::vector<int> marked;  // per row: the step that last reached it
-
-  // The rows of L's columns that the entries of A's column j reach, in
-  // topological order, at reach[top .. n).
-  int Reach(int j, int step) {
-    int top = n;
-    int* stack = reach.data() + n;
-    for (int p = starts[static_cast<std::size_t>(j)]; p < starts[static_cast<std::size_t>(j) + 1];
-         ++p) {
-      const int root = rows[static_cast<std::size_t>(p)];
-      if (marked[static_cast<std::size_t>(root)] == step) continue;
-      // Depth first from the root; a row already pivoted leads on through
-      // its column of L.
-      int head = 0;
-      reach[0] = root;
-      while (head >= 0) {
-        const int r = reach[static_cast<std::size_t>(head)];
-        const int column = pivotStep[static_cast<std::size_t>(r)];
-        if (marked[static_cast<std::size_t>(r)] != step) {
-          marked[static_cast<std::size_t>(r)] = step;
-          stack[head] = column < 0 ? 0 : lStart[static_cast<std::size_t>(column)];
-        }
-        bool done = true;
-        const int end = column < 0 ? 0 : lStart[static_cast<std::size_t>(column) + 1];
-        for (int p2 = stack[head]; p2 < end; ++p2) {
-          const int next = lRow[static_cast<std::size_t>(p2)];
-          if (marked[static_cast<std::size_t>(next)] == step) continue;
-          stack[head] = p2;
-          reach[static_cast<std::size_t>(++head)] = next;
-          done = false;
-          break;
-        }
-        if (done) {
-          --head;
-          reach[static_cast<std::size_t>(--top)] = r;
-        }
-      }
-    }
-    return top;
+  Impl() {
+    klu_defaults(&common);
+    common.halt_if_singular = 1;
+    common.scale = 0;  // rows unscaled: a step the elimination gives exactly stays exact
   }
 };
 
@@ -111,189 +96,138 @@ SparseLU::~SparseLU() = default;
 
 void SparseLU::Analyse(int n, const std::vector<int>& starts, const std::vector<int>& rows) {
   Impl& s = *m_impl;
-  s.factorised = false;
-  s.analysed = false;
+  s.numeric.reset();
+  s.symbolic.reset();
   s.n = n;
   s.starts.assign(starts.begin(), starts.begin() + n + 1);
   s.rows = rows;
-  s.order.resize(static_cast<std::size_t>(n));
-  if (n > 0) {
-    Eigen::SparseMatrix<double, Eigen::ColMajor, int> pattern(n, n);
-    pattern.resizeNonZeros(static_cast<Eigen::Index>(rows.size()));
-    std::copy(s.starts.begin(), s.starts.end(), pattern.outerIndexPtr());
-    std::copy(s.rows.begin(), s.rows.end(), pattern.innerIndexPtr());
-    std::fill(pattern.valuePtr(), pattern.valuePtr() + rows.size(), 1.0);
-    Eigen::COLAMDOrdering<int> colamd;
-    Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> permutation;
-    colamd(pattern, permutation);
-    // Column j of A is column permutation(j) of A Q.
-    for (int j = 0; j < n; ++j) s.order[static_cast<std::size_t>(permutation.indices()(j))] = j;
-  }
-  s.pivotStep.assign(static_cast<std::size_t>(n), -1);
-  s.analysed = true;
+  if (n > 0) s.symbolic.reset(klu_analyze(n, s.starts.data(), s.rows.data(), &s.common));
 }
 
 bool SparseLU::Factorise(const double* values, std::string* why) {
-  return m_impl->Factorise(values, why, nullptr);
+  Impl& s = *m_impl;
+  auto fail = [&](const char* text) {
+    s.numeric.reset();
+    if (why != nullptr) *why = text;
+    return false;
+  };
+  if (s.n > 0 && s.symbolic == nullptr) return fail("no pattern to factorise");
+  if (!AllFinite(values, s.rows.size())) return fail("a derivative is not finite");
+  if (s.n == 0) return true;
+  // Pivots of the last factorisation while they serve; else pivots afresh.
+  auto* x = const_cast<double*>(values);
+  if (s.numeric != nullptr) {
+    const bool kept = klu_refactor(s.starts.data(), s.rows.data(), x, s.symbolic.get(),
+                                   s.numeric.get(), &s.common) != 0 &&
+                      s.common.status == KLU_OK &&
+                      klu_rcond(s.symbolic.get(), s.numeric.get(), &s.common) != 0 &&
+                      s.common.rcond >= kFreshPivotsBelow;
+    if (kept) return true;
+    s.numeric.reset();
+  }
+  s.numeric.reset(klu_factor(s.starts.data(), s.rows.data(), x, s.symbolic.get(), &s.common));
+  if (s.numeric == nullptr || s.common.status != KLU_OK ||
+      klu_rcond(s.symbolic.get(), s.numeric.get(), &s.common) == 0 || !(s.common.rcond > 0.0))
+    return fail(s.common.status == KLU_OUT_OF_MEMORY ? "no room to factorise the Jacobian"
+                                                     : "the Jacobian is singular");
+  return true;
 }
 
-std::vector<int> SparseLU::DeficientColumns(const double* values) {
+std::vector<int> SparseLU::DeficientColumns(const double* values) const {
+  const Impl& s = *m_impl;
+  if ((s.n > 0 && s.symbolic == nullptr) || !AllFinite(values, s.rows.size())) return {-1};
+  // The elimination runs without stopping at a column that finds no pivot.
+  // Such a column depends on the columns pivoted before it (its null vector
+  // comes from U); it then gives way to a column of a new row of its own,
+  // and a new column of generic values over the original rows takes the
+  // row the elimination would leave without a pivot, so that the next
+  // round finds the next dependency among the other columns. A generic
+  // column lies in the span of no set of the matrix's columns while they do
+  // not span every row, which they do not while one depends on others.
+  const int n = s.n;
+  // The matrix of the round: the one given, then copies with the columns
+  // that gave way.
+  std::vector<int> starts, rows;
+  std::vector<double> entries;
+  const int* ap = s.starts.data();
+  const int* ai = s.rows.data();
+  const double* ax = values;
   std::vector<int> deficient;
-  if (!m_impl->Factorise(values, nullptr, &deficient)) deficient.assign(1, -1);
-  m_impl->factorised = false;
+  klu_common common;
+  klu_defaults(&common);
+  common.halt_if_singular = 0;
+  common.btf = 0;  // one block: the factors hold every column's elimination
+  for (int size = n; size > 0; ++size) {
+    const auto at = [](int i) { return static_cast<std::size_t>(i); };
+    Symbolic symbolic(klu_analyze(size, const_cast<int*>(ap), const_cast<int*>(ai), &common));
+    if (symbolic == nullptr) return {-1};
+    Numeric numeric(klu_factor(const_cast<int*>(ap), const_cast<int*>(ai), const_cast<double*>(ax),
+                               symbolic.get(), &common));
+    if (numeric == nullptr) return {-1};
+    // The first step without a pivot: a zero on U's diagonal, or one that
+    // is rounding left by cancellation (scaled rows: 1e-14 of the column's
+    // largest scaled entry).
+    const auto* diagonal = static_cast<const double*>(numeric->Udiag);
+    const double* scale = numeric->Rs;
+    int k = -1;
+    for (int step = 0; step < size && k < 0; ++step) {
+      const int j = symbolic->Q[step];
+      double largest = 0.0;
+      for (int e = ap[j]; e < ap[j + 1]; ++e) {
+        const double sc = scale != nullptr && scale[ai[e]] != 0.0 ? scale[ai[e]] : 1.0;
+        largest = std::max(largest, std::fabs(ax[e] / sc));
+      }
+      if (!std::isfinite(diagonal[step]) || std::fabs(diagonal[step]) <= 1e-14 * largest) k = step;
+    }
+    if (k < 0) break;
+    Factors f;
+    f.uStart.resize(at(size) + 1);
+    f.uRow.resize(at(numeric->unz));
+    f.uValue.resize(at(numeric->unz));
+    f.q.resize(at(size));
+    if (klu_extract(numeric.get(), symbolic.get(), nullptr, nullptr, nullptr, f.uStart.data(),
+                    f.uRow.data(), f.uValue.data(), nullptr, nullptr, nullptr, nullptr, f.q.data(),
+                    nullptr, nullptr, &common) == 0)
+      return {-1};
+    if (starts.empty()) {
+      starts.assign(ap, ap + n + 1);
+      rows.assign(ai, ai + ap[n]);
+      entries.assign(ax, ax + ap[n]);
+    }
+    const int j = f.q[at(k)];
+    if (j >= n) break;  // a column of generic values: no dependency of the matrix's
+    Dependency(f, k, n, &deficient);
+    // Column j becomes the new row's unit column; the new column holds
+    // generic values over the original rows.
+    const int removed = starts[at(j) + 1] - starts[at(j)];
+    rows.erase(rows.begin() + starts[at(j)], rows.begin() + starts[at(j) + 1]);
+    entries.erase(entries.begin() + starts[at(j)], entries.begin() + starts[at(j) + 1]);
+    rows.insert(rows.begin() + starts[at(j)], size);
+    entries.insert(entries.begin() + starts[at(j)], 1.0);
+    for (int c = j + 1; c <= size; ++c) starts[at(c)] += 1 - removed;
+    for (int r = 0; r < n; ++r) {
+      rows.push_back(r);
+      entries.push_back(Generic(at(r) + at(size) * 7919u));
+    }
+    starts.push_back(static_cast<int>(rows.size()));
+    ap = starts.data();
+    ai = rows.data();
+    ax = entries.data();
+  }
   std::sort(deficient.begin(), deficient.end());
   deficient.erase(std::unique(deficient.begin(), deficient.end()), deficient.end());
   return deficient;
 }
 
-bool SparseLU::Impl::Factorise(const double* values, std::string* why, std::vector<int>* deficient) {
-  Impl& s = *this;
-  s.factorised = false;
-  const int n = s.n;
-  if (!s.analysed) {
-    if (why != nullptr) *why = "no pattern to factorise";
-    return false;
-  }
-  for (std::size_t p = 0; p < s.rows.size(); ++p)
-    if (!std::isfinite(values[p])) {
-      if (why != nullptr) *why = "a derivative is not finite";
-      return false;
-    }
-  auto singular = [&] {
-    if (why != nullptr) *why = "the Jacobian is singular";
-    return false;
-  };
-  std::fill(s.pivotStep.begin(), s.pivotStep.end(), -1);
-  // The working storage lives for the factorisation only: the factors stay.
-  s.x.assign(static_cast<std::size_t>(n), 0.0);
-  s.reach.assign(2 * static_cast<std::size_t>(n), 0);
-  s.marked.assign(static_cast<std::size_t>(n), -1);
-  struct Release {
-    Impl& s;
-    ~Release() {
-      std::vector<double>().swap(s.x);
-      std::vector<int>().swap(s.reach);
-      std::vector<int>().swap(s.marked);
-    }
-  } release{s};
-  s.lStart.assign(1, 0);
-  s.uStart.assign(1, 0);
-  s.lStart.reserve(static_cast<std::size_t>(n) + 1);
-  s.uStart.reserve(static_cast<std::size_t>(n) + 1);
-  s.lRow.clear();
-  s.lValue.clear();
-  s.uRow.clear();
-  s.uValue.clear();
-  s.lRow.reserve(s.lastL);
-  s.lValue.reserve(s.lastL);
-  s.uRow.reserve(s.lastU);
-  s.uValue.reserve(s.lastU);
-  for (int k = 0; k < n; ++k) {
-    const int j = s.order[static_cast<std::size_t>(k)];
-    // x = L \ A(:, j) over the rows the column reaches.
-    const int top = s.Reach(j, k);
-    for (int p = top; p < n; ++p) s.x[static_cast<std::size_t>(s.reach[static_cast<std::size_t>(p)])] = 0.0;
-    for (int p = s.starts[static_cast<std::size_t>(j)]; p < s.starts[static_cast<std::size_t>(j) + 1]; ++p)
-      s.x[static_cast<std::size_t>(s.rows[static_cast<std::size_t>(p)])] = values[p];
-    for (int p = top; p < n; ++p) {
-      const int r = s.reach[static_cast<std::size_t>(p)];
-      const int column = s.pivotStep[static_cast<std::size_t>(r)];
-      if (column < 0) continue;
-      const double xr = s.x[static_cast<std::size_t>(r)];  // L's diagonal is 1
-      for (int q = s.lStart[static_cast<std::size_t>(column)] + 1;
-           q < s.lStart[static_cast<std::size_t>(column) + 1]; ++q)
-        s.x[static_cast<std::size_t>(s.lRow[static_cast<std::size_t>(q)])] -=
-            s.lValue[static_cast<std::size_t>(q)] * xr;
-    }
-    // U's column: the pivoted rows; the pivot: the largest of the rest.
-    int pivot = -1;
-    double largest = -1.0;
-    for (int p = top; p < n; ++p) {
-      const int r = s.reach[static_cast<std::size_t>(p)];
-      const int column = s.pivotStep[static_cast<std::size_t>(r)];
-      if (column >= 0) {
-        s.uRow.push_back(column);
-        s.uValue.push_back(s.x[static_cast<std::size_t>(r)]);
-      } else if (std::fabs(s.x[static_cast<std::size_t>(r)]) > largest) {
-        largest = std::fabs(s.x[static_cast<std::size_t>(r)]);
-        pivot = r;
-      }
-    }
-    if (pivot < 0 || !(largest > 0.0)) {
-      if (deficient == nullptr) return singular();
-      // No pivot for this column: it depends on the columns before it.
-      // The step keeps its (empty) place in L so that later steps line up.
-      s.uStart.push_back(static_cast<int>(s.uRow.size()));
-      s.Dependency(k, deficient);
-      for (int p = top; p < n; ++p) s.x[static_cast<std::size_t>(s.reach[static_cast<std::size_t>(p)])] = 0.0;
-      s.lStart.push_back(static_cast<int>(s.lRow.size()));
-      continue;
-    }
-    const double diagonal = s.x[static_cast<std::size_t>(pivot)];
-    s.uRow.push_back(k);
-    s.uValue.push_back(diagonal);
-    s.uStart.push_back(static_cast<int>(s.uRow.size()));
-    s.pivotStep[static_cast<std::size_t>(pivot)] = k;
-    s.lRow.push_back(pivot);
-    s.lValue.push_back(1.0);
-    for (int p = top; p < n; ++p) {
-      const int r = s.reach[static_cast<std::size_t>(p)];
-      if (s.pivotStep[static_cast<std::size_t>(r)] < 0) {
-        s.lRow.push_back(r);
-        s.lValue.push_back(s.x[static_cast<std::size_t>(r)] / diagonal);
-      }
-      s.x[static_cast<std::size_t>(r)] = 0.0;
-    }
-    s.lStart.push_back(static_cast<int>(s.lRow.size()));
-  }
-  for (int& r : s.lRow) r = s.pivotStep[static_cast<std::size_t>(r)];
-  s.lastL = s.lRow.size();
-  s.lastU = s.uRow.size();
-  // The factors of the next factorisation are as large: no room to spare.
-  for (auto* list : {&s.lRow, &s.uRow})
-    if (list->capacity() > list->size() + list->size() / 4) list->shrink_to_fit();
-  for (auto* list : {&s.lValue, &s.uValue})
-    if (list->capacity() > list->size() + list->size() / 4) list->shrink_to_fit();
-  s.factorised = true;
-  return true;
-}
-
-void SparseLU::ReleaseFactors() const {
-  Impl& s = *m_impl;
-  s.factorised = false;
-  std::vector<int>().swap(s.lStart);
-  std::vector<int>().swap(s.lRow);
-  std::vector<int>().swap(s.uStart);
-  std::vector<int>().swap(s.uRow);
-  std::vector<double>().swap(s.lValue);
-  std::vector<double>().swap(s.uValue);
-}
+void SparseLU::ReleaseFactors() const { m_impl->numeric.reset(); }
 
 bool SparseLU::Solve(std::vector<double>& b) const {
-  const Impl& s = *m_impl;
-  const int n = s.n;
-  if (!s.factorised || static_cast<int>(b.size()) != n) return false;
-  std::vector<double> z(static_cast<std::size_t>(n));
-  for (int r = 0; r < n; ++r)
-    z[static_cast<std::size_t>(s.pivotStep[static_cast<std::size_t>(r)])] = b[static_cast<std::size_t>(r)];
-  for (int k = 0; k < n; ++k) {
-    const double zk = z[static_cast<std::size_t>(k)];
-    for (int q = s.lStart[static_cast<std::size_t>(k)] + 1; q < s.lStart[static_cast<std::size_t>(k) + 1]; ++q)
-      z[static_cast<std::size_t>(s.lRow[static_cast<std::size_t>(q)])] -= s.lValue[static_cast<std::size_t>(q)] * zk;
-  }
-  for (int k = n - 1; k >= 0; --k) {
-    const int last = s.uStart[static_cast<std::size_t>(k) + 1] - 1;
-    z[static_cast<std::size_t>(k)] /= s.uValue[static_cast<std::size_t>(last)];
-    const double zk = z[static_cast<std::size_t>(k)];
-    for (int q = s.uStart[static_cast<std::size_t>(k)]; q < last; ++q)
-      z[static_cast<std::size_t>(s.uRow[static_cast<std::size_t>(q)])] -= s.uValue[static_cast<std::size_t>(q)] * zk;
-  }
-  for (int k = 0; k < n; ++k) {
-    const double value = z[static_cast<std::size_t>(k)];
-    if (!std::isfinite(value)) return false;
-    b[static_cast<std::size_t>(s.order[static_cast<std::size_t>(k)])] = value;
-  }
-  return true;
+  Impl& s = *m_impl;
+  if (static_cast<int>(b.size()) != s.n) return false;
+  if (s.n == 0) return true;
+  if (s.numeric == nullptr) return false;
+  if (klu_solve(s.symbolic.get(), s.numeric.get(), s.n, 1, b.data(), &s.common) == 0) return false;
+  return AllFinite(b.data(), b.size());
 }
 
 }  // namespace zebexp::detail

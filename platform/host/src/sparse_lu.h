@@ -1,5 +1,5 @@
-// The host's sparse LU factorisation, behind a small interface so that only
-// one translation unit compiles the linear-algebra library.
+// The host's sparse LU factorisation (the sparse direct solver KLU), behind a
+// small interface so that only one translation unit includes its header.
 #pragma once
 
 #include <memory>
@@ -9,10 +9,17 @@
 namespace zebexp::detail {
 
 // An n x n matrix of a fixed pattern in compressed columns: the pattern is
-// analysed once (the fill-reducing column ordering and what follows from
-// it), then factorised numerically as often as its values change.
+// analysed once (block triangular form, fill-reducing ordering), then
+// factorised numerically as often as its values change. A factorisation
+// reuses the pivots of the one before (a refactorisation) and pivots afresh
+// when there is none, when the refactorisation meets a zero pivot, or when
+// its reciprocal condition estimate (the smallest over the largest
+// magnitude on U's diagonal; the rows are not scaled) falls below
+// kFreshPivotsBelow.
 class SparseLU {
  public:
+  static constexpr double kFreshPivotsBelow = 1e-12;
+
   SparseLU();
   ~SparseLU();
   SparseLU(const SparseLU&) = delete;
@@ -25,19 +32,17 @@ class SparseLU {
   // of the pattern's entries. False, with `why`, when a value is not finite
   // or the matrix is singular.
   bool Factorise(const double* values, std::string* why);
-  // The rank check: factorises as Factorise does, but a column without a
-  // pivot is passed over instead of ending the factorisation. Gives the
-  // columns of each such dependency (the column without a pivot and those
-  // its null vector combines it with; ascending, each once; empty: the
-  // matrix is regular), or {-1} when a value is not finite or nothing is
-  // analysed. Leaves nothing factorised.
-  std::vector<int> DeficientColumns(const double* values);
+  // The rank check: gives the columns of each dependency among the columns
+  // (a column the elimination finds no pivot for and those its null vector
+  // combines it with; ascending, each once; empty: the matrix is regular),
+  // or {-1} when a value is not finite or nothing is analysed. Leaves the
+  // last factorisation as it was.
+  std::vector<int> DeficientColumns(const double* values) const;
   // Solves A x = b for the last factorised A; b becomes x. False when the
   // result is not finite or nothing is factorised.
   bool Solve(std::vector<double>& b) const;
-  // Gives the factors' storage back (the analysis stays): a factorisation
-  // is needed again before the next Solve, and it takes room for factors
-  // as large as the last at once.
+  // Gives the factors' storage back (the analysis stays): the next
+  // factorisation pivots afresh.
   void ReleaseFactors() const;
 
  private:

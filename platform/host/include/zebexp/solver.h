@@ -41,10 +41,12 @@
 // Newton iteration only evaluates and factorises numerically. A solution
 // reads the values afresh (the user's new values, fixed values included)
 // and takes the kept system while the structure stands; it compiles anew
-// when any model registered differently since, when an attribute other
-// than a value (a specification, a bound) of any variable reads
-// differently, when an operand holds a value of another kind (a number, a
-// text, a set), or when a run-time block starts on the other branch.
+// when any of the problem's models registered differently since, when a
+// specification of a variable its equations read or a bound of an unknown
+// reads differently, when an operand holds a value of another kind (a
+// number, a text, a set), or when a run-time block starts on the other
+// branch. Each problem keeps its own system: building, changing and
+// solving another problem leaves it standing.
 // Within a solution, variables take the unknowns' values before a
 // procedure call is evaluated and when the solution ends; a routine's write
 // back into an input is not seen by the token equations of that same
@@ -74,7 +76,9 @@
 // that point (the LU passing over columns without a pivot) finds unknowns
 // they leave free, and the solution ends unsolved, naming them. Where a
 // routine's derivatives differ from the forward differences of its rows at
-// that point (a corner of its function), the check takes the differences.
+// that point (a corner of its function), the check takes the differences
+// (each moved unknown evaluates again only the rows of the calls it is an
+// input of, and of the run-time blocks whose conditions read it).
 //
 // Newton: at every iteration the residuals and the Jacobian are evaluated,
 // the Jacobian is factorised (sparse LU with a fill-reducing column

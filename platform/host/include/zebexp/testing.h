@@ -25,4 +25,10 @@ std::uint64_t LiveObjects();
 // now (1 = the next) throws HostFault; 0 disarms.
 void FailScriptConstructionAt(std::uint64_t n);
 
+// The solver's check of a routine's slopes at a solution (zebexp/solver.h)
+// evaluates every row of the system at every moved unknown, not only the
+// rows the unknown reaches: the reference the restricted check is held to.
+// Off until turned on.
+void ProbeWholeSystemAtCorners(bool on);
+
 }  // namespace zebexp
