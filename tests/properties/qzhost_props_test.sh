@@ -116,10 +116,10 @@ set PROPS_FLASH2.FLASHBASIS Procedure" '^  Proc_flash PFLASH '
 # The three-phase flash with key components given on a procedure basis:
 # their index set leads with "0", each key names itself, the key-component
 # flash is called, 5n + 20 equations, both views agree.
-show PROPS_FLASH3 "components PROPS_FLASH3 A,B
+show PROPS_FLASH3 "components PROPS_FLASH3 BENZENE,TOLUENE
 set PROPS_FLASH3.FLASHBASIS ProcedurePH
-set PROPS_FLASH3.KEYCOMPS A,B" '^  QZ_KEYCOMPSA_SET1 +set \{"0", "A", "B"\}$' \
-  '^ +19  KEYCOMPSA\("B"\) +text "B"$' '^equations: 30$' \
+set PROPS_FLASH3.KEYCOMPS BENZENE,TOLUENE" '^  QZ_KEYCOMPSA_SET1 +set \{"0", "BENZENE", "TOLUENE"\}$' \
+  '^ +19  KEYCOMPSA\("TOLUENE"\) +text "TOLUENE"$' '^equations: 30$' \
   '^  Proc_flashPHKC PFLASH3PHKC \(wql YW55IF_gpi3phkc\) .* group 3$' '^views: consistent$'
 # A water name that names no component of the list: no water equation, and
 # both views agree.

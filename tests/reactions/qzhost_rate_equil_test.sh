@@ -51,12 +51,12 @@ for powers in Standard Procedure; do
   check "$out" 'H.KEQ("R1")' 4.0
   check "$out" 'H.FLASH.SOLMODE' 1.0
   check "$out" 'H.FLASH.CONCPROD' 4.0
-  check "$out" 'H.FLASH.CONCUSER("B")' 4.0
-  check "$out" 'H.DRVFORCE(1).CONC("B")' 4.0
+  check "$out" 'H.FLASH.CONCUSER("TOLUENE")' 4.0
+  check "$out" 'H.DRVFORCE(1).CONC("TOLUENE")' 4.0
 done
 
 out=$("$qzhost" solve --file "$files/rate_equil_liquid.solve" --solmode 2 \
-      --fix 'H.DRVFORCE(1).CONC("B")=2.0' 2>&1)
+      --fix 'H.DRVFORCE(1).CONC("TOLUENE")=2.0' 2>&1)
 status=$?
 [ $status -eq 0 ] || { echo "FAIL: dynamic: exit $status"; echo "$out"; fail=1; }
 grep -q '^converged' <<<"$out" || { echo "FAIL: dynamic: not converged"; fail=1; }

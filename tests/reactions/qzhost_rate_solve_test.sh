@@ -20,8 +20,8 @@ for powers in Standard Procedure; do
   [ $status -eq 0 ] || { echo "FAIL: $powers: exit $status"; fail=1; }
   grep -q '^converged' <<<"$out" || { echo "FAIL: $powers: not converged"; fail=1; }
   check "$out" 'H.K("R1")' 0.0988937086 1e-9
-  check "$out" 'H.FLASH.CONCUSER("A")' 2.0 1e-9
-  check "$out" 'H.FLASH.COMPDRVFORCETERM("A")' 4.0 1e-9
+  check "$out" 'H.FLASH.CONCUSER("BENZENE")' 2.0 1e-9
+  check "$out" 'H.FLASH.COMPDRVFORCETERM("BENZENE")' 4.0 1e-9
   check "$out" 'H.DRVFORCETERM("R1")' 4.0 1e-9
   check "$out" 'H.KREV("R1")' 0.0 1e-12
   check "$out" 'H.RATE("R1")' 1424.069404 1e-6

@@ -65,6 +65,7 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/log.h"
+#include "zebexp/messages.h"
 #include "zebexp/problem.h"
 #include "zebexp/procedures.h"
 #include "zebexp/references.h"
@@ -85,6 +86,13 @@ const TypeRow kTypes[] = {
 };
 
 }  // namespace
+
+std::vector<std::string> TypeNames(const char* kind) {
+  std::vector<std::string> names;
+  for (const TypeRow& row : kTypes)
+    if (kind == nullptr || std::strcmp(row.kind, kind) == 0) names.emplace_back(row.name);
+  return names;
+}
 
 const TypeRow* FindType(const char* name) {
   for (const TypeRow& row : kTypes)
@@ -385,6 +393,8 @@ class CallRun {
     }
     std::printf("status %d (%s), failure flag %d\n", status, StatusText(status),
                 proc_->LastFailureFlag());
+    if (status < 0)
+      std::printf("%s: %s\n", row.name, zebexp::ProcedureFailureText(*proc_, status).c_str());
     for (const zebexp::HostCall& c : zebexp::CallLog::Get().Calls())
       if (c.op == "RoutineNotReady" || c.op == "RoutineFailed" || c.op == "ProcedureBroken")
         std::printf("  %s: %s\n", c.op.c_str(), Escaped(c.text).c_str());
@@ -440,6 +450,16 @@ class CallRun {
       if (count != a.elements.size()) return Bad(i, text, "as many elements as the sizes give");
     } else {
       a.elements.push_back(text);
+    }
+    // A real array of a declaration over a component list, given as a list
+    // of values, holds one value per component.
+    if (row.componentList && type == 4 && dims == 1 && text.find(':') == std::string::npos &&
+        !components_.empty() && a.elements.size() != components_.size()) {
+      Refuse(std::string(row.name) + ": input " + std::to_string(i + 1) + " holds " +
+             std::to_string(a.elements.size()) + " value(s); the " +
+             std::to_string(components_.size()) + " components of --components need " +
+             std::to_string(components_.size()) + ", one each");
+      return false;
     }
     if (!Count(row, a.elements.size())) return false;
     for (const std::string& e : a.elements) {
@@ -521,6 +541,8 @@ int PrepareCall(const CallGroup& group, CallRun& run) {
     if (a == "--components") {
       for (const std::string& c : Split(rest[++i], ','))
         if (!c.empty()) components.push_back(c);
+      if (!CheckComponents(std::string("--call ") + name + " --components", components, true))
+        return kBadArguments;
     } else if (a == "--size") {
       if (!Sizes(rest[++i], outputSizes))
         return Refuse(std::string("--size ") + rest[i] +
@@ -776,7 +798,7 @@ bool PrintInstanceTree(QZ_ModelType& top, zebexp::Problem& problem) {
     const std::vector<std::string> lines = zebexp::RenderModel(*m);
     std::printf("  %s (%s): equations %d, views %s\n", problem.PathOf(m).c_str(),
                 Escaped(m->QZ_DefaultDESCRIPTION()).c_str(), check.patternResult,
-                check.ok() ? "consistent" : "INCONSISTENT");
+                check.setUpResult < 0 ? "refused" : check.ok() ? "consistent" : "INCONSISTENT");
     for (const std::string& line : lines) std::printf("    %s\n", line.c_str());
     if (!check.ok()) std::printf("%s\n", check.Text().c_str());
     ok = ok && check.ok();
@@ -884,7 +906,9 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   std::printf("equations: %d\n", check.patternResult);
   for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
   PrintCalls(*object);
-  std::printf("views: %s\n", check.ok() ? "consistent" : "INCONSISTENT");
+  // A type that refuses its set-up says so: its views are not compared.
+  std::printf("views: %s\n",
+              check.setUpResult < 0 ? "refused" : check.ok() ? "consistent" : "INCONSISTENT");
   if (!check.ok()) std::printf("%s\n", check.Text().c_str());
   bool treeOk = true;
   if (top != object && strcasecmp(row.name, "VEXRXNMODEL") == 0)
@@ -1086,6 +1110,8 @@ int Main(int argc, char** argv) {
       solve = true;
       solveRest.assign(argv + i + 1, argv + argc);
       break;
+    } else if (a == "--components") {
+      return ShowComponents();
     } else if (a == "--help" || a == "-h") {
       Usage();
       return kOk;
@@ -1102,6 +1128,7 @@ int Main(int argc, char** argv) {
     return Refuse("--script names a script of a TYPE (qzhost --help for usage)");
   Doing("reading the settings file");
   if (file != nullptr && !ReadFile(file, job.settings)) return kBadArguments;
+  if (!CheckStatements(job.settings)) return kBadArguments;
 
   void* plugin = LoadPlugin(pluginPath);
   if (plugin == nullptr) return kBadArguments;
@@ -1119,7 +1146,9 @@ int Main(int argc, char** argv) {
   if (names.empty()) return balance.Check(Summary(host));
   for (const char* name : names) {
     const TypeRow* row = FindType(name);
-    if (row == nullptr) return balance.Check(Refuse(std::string("unknown type ") + name));
+    if (row == nullptr)
+      return balance.Check(
+          Refuse(std::string("unknown type ") + name + DidYouMean(name, TypeNames(nullptr))));
     const int status = script != nullptr ? ShowScript(host, *row, script) : Show(host, *row, job);
     if (status != kOk) return balance.Check(status);
   }

@@ -209,6 +209,8 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     std::printf("the embedded default problem:\n%s", kDefaultProblem);
   }
 
+  // Names and components are checked before anything is made.
+  if (!CheckStatements(statements)) return kBadArguments;
   Doing("building the problem");
   zebexp::CallLog::Get().SetEnabled(false);
   zebexp::AssignmentLog::Get().SetEnabled(false);
@@ -224,7 +226,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     if (st.verb == "instance") {
       const TypeRow* row = FindType(st.words[1].c_str());
       if (row == nullptr || std::strcmp(row->kind, "model") != 0)
-        return bad(st, "no model type " + st.words[1]);
+        return bad(st, "no model type " + st.words[1] + DidYouMean(st.words[1], TypeNames("model")));
       // An external-variable type is held as the type job holds it: the
       // holder is the instance NAME, the type its member FLASH.
       QZ_ModelType* held = nullptr;

@@ -16,6 +16,7 @@
 #include "sparse_lu.h"
 #include "zebexp/equations.h"
 #include "zebexp/evaluate.h"
+#include "zebexp/messages.h"
 #include "zebexp/procedures.h"
 #include "zebexp/vars.h"
 
@@ -819,8 +820,7 @@ struct SteadyStateSystem::State {
       int position = 0;
       residualStatus[i] = p->Residuals(values.data(), position);
       if (residualStatus[i] < 0 && why != nullptr && why->empty())
-        *why = std::string("procedure ") + p->ProcedureName() + " failed with status " +
-               std::to_string(residualStatus[i]);
+        *why = "a procedure call failed: " + ProcedureFailureText(*p, residualStatus[i]);
     }
     return residualStatus[i] < 0 ? nullptr : &callResiduals[i];
   }
@@ -837,8 +837,8 @@ struct SteadyStateSystem::State {
       int position = 0;
       jacobianStatus[i] = p->Jacobian(values.data(), position);
       if (jacobianStatus[i] < 0 && why != nullptr && why->empty())
-        *why = std::string("the derivatives of procedure ") + p->ProcedureName() +
-               " failed with status " + std::to_string(jacobianStatus[i]);
+        *why = "a procedure call's derivatives failed: " +
+               ProcedureFailureText(*p, jacobianStatus[i]);
     }
     return jacobianStatus[i] < 0 ? nullptr : &callJacobian[i];
   }
