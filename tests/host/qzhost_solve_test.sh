@@ -26,12 +26,12 @@ expect() {
 # heat, one equation after another; without it Newton takes one step.
 expect 0 "" '^degrees of freedom: 16 equations, 16 unknowns: square$' \
   '^initialisation: started 16 unknowns$' '^converged in 0 iterations: largest scaled residual 0$' \
-  '^  S3\.OUT_WS\.W +250\.0$' '^  H2\.OUT_HS\.Q +1\.5$'
+  '^  S3\.OUT_WS\.W +250\.0 kW$' '^  H2\.OUT_HS\.Q +1\.5 GJ/hr$'
 expect 0 "--no-initialise" '^degrees of freedom: 16 equations, 16 unknowns: square$' \
-  '^iteration  0: residual ' '^iteration  1: residual 0, step ' \
+  '^iteration  0: residual ' '^iteration  1: residual 0, sum of squares 0, step ' \
   '^converged in 1 iteration: largest scaled residual 0$' \
-  '^  S1\.OUT_WS\.W = S2\.IN_WS\.W +250\.0$' '^  S3\.OUT_WS\.W +250\.0$' \
-  '^  S3\.SPEED +3600\.0$' '^  S1\.W +250\.0  \(fixed\)$' '^  H2\.OUT_HS\.Q +1\.5$'
+  '^  S1\.OUT_WS\.W = S2\.IN_WS\.W +250\.0 kW$' '^  S3\.OUT_WS\.W +250\.0 kW$' \
+  '^  S3\.SPEED +3600\.0 rpm$' '^  S1\.W +250\.0 kW  \(fixed\)$' '^  H2\.OUT_HS\.Q +1\.5 GJ/hr$'
 
 cat >"$dir/heat.txt" <<'END'
 # two heat streams in a row
@@ -42,7 +42,7 @@ fix H1.Q -2.5
 value H2.Q 7
 END
 expect 0 "--file $dir/heat.txt" '^problem: 2 instance\(s\), 1 connection\(s\)$' \
-  '^degrees of freedom: 4 equations, 4 unknowns: square$' '^  H2\.OUT_HS\.Q +-2\.5$'
+  '^degrees of freedom: 4 equations, 4 unknowns: square$' '^  H2\.OUT_HS\.Q +-2\.5 GJ/hr$'
 # The same with every model's two equation views compared in full.
 expect 0 "--file $dir/heat.txt --check-views" '^degrees of freedom: 4 equations, 4 unknowns: square$'
 # The user's settings before the build: the feed block's instance list
@@ -59,12 +59,12 @@ set F.EXPORT.T "300"
 value F.EXPORT.Z("WATER") 0.25
 END
 expect 0 "--file $dir/feed.txt" '^degrees of freedom: 7 equations, 7 unknowns: square$' \
-  '^  F\.FEED\.Z\("WATER"\) +0\.25$' '^  F\.FEED\.Z\("METHANOL"\) +1\.0$' \
-  '^  F\.FEED\.F +3\.5999999999999996$' '^  F\.FEED\.T +26\.850000000000023$'
+  '^  F\.FEED\.Z\("WATER"\) +0\.25 kmol/kmol$' '^  F\.FEED\.Z\("METHANOL"\) +1\.0 kmol/kmol$' \
+  '^  F\.FEED\.F +3\.5999999999999996 kmol/hr$' '^  F\.FEED\.T +26\.850000000000023 C$'
 # The same statements as options.
 expect 0 "--instance F=CORVANEFEED --components F=WATER --set F.EXPORT.F=0.002 --set F.EXPORT.T=300 --listoption F=PHASE=V" \
-  '^degrees of freedom: 6 equations, 6 unknowns: square$' '^  F\.FEED\.F +7\.2$' \
-  '^  F\.FEED\.Z\("WATER"\) +1\.0$'
+  '^degrees of freedom: 6 equations, 6 unknowns: square$' '^  F\.FEED\.F +7\.2 kmol/hr$' \
+  '^  F\.FEED\.Z\("WATER"\) +1\.0 kmol/kmol$'
 # The iteration limit.
 expect 1 "--file $dir/heat.txt --max-iterations 0" '^not converged: no solution within 0 iterations$' \
   '^  H2\.QZ_Eqn1: '
@@ -80,6 +80,29 @@ expect 1 "--instance S1=WORKSTREAM --instance S2=WORKSTREAM --connect S1.OUT_WS=
 expect 1 "--instance S1=WORKSTREAM --free S1.W" \
   '^under-specified by 1: fix 1 of S1\.W, S1\.IN_WS\.W, S1\.OUT_WS\.W ' \
   '^not converged: the degrees-of-freedom check failed: 4 equations, 5 unknowns: under-specified$'
+
+# A two-phase feed: one column for the stream and one for its flash
+# element, values to six figures with their units (the file's head derives
+# them); the values themselves only behind --values all, with the ones in
+# no equation.
+feed=$(dirname "$0")/../streams/two_phase_feed.solve
+expect 0 "--file $feed" '^streams \(6 significant digits\):$' \
+  '^  member +unit +S +S\.PFLASH2\(1\)$' '^  T +C +95 +95$' '^  P +bar +1 +1$' \
+  '^  F +kmol/hr +100 *$' '^  VF +0\.494042 +0\.494042$' \
+  '^  X\("BENZENE"\) +kmol/kmol +0\.390287 +0\.390287$' \
+  '^  Y\("BENZENE"\) +kmol/kmol +0\.612359 +0\.612359$'
+out=$("$qzhost" solve --file "$feed" 2>&1)
+! grep -qE '^values|\(in no equation\)' <<<"$out" || { echo "FAIL: values without --values all"; fail=1; }
+expect 0 "--file $feed --values all" '^values:$' '^  S\.T +95\.0 C  \(fixed\)$' \
+  '^  S\.IN_F\.SLIP +1\.0  \(in no equation\)$'
+# Over-specified: fractions fixed beside the basis's fixed component flows.
+# Each named equation with its text, and who fixed each listed variable:
+# the user, or the stream's assignment 199 (FCR's specification).
+expect 1 "--instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE --fix 'S.ZR(\"BENZENE\")=0.5' --fix 'S.ZR(\"TOLUENE\")=0.5'" \
+  '^degrees of freedom: 77 equations, 75 unknowns: over-specified$' '^equations:$' \
+  '^  S\.QZ_Eqn303\("BENZENE"\): ZR\("BENZENE"\) = ZN\("BENZENE"\)$' '^fixed:$' \
+  '^  S\.ZR\("BENZENE"\) fixed by the user$' '^  S\.ZR\("TOLUENE"\) fixed by the user$' \
+  '^  S\.FCR\("BENZENE"\) fixed by assignment 199 of S$'
 
 # Bad files, options and statements: qzhost_refusals_test.sh.
 

@@ -39,7 +39,7 @@ solve flash2w_three_phases.solve VF=0.593984 LF2=0.162695 LF1=0.243320 'Y("BENZE
   'Y("WATER")=0.397403' 'X1("BENZENE")=0.347562' 'X1("WATER")=0.00515153' 'X2("WATER")=1'
 solve flash2w_three_phases_equation.solve VF=0.593984 LF2=0.162695 'Y("WATER")=0.397403' \
   'X1("WATER")=0.00515153'
-values() { "$qzhost" solve --file "$files/$1" 2>&1 | awk '$1 ~ /^F\.(VF|LF1|LF2|HV|HL1|HL2|T|P|Y|X1|X2)(\(|$)/ {print $1, $2}'; }
+values() { "$qzhost" solve --values all --file "$files/$1" --values all 2>&1 | awk '$1 ~ /^F\.(VF|LF1|LF2|HV|HL1|HL2|T|P|Y|X1|X2)(\(|$)/ {print $1, $2}'; }
 if ! paste <(values flash2w_three_phases.solve) <(values flash2w_three_phases_equation.solve) |
     awk 'BEGIN { n = 0 } { n++; if ($1 != $3) exit 1; d = $2 - $4; if (d < 0) d = -d;
          s = $2 < 0 ? -$2 : $2; if (d > 1e-8 * (s > 1 ? s : 1)) exit 1 } END { exit n < 10 }'; then
@@ -85,7 +85,7 @@ ext flash2w_ext.solve 'Y("N-PENTANE")=0.75' VF=0.6666667 LF2=0.3333333 \
 # exits 1 and names them, never "converged".
 sed -e 's/^set F.FLASHBASIS Equation$/set F.FLASHBASIS Procedure/' -e 's/^fix F.T 95$/fix F.T 70/' \
   "$files/flash2_hand_check.solve" >"$dir/liquid.solve"
-out=$("$qzhost" solve --file "$dir/liquid.solve" 2>&1); status=$?
+out=$("$qzhost" solve --values all --file "$dir/liquid.solve" 2>&1); status=$?
 if [ $status -ne 1 ] || grep -q '^converged' <<<"$out" ||
     ! grep -qE '^not converged: the residuals vanish but the equations do not determine .*F\.VFACTOR' <<<"$out" ||
     ! grep -qE 'do not determine .*F\.VFR' <<<"$out"; then

@@ -11,7 +11,7 @@ out=$("$qzhost" --file "$file" VEXRXNCFG 2>&1); status=$?
 fail=0
 [ $status -eq 0 ] || { echo "FAIL: exit $status"; fail=1; }
 r1='  RXNPARAM\("R1"\)'
-for line in '^members: 33$' '^  DUMMYCUSTOMVAR +dir 0  $' '^  RXNPARAM +dir 0  $' \
+for line in '^members: 33$' '^  DUMMYCUSTOMVAR +structure +CUSTOMVARSTRUCT  dir 0 \(none\)$' '^  RXNPARAM +array +array of VEXRXNPARAMUNION  dir 0 \(none\)$' \
             "^ +1  ${r1#  }\\.POWERLAW\\(1\\)\\.AF +real 0\\.0$" \
             "^ +17  ${r1#  }\\.POWERLAW\\(1\\)\\.AR +real -10\\.0$" \
             "^ +32  ${r1#  }\\.POWERLAW\\(1\\)\\.DR\\.UPPER +real 1000000000000000\\.0$" \

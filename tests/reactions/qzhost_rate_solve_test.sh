@@ -15,7 +15,7 @@ check() {  # output, path, expected, tolerance
   fi
 }
 for powers in Standard Procedure; do
-  out=$("$qzhost" solve --file "$file" --set "H.IRXNCFGMODEL(1).POWMETHOD=$powers" \
+  out=$("$qzhost" solve --values all --file "$file" --set "H.IRXNCFGMODEL(1).POWMETHOD=$powers" \
         --set "H.IRXNCFGMODEL(1).EPSPOW=0.0001" 2>&1); status=$?
   [ $status -eq 0 ] || { echo "FAIL: $powers: exit $status"; fail=1; }
   grep -q '^converged' <<<"$out" || { echo "FAIL: $powers: not converged"; fail=1; }

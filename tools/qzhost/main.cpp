@@ -42,6 +42,7 @@
 // with the check that it gave back every host block it took and freed none
 // twice or from elsewhere.
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -54,12 +55,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "catalog/container_types.h"
 #include "procedures/declarations.h"
 #include "procedures/procedure_table.h"
 #include "qzhost.h"
+#include "report.h"
 #include "types/value_types.h"
 #include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
@@ -806,6 +809,60 @@ bool PrintInstanceTree(QZ_ModelType& top, zebexp::Problem& problem) {
   return ok;
 }
 
+// The class a member is made of, as the plug-in names it, without its
+// prefix: "TEMPERATURE", "MATERIALPORT"; an array's "array of MOLEFRACTION".
+std::string ClassOf(const QZ_Type& member) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(typeid(member).name(), nullptr, nullptr, &status), std::free);
+  std::string text = status == 0 && name ? name.get() : typeid(member).name();
+  const std::size_t open = text.find('<');
+  if (open != std::string::npos) {
+    const std::size_t end = text.find_first_of(",>", open);
+    text = "array of " + text.substr(open + 1, end - open - 1);
+  }
+  for (std::size_t at; (at = text.find("QZ_")) != std::string::npos;) text.erase(at, 3);
+  return text;
+}
+
+// One member of a type listing: its name, kind, class, the unit and
+// default of a value, its direction and a port's kind spelt out, and its
+// description.
+void PrintMember(const QZ_Type& m) {
+  const char* kind = dynamic_cast<const QZ_Matrix*>(&m) != nullptr        ? "array"
+                     : dynamic_cast<const QZ_VirtualBase*>(&m) != nullptr   ? "reference"
+                     : dynamic_cast<const QZ_PortType*>(&m) != nullptr      ? "port"
+                     : dynamic_cast<const QZ_StructureType*>(&m) != nullptr ? "structure"
+                     : dynamic_cast<const QZ_ModelType*>(&m) != nullptr     ? "sub-model"
+                     : dynamic_cast<const QZ_Set*>(&m) != nullptr           ? "set"
+                     : dynamic_cast<const QZ_Variable*>(&m) != nullptr      ? "variable"
+                     : dynamic_cast<const QZ_VarParam*>(&m) != nullptr      ? "parameter"
+                                                                            : "member";
+  const std::string type = ClassOf(m);
+  if (std::strcmp(kind, "member") == 0 && type.rfind("array of ", 0) == 0) kind = "array";
+  char head[160];
+  std::snprintf(head, sizeof head, "%-24s %-10s %s", m.Name(), kind, type.c_str());
+  std::string line = head;
+  if (const auto* value = dynamic_cast<const QZ_VarParam*>(&m);
+      value != nullptr && dynamic_cast<const QZ_Matrix*>(&m) == nullptr) {
+    const std::string unit = UnitOf(*value);
+    if (!unit.empty()) line += "  unit " + unit;
+    line += "  default " + zebexp::ValueText(value->CurrentValue());
+  }
+  const int direction = m.Direction();
+  line += "  dir " + std::to_string(direction) +
+          (direction == 4 ? " (input port)" : direction == 8 ? " (output port)" : " (none)");
+  if (dynamic_cast<const QZ_PortType*>(&m) != nullptr) {
+    const int port = m.HostPortType();
+    line += "  port kind " + std::to_string(port) +
+            (port == 1   ? " (material stream)"
+             : port == 2 ? " (work or heat stream)"
+                         : " (interface block)");
+  }
+  if (m.Description() != nullptr && m.Description()[0] != '\0') line += "  " + Escaped(m.Description());
+  std::printf("  %s\n", line.c_str());
+}
+
 // The type as the one instance of a problem, named as the type: the file's
 // settings and values and the connected ports first (a name that is no
 // port of the type, or a statement that cannot apply, is refused before
@@ -858,14 +915,7 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   std::printf("%s (%s) %s\n", row.name, row.kind, Escaped(object->QZ_DefaultDESCRIPTION()).c_str());
   if (top != object) std::printf("held: %s.%s in the test holder\n", row.name, object->Name());
   std::printf("members: %d\n", object->PropertyCount());
-  for (int i = 0; i < object->PropertyCount(); ++i) {
-    const QZ_Type* m = object->Property(i);
-    std::string kind;
-    if (dynamic_cast<const QZ_PortType*>(m) != nullptr)
-      kind = "  port kind " + std::to_string(m->HostPortType());
-    std::printf("  %-24s dir %d  %s%s\n", m->Name(), m->Direction(),
-                Escaped(m->Description()).c_str(), kind.c_str());
-  }
+  for (int i = 0; i < object->PropertyCount(); ++i) PrintMember(*object->Property(i));
 
   // Each pass's assignments, named in the tree as the pass left it. The
   // log keeps them all, for what the instance's own assignments set.

@@ -12,6 +12,7 @@
 
 #include "catalog/container_types.h"
 #include "qzhost.h"
+#include "report.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/log.h"
@@ -112,7 +113,8 @@ int EvaluateEquations(zebexp::Problem& problem) {
   // The system's start: time derivatives 0, the outputs of calls without
   // inputs (the solution mode) at their routines' values.
   { zebexp::SteadyStateSystem start(problem); }
-  std::printf("equations at the problem's values (not solved):\n");
+  std::printf("equations at the problem's values (not solved), residual and text:\n");
+  const EquationTexts texts(problem);
   for (const QZ_ModelType* model : problem.Models())
     for (const QZ_EquationType* equation : zebexp::ActiveEquations(*model)) {
       if (equation == nullptr) continue;
@@ -122,8 +124,9 @@ int EvaluateEquations(zebexp::Problem& problem) {
         continue;
       }
       const zebexp::Evaluation e = zebexp::Evaluate(*equation);
-      std::printf("  %-40s %s\n", name.c_str(),
-                  e.ok ? zebexp::RealText(e.value).c_str() : ("no value: " + e.error).c_str());
+      std::printf("  %-40s %s  %s\n", name.c_str(),
+                  e.ok ? zebexp::RealText(e.value).c_str() : ("no value: " + e.error).c_str(),
+                  texts.Of(name).c_str());
     }
   return kOk;
 }
@@ -142,6 +145,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   options.initialise = true;
   bool checkViews = false;
   bool evaluate = false;
+  bool allValues = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string a = arguments[i];
     if (a == "--help" || a == "-h") {
@@ -158,6 +162,13 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     }
     if (a == "--no-initialise") {
       options.initialise = false;
+      continue;
+    }
+    if (a == "--values") {
+      if (i + 1 == arguments.size() || std::string(arguments[i + 1]) != "all")
+        return Refuse("solve: --values takes all (every variable's value)");
+      allValues = true;
+      ++i;
       continue;
     }
     if (!IsOption(a)) {
@@ -279,15 +290,36 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   std::printf("problem: %d instance(s), %d connection(s)\n", problem.InstanceCount(),
               problem.ConnectionCount());
   if (evaluate) return EvaluateEquations(problem);
+  // The largest scaled residual with the equation that holds it, and the
+  // sum of squared scaled residuals, which the line search reduces (it may
+  // fall while the largest grows).
   options.progress = [](const zebexp::SolveOptions::Progress& p) {
-    if (p.iteration == 0)
-      std::printf("iteration %2d: residual %s\n", p.iteration, Short(p.residual).c_str());
-    else
-      std::printf("iteration %2d: residual %s, step %s (fraction %s)\n", p.iteration,
-                  Short(p.residual).c_str(), Short(p.step).c_str(), Short(p.fraction).c_str());
+    std::string line = "iteration " + std::string(p.iteration < 10 ? " " : "") +
+                       std::to_string(p.iteration) + ": residual " + Short(p.residual);
+    if (!p.equation.empty() && p.residual > 0) line += " (" + p.equation + ")";
+    line += ", sum of squares " + Short(p.measure);
+    if (p.iteration > 0)
+      line += ", step " + Short(p.step) + " (fraction " + Short(p.fraction) + ")";
+    std::printf("%s\n", line.c_str());
   };
-  options.checked = [](const zebexp::StructureReport& structure) {
+  // The named equations of a report that is not square, each with its
+  // text, and what fixed each variable of an over-specified part.
+  options.checked = [&problem](const zebexp::StructureReport& structure) {
     std::printf("degrees of freedom: %s\n", structure.Text().c_str());
+    if (structure.ok()) return;
+    const EquationTexts texts(problem);
+    std::vector<std::string> named = structure.overEquations;
+    named.insert(named.end(), structure.underEquations.begin(), structure.underEquations.end());
+    if (!named.empty()) std::printf("equations:\n");
+    texts.Print(named, "  ");
+    bool header = false;
+    for (const std::string& v : structure.overVariables) {
+      const std::string by = FixedBy(problem, v);
+      if (by.empty()) continue;
+      if (!header) std::printf("fixed:\n");
+      header = true;
+      std::printf("  %s\n", by.c_str());
+    }
   };
   options.initialised = [](const zebexp::InitialiseReport& initialisation) {
     std::printf("initialisation: %s\n", initialisation.Text().c_str());
@@ -295,21 +327,16 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   Doing("solving the problem");
   const zebexp::SolveReport report = zebexp::Solve(problem, options);
   std::printf("%s\n", report.Text().c_str());
-
-  std::printf("values:\n");
-  for (QZ_Variable* v : problem.Variables()) {
-    if (problem.Representative(v) != v) continue;
-    const std::string name = problem.GroupName(v);
-    bool fixed = v->CurrentSpec() == QZ_SPEC_FIXED;
-    for (const QZ_Variable* m : problem.Matched(v))
-      fixed = fixed || m->CurrentSpec() == QZ_SPEC_FIXED;
-    bool unused = false;
-    for (const std::string& u : report.structure.unused) unused = unused || u == name;
-    std::printf("  %-40s %s%s\n", name.c_str(), zebexp::RealText(v->v()).c_str(),
-                fixed    ? "  (fixed)"
-                : unused ? "  (in no equation)"
-                         : "");
+  if (!report.largest.empty()) {
+    std::vector<std::string> largest;
+    for (const zebexp::SolveReport::Residual& r : report.largest) largest.push_back(r.equation);
+    std::printf("equations of the largest residuals:\n");
+    EquationTexts(problem).Print(largest, "  ");
   }
+
+  const std::vector<StreamColumn> columns = StreamColumns(problem);
+  PrintStreamTable(columns);
+  PrintValues(Values(problem, report.structure.unused), columns, allValues);
   return report.converged ? kOk : kFailed;
 }
 

@@ -2262,7 +2262,13 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       return end(x);
     }
     report.residual = LargestScaled(r, scales);
-    if (options.progress) options.progress({iteration, report.residual, step, fraction});
+    if (options.progress) {
+      std::size_t held = 0;
+      for (std::size_t i = 0; i < r.size(); ++i)
+        if (!(std::fabs(r[i]) / scales[i] <= std::fabs(r[held]) / scales[held])) held = i;
+      options.progress({iteration, report.residual, step, fraction, SumOfSquares(r, scales),
+                        r.empty() ? std::string() : system.EquationName(static_cast<int>(held))});
+    }
     // A residual that is not finite (a division by zero of a model's own)
     // ends the solve, naming its equation.
     for (std::size_t i = 0; i < r.size(); ++i) {
