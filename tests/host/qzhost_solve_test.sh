@@ -95,6 +95,25 @@ out=$("$qzhost" solve --file "$feed" 2>&1)
 ! grep -qE '^values|\(in no equation\)' <<<"$out" || { echo "FAIL: values without --values all"; fail=1; }
 expect 0 "--file $feed --values all" '^values:$' '^  S\.T +95\.0 C  \(fixed\)$' \
   '^  S\.IN_F\.SLIP +1\.0  \(in no equation\)$'
+# The same as JSON: nothing else on stdout, the status, the report, every
+# value with its unit and the stream table.
+if ! "$qzhost" solve --file "$feed" --json 2>&1 | python3 -c '
+import json, sys
+r = json.load(sys.stdin)
+assert r["status"] == "converged" and r["iterations"] == 0, r["status"]
+assert r["degrees of freedom"]["equations"] == 77 and r["degrees of freedom"]["square"]
+t = [v for v in r["values"] if v["name"] == "S.T"][0]
+assert (t["value"], t["unit"], t["fixed"]) == (95.0, "C", True), t
+assert "S.IN_F.SLIP" in r["degrees of freedom"]["in no equation"]
+s = [c for c in r["streams"] if c["stream"] == "S"][0]["values"]
+assert abs(s["VF"]["value"] - 0.494042) < 1e-6 and s["F"]["unit"] == "kmol/hr", s["VF"]
+assert abs(s["Y(\"BENZENE\")"]["value"] - 0.612359) < 1e-6
+'; then echo "FAIL: solve --json"; fail=1; fi
+# A failed solve is JSON too, with its message, and exits 1.
+out=$("$qzhost" solve --instance S1=WORKSTREAM --free S1.W --json); got=$?
+[ $got -eq 1 ] && python3 -c 'import json, sys; r = json.load(sys.stdin); assert r["status"] == "not converged" and r["degrees of freedom"]["under-specified by"] == 1' <<<"$out" ||
+  { echo "FAIL: a failed solve --json (exit $got)"; echo "$out"; fail=1; }
+
 # Over-specified: fractions fixed beside the basis's fixed component flows.
 # Each named equation with its text, and who fixed each listed variable:
 # the user, or the stream's assignment 199 (FCR's specification).

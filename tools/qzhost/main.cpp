@@ -1022,6 +1022,7 @@ void Usage() {
       "usage: qzhost [--plugin PATH] [--connect PORT ...] [--calls] [--file FILE] [TYPE ...]\n"
       "       qzhost [--plugin PATH] --script NAME TYPE ...\n"
       "       qzhost [--plugin PATH] --value-type NAME\n"
+      "       qzhost --components\n"
       "       qzhost [--plugin PATH] --call NAME [--components C,...] "
       "[--size N[xM...]] INPUT ... [--call ...]\n"
       "       qzhost [--plugin PATH] solve [--file FILE] [OPTION ...]\n"
@@ -1041,6 +1042,10 @@ void Usage() {
       "                 problem file (below): set, components, list, listoption,\n"
       "                 global, fix, free and value, all before the step\n"
       "  --script NAME  the text of each TYPE's script NAME and its character count\n"
+      "  --components   the routine libraries' component table: name, aliases, molar\n"
+      "                 weight and normal boiling point; a component list names\n"
+      "                 only these (a named list may hold others), at most 64,\n"
+      "                 none twice\n"
       "  Exit code 0: done, 1: a type, call or solve failed, or host blocks were\n"
       "  left behind or freed twice, 2: bad arguments.\n\n%s\n",
       kCallUsage);

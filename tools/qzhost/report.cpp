@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "catalog/container_types.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/render.h"
+#include "zebexp/solver.h"
 #include "zebexp/vars.h"
 
 namespace qzhost {
@@ -195,6 +198,52 @@ std::string FixedBy(const zebexp::Problem& problem, const std::string& name) {
     by += (by.empty() ? "" : "; ") + path + " fixed by " + who;
   }
   return by;
+}
+
+void PrintJson(const zebexp::SolveReport& report, const std::vector<StreamColumn>& columns,
+               const std::vector<ValueRow>& values) {
+  using nlohmann::json;
+  const zebexp::StructureReport& st = report.structure;
+  json out;
+  out["status"] = report.converged ? "converged" : "not converged";
+  out["converged"] = report.converged;
+  out["iterations"] = report.iterations;
+  out["largest scaled residual"] = report.residual;
+  out["message"] = report.message;
+  out["degrees of freedom"] = {
+      {"equations", st.equations},
+      {"unknowns", st.unknowns},
+      {"square", st.ok()},
+      {"text", st.Text()},
+      {"over-specified by", st.overBy},
+      {"over-specified equations", st.overEquations},
+      {"over-specified variables", st.overVariables},
+      {"under-specified by", st.underBy},
+      {"under-specified variables", st.underVariables},
+      {"under-specified equations", st.underEquations},
+      {"in no equation", st.unused}};
+  out["initialisation"] = report.initialisation.Text();
+  json largest = json::array();
+  for (const zebexp::SolveReport::Residual& r : report.largest)
+    largest.push_back({{"equation", r.equation}, {"residual", r.residual}, {"scaled", r.scaled}});
+  out["largest residuals"] = largest;
+  json streams = json::array();
+  for (const StreamColumn& c : columns) {
+    json rows = json::object();
+    for (const auto& [name, v] : c.rows) rows[name] = {{"value", v->v()}, {"unit", UnitOf(*v)}};
+    streams.push_back({{"stream", c.path}, {"values", rows}});
+  }
+  out["streams"] = streams;
+  json all = json::array();
+  for (const ValueRow& r : values)
+    all.push_back({{"name", r.name},
+                   {"value", r.value},
+                   {"unit", r.unit},
+                   {"fixed", r.fixed},
+                   {"in no equation", r.unused}});
+  out["values"] = all;
+  // Text that is not UTF-8 (a name the user gave) is replaced, not refused.
+  std::printf("%s\n", out.dump(2, ' ', false, json::error_handler_t::replace).c_str());
 }
 
 }  // namespace qzhost

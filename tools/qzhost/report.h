@@ -12,6 +12,9 @@
 
 class QZ_Variable;
 class QZ_VarParam;
+namespace zebexp {
+struct SolveReport;
+}
 
 namespace qzhost {
 
@@ -64,5 +67,11 @@ class EquationTexts {
 // "S.FCR(\"BENZENE\") fixed by the user", "S.FR fixed by assignment 170 of
 // S"; "" when none is fixed.
 std::string FixedBy(const zebexp::Problem& problem, const std::string& name);
+
+// The result of a solve as one JSON document on stdout: status,
+// iterations, the degrees-of-freedom report, the largest residuals, the
+// stream table and every value with its unit.
+void PrintJson(const zebexp::SolveReport& report, const std::vector<StreamColumn>& columns,
+               const std::vector<ValueRow>& values);
 
 }  // namespace qzhost

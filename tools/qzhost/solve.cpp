@@ -31,7 +31,7 @@ const char kSolveUsage[] =
     "                    [--fix PATH=VALUE ...] [--free PATH ...]\n"
     "                    [--value PATH=VALUE ...] [--solmode N] [--time T]\n"
     "                    [--max-iterations N] [--tolerance X] [--check-views] [--evaluate]\n"
-    "                    [--no-initialise]\n"
+    "                    [--no-initialise] [--values all] [--json]\n"
     "  A problem is top-level instances of model types, connections of their ports,\n"
     "  the user's settings and the user's values, from a file (the statements below)\n"
     "  and options: each option is the statement of its name, its words joined by\n"
@@ -65,6 +65,13 @@ const char kSolveUsage[] =
     "  --no-initialise turns the step off. It\n"
     "  prints what it started. A local parameter set's name (DSID) starts at its\n"
     "  routine's answer in any case.\n"
+    "  After a solve: a stream table (one column per material stream and flash\n"
+    "  element: T, P, F, VF, H, RHO and the phases' fractions, with units, to 6\n"
+    "  significant digits) and the values the table does not show, each with its\n"
+    "  unit; --values all: every variable's value, those in no equation marked.\n"
+    "  --json: the result as one JSON document on stdout (status, iterations, the\n"
+    "  degrees-of-freedom report, the largest residuals, the stream table and\n"
+    "  every value with its unit) and nothing else.\n"
     "  Exit code 0: solved, 1: not solved, 2: bad arguments, files or statements.\n";
 
 void SolveUsage() { std::printf(kSolveUsage, kStatementsUsage); }
@@ -146,6 +153,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   bool checkViews = false;
   bool evaluate = false;
   bool allValues = false;
+  bool json = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string a = arguments[i];
     if (a == "--help" || a == "-h") {
@@ -162,6 +170,10 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     }
     if (a == "--no-initialise") {
       options.initialise = false;
+      continue;
+    }
+    if (a == "--json") {
+      json = true;
       continue;
     }
     if (a == "--values") {
@@ -217,7 +229,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     int number = 1;
     for (std::string line; std::getline(embedded, line); ++number)
       ReadLine(line, "default:" + std::to_string(number), statements);
-    std::printf("the embedded default problem:\n%s", kDefaultProblem);
+    if (!json) std::printf("the embedded default problem:\n%s", kDefaultProblem);
   }
 
   // Names and components are checked before anything is made.
@@ -287,8 +299,10 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   for (const Statement& st : statements)
     if (IsValue(st) && !Apply(problem, st)) return kBadArguments;
 
-  std::printf("problem: %d instance(s), %d connection(s)\n", problem.InstanceCount(),
-              problem.ConnectionCount());
+  if (evaluate && json) return Refuse("solve: --json reports a solve; --evaluate solves nothing");
+  if (!json)
+    std::printf("problem: %d instance(s), %d connection(s)\n", problem.InstanceCount(),
+                problem.ConnectionCount());
   if (evaluate) return EvaluateEquations(problem);
   // The largest scaled residual with the equation that holds it, and the
   // sum of squared scaled residuals, which the line search reduces (it may
@@ -324,8 +338,17 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   options.initialised = [](const zebexp::InitialiseReport& initialisation) {
     std::printf("initialisation: %s\n", initialisation.Text().c_str());
   };
+  if (json) {  // one JSON document and nothing else on stdout
+    options.progress = nullptr;
+    options.checked = nullptr;
+    options.initialised = nullptr;
+  }
   Doing("solving the problem");
   const zebexp::SolveReport report = zebexp::Solve(problem, options);
+  if (json) {
+    PrintJson(report, StreamColumns(problem), Values(problem, report.structure.unused));
+    return report.converged ? kOk : kFailed;
+  }
   std::printf("%s\n", report.Text().c_str());
   if (!report.largest.empty()) {
     std::vector<std::string> largest;
