@@ -126,3 +126,21 @@ extern "C" __attribute__((visibility("default"))) int QZR_SetComponentList(
   local::ForgetList(id);
   return list.unknown;
 }
+
+// The component table, for a host that checks names before it builds:
+// returns the number of components; for an index below it, the name, up to
+// three aliases (null where there are fewer), the molar weight (kg/kmol) and
+// the normal boiling point (K, 0 for a species that does not vaporise) of
+// that component, each where its pointer is not null.
+extern "C" __attribute__((visibility("default"))) int QZR_Component(int index, const char** name,
+                                                                  const char** aliases, double* mw,
+                                                                  double* tb) {
+  using namespace qzr;
+  if (index < 0 || index >= kComponentCount) return kComponentCount;
+  const Component& c = kComponents[index];
+  if (name != nullptr) *name = c.name;
+  for (int a = 0; a < 3 && aliases != nullptr; ++a) aliases[a] = c.aliases[a];
+  if (mw != nullptr) *mw = c.mw;
+  if (tb != nullptr) *tb = c.tb;
+  return kComponentCount;
+}

@@ -11,7 +11,7 @@
 qz_solve() {
   local prefix=$1 tolerance=$2 file=$3; shift 3
   local out
-  if ! out=$("$qzhost" solve --file "$files/$file" ${solve_options[@]+"${solve_options[@]}"} 2>&1); then
+  if ! out=$("$qzhost" solve --file "$files/$file" --values all ${solve_options[@]+"${solve_options[@]}"} 2>&1); then
     echo "FAIL: solve $file: exit $?"; echo "$out"; fail=1; return
   fi
   grep -q '^converged in ' <<<"$out" || { echo "FAIL: $file: not converged"; echo "$out"; fail=1; }

@@ -150,7 +150,7 @@ if [ $status -ne 1 ] || grep -q '^converged' <<<"$out" || grep -q '^initialisati
   echo "FAIL: --no-initialise: exit $status"; echo "$out"; fail=1
 fi
 # The user's values win: a start given for VF stays the start.
-out=$("$qzhost" solve --file "$tests/properties/flash2_hand_check.solve" --value F.VF=0.3 \
+out=$("$qzhost" solve --file "$tests/properties/flash2_hand_check.solve" --values all --value F.VF=0.3 \
   --max-iterations 0 2>&1)
 got=$(awk '$1 == "F.VF" { print $2; exit }' <<<"$out")
 [ "$got" = "0.3" ] || { echo "FAIL: the user's start of F.VF became '$got'"; echo "$out"; fail=1; }

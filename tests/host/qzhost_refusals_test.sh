@@ -64,7 +64,7 @@ printf 'instance S1 WORKSTREAM\nset S1.SPEED "3"000\n' >"$dir/after.txt"
 printf 'instance S1 WORKSTREAM\nset S1.SPEED fast\n' >"$dir/fast.txt"
 printf 'instance S1 WORKSTREAM\nlistoption S1 PHASE\n' >"$dir/short.txt"
 printf 'instance S1 WORKSTREAM\ncomponents S1 A,,B\n' >"$dir/empty-name.txt"
-printf 'instance S1 WORKSTREAM\ncomponents S1.W A\n' >"$dir/no-list.txt"
+printf 'instance S1 WORKSTREAM\ncomponents S1.W WATER\n' >"$dir/no-list.txt"
 printf 'instance S1 WORKSTREAM\nlistoption NC9 PSD 1\n' >"$dir/no-named-list.txt"
 printf 'instance S1 WORKSTREAM\nglobal T_MAX 500\n' >"$dir/unlinked.txt"
 printf 'instance F CORVANEFEED\nset F.EXPORT.EXPORTAS Other\n' >"$dir/invalid.txt"
@@ -95,7 +95,7 @@ row 2 'qzhost: --script names a script of a TYPE (qzhost --help for usage)' '' -
 row 2 'qzhost: WORKSTREAM has no script Reconcile' '' --script Reconcile WORKSTREAM
 
 # --- --call ----------------------------------------------------------------------------------
-row 1 '' $'status -4 (the routine failed), failure flag 3\n  RoutineFailed: wql:YW55IF_gpi0wx flag=3 type=0' \
+row 1 '' $'status -4 (the routine failed), failure flag 3\nPMOLWEIGHT: component list: none, a component without data, or an array whose length differs from the list\'s (flag 3); routine wql YW55IF_gpi0wx\n  RoutineFailed: wql:YW55IF_gpi0wx flag=3 type=0' \
   --call PMOLWEIGHT 0.5,0.5
 row 2 'qzhost: input 1 "x": expected finite decimal numbers' '' --call PMOLWEIGHT --components WATER x
 row 2 'qzhost: input 1 "0.5,nan": expected finite decimal numbers' '' \
@@ -146,14 +146,14 @@ row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$d
 row 2 "qzhost: $dir/nul.txt:1: a NUL byte in the line" '' solve --file "$dir/nul.txt"
 row 2 "qzhost: $dir/raw.txt:1: no model type WORK\\x1b[31mSTREAM\\xff\\\\" '' solve --file "$dir/raw.txt"
 row 2 "qzhost: $dir/hex.txt:2: \"0x10\" is no finite decimal number" '' solve --file "$dir/hex.txt"
-row 2 "qzhost: $dir/misspelt.txt:2: unknown statement \"conect\"" '' solve --file "$dir/misspelt.txt"
+row 2 "qzhost: $dir/misspelt.txt:2: unknown statement \"conect\" (did you mean connect?)" '' solve --file "$dir/misspelt.txt"
 # Line ends LF, CR-LF or CR, and a UTF-8 byte-order mark before the first
 # line: the same statements, the same line numbers.
 for ends in $'\n' $'\r\n' $'\r'; do
   printf '\xef\xbb\xbfinstance S1 WORKSTREAM%sfix S1.W 1%s' "$ends" "$ends" >"$dir/ends.txt"
   row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/ends.txt"
   printf 'instance S1 WORKSTREAM%s%sconect S1.OUT_WS S2.IN_WS%s' "$ends" "$ends" "$ends" >"$dir/ends.txt"
-  row 2 "qzhost: $dir/ends.txt:3: unknown statement \"conect\"" '' solve --file "$dir/ends.txt"
+  row 2 "qzhost: $dir/ends.txt:3: unknown statement \"conect\" (did you mean connect?)" '' solve --file "$dir/ends.txt"
 done
 printf 'instance S1 WORKSTREAM\nsolmode 3\n' >"$dir/solmode.txt"
 row 2 "qzhost: $dir/solmode.txt:2: solmode takes 1 (steady state) or 2 (dynamic)" '' \
@@ -191,6 +191,8 @@ for tolerance in inf 1e300 1 0.9 0.0011 0 -1 nan; do
 done
 row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/longest.txt" --tolerance 1e-3
 row 2 'qzhost: --max-iterations 1.5: expected a count from 0 to 1000000' '' solve --max-iterations 1.5
+row 2 'qzhost: solve: --values takes all (every variable'"'"'s value)' '' solve --values some
+row 2 'qzhost: solve: --json reports a solve; --evaluate solves nothing' '' solve --json --evaluate
 row 2 'qzhost: --instance: no model type NOSUCHTYPE' '' solve --instance S1=NOSUCHTYPE
 row 2 'qzhost: --fix: no variable S1.NOSUCH' '' solve --instance S1=WORKSTREAM --fix S1.NOSUCH=1
 row 2 'qzhost: --connect: port S1.IN_WS is connected already' '' \
@@ -237,6 +239,39 @@ for size in VEXRXNCFG.NCLS VEXRXNCFG.NCONCTYPE VEXRXNCFG.NRXN LOGICGATE.NINPUTS 
   row 2 "qzhost: --set: 2147483647 is above 1000000, the largest count P.${size#*.} takes" '' \
     solve "$make" "P=$type" --set "P.${size#*.}=2147483647"
 done
+
+# --- components: checked against the routines' table before anything is built ------------
+known='WATER, NITROGEN, METHANE, ETHANE, PROPANE, N-BUTANE, N-PENTANE, N-HEXANE, N-HEPTANE, BENZENE, TOLUENE, METHANOL, ETHANOL, ACETONE, H+, OH-, NA+, CL-, NACL(S), CO2(AQ), HCO3-, CO3--'
+sixty_five=$(printf 'WATER%.0s,' $(seq 64))WATER
+while IFS='|' read -r list why; do
+  row 2 "qzhost: --components: $why" '' solve --instance S=MATERIALSTREAM --components "S=$list"
+done <<EOF_ROWS
+BENZENE,XYLENE|unknown component XYLENE; known: $known (qzhost --components)
+BENZENE,TOLEUNE|unknown component TOLEUNE (did you mean TOLUENE?); known: $known (qzhost --components)
+BENZENE,TOLUENE,benzene|component benzene twice in the list (as BENZENE and benzene)
+C6H6,BENZENE|component BENZENE twice in the list (as C6H6 and BENZENE)
+$sixty_five|65 components; a list holds at most 64
+BENZENE,A"B|component A"B: a name holds no double quote
+EOF_ROWS
+row 2 'qzhost: --call PMOLWEIGHT --components: unknown component XYLENE; known: '"$known"' (qzhost --components)' '' \
+  --call PMOLWEIGHT --components XYLENE 1
+row 2 'qzhost: PMOLWEIGHT: input 1 holds 1 value(s); the 2 components of --components need 2, one each' '' \
+  --call PMOLWEIGHT --components WATER,METHANOL 0.5
+printf 'list NC1 COAL,ASH\ninstance S1 WORKSTREAM\nfix S1.W 1\n' >"$dir/named-list.txt"
+row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/named-list.txt"
+printf 'instance S\033[31m WORKSTREAM\n' >"$dir/escape-name.txt"
+row 2 "qzhost: $dir/escape-name.txt:1: the name S\\x1b[31m holds printable characters only (no blank or control byte)" '' \
+  solve --file "$dir/escape-name.txt"
+# Closest names for unknown types and members.
+row 2 'qzhost: unknown type MATERIALSTREEM (did you mean MATERIALSTREAM?)' '' MATERIALSTREEM
+row 2 'qzhost: --instance: no model type WORKSTRAEM (did you mean WORKSTREAM?)' '' solve --instance S1=WORKSTRAEM
+row 2 'qzhost: --fix: no variable S1.WW (did you mean S1.W?)' '' solve --instance S1=WORKSTREAM --fix S1.WW=1
+# A routine library that cannot be loaded: the loader's reason with the routine.
+feed2=$(dirname "$0")/../streams/two_phase_feed.solve
+got=$(QZ_ROUTINE_PATH=/nonexistent "$qzhost" solve --file "$feed2" 2>&1)
+rows=$((rows + 1))
+grep -qxF "not converged: at the starting point: a procedure call failed: routine library 'wql' not found in /nonexistent; routine wql YW55IF_gpizw0" <<<"$got" ||
+  { echo "FAIL: no load reason with the routine"; echo "$got" | grep -v '^  '; fail=1; }
 
 # --- no refusal dropped ---------------------------------------------------------------------
 # A global that a binding makes takes the user's value only then; a value

@@ -26,12 +26,12 @@ expect() {
 # heat, one equation after another; without it Newton takes one step.
 expect 0 "" '^degrees of freedom: 16 equations, 16 unknowns: square$' \
   '^initialisation: started 16 unknowns$' '^converged in 0 iterations: largest scaled residual 0$' \
-  '^  S3\.OUT_WS\.W +250\.0$' '^  H2\.OUT_HS\.Q +1\.5$'
+  '^  S3\.OUT_WS\.W +250\.0 kW$' '^  H2\.OUT_HS\.Q +1\.5 GJ/hr$'
 expect 0 "--no-initialise" '^degrees of freedom: 16 equations, 16 unknowns: square$' \
-  '^iteration  0: residual ' '^iteration  1: residual 0, step ' \
+  '^iteration  0: residual ' '^iteration  1: residual 0, sum of squares 0, step ' \
   '^converged in 1 iteration: largest scaled residual 0$' \
-  '^  S1\.OUT_WS\.W = S2\.IN_WS\.W +250\.0$' '^  S3\.OUT_WS\.W +250\.0$' \
-  '^  S3\.SPEED +3600\.0$' '^  S1\.W +250\.0  \(fixed\)$' '^  H2\.OUT_HS\.Q +1\.5$'
+  '^  S1\.OUT_WS\.W = S2\.IN_WS\.W +250\.0 kW$' '^  S3\.OUT_WS\.W +250\.0 kW$' \
+  '^  S3\.SPEED +3600\.0 rpm$' '^  S1\.W +250\.0 kW  \(fixed\)$' '^  H2\.OUT_HS\.Q +1\.5 GJ/hr$'
 
 cat >"$dir/heat.txt" <<'END'
 # two heat streams in a row
@@ -42,7 +42,7 @@ fix H1.Q -2.5
 value H2.Q 7
 END
 expect 0 "--file $dir/heat.txt" '^problem: 2 instance\(s\), 1 connection\(s\)$' \
-  '^degrees of freedom: 4 equations, 4 unknowns: square$' '^  H2\.OUT_HS\.Q +-2\.5$'
+  '^degrees of freedom: 4 equations, 4 unknowns: square$' '^  H2\.OUT_HS\.Q +-2\.5 GJ/hr$'
 # The same with every model's two equation views compared in full.
 expect 0 "--file $dir/heat.txt --check-views" '^degrees of freedom: 4 equations, 4 unknowns: square$'
 # The user's settings before the build: the feed block's instance list
@@ -59,12 +59,12 @@ set F.EXPORT.T "300"
 value F.EXPORT.Z("WATER") 0.25
 END
 expect 0 "--file $dir/feed.txt" '^degrees of freedom: 7 equations, 7 unknowns: square$' \
-  '^  F\.FEED\.Z\("WATER"\) +0\.25$' '^  F\.FEED\.Z\("METHANOL"\) +1\.0$' \
-  '^  F\.FEED\.F +3\.5999999999999996$' '^  F\.FEED\.T +26\.850000000000023$'
+  '^  F\.FEED\.Z\("WATER"\) +0\.25 kmol/kmol$' '^  F\.FEED\.Z\("METHANOL"\) +1\.0 kmol/kmol$' \
+  '^  F\.FEED\.F +3\.5999999999999996 kmol/hr$' '^  F\.FEED\.T +26\.850000000000023 C$'
 # The same statements as options.
 expect 0 "--instance F=CORVANEFEED --components F=WATER --set F.EXPORT.F=0.002 --set F.EXPORT.T=300 --listoption F=PHASE=V" \
-  '^degrees of freedom: 6 equations, 6 unknowns: square$' '^  F\.FEED\.F +7\.2$' \
-  '^  F\.FEED\.Z\("WATER"\) +1\.0$'
+  '^degrees of freedom: 6 equations, 6 unknowns: square$' '^  F\.FEED\.F +7\.2 kmol/hr$' \
+  '^  F\.FEED\.Z\("WATER"\) +1\.0 kmol/kmol$'
 # The iteration limit.
 expect 1 "--file $dir/heat.txt --max-iterations 0" '^not converged: no solution within 0 iterations$' \
   '^  H2\.QZ_Eqn1: '
@@ -85,6 +85,48 @@ expect 1 "--instance S1=WORKSTREAM --free S1.W" \
 { echo "instance S MATERIALSTREAM"; echo "components S $(seq -s, -f 'C%g' 1 65)"; } >"$dir/long.txt"
 expect 1 "--file $dir/long.txt" \
   '^qzhost: the problem did not build: the component list of S holds 65 components; the routine libraries take at most 64$'
+
+# A two-phase feed: one column for the stream and one for its flash
+# element, values to six figures with their units (the file's head derives
+# them); the values themselves only behind --values all, with the ones in
+# no equation.
+feed=$(dirname "$0")/../streams/two_phase_feed.solve
+expect 0 "--file $feed" '^streams \(6 significant digits\):$' \
+  '^  member +unit +S +S\.PFLASH2\(1\)$' '^  T +C +95 +95$' '^  P +bar +1 +1$' \
+  '^  F +kmol/hr +100 *$' '^  VF +0\.494042 +0\.494042$' \
+  '^  X\("BENZENE"\) +kmol/kmol +0\.390287 +0\.390287$' \
+  '^  Y\("BENZENE"\) +kmol/kmol +0\.612359 +0\.612359$'
+out=$("$qzhost" solve --file "$feed" 2>&1)
+! grep -qE '^values|\(in no equation\)' <<<"$out" || { echo "FAIL: values without --values all"; fail=1; }
+expect 0 "--file $feed --values all" '^values:$' '^  S\.T +95\.0 C  \(fixed\)$' \
+  '^  S\.IN_F\.SLIP +1\.0  \(in no equation\)$'
+# The same as JSON: nothing else on stdout, the status, the report, every
+# value with its unit and the stream table.
+if ! "$qzhost" solve --file "$feed" --json 2>&1 | python3 -c '
+import json, sys
+r = json.load(sys.stdin)
+assert r["status"] == "converged" and r["iterations"] == 0, r["status"]
+assert r["degrees of freedom"]["equations"] == 77 and r["degrees of freedom"]["square"]
+t = [v for v in r["values"] if v["name"] == "S.T"][0]
+assert (t["value"], t["unit"], t["fixed"]) == (95.0, "C", True), t
+assert "S.IN_F.SLIP" in r["degrees of freedom"]["in no equation"]
+s = [c for c in r["streams"] if c["stream"] == "S"][0]["values"]
+assert abs(s["VF"]["value"] - 0.494042) < 1e-6 and s["F"]["unit"] == "kmol/hr", s["VF"]
+assert abs(s["Y(\"BENZENE\")"]["value"] - 0.612359) < 1e-6
+'; then echo "FAIL: solve --json"; fail=1; fi
+# A failed solve is JSON too, with its message, and exits 1.
+out=$("$qzhost" solve --instance S1=WORKSTREAM --free S1.W --json); got=$?
+[ $got -eq 1 ] && python3 -c 'import json, sys; r = json.load(sys.stdin); assert r["status"] == "not converged" and r["degrees of freedom"]["under-specified by"] == 1' <<<"$out" ||
+  { echo "FAIL: a failed solve --json (exit $got)"; echo "$out"; fail=1; }
+
+# Over-specified: fractions fixed beside the basis's fixed component flows.
+# Each named equation with its text, and who fixed each listed variable:
+# the user, or the stream's assignment 199 (FCR's specification).
+expect 1 "--instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE --fix 'S.ZR(\"BENZENE\")=0.5' --fix 'S.ZR(\"TOLUENE\")=0.5'" \
+  '^degrees of freedom: 77 equations, 75 unknowns: over-specified$' '^equations:$' \
+  '^  S\.QZ_Eqn303\("BENZENE"\): ZR\("BENZENE"\) = ZN\("BENZENE"\)$' '^fixed:$' \
+  '^  S\.ZR\("BENZENE"\) fixed by the user$' '^  S\.ZR\("TOLUENE"\) fixed by the user$' \
+  '^  S\.FCR\("BENZENE"\) fixed by assignment 199 of S$'
 
 # Bad files, options and statements: qzhost_refusals_test.sh.
 

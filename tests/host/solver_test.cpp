@@ -437,7 +437,9 @@ TEST_F(Solver, ARoutineThatFailsStopsTheSolutionWithItsReason) {
   const zebexp::SolveReport report = zebexp::Solve(problem);
   EXPECT_FALSE(report.converged);
   EXPECT_EQ(report.message,
-            "at the starting point: procedure YW55IF_gpid0kx failed with status -4");
+            "at the starting point: a procedure call failed: component list: none, a component "
+            "without data, or an array whose length differs from the list's (flag 3); routine "
+            "wql YW55IF_gpid0kx");
   ASSERT_FALSE(report.largest.empty());
   EXPECT_EQ(report.largest[0].equation, "B.QZ_Eqn1[1_1]");
   EXPECT_TRUE(std::isnan(report.largest[0].residual));

@@ -20,14 +20,14 @@ expect() {
   done
 }
 expect 1 "solve --file $here/eflash_reaction.solve" '^not converged: .*YW55IF_gppEqResid'
-expect 0 "solve --file $here/eflash_nacl_below.solve" '^converged in ' \
+expect 0 "solve --file $here/eflash_nacl_below.solve --values all" '^converged in ' \
   '^  F\.SF\(1\) +0\.0$' '^  F\.SFACTOR\(1\) +0\.76100617' '^  F\.X\("WATER"\) +0\.90245377' \
   '^  F\.X\("NA\+"\) +0\.04877311' '^  F\.EXT\(1\) +0\.04877311' '^  F\.FF +0\.95122688' \
-  '^  F\.SS\(1\) +72\.13$'
-expect 0 "solve --file $here/eflash_nacl_above.solve" '^converged in ' \
+  '^  F\.SS\(1\) +72\.13 kJ/kmol/K$'
+expect 0 "solve --file $here/eflash_nacl_above.solve --values all" '^converged in ' \
   '^  F\.SF\(1\) +0\.05392351' '^  F\.LF +0\.94607648' '^  F\.X\("WATER"\) +0\.81893257' \
   '^  F\.X\("CL-"\) +0\.09053371' '^  F\.EXT\(1\) +0\.08565181' '^  F\.FF +0\.91434818'
-expect 0 "solve --file $here/eflash_vapour_liquid.solve" '^converged in ' \
+expect 0 "solve --file $here/eflash_vapour_liquid.solve --values all" '^converged in ' \
   '^  F\.VF +0\.49999' '^  F\.X\("BENZENE"\) +0\.38896' '^  F\.Y\("BENZENE"\) +0\.61103' \
   '^  F\.VFACTOR +0\.0$' '^  F\.ZFACTOR +1\.0$'
 # The type job: members, the assignments binding CHEM, the equations.

@@ -53,8 +53,8 @@ twin() {
     rigorous=$files/$rigorous
   fi
   local a b name x y
-  a=$("$qzhost" solve --file "$files/$local_file" 2>&1)
-  b=$("$qzhost" solve --file "$rigorous" 2>&1)
+  a=$("$qzhost" solve --file "$files/$local_file" --values all 2>&1)
+  b=$("$qzhost" solve --file "$rigorous" --values all 2>&1)
   for name in "$@"; do
     x=$(awk -v n="F.$name" '$1 == n { print $2; exit }' <<<"$a")
     y=$(awk -v n="F.$name" '$1 == n { print $2; exit }' <<<"$b")

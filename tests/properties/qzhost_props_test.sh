@@ -50,7 +50,7 @@ solve flash2w_liquid_only.solve VF=0 LF1=0.603168 LF2=0.396832 'X1("WATER")=0.00
 solve flash2w_liquid_only_equation.solve VF=0 LF1=0.603168 'X1("WATER")=0.00525241' \
   VFACTOR=0.449584
 values() {
-  "$qzhost" solve --file "$files/$1" 2>&1 |
+  "$qzhost" solve --values all --file "$files/$1" 2>&1 |
     awk '$1 ~ /^F\.(VF|LF1|LF2|HV|HL1|HL2|T|P|Y|X1|X2|VFR|VFACTOR|L1FACTOR|L2FACTOR)(\(|$)/ {print $1, $2}'
 }
 while read -r procedure equation; do
@@ -104,7 +104,7 @@ ext flash2w_ext.solve 'Y("N-PENTANE")=0.75' VF=0.6666667 LF2=0.3333333 \
 # exits 1 and names them, never "converged".
 sed -e 's/^set F.FLASHBASIS Equation$/set F.FLASHBASIS Procedure/' -e 's/^fix F.T 95$/fix F.T 70/' \
   "$files/flash2_hand_check.solve" >"$dir/liquid.solve"
-out=$("$qzhost" solve --file "$dir/liquid.solve" 2>&1); status=$?
+out=$("$qzhost" solve --values all --file "$dir/liquid.solve" 2>&1); status=$?
 if [ $status -ne 1 ] || grep -q '^converged' <<<"$out" ||
     ! grep -qE '^not converged: the residuals vanish but the equations do not determine .*F\.VFACTOR' <<<"$out" ||
     ! grep -qE 'do not determine .*F\.VFR' <<<"$out"; then
@@ -135,10 +135,10 @@ set PROPS_FLASH2.FLASHBASIS Procedure" '^  Proc_flash PFLASH '
 # The three-phase flash with key components given on a procedure basis:
 # their index set leads with "0", each key names itself, the key-component
 # flash is called, 5n + 20 equations, both views agree.
-show PROPS_FLASH3 "components PROPS_FLASH3 A,B
+show PROPS_FLASH3 "components PROPS_FLASH3 BENZENE,TOLUENE
 set PROPS_FLASH3.FLASHBASIS ProcedurePH
-set PROPS_FLASH3.KEYCOMPS A,B" '^  QZ_KEYCOMPSA_SET1 +set \{"0", "A", "B"\}$' \
-  '^ +19  KEYCOMPSA\("B"\) +text "B"$' '^equations: 30$' \
+set PROPS_FLASH3.KEYCOMPS BENZENE,TOLUENE" '^  QZ_KEYCOMPSA_SET1 +set \{"0", "BENZENE", "TOLUENE"\}$' \
+  '^ +19  KEYCOMPSA\("TOLUENE"\) +text "TOLUENE"$' '^equations: 30$' \
   '^  Proc_flashPHKC PFLASH3PHKC \(wql YW55IF_gpi3phkc\) .* group 3$' '^views: consistent$'
 # A water name that names no component of the list: no water equation, and
 # both views agree.

@@ -22,11 +22,11 @@ solve keq_cap.solve 'LNKEQ("R1")=35.0' 'KEQ("R1")=1e15'
 solve keq_ideal_gas.solve FLASH.DG_0=-0.00311 'LNKEQ("R1")=1.2545798773751429' \
   'KEQ("R1")=3.5063649616058643'
 # Z (0.6, 0.4): molarity Z RHO with RHO 0.0322316; partial pressure Z P at 1 bar.
-solve conc_molarity.solve 'FLASH.CONC("A")=0.01933896' 'FLASH.CONC("B")=0.01289264'
-solve conc_partial_pressure.solve 'FLASH.CONC("A")=60000' 'FLASH.CONC("B")=40000'
+solve conc_molarity.solve 'FLASH.CONC("BENZENE")=0.01933896' 'FLASH.CONC("TOLUENE")=0.01289264'
+solve conc_partial_pressure.solve 'FLASH.CONC("BENZENE")=60000' 'FLASH.CONC("TOLUENE")=40000'
 # Mass concentration Z RHO MWS with MWS (78.114, 92.141) of the configuration
 # model: 0.01933896 x 78.114 and 0.01289264 x 92.141 kg/m3.
-solve conc_mass.solve 'FLASH.CONC("A")=1.51064352144' 'FLASH.CONC("B")=1.18794074224'
+solve conc_mass.solve 'FLASH.CONC("BENZENE")=1.51064352144' 'FLASH.CONC("TOLUENE")=1.18794074224'
 
 # The electrolyte method: K of WATER = H+ + OH- from the formation data,
 # dG 79.885 kJ/mol, on the mole-fraction scale:

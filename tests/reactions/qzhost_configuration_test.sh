@@ -11,7 +11,7 @@ out=$("$qzhost" --file "$file" VEXRXNCFG 2>&1); status=$?
 fail=0
 [ $status -eq 0 ] || { echo "FAIL: exit $status"; fail=1; }
 r1='  RXNPARAM\("R1"\)'
-for line in '^members: 33$' '^  DUMMYCUSTOMVAR +dir 0  $' '^  RXNPARAM +dir 0  $' \
+for line in '^members: 33$' '^  DUMMYCUSTOMVAR +structure +CUSTOMVARSTRUCT  dir 0 \(none\)$' '^  RXNPARAM +array +array of VEXRXNPARAMUNION  dir 0 \(none\)$' \
             "^ +1  ${r1#  }\\.POWERLAW\\(1\\)\\.AF +real 0\\.0$" \
             "^ +17  ${r1#  }\\.POWERLAW\\(1\\)\\.AR +real -10\\.0$" \
             "^ +32  ${r1#  }\\.POWERLAW\\(1\\)\\.DR\\.UPPER +real 1000000000000000\\.0$" \
@@ -23,11 +23,11 @@ for line in '^members: 33$' '^  DUMMYCUSTOMVAR +dir 0  $' '^  RXNPARAM +dir 0  $
             "^${r1}\\.QZ_LHHW_SET1 +set \\{\\}$" "^${r1}\\.QZ_GLHHW_SET1 +set \\{\\}$" \
             "^${r1}\\.QZ_EQUIL_SET1 +set \\{\\}$" "^${r1}\\.QZ_CUSTOM_SET1 +set \\{\\}$" \
             "^ +3  ${r1#  }\\.RXNCLASS +text \"PowerLaw\"$" \
-            "^ +7  ${r1#  }\\.RXNCOMPS +set \\{\"A\", \"B\"\\}$" \
+            "^ +7  ${r1#  }\\.RXNCOMPS +set \\{\"BENZENE\", \"TOLUENE\"\\}$" \
             '^ +8  ACTIVEPHASE +set \{"Liquid"\}$' \
-            "^ +22  ${r1#  }\\.EXPONENT\\(\"A\"\\)\\.SPEC +spec 4 \\(Fixed\\)$" \
-            "^ +23  ${r1#  }\\.EXPONENT\\(\"A\"\\) +integer 1$" \
-            "^${r1}\\.ACTIVECOMPSREV +set \\{\"A\", \"B\"\\}$" \
+            "^ +22  ${r1#  }\\.EXPONENT\\(\"BENZENE\"\\)\\.SPEC +spec 4 \\(Fixed\\)$" \
+            "^ +23  ${r1#  }\\.EXPONENT\\(\"BENZENE\"\\) +integer 1$" \
+            "^${r1}\\.ACTIVECOMPSREV +set \\{\"BENZENE\", \"TOLUENE\"\\}$" \
             '^elements: 5$' "^${r1}\\.POWERLAW\\(1\\)$" '^equations: 0$' '^views: consistent$'; do
   grep -qE -- "$line" <<<"$out" || { echo "FAIL: no line matches '$line'"; fail=1; }
 done

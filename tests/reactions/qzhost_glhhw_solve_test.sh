@@ -25,7 +25,7 @@ for powers in Standard Procedure; do
     'RATE("R1")=356.0173511'
   # ADSSCALE = 50001^2, ADSEXPRESS = (100001 / 50001)^2.
   qz_solve H.FLASH 1e-9 rate_glhhw_class.$powers.solve 'KADTERMSCALE(2)=0.5' \
-    'ADSSCALE=2500100001' 'CONCUSER("A")=200000' 'ADSEXPRESS=3.999920002'
+    'ADSSCALE=2500100001' 'CONCUSER("BENZENE")=200000' 'ADSEXPRESS=3.999920002'
 done
 # The same problems as type jobs: the instance H is the type's holder.
 as_type() {  # file, type

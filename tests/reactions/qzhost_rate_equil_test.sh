@@ -33,7 +33,7 @@ check() {
 
 expect "EQUILRXNRATE --file $files/rate_equil_type_job.problem" \
   '^held: EQUILRXNRATE\.FLASH in the test holder$' '^members: 29$' \
-  '^  EQUILCALC +dir 0' '^equations: 4$' \
+  '^  EQUILCALC +sub-model +CALCKEQ  dir 0 \(none\)$' '^equations: 4$' \
   '^  IF QZ_If11 \(depth 1\): abs\(-1\.0 \+ SOLMODE\) < 1e-05$' \
   '^    THEN SSEquilRate \(group 3\): KEQ\("R1"\) = CONCPROD$' \
   '^    ELSE DynEquilRate \(group 3\): RATE\("R1"\) = K \* \(KEQ\("R1"\) - CONCPROD\) / max\(KEQ\("R1"\), 1e-05\)$' \
@@ -41,7 +41,7 @@ expect "EQUILRXNRATE --file $files/rate_equil_type_job.problem" \
   '^views: consistent$'
 
 for powers in Standard Procedure; do
-  out=$("$qzhost" solve --file "$files/rate_equil_liquid.solve" \
+  out=$("$qzhost" solve --values all --file "$files/rate_equil_liquid.solve" \
         --set "H.IRXNCFGMODEL(1).POWMETHOD=$powers" --set "H.IRXNCFGMODEL(1).EPSPOW=0.0001" 2>&1)
   status=$?
   [ $status -eq 0 ] || { echo "FAIL: $powers: exit $status"; echo "$out"; fail=1; }
@@ -51,12 +51,12 @@ for powers in Standard Procedure; do
   check "$out" 'H.KEQ("R1")' 4.0
   check "$out" 'H.FLASH.SOLMODE' 1.0
   check "$out" 'H.FLASH.CONCPROD' 4.0
-  check "$out" 'H.FLASH.CONCUSER("B")' 4.0
-  check "$out" 'H.DRVFORCE(1).CONC("B")' 4.0
+  check "$out" 'H.FLASH.CONCUSER("TOLUENE")' 4.0
+  check "$out" 'H.DRVFORCE(1).CONC("TOLUENE")' 4.0
 done
 
-out=$("$qzhost" solve --file "$files/rate_equil_liquid.solve" --solmode 2 \
-      --fix 'H.DRVFORCE(1).CONC("B")=2.0' 2>&1)
+out=$("$qzhost" solve --values all --file "$files/rate_equil_liquid.solve" --solmode 2 \
+      --fix 'H.DRVFORCE(1).CONC("TOLUENE")=2.0' 2>&1)
 status=$?
 [ $status -eq 0 ] || { echo "FAIL: dynamic: exit $status"; echo "$out"; fail=1; }
 grep -q '^converged' <<<"$out" || { echo "FAIL: dynamic: not converged"; fail=1; }

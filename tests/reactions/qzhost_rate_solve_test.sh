@@ -15,13 +15,13 @@ check() {  # output, path, expected, tolerance
   fi
 }
 for powers in Standard Procedure; do
-  out=$("$qzhost" solve --file "$file" --set "H.IRXNCFGMODEL(1).POWMETHOD=$powers" \
+  out=$("$qzhost" solve --values all --file "$file" --set "H.IRXNCFGMODEL(1).POWMETHOD=$powers" \
         --set "H.IRXNCFGMODEL(1).EPSPOW=0.0001" 2>&1); status=$?
   [ $status -eq 0 ] || { echo "FAIL: $powers: exit $status"; fail=1; }
   grep -q '^converged' <<<"$out" || { echo "FAIL: $powers: not converged"; fail=1; }
   check "$out" 'H.K("R1")' 0.0988937086 1e-9
-  check "$out" 'H.FLASH.CONCUSER("A")' 2.0 1e-9
-  check "$out" 'H.FLASH.COMPDRVFORCETERM("A")' 4.0 1e-9
+  check "$out" 'H.FLASH.CONCUSER("BENZENE")' 2.0 1e-9
+  check "$out" 'H.FLASH.COMPDRVFORCETERM("BENZENE")' 4.0 1e-9
   check "$out" 'H.DRVFORCETERM("R1")' 4.0 1e-9
   check "$out" 'H.KREV("R1")' 0.0 1e-12
   check "$out" 'H.RATE("R1")' 1424.069404 1e-6

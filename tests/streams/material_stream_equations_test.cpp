@@ -620,8 +620,9 @@ TEST_F(StreamEquationsTest, ATearBetweenPortsOfDifferentComponentsFailsItsSoluti
   // inlet's 2 each of 311-313, 314-316, 323, 329 and 340.
   EXPECT_TRUE(report.structure.ok());
   EXPECT_EQ(report.structure.equations, 29);
-  EXPECT_EQ(report.message.rfind("at the starting point: procedure YW55IF_spcopyz failed", 0), 0u)
-      << report.message;
+  EXPECT_EQ(report.message,
+            "at the starting point: a procedure call failed: malformed call (flag 2); routine "
+            "tarnbrook YW55IF_spcopyz");
   ASSERT_FALSE(report.largest.empty());
   EXPECT_EQ(report.largest[0].equation, "S1.QZ_Eqn163[1_1]");
 }

@@ -21,8 +21,8 @@ check() {  # check NAME OUTPUT PATTERN...: each extended pattern matches a line
 out=$("$qzhost" POLYMERSTREAM 2>&1) || { echo "FAIL: qzhost POLYMERSTREAM exits $?"; fail=1; }
 members=$(awk '/^members: /{on=1; next} /^assignments /{on=0} on' <<<"$out" | awk '{print $1}')
 [ "$(wc -l <<<"$members")" -eq 314 ] || { echo "FAIL: $(wc -l <<<"$members") member lines"; fail=1; }
-check members "$out" '^members: 314$' '^  IN_F +dir 4  Input, \(Optional\)  port kind 1$' \
-  '^  OUT_P +dir 8  Output, \(Optional\)  port kind 1$'
+check members "$out" '^members: 314$' '^  IN_F +port +MATERIALPORTRP  dir 4 \(input port\)  port kind 1 \(material stream\)  Input, \(Optional\)$' \
+  '^  OUT_P +port +MATERIALPORTRP  dir 8 \(output port\)  port kind 1 \(material stream\)  Output, \(Optional\)$'
 [ "$(sed -n 1p <<<"$members")" = ASEFLOW_SCALE ] || { echo "FAIL: ASEFLOW_SCALE is not first"; fail=1; }
 [ "$(sed -n 48p <<<"$members")" = IN_F ] || { echo "FAIL: IN_F is not after the 47 links"; fail=1; }
 [ "$(tail -4 <<<"$members" | tr '\n' ' ')" = "RSET QZ_RARRAY_SET1 RARRAY N " ] ||

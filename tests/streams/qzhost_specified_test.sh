@@ -17,7 +17,7 @@ expect() {
 }
 fixed='spec 4 \(Fixed\)'
 expect "^  FR\.SPEC +$fixed +170 stands$"
-for c in A B; do
+for c in BENZENE TOLUENE; do
   expect "^  FCR\(\"$c\"\)\.SPEC +$fixed +199 stands$"
   expect "^  FCR\(\"$c\"\)\.LOWER +real 0\.0 +163 stands$"
   expect "^  FC\(\"$c\"\)\.LOWER +real 0\.0 +157 stands$"
@@ -34,7 +34,7 @@ expect "^  IN_F\.AV\.SPEC +$fixed +206 stands$"
 expect "^  F\.LOWER +real 0\.0 +149 stands$"
 expect "^  FR\.LOWER +real 0\.0 +153 stands$"
 # The inlet's own start fractions lose to the stream's 73 in every pass.
-grep -qE '^ +[0-9]+  IN_F\.Z\("A"\) +real 0\.5  \(beaten by a higher precedence\)$' <<<"$out" ||
+grep -qE '^ +[0-9]+  IN_F\.Z\("BENZENE"\) +real 0\.5  \(beaten by a higher precedence\)$' <<<"$out" ||
   { echo "FAIL: the inlet's own start fraction is not shown beaten"; fail=1; }
 
 user=$(mktemp)

@@ -42,6 +42,7 @@
 // with the check that it gave back every host block it took and freed none
 // twice or from elsewhere.
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -55,17 +56,20 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "catalog/container_types.h"
 #include "procedures/declarations.h"
 #include "procedures/procedure_table.h"
 #include "qzhost.h"
+#include "report.h"
 #include "types/value_types.h"
 #include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/log.h"
+#include "zebexp/messages.h"
 #include "zebexp/problem.h"
 #include "zebexp/procedures.h"
 #include "zebexp/references.h"
@@ -79,6 +83,13 @@ namespace {
 using Factory = QZ_ModelType* (*)();
 
 }  // namespace
+
+std::vector<std::string> TypeNames(const char* kind) {
+  std::vector<std::string> names;
+  for (const TypeRow& row : qztypes::kTypeRows)
+    if (kind == nullptr || std::strcmp(row.kind, kind) == 0) names.emplace_back(row.name);
+  return names;
+}
 
 QZ_ModelType* Host::Create(const TypeRow& row) {
   if (row.factory == nullptr) {
@@ -373,6 +384,8 @@ class CallRun {
     }
     std::printf("status %d (%s), failure flag %d\n", status, StatusText(status),
                 proc_->LastFailureFlag());
+    if (status < 0)
+      std::printf("%s: %s\n", row.name, zebexp::ProcedureFailureText(*proc_, status).c_str());
     for (const zebexp::HostCall& c : zebexp::CallLog::Get().Calls())
       if (c.op == "RoutineNotReady" || c.op == "RoutineFailed" || c.op == "ProcedureBroken")
         std::printf("  %s: %s\n", c.op.c_str(), Escaped(c.text).c_str());
@@ -428,6 +441,16 @@ class CallRun {
       if (count != a.elements.size()) return Bad(i, text, "as many elements as the sizes give");
     } else {
       a.elements.push_back(text);
+    }
+    // A real array of a declaration over a component list, given as a list
+    // of values, holds one value per component.
+    if (row.componentList && type == 4 && dims == 1 && text.find(':') == std::string::npos &&
+        !components_.empty() && a.elements.size() != components_.size()) {
+      Refuse(std::string(row.name) + ": input " + std::to_string(i + 1) + " holds " +
+             std::to_string(a.elements.size()) + " value(s); the " +
+             std::to_string(components_.size()) + " components of --components need " +
+             std::to_string(components_.size()) + ", one each");
+      return false;
     }
     if (!Count(row, a.elements.size())) return false;
     for (const std::string& e : a.elements) {
@@ -509,6 +532,8 @@ int PrepareCall(const CallGroup& group, CallRun& run) {
     if (a == "--components") {
       for (const std::string& c : Split(rest[++i], ','))
         if (!c.empty()) components.push_back(c);
+      if (!CheckComponents(std::string("--call ") + name + " --components", components, true))
+        return kBadArguments;
     } else if (a == "--size") {
       if (!Sizes(rest[++i], outputSizes))
         return Refuse(std::string("--size ") + rest[i] +
@@ -764,12 +789,66 @@ bool PrintInstanceTree(QZ_ModelType& top, zebexp::Problem& problem) {
     const std::vector<std::string> lines = zebexp::RenderModel(*m);
     std::printf("  %s (%s): equations %d, views %s\n", problem.PathOf(m).c_str(),
                 Escaped(m->QZ_DefaultDESCRIPTION()).c_str(), check.patternResult,
-                check.ok() ? "consistent" : "INCONSISTENT");
+                check.setUpResult < 0 ? "refused" : check.ok() ? "consistent" : "INCONSISTENT");
     for (const std::string& line : lines) std::printf("    %s\n", line.c_str());
     if (!check.ok()) std::printf("%s\n", check.Text().c_str());
     ok = ok && check.ok();
   }
   return ok;
+}
+
+// The class a member is made of, as the plug-in names it, without its
+// prefix: "TEMPERATURE", "MATERIALPORT"; an array's "array of MOLEFRACTION".
+std::string ClassOf(const QZ_Type& member) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(typeid(member).name(), nullptr, nullptr, &status), std::free);
+  std::string text = status == 0 && name ? name.get() : typeid(member).name();
+  const std::size_t open = text.find('<');
+  if (open != std::string::npos) {
+    const std::size_t end = text.find_first_of(",>", open);
+    text = "array of " + text.substr(open + 1, end - open - 1);
+  }
+  for (std::size_t at; (at = text.find("QZ_")) != std::string::npos;) text.erase(at, 3);
+  return text;
+}
+
+// One member of a type listing: its name, kind, class, the unit and
+// default of a value, its direction and a port's kind spelt out, and its
+// description.
+void PrintMember(const QZ_Type& m) {
+  const char* kind = dynamic_cast<const QZ_Matrix*>(&m) != nullptr        ? "array"
+                     : dynamic_cast<const QZ_VirtualBase*>(&m) != nullptr   ? "reference"
+                     : dynamic_cast<const QZ_PortType*>(&m) != nullptr      ? "port"
+                     : dynamic_cast<const QZ_StructureType*>(&m) != nullptr ? "structure"
+                     : dynamic_cast<const QZ_ModelType*>(&m) != nullptr     ? "sub-model"
+                     : dynamic_cast<const QZ_Set*>(&m) != nullptr           ? "set"
+                     : dynamic_cast<const QZ_Variable*>(&m) != nullptr      ? "variable"
+                     : dynamic_cast<const QZ_VarParam*>(&m) != nullptr      ? "parameter"
+                                                                            : "member";
+  const std::string type = ClassOf(m);
+  if (std::strcmp(kind, "member") == 0 && type.rfind("array of ", 0) == 0) kind = "array";
+  char head[160];
+  std::snprintf(head, sizeof head, "%-24s %-10s %s", m.Name(), kind, type.c_str());
+  std::string line = head;
+  if (const auto* value = dynamic_cast<const QZ_VarParam*>(&m);
+      value != nullptr && dynamic_cast<const QZ_Matrix*>(&m) == nullptr) {
+    const std::string unit = UnitOf(*value);
+    if (!unit.empty()) line += "  unit " + unit;
+    line += "  default " + zebexp::ValueText(value->CurrentValue());
+  }
+  const int direction = m.Direction();
+  line += "  dir " + std::to_string(direction) +
+          (direction == 4 ? " (input port)" : direction == 8 ? " (output port)" : " (none)");
+  if (dynamic_cast<const QZ_PortType*>(&m) != nullptr) {
+    const int port = m.HostPortType();
+    line += "  port kind " + std::to_string(port) +
+            (port == 1   ? " (material stream)"
+             : port == 2 ? " (work or heat stream)"
+                         : " (interface block)");
+  }
+  if (m.Description() != nullptr && m.Description()[0] != '\0') line += "  " + Escaped(m.Description());
+  std::printf("  %s\n", line.c_str());
 }
 
 // The type as the one instance of a problem, named as the type: the file's
@@ -824,14 +903,7 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   std::printf("%s (%s) %s\n", row.name, row.kind, Escaped(object->QZ_DefaultDESCRIPTION()).c_str());
   if (top != object) std::printf("held: %s.%s in the test holder\n", row.name, object->Name());
   std::printf("members: %d\n", object->PropertyCount());
-  for (int i = 0; i < object->PropertyCount(); ++i) {
-    const QZ_Type* m = object->Property(i);
-    std::string kind;
-    if (dynamic_cast<const QZ_PortType*>(m) != nullptr)
-      kind = "  port kind " + std::to_string(m->HostPortType());
-    std::printf("  %-24s dir %d  %s%s\n", m->Name(), m->Direction(),
-                Escaped(m->Description()).c_str(), kind.c_str());
-  }
+  for (int i = 0; i < object->PropertyCount(); ++i) PrintMember(*object->Property(i));
 
   // Each pass's assignments, named in the tree as the pass left it. The
   // log keeps them all, for what the instance's own assignments set.
@@ -872,7 +944,9 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   std::printf("equations: %d\n", check.patternResult);
   for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
   PrintCalls(*object);
-  std::printf("views: %s\n", check.ok() ? "consistent" : "INCONSISTENT");
+  // A type that refuses its set-up says so: its views are not compared.
+  std::printf("views: %s\n",
+              check.setUpResult < 0 ? "refused" : check.ok() ? "consistent" : "INCONSISTENT");
   if (!check.ok()) std::printf("%s\n", check.Text().c_str());
   bool treeOk = true;
   if (top != object && strcasecmp(row.name, "VEXRXNMODEL") == 0)
@@ -936,6 +1010,7 @@ void Usage() {
       "usage: qzhost [--plugin PATH] [--connect PORT ...] [--calls] [--file FILE] [TYPE ...]\n"
       "       qzhost [--plugin PATH] --script NAME TYPE ...\n"
       "       qzhost [--plugin PATH] --value-type NAME\n"
+      "       qzhost --components\n"
       "       qzhost [--plugin PATH] --call NAME [--components C,...] "
       "[--size N[xM...]] INPUT ... [--call ...]\n"
       "       qzhost [--plugin PATH] solve [--file FILE] [OPTION ...]\n"
@@ -955,6 +1030,10 @@ void Usage() {
       "                 problem file (below): set, components, list, listoption,\n"
       "                 global, fix, free and value, all before the step\n"
       "  --script NAME  the text of each TYPE's script NAME and its character count\n"
+      "  --components   the routine libraries' component table: name, aliases, molar\n"
+      "                 weight and normal boiling point; a component list names\n"
+      "                 only these (a named list may hold others), at most 64,\n"
+      "                 none twice\n"
       "  Exit code 0: done, 1: a type, call or solve failed, or host blocks were\n"
       "  left behind or freed twice, 2: bad arguments.\n\n%s\n",
       kCallUsage);
@@ -1074,6 +1153,8 @@ int Main(int argc, char** argv) {
       solve = true;
       solveRest.assign(argv + i + 1, argv + argc);
       break;
+    } else if (a == "--components") {
+      return ShowComponents();
     } else if (a == "--help" || a == "-h") {
       Usage();
       return kOk;
@@ -1090,6 +1171,7 @@ int Main(int argc, char** argv) {
     return Refuse("--script names a script of a TYPE (qzhost --help for usage)");
   Doing("reading the settings file");
   if (file != nullptr && !ReadFile(file, job.settings)) return kBadArguments;
+  if (!CheckStatements(job.settings)) return kBadArguments;
 
   void* plugin = LoadPlugin(pluginPath);
   if (plugin == nullptr) return kBadArguments;
@@ -1107,7 +1189,9 @@ int Main(int argc, char** argv) {
   if (names.empty()) return balance.Check(Summary(host));
   for (const char* name : names) {
     const TypeRow* row = FindType(name);
-    if (row == nullptr) return balance.Check(Refuse(std::string("unknown type ") + name));
+    if (row == nullptr)
+      return balance.Check(
+          Refuse(std::string("unknown type ") + name + DidYouMean(name, TypeNames(nullptr))));
     const int status = script != nullptr ? ShowScript(host, *row, script) : Show(host, *row, job);
     if (status != kOk) return balance.Check(status);
   }

@@ -134,7 +134,11 @@ bool ReadLine(const std::string& line, const std::string& where, std::vector<Sta
   st.verb = words.front();
   st.words.assign(words.begin() + 1, words.end());
   const int wanted = WordsOf(st.verb);
-  if (wanted < 0) return Refused(where + ": unknown statement \"" + st.verb + "\"");
+  if (wanted < 0)
+    return Refused(where + ": unknown statement \"" + st.verb + "\"" +
+                   DidYouMean(st.verb, {"instance", "structure", "place", "connect", "set",
+                                        "components", "list", "listoption", "global", "fix",
+                                        "free", "value", "solmode", "time"}));
   if (static_cast<int>(st.words.size()) != wanted)
     return Refused(where + ": " + st.verb + " takes " + std::to_string(wanted) + " word(s)");
   out.push_back(std::move(st));
@@ -209,6 +213,21 @@ bool NameList(const Statement& st, const std::string& text, std::vector<std::str
   return true;
 }
 
+// For a path the problem does not hold: the closest members of the object
+// its last part would belong to ("" when that object is not there either,
+// or no member is close).
+std::string MemberHint(const zebexp::Problem& problem, const std::string& path) {
+  if (problem.Find(path.c_str()) != nullptr) return "";
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('(', dot) != std::string::npos) return "";
+  auto* holder = dynamic_cast<QZ_Container*>(problem.Find(path.substr(0, dot).c_str()));
+  if (holder == nullptr) return "";
+  std::vector<std::string> members;
+  for (int i = 0; i < holder->PropertyCount(); ++i)
+    members.push_back(path.substr(0, dot + 1) + holder->Property(i)->Name());
+  return DidYouMean(path, members);
+}
+
 }  // namespace
 
 bool Apply(zebexp::Problem& problem, const Statement& st) {
@@ -245,13 +264,14 @@ bool Apply(zebexp::Problem& problem, const Statement& st) {
       return Refused(st.where + ": \"" + st.words[0] + "\" is no finite decimal number");
     problem.SetTime(t);
   }
-  return ok || Refused(st.where + ": " + why);
+  return ok || Refused(st.where + ": " + why + MemberHint(problem, st.words[0]));
 }
 
 bool AddStructure(Host& host, zebexp::Problem& problem, const Statement& st) {
   const TypeRow* row = FindType(st.words[1].c_str());
   if (row == nullptr || std::strcmp(row->kind, "structure") != 0)
-    return Refused(st.where + ": no structure type " + st.words[1]);
+    return Refused(st.where + ": no structure type " + st.words[1] +
+                   DidYouMean(st.words[1], TypeNames("structure")));
   QZ_ModelType* object = host.TryCreate(*row);
   if (object == nullptr) return false;
   std::string why;

@@ -30,6 +30,8 @@ constexpr int kBadArguments = 2;  // bad arguments, statements or files
 // exported class; every other type through its factory, reached by name.
 using qztypes::FindType;
 using qztypes::TypeRow;
+// The names of the types of a kind ("model", "structure", "port"; null: all).
+std::vector<std::string> TypeNames(const char* kind);
 
 // The plug-in as the host reaches it: its factories by name.
 class Host {
@@ -136,6 +138,25 @@ extern const char kStatementsUsage[];
 // problem finds them.
 QZ_VarParam* GenericConnectionFlag(QZ_PortType& port);
 QZ_COMPONENTLISTNAME* GenericComponentList(QZ_ModelType& object);
+
+// --- components and names (components.cpp) ---------------------------------------------
+
+// " (did you mean A, B or C?)": the (at most three) candidates closest to
+// `name`; "" when none is close.
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& candidates);
+// qzhost --components: the routine library's component table, with molar
+// weight and normal boiling point; returns the exit code.
+int ShowComponents();
+// A component list as the user gave it: at most the routines' limit of
+// names, each printable and without a double quote, none twice (without
+// regard to case, or a name and its alias) and, when `known`, each in the
+// routine library's table. False with one line on stderr naming the fault.
+bool CheckComponents(const std::string& where, const std::vector<std::string>& names, bool known);
+// Every statement's names before anything is built: instance, structure and
+// list names printable; the lists of components and list statements as
+// CheckComponents takes them (an instance's components known to the table).
+// False with one line on stderr.
+bool CheckStatements(const std::vector<Statement>& statements);
 
 // --- qzhost solve ----------------------------------------------------------------------
 

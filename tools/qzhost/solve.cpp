@@ -12,6 +12,7 @@
 
 #include "catalog/container_types.h"
 #include "qzhost.h"
+#include "report.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/log.h"
@@ -30,7 +31,7 @@ const char kSolveUsage[] =
     "                    [--fix PATH=VALUE ...] [--free PATH ...]\n"
     "                    [--value PATH=VALUE ...] [--solmode N] [--time T]\n"
     "                    [--max-iterations N] [--tolerance X] [--check-views] [--evaluate]\n"
-    "                    [--no-initialise]\n"
+    "                    [--no-initialise] [--values all] [--json]\n"
     "  A problem is top-level instances of model types, connections of their ports,\n"
     "  the user's settings and the user's values, from a file (the statements below)\n"
     "  and options: each option is the statement of its name, its words joined by\n"
@@ -64,6 +65,13 @@ const char kSolveUsage[] =
     "  --no-initialise turns the step off. It\n"
     "  prints what it started. A local parameter set's name (DSID) starts at its\n"
     "  routine's answer in any case.\n"
+    "  After a solve: a stream table (one column per material stream and flash\n"
+    "  element: T, P, F, VF, H, RHO and the phases' fractions, with units, to 6\n"
+    "  significant digits) and the values the table does not show, each with its\n"
+    "  unit; --values all: every variable's value, those in no equation marked.\n"
+    "  --json: the result as one JSON document on stdout (status, iterations, the\n"
+    "  degrees-of-freedom report, the largest residuals, the stream table and\n"
+    "  every value with its unit) and nothing else.\n"
     "  Exit code 0: solved, 1: not solved, 2: bad arguments, files or statements.\n";
 
 void SolveUsage() { std::printf(kSolveUsage, kStatementsUsage); }
@@ -112,7 +120,8 @@ int EvaluateEquations(zebexp::Problem& problem) {
   // The system's start: time derivatives 0, the outputs of calls without
   // inputs (the solution mode) at their routines' values.
   { zebexp::SteadyStateSystem start(problem); }
-  std::printf("equations at the problem's values (not solved):\n");
+  std::printf("equations at the problem's values (not solved), residual and text:\n");
+  const EquationTexts texts(problem);
   for (const QZ_ModelType* model : problem.Models())
     for (const QZ_EquationType* equation : zebexp::ActiveEquations(*model)) {
       if (equation == nullptr) continue;
@@ -122,8 +131,9 @@ int EvaluateEquations(zebexp::Problem& problem) {
         continue;
       }
       const zebexp::Evaluation e = zebexp::Evaluate(*equation);
-      std::printf("  %-40s %s\n", name.c_str(),
-                  e.ok ? zebexp::RealText(e.value).c_str() : ("no value: " + e.error).c_str());
+      std::printf("  %-40s %s  %s\n", name.c_str(),
+                  e.ok ? zebexp::RealText(e.value).c_str() : ("no value: " + e.error).c_str(),
+                  texts.Of(name).c_str());
     }
   return kOk;
 }
@@ -142,6 +152,8 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   options.initialise = true;
   bool checkViews = false;
   bool evaluate = false;
+  bool allValues = false;
+  bool json = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string a = arguments[i];
     if (a == "--help" || a == "-h") {
@@ -158,6 +170,17 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     }
     if (a == "--no-initialise") {
       options.initialise = false;
+      continue;
+    }
+    if (a == "--json") {
+      json = true;
+      continue;
+    }
+    if (a == "--values") {
+      if (i + 1 == arguments.size() || std::string(arguments[i + 1]) != "all")
+        return Refuse("solve: --values takes all (every variable's value)");
+      allValues = true;
+      ++i;
       continue;
     }
     if (!IsOption(a)) {
@@ -206,9 +229,11 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     int number = 1;
     for (std::string line; std::getline(embedded, line); ++number)
       ReadLine(line, "default:" + std::to_string(number), statements);
-    std::printf("the embedded default problem:\n%s", kDefaultProblem);
+    if (!json) std::printf("the embedded default problem:\n%s", kDefaultProblem);
   }
 
+  // Names and components are checked before anything is made.
+  if (!CheckStatements(statements)) return kBadArguments;
   Doing("building the problem");
   zebexp::CallLog::Get().SetEnabled(false);
   zebexp::AssignmentLog::Get().SetEnabled(false);
@@ -224,7 +249,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     if (st.verb == "instance") {
       const TypeRow* row = FindType(st.words[1].c_str());
       if (row == nullptr || std::strcmp(row->kind, "model") != 0)
-        return bad(st, "no model type " + st.words[1]);
+        return bad(st, "no model type " + st.words[1] + DidYouMean(st.words[1], TypeNames("model")));
       // An external-variable type is held as the type job holds it: the
       // holder is the instance NAME, the type its member FLASH.
       QZ_ModelType* held = nullptr;
@@ -275,40 +300,67 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   for (const Statement& st : statements)
     if (IsValue(st) && !Apply(problem, st)) return kBadArguments;
 
-  std::printf("problem: %d instance(s), %d connection(s)\n", problem.InstanceCount(),
-              problem.ConnectionCount());
+  if (evaluate && json) return Refuse("solve: --json reports a solve; --evaluate solves nothing");
+  if (!json)
+    std::printf("problem: %d instance(s), %d connection(s)\n", problem.InstanceCount(),
+                problem.ConnectionCount());
   if (evaluate) return EvaluateEquations(problem);
+  // The largest scaled residual with the equation that holds it, and the
+  // sum of squared scaled residuals, which the line search reduces (it may
+  // fall while the largest grows).
   options.progress = [](const zebexp::SolveOptions::Progress& p) {
-    if (p.iteration == 0)
-      std::printf("iteration %2d: residual %s\n", p.iteration, Short(p.residual).c_str());
-    else
-      std::printf("iteration %2d: residual %s, step %s (fraction %s)\n", p.iteration,
-                  Short(p.residual).c_str(), Short(p.step).c_str(), Short(p.fraction).c_str());
+    std::string line = "iteration " + std::string(p.iteration < 10 ? " " : "") +
+                       std::to_string(p.iteration) + ": residual " + Short(p.residual);
+    if (!p.equation.empty() && p.residual > 0) line += " (" + p.equation + ")";
+    line += ", sum of squares " + Short(p.measure);
+    if (p.iteration > 0)
+      line += ", step " + Short(p.step) + " (fraction " + Short(p.fraction) + ")";
+    std::printf("%s\n", line.c_str());
   };
-  options.checked = [](const zebexp::StructureReport& structure) {
+  // The named equations of a report that is not square, each with its
+  // text, and what fixed each variable of an over-specified part.
+  options.checked = [&problem](const zebexp::StructureReport& structure) {
     std::printf("degrees of freedom: %s\n", structure.Text().c_str());
+    if (structure.ok()) return;
+    const EquationTexts texts(problem);
+    std::vector<std::string> named = structure.overEquations;
+    named.insert(named.end(), structure.underEquations.begin(), structure.underEquations.end());
+    if (!named.empty()) std::printf("equations:\n");
+    texts.Print(named, "  ");
+    bool header = false;
+    for (const std::string& v : structure.overVariables) {
+      const std::string by = FixedBy(problem, v);
+      if (by.empty()) continue;
+      if (!header) std::printf("fixed:\n");
+      header = true;
+      std::printf("  %s\n", by.c_str());
+    }
   };
   options.initialised = [](const zebexp::InitialiseReport& initialisation) {
     std::printf("initialisation: %s\n", initialisation.Text().c_str());
   };
+  if (json) {  // one JSON document and nothing else on stdout
+    options.progress = nullptr;
+    options.checked = nullptr;
+    options.initialised = nullptr;
+  }
   Doing("solving the problem");
   const zebexp::SolveReport report = zebexp::Solve(problem, options);
-  std::printf("%s\n", report.Text().c_str());
-
-  std::printf("values:\n");
-  for (QZ_Variable* v : problem.Variables()) {
-    if (problem.Representative(v) != v) continue;
-    const std::string name = problem.GroupName(v);
-    bool fixed = v->CurrentSpec() == QZ_SPEC_FIXED;
-    for (const QZ_Variable* m : problem.Matched(v))
-      fixed = fixed || m->CurrentSpec() == QZ_SPEC_FIXED;
-    bool unused = false;
-    for (const std::string& u : report.structure.unused) unused = unused || u == name;
-    std::printf("  %-40s %s%s\n", name.c_str(), zebexp::RealText(v->v()).c_str(),
-                fixed    ? "  (fixed)"
-                : unused ? "  (in no equation)"
-                         : "");
+  if (json) {
+    PrintJson(report, StreamColumns(problem), Values(problem, report.structure.unused));
+    return report.converged ? kOk : kFailed;
   }
+  std::printf("%s\n", report.Text().c_str());
+  if (!report.largest.empty()) {
+    std::vector<std::string> largest;
+    for (const zebexp::SolveReport::Residual& r : report.largest) largest.push_back(r.equation);
+    std::printf("equations of the largest residuals:\n");
+    EquationTexts(problem).Print(largest, "  ");
+  }
+
+  const std::vector<StreamColumn> columns = StreamColumns(problem);
+  PrintStreamTable(columns);
+  PrintValues(Values(problem, report.structure.unused), columns, allValues);
   return report.converged ? kOk : kFailed;
 }
 

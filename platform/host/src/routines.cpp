@@ -372,6 +372,22 @@ int DefineRoutineListSegments(int id, const char* const* names, int count) {
   return DefineListNames(kSegmentNames, &Loader::segments, "segment", id, names, count);
 }
 
+bool RoutineComponents(const char* library, std::vector<RoutineComponent>& table) {
+  table.clear();
+  RoutineLibrary* loaded = LoadRoutineLibrary(library);
+  if (loaded == nullptr) return false;
+  using Entry = int (*)(int, const char**, const char**, double*, double*);
+  const auto entry = reinterpret_cast<Entry>(RoutineAddress(loaded, kComponentEntry));
+  if (entry == nullptr) return false;
+  const int count = entry(-1, nullptr, nullptr, nullptr, nullptr);
+  for (int i = 0; i < count; ++i) {
+    RoutineComponent c{};
+    entry(i, &c.name, c.aliases, &c.molarWeight, &c.boilingPoint);
+    table.push_back(c);
+  }
+  return true;
+}
+
 void UnloadRoutineLibraries() {
   Loader& loader = TheLoader();
   std::lock_guard<std::mutex> lock(loader.mutex);

@@ -17,6 +17,7 @@
 #include "sparse_lu.h"
 #include "zebexp/equations.h"
 #include "zebexp/evaluate.h"
+#include "zebexp/messages.h"
 #include "zebexp/procedures.h"
 #include "zebexp/testing.h"
 #include "zebexp/vars.h"
@@ -880,8 +881,7 @@ struct SteadyStateSystem::State {
       int position = 0;
       residualStatus[i] = p->Residuals(values.data(), position);
       if (residualStatus[i] < 0 && why != nullptr && why->empty())
-        *why = std::string("procedure ") + p->ProcedureName() + " failed with status " +
-               std::to_string(residualStatus[i]);
+        *why = "a procedure call failed: " + ProcedureFailureText(*p, residualStatus[i]);
     }
     return residualStatus[i] < 0 ? nullptr : &callResiduals[i];
   }
@@ -898,8 +898,8 @@ struct SteadyStateSystem::State {
       int position = 0;
       jacobianStatus[i] = p->Jacobian(values.data(), position);
       if (jacobianStatus[i] < 0 && why != nullptr && why->empty())
-        *why = std::string("the derivatives of procedure ") + p->ProcedureName() +
-               " failed with status " + std::to_string(jacobianStatus[i]);
+        *why = "a procedure call's derivatives failed: " +
+               ProcedureFailureText(*p, jacobianStatus[i]);
     }
     return jacobianStatus[i] < 0 ? nullptr : &callJacobian[i];
   }
@@ -2532,7 +2532,13 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       return end(x);
     }
     report.residual = LargestScaled(r, scales);
-    if (options.progress) options.progress({iteration, report.residual, step, fraction});
+    if (options.progress) {
+      std::size_t held = 0;
+      for (std::size_t i = 0; i < r.size(); ++i)
+        if (!(std::fabs(r[i]) / scales[i] <= std::fabs(r[held]) / scales[held])) held = i;
+      options.progress({iteration, report.residual, step, fraction, SumOfSquares(r, scales),
+                        r.empty() ? std::string() : system.EquationName(static_cast<int>(held))});
+    }
     // A residual that is not finite (a division by zero of a model's own)
     // ends the solve, naming its equation.
     for (std::size_t i = 0; i < r.size(); ++i) {

@@ -3,9 +3,26 @@
 // "Message" on the model, with the text.
 #pragma once
 
+#include <string>
+
 #include "zebexp/api.h"
 
 class QZ_Type;
+class QZ_ProcedureType;
 
 // `text` is copied; null reads as "".
 ZEBEXP_API void QZ_ReportMessage(const QZ_Type* source, const char* text);
+
+namespace zebexp {
+
+// A routine's failure flag in words, as the routine libraries document it
+// (platform/routines/README.md): "input out of range (flag 4)".
+ZEBEXP_API std::string RoutineFlagText(int flag);
+// Why a call of `procedure` gave `status` (one of QZ_ProcedureType's
+// statuses), the routine second: "component list ... (flag 3); routine
+// wql YW55IF_gpi0wx", "routine library 'wql' not found in /x; routine wql
+// YW55IF_gpi0wx". Read at once after the call: a library that cannot be
+// loaded or lacks the entry gives the loader's reason.
+ZEBEXP_API std::string ProcedureFailureText(const QZ_ProcedureType& procedure, int status);
+
+}  // namespace zebexp

@@ -20,6 +20,8 @@
 // types both sides share.
 #pragma once
 
+#include <vector>
+
 namespace zebexp {
 
 // The fourteen-argument entry (compatibility levels 1 and 2). Every argument
@@ -45,12 +47,15 @@ inline constexpr int kMaxListComponents = 64;
 //   int QZR_SetComponentList(int id, int count, const char* const* names)
 //   int QZR_SetListSegments(int id, int count, const char* const* names)
 //   unsigned QZR_Levels(void)
+//   int QZR_Component(int index, const char** name, const char** aliases,
+//                     double* mw, double* tb)
 //   void QZR_SetSolutionMode(int mode)
 //   void QZR_LastCall(QZR_CallRecord*), void QZR_ResetCalls(void)
 inline constexpr const char* kSetComponentListEntry = "QZR_SetComponentList";
 inline constexpr const char* kSetListSegmentsEntry = "QZR_SetListSegments";
 inline constexpr const char* kSetSolutionModeEntry = "QZR_SetSolutionMode";
 inline constexpr const char* kLevelsEntry = "QZR_Levels";
+inline constexpr const char* kComponentEntry = "QZR_Component";
 inline constexpr const char* kLastCallEntry = "QZR_LastCall";
 inline constexpr const char* kResetCallsEntry = "QZR_ResetCalls";
 
@@ -104,6 +109,18 @@ inline constexpr int kDynamicMode = 2;
 // False (nothing changed) for any other mode.
 bool SetSolutionMode(int mode);
 int SolutionMode();
+
+// One row of a routine library's component table.
+struct RoutineComponent {
+  const char* name;
+  const char* aliases[3];  // null where there are fewer
+  double molarWeight;      // kg/kmol
+  double boilingPoint;     // normal boiling point, K; 0 for a species that does not vaporise
+};
+// The component table of the routine library of that name, as its service
+// entry gives it (the names and aliases live as long as the library); false
+// with LastRoutineError when the library cannot be loaded or keeps none.
+bool RoutineComponents(const char* library, std::vector<RoutineComponent>& table);
 
 // For tests: closes every routine library and forgets it. Addresses taken
 // from them are dangling afterwards. Component lists and the configured

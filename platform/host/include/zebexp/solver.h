@@ -165,6 +165,8 @@ struct ZEBEXP_API SolveOptions {
     double residual;  // the largest scaled residual
     double step;      // the largest step taken, relative to max(1, |x|); 0 at 0
     double fraction;  // the part of the Newton step taken; 0 at 0
+    double measure;   // the sum of squared scaled residuals, which the line search reduces
+    std::string equation;  // the equation of the largest scaled residual
   };
   std::function<void(const Progress&)> progress;
   // Called with the degrees-of-freedom check, before the first iteration.

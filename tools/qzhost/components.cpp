@@ -1,0 +1,167 @@
+// The components a user names, checked against the routine library's
+// component table before anything is built, and the closest names offered
+// for a name that is not known.
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "qzhost.h"
+#include "zebexp/routines.h"
+
+namespace qzhost {
+namespace {
+
+// The library of the property routines, whose table every routine library
+// shares.
+constexpr const char* kPropertyLibrary = "wql";
+
+// Absolute zero in the routines' temperature unit, C.
+constexpr double kZeroCelsius = 273.15;
+
+bool Printable(const std::string& name) {
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The table row a name or alias names (without regard to case and trailing
+// blanks, as the routines match them); -1 for none.
+int Row(const std::vector<zebexp::RoutineComponent>& table, std::string name) {
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (strcasecmp(table[i].name, name.c_str()) == 0) return static_cast<int>(i);
+    for (const char* alias : table[i].aliases)
+      if (alias != nullptr && strcasecmp(alias, name.c_str()) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The number of single-character edits from a to b, without regard to case.
+std::size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) ==
+                        std::toupper(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& candidates) {
+  // Close: at most a third of the name's characters changed (and at least
+  // one allowed); the three closest, closest first.
+  const std::size_t most = std::max<std::size_t>(1, name.size() / 3);
+  std::vector<std::pair<std::size_t, std::string>> close;
+  for (const std::string& c : candidates) {
+    const std::size_t d = Distance(name, c);
+    if (d <= most && std::none_of(close.begin(), close.end(),
+                                  [&](const auto& x) { return x.second == c; }))
+      close.emplace_back(d, c);
+  }
+  std::stable_sort(close.begin(), close.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  if (close.size() > 3) close.resize(3);
+  if (close.empty()) return "";
+  std::string text = " (did you mean ";
+  for (std::size_t i = 0; i < close.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == close.size() ? " or " : ", ") + close[i].second;
+  return text + "?)";
+}
+
+int ShowComponents() {
+  std::vector<zebexp::RoutineComponent> table;
+  if (!zebexp::RoutineComponents(kPropertyLibrary, table))
+    return Refuse(std::string("no component table: ") + zebexp::LastRoutineError(), kFailed);
+  std::printf("components of the routine library %s: %zu\n", kPropertyLibrary, table.size());
+  std::printf("  %-10s %-22s %12s %14s\n", "name", "aliases", "MW kg/kmol", "Tb C");
+  for (const zebexp::RoutineComponent& c : table) {
+    std::string aliases;
+    for (const char* a : c.aliases)
+      if (a != nullptr) aliases += (aliases.empty() ? "" : ",") + std::string(a);
+    char tb[32] = "-";  // an aqueous species does not boil
+    if (c.boilingPoint > 0) std::snprintf(tb, sizeof tb, "%.2f", c.boilingPoint - kZeroCelsius);
+    std::printf("  %-10s %-22s %12.3f %14s\n", c.name, aliases.empty() ? "-" : aliases.c_str(),
+                c.molarWeight, tb);
+  }
+  return kOk;
+}
+
+bool CheckComponents(const std::string& where, const std::vector<std::string>& names,
+                     bool known) {
+  const auto refused = [&](const std::string& why) {
+    Refuse(where + ": " + why);
+    return false;
+  };
+  if (static_cast<int>(names.size()) > zebexp::kMaxListComponents)
+    return refused(std::to_string(names.size()) + " components; a list holds at most " +
+                   std::to_string(zebexp::kMaxListComponents));
+  for (const std::string& name : names) {
+    if (name.find('"') != std::string::npos)
+      return refused("component " + name + ": a name holds no double quote");
+    if (!Printable(name))
+      return refused("component " + name + ": a name holds printable characters only");
+  }
+  std::vector<zebexp::RoutineComponent> table;
+  const bool haveTable = zebexp::RoutineComponents(kPropertyLibrary, table);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j) {
+      const int a = haveTable ? Row(table, names[i]) : -1;
+      const bool same =
+          Upper(names[i]) == Upper(names[j]) || (a >= 0 && a == Row(table, names[j]));
+      if (same)
+        return refused("component " + names[i] + " twice in the list (as " + names[j] + " and " +
+                       names[i] + ")");
+    }
+  // Without the table (the routine library cannot be loaded) the routines'
+  // own failure names the reason.
+  if (!known || !haveTable) return true;
+  for (const std::string& name : names) {
+    if (Row(table, name) >= 0) continue;
+    std::vector<std::string> all;
+    for (const zebexp::RoutineComponent& c : table) all.emplace_back(c.name);
+    std::string list;
+    for (const std::string& c : all) list += (list.empty() ? "" : ", ") + c;
+    return refused("unknown component " + name + DidYouMean(name, all) + "; known: " + list +
+                   " (qzhost --components)");
+  }
+  return true;
+}
+
+bool CheckStatements(const std::vector<Statement>& statements) {
+  for (const Statement& st : statements) {
+    if ((st.verb == "instance" || st.verb == "structure" || st.verb == "list") &&
+        !Printable(st.words[0]))
+      return Refuse(st.where + ": the name " + st.words[0] +
+                    " holds printable characters only (no blank or control byte)") != kOk &&
+             false;
+    if (st.verb != "components" && st.verb != "list") continue;
+    std::vector<std::string> names;
+    if (!st.words[1].empty()) names = Split(st.words[1], ',');
+    if (std::find(names.begin(), names.end(), "") != names.end())
+      return Refuse(st.where + ": an empty name in \"" + st.words[1] + "\"") != kOk && false;
+    // A named list may hold components the property routines do not know
+    // (non-conventional solids); an instance's list holds those they know.
+    if (!CheckComponents(st.where, names, st.verb == "components")) return false;
+  }
+  return true;
+}
+
+}  // namespace qzhost
