@@ -22,7 +22,7 @@ namespace qztest {
 std::size_t Mark() { return zebexp::CallLog::Get().Calls().size(); }
 
 Lines Calls(std::size_t from, const std::set<std::string>& ops, const QZ_Container& top) {
-  const zebexp::Names names(&top);
+  const zebexp::Names names(&top, zebexp::Names::Unnamed::ByAddress);
   Lines out;
   const auto& calls = zebexp::CallLog::Get().Calls();
   for (std::size_t i = from; i < calls.size(); ++i) {
@@ -49,7 +49,7 @@ bool Logged(std::size_t from, const QZ_Container& top, const std::string& text) 
 }
 
 Lines Assigned(const QZ_Container& top) {
-  const zebexp::Names names(&top);
+  const zebexp::Names names(&top, zebexp::Names::Unnamed::ByAddress);
   Lines out;
   for (const zebexp::AssignmentRecord& r : zebexp::AssignmentLog::Get().Records()) {
     std::string target = r.holder != nullptr ? names.Of(r.holder) : "(removed)";

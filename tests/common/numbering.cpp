@@ -79,7 +79,7 @@ Lines EquationNumbering(const QZ_ModelType& model, int ownGroupBase) {
 Lines AssignmentNumbering(const std::vector<zebexp::AssignmentRecord>& records,
                           const QZ_Container& top) {
   Lines problems;
-  const zebexp::Names names(&top);
+  const zebexp::Names names(&top, zebexp::Names::Unnamed::ByAddress);
   const zebexp::AssignmentRecord* previous = nullptr;
   for (const zebexp::AssignmentRecord& r : records) {
     const bool sameRun = previous != nullptr && previous->a == r.a &&

@@ -301,7 +301,7 @@ std::string ListingText(const ListedEquation& e) {
 std::vector<ListedEquation> RegisteredEquations(const QZ_ModelType& model, int groupBase,
                                                 StatementRange range) {
   const zebexp::EquationRecord record(model);
-  const zebexp::Names names(&model);
+  const zebexp::Names names(&model, zebexp::Names::Unnamed::ByAddress);
   std::vector<ListedEquation> out;
   for (int i = 0; i < record.EquationCount(); ++i) {
     const QZ_EquationType* e = record.Equation(i);
@@ -327,7 +327,7 @@ std::vector<ListedEquation> RegisteredEquations(const QZ_ModelType& model, int g
 
 std::vector<ListedEquation> RegisteredConditions(const QZ_ModelType& model, StatementRange range) {
   const zebexp::EquationRecord record(model);
-  const zebexp::Names names(&model);
+  const zebexp::Names names(&model, zebexp::Names::Unnamed::ByAddress);
   std::vector<ListedEquation> out;
   for (int i = 0; i < record.ConditionCount(); ++i) {
     if (!InRange(record.ConditionName(i), "QZ_If", range)) continue;

@@ -165,7 +165,7 @@ TEST_F(Expressions, TokensThatFormNoExpressionAreRefused) {
 // Parentheses stand where the tokens nest against the usual binding.
 TEST_F(Expressions, RenderedTextKeepsTheTokensStructure) {
   const Token x = T::Var(X), y = T::Var(Y), z = T::Var(Z);
-  const zebexp::Names names(&model);
+  const zebexp::Names names(&model, zebexp::Names::Unnamed::ByAddress);
   struct Case {
     std::vector<Token> tokens;
     const char* text;

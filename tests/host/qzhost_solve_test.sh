@@ -80,11 +80,11 @@ expect 1 "--instance S1=WORKSTREAM --instance S2=WORKSTREAM --connect S1.OUT_WS=
 expect 1 "--instance S1=WORKSTREAM --free S1.W" \
   '^under-specified by 1: fix 1 of S1\.W, S1\.IN_WS\.W, S1\.OUT_WS\.W ' \
   '^not converged: the degrees-of-freedom check failed: 4 equations, 5 unknowns: under-specified$'
-# A list longer than the routine libraries take (64 names): the build says
-# so, naming the model and the count, before any routine is called.
+# A list longer than the routine libraries take (64 names) is refused
+# before anything is built, naming the count and the limit.
 { echo "instance S MATERIALSTREAM"; echo "components S $(seq -s, -f 'C%g' 1 65)"; } >"$dir/long.txt"
-expect 1 "--file $dir/long.txt" \
-  '^qzhost: the problem did not build: the component list of S holds 65 components; the routine libraries take at most 64$'
+expect 2 "--file $dir/long.txt" \
+  ': 65 components; a list holds at most 64$'
 
 # A two-phase feed: one column for the stream and one for its flash
 # element, values to six figures with their units (the file's head derives

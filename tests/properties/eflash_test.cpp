@@ -665,8 +665,8 @@ bool OwnedBy(const QZ_Type* object, const QZ_Container& container) {
 // flash's top, the chemistry's as CHEM.NAME.
 template <class Flash>
 std::string TokensOf(Driven<Flash>& d, const char* chemistry, const char* name) {
-  const zebexp::Names own(&d.top());
-  const zebexp::Names chem(&d.chemistry(chemistry));
+  const zebexp::Names own(&d.top(), zebexp::Names::Unnamed::ByAddress);
+  const zebexp::Names chem(&d.chemistry(chemistry), zebexp::Names::Unnamed::ByAddress);
   return flash_test::Tokens(d.flash(), name, [&](const QZ_VarParam* v) {
     const std::string named = own.Of(v);  // an element outside: its address
     return OwnedBy(v, d.chemistry(chemistry)) || named.rfind("<", 0) == 0 ? "CHEM." + chem.Of(v)

@@ -286,7 +286,7 @@ void ExpectRefusedWithoutComponentC(QZ_ModelType& model) {
 }
 
 std::string Tokens(QZ_ModelType& model, const QZ_Container& top, const char* name) {
-  const zebexp::Names names(&top);
+  const zebexp::Names names(&top, zebexp::Names::Unnamed::ByAddress);
   return Tokens(model, name, [&names](const QZ_VarParam* v) { return names.Of(v); });
 }
 
@@ -324,7 +324,7 @@ std::string Tokens(QZ_ModelType& model, const char* name,
 
 Lines Registrations(QZ_ModelType& model, const QZ_Container& top) {
   const zebexp::ConsistencyReport report = zebexp::CheckConsistency(model, 0);
-  const zebexp::Names names(&top);
+  const zebexp::Names names(&top, zebexp::Names::Unnamed::ByAddress);
   const zebexp::EquationRecord record(model);
   Lines out;
   for (int i = 0; i < record.EquationCount(); ++i) {

@@ -520,7 +520,7 @@ class StreamResidualsTest : public StreamEquationsTest {
   Lines Unsatisfied() {
     Lines out;
     std::map<QZ_ProcedureType*, std::vector<double>> calls;
-    const zebexp::Names names(&m_stream);
+    const zebexp::Names names(&m_stream, zebexp::Names::Unnamed::ByAddress);
     for (const QZ_EquationType* e : zebexp::ActiveEquations(m_stream)) {
       // Statements 1 to 202 only: the feed block and what follows it hold
       // at states of their own, which their tests make.

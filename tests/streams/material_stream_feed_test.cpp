@@ -998,7 +998,7 @@ TEST_F(FeedTest, TheWorkedExamplesDeclareTheirOperandsInTokenOrder) {
     QZ_ModelType::m_stLastGroup = 0;
     ASSERT_GE(feed.Stream().SetUpEquations(), 0);
     const zebexp::EquationRecord record(feed.Stream());
-    const zebexp::Names names(&feed.Stream());
+    const zebexp::Names names(&feed.Stream(), zebexp::Names::Unnamed::ByAddress);
     std::vector<std::string> declared;
     for (int i = 0; i < record.NonZeroCalls(); ++i)
       if (record.NonZeroGroup(i) == 144) declared.push_back(names.Of(record.NonZeroVariable(i)));

@@ -184,7 +184,8 @@ struct Names::Table {
   }
 };
 
-Names::Names(const QZ_Container* top) : m_table(std::make_unique<Table>()) {
+Names::Names(const QZ_Container* top, Unnamed unnamed)
+    : m_table(std::make_unique<Table>()), m_unnamed(unnamed) {
   m_table->Add(top, "");
   // After the whole tree, so that a linked object inside it keeps its own
   // path; links found on the way are taken in turn.
@@ -211,8 +212,9 @@ std::string Names::Of(const QZ_Type* object) const {
   }
   // An unnamed value (a constant a model made for an expression) reads as
   // its value.
-  if (const auto* value = dynamic_cast<const QZ_VarParam*>(object))
-    return "unnamed(" + ValueText(value->CurrentValue()) + ")";
+  if (m_unnamed == Unnamed::ByValue)
+    if (const auto* value = dynamic_cast<const QZ_VarParam*>(object))
+      return "unnamed(" + ValueText(value->CurrentValue()) + ")";
   char buf[32];
   std::snprintf(buf, sizeof buf, "<%p>", static_cast<const void*>(object));
   return buf;

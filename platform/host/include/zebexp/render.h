@@ -32,11 +32,13 @@ ZEBEXP_API std::string ValueText(const YWValue& value);
 
 // How objects are named: by their path among the members of `top` (its
 // registered members, theirs, array elements); an object outside that tree
-// by its registered name and the names of its owners; an unnamed one by its
-// address.
+// by its registered name and the names of its owners; an unnamed value (a
+// constant a model made for an expression) by its value, "unnamed(real 2.0)",
+// or, where a reader must tell two such objects apart, by its address.
 class ZEBEXP_API Names {
  public:
-  explicit Names(const QZ_Container* top);
+  enum class Unnamed { ByValue, ByAddress };
+  explicit Names(const QZ_Container* top, Unnamed unnamed = Unnamed::ByValue);
   ~Names();
   Names(const Names&) = delete;
   Names& operator=(const Names&) = delete;
@@ -45,6 +47,7 @@ class ZEBEXP_API Names {
  private:
   struct Table;
   std::unique_ptr<Table> m_table;
+  Unnamed m_unnamed;
 };
 
 // One expression; the text of the parser's complaint, in angle brackets,
