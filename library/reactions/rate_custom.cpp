@@ -26,7 +26,6 @@ static_assert(qz::links::CUSTOMRXNRATE::kCount == 4 &&
               "custom rate model: 92 members");
 
 using qz::SameText;
-using qz::rates::AssignFinite;
 using qz::rates::ElementValue;
 
 using qz::rates::ParametersOf;
@@ -158,13 +157,12 @@ void QZ_CUSTOMRXNRATE::Assignments(qz::AssignmentRun& run) {
   const double c2 = rp.CONCUNITCONV2.v();
   if (SameText(rp.CBASIS.v(), "Partial pressure") && c2 > 0.001)
     for (QZ_StringSetIter i(comps); i.More(); i.Next())
-      AssignFinite(run, *this, 35, qz::LowerOf(CONCUSER.FindElement(i.v())), (-1.0 * c2) / c1);
+      run.AssignFinite(35, qz::LowerOf(CONCUSER.FindElement(i.v())), (-1.0 * c2) / c1);
   QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement((*m_externals.IRXNCONCTYPE).v());
   for (QZ_StringSetIter i(comps); i.More(); i.Next()) {
     QZ_VarParam* conc = qz::rates::ConcentrationOf(drv, i.v());
     if (conc != nullptr)
-      AssignFinite(run, *this, 36, CONCUSER.FindElement(i.v()),
-                   (qz::rates::ValueOf(conc) - c2) / c1);
+      run.AssignFinite(36, CONCUSER.FindElement(i.v()), (qz::rates::ValueOf(conc) - c2) / c1);
   }
 
   // 37, 38: from the switches as the host keeps them now.
@@ -180,23 +178,23 @@ void QZ_CUSTOMRXNRATE::Assignments(qz::AssignmentRun& run) {
   const double tref = rp.TREF.v() + cToK;
   const double r = (*m_globals.R).v();
   if (SameText(rp.KMETHOD.v(), "Standard"))
-    AssignFinite(run, *this, 39, rateConstants.FindElement(rxn),
-                 qz::rates::RateConstantValue(rp, tk, tref, r, false));
+    run.AssignFinite(39, rateConstants.FindElement(rxn),
+                     qz::rates::RateConstantValue(rp, tk, tref, r, false));
   else if (SameText(rp.KMETHOD.v(), "Reference"))
-    AssignFinite(run, *this, 40, rateConstants.FindElement(rxn),
-                 qz::rates::RateConstantValue(rp, tk, tref, r, true));
+    run.AssignFinite(40, rateConstants.FindElement(rxn),
+                     qz::rates::RateConstantValue(rp, tk, tref, r, true));
   else
     run.Assign(41, rateConstants.FindElement(rxn), 0);
   for (QZ_StringSetIter i(forward); i.More(); i.Next())
-    AssignFinite(run, *this, 42, COMPDRVFORCETERM.FindElement(i.v()),
-                 std::pow(ElementValue(CONCUSER, i.v()) + 1e-35,
-                          ElementValue(rp.EXPONENT, i.v())));
+    run.AssignFinite(
+        42, COMPDRVFORCETERM.FindElement(i.v()),
+        std::pow(ElementValue(CONCUSER, i.v()) + 1e-35, ElementValue(rp.EXPONENT, i.v())));
   if (SameText(rp.CBASIS.v(), "Partial pressure") && SameText(rp.PRESUNIT.v(), "N/sqm"))
-    AssignFinite(run, *this, 43, &DRVSCALE, Prod107019048(-1));
+    run.AssignFinite(43, &DRVSCALE, Prod107019048(-1));
   else
     run.Assign(44, DRVSCALE, 1.0);
-  AssignFinite(run, *this, 45, (*m_externals.DRVFORCETERM).FindElement(rxn),
-               (1.0 / DRVSCALE.v()) * DFC.v() * Prod107020208(-1));
+  run.AssignFinite(45, (*m_externals.DRVFORCETERM).FindElement(rxn),
+                   (1.0 / DRVSCALE.v()) * DFC.v() * Prod107020208(-1));
   run.Assign(46, DFC, 1.0);
   run.Assign(47, (*m_externals.DRVFORCETERMREV).FindElement(rxn), 0.0);
   run.Assign(48, (*m_externals.KREV).FindElement(rxn), 0.0);

@@ -22,7 +22,6 @@ static_assert(qz::links::GLHHWRXNRATE::kCount == 4 && (0 QZ_BODY_GLHHWRXNRATE(QZ
               "generalised LHHW rate model: 36 members");
 
 using qz::SameText;
-using qz::rates::AssignFinite;
 using qz::rates::ElementValue;
 using qz::rates::HoldsEquilibrium;
 
@@ -150,17 +149,15 @@ void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
 
   const double cToK = (*m_globals.C_TO_K).v();
   const double tk = (*m_externals.T).v() + cToK;
-  qz::rates::AssignRateConstant(run, *this, 15, k.FindElement(rxn), rp, tk, cToK,
-                                (*m_globals.R).v());
+  qz::rates::AssignRateConstant(run, 15, k.FindElement(rxn), rp, tk, cToK, (*m_globals.R).v());
 
   const bool pressure = SameText(rp.CBASIS.v(), "Partial pressure");
   qz::rates::AssignUserConcentrations(run, *this, rp, comps, 18);
   qz::rates::AssignPowers(run, *this, 20, forward, COMPDRVFORCETERM, rp.EXPONENT);
   // No other scale than 13's 1.0 for any other basis or unit.
   if (pressure && SameText(rp.PRESUNIT.v(), "N/sqm"))
-    AssignFinite(run, *this, 21, &DRVSCALE, Prod106662840(-1));
-  AssignFinite(run, *this, 22, dft.FindElement(rxn),
-               (1.0 / DRVSCALE.v()) * DFC.v() * Prod106663960(-1));
+    run.AssignFinite(21, &DRVSCALE, Prod106662840(-1));
+  run.AssignFinite(22, dft.FindElement(rxn), (1.0 / DRVSCALE.v()) * DFC.v() * Prod106663960(-1));
 
   qz::rates::AssignReverse(run, *this, rp, &gl, rxn, tk, 23, true,
                            [&] { return Prod106680400(-1); });
@@ -174,14 +171,14 @@ void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
                      ElementValue(krev, rxn) * ElementValue(dftrev, rxn);
   const double hr = (*m_globals.HR_TO_S).v();
   if (SameText(rp.RBASIS.v(), "Reac-Vol")) {
-    AssignFinite(run, *this, 34, (*m_externals.RATE).FindElement(rxn),
-                 (1.0 / (ads + 1e-5)) * scale * ((hr * rp.RATEUNITCONV.v()) * net));
+    run.AssignFinite(34, (*m_externals.RATE).FindElement(rxn),
+                     (1.0 / (ads + 1e-5)) * scale * ((hr * rp.RATEUNITCONV.v()) * net));
   } else if (SameText(rp.RBASIS.v(), "Cat-Wt")) {
     const char* phase = rp.PHASE.v();
     if ((*m_externals.HOLDUP).FindElement(phase) != nullptr &&
         (*m_externals.CATEFF).FindElement(phase) != nullptr)
-      AssignFinite(
-          run, *this, 35, (*m_externals.RATE).FindElement(rxn),
+      run.AssignFinite(
+          35, (*m_externals.RATE).FindElement(rxn),
           (1.0 / (ads * ElementValue(*m_externals.HOLDUP, phase) + 1e-5)) * scale *
               ((hr * rp.RATEUNITCONV.v()) * (((1.0 - cfgm.BEDVOIDAGE.v()) * cfgm.CATDENSITY.v()) *
                                              (ElementValue(*m_externals.CATEFF, phase) * net))));

@@ -21,7 +21,6 @@ static_assert(qz::links::POWERLAWRXNRATE::kCount == 4 &&
               "power-law rate model: 36 members");
 
 using qz::SameText;
-using qz::rates::AssignFinite;
 using qz::rates::ElementValue;
 
 constexpr int kForwardPowerKey = 123920192;
@@ -124,18 +123,16 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
 
   const double cToK = (*m_globals.C_TO_K).v();
   const double tk = (*m_externals.T).v() + cToK;
-  qz::rates::AssignRateConstant(run, *this, 15, k.FindElement(rxn), rp, tk, cToK,
-                                (*m_globals.R).v());
+  qz::rates::AssignRateConstant(run, 15, k.FindElement(rxn), rp, tk, cToK, (*m_globals.R).v());
 
   const bool pressure = SameText(rp.CBASIS.v(), "Partial pressure");
   qz::rates::AssignUserConcentrations(run, *this, rp, comps, 18);
   qz::rates::AssignPowers(run, *this, 20, forward, COMPDRVFORCETERM, rp.EXPONENT);
   if (pressure && SameText(rp.PRESUNIT.v(), "N/sqm"))
-    AssignFinite(run, *this, 21, &DRVSCALE, Prod106259784(-1));
+    run.AssignFinite(21, &DRVSCALE, Prod106259784(-1));
   else
     run.Assign(22, DRVSCALE, 1.0);
-  AssignFinite(run, *this, 23, dft.FindElement(rxn),
-               (1.0 / DRVSCALE.v()) * DFC.v() * Prod106262384(-1));
+  run.AssignFinite(23, dft.FindElement(rxn), (1.0 / DRVSCALE.v()) * DFC.v() * Prod106262384(-1));
 
   qz::rates::AssignReverse(run, *this, rp, rp.POWERLAW.FindElement(1), rxn, tk, 24, true,
                            [&] { return Prod106212664(-1); });
@@ -144,17 +141,17 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
                      ElementValue(krev, rxn) * ElementValue(dftrev, rxn);
   const double hr = (*m_globals.HR_TO_S).v();
   if (SameText(rp.RBASIS.v(), "Reac-Vol")) {
-    AssignFinite(run, *this, 35, (*m_externals.RATE).FindElement(rxn),
-                 (hr * rp.RATEUNITCONV.v()) * (DRVSCALE.v() * net));
+    run.AssignFinite(35, (*m_externals.RATE).FindElement(rxn),
+                     (hr * rp.RATEUNITCONV.v()) * (DRVSCALE.v() * net));
   } else if (SameText(rp.RBASIS.v(), "Cat-Wt")) {
     const char* phase = rp.PHASE.v();
     if ((*m_externals.HOLDUP).FindElement(phase) != nullptr &&
         (*m_externals.CATEFF).FindElement(phase) != nullptr)
-      AssignFinite(run, *this, 36, (*m_externals.RATE).FindElement(rxn),
-                   ((1.0 / (ElementValue(*m_externals.HOLDUP, phase) + 1e-05)) * hr) *
-                       ((rp.RATEUNITCONV.v() * DRVSCALE.v()) *
-                        (((1.0 - cfgm->BEDVOIDAGE.v()) * cfgm->CATDENSITY.v()) *
-                         (ElementValue(*m_externals.CATEFF, phase) * net))));
+      run.AssignFinite(36, (*m_externals.RATE).FindElement(rxn),
+                       ((1.0 / (ElementValue(*m_externals.HOLDUP, phase) + 1e-05)) * hr) *
+                           ((rp.RATEUNITCONV.v() * DRVSCALE.v()) *
+                            (((1.0 - cfgm->BEDVOIDAGE.v()) * cfgm->CATDENSITY.v()) *
+                             (ElementValue(*m_externals.CATEFF, phase) * net))));
   }
 }
 
