@@ -2,6 +2,11 @@
 
 #include "frame/assignments.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "zebexp/messages.h"
+
 namespace qz {
 
 namespace {
@@ -36,6 +41,17 @@ void AssignmentRun::Assign(int k, QZ_VarParamProp& target, const YWValue& value)
 }
 void AssignmentRun::Assign(int k, QZ_VarParamProp& target, QZ_SpecType spec) {
   Hand(target, spec, m_b, m_a, k);
+}
+
+void AssignmentRun::AssignFinite(int k, QZ_VarParamProp* target, double value) {
+  if (target == nullptr) return;
+  if (std::isfinite(value)) {
+    Assign(k, *target, value);
+    return;
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, "assignment %d skipped: its value is not finite", k);
+  QZ_ReportMessage(&m_self, text);
 }
 
 void AssignmentRun::IndexSet(int k, QZ_Set& set, const QZ_SetValue& members) {

@@ -66,6 +66,12 @@ class AssignmentRun {
   void Assign(int k, QZ_VarParamProp* target, const V& value) {
     if (target != nullptr) Assign(k, *target, value);
   }
+  // The one rule for a computed real value that may not be finite (a
+  // division by zero, the logarithm of zero, an overflow): assigned when it
+  // is finite; otherwise nothing is assigned, the target keeps its earlier
+  // value, and the run logs on its model "assignment k skipped: its value is
+  // not finite". A null target is skipped without a message.
+  void AssignFinite(int k, QZ_VarParamProp* target, double value);
 
   // An internal index set's members for the current pass
   // (InitialiseInternalIndexSet on the holder, value QZ_Value(set, b, a, k)).

@@ -229,8 +229,10 @@ double ProductOver(Flash& f, const QZ_STRINGSET* set, int n, Factor factor) {
   return product;
 }
 
-// Assignments 75 to 83 (k to k + 8): the ion products, then per component
-// the salt and vapour initialisation.
+// Assignments 75 to 83 (k to k + 8): the ion products (one that is not
+// finite, an element of X missing or an overflow, is not assigned, and the
+// run logs the skip), then per component the salt and vapour
+// initialisation.
 template <class Flash>
 void SaltPhases(AssignmentRun& run, int k, Flash& f, const QZ_CHEMISTRY& chem,
                 const YWValue& components) {
@@ -240,7 +242,7 @@ void SaltPhases(AssignmentRun& run, int k, Flash& f, const QZ_CHEMISTRY& chem,
     const double product = ProductOver(f, chem.P1.FindElement(j.v()), -1, [](double x) { return x; }) *
                            ProductOver(f, chem.P2.FindElement(j.v()), -1,
                                        [](double x) { return x * x; });
-    if (std::isfinite(product)) run.Assign(k, f.XIONPROD.FindElement(j.v()), product);
+    run.AssignFinite(k, f.XIONPROD.FindElement(j.v()), product);
   }
   const bool vaporLiquid = SameText(f.VALIDPHASES.v(), "Vapor-Liquid");
   for (QZ_StringSetIter i(components); i.More(); i.Next()) {
@@ -271,7 +273,8 @@ void SaltPhases(AssignmentRun& run, int k, Flash& f, const QZ_CHEMISTRY& chem,
 
 // Assignment 84 (k): the extent of the one reaction of a component that
 // takes part in only one, from its generation; skipped where the
-// coefficient is 0 or the quotient not finite.
+// coefficient is 0, and not assigned (the run logs the skip) where the
+// quotient is not finite.
 void ExtentsFromGeneration(AssignmentRun& run, int k, QZ_PROPS_EFLASH& f,
                            const QZ_CHEMISTRY& chem, const YWValue& components) {
   if (SameText(f.VALIDPHASES.v(), "Vapor-Only") || !SameText(f.TCRXNS.v(), "YES")) return;
@@ -283,7 +286,7 @@ void ExtentsFromGeneration(AssignmentRun& run, int k, QZ_PROPS_EFLASH& f,
     const QZ_NOTYPE* gen = f.GEN.FindElement(i.v());
     if (stoic == nullptr || gen == nullptr || stoic->v() == 0.0) continue;
     const double extent = gen->v() / stoic->v();
-    if (std::isfinite(extent)) run.Assign(k, f.EXT.FindElement(r), extent);
+    run.AssignFinite(k, f.EXT.FindElement(r), extent);
   }
 }
 

@@ -189,8 +189,6 @@ void QZ_GLHHWCLSDIST::Assignments(qz::AssignmentRun& run) {
     return;
   }
   QZ_GLHHWCLSPARAM& p = *pp;
-  using qz::rates::AssignFinite;
-
   run.Assign(3, ADSTERMSET, QZ_IntSetValue(1, p.NADSTERM.v()));
   run.Assign(4, ACTIVECOMPS, UnionFn106138832());
   const QZ_SetValue& comps = ACTIVECOMPS.v();
@@ -230,7 +228,7 @@ void QZ_GLHHWCLSDIST::Assignments(qz::AssignmentRun& run) {
       const double a = Element(p.KADSCOEF, i.v(), 1) + Element(p.KADSCOEF, i.v(), 2) / t25;
       const double b = Element(p.KADSCOEF, i.v(), 3) * std::log(t25);
       const double c = Element(p.KADSCOEF, i.v(), 4) * t25;
-      AssignFinite(run, *this, 14, KADTERMSCALE.FindElement(i.v()), std::exp(a + (b + c)));
+      run.AssignFinite(14, KADTERMSCALE.FindElement(i.v()), std::exp(a + (b + c)));
     } else {
       run.Assign(15, KADTERMSCALE.FindElement(i.v()), 1);
     }
@@ -239,7 +237,7 @@ void QZ_GLHHWCLSDIST::Assignments(qz::AssignmentRun& run) {
   const double c2 = p.CONCUNITCONV2.v();
   if (SameText(p.CBASIS.v(), "Partial pressure") && c2 > 0.001)
     for (QZ_StringSetIter c(comps); c.More(); c.Next())
-      AssignFinite(run, *this, 16, qz::LowerOf(CONCUSER.FindElement(c.v())), (c2 * -1.0) / c1);
+      run.AssignFinite(16, qz::LowerOf(CONCUSER.FindElement(c.v())), (c2 * -1.0) / c1);
   for (QZ_IntegerSetIter i(terms); i.More(); i.Next()) {
     QZ_ADSPARAM* ap = p.ADSPARAM.FindElement(i.v());
     if (ap == nullptr) continue;
@@ -248,7 +246,7 @@ void QZ_GLHHWCLSDIST::Assignments(qz::AssignmentRun& run) {
       run.Assign(17, qz::SpecOf(ADSCOMPDRVFORCETERM.FindElement(i.v(), c.v())), QZ_SPEC_FREE);
   }
   if (PressureInNsqm(p) && p.NADSTERM.v() >= 1)
-    AssignFinite(run, *this, 18, &ADSSCALE, std::pow(Sigma106161232(), p.ADS_POWER.v()));
+    run.AssignFinite(18, &ADSSCALE, std::pow(Sigma106161232(), p.ADS_POWER.v()));
   else
     run.Assign(19, ADSSCALE, 1.0);
 }

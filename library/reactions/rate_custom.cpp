@@ -26,7 +26,6 @@ static_assert(qz::links::CUSTOMRXNRATE::kCount == 4 &&
               "custom rate model: 92 members");
 
 using qz::SameText;
-using qz::rates::AssignFinite;
 using qz::rates::ElementValue;
 
 using qz::rates::ParametersOf;
@@ -160,7 +159,7 @@ void QZ_CUSTOMRXNRATE::Assignments(qz::AssignmentRun& run) {
   // 39 to 48: the power-law skeleton's starting values.
   const double cToK = (*m_globals.C_TO_K).v();
   const double tk = (*m_externals.T).v() + cToK;
-  qz::rates::AssignRateConstant(run, *this, 39, (*m_externals.K).FindElement(rxn), rp, tk, cToK,
+  qz::rates::AssignRateConstant(run, 39, (*m_externals.K).FindElement(rxn), rp, tk, cToK,
                                 (*m_globals.R).v());
   qz::rates::AssignForwardTerms(run, *this, rp, rxn, {42, 43, 44, 45});
   run.Assign(46, DFC, 1.0);

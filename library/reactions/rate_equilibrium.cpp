@@ -23,7 +23,6 @@ static_assert((0 QZ_BODY_EQUILRXNRATE(QZ_ROW_COUNT)) == 29,
               "equilibrium-based rate model: 29 members");
 
 using qz::SameText;
-using qz::rates::AssignFinite;
 
 constexpr int kSolutionModeKey = 123937408;
 constexpr int kConcentrationPowerKey = 123937920;
@@ -232,7 +231,7 @@ void QZ_EQUILRXNRATE::Assignments(qz::AssignmentRun& run) {
   run.Assign(12, qz::rates::ConfigurationOf(&*EQUILCALC), IRXNCFG.v());
   run.Assign(13, qz::LowerOf(&CONCPROD), 0);
   if (QZ_VarParam* keq = (*m_externals.KEQ).FindElement(rxn))
-    AssignFinite(run, *this, 14, &CONCPROD, qz::rates::ValueOf(keq));
+    run.AssignFinite(14, &CONCPROD, qz::rates::ValueOf(keq));
 
   const bool standard = SameText(model.POWMETHOD.v(), "Standard");
   if (SameText(rp.KEQMETHOD.v(), "Correlation") || SameText((*IRXNCFG).PROPOPTION.v(), "Simple")) {
@@ -241,23 +240,22 @@ void QZ_EQUILRXNRATE::Assignments(qz::AssignmentRun& run) {
     const double c2 = rp.CONCUNITCONV2.v();
     if (SameText(rp.CBASIS.v(), "Partial pressure") && c2 > 0.001)
       for (QZ_StringSetIter i(active); i.More(); i.Next())
-        AssignFinite(run, *this, 15, qz::LowerOf(CONCUSER.FindElement(i.v())), -c2 / c1);
+        run.AssignFinite(15, qz::LowerOf(CONCUSER.FindElement(i.v())), -c2 / c1);
     QZ_MF2CONC* drv = (*m_externals.DRVFORCE).FindElement((*m_externals.IRXNCONCTYPE).v());
     for (QZ_StringSetIter i(active); i.More(); i.Next())
       if (QZ_VarParam* conc = qz::rates::ConcentrationOf(drv, i.v()))
-        AssignFinite(run, *this, 16, CONCUSER.FindElement(i.v()),
-                     (qz::rates::ValueOf(conc) - c2) / c1);
+        run.AssignFinite(16, CONCUSER.FindElement(i.v()), (qz::rates::ValueOf(conc) - c2) / c1);
     if (!cls.USECONCPRODUCT.v()) return;
     if (standard) {
-      AssignFinite(run, *this, 17, &CONCPROD, Prod106810560(-1));
+      run.AssignFinite(17, &CONCPROD, Prod106810560(-1));
       return;
     }
     // A sum here where the product helpers take the larger value.
     for (QZ_StringSetIter i(active); i.More(); i.Next())
       if (QZ_VarParam* coef = Coefficient(*this, rp, i.v(), rxn))
-        AssignFinite(run, *this, 18, COMPDRVFORCETERM.FindElement(i.v()),
-                     std::pow(Element(CONCUSER, i.v()) + 1e-35, qz::rates::ValueOf(coef)));
-    AssignFinite(run, *this, 19, &CONCPROD, Prod106815520(-1));
+        run.AssignFinite(18, COMPDRVFORCETERM.FindElement(i.v()),
+                         std::pow(Element(CONCUSER, i.v()) + 1e-35, qz::rates::ValueOf(coef)));
+    run.AssignFinite(19, &CONCPROD, Prod106815520(-1));
   } else if (SameText(rp.KEQMETHOD.v(), "Rigorous")) {
     // Branch R: activities and the composition start at the phase's mole
     // fractions.
@@ -265,14 +263,14 @@ void QZ_EQUILRXNRATE::Assignments(qz::AssignmentRun& run) {
     for (QZ_StringSetIter i(components); i.More(); i.Next()) {
       QZ_VarParam* z = (*m_externals.Z).FindElement(phase, i.v());
       if (z == nullptr) continue;
-      AssignFinite(run, *this, 20, A.FindElement(i.v()), qz::rates::ValueOf(z));
-      AssignFinite(run, *this, 21, ZEQ.FindElement(i.v()), qz::rates::ValueOf(z));
+      run.AssignFinite(20, A.FindElement(i.v()), qz::rates::ValueOf(z));
+      run.AssignFinite(21, ZEQ.FindElement(i.v()), qz::rates::ValueOf(z));
     }
     if (!cls.USECONCPRODUCT.v()) return;
     if (standard)
-      AssignFinite(run, *this, 22, &CONCPROD, Prod106826080(-1));
+      run.AssignFinite(22, &CONCPROD, Prod106826080(-1));
     else
-      AssignFinite(run, *this, 23, &CONCPROD, Prod106830440(-1));
+      run.AssignFinite(23, &CONCPROD, Prod106830440(-1));
   }
 }
 

@@ -22,7 +22,6 @@ static_assert(qz::links::GLHHWRXNRATE::kCount == 4 && (0 QZ_BODY_GLHHWRXNRATE(QZ
               "generalised LHHW rate model: 36 members");
 
 using qz::SameText;
-using qz::rates::AssignFinite;
 using qz::rates::ElementValue;
 using qz::rates::HoldsEquilibrium;
 
@@ -117,7 +116,7 @@ void QZ_GLHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
 
   const double cToK = (*m_globals.C_TO_K).v();
   const double tk = (*m_externals.T).v() + cToK;
-  qz::rates::AssignRateConstant(run, *this, 15, (*m_externals.K).FindElement(rxn), rp, tk, cToK,
+  qz::rates::AssignRateConstant(run, 15, (*m_externals.K).FindElement(rxn), rp, tk, cToK,
                                 (*m_globals.R).v());
 
   qz::rates::AssignUserConcentrations(run, *this, rp, ACTIVECOMPS.v(), 18);

@@ -35,18 +35,6 @@ int RefuseMissing(const QZ_Type& model, const char* what, const char* reaction) 
   return kUnboundReference;
 }
 
-void AssignFinite(AssignmentRun& run, const QZ_Type& model, int k, QZ_VarParamProp* target,
-                  double value) {
-  if (target == nullptr) return;
-  if (std::isfinite(value)) {
-    run.Assign(k, *target, value);
-    return;
-  }
-  char text[128];
-  std::snprintf(text, sizeof text, "assignment %d skipped: its value is not finite", k);
-  QZ_ReportMessage(&model, text);
-}
-
 QZ_VarParam* ConcentrationOf(QZ_MF2CONC* model, const char* component) {
   return model != nullptr ? model->CONC.FindElement(component) : nullptr;
 }
@@ -187,13 +175,12 @@ double LogCorrelationValue(const QZ_VarParam* a, const QZ_VarParam* b, const QZ_
   return (ValueOf(a) + ValueOf(b) / tk) + (ValueOf(c) * std::log(tk) + ValueOf(d) * tk);
 }
 
-void AssignRateConstant(AssignmentRun& run, const QZ_Type& model, int first, QZ_VarParam* k,
-                        QZ_VEXRXNPARAMUNION& rp, double tk, double cToK, double r) {
+void AssignRateConstant(AssignmentRun& run, int first, QZ_VarParam* k, QZ_VEXRXNPARAMUNION& rp,
+                        double tk, double cToK, double r) {
   if (SameText(rp.KMETHOD.v(), "Standard")) {
-    AssignFinite(run, model, first, k, RateConstantValue(rp, tk, 0.0, r, false));
+    run.AssignFinite(first, k, RateConstantValue(rp, tk, 0.0, r, false));
   } else if (SameText(rp.KMETHOD.v(), "Reference")) {
-    AssignFinite(run, model, first + 1, k,
-                 RateConstantValue(rp, tk, rp.TREF.v() + cToK, r, true));
+    run.AssignFinite(first + 1, k, RateConstantValue(rp, tk, rp.TREF.v() + cToK, r, true));
   } else {
     run.Assign(first + 2, k, 0);
   }

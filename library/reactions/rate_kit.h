@@ -20,10 +20,11 @@
 //     the assignments, the user concentrations, the powers and the
 //     equilibrium sub-model's configuration. Each model passes its own
 //     statement numbers, groups and names.
-//   - Assignments that refuse to store a value that is not finite (a
-//     division by a zero unit factor, the logarithm of a temperature at or
-//     below absolute zero): the target keeps its earlier value, and the
-//     run's log says which assignment was skipped.
+//   - Computed values are assigned through the kit's AssignFinite
+//     (frame/assignments.h), which refuses to store a value that is not
+//     finite (a division by a zero unit factor, the logarithm of a
+//     temperature at or below absolute zero): the target keeps its earlier
+//     value, and the run's log says which assignment was skipped.
 #pragma once
 
 #include <cmath>
@@ -82,13 +83,6 @@ QZ_VEXRXNCFGMODEL* ConfigurationModel(QZ_External<qz::Array_I<QZ_VEXRXNCFGMODEL>
 // `model` what is missing (`what`, and the reaction's name) and returns
 // kUnboundReference.
 int RefuseMissing(const QZ_Type& model, const char* what, const char* reaction);
-
-// --- assignments ------------------------------------------------------------------------
-
-// Assigns `value` to `target` when it is finite; otherwise assigns nothing
-// and logs on `model` that assignment k was skipped.
-void AssignFinite(AssignmentRun& run, const QZ_Type& model, int k, QZ_VarParamProp* target,
-                  double value);
 
 // --- members of the element types the rate models read -------------------------------------
 
@@ -410,9 +404,9 @@ double LogCorrelationValue(const QZ_VarParam* a, const QZ_VarParam* b, const QZ_
 // K(IRXN) from the reaction's Arrhenius data at tk, as the assignments
 // compute it: number `first` for "Standard", first + 1 for "Reference"
 // (TREF + cToK the reference), first + 2 the integer 0 for any other
-// method. A value that is not finite is not assigned (AssignFinite).
-void AssignRateConstant(AssignmentRun& run, const QZ_Type& model, int first, QZ_VarParam* k,
-                        QZ_VEXRXNPARAMUNION& rp, double tk, double cToK, double r);
+// method. A value that is not finite is not assigned (AssignmentRun::AssignFinite).
+void AssignRateConstant(AssignmentRun& run, int first, QZ_VarParam* k, QZ_VEXRXNPARAMUNION& rp,
+                        double tk, double cToK, double r);
 
 // The adsorption expression, its terms as the view reads them:
 // adsExpress = (1.0 / adsScale) * (sum over i of terms of KADS(i) * product
@@ -470,8 +464,9 @@ void AssignEquilibriumConfiguration(AssignmentRun& run, M& m, P& rp, int n) {
 template <class M, class T, class E>
 void AssignPowers(AssignmentRun& run, M& m, int n, const YWValue& set, T& terms, E& exponents) {
   for (QZ_StringSetIter i(set); i.More(); i.Next())
-    AssignFinite(run, m, n, terms.FindElement(i.v()),
-                 std::pow(ElementValue(m.CONCUSER, i.v()) + 1e-35, ElementValue(exponents, i.v())));
+    run.AssignFinite(
+        n, terms.FindElement(i.v()),
+        std::pow(ElementValue(m.CONCUSER, i.v()) + 1e-35, ElementValue(exponents, i.v())));
 }
 
 // CONCUSER's assignments over `comps`, numbered from `first`: on a
@@ -486,12 +481,12 @@ void AssignUserConcentrations(AssignmentRun& run, M& m, P& rp, const YWValue& co
   const double c2 = rp.CONCUNITCONV2.v();
   if (pressure && c2 > 0.001)
     for (QZ_StringSetIter i(comps); i.More(); i.Next())
-      AssignFinite(run, m, first, qz::LowerOf(m.CONCUSER.FindElement(i.v())), (c2 * -1.0) / c1);
+      run.AssignFinite(first, qz::LowerOf(m.CONCUSER.FindElement(i.v())), (c2 * -1.0) / c1);
   auto* drv = (*m.m_externals.DRVFORCE).FindElement((*m.m_externals.IRXNCONCTYPE).v());
   for (QZ_StringSetIter i(comps); i.More(); i.Next()) {
     QZ_VarParam* conc = ConcentrationOf(drv, i.v());
     if (conc != nullptr)
-      AssignFinite(run, m, first + 1, m.CONCUSER.FindElement(i.v()), (ValueOf(conc) - c2) / c1);
+      run.AssignFinite(first + 1, m.CONCUSER.FindElement(i.v()), (ValueOf(conc) - c2) / c1);
   }
 }
 
@@ -512,21 +507,21 @@ void AssignReverse(AssignmentRun& run, M& m, P& rp, C* coefficients, const char*
   if (qz::SameText(rp.REVERSIBLE.v(), "Yes")) {
     if (qz::SameText(rp.REVPARAMCALC.v(), "User-Specified")) {
       if (C* c = coefficients) {
-        AssignFinite(run, m, first, &m.DFC,
-                     std::exp(LogCorrelationValue(&c->AF, &c->BF, &c->CF, &c->DF, tk)));
-        AssignFinite(run, m, first + 1, &m.DFCREV,
-                     std::exp(LogCorrelationValue(&c->AR, &c->BR, &c->CR, &c->DR, tk)));
+        run.AssignFinite(first, &m.DFC,
+                         std::exp(LogCorrelationValue(&c->AF, &c->BF, &c->CF, &c->DF, tk)));
+        run.AssignFinite(first + 1, &m.DFCREV,
+                         std::exp(LogCorrelationValue(&c->AR, &c->BR, &c->CR, &c->DR, tk)));
       }
-      AssignFinite(run, m, first + 2, krev.FindElement(rxn), ElementValue(k, rxn));
+      run.AssignFinite(first + 2, krev.FindElement(rxn), ElementValue(k, rxn));
     } else {
       run.Assign(first + 3, m.DFC, 1.0);
       run.Assign(first + 4, m.DFCREV, 1.0);
-      AssignFinite(run, m, first + 5, krev.FindElement(rxn),
-                   ElementValue(k, rxn) / (ElementValue(*m.m_externals.KEQ, rxn) + 1e-05));
+      run.AssignFinite(first + 5, krev.FindElement(rxn),
+                       ElementValue(k, rxn) / (ElementValue(*m.m_externals.KEQ, rxn) + 1e-05));
     }
     AssignPowers(run, m, first + 6, rp.ACTIVECOMPSREV.v(), m.COMPDRVFORCETERMREV, rp.EXPONENTREV);
-    AssignFinite(run, m, first + 7, dftrev.FindElement(rxn),
-                 (1.0 / m.DRVSCALE.v()) * m.DFCREV.v() * reverseProduct());
+    run.AssignFinite(first + 7, dftrev.FindElement(rxn),
+                     (1.0 / m.DRVSCALE.v()) * m.DFCREV.v() * reverseProduct());
   } else if (irreversible) {
     run.Assign(first + 8, m.DFC, 1.0);
     run.Assign(first + 9, dftrev.FindElement(rxn), 0.0);
@@ -661,10 +656,10 @@ void AssignForwardTerms(AssignmentRun& run, M& m, P& rp, const char* rxn,
                         const ForwardTermNumbers& n) {
   AssignPowers(run, m, n.powers, rp.ACTIVECOMPS.v(), m.COMPDRVFORCETERM, rp.EXPONENT);
   if (qz::SameText(rp.CBASIS.v(), "Partial pressure") && qz::SameText(rp.PRESUNIT.v(), "N/sqm"))
-    AssignFinite(run, m, n.pressureScale, &m.DRVSCALE, ForwardPressureScale(m, -1));
+    run.AssignFinite(n.pressureScale, &m.DRVSCALE, ForwardPressureScale(m, -1));
   else if (n.unitScale != 0)
     run.Assign(n.unitScale, m.DRVSCALE, 1.0);
-  AssignFinite(run, m, n.term, (*m.m_externals.DRVFORCETERM).FindElement(rxn),
+  run.AssignFinite(n.term, (*m.m_externals.DRVFORCETERM).FindElement(rxn),
                (1.0 / m.DRVSCALE.v()) * m.DFC.v() * ForwardProduct(m, -1));
 }
 
@@ -681,13 +676,13 @@ void AssignReactionRate(AssignmentRun& run, M& m, P& rp, const char* rxn, int n,
   const double hr = (*m.m_globals.HR_TO_S).v();
   auto* rate = (*m.m_externals.RATE).FindElement(rxn);
   if (qz::SameText(rp.RBASIS.v(), "Reac-Vol")) {
-    AssignFinite(run, m, n, rate, volume(net, hr));
+    run.AssignFinite(n, rate, volume(net, hr));
   } else if (qz::SameText(rp.RBASIS.v(), "Cat-Wt")) {
     const char* phase = rp.PHASE.v();
     const QZ_VarParam* holdup = (*m.m_externals.HOLDUP).FindElement(phase);
     const QZ_VarParam* catEff = (*m.m_externals.CATEFF).FindElement(phase);
     if (holdup != nullptr && catEff != nullptr)
-      AssignFinite(run, m, n + 1, rate, catalyst(net, hr, ValueOf(holdup), ValueOf(catEff)));
+      run.AssignFinite(n + 1, rate, catalyst(net, hr, ValueOf(holdup), ValueOf(catEff)));
   }
 }
 

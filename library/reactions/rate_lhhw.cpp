@@ -21,7 +21,6 @@ static_assert(qz::links::LHHWRXNRATE::kCount == 4 && (0 QZ_BODY_LHHWRXNRATE(QZ_R
               "LHHW rate model: 43 members");
 
 using qz::SameText;
-using qz::rates::AssignFinite;
 using qz::rates::ValueOf;
 
 // The keys of the three power calls: an adsorption term's, the forward
@@ -210,11 +209,10 @@ void QZ_LHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
     const QZ_VarParam* c = lh.KADSCOEF.FindElement(n, 3);
     const QZ_VarParam* d = lh.KADSCOEF.FindElement(n, 4);
     if (pressureInNsqm)
-      AssignFinite(run, *this, 25, KADTERMSCALE.FindElement(n),
-                   std::exp(qz::rates::LogCorrelationValue(a, b, c, d, t25)));
-    AssignFinite(run, *this, 26, LNKADS.FindElement(n),
-                 qz::rates::LogCorrelationValue(a, b, c, d, tk));
-    AssignFinite(run, *this, 27, KADS.FindElement(n), std::exp(ValueOf(LNKADS.FindElement(n))));
+      run.AssignFinite(25, KADTERMSCALE.FindElement(n),
+                       std::exp(qz::rates::LogCorrelationValue(a, b, c, d, t25)));
+    run.AssignFinite(26, LNKADS.FindElement(n), qz::rates::LogCorrelationValue(a, b, c, d, tk));
+    run.AssignFinite(27, KADS.FindElement(n), std::exp(ValueOf(LNKADS.FindElement(n))));
   }
   // Loop M (28, 29): a term's own components free, at their powers.
   for (QZ_IntegerSetIter i(terms); i.More(); i.Next()) {
@@ -225,21 +223,20 @@ void QZ_LHHWRXNRATE::Assignments(qz::AssignmentRun& run) {
       QZ_REALVARIABLE* x = ADSCOMPDRVFORCETERM.FindElement(n, j.v());
       run.Assign(28, qz::SpecOf(x), QZ_SPEC_FREE);
       if (x != nullptr)
-        AssignFinite(run, *this, 29, x,
-                     InitialPower(CONCUSER.FindElement(j.v()), term.EXPONENT.FindElement(j.v())));
+        run.AssignFinite(
+            29, x, InitialPower(CONCUSER.FindElement(j.v()), term.EXPONENT.FindElement(j.v())));
     }
   }
 
   const double power = lh.ADS_POWER.v();
   if (pressureInNsqm && lh.NADSTERM.v() > 0)
-    AssignFinite(run, *this, 30, &ADSSCALE, std::pow(Sigma106447760(), power));
+    run.AssignFinite(30, &ADSSCALE, std::pow(Sigma106447760(), power));
   else
     run.Assign(31, ADSSCALE, 1.0);
   if (lh.NADSTERM.v() != 0)
-    AssignFinite(run, *this, 32, &ADSEXPRESS,
-                 (1.0 / ADSSCALE.v()) * std::pow(Sigma106451720(), power));
+    run.AssignFinite(32, &ADSEXPRESS, (1.0 / ADSSCALE.v()) * std::pow(Sigma106451720(), power));
 
-  qz::rates::AssignRateConstant(run, *this, 33, (*m_externals.K).FindElement(rxn), rp, tk, cToK,
+  qz::rates::AssignRateConstant(run, 33, (*m_externals.K).FindElement(rxn), rp, tk, cToK,
                                 (*m_globals.R).v());
   qz::rates::AssignForwardTerms(run, *this, rp, rxn, {36, 37, 38, 39});
 

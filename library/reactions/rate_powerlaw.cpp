@@ -21,7 +21,6 @@ static_assert(qz::links::POWERLAWRXNRATE::kCount == 4 &&
               "power-law rate model: 36 members");
 
 using qz::SameText;
-using qz::rates::AssignFinite;
 using qz::rates::ElementValue;
 
 constexpr int kForwardPowerKey = 123920192;
@@ -99,7 +98,7 @@ void QZ_POWERLAWRXNRATE::Assignments(qz::AssignmentRun& run) {
 
   const double cToK = (*m_globals.C_TO_K).v();
   const double tk = (*m_externals.T).v() + cToK;
-  qz::rates::AssignRateConstant(run, *this, 15, (*m_externals.K).FindElement(rxn), rp, tk, cToK,
+  qz::rates::AssignRateConstant(run, 15, (*m_externals.K).FindElement(rxn), rp, tk, cToK,
                                 (*m_globals.R).v());
 
   qz::rates::AssignUserConcentrations(run, *this, rp, ACTIVECOMPS.v(), 18);

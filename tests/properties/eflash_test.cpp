@@ -287,6 +287,7 @@ struct AssignmentCase {
   std::vector<std::pair<const char*, const char*>> options;  // user's values, "NAME(i)" elements
   std::vector<std::string> present;                         // assignment lines
   std::vector<std::string> absent;                          // line prefixes
+  std::vector<std::string> logged = {};                     // messages of the run
 };
 
 // A user's value of the option or element "NAME" or "NAME(index)".
@@ -301,6 +302,7 @@ void GiveUsersValue(QZ_PROPS_EFLASH& f, const std::string& target, const char* t
   const std::string name = target.substr(0, open);
   const std::string index = target.substr(open + 1, target.size() - open - 2);
   QZ_VarParam* element = nullptr;
+  if (name == "X") element = f.X.FindElement(index.c_str());
   if (name == "XS") element = f.XS.FindElement(index.c_str());
   if (name == "GEN") element = f.GEN.FindElement(index.c_str());
   if (name == "XIONPROD") element = f.XIONPROD.FindElement(std::stoi(index));
@@ -363,6 +365,14 @@ TEST_F(Eflash, AssignmentsAtTheirEdges) {
        {"78 W(1,\"D\") := real 1.0", "83 W(2,\"D\") := real 0.0", "78 W(2,\"E\") := real 1.0",
         "75 XIONPROD(2) := real 0.008000000000000002"},
        {}},
+      {"an ion product that overflows is not assigned, and the skip is logged: reaction 2's "
+       "X(B) X(C)^2 = 0.5 (1e200)^2 is infinite, reaction 1's X(B) X(C) = 5e199 is not",
+       {"A", "B", "C", "D", "E"},
+       "SALT2",
+       {{"X(B)", "0.5"}, {"X(C)", "1e200"}},
+       {"75 XIONPROD(1) := real 5e+199"},
+       {"75 XIONPROD(2)"},
+       {"assignment 75 skipped: its value is not finite"}},
   };
   for (const AssignmentCase& c : cases) {
     Driven<QZ_PROPS_EFLASH> d(c.components, c.chemistry);
@@ -371,7 +381,11 @@ TEST_F(Eflash, AssignmentsAtTheirEdges) {
     d.flash().SetDims();
     for (const auto& [target, text] : c.options) GiveUsersValue(d.flash(), target, text);
     zebexp::AssignmentLog::Get().Clear();
+    const std::size_t from = qztest::Mark();
     EXPECT_GE(d.flash().ExecuteAssignments(1, 0), 0) << c.what;
+    const Lines messages = MessagesSince(from);
+    for (const std::string& line : c.logged)
+      EXPECT_TRUE(Has(messages, line)) << c.what << ": " << line;
     const Lines assigned = qztest::Assigned(d.top());
     for (const std::string& line : c.present) EXPECT_TRUE(Has(assigned, line)) << c.what << ": " << line;
     for (const std::string& prefix : c.absent)
