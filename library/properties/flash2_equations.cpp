@@ -36,7 +36,7 @@ void TwoPhaseFlash(Model& m, EquationWalk& eq, const Flash2Table& sites) {
   QZ_COMPONENTLISTNAME* list = &m.ComponentList;
   const int g = Entropy ? 4 : 3;  // every group after the frame's
 
-  auto site = [&](Flash2Statement s) -> const Site& { return sites[s].site; };
+  auto site = [&](Flash2Statement s) -> const Site& { return sites[s]; };
   auto equation = [&](Flash2Statement s, int group, const Expr& residual) {
     Equation(eq, site(s), group, residual);
   };

@@ -121,7 +121,7 @@ class ThreePhaseWalk {
   // Every group after the frame's.
   static constexpr int g = Entropy ? 4 : 3;
 
-  const Site& site(Flash3Statement s) const { return sites[s].site; }
+  const Site& site(Flash3Statement s) const { return sites[s]; }
   void equation(Flash3Statement s, int group, const expr::Expr& residual) {
     Equation(eq, site(s), group, residual);
   }

@@ -38,7 +38,7 @@ using namespace qz::expr;
 template <class Proc, class Pass, class... Ctor>
 void CallAt(EquationWalk& eq, QZ_PROPS_FLASH4& m, Flash4Statement s, const Pass& args,
             Ctor... ctor) {
-  Call<Proc>(eq, m, kFlash4Sites[s].site, kFlash4Sites[s].group, 0, args, ctor...);
+  Call<Proc>(eq, m, kFlash4Sites[s], Flash4Group(s), 0, args, ctor...);
 }
 
 void FourPhaseFlash(QZ_PROPS_FLASH4& m, EquationWalk& eq) {
@@ -60,7 +60,7 @@ void FourPhaseFlash(QZ_PROPS_FLASH4& m, EquationWalk& eq) {
   const QZ_SetValue& segments = eq.Read(m.SEGMENTS);
 
   auto equation = [&](Flash4Statement s, const Expr& residual) {
-    Equation(eq, kFlash4Sites[s].site, kFlash4Sites[s].group, residual);
+    Equation(eq, kFlash4Sites[s], Flash4Group(s), residual);
   };
   auto sum = [&](auto& array) {
     return Sigma(components, [&](QZ_StringSetIter& c) { return At(array, eq.Read(c)); });
@@ -83,14 +83,13 @@ void FourPhaseFlash(QZ_PROPS_FLASH4& m, EquationWalk& eq) {
 
   // The local parameters and the equilibria of the components that are not
   // polymers; no polymer in the vapour or either liquid.
-  KeyComponentParameterCall(eq, m, kFlash4Sites[k4Flash3ParOff].site,
-                            kFlash4Sites[k4Flash3ParOn].site, kFlash4Sites[k4Flash3ParOff].group);
+  KeyComponentParameterCall(eq, m, kFlash4Sites[k4Flash3ParOff], kFlash4Sites[k4Flash3ParOn],
+                            Flash4Group(k4Flash3ParOff));
   {
     const QZ_StrSetValue others = NonPolymerSet(components, polymer);
     for (QZ_StringSetIter c(others); c.More(); c.Next())
-      LocalEquilibriumPair(eq, m, kFlash4Sites[k4Equilibrium1a].site,
-                           kFlash4Sites[k4Equilibrium2a].site, kFlash4Sites[k4Equilibrium1a].group,
-                           c, false);
+      LocalEquilibriumPair(eq, m, kFlash4Sites[k4Equilibrium1a], kFlash4Sites[k4Equilibrium2a],
+                           Flash4Group(k4Equilibrium1a), c, false);
   }
   for (QZ_StringSetIter c(polymer); c.More(); c.Next())
     equation(k4NoPolymerInVapour, EqualsZero(At(Y, eq.Read(c))));

@@ -63,36 +63,65 @@ enum LleStatement : int {
   kLocPolyKllValues,
   kLleStatements
 };
-using LleTable = Site[kLleStatements];
+// A statement's label and its keys in the plain and the external-variable
+// form.
+struct LleRow {
+  LleStatement statement;
+  const char* label;
+  int key;
+  int extKey;
+};
+using LleTable = SiteTable<LleStatement, Site, kLleStatements>;
 
-// Number, label, key; the two forms differ in their keys only.
+// Each statement's label and keys, in source order (frame/site_rows.h).
 // clang-format off
-#define QZ_LLE_SITES(K3, K4, RPAR, RMW1, RMW2, RH1, RD1, RH2, RD2, RK, P26, P27, P28, P29, P30, LPAR, \
-                     LH1, LD1, LMW1, LH2, LD2, LMW2, LK, LRK)                                          \
-  {{1, "Comp_constraint", 0},       {2, "Enth_constraint", 0},      {3, "Phase_fractions", 0},       \
-   {4, "Equilibrium1", 0},          {5, "Equilibrium1", 0},         {6, "Equilibrium1", 0},          \
-   {7, "Equilibrium2", 0},          {8, "Equilibrium3", 0},         {9, "Equilibrium4", 0},          \
-   {10, "Equilibrium3", K3},        {11, "Equilibrium4", K4},       {12, "Equilibrium5", 0},         \
-   {13, "Loc_lle_par", RPAR},       {14, nullptr, 0},               {15, nullptr, 0},                \
-   {16, "Rig_mole_dens_liq1", 0},   {17, "Rig_mole_dens_liq2", 0},  {18, "Rig_molweight1", RMW1},    \
-   {19, "Rig_molweight2", RMW2},    {20, "Rig_enth_mol_liq1", RH1}, {21, "Rig_dens_mol_liq1", RD1},  \
-   {22, "Rig_enth_mol_liq2", RH2},  {23, "Rig_dens_mol_liq2", RD2}, {24, "Rig_kllvalues", RK},       \
-   {25, "Poly_kllvalues", 0},       {26, nullptr, P26},             {27, nullptr, P27},              \
-   {28, nullptr, P28},              {29, nullptr, P29},             {30, nullptr, P30},              \
-   {31, "Loc_lle_par", LPAR},       {32, "Loc_enth_mol_liq1", LH1}, {33, "Loc_dens_mass_liq1", LD1}, \
-   {34, "Loc_molewt_liq1", LMW1},   {35, "Loc_mole_dens_liq1", 0},  {36, "Loc_enth_mol_liq2", LH2},  \
-   {37, "Loc_dens_mass_liq2", LD2}, {38, "Loc_molewt_liq2", LMW2},  {39, "Loc_mole_dens_liq2", 0},   \
-   {40, "Loc_kllvalues", LK},       {41, "Rig_kllvalues", LRK},     {42, "Poly_kllvalues", 0}}
-constexpr LleTable kLleSites = QZ_LLE_SITES(
-    127514168, 127513528, 127513720, 127515576, 127517112, 127515832, 127516216, 127516280,
-    127515320, 127517176, 127515512, 127516088, 127515704, 127516920, 127516536, 127516728,
-    127517368, 127517560, 127518712, 127517432, 127518200, 127518776, 127518328, 127518008);
-constexpr LleTable kLleExtSites = QZ_LLE_SITES(
-    127524792, 127524856, 127523768, 127524408, 127523640, 127523896, 127524344, 127524216,
-    127523704, 127524728, 127527096, 127526200, 127526072, 127527416, 127527480, 127526520,
-    127526328, 127527544, 127526456, 127526584, 127526648, 127526712, 127525880, 127527928);
+constexpr LleRow kLleRows[] = {
+  {kCompConstraint,     "Comp_constraint",    0,         0},
+  {kEnthConstraint,     "Enth_constraint",    0,         0},
+  {kPhaseFractions,     "Phase_fractions",    0,         0},
+  {kEquilibrium1Mole,   "Equilibrium1",       0,         0},
+  {kEquilibrium1Mass,   "Equilibrium1",       0,         0},
+  {kEquilibrium1StdVol, "Equilibrium1",       0,         0},
+  {kEquilibrium2,       "Equilibrium2",       0,         0},
+  {kEquilibrium3Smooth, "Equilibrium3",       0,         0},
+  {kEquilibrium4Smooth, "Equilibrium4",       0,         0},
+  {kEquilibrium3Call,   "Equilibrium3",       127514168, 127524792},
+  {kEquilibrium4Call,   "Equilibrium4",       127513528, 127524856},
+  {kEquilibrium5,       "Equilibrium5",       0,         0},
+  {kRigLlePar,          "Loc_lle_par",        127513720, 127523768},
+  {kRigLock1,           nullptr,              0,         0},
+  {kRigLock2,           nullptr,              0,         0},
+  {kRigMoleDensLiq1,    "Rig_mole_dens_liq1", 0,         0},
+  {kRigMoleDensLiq2,    "Rig_mole_dens_liq2", 0,         0},
+  {kRigMolweight1,      "Rig_molweight1",     127515576, 127524408},
+  {kRigMolweight2,      "Rig_molweight2",     127517112, 127523640},
+  {kRigEnthMolLiq1,     "Rig_enth_mol_liq1",  127515832, 127523896},
+  {kRigDensMolLiq1,     "Rig_dens_mol_liq1",  127516216, 127524344},
+  {kRigEnthMolLiq2,     "Rig_enth_mol_liq2",  127516280, 127524216},
+  {kRigDensMolLiq2,     "Rig_dens_mol_liq2",  127515320, 127523704},
+  {kRigKllValues,       "Rig_kllvalues",      127517176, 127524728},
+  {kRigPolyKllValues,   "Poly_kllvalues",     0,         0},
+  {kRigKllValuesPol,    nullptr,              127515512, 127527096},
+  {kRigEnthMolLiq1Pol,  nullptr,              127516088, 127526200},
+  {kRigDensMolLiq1Pol,  nullptr,              127515704, 127526072},
+  {kRigEnthMolLiq2Pol,  nullptr,              127516920, 127527416},
+  {kRigDensMolLiq2Pol,  nullptr,              127516536, 127527480},
+  {kLocLlePar,          "Loc_lle_par",        127516728, 127526520},
+  {kLocEnthMolLiq1,     "Loc_enth_mol_liq1",  127517368, 127526328},
+  {kLocDensMassLiq1,    "Loc_dens_mass_liq1", 127517560, 127527544},
+  {kLocMolewtLiq1,      "Loc_molewt_liq1",    127518712, 127526456},
+  {kLocMoleDensLiq1,    "Loc_mole_dens_liq1", 0,         0},
+  {kLocEnthMolLiq2,     "Loc_enth_mol_liq2",  127517432, 127526584},
+  {kLocDensMassLiq2,    "Loc_dens_mass_liq2", 127518200, 127526648},
+  {kLocMolewtLiq2,      "Loc_molewt_liq2",    127518776, 127526712},
+  {kLocMoleDensLiq2,    "Loc_mole_dens_liq2", 0,         0},
+  {kLocKllValues,       "Loc_kllvalues",      127518328, 127525880},
+  {kLocRigKllValues,    "Rig_kllvalues",      127518008, 127527928},
+  {kLocPolyKllValues,   "Poly_kllvalues",     0,         0},
+};
 // clang-format on
-#undef QZ_LLE_SITES
+constexpr LleTable kLleSites{kLleRows};
+constexpr LleTable kLleExtSites{kLleRows, &LleRow::extKey};
 
 template <class Model>
 void LiquidLiquid(Model& m, EquationWalk& eq, const LleTable& sites) {

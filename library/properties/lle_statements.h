@@ -2,6 +2,7 @@
 // (lle_equations.cpp, lwe_equations.cpp), each at its form's own sites.
 #pragma once
 
+#include "frame/site_rows.h"
 #include "procedures/declarations.h"
 #include "properties/lle_shared.h"
 

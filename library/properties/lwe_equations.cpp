@@ -53,54 +53,55 @@ enum LweStatement : int {
   kLocKlwValues,
   kLweStatements
 };
-using LweTable = Site[kLweStatements];
+// A statement's label and its keys in the plain and the external-variable
+// form.
+struct LweRow {
+  LweStatement statement;
+  const char* label;
+  int key;
+  int extKey;
+};
+using LweTable = SiteTable<LweStatement, Site, kLweStatements>;
 
-// Number, label, key; the two forms differ in their keys only.
+// Each statement's label and keys, in source order (frame/site_rows.h).
 // clang-format off
-#define QZ_LWE_SITES(K3, K4, RH2, RD2, RMW1, RH1, RD1, RK, P21, P22, P23, LP, LH1, LD1, LMW1, LH2, \
-                     LD2, LK)                                                                     \
-  {{1, nullptr, 0},                                                                               \
-   {2, "Comp_constraint", 0},                                                                     \
-   {3, "Enth_constraint", 0},                                                                     \
-   {4, "Phase_fractions", 0},                                                                     \
-   {5, "Equilibrium1", 0},                                                                        \
-   {6, "Equilibrium2", 0},                                                                        \
-   {7, "Equilibrium3", 0},                                                                        \
-   {8, "Equilibrium4", 0},                                                                        \
-   {9, "Equilibrium3", K3},                                                                       \
-   {10, "Equilibrium4", K4},                                                                      \
-   {11, "Equilibrium5", 0},                                                                       \
-   {12, "FW_constraint", 0},                                                                      \
-   {13, "Rig_enth_mol_liq2", RH2},                                                                \
-   {14, "Rig_dens_mol_liq2", RD2},                                                                \
-   {15, "Rig_molweight1", RMW1},                                                                  \
-   {16, "Rig_mole_dens_liq1", 0},                                                                 \
-   {17, "Rig_mole_dens_liq2", 0},                                                                 \
-   {18, "Rig_enth_mol_liq1", RH1},                                                                \
-   {19, "Rig_dens_mol_liq1", RD1},                                                                \
-   {20, "Rig_klwvalues", RK},                                                                     \
-   {21, nullptr, P21},                                                                            \
-   {22, nullptr, P22},                                                                            \
-   {23, nullptr, P23},                                                                            \
-   {24, "Loc_lwe_par", LP},                                                                       \
-   {25, "Loc_enth_mol_liq1", LH1},                                                                \
-   {26, "Loc_dens_mass_liq1", LD1},                                                               \
-   {27, "Loc_molewt_liq1", LMW1},                                                                 \
-   {28, "Loc_mole_dens_liq1", 0},                                                                 \
-   {29, "Loc_enth_mol_liq2", LH2},                                                                \
-   {30, "Loc_dens_mass_liq2", LD2},                                                               \
-   {31, "Loc_mole_dens_liq2", 0},                                                                 \
-   {32, "Loc_klwvalues", LK}}
-constexpr LweTable kLweSites = QZ_LWE_SITES(
-    127499960, 127499000, 127500344, 127500472, 127500728, 127502072, 127502648, 127501880,
-    127501752, 127501816, 127501560, 127502712, 127502264, 127502840, 127502968, 127501688,
-    127502456, 127501112);
-constexpr LweTable kLweExtSites = QZ_LWE_SITES(
-    127505656, 127506104, 127505208, 127505976, 127506872, 127508216, 127508856, 127508408,
-    127507576, 127507128, 127507896, 127507832, 127508344, 127508152, 127508984, 127508664,
-    127509048, 127508792);
+constexpr LweRow kLweRows[] = {
+  {kWaterWeight,        nullptr,              0,         0},
+  {kCompConstraint,     "Comp_constraint",    0,         0},
+  {kEnthConstraint,     "Enth_constraint",    0,         0},
+  {kPhaseFractions,     "Phase_fractions",    0,         0},
+  {kEquilibrium1,       "Equilibrium1",       0,         0},
+  {kEquilibrium2,       "Equilibrium2",       0,         0},
+  {kEquilibrium3Smooth, "Equilibrium3",       0,         0},
+  {kEquilibrium4Smooth, "Equilibrium4",       0,         0},
+  {kEquilibrium3Call,   "Equilibrium3",       127499960, 127505656},
+  {kEquilibrium4Call,   "Equilibrium4",       127499000, 127506104},
+  {kEquilibrium5,       "Equilibrium5",       0,         0},
+  {kFwConstraint,       "FW_constraint",      0,         0},
+  {kRigEnthMolLiq2,     "Rig_enth_mol_liq2",  127500344, 127505208},
+  {kRigDensMolLiq2,     "Rig_dens_mol_liq2",  127500472, 127505976},
+  {kRigMolweight1,      "Rig_molweight1",     127500728, 127506872},
+  {kRigMoleDensLiq1,    "Rig_mole_dens_liq1", 0,         0},
+  {kRigMoleDensLiq2,    "Rig_mole_dens_liq2", 0,         0},
+  {kRigEnthMolLiq1,     "Rig_enth_mol_liq1",  127502072, 127508216},
+  {kRigDensMolLiq1,     "Rig_dens_mol_liq1",  127502648, 127508856},
+  {kRigKlwValues,       "Rig_klwvalues",      127501880, 127508408},
+  {kRigEnthMolLiq1Pol,  nullptr,              127501752, 127507576},
+  {kRigDensMolLiq1Pol,  nullptr,              127501816, 127507128},
+  {kRigKlwValuesPol,    nullptr,              127501560, 127507896},
+  {kLocLwePar,          "Loc_lwe_par",        127502712, 127507832},
+  {kLocEnthMolLiq1,     "Loc_enth_mol_liq1",  127502264, 127508344},
+  {kLocDensMassLiq1,    "Loc_dens_mass_liq1", 127502840, 127508152},
+  {kLocMolewtLiq1,      "Loc_molewt_liq1",    127502968, 127508984},
+  {kLocMoleDensLiq1,    "Loc_mole_dens_liq1", 0,         0},
+  {kLocEnthMolLiq2,     "Loc_enth_mol_liq2",  127501688, 127508664},
+  {kLocDensMassLiq2,    "Loc_dens_mass_liq2", 127502456, 127509048},
+  {kLocMoleDensLiq2,    "Loc_mole_dens_liq2", 0,         0},
+  {kLocKlwValues,       "Loc_klwvalues",      127501112, 127508792},
+};
 // clang-format on
-#undef QZ_LWE_SITES
+constexpr LweTable kLweSites{kLweRows};
+constexpr LweTable kLweExtSites{kLweRows, &LweRow::extKey};
 
 template <class Model>
 void LiquidWater(Model& m, EquationWalk& eq, const LweTable& sites) {

@@ -15,11 +15,7 @@
 // --- the generalised LHHW rate model ------------------------------------------------------------
 
 #define QZ_BODY_GLHHWRXNRATE(ROW)                                                                    \
-  ROW(LINKS, GLHHWRXNRATE)                                                                           \
-  QZ_RATE_MODEL_EXTERNALS(ROW)                                                                       \
-  ROW(MEMBER, IRXNCFG,  QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>, 0, nullptr)                         \
-  ROW(MEMBER, DFC,      QZ_REALVARIABLE, 0, "Driving force constant for forward reaction")           \
-  ROW(MEMBER, DFCREV,   QZ_REALVARIABLE, 0, "Driving force constant for reverse reaction")           \
+  QZ_RATE_MODEL_HEAD_ROWS(ROW, GLHHWRXNRATE)                                                         \
   ROW(MEMBER, COMPDRVFORCETERM,    qz::Array_S<QZ_REALVARIABLE>, 0,                                  \
       "Driving force contribution of a component")                                                   \
   ROW(MEMBER, COMPDRVFORCETERMREV, qz::Array_S<QZ_REALVARIABLE>, 0,                                  \
@@ -28,12 +24,7 @@
   ROW(MEMBER, CONCUSER,    qz::Array_S<QZ_REALVARIABLE>, 0, "Concentration in user-specified units") \
   ROW(MEMBER, DRVSCALE,    QZ_REALVARIABLE,              0, "Scaling factor for driving force")      \
   QZ_ARRAY_ROWS(ROW, SET1, EQUILCALC, qz::Array_I<QZ_CALCKEQ>, 0, nullptr)                           \
-  ROW(GLOBAL_DEFAULTS)                                                                               \
-  ROW(INDEX_SETS)                                                                                    \
-  ROW(ASSIGNMENTS)                                                                                   \
-  ROW(EQUATIONS)                                                                                     \
-  ROW(DIMENSIONS)                                                                                    \
-  ROW(USABLE)                                                                                        \
+  QZ_RATE_MODEL_HOOK_ROWS(ROW)                                                                       \
   ROW(DECLARE,                                                                                       \
       double Prod106662840(int skip);                                                                \
       double Prod106663960(int skip);                                                                \

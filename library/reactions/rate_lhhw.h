@@ -15,11 +15,7 @@
 // clang-format off
 
 #define QZ_BODY_LHHWRXNRATE(ROW)                                                                       \
-  ROW(LINKS, LHHWRXNRATE)                                                                              \
-  QZ_RATE_MODEL_EXTERNALS(ROW)                                                                         \
-  ROW(MEMBER, IRXNCFG,      QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>, 0, nullptr)                       \
-  ROW(MEMBER, DFC,          QZ_REALVARIABLE, 0, "Driving force constant for forward reaction")         \
-  ROW(MEMBER, DFCREV,       QZ_REALVARIABLE, 0, "Driving force constant for reverse reaction")         \
+  QZ_RATE_MODEL_HEAD_ROWS(ROW, LHHWRXNRATE)                                                            \
   ROW(MEMBER, ADSTERMSET,   QZ_INTEGERSET,   0, "Set of LHHW adsorption terms")                        \
   ROW(MEMBER, ACTIVECOMPS,  QZ_STRINGSET,    0, nullptr)                                               \
   ROW(MEMBER, DRVSCALE,     QZ_REALVARIABLE, 0, "Scaling factor for driving force")                    \
@@ -35,12 +31,7 @@
   ROW(MEMBER, CONCUSER,     qz::Array_S<QZ_REALVARIABLE>, 0, "Concentration in user-specified units")  \
   ROW(MEMBER, ADSCOMPDRVFORCETERM, qz::Array_IS<QZ_REALVARIABLE>, 0, nullptr)                          \
   QZ_ARRAY_ROWS(ROW, SET1, EQUILCALC, qz::Array_I<QZ_CALCKEQ>, 0, nullptr)                             \
-  ROW(GLOBAL_DEFAULTS)                                                                                 \
-  ROW(INDEX_SETS)                                                                                      \
-  ROW(ASSIGNMENTS)                                                                                     \
-  ROW(EQUATIONS)                                                                                       \
-  ROW(DIMENSIONS)                                                                                      \
-  ROW(USABLE)                                                                                          \
+  QZ_RATE_MODEL_HOOK_ROWS(ROW)                                                                         \
   ROW(DECLARE,                                                                                         \
       double Prod106448040(QZ_IntegerSetIter& i, int skip);                                            \
       double Prod106452360(QZ_IntegerSetIter& i, int skip);                                            \

@@ -27,14 +27,27 @@
       (MW, qz::Array_S<QZ_MOLWEIGHT>), (P, QZ_PRESSURE), (RATE, qz::Array_S<QZ_REACTION>),         \
       (RHO, qz::Array_S<QZ_DENS_MOL>), (T, QZ_TEMPERATURE), (Z, qz::Array_SS<QZ_MOLEFRACTION>))
 
-// --- the power-law rate model ---------------------------------------------------------------
-
-#define QZ_BODY_POWERLAWRXNRATE(ROW)                                                                 \
-  ROW(LINKS, POWERLAWRXNRATE)                                                                        \
+// The head of the power-law, LHHW and generalised LHHW rate models: their
+// links, references, configuration and driving-force constants; and their
+// hooks.
+#define QZ_RATE_MODEL_HEAD_ROWS(ROW, NAME)                                                          \
+  ROW(LINKS, NAME)                                                                                   \
   QZ_RATE_MODEL_EXTERNALS(ROW)                                                                       \
   ROW(MEMBER, IRXNCFG,  QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>, 0, nullptr)                         \
   ROW(MEMBER, DFC,      QZ_REALVARIABLE, 0, "Driving force constant for forward reaction")           \
-  ROW(MEMBER, DFCREV,   QZ_REALVARIABLE, 0, "Driving force constant for reverse reaction")           \
+  ROW(MEMBER, DFCREV,   QZ_REALVARIABLE, 0, "Driving force constant for reverse reaction")
+#define QZ_RATE_MODEL_HOOK_ROWS(ROW) \
+  ROW(GLOBAL_DEFAULTS)               \
+  ROW(INDEX_SETS)                    \
+  ROW(ASSIGNMENTS)                   \
+  ROW(EQUATIONS)                     \
+  ROW(DIMENSIONS)                    \
+  ROW(USABLE)
+
+// --- the power-law rate model ---------------------------------------------------------------
+
+#define QZ_BODY_POWERLAWRXNRATE(ROW)                                                                 \
+  QZ_RATE_MODEL_HEAD_ROWS(ROW, POWERLAWRXNRATE)                                                      \
   QZ_ARRAY_ROWS(ROW, SET1, EQUILCALC, qz::Array_I<QZ_CALCKEQ>, 0, nullptr)                           \
   ROW(MEMBER, COMPDRVFORCETERM,    qz::Array_S<QZ_REALVARIABLE>, 0,                                  \
       "Driving force contribution for a component")                                                  \
@@ -43,12 +56,7 @@
   ROW(MEMBER, ACTIVECOMPS, QZ_STRINGSET,                 0, nullptr)                                 \
   ROW(MEMBER, CONCUSER,    qz::Array_S<QZ_REALVARIABLE>, 0, "Concentration in user-specified units") \
   ROW(MEMBER, DRVSCALE,    QZ_REALVARIABLE,              0, "Scaling factor for driving force")      \
-  ROW(GLOBAL_DEFAULTS)                                                                               \
-  ROW(INDEX_SETS)                                                                                    \
-  ROW(ASSIGNMENTS)                                                                                   \
-  ROW(EQUATIONS)                                                                                     \
-  ROW(DIMENSIONS)                                                                                    \
-  ROW(USABLE)                                                                                        \
+  QZ_RATE_MODEL_HOOK_ROWS(ROW)                                                                       \
   ROW(DECLARE,                                                                                       \
       double Prod106212664(int skip);                                                                \
       double Prod106259784(int skip);                                                                \

@@ -65,11 +65,9 @@ TEST_F(FlashTest, Flash2EntrViewsAgreeOverTheOptionTable) {
   EveryRow<QZ_PROPS_FLASH2_ENTR>(qz::flash::kFlash2EntrSites, true);
 }
 
-// Each statement's number is its place among its form's statements in
-// source order (so "QZ_Eqn20" to "QZ_Eqn22" of the flash, "QZ_Eqn22" to
-// "QZ_Eqn25" of the entropy form), and the unlabelled ones are exactly
-// those.
-TEST_F(FlashTest, StatementNumbersArePlacesInSourceOrder) {
+// Each form's statement count, and its generated labels: "QZ_Eqn20" to
+// "QZ_Eqn22" of the flash, "QZ_Eqn22" to "QZ_Eqn25" of the entropy form.
+TEST_F(FlashTest, StatementCountsAndGeneratedLabels) {
   const struct {
     const char* form;
     const Flash2Table& sites;
@@ -80,7 +78,7 @@ TEST_F(FlashTest, StatementNumbersArePlacesInSourceOrder) {
                {"FLASH2_ENTR", qz::flash::kFlash2EntrSites, 68, {22, 23, 24, 25}}};
   for (const auto& f : forms) {
     SCOPED_TRACE(f.form);
-    ExpectNumberedInSourceOrder(f.sites, f.statements, f.unlabelled);
+    ExpectStatementsAndGeneratedLabels(f.sites, f.statements, f.unlabelled);
   }
 }
 

@@ -76,10 +76,9 @@ TEST_F(FlashTest, Flash2wEntrViewsAgreeOverTheOptionTable) {
   EveryRow<QZ_PROPS_FLASH2W_ENTR>(qz::flash::kFlash2wEntrSites, true, true);
 }
 
-// Each statement's number is its place among its form's statements in
-// source order, and the numbered ("QZ_Eqn<n>") ones are exactly the free
-// water flash's unnamed statements.
-TEST_F(FlashTest, FreeWaterStatementNumbersArePlacesInSourceOrder) {
+// Each form's statement count, and the statements that carry generated
+// labels ("QZ_Eqn<n>").
+TEST_F(FlashTest, FreeWaterStatementCountsAndGeneratedLabels) {
   const struct {
     const char* form;
     const FreeWaterTable& sites;
@@ -94,14 +93,7 @@ TEST_F(FlashTest, FreeWaterStatementNumbersArePlacesInSourceOrder) {
        {4, 36, 37, 38, 39, 40, 41, 42, 43, 44, 90, 91, 92, 93}}};
   for (const auto& f : forms) {
     SCOPED_TRACE(f.form);
-    int place = 0;
-    std::vector<int> unlabelled;
-    for (const auto& row : f.sites) {
-      EXPECT_EQ(row.site.number, ++place) << (row.site.label ? row.site.label : "(numbered)");
-      if (row.site.label == nullptr) unlabelled.push_back(row.site.number);
-    }
-    EXPECT_EQ(place, f.statements);
-    EXPECT_EQ(unlabelled, f.unlabelled);
+    ExpectStatementsAndGeneratedLabels(f.sites, f.statements, f.unlabelled);
   }
 }
 

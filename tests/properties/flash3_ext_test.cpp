@@ -74,21 +74,10 @@ TEST_F(FlashTest, Flash3ExtViewsAgreeOverTheOptionTable) {
   ExpectEverySite(qz::flash::kFlash3ExtSites, seen);
 }
 
-// The numbers are the places 1 to 74 of the form's statements, each once;
-// the unlabelled ones are the lock equations and the two key-component
-// flashes that carry generated names.
-TEST_F(FlashTest, Flash3ExtStatementNumbers) {
-  std::vector<int> numbers, unlabelled;
-  for (const auto& row : qz::flash::kFlash3ExtSites) {
-    if (row.site.number == 0) continue;
-    numbers.push_back(row.site.number);
-    if (row.site.label == nullptr) unlabelled.push_back(row.site.number);
-  }
-  std::sort(numbers.begin(), numbers.end());
-  std::sort(unlabelled.begin(), unlabelled.end());
-  ASSERT_EQ(numbers.size(), 74u);
-  for (int i = 0; i < 74; ++i) EXPECT_EQ(numbers[i], i + 1);
-  EXPECT_EQ(unlabelled, (std::vector<int>{16, 17, 58, 64}));
+// 74 statements; the unlabelled ones are the lock equations and the two
+// key-component flashes that carry generated names.
+TEST_F(FlashTest, Flash3ExtStatementCountAndGeneratedLabels) {
+  ExpectStatementsAndGeneratedLabels(qz::flash::kFlash3ExtSites, 74, {16, 17, 58, 64});
 }
 
 // Tokens as the equation tables give them, objects named from the holder.

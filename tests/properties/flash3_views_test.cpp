@@ -81,10 +81,9 @@ TEST_F(FlashTest, Flash3EntrViewsAgreeOverTheOptionTable) {
   EveryRow<QZ_PROPS_FLASH3_ENTR>(qz::flash::kFlash3EntrSites, true);
 }
 
-// Each statement's number is its place among its form's statements in
-// source order, and the unlabelled ones are exactly the documented generated
-// labels.
-TEST_F(FlashTest, Flash3StatementNumbersArePlacesInSourceOrder) {
+// Each form's statement count, and the statements that carry the
+// documented generated labels.
+TEST_F(FlashTest, Flash3StatementCountsAndGeneratedLabels) {
   const struct {
     const char* form;
     const Flash3Table& sites;
@@ -100,7 +99,7 @@ TEST_F(FlashTest, Flash3StatementNumbersArePlacesInSourceOrder) {
                 {17, 18, 39, 40, 41, 42, 43, 44, 45, 46, 49, 50, 97, 98, 99, 100, 101, 102}}};
   for (const auto& f : forms) {
     SCOPED_TRACE(f.form);
-    ExpectNumberedInSourceOrder(f.sites, f.statements, f.unlabelled);
+    ExpectStatementsAndGeneratedLabels(f.sites, f.statements, f.unlabelled);
   }
 }
 

@@ -149,12 +149,11 @@ void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& 
                     const ComponentLists& lists = {{}, {"A"}, {"A", "B", "C"}});
 
 // Each statement of a form's site table (rows with a `site`: number, label,
-// key; number 0 for a statement the form lacks) was registered in some row
-// under its name ("QZ_Eqn<number>" without a label) and key.
+// key) was registered in some row under its name ("QZ_Eqn<number>" without
+// a label) and key.
 template <class Table>
 void ExpectEverySite(const Table& sites, const Seen& seen) {
   for (const auto& row : sites) {
-    if (row.site.number == 0) continue;
     const std::string name =
         row.site.label != nullptr ? row.site.label : "QZ_Eqn" + std::to_string(row.site.number);
     EXPECT_EQ(seen.count({name, row.site.key}), 1u)
@@ -162,20 +161,18 @@ void ExpectEverySite(const Table& sites, const Seen& seen) {
   }
 }
 
-// Each statement's number in a form's site table is its place among the
-// form's statements in source order; there are `statements` of them, and
-// the unlabelled ones ("QZ_Eqn<number>") are exactly `unlabelled`.
+// A form's site table holds `statements` statements, and the unlabelled
+// ones ("QZ_Eqn<number>") stand at exactly the numbers `unlabelled`.
 template <class Table>
-void ExpectNumberedInSourceOrder(const Table& sites, int statements,
-                                 const std::vector<int>& unlabelled) {
-  int place = 0;
+void ExpectStatementsAndGeneratedLabels(const Table& sites, int statements,
+                                        const std::vector<int>& unlabelled) {
+  int count = 0;
   std::vector<int> numbered;
   for (const auto& row : sites) {
-    if (row.site.number == 0) continue;
-    EXPECT_EQ(row.site.number, ++place) << (row.site.label ? row.site.label : "(numbered)");
+    ++count;
     if (row.site.label == nullptr) numbered.push_back(row.site.number);
   }
-  EXPECT_EQ(place, statements);
+  EXPECT_EQ(count, statements);
   EXPECT_EQ(numbered, unlabelled);
 }
 
@@ -263,9 +260,10 @@ extern template class Driven<QZ_PROPS_FLASH3_ENTR>;
 extern template class Driven<QZ_PROPS_FLASH3_EXT>;
 
 // The single-phase and point models the same harness drives.
-#define QZ_PHASE_MODELS(X)                                                            \
-  X(QZ_PROPS_VAPOR)                                                                   \
-  X(QZ_PROPS_VAP_ENTR) X(QZ_PROPS_LIQUID) X(QZ_PROPS_LIQUID_EXT) X(QZ_PROPS_LIQ_ENTR) \
-      X(QZ_PROPS_SOLID) X(QZ_PROPS_ENTR) X(QZ_PROPS_BUB2) X(QZ_PROPS_DEW2)
+#define QZ_PHASE_MODELS(X)                                                         \
+  X(QZ_PROPS_VAPOR)                                                                \
+  X(QZ_PROPS_VAP_ENTR)                                                             \
+  X(QZ_PROPS_LIQUID) X(QZ_PROPS_LIQUID_EXT) X(QZ_PROPS_LIQ_ENTR) X(QZ_PROPS_SOLID) \
+      X(QZ_PROPS_ENTR) X(QZ_PROPS_BUB2) X(QZ_PROPS_DEW2)
 
 }  // namespace flash_test
