@@ -42,9 +42,15 @@ std::uint64_t Count(Fault fault) {
 
 void Arm(Fault fault, std::uint64_t n) {
   switch (fault) {
-    case Fault::kAllocation: zebexp::FailAllocationAt(n); break;
-    case Fault::kAllocationsFrom: zebexp::FailAllocationsFrom(n); break;
-    case Fault::kConstruction: zebexp::FailConstructionAt(n); break;
+    case Fault::kAllocation:
+      zebexp::FailAllocationAt(n);
+      break;
+    case Fault::kAllocationsFrom:
+      zebexp::FailAllocationsFrom(n);
+      break;
+    case Fault::kConstruction:
+      zebexp::FailConstructionAt(n);
+      break;
   }
 }
 

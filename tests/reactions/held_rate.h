@@ -215,8 +215,8 @@ class HeldRate {
   bool Build() { return m_ok && m_problem.Reassign(&m_why) && m_problem.Build(&m_why); }
   // Both views of the walk of `m`, checked against each other, and the
   // equations the pattern registered.
-  static std::vector<qztest::ListedEquation> EquationsOf(QZ_ModelType& m,
-                                                         zebexp::ConsistencyReport* report = nullptr) {
+  static std::vector<qztest::ListedEquation> EquationsOf(
+      QZ_ModelType& m, zebexp::ConsistencyReport* report = nullptr) {
     const zebexp::ConsistencyReport r = zebexp::CheckConsistency(m, 0);
     EXPECT_TRUE(r.ok()) << r.Text();
     if (report != nullptr) *report = r;
@@ -244,7 +244,8 @@ class HeldRate {
  private:
   // The setting made; false while its target does not exist.
   bool Apply(const Setting& s, std::string* why) {
-    if (s.value.empty() || s.value[0] != '!') return m_problem.Set(s.path.c_str(), s.value.c_str(), why);
+    if (s.value.empty() || s.value[0] != '!')
+      return m_problem.Set(s.path.c_str(), s.value.c_str(), why);
     auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(s.path.c_str()));
     if (value == nullptr) {
       *why = "no option " + s.path;

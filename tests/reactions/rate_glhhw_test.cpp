@@ -4,8 +4,8 @@
 // model finds its adsorption model as CLSDIST(1).GLHHW(1), made by the
 // class union; the adsorption model is also held alone. What the
 // assignments compute by hand, the helpers of the adsorption model, and the
-// refusals and left-out statements of missing parts. What every rate model
-// shows is in rate_model_properties_test.cpp.
+// refusals and left-out statements when a model or a parameter is missing.
+// What every rate model shows is in rate_model_properties_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
