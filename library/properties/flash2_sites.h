@@ -10,6 +10,9 @@
 // row per statement of the source: a statement repeated for each component
 // is one row, and so is each branch's "Enth_constraint" of the
 // procedure-based flash.
+// The procedure-based flash's phase factors "Equilibrium3" and
+// "Equilibrium4" are equations (each phase's fractions and factor sum to
+// 1), not the phase-factor calls of the equation basis: key 0.
 #pragma once
 
 #include "properties/flash_kit.h"
@@ -154,8 +157,8 @@ inline constexpr Flash2Table kFlash2Sites = {
   {kLocEntrVapPar,         { 0, nullptr,                0}},
   {kLocEntrMolVap,         { 0, nullptr,                0}},
   {kLocEntrMolLiq,         { 0, nullptr,                0}},
-  {kProcEquilibrium3,      {37, "Equilibrium3",         126429376}},
-  {kProcEquilibrium4,      {38, "Equilibrium4",         126429504}},
+  {kProcEquilibrium3,      {37, "Equilibrium3",         0}},
+  {kProcEquilibrium4,      {38, "Equilibrium4",         0}},
   {kProcEquilibrium5,      {39, "Equilibrium5",         0}},
   {kProcFlashPH,           {40, "Proc_flashPH",         126431488}},
   {kProcFlashPHPol,        {41, "Proc_flashPHPol",      126430528}},
@@ -227,8 +230,8 @@ inline constexpr Flash2Table kFlash2ExtSites = {
   {kLocEntrVapPar,         { 0, nullptr,                0}},
   {kLocEntrMolVap,         { 0, nullptr,                0}},
   {kLocEntrMolLiq,         { 0, nullptr,                0}},
-  {kProcEquilibrium3,      {37, "Equilibrium3",         126440448}},
-  {kProcEquilibrium4,      {38, "Equilibrium4",         126441600}},
+  {kProcEquilibrium3,      {37, "Equilibrium3",         0}},
+  {kProcEquilibrium4,      {38, "Equilibrium4",         0}},
   {kProcEquilibrium5,      {39, "Equilibrium5",         0}},
   {kProcFlashPH,           {40, "Proc_flashPH",         126441984}},
   {kProcFlashPHPol,        {41, "Proc_flashPHPol",      126440192}},
@@ -300,8 +303,8 @@ inline constexpr Flash2Table kFlash2EntrSites = {
   {kLocEntrVapPar,         {41, "Loc_entr_vap_par",     126320960}},
   {kLocEntrMolVap,         {42, "Loc_entr_mol_vap",     126320320}},
   {kLocEntrMolLiq,         {43, "Loc_entr_mol_liq",     126319872}},
-  {kProcEquilibrium3,      {44, "Equilibrium3",         126320640}},
-  {kProcEquilibrium4,      {45, "Equilibrium4",         126321088}},
+  {kProcEquilibrium3,      {44, "Equilibrium3",         0}},
+  {kProcEquilibrium4,      {45, "Equilibrium4",         0}},
   {kProcEquilibrium5,      {46, "Equilibrium5",         0}},
   {kProcFlashPH,           {47, "Proc_flashPH",         126322880}},
   {kProcFlashPHPol,        {48, "Proc_flashPHPol",      126321984}},
