@@ -49,6 +49,18 @@ void TwoPhaseFlash(Model& m, EquationWalk& eq, const Flash2Table& sites) {
     Call<QZProc_PPHASEFAC>(eq, m, site(vf), g, 0, Args(VF, m.VFACTOR, m.ZFACTOR), 20);
     equation(one, g, -1.0 + m.ZFACTOR);
   };
+  // The procedure-based flash's phase factors: each phase's fractions and
+  // its factor sum to 1, and the equation holds ZFACTOR at 1. The flash
+  // routine answers a present phase's fractions normalised (factor 0), and
+  // an absent phase's incipient fractions, whose shortfall is its factor;
+  // the phase-factor calls alone, whose complementarity holds for every
+  // factor of a phase at fraction 0, would leave an absent phase's factor
+  // (and VFR) free here, where no balance ties it.
+  auto lackingFactors = [&](Flash2Statement lf, Flash2Statement vf, Flash2Statement one) {
+    equation(lf, g, 1.0 - (m.LFACTOR + Sigma(components, xOf)));
+    equation(vf, g, 1.0 - (m.VFACTOR + Sigma(components, yOf)));
+    equation(one, g, -1.0 + m.ZFACTOR);
+  };
   auto enthalpyBalance = [&](Flash2Statement s) { equation(s, g, m.H - ((VF * HV) + (LF * HL))); };
   auto massDensity = [&](Flash2Statement s) {
     equation(s, g, ((0.05 * m.RHOML) / m.MWL) - (0.05 * m.RHOL));
@@ -61,7 +73,7 @@ void TwoPhaseFlash(Model& m, EquationWalk& eq, const Flash2Table& sites) {
 
   if (!Is(eq, "Equation", m.FLASHBASIS) && !Is(eq, "SmoothEquation", m.FLASHBASIS)) {
     // --- the procedure-based flash ---
-    phaseFactors(kProcEquilibrium3, kProcEquilibrium4, kProcEquilibrium5);
+    lackingFactors(kProcEquilibrium3, kProcEquilibrium4, kProcEquilibrium5);
     const Over z{m.Z, components};
     const Over y{Y, components};
     const Over x{X, components};

@@ -10,6 +10,9 @@
 // row per statement of the source: a statement repeated for each component
 // is one row, and so is each branch's "Enth_constraint" of the
 // procedure-based flash.
+// The procedure-based flash's phase factors "Equilibrium3" and
+// "Equilibrium4" are equations (each phase's fractions and factor sum to
+// 1), not the phase-factor calls of the equation basis: key 0.
 #pragma once
 
 #include "frame/site_rows.h"
@@ -136,8 +139,8 @@ inline constexpr Flash2Row kFlash2Rows[] = {
   {kLocMoleDensLiq,        "Loc_mole_dens_liq",    0},
   {kLocMWVap,              "Loc_MW_vap",           126427776},
   {kLocKValues,            "Loc_kvalues1",         126429312},
-  {kProcEquilibrium3,      "Equilibrium3",         126429376},
-  {kProcEquilibrium4,      "Equilibrium4",         126429504},
+  {kProcEquilibrium3,      "Equilibrium3",         0},
+  {kProcEquilibrium4,      "Equilibrium4",         0},
   {kProcEquilibrium5,      "Equilibrium5",         0},
   {kProcFlashPH,           "Proc_flashPH",         126431488},
   {kProcFlashPHPol,        "Proc_flashPHPol",      126430528},
@@ -198,8 +201,8 @@ inline constexpr Flash2Row kFlash2ExtRows[] = {
   {kLocMoleDensLiq,        "Loc_mole_dens_liq",    0},
   {kLocMWVap,              "Loc_MW_vap",           126438144},
   {kLocKValues,            "Loc_kvalues1",         126440576},
-  {kProcEquilibrium3,      "Equilibrium3",         126440448},
-  {kProcEquilibrium4,      "Equilibrium4",         126441600},
+  {kProcEquilibrium3,      "Equilibrium3",         0},
+  {kProcEquilibrium4,      "Equilibrium4",         0},
   {kProcEquilibrium5,      "Equilibrium5",         0},
   {kProcFlashPH,           "Proc_flashPH",         126441984},
   {kProcFlashPHPol,        "Proc_flashPHPol",      126440192},
@@ -267,8 +270,8 @@ inline constexpr Flash2Row kFlash2EntrRows[] = {
   {kLocEntrVapPar,         "Loc_entr_vap_par",     126320960},
   {kLocEntrMolVap,         "Loc_entr_mol_vap",     126320320},
   {kLocEntrMolLiq,         "Loc_entr_mol_liq",     126319872},
-  {kProcEquilibrium3,      "Equilibrium3",         126320640},
-  {kProcEquilibrium4,      "Equilibrium4",         126321088},
+  {kProcEquilibrium3,      "Equilibrium3",         0},
+  {kProcEquilibrium4,      "Equilibrium4",         0},
   {kProcEquilibrium5,      "Equilibrium5",         0},
   {kProcFlashPH,           "Proc_flashPH",         126322880},
   {kProcFlashPHPol,        "Proc_flashPHPol",      126321984},

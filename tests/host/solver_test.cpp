@@ -146,6 +146,31 @@ void QZ_SOLVEFREE::Equations(qz::EquationWalk& eq) {
   eq.Equation(3, 1, Equals(C, 2.0));
 }
 
+// --- piecewise functions the Newton step crosses --------------------------------------------
+// N = 10 int(X) and Y = 1 + 2 (|N - 10| < 1), with X = 1.5: from X = 0 every
+// step across X = 1 jumps N's residual by 10, so the line search creeps up
+// to X = 1 and stalls there until it takes the step whole.
+#define QZ_BODY_SOLVESTEP(ROW)          \
+  ROW(MEMBER, X, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, N, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, Y, QZ_NOTYPE, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVESTEP, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVESTEP, QZ_GENERICMODEL)
+void QZ_SOLVESTEP::Equations(qz::EquationWalk& eq) {
+  eq.Equation(1, 1, Equals(X, 1.5));
+  eq.Equation(2, 1, Equals(N, 10.0 * Int(X)));
+  eq.Equation(3, 1, Equals(Y, 1.0 + 2.0 * Lt(Abs(N - 10.0), 1.0)));
+}
+// int(W) = W + 2 has no solution (W - int(W) lies within (-1, 1)); every
+// Newton step lands on another piece of the truncation.
+#define QZ_BODY_SOLVENONE(ROW)          \
+  ROW(MEMBER, W, QZ_NOTYPE, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVENONE, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVENONE, QZ_GENERICMODEL)
+void QZ_SOLVENONE::Equations(qz::EquationWalk& eq) { eq.Equation(1, 1, Equals(Int(W), W + 2.0)); }
+
 // --- the bubble point of a liquid through a procedure call ---------------------------------
 
 // The models are declared in bubble_models.h.
@@ -504,6 +529,28 @@ TEST_F(Solver, EveryUndeterminedUnknownIsNamed) {
             "the residuals vanish but the equations do not determine F1.B, F2.B, F3.B (the "
             "Jacobian is singular there, iteration 0); they stand in F1.QZ_Eqn1, F2.QZ_Eqn1, "
             "F3.QZ_Eqn1");
+// A step across a truncation or a window: taken whole where no fraction of
+// it reduces the residuals, and solved on the pieces beyond. Where no piece
+// holds a solution, a failure naming the equation, never convergence.
+TEST_F(Solver, TheLineSearchTakesTheStepOntoThePiecesBeyond) {
+  zebexp::Problem problem(GenericFlag);
+  ASSERT_TRUE(problem.Add("W", new QZ_SOLVENONE));
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  ASSERT_TRUE(problem.SetValue("W.W", 0.0));
+  const zebexp::SolveReport report = zebexp::Solve(problem);
+  EXPECT_FALSE(report.converged);
+  EXPECT_NE(report.Text().find("W.QZ_Eqn1"), std::string::npos) << report.Text();
+
+  zebexp::Problem step(GenericFlag);
+  ASSERT_TRUE(step.Add("M", new QZ_SOLVESTEP));
+  ASSERT_TRUE(step.Build(&why)) << why;
+  for (const char* path : {"M.X", "M.N", "M.Y"}) ASSERT_TRUE(step.SetValue(path, 0.0));
+  const zebexp::SolveReport solved = zebexp::Solve(step);
+  ASSERT_TRUE(solved.converged) << solved.Text();
+  EXPECT_NEAR(Value(step, "M.X"), 1.5, 1e-12);
+  EXPECT_NEAR(Value(step, "M.N"), 10.0, 1e-12);
+  EXPECT_NEAR(Value(step, "M.Y"), 3.0, 1e-12);
 }
 
 // --- the degrees-of-freedom check on the work stream ---------------------------------------

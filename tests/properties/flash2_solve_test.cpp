@@ -244,18 +244,21 @@ TEST_F(FlashSolve, OnePhaseLiquidOnTheEquationBasis) {
   EXPECT_NEAR(Value("F.VFR"), -factor, 1e-9);
 }
 
-// On the procedure basis the stand-in flash answers VF = 0 at 70 C; the
-// vapour's phase factor then sits at its corner (f(0, b) = 1 for every
-// b >= 0), where no equation fixes it nor VFR. The residuals vanish, yet
-// that is no solution: the host names the undetermined unknowns.
-TEST_F(FlashSolve, OnePhaseOnTheProcedureBasisIsNotReportedSolved) {
+// On the procedure basis the stand-in flash answers VF = 0 at 70 C with the
+// incipient vapour normalised (y = K x / sum K x); each phase's factor is
+// what its fractions lack of 1, so the vapour's is 0 and VFR = VF: the
+// problem solves (the phase-factor call alone holds for every VFACTOR >= 0
+// at VF = 0 and would leave it and VFR free).
+TEST_F(FlashSolve, OnePhaseOnTheProcedureBasisSolves) {
   auto* flash = static_cast<QZ_PROPS_FLASH2*>(PROPS_FLASH2Factory());
   const zebexp::SolveReport report = Solve(flash, *flash, "Procedure", "Rigorous", 70, "F.");
-  EXPECT_FALSE(report.converged) << report.Text();
-  EXPECT_NE(report.message.find("do not determine"), std::string::npos) << report.message;
-  EXPECT_NE(report.message.find("F.VFACTOR"), std::string::npos) << report.message;
-  EXPECT_NE(report.message.find("F.VFR"), std::string::npos) << report.message;
+  ASSERT_TRUE(report.converged) << report.Text();
   EXPECT_NEAR(Value("F.VF"), 0.0, 1e-12);
+  EXPECT_NEAR(Value("F.LF"), 1.0, 1e-12);
+  EXPECT_NEAR(Value("F.X(\"BENZENE\")"), 0.5, 1e-12);
+  EXPECT_NEAR(Value("F.VFACTOR"), 0.0, 1e-12);
+  EXPECT_NEAR(Value("F.LFACTOR"), 0.0, 1e-12);
+  EXPECT_NEAR(Value("F.VFR"), 0.0, 1e-12);
 }
 
 // The local property mode solves to the rigorous hand check: its local

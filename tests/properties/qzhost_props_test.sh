@@ -100,16 +100,13 @@ ext flash2w_ext.solve 'Y("N-PENTANE")=0.75' VF=0.6666667 LF2=0.3333333 \
   'X1("N-PENTANE")=0.47904' 'X1("WATER")=0.0020091' FLASH.K1W=124.43 FLASH.K2W=0.25
 
 # The flash at 70 C on the procedure basis: the stand-in flash answers a
-# liquid (VF = 0), where the vapour's phase factor and VFR are free. qzhost
-# exits 1 and names them, never "converged".
+# liquid (VF = 0) with the incipient vapour normalised, so the vapour's
+# phase factor, what its fractions lack of 1, is 0 and VFR = VF = 0.
 sed -e 's/^set F.FLASHBASIS Equation$/set F.FLASHBASIS Procedure/' -e 's/^fix F.T 95$/fix F.T 70/' \
   "$files/flash2_hand_check.solve" >"$dir/liquid.solve"
-out=$("$qzhost" solve --values all --file "$dir/liquid.solve" 2>&1); status=$?
-if [ $status -ne 1 ] || grep -q '^converged' <<<"$out" ||
-    ! grep -qE '^not converged: the residuals vanish but the equations do not determine .*F\.VFACTOR' <<<"$out" ||
-    ! grep -qE 'do not determine .*F\.VFR' <<<"$out"; then
-  echo "FAIL: the one-phase procedure case: exit $status"; echo "$out"; fail=1
-fi
+saved=$files files=$dir
+solve liquid.solve VF=0 LF=1 VFACTOR=0 VFR=0 'X("BENZENE")=0.5'
+files=$saved
 
 # Each type for a component list and options from a problem file: the step
 # settles, and both equation views agree.

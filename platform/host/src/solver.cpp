@@ -2524,6 +2524,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   std::string unsettled;
   std::vector<double> dx, trial(x.size()), rt, best, bestR;
   std::set<std::vector<double>> visited;  // the pieces the step has been taken whole to
+  constexpr std::size_t kPieceMoves = 25;
   for (int iteration = 0;; ++iteration) {
     report.iterations = iteration;
     if (!s.Jacobian(derivatives, scales, &why)) {
@@ -2650,8 +2651,10 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     // step may reduce the residuals although the Newton step of the piece
     // beyond solves them. The step is then taken whole and the equations
     // linearised anew on the pieces it reaches, once for each set of
-    // pieces: a set reached before ends the solve as a stall.
-    if (!accepted && !(bestF < f0)) {
+    // pieces and at most kPieceMoves times: a set reached before, or one
+    // move too many (a truncation has pieces without end), ends the solve
+    // as a stall.
+    if (!accepted && !(bestF < f0) && visited.size() <= kPieceMoves) {
       std::vector<double> herePieces, therePieces;
       s.SetUnknowns(x.data(), x.size());
       Pieces(system, herePieces, nullptr);
@@ -2711,7 +2714,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         for (std::size_t k = 0; k < rows.size() && k < herePieces.size() && crossing.empty(); ++k)
           if (herePieces[k] != therePieces[k])
             crossing = "the step crosses a truncation or comparison of " +
-                       system.EquationName(rows[k]) + ", whose pieces it has met before";
+                       system.EquationName(rows[k]);
       }
     }
     if (!accepted && !(bestF < f0)) {
