@@ -136,6 +136,7 @@ bool SparseLU::Factorise(const double* values, std::string* why) {
 std::vector<int> SparseLU::DeficientColumns(const double* values) const {
   const Impl& s = *m_impl;
   if ((s.n > 0 && s.symbolic == nullptr) || !AllFinite(values, s.rows.size())) return {-1};
+  ReleaseFactors();  // their room serves the check's own
   // The elimination runs without stopping at a column that finds no pivot.
   // Such a column depends on the columns pivoted before it (its null vector
   // comes from U); it then gives way to a column of a new row of its own,

@@ -35,8 +35,8 @@ class SparseLU {
   // The rank check: gives the columns of each dependency among the columns
   // (a column the elimination finds no pivot for and those its null vector
   // combines it with; ascending, each once; empty: the matrix is regular),
-  // or {-1} when a value is not finite or nothing is analysed. Leaves the
-  // last factorisation as it was.
+  // or {-1} when a value is not finite or nothing is analysed. Gives the
+  // last factorisation's storage back first (ReleaseFactors).
   std::vector<int> DeficientColumns(const double* values) const;
   // Solves A x = b for the last factorised A; b becomes x. False when the
   // result is not finite or nothing is factorised.
