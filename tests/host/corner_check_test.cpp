@@ -1,8 +1,10 @@
 // The solver's check of a routine's slopes at a solution evaluates only the
 // rows a moved unknown reaches; the same check over the whole system at
 // every probe is its reference. Both must give the same verdict, the same
-// message and the same values, where the routine hides a corner (the
-// two-phase flash's vapour factor with no vapour) and where it hides none.
+// message and the same values, where a routine's answer sits on a corner
+// (the two-phase flash with no vapour: the phase-factor routine at a zero
+// vapour fraction, or the flash routine at its bubble-point switch) and
+// where it sits on none.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,12 +36,12 @@ struct Outcome {
 // Benzene and toluene, Z = (0.5, 0.5), at T and 1 bar on the procedure
 // basis. The phase compositions start apart (Y = 0.6/0.4, X = 0.4/0.6) as
 // a user starts them: equal ones cannot tell the phases apart.
-Outcome SolveFlash(double t, bool wholeSystem) {
+Outcome SolveFlash(double t, const char* basis, bool wholeSystem) {
   zebexp::ProbeWholeSystemAtCorners(wholeSystem);
   zebexp::Problem problem(qztest::GenericFlag, qztest::GenericList);
   EXPECT_TRUE(problem.Add("F", PROPS_FLASH2Factory()));
   EXPECT_TRUE(problem.SetComponents("F", {"BENZENE", "TOLUENE"}));
-  EXPECT_TRUE(problem.Set("F.FLASHBASIS", "Procedure"));
+  EXPECT_TRUE(problem.Set("F.FLASHBASIS", basis));
   EXPECT_TRUE(problem.Set("F.PROPMODE", "Rigorous"));
   std::string why;
   EXPECT_TRUE(problem.Build(&why)) << why;
@@ -59,24 +61,19 @@ Outcome SolveFlash(double t, bool wholeSystem) {
 TEST_F(CornerCheck, TheRowsAMovedUnknownReachesGiveTheWholeSystemsVerdict) {
   struct Case {
     double t;
-    bool converged;
-    const char* named;  // an unknown the message names as undetermined
+    const char* basis;
   };
   // At 70 C the mixture is liquid (sum K z = 0.503 < 1 with the Antoine
-  // pressures 0.734 and 0.272 bar): the routine answers VF = 0, where the
-  // vapour factor's slope is a corner's. At 95 C two phases: no corner.
-  const Case cases[] = {{70.0, false, "F.VFACTOR"}, {95.0, true, nullptr}};
+  // pressures 0.734 and 0.272 bar): VF = 0, on the corner of the vapour's
+  // phase-factor relation (equation basis) or of the flash routine's
+  // bubble-point switch (procedure basis). At 95 C two phases: no corner.
+  // Each solves: the vapour's factor is what its fractions lack of 1.
+  const Case cases[] = {{70.0, "Equation"}, {70.0, "Procedure"}, {95.0, "Procedure"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.t);
-    const Outcome restricted = SolveFlash(c.t, false);
-    const Outcome whole = SolveFlash(c.t, true);
-    EXPECT_EQ(restricted.report.converged, c.converged) << restricted.report.Text();
-    if (c.named != nullptr) {
-      EXPECT_NE(restricted.report.message.find(std::string("do not determine")), std::string::npos)
-          << restricted.report.message;
-      EXPECT_NE(restricted.report.message.find(c.named), std::string::npos)
-          << restricted.report.message;
-    }
+    SCOPED_TRACE(std::to_string(c.t) + " " + c.basis);
+    const Outcome restricted = SolveFlash(c.t, c.basis, false);
+    const Outcome whole = SolveFlash(c.t, c.basis, true);
+    EXPECT_TRUE(restricted.report.converged) << restricted.report.Text();
     EXPECT_EQ(restricted.report.Text(), whole.report.Text());
     EXPECT_EQ(restricted.report.iterations, whole.report.iterations);
     EXPECT_EQ(restricted.values, whole.values);

@@ -529,6 +529,8 @@ TEST_F(Solver, EveryUndeterminedUnknownIsNamed) {
             "the residuals vanish but the equations do not determine F1.B, F2.B, F3.B (the "
             "Jacobian is singular there, iteration 0); they stand in F1.QZ_Eqn1, F2.QZ_Eqn1, "
             "F3.QZ_Eqn1");
+}
+
 // A step across a truncation or a window: taken whole where no fraction of
 // it reduces the residuals, and solved on the pieces beyond. Where no piece
 // holds a solution, a failure naming the equation, never convergence.
