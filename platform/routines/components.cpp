@@ -106,8 +106,7 @@ const ComponentList* FindList(int id) {
 extern "C" __attribute__((visibility("default"))) int QZR_SetComponentList(
     int id, int count, const char* const* names) {
   using namespace qzr;
-  if (id < 1 || count < 0 || count > kListCapacity ||
-      (count > 0 && names == nullptr)) {
+  if (id < 1 || count < 0 || count > kListCapacity || (count > 0 && names == nullptr)) {
     return -1;
   }
   ComponentList list;

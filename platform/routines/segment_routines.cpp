@@ -100,8 +100,7 @@ int SegmentMolarWeights(const Call& call) {
 extern "C" __attribute__((visibility("default"))) int QZR_SetListSegments(
     int id, int count, const char* const* names) {
   using namespace qzr;
-  if (id < 1 || count < 0 || count > kListCapacity ||
-      (count > 0 && names == nullptr)) {
+  if (id < 1 || count < 0 || count > kListCapacity || (count > 0 && names == nullptr)) {
     return -1;
   }
   SegmentList list;

@@ -127,10 +127,8 @@ TEST_F(SetArrays, WaitingArraysFollowTheirSetsInTheOrderTheyWereNoted) {
   QZ_STRINGSET s1, s2, s3;
   Reals a1, a2, a3;
   auto gone = std::make_unique<Reals>();
-  for (auto [set, array] : {std::pair<QZ_STRINGSET*, Reals*>{&s1, &a1},
-                            {&s2, &a2},
-                            {&s3, &a3},
-                            {&s3, gone.get()}}) {
+  for (auto [set, array] :
+       {std::pair<QZ_STRINGSET*, Reals*>{&s1, &a1}, {&s2, &a2}, {&s3, &a3}, {&s3, gone.get()}}) {
     ASSERT_EQ(0, set->SetMembers(Texts({"X"})));
     ASSERT_EQ(0, array->SetDim(*set));
   }
@@ -148,7 +146,8 @@ TEST_F(SetArrays, WaitingArraysFollowTheirSetsInTheOrderTheyWereNoted) {
     EXPECT_EQ(0, s2.SetMembers(Texts({"Y"})));  // noted already: keeps its place
     EXPECT_EQ(1, a1.ElementCount());
     EXPECT_EQ(2, a2.ElementCount());  // Y made at once, X kept
-    gone.reset();  // a waiting array that goes is no longer waited for
+    // A waiting array that goes is no longer waited for.
+    gone.reset();
   }
   // a2 first, then a3, then a1; the array that went is not among them.
   EXPECT_EQ((std::vector<const QZ_Matrix*>{&a2, &a3, &a1}), Emptied());

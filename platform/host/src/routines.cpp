@@ -333,8 +333,7 @@ namespace {
 // checked, kept under the id and handed to every loaded library.
 int DefineListNames(const ListKind& kind, std::map<int, std::vector<std::string>> Loader::*kept,
                     const char* name, int id, const char* const* names, int count) {
-  if (id < 1 || count < 0 || count > kMaxListComponents ||
-      (count > 0 && names == nullptr)) {
+  if (id < 1 || count < 0 || count > kMaxListComponents || (count > 0 && names == nullptr)) {
     Fail(std::string("bad ") + kind.what + " " + std::to_string(id) + " of " +
          std::to_string(count) + " " + name + "(s)");
     return -1;

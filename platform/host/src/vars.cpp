@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -203,9 +203,11 @@ struct SetState {
       : texts(holdsTexts), members(holdsTexts ? YWValue::kTextSet : YWValue::kIntSet) {}
   bool texts;
   QZ_SetValue members;
-  OrderedPointers<QZ_Matrix> arrays;  // bound, in the order they were bound
-  int arraysMissing = 0;  // bound arrays that lack elements of some members
-  bool byUser = false;    // the user set the members
+  // The arrays bound, in the order they were bound, and those of them that
+  // lack elements of some members.
+  OrderedPointers<QZ_Matrix> arrays;
+  int arraysMissing = 0;
+  bool byUser = false;  // the user set the members
 };
 
 namespace {
@@ -474,7 +476,52 @@ struct AssignmentSources {
   // while it is known: a global parameter that every holder assigns hears
   // from every runner, and each assignment costs the same however many.
   struct Held {
-    std::unordered_map<const QZ_Type*, std::vector<Source>> byRunner;
+    // Each runner's sources: a short list searched in order, indexed once
+    // it grows long. Moving a runner's list keeps its sources in place.
+    class Runners {
+     public:
+      std::vector<Source>* Find(const QZ_Type* runner) {
+        const std::size_t at = Position(runner);
+        return at < m_lists.size() ? &m_lists[at].second : nullptr;
+      }
+      std::vector<Source>& Add(const QZ_Type* runner) {
+        m_lists.emplace_back(runner, std::vector<Source>());
+        if (!m_index.empty())
+          m_index.emplace(runner, m_lists.size() - 1);
+        else if (m_lists.size() > kShort)
+          for (std::size_t i = 0; i < m_lists.size(); ++i) m_index.emplace(m_lists[i].first, i);
+        return m_lists.back().second;
+      }
+      void Remove(const QZ_Type* runner) {
+        const std::size_t at = Position(runner);
+        if (at >= m_lists.size()) return;
+        if (at + 1 < m_lists.size()) {
+          m_lists[at] = std::move(m_lists.back());
+          if (!m_index.empty()) m_index[m_lists[at].first] = at;
+        }
+        m_lists.pop_back();
+        m_index.erase(runner);
+      }
+      bool Empty() const { return m_lists.empty(); }
+      const std::vector<std::pair<const QZ_Type*, std::vector<Source>>>& All() const {
+        return m_lists;
+      }
+
+     private:
+      static constexpr std::size_t kShort = 8;
+      std::size_t Position(const QZ_Type* runner) const {
+        if (!m_index.empty()) {
+          const auto found = m_index.find(runner);
+          return found != m_index.end() ? found->second : m_lists.size();
+        }
+        std::size_t at = 0;
+        while (at < m_lists.size() && m_lists[at].first != runner) ++at;
+        return at;
+      }
+      std::vector<std::pair<const QZ_Type*, std::vector<Source>>> m_lists;
+      std::unordered_map<const QZ_Type*, std::size_t> m_index;
+    };
+    Runners byRunner;
     struct Best {
       const QZ_Type* runner = nullptr;
       std::size_t index = 0;
@@ -484,9 +531,9 @@ struct AssignmentSources {
 
     const Source* Winner(Attribute which) {
       Best& b = best[static_cast<int>(which)];
-      if (b.known) return &byRunner.at(b.runner)[b.index];
+      if (b.known) return &(*byRunner.Find(b.runner))[b.index];
       const Source* winner = nullptr;
-      for (const auto& [runner, list] : byRunner)
+      for (const auto& [runner, list] : byRunner.All())
         for (std::size_t i = 0; i < list.size(); ++i) {
           const Source& s = list[i];
           if (s.which == which && (winner == nullptr || s.a > winner->a ||
@@ -515,9 +562,9 @@ struct AssignmentSources {
   const Source& Note(const QZ_VarParam& holder, Attribute which, int a, int k,
                      const YWValue& value) {
     Held& held = byHolder[&holder];
-    const auto mine = held.byRunner.find(runner);
-    if (runner != nullptr && mine == held.byRunner.end()) byRunner[runner].push_back(&holder);
-    std::vector<Source>& list = mine != held.byRunner.end() ? mine->second : held.byRunner[runner];
+    std::vector<Source>* mine = held.byRunner.Find(runner);
+    if (runner != nullptr && mine == nullptr) byRunner[runner].push_back(&holder);
+    std::vector<Source>& list = mine != nullptr ? *mine : held.byRunner.Add(runner);
     std::size_t at = list.size();
     for (std::size_t i = 0; i < list.size(); ++i)
       if (list[i].which == which && list[i].a == a && list[i].k == k) at = i;
@@ -554,9 +601,9 @@ struct AssignmentSources {
       const auto at = byHolder.find(holder);
       if (at == byHolder.end()) continue;  // gone
       Held& held = at->second;
-      const auto mine = held.byRunner.find(object);
-      if (mine == held.byRunner.end()) continue;
-      std::vector<Source>& list = mine->second;
+      std::vector<Source>* mine = held.byRunner.Find(object);
+      if (mine == nullptr) continue;
+      std::vector<Source>& list = *mine;
       std::vector<Attribute> withdrawn;
       for (auto it = list.begin(); it != list.end();) {
         if (it->run == made) {
@@ -572,7 +619,7 @@ struct AssignmentSources {
         // The runner's sources moved: winners among them are found again.
         for (Held::Best& b : held.best)
           if (b.runner == object) b.known = false;
-        if (!stays) held.byRunner.erase(mine);
+        if (!stays) held.byRunner.Remove(object);
       }
       if (stays) kept.push_back(holder);
       auto* target = const_cast<QZ_VarParam*>(holder);
@@ -580,7 +627,7 @@ struct AssignmentSources {
         const Source* next = held.Winner(which);
         target->TakeLibraryLayer(which, next != nullptr ? &next->value : nullptr);
       }
-      if (held.byRunner.empty()) byHolder.erase(holder);
+      if (held.byRunner.Empty()) byHolder.erase(holder);
     }
     std::vector<const QZ_VarParam*>& now = byRunner[object];
     now.insert(now.end(), kept.begin(), kept.end());
@@ -617,7 +664,7 @@ std::vector<StandingAssignment> StandingAssignments(const QZ_VarParam& holder, A
   const auto found = sources.byHolder.find(&holder);
   if (found == sources.byHolder.end()) return standing;
   std::vector<const AssignmentSources::Source*> list;
-  for (const auto& [runner, sources] : found->second.byRunner)
+  for (const auto& [runner, sources] : found->second.byRunner.All())
     for (const AssignmentSources::Source& s : sources)
       if (s.which == which) list.push_back(&s);
   std::sort(list.begin(), list.end(), [](const auto* x, const auto* y) {
@@ -1722,8 +1769,8 @@ int QZ_COMPONENTLISTNAME::RoutineListId() {
   const QZ_SetValue* now = option != nullptr ? &option->v() : nullptr;
   if (now != nullptr && now->SetSize() > zebexp::kMaxListComponents) now = nullptr;
   const bool segmentsChanged =
-      list.holds && (now == nullptr ? !list.id->first.second.empty()
-                                    : !SameTexts(*now, list.id->first.second));
+      list.holds &&
+      (now == nullptr ? !list.id->first.second.empty() : !SameTexts(*now, list.id->first.second));
   if (list.holds && !list.dirty && !segmentsChanged)
     return list.id->second.defined ? list.id->second.id : 0;
   list.dirty = false;
