@@ -12,7 +12,6 @@ list(APPEND QZ_LIBRARY_SOURCES
   reactions/rate_lhhw.cpp
   reactions/heat_of_reaction.cpp
   reactions/rate_glhhw.cpp
-  reactions/rate_kit.cpp
   reactions/point_models.cpp
   reactions/rate_powerlaw.cpp
   reactions/reaction_configuration.cpp
