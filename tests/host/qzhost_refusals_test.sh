@@ -283,6 +283,25 @@ why='"abc" is no finite decimal number (global T_MIN)'
 row 2 "qzhost: $dir/global.txt:$(wc -l <"$dir/global.txt"): $why" '' solve --file "$dir/global.txt"
 row 2 "qzhost: --global: $why" '' solve --file "$feed" --global T_MIN=abc
 
+# A global's value outside the values it takes.
+row 2 "qzhost: --global: \"Bogus\" is not one of the values global GLOBALFLASHBASIS takes: \"Equation\", \"Procedure\", \"ProcedurePH\", \"ProcedurePV\", \"ProcedureTV\", \"SmoothEquation\"" '' \
+  solve --file "$feed" --global GLOBALFLASHBASIS=Bogus
+# A fixed value is checked against its variable's bounds when it is set:
+# the temperature's lower bound is -253.15 C, a component flow's 0.
+row 2 'qzhost: --fix: -300 is below S.T'"'"'s lower bound -253.15' '' solve --file "$feed2" --fix S.T=-300
+row 2 'qzhost: --fix: -5 is below S.FCR("BENZENE")'"'"'s lower bound 0.0' '' \
+  solve --file "$feed2" --fix 'S.FCR("BENZENE")=-5'
+# A sensor property the sensor does not compute, named with the ones it does.
+sensor=$(dirname "$0")/../sensors/sensor_stream.solve
+row 2 'qzhost: --set: S.SSENSOR(1).PROPERTYLIST names no property S.SSENSOR(1) computes: "Vapour Pressure" (did you mean Vapor Pressure?); valid: "ASTM D1160 Temperature", "ASTM D86 Temperature", "Cetane Number", "Critical Pressure", "Critical Temperature", "Cumulative flows", "Dew Temperature", "Dynamic Viscosity", "Entropy", "Heat Capacity", "Low Heating Values", "pH", "Reid Vapor Pressure", "Specific Gravity (60/60 F)", "Thermal Conductivity", "True Composition", "Vapor Pressure", "Watson UOP K-factor"' '' \
+  solve --file "$sensor" --set 'S.SSENSOR(1).PROPERTYLIST=Entropy,Vapour Pressure'
+# Fixed fractions that do not sum to 1: a warning before the solve (the
+# equations do not normalise them; this flash solves with X and Y summing
+# to 1.4 each).
+flash=$(dirname "$0")/../properties/flash2_hand_check.solve
+row 0 'qzhost: warning: the fixed fractions F.Z sum to 1.4, not 1' '  "status": "converged",' \
+  solve --file "$flash" --json --fix 'F.Z("BENZENE")=0.7' --fix 'F.Z("TOLUENE")=0.7'
+
 # --- files end: past 100000 statements or 4194304 bytes --------------------------------------
 { echo 'instance S1 WORKSTREAM'; yes 'fix S1.W 1' | head -n 99999; } >"$dir/most.txt"
 row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/most.txt"

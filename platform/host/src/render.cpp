@@ -209,10 +209,6 @@ std::string Names::Of(const QZ_Type* object) const {
       return Of(owner) + "." + name;
     return name;
   }
-  // An unnamed value (a constant a model made for an expression) reads as
-  // its value.
-  if (const auto* value = dynamic_cast<const QZ_VarParam*>(object))
-    return "unnamed(" + ValueText(value->CurrentValue()) + ")";
   char buf[32];
   std::snprintf(buf, sizeof buf, "<%p>", static_cast<const void*>(object));
   return buf;
