@@ -81,6 +81,20 @@ row 2 "qzhost: --plugin $dir/copy/Tarnbrook360_1.so is not the plug-in qzhost is
   --plugin "$dir/copy/Tarnbrook360_1.so" WORKSTREAM
 row 0 '' '  value        real 10.0' --plugin "$dir/link.so" --value-type FLOW_MOL
 
+# The component table: benzene's molar weight 78.114 kg/kmol and normal
+# boiling point 353.24 K = 80.09 C; an aqueous ion has no boiling point.
+row 0 '' $'  BENZENE    C6H6                         78.114          80.09\n  WATER      H2O                          18.015         100.00\n  NA+        -                            22.990              -' \
+  --components
+# A type that refuses its set-up says so, its views not compared, and
+# fails the job with one line whatever the reason: a rate model in the test
+# holder without its configuration, a concentration model whose seven
+# external references (DRVFORCE, ICFG, IRXNCFGMODEL, MW, P, RHO, Z) nothing
+# binds.
+row 1 'qzhost: CUSTOMRXNRATE: the set-up was refused (SetUpEquations refused with -3)' 'views: refused' \
+  CUSTOMRXNRATE
+row 1 'qzhost: CALCCONC: the set-up was refused (SetUpEquations refused with -3; 7 reference(s) left unbound)' \
+  'views: refused' CALCCONC
+
 # --- type jobs: settings and scripts ------------------------------------------------------------
 row 0 '' $'     1  Z("WATER")                   real 0.5\n     1  T_MAX                        real 9726.85  (the user\'s value stands)\n     4  T.UPPER                      real 500.0\nstep: settled in 2 passes' \
   --file "$dir/port.txt" MATERIALPORT
@@ -289,6 +303,7 @@ row 2 "qzhost: --global: \"Bogus\" is not one of the values global GLOBALFLASHBA
 # A fixed value is checked against its variable's bounds when it is set:
 # the temperature's lower bound is -253.15 C, a component flow's 0.
 row 2 'qzhost: --fix: -300 is below S.T'"'"'s lower bound -253.15' '' solve --file "$feed2" --fix S.T=-300
+row 2 'qzhost: --fix: -5 is below S1.SPEED'"'"'s lower bound 0.0' '' solve --instance S1=WORKSTREAM --fix S1.SPEED=-5
 row 2 'qzhost: --fix: -5 is below S.FCR("BENZENE")'"'"'s lower bound 0.0' '' \
   solve --file "$feed2" --fix 'S.FCR("BENZENE")=-5'
 # A sensor property the sensor does not compute, named with the ones it does.
