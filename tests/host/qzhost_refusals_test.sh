@@ -310,6 +310,9 @@ row 2 'qzhost: --fix: -5 is below S.FCR("BENZENE")'"'"'s lower bound 0.0' '' \
 sensor=$(dirname "$0")/../sensors/sensor_stream.solve
 row 2 'qzhost: --set: S.SSENSOR(1).PROPERTYLIST names no property S.SSENSOR(1) computes: "Vapour Pressure" (did you mean Vapor Pressure?); valid: "ASTM D1160 Temperature", "ASTM D86 Temperature", "Cetane Number", "Critical Pressure", "Critical Temperature", "Cumulative flows", "Dew Temperature", "Dynamic Viscosity", "Entropy", "Heat Capacity", "Low Heating Values", "pH", "Reid Vapor Pressure", "Specific Gravity (60/60 F)", "Thermal Conductivity", "True Composition", "Vapor Pressure", "Watson UOP K-factor"' '' \
   solve --file "$sensor" --set 'S.SSENSOR(1).PROPERTYLIST=Entropy,Vapour Pressure'
+printf 'components STRMSENSOR BENZENE,TOLUENE\nset STRMSENSOR.FLASH.PROPERTYLIST "Entropy,pH,Bogus"\n' >"$dir/sensor.txt"
+row 2 "qzhost: $dir/sensor.txt:2: STRMSENSOR.FLASH.PROPERTYLIST names no property STRMSENSOR.FLASH computes: \"Bogus\"; valid: \"ASTM D1160 Temperature\", \"ASTM D86 Temperature\", \"Cetane Number\", \"Critical Pressure\", \"Critical Temperature\", \"Cumulative flows\", \"Dew Temperature\", \"Dynamic Viscosity\", \"Entropy\", \"Heat Capacity\", \"Low Heating Values\", \"pH\", \"Reid Vapor Pressure\", \"Specific Gravity (60/60 F)\", \"Thermal Conductivity\", \"True Composition\", \"Vapor Pressure\", \"Watson UOP K-factor\"" \
+  'held: STRMSENSOR.FLASH in the test holder' --file "$dir/sensor.txt" STRMSENSOR
 # Fixed fractions that do not sum to 1: a warning before the solve (the
 # equations do not normalise them; this flash solves with X and Y summing
 # to 1.4 each).

@@ -937,6 +937,7 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
     }
   });
   const bool settled = problem.RunAssignmentStep(&why);
+  if (settled && !CheckPropertyLists(problem, job.settings)) return kBadArguments;
   std::printf("step: %s\n", problem.LastStep().Text().c_str());
   std::vector<QZ_Set*> sets;
   std::vector<QZ_Type*> elements;
