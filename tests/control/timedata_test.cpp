@@ -248,6 +248,21 @@ TEST_F(TimeDataTest, UserValuesBeyondTheBounds) {
   }
 }
 
+// More points than NPTS's upper bound (32767) allows: the table holds that
+// many, 0 to 32766 a second apart, and no more (the block switched off, so
+// that no equation sums over them).
+TEST_F(TimeDataTest, PointsBeyondTheUpperBoundAreCapped) {
+  Driven d;
+  d.Option("NPTS", "40000");
+  d.Option("SAMPLE_TIME", "1");
+  d.Option("ACTIVE", "Off");
+  ASSERT_EQ(d.Assign(), 0);
+  const std::vector<int> times = d.Set(d.block.TIMESET);
+  ASSERT_EQ(times.size(), 32767u);
+  EXPECT_EQ(times.front(), 0);
+  EXPECT_EQ(times.back(), 32766);
+}
+
 // --- the signal, solved ----------------------------------------------------------------------
 
 // A problem of one block of three points 10 s apart, X = 1, 2, 4 and one

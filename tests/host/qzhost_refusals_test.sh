@@ -81,6 +81,20 @@ row 2 "qzhost: --plugin $dir/copy/Tarnbrook360_1.so is not the plug-in qzhost is
   --plugin "$dir/copy/Tarnbrook360_1.so" WORKSTREAM
 row 0 '' '  value        real 10.0' --plugin "$dir/link.so" --value-type FLOW_MOL
 
+# The component table: benzene's molar weight 78.114 kg/kmol and normal
+# boiling point 353.24 K = 80.09 C; an aqueous ion has no boiling point.
+row 0 '' $'  BENZENE    C6H6                         78.114          80.09\n  WATER      H2O                          18.015         100.00\n  NA+        -                            22.990              -' \
+  --components
+# A type that refuses its set-up says so, its views not compared, and
+# fails the job with one line whatever the reason: a rate model in the test
+# holder without its configuration, a concentration model whose seven
+# external references (DRVFORCE, ICFG, IRXNCFGMODEL, MW, P, RHO, Z) nothing
+# binds.
+row 1 'qzhost: CUSTOMRXNRATE: the set-up was refused (SetUpEquations refused with -3)' 'views: refused' \
+  CUSTOMRXNRATE
+row 1 'qzhost: CALCCONC: the set-up was refused (SetUpEquations refused with -3; 7 reference(s) left unbound)' \
+  'views: refused' CALCCONC
+
 # --- type jobs: settings and scripts ------------------------------------------------------------
 row 0 '' $'     1  Z("WATER")                   real 0.5\n     1  T_MAX                        real 9726.85  (the user\'s value stands)\n     4  T.UPPER                      real 500.0\nstep: settled in 2 passes' \
   --file "$dir/port.txt" MATERIALPORT
@@ -282,6 +296,29 @@ why='"abc" is no finite decimal number (global T_MIN)'
 { cat "$feed"; echo 'global T_MIN abc'; } >"$dir/global.txt"
 row 2 "qzhost: $dir/global.txt:$(wc -l <"$dir/global.txt"): $why" '' solve --file "$dir/global.txt"
 row 2 "qzhost: --global: $why" '' solve --file "$feed" --global T_MIN=abc
+
+# A global's value outside the values it takes.
+row 2 "qzhost: --global: \"Bogus\" is not one of the values global GLOBALFLASHBASIS takes: \"Equation\", \"Procedure\", \"ProcedurePH\", \"ProcedurePV\", \"ProcedureTV\", \"SmoothEquation\"" '' \
+  solve --file "$feed" --global GLOBALFLASHBASIS=Bogus
+# A fixed value is checked against its variable's bounds when it is set:
+# the temperature's lower bound is -253.15 C, a component flow's 0.
+row 2 'qzhost: --fix: -300 is below S.T'"'"'s lower bound -253.15' '' solve --file "$feed2" --fix S.T=-300
+row 2 'qzhost: --fix: -5 is below S1.SPEED'"'"'s lower bound 0.0' '' solve --instance S1=WORKSTREAM --fix S1.SPEED=-5
+row 2 'qzhost: --fix: -5 is below S.FCR("BENZENE")'"'"'s lower bound 0.0' '' \
+  solve --file "$feed2" --fix 'S.FCR("BENZENE")=-5'
+# A sensor property the sensor does not compute, named with the ones it does.
+sensor=$(dirname "$0")/../sensors/sensor_stream.solve
+row 2 'qzhost: --set: S.SSENSOR(1).PROPERTYLIST names no property S.SSENSOR(1) computes: "Vapour Pressure" (did you mean Vapor Pressure?); valid: "ASTM D1160 Temperature", "ASTM D86 Temperature", "Cetane Number", "Critical Pressure", "Critical Temperature", "Cumulative flows", "Dew Temperature", "Dynamic Viscosity", "Entropy", "Heat Capacity", "Low Heating Values", "pH", "Reid Vapor Pressure", "Specific Gravity (60/60 F)", "Thermal Conductivity", "True Composition", "Vapor Pressure", "Watson UOP K-factor"' '' \
+  solve --file "$sensor" --set 'S.SSENSOR(1).PROPERTYLIST=Entropy,Vapour Pressure'
+printf 'components STRMSENSOR BENZENE,TOLUENE\nset STRMSENSOR.FLASH.PROPERTYLIST "Entropy,pH,Bogus"\n' >"$dir/sensor.txt"
+row 2 "qzhost: $dir/sensor.txt:2: STRMSENSOR.FLASH.PROPERTYLIST names no property STRMSENSOR.FLASH computes: \"Bogus\"; valid: \"ASTM D1160 Temperature\", \"ASTM D86 Temperature\", \"Cetane Number\", \"Critical Pressure\", \"Critical Temperature\", \"Cumulative flows\", \"Dew Temperature\", \"Dynamic Viscosity\", \"Entropy\", \"Heat Capacity\", \"Low Heating Values\", \"pH\", \"Reid Vapor Pressure\", \"Specific Gravity (60/60 F)\", \"Thermal Conductivity\", \"True Composition\", \"Vapor Pressure\", \"Watson UOP K-factor\"" \
+  'held: STRMSENSOR.FLASH in the test holder' --file "$dir/sensor.txt" STRMSENSOR
+# Fixed fractions that do not sum to 1: a warning before the solve (the
+# equations do not normalise them; this flash solves with X and Y summing
+# to 1.4 each).
+flash=$(dirname "$0")/../properties/flash2_hand_check.solve
+row 0 'qzhost: warning: the fixed fractions F.Z sum to 1.4, not 1' '  "status": "converged",' \
+  solve --file "$flash" --json --fix 'F.Z("BENZENE")=0.7' --fix 'F.Z("TOLUENE")=0.7'
 
 # --- files end: past 100000 statements or 4194304 bytes --------------------------------------
 { echo 'instance S1 WORKSTREAM'; yes 'fix S1.W 1' | head -n 99999; } >"$dir/most.txt"

@@ -69,13 +69,17 @@ expect 0 "--instance F=CORVANEFEED --components F=WATER --set F.EXPORT.F=0.002 -
 expect 1 "--file $dir/heat.txt --max-iterations 0" '^not converged: no solution within 0 iterations$' \
   '^  H2\.QZ_Eqn1: '
 
-# A driver speed below the ports' lower bound: no step gets closer.
-expect 1 "--instance S1=WORKSTREAM --fix S1.SPEED=-5" \
+# A driver speed below the ports' lower bound (fixing it there is refused;
+# a start value of the speed the type fixes is not): no step gets closer.
+# The largest residuals' equations with their text.
+expect 1 "--instance S1=WORKSTREAM --value S1.SPEED=-5" \
   '^not converged: no step along the Newton direction reduces the residuals \(iteration 1\)$' \
-  '^largest residuals:$' '^  S1\.QZ_Eqn3: -5 \(scaled -1\)$' '^  S1\.QZ_Eqn4: 5 \(scaled 1\)$'
+  '^largest residuals:$' '^  S1\.QZ_Eqn3: -5 \(scaled -1\)$' '^  S1\.QZ_Eqn4: 5 \(scaled 1\)$' \
+  '^equations named above:$' '^  S1\.QZ_Eqn3: SPEED = IN_WS\.SPEED$'
 # Two streams feeding each other: square, but the power is nowhere given.
 expect 1 "--instance S1=WORKSTREAM --instance S2=WORKSTREAM --connect S1.OUT_WS=S2.IN_WS --connect S2.OUT_WS=S1.IN_WS" \
-  '^not converged: the Jacobian is singular at iteration 0: the equations do not determine S1\.W, ' '^  S1\.QZ_Eqn3: -1400 '
+  '^not converged: the Jacobian is singular at iteration 0: the equations do not determine S1\.W, ' '^  S1\.QZ_Eqn3: -1400 ' \
+  '^  S1\.QZ_Eqn1: W = IN_WS\.W$'
 # The power left free.
 expect 1 "--instance S1=WORKSTREAM --free S1.W" \
   '^under-specified by 1: fix 1 of S1\.W, S1\.IN_WS\.W, S1\.OUT_WS\.W ' \

@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "qzhost.h"
+#include "zebexp/arrays.h"
+#include "zebexp/problem.h"
+#include "zebexp/render.h"
 #include "zebexp/routines.h"
+#include "zebexp/vars.h"
 
 namespace qzhost {
 namespace {
@@ -162,6 +167,85 @@ bool CheckStatements(const std::vector<Statement>& statements) {
     if (!CheckComponents(st.where, names, st.verb == "components")) return false;
   }
   return true;
+}
+
+namespace {
+
+// The quoted members of a set's text ("set {\"A\", \"B\"}").
+std::vector<std::string> Members(const std::string& text) {
+  std::vector<std::string> members;
+  for (std::size_t open = text.find('"'); open != std::string::npos;) {
+    const std::size_t close = text.find('"', open + 1);
+    if (close == std::string::npos) break;
+    members.push_back(text.substr(open + 1, close - open - 1));
+    open = text.find('"', close + 1);
+  }
+  return members;
+}
+
+}  // namespace
+
+bool CheckPropertyLists(const zebexp::Problem& problem, const std::vector<Statement>& statements) {
+  static const std::string kList = ".PROPERTYLIST";
+  for (const Statement& st : statements) {
+    const std::string& path = st.words.empty() ? std::string() : st.words[0];
+    if (st.verb != "set" || path.size() <= kList.size() ||
+        strcasecmp(path.c_str() + path.size() - kList.size(), kList.c_str()) != 0)
+      continue;
+    // The holder's VALIDPROPERTIES: what its assignments say it computes.
+    const std::string holder = path.substr(0, path.size() - kList.size());
+    const auto* valid =
+        dynamic_cast<const QZ_VarParam*>(problem.Find((holder + ".VALIDPROPERTIES").c_str()));
+    if (valid == nullptr) continue;
+    const std::vector<std::string> known = Members(zebexp::ValueText(valid->CurrentValue()));
+    if (known.empty()) continue;
+    for (const std::string& wanted : Split(st.words[1], ',')) {
+      if (wanted.empty()) continue;
+      const bool found = std::any_of(known.begin(), known.end(), [&](const std::string& k) {
+        return strcasecmp(k.c_str(), wanted.c_str()) == 0;
+      });
+      if (found) continue;
+      std::string list;
+      for (const std::string& k : known) list += (list.empty() ? "\"" : ", \"") + k + "\"";
+      Refuse(st.where + ": " + path + " names no property " + holder + " computes: \"" + wanted +
+             "\"" + DidYouMean(wanted, known) + "; valid: " + list);
+      return false;
+    }
+  }
+  return true;
+}
+
+void WarnFractionSums(const zebexp::Problem& problem, const std::vector<Statement>& statements) {
+  // Each array once, in the order the statements first fix it.
+  std::vector<std::string> arrays;
+  for (const Statement& st : statements) {
+    if (st.verb != "fix") continue;
+    const std::size_t open = st.words[0].find('(');
+    if (open == std::string::npos) continue;
+    const std::string array = st.words[0].substr(0, open);
+    if (std::find(arrays.begin(), arrays.end(), array) == arrays.end()) arrays.push_back(array);
+  }
+  for (const std::string& path : arrays) {
+    auto* array = dynamic_cast<QZ_Matrix*>(problem.Find(path.c_str()));
+    if (array == nullptr || array->ElementCount() == 0) continue;
+    // Fractions: a unit of one kind over the same (kmol/kmol, kg/kg), every
+    // element fixed.
+    double sum = 0;
+    bool fractions = true;
+    for (int i = 0; i < array->ElementCount() && fractions; ++i) {
+      auto* v = dynamic_cast<QZ_Variable*>(array->Element(i));
+      const YWValue& unitValue = v != nullptr ? v->CurrentUnit() : YWValue();
+      const std::string unit =
+          unitValue.ValueType() == YWValue::kText ? unitValue.String() : std::string();
+      const std::size_t slash = unit.find('/');
+      fractions = v != nullptr && v->CurrentSpec() == QZ_SPEC_FIXED && slash != std::string::npos &&
+                  unit.substr(0, slash) == unit.substr(slash + 1);
+      if (fractions) sum += v->v();
+    }
+    if (fractions && std::fabs(sum - 1) > 1e-6)
+      std::fprintf(stderr, "qzhost: warning: the fixed fractions %s sum to %s, not 1\n",
+                   Escaped(path).c_str(), zebexp::RealText(sum).c_str());
+  }
 }
 
 }  // namespace qzhost

@@ -925,6 +925,7 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
     }
   });
   const bool settled = problem.RunAssignmentStep(&why);
+  if (settled && !CheckPropertyLists(problem, job.settings)) return kBadArguments;
   std::printf("step: %s\n", problem.LastStep().Text().c_str());
   std::vector<QZ_Set*> sets;
   std::vector<QZ_Type*> elements;
@@ -953,10 +954,17 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
     treeOk = PrintInstanceTree(*top, problem);
   PrintSpecified(*object, problem);
   zebexp::AssignmentLog::Get().Clear();
-  const bool ok = settled && treeOk && LifeOk(Life{unbound, check});
+  // A type that refuses its set-up fails the job, whatever the reason (its
+  // references left unbound or its settings), in one line.
+  const bool setUpRefused = check.setUpResult < 0;
+  const bool ok = settled && treeOk && !setUpRefused && LifeOk(Life{unbound, check});
   // A global's value that the step refused names its statement (exit 2).
   const bool refusedGlobal = !settled && GlobalRefused(problem, job.settings);
   if (!settled && !refusedGlobal) Refuse(std::string(row.name) + ": " + why, kFailed);
+  if (settled && setUpRefused)
+    Refuse(std::string(row.name) + ": the set-up was refused (" + check.Text() +
+               (unbound > 0 ? "; " + std::to_string(unbound) + " reference(s) left unbound)" : ")"),
+           kFailed);
 
   if (job.calls) {
     // Variables of equation calls by their path from the object.

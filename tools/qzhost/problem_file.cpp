@@ -10,6 +10,7 @@
 #include "catalog/container_types.h"
 #include "qzhost.h"
 #include "zebexp/problem.h"
+#include "zebexp/render.h"
 #include "zebexp/simulation.h"
 #include "zebexp/routines.h"
 
@@ -228,6 +229,30 @@ std::string MemberHint(const zebexp::Problem& problem, const std::string& path) 
   return DidYouMean(path, members);
 }
 
+// A value the user fixes lies within its variable's bounds (as they stand
+// when it is set): false with one line naming the bound.
+bool WithinBounds(const zebexp::Problem& problem, const Statement& st, double x) {
+  const auto* v = dynamic_cast<const QZ_VarParam*>(problem.Find(st.words[0].c_str()));
+  if (v == nullptr) return true;  // Fix names what is missing
+  const YWValue& lower = v->CurrentLower();
+  const YWValue& upper = v->CurrentUpper();
+  const auto bound = [&](const YWValue& b) {
+    return b.ValueType() == YWValue::kReal || b.ValueType() == YWValue::kInteger;
+  };
+  const auto number = [](const YWValue& b) {
+    return b.ValueType() == YWValue::kReal ? b.Real() : static_cast<double>(b.Integer());
+  };
+  // Bounds that cross bound nothing (the solver ignores them too).
+  if (bound(lower) && bound(upper) && number(lower) > number(upper)) return true;
+  if (bound(lower) && x < number(lower))
+    return Refused(st.where + ": " + st.words[1] + " is below " + st.words[0] +
+                   "'s lower bound " + zebexp::RealText(number(lower)));
+  if (bound(upper) && x > number(upper))
+    return Refused(st.where + ": " + st.words[1] + " is above " + st.words[0] +
+                   "'s upper bound " + zebexp::RealText(number(upper)));
+  return true;
+}
+
 }  // namespace
 
 bool Apply(zebexp::Problem& problem, const Statement& st) {
@@ -255,6 +280,7 @@ bool Apply(zebexp::Problem& problem, const Statement& st) {
     double x = 0;
     if (st.verb != "free" && !Decimal(st.words[1], x))
       return Refused(st.where + ": \"" + st.words[1] + "\" is no finite decimal number");
+    if (st.verb == "fix" && !WithinBounds(problem, st, x)) return false;
     if (st.verb == "fix") ok = problem.Fix(st.words[0].c_str(), x, &why);
     if (st.verb == "value") ok = problem.SetValue(st.words[0].c_str(), x, &why);
     if (st.verb == "free") ok = problem.Free(st.words[0].c_str(), &why);

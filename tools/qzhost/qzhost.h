@@ -157,6 +157,15 @@ bool CheckComponents(const std::string& where, const std::vector<std::string>& n
 // CheckComponents takes them (an instance's components known to the table).
 // False with one line on stderr.
 bool CheckStatements(const std::vector<Statement>& statements);
+// After the build: each set statement of a PROPERTYLIST names only what the
+// holder's VALIDPROPERTIES holds (without regard to case). False with one
+// line naming the unknown property and the valid ones.
+bool CheckPropertyLists(const zebexp::Problem& problem, const std::vector<Statement>& statements);
+// Before the solve: one warning line on stderr for each array of fractions
+// (elements whose unit is one kind over the same, kmol/kmol) whose elements
+// the statements fix, every element fixed, that does not sum to 1 within
+// 1e-6; the model's equations do not normalise them.
+void WarnFractionSums(const zebexp::Problem& problem, const std::vector<Statement>& statements);
 
 // --- qzhost solve ----------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // ports and the user's values, from a file, from options, or the embedded
 // default.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -299,6 +300,8 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   }
   for (const Statement& st : statements)
     if (IsValue(st) && !Apply(problem, st)) return kBadArguments;
+  if (!CheckPropertyLists(problem, statements)) return kBadArguments;
+  WarnFractionSums(problem, statements);
 
   if (evaluate && json) return Refuse("solve: --json reports a solve; --evaluate solves nothing");
   if (!json)
@@ -351,11 +354,31 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     return report.converged ? kOk : kFailed;
   }
   std::printf("%s\n", report.Text().c_str());
-  if (!report.largest.empty()) {
-    std::vector<std::string> largest;
-    for (const zebexp::SolveReport::Residual& r : report.largest) largest.push_back(r.equation);
-    std::printf("equations of the largest residuals:\n");
-    EquationTexts(problem).Print(largest, "  ");
+  // The text of every equation the report names: those a singular
+  // Jacobian's unknowns stand in, and those of the largest residuals.
+  std::vector<std::string> named;
+  const auto add = [&named](const std::string& name) {
+    if (std::find(named.begin(), named.end(), name) == named.end()) named.push_back(name);
+  };
+  const std::string standIn = "; they stand in ";
+  if (const std::size_t at = report.message.find(standIn); at != std::string::npos) {
+    // Names separated by ", " outside the parentheses of their elements.
+    const std::string list = report.message.substr(at + standIn.size());
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= list.size(); ++i) {
+      if (i < list.size() && list[i] == '(') ++depth;
+      if (i < list.size() && list[i] == ')') --depth;
+      if (i == list.size() || (depth == 0 && list.compare(i, 2, ", ") == 0)) {
+        add(list.substr(start, i - start));
+        start = i + 2;
+      }
+    }
+  }
+  for (const zebexp::SolveReport::Residual& r : report.largest) add(r.equation);
+  if (!named.empty()) {
+    std::printf("equations named above:\n");
+    EquationTexts(problem).Print(named, "  ");
   }
 
   const std::vector<StreamColumn> columns = StreamColumns(problem);
