@@ -13,83 +13,182 @@
 // are list operators. A salt component whose CSALT names no local salt
 // reaction has no SF element: its "True_comp_salt" is skipped in both views.
 #include "frame/container_ops.h"
+#include "frame/site_rows.h"
 #include "procedures/declarations.h"
 #include "properties/eflash_chemistry.h"
 #include "properties/property_types.h"
 
 namespace qz::flash {
 
-// The statements whose site differs between the two forms: the procedure
-// calls (keys) and the three numbered statements.
+// The walk's statements in source order, named ones included: each
+// alternative of a condition is its own statement, a statement inside a
+// loop one. A statement's number is its place among its form's rows
+// (frame/site_rows.h).
 enum ElectrolyteStatement : int {
+  kMaterialBal,
+  kComponentBal,
+  kEnergyBal,
+  kTrueFix,
+  kVlTrueMole,  // the vapour-liquid forms
+  kVlTrueEnth,
+  kVlTrueEntr,
+  kVlTrueCompSalt,
+  kVlTrueComp,
+  kLoTrueMole,  // the liquid-only forms
+  kLoTrueEnth,
+  kLoTrueEntr,
+  kLoTrueCompSalt,
+  kLoTrueComp,
   kEVapOnlyEnth,
   kEVapOnlyEntr,
   kEVapOnlyDens,
   kEVapOnlyMW,
+  kMoleLiqSalt,
+  kEnthLiqSalt,
+  kEntrLiqSalt,
+  kDensLiqSalt,
+  kMassDensLiqSalt,
   kEMWLiqSalt,
+  kLiqSaltComp,
   kEEnthLiq,
   kEEntrLiq,
   kEDensLiq,
+  kMassDensLiq,
   kEMWLiq,
   kEEnthVap,
   kEEntrVap,
   kEDensVap,
   kEMWVap,
-  kEZFactorOne,  // numbered: -1.0 + ZFACTOR
-  kESaltFactor,  // numbered: the phase factor call per salt reaction
+  kEZFactorOne,  // -1.0 + ZFACTOR
+  kESaltFactor,  // the phase factor call per salt reaction
+  kSaltFactorSmooth,
+  kSaltCompOne,
+  kSaltCompZero,
   kEEnthSalt,
   kEEntrSalt,
   kEDensSaltTP,
   kEDensSalt25,
+  kMassDensSalt,
   kEMWSalt,
+  kRequiredVF,
+  kVapourFraction,
+  kLiquidFraction,
   kELFactor,
   kEVFactor,
+  kVapourFactor,
+  kLiquidFactor,
+  kFlash,
   kEVLE,
   kEVLEMurphree,
+  kSaltComp,
   kEEquilibrium,
+  kEquilibriumOff,
+  kDisRxn,
   kESaltEquilibrium,
-  kENoGeneration,  // numbered: +GEN(i)
+  kSaltEquilibriumOff,
+  kExtent,
+  kENoGeneration,  // +GEN(i)
   kEStatementCount
 };
 
-using ElectrolyteSites = Site[kEStatementCount];
+// A statement's label (null for "QZ_Eqn<number>") and the keys of its call
+// in the plain and the external-variable form; kAbsent marks a statement
+// the external-variable form lacks (its vapour-only entropy call).
+struct ElectrolyteRow {
+  ElectrolyteStatement statement;
+  const char* label;
+  int key;
+  int extKey;
+};
+constexpr int kAbsent = -1;
+using ElectrolyteSites = SiteTable<ElectrolyteStatement, Site, kEStatementCount>;
 
 // clang-format off
-constexpr ElectrolyteSites kEflashSites = {
-    {0, "Rig_enth_mol_vap", 127579768},      {0, "Rig_entr_mol_vap", 127579000},
-    {0, "Rig_dens_mol_vap", 127579128},      {0, "Rig_molweight", 127581176},
-    {0, "Rig_MW_liq_salt", 127582584},       {0, "Rig_enth_mol_liq", 127582712},
-    {0, "Rig_entr_mol_liq", 127581368},      {0, "Rig_dens_mol_liq", 127581560},
-    {0, "Rig_MW_liq", 127580856},            {0, "Rig_enth_mol_vap", 127581240},
-    {0, "Rig_entr_mol_vap", 127582008},      {0, "Rig_dens_mol_vap", 127582136},
-    {0, "Rig_MW_vap", 127581112},            {35, nullptr, 0},
-    {36, nullptr, 127584376},                {0, "Rig_enth_mol_salt", 127583224},
-    {0, "Rig_entr_mol_salt", 127584824},     {0, "Rig_dens_mol_salt", 127584568},
-    {0, "Rig_dens_mol_salt", 127582904},     {0, "Rig_MW_sol", 127583352},
-    {0, "LFactorEq", 127584248},             {0, "VFactorEq", 127584312},
-    {0, "VLE", 126357824},                   {0, "VLE_Murphree", 126330816},
-    {0, "Equilibrium", 128769400},           {0, "SaltEquilibrium", 128769976},
-    {63, nullptr, 0},
-};
-// No vapour entropy call when only the vapour exists, so the numbered
-// statements after it are one lower.
-constexpr ElectrolyteSites kEflashExtSites = {
-    {0, "Rig_enth_mol_vap", 127563384},      {0, nullptr, 0},
-    {0, "Rig_dens_mol_vap", 127563896},      {0, "Rig_molweight", 127563832},
-    {0, "Rig_MW_liq_salt", 127562936},       {0, "Rig_enth_mol_liq", 127563512},
-    {0, "Rig_entr_mol_liq", 127564408},      {0, "Rig_dens_mol_liq", 127563192},
-    {0, "Rig_MW_liq", 127563768},            {0, "Rig_enth_mol_vap", 127564088},
-    {0, "Rig_entr_mol_vap", 127564344},      {0, "Rig_dens_mol_vap", 127565304},
-    {0, "Rig_MW_vap", 127565240},            {34, nullptr, 0},
-    {35, nullptr, 127566392},                {0, "Rig_enth_mol_salt", 127566200},
-    {0, "Rig_entr_mol_salt", 127565816},     {0, "Rig_dens_mol_salt", 127565048},
-    {0, "Rig_dens_mol_salt", 127564536},     {0, "Rig_MW_sol", 127565880},
-    {0, "LFactorEq", 127565176},             {0, "VFactorEq", 127566840},
-    {0, "VLE", 127566776},                   {0, "VLE_Murphree", 127567160},
-    {0, "Equilibrium", 127567864},           {0, "SaltEquilibrium", 127567928},
-    {62, nullptr, 0},
+constexpr ElectrolyteRow kEflashRows[] = {
+  {kMaterialBal,         "Material_Bal",           0,         0},
+  {kComponentBal,        "Component_Bal",          0,         0},
+  {kEnergyBal,           "Energy_Bal",             0,         0},
+  {kTrueFix,             "True_Fix",               0,         0},
+  {kVlTrueMole,          "True_mole",              0,         0},
+  {kVlTrueEnth,          "True_enth",              0,         0},
+  {kVlTrueEntr,          "True_entr",              0,         0},
+  {kVlTrueCompSalt,      "True_comp_salt",         0,         0},
+  {kVlTrueComp,          "True_comp",              0,         0},
+  {kLoTrueMole,          "True_mole",              0,         0},
+  {kLoTrueEnth,          "True_enth",              0,         0},
+  {kLoTrueEntr,          "True_entr",              0,         0},
+  {kLoTrueCompSalt,      "True_comp_salt",         0,         0},
+  {kLoTrueComp,          "True_comp",              0,         0},
+  {kEVapOnlyEnth,        "Rig_enth_mol_vap",       127579768, 127563384},
+  {kEVapOnlyEntr,        "Rig_entr_mol_vap",       127579000, kAbsent},
+  {kEVapOnlyDens,        "Rig_dens_mol_vap",       127579128, 127563896},
+  {kEVapOnlyMW,          "Rig_molweight",          127581176, 127563832},
+  {kMoleLiqSalt,         "Mole_liq_salt",          0,         0},
+  {kEnthLiqSalt,         "Rig_enth_mol_liq_salt",  0,         0},
+  {kEntrLiqSalt,         "Rig_entr_mol_liq_salt",  0,         0},
+  {kDensLiqSalt,         "Rig_dens_mol_liq_salt",  0,         0},
+  {kMassDensLiqSalt,     "Rig_dens_mas_liq_salt",  0,         0},
+  {kEMWLiqSalt,          "Rig_MW_liq_salt",        127582584, 127562936},
+  {kLiqSaltComp,         "Liq_salt_comp",          0,         0},
+  {kEEnthLiq,            "Rig_enth_mol_liq",       127582712, 127563512},
+  {kEEntrLiq,            "Rig_entr_mol_liq",       127581368, 127564408},
+  {kEDensLiq,            "Rig_dens_mol_liq",       127581560, 127563192},
+  {kMassDensLiq,         "Rig_dens_mas_liq",       0,         0},
+  {kEMWLiq,              "Rig_MW_liq",             127580856, 127563768},
+  {kEEnthVap,            "Rig_enth_mol_vap",       127581240, 127564088},
+  {kEEntrVap,            "Rig_entr_mol_vap",       127582008, 127564344},
+  {kEDensVap,            "Rig_dens_mol_vap",       127582136, 127565304},
+  {kEMWVap,              "Rig_MW_vap",             127581112, 127565240},
+  {kEZFactorOne,         nullptr,                  0,         0},
+  {kESaltFactor,         nullptr,                  127584376, 127566392},
+  {kSaltFactorSmooth,    "Salt_Factor",            0,         0},
+  {kSaltCompOne,         "Salt_comp_one",          0,         0},
+  {kSaltCompZero,        "Salt_comp_zero",         0,         0},
+  {kEEnthSalt,           "Rig_enth_mol_salt",      127583224, 127566200},
+  {kEEntrSalt,           "Rig_entr_mol_salt",      127584824, 127565816},
+  {kEDensSaltTP,         "Rig_dens_mol_salt",      127584568, 127565048},
+  {kEDensSalt25,         "Rig_dens_mol_salt",      127582904, 127564536},
+  {kMassDensSalt,        "Rig_dens_mas_salt",      0,         0},
+  {kEMWSalt,             "Rig_MW_sol",             127583352, 127565880},
+  {kRequiredVF,          "Required_VF",            0,         0},
+  {kVapourFraction,      "Vapor_Fraction",         0,         0},
+  {kLiquidFraction,      "Liquid_Fraction",        0,         0},
+  {kELFactor,            "LFactorEq",              127584248, 127565176},
+  {kEVFactor,            "VFactorEq",              127584312, 127566840},
+  {kVapourFactor,        "Vapor_Factor",           0,         0},
+  {kLiquidFactor,        "Liquid_Factor",          0,         0},
+  {kFlash,               "Flash",                  0,         0},
+  {kEVLE,                "VLE",                    126357824, 127566776},
+  {kEVLEMurphree,        "VLE_Murphree",           126330816, 127567160},
+  {kSaltComp,            "Salt_comp",              0,         0},
+  {kEEquilibrium,        "Equilibrium",            128769400, 127567864},
+  {kEquilibriumOff,      "Equilibrium_off",        0,         0},
+  {kDisRxn,              "Dis_Rxn",                0,         0},
+  {kESaltEquilibrium,    "SaltEquilibrium",        128769976, 127567928},
+  {kSaltEquilibriumOff,  "Equilibrium_off",        0,         0},
+  {kExtent,              "Extent",                 0,         0},
+  {kENoGeneration,       nullptr,                  0,         0},
 };
 // clang-format on
+constexpr ElectrolyteSites kEflashSites{kEflashRows};
+
+// The external-variable form's rows: the plain form's without those it lacks.
+constexpr int kEflashExtRowCount = [] {
+  int n = 0;
+  for (const ElectrolyteRow& row : kEflashRows) n += row.extKey != kAbsent ? 1 : 0;
+  return n;
+}();
+struct ElectrolyteExtRows {
+  ElectrolyteRow rows[kEflashExtRowCount];
+};
+constexpr ElectrolyteExtRows kEflashExtRows = [] {
+  ElectrolyteExtRows ext{};
+  int n = 0;
+  for (const ElectrolyteRow& row : kEflashRows)
+    if (row.extKey != kAbsent) ext.rows[n++] = row;
+  return ext;
+}();
+constexpr ElectrolyteSites kEflashExtSites{kEflashExtRows.rows, &ElectrolyteRow::extKey};
 
 // An array argument of the elements (r, c) of a two-index array for the
 // members c of `set`: W(r,·), STOIC(r,·).
@@ -146,7 +245,7 @@ class ElectrolyteWalk {
 
   void Run() {
     Balances();
-    eq.Equation("True_Fix", 3, -1.0 + m.TF);
+    Statement(kTrueFix, 3, -1.0 + m.TF);
     if (vaporLiquid || Is(eq, "Liquid-Only", m.VALIDPHASES)) TruePhases();
     if (Is(eq, "Vapor-Only", m.VALIDPHASES)) {
       VapourProperties(kEVapOnlyEnth, kEVapOnlyEntr, kEVapOnlyDens, kEVapOnlyMW);
@@ -163,6 +262,9 @@ class ElectrolyteWalk {
  private:
   static constexpr int g = 5;
 
+  void Statement(ElectrolyteStatement s, int group, const Expr& residual) {
+    qz::Equation(eq, sites[s], group, residual);
+  }
   template <class Proc, class Pass>
   void CallOnList(ElectrolyteStatement s, const Pass& args) {
     qz::Call<Proc>(eq, m, sites[s], g, 0, args, 0, list);
@@ -191,18 +293,16 @@ class ElectrolyteWalk {
 
   void Balances() {
     if (Is(eq, "Yes", m.MATERIALBALANCE)) {
-      eq.Equation("Material_Bal", 1,
-                  m.FF + (Sigma(components, [&](QZ_StringSetIter& i) {
-                            return At(GEN, eq.Read(i));
-                          }) - m.TF));
+      Statement(
+          kMaterialBal, 1,
+          m.FF +
+              (Sigma(components, [&](QZ_StringSetIter& i) { return At(GEN, eq.Read(i)); }) - m.TF));
       for (QZ_StringSetIter c(components); c.More(); c.Next()) {
         const char* i = eq.Read(c);
-        eq.Equation("Component_Bal", 1,
-                    (m.FF * At(m.ZF, i)) + (At(GEN, i) - (m.TF * At(m.ZT, i))));
+        Statement(kComponentBal, 1, (m.FF * At(m.ZF, i)) + (At(GEN, i) - (m.TF * At(m.ZT, i))));
       }
     }
-    if (Is(eq, "Yes", m.ENERGYBALANCE))
-      eq.Equation("Energy_Bal", 2, (m.FF * m.HF) - (m.TF * m.HT));
+    if (Is(eq, "Yes", m.ENERGYBALANCE)) Statement(kEnergyBal, 2, (m.FF * m.HF) - (m.TF * m.HT));
   }
 
   // The vapour-liquid forms, or with vaporLiquid false the liquid-only ones.
@@ -210,20 +310,21 @@ class ElectrolyteWalk {
     auto phases = [&](const Expr& vapour, const Expr& liquid) {
       return vaporLiquid ? vapour + liquid : liquid;
     };
-    eq.Equation("True_mole", 4, m.TF - (phases(Expr(VF), Expr(m.LF)) + SaltFractions()));
-    eq.Equation("True_enth", 4,
-                (m.TF * m.HT) - (phases(VF * HV, m.LF * m.HL) + SaltWeighted(m.HS)));
+    Statement(vaporLiquid ? kVlTrueMole : kLoTrueMole, 4,
+              m.TF - (phases(Expr(VF), Expr(m.LF)) + SaltFractions()));
+    Statement(vaporLiquid ? kVlTrueEnth : kLoTrueEnth, 4,
+              (m.TF * m.HT) - (phases(VF * HV, m.LF * m.HL) + SaltWeighted(m.HS)));
     if (entropy)
-      eq.Equation("True_entr", 4,
-                  (m.TF * m.ST) - (phases(VF * m.SV, m.LF * m.SL) + SaltWeighted(m.SS)));
+      Statement(vaporLiquid ? kVlTrueEntr : kLoTrueEntr, 4,
+                (m.TF * m.ST) - (phases(VF * m.SV, m.LF * m.SL) + SaltWeighted(m.SS)));
     for (QZ_StringSetIter c(components); c.More(); c.Next()) {
       const char* i = eq.Read(c);
       const Expr split = phases(VF * At(Y, i), m.LF * At(m.X, i));
       if (SameText(ComponentType(chem, i), "Salt"))
-        eq.Equation("True_comp_salt", 4,
-                    (m.TF * At(m.ZT, i)) - (split + At(m.SF, SaltReactionOf(chem, i))));
+        Statement(vaporLiquid ? kVlTrueCompSalt : kLoTrueCompSalt, 4,
+                  (m.TF * At(m.ZT, i)) - (split + At(m.SF, SaltReactionOf(chem, i))));
       else
-        eq.Equation("True_comp", 4, (m.TF * At(m.ZT, i)) - split);
+        Statement(vaporLiquid ? kVlTrueComp : kLoTrueComp, 4, (m.TF * At(m.ZT, i)) - split);
     }
   }
 
@@ -231,39 +332,35 @@ class ElectrolyteWalk {
                         ElectrolyteStatement dens, ElectrolyteStatement mw) {
     const Over y{Y, components};
     CallOnList<QZProc_PENTH_MOL_VAP>(enth, Args(T, P, y, HV));
-    if (entropy && sites[entr].label != nullptr)
-      CallOnList<QZProc_PENTR_MOL_VAP>(entr, Args(T, P, y, m.SV));
+    if (entropy && sites.Has(entr)) CallOnList<QZProc_PENTR_MOL_VAP>(entr, Args(T, P, y, m.SV));
     CallOnList<QZProc_PDENS_MOL_VAP>(dens, Args(T, P, y, RHOV));
     CallOnList<QZProc_PMOLWEIGHT>(mw, Args(y, MWV));
   }
 
   void LiquidAndSalt() {
-    eq.Equation("Mole_liq_salt", g, LSF - (m.LF + SaltFractions()));
-    eq.Equation("Rig_enth_mol_liq_salt", g, (LSF * HLS) - ((m.LF * m.HL) + SaltWeighted(m.HS)));
-    if (entropy)
-      eq.Equation("Rig_entr_mol_liq_salt", g,
-                  (LSF * m.SLS) - ((m.LF * m.SL) + SaltWeighted(m.SS)));
-    eq.Equation("Rig_dens_mol_liq_salt", g,
-                (LSF / m.RHOLS) - ((m.LF / m.RHOL) + SaltVolumes(m.RHOS)));
-    eq.Equation("Rig_dens_mas_liq_salt", g, ((0.05 * m.RHOMLS) / m.MWLS) - (0.05 * m.RHOLS));
+    Statement(kMoleLiqSalt, g, LSF - (m.LF + SaltFractions()));
+    Statement(kEnthLiqSalt, g, (LSF * HLS) - ((m.LF * m.HL) + SaltWeighted(m.HS)));
+    if (entropy) Statement(kEntrLiqSalt, g, (LSF * m.SLS) - ((m.LF * m.SL) + SaltWeighted(m.SS)));
+    Statement(kDensLiqSalt, g, (LSF / m.RHOLS) - ((m.LF / m.RHOL) + SaltVolumes(m.RHOS)));
+    Statement(kMassDensLiqSalt, g, ((0.05 * m.RHOMLS) / m.MWLS) - (0.05 * m.RHOLS));
     CallOnList<QZProc_PMOLWEIGHT>(kEMWLiqSalt, Args(Over{XS, components}, m.MWLS));
     for (QZ_StringSetIter c(components); c.More(); c.Next()) {
       const char* i = eq.Read(c);
-      eq.Equation("Liq_salt_comp", g,
-                  -(chem.ESCALE * (((LSF * At(XS, i)) - (m.LF * At(m.X, i))) -
-                                   OverSalts([&](int r) { return At(m.SF, r) * At(m.W, r, i); }))));
+      Statement(kLiqSaltComp, g,
+                -(chem.ESCALE * (((LSF * At(XS, i)) - (m.LF * At(m.X, i))) -
+                                 OverSalts([&](int r) { return At(m.SF, r) * At(m.W, r, i); }))));
     }
     const Over x{m.X, components};
     CallOnList<QZProc_PENTH_MOL_LIQ>(kEEnthLiq, Args(T, P, x, m.HL));
     if (entropy) CallOnList<QZProc_PENTR_MOL_LIQ>(kEEntrLiq, Args(T, P, x, m.SL));
     CallOnList<QZProc_PDENS_MOL_LIQ>(kEDensLiq, Args(T, P, x, m.RHOL));
-    eq.Equation("Rig_dens_mas_liq", g, ((0.05 * m.RHOML) / m.MWL) - (0.05 * m.RHOL));
+    Statement(kMassDensLiq, g, ((0.05 * m.RHOML) / m.MWL) - (0.05 * m.RHOL));
     CallOnList<QZProc_PMOLWEIGHT>(kEMWLiq, Args(x, m.MWL));
   }
 
   void SaltPhases() {
     if (equationBasis) {
-      qz::Equation(eq, sites[kEZFactorOne], g, -1.0 + m.ZFACTOR);
+      Statement(kEZFactorOne, g, -1.0 + m.ZFACTOR);
       for (QZ_IntegerSetIter r(salts); r.More(); r.Next()) {
         QZ_NOTYPE* sf = m.SF.FindElement(r.v());
         QZ_NOTYPE* slack = m.SFACTOR.FindElement(r.v());
@@ -274,17 +371,17 @@ class ElectrolyteWalk {
       for (QZ_IntegerSetIter r(salts); r.More(); r.Next()) {
         const Expr slack = At(m.SFACTOR, r.v());
         const Expr gap = slack - At(m.SF, r.v());
-        eq.Equation("Salt_Factor", g,
-                    slack - (0.5 * (gap + Sqrt(Square(gap) + Square(chem.STOL)))));
+        Statement(kSaltFactorSmooth, g,
+                  slack - (0.5 * (gap + Sqrt(Square(gap) + Square(chem.STOL)))));
       }
     }
     for (QZ_IntegerSetIter r(salts); r.More(); r.Next()) {
       for (QZ_StringSetIter c(components); c.More(); c.Next()) {
         const char* i = eq.Read(c);
         if (SameText(ComponentType(chem, i), "Salt") && SaltReactionOf(chem, i) == r.v())
-          eq.Equation("Salt_comp_one", g, -1.0 + At(m.W, r.v(), i));
+          Statement(kSaltCompOne, g, -1.0 + At(m.W, r.v(), i));
         else
-          eq.Equation("Salt_comp_zero", g, EqualsZero(At(m.W, r.v(), i)));
+          Statement(kSaltCompZero, g, EqualsZero(At(m.W, r.v(), i)));
       }
     }
     const bool standard = !Is(eq, "No", m.APPROXSOLIDDEN);
@@ -301,27 +398,26 @@ class ElectrolyteWalk {
         CallOnList<QZProc_PDENS_MOL_SOL_PK>(kEDensSalt25, Args(m.T_25, m.P_1, w, *rhos));
       else
         CallOnList<QZProc_PDENS_MOL_SOL_PK>(kEDensSaltTP, Args(T, P, w, *rhos));
-      eq.Equation("Rig_dens_mas_salt", g,
-                  At(m.RHOMS, r.v()) - (At(m.RHOS, r.v()) * At(m.MWS, r.v())));
+      Statement(kMassDensSalt, g, At(m.RHOMS, r.v()) - (At(m.RHOS, r.v()) * At(m.MWS, r.v())));
       CallOnList<QZProc_PMOLWEIGHT>(kEMWSalt, Args(w, *mws));
     }
   }
 
   void VapourLiquid() {
-    eq.Equation("Required_VF", g, m.VFR - ((VF - m.VFACTOR) + m.LFACTOR));
-    eq.Equation("Vapor_Fraction", g, m.VF1 - (VF / (VF + m.LF)));
-    eq.Equation("Liquid_Fraction", g, m.LF1 + (-1.0 + m.VF1));
+    Statement(kRequiredVF, g, m.VFR - ((VF - m.VFACTOR) + m.LFACTOR));
+    Statement(kVapourFraction, g, m.VF1 - (VF / (VF + m.LF)));
+    Statement(kLiquidFraction, g, m.LF1 + (-1.0 + m.VF1));
     if (equationBasis) {
       PhaseFactor(kELFactor, Args(m.LF1, m.LFACTOR, m.ZFACTOR));
       PhaseFactor(kEVFactor, Args(m.VF1, m.VFACTOR, m.ZFACTOR));
     } else {
-      Smoothed("Vapor_Factor", m.VFACTOR, m.VF1);
-      Smoothed("Liquid_Factor", m.LFACTOR, m.LF1);
+      Smoothed(kVapourFactor, m.VFACTOR, m.VF1);
+      Smoothed(kLiquidFactor, m.LFACTOR, m.LF1);
     }
     auto sum = [&](auto& array) {
       return Sigma(components, [&](QZ_StringSetIter& i) { return At(array, eq.Read(i)); });
     };
-    eq.Equation("Flash", g, (sum(Y) + m.VFACTOR) - (sum(m.X) + m.LFACTOR));
+    Statement(kFlash, g, (sum(Y) + m.VFACTOR) - (sum(m.X) + m.LFACTOR));
     const Over y{Y, components};
     const Over x{m.X, components};
     const Over eff{m.EFF, components};
@@ -330,12 +426,11 @@ class ElectrolyteWalk {
       CallOnList<QZProc_PYKX>(kEVLE, Args(y, x, eff, 0.0, T, P, m.VALIDPHASES, resid));
     else
       CallOnList<QZProc_PYKX_MURPHREE>(
-          kEVLEMurphree,
-          Args(y, x, eff, 0.0, Over{m.YIN, components}, T, P, m.VALIDPHASES, resid));
+          kEVLEMurphree, Args(y, x, eff, 0.0, Over{m.YIN, components}, T, P, m.VALIDPHASES, resid));
   }
-  void Smoothed(const char* name, QZ_VarParam& factor, QZ_VarParam& fraction) {
+  void Smoothed(ElectrolyteStatement s, QZ_VarParam& factor, QZ_VarParam& fraction) {
     const Expr gap = Expr(factor) - Expr(fraction);
-    eq.Equation(name, g, factor - (0.5 * (gap + Sqrt(Square(gap) + m.FLASHSMOOTHTOL))));
+    Statement(s, g, factor - (0.5 * (gap + Sqrt(Square(gap) + m.FLASHSMOOTHTOL))));
   }
 
   void SaltCompositions() {
@@ -343,7 +438,7 @@ class ElectrolyteWalk {
       for (QZ_StringSetIter c(components); c.More(); c.Next()) {
         const char* i = eq.Read(c);
         if (Stoic(r.v(), i) < 0.0 && SameText(ComponentType(chem, i), "Salt"))
-          eq.Equation("Salt_comp", g, EqualsZero(At(m.X, i)));
+          Statement(kSaltComp, g, EqualsZero(At(m.X, i)));
       }
     }
   }
@@ -351,7 +446,7 @@ class ElectrolyteWalk {
   void Reactions() {
     if (!Is(eq, "YES", m.TCRXNS)) {
       for (QZ_StringSetIter c(components); c.More(); c.Next())
-        qz::Equation(eq, sites[kENoGeneration], g, EqualsZero(At(GEN, eq.Read(c))));
+        Statement(kENoGeneration, g, EqualsZero(At(GEN, eq.Read(c))));
       return;
     }
     const bool on = Is(eq, "On", chem.STATUS);
@@ -364,29 +459,29 @@ class ElectrolyteWalk {
         if (active)
           ReactionCall<QZProc_PEQRESID>(kEEquilibrium, r.v(), nullptr);
         else
-          eq.Equation("Equilibrium_off", g, EqualsZero(At(m.EXT, r.v())));
+          Statement(kEquilibriumOff, g, EqualsZero(At(m.EXT, r.v())));
       } else if (SameText(kind, "Dis")) {
         for (QZ_StringSetIter c(components); c.More(); c.Next()) {
           const char* i = eq.Read(c);
           if (Stoic(r.v(), i) < 0.0 && SameText(ComponentType(chem, i), "Dis"))
-            eq.Equation("Dis_Rxn", g, EqualsZero(At(m.X, i)));
+            Statement(kDisRxn, g, EqualsZero(At(m.X, i)));
         }
       } else if (SameText(kind, "Salt")) {
         if (active)
           ReactionCall<QZProc_PSALTRESID>(kESaltEquilibrium, r.v(), m.SFACTOR.FindElement(r.v()));
         else
-          eq.Equation("Equilibrium_off", g, EqualsZero(At(m.EXT, r.v())));
+          Statement(kSaltEquilibriumOff, g, EqualsZero(At(m.EXT, r.v())));
       }
     }
     for (QZ_StringSetIter c(components); c.More(); c.Next()) {
       const char* i = eq.Read(c);
       const QZ_INTEGERSET* reactions = chem.RXNSET.FindElement(i);
-      const Expr extents =
-          reactions == nullptr ? Expr::Missing()
+      const Expr extents = reactions == nullptr
+                               ? Expr::Missing()
                                : Sigma(eq.Read(*reactions), [&](QZ_IntegerSetIter& q) {
                                    return At(chem.STOIC, q.v(), i) * At(m.EXT, q.v());
                                  });
-      eq.Equation("Extent", g, At(GEN, i) - extents);
+      Statement(kExtent, g, At(GEN, i) - extents);
     }
   }
 

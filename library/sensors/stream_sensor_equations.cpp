@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "base/helpers.h"
+#include "frame/site_rows.h"
 #include "frame/walk_kit.h"
 #include "procedures/declarations.h"
 #include "sensors/sensor_types.h"
@@ -29,6 +30,28 @@ using qz::Is;
 using qz::Over;
 using Sensor = QZ_STRMSENSOR;
 using Fractions = qz::Array_S<QZ_MOLEFRACTION>;
+
+// The walk's sections in source order. A statement's number is its place
+// in the walk: the number of the statements of the sections before its own
+// (First) and its place within its section, from the section's enumeration
+// or table in source order.
+enum Section {
+  kTemperatureSection,
+  kCompositionSection,
+  kLinkSection,
+  kThreePhaseLinkSection,
+  kMixtureSection,
+  kTrueSection,
+  kSinglePropertySection,
+  kPhaseSection,
+  kCumulativeSection,
+  kPolymerSection,
+  kSections
+};
+// The number of the first statement of a section (defined after the
+// sections' tables).
+constexpr int First(Section section);
+constexpr int Number(Section section, int place) { return First(section) + place; }
 
 // A text constant among a call's arguments (the constant form of Argument).
 struct TextConstant {
@@ -71,12 +94,24 @@ Expr DerivativeAt(A& array, const char* component) {
 
 // --- offsets 1 and 2 ---------------------------------------------------------------
 
+enum TemperatureStatement { kFromFlash, kFromStream, kTemperatureStatements };
+
 void Temperature(Sensor& s, EquationWalk& eq) {
   if (Is(eq, "Yes", s.CALCPHASEPROPS))
-    eq.Equation(1, 1, Equals(s.T, s.TFLASH));
+    eq.Equation(Number(kTemperatureSection, kFromFlash), 1, Equals(s.T, s.TFLASH));
   else
-    eq.Equation(2, 1, Equals(s.T, *s.m_externals.TSTREAM));
+    eq.Equation(Number(kTemperatureSection, kFromStream), 1, Equals(s.T, *s.m_externals.TSTREAM));
 }
+
+enum CompositionStatement {
+  kTotalComposition,
+  kVapourComposition,
+  kFirstLiquidComposition,
+  kSecondLiquidComposition,
+  kLiquidComposition,
+  kTwoLiquidsComposition,
+  kCompositionStatements
+};
 
 // The first alternative that holds, one equation per component of the list.
 void PropertyComposition(Sensor& s, EquationWalk& eq, const YWValue& components) {
@@ -84,32 +119,32 @@ void PropertyComposition(Sensor& s, EquationWalk& eq, const YWValue& components)
   const char* phase = eq.Read(s.PROPPHASE);
   const bool twoLiquids = Holds(phases, kTwoLiquids);
   Fractions& z = *s.m_externals.Z;
-  int number = 0;
+  int place = 0;
   Fractions* other = nullptr;
   if (SameText(phases, "Vapor-Only") || SameText(phases, "Liquid-Only") ||
       SameText(phase, "Total")) {
-    number = 3, other = &z;
+    place = kTotalComposition, other = &z;
   } else if (SameText(phase, "Vapor")) {
-    number = 4, other = &s.Y;
+    place = kVapourComposition, other = &s.Y;
   } else if (SameText(phase, "1st liquid") && twoLiquids) {
-    number = 5, other = &s.X1;
+    place = kFirstLiquidComposition, other = &s.X1;
   } else if (SameText(phase, "2nd liquid") && twoLiquids) {
-    number = 6, other = &s.X2;
+    place = kSecondLiquidComposition, other = &s.X2;
   } else if (SameText(phase, "Liquid") && SameText(phases, "Vapor-Liquid")) {
-    number = 7, other = &s.X;
+    place = kLiquidComposition, other = &s.X;
   } else if (SameText(phase, "Liquid") && twoLiquids) {
     for (QZ_StringSetIter c(components); c.More(); c.Next()) {
       const char* i = eq.Read(c);
-      eq.Equation(8, 2,
-                  Equals((s.LF1 + s.LF2) * At(s.ZPROPS, i),
-                         (s.LF1 * At(s.X1, i)) + (s.LF2 * At(s.X2, i))));
+      eq.Equation(
+          Number(kCompositionSection, kTwoLiquidsComposition), 2,
+          Equals((s.LF1 + s.LF2) * At(s.ZPROPS, i), (s.LF1 * At(s.X1, i)) + (s.LF2 * At(s.X2, i))));
     }
     return;
   }
   if (other == nullptr) return;
   for (QZ_StringSetIter c(components); c.More(); c.Next()) {
     const char* i = eq.Read(c);
-    eq.Equation(number, 2, Equals(At(s.ZPROPS, i), At(*other, i)));
+    eq.Equation(Number(kCompositionSection, place), 2, Equals(At(s.ZPROPS, i), At(*other, i)));
   }
 }
 
@@ -137,11 +172,10 @@ const Branch kBranches[] = {
 #undef QZ_SENSOR_ELEMENT
 
 // One link: the element's member minus the sensor's (per component of the
-// element's list met with the sensor's, for a component link), statement
-// `number` in group `number - 6`.
+// element's list met with the sensor's, for a component link); a statement
+// whose number is 6 above its group.
 struct Link {
   BranchIndex branch;
-  int number;
   const char* member;  // the element's
   const char* sensor;  // the sensor's
   bool components;
@@ -150,42 +184,42 @@ constexpr bool kPer = true;
 
 // clang-format off
 constexpr Link kLinks[] = {
-  {kVap,     9, "T", "TFLASH", false}, {kVap,    10, "P", "P", false},
-  {kVap,    11, "Y", "Z", kPer},       {kVap,    12, "H", "H", false},
-  {kVap,    13, "RHO", "RHO", false},  {kVap,    14, "MW", "MW", false},
-  {kLiq,    15, "T", "TFLASH", false}, {kLiq,    16, "P", "P", false},
-  {kLiq,    17, "X", "Z", kPer},       {kLiq,    18, "H", "H", false},
-  {kLiq,    19, "RHO", "RHO", false},  {kLiq,    20, "MW", "MW", false},
-  {kLiqW,   21, "T", "TFLASH", false}, {kLiqW,   22, "P", "P", false},
-  {kLiqW,   23, "Z", "Z", kPer},       {kLiqW,   24, "X1", "X1", kPer},
-  {kLiqW,   25, "X2", "X2", kPer},     {kLiqW,   26, "LF1", "LF1", false},
-  {kLiqW,   27, "LF2", "LF2", false},  {kLiqW,   28, "H", "H", false},
-  {kLiqW,   29, "HL1", "HL1", false},  {kLiqW,   30, "HL2", "HL2", false},
-  {kLiqW,   31, "RHOL1", "RHOL1", false}, {kLiqW, 32, "RHOL2", "RHOL2", false},
-  {kLiqW,   33, "MWL1", "MWL1", false},   {kLiqW, 34, "MWL2", "MWL2", false},
-  {kFlash2, 35, "T", "TFLASH", false}, {kFlash2, 36, "P", "P", false},
-  {kFlash2, 37, "Z", "Z", kPer},       {kFlash2, 38, "X", "X", kPer},
-  {kFlash2, 39, "Y", "Y", kPer},       {kFlash2, 40, "VF", "VF", false},
-  {kFlash2, 41, "LF", "LF", false},    {kFlash2, 42, "H", "H", false},
-  {kFlash2, 43, "HL", "HL", false},    {kFlash2, 44, "HV", "HV", false},
-  {kFlash2, 45, "RHOV", "RHOV", false}, {kFlash2, 46, "RHOL", "RHOL", false},
-  {kFlash2, 47, "MWV", "MWV", false},  {kFlash2, 48, "MWL", "MWL", false},
+  {kVap,     "T",     "TFLASH", false},  {kVap,     "P",     "P",      false},
+  {kVap,     "Y",     "Z",      kPer},   {kVap,     "H",     "H",      false},
+  {kVap,     "RHO",   "RHO",    false},  {kVap,     "MW",    "MW",     false},
+  {kLiq,     "T",     "TFLASH", false},  {kLiq,     "P",     "P",      false},
+  {kLiq,     "X",     "Z",      kPer},   {kLiq,     "H",     "H",      false},
+  {kLiq,     "RHO",   "RHO",    false},  {kLiq,     "MW",    "MW",     false},
+  {kLiqW,    "T",     "TFLASH", false},  {kLiqW,    "P",     "P",      false},
+  {kLiqW,    "Z",     "Z",      kPer},   {kLiqW,    "X1",    "X1",     kPer},
+  {kLiqW,    "X2",    "X2",     kPer},   {kLiqW,    "LF1",   "LF1",    false},
+  {kLiqW,    "LF2",   "LF2",    false},  {kLiqW,    "H",     "H",      false},
+  {kLiqW,    "HL1",   "HL1",    false},  {kLiqW,    "HL2",   "HL2",    false},
+  {kLiqW,    "RHOL1", "RHOL1",  false},  {kLiqW,    "RHOL2", "RHOL2",  false},
+  {kLiqW,    "MWL1",  "MWL1",   false},  {kLiqW,    "MWL2",  "MWL2",   false},
+  {kFlash2,  "T",     "TFLASH", false},  {kFlash2,  "P",     "P",      false},
+  {kFlash2,  "Z",     "Z",      kPer},   {kFlash2,  "X",     "X",      kPer},
+  {kFlash2,  "Y",     "Y",      kPer},   {kFlash2,  "VF",    "VF",     false},
+  {kFlash2,  "LF",    "LF",     false},  {kFlash2,  "H",     "H",      false},
+  {kFlash2,  "HL",    "HL",     false},  {kFlash2,  "HV",    "HV",     false},
+  {kFlash2,  "RHOV",  "RHOV",   false},  {kFlash2,  "RHOL",  "RHOL",   false},
+  {kFlash2,  "MWV",   "MWV",    false},  {kFlash2,  "MWL",   "MWL",    false},
 };
-// clang-format on
 
 // The 19 links the free-water and the three-phase flash share, in order.
 constexpr Link kThreePhaseLinks[] = {
-    {kFlash2W, 0, "T", "TFLASH", false},  {kFlash2W, 0, "P", "P", false},
-    {kFlash2W, 0, "Z", "Z", kPer},        {kFlash2W, 0, "X1", "X1", kPer},
-    {kFlash2W, 0, "X2", "X2", kPer},      {kFlash2W, 0, "Y", "Y", kPer},
-    {kFlash2W, 0, "VF", "VF", false},     {kFlash2W, 0, "LF1", "LF1", false},
-    {kFlash2W, 0, "LF2", "LF2", false},   {kFlash2W, 0, "H", "H", false},
-    {kFlash2W, 0, "HL1", "HL1", false},   {kFlash2W, 0, "HL2", "HL2", false},
-    {kFlash2W, 0, "HV", "HV", false},     {kFlash2W, 0, "RHOV", "RHOV", false},
-    {kFlash2W, 0, "RHOL1", "RHOL1", false}, {kFlash2W, 0, "RHOL2", "RHOL2", false},
-    {kFlash2W, 0, "MWV", "MWV", false},   {kFlash2W, 0, "MWL1", "MWL1", false},
-    {kFlash2W, 0, "MWL2", "MWL2", false},
+  {kFlash2W, "T",     "TFLASH", false},  {kFlash2W, "P",     "P",      false},
+  {kFlash2W, "Z",     "Z",      kPer},   {kFlash2W, "X1",    "X1",     kPer},
+  {kFlash2W, "X2",    "X2",     kPer},   {kFlash2W, "Y",     "Y",      kPer},
+  {kFlash2W, "VF",    "VF",     false},  {kFlash2W, "LF1",   "LF1",    false},
+  {kFlash2W, "LF2",   "LF2",    false},  {kFlash2W, "H",     "H",      false},
+  {kFlash2W, "HL1",   "HL1",    false},  {kFlash2W, "HL2",   "HL2",    false},
+  {kFlash2W, "HV",    "HV",     false},  {kFlash2W, "RHOV",  "RHOV",   false},
+  {kFlash2W, "RHOL1", "RHOL1",  false},  {kFlash2W, "RHOL2", "RHOL2",  false},
+  {kFlash2W, "MWV",   "MWV",    false},  {kFlash2W, "MWL1",  "MWL1",   false},
+  {kFlash2W, "MWL2",  "MWL2",   false},
 };
+// clang-format on
 static_assert(std::size(kLinks) == 40 && std::size(kThreePhaseLinks) == 19, "offsets 3 to 80");
 
 // One link: the branch's test made afresh, then element i for i from 1 to
@@ -209,21 +243,40 @@ void WalkLink(Sensor& s, EquationWalk& eq, const Link& link, BranchIndex branchI
     components *= eq.Read(s.ComponentList);
     for (QZ_StringSetIter c(components); c.More(); c.Next()) {
       const char* name = eq.Read(c);
-      eq.Equation(number, group,
-                  Equals(Of(MemberOf(element, link.member, name)),
-                         Of(MemberOf(&s, link.sensor, name))));
+      eq.Equation(
+          number, group,
+          Equals(Of(MemberOf(element, link.member, name)), Of(MemberOf(&s, link.sensor, name))));
     }
   }
 }
 
 void Links(Sensor& s, EquationWalk& eq) {
-  for (const Link& link : kLinks) WalkLink(s, eq, link, link.branch, link.number);
-  int number = 49;
+  int number = First(kLinkSection);
+  for (const Link& link : kLinks) WalkLink(s, eq, link, link.branch, number++);
+  number = First(kThreePhaseLinkSection);
   for (const Link& link : kThreePhaseLinks) WalkLink(s, eq, link, kFlash2W, number++);
   for (const Link& link : kThreePhaseLinks) WalkLink(s, eq, link, kFlash3, number++);
 }
 
 // --- offset 81: mixture properties -------------------------------------------------------
+
+enum MixtureStatement {
+  kFreeWaterWeight,
+  kFreeWaterDensity,
+  kFreeWaterMassDensity1,
+  kFreeWaterMassDensity2,
+  kTwoPhaseWeight,
+  kTwoPhaseDensity,
+  kTwoPhaseLiquidMassDensity,
+  kTwoPhaseVapourMassDensity,
+  kThreePhaseWeight,
+  kThreePhaseDensity,
+  kThreePhaseMassDensity1,
+  kThreePhaseMassDensity2,
+  kThreePhaseVapourMassDensity,
+  kMassDensity,
+  kMixtureStatements
+};
 
 void Mixture(Sensor& s, EquationWalk& eq, const YWValue& components) {
   if (!Is(eq, "Yes", s.CALCPHASEPROPS)) return;
@@ -237,55 +290,81 @@ void Mixture(Sensor& s, EquationWalk& eq, const YWValue& components) {
                   }));
   };
   if (SameText(phases, "Liquid-FreeWater")) {
-    eq.Equation(87, 81, weight());
-    eq.Equation(88, 81, Equals(1, s.RHO * ((s.LF1 / s.RHOL1) + ((1 - s.LF1) / s.RHOL2))));
-    eq.Equation(89, 81, Equals(s.RHOML1, s.RHOL1 * s.MWL1));
-    eq.Equation(90, 81, Equals(s.RHOML2, s.RHOL2 * s.MWL2));
+    eq.Equation(Number(kMixtureSection, kFreeWaterWeight), 81, weight());
+    eq.Equation(Number(kMixtureSection, kFreeWaterDensity), 81,
+                Equals(1, s.RHO * ((s.LF1 / s.RHOL1) + ((1 - s.LF1) / s.RHOL2))));
+    eq.Equation(Number(kMixtureSection, kFreeWaterMassDensity1), 81,
+                Equals(s.RHOML1, s.RHOL1 * s.MWL1));
+    eq.Equation(Number(kMixtureSection, kFreeWaterMassDensity2), 81,
+                Equals(s.RHOML2, s.RHOL2 * s.MWL2));
   } else if (SameText(phases, "Vapor-Liquid")) {
-    eq.Equation(91, 81, weight());
-    eq.Equation(92, 81, Equals(1, s.RHO * ((s.VF / s.RHOV) + ((1 - s.VF) / s.RHOL))));
-    eq.Equation(93, 81, Equals(s.RHOML, s.RHOL * s.MWL));
-    eq.Equation(94, 81, Equals(s.RHOMV, s.RHOV * s.MWV));
+    eq.Equation(Number(kMixtureSection, kTwoPhaseWeight), 81, weight());
+    eq.Equation(Number(kMixtureSection, kTwoPhaseDensity), 81,
+                Equals(1, s.RHO * ((s.VF / s.RHOV) + ((1 - s.VF) / s.RHOL))));
+    eq.Equation(Number(kMixtureSection, kTwoPhaseLiquidMassDensity), 81,
+                Equals(s.RHOML, s.RHOL * s.MWL));
+    eq.Equation(Number(kMixtureSection, kTwoPhaseVapourMassDensity), 81,
+                Equals(s.RHOMV, s.RHOV * s.MWV));
   } else if (SameText(phases, "Vapor-Liquid-Liquid") ||
              SameText(phases, "Vapor-Liquid-FreeWater")) {
-    eq.Equation(95, 81, weight());
-    eq.Equation(96, 81,
+    eq.Equation(Number(kMixtureSection, kThreePhaseWeight), 81, weight());
+    eq.Equation(Number(kMixtureSection, kThreePhaseDensity), 81,
                 Equals(1, s.RHO * (((s.VF / s.RHOV) + (s.LF1 / s.RHOL1)) +
                                    (((1 - s.VF) - s.LF1) / s.RHOL2))));
-    eq.Equation(97, 81, Equals(s.RHOML1, s.RHOL1 * s.MWL1));
-    eq.Equation(98, 81, Equals(s.RHOML2, s.RHOL2 * s.MWL2));
-    eq.Equation(99, 81, Equals(s.RHOMV, s.RHOV * s.MWV));
+    eq.Equation(Number(kMixtureSection, kThreePhaseMassDensity1), 81,
+                Equals(s.RHOML1, s.RHOL1 * s.MWL1));
+    eq.Equation(Number(kMixtureSection, kThreePhaseMassDensity2), 81,
+                Equals(s.RHOML2, s.RHOL2 * s.MWL2));
+    eq.Equation(Number(kMixtureSection, kThreePhaseVapourMassDensity), 81,
+                Equals(s.RHOMV, s.RHOV * s.MWV));
   }
-  eq.Equation(100, 81, Equals(s.RHOM, s.RHO * s.MW));
+  eq.Equation(Number(kMixtureSection, kMassDensity), 81, Equals(s.RHOM, s.RHO * s.MW));
 }
 
 // --- offsets 82 to 94: true composition and single properties ---------------------------
 
+enum TrueStatement {
+  kTrueCall,
+  kTrueTotalFlow,
+  kTrueLiquidTotal,
+  kTrueSolidTotal,
+  kTrueVapourTotal,
+  kTrueSolidFlow,
+  kTrueLiquidFlow,
+  kTrueVapourFlow,
+  kTrueFlow,
+  kTrueStatements
+};
+
 void TrueComposition(Sensor& s, EquationWalk& eq, const YWValue& components) {
   Fractions& z = *s.m_externals.Z;
   QZ_FLOW_MOL_REV& f = *s.m_externals.F;
-  eq.Call<QZProc_PTRUECMPVLS>(s, 101, 82, 129895856, 0,
-                              Args(s.T, *s.m_externals.P, Over{z, components},
-                                   Over{s.TRUE_Y, components}, Over{s.TRUE_X, components},
-                                   Over{s.TRUE_S, components}, s.TRUE_VF, s.TRUE_SF,
-                                   s.TRUEAPPRATIO),
-                              0, &s.ComponentList);
-  eq.Equation(102, 82, Equals(s.TRUETOTALFLOW, f * s.TRUEAPPRATIO));
-  eq.Equation(103, 82,
+  eq.Call<QZProc_PTRUECMPVLS>(
+      s, Number(kTrueSection, kTrueCall), 82, 129895856, 0,
+      Args(s.T, *s.m_externals.P, Over{z, components}, Over{s.TRUE_Y, components},
+           Over{s.TRUE_X, components}, Over{s.TRUE_S, components}, s.TRUE_VF, s.TRUE_SF,
+           s.TRUEAPPRATIO),
+      0, &s.ComponentList);
+  eq.Equation(Number(kTrueSection, kTrueTotalFlow), 82,
+              Equals(s.TRUETOTALFLOW, f * s.TRUEAPPRATIO));
+  eq.Equation(Number(kTrueSection, kTrueLiquidTotal), 82,
               Equals(s.TRUETOTALLIQUIDFLOW, s.TRUETOTALFLOW * ((1 - s.TRUE_SF) - s.TRUE_VF)));
-  eq.Equation(104, 82, Equals(s.TRUETOTALSOLIDFLOW, s.TRUETOTALFLOW * s.TRUE_SF));
-  eq.Equation(105, 82, Equals(s.TRUETOTALVAPORFLOW, s.TRUETOTALFLOW * s.TRUE_VF));
+  eq.Equation(Number(kTrueSection, kTrueSolidTotal), 82,
+              Equals(s.TRUETOTALSOLIDFLOW, s.TRUETOTALFLOW * s.TRUE_SF));
+  eq.Equation(Number(kTrueSection, kTrueVapourTotal), 82,
+              Equals(s.TRUETOTALVAPORFLOW, s.TRUETOTALFLOW * s.TRUE_VF));
   for (QZ_StringSetIter c(components); c.More(); c.Next()) {
     const char* i = eq.Read(c);
-    eq.Equation(106, 82,
+    eq.Equation(Number(kTrueSection, kTrueSolidFlow), 82,
                 Equals(At(s.TRUESOLIDFLOW, i), (At(s.TRUE_S, i) * s.TRUETOTALFLOW) * s.TRUE_SF));
-    eq.Equation(107, 82, Equals(At(s.TRUELIQUIDFLOW, i), At(s.TRUE_X, i) * s.TRUETOTALLIQUIDFLOW));
-    eq.Equation(108, 82,
+    eq.Equation(Number(kTrueSection, kTrueLiquidFlow), 82,
+                Equals(At(s.TRUELIQUIDFLOW, i), At(s.TRUE_X, i) * s.TRUETOTALLIQUIDFLOW));
+    eq.Equation(Number(kTrueSection, kTrueVapourFlow), 82,
                 Equals(At(s.TRUEVAPORFLOW, i), (At(s.TRUE_Y, i) * s.TRUETOTALFLOW) * s.TRUE_VF));
   }
   for (QZ_StringSetIter c(components); c.More(); c.Next()) {
     const char* i = eq.Read(c);
-    eq.Equation(109, 82,
+    eq.Equation(Number(kTrueSection, kTrueFlow), 82,
                 Equals(At(s.TRUEFLOW, i), (At(s.TRUESOLIDFLOW, i) + At(s.TRUELIQUIDFLOW, i)) +
                                               At(s.TRUEVAPORFLOW, i)));
   }
@@ -293,21 +372,20 @@ void TrueComposition(Sensor& s, EquationWalk& eq, const YWValue& components) {
 
 // The argument shapes of the single-property calls, one per declaration.
 enum class Shape {
-  kText,               // PPROPZ: the property's text, ZPROPS
-  kTextPercent,        // PPROPZPCT: text, ZPROPS, PROPLVOLPCDIST
-  kTextPressurePct,    // PPROPZPPCT: text, ZPROPS, PROPPRESSURE, PROPLVOLPCDIST
-  kPH,                 // PPH: T, P, ZPROPS
-  kCriticalT,          // PCRIT_TEMP: ZPROPS, UOM
-  kCriticalP,          // PCRIT_PRESS: ZPROPS, UOM
-  kVapourPressure,     // PVAP_PRESSURE: T, ZPROPS
-  kDewTemperature,     // PDEWT: P, ZPROPS
+  kText,             // PPROPZ: the property's text, ZPROPS
+  kTextPercent,      // PPROPZPCT: text, ZPROPS, PROPLVOLPCDIST
+  kTextPressurePct,  // PPROPZPPCT: text, ZPROPS, PROPPRESSURE, PROPLVOLPCDIST
+  kPH,               // PPH: T, P, ZPROPS
+  kCriticalT,        // PCRIT_TEMP: ZPROPS, UOM
+  kCriticalP,        // PCRIT_PRESS: ZPROPS, UOM
+  kVapourPressure,   // PVAP_PRESSURE: T, ZPROPS
+  kDewTemperature,   // PDEWT: P, ZPROPS
 };
 
 #define QZ_SENSOR_OUTPUT(NAME) [](Sensor& s) -> QZ_VarParam& { return s.NAME; }
 
 struct SingleProperty {
   const char* entry;
-  int number;
   int group;
   Shape shape;
   const char* text;  // the property's text, for the shapes that take one
@@ -317,31 +395,32 @@ struct SingleProperty {
 
 // clang-format off
 const SingleProperty kSingleProperties[] = {
-  {"Specific Gravity (60/60 F)", 110, 83, Shape::kText, "SG", QZ_SENSOR_OUTPUT(SG), 129897456},
-  {"Watson UOP K-factor", 111, 84, Shape::kText, "WAT", QZ_SENSOR_OUTPUT(WAT), 129897328},
-  {"Cetane Number", 112, 85, Shape::kText, "CETANENO", QZ_SENSOR_OUTPUT(CETANENO), 129899056},
-  {"Reid Vapor Pressure", 113, 86, Shape::kText, "REIDVP", QZ_SENSOR_OUTPUT(REIDVP), 129898096},
-  {"Low Heating Values", 114, 87, Shape::kText, "QVALGRS", QZ_SENSOR_OUTPUT(QVALGRS), 129897840},
-  {"Low Heating Values", 115, 87, Shape::kText, "QVALNET", QZ_SENSOR_OUTPUT(QVALNET), 129899440},
-  {"ASTM D86 Temperature", 116, 88, Shape::kTextPercent, "D86T", QZ_SENSOR_OUTPUT(D86T), 129898288},
-  {"ASTM D1160 Temperature", 117, 89, Shape::kTextPressurePct, "D1160T", QZ_SENSOR_OUTPUT(D1160T),
+  {"Specific Gravity (60/60 F)", 83, Shape::kText, "SG", QZ_SENSOR_OUTPUT(SG), 129897456},
+  {"Watson UOP K-factor", 84, Shape::kText, "WAT", QZ_SENSOR_OUTPUT(WAT), 129897328},
+  {"Cetane Number", 85, Shape::kText, "CETANENO", QZ_SENSOR_OUTPUT(CETANENO), 129899056},
+  {"Reid Vapor Pressure", 86, Shape::kText, "REIDVP", QZ_SENSOR_OUTPUT(REIDVP), 129898096},
+  {"Low Heating Values", 87, Shape::kText, "QVALGRS", QZ_SENSOR_OUTPUT(QVALGRS), 129897840},
+  {"Low Heating Values", 87, Shape::kText, "QVALNET", QZ_SENSOR_OUTPUT(QVALNET), 129899440},
+  {"ASTM D86 Temperature", 88, Shape::kTextPercent, "D86T", QZ_SENSOR_OUTPUT(D86T), 129898288},
+  {"ASTM D1160 Temperature", 89, Shape::kTextPressurePct, "D1160T", QZ_SENSOR_OUTPUT(D1160T),
    129898160},
-  {"pH", 118, 90, Shape::kPH, nullptr, QZ_SENSOR_OUTPUT(PH), 129899184},
-  {"Critical Temperature", 119, 91, Shape::kCriticalT, nullptr, QZ_SENSOR_OUTPUT(TC), 129898736},
-  {"Critical Pressure", 120, 92, Shape::kCriticalP, nullptr, QZ_SENSOR_OUTPUT(PC), 129897904},
-  {"Vapor Pressure", 121, 93, Shape::kVapourPressure, nullptr, QZ_SENSOR_OUTPUT(PVAPOR), 129898544},
-  {"Dew Temperature", 122, 94, Shape::kDewTemperature, nullptr, QZ_SENSOR_OUTPUT(TDEW), 129898608},
+  {"pH", 90, Shape::kPH, nullptr, QZ_SENSOR_OUTPUT(PH), 129899184},
+  {"Critical Temperature", 91, Shape::kCriticalT, nullptr, QZ_SENSOR_OUTPUT(TC), 129898736},
+  {"Critical Pressure", 92, Shape::kCriticalP, nullptr, QZ_SENSOR_OUTPUT(PC), 129897904},
+  {"Vapor Pressure", 93, Shape::kVapourPressure, nullptr, QZ_SENSOR_OUTPUT(PVAPOR), 129898544},
+  {"Dew Temperature", 94, Shape::kDewTemperature, nullptr, QZ_SENSOR_OUTPUT(TDEW), 129898608},
 };
 // clang-format on
 
-void SinglePropertyCall(Sensor& s, EquationWalk& eq, const SingleProperty& row,
+// Row `row` of the table, statement `n`.
+void SinglePropertyCall(Sensor& s, EquationWalk& eq, const SingleProperty& row, int n,
                         const YWValue& components) {
   QZ_COMPONENTLISTNAME* list = &s.ComponentList;
   const Over zprops{s.ZPROPS, components};
   QZ_VarParam& out = row.output(s);
   const TextConstant text{row.text};
   QZ_PRESSURE& p = *s.m_externals.P;
-  const int n = row.number, g = row.group, key = row.key;
+  const int g = row.group, key = row.key;
   switch (row.shape) {
     case Shape::kText:
       eq.Call<QZProc_PPROPZ>(s, n, g, key, 0, Args(text, zprops, out), 0, list);
@@ -351,9 +430,8 @@ void SinglePropertyCall(Sensor& s, EquationWalk& eq, const SingleProperty& row,
                                 list);
       break;
     case Shape::kTextPressurePct:
-      eq.Call<QZProc_PPROPZPPCT>(s, n, g, key, 0,
-                                 Args(text, zprops, s.PROPPRESSURE, s.PROPLVOLPCDIST, out), 0,
-                                 list);
+      eq.Call<QZProc_PPROPZPPCT>(
+          s, n, g, key, 0, Args(text, zprops, s.PROPPRESSURE, s.PROPLVOLPCDIST, out), 0, list);
       break;
     case Shape::kPH:
       eq.Call<QZProc_PPH>(s, n, g, key, 0, Args(s.T, p, zprops, out), 0, list);
@@ -405,10 +483,74 @@ void PhaseCall(Sensor& s, EquationWalk& eq, Routine routine, int number, int gro
 using PhaseCallFn = void (*)(Sensor&, EquationWalk&, Routine, int, int, int, Fractions&,
                              QZ_VarParam&);
 
+// The statements of a phase block: its thirteen cases (the property of
+// the stream or of a phase, by the phase choices and the polymer in it) and
+// its mixing equations (two-phase, two liquids, liquid mean, three phases).
+enum PhaseStatement : int {
+  kCase1,
+  kCase2,
+  kCase3,
+  kCase4,
+  kCase5,
+  kCase6,
+  kCase7,
+  kCase8,
+  kCase9,
+  kCase10,
+  kCase11,
+  kCase12,
+  kCase13,
+  kMixTwoPhase,
+  kMixTwoLiquids,
+  kMixLiquidMean,
+  kMixThreePhase,
+  kPhaseStatements
+};
+using PhaseRow = SiteRow<PhaseStatement>;
+using PhaseTable = SiteTable<PhaseStatement, Site, kPhaseStatements>;
+
+// Each block's statements in source order with the keys of its calls
+// (frame/site_rows.h); a block without mixing equations lacks their rows.
+// clang-format off
+constexpr PhaseRow kViscosityRows[] = {
+  {kCase1,  nullptr, 129901488}, {kCase2,  nullptr, 129900464}, {kCase3,  nullptr, 129900080},
+  {kCase5,  nullptr, 129900016}, {kCase4,  nullptr, 129900272}, {kCase8,  nullptr, 129901744},
+  {kCase6,  nullptr, 129900976}, {kCase10, nullptr, 129901552}, {kCase11, nullptr, 129900592},
+  {kCase9,  nullptr, 129900784}, {kCase7,  nullptr, 129901872}, {kCase12, nullptr, 129903344},
+  {kCase13, nullptr, 129903600},
+};
+constexpr PhaseRow kHeatCapacityRows[] = {
+  {kCase1,  nullptr, 129902768}, {kCase2,  nullptr, 129902448}, {kCase3,  nullptr, 129902640},
+  {kCase4,  nullptr, 129903728}, {kCase5,  nullptr, 129902256}, {kCase6,  nullptr, 129903088},
+  {kCase7,  nullptr, 129903152}, {kCase8,  nullptr, 129904048}, {kCase9,  nullptr, 129905584},
+  {kMixTwoPhase, nullptr, 0},
+  {kCase10, nullptr, 129904624}, {kCase11, nullptr, 129905264}, {kCase12, nullptr, 129904816},
+  {kCase13, nullptr, 129904880},
+  {kMixTwoLiquids, nullptr, 0}, {kMixLiquidMean, nullptr, 0}, {kMixThreePhase, nullptr, 0},
+};
+constexpr PhaseRow kConductivityRows[] = {
+  {kCase1,  nullptr, 129905648}, {kCase2,  nullptr, 129905840}, {kCase3,  nullptr, 129905904},
+  {kCase4,  nullptr, 129904304}, {kCase5,  nullptr, 129906800}, {kCase6,  nullptr, 129906544},
+  {kCase7,  nullptr, 129906736}, {kCase8,  nullptr, 129907760}, {kCase9,  nullptr, 129906992},
+  {kCase10, nullptr, 129907824}, {kCase11, nullptr, 129907440}, {kCase12, nullptr, 129906224},
+  {kCase13, nullptr, 129906672},
+};
+constexpr PhaseRow kEntropyRows[] = {
+  {kCase1,  nullptr, 129907184}, {kCase2,  nullptr, 129909360}, {kCase3,  nullptr, 129908400},
+  {kCase4,  nullptr, 129908528}, {kCase5,  nullptr, 129909040}, {kCase6,  nullptr, 129908784},
+  {kCase7,  nullptr, 129908592}, {kCase8,  nullptr, 129908144}, {kCase9,  nullptr, 129908848},
+  {kMixTwoPhase, nullptr, 0},
+  {kCase10, nullptr, 129909744}, {kCase11, nullptr, 129910000}, {kCase12, nullptr, 129908272},
+  {kCase13, nullptr, 129910576},
+  {kMixTwoLiquids, nullptr, 0}, {kMixLiquidMean, nullptr, 0}, {kMixThreePhase, nullptr, 0},
+};
+// clang-format on
+constexpr PhaseTable kPhaseTables[] = {PhaseTable{kViscosityRows}, PhaseTable{kHeatCapacityRows},
+                                       PhaseTable{kConductivityRows}, PhaseTable{kEntropyRows}};
+
 // One phase block: its entry and group, its three routines, its five
-// outputs (stream, vapour, liquid, liquid 1, liquid 2) and the numbers of
-// its mixing equations (two-phase, two liquids, liquid mean, three phases;
-// 0 for a block without them).
+// outputs (stream, vapour, liquid, liquid 1, liquid 2); its statements are
+// the table of the same place in kPhaseTables.
 struct PhaseBlock {
   const char* entry;
   int group;
@@ -418,7 +560,6 @@ struct PhaseBlock {
   QZ_VarParam& (*liquid)(Sensor& s);
   QZ_VarParam& (*liquid1)(Sensor& s);
   QZ_VarParam& (*liquid2)(Sensor& s);
-  int mixing[4];
 };
 
 // clang-format off
@@ -426,57 +567,44 @@ const PhaseBlock kPhaseBlocks[] = {
   {"Dynamic Viscosity", 95,
    &PhaseCall<QZProc_PVISC_VAP, QZProc_PVISC_LIQ, QZProc_PVISC_MOL_LIQP>,
    QZ_SENSOR_OUTPUT(VISC), QZ_SENSOR_OUTPUT(VISCV), QZ_SENSOR_OUTPUT(VISCL),
-   QZ_SENSOR_OUTPUT(VISCL1), QZ_SENSOR_OUTPUT(VISCL2), {0, 0, 0, 0}},
+   QZ_SENSOR_OUTPUT(VISCL1), QZ_SENSOR_OUTPUT(VISCL2)},
   {"Heat Capacity", 96,
    &PhaseCall<QZProc_PCP_MOL_VAP, QZProc_PCP_MOL_LIQ, QZProc_PCP_MOL_LIQP>,
    QZ_SENSOR_OUTPUT(CP), QZ_SENSOR_OUTPUT(CPV), QZ_SENSOR_OUTPUT(CPL),
-   QZ_SENSOR_OUTPUT(CPL1), QZ_SENSOR_OUTPUT(CPL2), {145, 150, 151, 152}},
+   QZ_SENSOR_OUTPUT(CPL1), QZ_SENSOR_OUTPUT(CPL2)},
   {"Thermal Conductivity", 97,
    &PhaseCall<QZProc_PCOND_VAP, QZProc_PCOND_LIQ, QZProc_PCOND_LIQP>,
    QZ_SENSOR_OUTPUT(K), QZ_SENSOR_OUTPUT(KV), QZ_SENSOR_OUTPUT(KL),
-   QZ_SENSOR_OUTPUT(KL1), QZ_SENSOR_OUTPUT(KL2), {0, 0, 0, 0}},
+   QZ_SENSOR_OUTPUT(KL1), QZ_SENSOR_OUTPUT(KL2)},
   {"Entropy", 98,
    &PhaseCall<QZProc_PENTR_MOL_VAP, QZProc_PENTR_MOL_LIQ, QZProc_PENTR_MOL_LIQP>,
    QZ_SENSOR_OUTPUT(S), QZ_SENSOR_OUTPUT(SV), QZ_SENSOR_OUTPUT(SL),
-   QZ_SENSOR_OUTPUT(SL1), QZ_SENSOR_OUTPUT(SL2), {175, 180, 181, 182}},
-};
-
-// The thirteen cases' statement number and key in each block, in the
-// blocks' order.
-struct CallSite {
-  int number;
-  int key;
-};
-constexpr CallSite kPhaseSites[13][4] = {
-  {{123, 129901488}, {136, 129902768}, {153, 129905648}, {166, 129907184}},  // 1
-  {{124, 129900464}, {137, 129902448}, {154, 129905840}, {167, 129909360}},  // 2
-  {{125, 129900080}, {138, 129902640}, {155, 129905904}, {168, 129908400}},  // 3
-  {{127, 129900272}, {139, 129903728}, {156, 129904304}, {169, 129908528}},  // 4
-  {{126, 129900016}, {140, 129902256}, {157, 129906800}, {170, 129909040}},  // 5
-  {{129, 129900976}, {141, 129903088}, {158, 129906544}, {171, 129908784}},  // 6
-  {{133, 129901872}, {142, 129903152}, {159, 129906736}, {172, 129908592}},  // 7
-  {{128, 129901744}, {143, 129904048}, {160, 129907760}, {173, 129908144}},  // 8
-  {{132, 129900784}, {144, 129905584}, {161, 129906992}, {174, 129908848}},  // 9
-  {{130, 129901552}, {146, 129904624}, {162, 129907824}, {176, 129909744}},  // 10
-  {{131, 129900592}, {147, 129905264}, {163, 129907440}, {177, 129910000}},  // 11
-  {{134, 129903344}, {148, 129904816}, {164, 129906224}, {178, 129908272}},  // 12
-  {{135, 129903600}, {149, 129904880}, {165, 129906672}, {179, 129910576}},  // 13
+   QZ_SENSOR_OUTPUT(SL1), QZ_SENSOR_OUTPUT(SL2)},
 };
 // clang-format on
-static_assert(std::size(kPhaseBlocks) == 4, "four phase blocks");
+static_assert(std::size(kPhaseBlocks) == std::size(kPhaseTables), "a table for each phase block");
 
-// Case `number` (1 to 13) of block `b` on a composition into an output.
-void PhaseCase(Sensor& s, EquationWalk& eq, int b, int number, Routine routine,
+// The number of statement `statement` of block `b` (which has it): the
+// statements of the blocks before it, then its place in its own.
+constexpr int PhaseNumber(int b, PhaseStatement statement) {
+  int number = First(kPhaseSection) - 1;
+  for (int before = 0; before < b; ++before) number += kPhaseTables[before].size();
+  return number + kPhaseTables[b][statement].number;
+}
+
+// Case `statement` of block `b` on a composition into an output.
+void PhaseCase(Sensor& s, EquationWalk& eq, int b, PhaseStatement statement, Routine routine,
                Fractions& composition, QZ_VarParam& out) {
   const PhaseBlock& block = kPhaseBlocks[b];
-  const CallSite& site = kPhaseSites[number - 1][b];
-  block.call(s, eq, routine, site.number, block.group, site.key, composition, out);
+  block.call(s, eq, routine, PhaseNumber(b, statement), block.group, kPhaseTables[b][statement].key,
+             composition, out);
 }
 
 // The stream value from its phases: the mixing equations of a block that
 // has them.
-void Mixing(Sensor& s, EquationWalk& eq, const PhaseBlock& block, const char* phases) {
-  if (block.mixing[0] == 0) return;
+void Mixing(Sensor& s, EquationWalk& eq, int b, const char* phases) {
+  if (!kPhaseTables[b].Has(kMixTwoPhase)) return;
+  const PhaseBlock& block = kPhaseBlocks[b];
   QZ_VarParam& stream = block.stream(s);
   QZ_VarParam& vapour = block.vapour(s);
   QZ_VarParam& liquid = block.liquid(s);
@@ -484,15 +612,17 @@ void Mixing(Sensor& s, EquationWalk& eq, const PhaseBlock& block, const char* ph
   QZ_VarParam& liquid2 = block.liquid2(s);
   const int g = block.group;
   if (SameText(phases, "Vapor-Liquid")) {
-    eq.Equation(block.mixing[0], g, Equals(stream, (s.VF * vapour) + ((1 - s.VF) * liquid)));
+    eq.Equation(PhaseNumber(b, kMixTwoPhase), g,
+                Equals(stream, (s.VF * vapour) + ((1 - s.VF) * liquid)));
   } else if (SameText(phases, "Liquid-FreeWater")) {
-    eq.Equation(block.mixing[1], g, Equals(stream, (s.LF1 * liquid1) + (s.LF2 * liquid2)));
+    eq.Equation(PhaseNumber(b, kMixTwoLiquids), g,
+                Equals(stream, (s.LF1 * liquid1) + (s.LF2 * liquid2)));
   } else if (SameText(phases, "Vapor-Liquid-FreeWater") ||
              SameText(phases, "Vapor-Liquid-Liquid")) {
-    eq.Equation(block.mixing[2], g,
-                Equals(liquid, ((s.LF1 * liquid1) + (s.LF2 * liquid2)) /
-                                   (1e-05 + (s.LF1 + s.LF2))));
-    eq.Equation(block.mixing[3], g,
+    eq.Equation(
+        PhaseNumber(b, kMixLiquidMean), g,
+        Equals(liquid, ((s.LF1 * liquid1) + (s.LF2 * liquid2)) / (1e-05 + (s.LF1 + s.LF2))));
+    eq.Equation(PhaseNumber(b, kMixThreePhase), g,
                 Equals(stream, ((s.VF * vapour) + (s.LF1 * liquid1)) + (s.LF2 * liquid2)));
   }
 }
@@ -503,21 +633,20 @@ void TotalPhase(Sensor& s, EquationWalk& eq, int b, bool polymer) {
   const char* phases = eq.Read(s.VALIDPHASES);
   Fractions& z = *s.m_externals.Z;
   const Routine liquid = polymer ? Routine::kPolymerLiquid : Routine::kLiquid;
-  const int p = polymer ? 1 : 0;  // the polymer case follows its plain one
   if (SameText(phases, "Vapor-Only"))
-    PhaseCase(s, eq, b, 4, Routine::kVapour, z, block.stream(s));
+    PhaseCase(s, eq, b, kCase4, Routine::kVapour, z, block.stream(s));
   else if (SameText(phases, "Vapor-Liquid") || SameText(phases, "Vapor-Liquid-FreeWater") ||
            SameText(phases, "Vapor-Liquid-Liquid"))
-    PhaseCase(s, eq, b, 5, Routine::kVapour, s.Y, block.vapour(s));
+    PhaseCase(s, eq, b, kCase5, Routine::kVapour, s.Y, block.vapour(s));
   if (SameText(phases, "Liquid-Only")) {
-    PhaseCase(s, eq, b, 6 + p, liquid, z, block.stream(s));
+    PhaseCase(s, eq, b, polymer ? kCase7 : kCase6, liquid, z, block.stream(s));
   } else if (SameText(phases, "Vapor-Liquid")) {
-    PhaseCase(s, eq, b, 8 + p, liquid, s.X, block.liquid(s));
+    PhaseCase(s, eq, b, polymer ? kCase9 : kCase8, liquid, s.X, block.liquid(s));
   } else if (Holds(phases, kTwoLiquids)) {
-    PhaseCase(s, eq, b, 10 + 2 * p, liquid, s.X1, block.liquid1(s));
-    PhaseCase(s, eq, b, 11 + 2 * p, liquid, s.X2, block.liquid2(s));
+    PhaseCase(s, eq, b, polymer ? kCase12 : kCase10, liquid, s.X1, block.liquid1(s));
+    PhaseCase(s, eq, b, polymer ? kCase13 : kCase11, liquid, s.X2, block.liquid2(s));
   }
-  Mixing(s, eq, block, phases);
+  Mixing(s, eq, b, phases);
 }
 
 void PhaseBlocks(Sensor& s, EquationWalk& eq, const YWValue& properties) {
@@ -528,10 +657,10 @@ void PhaseBlocks(Sensor& s, EquationWalk& eq, const YWValue& properties) {
     const bool polymer = !Is(eq, "No", s.POLYMER_IN_STREAM);
     const char* phase = eq.Read(s.PROPPHASE);
     if (SameText(phase, "Vapor") && yes)
-      PhaseCase(s, eq, b, 1, Routine::kVapour, s.ZPROPS, block.stream(s));
+      PhaseCase(s, eq, b, kCase1, Routine::kVapour, s.ZPROPS, block.stream(s));
     else if (Holds(phase, "1st liquid\"2nd liquid\"Liquid\"") && yes)
-      PhaseCase(s, eq, b, polymer ? 3 : 2, polymer ? Routine::kPolymerLiquid : Routine::kLiquid,
-                s.ZPROPS, block.stream(s));
+      PhaseCase(s, eq, b, polymer ? kCase3 : kCase2,
+                polymer ? Routine::kPolymerLiquid : Routine::kLiquid, s.ZPROPS, block.stream(s));
     else if (SameText(phase, "Total"))
       TotalPhase(s, eq, b, polymer);
   }
@@ -543,17 +672,32 @@ void PhaseBlocks(Sensor& s, EquationWalk& eq, const YWValue& properties) {
 
 // Statement `number` in group 99 once per component, as `residual` makes it
 // from the component's name.
+enum CumulativeStatement {
+  kSolutionMode,
+  kMoleAtRest,
+  kMassAtRest,
+  kVolumeAtRest,
+  kMoleRate,
+  kMassRate,
+  kVolumeRate,
+  kMoleTotal,
+  kMassTotal,
+  kCumulativeStatements
+};
+
 template <class Residual>
-void PerComponent(EquationWalk& eq, const YWValue& components, int number, Residual residual) {
+void PerComponent(EquationWalk& eq, const YWValue& components, CumulativeStatement statement,
+                  Residual residual) {
   for (QZ_StringSetIter c(components); c.More(); c.Next())
-    eq.Equation(number, 99, residual(eq.Read(c)));
+    eq.Equation(Number(kCumulativeSection, statement), 99, residual(eq.Read(c)));
 }
 
 void CumulativeFlows(Sensor& s, EquationWalk& eq, const YWValue& components) {
   Fractions& z = *s.m_externals.Z;
   auto& mwc = *s.m_externals.MWC;
   QZ_FLOW_MOL_REV& f = *s.m_externals.F;
-  eq.Call<QZProc_PSOLMODE>(s, 183, 99, 129911024, 0, Args(s.SOLMODE), 0);
+  eq.Call<QZProc_PSOLMODE>(s, Number(kCumulativeSection, kSolutionMode), 99, 129911024, 0,
+                           Args(s.SOLMODE), 0);
   // Steady state: every cumulative amount at rest, its rate + itself.
   auto atRest = [&](auto& array) {
     return [&array](const char* i) { return DerivativeAt(array, i) + At(array, i); };
@@ -563,63 +707,86 @@ void CumulativeFlows(Sensor& s, EquationWalk& eq, const YWValue& components) {
   eq.If(
       81, Lt(Abs(-1.0 + s.SOLMODE), 1e-05),
       [&] {
-        PerComponent(eq, components, 184, atRest(s.FCCUM));
-        PerComponent(eq, components, 185, atRest(s.FMCCUM));
-        eq.Equation(186, 99, s.FVCUM.DERIVATIVE() + s.FVCUM);
+        PerComponent(eq, components, kMoleAtRest, atRest(s.FCCUM));
+        PerComponent(eq, components, kMassAtRest, atRest(s.FMCCUM));
+        eq.Equation(Number(kCumulativeSection, kVolumeAtRest), 99, s.FVCUM.DERIVATIVE() + s.FVCUM);
       },
       [&] {
-        PerComponent(eq, components, 187, [&](const char* i) {
+        PerComponent(eq, components, kMoleRate, [&](const char* i) {
           return Equals(perHour(DerivativeAt(s.FCCUM, i)), f * At(z, i));
         });
-        PerComponent(eq, components, 188, [&](const char* i) {
+        PerComponent(eq, components, kMassRate, [&](const char* i) {
           return Equals(perHour(DerivativeAt(s.FMCCUM, i)), (f * At(z, i)) * At(mwc, i));
         });
-        eq.Equation(189, 99, Equals(perHour(s.FVCUM.DERIVATIVE()), *s.m_externals.FV));
+        eq.Equation(Number(kCumulativeSection, kVolumeRate), 99,
+                    Equals(perHour(s.FVCUM.DERIVATIVE()), *s.m_externals.FV));
       });
-  eq.Equation(190, 99, Equals(s.FCUM, Sigma(components, [&](QZ_StringSetIter& c) {
-                                return At(s.FCCUM, eq.Read(c));
-                              })));
-  eq.Equation(191, 99, Equals(s.FMCUM, Sigma(components, [&](QZ_StringSetIter& c) {
-                                return At(s.FMCCUM, eq.Read(c));
-                              })));
+  eq.Equation(Number(kCumulativeSection, kMoleTotal), 99,
+              Equals(s.FCUM, Sigma(components,
+                                   [&](QZ_StringSetIter& c) { return At(s.FCCUM, eq.Read(c)); })));
+  eq.Equation(Number(kCumulativeSection, kMassTotal), 99,
+              Equals(s.FMCUM, Sigma(components, [&](QZ_StringSetIter& c) {
+                       return At(s.FMCCUM, eq.Read(c));
+                     })));
 }
 
 // --- offset 100: polymer attributes ------------------------------------------------------
 
-// The arrays that take the polymer attributes, in the order tested, with the
-// number of their first link.
-struct PolymerBranch {
-  BranchIndex branch;
-  int number;
-};
-constexpr PolymerBranch kPolymerBranches[] = {
-    {kLiq, 192}, {kLiqW, 195}, {kFlash2, 198}, {kFlash2W, 201}, {kFlash3, 204}};
+// The arrays that take the polymer attributes, in the order tested; each
+// has the three links below.
+constexpr BranchIndex kPolymerBranches[] = {kLiq, kLiqW, kFlash2, kFlash2W, kFlash3};
+enum PolymerStatement { kZerothMoment, kSegmentFlows, kFirstMoment, kPolymerStatements };
 
 void PolymerLinks(Sensor& s, EquationWalk& eq) {
   if (!Is(eq, "Yes", s.POLYMER_IN_STREAM) || !Is(eq, "Yes", s.CALCPHASEPROPS)) return;
   const char* phases = eq.Read(s.VALIDPHASES);
-  for (const PolymerBranch& row : kPolymerBranches) {
-    const Branch& branch = kBranches[row.branch];
+  int first = First(kPolymerSection);
+  for (const BranchIndex index : kPolymerBranches) {
+    const Branch& branch = kBranches[index];
+    const int number = first;
+    first += kPolymerStatements;
     if (!SameText(phases, branch.phases)) continue;
     QZ_GENERICMODEL* element = branch.element(s, 1);
-    eq.Equation(row.number, 100, Equals(Of(MemberOf(element, "ZMOMC")), s.ZMOMC));
+    eq.Equation(number + kZerothMoment, 100, Equals(Of(MemberOf(element, "ZMOMC")), s.ZMOMC));
     if (element == nullptr) {
-      eq.Equation(row.number + 1, 100, Expr::Missing());
+      eq.Equation(number + kSegmentFlows, 100, Expr::Missing());
     } else {
       auto* segments = dynamic_cast<QZ_Set*>(element->FindProperty("SEGMENTS"));
-      QZ_StrSetValue shared = segments != nullptr ? QZ_StrSetValue(eq.Read(*segments))
-                                                  : QZ_StrSetValue();
+      QZ_StrSetValue shared =
+          segments != nullptr ? QZ_StrSetValue(eq.Read(*segments)) : QZ_StrSetValue();
       shared *= eq.Read(s.SEGMENTS);
       for (QZ_StringSetIter c(shared); c.More(); c.Next()) {
         const char* name = eq.Read(c);
-        eq.Equation(row.number + 1, 100,
+        eq.Equation(number + kSegmentFlows, 100,
                     Equals(Of(MemberOf(element, "SFLOWC", name)), At(s.SFLOWC, name)));
       }
     }
-    eq.Equation(row.number + 2, 100, Equals(Of(MemberOf(element, "SMOMC")), s.SMOMC));
+    eq.Equation(number + kFirstMoment, 100, Equals(Of(MemberOf(element, "SMOMC")), s.SMOMC));
     return;
   }
 }
+
+// The number of statements in each section, in source order.
+constexpr int kSectionSizes[kSections] = {
+    kTemperatureStatements,
+    kCompositionStatements,
+    static_cast<int>(std::size(kLinks)),
+    2 * static_cast<int>(std::size(kThreePhaseLinks)),
+    kMixtureStatements,
+    kTrueStatements,
+    static_cast<int>(std::size(kSingleProperties)),
+    kPhaseTables[0].size() + kPhaseTables[1].size() + kPhaseTables[2].size() +
+        kPhaseTables[3].size(),
+    kCumulativeStatements,
+    kPolymerStatements* static_cast<int>(std::size(kPolymerBranches)),
+};
+
+constexpr int First(Section section) {
+  int number = 1;
+  for (int before = 0; before < section; ++before) number += kSectionSizes[before];
+  return number;
+}
+static_assert(First(kSections) - 1 == 206, "the walk's 206 statements");
 
 }  // namespace
 
@@ -631,8 +798,11 @@ void Walk(Sensor& s, EquationWalk& eq) {
   Links(s, eq);
   Mixture(s, eq, components);
   if (SetContainsName("True Composition", properties)) TrueComposition(s, eq, components);
-  for (const SingleProperty& row : kSingleProperties)
-    if (SetContainsName(row.entry, properties)) SinglePropertyCall(s, eq, row, components);
+  int number = First(kSinglePropertySection);
+  for (const SingleProperty& row : kSingleProperties) {
+    if (SetContainsName(row.entry, properties)) SinglePropertyCall(s, eq, row, number, components);
+    ++number;
+  }
   PhaseBlocks(s, eq, properties);
   if (SetContainsName("Cumulative flows", properties)) CumulativeFlows(s, eq, components);
   PolymerLinks(s, eq);

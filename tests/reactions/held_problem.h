@@ -3,6 +3,7 @@
 // the names of a model's registrations.
 #pragma once
 
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,9 +24,12 @@ inline QZ_COMPONENTLISTNAME* ListOf(QZ_ModelType& object) {
 }
 
 // A reaction configuration added as the instance CFG and as the global
-// structure of that name; false (with `why`) when either is refused.
+// structure of that name; false (with `why`) when either is refused. The
+// factory gives null when the host gives no block: std::bad_alloc, as the
+// host reports a failed allocation.
 inline bool AddConfiguration(zebexp::Problem& problem, std::string* why) {
   QZ_ModelType* cfg = VEXRXNCFGFactory();
+  if (cfg == nullptr) throw std::bad_alloc();
   cfg->AddRef();  // kept for the global structure while the problem takes its own
   const bool added = problem.Add("CFG", cfg, why) &&
                      problem.GetSimulation().AddGlobalStructure("CFG", cfg);

@@ -88,15 +88,7 @@ class PointProblem {
                const std::vector<std::string>& classes, const Settings& settings,
                const std::vector<std::string>& pointComponents = {})
       : m_problem(nullptr, &ListOf) {
-    // The configuration as the instance CFG and the global structure of that
-    // name (the factory gives null when the host gives no block).
-    QZ_ModelType* cfg = VEXRXNCFGFactory();
-    if (cfg == nullptr) throw std::bad_alloc();
-    cfg->AddRef();
-    const bool added = m_problem.Add("CFG", cfg, &m_why) &&
-                       m_problem.GetSimulation().AddGlobalStructure("CFG", cfg);
-    cfg->Release();
-    Check(added);
+    Check(reactions_test::AddConfiguration(m_problem, &m_why));
     m_holder = new Held;
     Check(m_problem.Add("H", m_holder, &m_why));
     Check(m_problem.SetComponents("CFG", components, &m_why));
