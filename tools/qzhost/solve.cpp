@@ -69,7 +69,8 @@ const char kSolveUsage[] =
     "  After a solve: a stream table (one column per material stream and flash\n"
     "  element: T, P, F, VF, H, RHO and the phases' fractions, with units, to 6\n"
     "  significant digits) and the values the table does not show, each with its\n"
-    "  unit; --values all: every variable's value, those in no equation marked.\n"
+    "  unit; --values all: every variable's value, those in no equation marked\n"
+    "  (and named after the degrees-of-freedom line).\n"
     "  --json: the result as one JSON document on stdout (status, iterations, the\n"
     "  degrees-of-freedom report, the largest residuals, the stream table and\n"
     "  every value with its unit) and nothing else.\n"
@@ -321,9 +322,12 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     std::printf("%s\n", line.c_str());
   };
   // The named equations of a report that is not square, each with its
-  // text, and what fixed each variable of an over-specified part.
-  options.checked = [&problem](const zebexp::StructureReport& structure) {
-    std::printf("degrees of freedom: %s\n", structure.Text().c_str());
+  // text, and what fixed each variable of an over-specified part. The
+  // variables in no equation are named only with --values all.
+  options.checked = [&problem, allValues](const zebexp::StructureReport& structure) {
+    zebexp::StructureReport shown = structure;
+    if (!allValues) shown.unused.clear();
+    std::printf("degrees of freedom: %s\n", shown.Text().c_str());
     if (structure.ok()) return;
     const EquationTexts texts(problem);
     std::vector<std::string> named = structure.overEquations;
