@@ -498,10 +498,15 @@ struct Problem::State {
   // Made again when first needed after the trees changed (treeKnown).
   std::unordered_map<const QZ_Type*, const QZ_Type*> treeParent;
   bool treeKnown = false;
-  // Per instance, made when first needed: the host's names of its objects,
-  // and its objects by lower-case path.
-  std::vector<std::unique_ptr<Names>> names;
-  std::vector<std::unique_ptr<std::unordered_map<std::string, QZ_Type*>>> byPath;
+  // For the instance last asked about, made when first needed: the host's
+  // names of its objects, and its objects by lower-case path. One instance's
+  // at a time, so that a problem of many instances does not hold a table of
+  // every object's path (a problem file names one instance's members
+  // together).
+  int namesInstance = -1;
+  std::unique_ptr<Names> names;
+  int pathsInstance = -1;
+  std::unique_ptr<std::unordered_map<std::string, QZ_Type*>> byPath;
   Names outside{nullptr};
 
   // Component lists the user gave a contained object: its own components,
@@ -574,8 +579,10 @@ struct Problem::State {
   }
   void ForgetNames() {
     treeKnown = false;
-    names.clear();
-    byPath.clear();
+    namesInstance = -1;
+    names.reset();
+    pathsInstance = -1;
+    byPath.reset();
   }
   // A setting that may change what the step does: the step and the build
   // are made anew when next asked for.
@@ -1000,10 +1007,12 @@ struct Problem::State {
   }
 
   const Names& NamesOf(int instance) {
-    if (names.size() != instances.size()) names.resize(instances.size());
-    std::unique_ptr<Names>& kept = names[static_cast<std::size_t>(instance)];
-    if (kept == nullptr) kept = std::make_unique<Names>(instances[static_cast<std::size_t>(instance)].object);
-    return *kept;
+    if (names == nullptr || namesInstance != instance) {
+      names.reset();
+      names = std::make_unique<Names>(instances[static_cast<std::size_t>(instance)].object);
+      namesInstance = instance;
+    }
+    return *names;
   }
 
   std::string PathOf(const QZ_Type* object) {
@@ -1038,10 +1047,11 @@ struct Problem::State {
       object = container != nullptr ? container->FindProperty(parts[p].c_str()) : nullptr;
     }
     if (object != nullptr || path.find('(') == std::string::npos) return object;
-    if (byPath.size() != instances.size()) byPath.resize(instances.size());
-    std::unique_ptr<std::unordered_map<std::string, QZ_Type*>>& paths = byPath[found->second];
-    if (paths == nullptr) {
+    std::unique_ptr<std::unordered_map<std::string, QZ_Type*>>& paths = byPath;
+    if (paths == nullptr || pathsInstance != static_cast<int>(found->second)) {
+      paths.reset();
       paths = std::make_unique<std::unordered_map<std::string, QZ_Type*>>();
+      pathsInstance = static_cast<int>(found->second);
       QZ_ModelType* top = instances[found->second].object;
       std::vector<QZ_Type*> all;
       std::unordered_set<const QZ_Type*> seen;
@@ -1153,8 +1163,12 @@ struct Problem::State {
     const YWValue flag(on);
     Walk(a, b, false, nullptr, [&](QZ_Variable* va, QZ_Variable* vb) {
       for (QZ_Variable* v : {va, vb}) {
-        if (v->ISCONNECTED().v() != on) v->SetCurrentAttribute(Attribute::kIsConnected, flag);
-        if (v->ISMATCHED().v() != on) v->SetCurrentAttribute(Attribute::kIsMatched, flag);
+        // Read through the variable, not its attribute objects, which it
+        // would otherwise make and keep for every matched variable.
+        if (v->CurrentAttribute(Attribute::kIsConnected).Logical() != on)
+          v->SetCurrentAttribute(Attribute::kIsConnected, flag);
+        if (v->CurrentAttribute(Attribute::kIsMatched).Logical() != on)
+          v->SetCurrentAttribute(Attribute::kIsMatched, flag);
       }
     });
   }
