@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -535,34 +536,44 @@ struct Problem::State {
   std::unordered_map<const QZ_VarParam*, std::size_t> groupOf;
   std::vector<std::vector<QZ_Variable*>> groups;
   // Once built: the members of every group in one list, each group's from
-  // its start, and the members by address with their group.
+  // its start, and the members' positions in it by address.
   std::vector<QZ_Variable*> members;
   std::vector<int> groupStart;
-  std::vector<std::pair<const QZ_VarParam*, int>> memberGroup;
-
+  std::vector<int> byAddress;
   void KeepGroups() {
+    std::size_t count = 0, nonEmpty = 0;
+    for (const std::vector<QZ_Variable*>& group : groups)
+      if (!group.empty()) {
+        count += group.size();
+        ++nonEmpty;
+      }
+    members.reserve(count);
+    groupStart.reserve(nonEmpty + 1);
     for (const std::vector<QZ_Variable*>& group : groups) {
       if (group.empty()) continue;
-      const int g = static_cast<int>(groupStart.size());
       groupStart.push_back(static_cast<int>(members.size()));
-      for (QZ_Variable* v : group) {
-        members.push_back(v);
-        memberGroup.emplace_back(v, g);
-      }
+      members.insert(members.end(), group.begin(), group.end());
     }
     groupStart.push_back(static_cast<int>(members.size()));
-    std::sort(memberGroup.begin(), memberGroup.end());
-    members.shrink_to_fit();
-    groupStart.shrink_to_fit();
-    memberGroup.shrink_to_fit();
+    byAddress.resize(members.size());
+    for (std::size_t i = 0; i < byAddress.size(); ++i) byAddress[i] = static_cast<int>(i);
+    const std::less<const QZ_VarParam*> before;
+    std::sort(byAddress.begin(), byAddress.end(), [&](int a, int b) {
+      return before(members[static_cast<std::size_t>(a)], members[static_cast<std::size_t>(b)]);
+    });
     std::unordered_map<const QZ_VarParam*, std::size_t>().swap(groupOf);
     std::vector<std::vector<QZ_Variable*>>().swap(groups);
   }
 
   int GroupOf(const QZ_VarParam* v) const {
-    const auto at = std::lower_bound(memberGroup.begin(), memberGroup.end(),
-                                     std::make_pair(v, std::numeric_limits<int>::min()));
-    return at != memberGroup.end() && at->first == v ? at->second : -1;
+    const std::less<const QZ_VarParam*> before;
+    const auto at = std::lower_bound(
+        byAddress.begin(), byAddress.end(), v,
+        [&](int i, const QZ_VarParam* key) { return before(members[static_cast<std::size_t>(i)], key); });
+    if (at == byAddress.end() || members[static_cast<std::size_t>(*at)] != v) return -1;
+    // The group whose start is the last at or before the member's position.
+    const auto g = std::upper_bound(groupStart.begin(), groupStart.end(), *at);
+    return static_cast<int>(g - groupStart.begin()) - 1;
   }
 
   std::unique_ptr<Workspace> workspace;
@@ -574,7 +585,7 @@ struct Problem::State {
     std::vector<QZ_Variable*>().swap(variables);
     std::vector<QZ_Variable*>().swap(members);
     std::vector<int>().swap(groupStart);
-    std::vector<std::pair<const QZ_VarParam*, int>>().swap(memberGroup);
+    std::vector<int>().swap(byAddress);
     workspace.reset();
   }
   void ForgetNames() {
