@@ -465,7 +465,28 @@ struct Problem::State {
   };
   std::vector<Instance> instances;
   std::unordered_map<std::string, std::size_t> instanceByName;  // lower-case names
-  std::unordered_map<const QZ_Type*, std::size_t> instanceIndex;
+  // The instances by address with their positions: those added since it
+  // was last asked are sorted and merged in when it is asked next (a merge
+  // costs what the index holds, so that adding and asking in turn stay
+  // cheap).
+  std::vector<std::pair<const QZ_Type*, std::size_t>> instanceIndex;
+  std::size_t instanceIndexSorted = 0;  // the sorted first entries
+  // The position of the instance `object` is; -1 when it is none.
+  int IndexOf(const QZ_Type* object) {
+    if (instanceIndexSorted != instanceIndex.size()) {
+      const auto byAddress = [](const auto& a, const auto& b) {
+        return std::less<const QZ_Type*>()(a.first, b.first);
+      };
+      const auto middle = instanceIndex.begin() + static_cast<std::ptrdiff_t>(instanceIndexSorted);
+      std::sort(middle, instanceIndex.end(), byAddress);
+      std::inplace_merge(instanceIndex.begin(), middle, instanceIndex.end(), byAddress);
+      instanceIndexSorted = instanceIndex.size();
+    }
+    const auto at = std::lower_bound(
+        instanceIndex.begin(), instanceIndex.end(), object,
+        [](const auto& entry, const QZ_Type* key) { return std::less<const QZ_Type*>()(entry.first, key); });
+    return at != instanceIndex.end() && at->first == object ? static_cast<int>(at->second) : -1;
+  }
   std::vector<std::pair<QZ_PortType*, QZ_PortType*>> connections;
   // The ports of `connections`; dropped once built, made again when a
   // connection is added after.
@@ -969,6 +990,8 @@ struct Problem::State {
     models.shrink_to_fit();
     variables.shrink_to_fit();
     instances.shrink_to_fit();
+    instanceIndex.shrink_to_fit();
+    connections.shrink_to_fit();
     std::unordered_set<const QZ_PortType*>().swap(connected);  // made again if one is added
     return true;
   }
@@ -997,15 +1020,12 @@ struct Problem::State {
 
   int InstanceOf(const QZ_Type* object, bool* plain) {
     *plain = true;
-    for (const QZ_Type* at = object; at != nullptr; at = at->Owner()) {
-      const auto found = instanceIndex.find(at);
-      if (found != instanceIndex.end()) return static_cast<int>(found->second);
-    }
+    for (const QZ_Type* at = object; at != nullptr; at = at->Owner())
+      if (const int i = IndexOf(at); i >= 0) return i;
     // An array element or an attached object, or one from elsewhere.
     KnowTree();
     for (const QZ_Type* at = object; at != nullptr;) {
-      const auto found = instanceIndex.find(at);
-      if (found != instanceIndex.end()) return static_cast<int>(found->second);
+      if (const int i = IndexOf(at); i >= 0) return i;
       const auto parent = treeParent.find(at);
       if (parent != treeParent.end()) {
         *plain = false;
@@ -1083,7 +1103,7 @@ struct Problem::State {
     if (model == nullptr) return Fail(why, "no model, port or structure " + path);
     list = lists != nullptr ? lists(*model) : nullptr;
     if (list == nullptr) return Fail(why, path + " has no component list");
-    contained = instanceIndex.count(model) == 0;
+    contained = IndexOf(model) < 0;
     return true;
   }
 
@@ -1251,7 +1271,7 @@ bool Problem::Add(const char* name, QZ_ModelType* instance, std::string* why) {
     return Fail(why, refusal);
   }
   m_state->instanceByName.emplace(Lower(text), m_state->instances.size());
-  m_state->instanceIndex.emplace(instance, m_state->instances.size());
+  m_state->instanceIndex.emplace_back(instance, m_state->instances.size());
   m_state->instances.push_back({text, instance});
   m_state->Changed();
   return true;
