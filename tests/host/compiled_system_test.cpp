@@ -230,6 +230,22 @@ TEST_F(CompiledSystem, AKeptSystemAtNewFixedValuesAnswersAsAFreshOne) {
   }
 }
 
+// Instances added while paths are asked for in between are all named by
+// their members, the first added and the last alike.
+TEST_F(CompiledSystem, PathsNameInstancesAddedBetweenLookUps) {
+  zebexp::Problem problem(GenericFlag);
+  std::vector<QZ_ModelType*> added;
+  for (int i = 1; i <= 12; ++i) {
+    added.push_back(WORKSTREAMFactory());
+    ASSERT_TRUE(problem.Add(("S" + std::to_string(i)).c_str(), added.back()));
+    for (std::size_t k = 0; k < added.size(); ++k) {
+      const QZ_Type* w = added[k]->FindProperty("W");
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(problem.PathOf(w), "S" + std::to_string(k + 1) + ".W");
+    }
+  }
+}
+
 // What the kept system was compiled from changes: it is compiled anew (or,
 // for values alone, kept), and the solution is right.
 TEST_F(CompiledSystem, AChangedStructureCompilesTheSystemAnew) {

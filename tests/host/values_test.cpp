@@ -167,4 +167,52 @@ TEST_F(Values, AssignmentValuesCarryTheirArguments) {
   EXPECT_DOUBLE_EQ(copy.Real(), 10.0);
 }
 
+// A copy shares what it holds with its original until either changes:
+// every change reaches only the value changed.
+TEST_F(Values, CopiesChangeIndependently) {
+  YWValue original;
+  original += "A";
+  original += "B";
+  YWValue other;
+  other += "B";
+  struct Case {
+    const char* change;
+    void (*apply)(YWValue&, const YWValue&);
+    std::vector<std::string> changed;
+  } cases[] = {
+      {"union with a set",
+       [](YWValue& v, const YWValue&) {
+         YWValue more;
+         more += "C";
+         v += more;
+       },
+       {"A", "B", "C"}},
+      {"union with a text", [](YWValue& v, const YWValue&) { v += "D"; }, {"A", "B", "D"}},
+      {"difference", [](YWValue& v, const YWValue& o) { v -= o; }, {"A"}},
+      {"intersection", [](YWValue& v, const YWValue& o) { v *= o; }, {"B"}},
+      {"clear", [](YWValue& v, const YWValue&) { v.Clear(YWValue::kTextSet); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    YWValue copy(original);
+    YWValue assigned;
+    assigned = original;
+    c.apply(copy, other);
+    c.apply(assigned, other);
+    EXPECT_EQ(Members(copy), c.changed);
+    EXPECT_EQ(Members(assigned), c.changed);
+    EXPECT_EQ(Members(original), (std::vector<std::string>{"A", "B"}));
+    // The original changed leaves its copies as they were.
+    YWValue kept(original);
+    c.apply(original, other);
+    EXPECT_EQ(Members(kept), (std::vector<std::string>{"A", "B"}));
+    original = kept;
+  }
+  // A text outlives the value it was copied from.
+  auto* text = new YWValue("water");
+  const YWValue copy(*text);
+  delete text;
+  EXPECT_STREQ(copy.String(), "water");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -464,7 +465,28 @@ struct Problem::State {
   };
   std::vector<Instance> instances;
   std::unordered_map<std::string, std::size_t> instanceByName;  // lower-case names
-  std::unordered_map<const QZ_Type*, std::size_t> instanceIndex;
+  // The instances by address with their positions: those added since it
+  // was last asked are sorted and merged in when it is asked next (a merge
+  // costs what the index holds, so that adding and asking in turn stay
+  // cheap).
+  std::vector<std::pair<const QZ_Type*, std::size_t>> instanceIndex;
+  std::size_t instanceIndexSorted = 0;  // the sorted first entries
+  // The position of the instance `object` is; -1 when it is none.
+  int IndexOf(const QZ_Type* object) {
+    if (instanceIndexSorted != instanceIndex.size()) {
+      const auto byAddress = [](const auto& a, const auto& b) {
+        return std::less<const QZ_Type*>()(a.first, b.first);
+      };
+      const auto middle = instanceIndex.begin() + static_cast<std::ptrdiff_t>(instanceIndexSorted);
+      std::sort(middle, instanceIndex.end(), byAddress);
+      std::inplace_merge(instanceIndex.begin(), middle, instanceIndex.end(), byAddress);
+      instanceIndexSorted = instanceIndex.size();
+    }
+    const auto at = std::lower_bound(
+        instanceIndex.begin(), instanceIndex.end(), object,
+        [](const auto& entry, const QZ_Type* key) { return std::less<const QZ_Type*>()(entry.first, key); });
+    return at != instanceIndex.end() && at->first == object ? static_cast<int>(at->second) : -1;
+  }
   std::vector<std::pair<QZ_PortType*, QZ_PortType*>> connections;
   // The ports of `connections`; dropped once built, made again when a
   // connection is added after.
@@ -498,10 +520,15 @@ struct Problem::State {
   // Made again when first needed after the trees changed (treeKnown).
   std::unordered_map<const QZ_Type*, const QZ_Type*> treeParent;
   bool treeKnown = false;
-  // Per instance, made when first needed: the host's names of its objects,
-  // and its objects by lower-case path.
-  std::vector<std::unique_ptr<Names>> names;
-  std::vector<std::unique_ptr<std::unordered_map<std::string, QZ_Type*>>> byPath;
+  // For the instance last asked about, made when first needed: the host's
+  // names of its objects, and its objects by lower-case path. One instance's
+  // at a time, so that a problem of many instances does not hold a table of
+  // every object's path (a problem file names one instance's members
+  // together).
+  int namesInstance = -1;
+  std::unique_ptr<Names> names;
+  int pathsInstance = -1;
+  std::unique_ptr<std::unordered_map<std::string, QZ_Type*>> byPath;
   Names outside{nullptr};
 
   // Component lists the user gave a contained object: its own components,
@@ -530,34 +557,44 @@ struct Problem::State {
   std::unordered_map<const QZ_VarParam*, std::size_t> groupOf;
   std::vector<std::vector<QZ_Variable*>> groups;
   // Once built: the members of every group in one list, each group's from
-  // its start, and the members by address with their group.
+  // its start, and the members' positions in it by address.
   std::vector<QZ_Variable*> members;
   std::vector<int> groupStart;
-  std::vector<std::pair<const QZ_VarParam*, int>> memberGroup;
-
+  std::vector<int> byAddress;
   void KeepGroups() {
+    std::size_t count = 0, nonEmpty = 0;
+    for (const std::vector<QZ_Variable*>& group : groups)
+      if (!group.empty()) {
+        count += group.size();
+        ++nonEmpty;
+      }
+    members.reserve(count);
+    groupStart.reserve(nonEmpty + 1);
     for (const std::vector<QZ_Variable*>& group : groups) {
       if (group.empty()) continue;
-      const int g = static_cast<int>(groupStart.size());
       groupStart.push_back(static_cast<int>(members.size()));
-      for (QZ_Variable* v : group) {
-        members.push_back(v);
-        memberGroup.emplace_back(v, g);
-      }
+      members.insert(members.end(), group.begin(), group.end());
     }
     groupStart.push_back(static_cast<int>(members.size()));
-    std::sort(memberGroup.begin(), memberGroup.end());
-    members.shrink_to_fit();
-    groupStart.shrink_to_fit();
-    memberGroup.shrink_to_fit();
+    byAddress.resize(members.size());
+    for (std::size_t i = 0; i < byAddress.size(); ++i) byAddress[i] = static_cast<int>(i);
+    const std::less<const QZ_VarParam*> before;
+    std::sort(byAddress.begin(), byAddress.end(), [&](int a, int b) {
+      return before(members[static_cast<std::size_t>(a)], members[static_cast<std::size_t>(b)]);
+    });
     std::unordered_map<const QZ_VarParam*, std::size_t>().swap(groupOf);
     std::vector<std::vector<QZ_Variable*>>().swap(groups);
   }
 
   int GroupOf(const QZ_VarParam* v) const {
-    const auto at = std::lower_bound(memberGroup.begin(), memberGroup.end(),
-                                     std::make_pair(v, std::numeric_limits<int>::min()));
-    return at != memberGroup.end() && at->first == v ? at->second : -1;
+    const std::less<const QZ_VarParam*> before;
+    const auto at = std::lower_bound(
+        byAddress.begin(), byAddress.end(), v,
+        [&](int i, const QZ_VarParam* key) { return before(members[static_cast<std::size_t>(i)], key); });
+    if (at == byAddress.end() || members[static_cast<std::size_t>(*at)] != v) return -1;
+    // The group whose start is the last at or before the member's position.
+    const auto g = std::upper_bound(groupStart.begin(), groupStart.end(), *at);
+    return static_cast<int>(g - groupStart.begin()) - 1;
   }
 
   std::unique_ptr<Workspace> workspace;
@@ -569,13 +606,15 @@ struct Problem::State {
     std::vector<QZ_Variable*>().swap(variables);
     std::vector<QZ_Variable*>().swap(members);
     std::vector<int>().swap(groupStart);
-    std::vector<std::pair<const QZ_VarParam*, int>>().swap(memberGroup);
+    std::vector<int>().swap(byAddress);
     workspace.reset();
   }
   void ForgetNames() {
     treeKnown = false;
-    names.clear();
-    byPath.clear();
+    namesInstance = -1;
+    names.reset();
+    pathsInstance = -1;
+    byPath.reset();
   }
   // A setting that may change what the step does: the step and the build
   // are made anew when next asked for.
@@ -951,6 +990,8 @@ struct Problem::State {
     models.shrink_to_fit();
     variables.shrink_to_fit();
     instances.shrink_to_fit();
+    instanceIndex.shrink_to_fit();
+    connections.shrink_to_fit();
     std::unordered_set<const QZ_PortType*>().swap(connected);  // made again if one is added
     return true;
   }
@@ -979,15 +1020,12 @@ struct Problem::State {
 
   int InstanceOf(const QZ_Type* object, bool* plain) {
     *plain = true;
-    for (const QZ_Type* at = object; at != nullptr; at = at->Owner()) {
-      const auto found = instanceIndex.find(at);
-      if (found != instanceIndex.end()) return static_cast<int>(found->second);
-    }
+    for (const QZ_Type* at = object; at != nullptr; at = at->Owner())
+      if (const int i = IndexOf(at); i >= 0) return i;
     // An array element or an attached object, or one from elsewhere.
     KnowTree();
     for (const QZ_Type* at = object; at != nullptr;) {
-      const auto found = instanceIndex.find(at);
-      if (found != instanceIndex.end()) return static_cast<int>(found->second);
+      if (const int i = IndexOf(at); i >= 0) return i;
       const auto parent = treeParent.find(at);
       if (parent != treeParent.end()) {
         *plain = false;
@@ -1000,10 +1038,12 @@ struct Problem::State {
   }
 
   const Names& NamesOf(int instance) {
-    if (names.size() != instances.size()) names.resize(instances.size());
-    std::unique_ptr<Names>& kept = names[static_cast<std::size_t>(instance)];
-    if (kept == nullptr) kept = std::make_unique<Names>(instances[static_cast<std::size_t>(instance)].object);
-    return *kept;
+    if (names == nullptr || namesInstance != instance) {
+      names.reset();
+      names = std::make_unique<Names>(instances[static_cast<std::size_t>(instance)].object);
+      namesInstance = instance;
+    }
+    return *names;
   }
 
   std::string PathOf(const QZ_Type* object) {
@@ -1038,10 +1078,11 @@ struct Problem::State {
       object = container != nullptr ? container->FindProperty(parts[p].c_str()) : nullptr;
     }
     if (object != nullptr || path.find('(') == std::string::npos) return object;
-    if (byPath.size() != instances.size()) byPath.resize(instances.size());
-    std::unique_ptr<std::unordered_map<std::string, QZ_Type*>>& paths = byPath[found->second];
-    if (paths == nullptr) {
+    std::unique_ptr<std::unordered_map<std::string, QZ_Type*>>& paths = byPath;
+    if (paths == nullptr || pathsInstance != static_cast<int>(found->second)) {
+      paths.reset();
       paths = std::make_unique<std::unordered_map<std::string, QZ_Type*>>();
+      pathsInstance = static_cast<int>(found->second);
       QZ_ModelType* top = instances[found->second].object;
       std::vector<QZ_Type*> all;
       std::unordered_set<const QZ_Type*> seen;
@@ -1062,7 +1103,7 @@ struct Problem::State {
     if (model == nullptr) return Fail(why, "no model, port or structure " + path);
     list = lists != nullptr ? lists(*model) : nullptr;
     if (list == nullptr) return Fail(why, path + " has no component list");
-    contained = instanceIndex.count(model) == 0;
+    contained = IndexOf(model) < 0;
     return true;
   }
 
@@ -1153,8 +1194,12 @@ struct Problem::State {
     const YWValue flag(on);
     Walk(a, b, false, nullptr, [&](QZ_Variable* va, QZ_Variable* vb) {
       for (QZ_Variable* v : {va, vb}) {
-        if (v->ISCONNECTED().v() != on) v->SetCurrentAttribute(Attribute::kIsConnected, flag);
-        if (v->ISMATCHED().v() != on) v->SetCurrentAttribute(Attribute::kIsMatched, flag);
+        // Read through the variable, not its attribute objects, which it
+        // would otherwise make and keep for every matched variable.
+        if (v->CurrentAttribute(Attribute::kIsConnected).Logical() != on)
+          v->SetCurrentAttribute(Attribute::kIsConnected, flag);
+        if (v->CurrentAttribute(Attribute::kIsMatched).Logical() != on)
+          v->SetCurrentAttribute(Attribute::kIsMatched, flag);
       }
     });
   }
@@ -1226,7 +1271,7 @@ bool Problem::Add(const char* name, QZ_ModelType* instance, std::string* why) {
     return Fail(why, refusal);
   }
   m_state->instanceByName.emplace(Lower(text), m_state->instances.size());
-  m_state->instanceIndex.emplace(instance, m_state->instances.size());
+  m_state->instanceIndex.emplace_back(instance, m_state->instances.size());
   m_state->instances.push_back({text, instance});
   m_state->Changed();
   return true;

@@ -599,6 +599,10 @@ struct SteadyStateSystem::State {
   std::vector<const char*> text;   // per slot, when any holds a text
   std::vector<int> current;        // per row: the equation it holds now
   bool dirty = false;              // unknowns the variables do not hold yet
+  // Unknowns changed one at a time (Touch) while not `dirty`: a flush
+  // writes only these, so that a step that moves a few unknowns between
+  // evaluations costs what it moves, not the whole system.
+  std::vector<int> touched;
 
   detail::ProgramRunner runner;
   std::vector<double> partials;
@@ -777,24 +781,36 @@ struct SteadyStateSystem::State {
       if (c.texts) text[slot] = value.String();
     }
     dirty = false;
+    touched.clear();
     return true;
+  }
+
+  // Unknown `col`'s slot changed: the variables take it at the next flush.
+  void Touch(int col) {
+    if (!dirty) touched.push_back(col);
   }
 
   // The variables take the unknowns' values, each group alike.
   void Flush() {
-    if (!dirty) return;
-    const CompiledSystem& c = C();
-    const Groups& groups = workspace->groups;
-    for (int col = 0; col < c.n; ++col) {
-      const double value = x[static_cast<std::size_t>(col)];
-      const int g = c.unknownGroup[static_cast<std::size_t>(col)];
-      if (g < 0) {
-        c.unknown[static_cast<std::size_t>(col)]->SetCurrentValue(value);
-      } else {
-        for (auto m = groups.Begin(g); m != groups.End(g); ++m) (*m)->SetCurrentValue(value);
-      }
+    if (!dirty) {
+      for (int col : touched) FlushOne(col);
+      touched.clear();
+      return;
     }
+    for (int col = 0; col < C().n; ++col) FlushOne(col);
+    touched.clear();
     dirty = false;
+  }
+  void FlushOne(int col) {
+    const CompiledSystem& c = C();
+    const double value = x[static_cast<std::size_t>(col)];
+    const int g = c.unknownGroup[static_cast<std::size_t>(col)];
+    if (g < 0) {
+      c.unknown[static_cast<std::size_t>(col)]->SetCurrentValue(value);
+    } else {
+      const Groups& groups = workspace->groups;
+      for (auto m = groups.Begin(g); m != groups.End(g); ++m) (*m)->SetCurrentValue(value);
+    }
   }
 
   void SetUnknowns(const double* values, std::size_t count) {
@@ -1069,7 +1085,7 @@ struct SteadyStateSystem::State {
       bool better = false;
       for (int k = 0; k <= 10 && !better; ++k) {
         x[col] = clip(from + std::ldexp(full, -k));
-        dirty = true;
+        Touch(column);
         double ft = 0.0, st = 0.0;
         better = RowAt(r, column, ft, st) && std::fabs(ft) < std::fabs(f);
       }
@@ -1079,7 +1095,7 @@ struct SteadyStateSystem::State {
       }
     }
     x[col] = start;
-    dirty = true;
+    Touch(column);
     return false;
   }
 
@@ -1172,7 +1188,7 @@ struct SteadyStateSystem::State {
       const double next = x[static_cast<std::size_t>(col)] - f / slope;
       if (!std::isfinite(next) || next == x[static_cast<std::size_t>(col)]) continue;
       x[static_cast<std::size_t>(col)] = next;
-      dirty = true;
+      Touch(col);
       ++started;
     }
     Flush();
@@ -1755,10 +1771,19 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     std::vector<QZ_Variable*> variable;
     std::vector<int> column;
   };
+  // Only the members the step reads below are kept: the other variables'
+  // paths would make the step's tables as large as the problem's.
+  static const std::string kRead[] = {"DSID", "K",       "K1",      "K1W",      "K2",
+                                       "K2W",  "KLW",     "L1FACTOR", "L2FACTOR", "LF",
+                                       "LF1",  "LF2",     "LFACTOR", "LOCK1",    "LOCK2",
+                                       "P",    "T",       "VF",      "VFACTOR",  "X",
+                                       "X1",   "X2",      "Y",       "Z",        "ZF"};
   std::map<std::string, std::map<std::string, Member>> owners;
   for (QZ_Variable* v : problem.Variables()) {
     const MemberPath cut = CutPath(problem.PathOf(v));
-    if (cut.owner.empty()) continue;
+    if (cut.owner.empty() ||
+        std::find(std::begin(kRead), std::end(kRead), cut.member) == std::end(kRead))
+      continue;
     Member& m = owners[cut.owner][cut.member];
     const auto found = columnOf.find(problem.Representative(v));
     m.index.push_back(cut.index);
@@ -1783,14 +1808,54 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     if (col < 0 || known[static_cast<std::size_t>(col)]) return;
     s.x[static_cast<std::size_t>(col)] = v;
     known[static_cast<std::size_t>(col)] = 1;
-    s.dirty = true;
+    s.Touch(col);
+  };
+  // The rows whose equations hold each unknown, so that a look-up for one
+  // unknown reads its few rows, not the whole system: from the equations
+  // the rows hold now, and every row of a model with run-time blocks (it
+  // may hold another equation after a later choice). In row order.
+  std::vector<int> columns;
+  std::vector<int> rowStart(static_cast<std::size_t>(c.n) + 1, 0), rowList;
+  for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    s.UnknownsOf(r, columns);
+    for (int col : columns)
+      if (col >= 0) ++rowStart[static_cast<std::size_t>(col) + 1];
+  }
+  for (std::size_t i = 1; i < rowStart.size(); ++i) rowStart[i] += rowStart[i - 1];
+  rowList.resize(static_cast<std::size_t>(rowStart.back()));
+  {
+    std::vector<int> next(rowStart.begin(), rowStart.end() - 1);
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      s.UnknownsOf(r, columns);
+      for (int col : columns)
+        if (col >= 0) rowList[static_cast<std::size_t>(next[static_cast<std::size_t>(col)]++)] = static_cast<int>(r);
+    }
+  }
+  std::vector<int> changing(c.dynamicRows.begin(), c.dynamicRows.end());
+  std::sort(changing.begin(), changing.end());
+  changing.erase(std::unique(changing.begin(), changing.end()), changing.end());
+  std::vector<std::size_t> candidates;
+  auto rowsOf = [&](int col) -> const std::vector<std::size_t>& {
+    candidates.clear();
+    if (col < 0) {
+      for (std::size_t r = 0; r < c.rows.size(); ++r) candidates.push_back(r);
+      return candidates;
+    }
+    const std::size_t at = static_cast<std::size_t>(col);
+    for (int k = rowStart[at]; k < rowStart[at + 1]; ++k)
+      candidates.push_back(static_cast<std::size_t>(rowList[static_cast<std::size_t>(k)]));
+    if (!changing.empty()) {
+      for (int r : changing) candidates.push_back(static_cast<std::size_t>(r));
+      std::sort(candidates.begin(), candidates.end());
+      candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    }
+    return candidates;
   };
   // An unknown a routine gives, from the call's row at the current values.
-  std::vector<int> columns;
   auto fromRoutine = [&](const Member& m) {
     for (int col : m.column) {
       if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
-      for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      for (std::size_t r : rowsOf(col)) {
         const int id = s.current[r];
         if (id < 0) continue;
         const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
@@ -1808,7 +1873,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   // dr/dy of the row that holds both and no other phase fraction; 0 when
   // none does.
   auto ratio = [&](int colY, int colX, const std::vector<int>& others) {
-    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    for (std::size_t r : rowsOf(colY)) {
       s.UnknownsOf(r, columns);
       if (std::find(columns.begin(), columns.end(), colY) == columns.end() ||
           std::find(columns.begin(), columns.end(), colX) == columns.end())
@@ -1858,7 +1923,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   // The row of the routine whose call gives unknown `col` (its row's first
   // operand); -1 when none does.
   auto routineRow = [&](int col) {
-    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    for (std::size_t r : rowsOf(col)) {
       const int id = s.current[r];
       if (id < 0) continue;
       const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
@@ -1871,7 +1936,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   // The row of an equation that gives unknown `col` from one other unknown
   // (a local form's K1W = K1("WATER")); -1 when none does.
   auto copyRow = [&](int col) {
-    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    for (std::size_t r : rowsOf(col)) {
       const int id = s.current[r];
       if (id < 0 || c.equations[static_cast<std::size_t>(id)].call >= 0) continue;
       s.UnknownsOf(r, columns);
@@ -1903,7 +1968,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     const int col = m.column[i];
     if (col < 0 || known[static_cast<std::size_t>(col)]) return;
     s.x[static_cast<std::size_t>(col)] = v;
-    s.dirty = true;
+    s.Touch(col);
   };
   auto settle = [&](const Member& m) {
     for (std::size_t i = 0; i < m.column.size(); ++i) set(m, i, value(m, i));

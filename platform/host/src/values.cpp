@@ -1,5 +1,6 @@
 #include "zebexp/values.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -7,13 +8,41 @@
 
 #include "text_case.h"
 
+// Shared by the copies of a value until one of them changes it: a copy of
+// a text or a set costs no memory of its own.
 struct YWStore {
+  YWStore() = default;
+  YWStore(const YWStore& other) : text(other.text), texts(other.texts), ints(other.ints) {}
+  YWStore& operator=(const YWStore&) = delete;
+
+  std::atomic<int> refs{1};
   std::string text;
   std::vector<std::string> texts;
   std::vector<int> ints;
 };
 
 namespace {
+
+YWStore* Share(YWStore* store) {
+  if (store != nullptr) store->refs.fetch_add(1, std::memory_order_relaxed);
+  return store;
+}
+
+void Release(YWStore* store) {
+  if (store != nullptr && store->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete store;
+}
+
+// The store of a value about to change, its own (copied when shared).
+YWStore* Own(YWStore*& store) {
+  if (store == nullptr) {
+    store = new YWStore;
+  } else if (store->refs.load(std::memory_order_acquire) != 1) {
+    YWStore* copy = new YWStore(*store);
+    Release(store);
+    store = copy;
+  }
+  return store;
+}
 
 bool EqualNoCase(const char* a, const char* b) { return YWValue::CompareCI(a, b) == 0; }
 
@@ -42,12 +71,12 @@ YWValue::YWValue(const YWValue& other)
     : m_type(other.m_type),
       m_int(other.m_int),
       m_real(other.m_real),
-      m_store(other.m_store ? new YWStore(*other.m_store) : nullptr) {}
+      m_store(Share(other.m_store)) {}
 
 YWValue& YWValue::operator=(const YWValue& other) {
   if (this == &other) return *this;
-  YWStore* copy = other.m_store ? new YWStore(*other.m_store) : nullptr;
-  delete m_store;
+  YWStore* copy = Share(other.m_store);
+  Release(m_store);
   m_store = copy;
   m_type = other.m_type;
   m_int = other.m_int;
@@ -55,7 +84,7 @@ YWValue& YWValue::operator=(const YWValue& other) {
   return *this;
 }
 
-YWValue::~YWValue() { delete m_store; }
+YWValue::~YWValue() { Release(m_store); }
 
 double YWValue::Real() const {
   if (m_type == kReal) return m_real;
@@ -105,15 +134,15 @@ int YWValue::operator>=(const char* name) const {
 }
 
 void YWValue::AddText(const char* text) {
-  if (!m_store) m_store = new YWStore;
+  YWStore* store = Own(m_store);
   if (m_type == kSet || !IsSet()) m_type = kTextSet;
-  m_store->texts.emplace_back(text ? text : "");
+  store->texts.emplace_back(text ? text : "");
 }
 
 void YWValue::AddInteger(int value) {
-  if (!m_store) m_store = new YWStore;
+  YWStore* store = Own(m_store);
   if (m_type == kSet || !IsSet()) m_type = kIntSet;
-  m_store->ints.push_back(value);
+  store->ints.push_back(value);
 }
 
 YWValue& YWValue::operator+=(const YWValue& other) {
@@ -157,8 +186,9 @@ void YWValue::Filter(const YWValue& other, bool keepIfIn) {
   std::vector<int> ints;
   for (int v : m_store->ints)
     if ((other >= IntText(v).c_str()) == keepIfIn) ints.push_back(v);
-  m_store->texts.swap(texts);
-  m_store->ints.swap(ints);
+  YWStore* store = Own(m_store);
+  store->texts.swap(texts);
+  store->ints.swap(ints);
 }
 
 YWValue& YWValue::operator-=(const YWValue& other) {
@@ -193,7 +223,7 @@ bool YWValue::operator==(const YWValue& other) const {
 }
 
 void YWValue::Clear(int typeCode) {
-  delete m_store;
+  Release(m_store);
   m_store = nullptr;
   m_type = static_cast<unsigned short>(typeCode);
   m_int = 0;

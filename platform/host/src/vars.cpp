@@ -461,13 +461,13 @@ void AssignmentLog::Forget(const QZ_VarParam* holder) {
 // runs made them, the objects its last run assigned. See the head of
 // zebexp/vars.h.
 struct AssignmentSources {
+  // One assignment; its runner is the list's that holds it.
   struct Source {
-    Attribute which;
-    const QZ_Type* runner;
-    int a;
-    int k;
     std::uint64_t order;  // later assignments higher
     std::uint64_t run;    // the run that made it last
+    Attribute which;
+    int a;
+    int k;
     YWValue value;
   };
   static constexpr int kAttributes = static_cast<int>(Attribute::kIsConnectedAsOutput) + 1;
@@ -480,71 +480,106 @@ struct AssignmentSources {
     // it grows long. Moving a runner's list keeps its sources in place.
     class Runners {
      public:
-      std::vector<Source>* Find(const QZ_Type* runner) {
-        const std::size_t at = Position(runner);
-        return at < m_lists.size() ? &m_lists[at].second : nullptr;
-      }
+      std::vector<Source>& At(std::size_t at) { return m_lists[at].second; }
       std::vector<Source>& Add(const QZ_Type* runner) {
         m_lists.emplace_back(runner, std::vector<Source>());
-        if (!m_index.empty())
-          m_index.emplace(runner, m_lists.size() - 1);
-        else if (m_lists.size() > kShort)
-          for (std::size_t i = 0; i < m_lists.size(); ++i) m_index.emplace(m_lists[i].first, i);
+        if (m_index != nullptr) {
+          m_index->emplace(runner, m_lists.size() - 1);
+        } else if (m_lists.size() > kShort) {
+          m_index = std::make_unique<std::unordered_map<const QZ_Type*, std::size_t>>();
+          for (std::size_t i = 0; i < m_lists.size(); ++i) m_index->emplace(m_lists[i].first, i);
+        }
         return m_lists.back().second;
       }
-      void Remove(const QZ_Type* runner) {
-        const std::size_t at = Position(runner);
+      // Removes the runner's list; the last list takes its position.
+      void Remove(std::size_t at) {
         if (at >= m_lists.size()) return;
+        const QZ_Type* runner = m_lists[at].first;
         if (at + 1 < m_lists.size()) {
           m_lists[at] = std::move(m_lists.back());
-          if (!m_index.empty()) m_index[m_lists[at].first] = at;
+          if (m_index != nullptr) (*m_index)[m_lists[at].first] = at;
         }
         m_lists.pop_back();
-        m_index.erase(runner);
+        if (m_index != nullptr) m_index->erase(runner);
       }
       bool Empty() const { return m_lists.empty(); }
+      std::size_t Size() const { return m_lists.size(); }
       const std::vector<std::pair<const QZ_Type*, std::vector<Source>>>& All() const {
         return m_lists;
       }
-
-     private:
-      static constexpr std::size_t kShort = 8;
       std::size_t Position(const QZ_Type* runner) const {
-        if (!m_index.empty()) {
-          const auto found = m_index.find(runner);
-          return found != m_index.end() ? found->second : m_lists.size();
+        if (m_index != nullptr) {
+          const auto found = m_index->find(runner);
+          return found != m_index->end() ? found->second : m_lists.size();
         }
         std::size_t at = 0;
         while (at < m_lists.size() && m_lists[at].first != runner) ++at;
         return at;
       }
+
+     private:
+      static constexpr std::size_t kShort = 8;
       std::vector<std::pair<const QZ_Type*, std::vector<Source>>> m_lists;
-      std::unordered_map<const QZ_Type*, std::size_t> m_index;
+      std::unique_ptr<std::unordered_map<const QZ_Type*, std::size_t>> m_index;
     };
     Runners byRunner;
+    // The winner of an attribute while it is known: its runner's position
+    // in byRunner and its index in that runner's list. Kept once a second
+    // runner assigns the holder: one runner's few sources are searched.
     struct Best {
-      const QZ_Type* runner = nullptr;
-      std::size_t index = 0;
-      bool known = false;  // false: none, or found again when asked
+      static constexpr std::uint32_t kUnknown = 0xffffffffu;
+      std::uint32_t runnerAt = kUnknown;  // kUnknown: none, or found again when asked
+      std::uint32_t index = 0;
+      bool Known() const { return runnerAt != kUnknown; }
     };
-    Best best[kAttributes];
+    std::unique_ptr<Best[]> best;
+
+    // The winners are kept from now on.
+    void KeepWinners() {
+      if (best == nullptr) best = std::make_unique<Best[]>(kAttributes);
+    }
+    void KnowWinner(Attribute which, std::size_t runnerAt, std::size_t index) {
+      if (best == nullptr) return;
+      Best& b = best[static_cast<int>(which)];
+      b.runnerAt = static_cast<std::uint32_t>(runnerAt);
+      b.index = static_cast<std::uint32_t>(index);
+    }
 
     const Source* Winner(Attribute which) {
-      Best& b = best[static_cast<int>(which)];
-      if (b.known) return &(*byRunner.Find(b.runner))[b.index];
+      if (best != nullptr) {
+        const Best& b = best[static_cast<int>(which)];
+        if (b.Known()) return &byRunner.At(b.runnerAt)[b.index];
+      }
       const Source* winner = nullptr;
-      for (const auto& [runner, list] : byRunner.All())
+      std::size_t winnerRunner = 0, winnerIndex = 0;
+      const auto& all = byRunner.All();
+      for (std::size_t r = 0; r < all.size(); ++r) {
+        const std::vector<Source>& list = all[r].second;
         for (std::size_t i = 0; i < list.size(); ++i) {
           const Source& s = list[i];
           if (s.which == which && (winner == nullptr || s.a > winner->a ||
                                    (s.a == winner->a && s.order > winner->order))) {
             winner = &s;
-            b.runner = runner;
-            b.index = i;
+            winnerRunner = r;
+            winnerIndex = i;
           }
         }
-      b.known = winner != nullptr;
+      }
+      if (winner != nullptr) KnowWinner(which, winnerRunner, winnerIndex);
       return winner;
+    }
+
+    // The runner's sources moved: winners among them are found again; with
+    // `remove`, its list goes and the last runner's takes its position.
+    void Moved(std::size_t at, bool remove) {
+      const std::size_t last = byRunner.Size() - 1;
+      if (best != nullptr)
+        for (int k = 0; k < kAttributes; ++k) {
+          Best& b = best[k];
+          if (b.runnerAt == at) b.runnerAt = Best::kUnknown;
+          if (remove && b.runnerAt == last) b.runnerAt = static_cast<std::uint32_t>(at);
+        }
+      if (remove) byRunner.Remove(at);
     }
   };
   std::unordered_map<const QZ_VarParam*, Held> byHolder;
@@ -562,14 +597,22 @@ struct AssignmentSources {
   const Source& Note(const QZ_VarParam& holder, Attribute which, int a, int k,
                      const YWValue& value) {
     Held& held = byHolder[&holder];
-    std::vector<Source>* mine = held.byRunner.Find(runner);
-    if (runner != nullptr && mine == nullptr) byRunner[runner].push_back(&holder);
-    std::vector<Source>& list = mine != nullptr ? *mine : held.byRunner.Add(runner);
+    std::size_t runnerAt = held.byRunner.Position(runner);
+    if (runnerAt == held.byRunner.Size()) {
+      if (runner != nullptr) byRunner[runner].push_back(&holder);
+      held.byRunner.Add(runner);
+      if (held.byRunner.Size() > 1) held.KeepWinners();
+    }
+    std::vector<Source>& list = held.byRunner.At(runnerAt);
     std::size_t at = list.size();
     for (std::size_t i = 0; i < list.size(); ++i)
       if (list[i].which == which && list[i].a == a && list[i].k == k) at = i;
-    if (at == list.size())
-      list.push_back(Source{which, runner, a, k, 0, 0, value});
+    if (at == list.size()) {
+      // A holder keeps a few sources for as long as it lives: the list
+      // grows by one, with no room to spare.
+      list.reserve(list.size() + 1);
+      list.push_back(Source{0, 0, which, a, k, value});
+    }
     else
       list[at].value = value;
     Source& same = list[at];
@@ -578,10 +621,7 @@ struct AssignmentSources {
     // The latest assignment wins unless one of higher precedence stands.
     const Source* winner = held.Winner(which);
     if (winner == nullptr || same.a >= winner->a) {
-      Held::Best& b = held.best[static_cast<int>(which)];
-      b.runner = runner;
-      b.index = at;
-      b.known = true;
+      held.KnowWinner(which, runnerAt, at);
       return same;
     }
     return *winner;
@@ -601,9 +641,9 @@ struct AssignmentSources {
       const auto at = byHolder.find(holder);
       if (at == byHolder.end()) continue;  // gone
       Held& held = at->second;
-      std::vector<Source>* mine = held.byRunner.Find(object);
-      if (mine == nullptr) continue;
-      std::vector<Source>& list = *mine;
+      const std::size_t objectAt = held.byRunner.Position(object);
+      if (objectAt == held.byRunner.Size()) continue;
+      std::vector<Source>& list = held.byRunner.At(objectAt);
       std::vector<Attribute> withdrawn;
       for (auto it = list.begin(); it != list.end();) {
         if (it->run == made) {
@@ -615,12 +655,7 @@ struct AssignmentSources {
         }
       }
       const bool stays = !list.empty();
-      if (!withdrawn.empty()) {
-        // The runner's sources moved: winners among them are found again.
-        for (Held::Best& b : held.best)
-          if (b.runner == object) b.known = false;
-        if (!stays) held.byRunner.Remove(object);
-      }
+      if (!withdrawn.empty()) held.Moved(objectAt, !stays);
       if (stays) kept.push_back(holder);
       auto* target = const_cast<QZ_VarParam*>(holder);
       for (Attribute which : withdrawn) {
@@ -663,14 +698,16 @@ std::vector<StandingAssignment> StandingAssignments(const QZ_VarParam& holder, A
   const AssignmentSources& sources = AssignmentSources::Get();
   const auto found = sources.byHolder.find(&holder);
   if (found == sources.byHolder.end()) return standing;
-  std::vector<const AssignmentSources::Source*> list;
+  std::vector<std::pair<const QZ_Type*, const AssignmentSources::Source*>> list;
   for (const auto& [runner, sources] : found->second.byRunner.All())
     for (const AssignmentSources::Source& s : sources)
-      if (s.which == which) list.push_back(&s);
-  std::sort(list.begin(), list.end(), [](const auto* x, const auto* y) {
-    return x->a != y->a ? x->a > y->a : x->order > y->order;
+      if (s.which == which) list.emplace_back(runner, &s);
+  std::sort(list.begin(), list.end(), [](const auto& x, const auto& y) {
+    return x.second->a != y.second->a ? x.second->a > y.second->a
+                                      : x.second->order > y.second->order;
   });
-  for (const auto* s : list) standing.push_back(StandingAssignment{s->runner, s->a, s->k, s->value});
+  for (const auto& [runner, s] : list)
+    standing.push_back(StandingAssignment{runner, s->a, s->k, s->value});
   return standing;
 }
 
