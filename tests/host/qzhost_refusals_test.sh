@@ -96,7 +96,7 @@ row 1 'qzhost: CALCCONC: the set-up was refused (SetUpEquations refused with -3;
   'views: refused' CALCCONC
 
 # --- type jobs: settings and scripts ------------------------------------------------------------
-row 0 '' $'     1  Z("WATER")                   real 0.5\n     1  T_MAX                        real 9726.85  (the user\'s value stands)\n     4  T.UPPER                      real 500.0\nstep: settled in 2 passes' \
+row 0 '' $'     1  Z("WATER")                   real 0.5 kmol/kmol\n     1  T_MAX                        real 9726.85  (the user\'s value stands)\n     4  T.UPPER                      real 500.0 C\nstep: settled in 2 passes' \
   --file "$dir/port.txt" MATERIALPORT
 row 2 'qzhost: --file takes the settings of one TYPE (qzhost --help for usage)' '' \
   --file "$dir/port.txt" MATERIALPORT WORKSTREAM

@@ -26,7 +26,7 @@ show VEXRXNMODEL "$text" \
   '^  VEXRXNMODEL\.FLASH\.CLSDIST\(1\) \(Model VEXCLSDISTUNION\\tV10\): equations 0' \
   '^  VEXRXNMODEL\.FLASH\.RXNDIST\("R1"\) \(Model VEXRXNDISTUNION\\tV10\): equations 0' \
   '^  VEXRXNMODEL\.FLASH\.RXNDIST\("R1"\)\.POWERLAW\(1\) \(Model POWERLAWRXNRATE\\tV10\): equations 8' \
-  '^  QREACTION +real 1\.5 +16 stands$' \
+  '^  QREACTION +real 1\.5 GJ/m3/hr +16 stands$' \
   '^  HOLDUP\("Vapor"\)\.UPPER +real 1\.01 +3 stands$' \
   '^  +8  RXNDIST\("R1"\)\.IRXN +text "R1"'
 [ $fail -eq 0 ] && echo "qzhost held point model shown: ok"

@@ -31,7 +31,7 @@ show VEXRXNRATE "$(holder VEXRXNRATE)" '^members: 16$' \
   '^procedure calls: 2$' '^  QZ_Eqn1 +PMOLWEIGHTS \(wql YW55IF_gpizw0\) +tag 126379904  group 1$' \
   '^  QZ_Eqn9 +PDENS_MOL_VAP \(wql YW55IF_gpidvmx\) +tag 126379392  group 7$' '^views: consistent$'
 # The last two groups exchanged, QRXNCORR 0.0, the default base sub-models.
-show VEXRXNRATECUSTOM "$(holder VEXRXNRATECUSTOM)" '^members: 16$' '^ +3  QRXNCORR +real 0\.0$' \
+show VEXRXNRATECUSTOM "$(holder VEXRXNRATECUSTOM)" '^members: 16$' '^ +3  QRXNCORR +real 0\.0 GJ/m3/hr$' \
   '^ +6  IRXNMODEL\.ICFG +integer 1$' '^equations: 15$' '^  QZ_Eqn13 \(group 11\): QRXNCORR = ' \
   '^  QZ_Eqn14 \(group 12\): DHRXNREF\("R1"\) = ' \
   '^  QZ_Eqn1 +PMOLWEIGHTS .*tag 126380864  group 1$' '^views: consistent$'
@@ -46,7 +46,7 @@ show VEXPLUGRXNRATE "$(holder VEXPLUGRXNRATE 'set VEXPLUGRXNRATE.NPOINTS 2')" '^
   '^  QZ_Eqn14 \(group 7\): QRXNCORR\(2\) = IRXNMODEL\(2\)\.QRXNCORRPHASE\("Vapor"\)$' \
   '^procedure calls: 3$' '^views: consistent$'
 show VEXPLUGRXNRATECUSTOM "$(holder VEXPLUGRXNRATECUSTOM)" '^members: 24$' \
-  '^ +11  QRXNCORR\(1\) +real 0\.0$' '^equations: 15$' \
+  '^ +11  QRXNCORR\(1\) +real 0\.0 GJ/m3/hr$' '^equations: 15$' \
   '^  QZ_Eqn4 +PDENS_MOL_VAP .*tag 126377024  group 3$' '^views: consistent$'
 
 # Solved by hand (each file's head): within 1e-6 relative.

@@ -19,22 +19,23 @@ fixed='spec 4 \(Fixed\)'
 expect "^  FR\.SPEC +$fixed +170 stands$"
 for c in BENZENE TOLUENE; do
   expect "^  FCR\(\"$c\"\)\.SPEC +$fixed +199 stands$"
-  expect "^  FCR\(\"$c\"\)\.LOWER +real 0\.0 +163 stands$"
-  expect "^  FC\(\"$c\"\)\.LOWER +real 0\.0 +157 stands$"
-  expect "^  IN_F\.Z\(\"$c\"\) +real 0\.5 +73 stands$"
-  for row in 'ZR 99' 'ZMR 100' 'ZVLSTDR 101' 'ZN 102' 'ZMN 103'; do
+  expect "^  FCR\(\"$c\"\)\.LOWER +real 0\.0 kmol/hr +163 stands$"
+  expect "^  FC\(\"$c\"\)\.LOWER +real 0\.0 kmol/hr +157 stands$"
+  expect "^  IN_F\.Z\(\"$c\"\) +real 0\.5 kmol/kmol +73 stands$"
+  # each with its unit (none for the standard-liquid-volume fraction)
+  for row in 'ZR 99 kmol/kmol' 'ZMR 100 kg/kg' 'ZVLSTDR 101' 'ZN 102 kmol/kmol' 'ZMN 103 kg/kg'; do
     set -- $row
-    expect "^  $1\(\"$c\"\) +real 0\.5 +$2 stands$"
+    expect "^  $1\(\"$c\"\) +real 0\.5${3:+ $3} +$2 stands$"
   done
 done
 expect "^  T\.SPEC +$fixed +194 stands$"
 expect "^  P\.SPEC +$fixed +195 stands$"
 expect "^  IN_F\.AV +real 1\.0 +205 stands$"
 expect "^  IN_F\.AV\.SPEC +$fixed +206 stands$"
-expect "^  F\.LOWER +real 0\.0 +149 stands$"
-expect "^  FR\.LOWER +real 0\.0 +153 stands$"
+expect "^  F\.LOWER +real 0\.0 kmol/hr +149 stands$"
+expect "^  FR\.LOWER +real 0\.0 kmol/hr +153 stands$"
 # The inlet's own start fractions lose to the stream's 73 in every pass.
-grep -qE '^ +[0-9]+  IN_F\.Z\("BENZENE"\) +real 0\.5  \(beaten by a higher precedence\)$' <<<"$out" ||
+grep -qE '^ +[0-9]+  IN_F\.Z\("BENZENE"\) +real 0\.5 kmol/kmol  \(beaten by a higher precedence\)$' <<<"$out" ||
   { echo "FAIL: the inlet's own start fraction is not shown beaten"; fail=1; }
 
 user=$(mktemp)

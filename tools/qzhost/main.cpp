@@ -682,6 +682,21 @@ void ListTree(QZ_Type* object, bool element, std::vector<QZ_Set*>& sets,
   path.pop_back();
 }
 
+// A value as the host keeps it ("real 95.0"), with the unit of the
+// variable or parameter it is the value or a bound of ("real 95.0 C").
+std::string ValueWithUnit(const QZ_VarParam* holder, const std::string& attribute,
+                          const YWValue& value) {
+  std::string text = zebexp::ValueText(value);
+  const bool number = value.ValueType() == YWValue::kReal || value.ValueType() == YWValue::kInteger;
+  const bool ofValue = attribute.empty() || attribute == "LOWER" || attribute == "UPPER";
+  if (holder != nullptr && number && ofValue) {
+    const std::string unit = UnitOf(*holder);
+    if (!unit.empty()) text += " " + unit;
+  }
+  return text;
+}
+
+
 // After the step: every variable's specification, value and bounds that
 // the instance's own assignments (its run, base levels included) touched,
 // by the instance's last number on it, with what it reads now and who set it: the
@@ -749,8 +764,12 @@ void PrintSpecified(QZ_ModelType& object, zebexp::Problem& problem) {
       by = std::to_string(own->k) + " beaten by " + other(standing.front());
     else
       by = std::to_string(own->k) + " stands";
+    const std::string attribute =
+        t.which == zebexp::Attribute::kValue ? std::string()
+                                             : t.holder->AttributeProperty(t.which).AttributeName();
     std::printf("  %-28s %-22s %s\n", target.c_str(),
-                zebexp::ValueText(t.holder->CurrentAttribute(t.which)).c_str(), by.c_str());
+                ValueWithUnit(t.holder, attribute, t.holder->CurrentAttribute(t.which)).c_str(),
+                by.c_str());
   }
 }
 
@@ -918,7 +937,8 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
       std::string target = r.holder != nullptr ? names.Of(r.holder) : "(removed) " + r.name;
       if (!r.attribute.empty()) target += "." + r.attribute;
       if (r.pass >= 0) target += " (index set, pass " + std::to_string(r.pass) + ")";
-      std::printf("  %4d  %-28s %s%s\n", r.k, target.c_str(), zebexp::ValueText(r.value).c_str(),
+      std::printf("  %4d  %-28s %s%s\n", r.k, target.c_str(),
+                  ValueWithUnit(r.holder, r.attribute, r.value).c_str(),
                   !r.applied ? "  (the user's value stands)"
                   : r.beaten ? "  (beaten by a higher precedence)"
                              : "");
