@@ -153,7 +153,7 @@ class FlashSolve : public FlashTest {
   zebexp::Problem m_problem;
 };
 
-// The worked numbers themselves, as the issue states them.
+// The worked numbers themselves, derived by hand above.
 TEST_F(FlashSolve, TheWorkedNumbers) {
   const TwoPhase e = ByHand(95, 1);
   EXPECT_NEAR(e.K[0], 1.5690, 1e-4);

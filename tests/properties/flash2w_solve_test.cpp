@@ -160,7 +160,7 @@ class FreeWaterSolve : public FlashTest {
   zebexp::Problem m_problem;
 };
 
-// The hand check's own numbers, as the issue states them.
+// The hand check's own numbers, derived by hand above.
 TEST_F(FreeWaterSolve, TheWorkedNumbers) {
   EXPECT_NEAR(Psat(kWater, kT), 0.84478, 5e-5);
   EXPECT_NEAR(kPB, 3.3791, 1e-4);
