@@ -84,6 +84,33 @@ Lines Join(std::vector<Lines> parts) {
   return all;
 }
 
+// The reaction's concentrations in partial pressures over a unit factor of
+// zero: a bound and a concentration over it would not be finite.
+Settings ZeroUnitFactor() {
+  return {{kR1 + "CBASIS", "Partial pressure"},
+          {kR1 + "PRESUNIT", "bar"},
+          {kR1 + "CONCUNITCONV1", "0"},
+          {kR1 + "CONCUNITCONV2", "0.0011"}};
+}
+
+// A reversible reaction whose powers are procedure calls.
+const Settings kReversibleProcedurePowers = {{kR1 + "REVERSIBLE", "Yes"},
+                                             {kR1 + "ACTIVECOMPSREV", "B"},
+                                             {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}};
+
+// The zero unit factor with the user's concentration of A at 2.5: the
+// bound stays 0 and the concentration keeps the user's value, assignments
+// `bound` and `concentration` skipped.
+template <class Model>
+NotFiniteCase<Model> ZeroUnitFactorKeepsTheUsersValue(int bound, int concentration) {
+  Settings settings = ZeroUnitFactor();
+  settings.push_back({"H.FLASH.CONCUSER(\"A\")", "2.5"});
+  return {"zero unit factor", settings, {bound, concentration}, [](HeldRate<Model>& p) {
+            EXPECT_EQ(p.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
+            EXPECT_EQ(p.Real("H.FLASH.CONCUSER(\"A\")"), 2.5);
+          }};
+}
+
 // The line of the first registered equation of that name, or of the
 // condition for a "QZ_If..." name; both views checked to agree.
 template <class Model>
@@ -254,25 +281,13 @@ struct PowerLaw {
   // (CONC - CONCUNITCONV2) / 0, infinite: the bound stays 0 and the
   // concentration keeps the user's value.
   static std::vector<NotFiniteCase<Model>> NotFinite() {
-    return {{"zero unit factor",
-             {{kR1 + "CBASIS", "Partial pressure"},
-              {kR1 + "PRESUNIT", "bar"},
-              {kR1 + "CONCUNITCONV1", "0"},
-              {kR1 + "CONCUNITCONV2", "0.0011"},
-              {"H.FLASH.CONCUSER(\"A\")", "2.5"}},
-             {18, 19},
-             [](HeldRate<Model>& p) {
-               EXPECT_EQ(p.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
-               EXPECT_EQ(p.Real("H.FLASH.CONCUSER(\"A\")"), 2.5);
-             }}};
+    return {ZeroUnitFactorKeepsTheUsersValue<Model>(18, 19)};
   }
 
   // Both power calls.
   static std::vector<PatternCase> Patterns() {
     return {{"reversible, procedure powers",
-             {{kR1 + "REVERSIBLE", "Yes"},
-              {kR1 + "ACTIVECOMPSREV", "B"},
-              {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}},
+             kReversibleProcedurePowers,
              11,
              2}};
   }
@@ -436,11 +451,11 @@ struct Lhhw {
   // adsorption constants NaN.
   static std::vector<NotFiniteCase<Model>> NotFinite() {
     return {{"zero unit factor, below absolute zero",
-             {{kR1 + "CBASIS", "Partial pressure"},
-              {kR1 + "PRESUNIT", "bar"},
-              {kR1 + "CONCUNITCONV1", "0"},
-              {kR1 + "CONCUNITCONV2", "0.0011"},
-              {"H.T", "-300.0"}},
+             [] {
+               Settings settings = ZeroUnitFactor();
+               settings.push_back({"H.T", "-300.0"});
+               return settings;
+             }(),
              {23, 24, 26},
              [](HeldRate<Model>& p) {
                EXPECT_EQ(p.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
@@ -453,9 +468,7 @@ struct Lhhw {
   // All three power calls.
   static std::vector<PatternCase> Patterns() {
     return {{"reversible, procedure powers",
-             {{kR1 + "REVERSIBLE", "Yes"},
-              {kR1 + "ACTIVECOMPSREV", "B"},
-              {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}},
+             kReversibleProcedurePowers,
              17,
              3}};
   }
@@ -569,24 +582,12 @@ struct Glhhw {
   // A zero unit factor given by the user would make the bound and the
   // concentration infinite.
   static std::vector<NotFiniteCase<Model>> NotFinite() {
-    return {{"zero unit factor",
-             {{kR1 + "CBASIS", "Partial pressure"},
-              {kR1 + "PRESUNIT", "bar"},
-              {kR1 + "CONCUNITCONV1", "0"},
-              {kR1 + "CONCUNITCONV2", "0.0011"},
-              {"H.FLASH.CONCUSER(\"A\")", "2.5"}},
-             {18, 19},
-             [](HeldRate<Model>& p) {
-               EXPECT_EQ(p.model().CONCUSER.FindElement("A")->LOWER().v(), 0.0);
-               EXPECT_EQ(p.Real("H.FLASH.CONCUSER(\"A\")"), 2.5);
-             }}};
+    return {ZeroUnitFactorKeepsTheUsersValue<Model>(18, 19)};
   }
 
   static std::vector<PatternCase> Patterns() {
     return {{"reversible, procedure powers",
-             {{kR1 + "REVERSIBLE", "Yes"},
-              {kR1 + "ACTIVECOMPSREV", "B"},
-              {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}},
+             kReversibleProcedurePowers,
              11,
              2}};
   }
@@ -1052,10 +1053,7 @@ struct Custom {
   static std::vector<NotFiniteCase<Model>> NotFinite() {
     return {
         {"zero unit factor",
-         {{kR1 + "CBASIS", "Partial pressure"},
-          {kR1 + "PRESUNIT", "bar"},
-          {kR1 + "CONCUNITCONV1", "0"},
-          {kR1 + "CONCUNITCONV2", "0.0011"}},
+         ZeroUnitFactor(),
          {35, 36}, nullptr},
         {"absolute zero", {{kR1 + "TEMP_EXP", "-1"}, {"H.T", "-273.15"}}, {39}, nullptr},
         {"reference at absolute zero",

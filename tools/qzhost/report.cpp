@@ -157,10 +157,6 @@ EquationTexts::EquationTexts(const zebexp::Problem& problem) {
       std::string text = zebexp::RenderEquation(*equation, names);
       const std::size_t colon = text.find("): ");
       if (colon != std::string::npos) text.erase(0, colon + 3);
-      // An operand without a name (a constant a model made for the
-      // expression) reads as its address: shown as what it is.
-      for (std::size_t at; (at = text.find("<0x")) != std::string::npos;)
-        text.replace(at, text.find('>', at) + 1 - at, "(an unnamed value)");
       texts_[problem.EquationName(*equation)] = text;
     }
   }
