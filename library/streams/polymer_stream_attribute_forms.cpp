@@ -216,7 +216,7 @@ void Statement(const Walk& w, const Row& row, int number, int group, const Place
   }
 }
 
-void Rows(const Walk& w, const Row* rows, int count, int shift) {
+void Rows(const Walk& w, const Row* rows, int count, int first) {
   constexpr int kGroup = 82;
   for (int i = 0; i < count;) {
     const Run run = rows[i].run;
@@ -224,7 +224,7 @@ void Rows(const Walk& w, const Row* rows, int count, int shift) {
     if (run != Run::kAlone)
       while (end < count && rows[end].run == run) ++end;
     auto each = [&](const Place& p) {
-      for (int j = i; j < end; ++j) Statement(w, rows[j], rows[j].n + shift, kGroup, p);
+      for (int j = i; j < end; ++j) Statement(w, rows[j], first + j, kGroup, p);
     };
     switch (run) {
       case Run::kAlone:
@@ -373,23 +373,25 @@ void EachIndex(const Walk& w, const PortRow& row, const Dims& dims, int level, P
 
 }  // namespace
 
-void PortRows(const Walk& w, const PortRow* rows, int count) {
+void PortRows(const Walk& w, const PortRow* rows, int count, int first) {
   constexpr int kGroup = 82;
-  for (const PortRow* row = rows; row != rows + count; ++row) {
+  for (int i = 0; i < count; ++i) {
+    const PortRow* row = rows + i;
+    const int number = first + i;
     if (row->distribution && !Distribution(w)) continue;
     EachIndex(w, *row, DimsOf(row->array), 0, Place{}, [&](const Place& p) {
       QZ_Variable* in = ElementOf(w.s.IN_F, row->array, p);
       switch (row->form) {
         case PortForm::kPassThrough:
-          w.eq.Equation(row->n, kGroup, Equals(Of(ElementOf(w.s.OUT_P, row->array, p)), Of(in)));
+          w.eq.Equation(number, kGroup, Equals(Of(ElementOf(w.s.OUT_P, row->array, p)), Of(in)));
           break;
         case PortForm::kInletZero:
-          w.eq.Equation(row->n, kGroup, EqualsZero(Of(in)));
+          w.eq.Equation(number, kGroup, EqualsZero(Of(in)));
           break;
         case PortForm::kUnmatchedZero:
           // A missing element has no flag to read: no instance.
           if (in != nullptr && IsFalse(w.eq.Read(in->ISMATCHED())))
-            w.eq.Equation(row->n, kGroup, EqualsZero(*in));
+            w.eq.Equation(number, kGroup, EqualsZero(*in));
           break;
       }
     });

@@ -6,22 +6,24 @@
 // composite links of group 83, whose 426 to 433 repeat the tokens of 218,
 // 219, 221, 222, 236, 237, 240 and 242, use it.
 //
-// A row gives its statement's number, its loop, its membership tests, its
-// form, the form's operands in order and its constant:
+// A row gives its loop, its membership tests, its form, the form's
+// operands in order and its constant; its number is its place, counted
+// from the first number of the table's stretch of the walk (Rows):
 //
-//   Eqn(217, Form::kProduct3, PerSeg<&S::SFRAC>, Scale<key::SFLOW>,
+//   Eqn(Form::kProduct3, PerSeg<&S::SFRAC>, Scale<key::SFLOW>,
 //       InSeg<key::SFLOW>, Var<&S::MWSEG>).Per(Loop::kSegments)
 //
-// registers "QZ_Eqn217" in group base + 82 once per segment s with the
-// tokens 20 SFRAC(s) 21 21 POLSCALES("SFLOW") IN_F.POLSEG(s, "SFLOW")
-// MWSEG. An operand is a function of the instance's loop elements (a
-// segment, a site, a component): a member of the stream, an element of
-// one of its arrays, of POLSCALES or of the inlet's attribute arrays, or a
-// sum over SEGMENTS, SITES or both (segments outer, sites inner: one list).
-// Every element is reached through the checked look-up: a missing element
-// inside a sum is left out of it, anywhere else it drops the instance, in
-// both views alike (base/expression.h; the missing-element rule). EPS is no operand of a
-// row: each form puts it at its fixed place.
+// at place 2 of the stretch from 215 registers "QZ_Eqn217" in group
+// base + 82 once per segment s with the tokens
+// 20 SFRAC(s) 21 21 POLSCALES("SFLOW") IN_F.POLSEG(s, "SFLOW") MWSEG.
+// An operand is a function of the instance's loop elements (a segment, a
+// site, a component): a member of the stream, an element of one of its
+// arrays, of POLSCALES or of the inlet's attribute arrays, or a sum over
+// SEGMENTS, SITES or both (segments outer, sites inner: one list). Every
+// element is reached through the checked look-up: a missing element inside
+// a sum is left out of it, anywhere else it drops the instance, in both
+// views alike (base/expression.h; the missing-element rule). EPS is no
+// operand of a row: each form puts it at its fixed place.
 //
 // Tests run in row order and nest: each name must be in its set (the
 // stream's own ATTS, SEGATTS, SITEATTS, SITESEGATTS, CATATTS or
@@ -237,7 +239,6 @@ enum class Form : unsigned char {
   kForms
 };
 // clang-format on
-// clang-format on
 
 // Whether a form takes the row's constant: never, always, or when the row
 // gives one.
@@ -356,7 +357,6 @@ inline constexpr int kMostOperands = 7;
 inline constexpr int kMostTests = 3;
 
 struct Row {
-  int n = 0;
   Form form = Form::kZero;
   Operand x[kMostOperands] = {};
   int operands = 0;            // the operands given
@@ -410,10 +410,9 @@ inline constexpr TheConstant kTheConstant{};
 
 // A row of form f with its operands in order.
 template <class X0, class... X>
-constexpr Row Eqn(int n, Form f, X0 x0, X... xs) {
+constexpr Row Eqn(Form f, X0 x0, X... xs) {
   static_assert(sizeof...(X) < kMostOperands, "at most seven operands");
   Row r;
-  r.n = n;
   r.form = f;
   r.operands = 1 + static_cast<int>(sizeof...(X));
   if constexpr (std::is_same_v<X0, TheConstant>)
@@ -437,8 +436,7 @@ constexpr bool WellFormed(const Row& r) {
   if (shape.constant == Takes::kConstant && !constant) return false;
   if (r.constantFirst && !(r.form == Form::kProductOfPairs && constant)) return false;
   if (r.form == Form::kProductOfPairs && constant && !r.constantFirst) return false;
-  if (r.otherwise && r.tested != 1) return false;
-  return r.n >= 179 && r.n <= 404;
+  return !r.otherwise || r.tested == 1;
 }
 template <std::size_t N>
 constexpr bool WellFormed(const Row (&rows)[N]) {
@@ -456,21 +454,30 @@ Expr Build(const Walk& w, const Row& row, const Place& p);
 // Rows).
 void Statement(const Walk& w, const Row& row, int number, int group, const Place& at = {});
 
-// The rows in order, each as "QZ_Eqn<row.n + shift>" in group base + 82,
-// the rows of a run sharing its loop.
-void Rows(const Walk& w, const Row* rows, int count, int shift);
+// The first `count` rows in order, row i as "QZ_Eqn<first + i>" in group
+// base + 82, the rows of a run sharing its loop. A table may stand at
+// several stretches of the walk, whole or its first rows.
+void Rows(const Walk& w, const Row* rows, int count, int first);
 template <std::size_t N>
-void Rows(const Walk& w, const Row (&rows)[N], int shift = 0) {
-  Rows(w, rows, static_cast<int>(N), shift);
+void Rows(const Walk& w, const Row (&rows)[N], int first) {
+  Rows(w, rows, static_cast<int>(N), first);
 }
 
-// The row of statement n of group 82, for a statement elsewhere that
-// repeats its tokens: every n from 183 to 404 but the port rows (199 to
-// 213), the calls 214 and 263 and the statements that repeat a row
-// themselves (190-193, 256-262 and 315-318 those of 183-189, 340 that of
-// 194); null for any other n. Group 83's 426 to 433 repeat those of 218,
-// 219, 221, 222, 236, 237, 240 and 242 through Statement.
-const Row* AttributeRow(int n);
+// Group 82's statements are numbered from the one after the distribution
+// points (176 to 178), 226 of them; group 83's follow.
+inline constexpr int kFirstAttributeStatement = 179;
+inline constexpr int kAttributeStatements = 226;
+inline constexpr int kFirstCompositeStatement = kFirstAttributeStatement + kAttributeStatements;
+
+// The rows of the open inlet that group 83 repeats for a connected inlet
+// under an active sensor, in its order: the composites ZMOMC, SFLOWC and
+// SMOMC from the inlet's attributes (SMOMC twice: from SMOM, else zero),
+// without sites or with them.
+struct RowList {
+  const Row* const* rows;
+  int count;
+};
+RowList OpenInletComposites(bool sites);
 
 // --- the port arrays --------------------------------------------------------------------------
 
@@ -500,17 +507,16 @@ enum class PortForm : unsigned char {
 };
 
 struct PortRow {
-  int n;
   PortArray array;
   PortForm form;
   bool distribution;  // only while the global DISTRIBUTION reads "On"
 };
 
-// The rows in order, in group base + 82.
-void PortRows(const Walk& w, const PortRow* rows, int count);
+// The rows in order, row i as "QZ_Eqn<first + i>" in group base + 82.
+void PortRows(const Walk& w, const PortRow* rows, int count, int first);
 template <std::size_t N>
-void PortRows(const Walk& w, const PortRow (&rows)[N]) {
-  PortRows(w, rows, static_cast<int>(N));
+void PortRows(const Walk& w, const PortRow (&rows)[N], int first) {
+  PortRows(w, rows, static_cast<int>(N), first);
 }
 
 // --- conditions -------------------------------------------------------------------------------

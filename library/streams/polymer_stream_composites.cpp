@@ -13,7 +13,7 @@
 // (polymer_stream_attribute_forms.h), registered under this group's
 // numbers.
 
-#include <cstddef>
+#include <iterator>
 
 #include "frame/equation_walk.h"
 #include "streams/material_stream_links.h"
@@ -28,9 +28,10 @@ using qz::streams::Meet;
 namespace polymer = qz::streams::polymer;
 
 constexpr int kGroup = 83;
+constexpr int kElementLinks = 3;
 
 // The links of element E of a sub-model array (or of the sensor) to the
-// stream, statements first, first + 1 and first + 2: its ZMOMC, its SFLOWC
+// stream, kElementLinks statements from `first`: its ZMOMC, its SFLOWC
 // over its own segments that the stream has too, its SMOMC; the element's
 // member first.
 template <class E>
@@ -54,32 +55,29 @@ void LinkElementOne(Stream& s, qz::EquationWalk& eq, int first) {
 struct PhaseLink {
   const char* phases;
   void (*link)(Stream&, qz::EquationWalk&, int first);
-  int first;
 };
 constexpr PhaseLink kPhaseLinks[] = {
-    {"Vapor-Only", &LinkElementOne<&Stream::PVAP>, 405},
-    {"Liquid-Only", &LinkElementOne<&Stream::PLIQ>, 408},
-    {"Liquid-FreeWater", &LinkElementOne<&Stream::PLIQW>, 411},
-    {"Vapor-Liquid", &LinkElementOne<&Stream::PFLASH2>, 414},
-    {"Vapor-Liquid-FreeWater", &LinkElementOne<&Stream::PFLASH2W>, 417},
-    {"Vapor-Liquid-Liquid", &LinkElementOne<&Stream::PFLASH3>, 420},
+    {"Vapor-Only", &LinkElementOne<&Stream::PVAP>},
+    {"Liquid-Only", &LinkElementOne<&Stream::PLIQ>},
+    {"Liquid-FreeWater", &LinkElementOne<&Stream::PLIQW>},
+    {"Vapor-Liquid", &LinkElementOne<&Stream::PFLASH2>},
+    {"Vapor-Liquid-FreeWater", &LinkElementOne<&Stream::PFLASH2W>},
+    {"Vapor-Liquid-Liquid", &LinkElementOne<&Stream::PFLASH3>},
 };
 
-// The composites of a connected inlet under an active sensor: the
-// statements of group 82's open inlet (218, 219, 221, 222 without sites,
-// 236, 237, 240, 242 with them), here as 426 to 429 or 430 to 433 of this
-// group, under the same tests and loops.
-struct Composite {
-  int row;
-  int number;
-};
-constexpr Composite kFromBulk[] = {{218, 426}, {219, 427}, {221, 428}, {222, 429}};
-constexpr Composite kFromSites[] = {{236, 430}, {237, 431}, {240, 432}, {242, 433}};
+// The group's statements in order: each phase sub-model's links, the
+// sensor's, then the composites of a connected inlet under an active
+// sensor, without sites and with them: group 82's rows of the open inlet
+// under the same tests and loops (polymer::OpenInletComposites).
+constexpr int kSensorLinks =
+    polymer::kFirstCompositeStatement + kElementLinks * static_cast<int>(std::size(kPhaseLinks));
+constexpr int kBulkComposites = kSensorLinks + kElementLinks;
 
-template <std::size_t N>
-void Composites(const polymer::Walk& w, const Composite (&statements)[N]) {
-  for (const Composite& c : statements)
-    polymer::Statement(w, *polymer::AttributeRow(c.row), c.number, kGroup);
+void Composites(const polymer::Walk& w, bool sites) {
+  const polymer::RowList bulk = polymer::OpenInletComposites(false);
+  const polymer::RowList rows = sites ? polymer::OpenInletComposites(true) : bulk;
+  const int first = sites ? kBulkComposites + bulk.count : kBulkComposites;
+  for (int i = 0; i < rows.count; ++i) polymer::Statement(w, *rows.rows[i], first + i, kGroup);
 }
 
 }  // namespace
@@ -88,19 +86,18 @@ void QZ_POLYMERSTREAM::CompositeLinkEquations(qz::EquationWalk& eq) {
   const polymer::Walk w{eq, *this};
   if (!polymer::Reads(w, POLYMER_IN_STREAM, "Yes")) return;
   const bool connected = polymer::Connected(w);
-  // 405-422: the phase sub-model of an open inlet.
+  // The phase sub-model of an open inlet.
+  int first = polymer::kFirstCompositeStatement;
   for (const PhaseLink& phase : kPhaseLinks) {
     if (polymer::Reads(w, VALIDPHASES, phase.phases) && !connected) {
-      phase.link(*this, eq, phase.first);
+      phase.link(*this, eq, first);
       break;
     }
+    first += kElementLinks;
   }
-  // 423-433: the sensor, and for a connected inlet the composites from it.
+  // The sensor, and for a connected inlet the composites from it.
   if (!polymer::Reads(w, SENSORACTIVE, "Yes")) return;
-  LinkElement(*this, eq, SSENSOR.FindElement(1), 423);
+  LinkElement(*this, eq, SSENSOR.FindElement(1), kSensorLinks);
   if (!connected) return;
-  if (polymer::SitesEmpty(w))
-    Composites(w, kFromBulk);
-  else
-    Composites(w, kFromSites);
+  Composites(w, !polymer::SitesEmpty(w));
 }
