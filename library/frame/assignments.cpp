@@ -44,14 +44,15 @@ void AssignmentRun::Assign(int k, QZ_VarParamProp& target, QZ_SpecType spec) {
 }
 
 void AssignmentRun::AssignFinite(int k, QZ_VarParamProp* target, double value) {
-  if (target == nullptr) return;
-  if (std::isfinite(value)) {
-    Assign(k, *target, value);
-    return;
-  }
+  if (target != nullptr && Finite(k, value)) Assign(k, *target, value);
+}
+
+bool AssignmentRun::Finite(int k, double value) {
+  if (std::isfinite(value)) return true;
   char text[128];
   std::snprintf(text, sizeof text, "assignment %d skipped: its value is not finite", k);
   QZ_ReportMessage(&m_self, text);
+  return false;
 }
 
 void AssignmentRun::IndexSet(int k, QZ_Set& set, const QZ_SetValue& members) {

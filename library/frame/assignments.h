@@ -72,6 +72,13 @@ class AssignmentRun {
   // value, and the run logs on its model "assignment k skipped: its value is
   // not finite". A null target is skipped without a message.
   void AssignFinite(int k, QZ_VarParamProp* target, double value);
+  // The same rule for a target of another kind whose value is made from a
+  // computed real: `convert` makes it from a finite value (an integer
+  // truncated from it, say) and is not called otherwise.
+  template <class Convert>
+  void AssignFinite(int k, QZ_VarParamProp* target, double value, Convert convert) {
+    if (target != nullptr && Finite(k, value)) Assign(k, *target, convert(value));
+  }
 
   // An internal index set's members for the current pass
   // (InitialiseInternalIndexSet on the holder, value QZ_Value(set, b, a, k)).
@@ -99,6 +106,9 @@ class AssignmentRun {
   void Refuse(int result) { m_refusal = result; }
 
  private:
+  // Whether the value is finite; logs that assignment k is skipped when not.
+  bool Finite(int k, double value);
+
   QZ_Container& m_self;
   int m_a;
   int m_b;

@@ -274,8 +274,8 @@ double PointPower(Stream& s, int i) {
 
 // The distinct values of the points, in the order of the points: {v} of the
 // first point assigned, then the union with each later one. A point whose
-// power is not finite, or whose element the host has not made, is left
-// out. The one result of every call for every polymer stream (built on
+// power is not finite (which 252 did not assign, and logged), or whose
+// element the host has not made, is left out. The one result of every call for every polymer stream (built on
 // first use, thread-safe), which the caller copies at once.
 QZ_SetValue& QZ_POLYMERSTREAM::UnionFn123816184() {
   static QZ_SetValue result(YWValue::kSet);
@@ -299,16 +299,13 @@ QZ_SetValue& QZ_POLYMERSTREAM::UnionFn123816184() {
 
 // 251 to 253: RSET emptied, each point truncated (never rounded) from its
 // power, RSET the set of their values. A point whose power is not finite is
-// not assigned; one whose element is missing is skipped, and the host's
-// next pass completes it.
+// not assigned and the run logs it (the kit's AssignFinite); one whose
+// element is missing is skipped, and the host's next pass completes it.
 void QZ_POLYMERSTREAM::PointAssignments(qz::AssignmentRun& run) {
   run.Assign(251, RSET, QZ_SetValue());
   const int count = PointCount(*this);
-  for (int i = 1; i <= count; ++i) {
-    const double power = PointPower(*this, i);
-    if (!std::isfinite(power)) continue;
-    run.Assign(252, RARRAY.FindElement(i), TruncateToInteger(power));
-  }
+  for (int i = 1; i <= count; ++i)
+    run.AssignFinite(252, RARRAY.FindElement(i), PointPower(*this, i), &TruncateToInteger);
   run.Assign(253, RSET, UnionFn123816184());
 }
 

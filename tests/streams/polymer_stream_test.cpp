@@ -295,6 +295,7 @@ struct PointCase {
   Lines some;        // among them
   int members;       // RSET's members
   std::string rset;  // the start of the value 253 assigns
+  int skipped = 0;   // points not finite: "assignment 252 skipped" messages
 };
 
 class Points : public PolymerStreamTest, public ::testing::WithParamInterface<PointCase> {};
@@ -302,12 +303,20 @@ class Points : public PolymerStreamTest, public ::testing::WithParamInterface<Po
 // 251 empties RSET, 252 assigns each point truncated from its power of ten,
 // 253 the set of their values in the points' order; DISTRIBUTION and
 // POLYMER_IN_STREAM compared without regard to case. A power that is not
-// finite (a negative UPPER) gives no point and no member; UPPER 0 keeps
-// the documented result, every point 0.
+// finite (a negative UPPER) gives no point and no member, and the log says
+// so for each point; UPPER 0 keeps the documented result, every point 0.
 TEST_P(Points, AssignedAndGathered) {
   const PointCase& c = GetParam();
   Prepare(c.settings);
+  const std::size_t from = qztest::Mark();
   const Lines assigned = Run();
+  const Lines messages = qztest::Calls(from, {"Message"}, m_stream);
+  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                          [](const std::string& m) {
+                            return m.find("assignment 252 skipped: its value is not finite") !=
+                                   std::string::npos;
+                          }),
+            c.skipped);
   EXPECT_EQ(Numbered(assigned, 251, 251), Lines{"251 RSET := set {}"});
   const Lines points = Numbered(assigned, 252, 252);
   EXPECT_EQ(static_cast<int>(points.size()), c.points);
@@ -339,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(PolymerStream, Points, ::testing::Values(
             {"252 RARRAY(1) := integer 1", "252 RARRAY(100) := integer 1"}, 1, "set {1}"},
   PointCase{"upper_0", {kOn, kPolymer, "global UPPER 0"}, 100, 100,
             {"252 RARRAY(1) := integer 0", "252 RARRAY(100) := integer 0"}, 1, "set {0}"},
-  PointCase{"upper_negative", {kOn, kPolymer, "global UPPER -5"}, 100, 0, {}, 0, "set {}"},
+  PointCase{"upper_negative", {kOn, kPolymer, "global UPPER -5"}, 100, 0, {}, 0, "set {}", 100},
   PointCase{"one_point", {"global DISTRIBUTION on", "POLYMER_IN_STREAM yes", "global NPTSMWD 1"},
             1, 1, {"252 RARRAY(1) := integer 100000"}, 1, "set {100000}"},
   PointCase{"no_points", {kOn, kPolymer, "global NPTSMWD 0"}, 0, 0, {}, 0, "set {}"},
