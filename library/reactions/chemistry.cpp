@@ -5,15 +5,14 @@
 // outside the structure's component list has no STOIC or R1ARRAY element,
 // and whatever would read or write it is skipped. A tolerance derived from
 // XTOL that is not finite (XTOL 0 or below, or too large to square) is not
-// assigned: the member keeps its earlier value and the run's log says why.
+// assigned: the member keeps its earlier value and the run's log says which
+// assignment was skipped (the kit's AssignFinite).
 #include <cmath>
-#include <cstdio>
 
 #include "base/helpers.h"
 #include "frame/assignments.h"
 #include "frame/container_ops.h"
 #include "reactions/reaction_types.h"
-#include "zebexp/messages.h"
 
 namespace {
 
@@ -39,22 +38,6 @@ const QZ_StrSetValue& EmptyText() {
 const QZ_IntSetValue& NoReaction() {
   static const QZ_IntSetValue set(0, 0);
   return set;
-}
-
-// Assigns a tolerance derived from XTOL when it is finite; otherwise says so
-// in the log and leaves the member as it is.
-void AssignFinite(qz::AssignmentRun& run, const QZ_Type& self, int k, QZ_REALPARAMETER& target,
-                  const char* name, double value, double xtol) {
-  if (std::isfinite(value)) {
-    run.Assign(k, target, value);
-    return;
-  }
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "%s not assigned: XTOL %g gives a value that is not finite; the earlier value "
-                "stands",
-                name, xtol);
-  QZ_ReportMessage(&self, text);
 }
 
 // The absolute value of the coefficient for the reactant and product sets:
@@ -195,10 +178,10 @@ void QZ_CHEMISTRY::Assignments(qz::AssignmentRun& run) {
   run.Assign(9, ESCALE, 1.0);
   run.Assign(10, XTOL, 1e-30);
   const double xtol = XTOL.v();
-  AssignFinite(run, *this, 11, XTOL2, "XTOL2", SquareOf(xtol), xtol);
+  run.AssignFinite(11, &XTOL2, SquareOf(xtol));
   run.Assign(12, STOL, 0.001);
-  AssignFinite(run, *this, 13, ALOG, "ALOG", xtol > 0.0 ? std::log(xtol) : NAN, xtol);
-  AssignFinite(run, *this, 14, DLOG, "DLOG", 1.0 / xtol, xtol);
+  run.AssignFinite(13, &ALOG, xtol > 0.0 ? std::log(xtol) : NAN);
+  run.AssignFinite(14, &DLOG, 1.0 / xtol);
 
   for (QZ_IntegerSetIter i(reactions); i.More(); i.Next()) {
     const int n = i.v();

@@ -129,7 +129,7 @@ TEST_F(ChemistryTest, NoReactionsGiveEmptySetsAfterAnotherChemistry) {
 }
 
 // XTOL2, ALOG and DLOG follow XTOL; XTOL 0 leaves ALOG and DLOG as they
-// were (ln 0 and 1/0 are not finite) and says so in the log.
+// were (ln 0 and 1/0 are not finite) and the log names their assignments.
 TEST_F(ChemistryTest, TolerancesFollowXtolAndNeverTakeANonFiniteValue) {
   QZ_CHEMISTRY c(true, nullptr);
   c.SetDims();
@@ -153,8 +153,10 @@ TEST_F(ChemistryTest, TolerancesFollowXtolAndNeverTakeANonFiniteValue) {
   int messages = 0;
   const auto& calls = zebexp::CallLog::Get().Calls();
   for (std::size_t i = mark; i < calls.size(); ++i)
-    if (calls[i].op == "Message" && calls[i].text.find("XTOL") != std::string::npos) ++messages;
+    if (calls[i].op == "Message" && calls[i].text.find("skipped") != std::string::npos) ++messages;
   EXPECT_EQ(messages, 2);
+  EXPECT_TRUE(qztest::Logged(mark, c, "assignment 13 skipped: its value is not finite"));
+  EXPECT_TRUE(qztest::Logged(mark, c, "assignment 14 skipped: its value is not finite"));
 }
 
 // The members and the assignments of one run, against the texts written
