@@ -16,8 +16,8 @@
 #include "common/host_view.h"
 #include "common/token_listing.h"
 #include "common/type_table.h"
-#include "zebexp/consistency.h"
 #include "quorlith/generic.h"
+#include "zebexp/consistency.h"
 #include "zebexp/problem.h"
 #include "zebexp/simulation.h"
 
