@@ -6,6 +6,7 @@
 #include "base/helpers.h"
 #include "frame/walk_kit.h"
 #include "procedures/declarations.h"
+#include "reactions/rate_kit.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/messages.h"
 
@@ -233,11 +234,7 @@ void QZ_MF2CONC::Equations(qz::EquationWalk& eq) {
 
 int QZ_CALCCONC::Refusal() {
   if (qz::IsBound(IRXNCFG)) return 0;
-  char text[200];
-  std::snprintf(text, sizeof text, "no reaction configuration bound for IRXNCFG \"%s\"",
-                IRXNCFG.v());
-  QZ_ReportMessage(this, text);
-  return qz::kUnboundReference;
+  return qz::rates::RefuseUnboundConfiguration(this, IRXNCFG.v());
 }
 
 // Per concentration type i of the configuration, the phase p of its row:

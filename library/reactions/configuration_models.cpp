@@ -13,6 +13,7 @@
 #include "frame/assignments.h"
 #include "frame/equation_walk.h"
 #include "frame/walk_kit.h"
+#include "reactions/rate_kit.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/messages.h"
 
@@ -86,11 +87,7 @@ QZ_IntSetValue HeatOfReactionElements(const char* calculate) {
 // A configuration named and not bound refuses; no name yet is no refusal.
 int QZ_VEXRXNBASECFGMODEL::Refusal() {
   if (IRXNCFG.v()[0] == '\0' || qz::IsBound(IRXNCFG)) return 0;
-  char text[320];
-  std::snprintf(text, sizeof text, "no reaction configuration bound for IRXNCFG \"%s\"",
-                IRXNCFG.v());
-  QZ_ReportMessage(this, text);
-  return qz::kUnboundReference;
+  return qz::rates::RefuseUnboundConfiguration(this, IRXNCFG.v());
 }
 
 void QZ_VEXRXNBASECFGMODEL::Dimensions() {

@@ -13,6 +13,7 @@
 #include "frame/container_ops.h"
 #include "frame/walk_kit.h"
 #include "procedures/declarations.h"
+#include "reactions/rate_kit.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/messages.h"
 
@@ -69,14 +70,11 @@ const char* ValueOf(const QZ_STRINGPARAMETER& option) { return option.v(); }
 int QZ_CALCKEQ::Refusal() {
   const char* reaction = (*m_externals.IRXN).v();
   if (reaction[0] == '\0' || ReactionParameters(IRXNCFG, reaction) != nullptr) return 0;
+  if (!qz::IsBound(IRXNCFG)) return qz::rates::RefuseUnboundConfiguration(this, IRXNCFG.v());
   char text[320];
-  if (!qz::IsBound(IRXNCFG))
-    std::snprintf(text, sizeof text, "no reaction configuration bound for IRXNCFG \"%s\"",
-                  IRXNCFG.v());
-  else
-    std::snprintf(text, sizeof text,
-                  "reaction configuration \"%s\" has no parameters RXNPARAM(\"%s\")", IRXNCFG.v(),
-                  reaction);
+  std::snprintf(text, sizeof text,
+                "reaction configuration \"%s\" has no parameters RXNPARAM(\"%s\")", IRXNCFG.v(),
+                reaction);
   QZ_ReportMessage(this, text);
   return qz::kUnboundReference;
 }

@@ -17,6 +17,7 @@
 #include "frame/equation_walk.h"
 #include "frame/walk_kit.h"
 #include "procedures/declarations.h"
+#include "reactions/rate_kit.h"
 #include "reactions/reaction_types.h"
 #include "zebexp/messages.h"
 
@@ -81,11 +82,7 @@ void ReportMissingCoefficients(QZ_CALCDHRXN& model, QZ_VEXRXNCFG& configuration,
 
 int QZ_CALCDHRXN::Refusal() {
   if (IRXNCFG.v()[0] == '\0' || qz::IsBound(IRXNCFG)) return 0;
-  char text[320];
-  std::snprintf(text, sizeof text, "no reaction configuration bound for IRXNCFG \"%s\"",
-                IRXNCFG.v());
-  QZ_ReportMessage(this, text);
-  return qz::kUnboundReference;
+  return qz::rates::RefuseUnboundConfiguration(this, IRXNCFG.v());
 }
 
 void QZ_CALCDHRXN::Dimensions() {

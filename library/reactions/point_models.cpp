@@ -154,13 +154,7 @@ void QZ_VEXRXNMODEL::Assignments(qz::AssignmentRun& run) {
 }
 
 int QZ_VEXRXNMODEL::Refusal() {
-  if (!qz::IsBound(IRXNCFG)) {
-    char text[200];
-    std::snprintf(text, sizeof text, "no reaction configuration bound for IRXNCFG \"%s\"",
-                  IRXNCFG.v());
-    QZ_ReportMessage(this, text);
-    return qz::kUnboundReference;
-  }
+  if (!qz::IsBound(IRXNCFG)) return qz::rates::RefuseUnboundConfiguration(this, IRXNCFG.v());
   const int icfg = ICFG.v();
   if (qz::rates::ConfigurationModel(m_externals.IRXNCFGMODEL, icfg) == nullptr) {
     char text[200];

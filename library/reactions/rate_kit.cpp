@@ -106,6 +106,13 @@ void PowerCall(EquationWalk& eq, QZ_ModelTypeEx& model, const char* name, int gr
   eq.Call<QZProc_PPOW>(model, name, group, key, 0, Args(*x, *e, eps, *term), 0);
 }
 
+int RefuseUnboundConfiguration(const QZ_Type* model, const char* name) {
+  char text[320];
+  std::snprintf(text, sizeof text, "no reaction configuration bound for IRXNCFG \"%s\"", name);
+  QZ_ReportMessage(model, text);
+  return qz::kUnboundReference;
+}
+
 namespace {
 Expr Net(const RateTerms& x) { return x.k * x.drvForceTerm - x.kRev * x.drvForceTermRev; }
 }  // namespace

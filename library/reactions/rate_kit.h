@@ -63,6 +63,10 @@ using qz::Is;
 QZ_VEXRXNPARAMUNION* ReactionParameters(QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>& cfg,
                                         const char* reaction);
 
+// Reports on `model`'s behalf that no reaction configuration is bound for
+// the name its IRXNCFG gives; kUnboundReference, the model's refusal.
+int RefuseUnboundConfiguration(const QZ_Type* model, const char* name);
+
 // A rate model's reaction parameters: ReactionParameters of its IRXNCFG,
 // for `reaction` or by default its own reaction IRXN.
 template <class M>

@@ -1,5 +1,5 @@
-// Checks of the hand-typed numbers of a type: its statement numbers and
-// groups, and its assignment numbers.
+// Checks of the numbers a type registers: its statement numbers and
+// groups, and its assignment numbers, against the order of its walk.
 //
 // Equations: along the equations the type's own level registered (the
 // groups above its group base; a base type's are its own row's), the

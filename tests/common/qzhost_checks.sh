@@ -1,7 +1,31 @@
-# What the suites' scripts check of qzhost's output, for `source`: the
-# caller sets qzhost (the program), files (the folder of its problem
-# files), dir (a scratch folder) and fail (0), which a failed check sets
-# to 1.
+# What the suites' scripts check of qzhost's output, for `source` from a
+# script called as SCRIPT QZHOST [FILES]. What the caller has not set
+# before, this sets: qzhost (the program, QZHOST), files (the folder of its
+# problem files: FILES, else the script's own folder), dir (a scratch
+# folder, removed on exit) and fail (0), which a failed check sets to 1.
+set -uo pipefail
+qzhost=${qzhost:-$1}
+files=${files:-${2:-$(dirname "$0")}}
+fail=${fail:-0}
+if [ -z "${dir:-}" ]; then
+  dir=$(mktemp -d)
+  trap 'rm -rf "$dir"' EXIT
+fi
+
+# qz_expect STATUS "ARGS" PATTERN...: `qzhost ARGS` exits with STATUS and
+# every pattern matches a line of what it prints.
+qz_expect() {
+  local status=$1 args=$2; shift 2
+  local out got
+  out=$(eval "\"$qzhost\" $args" 2>&1); got=$?
+  if [ $got -ne "$status" ]; then
+    echo "FAIL: $args: exit $got, expected $status"; echo "$out"; fail=1; return
+  fi
+  local pattern
+  for pattern in "$@"; do
+    grep -qE -- "$pattern" <<<"$out" || { echo "FAIL: $args: no line matches '$pattern'"; echo "$out"; fail=1; }
+  done
+}
 
 # qz_solve PREFIX TOLERANCE FILE NAME=VALUE...: `qzhost solve --file` exits
 # 0 and converges, and each value PREFIX.NAME lies within TOLERANCE of the
@@ -10,9 +34,11 @@
 # puts in the array solve_options (--set PATH=VALUE ...) go to every solve.
 qz_solve() {
   local prefix=$1 tolerance=$2 file=$3; shift 3
-  local out
-  if ! out=$("$qzhost" solve --file "$files/$file" --values all ${solve_options[@]+"${solve_options[@]}"} 2>&1); then
-    echo "FAIL: solve $file: exit $?"; echo "$out"; fail=1; return
+  local out status
+  out=$("$qzhost" solve --file "$files/$file" --values all ${solve_options[@]+"${solve_options[@]}"} 2>&1)
+  status=$?
+  if [ $status -ne 0 ]; then
+    echo "FAIL: solve $file: exit $status"; echo "$out"; fail=1; return
   fi
   grep -q '^converged in ' <<<"$out" || { echo "FAIL: $file: not converged"; echo "$out"; fail=1; }
   local pair name want got
@@ -31,9 +57,11 @@ qz_solve() {
 show() {
   local type=$1 text=$2; shift 2
   printf '%s\n' "$text" >"$dir/$type.txt"
-  local out
-  if ! out=$("$qzhost" "$type" --file "$dir/$type.txt" 2>&1); then
-    echo "FAIL: $type --file: exit $?"; echo "$out"; fail=1; return
+  local out status
+  out=$("$qzhost" "$type" --file "$dir/$type.txt" 2>&1)
+  status=$?
+  if [ $status -ne 0 ]; then
+    echo "FAIL: $type --file: exit $status"; echo "$out"; fail=1; return
   fi
   local pattern
   for pattern in "$@"; do

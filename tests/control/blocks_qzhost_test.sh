@@ -2,10 +2,6 @@
 # The logic, signal and controller blocks solved by `qzhost solve --file`
 # at the inputs their files give, to the outputs worked out by hand in each
 # file's head.
-set -uo pipefail
-qzhost=$1
-files=$2
-fail=0
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 solve() { local prefix=$1; shift; qz_solve "$prefix" 1e-9 "$@"; }
 

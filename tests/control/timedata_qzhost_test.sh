@@ -3,12 +3,6 @@
 # `qzhost solve --file` at their `time` to the values worked out by hand
 # (the file's header gives them), and the time-data, assay and blend types
 # shown by `qzhost TYPE --file`.
-set -uo pipefail
-qzhost=$1
-files=$2
-fail=0
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
 
 # The checks (tests/common/qzhost_checks.sh); solve FILE NAME=VALUE...:
 # each value of T within 1e-9 relative.

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -11,6 +10,7 @@
 
 #include "catalog/container_types.h"
 #include "common/numbering.h"
+#include "common/type_table.h"
 #include "frame/container_ops.h"
 #include "kit_fixture.h"
 #include "zebexp/assignment_log.h"
@@ -20,15 +20,6 @@
 namespace kit_test {
 
 using namespace qz::expr;
-
-struct TypeRow {
-  const char* name;
-  std::function<QZ_ModelType*()> make;
-  // The level's own fields, read through the type itself.
-  std::function<int(QZ_ModelType&)> groupBase;
-  // Binds it alone (kit_fixture.h).
-  std::function<void(zebexp::Simulation&, QZ_ModelType&, Provided&)> bind;
-};
 
 // The group base of a type's first level: a type derived from another
 // type of the table takes its own after its base's groups.
@@ -44,47 +35,44 @@ int FirstGroupBase(T& m) {
     return m.m_groupBase;
 }
 
-#define QZ_CONTAINER_TYPE(KIND, NAME, BASE)                                        \
-  {#NAME, [] { return static_cast<QZ_ModelType*>(new QZ_##NAME(true, nullptr)); }, \
-   [](QZ_ModelType& m) { return FirstGroupBase<BASE>(static_cast<QZ_##NAME&>(m)); }, \
-   [](zebexp::Simulation& s, QZ_ModelType& m, Provided& p) {                       \
-     BindAlone(s, static_cast<QZ_##NAME&>(m), p);                                  \
-   }},
-const TypeRow kTypes[] = {
-#include "catalog/container_types.def"
-};
-
 // Every type, built and driven as the host does, gives two views that agree,
 // with its group base read from the host's last group, and statement and
 // assignment numbers in order.
 TEST_F(KitTest, EveryTypeOfTheTableHasConsistentViews) {
-  ASSERT_EQ(std::size(kTypes), 93u);
-  for (const TypeRow& row : kTypes) {
+  ASSERT_EQ(std::size(qztest::kTypeRows), 93u);
+  std::size_t visited = 0;
+  qztest::ForEachType([&](auto type, const qztest::TypeRow& row) {
+    using T = typename decltype(type)::Type;
+    ++visited;
     SCOPED_TRACE(row.name);
-    std::unique_ptr<QZ_ModelType> object(row.make());
+    std::unique_ptr<T> object(new T(true, nullptr));
     zebexp::Simulation simulation;
     Provided provided;
-    row.bind(simulation, *object, provided);
+    BindAlone(simulation, *object, provided);
     object->SetDims();
     zebexp::AssignmentLog::Get().Clear();
     if (RefusesAlone(row.name)) {
       EXPECT_EQ(object->ExecuteAssignments(1, 0), qz::kUnboundReference);
       EXPECT_EQ(object->SetUpEquations(), qz::kUnboundReference);
-      continue;
+      return;
     }
     EXPECT_GE(object->ExecuteAssignments(1, 0), 0);
     if (RefusesEquationsAlone(row.name)) {
       EXPECT_EQ(object->SetUpEquations(), qz::kUnboundReference);
-      continue;
+      return;
     }
     const zebexp::ConsistencyReport report = zebexp::CheckConsistency(*object, 40);
     EXPECT_TRUE(report.ok()) << report.Text();
     EXPECT_EQ(report.setUpResult, report.patternResult);
-    EXPECT_EQ(row.groupBase(*object), 40);
-    // The hand-typed numbers keep their order (common/numbering.h).
+    EXPECT_EQ(FirstGroupBase<typename decltype(type)::Base>(*object), 40);
+    // The numbers the type registered keep its walk's order: statement
+    // numbers and their groups, and assignment numbers within each run of
+    // a hook, never decrease (common/numbering.h; a type's listed exception
+    // passes over the rule it names).
     for (const std::string& problem : qztest::NumberingProblems(row.name, *object, 40))
       ADD_FAILURE() << problem;
-  }
+  });
+  EXPECT_EQ(visited, 93u);
 }
 
 // --- views that differ ---------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "catalog/container_types.h"
 #include "common/host_balance.h"
+#include "common/type_table.h"
 #include "frame/container_ops.h"
 #include "kit_fixture.h"
 #include "zebexp/assignment_log.h"
@@ -96,12 +97,6 @@ TEST_F(LinkDefaultsTest, DefaultsThatDoNotNameTheLinksInTheirOrderAreRefused) {
 
 // --- every holder of the table ---------------------------------------------------------
 
-struct HolderRow {
-  const char* name;
-  // Checks the type when it declares links of its own; false for the others.
-  bool (*check)();
-};
-
 // The type built and bound as the host does, its assignments run: never
 // refused; a type that gives defaults gives one value per own link, in the
 // links' order, numbered 1, 2, ... (a Specified value's specification takes
@@ -149,17 +144,12 @@ bool CheckHolder(const char* type) {
   }
 }
 
-#define QZ_CONTAINER_TYPE(KIND, NAME, BASE) {#NAME, [] { return CheckHolder<QZ_##NAME>(#NAME); }},
-const HolderRow kTypes[] = {
-#include "catalog/container_types.def"
-};
-
 TEST_F(LinkDefaultsTest, EveryHolderGivesOneDefaultPerLinkInTheirOrder) {
   int holders = 0;
-  for (const HolderRow& row : kTypes) {
+  qztest::ForEachType([&](auto type, const qztest::TypeRow& row) {
     SCOPED_TRACE(row.name);
-    holders += row.check() ? 1 : 0;
-  }
+    holders += CheckHolder<typename decltype(type)::Type>(row.name) ? 1 : 0;
+  });
   // Not vacuous: the material port and the port with solids hold links
   // today; every family that writes a LINKS row joins them.
   EXPECT_GE(holders, 2);

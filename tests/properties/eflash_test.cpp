@@ -49,55 +49,25 @@ bool Clean(const Lines& registrations) {
   return !registrations.empty() && registrations.back().rfind("views differ", 0) != 0;
 }
 
-// Where two line lists part, for the failure message.
-std::string FirstDifference(const Lines& got, const Lines& expected) {
-  for (std::size_t i = 0; i < std::max(got.size(), expected.size()); ++i) {
-    const std::string a = i < got.size() ? got[i] : "(none)";
-    const std::string b = i < expected.size() ? expected[i] : "(none)";
-    if (a != b) return "\nline " + std::to_string(i + 1) + ": got " + a + "\n  expected " + b;
-  }
-  return "";
-}
-
 // --- the texts written by hand ------------------------------------------------------------
 
 class EflashTexts : public Eflash, public ::testing::WithParamInterface<ExpectedCase> {};
 
 template <class Flash>
 void Check(const ExpectedCase& c) {
-  std::vector<std::string> names;
-  std::vector<std::pair<std::string, std::string>> options;
+  const flash_test::Given given = flash_test::ReadGiven(c);
+  // CHEMISTRYNAME is the construction's chemistry, not an option.
   std::string chemistry = "NONE";
-  for (const std::string& line : c.given) {
-    std::istringstream words(line);
-    std::string keyword, name, text;
-    words >> keyword;
-    if (keyword == "components") {
-      while (words >> name) names.push_back(name);
-    } else if (keyword == "option") {
-      words >> name;
-      std::getline(words >> std::ws, text);
-      (name == "CHEMISTRYNAME" ? chemistry = text : options.emplace_back(name, text).second);
-    } else {
-      ADD_FAILURE() << c.where << ": " << line;
+  for (const auto& [name, text] : given.options)
+    if (name == "CHEMISTRYNAME") chemistry = text;
+  Driven<Flash> d(given.Components(), chemistry.c_str());
+  for (const auto& [name, text] : given.options) {
+    if (name != "CHEMISTRYNAME") {
+      ASSERT_TRUE(d.Option(name.c_str(), text.c_str())) << c.where << ": no option " << name;
     }
   }
-  std::vector<const char*> components;
-  for (const std::string& name : names) components.push_back(name.c_str());
-  Driven<Flash> d(components, chemistry.c_str());
-  for (const auto& [name, text] : options)
-    ASSERT_TRUE(d.Option(name.c_str(), text.c_str())) << c.where << ": no option " << name;
   EXPECT_GE(d.Assign(), 0);
-  if (!c.members.empty()) {
-    EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
-  }
-  if (!c.assignments.empty()) {
-    const Lines assigned = qztest::Assigned(d.top());
-    EXPECT_EQ(assigned, c.assignments) << c.where << FirstDifference(assigned, c.assignments);
-  }
-  if (!c.equations.empty()) {
-    EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
-  }
+  flash_test::ExpectAsWrittenByHand(d, c);
 }
 
 TEST_P(EflashTexts, AsWrittenByHand) {

@@ -23,38 +23,12 @@ class FlashTexts : public FlashTest, public ::testing::WithParamInterface<Expect
 
 template <class Flash>
 void Check(const ExpectedCase& c) {
-  std::vector<std::string> names;
-  std::vector<std::pair<std::string, std::string>> options;
-  for (const std::string& line : c.given) {
-    std::istringstream words(line);
-    std::string keyword;
-    words >> keyword;
-    if (keyword == "components") {
-      for (std::string name; words >> name;) names.push_back(name);
-    } else if (keyword == "option") {
-      std::string name, text;
-      words >> name;
-      std::getline(words >> std::ws, text);
-      options.emplace_back(name, text);
-    } else {
-      ADD_FAILURE() << c.where << ": " << line;
-    }
-  }
-  std::vector<const char*> components;
-  for (const std::string& name : names) components.push_back(name.c_str());
-  Driven<Flash> d(components);
-  for (const auto& [name, text] : options)
+  const Given given = ReadGiven(c);
+  Driven<Flash> d(given.Components());
+  for (const auto& [name, text] : given.options)
     ASSERT_TRUE(d.Option(name.c_str(), text.c_str())) << c.where << ": no option " << name;
   EXPECT_GE(d.Assign(), 0);
-  if (!c.members.empty()) {
-    EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
-  }
-  if (!c.assignments.empty()) {
-    EXPECT_EQ(qztest::Assigned(d.top()), c.assignments) << c.where;
-  }
-  if (!c.equations.empty()) {
-    EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
-  }
+  ExpectAsWrittenByHand(d, c);
 }
 
 TEST_P(FlashTexts, AsWrittenByHand) {

@@ -1,8 +1,10 @@
 #include "flash_fixture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <sstream>
 #include <type_traits>
 
 #include "procedures/procedure_table.h"
@@ -340,6 +342,41 @@ Lines Registrations(QZ_ModelType& model, const QZ_Container& top) {
   }
   for (const std::string& problem : report.problems) out.push_back("views differ: " + problem);
   return out;
+}
+
+std::vector<const char*> Given::Components() const {
+  std::vector<const char*> out;
+  for (const std::string& name : components) out.push_back(name.c_str());
+  return out;
+}
+
+Given ReadGiven(const qztest::ExpectedCase& c) {
+  Given given;
+  for (const std::string& line : c.given) {
+    std::istringstream words(line);
+    std::string keyword;
+    words >> keyword;
+    if (keyword == "components") {
+      for (std::string name; words >> name;) given.components.push_back(name);
+    } else if (keyword == "option") {
+      std::string name, text;
+      words >> name;
+      std::getline(words >> std::ws, text);
+      given.options.emplace_back(name, text);
+    } else {
+      ADD_FAILURE() << c.where << ": " << line;
+    }
+  }
+  return given;
+}
+
+std::string FirstDifference(const Lines& got, const Lines& expected) {
+  for (std::size_t i = 0; i < std::max(got.size(), expected.size()); ++i) {
+    const std::string a = i < got.size() ? got[i] : "(none)";
+    const std::string b = i < expected.size() ? expected[i] : "(none)";
+    if (a != b) return "\nline " + std::to_string(i + 1) + ": got " + a + "\n  expected " + b;
+  }
+  return "";
 }
 
 }  // namespace flash_test

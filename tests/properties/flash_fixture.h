@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/expected_texts.h"
 #include "common/host_balance.h"
 #include "common/host_view.h"
 #include "frame/container_ops.h"
@@ -86,6 +87,39 @@ class Driven {
 //   flag 0"
 // then one "views differ: ..." line per problem of the check.
 Lines Registrations(QZ_ModelType& model, const QZ_Container& top);
+
+// What the "given" lines of a case written by hand give: the components of
+// its "components NAME..." line and its "option NAME TEXT" lines in order;
+// a line of another keyword fails the test.
+struct Given {
+  std::vector<std::string> components;
+  std::vector<std::pair<std::string, std::string>> options;
+  // The components as the drivers take them (valid while this lives).
+  std::vector<const char*> Components() const;
+};
+Given ReadGiven(const qztest::ExpectedCase& c);
+
+// Where two line lists part, for a failure message; empty when they agree.
+std::string FirstDifference(const Lines& got, const Lines& expected);
+
+// The driven model's members, the assignments of its run and its
+// registrations against the case's; a list the case leaves empty is not
+// compared.
+template <class D>
+void ExpectAsWrittenByHand(D& d, const qztest::ExpectedCase& c) {
+  if (!c.members.empty()) {
+    const Lines members = qztest::Members(d.flash());
+    EXPECT_EQ(members, c.members) << c.where << FirstDifference(members, c.members);
+  }
+  if (!c.assignments.empty()) {
+    const Lines assigned = qztest::Assigned(d.top());
+    EXPECT_EQ(assigned, c.assignments) << c.where << FirstDifference(assigned, c.assignments);
+  }
+  if (!c.equations.empty()) {
+    const Lines registered = Registrations(d.flash(), d.top());
+    EXPECT_EQ(registered, c.equations) << c.where << FirstDifference(registered, c.equations);
+  }
+}
 
 // The tokens of the model's first equation of that name: operators by
 // code, reals as real(x), integers as int(n), operands by their path from

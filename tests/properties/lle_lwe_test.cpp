@@ -28,7 +28,7 @@ namespace {
 
 using qztest::ExpectedCase;
 
-// The names of a "components" or "set" line after its keyword.
+// The names a set option's text lists, one word each.
 std::vector<std::string> Names(std::istringstream& words) {
   std::vector<std::string> names;
   for (std::string name; words >> name;) names.push_back(name);
@@ -43,27 +43,9 @@ void SetNames(QZ_VarParam& set, const std::vector<std::string>& names) {
 
 template <class Model>
 void Check(const ExpectedCase& c) {
-  std::vector<std::string> names;
-  std::vector<std::pair<std::string, std::string>> options;
-  for (const std::string& line : c.given) {
-    std::istringstream words(line);
-    std::string keyword;
-    words >> keyword;
-    if (keyword == "components") {
-      names = Names(words);
-    } else if (keyword == "option") {
-      std::string name, text;
-      words >> name;
-      std::getline(words >> std::ws, text);
-      options.emplace_back(name, text);
-    } else {
-      ADD_FAILURE() << c.where << ": " << line;
-    }
-  }
-  std::vector<const char*> components;
-  for (const std::string& name : names) components.push_back(name.c_str());
-  Driven<Model> d(components);
-  for (const auto& [name, text] : options) {
+  const Given given = ReadGiven(c);
+  Driven<Model> d(given.Components());
+  for (const auto& [name, text] : given.options) {
     // A set option takes the names its text lists.
     if (auto* set = dynamic_cast<QZ_STRINGSET*>(d.flash().FindProperty(name.c_str()))) {
       std::istringstream words(text);
@@ -73,15 +55,7 @@ void Check(const ExpectedCase& c) {
     }
   }
   EXPECT_GE(d.Assign(), 0);
-  if (!c.members.empty()) {
-    EXPECT_EQ(qztest::Members(d.flash()), c.members) << c.where;
-  }
-  if (!c.assignments.empty()) {
-    EXPECT_EQ(qztest::Assigned(d.top()), c.assignments) << c.where;
-  }
-  if (!c.equations.empty()) {
-    EXPECT_EQ(Registrations(d.flash(), d.top()), c.equations) << c.where;
-  }
+  ExpectAsWrittenByHand(d, c);
 }
 
 class LiquidTexts : public FlashTest, public ::testing::WithParamInterface<ExpectedCase> {};

@@ -3,12 +3,6 @@
 # problem file solved by `qzhost solve --file` to the values worked out by
 # hand in its header, and to its rigorous twin's values within 1e-8
 # relative (the local models are exact where their sets were fitted).
-set -uo pipefail
-qzhost=$1
-files=$2
-fail=0
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 solve() { qz_solve F 5e-5 "$@"; }
 

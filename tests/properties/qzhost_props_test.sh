@@ -3,12 +3,6 @@
 # by `qzhost solve --file` to the values worked out by hand (the file's
 # header gives them), and each type shown by `qzhost TYPE --file` for a
 # component list and options given in a problem file.
-set -uo pipefail
-qzhost=$1
-files=$2
-fail=0
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
 
 # The checks (tests/common/qzhost_checks.sh); solve FILE NAME=VALUE...:
 # each value of F within 5e-5 relative (the hand values carry five or six

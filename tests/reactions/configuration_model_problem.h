@@ -24,11 +24,10 @@ inline const std::string kR1 = "CFG.RXNPARAM(\"R1\").";
 // The configuration CFG and the configuration model M naming it, over the
 // components given. A setting {"build", ""} builds the problem so far, so
 // that paths into the arrays it made exist for the settings after it.
-class ModelProblem {
+class ModelProblem : public HeldProblem {
  public:
   explicit ModelProblem(Settings settings,
-                        const std::vector<std::string>& components = {"A", "B", "C"})
-      : m_problem(nullptr, &ListOf) {
+                        const std::vector<std::string>& components = {"A", "B", "C"}) {
     Check(reactions_test::AddConfiguration(m_problem, &m_why));
     Check(m_problem.Add("M", VEXRXNCFGMODELFactory(), &m_why));
     Check(m_problem.SetComponents("CFG", components, &m_why));
@@ -39,25 +38,21 @@ class ModelProblem {
       if (path == "build")
         m_built = m_built && m_problem.Build(&m_why);
       else
-        Check(m_problem.Set(path.c_str(), value.c_str(), &m_why));
+        Check(ApplySetting(m_problem, path, value, &m_why));
     }
   }
   void Check(bool ok) { EXPECT_TRUE(ok) << m_why; }
   bool Build() { return m_built && m_problem.Build(&m_why); }
-  zebexp::Problem& problem() { return m_problem; }
-  const std::string& why() const { return m_why; }
   QZ_VEXRXNCFGMODEL& model() { return dynamic_cast<QZ_VEXRXNCFGMODEL&>(*m_problem.Find("M")); }
   // The heat-of-reaction element, null without one.
   QZ_CALCDHRXN* heat() { return model().CALCDHRXN.FindElement(1); }
+  // The value at `path`, which must exist.
   double Real(const std::string& path) {
-    auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
-    EXPECT_NE(value, nullptr) << path;
-    return value != nullptr ? value->CurrentValue().Real() : 0.0;
+    EXPECT_NE(dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str())), nullptr) << path;
+    return HeldProblem::Real(path);
   }
 
  private:
-  zebexp::Problem m_problem;
-  std::string m_why;
   bool m_built = false;
 };
 
@@ -87,10 +82,7 @@ inline Settings With(Settings base, const Settings& more) {
 // listing writes them, groups relative to the model's own group base.
 inline std::vector<std::string> Listed(QZ_ModelType& model, int groupBase,
                                        qztest::StatementRange range = {}) {
-  std::vector<std::string> out;
-  for (const qztest::ListedEquation& e : qztest::RegisteredEquations(model, groupBase, range))
-    out.push_back(qztest::ListingText(e));
-  return out;
+  return ListingLines(qztest::RegisteredEquations(model, groupBase, range));
 }
 
 inline void ExpectConsistent(QZ_ModelType& model, const char* what) {

@@ -229,6 +229,21 @@ TEST_F(ConfigurationModelTest, AnEmptyReactionSetRegistersNothing) {
   ExpectConsistent(*p.heat(), "heat of reaction");
 }
 
+// A configuration name that no structure answers: the model refuses its
+// set-up, naming what it could not bind; no name at all is no refusal.
+TEST_F(ConfigurationModelTest, AnUnboundConfigurationIsRefusedByName) {
+  ModelProblem p(Settings{{"M.IRXNCFG", "NOCFG"}});
+  const std::size_t mark = qztest::Mark();
+  EXPECT_LT(p.model().SetUpEquations(), 0);
+  EXPECT_EQ(qztest::Calls(mark, {"Message"}, p.model()),
+            Lines{"Message no reaction configuration bound for IRXNCFG \"NOCFG\""});
+
+  ModelProblem unnamed(Settings{{"M.IRXNCFG", ""}});
+  const std::size_t unnamedMark = qztest::Mark();
+  EXPECT_GE(unnamed.model().SetUpEquations(), 0);
+  EXPECT_EQ(qztest::Calls(unnamedMark, {"Message"}, unnamed.model()), Lines{});
+}
+
 // Both walks agree and count as the tables give for one and two reactions
 // (the second reversible, in the liquid), rigorous and simple properties,
 // with and without heats of reaction (R1 of the pair without reactants or

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,13 +70,6 @@ inline qztest::Lines RateModelMembers(const qztest::Lines& own) {
                        "IRXNCFG dir 0 null"};
   all.insert(all.end(), own.begin(), own.end());
   return all;
-}
-
-// The last `n` members `c` registered (all when it registered fewer).
-inline qztest::Lines LastMembers(const QZ_Container& c, std::size_t n) {
-  qztest::Lines members = qztest::Members(c);
-  if (members.size() > n) members.erase(members.begin(), members.end() - static_cast<long>(n));
-  return members;
 }
 
 // What a rate model's holder needs beyond the settings every one takes:
@@ -147,12 +138,11 @@ struct HeldRateSetUp<QZ_CUSTOMRXNRATE> {
 // element that a step makes (an element of a union array, an adsorption
 // term) waits for that step.
 template <class Model>
-class HeldRate {
+class HeldRate : public HeldProblem {
  public:
   using Holder = qzhold::ExternalsHolder<Model>;
 
-  explicit HeldRate(const Settings& settings, std::vector<std::string> components = {})
-      : m_problem(nullptr, &ListOf) {
+  explicit HeldRate(const Settings& settings, std::vector<std::string> components = {}) {
     if (components.empty()) components = HeldRateSetUp<Model>::Components();
     m_ok = AddConfiguration(m_problem, &m_why);
     m_holder = new Holder;
@@ -169,7 +159,7 @@ class HeldRate {
     for (int round = 0; round < 5 && m_ok && !waiting.empty(); ++round) {
       Settings later;
       for (const Setting& s : waiting)
-        if (!Apply(s, &why)) later.push_back(s);
+        if (!ApplySetting(m_problem, s.path, s.value, &why)) later.push_back(s);
       m_ok = m_problem.RunAssignmentStep(&m_why);
       waiting = later;
     }
@@ -180,12 +170,6 @@ class HeldRate {
 
   Model& model() { return m_holder->FLASH; }
   Holder& holder() { return *m_holder; }
-  zebexp::Problem& problem() { return m_problem; }
-  const std::string& why() const { return m_why; }
-  double Real(const std::string& path) const {
-    auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
-    return value != nullptr ? value->CurrentValue().Real() : std::nan("");
-  }
   bool Logical(const std::string& path) {
     auto* value = dynamic_cast<QZ_LOGICALPARAMETER*>(m_problem.Find(path.c_str()));
     EXPECT_NE(value, nullptr) << path;
@@ -197,13 +181,6 @@ class HeldRate {
     auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
     ASSERT_NE(value, nullptr) << path;
     value->SetCurrentValue(YWValue(text));
-  }
-  // The renderer's name of an operand it cannot reach from the model (an
-  // element of the configuration's arrays): its address.
-  std::string Address(const std::string& path) const {
-    char text[40];
-    std::snprintf(text, sizeof text, "<%p>", static_cast<void*>(m_problem.Find(path.c_str())));
-    return text;
   }
   // One more pass of the model's assignments, alone in the assignment log.
   long Reassign() {
@@ -217,13 +194,10 @@ class HeldRate {
   // equations the pattern registered.
   static std::vector<qztest::ListedEquation> EquationsOf(
       QZ_ModelType& m, zebexp::ConsistencyReport* report = nullptr) {
-    const zebexp::ConsistencyReport r = zebexp::CheckConsistency(m, 0);
-    EXPECT_TRUE(r.ok()) << r.Text();
-    if (report != nullptr) *report = r;
-    return qztest::RegisteredEquations(m, 0);
+    return CheckedEquations(m, report);
   }
   std::vector<qztest::ListedEquation> Equations(zebexp::ConsistencyReport* report = nullptr) {
-    return EquationsOf(model(), report);
+    return CheckedEquations(model(), report);
   }
   // The problem built with the variables `fixed` fixed at those values.
   bool Fix(const std::vector<std::pair<std::string, double>>& fixed) {
@@ -242,23 +216,8 @@ class HeldRate {
   }
 
  private:
-  // The setting made; false while its target does not exist.
-  bool Apply(const Setting& s, std::string* why) {
-    if (s.value.empty() || s.value[0] != '!')
-      return m_problem.Set(s.path.c_str(), s.value.c_str(), why);
-    auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(s.path.c_str()));
-    if (value == nullptr) {
-      *why = "no option " + s.path;
-      return false;
-    }
-    value->SetCurrentValue(YWValue(s.value.c_str() + 1));
-    return true;
-  }
-
-  zebexp::Problem m_problem;
   Holder* m_holder = nullptr;
   bool m_ok = false;
-  std::string m_why;
 };
 
 }  // namespace reactions_test

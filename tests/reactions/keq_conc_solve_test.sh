@@ -3,12 +3,6 @@
 # holder, solved by `qzhost solve --file` to the values worked out by hand
 # (each file's header gives them), and the electrolyte case, whose stand-in
 # routine computes nothing, ending as a reported failure naming it.
-set -uo pipefail
-qzhost=$1
-files=$2
-fail=0
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
 
 # The checks (tests/common/qzhost_checks.sh); solve FILE NAME=VALUE...:
 # each value of H within 1e-9 relative.

@@ -31,11 +31,10 @@ using Lines = std::vector<std::string>;
 // The holder H over `components`, its conversion given CBASIS and PHASE,
 // and the configuration model IRXNCFGMODEL(1) with the molar weights MWS
 // `weights` (in component order), which ICFG = 1 selects.
-class ConcProblem {
+class ConcProblem : public reactions_test::HeldProblem {
  public:
   ConcProblem(const std::vector<std::string>& components, const char* basis, const char* phase,
-              const std::vector<double>& weights = {18.0, 44.0, 18.015}, const char* icfg = "1")
-      : m_problem(nullptr, &ListOf) {
+              const std::vector<double>& weights = {18.0, 44.0, 18.015}, const char* icfg = "1") {
     m_holder = new Held;
     EXPECT_TRUE(m_problem.Add("H", m_holder, &m_why)) << m_why;
     EXPECT_TRUE(m_problem.SetComponents("H", components, &m_why)) << m_why;
@@ -52,14 +51,10 @@ class ConcProblem {
     m_built = m_built && m_problem.Build(&m_why);
   }
   bool built() const { return m_built; }
-  zebexp::Problem& problem() { return m_problem; }
   QZ_MF2CONC& conc() { return m_holder->FLASH; }
-  const std::string& why() const { return m_why; }
 
  private:
-  zebexp::Problem m_problem;
   Held* m_holder = nullptr;
-  std::string m_why;
   bool m_built = false;
 };
 

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <new>
 #include <string>
 #include <utility>
@@ -32,7 +31,10 @@
 
 namespace {
 
-using reactions_test::ListOf;
+using reactions_test::CheckedEquations;
+using reactions_test::LastMembers;
+using reactions_test::ListingLines;
+using reactions_test::NamesAndGroups;
 using Held = qzhold::ExternalsHolder<QZ_VEXRXNMODEL>;
 using Lines = std::vector<std::string>;
 using Settings = std::vector<std::pair<std::string, std::string>>;
@@ -82,12 +84,11 @@ std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
 
 // CFG over `components` with the reactions `reactions` and the classes
 // `classes` (ACTIVECLS in order), the holder H over `components`.
-class PointProblem {
+class PointProblem : public reactions_test::HeldProblem {
  public:
   PointProblem(const std::vector<std::string>& components, const std::vector<std::string>& reactions,
                const std::vector<std::string>& classes, const Settings& settings,
-               const std::vector<std::string>& pointComponents = {})
-      : m_problem(nullptr, &ListOf) {
+               const std::vector<std::string>& pointComponents = {}) {
     Check(reactions_test::AddConfiguration(m_problem, &m_why));
     m_holder = new Held;
     Check(m_problem.Add("H", m_holder, &m_why));
@@ -124,39 +125,21 @@ class PointProblem {
   }
   // Set while the allocation sweep expects runs to fail.
   static inline bool quiet = false;
-  zebexp::Problem& problem() { return m_problem; }
   QZ_VEXRXNMODEL& point() { return m_holder->FLASH; }
   Held& holder() { return *m_holder; }
-  const std::string& why() const { return m_why; }
   QZ_VEXRXNDISTUNION* Union(const char* r) { return point().RXNDIST.FindElement(r); }
-  double Real(const std::string& path) const {
-    auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
-    return value != nullptr ? value->CurrentValue().Real() : std::nan("");
-  }
-  std::string Text(const std::string& path) const {
-    auto* value = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str()));
-    return value != nullptr ? value->CurrentValue().String() : "(none)";
-  }
 
  private:
+  // A value starting with '!' is a text outside the option's valid values.
   void Apply(const std::string& path, const std::string& value, bool required) {
     std::string why;
-    if (value.size() > 1 && value[0] == '!') {  // a text outside the option's valid values
-      if (auto* option = dynamic_cast<QZ_VarParam*>(m_problem.Find(path.c_str())))
-        option->SetCurrentValue(YWValue(value.c_str() + 1));
-      else if (required && !quiet)
-        ADD_FAILURE() << path;
-      return;
-    }
-    const bool set = m_problem.Set(path.c_str(), value.c_str(), &why);
+    const bool set = reactions_test::ApplySetting(m_problem, path, value, &why);
     if (required && !quiet) {
       EXPECT_TRUE(set) << path << ": " << why;
     }
   }
 
-  zebexp::Problem m_problem;
   Held* m_holder = nullptr;
-  std::string m_why;
 };
 
 using PointModel = qztest::HostBalancedTest;
@@ -165,14 +148,9 @@ using PointModel = qztest::HostBalancedTest;
 // the point model's six after them, the unions' externals first with each
 // index set before its array.
 TEST_F(PointModel, MembersInRegistrationOrder) {
-  const auto tail = [](const QZ_Container& c, std::size_t n) {
-    Lines m = qztest::Members(c);
-    if (m.size() > n) m.erase(m.begin(), m.end() - static_cast<long>(n));
-    return m;
-  };
   const std::string vex = "\"VEX internal parameter; do not modify.\"";
   QZ_VEXRXNMODEL point(true, nullptr);
-  EXPECT_EQ(tail(point, 26),
+  EXPECT_EQ(LastMembers(point, 26),
             (Lines{"IRXNCFG dir 0 null",
                    "ICFG dir 0 " + vex,
                    "T dir 0 \"Temperature\"",
@@ -215,7 +193,7 @@ TEST_F(PointModel, MembersInRegistrationOrder) {
     expected.push_back("QZ_" + std::string(a) + "_SET1 dir 0 null");
     expected.push_back(std::string(a) + " dir 0 null");
   }
-  EXPECT_EQ(tail(rxn, 35), expected);
+  EXPECT_EQ(LastMembers(rxn, 35), expected);
 
   QZ_VEXCLSDISTUNION cls(true, nullptr);
   expected.clear();
@@ -225,7 +203,7 @@ TEST_F(PointModel, MembersInRegistrationOrder) {
   expected = expected + Lines{"IRXNCFG dir 0 null", "ICLS dir 0 " + vex,
                               "ICLSCONCTYPE dir 0 " + vex, "QZ_GLHHW_SET1 dir 0 null",
                               "GLHHW dir 0 null"};
-  EXPECT_EQ(tail(cls, 15), expected);
+  EXPECT_EQ(LastMembers(cls, 15), expected);
 }
 
 // R1 of class 2 (PowerLaw) over A -> B with C alongside: every default of
@@ -273,16 +251,6 @@ TEST_F(PointModel, AssignmentsHandDownIdentities) {
   EXPECT_EQ(p.problem().UnboundReferences(), 0);
 }
 
-// "NAME GROUP" of each equation the model registered, groups as offsets.
-Lines NamesAndGroups(QZ_ModelType& model) {
-  const zebexp::ConsistencyReport r = zebexp::CheckConsistency(model, 0);
-  EXPECT_TRUE(r.ok()) << r.Text();
-  Lines out;
-  for (const qztest::ListedEquation& e : qztest::RegisteredEquations(model, 0))
-    out.push_back(e.name + " " + std::to_string(e.group));
-  return out;
-}
-
 Lines Repeat(const std::string& line, int n) { return Lines(static_cast<std::size_t>(n), line); }
 
 // |AP| + n|AP| + |AP| + 1 equations: per phase "QZ_Eqn1", per component and
@@ -309,7 +277,7 @@ TEST_F(PointModel, EquationCountsForComponentsAndPhases) {
     PointProblem p(c.components, {"R1"}, {"PowerLaw"},
                    Reaction("R1", 1, 1, {"A"}, {"B"}, "Vapor", !c.phases.empty()) +
                        Settings{{"CFG.ACTIVEPHASE", c.phases}, {"CFG.CALCHEATOFREACTION", c.heats}});
-    EXPECT_EQ(NamesAndGroups(p.point()), c.expected);
+    EXPECT_EQ(NamesAndGroups(CheckedEquations(p.point())), c.expected);
     EXPECT_EQ(p.point().m_ownEquationCount, static_cast<int>(c.expected.size()));
   }
 }
@@ -325,11 +293,7 @@ TEST_F(PointModel, ComponentOutsideTheConfigurationModelsList) {
   // The configuration's coefficients lie outside the point model's tree:
   // the listing names them by address.
   const auto coef = [&](const char* c) {
-    char text[64];
-    std::snprintf(text, sizeof text, "<%p>",
-                  static_cast<const void*>(p.problem().Find(
-                      (std::string("CFG.CSTOICH(\"Vapor\",\"") + c + "\").COEF(\"R1\")").c_str())));
-    return std::string(text);
+    return p.Address(std::string("CFG.CSTOICH(\"Vapor\",\"") + c + "\").COEF(\"R1\")");
   };
   const Lines expected = {
       "QZ_Eqn1 1 [20] [21] MW(Vapor) [44] Z(Vapor,A) Z(Vapor,B) Z(Vapor,C) [0] [44] [21] "
@@ -345,14 +309,11 @@ TEST_F(PointModel, ComponentOutsideTheConfigurationModelsList) {
       "QZ_Eqn3 3 [20] QRXNCORRPHASE(Vapor) [44] [21] [21] "
       "IRXNCFGMODEL(1).DHRXNCORRPHASE(Vapor,R1) RATE(R1) HOLDUP(Vapor) [0]",
       "QZ_Eqn4 3 [20] QRXNCORR [44] QRXNCORRPHASE(Vapor) [0]"};
-  Lines registered;
-  for (const qztest::ListedEquation& e : qztest::RegisteredEquations(p.point(), 0))
-    registered.push_back(qztest::ListingText(e));
-  EXPECT_EQ(registered, expected);
+  EXPECT_EQ(ListingLines(qztest::RegisteredEquations(p.point(), 0)), expected);
 }
 
 // Which of the five arrays holds element 1 after the step, as "P L G E C"
-// counts, and the union's own statements.
+// counts.
 std::string Arrays(QZ_VEXRXNDISTUNION& u) {
   std::string out;
   for (const QZ_Matrix* a : {static_cast<const QZ_Matrix*>(&u.POWERLAW),
@@ -361,15 +322,6 @@ std::string Arrays(QZ_VEXRXNDISTUNION& u) {
                              static_cast<const QZ_Matrix*>(&u.EQUIL),
                              static_cast<const QZ_Matrix*>(&u.CUSTOM)})
     out += (out.empty() ? "" : " ") + std::to_string(a->ElementCount());
-  return out;
-}
-
-Lines UnionStatements(QZ_VEXRXNDISTUNION& u) {
-  const zebexp::ConsistencyReport r = zebexp::CheckConsistency(u, 0);
-  EXPECT_TRUE(r.ok()) << r.Text();
-  Lines out;
-  for (const qztest::ListedEquation& e : qztest::RegisteredEquations(u, 0))
-    out.push_back(qztest::ListingText(e));
   return out;
 }
 
@@ -414,7 +366,7 @@ TEST_F(PointModel, DispatchToOneRateModelOrTheZeroRate) {
     ASSERT_NE(u, nullptr);
     EXPECT_EQ(Arrays(*u), c.arrays);
     EXPECT_EQ(p.Text("H.FLASH.RXNSTATUS(\"R1\")"), c.status);
-    EXPECT_EQ(UnionStatements(*u), c.zeroRate ? Lines{"QZ_Eqn1 1 [1] RATE(R1)"} : Lines{});
+    EXPECT_EQ(ListingLines(CheckedEquations(*u)), c.zeroRate ? Lines{"QZ_Eqn1 1 [1] RATE(R1)"} : Lines{});
   }
 }
 

@@ -5,13 +5,8 @@
 # hand in the files' heads, with the guarded powers as equations and as
 # procedure calls (within 1e-9, relative); qzhost TYPE --file shows each
 # type held in the test holder with the same settings.
-set -uo pipefail
-qzhost=$1
 source "$(dirname "$0")/../common/qzhost_checks.sh"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
 files=$dir
-fail=0
 for powers in Standard Procedure; do
   for f in rate_glhhw rate_glhhw_class; do
     { cat "$2/$f.solve"

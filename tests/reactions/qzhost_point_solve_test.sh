@@ -3,13 +3,7 @@
 # power-law reaction (point_powerlaw.solve), the same with heats of reaction
 # (point_heat.solve) and as a generalised LHHW class (point_glhhw.solve) to
 # the numbers written by hand in the files' heads (within 1e-6, relative).
-set -uo pipefail
-qzhost=$1
-files=$2
 source "$(dirname "$0")/../common/qzhost_checks.sh"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-fail=0
 rates=('FLASH.RATE("R1")=0.3218719539' 'FLASH.COMPRATE("Vapor","BENZENE")=-0.3218719539'
        'FLASH.COMPRATE("Vapor","TOLUENE")=0.3218719539' 'FLASH.QRXNCORR=0'
        'FLASH.K("R1")=0.0988937086' 'FLASH.DRVFORCE(1).CONC("BENZENE")=0.0300681'

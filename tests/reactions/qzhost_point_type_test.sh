@@ -3,12 +3,7 @@
 # the configuration of point_powerlaw.solve (its settings of array elements
 # applied once a step made the elements): the instance tree, each model with
 # its equations, and the point model's own defaults by number.
-set -uo pipefail
-qzhost=$1
 source "$(dirname "$0")/../common/qzhost_checks.sh"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-fail=0
 # The solve file's configuration and settings, for the type job's instance.
 text=$(sed -e '/^#/d' -e '/^instance/d' -e '/^fix/d' -e '/^value/d' -e '/^components H/d' \
            -e 's/^set H\./set VEXRXNMODEL./' "$2/point_powerlaw.solve"

@@ -32,6 +32,28 @@ inline Settings PowerLawExample() {
 // The power-law rate model's case: the example with TREF 25 C.
 inline Settings PowerLawCase() { return With(PowerLawExample(), {{kR1 + "TREF", "25"}}); }
 
+// KMETHOD and RBASIS outside their lists in the kinetic model of `p`:
+// K(R1) is the integer 0 of assignment `zeroK`; the model neither assigns
+// RATE (7 before) nor registers "ReactionRate", and its "RateConstant"
+// stays, in group `group`.
+template <class Model>
+void ExpectOptionsOutsideTheirLists(HeldRate<Model>& p, int zeroK, int group) {
+  p.Direct(kR1 + "KMETHOD", "Other");
+  p.Direct(kR1 + "RBASIS", "Other");
+  (*p.model().m_externals.RATE).FindElement("R1")->SetCurrentValue(YWValue(7.0));
+  EXPECT_EQ(p.model().ExecuteAssignments(1, 0), 0);
+  EXPECT_EQ(p.Real("H.K(\"R1\")"), 0.0);
+  EXPECT_EQ(p.Real("H.RATE(\"R1\")"), 7.0) << "no rate assigned";
+  bool integer = false;
+  for (const std::string& a : qztest::Assigned(p.model()))
+    integer = integer || a.rfind(std::to_string(zeroK) + " ", 0) == 0;
+  EXPECT_TRUE(integer) << "assignment " << zeroK << " made";
+  const auto equations = p.Equations();
+  EXPECT_EQ(Line(equations, "RateConstant"),
+            "RateConstant " + std::to_string(group) + " [1] K(R1)");
+  EXPECT_EQ(Line(equations, "ReactionRate"), "(no ReactionRate)");
+}
+
 // --- LHHW ------------------------------------------------------------------------------
 
 inline const std::string kLH = kR1 + "LHHW(1).";

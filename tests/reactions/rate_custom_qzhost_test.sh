@@ -5,12 +5,6 @@
 # in the heads of rate_custom.solve (the rate of the power-law data times
 # CUSTOMTERM) and rate_custom_properties.solve (saturation pressures,
 # partial pressures, vapour fugacity coefficients and fugacities).
-set -uo pipefail
-qzhost=$1
-files=$2
-fail=0
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
 
 # The checks (tests/common/qzhost_checks.sh).
 source "$(dirname "$0")/../common/qzhost_checks.sh"

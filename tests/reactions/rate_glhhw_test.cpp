@@ -66,7 +66,6 @@ zebexp::SolveReport SolveFromTheFirstTerm(Problem& p) {
 }
 
 using Glhhw = qztest::HostBalancedTest;
-using qztest::ListedEquation;
 
 // An operand the listing cannot name, "<address>", as "<>".
 std::string Unnamed(std::string line) {
@@ -75,15 +74,7 @@ std::string Unnamed(std::string line) {
   return line;
 }
 
-int Operands(const std::vector<ListedEquation>& equations, const std::string& name) {
-  for (const ListedEquation& e : equations) {
-    if (e.name != name) continue;
-    int n = 0;
-    for (const auto& t : e.tokens) n += t.kind == qztest::ListedToken::kOperand ? 1 : 0;
-    return n;
-  }
-  return -1;
-}
+using reactions_test::Operands;
 
 // The assignments of one run of `model`, "k target := value".
 template <class M>

@@ -5,12 +5,6 @@
 # solves the two LHHW cases: the rate over the adsorption expression
 # reaches the numbers written by hand in each file's head, with the guarded
 # powers as equations and as procedure calls (within 1e-9).
-set -uo pipefail
-qzhost=$1
-files=$2
-fail=0
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
 
 # The checks (tests/common/qzhost_checks.sh); solve FILE NAME=VALUE...:
 # each value of H within 1e-9 relative.

@@ -120,19 +120,7 @@ TEST_F(Lhhw, UnnamedOperandTokens) {
 // by assignment 35), RBASIS no rate equation and no rate assignment.
 TEST_F(Lhhw, OptionsOutsideTheirLists) {
   LhhwProblem p(LhhwCase());
-  p.Direct(kR1 + "KMETHOD", "Other");
-  p.Direct(kR1 + "RBASIS", "Other");
-  (*p.model().m_externals.RATE).FindElement("R1")->SetCurrentValue(YWValue(7.0));
-  EXPECT_EQ(p.model().ExecuteAssignments(1, 0), 0);
-  EXPECT_EQ(p.Real("H.K(\"R1\")"), 0.0);
-  EXPECT_EQ(p.Real("H.RATE(\"R1\")"), 7.0) << "no rate assigned";
-  bool integer = false;
-  for (const std::string& a : qztest::Assigned(p.model()))
-    integer = integer || a.rfind("35 ", 0) == 0;
-  EXPECT_TRUE(integer) << "assignment 35 made";
-  const auto equations = p.Equations();
-  EXPECT_EQ(Line(equations, "RateConstant"), "RateConstant 5 [1] K(R1)");
-  EXPECT_EQ(Line(equations, "ReactionRate"), "(no ReactionRate)");
+  reactions_test::ExpectOptionsOutsideTheirLists(p, 35, 5);
 }
 
 // What the model reads beyond its references, missing: the reaction's

@@ -29,21 +29,10 @@ using reactions_test::NamesAndGroups;
 using reactions_test::Setting;
 using reactions_test::With;
 using reactions_test::kR1;
+using reactions_test::Operands;
 using reactions_test::PowerLawCase;
 
-
 using PowerLaw = qztest::HostBalancedTest;
-using qztest::ListedEquation;
-
-int Operands(const std::vector<ListedEquation>& equations, const std::string& name) {
-  for (const ListedEquation& e : equations) {
-    if (e.name != name) continue;
-    int n = 0;
-    for (const auto& t : e.tokens) n += t.kind == qztest::ListedToken::kOperand ? 1 : 0;
-    return n;
-  }
-  return -1;
-}
 
 // The worked example: K = 2 exp(-10000 / (8.31433 x 400)), the forward
 // term 2^2 = 4, RATE = 3600 K 4; with "Reference" at TREF 25 C the
@@ -115,19 +104,7 @@ TEST_F(PowerLaw, ReversibleAutomatic) {
 // by assignment 17), RBASIS no rate equation and no rate assignment.
 TEST_F(PowerLaw, OptionsOutsideTheirLists) {
   RateProblem p(PowerLawCase());
-  p.Direct(kR1 + "KMETHOD", "Other");
-  p.Direct(kR1 + "RBASIS", "Other");
-  (*p.model().m_externals.RATE).FindElement("R1")->SetCurrentValue(YWValue(7.0));
-  EXPECT_EQ(p.model().ExecuteAssignments(1, 0), 0);
-  EXPECT_EQ(p.Real("H.K(\"R1\")"), 0.0);
-  EXPECT_EQ(p.Real("H.RATE(\"R1\")"), 7.0) << "no rate assigned";
-  bool integer = false;
-  for (const std::string& a : qztest::Assigned(p.model()))
-    integer = integer || a.rfind("17 ", 0) == 0;
-  EXPECT_TRUE(integer) << "assignment 17 made";
-  const auto equations = p.Equations();
-  EXPECT_EQ(Line(equations, "RateConstant"), "RateConstant 1 [1] K(R1)");
-  EXPECT_EQ(Line(equations, "ReactionRate"), "(no ReactionRate)");
+  reactions_test::ExpectOptionsOutsideTheirLists(p, 17, 1);
   EXPECT_EQ(p.model().m_ownEquationCount, 1 + 1 + 1 + 1 + 3);
 }
 

@@ -33,11 +33,10 @@ struct Setting {
 
 // CFG: R1 over BENZENE and TOLUENE, one class, one concentration type,
 // active in "Vapor"; R names CFG and has the same two components.
-class ReactorProblem {
+class ReactorProblem : public reactions_test::HeldProblem {
  public:
   ReactorProblem(const char* type, const std::vector<Setting>& settings,
-                 const std::vector<Setting>& later = {})
-      : m_problem(nullptr, &reactions_test::ListOf) {
+                 const std::vector<Setting>& later = {}) {
     const qztest::TypeRow* row = qztest::FindType(type);
     m_ok = row != nullptr && reactions_test::AddConfiguration(m_problem, &m_why) &&
            m_problem.Add("R", row->factory(), &m_why) &&
@@ -60,18 +59,13 @@ class ReactorProblem {
     EXPECT_TRUE(m_ok) << m_why;
   }
 
-  zebexp::Problem& problem() { return m_problem; }
   QZ_ModelType& model() { return *m_model; }
   QZ_Type* Find(const std::string& path) const { return m_problem.Find(path.c_str()); }
   bool ok() const { return m_ok; }
 
   // Both views through the consistency check, then what the pattern
   // registered.
-  std::vector<qztest::ListedEquation> Equations() {
-    const zebexp::ConsistencyReport r = zebexp::CheckConsistency(model(), 0);
-    EXPECT_TRUE(r.ok()) << r.Text();
-    return qztest::RegisteredEquations(model(), 0);
-  }
+  std::vector<qztest::ListedEquation> Equations() { return reactions_test::CheckedEquations(model()); }
 
  private:
   // A value, or a list of components written "components:A,B".
@@ -88,10 +82,8 @@ class ReactorProblem {
     EXPECT_TRUE(m_problem.Set(s.path.c_str(), s.value.c_str(), &why)) << s.path << ": " << why;
   }
 
-  zebexp::Problem m_problem;
   QZ_ModelType* m_model = nullptr;
   bool m_ok = false;
-  std::string m_why;
 };
 
 using Reactor = qztest::HostBalancedTest;
@@ -142,11 +134,7 @@ int OwnCount(QZ_ModelType& m) {
   return -1;
 }
 
-std::string Line(const std::vector<qztest::ListedEquation>& equations, const std::string& name) {
-  for (const qztest::ListedEquation& e : equations)
-    if (e.name == name) return qztest::ListingText(e);
-  return "(no " + name + ")";
-}
+using reactions_test::Line;
 
 // --- members -----------------------------------------------------------------------------------
 

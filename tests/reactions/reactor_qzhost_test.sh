@@ -4,12 +4,6 @@
 # `qzhost solve --file` to the values worked out by hand in each file's
 # head; the replaceable form with its default sub-models ends with the
 # degrees-of-freedom report naming what nothing computes.
-set -uo pipefail
-qzhost=$1
-files=$2
-fail=0
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 
 configuration='structure CFG VEXRXNCFG
