@@ -136,25 +136,21 @@ bool AllBound(QZ_VarParam* const* table, std::int64_t first, std::int64_t count)
   return true;
 }
 
+// The next input, an integer or a real, stored in its one-unit slot.
+template <class T>
+bool PackNumber(const ProcedureView& v, T value) {
+  const int i = NextInput(v);
+  if (i < 0) return false;
+  unsigned char* slot = Slot(v, Offset(v, i), 1);
+  if (slot == nullptr) return Refuse(v, "input slot outside the buffer");
+  if (Store(slot, value)) v.base.m_bCallNeeded = true;
+  return v.base.m_bCallNeeded;
+}
+
 }  // namespace
 
-bool PackVal(const ProcedureView& v, int value) {
-  const int i = NextInput(v);
-  if (i < 0) return false;
-  unsigned char* slot = Slot(v, Offset(v, i), 1);
-  if (slot == nullptr) return Refuse(v, "input slot outside the buffer");
-  if (Store(slot, value)) v.base.m_bCallNeeded = true;
-  return v.base.m_bCallNeeded;
-}
-
-bool PackVal(const ProcedureView& v, double value) {
-  const int i = NextInput(v);
-  if (i < 0) return false;
-  unsigned char* slot = Slot(v, Offset(v, i), 1);
-  if (slot == nullptr) return Refuse(v, "input slot outside the buffer");
-  if (Store(slot, value)) v.base.m_bCallNeeded = true;
-  return v.base.m_bCallNeeded;
-}
+bool PackVal(const ProcedureView& v, int value) { return PackNumber(v, value); }
+bool PackVal(const ProcedureView& v, double value) { return PackNumber(v, value); }
 
 bool PackVal(const ProcedureView& v, const char* text) {
   const int i = NextInput(v);

@@ -267,6 +267,21 @@ void PlugFlowWalk(M& m, qz::EquationWalk& eq, QZ_VEXRXNBASECFGMODEL* cfg, Point 
 // The integers 1 to n as the host builds them.
 QZ_IntSetValue Points(const QZ_INTEGERPARAMETER& npoints) { return QZ_IntSetValue(1, npoints.v()); }
 
+// A plug-flow model's references over its points and components, and its
+// heats of reaction over the configuration's reactions.
+template <class M>
+void DimensionPointReferences(M& m) {
+  QZ_STRINGSET& components = m.ComponentList.Components();
+  (*m.T).SetDim(m.QZ_T_SET1);
+  (*m.P).SetDim(m.QZ_P_SET1);
+  (*m.Z).SetDim(components, m.QZ_Z_SET2);
+  (*m.MWS).SetDim(components);
+  (*m.RHO).SetDim(m.QZ_RHO_SET1);
+  (*m.RATE).SetDim(components, m.QZ_RATE_SET2);
+  if (QZ_VEXRXNBASECFG* structure = StructureOf(m.IRXNCFG)) (*m.DHRXNREF).SetDim(structure->RXNSET);
+  (*m.QRXNCORR).SetDim(m.QZ_QRXNCORR_SET1);
+}
+
 }  // namespace
 
 // --- the single-point model -------------------------------------------------------------------
@@ -360,14 +375,7 @@ void QZ_VEXRXNCONTAINER::IndexSets(qz::AssignmentRun& run) {
 // --- the plug-flow model ------------------------------------------------------------------------
 
 void QZ_VEXPLUGRXNRATE::Dimensions() {
-  (*T).SetDim(QZ_T_SET1);
-  (*P).SetDim(QZ_P_SET1);
-  (*Z).SetDim(ComponentList.Components(), QZ_Z_SET2);
-  (*MWS).SetDim(ComponentList.Components());
-  (*RHO).SetDim(QZ_RHO_SET1);
-  (*RATE).SetDim(ComponentList.Components(), QZ_RATE_SET2);
-  if (QZ_VEXRXNBASECFG* structure = StructureOf(IRXNCFG)) (*DHRXNREF).SetDim(structure->RXNSET);
-  (*QRXNCORR).SetDim(QZ_QRXNCORR_SET1);
+  DimensionPointReferences(*this);
   (*IRXNCFGMODEL).SetDim(QZ_IRXNCFGMODEL_SET1);
   (*IRXNMODEL).SetDim(QZ_IRXNMODEL_SET1);
 }
@@ -409,14 +417,7 @@ void QZ_VEXPLUGRXNRATECUSTOM::Dimensions() {
   if (auto* models = dynamic_cast<QZ_BASE_I*>(Held(IRXNCFGMODEL)))
     models->SetDim(QZ_IRXNCFGMODEL_SET1);
   if (auto* points = dynamic_cast<QZ_BASE_I*>(Held(IRXNMODEL))) points->SetDim(QZ_IRXNMODEL_SET1);
-  (*T).SetDim(QZ_T_SET1);
-  (*P).SetDim(QZ_P_SET1);
-  (*Z).SetDim(ComponentList.Components(), QZ_Z_SET2);
-  (*MWS).SetDim(ComponentList.Components());
-  (*RHO).SetDim(QZ_RHO_SET1);
-  (*RATE).SetDim(ComponentList.Components(), QZ_RATE_SET2);
-  if (QZ_VEXRXNBASECFG* structure = StructureOf(IRXNCFG)) (*DHRXNREF).SetDim(structure->RXNSET);
-  (*QRXNCORR).SetDim(QZ_QRXNCORR_SET1);
+  DimensionPointReferences(*this);
 }
 
 int QZ_VEXPLUGRXNRATECUSTOM::Refusal() {
