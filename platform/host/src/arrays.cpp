@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +19,12 @@
 
 namespace zebexp {
 
-// The index values of one element: integers for integer indices, texts (as
-// the set holds them) for text indices.
+// The index values of one element: integers for integer indices, texts (the
+// set's own: a set value interns its texts, so they outlive every set) for
+// text indices.
 struct MatrixKey {
   int integer[3] = {0, 0, 0};
-  std::string text[3];
+  const char* text[3] = {nullptr, nullptr, nullptr};
 };
 
 struct MatrixEntry {
@@ -31,18 +33,18 @@ struct MatrixEntry {
 };
 
 struct MatrixState {
-  int rank = 0;  // 0: bound to no set
-  char kinds[4] = "";
   QZ_Set* sets[3] = {nullptr, nullptr, nullptr};
   std::vector<MatrixEntry> entries;  // in index order
   int missing = 0;
-  bool exported = true;
   int hostPortType = 0;
-  bool following = false;  // Synchronise is running
-  bool again = false;      // the sets changed while it ran
   // Where the next look-up starts: after the last element found. A walk
   // asks for the elements mostly in index order, and each is found at once.
-  mutable std::atomic<std::size_t> next{0};
+  mutable std::atomic<std::uint32_t> next{0};
+  std::uint8_t rank = 0;  // 0: bound to no set
+  char kinds[4] = "";
+  bool exported = true;
+  bool following = false;  // Synchronise is running
+  bool again = false;      // the sets changed while it ran
 };
 
 }  // namespace zebexp
@@ -58,7 +60,7 @@ namespace {
 bool SameKey(const MatrixState& s, const MatrixKey& a, const MatrixKey& b) {
   for (int d = 0; d < s.rank; ++d) {
     if (s.kinds[d] == 'I' ? a.integer[d] != b.integer[d]
-                          : YWValue::CompareCI(a.text[d].c_str(), b.text[d].c_str()) != 0)
+                          : a.text[d] != b.text[d] && YWValue::CompareCI(a.text[d], b.text[d]) != 0)
       return false;
   }
   return true;
@@ -68,7 +70,8 @@ std::string KeyText(const MatrixState& s, const MatrixKey& key) {
   std::string text = "(";
   for (int d = 0; d < s.rank; ++d) {
     if (d > 0) text += ",";
-    text += s.kinds[d] == 'I' ? std::to_string(key.integer[d]) : "\"" + key.text[d] + "\"";
+    text += s.kinds[d] == 'I' ? std::to_string(key.integer[d])
+                              : "\"" + std::string(key.text[d]) + "\"";
   }
   return text + ")";
 }
@@ -96,6 +99,15 @@ std::vector<MatrixKey> Combinations(const MatrixState& s) {
     keys.swap(next);
   }
   return keys;
+}
+
+// Whether `a` is the `n` bytes of `b`, without regard to case.
+bool SameText(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i] && zebexp::detail::LowerByte(static_cast<unsigned char>(a[i])) !=
+                            zebexp::detail::LowerByte(static_cast<unsigned char>(b[i])))
+      return false;  // also where `a` ends first
+  return a[n] == '\0';
 }
 
 const MatrixEntry* FindEntry(const MatrixState& s, const MatrixKey& key) {
@@ -208,7 +220,7 @@ int QZ_Matrix::Bind(const char* kinds, QZ_Set* const* sets) {
   CallLog::Get().Record("SetDim", this, sets[0], text);
   Unbind();
   MatrixState& s = *m_state;
-  s.rank = static_cast<int>(rank);
+  s.rank = static_cast<std::uint8_t>(rank);
   for (std::size_t d = 0; d < rank; ++d) {
     s.kinds[d] = kinds[d];
     s.sets[d] = sets[d];
@@ -339,9 +351,9 @@ QZ_Type* QZ_Matrix::Lookup(const IndexValue* values, int count) const {
     for (int d = 0; same && d < s.rank; ++d)
       same = s.kinds[d] == 'I'
                  ? e.key.integer[d] == values[d].integer
-                 : zebexp::detail::SameNoCase(e.key.text[d], values[d].text, lengths[d]);
+                 : SameText(e.key.text[d], values[d].text, lengths[d]);
     if (same) {
-      s.next.store(i + 1, std::memory_order_relaxed);
+      s.next.store(static_cast<std::uint32_t>(i + 1), std::memory_order_relaxed);
       return e.element;
     }
   }

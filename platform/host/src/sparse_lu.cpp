@@ -133,10 +133,13 @@ bool SparseLU::Factorise(const double* values, std::string* why) {
   return true;
 }
 
-std::vector<int> SparseLU::DeficientColumns(const double* values) const {
-  const Impl& s = *m_impl;
-  if ((s.n > 0 && s.symbolic == nullptr) || !AllFinite(values, s.rows.size())) return {-1};
-  ReleaseFactors();  // their room serves the check's own
+namespace {
+
+// The rank check of one square matrix in compressed columns (n columns,
+// starts ap, rows ai, values ax): adds the columns of each dependency to
+// `deficient` (unsorted, perhaps repeated). False when KLU fails.
+bool FindDependencies(int n, const int* ap, const int* ai, const double* ax,
+                      std::vector<int>* deficient) {
   // The elimination runs without stopping at a column that finds no pivot.
   // Such a column depends on the columns pivoted before it (its null vector
   // comes from U); it then gives way to a column of a new row of its own,
@@ -145,15 +148,11 @@ std::vector<int> SparseLU::DeficientColumns(const double* values) const {
   // round finds the next dependency among the other columns. A generic
   // column lies in the span of no set of the matrix's columns while they do
   // not span every row, which they do not while one depends on others.
-  const int n = s.n;
+  //
   // The matrix of the round: the one given, then copies with the columns
   // that gave way.
   std::vector<int> starts, rows;
   std::vector<double> entries;
-  const int* ap = s.starts.data();
-  const int* ai = s.rows.data();
-  const double* ax = values;
-  std::vector<int> deficient;
   klu_common common;
   klu_defaults(&common);
   common.halt_if_singular = 0;
@@ -161,10 +160,10 @@ std::vector<int> SparseLU::DeficientColumns(const double* values) const {
   for (int size = n; size > 0; ++size) {
     const auto at = [](int i) { return static_cast<std::size_t>(i); };
     Symbolic symbolic(klu_analyze(size, const_cast<int*>(ap), const_cast<int*>(ai), &common));
-    if (symbolic == nullptr) return {-1};
+    if (symbolic == nullptr) return false;
     Numeric numeric(klu_factor(const_cast<int*>(ap), const_cast<int*>(ai), const_cast<double*>(ax),
                                symbolic.get(), &common));
-    if (numeric == nullptr) return {-1};
+    if (numeric == nullptr) return false;
     // The first step without a pivot: a zero on U's diagonal, or one that
     // is rounding left by cancellation (scaled rows: 1e-14 of the column's
     // largest scaled entry).
@@ -189,7 +188,7 @@ std::vector<int> SparseLU::DeficientColumns(const double* values) const {
     if (klu_extract(numeric.get(), symbolic.get(), nullptr, nullptr, nullptr, f.uStart.data(),
                     f.uRow.data(), f.uValue.data(), nullptr, nullptr, nullptr, nullptr, f.q.data(),
                     nullptr, nullptr, &common) == 0)
-      return {-1};
+      return false;
     if (starts.empty()) {
       starts.assign(ap, ap + n + 1);
       rows.assign(ai, ai + ap[n]);
@@ -197,7 +196,7 @@ std::vector<int> SparseLU::DeficientColumns(const double* values) const {
     }
     const int j = f.q[at(k)];
     if (j >= n) break;  // a column of generic values: no dependency of the matrix's
-    Dependency(f, k, n, &deficient);
+    Dependency(f, k, n, deficient);
     // Column j becomes the new row's unit column; the new column holds
     // generic values over the original rows.
     const int removed = starts[at(j) + 1] - starts[at(j)];
@@ -214,6 +213,103 @@ std::vector<int> SparseLU::DeficientColumns(const double* values) const {
     ap = starts.data();
     ai = rows.data();
     ax = entries.data();
+  }
+  return true;
+}
+
+// The connected parts of a matrix's pattern: columns that share a row are in
+// one part. Gives each column's part and the number of parts, or 0 when a
+// part does not hold as many rows as columns (an empty row or column among
+// them); every row is in the part of its columns.
+int Parts(int n, const std::vector<int>& starts, const std::vector<int>& rows,
+          std::vector<int>* columnPart, std::vector<int>* rowPart) {
+  const auto at = [](int i) { return static_cast<std::size_t>(i); };
+  // Union-find over the columns; a row joins the columns it appears in.
+  std::vector<int> parent(at(n));
+  for (int j = 0; j < n; ++j) parent[at(j)] = j;
+  const auto root = [&](int j) {
+    while (parent[at(j)] != j) {
+      parent[at(j)] = parent[at(parent[at(j)])];
+      j = parent[at(j)];
+    }
+    return j;
+  };
+  std::vector<int> rowColumn(at(n), -1);  // a column the row appears in
+  for (int j = 0; j < n; ++j)
+    for (int e = starts[at(j)]; e < starts[at(j) + 1]; ++e) {
+      const int r = rows[at(e)];
+      if (rowColumn[at(r)] < 0) {
+        rowColumn[at(r)] = j;
+        continue;
+      }
+      const int a = root(rowColumn[at(r)]), b = root(j);
+      if (a != b) parent[at(std::max(a, b))] = std::min(a, b);
+    }
+  columnPart->assign(at(n), -1);
+  rowPart->assign(at(n), -1);
+  std::vector<int> balance;  // columns less rows, by part
+  int parts = 0;
+  for (int j = 0; j < n; ++j) {
+    const int r = root(j);
+    if ((*columnPart)[at(r)] < 0) {
+      (*columnPart)[at(r)] = parts++;
+      balance.push_back(0);
+    }
+    (*columnPart)[at(j)] = (*columnPart)[at(r)];
+    ++balance[at((*columnPart)[at(j)])];
+  }
+  for (int r = 0; r < n; ++r) {
+    if (rowColumn[at(r)] < 0) return 0;  // an empty row
+    (*rowPart)[at(r)] = (*columnPart)[at(rowColumn[at(r)])];
+    --balance[at((*rowPart)[at(r)])];
+  }
+  for (int b : balance)
+    if (b != 0) return 0;
+  return parts;
+}
+
+}  // namespace
+
+std::vector<int> SparseLU::DeficientColumns(const double* values) const {
+  const Impl& s = *m_impl;
+  if ((s.n > 0 && s.symbolic == nullptr) || !AllFinite(values, s.rows.size())) return {-1};
+  ReleaseFactors();  // their room serves the check's own
+  const int n = s.n;
+  const auto at = [](int i) { return static_cast<std::size_t>(i); };
+  std::vector<int> deficient;
+  // A matrix of independent square parts is checked part by part: the
+  // dependencies of each lie within it, and each elimination holds only its
+  // own part's factors.
+  std::vector<int> columnPart, rowPart;
+  const int parts = n > 0 ? Parts(n, s.starts, s.rows, &columnPart, &rowPart) : 0;
+  if (parts <= 1) {
+    if (!FindDependencies(n, s.starts.data(), s.rows.data(), values, &deficient)) return {-1};
+  } else {
+    // Each part's columns and rows keep their order; `local` numbers them
+    // within their part.
+    std::vector<std::vector<int>> partColumns(at(parts));
+    std::vector<int> localRow(at(n)), partRows(at(parts), 0);
+    for (int j = 0; j < n; ++j) partColumns[at(columnPart[at(j)])].push_back(j);
+    for (int r = 0; r < n; ++r) localRow[at(r)] = partRows[at(rowPart[at(r)])]++;
+    std::vector<int> starts, rows, found;
+    std::vector<double> entries;
+    for (const std::vector<int>& columns : partColumns) {
+      starts.assign(1, 0);
+      rows.clear();
+      entries.clear();
+      for (int j : columns) {
+        for (int e = s.starts[at(j)]; e < s.starts[at(j) + 1]; ++e) {
+          rows.push_back(localRow[at(s.rows[at(e)])]);
+          entries.push_back(values[e]);
+        }
+        starts.push_back(static_cast<int>(rows.size()));
+      }
+      found.clear();
+      if (!FindDependencies(static_cast<int>(columns.size()), starts.data(), rows.data(),
+                            entries.data(), &found))
+        return {-1};
+      for (int c : found) deficient.push_back(columns[at(c)]);
+    }
   }
   std::sort(deficient.begin(), deficient.end());
   deficient.erase(std::unique(deficient.begin(), deficient.end()), deficient.end());

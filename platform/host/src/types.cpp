@@ -143,20 +143,18 @@ std::string Describe(const void* object, const char* name) {
 
 namespace {
 
-// Member names hashed and compared as the host compares them: without
-// regard to case (YWValue::CompareCI).
-struct FoldedHash {
-  std::size_t operator()(const char* text) const {
-    std::size_t h = 14695981039346656037ull;
-    for (; *text != '\0'; ++text) {
-      h ^= static_cast<std::size_t>(std::tolower(static_cast<unsigned char>(*text)));
-      h *= 1099511628211ull;
-    }
-    return h;
+// Member names ordered as the host compares them: without regard to case
+// (YWValue::CompareCI).
+struct FoldedLess {
+  bool operator()(const QZ_Type* a, const QZ_Type* b) const {
+    return YWValue::CompareCI(a->Name(), b->Name()) < 0;
   }
-};
-struct FoldedEqual {
-  bool operator()(const char* a, const char* b) const { return YWValue::CompareCI(a, b) == 0; }
+  bool operator()(const QZ_Type* a, const char* name) const {
+    return YWValue::CompareCI(a->Name(), name) < 0;
+  }
+  bool operator()(const char* name, const QZ_Type* b) const {
+    return YWValue::CompareCI(name, b->Name()) < 0;
+  }
 };
 
 // Below this many members a search by name reads the list; from it on the
@@ -172,14 +170,16 @@ constexpr std::size_t kIndexFrom = 12;
 // the list closes up the next time it is read by position.
 //
 // A container searched by name once it has kIndexFrom members gets an index
-// of its names: for each name (without regard to case) the first member
-// registered under it and how many share it, kept up to date from then on.
+// of its names, kept up to date from then on: its members by name (without
+// regard to case), those of one name in the order of their registration,
+// and the members registered since the index was last sorted, searched in
+// order until there are enough of them to sort in.
 struct MemberList {
-  struct Named {
-    QZ_Type* first;
-    std::size_t count;
+  struct NameIndex {
+    static constexpr std::size_t kRecent = 32;
+    std::vector<QZ_Type*> sorted;  // every member registered before `recent`
+    std::vector<QZ_Type*> recent;  // in the order of registration
   };
-  using NameIndex = std::unordered_map<const char*, Named, FoldedHash, FoldedEqual>;
 
   static constexpr unsigned kNoSlot = 0x7FFFFFFFu;  // in no list
 
@@ -243,8 +243,13 @@ struct MemberList {
       return nullptr;
     }
     if (index == nullptr) BuildIndex();
-    const auto found = index->find(name);
-    return found != index->end() ? found->second.first : nullptr;
+    // The sorted members were all registered before the recent ones.
+    const auto& sorted = index->sorted;
+    const auto at = std::lower_bound(sorted.begin(), sorted.end(), name, FoldedLess());
+    if (at != sorted.end() && YWValue::CompareCI((*at)->Name(), name) == 0) return *at;
+    for (QZ_Type* m : index->recent)
+      if (YWValue::CompareCI(m->Name(), name) == 0) return m;
+    return nullptr;
   }
 
   static void Release(QZ_Container& owner) {
@@ -284,33 +289,37 @@ struct MemberList {
 
   void BuildIndex() {
     index = std::make_unique<NameIndex>();
-    index->reserve(Live());
+    index->sorted.reserve(Live());
     for (QZ_Type* m : *this)
-      if (m != nullptr) Index(*m);
+      if (m != nullptr) index->sorted.push_back(m);
+    std::stable_sort(index->sorted.begin(), index->sorted.end(), FoldedLess());
   }
 
   // `member` joins the index; members join in the order of registration.
   void Index(QZ_Type& member) {
-    const auto [at, added] = index->try_emplace(member.Name(), Named{&member, 1});
-    if (!added) ++at->second.count;
+    std::vector<QZ_Type*>& recent = index->recent;
+    recent.push_back(&member);
+    if (recent.size() < NameIndex::kRecent) return;
+    // Stable: of one name, the sorted members (registered first) stay first.
+    std::vector<QZ_Type*>& sorted = index->sorted;
+    std::stable_sort(recent.begin(), recent.end(), FoldedLess());
+    const auto middle = sorted.insert(sorted.end(), recent.begin(), recent.end());
+    std::inplace_merge(sorted.begin(), middle, sorted.end(), FoldedLess());
+    recent.clear();
   }
 
   // `member` has left the slots.
   void Unindex(const QZ_Type& member) {
-    const auto at = index->find(member.Name());
-    if (at == index->end()) return;
-    if (--at->second.count == 0) {
-      index->erase(at);
+    std::vector<QZ_Type*>& recent = index->recent;
+    const auto inRecent = std::find(recent.begin(), recent.end(), &member);
+    if (inRecent != recent.end()) {
+      recent.erase(inRecent);
       return;
     }
-    if (at->second.first != &member) return;
-    // The next of that name in registration order stands for it now; the
-    // key stays valid, as every interned name does.
-    for (QZ_Type* m : *this)
-      if (m != nullptr && YWValue::CompareCI(m->Name(), member.Name()) == 0) {
-        at->second.first = m;
-        return;
-      }
+    std::vector<QZ_Type*>& sorted = index->sorted;
+    auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), member.Name(), FoldedLess());
+    const auto at = std::find(from, to, &member);
+    if (at != to) sorted.erase(at);
   }
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "registry.h"
 #include "text_case.h"
 
 // Shared by the copies of a value until one of them changes it: a copy of
@@ -17,7 +18,7 @@ struct YWStore {
 
   std::atomic<int> refs{1};
   std::string text;
-  std::vector<std::string> texts;
+  std::vector<const char*> texts;  // interned: sets of the same names share them
   std::vector<int> ints;
 };
 
@@ -111,7 +112,7 @@ const char* YWValue::String(int index) const {
   if (!IsSet() || !m_store || m_type == kIntSet || index < 0 ||
       index >= static_cast<int>(m_store->texts.size()))
     return "";
-  return m_store->texts[index].c_str();
+  return m_store->texts[index];
 }
 
 int YWValue::Integer(int index) const {
@@ -128,15 +129,15 @@ int YWValue::operator>=(const char* name) const {
       if (IntText(v) == name) return 1;
     return 0;
   }
-  for (const std::string& t : m_store->texts)
-    if (EqualNoCase(t.c_str(), name)) return 1;
+  for (const char* t : m_store->texts)
+    if (t == name || EqualNoCase(t, name)) return 1;
   return 0;
 }
 
 void YWValue::AddText(const char* text) {
   YWStore* store = Own(m_store);
   if (m_type == kSet || !IsSet()) m_type = kTextSet;
-  store->texts.emplace_back(text ? text : "");
+  store->texts.push_back(zebexp::detail::Intern(text));
 }
 
 void YWValue::AddInteger(int value) {
@@ -159,8 +160,8 @@ YWValue& YWValue::operator+=(const YWValue& other) {
       if (!present) AddInteger(v);
     }
   } else {
-    for (const std::string& t : other.m_store->texts)
-      if (!(*this >= t.c_str())) AddText(t.c_str());
+    for (const char* t : other.m_store->texts)
+      if (!(*this >= t)) AddText(t);
   }
   return *this;
 }
@@ -180,9 +181,9 @@ void YWValue::Filter(const YWValue& other, bool keepIfIn) {
     return;
   }
   if (!m_store) return;
-  std::vector<std::string> texts;
-  for (const std::string& t : m_store->texts)
-    if ((other >= t.c_str()) == keepIfIn) texts.push_back(t);
+  std::vector<const char*> texts;
+  for (const char* t : m_store->texts)
+    if ((other >= t) == keepIfIn) texts.push_back(t);
   std::vector<int> ints;
   for (int v : m_store->ints)
     if ((other >= IntText(v).c_str()) == keepIfIn) ints.push_back(v);

@@ -200,13 +200,13 @@ struct SystemAttributes {
 // A set's members, and the arrays bound to it in the order they bound.
 struct SetState {
   explicit SetState(bool holdsTexts)
-      : texts(holdsTexts), members(holdsTexts ? YWValue::kTextSet : YWValue::kIntSet) {}
-  bool texts;
+      : members(holdsTexts ? YWValue::kTextSet : YWValue::kIntSet), texts(holdsTexts) {}
   QZ_SetValue members;
   // The arrays bound, in the order they were bound, and those of them that
   // lack elements of some members.
   OrderedPointers<QZ_Matrix> arrays;
   int arraysMissing = 0;
+  bool texts;
   bool byUser = false;  // the user set the members
 };
 
@@ -461,125 +461,142 @@ void AssignmentLog::Forget(const QZ_VarParam* holder) {
 // runs made them, the objects its last run assigned. See the head of
 // zebexp/vars.h.
 struct AssignmentSources {
-  // One assignment; its runner is the list's that holds it.
+  // One assignment, by the object whose run made it.
   struct Source {
-    std::uint64_t order;  // later assignments higher
-    std::uint64_t run;    // the run that made it last
-    Attribute which;
+    const QZ_Type* runner;
+    std::uint64_t order;      // later assignments higher
+    std::uint64_t run : 56;   // the run that made it last
+    std::uint64_t which : 8;  // an Attribute
     int a;
     int k;
     YWValue value;
+    Attribute Which() const { return static_cast<Attribute>(which); }
   };
   static constexpr int kAttributes = static_cast<int>(Attribute::kIsConnectedAsOutput) + 1;
-  // The sources of one object, by the runner that made them (each runner's
-  // in the order it first made them), and the winner of each attribute
-  // while it is known: a global parameter that every holder assigns hears
-  // from every runner, and each assignment costs the same however many.
+  // The sources of one object in one list: each runner's together, in the
+  // order it first made them, the runners in the order they first assigned;
+  // and the winner of each attribute while it is known. A global parameter
+  // that every holder assigns hears from every runner: past kShort runners
+  // the list keeps an index of where each runner's sources start, and each
+  // assignment costs the same however many.
   struct Held {
-    // Each runner's sources: a short list searched in order, indexed once
-    // it grows long. Moving a runner's list keeps its sources in place.
-    class Runners {
-     public:
-      std::vector<Source>& At(std::size_t at) { return m_lists[at].second; }
-      std::vector<Source>& Add(const QZ_Type* runner) {
-        m_lists.emplace_back(runner, std::vector<Source>());
-        if (m_index != nullptr) {
-          m_index->emplace(runner, m_lists.size() - 1);
-        } else if (m_lists.size() > kShort) {
-          m_index = std::make_unique<std::unordered_map<const QZ_Type*, std::size_t>>();
-          for (std::size_t i = 0; i < m_lists.size(); ++i) m_index->emplace(m_lists[i].first, i);
-        }
-        return m_lists.back().second;
-      }
-      // Removes the runner's list; the last list takes its position.
-      void Remove(std::size_t at) {
-        if (at >= m_lists.size()) return;
-        const QZ_Type* runner = m_lists[at].first;
-        if (at + 1 < m_lists.size()) {
-          m_lists[at] = std::move(m_lists.back());
-          if (m_index != nullptr) (*m_index)[m_lists[at].first] = at;
-        }
-        m_lists.pop_back();
-        if (m_index != nullptr) m_index->erase(runner);
-      }
-      bool Empty() const { return m_lists.empty(); }
-      std::size_t Size() const { return m_lists.size(); }
-      const std::vector<std::pair<const QZ_Type*, std::vector<Source>>>& All() const {
-        return m_lists;
-      }
-      std::size_t Position(const QZ_Type* runner) const {
-        if (m_index != nullptr) {
-          const auto found = m_index->find(runner);
-          return found != m_index->end() ? found->second : m_lists.size();
-        }
-        std::size_t at = 0;
-        while (at < m_lists.size() && m_lists[at].first != runner) ++at;
-        return at;
-      }
+    static constexpr std::size_t kShort = 8;
+    static constexpr std::uint32_t kNone = 0xffffffffu;
+    std::vector<Source> sources;
+    std::unique_ptr<std::unordered_map<const QZ_Type*, std::uint32_t>> starts;
+    // The winner's position in `sources` by attribute, kNone while it is
+    // not known; kept once a second runner assigns the object (one runner's
+    // few sources are searched).
+    std::unique_ptr<std::uint32_t[]> best;
 
-     private:
-      static constexpr std::size_t kShort = 8;
-      std::vector<std::pair<const QZ_Type*, std::vector<Source>>> m_lists;
-      std::unique_ptr<std::unordered_map<const QZ_Type*, std::size_t>> m_index;
-    };
-    Runners byRunner;
-    // The winner of an attribute while it is known: its runner's position
-    // in byRunner and its index in that runner's list. Kept once a second
-    // runner assigns the holder: one runner's few sources are searched.
-    struct Best {
-      static constexpr std::uint32_t kUnknown = 0xffffffffu;
-      std::uint32_t runnerAt = kUnknown;  // kUnknown: none, or found again when asked
-      std::uint32_t index = 0;
-      bool Known() const { return runnerAt != kUnknown; }
-    };
-    std::unique_ptr<Best[]> best;
-
-    // The winners are kept from now on.
-    void KeepWinners() {
-      if (best == nullptr) best = std::make_unique<Best[]>(kAttributes);
+    // The positions [first, last) of the runner's sources; first == last
+    // == sources.size() when it has none.
+    std::pair<std::size_t, std::size_t> Of(const QZ_Type* runner) const {
+      std::size_t first = sources.size();
+      if (starts != nullptr) {
+        const auto found = starts->find(runner);
+        if (found != starts->end()) first = found->second;
+      } else {
+        first = 0;
+        while (first < sources.size() && sources[first].runner != runner) ++first;
+      }
+      std::size_t last = first;
+      while (last < sources.size() && sources[last].runner == runner) ++last;
+      return {first, last};
     }
-    void KnowWinner(Attribute which, std::size_t runnerAt, std::size_t index) {
-      if (best == nullptr) return;
-      Best& b = best[static_cast<int>(which)];
-      b.runnerAt = static_cast<std::uint32_t>(runnerAt);
-      b.index = static_cast<std::uint32_t>(index);
+    std::size_t Runners() const {
+      std::size_t runners = 0;
+      for (std::size_t i = 0; i < sources.size(); ++i)
+        runners += i == 0 || sources[i].runner != sources[i - 1].runner ? 1 : 0;
+      return runners;
+    }
+
+    // The positions from `at` on (before the source that came in at `at`)
+    // move one up; the source itself is not in the index or the winners yet.
+    void MovedUp(std::size_t at) {
+      if (starts != nullptr)
+        for (auto& [runner, first] : *starts)
+          if (first >= at) ++first;
+      if (best != nullptr)
+        for (int w = 0; w < kAttributes; ++w)
+          if (best[w] != kNone && best[w] >= at) ++best[w];
+    }
+
+    // A source of `runner` placed at `at`, the runner's last; its position.
+    std::size_t Insert(const QZ_Type* runner, std::size_t at, Source source) {
+      const bool fresh = at == sources.size() && (at == 0 || sources[at - 1].runner != runner);
+      // An object keeps a few sources for as long as it lives: the list
+      // grows by one, with no room to spare, until it is long.
+      if (sources.size() < 4 * kShort) sources.reserve(sources.size() + 1);
+      sources.insert(sources.begin() + static_cast<std::ptrdiff_t>(at), std::move(source));
+      if (at + 1 < sources.size()) MovedUp(at);
+      if (fresh) {
+        if (starts != nullptr) {
+          starts->emplace(runner, static_cast<std::uint32_t>(at));
+        } else if (at >= kShort && Runners() > kShort) {
+          starts = std::make_unique<std::unordered_map<const QZ_Type*, std::uint32_t>>();
+          for (std::size_t i = 0; i < sources.size(); ++i)
+            if (i == 0 || sources[i].runner != sources[i - 1].runner)
+              starts->emplace(sources[i].runner, static_cast<std::uint32_t>(i));
+        }
+        if (best == nullptr && at > 0) {
+          best = std::make_unique<std::uint32_t[]>(kAttributes);
+          for (int w = 0; w < kAttributes; ++w) best[w] = kNone;
+        }
+      }
+      return at;
+    }
+
+    // The runner's sources in [first, last) that `keep` refuses go; the
+    // attributes they were made to.
+    template <class Keep>
+    std::vector<Attribute> Withdraw(const QZ_Type* runner, std::size_t first, std::size_t last,
+                                    const Keep& keep) {
+      std::vector<Attribute> withdrawn;
+      std::size_t to = first;
+      for (std::size_t i = first; i < last; ++i) {
+        if (keep(sources[i])) {
+          if (to != i) sources[to] = std::move(sources[i]);
+          ++to;
+          continue;
+        }
+        if (std::find(withdrawn.begin(), withdrawn.end(), sources[i].Which()) == withdrawn.end())
+          withdrawn.push_back(sources[i].Which());
+      }
+      if (withdrawn.empty()) return withdrawn;
+      sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(to),
+                    sources.begin() + static_cast<std::ptrdiff_t>(last));
+      // Every winner is found again; the runners after it move up.
+      if (best != nullptr)
+        for (int w = 0; w < kAttributes; ++w) best[w] = kNone;
+      if (starts != nullptr) {
+        if (to == first) starts->erase(runner);
+        const std::ptrdiff_t by = static_cast<std::ptrdiff_t>(to) - static_cast<std::ptrdiff_t>(last);
+        for (auto& [r, at] : *starts)
+          if (at >= last) at = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(at) + by);
+      }
+      return withdrawn;
+    }
+
+    void KnowWinner(Attribute which, std::size_t at) {
+      if (best != nullptr) best[static_cast<int>(which)] = static_cast<std::uint32_t>(at);
     }
 
     const Source* Winner(Attribute which) {
-      if (best != nullptr) {
-        const Best& b = best[static_cast<int>(which)];
-        if (b.Known()) return &byRunner.At(b.runnerAt)[b.index];
-      }
+      if (best != nullptr && best[static_cast<int>(which)] != kNone)
+        return &sources[best[static_cast<int>(which)]];
       const Source* winner = nullptr;
-      std::size_t winnerRunner = 0, winnerIndex = 0;
-      const auto& all = byRunner.All();
-      for (std::size_t r = 0; r < all.size(); ++r) {
-        const std::vector<Source>& list = all[r].second;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-          const Source& s = list[i];
-          if (s.which == which && (winner == nullptr || s.a > winner->a ||
+      std::size_t winnerAt = 0;
+      for (std::size_t i = 0; i < sources.size(); ++i) {
+        const Source& s = sources[i];
+        if (s.Which() == which && (winner == nullptr || s.a > winner->a ||
                                    (s.a == winner->a && s.order > winner->order))) {
-            winner = &s;
-            winnerRunner = r;
-            winnerIndex = i;
-          }
+          winner = &s;
+          winnerAt = i;
         }
       }
-      if (winner != nullptr) KnowWinner(which, winnerRunner, winnerIndex);
+      if (winner != nullptr) KnowWinner(which, winnerAt);
       return winner;
-    }
-
-    // The runner's sources moved: winners among them are found again; with
-    // `remove`, its list goes and the last runner's takes its position.
-    void Moved(std::size_t at, bool remove) {
-      const std::size_t last = byRunner.Size() - 1;
-      if (best != nullptr)
-        for (int k = 0; k < kAttributes; ++k) {
-          Best& b = best[k];
-          if (b.runnerAt == at) b.runnerAt = Best::kUnknown;
-          if (remove && b.runnerAt == last) b.runnerAt = static_cast<std::uint32_t>(at);
-        }
-      if (remove) byRunner.Remove(at);
     }
   };
   std::unordered_map<const QZ_VarParam*, Held> byHolder;
@@ -597,31 +614,25 @@ struct AssignmentSources {
   const Source& Note(const QZ_VarParam& holder, Attribute which, int a, int k,
                      const YWValue& value) {
     Held& held = byHolder[&holder];
-    std::size_t runnerAt = held.byRunner.Position(runner);
-    if (runnerAt == held.byRunner.Size()) {
-      if (runner != nullptr) byRunner[runner].push_back(&holder);
-      held.byRunner.Add(runner);
-      if (held.byRunner.Size() > 1) held.KeepWinners();
+    const auto [first, last] = held.Of(runner);
+    if (first == last && runner != nullptr) byRunner[runner].push_back(&holder);
+    std::size_t at = last;
+    for (std::size_t i = first; i < last; ++i) {
+      const Source& s = held.sources[i];
+      if (s.Which() == which && s.a == a && s.k == k) at = i;
     }
-    std::vector<Source>& list = held.byRunner.At(runnerAt);
-    std::size_t at = list.size();
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].which == which && list[i].a == a && list[i].k == k) at = i;
-    if (at == list.size()) {
-      // A holder keeps a few sources for as long as it lives: the list
-      // grows by one, with no room to spare.
-      list.reserve(list.size() + 1);
-      list.push_back(Source{0, 0, which, a, k, value});
-    }
+    if (at == last)
+      held.Insert(runner, last,
+                  Source{runner, 0, 0, static_cast<std::uint64_t>(which), a, k, value});
     else
-      list[at].value = value;
-    Source& same = list[at];
+      held.sources[at].value = value;
+    Source& same = held.sources[at];
     same.order = ++order;
     same.run = run;
     // The latest assignment wins unless one of higher precedence stands.
     const Source* winner = held.Winner(which);
     if (winner == nullptr || same.a >= winner->a) {
-      held.KnowWinner(which, runnerAt, at);
+      held.KnowWinner(which, at);
       return same;
     }
     return *winner;
@@ -641,28 +652,18 @@ struct AssignmentSources {
       const auto at = byHolder.find(holder);
       if (at == byHolder.end()) continue;  // gone
       Held& held = at->second;
-      const std::size_t objectAt = held.byRunner.Position(object);
-      if (objectAt == held.byRunner.Size()) continue;
-      std::vector<Source>& list = held.byRunner.At(objectAt);
-      std::vector<Attribute> withdrawn;
-      for (auto it = list.begin(); it != list.end();) {
-        if (it->run == made) {
-          ++it;
-        } else {
-          if (std::find(withdrawn.begin(), withdrawn.end(), it->which) == withdrawn.end())
-            withdrawn.push_back(it->which);
-          it = list.erase(it);
-        }
-      }
-      const bool stays = !list.empty();
-      if (!withdrawn.empty()) held.Moved(objectAt, !stays);
-      if (stays) kept.push_back(holder);
+      const auto [first, last] = held.Of(object);
+      if (first == last) continue;
+      const std::size_t before = held.sources.size();
+      const std::vector<Attribute> withdrawn =
+          held.Withdraw(object, first, last, [made](const Source& s) { return s.run == made; });
+      if (before - held.sources.size() < last - first) kept.push_back(holder);  // it stays
       auto* target = const_cast<QZ_VarParam*>(holder);
       for (Attribute which : withdrawn) {
         const Source* next = held.Winner(which);
         target->TakeLibraryLayer(which, next != nullptr ? &next->value : nullptr);
       }
-      if (held.byRunner.Empty()) byHolder.erase(holder);
+      if (held.sources.empty()) byHolder.erase(holder);
     }
     std::vector<const QZ_VarParam*>& now = byRunner[object];
     now.insert(now.end(), kept.begin(), kept.end());
@@ -699,9 +700,8 @@ std::vector<StandingAssignment> StandingAssignments(const QZ_VarParam& holder, A
   const auto found = sources.byHolder.find(&holder);
   if (found == sources.byHolder.end()) return standing;
   std::vector<std::pair<const QZ_Type*, const AssignmentSources::Source*>> list;
-  for (const auto& [runner, sources] : found->second.byRunner.All())
-    for (const AssignmentSources::Source& s : sources)
-      if (s.which == which) list.emplace_back(runner, &s);
+  for (const AssignmentSources::Source& s : found->second.sources)
+    if (s.Which() == which) list.emplace_back(s.runner, &s);
   std::sort(list.begin(), list.end(), [](const auto& x, const auto& y) {
     return x.second->a != y.second->a ? x.second->a > y.second->a
                                       : x.second->order > y.second->order;
@@ -941,7 +941,7 @@ zebexp::SystemAttributes& QZ_VarParam::Attributes() {
 zebexp::VarParamExtras& QZ_VarParam::Extras() { return Attributes().extras; }
 
 void QZ_VarParam::NoteInitialisation(const char* kind) {
-  ++m_initialisations;
+  if (m_initialisations != (1u << 23) - 1) ++m_initialisations;
   zebexp::CallLog::Get().Record("InitializeSystemAttributes", this, nullptr,
                                 [kind] { return std::string(kind); });
 }

@@ -211,7 +211,10 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   // and the user's value goes) and records the initialisation.
   void InstallAttributes(zebexp::SystemAttributes* fresh, const char* kind);
   void NoteInitialisation(const char* kind);
-  int m_initialisations : 25;
+  // How often the object's attributes were initialised (saturating). The
+  // counter and the flags below share one word, which the object's base
+  // leaves free beside its slot.
+  unsigned m_initialisations : 23;
   // A variable's own user value is set (QZ_Variable::m_userValue).
   unsigned m_userValueHeld : 1;
   // Any other object's user value when it is a logical (a connection
