@@ -52,6 +52,7 @@
 #include <utility>
 #include <vector>
 
+#include "cpu_time.h"
 #include "quorlith/generic.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/log.h"
@@ -167,12 +168,6 @@ void Read(const std::string& path, zebexp::Problem& problem) {
 
 // --- measuring --------------------------------------------------------------------------
 
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 double ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
@@ -199,11 +194,11 @@ zebexp::SolveReport TimedSolve(zebexp::Problem& problem, bool initialise, double
   zebexp::SolveOptions options;
   options.initialise = initialise;
   double last = 0.0;
-  options.progress = [&](const zebexp::SolveOptions::Progress&) { last = ThreadSeconds(); };
-  const double start = ThreadSeconds();
+  options.progress = [&](const zebexp::SolveOptions::Progress&) { last = bench::ThreadSeconds(); };
+  const double start = bench::ThreadSeconds();
   last = start;
   zebexp::SolveReport report = zebexp::Solve(problem, options);
-  const double end = ThreadSeconds();
+  const double end = bench::ThreadSeconds();
   total = end - start;
   check = end - last;
   return report;
@@ -218,10 +213,10 @@ Figures Measure(const std::string& path) {
   Quiet();
   Figures f;
   const double resident = ResidentBytes();
-  double start = ThreadSeconds();
+  double start = bench::ThreadSeconds();
   zebexp::Problem problem(&ConnectionFlag, &ComponentList);
   Read(path, problem);
-  f.build = ThreadSeconds() - start;
+  f.build = bench::ThreadSeconds() - start;
   double check = 0.0;
   zebexp::SolveReport report = TimedSolve(problem, true, f.first, check);
   if (!report.converged || !report.compiled)

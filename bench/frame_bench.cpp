@@ -123,7 +123,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
       const auto members = run.counters.find("members");
       if (members == run.counters.end() || members->second.value <= 0) continue;
-      perMember_[run.run_name.function_name] = run.GetAdjustedRealTime() / members->second.value;
+      perMember_[run.run_name.function_name] = run.GetAdjustedCPUTime() / members->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -131,7 +131,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // True when a connection of 85-member ports costs within 3x of one of
   // 9-member ports per member.
   bool PrintRatios() const {
-    std::printf("\nmedian time per member, 85 (APPORT) against 9 members (MATERIALPORT):\n");
+    std::printf(
+        "\nmedian CPU time per member, 85 (APPORT) against 9 members (MATERIALPORT):\n");
     bool within = true;
     for (const char* kind : {"PortLife", "PortConnection"}) {
       const auto small = perMember_.find(std::string(kind) + "<QZ_MATERIALPORT>");

@@ -19,12 +19,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "cpu_time.h"
 #include "procedures/declarations.h"
 #include "zebexp/log.h"
 #include "zebexp/procedures.h"
@@ -214,14 +214,12 @@ BENCHMARK(BM_AdapterUnchanged)->Arg(2)->Arg(10)->Arg(50);
 
 // --- ratios of interleaved pairs -------------------------------------------------------
 
-using Clock = std::chrono::steady_clock;
-
-// Seconds per request of `batch` requests.
+// CPU seconds per request of `batch` requests.
 template <class Fn>
 double PerRequest(long batch, Fn&& request) {
-  const Clock::time_point start = Clock::now();
+  const double start = bench::ThreadSeconds();
   for (long i = 0; i < batch; ++i) request();
-  return std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(batch);
+  return (bench::ThreadSeconds() - start) / static_cast<double>(batch);
 }
 
 struct Spread {

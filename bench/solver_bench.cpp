@@ -15,8 +15,10 @@
 // Printed with each Solve case: the memory per equation the chain holds
 // once built and solved (the heap's growth from before the first stream was
 // created; at 10 streams a few KB of blocks the heap's per-thread caches
-// held before count as in use already, so read the larger chains). At the end, from the medians of the repetitions: the time per
-// equation of Solve at 10^4 and 10^5 against 10 (targets 1.5x and 2x), of
+// held before count as in use already, so read the larger chains). At the
+// end, from the medians of the repetitions: the CPU time of the thread per
+// equation (not wall time: the machine may be shared) of Solve at 10^4 and
+// 10^5 against 10 (targets 1.5x and 2x), of
 // Build at 10^4 against 10 (1.5x), and the memory per equation against 1 KB
 // for the work chain. The exit status is 1 when a target is missed.
 #include <benchmark/benchmark.h>
@@ -191,7 +193,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto equations = run.counters.find("equations");
       if (equations == run.counters.end() || equations->second.value <= 0) continue;
       const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-      m_perEquation[name] = run.GetAdjustedRealTime() / equations->second.value;
+      m_perEquation[name] = run.GetAdjustedCPUTime() / equations->second.value;
       const auto bytes = run.counters.find("bytes_per_equation");
       if (bytes != run.counters.end()) m_bytes[name] = bytes->second.value;
     }
@@ -201,7 +203,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // Prints the ratios and the memory; false when a target is missed.
   bool PrintTargets() const {
     bool met = true;
-    std::printf("\ntime per equation, medians (real time):\n");
+    std::printf("\ntime per equation, medians (CPU time of the thread):\n");
     struct Target {
       const char* benchmark;
       int large;

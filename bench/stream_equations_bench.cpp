@@ -15,12 +15,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cpu_time.h"
 #include "frame/equation_walk.h"
 #include "streams/stream_types.h"
 #include "zebexp/equations.h"
@@ -122,13 +122,12 @@ BENCHMARK(BM_Register);
 
 // --- the ratio of interleaved pairs ----------------------------------------------------
 
-using Clock = std::chrono::steady_clock;
-
+// CPU seconds per run of `batch` runs.
 template <class Fn>
 double PerRun(long batch, Fn&& run) {
-  const Clock::time_point start = Clock::now();
+  const double start = bench::ThreadSeconds();
   for (long i = 0; i < batch; ++i) run();
-  return std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(batch);
+  return (bench::ThreadSeconds() - start) / static_cast<double>(batch);
 }
 
 void Ratio(int repetitions, double batchSeconds) {

@@ -25,6 +25,7 @@
 #include "zebexp/problem.h"
 
 extern "C" QZ_ModelType* WORKSTREAMFactory();
+extern "C" QZ_ModelType* MATERIALSTREAMFactory();
 
 using namespace qz::expr;
 
@@ -121,6 +122,12 @@ namespace {
 QZ_VarParam* GenericFlag(QZ_PortType& port) {
   auto* generic = dynamic_cast<QZ_GENERICPORT*>(&port);
   return generic != nullptr ? &generic->IsConnected : nullptr;
+}
+
+QZ_COMPONENTLISTNAME* ComponentListOf(QZ_ModelType& object) {
+  if (auto* port = dynamic_cast<QZ_GENERICPORT*>(&object)) return &port->ComponentList;
+  if (auto* model = dynamic_cast<QZ_GENERICMODEL*>(&object)) return &model->ComponentList;
+  return nullptr;
 }
 
 class CompiledSystem : public qztest::HostBalancedTest {
@@ -227,6 +234,70 @@ TEST_F(CompiledSystem, AKeptSystemAtNewFixedValuesAnswersAsAFreshOne) {
       EXPECT_EQ(ea[i].value, eb[i].value) << a.EquationName(ea[i].row);
     }
     EXPECT_EQ(sa, sb);
+  }
+}
+
+// A chain of material streams, each outlet the next one's inlet, the first
+// the two-phase benzene/toluene feed of tests/streams/two_phase_feed.solve
+// at `t` C.
+void MaterialChain(zebexp::Problem& problem, int n, double t) {
+  for (int i = 1; i <= n; ++i) {
+    const std::string s = "S" + std::to_string(i);
+    ASSERT_TRUE(problem.Add(s.c_str(), MATERIALSTREAMFactory()));
+    ASSERT_TRUE(problem.SetComponents(s.c_str(), {"BENZENE", "TOLUENE"}));
+    ASSERT_TRUE(problem.Set((s + ".VALIDPHASES").c_str(), "Vapor-Liquid"));
+    if (i > 1) {
+      ASSERT_TRUE(
+          problem.Connect(("S" + std::to_string(i - 1) + ".OUT_P").c_str(), (s + ".IN_F").c_str()));
+    }
+  }
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  for (const auto& [path, value] : {std::pair{"S1.FR", 100.0},
+                                    {"S1.FCR(\"BENZENE\")", 50.0},
+                                    {"S1.FCR(\"TOLUENE\")", 50.0},
+                                    {"S1.T", t},
+                                    {"S1.P", 1.0}})
+    ASSERT_TRUE(problem.Fix(path, value, &why)) << why;
+}
+
+// A chain re-solved from its own answer: unchanged, the answer is a
+// solution at once; with the feed moved (within the two-phase region, and
+// across the bubble point at about 92 C into the liquid) the kept system
+// reaches in a few Newton steps what a fresh problem reaches. Every
+// stream's V RHO = 1 follows the move, so that the sum of squared scaled
+// residuals rises at the whole step in proportion to the chain's length
+// while the point reached is all but solved: the step must still be taken.
+TEST_F(CompiledSystem, AChainReSolvedFromItsAnswerConvergesInAFewSteps) {
+  constexpr int kStreams = 20;
+  zebexp::SolveOptions initialise;
+  initialise.initialise = true;
+  for (const double moved : {96.0, 90.0}) {
+    SCOPED_TRACE(moved);
+    zebexp::Problem kept(&GenericFlag, &ComponentListOf), fresh(&GenericFlag, &ComponentListOf);
+    MaterialChain(kept, kStreams, 95.0);
+    MaterialChain(fresh, kStreams, moved);
+    const zebexp::SolveReport first = zebexp::Solve(kept, initialise);
+    ASSERT_TRUE(first.converged) << first.Text();
+    const zebexp::SolveReport same = zebexp::Solve(kept);
+    EXPECT_TRUE(same.converged) << same.Text();
+    EXPECT_LE(same.iterations, 1);
+    EXPECT_FALSE(same.compiled);
+
+    ASSERT_TRUE(kept.Fix("S1.T", moved));
+    const zebexp::SolveReport again = zebexp::Solve(kept);
+    ASSERT_TRUE(again.converged) << again.Text();
+    EXPECT_LE(again.iterations, 12) << again.Text();
+    EXPECT_FALSE(again.compiled);
+    const zebexp::SolveReport anew = zebexp::Solve(fresh, initialise);
+    ASSERT_TRUE(anew.converged) << anew.Text();
+    const std::string last = "S" + std::to_string(kStreams);
+    for (const std::string& path :
+         {std::string("S1.VF"), std::string("S1.X(\"BENZENE\")"), last + ".T", last + ".RHO"}) {
+      const double expected = Value(fresh, path.c_str());
+      EXPECT_NEAR(Value(kept, path.c_str()), expected, 1e-9 * std::max(1.0, std::fabs(expected)))
+          << path;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -114,6 +115,7 @@ void PrintStreamTable(const std::vector<StreamColumn>& columns) {
 std::vector<ValueRow> Values(const zebexp::Problem& problem,
                              const std::vector<std::string>& unused) {
   std::vector<ValueRow> rows;
+  const std::unordered_set<std::string> inNoEquation(unused.begin(), unused.end());
   for (QZ_Variable* v : problem.Variables()) {
     if (problem.Representative(v) != v) continue;
     ValueRow row;
@@ -121,7 +123,7 @@ std::vector<ValueRow> Values(const zebexp::Problem& problem,
     row.value = v->v();
     row.unit = UnitOf(*v);
     row.fixed = Fixed(problem, v);
-    for (const std::string& u : unused) row.unused = row.unused || u == row.name;
+    row.unused = inNoEquation.count(row.name) != 0;
     rows.push_back(std::move(row));
   }
   return rows;
@@ -129,9 +131,12 @@ std::vector<ValueRow> Values(const zebexp::Problem& problem,
 
 void PrintValues(const std::vector<ValueRow>& rows, const std::vector<StreamColumn>& columns,
                  bool all) {
+  // A name within a column's model: a column's path before one of its dots.
+  std::unordered_set<std::string> paths;
+  for (const StreamColumn& c : columns) paths.insert(c.path);
   const auto inColumn = [&](const std::string& name) {
-    for (const StreamColumn& c : columns)
-      if (name.compare(0, c.path.size() + 1, c.path + ".") == 0) return true;
+    for (std::size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1))
+      if (paths.count(name.substr(0, dot)) != 0) return true;
     return false;
   };
   std::vector<const ValueRow*> shown;

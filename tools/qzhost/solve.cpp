@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "catalog/container_types.h"
@@ -361,8 +362,9 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   // The text of every equation the report names: those a singular
   // Jacobian's unknowns stand in, and those of the largest residuals.
   std::vector<std::string> named;
-  const auto add = [&named](const std::string& name) {
-    if (std::find(named.begin(), named.end(), name) == named.end()) named.push_back(name);
+  std::unordered_set<std::string> seen;
+  const auto add = [&named, &seen](const std::string& name) {
+    if (seen.insert(name).second) named.push_back(name);
   };
   const std::string standIn = "; they stand in ";
   if (const std::size_t at = report.message.find(standIn); at != std::string::npos) {

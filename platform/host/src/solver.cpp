@@ -603,11 +603,23 @@ struct SteadyStateSystem::State {
   // writes only these, so that a step that moves a few unknowns between
   // evaluations costs what it moves, not the whole system.
   std::vector<int> touched;
+  // Local evaluation (Refresh): after a whole evaluation (Begin), every
+  // unknown touched since is in `moved`, so that the next evaluation redoes
+  // only what those reach: the calls they are an input of, the run-time
+  // blocks whose conditions read them.
+  bool local = false;
+  std::vector<int> moved;
+  std::vector<int> callStart, callList;    // per column: the calls it is an input of
+  std::vector<int> blockStart, blockList;  // per column: the models whose conditions read it
+  std::vector<std::uint32_t> stamp;        // per call, then per model with blocks
+  std::uint32_t stampNow = 0;
+  std::vector<int> stale;
 
   detail::ProgramRunner runner;
   std::vector<double> partials;
   std::vector<int> active;  // per equation slot of a model with blocks
   bool unrowed = false;     // an active equation has no row (Choose)
+  std::vector<char> unrowedIn;  // per model with blocks
 
   // The procedure calls' results at one point.
   static constexpr int kNotCalled = std::numeric_limits<int>::min();
@@ -756,7 +768,7 @@ struct SteadyStateSystem::State {
       const double residual = (*values)[static_cast<std::size_t>(e.extra)];
       if (slot < 0 || slot >= c.n || !std::isfinite(residual) || residual == 0.0) continue;
       x[static_cast<std::size_t>(slot)] -= residual;
-      dirty = true;
+      Touch(slot);
       changed = true;
     }
     ForgetCalls();
@@ -782,12 +794,15 @@ struct SteadyStateSystem::State {
     }
     dirty = false;
     touched.clear();
+    local = false;
     return true;
   }
 
   // Unknown `col`'s slot changed: the variables take it at the next flush.
   void Touch(int col) {
-    if (!dirty) touched.push_back(col);
+    if (dirty) return;
+    touched.push_back(col);
+    if (local) moved.push_back(col);
   }
 
   // The variables take the unknowns' values, each group alike.
@@ -848,8 +863,12 @@ struct SteadyStateSystem::State {
   // where the compiled one held none (a block whose branches differ in
   // length) has no row for it: `unrowed` tells.
   void Choose() {
+    unrowedIn.resize(C().dynamic.size());
     unrowed = false;
-    for (const CompiledSystem::Dynamic& d : C().dynamic) unrowed = ChooseIn(d) || unrowed;
+    for (std::size_t d = 0; d < unrowedIn.size(); ++d) {
+      unrowedIn[d] = ChooseIn(C().dynamic[d]) ? 1 : 0;
+      unrowed = unrowed || unrowedIn[d];
+    }
   }
   // Choose for one model's blocks: true when its branches hold an equation
   // without a row.
@@ -884,6 +903,11 @@ struct SteadyStateSystem::State {
   void ForgetCalls() {
     residualStatus.assign(C().calls.size(), kNotCalled);
     jacobianStatus.assign(C().calls.size(), kNotCalled);
+    local = false;
+  }
+  void ForgetCall(int call) {
+    residualStatus[static_cast<std::size_t>(call)] = kNotCalled;
+    jacobianStatus[static_cast<std::size_t>(call)] = kNotCalled;
   }
 
   // The call's residuals at this point, computed once.
@@ -937,6 +961,102 @@ struct SteadyStateSystem::State {
     for (QZ_ProcedureType* p : C().calls) p->Precall(true);
     if (unrowed && why != nullptr && why->empty())
       *why = "a run-time block holds an equation that has no row (its branches differ in length)";
+    local = true;
+    moved.clear();
+  }
+
+  // The calls each unknown is an input of (any operand of any of the
+  // call's equations), and the models whose run-time conditions read it;
+  // made on first request.
+  void Reach() {
+    const CompiledSystem& c = C();
+    if (!callStart.empty()) return;
+    const std::size_t n = static_cast<std::size_t>(c.n);
+    std::vector<std::pair<int, int>> pairs;  // (column, call or model)
+    for (const CompiledSystem::Equation& e : c.equations) {
+      if (e.call < 0) continue;
+      for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+        const int slot = c.operandSlot[static_cast<std::size_t>(k)];
+        if (slot >= 0 && slot < c.n) pairs.emplace_back(slot, e.call);
+      }
+    }
+    Index(pairs, n, callStart, callList);
+    pairs.clear();
+    for (std::size_t d = 0; d < c.dynamic.size(); ++d) {
+      const CompiledSystem::Dynamic& dyn = c.dynamic[d];
+      for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
+        const CompiledSystem::Item& item = c.items[static_cast<std::size_t>(i)];
+        if (item.kind != PatternItem::kBlock) continue;
+        const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(item.value)];
+        for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+          const int slot = c.operandSlot[static_cast<std::size_t>(k)];
+          if (slot >= 0 && slot < c.n) pairs.emplace_back(slot, static_cast<int>(d));
+        }
+      }
+    }
+    Index(pairs, n, blockStart, blockList);
+    stamp.assign(c.calls.size() + c.dynamic.size(), 0);
+  }
+  static void Index(std::vector<std::pair<int, int>>& pairs, std::size_t n, std::vector<int>& start,
+                    std::vector<int>& list) {
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    start.assign(n + 1, 0);
+    list.clear();
+    for (const auto& [col, what] : pairs) {
+      ++start[static_cast<std::size_t>(col) + 1];
+      list.push_back(what);
+    }
+    for (std::size_t i = 1; i <= n; ++i) start[i] += start[i - 1];
+  }
+
+  // A new evaluation at the current values, as Begin gives, costing what
+  // the unknowns touched since the last one reach: their calls forgotten
+  // and their pre-call steps run, their models' branches chosen. A call
+  // whose pre-call step ran (a local parameter set fitted anew, which the
+  // model's other calls read) makes every call forgotten; values set other
+  // than one unknown at a time make it a whole Begin.
+  void Refresh() {
+    if (!local || dirty) {
+      Begin(nullptr);
+      return;
+    }
+    if (moved.empty()) return;
+    Reach();
+    const CompiledSystem& c = C();
+    Flush();
+    ++stampNow;
+    stale.clear();
+    const std::size_t calls = c.calls.size();
+    for (int col : moved) {
+      const std::size_t at = static_cast<std::size_t>(col);
+      for (int k = blockStart[at]; k < blockStart[at + 1]; ++k) {
+        const std::size_t d = static_cast<std::size_t>(blockList[static_cast<std::size_t>(k)]);
+        if (stamp[calls + d] == stampNow) continue;
+        stamp[calls + d] = stampNow;
+        unrowedIn[d] = ChooseIn(c.dynamic[d]) ? 1 : 0;
+      }
+      for (int k = callStart[at]; k < callStart[at + 1]; ++k) {
+        const int call = callList[static_cast<std::size_t>(k)];
+        if (stamp[static_cast<std::size_t>(call)] == stampNow) continue;
+        stamp[static_cast<std::size_t>(call)] = stampNow;
+        stale.push_back(call);
+      }
+    }
+    moved.clear();
+    unrowed = std::find(unrowedIn.begin(), unrowedIn.end(), 1) != unrowedIn.end();
+    std::sort(stale.begin(), stale.end());
+    bool fitted = false;
+    for (int call : stale) {
+      ForgetCall(call);
+      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(call)];
+      p->Precall(true);
+      fitted = fitted || p->LastCall(QZ_ProcedureType::CallTypePrecall);
+    }
+    if (fitted) {
+      residualStatus.assign(calls, kNotCalled);
+      jacobianStatus.assign(calls, kNotCalled);
+    }
   }
 
   // The equation row r holds now; null, with `why`, when it holds none or
@@ -1034,7 +1154,7 @@ struct SteadyStateSystem::State {
   // current values (a new evaluation); false when it has none.
   bool RowAt(std::size_t r, int column, double& value, double& slope) {
     const CompiledSystem& c = C();
-    Begin(nullptr);
+    Refresh();
     const CompiledSystem::Equation* e = Held(r, nullptr);
     if (e == nullptr) return false;
     slope = 0.0;
@@ -1119,7 +1239,7 @@ struct SteadyStateSystem::State {
     std::vector<int> columns;
     for (bool more = true; more;) {
       more = false;
-      Begin(nullptr);
+      Refresh();
       for (std::size_t r = 0; r < C().rows.size(); ++r) {
         UnknownsOf(r, columns);
         int open = -1, count = 0;
@@ -1541,6 +1661,34 @@ StructureReport AnalyseStructure(Problem& problem) {
 // --- Newton's method -------------------------------------------------------------------
 
 namespace {
+
+// Whether the part alpha of the Newton step dx from x, within the bounds,
+// brings Newton closer to the solution though the sum of squared scaled
+// residuals did not fall enough: the correction this iteration's factors
+// give at the trial point (residuals rt) is at most 1 - alpha / 4 of the
+// Newton step, each unknown measured relative to max(1, |x|). The sum
+// weighs each equation by its scale, so that a small move of one fixed
+// value (a temperature, scale near its size) that many bilinear equations
+// follow (V RHO = 1 in every stream of a chain) rises at the whole step by
+// their second-order terms, in proportion to their number, while the point
+// reached is all but solved: the halving alone would creep there. A trial
+// point held at a bound is not judged so: the step there is no longer
+// Newton's. `bar` is scratch.
+bool Contracts(const detail::SparseLU& lu, const std::vector<double>& x,
+               const std::vector<double>& dx, double alpha, const std::vector<double>& rt,
+               std::vector<double>& bar) {
+  bar.resize(rt.size());
+  for (std::size_t i = 0; i < rt.size(); ++i) bar[i] = -rt[i];
+  if (!lu.Solve(bar)) return false;
+  double correction = 0.0, step = 0.0;
+  for (std::size_t col = 0; col < x.size(); ++col) {
+    const double size = std::max(1.0, std::fabs(x[col]));
+    correction += (bar[col] / size) * (bar[col] / size);
+    step += (dx[col] / size) * (dx[col] / size);
+  }
+  const double limit = 1.0 - 0.25 * alpha;
+  return step > 0.0 && correction <= limit * limit * step;
+}
 
 double LargestScaled(const std::vector<double>& r, const std::vector<double>& scales) {
   double largest = 0.0;
@@ -2145,7 +2293,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
       const Member& k = members["K"];
       if (k.index != z.index) continue;
       if (!isKnown(k)) {
-        s.Begin(nullptr);
+        s.Refresh();
         fromRoutine(k);
         s.Flush();
       }
@@ -2205,7 +2353,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     }
     // K-values the routine gives (Raoult's ratios do not depend on the
     // compositions), then the ratio each equilibrium relation holds.
-    s.Begin(nullptr);
+    s.Refresh();
     if (members.count(kName)) fromRoutine(members[kName]);
     // A three-phase element's liquid-liquid locks as the stability rule
     // gives them at this state: they enter the equilibrium relations.
@@ -2256,7 +2404,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
       // The second liquid from its relation y = (1 + LOCK2) K2 x2.
       const Member& x2 = members["X2"];
       if (x2.index == z.index) {
-        s.Begin(nullptr);
+        s.Refresh();
         if (members.count("K2")) fromRoutine(members["K2"]);
         s.Flush();
         double sum2 = 0.0;
@@ -2587,7 +2735,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   double step = 0.0;
   double fraction = 0.0;
   std::string unsettled;
-  std::vector<double> dx, trial(x.size()), rt, best, bestR;
+  std::vector<double> dx, trial(x.size()), rt, best, bestR, bar;
   std::set<std::vector<double>> visited;  // the pieces the step has been taken whole to
   constexpr std::size_t kPieceMoves = 25;
   for (int iteration = 0;; ++iteration) {
@@ -2691,14 +2839,18 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     bool accepted = false;
     for (int k = 0; k <= 10 && !accepted; ++k) {
       const double alpha = std::ldexp(1.0, -k);
+      bool clipped = false;
       for (std::size_t col = 0; col < x.size(); ++col) {
         trial[col] = x[col] + alpha * dx[col];
-        if (lower[col] <= upper[col])
+        if (lower[col] <= upper[col] && !(trial[col] >= lower[col] && trial[col] <= upper[col])) {
           trial[col] = std::min(std::max(trial[col], lower[col]), upper[col]);
+          clipped = true;
+        }
       }
       s.SetUnknowns(trial.data(), trial.size());
       const double f = s.Residuals(rt, nullptr) ? SumOfSquares(rt, scales) : kInfinity;
-      if (f <= (1.0 - 2e-4 * alpha) * f0) {
+      if (f <= (1.0 - 2e-4 * alpha) * f0 ||
+          (!clipped && std::isfinite(f) && Contracts(c.lu, x, dx, alpha, rt, bar))) {
         accepted = true;
         best = trial;
         bestR = rt;

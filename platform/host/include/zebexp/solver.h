@@ -84,7 +84,13 @@
 // the Jacobian is factorised (sparse LU with a fill-reducing column
 // ordering) and the step solves J dx = -r. A line search halves the step
 // (down to 2^-10) until the sum of squared scaled residuals falls by a
-// sufficient amount; when none does, the step with the least sum is taken
+// sufficient amount, or until the Newton correction at a trial point that
+// no bound held, with this iteration's factors, J^-1 r(trial), is at most
+// 1 - fraction / 4 of dx (each unknown relative to max(1, |x|)): the step
+// then brings the unknowns nearer the solution though the sum rose, as
+// where a small move of a fixed temperature runs through the bilinear
+// equations of a long chain of streams; when none does, the step with the
+// least sum is taken
 // if it is smaller than now, else the solution stops (naming the equations
 // a run-time condition switches where the full step crosses one). Every trial point is
 // kept within the variables' bounds (each value is clipped to its LOWER
