@@ -3,23 +3,11 @@
 # that cannot be solved (exit 1, with the reason and the largest residuals by
 # equation).
 set -uo pipefail
-qzhost=$1
-fail=0
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/../common/qzhost_checks.sh"
 
-# expect STATUS "ARGS" PATTERN...: the exit status, and every pattern matches a line.
-expect() {
-  local status=$1 args=$2; shift 2
-  local out got
-  out=$(eval "\"$qzhost\" solve $args" 2>&1); got=$?
-  if [ $got -ne "$status" ]; then echo "FAIL: solve $args: exit $got, expected $status"; echo "$out"; fail=1; return; fi
-  for pattern in "$@"; do
-    if ! grep -qE -- "$pattern" <<<"$out"; then
-      echo "FAIL: solve $args: no line matches '$pattern'"; echo "$out"; fail=1
-    fi
-  done
-}
+# expect STATUS "ARGS" PATTERN...: `qzhost solve ARGS` exits with STATUS and
+# every pattern matches a line.
+expect() { qz_expect "$1" "solve $2" "${@:3}"; }
 
 # Shaft power 250 kW through three work streams, heat 1.5 GJ/hr through two:
 # the initialisation step starts every unknown from the fixed power and
