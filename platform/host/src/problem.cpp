@@ -959,13 +959,18 @@ struct Problem::State {
     if (needStep) Step();
     if (!stepOk) return Fail(why, stepWhy);
     ForgetBuilt();
-    // What the problem holds now.
-    const Tree tree = Trees();
-    KnowTree(tree);
-    for (QZ_Type* object : tree.objects) {
-      if (auto* model = dynamic_cast<QZ_ModelType*>(object)) models.push_back(model);
-      if (auto* variable = dynamic_cast<QZ_Variable*>(object)) variables.push_back(variable);
+    // What the problem holds now; the whole tree goes before the equations
+    // are set up, which is when the build needs the most memory.
+    {
+      const Tree tree = Trees();
+      KnowTree(tree);
+      for (QZ_Type* object : tree.objects) {
+        if (auto* model = dynamic_cast<QZ_ModelType*>(object)) models.push_back(model);
+        if (auto* variable = dynamic_cast<QZ_Variable*>(object)) variables.push_back(variable);
+      }
     }
+    models.shrink_to_fit();
+    variables.shrink_to_fit();
     if (!SetUpAndPattern(why)) return false;
     if (!ListsFitTheRoutines(why)) return false;
     for (const auto& [from, to] : connections)
