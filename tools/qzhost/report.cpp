@@ -115,6 +115,10 @@ void PrintStreamTable(const std::vector<StreamColumn>& columns) {
 std::vector<ValueRow> Values(const zebexp::Problem& problem,
                              const std::vector<std::string>& unused) {
   std::vector<ValueRow> rows;
+  // Sized once: a large flowsheet's rows are the run's largest block.
+  std::size_t count = 0;
+  for (QZ_Variable* v : problem.Variables()) count += problem.Representative(v) == v ? 1 : 0;
+  rows.reserve(count);
   const std::unordered_set<std::string> inNoEquation(unused.begin(), unused.end());
   for (QZ_Variable* v : problem.Variables()) {
     if (problem.Representative(v) != v) continue;
