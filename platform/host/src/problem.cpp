@@ -517,8 +517,17 @@ struct Problem::State {
   // Objects of the tree whose owner is not the object above them in the
   // tree (array elements, objects attached to virtual references): the
   // object above them. Every other object's path is its members' names.
-  // Made again when first needed after the trees changed (treeKnown).
-  std::unordered_map<const QZ_Type*, const QZ_Type*> treeParent;
+  // Made again when first needed after the trees changed (treeKnown);
+  // sorted by object (an object met twice keeps its first place above it),
+  // searched by halving.
+  std::vector<std::pair<const QZ_Type*, const QZ_Type*>> treeParent;
+  const QZ_Type* TreeParent(const QZ_Type* object) const {
+    const std::less<const QZ_Type*> before;
+    const auto at = std::lower_bound(
+        treeParent.begin(), treeParent.end(), object,
+        [&](const auto& entry, const QZ_Type* key) { return before(entry.first, key); });
+    return at != treeParent.end() && at->first == object ? at->second : nullptr;
+  }
   bool treeKnown = false;
   // For the instance last asked about, made when first needed: the host's
   // names of its objects, and its objects by lower-case path. One instance's
@@ -637,9 +646,16 @@ struct Problem::State {
   }
   void KnowTree(const Tree& tree) {
     treeParent.clear();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < tree.objects.size(); ++i)
+      count += tree.above[i] != nullptr && tree.objects[i]->Owner() != tree.above[i] ? 1 : 0;
+    treeParent.reserve(count);
     for (std::size_t i = 0; i < tree.objects.size(); ++i)
       if (tree.above[i] != nullptr && tree.objects[i]->Owner() != tree.above[i])
-        treeParent.emplace(tree.objects[i], tree.above[i]);
+        treeParent.emplace_back(tree.objects[i], tree.above[i]);
+    const std::less<const QZ_Type*> before;
+    std::stable_sort(treeParent.begin(), treeParent.end(),
+              [&](const auto& a, const auto& b) { return before(a.first, b.first); });
     treeKnown = true;
   }
 
@@ -1031,10 +1047,9 @@ struct Problem::State {
     KnowTree();
     for (const QZ_Type* at = object; at != nullptr;) {
       if (const int i = IndexOf(at); i >= 0) return i;
-      const auto parent = treeParent.find(at);
-      if (parent != treeParent.end()) {
+      if (const QZ_Type* parent = TreeParent(at)) {
         *plain = false;
-        at = parent->second;
+        at = parent;
       } else {
         at = at->Owner();
       }
