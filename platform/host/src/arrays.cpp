@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,34 +30,122 @@ union MatrixSlot {
   QZ_Type* element;
 };
 
+// The records of an array's elements in one block with its counts: a
+// growable array of slots, sized exactly where the number is known
+// beforehand (Reserve). An array without elements and without missing ones
+// has no block.
+class SlotArray {
+ public:
+  SlotArray() = default;
+  SlotArray(const SlotArray&) = delete;
+  SlotArray& operator=(const SlotArray&) = delete;
+  ~SlotArray() { Free(m_block); }
+
+  std::size_t Size() const { return m_block != nullptr ? m_block->size : 0; }
+  std::size_t Capacity() const { return m_block != nullptr ? m_block->capacity : 0; }
+  const MatrixSlot* Data() const { return m_block != nullptr ? Slots(m_block) : nullptr; }
+  // Room for exactly `n` slots, when there is less.
+  void Reserve(std::size_t n) {
+    if (n > Capacity()) Move(n);
+  }
+  void Append(const MatrixSlot* from, std::size_t n) {
+    if (Size() + n > Capacity()) Move(std::max(Size() + n, 2 * Capacity()));
+    std::copy(from, from + n, Slots(m_block) + m_block->size);
+    m_block->size += static_cast<std::uint32_t>(n);
+  }
+  void Append(QZ_Type* element) {
+    MatrixSlot slot;
+    slot.element = element;
+    Append(&slot, 1);
+  }
+  void Erase(std::size_t at, std::size_t n) {
+    std::copy(Data() + at + n, Data() + Size(), Slots(m_block) + at);
+    m_block->size -= static_cast<std::uint32_t>(n);
+  }
+  void Swap(SlotArray& other) { std::swap(m_block, other.m_block); }
+
+  // The elements that could not be made.
+  int Missing() const { return m_block != nullptr ? static_cast<int>(m_block->missing) : 0; }
+  void SetMissing(int missing) {
+    if (m_block == nullptr && missing == 0) return;
+    if (m_block == nullptr) Move(0);
+    m_block->missing = static_cast<std::uint32_t>(missing);
+  }
+  // Where the next look-up starts.
+  std::uint32_t Next() const {
+    return m_block != nullptr ? m_block->next.load(std::memory_order_relaxed) : 0;
+  }
+  void SetNext(std::uint32_t next) const {
+    if (m_block != nullptr) m_block->next.store(next, std::memory_order_relaxed);
+  }
+
+ private:
+  // A block of room for `n` slots takes this one's place.
+  void Move(std::size_t n) {
+    if (n > UINT32_MAX / 2) throw std::bad_alloc();
+    auto* block = ::new (::operator new(sizeof(Block) + n * sizeof(MatrixSlot))) Block;
+    block->size = static_cast<std::uint32_t>(Size());
+    block->capacity = static_cast<std::uint32_t>(n);
+    block->missing = static_cast<std::uint32_t>(Missing());
+    block->next.store(Next(), std::memory_order_relaxed);
+    std::copy(Data(), Data() + Size(), Slots(block));
+    Free(m_block);
+    m_block = block;
+  }
+
+  // The slots follow the counts.
+  struct Block {
+    std::uint32_t size = 0;
+    std::uint32_t capacity = 0;
+    std::uint32_t missing = 0;
+    std::atomic<std::uint32_t> next{0};
+  };
+  static_assert(sizeof(Block) % alignof(MatrixSlot) == 0, "slots follow the counts");
+  static MatrixSlot* Slots(Block* block) { return reinterpret_cast<MatrixSlot*>(block + 1); }
+  static const MatrixSlot* Slots(const Block* block) {
+    return reinterpret_cast<const MatrixSlot*>(block + 1);
+  }
+  static void Free(Block* block) {
+    if (block == nullptr) return;
+    block->~Block();
+    ::operator delete(static_cast<void*>(block));
+  }
+  Block* m_block = nullptr;
+};
+
 // An array's binding and elements. An array that was never bound and keeps
 // its attributes as they came has none: a null state reads as unbound,
 // exported, host port kind 0 and without elements.
 struct MatrixState {
+  MatrixState()
+      : rank(0), layout(0), exported(1), following(0), again(0), texts(0), layoutTexts(0) {}
   QZ_Set* sets[3] = {nullptr, nullptr, nullptr};
   // The elements in index order, each a record of `layout + 1` slots: one
   // per index of the binding it was made under, then the element. While
   // the array is bound the records follow its binding; unbound, they keep
   // the one they had.
-  std::vector<MatrixSlot> slots;
-  int missing = 0;
+  // With them, the number of elements that could not be made, and where
+  // the next look-up starts: after the last element found (a walk asks for
+  // the elements mostly in index order, and each is found at once).
+  SlotArray slots;
   int hostPortType = 0;
-  // Where the next look-up starts: after the last element found. A walk
-  // asks for the elements mostly in index order, and each is found at once.
-  mutable std::atomic<std::uint32_t> next{0};
-  std::uint8_t rank = 0;  // 0: bound to no set
-  char kinds[4] = "";
-  std::uint8_t layout = 0;  // the number of index slots of a record
-  char layoutKinds[4] = "";
-  bool exported = true;
-  bool following = false;  // Synchronise is running
-  bool again = false;      // the sets changed while it ran
+  std::uint8_t rank : 2;    // 0: bound to no set
+  std::uint8_t layout : 2;  // the number of index slots of a record
+  std::uint8_t exported : 1;
+  std::uint8_t following : 1;  // Synchronise is running
+  std::uint8_t again : 1;      // the sets changed while it ran
+  std::uint8_t texts : 3;      // bit d: index d is a text index
+  std::uint8_t layoutTexts : 3;  // the same for the records
 
   std::size_t Stride() const { return std::size_t{layout} + 1; }
-  std::size_t Count() const { return slots.size() / Stride(); }
-  const MatrixSlot* Record(std::size_t i) const { return slots.data() + i * Stride(); }
+  std::size_t Count() const { return slots.Size() / Stride(); }
+  const MatrixSlot* Record(std::size_t i) const { return slots.Data() + i * Stride(); }
   QZ_Type* ElementAt(std::size_t i) const { return Record(i)[layout].element; }
 };
+// One allocation of 48 bytes with the allocator's own word.
+static_assert(sizeof(MatrixState) <= 40, "an array's state grew");
+
+bool IsText(unsigned texts, int d) { return ((texts >> d) & 1u) != 0; }
 
 }  // namespace zebexp
 
@@ -68,21 +158,23 @@ namespace {
 
 // The index values of one record against another's, `rank` indices of the
 // kinds given.
-bool SameKey(int rank, const char* kinds, const MatrixSlot* a, const MatrixSlot* b) {
+bool SameKey(int rank, unsigned texts, const MatrixSlot* a, const MatrixSlot* b) {
   for (int d = 0; d < rank; ++d) {
-    if (kinds[d] == 'I' ? a[d].integer != b[d].integer
-                        : a[d].text != b[d].text && YWValue::CompareCI(a[d].text, b[d].text) != 0)
+    if (!zebexp::IsText(texts, d)
+            ? a[d].integer != b[d].integer
+            : a[d].text != b[d].text && YWValue::CompareCI(a[d].text, b[d].text) != 0)
       return false;
   }
   return true;
 }
 
-std::string KeyText(int rank, const char* kinds, const MatrixSlot* key) {
+std::string KeyText(int rank, unsigned texts, const MatrixSlot* key) {
   std::string text = "(";
   for (int d = 0; d < rank; ++d) {
     if (d > 0) text += ",";
-    text += kinds[d] == 'I' ? std::to_string(key[d].integer)
-                            : "\"" + std::string(key[d].text ? key[d].text : "") + "\"";
+    text += !zebexp::IsText(texts, d)
+                ? std::to_string(key[d].integer)
+                : "\"" + std::string(key[d].text ? key[d].text : "") + "\"";
   }
   return text + ")";
 }
@@ -106,7 +198,7 @@ std::vector<MatrixSlot> Combinations(const MatrixState& s) {
     for (std::size_t k = 0; k < count; ++k) {
       const int m = static_cast<int>(k / inner % n);
       MatrixSlot& slot = keys[k * s.rank + static_cast<std::size_t>(d)];
-      if (s.kinds[d] == 'I')
+      if (!zebexp::IsText(s.texts, d))
         slot.integer = members.Integer(m);
       else
         slot.text = members.String(m);
@@ -119,25 +211,28 @@ std::vector<MatrixSlot> Combinations(const MatrixState& s) {
 // held with the same kind keeps its value; any other reads as an integer 0
 // or an empty text.
 void FollowBinding(MatrixState& s) {
-  if (s.layout == s.rank && std::strcmp(s.layoutKinds, s.kinds) == 0) return;
+  if (s.layout == s.rank && s.layoutTexts == s.texts) return;
   const std::size_t count = s.Count(), stride = std::size_t{s.rank} + 1;
-  std::vector<MatrixSlot> slots(count * stride);
+  zebexp::SlotArray slots;
+  slots.Reserve(count * stride);
   for (std::size_t i = 0; i < count; ++i) {
     const MatrixSlot* from = s.Record(i);
-    MatrixSlot* to = slots.data() + i * stride;
+    MatrixSlot to[4];
     for (int d = 0; d < s.rank; ++d) {
-      if (d < s.layout && s.layoutKinds[d] == s.kinds[d])
+      const bool text = zebexp::IsText(s.texts, d);
+      if (d < s.layout && zebexp::IsText(s.layoutTexts, d) == text)
         to[d] = from[d];
-      else if (s.kinds[d] == 'I')
+      else if (!text)
         to[d].integer = 0;
       else
         to[d].text = nullptr;
     }
     to[s.rank].element = from[s.layout].element;
+    slots.Append(to, stride);
   }
-  s.slots.swap(slots);
+  s.slots.Swap(slots);
   s.layout = s.rank;
-  std::memcpy(s.layoutKinds, s.kinds, sizeof s.kinds);
+  s.layoutTexts = s.texts;
 }
 
 // Whether `a` is the `n` bytes of `b`, without regard to case.
@@ -160,7 +255,7 @@ QZ_Matrix::QZ_Matrix() : m_state(nullptr) {}
 
 QZ_Matrix::QZ_Matrix(const QZ_Matrix& other) : QZ_Type(), m_state(nullptr) {
   if (other.IsToBeExported() && other.HostPortType() == 0) return;
-  State().exported = other.IsToBeExported();
+  State().exported = other.IsToBeExported() ? 1u : 0u;
   m_state->hostPortType = other.HostPortType();
 }
 
@@ -168,7 +263,7 @@ QZ_Matrix& QZ_Matrix::operator=(const QZ_Matrix& other) {
   if (this == &other) return *this;
   QZ_Type::operator=(other);
   if (m_state == nullptr && other.IsToBeExported() && other.HostPortType() == 0) return *this;
-  State().exported = other.IsToBeExported();
+  State().exported = other.IsToBeExported() ? 1u : 0u;
   m_state->hostPortType = other.HostPortType();
   return *this;
 }
@@ -178,7 +273,7 @@ QZ_Matrix::~QZ_Matrix() {
   if (m_state == nullptr) return;
   Unbind();
   MatrixState gone;
-  gone.slots.swap(m_state->slots);
+  gone.slots.Swap(m_state->slots);
   gone.layout = m_state->layout;
   for (std::size_t i = 0, n = gone.Count(); i < n; ++i) {
     QZ_Type* element = gone.ElementAt(i);
@@ -228,16 +323,16 @@ void DeferredArrays::Forget(const QZ_Matrix& array) { Pending().Remove(&array); 
 void QZ_Matrix::Unbind() {
   if (m_state == nullptr) return;
   MatrixState& s = *m_state;
-  if (s.missing > 0)
+  if (s.slots.Missing() > 0)
     for (int d = 0; d < s.rank; ++d)
       if (s.sets[d] != nullptr) s.sets[d]->ArrayMissing(false);
-  s.missing = 0;  // bound to nothing, it lacks nothing
+  s.slots.SetMissing(0);  // bound to nothing, it lacks nothing
   for (int d = 0; d < s.rank; ++d) {
     if (s.sets[d] != nullptr) s.sets[d]->Detach(this);
     s.sets[d] = nullptr;
   }
   s.rank = 0;
-  s.kinds[0] = '\0';
+  s.texts = 0;
 }
 
 void QZ_Matrix::SetGone(const QZ_Set* set) {
@@ -265,13 +360,14 @@ int QZ_Matrix::Bind(const char* kinds, QZ_Set* const* sets) {
   CallLog::Get().Record("SetDim", this, sets[0], text);
   Unbind();
   MatrixState& s = State();
-  s.rank = static_cast<std::uint8_t>(rank);
+  s.rank = static_cast<std::uint8_t>(rank) & 3u;
+  unsigned texts = 0;
   for (std::size_t d = 0; d < rank; ++d) {
-    s.kinds[d] = kinds[d];
+    texts |= kinds[d] == 'S' ? 1u << d : 0u;
     s.sets[d] = sets[d];
     sets[d]->Attach(this);
   }
-  s.kinds[rank] = '\0';
+  s.texts = texts & 7u;
   return Synchronise();
 }
 
@@ -286,15 +382,14 @@ int QZ_Matrix::Synchronise() {
   // Within a deferred run, elements of combinations that are no longer
   // members stay (after the others) until the run is over.
   const bool keepLeavers = zebexp::DeferredArrays::Active();
-  const bool lacked = s.missing > 0;
+  const bool lacked = s.slots.Missing() > 0;
   do {
     s.again = false;
     // The binding of this pass: a set that changes while it runs (an
     // element made or destroyed binds the array anew) makes another pass.
     if (s.rank > 0) FollowBinding(s);
     const int rank = s.rank;
-    char kinds[4];
-    std::memcpy(kinds, s.kinds, sizeof kinds);
+    const unsigned kinds = s.texts;
     const std::vector<MatrixSlot> wanted = Combinations(s);
     const std::size_t wantedCount = rank > 0 ? wanted.size() / rank : 0;
     auto isWanted = [&](const MatrixSlot* key) {
@@ -313,8 +408,7 @@ int QZ_Matrix::Synchronise() {
       QZ_Type* doomed = s.ElementAt(i);
       CallLog::Get().Record("DeleteElement", this, doomed,
                             [&] { return Describe(this, m_name) + " " + KeyText(rank, kinds, record); });
-      const auto at = s.slots.begin() + static_cast<std::ptrdiff_t>(i * s.Stride());
-      s.slots.erase(at, at + static_cast<std::ptrdiff_t>(s.Stride()));
+      s.slots.Erase(i * s.Stride(), s.Stride());
       if (zebexp::detail::g_assignmentWatch != nullptr)
         zebexp::detail::g_assignmentWatch->ElementRemoved(*this, doomed);
       delete doomed;
@@ -327,8 +421,8 @@ int QZ_Matrix::Synchronise() {
     std::size_t leavers = 0;
     if (keepLeavers)
       for (std::size_t i = 0; i < have; ++i) leavers += isWanted(s.Record(i)) ? 0 : 1;
-    std::vector<MatrixSlot> ordered;
-    ordered.reserve((wantedCount + leavers) * stride);
+    zebexp::SlotArray ordered;
+    ordered.Reserve((wantedCount + leavers) * stride);
     int missing = 0;
     for (std::size_t w = 0; w < wantedCount; ++w) {
       const MatrixSlot* key = wanted.data() + w * rank;
@@ -336,7 +430,7 @@ int QZ_Matrix::Synchronise() {
       for (std::size_t i = 0; i < have && found == nullptr; ++i)
         if (SameKey(rank, kinds, s.Record(i), key)) found = s.Record(i);
       if (found != nullptr) {
-        ordered.insert(ordered.end(), found, found + stride);
+        ordered.Append(found, stride);
         continue;
       }
       auto where = [&] { return Describe(this, m_name) + " " + KeyText(rank, kinds, key); };
@@ -357,24 +451,25 @@ int QZ_Matrix::Synchronise() {
       }
       CallLog::Get().Record("NewElement", this, element, where);
       // Held by the array at once, and after the records looked for.
-      ordered.insert(ordered.end(), key, key + rank);
-      ordered.emplace_back().element = element;
-      s.slots.insert(s.slots.end(), key, key + rank);
-      s.slots.emplace_back().element = element;
+      ordered.Append(key, rank);
+      ordered.Append(element);
+      s.slots.Append(key, rank);
+      s.slots.Append(element);
       if (zebexp::detail::g_assignmentWatch != nullptr)
         zebexp::detail::g_assignmentWatch->ElementAdded(*this, element);
     }
     if (keepLeavers)
       for (std::size_t i = 0; i < have; ++i)
-        if (!isWanted(s.Record(i))) ordered.insert(ordered.end(), s.Record(i), s.Record(i) + stride);
-    s.slots.swap(ordered);
-    s.missing = missing;
+        if (!isWanted(s.Record(i))) ordered.Append(s.Record(i), stride);
+    s.slots.Swap(ordered);
+    s.slots.SetMissing(missing);
   } while (s.again);
   s.following = false;
   // The bound sets count the arrays that lack elements (QZ_Set::SetMembers).
-  if ((s.missing > 0) != lacked)
-    for (int d = 0; d < s.rank; ++d) s.sets[d]->ArrayMissing(s.missing > 0);
-  return s.missing > 0 ? kElementsMissing : 0;
+  const bool lacks = s.slots.Missing() > 0;
+  if (lacks != lacked)
+    for (int d = 0; d < s.rank; ++d) s.sets[d]->ArrayMissing(lacks);
+  return lacks ? kElementsMissing : 0;
 }
 
 int QZ_Matrix::NewElements() {
@@ -390,7 +485,7 @@ QZ_Type* QZ_Matrix::CreateMissingArrayElement(const char* index) {
   MatrixState& s = *m_state;
   if (s.rank != 1 || index == nullptr) return nullptr;
   IndexValue value{0, index};
-  if (s.kinds[0] == 'I') {
+  if (!zebexp::IsText(s.texts, 0)) {
     char* end = nullptr;
     const long n = std::strtol(index, &end, 10);
     if (end == index || *end != '\0' || n < INT_MIN || n > INT_MAX) return nullptr;
@@ -408,24 +503,24 @@ QZ_Type* QZ_Matrix::Lookup(const IndexValue* values, int count) const {
   if (values == nullptr || count != s.rank || s.rank == 0) return nullptr;
   // Records of another binding (the array was bound anew while it made an
   // element) answer once it has followed.
-  if (s.layout != s.rank || std::strcmp(s.layoutKinds, s.kinds) != 0) return nullptr;
+  if (s.layout != s.rank || s.layoutTexts != s.texts) return nullptr;
   for (int d = 0; d < s.rank; ++d)
-    if (s.kinds[d] == 'S' && values[d].text == nullptr) return nullptr;
+    if (zebexp::IsText(s.texts, d) && values[d].text == nullptr) return nullptr;
   std::size_t lengths[3] = {0, 0, 0};
   for (int d = 0; d < s.rank; ++d)
-    if (s.kinds[d] == 'S') lengths[d] = std::strlen(values[d].text);
+    if (zebexp::IsText(s.texts, d)) lengths[d] = std::strlen(values[d].text);
   // The keys are distinct, so where the scan starts decides no result.
   const std::size_t size = s.Count();
-  std::size_t i = s.next.load(std::memory_order_relaxed);
+  std::size_t i = s.slots.Next();
   if (i >= size) i = 0;
   for (std::size_t seen = 0; seen < size; ++seen, i = i + 1 == size ? 0 : i + 1) {
     const MatrixSlot* key = s.Record(i);
     bool same = true;
     for (int d = 0; same && d < s.rank; ++d)
-      same = s.kinds[d] == 'I' ? key[d].integer == values[d].integer
-                               : SameText(key[d].text, values[d].text, lengths[d]);
+      same = !zebexp::IsText(s.texts, d) ? key[d].integer == values[d].integer
+                                         : SameText(key[d].text, values[d].text, lengths[d]);
     if (same) {
-      s.next.store(static_cast<std::uint32_t>(i + 1), std::memory_order_relaxed);
+      s.slots.SetNext(static_cast<std::uint32_t>(i + 1));
       return key[s.rank].element;
     }
   }
@@ -441,7 +536,7 @@ void QZ_Matrix::SetDirection(int direction) {
 bool QZ_Matrix::IsToBeExported() const { return m_state == nullptr || m_state->exported; }
 
 void QZ_Matrix::UnsetIsToBeExported() {
-  State().exported = false;
+  State().exported = 0;
   CallLog::Get().Record("UnsetIsToBeExported", this, nullptr, Describe(this, m_name));
 }
 
@@ -490,7 +585,9 @@ QZ_Type* QZ_Matrix::Element(int position) const {
   return m_state->ElementAt(static_cast<std::size_t>(position));
 }
 
-int QZ_Matrix::MissingElements() const { return m_state != nullptr ? m_state->missing : 0; }
+int QZ_Matrix::MissingElements() const {
+  return m_state != nullptr ? m_state->slots.Missing() : 0;
+}
 
 // --- one-index bases ------------------------------------------------------------------
 
