@@ -114,6 +114,51 @@ TEST_F(SetArrays, ManyArraysOnOneSetFollowItWhileSomeGo) {
   EXPECT_EQ(1, arrays[95]->ElementCount());
 }
 
+// The arrays that made an element, in the order the log records them.
+std::vector<const QZ_Matrix*> Made() {
+  std::vector<const QZ_Matrix*> out;
+  for (const zebexp::HostCall& c : zebexp::CallLog::Get().Calls())
+    if (c.op == "NewElement") out.push_back(static_cast<const QZ_Matrix*>(c.self));
+  return out;
+}
+
+// A set holds its first array in place and a list from the second on; the
+// arrays follow in the order they bound however often the set passes
+// between one array, several and none.
+TEST_F(SetArrays, ArraysFollowInTheOrderTheyBoundAsTheyComeAndGo) {
+  QZ_STRINGSET set, elsewhere;
+  ASSERT_EQ(0, set.SetMembers(Texts({"A"})));
+  Reals a;
+  auto b = std::make_unique<Reals>();
+  Reals c;
+  ASSERT_EQ(0, a.SetDim(set));
+  EXPECT_EQ(1, set.BoundArrays());
+  ASSERT_EQ(0, b->SetDim(set));
+  EXPECT_EQ(2, set.BoundArrays());
+  ASSERT_EQ(0, a.SetDim(elsewhere));  // a leaves, and binds again behind c
+  ASSERT_EQ(0, c.SetDim(set));
+  ASSERT_EQ(0, a.SetDim(set));
+  EXPECT_EQ(3, set.BoundArrays());
+
+  zebexp::CallLog::Get().Clear();
+  ASSERT_EQ(0, set.SetMembers(Texts({"A", "B"})));
+  EXPECT_EQ((std::vector<const QZ_Matrix*>{b.get(), &c, &a}), Made());
+
+  // Down to one, to none, and up again: each still follows.
+  b.reset();
+  ASSERT_EQ(0, c.SetDim(elsewhere));
+  EXPECT_EQ(1, set.BoundArrays());
+  ASSERT_EQ(0, a.SetDim(elsewhere));
+  EXPECT_EQ(0, set.BoundArrays());
+  ASSERT_EQ(0, c.SetDim(set));
+  ASSERT_EQ(0, a.SetDim(set));
+  zebexp::CallLog::Get().Clear();
+  ASSERT_EQ(0, set.SetMembers(Texts({"A", "B", "C"})));
+  EXPECT_EQ((std::vector<const QZ_Matrix*>{&c, &a}), Made());
+  EXPECT_EQ(3, a.ElementCount());
+  EXPECT_EQ(3, c.ElementCount());
+}
+
 // The arrays whose element for the member of its set ("X") went, in the
 // order the log records the removals.
 std::vector<const QZ_Matrix*> Emptied() {

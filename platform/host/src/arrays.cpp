@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,101 +21,228 @@
 
 namespace zebexp {
 
-// The index values of one element: integers for integer indices, texts (the
-// set's own: a set value interns its texts, so they outlive every set) for
-// text indices.
-struct MatrixKey {
-  int integer[3] = {0, 0, 0};
-  const char* text[3] = {nullptr, nullptr, nullptr};
-};
-
-struct MatrixEntry {
-  MatrixKey key;
+// One slot of an element's record: an index value (an integer for an
+// integer index; for a text index the set's own text: a set value interns
+// its texts, so they outlive every set), or the element itself.
+union MatrixSlot {
+  const char* text;
+  int integer;
   QZ_Type* element;
 };
 
-struct MatrixState {
-  QZ_Set* sets[3] = {nullptr, nullptr, nullptr};
-  std::vector<MatrixEntry> entries;  // in index order
-  int missing = 0;
-  int hostPortType = 0;
-  // Where the next look-up starts: after the last element found. A walk
-  // asks for the elements mostly in index order, and each is found at once.
-  mutable std::atomic<std::uint32_t> next{0};
-  std::uint8_t rank = 0;  // 0: bound to no set
-  char kinds[4] = "";
-  bool exported = true;
-  bool following = false;  // Synchronise is running
-  bool again = false;      // the sets changed while it ran
+// The records of an array's elements in one block with its counts: a
+// growable array of slots, sized exactly where the number is known
+// beforehand (Reserve). An array without elements and without missing ones
+// has no block.
+class SlotArray {
+ public:
+  SlotArray() = default;
+  SlotArray(const SlotArray&) = delete;
+  SlotArray& operator=(const SlotArray&) = delete;
+  ~SlotArray() { Free(m_block); }
+
+  std::size_t Size() const { return m_block != nullptr ? m_block->size : 0; }
+  std::size_t Capacity() const { return m_block != nullptr ? m_block->capacity : 0; }
+  const MatrixSlot* Data() const { return m_block != nullptr ? Slots(m_block) : nullptr; }
+  // Room for exactly `n` slots, when there is less.
+  void Reserve(std::size_t n) {
+    if (n > Capacity()) Move(n);
+  }
+  void Append(const MatrixSlot* from, std::size_t n) {
+    if (Size() + n > Capacity()) Move(std::max(Size() + n, 2 * Capacity()));
+    std::copy(from, from + n, Slots(m_block) + m_block->size);
+    m_block->size += static_cast<std::uint32_t>(n);
+  }
+  void Append(QZ_Type* element) {
+    MatrixSlot slot;
+    slot.element = element;
+    Append(&slot, 1);
+  }
+  void Erase(std::size_t at, std::size_t n) {
+    std::copy(Data() + at + n, Data() + Size(), Slots(m_block) + at);
+    m_block->size -= static_cast<std::uint32_t>(n);
+  }
+  void Swap(SlotArray& other) { std::swap(m_block, other.m_block); }
+
+  // The elements that could not be made.
+  int Missing() const { return m_block != nullptr ? static_cast<int>(m_block->missing) : 0; }
+  void SetMissing(int missing) {
+    if (m_block == nullptr && missing == 0) return;
+    if (m_block == nullptr) Move(0);
+    m_block->missing = static_cast<std::uint32_t>(missing);
+  }
+  // Where the next look-up starts.
+  std::uint32_t Next() const {
+    return m_block != nullptr ? m_block->next.load(std::memory_order_relaxed) : 0;
+  }
+  void SetNext(std::uint32_t next) const {
+    if (m_block != nullptr) m_block->next.store(next, std::memory_order_relaxed);
+  }
+
+ private:
+  // A block of room for `n` slots takes this one's place.
+  void Move(std::size_t n) {
+    if (n > UINT32_MAX / 2) throw std::bad_alloc();
+    auto* block = ::new (::operator new(sizeof(Block) + n * sizeof(MatrixSlot))) Block;
+    block->size = static_cast<std::uint32_t>(Size());
+    block->capacity = static_cast<std::uint32_t>(n);
+    block->missing = static_cast<std::uint32_t>(Missing());
+    block->next.store(Next(), std::memory_order_relaxed);
+    std::copy(Data(), Data() + Size(), Slots(block));
+    Free(m_block);
+    m_block = block;
+  }
+
+  // The slots follow the counts.
+  struct Block {
+    std::uint32_t size = 0;
+    std::uint32_t capacity = 0;
+    std::uint32_t missing = 0;
+    std::atomic<std::uint32_t> next{0};
+  };
+  static_assert(sizeof(Block) % alignof(MatrixSlot) == 0, "slots follow the counts");
+  static MatrixSlot* Slots(Block* block) { return reinterpret_cast<MatrixSlot*>(block + 1); }
+  static const MatrixSlot* Slots(const Block* block) {
+    return reinterpret_cast<const MatrixSlot*>(block + 1);
+  }
+  static void Free(Block* block) {
+    if (block == nullptr) return;
+    block->~Block();
+    ::operator delete(static_cast<void*>(block));
+  }
+  Block* m_block = nullptr;
 };
+
+// An array's binding and elements. An array that was never bound and keeps
+// its attributes as they came has none: a null state reads as unbound,
+// exported, host port kind 0 and without elements.
+struct MatrixState {
+  MatrixState()
+      : rank(0), layout(0), exported(1), following(0), again(0), texts(0), layoutTexts(0) {}
+  QZ_Set* sets[3] = {nullptr, nullptr, nullptr};
+  // The elements in index order, each a record of `layout + 1` slots: one
+  // per index of the binding it was made under, then the element. While
+  // the array is bound the records follow its binding; unbound, they keep
+  // the one they had.
+  // With them, the number of elements that could not be made, and where
+  // the next look-up starts: after the last element found (a walk asks for
+  // the elements mostly in index order, and each is found at once).
+  SlotArray slots;
+  int hostPortType = 0;
+  std::uint8_t rank : 2;    // 0: bound to no set
+  std::uint8_t layout : 2;  // the number of index slots of a record
+  std::uint8_t exported : 1;
+  std::uint8_t following : 1;  // Synchronise is running
+  std::uint8_t again : 1;      // the sets changed while it ran
+  std::uint8_t texts : 3;      // bit d: index d is a text index
+  std::uint8_t layoutTexts : 3;  // the same for the records
+
+  std::size_t Stride() const { return std::size_t{layout} + 1; }
+  std::size_t Count() const { return slots.Size() / Stride(); }
+  const MatrixSlot* Record(std::size_t i) const { return slots.Data() + i * Stride(); }
+  QZ_Type* ElementAt(std::size_t i) const { return Record(i)[layout].element; }
+};
+// One allocation of 48 bytes with the allocator's own word.
+static_assert(sizeof(MatrixState) <= 40, "an array's state grew");
+
+bool IsText(unsigned texts, int d) { return ((texts >> d) & 1u) != 0; }
 
 }  // namespace zebexp
 
 using zebexp::CallLog;
-using zebexp::MatrixEntry;
-using zebexp::MatrixKey;
+using zebexp::MatrixSlot;
 using zebexp::MatrixState;
 using zebexp::detail::Describe;
 
 namespace {
 
-bool SameKey(const MatrixState& s, const MatrixKey& a, const MatrixKey& b) {
-  for (int d = 0; d < s.rank; ++d) {
-    if (s.kinds[d] == 'I' ? a.integer[d] != b.integer[d]
-                          : a.text[d] != b.text[d] && YWValue::CompareCI(a.text[d], b.text[d]) != 0)
+// The index values of one record against another's, `rank` indices of the
+// kinds given.
+bool SameKey(int rank, unsigned texts, const MatrixSlot* a, const MatrixSlot* b) {
+  for (int d = 0; d < rank; ++d) {
+    if (!zebexp::IsText(texts, d)
+            ? a[d].integer != b[d].integer
+            : a[d].text != b[d].text && YWValue::CompareCI(a[d].text, b[d].text) != 0)
       return false;
   }
   return true;
 }
 
-std::string KeyText(const MatrixState& s, const MatrixKey& key) {
+std::string KeyText(int rank, unsigned texts, const MatrixSlot* key) {
   std::string text = "(";
-  for (int d = 0; d < s.rank; ++d) {
+  for (int d = 0; d < rank; ++d) {
     if (d > 0) text += ",";
-    text += s.kinds[d] == 'I' ? std::to_string(key.integer[d])
-                              : "\"" + std::string(key.text[d]) + "\"";
+    text += !zebexp::IsText(texts, d)
+                ? std::to_string(key[d].integer)
+                : "\"" + std::string(key[d].text ? key[d].text : "") + "\"";
   }
   return text + ")";
 }
 
-// Every combination of members of the bound sets, first index outermost.
-std::vector<MatrixKey> Combinations(const MatrixState& s) {
-  std::vector<MatrixKey> keys;
+// The keys of every combination of members of the bound sets, first index
+// outermost, `s.rank` slots each.
+std::vector<MatrixSlot> Combinations(const MatrixState& s) {
+  std::vector<MatrixSlot> keys;
   if (s.rank == 0) return keys;
-  keys.emplace_back();
+  std::size_t count = 1;
+  for (int d = 0; d < s.rank; ++d)
+    count *= static_cast<std::size_t>(s.sets[d]->Members().SetSize());
+  if (count == 0) return keys;
+  keys.resize(count * s.rank);
+  // Index d changes every `inner` keys: the product of the later sets' sizes.
+  std::size_t inner = count;
   for (int d = 0; d < s.rank; ++d) {
     const QZ_SetValue& members = s.sets[d]->Members();
-    const int n = members.SetSize();
-    std::vector<MatrixKey> next;
-    next.reserve(keys.size() * static_cast<std::size_t>(n));
-    for (const MatrixKey& prefix : keys) {
-      for (int m = 0; m < n; ++m) {
-        MatrixKey key = prefix;
-        if (s.kinds[d] == 'I')
-          key.integer[d] = members.Integer(m);
-        else
-          key.text[d] = members.String(m);
-        next.push_back(std::move(key));
-      }
+    const std::size_t n = static_cast<std::size_t>(members.SetSize());
+    inner /= n;
+    for (std::size_t k = 0; k < count; ++k) {
+      const int m = static_cast<int>(k / inner % n);
+      MatrixSlot& slot = keys[k * s.rank + static_cast<std::size_t>(d)];
+      if (!zebexp::IsText(s.texts, d))
+        slot.integer = members.Integer(m);
+      else
+        slot.text = members.String(m);
     }
-    keys.swap(next);
   }
   return keys;
 }
 
+// Gives the records the layout of the array's binding. An index the record
+// held with the same kind keeps its value; any other reads as an integer 0
+// or an empty text.
+void FollowBinding(MatrixState& s) {
+  if (s.layout == s.rank && s.layoutTexts == s.texts) return;
+  const std::size_t count = s.Count(), stride = std::size_t{s.rank} + 1;
+  zebexp::SlotArray slots;
+  slots.Reserve(count * stride);
+  for (std::size_t i = 0; i < count; ++i) {
+    const MatrixSlot* from = s.Record(i);
+    MatrixSlot to[4];
+    for (int d = 0; d < s.rank; ++d) {
+      const bool text = zebexp::IsText(s.texts, d);
+      if (d < s.layout && zebexp::IsText(s.layoutTexts, d) == text)
+        to[d] = from[d];
+      else if (!text)
+        to[d].integer = 0;
+      else
+        to[d].text = nullptr;
+    }
+    to[s.rank].element = from[s.layout].element;
+    slots.Append(to, stride);
+  }
+  s.slots.Swap(slots);
+  s.layout = s.rank;
+  s.layoutTexts = s.texts;
+}
+
 // Whether `a` is the `n` bytes of `b`, without regard to case.
 bool SameText(const char* a, const char* b, std::size_t n) {
+  if (a == nullptr) a = "";
   for (std::size_t i = 0; i < n; ++i)
     if (a[i] != b[i] && zebexp::detail::LowerByte(static_cast<unsigned char>(a[i])) !=
                             zebexp::detail::LowerByte(static_cast<unsigned char>(b[i])))
       return false;  // also where `a` ends first
   return a[n] == '\0';
-}
-
-const MatrixEntry* FindEntry(const MatrixState& s, const MatrixKey& key) {
-  for (const MatrixEntry& e : s.entries)
-    if (SameKey(s, e.key, key)) return &e;
-  return nullptr;
 }
 
 bool IsPort(const QZ_Type* element) { return dynamic_cast<const QZ_PortType*>(element) != nullptr; }
@@ -122,32 +251,42 @@ bool IsPort(const QZ_Type* element) { return dynamic_cast<const QZ_PortType*>(el
 
 // --- QZ_Matrix -----------------------------------------------------------------------
 
-QZ_Matrix::QZ_Matrix() : m_state(new MatrixState) {}
+QZ_Matrix::QZ_Matrix() : m_state(nullptr) {}
 
-QZ_Matrix::QZ_Matrix(const QZ_Matrix& other) : QZ_Type(), m_state(new MatrixState) {
-  m_state->exported = other.m_state->exported;
-  m_state->hostPortType = other.m_state->hostPortType;
+QZ_Matrix::QZ_Matrix(const QZ_Matrix& other) : QZ_Type(), m_state(nullptr) {
+  if (other.IsToBeExported() && other.HostPortType() == 0) return;
+  State().exported = other.IsToBeExported() ? 1u : 0u;
+  m_state->hostPortType = other.HostPortType();
 }
 
 QZ_Matrix& QZ_Matrix::operator=(const QZ_Matrix& other) {
   if (this == &other) return *this;
   QZ_Type::operator=(other);
-  m_state->exported = other.m_state->exported;
-  m_state->hostPortType = other.m_state->hostPortType;
+  if (m_state == nullptr && other.IsToBeExported() && other.HostPortType() == 0) return *this;
+  State().exported = other.IsToBeExported() ? 1u : 0u;
+  m_state->hostPortType = other.HostPortType();
   return *this;
 }
 
 QZ_Matrix::~QZ_Matrix() {
   zebexp::DeferredArrays::Forget(*this);
+  if (m_state == nullptr) return;
   Unbind();
-  std::vector<MatrixEntry> entries;
-  entries.swap(m_state->entries);
-  for (MatrixEntry& e : entries) {
+  MatrixState gone;
+  gone.slots.Swap(m_state->slots);
+  gone.layout = m_state->layout;
+  for (std::size_t i = 0, n = gone.Count(); i < n; ++i) {
+    QZ_Type* element = gone.ElementAt(i);
     if (zebexp::detail::g_assignmentWatch != nullptr)
-      zebexp::detail::g_assignmentWatch->ElementRemoved(*this, e.element);
-    delete e.element;
+      zebexp::detail::g_assignmentWatch->ElementRemoved(*this, element);
+    delete element;
   }
   delete m_state;
+}
+
+zebexp::MatrixState& QZ_Matrix::State() {
+  if (m_state == nullptr) m_state = new MatrixState;
+  return *m_state;
 }
 
 const char* QZ_Matrix::QZ_ContainerId() { return "Array MATRIX"; }
@@ -182,17 +321,18 @@ void DeferredArrays::Forget(const QZ_Matrix& array) { Pending().Remove(&array); 
 }  // namespace zebexp
 
 void QZ_Matrix::Unbind() {
+  if (m_state == nullptr) return;
   MatrixState& s = *m_state;
-  if (s.missing > 0)
+  if (s.slots.Missing() > 0)
     for (int d = 0; d < s.rank; ++d)
       if (s.sets[d] != nullptr) s.sets[d]->ArrayMissing(false);
-  s.missing = 0;  // bound to nothing, it lacks nothing
+  s.slots.SetMissing(0);  // bound to nothing, it lacks nothing
   for (int d = 0; d < s.rank; ++d) {
     if (s.sets[d] != nullptr) s.sets[d]->Detach(this);
     s.sets[d] = nullptr;
   }
   s.rank = 0;
-  s.kinds[0] = '\0';
+  s.texts = 0;
 }
 
 void QZ_Matrix::SetGone(const QZ_Set* set) {
@@ -219,18 +359,20 @@ int QZ_Matrix::Bind(const char* kinds, QZ_Set* const* sets) {
   }
   CallLog::Get().Record("SetDim", this, sets[0], text);
   Unbind();
-  MatrixState& s = *m_state;
-  s.rank = static_cast<std::uint8_t>(rank);
+  MatrixState& s = State();
+  s.rank = static_cast<std::uint8_t>(rank) & 3u;
+  unsigned texts = 0;
   for (std::size_t d = 0; d < rank; ++d) {
-    s.kinds[d] = kinds[d];
+    texts |= kinds[d] == 'S' ? 1u << d : 0u;
     s.sets[d] = sets[d];
     sets[d]->Attach(this);
   }
-  s.kinds[rank] = '\0';
+  s.texts = texts & 7u;
   return Synchronise();
 }
 
 int QZ_Matrix::Synchronise() {
+  if (m_state == nullptr) return 0;  // never bound: no elements to follow
   MatrixState& s = *m_state;
   if (s.following) {  // an element's construction or destruction changed a set
     s.again = true;
@@ -240,39 +382,58 @@ int QZ_Matrix::Synchronise() {
   // Within a deferred run, elements of combinations that are no longer
   // members stay (after the others) until the run is over.
   const bool keepLeavers = zebexp::DeferredArrays::Active();
-  const bool lacked = s.missing > 0;
+  const bool lacked = s.slots.Missing() > 0;
   do {
     s.again = false;
-    const std::vector<MatrixKey> wanted = Combinations(s);
+    // The binding of this pass: a set that changes while it runs (an
+    // element made or destroyed binds the array anew) makes another pass.
+    if (s.rank > 0) FollowBinding(s);
+    const int rank = s.rank;
+    const unsigned kinds = s.texts;
+    const std::vector<MatrixSlot> wanted = Combinations(s);
+    const std::size_t wantedCount = rank > 0 ? wanted.size() / rank : 0;
+    auto isWanted = [&](const MatrixSlot* key) {
+      for (std::size_t w = 0; w < wantedCount; ++w)
+        if (SameKey(rank, kinds, wanted.data() + w * rank, key)) return true;
+      return false;
+    };
 
     // Elements of combinations that are no longer members go first.
-    for (std::size_t i = 0; i < s.entries.size() && !keepLeavers;) {
-      bool keep = false;
-      for (const MatrixKey& key : wanted) keep = keep || SameKey(s, key, s.entries[i].key);
-      if (keep) {
+    for (std::size_t i = 0; i < s.Count() && !keepLeavers;) {
+      const MatrixSlot* record = s.Record(i);
+      if (isWanted(record)) {
         ++i;
         continue;
       }
-      QZ_Type* doomed = s.entries[i].element;
-      CallLog::Get().Record("DeleteElement", this, doomed, [&] {
-        return Describe(this, m_name) + " " + KeyText(s, s.entries[i].key);
-      });
-      s.entries.erase(s.entries.begin() + static_cast<std::ptrdiff_t>(i));
+      QZ_Type* doomed = s.ElementAt(i);
+      CallLog::Get().Record("DeleteElement", this, doomed,
+                            [&] { return Describe(this, m_name) + " " + KeyText(rank, kinds, record); });
+      s.slots.Erase(i * s.Stride(), s.Stride());
       if (zebexp::detail::g_assignmentWatch != nullptr)
         zebexp::detail::g_assignmentWatch->ElementRemoved(*this, doomed);
       delete doomed;
     }
 
     // Then every new member gets its element, and all stand in index order.
-    std::vector<MatrixEntry> ordered;
-    ordered.reserve(wanted.size());
+    // The records so far have this pass's layout (or, unbound, their own).
+    const std::size_t stride = s.Stride();
+    const std::size_t have = s.Count();
+    std::size_t leavers = 0;
+    if (keepLeavers)
+      for (std::size_t i = 0; i < have; ++i) leavers += isWanted(s.Record(i)) ? 0 : 1;
+    zebexp::SlotArray ordered;
+    ordered.Reserve((wantedCount + leavers) * stride);
     int missing = 0;
-    for (const MatrixKey& key : wanted) {
-      if (const MatrixEntry* have = FindEntry(s, key)) {
-        ordered.push_back(*have);
+    for (std::size_t w = 0; w < wantedCount; ++w) {
+      const MatrixSlot* key = wanted.data() + w * rank;
+      const MatrixSlot* found = nullptr;
+      for (std::size_t i = 0; i < have && found == nullptr; ++i)
+        if (SameKey(rank, kinds, s.Record(i), key)) found = s.Record(i);
+      if (found != nullptr) {
+        ordered.Append(found, stride);
         continue;
       }
-      auto where = [&] { return Describe(this, m_name) + " " + KeyText(s, key); };
+      auto where = [&] { return Describe(this, m_name) + " " + KeyText(rank, kinds, key); };
       QZ_Type* element = nullptr;
       std::string why = "no element";
       try {
@@ -289,39 +450,42 @@ int QZ_Matrix::Synchronise() {
         continue;
       }
       CallLog::Get().Record("NewElement", this, element, where);
-      s.entries.push_back(MatrixEntry{key, element});
+      // Held by the array at once, and after the records looked for.
+      ordered.Append(key, rank);
+      ordered.Append(element);
+      s.slots.Append(key, rank);
+      s.slots.Append(element);
       if (zebexp::detail::g_assignmentWatch != nullptr)
         zebexp::detail::g_assignmentWatch->ElementAdded(*this, element);
-      ordered.push_back(s.entries.back());
     }
     if (keepLeavers)
-      for (const MatrixEntry& e : s.entries)
-        if (std::none_of(wanted.begin(), wanted.end(),
-                         [&](const MatrixKey& key) { return SameKey(s, key, e.key); }))
-          ordered.push_back(e);
-    s.entries.swap(ordered);
-    s.missing = missing;
+      for (std::size_t i = 0; i < have; ++i)
+        if (!isWanted(s.Record(i))) ordered.Append(s.Record(i), stride);
+    s.slots.Swap(ordered);
+    s.slots.SetMissing(missing);
   } while (s.again);
   s.following = false;
   // The bound sets count the arrays that lack elements (QZ_Set::SetMembers).
-  if ((s.missing > 0) != lacked)
-    for (int d = 0; d < s.rank; ++d) s.sets[d]->ArrayMissing(s.missing > 0);
-  return s.missing > 0 ? kElementsMissing : 0;
+  const bool lacks = s.slots.Missing() > 0;
+  if (lacks != lacked)
+    for (int d = 0; d < s.rank; ++d) s.sets[d]->ArrayMissing(lacks);
+  return lacks ? kElementsMissing : 0;
 }
 
 int QZ_Matrix::NewElements() {
   const int before = ElementCount();
   Synchronise();
-  if (m_state->missing > 0) return -1;
+  if (MissingElements() > 0) return -1;
   const int created = ElementCount() - before;
   return created > 0 ? created : 0;
 }
 
 QZ_Type* QZ_Matrix::CreateMissingArrayElement(const char* index) {
+  if (m_state == nullptr) return nullptr;
   MatrixState& s = *m_state;
   if (s.rank != 1 || index == nullptr) return nullptr;
   IndexValue value{0, index};
-  if (s.kinds[0] == 'I') {
+  if (!zebexp::IsText(s.texts, 0)) {
     char* end = nullptr;
     const long n = std::strtol(index, &end, 10);
     if (end == index || *end != '\0' || n < INT_MIN || n > INT_MAX) return nullptr;
@@ -334,27 +498,30 @@ QZ_Type* QZ_Matrix::CreateMissingArrayElement(const char* index) {
 }
 
 QZ_Type* QZ_Matrix::Lookup(const IndexValue* values, int count) const {
+  if (m_state == nullptr) return nullptr;
   const MatrixState& s = *m_state;
   if (values == nullptr || count != s.rank || s.rank == 0) return nullptr;
+  // Records of another binding (the array was bound anew while it made an
+  // element) answer once it has followed.
+  if (s.layout != s.rank || s.layoutTexts != s.texts) return nullptr;
   for (int d = 0; d < s.rank; ++d)
-    if (s.kinds[d] == 'S' && values[d].text == nullptr) return nullptr;
+    if (zebexp::IsText(s.texts, d) && values[d].text == nullptr) return nullptr;
   std::size_t lengths[3] = {0, 0, 0};
   for (int d = 0; d < s.rank; ++d)
-    if (s.kinds[d] == 'S') lengths[d] = std::strlen(values[d].text);
+    if (zebexp::IsText(s.texts, d)) lengths[d] = std::strlen(values[d].text);
   // The keys are distinct, so where the scan starts decides no result.
-  const std::size_t size = s.entries.size();
-  std::size_t i = s.next.load(std::memory_order_relaxed);
+  const std::size_t size = s.Count();
+  std::size_t i = s.slots.Next();
   if (i >= size) i = 0;
   for (std::size_t seen = 0; seen < size; ++seen, i = i + 1 == size ? 0 : i + 1) {
-    const MatrixEntry& e = s.entries[i];
+    const MatrixSlot* key = s.Record(i);
     bool same = true;
     for (int d = 0; same && d < s.rank; ++d)
-      same = s.kinds[d] == 'I'
-                 ? e.key.integer[d] == values[d].integer
-                 : SameText(e.key.text[d], values[d].text, lengths[d]);
+      same = !zebexp::IsText(s.texts, d) ? key[d].integer == values[d].integer
+                                         : SameText(key[d].text, values[d].text, lengths[d]);
     if (same) {
-      s.next.store(static_cast<std::uint32_t>(i + 1), std::memory_order_relaxed);
-      return e.element;
+      s.slots.SetNext(static_cast<std::uint32_t>(i + 1));
+      return key[s.rank].element;
     }
   }
   return nullptr;
@@ -366,24 +533,24 @@ void QZ_Matrix::SetDirection(int direction) {
                         Describe(this, m_name) + " dir=" + std::to_string(direction));
 }
 
-bool QZ_Matrix::IsToBeExported() const { return m_state->exported; }
+bool QZ_Matrix::IsToBeExported() const { return m_state == nullptr || m_state->exported; }
 
 void QZ_Matrix::UnsetIsToBeExported() {
-  m_state->exported = false;
+  State().exported = 0;
   CallLog::Get().Record("UnsetIsToBeExported", this, nullptr, Describe(this, m_name));
 }
 
 void QZ_Matrix::HostPortType(int kind) {
-  m_state->hostPortType = kind;
+  if (m_state != nullptr || kind != 0) State().hostPortType = kind;
   CallLog::Get().Record("HostPortType", this, nullptr,
                         Describe(this, m_name) + " kind=" + std::to_string(kind));
 }
 
-int QZ_Matrix::HostPortType() const { return m_state->hostPortType; }
+int QZ_Matrix::HostPortType() const { return m_state != nullptr ? m_state->hostPortType : 0; }
 
 int QZ_Matrix::PortCount(bool flag) const {
   int n = 0;
-  for (const MatrixEntry& e : m_state->entries) n += IsPort(e.element) ? 1 : 0;
+  for (int i = 0, count = ElementCount(); i < count; ++i) n += IsPort(Element(i)) ? 1 : 0;
   CallLog::Get().Record("PortCount", this, nullptr,
                         Describe(this, m_name) + " flag=" + (flag ? "1" : "0"));
   return n;
@@ -394,28 +561,33 @@ QZ_Type* QZ_Matrix::GetPort(int& position, bool flag) {
       "GetPort", this, nullptr,
       Describe(this, m_name) + " pos=" + std::to_string(position) + " flag=" + (flag ? "1" : "0"));
   if (position < 0) return nullptr;
-  for (const MatrixEntry& e : m_state->entries) {
-    if (!IsPort(e.element)) continue;
-    if (position == 0) return e.element;
+  for (int i = 0, count = ElementCount(); i < count; ++i) {
+    QZ_Type* element = Element(i);
+    if (!IsPort(element)) continue;
+    if (position == 0) return element;
     --position;
   }
   return nullptr;
 }
 
-int QZ_Matrix::Rank() const { return m_state->rank; }
+int QZ_Matrix::Rank() const { return m_state != nullptr ? m_state->rank : 0; }
 
 const QZ_Set* QZ_Matrix::BoundSet(int index) const {
-  return index >= 0 && index < m_state->rank ? m_state->sets[index] : nullptr;
+  return index >= 0 && index < Rank() ? m_state->sets[index] : nullptr;
 }
 
-int QZ_Matrix::ElementCount() const { return static_cast<int>(m_state->entries.size()); }
+int QZ_Matrix::ElementCount() const {
+  return m_state != nullptr ? static_cast<int>(m_state->Count()) : 0;
+}
 
 QZ_Type* QZ_Matrix::Element(int position) const {
   if (position < 0 || position >= ElementCount()) return nullptr;
-  return m_state->entries[static_cast<std::size_t>(position)].element;
+  return m_state->ElementAt(static_cast<std::size_t>(position));
 }
 
-int QZ_Matrix::MissingElements() const { return m_state->missing; }
+int QZ_Matrix::MissingElements() const {
+  return m_state != nullptr ? m_state->slots.Missing() : 0;
+}
 
 // --- one-index bases ------------------------------------------------------------------
 

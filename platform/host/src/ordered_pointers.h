@@ -6,13 +6,16 @@
 //
 // Most sets bind a few arrays: up to kLinear slots the list is searched in
 // order and costs only its slots; past that an index by address is built and
-// kept (a set every instance's arrays bind grows with the flowsheet).
+// kept (a set every instance's arrays bind grows with the flowsheet): a table
+// of slot numbers, open addressing, four bytes an entry. Many
+// sets bind one array or none: OneOrMorePointers holds the first in place.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace zebexp {
@@ -22,14 +25,13 @@ class OrderedPointers {
  public:
   // False when it is held already (it keeps its place).
   bool Add(T* item) {
-    if (m_position != nullptr) {
-      if (!m_position->emplace(item, m_slots.size()).second) return false;
-    } else {
-      if (Find(item) != kNone) return false;
-      if (m_slots.size() >= kLinear) Index(item);
-    }
+    if (Find(item) != kNone) return false;
     m_slots.push_back(item);
     ++m_count;
+    if (m_table != nullptr)
+      Enter(m_slots.size() - 1);
+    else if (m_slots.size() > kLinear)
+      Rebuild();
     return true;
   }
 
@@ -37,8 +39,7 @@ class OrderedPointers {
   bool Remove(const T* item) {
     const std::size_t at = Find(item);
     if (at == kNone) return false;
-    m_slots[at] = nullptr;
-    if (m_position != nullptr) m_position->erase(item);
+    m_slots[at] = nullptr;  // its table entry now finds nothing
     --m_count;
     ++m_holes;
     Compact();
@@ -58,7 +59,6 @@ class OrderedPointers {
     }
     T* item = m_slots[m_front];
     m_slots[m_front++] = nullptr;
-    if (m_position != nullptr) m_position->erase(item);
     --m_count;
     ++m_holes;
     Compact();
@@ -77,7 +77,9 @@ class OrderedPointers {
   void Clear() {
     m_slots.clear();
     m_slots.shrink_to_fit();
-    m_position.reset();
+    m_table.reset();
+    m_tableSize = 0;
+    m_tableUsed = 0;
     m_count = 0;
     m_front = 0;
     m_holes = 0;
@@ -87,24 +89,61 @@ class OrderedPointers {
   static constexpr std::size_t kLinear = 64;
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+  static constexpr std::uint32_t kFree = UINT32_MAX;  // a table entry never used
+
+  static std::size_t Hash(const T* item) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(item) >> 3) *
+                                    std::uint64_t{0x9E3779B97F4A7C15u} >> 32);
+  }
+
   // The slot that holds `item`, or kNone.
   std::size_t Find(const T* item) const {
-    if (m_position != nullptr) {
-      const auto found = m_position->find(item);
-      return found != m_position->end() ? found->second : kNone;
+    if (item == nullptr) return kNone;
+    if (m_table != nullptr) {
+      // An entry whose slot was emptied finds nothing and is passed over.
+      const std::size_t mask = m_tableSize - 1;
+      for (std::size_t h = Hash(item) & mask;; h = (h + 1) & mask) {
+        const std::uint32_t at = m_table[h];
+        if (at == kFree) return kNone;
+        if (m_slots[at] == item) return at;
+      }
     }
     for (std::size_t i = m_front; i < m_slots.size(); ++i)
       if (m_slots[i] == item) return i;
     return kNone;
   }
 
-  // Builds the index of the slots held, and of `item` about to take the next.
-  void Index(const T* item) {
-    m_position = std::make_unique<std::unordered_map<const T*, std::size_t>>();
-    m_position->reserve(m_slots.size() + 1);
-    for (std::size_t i = m_front; i < m_slots.size(); ++i)
-      if (m_slots[i] != nullptr) m_position->emplace(m_slots[i], i);
-    m_position->emplace(item, m_slots.size());
+  // Enters slot `at` into the table, which stays at most three quarters
+  // full (emptied slots' entries included); a fresh one is at most half full.
+  void Enter(std::size_t at) {
+    if (4 * (m_tableUsed + 1) > 3 * m_tableSize) {
+      Rebuild();
+      return;
+    }
+    const std::size_t mask = m_tableSize - 1;
+    std::size_t h = Hash(m_slots[at]) & mask;
+    while (m_table[h] != kFree) h = (h + 1) & mask;
+    m_table[h] = static_cast<std::uint32_t>(at);
+    ++m_tableUsed;
+  }
+
+  // A fresh table of the slots held.
+  void Rebuild() {
+    std::size_t size = 16;
+    while (size < 2 * std::size_t{m_count}) size *= 2;
+    auto table = std::make_unique<std::uint32_t[]>(size);
+    std::fill(table.get(), table.get() + size, kFree);
+    m_table = std::move(table);
+    m_tableSize = size;
+    m_tableUsed = 0;
+    const std::size_t mask = size - 1;
+    for (std::size_t i = m_front; i < m_slots.size(); ++i) {
+      if (m_slots[i] == nullptr) continue;
+      std::size_t h = Hash(m_slots[i]) & mask;
+      while (m_table[h] != kFree) h = (h + 1) & mask;
+      m_table[h] = static_cast<std::uint32_t>(i);
+      ++m_tableUsed;
+    }
   }
 
   // Closes the gaps once they are the greater part.
@@ -114,16 +153,64 @@ class OrderedPointers {
     m_slots.swap(items);
     m_front = 0;
     m_holes = 0;
-    if (m_position != nullptr)
-      for (std::size_t i = 0; i < m_slots.size(); ++i) (*m_position)[m_slots[i]] = i;
+    if (m_table != nullptr) Rebuild();
   }
 
   std::vector<T*> m_slots;  // null where one was removed
-  // Slot by address, once the slots outgrow kLinear; null until then.
-  std::unique_ptr<std::unordered_map<const T*, std::size_t>> m_position;
+  // Slot numbers by address, once the slots outgrow kLinear; null until then.
+  std::unique_ptr<std::uint32_t[]> m_table;
+  std::size_t m_tableSize = 0;  // a power of two
+  std::size_t m_tableUsed = 0;  // entries in use, those of emptied slots included
   std::uint32_t m_count = 0;  // items held
   std::uint32_t m_front = 0;  // no item before this slot
   std::uint32_t m_holes = 0;  // null slots
+};
+
+// The same as OrderedPointers in two words: one object is held in place, a
+// list of its own holds them from the second on (and goes once empty).
+template <class T>
+class OneOrMorePointers {
+ public:
+  bool Add(T* item) {
+    if (m_more != nullptr) return m_more->Add(item);
+    if (m_one == item) return false;
+    if (m_one == nullptr) {
+      m_one = item;
+      return true;
+    }
+    auto more = std::make_unique<OrderedPointers<T>>();
+    more->Add(m_one);
+    more->Add(item);
+    m_more = std::move(more);
+    m_one = nullptr;
+    return true;
+  }
+
+  bool Remove(const T* item) {
+    if (m_more != nullptr) {
+      const bool removed = m_more->Remove(item);
+      if (m_more->Empty()) m_more.reset();
+      return removed;
+    }
+    if (item == nullptr || m_one != item) return false;
+    m_one = nullptr;
+    return true;
+  }
+
+  bool Contains(const T* item) const {
+    if (m_more != nullptr) return m_more->Contains(item);
+    return item != nullptr && m_one == item;
+  }
+  std::size_t Size() const { return m_more != nullptr ? m_more->Size() : m_one != nullptr ? 1 : 0; }
+
+  std::vector<T*> InOrder() const {
+    if (m_more != nullptr) return m_more->InOrder();
+    return m_one != nullptr ? std::vector<T*>{m_one} : std::vector<T*>{};
+  }
+
+ private:
+  T* m_one = nullptr;  // null while m_more holds them, or none is held
+  std::unique_ptr<OrderedPointers<T>> m_more;
 };
 
 }  // namespace zebexp

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,19 +11,57 @@
 #include "text_case.h"
 
 // Shared by the copies of a value until one of them changes it: a copy of
-// a text or a set costs no memory of its own.
+// a text or a set costs no memory of its own. It holds what the value's type
+// reads: the text of a text, the texts of a set of texts or the integers of
+// a set of integers.
 struct YWStore {
-  YWStore() = default;
-  YWStore(const YWStore& other) : text(other.text), texts(other.texts), ints(other.ints) {}
+  enum Holds : unsigned char { kText, kTexts, kInts };
+  explicit YWStore(Holds what) : holds(what) {
+    switch (holds) {
+      case kText: new (&text) std::string(); break;
+      case kTexts: new (&texts) std::vector<const char*>(); break;
+      case kInts: new (&ints) std::vector<int>(); break;
+    }
+  }
+  YWStore(const YWStore& other) : holds(other.holds) {
+    switch (holds) {
+      case kText: new (&text) std::string(other.text); break;
+      case kTexts: new (&texts) std::vector<const char*>(other.texts); break;
+      case kInts: new (&ints) std::vector<int>(other.ints); break;
+    }
+  }
   YWStore& operator=(const YWStore&) = delete;
+  ~YWStore() {
+    switch (holds) {
+      case kText: text.~basic_string(); break;
+      case kTexts: texts.~vector(); break;
+      case kInts: ints.~vector(); break;
+    }
+  }
 
   std::atomic<int> refs{1};
-  std::string text;
-  std::vector<const char*> texts;  // interned: sets of the same names share them
-  std::vector<int> ints;
+  const Holds holds;
+  union {
+    std::string text;
+    std::vector<const char*> texts;  // interned: sets of the same names share them
+    std::vector<int> ints;
+  };
 };
 
 namespace {
+
+// What a store holds of each kind; nothing when it holds another.
+const char* TextOf(const YWStore* store) {
+  return store != nullptr && store->holds == YWStore::kText ? store->text.c_str() : "";
+}
+const std::vector<const char*>& TextsOf(const YWStore* store) {
+  static const std::vector<const char*> none;
+  return store != nullptr && store->holds == YWStore::kTexts ? store->texts : none;
+}
+const std::vector<int>& IntsOf(const YWStore* store) {
+  static const std::vector<int> none;
+  return store != nullptr && store->holds == YWStore::kInts ? store->ints : none;
+}
 
 YWStore* Share(YWStore* store) {
   if (store != nullptr) store->refs.fetch_add(1, std::memory_order_relaxed);
@@ -33,14 +72,19 @@ void Release(YWStore* store) {
   if (store != nullptr && store->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete store;
 }
 
-// The store of a value about to change, its own (copied when shared).
-YWStore* Own(YWStore*& store) {
+// The store of a value about to change, its own (copied when shared), with
+// members of the kind `what`: one that held another kind starts empty (what
+// it held the value's new type no longer reads).
+YWStore* Own(YWStore*& store, YWStore::Holds what) {
   if (store == nullptr) {
-    store = new YWStore;
+    store = new YWStore(what);
   } else if (store->refs.load(std::memory_order_acquire) != 1) {
-    YWStore* copy = new YWStore(*store);
+    YWStore* copy = store->holds == what ? new YWStore(*store) : new YWStore(what);
     Release(store);
     store = copy;
+  } else if (store->holds != what) {
+    store->~YWStore();
+    new (store) YWStore(what);
   }
   return store;
 }
@@ -64,7 +108,7 @@ YWValue::YWValue(int value) : m_type(kInteger), m_int(value) {}
 YWValue::YWValue(bool value) : m_type(kLogical), m_int(value ? 1 : 0) {}
 YWValue::YWValue(QZ_SpecType spec) : m_type(kSpec), m_int(spec) {}
 
-YWValue::YWValue(const char* text) : m_type(kText), m_store(new YWStore) {
+YWValue::YWValue(const char* text) : m_type(kText), m_store(new YWStore(YWStore::kText)) {
   if (text != nullptr) m_store->text = text;
 }
 
@@ -100,50 +144,51 @@ QZ_SpecType YWValue::Spec() const {
 }
 
 const char* YWValue::String() const {
-  return m_type == kText && m_store ? m_store->text.c_str() : "";
+  return m_type == kText ? TextOf(m_store) : "";
 }
 
 int YWValue::SetSize() const {
-  if (!IsSet() || !m_store) return 0;
-  return static_cast<int>(m_type == kIntSet ? m_store->ints.size() : m_store->texts.size());
+  if (!IsSet()) return 0;
+  return static_cast<int>(m_type == kIntSet ? IntsOf(m_store).size() : TextsOf(m_store).size());
 }
 
 const char* YWValue::String(int index) const {
-  if (!IsSet() || !m_store || m_type == kIntSet || index < 0 ||
-      index >= static_cast<int>(m_store->texts.size()))
+  const std::vector<const char*>& texts = TextsOf(m_store);
+  if (!IsSet() || m_type == kIntSet || index < 0 || index >= static_cast<int>(texts.size()))
     return "";
-  return m_store->texts[index];
+  return texts[static_cast<std::size_t>(index)];
 }
 
 int YWValue::Integer(int index) const {
-  if (m_type != kIntSet || !m_store || index < 0 ||
-      index >= static_cast<int>(m_store->ints.size()))
-    return 0;
-  return m_store->ints[index];
+  const std::vector<int>& ints = IntsOf(m_store);
+  if (m_type != kIntSet || index < 0 || index >= static_cast<int>(ints.size())) return 0;
+  return ints[static_cast<std::size_t>(index)];
 }
 
 int YWValue::operator>=(const char* name) const {
   if (!IsSet() || !m_store || name == nullptr) return 0;
   if (m_type == kIntSet) {
-    for (int v : m_store->ints)
+    for (int v : IntsOf(m_store))
       if (IntText(v) == name) return 1;
     return 0;
   }
-  for (const char* t : m_store->texts)
+  for (const char* t : TextsOf(m_store))
     if (t == name || EqualNoCase(t, name)) return 1;
   return 0;
 }
 
+// A member of the other kind than the set's is not kept: the set would
+// never read it.
 void YWValue::AddText(const char* text) {
-  YWStore* store = Own(m_store);
   if (m_type == kSet || !IsSet()) m_type = kTextSet;
-  store->texts.push_back(zebexp::detail::Intern(text));
+  if (m_type == kIntSet) return;
+  Own(m_store, YWStore::kTexts)->texts.push_back(zebexp::detail::Intern(text));
 }
 
 void YWValue::AddInteger(int value) {
-  YWStore* store = Own(m_store);
   if (m_type == kSet || !IsSet()) m_type = kIntSet;
-  store->ints.push_back(value);
+  if (m_type != kIntSet) return;
+  Own(m_store, YWStore::kInts)->ints.push_back(value);
 }
 
 YWValue& YWValue::operator+=(const YWValue& other) {
@@ -152,15 +197,20 @@ YWValue& YWValue::operator+=(const YWValue& other) {
     return *this;
   }
   if (!IsSet()) Clear(kSet);
+  // An empty set takes all of the other's members: room for them at once.
+  const bool empty = SetSize() == 0;
   if (other.m_type == kIntSet) {
-    for (int v : other.m_store->ints) {
+    if (empty && (m_type == kSet || m_type == kIntSet))
+      Own(m_store, YWStore::kInts)->ints.reserve(IntsOf(other.m_store).size());
+    for (int v : IntsOf(other.m_store)) {
       bool present = false;
-      if (m_store)
-        for (int w : m_store->ints) present = present || w == v;
+      for (int w : IntsOf(m_store)) present = present || w == v;
       if (!present) AddInteger(v);
     }
   } else {
-    for (const char* t : other.m_store->texts)
+    if (empty && m_type != kIntSet)
+      Own(m_store, YWStore::kTexts)->texts.reserve(TextsOf(other.m_store).size());
+    for (const char* t : TextsOf(other.m_store))
       if (!(*this >= t)) AddText(t);
   }
   return *this;
@@ -181,15 +231,17 @@ void YWValue::Filter(const YWValue& other, bool keepIfIn) {
     return;
   }
   if (!m_store) return;
+  if (m_type == kIntSet) {
+    std::vector<int> ints;
+    for (int v : IntsOf(m_store))
+      if ((other >= IntText(v).c_str()) == keepIfIn) ints.push_back(v);
+    Own(m_store, YWStore::kInts)->ints.swap(ints);
+    return;
+  }
   std::vector<const char*> texts;
-  for (const char* t : m_store->texts)
+  for (const char* t : TextsOf(m_store))
     if ((other >= t) == keepIfIn) texts.push_back(t);
-  std::vector<int> ints;
-  for (int v : m_store->ints)
-    if ((other >= IntText(v).c_str()) == keepIfIn) ints.push_back(v);
-  YWStore* store = Own(m_store);
-  store->texts.swap(texts);
-  store->ints.swap(ints);
+  Own(m_store, YWStore::kTexts)->texts.swap(texts);
 }
 
 YWValue& YWValue::operator-=(const YWValue& other) {
@@ -229,7 +281,7 @@ void YWValue::Clear(int typeCode) {
   m_type = static_cast<unsigned short>(typeCode);
   m_int = 0;
   m_real = 0.0;
-  if (m_type == kText) m_store = new YWStore;
+  if (m_type == kText) m_store = new YWStore(YWStore::kText);
 }
 
 int YWValue::CompareCI(const char* a, const char* b) {
@@ -282,6 +334,10 @@ QZ_StrSetValue::QZ_StrSetValue() : QZ_SetValue(kTextSet) {}
 
 QZ_StrSetValue::QZ_StrSetValue(const char* quoteTerminated) : QZ_SetValue(kTextSet) {
   if (quoteTerminated == nullptr) return;
+  // Room for every member at once: sets live as long as what holds them.
+  std::size_t quotes = 0;
+  for (const char* p = quoteTerminated; *p != '\0'; ++p) quotes += *p == '"' ? 1 : 0;
+  if (quotes > 0) Own(m_store, YWStore::kTexts)->texts.reserve(quotes);
   const char* start = quoteTerminated;
   for (const char* p = quoteTerminated; *p != '\0'; ++p) {
     if (*p == '"') {

@@ -204,11 +204,13 @@ struct SetState {
   QZ_SetValue members;
   // The arrays bound, in the order they were bound, and those of them that
   // lack elements of some members.
-  OrderedPointers<QZ_Matrix> arrays;
+  OneOrMorePointers<QZ_Matrix> arrays;
   int arraysMissing = 0;
   bool texts;
   bool byUser = false;  // the user set the members
 };
+// One allocation of 64 bytes with the allocator's own word.
+static_assert(sizeof(SetState) <= 56, "a set's state grew");
 
 namespace {
 std::uint64_t g_initialisations = 0;

@@ -105,7 +105,8 @@ class ZEBEXP_API QZ_Matrix : public QZ_Type {
   int Synchronise();  // elements follow the bound sets; 0 or kElementsMissing
   void SetGone(const QZ_Set* set);
   void Unbind();
-  zebexp::MatrixState* m_state;
+  zebexp::MatrixState& State();  // made when first needed
+  zebexp::MatrixState* m_state;  // null: never bound, attributes as they came
 };
 
 // Arrays of one integer index and of one text index.
