@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -460,151 +461,468 @@ void AssignmentLog::Forget(const QZ_VarParam* holder) {
 
 // Every library assignment that stands, by the object it was made to, one
 // per source (the run's object, a, k, attribute); and, by the object whose
-// runs made them, the objects its last run assigned. See the head of
+// runs made them, the objects its runs assigned. See the head of
 // zebexp/vars.h.
+//
+// A flowsheet's objects hold a source or two each, and a global parameter
+// one from every runner; the sources carry few distinct (attribute, a, k,
+// value) between them. So each of those is kept once (a kind, counted by
+// its sources), as is each runner, and a source is its order, its runner
+// and its kind. An object's sources sit in one block of a pooled store
+// (1, 2, 4 or 8 of them), past eight in a list of their own; objects are
+// found by address in an open-addressed index of their numbers.
 struct AssignmentSources {
-  // One assignment, by the object whose run made it.
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+  static constexpr int kAttributes = static_cast<int>(Attribute::kIsConnectedAsOutput) + 1;
+
+  // One assignment that stands on an object.
   struct Source {
-    const QZ_Type* runner;
-    std::uint64_t order;      // later assignments higher
-    std::uint64_t run : 56;   // the run that made it last
-    std::uint64_t which : 8;  // an Attribute
+    std::uint64_t order;   // later assignments higher
+    std::uint32_t runner;  // the object whose run made it (runners; 0: none)
+    std::uint32_t kind;    // its attribute, a, k and value (kinds)
+  };
+
+  // --- kinds: (attribute, a, k, value), each kept once ---
+  struct KindKey {
+    Attribute which;
     int a;
     int k;
     YWValue value;
-    Attribute Which() const { return static_cast<Attribute>(which); }
   };
-  static constexpr int kAttributes = static_cast<int>(Attribute::kIsConnectedAsOutput) + 1;
-  // The sources of one object in one list: each runner's together, in the
-  // order it first made them, the runners in the order they first assigned;
-  // and the winner of each attribute while it is known. A global parameter
-  // that every holder assigns hears from every runner: past kShort runners
-  // the list keeps an index of where each runner's sources start, and each
-  // assignment costs the same however many.
+  // Two values are one kind only when nothing can tell them apart: the
+  // same type and numbers, the same text and members, letter case counted.
+  struct Bits : YWValue {
+    static int Int(const YWValue& v) { return v.*(&Bits::m_int); }
+    static double Real(const YWValue& v) { return v.*(&Bits::m_real); }
+    static const YWStore* Store(const YWValue& v) { return v.*(&Bits::m_store); }
+  };
+  static std::uint64_t Mix(std::uint64_t h, std::uint64_t x) {
+    return (h ^ x) * 0x100000001b3ull + (h >> 29);
+  }
+  static std::uint64_t TextHash(std::uint64_t h, const char* text) {
+    for (; *text != '\0'; ++text) h = Mix(h, static_cast<unsigned char>(*text));
+    return Mix(h, 0xff);
+  }
+  struct KindHash {
+    std::size_t operator()(const KindKey& key) const {
+      const YWValue& v = key.value;
+      double real = Bits::Real(v);
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &real, sizeof bits);
+      std::uint64_t h = Mix(0xcbf29ce484222325ull, static_cast<std::uint64_t>(key.which));
+      h = Mix(h, static_cast<std::uint32_t>(key.a));
+      h = Mix(h, static_cast<std::uint32_t>(key.k));
+      h = Mix(h, v.ValueType());
+      h = Mix(h, static_cast<std::uint32_t>(Bits::Int(v)));
+      h = Mix(h, bits);
+      if (v.ValueType() == YWValue::kText) h = TextHash(h, v.String());
+      if (v.IsSet()) {
+        const int n = v.SetSize();
+        h = Mix(h, static_cast<std::uint32_t>(n));
+        for (int i = 0; i < n; ++i)
+          h = v.ValueType() == YWValue::kIntSet
+                  ? Mix(h, static_cast<std::uint32_t>(v.Integer(i)))
+                  : TextHash(h, v.String(i));
+      }
+      return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+  };
+  struct KindEqual {
+    bool operator()(const KindKey& x, const KindKey& y) const {
+      return x.which == y.which && x.a == y.a && x.k == y.k && Identical(x.value, y.value);
+    }
+  };
+  static bool Identical(const YWValue& x, const YWValue& y) {
+    if (x.ValueType() != y.ValueType() || Bits::Int(x) != Bits::Int(y)) return false;
+    const double rx = Bits::Real(x);
+    const double ry = Bits::Real(y);
+    if (std::memcmp(&rx, &ry, sizeof rx) != 0) return false;
+    if (Bits::Store(x) == Bits::Store(y)) return true;
+    if (x.ValueType() == YWValue::kText) return std::strcmp(x.String(), y.String()) == 0;
+    if (!x.IsSet()) return true;
+    const int n = x.SetSize();
+    if (y.SetSize() != n) return false;
+    for (int i = 0; i < n; ++i) {
+      if (x.ValueType() == YWValue::kIntSet ? x.Integer(i) != y.Integer(i)
+                                             : std::strcmp(x.String(i), y.String(i)) != 0)
+        return false;
+    }
+    return true;
+  }
+  struct Kind {
+    const KindKey* key;  // in kindIds
+    std::uint32_t uses;  // the sources that carry it; 0: free
+  };
+  std::unordered_map<KindKey, std::uint32_t, KindHash, KindEqual> kindIds;
+  std::vector<Kind> kinds;
+  std::vector<std::uint32_t> freeKinds;
+
+  const KindKey& KindOf(const Source& s) const { return *kinds[s.kind].key; }
+
+  // A number of `items` given back to `free` earlier, else a new one at
+  // the end.
+  template <class Items>
+  static std::uint32_t Number(Items& items, std::vector<std::uint32_t>& free) {
+    if (free.empty()) {
+      items.emplace_back();
+      return static_cast<std::uint32_t>(items.size() - 1);
+    }
+    const std::uint32_t id = free.back();
+    free.pop_back();
+    return id;
+  }
+
+  // The kind's number, counted once more.
+  std::uint32_t Intern(Attribute which, int a, int k, const YWValue& value) {
+    const auto [at, fresh] = kindIds.emplace(KindKey{which, a, k, value}, kNone);
+    if (fresh) {
+      at->second = Number(kinds, freeKinds);
+      kinds[at->second] = Kind{&at->first, 0};
+    }
+    ++kinds[at->second].uses;
+    return at->second;
+  }
+  void ReleaseKind(std::uint32_t kind) {
+    if (--kinds[kind].uses != 0) return;
+    kindIds.erase(*kinds[kind].key);
+    kinds[kind].key = nullptr;
+    freeKinds.push_back(kind);
+  }
+
+  // --- runners: the objects whose runs made sources; 0 is none ---
+  struct Runner {
+    const QZ_Type* object = nullptr;
+    // Later runners higher, numbers given again or not: a long list keeps
+    // its runners in this order, and a new one goes to its end.
+    std::uint64_t since = 0;
+    std::uint32_t sources = 0;  // that stand; the runner goes with its last
+    // The objects its runs assigned, by number: each at least once while
+    // the runner has sources on it (an object gone since may be there); in
+    // spans of consecutive numbers, as the objects of one model mostly are.
+    struct Span {
+      std::uint32_t first;
+      std::uint32_t count;
+    };
+    std::vector<Span> holders;
+    void Add(std::uint32_t holder) {
+      if (!holders.empty() && holders.back().first + holders.back().count == holder)
+        ++holders.back().count;
+      else
+        holders.push_back(Span{holder, 1});
+    }
+  };
+  std::unordered_map<const QZ_Type*, std::uint32_t> runnerIds;
+  std::vector<Runner> runners{Runner{}};
+  std::vector<std::uint32_t> freeRunners;
+  std::uint64_t runnersMade = 0;
+
+  std::uint32_t RunnerOf(const QZ_Type* object) const {
+    if (object == nullptr) return 0;
+    const auto found = runnerIds.find(object);
+    return found != runnerIds.end() ? found->second : kNone;
+  }
+  std::uint32_t MakeRunner(const QZ_Type* object) {
+    const std::uint32_t known = RunnerOf(object);
+    if (known != kNone) return known;
+    const std::uint32_t id = Number(runners, freeRunners);
+    runners[id].object = object;
+    runners[id].since = ++runnersMade;
+    runnerIds.emplace(object, id);
+    return id;
+  }
+  // A source of the runner went.
+  void ReleaseRunner(std::uint32_t id) {
+    if (id == 0 || --runners[id].sources != 0) return;
+    runnerIds.erase(runners[id].object);
+    runners[id].object = nullptr;
+    std::vector<Runner::Span>().swap(runners[id].holders);
+    freeRunners.push_back(id);
+  }
+
+  // --- holders: the objects assigned, by number ---
+  static constexpr std::uint16_t kShort = 8;  // sources in a pooled block at most
   struct Held {
-    static constexpr std::size_t kShort = 8;
-    static constexpr std::uint32_t kNone = 0xffffffffu;
+    const QZ_VarParam* holder;  // null: the number is free
+    std::uint32_t at;           // the block's place; a long list's number
+    std::uint16_t count;        // a block's sources
+    std::uint8_t size;          // the block's room: 1 << size
+    std::uint8_t isLong;        // the sources are a long list (longs)
+  };
+  // A long list: its runners' sources together, runners by `since`, each
+  // runner's in the order it first made them; and the winner of each
+  // attribute while it is known.
+  struct Long {
     std::vector<Source> sources;
-    std::unique_ptr<std::unordered_map<const QZ_Type*, std::uint32_t>> starts;
-    // The winner's position in `sources` by attribute, kNone while it is
-    // not known; kept once a second runner assigns the object (one runner's
-    // few sources are searched).
-    std::unique_ptr<std::uint32_t[]> best;
+    std::uint32_t best[kAttributes];
+  };
+  std::deque<Held> held;
+  std::vector<std::uint32_t> freeHeld;
+  std::vector<std::unique_ptr<Long>> longs;
+  std::vector<std::uint32_t> freeLongs;
 
-    // The positions [first, last) of the runner's sources; first == last
-    // == sources.size() when it has none.
-    std::pair<std::size_t, std::size_t> Of(const QZ_Type* runner) const {
-      std::size_t first = sources.size();
-      if (starts != nullptr) {
-        const auto found = starts->find(runner);
-        if (found != starts->end()) first = found->second;
-      } else {
-        first = 0;
-        while (first < sources.size() && sources[first].runner != runner) ++first;
+  // The index by address: holder numbers, kEmpty or kGone, at most three
+  // quarters used.
+  static constexpr std::uint32_t kEmpty = kNone;
+  static constexpr std::uint32_t kGone = kNone - 1;
+  std::vector<std::uint32_t> slots;
+  std::size_t slotsUsed = 0;  // numbers and kGone
+  std::size_t live = 0;
+
+  std::size_t Home(const QZ_VarParam* holder) const {
+    const auto address = reinterpret_cast<std::uintptr_t>(holder);
+    return static_cast<std::size_t>(((address >> 4) * 0x9e3779b97f4a7c15ull) >> 20) &
+           (slots.size() - 1);
+  }
+  // The holder's number; kNone when it has no sources.
+  std::uint32_t HolderOf(const QZ_VarParam* holder) const {
+    if (live == 0) return kNone;
+    for (std::size_t i = Home(holder);; i = (i + 1) & (slots.size() - 1)) {
+      const std::uint32_t s = slots[i];
+      if (s == kEmpty) return kNone;
+      if (s != kGone && held[s].holder == holder) return s;
+    }
+  }
+  void Place(std::uint32_t id) {
+    std::size_t i = Home(held[id].holder);
+    while (slots[i] != kEmpty && slots[i] != kGone) i = (i + 1) & (slots.size() - 1);
+    if (slots[i] == kEmpty) ++slotsUsed;
+    slots[i] = id;
+  }
+  std::uint32_t MakeHolder(const QZ_VarParam* holder) {
+    const std::uint32_t known = HolderOf(holder);
+    if (known != kNone) return known;
+    if (4 * (slotsUsed + 1) > 3 * slots.size()) {
+      std::size_t size = 16;
+      while (size < 2 * (live + 1)) size *= 2;
+      std::vector<std::uint32_t> old(size, kEmpty);
+      old.swap(slots);
+      slotsUsed = 0;
+      for (std::uint32_t s : old)
+        if (s != kEmpty && s != kGone) Place(s);
+    }
+    const std::uint32_t id = Number(held, freeHeld);
+    held[id] = Held{holder, kNone, 0, 0, 0};
+    Place(id);
+    ++live;
+    return id;
+  }
+  void DropHolder(std::uint32_t id) {
+    Held& h = held[id];
+    if (h.isLong != 0) {
+      longs[h.at].reset();
+      freeLongs.push_back(h.at);
+    } else if (h.at != kNone) {
+      FreeBlock(h.at, h.size);
+    }
+    for (std::size_t i = Home(h.holder);; i = (i + 1) & (slots.size() - 1)) {
+      if (slots[i] == id) {
+        slots[i] = kGone;
+        break;
       }
-      std::size_t last = first;
-      while (last < sources.size() && sources[last].runner == runner) ++last;
-      return {first, last};
     }
-    std::size_t Runners() const {
-      std::size_t runners = 0;
-      for (std::size_t i = 0; i < sources.size(); ++i)
-        runners += i == 0 || sources[i].runner != sources[i - 1].runner ? 1 : 0;
-      return runners;
-    }
+    h = Held{nullptr, kNone, 0, 0, 0};
+    freeHeld.push_back(id);
+    --live;
+  }
 
-    // The positions from `at` on (before the source that came in at `at`)
-    // move one up; the source itself is not in the index or the winners yet.
-    void MovedUp(std::size_t at) {
-      if (starts != nullptr)
-        for (auto& [runner, first] : *starts)
-          if (first >= at) ++first;
-      if (best != nullptr)
-        for (int w = 0; w < kAttributes; ++w)
-          if (best[w] != kNone && best[w] >= at) ++best[w];
-    }
+  // --- the pooled store of blocks ---
+  static constexpr std::uint32_t kChunk = 256;  // sources a chunk holds
+  static constexpr int kSizes = 4;               // blocks of 1, 2, 4 and 8
+  std::vector<std::unique_ptr<Source[]>> chunks;
+  std::uint32_t bump[kSizes] = {kNone, kNone, kNone, kNone};  // next unused, by size
+  std::vector<std::uint32_t> freeBlocks[kSizes];
 
-    // A source of `runner` placed at `at`, the runner's last; its position.
-    std::size_t Insert(const QZ_Type* runner, std::size_t at, Source source) {
-      const bool fresh = at == sources.size() && (at == 0 || sources[at - 1].runner != runner);
-      // An object keeps a few sources for as long as it lives: the list
-      // grows by one, with no room to spare, until it is long.
-      if (sources.size() < 4 * kShort) sources.reserve(sources.size() + 1);
-      sources.insert(sources.begin() + static_cast<std::ptrdiff_t>(at), std::move(source));
-      if (at + 1 < sources.size()) MovedUp(at);
-      if (fresh) {
-        if (starts != nullptr) {
-          starts->emplace(runner, static_cast<std::uint32_t>(at));
-        } else if (at >= kShort && Runners() > kShort) {
-          starts = std::make_unique<std::unordered_map<const QZ_Type*, std::uint32_t>>();
-          for (std::size_t i = 0; i < sources.size(); ++i)
-            if (i == 0 || sources[i].runner != sources[i - 1].runner)
-              starts->emplace(sources[i].runner, static_cast<std::uint32_t>(i));
-        }
-        if (best == nullptr && at > 0) {
-          best = std::make_unique<std::uint32_t[]>(kAttributes);
-          for (int w = 0; w < kAttributes; ++w) best[w] = kNone;
-        }
-      }
+  Source* Block(std::uint32_t at) { return &chunks[at / kChunk][at % kChunk]; }
+  const Source* Block(std::uint32_t at) const { return &chunks[at / kChunk][at % kChunk]; }
+  std::uint32_t NewBlock(int size) {
+    if (!freeBlocks[size].empty()) {
+      const std::uint32_t at = freeBlocks[size].back();
+      freeBlocks[size].pop_back();
       return at;
     }
-
-    // The runner's sources in [first, last) that `keep` refuses go; the
-    // attributes they were made to.
-    template <class Keep>
-    std::vector<Attribute> Withdraw(const QZ_Type* runner, std::size_t first, std::size_t last,
-                                    const Keep& keep) {
-      std::vector<Attribute> withdrawn;
-      std::size_t to = first;
-      for (std::size_t i = first; i < last; ++i) {
-        if (keep(sources[i])) {
-          if (to != i) sources[to] = std::move(sources[i]);
-          ++to;
-          continue;
-        }
-        if (std::find(withdrawn.begin(), withdrawn.end(), sources[i].Which()) == withdrawn.end())
-          withdrawn.push_back(sources[i].Which());
-      }
-      if (withdrawn.empty()) return withdrawn;
-      sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(to),
-                    sources.begin() + static_cast<std::ptrdiff_t>(last));
-      // Every winner is found again; the runners after it move up.
-      if (best != nullptr)
-        for (int w = 0; w < kAttributes; ++w) best[w] = kNone;
-      if (starts != nullptr) {
-        if (to == first) starts->erase(runner);
-        const std::ptrdiff_t by = static_cast<std::ptrdiff_t>(to) - static_cast<std::ptrdiff_t>(last);
-        for (auto& [r, at] : *starts)
-          if (at >= last) at = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(at) + by);
-      }
-      return withdrawn;
+    if (bump[size] == kNone) {
+      bump[size] = static_cast<std::uint32_t>(chunks.size()) * kChunk;
+      chunks.push_back(std::make_unique<Source[]>(kChunk));
     }
+    const std::uint32_t at = bump[size];
+    bump[size] += 1u << size;
+    if (bump[size] % kChunk == 0) bump[size] = kNone;
+    return at;
+  }
+  void FreeBlock(std::uint32_t at, int size) { freeBlocks[size].push_back(at); }
 
-    void KnowWinner(Attribute which, std::size_t at) {
-      if (best != nullptr) best[static_cast<int>(which)] = static_cast<std::uint32_t>(at);
+  // The holder's sources, in place; invalid after a change.
+  Source* SourcesOf(const Held& h) {
+    return h.isLong != 0 ? longs[h.at]->sources.data() : h.at != kNone ? Block(h.at) : nullptr;
+  }
+  const Source* SourcesOf(const Held& h) const {
+    return const_cast<AssignmentSources*>(this)->SourcesOf(h);
+  }
+  std::size_t CountOf(const Held& h) const {
+    return h.isLong != 0 ? longs[h.at]->sources.size() : h.count;
+  }
+
+  // The places [first, last) of the runner's sources; first == last at
+  // the place a first one goes when it has none.
+  std::pair<std::size_t, std::size_t> Of(const Held& h, std::uint32_t runner) const {
+    const Source* list = SourcesOf(h);
+    const std::size_t n = CountOf(h);
+    std::size_t first = 0;
+    if (h.isLong != 0) {
+      first = static_cast<std::size_t>(
+          std::lower_bound(list, list + n, runners[runner].since,
+                           [this](const Source& s, std::uint64_t since) {
+                             return runners[s.runner].since < since;
+                           }) -
+          list);
+    } else {
+      while (first < n && list[first].runner != runner) ++first;
     }
+    std::size_t last = first;
+    while (last < n && list[last].runner == runner) ++last;
+    return {first, last};
+  }
 
-    const Source* Winner(Attribute which) {
-      if (best != nullptr && best[static_cast<int>(which)] != kNone)
-        return &sources[best[static_cast<int>(which)]];
-      const Source* winner = nullptr;
-      std::size_t winnerAt = 0;
-      for (std::size_t i = 0; i < sources.size(); ++i) {
-        const Source& s = sources[i];
-        if (s.Which() == which && (winner == nullptr || s.a > winner->a ||
-                                   (s.a == winner->a && s.order > winner->order))) {
-          winner = &s;
-          winnerAt = i;
-        }
+  // A source put at `at`, the holder's list one longer; its place (a list
+  // that turns long is in runner order).
+  std::size_t Insert(std::uint32_t id, std::size_t at, const Source& source) {
+    Held& h = held[id];
+    if (h.isLong != 0) {
+      Long& list = *longs[h.at];
+      // Grown by a quarter: a global parameter's list is long, and the
+      // room a doubling leaves would stay unused.
+      if (list.sources.size() == list.sources.capacity())
+        list.sources.reserve(list.sources.size() + list.sources.size() / 4 + kShort);
+      list.sources.insert(list.sources.begin() + static_cast<std::ptrdiff_t>(at), source);
+      for (std::uint32_t& b : list.best)
+        if (b != kNone && b >= at) ++b;
+      return at;
+    }
+    if (h.at != kNone && h.count < (1u << h.size)) {
+      Source* block = Block(h.at);
+      std::memmove(block + at + 1, block + at, (h.count - at) * sizeof(Source));
+      block[at] = source;
+      ++h.count;
+      return at;
+    }
+    const Source* old = h.at != kNone ? Block(h.at) : nullptr;
+    if (h.count == kShort) {
+      // A long list from now on, runners by `since`.
+      const std::uint32_t slot = Number(longs, freeLongs);
+      auto list = std::make_unique<Long>();
+      list->sources.reserve(2 * kShort);
+      list->sources.assign(old, old + h.count);
+      std::stable_sort(list->sources.begin(), list->sources.end(),
+                       [this](const Source& x, const Source& y) {
+                         return runners[x.runner].since < runners[y.runner].since;
+                       });
+      const std::size_t place = static_cast<std::size_t>(
+          std::upper_bound(list->sources.begin(), list->sources.end(),
+                           runners[source.runner].since,
+                           [this](std::uint64_t since, const Source& s) {
+                             return since < runners[s.runner].since;
+                           }) -
+          list->sources.begin());
+      list->sources.insert(list->sources.begin() + static_cast<std::ptrdiff_t>(place), source);
+      for (std::uint32_t& b : list->best) b = kNone;
+      longs[slot] = std::move(list);
+      FreeBlock(h.at, h.size);
+      h.at = slot;
+      h.isLong = 1;
+      h.count = 0;
+      return place;
+    }
+    const int size = h.at == kNone ? 0 : h.size + 1;
+    const std::uint32_t fresh = NewBlock(size);
+    Source* block = Block(fresh);
+    old = h.at != kNone ? Block(h.at) : nullptr;  // the chunks do not move
+    std::copy(old, old + at, block);
+    block[at] = source;
+    std::copy(old + at, old + h.count, block + at + 1);
+    if (h.at != kNone) FreeBlock(h.at, h.size);
+    h.at = fresh;
+    h.size = static_cast<std::uint8_t>(size);
+    ++h.count;
+    return at;
+  }
+
+  // The runner's sources in [first, last) not made in its run `made` go
+  // (see Active for the runs made inside it); the attributes they were
+  // made to. Kept in their order.
+  std::vector<Attribute> Withdraw(std::uint32_t id, std::size_t first, std::size_t last,
+                                  std::uint64_t made,
+                                  const std::vector<std::pair<std::uint64_t, std::uint64_t>>& inner) {
+    Held& h = held[id];
+    Source* list = SourcesOf(h);
+    const auto keep = [&](const Source& s) {
+      if (s.order <= made) return false;
+      for (const auto& [from, to] : inner)
+        if (s.order > from && s.order <= to) return false;
+      return true;
+    };
+    std::vector<Attribute> withdrawn;
+    std::size_t to = first;
+    for (std::size_t i = first; i < last; ++i) {
+      if (keep(list[i])) {
+        list[to++] = list[i];
+        continue;
       }
-      if (winner != nullptr) KnowWinner(which, winnerAt);
-      return winner;
+      const Attribute which = KindOf(list[i]).which;
+      if (std::find(withdrawn.begin(), withdrawn.end(), which) == withdrawn.end())
+        withdrawn.push_back(which);
+      ReleaseKind(list[i].kind);
+      ReleaseRunner(list[i].runner);
     }
+    if (withdrawn.empty()) return withdrawn;
+    if (h.isLong != 0) {
+      Long& longList = *longs[h.at];
+      longList.sources.erase(longList.sources.begin() + static_cast<std::ptrdiff_t>(to),
+                             longList.sources.begin() + static_cast<std::ptrdiff_t>(last));
+      for (std::uint32_t& b : longList.best) b = kNone;  // found again
+    } else {
+      std::copy(list + last, list + h.count, list + to);
+      h.count = static_cast<std::uint16_t>(h.count - (last - to));
+    }
+    return withdrawn;
+  }
+
+  void KnowWinner(std::uint32_t id, Attribute which, std::size_t at) {
+    const Held& h = held[id];
+    if (h.isLong != 0) longs[h.at]->best[static_cast<int>(which)] = static_cast<std::uint32_t>(at);
+  }
+  // The place of the source that wins on `which`; kNone: none.
+  std::size_t Winner(std::uint32_t id, Attribute which) {
+    const Held& h = held[id];
+    if (h.isLong != 0 && longs[h.at]->best[static_cast<int>(which)] != kNone)
+      return longs[h.at]->best[static_cast<int>(which)];
+    const Source* list = SourcesOf(h);
+    const std::size_t n = CountOf(h);
+    std::size_t winner = kNone;
+    for (std::size_t i = 0; i < n; ++i) {
+      const KindKey& kind = KindOf(list[i]);
+      if (kind.which != which) continue;
+      if (winner == kNone) {
+        winner = i;
+        continue;
+      }
+      const int best = KindOf(list[winner]).a;
+      if (kind.a > best || (kind.a == best && list[i].order > list[winner].order)) winner = i;
+    }
+    if (winner != kNone) KnowWinner(id, which, winner);
+    return winner;
+  }
+
+  // --- runs ---
+  // A run going on: its object, its number, and the runs of the same
+  // object made inside it (their numbers to the last order they gave):
+  // what those made is theirs, not this run's.
+  struct Active {
+    const QZ_Type* runner;
+    std::uint64_t made;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> inner;
   };
-  std::unordered_map<const QZ_VarParam*, Held> byHolder;
-  std::unordered_map<const QZ_Type*, std::vector<const QZ_VarParam*>> byRunner;
+  std::vector<Active> active;
   const QZ_Type* runner = nullptr;  // the run going on; null: none
-  std::uint64_t run = 0;
   std::uint64_t order = 0;
 
   static AssignmentSources& Get() {
@@ -612,104 +930,147 @@ struct AssignmentSources {
     return *sources;
   }
 
+  struct Noted {
+    bool wins;      // the assignment just kept wins
+    YWValue value;  // the value that wins
+  };
   // Keeps the assignment; the value that now wins on the attribute.
-  const Source& Note(const QZ_VarParam& holder, Attribute which, int a, int k,
-                     const YWValue& value) {
-    Held& held = byHolder[&holder];
-    const auto [first, last] = held.Of(runner);
-    if (first == last && runner != nullptr) byRunner[runner].push_back(&holder);
+  Noted Note(const QZ_VarParam& holder, Attribute which, int a, int k, const YWValue& value) {
+    const std::uint32_t r = MakeRunner(runner);
+    const std::uint32_t id = MakeHolder(&holder);
+    const auto [first, last] = Of(held[id], r);
+    if (first == last && runner != nullptr) runners[r].Add(id);
     std::size_t at = last;
-    for (std::size_t i = first; i < last; ++i) {
-      const Source& s = held.sources[i];
-      if (s.Which() == which && s.a == a && s.k == k) at = i;
+    {
+      const Source* list = SourcesOf(held[id]);
+      for (std::size_t i = first; i < last; ++i) {
+        const KindKey& kind = KindOf(list[i]);
+        if (kind.which == which && kind.a == a && kind.k == k) at = i;
+      }
     }
-    if (at == last)
-      held.Insert(runner, last,
-                  Source{runner, 0, 0, static_cast<std::uint64_t>(which), a, k, value});
-    else
-      held.sources[at].value = value;
-    Source& same = held.sources[at];
+    if (at == last) {
+      at = Insert(id, last, Source{0, r, Intern(which, a, k, value)});
+      if (r != 0) ++runners[r].sources;
+    } else {
+      Source& same = SourcesOf(held[id])[at];
+      if (!Identical(KindOf(same).value, value)) {
+        const std::uint32_t old = same.kind;
+        same.kind = Intern(which, a, k, value);
+        ReleaseKind(old);
+      }
+    }
+    Source& same = SourcesOf(held[id])[at];
     same.order = ++order;
-    same.run = run;
     // The latest assignment wins unless one of higher precedence stands.
-    const Source* winner = held.Winner(which);
-    if (winner == nullptr || same.a >= winner->a) {
-      held.KnowWinner(which, at);
-      return same;
+    const std::size_t winner = Winner(id, which);
+    const Source& best = SourcesOf(held[id])[winner == kNone ? at : winner];
+    if (winner == kNone || a >= KindOf(best).a) {
+      KnowWinner(id, which, at);
+      return Noted{true, KindOf(same).value};
     }
-    return *winner;
+    return Noted{false, KindOf(best).value};
   }
 
   // The end of `object`'s run `made`: what its earlier runs made and this
   // one did not goes.
-  void EndRun(const QZ_Type* object, std::uint64_t made) {
-    const auto found = byRunner.find(object);
-    if (found == byRunner.end()) return;
-    std::vector<const QZ_VarParam*> holders;
-    holders.swap(found->second);
-    std::unordered_set<const QZ_VarParam*> seen;
-    std::vector<const QZ_VarParam*> kept;
-    for (const QZ_VarParam* holder : holders) {
-      if (!seen.insert(holder).second) continue;
-      const auto at = byHolder.find(holder);
-      if (at == byHolder.end()) continue;  // gone
-      Held& held = at->second;
-      const auto [first, last] = held.Of(object);
+  void EndRun(const QZ_Type* object, std::uint64_t made,
+              const std::vector<std::pair<std::uint64_t, std::uint64_t>>& inner) {
+    const std::uint32_t r = RunnerOf(object);
+    if (r == kNone || r == 0) return;
+    std::vector<Runner::Span> spans;
+    spans.swap(runners[r].holders);
+    std::vector<std::uint32_t> ids;
+    for (const Runner::Span& span : spans)
+      for (std::uint32_t i = 0; i < span.count; ++i) ids.push_back(span.first + i);
+    std::vector<Runner::Span>().swap(spans);
+    std::unordered_set<std::uint32_t> seen;
+    std::vector<std::uint32_t> kept;
+    for (const std::uint32_t id : ids) {
+      if (!seen.insert(id).second) continue;
+      if (held[id].holder == nullptr) continue;  // gone
+      const auto [first, last] = Of(held[id], r);
       if (first == last) continue;
-      const std::size_t before = held.sources.size();
-      const std::vector<Attribute> withdrawn =
-          held.Withdraw(object, first, last, [made](const Source& s) { return s.run == made; });
-      if (before - held.sources.size() < last - first) kept.push_back(holder);  // it stays
-      auto* target = const_cast<QZ_VarParam*>(holder);
+      const std::size_t before = CountOf(held[id]);
+      const std::vector<Attribute> withdrawn = Withdraw(id, first, last, made, inner);
+      if (before - CountOf(held[id]) < last - first) kept.push_back(id);  // it stays
+      auto* target = const_cast<QZ_VarParam*>(held[id].holder);
       for (Attribute which : withdrawn) {
-        const Source* next = held.Winner(which);
-        target->TakeLibraryLayer(which, next != nullptr ? &next->value : nullptr);
+        const std::uint32_t now = HolderOf(target);
+        const std::size_t next = now != kNone ? Winner(now, which) : kNone;
+        const YWValue winner = next != kNone ? KindOf(SourcesOf(held[now])[next]).value : YWValue();
+        target->TakeLibraryLayer(which, next != kNone ? &winner : nullptr);
       }
-      if (held.sources.empty()) byHolder.erase(holder);
+      const std::uint32_t now = HolderOf(target);
+      if (now != kNone && CountOf(held[now]) == 0) DropHolder(now);
     }
-    std::vector<const QZ_VarParam*>& now = byRunner[object];
-    now.insert(now.end(), kept.begin(), kept.end());
-    if (now.empty()) byRunner.erase(object);
+    if (runners[r].object != object) return;  // its last source went
+    for (const std::uint32_t id : kept) runners[r].Add(id);
   }
 
-  void Forget(const QZ_VarParam* holder) { byHolder.erase(holder); }
+  void Forget(const QZ_VarParam* holder) {
+    const std::uint32_t id = HolderOf(holder);
+    if (id == kNone) return;
+    const Source* list = SourcesOf(held[id]);
+    const std::size_t n = CountOf(held[id]);
+    for (std::size_t i = 0; i < n; ++i) {
+      ReleaseKind(list[i].kind);
+      ReleaseRunner(list[i].runner);
+    }
+    DropHolder(id);
+  }
 };
 
 long RunAssignments(QZ_ModelType& object, int a, int b) {
   AssignmentSources& sources = AssignmentSources::Get();
-  const QZ_Type* outer = sources.runner;
-  const std::uint64_t outerRun = sources.run;
   const std::uint64_t made = ++sources.order;
+  sources.active.push_back(AssignmentSources::Active{&object, made, {}});
   sources.runner = &object;
-  sources.run = made;
+  // The run ends: the object's run that holds it, if any, counts what this
+  // one made as not its own.
+  const auto end = [&sources, made]() {
+    AssignmentSources::Active run = std::move(sources.active.back());
+    sources.active.pop_back();
+    sources.runner = sources.active.empty() ? nullptr : sources.active.back().runner;
+    for (auto at = sources.active.rbegin(); at != sources.active.rend(); ++at) {
+      if (at->runner == run.runner) {
+        at->inner.emplace_back(made, sources.order);
+        break;
+      }
+    }
+    return run;
+  };
   long result = 0;
   try {
     result = object.ExecuteAssignments(a, b);
   } catch (...) {
-    sources.runner = outer;
-    sources.run = outerRun;
+    end();
     throw;  // an unfinished run withdraws nothing
   }
-  sources.runner = outer;
-  sources.run = outerRun;
-  sources.EndRun(&object, made);
+  const AssignmentSources::Active run = end();
+  sources.EndRun(&object, made, run.inner);
   return result;
 }
 
 std::vector<StandingAssignment> StandingAssignments(const QZ_VarParam& holder, Attribute which) {
   std::vector<StandingAssignment> standing;
   const AssignmentSources& sources = AssignmentSources::Get();
-  const auto found = sources.byHolder.find(&holder);
-  if (found == sources.byHolder.end()) return standing;
-  std::vector<std::pair<const QZ_Type*, const AssignmentSources::Source*>> list;
-  for (const AssignmentSources::Source& s : found->second.sources)
-    if (s.Which() == which) list.emplace_back(s.runner, &s);
-  std::sort(list.begin(), list.end(), [](const auto& x, const auto& y) {
-    return x.second->a != y.second->a ? x.second->a > y.second->a
-                                      : x.second->order > y.second->order;
+  const std::uint32_t id = sources.HolderOf(&holder);
+  if (id == AssignmentSources::kNone) return standing;
+  const AssignmentSources::Source* list = sources.SourcesOf(sources.held[id]);
+  const std::size_t n = sources.CountOf(sources.held[id]);
+  std::vector<const AssignmentSources::Source*> found;
+  for (std::size_t i = 0; i < n; ++i)
+    if (sources.KindOf(list[i]).which == which) found.push_back(&list[i]);
+  std::sort(found.begin(), found.end(), [&sources](const auto* x, const auto* y) {
+    const int ax = sources.KindOf(*x).a;
+    const int ay = sources.KindOf(*y).a;
+    return ax != ay ? ax > ay : x->order > y->order;
   });
-  for (const auto& [runner, s] : list)
-    standing.push_back(StandingAssignment{runner, s->a, s->k, s->value});
+  for (const AssignmentSources::Source* s : found) {
+    const AssignmentSources::KindKey& kind = sources.KindOf(*s);
+    standing.push_back(
+        StandingAssignment{sources.runners[s->runner].object, kind.a, kind.k, kind.value});
+  }
   return standing;
 }
 
@@ -818,10 +1179,10 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
   }
   if (zebexp::detail::g_assignmentWatch != nullptr)
     zebexp::detail::g_assignmentWatch->Assigning(*this, static_cast<int>(which));
-  const zebexp::AssignmentSources::Source& winner = zebexp::AssignmentSources::Get().Note(
+  const zebexp::AssignmentSources::Noted winner = zebexp::AssignmentSources::Get().Note(
       *this, which, value->ArgumentA(), value->Number(),
       Coerced(*value, CurrentAttribute(which)));
-  const bool wins = winner.order == zebexp::AssignmentSources::Get().order;
+  const bool wins = winner.wins;
   SystemAttributes& attributes = Attributes();
   {
     const AttributeChange change(*this, which);
@@ -1390,10 +1751,10 @@ long QZ_Set::Assign(QZ_Value* value) {
   bool wins = false;
   if (fits) {
     zebexp::AssignmentSources& sources = zebexp::AssignmentSources::Get();
-    const auto& winner =
+    const zebexp::AssignmentSources::Noted winner =
         sources.Note(*this, Attribute::kValue, value->ArgumentA(), value->Number(), *value);
-    wins = winner.order == sources.order;
-    const YWValue members = winner.value;  // the arrays that follow may assign
+    wins = winner.wins;
+    const YWValue& members = winner.value;  // the arrays that follow may assign
     status = applied ? SetMembers(members) : 0;
   } else {
     SetMembers(*value);  // refused, and said so
