@@ -159,6 +159,53 @@ TEST_F(SetArrays, ArraysFollowInTheOrderTheyBoundAsTheyComeAndGo) {
   EXPECT_EQ(3, c.ElementCount());
 }
 
+// An array bound to a set without members holds nothing but its binding:
+// it reads as bound, follows the set once members come, and keeps the
+// attributes it is given while it holds no element.
+TEST_F(SetArrays, AnArrayOnASetWithoutMembersIsBoundAndFollowsIt) {
+  auto set = std::make_unique<QZ_STRINGSET>();
+  Reals a;
+  ASSERT_EQ(0, a.SetDim(*set));
+  EXPECT_EQ(1, a.Rank());
+  EXPECT_EQ(set.get(), a.BoundSet(0));
+  EXPECT_EQ(1, set->BoundArrays());
+  EXPECT_EQ(0, a.ElementCount());
+  EXPECT_EQ(nullptr, a.Find("A"));
+  EXPECT_EQ(nullptr, a.CreateMissingArrayElement("A"));
+  EXPECT_TRUE(a.IsToBeExported());
+  EXPECT_EQ(0, a.HostPortType());
+
+  ASSERT_EQ(0, set->SetMembers(Texts({"A"})));
+  EXPECT_EQ(1, a.ElementCount());
+  EXPECT_EQ(a.Element(0), a.CreateMissingArrayElement("a"));
+  ASSERT_EQ(0, set->SetMembers(Texts({})));
+  EXPECT_EQ(0, a.ElementCount());
+  EXPECT_EQ(set.get(), a.BoundSet(0));
+
+  a.UnsetIsToBeExported();
+  a.HostPortType(3);
+  ASSERT_EQ(0, set->SetMembers(Texts({"B"})));
+  ASSERT_EQ(0, set->SetMembers(Texts({})));
+  EXPECT_FALSE(a.IsToBeExported());
+  EXPECT_EQ(3, a.HostPortType());
+
+  // An array that goes leaves the set; a set that goes unbinds its arrays.
+  {
+    Reals b;
+    ASSERT_EQ(0, b.SetDim(*set));
+    EXPECT_EQ(2, set->BoundArrays());
+  }
+  EXPECT_EQ(1, set->BoundArrays());
+  Reals c;
+  ASSERT_EQ(0, c.SetDim(*set));
+  set.reset();
+  for (const Reals* array : {&a, &c}) {
+    EXPECT_EQ(0, array->Rank());
+    EXPECT_EQ(nullptr, array->BoundSet(0));
+  }
+  EXPECT_FALSE(a.IsToBeExported());
+}
+
 // The arrays whose element for the member of its set ("X") went, in the
 // order the log records the removals.
 std::vector<const QZ_Matrix*> Emptied() {
