@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -187,6 +188,7 @@ struct MemberList {
   std::uint32_t size = 0;  // slots in use, emptied ones included
   std::uint32_t capacity = 0;
   std::uint32_t holes = 0;  // emptied slots
+  bool fitted = false;      // sized to its members once (Fit)
   std::unique_ptr<NameIndex> index;
 
   QZ_Type** Slots() { return reinterpret_cast<QZ_Type**>(this + 1); }
@@ -264,19 +266,38 @@ struct MemberList {
     Destroy(list);
   }
 
+  // The first time the members are read, the list closes up and keeps room
+  // for just those it has: by then the owner has registered its members
+  // (more that come later grow it as before). Left as it is when there is
+  // no memory for the smaller block.
+  static void Fit(const QZ_Container& owner) {
+    MemberList* list = owner.m_members;
+    if (list == nullptr || list->fitted) return;
+    list->Compact();
+    list->fitted = true;
+    if (list->size == list->capacity || list->size == 0) return;
+    void* block = ::operator new(sizeof(MemberList) + list->size * sizeof(QZ_Type*), std::nothrow);
+    if (block == nullptr) return;
+    const_cast<QZ_Container&>(owner).m_members = Moved(list, block, list->size);
+  }
+
  private:
   // A list with the slots of `old` (null: none) and room for twice as many
   // (two at first), in one block; `old` is gone. On failure nothing changed.
   static MemberList* Grown(MemberList* old) {
     if (old != nullptr && old->capacity >= kNoSlot / 2) throw std::bad_alloc();  // no slots left
     const std::uint32_t capacity = old == nullptr ? 2 : 2 * old->capacity;
-    void* block = ::operator new(sizeof(MemberList) + capacity * sizeof(QZ_Type*));
+    return Moved(old, ::operator new(sizeof(MemberList) + capacity * sizeof(QZ_Type*)), capacity);
+  }
+  // The list `old` (null: none) moved into `block`, room for `capacity`.
+  static MemberList* Moved(MemberList* old, void* block, std::uint32_t capacity) {
     auto* list = ::new (block) MemberList;
     list->capacity = capacity;
     if (old != nullptr) {
       std::copy(old->begin(), old->end(), list->Slots());
       list->size = old->size;
       list->holes = old->holes;
+      list->fitted = old->fitted;
       list->index = std::move(old->index);
       Destroy(old);
     }
@@ -507,17 +528,20 @@ QZ_Container::QZ_Container() = default;
 QZ_Container::~QZ_Container() { zebexp::MemberList::Release(*this); }
 
 int QZ_Container::PropertyCount() const {
+  zebexp::MemberList::Fit(*this);
   return m_members == nullptr ? 0 : static_cast<int>(m_members->Live());
 }
 
 QZ_Type* QZ_Container::Property(int index) const {
   if (m_members == nullptr || index < 0 || static_cast<std::size_t>(index) >= m_members->Live())
     return nullptr;
+  zebexp::MemberList::Fit(*this);
   m_members->Compact();
   return m_members->Slots()[index];
 }
 
 QZ_Type* QZ_Container::FindProperty(const char* name) const {
+  zebexp::MemberList::Fit(*this);
   return m_members == nullptr ? nullptr : m_members->Find(name != nullptr ? name : "");
 }
 
