@@ -176,10 +176,11 @@ constexpr std::size_t kIndexFrom = 12;
 // and the members registered since the index was last sorted, searched in
 // order until there are enough of them to sort in.
 struct MemberList {
+  // Members by their slot numbers (four bytes each; Compact renumbers them).
   struct NameIndex {
     static constexpr std::size_t kRecent = 32;
-    std::vector<QZ_Type*> sorted;  // every member registered before `recent`
-    std::vector<QZ_Type*> recent;  // in the order of registration
+    std::vector<std::uint32_t> sorted;  // every member registered before `recent`
+    std::vector<std::uint32_t> recent;  // in the order of registration
   };
 
   static constexpr unsigned kNoSlot = 0x7FFFFFFFu;  // in no list
@@ -212,6 +213,7 @@ struct MemberList {
     const unsigned slot = member.m_slot;
     member.m_slot = kNoSlot;
     if (list == nullptr || slot >= list->size || list->Slots()[slot] != &member) return;
+    if (list->index != nullptr) list->Unindex(member, slot);
     if (slot + 1 == list->size) {
       --list->size;
       while (list->size > 0 && list->Slots()[list->size - 1] == nullptr) {
@@ -222,20 +224,26 @@ struct MemberList {
       list->Slots()[slot] = nullptr;
       ++list->holes;
     }
-    if (list->index != nullptr) list->Unindex(member);
   }
 
   // Closes up the emptied slots.
   void Compact() {
     if (holes == 0) return;
+    // The index follows the members to their new slots.
+    std::vector<std::uint32_t> moved(index != nullptr ? size : 0);
     std::uint32_t to = 0;
     for (std::uint32_t i = 0; i < size; ++i)
       if (QZ_Type* m = Slots()[i]) {
+        if (index != nullptr) moved[i] = to;
         m->m_slot = to;
         Slots()[to++] = m;
       }
     size = to;
     holes = 0;
+    if (index != nullptr) {
+      for (std::uint32_t& e : index->sorted) e = moved[e];
+      for (std::uint32_t& e : index->recent) e = moved[e];
+    }
   }
 
   QZ_Type* Find(const char* name) {
@@ -247,10 +255,11 @@ struct MemberList {
     if (index == nullptr) BuildIndex();
     // The sorted members were all registered before the recent ones.
     const auto& sorted = index->sorted;
-    const auto at = std::lower_bound(sorted.begin(), sorted.end(), name, FoldedLess());
-    if (at != sorted.end() && YWValue::CompareCI((*at)->Name(), name) == 0) return *at;
-    for (QZ_Type* m : index->recent)
-      if (YWValue::CompareCI(m->Name(), name) == 0) return m;
+    const auto at = std::lower_bound(sorted.begin(), sorted.end(), name, ByName());
+    if (at != sorted.end() && YWValue::CompareCI(Slots()[*at]->Name(), name) == 0)
+      return Slots()[*at];
+    for (std::uint32_t e : index->recent)
+      if (YWValue::CompareCI(Slots()[e]->Name(), name) == 0) return Slots()[e];
     return nullptr;
   }
 
@@ -308,38 +317,48 @@ struct MemberList {
     ::operator delete(static_cast<void*>(list));
   }
 
+  // Slot numbers ordered by their members' names (FoldedLess).
+  struct ByNameOf {
+    QZ_Type* const* slots;
+    bool operator()(std::uint32_t a, std::uint32_t b) const { return less(slots[a], slots[b]); }
+    bool operator()(std::uint32_t a, const char* name) const { return less(slots[a], name); }
+    bool operator()(const char* name, std::uint32_t b) const { return less(name, slots[b]); }
+    FoldedLess less;
+  };
+  ByNameOf ByName() { return ByNameOf{Slots(), FoldedLess()}; }
+
   void BuildIndex() {
     index = std::make_unique<NameIndex>();
     index->sorted.reserve(Live());
-    for (QZ_Type* m : *this)
-      if (m != nullptr) index->sorted.push_back(m);
-    std::stable_sort(index->sorted.begin(), index->sorted.end(), FoldedLess());
+    for (std::uint32_t i = 0; i < size; ++i)
+      if (Slots()[i] != nullptr) index->sorted.push_back(i);
+    std::stable_sort(index->sorted.begin(), index->sorted.end(), ByName());
   }
 
   // `member` joins the index; members join in the order of registration.
   void Index(QZ_Type& member) {
-    std::vector<QZ_Type*>& recent = index->recent;
-    recent.push_back(&member);
+    std::vector<std::uint32_t>& recent = index->recent;
+    recent.push_back(member.m_slot);
     if (recent.size() < NameIndex::kRecent) return;
     // Stable: of one name, the sorted members (registered first) stay first.
-    std::vector<QZ_Type*>& sorted = index->sorted;
-    std::stable_sort(recent.begin(), recent.end(), FoldedLess());
+    std::vector<std::uint32_t>& sorted = index->sorted;
+    std::stable_sort(recent.begin(), recent.end(), ByName());
     const auto middle = sorted.insert(sorted.end(), recent.begin(), recent.end());
-    std::inplace_merge(sorted.begin(), middle, sorted.end(), FoldedLess());
+    std::inplace_merge(sorted.begin(), middle, sorted.end(), ByName());
     recent.clear();
   }
 
-  // `member` has left the slots.
-  void Unindex(const QZ_Type& member) {
-    std::vector<QZ_Type*>& recent = index->recent;
-    const auto inRecent = std::find(recent.begin(), recent.end(), &member);
+  // `member`, in `slot`, is about to leave the slots.
+  void Unindex(const QZ_Type& member, std::uint32_t slot) {
+    std::vector<std::uint32_t>& recent = index->recent;
+    const auto inRecent = std::find(recent.begin(), recent.end(), slot);
     if (inRecent != recent.end()) {
       recent.erase(inRecent);
       return;
     }
-    std::vector<QZ_Type*>& sorted = index->sorted;
-    auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), member.Name(), FoldedLess());
-    const auto at = std::find(from, to, &member);
+    std::vector<std::uint32_t>& sorted = index->sorted;
+    auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), member.Name(), ByName());
+    const auto at = std::find(from, to, slot);
     if (at != to) sorted.erase(at);
   }
 };
