@@ -114,11 +114,12 @@ TEST_F(SetArrays, ManyArraysOnOneSetFollowItWhileSomeGo) {
   EXPECT_EQ(1, arrays[95]->ElementCount());
 }
 
-// The arrays that made an element, in the order the log records them.
-std::vector<const QZ_Matrix*> Made() {
+// The arrays of the log's records of one kind ("NewElement": those that
+// made an element), in the order the log records them.
+std::vector<const QZ_Matrix*> Logged(const char* op) {
   std::vector<const QZ_Matrix*> out;
   for (const zebexp::HostCall& c : zebexp::CallLog::Get().Calls())
-    if (c.op == "NewElement") out.push_back(static_cast<const QZ_Matrix*>(c.self));
+    if (c.op == op) out.push_back(static_cast<const QZ_Matrix*>(c.self));
   return out;
 }
 
@@ -142,7 +143,7 @@ TEST_F(SetArrays, ArraysFollowInTheOrderTheyBoundAsTheyComeAndGo) {
 
   zebexp::CallLog::Get().Clear();
   ASSERT_EQ(0, set.SetMembers(Texts({"A", "B"})));
-  EXPECT_EQ((std::vector<const QZ_Matrix*>{b.get(), &c, &a}), Made());
+  EXPECT_EQ((std::vector<const QZ_Matrix*>{b.get(), &c, &a}), Logged("NewElement"));
 
   // Down to one, to none, and up again: each still follows.
   b.reset();
@@ -154,7 +155,7 @@ TEST_F(SetArrays, ArraysFollowInTheOrderTheyBoundAsTheyComeAndGo) {
   ASSERT_EQ(0, a.SetDim(set));
   zebexp::CallLog::Get().Clear();
   ASSERT_EQ(0, set.SetMembers(Texts({"A", "B", "C"})));
-  EXPECT_EQ((std::vector<const QZ_Matrix*>{&c, &a}), Made());
+  EXPECT_EQ((std::vector<const QZ_Matrix*>{&c, &a}), Logged("NewElement"));
   EXPECT_EQ(3, a.ElementCount());
   EXPECT_EQ(3, c.ElementCount());
 }
@@ -208,12 +209,7 @@ TEST_F(SetArrays, AnArrayOnASetWithoutMembersIsBoundAndFollowsIt) {
 
 // The arrays whose element for the member of its set ("X") went, in the
 // order the log records the removals.
-std::vector<const QZ_Matrix*> Emptied() {
-  std::vector<const QZ_Matrix*> out;
-  for (const zebexp::HostCall& c : zebexp::CallLog::Get().Calls())
-    if (c.op == "DeleteElement") out.push_back(static_cast<const QZ_Matrix*>(c.self));
-  return out;
-}
+std::vector<const QZ_Matrix*> Emptied() { return Logged("DeleteElement"); }
 
 TEST_F(SetArrays, WaitingArraysFollowTheirSetsInTheOrderTheyWereNoted) {
   QZ_STRINGSET s1, s2, s3;
