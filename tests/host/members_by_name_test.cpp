@@ -116,7 +116,30 @@ TEST_P(MembersByName, KeepsRegistrationOrderWhileMembersLeave) {
   }
   EXPECT_EQ(owner.Property(n - 6), nullptr);
   EXPECT_EQ(owner.Property(-1), nullptr);
+
+  // More join after the list closed up, enough of them to be sorted in with
+  // the others; then some of each leave and the list closes up again.
+  std::vector<Variable> later;
+  for (int i = 0; i < 40; ++i) {
+    later.push_back(std::make_unique<QZ_REALVARIABLE>());
+    later.back()->AddProperty(&owner, Nth("L", i).c_str(), nullptr, 0, false);
+    expected.push_back(Nth("L", i));
+  }
+  for (int i : {2, 3}) leave(i);
+  for (int i : {0, 17, 39}) {
+    const std::string name = Nth("L", i);
+    later[static_cast<std::size_t>(i)].reset();
+    expected.erase(std::find(expected.begin(), expected.end(), name));
+  }
+  EXPECT_EQ(Registered(owner), expected);
+  for (const std::string& name : expected) {
+    QZ_Type* found = owner.FindProperty(name.c_str());
+    ASSERT_NE(found, nullptr) << name;
+    EXPECT_STREQ(found->Name(), name.c_str());
+  }
+  EXPECT_EQ(owner.FindProperty("L17"), nullptr);
   m.clear();
+  later.clear();
   EXPECT_EQ(owner.PropertyCount(), 0);
 }
 

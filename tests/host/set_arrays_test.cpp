@@ -114,11 +114,12 @@ TEST_F(SetArrays, ManyArraysOnOneSetFollowItWhileSomeGo) {
   EXPECT_EQ(1, arrays[95]->ElementCount());
 }
 
-// The arrays that made an element, in the order the log records them.
-std::vector<const QZ_Matrix*> Made() {
+// The arrays of the log's records of one kind ("NewElement": those that
+// made an element), in the order the log records them.
+std::vector<const QZ_Matrix*> Logged(const char* op) {
   std::vector<const QZ_Matrix*> out;
   for (const zebexp::HostCall& c : zebexp::CallLog::Get().Calls())
-    if (c.op == "NewElement") out.push_back(static_cast<const QZ_Matrix*>(c.self));
+    if (c.op == op) out.push_back(static_cast<const QZ_Matrix*>(c.self));
   return out;
 }
 
@@ -142,7 +143,7 @@ TEST_F(SetArrays, ArraysFollowInTheOrderTheyBoundAsTheyComeAndGo) {
 
   zebexp::CallLog::Get().Clear();
   ASSERT_EQ(0, set.SetMembers(Texts({"A", "B"})));
-  EXPECT_EQ((std::vector<const QZ_Matrix*>{b.get(), &c, &a}), Made());
+  EXPECT_EQ((std::vector<const QZ_Matrix*>{b.get(), &c, &a}), Logged("NewElement"));
 
   // Down to one, to none, and up again: each still follows.
   b.reset();
@@ -154,19 +155,61 @@ TEST_F(SetArrays, ArraysFollowInTheOrderTheyBoundAsTheyComeAndGo) {
   ASSERT_EQ(0, a.SetDim(set));
   zebexp::CallLog::Get().Clear();
   ASSERT_EQ(0, set.SetMembers(Texts({"A", "B", "C"})));
-  EXPECT_EQ((std::vector<const QZ_Matrix*>{&c, &a}), Made());
+  EXPECT_EQ((std::vector<const QZ_Matrix*>{&c, &a}), Logged("NewElement"));
   EXPECT_EQ(3, a.ElementCount());
   EXPECT_EQ(3, c.ElementCount());
 }
 
+// An array bound to a set without members holds nothing but its binding:
+// it reads as bound, follows the set once members come, and keeps the
+// attributes it is given while it holds no element.
+TEST_F(SetArrays, AnArrayOnASetWithoutMembersIsBoundAndFollowsIt) {
+  auto set = std::make_unique<QZ_STRINGSET>();
+  Reals a;
+  ASSERT_EQ(0, a.SetDim(*set));
+  EXPECT_EQ(1, a.Rank());
+  EXPECT_EQ(set.get(), a.BoundSet(0));
+  EXPECT_EQ(1, set->BoundArrays());
+  EXPECT_EQ(0, a.ElementCount());
+  EXPECT_EQ(nullptr, a.Find("A"));
+  EXPECT_EQ(nullptr, a.CreateMissingArrayElement("A"));
+  EXPECT_TRUE(a.IsToBeExported());
+  EXPECT_EQ(0, a.HostPortType());
+
+  ASSERT_EQ(0, set->SetMembers(Texts({"A"})));
+  EXPECT_EQ(1, a.ElementCount());
+  EXPECT_EQ(a.Element(0), a.CreateMissingArrayElement("a"));
+  ASSERT_EQ(0, set->SetMembers(Texts({})));
+  EXPECT_EQ(0, a.ElementCount());
+  EXPECT_EQ(set.get(), a.BoundSet(0));
+
+  a.UnsetIsToBeExported();
+  a.HostPortType(3);
+  ASSERT_EQ(0, set->SetMembers(Texts({"B"})));
+  ASSERT_EQ(0, set->SetMembers(Texts({})));
+  EXPECT_FALSE(a.IsToBeExported());
+  EXPECT_EQ(3, a.HostPortType());
+
+  // An array that goes leaves the set; a set that goes unbinds its arrays.
+  {
+    Reals b;
+    ASSERT_EQ(0, b.SetDim(*set));
+    EXPECT_EQ(2, set->BoundArrays());
+  }
+  EXPECT_EQ(1, set->BoundArrays());
+  Reals c;
+  ASSERT_EQ(0, c.SetDim(*set));
+  set.reset();
+  for (const Reals* array : {&a, &c}) {
+    EXPECT_EQ(0, array->Rank());
+    EXPECT_EQ(nullptr, array->BoundSet(0));
+  }
+  EXPECT_FALSE(a.IsToBeExported());
+}
+
 // The arrays whose element for the member of its set ("X") went, in the
 // order the log records the removals.
-std::vector<const QZ_Matrix*> Emptied() {
-  std::vector<const QZ_Matrix*> out;
-  for (const zebexp::HostCall& c : zebexp::CallLog::Get().Calls())
-    if (c.op == "DeleteElement") out.push_back(static_cast<const QZ_Matrix*>(c.self));
-  return out;
-}
+std::vector<const QZ_Matrix*> Emptied() { return Logged("DeleteElement"); }
 
 TEST_F(SetArrays, WaitingArraysFollowTheirSetsInTheOrderTheyWereNoted) {
   QZ_STRINGSET s1, s2, s3;

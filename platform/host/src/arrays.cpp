@@ -147,6 +147,25 @@ static_assert(sizeof(MatrixState) <= 40, "an array's state grew");
 
 bool IsText(unsigned texts, int d) { return ((texts >> d) & 1u) != 0; }
 
+// An array bound to one set and holding nothing else (no element, none
+// missing, its attributes as they came) keeps no state: its state pointer
+// is the set's address with the lowest bit set. Many arrays wait so on sets
+// that have no members yet.
+bool IsBare(const MatrixState* state) {
+  return (reinterpret_cast<std::uintptr_t>(state) & 1u) != 0;
+}
+QZ_Set* BareSet(const MatrixState* state) {
+  return reinterpret_cast<QZ_Set*>(reinterpret_cast<std::uintptr_t>(state) & ~std::uintptr_t{1});
+}
+MatrixState* Bare(QZ_Set* set) {
+  static_assert(alignof(QZ_Set) > 1, "a set's address leaves the lowest bit free");
+  return reinterpret_cast<MatrixState*>(reinterpret_cast<std::uintptr_t>(set) | 1u);
+}
+// The state proper: null for an array that has none or is bare.
+const MatrixState* Full(const MatrixState* state) {
+  return IsBare(state) ? nullptr : state;
+}
+
 }  // namespace zebexp
 
 using zebexp::CallLog;
@@ -262,7 +281,8 @@ QZ_Matrix::QZ_Matrix(const QZ_Matrix& other) : QZ_Type(), m_state(nullptr) {
 QZ_Matrix& QZ_Matrix::operator=(const QZ_Matrix& other) {
   if (this == &other) return *this;
   QZ_Type::operator=(other);
-  if (m_state == nullptr && other.IsToBeExported() && other.HostPortType() == 0) return *this;
+  if (zebexp::Full(m_state) == nullptr && other.IsToBeExported() && other.HostPortType() == 0)
+    return *this;
   State().exported = other.IsToBeExported() ? 1u : 0u;
   m_state->hostPortType = other.HostPortType();
   return *this;
@@ -270,8 +290,8 @@ QZ_Matrix& QZ_Matrix::operator=(const QZ_Matrix& other) {
 
 QZ_Matrix::~QZ_Matrix() {
   zebexp::DeferredArrays::Forget(*this);
-  if (m_state == nullptr) return;
   Unbind();
+  if (m_state == nullptr) return;
   MatrixState gone;
   gone.slots.Swap(m_state->slots);
   gone.layout = m_state->layout;
@@ -285,7 +305,18 @@ QZ_Matrix::~QZ_Matrix() {
 }
 
 zebexp::MatrixState& QZ_Matrix::State() {
-  if (m_state == nullptr) m_state = new MatrixState;
+  if (m_state == nullptr) {
+    m_state = new MatrixState;
+  } else if (zebexp::IsBare(m_state)) {
+    QZ_Set* set = zebexp::BareSet(m_state);
+    auto* state = new MatrixState;
+    state->sets[0] = set;
+    state->rank = 1;
+    state->texts = set->HoldsTexts() ? 1u : 0u;
+    state->layout = 1;
+    state->layoutTexts = state->texts;
+    m_state = state;
+  }
   return *m_state;
 }
 
@@ -322,6 +353,12 @@ void DeferredArrays::Forget(const QZ_Matrix& array) { Pending().Remove(&array); 
 
 void QZ_Matrix::Unbind() {
   if (m_state == nullptr) return;
+  if (zebexp::IsBare(m_state)) {
+    QZ_Set* set = zebexp::BareSet(m_state);
+    m_state = nullptr;
+    set->Detach(this);
+    return;
+  }
   MatrixState& s = *m_state;
   if (s.slots.Missing() > 0)
     for (int d = 0; d < s.rank; ++d)
@@ -373,6 +410,10 @@ int QZ_Matrix::Bind(const char* kinds, QZ_Set* const* sets) {
 
 int QZ_Matrix::Synchronise() {
   if (m_state == nullptr) return 0;  // never bound: no elements to follow
+  if (zebexp::IsBare(m_state)) {
+    if (zebexp::BareSet(m_state)->Members().SetSize() == 0) return 0;  // stays bare
+    State();
+  }
   MatrixState& s = *m_state;
   if (s.following) {  // an element's construction or destruction changed a set
     s.again = true;
@@ -469,6 +510,11 @@ int QZ_Matrix::Synchronise() {
   const bool lacks = s.slots.Missing() > 0;
   if (lacks != lacked)
     for (int d = 0; d < s.rank; ++d) s.sets[d]->ArrayMissing(lacks);
+  if (s.rank == 1 && s.Count() == 0 && !lacks && s.exported && s.hostPortType == 0) {
+    QZ_Set* set = s.sets[0];
+    delete m_state;
+    m_state = zebexp::Bare(set);
+  }
   return lacks ? kElementsMissing : 0;
 }
 
@@ -481,11 +527,9 @@ int QZ_Matrix::NewElements() {
 }
 
 QZ_Type* QZ_Matrix::CreateMissingArrayElement(const char* index) {
-  if (m_state == nullptr) return nullptr;
-  MatrixState& s = *m_state;
-  if (s.rank != 1 || index == nullptr) return nullptr;
+  if (Rank() != 1 || index == nullptr) return nullptr;
   IndexValue value{0, index};
-  if (!zebexp::IsText(s.texts, 0)) {
+  if (!BoundSet(0)->HoldsTexts()) {
     char* end = nullptr;
     const long n = std::strtol(index, &end, 10);
     if (end == index || *end != '\0' || n < INT_MIN || n > INT_MAX) return nullptr;
@@ -498,7 +542,7 @@ QZ_Type* QZ_Matrix::CreateMissingArrayElement(const char* index) {
 }
 
 QZ_Type* QZ_Matrix::Lookup(const IndexValue* values, int count) const {
-  if (m_state == nullptr) return nullptr;
+  if (zebexp::Full(m_state) == nullptr) return nullptr;  // no elements
   const MatrixState& s = *m_state;
   if (values == nullptr || count != s.rank || s.rank == 0) return nullptr;
   // Records of another binding (the array was bound anew while it made an
@@ -533,7 +577,9 @@ void QZ_Matrix::SetDirection(int direction) {
                         Describe(this, m_name) + " dir=" + std::to_string(direction));
 }
 
-bool QZ_Matrix::IsToBeExported() const { return m_state == nullptr || m_state->exported; }
+bool QZ_Matrix::IsToBeExported() const {
+  return zebexp::Full(m_state) == nullptr || m_state->exported;
+}
 
 void QZ_Matrix::UnsetIsToBeExported() {
   State().exported = 0;
@@ -541,12 +587,14 @@ void QZ_Matrix::UnsetIsToBeExported() {
 }
 
 void QZ_Matrix::HostPortType(int kind) {
-  if (m_state != nullptr || kind != 0) State().hostPortType = kind;
+  if (zebexp::Full(m_state) != nullptr || kind != 0) State().hostPortType = kind;
   CallLog::Get().Record("HostPortType", this, nullptr,
                         Describe(this, m_name) + " kind=" + std::to_string(kind));
 }
 
-int QZ_Matrix::HostPortType() const { return m_state != nullptr ? m_state->hostPortType : 0; }
+int QZ_Matrix::HostPortType() const {
+  return zebexp::Full(m_state) != nullptr ? m_state->hostPortType : 0;
+}
 
 int QZ_Matrix::PortCount(bool flag) const {
   int n = 0;
@@ -570,14 +618,18 @@ QZ_Type* QZ_Matrix::GetPort(int& position, bool flag) {
   return nullptr;
 }
 
-int QZ_Matrix::Rank() const { return m_state != nullptr ? m_state->rank : 0; }
+int QZ_Matrix::Rank() const {
+  if (zebexp::IsBare(m_state)) return 1;
+  return m_state != nullptr ? m_state->rank : 0;
+}
 
 const QZ_Set* QZ_Matrix::BoundSet(int index) const {
-  return index >= 0 && index < Rank() ? m_state->sets[index] : nullptr;
+  if (index < 0 || index >= Rank()) return nullptr;
+  return zebexp::IsBare(m_state) ? zebexp::BareSet(m_state) : m_state->sets[index];
 }
 
 int QZ_Matrix::ElementCount() const {
-  return m_state != nullptr ? static_cast<int>(m_state->Count()) : 0;
+  return zebexp::Full(m_state) != nullptr ? static_cast<int>(m_state->Count()) : 0;
 }
 
 QZ_Type* QZ_Matrix::Element(int position) const {
@@ -586,7 +638,7 @@ QZ_Type* QZ_Matrix::Element(int position) const {
 }
 
 int QZ_Matrix::MissingElements() const {
-  return m_state != nullptr ? m_state->slots.Missing() : 0;
+  return zebexp::Full(m_state) != nullptr ? m_state->slots.Missing() : 0;
 }
 
 // --- one-index bases ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -175,10 +176,11 @@ constexpr std::size_t kIndexFrom = 12;
 // and the members registered since the index was last sorted, searched in
 // order until there are enough of them to sort in.
 struct MemberList {
+  // Members by their slot numbers (four bytes each; Compact renumbers them).
   struct NameIndex {
     static constexpr std::size_t kRecent = 32;
-    std::vector<QZ_Type*> sorted;  // every member registered before `recent`
-    std::vector<QZ_Type*> recent;  // in the order of registration
+    std::vector<std::uint32_t> sorted;  // every member registered before `recent`
+    std::vector<std::uint32_t> recent;  // in the order of registration
   };
 
   static constexpr unsigned kNoSlot = 0x7FFFFFFFu;  // in no list
@@ -187,6 +189,7 @@ struct MemberList {
   std::uint32_t size = 0;  // slots in use, emptied ones included
   std::uint32_t capacity = 0;
   std::uint32_t holes = 0;  // emptied slots
+  bool fitted = false;      // sized to its members once (Fit)
   std::unique_ptr<NameIndex> index;
 
   QZ_Type** Slots() { return reinterpret_cast<QZ_Type**>(this + 1); }
@@ -210,6 +213,7 @@ struct MemberList {
     const unsigned slot = member.m_slot;
     member.m_slot = kNoSlot;
     if (list == nullptr || slot >= list->size || list->Slots()[slot] != &member) return;
+    if (list->index != nullptr) list->Unindex(member, slot);
     if (slot + 1 == list->size) {
       --list->size;
       while (list->size > 0 && list->Slots()[list->size - 1] == nullptr) {
@@ -220,20 +224,26 @@ struct MemberList {
       list->Slots()[slot] = nullptr;
       ++list->holes;
     }
-    if (list->index != nullptr) list->Unindex(member);
   }
 
   // Closes up the emptied slots.
   void Compact() {
     if (holes == 0) return;
+    // The index follows the members to their new slots.
+    std::vector<std::uint32_t> moved(index != nullptr ? size : 0);
     std::uint32_t to = 0;
     for (std::uint32_t i = 0; i < size; ++i)
       if (QZ_Type* m = Slots()[i]) {
+        if (index != nullptr) moved[i] = to;
         m->m_slot = to;
         Slots()[to++] = m;
       }
     size = to;
     holes = 0;
+    if (index != nullptr) {
+      for (std::uint32_t& e : index->sorted) e = moved[e];
+      for (std::uint32_t& e : index->recent) e = moved[e];
+    }
   }
 
   QZ_Type* Find(const char* name) {
@@ -245,10 +255,11 @@ struct MemberList {
     if (index == nullptr) BuildIndex();
     // The sorted members were all registered before the recent ones.
     const auto& sorted = index->sorted;
-    const auto at = std::lower_bound(sorted.begin(), sorted.end(), name, FoldedLess());
-    if (at != sorted.end() && YWValue::CompareCI((*at)->Name(), name) == 0) return *at;
-    for (QZ_Type* m : index->recent)
-      if (YWValue::CompareCI(m->Name(), name) == 0) return m;
+    const auto at = std::lower_bound(sorted.begin(), sorted.end(), name, ByName());
+    if (at != sorted.end() && YWValue::CompareCI(Slots()[*at]->Name(), name) == 0)
+      return Slots()[*at];
+    for (std::uint32_t e : index->recent)
+      if (YWValue::CompareCI(Slots()[e]->Name(), name) == 0) return Slots()[e];
     return nullptr;
   }
 
@@ -264,19 +275,38 @@ struct MemberList {
     Destroy(list);
   }
 
+  // The first time the members are read, the list closes up and keeps room
+  // for just those it has: by then the owner has registered its members
+  // (more that come later grow it as before). Left as it is when there is
+  // no memory for the smaller block.
+  static void Fit(const QZ_Container& owner) {
+    MemberList* list = owner.m_members;
+    if (list == nullptr || list->fitted) return;
+    list->Compact();
+    list->fitted = true;
+    if (list->size == list->capacity || list->size == 0) return;
+    void* block = ::operator new(sizeof(MemberList) + list->size * sizeof(QZ_Type*), std::nothrow);
+    if (block == nullptr) return;
+    const_cast<QZ_Container&>(owner).m_members = Moved(list, block, list->size);
+  }
+
  private:
   // A list with the slots of `old` (null: none) and room for twice as many
   // (two at first), in one block; `old` is gone. On failure nothing changed.
   static MemberList* Grown(MemberList* old) {
     if (old != nullptr && old->capacity >= kNoSlot / 2) throw std::bad_alloc();  // no slots left
     const std::uint32_t capacity = old == nullptr ? 2 : 2 * old->capacity;
-    void* block = ::operator new(sizeof(MemberList) + capacity * sizeof(QZ_Type*));
+    return Moved(old, ::operator new(sizeof(MemberList) + capacity * sizeof(QZ_Type*)), capacity);
+  }
+  // The list `old` (null: none) moved into `block`, room for `capacity`.
+  static MemberList* Moved(MemberList* old, void* block, std::uint32_t capacity) {
     auto* list = ::new (block) MemberList;
     list->capacity = capacity;
     if (old != nullptr) {
       std::copy(old->begin(), old->end(), list->Slots());
       list->size = old->size;
       list->holes = old->holes;
+      list->fitted = old->fitted;
       list->index = std::move(old->index);
       Destroy(old);
     }
@@ -287,38 +317,48 @@ struct MemberList {
     ::operator delete(static_cast<void*>(list));
   }
 
+  // Slot numbers ordered by their members' names (FoldedLess).
+  struct ByNameOf {
+    QZ_Type* const* slots;
+    bool operator()(std::uint32_t a, std::uint32_t b) const { return less(slots[a], slots[b]); }
+    bool operator()(std::uint32_t a, const char* name) const { return less(slots[a], name); }
+    bool operator()(const char* name, std::uint32_t b) const { return less(name, slots[b]); }
+    FoldedLess less;
+  };
+  ByNameOf ByName() { return ByNameOf{Slots(), FoldedLess()}; }
+
   void BuildIndex() {
     index = std::make_unique<NameIndex>();
     index->sorted.reserve(Live());
-    for (QZ_Type* m : *this)
-      if (m != nullptr) index->sorted.push_back(m);
-    std::stable_sort(index->sorted.begin(), index->sorted.end(), FoldedLess());
+    for (std::uint32_t i = 0; i < size; ++i)
+      if (Slots()[i] != nullptr) index->sorted.push_back(i);
+    std::stable_sort(index->sorted.begin(), index->sorted.end(), ByName());
   }
 
   // `member` joins the index; members join in the order of registration.
   void Index(QZ_Type& member) {
-    std::vector<QZ_Type*>& recent = index->recent;
-    recent.push_back(&member);
+    std::vector<std::uint32_t>& recent = index->recent;
+    recent.push_back(member.m_slot);
     if (recent.size() < NameIndex::kRecent) return;
     // Stable: of one name, the sorted members (registered first) stay first.
-    std::vector<QZ_Type*>& sorted = index->sorted;
-    std::stable_sort(recent.begin(), recent.end(), FoldedLess());
+    std::vector<std::uint32_t>& sorted = index->sorted;
+    std::stable_sort(recent.begin(), recent.end(), ByName());
     const auto middle = sorted.insert(sorted.end(), recent.begin(), recent.end());
-    std::inplace_merge(sorted.begin(), middle, sorted.end(), FoldedLess());
+    std::inplace_merge(sorted.begin(), middle, sorted.end(), ByName());
     recent.clear();
   }
 
-  // `member` has left the slots.
-  void Unindex(const QZ_Type& member) {
-    std::vector<QZ_Type*>& recent = index->recent;
-    const auto inRecent = std::find(recent.begin(), recent.end(), &member);
+  // `member`, in `slot`, is about to leave the slots.
+  void Unindex(const QZ_Type& member, std::uint32_t slot) {
+    std::vector<std::uint32_t>& recent = index->recent;
+    const auto inRecent = std::find(recent.begin(), recent.end(), slot);
     if (inRecent != recent.end()) {
       recent.erase(inRecent);
       return;
     }
-    std::vector<QZ_Type*>& sorted = index->sorted;
-    auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), member.Name(), FoldedLess());
-    const auto at = std::find(from, to, &member);
+    std::vector<std::uint32_t>& sorted = index->sorted;
+    auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), member.Name(), ByName());
+    const auto at = std::find(from, to, slot);
     if (at != to) sorted.erase(at);
   }
 };
@@ -507,17 +547,20 @@ QZ_Container::QZ_Container() = default;
 QZ_Container::~QZ_Container() { zebexp::MemberList::Release(*this); }
 
 int QZ_Container::PropertyCount() const {
+  zebexp::MemberList::Fit(*this);
   return m_members == nullptr ? 0 : static_cast<int>(m_members->Live());
 }
 
 QZ_Type* QZ_Container::Property(int index) const {
   if (m_members == nullptr || index < 0 || static_cast<std::size_t>(index) >= m_members->Live())
     return nullptr;
+  zebexp::MemberList::Fit(*this);
   m_members->Compact();
   return m_members->Slots()[index];
 }
 
 QZ_Type* QZ_Container::FindProperty(const char* name) const {
+  zebexp::MemberList::Fit(*this);
   return m_members == nullptr ? nullptr : m_members->Find(name != nullptr ? name : "");
 }
 
