@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bubble_models.h"
@@ -164,6 +165,35 @@ QZ_ModelType* Bubble() {
   const char* names[] = {"BENZENE", "TOLUENE"};
   model->ComponentList.SetComponents(names, 2);
   return model;
+}
+
+// Tokens a model adds to its equations after the build, which keeps each
+// equation's tokens in exactly their room, go after that equation's own and
+// leave every other equation's as they were.
+TEST_F(CompiledSystem, TokensAddedAfterTheBuildLeaveTheOtherEquationsAlone) {
+  zebexp::Problem problem(GenericFlag);
+  Chain(problem, {Bubble()});
+  auto* model = dynamic_cast<QZ_ModelTypeEx*>(problem.FindInstance("S1"));
+  ASSERT_NE(model, nullptr);
+  const zebexp::EquationRecord record(*model);
+  const int count = record.EquationCount();
+  ASSERT_GE(count, 2);
+  auto tokens = [&](int e) {
+    std::vector<std::pair<int, int>> kinds;  // kind and code of each token
+    for (int t = 0; t < record.Equation(e)->TokenCount(); ++t)
+      kinds.emplace_back(record.Equation(e)->TokenAt(t).kind, record.Equation(e)->TokenAt(t).code);
+    return kinds;
+  };
+  std::vector<std::vector<std::pair<int, int>>> before;
+  for (int e = 0; e < count; ++e) before.push_back(tokens(e));
+  // More than any room a power of two above the first equation's tokens
+  // would give, to the first equation, then the last, then the first again.
+  for (const int e : {0, count - 1, 0})
+    for (int k = 0; k < 20; ++k) {
+      model->AddTerm(1000 * e + k, record.Equation(e)->Index());
+      before[static_cast<std::size_t>(e)].emplace_back(zebexp::Token::kInteger, 1000 * e + k);
+    }
+  for (int e = 0; e < count; ++e) EXPECT_EQ(tokens(e), before[static_cast<std::size_t>(e)]) << e;
 }
 
 // A second solution at a new fixed value takes the kept system and reaches

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -180,6 +182,65 @@ TEST_F(PatternRecord, NamesFollowTheModelNotTheLastPattern) {
     for (int k = 0; k < 3; ++k)
       EXPECT_STREQ(record.Equation(k)->Name(), (prefix + std::to_string(k)).c_str());
     EXPECT_STREQ(record.Equation(3)->Name(), "");
+  }
+}
+
+// Every kind of token reads back as written: the extreme integers, a real
+// down to its sign and last bit, and two sets with the same text but a
+// different member count.
+TEST_F(PatternRecord, EveryKindOfTokenReadsBackAsWritten) {
+  int* none = nullptr;
+  QZ_StrSetValue oneMember("A,B\"");    // {"A,B"}
+  QZ_StrSetValue twoMembers("A\"B\"");  // {"A", "B"}
+  struct Case {
+    Token::Kind kind;
+    int code;
+    double real;
+    const char* text;
+    QZ_VarParam* variable;
+  };
+  const std::vector<Case> cases = {
+      {Token::kOperator, OpAdd, 0.0, "", nullptr},
+      {Token::kInteger, INT_MIN, 0.0, "", nullptr},
+      {Token::kInteger, INT_MAX, 0.0, "", nullptr},
+      {Token::kReal, 0, -0.0, "", nullptr},
+      {Token::kReal, 0, 4.9e-324, "", nullptr},
+      {Token::kReal, 0, -1.0 / 3.0, "", nullptr},
+      {Token::kText, 0, 0.0, "some text", nullptr},
+      {Token::kSpec, QZ_SPEC_FIXED, 0.0, "", nullptr},
+      {Token::kSet, 1, 0.0, "A,B", nullptr},
+      {Token::kSet, 2, 0.0, "A,B", nullptr},
+      {Token::kVariable, 0, 0.0, "", &V(3)},
+  };
+  for (int round = 0; round < 2; ++round) {
+    model.ResetExpressions();
+    int counter = 0;
+    model.AddEquation("E", counter, 1);
+    for (const Case& c : cases) {
+      switch (c.kind) {
+        case Token::kOperator: model.AddOp(static_cast<EOp>(c.code), 0); break;
+        case Token::kInteger: model.AddTerm(c.code, 0); break;
+        case Token::kReal: model.AddTerm(c.real, 0); break;
+        case Token::kText: model.AddTerm(c.text, 0); break;
+        case Token::kSpec: model.AddTerm(static_cast<QZ_SpecType>(c.code), 0); break;
+        case Token::kSet:
+          model.AddTerm(c.code == 1 ? oneMember : twoMembers, 0);
+          break;
+        default: model.AddTerm(*c.variable, none, none, 0); break;
+      }
+    }
+    const QZ_EquationType& e = *zebexp::EquationRecord(model).Equation(0);
+    ASSERT_EQ(e.TokenCount(), static_cast<int>(cases.size()));
+    EXPECT_EQ(e.EntryCount(), 1);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Token t = e.TokenAt(static_cast<int>(i));
+      EXPECT_EQ(t.kind, cases[i].kind);
+      EXPECT_EQ(t.code, cases[i].code);
+      EXPECT_EQ(std::memcmp(&t.real, &cases[i].real, sizeof t.real), 0) << t.real;
+      EXPECT_STREQ(t.text, cases[i].text);
+      EXPECT_EQ(t.variable, cases[i].variable);
+    }
   }
 }
 

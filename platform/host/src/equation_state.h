@@ -139,17 +139,39 @@ class LazyList {
   Header* m_block = nullptr;
 };
 
-// A token as the host keeps it: 16 bytes, read back as Token.
+// A set constant's member count and text, kept once for the process like
+// an interned name: a token refers to it with one pointer.
+struct SetConstant {
+  int count;
+  const char* text;  // interned
+};
+// The kept pair of count and text (interned); the same pair gives the same
+// copy.
+ZEBEXP_LOCAL const SetConstant* KeepSet(int count, const char* text);
+
+// A token as the host keeps it: 12 bytes (four-byte aligned; a record keeps
+// thousands of them), read back as Token. Its kind, and in eight bytes its
+// code (operators, integers, specifications, integer loop indices), real,
+// text, variable or set constant; the other kinds have code 0.
 struct StoredToken {
   std::int32_t kind;
-  std::int32_t code;
-  union {
-    double real;
-    const char* text;
-    QZ_VarParam* variable;
-  };
+  std::uint32_t payload[2];
+
+  template <class T>
+  void Put(T value) {
+    static_assert(sizeof(T) <= sizeof payload, "eight bytes at most");
+    payload[0] = payload[1] = 0;
+    std::memcpy(payload, &value, sizeof(T));
+  }
+  template <class T>
+  T Get() const {
+    static_assert(sizeof(T) <= sizeof payload, "eight bytes at most");
+    T value;
+    std::memcpy(&value, payload, sizeof(T));
+    return value;
+  }
 };
-static_assert(sizeof(StoredToken) == 16, "a token in 16 bytes");
+static_assert(sizeof(StoredToken) == 12 && alignof(StoredToken) == 4, "a token in 12 bytes");
 
 // The room of one record's token lists (its equations' and conditions'):
 // blocks of the host's heap, each at least twice the one before, handed out
@@ -183,6 +205,7 @@ class TokenPool {
   }
   // Every list is gone: the newest block is kept, empty, the others freed.
   void Forget() {
+    m_exactBegin = m_exactEnd = nullptr;
     if (m_newest == nullptr) return;
     FreeFrom(m_newest->previous);
     m_newest->previous = nullptr;
@@ -192,6 +215,7 @@ class TokenPool {
   void Release() {
     FreeFrom(m_newest);
     m_newest = nullptr;
+    m_exactBegin = m_exactEnd = nullptr;
   }
   // Room for exactly `count` tokens in a block of their own, which becomes
   // the only one once the lists have moved into it (Adopt).
@@ -204,6 +228,14 @@ class TokenPool {
     Release();
     m_newest = m_fresh;
     m_fresh = nullptr;
+    m_exactBegin = Slots(m_newest);
+    m_exactEnd = m_exactBegin + m_newest->capacity;
+  }
+  // Whether the list at `data` lies in the block Adopt made: its room is
+  // exactly its tokens. Any other list's room follows from its size
+  // (TokenList::RoomFor).
+  bool Exact(const StoredToken* data) const {
+    return data != nullptr && data >= m_exactBegin && data < m_exactEnd;
   }
 
  private:
@@ -231,17 +263,23 @@ class TokenPool {
   }
   Block* m_newest = nullptr;
   Block* m_fresh = nullptr;  // Fresh's block until Adopt
+  // The tokens of the block Adopt made, while it holds the lists it took.
+  const StoredToken* m_exactBegin = nullptr;
+  const StoredToken* m_exactEnd = nullptr;
 };
 
 // Tokens as the host keeps them, in room of the record's pool: read back as
-// Token. A list never frees its room; its pool does.
+// Token. A list never frees its room; its pool does. Its room is not kept:
+// a list grows to 8 tokens, then to each power of two, so its room follows
+// from its size, but for the lists of the pool's exact block (Trim), whose
+// room is their size. Twelve bytes, the rest of its last eight for the
+// member that follows it (declared [[no_unique_address]]).
 class TokenList {
  public:
   TokenList() = default;
-  TokenList(TokenList&& other) noexcept
-      : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity) {
+  TokenList(TokenList&& other) noexcept : m_data(other.m_data), m_size(other.m_size) {
     other.m_data = nullptr;
-    other.m_size = other.m_capacity = 0;
+    other.m_size = 0;
   }
   TokenList& operator=(TokenList&&) = delete;
   TokenList(const TokenList&) = delete;
@@ -253,14 +291,18 @@ class TokenList {
     const StoredToken& s = m_data[i];
     Token t;
     t.kind = static_cast<Token::Kind>(s.kind);
-    t.code = s.code;
     switch (t.kind) {
-      case Token::kReal: t.real = s.real; break;
+      case Token::kReal: t.real = s.Get<double>(); break;
       case Token::kText:
-      case Token::kTextIndex:
-      case Token::kSet: t.text = s.text; break;
-      case Token::kVariable: t.variable = s.variable; break;
-      default: break;
+      case Token::kTextIndex: t.text = s.Get<const char*>(); break;
+      case Token::kSet: {
+        const SetConstant* set = s.Get<const SetConstant*>();
+        t.code = set->count;
+        t.text = set->text;
+        break;
+      }
+      case Token::kVariable: t.variable = s.Get<QZ_VarParam*>(); break;
+      default: t.code = s.Get<std::int32_t>(); break;
     }
     return t;
   }
@@ -268,36 +310,38 @@ class TokenList {
   ZEBEXP_INLINE void push_back(const Token& t, TokenPool& pool) {
     StoredToken s;
     s.kind = static_cast<std::int32_t>(t.kind);
-    s.code = t.code;
     switch (t.kind) {
-      case Token::kReal: s.real = t.real; break;
+      case Token::kReal: s.Put(t.real); break;
       case Token::kText:
-      case Token::kTextIndex:
-      case Token::kSet: s.text = t.text; break;
-      case Token::kVariable: s.variable = t.variable; break;
-      default: s.real = 0.0; break;
+      case Token::kTextIndex: s.Put(t.text); break;
+      case Token::kSet: s.Put(KeepSet(t.code, t.text)); break;
+      case Token::kVariable: s.Put(t.variable); break;
+      default: s.Put(static_cast<std::int32_t>(t.code)); break;
     }
-    if (m_size == m_capacity) Grow(pool);
+    if (RoomFor(m_size) == m_size || pool.Exact(m_data)) Grow(pool);
     m_data[m_size++] = s;
   }
-  // Room for more. On failure nothing changed.
+  // The room of a list of `size` tokens that grew by push_back: 0, 8, or
+  // the power of two at or above the size.
+  static std::uint32_t RoomFor(std::uint32_t size) {
+    if (size <= 8) return size == 0 ? 0 : 8;
+    return std::uint32_t{1} << (32 - __builtin_clz(size - 1));
+  }
+  // Room for more, the list being full. On failure nothing changed.
   ZEBEXP_RARE void Grow(TokenPool& pool) {
-    if (m_capacity > UINT32_MAX / 2) throw std::bad_alloc();
-    const std::uint32_t wanted = m_capacity < 8 ? 8 : 2 * m_capacity;
-    m_data = pool.Grow(m_data, m_size, m_capacity, wanted);
-    m_capacity = wanted;
+    if (m_size >= UINT32_MAX / 2) throw std::bad_alloc();
+    m_data = pool.Grow(m_data, m_size, m_size, RoomFor(m_size + 1));
   }
   // Empty and without room (its pool let the room go).
   void Drop() {
     m_data = nullptr;
-    m_size = m_capacity = 0;
+    m_size = 0;
   }
   // The tokens copied to `to`, which holds exactly them from now on (the
   // pool's compaction); the position after them.
   StoredToken* MoveTo(StoredToken* to) {
     for (std::uint32_t i = 0; i < m_size; ++i) to[i] = m_data[i];
     m_data = m_size != 0 ? to : nullptr;
-    m_capacity = m_size;
     return to + m_size;
   }
   // The tokens as an array, for the parser.
@@ -328,7 +372,6 @@ class TokenList {
  private:
   StoredToken* m_data = nullptr;
   std::uint32_t m_size = 0;
-  std::uint32_t m_capacity = 0;
 };
 
 // The current elements of the iterators alive on this thread, oldest first,
@@ -337,18 +380,29 @@ namespace detail {
 std::string CurrentElement();
 }
 
+// 56 bytes (a 64-byte block of the heap); one for every equation of a
+// problem.
 struct EquationBody {
   const char* name = "";  // interned
   const char* element = "";  // interned: the loops' elements at its registration
-  bool madeByHost = false;  // registered by name: its record may keep it for the next pattern
   QZ_ModelType* owner = nullptr;
+  QZ_ProcedureType* procedure = nullptr;
+  [[no_unique_address]] TokenList tokens;
   int group = 0;
   int index = -1;
-  int entries = 0;
   int number = 0;
-  QZ_ProcedureType* procedure = nullptr;
-  TokenList tokens;
+
+  // The non-zero entries: its variable and loop-index tokens (only entries
+  // write them into an equation).
+  int Entries() const {
+    int n = 0;
+    for (const Token t : tokens)
+      n += t.kind == Token::kVariable || t.kind == Token::kIntegerIndex ||
+           t.kind == Token::kTextIndex;
+    return n;
+  }
 };
+static_assert(sizeof(EquationBody) == 56, "an equation's body in 56 bytes");
 
 struct SetUpEvent {
   enum Kind { kGroup, kNonZero, kIndex, kCount, kConditional };
@@ -387,11 +441,17 @@ class PackedSetUp {
   std::uintptr_t m_word = 0;
 };
 
+// A pattern event in four bytes. A position from 2^30 on finds no room, as
+// a list of more than 2^32 elements does not.
 struct PatternEvent {
-  enum Kind { kEquation, kConditional, kCondition, kCall };
-  Kind kind;
-  int item = 0;  // position in equations, conditions or calls
+  enum Kind : unsigned { kEquation, kConditional, kCondition, kCall };
+  PatternEvent(Kind k, int position) : kind(k), item(static_cast<unsigned>(position)) {
+    if (position < 0 || position >= (1 << 30)) throw std::bad_alloc();
+  }
+  Kind kind : 2;
+  unsigned item : 30;  // position in equations, conditions or calls; the conditionals before
 };
+static_assert(sizeof(PatternEvent) == 4, "a pattern event in four bytes");
 
 // The columns of a record's entries by variable: open addressing over the
 // variables' addresses, in room kept while the record forgets its pattern

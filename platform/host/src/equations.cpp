@@ -3,6 +3,7 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,8 +34,9 @@ void ModelEquations::ForgetPattern() {
   Changed();
   LazyList<QZ_EquationType*> held = std::move(equations);
   const LazyList<Call> registered = std::move(calls);
-  // The host's own equations are kept for the next pattern when there is
-  // room for all of them; the others are destroyed.
+  // The equations of the plain kind (the host's, made for names) are kept
+  // for the next pattern when there is room for all of them; the others
+  // are destroyed.
   bool keep = true;
   try {
     spare.reserve(spare.size() + held.size());
@@ -43,12 +45,11 @@ void ModelEquations::ForgetPattern() {
   }
   for (QZ_EquationType* e : held) {
     EquationBody& body = Body(*e);
-    if (keep && body.madeByHost) {
+    if (keep && typeid(*e) == typeid(QZ_EquationType)) {
       body.name = "";
       body.owner = nullptr;
       body.group = 0;
       body.index = -1;
-      body.entries = 0;
       body.number = 0;
       body.procedure = nullptr;
       body.tokens.Drop();
@@ -73,6 +74,23 @@ void ModelEquations::ForgetPattern() {
   tokenPool.Forget();
   held.clear_keeping_room();
   if (!equations.has_block()) equations = std::move(held);
+}
+
+const SetConstant* KeepSet(int count, const char* text) {
+  struct Key {
+    int count;
+    const char* text;
+    bool operator==(const Key& o) const { return count == o.count && text == o.text; }
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<const void*>()(k.text) * 31 + static_cast<std::size_t>(k.count);
+    }
+  };
+  // Like the interned names, neither the table nor its pairs are freed.
+  static auto* kept = new std::unordered_map<Key, SetConstant, KeyHash>;
+  const Key key{count, Intern(text)};
+  return &kept->try_emplace(key, SetConstant{key.count, key.text}).first->second;
 }
 
 void ModelEquations::DropSpares() noexcept {
@@ -213,7 +231,6 @@ ZEBEXP_INLINE void ModelEquations::AddEntry(const QZ_ModelType& self, const Toke
   int column = -1;
   if (equation != nullptr) {
     if (token.variable != nullptr) column = ColumnOf(*token.variable);
-    ++equation->entries;
     ++patternEntries;
     if (rows != nullptr) *rows++ = index;
     if (cols != nullptr) *cols++ = column;
@@ -514,9 +531,7 @@ void QZ_ModelType::AddEquation(const char* name, int& counter, int group) {
     ModelEquations::Body(*equation).name = interned;
   } else {
     equation = new QZ_EquationType(known != nullptr ? "" : name);
-    zebexp::EquationBody& body = ModelEquations::Body(*equation);
-    body.madeByHost = true;
-    if (known != nullptr) body.name = known;
+    if (known != nullptr) ModelEquations::Body(*equation).name = known;
   }
   AddEquation(equation, counter, group);
 }
@@ -703,11 +718,9 @@ void DropBody(zebexp::EquationBody* body) noexcept {
   }
   body->name = "";
   body->element = "";
-  body->madeByHost = false;
   body->owner = nullptr;
   body->group = 0;
   body->index = -1;
-  body->entries = 0;
   body->number = 0;
   body->procedure = nullptr;
   body->tokens.Drop();  // the room was its record's
@@ -739,7 +752,7 @@ Token QZ_EquationType::TokenAt(int i) const {
   return m_body->tokens[static_cast<std::size_t>(i)];
 }
 
-int QZ_EquationType::EntryCount() const { return m_body->entries; }
+int QZ_EquationType::EntryCount() const { return m_body->Entries(); }
 QZ_ProcedureType* QZ_EquationType::ProcedureExpression() const { return m_body->procedure; }
 int QZ_EquationType::ProcedureEquationNumber() const { return m_body->number; }
 
