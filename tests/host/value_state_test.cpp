@@ -190,6 +190,26 @@ TEST_F(ValueState, LayersOfEqualValuesStayApart) {
   EXPECT_EQ(plain.QZ_LOWERValue(), -1e37);
   EXPECT_FALSE(plain.HasUserValue());
 
+  // A library value back at the default, on an object with and without
+  // properties made on first use: each keeps its properties and later
+  // layers, and another object of the same defaults sees none of them.
+  QZ_REALVARIABLE back(true), withProperty(true);
+  Library(back, 5.0, 10);
+  Library(back, 1.0, 11);
+  EXPECT_EQ(back.v(), 1.0);
+  Library(back.LOWER(), -2.0, 12);
+  EXPECT_EQ(back.QZ_LOWERValue(), -2.0);
+  EXPECT_EQ(back.v(), 1.0);
+  QZ_LogicalVarParamProp* record = &withProperty.RECORD();
+  Library(withProperty.LOWER(), -1e37, 13);
+  Library(withProperty.SPEC(), QZ_SPEC_FREE, 14);
+  EXPECT_EQ(&withProperty.RECORD(), record);
+  Library(withProperty.UPPER(), 9.0, 15);
+  EXPECT_EQ(withProperty.QZ_UPPERValue(), 9.0);
+  EXPECT_EQ(plain.QZ_LOWERValue(), -1e37);
+  EXPECT_EQ(plain.QZ_UPPERValue(), 1e37);
+  EXPECT_EQ(plain.CurrentSpec(), QZ_SPEC_FREE);
+
   QZ_REALVARIABLE zero(true), negativeZero(true);
   zero.SetCurrentValue(YWValue(0.0));
   negativeZero.SetCurrentValue(YWValue(-0.0));

@@ -410,6 +410,16 @@ bool Unlayered(const SystemAttributes* attributes) {
 void Release(const SystemAttributes* attributes) {
   if (!Unlayered(attributes)) delete attributes;
 }
+// Gives up a block of its own left with no layer and nothing made on first
+// use for the one its defaults share.
+void ShareIfBare(SystemAttributes*& attributes) {
+  if (attributes == nullptr || Unlayered(attributes) || attributes->Count() != 0 ||
+      attributes->HasExtras())
+    return;
+  SystemAttributes* shared = attributes->defaults()->unlayered;
+  delete attributes;
+  attributes = shared;
+}
 }  // namespace
 
 SystemAttributes::SystemAttributes(const Defaults* d) : defaultsAt(d->at) {}
@@ -462,6 +472,12 @@ const YWValue* SystemAttributes::Stable(Attribute which, const YWValue& value) c
 }
 
 void SystemAttributes::Set(Attribute which, bool user, const YWValue& value) {
+  // A library layer equal to the default reads as the default: it needs no
+  // place (the user's stands as a layer: it beats what the library gives).
+  if (!user && Alike(value, defaults()->attribute[static_cast<int>(which)])) {
+    Remove(which, false);
+    return;
+  }
   const YWValue* shared = Stable(which, value);
   const std::size_t count = Count();
   if (const std::size_t i = FindLayer(which, user); i < count) {
@@ -1288,6 +1304,7 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
     const AttributeChange change(*this, which);
     attributes.Set(which, false, winner.value);
   }
+  zebexp::ShareIfBare(m_attributes);
   zebexp::AssignmentRecord record;
   record.target = target;
   record.holder = this;
@@ -1322,6 +1339,7 @@ void QZ_VarParam::TakeLibraryLayer(Attribute which, const YWValue* winner) {
     else if (m_attributes != nullptr && !zebexp::Unlayered(m_attributes))
       m_attributes->Remove(which, false);
   }
+  zebexp::ShareIfBare(m_attributes);
   if (which == Attribute::kValue)
     if (auto* list = dynamic_cast<QZ_COMPONENTLISTNAME*>(this)) list->TakeNamedList();
 }
