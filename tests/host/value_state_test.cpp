@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,73 @@ TEST_F(ValueState, EachObjectKeepsItsOwnLayersAndProperties) {
   EXPECT_EQ(&c.ISCONNECTED(), connected);
   EXPECT_FALSE(c.ISCONNECTED().v());
   EXPECT_FALSE(c.ISCONNECTED().HasUserValue());
+}
+
+// A layer whose value equals the default, or a value other objects hold
+// too, is still a layer of its own: it beats later library assignments,
+// goes with its object, and changing it changes neither the default nor
+// any other object. Readers see the value as given: a real's sign of zero,
+// a text's case.
+TEST_F(ValueState, LayersOfEqualValuesStayApart) {
+  QZ_REALVARIABLE a(true), b(true), plain(true);
+  a.SetCurrentValue(YWValue(1.0));  // the default value
+  Library(a, 2.0, 1);
+  EXPECT_EQ(a.v(), 1.0);
+  EXPECT_TRUE(a.HasUserValue());
+  Library(a.LOWER(), -1e37, 2);  // the default bound
+  Library(b.LOWER(), -1e37, 3);
+  Library(a.UPPER(), 42.5, 4);  // a bound both hold
+  Library(b.UPPER(), 42.5, 5);
+  b = a;
+  a.SetCurrentValue(YWValue(3.0));
+  a.LOWER().SetCurrentValue(YWValue(-4.0));
+  Library(a.UPPER(), 7.0, 6);
+  EXPECT_EQ(a.v(), 3.0);
+  EXPECT_EQ(a.QZ_LOWERValue(), -4.0);
+  EXPECT_EQ(a.QZ_UPPERValue(), 7.0);
+  EXPECT_EQ(b.v(), 1.0);
+  EXPECT_TRUE(b.HasUserValue());
+  EXPECT_EQ(b.QZ_LOWERValue(), -1e37);
+  EXPECT_EQ(b.QZ_UPPERValue(), 42.5);
+  EXPECT_EQ(plain.v(), 1.0);
+  EXPECT_EQ(plain.QZ_LOWERValue(), -1e37);
+  EXPECT_FALSE(plain.HasUserValue());
+
+  // A library value back at the default, on an object with and without
+  // properties made on first use: each keeps its properties and later
+  // layers, and another object of the same defaults sees none of them.
+  QZ_REALVARIABLE back(true), withProperty(true);
+  Library(back, 5.0, 10);
+  Library(back, 1.0, 11);
+  EXPECT_EQ(back.v(), 1.0);
+  Library(back.LOWER(), -2.0, 12);
+  EXPECT_EQ(back.QZ_LOWERValue(), -2.0);
+  EXPECT_EQ(back.v(), 1.0);
+  QZ_LogicalVarParamProp* record = &withProperty.RECORD();
+  Library(withProperty.LOWER(), -1e37, 13);
+  Library(withProperty.SPEC(), QZ_SPEC_FREE, 14);
+  EXPECT_EQ(&withProperty.RECORD(), record);
+  Library(withProperty.UPPER(), 9.0, 15);
+  EXPECT_EQ(withProperty.QZ_UPPERValue(), 9.0);
+  EXPECT_EQ(plain.QZ_LOWERValue(), -1e37);
+  EXPECT_EQ(plain.QZ_UPPERValue(), 1e37);
+  EXPECT_EQ(plain.CurrentSpec(), QZ_SPEC_FREE);
+
+  QZ_REALVARIABLE zero(true), negativeZero(true);
+  zero.SetCurrentValue(YWValue(0.0));
+  negativeZero.SetCurrentValue(YWValue(-0.0));
+  EXPECT_FALSE(std::signbit(zero.v()));
+  EXPECT_TRUE(std::signbit(negativeZero.v()));
+
+  QZ_STRINGPARAMETER upper(true), lower(true), again(true);
+  Library(upper, "No", 7);
+  Library(lower, "no", 8);
+  Library(again, "No", 9);
+  EXPECT_STREQ(upper.v(), "No");
+  EXPECT_STREQ(lower.v(), "no");
+  again.SetCurrentValue(YWValue("Yes"));
+  EXPECT_STREQ(upper.v(), "No");
+  EXPECT_STREQ(again.v(), "Yes");
 }
 
 TEST_F(ValueState, TheTimeDerivativeIsOneVariableOfItsOwn) {

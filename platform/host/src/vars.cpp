@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,11 +46,13 @@ struct Defaults {
   // The attributes of every object with these defaults and no layer: one
   // block they share until one of them is given a layer (Unlayered below).
   SystemAttributes* unlayered = nullptr;
+  std::uint32_t at = 0;  // its place among all defaults (DefaultsAt)
 };
 
 // The last library assignment or the user's value of one attribute, over
-// its default. A logical or a specification points to a shared constant;
-// any other value is the layer's own.
+// its default. A value that equals the default points to the default; a
+// logical, a specification or a common value points to a shared constant
+// (Stable below); any other value is the layer's own.
 struct Layer {
   Attribute which;
   bool user;
@@ -120,48 +123,66 @@ class DerivativeVariable;
 // (most objects have at most two, kept in the block; more go beyond it);
 // and the objects the object made on first use: its attribute properties
 // and its time derivative (its extras).
+//
+// Every variable and parameter of a flowsheet has one unless it shares its
+// defaults' block, so it is packed: the defaults by their number (DefaultsAt)
+// and each block layer as its value and one byte of which/user/owned.
 struct SystemAttributes {
-  explicit SystemAttributes(const Defaults* d) : defaults(d) {}
+  explicit SystemAttributes(const Defaults* d);
   // The layers: the extras stay with their object.
   SystemAttributes(const SystemAttributes& other);
   SystemAttributes& operator=(const SystemAttributes&) = delete;
   ~SystemAttributes();
 
-  // The layers in the block, in order: a layer without a value ends them.
+  const Defaults* defaults() const;
+
+  // The layers, the block's first, in order; a block layer without a value
+  // ends them there.
   std::size_t InlineCount() const {
     std::size_t n = 0;
-    while (n < kInline && inline_[n].value != nullptr) ++n;
+    while (n < kInline && value_[n] != nullptr) ++n;
     return n;
   }
-  template <class Visit>
-  void ForEach(const Visit& visit) {
-    for (std::size_t i = 0; i < kInline && inline_[i].value != nullptr; ++i) visit(inline_[i]);
-    if (rare != nullptr)
-      for (Layer& l : rare->more) visit(l);
+  std::size_t Count() const {
+    const std::size_t n = InlineCount();
+    return n < kInline || rare == nullptr ? n : n + rare->more.size();
   }
-  template <class Visit>
-  void ForEach(const Visit& visit) const {
-    const_cast<SystemAttributes*>(this)->ForEach([&](const Layer& l) { visit(l); });
+  Layer At(std::size_t i) const {
+    if (i >= kInline) return rare->more[i - kInline];
+    const unsigned t = tag_[i];
+    return Layer{static_cast<Attribute>(t & kWhich), (t & kUser) != 0, (t & kOwned) != 0, value_[i]};
   }
-  Layer* FindLayer(Attribute which, bool user) {
-    Layer* found = nullptr;
-    ForEach([&](Layer& l) {
-      if (found == nullptr && l.which == which && l.user == user) found = &l;
-    });
-    return found;
+  void Put(std::size_t i, const Layer& l) {
+    if (i >= kInline) {
+      rare->more[i - kInline] = l;
+      return;
+    }
+    value_[i] = l.value;
+    tag_[i] = static_cast<std::uint8_t>(static_cast<unsigned>(l.which) | (l.user ? kUser : 0u) |
+                                        (l.owned ? kOwned : 0u));
+  }
+  // The place of the layer, or Count().
+  std::size_t FindLayer(Attribute which, bool user) const {
+    const std::size_t n = Count();
+    std::size_t i = 0;
+    while (i < n) {
+      const Layer l = At(i);
+      if (l.which == which && l.user == user) break;
+      ++i;
+    }
+    return i;
   }
   const YWValue* Find(Attribute which, bool user) const {
-    const Layer* l = const_cast<SystemAttributes*>(this)->FindLayer(which, user);
-    return l != nullptr ? l->value : nullptr;
+    const std::size_t i = FindLayer(which, user);
+    return i < Count() ? At(i).value : nullptr;
   }
   // The layer that wins: the user's, then the library's, then the default.
-  const YWValue& Effective(Attribute which) const {
-    if (const YWValue* user = Find(which, true)) return *user;
-    if (const YWValue* library = Find(which, false)) return *library;
-    return defaults->attribute[static_cast<int>(which)];
-  }
+  const YWValue& Effective(Attribute which) const;
   void Set(Attribute which, bool user, const YWValue& value);
   void Remove(Attribute which, bool user);
+  // A copy of `value` that outlives every layer and never changes, if one
+  // exists: the default of `which`, or a shared constant. Else null.
+  const YWValue* Stable(Attribute which, const YWValue& value) const;
 
   // What few objects have: layers beyond the block, a time derivative.
   struct Rare {
@@ -192,11 +213,17 @@ struct SystemAttributes {
   }
 
   static constexpr std::size_t kInline = 2;
-  const Defaults* defaults;
-  Layer inline_[kInline] = {};
+  static constexpr unsigned kWhich = 15, kUser = 16, kOwned = 32;
+  std::uint32_t defaultsAt;
+  std::uint8_t tag_[kInline] = {};
+  const YWValue* value_[kInline] = {};
   std::unique_ptr<Rare> rare;
   VarParamExtras extras;
 };
+// One allocation of 48 bytes with the allocator's own word.
+static_assert(sizeof(SystemAttributes) <= 40, "an object's attributes grew");
+static_assert(static_cast<unsigned>(Attribute::kIsConnectedAsOutput) <= SystemAttributes::kWhich,
+              "an attribute does not fit its layer's tag");
 
 // A set's members, and the arrays bound to it in the order they bound.
 struct SetState {
@@ -246,6 +273,41 @@ const YWValue* SharedConstant(const YWValue& value) {
     default: break;
   }
   return nullptr;
+}
+
+bool Alike(const YWValue& a, const YWValue& b);
+std::size_t HashOf(const YWValue& v);
+
+// The one copy of a scalar many layers hold: the bounds, start values and
+// options a model library gives each of its instances. The first kPooled
+// distinct integers, reals and texts given get one, kept for the life of
+// the process; a value after those, or a set, gets none (null).
+const YWValue* Pooled(const YWValue& value) {
+  constexpr std::size_t kPooled = 1024;
+  switch (value.ValueType()) {
+    case YWValue::kInteger:
+    case YWValue::kReal:
+    case YWValue::kText: break;
+    default: return nullptr;
+  }
+  struct Hash {
+    std::size_t operator()(const YWValue* v) const { return HashOf(*v); }
+  };
+  struct Equal {
+    bool operator()(const YWValue* a, const YWValue* b) const { return Alike(*a, *b); }
+  };
+  static auto* pool = new std::unordered_set<const YWValue*, Hash, Equal>;  // lives on
+  if (const auto found = pool->find(&value); found != pool->end()) return *found;
+  if (pool->size() >= kPooled) return nullptr;
+  auto copy = std::make_unique<const YWValue>(value);
+  pool->insert(copy.get());
+  return copy.release();
+}
+
+// Every defaults ever kept, by their number.
+std::vector<const Defaults*>& AllDefaults() {
+  static auto* all = new std::vector<const Defaults*>;  // lives on
+  return *all;
 }
 
 // Two values alike in everything a reader sees (reals bit for bit, texts
@@ -303,8 +365,18 @@ const Defaults* Shared(std::unique_ptr<Defaults> fresh) {
   std::vector<const Defaults*>& bucket = (*kept)[h];
   for (const Defaults* d : bucket)
     if (Alike(*d, *fresh)) return d;
+  std::vector<const Defaults*>& all = AllDefaults();
+  if (all.size() >= UINT32_MAX) throw std::length_error("host: too many distinct defaults");
   bucket.reserve(bucket.size() + 1);
-  fresh->unlayered = new SystemAttributes(fresh.get());  // lives on, as the defaults do
+  all.reserve(all.size() + 1);
+  fresh->at = static_cast<std::uint32_t>(all.size());
+  all.push_back(fresh.get());
+  try {
+    fresh->unlayered = new SystemAttributes(fresh.get());  // lives on, as the defaults do
+  } catch (...) {
+    all.pop_back();
+    throw;
+  }
   bucket.push_back(fresh.release());
   return bucket.back();
 }
@@ -333,73 +405,118 @@ int FlagShift(Attribute which) {
 // Whether `attributes` is the block objects share while they have no layer:
 // it changes only through a copy of its own (QZ_VarParam::Attributes).
 bool Unlayered(const SystemAttributes* attributes) {
-  return attributes != nullptr && attributes == attributes->defaults->unlayered;
+  return attributes != nullptr && attributes == attributes->defaults()->unlayered;
 }
 void Release(const SystemAttributes* attributes) {
   if (!Unlayered(attributes)) delete attributes;
 }
+// Gives up a block of its own left with no layer and nothing made on first
+// use for the one its defaults share.
+void ShareIfBare(SystemAttributes*& attributes) {
+  if (attributes == nullptr || Unlayered(attributes) || attributes->Count() != 0 ||
+      attributes->HasExtras())
+    return;
+  SystemAttributes* shared = attributes->defaults()->unlayered;
+  delete attributes;
+  attributes = shared;
+}
 }  // namespace
 
-SystemAttributes::SystemAttributes(const SystemAttributes& other) : defaults(other.defaults) {
-  for (std::size_t i = 0; i < kInline; ++i) inline_[i] = other.inline_[i];
+SystemAttributes::SystemAttributes(const Defaults* d) : defaultsAt(d->at) {}
+
+const Defaults* SystemAttributes::defaults() const { return AllDefaults()[defaultsAt]; }
+
+const YWValue& SystemAttributes::Effective(Attribute which) const {
+  if (const YWValue* user = Find(which, true)) return *user;
+  if (const YWValue* library = Find(which, false)) return *library;
+  return defaults()->attribute[static_cast<int>(which)];
+}
+
+SystemAttributes::SystemAttributes(const SystemAttributes& other) : defaultsAt(other.defaultsAt) {
+  for (std::size_t i = 0; i < kInline; ++i) {
+    tag_[i] = other.tag_[i];
+    value_[i] = other.value_[i];
+  }
   if (other.rare != nullptr && !other.rare->more.empty()) MakeRare().more = other.rare->more;
-  // Each owned value copied; until it is, a layer points to the other's and
-  // owns nothing, so a failed copy frees only the copies made.
-  ForEach([](Layer& l) { l.owned = false; });
+  // Each owned value copied (a stable one is shared: both blocks have the
+  // same defaults); until it is, a layer points to the other's and owns
+  // nothing, so a failed copy frees only the copies made.
+  const std::size_t n = Count();
+  std::vector<bool> copy(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Layer l = At(i);
+    copy[i] = l.owned;
+    l.owned = false;
+    Put(i, l);
+  }
   try {
-    ForEach([](Layer& l) {
-      if (SharedConstant(*l.value) == nullptr) {
-        l.value = new YWValue(*l.value);
-        l.owned = true;
-      }
-    });
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!copy[i]) continue;
+      Layer l = At(i);
+      l.value = new YWValue(*l.value);
+      l.owned = true;
+      Put(i, l);
+    }
   } catch (...) {
-    ForEach([](Layer& l) {
-      if (l.owned) delete l.value;
-    });
+    for (std::size_t i = 0; i < n; ++i)
+      if (const Layer l = At(i); l.owned) delete l.value;
     throw;
   }
 }
 
+const YWValue* SystemAttributes::Stable(Attribute which, const YWValue& value) const {
+  if (const YWValue* shared = SharedConstant(value)) return shared;
+  const YWValue& byDefault = defaults()->attribute[static_cast<int>(which)];
+  if (Alike(value, byDefault)) return &byDefault;
+  return Pooled(value);
+}
+
 void SystemAttributes::Set(Attribute which, bool user, const YWValue& value) {
-  const YWValue* shared = SharedConstant(value);
-  if (Layer* l = FindLayer(which, user)) {
-    if (shared != nullptr) {
-      if (l->owned) delete l->value;
-      l->value = shared;
-      l->owned = false;
-    } else if (l->owned) {
-      *const_cast<YWValue*>(l->value) = value;
-    } else {
-      l->value = new YWValue(value);
-      l->owned = true;
-    }
+  // A library layer equal to the default reads as the default: it needs no
+  // place (the user's stands as a layer: it beats what the library gives).
+  if (!user && Alike(value, defaults()->attribute[static_cast<int>(which)])) {
+    Remove(which, false);
     return;
   }
-  const std::size_t count = InlineCount();
+  const YWValue* shared = Stable(which, value);
+  const std::size_t count = Count();
+  if (const std::size_t i = FindLayer(which, user); i < count) {
+    Layer l = At(i);
+    if (shared != nullptr) {
+      if (l.owned) delete l.value;
+      l.value = shared;
+      l.owned = false;
+    } else if (l.owned) {
+      *const_cast<YWValue*>(l.value) = value;
+    } else {
+      l.value = new YWValue(value);
+      l.owned = true;
+    }
+    Put(i, l);
+    return;
+  }
   if (count >= kInline) {
     Rare& beyond = MakeRare();
     beyond.more.reserve(beyond.more.size() + 1);
   }
   const Layer fresh{which, user, shared == nullptr, shared != nullptr ? shared : new YWValue(value)};
   if (count < kInline)
-    inline_[count] = fresh;
+    Put(count, fresh);
   else
     rare->more.push_back(fresh);
 }
 
 void SystemAttributes::Remove(Attribute which, bool user) {
-  Layer* l = FindLayer(which, user);
-  if (l == nullptr) return;
-  if (l->owned) delete l->value;
+  const std::size_t count = Count();
+  const std::size_t i = FindLayer(which, user);
+  if (i >= count) return;
+  if (const Layer l = At(i); l.owned) delete l.value;
   // The last layer takes its place.
-  const bool beyond = rare != nullptr && !rare->more.empty();
-  Layer* last = beyond ? &rare->more.back() : &inline_[InlineCount() - 1];
-  *l = *last;
-  if (beyond)
+  Put(i, At(count - 1));
+  if (count > kInline)
     rare->more.pop_back();
   else
-    *last = Layer{};
+    Put(count - 1, Layer{});
 }
 
 void FailInitialisationAt(std::uint64_t n) {
@@ -423,9 +540,8 @@ class DerivativeVariable : public QZ_Variable {
 };
 
 SystemAttributes::~SystemAttributes() {
-  ForEach([](Layer& l) {
-    if (l.owned) delete l.value;
-  });
+  for (std::size_t i = 0, n = Count(); i < n; ++i)
+    if (const Layer l = At(i); l.owned) delete l.value;
 }
 
 SystemAttributes::Rare::~Rare() { delete derivative; }
@@ -1188,6 +1304,7 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
     const AttributeChange change(*this, which);
     attributes.Set(which, false, winner.value);
   }
+  zebexp::ShareIfBare(m_attributes);
   zebexp::AssignmentRecord record;
   record.target = target;
   record.holder = this;
@@ -1222,6 +1339,7 @@ void QZ_VarParam::TakeLibraryLayer(Attribute which, const YWValue* winner) {
     else if (m_attributes != nullptr && !zebexp::Unlayered(m_attributes))
       m_attributes->Remove(which, false);
   }
+  zebexp::ShareIfBare(m_attributes);
   if (which == Attribute::kValue)
     if (auto* list = dynamic_cast<QZ_COMPONENTLISTNAME*>(this)) list->TakeNamedList();
 }
@@ -1297,7 +1415,7 @@ zebexp::SystemAttributes& QZ_VarParam::Attributes() {
   if (m_attributes == nullptr)
     m_attributes = new SystemAttributes(zebexp::NoDefaults());
   else if (zebexp::Unlayered(m_attributes))
-    m_attributes = new SystemAttributes(m_attributes->defaults);
+    m_attributes = new SystemAttributes(m_attributes->defaults());
   return *m_attributes;
 }
 
@@ -1314,7 +1432,7 @@ void QZ_VarParam::InstallAttributes(SystemAttributes* fresh, const char* kind) {
     // The extras stay with this object, in a block of its own.
     std::unique_ptr<SystemAttributes> own;
     if (zebexp::Unlayered(fresh)) {
-      own = std::make_unique<SystemAttributes>(fresh->defaults);
+      own = std::make_unique<SystemAttributes>(fresh->defaults());
       fresh = own.get();
     }
     fresh->TakeExtras(*m_attributes);
@@ -1389,19 +1507,19 @@ const YWValue& QZ_VarParam::CurrentValue() const { return CurrentAttribute(Attri
 const YWValue& QZ_VarParam::CurrentLower() const { return CurrentAttribute(Attribute::kLower); }
 const YWValue& QZ_VarParam::CurrentUpper() const { return CurrentAttribute(Attribute::kUpper); }
 const YWValue& QZ_VarParam::CurrentQuantity() const {
-  return m_attributes ? m_attributes->defaults->quantity : Empty();
+  return m_attributes ? m_attributes->defaults()->quantity : Empty();
 }
 const YWValue& QZ_VarParam::CurrentUnit() const {
-  return m_attributes ? m_attributes->defaults->unit : Empty();
+  return m_attributes ? m_attributes->defaults()->unit : Empty();
 }
 const YWValue& QZ_VarParam::CurrentScale() const {
-  return m_attributes ? m_attributes->defaults->scale : Empty();
+  return m_attributes ? m_attributes->defaults()->scale : Empty();
 }
 const YWValue& QZ_VarParam::CurrentValidSet() const { return CurrentAttribute(Attribute::kValid); }
-int QZ_VarParam::CurrentRow() const { return m_attributes ? m_attributes->defaults->row : 0; }
-int QZ_VarParam::CurrentColumn() const { return m_attributes ? m_attributes->defaults->column : 0; }
+int QZ_VarParam::CurrentRow() const { return m_attributes ? m_attributes->defaults()->row : 0; }
+int QZ_VarParam::CurrentColumn() const { return m_attributes ? m_attributes->defaults()->column : 0; }
 const char* QZ_VarParam::CurrentDescription() const {
-  return m_attributes ? m_attributes->defaults->description.String() : "";
+  return m_attributes ? m_attributes->defaults()->description.String() : "";
 }
 
 void QZ_VarParam::SetCurrentValue(const YWValue& value) { SetUserValue(&value); }
