@@ -2582,20 +2582,13 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     report.message = "the degrees-of-freedom check failed: " + text.substr(0, text.find('\n'));
     return report;
   }
-  // The check's names are not needed while the solution runs: they wait
-  // packed, so that a large problem's names are not held in full beside its
-  // factors.
-  const PackedStructure checked(std::move(report.structure));
-  report.structure = StructureReport();
   detail::SolverAccess::StartRoutineConstants(system);
   if (options.initialise) {
     report.initialisation = detail::SolverAccess::Initialise(system);
     ReturnFreePages(static_cast<std::size_t>(system.EquationCount()));  // its tables
     if (options.initialised) options.initialised(report.initialisation);
   }
-  SolveReport done = detail::SolverAccess::Newton(system, options, report);
-  done.structure = checked.Report();
-  return done;
+  return detail::SolverAccess::Newton(system, options, report);
 }
 
 namespace detail {
