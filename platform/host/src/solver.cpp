@@ -147,16 +147,12 @@ struct Groups {
 
 std::uint64_t g_compilations = 0;
 
-// Gives the heap's free pages back to the system after the temporaries of
-// a system of `rows` rows. What the solution of a large system keeps (the
-// compiled system, the Jacobian, its factors) is allocated between
-// temporaries of about its size (the compilation's look-ups and lists, the
-// initialisation's tables); once they are freed, their pages would stay
-// resident unless what comes next reuses them. A small system's leave no
-// pages worth a walk over the heap, which costs with the heap's size.
-void ReturnFreePages(std::size_t rows) {
-  constexpr std::size_t kRowsWorthIt = 4096;  // some hundred KB of temporaries
-  if (rows < kRowsWorthIt) return;
+// Gives the heap's free pages back to the system. What the solution of a
+// large system keeps (the compiled system, the Jacobian, its factors) is
+// allocated between temporaries of the same size (the compilation's
+// look-ups and lists, the initialisation's tables); once they are freed,
+// their pages would stay resident unless what comes next reuses them.
+void ReturnFreePages() {
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
@@ -765,7 +761,7 @@ struct SteadyStateSystem::State {
       workspace->compiled = compiled;
       fresh = true;
       Load();
-      ReturnFreePages(C().rows.size());  // the compilation's scratch
+      ReturnFreePages();  // the compilation's scratch
     }
     Ready();
     if (PresetConstantCalls() && !Current()) {
@@ -2585,7 +2581,7 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   detail::SolverAccess::StartRoutineConstants(system);
   if (options.initialise) {
     report.initialisation = detail::SolverAccess::Initialise(system);
-    ReturnFreePages(static_cast<std::size_t>(system.EquationCount()));  // its tables
+    ReturnFreePages();  // the initialisation's tables
     if (options.initialised) options.initialised(report.initialisation);
   }
   return detail::SolverAccess::Newton(system, options, report);
