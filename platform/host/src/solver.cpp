@@ -10,10 +10,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#if defined(__GLIBC__)
-#include <malloc.h>  // malloc_trim
-#endif
-
 #include "branch_slots.h"
 #include "epochs.h"
 #include "equation_state.h"
@@ -146,17 +142,6 @@ struct Groups {
 };
 
 std::uint64_t g_compilations = 0;
-
-// Gives the heap's free pages back to the system. What the solution of a
-// large system keeps (the compiled system, the Jacobian, its factors) is
-// allocated between temporaries of the same size (the compilation's
-// look-ups and lists, the initialisation's tables); once they are freed,
-// their pages would stay resident unless what comes next reuses them.
-void ReturnFreePages() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
-}
 
 // Gives a container's room back (assigning {} empties it but keeps it).
 template <class Container>
@@ -761,7 +746,6 @@ struct SteadyStateSystem::State {
       workspace->compiled = compiled;
       fresh = true;
       Load();
-      ReturnFreePages();  // the compilation's scratch
     }
     Ready();
     if (PresetConstantCalls() && !Current()) {
@@ -2581,7 +2565,6 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   detail::SolverAccess::StartRoutineConstants(system);
   if (options.initialise) {
     report.initialisation = detail::SolverAccess::Initialise(system);
-    ReturnFreePages();  // the initialisation's tables
     if (options.initialised) options.initialised(report.initialisation);
   }
   return detail::SolverAccess::Newton(system, options, report);
