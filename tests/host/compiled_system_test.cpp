@@ -414,37 +414,6 @@ TEST_F(CompiledSystem, AChangedStructureCompilesTheSystemAnew) {
   }
 }
 
-// The kept system keeps its degrees-of-freedom check: a second solution
-// names, list by list, what the first named. With K free the block has 3
-// equations in 4 unknowns (X, K, Y, Z by their first appearance; X starts
-// above 0, so the THEN branch's Y = 2 X + X' holds). The cheap matching
-// gives X to X = K, Y and Z to their own equations, and leaves K; from K
-// the alternating paths reach X = K, then X, then Y = 2 X + X', then Y:
-// unknowns X, K and Y, two equations, one unknown to fix.
-TEST_F(CompiledSystem, AKeptSystemNamesWhatItsCheckNamedFirst) {
-  zebexp::Problem problem(GenericFlag);
-  Chain(problem, {new QZ_CSBLOCK});
-  ASSERT_TRUE(problem.Free("S1.K"));
-  const zebexp::SolveReport first = zebexp::Solve(problem);
-  const zebexp::SolveReport second = zebexp::Solve(problem);
-  EXPECT_TRUE(first.compiled);
-  EXPECT_FALSE(second.compiled);
-  for (const zebexp::SolveReport* report : {&first, &second}) {
-    const zebexp::StructureReport& s = report->structure;
-    EXPECT_EQ(s.equations, 3);
-    EXPECT_EQ(s.unknowns, 4);
-    EXPECT_EQ(s.underBy, 1);
-    EXPECT_EQ(s.underVariables, (std::vector<std::string>{"S1.X", "S1.K", "S1.Y"}));
-    EXPECT_EQ(s.underEquations.size(), 2u);
-    EXPECT_TRUE(s.overEquations.empty());
-    EXPECT_TRUE(s.overVariables.empty());
-    EXPECT_TRUE(s.unused.empty());
-    EXPECT_TRUE(s.shortBranches.empty());
-  }
-  EXPECT_EQ(second.structure.underEquations, first.structure.underEquations);
-  EXPECT_EQ(second.structure.Text(), first.structure.Text());
-}
-
 // The build checks the two views by their counts unless asked to check
 // them in full; a model that fails is checked in full to say why.
 TEST_F(CompiledSystem, TheBuildChecksTheViewsInFullOnlyWhenAsked) {

@@ -13,7 +13,6 @@
 #include "branch_slots.h"
 #include "epochs.h"
 #include "equation_state.h"
-#include "pointer_index.h"
 #include "program.h"
 #include "sparse_lu.h"
 #include "zebexp/equations.h"
@@ -143,55 +142,6 @@ struct Groups {
 
 std::uint64_t g_compilations = 0;
 
-// Gives a container's room back (assigning {} empties it but keeps it).
-template <class Container>
-void FreeRoom(Container& c) {
-  Container().swap(c);
-}
-
-// A degrees-of-freedom check kept for later solutions: its lists' names
-// back to back in one text, each closed by a zero byte. A large system's
-// check names thousands of free variables; a string apiece would cost
-// several times their characters.
-class PackedStructure {
- public:
-  explicit PackedStructure(StructureReport report) : m_head(std::move(report)) {
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i < kLists; ++i)
-      for (const std::string& name : m_head.*kList[i]) bytes += name.size() + 1;
-    m_names.reserve(bytes);
-    for (std::size_t i = 0; i < kLists; ++i) {
-      std::vector<std::string>& list = m_head.*kList[i];
-      m_counts[i] = list.size();
-      for (const std::string& name : list) m_names.append(name.c_str(), name.size() + 1);
-      FreeRoom(list);
-    }
-  }
-  StructureReport Report() const {
-    StructureReport report = m_head;
-    const char* next = m_names.c_str();
-    for (std::size_t i = 0; i < kLists; ++i) {
-      std::vector<std::string>& list = report.*kList[i];
-      list.reserve(m_counts[i]);
-      for (std::size_t k = 0; k < m_counts[i]; ++k) {
-        list.emplace_back(next);
-        next += list.back().size() + 1;
-      }
-    }
-    return report;
-  }
-
- private:
-  static constexpr std::size_t kLists = 6;
-  static constexpr std::vector<std::string> StructureReport::*kList[kLists] = {
-      &StructureReport::unused,         &StructureReport::overEquations,
-      &StructureReport::overVariables,  &StructureReport::underVariables,
-      &StructureReport::underEquations, &StructureReport::shortBranches};
-  StructureReport m_head;  // its lists empty
-  std::string m_names;
-  std::size_t m_counts[kLists] = {};
-};
-
 // Everything about the system that holds while the problem's structure does:
 // its rows and unknowns, every equation flattened once into a program over
 // one dense array of values (slots), the Jacobian's pattern and the layout
@@ -268,8 +218,7 @@ struct CompiledSystem {
   // The time derivatives the equations read: 0 in a steady state.
   std::vector<QZ_Variable*> derivatives;
 
-  // The degrees-of-freedom check, made on first request.
-  mutable std::unique_ptr<PackedStructure> structure;
+  mutable std::unique_ptr<StructureReport> structure;
 
   int Slots() const { return n + static_cast<int>(constant.size()); }
   int SlotOf(std::size_t row) const { return rowSlot[row]; }
@@ -292,11 +241,10 @@ SolverWorkspace& WorkspaceOf(Problem& problem) {
 class Compiler {
  public:
   Compiler(Problem& problem, const Groups& groups) : m_problem(problem), m_groups(groups) {
-    m_groupOf.Reserve(groups.members.size());
     for (int g = 0; g < groups.Count(); ++g) {
       bool fixed = false;
       for (auto m = groups.Begin(g); m != groups.End(g); ++m) {
-        m_groupOf.Emplace(*m, g);
+        m_groupOf.emplace(*m, g);
         fixed = fixed || (*m)->CurrentSpec() == QZ_SPEC_FIXED;
       }
       m_groupFixed.push_back(fixed);
@@ -352,21 +300,21 @@ class Compiler {
         QZ_Variable* v = Solvable(t.variable);
         if (v == nullptr || IsFixed(v)) continue;
         QZ_Variable* rep = Rep(v);
-        if (m_columnOf.Emplace(rep, c.n).second) {
+        if (m_columnOf.emplace(rep, c.n).second) {
           c.unknown.push_back(rep);
-          c.unknownGroup.push_back(m_groupOf.Find(rep));
+          const auto g = m_groupOf.find(rep);
+          c.unknownGroup.push_back(g != m_groupOf.end() ? g->second : -1);
           c.kind.push_back(OperandKind::kNumber);
           ++c.n;
         }
       }
     }
 
-    m_equationOf.Reserve(rowEquations.size());
     for (std::size_t r = 0; r < c.rows.size(); ++r) c.rows[r] = EquationFor(rowEquations[r]);
-    FreeRoom(rowEquations);
-    // The other branches of run-time blocks, and their conditions: the
-    // equations a row may hold beside its own, by row.
-    std::vector<std::pair<int, int>> others;
+    // The other branches of run-time blocks, and their conditions.
+    std::vector<std::vector<int>> candidates(c.rows.size());
+    for (std::size_t r = 0; r < c.rows.size(); ++r)
+      candidates[r].push_back(c.rows[r]);
     for (const ModelRows& d : dynamicModels) {
       const ModelEquations& st = *StateOf(*d.model);
       CompiledSystem::Dynamic dyn{};
@@ -377,9 +325,7 @@ class Compiler {
       dyn.rows = static_cast<int>(c.dynamicRows.size());
       dyn.rowCount = static_cast<int>(d.count);
       std::vector<int> rowOfIndex(static_cast<std::size_t>(dyn.indices), -1);
-      std::vector<std::vector<int>> candidates(d.count);
       for (std::size_t r = d.first; r < d.first + d.count; ++r) {
-        candidates[r - d.first].push_back(c.rows[r]);
         c.dynamicRows.push_back(static_cast<int>(r));
         const int slot = c.rowSlot[r];
         if (slot < dyn.indices) rowOfIndex[static_cast<std::size_t>(slot)] = static_cast<int>(r);
@@ -389,19 +335,12 @@ class Compiler {
         if (item.kind != PatternItem::kEquation) continue;
         const int r = item.index < dyn.indices ? rowOfIndex[static_cast<std::size_t>(item.index)] : -1;
         if (r < 0) continue;
-        std::vector<int>& list = candidates[static_cast<std::size_t>(r) - d.first];
+        std::vector<int>& list = candidates[static_cast<std::size_t>(r)];
         if (std::find(list.begin(), list.end(), item.value) == list.end()) list.push_back(item.value);
       }
-      for (std::size_t i = 0; i < d.count; ++i)
-        for (std::size_t k = 1; k < candidates[i].size(); ++k)
-          others.emplace_back(static_cast<int>(d.first + i), candidates[i][k]);
       c.dynamic.push_back(dyn);
     }
-    FreeRoom(dynamicModels);
-    // What only the compilation needs goes before the pattern's analysis
-    // and the lists' trimming allocate.
-    ReleaseScratch();
-    Pattern(others);
+    Pattern(candidates);
     Bounds();
     Trim();
     c.patternEpoch = detail::g_patternEpoch;
@@ -411,28 +350,29 @@ class Compiler {
 
  private:
   QZ_Variable* Rep(QZ_Variable* v) const {
-    const int g = m_groupOf.Find(v);
-    return g >= 0 ? *m_groups.Begin(g) : v;
+    const auto g = m_groupOf.find(v);
+    return g != m_groupOf.end() ? *m_groups.Begin(g->second) : v;
   }
 
   bool IsFixed(QZ_Variable* v) const {
-    const int g = m_groupOf.Find(v);
-    if (g >= 0) return m_groupFixed[static_cast<std::size_t>(g)];
+    const auto g = m_groupOf.find(v);
+    if (g != m_groupOf.end()) return m_groupFixed[static_cast<std::size_t>(g->second)];
     return v->CurrentSpec() == QZ_SPEC_FIXED;
   }
 
   int ColumnOf(QZ_VarParam* v) const {
     QZ_Variable* solvable = Solvable(v);
     if (solvable == nullptr) return -1;
-    return m_columnOf.Find(Rep(solvable));
+    const auto found = m_columnOf.find(Rep(solvable));
+    return found != m_columnOf.end() ? found->second : -1;
   }
 
   // The slot an operand reads: its unknown's column, or a slot of its own.
   int SlotOf(QZ_VarParam* v) {
     const int column = ColumnOf(v);
     if (column >= 0) return column;
-    const int found = m_slotOf.Find(v);
-    if (found >= 0) return found;
+    const auto found = m_slotOf.find(v);
+    if (found != m_slotOf.end()) return found->second;
     const int slot = m_c->Slots();
     m_c->constant.push_back(v);
     QZ_Variable* variable = Solvable(v);
@@ -440,7 +380,7 @@ class Compiler {
     const OperandKind kind = detail::KindOf(v->CurrentValue());
     m_c->kind.push_back(kind);
     m_c->texts = m_c->texts || kind == OperandKind::kText;
-    m_slotOf.Emplace(v, slot);
+    m_slotOf.emplace(v, slot);
     return slot;
   }
 
@@ -462,6 +402,7 @@ class Compiler {
     }
     for (QZ_VarParam* v : m_operands) c.operandSlot.push_back(SlotOf(v));
     e.operandCount = static_cast<int>(m_operands.size());
+    c.operandEntry.resize(c.operandSlot.size(), -1);
     c.equations.push_back(e);
     return static_cast<int>(c.equations.size()) - 1;
   }
@@ -496,8 +437,8 @@ class Compiler {
 
   // An equation compiled once, however often it is asked for.
   int EquationFor(const QZ_EquationType* equation) {
-    const int found = m_equationOf.Find(equation);
-    if (found >= 0) return found;
+    const auto found = m_equationOf.find(equation);
+    if (found != m_equationOf.end()) return found->second;
     CompiledSystem& c = *m_c;
     const EquationBody& body = ModelEquations::Body(*equation);
     int id;
@@ -508,9 +449,10 @@ class Compiler {
       for (const Token t : body.tokens)
         if (t.kind == Token::kVariable) c.operandSlot.push_back(SlotOf(t.variable));
       e.operandCount = static_cast<int>(c.operandSlot.size()) - e.operands;
-      const auto call = m_callOf.Emplace(p, static_cast<int>(c.calls.size()));
+      c.operandEntry.resize(c.operandSlot.size(), -1);
+      const auto call = m_callOf.emplace(p, static_cast<int>(c.calls.size()));
       if (call.second) c.calls.push_back(p);
-      e.call = call.first;
+      e.call = call.first->second;
       e.extra = equation->ProcedureEquationNumber() - 1;
       c.equations.push_back(e);
       id = static_cast<int>(c.equations.size()) - 1;
@@ -518,7 +460,7 @@ class Compiler {
       const std::vector<Token> tokens = body.tokens.Expand();
       id = Program(tokens.data(), static_cast<int>(tokens.size()), equation);
     }
-    m_equationOf.Emplace(equation, id);
+    m_equationOf.emplace(equation, id);
     return id;
   }
 
@@ -546,72 +488,44 @@ class Compiler {
     }
   }
 
-  // Each row's entries: the unknowns of its candidate equations (its own,
-  // then `others`, by row), each once; numbered by columns, each column's
-  // rows ascending; then the LU's analysis of the pattern.
-  void Pattern(const std::vector<std::pair<int, int>>& others) {
+  // Each row's entries: the unknowns of its candidate equations, each once;
+  // numbered by columns, each column's rows ascending; then the LU's
+  // analysis of the pattern.
+  void Pattern(const std::vector<std::vector<int>>& candidates) {
     CompiledSystem& c = *m_c;
     const std::size_t m = c.rows.size();
     const std::size_t n = static_cast<std::size_t>(c.n);
-    // First the entries in row order: operandEntry holds an operand's
-    // place among them until they are numbered by columns.
-    c.operandEntry.assign(c.operandSlot.size(), -1);
-    std::vector<int> rowStart, column;
-    rowStart.reserve(m + 1);
-    rowStart.push_back(0);
-    column.reserve(c.operandSlot.size());
-    auto enter = [&](int id, std::size_t first) {
-      const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
-      for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
-        const int slot = c.operandSlot[static_cast<std::size_t>(k)];
-        if (slot >= c.n) continue;
-        std::size_t at = first;
-        while (at < column.size() && column[at] != slot) ++at;
-        if (at == column.size()) column.push_back(slot);
-        c.operandEntry[static_cast<std::size_t>(k)] = static_cast<int>(at);
-      }
-    };
-    std::size_t other = 0;
+    std::vector<int> rowStart(1, 0), column, entryOf(c.operandSlot.size(), -1);
     for (std::size_t r = 0; r < m; ++r) {
       const std::size_t first = column.size();
-      enter(c.rows[r], first);
-      for (; other < others.size() && others[other].first == static_cast<int>(r); ++other)
-        enter(others[other].second, first);
+      for (int id : candidates[r]) {
+        const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
+        for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+          const int slot = c.operandSlot[static_cast<std::size_t>(k)];
+          if (slot >= c.n) continue;
+          std::size_t at = first;
+          while (at < column.size() && column[at] != slot) ++at;
+          if (at == column.size()) column.push_back(slot);
+          entryOf[static_cast<std::size_t>(k)] = static_cast<int>(at);
+        }
+      }
       rowStart.push_back(static_cast<int>(column.size()));
     }
     std::vector<int> starts(n + 1, 0);
     for (int col : column) ++starts[static_cast<std::size_t>(col) + 1];
     for (std::size_t j = 0; j < n; ++j) starts[j + 1] += starts[j];
-    std::vector<int> rowsOf(column.size());
-    {
-      std::vector<int> next(starts.begin(), starts.end() - 1);
-      // Each entry's place in column order, over `column`.
-      for (std::size_t r = 0; r < m; ++r)
-        for (int e = rowStart[r]; e < rowStart[r + 1]; ++e) {
-          int& col = column[static_cast<std::size_t>(e)];
-          const int at = next[static_cast<std::size_t>(col)]++;
-          rowsOf[static_cast<std::size_t>(at)] = static_cast<int>(r);
-          col = at;
-        }
-    }
-    for (int& entry : c.operandEntry)
-      if (entry >= 0) entry = column[static_cast<std::size_t>(entry)];
+    std::vector<int> next(starts.begin(), starts.end() - 1);
+    std::vector<int> rowsOf(column.size()), packed(column.size());
+    for (std::size_t r = 0; r < m; ++r)
+      for (int e = rowStart[r]; e < rowStart[r + 1]; ++e) {
+        const int at = next[static_cast<std::size_t>(column[static_cast<std::size_t>(e)])]++;
+        rowsOf[static_cast<std::size_t>(at)] = static_cast<int>(r);
+        packed[static_cast<std::size_t>(e)] = at;
+      }
+    for (std::size_t k = 0; k < entryOf.size(); ++k)
+      c.operandEntry[k] = entryOf[k] < 0 ? -1 : packed[static_cast<std::size_t>(entryOf[k])];
     c.entries = static_cast<int>(column.size());
-    FreeRoom(rowStart);
-    FreeRoom(column);
-    // Only a square system is solved.
-    if (m == n) c.lu.Analyse(c.n, std::move(starts), std::move(rowsOf));
-  }
-
-  // The look-ups only the compilation reads.
-  void ReleaseScratch() {
-    m_groupOf.Release();
-    m_columnOf.Release();
-    m_slotOf.Release();
-    m_equationOf.Release();
-    m_callOf.Release();
-    FreeRoom(m_operands);
-    FreeRoom(m_programs);
+    if (m == n) c.lu.Analyse(c.n, starts, rowsOf);  // only a square system is solved
   }
 
   // Every list at its size: the system is kept for many solutions.
@@ -658,12 +572,12 @@ class Compiler {
   Problem& m_problem;
   const Groups& m_groups;
   CompiledSystem* m_c = nullptr;
-  detail::PointerIndex<QZ_VarParam> m_groupOf;
+  std::unordered_map<const QZ_VarParam*, int> m_groupOf;
   std::vector<bool> m_groupFixed;
-  detail::PointerIndex<QZ_VarParam> m_columnOf;
-  detail::PointerIndex<QZ_VarParam> m_slotOf;
-  detail::PointerIndex<QZ_EquationType> m_equationOf;
-  detail::PointerIndex<QZ_ProcedureType> m_callOf;
+  std::unordered_map<const QZ_VarParam*, int> m_columnOf;
+  std::unordered_map<const QZ_VarParam*, int> m_slotOf;
+  std::unordered_map<const QZ_EquationType*, int> m_equationOf;
+  std::unordered_map<const QZ_ProcedureType*, int> m_callOf;
   std::vector<QZ_VarParam*> m_operands;
   std::unordered_map<std::string, int> m_programs;
 };
@@ -1475,8 +1389,9 @@ bool SteadyStateSystem::Jacobian(std::vector<Entry>& entries, std::vector<double
 
 StructureReport SteadyStateSystem::Structure() const {
   const CompiledSystem& c = m_state->C();
-  if (c.structure == nullptr) c.structure = std::make_unique<PackedStructure>(m_state->Structure());
-  return c.structure->Report();
+  if (c.structure == nullptr)
+    c.structure = std::make_unique<StructureReport>(m_state->Structure());
+  return *c.structure;
 }
 
 StructureReport SteadyStateSystem::State::Structure() const {
@@ -1487,50 +1402,25 @@ StructureReport SteadyStateSystem::State::Structure() const {
   const int m = report.equations;
   const int n = report.unknowns;
 
-  // The incidence of the equations each row held when compiled: by rows
-  // (each row's columns in the order its operands name them, each once) and
-  // by columns (rows ascending), each as one list with its starts.
-  const auto at = [](int i) { return static_cast<std::size_t>(i); };
-  std::vector<int> rowStart(at(m) + 1, 0), rowColumns;
+  // The incidence of the equations each row held when compiled.
+  std::vector<std::vector<int>> byRow(static_cast<std::size_t>(m));
+  std::vector<std::vector<int>> byColumn(static_cast<std::size_t>(n));
   for (int r = 0; r < m; ++r) {
-    const CompiledSystem::Equation& e = c.equations[at(c.rows[at(r)])];
+    std::vector<int>& columns = byRow[static_cast<std::size_t>(r)];
+    const CompiledSystem::Equation& e =
+        c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])];
     for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
-      const int slot = c.operandSlot[at(k)];
-      if (slot < c.n && std::find(rowColumns.begin() + rowStart[at(r)], rowColumns.end(), slot) ==
-                            rowColumns.end())
-        rowColumns.push_back(slot);
+      const int slot = c.operandSlot[static_cast<std::size_t>(k)];
+      if (slot < c.n && std::find(columns.begin(), columns.end(), slot) == columns.end())
+        columns.push_back(slot);
     }
-    rowStart[at(r) + 1] = static_cast<int>(rowColumns.size());
+    for (int col : columns) byColumn[static_cast<std::size_t>(col)].push_back(r);
   }
-  std::vector<int> columnStart(at(n) + 1, 0), columnRows(rowColumns.size());
-  for (int col : rowColumns) ++columnStart[at(col) + 1];
-  for (int col = 0; col < n; ++col) columnStart[at(col) + 1] += columnStart[at(col)];
-  {
-    std::vector<int> next(columnStart.begin(), columnStart.end() - 1);
-    for (int r = 0; r < m; ++r)
-      for (int k = rowStart[at(r)]; k < rowStart[at(r) + 1]; ++k)
-        columnRows[at(next[at(rowColumns[at(k)])]++)] = r;
-  }
-  struct Span {
-    const int* b;
-    const int* e;
-    const int* begin() const { return b; }
-    const int* end() const { return e; }
-    std::size_t size() const { return static_cast<std::size_t>(e - b); }
-    int operator[](std::size_t i) const { return b[i]; }
-  };
-  const auto byRow = [&](int r) {
-    return Span{rowColumns.data() + rowStart[at(r)], rowColumns.data() + rowStart[at(r) + 1]};
-  };
-  const auto byColumn = [&](int col) {
-    return Span{columnRows.data() + columnStart[at(col)],
-                columnRows.data() + columnStart[at(col) + 1]};
-  };
   // A maximum matching: the cheap one first, then augmenting paths.
   std::vector<int> columnOfRow(static_cast<std::size_t>(m), -1);
   std::vector<int> rowOfColumn(static_cast<std::size_t>(n), -1);
   for (int r = 0; r < m; ++r)
-    for (int c : byRow(r))
+    for (int c : byRow[static_cast<std::size_t>(r)])
       if (rowOfColumn[static_cast<std::size_t>(c)] < 0) {
         rowOfColumn[static_cast<std::size_t>(c)] = r;
         columnOfRow[static_cast<std::size_t>(r)] = c;
@@ -1548,7 +1438,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
     stack.assign(1, Frame{root, 0, -1});
     while (!stack.empty()) {
       Frame& top = stack.back();
-      const Span adjacent = byRow(top.row);
+      const std::vector<int>& adjacent = byRow[static_cast<std::size_t>(top.row)];
       if (top.next >= adjacent.size()) {
         stack.pop_back();
         continue;
@@ -1581,7 +1471,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
       queue.push_back(r);
     }
   for (std::size_t q = 0; q < queue.size(); ++q)
-    for (int c : byRow(queue[q])) {
+    for (int c : byRow[static_cast<std::size_t>(queue[q])]) {
       if (overColumn[static_cast<std::size_t>(c)]) continue;
       overColumn[static_cast<std::size_t>(c)] = 1;
       const int r = rowOfColumn[static_cast<std::size_t>(c)];
@@ -1599,7 +1489,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
       queue.push_back(c);
     }
   for (std::size_t q = 0; q < queue.size(); ++q)
-    for (int r : byColumn(queue[q])) {
+    for (int r : byColumn[static_cast<std::size_t>(queue[q])]) {
       if (underRow[static_cast<std::size_t>(r)]) continue;
       underRow[static_cast<std::size_t>(r)] = 1;
       const int c = columnOfRow[static_cast<std::size_t>(r)];
@@ -1611,14 +1501,12 @@ StructureReport SteadyStateSystem::State::Structure() const {
 
   // The names: a group of matched variables by all its members, each once.
   const Problem& problem = this->problem;
-  FreeRoom(rowStart);
-  FreeRoom(rowColumns);
-  FreeRoom(columnStart);
-  FreeRoom(columnRows);
-  detail::PointerIndex<QZ_VarParam> columnOf;
-  columnOf.Reserve(static_cast<std::size_t>(n));
-  for (int col = 0; col < n; ++col) columnOf.Emplace(c.unknown[static_cast<std::size_t>(col)], col);
-  auto columnOfVariable = [&](QZ_VarParam* v) { return columnOf.Find(problem.Representative(v)); };
+  std::unordered_map<const QZ_VarParam*, int> columnOf;
+  for (int col = 0; col < n; ++col) columnOf.emplace(c.unknown[static_cast<std::size_t>(col)], col);
+  auto columnOfVariable = [&](QZ_VarParam* v) {
+    const auto found = columnOf.find(problem.Representative(v));
+    return found != columnOf.end() ? found->second : -1;
+  };
   auto isFixed = [&](QZ_VarParam* v) {
     const Problem::Group group = problem.Matched(v);
     if (group.empty()) {
@@ -1632,10 +1520,10 @@ StructureReport SteadyStateSystem::State::Structure() const {
   auto rowName = [&](int r) {
     return problem.EquationName(*c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])].equation);
   };
-  detail::PointerIndex<QZ_VarParam> named;
+  std::unordered_set<const QZ_VarParam*> named;
   auto name = [&](QZ_VarParam* v, std::vector<std::string>& list) {
     QZ_VarParam* rep = problem.Representative(v);
-    if (named.Emplace(rep, 0).second) list.push_back(problem.GroupName(rep));
+    if (named.insert(rep).second) list.push_back(problem.GroupName(rep));
   };
   int overRows = 0, overColumns = 0;
   for (int r = 0; r < m; ++r) {
@@ -1669,7 +1557,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
     report.overBy += fixes - 1;
     report.equations += fixes - 1;
   }
-  named.Release();
+  named.clear();
   int underRows = 0, underColumns = 0;
   for (int col = 0; col < n; ++col)
     if (underColumn[static_cast<std::size_t>(col)]) {
@@ -1685,7 +1573,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
   if (!report.underVariables.empty()) ShortBranches(report);
 
   // Free variables in no equation, each group once.
-  named.Release();
+  named.clear();
   for (QZ_Variable* v : problem.Variables()) {
     if (columnOfVariable(v) >= 0 || isFixed(v)) continue;
     name(v, report.unused);
@@ -2014,12 +1902,11 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   const CompiledSystem& c = s.C();
   Problem& problem = s.problem;
   InitialiseReport report;
-  detail::PointerIndex<QZ_VarParam> columnOf;
-  columnOf.Reserve(static_cast<std::size_t>(c.n));
+  std::unordered_map<const QZ_VarParam*, int> columnOf;
   std::vector<char> known(static_cast<std::size_t>(c.n), 0);
   for (int col = 0; col < c.n; ++col) {
     QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
-    columnOf.Emplace(v, col);
+    columnOf.emplace(v, col);
     bool given = problem.ValueGiven(v);
     for (QZ_Variable* m : problem.Matched(v)) given = given || problem.ValueGiven(m);
     known[static_cast<std::size_t>(col)] = given ? 1 : 0;
@@ -2046,9 +1933,10 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
         std::find(std::begin(kRead), std::end(kRead), cut.member) == std::end(kRead))
       continue;
     Member& m = owners[cut.owner][cut.member];
+    const auto found = columnOf.find(problem.Representative(v));
     m.index.push_back(cut.index);
     m.variable.push_back(v);
-    m.column.push_back(columnOf.Find(problem.Representative(v)));
+    m.column.push_back(found != columnOf.end() ? found->second : -1);
   }
   auto value = [&](const Member& m, std::size_t i) {
     return m.column[i] >= 0 ? s.x[static_cast<std::size_t>(m.column[i])] : m.variable[i]->v();
@@ -2808,12 +2696,11 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   std::string why;
   // Every way out leaves the variables at the last point taken, and gives
   // the factors' storage back: the system is kept, its factors are not.
-  // The report moves into the result: its lists are not held twice.
   auto end = [&](const std::vector<double>& at) {
     c.lu.ReleaseFactors();
     s.SetUnknowns(at.data(), at.size());
     s.Flush();
-    return SolveReport(std::move(report));
+    return report;
   };
   if (!s.Residuals(r, &why)) {
     report.message = "at the starting point: " + why;

@@ -263,8 +263,7 @@ class ZEBEXP_API SteadyStateSystem {
 };
 
 namespace detail {
-// Newton's method over the system's own state; `report` (what the solution
-// found before Newton) moves into the result.
+// Newton's method over the system's own state.
 struct SolverAccess {
   static SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
                             SolveReport& report);
