@@ -56,16 +56,22 @@ std::string Standing(const QZ_VarParam& holder, const std::vector<Runner>& runne
   return text;
 }
 
+// Runners that each assign 100 + their number to `target` at equal
+// precedence; the first `run` of them run.
+void AssignEach(std::vector<Runner>& runners, QZ_VarParam& target, std::size_t run) {
+  for (std::size_t r = 0; r < runners.size(); ++r) {
+    runners[r].target = &target;
+    runners[r].makes = {{1, 1, 100.0 + static_cast<double>(r)}};
+    if (r < run) zebexp::RunAssignments(runners[r], 0, 0);
+  }
+}
+
 TEST_F(AssignmentSources, ManyRunnersKeepTheirOwnAssignmentsThroughReruns) {
   QZ_REALVARIABLE global(true);
   // Twelve runners, more than a short list holds: each assigns 100 + its
   // number at equal precedence, so the last run wins.
   std::vector<Runner> runners(12);
-  for (std::size_t r = 0; r < runners.size(); ++r) {
-    runners[r].target = &global;
-    runners[r].makes = {{1, 1, 100.0 + static_cast<double>(r)}};
-    zebexp::RunAssignments(runners[r], 0, 0);
-  }
+  AssignEach(runners, global, runners.size());
   EXPECT_EQ(global.v(), 111.0);
   EXPECT_EQ(Standing(global, runners),
             "R11:1:1=111 R10:1:1=110 R9:1:1=109 R8:1:1=108 R7:1:1=107 R6:1:1=106 R5:1:1=105 "
@@ -279,11 +285,7 @@ TEST_F(AssignmentSources, AnObjectGoneBeforeItsRunnersNextRun) {
 TEST_F(AssignmentSources, NewRunnersAfterOthersWentFindTheirOwnAssignments) {
   QZ_REALVARIABLE global(true);
   std::vector<Runner> runners(12);
-  for (std::size_t r = 0; r < runners.size(); ++r) {
-    runners[r].target = &global;
-    runners[r].makes = {{1, 1, 100.0 + static_cast<double>(r)}};
-    if (r < 10) zebexp::RunAssignments(runners[r], 0, 0);
-  }
+  AssignEach(runners, global, 10);
   for (std::size_t r : {2u, 4u}) {
     runners[r].makes.clear();
     zebexp::RunAssignments(runners[r], 0, 0);

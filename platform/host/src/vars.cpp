@@ -605,66 +605,21 @@ struct AssignmentSources {
     int k;
     YWValue value;
   };
-  // Two values are one kind only when nothing can tell them apart: the
-  // same type and numbers, the same text and members, letter case counted.
-  struct Bits : YWValue {
-    static int Int(const YWValue& v) { return v.*(&Bits::m_int); }
-    static double Real(const YWValue& v) { return v.*(&Bits::m_real); }
-    static const YWStore* Store(const YWValue& v) { return v.*(&Bits::m_store); }
-  };
-  static std::uint64_t Mix(std::uint64_t h, std::uint64_t x) {
-    return (h ^ x) * 0x100000001b3ull + (h >> 29);
-  }
-  static std::uint64_t TextHash(std::uint64_t h, const char* text) {
-    for (; *text != '\0'; ++text) h = Mix(h, static_cast<unsigned char>(*text));
-    return Mix(h, 0xff);
-  }
+  // Two values are one kind only when nothing can tell them apart (Alike:
+  // reals bit for bit, texts and members with their case).
   struct KindHash {
     std::size_t operator()(const KindKey& key) const {
-      const YWValue& v = key.value;
-      double real = Bits::Real(v);
-      std::uint64_t bits = 0;
-      std::memcpy(&bits, &real, sizeof bits);
-      std::uint64_t h = Mix(0xcbf29ce484222325ull, static_cast<std::uint64_t>(key.which));
-      h = Mix(h, static_cast<std::uint32_t>(key.a));
-      h = Mix(h, static_cast<std::uint32_t>(key.k));
-      h = Mix(h, v.ValueType());
-      h = Mix(h, static_cast<std::uint32_t>(Bits::Int(v)));
-      h = Mix(h, bits);
-      if (v.ValueType() == YWValue::kText) h = TextHash(h, v.String());
-      if (v.IsSet()) {
-        const int n = v.SetSize();
-        h = Mix(h, static_cast<std::uint32_t>(n));
-        for (int i = 0; i < n; ++i)
-          h = v.ValueType() == YWValue::kIntSet
-                  ? Mix(h, static_cast<std::uint32_t>(v.Integer(i)))
-                  : TextHash(h, v.String(i));
-      }
-      return static_cast<std::size_t>(h ^ (h >> 32));
+      std::size_t h = static_cast<std::size_t>(key.which);
+      h = h * 31 + static_cast<std::size_t>(static_cast<std::uint32_t>(key.a));
+      h = h * 31 + static_cast<std::size_t>(static_cast<std::uint32_t>(key.k));
+      return h * 31 + HashOf(key.value);
     }
   };
   struct KindEqual {
     bool operator()(const KindKey& x, const KindKey& y) const {
-      return x.which == y.which && x.a == y.a && x.k == y.k && Identical(x.value, y.value);
+      return x.which == y.which && x.a == y.a && x.k == y.k && Alike(x.value, y.value);
     }
   };
-  static bool Identical(const YWValue& x, const YWValue& y) {
-    if (x.ValueType() != y.ValueType() || Bits::Int(x) != Bits::Int(y)) return false;
-    const double rx = Bits::Real(x);
-    const double ry = Bits::Real(y);
-    if (std::memcmp(&rx, &ry, sizeof rx) != 0) return false;
-    if (Bits::Store(x) == Bits::Store(y)) return true;
-    if (x.ValueType() == YWValue::kText) return std::strcmp(x.String(), y.String()) == 0;
-    if (!x.IsSet()) return true;
-    const int n = x.SetSize();
-    if (y.SetSize() != n) return false;
-    for (int i = 0; i < n; ++i) {
-      if (x.ValueType() == YWValue::kIntSet ? x.Integer(i) != y.Integer(i)
-                                             : std::strcmp(x.String(i), y.String(i)) != 0)
-        return false;
-    }
-    return true;
-  }
   struct Kind {
     const KindKey* key;  // in kindIds
     std::uint32_t uses;  // the sources that carry it; 0: free
@@ -1069,7 +1024,7 @@ struct AssignmentSources {
       if (r != 0) ++runners[r].sources;
     } else {
       Source& same = SourcesOf(held[id])[at];
-      if (!Identical(KindOf(same).value, value)) {
+      if (!Alike(KindOf(same).value, value)) {
         const std::uint32_t old = same.kind;
         same.kind = Intern(which, a, k, value);
         ReleaseKind(old);
