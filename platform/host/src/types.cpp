@@ -161,6 +161,10 @@ struct FoldedLess {
 // Below this many members a search by name reads the list; from it on the
 // container keeps an index of its names.
 constexpr std::size_t kIndexFrom = 12;
+// A list that size is searched in order this many times before it gets its
+// index: most containers are searched a few times (a problem's names of a
+// model, the links of its ports) and the index would outlive its use.
+constexpr unsigned kSearchesBeforeIndex = 16;
 
 }  // namespace
 
@@ -170,9 +174,9 @@ constexpr std::size_t kIndexFrom = 12;
 // their registration as the object is destroyed), any other is emptied, and
 // the list closes up the next time it is read by position.
 //
-// A container searched by name once it has kIndexFrom members gets an index
-// of its names, kept up to date from then on: its members by name (without
-// regard to case), those of one name in the order of their registration,
+// A container searched by name more than kSearchesBeforeIndex times once it
+// has kIndexFrom members gets an index of its names, kept up to date from
+// then on: its members by name (without regard to case), those of one name in the order of their registration,
 // and the members registered since the index was last sorted, searched in
 // order until there are enough of them to sort in.
 struct MemberList {
@@ -190,6 +194,7 @@ struct MemberList {
   std::uint32_t capacity = 0;
   std::uint32_t holes = 0;  // emptied slots
   bool fitted = false;      // sized to its members once (Fit)
+  std::uint16_t searches = 0;  // searches in order while large, until the index
   std::unique_ptr<NameIndex> index;
 
   QZ_Type** Slots() { return reinterpret_cast<QZ_Type**>(this + 1); }
@@ -247,7 +252,7 @@ struct MemberList {
   }
 
   QZ_Type* Find(const char* name) {
-    if (index == nullptr && Live() < kIndexFrom) {
+    if (index == nullptr && (Live() < kIndexFrom || ++searches <= kSearchesBeforeIndex)) {
       for (QZ_Type* m : *this)
         if (m != nullptr && YWValue::CompareCI(m->Name(), name) == 0) return m;
       return nullptr;
