@@ -130,6 +130,104 @@ TEST_F(Values, EqualityAndClearing) {
   EXPECT_EQ(v.SetSize(), 0);
 }
 
+// What every reader gives for each kind of value: a reader of another kind
+// gives 0, 0.0, false or "", except that an integer reads as a real and a
+// logical as the integer 0 or 1.
+TEST_F(Values, EachKindAnswersEveryReader) {
+  struct Case {
+    const char* kind;
+    YWValue value;
+    double real;
+    int integer;
+    bool logical;
+    int spec;
+    const char* text;
+    int setSize;
+  } cases[] = {
+      {"empty", YWValue(), 0.0, 0, false, 0, "", 0},
+      {"true", YWValue(true), 0.0, 1, true, 0, "", 0},
+      {"false", YWValue(false), 0.0, 0, false, 0, "", 0},
+      {"integer", YWValue(-7), -7.0, -7, false, 0, "", 0},
+      {"real", YWValue(2.5), 2.5, 0, false, 0, "", 0},
+      {"real below one", YWValue(0.75), 0.75, 0, false, 0, "", 0},
+      {"spec", YWValue(QZ_SPEC_FIXED), 0.0, 0, false, 4, "", 0},
+      {"text", YWValue("12"), 0.0, 0, false, 0, "12", 0},
+      {"null text", YWValue(static_cast<const char*>(nullptr)), 0.0, 0, false, 0, "", 0},
+      {"integer set", QZ_IntSetValue(5, 6), 0.0, 0, false, 0, "", 2},
+      {"text set", QZ_StrSetValue("x\"y\"z\""), 0.0, 0, false, 0, "", 3},
+      {"bare set", QZ_SetValue(), 0.0, 0, false, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(c.value.Real(), c.real);
+    EXPECT_EQ(c.value.Integer(), c.integer);
+    EXPECT_EQ(c.value.Logical(), c.logical);
+    EXPECT_EQ(static_cast<int>(c.value.Spec()), c.spec);
+    EXPECT_STREQ(c.value.String(), c.text);
+    EXPECT_EQ(c.value.SetSize(), c.setSize);
+    // Members read only from a set of their kind.
+    EXPECT_EQ(c.value.Integer(0), c.value.ValueType() == YWValue::kIntSet ? 5 : 0);
+    EXPECT_STREQ(c.value.String(0), c.value.ValueType() == YWValue::kTextSet ? "x" : "");
+    EXPECT_FALSE(c.value >= "q");
+  }
+  // A copy and an assignment give the same answers, whatever the value held
+  // before: one value runs through every kind and back to empty.
+  YWValue chain;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const YWValue copy(c.value);
+    chain = c.value;
+    const YWValue& itself = chain;
+    chain = itself;  // assigned to itself: unchanged
+    const YWValue* const both[] = {&copy, &chain};
+    for (const YWValue* v : both) {
+      EXPECT_EQ(v->ValueType(), c.value.ValueType());
+      EXPECT_EQ(v->Real(), c.real);
+      EXPECT_EQ(v->Integer(), c.integer);
+      EXPECT_EQ(v->Logical(), c.logical);
+      EXPECT_EQ(static_cast<int>(v->Spec()), c.spec);
+      EXPECT_STREQ(v->String(), c.text);
+      EXPECT_EQ(v->SetSize(), c.setSize);
+      EXPECT_TRUE(*v == c.value);
+    }
+  }
+  chain = YWValue();
+  EXPECT_EQ(chain.ValueType(), YWValue::kEmpty);
+  EXPECT_EQ(chain.SetSize(), 0);
+  EXPECT_STREQ(chain.String(), "");
+}
+
+// A set given a value of another kind through its base, then a member,
+// becomes a set of that member alone: nothing of what it held before is
+// read as a member.
+TEST_F(Values, SetsTakeMembersAfterHoldingAnotherKind) {
+  for (const YWValue& before : {YWValue(2.5), YWValue(-1), YWValue(true), YWValue("H2O"),
+                                YWValue(QZ_SPEC_FREE), YWValue()}) {
+    SCOPED_TRACE(before.ValueType());
+    QZ_StrSetValue texts;
+    static_cast<YWValue&>(texts) = before;
+    texts.Add("N2");
+    EXPECT_EQ(texts.ValueType(), YWValue::kTextSet);
+    EXPECT_EQ(Members(texts), (std::vector<std::string>{"N2"}));
+    EXPECT_EQ(texts.Real(), 0.0);
+    EXPECT_EQ(texts.Integer(), 0);
+
+    QZ_IntSetValue ints;
+    static_cast<YWValue&>(ints) = before;
+    ints.Add(9);
+    EXPECT_EQ(ints.ValueType(), YWValue::kIntSet);
+    ASSERT_EQ(ints.SetSize(), 1);
+    EXPECT_EQ(ints.Integer(0), 9);
+    EXPECT_STREQ(ints.String(), "");
+  }
+  // The text a set was given stays with the values that still hold it.
+  const YWValue water("water");
+  QZ_StrSetValue set;
+  static_cast<YWValue&>(set) = water;
+  set.Add("ice");
+  EXPECT_STREQ(water.String(), "water");
+}
+
 TEST_F(Values, CompareCIIsZeroForTextsEqualWithoutCase) {
   EXPECT_EQ(YWValue::CompareCI("Cut", "CUT"), 0);
   EXPECT_LT(YWValue::CompareCI("abc", "ABD"), 0);

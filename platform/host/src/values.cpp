@@ -101,35 +101,50 @@ std::string IntText(int v) {
 
 // --- YWValue ---------------------------------------------------------------
 
+// Every host variable holds one, and attribute blocks, array elements and
+// defaults many more.
+static_assert(sizeof(YWValue) == 16, "a value is its type code and one word");
+
 YWValue::YWValue() = default;
 
-YWValue::YWValue(double value) : m_type(kReal), m_real(value) {}
-YWValue::YWValue(int value) : m_type(kInteger), m_int(value) {}
-YWValue::YWValue(bool value) : m_type(kLogical), m_int(value ? 1 : 0) {}
-YWValue::YWValue(QZ_SpecType spec) : m_type(kSpec), m_int(spec) {}
+// The scalar is written over the null word: the bytes an int leaves are zero.
+YWValue::YWValue(double value) : m_type(kReal) { m_real = value; }
+YWValue::YWValue(int value) : m_type(kInteger) { m_int = value; }
+YWValue::YWValue(bool value) : m_type(kLogical) { m_int = value ? 1 : 0; }
+YWValue::YWValue(QZ_SpecType spec) : m_type(kSpec) { m_int = spec; }
 
 YWValue::YWValue(const char* text) : m_type(kText), m_store(new YWStore(YWStore::kText)) {
   if (text != nullptr) m_store->text = text;
 }
 
-YWValue::YWValue(const YWValue& other)
-    : m_type(other.m_type),
-      m_int(other.m_int),
-      m_real(other.m_real),
-      m_store(Share(other.m_store)) {}
+void YWValue::CopyContent(const YWValue& other) {
+  m_type = other.m_type;
+  m_store = nullptr;
+  switch (m_type) {
+    case kLogical:
+    case kInteger:
+    case kSpec: m_int = other.m_int; break;
+    case kReal: m_real = other.m_real; break;
+    default: m_store = Share(other.Store()); break;
+  }
+}
+
+YWValue::YWValue(const YWValue& other) { CopyContent(other); }
 
 YWValue& YWValue::operator=(const YWValue& other) {
   if (this == &other) return *this;
-  YWStore* copy = Share(other.m_store);
-  Release(m_store);
-  m_store = copy;
-  m_type = other.m_type;
-  m_int = other.m_int;
-  m_real = other.m_real;
+  YWStore* const mine = Store();
+  CopyContent(other);
+  Release(mine);  // after the share: other may be what keeps this store alive
   return *this;
 }
 
-YWValue::~YWValue() { Release(m_store); }
+YWValue::~YWValue() { Release(Store()); }
+
+void YWValue::BecomeSet(unsigned short setCode) {
+  if (!Stored(m_type)) m_store = nullptr;
+  m_type = setCode;
+}
 
 double YWValue::Real() const {
   if (m_type == kReal) return m_real;
@@ -153,15 +168,16 @@ int YWValue::SetSize() const {
 }
 
 const char* YWValue::String(int index) const {
+  if (!IsSet() || m_type == kIntSet) return "";
   const std::vector<const char*>& texts = TextsOf(m_store);
-  if (!IsSet() || m_type == kIntSet || index < 0 || index >= static_cast<int>(texts.size()))
-    return "";
+  if (index < 0 || index >= static_cast<int>(texts.size())) return "";
   return texts[static_cast<std::size_t>(index)];
 }
 
 int YWValue::Integer(int index) const {
+  if (m_type != kIntSet) return 0;
   const std::vector<int>& ints = IntsOf(m_store);
-  if (m_type != kIntSet || index < 0 || index >= static_cast<int>(ints.size())) return 0;
+  if (index < 0 || index >= static_cast<int>(ints.size())) return 0;
   return ints[static_cast<std::size_t>(index)];
 }
 
@@ -180,13 +196,13 @@ int YWValue::operator>=(const char* name) const {
 // A member of the other kind than the set's is not kept: the set would
 // never read it.
 void YWValue::AddText(const char* text) {
-  if (m_type == kSet || !IsSet()) m_type = kTextSet;
+  if (m_type == kSet || !IsSet()) BecomeSet(kTextSet);
   if (m_type == kIntSet) return;
   Own(m_store, YWStore::kTexts)->texts.push_back(zebexp::detail::Intern(text));
 }
 
 void YWValue::AddInteger(int value) {
-  if (m_type == kSet || !IsSet()) m_type = kIntSet;
+  if (m_type == kSet || !IsSet()) BecomeSet(kIntSet);
   if (m_type != kIntSet) return;
   Own(m_store, YWStore::kInts)->ints.push_back(value);
 }
@@ -269,19 +285,27 @@ bool YWValue::operator==(const YWValue& other) const {
   }
   if (m_type != other.m_type) return false;
   switch (m_type) {
+    case kLogical:
+    case kInteger:
+    case kSpec: return m_int == other.m_int;
     case kReal: return m_real == other.m_real;
     case kText: return EqualNoCase(String(), other.String());
-    default: return m_int == other.m_int;
+    default: return true;  // no content: empty, or a code of no kind
   }
 }
 
 void YWValue::Clear(int typeCode) {
-  Release(m_store);
+  Release(Store());
   m_store = nullptr;
   m_type = static_cast<unsigned short>(typeCode);
-  m_int = 0;
-  m_real = 0.0;
-  if (m_type == kText) m_store = new YWStore(YWStore::kText);
+  switch (m_type) {
+    case kLogical:
+    case kInteger:
+    case kSpec: m_int = 0; break;
+    case kReal: m_real = 0.0; break;
+    case kText: m_store = new YWStore(YWStore::kText); break;
+    default: break;
+  }
 }
 
 int YWValue::CompareCI(const char* a, const char* b) {

@@ -16,7 +16,9 @@ struct YWStore;  // texts and set elements live on the host's side
 
 // A value of any kind: logical, integer, real, specification, text or a set
 // of texts or integers. Type codes: bit 3 marks a set; a set whose code has
-// bit 0 or bit 2 holds texts; 5 is a text, 2 an integer.
+// bit 0 or bit 2 holds texts; 5 is a text, 2 an integer. Sixteen bytes: the
+// type code and one word whose meaning the code chooses. Nothing is derived
+// from it to be deleted through it: it has no virtual functions.
 class ZEBEXP_API YWValue {
  public:
   enum : unsigned short {
@@ -39,7 +41,7 @@ class ZEBEXP_API YWValue {
   explicit YWValue(QZ_SpecType spec);
   YWValue(const YWValue& other);
   YWValue& operator=(const YWValue& other);
-  virtual ~YWValue();
+  ~YWValue();
 
   unsigned short ValueType() const { return m_type; }
   bool IsSet() const { return (m_type & kSet) != 0; }
@@ -86,10 +88,28 @@ class ZEBEXP_API YWValue {
   void AddInteger(int value);
   void Filter(const YWValue& other, bool keepIfIn);
 
+  // Whether values of the type code keep what they hold in a store: a text
+  // and every set do.
+  static bool Stored(unsigned short typeCode) { return typeCode == kText || (typeCode & kSet) != 0; }
+
   unsigned short m_type = kEmpty;
-  int m_int = 0;
-  double m_real = 0.0;
-  YWStore* m_store = nullptr;
+  // What the type code reads: m_int for a logical, an integer or a
+  // specification, m_real for a real, m_store for a text or a set (null
+  // while a set has no members); m_store null for every other code.
+  union {
+    int m_int;
+    double m_real;
+    YWStore* m_store = nullptr;
+  };
+
+ private:
+  // The store, for a value whose type code keeps one; else null.
+  YWStore* Store() const { return Stored(m_type) ? m_store : nullptr; }
+  // Takes other's content: its store shared, or its scalar.
+  void CopyContent(const YWValue& other);
+  // A set code for a value that may hold a scalar: the scalar is dropped,
+  // a text's store stays for the set's first change to reuse.
+  void BecomeSet(unsigned short setCode);
 };
 
 // A value handed to the host in an assignment or kept as a default. The
@@ -115,7 +135,7 @@ class ZEBEXP_API QZ_Value : public YWValue {
 
   QZ_Value(const QZ_Value& other);
   QZ_Value& operator=(const QZ_Value& other);
-  ~QZ_Value() override;
+  ~QZ_Value();
 
   bool IsAssignment() const { return m_isAssignment; }
   unsigned int Flags() const { return m_flags; }
@@ -140,7 +160,7 @@ class ZEBEXP_API QZ_SetValue : public YWValue {
   explicit QZ_SetValue(unsigned short typeCode = kSet);
   QZ_SetValue(const QZ_SetValue& other);
   QZ_SetValue& operator=(const QZ_SetValue& other);
-  ~QZ_SetValue() override;
+  ~QZ_SetValue();
 };
 
 // A set of texts.
@@ -151,7 +171,7 @@ class ZEBEXP_API QZ_StrSetValue : public QZ_SetValue {
   // the member is what stands before it. Null gives a set without members.
   explicit QZ_StrSetValue(const char* quoteTerminated);
   explicit QZ_StrSetValue(const QZ_SetValue& other);
-  ~QZ_StrSetValue() override;
+  ~QZ_StrSetValue();
   void Add(const char* member) { AddText(member); }
 };
 
@@ -170,7 +190,7 @@ class ZEBEXP_API QZ_IntSetValue : public QZ_SetValue {
   // down, a text not ended by a quote, more than kMostFromText members).
   explicit QZ_IntSetValue(const char* text);
   static constexpr long long kMostFromText = 1 << 20;
-  ~QZ_IntSetValue() override;
+  ~QZ_IntSetValue();
   void Add(int member) { AddInteger(member); }
 };
 
