@@ -2696,11 +2696,13 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   std::string why;
   // Every way out leaves the variables at the last point taken, and gives
   // the factors' storage back: the system is kept, its factors are not.
+  // The report moves into the result: a copy would hold a second structure
+  // report (names of every unused variable) at the solve's peak.
   auto end = [&](const std::vector<double>& at) {
     c.lu.ReleaseFactors();
     s.SetUnknowns(at.data(), at.size());
     s.Flush();
-    return report;
+    return std::move(report);
   };
   if (!s.Residuals(r, &why)) {
     report.message = "at the starting point: " + why;
