@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -140,6 +141,55 @@ struct Groups {
   }
 };
 
+// A degrees-of-freedom check kept for later solutions: its lists' names
+// back to back in one text, each closed by a zero byte. A large system's
+// check names tens of thousands of free variables; a string apiece (and
+// the list's spare room) would cost several times their characters. A
+// check with a name that holds a zero byte is kept as it is.
+class PackedStructure {
+ public:
+  explicit PackedStructure(StructureReport report) : m_head(std::move(report)) {
+    std::size_t bytes = 0;
+    for (const auto list : kLists)
+      for (const std::string& name : m_head.*list) {
+        if (name.find('\0') != std::string::npos) return;
+        bytes += name.size() + 1;
+      }
+    m_packed = true;
+    m_names.reserve(bytes);
+    for (std::size_t i = 0; i < std::size(kLists); ++i) {
+      std::vector<std::string>& list = m_head.*kLists[i];
+      m_counts[i] = list.size();
+      for (const std::string& name : list) m_names.append(name.c_str(), name.size() + 1);
+      std::vector<std::string>().swap(list);
+    }
+  }
+
+  StructureReport Report() const {
+    StructureReport report = m_head;
+    if (!m_packed) return report;
+    const char* next = m_names.data();
+    for (std::size_t i = 0; i < std::size(kLists); ++i) {
+      std::vector<std::string>& list = report.*kLists[i];
+      list.reserve(m_counts[i]);
+      for (std::size_t k = 0; k < m_counts[i]; ++k) {
+        next += list.emplace_back(next).size() + 1;
+      }
+    }
+    return report;
+  }
+
+ private:
+  static constexpr std::vector<std::string> StructureReport::*kLists[] = {
+      &StructureReport::unused,         &StructureReport::overEquations,
+      &StructureReport::overVariables,  &StructureReport::underVariables,
+      &StructureReport::underEquations, &StructureReport::shortBranches};
+  StructureReport m_head;  // its lists empty when packed
+  bool m_packed = false;
+  std::string m_names;
+  std::size_t m_counts[std::size(kLists)] = {};
+};
+
 std::uint64_t g_compilations = 0;
 
 // Everything about the system that holds while the problem's structure does:
@@ -218,7 +268,8 @@ struct CompiledSystem {
   // The time derivatives the equations read: 0 in a steady state.
   std::vector<QZ_Variable*> derivatives;
 
-  mutable std::unique_ptr<StructureReport> structure;
+  // The degrees-of-freedom check, made on first request.
+  mutable std::unique_ptr<PackedStructure> structure;
 
   int Slots() const { return n + static_cast<int>(constant.size()); }
   int SlotOf(std::size_t row) const { return rowSlot[row]; }
@@ -1389,9 +1440,8 @@ bool SteadyStateSystem::Jacobian(std::vector<Entry>& entries, std::vector<double
 
 StructureReport SteadyStateSystem::Structure() const {
   const CompiledSystem& c = m_state->C();
-  if (c.structure == nullptr)
-    c.structure = std::make_unique<StructureReport>(m_state->Structure());
-  return *c.structure;
+  if (c.structure == nullptr) c.structure = std::make_unique<PackedStructure>(m_state->Structure());
+  return c.structure->Report();
 }
 
 StructureReport SteadyStateSystem::State::Structure() const {
