@@ -2787,7 +2787,11 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   double step = 0.0;
   double fraction = 0.0;
   std::string unsettled;
-  std::vector<double> dx, trial(x.size()), rt, best, bestR, bar;
+  // The line search keeps no copy of its best point: `r`, whose residuals
+  // at x serve no more once the search starts, takes those of each better
+  // trial point (rt's place swapped in), and `trial` holds that point while
+  // no later one was tried; else it is placed anew from its fraction.
+  std::vector<double> dx, trial(x.size()), rt, bar;
   std::set<std::vector<double>> visited;  // the pieces the step has been taken whole to
   constexpr std::size_t kPieceMoves = 25;
   for (int iteration = 0;; ++iteration) {
@@ -2889,8 +2893,10 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     const double f0 = SumOfSquares(r, scales);
     double bestF = kInfinity, bestFraction = 0.0;
     bool accepted = false;
-    for (int k = 0; k <= 10 && !accepted; ++k) {
-      const double alpha = std::ldexp(1.0, -k);
+    bool trialBest = false;  // `trial` holds the best point, `r` its residuals
+    // The point at the part alpha of the step, each value within its
+    // bounds; true when a bound held one.
+    auto place = [&](double alpha) {
       bool clipped = false;
       for (std::size_t col = 0; col < x.size(); ++col) {
         trial[col] = x[col] + alpha * dx[col];
@@ -2899,20 +2905,25 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
           clipped = true;
         }
       }
+      return clipped;
+    };
+    for (int k = 0; k <= 10 && !accepted; ++k) {
+      const double alpha = std::ldexp(1.0, -k);
+      const bool clipped = place(alpha);
+      trialBest = false;
       s.SetUnknowns(trial.data(), trial.size());
       const double f = s.Residuals(rt, nullptr) ? SumOfSquares(rt, scales) : kInfinity;
       if (f <= (1.0 - 2e-4 * alpha) * f0 ||
           (!clipped && std::isfinite(f) && Contracts(c.lu, x, dx, alpha, rt, bar))) {
         accepted = true;
-        best = trial;
-        bestR = rt;
-        bestFraction = alpha;
       } else if (f < bestF) {
         bestF = f;
-        best = trial;
-        bestR = rt;
-        bestFraction = alpha;
+      } else {
+        continue;
       }
+      r.swap(rt);
+      trialBest = true;
+      bestFraction = alpha;
     }
     // A piecewise function the step crosses (a truncation, a window, a
     // run-time condition) is linearised on the piece the unknowns start
@@ -2932,6 +2943,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         if (lower[col] <= upper[col])
           trial[col] = std::min(std::max(trial[col], lower[col]), upper[col]);
       }
+      trialBest = false;
       s.SetUnknowns(trial.data(), trial.size());
       Pieces(system, therePieces, nullptr);
       visited.insert(herePieces);
@@ -2942,8 +2954,8 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         if (finite) {
           visited.insert(therePieces);
           accepted = true;
-          best = trial;
-          bestR = rt;
+          r.swap(rt);
+          trialBest = true;
           bestFraction = 1.0;
         }
       }
@@ -2999,12 +3011,12 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       Largest(system, r, scales, options.largest, report);
       return end(x);
     }
+    if (!trialBest) place(bestFraction);
     step = 0.0;
     for (std::size_t col = 0; col < x.size(); ++col)
-      step = std::max(step, std::fabs(best[col] - x[col]) / std::max(1.0, std::fabs(x[col])));
+      step = std::max(step, std::fabs(trial[col] - x[col]) / std::max(1.0, std::fabs(x[col])));
     fraction = bestFraction;
-    x.swap(best);
-    r.swap(bestR);
+    x.swap(trial);
     s.SetUnknowns(x.data(), x.size());
   }
 }
