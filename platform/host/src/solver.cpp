@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -213,7 +214,14 @@ struct CompiledSystem {
   std::vector<bool> constantFixed;     // per constant: a variable fixed when compiled
   std::vector<OperandKind> kind;       // per slot, as compiled
   bool texts = false;                  // some slot holds a text
-  std::vector<double> lower, upper;    // per column
+  // Per column its bounds, the tightest of its group (NaN read as none),
+  // as a pair of `bounds`: the columns share the few pairs their variables'
+  // types give, so that a column costs an index rather than two numbers.
+  struct Bounds {
+    double lower, upper;
+  };
+  std::vector<Bounds> bounds;
+  std::vector<std::uint32_t> boundsOf;  // per column
 
   // A token equation is a program; a procedure equation a share of its
   // call. Conditions of run-time blocks are programs without a row.
@@ -273,6 +281,7 @@ struct CompiledSystem {
 
   int Slots() const { return n + static_cast<int>(constant.size()); }
   int SlotOf(std::size_t row) const { return rowSlot[row]; }
+  const Bounds& BoundsOf(std::size_t col) const { return bounds[boundsOf[col]]; }
 };
 
 // What a problem keeps for its solutions: the groups and the compiled system.
@@ -595,16 +604,24 @@ class Compiler {
     c.programs.texts.shrink_to_fit();
     c.rows.shrink_to_fit();
     c.rowSlot.shrink_to_fit();
-    c.lower.shrink_to_fit();
-    c.upper.shrink_to_fit();
+    c.bounds.shrink_to_fit();
+    c.boundsOf.shrink_to_fit();
     c.items.shrink_to_fit();
     c.dynamicRows.shrink_to_fit();
     c.derivatives.shrink_to_fit();
   }
 
-  // Each unknown's bounds, the tightest of its group.
+  // Each unknown's bounds, the tightest of its group; each pair once (by
+  // its numbers' bits, so that -0 and 0 stay apart).
   void Bounds() {
     CompiledSystem& c = *m_c;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> pairs;
+    const auto bits = [](double v) {
+      std::uint64_t b;
+      std::memcpy(&b, &v, sizeof b);
+      return b;
+    };
+    c.boundsOf.reserve(static_cast<std::size_t>(c.n));
     for (int col = 0; col < c.n; ++col) {
       QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
       const int g = c.unknownGroup[static_cast<std::size_t>(col)];
@@ -615,8 +632,13 @@ class Compiler {
           lower = std::max(lower, (*m)->QZ_LOWERValue());
           upper = std::min(upper, (*m)->QZ_UPPERValue());
         }
-      c.lower.push_back(std::isnan(lower) ? -kInfinity : lower);
-      c.upper.push_back(std::isnan(upper) ? kInfinity : upper);
+      const CompiledSystem::Bounds b{std::isnan(lower) ? -kInfinity : lower,
+                                     std::isnan(upper) ? kInfinity : upper};
+      const auto found =
+          pairs.emplace(std::make_pair(bits(b.lower), bits(b.upper)),
+                        static_cast<std::uint32_t>(c.bounds.size()));
+      if (found.second) c.bounds.push_back(b);
+      c.boundsOf.push_back(found.first->second);
     }
   }
 
@@ -789,8 +811,9 @@ struct SteadyStateSystem::State {
           lower = std::max(lower, (*m)->QZ_LOWERValue());
           upper = std::min(upper, (*m)->QZ_UPPERValue());
         }
-      if ((std::isnan(lower) ? -kInfinity : lower) != c.lower[static_cast<std::size_t>(col)] ||
-          (std::isnan(upper) ? kInfinity : upper) != c.upper[static_cast<std::size_t>(col)])
+      const CompiledSystem::Bounds& kept = c.BoundsOf(static_cast<std::size_t>(col));
+      if ((std::isnan(lower) ? -kInfinity : lower) != kept.lower ||
+          (std::isnan(upper) ? kInfinity : upper) != kept.upper)
         return false;
     }
     for (std::size_t i = 0; i < c.constant.size(); ++i) {
@@ -1242,8 +1265,9 @@ struct SteadyStateSystem::State {
     const CompiledSystem& c = C();
     const std::size_t col = static_cast<std::size_t>(column);
     const double start = x[col];
+    const CompiledSystem::Bounds& b = c.BoundsOf(col);
     auto clip = [&](double v) {
-      return c.lower[col] <= c.upper[col] ? std::min(std::max(v, c.lower[col]), c.upper[col]) : v;
+      return b.lower <= b.upper ? std::min(std::max(v, b.lower), b.upper) : v;
     };
     double f = 0.0, slope = 0.0;
     for (int iteration = 0; iteration < 40; ++iteration) {
@@ -1407,8 +1431,18 @@ void SteadyStateSystem::SetValues(const std::vector<double>& values) {
   m_state->Flush();
 }
 
-std::vector<double> SteadyStateSystem::Lower() const { return m_state->C().lower; }
-std::vector<double> SteadyStateSystem::Upper() const { return m_state->C().upper; }
+std::vector<double> SteadyStateSystem::Lower() const {
+  const CompiledSystem& c = m_state->C();
+  std::vector<double> lower(c.boundsOf.size());
+  for (std::size_t col = 0; col < lower.size(); ++col) lower[col] = c.BoundsOf(col).lower;
+  return lower;
+}
+std::vector<double> SteadyStateSystem::Upper() const {
+  const CompiledSystem& c = m_state->C();
+  std::vector<double> upper(c.boundsOf.size());
+  for (std::size_t col = 0; col < upper.size(); ++col) upper[col] = c.BoundsOf(col).upper;
+  return upper;
+}
 
 bool SteadyStateSystem::Residuals(std::vector<double>& residuals, std::string* why) {
   return m_state->Residuals(residuals, why);
@@ -2562,7 +2596,8 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
   };
   auto step = [&](std::size_t col) {
     double h = 1e-7 * std::max(1.0, std::fabs(x[col]));
-    if (c.lower[col] <= c.upper[col] && x[col] + h > c.upper[col]) h = -h;
+    const CompiledSystem::Bounds& b = c.BoundsOf(col);
+    if (b.lower <= b.upper && x[col] + h > b.upper) h = -h;
     return h;
   };
 
@@ -2740,8 +2775,6 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   SteadyStateSystem::State& s = *system.m_state;
   const CompiledSystem& c = s.C();
   std::vector<double> x = system.Values();
-  const std::vector<double>& lower = c.lower;
-  const std::vector<double>& upper = c.upper;
   std::vector<double> r, scales(c.rows.size(), 1.0), derivatives;
   std::string why;
   // Every way out leaves the variables at the last point taken, and gives
@@ -2899,9 +2932,10 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     auto place = [&](double alpha) {
       bool clipped = false;
       for (std::size_t col = 0; col < x.size(); ++col) {
+        const CompiledSystem::Bounds& b = c.BoundsOf(col);
         trial[col] = x[col] + alpha * dx[col];
-        if (lower[col] <= upper[col] && !(trial[col] >= lower[col] && trial[col] <= upper[col])) {
-          trial[col] = std::min(std::max(trial[col], lower[col]), upper[col]);
+        if (b.lower <= b.upper && !(trial[col] >= b.lower && trial[col] <= b.upper)) {
+          trial[col] = std::min(std::max(trial[col], b.lower), b.upper);
           clipped = true;
         }
       }
@@ -2939,9 +2973,9 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       s.SetUnknowns(x.data(), x.size());
       Pieces(system, herePieces, nullptr);
       for (std::size_t col = 0; col < x.size(); ++col) {
+        const CompiledSystem::Bounds& b = c.BoundsOf(col);
         trial[col] = x[col] + dx[col];
-        if (lower[col] <= upper[col])
-          trial[col] = std::min(std::max(trial[col], lower[col]), upper[col]);
+        if (b.lower <= b.upper) trial[col] = std::min(std::max(trial[col], b.lower), b.upper);
       }
       trialBest = false;
       s.SetUnknowns(trial.data(), trial.size());
@@ -2970,9 +3004,9 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       s.Begin(nullptr);
       const std::vector<int> here = s.current;
       for (std::size_t col = 0; col < x.size(); ++col) {
+        const CompiledSystem::Bounds& b = c.BoundsOf(col);
         trial[col] = x[col] + dx[col];
-        if (lower[col] <= upper[col])
-          trial[col] = std::min(std::max(trial[col], lower[col]), upper[col]);
+        if (b.lower <= b.upper) trial[col] = std::min(std::max(trial[col], b.lower), b.upper);
       }
       s.SetUnknowns(trial.data(), trial.size());
       s.Begin(nullptr);
