@@ -186,16 +186,91 @@ bool MakePackingPlan(const ProcedureView& v) {
     return unit >= 0 && unit * 8 + length <= bytes;
   };
 
+  // The inputs' runs, laid out twice: once to check them and count them, so
+  // that the block has room for exactly those, then into the plan. `vars`
+  // is where the runs' variables lie: the host's table, then the plan's
+  // copy of it; `out` takes the runs (null: counted only). The count, or -1
+  // when the binding does not fit, with `why` telling what.
+  const char* why = nullptr;
+  int sizes = 0;  // the dimension cursor over the inputs' sizes
+  auto layRuns = [&](QZ_VarParam* const* vars, PackRun* out) -> int {
+    std::int64_t next = 0;  // the next input variable
+    int runs = 0;
+    PackRun last;  // the newest run, written to `out` when the next one starts
+    sizes = 0;
+    for (int i = 0; i < nIn; ++i) {
+      const int dims = v.shape.dimensions(i);
+      std::uint64_t count = 1;
+      if (dims < 0 || dims > v.iFirstOutputDim - sizes ||
+          !QZ_ProcedureType::ElementCount(dims, v.nDimSizes + sizes, count)) {
+        why = blocks;
+        return -1;
+      }
+      sizes += dims;
+      const auto n = static_cast<std::int64_t>(count);
+      const int type = v.shape.type(i);
+      const int width = b.TypeSize(type);
+      PackRun run;
+      if (v.bByRef[i]) {
+        if (n > inputs - next) {
+          why = variables;
+          return -1;
+        }
+        run.vars = vars + next;
+        next += n;
+        run.op = type == 5 ? PackRun::kTexts : type == 4 ? PackRun::kReals : PackRun::kIntegers;
+      } else {
+        if (dims != 0) {
+          why = blocks;
+          return -1;
+        }
+        run.constant = &v.constArgs[i];
+        run.op = type == 5 ? PackRun::kText : type == 4 ? PackRun::kReal : PackRun::kInteger;
+      }
+      if (width == 0 || n == 0) continue;  // the routine gets nothing for it
+      // The C form puts a text array's fields behind its table of addresses.
+      const std::int64_t skip =
+          type == 5 && dims > 0 && !b.IsFortran()
+              ? static_cast<std::int64_t>(QZ_ProcedureType_C::CStringTableUnits(count)) * 8
+              : 0;
+      const std::int64_t unit = Offset(v, i);
+      if (!inside(unit, skip + n * width)) {
+        why = blocks;
+        return -1;
+      }
+      run.at = buffer + unit * 8 + skip;
+      run.count = static_cast<int>(n);
+      if (runs > 0 && run.vars != nullptr && last.op == run.op &&
+          last.vars + last.count == run.vars &&
+          last.at + std::int64_t{width} * last.count == run.at) {
+        last.count += run.count;
+        continue;
+      }
+      if (runs > 0 && out != nullptr) out[runs - 1] = last;
+      last = run;
+      ++runs;
+    }
+    if (runs > 0 && out != nullptr) out[runs - 1] = last;
+    if (next != inputs || sizes != v.iFirstOutputDim) {
+      why = variables;
+      return -1;
+    }
+    return runs;
+  };
+  const int runs = layRuns(b.m_ppArgVars, nullptr);
+  if (runs < 0) return Refuse(v, why);
+  const std::int64_t first = Offset(v, nIn);
+  if (!inside(first, outputs * 8)) return Refuse(v, blocks);
+
   // The plan, its runs and its copy of the variables in one block; the
   // throwing allocation.
   static_assert(sizeof(PackingPlan) % alignof(PackRun) == 0 &&
                     sizeof(PackRun) % alignof(QZ_VarParam*) == 0,
                 "one block");
-  const std::size_t runRoom = static_cast<std::size_t>(nIn > 0 ? nIn : 1);
   const auto varCount = static_cast<std::size_t>(inputs + outputs);
   void* block = nullptr;
   try {
-    block = ::operator new(sizeof(PackingPlan) + runRoom * sizeof(PackRun) +
+    block = ::operator new(sizeof(PackingPlan) + static_cast<std::size_t>(runs) * sizeof(PackRun) +
                            varCount * sizeof(QZ_VarParam*));
   } catch (...) {
     b.MarkBroken("no memory for the packing plan");
@@ -203,62 +278,11 @@ bool MakePackingPlan(const ProcedureView& v) {
   }
   auto* plan = ::new (block) PackingPlan;
   plan->run = reinterpret_cast<PackRun*>(plan + 1);
-  for (std::size_t k = 0; k < runRoom; ++k) ::new (plan->run + k) PackRun;
-  plan->vars = reinterpret_cast<QZ_VarParam**>(plan->run + runRoom);
+  for (int k = 0; k < runs; ++k) ::new (plan->run + k) PackRun;
+  plan->vars = reinterpret_cast<QZ_VarParam**>(plan->run + runs);
   std::copy(b.m_ppArgVars, b.m_ppArgVars + varCount, plan->vars);
+  layRuns(plan->vars, plan->run);  // as counted: the same checks pass
   v.plan = plan;
-  auto refuse = [&v](const char* why) {
-    FreePackingPlan(v.plan);
-    return Refuse(v, why);
-  };
-
-  std::int64_t next = 0;  // the next input variable
-  int sizes = 0;          // the dimension cursor over the inputs' sizes
-  int runs = 0;
-  for (int i = 0; i < nIn; ++i) {
-    const int dims = v.shape.dimensions(i);
-    std::uint64_t count = 1;
-    if (dims < 0 || dims > v.iFirstOutputDim - sizes ||
-        !QZ_ProcedureType::ElementCount(dims, v.nDimSizes + sizes, count))
-      return refuse(blocks);
-    sizes += dims;
-    const auto n = static_cast<std::int64_t>(count);
-    const int type = v.shape.type(i);
-    const int width = b.TypeSize(type);
-    PackRun run;
-    if (v.bByRef[i]) {
-      if (n > inputs - next) return refuse(variables);
-      run.vars = plan->vars + next;
-      next += n;
-      run.op = type == 5 ? PackRun::kTexts : type == 4 ? PackRun::kReals : PackRun::kIntegers;
-    } else {
-      if (dims != 0) return refuse(blocks);
-      run.constant = &v.constArgs[i];
-      run.op = type == 5 ? PackRun::kText : type == 4 ? PackRun::kReal : PackRun::kInteger;
-    }
-    if (width == 0 || n == 0) continue;  // the routine gets nothing for it
-    // The C form puts a text array's fields behind its table of addresses.
-    const std::int64_t skip =
-        type == 5 && dims > 0 && !b.IsFortran()
-            ? static_cast<std::int64_t>(QZ_ProcedureType_C::CStringTableUnits(count)) * 8
-            : 0;
-    const std::int64_t unit = Offset(v, i);
-    if (!inside(unit, skip + n * width)) return refuse(blocks);
-    run.at = buffer + unit * 8 + skip;
-    run.count = static_cast<int>(n);
-    if (runs > 0 && run.vars != nullptr) {
-      PackRun& last = plan->run[runs - 1];
-      if (last.op == run.op && last.vars + last.count == run.vars &&
-          last.at + std::int64_t{width} * last.count == run.at) {
-        last.count += run.count;
-        continue;
-      }
-    }
-    plan->run[runs++] = run;
-  }
-  if (next != inputs || sizes != v.iFirstOutputDim) return refuse(variables);
-  const std::int64_t first = Offset(v, nIn);
-  if (!inside(first, outputs * 8)) return refuse(blocks);
 
   plan->runs = runs;
   plan->buffer = b.m_pArgBuffer;

@@ -265,6 +265,51 @@ TEST_F(ProcedureEquationSetUp, TheHostHoldsWhatItRegistered) {
   EXPECT_EQ(zebexp::LiveProcedures(), procedures);
 }
 
+// A procedure expression reads back from the equation it was given to,
+// whatever its kind: an ordinary equation; a procedure equation under its
+// own call and number, or under another number or call; given again, the
+// later one counts. A new pattern's equations start without one.
+TEST_F(ProcedureEquationSetUp, ProcedureExpressionsReadBackFromEveryEquation) {
+  QZ_GENERICMODEL model;
+  const zebexp::EquationRecord record(model);
+  Held<qztest::SmallF> p(new qztest::SmallF(false));
+  Held<qztest::SmallF> q(new qztest::SmallF(false));
+  model.ResetExpressions();
+  int counter = 0;
+  model.AddEquation("Plain", counter, 1);
+  model.AddEquation(new QZ_ProcedureEquationType(p.get(), 1, 0, &model, "Own", counter, 0, "[1]"),
+                    counter, 1);
+  model.AddEquation(new QZ_ProcedureEquationType(p.get(), 2, 0, &model, "Other", counter, 0, "[2]"),
+                    counter, 1);
+  model.AddEquation("None", counter, 1);
+  model.AddProcExpression(q.get(), 3, 0, "Plain");
+  model.AddProcExpression(p.get(), 1, 1, "Own");
+  model.AddProcExpression(p.get(), 5, 2, "Other");
+  model.AddProcExpression(q.get(), 2, 2, "Other");
+  model.AddProcExpression(p.get(), 4, 0, "Plain");
+  const struct {
+    QZ_ProcedureType* procedure;
+    int number;
+  } expected[] = {{p.get(), 4}, {p.get(), 1}, {q.get(), 2}, {nullptr, 0}};
+  ASSERT_EQ(record.EquationCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(record.Equation(i)->ProcedureExpression(), expected[i].procedure);
+    EXPECT_EQ(record.Equation(i)->ProcedureEquationNumber(), expected[i].number);
+    EXPECT_EQ(record.Equation(i)->Owner(), &model);
+    EXPECT_EQ(record.Equation(i)->Group(), 1);
+  }
+  EXPECT_EQ(record.StrayCalls(), 0);
+
+  model.ResetExpressions();
+  counter = 0;
+  model.AddEquation("Plain", counter, 2);
+  ASSERT_EQ(record.EquationCount(), 1);
+  EXPECT_EQ(record.Equation(0)->ProcedureExpression(), nullptr);
+  EXPECT_EQ(record.Equation(0)->ProcedureEquationNumber(), 0);
+  EXPECT_EQ(record.Equation(0)->Group(), 2);
+}
+
 // Refusals: nothing counted or registered, the adapter marked broken.
 TEST_F(ProcedureEquationSetUp, RefusesWhatItCannotCountOrCreate) {
   Variables v;

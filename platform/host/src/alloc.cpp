@@ -1,7 +1,28 @@
 #include "zebexp/alloc.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEBEXP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEBEXP_UNDER_ASAN 1
+#endif
+#endif
+
+#ifdef ZEBEXP_UNDER_ASAN
+#include <sanitizer/asan_interface.h>
+#define ZEBEXP_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define ZEBEXP_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define ZEBEXP_POISON(address, size) ((void)(address), (void)(size))
+#define ZEBEXP_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
 
 namespace {
 
@@ -10,36 +31,90 @@ namespace {
 // as foreign: either way it is counted and left alone.
 constexpr std::size_t kRememberedFrees = 1u << 14;
 
-// The addresses of the live blocks: an open-addressing table (linear
-// probing, at most three quarters full), so a block costs the registry a
-// few bytes of one array rather than a node of its own.
-class LiveSet {
+// Small blocks come from slabs: 64 KiB of address space aligned to their
+// size, cut into slots of one size class (16-byte steps up to 512 bytes, so
+// every block is aligned to 16 as malloc's are). A block then costs its
+// rounded size and one bit; a block of malloc's costs a header, rounding and
+// an entry in the registry of live blocks. Most host objects are 24 to 96
+// bytes.
+constexpr std::size_t kSlabBytes = std::size_t{1} << 16;
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kLargestPooled = 512;
+constexpr std::size_t kClasses = kLargestPooled / kGrain;
+constexpr std::size_t kBitmapWords = kSlabBytes / kGrain / 64;
+// Empty slabs a class keeps for its next blocks; further ones go back to
+// the system, so a class that shrinks and grows around a slab's edge does
+// not map and unmap it each time.
+constexpr std::size_t kSpareSlabsPerClass = 1;
+
+#ifdef ZEBEXP_UNDER_ASAN
+// Under AddressSanitizer every block is a malloc block of its own, so the
+// sanitizer sees its edges; tests turn the pool on to check it there too.
+constexpr bool kPoolByDefault = false;
+#else
+constexpr bool kPoolByDefault = true;
+#endif
+
+// One slab's description, kept apart from the slab so that nothing a caller
+// writes past a block can reach it.
+struct Slab {
+  std::uintptr_t base = 0;
+  std::size_t slotSize = 0;
+  std::size_t slots = 0;
+  std::size_t used = 0;
+  std::size_t firstOpenWord = 0;  // every word of `inUse` below it is full
+  std::size_t sizeClass = 0;
+  // In its class's list of slabs with a free slot, while it has one.
+  Slab* prev = nullptr;
+  Slab* next = nullptr;
+  // A bit per slot, set while the slot is handed out. The bits past the
+  // last slot stay set, so a search for a free slot never finds them.
+  std::uint64_t inUse[kBitmapWords] = {};
+};
+
+const void* BlockKey(const void* block) { return block; }
+const void* SlabKey(Slab* slab) { return reinterpret_cast<const void*>(slab->base); }
+
+// A set of entries found by an address: an open-addressing table (linear
+// probing, at most three quarters full), so an entry costs a few bytes of
+// one array rather than a node of its own. Serves the live malloc blocks
+// (the entry is the address) and the slabs (found by their base).
+template <typename Entry, const void* (*Key)(Entry)>
+class AddressTable {
  public:
   std::size_t Size() const { return m_count; }
 
   // False when the table could not grow; nothing changed then.
-  bool Insert(const void* block) {
+  bool Insert(Entry entry) {
     if ((m_count + 1) * 4 > m_capacity * 3 && !Grow()) return false;
-    std::size_t i = Home(block);
+    std::size_t i = Home(Key(entry));
     while (m_slots[i] != nullptr) i = (i + 1) & (m_capacity - 1);
-    m_slots[i] = block;
+    m_slots[i] = entry;
     ++m_count;
     return true;
   }
 
-  // False when `block` is not in the table.
-  bool Erase(const void* block) {
+  // The entry of `key`, or null.
+  Entry Find(const void* key) const {
+    if (m_count == 0) return nullptr;
+    for (std::size_t i = Home(key); m_slots[i] != nullptr; i = (i + 1) & (m_capacity - 1))
+      if (Key(m_slots[i]) == key) return m_slots[i];
+    return nullptr;
+  }
+
+  // False when `key` is not in the table.
+  bool Erase(const void* key) {
     if (m_count == 0) return false;
     const std::size_t mask = m_capacity - 1;
-    std::size_t i = Home(block);
-    while (m_slots[i] != block) {
+    std::size_t i = Home(key);
+    while (m_slots[i] == nullptr || Key(m_slots[i]) != key) {
       if (m_slots[i] == nullptr) return false;
       i = (i + 1) & mask;
     }
     // Closes the gap: every later entry of the run that may move back
     // (its home is not within (i, j]) takes the emptied place.
     for (std::size_t j = (i + 1) & mask; m_slots[j] != nullptr; j = (j + 1) & mask) {
-      const std::size_t home = Home(m_slots[j]);
+      const std::size_t home = Home(Key(m_slots[j]));
       const bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
       if (between) continue;
       m_slots[i] = m_slots[j];
@@ -51,22 +126,22 @@ class LiveSet {
   }
 
  private:
-  std::size_t Home(const void* block) const {
-    const auto bits = reinterpret_cast<std::uintptr_t>(block) >> 4;
+  std::size_t Home(const void* key) const {
+    const auto bits = reinterpret_cast<std::uintptr_t>(key) >> 4;
     return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (m_capacity - 1);
   }
 
   bool Grow() {
     const std::size_t capacity = m_capacity == 0 ? 256 : 2 * m_capacity;
-    auto** slots = static_cast<const void**>(std::calloc(capacity, sizeof(const void*)));
+    auto* slots = static_cast<Entry*>(std::calloc(capacity, sizeof(Entry)));
     if (slots == nullptr) return false;
-    const void** old = m_slots;
+    Entry* old = m_slots;
     const std::size_t oldCapacity = m_capacity;
     m_slots = slots;
     m_capacity = capacity;
     for (std::size_t k = 0; k < oldCapacity; ++k) {
       if (old[k] == nullptr) continue;
-      std::size_t i = Home(old[k]);
+      std::size_t i = Home(Key(old[k]));
       while (m_slots[i] != nullptr) i = (i + 1) & (m_capacity - 1);
       m_slots[i] = old[k];
     }
@@ -74,14 +149,146 @@ class LiveSet {
     return true;
   }
 
-  const void** m_slots = nullptr;
+  Entry* m_slots = nullptr;
   std::size_t m_capacity = 0;  // a power of two, or 0
   std::size_t m_count = 0;
 };
 
+// The slabs of every size class.
+class Pool {
+ public:
+  static bool Serves(unsigned int size) { return size <= kLargestPooled; }
+
+  std::size_t LiveBlocks() const { return m_live; }
+
+  // A slot for `size` bytes (at most kLargestPooled), or null when no slab
+  // could be had.
+  void* Allocate(unsigned int size) {
+    const std::size_t sizeClass = size == 0 ? 0 : (size - 1) / kGrain;
+    Slab* slab = m_open[sizeClass];
+    if (slab == nullptr && (slab = NewSlab(sizeClass)) == nullptr) return nullptr;
+    if (slab->used == 0) --m_empty[sizeClass];
+    // The lowest free slot: the slab is not full, so a word at or past the
+    // first open one has a clear bit.
+    std::size_t word = slab->firstOpenWord;
+    while (slab->inUse[word] == ~std::uint64_t{0}) ++word;
+    const auto bit = static_cast<std::size_t>(__builtin_ctzll(~slab->inUse[word]));
+    slab->inUse[word] |= std::uint64_t{1} << bit;
+    slab->firstOpenWord = word;
+    if (++slab->used == slab->slots) Unlink(slab);
+    ++m_live;
+    auto* block = reinterpret_cast<void*>(slab->base + (word * 64 + bit) * slab->slotSize);
+    ZEBEXP_UNPOISON(block, size);
+    return block;
+  }
+
+  enum class Owner { kNotPooled, kFreed, kNotLive };
+
+  // Takes `block` back when it is a live slot. kNotPooled: the address is
+  // in no slab; kNotLive: it is in one, but not at a slot handed out.
+  Owner Free(const void* block) {
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t base = address & ~(kSlabBytes - 1);
+    Slab* slab = m_slabs.Find(reinterpret_cast<const void*>(base));
+    if (slab == nullptr) return Owner::kNotPooled;
+    const std::size_t offset = address - base;
+    if (offset % slab->slotSize != 0) return Owner::kNotLive;
+    const std::size_t slot = offset / slab->slotSize;
+    if (slot >= slab->slots) return Owner::kNotLive;
+    const std::size_t word = slot / 64;
+    const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+    if ((slab->inUse[word] & bit) == 0) return Owner::kNotLive;
+
+    slab->inUse[word] &= ~bit;
+    if (word < slab->firstOpenWord) slab->firstOpenWord = word;
+    ZEBEXP_POISON(reinterpret_cast<void*>(address), slab->slotSize);
+    if (slab->used-- == slab->slots) Link(slab);
+    --m_live;
+    if (slab->used == 0) {
+      if (m_empty[slab->sizeClass] < kSpareSlabsPerClass)
+        ++m_empty[slab->sizeClass];
+      else
+        Release(slab);
+    }
+    return Owner::kFreed;
+  }
+
+ private:
+  // A new, empty slab of the class, first in the class's list; null when
+  // the system gives no memory.
+  Slab* NewSlab(std::size_t sizeClass) {
+    // Twice the size is mapped so that an aligned slab lies inside; the
+    // rest is given back at once.
+    const std::size_t span = 2 * kSlabBytes;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t base = (start + kSlabBytes - 1) & ~(kSlabBytes - 1);
+    if (base > start) munmap(mapped, base - start);
+    if (start + span > base + kSlabBytes)
+      munmap(reinterpret_cast<void*>(base + kSlabBytes), start + span - (base + kSlabBytes));
+
+    auto* slab = static_cast<Slab*>(std::malloc(sizeof(Slab)));
+    if (slab == nullptr) {
+      munmap(reinterpret_cast<void*>(base), kSlabBytes);
+      return nullptr;
+    }
+    new (slab) Slab;
+    slab->base = base;
+    slab->sizeClass = sizeClass;
+    slab->slotSize = (sizeClass + 1) * kGrain;
+    slab->slots = kSlabBytes / slab->slotSize;
+    for (std::size_t slot = slab->slots; slot < kBitmapWords * 64; ++slot)
+      slab->inUse[slot / 64] |= std::uint64_t{1} << (slot % 64);
+    if (!m_slabs.Insert(slab)) {
+      std::free(slab);
+      munmap(reinterpret_cast<void*>(base), kSlabBytes);
+      return nullptr;
+    }
+    ZEBEXP_POISON(reinterpret_cast<void*>(base), kSlabBytes);
+    Link(slab);
+    ++m_empty[sizeClass];
+    return slab;
+  }
+
+  // Gives an empty slab back to the system (it is not one of the spares
+  // counted in m_empty).
+  void Release(Slab* slab) {
+    Unlink(slab);
+    m_slabs.Erase(reinterpret_cast<const void*>(slab->base));
+    ZEBEXP_UNPOISON(reinterpret_cast<void*>(slab->base), kSlabBytes);
+    munmap(reinterpret_cast<void*>(slab->base), kSlabBytes);
+    std::free(slab);
+  }
+
+  void Link(Slab* slab) {
+    Slab*& head = m_open[slab->sizeClass];
+    slab->prev = nullptr;
+    slab->next = head;
+    if (head != nullptr) head->prev = slab;
+    head = slab;
+  }
+
+  void Unlink(Slab* slab) {
+    if (slab->prev != nullptr)
+      slab->prev->next = slab->next;
+    else
+      m_open[slab->sizeClass] = slab->next;
+    if (slab->next != nullptr) slab->next->prev = slab->prev;
+    slab->prev = slab->next = nullptr;
+  }
+
+  AddressTable<Slab*, SlabKey> m_slabs;
+  Slab* m_open[kClasses] = {};         // per class, the slabs with a free slot
+  std::size_t m_empty[kClasses] = {};  // per class, the slabs with no block
+  std::size_t m_live = 0;
+};
+
 struct Allocator {
   std::mutex lock;
-  LiveSet live;
+  bool pool = kPoolByDefault;
+  Pool small;
+  AddressTable<const void*, BlockKey> live;  // the live malloc blocks
   std::uint64_t requests = 0;
   std::uint64_t failAt = 0;    // absolute request number that fails, 0: none
   std::uint64_t failFrom = 0;  // every request from this absolute number fails, 0: none
@@ -119,6 +326,7 @@ extern "C" void* MyAllocate(unsigned int size) {
     if (n == s.failAt) s.failAt = 0;
     return nullptr;
   }
+  if (s.pool && Pool::Serves(size)) return s.small.Allocate(size);
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block != nullptr && !s.live.Insert(block)) {
     std::free(block);  // a block the registry cannot hold is not handed out
@@ -131,7 +339,10 @@ extern "C" void MyFree(void* block) {
   if (block == nullptr) return;
   Allocator& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
-  if (!s.live.Erase(block)) {
+  // A slab's block whether or not the pool serves new requests now: blocks
+  // stay valid across a change.
+  const Pool::Owner owner = s.small.Free(block);
+  if (owner == Pool::Owner::kNotLive || (owner == Pool::Owner::kNotPooled && !s.live.Erase(block))) {
     // Not ours, or freed twice: leave it alone.
     ++s.foreign;
     if (s.FreedLately(block)) ++s.doubles;
@@ -139,14 +350,14 @@ extern "C" void MyFree(void* block) {
   }
   s.lastFreed = block;
   s.RememberFreed(block);
-  std::free(block);
+  if (owner == Pool::Owner::kNotPooled) std::free(block);
 }
 
 namespace zebexp {
 
 std::size_t LiveBlocks() {
   std::lock_guard<std::mutex> guard(State().lock);
-  return State().live.Size();
+  return State().live.Size() + State().small.LiveBlocks();
 }
 
 std::uint64_t AllocationRequests() {
@@ -177,6 +388,13 @@ std::uint64_t ForeignFrees() {
 std::uint64_t DoubleFrees() {
   std::lock_guard<std::mutex> guard(State().lock);
   return State().doubles;
+}
+
+bool PoolSmallBlocks(bool on) {
+  std::lock_guard<std::mutex> guard(State().lock);
+  const bool was = State().pool;
+  State().pool = on;
+  return was;
 }
 
 }  // namespace zebexp

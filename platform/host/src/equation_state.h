@@ -380,17 +380,33 @@ namespace detail {
 std::string CurrentElement();
 }
 
-// 56 bytes (a 64-byte block of the heap); one for every equation of a
-// problem.
+// What the host keeps of an equation beside its group: 40 bytes inside the
+// equation's own block (QZ_EquationType::m_body), one for every equation of
+// a problem.
 struct EquationBody {
-  const char* name = "";  // interned
+  // Where its procedure expression (AddProcExpression) is kept, in the two
+  // low bits of the owner's address (a model is aligned to 8): none; the
+  // procedure equation's own call under its own number (what procedure
+  // code registers); or a record entry (ModelEquations::expressions) for
+  // any other.
+  enum Expression : std::uintptr_t { kNoExpression = 0, kOwnCall = 1, kRecorded = 2 };
+  static constexpr std::uintptr_t kExpressionBits = 3;
+
+  const char* name = "";     // interned
   const char* element = "";  // interned: the loops' elements at its registration
-  QZ_ModelType* owner = nullptr;
-  QZ_ProcedureType* procedure = nullptr;
+  std::uintptr_t ownerWord = 0;  // the owner's address and the expression's place
   [[no_unique_address]] TokenList tokens;
-  int group = 0;
   int index = -1;
-  int number = 0;
+
+  QZ_ModelType* Owner() const {
+    return reinterpret_cast<QZ_ModelType*>(ownerWord & ~kExpressionBits);
+  }
+  Expression ExpressionPlace() const { return static_cast<Expression>(ownerWord & kExpressionBits); }
+  // A new owner (or none) and no expression.
+  void SetOwner(QZ_ModelType* owner) { ownerWord = reinterpret_cast<std::uintptr_t>(owner); }
+  void SetExpressionPlace(Expression place) {
+    ownerWord = (ownerWord & ~kExpressionBits) | place;
+  }
 
   // The non-zero entries: its variable and loop-index tokens (only entries
   // write them into an equation).
@@ -402,7 +418,9 @@ struct EquationBody {
     return n;
   }
 };
-static_assert(sizeof(EquationBody) == 56, "an equation's body in 56 bytes");
+static_assert(sizeof(EquationBody) == 40 && alignof(EquationBody) == alignof(void*),
+              "an equation's body in 40 bytes");
+static_assert(std::is_trivially_destructible_v<EquationBody>, "a body needs no clean-up");
 
 struct SetUpEvent {
   enum Kind { kGroup, kNonZero, kIndex, kCount, kConditional };
@@ -540,6 +558,12 @@ struct ModelEquations {
     QZ_ProcedureType* procedure;
     int group;
   };
+  // A procedure expression that is not a procedure equation's own call.
+  struct Expression {
+    const QZ_EquationType* equation;
+    QZ_ProcedureType* procedure;
+    int number;
+  };
   struct Condition {
     std::string name;
     int first = 0;
@@ -565,6 +589,9 @@ struct ModelEquations {
   int strayCalls = 0;
   LazyList<QZ_EquationType*> equations;
   LazyList<Call> calls;
+  // The procedure expressions of the equations whose body marks them
+  // kRecorded; none from procedure code, whose equations hold their own.
+  LazyList<Expression> expressions;
   LazyList<Condition> conditions;
   LazyList<PatternEvent> patternEvents;
   // The distinct variables of the entries since ResetExpressions, each at
@@ -597,7 +624,20 @@ struct ModelEquations {
   }
   void DropSpares() noexcept;
 
-  static EquationBody& Body(const QZ_EquationType& e) { return *e.m_body; }
+  static EquationBody& Body(const QZ_EquationType& e) {
+    static_assert(sizeof e.m_body == sizeof(EquationBody), "the body fills its room");
+    return *std::launder(reinterpret_cast<EquationBody*>(const_cast<unsigned char*>(e.m_body)));
+  }
+  static int& Group(QZ_EquationType& e) { return e.m_group; }
+  // Makes the procedure call the equation's expression, equation `number`
+  // of the call. On failure nothing changed.
+  void SetExpression(QZ_EquationType& e, QZ_ProcedureType* procedure, int number);
+  // The recorded expression of an equation marked kRecorded; null if none.
+  const Expression* RecordedExpression(const QZ_EquationType& e) const {
+    for (auto it = expressions.rbegin(); it != expressions.rend(); ++it)
+      if (it->equation == &e) return &*it;
+    return nullptr;
+  }
 
   // Forgets what the last set-up declared.
   void ForgetSetUp() {

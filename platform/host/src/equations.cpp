@@ -47,11 +47,9 @@ void ModelEquations::ForgetPattern() {
     EquationBody& body = Body(*e);
     if (keep && typeid(*e) == typeid(QZ_EquationType)) {
       body.name = "";
-      body.owner = nullptr;
-      body.group = 0;
+      body.SetOwner(nullptr);
+      Group(*e) = 0;
       body.index = -1;
-      body.number = 0;
-      body.procedure = nullptr;
       body.tokens.Drop();
       spare.push_back(e);
     } else {
@@ -60,6 +58,7 @@ void ModelEquations::ForgetPattern() {
   }
   for (const Call& c : registered)
     if (c.procedure != nullptr) c.procedure->Release();
+  expressions.clear_keeping_room();
   conditions.clear_keeping_room();
   conditionOpen = false;
   conditionals = 0;
@@ -143,6 +142,25 @@ int ModelEquations::FindOrAddColumn(const QZ_VarParam& v) {
   return column;
 }
 
+void ModelEquations::SetExpression(QZ_EquationType& e, QZ_ProcedureType* procedure, int number) {
+  EquationBody& body = Body(e);
+  if (body.ExpressionPlace() == EquationBody::kRecorded) {
+    for (Expression& x : expressions)
+      if (x.equation == &e) {
+        x.procedure = procedure;
+        x.number = number;
+        return;
+      }
+  }
+  const auto* own = dynamic_cast<const QZ_ProcedureEquationType*>(&e);
+  if (own != nullptr && own->Procedure() == procedure && own->Number() == number) {
+    body.SetExpressionPlace(EquationBody::kOwnCall);
+    return;
+  }
+  expressions.push_back({&e, procedure, number});
+  body.SetExpressionPlace(EquationBody::kRecorded);
+}
+
 bool ModelEquations::NonZeroCall(int i, NonZero& call) const {
   int group = 0;
   int seen = 0;
@@ -163,6 +181,7 @@ void ModelEquations::Trim() {
   setUpEvents.shrink_to_fit();
   equations.shrink_to_fit();
   calls.shrink_to_fit();
+  expressions.shrink_to_fit();
   conditions.shrink_to_fit();
   patternEvents.shrink_to_fit();
   lastNames.clear();
@@ -364,9 +383,7 @@ struct Expressions {
                e == nullptr ? "no equation with index " + std::to_string(index) : "no procedure");
       return;
     }
-    EquationBody& body = ModelEquations::Body(*e);
-    body.procedure = procedure;
-    body.number = number;
+    st.SetExpression(*e, procedure, number);
     st.Changed();
     Log().Record("AddProcExpression", &self, procedure, [&] {
       return std::string(name != nullptr ? name : "") + " number=" + std::to_string(number) +
@@ -543,7 +560,7 @@ void QZ_ModelType::AddEquation(QZ_EquationType* equation, int& counter, int grou
     return;
   }
   zebexp::EquationBody& body = ModelEquations::Body(*equation);
-  if (body.owner != nullptr) {
+  if (body.Owner() != nullptr) {
     st.Stray(*this, "AddEquation", std::string("equation ") + body.name + " registered before");
     return;
   }
@@ -558,8 +575,8 @@ void QZ_ModelType::AddEquation(QZ_EquationType* equation, int& counter, int grou
     delete equation;  // taken in every case
     throw;
   }
-  body.owner = this;
-  body.group = group;
+  body.SetOwner(this);
+  ModelEquations::Group(*equation) = group;
   body.index = counter;
   // A procedure equation is told apart by its label.
   const std::string element = zebexp::detail::CurrentElement();
@@ -685,76 +702,58 @@ ZEBEXP_DEFINE_MODEL_EXTENSIONS(QZ_PortTypeEx)
 
 // --- equations ---------------------------------------------------------------------
 
-namespace {
-
-// The bodies of destroyed equations, kept for the next ones: a model
-// registers its equations anew at every pattern. Never freed, like the
-// interned names; at most kKept of them.
-std::vector<zebexp::EquationBody*>& KeptBodies() {
-  static auto* kept = new std::vector<zebexp::EquationBody*>;
-  return *kept;
-}
-constexpr std::size_t kKept = 4096;
-
-zebexp::EquationBody* NewBody() {
-  std::vector<zebexp::EquationBody*>& kept = KeptBodies();
-  if (kept.empty()) return new zebexp::EquationBody;
-  zebexp::EquationBody* body = kept.back();
-  kept.pop_back();
-  return body;
+QZ_EquationType::QZ_EquationType(const char* name) {
+  auto* body = ::new (static_cast<void*>(m_body)) zebexp::EquationBody;
+  body->name = Intern(name != nullptr ? name : "");
 }
 
-void DropBody(zebexp::EquationBody* body) noexcept {
-  std::vector<zebexp::EquationBody*>& kept = KeptBodies();
-  if (kept.capacity() < kKept) {
-    try {
-      kept.reserve(kKept);  // once; without it the bodies simply go
-    } catch (...) {
-    }
-  }
-  if (kept.size() == kept.capacity()) {
-    delete body;
-    return;
-  }
-  body->name = "";
-  body->element = "";
-  body->owner = nullptr;
-  body->group = 0;
-  body->index = -1;
-  body->number = 0;
-  body->procedure = nullptr;
-  body->tokens.Drop();  // the room was its record's
-  kept.push_back(body);
+QZ_EquationType::~QZ_EquationType() = default;
+
+static_assert(sizeof(QZ_EquationType) == 56, "an equation in one block of 56 bytes");
+
+const char* QZ_EquationType::Name() const { return ModelEquations::Body(*this).name; }
+const char* QZ_EquationType::Element() const { return ModelEquations::Body(*this).element; }
+QZ_ModelType* QZ_EquationType::Owner() const { return ModelEquations::Body(*this).Owner(); }
+int QZ_EquationType::Group() const { return m_group; }
+int QZ_EquationType::Index() const { return ModelEquations::Body(*this).index; }
+int QZ_EquationType::TokenCount() const {
+  return static_cast<int>(ModelEquations::Body(*this).tokens.size());
 }
-
-}  // namespace
-
-QZ_EquationType::QZ_EquationType(const char* name) : m_body(NewBody()) {
-  try {
-    m_body->name = Intern(name != nullptr ? name : "");
-  } catch (...) {
-    DropBody(m_body);
-    throw;
-  }
-}
-
-QZ_EquationType::~QZ_EquationType() { DropBody(m_body); }
-
-const char* QZ_EquationType::Name() const { return m_body->name; }
-const char* QZ_EquationType::Element() const { return m_body->element; }
-QZ_ModelType* QZ_EquationType::Owner() const { return m_body->owner; }
-int QZ_EquationType::Group() const { return m_body->group; }
-int QZ_EquationType::Index() const { return m_body->index; }
-int QZ_EquationType::TokenCount() const { return static_cast<int>(m_body->tokens.size()); }
 
 Token QZ_EquationType::TokenAt(int i) const {
   if (i < 0 || i >= TokenCount()) return Token{};
-  return m_body->tokens[static_cast<std::size_t>(i)];
+  return ModelEquations::Body(*this).tokens[static_cast<std::size_t>(i)];
 }
 
-int QZ_EquationType::EntryCount() const { return m_body->Entries(); }
-QZ_ProcedureType* QZ_EquationType::ProcedureExpression() const { return m_body->procedure; }
-int QZ_EquationType::ProcedureEquationNumber() const { return m_body->number; }
+int QZ_EquationType::EntryCount() const { return ModelEquations::Body(*this).Entries(); }
+
+QZ_ProcedureType* QZ_EquationType::ProcedureExpression() const {
+  const zebexp::EquationBody& body = ModelEquations::Body(*this);
+  switch (body.ExpressionPlace()) {
+    case zebexp::EquationBody::kOwnCall:
+      return static_cast<const QZ_ProcedureEquationType*>(this)->Procedure();
+    case zebexp::EquationBody::kRecorded: {
+      const ModelEquations* st = zebexp::StateOf(*body.Owner());
+      const ModelEquations::Expression* x = st != nullptr ? st->RecordedExpression(*this) : nullptr;
+      return x != nullptr ? x->procedure : nullptr;
+    }
+    default: return nullptr;
+  }
+}
+
+int QZ_EquationType::ProcedureEquationNumber() const {
+  const zebexp::EquationBody& body = ModelEquations::Body(*this);
+  switch (body.ExpressionPlace()) {
+    case zebexp::EquationBody::kOwnCall:
+      return static_cast<const QZ_ProcedureEquationType*>(this)->Number();
+    case zebexp::EquationBody::kRecorded: {
+      const ModelEquations* st = zebexp::StateOf(*body.Owner());
+      const ModelEquations::Expression* x = st != nullptr ? st->RecordedExpression(*this) : nullptr;
+      return x != nullptr ? x->number : 0;
+    }
+    default: return 0;
+  }
+}
 
 QZ_ProcedureEquationType::QZ_ProcedureEquationType(QZ_ProcedureType* procedure, int number,
                                                    int key, QZ_ModelType* owner, const char* name,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -140,6 +142,55 @@ struct Groups {
   }
 };
 
+// A degrees-of-freedom check kept for later solutions: its lists' names
+// back to back in one text, each closed by a zero byte. A large system's
+// check names tens of thousands of free variables; a string apiece (and
+// the list's spare room) would cost several times their characters. A
+// check with a name that holds a zero byte is kept as it is.
+class PackedStructure {
+ public:
+  explicit PackedStructure(StructureReport report) : m_head(std::move(report)) {
+    std::size_t bytes = 0;
+    for (const auto list : kLists)
+      for (const std::string& name : m_head.*list) {
+        if (name.find('\0') != std::string::npos) return;
+        bytes += name.size() + 1;
+      }
+    m_packed = true;
+    m_names.reserve(bytes);
+    for (std::size_t i = 0; i < std::size(kLists); ++i) {
+      std::vector<std::string>& list = m_head.*kLists[i];
+      m_counts[i] = list.size();
+      for (const std::string& name : list) m_names.append(name.c_str(), name.size() + 1);
+      std::vector<std::string>().swap(list);
+    }
+  }
+
+  StructureReport Report() const {
+    StructureReport report = m_head;
+    if (!m_packed) return report;
+    const char* next = m_names.data();
+    for (std::size_t i = 0; i < std::size(kLists); ++i) {
+      std::vector<std::string>& list = report.*kLists[i];
+      list.reserve(m_counts[i]);
+      for (std::size_t k = 0; k < m_counts[i]; ++k) {
+        next += list.emplace_back(next).size() + 1;
+      }
+    }
+    return report;
+  }
+
+ private:
+  static constexpr std::vector<std::string> StructureReport::*kLists[] = {
+      &StructureReport::unused,         &StructureReport::overEquations,
+      &StructureReport::overVariables,  &StructureReport::underVariables,
+      &StructureReport::underEquations, &StructureReport::shortBranches};
+  StructureReport m_head;  // its lists empty when packed
+  bool m_packed = false;
+  std::string m_names;
+  std::size_t m_counts[std::size(kLists)] = {};
+};
+
 std::uint64_t g_compilations = 0;
 
 // Everything about the system that holds while the problem's structure does:
@@ -163,7 +214,14 @@ struct CompiledSystem {
   std::vector<bool> constantFixed;     // per constant: a variable fixed when compiled
   std::vector<OperandKind> kind;       // per slot, as compiled
   bool texts = false;                  // some slot holds a text
-  std::vector<double> lower, upper;    // per column
+  // Per column its bounds, the tightest of its group (NaN read as none),
+  // as a pair of `bounds`: the columns share the few pairs their variables'
+  // types give, so that a column costs an index rather than two numbers.
+  struct Bounds {
+    double lower, upper;
+  };
+  std::vector<Bounds> bounds;
+  std::vector<std::uint32_t> boundsOf;  // per column
 
   // A token equation is a program; a procedure equation a share of its
   // call. Conditions of run-time blocks are programs without a row.
@@ -218,10 +276,12 @@ struct CompiledSystem {
   // The time derivatives the equations read: 0 in a steady state.
   std::vector<QZ_Variable*> derivatives;
 
-  mutable std::unique_ptr<StructureReport> structure;
+  // The degrees-of-freedom check, made on first request.
+  mutable std::unique_ptr<PackedStructure> structure;
 
   int Slots() const { return n + static_cast<int>(constant.size()); }
   int SlotOf(std::size_t row) const { return rowSlot[row]; }
+  const Bounds& BoundsOf(std::size_t col) const { return bounds[boundsOf[col]]; }
 };
 
 // What a problem keeps for its solutions: the groups and the compiled system.
@@ -236,6 +296,12 @@ SolverWorkspace& WorkspaceOf(Problem& problem) {
   SolverWorkspace& w = *fresh;
   problem.SetWorkspace(std::move(fresh));
   return w;
+}
+
+// Gives a container's room back (clear() keeps it).
+template <class Container>
+void Free(Container& c) {
+  Container().swap(c);
 }
 
 class Compiler {
@@ -340,6 +406,19 @@ class Compiler {
       }
       c.dynamic.push_back(dyn);
     }
+    // The look-ups and lists only the steps above read go before the
+    // pattern, its analysis and the trimming allocate, so that those reuse
+    // their room rather than extend the heap.
+    Free(dynamicModels);
+    Free(rowEquations);
+    Free(derivatives);
+    Free(m_groupOf);
+    Free(m_columnOf);
+    Free(m_slotOf);
+    Free(m_equationOf);
+    Free(m_callOf);
+    Free(m_operands);
+    Free(m_programs);
     Pattern(candidates);
     Bounds();
     Trim();
@@ -544,16 +623,24 @@ class Compiler {
     c.programs.texts.shrink_to_fit();
     c.rows.shrink_to_fit();
     c.rowSlot.shrink_to_fit();
-    c.lower.shrink_to_fit();
-    c.upper.shrink_to_fit();
+    c.bounds.shrink_to_fit();
+    c.boundsOf.shrink_to_fit();
     c.items.shrink_to_fit();
     c.dynamicRows.shrink_to_fit();
     c.derivatives.shrink_to_fit();
   }
 
-  // Each unknown's bounds, the tightest of its group.
+  // Each unknown's bounds, the tightest of its group; each pair once (by
+  // its numbers' bits, so that -0 and 0 stay apart).
   void Bounds() {
     CompiledSystem& c = *m_c;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> pairs;
+    const auto bits = [](double v) {
+      std::uint64_t b;
+      std::memcpy(&b, &v, sizeof b);
+      return b;
+    };
+    c.boundsOf.reserve(static_cast<std::size_t>(c.n));
     for (int col = 0; col < c.n; ++col) {
       QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
       const int g = c.unknownGroup[static_cast<std::size_t>(col)];
@@ -564,8 +651,13 @@ class Compiler {
           lower = std::max(lower, (*m)->QZ_LOWERValue());
           upper = std::min(upper, (*m)->QZ_UPPERValue());
         }
-      c.lower.push_back(std::isnan(lower) ? -kInfinity : lower);
-      c.upper.push_back(std::isnan(upper) ? kInfinity : upper);
+      const CompiledSystem::Bounds b{std::isnan(lower) ? -kInfinity : lower,
+                                     std::isnan(upper) ? kInfinity : upper};
+      const auto found =
+          pairs.emplace(std::make_pair(bits(b.lower), bits(b.upper)),
+                        static_cast<std::uint32_t>(c.bounds.size()));
+      if (found.second) c.bounds.push_back(b);
+      c.boundsOf.push_back(found.first->second);
     }
   }
 
@@ -738,8 +830,9 @@ struct SteadyStateSystem::State {
           lower = std::max(lower, (*m)->QZ_LOWERValue());
           upper = std::min(upper, (*m)->QZ_UPPERValue());
         }
-      if ((std::isnan(lower) ? -kInfinity : lower) != c.lower[static_cast<std::size_t>(col)] ||
-          (std::isnan(upper) ? kInfinity : upper) != c.upper[static_cast<std::size_t>(col)])
+      const CompiledSystem::Bounds& kept = c.BoundsOf(static_cast<std::size_t>(col));
+      if ((std::isnan(lower) ? -kInfinity : lower) != kept.lower ||
+          (std::isnan(upper) ? kInfinity : upper) != kept.upper)
         return false;
     }
     for (std::size_t i = 0; i < c.constant.size(); ++i) {
@@ -1191,8 +1284,9 @@ struct SteadyStateSystem::State {
     const CompiledSystem& c = C();
     const std::size_t col = static_cast<std::size_t>(column);
     const double start = x[col];
+    const CompiledSystem::Bounds& b = c.BoundsOf(col);
     auto clip = [&](double v) {
-      return c.lower[col] <= c.upper[col] ? std::min(std::max(v, c.lower[col]), c.upper[col]) : v;
+      return b.lower <= b.upper ? std::min(std::max(v, b.lower), b.upper) : v;
     };
     double f = 0.0, slope = 0.0;
     for (int iteration = 0; iteration < 40; ++iteration) {
@@ -1356,8 +1450,18 @@ void SteadyStateSystem::SetValues(const std::vector<double>& values) {
   m_state->Flush();
 }
 
-std::vector<double> SteadyStateSystem::Lower() const { return m_state->C().lower; }
-std::vector<double> SteadyStateSystem::Upper() const { return m_state->C().upper; }
+std::vector<double> SteadyStateSystem::Lower() const {
+  const CompiledSystem& c = m_state->C();
+  std::vector<double> lower(c.boundsOf.size());
+  for (std::size_t col = 0; col < lower.size(); ++col) lower[col] = c.BoundsOf(col).lower;
+  return lower;
+}
+std::vector<double> SteadyStateSystem::Upper() const {
+  const CompiledSystem& c = m_state->C();
+  std::vector<double> upper(c.boundsOf.size());
+  for (std::size_t col = 0; col < upper.size(); ++col) upper[col] = c.BoundsOf(col).upper;
+  return upper;
+}
 
 bool SteadyStateSystem::Residuals(std::vector<double>& residuals, std::string* why) {
   return m_state->Residuals(residuals, why);
@@ -1389,9 +1493,8 @@ bool SteadyStateSystem::Jacobian(std::vector<Entry>& entries, std::vector<double
 
 StructureReport SteadyStateSystem::Structure() const {
   const CompiledSystem& c = m_state->C();
-  if (c.structure == nullptr)
-    c.structure = std::make_unique<StructureReport>(m_state->Structure());
-  return *c.structure;
+  if (c.structure == nullptr) c.structure = std::make_unique<PackedStructure>(m_state->Structure());
+  return c.structure->Report();
 }
 
 StructureReport SteadyStateSystem::State::Structure() const {
@@ -2512,7 +2615,8 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
   };
   auto step = [&](std::size_t col) {
     double h = 1e-7 * std::max(1.0, std::fabs(x[col]));
-    if (c.lower[col] <= c.upper[col] && x[col] + h > c.upper[col]) h = -h;
+    const CompiledSystem::Bounds& b = c.BoundsOf(col);
+    if (b.lower <= b.upper && x[col] + h > b.upper) h = -h;
     return h;
   };
 
@@ -2690,17 +2794,17 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   SteadyStateSystem::State& s = *system.m_state;
   const CompiledSystem& c = s.C();
   std::vector<double> x = system.Values();
-  const std::vector<double>& lower = c.lower;
-  const std::vector<double>& upper = c.upper;
   std::vector<double> r, scales(c.rows.size(), 1.0), derivatives;
   std::string why;
   // Every way out leaves the variables at the last point taken, and gives
   // the factors' storage back: the system is kept, its factors are not.
+  // The report moves into the result: a copy would hold a second structure
+  // report (names of every unused variable) at the solve's peak.
   auto end = [&](const std::vector<double>& at) {
     c.lu.ReleaseFactors();
     s.SetUnknowns(at.data(), at.size());
     s.Flush();
-    return report;
+    return std::move(report);
   };
   if (!s.Residuals(r, &why)) {
     report.message = "at the starting point: " + why;
@@ -2735,7 +2839,11 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   double step = 0.0;
   double fraction = 0.0;
   std::string unsettled;
-  std::vector<double> dx, trial(x.size()), rt, best, bestR, bar;
+  // The line search keeps no copy of its best point: `r`, whose residuals
+  // at x serve no more once the search starts, takes those of each better
+  // trial point (rt's place swapped in), and `trial` holds that point while
+  // no later one was tried; else it is placed anew from its fraction.
+  std::vector<double> dx, trial(x.size()), rt, bar;
   std::set<std::vector<double>> visited;  // the pieces the step has been taken whole to
   constexpr std::size_t kPieceMoves = 25;
   for (int iteration = 0;; ++iteration) {
@@ -2837,30 +2945,38 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     const double f0 = SumOfSquares(r, scales);
     double bestF = kInfinity, bestFraction = 0.0;
     bool accepted = false;
-    for (int k = 0; k <= 10 && !accepted; ++k) {
-      const double alpha = std::ldexp(1.0, -k);
+    bool trialBest = false;  // `trial` holds the best point, `r` its residuals
+    // The point at the part alpha of the step, each value within its
+    // bounds; true when a bound held one.
+    auto place = [&](double alpha) {
       bool clipped = false;
       for (std::size_t col = 0; col < x.size(); ++col) {
+        const CompiledSystem::Bounds& b = c.BoundsOf(col);
         trial[col] = x[col] + alpha * dx[col];
-        if (lower[col] <= upper[col] && !(trial[col] >= lower[col] && trial[col] <= upper[col])) {
-          trial[col] = std::min(std::max(trial[col], lower[col]), upper[col]);
+        if (b.lower <= b.upper && !(trial[col] >= b.lower && trial[col] <= b.upper)) {
+          trial[col] = std::min(std::max(trial[col], b.lower), b.upper);
           clipped = true;
         }
       }
+      return clipped;
+    };
+    for (int k = 0; k <= 10 && !accepted; ++k) {
+      const double alpha = std::ldexp(1.0, -k);
+      const bool clipped = place(alpha);
+      trialBest = false;
       s.SetUnknowns(trial.data(), trial.size());
       const double f = s.Residuals(rt, nullptr) ? SumOfSquares(rt, scales) : kInfinity;
       if (f <= (1.0 - 2e-4 * alpha) * f0 ||
           (!clipped && std::isfinite(f) && Contracts(c.lu, x, dx, alpha, rt, bar))) {
         accepted = true;
-        best = trial;
-        bestR = rt;
-        bestFraction = alpha;
       } else if (f < bestF) {
         bestF = f;
-        best = trial;
-        bestR = rt;
-        bestFraction = alpha;
+      } else {
+        continue;
       }
+      r.swap(rt);
+      trialBest = true;
+      bestFraction = alpha;
     }
     // A piecewise function the step crosses (a truncation, a window, a
     // run-time condition) is linearised on the piece the unknowns start
@@ -2876,10 +2992,11 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       s.SetUnknowns(x.data(), x.size());
       Pieces(system, herePieces, nullptr);
       for (std::size_t col = 0; col < x.size(); ++col) {
+        const CompiledSystem::Bounds& b = c.BoundsOf(col);
         trial[col] = x[col] + dx[col];
-        if (lower[col] <= upper[col])
-          trial[col] = std::min(std::max(trial[col], lower[col]), upper[col]);
+        if (b.lower <= b.upper) trial[col] = std::min(std::max(trial[col], b.lower), b.upper);
       }
+      trialBest = false;
       s.SetUnknowns(trial.data(), trial.size());
       Pieces(system, therePieces, nullptr);
       visited.insert(herePieces);
@@ -2890,8 +3007,8 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         if (finite) {
           visited.insert(therePieces);
           accepted = true;
-          best = trial;
-          bestR = rt;
+          r.swap(rt);
+          trialBest = true;
           bestFraction = 1.0;
         }
       }
@@ -2906,9 +3023,9 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       s.Begin(nullptr);
       const std::vector<int> here = s.current;
       for (std::size_t col = 0; col < x.size(); ++col) {
+        const CompiledSystem::Bounds& b = c.BoundsOf(col);
         trial[col] = x[col] + dx[col];
-        if (lower[col] <= upper[col])
-          trial[col] = std::min(std::max(trial[col], lower[col]), upper[col]);
+        if (b.lower <= b.upper) trial[col] = std::min(std::max(trial[col], b.lower), b.upper);
       }
       s.SetUnknowns(trial.data(), trial.size());
       s.Begin(nullptr);
@@ -2947,12 +3064,12 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       Largest(system, r, scales, options.largest, report);
       return end(x);
     }
+    if (!trialBest) place(bestFraction);
     step = 0.0;
     for (std::size_t col = 0; col < x.size(); ++col)
-      step = std::max(step, std::fabs(best[col] - x[col]) / std::max(1.0, std::fabs(x[col])));
+      step = std::max(step, std::fabs(trial[col] - x[col]) / std::max(1.0, std::fabs(x[col])));
     fraction = bestFraction;
-    x.swap(best);
-    r.swap(bestR);
+    x.swap(trial);
     s.SetUnknowns(x.data(), x.size());
   }
 }

@@ -34,4 +34,10 @@ std::uint64_t ForeignFrees();
 // 16384 blocks freed; an older one counts as foreign only).
 std::uint64_t DoubleFrees();
 
+// Whether MyAllocate serves blocks of up to 512 bytes from its slabs (the
+// default) or every block from malloc (the default under AddressSanitizer,
+// so that it sees each block's edges). Blocks from either stay valid, and
+// are given back as usual, after a change. Returns the setting before.
+bool PoolSmallBlocks(bool on);
+
 }  // namespace zebexp

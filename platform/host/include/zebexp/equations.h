@@ -124,7 +124,11 @@ class ZEBEXP_API QZ_EquationType : public IUnknown {
  private:
   friend class QZ_ModelType;
   friend struct zebexp::ModelEquations;
-  zebexp::EquationBody* m_body;
+  // The group it took, in the four bytes the root leaves.
+  int m_group = 0;
+  // The rest of what the host keeps of it (zebexp::EquationBody), in the
+  // object's own block: an equation is one block of the heap, 56 bytes.
+  alignas(void*) unsigned char m_body[40];
 };
 
 // The equation of one output element of a procedure call. It holds one

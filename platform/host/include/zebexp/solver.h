@@ -263,7 +263,8 @@ class ZEBEXP_API SteadyStateSystem {
 };
 
 namespace detail {
-// Newton's method over the system's own state.
+// Newton's method over the system's own state; `report` (what the solution
+// found before Newton) moves into the result.
 struct SolverAccess {
   static SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
                             SolveReport& report);
