@@ -555,6 +555,63 @@ TEST_F(Solver, TheLineSearchTakesTheStepOntoThePiecesBeyond) {
   EXPECT_NEAR(Value(step, "M.Y"), 3.0, 1e-12);
 }
 
+// The compiled system keeps each unknown's bounds as one of the pairs its
+// columns use: columns of one pair share it, a pair that differs only in
+// the sign of a zero is a pair of its own, crossing bounds stand as given,
+// and a bound changed after the compilation compiles the system anew.
+TEST_F(Solver, EachUnknownReadsItsOwnBounds) {
+  zebexp::Problem problem(GenericFlag);
+  ASSERT_TRUE(problem.Add("M1", new QZ_SOLVESTEP));
+  ASSERT_TRUE(problem.Add("M2", new QZ_SOLVESTEP));
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  struct Case {
+    const char* path;
+    double lower, upper;
+    bool set;  // false: the type's own bounds
+  };
+  const std::vector<Case> cases = {
+      {"M1.X", -0.0, 5.0, true}, {"M2.X", 0.0, 5.0, true},       // apart by the zero's sign
+      {"M1.N", 0.0, 20.0, true}, {"M2.N", 0.0, 20.0, true},      // one pair
+      {"M1.Y", 3.0, 1.0, true},  {"M2.Y", -1e30, 1e30, false}};  // crossing; NOTYPE's
+  auto variable = [&](const char* path) {
+    auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path));
+    EXPECT_NE(v, nullptr) << path;
+    return v;
+  };
+  for (const Case& c : cases) {
+    QZ_Variable* v = variable(c.path);
+    ASSERT_NE(v, nullptr);
+    if (!c.set) continue;
+    v->LOWER().SetCurrentValue(YWValue(c.lower));
+    v->UPPER().SetCurrentValue(YWValue(c.upper));
+  }
+  auto check = [&](const std::vector<Case>& expected) {
+    zebexp::SteadyStateSystem system(problem);
+    ASSERT_EQ(system.UnknownCount(), static_cast<int>(expected.size()));
+    const std::vector<double> lower = system.Lower(), upper = system.Upper();
+    for (const Case& c : expected) {
+      int column = -1;
+      for (int k = 0; k < system.UnknownCount(); ++k)
+        if (system.Unknown(k) == variable(c.path)) column = k;
+      ASSERT_GE(column, 0) << c.path;
+      EXPECT_EQ(lower[static_cast<std::size_t>(column)], c.lower) << c.path;
+      EXPECT_EQ(std::signbit(lower[static_cast<std::size_t>(column)]), std::signbit(c.lower))
+          << c.path;
+      EXPECT_EQ(upper[static_cast<std::size_t>(column)], c.upper) << c.path;
+    }
+  };
+  check(cases);
+  std::vector<Case> changed = cases;
+  changed[3].upper = 30.0;  // M2.N leaves the pair it shared with M1.N
+  variable("M2.N")->UPPER().SetCurrentValue(YWValue(30.0));
+  {
+    zebexp::SteadyStateSystem system(problem);
+    EXPECT_TRUE(system.Compiled());
+  }
+  check(changed);
+}
+
 // --- the degrees-of-freedom check on the work stream ---------------------------------------
 
 TEST_F(Solver, TheDegreesOfFreedomCheckNamesWhatIsOverOrUnderSpecified) {

@@ -298,12 +298,6 @@ SolverWorkspace& WorkspaceOf(Problem& problem) {
   return w;
 }
 
-// Gives a container's room back (clear() keeps it).
-template <class Container>
-void Free(Container& c) {
-  Container().swap(c);
-}
-
 class Compiler {
  public:
   Compiler(Problem& problem, const Groups& groups) : m_problem(problem), m_groups(groups) {
@@ -406,19 +400,6 @@ class Compiler {
       }
       c.dynamic.push_back(dyn);
     }
-    // The look-ups and lists only the steps above read go before the
-    // pattern, its analysis and the trimming allocate, so that those reuse
-    // their room rather than extend the heap.
-    Free(dynamicModels);
-    Free(rowEquations);
-    Free(derivatives);
-    Free(m_groupOf);
-    Free(m_columnOf);
-    Free(m_slotOf);
-    Free(m_equationOf);
-    Free(m_callOf);
-    Free(m_operands);
-    Free(m_programs);
     Pattern(candidates);
     Bounds();
     Trim();
