@@ -237,8 +237,8 @@ struct SetState {
   bool texts;
   bool byUser = false;  // the user set the members
 };
-// One allocation of 64 bytes with the allocator's own word.
-static_assert(sizeof(SetState) <= 56, "a set's state grew");
+// One allocation of 48 bytes with the allocator's own word.
+static_assert(sizeof(SetState) <= 40, "a set's state grew");
 
 namespace {
 std::uint64_t g_initialisations = 0;
