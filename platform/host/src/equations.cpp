@@ -727,33 +727,31 @@ Token QZ_EquationType::TokenAt(int i) const {
 
 int QZ_EquationType::EntryCount() const { return ModelEquations::Body(*this).Entries(); }
 
-QZ_ProcedureType* QZ_EquationType::ProcedureExpression() const {
-  const zebexp::EquationBody& body = ModelEquations::Body(*this);
+namespace {
+// The procedure expression of an equation and its number: a procedure
+// equation's own call, else what the model's record keeps; none is
+// {null, 0}.
+std::pair<QZ_ProcedureType*, int> ExpressionOf(const QZ_EquationType& equation) {
+  const zebexp::EquationBody& body = ModelEquations::Body(equation);
   switch (body.ExpressionPlace()) {
-    case zebexp::EquationBody::kOwnCall:
-      return static_cast<const QZ_ProcedureEquationType*>(this)->Procedure();
+    case zebexp::EquationBody::kOwnCall: {
+      const auto& own = static_cast<const QZ_ProcedureEquationType&>(equation);
+      return {own.Procedure(), own.Number()};
+    }
     case zebexp::EquationBody::kRecorded: {
       const ModelEquations* st = zebexp::StateOf(*body.Owner());
-      const ModelEquations::Expression* x = st != nullptr ? st->RecordedExpression(*this) : nullptr;
-      return x != nullptr ? x->procedure : nullptr;
+      const ModelEquations::Expression* x = st != nullptr ? st->RecordedExpression(equation) : nullptr;
+      if (x != nullptr) return {x->procedure, x->number};
+      return {nullptr, 0};
     }
-    default: return nullptr;
+    default: return {nullptr, 0};
   }
 }
+}  // namespace
 
-int QZ_EquationType::ProcedureEquationNumber() const {
-  const zebexp::EquationBody& body = ModelEquations::Body(*this);
-  switch (body.ExpressionPlace()) {
-    case zebexp::EquationBody::kOwnCall:
-      return static_cast<const QZ_ProcedureEquationType*>(this)->Number();
-    case zebexp::EquationBody::kRecorded: {
-      const ModelEquations* st = zebexp::StateOf(*body.Owner());
-      const ModelEquations::Expression* x = st != nullptr ? st->RecordedExpression(*this) : nullptr;
-      return x != nullptr ? x->number : 0;
-    }
-    default: return 0;
-  }
-}
+QZ_ProcedureType* QZ_EquationType::ProcedureExpression() const { return ExpressionOf(*this).first; }
+
+int QZ_EquationType::ProcedureEquationNumber() const { return ExpressionOf(*this).second; }
 
 QZ_ProcedureEquationType::QZ_ProcedureEquationType(QZ_ProcedureType* procedure, int number,
                                                    int key, QZ_ModelType* owner, const char* name,

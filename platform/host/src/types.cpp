@@ -176,9 +176,10 @@ constexpr unsigned kSearchesBeforeIndex = 16;
 //
 // A container searched by name more than kSearchesBeforeIndex times once it
 // has kIndexFrom members gets an index of its names, kept up to date from
-// then on: its members by name (without regard to case), those of one name in the order of their registration,
-// and the members registered since the index was last sorted, searched in
-// order until there are enough of them to sort in.
+// then on: its members by name (without regard to case), those of one name
+// in the order of their registration, and the members registered since the
+// index was last sorted, searched in order until there are enough of them
+// to sort in.
 struct MemberList {
   // Members by their slot numbers (four bytes each; Compact renumbers them).
   struct NameIndex {
