@@ -397,9 +397,9 @@ class FeedProblem {
   // sub-models' elements), as paths from the stream.
   std::set<std::string> Underdetermined(const zebexp::StructureReport& report) const {
     std::set<std::string> out;
-    for (const std::string& name : report.underVariables)
-      if (name.rfind("S.", 0) == 0 && name.find(").") == std::string::npos)
-        out.insert(name.substr(2));
+    for (const std::string_view name : report.underVariables)
+      if (name.rfind("S.", 0) == 0 && name.find(").") == std::string_view::npos)
+        out.emplace(name.substr(2));
     return out;
   }
 

@@ -454,7 +454,7 @@ TEST_F(InletTest, ACutTrueComponentStreamUnderReverseFlowComputesMwaTwice) {
   EXPECT_EQ(feed[3].name, "QZ_Eqn205[1]");
   EXPECT_EQ(inlet[3].name, "QZ_Eqn310[1]");
   const zebexp::StructureReport report = zebexp::AnalyseStructure(built.Problem());
-  const std::set<std::string> over(report.overEquations.begin(), report.overEquations.end());
+  const std::set<std::string_view> over(report.overEquations.begin(), report.overEquations.end());
   EXPECT_EQ(over.count("S.QZ_Eqn205[1]") + over.count("S.QZ_Eqn310[1]"), 2u) << report.Text();
   EXPECT_NE(std::find(report.overVariables.begin(), report.overVariables.end(), "S.MW_A"),
             report.overVariables.end())

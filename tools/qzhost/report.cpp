@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -113,13 +114,14 @@ void PrintStreamTable(const std::vector<StreamColumn>& columns) {
 }
 
 std::vector<ValueRow> Values(const zebexp::Problem& problem,
-                             const std::vector<std::string>& unused) {
+                             const zebexp::NameList& unused) {
   std::vector<ValueRow> rows;
   // Sized once: a large flowsheet's rows are the run's largest block.
   std::size_t count = 0;
   for (QZ_Variable* v : problem.Variables()) count += problem.Representative(v) == v ? 1 : 0;
   rows.reserve(count);
-  const std::unordered_set<std::string> inNoEquation(unused.begin(), unused.end());
+  // Views of the list's own names: the list outlives the set.
+  const std::unordered_set<std::string_view> inNoEquation(unused.begin(), unused.end());
   for (QZ_Variable* v : problem.Variables()) {
     if (problem.Representative(v) != v) continue;
     ValueRow row;
@@ -225,12 +227,12 @@ void PrintJson(const zebexp::SolveReport& report, const std::vector<StreamColumn
       {"square", st.ok()},
       {"text", st.Text()},
       {"over-specified by", st.overBy},
-      {"over-specified equations", st.overEquations},
-      {"over-specified variables", st.overVariables},
+      {"over-specified equations", st.overEquations.Strings()},
+      {"over-specified variables", st.overVariables.Strings()},
       {"under-specified by", st.underBy},
-      {"under-specified variables", st.underVariables},
-      {"under-specified equations", st.underEquations},
-      {"in no equation", st.unused}};
+      {"under-specified variables", st.underVariables.Strings()},
+      {"under-specified equations", st.underEquations.Strings()},
+      {"in no equation", st.unused.Strings()}};
   out["initialisation"] = report.initialisation.Text();
   json largest = json::array();
   for (const zebexp::SolveReport::Residual& r : report.largest)

@@ -13,6 +13,7 @@
 class QZ_Variable;
 class QZ_VarParam;
 namespace zebexp {
+class NameList;
 struct SolveReport;
 }
 
@@ -43,7 +44,7 @@ struct ValueRow {
   bool fixed = false;
   bool unused = false;
 };
-std::vector<ValueRow> Values(const zebexp::Problem& problem, const std::vector<std::string>& unused);
+std::vector<ValueRow> Values(const zebexp::Problem& problem, const zebexp::NameList& unused);
 // "values:", one line each ("F.T  95.0 C  (fixed)"): all of them, or
 // (`all` false) those the stream table does not show, variables in no
 // equation left out.

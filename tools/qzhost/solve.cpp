@@ -331,13 +331,13 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     std::printf("degrees of freedom: %s\n", shown.Text().c_str());
     if (structure.ok()) return;
     const EquationTexts texts(problem);
-    std::vector<std::string> named = structure.overEquations;
+    std::vector<std::string> named = structure.overEquations.Strings();
     named.insert(named.end(), structure.underEquations.begin(), structure.underEquations.end());
     if (!named.empty()) std::printf("equations:\n");
     texts.Print(named, "  ");
     bool header = false;
-    for (const std::string& v : structure.overVariables) {
-      const std::string by = FixedBy(problem, v);
+    for (const std::string_view v : structure.overVariables) {
+      const std::string by = FixedBy(problem, std::string(v));
       if (by.empty()) continue;
       if (!header) std::printf("fixed:\n");
       header = true;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <stdexcept>
+#include <string_view>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,13 +44,53 @@ std::string Short(double x) {
   return buf;
 }
 
-std::string Joined(const std::vector<std::string>& names) {
+// Names separated by ", " (a NameList, or a vector of strings).
+template <typename Names>
+std::string Joined(const Names& names) {
   std::string out;
-  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  for (const std::string_view n : names) {
+    if (!out.empty()) out += ", ";
+    out += n;
+  }
   return out;
 }
 
 }  // namespace
+
+// --- name lists --------------------------------------------------------------------
+
+NameList::NameList(std::initializer_list<std::string_view> names) {
+  Builder builder;
+  for (const std::string_view name : names) builder.Add(name);
+  *this = builder.Build();
+}
+
+NameList::NameList(const std::vector<std::string>& names) {
+  Builder builder;
+  for (const std::string& name : names) builder.Add(name);
+  *this = builder.Build();
+}
+
+void NameList::Builder::Add(std::string_view name) {
+  if (name.size() > std::numeric_limits<std::uint32_t>::max() - m_text.size())
+    throw std::length_error("a name list holds at most 4 GiB of names");
+  m_text += name;
+  m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
+}
+
+NameList NameList::Builder::Build() {
+  NameList list;
+  if (!m_ends.empty()) {
+    // Copied at their size: the builder's spare room is not kept.
+    auto store = std::make_shared<Store>();
+    store->text = m_text;
+    store->ends = m_ends;
+    list.m_store = std::move(store);
+  }
+  std::string().swap(m_text);
+  std::vector<std::uint32_t>().swap(m_ends);
+  return list;
+}
 
 // --- the report texts -------------------------------------------------------------
 
@@ -70,7 +112,10 @@ std::string StructureReport::Text() const {
         "\nunder-specified by " + std::to_string(underBy) + ": fix " + std::to_string(underBy) +
         " of " + Joined(underVariables) +
         (underEquations.empty() ? std::string() : " (equations " + Joined(underEquations) + ")");
-  for (const std::string& block : shortBranches) text += "\nrun-time block " + block;
+  for (const std::string_view block : shortBranches) {
+    text += "\nrun-time block ";
+    text += block;
+  }
   return text;
 }
 
@@ -140,55 +185,6 @@ struct Groups {
         if (*m != source) (*m)->SetCurrentValue(value);
     }
   }
-};
-
-// A degrees-of-freedom check kept for later solutions: its lists' names
-// back to back in one text, each closed by a zero byte. A large system's
-// check names tens of thousands of free variables; a string apiece (and
-// the list's spare room) would cost several times their characters. A
-// check with a name that holds a zero byte is kept as it is.
-class PackedStructure {
- public:
-  explicit PackedStructure(StructureReport report) : m_head(std::move(report)) {
-    std::size_t bytes = 0;
-    for (const auto list : kLists)
-      for (const std::string& name : m_head.*list) {
-        if (name.find('\0') != std::string::npos) return;
-        bytes += name.size() + 1;
-      }
-    m_packed = true;
-    m_names.reserve(bytes);
-    for (std::size_t i = 0; i < std::size(kLists); ++i) {
-      std::vector<std::string>& list = m_head.*kLists[i];
-      m_counts[i] = list.size();
-      for (const std::string& name : list) m_names.append(name.c_str(), name.size() + 1);
-      std::vector<std::string>().swap(list);
-    }
-  }
-
-  StructureReport Report() const {
-    StructureReport report = m_head;
-    if (!m_packed) return report;
-    const char* next = m_names.data();
-    for (std::size_t i = 0; i < std::size(kLists); ++i) {
-      std::vector<std::string>& list = report.*kLists[i];
-      list.reserve(m_counts[i]);
-      for (std::size_t k = 0; k < m_counts[i]; ++k) {
-        next += list.emplace_back(next).size() + 1;
-      }
-    }
-    return report;
-  }
-
- private:
-  static constexpr std::vector<std::string> StructureReport::*kLists[] = {
-      &StructureReport::unused,         &StructureReport::overEquations,
-      &StructureReport::overVariables,  &StructureReport::underVariables,
-      &StructureReport::underEquations, &StructureReport::shortBranches};
-  StructureReport m_head;  // its lists empty when packed
-  bool m_packed = false;
-  std::string m_names;
-  std::size_t m_counts[std::size(kLists)] = {};
 };
 
 std::uint64_t g_compilations = 0;
@@ -276,8 +272,9 @@ struct CompiledSystem {
   // The time derivatives the equations read: 0 in a steady state.
   std::vector<QZ_Variable*> derivatives;
 
-  // The degrees-of-freedom check, made on first request.
-  mutable std::unique_ptr<PackedStructure> structure;
+  // The degrees-of-freedom check, made on first request; the reports of
+  // later solutions share its name lists.
+  mutable std::unique_ptr<const StructureReport> structure;
 
   int Slots() const { return n + static_cast<int>(constant.size()); }
   int SlotOf(std::size_t row) const { return rowSlot[row]; }
@@ -1474,8 +1471,8 @@ bool SteadyStateSystem::Jacobian(std::vector<Entry>& entries, std::vector<double
 
 StructureReport SteadyStateSystem::Structure() const {
   const CompiledSystem& c = m_state->C();
-  if (c.structure == nullptr) c.structure = std::make_unique<PackedStructure>(m_state->Structure());
-  return c.structure->Report();
+  if (c.structure == nullptr) c.structure = std::make_unique<const StructureReport>(m_state->Structure());
+  return *c.structure;
 }
 
 StructureReport SteadyStateSystem::State::Structure() const {
@@ -1605,26 +1602,27 @@ StructureReport SteadyStateSystem::State::Structure() const {
     return problem.EquationName(*c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])].equation);
   };
   std::unordered_set<const QZ_VarParam*> named;
-  auto name = [&](QZ_VarParam* v, std::vector<std::string>& list) {
+  auto name = [&](QZ_VarParam* v, NameList::Builder& list) {
     QZ_VarParam* rep = problem.Representative(v);
-    if (named.insert(rep).second) list.push_back(problem.GroupName(rep));
+    if (named.insert(rep).second) list.Add(problem.GroupName(rep));
   };
+  NameList::Builder overEquations, overVariables, underVariables, underEquations, unused;
   int overRows = 0, overColumns = 0;
   for (int r = 0; r < m; ++r) {
     if (!overRow[static_cast<std::size_t>(r)]) continue;
     ++overRows;
-    report.overEquations.push_back(rowName(r));
+    overEquations.Add(rowName(r));
     const QZ_EquationType* e = c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])].equation;
     for (const Token token : ModelEquations::Body(*e).tokens) {
       if (token.kind != Token::kVariable) continue;
       QZ_Variable* v = Solvable(token.variable);
-      if (v != nullptr && columnOfVariable(v) < 0) name(v, report.overVariables);
+      if (v != nullptr && columnOfVariable(v) < 0) name(v, overVariables);
     }
   }
   for (int col = 0; col < n; ++col)
     if (overColumn[static_cast<std::size_t>(col)]) {
       ++overColumns;
-      name(c.unknown[static_cast<std::size_t>(col)], report.overVariables);
+      name(c.unknown[static_cast<std::size_t>(col)], overVariables);
     }
   report.overBy = overRows - overColumns;
   // A group of matched variables fixed more than once: each fix after the
@@ -1636,8 +1634,8 @@ StructureReport SteadyStateSystem::State::Structure() const {
     for (auto member = groups.Begin(g); member != groups.End(g); ++member)
       fixes += (*member)->CurrentSpec() == QZ_SPEC_FIXED;
     if (fixes < 2) continue;
-    report.overEquations.push_back("the connection " + problem.GroupName(*groups.Begin(g)));
-    name(*groups.Begin(g), report.overVariables);
+    overEquations.Add("the connection " + problem.GroupName(*groups.Begin(g)));
+    name(*groups.Begin(g), overVariables);
     report.overBy += fixes - 1;
     report.equations += fixes - 1;
   }
@@ -1646,22 +1644,27 @@ StructureReport SteadyStateSystem::State::Structure() const {
   for (int col = 0; col < n; ++col)
     if (underColumn[static_cast<std::size_t>(col)]) {
       ++underColumns;
-      name(c.unknown[static_cast<std::size_t>(col)], report.underVariables);
+      name(c.unknown[static_cast<std::size_t>(col)], underVariables);
     }
   for (int r = 0; r < m; ++r)
     if (underRow[static_cast<std::size_t>(r)]) {
       ++underRows;
-      report.underEquations.push_back(rowName(r));
+      underEquations.Add(rowName(r));
     }
   report.underBy = underColumns - underRows;
+  report.overEquations = overEquations.Build();
+  report.overVariables = overVariables.Build();
+  report.underVariables = underVariables.Build();
+  report.underEquations = underEquations.Build();
   if (!report.underVariables.empty()) ShortBranches(report);
 
   // Free variables in no equation, each group once.
   named.clear();
   for (QZ_Variable* v : problem.Variables()) {
     if (columnOfVariable(v) >= 0 || isFixed(v)) continue;
-    name(v, report.unused);
+    name(v, unused);
   }
+  report.unused = unused.Build();
   return report;
 }
 
@@ -1684,7 +1687,7 @@ int InForce(const QZ_ModelType& model, const ModelEquations& st,
 // Whether an equation of the branch, nested blocks included, names a
 // variable whose group is in `names`.
 bool NamesAny(const Problem& problem, const ModelEquations& st, const std::vector<PatternItem>& items,
-           const std::unordered_set<std::string>& names) {
+           const std::unordered_set<std::string_view>& names) {
   for (const PatternItem& item : items) {
     if (item.kind == PatternItem::kBlock) {
       if (NamesAny(problem, st, item.then, names) || NamesAny(problem, st, item.otherwise, names))
@@ -1703,7 +1706,7 @@ bool NamesAny(const Problem& problem, const ModelEquations& st, const std::vecto
 // equations than the other, which names an under-determined unknown.
 void ShortBranches(const Problem& problem, const QZ_ModelType& model, const ModelEquations& st,
                    const std::vector<PatternItem>& items,
-                   const std::unordered_set<std::string>& under, std::vector<std::string>& out) {
+                   const std::unordered_set<std::string_view>& under, NameList::Builder& out) {
   for (const PatternItem& item : items) {
     if (item.kind != PatternItem::kBlock) continue;
     const bool holds = ConditionHolds(model, item.position);
@@ -1712,7 +1715,7 @@ void ShortBranches(const Problem& problem, const QZ_ModelType& model, const Mode
     const int inForce = InForce(model, st, in);
     const int otherwise = InForce(model, st, other);
     if (inForce < otherwise && NamesAny(problem, st, other, under))
-      out.push_back(problem.PathOf(&model) + "." +
+      out.Add(problem.PathOf(&model) + "." +
                     st.conditions[static_cast<std::size_t>(item.position)].name + ": " +
                     (holds ? "THEN" : "ELSE") + " in force with " + Plural(inForce, "equation") +
                     ", " + (holds ? "ELSE" : "THEN") + " with " + Plural(otherwise, "equation"));
@@ -1723,20 +1726,22 @@ void ShortBranches(const Problem& problem, const QZ_ModelType& model, const Mode
 }  // namespace
 
 void SteadyStateSystem::State::ShortBranches(StructureReport& report) const {
-  const std::unordered_set<std::string> under(report.underVariables.begin(),
+  const std::unordered_set<std::string_view> under(report.underVariables.begin(),
                                               report.underVariables.end());
+  NameList::Builder blocks;
   for (QZ_ModelType* model : problem.Models()) {
     const ModelEquations* st = StateOf(*model);
     if (st == nullptr || st->conditions.empty()) continue;
-    zebexp::ShortBranches(problem, *model, *st, LayOut(*st).items, under, report.shortBranches);
+    zebexp::ShortBranches(problem, *model, *st, LayOut(*st).items, under, blocks);
   }
+  report.shortBranches = blocks.Build();
 }
 
 StructureReport AnalyseStructure(Problem& problem) {
   SteadyStateSystem system(problem);
   if (!system.Error().empty()) {
     StructureReport report;
-    report.overEquations.push_back("(the problem did not build: " + system.Error() + ")");
+    report.overEquations = {"(the problem did not build: " + system.Error() + ")"};
     return report;
   }
   return system.Structure();

@@ -98,9 +98,14 @@
 // an infinitely large residual there; at the current point it stops the solution.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zebexp/api.h"
@@ -110,6 +115,107 @@ class QZ_Variable;
 class QZ_EquationType;
 
 namespace zebexp {
+
+// A read-only list of names (a report's equations or variables): the names
+// back to back in one store that every copy of the list shares, so that a
+// list copies in constant time and a large check's tens of thousands of
+// names cost their characters and four bytes each, however often reports
+// are copied. A name is any text (a zero byte included); the names of one
+// list may hold 4 GiB at most (Builder::Add refuses more). Names read as
+// std::string_view, valid while a list that shares the store lives.
+class ZEBEXP_API NameList {
+  struct Store {
+    std::string text;                 // the names back to back
+    std::vector<std::uint32_t> ends;  // per name, where it ends in `text`
+  };
+
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+
+    const_iterator() = default;
+    std::string_view operator*() const { return (*m_list)[m_index]; }
+    const_iterator& operator++() {
+      ++m_index;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++m_index;
+      return before;
+    }
+    bool operator==(const const_iterator& o) const { return m_index == o.m_index; }
+    bool operator!=(const const_iterator& o) const { return m_index != o.m_index; }
+
+   private:
+    friend class NameList;
+    const_iterator(const NameList* list, std::size_t index) : m_list(list), m_index(index) {}
+    const NameList* m_list = nullptr;
+    std::size_t m_index = 0;
+  };
+  using iterator = const_iterator;
+  using value_type = std::string_view;
+  using size_type = std::size_t;
+
+  NameList() = default;
+  NameList(std::initializer_list<std::string_view> names);
+  explicit NameList(const std::vector<std::string>& names);
+
+  std::size_t size() const { return m_store == nullptr ? 0 : m_store->ends.size(); }
+  bool empty() const { return size() == 0; }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : m_store->ends[i - 1];
+    return std::string_view(m_store->text.data() + begin, m_store->ends[i] - begin);
+  }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
+  // This list empty; copies keep their names.
+  void clear() { m_store.reset(); }
+  // The names as strings, for code that keeps them past the list.
+  std::vector<std::string> Strings() const { return std::vector<std::string>(begin(), end()); }
+
+  // The same names in the same order.
+  friend bool operator==(const NameList& a, const NameList& b) {
+    return a.m_store == b.m_store || a.Equals(b);
+  }
+  friend bool operator==(const NameList& a, const std::vector<std::string>& b) {
+    return a.Equals(b);
+  }
+  friend bool operator==(const std::vector<std::string>& a, const NameList& b) { return b == a; }
+  friend bool operator!=(const NameList& a, const NameList& b) { return !(a == b); }
+  friend bool operator!=(const NameList& a, const std::vector<std::string>& b) { return !(a == b); }
+  friend bool operator!=(const std::vector<std::string>& a, const NameList& b) { return !(b == a); }
+
+  // Collects names in order and makes the list of them in one store.
+  class ZEBEXP_API Builder {
+   public:
+    // Throws std::length_error when the names would pass 4 GiB.
+    void Add(std::string_view name);
+    std::size_t size() const { return m_ends.size(); }
+    // The names added; the builder starts empty again.
+    NameList Build();
+
+   private:
+    std::string m_text;
+    std::vector<std::uint32_t> m_ends;
+  };
+
+ private:
+  template <typename Names>
+  bool Equals(const Names& other) const {
+    if (size() != other.size()) return false;
+    std::size_t i = 0;
+    for (const auto& name : other)
+      if ((*this)[i++] != name) return false;
+    return true;
+  }
+  std::shared_ptr<const Store> m_store;  // null: no names
+};
 
 // The degrees-of-freedom check: the counts, and the variables that make the
 // system not square or structurally singular, found by a Dulmage-Mendelsohn
@@ -123,24 +229,24 @@ struct ZEBEXP_API StructureReport {
   int equations = 0;
   int unknowns = 0;
   // Free variables of the problem that appear in no equation: no unknowns.
-  std::vector<std::string> unused;
+  NameList unused;
   // The over-determined part: its equations, and its variables (its
   // unknowns and the fixed variables of its equations); a group of matched
   // variables fixed more than once is over-determined too. `overBy`: how
   // many equations too many.
-  std::vector<std::string> overEquations;
-  std::vector<std::string> overVariables;
+  NameList overEquations;
+  NameList overVariables;
   int overBy = 0;
   // The under-determined part: its unknowns, of which `underBy` must be
   // fixed, and its equations.
-  std::vector<std::string> underVariables;
-  std::vector<std::string> underEquations;
+  NameList underVariables;
+  NameList underEquations;
   int underBy = 0;
   // Run-time blocks whose two branches hold different numbers of equations
   // and whose branch in force leaves an under-determined unknown without
   // the equation the other branch would give it: "S1.QZ_If31: THEN in
   // force with 2 equations, ELSE with 3 equations".
-  std::vector<std::string> shortBranches;
+  NameList shortBranches;
 
   bool ok() const { return overEquations.empty() && underVariables.empty(); }
   // "12 equations, 12 unknowns: square" and a line for each list.
