@@ -1512,25 +1512,56 @@ StructureReport SteadyStateSystem::State::Structure() const {
   const int m = report.equations;
   const int n = report.unknowns;
 
-  // The incidence of the equations each row held when compiled.
-  std::vector<std::vector<int>> byRow(static_cast<std::size_t>(m));
-  std::vector<std::vector<int>> byColumn(static_cast<std::size_t>(n));
+  // The incidence of the equations each row held when compiled: each
+  // row's columns (in the order its operands name them, each once), and
+  // each column's rows (ascending), the lists back to back.
+  std::vector<int> rowStart(1, 0), rowColumns;
+  rowStart.reserve(static_cast<std::size_t>(m) + 1);
   for (int r = 0; r < m; ++r) {
-    std::vector<int>& columns = byRow[static_cast<std::size_t>(r)];
+    const std::size_t first = rowColumns.size();
     const CompiledSystem::Equation& e =
         c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])];
     for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
       const int slot = c.operandSlot[static_cast<std::size_t>(k)];
-      if (slot < c.n && std::find(columns.begin(), columns.end(), slot) == columns.end())
-        columns.push_back(slot);
+      if (slot < c.n && std::find(rowColumns.begin() + static_cast<std::ptrdiff_t>(first),
+                                  rowColumns.end(), slot) == rowColumns.end())
+        rowColumns.push_back(slot);
     }
-    for (int col : columns) byColumn[static_cast<std::size_t>(col)].push_back(r);
+    rowStart.push_back(static_cast<int>(rowColumns.size()));
   }
+  std::vector<int> columnStart(static_cast<std::size_t>(n) + 1, 0),
+      columnRows(rowColumns.size());
+  for (int col : rowColumns) ++columnStart[static_cast<std::size_t>(col) + 1];
+  for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) columnStart[j + 1] += columnStart[j];
+  {
+    std::vector<int> next(columnStart.begin(), columnStart.end() - 1);
+    for (std::size_t r = 0; r < static_cast<std::size_t>(m); ++r)
+      for (int k = rowStart[r]; k < rowStart[r + 1]; ++k) {
+        int& at = next[static_cast<std::size_t>(rowColumns[static_cast<std::size_t>(k)])];
+        columnRows[static_cast<std::size_t>(at++)] = static_cast<int>(r);
+      }
+  }
+  struct Span {
+    const int* first;
+    const int* last;
+    const int* begin() const { return first; }
+    const int* end() const { return last; }
+    std::size_t size() const { return static_cast<std::size_t>(last - first); }
+    int operator[](std::size_t i) const { return first[i]; }
+  };
+  auto byRow = [&](int r) {
+    const std::size_t at = static_cast<std::size_t>(r);
+    return Span{rowColumns.data() + rowStart[at], rowColumns.data() + rowStart[at + 1]};
+  };
+  auto byColumn = [&](int col) {
+    const std::size_t at = static_cast<std::size_t>(col);
+    return Span{columnRows.data() + columnStart[at], columnRows.data() + columnStart[at + 1]};
+  };
   // A maximum matching: the cheap one first, then augmenting paths.
   std::vector<int> columnOfRow(static_cast<std::size_t>(m), -1);
   std::vector<int> rowOfColumn(static_cast<std::size_t>(n), -1);
   for (int r = 0; r < m; ++r)
-    for (int c : byRow[static_cast<std::size_t>(r)])
+    for (int c : byRow(r))
       if (rowOfColumn[static_cast<std::size_t>(c)] < 0) {
         rowOfColumn[static_cast<std::size_t>(c)] = r;
         columnOfRow[static_cast<std::size_t>(r)] = c;
@@ -1548,7 +1579,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
     stack.assign(1, Frame{root, 0, -1});
     while (!stack.empty()) {
       Frame& top = stack.back();
-      const std::vector<int>& adjacent = byRow[static_cast<std::size_t>(top.row)];
+      const Span adjacent = byRow(top.row);
       if (top.next >= adjacent.size()) {
         stack.pop_back();
         continue;
@@ -1581,7 +1612,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
       queue.push_back(r);
     }
   for (std::size_t q = 0; q < queue.size(); ++q)
-    for (int c : byRow[static_cast<std::size_t>(queue[q])]) {
+    for (int c : byRow(queue[q])) {
       if (overColumn[static_cast<std::size_t>(c)]) continue;
       overColumn[static_cast<std::size_t>(c)] = 1;
       const int r = rowOfColumn[static_cast<std::size_t>(c)];
@@ -1599,7 +1630,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
       queue.push_back(c);
     }
   for (std::size_t q = 0; q < queue.size(); ++q)
-    for (int r : byColumn[static_cast<std::size_t>(queue[q])]) {
+    for (int r : byColumn(queue[q])) {
       if (underRow[static_cast<std::size_t>(r)]) continue;
       underRow[static_cast<std::size_t>(r)] = 1;
       const int c = columnOfRow[static_cast<std::size_t>(r)];
@@ -1609,13 +1640,28 @@ StructureReport SteadyStateSystem::State::Structure() const {
       }
     }
 
+  // The incidence and the matching serve no more: their room goes before
+  // the names take theirs.
+  for (std::vector<int>* done : {&rowStart, &rowColumns, &columnStart, &columnRows, &columnOfRow,
+                                 &rowOfColumn, &seen, &queue})
+    std::vector<int>().swap(*done);
+
   // The names: a group of matched variables by all its members, each once.
   const Problem& problem = this->problem;
-  std::unordered_map<const QZ_VarParam*, int> columnOf;
-  for (int col = 0; col < n; ++col) columnOf.emplace(c.unknown[static_cast<std::size_t>(col)], col);
+  // Each unknown's column by its representative, sorted for look-up.
+  std::vector<std::pair<const QZ_VarParam*, int>> columnOf;
+  columnOf.reserve(static_cast<std::size_t>(n));
+  for (int col = 0; col < n; ++col) columnOf.emplace_back(c.unknown[static_cast<std::size_t>(col)], col);
+  std::sort(columnOf.begin(), columnOf.end(), [](const auto& a, const auto& b) {
+    return std::less<const QZ_VarParam*>()(a.first, b.first);
+  });
   auto columnOfVariable = [&](QZ_VarParam* v) {
-    const auto found = columnOf.find(problem.Representative(v));
-    return found != columnOf.end() ? found->second : -1;
+    const QZ_VarParam* rep = problem.Representative(v);
+    const auto found = std::lower_bound(
+        columnOf.begin(), columnOf.end(), rep, [](const auto& entry, const QZ_VarParam* key) {
+          return std::less<const QZ_VarParam*>()(entry.first, key);
+        });
+    return found != columnOf.end() && found->first == rep ? found->second : -1;
   };
   auto isFixed = [&](QZ_VarParam* v) {
     const Problem::Group group = problem.Matched(v);
@@ -1687,12 +1733,24 @@ StructureReport SteadyStateSystem::State::Structure() const {
   report.underEquations = underEquations.Build();
   if (!report.underVariables.empty()) ShortBranches(report);
 
-  // Free variables in no equation, each group once.
-  named.clear();
-  for (QZ_Variable* v : problem.Variables()) {
-    if (columnOfVariable(v) >= 0 || isFixed(v)) continue;
-    name(v, unused);
-  }
+  // Free variables in no equation, each group once, where its first member
+  // comes (tens of thousands in a large problem: their representatives in
+  // a list, the repeats found by sorting it, rather than a set of them).
+  decltype(named)().swap(named);
+  std::vector<QZ_VarParam*> free;
+  for (QZ_Variable* v : problem.Variables())
+    if (columnOfVariable(v) < 0 && !isFixed(v)) free.push_back(problem.Representative(v));
+  std::vector<std::uint32_t> order(free.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::less<const QZ_VarParam*>()(free[a], free[b]);
+  });
+  std::vector<char> first(free.size(), 0);
+  for (std::size_t i = 0; i < order.size(); ++i)
+    first[order[i]] = i == 0 || free[order[i]] != free[order[i - 1]];
+  std::vector<std::uint32_t>().swap(order);
+  for (std::size_t i = 0; i < free.size(); ++i)
+    if (first[i]) unused.Add(problem.GroupName(free[i]));
   report.unused = unused.Build();
   return report;
 }
