@@ -80,10 +80,29 @@ struct Tree {
   std::vector<QZ_Type*> objects;
   std::vector<const QZ_Type*> above;
 
+  // How many objects Add(top) takes in before it drops the repeated ones:
+  // the lists are sized to them before they are filled, since lists grown
+  // by doubling would leave their earlier blocks behind as holes in the
+  // heap (a problem's tree has hundreds of thousands of objects).
+  static std::size_t Count(QZ_Type* top) {
+    std::vector<const QZ_Type*> path;
+    std::size_t n = 0;
+    Walk(top, nullptr, path, [&n](QZ_Type*, const QZ_Type*) { ++n; });
+    return n;
+  }
+  void Reserve(std::size_t n) {
+    objects.reserve(n);
+    above.reserve(n);
+  }
+
   // An attached object that is also an array's element stands once.
   void Add(QZ_Type* top) {
     std::vector<const QZ_Type*> path;
-    Add(top, nullptr, path);
+    if (Walk(top, nullptr, path, [this](QZ_Type* object, const QZ_Type* parent) {
+          objects.push_back(object);
+          above.push_back(parent);
+        }))
+      m_linked = true;
     if (!m_linked) return;
     std::unordered_set<const QZ_Type*> seen;
     std::size_t kept = 0;
@@ -97,23 +116,29 @@ struct Tree {
   }
 
  private:
-  void Add(QZ_Type* object, const QZ_Type* parent, std::vector<const QZ_Type*>& path) {
-    if (object == nullptr) return;
-    objects.push_back(object);
-    above.push_back(parent);
+  // Visits `object` and the objects below it, holders first, each with the
+  // object above it; true when it followed a virtual reference's link.
+  template <class Visit>
+  static bool Walk(QZ_Type* object, const QZ_Type* parent, std::vector<const QZ_Type*>& path,
+                   const Visit& visit) {
+    if (object == nullptr) return false;
+    visit(object, parent);
+    bool linked = false;
     path.push_back(object);
     if (auto* container = dynamic_cast<QZ_Container*>(object)) {
       for (int i = 0; i < container->PropertyCount(); ++i)
-        Add(container->Property(i), object, path);
+        linked |= Walk(container->Property(i), object, path, visit);
     } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
-      for (int i = 0; i < array->ElementCount(); ++i) Add(array->Element(i), object, path);
+      for (int i = 0; i < array->ElementCount(); ++i)
+        linked |= Walk(array->Element(i), object, path, visit);
     } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
       if (FollowLink(reference->VirtualLink(), path)) {
-        m_linked = true;
-        Add(reference->VirtualLink(), object, path);
+        linked = true;
+        Walk(reference->VirtualLink(), object, path, visit);
       }
     }
     path.pop_back();
+    return linked;
   }
 
   bool m_linked = false;
@@ -636,6 +661,9 @@ struct Problem::State {
   // Every member tree, holders first.
   Tree Trees() const {
     Tree tree;
+    std::size_t count = 0;
+    for (const Instance& i : instances) count += Tree::Count(i.object);
+    tree.Reserve(count);
     for (const Instance& i : instances) tree.Add(i.object);
     return tree;
   }
@@ -653,8 +681,10 @@ struct Problem::State {
     for (std::size_t i = 0; i < tree.objects.size(); ++i)
       if (tree.above[i] != nullptr && tree.objects[i]->Owner() != tree.above[i])
         treeParent.emplace_back(tree.objects[i], tree.above[i]);
+    // Each object stands once in the tree (Tree::Add), so no two entries
+    // share a key: sorted in place, without the buffer a stable sort takes.
     const std::less<const QZ_Type*> before;
-    std::stable_sort(treeParent.begin(), treeParent.end(),
+    std::sort(treeParent.begin(), treeParent.end(),
               [&](const auto& a, const auto& b) { return before(a.first, b.first); });
     treeKnown = true;
   }
@@ -980,6 +1010,15 @@ struct Problem::State {
     {
       const Tree tree = Trees();
       KnowTree(tree);
+      // Counted first, so that each list takes one block of its size.
+      std::size_t modelCount = 0;
+      std::size_t variableCount = 0;
+      for (QZ_Type* object : tree.objects) {
+        modelCount += dynamic_cast<QZ_ModelType*>(object) != nullptr ? 1 : 0;
+        variableCount += dynamic_cast<QZ_Variable*>(object) != nullptr ? 1 : 0;
+      }
+      models.reserve(modelCount);
+      variables.reserve(variableCount);
       for (QZ_Type* object : tree.objects) {
         if (auto* model = dynamic_cast<QZ_ModelType*>(object)) models.push_back(model);
         if (auto* variable = dynamic_cast<QZ_Variable*>(object)) variables.push_back(variable);
