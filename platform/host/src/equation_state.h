@@ -149,29 +149,43 @@ struct SetConstant {
 // copy.
 ZEBEXP_LOCAL const SetConstant* KeepSet(int count, const char* text);
 
-// A token as the host keeps it: 12 bytes (four-byte aligned; a record keeps
-// thousands of them), read back as Token. Its kind, and in eight bytes its
-// code (operators, integers, specifications, integer loop indices), real,
-// text, variable or set constant; the other kinds have code 0.
-struct StoredToken {
-  std::int32_t kind;
-  std::uint32_t payload[2];
+// A real constant kept once for the process, like an interned name: a
+// token refers to it with one pointer. The same bits give the same copy
+// (0.0 and -0.0 are two constants, as are NaNs of other bits).
+ZEBEXP_LOCAL const double* KeepReal(double value);
 
-  template <class T>
-  void Put(T value) {
-    static_assert(sizeof(T) <= sizeof payload, "eight bytes at most");
-    payload[0] = payload[1] = 0;
-    std::memcpy(payload, &value, sizeof(T));
+// A token as the host keeps it: one eight-byte word (a record keeps
+// thousands of them), read back as Token. Its kind in the top four bits and
+// below them its code (operators, integers, specifications, integer loop
+// indices, as 32 bits), or the address of its text, variable, kept set
+// constant or kept real (KeepReal); the other kinds have code 0. An address
+// is a user-space address of this process, which leaves the top bits clear.
+struct StoredToken {
+  static constexpr int kKindShift = 60;
+  static constexpr std::uint64_t kPayload = (std::uint64_t{1} << kKindShift) - 1;
+  std::uint64_t word;
+
+  static StoredToken Of(std::int32_t kind, std::uint64_t payload) {
+    if ((payload & ~kPayload) != 0) throw std::bad_alloc();  // no address of this process
+    return StoredToken{(static_cast<std::uint64_t>(kind) << kKindShift) | payload};
+  }
+  static StoredToken Code(std::int32_t kind, std::int32_t code) {
+    return Of(kind, static_cast<std::uint32_t>(code));
+  }
+  static StoredToken Address(std::int32_t kind, const void* p) {
+    return Of(kind, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
+  }
+  std::int32_t Kind() const { return static_cast<std::int32_t>(word >> kKindShift); }
+  std::int32_t CodeOf() const {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(word & kPayload));
   }
   template <class T>
-  T Get() const {
-    static_assert(sizeof(T) <= sizeof payload, "eight bytes at most");
-    T value;
-    std::memcpy(&value, payload, sizeof(T));
-    return value;
+  T AddressOf() const {
+    return reinterpret_cast<T>(static_cast<std::uintptr_t>(word & kPayload));
   }
 };
-static_assert(sizeof(StoredToken) == 12 && alignof(StoredToken) == 4, "a token in 12 bytes");
+static_assert(sizeof(StoredToken) == 8, "a token in eight bytes");
+static_assert(Token::kTextIndex < 16, "a token's kind in four bits");
 
 // The room of one record's token lists (its equations' and conditions'):
 // blocks of the host's heap, each at least twice the one before, handed out
@@ -290,33 +304,33 @@ class TokenList {
   Token operator[](std::size_t i) const {
     const StoredToken& s = m_data[i];
     Token t;
-    t.kind = static_cast<Token::Kind>(s.kind);
+    t.kind = static_cast<Token::Kind>(s.Kind());
     switch (t.kind) {
-      case Token::kReal: t.real = s.Get<double>(); break;
+      case Token::kReal: t.real = *s.AddressOf<const double*>(); break;
       case Token::kText:
-      case Token::kTextIndex: t.text = s.Get<const char*>(); break;
+      case Token::kTextIndex: t.text = s.AddressOf<const char*>(); break;
       case Token::kSet: {
-        const SetConstant* set = s.Get<const SetConstant*>();
+        const auto* set = s.AddressOf<const SetConstant*>();
         t.code = set->count;
         t.text = set->text;
         break;
       }
-      case Token::kVariable: t.variable = s.Get<QZ_VarParam*>(); break;
-      default: t.code = s.Get<std::int32_t>(); break;
+      case Token::kVariable: t.variable = s.AddressOf<QZ_VarParam*>(); break;
+      default: t.code = s.CodeOf(); break;
     }
     return t;
   }
   // On failure (no room to be had) nothing changed.
   ZEBEXP_INLINE void push_back(const Token& t, TokenPool& pool) {
+    const auto kind = static_cast<std::int32_t>(t.kind);
     StoredToken s;
-    s.kind = static_cast<std::int32_t>(t.kind);
     switch (t.kind) {
-      case Token::kReal: s.Put(t.real); break;
+      case Token::kReal: s = StoredToken::Address(kind, KeepReal(t.real)); break;
       case Token::kText:
-      case Token::kTextIndex: s.Put(t.text); break;
-      case Token::kSet: s.Put(KeepSet(t.code, t.text)); break;
-      case Token::kVariable: s.Put(t.variable); break;
-      default: s.Put(static_cast<std::int32_t>(t.code)); break;
+      case Token::kTextIndex: s = StoredToken::Address(kind, t.text); break;
+      case Token::kSet: s = StoredToken::Address(kind, KeepSet(t.code, t.text)); break;
+      case Token::kVariable: s = StoredToken::Address(kind, t.variable); break;
+      default: s = StoredToken::Code(kind, t.code); break;
     }
     if (RoomFor(m_size) == m_size || pool.Exact(m_data)) Grow(pool);
     m_data[m_size++] = s;

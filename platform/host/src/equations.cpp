@@ -1,6 +1,8 @@
 #include "zebexp/equations.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -90,6 +92,19 @@ const SetConstant* KeepSet(int count, const char* text) {
   static auto* kept = new std::unordered_map<Key, SetConstant, KeyHash>;
   const Key key{count, Intern(text)};
   return &kept->try_emplace(key, SetConstant{key.count, key.text}).first->second;
+}
+
+const double* KeepReal(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  // Like the interned names, neither the table nor its constants are freed.
+  // A pattern writes the same few constants over and over: the last one
+  // kept is looked at first.
+  static auto* kept = new std::unordered_map<std::uint64_t, double>;
+  static std::pair<const std::uint64_t, double>* last = nullptr;
+  if (last != nullptr && last->first == bits) return &last->second;
+  last = &*kept->try_emplace(bits, value).first;
+  return &last->second;
 }
 
 void ModelEquations::DropSpares() noexcept {
