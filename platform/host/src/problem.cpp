@@ -30,6 +30,9 @@
 
 namespace zebexp {
 
+// Lets go of the container's index of its member names (types.cpp).
+void ForgetNameIndex(const QZ_Container& container);
+
 namespace {
 
 std::string Lower(const std::string& text) {
@@ -1047,6 +1050,10 @@ struct Problem::State {
       Join(a, b);
     }
     KeepGroups();
+    // The patterns searched the models' members by name many times over;
+    // what follows the build seldom does, and the name indexes, a few
+    // bytes a member, would stay for as long as the problem.
+    for (QZ_ModelType* model : models) ForgetNameIndex(*model);
     models.shrink_to_fit();
     variables.shrink_to_fit();
     instances.shrink_to_fit();
