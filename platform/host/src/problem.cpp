@@ -35,11 +35,31 @@ void ForgetNameIndex(const QZ_Container& container);
 
 namespace {
 
-std::string Lower(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+char Folded(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// Names compared and hashed without regard to case, with no lower-case
+// copy made: a problem file names thousands of members.
+bool SameFolded(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Folded(a[i]) != Folded(b[i])) return false;
+  return true;
 }
+struct FoldedHash {
+  std::size_t operator()(const std::string& text) const {
+    std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (char c : text) {
+      h ^= static_cast<unsigned char>(Folded(c));
+      h *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(h);
+  }
+};
+struct FoldedEqual {
+  bool operator()(const std::string& a, const std::string& b) const { return SameFolded(a, b); }
+};
+template <class T>
+using FoldedMap = std::unordered_map<std::string, T, FoldedHash, FoldedEqual>;
 
 bool Fail(std::string* why, const std::string& text) {
   if (why != nullptr) *why = text;
@@ -492,7 +512,7 @@ struct Problem::State {
     QZ_ModelType* object;
   };
   std::vector<Instance> instances;
-  std::unordered_map<std::string, std::size_t> instanceByName;  // lower-case names
+  FoldedMap<std::size_t> instanceByName;  // names without regard to case
   // The instances by address with their positions: those added since it
   // was last asked are sorted and merged in when it is asked next (a merge
   // costs what the index holds, so that adding and asking in turn stay
@@ -565,7 +585,7 @@ struct Problem::State {
   int namesInstance = -1;
   std::unique_ptr<Names> names;
   int pathsInstance = -1;
-  std::unique_ptr<std::unordered_map<std::string, QZ_Type*>> byPath;
+  std::unique_ptr<FoldedMap<QZ_Type*>> byPath;
   Names outside{nullptr};
 
   // Component lists the user gave a contained object: its own components,
@@ -1134,7 +1154,7 @@ struct Problem::State {
   // ("F.Z(\"WATER\")").
   QZ_Type* Resolve(const std::string& path) {
     const std::vector<std::string> parts = SplitPath(path);
-    const auto found = instanceByName.find(Lower(parts[0]));
+    const auto found = instanceByName.find(parts[0]);
     if (found == instanceByName.end()) return nullptr;
     QZ_Type* object = instances[found->second].object;
     for (std::size_t p = 1; p < parts.size() && object != nullptr; ++p) {
@@ -1144,10 +1164,10 @@ struct Problem::State {
       object = container != nullptr ? container->FindProperty(parts[p].c_str()) : nullptr;
     }
     if (object != nullptr || path.find('(') == std::string::npos) return object;
-    std::unique_ptr<std::unordered_map<std::string, QZ_Type*>>& paths = byPath;
+    std::unique_ptr<FoldedMap<QZ_Type*>>& paths = byPath;
     if (paths == nullptr || pathsInstance != static_cast<int>(found->second)) {
       paths.reset();
-      paths = std::make_unique<std::unordered_map<std::string, QZ_Type*>>();
+      paths = std::make_unique<FoldedMap<QZ_Type*>>();
       pathsInstance = static_cast<int>(found->second);
       QZ_ModelType* top = instances[found->second].object;
       std::vector<QZ_Type*> all;
@@ -1155,9 +1175,9 @@ struct Problem::State {
       Collect(top, all, seen);
       const Names& n = NamesOf(static_cast<int>(found->second));
       for (QZ_Type* o : all)
-        if (o != top) paths->emplace(Lower(instances[found->second].name + "." + n.Of(o)), o);
+        if (o != top) paths->emplace(instances[found->second].name + "." + n.Of(o), o);
     }
-    const auto at = paths->find(Lower(path));
+    const auto at = paths->find(path);
     return at != paths->end() ? at->second : nullptr;
   }
 
@@ -1336,7 +1356,7 @@ bool Problem::Add(const char* name, QZ_ModelType* instance, std::string* why) {
     instance->Release();
     return Fail(why, refusal);
   }
-  m_state->instanceByName.emplace(Lower(text), m_state->instances.size());
+  m_state->instanceByName.emplace(text, m_state->instances.size());
   m_state->instanceIndex.emplace_back(instance, m_state->instances.size());
   m_state->instances.push_back({text, instance});
   m_state->Changed();
@@ -1356,7 +1376,7 @@ const char* Problem::InstanceName(int i) const {
 }
 
 QZ_ModelType* Problem::FindInstance(const char* name) const {
-  const auto found = m_state->instanceByName.find(Lower(name != nullptr ? name : ""));
+  const auto found = m_state->instanceByName.find(name != nullptr ? name : "");
   return found != m_state->instanceByName.end() ? m_state->instances[found->second].object
                                                 : nullptr;
 }
@@ -1430,7 +1450,7 @@ bool Problem::ConnectSignal(QZ_Variable& from, QZ_Variable& to, std::string* why
   const std::string b = s.PathOf(&to);
   if (&from == &to) return Fail(why, "variable " + a + " with itself");
   for (const auto& [p, q] : s.signals)
-    if (Lower(q) == Lower(b))
+    if (SameFolded(q, b))
       return Fail(why, "variable " + b + " takes its value from " + p + " already");
   s.signals.emplace_back(a, b);
   const YWValue yes(true);
