@@ -179,8 +179,8 @@ void ModelEquations::SetExpression(QZ_EquationType& e, QZ_ProcedureType* procedu
 bool ModelEquations::NonZeroCall(int i, NonZero& call) const {
   int group = 0;
   int seen = 0;
-  for (const PackedSetUp& p : setUpEvents) {
-    const SetUpEvent e = p.Event();
+  for (std::size_t k = 0; k < setUpEvents.size(); ++k) {
+    const SetUpEvent e = setUpEvents[k].Event();
     if (e.kind == SetUpEvent::kGroup) group = e.value;
     if (e.kind != SetUpEvent::kNonZero && e.kind != SetUpEvent::kIndex) continue;
     if (seen++ != i) continue;
@@ -193,7 +193,7 @@ bool ModelEquations::NonZeroCall(int i, NonZero& call) const {
 }
 
 void ModelEquations::Trim() {
-  setUpEvents.shrink_to_fit();
+  setUpEvents.Trim();
   equations.shrink_to_fit();
   calls.shrink_to_fit();
   expressions.shrink_to_fit();
