@@ -149,29 +149,43 @@ struct SetConstant {
 // copy.
 ZEBEXP_LOCAL const SetConstant* KeepSet(int count, const char* text);
 
-// A token as the host keeps it: 12 bytes (four-byte aligned; a record keeps
-// thousands of them), read back as Token. Its kind, and in eight bytes its
-// code (operators, integers, specifications, integer loop indices), real,
-// text, variable or set constant; the other kinds have code 0.
-struct StoredToken {
-  std::int32_t kind;
-  std::uint32_t payload[2];
+// A real constant kept once for the process, like an interned name: a
+// token refers to it with one pointer. The same bits give the same copy
+// (0.0 and -0.0 are two constants, as are NaNs of other bits).
+ZEBEXP_LOCAL const double* KeepReal(double value);
 
-  template <class T>
-  void Put(T value) {
-    static_assert(sizeof(T) <= sizeof payload, "eight bytes at most");
-    payload[0] = payload[1] = 0;
-    std::memcpy(payload, &value, sizeof(T));
+// A token as the host keeps it: one eight-byte word (a record keeps
+// thousands of them), read back as Token. Its kind in the top four bits and
+// below them its code (operators, integers, specifications, integer loop
+// indices, as 32 bits), or the address of its text, variable, kept set
+// constant or kept real (KeepReal); the other kinds have code 0. An address
+// is a user-space address of this process, which leaves the top bits clear.
+struct StoredToken {
+  static constexpr int kKindShift = 60;
+  static constexpr std::uint64_t kPayload = (std::uint64_t{1} << kKindShift) - 1;
+  std::uint64_t word;
+
+  static StoredToken Of(std::int32_t kind, std::uint64_t payload) {
+    if ((payload & ~kPayload) != 0) throw std::bad_alloc();  // no address of this process
+    return StoredToken{(static_cast<std::uint64_t>(kind) << kKindShift) | payload};
+  }
+  static StoredToken Code(std::int32_t kind, std::int32_t code) {
+    return Of(kind, static_cast<std::uint32_t>(code));
+  }
+  static StoredToken Address(std::int32_t kind, const void* p) {
+    return Of(kind, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
+  }
+  std::int32_t Kind() const { return static_cast<std::int32_t>(word >> kKindShift); }
+  std::int32_t CodeOf() const {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(word & kPayload));
   }
   template <class T>
-  T Get() const {
-    static_assert(sizeof(T) <= sizeof payload, "eight bytes at most");
-    T value;
-    std::memcpy(&value, payload, sizeof(T));
-    return value;
+  T AddressOf() const {
+    return reinterpret_cast<T>(static_cast<std::uintptr_t>(word & kPayload));
   }
 };
-static_assert(sizeof(StoredToken) == 12 && alignof(StoredToken) == 4, "a token in 12 bytes");
+static_assert(sizeof(StoredToken) == 8, "a token in eight bytes");
+static_assert(Token::kTextIndex < 16, "a token's kind in four bits");
 
 // The room of one record's token lists (its equations' and conditions'):
 // blocks of the host's heap, each at least twice the one before, handed out
@@ -290,33 +304,33 @@ class TokenList {
   Token operator[](std::size_t i) const {
     const StoredToken& s = m_data[i];
     Token t;
-    t.kind = static_cast<Token::Kind>(s.kind);
+    t.kind = static_cast<Token::Kind>(s.Kind());
     switch (t.kind) {
-      case Token::kReal: t.real = s.Get<double>(); break;
+      case Token::kReal: t.real = *s.AddressOf<const double*>(); break;
       case Token::kText:
-      case Token::kTextIndex: t.text = s.Get<const char*>(); break;
+      case Token::kTextIndex: t.text = s.AddressOf<const char*>(); break;
       case Token::kSet: {
-        const SetConstant* set = s.Get<const SetConstant*>();
+        const auto* set = s.AddressOf<const SetConstant*>();
         t.code = set->count;
         t.text = set->text;
         break;
       }
-      case Token::kVariable: t.variable = s.Get<QZ_VarParam*>(); break;
-      default: t.code = s.Get<std::int32_t>(); break;
+      case Token::kVariable: t.variable = s.AddressOf<QZ_VarParam*>(); break;
+      default: t.code = s.CodeOf(); break;
     }
     return t;
   }
   // On failure (no room to be had) nothing changed.
   ZEBEXP_INLINE void push_back(const Token& t, TokenPool& pool) {
+    const auto kind = static_cast<std::int32_t>(t.kind);
     StoredToken s;
-    s.kind = static_cast<std::int32_t>(t.kind);
     switch (t.kind) {
-      case Token::kReal: s.Put(t.real); break;
+      case Token::kReal: s = StoredToken::Address(kind, KeepReal(t.real)); break;
       case Token::kText:
-      case Token::kTextIndex: s.Put(t.text); break;
-      case Token::kSet: s.Put(KeepSet(t.code, t.text)); break;
-      case Token::kVariable: s.Put(t.variable); break;
-      default: s.Put(static_cast<std::int32_t>(t.code)); break;
+      case Token::kTextIndex: s = StoredToken::Address(kind, t.text); break;
+      case Token::kSet: s = StoredToken::Address(kind, KeepSet(t.code, t.text)); break;
+      case Token::kVariable: s = StoredToken::Address(kind, t.variable); break;
+      default: s = StoredToken::Code(kind, t.code); break;
     }
     if (RoomFor(m_size) == m_size || pool.Exact(m_data)) Grow(pool);
     m_data[m_size++] = s;
@@ -442,6 +456,12 @@ class PackedSetUp {
                  static_cast<std::uintptr_t>(e.kind + 1);
     return p;
   }
+  static PackedSetUp OfWord(std::uintptr_t word) {
+    PackedSetUp p;
+    p.m_word = word;
+    return p;
+  }
+  std::uintptr_t Word() const { return m_word; }
   SetUpEvent Event() const {
     SetUpEvent e;
     const unsigned tag = static_cast<unsigned>(m_word & 7u);
@@ -457,6 +477,101 @@ class PackedSetUp {
 
  private:
   std::uintptr_t m_word = 0;
+};
+
+// A model's set-up calls in order, one PackedSetUp each. A record kept
+// long (ModelEquations::Trim) holds them in four bytes each when they fit:
+// a declared variable (bit 0 clear) as its distance, in eight-byte steps,
+// from one of two bases (bit 1: which), the lowest variable of each of the
+// two regions of memory the list's variables lie in (the host's heap keeps
+// small and large blocks apart); any other call (bit 0 set) as its kind and
+// a value from 0 to 2^28 - 1. A call that comes after that takes the list
+// back to its eight-byte form.
+class SetUpLog {
+ public:
+  std::size_t size() const { return m_narrow ? m_words.size() : m_wide.size(); }
+  PackedSetUp operator[](std::size_t i) const {
+    if (!m_narrow) return m_wide[i];
+    const std::uint32_t w = m_words[i];
+    if ((w & 1u) == 0) return PackedSetUp::OfWord(m_base[(w >> 1) & 1u] + (std::uintptr_t{w >> 2} << 3));
+    return PackedSetUp::OfWord((std::uintptr_t{w >> 4} << 3) | ((w >> 1) & 7u));
+  }
+  // On failure (no room to be had) nothing changed.
+  void push_back(PackedSetUp p) {
+    if (m_narrow) Widen();
+    m_wide.push_back(p);
+  }
+  void clear_keeping_room() {
+    m_words.clear();
+    m_narrow = false;
+    m_wide.clear_keeping_room();
+  }
+  // The calls in the narrow form when they fit, else in a block of their
+  // size. Left as they are when there is no room for the new block.
+  void Trim() noexcept {
+    if (m_narrow) return;
+    try {
+      if (!TryNarrow()) m_wide.shrink_to_fit();
+    } catch (...) {
+    }
+  }
+
+ private:
+  static constexpr std::uintptr_t kSteps = std::uintptr_t{1} << 30;  // from one base
+  static bool Variable(std::uintptr_t word) { return (word & 7u) == 0; }
+  bool TryNarrow() {
+    const std::size_t n = m_wide.size();
+    if (n == 0) {
+      m_wide.clear();
+      return true;
+    }
+    // The lowest variable, and the lowest of those out of its reach.
+    std::uintptr_t base[2] = {UINTPTR_MAX, UINTPTR_MAX};
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uintptr_t w = m_wide[i].Word();
+      if (Variable(w) && w < base[0]) base[0] = w;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uintptr_t w = m_wide[i].Word();
+      if (Variable(w) && ((w - base[0]) >> 3) >= kSteps && w < base[1]) base[1] = w;
+    }
+    LazyList<std::uint32_t> words;
+    words.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uintptr_t w = m_wide[i].Word();
+      if (Variable(w)) {
+        const unsigned which = ((w - base[0]) >> 3) < kSteps ? 0 : 1;
+        if (w < base[which]) return false;
+        const std::uintptr_t steps = (w - base[which]) >> 3;
+        if (steps >= kSteps) return false;
+        words.push_back(static_cast<std::uint32_t>((steps << 2) | (which << 1)));
+      } else {
+        const std::uintptr_t value = w >> 3;
+        if (value >= (std::uintptr_t{1} << 28)) return false;
+        words.push_back(static_cast<std::uint32_t>((value << 4) | ((w & 7u) << 1) | 1u));
+      }
+    }
+    m_words = std::move(words);
+    m_base[0] = base[0];
+    m_base[1] = base[1];
+    m_narrow = true;
+    m_wide.clear();
+    return true;
+  }
+  // Back to eight bytes a call. On failure nothing changed.
+  void Widen() {
+    LazyList<PackedSetUp> wide;
+    wide.reserve(m_words.size() + 1);
+    for (std::size_t i = 0; i < m_words.size(); ++i) wide.push_back((*this)[i]);
+    m_wide = std::move(wide);
+    m_words.clear();
+    m_narrow = false;
+  }
+
+  LazyList<PackedSetUp> m_wide;
+  LazyList<std::uint32_t> m_words;  // the narrow form
+  std::uintptr_t m_base[2] = {0, 0};  // the narrow form's bases
+  bool m_narrow = false;
 };
 
 // A pattern event in four bytes. A position from 2^30 on finds no room, as
@@ -578,7 +693,7 @@ struct ModelEquations {
   int currentGroup = 0;
   int nonZeroCount = 0;
   int localEqnCount = -1;
-  LazyList<PackedSetUp> setUpEvents;
+  SetUpLog setUpEvents;
 
   // Pattern view. The equations and calls hold what they hold until
   // ForgetPattern.
@@ -650,7 +765,7 @@ struct ModelEquations {
   std::vector<SetUpEvent> SetUpEvents() const {
     std::vector<SetUpEvent> events;
     events.reserve(setUpEvents.size());
-    for (const PackedSetUp& p : setUpEvents) events.push_back(p.Event());
+    for (std::size_t i = 0; i < setUpEvents.size(); ++i) events.push_back(setUpEvents[i].Event());
     return events;
   }
   // The ith AddNonZero call, with the group current then; false outside.

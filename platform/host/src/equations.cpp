@@ -1,6 +1,8 @@
 #include "zebexp/equations.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -92,6 +94,19 @@ const SetConstant* KeepSet(int count, const char* text) {
   return &kept->try_emplace(key, SetConstant{key.count, key.text}).first->second;
 }
 
+const double* KeepReal(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  // Like the interned names, neither the table nor its constants are freed.
+  // A pattern writes the same few constants over and over: the last one
+  // kept is looked at first.
+  static auto* kept = new std::unordered_map<std::uint64_t, double>;
+  static std::pair<const std::uint64_t, double>* last = nullptr;
+  if (last != nullptr && last->first == bits) return &last->second;
+  last = &*kept->try_emplace(bits, value).first;
+  return &last->second;
+}
+
 void ModelEquations::DropSpares() noexcept {
   for (QZ_EquationType* e : spare) delete e;
   spare.clear();
@@ -164,8 +179,8 @@ void ModelEquations::SetExpression(QZ_EquationType& e, QZ_ProcedureType* procedu
 bool ModelEquations::NonZeroCall(int i, NonZero& call) const {
   int group = 0;
   int seen = 0;
-  for (const PackedSetUp& p : setUpEvents) {
-    const SetUpEvent e = p.Event();
+  for (std::size_t k = 0; k < setUpEvents.size(); ++k) {
+    const SetUpEvent e = setUpEvents[k].Event();
     if (e.kind == SetUpEvent::kGroup) group = e.value;
     if (e.kind != SetUpEvent::kNonZero && e.kind != SetUpEvent::kIndex) continue;
     if (seen++ != i) continue;
@@ -178,7 +193,7 @@ bool ModelEquations::NonZeroCall(int i, NonZero& call) const {
 }
 
 void ModelEquations::Trim() {
-  setUpEvents.shrink_to_fit();
+  setUpEvents.Trim();
   equations.shrink_to_fit();
   calls.shrink_to_fit();
   expressions.shrink_to_fit();

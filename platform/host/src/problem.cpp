@@ -30,13 +30,36 @@
 
 namespace zebexp {
 
+// Lets go of the container's index of its member names (types.cpp).
+void ForgetNameIndex(const QZ_Container& container);
+
 namespace {
 
-std::string Lower(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+char Folded(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// Names compared and hashed without regard to case, with no lower-case
+// copy made: a problem file names thousands of members.
+bool SameFolded(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Folded(a[i]) != Folded(b[i])) return false;
+  return true;
 }
+struct FoldedHash {
+  std::size_t operator()(const std::string& text) const {
+    std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (char c : text) {
+      h ^= static_cast<unsigned char>(Folded(c));
+      h *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(h);
+  }
+};
+struct FoldedEqual {
+  bool operator()(const std::string& a, const std::string& b) const { return SameFolded(a, b); }
+};
+template <class T>
+using FoldedMap = std::unordered_map<std::string, T, FoldedHash, FoldedEqual>;
 
 bool Fail(std::string* why, const std::string& text) {
   if (why != nullptr) *why = text;
@@ -80,10 +103,29 @@ struct Tree {
   std::vector<QZ_Type*> objects;
   std::vector<const QZ_Type*> above;
 
+  // How many objects Add(top) takes in before it drops the repeated ones:
+  // the lists are sized to them before they are filled, since lists grown
+  // by doubling would leave their earlier blocks behind as holes in the
+  // heap (a problem's tree has hundreds of thousands of objects).
+  static std::size_t Count(QZ_Type* top) {
+    std::vector<const QZ_Type*> path;
+    std::size_t n = 0;
+    Walk(top, nullptr, path, [&n](QZ_Type*, const QZ_Type*) { ++n; });
+    return n;
+  }
+  void Reserve(std::size_t n) {
+    objects.reserve(n);
+    above.reserve(n);
+  }
+
   // An attached object that is also an array's element stands once.
   void Add(QZ_Type* top) {
     std::vector<const QZ_Type*> path;
-    Add(top, nullptr, path);
+    if (Walk(top, nullptr, path, [this](QZ_Type* object, const QZ_Type* parent) {
+          objects.push_back(object);
+          above.push_back(parent);
+        }))
+      m_linked = true;
     if (!m_linked) return;
     std::unordered_set<const QZ_Type*> seen;
     std::size_t kept = 0;
@@ -97,23 +139,29 @@ struct Tree {
   }
 
  private:
-  void Add(QZ_Type* object, const QZ_Type* parent, std::vector<const QZ_Type*>& path) {
-    if (object == nullptr) return;
-    objects.push_back(object);
-    above.push_back(parent);
+  // Visits `object` and the objects below it, holders first, each with the
+  // object above it; true when it followed a virtual reference's link.
+  template <class Visit>
+  static bool Walk(QZ_Type* object, const QZ_Type* parent, std::vector<const QZ_Type*>& path,
+                   const Visit& visit) {
+    if (object == nullptr) return false;
+    visit(object, parent);
+    bool linked = false;
     path.push_back(object);
     if (auto* container = dynamic_cast<QZ_Container*>(object)) {
       for (int i = 0; i < container->PropertyCount(); ++i)
-        Add(container->Property(i), object, path);
+        linked |= Walk(container->Property(i), object, path, visit);
     } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
-      for (int i = 0; i < array->ElementCount(); ++i) Add(array->Element(i), object, path);
+      for (int i = 0; i < array->ElementCount(); ++i)
+        linked |= Walk(array->Element(i), object, path, visit);
     } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
       if (FollowLink(reference->VirtualLink(), path)) {
-        m_linked = true;
-        Add(reference->VirtualLink(), object, path);
+        linked = true;
+        Walk(reference->VirtualLink(), object, path, visit);
       }
     }
     path.pop_back();
+    return linked;
   }
 
   bool m_linked = false;
@@ -464,7 +512,7 @@ struct Problem::State {
     QZ_ModelType* object;
   };
   std::vector<Instance> instances;
-  std::unordered_map<std::string, std::size_t> instanceByName;  // lower-case names
+  FoldedMap<std::size_t> instanceByName;  // names without regard to case
   // The instances by address with their positions: those added since it
   // was last asked are sorted and merged in when it is asked next (a merge
   // costs what the index holds, so that adding and asking in turn stay
@@ -537,7 +585,7 @@ struct Problem::State {
   int namesInstance = -1;
   std::unique_ptr<Names> names;
   int pathsInstance = -1;
-  std::unique_ptr<std::unordered_map<std::string, QZ_Type*>> byPath;
+  std::unique_ptr<FoldedMap<QZ_Type*>> byPath;
   Names outside{nullptr};
 
   // Component lists the user gave a contained object: its own components,
@@ -636,6 +684,9 @@ struct Problem::State {
   // Every member tree, holders first.
   Tree Trees() const {
     Tree tree;
+    std::size_t count = 0;
+    for (const Instance& i : instances) count += Tree::Count(i.object);
+    tree.Reserve(count);
     for (const Instance& i : instances) tree.Add(i.object);
     return tree;
   }
@@ -653,8 +704,10 @@ struct Problem::State {
     for (std::size_t i = 0; i < tree.objects.size(); ++i)
       if (tree.above[i] != nullptr && tree.objects[i]->Owner() != tree.above[i])
         treeParent.emplace_back(tree.objects[i], tree.above[i]);
+    // Each object stands once in the tree (Tree::Add), so no two entries
+    // share a key: sorted in place, without the buffer a stable sort takes.
     const std::less<const QZ_Type*> before;
-    std::stable_sort(treeParent.begin(), treeParent.end(),
+    std::sort(treeParent.begin(), treeParent.end(),
               [&](const auto& a, const auto& b) { return before(a.first, b.first); });
     treeKnown = true;
   }
@@ -980,6 +1033,15 @@ struct Problem::State {
     {
       const Tree tree = Trees();
       KnowTree(tree);
+      // Counted first, so that each list takes one block of its size.
+      std::size_t modelCount = 0;
+      std::size_t variableCount = 0;
+      for (QZ_Type* object : tree.objects) {
+        modelCount += dynamic_cast<QZ_ModelType*>(object) != nullptr ? 1 : 0;
+        variableCount += dynamic_cast<QZ_Variable*>(object) != nullptr ? 1 : 0;
+      }
+      models.reserve(modelCount);
+      variables.reserve(variableCount);
       for (QZ_Type* object : tree.objects) {
         if (auto* model = dynamic_cast<QZ_ModelType*>(object)) models.push_back(model);
         if (auto* variable = dynamic_cast<QZ_Variable*>(object)) variables.push_back(variable);
@@ -1008,6 +1070,10 @@ struct Problem::State {
       Join(a, b);
     }
     KeepGroups();
+    // The patterns searched the models' members by name many times over;
+    // what follows the build seldom does, and the name indexes, a few
+    // bytes a member, would stay for as long as the problem.
+    for (QZ_ModelType* model : models) ForgetNameIndex(*model);
     models.shrink_to_fit();
     variables.shrink_to_fit();
     instances.shrink_to_fit();
@@ -1088,7 +1154,7 @@ struct Problem::State {
   // ("F.Z(\"WATER\")").
   QZ_Type* Resolve(const std::string& path) {
     const std::vector<std::string> parts = SplitPath(path);
-    const auto found = instanceByName.find(Lower(parts[0]));
+    const auto found = instanceByName.find(parts[0]);
     if (found == instanceByName.end()) return nullptr;
     QZ_Type* object = instances[found->second].object;
     for (std::size_t p = 1; p < parts.size() && object != nullptr; ++p) {
@@ -1098,10 +1164,10 @@ struct Problem::State {
       object = container != nullptr ? container->FindProperty(parts[p].c_str()) : nullptr;
     }
     if (object != nullptr || path.find('(') == std::string::npos) return object;
-    std::unique_ptr<std::unordered_map<std::string, QZ_Type*>>& paths = byPath;
+    std::unique_ptr<FoldedMap<QZ_Type*>>& paths = byPath;
     if (paths == nullptr || pathsInstance != static_cast<int>(found->second)) {
       paths.reset();
-      paths = std::make_unique<std::unordered_map<std::string, QZ_Type*>>();
+      paths = std::make_unique<FoldedMap<QZ_Type*>>();
       pathsInstance = static_cast<int>(found->second);
       QZ_ModelType* top = instances[found->second].object;
       std::vector<QZ_Type*> all;
@@ -1109,9 +1175,9 @@ struct Problem::State {
       Collect(top, all, seen);
       const Names& n = NamesOf(static_cast<int>(found->second));
       for (QZ_Type* o : all)
-        if (o != top) paths->emplace(Lower(instances[found->second].name + "." + n.Of(o)), o);
+        if (o != top) paths->emplace(instances[found->second].name + "." + n.Of(o), o);
     }
-    const auto at = paths->find(Lower(path));
+    const auto at = paths->find(path);
     return at != paths->end() ? at->second : nullptr;
   }
 
@@ -1290,7 +1356,7 @@ bool Problem::Add(const char* name, QZ_ModelType* instance, std::string* why) {
     instance->Release();
     return Fail(why, refusal);
   }
-  m_state->instanceByName.emplace(Lower(text), m_state->instances.size());
+  m_state->instanceByName.emplace(text, m_state->instances.size());
   m_state->instanceIndex.emplace_back(instance, m_state->instances.size());
   m_state->instances.push_back({text, instance});
   m_state->Changed();
@@ -1310,7 +1376,7 @@ const char* Problem::InstanceName(int i) const {
 }
 
 QZ_ModelType* Problem::FindInstance(const char* name) const {
-  const auto found = m_state->instanceByName.find(Lower(name != nullptr ? name : ""));
+  const auto found = m_state->instanceByName.find(name != nullptr ? name : "");
   return found != m_state->instanceByName.end() ? m_state->instances[found->second].object
                                                 : nullptr;
 }
@@ -1384,7 +1450,7 @@ bool Problem::ConnectSignal(QZ_Variable& from, QZ_Variable& to, std::string* why
   const std::string b = s.PathOf(&to);
   if (&from == &to) return Fail(why, "variable " + a + " with itself");
   for (const auto& [p, q] : s.signals)
-    if (Lower(q) == Lower(b))
+    if (SameFolded(q, b))
       return Fail(why, "variable " + b + " takes its value from " + p + " already");
   s.signals.emplace_back(a, b);
   const YWValue yes(true);

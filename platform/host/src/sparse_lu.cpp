@@ -285,19 +285,44 @@ std::vector<int> SparseLU::DeficientColumns(const double* values) const {
   if (parts <= 1) {
     if (!FindDependencies(n, s.starts.data(), s.rows.data(), values, &deficient)) return {-1};
   } else {
-    // Each part's columns and rows keep their order; `local` numbers them
-    // within their part.
-    std::vector<std::vector<int>> partColumns(at(parts));
-    std::vector<int> localRow(at(n)), partRows(at(parts), 0);
-    for (int j = 0; j < n; ++j) partColumns[at(columnPart[at(j)])].push_back(j);
-    for (int r = 0; r < n; ++r) localRow[at(r)] = partRows[at(rowPart[at(r)])]++;
+    // Each part's columns and rows keep their order. The columns are laid
+    // out part by part (`order`, part p's from partStart[p]); each row's
+    // part number gives way to its number within its part. The check holds
+    // little beside the factors: two numbers a column and one a part, and
+    // room for the largest part's copy, taken once.
+    std::vector<int> partStart(at(parts) + 1, 0);
+    for (int j = 0; j < n; ++j) ++partStart[at(columnPart[at(j)]) + 1];
+    for (int p = 0; p < parts; ++p) partStart[at(p) + 1] += partStart[at(p)];
+    std::vector<int> order(at(n));
+    {
+      std::vector<int> next(partStart.begin(), partStart.end() - 1);
+      for (int j = 0; j < n; ++j) order[at(next[at(columnPart[at(j)])]++)] = j;
+      std::vector<int> partRows(at(parts), 0);
+      for (int r = 0; r < n; ++r) rowPart[at(r)] = partRows[at(rowPart[at(r)])]++;
+    }
+    std::vector<int>().swap(columnPart);
+    const std::vector<int>& localRow = rowPart;
+    std::size_t mostColumns = 0, mostEntries = 0;
+    for (int p = 0; p < parts; ++p) {
+      std::size_t entries = 0;
+      for (int c = partStart[at(p)]; c < partStart[at(p) + 1]; ++c)
+        entries += at(s.starts[at(order[at(c)]) + 1] - s.starts[at(order[at(c)])]);
+      mostColumns = std::max(mostColumns, at(partStart[at(p) + 1] - partStart[at(p)]));
+      mostEntries = std::max(mostEntries, entries);
+    }
     std::vector<int> starts, rows, found;
     std::vector<double> entries;
-    for (const std::vector<int>& columns : partColumns) {
+    starts.reserve(mostColumns + 1);
+    rows.reserve(mostEntries);
+    entries.reserve(mostEntries);
+    for (int p = 0; p < parts; ++p) {
+      const int* columns = order.data() + partStart[at(p)];
+      const int count = partStart[at(p) + 1] - partStart[at(p)];
       starts.assign(1, 0);
       rows.clear();
       entries.clear();
-      for (int j : columns) {
+      for (int c = 0; c < count; ++c) {
+        const int j = columns[c];
         for (int e = s.starts[at(j)]; e < s.starts[at(j) + 1]; ++e) {
           rows.push_back(localRow[at(s.rows[at(e)])]);
           entries.push_back(values[e]);
@@ -305,10 +330,8 @@ std::vector<int> SparseLU::DeficientColumns(const double* values) const {
         starts.push_back(static_cast<int>(rows.size()));
       }
       found.clear();
-      if (!FindDependencies(static_cast<int>(columns.size()), starts.data(), rows.data(),
-                            entries.data(), &found))
-        return {-1};
-      for (int c : found) deficient.push_back(columns[at(c)]);
+      if (!FindDependencies(count, starts.data(), rows.data(), entries.data(), &found)) return {-1};
+      for (int c : found) deficient.push_back(columns[c]);
     }
   }
   std::sort(deficient.begin(), deficient.end());

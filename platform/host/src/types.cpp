@@ -269,6 +269,15 @@ struct MemberList {
     return nullptr;
   }
 
+  // The index of the owner's names let go: searches read the list again,
+  // and one searched often builds it anew.
+  static void ForgetIndex(const QZ_Container& owner) {
+    MemberList* list = owner.m_members;
+    if (list == nullptr) return;
+    list->index.reset();
+    list->searches = 0;
+  }
+
   static void Release(QZ_Container& owner) {
     MemberList* list = owner.m_members;
     if (list == nullptr) return;
@@ -368,6 +377,8 @@ struct MemberList {
     if (at != to) sorted.erase(at);
   }
 };
+
+void ForgetNameIndex(const QZ_Container& container) { MemberList::ForgetIndex(container); }
 
 }  // namespace zebexp
 
