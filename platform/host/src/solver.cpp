@@ -1648,20 +1648,29 @@ StructureReport SteadyStateSystem::State::Structure() const {
 
   // The names: a group of matched variables by all its members, each once.
   const Problem& problem = this->problem;
-  // Each unknown's column by its representative, sorted for look-up.
-  std::vector<std::pair<const QZ_VarParam*, int>> columnOf;
-  columnOf.reserve(static_cast<std::size_t>(n));
-  for (int col = 0; col < n; ++col) columnOf.emplace_back(c.unknown[static_cast<std::size_t>(col)], col);
-  std::sort(columnOf.begin(), columnOf.end(), [](const auto& a, const auto& b) {
-    return std::less<const QZ_VarParam*>()(a.first, b.first);
-  });
+  // Each unknown's column by its representative: a table open to linear
+  // probing, at most three quarters full (one block rather than a node
+  // per unknown; every variable of the problem is looked up).
+  int bits = 4;
+  while ((std::size_t{1} << bits) * 3 < static_cast<std::size_t>(n) * 4) ++bits;
+  const std::size_t mask = (std::size_t{1} << bits) - 1;
+  const auto home = [bits](const QZ_VarParam* p) {
+    const std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+    return static_cast<std::size_t>(((h ^ (h >> 29)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+  };
+  std::vector<std::pair<const QZ_VarParam*, int>> columnOf(mask + 1, {nullptr, -1});
+  for (int col = 0; col < n; ++col) {
+    const QZ_VarParam* unknown = c.unknown[static_cast<std::size_t>(col)];
+    std::size_t at = home(unknown);
+    while (columnOf[at].first != nullptr) at = (at + 1) & mask;
+    columnOf[at] = {unknown, col};
+  }
   auto columnOfVariable = [&](QZ_VarParam* v) {
     const QZ_VarParam* rep = problem.Representative(v);
-    const auto found = std::lower_bound(
-        columnOf.begin(), columnOf.end(), rep, [](const auto& entry, const QZ_VarParam* key) {
-          return std::less<const QZ_VarParam*>()(entry.first, key);
-        });
-    return found != columnOf.end() && found->first == rep ? found->second : -1;
+    for (std::size_t at = home(rep);; at = (at + 1) & mask) {
+      if (columnOf[at].first == rep) return columnOf[at].second;
+      if (columnOf[at].first == nullptr) return -1;
+    }
   };
   auto isFixed = [&](QZ_VarParam* v) {
     const Problem::Group group = problem.Matched(v);
