@@ -27,6 +27,10 @@ class OrderedPointers {
   // False when it is held already (it keeps its place).
   bool Add(T* item) {
     if (Find(item) != kNone) return false;
+    // Grown by a quarter: a set every instance's arrays bind is long, and
+    // the room a doubling leaves would mostly stay unused.
+    if (m_slots.size() == m_slots.capacity())
+      m_slots.reserve(m_slots.size() + m_slots.size() / 4 + 16);
     m_slots.push_back(item);
     ++m_count;
     if (m_table != nullptr)

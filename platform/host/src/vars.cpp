@@ -1074,6 +1074,8 @@ struct AssignmentSources {
     }
     if (runners[r].object != object) return;  // its last source went
     for (const std::uint32_t id : kept) runners[r].Add(id);
+    // Kept until the object's next run: no room to spare.
+    runners[r].holders.shrink_to_fit();
   }
 
   void Forget(const QZ_VarParam* holder) {
