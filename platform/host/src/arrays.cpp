@@ -147,20 +147,58 @@ static_assert(sizeof(MatrixState) <= 40, "an array's state grew");
 
 bool IsText(unsigned texts, int d) { return ((texts >> d) & 1u) != 0; }
 
-// An array bound to one set and holding nothing else (no element, none
-// missing, its attributes as they came) keeps no state: its state pointer
-// is the set's address with the lowest bit set. Many arrays wait so on sets
-// that have no members yet.
+// An array bound to its sets and holding nothing else (no element, none
+// missing, its attributes as they came) keeps no state proper: its state
+// pointer is tagged in its lowest bits. Bound to one set, it is the set's
+// address with bit 0 set; bound to several, the address of a block of just
+// the sets (null after the last) with bit 1 set. The kinds of the indices
+// are those of the sets. Many arrays wait so on sets that have no members
+// yet.
+struct BareSets {
+  QZ_Set* sets[3];
+};
+
+constexpr std::uintptr_t kBareSet = 1, kBareSets = 2, kBareTags = 3;
+
 bool IsBare(const MatrixState* state) {
-  return (reinterpret_cast<std::uintptr_t>(state) & 1u) != 0;
+  return (reinterpret_cast<std::uintptr_t>(state) & kBareTags) != 0;
 }
-QZ_Set* BareSet(const MatrixState* state) {
-  return reinterpret_cast<QZ_Set*>(reinterpret_cast<std::uintptr_t>(state) & ~std::uintptr_t{1});
+const BareSets* BareBlock(const MatrixState* state) {
+  const auto word = reinterpret_cast<std::uintptr_t>(state);
+  return (word & kBareTags) == kBareSets ? reinterpret_cast<const BareSets*>(word & ~kBareTags)
+                                         : nullptr;
 }
-MatrixState* Bare(QZ_Set* set) {
-  static_assert(alignof(QZ_Set) > 1, "a set's address leaves the lowest bit free");
-  return reinterpret_cast<MatrixState*>(reinterpret_cast<std::uintptr_t>(set) | 1u);
+int BareRank(const MatrixState* state) {
+  const BareSets* block = BareBlock(state);
+  if (block == nullptr) return 1;
+  int rank = 0;
+  while (rank < 3 && block->sets[rank] != nullptr) ++rank;
+  return rank;
 }
+QZ_Set* BareSet(const MatrixState* state, int d) {
+  if (const BareSets* block = BareBlock(state)) return block->sets[d];
+  return reinterpret_cast<QZ_Set*>(reinterpret_cast<std::uintptr_t>(state) & ~kBareTags);
+}
+unsigned BareTexts(const MatrixState* state) {
+  unsigned texts = 0;
+  for (int d = 0, rank = BareRank(state); d < rank; ++d)
+    texts |= BareSet(state, d)->HoldsTexts() ? 1u << d : 0u;
+  return texts;
+}
+
+// The bare state of an array bound to `rank` sets and holding nothing else.
+MatrixState* Bare(int rank, QZ_Set* const* sets) {
+  static_assert(alignof(QZ_Set) >= 4 && alignof(BareSets) >= 4,
+                "an address leaves the two lowest bits free");
+  if (rank == 1)
+    return reinterpret_cast<MatrixState*>(reinterpret_cast<std::uintptr_t>(sets[0]) | kBareSet);
+  auto* block = new BareSets{{nullptr, nullptr, nullptr}};
+  for (int d = 0; d < rank; ++d) block->sets[d] = sets[d];
+  return reinterpret_cast<MatrixState*>(reinterpret_cast<std::uintptr_t>(block) | kBareSets);
+}
+// An array lets go of its bare state.
+void LeaveBare(const MatrixState* state) { delete BareBlock(state); }
+
 // The state proper: null for an array that has none or is bare.
 const MatrixState* Full(const MatrixState* state) {
   return IsBare(state) ? nullptr : state;
@@ -308,14 +346,15 @@ zebexp::MatrixState& QZ_Matrix::State() {
   if (m_state == nullptr) {
     m_state = new MatrixState;
   } else if (zebexp::IsBare(m_state)) {
-    QZ_Set* set = zebexp::BareSet(m_state);
+    const MatrixState* bare = m_state;
     auto* state = new MatrixState;
-    state->sets[0] = set;
-    state->rank = 1;
-    state->texts = set->HoldsTexts() ? 1u : 0u;
-    state->layout = 1;
+    state->rank = static_cast<std::uint8_t>(zebexp::BareRank(bare)) & 3u;
+    for (int d = 0; d < state->rank; ++d) state->sets[d] = zebexp::BareSet(bare, d);
+    state->texts = zebexp::BareTexts(bare) & 7u;
+    state->layout = state->rank;
     state->layoutTexts = state->texts;
     m_state = state;
+    zebexp::LeaveBare(bare);
   }
   return *m_state;
 }
@@ -354,9 +393,13 @@ void DeferredArrays::Forget(const QZ_Matrix& array) { Pending().Remove(&array); 
 void QZ_Matrix::Unbind() {
   if (m_state == nullptr) return;
   if (zebexp::IsBare(m_state)) {
-    QZ_Set* set = zebexp::BareSet(m_state);
+    const MatrixState* bare = m_state;
+    QZ_Set* sets[3] = {nullptr, nullptr, nullptr};
+    const int rank = zebexp::BareRank(bare);
+    for (int d = 0; d < rank; ++d) sets[d] = zebexp::BareSet(bare, d);
     m_state = nullptr;
-    set->Detach(this);
+    zebexp::LeaveBare(bare);
+    for (int d = 0; d < rank; ++d) sets[d]->Detach(this);
     return;
   }
   MatrixState& s = *m_state;
@@ -396,22 +439,26 @@ int QZ_Matrix::Bind(const char* kinds, QZ_Set* const* sets) {
   }
   CallLog::Get().Record("SetDim", this, sets[0], text);
   Unbind();
-  MatrixState& s = State();
-  s.rank = static_cast<std::uint8_t>(rank) & 3u;
   unsigned texts = 0;
-  for (std::size_t d = 0; d < rank; ++d) {
-    texts |= kinds[d] == 'S' ? 1u << d : 0u;
-    s.sets[d] = sets[d];
-    sets[d]->Attach(this);
+  for (std::size_t d = 0; d < rank; ++d) texts |= kinds[d] == 'S' ? 1u << d : 0u;
+  if (m_state == nullptr) {
+    // Nothing but the binding yet: bare until the sets have members.
+    m_state = zebexp::Bare(static_cast<int>(rank), sets);
+  } else {
+    MatrixState& s = *m_state;
+    s.rank = static_cast<std::uint8_t>(rank) & 3u;
+    for (std::size_t d = 0; d < rank; ++d) s.sets[d] = sets[d];
+    s.texts = texts & 7u;
   }
-  s.texts = texts & 7u;
+  for (std::size_t d = 0; d < rank; ++d) sets[d]->Attach(this);
   return Synchronise();
 }
 
 int QZ_Matrix::Synchronise() {
   if (m_state == nullptr) return 0;  // never bound: no elements to follow
   if (zebexp::IsBare(m_state)) {
-    if (zebexp::BareSet(m_state)->Members().SetSize() == 0) return 0;  // stays bare
+    for (int d = 0, rank = zebexp::BareRank(m_state); d < rank; ++d)
+      if (zebexp::BareSet(m_state, d)->Members().SetSize() == 0) return 0;  // stays bare
     State();
   }
   MatrixState& s = *m_state;
@@ -510,10 +557,17 @@ int QZ_Matrix::Synchronise() {
   const bool lacks = s.slots.Missing() > 0;
   if (lacks != lacked)
     for (int d = 0; d < s.rank; ++d) s.sets[d]->ArrayMissing(lacks);
-  if (s.rank == 1 && s.Count() == 0 && !lacks && s.exported && s.hostPortType == 0) {
-    QZ_Set* set = s.sets[0];
-    delete m_state;
-    m_state = zebexp::Bare(set);
+  if (s.rank > 0 && s.Count() == 0 && !lacks && s.exported && s.hostPortType == 0) {
+    MatrixState* bare = nullptr;
+    try {
+      bare = zebexp::Bare(s.rank, s.sets);
+    } catch (const std::bad_alloc&) {
+      // No room for the block of sets: the array keeps its own state.
+    }
+    if (bare != nullptr) {
+      delete m_state;
+      m_state = bare;
+    }
   }
   return lacks ? kElementsMissing : 0;
 }
@@ -619,13 +673,13 @@ QZ_Type* QZ_Matrix::GetPort(int& position, bool flag) {
 }
 
 int QZ_Matrix::Rank() const {
-  if (zebexp::IsBare(m_state)) return 1;
+  if (zebexp::IsBare(m_state)) return zebexp::BareRank(m_state);
   return m_state != nullptr ? m_state->rank : 0;
 }
 
 const QZ_Set* QZ_Matrix::BoundSet(int index) const {
   if (index < 0 || index >= Rank()) return nullptr;
-  return zebexp::IsBare(m_state) ? zebexp::BareSet(m_state) : m_state->sets[index];
+  return zebexp::IsBare(m_state) ? zebexp::BareSet(m_state, index) : m_state->sets[index];
 }
 
 int QZ_Matrix::ElementCount() const {

@@ -1,14 +1,15 @@
 // Objects kept by address in the order they were first added, each at most
 // once. Adding one, removing one, asking whether one is held and taking the
 // first out each take constant time (amortised); a walk sees them in order.
-// The host keeps the arrays bound to a set and the arrays waiting for their
-// sets in one each.
+// The host keeps the arrays waiting for their sets in one, and the arrays
+// bound to a set in one once they are more than a few.
 //
 // Most sets bind a few arrays: up to kLinear slots the list is searched in
 // order and costs only its slots; past that an index by address is built and
 // kept (a set every instance's arrays bind grows with the flowsheet): a table
 // of slot numbers, open addressing, four bytes an entry. Many
-// sets bind one array or none: OneOrMorePointers holds the first in place.
+// sets bind one array or none, or a few: PointerWord holds those in one
+// word.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,10 @@ class OrderedPointers {
   // False when it is held already (it keeps its place).
   bool Add(T* item) {
     if (Find(item) != kNone) return false;
+    // Grown by a quarter: a set every instance's arrays bind is long, and
+    // the room a doubling leaves would mostly stay unused.
+    if (m_slots.size() == m_slots.capacity())
+      m_slots.reserve(m_slots.size() + m_slots.size() / 4 + 16);
     m_slots.push_back(item);
     ++m_count;
     if (m_table != nullptr)
@@ -166,51 +171,157 @@ class OrderedPointers {
   std::uint32_t m_holes = 0;  // null slots
 };
 
-// The same as OrderedPointers in two words: one object is held in place, a
-// list of its own holds them from the second on (and goes once empty).
+// The same as OrderedPointers in one word that its owner keeps (a set keeps
+// the arrays bound to it so): no object, one object held in place, or a
+// list of its own. Most sets bind one array or none, and most of the rest a
+// few: up to kLinear they sit in one block grown in small steps and kept
+// without gaps (a removal closes its gap), searched in order; past that an
+// OrderedPointers holds them until none is left.
 template <class T>
-class OneOrMorePointers {
+class PointerWord {
  public:
+  explicit PointerWord(std::uintptr_t& word) : m_word(word) {}
+  PointerWord(const PointerWord&) = delete;
+  PointerWord& operator=(const PointerWord&) = delete;
+
   bool Add(T* item) {
-    if (m_more != nullptr) return m_more->Add(item);
-    if (m_one == item) return false;
-    if (m_one == nullptr) {
-      m_one = item;
+    if (item == nullptr) return false;
+    if (Many* many = AsMany()) return many->Add(item);
+    if (m_word == 0) {
+      m_word = reinterpret_cast<std::uintptr_t>(item);
       return true;
     }
-    auto more = std::make_unique<OrderedPointers<T>>();
-    more->Add(m_one);
-    more->Add(item);
-    m_more = std::move(more);
-    m_one = nullptr;
+    if (T* one = AsOne()) {
+      if (one == item) return false;
+      Few* few = NewFew(2);
+      few->items()[0] = one;
+      few->items()[1] = item;
+      few->size = 2;
+      m_word = reinterpret_cast<std::uintptr_t>(few) | kFewTag;
+      return true;
+    }
+    Few* few = AsFew();
+    if (IndexIn(few, item) != kNone) return false;
+    if (few->size == kLinear) {
+      // Past kLinear: a list with an index by address from now on.
+      auto many = std::make_unique<Many>();
+      for (std::uint32_t i = 0; i < few->size; ++i) many->Add(few->items()[i]);
+      many->Add(item);
+      ::operator delete(static_cast<void*>(few));
+      m_word = reinterpret_cast<std::uintptr_t>(many.release()) | kManyTag;
+      return true;
+    }
+    if (few->size == few->capacity) {
+      // Grown by about half, to an even number of slots: with the two
+      // counts that fills the allocator's blocks.
+      const std::uint32_t capacity = std::min<std::uint32_t>(
+          static_cast<std::uint32_t>(kLinear), (few->capacity + few->capacity / 2 + 1) & ~1u);
+      Few* grown = NewFew(capacity);
+      std::copy(few->items(), few->items() + few->size, grown->items());
+      grown->size = few->size;
+      ::operator delete(static_cast<void*>(few));
+      few = grown;
+      m_word = reinterpret_cast<std::uintptr_t>(few) | kFewTag;
+    }
+    few->items()[few->size++] = item;
     return true;
   }
 
   bool Remove(const T* item) {
-    if (m_more != nullptr) {
-      const bool removed = m_more->Remove(item);
-      if (m_more->Empty()) m_more.reset();
+    if (item == nullptr || m_word == 0) return false;
+    if (Many* many = AsMany()) {
+      const bool removed = many->Remove(item);
+      if (many->Empty()) Reset();
       return removed;
     }
-    if (item == nullptr || m_one != item) return false;
-    m_one = nullptr;
+    if (T* one = AsOne()) {
+      if (one != item) return false;
+      m_word = 0;
+      return true;
+    }
+    Few* few = AsFew();
+    const std::size_t at = IndexIn(few, item);
+    if (at == kNone) return false;
+    std::copy(few->items() + at + 1, few->items() + few->size, few->items() + at);
+    if (--few->size == 1) {
+      T* last = few->items()[0];
+      ::operator delete(static_cast<void*>(few));
+      m_word = reinterpret_cast<std::uintptr_t>(last);
+    }
     return true;
   }
 
   bool Contains(const T* item) const {
-    if (m_more != nullptr) return m_more->Contains(item);
-    return item != nullptr && m_one == item;
+    if (item == nullptr || m_word == 0) return false;
+    if (const Many* many = AsMany()) return many->Contains(item);
+    if (const T* one = AsOne()) return one == item;
+    return IndexIn(AsFew(), item) != kNone;
   }
-  std::size_t Size() const { return m_more != nullptr ? m_more->Size() : m_one != nullptr ? 1 : 0; }
 
+  std::size_t Size() const {
+    if (m_word == 0) return 0;
+    if (const Many* many = AsMany()) return many->Size();
+    if (AsOne() != nullptr) return 1;
+    return AsFew()->size;
+  }
+
+  // Those held now, in order: a copy, so the walk may change this.
   std::vector<T*> InOrder() const {
-    if (m_more != nullptr) return m_more->InOrder();
-    return m_one != nullptr ? std::vector<T*>{m_one} : std::vector<T*>{};
+    if (m_word == 0) return {};
+    if (const Many* many = AsMany()) return many->InOrder();
+    if (T* one = AsOne()) return std::vector<T*>{one};
+    const Few* few = AsFew();
+    return std::vector<T*>(few->items(), few->items() + few->size);
+  }
+
+  // Lets go of everything held.
+  void Reset() {
+    if (Many* many = AsMany())
+      delete many;
+    else if (Few* few = AsFew())
+      ::operator delete(static_cast<void*>(few));
+    m_word = 0;
   }
 
  private:
-  T* m_one = nullptr;  // null while m_more holds them, or none is held
-  std::unique_ptr<OrderedPointers<T>> m_more;
+  using Many = OrderedPointers<T>;
+  static constexpr std::size_t kLinear = 64;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static constexpr std::uintptr_t kFewTag = 1, kManyTag = 2, kTags = 3;
+  static_assert(alignof(T) >= 4, "an object's address leaves two bits free");
+
+  // The counts, then `capacity` slots.
+  struct Few {
+    std::uint32_t size;
+    std::uint32_t capacity;
+    T** items() { return reinterpret_cast<T**>(this + 1); }
+    T* const* items() const { return reinterpret_cast<T* const*>(this + 1); }
+  };
+  static_assert(sizeof(Few) % alignof(T*) == 0, "slots follow the counts");
+
+  static Few* NewFew(std::uint32_t capacity) {
+    Few* few = ::new (::operator new(sizeof(Few) + capacity * sizeof(T*))) Few;
+    few->size = 0;
+    few->capacity = capacity;
+    return few;
+  }
+  static std::size_t IndexIn(const Few* few, const T* item) {
+    for (std::uint32_t i = 0; i < few->size; ++i)
+      if (few->items()[i] == item) return i;
+    return kNone;
+  }
+
+  T* AsOne() const {
+    return (m_word & kTags) == 0 ? reinterpret_cast<T*>(m_word) : nullptr;
+  }
+  Few* AsFew() const {
+    return (m_word & kTags) == kFewTag ? reinterpret_cast<Few*>(m_word & ~kTags) : nullptr;
+  }
+  Many* AsMany() const {
+    return (m_word & kTags) == kManyTag ? reinterpret_cast<Many*>(m_word & ~kTags) : nullptr;
+  }
+
+  std::uintptr_t& m_word;
 };
 
 }  // namespace zebexp

@@ -225,20 +225,18 @@ static_assert(sizeof(SystemAttributes) <= 40, "an object's attributes grew");
 static_assert(static_cast<unsigned>(Attribute::kIsConnectedAsOutput) <= SystemAttributes::kWhich,
               "an attribute does not fit its layer's tag");
 
-// A set's members, and the arrays bound to it in the order they bound.
+// A set's members (the set itself keeps the arrays bound to it).
 struct SetState {
   explicit SetState(bool holdsTexts)
       : members(holdsTexts ? YWValue::kTextSet : YWValue::kIntSet), texts(holdsTexts) {}
   QZ_SetValue members;
-  // The arrays bound, in the order they were bound, and those of them that
-  // lack elements of some members.
-  OneOrMorePointers<QZ_Matrix> arrays;
+  // The bound arrays that lack elements of some members.
   int arraysMissing = 0;
   bool texts;
   bool byUser = false;  // the user set the members
 };
-// One allocation of 48 bytes with the allocator's own word.
-static_assert(sizeof(SetState) <= 40, "a set's state grew");
+// One allocation of 32 bytes with the allocator's own word.
+static_assert(sizeof(SetState) <= 24, "a set's state grew");
 
 namespace {
 std::uint64_t g_initialisations = 0;
@@ -1076,6 +1074,8 @@ struct AssignmentSources {
     }
     if (runners[r].object != object) return;  // its last source went
     for (const std::uint32_t id : kept) runners[r].Add(id);
+    // Kept until the object's next run: no room to spare.
+    runners[r].holders.shrink_to_fit();
   }
 
   void Forget(const QZ_VarParam* holder) {
@@ -1741,7 +1741,9 @@ zebexp::SetState& QZ_Set::Own() {
 QZ_Set::~QZ_Set() {
   // Arrays still bound lose their binding and their elements; none keeps a
   // pointer to this set.
-  for (QZ_Matrix* array : m_set->arrays.InOrder()) array->SetGone(this);
+  zebexp::PointerWord<QZ_Matrix> arrays(m_arrays);
+  for (QZ_Matrix* array : arrays.InOrder()) array->SetGone(this);
+  arrays.Reset();
   if (!Shares(m_set)) delete m_set;
 }
 
@@ -1756,7 +1758,10 @@ QZ_Set& QZ_Set::operator=(const QZ_Set& other) {
 bool QZ_Set::HoldsTexts() const { return m_set->texts; }
 const QZ_SetValue& QZ_Set::Members() const { return m_set->members; }
 const YWValue& QZ_Set::CurrentValue() const { return m_set->members; }
-int QZ_Set::BoundArrays() const { return static_cast<int>(m_set->arrays.Size()); }
+int QZ_Set::BoundArrays() const {
+  std::uintptr_t word = m_arrays;  // read only
+  return static_cast<int>(zebexp::PointerWord<QZ_Matrix>(word).Size());
+}
 
 namespace {
 // Whether two sets of one kind hold the same members in the same order,
@@ -1793,8 +1798,9 @@ long QZ_Set::SetMembers(const YWValue& value) {
   // Every bound array follows; one that goes away while another follows
   // (an element of one may hold the other) is skipped.
   long status = 0;
-  for (QZ_Matrix* array : m_set->arrays.InOrder()) {
-    if (!m_set->arrays.Contains(array)) continue;
+  zebexp::PointerWord<QZ_Matrix> arrays(m_arrays);
+  for (QZ_Matrix* array : arrays.InOrder()) {
+    if (!arrays.Contains(array)) continue;
     // Within a deferred run the array keeps what left the set until the run
     // is over (zebexp/arrays.h).
     if (zebexp::DeferredArrays::Active()) zebexp::DeferredArrays::Note(*array);
@@ -1883,12 +1889,9 @@ long QZ_Container::InitialiseInternalIndexSet(QZ_Set& set, QZ_Value* value, int 
   return status;
 }
 
-void QZ_Set::Attach(QZ_Matrix* array) { Own().arrays.Add(array); }
+void QZ_Set::Attach(QZ_Matrix* array) { zebexp::PointerWord<QZ_Matrix>(m_arrays).Add(array); }
 
-void QZ_Set::Detach(QZ_Matrix* array) {
-  if (Shares(m_set)) return;
-  m_set->arrays.Remove(array);
-}
+void QZ_Set::Detach(QZ_Matrix* array) { zebexp::PointerWord<QZ_Matrix>(m_arrays).Remove(array); }
 
 void QZ_Set::ArrayMissing(bool missing) {
   if (Shares(m_set)) return;

@@ -49,7 +49,7 @@ class QZ_STRINGSET;
 
 namespace zebexp {
 struct SystemAttributes;  // an object's own attributes; lives in the host
-struct SetState;          // a set's members and the arrays bound to it
+struct SetState;          // a set's members
 struct ComponentListState;  // a component list's names and routine list id
 struct VarParamExtras;    // attribute properties and the time derivative
 struct OptionTable;       // a component list's options
@@ -443,6 +443,10 @@ class ZEBEXP_API QZ_Set : public QZ_VarParam {
   void ArrayMissing(bool missing);
   zebexp::SetState& Own();  // the set's own state, made when first changed
   zebexp::SetState* m_set;
+  // The arrays bound to this set, in the order they bound: none, one, or a
+  // list of the host's (zebexp::PointerWord). A set without members needs
+  // no state for them.
+  std::uintptr_t m_arrays = 0;
 };
 
 class ZEBEXP_API QZ_STRINGSET : public QZ_Set {
