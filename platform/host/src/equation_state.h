@@ -394,7 +394,21 @@ namespace detail {
 std::string CurrentElement();
 }
 
-// What the host keeps of an equation beside its group: 40 bytes inside the
+// An equation's name and the current elements of the loops it was
+// registered in, both interned, kept once for the process like the names:
+// an equation refers to the pair with one pointer. Most equations of a
+// problem share their pair with equations of other models of their type.
+struct EquationLabel {
+  const char* name;
+  const char* element;
+};
+// The kept pair of `name` and `element` (both interned or ""); the same
+// pair gives the same copy.
+ZEBEXP_LOCAL const EquationLabel* KeepLabel(const char* name, const char* element);
+// The label of an equation without name and element.
+inline constexpr EquationLabel kNoLabel{"", ""};
+
+// What the host keeps of an equation beside its group: 32 bytes inside the
 // equation's own block (QZ_EquationType::m_body), one for every equation of
 // a problem.
 struct EquationBody {
@@ -406,11 +420,22 @@ struct EquationBody {
   enum Expression : std::uintptr_t { kNoExpression = 0, kOwnCall = 1, kRecorded = 2 };
   static constexpr std::uintptr_t kExpressionBits = 3;
 
-  const char* name = "";     // interned
-  const char* element = "";  // interned: the loops' elements at its registration
+  // Its name, and the loops' elements at its registration.
+  const EquationLabel* label = &kNoLabel;
   std::uintptr_t ownerWord = 0;  // the owner's address and the expression's place
   [[no_unique_address]] TokenList tokens;
   int index = -1;
+
+  const char* Name() const { return label->name; }
+  const char* Element() const { return label->element; }
+  // A new name (interned, or ""), the element kept. On failure nothing
+  // changed.
+  void SetName(const char* name) {
+    if (name != label->name) label = KeepLabel(name, label->element);
+  }
+  void SetElement(const char* element) {
+    if (element != label->element) label = KeepLabel(label->name, element);
+  }
 
   QZ_ModelType* Owner() const {
     return reinterpret_cast<QZ_ModelType*>(ownerWord & ~kExpressionBits);
@@ -432,8 +457,8 @@ struct EquationBody {
     return n;
   }
 };
-static_assert(sizeof(EquationBody) == 40 && alignof(EquationBody) == alignof(void*),
-              "an equation's body in 40 bytes");
+static_assert(sizeof(EquationBody) == 32 && alignof(EquationBody) == alignof(void*),
+              "an equation's body in 32 bytes");
 static_assert(std::is_trivially_destructible_v<EquationBody>, "a body needs no clean-up");
 
 struct SetUpEvent {

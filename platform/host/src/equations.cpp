@@ -48,7 +48,7 @@ void ModelEquations::ForgetPattern() {
   for (QZ_EquationType* e : held) {
     EquationBody& body = Body(*e);
     if (keep && typeid(*e) == typeid(QZ_EquationType)) {
-      body.name = "";
+      body.label = &kNoLabel;
       body.SetOwner(nullptr);
       Group(*e) = 0;
       body.index = -1;
@@ -107,6 +107,28 @@ const double* KeepReal(double value) {
   return &last->second;
 }
 
+const EquationLabel* KeepLabel(const char* name, const char* element) {
+  struct Key {
+    const char* name;
+    const char* element;
+    bool operator==(const Key& o) const { return name == o.name && element == o.element; }
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<const void*>()(k.name) * 31 + std::hash<const void*>()(k.element);
+    }
+  };
+  // Like the interned names, neither the table nor its pairs are freed. A
+  // model registers its equations in the order it did the time before, and
+  // models of one type alike: the last pair kept is looked at first.
+  static auto* kept = new std::unordered_map<Key, EquationLabel, KeyHash>;
+  static const std::pair<const Key, EquationLabel>* last = nullptr;
+  if (last != nullptr && last->first.name == name && last->first.element == element)
+    return &last->second;
+  last = &*kept->try_emplace(Key{name, element}, EquationLabel{name, element}).first;
+  return &last->second;
+}
+
 void ModelEquations::DropSpares() noexcept {
   for (QZ_EquationType* e : spare) delete e;
   spare.clear();
@@ -115,7 +137,7 @@ void ModelEquations::DropSpares() noexcept {
 void ModelEquations::RememberNames() noexcept {
   lastNames.clear_keeping_room();
   try {
-    for (const QZ_EquationType* e : equations) lastNames.push_back(Body(*e).name);
+    for (const QZ_EquationType* e : equations) lastNames.push_back(Body(*e).Name());
   } catch (...) {
     lastNames.clear();  // none known: each name is looked up
   }
@@ -560,10 +582,10 @@ void QZ_ModelType::AddEquation(const char* name, int& counter, int group) {
     const char* interned = known != nullptr ? known : Intern(name);
     equation = st->spare.back();
     st->spare.pop_back();
-    ModelEquations::Body(*equation).name = interned;
+    ModelEquations::Body(*equation).SetName(interned);
   } else {
     equation = new QZ_EquationType(known != nullptr ? "" : name);
-    if (known != nullptr) ModelEquations::Body(*equation).name = known;
+    if (known != nullptr) ModelEquations::Body(*equation).SetName(known);
   }
   AddEquation(equation, counter, group);
 }
@@ -576,7 +598,7 @@ void QZ_ModelType::AddEquation(QZ_EquationType* equation, int& counter, int grou
   }
   zebexp::EquationBody& body = ModelEquations::Body(*equation);
   if (body.Owner() != nullptr) {
-    st.Stray(*this, "AddEquation", std::string("equation ") + body.name + " registered before");
+    st.Stray(*this, "AddEquation", std::string("equation ") + body.Name() + " registered before");
     return;
   }
   if (counter == INT_MAX) {
@@ -595,16 +617,16 @@ void QZ_ModelType::AddEquation(QZ_EquationType* equation, int& counter, int grou
   body.index = counter;
   // A procedure equation is told apart by its label.
   const std::string element = zebexp::detail::CurrentElement();
-  body.element = element.empty() || dynamic_cast<QZ_ProcedureEquationType*>(equation) != nullptr
-                     ? ""
-                     : Intern(element.c_str());
+  body.SetElement(element.empty() || dynamic_cast<QZ_ProcedureEquationType*>(equation) != nullptr
+                      ? ""
+                      : Intern(element.c_str()));
   st.Changed();
   ++counter;
   st.view = ModelEquations::View::kPattern;
   st.patternEvents.push_back(
       {zebexp::PatternEvent::kEquation, static_cast<int>(st.equations.size()) - 1});
   Log().Record("AddEquation", this, equation, [&] {
-    return std::string(body.name) + " group=" + std::to_string(group) +
+    return std::string(body.Name()) + " group=" + std::to_string(group) +
            " index=" + std::to_string(body.index);
   });
 }
@@ -719,15 +741,15 @@ ZEBEXP_DEFINE_MODEL_EXTENSIONS(QZ_PortTypeEx)
 
 QZ_EquationType::QZ_EquationType(const char* name) {
   auto* body = ::new (static_cast<void*>(m_body)) zebexp::EquationBody;
-  body->name = Intern(name != nullptr ? name : "");
+  body->SetName(Intern(name != nullptr ? name : ""));
 }
 
 QZ_EquationType::~QZ_EquationType() = default;
 
-static_assert(sizeof(QZ_EquationType) == 56, "an equation in one block of 56 bytes");
+static_assert(sizeof(QZ_EquationType) == 48, "an equation in one block of 48 bytes");
 
-const char* QZ_EquationType::Name() const { return ModelEquations::Body(*this).name; }
-const char* QZ_EquationType::Element() const { return ModelEquations::Body(*this).element; }
+const char* QZ_EquationType::Name() const { return ModelEquations::Body(*this).Name(); }
+const char* QZ_EquationType::Element() const { return ModelEquations::Body(*this).Element(); }
 QZ_ModelType* QZ_EquationType::Owner() const { return ModelEquations::Body(*this).Owner(); }
 int QZ_EquationType::Group() const { return m_group; }
 int QZ_EquationType::Index() const { return ModelEquations::Body(*this).index; }

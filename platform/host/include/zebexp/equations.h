@@ -127,8 +127,8 @@ class ZEBEXP_API QZ_EquationType : public IUnknown {
   // The group it took, in the four bytes the root leaves.
   int m_group = 0;
   // The rest of what the host keeps of it (zebexp::EquationBody), in the
-  // object's own block: an equation is one block of the heap, 56 bytes.
-  alignas(void*) unsigned char m_body[40];
+  // object's own block: an equation is one block of the heap, 48 bytes.
+  alignas(void*) unsigned char m_body[32];
 };
 
 // The equation of one output element of a procedure call. It holds one
