@@ -368,11 +368,10 @@ class Compiler {
     }
 
     for (std::size_t r = 0; r < c.rows.size(); ++r) c.rows[r] = EquationFor(rowEquations[r]);
-    std::vector<const QZ_EquationType*>().swap(rowEquations);
-    // The other branches of run-time blocks, and their conditions: each
-    // row's candidates besides its own equation, as (row, equation) in the
-    // order they are met (few rows have any).
-    std::vector<std::pair<int, int>> others;
+    // The other branches of run-time blocks, and their conditions.
+    std::vector<std::vector<int>> candidates(c.rows.size());
+    for (std::size_t r = 0; r < c.rows.size(); ++r)
+      candidates[r].push_back(c.rows[r]);
     for (const ModelRows& d : dynamicModels) {
       const ModelEquations& st = *StateOf(*d.model);
       CompiledSystem::Dynamic dyn{};
@@ -392,21 +391,15 @@ class Compiler {
         const CompiledSystem::Item& item = c.items[static_cast<std::size_t>(i)];
         if (item.kind != PatternItem::kEquation) continue;
         const int r = item.index < dyn.indices ? rowOfIndex[static_cast<std::size_t>(item.index)] : -1;
-        if (r >= 0) others.emplace_back(r, item.value);
+        if (r < 0) continue;
+        std::vector<int>& list = candidates[static_cast<std::size_t>(r)];
+        if (std::find(list.begin(), list.end(), item.value) == list.end()) list.push_back(item.value);
       }
       c.dynamic.push_back(dyn);
     }
-    // Every list is complete: the look-ups go and the lists take their
-    // size before the pattern's own work, the largest of the compilation.
-    Forget();
-    Trim();
-    std::stable_sort(others.begin(), others.end(),
-                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
-                       return a.first < b.first;
-                     });
-    Pattern(others);
+    Pattern(candidates);
     Bounds();
-    c.bounds.shrink_to_fit();
+    Trim();
     c.patternEpoch = detail::g_patternEpoch;
     c.attributeEpoch = detail::g_attributeEpoch;
     return compiled;
@@ -552,66 +545,44 @@ class Compiler {
     }
   }
 
-  // Each row's entries: the unknowns of its candidate equations (its own,
-  // then those `others` gives it, by row and in order, each once), each
-  // unknown once; numbered by columns, each column's rows ascending; then
-  // the LU's analysis of the pattern.
-  void Pattern(const std::vector<std::pair<int, int>>& others) {
+  // Each row's entries: the unknowns of its candidate equations, each once;
+  // numbered by columns, each column's rows ascending; then the LU's
+  // analysis of the pattern.
+  void Pattern(const std::vector<std::vector<int>>& candidates) {
     CompiledSystem& c = *m_c;
     const std::size_t m = c.rows.size();
     const std::size_t n = static_cast<std::size_t>(c.n);
-    std::vector<int> starts(n + 1, 0), rowsOf;
-    {
-      std::vector<int> rowStart(1, 0), column, entryOf(c.operandSlot.size(), -1);
-      rowStart.reserve(m + 1);
-      std::vector<int> candidates;
-      auto other = others.begin();
-      for (std::size_t r = 0; r < m; ++r) {
-        const std::size_t first = column.size();
-        candidates.assign(1, c.rows[r]);
-        for (; other != others.end() && other->first == static_cast<int>(r); ++other)
-          if (std::find(candidates.begin(), candidates.end(), other->second) == candidates.end())
-            candidates.push_back(other->second);
-        for (int id : candidates) {
-          const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
-          for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
-            const int slot = c.operandSlot[static_cast<std::size_t>(k)];
-            if (slot >= c.n) continue;
-            std::size_t at = first;
-            while (at < column.size() && column[at] != slot) ++at;
-            if (at == column.size()) column.push_back(slot);
-            entryOf[static_cast<std::size_t>(k)] = static_cast<int>(at);
-          }
+    std::vector<int> rowStart(1, 0), column, entryOf(c.operandSlot.size(), -1);
+    for (std::size_t r = 0; r < m; ++r) {
+      const std::size_t first = column.size();
+      for (int id : candidates[r]) {
+        const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
+        for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+          const int slot = c.operandSlot[static_cast<std::size_t>(k)];
+          if (slot >= c.n) continue;
+          std::size_t at = first;
+          while (at < column.size() && column[at] != slot) ++at;
+          if (at == column.size()) column.push_back(slot);
+          entryOf[static_cast<std::size_t>(k)] = static_cast<int>(at);
         }
-        rowStart.push_back(static_cast<int>(column.size()));
       }
-      for (int col : column) ++starts[static_cast<std::size_t>(col) + 1];
-      for (std::size_t j = 0; j < n; ++j) starts[j + 1] += starts[j];
-      std::vector<int> next(starts.begin(), starts.end() - 1);
-      std::vector<int> packed(column.size());
-      rowsOf.resize(column.size());
-      for (std::size_t r = 0; r < m; ++r)
-        for (int e = rowStart[r]; e < rowStart[r + 1]; ++e) {
-          const int at = next[static_cast<std::size_t>(column[static_cast<std::size_t>(e)])]++;
-          rowsOf[static_cast<std::size_t>(at)] = static_cast<int>(r);
-          packed[static_cast<std::size_t>(e)] = at;
-        }
-      for (std::size_t k = 0; k < entryOf.size(); ++k)
-        c.operandEntry[k] = entryOf[k] < 0 ? -1 : packed[static_cast<std::size_t>(entryOf[k])];
-      c.entries = static_cast<int>(column.size());
-    }  // the work lists go before the analysis allocates its own
+      rowStart.push_back(static_cast<int>(column.size()));
+    }
+    std::vector<int> starts(n + 1, 0);
+    for (int col : column) ++starts[static_cast<std::size_t>(col) + 1];
+    for (std::size_t j = 0; j < n; ++j) starts[j + 1] += starts[j];
+    std::vector<int> next(starts.begin(), starts.end() - 1);
+    std::vector<int> rowsOf(column.size()), packed(column.size());
+    for (std::size_t r = 0; r < m; ++r)
+      for (int e = rowStart[r]; e < rowStart[r + 1]; ++e) {
+        const int at = next[static_cast<std::size_t>(column[static_cast<std::size_t>(e)])]++;
+        rowsOf[static_cast<std::size_t>(at)] = static_cast<int>(r);
+        packed[static_cast<std::size_t>(e)] = at;
+      }
+    for (std::size_t k = 0; k < entryOf.size(); ++k)
+      c.operandEntry[k] = entryOf[k] < 0 ? -1 : packed[static_cast<std::size_t>(entryOf[k])];
+    c.entries = static_cast<int>(column.size());
     if (m == n) c.lu.Analyse(c.n, starts, rowsOf);  // only a square system is solved
-  }
-
-  // The look-ups serve while equations compile; none is read after.
-  void Forget() {
-    decltype(m_groupOf)().swap(m_groupOf);
-    decltype(m_columnOf)().swap(m_columnOf);
-    decltype(m_slotOf)().swap(m_slotOf);
-    decltype(m_equationOf)().swap(m_equationOf);
-    decltype(m_callOf)().swap(m_callOf);
-    decltype(m_programs)().swap(m_programs);
-    decltype(m_operands)().swap(m_operands);
   }
 
   // Every list at its size: the system is kept for many solutions.
@@ -2643,55 +2614,6 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   return detail::SolverAccess::Newton(system, options, report);
 }
 
-namespace {
-
-// Per unknown, the items a walk gives it, in the order given, each once:
-// the lists back to back in one block, where a vector apiece (most of them
-// empty) would cost tens of bytes per unknown. `walk(emit)` calls
-// emit(column, item) for every pair and runs twice: once to count, once to
-// fill.
-template <typename T>
-class PerUnknown {
- public:
-  template <typename Walk>
-  PerUnknown(std::size_t n, const Walk& walk) : m_start(n + 1, 0) {
-    walk([&](std::size_t col, const T&) { ++m_start[col + 1]; });
-    for (std::size_t j = 0; j < n; ++j) m_start[j + 1] += m_start[j];
-    m_items.resize(m_start[n]);
-    std::vector<std::size_t> next(m_start.begin(), m_start.end() - 1);
-    walk([&](std::size_t col, const T& item) {
-      const auto first = m_items.begin() + static_cast<std::ptrdiff_t>(m_start[col]);
-      const auto last = m_items.begin() + static_cast<std::ptrdiff_t>(next[col]);
-      if (std::find(first, last, item) == last) m_items[next[col]++] = item;
-    });
-    // The repeats' room closed up.
-    std::size_t to = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-      const std::size_t from = m_start[j];
-      m_start[j] = to;
-      for (std::size_t k = from; k < next[j]; ++k) m_items[to++] = m_items[k];
-    }
-    m_start[n] = to;
-    m_items.resize(to);
-  }
-  struct Range {
-    const T* first;
-    const T* last;
-    const T* begin() const { return first; }
-    const T* end() const { return last; }
-    bool empty() const { return first == last; }
-  };
-  Range operator[](std::size_t col) const {
-    return {m_items.data() + m_start[col], m_items.data() + m_start[col + 1]};
-  }
-
- private:
-  std::vector<std::size_t> m_start;
-  std::vector<T> m_items;
-};
-
-}  // namespace
-
 namespace detail {
 
 // A routine's derivatives can hide a corner of its function: where the
@@ -2702,7 +2624,7 @@ namespace detail {
 // slopes on the side of growing unknowns; `probed` is the Jacobian with them
 // wherever they differ from the routine's (a difference below 1e-6 of the
 // routine's slope reads 0). False when none differs: the routine's
-// derivatives stand (`probed` is not set). Leaves the unknowns at `x`.
+// derivatives stand. Leaves the unknowns at `x`.
 bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>& x,
                             const std::vector<double>& r, const std::vector<double>& derivatives,
                             std::vector<double>& probed) {
@@ -2710,27 +2632,26 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
   const CompiledSystem& c = s.C();
   const std::size_t n = x.size();
   const auto at = [](int i) { return static_cast<std::size_t>(i); };
+  // Per unknown: the entries of the call rows it enters, with their rows.
+  std::vector<std::vector<std::pair<std::size_t, int>>> uses(n);
   s.SetUnknowns(x.data(), n);
   std::vector<double> rt;
   // Every call evaluated at `x` first, so that each probe's pre-call
   // steps run at the probe's point.
   if (!s.Residuals(rt, nullptr)) return false;
-  // Per unknown: the entries of the call rows it enters, with their rows.
-  using Use = std::pair<std::size_t, int>;
-  const PerUnknown<Use> uses(n, [&](const auto& emit) {
-    for (std::size_t row = 0; row < c.rows.size(); ++row) {
-      const CompiledSystem::Equation* e = s.Held(row, nullptr);
-      if (e == nullptr || e->call < 0) continue;
-      for (int k = 0; k < e->operandCount; ++k) {
-        const int slot = c.operandSlot[at(e->operands + k)];
-        const int entry = c.operandEntry[at(e->operands + k)];
-        if (entry < 0 || slot < 0 || static_cast<std::size_t>(slot) >= n) continue;
-        emit(static_cast<std::size_t>(slot), Use(row, entry));
-      }
+  for (std::size_t row = 0; row < c.rows.size(); ++row) {
+    const CompiledSystem::Equation* e = s.Held(row, nullptr);
+    if (e == nullptr || e->call < 0) continue;
+    for (int k = 0; k < e->operandCount; ++k) {
+      const int slot = c.operandSlot[at(e->operands + k)];
+      const int entry = c.operandEntry[at(e->operands + k)];
+      if (entry < 0 || slot < 0 || static_cast<std::size_t>(slot) >= n) continue;
+      auto& list = uses[static_cast<std::size_t>(slot)];
+      if (std::find(list.begin(), list.end(), std::make_pair(row, entry)) == list.end())
+        list.emplace_back(row, entry);
     }
-  });
-  // The derivatives with the probes' slopes where they differ, copied
-  // from `derivatives` when the first does.
+  }
+  probed = derivatives;
   bool differs = false;
   // The slope of each use of a moved unknown against the routine's.
   auto compare = [&](std::size_t col, double h) {
@@ -2740,7 +2661,6 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
       if (!std::isfinite(slope) ||
           !(std::fabs(slope - given) > 0.1 * std::max(std::fabs(slope), std::fabs(given))))
         continue;
-      if (!differs) probed = derivatives;
       probed[static_cast<std::size_t>(entry)] =
           std::fabs(slope) < 1e-6 * std::max(1.0, std::fabs(given)) ? 0.0 : slope;
       differs = true;
@@ -2774,22 +2694,21 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
   // conditions read it when its branches change (a row without its
   // equation, or a call that fails there, fails the probe as a failure
   // anywhere would). Other rows and calls read what they read at `x`.
-  // Per unknown: the models whose conditions read it.
-  const PerUnknown<int> blocksOf(n, [&](const auto& emit) {
-    for (std::size_t d = 0; d < c.dynamic.size(); ++d) {
-      const CompiledSystem::Dynamic& dyn = c.dynamic[d];
-      for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
-        const CompiledSystem::Item& item = c.items[at(i)];
-        if (item.kind != PatternItem::kBlock) continue;
-        const CompiledSystem::Equation& e = c.equations[at(item.value)];
-        for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
-          const int slot = c.operandSlot[at(k)];
-          if (slot < 0 || static_cast<std::size_t>(slot) >= n) continue;
-          emit(at(slot), static_cast<int>(d));
-        }
+  std::vector<std::vector<int>> blocksOf(n);  // per unknown: the models whose conditions read it
+  for (std::size_t d = 0; d < c.dynamic.size(); ++d) {
+    const CompiledSystem::Dynamic& dyn = c.dynamic[d];
+    for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
+      const CompiledSystem::Item& item = c.items[at(i)];
+      if (item.kind != PatternItem::kBlock) continue;
+      const CompiledSystem::Equation& e = c.equations[at(item.value)];
+      for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+        const int slot = c.operandSlot[at(k)];
+        if (slot < 0 || static_cast<std::size_t>(slot) >= n) continue;
+        std::vector<int>& list = blocksOf[at(slot)];
+        if (list.empty() || list.back() != static_cast<int>(d)) list.push_back(static_cast<int>(d));
       }
     }
-  });
+  }
   const std::vector<int> chosen = s.current;  // at x
   std::vector<char> unrowedIn(c.dynamic.size(), 0);
   int unrowed = 0;
