@@ -15,6 +15,7 @@
 
 #include "assignment_watch.h"
 #include "equation_state.h"
+#include "text_case.h"
 #include "zebexp/arrays.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
@@ -35,28 +36,22 @@ void ForgetNameIndex(const QZ_Container& container);
 
 namespace {
 
-char Folded(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-// Names compared and hashed without regard to case, with no lower-case
+// Names hashed and compared without regard to case, with no lower-case
 // copy made: a problem file names thousands of members.
-bool SameFolded(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Folded(a[i]) != Folded(b[i])) return false;
-  return true;
-}
 struct FoldedHash {
   std::size_t operator()(const std::string& text) const {
     std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-    for (char c : text) {
-      h ^= static_cast<unsigned char>(Folded(c));
+    for (const char c : text) {
+      h ^= static_cast<std::uint64_t>(detail::LowerByte(static_cast<unsigned char>(c)));
       h *= 1099511628211ull;
     }
     return static_cast<std::size_t>(h);
   }
 };
 struct FoldedEqual {
-  bool operator()(const std::string& a, const std::string& b) const { return SameFolded(a, b); }
+  bool operator()(const std::string& a, const std::string& b) const {
+    return detail::SameNoCase(a, b.data(), b.size());
+  }
 };
 template <class T>
 using FoldedMap = std::unordered_map<std::string, T, FoldedHash, FoldedEqual>;
@@ -1450,7 +1445,7 @@ bool Problem::ConnectSignal(QZ_Variable& from, QZ_Variable& to, std::string* why
   const std::string b = s.PathOf(&to);
   if (&from == &to) return Fail(why, "variable " + a + " with itself");
   for (const auto& [p, q] : s.signals)
-    if (SameFolded(q, b))
+    if (detail::SameNoCase(q, b.data(), b.size()))
       return Fail(why, "variable " + b + " takes its value from " + p + " already");
   s.signals.emplace_back(a, b);
   const YWValue yes(true);

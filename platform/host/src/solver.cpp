@@ -279,6 +279,12 @@ struct CompiledSystem {
   int Slots() const { return n + static_cast<int>(constant.size()); }
   int SlotOf(std::size_t row) const { return rowSlot[row]; }
   const Bounds& BoundsOf(std::size_t col) const { return bounds[boundsOf[col]]; }
+  // A value of the column within its bounds; crossing bounds (lower above
+  // upper) clip nothing.
+  double Clip(std::size_t col, double v) const {
+    const Bounds& b = BoundsOf(col);
+    return b.lower <= b.upper ? std::min(std::max(v, b.lower), b.upper) : v;
+  }
 };
 
 // What a problem keeps for its solutions: the groups and the compiled system.
@@ -1262,10 +1268,7 @@ struct SteadyStateSystem::State {
     const CompiledSystem& c = C();
     const std::size_t col = static_cast<std::size_t>(column);
     const double start = x[col];
-    const CompiledSystem::Bounds& b = c.BoundsOf(col);
-    auto clip = [&](double v) {
-      return b.lower <= b.upper ? std::min(std::max(v, b.lower), b.upper) : v;
-    };
+    auto clip = [&](double v) { return c.Clip(col, v); };
     double f = 0.0, slope = 0.0;
     for (int iteration = 0; iteration < 40; ++iteration) {
       if (!RowAt(r, column, f, slope)) break;
@@ -1619,30 +1622,14 @@ StructureReport SteadyStateSystem::State::Structure() const {
 
   // The names: a group of matched variables by all its members, each once.
   const Problem& problem = this->problem;
-  // Each unknown's column by its representative: a table open to linear
-  // probing, at most three quarters full (one block rather than a node
-  // per unknown; every variable of the problem is looked up).
-  int bits = 4;
-  while ((std::size_t{1} << bits) * 3 < static_cast<std::size_t>(n) * 4) ++bits;
-  const std::size_t mask = (std::size_t{1} << bits) - 1;
-  const auto home = [bits](const QZ_VarParam* p) {
-    const std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
-    return static_cast<std::size_t>(((h ^ (h >> 29)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-  };
-  std::vector<std::pair<const QZ_VarParam*, int>> columnOf(mask + 1, {nullptr, -1});
+  // Each unknown's column by its representative (every variable of the
+  // problem is looked up); the first column of an unknown named twice.
+  ColumnIndex columnOf;
   for (int col = 0; col < n; ++col) {
     const QZ_VarParam* unknown = c.unknown[static_cast<std::size_t>(col)];
-    std::size_t at = home(unknown);
-    while (columnOf[at].first != nullptr) at = (at + 1) & mask;
-    columnOf[at] = {unknown, col};
+    if (columnOf.Find(unknown) < 0) columnOf.Insert(unknown, col);
   }
-  auto columnOfVariable = [&](QZ_VarParam* v) {
-    const QZ_VarParam* rep = problem.Representative(v);
-    for (std::size_t at = home(rep);; at = (at + 1) & mask) {
-      if (columnOf[at].first == rep) return columnOf[at].second;
-      if (columnOf[at].first == nullptr) return -1;
-    }
-  };
+  auto columnOfVariable = [&](QZ_VarParam* v) { return columnOf.Find(problem.Representative(v)); };
   auto isFixed = [&](QZ_VarParam* v) {
     const Problem::Group group = problem.Matched(v);
     if (group.empty()) {
@@ -3007,7 +2994,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         const CompiledSystem::Bounds& b = c.BoundsOf(col);
         trial[col] = x[col] + alpha * dx[col];
         if (b.lower <= b.upper && !(trial[col] >= b.lower && trial[col] <= b.upper)) {
-          trial[col] = std::min(std::max(trial[col], b.lower), b.upper);
+          trial[col] = c.Clip(col, trial[col]);
           clipped = true;
         }
       }
@@ -3045,9 +3032,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       s.SetUnknowns(x.data(), x.size());
       Pieces(system, herePieces, nullptr);
       for (std::size_t col = 0; col < x.size(); ++col) {
-        const CompiledSystem::Bounds& b = c.BoundsOf(col);
-        trial[col] = x[col] + dx[col];
-        if (b.lower <= b.upper) trial[col] = std::min(std::max(trial[col], b.lower), b.upper);
+        trial[col] = c.Clip(col, x[col] + dx[col]);
       }
       trialBest = false;
       s.SetUnknowns(trial.data(), trial.size());
@@ -3076,9 +3061,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       s.Begin(nullptr);
       const std::vector<int> here = s.current;
       for (std::size_t col = 0; col < x.size(); ++col) {
-        const CompiledSystem::Bounds& b = c.BoundsOf(col);
-        trial[col] = x[col] + dx[col];
-        if (b.lower <= b.upper) trial[col] = std::min(std::max(trial[col], b.lower), b.upper);
+        trial[col] = c.Clip(col, x[col] + dx[col]);
       }
       s.SetUnknowns(trial.data(), trial.size());
       s.Begin(nullptr);

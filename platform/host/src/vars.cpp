@@ -1720,7 +1720,7 @@ const char* QZ_FalseLOGICALPARAMETER::QZ_ContainerId() { return "Parameter False
 // --- sets --------------------------------------------------------------------------
 
 QZ_Set::QZ_Set() : QZ_Set(true) {}
-// A set holds no state of its own until it is given members or arrays:
+// A set holds no state of its own until it is given members:
 // until then it reads the shared empty state of its kind.
 namespace {
 zebexp::SetState* EmptySetState(bool texts) {
