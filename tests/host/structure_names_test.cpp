@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -32,6 +33,14 @@ namespace structure_names_test {
 // clang-format on
 QZ_CONTAINER_CLASS(MODEL, KITCHEMHOLDER, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, KITCHEMHOLDER, QZ_GENERICMODEL)
+
+// A reference to a reaction configuration: a structure of another type.
+// clang-format off
+#define QZ_BODY_KITCFGHOLDER(ROW) \
+  ROW(MEMBER, IRXNCFG, QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG>, 0, nullptr)
+// clang-format on
+QZ_CONTAINER_CLASS(MODEL, KITCFGHOLDER, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, KITCFGHOLDER, QZ_GENERICMODEL)
 
 using StructureNamesTest = qztest::HostBalancedTest;
 
@@ -63,7 +72,7 @@ TEST_F(StructureNamesTest, ANameThatFindsNoAcceptedStructureGetsADummyInstance) 
     QZ_ModelType* other = &*holder.OTHER;
     EXPECT_EQ(typeid(*dummy), typeid(QZ_CHEMISTRY));
     EXPECT_EQ(typeid(*other), typeid(QZ_CHEMISTRY));
-    EXPECT_NE(dummy, other) << "one dummy instance for each reference";
+    EXPECT_EQ(dummy, other) << "references of one type share one dummy instance";
     EXPECT_EQ(dummy->RefCount(), 0u);
     EXPECT_EQ(holder.PropertyCount(), 2) << "held by the simulation, not by the holder";
     EXPECT_EQ(Records("Bind"), (std::vector<std::string>{
@@ -80,13 +89,53 @@ TEST_F(StructureNamesTest, ANameThatFindsNoAcceptedStructureGetsADummyInstance) 
     EXPECT_EQ(&*holder.OTHER, other);
     EXPECT_EQ(zebexp::LiveObjects(), withDummies);
 
-    // A name that finds its structure: bound to it, the dummy instance gone.
+    // A name that finds its structure: bound to it; the dummy instance
+    // stays while the other reference reads it, and goes with the last.
     holder.CHEMISTRYNAME.SetCurrentValue("chemistry.water");
     EXPECT_EQ(simulation.Bind(holder), 1);
     EXPECT_EQ(&*holder.CHEMISTRYNAME, &water);
+    EXPECT_EQ(&*holder.OTHER, other);
+    EXPECT_EQ(zebexp::LiveObjects(), withDummies);
+    holder.OTHER.SetCurrentValue("CHEMISTRY.WATER");
+    EXPECT_EQ(simulation.Bind(holder), 0);
+    EXPECT_EQ(&*holder.OTHER, &water);
     EXPECT_LT(zebexp::LiveObjects(), withDummies);
   }
   EXPECT_EQ(zebexp::LiveObjects(), objects) << "the holder's references took their dummies along";
+}
+
+// Holders of one type share their dummy instances; a reference of another
+// structure type gets one of its own type. The shared instance lives until
+// the last reference bound to it goes.
+TEST_F(StructureNamesTest, ReferencesOfOneTypeShareADummyInstance) {
+  zebexp::Simulation simulation;
+  const std::uint64_t objects = zebexp::LiveObjects();
+  auto first = std::make_unique<QZ_KITCHEMHOLDER>();
+  auto second = std::make_unique<QZ_KITCHEMHOLDER>();
+  auto configuration = std::make_unique<QZ_KITCFGHOLDER>();
+  EXPECT_EQ(simulation.Bind(*first), 0);
+  const std::uint64_t withOne = zebexp::LiveObjects();
+  EXPECT_EQ(simulation.Bind(*second), 0);
+  EXPECT_EQ(simulation.Bind(*configuration), 0);
+  QZ_ModelType* chemistry = &*first->CHEMISTRYNAME;
+  EXPECT_EQ(&*second->CHEMISTRYNAME, chemistry);
+  EXPECT_EQ(&*second->OTHER, chemistry);
+  QZ_ModelType* dummyConfiguration = &*configuration->IRXNCFG;
+  EXPECT_EQ(typeid(*dummyConfiguration), typeid(QZ_VEXRXNCFG));
+  EXPECT_GT(zebexp::LiveObjects(), withOne) << "the configuration's own dummy instance";
+
+  // Each holder reaches it and names it through its own reference.
+  EXPECT_EQ(AssignName(*first->CHEMISTRYNAME, "Chemistry.ONE"), 0);
+  EXPECT_EQ(AssignName(*second->OTHER, "Chemistry.TWO"), 0);
+  EXPECT_STREQ(first->CHEMISTRYNAME.v(), "Chemistry.ONE");
+  EXPECT_STREQ(second->OTHER.v(), "Chemistry.TWO");
+  EXPECT_STREQ(second->CHEMISTRYNAME.v(), "");
+
+  configuration.reset();
+  first.reset();
+  EXPECT_EQ(&*second->CHEMISTRYNAME, chemistry) << "kept for the holder still bound to it";
+  second.reset();
+  EXPECT_EQ(zebexp::LiveObjects(), objects) << "every dummy instance went with its last reference";
 }
 
 // The simulation gone first: its dummy instances go with it and the

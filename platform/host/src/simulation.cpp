@@ -4,6 +4,8 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -30,15 +32,25 @@ struct SimulationState {
   std::vector<Structure> structures;
   std::unordered_set<QZ_GlobalBase*> links;                      // bound to a global here
   std::unordered_set<QZ_GlobalStructureRefBase*> structureRefs;  // bound to a structure here
-  // The dummy instance made for a reference whose name matches no structure
-  // it accepts; the simulation owns it while the reference is bound to it.
-  std::unordered_map<QZ_GlobalStructureRefBase*, QZ_ModelType*> dummies;
+  // The dummy instances: references of one type whose names match no
+  // structure they accept share one, which the simulation owns while any of
+  // them is bound to it. A dummy instance is only read through (its name is
+  // the reference's own), so one serves every reference of its type.
+  struct Dummy {
+    QZ_ModelType* object;
+    std::size_t users;
+  };
+  std::unordered_map<std::type_index, Dummy> dummyOfType;
+  std::unordered_map<QZ_GlobalStructureRefBase*, std::type_index> dummyUsers;
 
   void DropDummy(QZ_GlobalStructureRefBase* ref) {
-    auto it = dummies.find(ref);
-    if (it == dummies.end()) return;
-    QZ_ModelType* doomed = it->second;
-    dummies.erase(it);
+    auto it = dummyUsers.find(ref);
+    if (it == dummyUsers.end()) return;
+    auto shared = dummyOfType.find(it->second);
+    dummyUsers.erase(it);
+    if (shared == dummyOfType.end() || --shared->second.users > 0) return;
+    QZ_ModelType* doomed = shared->second.object;
+    dummyOfType.erase(shared);
     delete doomed;
   }
 };
@@ -253,29 +265,43 @@ class Binder {
       Refuse(&ref, [&] { return what() + problem + why; });
   }
 
-  // The reference's dummy instance: the one it has, or a new one from its
-  // CreateDummyInstance (null when that gives none or throws).
-  // `why` says why there is none.
+  // The reference's dummy instance: the one it has, the one of its type, or
+  // a new one from its CreateDummyInstance (null when that gives none or
+  // throws). `why` says why there is none.
   QZ_ModelType* Dummy(QZ_GlobalStructureRefBase& ref, std::string& why) {
-    auto it = m_state.dummies.find(&ref);
-    if (it != m_state.dummies.end()) return it->second;
-    QZ_ModelType* dummy = nullptr;
-    why = "no dummy instance";
-    try {
-      dummy = ref.CreateDummyInstance();
-    } catch (const std::exception& e) {
-      why = std::string("no dummy instance: ") + e.what();
-    } catch (...) {
-      why = "no dummy instance: unknown exception";
+    const std::type_index type(typeid(ref));
+    auto shared = m_state.dummyOfType.find(type);
+    if (m_state.dummyUsers.count(&ref) > 0 && shared != m_state.dummyOfType.end())
+      return shared->second.object;
+    if (shared == m_state.dummyOfType.end()) {
+      QZ_ModelType* dummy = nullptr;
+      why = "no dummy instance";
+      try {
+        dummy = ref.CreateDummyInstance();
+      } catch (const std::exception& e) {
+        why = std::string("no dummy instance: ") + e.what();
+      } catch (...) {
+        why = "no dummy instance: unknown exception";
+      }
+      if (dummy == nullptr) return nullptr;
+      try {
+        shared = m_state.dummyOfType.emplace(type, SimulationState::Dummy{dummy, 0}).first;
+      } catch (...) {
+        delete dummy;
+        throw;
+      }
     }
-    if (dummy == nullptr) return nullptr;
     try {
-      m_state.dummies.emplace(&ref, dummy);
+      m_state.dummyUsers.emplace(&ref, type);
     } catch (...) {
-      delete dummy;
+      if (shared->second.users == 0) {
+        delete shared->second.object;
+        m_state.dummyOfType.erase(shared);
+      }
       throw;
     }
-    return dummy;
+    ++shared->second.users;
+    return shared->second.object;
   }
 
   void BindVirtual(QZ_VirtualBase& reference) {
@@ -302,7 +328,7 @@ Simulation::~Simulation() {
   for (QZ_GlobalBase* link : m_state->links) ReferenceAccess::Set(*link, nullptr, nullptr);
   for (QZ_GlobalStructureRefBase* ref : m_state->structureRefs)
     ReferenceAccess::Set(*ref, nullptr, nullptr);
-  for (auto& entry : m_state->dummies) delete entry.second;
+  for (auto& entry : m_state->dummyOfType) delete entry.second.object;
   for (auto& entry : m_state->globalByName) delete entry.second;
   for (auto& entry : m_state->structures)
     if (entry.counted) entry.object->Release();

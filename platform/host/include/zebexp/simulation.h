@@ -17,10 +17,10 @@
 //     (CheckCompatibleStructureType); otherwise (no such structure, or one
 //     of another type, which is refused all the same) to a dummy instance
 //     from the reference's CreateDummyInstance, so a holder never reads a
-//     null structure. The simulation owns the dummy instance: one per
-//     reference, kept while the name finds nothing better, destroyed when
-//     the name finds its structure, when the reference goes, or with the
-//     simulation;
+//     null structure. The simulation owns the dummy instance: one for
+//     the references of one type, kept while any of them finds nothing
+//     better, destroyed when the last of them finds its structure or goes,
+//     or with the simulation;
 //   - a virtual reference keeps the object attached to it, or gets a new
 //     default instance (NewDefaultVirtual) that it owns.
 // A reference that cannot be bound is left unbound, with a call-log record
