@@ -416,7 +416,7 @@ void QZ_Matrix::Unbind() {
 }
 
 void QZ_Matrix::SetGone(const QZ_Set* set) {
-  CallLog::Get().Record("SetGone", this, set, [&] { return Describe(this, m_name); });
+  CallLog::Get().Record("SetGone", this, set, [&] { return Describe(this, Name()); });
   Unbind();
   Synchronise();  // bound to nothing: every element goes
 }
@@ -428,7 +428,7 @@ int QZ_Matrix::Bind(const char* kinds, QZ_Set* const* sets) {
     fits = sets[d] != nullptr && (kinds[d] == 'I' || kinds[d] == 'S') &&
            sets[d]->HoldsTexts() == (kinds[d] == 'S');
   auto text = [&] {
-    std::string out = Describe(this, m_name) + " " + (kinds ? kinds : "");
+    std::string out = Describe(this, Name()) + " " + (kinds ? kinds : "");
     for (std::size_t d = 0; d < rank && sets != nullptr; ++d)
       out += std::string(" ") + (sets[d] ? Describe(sets[d], sets[d]->Name()) : "null");
     return out;
@@ -495,7 +495,7 @@ int QZ_Matrix::Synchronise() {
       }
       QZ_Type* doomed = s.ElementAt(i);
       CallLog::Get().Record("DeleteElement", this, doomed,
-                            [&] { return Describe(this, m_name) + " " + KeyText(rank, kinds, record); });
+                            [&] { return Describe(this, Name()) + " " + KeyText(rank, kinds, record); });
       s.slots.Erase(i * s.Stride(), s.Stride());
       if (zebexp::detail::g_assignmentWatch != nullptr)
         zebexp::detail::g_assignmentWatch->ElementRemoved(*this, doomed);
@@ -521,7 +521,7 @@ int QZ_Matrix::Synchronise() {
         ordered.Append(found, stride);
         continue;
       }
-      auto where = [&] { return Describe(this, m_name) + " " + KeyText(rank, kinds, key); };
+      auto where = [&] { return Describe(this, Name()) + " " + KeyText(rank, kinds, key); };
       QZ_Type* element = nullptr;
       std::string why = "no element";
       try {
@@ -626,9 +626,9 @@ QZ_Type* QZ_Matrix::Lookup(const IndexValue* values, int count) const {
 }
 
 void QZ_Matrix::SetDirection(int direction) {
-  m_direction = direction;
+  SetRegisteredDirection(direction);
   CallLog::Get().Record("SetDirection", this, nullptr,
-                        Describe(this, m_name) + " dir=" + std::to_string(direction));
+                        Describe(this, Name()) + " dir=" + std::to_string(direction));
 }
 
 bool QZ_Matrix::IsToBeExported() const {
@@ -637,13 +637,13 @@ bool QZ_Matrix::IsToBeExported() const {
 
 void QZ_Matrix::UnsetIsToBeExported() {
   State().exported = 0;
-  CallLog::Get().Record("UnsetIsToBeExported", this, nullptr, Describe(this, m_name));
+  CallLog::Get().Record("UnsetIsToBeExported", this, nullptr, Describe(this, Name()));
 }
 
 void QZ_Matrix::HostPortType(int kind) {
   if (zebexp::Full(m_state) != nullptr || kind != 0) State().hostPortType = kind;
   CallLog::Get().Record("HostPortType", this, nullptr,
-                        Describe(this, m_name) + " kind=" + std::to_string(kind));
+                        Describe(this, Name()) + " kind=" + std::to_string(kind));
 }
 
 int QZ_Matrix::HostPortType() const {
@@ -654,14 +654,14 @@ int QZ_Matrix::PortCount(bool flag) const {
   int n = 0;
   for (int i = 0, count = ElementCount(); i < count; ++i) n += IsPort(Element(i)) ? 1 : 0;
   CallLog::Get().Record("PortCount", this, nullptr,
-                        Describe(this, m_name) + " flag=" + (flag ? "1" : "0"));
+                        Describe(this, Name()) + " flag=" + (flag ? "1" : "0"));
   return n;
 }
 
 QZ_Type* QZ_Matrix::GetPort(int& position, bool flag) {
   CallLog::Get().Record(
       "GetPort", this, nullptr,
-      Describe(this, m_name) + " pos=" + std::to_string(position) + " flag=" + (flag ? "1" : "0"));
+      Describe(this, Name()) + " pos=" + std::to_string(position) + " flag=" + (flag ? "1" : "0"));
   if (position < 0) return nullptr;
   for (int i = 0, count = ElementCount(); i < count; ++i) {
     QZ_Type* element = Element(i);
@@ -755,22 +755,22 @@ bool QZ_MULTIPORT_BaseType::ContainerDerivesFrom(const char* id) const {
 }
 
 void QZ_MULTIPORT_BaseType::SetDirection(int direction) {
-  m_direction = direction;
+  SetRegisteredDirection(direction);
   CallLog::Get().Record("SetDirection", this, nullptr,
-                        Describe(this, m_name) + " dir=" + std::to_string(direction));
+                        Describe(this, Name()) + " dir=" + std::to_string(direction));
 }
 
 bool QZ_MULTIPORT_BaseType::IsToBeExported() const { return m_exported; }
 
 void QZ_MULTIPORT_BaseType::UnsetIsToBeExported() {
   m_exported = false;
-  CallLog::Get().Record("UnsetIsToBeExported", this, nullptr, Describe(this, m_name));
+  CallLog::Get().Record("UnsetIsToBeExported", this, nullptr, Describe(this, Name()));
 }
 
 void QZ_MULTIPORT_BaseType::HostPortType(int kind) {
   m_hostPortType = kind;
   CallLog::Get().Record("HostPortType", this, nullptr,
-                        Describe(this, m_name) + " kind=" + std::to_string(kind));
+                        Describe(this, Name()) + " kind=" + std::to_string(kind));
 }
 
 int QZ_MULTIPORT_BaseType::HostPortType() const { return m_hostPortType; }
@@ -783,7 +783,7 @@ QZ_Type* QZ_MULTIPORT_BaseType::GetPort(int& position, bool) {
 }
 
 void QZ_MULTIPORT_BaseType::DumpStructure() {
-  std::string text = Describe(this, m_name) + " ports=" + std::to_string(PortCount(false)) +
+  std::string text = Describe(this, Name()) + " ports=" + std::to_string(PortCount(false)) +
                      " connections=" + std::to_string(m_connections.Members().SetSize()) +
                      " members:";
   for (int i = 0, n = PropertyCount(); i < n; ++i) text += std::string(" ") + Property(i)->Name();

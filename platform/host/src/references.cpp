@@ -133,7 +133,7 @@ void QZ_VirtualBase::Attach(QZ_Type* object) {
   if (object == m_link) return;
   DropOwned();
   m_link = object;
-  CallLog::Get().Record("Attach", this, object, Describe(this, m_name));
+  CallLog::Get().Record("Attach", this, object, Describe(this, Name()));
 }
 
 void QZ_VirtualBase::AttachOwned(QZ_Type* object) {
@@ -144,7 +144,7 @@ void QZ_VirtualBase::AttachOwned(QZ_Type* object) {
   DropOwned();
   m_link = object;
   m_owned = object != nullptr;
-  CallLog::Get().Record("AttachOwned", this, object, Describe(this, m_name));
+  CallLog::Get().Record("AttachOwned", this, object, Describe(this, Name()));
 }
 
 bool QZ_VirtualBase::AttachDefault() {
@@ -159,13 +159,13 @@ bool QZ_VirtualBase::AttachDefault() {
   }
   if (fresh == nullptr) {
     CallLog::Get().Record("AttachDefault failed", this, nullptr,
-                          Describe(this, m_name) + " " + why);
+                          Describe(this, Name()) + " " + why);
     return false;
   }
   DropOwned();
   m_link = fresh;
   m_owned = true;
-  CallLog::Get().Record("AttachDefault", this, fresh, Describe(this, m_name));
+  CallLog::Get().Record("AttachDefault", this, fresh, Describe(this, Name()));
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Host-side state kept beside the objects: interned names and descriptions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zebexp::detail {
@@ -9,11 +10,12 @@ namespace zebexp::detail {
 // the same copy. Null reads as "".
 const char* Intern(const char* text);
 
-// A name and a description (null: none) as a member keeps them: the name,
-// and after its terminating zero a byte 1 and the description, or a byte 0
+// A name and a description (null: none) as a member keeps them: the number
+// of a label whose text (g_labelTexts) is the name, and after its
+// terminating zero a byte 1 and the description, or a byte 0
 // (QZ_VarParamProp::Description reads it). Kept as long as the process; the
-// same pair gives the same copy.
-const char* Label(const char* name, const char* description);
+// same pair gives the same label.
+std::uint32_t Label(const char* name, const char* description);
 
 // Describes an object for the call log: its registered name, or its address.
 std::string Describe(const void* object, const char* name);

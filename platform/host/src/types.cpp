@@ -106,28 +106,47 @@ const char* Intern(const char* text) {
   return table->Add(key, hash);
 }
 
-const char* Label(const char* name, const char* description) {
+namespace {
+const char kUnnamed[2] = {'\0', '\0'};  // "" without a description
+const char* const kFirstLabels[1] = {kUnnamed};
+}  // namespace
+
+const char* const* g_labelTexts = kFirstLabels;
+
+std::uint32_t Label(const char* name, const char* description) {
   struct PairHash {
     std::size_t operator()(const std::pair<const char*, const char*>& p) const {
       return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
     }
   };
-  // By the interned copies of the two texts; neither the table nor its
+  // By the interned copies of the two texts; neither the tables nor the
   // labels are freed.
   static auto* labels =
-      new std::unordered_map<std::pair<const char*, const char*>, const char*, PairHash>;
+      new std::unordered_map<std::pair<const char*, const char*>, std::uint32_t, PairHash>;
+  static auto* texts = new std::vector<const char*>(1, kUnnamed);
   const char* n = Intern(name);
   const char* d = description != nullptr ? Intern(description) : nullptr;
+  if (*n == '\0' && d == nullptr) return 0;
   const auto found = labels->find({n, d});
   if (found != labels->end()) return found->second;
+  if (texts->size() > 0xFFFFFFFEu) throw std::bad_alloc();
   const std::size_t nameSize = std::strlen(n) + 1;
   const std::size_t descriptionSize = d != nullptr ? std::strlen(d) + 1 : 0;
-  char* label = new char[nameSize + 1 + descriptionSize];
-  std::memcpy(label, n, nameSize);
+  std::unique_ptr<char[]> label(new char[nameSize + 1 + descriptionSize]);
+  std::memcpy(label.get(), n, nameSize);
   label[nameSize] = d != nullptr ? '\1' : '\0';
-  if (d != nullptr) std::memcpy(label + nameSize + 1, d, descriptionSize);
-  labels->emplace(std::make_pair(n, d), label);
-  return label;
+  if (d != nullptr) std::memcpy(label.get() + nameSize + 1, d, descriptionSize);
+  const auto number = static_cast<std::uint32_t>(texts->size());
+  texts->push_back(label.get());
+  try {
+    labels->emplace(std::make_pair(n, d), number);
+  } catch (...) {
+    texts->pop_back();
+    throw;
+  }
+  g_labelTexts = texts->data();
+  (void)label.release();  // the text lives as long as the process
+  return number;
 }
 
 QuietConstruction::QuietConstruction() { ++g_quiet; }
@@ -188,7 +207,7 @@ struct MemberList {
     std::vector<std::uint32_t> recent;  // in the order of registration
   };
 
-  static constexpr unsigned kNoSlot = 0x7FFFFFFFu;  // in no list
+  static constexpr unsigned kNoSlot = 0xFFFFFFu;  // in no list
 
   // The slots follow the list in its block (Grown).
   std::uint32_t size = 0;  // slots in use, emptied ones included
@@ -418,17 +437,44 @@ void IUnknown::operator delete(void* block, const std::nothrow_t&) noexcept { My
 // --- QZ_VarParamProp -----------------------------------------------------------
 
 namespace {
-const char kUnnamed[2] = {'\0', '\0'};  // "" without a description
+constexpr int kDirectionElsewhere = -64;  // m_direction's mark: see OddDirections
+// The directions registered that do not fit in an object's seven bits.
+std::unordered_map<const QZ_VarParamProp*, int>& OddDirections() {
+  static auto* directions = new std::unordered_map<const QZ_VarParamProp*, int>;
+  return *directions;
+}
 }  // namespace
 
 QZ_VarParamProp::QZ_VarParamProp()
-    : m_name(kUnnamed), m_slot(zebexp::MemberList::kNoSlot), m_flag(0) {}
+    : m_label(0), m_slot(zebexp::MemberList::kNoSlot), m_flag(0), m_direction(0) {}
 
 const char* QZ_VarParamProp::Description() const {
-  const char* after = m_name + std::strlen(m_name) + 1;
+  const char* name = Name();
+  const char* after = name + std::strlen(name) + 1;
   return *after != '\0' ? after + 1 : nullptr;
 }
-QZ_VarParamProp::~QZ_VarParamProp() = default;
+
+int QZ_VarParamProp::Direction() const {
+  if (m_direction != kDirectionElsewhere) return m_direction;
+  const auto& odd = OddDirections();
+  const auto found = odd.find(this);
+  return found != odd.end() ? found->second : 0;
+}
+
+void QZ_VarParamProp::SetRegisteredDirection(int direction) {
+  auto& odd = OddDirections();
+  if (direction > kDirectionElsewhere && direction <= 63) {
+    if (m_direction == kDirectionElsewhere) odd.erase(this);
+    m_direction = direction;
+    return;
+  }
+  odd[this] = direction;
+  m_direction = kDirectionElsewhere;
+}
+
+QZ_VarParamProp::~QZ_VarParamProp() {
+  if (m_direction == kDirectionElsewhere) OddDirections().erase(this);
+}
 QZ_VarParamProp& QZ_VarParamProp::operator=(const QZ_VarParamProp&) { return *this; }
 
 long QZ_VarParamProp::Assign(QZ_Value* value) {
@@ -439,7 +485,7 @@ long QZ_VarParamProp::Assign(QZ_Value* value) {
       std::snprintf(buf, sizeof buf, "type=%u k=%d", value->ValueType(), value->Number());
       text = buf;
     }
-    return Describe(this, m_name) + " " + text;
+    return Describe(this, Name()) + " " + text;
   });
   return 0;
 }
@@ -486,15 +532,15 @@ QZ_Type* QZ_Type::AddProperty(QZ_Container* owner, const char* name, const char*
                               int direction, bool flag) {
   // Registering again moves the member, never doubles it.
   zebexp::MemberList::Detach(*this);
-  m_name = zebexp::detail::Label(name, description);
+  m_label = zebexp::detail::Label(name, description);
   m_owner = owner;
-  m_direction = direction;
+  SetRegisteredDirection(direction);
   m_flag = flag ? 1u : 0u;
   if (owner != nullptr) zebexp::MemberList::Attach(*owner, *this);
   CallLog::Get().Record("AddProperty", this, owner, [&] {
     char args[64];
     std::snprintf(args, sizeof args, " dir=%d flag=%d", direction, flag ? 1 : 0);
-    return std::string(m_name) + " desc=" + (description ? description : "-") + args;
+    return std::string(Name()) + " desc=" + (description ? description : "-") + args;
   });
   return this;
 }
@@ -516,7 +562,7 @@ void QZ_Type::ExternalsMap(const char* block) {
       text += std::string(text.empty() ? "" : " ") + external + "->" + member;
     }
   }
-  CallLog::Get().Record("ExternalsMap", this, nullptr, Describe(this, m_name) + " " + text);
+  CallLog::Get().Record("ExternalsMap", this, nullptr, Describe(this, Name()) + " " + text);
   auto& maps = ExternalsMaps();
   if (pairs.empty())
     maps.erase(this);
@@ -542,7 +588,7 @@ void QZ_Type::HostPortType(int kind) {
   else if (!HostPortTypes().empty())
     HostPortTypes().erase(this);
   CallLog::Get().Record("HostPortType", this, nullptr,
-                        [&] { return Describe(this, m_name) + " kind=" + std::to_string(kind); });
+                        [&] { return Describe(this, Name()) + " kind=" + std::to_string(kind); });
 }
 int QZ_Type::HostPortType() const {
   if (const auto* container = dynamic_cast<const QZ_Container*>(this))

@@ -1303,7 +1303,7 @@ void QZ_VarParam::TakeLibraryLayer(Attribute which, const YWValue* winner) {
 
 QZ_AttributeProp::QZ_AttributeProp(QZ_VarParam& holder, zebexp::Attribute which)
     : m_which(which), m_holder(&holder) {
-  m_name = zebexp::detail::Label(AttributeName(), nullptr);
+  m_label = zebexp::detail::Label(AttributeName(), nullptr);
 }
 QZ_AttributeProp::~QZ_AttributeProp() = default;
 
@@ -1784,7 +1784,7 @@ long QZ_Set::SetMembers(const YWValue& value) {
     zebexp::CallLog::Get().Record("SetMembers", this, &value, [&] {
       char text[64];
       std::snprintf(text, sizeof text, " refused: type=%u", value.ValueType());
-      return zebexp::detail::Describe(this, m_name) + text;
+      return zebexp::detail::Describe(this, Name()) + text;
     });
     return kRefused;
   }
@@ -1815,7 +1815,7 @@ long QZ_Set::Assign(QZ_Value* value) {
     if (value != nullptr)
       std::snprintf(text, sizeof text, " type=%u k=%d flags=%u", value->ValueType(),
                     value->Number(), value->Flags());
-    return zebexp::detail::Describe(this, m_name) + text;
+    return zebexp::detail::Describe(this, Name()) + text;
   });
   if (value == nullptr) return kRefused;
   if (!value->IsAssignment()) return SetMembers(*value);

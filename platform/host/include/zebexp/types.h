@@ -53,6 +53,12 @@ class ZEBEXP_API IUnknown {
   std::uint32_t m_refs = 0;
 };
 
+namespace zebexp::detail {
+// The texts of the interned labels (a name, then a description: see
+// QZ_VarParamProp::Description), by number; label 0 is "" without one.
+ZEBEXP_API extern const char* const* g_labelTexts;
+}  // namespace zebexp::detail
+
 // What every member has: the name, owner, description and direction under
 // which it was registered, and assignment.
 class ZEBEXP_API QZ_VarParamProp : public IUnknown {
@@ -62,10 +68,10 @@ class ZEBEXP_API QZ_VarParamProp : public IUnknown {
   // Registration stays with the object; nothing is copied at this level.
   QZ_VarParamProp& operator=(const QZ_VarParamProp&);
 
-  const char* Name() const { return m_name; }  // "" until registered
+  const char* Name() const { return zebexp::detail::g_labelTexts[m_label]; }  // "" until registered
   const char* Description() const;             // null: none
   QZ_Container* Owner() const { return m_owner; }
-  int Direction() const { return m_direction; }  // 4 input port, 8 output port, 0 otherwise
+  int Direction() const;  // 4 input port, 8 output port, 0 otherwise
   bool RegistrationFlag() const { return m_flag != 0; }
 
   // Takes an assignment. The result is a host status (0 accepted).
@@ -75,13 +81,20 @@ class ZEBEXP_API QZ_VarParamProp : public IUnknown {
   friend class QZ_Type;
   friend class QZ_Container;
   friend struct zebexp::MemberList;
-  int m_direction = 0;
-  // The name, and after its terminating zero the description: a byte 1
-  // and the text, or a byte 0 for none (zebexp::detail::Label).
-  const char* m_name;
+  // The direction as registered (AddProperty, SetDirection).
+  void SetRegisteredDirection(int direction);
+
+  // The members of every host object are laid out in 20 bytes after the
+  // reference count, and a derived class's first word fits in the four
+  // left of the eight (every host object is one of thousands of a problem).
+  // The name and description: an interned label's number.
+  std::uint32_t m_label;
   QZ_Container* m_owner = nullptr;
-  unsigned m_slot : 31;  // the place in its owner's list (zebexp::MemberList)
+  unsigned m_slot : 24;  // the place in its owner's list (zebexp::MemberList)
   unsigned m_flag : 1;
+  // The direction when it fits in seven bits; kDirectionElsewhere: kept
+  // beside the object (any other number a caller registers).
+  signed m_direction : 7;
 };
 
 // The type layer.
