@@ -44,6 +44,44 @@ TEST_F(HostObjects, AddPropertyRecordsMembersInOrderPerOwner) {
   EXPECT_EQ(calls[calls.size() - 3].text, "W desc=Work dir=0 flag=0");
 }
 
+// A member keeps the direction it was registered with, whatever the number
+// (ports use 4 and 8; a number outside the few bits the member keeps it in
+// lives beside the member), and its name and description as given, through
+// registering again.
+TEST_F(HostObjects, MembersKeepTheirDirectionsNamesAndDescriptions) {
+  QZ_GENERICMODEL owner(true, nullptr);
+  const struct {
+    int direction;
+    const char* name;
+    const char* description;
+  } cases[] = {{0, "A", nullptr},   {4, "IN", "Inlet"},   {8, "OUT", ""},
+               {63, "B", "b"},      {-63, "C", nullptr},  {64, "D", "d"},
+               {-64, "E", nullptr}, {-65, "", "nameless"}, {2147483647, "F", nullptr},
+               {-2147483647 - 1, "G", "g"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.direction);
+    QZ_REALVARIABLE v;
+    v.AddProperty(&owner, c.name, c.description, c.direction, false);
+    EXPECT_EQ(v.Direction(), c.direction);
+    EXPECT_STREQ(v.Name(), c.name);
+    if (c.description == nullptr)
+      EXPECT_EQ(v.Description(), nullptr);
+    else
+      EXPECT_STREQ(v.Description(), c.description);
+    // Registered again with a direction that fits, and back: the number
+    // kept beside it goes and comes.
+    v.AddProperty(&owner, "AGAIN", nullptr, 4, false);
+    EXPECT_EQ(v.Direction(), 4);
+    EXPECT_STREQ(v.Name(), "AGAIN");
+    v.AddProperty(&owner, c.name, c.description, c.direction, true);
+    EXPECT_EQ(v.Direction(), c.direction);
+  }
+  QZ_REALVARIABLE fresh;
+  EXPECT_EQ(fresh.Direction(), 0);
+  EXPECT_STREQ(fresh.Name(), "");
+  EXPECT_EQ(fresh.Description(), nullptr);
+}
+
 TEST_F(HostObjects, RegistrationsFollowTheLivesOfMembersAndOwners) {
   auto* owner = new QZ_GENERICMODEL(true, nullptr);
   QZ_REALVARIABLE survivor;
