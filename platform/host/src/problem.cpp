@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -351,6 +352,82 @@ const YWValue& Reading(const QZ_VarParam& holder, int attribute) {
 
 // --- what a pass of the assignment step changes ---------------------------------
 
+// What a pass of the step looks up, hundreds of thousands of times in a
+// large problem: slots in one block, found by linear probing from a hash of
+// their keys; a removal moves the slots that follow back, so no slot is
+// ever marked deleted. Node-based tables would leave as many small blocks
+// behind as holes in the heap when the step ends. `HashOf(slot)` gives a
+// taken slot's hash; `kEmpty` marks a free slot.
+template <class Slot, Slot kEmpty>
+class ProbeTable {
+ public:
+  std::size_t size() const { return m_count; }
+  bool empty() const { return m_count == 0; }
+  // The slot that `matches`, among those whose keys hash to `hash`; null
+  // when none does.
+  template <class Matches>
+  const Slot* Find(std::uint64_t hash, const Matches& matches) const {
+    if (m_count == 0) return nullptr;
+    for (std::size_t i = Home(hash);; i = (i + 1) & m_mask) {
+      if (m_slots[i] == kEmpty) return nullptr;
+      if (matches(m_slots[i])) return &m_slots[i];
+    }
+  }
+  template <class Matches>
+  Slot* Find(std::uint64_t hash, const Matches& matches) {
+    return const_cast<Slot*>(static_cast<const ProbeTable&>(*this).Find(hash, matches));
+  }
+  // A slot whose key is not in the table yet. On failure nothing changed.
+  template <class HashOf>
+  void Insert(Slot slot, std::uint64_t hash, const HashOf& hashOf) {
+    if (4 * (m_count + 1) > 3 * m_slots.size()) Rehash(m_slots.empty() ? 1024 : 2 * m_slots.size(), hashOf);
+    Place(slot, hash);
+    ++m_count;
+  }
+  // Removes the slot Find gave.
+  template <class HashOf>
+  void Erase(Slot* at, const HashOf& hashOf) {
+    std::size_t hole = static_cast<std::size_t>(at - m_slots.data());
+    for (std::size_t i = (hole + 1) & m_mask; m_slots[i] != kEmpty; i = (i + 1) & m_mask) {
+      // A slot stays where it is when its home lies cyclically in (hole, i].
+      const std::size_t home = Home(hashOf(m_slots[i]));
+      const bool stays = hole <= i ? hole < home && home <= i : hole < home || home <= i;
+      if (stays) continue;
+      m_slots[hole] = m_slots[i];
+      hole = i;
+    }
+    m_slots[hole] = kEmpty;
+    --m_count;
+  }
+  // Every slot free, the room kept.
+  void Clear() {
+    if (m_count == 0) return;
+    std::fill(m_slots.begin(), m_slots.end(), kEmpty);
+    m_count = 0;
+  }
+
+ private:
+  std::size_t Home(std::uint64_t hash) const {
+    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
+  }
+  void Place(Slot slot, std::uint64_t hash) {
+    std::size_t i = Home(hash);
+    while (m_slots[i] != kEmpty) i = (i + 1) & m_mask;
+    m_slots[i] = slot;
+  }
+  template <class HashOf>
+  void Rehash(std::size_t slotCount, const HashOf& hashOf) {
+    std::vector<Slot> old(slotCount, kEmpty);
+    old.swap(m_slots);
+    m_mask = slotCount - 1;
+    for (const Slot s : old)
+      if (s != kEmpty) Place(s, hashOf(s));
+  }
+  std::vector<Slot> m_slots;  // a power of two of them, or none
+  std::size_t m_mask = 0;
+  std::size_t m_count = 0;
+};
+
 // The targets the library assigns while one pass runs, with what each read
 // before the pass's first assignment to it; the targets earlier passes of
 // the step assigned; the array elements the pass made that are still there,
@@ -360,7 +437,10 @@ class PassWatch final : public detail::AssignmentWatch {
   struct Target {
     QZ_VarParam* holder;  // null once it went away
     int attribute;
-    YWValue before;
+    // The first pass that assigned it, and the last one.
+    std::int16_t firstPass;
+    std::int16_t pass;
+    YWValue before;  // what it read before its last pass's first assignment
   };
   // What a pass changed (see the head of problem.h). A reference that now
   // names another object asks for the binding anew.
@@ -376,44 +456,81 @@ class PassWatch final : public detail::AssignmentWatch {
   PassWatch(const PassWatch&) = delete;
   PassWatch& operator=(const PassWatch&) = delete;
 
+  // The targets of every pass are kept, each once, so that a target an
+  // earlier pass assigned is known by its first pass.
   void Begin(int pass) {
-    for (const Target& t : m_targets)
-      if (t.holder != nullptr) m_earlier.insert(Key{t.holder, t.attribute});
-    m_targets.clear();
-    m_index.clear();
-    m_made.clear();
+    m_order.clear();
+    m_made.Clear();
     m_removedFrom.clear();
     m_pass = pass;
   }
 
   void Assigning(QZ_VarParam& holder, int attribute) override {
-    const Key key{&holder, attribute};
-    if (m_index.count(key) != 0) return;
-    m_index.emplace(key, m_targets.size());
-    m_targets.push_back(Target{&holder, attribute, Reading(holder, attribute)});
+    const std::uint32_t* found = m_index.Find(HashOf(&holder, attribute), [&](std::uint32_t i) {
+      const Target& t = At(i);
+      return t.holder == &holder && t.attribute == attribute;
+    });
+    if (found != nullptr) {
+      Target& t = At(*found);
+      if (t.pass == m_pass) return;
+      t.before = Reading(holder, attribute);
+      t.pass = static_cast<std::int16_t>(m_pass);
+      m_order.push_back(*found);
+      return;
+    }
+    // A new target. On failure nothing changed that a later call reads.
+    if (m_count >= kNoTarget) throw std::bad_alloc();
+    const auto i = static_cast<std::uint32_t>(m_count);
+    YWValue before = Reading(holder, attribute);
+    if (i / kChunk == m_chunks.size()) {
+      std::vector<Target> chunk;
+      chunk.reserve(kChunk);
+      m_chunks.push_back(std::move(chunk));
+    }
+    m_order.push_back(i);
+    try {
+      m_index.Insert(i, HashOf(&holder, attribute), [this](std::uint32_t s) { return HashOf(At(s)); });
+    } catch (...) {
+      m_order.pop_back();
+      throw;
+    }
+    const auto pass = static_cast<std::int16_t>(m_pass);
+    m_chunks.back().push_back(Target{&holder, attribute, pass, pass, std::move(before)});
+    ++m_count;
   }
 
   void Gone(const QZ_VarParam& holder) override {
+    if (m_index.empty()) return;
     for (int a = 0; a <= static_cast<int>(Attribute::kIsConnectedAsOutput); ++a) {
-      const Key key{const_cast<QZ_VarParam*>(&holder), a};
-      const auto found = m_index.find(key);
-      if (found != m_index.end()) {
-        m_targets[found->second].holder = nullptr;
-        m_index.erase(found);
-      }
-      m_earlier.erase(key);
+      std::uint32_t* found = m_index.Find(HashOf(&holder, a), [&](std::uint32_t i) {
+        const Target& t = At(i);
+        return t.holder == &holder && t.attribute == a;
+      });
+      if (found == nullptr) continue;
+      At(*found).holder = nullptr;
+      m_index.Erase(found, [this](std::uint32_t s) { return HashOf(At(s)); });
     }
   }
 
-  void ElementAdded(const QZ_Matrix&, const QZ_Type* element) override { m_made.insert(element); }
+  void ElementAdded(const QZ_Matrix&, const QZ_Type* element) override {
+    const std::uint64_t hash = HashOf(element, 0);
+    if (m_made.Find(hash, [&](const QZ_Type* e) { return e == element; }) == nullptr)
+      m_made.Insert(element, hash, [](const QZ_Type* e) { return HashOf(e, 0); });
+  }
   // An element the pass made and removed again changes nothing.
   void ElementRemoved(const QZ_Matrix& array, const QZ_Type* element) override {
-    if (m_made.erase(element) == 0) m_removedFrom.push_back(&array);
+    const QZ_Type** made =
+        m_made.Find(HashOf(element, 0), [&](const QZ_Type* e) { return e == element; });
+    if (made != nullptr)
+      m_made.Erase(made, [](const QZ_Type* e) { return HashOf(e, 0); });
+    else
+      m_removedFrom.push_back(&array);
   }
 
   Changes End() {
     Changes changes;
-    for (const Target& t : m_targets) {
+    for (const std::uint32_t i : m_order) {
+      const Target& t = At(i);
       if (t.holder == nullptr) continue;
       const YWValue& now = Reading(*t.holder, t.attribute);
       if (Same(t.before, now)) continue;
@@ -423,8 +540,7 @@ class PassWatch final : public detail::AssignmentWatch {
                              (dynamic_cast<QZ_GlobalStructureRefBase*>(t.holder) != nullptr ||
                               dynamic_cast<QZ_VirtualBase*>(t.holder) != nullptr);
       changes.references = changes.references || reference;
-      if (m_pass == 1 || reference || (value && now.IsSet()) ||
-          m_earlier.count(Key{t.holder, t.attribute}) != 0)
+      if (m_pass == 1 || reference || (value && now.IsSet()) || t.firstPass < m_pass)
         changes.targets.push_back(&t);
     }
     changes.elements = !m_made.empty() || !m_removedFrom.empty();
@@ -433,27 +549,37 @@ class PassWatch final : public detail::AssignmentWatch {
 
   // Made in this pass and still there; the arrays that lost elements (an
   // array once per element, perhaps one that went itself).
-  bool Made(const QZ_Type* element) const { return m_made.count(element) != 0; }
+  bool Made(const QZ_Type* element) const {
+    return m_made.Find(HashOf(element, 0), [&](const QZ_Type* e) { return e == element; }) !=
+           nullptr;
+  }
   const std::vector<const QZ_Matrix*>& RemovedFrom() const { return m_removedFrom; }
 
  private:
-  struct Key {
-    QZ_VarParam* holder;
-    int attribute;
-    bool operator==(const Key& o) const { return holder == o.holder && attribute == o.attribute; }
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      return std::hash<const void*>()(k.holder) ^ static_cast<std::size_t>(k.attribute);
-    }
-  };
+  static_assert(Problem::kMostPasses <= INT16_MAX, "a pass number in two bytes");
+  // Targets in blocks of this many, each block taken once at its size: a
+  // problem's step assigns hundreds of thousands of them.
+  static constexpr std::size_t kChunk = 4096;
+
+  static std::uint64_t HashOf(const void* holder, int attribute) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(holder)) ^
+           static_cast<std::uint64_t>(static_cast<unsigned>(attribute));
+  }
+  static std::uint64_t HashOf(const Target& t) { return HashOf(t.holder, t.attribute); }
+  Target& At(std::uint32_t i) { return m_chunks[i / kChunk][i % kChunk]; }
+  const Target& At(std::uint32_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
 
   detail::AssignmentWatch* m_previous;
   int m_pass = 0;
-  std::vector<Target> m_targets;
-  std::unordered_map<Key, std::size_t, KeyHash> m_index;
-  std::unordered_set<Key, KeyHash> m_earlier;
-  std::unordered_set<const QZ_Type*> m_made;
+  // Every target any pass assigned, in the order first assigned.
+  std::vector<std::vector<Target>> m_chunks;
+  std::size_t m_count = 0;
+  // The live targets (holder not null) by holder and attribute.
+  static constexpr std::uint32_t kNoTarget = UINT32_MAX;
+  ProbeTable<std::uint32_t, kNoTarget> m_index;
+  // This pass's targets, in the order it first assigned them.
+  std::vector<std::uint32_t> m_order;
+  ProbeTable<const QZ_Type*, nullptr> m_made;
   std::vector<const QZ_Matrix*> m_removedFrom;
 };
 
