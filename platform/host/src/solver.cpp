@@ -224,22 +224,26 @@ struct CompiledSystem {
   // call. Conditions of run-time blocks are programs without a row.
   struct Equation {
     const QZ_EquationType* equation = nullptr;
-    int root = -1;  // the program's first node; -1: none
     int operands = 0;  // its first operand in operandSlot and operandEntry
     int operandCount = 0;
-    int call = -1;  // the procedure call; -1: a program
     int extra = -1;  // a call's equation number from 0; a program's failure (errors) or -1
+    // The program's first node (from 0), or the procedure call c as
+    // -2 - c; -1: neither (a program that failed).
+    int target = -1;
+
+    int Root() const { return target >= 0 ? target : -1; }  // -1: no program
+    int Call() const { return target < -1 ? -2 - target : -1; }  // -1: a program
   };
+  static_assert(sizeof(Equation) <= 24, "an equation record is three words");
   std::vector<Equation> equations;
   std::vector<int> operandSlot;
   std::vector<int> operandEntry;  // the operand's entry within its row; -1: no unknown
   detail::ProgramStore programs;
   std::vector<std::string> errors;
 
-  // Per row: the equation that held it when compiled (its model and index
-  // are that equation's), and its slot among its model's equations
+  // Rows: row r is held by equation r when compiled (its model and index
+  // are that equation's); per row its slot among its model's equations
   // (branch_slots.h).
-  std::vector<int> rows;
   std::vector<int> rowSlot;
   // The Jacobian's pattern: in each row, every unknown of every equation
   // the row may hold (the branches of run-time blocks alike), each once,
@@ -277,6 +281,7 @@ struct CompiledSystem {
   // later solutions share its name lists.
   mutable std::unique_ptr<const StructureReport> structure;
 
+  std::size_t Rows() const { return rowSlot.size(); }
   int Slots() const { return n + static_cast<int>(constant.size()); }
   int SlotOf(std::size_t row) const { return rowSlot[row]; }
   const Bounds& BoundsOf(std::size_t col) const { return bounds[boundsOf[col]]; }
@@ -391,7 +396,6 @@ class Compiler {
       if (const ModelEquations* st = StateOf(*model))
         most += st->equations.size() + st->conditions.size();
     c.equations.reserve(most);
-    c.rows.reserve(most);
     c.rowSlot.reserve(most);
 
     // Row r holds equation r: the rows' equations first, in order, the
@@ -405,10 +409,9 @@ class Compiler {
     for (QZ_ModelType* model : m_problem.Models()) {
       const std::vector<const QZ_EquationType*> active = ActiveEquations(*model);
       const EquationRecord record(*model);
-      const std::size_t first = c.rows.size();
+      const std::size_t first = c.Rows();
       for (std::size_t i = 0; i < active.size(); ++i) {
         if (active[i] == nullptr) continue;
-        c.rows.push_back(static_cast<int>(c.equations.size()));
         c.rowSlot.push_back(static_cast<int>(i));
         CompiledSystem::Equation e;
         e.equation = active[i];  // compiled once the unknowns are known
@@ -427,10 +430,10 @@ class Compiler {
           }
         }
       }
-      if (record.ConditionCount() > 0 && c.rows.size() > first)
-        dynamicModels.push_back({model, first, c.rows.size() - first});
+      if (record.ConditionCount() > 0 && c.Rows() > first)
+        dynamicModels.push_back({model, first, c.Rows() - first});
     }
-    const std::size_t m = c.rows.size();
+    const std::size_t m = c.Rows();
 
     // The unknowns: the free variables of the equations, each group once,
     // in the order they first appear. Most systems are square.
@@ -469,7 +472,7 @@ class Compiler {
       // model's other equations join them as they are compiled.
       m_equationOf.clear();
       for (std::size_t r = d.first; r < d.first + d.count; ++r)
-        m_equationOf.emplace(c.equations[static_cast<std::size_t>(c.rows[r])].equation, c.rows[r]);
+        m_equationOf.emplace(c.equations[r].equation, static_cast<int>(r));
       CompiledSystem::Dynamic dyn{};
       dyn.items = static_cast<int>(c.items.size());
       const PatternLayout layout = LayOut(st);
@@ -488,14 +491,15 @@ class Compiler {
         const CompiledSystem::Item& item = c.items[static_cast<std::size_t>(i)];
         if (item.kind != PatternItem::kEquation) continue;
         const int r = item.index < dyn.indices ? rowOfIndex[static_cast<std::size_t>(item.index)] : -1;
-        if (r >= 0 && item.value != c.rows[static_cast<std::size_t>(r)]) others.emplace_back(r, item.value);
+        if (r >= 0 && item.value != r) others.emplace_back(r, item.value);
       }
       // By row (the model's rows follow those of the models before it),
       // each row's in the order met, each once.
       const auto from = others.begin() + static_cast<std::ptrdiff_t>(firstOther);
-      std::stable_sort(from, others.end(), [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
-        return a.first < b.first;
-      });
+      std::stable_sort(from, others.end(),
+                       [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+                         return a.first < b.first;
+                       });
       auto kept = from, rowFirst = from;
       int row = -1;
       for (auto o = from; o != others.end(); ++o) {
@@ -572,7 +576,8 @@ class Compiler {
   }
 
   // A program of the tokens, its operands' slots appended to operandSlot.
-  CompiledSystem::Equation Program(const Token* tokens, int count, const QZ_EquationType* equation) {
+  CompiledSystem::Equation Program(const Token* tokens, int count,
+                                   const QZ_EquationType* equation) {
     CompiledSystem& c = *m_c;
     CompiledSystem::Equation e;
     e.equation = equation;
@@ -581,12 +586,12 @@ class Compiler {
     m_operands.clear();
     const std::size_t numbers = c.programs.numbers.size();
     const std::size_t texts = c.programs.texts.size();
-    e.root = detail::Compile(tokens, count, c.programs, m_operands, &why);
-    if (e.root < 0) {
+    const int root = detail::Compile(tokens, count, c.programs, m_operands, &why);
+    if (root < 0) {
       e.extra = static_cast<int>(c.errors.size());
       c.errors.push_back(why);
     } else {
-      e.root = Shared(e.root, numbers, texts);
+      e.target = Shared(root, numbers, texts);
     }
     for (QZ_VarParam* v : m_operands) c.operandSlot.push_back(SlotOf(v));
     e.operandCount = static_cast<int>(m_operands.size());
@@ -637,12 +642,14 @@ class Compiler {
     for (const Token t : body.tokens)
       if (t.kind == Token::kVariable) c.operandSlot.push_back(SlotOf(t.variable));
     e.operandCount = static_cast<int>(c.operandSlot.size()) - e.operands;
-    e.call = m_callOf.Find(p, [&c](int i, const void* key) { return c.calls[static_cast<std::size_t>(i)] == key; });
-    if (e.call < 0) {
-      e.call = static_cast<int>(c.calls.size());
-      m_callOf.Insert(p, e.call, [&c](int i) -> const void* { return c.calls[static_cast<std::size_t>(i)]; });
+    const auto callOf = [&c](int i) -> const void* { return c.calls[static_cast<std::size_t>(i)]; };
+    int call = m_callOf.Find(p, [&](int i, const void* key) { return callOf(i) == key; });
+    if (call < 0) {
+      call = static_cast<int>(c.calls.size());
+      m_callOf.Insert(p, call, callOf);
       c.calls.push_back(p);
     }
+    e.target = -2 - call;
     e.extra = equation->ProcedureEquationNumber() - 1;
     return e;
   }
@@ -690,11 +697,11 @@ class Compiler {
   // pattern.
   void Pattern(const std::vector<std::pair<int, int>>& others) {
     CompiledSystem& c = *m_c;
-    const std::size_t m = c.rows.size();
+    const std::size_t m = c.Rows();
     const std::size_t n = static_cast<std::size_t>(c.n);
     // Calls f(equation) for each candidate of row r, from others[o] on.
     const auto candidates = [&](std::size_t r, std::size_t& o, auto f) {
-      f(c.equations[static_cast<std::size_t>(c.rows[r])]);
+      f(c.equations[r]);
       for (; o < others.size() && static_cast<std::size_t>(others[o].first) == r; ++o)
         f(c.equations[static_cast<std::size_t>(others[o].second)]);
     };
@@ -762,7 +769,6 @@ class Compiler {
     c.programs.nodes.shrink_to_fit();
     c.programs.numbers.shrink_to_fit();
     c.programs.texts.shrink_to_fit();
-    c.rows.shrink_to_fit();
     c.rowSlot.shrink_to_fit();
     c.bounds.shrink_to_fit();
     c.boundsOf.shrink_to_fit();
@@ -875,7 +881,9 @@ struct SteadyStateSystem::State {
     return {C().operandSlot.data() + e.operands, x.data(), text.empty() ? nullptr : text.data()};
   }
   double Run(const CompiledSystem::Equation& e) {
-    return runner.Value(C().programs, e.root, static_cast<int>(C().programs.nodes[static_cast<std::size_t>(e.root)].size),
+    const int root = e.Root();
+    return runner.Value(C().programs, root,
+                        static_cast<int>(C().programs.nodes[static_cast<std::size_t>(root)].size),
                         OperandsOf(e));
   }
 
@@ -908,8 +916,8 @@ struct SteadyStateSystem::State {
   }
 
   void Ready() {
-    current.resize(C().rows.size());
-    for (std::size_t r = 0; r < current.size(); ++r) current[r] = C().rows[r];
+    current.resize(C().Rows());
+    for (std::size_t r = 0; r < current.size(); ++r) current[r] = static_cast<int>(r);
     callResiduals.resize(C().calls.size());
     callJacobian.resize(C().calls.size());
   }
@@ -930,12 +938,12 @@ struct SteadyStateSystem::State {
     // Steady state: every time derivative in the equations is 0.
     for (QZ_Variable* derivative : C().derivatives) derivative->SetCurrentValue(0.0);
     if (!Load()) return false;
-    current.resize(C().rows.size());
-    for (std::size_t r = 0; r < current.size(); ++r) current[r] = C().rows[r];
+    current.resize(C().Rows());
+    for (std::size_t r = 0; r < current.size(); ++r) current[r] = static_cast<int>(r);
     Choose();
     if (unrowed) return false;
     for (std::size_t r = 0; r < current.size(); ++r)
-      if (current[r] != C().rows[r]) return false;
+      if (current[r] != static_cast<int>(r)) return false;
     return true;
   }
 
@@ -994,10 +1002,10 @@ struct SteadyStateSystem::State {
     ForgetCalls();
     bool changed = false;
     for (const CompiledSystem::Equation& e : c.equations) {
-      if (e.call < 0 || e.operandCount != 1) continue;
-      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e.call)];
+      if (e.Call() < 0 || e.operandCount != 1) continue;
+      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e.Call())];
       if (p->m_nSolverInputs != 0) continue;
-      const std::vector<double>* values = CallResiduals(e.call, nullptr);
+      const std::vector<double>* values = CallResiduals(e.Call(), nullptr);
       if (values == nullptr || e.extra < 0 || static_cast<std::size_t>(e.extra) >= values->size())
         continue;
       const int slot = c.operandSlot[static_cast<std::size_t>(e.operands)];
@@ -1072,7 +1080,7 @@ struct SteadyStateSystem::State {
 
   bool Holds(int condition) {
     const CompiledSystem::Equation& e = C().equations[static_cast<std::size_t>(condition)];
-    if (e.root < 0) return false;
+    if (e.Root() < 0) return false;
     const double value = Run(e);
     return value != 0.0 && !std::isnan(value);
   }
@@ -1130,7 +1138,7 @@ struct SteadyStateSystem::State {
       const QZ_EquationType* equation = C().equations[static_cast<std::size_t>(e)].equation;
       if (equation != nullptr) return problem.EquationName(*equation);
     }
-    const QZ_EquationType* held = C().equations[static_cast<std::size_t>(C().rows[r])].equation;
+    const QZ_EquationType* held = C().equations[r].equation;
     return problem.PathOf(held->Owner()) + " equation " + std::to_string(held->Index());
   }
 
@@ -1210,10 +1218,10 @@ struct SteadyStateSystem::State {
     const std::size_t n = static_cast<std::size_t>(c.n);
     std::vector<std::pair<int, int>> pairs;  // (column, call or model)
     for (const CompiledSystem::Equation& e : c.equations) {
-      if (e.call < 0) continue;
+      if (e.Call() < 0) continue;
       for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
         const int slot = c.operandSlot[static_cast<std::size_t>(k)];
-        if (slot >= 0 && slot < c.n) pairs.emplace_back(slot, e.call);
+        if (slot >= 0 && slot < c.n) pairs.emplace_back(slot, e.Call());
       }
     }
     Index(pairs, n, callStart, callList);
@@ -1301,7 +1309,7 @@ struct SteadyStateSystem::State {
     const int id = current[r];
     const CompiledSystem::Equation* e =
         id >= 0 ? &C().equations[static_cast<std::size_t>(id)] : nullptr;
-    if (e != nullptr && (e->call >= 0 || e->root >= 0)) return e;
+    if (e != nullptr && (e->Call() >= 0 || e->Root() >= 0)) return e;
     if (why != nullptr && why->empty())
       *why = NameOf(r) + (e == nullptr ? " has no active equation"
                                        : ": " + C().errors[static_cast<std::size_t>(e->extra)]);
@@ -1311,15 +1319,15 @@ struct SteadyStateSystem::State {
   bool Residuals(std::vector<double>& residuals, std::string* why) {
     const CompiledSystem& c = C();
     Begin(why);
-    residuals.assign(c.rows.size(), kNaN);
+    residuals.assign(c.Rows(), kNaN);
     bool ok = !unrowed;
-    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    for (std::size_t r = 0; r < c.Rows(); ++r) {
       const CompiledSystem::Equation* e = Held(r, why);
       if (e == nullptr) {
         ok = false;
-      } else if (e->call < 0) {
+      } else if (e->Call() < 0) {
         residuals[r] = Run(*e);
-      } else if (const std::vector<double>* values = CallResiduals(e->call, why)) {
+      } else if (const std::vector<double>* values = CallResiduals(e->Call(), why)) {
         if (e->extra >= 0 && static_cast<std::size_t>(e->extra) < values->size())
           residuals[r] = (*values)[static_cast<std::size_t>(e->extra)];
       } else {
@@ -1335,9 +1343,9 @@ struct SteadyStateSystem::State {
     const CompiledSystem& c = C();
     Begin(why);
     values.assign(static_cast<std::size_t>(c.entries), 0.0);
-    scales.assign(c.rows.size(), 1.0);
+    scales.assign(c.Rows(), 1.0);
     bool ok = !unrowed;
-    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    for (std::size_t r = 0; r < c.Rows(); ++r) {
       double& scale = scales[r];
       // Each operand's derivative: the scale is the largest |x dr/dx|.
       auto add = [&](int operand, double d) {
@@ -1355,13 +1363,13 @@ struct SteadyStateSystem::State {
         continue;
       }
       const CompiledSystem::Equation& e = *held;
-      if (e.call >= 0) {
-        const std::vector<double>* block = CallJacobian(e.call, why);
+      if (e.Call() >= 0) {
+        const std::vector<double>* block = CallJacobian(e.Call(), why);
         if (block == nullptr) {
           ok = false;
           continue;
         }
-        QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e.call)];
+        QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e.Call())];
         const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
         const int k = e.extra;
         if (k < 0 || static_cast<std::size_t>(e.operandCount) != width ||
@@ -1374,10 +1382,11 @@ struct SteadyStateSystem::State {
         for (std::size_t j = 0; j < width; ++j)
           add(e.operands + static_cast<int>(j), (*block)[static_cast<std::size_t>(k) * width + j]);
       } else {
-        const int nodes = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e.root)].size);
-        runner.Value(c.programs, e.root, nodes, OperandsOf(e));
+        const int nodes =
+            static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e.Root())].size);
+        runner.Value(c.programs, e.Root(), nodes, OperandsOf(e));
         partials.assign(static_cast<std::size_t>(e.operandCount), 0.0);
-        runner.Partials(c.programs, e.root, nodes, partials.data(), nullptr);
+        runner.Partials(c.programs, e.Root(), nodes, partials.data(), nullptr);
         for (int k = 0; k < e.operandCount; ++k) add(e.operands + k, partials[static_cast<std::size_t>(k)]);
       }
     }
@@ -1394,21 +1403,22 @@ struct SteadyStateSystem::State {
     const CompiledSystem::Equation* e = Held(r, nullptr);
     if (e == nullptr) return false;
     slope = 0.0;
-    if (e->call < 0) {
-      const int nodes = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e->root)].size);
-      value = runner.Value(c.programs, e->root, nodes, OperandsOf(*e));
+    if (e->Call() < 0) {
+      const int nodes =
+          static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e->Root())].size);
+      value = runner.Value(c.programs, e->Root(), nodes, OperandsOf(*e));
       partials.assign(static_cast<std::size_t>(e->operandCount), 0.0);
-      runner.Partials(c.programs, e->root, nodes, partials.data(), nullptr);
+      runner.Partials(c.programs, e->Root(), nodes, partials.data(), nullptr);
       for (int k = 0; k < e->operandCount; ++k)
         if (c.operandSlot[static_cast<std::size_t>(e->operands + k)] == column)
           slope += partials[static_cast<std::size_t>(k)];
     } else {
-      const std::vector<double>* values = CallResiduals(e->call, nullptr);
+      const std::vector<double>* values = CallResiduals(e->Call(), nullptr);
       if (values == nullptr || e->extra < 0 || static_cast<std::size_t>(e->extra) >= values->size())
         return false;
       value = (*values)[static_cast<std::size_t>(e->extra)];
-      const std::vector<double>* block = CallJacobian(e->call, nullptr);
-      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->call)];
+      const std::vector<double>* block = CallJacobian(e->Call(), nullptr);
+      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->Call())];
       const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
       if (block == nullptr || static_cast<std::size_t>(e->operandCount) != width ||
           (static_cast<std::size_t>(e->extra) + 1) * width > block->size())
@@ -1474,7 +1484,7 @@ struct SteadyStateSystem::State {
     for (bool more = true; more;) {
       more = false;
       Refresh();
-      for (std::size_t r = 0; r < C().rows.size(); ++r) {
+      for (std::size_t r = 0; r < C().Rows(); ++r) {
         UnknownsOf(r, columns);
         int open = -1, count = 0;
         for (int col : columns)
@@ -1509,19 +1519,19 @@ struct SteadyStateSystem::State {
     std::vector<char> precalled(c.calls.size(), 0);
     for (std::size_t i = 0; i < c.calls.size(); ++i)
       precalled[i] = c.calls[i]->LastCall(QZ_ProcedureType::CallTypePrecall) ? 1 : 0;
-    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    for (std::size_t r = 0; r < c.Rows(); ++r) {
       const CompiledSystem::Equation* e = Held(r, nullptr);
-      if (e == nullptr || e->call < 0 || e->operandCount < 1 || e->extra < 0) continue;
-      if (!precalled[static_cast<std::size_t>(e->call)]) continue;
+      if (e == nullptr || e->Call() < 0 || e->operandCount < 1 || e->extra < 0) continue;
+      if (!precalled[static_cast<std::size_t>(e->Call())]) continue;
       const int col = c.operandSlot[static_cast<std::size_t>(e->operands)];
       if (col < 0 || col >= c.n) continue;
       QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
       bool given = problem.ValueGiven(v);
       for (QZ_Variable* m : problem.Matched(v)) given = given || problem.ValueGiven(m);
       if (given) continue;
-      const std::vector<double>* values = CallResiduals(e->call, nullptr);
-      const std::vector<double>* block = CallJacobian(e->call, nullptr);
-      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->call)];
+      const std::vector<double>* values = CallResiduals(e->Call(), nullptr);
+      const std::vector<double>* block = CallJacobian(e->Call(), nullptr);
+      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->Call())];
       const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
       const std::size_t row = static_cast<std::size_t>(e->extra);
       if (values == nullptr || block == nullptr || row >= values->size() ||
@@ -1563,7 +1573,7 @@ SteadyStateSystem::~SteadyStateSystem() = default;
 
 const std::string& SteadyStateSystem::Error() const { return m_state->error; }
 bool SteadyStateSystem::Compiled() const { return m_state->fresh; }
-int SteadyStateSystem::EquationCount() const { return static_cast<int>(m_state->C().rows.size()); }
+int SteadyStateSystem::EquationCount() const { return static_cast<int>(m_state->C().Rows()); }
 int SteadyStateSystem::UnknownCount() const { return m_state->C().n; }
 
 std::string SteadyStateSystem::EquationName(int row) const {
@@ -1640,7 +1650,7 @@ StructureReport SteadyStateSystem::Structure() const {
 StructureReport SteadyStateSystem::State::Structure() const {
   const CompiledSystem& c = C();
   StructureReport report;
-  report.equations = static_cast<int>(c.rows.size());
+  report.equations = static_cast<int>(c.Rows());
   report.unknowns = c.n;
   const int m = report.equations;
   const int n = report.unknowns;
@@ -1652,8 +1662,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
   rowStart.reserve(static_cast<std::size_t>(m) + 1);
   for (int r = 0; r < m; ++r) {
     const std::size_t first = rowColumns.size();
-    const CompiledSystem::Equation& e =
-        c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])];
+    const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(r)];
     for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
       const int slot = c.operandSlot[static_cast<std::size_t>(k)];
       if (slot < c.n && std::find(rowColumns.begin() + static_cast<std::ptrdiff_t>(first),
@@ -1800,7 +1809,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
     return false;
   };
   auto rowName = [&](int r) {
-    return problem.EquationName(*c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])].equation);
+    return problem.EquationName(*c.equations[static_cast<std::size_t>(r)].equation);
   };
   std::unordered_set<const QZ_VarParam*> named;
   auto name = [&](QZ_VarParam* v, NameList::Builder& list) {
@@ -1813,7 +1822,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
     if (!overRow[static_cast<std::size_t>(r)]) continue;
     ++overRows;
     overEquations.Add(rowName(r));
-    const QZ_EquationType* e = c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])].equation;
+    const QZ_EquationType* e = c.equations[static_cast<std::size_t>(r)].equation;
     for (const Token token : ModelEquations::Body(*e).tokens) {
       if (token.kind != Token::kVariable) continue;
       QZ_Variable* v = Solvable(token.variable);
@@ -2266,7 +2275,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   // may hold another equation after a later choice). In row order.
   std::vector<int> columns;
   std::vector<int> rowStart(static_cast<std::size_t>(c.n) + 1, 0), rowList;
-  for (std::size_t r = 0; r < c.rows.size(); ++r) {
+  for (std::size_t r = 0; r < c.Rows(); ++r) {
     s.UnknownsOf(r, columns);
     for (int col : columns)
       if (col >= 0) ++rowStart[static_cast<std::size_t>(col) + 1];
@@ -2275,7 +2284,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   rowList.resize(static_cast<std::size_t>(rowStart.back()));
   {
     std::vector<int> next(rowStart.begin(), rowStart.end() - 1);
-    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    for (std::size_t r = 0; r < c.Rows(); ++r) {
       s.UnknownsOf(r, columns);
       for (int col : columns)
         if (col >= 0) rowList[static_cast<std::size_t>(next[static_cast<std::size_t>(col)]++)] = static_cast<int>(r);
@@ -2288,7 +2297,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   auto rowsOf = [&](int col) -> const std::vector<std::size_t>& {
     candidates.clear();
     if (col < 0) {
-      for (std::size_t r = 0; r < c.rows.size(); ++r) candidates.push_back(r);
+      for (std::size_t r = 0; r < c.Rows(); ++r) candidates.push_back(r);
       return candidates;
     }
     const std::size_t at = static_cast<std::size_t>(col);
@@ -2309,7 +2318,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
         const int id = s.current[r];
         if (id < 0) continue;
         const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
-        if (e.call < 0 || e.operandCount == 0 ||
+        if (e.Call() < 0 || e.operandCount == 0 ||
             c.operandSlot[static_cast<std::size_t>(e.operands)] != col)
           continue;
         if (s.SolveAlone(r, col)) known[static_cast<std::size_t>(col)] = 1;
@@ -2377,7 +2386,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
       const int id = s.current[r];
       if (id < 0) continue;
       const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
-      if (e.call >= 0 && e.operandCount > 0 &&
+      if (e.Call() >= 0 && e.operandCount > 0 &&
           c.operandSlot[static_cast<std::size_t>(e.operands)] == col)
         return static_cast<int>(r);
     }
@@ -2388,7 +2397,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   auto copyRow = [&](int col) {
     for (std::size_t r : rowsOf(col)) {
       const int id = s.current[r];
-      if (id < 0 || c.equations[static_cast<std::size_t>(id)].call >= 0) continue;
+      if (id < 0 || c.equations[static_cast<std::size_t>(id)].Call() >= 0) continue;
       s.UnknownsOf(r, columns);
       if (columns.size() <= 2 && std::find(columns.begin(), columns.end(), col) != columns.end())
         return static_cast<int>(r);
@@ -2785,9 +2794,9 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
   // Every call evaluated at `x` first, so that each probe's pre-call
   // steps run at the probe's point.
   if (!s.Residuals(rt, nullptr)) return false;
-  for (std::size_t row = 0; row < c.rows.size(); ++row) {
+  for (std::size_t row = 0; row < c.Rows(); ++row) {
     const CompiledSystem::Equation* e = s.Held(row, nullptr);
-    if (e == nullptr || e->call < 0) continue;
+    if (e == nullptr || e->Call() < 0) continue;
     for (int k = 0; k < e->operandCount; ++k) {
       const int slot = c.operandSlot[at(e->operands + k)];
       const int entry = c.operandEntry[at(e->operands + k)];
@@ -2890,9 +2899,9 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
     calls.clear();
     for (std::size_t row : rows) {
       const CompiledSystem::Equation* e = s.Held(row, nullptr);
-      if (e == nullptr || e->call < 0 || seen[at(e->call)] == probe) continue;
-      seen[at(e->call)] = probe;
-      calls.push_back(e->call);
+      if (e == nullptr || e->Call() < 0 || seen[at(e->Call())] == probe) continue;
+      seen[at(e->Call())] = probe;
+      calls.push_back(e->Call());
     }
     std::sort(calls.begin(), calls.end());
     for (int call : calls) {
@@ -2906,9 +2915,9 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
       const CompiledSystem::Equation* e = s.Held(row, nullptr);
       if (e == nullptr) {
         ok = false;
-      } else if (e->call < 0) {
+      } else if (e->Call() < 0) {
         rt[row] = s.Run(*e);
-      } else if (const std::vector<double>* values = s.CallResiduals(e->call, nullptr)) {
+      } else if (const std::vector<double>* values = s.CallResiduals(e->Call(), nullptr)) {
         if (e->extra >= 0 && static_cast<std::size_t>(e->extra) < values->size())
           rt[row] = (*values)[static_cast<std::size_t>(e->extra)];
       } else {
@@ -2961,11 +2970,11 @@ void SolverAccess::Pieces(SteadyStateSystem& system, std::vector<double>& pieces
     pieces.push_back(v);
     if (rows != nullptr) rows->push_back(static_cast<int>(r));
   };
-  for (std::size_t r = 0; r < c.rows.size(); ++r) {
+  for (std::size_t r = 0; r < c.Rows(); ++r) {
     add(r, s.current[r]);
     const CompiledSystem::Equation* e = s.Held(r, nullptr);
-    if (e == nullptr || e->call >= 0) continue;
-    const int root = e->root;
+    if (e == nullptr || e->Call() >= 0) continue;
+    const int root = e->Root();
     const int count = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(root)].size);
     for (int i = 0; i < count; ++i) {
       const detail::ProgramNode& node = c.programs.nodes[static_cast<std::size_t>(root + i)];
@@ -2993,7 +3002,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   SteadyStateSystem::State& s = *system.m_state;
   const CompiledSystem& c = s.C();
   std::vector<double> x = system.Values();
-  std::vector<double> r, scales(c.rows.size(), 1.0), derivatives;
+  std::vector<double> r, scales(c.Rows(), 1.0), derivatives;
   std::string why;
   // Every way out leaves the variables at the last point taken, and gives
   // the factors' storage back: the system is kept, its factors are not.
