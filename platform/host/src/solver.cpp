@@ -2213,11 +2213,16 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   const CompiledSystem& c = s.C();
   Problem& problem = s.problem;
   InitialiseReport report;
-  std::unordered_map<const QZ_VarParam*, int> columnOf;
+  // Each unknown's column by its representative.
+  const auto unknownOf = [&c](int col) -> const void* {
+    return c.unknown[static_cast<std::size_t>(col)];
+  };
+  NumberIndex columnOf;
+  columnOf.Reserve(static_cast<std::size_t>(c.n));
   std::vector<char> known(static_cast<std::size_t>(c.n), 0);
   for (int col = 0; col < c.n; ++col) {
     QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
-    columnOf.emplace(v, col);
+    columnOf.Insert(v, col, unknownOf);
     bool given = problem.ValueGiven(v);
     for (QZ_Variable* m : problem.Matched(v)) given = given || problem.ValueGiven(m);
     known[static_cast<std::size_t>(col)] = given ? 1 : 0;
@@ -2244,10 +2249,11 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
         std::find(std::begin(kRead), std::end(kRead), cut.member) == std::end(kRead))
       continue;
     Member& m = owners[cut.owner][cut.member];
-    const auto found = columnOf.find(problem.Representative(v));
     m.index.push_back(cut.index);
     m.variable.push_back(v);
-    m.column.push_back(found != columnOf.end() ? found->second : -1);
+    m.column.push_back(columnOf.Find(problem.Representative(v), [&](int col, const void* key) {
+      return unknownOf(col) == key;
+    }));
   }
   auto value = [&](const Member& m, std::size_t i) {
     return m.column[i] >= 0 ? s.x[static_cast<std::size_t>(m.column[i])] : m.variable[i]->v();
