@@ -1984,7 +1984,7 @@ namespace {
 // their second-order terms, in proportion to their number, while the point
 // reached is all but solved: the halving alone would creep there. A trial
 // point held at a bound is not judged so: the step there is no longer
-// Newton's. `bar` is scratch.
+// Newton's. `bar` is scratch (of any size: it takes rt's).
 bool Contracts(const detail::SparseLU& lu, const std::vector<double>& x,
                const std::vector<double>& dx, double alpha, const std::vector<double>& rt,
                std::vector<double>& bar) {
@@ -3057,7 +3057,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   // at x serve no more once the search starts, takes those of each better
   // trial point (rt's place swapped in), and `trial` holds that point while
   // no later one was tried; else it is placed anew from its fraction.
-  std::vector<double> dx, trial(x.size()), rt, bar;
+  std::vector<double> dx, trial(x.size()), rt;
   std::set<std::vector<double>> visited;  // the pieces the step has been taken whole to
   constexpr std::size_t kPieceMoves = 25;
   for (int iteration = 0;; ++iteration) {
@@ -3180,8 +3180,11 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       trialBest = false;
       s.SetUnknowns(trial.data(), trial.size());
       const double f = s.Residuals(rt, nullptr) ? SumOfSquares(rt, scales) : kInfinity;
-      if (f <= (1.0 - 2e-4 * alpha) * f0 ||
-          (!clipped && std::isfinite(f) && Contracts(c.lu, x, dx, alpha, rt, bar))) {
+      const bool enough = f <= (1.0 - 2e-4 * alpha) * f0;
+      // The contraction is judged in `trial`'s room: the point, evaluated
+      // already, is placed anew from its fraction if it stays the best.
+      const bool judged = !enough && !clipped && std::isfinite(f);
+      if (enough || (judged && Contracts(c.lu, x, dx, alpha, rt, trial))) {
         accepted = true;
       } else if (f < bestF) {
         bestF = f;
@@ -3189,7 +3192,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         continue;
       }
       r.swap(rt);
-      trialBest = true;
+      trialBest = !judged;
       bestFraction = alpha;
     }
     // A piecewise function the step crosses (a truncation, a window, a
