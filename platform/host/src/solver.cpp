@@ -370,13 +370,10 @@ class NumberIndex {
 class Compiler {
  public:
   Compiler(Problem& problem, const Groups& groups) : m_problem(problem), m_groups(groups) {
-    // A group is found by any of its members: one entry each, the groups
-    // fixed from the build on, so the index never grows.
-    if (!groups.members.empty()) m_groupOf.Reserve(groups.members.size());
     for (int g = 0; g < groups.Count(); ++g) {
       bool fixed = false;
       for (auto m = groups.Begin(g); m != groups.End(g); ++m) {
-        m_groupOf.Insert(*m, g, [](int) -> const void* { return nullptr; });
+        m_groupOf.emplace(*m, g);
         fixed = fixed || (*m)->CurrentSpec() == QZ_SPEC_FIXED;
       }
       m_groupFixed.push_back(fixed);
@@ -389,33 +386,22 @@ class Compiler {
     CompiledSystem& c = *m_c;
     c.id = ++g_compilations;
 
-    // Every equation and condition of the models is compiled once at most:
-    // their count is room enough for the equations, and for the rows.
-    std::size_t most = 0;
-    for (QZ_ModelType* model : m_problem.Models())
-      if (const ModelEquations* st = StateOf(*model))
-        most += st->equations.size() + st->conditions.size();
-    c.equations.reserve(most);
-    c.rowSlot.reserve(most);
-
-    // Row r holds equation r: the rows' equations first, in order, the
-    // other branches of run-time blocks and their conditions after them.
     struct ModelRows {
       QZ_ModelType* model;
       std::size_t first, count;
+      std::vector<const QZ_EquationType*> active;
     };
     std::vector<ModelRows> dynamicModels;
+    std::vector<const QZ_EquationType*> rowEquations;
     std::unordered_set<const QZ_Variable*> derivatives;
     for (QZ_ModelType* model : m_problem.Models()) {
-      const std::vector<const QZ_EquationType*> active = ActiveEquations(*model);
+      std::vector<const QZ_EquationType*> active = ActiveEquations(*model);
       const EquationRecord record(*model);
       const std::size_t first = c.Rows();
       for (std::size_t i = 0; i < active.size(); ++i) {
         if (active[i] == nullptr) continue;
         c.rowSlot.push_back(static_cast<int>(i));
-        CompiledSystem::Equation e;
-        e.equation = active[i];  // compiled once the unknowns are known
-        c.equations.push_back(e);
+        rowEquations.push_back(active[i]);
       }
       // Steady state: every time derivative in the model's equations is 0.
       for (int e = 0; e < record.EquationCount(); ++e) {
@@ -431,48 +417,35 @@ class Compiler {
         }
       }
       if (record.ConditionCount() > 0 && c.Rows() > first)
-        dynamicModels.push_back({model, first, c.Rows() - first});
+        dynamicModels.push_back({model, first, c.Rows() - first, std::move(active)});
     }
-    const std::size_t m = c.Rows();
 
     // The unknowns: the free variables of the equations, each group once,
-    // in the order they first appear. Most systems are square.
-    c.unknown.reserve(m);
-    c.unknownGroup.reserve(m);
-    c.kind.reserve(m);
-    std::size_t operands = 0;  // the rows' variable tokens: room for their operands
-    for (std::size_t r = 0; r < m; ++r) {
-      for (const Token t : ModelEquations::Body(*c.equations[r].equation).tokens) {
+    // in the order they first appear.
+    for (const QZ_EquationType* e : rowEquations) {
+      for (const Token t : ModelEquations::Body(*e).tokens) {
         if (t.kind != Token::kVariable) continue;
-        ++operands;
         QZ_Variable* v = Solvable(t.variable);
         if (v == nullptr || IsFixed(v)) continue;
         QZ_Variable* rep = Rep(v);
-        if (FindColumn(rep) < 0) {
-          m_columnOf.Insert(rep, c.n, [&c](int col) -> const void* {
-            return c.unknown[static_cast<std::size_t>(col)];
-          });
+        if (m_columnOf.emplace(rep, c.n).second) {
           c.unknown.push_back(rep);
-          c.unknownGroup.push_back(GroupOf(rep));
+          const auto g = m_groupOf.find(rep);
+          c.unknownGroup.push_back(g != m_groupOf.end() ? g->second : -1);
           c.kind.push_back(OperandKind::kNumber);
           ++c.n;
         }
       }
     }
 
-    c.operandSlot.reserve(operands);
-    for (std::size_t r = 0; r < m; ++r) c.equations[r] = Compiled(c.equations[r].equation);
-    // The other branches of run-time blocks, and their conditions; a row's
-    // other candidates (row, equation) by row, each row's in the order
-    // they are met.
-    std::vector<std::pair<int, int>> others;
+    // The rows' equations first, in order: row r's is equation r.
+    for (const QZ_EquationType* e : rowEquations) EquationFor(e);
+    // The other branches of run-time blocks, and their conditions.
+    std::vector<std::vector<int>> candidates(c.Rows());
+    for (std::size_t r = 0; r < c.Rows(); ++r)
+      candidates[r].push_back(static_cast<int>(r));
     for (const ModelRows& d : dynamicModels) {
       const ModelEquations& st = *StateOf(*d.model);
-      // The equations compiled for the model's rows, by equation; the
-      // model's other equations join them as they are compiled.
-      m_equationOf.clear();
-      for (std::size_t r = d.first; r < d.first + d.count; ++r)
-        m_equationOf.emplace(c.equations[r].equation, static_cast<int>(r));
       CompiledSystem::Dynamic dyn{};
       dyn.items = static_cast<int>(c.items.size());
       const PatternLayout layout = LayOut(st);
@@ -486,34 +459,17 @@ class Compiler {
         const int slot = c.rowSlot[r];
         if (slot < dyn.indices) rowOfIndex[static_cast<std::size_t>(slot)] = static_cast<int>(r);
       }
-      const std::size_t firstOther = others.size();
       for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
         const CompiledSystem::Item& item = c.items[static_cast<std::size_t>(i)];
         if (item.kind != PatternItem::kEquation) continue;
         const int r = item.index < dyn.indices ? rowOfIndex[static_cast<std::size_t>(item.index)] : -1;
-        if (r >= 0 && item.value != r) others.emplace_back(r, item.value);
+        if (r < 0) continue;
+        std::vector<int>& list = candidates[static_cast<std::size_t>(r)];
+        if (std::find(list.begin(), list.end(), item.value) == list.end()) list.push_back(item.value);
       }
-      // By row (the model's rows follow those of the models before it),
-      // each row's in the order met, each once.
-      const auto from = others.begin() + static_cast<std::ptrdiff_t>(firstOther);
-      std::stable_sort(from, others.end(),
-                       [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
-                         return a.first < b.first;
-                       });
-      auto kept = from, rowFirst = from;
-      int row = -1;
-      for (auto o = from; o != others.end(); ++o) {
-        if (o->first != row) {
-          row = o->first;
-          rowFirst = kept;
-        }
-        if (std::find(rowFirst, kept, *o) == kept) *kept++ = *o;
-      }
-      others.erase(kept, others.end());
       c.dynamic.push_back(dyn);
     }
-    m_equationOf.clear();
-    Pattern(others);
+    Pattern(candidates);
     Bounds();
     Trim();
     c.patternEpoch = detail::g_patternEpoch;
@@ -522,62 +478,42 @@ class Compiler {
   }
 
  private:
-  // The group of matched variables `v` is in; -1: none.
-  int GroupOf(const QZ_VarParam* v) const {
-    return m_groupOf.Find(v, [this](int g, const void* key) {
-      return std::find(m_groups.Begin(g), m_groups.End(g), key) != m_groups.End(g);
-    });
-  }
-
   QZ_Variable* Rep(QZ_Variable* v) const {
-    const int g = GroupOf(v);
-    return g >= 0 ? *m_groups.Begin(g) : v;
+    const auto g = m_groupOf.find(v);
+    return g != m_groupOf.end() ? *m_groups.Begin(g->second) : v;
   }
 
   bool IsFixed(QZ_Variable* v) const {
-    const int g = GroupOf(v);
-    if (g >= 0) return m_groupFixed[static_cast<std::size_t>(g)];
+    const auto g = m_groupOf.find(v);
+    if (g != m_groupOf.end()) return m_groupFixed[static_cast<std::size_t>(g->second)];
     return v->CurrentSpec() == QZ_SPEC_FIXED;
-  }
-
-  // The column of a group's representative (or of a variable in none); -1: none.
-  int FindColumn(const QZ_Variable* rep) const {
-    return m_columnOf.Find(rep, [this](int col, const void* key) {
-      return m_c->unknown[static_cast<std::size_t>(col)] == key;
-    });
   }
 
   int ColumnOf(QZ_VarParam* v) const {
     QZ_Variable* solvable = Solvable(v);
     if (solvable == nullptr) return -1;
-    return FindColumn(Rep(solvable));
+    const auto found = m_columnOf.find(Rep(solvable));
+    return found != m_columnOf.end() ? found->second : -1;
   }
 
   // The slot an operand reads: its unknown's column, or a slot of its own.
   int SlotOf(QZ_VarParam* v) {
     const int column = ColumnOf(v);
     if (column >= 0) return column;
-    CompiledSystem& c = *m_c;
-    const int found = m_constantOf.Find(v, [&c](int i, const void* key) {
-      return c.constant[static_cast<std::size_t>(i)] == key;
-    });
-    if (found >= 0) return c.n + found;
-    const int slot = c.Slots();
-    m_constantOf.Insert(v, static_cast<int>(c.constant.size()), [&c](int i) -> const void* {
-      return c.constant[static_cast<std::size_t>(i)];
-    });
-    c.constant.push_back(v);
+    const auto found = m_slotOf.find(v);
+    if (found != m_slotOf.end()) return found->second;
+    const int slot = m_c->Slots();
+    m_c->constant.push_back(v);
     QZ_Variable* variable = Solvable(v);
-    c.constantFixed.push_back(variable != nullptr && IsFixed(variable));
+    m_c->constantFixed.push_back(variable != nullptr && IsFixed(variable));
     const OperandKind kind = detail::KindOf(v->CurrentValue());
-    c.kind.push_back(kind);
-    c.texts = c.texts || kind == OperandKind::kText;
+    m_c->kind.push_back(kind);
+    m_c->texts = m_c->texts || kind == OperandKind::kText;
+    m_slotOf.emplace(v, slot);
     return slot;
   }
 
-  // A program of the tokens, its operands' slots appended to operandSlot.
-  CompiledSystem::Equation Program(const Token* tokens, int count,
-                                   const QZ_EquationType* equation) {
+  int Program(const Token* tokens, int count, const QZ_EquationType* equation) {
     CompiledSystem& c = *m_c;
     CompiledSystem::Equation e;
     e.equation = equation;
@@ -595,7 +531,9 @@ class Compiler {
     }
     for (QZ_VarParam* v : m_operands) c.operandSlot.push_back(SlotOf(v));
     e.operandCount = static_cast<int>(m_operands.size());
-    return e;
+    c.operandEntry.resize(c.operandSlot.size(), -1);
+    c.equations.push_back(e);
+    return static_cast<int>(c.equations.size()) - 1;
   }
 
   // One program for equations alike in all but their operands (every
@@ -626,42 +564,31 @@ class Compiler {
     return found.first->second;
   }
 
-  // An equation compiled: a program, or its share of a procedure call;
-  // its operands' slots appended to operandSlot.
-  CompiledSystem::Equation Compiled(const QZ_EquationType* equation) {
-    CompiledSystem& c = *m_c;
-    const EquationBody& body = ModelEquations::Body(*equation);
-    QZ_ProcedureType* p = equation->ProcedureExpression();
-    if (p == nullptr) {
-      const std::vector<Token> tokens = body.tokens.Expand();
-      return Program(tokens.data(), static_cast<int>(tokens.size()), equation);
-    }
-    CompiledSystem::Equation e;
-    e.equation = equation;
-    e.operands = static_cast<int>(c.operandSlot.size());
-    for (const Token t : body.tokens)
-      if (t.kind == Token::kVariable) c.operandSlot.push_back(SlotOf(t.variable));
-    e.operandCount = static_cast<int>(c.operandSlot.size()) - e.operands;
-    const auto callOf = [&c](int i) -> const void* { return c.calls[static_cast<std::size_t>(i)]; };
-    int call = m_callOf.Find(p, [&](int i, const void* key) { return callOf(i) == key; });
-    if (call < 0) {
-      call = static_cast<int>(c.calls.size());
-      m_callOf.Insert(p, call, callOf);
-      c.calls.push_back(p);
-    }
-    e.target = -2 - call;
-    e.extra = equation->ProcedureEquationNumber() - 1;
-    return e;
-  }
-
-  // A model's equation laid out in its run-time blocks: compiled once,
-  // however often it is met (a row's is compiled already).
+  // An equation compiled once, however often it is asked for.
   int EquationFor(const QZ_EquationType* equation) {
     const auto found = m_equationOf.find(equation);
     if (found != m_equationOf.end()) return found->second;
     CompiledSystem& c = *m_c;
-    c.equations.push_back(Compiled(equation));
-    const int id = static_cast<int>(c.equations.size()) - 1;
+    const EquationBody& body = ModelEquations::Body(*equation);
+    int id;
+    if (QZ_ProcedureType* p = equation->ProcedureExpression()) {
+      CompiledSystem::Equation e;
+      e.equation = equation;
+      e.operands = static_cast<int>(c.operandSlot.size());
+      for (const Token t : body.tokens)
+        if (t.kind == Token::kVariable) c.operandSlot.push_back(SlotOf(t.variable));
+      e.operandCount = static_cast<int>(c.operandSlot.size()) - e.operands;
+      c.operandEntry.resize(c.operandSlot.size(), -1);
+      const auto call = m_callOf.emplace(p, static_cast<int>(c.calls.size()));
+      if (call.second) c.calls.push_back(p);
+      e.target = -2 - call.first->second;
+      e.extra = equation->ProcedureEquationNumber() - 1;
+      c.equations.push_back(e);
+      id = static_cast<int>(c.equations.size()) - 1;
+    } else {
+      const std::vector<Token> tokens = body.tokens.Expand();
+      id = Program(tokens.data(), static_cast<int>(tokens.size()), equation);
+    }
     m_equationOf.emplace(equation, id);
     return id;
   }
@@ -679,8 +606,7 @@ class Compiler {
       } else if (item.kind == PatternItem::kBlock) {
         const std::vector<Token> tokens =
             st.conditions[static_cast<std::size_t>(item.position)].tokens.Expand();
-        c.equations.push_back(Program(tokens.data(), static_cast<int>(tokens.size()), nullptr));
-        const int condition = static_cast<int>(c.equations.size()) - 1;
+        const int condition = Program(tokens.data(), static_cast<int>(tokens.size()), nullptr);
         const std::size_t at = c.items.size();
         c.items.push_back({PatternItem::kBlock, condition, -1, 0, 0});
         Flatten(st, item.then, slotOf, indices);
@@ -691,65 +617,42 @@ class Compiler {
     }
   }
 
-  // Each row's entries: the unknowns of its candidate equations (its own,
-  // then `others`: (row, equation) by row), each once; numbered by
-  // columns, each column's rows ascending; then the LU's analysis of the
-  // pattern.
-  void Pattern(const std::vector<std::pair<int, int>>& others) {
+  // Each row's entries: the unknowns of its candidate equations, each once;
+  // numbered by columns, each column's rows ascending; then the LU's
+  // analysis of the pattern.
+  void Pattern(const std::vector<std::vector<int>>& candidates) {
     CompiledSystem& c = *m_c;
     const std::size_t m = c.Rows();
     const std::size_t n = static_cast<std::size_t>(c.n);
-    // Calls f(equation) for each candidate of row r, from others[o] on.
-    const auto candidates = [&](std::size_t r, std::size_t& o, auto f) {
-      f(c.equations[r]);
-      for (; o < others.size() && static_cast<std::size_t>(others[o].first) == r; ++o)
-        f(c.equations[static_cast<std::size_t>(others[o].second)]);
-    };
-    std::size_t most = 0;  // entries, if no row meets an unknown twice
-    for (std::size_t r = 0, o = 0; r < m; ++r)
-      candidates(r, o, [&](const CompiledSystem::Equation& e) {
-        for (int k = e.operands; k < e.operands + e.operandCount; ++k)
-          most += c.operandSlot[static_cast<std::size_t>(k)] < c.n ? 1 : 0;
-      });
-    // The entries by rows: row r's from rowStart[r], `column` each one's;
-    // operandEntry first holds the operand's entry in this order.
-    std::vector<int> rowStart, column;
-    rowStart.reserve(m + 1);
-    rowStart.push_back(0);
-    column.reserve(most);
-    c.operandEntry.assign(c.operandSlot.size(), -1);
-    for (std::size_t r = 0, o = 0; r < m; ++r) {
+    std::vector<int> rowStart(1, 0), column, entryOf(c.operandSlot.size(), -1);
+    for (std::size_t r = 0; r < m; ++r) {
       const std::size_t first = column.size();
-      candidates(r, o, [&](const CompiledSystem::Equation& e) {
+      for (int id : candidates[r]) {
+        const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
         for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
           const int slot = c.operandSlot[static_cast<std::size_t>(k)];
           if (slot >= c.n) continue;
           std::size_t at = first;
           while (at < column.size() && column[at] != slot) ++at;
           if (at == column.size()) column.push_back(slot);
-          c.operandEntry[static_cast<std::size_t>(k)] = static_cast<int>(at);
+          entryOf[static_cast<std::size_t>(k)] = static_cast<int>(at);
         }
-      });
+      }
       rowStart.push_back(static_cast<int>(column.size()));
     }
-    // By columns: starts[j] first counts column j - 1's entries, then
-    // runs ahead of each entry placed, ending at column j's end; each
-    // entry's column gives way to its place by columns.
     std::vector<int> starts(n + 1, 0);
     for (int col : column) ++starts[static_cast<std::size_t>(col) + 1];
     for (std::size_t j = 0; j < n; ++j) starts[j + 1] += starts[j];
-    std::vector<int> rowsOf(column.size());
+    std::vector<int> next(starts.begin(), starts.end() - 1);
+    std::vector<int> rowsOf(column.size()), packed(column.size());
     for (std::size_t r = 0; r < m; ++r)
       for (int e = rowStart[r]; e < rowStart[r + 1]; ++e) {
-        int& entry = column[static_cast<std::size_t>(e)];
-        const int at = starts[static_cast<std::size_t>(entry)]++;
+        const int at = next[static_cast<std::size_t>(column[static_cast<std::size_t>(e)])]++;
         rowsOf[static_cast<std::size_t>(at)] = static_cast<int>(r);
-        entry = at;
+        packed[static_cast<std::size_t>(e)] = at;
       }
-    for (std::size_t j = n; j > 0; --j) starts[j] = starts[j - 1];
-    starts[0] = 0;
-    for (int& entry : c.operandEntry)
-      if (entry >= 0) entry = column[static_cast<std::size_t>(entry)];
+    for (std::size_t k = 0; k < entryOf.size(); ++k)
+      c.operandEntry[k] = entryOf[k] < 0 ? -1 : packed[static_cast<std::size_t>(entryOf[k])];
     c.entries = static_cast<int>(column.size());
     // only a square system is solved
     if (m == n) c.lu.Analyse(c.n, std::move(starts), std::move(rowsOf));
@@ -811,14 +714,12 @@ class Compiler {
   Problem& m_problem;
   const Groups& m_groups;
   CompiledSystem* m_c = nullptr;
-  NumberIndex m_groupOf;     // by member: its group
+  std::unordered_map<const QZ_VarParam*, int> m_groupOf;
   std::vector<bool> m_groupFixed;
-  NumberIndex m_columnOf;    // by representative: its column
-  NumberIndex m_constantOf;  // by operand: its index among the constants
-  NumberIndex m_callOf;      // by procedure: its index among the calls
-  // By equation: its compiled equation, for the model whose run-time
-  // blocks are being laid out.
+  std::unordered_map<const QZ_VarParam*, int> m_columnOf;
+  std::unordered_map<const QZ_VarParam*, int> m_slotOf;
   std::unordered_map<const QZ_EquationType*, int> m_equationOf;
+  std::unordered_map<const QZ_ProcedureType*, int> m_callOf;
   std::vector<QZ_VarParam*> m_operands;
   std::unordered_map<std::string, int> m_programs;
 };
