@@ -13,6 +13,7 @@
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "branch_slots.h"
 #include "epochs.h"
@@ -223,22 +224,26 @@ struct CompiledSystem {
   // call. Conditions of run-time blocks are programs without a row.
   struct Equation {
     const QZ_EquationType* equation = nullptr;
-    int root = -1;  // the program's first node; -1: none
     int operands = 0;  // its first operand in operandSlot and operandEntry
     int operandCount = 0;
-    int call = -1;  // the procedure call; -1: a program
     int extra = -1;  // a call's equation number from 0; a program's failure (errors) or -1
+    // The program's first node (from 0), or the procedure call c as
+    // -2 - c; -1: neither (a program that failed).
+    int target = -1;
+
+    int Root() const { return target >= 0 ? target : -1; }  // -1: no program
+    int Call() const { return target < -1 ? -2 - target : -1; }  // -1: a program
   };
+  static_assert(sizeof(Equation) <= 24, "an equation record is three words");
   std::vector<Equation> equations;
   std::vector<int> operandSlot;
   std::vector<int> operandEntry;  // the operand's entry within its row; -1: no unknown
   detail::ProgramStore programs;
   std::vector<std::string> errors;
 
-  // Per row: the equation that held it when compiled (its model and index
-  // are that equation's), and its slot among its model's equations
+  // Rows: row r is held by equation r when compiled (its model and index
+  // are that equation's); per row its slot among its model's equations
   // (branch_slots.h).
-  std::vector<int> rows;
   std::vector<int> rowSlot;
   // The Jacobian's pattern: in each row, every unknown of every equation
   // the row may hold (the branches of run-time blocks alike), each once,
@@ -276,6 +281,7 @@ struct CompiledSystem {
   // later solutions share its name lists.
   mutable std::unique_ptr<const StructureReport> structure;
 
+  std::size_t Rows() const { return rowSlot.size(); }
   int Slots() const { return n + static_cast<int>(constant.size()); }
   int SlotOf(std::size_t row) const { return rowSlot[row]; }
   const Bounds& BoundsOf(std::size_t col) const { return bounds[boundsOf[col]]; }
@@ -300,6 +306,66 @@ SolverWorkspace& WorkspaceOf(Problem& problem) {
   problem.SetWorkspace(std::move(fresh));
   return w;
 }
+
+// Numbers by the addresses they stand for, by open addressing: a table
+// of the numbers alone, at most two-thirds full. The caller tells whether
+// a number stands for an address (`holds(number, address)`) and, when the
+// table grows, which address a number stands for (`keyOf(number)`), from
+// the lists the numbers index; an entry costs a few bytes rather than a
+// node of a map.
+class NumberIndex {
+ public:
+  // Room for `count` numbers without growing; before the first Insert.
+  void Reserve(std::size_t count) {
+    if (m_count == 0 && 3 * count > 2 * m_slots.size())
+      Rehash(SlotsFor(count), [](int) -> const void* { return nullptr; });
+  }
+  // The number that stands for `key`; -1 when none does.
+  template <class Holds>
+  int Find(const void* key, Holds holds) const {
+    if (m_count == 0) return -1;
+    for (std::size_t i = Home(key);; i = (i + 1) & m_mask) {
+      const int number = m_slots[i];
+      if (number < 0) return -1;
+      if (holds(number, key)) return number;
+    }
+  }
+  // Adds `number` for `key`, which has none yet.
+  template <class KeyOf>
+  void Insert(const void* key, int number, KeyOf keyOf) {
+    if (3 * (m_count + 1) > 2 * m_slots.size()) Rehash(SlotsFor(2 * (m_count + 1)), keyOf);
+    Place(key, number);
+    ++m_count;
+  }
+
+ private:
+  static std::size_t SlotsFor(std::size_t count) {
+    std::size_t slots = 64;
+    while (2 * slots < 3 * count) slots *= 2;
+    return slots;
+  }
+  std::size_t Home(const void* key) const {
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
+  }
+  void Place(const void* key, int number) {
+    std::size_t i = Home(key);
+    while (m_slots[i] >= 0) i = (i + 1) & m_mask;
+    m_slots[i] = number;
+  }
+  template <class KeyOf>
+  void Rehash(std::size_t slotCount, KeyOf keyOf) {
+    std::vector<int> old(slotCount, -1);
+    old.swap(m_slots);
+    m_mask = slotCount - 1;
+    for (const int number : old)
+      if (number >= 0) Place(keyOf(number), number);
+  }
+
+  std::vector<int> m_slots;  // -1: empty
+  std::size_t m_mask = 0;
+  std::size_t m_count = 0;
+};
 
 class Compiler {
  public:
@@ -331,10 +397,9 @@ class Compiler {
     for (QZ_ModelType* model : m_problem.Models()) {
       std::vector<const QZ_EquationType*> active = ActiveEquations(*model);
       const EquationRecord record(*model);
-      const std::size_t first = c.rows.size();
+      const std::size_t first = c.Rows();
       for (std::size_t i = 0; i < active.size(); ++i) {
         if (active[i] == nullptr) continue;
-        c.rows.push_back(-1);
         c.rowSlot.push_back(static_cast<int>(i));
         rowEquations.push_back(active[i]);
       }
@@ -351,8 +416,8 @@ class Compiler {
           }
         }
       }
-      if (record.ConditionCount() > 0 && c.rows.size() > first)
-        dynamicModels.push_back({model, first, c.rows.size() - first, std::move(active)});
+      if (record.ConditionCount() > 0 && c.Rows() > first)
+        dynamicModels.push_back({model, first, c.Rows() - first, std::move(active)});
     }
 
     // The unknowns: the free variables of the equations, each group once,
@@ -373,11 +438,12 @@ class Compiler {
       }
     }
 
-    for (std::size_t r = 0; r < c.rows.size(); ++r) c.rows[r] = EquationFor(rowEquations[r]);
+    // The rows' equations first, in order: row r's is equation r.
+    for (const QZ_EquationType* e : rowEquations) EquationFor(e);
     // The other branches of run-time blocks, and their conditions.
-    std::vector<std::vector<int>> candidates(c.rows.size());
-    for (std::size_t r = 0; r < c.rows.size(); ++r)
-      candidates[r].push_back(c.rows[r]);
+    std::vector<std::vector<int>> candidates(c.Rows());
+    for (std::size_t r = 0; r < c.Rows(); ++r)
+      candidates[r].push_back(static_cast<int>(r));
     for (const ModelRows& d : dynamicModels) {
       const ModelEquations& st = *StateOf(*d.model);
       CompiledSystem::Dynamic dyn{};
@@ -456,12 +522,12 @@ class Compiler {
     m_operands.clear();
     const std::size_t numbers = c.programs.numbers.size();
     const std::size_t texts = c.programs.texts.size();
-    e.root = detail::Compile(tokens, count, c.programs, m_operands, &why);
-    if (e.root < 0) {
+    const int root = detail::Compile(tokens, count, c.programs, m_operands, &why);
+    if (root < 0) {
       e.extra = static_cast<int>(c.errors.size());
       c.errors.push_back(why);
     } else {
-      e.root = Shared(e.root, numbers, texts);
+      e.target = Shared(root, numbers, texts);
     }
     for (QZ_VarParam* v : m_operands) c.operandSlot.push_back(SlotOf(v));
     e.operandCount = static_cast<int>(m_operands.size());
@@ -515,7 +581,7 @@ class Compiler {
       c.operandEntry.resize(c.operandSlot.size(), -1);
       const auto call = m_callOf.emplace(p, static_cast<int>(c.calls.size()));
       if (call.second) c.calls.push_back(p);
-      e.call = call.first->second;
+      e.target = -2 - call.first->second;
       e.extra = equation->ProcedureEquationNumber() - 1;
       c.equations.push_back(e);
       id = static_cast<int>(c.equations.size()) - 1;
@@ -556,7 +622,7 @@ class Compiler {
   // analysis of the pattern.
   void Pattern(const std::vector<std::vector<int>>& candidates) {
     CompiledSystem& c = *m_c;
-    const std::size_t m = c.rows.size();
+    const std::size_t m = c.Rows();
     const std::size_t n = static_cast<std::size_t>(c.n);
     std::vector<int> rowStart(1, 0), column, entryOf(c.operandSlot.size(), -1);
     for (std::size_t r = 0; r < m; ++r) {
@@ -588,7 +654,8 @@ class Compiler {
     for (std::size_t k = 0; k < entryOf.size(); ++k)
       c.operandEntry[k] = entryOf[k] < 0 ? -1 : packed[static_cast<std::size_t>(entryOf[k])];
     c.entries = static_cast<int>(column.size());
-    if (m == n) c.lu.Analyse(c.n, starts, rowsOf);  // only a square system is solved
+    // only a square system is solved
+    if (m == n) c.lu.Analyse(c.n, std::move(starts), std::move(rowsOf));
   }
 
   // Every list at its size: the system is kept for many solutions.
@@ -605,7 +672,6 @@ class Compiler {
     c.programs.nodes.shrink_to_fit();
     c.programs.numbers.shrink_to_fit();
     c.programs.texts.shrink_to_fit();
-    c.rows.shrink_to_fit();
     c.rowSlot.shrink_to_fit();
     c.bounds.shrink_to_fit();
     c.boundsOf.shrink_to_fit();
@@ -716,7 +782,9 @@ struct SteadyStateSystem::State {
     return {C().operandSlot.data() + e.operands, x.data(), text.empty() ? nullptr : text.data()};
   }
   double Run(const CompiledSystem::Equation& e) {
-    return runner.Value(C().programs, e.root, static_cast<int>(C().programs.nodes[static_cast<std::size_t>(e.root)].size),
+    const int root = e.Root();
+    return runner.Value(C().programs, root,
+                        static_cast<int>(C().programs.nodes[static_cast<std::size_t>(root)].size),
                         OperandsOf(e));
   }
 
@@ -749,8 +817,8 @@ struct SteadyStateSystem::State {
   }
 
   void Ready() {
-    current.resize(C().rows.size());
-    for (std::size_t r = 0; r < current.size(); ++r) current[r] = C().rows[r];
+    current.resize(C().Rows());
+    for (std::size_t r = 0; r < current.size(); ++r) current[r] = static_cast<int>(r);
     callResiduals.resize(C().calls.size());
     callJacobian.resize(C().calls.size());
   }
@@ -771,12 +839,12 @@ struct SteadyStateSystem::State {
     // Steady state: every time derivative in the equations is 0.
     for (QZ_Variable* derivative : C().derivatives) derivative->SetCurrentValue(0.0);
     if (!Load()) return false;
-    current.resize(C().rows.size());
-    for (std::size_t r = 0; r < current.size(); ++r) current[r] = C().rows[r];
+    current.resize(C().Rows());
+    for (std::size_t r = 0; r < current.size(); ++r) current[r] = static_cast<int>(r);
     Choose();
     if (unrowed) return false;
     for (std::size_t r = 0; r < current.size(); ++r)
-      if (current[r] != C().rows[r]) return false;
+      if (current[r] != static_cast<int>(r)) return false;
     return true;
   }
 
@@ -835,10 +903,10 @@ struct SteadyStateSystem::State {
     ForgetCalls();
     bool changed = false;
     for (const CompiledSystem::Equation& e : c.equations) {
-      if (e.call < 0 || e.operandCount != 1) continue;
-      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e.call)];
+      if (e.Call() < 0 || e.operandCount != 1) continue;
+      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e.Call())];
       if (p->m_nSolverInputs != 0) continue;
-      const std::vector<double>* values = CallResiduals(e.call, nullptr);
+      const std::vector<double>* values = CallResiduals(e.Call(), nullptr);
       if (values == nullptr || e.extra < 0 || static_cast<std::size_t>(e.extra) >= values->size())
         continue;
       const int slot = c.operandSlot[static_cast<std::size_t>(e.operands)];
@@ -913,7 +981,7 @@ struct SteadyStateSystem::State {
 
   bool Holds(int condition) {
     const CompiledSystem::Equation& e = C().equations[static_cast<std::size_t>(condition)];
-    if (e.root < 0) return false;
+    if (e.Root() < 0) return false;
     const double value = Run(e);
     return value != 0.0 && !std::isnan(value);
   }
@@ -971,7 +1039,7 @@ struct SteadyStateSystem::State {
       const QZ_EquationType* equation = C().equations[static_cast<std::size_t>(e)].equation;
       if (equation != nullptr) return problem.EquationName(*equation);
     }
-    const QZ_EquationType* held = C().equations[static_cast<std::size_t>(C().rows[r])].equation;
+    const QZ_EquationType* held = C().equations[r].equation;
     return problem.PathOf(held->Owner()) + " equation " + std::to_string(held->Index());
   }
 
@@ -1051,10 +1119,10 @@ struct SteadyStateSystem::State {
     const std::size_t n = static_cast<std::size_t>(c.n);
     std::vector<std::pair<int, int>> pairs;  // (column, call or model)
     for (const CompiledSystem::Equation& e : c.equations) {
-      if (e.call < 0) continue;
+      if (e.Call() < 0) continue;
       for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
         const int slot = c.operandSlot[static_cast<std::size_t>(k)];
-        if (slot >= 0 && slot < c.n) pairs.emplace_back(slot, e.call);
+        if (slot >= 0 && slot < c.n) pairs.emplace_back(slot, e.Call());
       }
     }
     Index(pairs, n, callStart, callList);
@@ -1142,7 +1210,7 @@ struct SteadyStateSystem::State {
     const int id = current[r];
     const CompiledSystem::Equation* e =
         id >= 0 ? &C().equations[static_cast<std::size_t>(id)] : nullptr;
-    if (e != nullptr && (e->call >= 0 || e->root >= 0)) return e;
+    if (e != nullptr && (e->Call() >= 0 || e->Root() >= 0)) return e;
     if (why != nullptr && why->empty())
       *why = NameOf(r) + (e == nullptr ? " has no active equation"
                                        : ": " + C().errors[static_cast<std::size_t>(e->extra)]);
@@ -1152,15 +1220,15 @@ struct SteadyStateSystem::State {
   bool Residuals(std::vector<double>& residuals, std::string* why) {
     const CompiledSystem& c = C();
     Begin(why);
-    residuals.assign(c.rows.size(), kNaN);
+    residuals.assign(c.Rows(), kNaN);
     bool ok = !unrowed;
-    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    for (std::size_t r = 0; r < c.Rows(); ++r) {
       const CompiledSystem::Equation* e = Held(r, why);
       if (e == nullptr) {
         ok = false;
-      } else if (e->call < 0) {
+      } else if (e->Call() < 0) {
         residuals[r] = Run(*e);
-      } else if (const std::vector<double>* values = CallResiduals(e->call, why)) {
+      } else if (const std::vector<double>* values = CallResiduals(e->Call(), why)) {
         if (e->extra >= 0 && static_cast<std::size_t>(e->extra) < values->size())
           residuals[r] = (*values)[static_cast<std::size_t>(e->extra)];
       } else {
@@ -1176,9 +1244,9 @@ struct SteadyStateSystem::State {
     const CompiledSystem& c = C();
     Begin(why);
     values.assign(static_cast<std::size_t>(c.entries), 0.0);
-    scales.assign(c.rows.size(), 1.0);
+    scales.assign(c.Rows(), 1.0);
     bool ok = !unrowed;
-    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    for (std::size_t r = 0; r < c.Rows(); ++r) {
       double& scale = scales[r];
       // Each operand's derivative: the scale is the largest |x dr/dx|.
       auto add = [&](int operand, double d) {
@@ -1196,13 +1264,13 @@ struct SteadyStateSystem::State {
         continue;
       }
       const CompiledSystem::Equation& e = *held;
-      if (e.call >= 0) {
-        const std::vector<double>* block = CallJacobian(e.call, why);
+      if (e.Call() >= 0) {
+        const std::vector<double>* block = CallJacobian(e.Call(), why);
         if (block == nullptr) {
           ok = false;
           continue;
         }
-        QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e.call)];
+        QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e.Call())];
         const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
         const int k = e.extra;
         if (k < 0 || static_cast<std::size_t>(e.operandCount) != width ||
@@ -1215,10 +1283,11 @@ struct SteadyStateSystem::State {
         for (std::size_t j = 0; j < width; ++j)
           add(e.operands + static_cast<int>(j), (*block)[static_cast<std::size_t>(k) * width + j]);
       } else {
-        const int nodes = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e.root)].size);
-        runner.Value(c.programs, e.root, nodes, OperandsOf(e));
+        const int nodes =
+            static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e.Root())].size);
+        runner.Value(c.programs, e.Root(), nodes, OperandsOf(e));
         partials.assign(static_cast<std::size_t>(e.operandCount), 0.0);
-        runner.Partials(c.programs, e.root, nodes, partials.data(), nullptr);
+        runner.Partials(c.programs, e.Root(), nodes, partials.data(), nullptr);
         for (int k = 0; k < e.operandCount; ++k) add(e.operands + k, partials[static_cast<std::size_t>(k)]);
       }
     }
@@ -1235,21 +1304,22 @@ struct SteadyStateSystem::State {
     const CompiledSystem::Equation* e = Held(r, nullptr);
     if (e == nullptr) return false;
     slope = 0.0;
-    if (e->call < 0) {
-      const int nodes = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e->root)].size);
-      value = runner.Value(c.programs, e->root, nodes, OperandsOf(*e));
+    if (e->Call() < 0) {
+      const int nodes =
+          static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e->Root())].size);
+      value = runner.Value(c.programs, e->Root(), nodes, OperandsOf(*e));
       partials.assign(static_cast<std::size_t>(e->operandCount), 0.0);
-      runner.Partials(c.programs, e->root, nodes, partials.data(), nullptr);
+      runner.Partials(c.programs, e->Root(), nodes, partials.data(), nullptr);
       for (int k = 0; k < e->operandCount; ++k)
         if (c.operandSlot[static_cast<std::size_t>(e->operands + k)] == column)
           slope += partials[static_cast<std::size_t>(k)];
     } else {
-      const std::vector<double>* values = CallResiduals(e->call, nullptr);
+      const std::vector<double>* values = CallResiduals(e->Call(), nullptr);
       if (values == nullptr || e->extra < 0 || static_cast<std::size_t>(e->extra) >= values->size())
         return false;
       value = (*values)[static_cast<std::size_t>(e->extra)];
-      const std::vector<double>* block = CallJacobian(e->call, nullptr);
-      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->call)];
+      const std::vector<double>* block = CallJacobian(e->Call(), nullptr);
+      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->Call())];
       const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
       if (block == nullptr || static_cast<std::size_t>(e->operandCount) != width ||
           (static_cast<std::size_t>(e->extra) + 1) * width > block->size())
@@ -1315,7 +1385,7 @@ struct SteadyStateSystem::State {
     for (bool more = true; more;) {
       more = false;
       Refresh();
-      for (std::size_t r = 0; r < C().rows.size(); ++r) {
+      for (std::size_t r = 0; r < C().Rows(); ++r) {
         UnknownsOf(r, columns);
         int open = -1, count = 0;
         for (int col : columns)
@@ -1350,19 +1420,19 @@ struct SteadyStateSystem::State {
     std::vector<char> precalled(c.calls.size(), 0);
     for (std::size_t i = 0; i < c.calls.size(); ++i)
       precalled[i] = c.calls[i]->LastCall(QZ_ProcedureType::CallTypePrecall) ? 1 : 0;
-    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    for (std::size_t r = 0; r < c.Rows(); ++r) {
       const CompiledSystem::Equation* e = Held(r, nullptr);
-      if (e == nullptr || e->call < 0 || e->operandCount < 1 || e->extra < 0) continue;
-      if (!precalled[static_cast<std::size_t>(e->call)]) continue;
+      if (e == nullptr || e->Call() < 0 || e->operandCount < 1 || e->extra < 0) continue;
+      if (!precalled[static_cast<std::size_t>(e->Call())]) continue;
       const int col = c.operandSlot[static_cast<std::size_t>(e->operands)];
       if (col < 0 || col >= c.n) continue;
       QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
       bool given = problem.ValueGiven(v);
       for (QZ_Variable* m : problem.Matched(v)) given = given || problem.ValueGiven(m);
       if (given) continue;
-      const std::vector<double>* values = CallResiduals(e->call, nullptr);
-      const std::vector<double>* block = CallJacobian(e->call, nullptr);
-      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->call)];
+      const std::vector<double>* values = CallResiduals(e->Call(), nullptr);
+      const std::vector<double>* block = CallJacobian(e->Call(), nullptr);
+      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->Call())];
       const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
       const std::size_t row = static_cast<std::size_t>(e->extra);
       if (values == nullptr || block == nullptr || row >= values->size() ||
@@ -1404,7 +1474,7 @@ SteadyStateSystem::~SteadyStateSystem() = default;
 
 const std::string& SteadyStateSystem::Error() const { return m_state->error; }
 bool SteadyStateSystem::Compiled() const { return m_state->fresh; }
-int SteadyStateSystem::EquationCount() const { return static_cast<int>(m_state->C().rows.size()); }
+int SteadyStateSystem::EquationCount() const { return static_cast<int>(m_state->C().Rows()); }
 int SteadyStateSystem::UnknownCount() const { return m_state->C().n; }
 
 std::string SteadyStateSystem::EquationName(int row) const {
@@ -1481,7 +1551,7 @@ StructureReport SteadyStateSystem::Structure() const {
 StructureReport SteadyStateSystem::State::Structure() const {
   const CompiledSystem& c = C();
   StructureReport report;
-  report.equations = static_cast<int>(c.rows.size());
+  report.equations = static_cast<int>(c.Rows());
   report.unknowns = c.n;
   const int m = report.equations;
   const int n = report.unknowns;
@@ -1493,8 +1563,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
   rowStart.reserve(static_cast<std::size_t>(m) + 1);
   for (int r = 0; r < m; ++r) {
     const std::size_t first = rowColumns.size();
-    const CompiledSystem::Equation& e =
-        c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])];
+    const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(r)];
     for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
       const int slot = c.operandSlot[static_cast<std::size_t>(k)];
       if (slot < c.n && std::find(rowColumns.begin() + static_cast<std::ptrdiff_t>(first),
@@ -1641,7 +1710,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
     return false;
   };
   auto rowName = [&](int r) {
-    return problem.EquationName(*c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])].equation);
+    return problem.EquationName(*c.equations[static_cast<std::size_t>(r)].equation);
   };
   std::unordered_set<const QZ_VarParam*> named;
   auto name = [&](QZ_VarParam* v, NameList::Builder& list) {
@@ -1654,7 +1723,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
     if (!overRow[static_cast<std::size_t>(r)]) continue;
     ++overRows;
     overEquations.Add(rowName(r));
-    const QZ_EquationType* e = c.equations[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(r)])].equation;
+    const QZ_EquationType* e = c.equations[static_cast<std::size_t>(r)].equation;
     for (const Token token : ModelEquations::Body(*e).tokens) {
       if (token.kind != Token::kVariable) continue;
       QZ_Variable* v = Solvable(token.variable);
@@ -1816,7 +1885,7 @@ namespace {
 // their second-order terms, in proportion to their number, while the point
 // reached is all but solved: the halving alone would creep there. A trial
 // point held at a bound is not judged so: the step there is no longer
-// Newton's. `bar` is scratch.
+// Newton's. `bar` is scratch (of any size: it takes rt's).
 bool Contracts(const detail::SparseLU& lu, const std::vector<double>& x,
                const std::vector<double>& dx, double alpha, const std::vector<double>& rt,
                std::vector<double>& bar) {
@@ -2045,11 +2114,16 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   const CompiledSystem& c = s.C();
   Problem& problem = s.problem;
   InitialiseReport report;
-  std::unordered_map<const QZ_VarParam*, int> columnOf;
+  // Each unknown's column by its representative.
+  const auto unknownOf = [&c](int col) -> const void* {
+    return c.unknown[static_cast<std::size_t>(col)];
+  };
+  NumberIndex columnOf;
+  columnOf.Reserve(static_cast<std::size_t>(c.n));
   std::vector<char> known(static_cast<std::size_t>(c.n), 0);
   for (int col = 0; col < c.n; ++col) {
     QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
-    columnOf.emplace(v, col);
+    columnOf.Insert(v, col, unknownOf);
     bool given = problem.ValueGiven(v);
     for (QZ_Variable* m : problem.Matched(v)) given = given || problem.ValueGiven(m);
     known[static_cast<std::size_t>(col)] = given ? 1 : 0;
@@ -2076,10 +2150,11 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
         std::find(std::begin(kRead), std::end(kRead), cut.member) == std::end(kRead))
       continue;
     Member& m = owners[cut.owner][cut.member];
-    const auto found = columnOf.find(problem.Representative(v));
     m.index.push_back(cut.index);
     m.variable.push_back(v);
-    m.column.push_back(found != columnOf.end() ? found->second : -1);
+    m.column.push_back(columnOf.Find(problem.Representative(v), [&](int col, const void* key) {
+      return unknownOf(col) == key;
+    }));
   }
   auto value = [&](const Member& m, std::size_t i) {
     return m.column[i] >= 0 ? s.x[static_cast<std::size_t>(m.column[i])] : m.variable[i]->v();
@@ -2107,7 +2182,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   // may hold another equation after a later choice). In row order.
   std::vector<int> columns;
   std::vector<int> rowStart(static_cast<std::size_t>(c.n) + 1, 0), rowList;
-  for (std::size_t r = 0; r < c.rows.size(); ++r) {
+  for (std::size_t r = 0; r < c.Rows(); ++r) {
     s.UnknownsOf(r, columns);
     for (int col : columns)
       if (col >= 0) ++rowStart[static_cast<std::size_t>(col) + 1];
@@ -2116,7 +2191,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   rowList.resize(static_cast<std::size_t>(rowStart.back()));
   {
     std::vector<int> next(rowStart.begin(), rowStart.end() - 1);
-    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    for (std::size_t r = 0; r < c.Rows(); ++r) {
       s.UnknownsOf(r, columns);
       for (int col : columns)
         if (col >= 0) rowList[static_cast<std::size_t>(next[static_cast<std::size_t>(col)]++)] = static_cast<int>(r);
@@ -2129,7 +2204,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   auto rowsOf = [&](int col) -> const std::vector<std::size_t>& {
     candidates.clear();
     if (col < 0) {
-      for (std::size_t r = 0; r < c.rows.size(); ++r) candidates.push_back(r);
+      for (std::size_t r = 0; r < c.Rows(); ++r) candidates.push_back(r);
       return candidates;
     }
     const std::size_t at = static_cast<std::size_t>(col);
@@ -2150,7 +2225,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
         const int id = s.current[r];
         if (id < 0) continue;
         const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
-        if (e.call < 0 || e.operandCount == 0 ||
+        if (e.Call() < 0 || e.operandCount == 0 ||
             c.operandSlot[static_cast<std::size_t>(e.operands)] != col)
           continue;
         if (s.SolveAlone(r, col)) known[static_cast<std::size_t>(col)] = 1;
@@ -2218,7 +2293,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
       const int id = s.current[r];
       if (id < 0) continue;
       const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
-      if (e.call >= 0 && e.operandCount > 0 &&
+      if (e.Call() >= 0 && e.operandCount > 0 &&
           c.operandSlot[static_cast<std::size_t>(e.operands)] == col)
         return static_cast<int>(r);
     }
@@ -2229,7 +2304,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   auto copyRow = [&](int col) {
     for (std::size_t r : rowsOf(col)) {
       const int id = s.current[r];
-      if (id < 0 || c.equations[static_cast<std::size_t>(id)].call >= 0) continue;
+      if (id < 0 || c.equations[static_cast<std::size_t>(id)].Call() >= 0) continue;
       s.UnknownsOf(r, columns);
       if (columns.size() <= 2 && std::find(columns.begin(), columns.end(), col) != columns.end())
         return static_cast<int>(r);
@@ -2626,9 +2701,9 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
   // Every call evaluated at `x` first, so that each probe's pre-call
   // steps run at the probe's point.
   if (!s.Residuals(rt, nullptr)) return false;
-  for (std::size_t row = 0; row < c.rows.size(); ++row) {
+  for (std::size_t row = 0; row < c.Rows(); ++row) {
     const CompiledSystem::Equation* e = s.Held(row, nullptr);
-    if (e == nullptr || e->call < 0) continue;
+    if (e == nullptr || e->Call() < 0) continue;
     for (int k = 0; k < e->operandCount; ++k) {
       const int slot = c.operandSlot[at(e->operands + k)];
       const int entry = c.operandEntry[at(e->operands + k)];
@@ -2731,9 +2806,9 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
     calls.clear();
     for (std::size_t row : rows) {
       const CompiledSystem::Equation* e = s.Held(row, nullptr);
-      if (e == nullptr || e->call < 0 || seen[at(e->call)] == probe) continue;
-      seen[at(e->call)] = probe;
-      calls.push_back(e->call);
+      if (e == nullptr || e->Call() < 0 || seen[at(e->Call())] == probe) continue;
+      seen[at(e->Call())] = probe;
+      calls.push_back(e->Call());
     }
     std::sort(calls.begin(), calls.end());
     for (int call : calls) {
@@ -2747,9 +2822,9 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
       const CompiledSystem::Equation* e = s.Held(row, nullptr);
       if (e == nullptr) {
         ok = false;
-      } else if (e->call < 0) {
+      } else if (e->Call() < 0) {
         rt[row] = s.Run(*e);
-      } else if (const std::vector<double>* values = s.CallResiduals(e->call, nullptr)) {
+      } else if (const std::vector<double>* values = s.CallResiduals(e->Call(), nullptr)) {
         if (e->extra >= 0 && static_cast<std::size_t>(e->extra) < values->size())
           rt[row] = (*values)[static_cast<std::size_t>(e->extra)];
       } else {
@@ -2802,11 +2877,11 @@ void SolverAccess::Pieces(SteadyStateSystem& system, std::vector<double>& pieces
     pieces.push_back(v);
     if (rows != nullptr) rows->push_back(static_cast<int>(r));
   };
-  for (std::size_t r = 0; r < c.rows.size(); ++r) {
+  for (std::size_t r = 0; r < c.Rows(); ++r) {
     add(r, s.current[r]);
     const CompiledSystem::Equation* e = s.Held(r, nullptr);
-    if (e == nullptr || e->call >= 0) continue;
-    const int root = e->root;
+    if (e == nullptr || e->Call() >= 0) continue;
+    const int root = e->Root();
     const int count = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(root)].size);
     for (int i = 0; i < count; ++i) {
       const detail::ProgramNode& node = c.programs.nodes[static_cast<std::size_t>(root + i)];
@@ -2834,7 +2909,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   SteadyStateSystem::State& s = *system.m_state;
   const CompiledSystem& c = s.C();
   std::vector<double> x = system.Values();
-  std::vector<double> r, scales(c.rows.size(), 1.0), derivatives;
+  std::vector<double> r, scales(c.Rows(), 1.0), derivatives;
   std::string why;
   // Every way out leaves the variables at the last point taken, and gives
   // the factors' storage back: the system is kept, its factors are not.
@@ -2883,7 +2958,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
   // at x serve no more once the search starts, takes those of each better
   // trial point (rt's place swapped in), and `trial` holds that point while
   // no later one was tried; else it is placed anew from its fraction.
-  std::vector<double> dx, trial(x.size()), rt, bar;
+  std::vector<double> dx, trial(x.size()), rt;
   std::set<std::vector<double>> visited;  // the pieces the step has been taken whole to
   constexpr std::size_t kPieceMoves = 25;
   for (int iteration = 0;; ++iteration) {
@@ -3006,8 +3081,11 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       trialBest = false;
       s.SetUnknowns(trial.data(), trial.size());
       const double f = s.Residuals(rt, nullptr) ? SumOfSquares(rt, scales) : kInfinity;
-      if (f <= (1.0 - 2e-4 * alpha) * f0 ||
-          (!clipped && std::isfinite(f) && Contracts(c.lu, x, dx, alpha, rt, bar))) {
+      const bool enough = f <= (1.0 - 2e-4 * alpha) * f0;
+      // The contraction is judged in `trial`'s room: the point, evaluated
+      // already, is placed anew from its fraction if it stays the best.
+      const bool judged = !enough && !clipped && std::isfinite(f);
+      if (enough || (judged && Contracts(c.lu, x, dx, alpha, rt, trial))) {
         accepted = true;
       } else if (f < bestF) {
         bestF = f;
@@ -3015,7 +3093,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
         continue;
       }
       r.swap(rt);
-      trialBest = true;
+      trialBest = !judged;
       bestFraction = alpha;
     }
     // A piecewise function the step crosses (a truncation, a window, a

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace zebexp::detail {
 
@@ -94,13 +95,14 @@ struct SparseLU::Impl {
 SparseLU::SparseLU() : m_impl(std::make_unique<Impl>()) {}
 SparseLU::~SparseLU() = default;
 
-void SparseLU::Analyse(int n, const std::vector<int>& starts, const std::vector<int>& rows) {
+void SparseLU::Analyse(int n, std::vector<int> starts, std::vector<int> rows) {
   Impl& s = *m_impl;
   s.numeric.reset();
   s.symbolic.reset();
   s.n = n;
-  s.starts.assign(starts.begin(), starts.begin() + n + 1);
-  s.rows = rows;
+  starts.resize(static_cast<std::size_t>(n) + 1);
+  s.starts = std::move(starts);
+  s.rows = std::move(rows);
   if (n > 0) s.symbolic.reset(klu_analyze(n, s.starts.data(), s.rows.data(), &s.common));
 }
 

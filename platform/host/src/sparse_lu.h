@@ -26,8 +26,9 @@ class SparseLU {
   SparseLU& operator=(const SparseLU&) = delete;
 
   // The pattern of a square matrix: column j holds the rows rows[starts[j]] to
-  // rows[starts[j + 1] - 1], ascending, each once. Forgets the last factorisation.
-  void Analyse(int n, const std::vector<int>& starts, const std::vector<int>& rows);
+  // rows[starts[j + 1] - 1], ascending, each once. Forgets the last
+  // factorisation. Keeps the lists (moved in, they are not copied).
+  void Analyse(int n, std::vector<int> starts, std::vector<int> rows);
   // Factorises the analysed pattern with one value per entry, in the order
   // of the pattern's entries. False, with `why`, when a value is not finite
   // or the matrix is singular.
