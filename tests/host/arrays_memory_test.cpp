@@ -192,4 +192,26 @@ TEST_F(ArraysMemory, RecordsKeptAcrossANewBindingKeepTheirElements) {
   EXPECT_NE(nullptr, array.At("B", 5));
 }
 
+// Bound anew on fewer indices, records that kept only the first index
+// share it: the first of them stays the element of that key, the others'
+// elements are destroyed (not dropped from the array and left alive).
+TEST_F(ArraysMemory, RecordsThatComeToShareAKeyLeaveOneElement) {
+  QZ_STRINGSET texts;
+  QZ_INTEGERSET integers;
+  ASSERT_EQ(0, texts.SetMembers(Texts({"A", "B"})));
+  ASSERT_EQ(0, integers.SetMembers(Integers({1, 2})));
+  Hooked array;
+  ASSERT_EQ(0, array.BindTextsAndIntegers(texts, integers));
+  ASSERT_EQ(4u, array.made.size());  // (A,1) (A,2) (B,1) (B,2)
+  zebexp::CallLog::Get().Clear();
+  ASSERT_EQ(0, array.BindTexts(texts));
+  EXPECT_EQ(4u, array.made.size());  // nothing made
+  EXPECT_EQ((std::vector<std::string>{"(\"A\")", "(\"B\")"}), Logged("DeleteElement", &array));
+  ASSERT_EQ(2, array.ElementCount());
+  EXPECT_EQ(array.made[0], array.Element(0));
+  EXPECT_EQ(array.made[2], array.Element(1));
+  EXPECT_EQ(array.made[2], array.At("b"));
+  EXPECT_EQ(0, integers.BoundArrays());
+}
+
 }  // namespace

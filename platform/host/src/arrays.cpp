@@ -585,22 +585,23 @@ int QZ_Matrix::Synchronise() {
         taken[static_cast<std::size_t>(at)] = true;
       }
       // Those no member took: the leavers of a deferred run; otherwise only
-      // records that came to share a key when the binding changed, whose
-      // elements go.
-      std::vector<QZ_Type*> extra;
+      // records that came to share a key with an earlier one when the
+      // binding changed, whose elements go.
+      std::vector<MatrixSlot> extra;
       for (std::size_t i = 0; i < count; ++i) {
         if (taken[i]) continue;
-        if (keepLeavers)
-          ordered.insert(ordered.end(), s->Record(i), s->Record(i) + stride);
-        else
-          extra.push_back(s->ElementAt(i));
+        std::vector<MatrixSlot>& to = keepLeavers ? ordered : extra;
+        to.insert(to.end(), s->Record(i), s->Record(i) + stride);
       }
       std::copy(ordered.begin(), ordered.end(), s->Slots());
       room += s->size - ordered.size();
       s->size = static_cast<std::uint32_t>(ordered.size());
-      for (QZ_Type* doomed : extra) {
-        CallLog::Get().Record("DeleteElement", this, doomed,
-                              [&] { return Describe(this, m_name) + " (shared key)"; });
+      for (std::size_t at = 0; at < extra.size(); at += stride) {
+        const MatrixSlot* record = extra.data() + at;
+        QZ_Type* doomed = record[stride - 1].element;
+        CallLog::Get().Record("DeleteElement", this, doomed, [&] {
+          return Describe(this, m_name) + " " + KeyText(rank, kinds, record);
+        });
         if (zebexp::detail::g_assignmentWatch != nullptr)
           zebexp::detail::g_assignmentWatch->ElementRemoved(*this, doomed);
         delete doomed;
