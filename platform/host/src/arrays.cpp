@@ -1,7 +1,6 @@
 #include "zebexp/arrays.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +10,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "assignment_watch.h"
@@ -30,134 +31,118 @@ union MatrixSlot {
   QZ_Type* element;
 };
 
-// The records of an array's elements in one block with its counts: a
-// growable array of slots, sized exactly where the number is known
-// beforehand (Reserve). An array without elements and without missing ones
-// has no block.
-class SlotArray {
- public:
-  SlotArray() = default;
-  SlotArray(const SlotArray&) = delete;
-  SlotArray& operator=(const SlotArray&) = delete;
-  ~SlotArray() { Free(m_block); }
-
-  std::size_t Size() const { return m_block != nullptr ? m_block->size : 0; }
-  std::size_t Capacity() const { return m_block != nullptr ? m_block->capacity : 0; }
-  const MatrixSlot* Data() const { return m_block != nullptr ? Slots(m_block) : nullptr; }
-  // Room for exactly `n` slots, when there is less.
-  void Reserve(std::size_t n) {
-    if (n > Capacity()) Move(n);
-  }
-  void Append(const MatrixSlot* from, std::size_t n) {
-    if (Size() + n > Capacity()) Move(std::max(Size() + n, 2 * Capacity()));
-    std::copy(from, from + n, Slots(m_block) + m_block->size);
-    m_block->size += static_cast<std::uint32_t>(n);
-  }
-  void Append(QZ_Type* element) {
-    MatrixSlot slot;
-    slot.element = element;
-    Append(&slot, 1);
-  }
-  void Erase(std::size_t at, std::size_t n) {
-    std::copy(Data() + at + n, Data() + Size(), Slots(m_block) + at);
-    m_block->size -= static_cast<std::uint32_t>(n);
-  }
-  void Swap(SlotArray& other) { std::swap(m_block, other.m_block); }
-
-  // The elements that could not be made.
-  int Missing() const { return m_block != nullptr ? static_cast<int>(m_block->missing) : 0; }
-  void SetMissing(int missing) {
-    if (m_block == nullptr && missing == 0) return;
-    if (m_block == nullptr) Move(0);
-    m_block->missing = static_cast<std::uint32_t>(missing);
-  }
-  // Where the next look-up starts.
-  std::uint32_t Next() const {
-    return m_block != nullptr ? m_block->next.load(std::memory_order_relaxed) : 0;
-  }
-  void SetNext(std::uint32_t next) const {
-    if (m_block != nullptr) m_block->next.store(next, std::memory_order_relaxed);
-  }
-
- private:
-  // A block of room for `n` slots takes this one's place.
-  void Move(std::size_t n) {
-    if (n > UINT32_MAX / 2) throw std::bad_alloc();
-    auto* block = ::new (::operator new(sizeof(Block) + n * sizeof(MatrixSlot))) Block;
-    block->size = static_cast<std::uint32_t>(Size());
-    block->capacity = static_cast<std::uint32_t>(n);
-    block->missing = static_cast<std::uint32_t>(Missing());
-    block->next.store(Next(), std::memory_order_relaxed);
-    std::copy(Data(), Data() + Size(), Slots(block));
-    Free(m_block);
-    m_block = block;
-  }
-
-  // The slots follow the counts.
-  struct Block {
-    std::uint32_t size = 0;
-    std::uint32_t capacity = 0;
-    std::uint32_t missing = 0;
-    std::atomic<std::uint32_t> next{0};
-  };
-  static_assert(sizeof(Block) % alignof(MatrixSlot) == 0, "slots follow the counts");
-  static MatrixSlot* Slots(Block* block) { return reinterpret_cast<MatrixSlot*>(block + 1); }
-  static const MatrixSlot* Slots(const Block* block) {
-    return reinterpret_cast<const MatrixSlot*>(block + 1);
-  }
-  static void Free(Block* block) {
-    if (block == nullptr) return;
-    block->~Block();
-    ::operator delete(static_cast<void*>(block));
-  }
-  Block* m_block = nullptr;
-};
-
-// An array's binding and elements. An array that was never bound and keeps
-// its attributes as they came has none: a null state reads as unbound,
-// exported, host port kind 0 and without elements.
-struct MatrixState {
-  MatrixState()
-      : rank(0), layout(0), exported(1), following(0), again(0), texts(0), layoutTexts(0) {}
-  QZ_Set* sets[3] = {nullptr, nullptr, nullptr};
-  // The elements in index order, each a record of `layout + 1` slots: one
-  // per index of the binding it was made under, then the element. While
-  // the array is bound the records follow its binding; unbound, they keep
-  // the one they had.
-  // With them, the number of elements that could not be made, and where
-  // the next look-up starts: after the last element found (a walk asks for
-  // the elements mostly in index order, and each is found at once).
-  SlotArray slots;
-  int hostPortType = 0;
-  std::uint8_t rank : 2;    // 0: bound to no set
-  std::uint8_t layout : 2;  // the number of index slots of a record
-  std::uint8_t exported : 1;
-  std::uint8_t following : 1;  // Synchronise is running
-  std::uint8_t again : 1;      // the sets changed while it ran
-  std::uint8_t texts : 3;      // bit d: index d is a text index
-  std::uint8_t layoutTexts : 3;  // the same for the records
-
-  std::size_t Stride() const { return std::size_t{layout} + 1; }
-  std::size_t Count() const { return slots.Size() / Stride(); }
-  const MatrixSlot* Record(std::size_t i) const { return slots.Data() + i * Stride(); }
-  QZ_Type* ElementAt(std::size_t i) const { return Record(i)[layout].element; }
-};
-// One allocation of 48 bytes with the allocator's own word.
-static_assert(sizeof(MatrixState) <= 40, "an array's state grew");
-
-bool IsText(unsigned texts, int d) { return ((texts >> d) & 1u) != 0; }
-
-// An array bound to its sets and holding nothing else (no element, none
-// missing, its attributes as they came) keeps no state proper: its state
-// pointer is tagged in its lowest bits. Bound to one set, it is the set's
-// address with bit 0 set; bound to several, the address of a block of just
-// the sets (null after the last) with bit 1 set. The kinds of the indices
-// are those of the sets. Many arrays wait so on sets that have no members
-// yet.
+// The sets of an array bound to several: their block, null after the last.
 struct BareSets {
   QZ_Set* sets[3];
 };
 
+// An array's binding and its elements' records, in one block sized to
+// them: these counts, then the records in index order (first index
+// outermost), each of `layout + 1` slots: one per index of the binding it
+// was made under, then the element. While the array is bound the records
+// follow its binding; unbound, they keep the one they had. Outside
+// Synchronise the block holds exactly its records; while that runs it may
+// have room for more, which only it knows. An element being made may bind
+// its array anew, or look elements up, but the block never moves then:
+// only Synchronise (never within itself) moves or frees it.
+//
+// The attributes a host gives to few arrays (not exported, a host port
+// kind) live apart (ArrayAttributes).
+struct MatrixState {
+  MatrixState()
+      : rank(0), layout(0), following(0), again(0), texts(0), layoutTexts(0) {}
+  // Bound to one set: its address; to several: their BareSets block,
+  // which the state owns; bound to none: 0.
+  std::uintptr_t sets = 0;
+  std::uint32_t size = 0;     // slots of records
+  std::uint32_t next = 0;     // where the next look-up starts (see Lookup)
+  std::uint32_t missing = 0;  // elements that could not be made
+  std::uint16_t rank : 2;     // 0: bound to no set
+  std::uint16_t layout : 2;   // the number of index slots of a record
+  std::uint16_t following : 1;    // Synchronise is running
+  std::uint16_t again : 1;        // the sets changed while it ran
+  std::uint16_t texts : 3;        // bit d: index d is a text index
+  std::uint16_t layoutTexts : 3;  // the same for the records
+
+  std::size_t Stride() const { return std::size_t{layout} + 1; }
+  std::size_t Count() const { return size / Stride(); }
+  MatrixSlot* Slots() { return reinterpret_cast<MatrixSlot*>(this + 1); }
+  const MatrixSlot* Slots() const { return reinterpret_cast<const MatrixSlot*>(this + 1); }
+  const MatrixSlot* Record(std::size_t i) const { return Slots() + i * Stride(); }
+  QZ_Type* ElementAt(std::size_t i) const { return Record(i)[layout].element; }
+  QZ_Set* Set(int d) const {
+    return rank == 1 ? reinterpret_cast<QZ_Set*>(sets) : reinterpret_cast<BareSets*>(sets)->sets[d];
+  }
+};
+// An array of one index and two elements takes a 64-byte block of malloc's.
+static_assert(sizeof(MatrixState) == 24, "an array's state grew");
+static_assert(sizeof(MatrixState) % alignof(MatrixSlot) == 0, "records follow the counts");
+static_assert(std::is_trivially_copyable<MatrixState>::value, "a state moves as bytes");
+
+// A state with room for `slots` slots of records and none used; the sets
+// are the caller's to give.
+MatrixState* NewState(std::size_t slots) {
+  if (slots > UINT32_MAX / 2) throw std::bad_alloc();
+  void* block = std::malloc(sizeof(MatrixState) + slots * sizeof(MatrixSlot));
+  if (block == nullptr) throw std::bad_alloc();
+  return ::new (block) MatrixState;
+}
+// The state moved to a block of room for `slots` slots (no fewer than it
+// uses). On failure it throws and the state stays where it was.
+MatrixState* Resized(MatrixState* state, std::size_t slots) {
+  if (slots > UINT32_MAX / 2) throw std::bad_alloc();
+  void* block = std::realloc(state, sizeof(MatrixState) + slots * sizeof(MatrixSlot));
+  if (block == nullptr) throw std::bad_alloc();
+  return static_cast<MatrixState*>(block);
+}
+void FreeState(MatrixState* state) {
+  if (state == nullptr) return;
+  if (state->rank > 1) delete reinterpret_cast<BareSets*>(state->sets);
+  std::free(state);
+}
+
+// The word of `rank` sets in a state (a block of them for several).
+std::uintptr_t SetsWord(int rank, QZ_Set* const* sets) {
+  if (rank == 1) return reinterpret_cast<std::uintptr_t>(sets[0]);
+  auto* block = new BareSets{{nullptr, nullptr, nullptr}};
+  for (int d = 0; d < rank; ++d) block->sets[d] = sets[d];
+  return reinterpret_cast<std::uintptr_t>(block);
+}
+
+// The attributes a host gives to few arrays, kept apart from their states
+// for those that have other than a fresh array's (exported, host port kind
+// 0).
+struct ArrayAttributes {
+  bool exported = true;
+  int hostPortType = 0;
+};
+std::unordered_map<const QZ_Matrix*, ArrayAttributes>& AttributeTable() {
+  static auto* const table =
+      new std::unordered_map<const QZ_Matrix*, ArrayAttributes>;  // outlives every array
+  return *table;
+}
+ArrayAttributes AttributesOf(const QZ_Matrix* array) {
+  const auto& table = AttributeTable();
+  if (table.empty()) return {};
+  const auto found = table.find(array);
+  return found != table.end() ? found->second : ArrayAttributes{};
+}
+void SetAttributes(const QZ_Matrix* array, const ArrayAttributes& attributes) {
+  auto& table = AttributeTable();
+  if (!attributes.exported || attributes.hostPortType != 0)
+    table[array] = attributes;
+  else if (!table.empty())
+    table.erase(array);
+}
+
+bool IsText(unsigned texts, int d) { return ((texts >> d) & 1u) != 0; }
+
+// An array bound to its sets and holding nothing else (no element, none
+// missing) keeps no state proper: its state pointer is tagged in its
+// lowest bits. Bound to one set, it is the set's address with bit 0 set;
+// bound to several, the address of a block of just the sets (null after
+// the last) with bit 1 set. The kinds of the indices are those of the
+// sets. Many arrays wait so on sets that have no members yet.
 constexpr std::uintptr_t kBareSet = 1, kBareSets = 2, kBareTags = 3;
 
 bool IsBare(const MatrixState* state) {
@@ -186,18 +171,16 @@ unsigned BareTexts(const MatrixState* state) {
   return texts;
 }
 
-// The bare state of an array bound to `rank` sets and holding nothing else.
-MatrixState* Bare(int rank, QZ_Set* const* sets) {
+// The bare state of the word of `rank` sets (SetsWord), which it takes.
+MatrixState* Bare(int rank, std::uintptr_t sets) {
   static_assert(alignof(QZ_Set) >= 4 && alignof(BareSets) >= 4,
                 "an address leaves the two lowest bits free");
-  if (rank == 1)
-    return reinterpret_cast<MatrixState*>(reinterpret_cast<std::uintptr_t>(sets[0]) | kBareSet);
-  auto* block = new BareSets{{nullptr, nullptr, nullptr}};
-  for (int d = 0; d < rank; ++d) block->sets[d] = sets[d];
-  return reinterpret_cast<MatrixState*>(reinterpret_cast<std::uintptr_t>(block) | kBareSets);
+  return reinterpret_cast<MatrixState*>(sets | (rank == 1 ? kBareSet : kBareSets));
 }
-// An array lets go of its bare state.
-void LeaveBare(const MatrixState* state) { delete BareBlock(state); }
+// The word of sets a bare state holds, which the caller then owns.
+std::uintptr_t BareWord(const MatrixState* state) {
+  return reinterpret_cast<std::uintptr_t>(state) & ~kBareTags;
+}
 
 // The state proper: null for an array that has none or is bare.
 const MatrixState* Full(const MatrixState* state) {
@@ -237,24 +220,26 @@ std::string KeyText(int rank, unsigned texts, const MatrixSlot* key) {
 }
 
 // The keys of every combination of members of the bound sets, first index
-// outermost, `s.rank` slots each.
+// outermost, each of `s.rank + 1` slots: the index values, then one left
+// for the caller.
 std::vector<MatrixSlot> Combinations(const MatrixState& s) {
   std::vector<MatrixSlot> keys;
   if (s.rank == 0) return keys;
   std::size_t count = 1;
   for (int d = 0; d < s.rank; ++d)
-    count *= static_cast<std::size_t>(s.sets[d]->Members().SetSize());
+    count *= static_cast<std::size_t>(s.Set(d)->Members().SetSize());
   if (count == 0) return keys;
-  keys.resize(count * s.rank);
+  const std::size_t stride = std::size_t{s.rank} + 1;
+  keys.resize(count * stride);
   // Index d changes every `inner` keys: the product of the later sets' sizes.
   std::size_t inner = count;
   for (int d = 0; d < s.rank; ++d) {
-    const QZ_SetValue& members = s.sets[d]->Members();
+    const QZ_SetValue& members = s.Set(d)->Members();
     const std::size_t n = static_cast<std::size_t>(members.SetSize());
     inner /= n;
     for (std::size_t k = 0; k < count; ++k) {
       const int m = static_cast<int>(k / inner % n);
-      MatrixSlot& slot = keys[k * s.rank + static_cast<std::size_t>(d)];
+      MatrixSlot& slot = keys[k * stride + static_cast<std::size_t>(d)];
       if (!zebexp::IsText(s.texts, d))
         slot.integer = members.Integer(m);
       else
@@ -264,32 +249,34 @@ std::vector<MatrixSlot> Combinations(const MatrixState& s) {
   return keys;
 }
 
-// Gives the records the layout of the array's binding. An index the record
-// held with the same kind keeps its value; any other reads as an integer 0
-// or an empty text.
-void FollowBinding(MatrixState& s) {
-  if (s.layout == s.rank && s.layoutTexts == s.texts) return;
-  const std::size_t count = s.Count(), stride = std::size_t{s.rank} + 1;
-  zebexp::SlotArray slots;
-  slots.Reserve(count * stride);
+// Gives the records the layout of the array's binding: the state moves to
+// a block of the records in their new layout. An index the record held
+// with the same kind keeps its value; any other reads as an integer 0 or
+// an empty text.
+MatrixState* FollowBinding(MatrixState* s) {
+  if (s->layout == s->rank && s->layoutTexts == s->texts) return s;
+  const std::size_t count = s->Count(), stride = std::size_t{s->rank} + 1;
+  MatrixState* to = zebexp::NewState(count * stride);
+  *to = *s;
   for (std::size_t i = 0; i < count; ++i) {
-    const MatrixSlot* from = s.Record(i);
-    MatrixSlot to[4];
-    for (int d = 0; d < s.rank; ++d) {
-      const bool text = zebexp::IsText(s.texts, d);
-      if (d < s.layout && zebexp::IsText(s.layoutTexts, d) == text)
-        to[d] = from[d];
+    const MatrixSlot* from = s->Record(i);
+    MatrixSlot* record = to->Slots() + i * stride;
+    for (int d = 0; d < s->rank; ++d) {
+      const bool text = zebexp::IsText(s->texts, d);
+      if (d < s->layout && zebexp::IsText(s->layoutTexts, d) == text)
+        record[d] = from[d];
       else if (!text)
-        to[d].integer = 0;
+        record[d].integer = 0;
       else
-        to[d].text = nullptr;
+        record[d].text = nullptr;
     }
-    to[s.rank].element = from[s.layout].element;
-    slots.Append(to, stride);
+    record[s->rank].element = from[s->layout].element;
   }
-  s.slots.Swap(slots);
-  s.layout = s.rank;
-  s.layoutTexts = s.texts;
+  to->size = static_cast<std::uint32_t>(count * stride);
+  to->layout = s->rank;
+  to->layoutTexts = s->texts;
+  std::free(s);  // its sets are the new state's now
+  return to;
 }
 
 // Whether `a` is the `n` bytes of `b`, without regard to case.
@@ -311,52 +298,30 @@ bool IsPort(const QZ_Type* element) { return dynamic_cast<const QZ_PortType*>(el
 QZ_Matrix::QZ_Matrix() : m_state(nullptr) {}
 
 QZ_Matrix::QZ_Matrix(const QZ_Matrix& other) : QZ_Type(), m_state(nullptr) {
-  if (other.IsToBeExported() && other.HostPortType() == 0) return;
-  State().exported = other.IsToBeExported() ? 1u : 0u;
-  m_state->hostPortType = other.HostPortType();
+  zebexp::SetAttributes(this, zebexp::AttributesOf(&other));
 }
 
 QZ_Matrix& QZ_Matrix::operator=(const QZ_Matrix& other) {
   if (this == &other) return *this;
   QZ_Type::operator=(other);
-  if (zebexp::Full(m_state) == nullptr && other.IsToBeExported() && other.HostPortType() == 0)
-    return *this;
-  State().exported = other.IsToBeExported() ? 1u : 0u;
-  m_state->hostPortType = other.HostPortType();
+  zebexp::SetAttributes(this, zebexp::AttributesOf(&other));
   return *this;
 }
 
 QZ_Matrix::~QZ_Matrix() {
   zebexp::DeferredArrays::Forget(*this);
-  Unbind();
-  if (m_state == nullptr) return;
-  MatrixState gone;
-  gone.slots.Swap(m_state->slots);
-  gone.layout = m_state->layout;
-  for (std::size_t i = 0, n = gone.Count(); i < n; ++i) {
-    QZ_Type* element = gone.ElementAt(i);
+  zebexp::SetAttributes(this, {});
+  Unbind();  // leaves no state or one proper
+  MatrixState* gone = m_state;
+  m_state = nullptr;
+  if (gone == nullptr) return;
+  for (std::size_t i = 0, n = gone->Count(); i < n; ++i) {
+    QZ_Type* element = gone->ElementAt(i);
     if (zebexp::detail::g_assignmentWatch != nullptr)
       zebexp::detail::g_assignmentWatch->ElementRemoved(*this, element);
     delete element;
   }
-  delete m_state;
-}
-
-zebexp::MatrixState& QZ_Matrix::State() {
-  if (m_state == nullptr) {
-    m_state = new MatrixState;
-  } else if (zebexp::IsBare(m_state)) {
-    const MatrixState* bare = m_state;
-    auto* state = new MatrixState;
-    state->rank = static_cast<std::uint8_t>(zebexp::BareRank(bare)) & 3u;
-    for (int d = 0; d < state->rank; ++d) state->sets[d] = zebexp::BareSet(bare, d);
-    state->texts = zebexp::BareTexts(bare) & 7u;
-    state->layout = state->rank;
-    state->layoutTexts = state->texts;
-    m_state = state;
-    zebexp::LeaveBare(bare);
-  }
-  return *m_state;
+  zebexp::FreeState(gone);
 }
 
 const char* QZ_Matrix::QZ_ContainerId() { return "Array MATRIX"; }
@@ -392,27 +357,27 @@ void DeferredArrays::Forget(const QZ_Matrix& array) { Pending().Remove(&array); 
 
 void QZ_Matrix::Unbind() {
   if (m_state == nullptr) return;
+  QZ_Set* sets[3] = {nullptr, nullptr, nullptr};
+  int rank = 0;
   if (zebexp::IsBare(m_state)) {
     const MatrixState* bare = m_state;
-    QZ_Set* sets[3] = {nullptr, nullptr, nullptr};
-    const int rank = zebexp::BareRank(bare);
+    rank = zebexp::BareRank(bare);
     for (int d = 0; d < rank; ++d) sets[d] = zebexp::BareSet(bare, d);
     m_state = nullptr;
-    zebexp::LeaveBare(bare);
-    for (int d = 0; d < rank; ++d) sets[d]->Detach(this);
-    return;
+    delete zebexp::BareBlock(bare);
+  } else {
+    MatrixState& s = *m_state;
+    rank = s.rank;
+    for (int d = 0; d < rank; ++d) sets[d] = s.Set(d);
+    if (s.missing > 0)
+      for (int d = 0; d < rank; ++d) sets[d]->ArrayMissing(false);
+    s.missing = 0;  // bound to nothing, it lacks nothing
+    if (rank > 1) delete reinterpret_cast<zebexp::BareSets*>(s.sets);
+    s.sets = 0;
+    s.rank = 0;
+    s.texts = 0;
   }
-  MatrixState& s = *m_state;
-  if (s.slots.Missing() > 0)
-    for (int d = 0; d < s.rank; ++d)
-      if (s.sets[d] != nullptr) s.sets[d]->ArrayMissing(false);
-  s.slots.SetMissing(0);  // bound to nothing, it lacks nothing
-  for (int d = 0; d < s.rank; ++d) {
-    if (s.sets[d] != nullptr) s.sets[d]->Detach(this);
-    s.sets[d] = nullptr;
-  }
-  s.rank = 0;
-  s.texts = 0;
+  for (int d = 0; d < rank; ++d) sets[d]->Detach(this);
 }
 
 void QZ_Matrix::SetGone(const QZ_Set* set) {
@@ -438,89 +403,137 @@ int QZ_Matrix::Bind(const char* kinds, QZ_Set* const* sets) {
     return kRefused;
   }
   CallLog::Get().Record("SetDim", this, sets[0], text);
+  const std::uintptr_t word = zebexp::SetsWord(static_cast<int>(rank), sets);
   Unbind();
   unsigned texts = 0;
   for (std::size_t d = 0; d < rank; ++d) texts |= kinds[d] == 'S' ? 1u << d : 0u;
   if (m_state == nullptr) {
     // Nothing but the binding yet: bare until the sets have members.
-    m_state = zebexp::Bare(static_cast<int>(rank), sets);
+    m_state = zebexp::Bare(static_cast<int>(rank), word);
   } else {
     MatrixState& s = *m_state;
-    s.rank = static_cast<std::uint8_t>(rank) & 3u;
-    for (std::size_t d = 0; d < rank; ++d) s.sets[d] = sets[d];
+    s.sets = word;
+    s.rank = static_cast<std::uint16_t>(rank) & 3u;
     s.texts = texts & 7u;
   }
   for (std::size_t d = 0; d < rank; ++d) sets[d]->Attach(this);
   return Synchronise();
 }
 
+namespace {
+// Clears an array's running mark when its Synchronise ends early.
+struct Following {
+  zebexp::MatrixState* const* state;
+  ~Following() {
+    if (*state != nullptr && !zebexp::IsBare(*state)) (*state)->following = 0;
+  }
+};
+}  // namespace
+
 int QZ_Matrix::Synchronise() {
   if (m_state == nullptr) return 0;  // never bound: no elements to follow
+  // Slots of room in the block beyond those it uses: only this function
+  // knows, and only it moves the block.
+  std::size_t room = 0;
   if (zebexp::IsBare(m_state)) {
-    for (int d = 0, rank = zebexp::BareRank(m_state); d < rank; ++d)
-      if (zebexp::BareSet(m_state, d)->Members().SetSize() == 0) return 0;  // stays bare
-    State();
+    const MatrixState* bare = m_state;
+    const int rank = zebexp::BareRank(bare);
+    std::size_t count = 1;
+    for (int d = 0; d < rank; ++d) {
+      const int n = zebexp::BareSet(bare, d)->Members().SetSize();
+      if (n == 0) return 0;  // stays bare
+      count = std::min<std::size_t>(count * static_cast<std::size_t>(n), UINT32_MAX);
+    }
+    // A state proper, with room for an element of every combination (none
+    // for more than a state can hold: the pass refuses them).
+    room = count <= UINT32_MAX / 2 / 4 ? count * (static_cast<std::size_t>(rank) + 1) : 0;
+    MatrixState* state = zebexp::NewState(room);
+    state->sets = zebexp::BareWord(bare);
+    state->rank = static_cast<std::uint16_t>(rank) & 3u;
+    state->texts = zebexp::BareTexts(bare) & 7u;
+    state->layout = state->rank;
+    state->layoutTexts = state->texts;
+    m_state = state;
   }
-  MatrixState& s = *m_state;
-  if (s.following) {  // an element's construction or destruction changed a set
-    s.again = true;
+  MatrixState* s = m_state;
+  if (s->following) {  // an element's construction or destruction changed a set
+    s->again = 1;
     return 0;
   }
-  s.following = true;
+  s->following = 1;
+  const Following running{&m_state};
   // Within a deferred run, elements of combinations that are no longer
   // members stay (after the others) until the run is over.
   const bool keepLeavers = zebexp::DeferredArrays::Active();
-  const bool lacked = s.slots.Missing() > 0;
+  const bool lacked = s->missing > 0;
   do {
-    s.again = false;
+    s->again = 0;
     // The binding of this pass: a set that changes while it runs (an
     // element made or destroyed binds the array anew) makes another pass.
-    if (s.rank > 0) FollowBinding(s);
-    const int rank = s.rank;
-    const unsigned kinds = s.texts;
-    const std::vector<MatrixSlot> wanted = Combinations(s);
-    const std::size_t wantedCount = rank > 0 ? wanted.size() / rank : 0;
+    if (s->rank > 0) {
+      MatrixState* followed = FollowBinding(s);
+      if (followed != s) room = 0;
+      m_state = s = followed;
+    }
+    const int rank = s->rank;
+    const unsigned kinds = s->texts;
+    // Each key's last slot: the record of its element, or -1.
+    std::vector<MatrixSlot> wanted = Combinations(*s);
+    const std::size_t keyStride = static_cast<std::size_t>(rank) + 1;
+    const std::size_t wantedCount = rank > 0 ? wanted.size() / keyStride : 0;
     auto isWanted = [&](const MatrixSlot* key) {
       for (std::size_t w = 0; w < wantedCount; ++w)
-        if (SameKey(rank, kinds, wanted.data() + w * rank, key)) return true;
+        if (SameKey(rank, kinds, wanted.data() + w * keyStride, key)) return true;
       return false;
     };
 
     // Elements of combinations that are no longer members go first.
-    for (std::size_t i = 0; i < s.Count() && !keepLeavers;) {
-      const MatrixSlot* record = s.Record(i);
+    for (std::size_t i = 0; i < s->Count() && !keepLeavers;) {
+      const MatrixSlot* record = s->Record(i);
       if (isWanted(record)) {
         ++i;
         continue;
       }
-      QZ_Type* doomed = s.ElementAt(i);
+      QZ_Type* doomed = s->ElementAt(i);
       CallLog::Get().Record("DeleteElement", this, doomed,
                             [&] { return Describe(this, Name()) + " " + KeyText(rank, kinds, record); });
-      s.slots.Erase(i * s.Stride(), s.Stride());
+      const std::size_t stride = s->Stride();
+      MatrixSlot* slots = s->Slots();
+      std::copy(slots + (i + 1) * stride, slots + s->size, slots + i * stride);
+      s->size -= static_cast<std::uint32_t>(stride);
+      room += stride;
       if (zebexp::detail::g_assignmentWatch != nullptr)
         zebexp::detail::g_assignmentWatch->ElementRemoved(*this, doomed);
       delete doomed;
     }
 
-    // Then every new member gets its element, and all stand in index order.
     // The records so far have this pass's layout (or, unbound, their own).
-    const std::size_t stride = s.Stride();
-    const std::size_t have = s.Count();
-    std::size_t leavers = 0;
-    if (keepLeavers)
-      for (std::size_t i = 0; i < have; ++i) leavers += isWanted(s.Record(i)) ? 0 : 1;
-    zebexp::SlotArray ordered;
-    ordered.Reserve((wantedCount + leavers) * stride);
-    int missing = 0;
+    const std::size_t stride = s->Stride();
+    const std::size_t have = s->Count();
+    std::size_t news = 0;
     for (std::size_t w = 0; w < wantedCount; ++w) {
-      const MatrixSlot* key = wanted.data() + w * rank;
-      const MatrixSlot* found = nullptr;
-      for (std::size_t i = 0; i < have && found == nullptr; ++i)
-        if (SameKey(rank, kinds, s.Record(i), key)) found = s.Record(i);
-      if (found != nullptr) {
-        ordered.Append(found, stride);
-        continue;
-      }
+      MatrixSlot* key = wanted.data() + w * keyStride;
+      key[rank].integer = -1;
+      for (std::size_t i = 0; i < have; ++i)
+        if (SameKey(rank, kinds, s->Record(i), key)) {
+          key[rank].integer = static_cast<int>(i);
+          break;
+        }
+      news += key[rank].integer < 0 ? 1 : 0;
+    }
+    // Room for the new records now: the block must not move while an
+    // element is made.
+    if (news * stride > room) {
+      m_state = s = zebexp::Resized(s, s->size + news * stride);
+      room = news * stride;
+    }
+
+    // Then every new member gets its element.
+    int missing = 0;
+    std::size_t made = 0;
+    for (std::size_t w = 0; w < wantedCount; ++w) {
+      MatrixSlot* key = wanted.data() + w * keyStride;
+      if (key[rank].integer >= 0) continue;
       auto where = [&] { return Describe(this, Name()) + " " + KeyText(rank, kinds, key); };
       QZ_Type* element = nullptr;
       std::string why = "no element";
@@ -538,36 +551,78 @@ int QZ_Matrix::Synchronise() {
         continue;
       }
       CallLog::Get().Record("NewElement", this, element, where);
-      // Held by the array at once, and after the records looked for.
-      ordered.Append(key, rank);
-      ordered.Append(element);
-      s.slots.Append(key, rank);
-      s.slots.Append(element);
+      // Held by the array at once, after the records there were.
+      MatrixSlot* record = s->Slots() + s->size;
+      std::copy(key, key + rank, record);
+      record[rank].element = element;
+      s->size += static_cast<std::uint32_t>(stride);
+      room -= stride;
+      key[rank].integer = static_cast<int>(have + made++);
       if (zebexp::detail::g_assignmentWatch != nullptr)
         zebexp::detail::g_assignmentWatch->ElementAdded(*this, element);
     }
-    if (keepLeavers)
-      for (std::size_t i = 0; i < have; ++i)
-        if (!isWanted(s.Record(i))) ordered.Append(s.Record(i), stride);
-    s.slots.Swap(ordered);
-    s.slots.SetMissing(missing);
-  } while (s.again);
-  s.following = false;
+
+    // All stand in index order: the records of the members, then those
+    // kept for the rest of a deferred run.
+    const std::size_t count = s->Count();
+    bool inOrder = true;
+    std::size_t placed = 0;
+    for (std::size_t w = 0; w < wantedCount; ++w) {
+      const int at = wanted[w * keyStride + static_cast<std::size_t>(rank)].integer;
+      if (at < 0) continue;
+      inOrder = inOrder && static_cast<std::size_t>(at) == placed;
+      ++placed;
+    }
+    if (!inOrder || placed != count) {
+      std::vector<MatrixSlot> ordered;
+      ordered.reserve(s->size);
+      std::vector<bool> taken(count, false);
+      for (std::size_t w = 0; w < wantedCount; ++w) {
+        const int at = wanted[w * keyStride + static_cast<std::size_t>(rank)].integer;
+        if (at < 0) continue;
+        const MatrixSlot* record = s->Record(static_cast<std::size_t>(at));
+        ordered.insert(ordered.end(), record, record + stride);
+        taken[static_cast<std::size_t>(at)] = true;
+      }
+      // Those no member took: the leavers of a deferred run; otherwise only
+      // records that came to share a key with an earlier one when the
+      // binding changed, whose elements go.
+      std::vector<MatrixSlot> extra;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (taken[i]) continue;
+        std::vector<MatrixSlot>& to = keepLeavers ? ordered : extra;
+        to.insert(to.end(), s->Record(i), s->Record(i) + stride);
+      }
+      std::copy(ordered.begin(), ordered.end(), s->Slots());
+      room += s->size - ordered.size();
+      s->size = static_cast<std::uint32_t>(ordered.size());
+      for (std::size_t at = 0; at < extra.size(); at += stride) {
+        const MatrixSlot* record = extra.data() + at;
+        QZ_Type* doomed = record[stride - 1].element;
+        CallLog::Get().Record("DeleteElement", this, doomed, [&] {
+          return Describe(this, Name()) + " " + KeyText(rank, kinds, record);
+        });
+        if (zebexp::detail::g_assignmentWatch != nullptr)
+          zebexp::detail::g_assignmentWatch->ElementRemoved(*this, doomed);
+        delete doomed;
+      }
+    }
+    s->missing = static_cast<std::uint32_t>(missing);
+  } while (s->again);
+  s->following = 0;
+  // The block holds its records and no more.
+  if (room > 0) {
+    if (void* block = std::realloc(s, sizeof(MatrixState) + s->size * sizeof(MatrixSlot)))
+      m_state = s = static_cast<MatrixState*>(block);
+  }
   // The bound sets count the arrays that lack elements (QZ_Set::SetMembers).
-  const bool lacks = s.slots.Missing() > 0;
+  const bool lacks = s->missing > 0;
   if (lacks != lacked)
-    for (int d = 0; d < s.rank; ++d) s.sets[d]->ArrayMissing(lacks);
-  if (s.rank > 0 && s.Count() == 0 && !lacks && s.exported && s.hostPortType == 0) {
-    MatrixState* bare = nullptr;
-    try {
-      bare = zebexp::Bare(s.rank, s.sets);
-    } catch (const std::bad_alloc&) {
-      // No room for the block of sets: the array keeps its own state.
-    }
-    if (bare != nullptr) {
-      delete m_state;
-      m_state = bare;
-    }
+    for (int d = 0; d < s->rank; ++d) s->Set(d)->ArrayMissing(lacks);
+  if (s->Count() == 0 && !lacks) {
+    // Nothing held: bare while bound, no state at all when not.
+    m_state = s->rank > 0 ? zebexp::Bare(s->rank, s->sets) : nullptr;
+    std::free(s);  // its sets are the bare state's now
   }
   return lacks ? kElementsMissing : 0;
 }
@@ -597,7 +652,7 @@ QZ_Type* QZ_Matrix::CreateMissingArrayElement(const char* index) {
 
 QZ_Type* QZ_Matrix::Lookup(const IndexValue* values, int count) const {
   if (zebexp::Full(m_state) == nullptr) return nullptr;  // no elements
-  const MatrixState& s = *m_state;
+  MatrixState& s = *m_state;
   if (values == nullptr || count != s.rank || s.rank == 0) return nullptr;
   // Records of another binding (the array was bound anew while it made an
   // element) answer once it has followed.
@@ -607,9 +662,11 @@ QZ_Type* QZ_Matrix::Lookup(const IndexValue* values, int count) const {
   std::size_t lengths[3] = {0, 0, 0};
   for (int d = 0; d < s.rank; ++d)
     if (zebexp::IsText(s.texts, d)) lengths[d] = std::strlen(values[d].text);
-  // The keys are distinct, so where the scan starts decides no result.
+  // The scan starts after the element found last: a walk asks for the
+  // elements mostly in index order, and each is found at once. The keys
+  // are distinct, so where it starts decides no result.
   const std::size_t size = s.Count();
-  std::size_t i = s.slots.Next();
+  std::size_t i = s.next;
   if (i >= size) i = 0;
   for (std::size_t seen = 0; seen < size; ++seen, i = i + 1 == size ? 0 : i + 1) {
     const MatrixSlot* key = s.Record(i);
@@ -618,7 +675,7 @@ QZ_Type* QZ_Matrix::Lookup(const IndexValue* values, int count) const {
       same = !zebexp::IsText(s.texts, d) ? key[d].integer == values[d].integer
                                          : SameText(key[d].text, values[d].text, lengths[d]);
     if (same) {
-      s.slots.SetNext(static_cast<std::uint32_t>(i + 1));
+      s.next = static_cast<std::uint32_t>(i + 1);
       return key[s.rank].element;
     }
   }
@@ -631,24 +688,24 @@ void QZ_Matrix::SetDirection(int direction) {
                         Describe(this, Name()) + " dir=" + std::to_string(direction));
 }
 
-bool QZ_Matrix::IsToBeExported() const {
-  return zebexp::Full(m_state) == nullptr || m_state->exported;
-}
+bool QZ_Matrix::IsToBeExported() const { return zebexp::AttributesOf(this).exported; }
 
 void QZ_Matrix::UnsetIsToBeExported() {
-  State().exported = 0;
+  zebexp::ArrayAttributes attributes = zebexp::AttributesOf(this);
+  attributes.exported = false;
+  zebexp::SetAttributes(this, attributes);
   CallLog::Get().Record("UnsetIsToBeExported", this, nullptr, Describe(this, Name()));
 }
 
 void QZ_Matrix::HostPortType(int kind) {
-  if (zebexp::Full(m_state) != nullptr || kind != 0) State().hostPortType = kind;
+  zebexp::ArrayAttributes attributes = zebexp::AttributesOf(this);
+  attributes.hostPortType = kind;
+  zebexp::SetAttributes(this, attributes);
   CallLog::Get().Record("HostPortType", this, nullptr,
                         Describe(this, Name()) + " kind=" + std::to_string(kind));
 }
 
-int QZ_Matrix::HostPortType() const {
-  return zebexp::Full(m_state) != nullptr ? m_state->hostPortType : 0;
-}
+int QZ_Matrix::HostPortType() const { return zebexp::AttributesOf(this).hostPortType; }
 
 int QZ_Matrix::PortCount(bool flag) const {
   int n = 0;
@@ -679,7 +736,7 @@ int QZ_Matrix::Rank() const {
 
 const QZ_Set* QZ_Matrix::BoundSet(int index) const {
   if (index < 0 || index >= Rank()) return nullptr;
-  return zebexp::IsBare(m_state) ? zebexp::BareSet(m_state, index) : m_state->sets[index];
+  return zebexp::IsBare(m_state) ? zebexp::BareSet(m_state, index) : m_state->Set(index);
 }
 
 int QZ_Matrix::ElementCount() const {
@@ -692,7 +749,7 @@ QZ_Type* QZ_Matrix::Element(int position) const {
 }
 
 int QZ_Matrix::MissingElements() const {
-  return zebexp::Full(m_state) != nullptr ? m_state->slots.Missing() : 0;
+  return zebexp::Full(m_state) != nullptr ? static_cast<int>(m_state->missing) : 0;
 }
 
 // --- one-index bases ------------------------------------------------------------------

@@ -105,8 +105,8 @@ class ZEBEXP_API QZ_Matrix : public QZ_Type {
   int Synchronise();  // elements follow the bound sets; 0 or kElementsMissing
   void SetGone(const QZ_Set* set);
   void Unbind();
-  zebexp::MatrixState& State();  // made when first needed
-  zebexp::MatrixState* m_state;  // null: never bound, attributes as they came
+  // Null: bound to no set and holding nothing (zebexp::MatrixState).
+  zebexp::MatrixState* m_state;
 };
 
 // Arrays of one integer index and of one text index.
