@@ -62,7 +62,7 @@ struct Layer {
 class DerivativeVariable;
 
 // An object's attributes: its defaults, and the layers given since (most
-// objects have at most two, kept in the block; more go beyond it); and the
+// objects have at most three, kept in the block; more go beyond it); and the
 // object's time derivative, if it made one.
 //
 // A block whose layers are all in it, each pointing to a stable value (see
@@ -134,8 +134,9 @@ struct SystemAttributes {
   bool IsShared() const { return holders != 0; }
   // Whether objects may share a block of these layers.
   bool Shareable() const {
-    return (tag_[0] & kOwned) == 0 && (tag_[1] & kOwned) == 0 &&
-           (rare == nullptr || (rare->more.empty() && rare->derivative == nullptr));
+    for (std::size_t i = 0; i < kInline; ++i)
+      if ((tag_[i] & kOwned) != 0) return false;
+    return rare == nullptr || (rare->more.empty() && rare->derivative == nullptr);
   }
 
   // What few objects have: layers beyond the block, a time derivative.
@@ -153,7 +154,9 @@ struct SystemAttributes {
   }
   DerivativeVariable* Derivative() const { return rare != nullptr ? rare->derivative : nullptr; }
 
-  static constexpr std::size_t kInline = 2;
+  // Three: a variable the user fixed has the library's bound and
+  // specification and the user's specification.
+  static constexpr std::size_t kInline = 3;
   static constexpr unsigned kWhich = 15, kUser = 16, kOwned = 32;
   std::uint32_t defaultsAt;
   // The objects that hold a shared block (the unlayered block of each
@@ -163,8 +166,9 @@ struct SystemAttributes {
   const YWValue* value_[kInline] = {};
   std::unique_ptr<Rare> rare;
 };
-// One allocation of 48 bytes with the allocator's own word.
-static_assert(sizeof(SystemAttributes) <= 40, "an object's attributes grew");
+// One allocation of 64 bytes with the allocator's own word: few are
+// private, and every shared one serves many objects.
+static_assert(sizeof(SystemAttributes) <= 48, "an object's attributes grew");
 static_assert(static_cast<unsigned>(Attribute::kIsConnectedAsOutput) <= SystemAttributes::kWhich,
               "an attribute does not fit its layer's tag");
 
