@@ -172,17 +172,6 @@ static_assert(sizeof(SystemAttributes) <= 48, "an object's attributes grew");
 static_assert(static_cast<unsigned>(Attribute::kIsConnectedAsOutput) <= SystemAttributes::kWhich,
               "an attribute does not fit its layer's tag");
 
-// The first attribute property an object makes: it holds the object's
-// attributes for it, and the object points to it (QZ_VarParam::m_attributes
-// with bit 0 set). Of every property class, so that readers see the class
-// its attribute has.
-template <class Property>
-struct FirstProperty final : Property {
-  FirstProperty(QZ_VarParam& holder, Attribute which, SystemAttributes* held)
-      : Property(holder, which), attributes(held) {}
-  SystemAttributes* attributes;
-};
-
 // A set's members (the set itself keeps the arrays bound to it).
 struct SetState {
   explicit SetState(bool holdsTexts)
@@ -1241,53 +1230,35 @@ class AttributeChange {
 
 // --- the object's attributes ----------------------------------------------------
 
-zebexp::SystemAttributes* QZ_VarParam::Block() const {
-  if ((m_attributes & 1u) == 0) return reinterpret_cast<SystemAttributes*>(m_attributes);
-  // The first property holds them; its class decides where.
-  auto* first = reinterpret_cast<QZ_AttributeProp*>(m_attributes & ~std::uintptr_t{1});
-  switch (first->Which()) {
-    case Attribute::kValue:
-      return static_cast<zebexp::FirstProperty<QZ_AttributeProp>*>(first)->attributes;
-    case Attribute::kLower:
-    case Attribute::kUpper:
-      return static_cast<zebexp::FirstProperty<QZ_RealVarParamProp>*>(first)->attributes;
-    case Attribute::kValid:
-      return static_cast<zebexp::FirstProperty<QZ_SetVarParamProp>*>(first)->attributes;
-    case Attribute::kSpec:
-      return static_cast<zebexp::FirstProperty<QZ_SpecVarParamProp>*>(first)->attributes;
-    case Attribute::kRecord:
-    case Attribute::kIsConnected:
-    case Attribute::kIsMatched:
-    case Attribute::kIsConnectedAsOutput: break;
-  }
-  return static_cast<zebexp::FirstProperty<QZ_LogicalVarParamProp>*>(first)->attributes;
-}
-
 namespace {
-// Where the object's first property keeps the object's attributes.
-template <class Property>
-SystemAttributes*& Slot(QZ_AttributeProp* first) {
-  return static_cast<zebexp::FirstProperty<Property>*>(first)->attributes;
+// The chain of an object's attribute properties: each property's m_next is
+// the next one, or, with bit 0 set, the object's attributes (see
+// QZ_VarParam::m_attributes).
+QZ_AttributeProp* ChainAt(std::uintptr_t word) {
+  return reinterpret_cast<QZ_AttributeProp*>(word & ~std::uintptr_t{1});
 }
+bool EndsChain(std::uintptr_t word) { return (word & 1u) != 0; }
 }  // namespace
+
+zebexp::SystemAttributes* QZ_VarParam::Block() const {
+  std::uintptr_t word = m_attributes;
+  if (EndsChain(word)) {
+    // The last property holds them.
+    word = ChainAt(word)->m_next;
+    while (!EndsChain(word)) word = reinterpret_cast<QZ_AttributeProp*>(word)->m_next;
+  }
+  return reinterpret_cast<SystemAttributes*>(word & ~std::uintptr_t{1});
+}
 
 void QZ_VarParam::ReplaceBlock(SystemAttributes* block) {
   SystemAttributes* old = Block();
-  if ((m_attributes & 1u) == 0) {
-    m_attributes = reinterpret_cast<std::uintptr_t>(block);
+  const auto word = reinterpret_cast<std::uintptr_t>(block);
+  if (!EndsChain(m_attributes)) {
+    m_attributes = word;
   } else {
-    auto* first = reinterpret_cast<QZ_AttributeProp*>(m_attributes & ~std::uintptr_t{1});
-    switch (first->Which()) {
-      case Attribute::kValue: Slot<QZ_AttributeProp>(first) = block; break;
-      case Attribute::kLower:
-      case Attribute::kUpper: Slot<QZ_RealVarParamProp>(first) = block; break;
-      case Attribute::kValid: Slot<QZ_SetVarParamProp>(first) = block; break;
-      case Attribute::kSpec: Slot<QZ_SpecVarParamProp>(first) = block; break;
-      case Attribute::kRecord:
-      case Attribute::kIsConnected:
-      case Attribute::kIsMatched:
-      case Attribute::kIsConnectedAsOutput: Slot<QZ_LogicalVarParamProp>(first) = block; break;
-    }
+    QZ_AttributeProp* last = ChainAt(m_attributes);
+    while (!EndsChain(last->m_next)) last = reinterpret_cast<QZ_AttributeProp*>(last->m_next);
+    last->m_next = word | 1u;
   }
   zebexp::Release(old);
 }
@@ -1423,15 +1394,15 @@ QZ_VarParam::~QZ_VarParam() {
   zebexp::AssignmentLog::Get().Forget(this);
   zebexp::AssignmentSources::Get().Forget(this);
   SystemAttributes* attributes = Block();
-  if ((m_attributes & 1u) != 0) {
-    // The properties, the first (which held the attributes) among them.
-    auto* p = reinterpret_cast<QZ_AttributeProp*>(m_attributes & ~std::uintptr_t{1});
+  if (EndsChain(m_attributes)) {
+    // The properties, the last of which held the attributes.
+    QZ_AttributeProp* p = ChainAt(m_attributes);
     m_attributes = 0;
     while (p != nullptr) {
-      QZ_AttributeProp* next = p->m_next;
+      const std::uintptr_t next = p->m_next;
       p->~QZ_AttributeProp();
       ::operator delete(static_cast<void*>(p));
-      p = next;
+      p = EndsChain(next) ? nullptr : reinterpret_cast<QZ_AttributeProp*>(next);
     }
   }
   zebexp::Release(attributes);  // with the derivative
@@ -1598,40 +1569,35 @@ long QZ_VarParam::Assign(QZ_Value* value) {
   return ApplyValue(Attribute::kValue, this, value);
 }
 
-namespace {
-// A property of the class `Property`, the first of its holder (which then
-// holds `attributes`) or not.
-template <class Property>
-QZ_AttributeProp* MakeProperty(QZ_VarParam& holder, Attribute which, bool first,
-                               SystemAttributes* attributes) {
-  using First = zebexp::FirstProperty<Property>;
-  void* block = ::operator new(first ? sizeof(First) : sizeof(Property));
+// Many variables make a property or two: each one block of 64 bytes with
+// the allocator's own word.
+static_assert(sizeof(QZ_LogicalVarParamProp) <= 56, "an attribute property grew");
+
+template <class Prop>
+Prop& QZ_VarParam::PropertyOf(Attribute which) {
+  QZ_AttributeProp* first = EndsChain(m_attributes) ? ChainAt(m_attributes) : nullptr;
+  for (QZ_AttributeProp* p = first; p != nullptr;) {
+    if (p->Which() == which) return static_cast<Prop&>(*p);
+    p = EndsChain(p->m_next) ? nullptr : reinterpret_cast<QZ_AttributeProp*>(p->m_next);
+  }
+  void* block = ::operator new(sizeof(Prop));
+  Prop* made = nullptr;
   try {
-    if (first) return ::new (block) First(holder, which, attributes);
-    return ::new (block) Property(holder, which);
+    made = ::new (block) Prop(*this, which);
   } catch (...) {
     ::operator delete(block);
     throw;
   }
-}
-}  // namespace
-
-template <class Prop>
-Prop& QZ_VarParam::PropertyOf(Attribute which) {
-  auto* first = reinterpret_cast<QZ_AttributeProp*>(m_attributes & ~std::uintptr_t{1});
-  if ((m_attributes & 1u) != 0)
-    for (QZ_AttributeProp* p = first; p != nullptr; p = p->m_next)
-      if (p->Which() == which) return static_cast<Prop&>(*p);
-  const bool isFirst = (m_attributes & 1u) == 0;
-  QZ_AttributeProp* made = MakeProperty<Prop>(*this, which, isFirst, Block());
-  if (isFirst) {
+  if (first == nullptr) {
+    // The first property: it ends the chain, and holds the attributes.
+    made->m_next = m_attributes | 1u;
     m_attributes = reinterpret_cast<std::uintptr_t>(made) | 1u;
   } else {
     // After the first, which stays first.
     made->m_next = first->m_next;
-    first->m_next = made;
+    first->m_next = reinterpret_cast<std::uintptr_t>(made);
   }
-  return static_cast<Prop&>(*made);
+  return *made;
 }
 
 QZ_AttributeProp& QZ_VarParam::AttributeProperty(zebexp::Attribute which) {

@@ -102,7 +102,9 @@ class ZEBEXP_API QZ_AttributeProp : public QZ_VarParamProp {
   static bool HeldByUser(const QZ_VarParam& holder, zebexp::Attribute which);
   zebexp::Attribute m_which;  // first: beside the base's last member
   QZ_VarParam* m_holder;
-  QZ_AttributeProp* m_next = nullptr;  // the holder's next property
+  // The holder's next property; the last holds the holder's attributes
+  // instead, with bit 0 set (QZ_VarParam::m_attributes).
+  std::uintptr_t m_next = 0;
 };
 
 class ZEBEXP_API QZ_SpecVarParamProp : public QZ_AttributeProp {
@@ -254,8 +256,8 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   template <class Change>
   void ChangeAttributes(const Change& change);
   // The object's attributes (null: none, as above); or, once the object
-  // made an attribute property, that first property with bit 0 set: the
-  // properties are chained from it, and it holds the attributes.
+  // made an attribute property, the first property with bit 0 set: the
+  // properties are chained from it, and the last holds the attributes.
   std::uintptr_t m_attributes = 0;
 };
 
