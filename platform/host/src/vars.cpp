@@ -43,8 +43,7 @@ struct Defaults {
   YWValue description;
   int row = 0;
   int column = 0;
-  // The attributes of every object with these defaults and no layer: one
-  // block they share until one of them is given a layer (Unlayered below).
+  // The shared block of these defaults and no layer (see SystemAttributes).
   SystemAttributes* unlayered = nullptr;
   std::uint32_t at = 0;  // its place among all defaults (DefaultsAt)
 };
@@ -60,77 +59,25 @@ struct Layer {
   const YWValue* value;
 };
 
-// The properties of a variable's or parameter's attributes, each made when
-// first asked for (chained from the first). They live in the heap of the
-// host's own code, as parts of their holder: nothing releases them but
-// their holder.
-struct VarParamExtras {
-  VarParamExtras() = default;
-  ~VarParamExtras() {
-    while (properties != nullptr) {
-      QZ_AttributeProp* p = properties;
-      properties = p->m_next;
-      p->~QZ_AttributeProp();
-      ::operator delete(static_cast<void*>(p));
-    }
-  }
-  VarParamExtras(const VarParamExtras&) = delete;
-  VarParamExtras& operator=(const VarParamExtras&) = delete;
-
-  QZ_AttributeProp& Of(QZ_VarParam& holder, Attribute which) {
-    for (QZ_AttributeProp* p = properties; p != nullptr; p = p->m_next)
-      if (p->Which() == which) return *p;
-    QZ_AttributeProp* p = nullptr;
-    switch (which) {
-      case Attribute::kValue: p = Make<QZ_AttributeProp>(holder, which); break;
-      case Attribute::kLower:
-      case Attribute::kUpper: p = Make<QZ_RealVarParamProp>(holder, which); break;
-      case Attribute::kValid: p = Make<QZ_SetVarParamProp>(holder, which); break;
-      case Attribute::kSpec: p = Make<QZ_SpecVarParamProp>(holder, which); break;
-      case Attribute::kRecord:
-      case Attribute::kIsConnected:
-      case Attribute::kIsMatched:
-      case Attribute::kIsConnectedAsOutput: p = Make<QZ_LogicalVarParamProp>(holder, which); break;
-    }
-    p->m_next = properties;
-    properties = p;
-    return *p;
-  }
-
-  template <class Property>
-  Property& As(QZ_VarParam& holder, Attribute which) {
-    return static_cast<Property&>(Of(holder, which));
-  }
-
-  QZ_AttributeProp* properties = nullptr;
-
- private:
-  template <class Property>
-  static QZ_AttributeProp* Make(QZ_VarParam& holder, Attribute which) {
-    void* block = ::operator new(sizeof(Property));
-    try {
-      return ::new (block) Property(holder, which);
-    } catch (...) {
-      ::operator delete(block);
-      throw;
-    }
-  }
-};
-
 class DerivativeVariable;
 
-// An object's own attributes: its defaults, and the layers given since
-// (most objects have at most two, kept in the block; more go beyond it);
-// and the objects the object made on first use: its attribute properties
-// and its time derivative (its extras).
+// An object's attributes: its defaults, and the layers given since (most
+// objects have at most three, kept in the block; more go beyond it); and the
+// object's time derivative, if it made one.
 //
-// Every variable and parameter of a flowsheet has one unless it shares its
-// defaults' block, so it is packed: the defaults by their number (DefaultsAt)
-// and each block layer as its value and one byte of which/user/owned.
+// A block whose layers are all in it, each pointing to a stable value (see
+// Stable), and which holds no derivative is shared: every object of alike
+// defaults and layers holds the one block (SharedBlocks below), counted by
+// `holders`, and no change writes it. Any other block is private to its
+// object (`holders` 0). Every variable and parameter of a flowsheet holds
+// one, so it is packed: the defaults by their number (DefaultsAt) and each
+// block layer as its value and one byte of which/user/owned.
 struct SystemAttributes {
   explicit SystemAttributes(const Defaults* d);
-  // The layers: the extras stay with their object.
+  // The layers, private (the derivative stays with its object).
   SystemAttributes(const SystemAttributes& other);
+  // Takes the layers and what is rare; `other` is left without them.
+  SystemAttributes(SystemAttributes&& other) noexcept;
   SystemAttributes& operator=(const SystemAttributes&) = delete;
   ~SystemAttributes();
 
@@ -184,6 +131,14 @@ struct SystemAttributes {
   // exists: the default of `which`, or a shared constant. Else null.
   const YWValue* Stable(Attribute which, const YWValue& value) const;
 
+  bool IsShared() const { return holders != 0; }
+  // Whether objects may share a block of these layers.
+  bool Shareable() const {
+    for (std::size_t i = 0; i < kInline; ++i)
+      if ((tag_[i] & kOwned) != 0) return false;
+    return rare == nullptr || (rare->more.empty() && rare->derivative == nullptr);
+  }
+
   // What few objects have: layers beyond the block, a time derivative.
   struct Rare {
     Rare() = default;
@@ -197,31 +152,23 @@ struct SystemAttributes {
     if (rare == nullptr) rare = std::make_unique<Rare>();
     return *rare;
   }
+  DerivativeVariable* Derivative() const { return rare != nullptr ? rare->derivative : nullptr; }
 
-  bool HasExtras() const {
-    return extras.properties != nullptr || (rare != nullptr && rare->derivative != nullptr);
-  }
-  // Takes the extras of `from` (the object it holds them for gets this
-  // block). On failure nothing moved.
-  void TakeExtras(SystemAttributes& from) {
-    if (from.rare != nullptr && from.rare->derivative != nullptr) {
-      MakeRare().derivative = from.rare->derivative;
-      from.rare->derivative = nullptr;
-    }
-    extras.properties = from.extras.properties;
-    from.extras.properties = nullptr;
-  }
-
-  static constexpr std::size_t kInline = 2;
+  // Three: a variable the user fixed has the library's bound and
+  // specification and the user's specification.
+  static constexpr std::size_t kInline = 3;
   static constexpr unsigned kWhich = 15, kUser = 16, kOwned = 32;
   std::uint32_t defaultsAt;
+  // The objects that hold a shared block (the unlayered block of each
+  // defaults counts its defaults as one, so it never goes); 0: private.
+  std::uint32_t holders = 0;
   std::uint8_t tag_[kInline] = {};
   const YWValue* value_[kInline] = {};
   std::unique_ptr<Rare> rare;
-  VarParamExtras extras;
 };
-// One allocation of 48 bytes with the allocator's own word.
-static_assert(sizeof(SystemAttributes) <= 40, "an object's attributes grew");
+// One allocation of 64 bytes with the allocator's own word: few are
+// private, and every shared one serves many objects.
+static_assert(sizeof(SystemAttributes) <= 48, "an object's attributes grew");
 static_assert(static_cast<unsigned>(Attribute::kIsConnectedAsOutput) <= SystemAttributes::kWhich,
               "an attribute does not fit its layer's tag");
 
@@ -302,6 +249,31 @@ const YWValue* Pooled(const YWValue& value) {
   return copy.release();
 }
 
+// Every shared block, found by what it holds: its defaults and layers (by
+// their values' addresses: a stable value has one copy).
+struct BlockHash {
+  std::size_t operator()(const SystemAttributes* b) const {
+    std::size_t h = b->defaultsAt;
+    for (std::size_t i = 0; i < SystemAttributes::kInline; ++i) {
+      h = h * 31 + b->tag_[i];
+      h = h * 0x9e3779b97f4a7c15ull + reinterpret_cast<std::uintptr_t>(b->value_[i]);
+    }
+    return h ^ (h >> 29);
+  }
+};
+struct BlockEqual {
+  bool operator()(const SystemAttributes* a, const SystemAttributes* b) const {
+    for (std::size_t i = 0; i < SystemAttributes::kInline; ++i)
+      if (a->tag_[i] != b->tag_[i] || a->value_[i] != b->value_[i]) return false;
+    return a->defaultsAt == b->defaultsAt;
+  }
+};
+using BlockSet = std::unordered_set<SystemAttributes*, BlockHash, BlockEqual>;
+BlockSet& SharedBlocks() {
+  static auto* blocks = new BlockSet;  // lives on
+  return *blocks;
+}
+
 // Every defaults ever kept, by their number.
 std::vector<const Defaults*>& AllDefaults() {
   static auto* all = new std::vector<const Defaults*>;  // lives on
@@ -369,12 +341,16 @@ const Defaults* Shared(std::unique_ptr<Defaults> fresh) {
   all.reserve(all.size() + 1);
   fresh->at = static_cast<std::uint32_t>(all.size());
   all.push_back(fresh.get());
+  std::unique_ptr<SystemAttributes> unlayered;
   try {
-    fresh->unlayered = new SystemAttributes(fresh.get());  // lives on, as the defaults do
+    unlayered = std::make_unique<SystemAttributes>(fresh.get());  // lives on, as the defaults do
+    unlayered->holders = 1;                                       // the defaults' own hold
+    SharedBlocks().insert(unlayered.get());
   } catch (...) {
     all.pop_back();
     throw;
   }
+  fresh->unlayered = unlayered.release();
   bucket.push_back(fresh.release());
   return bucket.back();
 }
@@ -400,23 +376,39 @@ int FlagShift(Attribute which) {
   return -1;
 }
 
-// Whether `attributes` is the block objects share while they have no layer:
-// it changes only through a copy of its own (QZ_VarParam::Attributes).
-bool Unlayered(const SystemAttributes* attributes) {
-  return attributes != nullptr && attributes == attributes->defaults()->unlayered;
+// The shared block alike `content` (which must be Shareable), held once
+// more: the one there is, or a copy of `content` from now on.
+SystemAttributes* ShareBlock(const SystemAttributes& content) {
+  BlockSet& blocks = SharedBlocks();
+  SystemAttributes* key = const_cast<SystemAttributes*>(&content);
+  if (const auto found = blocks.find(key); found != blocks.end()) {
+    ++(*found)->holders;
+    return *found;
+  }
+  auto fresh = std::make_unique<SystemAttributes>(content);
+  fresh->holders = 1;
+  blocks.insert(fresh.get());
+  return fresh.release();
 }
-void Release(const SystemAttributes* attributes) {
-  if (!Unlayered(attributes)) delete attributes;
+// The block an object holds for `content`: shared when it may be, else a
+// private block that takes it over.
+SystemAttributes* Settled(SystemAttributes&& content) {
+  if (content.Shareable()) return ShareBlock(content);
+  return new SystemAttributes(std::move(content));
 }
-// Gives up a block of its own left with no layer and nothing made on first
-// use for the one its defaults share.
-void ShareIfBare(SystemAttributes*& attributes) {
-  if (attributes == nullptr || Unlayered(attributes) || attributes->Count() != 0 ||
-      attributes->HasExtras())
-    return;
-  SystemAttributes* shared = attributes->defaults()->unlayered;
-  delete attributes;
-  attributes = shared;
+// One more object holds `block`.
+void Hold(SystemAttributes* block) {
+  if (block != nullptr && block->IsShared()) ++block->holders;
+}
+// An object lets `block` go: a private block goes with it, a shared one
+// with its last holder.
+void Release(SystemAttributes* block) {
+  if (block == nullptr) return;
+  if (block->IsShared()) {
+    if (--block->holders != 0) return;
+    SharedBlocks().erase(block);
+  }
+  delete block;
 }
 }  // namespace
 
@@ -437,28 +429,31 @@ SystemAttributes::SystemAttributes(const SystemAttributes& other) : defaultsAt(o
   }
   if (other.rare != nullptr && !other.rare->more.empty()) MakeRare().more = other.rare->more;
   // Each owned value copied (a stable one is shared: both blocks have the
-  // same defaults); until it is, a layer points to the other's and owns
-  // nothing, so a failed copy frees only the copies made.
+  // same defaults). Should a copy fail, only the copies made so far go:
+  // the destructor does not run.
   const std::size_t n = Count();
-  std::vector<bool> copy(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    Layer l = At(i);
-    copy[i] = l.owned;
-    l.owned = false;
-    Put(i, l);
-  }
+  std::size_t i = 0;
   try {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!copy[i]) continue;
+    for (; i < n; ++i) {
       Layer l = At(i);
+      if (!l.owned) continue;
       l.value = new YWValue(*l.value);
-      l.owned = true;
       Put(i, l);
     }
   } catch (...) {
-    for (std::size_t i = 0; i < n; ++i)
-      if (const Layer l = At(i); l.owned) delete l.value;
+    for (std::size_t j = 0; j < i; ++j)
+      if (const Layer l = At(j); l.owned) delete l.value;
     throw;
+  }
+}
+
+SystemAttributes::SystemAttributes(SystemAttributes&& other) noexcept
+    : defaultsAt(other.defaultsAt), rare(std::move(other.rare)) {
+  for (std::size_t i = 0; i < kInline; ++i) {
+    tag_[i] = other.tag_[i];
+    value_[i] = other.value_[i];
+    other.tag_[i] = 0;
+    other.value_[i] = nullptr;
   }
 }
 
@@ -1233,6 +1228,65 @@ class AttributeChange {
 
 }  // namespace
 
+// --- the object's attributes ----------------------------------------------------
+
+namespace {
+// The chain of an object's attribute properties: each property's m_next is
+// the next one, or, with bit 0 set, the object's attributes (see
+// QZ_VarParam::m_attributes).
+QZ_AttributeProp* ChainAt(std::uintptr_t word) {
+  return reinterpret_cast<QZ_AttributeProp*>(word & ~std::uintptr_t{1});
+}
+bool EndsChain(std::uintptr_t word) { return (word & 1u) != 0; }
+}  // namespace
+
+zebexp::SystemAttributes* QZ_VarParam::Block() const {
+  std::uintptr_t word = m_attributes;
+  if (EndsChain(word)) {
+    // The last property holds them.
+    word = ChainAt(word)->m_next;
+    while (!EndsChain(word)) word = reinterpret_cast<QZ_AttributeProp*>(word)->m_next;
+  }
+  return reinterpret_cast<SystemAttributes*>(word & ~std::uintptr_t{1});
+}
+
+void QZ_VarParam::ReplaceBlock(SystemAttributes* block) {
+  SystemAttributes* old = Block();
+  const auto word = reinterpret_cast<std::uintptr_t>(block);
+  if (!EndsChain(m_attributes)) {
+    m_attributes = word;
+  } else {
+    QZ_AttributeProp* last = ChainAt(m_attributes);
+    while (!EndsChain(last->m_next)) last = reinterpret_cast<QZ_AttributeProp*>(last->m_next);
+    last->m_next = word | 1u;
+  }
+  zebexp::Release(old);
+}
+
+template <class Change>
+void QZ_VarParam::ChangeAttributes(const Change& change) {
+  SystemAttributes* now = Block();
+  if (now != nullptr && !now->IsShared()) {
+    change(*now);
+    if (!now->Shareable()) return;
+    // Back to what objects share: its private block goes.
+    SystemAttributes* shared = nullptr;
+    try {
+      shared = zebexp::ShareBlock(*now);
+    } catch (const std::bad_alloc&) {
+      return;  // it stays private, as right
+    }
+    ReplaceBlock(shared);
+    return;
+  }
+  // A shared block is never written: the change goes to a copy, which
+  // becomes the block of that state.
+  SystemAttributes scratch =
+      now != nullptr ? SystemAttributes(*now) : SystemAttributes(zebexp::NoDefaults());
+  change(scratch);
+  ReplaceBlock(zebexp::Settled(std::move(scratch)));
+}
+
 // Applies a value to one attribute: a library assignment goes to the
 // library's layer, any other value to the user's. Logged under the holder's
 // name, with the attribute's but for the value.
@@ -1254,12 +1308,10 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
       *this, which, value->ArgumentA(), value->Number(),
       Coerced(*value, CurrentAttribute(which)));
   const bool wins = winner.wins;
-  SystemAttributes& attributes = Attributes();
   {
     const AttributeChange change(*this, which);
-    attributes.Set(which, false, winner.value);
+    ChangeAttributes([&](SystemAttributes& a) { a.Set(which, false, winner.value); });
   }
-  zebexp::ShareIfBare(m_attributes);
   zebexp::AssignmentRecord record;
   record.target = target;
   record.holder = this;
@@ -1290,11 +1342,10 @@ void QZ_VarParam::TakeLibraryLayer(Attribute which, const YWValue* winner) {
   {
     const AttributeChange change(*this, which);
     if (winner != nullptr)
-      Attributes().Set(which, false, *winner);
-    else if (m_attributes != nullptr && !zebexp::Unlayered(m_attributes))
-      m_attributes->Remove(which, false);
+      ChangeAttributes([&](SystemAttributes& a) { a.Set(which, false, *winner); });
+    else if (Block() != nullptr && Block()->Find(which, false) != nullptr)
+      ChangeAttributes([&](SystemAttributes& a) { a.Remove(which, false); });
   }
-  zebexp::ShareIfBare(m_attributes);
   if (which == Attribute::kValue)
     if (auto* list = dynamic_cast<QZ_COMPONENTLISTNAME*>(this)) list->TakeNamedList();
 }
@@ -1325,7 +1376,8 @@ bool QZ_AttributeProp::HasUserValue() const {
 bool QZ_AttributeProp::HeldByUser(const QZ_VarParam& holder, zebexp::Attribute which) {
   const int shift = zebexp::FlagShift(which);
   if (shift >= 0 && ((holder.m_userFlags >> shift) & 3u) != 0) return true;
-  return holder.m_attributes != nullptr && holder.m_attributes->Find(which, true) != nullptr;
+  const SystemAttributes* attributes = holder.Block();
+  return attributes != nullptr && attributes->Find(which, true) != nullptr;
 }
 
 long QZ_AttributeProp::Assign(QZ_Value* value) {
@@ -1341,40 +1393,49 @@ QZ_VarParam::~QZ_VarParam() {
   if (zebexp::detail::g_assignmentWatch != nullptr) zebexp::detail::g_assignmentWatch->Gone(*this);
   zebexp::AssignmentLog::Get().Forget(this);
   zebexp::AssignmentSources::Get().Forget(this);
-  zebexp::Release(m_attributes);  // with the extras
+  SystemAttributes* attributes = Block();
+  if (EndsChain(m_attributes)) {
+    // The properties, the last of which held the attributes.
+    QZ_AttributeProp* p = ChainAt(m_attributes);
+    m_attributes = 0;
+    while (p != nullptr) {
+      const std::uintptr_t next = p->m_next;
+      p->~QZ_AttributeProp();
+      ::operator delete(static_cast<void*>(p));
+      p = EndsChain(next) ? nullptr : reinterpret_cast<QZ_AttributeProp*>(next);
+    }
+  }
+  zebexp::Release(attributes);  // with the derivative
 }
 
 QZ_VarParam& QZ_VarParam::operator=(const QZ_VarParam& other) {
   if (this == &other) return *this;
   QZ_Type::operator=(other);
-  // The extras (properties, derivative) stay with this object: it needs a
-  // block of its own to hold them.
-  const bool extras = m_attributes != nullptr && m_attributes->HasExtras();
+  // The properties and the derivative stay with this object: a derivative
+  // needs a private block to hold it.
+  SystemAttributes* mine = Block();
+  const SystemAttributes* theirs = other.Block();
   const YWValue* user = other.UserValue();
   const YWValue kept = user != nullptr ? *user : YWValue();
-  std::unique_ptr<SystemAttributes> copy;
-  if (other.m_attributes != nullptr && (!zebexp::Unlayered(other.m_attributes) || extras))
-    copy.reset(new SystemAttributes(*other.m_attributes));
-  else if (other.m_attributes == nullptr && extras)
-    copy.reset(new SystemAttributes(zebexp::NoDefaults()));
-  if (extras) copy->TakeExtras(*m_attributes);
-  zebexp::Release(m_attributes);
-  m_attributes = copy != nullptr ? copy.release() : other.m_attributes;
+  SystemAttributes* next = nullptr;
+  if (mine != nullptr && mine->Derivative() != nullptr) {
+    auto own = std::make_unique<SystemAttributes>(
+        theirs != nullptr ? SystemAttributes(*theirs) : SystemAttributes(zebexp::NoDefaults()));
+    own->MakeRare().derivative = mine->rare->derivative;
+    mine->rare->derivative = nullptr;
+    next = own.release();
+  } else if (theirs != nullptr && theirs->IsShared()) {
+    next = const_cast<SystemAttributes*>(theirs);
+    zebexp::Hold(next);
+  } else if (theirs != nullptr) {
+    next = zebexp::Settled(SystemAttributes(*theirs));
+  }
+  ReplaceBlock(next);
   m_userFlags = other.m_userFlags;
   SetUserValue(user != nullptr ? &kept : nullptr);
   ++zebexp::detail::g_attributeEpoch;
   return *this;
 }
-
-zebexp::SystemAttributes& QZ_VarParam::Attributes() {
-  if (m_attributes == nullptr)
-    m_attributes = new SystemAttributes(zebexp::NoDefaults());
-  else if (zebexp::Unlayered(m_attributes))
-    m_attributes = new SystemAttributes(m_attributes->defaults());
-  return *m_attributes;
-}
-
-zebexp::VarParamExtras& QZ_VarParam::Extras() { return Attributes().extras; }
 
 void QZ_VarParam::NoteInitialisation(const char* kind) {
   if (m_initialisations != (1u << 23) - 1) ++m_initialisations;
@@ -1383,18 +1444,17 @@ void QZ_VarParam::NoteInitialisation(const char* kind) {
 }
 
 void QZ_VarParam::InstallAttributes(SystemAttributes* fresh, const char* kind) {
-  if (m_attributes != nullptr && m_attributes->HasExtras()) {
-    // The extras stay with this object, in a block of its own.
-    std::unique_ptr<SystemAttributes> own;
-    if (zebexp::Unlayered(fresh)) {
-      own = std::make_unique<SystemAttributes>(fresh->defaults());
-      fresh = own.get();
-    }
-    fresh->TakeExtras(*m_attributes);
-    own.release();
+  SystemAttributes* old = Block();
+  if (old != nullptr && old->Derivative() != nullptr) {
+    // The derivative stays with this object, in a block of its own.
+    auto own = std::make_unique<SystemAttributes>(*fresh);
+    own->MakeRare().derivative = old->rare->derivative;
+    old->rare->derivative = nullptr;
+    fresh = own.release();
+  } else {
+    zebexp::Hold(fresh);
   }
-  zebexp::Release(m_attributes);
-  m_attributes = fresh;
+  ReplaceBlock(fresh);
   m_userFlags = 0;  // the user's layers went with the old attributes
   SetUserValue(nullptr);
   NoteInitialisation(kind);
@@ -1402,20 +1462,22 @@ void QZ_VarParam::InstallAttributes(SystemAttributes* fresh, const char* kind) {
 
 const YWValue* QZ_VarParam::UserValue() const {
   if (m_userLogical != 0) return zebexp::SharedConstant(YWValue(m_userLogical == 3));
-  return m_attributes != nullptr ? m_attributes->Find(Attribute::kValue, true) : nullptr;
+  const SystemAttributes* attributes = Block();
+  return attributes != nullptr ? attributes->Find(Attribute::kValue, true) : nullptr;
 }
 
 // A logical user value is kept in the object's own bits: a connection flag
 // set by the host needs no attributes.
 void QZ_VarParam::SetUserValue(const YWValue* value) {
   m_userLogical = 0;
-  if (m_attributes != nullptr && !zebexp::Unlayered(m_attributes))
-    m_attributes->Remove(Attribute::kValue, true);
-  if (value == nullptr) return;
-  if (value->ValueType() == YWValue::kLogical)
-    m_userLogical = value->Logical() ? 3 : 2;
-  else
-    Attributes().Set(Attribute::kValue, true, *value);
+  const SystemAttributes* attributes = Block();
+  const bool layered = attributes != nullptr && attributes->Find(Attribute::kValue, true) != nullptr;
+  if (value != nullptr && value->ValueType() != YWValue::kLogical) {
+    ChangeAttributes([&](SystemAttributes& a) { a.Set(Attribute::kValue, true, *value); });
+    return;
+  }
+  if (layered) ChangeAttributes([](SystemAttributes& a) { a.Remove(Attribute::kValue, true); });
+  if (value != nullptr) m_userLogical = value->Logical() ? 3 : 2;
 }
 
 QZ_Value* QZ_VarParam::QZ_DefaultVALUE() const {
@@ -1432,7 +1494,8 @@ const YWValue& QZ_VarParam::CurrentAttribute(zebexp::Attribute which) const {
     const unsigned flag = (m_userFlags >> shift) & 3u;
     if (flag != 0) return zebexp::SharedLogical(flag == 3);
   }
-  return m_attributes ? m_attributes->Effective(which) : Empty();
+  const SystemAttributes* attributes = Block();
+  return attributes != nullptr ? attributes->Effective(which) : Empty();
 }
 
 void QZ_VarParam::SetCurrentAttribute(zebexp::Attribute which, const YWValue& value) {
@@ -1440,41 +1503,51 @@ void QZ_VarParam::SetCurrentAttribute(zebexp::Attribute which, const YWValue& va
     SetCurrentValue(value);
     return;
   }
+  const AttributeChange change(*this, which);
   if (const int shift = zebexp::FlagShift(which); shift >= 0) {
     // A logical goes to the bits, any other value to the block; either
     // takes the place of the other.
-    const AttributeChange change(*this, which);
-    m_userFlags = m_userFlags & ~(3u << shift) & 63u;
-    if (m_attributes != nullptr && !zebexp::Unlayered(m_attributes))
-      m_attributes->Remove(which, true);
-    if (value.ValueType() == YWValue::kLogical)
-      m_userFlags = (m_userFlags | (value.Logical() ? 3u : 2u) << shift) & 63u;
-    else
-      Attributes().Set(which, true, value);
+    if (value.ValueType() != YWValue::kLogical) {
+      ChangeAttributes([&](SystemAttributes& a) { a.Set(which, true, value); });
+      m_userFlags = m_userFlags & ~(3u << shift) & 63u;
+      return;
+    }
+    const SystemAttributes* attributes = Block();
+    if (attributes != nullptr && attributes->Find(which, true) != nullptr)
+      ChangeAttributes([&](SystemAttributes& a) { a.Remove(which, true); });
+    m_userFlags = (m_userFlags & ~(3u << shift) & 63u) | ((value.Logical() ? 3u : 2u) << shift);
     return;
   }
-  SystemAttributes& attributes = Attributes();
-  const AttributeChange change(*this, which);
-  attributes.Set(which, true, value);
+  ChangeAttributes([&](SystemAttributes& a) { a.Set(which, true, value); });
 }
 
 const YWValue& QZ_VarParam::CurrentValue() const { return CurrentAttribute(Attribute::kValue); }
 const YWValue& QZ_VarParam::CurrentLower() const { return CurrentAttribute(Attribute::kLower); }
 const YWValue& QZ_VarParam::CurrentUpper() const { return CurrentAttribute(Attribute::kUpper); }
 const YWValue& QZ_VarParam::CurrentQuantity() const {
-  return m_attributes ? m_attributes->defaults()->quantity : Empty();
+  const SystemAttributes* attributes = Block();
+  return attributes != nullptr ? attributes->defaults()->quantity : Empty();
 }
 const YWValue& QZ_VarParam::CurrentUnit() const {
-  return m_attributes ? m_attributes->defaults()->unit : Empty();
+  const SystemAttributes* attributes = Block();
+  return attributes != nullptr ? attributes->defaults()->unit : Empty();
 }
 const YWValue& QZ_VarParam::CurrentScale() const {
-  return m_attributes ? m_attributes->defaults()->scale : Empty();
+  const SystemAttributes* attributes = Block();
+  return attributes != nullptr ? attributes->defaults()->scale : Empty();
 }
 const YWValue& QZ_VarParam::CurrentValidSet() const { return CurrentAttribute(Attribute::kValid); }
-int QZ_VarParam::CurrentRow() const { return m_attributes ? m_attributes->defaults()->row : 0; }
-int QZ_VarParam::CurrentColumn() const { return m_attributes ? m_attributes->defaults()->column : 0; }
+int QZ_VarParam::CurrentRow() const {
+  const SystemAttributes* attributes = Block();
+  return attributes != nullptr ? attributes->defaults()->row : 0;
+}
+int QZ_VarParam::CurrentColumn() const {
+  const SystemAttributes* attributes = Block();
+  return attributes != nullptr ? attributes->defaults()->column : 0;
+}
 const char* QZ_VarParam::CurrentDescription() const {
-  return m_attributes ? m_attributes->defaults()->description.String() : "";
+  const SystemAttributes* attributes = Block();
+  return attributes != nullptr ? attributes->defaults()->description.String() : "";
 }
 
 void QZ_VarParam::SetCurrentValue(const YWValue& value) { SetUserValue(&value); }
@@ -1496,15 +1569,57 @@ long QZ_VarParam::Assign(QZ_Value* value) {
   return ApplyValue(Attribute::kValue, this, value);
 }
 
-QZ_AttributeProp& QZ_VarParam::AttributeProperty(zebexp::Attribute which) {
-  return Extras().Of(*this, which);
+// Many variables make a property or two: each one block of 64 bytes with
+// the allocator's own word.
+static_assert(sizeof(QZ_LogicalVarParamProp) <= 56, "an attribute property grew");
+
+template <class Prop>
+Prop& QZ_VarParam::PropertyOf(Attribute which) {
+  QZ_AttributeProp* first = EndsChain(m_attributes) ? ChainAt(m_attributes) : nullptr;
+  for (QZ_AttributeProp* p = first; p != nullptr;) {
+    if (p->Which() == which) return static_cast<Prop&>(*p);
+    p = EndsChain(p->m_next) ? nullptr : reinterpret_cast<QZ_AttributeProp*>(p->m_next);
+  }
+  void* block = ::operator new(sizeof(Prop));
+  Prop* made = nullptr;
+  try {
+    made = ::new (block) Prop(*this, which);
+  } catch (...) {
+    ::operator delete(block);
+    throw;
+  }
+  if (first == nullptr) {
+    // The first property: it ends the chain, and holds the attributes.
+    made->m_next = m_attributes | 1u;
+    m_attributes = reinterpret_cast<std::uintptr_t>(made) | 1u;
+  } else {
+    // After the first, which stays first.
+    made->m_next = first->m_next;
+    first->m_next = reinterpret_cast<std::uintptr_t>(made);
+  }
+  return *made;
 }
-QZ_AttributeProp& QZ_VarParam::VALUE() { return AttributeProperty(Attribute::kValue); }
+
+QZ_AttributeProp& QZ_VarParam::AttributeProperty(zebexp::Attribute which) {
+  switch (which) {
+    case Attribute::kValue: break;
+    case Attribute::kLower:
+    case Attribute::kUpper: return PropertyOf<QZ_RealVarParamProp>(which);
+    case Attribute::kValid: return PropertyOf<QZ_SetVarParamProp>(which);
+    case Attribute::kSpec: return PropertyOf<QZ_SpecVarParamProp>(which);
+    case Attribute::kRecord:
+    case Attribute::kIsConnected:
+    case Attribute::kIsMatched:
+    case Attribute::kIsConnectedAsOutput: return PropertyOf<QZ_LogicalVarParamProp>(which);
+  }
+  return PropertyOf<QZ_AttributeProp>(which);
+}
+QZ_AttributeProp& QZ_VarParam::VALUE() { return PropertyOf<QZ_AttributeProp>(Attribute::kValue); }
 QZ_RealVarParamProp& QZ_VarParam::LOWER() {
-  return Extras().As<QZ_RealVarParamProp>(*this, Attribute::kLower);
+  return PropertyOf<QZ_RealVarParamProp>(Attribute::kLower);
 }
 QZ_RealVarParamProp& QZ_VarParam::UPPER() {
-  return Extras().As<QZ_RealVarParamProp>(*this, Attribute::kUpper);
+  return PropertyOf<QZ_RealVarParamProp>(Attribute::kUpper);
 }
 
 bool QZ_VarParam::IsSolverVariable() const { return false; }
@@ -1552,19 +1667,19 @@ QZ_Value* QZ_Variable::QZ_DefaultSPEC() const {
 
 double QZ_Variable::v() const { return CurrentValue().Real(); }
 QZ_SpecVarParamProp& QZ_Variable::SPEC() {
-  return Extras().As<QZ_SpecVarParamProp>(*this, Attribute::kSpec);
+  return PropertyOf<QZ_SpecVarParamProp>(Attribute::kSpec);
 }
 QZ_LogicalVarParamProp& QZ_Variable::RECORD() {
-  return Extras().As<QZ_LogicalVarParamProp>(*this, Attribute::kRecord);
+  return PropertyOf<QZ_LogicalVarParamProp>(Attribute::kRecord);
 }
 QZ_LogicalVarParamProp& QZ_Variable::ISCONNECTED() {
-  return Extras().As<QZ_LogicalVarParamProp>(*this, Attribute::kIsConnected);
+  return PropertyOf<QZ_LogicalVarParamProp>(Attribute::kIsConnected);
 }
 QZ_LogicalVarParamProp& QZ_Variable::ISMATCHED() {
-  return Extras().As<QZ_LogicalVarParamProp>(*this, Attribute::kIsMatched);
+  return PropertyOf<QZ_LogicalVarParamProp>(Attribute::kIsMatched);
 }
 QZ_LogicalVarParamProp& QZ_Variable::ISCONNECTEDASOUTPUT() {
-  return Extras().As<QZ_LogicalVarParamProp>(*this, Attribute::kIsConnectedAsOutput);
+  return PropertyOf<QZ_LogicalVarParamProp>(Attribute::kIsConnectedAsOutput);
 }
 double QZ_Variable::Time() { return zebexp::SimulationTime(); }
 QZ_SpecType QZ_Variable::CurrentSpec() const {
@@ -1573,8 +1688,19 @@ QZ_SpecType QZ_Variable::CurrentSpec() const {
 }
 
 QZ_Variable& QZ_Variable::DERIVATIVE() {
-  SystemAttributes::Rare& rare = Attributes().MakeRare();
-  if (rare.derivative == nullptr) rare.derivative = new zebexp::DerivativeVariable(*this);
+  SystemAttributes* attributes = Block();
+  if (attributes != nullptr && attributes->Derivative() != nullptr)
+    return *attributes->Derivative();
+  if (attributes == nullptr || attributes->IsShared()) {
+    // A private block to hold it.
+    auto own = std::make_unique<SystemAttributes>(
+        attributes != nullptr ? SystemAttributes(*attributes)
+                              : SystemAttributes(zebexp::NoDefaults()));
+    ReplaceBlock(own.release());
+    attributes = Block();
+  }
+  SystemAttributes::Rare& rare = attributes->MakeRare();
+  rare.derivative = new zebexp::DerivativeVariable(*this);
   return *rare.derivative;
 }
 QZ_Variable* QZ_Variable::DerivativeOf() const { return nullptr; }
@@ -1692,7 +1818,7 @@ void QZ_STRINGPARAMETER::InitializeSystemAttributes() {
 const char* QZ_STRINGPARAMETER::QZ_ContainerId() { return "Parameter STRINGPARAMETER"; }
 const char* QZ_STRINGPARAMETER::v() const { return CurrentValue().String(); }
 QZ_SetVarParamProp& QZ_STRINGPARAMETER::VALID() {
-  return Extras().As<QZ_SetVarParamProp>(*this, Attribute::kValid);
+  return PropertyOf<QZ_SetVarParamProp>(Attribute::kValid);
 }
 
 QZ_Value* QZ_STRINGPARAMETER::QZ_DefaultVALUE() const {

@@ -11,9 +11,10 @@
 // specification and record flag, and the host's connection flags of a
 // variable each hold up to three layers: the default, the last library
 // assignment and the user's value. (Storage: objects whose defaults are
-// equal share one copy of them, and one block of attributes while none of
-// them has a layer; the other layers are kept only once given, and a
-// variable keeps the user's value of its value in itself.) The user's value
+// equal share one copy of them; objects whose defaults and layers are alike
+// share one block of attributes, which no change writes: a change makes or
+// finds the block of the new state; the other layers are kept only once
+// given, and a variable keeps the user's value of its value in itself.) The user's value
 // beats every library assignment, made before or after it. Library
 // assignments come through Assign with an assignment value (QZ_Value's
 // four-argument forms), reaching an attribute through its property (SPEC,
@@ -51,7 +52,6 @@ namespace zebexp {
 struct SystemAttributes;  // an object's own attributes; lives in the host
 struct SetState;          // a set's members
 struct ComponentListState;  // a component list's names and routine list id
-struct VarParamExtras;    // attribute properties and the time derivative
 struct OptionTable;       // a component list's options
 struct AssignmentSources;  // the library assignments that stand
 
@@ -97,13 +97,14 @@ class ZEBEXP_API QZ_AttributeProp : public QZ_VarParamProp {
   long Assign(QZ_Value* value) override;
 
  private:
-  friend struct zebexp::VarParamExtras;
   friend class QZ_VarParam;
   // Whether the user's layer of `which` is set.
   static bool HeldByUser(const QZ_VarParam& holder, zebexp::Attribute which);
   zebexp::Attribute m_which;  // first: beside the base's last member
   QZ_VarParam* m_holder;
-  QZ_AttributeProp* m_next = nullptr;  // the holder's next property
+  // The holder's next property; the last holds the holder's attributes
+  // instead, with bit 0 set (QZ_VarParam::m_attributes).
+  std::uintptr_t m_next = 0;
 };
 
 class ZEBEXP_API QZ_SpecVarParamProp : public QZ_AttributeProp {
@@ -225,11 +226,17 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   // the host sets them on every variable it connects, which then needs no
   // attributes of its own.
   unsigned m_userFlags : 6;
-  // The object's own attributes, made (or copied from the shared block)
-  // for a change; they hold the objects it makes on first use as well.
-  zebexp::SystemAttributes& Attributes();
-  zebexp::VarParamExtras& Extras();
 
+  // The object's attributes: null until the object is initialised or given
+  // a layer. A shared block (see the head of this file) is never written:
+  // a change goes through ChangeAttributes.
+  zebexp::SystemAttributes* Block() const;
+  // Takes `block` (held for this object) as the object's attributes and
+  // lets the one before go.
+  void ReplaceBlock(zebexp::SystemAttributes* block);
+  // The attribute property of `which`, made on first use.
+  template <class Prop>
+  Prop& PropertyOf(zebexp::Attribute which);
   // Where the user's value of the value is kept: with the other layers,
   // unless a kind keeps it in itself. Null: none; setting null removes it.
   virtual const YWValue* UserValue() const;
@@ -244,9 +251,14 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   // A value given to one attribute: a library assignment to the library's
   // layer, any other value to the user's; logged under its path.
   long ApplyValue(zebexp::Attribute which, const QZ_VarParamProp* target, QZ_Value* value);
-  // Null until the object is initialised or given a layer; owned unless it
-  // is the block objects of equal defaults share.
-  zebexp::SystemAttributes* m_attributes = nullptr;
+  // Applies `change` to the object's attributes; nothing changes when it
+  // throws.
+  template <class Change>
+  void ChangeAttributes(const Change& change);
+  // The object's attributes (null: none, as above); or, once the object
+  // made an attribute property, the first property with bit 0 set: the
+  // properties are chained from it, and the last holds the attributes.
+  std::uintptr_t m_attributes = 0;
 };
 
 class ZEBEXP_API QZ_Variable : public QZ_VarParam {
