@@ -438,8 +438,9 @@ class Compiler {
       }
     }
 
-    // The rows' equations first, in order: row r's is equation r.
-    for (const QZ_EquationType* e : rowEquations) EquationFor(e);
+    // The rows' equations first, in order: row r's is equation r, each row
+    // its own record even should an equation hold two rows.
+    for (const QZ_EquationType* e : rowEquations) EquationFor(e, true);
     // The other branches of run-time blocks, and their conditions.
     std::vector<std::vector<int>> candidates(c.Rows());
     for (std::size_t r = 0; r < c.Rows(); ++r)
@@ -564,9 +565,10 @@ class Compiler {
     return found.first->second;
   }
 
-  // An equation compiled once, however often it is asked for.
-  int EquationFor(const QZ_EquationType* equation) {
-    const auto found = m_equationOf.find(equation);
+  // An equation compiled once, however often it is asked for; `fresh`: a
+  // record of its own all the same (a row's).
+  int EquationFor(const QZ_EquationType* equation, bool fresh = false) {
+    const auto found = fresh ? m_equationOf.end() : m_equationOf.find(equation);
     if (found != m_equationOf.end()) return found->second;
     CompiledSystem& c = *m_c;
     const EquationBody& body = ModelEquations::Body(*equation);
