@@ -9,23 +9,15 @@
 #include <vector>
 
 #include "common/host_balance.h"
+#include "common/set_values.h"
 #include "zebexp/arrays.h"
 #include "zebexp/log.h"
 #include "zebexp/vars.h"
 
 namespace {
 
-QZ_StrSetValue Texts(std::initializer_list<const char*> members) {
-  QZ_StrSetValue set;
-  for (const char* m : members) set.Add(m);
-  return set;
-}
-
-QZ_IntSetValue Integers(std::initializer_list<int> members) {
-  QZ_IntSetValue set;
-  for (int m : members) set.Add(m);
-  return set;
-}
+using qztest::Integers;
+using qztest::Texts;
 
 class Reals : public QZ_BASE_S {
  public:

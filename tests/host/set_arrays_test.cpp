@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/host_balance.h"
+#include "common/set_values.h"
 #include "zebexp/arrays.h"
 #include "zebexp/log.h"
 #include "zebexp/routines.h"
@@ -16,11 +17,7 @@
 
 namespace {
 
-QZ_StrSetValue Texts(std::initializer_list<const char*> members) {
-  QZ_StrSetValue set;
-  for (const char* m : members) set.Add(m);
-  return set;
-}
+using qztest::Texts;
 
 // An array of real parameters that counts the elements it makes and can be
 // told to fail the next one.
