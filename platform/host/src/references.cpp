@@ -36,15 +36,20 @@ void QZ_ExternalBase::Link(QZ_Type* object) { m_link = object; }
 
 // --- global links --------------------------------------------------------------------
 
+static_assert(sizeof(QZ_GlobalBase) == sizeof(QZ_Type) + 2 * sizeof(void*),
+              "a link's place in its simulation's list takes no room of its own");
+
 QZ_GlobalBase::QZ_GlobalBase(QZ_Container* owner) { m_owner = owner; }
 
 QZ_GlobalBase& QZ_GlobalBase::operator=(const QZ_GlobalBase& other) {
   if (this == &other) return *this;
   QZ_Type::operator=(other);
   if (m_binder != nullptr) ReferenceAccess::Forget(*m_binder, this);
-  m_link = other.m_link;
-  m_binder = other.m_binder;
-  if (m_binder != nullptr) ReferenceAccess::Track(*m_binder, this);
+  // Unbound until tracked: a failure to track leaves no link behind that
+  // the other's simulation would not reset.
+  ReferenceAccess::Set(*this, nullptr, nullptr);
+  if (other.m_binder != nullptr) ReferenceAccess::Track(*other.m_binder, this);
+  ReferenceAccess::Set(*this, other.m_link, other.m_binder);
   return *this;
 }
 

@@ -1,8 +1,10 @@
 #include "zebexp/simulation.h"
 
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -30,7 +32,10 @@ struct SimulationState {
     bool counted;  // the simulation holds one of its references
   };
   std::vector<Structure> structures;
-  std::unordered_set<QZ_GlobalBase*> links;                      // bound to a global here
+  // The links bound to a global here, in no order: each knows its place
+  // (QZ_GlobalBase::m_tracked), so one leaves in constant time. A flowsheet
+  // has tens of thousands; a list costs one word each.
+  std::vector<QZ_GlobalBase*> links;
   std::unordered_set<QZ_GlobalStructureRefBase*> structureRefs;  // bound to a structure here
   // The dummy instances: references of one type whose names match no
   // structure they accept share one, which the simulation owns while any of
@@ -56,10 +61,22 @@ struct SimulationState {
 };
 
 void ReferenceAccess::Track(Simulation& simulation, QZ_GlobalBase* link) {
-  simulation.m_state->links.insert(link);
+  std::vector<QZ_GlobalBase*>& links = simulation.m_state->links;
+  const std::uint32_t at = link->m_tracked;
+  if (at < links.size() && links[at] == link) return;  // tracked already
+  if (links.size() >= UINT32_MAX) throw std::length_error("too many global links");
+  links.push_back(link);
+  link->m_tracked = static_cast<std::uint32_t>(links.size() - 1);
 }
 void ReferenceAccess::Forget(Simulation& simulation, QZ_GlobalBase* link) {
-  simulation.m_state->links.erase(link);
+  std::vector<QZ_GlobalBase*>& links = simulation.m_state->links;
+  const std::uint32_t at = link->m_tracked;
+  if (at >= links.size() || links[at] != link) return;  // not tracked here
+  // The last link takes its place.
+  links[at] = links.back();
+  links[at]->m_tracked = at;
+  links.pop_back();
+  link->m_tracked = UINT32_MAX;
 }
 void ReferenceAccess::Forget(Simulation& simulation, QZ_GlobalStructureRefBase* ref) {
   simulation.m_state->structureRefs.erase(ref);
@@ -225,8 +242,11 @@ class Binder {
       global->AddProperty(&m_state.globals, name.c_str(), link.Description(), 0, false);
     }
     if (Simulation* before = ReferenceAccess::Binder(link)) ReferenceAccess::Forget(*before, &link);
+    // Unbound until tracked: a link the simulation could not track would
+    // outlive its global unreset.
+    ReferenceAccess::Set(link, nullptr, nullptr);
+    ReferenceAccess::Track(m_simulation, &link);
     ReferenceAccess::Set(link, global, &m_simulation);
-    m_state.links.insert(&link);
     Report(&link, global, what);
   }
 

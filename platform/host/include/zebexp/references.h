@@ -17,6 +17,8 @@
 #pragma once
 
 #include "zebexp/api.h"
+
+#include <cstdint>
 #include "zebexp/types.h"
 #include "zebexp/vars.h"
 
@@ -70,6 +72,9 @@ class ZEBEXP_API QZ_GlobalBase : public QZ_Type {
 
  private:
   friend struct zebexp::ReferenceAccess;
+  // Its place in the list of links the simulation that bound it keeps
+  // (simulation.cpp); it fills the four bytes the type layer leaves free.
+  std::uint32_t m_tracked = UINT32_MAX;
   QZ_Type* m_link = nullptr;
   zebexp::Simulation* m_binder = nullptr;
 };
