@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -193,6 +194,11 @@ constexpr unsigned kSearchesBeforeIndex = 16;
 // their registration as the object is destroyed), any other is emptied, and
 // the list closes up the next time it is read by position.
 //
+// A slot holds the member's distance from its owner in four bytes: most
+// members are parts of their owner's own object, and a flowsheet's models
+// hold hundreds of thousands. The first member too far away for that turns
+// the list wide: its slots hold addresses from then on.
+//
 // A container searched by name more than kSearchesBeforeIndex times once it
 // has kIndexFrom members gets an index of its names, kept up to date from
 // then on: its members by name (without regard to case), those of one name
@@ -208,60 +214,91 @@ struct MemberList {
   };
 
   static constexpr unsigned kNoSlot = 0xFFFFFFu;  // in no list
+  static constexpr std::int32_t kEmpty = INT32_MIN;  // an emptied narrow slot
 
   // The slots follow the list in its block (Grown).
   std::uint32_t size = 0;  // slots in use, emptied ones included
   std::uint32_t capacity = 0;
   std::uint32_t holes = 0;  // emptied slots
   bool fitted = false;      // sized to its members once (Fit)
+  bool wide = false;        // slots hold addresses, not distances
   std::uint16_t searches = 0;  // searches in order while large, until the index
   std::unique_ptr<NameIndex> index;
 
-  QZ_Type** Slots() { return reinterpret_cast<QZ_Type**>(this + 1); }
-  QZ_Type* const* begin() { return Slots(); }
-  QZ_Type* const* end() { return Slots() + size; }
+  // Slots are read and written against the owner's address.
+  using Base = std::uintptr_t;
+  static Base BaseOf(const QZ_Container& owner) { return reinterpret_cast<Base>(&owner); }
+
   std::size_t Live() const { return size - holes; }
 
+  QZ_Type* At(Base base, std::uint32_t i) const {
+    if (wide) return reinterpret_cast<QZ_Type* const*>(this + 1)[i];
+    const std::int32_t distance = reinterpret_cast<const std::int32_t*>(this + 1)[i];
+    return distance == kEmpty ? nullptr
+                              : reinterpret_cast<QZ_Type*>(base + static_cast<Base>(
+                                                                      std::intptr_t{distance}));
+  }
+  // Null empties the slot. A narrow list takes only members Near its owner.
+  void Put(Base base, std::uint32_t i, QZ_Type* member) {
+    if (wide) {
+      reinterpret_cast<QZ_Type**>(this + 1)[i] = member;
+      return;
+    }
+    reinterpret_cast<std::int32_t*>(this + 1)[i] =
+        member == nullptr ? kEmpty
+                          : static_cast<std::int32_t>(static_cast<std::intptr_t>(
+                                reinterpret_cast<Base>(member) - base));
+  }
+  // Whether `member` is close enough to the owner for a narrow slot.
+  static bool Near(Base base, const QZ_Type* member) {
+    const auto distance = static_cast<std::intptr_t>(reinterpret_cast<Base>(member) - base);
+    return distance > kEmpty && distance <= INT32_MAX;
+  }
+
   static void Attach(QZ_Container& owner, QZ_Type& member) {
+    const Base base = BaseOf(owner);
     MemberList* list = owner.m_members;
-    if (list == nullptr || list->size == list->capacity) list = owner.m_members = Grown(list);
+    const bool wide = (list != nullptr && list->wide) || !Near(base, &member);
+    if (list == nullptr || list->size == list->capacity || wide != list->wide)
+      list = owner.m_members = Grown(list, base, wide);
     member.m_slot = list->size;
-    list->Slots()[list->size++] = &member;
-    if (list->index != nullptr) list->Index(member);
+    list->Put(base, list->size++, &member);
+    if (list->index != nullptr) list->Index(base, member);
   }
 
   // Takes `member` out of its owner's list, if it is in one (an object may
   // name an owner it never registered with).
   static void Detach(QZ_Type& member) {
     if (member.m_slot == kNoSlot || member.m_owner == nullptr) return;
+    const Base base = BaseOf(*member.m_owner);
     MemberList* list = member.m_owner->m_members;
     const unsigned slot = member.m_slot;
     member.m_slot = kNoSlot;
-    if (list == nullptr || slot >= list->size || list->Slots()[slot] != &member) return;
-    if (list->index != nullptr) list->Unindex(member, slot);
+    if (list == nullptr || slot >= list->size || list->At(base, slot) != &member) return;
+    if (list->index != nullptr) list->Unindex(base, member, slot);
     if (slot + 1 == list->size) {
       --list->size;
-      while (list->size > 0 && list->Slots()[list->size - 1] == nullptr) {
+      while (list->size > 0 && list->At(base, list->size - 1) == nullptr) {
         --list->size;
         --list->holes;
       }
     } else {
-      list->Slots()[slot] = nullptr;
+      list->Put(base, slot, nullptr);
       ++list->holes;
     }
   }
 
   // Closes up the emptied slots.
-  void Compact() {
+  void Compact(Base base) {
     if (holes == 0) return;
     // The index follows the members to their new slots.
     std::vector<std::uint32_t> moved(index != nullptr ? size : 0);
     std::uint32_t to = 0;
     for (std::uint32_t i = 0; i < size; ++i)
-      if (QZ_Type* m = Slots()[i]) {
+      if (QZ_Type* m = At(base, i)) {
         if (index != nullptr) moved[i] = to;
         m->m_slot = to;
-        Slots()[to++] = m;
+        Put(base, to++, m);
       }
     size = to;
     holes = 0;
@@ -271,20 +308,22 @@ struct MemberList {
     }
   }
 
-  QZ_Type* Find(const char* name) {
+  QZ_Type* Find(Base base, const char* name) {
     if (index == nullptr && (Live() < kIndexFrom || ++searches <= kSearchesBeforeIndex)) {
-      for (QZ_Type* m : *this)
+      for (std::uint32_t i = 0; i < size; ++i) {
+        QZ_Type* m = At(base, i);
         if (m != nullptr && YWValue::CompareCI(m->Name(), name) == 0) return m;
+      }
       return nullptr;
     }
-    if (index == nullptr) BuildIndex();
+    if (index == nullptr) BuildIndex(base);
     // The sorted members were all registered before the recent ones.
     const auto& sorted = index->sorted;
-    const auto at = std::lower_bound(sorted.begin(), sorted.end(), name, ByName());
-    if (at != sorted.end() && YWValue::CompareCI(Slots()[*at]->Name(), name) == 0)
-      return Slots()[*at];
+    const auto at = std::lower_bound(sorted.begin(), sorted.end(), name, ByName(base));
+    if (at != sorted.end() && YWValue::CompareCI(At(base, *at)->Name(), name) == 0)
+      return At(base, *at);
     for (std::uint32_t e : index->recent)
-      if (YWValue::CompareCI(Slots()[e]->Name(), name) == 0) return Slots()[e];
+      if (YWValue::CompareCI(At(base, e)->Name(), name) == 0) return At(base, e);
     return nullptr;
   }
 
@@ -300,8 +339,9 @@ struct MemberList {
   static void Release(QZ_Container& owner) {
     MemberList* list = owner.m_members;
     if (list == nullptr) return;
-    for (QZ_Type* m : *list)
-      if (m != nullptr) {  // members that outlive their owner
+    const Base base = BaseOf(owner);
+    for (std::uint32_t i = 0; i < list->size; ++i)
+      if (QZ_Type* m = list->At(base, i)) {  // members that outlive their owner
         m->m_owner = nullptr;
         m->m_slot = kNoSlot;
       }
@@ -316,31 +356,43 @@ struct MemberList {
   static void Fit(const QZ_Container& owner) {
     MemberList* list = owner.m_members;
     if (list == nullptr || list->fitted) return;
-    list->Compact();
+    const Base base = BaseOf(owner);
+    list->Compact(base);
     list->fitted = true;
     if (list->size == list->capacity || list->size == 0) return;
-    void* block = ::operator new(sizeof(MemberList) + list->size * sizeof(QZ_Type*), std::nothrow);
+    void* block = ::operator new(BlockBytes(list->wide, list->size), std::nothrow);
     if (block == nullptr) return;
-    const_cast<QZ_Container&>(owner).m_members = Moved(list, block, list->size);
+    const_cast<QZ_Container&>(owner).m_members =
+        Moved(list, base, block, list->size, list->wide);
   }
 
  private:
-  // A list with the slots of `old` (null: none) and room for twice as many
-  // (two at first), in one block; `old` is gone. On failure nothing changed.
-  static MemberList* Grown(MemberList* old) {
-    if (old != nullptr && old->capacity >= kNoSlot / 2) throw std::bad_alloc();  // no slots left
-    const std::uint32_t capacity = old == nullptr ? 2 : 2 * old->capacity;
-    return Moved(old, ::operator new(sizeof(MemberList) + capacity * sizeof(QZ_Type*)), capacity);
+  static std::size_t BlockBytes(bool wide, std::uint32_t capacity) {
+    return sizeof(MemberList) +
+           std::size_t{capacity} * (wide ? sizeof(QZ_Type*) : sizeof(std::int32_t));
   }
-  // The list `old` (null: none) moved into `block`, room for `capacity`.
-  static MemberList* Moved(MemberList* old, void* block, std::uint32_t capacity) {
+  // A list with the slots of `old` (null: none), `wide` or not, and room for
+  // twice as many (two at first; as many when only the width changes), in
+  // one block; `old` is gone. On failure nothing changed.
+  static MemberList* Grown(MemberList* old, Base base, bool wide) {
+    if (old != nullptr && old->capacity >= kNoSlot / 2) throw std::bad_alloc();  // no slots left
+    const std::uint32_t capacity =
+        old == nullptr ? 2 : old->size < old->capacity ? old->capacity : 2 * old->capacity;
+    return Moved(old, base, ::operator new(BlockBytes(wide, capacity)), capacity, wide);
+  }
+  // The list `old` (null: none) moved into `block`, room for `capacity`;
+  // a wide list stays wide.
+  static MemberList* Moved(MemberList* old, Base base, void* block, std::uint32_t capacity,
+                           bool wide) {
     auto* list = ::new (block) MemberList;
     list->capacity = capacity;
+    list->wide = wide;
     if (old != nullptr) {
-      std::copy(old->begin(), old->end(), list->Slots());
+      for (std::uint32_t i = 0; i < old->size; ++i) list->Put(base, i, old->At(base, i));
       list->size = old->size;
       list->holes = old->holes;
       list->fitted = old->fitted;
+      list->searches = old->searches;
       list->index = std::move(old->index);
       Destroy(old);
     }
@@ -353,37 +405,44 @@ struct MemberList {
 
   // Slot numbers ordered by their members' names (FoldedLess).
   struct ByNameOf {
-    QZ_Type* const* slots;
-    bool operator()(std::uint32_t a, std::uint32_t b) const { return less(slots[a], slots[b]); }
-    bool operator()(std::uint32_t a, const char* name) const { return less(slots[a], name); }
-    bool operator()(const char* name, std::uint32_t b) const { return less(name, slots[b]); }
+    const MemberList* list;
+    Base base;
+    bool operator()(std::uint32_t a, std::uint32_t b) const {
+      return less(list->At(base, a), list->At(base, b));
+    }
+    bool operator()(std::uint32_t a, const char* name) const {
+      return less(list->At(base, a), name);
+    }
+    bool operator()(const char* name, std::uint32_t b) const {
+      return less(name, list->At(base, b));
+    }
     FoldedLess less;
   };
-  ByNameOf ByName() { return ByNameOf{Slots(), FoldedLess()}; }
+  ByNameOf ByName(Base base) const { return ByNameOf{this, base, FoldedLess()}; }
 
-  void BuildIndex() {
+  void BuildIndex(Base base) {
     index = std::make_unique<NameIndex>();
     index->sorted.reserve(Live());
     for (std::uint32_t i = 0; i < size; ++i)
-      if (Slots()[i] != nullptr) index->sorted.push_back(i);
-    std::stable_sort(index->sorted.begin(), index->sorted.end(), ByName());
+      if (At(base, i) != nullptr) index->sorted.push_back(i);
+    std::stable_sort(index->sorted.begin(), index->sorted.end(), ByName(base));
   }
 
   // `member` joins the index; members join in the order of registration.
-  void Index(QZ_Type& member) {
+  void Index(Base base, QZ_Type& member) {
     std::vector<std::uint32_t>& recent = index->recent;
     recent.push_back(member.m_slot);
     if (recent.size() < NameIndex::kRecent) return;
     // Stable: of one name, the sorted members (registered first) stay first.
     std::vector<std::uint32_t>& sorted = index->sorted;
-    std::stable_sort(recent.begin(), recent.end(), ByName());
+    std::stable_sort(recent.begin(), recent.end(), ByName(base));
     const auto middle = sorted.insert(sorted.end(), recent.begin(), recent.end());
-    std::inplace_merge(sorted.begin(), middle, sorted.end(), ByName());
+    std::inplace_merge(sorted.begin(), middle, sorted.end(), ByName(base));
     recent.clear();
   }
 
   // `member`, in `slot`, is about to leave the slots.
-  void Unindex(const QZ_Type& member, std::uint32_t slot) {
+  void Unindex(Base base, const QZ_Type& member, std::uint32_t slot) {
     std::vector<std::uint32_t>& recent = index->recent;
     const auto inRecent = std::find(recent.begin(), recent.end(), slot);
     if (inRecent != recent.end()) {
@@ -391,11 +450,12 @@ struct MemberList {
       return;
     }
     std::vector<std::uint32_t>& sorted = index->sorted;
-    auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), member.Name(), ByName());
+    auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), member.Name(), ByName(base));
     const auto at = std::find(from, to, slot);
     if (at != to) sorted.erase(at);
   }
 };
+static_assert(sizeof(MemberList) % alignof(QZ_Type*) == 0, "slots follow the counts");
 
 void ForgetNameIndex(const QZ_Container& container) { MemberList::ForgetIndex(container); }
 
@@ -618,13 +678,16 @@ QZ_Type* QZ_Container::Property(int index) const {
   if (m_members == nullptr || index < 0 || static_cast<std::size_t>(index) >= m_members->Live())
     return nullptr;
   zebexp::MemberList::Fit(*this);
-  m_members->Compact();
-  return m_members->Slots()[index];
+  const auto base = zebexp::MemberList::BaseOf(*this);
+  m_members->Compact(base);
+  return m_members->At(base, static_cast<std::uint32_t>(index));
 }
 
 QZ_Type* QZ_Container::FindProperty(const char* name) const {
   zebexp::MemberList::Fit(*this);
-  return m_members == nullptr ? nullptr : m_members->Find(name != nullptr ? name : "");
+  return m_members == nullptr
+             ? nullptr
+             : m_members->Find(zebexp::MemberList::BaseOf(*this), name != nullptr ? name : "");
 }
 
 // --- models --------------------------------------------------------------------
