@@ -194,10 +194,12 @@ constexpr unsigned kSearchesBeforeIndex = 16;
 // their registration as the object is destroyed), any other is emptied, and
 // the list closes up the next time it is read by position.
 //
-// A slot holds the member's distance from its owner in four bytes: most
-// members are parts of their owner's own object, and a flowsheet's models
-// hold hundreds of thousands. The first member too far away for that turns
-// the list wide: its slots hold addresses from then on.
+// A slot holds the member's distance from its owner in as few bytes as the
+// list's members need: most members are parts of their owner's own object
+// (two bytes then, counting eight-byte words), and a flowsheet's models hold
+// hundreds of thousands. The first member too far away for the slots a list
+// has widens them all: to four bytes (a distance in bytes), then to eight
+// (the member's address).
 //
 // A container searched by name more than kSearchesBeforeIndex times once it
 // has kIndexFrom members gets an index of its names, kept up to date from
@@ -214,14 +216,16 @@ struct MemberList {
   };
 
   static constexpr unsigned kNoSlot = 0xFFFFFFu;  // in no list
-  static constexpr std::int32_t kEmpty = INT32_MIN;  // an emptied narrow slot
+  // An emptied slot of two and of four bytes; no member is that far away.
+  static constexpr std::int16_t kEmpty2 = INT16_MIN;
+  static constexpr std::int32_t kEmpty4 = INT32_MIN;
 
   // The slots follow the list in its block (Grown).
   std::uint32_t size = 0;  // slots in use, emptied ones included
   std::uint32_t capacity = 0;
   std::uint32_t holes = 0;  // emptied slots
   bool fitted = false;      // sized to its members once (Fit)
-  bool wide = false;        // slots hold addresses, not distances
+  std::uint8_t width = 2;   // bytes a slot: 2, 4 or 8
   std::uint16_t searches = 0;  // searches in order while large, until the index
   std::unique_ptr<NameIndex> index;
 
@@ -231,36 +235,51 @@ struct MemberList {
 
   std::size_t Live() const { return size - holes; }
 
+  static std::intptr_t Distance(Base base, const QZ_Type* member) {
+    return static_cast<std::intptr_t>(reinterpret_cast<Base>(member) - base);
+  }
+  static QZ_Type* Away(Base base, std::intptr_t distance) {
+    return reinterpret_cast<QZ_Type*>(base + static_cast<Base>(distance));
+  }
   QZ_Type* At(Base base, std::uint32_t i) const {
-    if (wide) return reinterpret_cast<QZ_Type* const*>(this + 1)[i];
-    const std::int32_t distance = reinterpret_cast<const std::int32_t*>(this + 1)[i];
-    return distance == kEmpty ? nullptr
-                              : reinterpret_cast<QZ_Type*>(base + static_cast<Base>(
-                                                                      std::intptr_t{distance}));
-  }
-  // Null empties the slot. A narrow list takes only members Near its owner.
-  void Put(Base base, std::uint32_t i, QZ_Type* member) {
-    if (wide) {
-      reinterpret_cast<QZ_Type**>(this + 1)[i] = member;
-      return;
+    const void* slots = this + 1;
+    if (width == 2) {
+      const std::int16_t words = static_cast<const std::int16_t*>(slots)[i];
+      return words == kEmpty2 ? nullptr : Away(base, std::intptr_t{words} * 8);
     }
-    reinterpret_cast<std::int32_t*>(this + 1)[i] =
-        member == nullptr ? kEmpty
-                          : static_cast<std::int32_t>(static_cast<std::intptr_t>(
-                                reinterpret_cast<Base>(member) - base));
+    if (width == 4) {
+      const std::int32_t distance = static_cast<const std::int32_t*>(slots)[i];
+      return distance == kEmpty4 ? nullptr : Away(base, distance);
+    }
+    return static_cast<QZ_Type* const*>(slots)[i];
   }
-  // Whether `member` is close enough to the owner for a narrow slot.
-  static bool Near(Base base, const QZ_Type* member) {
-    const auto distance = static_cast<std::intptr_t>(reinterpret_cast<Base>(member) - base);
-    return distance > kEmpty && distance <= INT32_MAX;
+  // Null empties the slot. A member takes a slot of its WidthFor or wider.
+  void Put(Base base, std::uint32_t i, QZ_Type* member) {
+    void* slots = this + 1;
+    if (width == 2)
+      static_cast<std::int16_t*>(slots)[i] =
+          member == nullptr ? kEmpty2 : static_cast<std::int16_t>(Distance(base, member) / 8);
+    else if (width == 4)
+      static_cast<std::int32_t*>(slots)[i] =
+          member == nullptr ? kEmpty4 : static_cast<std::int32_t>(Distance(base, member));
+    else
+      static_cast<QZ_Type**>(slots)[i] = member;
+  }
+  // The narrowest slot that holds `member`'s place.
+  static std::uint8_t WidthFor(Base base, const QZ_Type* member) {
+    const std::intptr_t distance = Distance(base, member);
+    if (distance % 8 == 0 && distance / 8 > kEmpty2 && distance / 8 <= INT16_MAX) return 2;
+    if (distance > kEmpty4 && distance <= INT32_MAX) return 4;
+    return 8;
   }
 
   static void Attach(QZ_Container& owner, QZ_Type& member) {
     const Base base = BaseOf(owner);
     MemberList* list = owner.m_members;
-    const bool wide = (list != nullptr && list->wide) || !Near(base, &member);
-    if (list == nullptr || list->size == list->capacity || wide != list->wide)
-      list = owner.m_members = Grown(list, base, wide);
+    const std::uint8_t width =
+        std::max<std::uint8_t>(list != nullptr ? list->width : 2, WidthFor(base, &member));
+    if (list == nullptr || list->size == list->capacity || width != list->width)
+      list = owner.m_members = Grown(list, base, width);
     member.m_slot = list->size;
     list->Put(base, list->size++, &member);
     if (list->index != nullptr) list->Index(base, member);
@@ -360,33 +379,33 @@ struct MemberList {
     list->Compact(base);
     list->fitted = true;
     if (list->size == list->capacity || list->size == 0) return;
-    void* block = ::operator new(BlockBytes(list->wide, list->size), std::nothrow);
+    void* block = ::operator new(BlockBytes(list->width, list->size), std::nothrow);
     if (block == nullptr) return;
     const_cast<QZ_Container&>(owner).m_members =
-        Moved(list, base, block, list->size, list->wide);
+        Moved(list, base, block, list->size, list->width);
   }
 
  private:
-  static std::size_t BlockBytes(bool wide, std::uint32_t capacity) {
-    return sizeof(MemberList) +
-           std::size_t{capacity} * (wide ? sizeof(QZ_Type*) : sizeof(std::int32_t));
+  static std::size_t BlockBytes(std::uint8_t width, std::uint32_t capacity) {
+    return sizeof(MemberList) + std::size_t{capacity} * width;
   }
-  // A list with the slots of `old` (null: none), `wide` or not, and room for
-  // twice as many (two at first; as many when only the width changes), in
-  // one block; `old` is gone. On failure nothing changed.
-  static MemberList* Grown(MemberList* old, Base base, bool wide) {
+  // A list with the slots of `old` (null: none), `width` bytes each (no
+  // fewer than its own), and room for twice as many (two at first; as many
+  // when only the width changes), in one block; `old` is gone. On failure
+  // nothing changed.
+  static MemberList* Grown(MemberList* old, Base base, std::uint8_t width) {
     if (old != nullptr && old->capacity >= kNoSlot / 2) throw std::bad_alloc();  // no slots left
     const std::uint32_t capacity =
         old == nullptr ? 2 : old->size < old->capacity ? old->capacity : 2 * old->capacity;
-    return Moved(old, base, ::operator new(BlockBytes(wide, capacity)), capacity, wide);
+    return Moved(old, base, ::operator new(BlockBytes(width, capacity)), capacity, width);
   }
-  // The list `old` (null: none) moved into `block`, room for `capacity`;
-  // a wide list stays wide.
+  // The list `old` (null: none) moved into `block`, room for `capacity` of
+  // `width` bytes (no fewer than its own).
   static MemberList* Moved(MemberList* old, Base base, void* block, std::uint32_t capacity,
-                           bool wide) {
+                           std::uint8_t width) {
     auto* list = ::new (block) MemberList;
     list->capacity = capacity;
-    list->wide = wide;
+    list->width = width;
     if (old != nullptr) {
       for (std::uint32_t i = 0; i < old->size; ++i) list->Put(base, i, old->At(base, i));
       list->size = old->size;
