@@ -223,9 +223,9 @@ struct MemberList {
   // The slots follow the list in its block (Grown).
   std::uint32_t size = 0;  // slots in use, emptied ones included
   std::uint32_t capacity = 0;
-  std::uint32_t holes = 0;  // emptied slots
-  bool fitted = false;      // sized to its members once (Fit)
-  std::uint8_t width = 2;   // bytes a slot: 2, 4 or 8
+  std::uint32_t holes = 0;     // emptied slots
+  bool fitted = false;         // sized to its members once (Fit)
+  std::uint8_t width = 2;      // bytes a slot: 2, 4 or 8
   std::uint16_t searches = 0;  // searches in order while large, until the index
   std::unique_ptr<NameIndex> index;
 
@@ -381,8 +381,7 @@ struct MemberList {
     if (list->size == list->capacity || list->size == 0) return;
     void* block = ::operator new(BlockBytes(list->width, list->size), std::nothrow);
     if (block == nullptr) return;
-    const_cast<QZ_Container&>(owner).m_members =
-        Moved(list, base, block, list->size, list->width);
+    const_cast<QZ_Container&>(owner).m_members = Moved(list, base, block, list->size, list->width);
   }
 
  private:
@@ -395,8 +394,9 @@ struct MemberList {
   // nothing changed.
   static MemberList* Grown(MemberList* old, Base base, std::uint8_t width) {
     if (old != nullptr && old->capacity >= kNoSlot / 2) throw std::bad_alloc();  // no slots left
-    const std::uint32_t capacity =
-        old == nullptr ? 2 : old->size < old->capacity ? old->capacity : 2 * old->capacity;
+    const std::uint32_t capacity = old == nullptr              ? 2
+                                   : old->size < old->capacity ? old->capacity
+                                                               : 2 * old->capacity;
     return Moved(old, base, ::operator new(BlockBytes(width, capacity)), capacity, width);
   }
   // The list `old` (null: none) moved into `block`, room for `capacity` of
