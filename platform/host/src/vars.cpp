@@ -6,10 +6,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -26,6 +29,22 @@
 #include "zebexp/log.h"
 #include "zebexp/routines.h"
 #include "zebexp/testing.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEBEXP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEBEXP_UNDER_ASAN 1
+#endif
+#endif
+#ifdef ZEBEXP_UNDER_ASAN
+#include <sanitizer/asan_interface.h>
+#define ZEBEXP_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define ZEBEXP_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define ZEBEXP_POISON(address, size) ((void)(address), (void)(size))
+#define ZEBEXP_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
 
 namespace zebexp {
 
@@ -1238,6 +1257,66 @@ QZ_AttributeProp* ChainAt(std::uintptr_t word) {
   return reinterpret_cast<QZ_AttributeProp*>(word & ~std::uintptr_t{1});
 }
 bool EndsChain(std::uintptr_t word) { return (word & 1u) != 0; }
+
+// The attribute properties' storage: slots of one size cut from large
+// blocks, so that a property costs its 48 bytes and no allocator header
+// (a flowsheet makes tens of thousands). Free slots are kept in a list and
+// given out again; the blocks go back once no property is left.
+class PropertySlots {
+ public:
+  static constexpr std::size_t kSlot = 48;
+
+  void* Take() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    void* slot = m_free;
+    if (slot != nullptr) {
+      ZEBEXP_UNPOISON(slot, kSlot);
+      m_free = *static_cast<void**>(slot);
+    } else {
+      if (m_blocks.empty() || m_used == kPerBlock) {
+        m_blocks.reserve(m_blocks.size() + 1);  // before the block: nothing to undo
+        void* block = std::malloc(kPerBlock * kSlot);
+        if (block == nullptr) throw std::bad_alloc();
+        ZEBEXP_POISON(block, kPerBlock * kSlot);
+        m_blocks.push_back(block);
+        m_used = 0;
+      }
+      slot = static_cast<char*>(m_blocks.back()) + m_used++ * kSlot;
+      ZEBEXP_UNPOISON(slot, kSlot);
+    }
+    ++m_live;
+    return slot;
+  }
+
+  void Give(void* slot) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (--m_live == 0) {
+      for (void* block : m_blocks) {
+        ZEBEXP_UNPOISON(block, kPerBlock * kSlot);
+        std::free(block);
+      }
+      std::vector<void*>().swap(m_blocks);
+      m_free = nullptr;
+      return;
+    }
+    *static_cast<void**>(slot) = m_free;
+    m_free = slot;
+    ZEBEXP_POISON(slot, kSlot);
+  }
+
+  static PropertySlots& Get() {
+    static auto* slots = new PropertySlots;  // outlives every object
+    return *slots;
+  }
+
+ private:
+  static constexpr std::size_t kPerBlock = 1365;  // a block just under 64 KiB
+  std::mutex m_lock;
+  std::vector<void*> m_blocks;  // the last one is cut until used up
+  std::size_t m_used = 0;       // slots cut from the last block
+  std::size_t m_live = 0;
+  void* m_free = nullptr;  // a slot given back; each holds the next
+};
 }  // namespace
 
 zebexp::SystemAttributes* QZ_VarParam::Block() const {
@@ -1401,7 +1480,7 @@ QZ_VarParam::~QZ_VarParam() {
     while (p != nullptr) {
       const std::uintptr_t next = p->m_next;
       p->~QZ_AttributeProp();
-      ::operator delete(static_cast<void*>(p));
+      PropertySlots::Get().Give(p);
       p = EndsChain(next) ? nullptr : reinterpret_cast<QZ_AttributeProp*>(next);
     }
   }
@@ -1569,9 +1648,14 @@ long QZ_VarParam::Assign(QZ_Value* value) {
   return ApplyValue(Attribute::kValue, this, value);
 }
 
-// Many variables make a property or two: each one block of 64 bytes with
-// the allocator's own word.
-static_assert(sizeof(QZ_LogicalVarParamProp) <= 56, "an attribute property grew");
+// Many variables make a property or two: each one slot of PropertySlots.
+static_assert(sizeof(QZ_AttributeProp) <= PropertySlots::kSlot &&
+                  sizeof(QZ_RealVarParamProp) <= PropertySlots::kSlot &&
+                  sizeof(QZ_LogicalVarParamProp) <= PropertySlots::kSlot &&
+                  sizeof(QZ_SpecVarParamProp) <= PropertySlots::kSlot &&
+                  sizeof(QZ_SetVarParamProp) <= PropertySlots::kSlot,
+              "an attribute property grew");
+static_assert(PropertySlots::kSlot % alignof(std::max_align_t) == 0);
 
 template <class Prop>
 Prop& QZ_VarParam::PropertyOf(Attribute which) {
@@ -1580,12 +1664,12 @@ Prop& QZ_VarParam::PropertyOf(Attribute which) {
     if (p->Which() == which) return static_cast<Prop&>(*p);
     p = EndsChain(p->m_next) ? nullptr : reinterpret_cast<QZ_AttributeProp*>(p->m_next);
   }
-  void* block = ::operator new(sizeof(Prop));
+  void* block = PropertySlots::Get().Take();
   Prop* made = nullptr;
   try {
     made = ::new (block) Prop(*this, which);
   } catch (...) {
-    ::operator delete(block);
+    PropertySlots::Get().Give(block);
     throw;
   }
   if (first == nullptr) {
