@@ -596,19 +596,25 @@ void AssignmentLog::Forget(const QZ_VarParam* holder) {
 // one from every runner; the sources carry few distinct (attribute, a, k,
 // value) between them. So each of those is kept once (a kind, counted by
 // its sources), as is each runner, and a source is its order, its runner
-// and its kind. An object's sources sit in one block of a pooled store
-// (1, 2, 4 or 8 of them), past eight in a list of their own; objects are
-// found by address in an open-addressed index of their numbers.
+// and its kind: twelve bytes. An object's only source sits in its record;
+// two to eight in one block of a pooled store (2, 4 or 8 of them), more in
+// a list of their own; objects are found by address in an open-addressed
+// index of their numbers. Orders are 32-bit: when they would pass the
+// limit, those in use are numbered again from 1 in the same order.
 struct AssignmentSources {
   static constexpr std::uint32_t kNone = 0xffffffffu;
   static constexpr int kAttributes = static_cast<int>(Attribute::kIsConnectedAsOutput) + 1;
 
   // One assignment that stands on an object.
   struct Source {
-    std::uint64_t order;   // later assignments higher
+    std::uint32_t order;   // later assignments higher
     std::uint32_t runner;  // the object whose run made it (runners; 0: none)
     std::uint32_t kind;    // its attribute, a, k and value (kinds)
   };
+
+  // Ranges of orders (from, to]: what the runs of an object made inside
+  // its run gave.
+  using OrderRanges = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
   // --- kinds: (attribute, a, k, value), each kept once ---
   struct KindKey {
@@ -726,11 +732,16 @@ struct AssignmentSources {
   static constexpr std::uint16_t kShort = 8;  // sources in a pooled block at most
   struct Held {
     const QZ_VarParam* holder;  // null: the number is free
-    std::uint32_t at;           // the block's place; a long list's number
-    std::uint16_t count;        // a block's sources
-    std::uint8_t size;          // the block's room: 1 << size
-    std::uint8_t isLong;        // the sources are a long list (longs)
+    // The only source while there is no block (size 0) and no long list;
+    // else `one.order` is the block's place or the long list's number.
+    Source one;
+    std::uint16_t count;  // the sources in `one` or the block
+    std::uint8_t size;    // the block's room: 1 << size; 0: none
+    std::uint8_t isLong;  // the sources are a long list (longs)
+    std::uint32_t At() const { return one.order; }
   };
+  static_assert(sizeof(Held) == 24);
+  static Held NoHolder(const QZ_VarParam* holder) { return Held{holder, Source{0, 0, 0}, 0, 0, 0}; }
   // A long list: its runners' sources together, runners by `since`, each
   // runner's in the order it first made them; and the winner of each
   // attribute while it is known.
@@ -784,7 +795,7 @@ struct AssignmentSources {
         if (s != kEmpty && s != kGone) Place(s);
     }
     const std::uint32_t id = Number(held, freeHeld);
-    held[id] = Held{holder, kNone, 0, 0, 0};
+    held[id] = NoHolder(holder);
     Place(id);
     ++live;
     return id;
@@ -792,10 +803,10 @@ struct AssignmentSources {
   void DropHolder(std::uint32_t id) {
     Held& h = held[id];
     if (h.isLong != 0) {
-      longs[h.at].reset();
-      freeLongs.push_back(h.at);
-    } else if (h.at != kNone) {
-      FreeBlock(h.at, h.size);
+      longs[h.At()].reset();
+      freeLongs.push_back(h.At());
+    } else if (h.size != 0) {
+      FreeBlock(h.At(), h.size);
     }
     for (std::size_t i = Home(h.holder);; i = (i + 1) & (slots.size() - 1)) {
       if (slots[i] == id) {
@@ -803,14 +814,14 @@ struct AssignmentSources {
         break;
       }
     }
-    h = Held{nullptr, kNone, 0, 0, 0};
+    h = NoHolder(nullptr);
     freeHeld.push_back(id);
     --live;
   }
 
   // --- the pooled store of blocks ---
   static constexpr std::uint32_t kChunk = 256;  // sources a chunk holds
-  static constexpr int kSizes = 4;               // blocks of 1, 2, 4 and 8
+  static constexpr int kSizes = 4;               // blocks of 2, 4 and 8 (1 << size)
   std::vector<std::unique_ptr<Source[]>> chunks;
   std::uint32_t bump[kSizes] = {kNone, kNone, kNone, kNone};  // next unused, by size
   std::vector<std::uint32_t> freeBlocks[kSizes];
@@ -835,14 +846,14 @@ struct AssignmentSources {
   void FreeBlock(std::uint32_t at, int size) { freeBlocks[size].push_back(at); }
 
   // The holder's sources, in place; invalid after a change.
-  Source* SourcesOf(const Held& h) {
-    return h.isLong != 0 ? longs[h.at]->sources.data() : h.at != kNone ? Block(h.at) : nullptr;
+  Source* SourcesOf(Held& h) {
+    return h.isLong != 0 ? longs[h.At()]->sources.data() : h.size != 0 ? Block(h.At()) : &h.one;
   }
   const Source* SourcesOf(const Held& h) const {
-    return const_cast<AssignmentSources*>(this)->SourcesOf(h);
+    return h.isLong != 0 ? longs[h.At()]->sources.data() : h.size != 0 ? Block(h.At()) : &h.one;
   }
   std::size_t CountOf(const Held& h) const {
-    return h.isLong != 0 ? longs[h.at]->sources.size() : h.count;
+    return h.isLong != 0 ? longs[h.At()]->sources.size() : h.count;
   }
 
   // The places [first, last) of the runner's sources; first == last at
@@ -871,7 +882,7 @@ struct AssignmentSources {
   std::size_t Insert(std::uint32_t id, std::size_t at, const Source& source) {
     Held& h = held[id];
     if (h.isLong != 0) {
-      Long& list = *longs[h.at];
+      Long& list = *longs[h.At()];
       // Grown by a quarter: a global parameter's list is long, and the
       // room a doubling leaves would stay unused.
       if (list.sources.size() == list.sources.capacity())
@@ -881,15 +892,20 @@ struct AssignmentSources {
         if (b != kNone && b >= at) ++b;
       return at;
     }
-    if (h.at != kNone && h.count < (1u << h.size)) {
-      Source* block = Block(h.at);
+    if (h.size == 0 && h.count == 0) {
+      h.one = source;
+      h.count = 1;
+      return at;
+    }
+    if (h.size != 0 && h.count < (1u << h.size)) {
+      Source* block = Block(h.At());
       std::memmove(block + at + 1, block + at, (h.count - at) * sizeof(Source));
       block[at] = source;
       ++h.count;
       return at;
     }
-    const Source* old = h.at != kNone ? Block(h.at) : nullptr;
     if (h.count == kShort) {
+      const Source* old = Block(h.At());
       // A long list from now on, runners by `since`.
       const std::uint32_t slot = Number(longs, freeLongs);
       auto list = std::make_unique<Long>();
@@ -909,21 +925,23 @@ struct AssignmentSources {
       list->sources.insert(list->sources.begin() + static_cast<std::ptrdiff_t>(place), source);
       for (std::uint32_t& b : list->best) b = kNone;
       longs[slot] = std::move(list);
-      FreeBlock(h.at, h.size);
-      h.at = slot;
+      FreeBlock(h.At(), h.size);
+      h.one = Source{slot, 0, 0};
       h.isLong = 1;
+      h.size = 0;
       h.count = 0;
       return place;
     }
-    const int size = h.at == kNone ? 0 : h.size + 1;
+    // A block twice the room (the first holds two).
+    const int size = h.size + 1;
     const std::uint32_t fresh = NewBlock(size);
     Source* block = Block(fresh);
-    old = h.at != kNone ? Block(h.at) : nullptr;  // the chunks do not move
+    const Source* old = SourcesOf(h);  // the chunks do not move
     std::copy(old, old + at, block);
     block[at] = source;
     std::copy(old + at, old + h.count, block + at + 1);
-    if (h.at != kNone) FreeBlock(h.at, h.size);
-    h.at = fresh;
+    if (h.size != 0) FreeBlock(h.At(), h.size);
+    h.one = Source{fresh, 0, 0};
     h.size = static_cast<std::uint8_t>(size);
     ++h.count;
     return at;
@@ -933,8 +951,7 @@ struct AssignmentSources {
   // (see Active for the runs made inside it); the attributes they were
   // made to. Kept in their order.
   std::vector<Attribute> Withdraw(std::uint32_t id, std::size_t first, std::size_t last,
-                                  std::uint64_t made,
-                                  const std::vector<std::pair<std::uint64_t, std::uint64_t>>& inner) {
+                                  std::uint32_t made, const OrderRanges& inner) {
     Held& h = held[id];
     Source* list = SourcesOf(h);
     const auto keep = [&](const Source& s) {
@@ -958,7 +975,7 @@ struct AssignmentSources {
     }
     if (withdrawn.empty()) return withdrawn;
     if (h.isLong != 0) {
-      Long& longList = *longs[h.at];
+      Long& longList = *longs[h.At()];
       longList.sources.erase(longList.sources.begin() + static_cast<std::ptrdiff_t>(to),
                              longList.sources.begin() + static_cast<std::ptrdiff_t>(last));
       for (std::uint32_t& b : longList.best) b = kNone;  // found again
@@ -971,13 +988,13 @@ struct AssignmentSources {
 
   void KnowWinner(std::uint32_t id, Attribute which, std::size_t at) {
     const Held& h = held[id];
-    if (h.isLong != 0) longs[h.at]->best[static_cast<int>(which)] = static_cast<std::uint32_t>(at);
+    if (h.isLong != 0) longs[h.At()]->best[static_cast<int>(which)] = static_cast<std::uint32_t>(at);
   }
   // The place of the source that wins on `which`; kNone: none.
   std::size_t Winner(std::uint32_t id, Attribute which) {
     const Held& h = held[id];
-    if (h.isLong != 0 && longs[h.at]->best[static_cast<int>(which)] != kNone)
-      return longs[h.at]->best[static_cast<int>(which)];
+    if (h.isLong != 0 && longs[h.At()]->best[static_cast<int>(which)] != kNone)
+      return longs[h.At()]->best[static_cast<int>(which)];
     const Source* list = SourcesOf(h);
     const std::size_t n = CountOf(h);
     std::size_t winner = kNone;
@@ -1001,12 +1018,53 @@ struct AssignmentSources {
   // what those made is theirs, not this run's.
   struct Active {
     const QZ_Type* runner;
-    std::uint64_t made;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> inner;
+    std::uint32_t made;
+    OrderRanges inner;
   };
   std::vector<Active> active;
   const QZ_Type* runner = nullptr;  // the run going on; null: none
-  std::uint64_t order = 0;
+  std::uint32_t order = 0;  // the latest given
+  std::uint32_t orderLimit = UINT32_MAX;
+
+  // The next order, the orders in use numbered again first when it would
+  // pass the limit.
+  std::uint32_t NextOrder() {
+    if (order >= orderLimit) Renumber();
+    return ++order;
+  }
+  // Numbers every order in use (the sources', the runs' and the latest
+  // given) 1, 2, ... in the order they had: no comparison between them
+  // changes.
+  void Renumber() {
+    std::vector<std::uint32_t> used{order};
+    for (const Held& h : held) {
+      if (h.holder == nullptr) continue;
+      const Source* list = SourcesOf(h);
+      for (std::size_t i = 0, n = CountOf(h); i < n; ++i) used.push_back(list[i].order);
+    }
+    for (const Active& run : active) {
+      used.push_back(run.made);
+      for (const auto& [from, to] : run.inner) used.insert(used.end(), {from, to});
+    }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    const auto renumbered = [&used](std::uint32_t& n) {
+      n = static_cast<std::uint32_t>(std::lower_bound(used.begin(), used.end(), n) - used.begin()) + 1;
+    };
+    for (Held& h : held) {
+      if (h.holder == nullptr) continue;
+      Source* list = SourcesOf(h);
+      for (std::size_t i = 0, n = CountOf(h); i < n; ++i) renumbered(list[i].order);
+    }
+    for (Active& run : active) {
+      renumbered(run.made);
+      for (auto& [from, to] : run.inner) {
+        renumbered(from);
+        renumbered(to);
+      }
+    }
+    renumbered(order);
+  }
 
   static AssignmentSources& Get() {
     static auto* sources = new AssignmentSources;  // outlives every object
@@ -1043,7 +1101,7 @@ struct AssignmentSources {
       }
     }
     Source& same = SourcesOf(held[id])[at];
-    same.order = ++order;
+    same.order = NextOrder();
     // The latest assignment wins unless one of higher precedence stands.
     const std::size_t winner = Winner(id, which);
     const Source& best = SourcesOf(held[id])[winner == kNone ? at : winner];
@@ -1056,8 +1114,7 @@ struct AssignmentSources {
 
   // The end of `object`'s run `made`: what its earlier runs made and this
   // one did not goes.
-  void EndRun(const QZ_Type* object, std::uint64_t made,
-              const std::vector<std::pair<std::uint64_t, std::uint64_t>>& inner) {
+  void EndRun(const QZ_Type* object, std::uint32_t made, const OrderRanges& inner) {
     const std::uint32_t r = RunnerOf(object);
     if (r == kNone || r == 0) return;
     std::vector<Runner::Span> spans;
@@ -1107,18 +1164,19 @@ struct AssignmentSources {
 
 long RunAssignments(QZ_ModelType& object, int a, int b) {
   AssignmentSources& sources = AssignmentSources::Get();
-  const std::uint64_t made = ++sources.order;
+  const std::uint32_t made = sources.NextOrder();
   sources.active.push_back(AssignmentSources::Active{&object, made, {}});
   sources.runner = &object;
   // The run ends: the object's run that holds it, if any, counts what this
-  // one made as not its own.
-  const auto end = [&sources, made]() {
+  // one made as not its own. Its number is read back from its record: the
+  // orders may have been numbered again meanwhile.
+  const auto end = [&sources]() {
     AssignmentSources::Active run = std::move(sources.active.back());
     sources.active.pop_back();
     sources.runner = sources.active.empty() ? nullptr : sources.active.back().runner;
     for (auto at = sources.active.rbegin(); at != sources.active.rend(); ++at) {
       if (at->runner == run.runner) {
-        at->inner.emplace_back(made, sources.order);
+        at->inner.emplace_back(run.made, sources.order);
         break;
       }
     }
@@ -1132,8 +1190,12 @@ long RunAssignments(QZ_ModelType& object, int a, int b) {
     throw;  // an unfinished run withdraws nothing
   }
   const AssignmentSources::Active run = end();
-  sources.EndRun(&object, made, run.inner);
+  sources.EndRun(&object, run.made, run.inner);
   return result;
+}
+
+void SetAssignmentOrderLimit(std::uint32_t limit) {
+  AssignmentSources::Get().orderLimit = std::max<std::uint32_t>(limit, 1);
 }
 
 std::vector<StandingAssignment> StandingAssignments(const QZ_VarParam& holder, Attribute which) {
