@@ -686,20 +686,40 @@ struct AssignmentSources {
     std::uint64_t since = 0;
     std::uint32_t sources = 0;  // that stand; the runner goes with its last
     // The objects its runs assigned, by number: each at least once while
-    // the runner has sources on it (an object gone since may be there); in
-    // spans of consecutive numbers, as the objects of one model mostly are.
-    struct Span {
-      std::uint32_t first;
-      std::uint32_t count;
-    };
-    std::vector<Span> holders;
+    // the runner has sources on it (an object gone since may be there).
+    // A number stands for itself; one with kFollow set after it says that
+    // so many numbers follow it in a row (the objects of one model mostly
+    // do), so a lone object (a global parameter) costs four bytes.
+    std::vector<std::uint32_t> holders;
     void Add(std::uint32_t holder) {
-      if (!holders.empty() && holders.back().first + holders.back().count == holder)
-        ++holders.back().count;
-      else
-        holders.push_back(Span{holder, 1});
+      const std::size_t n = holders.size();
+      if (n != 0 && (holders[n - 1] & kFollow) != 0) {
+        if (holders[n - 2] + (holders[n - 1] & ~kFollow) + 1 == holder) {
+          ++holders[n - 1];
+          return;
+        }
+      } else if (n != 0 && holders[n - 1] + 1 == holder) {
+        holders.push_back(kFollow | 1u);
+        return;
+      }
+      holders.push_back(holder);
+    }
+    // Every number in `holders`, in order.
+    std::vector<std::uint32_t> Holders() const {
+      std::vector<std::uint32_t> ids;
+      ids.reserve(holders.size());
+      for (std::size_t i = 0; i < holders.size(); ++i) {
+        if ((holders[i] & kFollow) == 0) {
+          ids.push_back(holders[i]);
+          continue;
+        }
+        const std::uint32_t first = holders[i - 1];
+        for (std::uint32_t k = 1; k <= (holders[i] & ~kFollow); ++k) ids.push_back(first + k);
+      }
+      return ids;
     }
   };
+  static constexpr std::uint32_t kFollow = 0x80000000u;  // above every holder's number
   std::unordered_map<const QZ_Type*, std::uint32_t> runnerIds;
   std::vector<Runner> runners{Runner{}};
   std::vector<std::uint32_t> freeRunners;
@@ -724,7 +744,7 @@ struct AssignmentSources {
     if (id == 0 || --runners[id].sources != 0) return;
     runnerIds.erase(runners[id].object);
     runners[id].object = nullptr;
-    std::vector<Runner::Span>().swap(runners[id].holders);
+    std::vector<std::uint32_t>().swap(runners[id].holders);
     freeRunners.push_back(id);
   }
 
@@ -1117,12 +1137,8 @@ struct AssignmentSources {
   void EndRun(const QZ_Type* object, std::uint32_t made, const OrderRanges& inner) {
     const std::uint32_t r = RunnerOf(object);
     if (r == kNone || r == 0) return;
-    std::vector<Runner::Span> spans;
-    spans.swap(runners[r].holders);
-    std::vector<std::uint32_t> ids;
-    for (const Runner::Span& span : spans)
-      for (std::uint32_t i = 0; i < span.count; ++i) ids.push_back(span.first + i);
-    std::vector<Runner::Span>().swap(spans);
+    const std::vector<std::uint32_t> ids = runners[r].Holders();
+    std::vector<std::uint32_t>().swap(runners[r].holders);
     std::unordered_set<std::uint32_t> seen;
     std::vector<std::uint32_t> kept;
     for (const std::uint32_t id : ids) {
