@@ -6,10 +6,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -26,6 +29,22 @@
 #include "zebexp/log.h"
 #include "zebexp/routines.h"
 #include "zebexp/testing.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEBEXP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEBEXP_UNDER_ASAN 1
+#endif
+#endif
+#ifdef ZEBEXP_UNDER_ASAN
+#include <sanitizer/asan_interface.h>
+#define ZEBEXP_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define ZEBEXP_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define ZEBEXP_POISON(address, size) ((void)(address), (void)(size))
+#define ZEBEXP_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
 
 namespace zebexp {
 
@@ -577,19 +596,25 @@ void AssignmentLog::Forget(const QZ_VarParam* holder) {
 // one from every runner; the sources carry few distinct (attribute, a, k,
 // value) between them. So each of those is kept once (a kind, counted by
 // its sources), as is each runner, and a source is its order, its runner
-// and its kind. An object's sources sit in one block of a pooled store
-// (1, 2, 4 or 8 of them), past eight in a list of their own; objects are
-// found by address in an open-addressed index of their numbers.
+// and its kind: twelve bytes. An object's only source sits in its record;
+// two to eight in one block of a pooled store (2, 4 or 8 of them), more in
+// a list of their own; objects are found by address in an open-addressed
+// index of their numbers. Orders are 32-bit: when they would pass the
+// limit, those in use are numbered again from 1 in the same order.
 struct AssignmentSources {
   static constexpr std::uint32_t kNone = 0xffffffffu;
   static constexpr int kAttributes = static_cast<int>(Attribute::kIsConnectedAsOutput) + 1;
 
   // One assignment that stands on an object.
   struct Source {
-    std::uint64_t order;   // later assignments higher
+    std::uint32_t order;   // later assignments higher
     std::uint32_t runner;  // the object whose run made it (runners; 0: none)
     std::uint32_t kind;    // its attribute, a, k and value (kinds)
   };
+
+  // Ranges of orders (from, to]: what the runs of an object made inside
+  // its run gave.
+  using OrderRanges = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
   // --- kinds: (attribute, a, k, value), each kept once ---
   struct KindKey {
@@ -661,20 +686,40 @@ struct AssignmentSources {
     std::uint64_t since = 0;
     std::uint32_t sources = 0;  // that stand; the runner goes with its last
     // The objects its runs assigned, by number: each at least once while
-    // the runner has sources on it (an object gone since may be there); in
-    // spans of consecutive numbers, as the objects of one model mostly are.
-    struct Span {
-      std::uint32_t first;
-      std::uint32_t count;
-    };
-    std::vector<Span> holders;
+    // the runner has sources on it (an object gone since may be there).
+    // A number stands for itself; one with kFollow set after it says that
+    // so many numbers follow it in a row (the objects of one model mostly
+    // do), so a lone object (a global parameter) costs four bytes.
+    std::vector<std::uint32_t> holders;
     void Add(std::uint32_t holder) {
-      if (!holders.empty() && holders.back().first + holders.back().count == holder)
-        ++holders.back().count;
-      else
-        holders.push_back(Span{holder, 1});
+      const std::size_t n = holders.size();
+      if (n != 0 && (holders[n - 1] & kFollow) != 0) {
+        if (holders[n - 2] + (holders[n - 1] & ~kFollow) + 1 == holder) {
+          ++holders[n - 1];
+          return;
+        }
+      } else if (n != 0 && holders[n - 1] + 1 == holder) {
+        holders.push_back(kFollow | 1u);
+        return;
+      }
+      holders.push_back(holder);
+    }
+    // Every number in `holders`, in order.
+    std::vector<std::uint32_t> Holders() const {
+      std::vector<std::uint32_t> ids;
+      ids.reserve(holders.size());
+      for (std::size_t i = 0; i < holders.size(); ++i) {
+        if ((holders[i] & kFollow) == 0) {
+          ids.push_back(holders[i]);
+          continue;
+        }
+        const std::uint32_t first = holders[i - 1];
+        for (std::uint32_t k = 1; k <= (holders[i] & ~kFollow); ++k) ids.push_back(first + k);
+      }
+      return ids;
     }
   };
+  static constexpr std::uint32_t kFollow = 0x80000000u;  // above every holder's number
   std::unordered_map<const QZ_Type*, std::uint32_t> runnerIds;
   std::vector<Runner> runners{Runner{}};
   std::vector<std::uint32_t> freeRunners;
@@ -699,7 +744,7 @@ struct AssignmentSources {
     if (id == 0 || --runners[id].sources != 0) return;
     runnerIds.erase(runners[id].object);
     runners[id].object = nullptr;
-    std::vector<Runner::Span>().swap(runners[id].holders);
+    std::vector<std::uint32_t>().swap(runners[id].holders);
     freeRunners.push_back(id);
   }
 
@@ -707,11 +752,16 @@ struct AssignmentSources {
   static constexpr std::uint16_t kShort = 8;  // sources in a pooled block at most
   struct Held {
     const QZ_VarParam* holder;  // null: the number is free
-    std::uint32_t at;           // the block's place; a long list's number
-    std::uint16_t count;        // a block's sources
-    std::uint8_t size;          // the block's room: 1 << size
-    std::uint8_t isLong;        // the sources are a long list (longs)
+    // The only source while there is no block (size 0) and no long list;
+    // else `one.order` is the block's place or the long list's number.
+    Source one;
+    std::uint16_t count;  // the sources in `one` or the block
+    std::uint8_t size;    // the block's room: 1 << size; 0: none
+    std::uint8_t isLong;  // the sources are a long list (longs)
+    std::uint32_t At() const { return one.order; }
   };
+  static_assert(sizeof(Held) == 24);
+  static Held NoHolder(const QZ_VarParam* holder) { return Held{holder, Source{0, 0, 0}, 0, 0, 0}; }
   // A long list: its runners' sources together, runners by `since`, each
   // runner's in the order it first made them; and the winner of each
   // attribute while it is known.
@@ -765,7 +815,7 @@ struct AssignmentSources {
         if (s != kEmpty && s != kGone) Place(s);
     }
     const std::uint32_t id = Number(held, freeHeld);
-    held[id] = Held{holder, kNone, 0, 0, 0};
+    held[id] = NoHolder(holder);
     Place(id);
     ++live;
     return id;
@@ -773,10 +823,10 @@ struct AssignmentSources {
   void DropHolder(std::uint32_t id) {
     Held& h = held[id];
     if (h.isLong != 0) {
-      longs[h.at].reset();
-      freeLongs.push_back(h.at);
-    } else if (h.at != kNone) {
-      FreeBlock(h.at, h.size);
+      longs[h.At()].reset();
+      freeLongs.push_back(h.At());
+    } else if (h.size != 0) {
+      FreeBlock(h.At(), h.size);
     }
     for (std::size_t i = Home(h.holder);; i = (i + 1) & (slots.size() - 1)) {
       if (slots[i] == id) {
@@ -784,14 +834,14 @@ struct AssignmentSources {
         break;
       }
     }
-    h = Held{nullptr, kNone, 0, 0, 0};
+    h = NoHolder(nullptr);
     freeHeld.push_back(id);
     --live;
   }
 
   // --- the pooled store of blocks ---
   static constexpr std::uint32_t kChunk = 256;  // sources a chunk holds
-  static constexpr int kSizes = 4;               // blocks of 1, 2, 4 and 8
+  static constexpr int kSizes = 4;               // blocks of 2, 4 and 8 (1 << size)
   std::vector<std::unique_ptr<Source[]>> chunks;
   std::uint32_t bump[kSizes] = {kNone, kNone, kNone, kNone};  // next unused, by size
   std::vector<std::uint32_t> freeBlocks[kSizes];
@@ -816,14 +866,14 @@ struct AssignmentSources {
   void FreeBlock(std::uint32_t at, int size) { freeBlocks[size].push_back(at); }
 
   // The holder's sources, in place; invalid after a change.
-  Source* SourcesOf(const Held& h) {
-    return h.isLong != 0 ? longs[h.at]->sources.data() : h.at != kNone ? Block(h.at) : nullptr;
+  Source* SourcesOf(Held& h) {
+    return h.isLong != 0 ? longs[h.At()]->sources.data() : h.size != 0 ? Block(h.At()) : &h.one;
   }
   const Source* SourcesOf(const Held& h) const {
-    return const_cast<AssignmentSources*>(this)->SourcesOf(h);
+    return h.isLong != 0 ? longs[h.At()]->sources.data() : h.size != 0 ? Block(h.At()) : &h.one;
   }
   std::size_t CountOf(const Held& h) const {
-    return h.isLong != 0 ? longs[h.at]->sources.size() : h.count;
+    return h.isLong != 0 ? longs[h.At()]->sources.size() : h.count;
   }
 
   // The places [first, last) of the runner's sources; first == last at
@@ -852,7 +902,7 @@ struct AssignmentSources {
   std::size_t Insert(std::uint32_t id, std::size_t at, const Source& source) {
     Held& h = held[id];
     if (h.isLong != 0) {
-      Long& list = *longs[h.at];
+      Long& list = *longs[h.At()];
       // Grown by a quarter: a global parameter's list is long, and the
       // room a doubling leaves would stay unused.
       if (list.sources.size() == list.sources.capacity())
@@ -862,15 +912,20 @@ struct AssignmentSources {
         if (b != kNone && b >= at) ++b;
       return at;
     }
-    if (h.at != kNone && h.count < (1u << h.size)) {
-      Source* block = Block(h.at);
+    if (h.size == 0 && h.count == 0) {
+      h.one = source;
+      h.count = 1;
+      return at;
+    }
+    if (h.size != 0 && h.count < (1u << h.size)) {
+      Source* block = Block(h.At());
       std::memmove(block + at + 1, block + at, (h.count - at) * sizeof(Source));
       block[at] = source;
       ++h.count;
       return at;
     }
-    const Source* old = h.at != kNone ? Block(h.at) : nullptr;
     if (h.count == kShort) {
+      const Source* old = Block(h.At());
       // A long list from now on, runners by `since`.
       const std::uint32_t slot = Number(longs, freeLongs);
       auto list = std::make_unique<Long>();
@@ -890,21 +945,23 @@ struct AssignmentSources {
       list->sources.insert(list->sources.begin() + static_cast<std::ptrdiff_t>(place), source);
       for (std::uint32_t& b : list->best) b = kNone;
       longs[slot] = std::move(list);
-      FreeBlock(h.at, h.size);
-      h.at = slot;
+      FreeBlock(h.At(), h.size);
+      h.one = Source{slot, 0, 0};
       h.isLong = 1;
+      h.size = 0;
       h.count = 0;
       return place;
     }
-    const int size = h.at == kNone ? 0 : h.size + 1;
+    // A block twice the room (the first holds two).
+    const int size = h.size + 1;
     const std::uint32_t fresh = NewBlock(size);
     Source* block = Block(fresh);
-    old = h.at != kNone ? Block(h.at) : nullptr;  // the chunks do not move
+    const Source* old = SourcesOf(h);  // the chunks do not move
     std::copy(old, old + at, block);
     block[at] = source;
     std::copy(old + at, old + h.count, block + at + 1);
-    if (h.at != kNone) FreeBlock(h.at, h.size);
-    h.at = fresh;
+    if (h.size != 0) FreeBlock(h.At(), h.size);
+    h.one = Source{fresh, 0, 0};
     h.size = static_cast<std::uint8_t>(size);
     ++h.count;
     return at;
@@ -914,8 +971,7 @@ struct AssignmentSources {
   // (see Active for the runs made inside it); the attributes they were
   // made to. Kept in their order.
   std::vector<Attribute> Withdraw(std::uint32_t id, std::size_t first, std::size_t last,
-                                  std::uint64_t made,
-                                  const std::vector<std::pair<std::uint64_t, std::uint64_t>>& inner) {
+                                  std::uint32_t made, const OrderRanges& inner) {
     Held& h = held[id];
     Source* list = SourcesOf(h);
     const auto keep = [&](const Source& s) {
@@ -939,7 +995,7 @@ struct AssignmentSources {
     }
     if (withdrawn.empty()) return withdrawn;
     if (h.isLong != 0) {
-      Long& longList = *longs[h.at];
+      Long& longList = *longs[h.At()];
       longList.sources.erase(longList.sources.begin() + static_cast<std::ptrdiff_t>(to),
                              longList.sources.begin() + static_cast<std::ptrdiff_t>(last));
       for (std::uint32_t& b : longList.best) b = kNone;  // found again
@@ -952,13 +1008,13 @@ struct AssignmentSources {
 
   void KnowWinner(std::uint32_t id, Attribute which, std::size_t at) {
     const Held& h = held[id];
-    if (h.isLong != 0) longs[h.at]->best[static_cast<int>(which)] = static_cast<std::uint32_t>(at);
+    if (h.isLong != 0) longs[h.At()]->best[static_cast<int>(which)] = static_cast<std::uint32_t>(at);
   }
   // The place of the source that wins on `which`; kNone: none.
   std::size_t Winner(std::uint32_t id, Attribute which) {
     const Held& h = held[id];
-    if (h.isLong != 0 && longs[h.at]->best[static_cast<int>(which)] != kNone)
-      return longs[h.at]->best[static_cast<int>(which)];
+    if (h.isLong != 0 && longs[h.At()]->best[static_cast<int>(which)] != kNone)
+      return longs[h.At()]->best[static_cast<int>(which)];
     const Source* list = SourcesOf(h);
     const std::size_t n = CountOf(h);
     std::size_t winner = kNone;
@@ -982,12 +1038,53 @@ struct AssignmentSources {
   // what those made is theirs, not this run's.
   struct Active {
     const QZ_Type* runner;
-    std::uint64_t made;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> inner;
+    std::uint32_t made;
+    OrderRanges inner;
   };
   std::vector<Active> active;
   const QZ_Type* runner = nullptr;  // the run going on; null: none
-  std::uint64_t order = 0;
+  std::uint32_t order = 0;  // the latest given
+  std::uint32_t orderLimit = UINT32_MAX;
+
+  // The next order, the orders in use numbered again first when it would
+  // pass the limit.
+  std::uint32_t NextOrder() {
+    if (order >= orderLimit) Renumber();
+    return ++order;
+  }
+  // Numbers every order in use (the sources', the runs' and the latest
+  // given) 1, 2, ... in the order they had: no comparison between them
+  // changes.
+  void Renumber() {
+    std::vector<std::uint32_t> used{order};
+    for (const Held& h : held) {
+      if (h.holder == nullptr) continue;
+      const Source* list = SourcesOf(h);
+      for (std::size_t i = 0, n = CountOf(h); i < n; ++i) used.push_back(list[i].order);
+    }
+    for (const Active& run : active) {
+      used.push_back(run.made);
+      for (const auto& [from, to] : run.inner) used.insert(used.end(), {from, to});
+    }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    const auto renumbered = [&used](std::uint32_t& n) {
+      n = static_cast<std::uint32_t>(std::lower_bound(used.begin(), used.end(), n) - used.begin()) + 1;
+    };
+    for (Held& h : held) {
+      if (h.holder == nullptr) continue;
+      Source* list = SourcesOf(h);
+      for (std::size_t i = 0, n = CountOf(h); i < n; ++i) renumbered(list[i].order);
+    }
+    for (Active& run : active) {
+      renumbered(run.made);
+      for (auto& [from, to] : run.inner) {
+        renumbered(from);
+        renumbered(to);
+      }
+    }
+    renumbered(order);
+  }
 
   static AssignmentSources& Get() {
     static auto* sources = new AssignmentSources;  // outlives every object
@@ -1024,7 +1121,7 @@ struct AssignmentSources {
       }
     }
     Source& same = SourcesOf(held[id])[at];
-    same.order = ++order;
+    same.order = NextOrder();
     // The latest assignment wins unless one of higher precedence stands.
     const std::size_t winner = Winner(id, which);
     const Source& best = SourcesOf(held[id])[winner == kNone ? at : winner];
@@ -1037,16 +1134,11 @@ struct AssignmentSources {
 
   // The end of `object`'s run `made`: what its earlier runs made and this
   // one did not goes.
-  void EndRun(const QZ_Type* object, std::uint64_t made,
-              const std::vector<std::pair<std::uint64_t, std::uint64_t>>& inner) {
+  void EndRun(const QZ_Type* object, std::uint32_t made, const OrderRanges& inner) {
     const std::uint32_t r = RunnerOf(object);
     if (r == kNone || r == 0) return;
-    std::vector<Runner::Span> spans;
-    spans.swap(runners[r].holders);
-    std::vector<std::uint32_t> ids;
-    for (const Runner::Span& span : spans)
-      for (std::uint32_t i = 0; i < span.count; ++i) ids.push_back(span.first + i);
-    std::vector<Runner::Span>().swap(spans);
+    const std::vector<std::uint32_t> ids = runners[r].Holders();
+    std::vector<std::uint32_t>().swap(runners[r].holders);
     std::unordered_set<std::uint32_t> seen;
     std::vector<std::uint32_t> kept;
     for (const std::uint32_t id : ids) {
@@ -1088,18 +1180,19 @@ struct AssignmentSources {
 
 long RunAssignments(QZ_ModelType& object, int a, int b) {
   AssignmentSources& sources = AssignmentSources::Get();
-  const std::uint64_t made = ++sources.order;
+  const std::uint32_t made = sources.NextOrder();
   sources.active.push_back(AssignmentSources::Active{&object, made, {}});
   sources.runner = &object;
   // The run ends: the object's run that holds it, if any, counts what this
-  // one made as not its own.
-  const auto end = [&sources, made]() {
+  // one made as not its own. Its number is read back from its record: the
+  // orders may have been numbered again meanwhile.
+  const auto end = [&sources]() {
     AssignmentSources::Active run = std::move(sources.active.back());
     sources.active.pop_back();
     sources.runner = sources.active.empty() ? nullptr : sources.active.back().runner;
     for (auto at = sources.active.rbegin(); at != sources.active.rend(); ++at) {
       if (at->runner == run.runner) {
-        at->inner.emplace_back(made, sources.order);
+        at->inner.emplace_back(run.made, sources.order);
         break;
       }
     }
@@ -1113,8 +1206,12 @@ long RunAssignments(QZ_ModelType& object, int a, int b) {
     throw;  // an unfinished run withdraws nothing
   }
   const AssignmentSources::Active run = end();
-  sources.EndRun(&object, made, run.inner);
+  sources.EndRun(&object, run.made, run.inner);
   return result;
+}
+
+void SetAssignmentOrderLimit(std::uint32_t limit) {
+  AssignmentSources::Get().orderLimit = std::max<std::uint32_t>(limit, 1);
 }
 
 std::vector<StandingAssignment> StandingAssignments(const QZ_VarParam& holder, Attribute which) {
@@ -1238,6 +1335,66 @@ QZ_AttributeProp* ChainAt(std::uintptr_t word) {
   return reinterpret_cast<QZ_AttributeProp*>(word & ~std::uintptr_t{1});
 }
 bool EndsChain(std::uintptr_t word) { return (word & 1u) != 0; }
+
+// The attribute properties' storage: slots of one size cut from large
+// blocks, so that a property costs its 48 bytes and no allocator header
+// (a flowsheet makes tens of thousands). Free slots are kept in a list and
+// given out again; the blocks go back once no property is left.
+class PropertySlots {
+ public:
+  static constexpr std::size_t kSlot = 48;
+
+  void* Take() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    void* slot = m_free;
+    if (slot != nullptr) {
+      ZEBEXP_UNPOISON(slot, kSlot);
+      m_free = *static_cast<void**>(slot);
+    } else {
+      if (m_blocks.empty() || m_used == kPerBlock) {
+        m_blocks.reserve(m_blocks.size() + 1);  // before the block: nothing to undo
+        void* block = std::malloc(kPerBlock * kSlot);
+        if (block == nullptr) throw std::bad_alloc();
+        ZEBEXP_POISON(block, kPerBlock * kSlot);
+        m_blocks.push_back(block);
+        m_used = 0;
+      }
+      slot = static_cast<char*>(m_blocks.back()) + m_used++ * kSlot;
+      ZEBEXP_UNPOISON(slot, kSlot);
+    }
+    ++m_live;
+    return slot;
+  }
+
+  void Give(void* slot) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (--m_live == 0) {
+      for (void* block : m_blocks) {
+        ZEBEXP_UNPOISON(block, kPerBlock * kSlot);
+        std::free(block);
+      }
+      std::vector<void*>().swap(m_blocks);
+      m_free = nullptr;
+      return;
+    }
+    *static_cast<void**>(slot) = m_free;
+    m_free = slot;
+    ZEBEXP_POISON(slot, kSlot);
+  }
+
+  static PropertySlots& Get() {
+    static auto* slots = new PropertySlots;  // outlives every object
+    return *slots;
+  }
+
+ private:
+  static constexpr std::size_t kPerBlock = 1365;  // a block just under 64 KiB
+  std::mutex m_lock;
+  std::vector<void*> m_blocks;  // the last one is cut until used up
+  std::size_t m_used = 0;       // slots cut from the last block
+  std::size_t m_live = 0;
+  void* m_free = nullptr;  // a slot given back; each holds the next
+};
 }  // namespace
 
 zebexp::SystemAttributes* QZ_VarParam::Block() const {
@@ -1401,7 +1558,7 @@ QZ_VarParam::~QZ_VarParam() {
     while (p != nullptr) {
       const std::uintptr_t next = p->m_next;
       p->~QZ_AttributeProp();
-      ::operator delete(static_cast<void*>(p));
+      PropertySlots::Get().Give(p);
       p = EndsChain(next) ? nullptr : reinterpret_cast<QZ_AttributeProp*>(next);
     }
   }
@@ -1569,9 +1726,14 @@ long QZ_VarParam::Assign(QZ_Value* value) {
   return ApplyValue(Attribute::kValue, this, value);
 }
 
-// Many variables make a property or two: each one block of 64 bytes with
-// the allocator's own word.
-static_assert(sizeof(QZ_LogicalVarParamProp) <= 56, "an attribute property grew");
+// Many variables make a property or two: each one slot of PropertySlots.
+static_assert(sizeof(QZ_AttributeProp) <= PropertySlots::kSlot &&
+                  sizeof(QZ_RealVarParamProp) <= PropertySlots::kSlot &&
+                  sizeof(QZ_LogicalVarParamProp) <= PropertySlots::kSlot &&
+                  sizeof(QZ_SpecVarParamProp) <= PropertySlots::kSlot &&
+                  sizeof(QZ_SetVarParamProp) <= PropertySlots::kSlot,
+              "an attribute property grew");
+static_assert(PropertySlots::kSlot % alignof(std::max_align_t) == 0);
 
 template <class Prop>
 Prop& QZ_VarParam::PropertyOf(Attribute which) {
@@ -1580,12 +1742,12 @@ Prop& QZ_VarParam::PropertyOf(Attribute which) {
     if (p->Which() == which) return static_cast<Prop&>(*p);
     p = EndsChain(p->m_next) ? nullptr : reinterpret_cast<QZ_AttributeProp*>(p->m_next);
   }
-  void* block = ::operator new(sizeof(Prop));
+  void* block = PropertySlots::Get().Take();
   Prop* made = nullptr;
   try {
     made = ::new (block) Prop(*this, which);
   } catch (...) {
-    ::operator delete(block);
+    PropertySlots::Get().Give(block);
     throw;
   }
   if (first == nullptr) {

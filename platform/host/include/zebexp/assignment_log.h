@@ -2,6 +2,7 @@
 // tests and the command-line host. Not for plug-in code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -72,5 +73,10 @@ struct StandingAssignment {
 // wins first, then by falling precedence.
 ZEBEXP_API std::vector<StandingAssignment> StandingAssignments(const QZ_VarParam& holder,
                                                                Attribute which);
+
+// Tests' control of the orders that rank the standing assignments (32-bit
+// numbers): they are numbered again from 1, in the same order, whenever
+// the next would pass `limit` (at least 1; by default the largest).
+ZEBEXP_API void SetAssignmentOrderLimit(std::uint32_t limit);
 
 }  // namespace zebexp
