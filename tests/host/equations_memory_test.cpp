@@ -171,4 +171,28 @@ TEST_F(EquationsMemory, TokensWrittenAfterTheBuildJoinTheKeptOnes) {
   model->Expect(expected);
 }
 
+// Variables() lists every real variable of the member trees, holders
+// first, in the order of the trees, however many and however kept.
+TEST_F(EquationsMemory, VariablesListedInTheOrderOfTheTrees) {
+  for (const int count : {1, 3, 40}) {
+    SCOPED_TRACE(count);
+    zebexp::Problem problem(qztest::GenericFlag);
+    std::vector<const QZ_Variable*> expected;
+    for (int i = 0; i < count; ++i) {
+      auto* model = new Listed({{Op(OpSubtract), Var(), Real(1.0)}}, true);
+      ASSERT_TRUE(problem.Add(("M" + std::to_string(i)).c_str(), model));
+      expected.push_back(&model->A);
+    }
+    EXPECT_TRUE(problem.Variables().empty());  // not built yet
+    std::string why;
+    ASSERT_TRUE(problem.Build(&why)) << why;
+    const zebexp::VariableList& variables = problem.Variables();
+    ASSERT_EQ(variables.size(), expected.size());
+    std::vector<const QZ_Variable*> listed;
+    for (QZ_Variable* v : variables) listed.push_back(v);
+    EXPECT_EQ(listed, expected);
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(variables[i], expected[i]) << i;
+  }
+}
+
 }  // namespace
