@@ -187,6 +187,76 @@ struct StoredToken {
 static_assert(sizeof(StoredToken) == 8, "a token in eight bytes");
 static_assert(Token::kTextIndex < 16, "a token's kind in four bits");
 
+// A token in four bytes, the form of a list a record keeps long (Trim): its
+// kind in the low four bits; above them its code as a signed 28-bit number,
+// or for the kinds that hold an address, which of the process's token
+// windows (TokenWindows) the address lies in (three bits) and its distance
+// from the window's start in eight-byte steps (25 bits). A token that does
+// not fit (a larger code, an address that is not a multiple of eight or
+// lies in no window) keeps its list in the eight-byte form.
+struct NarrowToken {
+  static constexpr int kWindowBits = 3;
+  static constexpr int kStepBits = 32 - 4 - kWindowBits;
+  static constexpr std::uintptr_t kWindowBytes = std::uintptr_t{8} << kStepBits;  // 256 MiB
+  static constexpr int kWindows = 1 << kWindowBits;
+  static constexpr std::int32_t kCodeLimit = std::int32_t{1} << 27;
+
+  static bool HoldsAddress(std::int32_t kind) {
+    return kind == Token::kReal || kind == Token::kText || kind == Token::kTextIndex ||
+           kind == Token::kSet || kind == Token::kVariable;
+  }
+};
+
+// The windows of the address space that narrow tokens refer into: each
+// NarrowToken::kWindowBytes long and aligned to its length, taken in the
+// order records first need them, never given back; at most
+// NarrowToken::kWindows of them. A window's start is written once, before
+// any token refers to it.
+class TokenWindows {
+ public:
+  // The windows taken so far.
+  ZEBEXP_LOCAL static TokenWindows Now();
+  // Takes the window of `address` if it has none and one is left.
+  ZEBEXP_LOCAL static void Take(std::uintptr_t address);
+  static std::uintptr_t Start(unsigned window) { return s_start[window]; }
+
+  // The token as a four-byte word of these windows; false when it does not
+  // fit.
+  bool Encode(StoredToken s, std::uint32_t& word) const {
+    const std::int32_t kind = s.Kind();
+    if (!NarrowToken::HoldsAddress(kind)) {
+      const std::int32_t code = s.CodeOf();
+      if (code < -NarrowToken::kCodeLimit || code >= NarrowToken::kCodeLimit) return false;
+      word = (static_cast<std::uint32_t>(code) << 4) | static_cast<std::uint32_t>(kind);
+      return true;
+    }
+    const std::uintptr_t address = static_cast<std::uintptr_t>(s.word & StoredToken::kPayload);
+    if (address == 0 || (address & 7u) != 0) return false;
+    for (int w = 0; w < m_count; ++w)
+      if (address >= m_start[w] && address - m_start[w] < NarrowToken::kWindowBytes) {
+        const auto steps = static_cast<std::uint32_t>((address - m_start[w]) >> 3);
+        word = (steps << (4 + NarrowToken::kWindowBits)) | (static_cast<std::uint32_t>(w) << 4) |
+               static_cast<std::uint32_t>(kind);
+        return true;
+      }
+    return false;
+  }
+  static StoredToken Decode(std::uint32_t word) {
+    const auto kind = static_cast<std::int32_t>(word & 15u);
+    if (!NarrowToken::HoldsAddress(kind))
+      return StoredToken::Code(kind, static_cast<std::int32_t>(word) >> 4);
+    const std::uintptr_t address =
+        Start((word >> 4) & (NarrowToken::kWindows - 1)) +
+        (static_cast<std::uintptr_t>(word >> (4 + NarrowToken::kWindowBits)) << 3);
+    return StoredToken{(static_cast<std::uint64_t>(kind) << StoredToken::kKindShift) | address};
+  }
+
+ private:
+  ZEBEXP_LOCAL static std::uintptr_t s_start[NarrowToken::kWindows];
+  std::uintptr_t m_start[NarrowToken::kWindows] = {};
+  int m_count = 0;
+};
+
 // The room of one record's token lists (its equations' and conditions'):
 // blocks of the host's heap, each at least twice the one before, handed out
 // from the top of the newest. A list that is the last one handed out grows
@@ -248,8 +318,10 @@ class TokenPool {
   // Whether the list at `data` lies in the block Adopt made: its room is
   // exactly its tokens. Any other list's room follows from its size
   // (TokenList::RoomFor).
-  bool Exact(const StoredToken* data) const {
-    return data != nullptr && data >= m_exactBegin && data < m_exactEnd;
+  bool Exact(const void* data) const {
+    const auto* at = static_cast<const unsigned char*>(data);
+    return at != nullptr && at >= reinterpret_cast<const unsigned char*>(m_exactBegin) &&
+           at < reinterpret_cast<const unsigned char*>(m_exactEnd);
   }
 
  private:
@@ -302,7 +374,7 @@ class TokenList {
   std::size_t size() const { return m_size; }
   bool empty() const { return m_size == 0; }
   Token operator[](std::size_t i) const {
-    const StoredToken& s = m_data[i];
+    const StoredToken s = Stored(i);
     Token t;
     t.kind = static_cast<Token::Kind>(s.Kind());
     switch (t.kind) {
@@ -332,8 +404,12 @@ class TokenList {
       case Token::kVariable: s = StoredToken::Address(kind, t.variable); break;
       default: s = StoredToken::Code(kind, t.code); break;
     }
-    if (RoomFor(m_size) == m_size || pool.Exact(m_data)) Grow(pool);
+    if (Narrow() || RoomFor(m_size) == m_size || pool.Exact(m_data)) Grow(pool);
     m_data[m_size++] = s;
+  }
+  // Token i as the eight-byte form holds it.
+  StoredToken Stored(std::size_t i) const {
+    return Narrow() ? TokenWindows::Decode(Words()[i]) : m_data[i];
   }
   // The room of a list of `size` tokens that grew by push_back: 0, 8, or
   // the power of two at or above the size.
@@ -344,7 +420,14 @@ class TokenList {
   // Room for more, the list being full. On failure nothing changed.
   ZEBEXP_RARE void Grow(TokenPool& pool) {
     if (m_size >= UINT32_MAX / 2) throw std::bad_alloc();
-    m_data = pool.Grow(m_data, m_size, m_size, RoomFor(m_size + 1));
+    if (!Narrow()) {
+      m_data = pool.Grow(m_data, m_size, m_size, RoomFor(m_size + 1));
+      return;
+    }
+    // Back to the eight-byte form, in new room.
+    StoredToken* wide = pool.Grow(nullptr, 0, 0, RoomFor(m_size + 1));
+    for (std::uint32_t i = 0; i < m_size; ++i) wide[i] = Stored(i);
+    m_data = wide;
   }
   // Empty and without room (its pool let the room go).
   void Drop() {
@@ -354,8 +437,34 @@ class TokenList {
   // The tokens copied to `to`, which holds exactly them from now on (the
   // pool's compaction); the position after them.
   StoredToken* MoveTo(StoredToken* to) {
-    for (std::uint32_t i = 0; i < m_size; ++i) to[i] = m_data[i];
+    for (std::uint32_t i = 0; i < m_size; ++i) to[i] = Stored(i);
     m_data = m_size != 0 ? to : nullptr;
+    return to + m_size;
+  }
+  // Whether every token fits the four-byte form of `windows`.
+  bool FitsNarrow(const TokenWindows& windows) const {
+    std::uint32_t word;
+    for (std::uint32_t i = 0; i < m_size; ++i)
+      if (!windows.Encode(Stored(i), word)) return false;
+    return true;
+  }
+  // Takes the windows the list's addresses lie in, while windows are left;
+  // `windows` follows what was taken.
+  void TakeWindows(TokenWindows& windows) const {
+    std::uint32_t word;
+    for (std::uint32_t i = 0; i < m_size; ++i) {
+      const StoredToken s = Stored(i);
+      if (!NarrowToken::HoldsAddress(s.Kind()) || windows.Encode(s, word)) continue;
+      TokenWindows::Take(static_cast<std::uintptr_t>(s.word & StoredToken::kPayload));
+      windows = TokenWindows::Now();
+    }
+  }
+  // The tokens in the four-byte form at `to` (they fit: FitsNarrow), which
+  // holds exactly them from now on; the position after them.
+  std::uint32_t* MoveNarrowTo(std::uint32_t* to, const TokenWindows& windows) {
+    for (std::uint32_t i = 0; i < m_size; ++i) windows.Encode(Stored(i), to[i]);
+    m_data = m_size != 0 ? reinterpret_cast<StoredToken*>(reinterpret_cast<std::uintptr_t>(to) | 1u)
+                         : nullptr;
     return to + m_size;
   }
   // The tokens as an array, for the parser.
@@ -384,7 +493,13 @@ class TokenList {
   const_iterator end() const { return {this, m_size}; }
 
  private:
-  StoredToken* m_data = nullptr;
+  // A list in the four-byte form has the low bit of its address set.
+  bool Narrow() const { return (reinterpret_cast<std::uintptr_t>(m_data) & 1u) != 0; }
+  const std::uint32_t* Words() const {
+    return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<std::uintptr_t>(m_data) &
+                                                  ~std::uintptr_t{1});
+  }
+  StoredToken* m_data = nullptr;  // tagged in the four-byte form
   std::uint32_t m_size = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -105,6 +106,34 @@ const double* KeepReal(double value) {
   if (last != nullptr && last->first == bits) return &last->second;
   last = &*kept->try_emplace(bits, value).first;
   return &last->second;
+}
+
+std::uintptr_t TokenWindows::s_start[NarrowToken::kWindows] = {};
+
+namespace {
+std::mutex& WindowLock() {
+  static std::mutex* lock = new std::mutex;  // lives on
+  return *lock;
+}
+int g_windowCount = 0;  // under WindowLock
+}  // namespace
+
+TokenWindows TokenWindows::Now() {
+  const std::lock_guard<std::mutex> guard(WindowLock());
+  TokenWindows now;
+  now.m_count = g_windowCount;
+  for (int w = 0; w < g_windowCount; ++w) now.m_start[w] = s_start[w];
+  return now;
+}
+
+void TokenWindows::Take(std::uintptr_t address) {
+  if (address == 0 || (address & 7u) != 0) return;
+  const std::uintptr_t start = address & ~(NarrowToken::kWindowBytes - 1);
+  const std::lock_guard<std::mutex> guard(WindowLock());
+  for (int w = 0; w < g_windowCount; ++w)
+    if (s_start[w] == start) return;
+  if (g_windowCount == NarrowToken::kWindows) return;
+  s_start[g_windowCount++] = start;
 }
 
 const EquationLabel* KeepLabel(const char* name, const char* element) {
@@ -223,14 +252,30 @@ void ModelEquations::Trim() {
   patternEvents.shrink_to_fit();
   lastNames.clear();
   DropSpares();
-  // Every list of tokens into one block of their exact size.
-  std::size_t total = 0;
-  for (const QZ_EquationType* e : equations) total += Body(*e).tokens.size();
-  for (const Condition& c : conditions) total += c.tokens.size();
-  StoredToken* to = total != 0 ? tokenPool.Fresh(total) : nullptr;
-  for (QZ_EquationType* e : equations) to = Body(*e).tokens.MoveTo(to);
-  for (Condition& c : conditions) to = c.tokens.MoveTo(to);
-  if (total != 0)
+  // Every list of tokens into one block of their exact size: the lists in
+  // the eight-byte form first, then those that fit in four bytes a token.
+  TokenWindows windows = TokenWindows::Now();
+  for (const QZ_EquationType* e : equations) Body(*e).tokens.TakeWindows(windows);
+  for (const Condition& c : conditions) c.tokens.TakeWindows(windows);
+  std::size_t wide = 0;
+  std::size_t narrow = 0;
+  const auto count = [&](const TokenList& list) {
+    (list.FitsNarrow(windows) ? narrow : wide) += list.size();
+  };
+  for (const QZ_EquationType* e : equations) count(Body(*e).tokens);
+  for (const Condition& c : conditions) count(c.tokens);
+  const std::size_t slots = wide + (narrow + 1) / 2;  // in eight-byte tokens
+  StoredToken* to = slots != 0 ? tokenPool.Fresh(slots) : nullptr;
+  auto* words = reinterpret_cast<std::uint32_t*>(to + wide);
+  const auto move = [&](TokenList& list) {
+    if (list.FitsNarrow(windows))
+      words = list.MoveNarrowTo(words, windows);
+    else
+      to = list.MoveTo(to);
+  };
+  for (QZ_EquationType* e : equations) move(Body(*e).tokens);
+  for (Condition& c : conditions) move(c.tokens);
+  if (slots != 0)
     tokenPool.Adopt();
   else
     tokenPool.Release();

@@ -682,7 +682,7 @@ struct Problem::State {
   std::unordered_set<const QZ_Variable*> given;
 
   std::vector<QZ_ModelType*> models;
-  std::vector<QZ_Variable*> variables;
+  VariableList variables;
   // Objects of the tree whose owner is not the object above them in the
   // tree (array elements, objects attached to virtual references): the
   // object above them. Every other object's path is its members' names.
@@ -781,7 +781,7 @@ struct Problem::State {
   // objects: dropped when the trees may change.
   void ForgetBuilt() {
     std::vector<QZ_ModelType*>().swap(models);
-    std::vector<QZ_Variable*>().swap(variables);
+    variables = VariableList();
     std::vector<QZ_Variable*>().swap(members);
     std::vector<int>().swap(groupStart);
     std::vector<int>().swap(byAddress);
@@ -1162,14 +1162,15 @@ struct Problem::State {
         variableCount += dynamic_cast<QZ_Variable*>(object) != nullptr ? 1 : 0;
       }
       models.reserve(modelCount);
-      variables.reserve(variableCount);
+      std::vector<QZ_Variable*> all;
+      all.reserve(variableCount);
       for (QZ_Type* object : tree.objects) {
         if (auto* model = dynamic_cast<QZ_ModelType*>(object)) models.push_back(model);
-        if (auto* variable = dynamic_cast<QZ_Variable*>(object)) variables.push_back(variable);
+        if (auto* variable = dynamic_cast<QZ_Variable*>(object)) all.push_back(variable);
       }
+      variables = VariableList(std::move(all));
     }
     models.shrink_to_fit();
-    variables.shrink_to_fit();
     if (!SetUpAndPattern(why)) return false;
     if (!ListsFitTheRoutines(why)) return false;
     for (const auto& [from, to] : connections)
@@ -1196,7 +1197,6 @@ struct Problem::State {
     // bytes a member, would stay for as long as the problem.
     for (QZ_ModelType* model : models) ForgetNameIndex(*model);
     models.shrink_to_fit();
-    variables.shrink_to_fit();
     instances.shrink_to_fit();
     instanceIndex.shrink_to_fit();
     connections.shrink_to_fit();
@@ -1797,7 +1797,37 @@ bool Problem::ValueGiven(const QZ_Variable* variable) const {
 }
 
 const std::vector<QZ_ModelType*>& Problem::Models() const { return m_state->models; }
-const std::vector<QZ_Variable*>& Problem::Variables() const { return m_state->variables; }
+const VariableList& Problem::Variables() const { return m_state->variables; }
+
+VariableList::VariableList(std::vector<QZ_Variable*>&& variables) : m_size(variables.size()) {
+  // Every variable's window taken first, while windows are left; then the
+  // list is narrow when each one fits.
+  TokenWindows windows = TokenWindows::Now();
+  std::uint32_t word;
+  const auto stored = [](const QZ_Variable* v) { return StoredToken::Address(Token::kVariable, v); };
+  for (const QZ_Variable* v : variables)
+    if (!windows.Encode(stored(v), word)) {
+      TokenWindows::Take(reinterpret_cast<std::uintptr_t>(v));
+      windows = TokenWindows::Now();
+    }
+  bool fits = true;
+  for (const QZ_Variable* v : variables) fits = fits && windows.Encode(stored(v), word);
+  if (!fits) {
+    m_wide = std::move(variables);
+    m_wide.shrink_to_fit();
+    return;
+  }
+  m_words.reserve(variables.size());
+  for (const QZ_Variable* v : variables) {
+    windows.Encode(stored(v), word);
+    m_words.push_back(word);
+  }
+  m_narrow = true;
+}
+
+QZ_Variable* VariableList::Narrow(std::size_t i) const {
+  return TokenWindows::Decode(m_words[i]).AddressOf<QZ_Variable*>();
+}
 
 QZ_VarParam* Problem::Representative(QZ_VarParam* variable) const {
   const int g = m_state->GroupOf(variable);

@@ -93,7 +93,10 @@
 // exist.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -115,6 +118,51 @@ class Simulation;
 // index sets, and a set of more elements than this (with the arrays over
 // it) is not held.
 constexpr int kLargestCount = 1000000;
+
+// Every real variable of a built problem's member trees, in the order of
+// its trees (Problem::Variables): a list of a hundred thousand entries for
+// as long as the problem, kept in four bytes an entry where the host can
+// reach every variable so, else in eight.
+class ZEBEXP_API VariableList {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = QZ_Variable*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = QZ_Variable* const*;
+    using reference = QZ_Variable*;
+    const_iterator(const VariableList* list, std::size_t i) : m_list(list), m_i(i) {}
+    QZ_Variable* operator*() const { return (*m_list)[m_i]; }
+    const_iterator& operator++() {
+      ++m_i;
+      return *this;
+    }
+    bool operator==(const const_iterator& o) const { return m_i == o.m_i; }
+    bool operator!=(const const_iterator& o) const { return m_i != o.m_i; }
+
+   private:
+    const VariableList* m_list;
+    std::size_t m_i;
+  };
+
+  VariableList() = default;
+  // The variables, in their order.
+  explicit VariableList(std::vector<QZ_Variable*>&& variables);
+
+  std::size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  QZ_Variable* operator[](std::size_t i) const { return m_narrow ? Narrow(i) : m_wide[i]; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, m_size}; }
+
+ private:
+  QZ_Variable* Narrow(std::size_t i) const;
+  std::vector<QZ_Variable*> m_wide;
+  std::vector<std::uint32_t> m_words;  // the four-byte form
+  std::size_t m_size = 0;
+  bool m_narrow = false;
+};
 
 class ZEBEXP_API Problem {
  public:
@@ -316,7 +364,7 @@ class ZEBEXP_API Problem {
   // driven, holders first; every real variable of the member trees, in the
   // same order.
   const std::vector<QZ_ModelType*>& Models() const;
-  const std::vector<QZ_Variable*>& Variables() const;
+  const VariableList& Variables() const;
   // The variables that became one through connections: the first of a
   // group stands for it. Representative gives that one (the variable
   // itself when it was matched with none); Matched every member of its
