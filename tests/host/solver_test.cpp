@@ -146,6 +146,23 @@ void QZ_SOLVEFREE::Equations(qz::EquationWalk& eq) {
   eq.Equation(3, 1, Equals(C, 2.0));
 }
 
+// --- two equations that tell their unknowns apart only in rounding ----------------------
+// X + Y = 2 and X + c Y = 1 + c with c = 1 + 2e-15, at X = Y = 1: the
+// residuals are exactly 0 and the Jacobian [1 1; 1 c] is regular in
+// exact arithmetic, but its second pivot c - 1 is 2e-15 of the column's
+// largest entry, 1: within rounding of nothing.
+#define QZ_BODY_SOLVENEAR(ROW)          \
+  ROW(MEMBER, X, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, Y, QZ_NOTYPE, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVENEAR, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVENEAR, QZ_GENERICMODEL)
+void QZ_SOLVENEAR::Equations(qz::EquationWalk& eq) {
+  const double c = 1.000000000000002;
+  eq.Equation(1, 1, Equals(X + Y, 2.0));
+  eq.Equation(2, 1, Equals(X + c * Y, 1.0 + c));
+}
+
 // --- piecewise functions the Newton step crosses --------------------------------------------
 // N = 10 int(X) and Y = 1 + 2 (|N - 10| < 1), with X = 1.5: from X = 0 every
 // step across X = 1 jumps N's residual by 10, so the line search creeps up
@@ -511,6 +528,24 @@ TEST_F(Solver, AnUndeterminedUnknownIsNamedNotSolved) {
   // Newton's step ends at A = 0 again, where B is free once more.
   ASSERT_TRUE(problem.SetValue("F.A", 1.0));
   EXPECT_FALSE(zebexp::Solve(problem).converged);
+}
+
+// A Jacobian that factorises, but only through a pivot lost in rounding,
+// is as singular to the check as one without the pivot: its factors do
+// not spare it the rank check.
+TEST_F(Solver, AJacobianRegularOnlyInRoundingIsNamedNotSolved) {
+  zebexp::Problem problem(GenericFlag);
+  ASSERT_TRUE(problem.Add("F", new QZ_SOLVENEAR));
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  ASSERT_TRUE(problem.SetValue("F.X", 1.0));
+  ASSERT_TRUE(problem.SetValue("F.Y", 1.0));
+  const zebexp::SolveReport report = zebexp::Solve(problem);
+  EXPECT_FALSE(report.converged);
+  EXPECT_EQ(report.iterations, 0);
+  EXPECT_EQ(report.message,
+            "the residuals vanish but the equations do not determine F.X, F.Y (the Jacobian is "
+            "singular there, iteration 0); they stand in F.QZ_Eqn1, F.QZ_Eqn2");
 }
 
 // Several unknowns left free at once: the rank check names each of them,

@@ -2696,30 +2696,48 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
   const CompiledSystem& c = s.C();
   const std::size_t n = x.size();
   const auto at = [](int i) { return static_cast<std::size_t>(i); };
-  // Per unknown: the entries of the call rows it enters, with their rows.
-  std::vector<std::vector<std::pair<std::size_t, int>>> uses(n);
   s.SetUnknowns(x.data(), n);
   std::vector<double> rt;
   // Every call evaluated at `x` first, so that each probe's pre-call
   // steps run at the probe's point.
   if (!s.Residuals(rt, nullptr)) return false;
-  for (std::size_t row = 0; row < c.Rows(); ++row) {
-    const CompiledSystem::Equation* e = s.Held(row, nullptr);
-    if (e == nullptr || e->Call() < 0) continue;
-    for (int k = 0; k < e->operandCount; ++k) {
-      const int slot = c.operandSlot[at(e->operands + k)];
-      const int entry = c.operandEntry[at(e->operands + k)];
-      if (entry < 0 || slot < 0 || static_cast<std::size_t>(slot) >= n) continue;
-      auto& list = uses[static_cast<std::size_t>(slot)];
-      if (std::find(list.begin(), list.end(), std::make_pair(row, entry)) == list.end())
-        list.emplace_back(row, entry);
+  // Per unknown: the entries of the call rows it enters, with their rows
+  // (each pair once, in row order), in one block: unknown i's from
+  // useStart[i] to useEnd[i]. Counted first, then filled.
+  struct Use {
+    std::uint32_t row;
+    int entry;
+  };
+  auto eachUse = [&](auto&& visit) {
+    for (std::size_t row = 0; row < c.Rows(); ++row) {
+      const CompiledSystem::Equation* e = s.Held(row, nullptr);
+      if (e == nullptr || e->Call() < 0) continue;
+      for (int k = 0; k < e->operandCount; ++k) {
+        const int slot = c.operandSlot[at(e->operands + k)];
+        const int entry = c.operandEntry[at(e->operands + k)];
+        if (entry < 0 || slot < 0 || static_cast<std::size_t>(slot) >= n) continue;
+        visit(at(slot), static_cast<std::uint32_t>(row), entry);
+      }
     }
-  }
+  };
+  std::vector<std::uint32_t> useStart(n + 1, 0);
+  eachUse([&](std::size_t slot, std::uint32_t, int) { ++useStart[slot + 1]; });
+  for (std::size_t i = 0; i < n; ++i) useStart[i + 1] += useStart[i];
+  std::vector<std::uint32_t> useEnd(useStart.begin(), useStart.end() - 1);
+  std::vector<Use> uses(useStart[n]);
+  eachUse([&](std::size_t slot, std::uint32_t row, int entry) {
+    // A pair repeats only within its row, whose pairs come last.
+    for (std::uint32_t p = useEnd[slot]; p > useStart[slot] && uses[p - 1].row == row; --p)
+      if (uses[p - 1].entry == entry) return;
+    uses[useEnd[slot]++] = Use{row, entry};
+  });
   probed = derivatives;
   bool differs = false;
   // The slope of each use of a moved unknown against the routine's.
   auto compare = [&](std::size_t col, double h) {
-    for (const auto& [row, entry] : uses[col]) {
+    for (std::uint32_t p = useStart[col]; p < useEnd[col]; ++p) {
+      const std::size_t row = uses[p].row;
+      const int entry = uses[p].entry;
       const double slope = (rt[row] - r[row]) / h;
       const double given = derivatives[static_cast<std::size_t>(entry)];
       if (!std::isfinite(slope) ||
@@ -2741,7 +2759,7 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
     // Every row evaluated at every probe.
     std::vector<double> moved = x;
     for (std::size_t col = 0; col < n; ++col) {
-      if (uses[col].empty()) continue;
+      if (useStart[col] == useEnd[col]) continue;
       const double h = step(col);
       moved[col] = x[col] + h;
       s.SetUnknowns(moved.data(), n);
@@ -2758,21 +2776,49 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
   // conditions read it when its branches change (a row without its
   // equation, or a call that fails there, fails the probe as a failure
   // anywhere would). Other rows and calls read what they read at `x`.
-  std::vector<std::vector<int>> blocksOf(n);  // per unknown: the models whose conditions read it
-  for (std::size_t d = 0; d < c.dynamic.size(); ++d) {
-    const CompiledSystem::Dynamic& dyn = c.dynamic[d];
-    for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
-      const CompiledSystem::Item& item = c.items[at(i)];
-      if (item.kind != PatternItem::kBlock) continue;
-      const CompiledSystem::Equation& e = c.equations[at(item.value)];
-      for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
-        const int slot = c.operandSlot[at(k)];
-        if (slot < 0 || static_cast<std::size_t>(slot) >= n) continue;
-        std::vector<int>& list = blocksOf[at(slot)];
-        if (list.empty() || list.back() != static_cast<int>(d)) list.push_back(static_cast<int>(d));
+  // Per unknown: the models whose conditions read it (each once,
+  // ascending), in one block like the uses: unknown i's from blockStart[i]
+  // to blockEnd[i]; none without such models.
+  std::vector<std::uint32_t> blockStart, blockEnd;
+  std::vector<int> blocks;
+  auto eachReader = [&](auto&& visit) {
+    for (std::size_t d = 0; d < c.dynamic.size(); ++d) {
+      const CompiledSystem::Dynamic& dyn = c.dynamic[d];
+      for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
+        const CompiledSystem::Item& item = c.items[at(i)];
+        if (item.kind != PatternItem::kBlock) continue;
+        const CompiledSystem::Equation& e = c.equations[at(item.value)];
+        for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+          const int slot = c.operandSlot[at(k)];
+          if (slot < 0 || static_cast<std::size_t>(slot) >= n) continue;
+          visit(at(slot), static_cast<int>(d));
+        }
       }
     }
+  };
+  if (!c.dynamic.empty()) {
+    // Counted with blockEnd holding each unknown's last model + 1.
+    blockStart.assign(n + 1, 0);
+    blockEnd.assign(n, 0);
+    eachReader([&](std::size_t slot, int d) {
+      if (blockEnd[slot] == static_cast<std::uint32_t>(d) + 1) return;
+      blockEnd[slot] = static_cast<std::uint32_t>(d) + 1;
+      ++blockStart[slot + 1];
+    });
+    for (std::size_t i = 0; i < n; ++i) blockStart[i + 1] += blockStart[i];
+    blockEnd.assign(blockStart.begin(), blockStart.end() - 1);
+    blocks.resize(blockStart[n]);
+    eachReader([&](std::size_t slot, int d) {
+      if (blockEnd[slot] > blockStart[slot] && blocks[blockEnd[slot] - 1] == d) return;
+      blocks[blockEnd[slot]++] = d;
+    });
   }
+  // The models whose conditions read unknown col.
+  auto readers = [&](std::size_t col) {
+    return blocks.empty() ? std::pair<const int*, const int*>{nullptr, nullptr}
+                          : std::pair<const int*, const int*>{blocks.data() + blockStart[col],
+                                                              blocks.data() + blockEnd[col]};
+  };
   const std::vector<int> chosen = s.current;  // at x
   std::vector<char> unrowedIn(c.dynamic.size(), 0);
   int unrowed = 0;
@@ -2792,10 +2838,10 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
     }
   };
   auto choose = [&](std::size_t col) {
-    for (int d : blocksOf[col]) {
-      const char now = s.ChooseIn(c.dynamic[at(d)]) ? 1 : 0;
-      unrowed += now - unrowedIn[at(d)];
-      unrowedIn[at(d)] = now;
+    for (auto [d, end] = readers(col); d != end; ++d) {
+      const char now = s.ChooseIn(c.dynamic[at(*d)]) ? 1 : 0;
+      unrowed += now - unrowedIn[at(*d)];
+      unrowedIn[at(*d)] = now;
     }
   };
   std::vector<int> rows, calls;
@@ -2837,14 +2883,14 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
   };
   s.Flush();
   for (std::size_t col = 0; col < n; ++col) {
-    if (uses[col].empty()) continue;
+    if (useStart[col] == useEnd[col]) continue;
     const double h = step(col);
     place(col, x[col] + h);
     choose(col);
     rows.clear();
-    for (const auto& use : uses[col]) rows.push_back(use.first);
-    for (int d : blocksOf[col]) {
-      const CompiledSystem::Dynamic& dyn = c.dynamic[at(d)];
+    for (std::uint32_t p = useStart[col]; p < useEnd[col]; ++p) rows.push_back(uses[p].row);
+    for (auto [d, end] = readers(col); d != end; ++d) {
+      const CompiledSystem::Dynamic& dyn = c.dynamic[at(*d)];
       for (int k = dyn.rows; k < dyn.rows + dyn.rowCount; ++k) {
         const std::size_t row = at(c.dynamicRows[at(k)]);
         if (s.current[row] != chosen[row]) rows.push_back(row);
@@ -2993,11 +3039,13 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     // 1e-14) reads small long before it holds. The Newton step there must
     // move no unknown by more than sqrt(tolerance) of max(1, |x|).
     bool stepReady = false;
+    bool factorsHere = false;  // the factors held are of `derivatives`
     if (report.residual <= options.tolerance) {
       dx.resize(r.size());
       for (std::size_t i = 0; i < r.size(); ++i) dx[i] = -r[i];
       std::string singular;
-      if (c.lu.Factorise(derivatives.data(), &singular) && c.lu.Solve(dx)) {
+      factorsHere = c.lu.Factorise(derivatives.data(), &singular);
+      if (factorsHere && c.lu.Solve(dx)) {
         std::size_t moving = x.size();
         double most = 0.0;
         for (std::size_t col = 0; col < x.size(); ++col) {
@@ -3017,11 +3065,24 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     if (report.residual <= options.tolerance && !stepReady) {
       // Small residuals are not a solution when the equations leave some
       // unknowns free there (a phase factor at its kink, say): the rank
-      // check at the point names them.
-      std::vector<int> free = c.lu.DeficientColumns(derivatives.data());
+      // check at the point names them. A Jacobian whose factors show it
+      // far from singular has none to name, and is spared the check's own
+      // elimination.
+      std::vector<int> free;
+      // (dx and trial serve no more: the estimate's room.)
+      if (!factorsHere || !c.lu.ClearlyRegular(derivatives.data(), dx, trial))
+        free = c.lu.DeficientColumns(derivatives.data());
+      // The one-sided derivatives are checked the same way: factorised
+      // afresh (the factors at the point give their room to the probes
+      // first), and the rank check only when that leaves doubt.
+      c.lu.ReleaseFactors();
       std::vector<double> probed;
-      if (free.empty() && OneSided(system, x, r, derivatives, probed))
-        free = c.lu.DeficientColumns(probed.data());
+      if (free.empty() && OneSided(system, x, r, derivatives, probed)) {
+        std::string singular;
+        if (!c.lu.Factorise(probed.data(), &singular) ||
+            !c.lu.ClearlyRegular(probed.data(), dx, trial))
+          free = c.lu.DeficientColumns(probed.data());
+      }
       if (free.empty()) {
         report.converged = true;
       } else if (free.front() < 0) {

@@ -341,6 +341,91 @@ std::vector<int> SparseLU::DeficientColumns(const double* values) const {
   return deficient;
 }
 
+bool SparseLU::ClearlyRegular(const double* values, std::vector<double>& v,
+                              std::vector<double>& rowScale) const {
+  Impl& s = *m_impl;
+  if (s.n == 0) return true;
+  if (s.numeric == nullptr || !AllFinite(values, s.rows.size())) return false;
+  const auto n = static_cast<std::size_t>(s.n);
+  const auto row = [&](int e) { return static_cast<std::size_t>(s.rows[static_cast<std::size_t>(e)]); };
+  // M = D^-1 A C with D the rows' largest magnitudes and C making M's
+  // column sums of magnitudes 1, so that |M|_1 = 1 and the estimate of
+  // |M^-1|_1 = |C^-1 A^-1 D|_1 is M's condition number (Hager's method with
+  // Higham's refinements: a few products with M^-1 and its transpose).
+  rowScale.assign(n, 0.0);
+  for (std::size_t j = 0; j < n; ++j)
+    for (int e = s.starts[j]; e < s.starts[j + 1]; ++e)
+      rowScale[row(e)] = std::max(rowScale[row(e)], std::fabs(values[e]));
+  for (double d : rowScale)
+    if (!(d > 0.0)) return false;  // an empty row: the matrix is singular
+  // 1 / C's entry for column j: the column's sum of scaled magnitudes.
+  const auto columnSum = [&](std::size_t j) {
+    double sum = 0.0;
+    for (int e = s.starts[j]; e < s.starts[j + 1]; ++e)
+      sum += std::fabs(values[e]) / rowScale[row(e)];
+    return sum;
+  };
+  for (std::size_t j = 0; j < n; ++j) {
+    const double sum = columnSum(j);
+    if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+  }
+  v.resize(n);
+  // v becomes M^-1 v, or M^-T v; false when a result is not finite.
+  auto inverse = [&](bool transposed) {
+    if (!transposed) {
+      for (std::size_t i = 0; i < n; ++i) v[i] *= rowScale[i];
+      if (klu_solve(s.symbolic.get(), s.numeric.get(), s.n, 1, v.data(), &s.common) == 0)
+        return false;
+      for (std::size_t j = 0; j < n; ++j) v[j] *= columnSum(j);
+    } else {
+      for (std::size_t j = 0; j < n; ++j) v[j] *= columnSum(j);
+      if (klu_tsolve(s.symbolic.get(), s.numeric.get(), s.n, 1, v.data(), &s.common) == 0)
+        return false;
+      for (std::size_t i = 0; i < n; ++i) v[i] *= rowScale[i];
+    }
+    return AllFinite(v.data(), n);
+  };
+  auto norm1 = [&] {
+    double sum = 0.0;
+    for (double x : v) sum += std::fabs(x);
+    return sum;
+  };
+  // x, the point of each product: every entry 1/n at first, then the
+  // unit vector of the entry where the transposed product is largest.
+  std::size_t unit = n;  // n: the first x
+  double estimate = 0.0;
+  for (int iteration = 0; iteration < 5; ++iteration) {
+    if (unit == n) {
+      std::fill(v.begin(), v.end(), 1.0 / static_cast<double>(n));
+    } else {
+      std::fill(v.begin(), v.end(), 0.0);
+      v[unit] = 1.0;
+    }
+    if (!inverse(false)) return false;
+    const double next = norm1();
+    if (iteration > 0 && next <= estimate) break;
+    estimate = next;
+    for (double& y : v) y = y < 0.0 ? -1.0 : 1.0;
+    if (!inverse(true)) return false;
+    std::size_t largest = 0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (std::fabs(v[i]) > std::fabs(v[largest])) largest = i;
+      sum += v[i];
+    }
+    const double zx = unit == n ? sum / static_cast<double>(n) : v[unit];
+    if (iteration > 0 && std::fabs(v[largest]) <= zx) break;
+    unit = largest;
+  }
+  // Higham's alternating vector catches what the iteration can miss.
+  for (std::size_t i = 0; i < n; ++i)
+    v[i] = (i % 2 == 0 ? 1.0 : -1.0) *
+           (1.0 + (n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0));
+  if (!inverse(false)) return false;
+  estimate = std::max(estimate, 2.0 * norm1() / (3.0 * static_cast<double>(n)));
+  return estimate <= kRegularUpTo;
+}
+
 void SparseLU::ReleaseFactors() const { m_impl->numeric.reset(); }
 
 bool SparseLU::Solve(std::vector<double>& b) const {

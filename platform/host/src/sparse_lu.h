@@ -39,6 +39,19 @@ class SparseLU {
   // or {-1} when a value is not finite or nothing is analysed. Gives the
   // last factorisation's storage back first (ReleaseFactors).
   std::vector<int> DeficientColumns(const double* values) const;
+  // Whether the matrix of `values`, whose factors this holds (the last
+  // Factorise was of these values and succeeded), is so far from singular
+  // that the rank check could find no dependency: the estimated 1-norm
+  // condition number of the matrix with its rows scaled to a largest
+  // magnitude of 1 and its columns then to a sum of magnitudes of 1 (the
+  // scalings that leave the rank check's pivots alone) is at most
+  // kRegularUpTo, 10^4 below what a pivot the check finds missing implies.
+  // The estimate takes a few solves with the factors held; `work` and
+  // `rowScale` are the caller's room (n values each, contents lost). False
+  // when unsure: nothing factorised, a value or a result not finite.
+  static constexpr double kRegularUpTo = 1e10;
+  bool ClearlyRegular(const double* values, std::vector<double>& work,
+                      std::vector<double>& rowScale) const;
   // Solves A x = b for the last factorised A; b becomes x. False when the
   // result is not finite or nothing is factorised.
   bool Solve(std::vector<double>& b) const;
