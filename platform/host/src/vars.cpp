@@ -1351,12 +1351,17 @@ class PropertySlots {
       ZEBEXP_UNPOISON(slot, kSlot);
       m_free = *static_cast<void**>(slot);
     } else {
-      if (m_blocks.empty() || m_used == kPerBlock) {
+      if (m_blocks.empty() || m_used == m_size) {
+        // Each block twice the one before, up to kPerBlock: a small problem
+        // holds little room it does not use.
+        const std::size_t size =
+            m_blocks.empty() ? kFirstBlock : std::min(kPerBlock, 2 * m_size);
         m_blocks.reserve(m_blocks.size() + 1);  // before the block: nothing to undo
-        void* block = std::malloc(kPerBlock * kSlot);
+        void* block = std::malloc(size * kSlot);
         if (block == nullptr) throw std::bad_alloc();
-        ZEBEXP_POISON(block, kPerBlock * kSlot);
+        ZEBEXP_POISON(block, size * kSlot);
         m_blocks.push_back(block);
+        m_size = size;
         m_used = 0;
       }
       slot = static_cast<char*>(m_blocks.back()) + m_used++ * kSlot;
@@ -1369,10 +1374,13 @@ class PropertySlots {
   void Give(void* slot) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (--m_live == 0) {
+      std::size_t size = kFirstBlock;  // the blocks' sizes, in the order they came
       for (void* block : m_blocks) {
-        ZEBEXP_UNPOISON(block, kPerBlock * kSlot);
+        ZEBEXP_UNPOISON(block, size * kSlot);
         std::free(block);
+        size = std::min(kPerBlock, 2 * size);
       }
+      m_size = 0;
       std::vector<void*>().swap(m_blocks);
       m_free = nullptr;
       return;
@@ -1389,8 +1397,10 @@ class PropertySlots {
 
  private:
   static constexpr std::size_t kPerBlock = 1365;  // a block just under 64 KiB
+  static constexpr std::size_t kFirstBlock = 21;  // just under 1 KiB
   std::mutex m_lock;
   std::vector<void*> m_blocks;  // the last one is cut until used up
+  std::size_t m_size = 0;       // slots of the last block
   std::size_t m_used = 0;       // slots cut from the last block
   std::size_t m_live = 0;
   void* m_free = nullptr;  // a slot given back; each holds the next
