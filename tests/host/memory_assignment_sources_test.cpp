@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/host_balance.h"
+#include "common/scripted_model.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/values.h"
 #include "zebexp/vars.h"
@@ -116,20 +117,8 @@ TEST_F(AssignmentSources, ManyRunnersKeepTheirOwnAssignmentsThroughReruns) {
   EXPECT_EQ(global.v(), 1.0);
 }
 
-// A model whose run is whatever the test gives it.
-class Scripted : public QZ_ModelType {
- public:
-  std::function<void(Scripted&)> body;
-  long ExecuteAssignments(int, int) override {
-    if (body) body(*this);
-    return 0;
-  }
-};
-
-void AssignReal(QZ_VarParam& target, double v, int a, int k) {
-  QZ_Value value(v, 0, a, k);
-  target.Assign(&value);
-}
+using qztest::AssignReal;
+using qztest::Scripted;
 
 // The standing assignments' numbers k, the winner first.
 std::vector<int> StandingNumbers(const QZ_VarParam& holder) {

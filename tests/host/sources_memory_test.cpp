@@ -12,25 +12,15 @@
 #include <vector>
 
 #include "common/host_balance.h"
+#include "common/scripted_model.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/values.h"
 #include "zebexp/vars.h"
 
 namespace {
 
-class Scripted : public QZ_ModelType {
- public:
-  std::function<void(Scripted&)> body;
-  long ExecuteAssignments(int, int) override {
-    if (body) body(*this);
-    return 0;
-  }
-};
-
-void AssignReal(QZ_VarParam& target, double v, int a, int k) {
-  QZ_Value value(v, 0, a, k);
-  target.Assign(&value);
-}
+using qztest::AssignReal;
+using qztest::Scripted;
 
 // The standing assignments on the value as "R<runner>:a:k=value", the
 // winner first.

@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "asan_poison.h"
 #include "assignment_watch.h"
 #include "epochs.h"
 #include "ordered_pointers.h"
@@ -29,22 +30,6 @@
 #include "zebexp/log.h"
 #include "zebexp/routines.h"
 #include "zebexp/testing.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEBEXP_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZEBEXP_UNDER_ASAN 1
-#endif
-#endif
-#ifdef ZEBEXP_UNDER_ASAN
-#include <sanitizer/asan_interface.h>
-#define ZEBEXP_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define ZEBEXP_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define ZEBEXP_POISON(address, size) ((void)(address), (void)(size))
-#define ZEBEXP_UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
 
 namespace zebexp {
 
