@@ -5,7 +5,9 @@
 //            the first a feed as above;
 // N = 10, 100 and 1000 (10000 with --largest=10000; --largest=100 stops at
 // 100). Each case runs in a child process of its own, forked after a warm-up
-// (a 10-stream case built and solved), so that its memory is its own: it
+// (a 10-stream case built and solved), so that its memory is its own (the
+// child maps in the pages of the program's files before it takes its
+// base: its code is not its memory): it
 // reads the file as `qzhost solve --file` does, builds the problem, solves it
 // (the first solution compiles the system and runs the initialisation step,
 // as qzhost does), then moves the first feed to 96 C and solves again from
@@ -34,11 +36,13 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -181,6 +185,38 @@ double PeakResidentBytes() {
   return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 
+// Brings every page of the program's files (its code and its libraries')
+// into this process's resident set. A forked child shares its parent's
+// resident pages of files but not their mappings, so without this each
+// page of code it runs would count as the case's growth the first time it
+// ran, although the parent's warm-up had it resident.
+void MapProgramFiles() {
+  std::ifstream maps("/proc/self/maps");
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  for (std::string line; std::getline(maps, line);) {
+    std::istringstream in(line);
+    std::string range, perms, offset, device, inode, path;
+    in >> range >> perms >> offset >> device >> inode;
+    std::getline(in >> std::ws, path);
+    if (perms.empty() || perms[0] != 'r' || inode == "0" || path.empty() || path[0] != '/')
+      continue;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) continue;
+    const std::uintptr_t start = std::stoull(range, nullptr, 16);
+    const std::uintptr_t end = std::stoull(range.substr(range.find('-') + 1), nullptr, 16);
+    const std::uintptr_t from = std::stoull(offset, nullptr, 16);
+    // Only the pages the file holds: one wholly past its end would fault.
+    for (std::uintptr_t at = start; at < end && from + (at - start) < size; at += page)
+      static_cast<void>(*reinterpret_cast<const volatile char*>(at));
+  }
+  // The kernel brings its record of the peak up to the resident set only
+  // now and then (when something is unmapped): once now, so that the peak
+  // read at the end is never below the base taken next.
+  void* spare = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (spare != MAP_FAILED) munmap(spare, page);
+}
+
 struct Figures {
   double equations = 0;
   double build = 0, first = 0, again = 0, check = 0;  // seconds
@@ -240,6 +276,7 @@ Figures MeasureApart(const std::string& path) {
   if (child < 0) throw std::runtime_error("no fork");
   if (child == 0) {
     close(fds[0]);
+    MapProgramFiles();
     Figures f;
     try {
       f = Measure(path);
