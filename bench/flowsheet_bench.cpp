@@ -41,6 +41,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -263,7 +264,11 @@ Figures Measure(const std::string& path) {
   if (!report.converged || report.compiled)
     throw std::runtime_error(report.compiled ? "the kept system was not reused"
                                              : "second solution: " + report.Text());
-  f.memory = PeakResidentBytes() - resident;
+  // The kernel keeps its resident counts per processor and adds them up
+  // now and then: a reading may be off by some hundred kilobytes, and a
+  // case no larger than the warm-up (whose freed room it reuses) can read
+  // a peak below its base. That is no growth.
+  f.memory = std::max(0.0, PeakResidentBytes() - resident);
   return f;
 }
 
