@@ -15,6 +15,7 @@
 
 #include "common/host_balance.h"
 #include "quorlith/generic.h"
+#include "zebexp/alloc.h"
 #include "zebexp/references.h"
 #include "zebexp/simulation.h"
 #include "zebexp/vars.h"
@@ -223,6 +224,41 @@ TEST_F(GlobalLinks, LeaveTheirSimulationInAnyOrder) {
   ASSERT_EQ(b.Bind(first), 0);
   EXPECT_EQ(links[1]->GlobalLink(), b.Global("G1"));
   links[1].reset();
+}
+
+// A link is bound only once its simulation holds it. With the host's
+// allocator failing at each of its requests in turn while a model's links
+// are bound, the bind stops with the failure, and every link it had bound
+// is unbound again as its simulation goes: none is left pointing at a
+// global that went with it.
+TEST_F(GlobalLinks, ABindThatRunsOutOfRoomLeavesNoLinkBehind) {
+  constexpr int kLinks = 40;
+  QZ_GENERICMODEL model(true, nullptr);
+  std::vector<std::unique_ptr<Link>> links;
+  for (int i = 0; i < kLinks; ++i) {
+    links.push_back(std::make_unique<Link>());
+    links.back()->AddProperty(&model, Nth("G", i).c_str(), nullptr, 0, false);
+  }
+  int failures = 0;
+  bool bound = false;
+  for (std::uint64_t request = 1; request < 10000 && !bound; ++request) {
+    auto simulation = std::make_unique<zebexp::Simulation>();
+    zebexp::FailAllocationAt(request);
+    try {
+      bound = simulation->Bind(model) == 0;
+    } catch (const std::bad_alloc&) {
+      ++failures;
+    }
+    zebexp::FailAllocationAt(0);
+    if (bound)
+      for (int i = 0; i < kLinks; ++i)
+        EXPECT_EQ(links[i]->GlobalLink(), simulation->Global(Nth("G", i).c_str())) << i;
+    simulation.reset();
+    for (int i = 0; i < kLinks; ++i)
+      ASSERT_EQ(links[i]->GlobalLink(), nullptr) << "link " << i << ", request " << request;
+  }
+  EXPECT_TRUE(bound);
+  EXPECT_GT(failures, 0) << "the list of links ran out of room as it grew";
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <exception>
 #include <map>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -15,6 +17,7 @@
 
 #include "reference_access.h"
 #include "registry.h"
+#include "zebexp/alloc.h"
 #include "zebexp/arrays.h"
 #include "zebexp/log.h"
 #include "zebexp/references.h"
@@ -22,6 +25,31 @@
 #include "zebexp/vars.h"
 
 namespace zebexp {
+
+// Room from the host's allocator, so that running out of it while a list
+// grows is the host's failure (and the allocator's tests can bring it on).
+template <class T>
+struct HostAllocator {
+  using value_type = T;
+  HostAllocator() = default;
+  template <class U>
+  HostAllocator(const HostAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > std::numeric_limits<unsigned int>::max() / sizeof(T)) throw std::bad_alloc();
+    void* block = MyAllocate(static_cast<unsigned int>(n * sizeof(T)));
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, std::size_t) noexcept { MyFree(block); }
+  template <class U>
+  bool operator==(const HostAllocator<U>&) const noexcept {
+    return true;
+  }
+  template <class U>
+  bool operator!=(const HostAllocator<U>&) const noexcept {
+    return false;
+  }
+};
 
 struct SimulationState {
   QZ_Container globals;                          // the global parameters, under their names
@@ -35,7 +63,7 @@ struct SimulationState {
   // The links bound to a global here, in no order: each knows its place
   // (QZ_GlobalBase::m_tracked), so one leaves in constant time. A flowsheet
   // has tens of thousands; a list costs one word each.
-  std::vector<QZ_GlobalBase*> links;
+  std::vector<QZ_GlobalBase*, HostAllocator<QZ_GlobalBase*>> links;
   std::unordered_set<QZ_GlobalStructureRefBase*> structureRefs;  // bound to a structure here
   // The dummy instances: references of one type whose names match no
   // structure they accept share one, which the simulation owns while any of
@@ -61,7 +89,7 @@ struct SimulationState {
 };
 
 void ReferenceAccess::Track(Simulation& simulation, QZ_GlobalBase* link) {
-  std::vector<QZ_GlobalBase*>& links = simulation.m_state->links;
+  auto& links = simulation.m_state->links;
   const std::uint32_t at = link->m_tracked;
   if (at < links.size() && links[at] == link) return;  // tracked already
   if (links.size() >= UINT32_MAX) throw std::length_error("too many global links");
@@ -69,7 +97,7 @@ void ReferenceAccess::Track(Simulation& simulation, QZ_GlobalBase* link) {
   link->m_tracked = static_cast<std::uint32_t>(links.size() - 1);
 }
 void ReferenceAccess::Forget(Simulation& simulation, QZ_GlobalBase* link) {
-  std::vector<QZ_GlobalBase*>& links = simulation.m_state->links;
+  auto& links = simulation.m_state->links;
   const std::uint32_t at = link->m_tracked;
   if (at >= links.size() || links[at] != link) return;  // not tracked here
   // The last link takes its place.
