@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/host_balance.h"
+#include "common/scripted_model.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/values.h"
 #include "zebexp/vars.h"
@@ -21,8 +22,7 @@ class AttributeBlocks : public qztest::HostBalancedTest {
  protected:
   template <class V>
   static void Library(QZ_VarParamProp& target, V value, int k) {
-    QZ_Value object(value, 0, 1, k);
-    target.Assign(&object);
+    qztest::Library(target, value, 1, k);
   }
   // What the stream assignments give most variables: a bound of 0 and a
   // fixed specification.

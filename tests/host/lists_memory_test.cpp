@@ -250,9 +250,10 @@ TEST_F(GlobalLinks, ABindThatRunsOutOfRoomLeavesNoLinkBehind) {
       ++failures;
     }
     zebexp::FailAllocationAt(0);
-    if (bound)
+    if (bound) {
       for (int i = 0; i < kLinks; ++i)
         EXPECT_EQ(links[i]->GlobalLink(), simulation->Global(Nth("G", i).c_str())) << i;
+    }
     simulation.reset();
     for (int i = 0; i < kLinks; ++i)
       ASSERT_EQ(links[i]->GlobalLink(), nullptr) << "link " << i << ", request " << request;

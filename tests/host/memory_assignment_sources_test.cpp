@@ -44,18 +44,7 @@ class Runner : public QZ_ModelType {
 
 class AssignmentSources : public qztest::HostBalancedTest {};
 
-// The standing assignments as "runner:a:k=value", the winner first.
-std::string Standing(const QZ_VarParam& holder, const std::vector<Runner>& runners) {
-  std::string text;
-  for (const zebexp::StandingAssignment& s :
-       zebexp::StandingAssignments(holder, zebexp::Attribute::kValue)) {
-    int r = 0;
-    while (r < static_cast<int>(runners.size()) && &runners[r] != s.source) ++r;
-    text += (text.empty() ? "R" : " R") + std::to_string(r) + ":" + std::to_string(s.a) + ":" +
-            std::to_string(s.k) + "=" + std::to_string(static_cast<int>(s.value.Real()));
-  }
-  return text;
-}
+using qztest::Standing;
 
 // Runners that each assign 100 + their number to `target` at equal
 // precedence; the first `run` of them run.

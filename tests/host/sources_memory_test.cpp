@@ -22,19 +22,7 @@ namespace {
 using qztest::AssignReal;
 using qztest::Scripted;
 
-// The standing assignments on the value as "R<runner>:a:k=value", the
-// winner first.
-std::string Standing(const QZ_VarParam& holder, const std::vector<Scripted>& runners) {
-  std::string text;
-  for (const zebexp::StandingAssignment& s :
-       zebexp::StandingAssignments(holder, zebexp::Attribute::kValue)) {
-    int r = 0;
-    while (r < static_cast<int>(runners.size()) && &runners[r] != s.source) ++r;
-    text += (text.empty() ? "R" : " R") + std::to_string(r) + ":" + std::to_string(s.a) + ":" +
-            std::to_string(s.k) + "=" + std::to_string(static_cast<int>(s.value.Real()));
-  }
-  return text;
-}
+using qztest::Standing;
 
 class SourcesMemory : public qztest::HostBalancedTest {
  protected:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/host_balance.h"
+#include "common/scripted_model.h"
 #include "quorlith/generic.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/log.h"
@@ -22,8 +23,7 @@ class ValueState : public qztest::HostBalancedTest {
   // A library assignment of `value` numbered k.
   template <class V>
   static long Library(QZ_VarParamProp& target, V value, int k) {
-    QZ_Value object(value, 0, 1, k);
-    return target.Assign(&object);
+    return qztest::Library(target, value, 1, k);
   }
 };
 
