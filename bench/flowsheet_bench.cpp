@@ -11,13 +11,16 @@
 // reads the file as `qzhost solve --file` does, builds the problem, solves it
 // (the first solution compiles the system and runs the initialisation step,
 // as qzhost does), then moves the first feed to 96 C and solves again from
-// the answer (the kept system).
+// the answer (the kept system), back to 95 C, and so on: five solutions
+// from the kept system, of which the least figures count (a single one of
+// some milliseconds reads the machine's other work as much as its own).
 // Measured, in CPU time of the thread (not wall time: the machine may be
 // shared), per equation:
 //   build     reading the file and building the problem;
 //   first     the first solution, with the compilation;
-//   again     the second solution;
-//   check     the convergence check of the second solution: from the last
+//   again     a second solution (the least of five);
+//   check     the convergence check of a second solution (the least of
+//             five): from the last
 //             iteration's evaluation to the end (the rank check and the
 //             check of the routines' slopes);
 //   qzhost    the whole `qzhost solve --file` run on the same file, in CPU
@@ -29,7 +32,13 @@
 // the memory against 1.5 KB per equation at 1000. The exit status is 1
 // when a target that was measured is missed or a case failed.
 //
-//   flowsheet_bench [--largest=100|1000|10000] [--files=DIR] [benchmark options]
+//   flowsheet_bench [--largest=100|1000|10000] [--rounds=R] [--files=DIR]
+//                   [benchmark options]
+//
+// Every case runs once in each of R rounds (3 unless --rounds says; the
+// rounds one after another, so a while of other work on the machine slows
+// one round's case, not all): each time figure is the least of the rounds,
+// the memory the largest.
 //
 // --files keeps the problem files in DIR (feeds_N.solve, chain_N.solve);
 // without it they go to a temporary directory removed at the end.
@@ -72,6 +81,10 @@ namespace {
 std::string g_files;  // where the problem files go
 std::string g_qzhost = QZHOST_PATH;
 int g_largest = 1000;
+// Every case runs once in each round, the rounds one after another, and
+// each time figure is the least of the rounds: a case's child runs some
+// seconds, and work the machine does beside it for a while slows all of it.
+int g_rounds = 3;
 
 // --- the problem files ------------------------------------------------------------------
 
@@ -246,6 +259,9 @@ void Quiet() {
   zebexp::AssignmentLog::Get().SetEnabled(false);
 }
 
+// Solutions from the kept system per case; the least figures count.
+constexpr int kSecondSolutions = 5;
+
 Figures Measure(const std::string& path) {
   Quiet();
   Figures f;
@@ -259,11 +275,17 @@ Figures Measure(const std::string& path) {
   if (!report.converged || !report.compiled)
     throw std::runtime_error("first solution: " + report.Text());
   f.equations = report.structure.equations;
-  if (!problem.Fix("S1.T", 96.0)) throw std::runtime_error("S1.T cannot be fixed");
-  report = TimedSolve(problem, false, f.again, f.check);
-  if (!report.converged || report.compiled)
-    throw std::runtime_error(report.compiled ? "the kept system was not reused"
-                                             : "second solution: " + report.Text());
+  for (int k = 0; k < kSecondSolutions; ++k) {
+    if (!problem.Fix("S1.T", k % 2 == 0 ? 96.0 : 95.0))
+      throw std::runtime_error("S1.T cannot be fixed");
+    double again = 0.0;
+    report = TimedSolve(problem, false, again, check);
+    if (!report.converged || report.compiled)
+      throw std::runtime_error(report.compiled ? "the kept system was not reused"
+                                               : "second solution: " + report.Text());
+    f.again = k == 0 ? again : std::min(f.again, again);
+    f.check = k == 0 ? check : std::min(f.check, check);
+  }
   // The kernel keeps its resident counts per processor and adds them up
   // now and then: a reading may be off by some hundred kilobytes, and a
   // case no larger than the warm-up (whose freed room it reuses) can read
@@ -362,13 +384,14 @@ void Case(benchmark::State& state, Sheet sheet) {
 void Feeds(benchmark::State& state) { Case(state, Sheet::kFeeds); }
 void Chain(benchmark::State& state) { Case(state, Sheet::kChain); }
 
-// Feeds and Chain at N = 10 to --largest.
+// Feeds and Chain at N = 10 to --largest, in each round.
 void Register() {
-  for (const auto& [name, run] : {std::pair{"Feeds", &Feeds}, std::pair{"Chain", &Chain}}) {
-    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, run);
-    for (int n = 10; n <= g_largest; n *= 10) b->Arg(n);
-    b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-  }
+  for (int round = 0; round < g_rounds; ++round)
+    for (const auto& [name, run] : {std::pair{"Feeds", &Feeds}, std::pair{"Chain", &Chain}}) {
+      benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, run);
+      for (int n = 10; n <= g_largest; n *= 10) b->Arg(n);
+      b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
 }
 
 // The console report, and the figures kept for the ratios.
@@ -383,8 +406,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("%s/%d failed: %s\n", sheet.c_str(), n, run.error_message.c_str());
         continue;
       }
+      // Over the rounds: the least time (a time not measured, negative,
+      // stays so) and the largest memory.
       std::map<std::string, double>& figures = m_figures[sheet][n];
-      for (const auto& [name, counter] : run.counters) figures[name] = counter.value;
+      for (const auto& [name, counter] : run.counters) {
+        const auto [at, first] = figures.emplace(name, counter.value);
+        if (first) continue;
+        double& kept = at->second;
+        if (name == "bytes")
+          kept = std::max(kept, counter.value);
+        else if (kept >= 0)
+          kept = counter.value < 0 ? counter.value : std::min(kept, counter.value);
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -460,6 +493,12 @@ int main(int argc, char** argv) {
       g_largest = std::atoi(a.c_str() + 10);
       if (g_largest != 100 && g_largest != 1000 && g_largest != 10000) {
         std::fprintf(stderr, "flowsheet_bench: --largest takes 100, 1000 or 10000\n");
+        return 2;
+      }
+    } else if (a.rfind("--rounds=", 0) == 0) {
+      g_rounds = std::atoi(a.c_str() + 9);
+      if (g_rounds < 1 || g_rounds > 10) {
+        std::fprintf(stderr, "flowsheet_bench: --rounds takes 1 to 10\n");
         return 2;
       }
     } else if (a.rfind("--files=", 0) == 0) {
