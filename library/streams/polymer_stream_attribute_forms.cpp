@@ -3,6 +3,8 @@
 
 #include "streams/polymer_stream_attribute_forms.h"
 
+#include <iterator>
+
 #include "base/helpers.h"
 #include "frame/assignments.h"
 #include "streams/material_stream_links.h"
@@ -352,7 +354,7 @@ QZ_Variable* ElementOf(P& port, PortArray a, const Place& p) {
 // each loop's set built as its loop starts.
 template <class F>
 void EachIndex(const Walk& w, const PortRow& row, const Dims& dims, int level, Place p, F&& f) {
-  if (level == dims.count) {
+  if (level >= dims.count || level >= static_cast<int>(std::size(dims.at))) {
     f(p);
     return;
   }
