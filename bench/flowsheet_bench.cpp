@@ -81,10 +81,7 @@ namespace {
 std::string g_files;  // where the problem files go
 std::string g_qzhost = QZHOST_PATH;
 int g_largest = 1000;
-// Every case runs once in each round, the rounds one after another, and
-// each time figure is the least of the rounds: a case's child runs some
-// seconds, and work the machine does beside it for a while slows all of it.
-int g_rounds = 3;
+int g_rounds = 3;  // --rounds (see the head of the file)
 
 // --- the problem files ------------------------------------------------------------------
 
