@@ -57,6 +57,7 @@
 #include <iterator>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "catalog/container_types.h"
@@ -710,6 +711,8 @@ void PrintSpecified(QZ_ModelType& object, zebexp::Problem& problem) {
     int k;  // the instance's last number on it
   };
   std::vector<Touched> touched;
+  // Where each holder's attribute stands in `touched`.
+  std::unordered_map<const QZ_VarParam*, std::size_t> at[static_cast<int>(zebexp::Attribute::kSpec) + 1];
   for (const zebexp::AssignmentRecord& r : zebexp::AssignmentLog::Get().Records()) {
     auto* variable = dynamic_cast<const QZ_Variable*>(r.holder);
     if (variable == nullptr || r.source != &object || r.pass >= 0) continue;
@@ -725,11 +728,9 @@ void PrintSpecified(QZ_ModelType& object, zebexp::Problem& problem) {
     else
       continue;
     auto* holder = const_cast<QZ_Variable*>(variable);
-    const auto same = std::find_if(touched.begin(), touched.end(), [&](const Touched& t) {
-      return t.holder == holder && t.which == which;
-    });
-    if (same != touched.end())
-      same->k = r.k;
+    const auto same = at[static_cast<int>(which)].try_emplace(holder, touched.size());
+    if (!same.second)
+      touched[same.first->second].k = r.k;
     else
       touched.push_back(Touched{holder, which, r.k});
   }
@@ -876,6 +877,9 @@ void PrintMember(const QZ_Type& m) {
 // anything is printed), then the assignment step, pass by pass, and the
 // equation views of the type.
 int Show(Host& host, const TypeRow& row, const TypeJob& job) {
+  // The host's calls are kept only to be printed: a type of many elements
+  // would keep millions.
+  zebexp::CallLog::Get().SetEnabled(job.calls);
   zebexp::CallLog::Get().Clear();
   zebexp::AssignmentLog::Get().Clear();
   // An external-variable type is shown held: the holder is the problem's

@@ -50,7 +50,7 @@ struct BareSets {
 // kind) live apart (ArrayAttributes).
 struct MatrixState {
   MatrixState()
-      : rank(0), layout(0), following(0), again(0), texts(0), layoutTexts(0) {}
+      : rank(0), layout(0), following(0), again(0), texts(0), layoutTexts(0), indexed(0) {}
   // Bound to one set: its address; to several: their BareSets block,
   // which the state owns; bound to none: 0.
   std::uintptr_t sets = 0;
@@ -63,6 +63,7 @@ struct MatrixState {
   std::uint16_t again : 1;        // the sets changed while it ran
   std::uint16_t texts : 3;        // bit d: index d is a text index
   std::uint16_t layoutTexts : 3;  // the same for the records
+  std::uint16_t indexed : 1;      // Lookup keeps an index of the records (KeyIndex)
 
   std::size_t Stride() const { return std::size_t{layout} + 1; }
   std::size_t Count() const { return size / Stride(); }
@@ -208,6 +209,86 @@ bool SameKey(int rank, unsigned texts, const MatrixSlot* a, const MatrixSlot* b)
   return true;
 }
 
+// Keys found by their index values in constant time: open addressing over
+// the positions of keys of `stride` slots in a block the caller keeps (the
+// index holds no slots of its own), at most half full. Of keys that compare
+// equal the first is found.
+class KeyIndex {
+ public:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  void Build(const MatrixSlot* keys, std::size_t count, std::size_t stride, int rank,
+             unsigned texts) {
+    std::size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    m_table.assign(size, 0u);
+    m_mask = size - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      const MatrixSlot* key = keys + i * stride;
+      for (std::size_t at = Hash(rank, texts, key) & m_mask;; at = (at + 1) & m_mask) {
+        if (m_table[at] == 0) {
+          m_table[at] = static_cast<std::uint32_t>(i + 1);
+          break;
+        }
+        if (SameKey(rank, texts, keys + (m_table[at] - 1) * stride, key)) break;
+      }
+    }
+  }
+
+  // The position of the key equal to `key` among those built from, or kNone.
+  std::size_t Find(const MatrixSlot* keys, std::size_t stride, int rank, unsigned texts,
+                   const MatrixSlot* key) const {
+    if (m_table.empty()) return kNone;
+    for (std::size_t at = Hash(rank, texts, key) & m_mask;; at = (at + 1) & m_mask) {
+      const std::uint32_t entry = m_table[at];
+      if (entry == 0) return kNone;
+      if (SameKey(rank, texts, keys + (entry - 1) * stride, key)) return entry - 1;
+    }
+  }
+
+ private:
+  // Consistent with SameKey: a text hashes its bytes lowered as CompareCI
+  // lowers them, a null text as the empty one.
+  static std::size_t Hash(int rank, unsigned texts, const MatrixSlot* key) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (int d = 0; d < rank; ++d) {
+      if (!zebexp::IsText(texts, d)) {
+        h = (h ^ static_cast<std::uint32_t>(key[d].integer)) * 0x100000001b3u;
+      } else if (const char* t = key[d].text) {
+        for (; *t != '\0'; ++t)
+          h = (h ^ static_cast<std::uint64_t>(
+                       zebexp::detail::LowerByte(static_cast<unsigned char>(*t)))) *
+              0x100000001b3u;
+      }
+      h = (h ^ 0xffu) * 0x100000001b3u;  // ends each index value
+    }
+    h ^= h >> 33;  // the low bits pick the slot: let every bit reach them
+    h *= 0xff51afd7ed558ccdu;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
+  }
+
+  std::vector<std::uint32_t> m_table;  // position + 1; 0: empty
+  std::size_t m_mask = 0;
+};
+
+// Arrays of no more records than this are scanned for a look-up.
+constexpr std::size_t kScannedRecords = 16;
+
+// The indexes Lookup keeps for arrays whose elements it was asked for out
+// of order, by array; an array's goes when its records change
+// (MatrixState::indexed says it has one).
+std::unordered_map<const QZ_Matrix*, KeyIndex>& LookupIndexes() {
+  static auto* const table =
+      new std::unordered_map<const QZ_Matrix*, KeyIndex>;  // outlives every array
+  return *table;
+}
+void DropLookupIndex(const QZ_Matrix* array, MatrixState* s) {
+  if (s == nullptr || zebexp::IsBare(s) || !s->indexed) return;
+  LookupIndexes().erase(array);
+  s->indexed = 0;
+}
+
 std::string KeyText(int rank, unsigned texts, const MatrixSlot* key) {
   std::string text = "(";
   for (int d = 0; d < rank; ++d) {
@@ -279,16 +360,6 @@ MatrixState* FollowBinding(MatrixState* s) {
   return to;
 }
 
-// Whether `a` is the `n` bytes of `b`, without regard to case.
-bool SameText(const char* a, const char* b, std::size_t n) {
-  if (a == nullptr) a = "";
-  for (std::size_t i = 0; i < n; ++i)
-    if (a[i] != b[i] && zebexp::detail::LowerByte(static_cast<unsigned char>(a[i])) !=
-                            zebexp::detail::LowerByte(static_cast<unsigned char>(b[i])))
-      return false;  // also where `a` ends first
-  return a[n] == '\0';
-}
-
 bool IsPort(const QZ_Type* element) { return dynamic_cast<const QZ_PortType*>(element) != nullptr; }
 
 }  // namespace
@@ -312,6 +383,7 @@ QZ_Matrix::~QZ_Matrix() {
   zebexp::DeferredArrays::Forget(*this);
   zebexp::SetAttributes(this, {});
   Unbind();  // leaves no state or one proper
+  DropLookupIndex(this, m_state);
   MatrixState* gone = m_state;
   m_state = nullptr;
   if (gone == nullptr) return;
@@ -460,6 +532,7 @@ int QZ_Matrix::Synchronise() {
     s->again = 1;
     return 0;
   }
+  DropLookupIndex(this, s);  // the records change
   s->following = 1;
   const Following running{&m_state};
   // Within a deferred run, elements of combinations that are no longer
@@ -481,45 +554,55 @@ int QZ_Matrix::Synchronise() {
     std::vector<MatrixSlot> wanted = Combinations(*s);
     const std::size_t keyStride = static_cast<std::size_t>(rank) + 1;
     const std::size_t wantedCount = rank > 0 ? wanted.size() / keyStride : 0;
-    auto isWanted = [&](const MatrixSlot* key) {
-      for (std::size_t w = 0; w < wantedCount; ++w)
-        if (SameKey(rank, kinds, wanted.data() + w * keyStride, key)) return true;
-      return false;
+    KeyIndex wantedIndex;
+    if (wantedCount > 0) wantedIndex.Build(wanted.data(), wantedCount, keyStride, rank, kinds);
+    auto wantedAt = [&](const MatrixSlot* key) {
+      return wantedIndex.Find(wanted.data(), keyStride, rank, kinds, key);
     };
 
-    // Elements of combinations that are no longer members go first.
-    for (std::size_t i = 0; i < s->Count() && !keepLeavers;) {
-      const MatrixSlot* record = s->Record(i);
-      if (isWanted(record)) {
-        ++i;
-        continue;
-      }
-      QZ_Type* doomed = s->ElementAt(i);
-      CallLog::Get().Record("DeleteElement", this, doomed,
-                            [&] { return Describe(this, Name()) + " " + KeyText(rank, kinds, record); });
+    // Elements of combinations that are no longer members go first: the
+    // records of the rest close up, then the leavers' elements are
+    // destroyed in index order.
+    if (!keepLeavers) {
       const std::size_t stride = s->Stride();
+      const std::size_t count = s->Count();
+      std::vector<MatrixSlot> leaving;
       MatrixSlot* slots = s->Slots();
-      std::copy(slots + (i + 1) * stride, slots + s->size, slots + i * stride);
-      s->size -= static_cast<std::uint32_t>(stride);
-      room += stride;
-      if (zebexp::detail::g_assignmentWatch != nullptr)
-        zebexp::detail::g_assignmentWatch->ElementRemoved(*this, doomed);
-      delete doomed;
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        const MatrixSlot* record = slots + i * stride;
+        if (wantedAt(record) == KeyIndex::kNone)
+          leaving.insert(leaving.end(), record, record + stride);
+        else if (kept++ != i)
+          std::copy(record, record + stride, slots + (kept - 1) * stride);
+      }
+      s->size = static_cast<std::uint32_t>(kept * stride);
+      room += leaving.size();
+      for (std::size_t at = 0; at < leaving.size(); at += stride) {
+        const MatrixSlot* record = leaving.data() + at;
+        QZ_Type* doomed = record[stride - 1].element;
+        CallLog::Get().Record("DeleteElement", this, doomed, [&] {
+          return Describe(this, Name()) + " " + KeyText(rank, kinds, record);
+        });
+        if (zebexp::detail::g_assignmentWatch != nullptr)
+          zebexp::detail::g_assignmentWatch->ElementRemoved(*this, doomed);
+        delete doomed;
+      }
     }
 
     // The records so far have this pass's layout (or, unbound, their own).
+    // Each wanted key takes the first record of its index values.
     const std::size_t stride = s->Stride();
     const std::size_t have = s->Count();
-    std::size_t news = 0;
-    for (std::size_t w = 0; w < wantedCount; ++w) {
-      MatrixSlot* key = wanted.data() + w * keyStride;
-      key[rank].integer = -1;
-      for (std::size_t i = 0; i < have; ++i)
-        if (SameKey(rank, kinds, s->Record(i), key)) {
-          key[rank].integer = static_cast<int>(i);
-          break;
-        }
-      news += key[rank].integer < 0 ? 1 : 0;
+    for (std::size_t w = 0; w < wantedCount; ++w) wanted[w * keyStride + keyStride - 1].integer = -1;
+    std::size_t news = wantedCount;
+    for (std::size_t i = 0; i < have && wantedCount > 0; ++i) {
+      const std::size_t w = wantedAt(s->Record(i));
+      if (w == KeyIndex::kNone) continue;
+      MatrixSlot& at = wanted[w * keyStride + keyStride - 1];
+      if (at.integer >= 0) continue;
+      at.integer = static_cast<int>(i);
+      --news;
     }
     // Room for the new records now: the block must not move while an
     // element is made.
@@ -657,29 +740,40 @@ QZ_Type* QZ_Matrix::Lookup(const IndexValue* values, int count) const {
   // Records of another binding (the array was bound anew while it made an
   // element) answer once it has followed.
   if (s.layout != s.rank || s.layoutTexts != s.texts) return nullptr;
-  for (int d = 0; d < s.rank; ++d)
-    if (zebexp::IsText(s.texts, d) && values[d].text == nullptr) return nullptr;
-  std::size_t lengths[3] = {0, 0, 0};
-  for (int d = 0; d < s.rank; ++d)
-    if (zebexp::IsText(s.texts, d)) lengths[d] = std::strlen(values[d].text);
-  // The scan starts after the element found last: a walk asks for the
-  // elements mostly in index order, and each is found at once. The keys
-  // are distinct, so where it starts decides no result.
-  const std::size_t size = s.Count();
-  std::size_t i = s.next;
-  if (i >= size) i = 0;
-  for (std::size_t seen = 0; seen < size; ++seen, i = i + 1 == size ? 0 : i + 1) {
-    const MatrixSlot* key = s.Record(i);
-    bool same = true;
-    for (int d = 0; same && d < s.rank; ++d)
-      same = !zebexp::IsText(s.texts, d) ? key[d].integer == values[d].integer
-                                         : SameText(key[d].text, values[d].text, lengths[d]);
-    if (same) {
-      s.next = static_cast<std::uint32_t>(i + 1);
-      return key[s.rank].element;
+  MatrixSlot key[3];
+  for (int d = 0; d < s.rank; ++d) {
+    if (!zebexp::IsText(s.texts, d)) {
+      key[d].integer = values[d].integer;
+    } else {
+      if (values[d].text == nullptr) return nullptr;
+      key[d].text = values[d].text;
     }
   }
-  return nullptr;
+  // A walk asks for the elements mostly in index order: the one after the
+  // element found last comes first. Small arrays are then scanned; large
+  // ones keep an index of their records until the records change. The keys
+  // are distinct but for leavers kept in a deferred run, and both ways find
+  // the member's.
+  const std::size_t size = s.Count();
+  const std::size_t stride = s.Stride();
+  std::size_t found = KeyIndex::kNone;
+  if (s.next < size && SameKey(s.rank, s.texts, s.Record(s.next), key)) {
+    found = s.next;
+  } else if (size <= kScannedRecords || s.following) {
+    // While Synchronise runs the records change: they are scanned.
+    for (std::size_t i = 0; i < size && found == KeyIndex::kNone; ++i)
+      if (SameKey(s.rank, s.texts, s.Record(i), key)) found = i;
+  } else {
+    KeyIndex& index = LookupIndexes()[this];
+    if (!s.indexed) {
+      index.Build(s.Slots(), size, stride, s.rank, s.texts);
+      s.indexed = 1;
+    }
+    found = index.Find(s.Slots(), stride, s.rank, s.texts, key);
+  }
+  if (found == KeyIndex::kNone) return nullptr;
+  s.next = static_cast<std::uint32_t>(found + 1);
+  return s.ElementAt(found);
 }
 
 void QZ_Matrix::SetDirection(int direction) {

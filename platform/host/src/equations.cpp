@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -1027,10 +1028,15 @@ PatternLayout LayOut(const ModelEquations& st) {
           Open o;
           o.block.kind = PatternItem::kBlock;
           o.block.position = condition;
-          o.block.then.assign(level.begin() + static_cast<std::ptrdiff_t>(start), level.end());
-          o.before.assign(level.begin(), level.begin() + static_cast<std::ptrdiff_t>(start));
+          // Moved, not copied: a long run of blocks would copy every block
+          // before each one.
+          o.block.then.assign(
+              std::make_move_iterator(level.begin() + static_cast<std::ptrdiff_t>(start)),
+              std::make_move_iterator(level.end()));
+          level.resize(start);
+          o.before = std::move(level);
           open.push_back(std::move(o));
-          level.clear();
+          level = {};
         } else if (!open.empty()) {
           Open o = std::move(open.back());
           open.pop_back();

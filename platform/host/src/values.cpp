@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "registry.h"
@@ -90,6 +91,25 @@ YWStore* Own(YWStore*& store, YWStore::Holds what) {
 }
 
 bool EqualNoCase(const char* a, const char* b) { return YWValue::CompareCI(a, b) == 0; }
+
+// Texts as members of a set: equal without regard to case.
+struct NoCaseHash {
+  std::size_t operator()(const char* text) const {
+    std::size_t h = 0xcbf29ce484222325u;
+    for (; *text != '\0'; ++text)
+      h = (h ^ static_cast<std::size_t>(
+                   zebexp::detail::LowerByte(static_cast<unsigned char>(*text)))) *
+          0x100000001b3u;
+    return h;
+  }
+};
+struct NoCaseEqual {
+  bool operator()(const char* a, const char* b) const { return a == b || EqualNoCase(a, b); }
+};
+
+// A union of sets whose sizes multiply to more than this looks its members
+// up in a table.
+constexpr long long kScannedUnion = 1024;
 
 std::string IntText(int v) {
   char buf[16];
@@ -215,9 +235,19 @@ YWValue& YWValue::operator+=(const YWValue& other) {
   if (!IsSet()) Clear(kSet);
   // An empty set takes all of the other's members: room for them at once.
   const bool empty = SetSize() == 0;
+  // Large unions find the members held in a table, small ones by a scan
+  // (of up to all members of both for each of the other's).
+  const long long adds = other.SetSize();
+  const bool large = (SetSize() + adds) * adds > kScannedUnion;
   if (other.m_type == kIntSet) {
     if (empty && (m_type == kSet || m_type == kIntSet))
       Own(m_store, YWStore::kInts)->ints.reserve(IntsOf(other.m_store).size());
+    if (large) {
+      std::unordered_set<int> held(IntsOf(m_store).begin(), IntsOf(m_store).end());
+      for (int v : IntsOf(other.m_store))
+        if (held.insert(v).second) AddInteger(v);
+      return *this;
+    }
     for (int v : IntsOf(other.m_store)) {
       bool present = false;
       for (int w : IntsOf(m_store)) present = present || w == v;
@@ -226,6 +256,13 @@ YWValue& YWValue::operator+=(const YWValue& other) {
   } else {
     if (empty && m_type != kIntSet)
       Own(m_store, YWStore::kTexts)->texts.reserve(TextsOf(other.m_store).size());
+    if (large && m_type != kIntSet) {  // a set of integers takes no text
+      std::unordered_set<const char*, NoCaseHash, NoCaseEqual> held(
+          TextsOf(m_store).begin(), TextsOf(m_store).end());
+      for (const char* t : TextsOf(other.m_store))
+        if (held.insert(t).second) AddText(t);
+      return *this;
+    }
     for (const char* t : TextsOf(other.m_store))
       if (!(*this >= t)) AddText(t);
   }
