@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <unordered_set>
 
 #include "base/helpers.h"
 #include "frame/assignments.h"
@@ -281,19 +282,18 @@ QZ_SetValue& QZ_POLYMERSTREAM::UnionFn123816184() {
   static QZ_SetValue result(YWValue::kSet);
   result.Clear(YWValue::kSet);
   const int count = PointCount(*this);
-  bool first = true;
+  // The union built at once: one union a point would read the values so
+  // far for each.
+  QZ_IntSetValue values;
+  std::unordered_set<int> seen;
   for (int i = 1; i <= count; ++i) {
     if (!std::isfinite(PointPower(*this, i))) continue;
     const QZ_INTEGERPARAMETER* point = RARRAY.FindElement(i);
     if (point == nullptr) continue;
     const int v = point->v();
-    if (first) {
-      result = QZ_IntSetValue(v, v);
-      first = false;
-    } else {
-      result += QZ_IntSetValue(v, v);
-    }
+    if (seen.insert(v).second) values.Add(v);
   }
+  if (!seen.empty()) result = values;
   return result;
 }
 

@@ -588,13 +588,15 @@ void PrintCalls(const QZ_ModelType& model) {
   const zebexp::EquationRecord record(model);
   if (record.ProcedureCallCount() == 0) return;
   std::printf("procedure calls: %d\n", record.ProcedureCallCount());
+  // Each call's first equation, found in one walk over the equations.
+  std::unordered_map<const QZ_ProcedureType*, const QZ_ProcedureEquationType*> firsts;
+  for (int e = 0; e < record.EquationCount(); ++e)
+    if (const auto* p = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(e)))
+      firsts.try_emplace(p->Procedure(), p);
   for (int i = 0; i < record.ProcedureCallCount(); ++i) {
     const QZ_ProcedureType* call = record.ProcedureCall(i);
-    const QZ_ProcedureEquationType* first = nullptr;
-    for (int e = 0; e < record.EquationCount() && first == nullptr && call != nullptr; ++e) {
-      const auto* p = dynamic_cast<const QZ_ProcedureEquationType*>(record.Equation(e));
-      if (p != nullptr && p->Procedure() == call) first = p;
-    }
+    const auto found = call != nullptr ? firsts.find(call) : firsts.end();
+    const QZ_ProcedureEquationType* first = found != firsts.end() ? found->second : nullptr;
     if (first == nullptr) {
       std::printf("  (a call without output elements)  group %d\n", record.ProcedureCallGroup(i));
       continue;
@@ -712,7 +714,8 @@ void PrintSpecified(QZ_ModelType& object, zebexp::Problem& problem) {
   };
   std::vector<Touched> touched;
   // Where each holder's attribute stands in `touched`.
-  std::unordered_map<const QZ_VarParam*, std::size_t> at[static_cast<int>(zebexp::Attribute::kSpec) + 1];
+  std::unordered_map<const QZ_VarParam*, std::size_t>
+      at[static_cast<int>(zebexp::Attribute::kSpec) + 1];
   for (const zebexp::AssignmentRecord& r : zebexp::AssignmentLog::Get().Records()) {
     auto* variable = dynamic_cast<const QZ_Variable*>(r.holder);
     if (variable == nullptr || r.source != &object || r.pass >= 0) continue;

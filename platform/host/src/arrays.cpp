@@ -594,7 +594,8 @@ int QZ_Matrix::Synchronise() {
     // Each wanted key takes the first record of its index values.
     const std::size_t stride = s->Stride();
     const std::size_t have = s->Count();
-    for (std::size_t w = 0; w < wantedCount; ++w) wanted[w * keyStride + keyStride - 1].integer = -1;
+    for (std::size_t w = 0; w < wantedCount; ++w)
+      wanted[w * keyStride + keyStride - 1].integer = -1;
     std::size_t news = wantedCount;
     for (std::size_t i = 0; i < have && wantedCount > 0; ++i) {
       const std::size_t w = wantedAt(s->Record(i));

@@ -1,8 +1,10 @@
 #include "zebexp/values.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <unordered_set>
@@ -97,8 +99,8 @@ struct NoCaseHash {
   std::size_t operator()(const char* text) const {
     std::size_t h = 0xcbf29ce484222325u;
     for (; *text != '\0'; ++text)
-      h = (h ^ static_cast<std::size_t>(
-                   zebexp::detail::LowerByte(static_cast<unsigned char>(*text)))) *
+      h = (h ^
+           static_cast<std::size_t>(zebexp::detail::LowerByte(static_cast<unsigned char>(*text)))) *
           0x100000001b3u;
     return h;
   }
@@ -107,9 +109,11 @@ struct NoCaseEqual {
   bool operator()(const char* a, const char* b) const { return a == b || EqualNoCase(a, b); }
 };
 
-// A union of sets whose sizes multiply to more than this looks its members
-// up in a table.
+// Set operations on sets whose sizes multiply to more than this look the
+// members up in a table; a union that adds no more than kScannedAdds scans
+// (a table of the set would cost more than the scans).
 constexpr long long kScannedUnion = 1024;
+constexpr long long kScannedAdds = 8;
 
 std::string IntText(int v) {
   char buf[16];
@@ -238,7 +242,7 @@ YWValue& YWValue::operator+=(const YWValue& other) {
   // Large unions find the members held in a table, small ones by a scan
   // (of up to all members of both for each of the other's).
   const long long adds = other.SetSize();
-  const bool large = (SetSize() + adds) * adds > kScannedUnion;
+  const bool large = adds > kScannedAdds && (SetSize() + adds) * adds > kScannedUnion;
   if (other.m_type == kIntSet) {
     if (empty && (m_type == kSet || m_type == kIntSet))
       Own(m_store, YWStore::kInts)->ints.reserve(IntsOf(other.m_store).size());
@@ -257,8 +261,8 @@ YWValue& YWValue::operator+=(const YWValue& other) {
     if (empty && m_type != kIntSet)
       Own(m_store, YWStore::kTexts)->texts.reserve(TextsOf(other.m_store).size());
     if (large && m_type != kIntSet) {  // a set of integers takes no text
-      std::unordered_set<const char*, NoCaseHash, NoCaseEqual> held(
-          TextsOf(m_store).begin(), TextsOf(m_store).end());
+      std::unordered_set<const char*, NoCaseHash, NoCaseEqual> held(TextsOf(m_store).begin(),
+                                                                    TextsOf(m_store).end());
       for (const char* t : TextsOf(other.m_store))
         if (held.insert(t).second) AddText(t);
       return *this;
@@ -277,6 +281,39 @@ YWValue& YWValue::operator+=(const char* text) {
   return *this;
 }
 
+namespace {
+
+// A set's members found in a table, as YWValue::operator>= finds them: a
+// text without regard to case, an integer by its decimal text.
+class MemberTable {
+ public:
+  explicit MemberTable(const YWValue& set) {
+    if (set.ValueType() == YWValue::kIntSet) {
+      for (int i = 0, n = set.SetSize(); i < n; ++i) m_ints.insert(set.Integer(i));
+    } else {
+      m_texts = true;
+      for (int i = 0, n = set.SetSize(); i < n; ++i) m_textSet.insert(set.String(i));
+    }
+  }
+  bool Holds(int v) const { return m_texts ? Holds(IntText(v).c_str()) : m_ints.count(v) > 0; }
+  bool Holds(const char* text) const {
+    if (m_texts) return m_textSet.count(text) > 0;
+    // Only the decimal text of an integer names one.
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || v < INT_MIN || v > INT_MAX) return false;
+    return IntText(static_cast<int>(v)) == text && m_ints.count(static_cast<int>(v)) > 0;
+  }
+
+ private:
+  bool m_texts = false;
+  std::unordered_set<int> m_ints;
+  std::unordered_set<const char*, NoCaseHash, NoCaseEqual> m_textSet;
+};
+
+}  // namespace
+
 // Keeps the members of this set for which other's membership equals keepIfIn.
 void YWValue::Filter(const YWValue& other, bool keepIfIn) {
   if (!IsSet()) {
@@ -284,16 +321,21 @@ void YWValue::Filter(const YWValue& other, bool keepIfIn) {
     return;
   }
   if (!m_store) return;
+  // Large sets look the other's members up in a table, small ones scan.
+  const bool large =
+      other.IsSet() && static_cast<long long>(SetSize()) * other.SetSize() > kScannedUnion;
+  const MemberTable table(large ? other : YWValue());
   if (m_type == kIntSet) {
     std::vector<int> ints;
     for (int v : IntsOf(m_store))
-      if ((other >= IntText(v).c_str()) == keepIfIn) ints.push_back(v);
+      if ((large ? table.Holds(v) : (other >= IntText(v).c_str()) != 0) == keepIfIn)
+        ints.push_back(v);
     Own(m_store, YWStore::kInts)->ints.swap(ints);
     return;
   }
   std::vector<const char*> texts;
   for (const char* t : TextsOf(m_store))
-    if ((other >= t) == keepIfIn) texts.push_back(t);
+    if ((large ? table.Holds(t) : (other >= t) != 0) == keepIfIn) texts.push_back(t);
   Own(m_store, YWStore::kTexts)->texts.swap(texts);
 }
 

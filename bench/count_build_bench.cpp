@@ -1,0 +1,132 @@
+// The build of a type whose arrays a count sizes: the instance made, the
+// user's count set, the assignment step run (its arrays follow their sets
+// pass by pass) and both equation views checked, with the host's logs off,
+// for counts of 1,000, 10,000 and 100,000. The time per element should not
+// grow with the count: the ratio of the time per element at 100,000 to that
+// at 10,000 is printed for each count at the end (within 2x, or the exit
+// code is 1).
+//
+// The counts: LHHWRXNPARAM.NADSTERM, LOGICGATE.NINPUTS,
+// SIGNALSELECTOR.NSIGNAL, VEXRXNCFG.NCLS, NRXN and NCONCTYPE,
+// VEXPLUGRXNRATE.NPOINTS and the polymer stream's global NPTSMWD (with
+// DISTRIBUTION "On" and POLYMER_IN_STREAM "Yes").
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cpu_time.h"
+#include "zebexp/assignment_log.h"
+#include "zebexp/consistency.h"
+#include "zebexp/log.h"
+#include "zebexp/problem.h"
+#include "zebexp/types.h"
+
+extern "C" QZ_ModelType* LHHWRXNPARAMFactory();
+extern "C" QZ_ModelType* LOGICGATEFactory();
+extern "C" QZ_ModelType* SIGNALSELECTORFactory();
+extern "C" QZ_ModelType* VEXRXNCFGFactory();
+extern "C" QZ_ModelType* VEXPLUGRXNRATEFactory();
+extern "C" QZ_ModelType* POLYMERSTREAMFactory();
+
+namespace {
+
+struct Count {
+  const char* label;
+  QZ_ModelType* (*factory)();
+  const char* member;  // the count's path below the instance; null: the global
+  const char* global;  // a global count, with the settings it needs
+};
+
+const Count kCounts[] = {
+    {"NADSTERM", LHHWRXNPARAMFactory, "NADSTERM", nullptr},
+    {"NINPUTS", LOGICGATEFactory, "NINPUTS", nullptr},
+    {"NSIGNAL", SIGNALSELECTORFactory, "NSIGNAL", nullptr},
+    {"NCLS", VEXRXNCFGFactory, "NCLS", nullptr},
+    {"NRXN", VEXRXNCFGFactory, "NRXN", nullptr},
+    {"NCONCTYPE", VEXRXNCFGFactory, "NCONCTYPE", nullptr},
+    {"NPOINTS", VEXPLUGRXNRATEFactory, "NPOINTS", nullptr},
+    {"NPTSMWD", POLYMERSTREAMFactory, nullptr, "NPTSMWD"},
+};
+
+// One build of `count` at `n`: CPU seconds, or a negative number when a
+// step failed.
+double Build(const Count& count, int n) {
+  const double start = bench::ThreadSeconds();
+  std::string why;
+  {
+    zebexp::Problem problem;
+    QZ_ModelType* object = count.factory();
+    if (!problem.Add("I", object, &why)) return -1;
+    const std::string value = std::to_string(n);
+    if (count.member != nullptr) {
+      if (!problem.Set((std::string("I.") + count.member).c_str(), value.c_str(), &why)) return -1;
+    } else {
+      if (!problem.SetGlobal("DISTRIBUTION", "On", &why) ||
+          !problem.Set("I.POLYMER_IN_STREAM", "Yes", &why) ||
+          !problem.SetGlobal(count.global, value.c_str(), &why))
+        return -1;
+    }
+    if (!problem.RunAssignmentStep(&why)) return -1;
+    const zebexp::ConsistencyReport check = zebexp::CheckConsistency(*object, 0);
+    if (!check.ok()) return -1;
+  }
+  return bench::ThreadSeconds() - start;
+}
+
+std::map<std::string, std::map<int, double>>& PerElement() {
+  static std::map<std::string, std::map<int, double>> seconds;
+  return seconds;
+}
+
+void BuildCount(benchmark::State& state, const Count& count) {
+  zebexp::CallLog::Get().SetEnabled(false);
+  zebexp::AssignmentLog::Get().SetEnabled(false);
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const double seconds = Build(count, n);
+    if (seconds < 0) {
+      state.SkipWithError("the build failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    PerElement()[count.label][n] = seconds / n;
+  }
+  state.counters["per_element_us"] = PerElement()[count.label][n] * 1e6;
+}
+
+bool PrintRatios() {
+  bool within = true;
+  std::printf("\ntime per element, 100,000 against 10,000 (linear: about 1):\n");
+  for (const Count& count : kCounts) {
+    const auto& times = PerElement()[count.label];
+    const auto small = times.find(10000), large = times.find(100000);
+    if (small == times.end() || large == times.end()) continue;
+    const double ratio = large->second / small->second;
+    if (ratio > 2.0) within = false;
+    std::printf("  %-10s %8.2f us  %8.2f us  %5.2fx%s\n", count.label, small->second * 1e6,
+                large->second * 1e6, ratio, ratio > 2.0 ? "  (more than 2x)" : "");
+  }
+  return within;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const Count& count : kCounts)
+    benchmark::RegisterBenchmark((std::string("Build/") + count.label).c_str(), BuildCount, count)
+        ->Arg(1000)
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  const bool within = PrintRatios();
+  benchmark::Shutdown();
+  return within ? 0 : 1;
+}
