@@ -272,7 +272,8 @@ class KeyIndex {
   std::size_t m_mask = 0;
 };
 
-// Arrays of no more records than this are scanned for a look-up.
+// Arrays of no more records than this are scanned for a look-up, and sets
+// of no more members for their elements' records.
 constexpr std::size_t kScannedRecords = 16;
 
 // The indexes Lookup keeps for arrays whose elements it was asked for out
@@ -554,10 +555,15 @@ int QZ_Matrix::Synchronise() {
     std::vector<MatrixSlot> wanted = Combinations(*s);
     const std::size_t keyStride = static_cast<std::size_t>(rank) + 1;
     const std::size_t wantedCount = rank > 0 ? wanted.size() / keyStride : 0;
+    // Few members are scanned, more found through an index of them.
     KeyIndex wantedIndex;
-    if (wantedCount > 0) wantedIndex.Build(wanted.data(), wantedCount, keyStride, rank, kinds);
+    const bool indexed = wantedCount > kScannedRecords;
+    if (indexed) wantedIndex.Build(wanted.data(), wantedCount, keyStride, rank, kinds);
     auto wantedAt = [&](const MatrixSlot* key) {
-      return wantedIndex.Find(wanted.data(), keyStride, rank, kinds, key);
+      if (indexed) return wantedIndex.Find(wanted.data(), keyStride, rank, kinds, key);
+      for (std::size_t w = 0; w < wantedCount; ++w)
+        if (SameKey(rank, kinds, wanted.data() + w * keyStride, key)) return w;
+      return KeyIndex::kNone;
     };
 
     // Elements of combinations that are no longer members go first: the
