@@ -1,8 +1,7 @@
 // Connected ports: the elements of their arrays pair by key (component,
 // segment, site, attribute), whatever the order of the members, and
 // arrays over other members fail the build naming both ports and the
-// members each holds alone; the build's refusal of a component list longer
-// than the routine libraries take.
+// members each holds alone.
 //
 // Two streams A and B of one type, A.OUT_P connected to B.IN_F, built:
 // material streams over component lists (Z), polymer streams over segments
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/generic_problem.h"
@@ -64,7 +64,6 @@ TEST_F(Connections, PairArrayElementsByKeyAndRefuseArraysOverOtherMembers) {
   const Names bt = {"BENZENE", "TOLUENE"};
   const Names eu = {"ETHYLENE-UNIT"};
   const Names ep = {"ETHYLENE-UNIT", "PROPYLENE-UNIT"};
-  const char* const kAdvice = " (give both ports the same components, in any order)";
   const Case cases[] = {
       {"the same order", false, {bt}, {bt},
        {{"Z(\"BENZENE\")", "Z(\"BENZENE\")"}, {"Z(\"TOLUENE\")", "Z(\"TOLUENE\")"}}, ""},
@@ -76,10 +75,11 @@ TEST_F(Connections, PairArrayElementsByKeyAndRefuseArraysOverOtherMembers) {
        {{"Z(\"BENZENE\")", "Z(\"benzene\")"}}, ""},
       {"different sets", false, {bt}, {{"BENZENE", "WATER"}}, {},
        "connecting A.OUT_P to B.IN_F: A.OUT_P.Z and B.IN_F.Z are over different members: "
-       "\"TOLUENE\" only in A.OUT_P.Z, \"WATER\" only in B.IN_F.Z"},
+       "\"TOLUENE\" only in A.OUT_P.Z, \"WATER\" only in B.IN_F.Z (give both ports the same "
+       "components, in any order)"},
       {"a different count", false, {bt}, {{"TOLUENE"}}, {},
        "connecting A.OUT_P to B.IN_F: A.OUT_P.Z and B.IN_F.Z are over different members: "
-       "\"BENZENE\" only in A.OUT_P.Z"},
+       "\"BENZENE\" only in A.OUT_P.Z (give both ports the same components, in any order)"},
       {"polymer segments and sites in another order", true, {bt, ep, "1,2"},
        {{"TOLUENE", "BENZENE"}, {"PROPYLENE-UNIT", "ETHYLENE-UNIT"}, "2,1"},
        {{"POLSCALAR(\"ZMOM\")", "POLSCALAR(\"ZMOM\")"},
@@ -110,8 +110,7 @@ TEST_F(Connections, PairArrayElementsByKeyAndRefuseArraysOverOtherMembers) {
     const bool built = problem.Build(&why);
     if (*c.why != '\0') {
       EXPECT_FALSE(built);
-      const std::string expected = std::string(c.why) + (c.polymer ? "" : kAdvice);
-      EXPECT_EQ(why, expected);
+      EXPECT_EQ(why, c.why);
       EXPECT_TRUE(problem.ConnectedPortsDiffer());
       continue;
     }

@@ -1392,10 +1392,9 @@ struct Problem::State {
   // How the members of one index of an array stand to those of the same
   // index of the array it is matched with: `to[m]` is the position in the
   // other set of the member at position m of this one, -1 when the other
-  // lacks it; `same`: every member at the same position.
+  // lacks it; `kindsDiffer`: texts against integers.
   struct IndexMatch {
     bool kindsDiffer = false;
-    bool same = true;
     std::vector<int> to;
     std::vector<int> onlyA, onlyB;  // positions of members the other set lacks
   };
@@ -1425,7 +1424,6 @@ struct Problem::State {
   // regard to case, an integer by value (a hash of b's members).
   static IndexMatch MatchIndex(const QZ_Set& a, const QZ_Set& b) {
     IndexMatch match;
-    match.same = false;
     const QZ_SetValue& ma = a.Members();
     const QZ_SetValue& mb = b.Members();
     const int na = ma.SetSize(), nb = mb.SetSize();
@@ -1469,12 +1467,15 @@ struct Problem::State {
   // Whether the array holds one element for every combination of its
   // sets' members, in their order (first index outermost): then an
   // element's position tells its key.
-  static bool Complete(const QZ_Matrix& array) {
-    if (array.MissingElements() != 0) return false;
+  static std::size_t Combinations(const QZ_Matrix& array) {
     std::size_t count = 1;
     for (int d = 0; d < array.Rank(); ++d)
       count *= static_cast<std::size_t>(array.BoundSet(d)->Members().SetSize());
-    return count == static_cast<std::size_t>(array.ElementCount());
+    return count;
+  }
+  static bool Complete(const QZ_Matrix& array) {
+    return array.MissingElements() == 0 &&
+           Combinations(array) == static_cast<std::size_t>(array.ElementCount());
   }
 
   // The element of the members at these positions of the array's sets:
@@ -1531,9 +1532,9 @@ struct Problem::State {
   // same index of the other array, whatever their order. Strict (the
   // build's matching), arrays whose indices hold other members fail,
   // naming what each holds alone, unless neither holds an element; so do
-  // arrays of another number of indices, and one that lacks elements it
-  // could not make. Otherwise the elements whose key the other array
-  // lacks are passed over.
+  // arrays of another number of indices, and one that does not hold an
+  // element for every key (one it could not make). Otherwise the elements
+  // whose key the other array lacks are passed over.
   template <class Pair>
   bool WalkElements(QZ_Matrix& a, QZ_Matrix& b, bool strict, std::string* why, const Pair& pair) {
     const int rank = a.Rank();
@@ -1555,10 +1556,10 @@ struct Problem::State {
     }
     const bool completeA = Complete(a), completeB = Complete(b);
     if (strict && (!completeA || !completeB)) {
-      const QZ_Matrix& lacking = !completeA ? a : b;
-      return Fail(why, PathOf(&lacking) + " lacks " +
-                           std::to_string(std::max(lacking.MissingElements(), 1)) +
-                           " element(s) it could not make");
+      const QZ_Matrix& odd = !completeA ? a : b;
+      return Fail(why, PathOf(&odd) + " holds " + std::to_string(odd.ElementCount()) +
+                           " element(s) where its index sets call for " +
+                           std::to_string(Combinations(odd)));
     }
     // The common case: every index over the same members in the same
     // order, the elements at the same positions.
