@@ -236,6 +236,12 @@ row 1 '' $'degrees of freedom: 9 equations, 7 unknowns: over-specified\nover-spe
   solve --instance S1=WORKSTREAM --instance S2=WORKSTREAM --connect S1.OUT_WS=S2.IN_WS \
   --fix S1.OUT_WS.W=1 --fix S2.IN_WS.W=1
 
+# Connected ports over other components: refused before anything is solved,
+# in one line naming both ports and the components each holds alone.
+printf 'instance A MATERIALSTREAM\ncomponents A BENZENE,TOLUENE\ninstance B MATERIALSTREAM\ncomponents B BENZENE,WATER\nconnect A.OUT_P B.IN_F\n' >"$dir/other-components.txt"
+row 2 'qzhost: the problem did not build: connecting A.OUT_P to B.IN_F: A.OUT_P.Z and B.IN_F.Z are over different members: "TOLUENE" only in A.OUT_P.Z, "WATER" only in B.IN_F.Z (give both ports the same components, in any order)' '' \
+  solve --file "$dir/other-components.txt"
+
 # --- sizes: an integer parameter that sizes an index set ------------------------------------
 # 2147483647 would build a set of that many elements: refused above the
 # host's largest count, 1000000, in the type job and in solve, nothing
@@ -271,6 +277,11 @@ row 2 'qzhost: --call PMOLWEIGHT --components: unknown component XYLENE; known: 
   --call PMOLWEIGHT --components XYLENE 1
 row 2 'qzhost: PMOLWEIGHT: input 1 holds 1 value(s); the 2 components of --components need 2, one each' '' \
   --call PMOLWEIGHT --components WATER,METHANOL 0.5
+# A named list may hold names the routines do not know: its repeats are
+# found without regard to case all the same.
+printf 'list NC1 COAL,ASH,coal\ninstance S1 WORKSTREAM\n' >"$dir/named-repeat.txt"
+row 2 "qzhost: $dir/named-repeat.txt:1: component coal twice in the list (as COAL and coal)" '' \
+  solve --file "$dir/named-repeat.txt"
 printf 'list NC1 COAL,ASH\ninstance S1 WORKSTREAM\nfix S1.W 1\n' >"$dir/named-list.txt"
 row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/named-list.txt"
 printf 'instance S\033[31m WORKSTREAM\n' >"$dir/escape-name.txt"

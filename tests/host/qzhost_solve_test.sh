@@ -72,6 +72,27 @@ expect 1 "--instance S1=WORKSTREAM --instance S2=WORKSTREAM --connect S1.OUT_WS=
 expect 1 "--instance S1=WORKSTREAM --free S1.W" \
   '^under-specified by 1: fix 1 of S1\.W, S1\.IN_WS\.W, S1\.OUT_WS\.W ' \
   '^not converged: the degrees-of-freedom check failed: 4 equations, 5 unknowns: under-specified$'
+# Connected streams pair their components by name, not by position: A's
+# vapour of 60 kmol/hr benzene and 40 toluene (FCR / FR: 0.6, 0.4) reaches
+# B, which lists them the other way round, as B.IN_F.Z("BENZENE") 0.6 and
+# B.ZN("BENZENE") 0.6 (by position B would read 0.4 for benzene).
+cat >"$dir/reversed.txt" <<'END'
+instance A MATERIALSTREAM
+components A BENZENE,TOLUENE
+instance B MATERIALSTREAM
+components B TOLUENE,BENZENE
+connect A.OUT_P B.IN_F
+set A.VALIDPHASES Vapor-Only
+fix A.FR 100
+fix A.FCR("BENZENE") 60
+fix A.FCR("TOLUENE") 40
+fix A.T 100
+fix A.P 1
+END
+expect 0 "--file $dir/reversed.txt --values all" '^converged in ' \
+  '^  A\.OUT_P\.Z\("BENZENE"\) = B\.IN_F\.Z\("BENZENE"\) +0\.6 kmol/kmol$' \
+  '^  A\.OUT_P\.Z\("TOLUENE"\) = B\.IN_F\.Z\("TOLUENE"\) +0\.4 kmol/kmol$' \
+  '^  B\.ZN\("BENZENE"\) +0\.6 kmol/kmol$' '^  B\.ZN\("TOLUENE"\) +0\.4 kmol/kmol$'
 # A list longer than the routine libraries take (64 names) is refused
 # before anything is built, naming the count and the limit.
 { echo "instance S MATERIALSTREAM"; echo "components S $(seq -s, -f 'C%g' 1 65)"; } >"$dir/long.txt"

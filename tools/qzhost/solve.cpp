@@ -291,14 +291,19 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   const bool waited = !afterBuild.empty();
   const bool built = problem.Build(&why);
   if (GlobalRefused(problem, statements)) return kBadArguments;
-  if (!built && !waited) return Refuse("the problem did not build: " + why, kFailed);
+  // Connected ports that do not match are the file's fault: bad input.
+  const auto buildFailed = [&] {
+    return Refuse("the problem did not build: " + why,
+                  problem.ConnectedPortsDiffer() ? kBadArguments : kFailed);
+  };
+  if (!built && !waited) return buildFailed();
   // Settings of objects that only a setting made waiting with them creates
   // (a term of a parameter structure whose term count the file sets) wait
   // for the steps that follow.
   if (!ApplyInRounds(problem, afterBuild, statements)) return kBadArguments;
   if (waited && !problem.Reassign(&why)) {
     if (GlobalRefused(problem, statements)) return kBadArguments;
-    return Refuse("the problem did not build: " + why, kFailed);
+    return buildFailed();
   }
   for (const Statement& st : statements)
     if (IsValue(st) && !Apply(problem, st)) return kBadArguments;

@@ -669,6 +669,7 @@ struct Problem::State {
   bool needBuild = true;  // the step ran since the last build
   bool buildOk = false;
   std::string buildWhy;
+  bool portsDiffer = false;  // the last build failed on two connected ports
   bool stepRan = false;
   bool stepOk = false;
   std::string stepWhy;
@@ -1146,6 +1147,7 @@ struct Problem::State {
   }
 
   bool BuildNow(std::string* why) {
+    portsDiffer = false;
     if (needStep) Step();
     if (!stepOk) return Fail(why, stepWhy);
     ForgetBuilt();
@@ -1176,6 +1178,7 @@ struct Problem::State {
     for (const auto& [from, to] : connections)
       if (!Match(from, to, why)) {
         if (why != nullptr) *why = "connecting " + PathOf(from) + " to " + PathOf(to) + ": " + *why;
+        portsDiffer = true;
         groups.clear();
         groupOf.clear();
         return false;
@@ -1347,11 +1350,11 @@ struct Problem::State {
   }
 
   // The variables of two connected ports that match by member name,
-  // through sub-members and array elements (parameters, sets and
-  // references stay each port's own): `pair` for each. Strict (the build's
-  // matching), a member the other port lacks, a variable against no
-  // variable or arrays of other elements fail, with `why`; otherwise they
-  // are passed over.
+  // through sub-members and array elements, elements by key (WalkElements;
+  // parameters, sets and references stay each port's own): `pair` for
+  // each. Strict (the build's matching), a member the other port lacks, a
+  // variable against no variable or arrays over other members fail, with
+  // `why`; otherwise they are passed over.
   template <class Pair>
   bool Walk(QZ_Type* a, QZ_Type* b, bool strict, std::string* why, const Pair& pair) {
     if (a == nullptr || b == nullptr) return true;
@@ -1382,16 +1385,239 @@ struct Problem::State {
     }
     auto* ma = dynamic_cast<QZ_Matrix*>(a);
     auto* mb = dynamic_cast<QZ_Matrix*>(b);
-    if (ma != nullptr && mb != nullptr) {
-      const bool alike = ma->ElementCount() == mb->ElementCount() && ma->Rank() == mb->Rank();
-      if (!alike && strict)
-        return Fail(why, PathOf(a) + " and " + PathOf(b) + " have different elements");
-      if (ma->Rank() != mb->Rank()) return true;
-      const int n = std::min(ma->ElementCount(), mb->ElementCount());
-      for (int i = 0; i < n; ++i)
-        if (!Walk(ma->Element(i), mb->Element(i), strict, why, pair)) return false;
-    }
+    if (ma != nullptr && mb != nullptr) return WalkElements(*ma, *mb, strict, why, pair);
     return true;
+  }
+
+  // How the members of one index of an array stand to those of the same
+  // index of the array it is matched with: `to[m]` is the position in the
+  // other set of the member at position m of this one, -1 when the other
+  // lacks it; `kindsDiffer`: texts against integers.
+  struct IndexMatch {
+    bool kindsDiffer = false;
+    std::vector<int> to;
+    std::vector<int> onlyA, onlyB;  // positions of members the other set lacks
+  };
+
+  static bool SameMember(const QZ_SetValue& a, int i, const QZ_SetValue& b, int j, bool texts) {
+    if (!texts) return a.Integer(i) == b.Integer(j);
+    const char* x = a.String(i);
+    const char* y = b.String(j);
+    return x == y || YWValue::CompareCI(x, y) == 0;
+  }
+
+  // Whether two sets hold the same members in the same order: then the
+  // elements of two arrays over them stand at the same positions.
+  static bool SameOrder(const QZ_Set& a, const QZ_Set& b) {
+    if (&a == &b) return true;
+    if (a.HoldsTexts() != b.HoldsTexts()) return false;
+    const QZ_SetValue& ma = a.Members();
+    const QZ_SetValue& mb = b.Members();
+    const int n = ma.SetSize();
+    if (mb.SetSize() != n) return false;
+    for (int i = 0; i < n; ++i)
+      if (!SameMember(ma, i, mb, i, a.HoldsTexts())) return false;
+    return true;
+  }
+
+  // The members of `a` found among those of `b` by key: a text without
+  // regard to case, an integer by value (a hash of b's members).
+  static IndexMatch MatchIndex(const QZ_Set& a, const QZ_Set& b) {
+    IndexMatch match;
+    const QZ_SetValue& ma = a.Members();
+    const QZ_SetValue& mb = b.Members();
+    const int na = ma.SetSize(), nb = mb.SetSize();
+    if (a.HoldsTexts() != b.HoldsTexts()) {
+      match.kindsDiffer = na > 0 && nb > 0;
+      match.to.assign(static_cast<std::size_t>(na), -1);
+      for (int i = 0; i < na; ++i) match.onlyA.push_back(i);
+      for (int j = 0; j < nb; ++j) match.onlyB.push_back(j);
+      return match;
+    }
+    match.to.assign(static_cast<std::size_t>(na), -1);
+    std::vector<bool> hit(static_cast<std::size_t>(nb), false);
+    const auto take = [&](int i, int j) {
+      match.to[static_cast<std::size_t>(i)] = j;
+      hit[static_cast<std::size_t>(j)] = true;
+    };
+    if (a.HoldsTexts()) {
+      FoldedMap<int> at;
+      at.reserve(static_cast<std::size_t>(nb));
+      for (int j = 0; j < nb; ++j) at.emplace(mb.String(j), j);
+      for (int i = 0; i < na; ++i) {
+        const auto found = at.find(ma.String(i));
+        if (found != at.end()) take(i, found->second);
+      }
+    } else {
+      std::unordered_map<int, int> at;
+      at.reserve(static_cast<std::size_t>(nb));
+      for (int j = 0; j < nb; ++j) at.emplace(mb.Integer(j), j);
+      for (int i = 0; i < na; ++i) {
+        const auto found = at.find(ma.Integer(i));
+        if (found != at.end()) take(i, found->second);
+      }
+    }
+    for (int i = 0; i < na; ++i)
+      if (match.to[static_cast<std::size_t>(i)] < 0) match.onlyA.push_back(i);
+    for (int j = 0; j < nb; ++j)
+      if (!hit[static_cast<std::size_t>(j)]) match.onlyB.push_back(j);
+    return match;
+  }
+
+  // Whether the array holds one element for every combination of its
+  // sets' members, in their order (first index outermost): then an
+  // element's position tells its key.
+  static std::size_t Combinations(const QZ_Matrix& array) {
+    std::size_t count = 1;
+    for (int d = 0; d < array.Rank(); ++d)
+      count *= static_cast<std::size_t>(array.BoundSet(d)->Members().SetSize());
+    return count;
+  }
+  static bool Complete(const QZ_Matrix& array) {
+    return array.MissingElements() == 0 &&
+           Combinations(array) == static_cast<std::size_t>(array.ElementCount());
+  }
+
+  // The element of the members at these positions of the array's sets:
+  // by position in a complete array; in another, by key where the array
+  // has one index (null when none is found).
+  static QZ_Type* ElementAt(const QZ_Matrix& array, bool complete, const int* members) {
+    const int rank = array.Rank();
+    if (complete) {
+      std::size_t position = 0;
+      for (int d = 0; d < rank; ++d)
+        position = position * static_cast<std::size_t>(array.BoundSet(d)->Members().SetSize()) +
+                   static_cast<std::size_t>(members[d]);
+      return array.Element(static_cast<int>(position));
+    }
+    if (rank != 1) return nullptr;
+    const QZ_SetValue& set = array.BoundSet(0)->Members();
+    if (const auto* byInteger = dynamic_cast<const QZ_BASE_I*>(&array))
+      return byInteger->Find(set.Integer(members[0]));
+    if (const auto* byText = dynamic_cast<const QZ_BASE_S*>(&array))
+      return byText->Find(set.String(members[0]));
+    return nullptr;
+  }
+
+  // The members at `positions` of a set as the user writes them, the first
+  // few: "TOLUENE", "WATER" and 3 more.
+  static std::string MemberList(const QZ_Set& set, const std::vector<int>& positions) {
+    constexpr std::size_t kShown = 5;
+    const QZ_SetValue& members = set.Members();
+    std::string text;
+    for (std::size_t k = 0; k < positions.size() && k < kShown; ++k) {
+      const int m = positions[k];
+      text += (k == 0 ? "" : k + 1 == positions.size() ? " and " : ", ") +
+              (set.HoldsTexts() ? Quoted(members.String(m)) : std::to_string(members.Integer(m)));
+    }
+    if (positions.size() > kShown) text += " and " + std::to_string(positions.size() - kShown) + " more";
+    return text;
+  }
+
+  // What the user gives both ports alike for one index of an array of a
+  // port: its component list's components, or the members of the set.
+  std::string IndexName(const QZ_Matrix& array, int d) {
+    const QZ_Set* set = array.BoundSet(d);
+    auto* owner = dynamic_cast<QZ_ModelType*>(const_cast<QZ_Container*>(array.Owner()));
+    if (owner != nullptr && lists != nullptr)
+      if (QZ_COMPONENTLISTNAME* list = lists(*owner); list != nullptr && set == &list->Components())
+        return "components";
+    const char* name = set->Name();
+    if (name != nullptr && *name != '\0') return "members of " + std::string(name);
+    return "members of index " + std::to_string(d + 1);
+  }
+
+  // The elements of two matched arrays, paired by key: the members of
+  // each index (component, segment, site...) found among those of the
+  // same index of the other array, whatever their order. Strict (the
+  // build's matching), arrays whose indices hold other members fail,
+  // naming what each holds alone, unless neither holds an element; so do
+  // arrays of another number of indices, and one that does not hold an
+  // element for every key (one it could not make). Otherwise the elements
+  // whose key the other array lacks are passed over.
+  template <class Pair>
+  bool WalkElements(QZ_Matrix& a, QZ_Matrix& b, bool strict, std::string* why, const Pair& pair) {
+    const int rank = a.Rank();
+    const int na = a.ElementCount(), nb = b.ElementCount();
+    if (na == 0 && nb == 0) return true;
+    if (rank != b.Rank()) {
+      if (strict)
+        return Fail(why, PathOf(&a) + " has " + std::to_string(rank) + " index(es), " +
+                             PathOf(&b) + " " + std::to_string(b.Rank()));
+      return true;
+    }
+    if (rank == 0) {  // bound to no set: the elements it kept, by position
+      if (strict && na != nb)
+        return Fail(why, PathOf(&a) + " and " + PathOf(&b) + " hold " + std::to_string(na) +
+                             " and " + std::to_string(nb) + " elements, bound to no set");
+      for (int i = 0; i < std::min(na, nb); ++i)
+        if (!Walk(a.Element(i), b.Element(i), strict, why, pair)) return false;
+      return true;
+    }
+    const bool completeA = Complete(a), completeB = Complete(b);
+    if (strict && (!completeA || !completeB)) {
+      const QZ_Matrix& odd = !completeA ? a : b;
+      return Fail(why, PathOf(&odd) + " holds " + std::to_string(odd.ElementCount()) +
+                           " element(s) where its index sets call for " +
+                           std::to_string(Combinations(odd)));
+    }
+    // The common case: every index over the same members in the same
+    // order, the elements at the same positions.
+    bool samePositions = completeA && completeB;
+    for (int d = 0; d < rank && samePositions; ++d)
+      samePositions = SameOrder(*a.BoundSet(d), *b.BoundSet(d));
+    if (samePositions) {
+      for (int i = 0; i < na; ++i)
+        if (!Walk(a.Element(i), b.Element(i), strict, why, pair)) return false;
+      return true;
+    }
+    std::vector<IndexMatch> matches;
+    matches.reserve(static_cast<std::size_t>(rank));
+    for (int d = 0; d < rank; ++d) matches.push_back(MatchIndex(*a.BoundSet(d), *b.BoundSet(d)));
+    if (strict) {
+      for (int d = 0; d < rank; ++d) {
+        const IndexMatch& m = matches[static_cast<std::size_t>(d)];
+        if (m.onlyA.empty() && m.onlyB.empty()) continue;
+        const QZ_Set& sa = *a.BoundSet(d);
+        const QZ_Set& sb = *b.BoundSet(d);
+        std::string text = PathOf(&a) + " and " + PathOf(&b) + " are over different " +
+                           (rank > 1 ? "members of index " + std::to_string(d + 1) : "members");
+        if (m.kindsDiffer) {
+          text += ": texts against integers";
+        } else {
+          text += ":";
+          if (!m.onlyA.empty()) text += " " + MemberList(sa, m.onlyA) + " only in " + PathOf(&a);
+          if (!m.onlyA.empty() && !m.onlyB.empty()) text += ",";
+          if (!m.onlyB.empty()) text += " " + MemberList(sb, m.onlyB) + " only in " + PathOf(&b);
+        }
+        return Fail(why, text + " (give both ports the same " + IndexName(a, d) + ", in any order)");
+      }
+    }
+    // Every combination of a's members, first index outermost, and the
+    // element of the same key in b.
+    std::vector<int> at(static_cast<std::size_t>(rank), 0), to(static_cast<std::size_t>(rank), 0);
+    std::vector<int> sizes(static_cast<std::size_t>(rank));
+    for (int d = 0; d < rank; ++d) {
+      sizes[static_cast<std::size_t>(d)] = a.BoundSet(d)->Members().SetSize();
+      if (sizes[static_cast<std::size_t>(d)] == 0) return true;
+    }
+    for (;;) {
+      bool found = true;
+      for (int d = 0; d < rank && found; ++d) {
+        const std::size_t k = static_cast<std::size_t>(d);
+        to[k] = matches[k].to[static_cast<std::size_t>(at[k])];
+        found = to[k] >= 0;
+      }
+      if (found) {
+        QZ_Type* ea = ElementAt(a, completeA, at.data());
+        QZ_Type* eb = ElementAt(b, completeB, to.data());
+        if (ea != nullptr && eb != nullptr && !Walk(ea, eb, strict, why, pair)) return false;
+      }
+      int d = rank - 1;
+      while (d >= 0 && ++at[static_cast<std::size_t>(d)] == sizes[static_cast<std::size_t>(d)])
+        at[static_cast<std::size_t>(d--)] = 0;
+      if (d < 0) return true;
+    }
   }
 
   // The host's flags of the variables two connected ports match:
@@ -1626,6 +1852,7 @@ bool Problem::Build(std::string* why) {
 }
 
 bool Problem::IsBuilt() const { return m_state->built; }
+bool Problem::ConnectedPortsDiffer() const { return m_state->portsDiffer; }
 
 bool Problem::RunAssignmentStep(std::string* why) {
   State& s = *m_state;
@@ -1638,6 +1865,7 @@ bool Problem::Reassign(std::string* why) {
   if (!RunAssignmentStep(why)) {
     m_state->buildOk = false;
     m_state->buildWhy = m_state->stepWhy;
+    m_state->portsDiffer = false;
     m_state->needBuild = false;
     return false;
   }

@@ -27,9 +27,12 @@
 //      CheckEquationViews(true) every model is checked in full, as the tests
 //      do. A model that refuses, or whose views disagree, fails the build;
 //   3. the connections: the variables of two connected ports are matched
-//      by member name (through sub-members and array elements alike) and
+//      by member name, through sub-members and array elements alike, and
 //      become one variable of the problem (the step set their ISCONNECTED
-//      and ISMATCHED flags).
+//      and ISMATCHED flags). Array elements pair by key (component,
+//      segment, site or other index member, texts without regard to case),
+//      whatever the order of the members; two arrays whose indices hold
+//      other members fail the build, naming the members each holds alone.
 //
 // The assignment step. One pass drives every model, port and structure of
 // every instance's member tree (members of containers, elements of arrays,
@@ -246,6 +249,10 @@ class ZEBEXP_API Problem {
   bool Build(std::string* why = nullptr);
   // Whether Build was called.
   bool IsBuilt() const;
+  // Whether the last Build failed because two connected ports do not match
+  // (a member one lacks, arrays over other members): the connections the
+  // user made, not the models, are at fault.
+  bool ConnectedPortsDiffer() const;
 
   // The assignment step alone (see the head of this file), at any time:
   // before Build, to see what the assignments make; after it, the build
