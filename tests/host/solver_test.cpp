@@ -544,8 +544,8 @@ TEST_F(Solver, AJacobianRegularOnlyInRoundingIsNamedNotSolved) {
   EXPECT_FALSE(report.converged);
   EXPECT_EQ(report.iterations, 0);
   EXPECT_EQ(report.message,
-            "the residuals vanish but the equations do not determine F.X, F.Y (the Jacobian is "
-            "singular there, iteration 0); they stand in F.QZ_Eqn1, F.QZ_Eqn2");
+            "the residuals vanish but the equations do not determine F.X (F.Y moves with it; "
+            "the Jacobian is singular there, iteration 0); they stand in F.QZ_Eqn1, F.QZ_Eqn2");
 }
 
 // Several unknowns left free at once: the rank check names each of them,

@@ -297,6 +297,18 @@ struct ZEBEXP_API SolveReport {
   int iterations = 0;
   double residual = 0.0;  // the largest scaled residual at the end
   std::string message;    // why there is no solution; "" when converged
+  // Where the message names unknowns the equations leave free because a
+  // variable is fixed where another should be (a flash at VF 0 leaves its
+  // vapour's phase factor free): what to fix in its place, one line
+  // ("fix S.VFR in place of S.VF: ..."); "" otherwise.
+  std::string hint;
+  // The equations the message or the hint names (those the free unknowns
+  // stand in, or the one the hint's variable would set them through), for
+  // a caller to show their text.
+  std::vector<std::string> named;
+  // The problem registers no equation: there is nothing to solve, and
+  // nothing was (not converged either).
+  bool nothingToSolve = false;
   struct Residual {
     std::string equation;
     double residual;
@@ -304,8 +316,10 @@ struct ZEBEXP_API SolveReport {
   };
   // When not converged: the largest scaled residuals, largest first.
   std::vector<Residual> largest;
-  // "converged in 2 iterations: largest scaled residual 0" or the message
-  // with the largest residuals, one per line (six significant digits).
+  // "converged in 2 iterations: largest scaled residual 0", "nothing to
+  // solve: the problem registers no equation", or "not converged: " and
+  // the message, the hint on a line of its own and the largest residuals,
+  // one per line (six significant digits).
   std::string Text() const;
 };
 
