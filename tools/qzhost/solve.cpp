@@ -75,7 +75,13 @@ const char kSolveUsage[] =
     "  --json: the result as one JSON document on stdout (status, iterations, the\n"
     "  degrees-of-freedom report, the largest residuals, the stream table and\n"
     "  every value with its unit) and nothing else.\n"
-    "  Exit code 0: solved, 1: not solved, 2: bad arguments, files or statements.\n";
+    "  Where the equations leave unknowns free at the point reached, the result names\n"
+    "  one for each free direction (with the others that move with it) and, where a\n"
+    "  fixed variable is the cause, what to fix in its place (a flash at VF 0 or 1:\n"
+    "  its VFR).\n"
+    "  Exit code 0: solved, 1: not solved (a problem that registers no equation among\n"
+    "  them: \"nothing to solve: the problem registers no equation\"), 2: bad\n"
+    "  arguments, files or statements.\n";
 
 void SolveUsage() { std::printf(kSolveUsage, kStatementsUsage); }
 

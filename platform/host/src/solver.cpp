@@ -3254,7 +3254,8 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     // Small residuals are a solution only where the unknowns have settled:
     // an equation whose terms are all far below 1 (K - exp(LNK) at K near
     // 1e-14) reads small long before it holds. The Newton step there must
-    // move no unknown by more than sqrt(tolerance) of max(1, |x|).
+    // move no unknown by more than the tolerance of max(1, |x|): a larger
+    // one is taken, and Newton goes on.
     bool stepReady = false;
     bool factorsHere = false;  // the factors held are of `derivatives`
     if (report.residual <= options.tolerance) {

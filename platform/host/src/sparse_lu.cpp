@@ -137,10 +137,14 @@ bool SparseLU::Factorise(const double* values, std::string* why) {
     s.numeric.reset();
   }
   s.numeric.reset(klu_factor(s.starts.data(), s.rows.data(), x, s.symbolic.get(), &s.common));
-  if (s.numeric == nullptr || s.common.status != KLU_OK ||
-      klu_rcond(s.symbolic.get(), s.numeric.get(), &s.common) == 0 || !(s.common.rcond > 0.0))
+  if (s.numeric == nullptr || s.common.status != KLU_OK)
     return fail(s.common.status == KLU_OUT_OF_MEMORY ? "no room to factorise the Jacobian"
                                                      : "the Jacobian is singular");
+  // Pivots found, but a diagonal of U that is infinite (an elimination
+  // that overflowed: entries near the largest double) makes the estimate
+  // 0 or NaN, and the factors would solve for a wrong step.
+  if (klu_rcond(s.symbolic.get(), s.numeric.get(), &s.common) == 0 || !(s.common.rcond > 0.0))
+    return fail("the Jacobian's elimination overflows");
   return true;
 }
 

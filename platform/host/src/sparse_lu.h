@@ -30,8 +30,9 @@ class SparseLU {
   // factorisation. Keeps the lists (moved in, they are not copied).
   void Analyse(int n, std::vector<int> starts, std::vector<int> rows);
   // Factorises the analysed pattern with one value per entry, in the order
-  // of the pattern's entries. False, with `why`, when a value is not finite
-  // or the matrix is singular.
+  // of the pattern's entries. False, with `why`, when a value is not finite,
+  // the matrix is singular, or its elimination overflows (an infinite
+  // pivot).
   bool Factorise(const double* values, std::string* why);
   // One dependency among the columns: a column the elimination finds no
   // pivot for, and the null vector that combines it with columns pivoted
