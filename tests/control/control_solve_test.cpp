@@ -159,7 +159,8 @@ TEST_F(ControlTest, ControllerSteadyState) {
   zebexp::Problem clipped;
   s = SolveLines(clipped, {"instance C ONOFFCONTROL", "fix C.PV 40", "fix C.OPSS 150"});
   EXPECT_FALSE(s.converged);
-  EXPECT_NE(s.message.find("do not determine C.OPMANS, C.OPMAN"), std::string::npos) << s.message;
+  EXPECT_NE(s.message.find("do not determine C.OPMANS (C.OPMAN moves with it"), std::string::npos)
+      << s.message;
   EXPECT_NEAR(ValueOf(clipped, "C.OP"), 100, 1e-9);
   EXPECT_GE(ValueOf(clipped, "C.OPMAN"), 100 - 1e-9);
 }

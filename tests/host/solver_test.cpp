@@ -18,6 +18,7 @@
 #include "catalog/container_types.h"
 #include "common/host_balance.h"
 #include "frame/container_ops.h"
+#include "frame/walk_kit.h"
 #include "procedures/declarations.h"
 #include "quorlith/generic.h"
 #include "zebexp/alloc.h"
@@ -187,6 +188,79 @@ void QZ_SOLVESTEP::Equations(qz::EquationWalk& eq) {
 QZ_CONTAINER_CLASS(MODEL, SOLVENONE, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, SOLVENONE, QZ_GENERICMODEL)
 void QZ_SOLVENONE::Equations(qz::EquationWalk& eq) { eq.Equation(1, 1, Equals(Int(W), W + 2.0)); }
+
+// --- an equation whose terms all lie far below 1 -----------------------------------------
+// K = exp(LNK) with K fixed near 1e-18: the scaled residual is below any
+// tolerance long before LNK = ln K holds.
+#define QZ_BODY_SOLVELNK(ROW)             \
+  ROW(MEMBER, K, QZ_NOTYPE, 0, nullptr)   \
+  ROW(MEMBER, LNK, QZ_NOTYPE, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVELNK, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVELNK, QZ_GENERICMODEL)
+void QZ_SOLVELNK::Equations(qz::EquationWalk& eq) { eq.Equation(1, 1, Equals(K, Exp(LNK))); }
+
+// --- a phase factor's complementarity at its corner ---------------------------------------
+// Z = 1 + A + B - sqrt(A^2 + B^2) (the phase-factor routine) with Z = 1
+// holds where A, B >= 0 and A B = 0; A - B = C. With C fixed at 0 only
+// A = B = 0 solves (the corner: a bubble point's VF and VFACTOR); with A
+// fixed at 0 instead, every B >= 0 does (C = -B).
+#define QZ_BODY_SOLVECORNER(ROW)        \
+  ROW(MEMBER, A, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, B, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, C, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, Z, QZ_NOTYPE, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVECORNER, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVECORNER, QZ_GENERICMODEL)
+void QZ_SOLVECORNER::Equations(qz::EquationWalk& eq) {
+  eq.Call<QZProc_PPHASEFAC>(*this, 1, 1, 0, 0, qz::Args(A, B, Z), 20);
+  eq.Equation(2, 1, Equals(Z, 1.0));
+  eq.Equation(3, 1, Equals(A - B, C));
+}
+
+// --- no equation at all ---------------------------------------------------------------------
+#define QZ_BODY_SOLVEEMPTY(ROW)         \
+  ROW(MEMBER, X, QZ_NOTYPE, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVEEMPTY, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVEEMPTY, QZ_GENERICMODEL)
+void QZ_SOLVEEMPTY::Equations(qz::EquationWalk&) {}
+
+// --- Jacobians the sparse LU must not factorise as they come ----------------------------------
+// Z (X - 1) + (Y - 1) = 0, (X - 1) + Z (Y - 1) = 0, Z = 1e-9: X = Y = 1.
+// From Z = 1e6 the first factors pivot on the diagonal, 1e6 against 1
+// (whichever column comes first); one step later Z is 1e-9 there, and the
+// diagonal pivots give U the entries 1e-9 and 1e-9 - 1 / 1e-9: kept, they
+// would lose the step to rounding, 1e-16 / 1e-9 of it.
+#define QZ_BODY_SOLVEPIVOT(ROW)         \
+  ROW(MEMBER, X, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, Y, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, Z, QZ_NOTYPE, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVEPIVOT, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVEPIVOT, QZ_GENERICMODEL)
+void QZ_SOLVEPIVOT::Equations(qz::EquationWalk& eq) {
+  eq.Equation(1, 1, EqualsZero(Z * (X - 1.0) + (Y - 1.0)));
+  eq.Equation(2, 1, EqualsZero((X - 1.0) + Z * (Y - 1.0)));
+  eq.Equation(3, 1, Equals(Z, 1e-9));
+}
+// sqrt(R) = 1: at R = 0 the residual is -1 and the derivative infinite.
+// 1e308 (X + Y) = 1e308 and 1e308 (Y - X) = 0: X = Y = 0.5, but
+// eliminating X from the second equation gives Y's pivot 2e308, past the
+// largest double.
+#define QZ_BODY_SOLVEHUGE(ROW)          \
+  ROW(MEMBER, R, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, X, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, Y, QZ_NOTYPE, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVEHUGE, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVEHUGE, QZ_GENERICMODEL)
+void QZ_SOLVEHUGE::Equations(qz::EquationWalk& eq) {
+  eq.Equation(1, 1, Equals(Sqrt(R), 1.0));
+  eq.Equation(2, 1, Equals(1e308 * X + 1e308 * Y, 1e308));
+  eq.Equation(3, 1, Equals(1e308 * Y - 1e308 * X, 0.0));
+}
 
 // --- the bubble point of a liquid through a procedure call ---------------------------------
 
@@ -544,8 +618,8 @@ TEST_F(Solver, AJacobianRegularOnlyInRoundingIsNamedNotSolved) {
   EXPECT_FALSE(report.converged);
   EXPECT_EQ(report.iterations, 0);
   EXPECT_EQ(report.message,
-            "the residuals vanish but the equations do not determine F.X, F.Y (the Jacobian is "
-            "singular there, iteration 0); they stand in F.QZ_Eqn1, F.QZ_Eqn2");
+            "the residuals vanish but the equations do not determine F.X (F.Y moves with it; "
+            "the Jacobian is singular there, iteration 0); they stand in F.QZ_Eqn1, F.QZ_Eqn2");
 }
 
 // Several unknowns left free at once: the rank check names each of them,
@@ -564,6 +638,126 @@ TEST_F(Solver, EveryUndeterminedUnknownIsNamed) {
             "the residuals vanish but the equations do not determine F1.B, F2.B, F3.B (the "
             "Jacobian is singular there, iteration 0); they stand in F1.QZ_Eqn1, F2.QZ_Eqn1, "
             "F3.QZ_Eqn1");
+}
+
+// Small residuals are a solution only once the unknowns settle: the last
+// Newton step moves none by more than the tolerance of max(1, |x|).
+// K = exp(LNK) at K near 1e-18 reads below 1e-9 from LNK = 0 on; Newton
+// on LNK (step K / exp(LNK) - 1) closes in on ln K, and LNK must end
+// there to the tolerance: ln 3.281119e-18 = -40.258347 (the water
+// dissociation constant on the mole-fraction scale), ln 1e-14 = -32.236191.
+TEST_F(Solver, ConvergedOnlyOnceTheLastStepSettles) {
+  for (const double k : {3.281119e-18, 1e-14}) {
+    SCOPED_TRACE(k);
+    zebexp::Problem problem(GenericFlag);
+    ASSERT_TRUE(problem.Add("E", new QZ_SOLVELNK));
+    std::string why;
+    ASSERT_TRUE(problem.Build(&why)) << why;
+    ASSERT_TRUE(problem.Fix("E.K", k));
+    ASSERT_TRUE(problem.SetValue("E.LNK", 0.0));
+    const zebexp::SolveReport report = zebexp::Solve(problem);
+    ASSERT_TRUE(report.converged) << report.Text();
+    EXPECT_NEAR(Value(problem, "E.LNK"), std::log(k), 1e-9 * std::fabs(std::log(k)));
+  }
+}
+
+// A corner of a routine's function where the residuals vanish: the slopes
+// on the side of growing unknowns (both 0 for the phase factor at
+// A = B = 0) make the checked Jacobian singular. Where the equations still
+// determine every unknown (A - B = 0 leaves only the corner) the point is
+// a solution, from the corner itself or from a start off it; where they
+// leave one free (A fixed at 0: any B >= 0) it is named, with the unknown
+// that moves with it.
+TEST_F(Solver, ACornerIsASolutionWhereTheEquationsDetermineItsUnknowns) {
+  struct Case {
+    const char* fixed;  // at 0
+    double a, b;        // the start
+    const char* message;
+  };
+  const char* const kFree =
+      "the residuals vanish but the equations do not determine M.B (M.C moves with it; the "
+      "Jacobian is singular there, iteration 0); they stand in M.QZ_Eqn1[1], M.QZ_Eqn3";
+  const Case cases[] = {
+      {"M.C", 0.0, 0.0, ""},
+      {"M.C", 0.3, 0.2, ""},
+      {"M.A", 0.0, 0.0, kFree},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fixed) + " from " + std::to_string(c.a) + ", " + std::to_string(c.b));
+    zebexp::Problem problem(GenericFlag);
+    ASSERT_TRUE(problem.Add("M", new QZ_SOLVECORNER));
+    std::string why;
+    ASSERT_TRUE(problem.Build(&why)) << why;
+    ASSERT_TRUE(problem.SetValue("M.A", c.a));
+    ASSERT_TRUE(problem.SetValue("M.B", c.b));
+    ASSERT_TRUE(problem.SetValue("M.C", c.a - c.b));
+    ASSERT_TRUE(problem.SetValue("M.Z", 1.0));
+    ASSERT_TRUE(problem.Fix(c.fixed, 0.0));
+    const zebexp::SolveReport report = zebexp::Solve(problem);
+    EXPECT_EQ(report.message, c.message);
+    EXPECT_EQ(report.converged, *c.message == '\0') << report.Text();
+    if (!report.converged) continue;
+    EXPECT_NEAR(Value(problem, "M.A"), 0.0, 1e-9);
+    EXPECT_NEAR(Value(problem, "M.B"), 0.0, 1e-9);
+  }
+}
+
+// A problem whose models register no equation has nothing to solve: no
+// iteration, and not a solution.
+TEST_F(Solver, AProblemWithoutEquationsHasNothingToSolve) {
+  zebexp::Problem problem(GenericFlag);
+  ASSERT_TRUE(problem.Add("E", new QZ_SOLVEEMPTY));
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  int iterations = 0;
+  zebexp::SolveOptions options;
+  options.progress = [&](const zebexp::SolveOptions::Progress&) { ++iterations; };
+  const zebexp::SolveReport report = zebexp::Solve(problem, options);
+  EXPECT_FALSE(report.converged);
+  EXPECT_TRUE(report.nothingToSolve);
+  EXPECT_EQ(report.Text(), "nothing to solve: the problem registers no equation");
+  EXPECT_EQ(iterations, 0);
+}
+
+// The sparse LU factorises only what it can solve by: pivots kept from the
+// last factorisation are chosen afresh where they lose the step in
+// rounding (Newton then ends in two iterations, as on exact steps), and a
+// Jacobian with a derivative that is not finite, or whose elimination
+// overflows, is refused with its reason rather than solved for a step.
+TEST_F(Solver, TheFactorisationRefusesWhatItCannotSolveBy) {
+  {
+    zebexp::Problem problem(GenericFlag);
+    ASSERT_TRUE(problem.Add("M", new QZ_SOLVEPIVOT));
+    ASSERT_TRUE(problem.Build());
+    for (const char* path : {"M.X", "M.Y"}) ASSERT_TRUE(problem.SetValue(path, 0.0));
+    ASSERT_TRUE(problem.SetValue("M.Z", 1e6));
+    const zebexp::SolveReport report = zebexp::Solve(problem);
+    ASSERT_TRUE(report.converged) << report.Text();
+    EXPECT_EQ(report.iterations, 2);
+    EXPECT_NEAR(Value(problem, "M.X"), 1.0, 1e-9);
+    EXPECT_NEAR(Value(problem, "M.Y"), 1.0, 1e-9);
+  }
+  struct Case {
+    double r, x, y;  // the start
+    const char* message;
+  };
+  const Case cases[] = {
+      {0.0, 0.5, 0.5, "a derivative is not finite at iteration 0"},
+      {1.0, 0.4, 0.4, "the Jacobian's elimination overflows at iteration 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    zebexp::Problem problem(GenericFlag);
+    ASSERT_TRUE(problem.Add("M", new QZ_SOLVEHUGE));
+    ASSERT_TRUE(problem.Build());
+    ASSERT_TRUE(problem.SetValue("M.R", c.r));
+    ASSERT_TRUE(problem.SetValue("M.X", c.x));
+    ASSERT_TRUE(problem.SetValue("M.Y", c.y));
+    const zebexp::SolveReport report = zebexp::Solve(problem);
+    EXPECT_FALSE(report.converged);
+    EXPECT_EQ(report.message, c.message);
+    EXPECT_EQ(report.iterations, 0);
+  }
 }
 
 // A step across a truncation or a window: taken whole where no fraction of

@@ -216,11 +216,14 @@ void PrintJson(const zebexp::SolveReport& report, const std::vector<StreamColumn
   using nlohmann::json;
   const zebexp::StructureReport& st = report.structure;
   json out;
-  out["status"] = report.converged ? "converged" : "not converged";
+  out["status"] = report.converged        ? "converged"
+                  : report.nothingToSolve ? "nothing to solve"
+                                          : "not converged";
   out["converged"] = report.converged;
   out["iterations"] = report.iterations;
   out["largest scaled residual"] = report.residual;
   out["message"] = report.message;
+  out["hint"] = report.hint;
   out["degrees of freedom"] = {
       {"equations", st.equations},
       {"unknowns", st.unknowns},

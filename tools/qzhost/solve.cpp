@@ -75,7 +75,13 @@ const char kSolveUsage[] =
     "  --json: the result as one JSON document on stdout (status, iterations, the\n"
     "  degrees-of-freedom report, the largest residuals, the stream table and\n"
     "  every value with its unit) and nothing else.\n"
-    "  Exit code 0: solved, 1: not solved, 2: bad arguments, files or statements.\n";
+    "  Where the equations leave unknowns free at the point reached, the result names\n"
+    "  one for each free direction (with the others that move with it) and, where a\n"
+    "  fixed variable is the cause, what to fix in its place (a flash at VF 0 or 1:\n"
+    "  its VFR).\n"
+    "  Exit code 0: solved, 1: not solved (a problem that registers no equation among\n"
+    "  them: \"nothing to solve: the problem registers no equation\"), 2: bad\n"
+    "  arguments, files or statements.\n";
 
 void SolveUsage() { std::printf(kSolveUsage, kStatementsUsage); }
 
@@ -365,27 +371,14 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   }
   std::printf("%s\n", report.Text().c_str());
   // The text of every equation the report names: those a singular
-  // Jacobian's unknowns stand in, and those of the largest residuals.
+  // Jacobian's unknowns stand in (or the one its hint names), and those of
+  // the largest residuals.
   std::vector<std::string> named;
   std::unordered_set<std::string> seen;
   const auto add = [&named, &seen](const std::string& name) {
     if (seen.insert(name).second) named.push_back(name);
   };
-  const std::string standIn = "; they stand in ";
-  if (const std::size_t at = report.message.find(standIn); at != std::string::npos) {
-    // Names separated by ", " outside the parentheses of their elements.
-    const std::string list = report.message.substr(at + standIn.size());
-    int depth = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= list.size(); ++i) {
-      if (i < list.size() && list[i] == '(') ++depth;
-      if (i < list.size() && list[i] == ')') --depth;
-      if (i == list.size() || (depth == 0 && list.compare(i, 2, ", ") == 0)) {
-        add(list.substr(start, i - start));
-        start = i + 2;
-      }
-    }
-  }
+  for (const std::string& name : report.named) add(name);
   for (const zebexp::SolveReport::Residual& r : report.largest) add(r.equation);
   if (!named.empty()) {
     std::printf("equations named above:\n");

@@ -125,8 +125,11 @@ std::string SolveReport::Text() const {
   if (converged) {
     text = "converged in " + Plural(iterations, "iteration") + ": largest scaled residual " +
            Short(residual);
+  } else if (nothingToSolve) {
+    text = message;
   } else {
     text = "not converged: " + message;
+    if (!hint.empty()) text += "\n" + hint;
     if (!largest.empty()) text += "\nlargest residuals:";
     for (const Residual& r : largest)
       text += "\n  " + r.equation + ": " + Short(r.residual) + " (scaled " + Short(r.scaled) + ")";
@@ -1904,6 +1907,169 @@ bool Contracts(const detail::SparseLU& lu, const std::vector<double>& x,
   return step > 0.0 && correction <= limit * limit * step;
 }
 
+// What to fix in place of a fixed variable whose value leaves an unknown
+// free, one row per free member. A flash held at VF 0 (or LF 1) has no
+// vapour: its vapour's phase factor is then any value its K-values allow,
+// the liquid anywhere below its bubble point, and only Required_VF,
+// VFR = VF - VFACTOR + LFACTOR, would set it, through VFR (0 the bubble
+// point, below 0 below it); VF 1 alike leaves the liquid's factor free.
+struct FixInstead {
+  const char* free;      // the member the equations leave free
+  const char* fixed[2];  // fixed members of its model or a holder's that leave it so
+  const char* instead;   // the member of that model to fix in their place
+  const char* equation;  // the free member's model's equation that then sets it
+  const char* note;      // what values of `instead` mean
+};
+constexpr FixInstead kFixInstead[] = {
+    {"VFACTOR", {"VF", "LF"}, "VFR", "Required_VF", "VFR 0 is the bubble point, 1 the dew point"},
+    {"LFACTOR", {"VF", "LF"}, "VFR", "Required_VF", "VFR 0 is the bubble point, 1 the dew point"},
+};
+
+// Where a path's last member starts: after its last '.' outside quotes
+// and parentheses ("S.PFLASH2(1).X(\"A.B\")" gives 13); 0 without one.
+std::size_t LastMember(const std::string& path) {
+  std::size_t at = 0;
+  int depth = 0;
+  bool quoted = false;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char c = path[i];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == '.' && depth == 0) at = i + 1;
+  }
+  return at;
+}
+
+bool FixedInProblem(const Problem& problem, const std::string& path) {
+  auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
+  if (v == nullptr) return false;
+  for (QZ_Variable* m : problem.Matched(v))
+    if (m->CurrentSpec() == QZ_SPEC_FIXED) return true;
+  return v->CurrentSpec() == QZ_SPEC_FIXED;
+}
+
+// The row of kFixInstead that applies to a variable the equations leave
+// free, with what it names: the fixed variable, the one to fix in its
+// place and the equation that then sets the free one. Found from the
+// variable's model outwards through its holders: the first model that
+// holds a fixed member of the row, and a free `instead` member.
+struct Instead {
+  const FixInstead* row = nullptr;
+  std::string fixed, instead, equation;
+};
+Instead FixInsteadOf(const Problem& problem, const std::string& path) {
+  Instead found;
+  const std::size_t member = LastMember(path);
+  if (member == 0) return found;
+  const std::string name = path.substr(member, path.find('(', member) - member);
+  const std::string model = path.substr(0, member - 1);
+  for (const FixInstead& row : kFixInstead) {
+    if (name != row.free) continue;
+    for (std::string owner = model; !owner.empty();) {
+      for (const char* fixed : row.fixed) {
+        const std::string instead = owner + "." + row.instead;
+        if (!FixedInProblem(problem, owner + "." + fixed) ||
+            dynamic_cast<QZ_Variable*>(problem.Find(instead.c_str())) == nullptr ||
+            FixedInProblem(problem, instead))
+          continue;
+        found.row = &row;
+        found.fixed = owner + "." + fixed;
+        found.instead = instead;
+        found.equation = model + "." + row.equation;
+        return found;
+      }
+      const std::size_t up = LastMember(owner);
+      owner = up == 0 ? std::string() : owner.substr(0, up - 1);
+    }
+  }
+  return found;
+}
+
+// What a rank check found, told: the unknowns the equations leave free,
+// one for each dependency (fixing them makes the Jacobian regular), the
+// equations that hold them and, where a fixed variable leaves one free
+// that another would set (kFixInstead), what to fix in its place.
+//
+// A dependency's unknown is one that moves in it alone, so that the
+// unknowns named stay independent (its pivotless column always does): a
+// member kFixInstead knows, else the one that moves most, relative to
+// max(1, |x|), along its null vector.
+struct FreeUnknowns {
+  std::string names;                   // "S.PFLASH2(1).VFACTOR"
+  std::vector<std::string> moving;     // the other unknowns that move with them
+  std::vector<std::string> equations;  // that hold them, or the hint's
+  std::string hint;                    // "fix S.VFR in place of S.VF: ..."
+};
+FreeUnknowns Tell(const Problem& problem, SteadyStateSystem& system, const std::vector<double>& x,
+                  const std::vector<detail::SparseLU::Dependency>& dependencies) {
+  FreeUnknowns told;
+  std::map<int, int> dependenciesOf;  // column: how many dependencies move it
+  for (const detail::SparseLU::Dependency& d : dependencies)
+    for (int column : d.columns) ++dependenciesOf[column];
+  std::vector<int> chosen;
+  std::vector<std::string> names;
+  for (const detail::SparseLU::Dependency& d : dependencies) {
+    int best = d.column;
+    double most = -1.0;
+    Instead hint;
+    for (std::size_t k = 0; k < d.columns.size(); ++k) {
+      const int column = d.columns[k];
+      if (column != d.column && dependenciesOf[column] > 1) continue;
+      QZ_Variable* v = system.Unknown(column);
+      Instead here;
+      if (hint.row == nullptr && v != nullptr)
+        for (QZ_Variable* m : problem.Matched(v).empty() ? Problem::Group(&v, &v + 1)
+                                                          : problem.Matched(v)) {
+          here = FixInsteadOf(problem, problem.PathOf(m));
+          if (here.row != nullptr) break;
+        }
+      const double moves =
+          std::fabs(d.coefficients[k]) /
+          std::max(1.0, std::fabs(x[static_cast<std::size_t>(column)]));
+      if (here.row != nullptr) {
+        hint = here;
+        best = column;
+        most = kInfinity;
+      } else if (moves > most) {
+        best = column;
+        most = moves;
+      }
+    }
+    if (std::find(chosen.begin(), chosen.end(), best) == chosen.end()) {
+      chosen.push_back(best);
+      names.push_back(system.UnknownName(best));
+    }
+    if (hint.row != nullptr && told.hint.empty()) {
+      told.hint = "fix " + hint.instead + " in place of " + hint.fixed + ": " + hint.equation +
+                  " then sets " + system.UnknownName(best) + " (" + hint.row->note + ")";
+      told.equations.push_back(hint.equation);
+    }
+  }
+  told.names = Joined(names);
+  std::sort(chosen.begin(), chosen.end());
+  for (const auto& entry : dependenciesOf)
+    if (!std::binary_search(chosen.begin(), chosen.end(), entry.first))
+      told.moving.push_back(system.UnknownName(entry.first));
+  if (!told.equations.empty()) return told;
+  // The equations that hold the unknowns named, each once, in row order.
+  std::vector<SteadyStateSystem::Entry> entries;
+  std::vector<double> scales;
+  std::vector<bool> holds(static_cast<std::size_t>(system.EquationCount()), false);
+  if (system.Jacobian(entries, scales))
+    for (const SteadyStateSystem::Entry& e : entries)
+      if (std::binary_search(chosen.begin(), chosen.end(), e.column))
+        holds[static_cast<std::size_t>(e.row)] = true;
+  for (std::size_t row = 0; row < holds.size(); ++row) {
+    if (!holds[row]) continue;
+    std::string name = system.EquationName(static_cast<int>(row));
+    if (std::find(told.equations.begin(), told.equations.end(), name) == told.equations.end())
+      told.equations.push_back(std::move(name));
+  }
+  return told;
+}
+
 double LargestScaled(const std::vector<double>& r, const std::vector<double>& scales) {
   double largest = 0.0;
   for (std::size_t i = 0; i < r.size(); ++i) {
@@ -2670,6 +2836,11 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     report.message = "the degrees-of-freedom check failed: " + text.substr(0, text.find('\n'));
     return report;
   }
+  if (system.EquationCount() == 0) {
+    report.nothingToSolve = true;
+    report.message = "nothing to solve: the problem registers no equation";
+    return report;
+  }
   detail::SolverAccess::StartRoutineConstants(system);
   if (options.initialise) {
     report.initialisation = detail::SolverAccess::Initialise(system);
@@ -2975,29 +3146,75 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     return end(x);
   }
 
-  // What a rank check found: the unknowns the equations leave free, and
-  // the equations that hold them (each once, in row order).
-  auto undetermined = [&](const std::vector<int>& free) {
-    std::vector<std::string> names;
-    for (int column : free) names.push_back(system.UnknownName(column));
-    return "the equations do not determine " + Joined(names);
+  // What a rank check found: the unknowns the equations leave free and
+  // the equations that hold them, or what to fix instead (`tail`: what
+  // the message says between the names and those equations).
+  auto undetermined = [&](const std::vector<detail::SparseLU::Dependency>& dependencies,
+                          const std::string& tail) {
+    const FreeUnknowns told = Tell(s.problem, system, x, dependencies);
+    std::string text = "the equations do not determine " + told.names;
+    // The others that move with them: named while they are few.
+    std::string aside;
+    const std::size_t others = told.moving.size();
+    if (others > 0)
+      aside = (others <= 3 ? Joined(told.moving)
+                           : Plural(static_cast<int>(others), "other unknown")) +
+              (others == 1 ? " moves" : " move") + " with " +
+              (dependencies.size() == 1 ? "it" : "them");
+    if (!tail.empty()) aside += (aside.empty() ? "" : "; ") + tail;
+    if (!aside.empty()) text += " (" + aside + ")";
+    if (told.hint.empty() && !told.equations.empty())
+      text += "; they stand in " + Joined(told.equations);
+    report.hint = told.hint;
+    report.named = told.equations;
+    return text;
   };
-  auto standIn = [&](const std::vector<int>& free) {
-    std::vector<SteadyStateSystem::Entry> entries;
-    std::vector<double> entryScales;
-    std::vector<bool> holds(r.size(), false);
-    if (system.Jacobian(entries, entryScales))
-      for (const SteadyStateSystem::Entry& e : entries)
-        if (std::binary_search(free.begin(), free.end(), e.column))
-          holds[static_cast<std::size_t>(e.row)] = true;
-    std::vector<std::string> equations;
-    for (std::size_t row = 0; row < holds.size(); ++row) {
-      if (!holds[row]) continue;
-      std::string name = system.EquationName(static_cast<int>(row));
-      if (std::find(equations.begin(), equations.end(), name) == equations.end())
-        equations.push_back(std::move(name));
-    }
-    return equations.empty() ? std::string() : "; they stand in " + Joined(equations);
+  // Of the dependencies a rank check found where the residuals vanish,
+  // those along which the equations leave the unknowns free: on one side
+  // of x or the other, a move along the null vector changes no scaled
+  // residual to first order (at twice the move, each change at most
+  // rounding or more than 3 times the first). A corner of a piecewise
+  // function can make the checked Jacobian singular where its pieces
+  // determine every unknown: the one-sided slopes of a phase factor
+  // complementarity at VF = VFACTOR = 0 (a bubble point), both 0, fit no
+  // piece. Along such a dependency the corner's residual grows in
+  // proportion on both sides, and it is no dependency of the equations.
+  // The move: 1e-5 of max(1, |x|) on the unknown that moves most.
+  auto freeOnly = [&](std::vector<detail::SparseLU::Dependency>& dependencies) {
+    std::vector<double> moved, near, far;
+    auto freeAlong = [&](const detail::SparseLU::Dependency& d) {
+      double most = 0.0;
+      for (std::size_t k = 0; k < d.columns.size(); ++k)
+        most = std::max(most, std::fabs(d.coefficients[k]) /
+                                  std::max(1.0, std::fabs(x[static_cast<std::size_t>(d.columns[k])])));
+      if (!(most > 0.0) || !std::isfinite(most)) return true;
+      const double h = 1e-5 / most;
+      auto at = [&](double t, std::vector<double>& rt) {
+        moved = x;
+        for (std::size_t k = 0; k < d.columns.size(); ++k)
+          moved[static_cast<std::size_t>(d.columns[k])] += t * d.coefficients[k];
+        s.SetUnknowns(moved.data(), moved.size());
+        return s.Residuals(rt, nullptr);
+      };
+      for (const double side : {h, -h}) {
+        if (!at(side, near) || !at(2.0 * side, far)) continue;
+        bool first = false;
+        for (std::size_t i = 0; i < r.size() && !first; ++i) {
+          const double dNear = std::fabs(near[i] - r[i]) / scales[i];
+          const double dFar = std::fabs(far[i] - r[i]) / scales[i];
+          if (!std::isfinite(dNear) || !std::isfinite(dFar)) first = true;
+          else if (std::max(dNear, dFar) > 1e-12 && dFar < 3.0 * dNear) first = true;
+        }
+        if (!first) return true;
+      }
+      return false;
+    };
+    dependencies.erase(std::remove_if(dependencies.begin(), dependencies.end(),
+                                      [&](const detail::SparseLU::Dependency& d) {
+                                        return !freeAlong(d);
+                                      }),
+                       dependencies.end());
+    s.SetUnknowns(x.data(), x.size());
   };
   double step = 0.0;
   double fraction = 0.0;
@@ -3037,7 +3254,8 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
     // Small residuals are a solution only where the unknowns have settled:
     // an equation whose terms are all far below 1 (K - exp(LNK) at K near
     // 1e-14) reads small long before it holds. The Newton step there must
-    // move no unknown by more than sqrt(tolerance) of max(1, |x|).
+    // move no unknown by more than the tolerance of max(1, |x|): a larger
+    // one is taken, and Newton goes on.
     bool stepReady = false;
     bool factorsHere = false;  // the factors held are of `derivatives`
     if (report.residual <= options.tolerance) {
@@ -3055,7 +3273,7 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
             moving = col;
           }
         }
-        if (most > std::sqrt(options.tolerance)) {
+        if (most > options.tolerance) {
           stepReady = true;
           unsettled = system.UnknownName(static_cast<int>(moving)) + " would move by " +
                       Short(dx[moving]);
@@ -3068,30 +3286,35 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       // check at the point names them. A Jacobian whose factors show it
       // far from singular has none to name, and is spared the check's own
       // elimination.
-      std::vector<int> free;
+      std::vector<detail::SparseLU::Dependency> free;
+      bool checked = true;
       // (dx and trial serve no more: the estimate's room.)
-      if (!factorsHere || !c.lu.ClearlyRegular(derivatives.data(), dx, trial))
-        free = c.lu.DeficientColumns(derivatives.data());
+      if (!factorsHere || !c.lu.ClearlyRegular(derivatives.data(), dx, trial)) {
+        checked = c.lu.Dependencies(derivatives.data(), &free);
+        freeOnly(free);
+      }
       // The one-sided derivatives are checked the same way: factorised
       // afresh (the factors at the point give their room to the probes
       // first), and the rank check only when that leaves doubt.
       c.lu.ReleaseFactors();
       std::vector<double> probed;
-      if (free.empty() && OneSided(system, x, r, derivatives, probed)) {
+      if (checked && free.empty() && OneSided(system, x, r, derivatives, probed)) {
         std::string singular;
         if (!c.lu.Factorise(probed.data(), &singular) ||
-            !c.lu.ClearlyRegular(probed.data(), dx, trial))
-          free = c.lu.DeficientColumns(probed.data());
+            !c.lu.ClearlyRegular(probed.data(), dx, trial)) {
+          checked = c.lu.Dependencies(probed.data(), &free);
+          freeOnly(free);
+        }
       }
-      if (free.empty()) {
-        report.converged = true;
-      } else if (free.front() < 0) {
+      if (!checked) {
         report.message = "a derivative is not finite at the solution (iteration " +
                          std::to_string(iteration) + ")";
+      } else if (free.empty()) {
+        report.converged = true;
       } else {
-        report.message = "the residuals vanish but " + undetermined(free) +
-                         " (the Jacobian is singular there, iteration " +
-                         std::to_string(iteration) + ")" + standIn(free);
+        report.message = "the residuals vanish but " +
+                         undetermined(free, "the Jacobian is singular there, iteration " +
+                                                std::to_string(iteration));
       }
       return end(x);
     }
@@ -3110,11 +3333,10 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
                        " at iteration " + std::to_string(iteration);
       // A singular Jacobian: the rank check names what the equations leave
       // free at this point.
-      if (why == "the Jacobian is singular") {
-        const std::vector<int> free = c.lu.DeficientColumns(derivatives.data());
-        if (!free.empty() && free.front() >= 0)
-          report.message += ": " + undetermined(free) + standIn(free);
-      }
+      std::vector<detail::SparseLU::Dependency> free;
+      if (why == "the Jacobian is singular" && c.lu.Dependencies(derivatives.data(), &free) &&
+          !free.empty())
+        report.message += ": " + undetermined(free, "");
       Largest(system, r, scales, options.largest, report);
       return end(x);
     }
@@ -3233,12 +3455,20 @@ SolveReport SolverAccess::Newton(SteadyStateSystem& system, const SolveOptions& 
       s.Residuals(r, nullptr);
       report.message = "no step along the Newton direction reduces the residuals (iteration " +
                        std::to_string(iteration) + ")";
-      if (stepReady)
+      // Within the tolerance, a step that does not settle may be one along
+      // what the equations leave free there: the rank check names it.
+      std::vector<detail::SparseLU::Dependency> free;
+      if (stepReady && c.lu.Dependencies(derivatives.data(), &free) &&
+          (freeOnly(free), !free.empty()))
+        report.message = "the residuals vanish but " +
+                         undetermined(free, "the Jacobian is singular there, iteration " +
+                                                std::to_string(iteration));
+      else if (stepReady)
         report.message += ": the residuals are small but the unknowns have not settled (" +
                           unsettled + ")";
-      if (!crossing.empty()) report.message += "; " + crossing;
+      if (!crossing.empty() && free.empty()) report.message += "; " + crossing;
       report.residual = LargestScaled(r, scales);
-      Largest(system, r, scales, options.largest, report);
+      if (free.empty()) Largest(system, r, scales, options.largest, report);
       return end(x);
     }
     if (!trialBest) place(bestFraction);

@@ -51,12 +51,14 @@ struct Factors {
 };
 
 // The null vector of the first k steps' columns with step k's: U z = 0 with
-// z_k = 1 over steps 0..k (U's diagonal is nonzero before k). The columns
-// of its coefficients above 1e-9 of the largest and step k's own go into
-// `columns` (through Q); columns from `limit` on are passed over.
-void Dependency(const Factors& f, int k, int limit, std::vector<int>* columns) {
+// z_k = 1 over steps 0..k (U's diagonal is nonzero before k). Its
+// coefficients above 1e-9 of the largest, step k's own among them, go into
+// `found` with their columns (through Q, ascending); columns from `limit`
+// on are passed over.
+void Dependency(const Factors& f, int k, int limit, SparseLU::Dependency* found) {
   const auto at = [](int i) { return static_cast<std::size_t>(i); };
-  std::vector<double> z(at(k), 0.0);
+  std::vector<double> z(at(k) + 1, 0.0);
+  z[at(k)] = 1.0;
   for (int e = f.uStart[at(k)]; e < f.uStart[at(k) + 1]; ++e)
     if (f.uRow[at(e)] < k) z[at(f.uRow[at(e)])] = -f.uValue[at(e)];
   for (int m = k - 1; m >= 0; --m) {
@@ -68,12 +70,19 @@ void Dependency(const Factors& f, int k, int limit, std::vector<int>* columns) {
     for (int e = f.uStart[at(m)]; e < f.uStart[at(m) + 1]; ++e)
       if (f.uRow[at(e)] < m) z[at(f.uRow[at(e)])] -= f.uValue[at(e)] * zm;
   }
-  double largest = 1.0;  // the step's own coefficient
+  double largest = 0.0;
   for (double v : z)
     if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
-  if (f.q[at(k)] < limit) columns->push_back(f.q[at(k)]);
-  for (int m = 0; m < k; ++m)
-    if (std::fabs(z[at(m)]) > 1e-9 * largest && f.q[at(m)] < limit) columns->push_back(f.q[at(m)]);
+  found->column = f.q[at(k)];
+  std::vector<std::pair<int, double>> terms;
+  for (int m = 0; m <= k; ++m)
+    if ((m == k || std::fabs(z[at(m)]) > 1e-9 * largest) && f.q[at(m)] < limit)
+      terms.emplace_back(f.q[at(m)], z[at(m)]);
+  std::sort(terms.begin(), terms.end());
+  for (const auto& [column, coefficient] : terms) {
+    found->columns.push_back(column);
+    found->coefficients.push_back(coefficient);
+  }
 }
 
 }  // namespace
@@ -128,20 +137,24 @@ bool SparseLU::Factorise(const double* values, std::string* why) {
     s.numeric.reset();
   }
   s.numeric.reset(klu_factor(s.starts.data(), s.rows.data(), x, s.symbolic.get(), &s.common));
-  if (s.numeric == nullptr || s.common.status != KLU_OK ||
-      klu_rcond(s.symbolic.get(), s.numeric.get(), &s.common) == 0 || !(s.common.rcond > 0.0))
+  if (s.numeric == nullptr || s.common.status != KLU_OK)
     return fail(s.common.status == KLU_OUT_OF_MEMORY ? "no room to factorise the Jacobian"
                                                      : "the Jacobian is singular");
+  // Pivots found, but a diagonal of U that is infinite (an elimination
+  // that overflowed: entries near the largest double) makes the estimate
+  // 0 or NaN, and the factors would solve for a wrong step.
+  if (klu_rcond(s.symbolic.get(), s.numeric.get(), &s.common) == 0 || !(s.common.rcond > 0.0))
+    return fail("the Jacobian's elimination overflows");
   return true;
 }
 
 namespace {
 
 // The rank check of one square matrix in compressed columns (n columns,
-// starts ap, rows ai, values ax): adds the columns of each dependency to
-// `deficient` (unsorted, perhaps repeated). False when KLU fails.
+// starts ap, rows ai, values ax): adds each dependency to `found`. False
+// when KLU fails.
 bool FindDependencies(int n, const int* ap, const int* ai, const double* ax,
-                      std::vector<int>* deficient) {
+                      std::vector<SparseLU::Dependency>* found) {
   // The elimination runs without stopping at a column that finds no pivot.
   // Such a column depends on the columns pivoted before it (its null vector
   // comes from U); it then gives way to a column of a new row of its own,
@@ -198,7 +211,8 @@ bool FindDependencies(int n, const int* ap, const int* ai, const double* ax,
     }
     const int j = f.q[at(k)];
     if (j >= n) break;  // a column of generic values: no dependency of the matrix's
-    Dependency(f, k, n, deficient);
+    found->emplace_back();
+    Dependency(f, k, n, &found->back());
     // Column j becomes the new row's unit column; the new column holds
     // generic values over the original rows.
     const int removed = starts[at(j) + 1] - starts[at(j)];
@@ -272,20 +286,20 @@ int Parts(int n, const std::vector<int>& starts, const std::vector<int>& rows,
 
 }  // namespace
 
-std::vector<int> SparseLU::DeficientColumns(const double* values) const {
+bool SparseLU::Dependencies(const double* values, std::vector<Dependency>* found) const {
   const Impl& s = *m_impl;
-  if ((s.n > 0 && s.symbolic == nullptr) || !AllFinite(values, s.rows.size())) return {-1};
+  found->clear();
+  if ((s.n > 0 && s.symbolic == nullptr) || !AllFinite(values, s.rows.size())) return false;
   ReleaseFactors();  // their room serves the check's own
   const int n = s.n;
   const auto at = [](int i) { return static_cast<std::size_t>(i); };
-  std::vector<int> deficient;
   // A matrix of independent square parts is checked part by part: the
   // dependencies of each lie within it, and each elimination holds only its
   // own part's factors.
   std::vector<int> columnPart, rowPart;
   const int parts = n > 0 ? Parts(n, s.starts, s.rows, &columnPart, &rowPart) : 0;
   if (parts <= 1) {
-    if (!FindDependencies(n, s.starts.data(), s.rows.data(), values, &deficient)) return {-1};
+    if (!FindDependencies(n, s.starts.data(), s.rows.data(), values, found)) return false;
   } else {
     // Each part's columns and rows keep their order. The columns are laid
     // out part by part (`order`, part p's from partStart[p]); each row's
@@ -312,7 +326,7 @@ std::vector<int> SparseLU::DeficientColumns(const double* values) const {
       mostColumns = std::max(mostColumns, at(partStart[at(p) + 1] - partStart[at(p)]));
       mostEntries = std::max(mostEntries, entries);
     }
-    std::vector<int> starts, rows, found;
+    std::vector<int> starts, rows;
     std::vector<double> entries;
     starts.reserve(mostColumns + 1);
     rows.reserve(mostEntries);
@@ -331,14 +345,17 @@ std::vector<int> SparseLU::DeficientColumns(const double* values) const {
         }
         starts.push_back(static_cast<int>(rows.size()));
       }
-      found.clear();
-      if (!FindDependencies(count, starts.data(), rows.data(), entries.data(), &found)) return {-1};
-      for (int c : found) deficient.push_back(columns[c]);
+      const std::size_t first = found->size();
+      if (!FindDependencies(count, starts.data(), rows.data(), entries.data(), found)) return false;
+      // The part's own column numbers: ascending within it, ascending here.
+      for (std::size_t d = first; d < found->size(); ++d) {
+        Dependency& dependency = (*found)[d];
+        dependency.column = columns[dependency.column];
+        for (int& c : dependency.columns) c = columns[c];
+      }
     }
   }
-  std::sort(deficient.begin(), deficient.end());
-  deficient.erase(std::unique(deficient.begin(), deficient.end()), deficient.end());
-  return deficient;
+  return true;
 }
 
 bool SparseLU::ClearlyRegular(const double* values, std::vector<double>& v,

@@ -30,15 +30,25 @@ class SparseLU {
   // factorisation. Keeps the lists (moved in, they are not copied).
   void Analyse(int n, std::vector<int> starts, std::vector<int> rows);
   // Factorises the analysed pattern with one value per entry, in the order
-  // of the pattern's entries. False, with `why`, when a value is not finite
-  // or the matrix is singular.
+  // of the pattern's entries. False, with `why`, when a value is not finite,
+  // the matrix is singular, or its elimination overflows (an infinite
+  // pivot).
   bool Factorise(const double* values, std::string* why);
-  // The rank check: gives the columns of each dependency among the columns
-  // (a column the elimination finds no pivot for and those its null vector
-  // combines it with; ascending, each once; empty: the matrix is regular),
-  // or {-1} when a value is not finite or nothing is analysed. Gives the
-  // last factorisation's storage back first (ReleaseFactors).
-  std::vector<int> DeficientColumns(const double* values) const;
+  // One dependency among the columns: a column the elimination finds no
+  // pivot for, and the null vector that combines it with columns pivoted
+  // before it (its coefficient 1), as the columns of its coefficients
+  // above 1e-9 of the largest (ascending, the column among them) and
+  // those coefficients. Each dependency's column has coefficient 0 in the
+  // dependencies found after it: fixing the columns removes every one.
+  struct Dependency {
+    int column = -1;
+    std::vector<int> columns;
+    std::vector<double> coefficients;
+  };
+  // The rank check: the dependencies among the columns (none: the matrix is
+  // regular). False when a value is not finite or nothing is analysed.
+  // Gives the last factorisation's storage back first (ReleaseFactors).
+  bool Dependencies(const double* values, std::vector<Dependency>* found) const;
   // Whether the matrix of `values`, whose factors this holds (the last
   // Factorise was of these values and succeeded), is so far from singular
   // that the rank check could find no dependency: the estimated 1-norm

@@ -69,16 +69,29 @@
 // 1 and the sizes |x dr/dx| of its variable terms at the current point (an
 // equation A - 1e6 = 0 at A = 1e6 has scale 1e6). The solution is reached
 // when the largest scaled residual is at most the tolerance, the Newton
-// step there moves no unknown by more than the tolerance's square root of
-// max(1, |x|) (an equation whose terms all lie far below 1, K - exp(LNK)
-// at K near 1e-14, reads small long before it holds: Newton goes on), and
-// the equations determine every unknown there: a rank check of the Jacobian at
-// that point (the LU passing over columns without a pivot) finds unknowns
-// they leave free, and the solution ends unsolved, naming them. Where a
-// routine's derivatives differ from the forward differences of its rows at
-// that point (a corner of its function), the check takes the differences
-// (each moved unknown evaluates again only the rows of the calls it is an
-// input of, and of the run-time blocks whose conditions read it).
+// step there moves no unknown by more than the tolerance of max(1, |x|)
+// (an equation whose terms all lie far below 1, K - exp(LNK) at K near
+// 1e-14, reads small long before it holds: Newton takes the step and goes
+// on), and the equations determine every unknown there: a rank check of
+// the Jacobian at that point (the LU passing over columns without a pivot)
+// finds the unknowns they leave free, and the solution ends unsolved,
+// naming one for each dependency (fixing those makes the Jacobian regular:
+// a member the table of what to fix instead knows, else the one that moves
+// most) with the others that move with it, the equations that hold them,
+// and, where a fixed variable leaves one free that another would set (a
+// flash at VF 0 leaves its vapour's phase factor free: VFR), what to fix
+// in its place (SolveReport::hint). Where a routine's derivatives differ
+// from the forward differences of its rows at that point (a corner of its
+// function), the check takes the differences (each moved unknown evaluates
+// again only the rows of the calls it is an input of, and of the run-time
+// blocks whose conditions read it). A dependency counts only where the
+// equations hold along it to first order on one side of the point or the
+// other: at a corner that the equations pin (a phase factor and its
+// fraction both 0 at a bubble point with VFR fixed) the one-sided slopes
+// make the Jacobian singular, but the corner's residual grows along the
+// dependency both ways, and the point is a solution.
+// A problem whose models register no equation has nothing to solve: the
+// report says so (SolveReport::nothingToSolve) and is not converged.
 //
 // Newton: at every iteration the residuals and the Jacobian are evaluated,
 // the Jacobian is factorised (sparse LU with a fill-reducing column
@@ -297,6 +310,18 @@ struct ZEBEXP_API SolveReport {
   int iterations = 0;
   double residual = 0.0;  // the largest scaled residual at the end
   std::string message;    // why there is no solution; "" when converged
+  // Where the message names unknowns the equations leave free because a
+  // variable is fixed where another should be (a flash at VF 0 leaves its
+  // vapour's phase factor free): what to fix in its place, one line
+  // ("fix S.VFR in place of S.VF: ..."); "" otherwise.
+  std::string hint;
+  // The equations the message or the hint names (those the free unknowns
+  // stand in, or the one the hint's variable would set them through), for
+  // a caller to show their text.
+  std::vector<std::string> named;
+  // The problem registers no equation: there is nothing to solve, and
+  // nothing was (not converged either).
+  bool nothingToSolve = false;
   struct Residual {
     std::string equation;
     double residual;
@@ -304,8 +329,10 @@ struct ZEBEXP_API SolveReport {
   };
   // When not converged: the largest scaled residuals, largest first.
   std::vector<Residual> largest;
-  // "converged in 2 iterations: largest scaled residual 0" or the message
-  // with the largest residuals, one per line (six significant digits).
+  // "converged in 2 iterations: largest scaled residual 0", "nothing to
+  // solve: the problem registers no equation", or "not converged: " and
+  // the message, the hint on a line of its own and the largest residuals,
+  // one per line (six significant digits).
   std::string Text() const;
 };
 
