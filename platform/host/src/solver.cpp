@@ -2551,6 +2551,13 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
         restore();
         continue;
       }
+      if (search) {
+        // One organic boils off whole at one T (P), where the vapour
+        // fraction jumps past the one asked for: the split there takes it.
+        const double want = target * (1.0 - kw) / organic;
+        if (want >= 0.0 && want <= 1.0 && std::fabs(psi * organic / (1.0 - kw) - target) > 1e-9)
+          psi = want;
+      }
       for (std::size_t i = 0; i < nc; ++i) x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
       x2s[water] = 1.0;
       vf = psi * organic / (1.0 - kw);
