@@ -182,6 +182,16 @@ solve_options=(--fix S.VFR=1)
 reach streams/bubble_point_feed.solve S T=129.1860 VF=1 'X("BENZENE")=0.161410'
 solve_options=()
 
+# An empty feed (Z all 0) has no split: nothing starts non-finite, and the
+# verdict names what such a feed leaves free.
+out=$("$qzhost" solve --file "$tests/properties/flash2_hand_check.solve" --fix 'F.Z("BENZENE")=0' \
+  --fix 'F.Z("TOLUENE")=0' --values all 2>&1)
+status=$?
+if [ $status -ne 1 ] || grep -qiw 'nan' <<<"$out" ||
+    ! grep -q '^not converged: the Jacobian is singular at iteration 0: the equations do not determine F\.VF, ' <<<"$out"; then
+  echo "FAIL: the empty feed: exit $status"; echo "$out"; fail=1
+fi
+
 # A material stream of two components from its type's own defaults.
 out=$("$qzhost" solve --instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE 2>&1) ||
   { echo "FAIL: the default stream: exit $?"; echo "$out"; fail=1; }
