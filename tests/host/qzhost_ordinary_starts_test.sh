@@ -135,6 +135,63 @@ tolerance=5e-6
 # The torn stream: its outlet copied, the connected stream's numbers.
 case_ streams/torn_stream.solve S F=100 RHO=0.0322316 FV=3102.54 MW=83.7248
 
+# A fixed vapour fraction with T (or P) free: the step finds the T (P) of
+# the split, so that bubble and dew points and the fractions between solve
+# from no start (the heads derive them by bisection on Raoult's law).
+case_ streams/half_vapour_feed.solve S T=126.9361 'X("BENZENE")=0.216980' \
+  'Y("BENZENE")=0.383020'
+solve_options=(--fix S.P=5)
+case_ streams/half_vapour_feed.solve S T=167.8946 'X("BENZENE")=0.226942' \
+  'Y("BENZENE")=0.373058'
+solve_options=()
+case_ streams/free_water_feed.solve S T=69.2636 VF=0.3 LF1=0.291049 LF2=0.408951 \
+  'Y("BENZENE")=0.702841' 'X1("WATER")=0.0065313'
+tolerance=2e-5
+case_ properties/flash2w_vapour_fraction.solve F T=60 LF1=0.243320 LF2=0.162695 \
+  'Y("WATER")=0.397403'
+tolerance=5e-6
+# The step's line names the T (P) it found.
+out=$("$qzhost" solve --file "$tests/streams/half_vapour_feed.solve" 2>&1)
+grep -q '^initialisation: started [0-9]* unknowns; split S\.PFLASH2(1): T 126\.936, VF 0\.5$' <<<"$out" ||
+  { echo "FAIL: the half-vapour feed's initialisation"; echo "$out"; fail=1; }
+# VFR fixed at 0 or 1: the step starts at the bubble or dew point, where
+# Newton settles (the verdict is the problem-file test's: these files are
+# on its list of those that do not solve yet). REACH FILE PREFIX
+# NAME=VALUE...: the values after the solve, whatever its verdict.
+reach() {
+  local file=$1 prefix=$2 out pair name want got; shift 2
+  out=$("$qzhost" solve --file "$tests/$file" --values all ${solve_options[@]+"${solve_options[@]}"} 2>&1)
+  grep -q '^initialisation: .*split' <<<"$out" || { echo "FAIL: $file: no split"; echo "$out"; fail=1; }
+  for pair in "$@"; do
+    name=${pair%%=*}; want=${pair#*=}
+    got=$(awk -v n="$prefix.$name" '$1 == n { print $2; exit }' <<<"$out")
+    if [ -z "$got" ] || ! awk -v g="$got" -v w="$want" -v t="$tolerance" \
+        'BEGIN { d = g - w; if (d < 0) d = -d; s = w < 0 ? -w : w; if (s == 0) s = 1; exit !(d / s <= t) }'; then
+      echo "FAIL: $file: $name = '$got', expected $want"; fail=1
+    fi
+  done
+}
+reach properties/flash2_bubble_point.solve F T=123.7755 VF=0 'Y("BENZENE")=0.492013' \
+  'X("BENZENE")=0.3'
+reach properties/flash2_dew_point.solve F T=129.1860 VF=1 'X("BENZENE")=0.161410'
+reach properties/flash2_bubble_pressure.solve F P=1.059343 VF=0 'Y("BENZENE")=0.509893'
+reach properties/flash2w_bubble_point.solve F T=69.2636 VF=0 LF1=0.503287 LF2=0.496713 \
+  'X1("WATER")=0.0065313' 'Y("BENZENE")=0.702841'
+reach streams/bubble_point_feed.solve S T=123.7755 VF=0 'Y("BENZENE")=0.492013'
+solve_options=(--fix S.VFR=1)
+reach streams/bubble_point_feed.solve S T=129.1860 VF=1 'X("BENZENE")=0.161410'
+solve_options=()
+
+# An empty feed (Z all 0) has no split: nothing starts non-finite, and the
+# verdict names what such a feed leaves free.
+out=$("$qzhost" solve --file "$tests/properties/flash2_hand_check.solve" --fix 'F.Z("BENZENE")=0' \
+  --fix 'F.Z("TOLUENE")=0' --values all 2>&1)
+status=$?
+if [ $status -ne 1 ] || grep -qiw 'nan' <<<"$out" ||
+    ! grep -q '^not converged: the Jacobian is singular at iteration 0: the equations do not determine F\.VF, ' <<<"$out"; then
+  echo "FAIL: the empty feed: exit $status"; echo "$out"; fail=1
+fi
+
 # A material stream of two components from its type's own defaults.
 out=$("$qzhost" solve --instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE 2>&1) ||
   { echo "FAIL: the default stream: exit $?"; echo "$out"; fail=1; }

@@ -18,6 +18,7 @@
 #include "branch_slots.h"
 #include "epochs.h"
 #include "equation_state.h"
+#include "flash_start.h"
 #include "program.h"
 #include "sparse_lu.h"
 #include "zebexp/equations.h"
@@ -2144,24 +2145,6 @@ MemberPath CutPath(const std::string& path) {
   return cut;
 }
 
-// The two-phase split of z at K-values k (Rachford-Rice): the vapour
-// fraction in [0, 1], by bisection on the monotone sum.
-double VapourFraction(const std::vector<double>& z, const std::vector<double>& k) {
-  auto sum = [&](double v) {
-    double f = 0.0;
-    for (std::size_t i = 0; i < z.size(); ++i) f += z[i] * (k[i] - 1.0) / (1.0 + v * (k[i] - 1.0));
-    return f;
-  };
-  if (sum(0.0) <= 0.0) return 0.0;
-  if (sum(1.0) >= 0.0) return 1.0;
-  double low = 0.0, high = 1.0;
-  for (int i = 0; i < 100; ++i) {
-    const double mid = 0.5 * (low + high);
-    (sum(mid) > 0.0 ? low : high) = mid;
-  }
-  return 0.5 * (low + high);
-}
-
 }  // namespace
 
 namespace {
@@ -2306,11 +2289,11 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   };
   // Only the members the step reads below are kept: the other variables'
   // paths would make the step's tables as large as the problem's.
-  static const std::string kRead[] = {"DSID", "K",       "K1",      "K1W",      "K2",
-                                       "K2W",  "KLW",     "L1FACTOR", "L2FACTOR", "LF",
-                                       "LF1",  "LF2",     "LFACTOR", "LOCK1",    "LOCK2",
-                                       "P",    "T",       "VF",      "VFACTOR",  "X",
-                                       "X1",   "X2",      "Y",       "Z",        "ZF"};
+  static const std::string kRead[] = {"DSID", "K",   "K1",      "K1W",      "K2",   "K2W",
+                                       "KLW",  "L1FACTOR", "L2FACTOR", "LF",  "LF1",  "LF2",
+                                       "LFACTOR", "LOCK1", "LOCK2",   "P",   "T",    "VF",
+                                       "VFACTOR", "VFR",   "X",       "X1",  "X2",   "Y",
+                                       "Z",    "ZF"};
   std::map<std::string, std::map<std::string, Member>> owners;
   for (QZ_Variable* v : problem.Variables()) {
     const MemberPath cut = CutPath(problem.PathOf(v));
@@ -2507,6 +2490,59 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   auto settle = [&](const Member& m) {
     for (std::size_t i = 0; i < m.column.size(); ++i) set(m, i, value(m, i));
   };
+  // The vapour fraction an element fixes while its T or P is free: VF
+  // known, or VFR known where VF and VFACTOR are free (VFR = VF - VFACTOR
+  // + the liquids' factor term, VF itself wherever the fraction lies in
+  // [0, 1]); false outside [0, 1].
+  auto fixedSplit = [&](std::map<std::string, Member>& members, double& target) {
+    const Member& vf = members["VF"];
+    if (isKnown(vf)) {
+      target = value(vf, 0);
+    } else if (isOpen(vf) && members.count("VFR") && isKnown(members["VFR"]) &&
+               (!members.count("VFACTOR") || isOpen(members["VFACTOR"]))) {
+      target = value(members["VFR"], 0);
+    } else {
+      return false;
+    }
+    return target >= 0.0 && target <= 1.0;
+  };
+  // The element's free one of T and P (the other known): T, or P where T
+  // is known; null when neither or both are free.
+  auto freeCondition = [&](std::map<std::string, Member>& members) -> const Member* {
+    const Member& t = members["T"];
+    const Member& p = members["P"];
+    const bool byT = isOpen(t) && isKnown(p) && t.column.size() == 1;
+    const bool byP = isOpen(p) && isKnown(t) && p.column.size() == 1;
+    return byT ? &t : byP ? &p : nullptr;
+  };
+  // The temperature (or pressure) at which the element's extended vapour
+  // fraction, `extended` at the trial values, takes `target`: it rises
+  // with T through the K-values, and falls with P, searched on ln P. From
+  // the unknown's value, by steps of `step` (kelvin, or ln P). The unknown
+  // at the root (a trial value, not yet known); false, the unknown moved,
+  // when no trial brackets the root.
+  auto searchCondition = [&](const Member& u, bool byT, double target, double step,
+                             const std::function<bool(double&)>& extended) {
+    const std::size_t col = static_cast<std::size_t>(u.column[0]);
+    const CompiledSystem::Bounds& b = c.BoundsOf(col);
+    double lower = b.lower, upper = b.upper, start = s.x[col];
+    if (!byT) {
+      lower = b.lower > 0.0 ? std::log(b.lower) : -kInfinity;
+      upper = b.upper > 0.0 ? std::log(b.upper) : -kInfinity;
+      start = start > 0.0 ? std::log(start) : 0.0;
+    }
+    auto trial = [&](double w, double& f) {
+      put(u, 0, byT ? w : std::exp(w));
+      double e = 0.0;
+      if (!extended(e)) return false;
+      f = e - target;
+      return true;
+    };
+    double root = 0.0;
+    if (!MonotoneRoot(trial, start, step, byT, lower, upper, root)) return false;
+    put(u, 0, byT ? root : std::exp(root));
+    return true;
+  };
   // The free-water elements (X2 the free water, X1 the organic liquid, with
   // or without a vapour) and the liquid-liquid ones (X1 and X2 related by
   // K): their phases start apart as the routines' rules split the feed.
@@ -2519,12 +2555,17 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     const Member& x1 = members["X1"];
     const Member& x2 = members["X2"];
     const std::size_t nc = z.index.size();
-    if (!isKnown(members["T"]) || !isKnown(members["P"]) || !isKnown(z) || !isOpen(x1) ||
-        x1.index != z.index || x2.index != z.index || !isOpen(members["LF1"]) ||
+    const bool vapour = members.count("VF") && members.count("Y");
+    // A fixed vapour fraction with T (or P) free: the split is searched for
+    // the T (P) that gives it.
+    const Member* u = vapour ? freeCondition(members) : nullptr;
+    double target = 0.0;
+    const bool search = u != nullptr && fixedSplit(members, target);
+    if (((!isKnown(members["T"]) || !isKnown(members["P"])) && !search) || !isKnown(z) ||
+        !isOpen(x1) || x1.index != z.index || x2.index != z.index || !isOpen(members["LF1"]) ||
         !isOpen(members["LF2"]))
       continue;
-    const bool vapour = members.count("VF") && members.count("Y");
-    if (vapour && (!isOpen(members["VF"]) || !isOpen(members["Y"]))) continue;
+    if (vapour && ((!isOpen(members["VF"]) && !search) || !isOpen(members["Y"]))) continue;
     std::vector<double> zs(nc);
     double total = 0.0;
     for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
@@ -2606,55 +2647,94 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
       if (!(organic > 0.0)) continue;
       double x1w = 0.0, kw = 0.0, psi = 0.5;
       std::vector<double> xi(nc, 0.0);
-      for (std::size_t i = 0; i < nc; ++i) xi[i] = i == water ? 0.0 : zs[i] / organic;
-      for (std::size_t i = 0; i < nc; ++i) ys[i] = zs[i];
-      bool ok = true;
-      for (int pass = 0; pass < 50 && ok; ++pass) {
-        for (std::size_t i = 0; i < nc; ++i) {
-          x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
-          put(x1, i, x1s[i]);
-          put(y, i, ys[i]);
-        }
-        ok = refit(members) && refresh(k1) && refresh(k1w) && refresh(k2w);
-        kw = value(k2w, 0);
-        const double kx = value(k1w, 0);
-        if (!ok || !(kw > 0.0 && kw < 1.0) || !(kx > 0.0)) {
-          ok = false;
-          break;
-        }
-        const double nextX1w = std::min(kw / kx, 0.5);
-        std::vector<double> zo, ko;
-        for (std::size_t i = 0; i < nc; ++i)
-          if (i != water) {
-            zo.push_back(zs[i] / organic);
-            ko.push_back(value(k1, i) * (1.0 - nextX1w) / (1.0 - kw));
+      // The split at the current T and P, from the dry feed each time.
+      auto splitHere = [&] {
+        x1w = 0.0;
+        kw = 0.0;
+        psi = 0.5;
+        for (std::size_t i = 0; i < nc; ++i) xi[i] = i == water ? 0.0 : zs[i] / organic;
+        for (std::size_t i = 0; i < nc; ++i) ys[i] = zs[i];
+        bool ok = true;
+        for (int pass = 0; pass < 50 && ok; ++pass) {
+          for (std::size_t i = 0; i < nc; ++i) {
+            x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
+            put(x1, i, x1s[i]);
+            put(y, i, ys[i]);
           }
-        for (double k : ko) ok = ok && std::isfinite(k) && k > 0.0;
-        if (!ok) break;
-        const double next = VapourFraction(zo, ko);
-        double change = std::fabs(next - psi) + std::fabs(nextX1w - x1w);
-        psi = next;
-        x1w = nextX1w;
-        for (std::size_t i = 0, j = 0; i < nc; ++i) {
-          if (i == water) continue;
-          const double old = xi[i];
-          xi[i] = zo[j] / (1.0 + psi * (ko[j] - 1.0));
-          change += std::fabs(xi[i] - old);
-          ys[i] = value(k1, i) * (1.0 - x1w) * xi[i];
-          ++j;
+          ok = refit(members) && refresh(k1) && refresh(k1w) && refresh(k2w);
+          kw = value(k2w, 0);
+          const double kx = value(k1w, 0);
+          if (!ok || !(kw > 0.0 && kw < 1.0) || !(kx > 0.0)) {
+            ok = false;
+            break;
+          }
+          const double nextX1w = std::min(kw / kx, 0.5);
+          std::vector<double> zo, ko;
+          for (std::size_t i = 0; i < nc; ++i)
+            if (i != water) {
+              zo.push_back(zs[i] / organic);
+              ko.push_back(value(k1, i) * (1.0 - nextX1w) / (1.0 - kw));
+            }
+          for (double k : ko) ok = ok && std::isfinite(k) && k > 0.0;
+          if (!ok) break;
+          const double next = VapourFraction(zo, ko);
+          double change = std::fabs(next - psi) + std::fabs(nextX1w - x1w);
+          psi = next;
+          x1w = nextX1w;
+          for (std::size_t i = 0, j = 0; i < nc; ++i) {
+            if (i == water) continue;
+            const double old = xi[i];
+            xi[i] = zo[j] / (1.0 + psi * (ko[j] - 1.0));
+            change += std::fabs(xi[i] - old);
+            ys[i] = value(k1, i) * (1.0 - x1w) * xi[i];
+            ++j;
+          }
+          ys[water] = kw;
+          if (change <= 1e-12) break;
         }
-        ys[water] = kw;
-        if (change <= 1e-12) break;
+        return ok;
+      };
+      bool ok = true;
+      std::string condition;
+      if (search) {
+        // The extended vapour fraction VF - VFACTOR (the organic liquid
+        // present, the free water present) of each trial's split.
+        const bool byT = u == &members["T"];
+        ok = searchCondition(*u, byT, target, byT ? 10.0 : std::log(2.0),
+                             [&](double& e) {
+                               if (!splitHere()) return false;
+                               e = psi * organic / (1.0 - kw) -
+                                   std::max(0.0, 1.0 - std::accumulate(ys.begin(), ys.end(), 0.0));
+                               return true;
+                             }) &&
+             splitHere();
+        const std::size_t col = static_cast<std::size_t>(u->column[0]);
+        if (ok) condition = (byT ? "T " : "P ") + Short(s.x[col]) + ", ";
+      } else {
+        ok = splitHere();
       }
       if (!ok) {
         restore();
         continue;
+      }
+      if (search) {
+        // One organic boils off whole at one T (P), where the vapour
+        // fraction jumps past the one asked for: the split there takes it.
+        const double want = target * (1.0 - kw) / organic;
+        if (want >= 0.0 && want <= 1.0 && std::fabs(psi * organic / (1.0 - kw) - target) > 1e-9)
+          psi = want;
       }
       for (std::size_t i = 0; i < nc; ++i) x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
       x2s[water] = 1.0;
       vf = psi * organic / (1.0 - kw);
       lf1 = (1.0 - psi) * organic / (1.0 - x1w);
       lf2 = std::max(0.0, 1.0 - vf - lf1);
+      if (search && !(vf <= 1.0 && lf1 + vf <= 1.0)) {
+        // The fraction asked for leaves no free water: not this split's.
+        restore();
+        continue;
+      }
+      if (search) set(*u, 0, value(*u, 0));
       for (std::size_t i = 0; i < nc; ++i) {
         set(x1, i, x1s[i]);
         set(x2, i, x2s[i]);
@@ -2670,7 +2750,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
       set(members["LF1"], 0, lf1);
       set(members["LF2"], 0, lf2);
       split = true;
-      report.splits.push_back(owner + ": VF " + Short(vf) + ", LF2 " + Short(lf2));
+      report.splits.push_back(owner + ": " + condition + "VF " + Short(vf) + ", LF2 " + Short(lf2));
       continue;
     }
     if (!vapour && members.count("K") && isOpen(x2)) {
@@ -2720,8 +2800,84 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     const Member& z = members[zName];
     const Member& xs = members[xName];
     const std::size_t nc = z.index.size();
-    if (!isKnown(members["T"]) || !isKnown(members["P"]) || !isKnown(z) || !isOpen(vf) ||
-        y.index != z.index || xs.index != z.index)
+    // A fixed vapour fraction with T (or P) free: T (P) starts where the
+    // split at the routines' K-values holds it.
+    std::string condition;
+    double target = 0.0;
+    const Member* u = freeCondition(members);
+    if (u != nullptr && isKnown(z) && y.index == z.index && xs.index == z.index && isOpen(y) &&
+        isOpen(xs) && fixedSplit(members, target)) {
+      const bool byT = u == &members["T"];
+      std::vector<double> zs(nc), ks(nc);
+      double total = 0.0;
+      for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
+      for (double& zi : zs) zi /= total;
+      std::vector<int> phaseColumns, trialColumns;
+      for (const char* name : {"Y", "X", "X1", "X2"})
+        if (members.count(name))
+          for (int col : members[name].column) phaseColumns.push_back(col);
+      // The K-values and locks each trial gives anew, and what a failed
+      // search puts back.
+      std::vector<std::pair<int, double>> before;
+      for (const char* name : {kName, "LOCK1", "LOCK2", "T", "P", xName, "Y"}) {
+        const bool trial = name == kName || std::strncmp(name, "LOCK", 4) == 0;
+        if (members.count(name))
+          for (int col : members[name].column) {
+            if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
+            before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
+            if (trial) trialColumns.push_back(col);
+          }
+      }
+      auto kValues = [&] {
+        for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
+        s.Refresh();
+        if (members.count(kName)) fromRoutine(members[kName]);
+        if (three && members.count("LOCK1")) fromRoutine(members["LOCK1"]);
+        if (three && members.count("LOCK2")) fromRoutine(members["LOCK2"]);
+        bool usable = true;
+        for (std::size_t i = 0; i < nc && usable; ++i) {
+          ks[i] = ratio(y.column[i], xs.column[i], phaseColumns);
+          usable = std::isfinite(ks[i]) && ks[i] > 0.0;
+        }
+        return usable;
+      };
+      auto extended = [&](double& e) {
+        if (!kValues()) return false;
+        e = ExtendedVapourFraction(zs, ks);
+        return true;
+      };
+      // K-values that follow the liquid's composition: the phases start
+      // at each root's split and the search runs again until T (P)
+      // settles.
+      const std::size_t col = static_cast<std::size_t>(u->column[0]);
+      bool found = total > 0.0;
+      for (int pass = 0; pass < 20 && found; ++pass) {
+        const double from = s.x[col];
+        found = searchCondition(*u, byT, target, pass == 0 ? (byT ? 10.0 : std::log(2.0)) : 1e-3,
+                                extended) &&
+                kValues();
+        if (!found) break;
+        const double v = VapourFraction(zs, ks);
+        for (std::size_t i = 0; i < nc; ++i) {
+          const double xi = zs[i] / (1.0 + v * (ks[i] - 1.0));
+          put(xs, i, xi);
+          put(y, i, ks[i] * xi);
+        }
+        if (pass > 0 && std::fabs(s.x[col] - from) <= 1e-10 * std::max(1.0, std::fabs(from))) break;
+      }
+      for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
+      if (found) {
+        set(*u, 0, s.x[col]);
+        condition = (byT ? "T " : "P ") + Short(s.x[col]) + ", ";
+      } else {
+        for (const auto& [at, v] : before) {
+          s.x[static_cast<std::size_t>(at)] = v;
+          s.Touch(at);
+        }
+      }
+    }
+    if (!isKnown(members["T"]) || !isKnown(members["P"]) || !isKnown(z) ||
+        (!isOpen(vf) && condition.empty()) || y.index != z.index || xs.index != z.index)
       continue;
     if (!isOpen(y) || !isOpen(xs)) {
       // The user gave the phases' compositions: the fractions and phase
@@ -2805,7 +2961,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     }
     s.Flush();
     split = true;
-    report.splits.push_back(owner + ": VF " + Short(v));
+    report.splits.push_back(owner + ": " + condition + "VF " + Short(v));
   }
   if (split) report.started += s.StartFromEquations(known);
   s.Flush();
