@@ -53,8 +53,8 @@ bool LogActivityCoefficients(int n, const Component* const* c, const double* x, 
   return Coefficients(n, c, x, T, lng, dT, dx, false);
 }
 
-void LogActivityCoefficientsOfAnyList(int n, const Component* const* c, const double* x,
-                                      double T, double* lng, double* dT, double* dx) {
+void LogActivityCoefficientsOfAnyList(int n, const Component* const* c, const double* x, double T,
+                                      double* lng, double* dT, double* dx) {
   Coefficients(n, c, x, T, lng, dT, dx, true);
 }
 

@@ -42,9 +42,8 @@ bool LogActivityCoefficients(int n, const Component* const* c, const double* x, 
 // ideally with water and every other member: it takes the alcohols'
 // constants, a 0 and q 1. The rule of the K-value and y = K x routines and
 // of the stability test, which a list with aqueous species does not fail.
-void LogActivityCoefficientsOfAnyList(int n, const Component* const* c, const double* x,
-                                      double T, double* lng, double* dT = nullptr,
-                                      double* dx = nullptr);
+void LogActivityCoefficientsOfAnyList(int n, const Component* const* c, const double* x, double T,
+                                      double* lng, double* dT = nullptr, double* dx = nullptr);
 
 // The tangent-plane test of a liquid of raw mole fractions x (a fraction
 // below 0 counts as 0) at temperature T (kelvin), by the rule of

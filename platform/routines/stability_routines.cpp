@@ -68,7 +68,7 @@ int LiquidStabilityLocks(const Call& call, int firstFraction) {
   }
   const thermo::LiquidStability test =
       thermo::TestLiquidStability(n, list->members, liquid, t + thermo::kKelvin);
-  call.out[1].SetReal(0, 0.0);                       // LOCK1
+  call.out[1].SetReal(0, 0.0);                      // LOCK1
   call.out[2].SetReal(0, test.stable ? 1.0 : 0.0);  // LOCK2
   return kOk;
 }

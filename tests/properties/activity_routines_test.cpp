@@ -146,7 +146,8 @@ TEST_F(ActivityRoutines, ResidualsFollowModifiedRaoultsLaw) {
     ASSERT_EQ(f.Call14(Entry(form.library, form.entry), 0, kBenzeneWater), 0) << form.entry;
     for (int i = 0; i < 2; ++i) {
       const double kx = (1 + lock) * K[i] * x[i];
-      const double r = form.murphree ? y[i] - (yin[i] + eff[i] * (kx - yin[i])) : y[i] - eff[i] * kx;
+      const double r =
+          form.murphree ? y[i] - (yin[i] + eff[i] * (kx - yin[i])) : y[i] - eff[i] * kx;
       EXPECT_NEAR(f.Output(0, i), r, 1e-12 * std::fabs(r)) << form.entry << i;
     }
   }
@@ -183,9 +184,8 @@ TEST_F(ActivityRoutines, ResidualsFollowModifiedRaoultsLaw) {
           f.Text("V").Outs(n);
         },
         4 * n + 3);
-    CheckDerivatives(Entry("wql", "YW55IF_gpid0kx"), s.list, [&](Frame& f) {
-      f.Real(s.t).Real(s.p).Reals(s.x).Reals(ys).Outs(n);
-    });
+    CheckDerivatives(Entry("wql", "YW55IF_gpid0kx"), s.list,
+                     [&](Frame& f) { f.Real(s.t).Real(s.p).Reals(s.x).Reals(ys).Outs(n); });
   }
   // Water with dissolved ions and nothing organic: every gamma is 1, so the
   // ions' K is Raoult's (their vapour pressure nil) and water's p_sat / P.
@@ -219,6 +219,7 @@ TEST_F(ActivityRoutines, LocksFollowTheStabilityOfTheLiquid) {
     double lf1, lf2;
     double lock2;
   };
+  // clang-format off
   const Case cases[] = {
       {"benzene and toluene split", kBenzeneToluene, 95, {0.39, 0.61}, {0.2, 0.3}, 0.5, 0.5, 1},
       {"benzene and water, half and half", kBenzeneWater, 25, {0.5, 0.5}, {0.5, 0.5}, 1, 0, 0},
@@ -236,6 +237,7 @@ TEST_F(ActivityRoutines, LocksFollowTheStabilityOfTheLiquid) {
       {"no liquid: liquid 1 tested", kBenzeneWater, 25, {0.5, 0.5}, {0, 1}, 0, 0, 0},
       {"three components", kThreeLiquids, 60, {0.3, 0.3, 0.4}, {0.3, 0.3, 0.4}, 1, 0, 0},
   };
+  // clang-format on
   // The argument lists: T, P, X1, X2, then the three-phase routines' Y,
   // LF1, LF2, K1, K2, eleven reals and the damping flag, the liquid-liquid
   // routines' LF1, LF2, K and eight reals; the key-component forms add the

@@ -363,8 +363,10 @@ TEST_F(LocalRoutines, VapourLiquidKValuesFollowTheActivityWhereFitted) {
       const double K = rigorous.Output(0, o);
       EXPECT_NEAR(K, local.Output(0, o), 1e-12 * K) << o;
       for (int by = 0; by < 2; ++by) {  // T, P: the first two inputs of both
-        const double dr = rigorous.derivatives[static_cast<std::size_t>(o * rigorous.InputElements() + by)];
-        const double dl = local.derivatives[static_cast<std::size_t>(o * local.InputElements() + by)];
+        const double dr =
+            rigorous.derivatives[static_cast<std::size_t>(o * rigorous.InputElements() + by)];
+        const double dl =
+            local.derivatives[static_cast<std::size_t>(o * local.InputElements() + by)];
         EXPECT_NEAR(dr, dl, 1e-9 * std::fabs(dr)) << o << " by input " << by;
       }
     }
