@@ -155,7 +155,7 @@ LiquidStability TestLiquidStability(int n, const Component* const* c, const doub
   double z[kListCapacity + 1];
   double sum = 0.0;
   for (int i = 0; i < n; ++i) sum += x[i] > 0.0 ? x[i] : 0.0;
-  for (int i = 0; i < n; ++i) z[i] = out.trial[i] = x[i] > 0.0 && sum > 0.0 ? x[i] / sum : 0.0;
+  for (int i = 0; i < n; ++i) z[i] = x[i] > 0.0 && sum > 0.0 ? x[i] / sum : 0.0;
   if (!(sum > 0.0)) return out;
   double lng[kListCapacity + 1];
   LogActivityCoefficientsOfAnyList(n, c, z, T, lng);
@@ -193,10 +193,7 @@ LiquidStability TestLiquidStability(int n, const Component* const* c, const doub
       double tm = 1.0;
       for (int i = 0; i < n; ++i)
         if (z[i] > 0.0) tm += W[i] * (lnW[i] + lng[i] - d[i] - 1.0);
-      if (tm < out.tm) {
-        out.tm = tm;
-        for (int i = 0; i < n; ++i) out.trial[i] = w[i];
-      }
+      out.tm = std::min(out.tm, tm);
       if (apart < 1e-8 || (step > 0 && change < 1e-11)) break;
     }
   }

@@ -58,8 +58,7 @@ void LogActivityCoefficientsOfAnyList(int n, const Component* const* c, const do
 // trivial stationary point, tm 0) finds nothing.
 struct LiquidStability {
   bool stable = true;
-  double tm = 0.0;                       // the least tm the trials reached
-  double trial[kListCapacity + 1] = {};  // that trial's w, normalised (x where none went below 0)
+  double tm = 0.0;  // the least tm the trials reached
 };
 inline constexpr double kUnstableDistance = 1e-9;
 LiquidStability TestLiquidStability(int n, const Component* const* c, const double* x, double T);
