@@ -66,7 +66,6 @@ bool IdealGasFormationEnthalpy(const Component& c, double& hf);
 // The liquid-liquid and liquid-water rules (liquid_routines.cpp).
 int LiquidLiquidKValues(const Call& call);
 int WaterDistribution(const Call& call);
-int LiquidLiquidParameters(const Call& call);
 
 // The three-phase and free-water flashes of wql (flash3_routines.cpp).
 int Flash3TP(const Call& call);
@@ -115,12 +114,15 @@ int SolutionMode(const Call& call);
 int IntegerPart(const Call& call);
 int GaussianDeviate(const Call& call);
 
-// The liquid-liquid stability routine of DAZedeDor (stability_routines.cpp).
-int KeyComponentLocks(const Call& call);
+// The locks of DAZedeDor's three-phase and liquid-liquid parameter routines
+// from the tangent-plane test of their liquid (stability_routines.cpp):
+// LOCK1 and LOCK2 into outputs 1 and 2, the call's temperature input 0,
+// liquid 1 and 2 fractions inputs 2 and 3, LF1 and LF2 inputs
+// firstFraction and firstFraction + 1. Nothing is written on a failure.
+int LiquidStabilityLocks(const Call& call, int firstFraction);
 
 // The local-parameter and local property routines of DAZedeDor
-// (local_routines.cpp). KeyComponentLocks and LiquidLiquidParameters give
-// the three-phase and liquid-liquid parameter routines their locks.
+// (local_routines.cpp).
 int TwoPhaseParameters(const Call& call);
 int FreeWaterParameters(const Call& call);
 int ThreePhaseParameters(const Call& call);

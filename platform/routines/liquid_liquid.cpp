@@ -1,5 +1,7 @@
 #include "liquid_liquid.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "thermo.h"
@@ -31,6 +33,13 @@ constexpr Row kRows[] = {
 
 bool IsWater(const Component& c) { return std::strcmp(c.name, "WATER") == 0; }
 
+// The constants of an aqueous species (or any member the table lacks) where
+// the rule lets it mix ideally: the alcohols'.
+constexpr WaterInteraction kIdealMember = {0.0, 1.0};
+
+bool Coefficients(int n, const Component* const* c, const double* x, double T, double* lng,
+                  double* dT, double* dx, bool anyList);
+
 }  // namespace
 
 const WaterInteraction* WaterInteractionOf(const Component& c) {
@@ -41,6 +50,18 @@ const WaterInteraction* WaterInteractionOf(const Component& c) {
 
 bool LogActivityCoefficients(int n, const Component* const* c, const double* x, double T,
                              double* lng, double* dT, double* dx) {
+  return Coefficients(n, c, x, T, lng, dT, dx, false);
+}
+
+void LogActivityCoefficientsOfAnyList(int n, const Component* const* c, const double* x, double T,
+                                      double* lng, double* dT, double* dx) {
+  Coefficients(n, c, x, T, lng, dT, dx, true);
+}
+
+namespace {
+
+bool Coefficients(int n, const Component* const* c, const double* x, double T, double* lng,
+                  double* dT, double* dx, bool anyList) {
   double sum = 0.0;
   for (int i = 0; i < n; ++i) sum += x[i] > 0.0 ? x[i] : 0.0;
   double xn[kListCapacity + 1];
@@ -53,7 +74,8 @@ bool LogActivityCoefficients(int n, const Component* const* c, const double* x, 
   double B = 0.0;
   for (int i = 0; i < n; ++i) {
     const WaterInteraction* w = WaterInteractionOf(*c[i]);
-    if (w == nullptr) return false;
+    if (w == nullptr && !anyList) return false;
+    if (w == nullptr) w = &kIdealMember;
     xn[i] = x[i] > 0.0 ? x[i] / sum : 0.0;
     water[i] = IsWater(*c[i]);
     q[i] = water[i] ? 1.0 : w->q;
@@ -98,6 +120,8 @@ bool LogActivityCoefficients(int n, const Component* const* c, const double* x, 
   return true;
 }
 
+}  // namespace
+
 bool LogWaterActivityCoefficient(int n, const Component* const* c, const double* x, double T,
                                  double& lng, double* dT, double* dx) {
   static const Component& water = kComponents[FindComponent("WATER")];
@@ -124,6 +148,57 @@ bool LogWaterActivityCoefficient(int n, const Component* const* c, const double*
   if (dT != nullptr) *dT = allT[w];
   for (int j = 0; dx != nullptr && j < n; ++j) dx[j] = allX[w * m + j];
   return true;
+}
+
+LiquidStability TestLiquidStability(int n, const Component* const* c, const double* x, double T) {
+  LiquidStability out;
+  double z[kListCapacity + 1];
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum += x[i] > 0.0 ? x[i] : 0.0;
+  for (int i = 0; i < n; ++i) z[i] = x[i] > 0.0 && sum > 0.0 ? x[i] / sum : 0.0;
+  if (!(sum > 0.0)) return out;
+  double lng[kListCapacity + 1];
+  LogActivityCoefficientsOfAnyList(n, c, z, T, lng);
+  double d[kListCapacity + 1];
+  for (int i = 0; i < n; ++i) d[i] = z[i] > 0.0 ? std::log(z[i]) + lng[i] : 0.0;
+  for (int k = 0; k < n; ++k) {
+    if (!(z[k] > 0.0)) continue;
+    // From member k pure: the first amounts are those the liquid's
+    // potentials give beside ln gamma at infinite dilution in k.
+    double w[kListCapacity + 1] = {};
+    w[k] = 1.0;
+    LogActivityCoefficientsOfAnyList(n, c, w, T, lng);
+    double W[kListCapacity + 1] = {};
+    double lnW[kListCapacity + 1] = {};
+    for (int step = 0; step < 500; ++step) {
+      double change = 0.0;
+      double total = 0.0;
+      for (int i = 0; i < n; ++i) {
+        if (!(z[i] > 0.0)) continue;
+        const double next = d[i] - lng[i];
+        change = std::max(change, std::fabs(next - lnW[i]));
+        lnW[i] = next;
+        W[i] = std::exp(next);
+        total += W[i];
+      }
+      if (!(total > 0.0) || !std::isfinite(total)) break;
+      double apart = 0.0;
+      for (int i = 0; i < n; ++i) {
+        w[i] = W[i] / total;
+        apart = std::max(apart, std::fabs(w[i] - z[i]));
+      }
+      // tm at these amounts, ln gamma at their own composition (which the
+      // next step reads).
+      LogActivityCoefficientsOfAnyList(n, c, w, T, lng);
+      double tm = 1.0;
+      for (int i = 0; i < n; ++i)
+        if (z[i] > 0.0) tm += W[i] * (lnW[i] + lng[i] - d[i] - 1.0);
+      out.tm = std::min(out.tm, tm);
+      if (apart < 1e-8 || (step > 0 && change < 1e-11)) break;
+    }
+  }
+  out.stable = !(out.tm < -kUnstableDistance);
+  return out;
 }
 
 }  // namespace qzr::thermo

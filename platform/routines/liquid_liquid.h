@@ -38,6 +38,31 @@ const WaterInteraction* WaterInteractionOf(const Component& c);
 bool LogActivityCoefficients(int n, const Component* const* c, const double* x, double T,
                              double* lng, double* dT = nullptr, double* dx = nullptr);
 
+// The same where a member without constants (an aqueous species) mixes
+// ideally with water and every other member: it takes the alcohols'
+// constants, a 0 and q 1. The rule of the K-value and y = K x routines and
+// of the stability test, which a list with aqueous species does not fail.
+void LogActivityCoefficientsOfAnyList(int n, const Component* const* c, const double* x, double T,
+                                      double* lng, double* dT = nullptr, double* dx = nullptr);
+
+// The tangent-plane test of a liquid of raw mole fractions x (a fraction
+// below 0 counts as 0) at temperature T (kelvin), by the rule of
+// LogActivityCoefficientsOfAnyList. With d_i = ln x_i + ln gamma_i(x), a
+// trial liquid of amounts W has the modified tangent-plane distance
+//   tm(W) = 1 + sum_i W_i (ln W_i + ln gamma_i(w) - d_i - 1), w = W / sum W,
+// which is below 0 for some W exactly when the liquid lowers its Gibbs
+// energy by splitting into two liquids. From each member pure (w = e_k)
+// the trial follows W_i = exp(d_i - ln gamma_i(w)) to a stationary point,
+// where tm = 1 - sum W. The liquid is unstable when a trial reaches tm
+// below -kUnstableDistance; a trial that reaches the liquid itself (the
+// trivial stationary point, tm 0) finds nothing.
+struct LiquidStability {
+  bool stable = true;
+  double tm = 0.0;  // the least tm the trials reached
+};
+inline constexpr double kUnstableDistance = 1e-9;
+LiquidStability TestLiquidStability(int n, const Component* const* c, const double* x, double T);
+
 // The same for water alone, also when the members do not include it (then
 // water infinitely dilute): ln gamma_w, d/dT and d/dx_j into dx[j].
 bool LogWaterActivityCoefficient(int n, const Component* const* c, const double* x, double T,

@@ -1,6 +1,5 @@
 // The liquid-liquid and liquid-water ratios of the stand-in, from the
-// liquid's activity coefficients (liquid_liquid.h), and a local-parameter
-// routine without a stability analysis.
+// liquid's activity coefficients (liquid_liquid.h).
 #include <cmath>
 
 #include "components.h"
@@ -101,15 +100,6 @@ int WaterDistribution(const Call& call) {
       call.derivatives.Set(0, static_cast<int>(call.inFirst[2]) + j, klw * dx[j]);
     }
   }
-  return kOk;
-}
-
-// PLLEKC_PAR: no stability analysis. DSID 1, both locks 0: the two liquids
-// stay as the equations split them.
-int LiquidLiquidParameters(const Call& call) {
-  call.out[0].SetReal(0, 1.0);
-  call.out[1].SetReal(0, 0.0);
-  call.out[2].SetReal(0, 0.0);
   return kOk;
 }
 

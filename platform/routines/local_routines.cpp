@@ -38,7 +38,6 @@ struct Layout {
   int x1;        // liquid 1 (or the only liquid) composition
   int x2;        // liquid 2 composition
   int damping;   // the damping flag (integer)
-  bool freeWater;  // liquid 1 is the organic liquid beside free water
   unsigned needs;  // the groups the fit must give
   enum Locks { kNone, kThreePhase, kLiquidLiquid } locks;
 };
@@ -54,23 +53,22 @@ Argument Reals(double* data, long count, int rank) {
   return a;
 }
 
-// The K-values over the organic liquid beside free water follow modified
-// Raoult's law, K_i = gamma_i(T, X1) p_sat,i / P, as the rigorous free-water
-// residuals (and K1W, water's) take them: ln gamma_i at the fitted
-// composition into each value, its temperature slope into B. Over the
-// fitted X1 the local K-values are exact; between fits the composition is
-// held (the set is refitted at every evaluation).
-bool FreeWaterActivity(const Call& call, const Layout& at, const Set& s, double T0,
-                       Anchored* lnK) {
-  if (at.x1 < 0 || call.in[at.x1].count != s.n) return false;
-  double x1[kListCapacity];
+// The K-values of a liquid follow modified Raoult's law, K_i = gamma_i(T,
+// x) p_sat,i / P, as the rigorous K-value and y = K x routines take them:
+// ln gamma_i at the liquid's fitted composition (input k) into each value,
+// its temperature slope into B. At the fitted composition the local
+// K-values are exact; between fits the composition is held (the set is
+// refitted at every evaluation). False for a fraction that is not finite.
+bool LiquidActivity(const Call& call, int k, const Set& s, double T0, Anchored* lnK) {
+  if (call.in[k].count != s.n) return false;
+  double x[kListCapacity];
   for (int i = 0; i < s.n; ++i) {
-    x1[i] = call.in[at.x1].Real(i);
-    if (!std::isfinite(x1[i])) return false;
+    x[i] = call.in[k].Real(i);
+    if (!std::isfinite(x[i])) return false;
   }
   double lng[kListCapacity];
   double dT[kListCapacity];
-  if (!thermo::LogActivityCoefficients(s.n, s.c, x1, T0, lng, dT)) return false;
+  thermo::LogActivityCoefficientsOfAnyList(s.n, s.c, x, T0, lng, dT);
   for (int i = 0; i < s.n; ++i) {
     lnK[i].at += lng[i];
     lnK[i].slope -= T0 * T0 * dT[i];
@@ -177,8 +175,12 @@ int FitAll(const Call& call, const Layout& at, const ComponentList& list, Set& s
       s.sL[i].at = PureLiquidEntropy(*s.c[i], t, dT);
       s.sL[i].slope = T0 * dT;
     }
-    if (at.freeWater && !FreeWaterActivity(call, at, s, T0, s.lnK[0]))
-      s.lnK[0][0].at = std::numeric_limits<double>::quiet_NaN();
+    // Each liquid's K-values at its own composition; a set without a
+    // second liquid keeps Raoult's law there.
+    const int liquids[2] = {at.x1, at.x2};
+    for (int k = 0; k < 2; ++k)
+      if (liquids[k] >= 0 && !LiquidActivity(call, liquids[k], s, T0, s.lnK[k]))
+        s.lnK[k][0].at = std::numeric_limits<double>::quiet_NaN();
     if (AllFinite(s.lnK[0], s.n) && AllFinite(s.lnK[1], s.n)) s.groups |= local::kVapourLiquidK;
     if (AllFinite(s.sL, s.n)) s.groups |= local::kLiquidEntropy;
   }
@@ -255,7 +257,7 @@ void Damp(Set& next, const Set& last) {
 
 // A local-parameter routine: the caller's set refitted at the call's state,
 // its name in output 0, the locks (where the routine has them) from the
-// liquid-liquid rule of the rigorous stand-in. A fit that fails keeps the
+// tangent-plane test of its liquid (stability_routines.cpp). A fit that fails keeps the
 // set's last parameters and the failure is the routine's answer.
 int FitParameters(const Call& call, const Layout& at) {
   const ComponentList* list = FindList(call.listId);
@@ -269,8 +271,9 @@ int FitParameters(const Call& call, const Layout& at) {
   const bool damped = at.damping >= 0 && call.in[at.damping].Integer(0) != 0;
   if (damped && !fresh) Damp(next, *set);
   if (at.locks != Layout::kNone) {
-    const int locks =
-        at.locks == Layout::kThreePhase ? KeyComponentLocks(call) : LiquidLiquidParameters(call);
+    // LF1 and LF2 follow Y in the three-phase list, X2 in the
+    // liquid-liquid one.
+    const int locks = LiquidStabilityLocks(call, at.locks == Layout::kThreePhase ? 5 : 4);
     if (locks != kOk) {
       if (fresh) local::Drop(set);
       return locks;
@@ -501,46 +504,46 @@ int LocalResiduals(const Call& call, const LocalResidual& at) {
 
 // PFLASH2_PAR: T, P, X, Y, LF, K, HL, HV, RHOML, RHOV, MWL, MWV, damping.
 int TwoPhaseParameters(const Call& call) {
-  return FitParameters(call, {2, -1, 12, false, kFlashNeeds, Layout::kNone});
+  return FitParameters(call, {2, -1, 12, kFlashNeeds, Layout::kNone});
 }
 // PFLASH2W_PAR: T, P, X1, Y, ... (no damping); liquid 1 the organic liquid
 // beside free water.
 int FreeWaterParameters(const Call& call) {
-  return FitParameters(call, {2, -1, -1, true, kFlashNeeds | local::kWater, Layout::kNone});
+  return FitParameters(call, {2, -1, -1, kFlashNeeds | local::kWater, Layout::kNone});
 }
 // PFLASH3_PAR, PFLASH3KC_PAR: T, P, X1, X2, Y, ..., damping (input 21); the
-// locks from the three-phase stability rule.
+// locks from the stability test.
 int ThreePhaseParameters(const Call& call) {
-  return FitParameters(call, {2, 3, 20, false, kFlashNeeds | local::kLiquid2Density,
-                              Layout::kThreePhase});
+  return FitParameters(call,
+                       {2, 3, 20, kFlashNeeds | local::kLiquid2Density, Layout::kThreePhase});
 }
-// PLLE_PAR, PLLEKC_PAR: T, P, X1, X2, ...; the locks from the liquid-liquid
-// rule.
+// PLLE_PAR, PLLEKC_PAR: T, P, X1, X2, LF1, LF2, ...; the locks from the
+// stability test.
 int LiquidLiquidLocalParameters(const Call& call) {
-  return FitParameters(call, {2, 3, -1, false, kLiquidsNeeds, Layout::kLiquidLiquid});
+  return FitParameters(call, {2, 3, -1, kLiquidsNeeds, Layout::kLiquidLiquid});
 }
 // PLWE_PAR: T, P, X1, ...
 int LiquidWaterParameters(const Call& call) {
-  return FitParameters(call, {2, -1, -1, false,
+  return FitParameters(call, {2, -1, -1,
                               local::kLiquid | local::kWater | local::kLiquid1Density |
                                   local::kWaterDistribution,
                               Layout::kNone});
 }
 // PLIQUID_PAR: T, P, X; PLIQ_ENTR_PAR the same for the entropy.
 int LiquidParameters(const Call& call) {
-  return FitParameters(call, {2, -1, -1, false, local::kLiquid | local::kLiquid1Density,
-                              Layout::kNone});
+  return FitParameters(call,
+                       {2, -1, -1, local::kLiquid | local::kLiquid1Density, Layout::kNone});
 }
 int LiquidEntropyParameters(const Call& call) {
-  return FitParameters(call, {2, -1, -1, false, local::kLiquidEntropy, Layout::kNone});
+  return FitParameters(call, {2, -1, -1, local::kLiquidEntropy, Layout::kNone});
 }
 // PVAPOR_PAR, PVAP_ENTR_PAR: T, P, Y.
 int VapourParameters(const Call& call) {
-  return FitParameters(call, {-1, -1, -1, false, local::kVapour, Layout::kNone});
+  return FitParameters(call, {-1, -1, -1, local::kVapour, Layout::kNone});
 }
 // PWAT_PAR, PWAT_ENTR_PAR: T, P.
 int WaterParameters(const Call& call) {
-  return FitParameters(call, {-1, -1, -1, false, local::kWater, Layout::kNone});
+  return FitParameters(call, {-1, -1, -1, local::kWater, Layout::kNone});
 }
 
 // --- the local K-value and y = K x routines -----------------------------------------------

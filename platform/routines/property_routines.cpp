@@ -158,8 +158,29 @@ int FlashTV(const Call& call) {
   return kOk;
 }
 
+namespace {
+
+// The liquid's ln gamma_i(T, x) over the list by the activity rule
+// (liquid_liquid.h), from the raw fractions of input k (a fraction below 0
+// counts as 0, none above 0 is ideal), with d/dT and d/dx_j (x raw) when
+// asked; a list with aqueous species computes, they mixing ideally. Out of
+// range for a fraction that is not finite.
+int LiquidActivity(const Call& call, int k, const Mixture& m, double t, double* lng,
+                   double* dT = nullptr, double* dx = nullptr) {
+  double x[kListCapacity];
+  for (int i = 0; i < m.n; ++i) {
+    x[i] = call.in[k].Real(i);
+    if (!std::isfinite(x[i])) return kOutOfRange;
+  }
+  thermo::LogActivityCoefficientsOfAnyList(m.n, m.c, x, t + thermo::kKelvin, lng, dT, dx);
+  return kOk;
+}
+
+}  // namespace
+
 // PKVALUES: T, P, X, Y -> K; PKVALUESP_MOL: T, P, X, ZMOMC, SFLOWC, SMOMC,
-// Y -> K. K_i = p_sat,i(T) / P; the compositions do not enter.
+// Y -> K. Modified Raoult's law over the liquid X, K_i = gamma_i(T, X)
+// p_sat,i(T) / P; Y does not enter. Derivatives by T, P and X.
 int KValues(const Call& call) {
   const ComponentList* list = nullptr;
   if (int bad = ListOf(call, list)) return bad;
@@ -173,18 +194,25 @@ int KValues(const Call& call) {
   double t = 0.0;
   double p = 0.0;
   if (int bad = TemperaturePressure(call, 0, &m, t, p)) return bad;
+  const bool slopes = call.WantsDerivatives();
+  double lng[kListCapacity];
+  double lngT[kListCapacity];
+  double lngX[kListCapacity * kListCapacity];
+  if (int bad = LiquidActivity(call, 2, m, t, lng, lngT, slopes ? lngX : nullptr)) return bad;
   double K[kListCapacity];
   double dlnp[kListCapacity];
   for (int i = 0; i < n; ++i) {
-    K[i] = thermo::VapourPressure(*m.c[i], t, &dlnp[i]) / p;
+    K[i] = thermo::VapourPressure(*m.c[i], t, &dlnp[i]) / p * std::exp(lng[i]);
     if (!std::isfinite(K[i])) return kOutOfRange;
   }
   Store(call.out[0], K, n);
-  if (call.WantsDerivatives()) {
+  if (slopes) {
     call.derivatives.Clear();
+    const int atX = static_cast<int>(call.inFirst[2]);
     for (int i = 0; i < n; ++i) {
-      call.derivatives.Set(i, static_cast<int>(call.inFirst[0]), K[i] * dlnp[i]);
+      call.derivatives.Set(i, static_cast<int>(call.inFirst[0]), K[i] * (dlnp[i] + lngT[i]));
       call.derivatives.Set(i, static_cast<int>(call.inFirst[1]), -K[i] / p);
+      for (int j = 0; j < n; ++j) call.derivatives.Set(i, atX + j, K[i] * lngX[i * n + j]);
     }
   }
   return kOk;
@@ -489,14 +517,16 @@ namespace {
 // Where the inputs of a y = K x residual stand in its argument list.
 struct ResidualInputs {
   int y, x, eff, lock, yin, t, p;  // yin < 0: the vaporisation form; lock < 0: none (0)
-  bool water = false;              // the organic liquid of a free-water flash: K1W for WATER
 };
 
-// Per component of the list, with K_i = p_sat,i(T) / P:
+// Per component of the list, by modified Raoult's law over the liquid x,
+// K_i = gamma_i(T, x) p_sat,i(T) / P (liquid_liquid.h):
 //   vaporisation: r_i = y_i - EFF_i (1 + lock) K_i x_i
 //   Murphree:     r_i = y_i - (yin_i + EFF_i ((1 + lock) K_i x_i - yin_i))
-// Fractions are taken as given (not normalised). Derivatives by every
-// input element; the text input has none.
+// Fractions enter the products as given (not normalised); gamma takes them
+// normalised. Derivatives by every input element, x also through gamma:
+// dr_i/dx_j = -EFF_i (1 + lock) K_i (delta_ij + x_i d ln gamma_i / dx_j);
+// the text input has none.
 int Residuals(const Call& call, const ResidualInputs& at) {
   const ComponentList* list = nullptr;
   if (int bad = ListOf(call, list)) return bad;
@@ -514,32 +544,28 @@ int Residuals(const Call& call, const ResidualInputs& at) {
   if (int bad = TemperaturePressure(call, at.t, &m, t, p)) return bad;
   const double lock = at.lock >= 0 ? call.in[at.lock].Real(0) : 0.0;
   if (!std::isfinite(lock)) return kOutOfRange;
+  const bool slopes = call.WantsDerivatives();
+  double lng[kListCapacity];
+  double lngT[kListCapacity];
+  double lngX[kListCapacity * kListCapacity];
+  if (int bad = LiquidActivity(call, at.x, m, t, lng, lngT, slopes ? lngX : nullptr)) return bad;
   double r[kListCapacity];
   double K[kListCapacity];
-  double dlnp[kListCapacity];
-  // The organic liquid of a free-water flash: modified Raoult's law,
-  // K_i = gamma_i(T, X1) p_sat,i / P (liquid_liquid.h).
-  double lng[kListCapacity] = {};
-  if (at.water) {
-    double x1[kListCapacity];
-    for (int i = 0; i < n; ++i) x1[i] = call.in[at.x].Real(i);
-    if (!thermo::LogActivityCoefficients(n, m.c, x1, t + thermo::kKelvin, lng)) {
-      return kBadComponents;
-    }
-  }
+  double dlnK[kListCapacity];  // d ln K_i / dT
   for (int i = 0; i < n; ++i) {
     const double y = call.in[at.y].Real(i);
     const double x = call.in[at.x].Real(i);
     const double eff = call.in[at.eff].Real(i);
     const double yin = murphree ? call.in[at.yin].Real(i) : 0.0;
-    K[i] = thermo::VapourPressure(*m.c[i], t, &dlnp[i]) / p;
-    K[i] *= std::exp(lng[i]);
+    double dlnp = 0.0;
+    K[i] = thermo::VapourPressure(*m.c[i], t, &dlnp) / p * std::exp(lng[i]);
+    dlnK[i] = dlnp + lngT[i];
     const double kx = (1.0 + lock) * K[i] * x;
     r[i] = murphree ? y - (yin + eff * (kx - yin)) : y - eff * kx;
     if (!std::isfinite(r[i])) return kOutOfRange;
   }
   Store(call.out[0], r, n);
-  if (call.WantsDerivatives()) {
+  if (slopes) {
     call.derivatives.Clear();
     auto at_ = [&call](int k, int i) { return static_cast<int>(call.inFirst[k] + i); };
     for (int i = 0; i < n; ++i) {
@@ -548,11 +574,14 @@ int Residuals(const Call& call, const ResidualInputs& at) {
       const double yin = murphree ? call.in[at.yin].Real(i) : 0.0;
       const double kx = (1.0 + lock) * K[i] * x;
       call.derivatives.Set(i, at_(at.y, i), 1.0);
-      call.derivatives.Set(i, at_(at.x, i), -eff * (1.0 + lock) * K[i]);
+      for (int j = 0; j < n; ++j) {
+        const double own = i == j ? (1.0 + lock) * K[i] : 0.0;
+        call.derivatives.Set(i, at_(at.x, j), -eff * (own + kx * lngX[i * n + j]));
+      }
       call.derivatives.Set(i, at_(at.eff, i), murphree ? -(kx - yin) : -kx);
       if (at.lock >= 0) call.derivatives.Set(i, at_(at.lock, 0), -eff * K[i] * x);
       if (murphree) call.derivatives.Set(i, at_(at.yin, i), eff - 1.0);
-      call.derivatives.Set(i, at_(at.t, 0), -eff * kx * dlnp[i]);
+      call.derivatives.Set(i, at_(at.t, 0), -eff * kx * dlnK[i]);
       call.derivatives.Set(i, at_(at.p, 0), eff * kx / p);
     }
   }
@@ -569,15 +598,10 @@ int EquilibriumResiduals(const Call& call) { return Residuals(call, {0, 1, 2, 3,
 int MurphreeResiduals(const Call& call) { return Residuals(call, {0, 1, 2, 3, 4, 5, 6}); }
 
 // PYKX_WAT: Y, X1, EFF1, T, P -> RESID; PYKX_MURPHREE_WAT: Y, X1, EFF1, YIN,
-// T, P -> RESID. As PYKX with no lock (0), over the organic liquid X1 by
-// modified Raoult's law: K_i = gamma_i(T, X1) p_sat,i / P, so WATER's is
-// K1W below.
-int WaterEquilibriumResiduals(const Call& call) {
-  return Residuals(call, {0, 1, 2, -1, -1, 3, 4, true});
-}
-int WaterMurphreeResiduals(const Call& call) {
-  return Residuals(call, {0, 1, 2, -1, 3, 4, 5, true});
-}
+// T, P -> RESID. As PYKX with no lock (0), over the organic liquid X1, so
+// WATER's K is K1W below.
+int WaterEquilibriumResiduals(const Call& call) { return Residuals(call, {0, 1, 2, -1, -1, 3, 4}); }
+int WaterMurphreeResiduals(const Call& call) { return Residuals(call, {0, 1, 2, -1, 3, 4, 5}); }
 
 // PKVALUES_WAT: T, P, X1, Y -> K1W, K2W; PKVALUESP_WAT: T, P, X1, ZMOMC,
 // SFLOWC, SMOMC, Y -> K1W, K2W. K2W = p_sat,WATER(T) / P (water over free

@@ -1,17 +1,75 @@
-// The liquid-liquid stability routine of DAZedeDor (computing.def): no
-// stability analysis. With ideal liquids a second liquid is never stable,
-// so the routine names parameter set 1 and keeps liquid 2 out of the
-// equilibrium relations, whose (1 + lock) factor then doubles its K-values
-// (y = 2 K x2 holds only with x2 = x1 / 2, and the phase factor of liquid 2
-// takes up the rest).
+// The liquid-liquid stability test of DAZedeDor's three-phase and
+// liquid-liquid parameter routines (computing.def): the locks they answer
+// beside their parameter set.
+//
+// The models' equilibrium relations carry the locks as factors. The
+// three-phase flash (vapour and two liquids) writes, per component,
+//   y_i = EFF1_i (1 + LOCK1) K_i(T, P, X1) x1_i,
+//   y_i = EFF2_i (1 + LOCK2) K_i(T, P, X2) x2_i,
+// and the liquid-liquid model
+//   x2_i (1 + LOCK2) = (1 + LOCK1) EFF_i K_i x1_i;
+// each liquid's phase factor is what its fractions lack of 1, held at 0
+// for a present liquid. LOCK1 0, LOCK2 0 leave both relations as they are:
+// both liquids stand, and the equations split the liquid. LOCK1 0, LOCK2 1
+// keep liquid 2 out: its fractions must be half those the relation gives
+// liquid 1 (x2 = x1 / 2, K then equal in both), so they sum to 1/2, its
+// phase factor is 1/2 and its fraction LF2 0. (LOCK1 1 would do the same to
+// liquid 1; no answer gives it.)
+//
+// Which of the two the routine answers follows the tangent-plane test
+// (liquid_liquid.h) of the liquid at the state the routine is given: the
+// liquids together, LF1 X1 + LF2 X2 (each normalised, a fraction below 0
+// counting as 0), or X1 when neither fraction is above 0. A liquid that
+// splits (unstable) gets the locks (0, 0); a stable one (0, 1), with
+// liquid 1 the one liquid. At a converged split the liquids together lie
+// inside the two-liquid region, so the answer holds there; at a converged
+// single liquid they are liquid 1 itself.
+#include <cmath>
+
+#include "components.h"
 #include "computing.h"
+#include "liquid_liquid.h"
+#include "thermo.h"
 
 namespace qzr::routines {
 
-int KeyComponentLocks(const Call& call) {
-  call.out[0].SetReal(0, 1.0);  // DSID
-  call.out[1].SetReal(0, 0.0);  // LOCK1
-  call.out[2].SetReal(0, 1.0);  // LOCK2
+int LiquidStabilityLocks(const Call& call, int firstFraction) {
+  const ComponentList* list = FindList(call.listId);
+  if (list == nullptr || list->unknown > 0) return kBadComponents;
+  const int n = list->count;
+  const double t = call.in[0].Real(0);
+  if (int bad = thermo::CheckTemperature(nullptr, t)) return bad;
+  if (call.in[2].count != n || call.in[3].count != n) return kBadComponents;
+  double x[2][kListCapacity];
+  double sums[2] = {0.0, 0.0};
+  for (int k = 0; k < 2; ++k) {
+    for (int i = 0; i < n; ++i) {
+      x[k][i] = call.in[2 + k].Real(i);
+      if (!std::isfinite(x[k][i])) return kOutOfRange;
+      if (x[k][i] > 0.0) sums[k] += x[k][i];
+    }
+  }
+  double lf[2];
+  for (int k = 0; k < 2; ++k) {
+    lf[k] = call.in[firstFraction + k].Real(0);
+    if (!std::isfinite(lf[k])) return kOutOfRange;
+    // A liquid whose fractions have none above 0 holds nothing to test.
+    lf[k] = lf[k] > 0.0 && sums[k] > 0.0 ? lf[k] : 0.0;
+  }
+  if (!(lf[0] + lf[1] > 0.0)) {
+    lf[0] = 1.0;
+    lf[1] = 0.0;
+  }
+  double liquid[kListCapacity];
+  for (int i = 0; i < n; ++i) {
+    liquid[i] = 0.0;
+    for (int k = 0; k < 2; ++k)
+      if (lf[k] > 0.0 && x[k][i] > 0.0) liquid[i] += lf[k] * x[k][i] / sums[k];
+  }
+  const thermo::LiquidStability test =
+      thermo::TestLiquidStability(n, list->members, liquid, t + thermo::kKelvin);
+  call.out[1].SetReal(0, 0.0);                      // LOCK1
+  call.out[2].SetReal(0, test.stable ? 1.0 : 0.0);  // LOCK2
   return kOk;
 }
 

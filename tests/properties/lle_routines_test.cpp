@@ -1,8 +1,8 @@
 // The stand-in's liquid-liquid and liquid-water ratios, called directly
 // with hand-packed argument lists: K_i = gamma_i(X1) / gamma_i(X2) and the
 // water distribution KLW = gamma_w(X1) of the README's activity rule, the
-// mutual solubilities it gives, and the local parameters of the
-// liquid-liquid equilibrium without a stability analysis.
+// mutual solubilities it gives (the locks of the liquid-liquid parameter
+// routine: activity_routines_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -180,21 +180,6 @@ TEST_F(LiquidRoutines, FailuresLeaveTheOutputsAlone) {
     EXPECT_EQ(klw.Call14(Entry("wql", "YW55IF_gpiklw"), 0, c.list), c.failure);
     EXPECT_EQ(klw.Output(0), Frame::kFill);
   }
-}
-
-// No stability analysis: parameter set 1, both locks 0, whatever the
-// seventeen inputs (three composition arrays among the fifteen reals, the
-// identification method, the key-component texts).
-TEST_F(LiquidRoutines, LiquidLiquidParametersWithoutStabilityAnalysis) {
-  const std::vector<double> z = {0.5, 0.5};
-  Frame f;
-  f.Real(25).Real(1).Reals(z).Reals(z).Real(0.5).Real(0.5).Reals(z);
-  for (int i = 7; i < 15; ++i) f.Real(0.0);
-  f.Text("Density").Texts({"0"}).Out().Out().Out();
-  ASSERT_EQ(f.Call14(Entry("DAZedeDor", "YW55IF_gplllekc"), 0, kBenzeneWater), 0);
-  EXPECT_EQ(f.Output(0), 1.0);
-  EXPECT_EQ(f.Output(1), 0.0);
-  EXPECT_EQ(f.Output(2), 0.0);
 }
 
 }  // namespace

@@ -324,6 +324,73 @@ TEST_F(LocalRoutines, ActivityRulesAreTheRigorousOnesWhereFitted) {
              "KLW slope by T");
 }
 
+// The vapour-liquid K-values of a set follow modified Raoult's law at each
+// liquid's fitted composition, as the rigorous K-value and y = K x routines
+// take them: over benzene and water (gamma far from 1, and different in
+// the two liquids) the local K of the three-phase set's liquids 1 and 2
+// and of the two-phase set's liquid equal PKVALUES at X1, X2 and X, value
+// and slopes by T and P; the local y = K x residual of liquid 2 equals
+// PYKX's there, lock and efficiency included.
+TEST_F(LocalRoutines, VapourLiquidKValuesFollowTheActivityWhereFitted) {
+  const double t = 60, p = 1.2;
+  const std::vector<double> x1 = {0.97, 0.03}, x2 = {0.002, 0.998}, y = {0.5, 0.5};
+  Frame three;
+  three.Real(t).Real(p).Reals(x1).Reals(x2).Reals(y).Real(0.4).Real(0.3);
+  three.Reals({1, 1}).Reals({1, 1}).Real(0).Real(0).Real(0);
+  three.Real(868).Real(990).Real(11).Real(50).Real(0.04).Real(77).Real(19).Real(50);
+  three.Int(0).Text("Density").Texts({"0"}).Out().Out().Out();
+  ASSERT_EQ(0, three.Call14(Dz("YW55IF_gpl3pfkc"), 0, kBenzeneWater));
+  Frame two;
+  two.Real(t).Real(p).Reals(x1).Reals(y).Real(0.5).Reals({1, 1}).Real(0).Real(0).Real(868);
+  two.Real(0.04).Real(77).Real(50).Int(0).Out();
+  ASSERT_EQ(0, two.Call14(Dz("YW55IF_gpl2pf"), 0, kBenzeneWater));
+  const struct {
+    const char* what;
+    double set;
+    int liquid;
+    std::vector<double> x;
+  } cases[] = {{"three phases, liquid 1", three.Output(0), 1, x1},
+               {"three phases, liquid 2", three.Output(0), 2, x2},
+               {"two phases", two.Output(0), 1, x1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frame local, rigorous;
+    local.Real(t).Real(p).Real(c.set).Int(c.liquid).Outs(2);
+    rigorous.Real(t).Real(p).Reals(c.x).Reals(y).Outs(2);
+    ASSERT_EQ(0, local.Call14(Dz("YW55IF_gpp0kx"), 4, 0));
+    ASSERT_EQ(0, rigorous.Call14(Wql("YW55IF_gpid0kx"), 4, kBenzeneWater));
+    for (int o = 0; o < 2; ++o) {
+      const double K = rigorous.Output(0, o);
+      EXPECT_NEAR(K, local.Output(0, o), 1e-12 * K) << o;
+      for (int by = 0; by < 2; ++by) {  // T, P: the first two inputs of both
+        const double dr =
+            rigorous.derivatives[static_cast<std::size_t>(o * rigorous.InputElements() + by)];
+        const double dl =
+            local.derivatives[static_cast<std::size_t>(o * local.InputElements() + by)];
+        EXPECT_NEAR(dr, dl, 1e-9 * std::fabs(dr)) << o << " by input " << by;
+      }
+    }
+    // gamma is far from 1 for the liquid's minor component: ln of K P /
+    // p_sat, benzene's or water's, above 1.
+    const double psat[] = {1.01325 / 760 * std::pow(10, 6.90565 - 1211.033 / (t + 220.790)),
+                           1.01325 / 760 * std::pow(10, 8.07131 - 1730.63 / (t + 233.426))};
+    EXPECT_GT(std::max(std::log(rigorous.Output(0, 0) * p / psat[0]),
+                       std::log(rigorous.Output(0, 1) * p / psat[1])),
+              1.0);
+  }
+  for (int i = 0; i < 2; ++i) {
+    const char* name = i == 0 ? "BENZENE" : "WATER";
+    SCOPED_TRACE(name);
+    Frame local, rigorous;
+    local.Real(y[i]).Real(x2[i]).Real(0.9).Real(1).Real(t).Real(p).Text(name).Real(three.Output(0));
+    local.Int(2).Out();
+    rigorous.Reals(y).Reals(x2).Reals({0.9, 0.9}).Real(1).Real(t).Real(p).Text("V").Outs(2);
+    ASSERT_EQ(0, local.Call14(Dz("YW55IF_spykxl"), 0, kBenzeneWater));
+    ASSERT_EQ(0, rigorous.Call14(Dz("YW55IF_spykxD"), 0, kBenzeneWater));
+    EXPECT_NEAR(rigorous.Output(0, i), local.Output(0), 1e-12 * std::fabs(rigorous.Output(0, i)));
+  }
+}
+
 // Each caller keeps one name through refits at other states (so a
 // difference of its DSID output by any input is zero); two callers never
 // share a set; a redefined list takes its sets with it, and a DSID naming
