@@ -25,39 +25,9 @@ const char kStatementsUsage[] =
     "  CR, and a UTF-8 byte-order mark before the first line is skipped; a file\n"
     "  holds at most 100000 statements and 4194304 bytes (4 MiB), and reading\n"
     "  stops past either. A malformed statement is refused with its file and line\n"
-    "  (exit 2); so is a value a global refuses when a binding makes it.\n"
-    "    instance NAME TYPE     an instance of a model type, e.g. instance S1 WORKSTREAM\n"
-    "                           (in solve, a type shown held is its test holder, the\n"
-    "                           type its member FLASH)\n"
-    "    structure NAME TYPE    a global structure of a structure type under a name, which\n"
-    "                           references bind by that name; paths into it take\n"
-    "                           settings, e.g. structure CHEM1 CHEMISTRY\n"
-    "    place PATH TYPE        an instance of TYPE, a type derived from the one the\n"
-    "                           virtual reference PATH declares, in place of its\n"
-    "                           default instance; for a reference over an array, an\n"
-    "                           array over TYPE, whose elements the assignment step\n"
-    "                           makes, e.g. place R.IRXNMODEL VEXRXNMODEL (solve only)\n"
-    "    connect FROM TO        two ports by path, e.g. connect S1.OUT_WS S2.IN_WS, or\n"
-    "                           two variables (a signal: FROM's value is TO's), e.g.\n"
-    "                           connect SEN.OUTPUT_ C.PV\n"
-    "    set PATH VALUE         the user's value of a parameter, option, set or\n"
-    "                           variable: a number, true or false, a text, or a set's\n"
-    "                           members separated by commas, e.g. set S.FEEDSPEC \" \"\n"
-    "    components PATH C1,C2,...\n"
-    "                           the components of an instance's list (or of a\n"
-    "                           contained port's or sub-model's own list)\n"
-    "    list NAME C1,C2,...    a named component list, e.g. list NC1 COAL,ASH\n"
-    "    listoption LIST OPTION V1,V2,...\n"
-    "                           an option of a named list, or of the list of an\n"
-    "                           instance (or contained object) by path\n"
-    "    global NAME VALUE      the user's value of a global parameter\n"
-    "    fix PATH VALUE         a variable fixed at a value, e.g. fix S1.W 250\n"
-    "    free PATH              a variable made free\n"
-    "    value PATH VALUE       a starting value\n"
-    "    solmode N              the host's solution mode: 1 steady state (the\n"
-    "                           default), 2 dynamic\n"
-    "    time T                 the time, in model time units, at which the solution\n"
-    "                           evaluates the equations (solve only; 0 without it)\n"
+    "  (exit 2); so is a value a global refuses when a binding makes it.\n";
+
+const char kStatementsOrder[] =
     "  set, components, list, listoption, global and solmode apply in their order\n"
     "  before the assignment step (paths of array elements are not known then; in\n"
     "  solve, a set of an array element that does not exist yet applies once the\n"
@@ -114,16 +84,6 @@ bool Words(const std::string& line, std::vector<std::string>& words, std::string
 
 }  // namespace
 
-int WordsOf(const std::string& verb) {
-  if (verb == "free" || verb == "solmode" || verb == "time") return 1;
-  if (verb == "instance" || verb == "connect" || verb == "fix" || verb == "value" ||
-      verb == "set" || verb == "components" || verb == "list" || verb == "global" ||
-      verb == "structure" || verb == "place")
-    return 2;
-  if (verb == "listoption") return 3;
-  return -1;
-}
-
 bool ReadLine(const std::string& line, const std::string& where, std::vector<Statement>& out) {
   if (line.find('\0') != std::string::npos) return Refused(where + ": a NUL byte in the line");
   std::vector<std::string> words;
@@ -137,9 +97,7 @@ bool ReadLine(const std::string& line, const std::string& where, std::vector<Sta
   const int wanted = WordsOf(st.verb);
   if (wanted < 0)
     return Refused(where + ": unknown statement \"" + st.verb + "\"" +
-                   DidYouMean(st.verb, {"instance", "structure", "place", "connect", "set",
-                                        "components", "list", "listoption", "global", "fix",
-                                        "free", "value", "solmode", "time"}));
+                   DidYouMean(st.verb, StatementVerbs()));
   if (static_cast<int>(st.words.size()) != wanted)
     return Refused(where + ": " + st.verb + " takes " + std::to_string(wanted) + " word(s)");
   out.push_back(std::move(st));
