@@ -1,6 +1,9 @@
 // Problem files: the statements of qzhost solve and of a type job's
 // settings, read from a file or given as options, and applied to a problem.
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -172,19 +175,150 @@ bool NameList(const Statement& st, const std::string& text, std::vector<std::str
   return true;
 }
 
-// For a path the problem does not hold: the closest members of the object
-// its last part would belong to ("" when that object is not there either,
-// or no member is close).
-std::string MemberHint(const zebexp::Problem& problem, const std::string& path) {
-  if (problem.Find(path.c_str()) != nullptr) return "";
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || path.find('(', dot) != std::string::npos) return "";
-  auto* holder = dynamic_cast<QZ_Container*>(problem.Find(path.substr(0, dot).c_str()));
-  if (holder == nullptr) return "";
+// The parts of `text` separated by `separator` outside double quotes and
+// parentheses ("S.FCR(\"A.B\").LOWER": S, FCR("A.B"), LOWER).
+std::vector<std::string> SplitOutside(const std::string& text, char separator) {
+  std::vector<std::string> parts(1);
+  bool quoted = false;
+  int depth = 0;
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == '(') ++depth;
+    if (!quoted && c == ')') --depth;
+    if (c == separator && !quoted && depth == 0) {
+      parts.emplace_back();
+      continue;
+    }
+    parts.back() += c;
+  }
+  return parts;
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
+  return text;
+}
+
+bool Quoted(const std::string& index) {
+  return index.size() >= 2 && index.front() == '"' && index.back() == '"';
+}
+
+bool Digits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
+}
+
+// The members of a set as the user writes them.
+std::vector<std::string> MembersOf(const QZ_Set& set) {
   std::vector<std::string> members;
-  for (int i = 0; i < holder->PropertyCount(); ++i)
-    members.push_back(path.substr(0, dot + 1) + holder->Property(i)->Name());
-  return DidYouMean(path, members);
+  const YWValue& value = set.Members();
+  for (int i = 0; i < value.SetSize(); ++i)
+    members.push_back(value.ValueType() == YWValue::kIntSet ? std::to_string(value.Integer(i))
+                                                            : value.String(i));
+  return members;
+}
+
+// Whether `index` (a member as written, unquoted) is one of `members`,
+// without regard to case.
+bool Holds(const std::vector<std::string>& members, const std::string& index) {
+  return std::any_of(members.begin(), members.end(), [&](const std::string& m) {
+    return strcasecmp(m.c_str(), index.c_str()) == 0;
+  });
+}
+
+// The components of a model's, port's or structure's list (none for null).
+std::vector<std::string> ComponentsOf(QZ_ModelType* object) {
+  std::vector<std::string> components;
+  QZ_COMPONENTLISTNAME* list = object != nullptr ? GenericComponentList(*object) : nullptr;
+  for (int i = 0; list != nullptr && i < list->ComponentCount(); ++i)
+    components.emplace_back(list->Component(i));
+  return components;
+}
+
+// For a path the problem does not hold, what to write: at the first part it
+// does not hold, the closest members of the object before it, or for an
+// element of an array the index written as its set takes it (a name quoted,
+// a number not: write S.FCR("METHANOL")), the components a holder lacks (S
+// has no components: add components S ...), or what the index set holds
+// (METHANOL is not in S's components A, B). "" when there is nothing to say.
+std::string PathHint(const zebexp::Problem& problem, const std::string& path,
+                     const std::string& where) {
+  const std::vector<std::string> parts = SplitOutside(path, '.');
+  std::string prefix = parts[0];
+  if (problem.Find(prefix.c_str()) == nullptr) return "";
+  std::size_t p = 1;
+  for (; p < parts.size() && problem.Find((prefix + "." + parts[p]).c_str()) != nullptr; ++p)
+    prefix += "." + parts[p];
+  if (p == parts.size()) return "";
+  const std::string& part = parts[p];
+  const std::size_t open = part.find('(');
+  if (open == std::string::npos) {
+    auto* holder = dynamic_cast<QZ_Container*>(problem.Find(prefix.c_str()));
+    if (holder == nullptr) return "";
+    std::vector<std::string> members;
+    for (int i = 0; i < holder->PropertyCount(); ++i)
+      members.push_back(prefix + "." + holder->Property(i)->Name());
+    return DidYouMean(prefix + "." + part, members);
+  }
+  const std::string arrayPath = prefix + "." + part.substr(0, open);
+  auto* array = dynamic_cast<QZ_Matrix*>(problem.Find(arrayPath.c_str()));
+  if (array == nullptr || array->Rank() == 0 || part.back() != ')') return "";
+  std::vector<std::string> indices = SplitOutside(part.substr(open + 1, part.size() - open - 2), ',');
+  if (static_cast<int>(indices.size()) != array->Rank()) return "";
+  // An index written as its set does not take it.
+  bool rewritten = false;
+  for (int d = 0; d < array->Rank(); ++d) {
+    std::string& index = indices[static_cast<std::size_t>(d)];
+    const bool integers = dynamic_cast<const QZ_INTEGERSET*>(array->BoundSet(d)) != nullptr;
+    if (!integers && !Quoted(index) && !index.empty() && index.find('"') == std::string::npos) {
+      index = "\"" + index + "\"";
+      rewritten = true;
+    } else if (integers && Quoted(index) && Digits(index.substr(1, index.size() - 2))) {
+      index = index.substr(1, index.size() - 2);
+      rewritten = true;
+    }
+  }
+  if (rewritten) {
+    std::vector<std::string> fixed = parts;
+    fixed[p] = part.substr(0, open) + "(" + Joined(indices, ",") + ")";
+    const std::string written = Joined(fixed, ".");
+    return "; write " + written + PathHint(problem, written, where);
+  }
+  for (int d = 0; d < array->Rank(); ++d) {
+    const QZ_Set& set = *array->BoundSet(d);
+    std::string index = indices[static_cast<std::size_t>(d)];
+    if (Quoted(index)) index = index.substr(1, index.size() - 2);
+    const std::vector<std::string> members = MembersOf(set);
+    if (Holds(members, index)) continue;
+    // The components of the array's holder, named by the instance when its
+    // list is the same (a contained object's follows its holder's).
+    std::vector<std::string> components;
+    std::string holder = prefix;
+    if (auto* owner = dynamic_cast<QZ_ModelType*>(array->Owner())) {
+      components = ComponentsOf(owner);
+      holder = problem.PathOf(owner);
+      if (ComponentsOf(dynamic_cast<QZ_ModelType*>(problem.Find(parts[0].c_str()))) == components)
+        holder = parts[0];
+    }
+    if (members.empty() && components.empty()) {
+      const bool option = where.rfind("--", 0) == 0;
+      return "; " + holder + " has no components: add " +
+             (option ? "--components " + holder + "=" : "components " + holder + " ") + index +
+             ",...";
+    }
+    const bool overComponents =
+        !members.empty() && std::all_of(members.begin(), members.end(), [&](const std::string& m) {
+          return Holds(components, m);
+        });
+    if (overComponents && !Holds(components, index))
+      return "; " + index + " is not in " + holder + "'s components " + Joined(components, ", ");
+    if (members.empty())
+      return "; " + arrayPath + " has no elements: its index set " + set.Name() + " is empty";
+    return "; " + index + " is not an index of " + arrayPath + ": " + Joined(members, ", ");
+  }
+  return "";
 }
 
 // A value the user fixes lies within its variable's bounds (as they stand
@@ -248,7 +382,7 @@ bool Apply(zebexp::Problem& problem, const Statement& st) {
       return Refused(st.where + ": \"" + st.words[0] + "\" is no finite decimal number");
     problem.SetTime(t);
   }
-  return ok || Refused(st.where + ": " + why + MemberHint(problem, st.words[0]));
+  return ok || Refused(st.where + ": " + why + PathHint(problem, st.words[0], st.where));
 }
 
 bool AddStructure(Host& host, zebexp::Problem& problem, const Statement& st) {
