@@ -162,13 +162,17 @@ int ShowComponents();
 bool CheckComponents(const std::string& where, const std::vector<std::string>& names, bool known);
 // Every statement's names before anything is built: instance, structure and
 // list names printable; the lists of components and list statements as
-// CheckComponents takes them (an instance's components known to the table).
-// False with one line on stderr.
+// CheckComponents takes them (an instance's components known to the table);
+// the values of listoption statements printable, none twice, SITES one
+// count. False with one line on stderr.
 bool CheckStatements(const std::vector<Statement>& statements);
-// After the build: each set statement of a PROPERTYLIST names only what the
-// holder's VALIDPROPERTIES holds (without regard to case). False with one
-// line naming the unknown property and the valid ones.
-bool CheckPropertyLists(const zebexp::Problem& problem, const std::vector<Statement>& statements);
+// After the build, the settings against what the types made of them: each
+// set statement of a PROPERTYLIST names only what the holder's
+// VALIDPROPERTIES holds, a text set on an option is one of the valid values
+// the step gave it, and a polymer stream's POLY-ATT and CATA-ATT name only
+// attributes of its attribute sets (each without regard to case). False with
+// one line naming the value and the valid ones.
+bool CheckSettings(zebexp::Problem& problem, const std::vector<Statement>& statements);
 // Before the solve: one warning line on stderr for each array of fractions
 // (elements whose unit is one kind over the same, kmol/kmol) whose elements
 // the statements fix, every element fixed, that does not sum to 1 within

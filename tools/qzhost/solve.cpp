@@ -199,7 +199,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   }
   for (const Statement& st : statements)
     if (IsValue(st) && !Apply(problem, st)) return kBadArguments;
-  if (!CheckPropertyLists(problem, statements)) return kBadArguments;
+  if (!CheckSettings(problem, statements)) return kBadArguments;
   WarnFractionSums(problem, statements);
 
   if (evaluate && json) return Refuse("solve: --json reports a solve; --evaluate solves nothing");

@@ -176,11 +176,11 @@ void ListTree(QZ_Type* object, bool element, std::vector<QZ_Set*>& sets,
   path.pop_back();
 }
 
-// A value as the host keeps it ("real 95.0"), with the unit of the
+// A value as the host keeps it ("real 95.0"), escaped, with the unit of the
 // variable or parameter it is the value or a bound of ("real 95.0 C").
 std::string ValueWithUnit(const QZ_VarParam* holder, const std::string& attribute,
                           const YWValue& value) {
-  std::string text = zebexp::ValueText(value);
+  std::string text = Escaped(zebexp::ValueText(value));
   const bool number = value.ValueType() == YWValue::kReal || value.ValueType() == YWValue::kInteger;
   const bool ofValue = attribute.empty() || attribute == "LOWER" || attribute == "UPPER";
   if (holder != nullptr && number && ofValue) {
@@ -368,7 +368,7 @@ void PrintMember(const QZ_Type& m) {
       value != nullptr && dynamic_cast<const QZ_Matrix*>(&m) == nullptr) {
     const std::string unit = UnitOf(*value);
     if (!unit.empty()) line += "  unit " + unit;
-    line += "  default " + zebexp::ValueText(value->CurrentValue());
+    line += "  default " + Escaped(zebexp::ValueText(value->CurrentValue()));
   }
   const int direction = m.Direction();
   line += "  dir " + std::to_string(direction) +
@@ -461,7 +461,7 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
     }
   });
   const bool settled = problem.RunAssignmentStep(&why);
-  if (settled && !CheckPropertyLists(problem, job.settings)) return kBadArguments;
+  if (settled && !CheckSettings(problem, job.settings)) return kBadArguments;
   std::printf("step: %s\n", problem.LastStep().Text().c_str());
   std::vector<QZ_Set*> sets;
   std::vector<QZ_Type*> elements;
@@ -470,7 +470,8 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   const zebexp::Names names(object);
   std::printf("index sets: %zu\n", sets.size());
   for (const QZ_Set* set : sets)
-    std::printf("  %-28s %s\n", names.Of(set).c_str(), zebexp::ValueText(set->Members()).c_str());
+    std::printf("  %-28s %s\n", names.Of(set).c_str(),
+                Escaped(zebexp::ValueText(set->Members())).c_str());
   std::printf("elements: %zu\n", elements.size());
   for (const QZ_Type* element : elements) std::printf("  %s\n", names.Of(element).c_str());
   const int unbound = problem.UnboundReferences();
