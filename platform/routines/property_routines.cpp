@@ -29,7 +29,8 @@ int ListOf(const Call& call, const ComponentList*& list) {
 }
 
 // The list's members with the composition `a`, normalised. A composition
-// with a negative or non-finite entry, or one that sums to zero, is out of
+// with a negative or non-finite entry, or one whose sum is zero or not
+// finite (finite entries near the largest double overflow it), is out of
 // range.
 int MixtureOf(const ComponentList& list, const Argument& a, Mixture& m) {
   if (a.count != list.count) return kBadComponents;
@@ -43,7 +44,7 @@ int MixtureOf(const ComponentList& list, const Argument& a, Mixture& m) {
     m.sum += v;
     if (v > 0.0) ++m.present;
   }
-  if (!(m.sum > 0.0)) return kOutOfRange;
+  if (!(m.sum > 0.0) || !std::isfinite(m.sum)) return kOutOfRange;
   for (int i = 0; i < m.n; ++i) m.z[i] = a.Real(i) / m.sum;
   return kOk;
 }

@@ -15,6 +15,7 @@
 #include "zebexp/arrays.h"
 #include "zebexp/problem.h"
 #include "zebexp/render.h"
+#include "zebexp/simulation.h"
 #include "zebexp/routines.h"
 #include "zebexp/vars.h"
 
@@ -150,6 +151,43 @@ bool CheckComponents(const std::string& where, const std::vector<std::string>& n
   return true;
 }
 
+namespace {
+
+// The values of a listoption statement as the user gave them: each
+// printable (a blank is) and without a double quote, which ends a member of
+// a set, none twice (without regard to case), and for SITES, which sizes
+// the sets of catalyst sites, one count from 0 to the host's largest. False
+// with one line on stderr.
+bool CheckOptionValues(const Statement& st) {
+  const std::string& option = st.words[1];
+  const std::vector<std::string> values =
+      st.words[2].empty() ? std::vector<std::string>() : Split(st.words[2], ',');
+  const auto refused = [&](const std::string& why) {
+    Refuse(st.where + ": " + option + " " + why);
+    return false;
+  };
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string& v = values[i];
+    const bool printable =
+        std::all_of(v.begin(), v.end(), [](char c) { return c >= ' ' && c < 0x7f; });
+    if (!printable || v.find('"') != std::string::npos)
+      return refused("value " + v + ": a value holds printable characters only, no double quote");
+    for (std::size_t j = 0; j < i; ++j)
+      if (strcasecmp(values[j].c_str(), v.c_str()) == 0)
+        return refused("names " + v + " twice (as " + values[j] + " and " + v + ")");
+  }
+  if (strcasecmp(option.c_str(), "SITES") == 0) {
+    double n = 0;
+    const std::string largest = std::to_string(zebexp::kLargestCount);
+    if (values.size() != 1 || !WholeNumber(values[0], 0, zebexp::kLargestCount, n))
+      return refused("takes one count of catalyst sites, 0 to " + largest + ": \"" + st.words[2] +
+                     "\"");
+  }
+  return true;
+}
+
+}  // namespace
+
 bool CheckStatements(const std::vector<Statement>& statements) {
   for (const Statement& st : statements) {
     if ((st.verb == "instance" || st.verb == "structure" || st.verb == "list") &&
@@ -157,6 +195,7 @@ bool CheckStatements(const std::vector<Statement>& statements) {
       return Refuse(st.where + ": the name " + st.words[0] +
                     " holds printable characters only (no blank or control byte)") != kOk &&
              false;
+    if (st.verb == "listoption" && !CheckOptionValues(st)) return false;
     if (st.verb != "components" && st.verb != "list") continue;
     std::vector<std::string> names;
     if (!st.words[1].empty()) names = Split(st.words[1], ',');
@@ -185,32 +224,96 @@ std::vector<std::string> Members(const std::string& text) {
 
 }  // namespace
 
-bool CheckPropertyLists(const zebexp::Problem& problem, const std::vector<Statement>& statements) {
+namespace {
+
+bool CheckPropertyList(const zebexp::Problem& problem, const Statement& st) {
   static const std::string kList = ".PROPERTYLIST";
-  for (const Statement& st : statements) {
-    const std::string& path = st.words.empty() ? std::string() : st.words[0];
-    if (st.verb != "set" || path.size() <= kList.size() ||
-        strcasecmp(path.c_str() + path.size() - kList.size(), kList.c_str()) != 0)
-      continue;
-    // The holder's VALIDPROPERTIES: what its assignments say it computes.
-    const std::string holder = path.substr(0, path.size() - kList.size());
-    const auto* valid =
-        dynamic_cast<const QZ_VarParam*>(problem.Find((holder + ".VALIDPROPERTIES").c_str()));
-    if (valid == nullptr) continue;
-    const std::vector<std::string> known = Members(zebexp::ValueText(valid->CurrentValue()));
-    if (known.empty()) continue;
-    for (const std::string& wanted : Split(st.words[1], ',')) {
-      if (wanted.empty()) continue;
-      const bool found = std::any_of(known.begin(), known.end(), [&](const std::string& k) {
-        return strcasecmp(k.c_str(), wanted.c_str()) == 0;
-      });
-      if (found) continue;
-      std::string list;
-      for (const std::string& k : known) list += (list.empty() ? "\"" : ", \"") + k + "\"";
-      Refuse(st.where + ": " + path + " names no property " + holder + " computes: \"" + wanted +
-             "\"" + DidYouMean(wanted, known) + "; valid: " + list);
-      return false;
+  const std::string& path = st.words[0];
+  if (path.size() <= kList.size() ||
+      strcasecmp(path.c_str() + path.size() - kList.size(), kList.c_str()) != 0)
+    return true;
+  // The holder's VALIDPROPERTIES: what its assignments say it computes.
+  const std::string holder = path.substr(0, path.size() - kList.size());
+  const auto* valid =
+      dynamic_cast<const QZ_VarParam*>(problem.Find((holder + ".VALIDPROPERTIES").c_str()));
+  if (valid == nullptr) return true;
+  const std::vector<std::string> known = Members(zebexp::ValueText(valid->CurrentValue()));
+  if (known.empty()) return true;
+  for (const std::string& wanted : Split(st.words[1], ',')) {
+    if (wanted.empty()) continue;
+    const bool found = std::any_of(known.begin(), known.end(), [&](const std::string& k) {
+      return strcasecmp(k.c_str(), wanted.c_str()) == 0;
+    });
+    if (found) continue;
+    std::string list;
+    for (const std::string& k : known) list += (list.empty() ? "\"" : ", \"") + k + "\"";
+    Refuse(st.where + ": " + path + " names no property " + holder + " computes: \"" + wanted +
+           "\"" + DidYouMean(wanted, known) + "; valid: " + list);
+    return false;
+  }
+  return true;
+}
+
+// A text the user set on an option whose valid values an assignment gave
+// after it (TIMEDATA's MODE: "Ramp" or "Step") is one of them, without
+// regard to case.
+bool CheckOptionValue(const zebexp::Problem& problem, const Statement& st) {
+  const auto* option = dynamic_cast<const QZ_VarParam*>(problem.Find(st.words[0].c_str()));
+  if (option == nullptr || option->CurrentValue().ValueType() != YWValue::kText) return true;
+  const YWValue& valid = option->CurrentValidSet();
+  if (!valid.IsSet() || valid.SetSize() == 0) return true;
+  std::vector<std::string> known;
+  for (int i = 0; i < valid.SetSize(); ++i) known.emplace_back(valid.String(i));
+  const bool found = std::any_of(known.begin(), known.end(), [&](const std::string& k) {
+    return strcasecmp(k.c_str(), st.words[1].c_str()) == 0;
+  });
+  if (found) return true;
+  std::string list;
+  for (const std::string& k : known) list += (list.empty() ? "\"" : ", \"") + k + "\"";
+  Refuse(st.where + ": \"" + st.words[1] + "\" is not one of the values " + st.words[0] +
+         " takes: " + list);
+  return false;
+}
+
+// The attributes a polymer stream's POLY-ATT and CATA-ATT may name: those
+// of its attribute sets, the globals it links (a problem without a polymer
+// stream links none, and nothing reads the options).
+bool CheckAttributes(zebexp::Problem& problem, const Statement& st) {
+  const std::string& option = st.words[1];
+  std::vector<const char*> sets;
+  if (strcasecmp(option.c_str(), "POLY-ATT") == 0)
+    sets = {"ATTSET", "SEGATTSET", "SITEATTSET", "SITESEGATTSET"};
+  else if (strcasecmp(option.c_str(), "CATA-ATT") == 0)
+    sets = {"CATATTSET", "CATSITEATTSET"};
+  std::vector<std::string> known;
+  for (const char* name : sets)
+    if (const auto* set = dynamic_cast<const QZ_VarParam*>(problem.GetSimulation().Global(name))) {
+      const std::vector<std::string> members = Members(zebexp::ValueText(set->CurrentValue()));
+      known.insert(known.end(), members.begin(), members.end());
     }
+  if (known.empty() || st.words[2].empty()) return true;
+  for (const std::string& wanted : Split(st.words[2], ',')) {
+    const bool found = std::any_of(known.begin(), known.end(), [&](const std::string& k) {
+      return strcasecmp(k.c_str(), wanted.c_str()) == 0;
+    });
+    if (found) continue;
+    std::sort(known.begin(), known.end());
+    std::string list;
+    for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
+    Refuse(st.where + ": " + option + " names no attribute of the stream's attribute sets: " +
+           wanted + DidYouMean(wanted, known) + "; valid: " + list);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckSettings(zebexp::Problem& problem, const std::vector<Statement>& statements) {
+  for (const Statement& st : statements) {
+    if (st.verb == "set" && !(CheckPropertyList(problem, st) && CheckOptionValue(problem, st)))
+      return false;
+    if (st.verb == "listoption" && !CheckAttributes(problem, st)) return false;
   }
   return true;
 }

@@ -46,6 +46,12 @@ const HeldRow kHeld[] = {
 
 }  // namespace
 
+bool IsHeld(const char* name) {
+  for (const HeldRow& row : kHeld)
+    if (strcasecmp(row.name, name) == 0) return true;
+  return false;
+}
+
 QZ_ModelType* MakeHeld(const char* name, QZ_ModelType** held) {
   for (const HeldRow& row : kHeld)
     if (strcasecmp(row.name, name) == 0) return row.make(held);

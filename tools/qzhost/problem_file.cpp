@@ -1,6 +1,9 @@
 // Problem files: the statements of qzhost solve and of a type job's
 // settings, read from a file or given as options, and applied to a problem.
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -25,39 +28,9 @@ const char kStatementsUsage[] =
     "  CR, and a UTF-8 byte-order mark before the first line is skipped; a file\n"
     "  holds at most 100000 statements and 4194304 bytes (4 MiB), and reading\n"
     "  stops past either. A malformed statement is refused with its file and line\n"
-    "  (exit 2); so is a value a global refuses when a binding makes it.\n"
-    "    instance NAME TYPE     an instance of a model type, e.g. instance S1 WORKSTREAM\n"
-    "                           (in solve, a type shown held is its test holder, the\n"
-    "                           type its member FLASH)\n"
-    "    structure NAME TYPE    a global structure of a structure type under a name, which\n"
-    "                           references bind by that name; paths into it take\n"
-    "                           settings, e.g. structure CHEM1 CHEMISTRY\n"
-    "    place PATH TYPE        an instance of TYPE, a type derived from the one the\n"
-    "                           virtual reference PATH declares, in place of its\n"
-    "                           default instance; for a reference over an array, an\n"
-    "                           array over TYPE, whose elements the assignment step\n"
-    "                           makes, e.g. place R.IRXNMODEL VEXRXNMODEL (solve only)\n"
-    "    connect FROM TO        two ports by path, e.g. connect S1.OUT_WS S2.IN_WS, or\n"
-    "                           two variables (a signal: FROM's value is TO's), e.g.\n"
-    "                           connect SEN.OUTPUT_ C.PV\n"
-    "    set PATH VALUE         the user's value of a parameter, option, set or\n"
-    "                           variable: a number, true or false, a text, or a set's\n"
-    "                           members separated by commas, e.g. set S.FEEDSPEC \" \"\n"
-    "    components PATH C1,C2,...\n"
-    "                           the components of an instance's list (or of a\n"
-    "                           contained port's or sub-model's own list)\n"
-    "    list NAME C1,C2,...    a named component list, e.g. list NC1 COAL,ASH\n"
-    "    listoption LIST OPTION V1,V2,...\n"
-    "                           an option of a named list, or of the list of an\n"
-    "                           instance (or contained object) by path\n"
-    "    global NAME VALUE      the user's value of a global parameter\n"
-    "    fix PATH VALUE         a variable fixed at a value, e.g. fix S1.W 250\n"
-    "    free PATH              a variable made free\n"
-    "    value PATH VALUE       a starting value\n"
-    "    solmode N              the host's solution mode: 1 steady state (the\n"
-    "                           default), 2 dynamic\n"
-    "    time T                 the time, in model time units, at which the solution\n"
-    "                           evaluates the equations (solve only; 0 without it)\n"
+    "  (exit 2); so is a value a global refuses when a binding makes it.\n";
+
+const char kStatementsOrder[] =
     "  set, components, list, listoption, global and solmode apply in their order\n"
     "  before the assignment step (paths of array elements are not known then; in\n"
     "  solve, a set of an array element that does not exist yet applies once the\n"
@@ -114,16 +87,6 @@ bool Words(const std::string& line, std::vector<std::string>& words, std::string
 
 }  // namespace
 
-int WordsOf(const std::string& verb) {
-  if (verb == "free" || verb == "solmode" || verb == "time") return 1;
-  if (verb == "instance" || verb == "connect" || verb == "fix" || verb == "value" ||
-      verb == "set" || verb == "components" || verb == "list" || verb == "global" ||
-      verb == "structure" || verb == "place")
-    return 2;
-  if (verb == "listoption") return 3;
-  return -1;
-}
-
 bool ReadLine(const std::string& line, const std::string& where, std::vector<Statement>& out) {
   if (line.find('\0') != std::string::npos) return Refused(where + ": a NUL byte in the line");
   std::vector<std::string> words;
@@ -137,9 +100,7 @@ bool ReadLine(const std::string& line, const std::string& where, std::vector<Sta
   const int wanted = WordsOf(st.verb);
   if (wanted < 0)
     return Refused(where + ": unknown statement \"" + st.verb + "\"" +
-                   DidYouMean(st.verb, {"instance", "structure", "place", "connect", "set",
-                                        "components", "list", "listoption", "global", "fix",
-                                        "free", "value", "solmode", "time"}));
+                   DidYouMean(st.verb, StatementVerbs()));
   if (static_cast<int>(st.words.size()) != wanted)
     return Refused(where + ": " + st.verb + " takes " + std::to_string(wanted) + " word(s)");
   out.push_back(std::move(st));
@@ -214,19 +175,150 @@ bool NameList(const Statement& st, const std::string& text, std::vector<std::str
   return true;
 }
 
-// For a path the problem does not hold: the closest members of the object
-// its last part would belong to ("" when that object is not there either,
-// or no member is close).
-std::string MemberHint(const zebexp::Problem& problem, const std::string& path) {
-  if (problem.Find(path.c_str()) != nullptr) return "";
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || path.find('(', dot) != std::string::npos) return "";
-  auto* holder = dynamic_cast<QZ_Container*>(problem.Find(path.substr(0, dot).c_str()));
-  if (holder == nullptr) return "";
+// The parts of `text` separated by `separator` outside double quotes and
+// parentheses ("S.FCR(\"A.B\").LOWER": S, FCR("A.B"), LOWER).
+std::vector<std::string> SplitOutside(const std::string& text, char separator) {
+  std::vector<std::string> parts(1);
+  bool quoted = false;
+  int depth = 0;
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == '(') ++depth;
+    if (!quoted && c == ')') --depth;
+    if (c == separator && !quoted && depth == 0) {
+      parts.emplace_back();
+      continue;
+    }
+    parts.back() += c;
+  }
+  return parts;
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
+  return text;
+}
+
+bool Quoted(const std::string& index) {
+  return index.size() >= 2 && index.front() == '"' && index.back() == '"';
+}
+
+bool Digits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
+}
+
+// The members of a set as the user writes them.
+std::vector<std::string> MembersOf(const QZ_Set& set) {
   std::vector<std::string> members;
-  for (int i = 0; i < holder->PropertyCount(); ++i)
-    members.push_back(path.substr(0, dot + 1) + holder->Property(i)->Name());
-  return DidYouMean(path, members);
+  const YWValue& value = set.Members();
+  for (int i = 0; i < value.SetSize(); ++i)
+    members.push_back(value.ValueType() == YWValue::kIntSet ? std::to_string(value.Integer(i))
+                                                            : value.String(i));
+  return members;
+}
+
+// Whether `index` (a member as written, unquoted) is one of `members`,
+// without regard to case.
+bool Holds(const std::vector<std::string>& members, const std::string& index) {
+  return std::any_of(members.begin(), members.end(), [&](const std::string& m) {
+    return strcasecmp(m.c_str(), index.c_str()) == 0;
+  });
+}
+
+// The components of a model's, port's or structure's list (none for null).
+std::vector<std::string> ComponentsOf(QZ_ModelType* object) {
+  std::vector<std::string> components;
+  QZ_COMPONENTLISTNAME* list = object != nullptr ? GenericComponentList(*object) : nullptr;
+  for (int i = 0; list != nullptr && i < list->ComponentCount(); ++i)
+    components.emplace_back(list->Component(i));
+  return components;
+}
+
+// For a path the problem does not hold, what to write: at the first part it
+// does not hold, the closest members of the object before it, or for an
+// element of an array the index written as its set takes it (a name quoted,
+// a number not: write S.FCR("METHANOL")), the components a holder lacks (S
+// has no components: add components S ...), or what the index set holds
+// (METHANOL is not in S's components A, B). "" when there is nothing to say.
+std::string PathHint(const zebexp::Problem& problem, const std::string& path,
+                     const std::string& where) {
+  const std::vector<std::string> parts = SplitOutside(path, '.');
+  std::string prefix = parts[0];
+  if (problem.Find(prefix.c_str()) == nullptr) return "";
+  std::size_t p = 1;
+  for (; p < parts.size() && problem.Find((prefix + "." + parts[p]).c_str()) != nullptr; ++p)
+    prefix += "." + parts[p];
+  if (p == parts.size()) return "";
+  const std::string& part = parts[p];
+  const std::size_t open = part.find('(');
+  if (open == std::string::npos) {
+    auto* holder = dynamic_cast<QZ_Container*>(problem.Find(prefix.c_str()));
+    if (holder == nullptr) return "";
+    std::vector<std::string> members;
+    for (int i = 0; i < holder->PropertyCount(); ++i)
+      members.push_back(prefix + "." + holder->Property(i)->Name());
+    return DidYouMean(prefix + "." + part, members);
+  }
+  const std::string arrayPath = prefix + "." + part.substr(0, open);
+  auto* array = dynamic_cast<QZ_Matrix*>(problem.Find(arrayPath.c_str()));
+  if (array == nullptr || array->Rank() == 0 || part.back() != ')') return "";
+  std::vector<std::string> indices = SplitOutside(part.substr(open + 1, part.size() - open - 2), ',');
+  if (static_cast<int>(indices.size()) != array->Rank()) return "";
+  // An index written as its set does not take it.
+  bool rewritten = false;
+  for (int d = 0; d < array->Rank(); ++d) {
+    std::string& index = indices[static_cast<std::size_t>(d)];
+    const bool integers = dynamic_cast<const QZ_INTEGERSET*>(array->BoundSet(d)) != nullptr;
+    if (!integers && !Quoted(index) && !index.empty() && index.find('"') == std::string::npos) {
+      index = "\"" + index + "\"";
+      rewritten = true;
+    } else if (integers && Quoted(index) && Digits(index.substr(1, index.size() - 2))) {
+      index = index.substr(1, index.size() - 2);
+      rewritten = true;
+    }
+  }
+  if (rewritten) {
+    std::vector<std::string> fixed = parts;
+    fixed[p] = part.substr(0, open) + "(" + Joined(indices, ",") + ")";
+    const std::string written = Joined(fixed, ".");
+    return "; write " + written + PathHint(problem, written, where);
+  }
+  for (int d = 0; d < array->Rank(); ++d) {
+    const QZ_Set& set = *array->BoundSet(d);
+    std::string index = indices[static_cast<std::size_t>(d)];
+    if (Quoted(index)) index = index.substr(1, index.size() - 2);
+    const std::vector<std::string> members = MembersOf(set);
+    if (Holds(members, index)) continue;
+    // The components of the array's holder, named by the instance when its
+    // list is the same (a contained object's follows its holder's).
+    std::vector<std::string> components;
+    std::string holder = prefix;
+    if (auto* owner = dynamic_cast<QZ_ModelType*>(array->Owner())) {
+      components = ComponentsOf(owner);
+      holder = problem.PathOf(owner);
+      if (ComponentsOf(dynamic_cast<QZ_ModelType*>(problem.Find(parts[0].c_str()))) == components)
+        holder = parts[0];
+    }
+    if (members.empty() && components.empty()) {
+      const bool option = where.rfind("--", 0) == 0;
+      return "; " + holder + " has no components: add " +
+             (option ? "--components " + holder + "=" : "components " + holder + " ") + index +
+             ",...";
+    }
+    const bool overComponents =
+        !members.empty() && std::all_of(members.begin(), members.end(), [&](const std::string& m) {
+          return Holds(components, m);
+        });
+    if (overComponents && !Holds(components, index))
+      return "; " + index + " is not in " + holder + "'s components " + Joined(components, ", ");
+    if (members.empty())
+      return "; " + arrayPath + " has no elements: its index set " + set.Name() + " is empty";
+    return "; " + index + " is not an index of " + arrayPath + ": " + Joined(members, ", ");
+  }
+  return "";
 }
 
 // A value the user fixes lies within its variable's bounds (as they stand
@@ -290,7 +382,7 @@ bool Apply(zebexp::Problem& problem, const Statement& st) {
       return Refused(st.where + ": \"" + st.words[0] + "\" is no finite decimal number");
     problem.SetTime(t);
   }
-  return ok || Refused(st.where + ": " + why + MemberHint(problem, st.words[0]));
+  return ok || Refused(st.where + ": " + why + PathHint(problem, st.words[0], st.where));
 }
 
 bool AddStructure(Host& host, zebexp::Problem& problem, const Statement& st) {

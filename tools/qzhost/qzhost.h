@@ -48,6 +48,8 @@ class Host {
 // An external-variable type held in the holder the tests use (held.cpp):
 // the holder, with the held object in `held`; null for any other type.
 QZ_ModelType* MakeHeld(const char* name, QZ_ModelType** held);
+// Whether a type is held so.
+bool IsHeld(const char* name);
 
 // --- the user's text -------------------------------------------------------------------
 
@@ -82,8 +84,11 @@ struct Statement {
   std::string where;
 };
 
-// The words a verb takes; -1 for no statement.
+// The words a statement's verb takes, from the option table's statement
+// rows (main.cpp); -1 for no statement.
 int WordsOf(const std::string& verb);
+// The verbs of the statements, in the table's order.
+std::vector<std::string> StatementVerbs();
 // One line of a file; a line without a statement adds none. False with a
 // message on stderr.
 bool ReadLine(const std::string& line, const std::string& where, std::vector<Statement>& out);
@@ -130,8 +135,11 @@ bool ApplyInRounds(zebexp::Problem& problem, std::vector<const Statement*> waiti
 // it: one line on stderr naming the statement whose value stands (the last
 // global statement of its name).
 bool GlobalRefused(const zebexp::Problem& problem, const std::vector<Statement>& statements);
-// The statements, for the usage texts.
+// The statements, for the usage texts: the file's form before the
+// statements' own lines (written from the option table), and the order in
+// which they apply after them.
 extern const char kStatementsUsage[];
+extern const char kStatementsOrder[];
 
 // The system library's generic types keep a port's connection flag and a
 // model's, port's or structure's component list unregistered: where the
@@ -154,24 +162,106 @@ int ShowComponents();
 bool CheckComponents(const std::string& where, const std::vector<std::string>& names, bool known);
 // Every statement's names before anything is built: instance, structure and
 // list names printable; the lists of components and list statements as
-// CheckComponents takes them (an instance's components known to the table).
-// False with one line on stderr.
+// CheckComponents takes them (an instance's components known to the table);
+// the values of listoption statements printable, none twice, SITES one
+// count. False with one line on stderr.
 bool CheckStatements(const std::vector<Statement>& statements);
-// After the build: each set statement of a PROPERTYLIST names only what the
-// holder's VALIDPROPERTIES holds (without regard to case). False with one
-// line naming the unknown property and the valid ones.
-bool CheckPropertyLists(const zebexp::Problem& problem, const std::vector<Statement>& statements);
+// After the build, the settings against what the types made of them: each
+// set statement of a PROPERTYLIST names only what the holder's
+// VALIDPROPERTIES holds, a text set on an option is one of the valid values
+// the step gave it, and a polymer stream's POLY-ATT and CATA-ATT name only
+// attributes of its attribute sets (each without regard to case). False with
+// one line naming the value and the valid ones.
+bool CheckSettings(zebexp::Problem& problem, const std::vector<Statement>& statements);
 // Before the solve: one warning line on stderr for each array of fractions
 // (elements whose unit is one kind over the same, kmol/kmol) whose elements
 // the statements fix, every element fixed, that does not sum to 1 within
 // 1e-6; the model's equations do not normalise them.
 void WarnFractionSums(const zebexp::Problem& problem, const std::vector<Statement>& statements);
 
-// --- qzhost solve ----------------------------------------------------------------------
+// --- the command line (main.cpp) ------------------------------------------------------
 
-// The arguments after "solve"; returns the exit code.
+// The modes of qzhost, each with its options in the option table: the type
+// jobs and the modes they lead to (qzhost), one call of --call, and solve.
+enum Mode : unsigned { kMainMode = 1, kCallMode = 2, kSolveMode = 4 };
+
+// What a type job is told besides the type.
+struct TypeJob {
+  std::vector<const char*> connected;  // ports marked connected
+  bool calls = false;                  // print every host call
+  std::vector<Statement> settings;     // from --file
+};
+
+// One call of qzhost --call: the declaration's name and its arguments up to
+// the next --call.
+struct CallGroup {
+  const char* name = nullptr;
+  std::vector<const char*> rest;
+};
+
+// What the command line says, mode by mode.
+struct Arguments {
+  Mode mode = kMainMode;  // the mode being parsed
+  // qzhost
+  std::string plugin;
+  std::vector<const char*> types;
+  TypeJob job;
+  const char* file = nullptr;
+  const char* script = nullptr;
+  std::vector<const char*> valueTypes;
+  std::vector<CallGroup> calls;
+  bool callNamed = true;  // false while a --call waits for its name
+  bool solve = false;
+  std::vector<const char*> solveArguments;
+  // one call of --call (`call` its declaration's name)
+  std::string call;
+  std::vector<std::string> components;
+  std::vector<int> sizes;
+  std::vector<const char*> inputs;
+  // solve
+  std::vector<Statement> fromFile, fromOptions;
+  bool fileGiven = false;
+  int maxIterations = -1;  // -1: the solver's default
+  double tolerance = 0;    // 0: the solver's default
+  bool initialise = true;
+  bool checkViews = false;
+  bool evaluate = false;
+  bool allValues = false;
+  bool json = false;
+};
+
+// What a parse answers when the run goes on.
+constexpr int kGoOn = -1;
+// Parses the arguments of a mode by the option table's rows of that mode:
+// kGoOn, or the exit code the run ends with (a refusal on stderr, or the
+// help or component table printed).
+int ParseArguments(Mode mode, const std::vector<const char*>& arguments, Arguments& into);
+// The usage of a mode, written from the option table.
+void PrintUsage(Mode mode);
+
+// The mode texts the usage prints beside the table's rows: what --call does
+// (call_job.cpp) and what solve does (solve.cpp).
+extern const char kCallUsage[];
+extern const char kSolveUsage[];
+
+// The sizes of --size: "N" or "NxMx...", each 0 or more (at most 3 of them,
+// each at most a million); false for anything else.
+bool Sizes(const std::string& text, std::vector<int>& sizes);
+
+// --- the modes ---------------------------------------------------------------------------
+
+// The default job: every type created, summarised and released (type_job.cpp).
+int Summary(Host& host);
+// A type job: the type as the one instance of a problem (type_job.cpp).
+int Show(Host& host, const TypeRow& row, const TypeJob& job);
+// The text of the type's script `name` and its character count.
+int ShowScript(Host& host, const TypeRow& row, const std::string& name);
+// qzhost --value-type: one value type made as the host makes it
+// (value_type.cpp); exit code 2 for an unknown name.
+int ShowValueType(const char* name);
+// qzhost --call: the calls in order, in one process (call_job.cpp).
+int CallProcedures(const std::vector<CallGroup>& groups);
+// qzhost solve: the arguments after "solve"; returns the exit code.
 int Solve(Host& host, const std::vector<const char*>& arguments);
-// Prints its usage text.
-void SolveUsage();
 
 }  // namespace qzhost

@@ -26,32 +26,17 @@
 namespace qzhost {
 
 const char kSolveUsage[] =
-    "usage: qzhost solve [--file FILE] [--instance NAME=TYPE ...] [--connect FROM=TO ...]\n"
-    "                    [--set PATH=VALUE ...] [--components PATH=C1,C2,... ...]\n"
-    "                    [--list NAME=C1,C2,... ...] [--listoption LIST=OPTION=V1,... ...]\n"
-    "                    [--place PATH=TYPE ...] [--global NAME=VALUE ...]\n"
-    "                    [--fix PATH=VALUE ...] [--free PATH ...]\n"
-    "                    [--value PATH=VALUE ...] [--solmode N] [--time T]\n"
-    "                    [--max-iterations N] [--tolerance X] [--check-views] [--evaluate]\n"
-    "                    [--no-initialise] [--values all] [--json]\n"
     "  A problem is top-level instances of model types, connections of their ports,\n"
     "  the user's settings and the user's values, from a file (the statements below)\n"
     "  and options: each option is the statement of its name, its words joined by\n"
     "  '='; the file's statements come first.\n"
-    "%s"
     "  Values of fix, value and time are finite decimal numbers. Without a file or\n"
     "  statement the embedded default is solved. An instance of an external-variable\n"
     "  type (PROPS_FLASH3_EXT, ...) is held in the test holder as its member FLASH:\n"
     "  paths NAME.FLASH.X, and NAME.X for the holder's objects its references reach.\n"
-    "  --max-iterations: 0 to 1000000 (default 50); --tolerance: on the largest\n"
-    "  scaled residual, above 0 and at most 1e-3, so that no start passes for a\n"
-    "  solution (default 1e-9). Prints the\n"
-    "  degrees-of-freedom check, one line per Newton\n"
-    "  iteration (largest scaled residual, largest relative step, part of the Newton\n"
-    "  step taken), the result and the value of every variable. --check-views: every\n"
-    "  model's two equation views compared in full while the problem builds\n"
-    "  (otherwise their counts only). --evaluate: no solve; every equation that counts\n"
-    "  at the problem's values (the branch each condition chooses) with its residual.\n"
+    "  Prints the degrees-of-freedom check, one line per Newton iteration (largest\n"
+    "  scaled residual, largest relative step, part of the Newton step taken), the\n"
+    "  result and the value of every variable.\n"
     "  Before Newton an initialisation step starts every unknown that no fix or\n"
     "  value statement gave from what the problem fixes, in dependency order: an\n"
     "  equation whose other unknowns are known starts its last one (a sub-model's\n"
@@ -63,18 +48,13 @@ const char kSolveUsage[] =
     "  free-water one its free water, its organic liquid's water from K2W / K1W or\n"
     "  1 / KLW and its organics by a dry-basis split; two liquids of X2 = K X1 as\n"
     "  a vapour and a liquid); where the user gave the phase compositions, its\n"
-    "  fractions and phase factors start from them. The user's values win;\n"
-    "  --no-initialise turns the step off. It\n"
+    "  fractions and phase factors start from them. The user's values win. It\n"
     "  prints what it started. A local parameter set's name (DSID) starts at its\n"
     "  routine's answer in any case.\n"
     "  After a solve: a stream table (one column per material stream and flash\n"
     "  element: T, P, F, VF, H, RHO and the phases' fractions, with units, to 6\n"
     "  significant digits) and the values the table does not show, each with its\n"
-    "  unit; --values all: every variable's value, those in no equation marked\n"
-    "  (and named after the degrees-of-freedom line).\n"
-    "  --json: the result as one JSON document on stdout (status, iterations, the\n"
-    "  degrees-of-freedom report, the largest residuals, the stream table and\n"
-    "  every value with its unit) and nothing else.\n"
+    "  unit.\n"
     "  Where the equations leave unknowns free at the point reached, the result names\n"
     "  one for each free direction (with the others that move with it) and, where a\n"
     "  fixed variable is the cause, what to fix in its place (a flash at VF 0 or 1:\n"
@@ -82,8 +62,6 @@ const char kSolveUsage[] =
     "  Exit code 0: solved, 1: not solved (a problem that registers no equation among\n"
     "  them: \"nothing to solve: the problem registers no equation\"), 2: bad\n"
     "  arguments, files or statements.\n";
-
-void SolveUsage() { std::printf(kSolveUsage, kStatementsUsage); }
 
 namespace {
 
@@ -100,20 +78,6 @@ const char kDefaultProblem[] =
     "instance H2 HEATSTREAM\n"
     "connect H1.OUT_HS H2.IN_HS\n"
     "fix H1.Q 1.5\n";
-
-// The option's value as the usage writes it.
-const char* OptionForm(const std::string& verb) {
-  if (verb == "instance" || verb == "structure") return "NAME=TYPE";
-  if (verb == "connect") return "FROM=TO";
-  if (verb == "place") return "PATH=TYPE";
-  if (verb == "components" || verb == "list") return "NAME=C1,C2,...";
-  if (verb == "listoption") return "LIST=OPTION=V1,V2,...";
-  return "PATH=VALUE";
-}
-
-// The loosest tolerance on the largest scaled residual: a looser one would
-// take starting values for the answer.
-constexpr double kLoosestTolerance = 1e-3;
 
 // Three significant digits: the progress lines.
 std::string Short(double x) {
@@ -147,90 +111,23 @@ int EvaluateEquations(zebexp::Problem& problem) {
   return kOk;
 }
 
-bool IsOption(const std::string& a) {
-  return a == "--file" || a == "--max-iterations" || a == "--tolerance" ||
-         (a.rfind("--", 0) == 0 && WordsOf(a.substr(2)) > 0);
-}
-
 }  // namespace
 
 int Solve(Host& host, const std::vector<const char*>& arguments) {
-  std::vector<Statement> fromFile, fromOptions;
-  bool fileGiven = false;
+  Arguments parsed;
+  if (const int status = ParseArguments(kSolveMode, arguments, parsed); status != kGoOn)
+    return status;
+  const std::vector<Statement>& fromFile = parsed.fromFile;
+  const std::vector<Statement>& fromOptions = parsed.fromOptions;
+  const bool fileGiven = parsed.fileGiven;
   zebexp::SolveOptions options;
-  options.initialise = true;
-  bool checkViews = false;
-  bool evaluate = false;
-  bool allValues = false;
-  bool json = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string a = arguments[i];
-    if (a == "--help" || a == "-h") {
-      SolveUsage();
-      return kOk;
-    }
-    if (a == "--check-views") {
-      checkViews = true;
-      continue;
-    }
-    if (a == "--evaluate") {
-      evaluate = true;
-      continue;
-    }
-    if (a == "--no-initialise") {
-      options.initialise = false;
-      continue;
-    }
-    if (a == "--json") {
-      json = true;
-      continue;
-    }
-    if (a == "--values") {
-      if (i + 1 == arguments.size() || std::string(arguments[i + 1]) != "all")
-        return Refuse("solve: --values takes all (every variable's value)");
-      allValues = true;
-      ++i;
-      continue;
-    }
-    if (!IsOption(a)) {
-      const std::size_t eq = a.find('=');
-      if (eq != std::string::npos && IsOption(a.substr(0, eq)))
-        return Refuse("solve: unknown argument " + a + " (write " + a.substr(0, eq) + " " +
-                      a.substr(eq + 1) + ")");
-      return Refuse("solve: unknown argument " + a + " (qzhost solve --help for usage)");
-    }
-    if (i + 1 == arguments.size()) return Refuse("solve: " + a + " needs a value");
-    const std::string v = arguments[++i];
-    double x = 0;
-    if (a == "--file") {
-      fileGiven = true;
-      Doing("reading the problem file");
-      if (!ReadFile(v, fromFile)) return kBadArguments;
-    } else if (a == "--max-iterations") {
-      if (!WholeNumber(v, 0, 1e6, x))
-        return Refuse(a + " " + v + ": expected a count from 0 to 1000000");
-      options.maxIterations = static_cast<int>(x);
-    } else if (a == "--tolerance") {
-      if (!Decimal(v, x) || !(x > 0) || !(x <= kLoosestTolerance))
-        return Refuse(a + " " + v + ": expected a number above 0 and at most 1e-3");
-      options.tolerance = x;
-    } else {
-      // The words joined by '=': the last may hold '=' itself.
-      Statement st;
-      st.verb = a.substr(2);
-      st.where = a;
-      std::string rest = v;
-      for (int w = WordsOf(st.verb); w > 1; --w) {
-        const std::size_t eq = rest.find('=');
-        if (eq == std::string::npos || eq == 0)
-          return Refuse(a + " " + v + ": expected " + OptionForm(st.verb));
-        st.words.push_back(rest.substr(0, eq));
-        rest.erase(0, eq + 1);
-      }
-      st.words.push_back(rest);
-      fromOptions.push_back(std::move(st));
-    }
-  }
+  options.initialise = parsed.initialise;
+  if (parsed.maxIterations >= 0) options.maxIterations = parsed.maxIterations;
+  if (parsed.tolerance > 0) options.tolerance = parsed.tolerance;
+  const bool checkViews = parsed.checkViews;
+  const bool evaluate = parsed.evaluate;
+  const bool allValues = parsed.allValues;
+  const bool json = parsed.json;
   std::vector<Statement> statements = fromFile;
   statements.insert(statements.end(), fromOptions.begin(), fromOptions.end());
   if (!fileGiven && statements.empty()) {
@@ -313,7 +210,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   }
   for (const Statement& st : statements)
     if (IsValue(st) && !Apply(problem, st)) return kBadArguments;
-  if (!CheckPropertyLists(problem, statements)) return kBadArguments;
+  if (!CheckSettings(problem, statements)) return kBadArguments;
   WarnFractionSums(problem, statements);
 
   if (evaluate && json) return Refuse("solve: --json reports a solve; --evaluate solves nothing");
