@@ -113,6 +113,13 @@ qz_expect 1 "solve --file $streams/two_phase_feed.solve --free S.FR --values all
 out=$("$qzhost" solve --file "$(dirname "$0")/../reactions/rate_powerlaw.solve" 2>&1)
 grep -qE '^  H\.RATE\("R1"\) +1424\.069[0-9]* kmol/hr/m3$' <<<"$out" || { echo "FAIL: no rate"; echo "$out"; fail=1; }
 ! grep -qE '\((fixed|in no equation)\)$' <<<"$out" || { echo "FAIL: fixed values among the results"; fail=1; }
+# A stream's sensor is a model of its own: its measurements are results
+# (sensor_stream.solve's head: PVAPOR = 0.6 Psat_B(100) + 0.4 Psat_T(100)).
+out=$("$qzhost" solve --file "$(dirname "$0")/../sensors/sensor_stream.solve" 2>&1)
+grep -qE '^  S\.SSENSOR\(1\)\.PVAPOR +1\.376984[0-9]* bar$' <<<"$out" ||
+  { echo "FAIL: no sensor measurement"; echo "$out"; fail=1; }
+! grep -qE '^  S\.(PVAP\(1\)|IN_F|OUT_P|FV|ZMN)[.( ]' <<<"$out" ||
+  { echo "FAIL: the stream's own values among the other results"; fail=1; }
 
 # --- JSON by path -----------------------------------------------------------------------------
 json() {  # FILE PYTHON [ARGS...]: the document of `solve --file FILE ARGS --json` as r

@@ -260,21 +260,24 @@ std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
     const QZ_ModelType* model;
     std::string path;
     std::string type;
+    bool port;
   };
   std::vector<Model> models;
-  std::unordered_map<std::string, const Model*> elementOf;
   for (QZ_ModelType* model : problem.Models())
-    if (dynamic_cast<QZ_PortType*>(model) == nullptr)
-      models.push_back({model, problem.PathOf(model), TypeName(*model)});
+    models.push_back({model, problem.PathOf(model), TypeName(*model),
+                      dynamic_cast<QZ_PortType*>(model) != nullptr});
   std::unordered_set<std::string> streams;
   for (const Model& m : models)
     if (IsStream(m.type)) streams.insert(m.path);
+  std::unordered_map<std::string, const Model*> elementOf;
   for (const Model& m : models)
     if (m.type.rfind("PROPS_", 0) == 0 && streams.count(HolderPath(m.path)) != 0)
       elementOf.emplace(HolderPath(m.path), &m);
 
   std::vector<StreamColumn> columns;
+  std::unordered_map<std::string, std::size_t> columnAt;
   for (const Model& m : models) {
+    if (m.port) continue;
     if (IsStream(m.type)) {
       const auto element = elementOf.find(m.path);
       const PhaseSplit split =
@@ -282,11 +285,29 @@ std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
               ? PhaseSplit()
               : SplitOf(problem, reader, *element->second->model, element->second->path);
       columns.push_back(MakeColumn(reader, m.path, split, true));
+    } else if (reader.At(m.path + ".T") != nullptr && reader.At(m.path + ".P") != nullptr) {
+      const PhaseSplit split = SplitOf(problem, reader, *m.model, m.path);
+      if (!split.byFractions) continue;
+      columns.push_back(MakeColumn(reader, m.path, split, false));
+    } else {
       continue;
     }
-    if (reader.At(m.path + ".T") == nullptr || reader.At(m.path + ".P") == nullptr) continue;
-    const PhaseSplit split = SplitOf(problem, reader, *m.model, m.path);
-    if (split.byFractions) columns.push_back(MakeColumn(reader, m.path, split, false));
+    columnAt.emplace(m.path, columns.size() - 1);
+  }
+  // What each column stands for: its model, and the ports and property
+  // models (a stream's phase element, a holder's held flash) within it,
+  // not other sub-models (a stream's sensor).
+  std::unordered_map<std::string, const Model*> byPath;
+  for (const Model& m : models) byPath.emplace(m.path, &m);
+  for (const Model& m : models) {
+    const Model* at = &m;
+    while (columnAt.count(at->path) == 0 && (at->port || at->type.rfind("PROPS_", 0) == 0)) {
+      const auto holder = byPath.find(HolderPath(at->path));
+      if (holder == byPath.end()) break;
+      at = holder->second;
+    }
+    const auto column = columnAt.find(at->path);
+    if (column != columnAt.end()) columns[column->second].models.push_back(m.path);
   }
   return columns;
 }
@@ -369,13 +390,17 @@ std::vector<ValueRow> Values(const zebexp::Problem& problem, const zebexp::NameL
 
 void PrintValues(const std::vector<ValueRow>& rows, const std::vector<StreamColumn>& columns,
                  bool all, const std::string& heading) {
-  // A name within a column's model: a column's path before one of its dots.
-  std::unordered_set<std::string> paths;
-  for (const StreamColumn& c : columns) paths.insert(c.path);
+  // A name that the table stands for: every member of its group (A = B)
+  // in a model a column stands for.
+  std::unordered_set<std::string> models;
+  for (const StreamColumn& c : columns) models.insert(c.models.begin(), c.models.end());
   const auto inColumn = [&](const std::string& name) {
-    for (std::size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1))
-      if (paths.count(name.substr(0, dot)) != 0) return true;
-    return false;
+    for (std::size_t start = 0; start <= name.size();) {
+      const std::size_t end = std::min(name.find(" = ", start), name.size());
+      if (models.count(HolderPath(name.substr(start, end - start))) == 0) return false;
+      start = end + 3;
+    }
+    return true;
   };
   std::vector<const ValueRow*> shown;
   for (const ValueRow& r : rows)

@@ -58,6 +58,10 @@ struct StreamColumn {
   // "free water" (a free-water flash's liquid 2).
   std::vector<std::string> phases;
   std::vector<StreamRow> rows;  // in table order
+  // The models whose variables the column stands for: its own, and the
+  // ports and property models within it (a stream's phase element, a held
+  // flash); not other sub-models (a stream's sensor).
+  std::vector<std::string> models;
 };
 std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
                                         const zebexp::NameList& unused);
@@ -79,7 +83,8 @@ struct ValueRow {
 std::vector<ValueRow> Values(const zebexp::Problem& problem, const zebexp::NameList& unused);
 // `heading` (with ":"), one line each ("F.T  95.0 C  (fixed)"): all of
 // them, or (`all` false) the unknowns that equations set (not fixed, in an
-// equation) outside the stream table's models: the other models' results.
+// equation) outside the models the stream table stands for: the other
+// models' results.
 // Nothing when none is left.
 void PrintValues(const std::vector<ValueRow>& rows, const std::vector<StreamColumn>& columns,
                  bool all, const std::string& heading);
