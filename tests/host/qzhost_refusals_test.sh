@@ -206,7 +206,7 @@ done
 row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/longest.txt" --tolerance 1e-3
 row 2 'qzhost: --max-iterations 1.5: expected a count from 0 to 1000000' '' solve --max-iterations 1.5
 row 2 'qzhost: solve: --values takes all (every variable'"'"'s value)' '' solve --values some
-row 2 'qzhost: solve: --json reports a solve; --evaluate solves nothing' '' solve --json --evaluate
+row 2 'qzhost: solve: --json reports a solve; --evaluate solves nothing' '  "status": "refused",' solve --json --evaluate
 row 2 'qzhost: --instance: no model type NOSUCHTYPE' '' solve --instance S1=NOSUCHTYPE
 row 2 'qzhost: --fix: no variable S1.NOSUCH' '' solve --instance S1=WORKSTREAM --fix S1.NOSUCH=1
 row 2 'qzhost: --connect: port S1.IN_WS is connected already' '' \

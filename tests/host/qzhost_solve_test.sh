@@ -15,7 +15,7 @@ expect() { qz_expect "$1" "solve $2" "${@:3}"; }
 expect 0 "" '^degrees of freedom: 16 equations, 16 unknowns: square$' \
   '^initialisation: started 16 unknowns$' '^converged in 0 iterations: largest scaled residual 0$' \
   '^  S3\.OUT_WS\.W +250\.0 kW$' '^  H2\.OUT_HS\.Q +1\.5 GJ/hr$'
-expect 0 "--no-initialise" '^degrees of freedom: 16 equations, 16 unknowns: square$' \
+expect 0 "--no-initialise --values all" '^degrees of freedom: 16 equations, 16 unknowns: square$' \
   '^iteration  0: residual ' '^iteration  1: residual 0, sum of squares 0, step ' \
   '^converged in 1 iteration: largest scaled residual 0$' \
   '^  S1\.OUT_WS\.W = S2\.IN_WS\.W +250\.0 kW$' '^  S3\.OUT_WS\.W +250\.0 kW$' \
@@ -120,12 +120,12 @@ import json, sys
 r = json.load(sys.stdin)
 assert r["status"] == "converged" and r["iterations"] == 0, r["status"]
 assert r["degrees of freedom"]["equations"] == 77 and r["degrees of freedom"]["square"]
-t = [v for v in r["values"] if v["name"] == "S.T"][0]
+t = r["values"]["S.T"]
 assert (t["value"], t["unit"], t["fixed"]) == (95.0, "C", True), t
 assert "S.IN_F.SLIP" in r["degrees of freedom"]["in no equation"]
-s = [c for c in r["streams"] if c["stream"] == "S"][0]["values"]
+s = r["streams"]["S"]["values"]
 assert abs(s["VF"]["value"] - 0.494042) < 1e-6 and s["F"]["unit"] == "kmol/hr", s["VF"]
-assert abs(s["Y(\"BENZENE\")"]["value"] - 0.612359) < 1e-6
+assert abs(s["Y"]["BENZENE"]["value"] - 0.612359) < 1e-6
 '; then echo "FAIL: solve --json"; fail=1; fi
 # A failed solve is JSON too, with its message, and exits 1.
 out=$("$qzhost" solve --instance S1=WORKSTREAM --free S1.W --json); got=$?

@@ -3,14 +3,16 @@
 
 #include "report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
-#include <nlohmann/json.hpp>
-
 #include "catalog/container_types.h"
+#include "qzhost.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/render.h"
@@ -20,10 +22,32 @@
 namespace qzhost {
 namespace {
 
-// The rows of the stream table: these members of a column's model, then
-// its phases' compositions, element by element.
-const char* const kScalarRows[] = {"T", "P", "F", "VF", "H", "RHO"};
-const char* const kFractionRows[] = {"Z", "X", "Y", "X1", "X2"};
+// The phases a model may split its contents into: each with its fraction
+// of the whole, its composition and its phase factor.
+struct PhaseKind {
+  const char* name;
+  const char* fraction;
+  const char* composition;
+  const char* factor;
+};
+constexpr PhaseKind kPhases[] = {{"vapour", "VF", "Y", "VFACTOR"},
+                                 {"liquid", "LF", "X", "LFACTOR"},
+                                 {"liquid 1", "LF1", "X1", "L1FACTOR"},
+                                 {"liquid 2", "LF2", "X2", "L2FACTOR"}};
+constexpr int kPhaseCount = 4;
+constexpr int kVapour = 0;
+constexpr int kLiquid = 1;
+constexpr int kLiquid2 = 3;
+
+// The rows of a column in table order: these members, the compositions
+// of the whole, then each phase's flow and composition.
+const char* const kScalars[] = {"T", "P", "F", "FM", "MW", "H", "RHO", "VF", "LF1", "LF2"};
+constexpr int kScalarCount = 10;
+const char* const kCompositions[] = {"ZN", "Z"};  // ZN: a stream's normalised one
+constexpr int kCompositionCount = 2;
+int PhaseRank(int phase, bool composition) {
+  return kScalarCount + kCompositionCount + 2 * phase + (composition ? 1 : 0);
+}
 
 QZ_Variable* VariableAt(const zebexp::Problem& problem, const std::string& path) {
   return dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
@@ -31,7 +55,8 @@ QZ_Variable* VariableAt(const zebexp::Problem& problem, const std::string& path)
 
 bool Fixed(const zebexp::Problem& problem, QZ_Variable* v) {
   bool fixed = v->CurrentSpec() == QZ_SPEC_FIXED;
-  for (const QZ_Variable* m : problem.Matched(v)) fixed = fixed || m->CurrentSpec() == QZ_SPEC_FIXED;
+  for (const QZ_Variable* m : problem.Matched(v))
+    fixed = fixed || m->CurrentSpec() == QZ_SPEC_FIXED;
   return fixed;
 }
 
@@ -42,6 +67,182 @@ std::string Six(double x) {
   return buf;
 }
 
+// A model type's name from its description ("Model MATERIALSTREAM\tV10").
+std::string TypeName(const QZ_ModelType& model) {
+  const char* description = model.QZ_DefaultDESCRIPTION();
+  std::string name = description != nullptr ? description : "";
+  if (name.rfind("Model ", 0) == 0) name.erase(0, 6);
+  return name.substr(0, name.find('\t'));
+}
+
+bool IsStream(const std::string& type) {
+  return type == "MATERIALSTREAM" || type == "POLYMERSTREAM";
+}
+
+// The path of what holds the last member of a path ("S" for
+// "S.PFLASH2(1)"): up to its last dot outside indices; "" for none.
+std::string HolderPath(const std::string& path) {
+  int depth = 0;
+  bool quoted = false;
+  std::size_t dot = std::string::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char c = path[i];
+    if (quoted) {
+      quoted = c != '"';
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (c == '.' && depth == 0) {
+      dot = i;
+    }
+  }
+  return dot == std::string::npos ? std::string() : path.substr(0, dot);
+}
+
+// An element's index as a key: "BENZENE" for ("BENZENE"), "1,2" for (1,2).
+std::string IndexKey(std::string index) {
+  if (index.size() >= 2 && index.front() == '(' && index.back() == ')')
+    index = index.substr(1, index.size() - 2);
+  if (index.size() >= 2 && index.front() == '"' && index.back() == '"' &&
+      index.find('"', 1) == index.size() - 1)
+    index = index.substr(1, index.size() - 2);
+  return index;
+}
+
+// The problem's variables as the table reads them: by path, each with
+// whether an equation sets it.
+class Reader {
+ public:
+  Reader(const zebexp::Problem& problem, const zebexp::NameList& unused)
+      : problem_(problem), unused_(unused.begin(), unused.end()) {}
+
+  QZ_Variable* At(const std::string& path) const { return VariableAt(problem_, path); }
+  // In an equation (a group of matched variables: any member), or fixed.
+  bool Set(QZ_Variable* v) const {
+    return unused_.count(problem_.GroupName(problem_.Representative(v))) == 0;
+  }
+  // The elements of an array of variables with their indices
+  // ("(\"BENZENE\")"), in index order; none for no array.
+  std::vector<std::pair<std::string, QZ_Variable*>> Elements(const std::string& path) const {
+    std::vector<std::pair<std::string, QZ_Variable*>> out;
+    auto* array = dynamic_cast<QZ_Matrix*>(problem_.Find(path.c_str()));
+    if (array == nullptr) return out;
+    for (int i = 0; i < array->ElementCount(); ++i)
+      if (auto* v = dynamic_cast<QZ_Variable*>(array->Element(i)))
+        out.emplace_back(problem_.PathOf(v).substr(path.size()), v);
+    return out;
+  }
+
+ private:
+  const zebexp::Problem& problem_;
+  // Views of the list's own names: the list outlives the reader.
+  std::unordered_set<std::string_view> unused_;
+};
+
+// How a model splits its contents into phases.
+struct PhaseSplit {
+  bool known = false;        // some equation splits them, or the model holds one phase
+  bool byFractions = false;  // phase fractions in equations: a flash element
+  std::string word;          // the phase state
+  bool present[kPhaseCount] = {};
+  double fraction[kPhaseCount] = {};
+  bool freeWater = false;  // liquid 2 is free water
+};
+
+PhaseSplit SplitOf(const zebexp::Problem& problem, const Reader& reader, const QZ_ModelType& model,
+                   const std::string& path) {
+  PhaseSplit split;
+  std::string type = TypeName(model);
+  // A held external-variable model: the holder's phases are its FLASH's.
+  if (const auto* held = dynamic_cast<const QZ_ModelType*>(problem.Find((path + ".FLASH").c_str())))
+    type = TypeName(*held);
+  split.freeWater =
+      type.find("FLASH2W") != std::string::npos || type.find("LWE") != std::string::npos;
+  if (type == "PROPS_SOLID") {
+    split.known = true;
+    split.word = "solid";
+    return split;
+  }
+  if (type == "PROPS_VAPOR" || type == "PROPS_LIQUID") {
+    const int p = type == "PROPS_VAPOR" ? kVapour : kLiquid;
+    split.known = true;
+    split.present[p] = true;
+    split.fraction[p] = 1;
+  }
+  for (int p = 0; p < kPhaseCount && !split.known; ++p) {
+    const PhaseKind& kind = kPhases[p];
+    QZ_Variable* fraction = reader.At(path + "." + kind.fraction);
+    const auto composition = reader.Elements(path + "." + kind.composition);
+    if (fraction == nullptr || !reader.Set(fraction) || composition.empty()) continue;
+    split.byFractions = true;
+    // What the phase's fractions lack of summing to 1: its factor where an
+    // equation sets one.
+    double lack = 1;
+    QZ_Variable* factor = reader.At(path + "." + kind.factor);
+    if (factor != nullptr && reader.Set(factor)) {
+      lack = factor->v();
+    } else {
+      for (const auto& element : composition) lack -= element.second->v();
+    }
+    split.fraction[p] = fraction->v();
+    split.present[p] = fraction->v() > 0 && fraction->v() > lack;
+  }
+  split.known = split.known || split.byFractions;
+  int count = 0;
+  for (const bool present : split.present) count += present ? 1 : 0;
+  if (count == 1) split.word = split.present[kVapour] ? "vapour" : "liquid";
+  if (count == 2) split.word = "two-phase";
+  if (count >= 3) split.word = "three-phase";
+  return split;
+}
+
+void AddRow(StreamColumn& column, const std::string& member, const std::string& index,
+            QZ_Variable* v, double value, bool set, int rank) {
+  StreamRow row;
+  row.name = member + index;
+  row.member = member;
+  row.element = IndexKey(index);
+  row.unit = UnitOf(*v);
+  row.value = value;
+  row.set = set;
+  row.rank = rank;
+  column.rows.push_back(std::move(row));
+}
+
+void AddComposition(StreamColumn& column, const Reader& reader, const std::string& path,
+                    const char* member, int rank) {
+  for (const auto& [index, v] : reader.Elements(path + "." + member))
+    AddRow(column, member, index, v, v->v(), reader.Set(v), rank);
+}
+
+// A column's rows: its own members, and the rows of the phases `split`
+// finds present; `flows`: F times each phase's fraction as well.
+StreamColumn MakeColumn(const Reader& reader, const std::string& path, const PhaseSplit& split,
+                        bool flows) {
+  StreamColumn column;
+  column.path = path;
+  column.phase = split.word;
+  for (int i = 0; i < kScalarCount; ++i)
+    if (QZ_Variable* v = reader.At(path + "." + kScalars[i]))
+      AddRow(column, kScalars[i], "", v, v->v(), reader.Set(v), i);
+  for (int i = 0; i < kCompositionCount; ++i)
+    AddComposition(column, reader, path, kCompositions[i], kScalarCount + i);
+  QZ_Variable* flow = flows ? reader.At(path + ".F") : nullptr;
+  for (int p = 0; p < kPhaseCount; ++p) {
+    if (!split.present[p]) continue;
+    const std::string name = p == kLiquid2 && split.freeWater ? "free water" : kPhases[p].name;
+    column.phases.push_back(name);
+    if (flow != nullptr)
+      AddRow(column, name + " flow", "", flow, flow->v() * split.fraction[p], reader.Set(flow),
+             PhaseRank(p, false));
+    AddComposition(column, reader, path, kPhases[p].composition, PhaseRank(p, true));
+  }
+  return column;
+}
+
 }  // namespace
 
 std::string UnitOf(const QZ_VarParam& variable) {
@@ -49,72 +250,124 @@ std::string UnitOf(const QZ_VarParam& variable) {
   return unit.ValueType() == YWValue::kText ? unit.String() : std::string();
 }
 
-std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem) {
+std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
+                                        const zebexp::NameList& unused) {
+  const Reader reader(problem, unused);
+  // The models with their paths and type names; the streams' phase
+  // elements: the first property model each stream holds (PVAP(1),
+  // PFLASH2(1), ...; the forward ones come before the reverse-flow ones).
+  struct Model {
+    const QZ_ModelType* model;
+    std::string path;
+    std::string type;
+    bool port;
+  };
+  std::vector<Model> models;
+  for (QZ_ModelType* model : problem.Models())
+    models.push_back({model, problem.PathOf(model), TypeName(*model),
+                      dynamic_cast<QZ_PortType*>(model) != nullptr});
+  std::unordered_set<std::string> streams;
+  for (const Model& m : models)
+    if (IsStream(m.type)) streams.insert(m.path);
+  std::unordered_map<std::string, const Model*> elementOf;
+  for (const Model& m : models)
+    if (m.type.rfind("PROPS_", 0) == 0 && streams.count(HolderPath(m.path)) != 0)
+      elementOf.emplace(HolderPath(m.path), &m);
+
   std::vector<StreamColumn> columns;
-  for (QZ_ModelType* model : problem.Models()) {
-    if (dynamic_cast<QZ_PortType*>(model) != nullptr) continue;
-    const std::string path = problem.PathOf(model);
-    const auto at = [&](const char* member) { return VariableAt(problem, path + "." + member); };
-    if (at("T") == nullptr || at("P") == nullptr || (at("F") == nullptr && at("VF") == nullptr))
+  std::unordered_map<std::string, std::size_t> columnAt;
+  for (const Model& m : models) {
+    if (m.port) continue;
+    if (IsStream(m.type)) {
+      const auto element = elementOf.find(m.path);
+      const PhaseSplit split =
+          element == elementOf.end()
+              ? PhaseSplit()
+              : SplitOf(problem, reader, *element->second->model, element->second->path);
+      columns.push_back(MakeColumn(reader, m.path, split, true));
+    } else if (reader.At(m.path + ".T") != nullptr && reader.At(m.path + ".P") != nullptr) {
+      const PhaseSplit split = SplitOf(problem, reader, *m.model, m.path);
+      if (!split.byFractions) continue;
+      columns.push_back(MakeColumn(reader, m.path, split, false));
+    } else {
       continue;
-    StreamColumn column;
-    column.path = path;
-    for (const char* member : kScalarRows)
-      if (QZ_Variable* v = at(member)) column.rows.emplace_back(member, v);
-    bool composition = false;
-    for (const char* member : kFractionRows) {
-      auto* array = dynamic_cast<QZ_Matrix*>(problem.Find((path + "." + member).c_str()));
-      if (array == nullptr) continue;
-      for (int i = 0; i < array->ElementCount(); ++i) {
-        auto* v = dynamic_cast<QZ_Variable*>(array->Element(i));
-        if (v == nullptr) continue;
-        const std::string name = problem.PathOf(v);
-        column.rows.emplace_back(name.substr(path.size() + 1), v);
-        composition = true;
-      }
     }
-    if (composition) columns.push_back(std::move(column));
+    columnAt.emplace(m.path, columns.size() - 1);
+  }
+  // What each column stands for: its model, and the ports and property
+  // models (a stream's phase element, a holder's held flash) within it,
+  // not other sub-models (a stream's sensor).
+  std::unordered_map<std::string, const Model*> byPath;
+  for (const Model& m : models) byPath.emplace(m.path, &m);
+  for (const Model& m : models) {
+    const Model* at = &m;
+    while (columnAt.count(at->path) == 0 && (at->port || at->type.rfind("PROPS_", 0) == 0)) {
+      const auto holder = byPath.find(HolderPath(at->path));
+      if (holder == byPath.end()) break;
+      at = holder->second;
+    }
+    const auto column = columnAt.find(at->path);
+    if (column != columnAt.end()) columns[column->second].models.push_back(m.path);
   }
   return columns;
 }
 
-void PrintStreamTable(const std::vector<StreamColumn>& columns) {
+void PrintStreamTable(const std::vector<StreamColumn>& columns, const std::string& heading) {
   if (columns.empty()) return;
-  // The rows in the order the columns first hold them; a column without
-  // one shows nothing there.
-  std::vector<std::string> rows;
-  std::map<std::string, std::string> units;
+  // The rows some column sets, by rank, each rank's in the order the
+  // columns first hold them.
+  struct Line {
+    std::string name;
+    std::string unit;
+    int rank;
+  };
+  std::vector<Line> lines;
+  std::unordered_set<std::string> seen;
   for (const StreamColumn& c : columns)
-    for (const auto& [name, v] : c.rows) {
-      if (units.count(name) != 0) continue;
-      rows.push_back(name);
-      units[name] = UnitOf(*v);
-    }
+    for (const StreamRow& r : c.rows)
+      if (r.set && seen.insert(r.name).second) lines.push_back({r.name, r.unit, r.rank});
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const Line& a, const Line& b) { return a.rank < b.rank; });
+  bool phases = false;
+  for (const StreamColumn& c : columns) phases = phases || !c.phase.empty();
+
   std::size_t rowWidth = 6, unitWidth = 4;
-  for (const std::string& r : rows) rowWidth = std::max(rowWidth, r.size());
-  for (const auto& [name, unit] : units) unitWidth = std::max(unitWidth, unit.size());
+  for (const Line& l : lines) {
+    rowWidth = std::max(rowWidth, l.name.size());
+    unitWidth = std::max(unitWidth, l.unit.size());
+  }
   std::vector<std::size_t> widths;
-  for (const StreamColumn& c : columns) widths.push_back(std::max<std::size_t>(12, c.path.size()));
-  std::printf("streams (6 significant digits):\n  %-*s  %-*s", static_cast<int>(rowWidth),
-              "member", static_cast<int>(unitWidth), "unit");
+  for (const StreamColumn& c : columns)
+    widths.push_back(std::max({std::size_t{12}, c.path.size(), c.phase.size()}));
+  std::printf("%s\n  %-*s  %-*s", heading.c_str(), static_cast<int>(rowWidth), "member",
+              static_cast<int>(unitWidth), "unit");
   for (std::size_t k = 0; k < columns.size(); ++k)
     std::printf("  %*s", static_cast<int>(widths[k]), columns[k].path.c_str());
   std::printf("\n");
-  for (const std::string& r : rows) {
-    std::printf("  %-*s  %-*s", static_cast<int>(rowWidth), r.c_str(), static_cast<int>(unitWidth),
-                units[r].c_str());
+  bool blank = false;
+  const auto line = [&](const std::string& name, const std::string& unit, auto cellOf) {
+    std::printf("  %-*s  %-*s", static_cast<int>(rowWidth), name.c_str(),
+                static_cast<int>(unitWidth), unit.c_str());
     for (std::size_t k = 0; k < columns.size(); ++k) {
-      std::string cell;
-      for (const auto& [name, v] : columns[k].rows)
-        if (name == r) cell = Six(v->v());
+      const std::string cell = cellOf(columns[k]);
+      blank = blank || cell.empty();
       std::printf("  %*s", static_cast<int>(widths[k]), cell.c_str());
     }
     std::printf("\n");
-  }
+  };
+  if (phases) line("phase", "", [](const StreamColumn& c) { return c.phase; });
+  for (const Line& l : lines)
+    line(l.name, l.unit, [&l](const StreamColumn& c) {
+      for (const StreamRow& r : c.rows)
+        if (r.set && r.name == l.name) return Six(r.value);
+      return std::string();
+    });
+  if (blank)
+    std::printf(
+        "  (blank: the column has no such value, no equation sets it, or its phase is absent)\n");
 }
 
-std::vector<ValueRow> Values(const zebexp::Problem& problem,
-                             const zebexp::NameList& unused) {
+std::vector<ValueRow> Values(const zebexp::Problem& problem, const zebexp::NameList& unused) {
   std::vector<ValueRow> rows;
   // Sized once: a large flowsheet's rows are the run's largest block.
   std::size_t count = 0;
@@ -136,20 +389,24 @@ std::vector<ValueRow> Values(const zebexp::Problem& problem,
 }
 
 void PrintValues(const std::vector<ValueRow>& rows, const std::vector<StreamColumn>& columns,
-                 bool all) {
-  // A name within a column's model: a column's path before one of its dots.
-  std::unordered_set<std::string> paths;
-  for (const StreamColumn& c : columns) paths.insert(c.path);
+                 bool all, const std::string& heading) {
+  // A name that the table stands for: every member of its group (A = B)
+  // in a model a column stands for.
+  std::unordered_set<std::string> models;
+  for (const StreamColumn& c : columns) models.insert(c.models.begin(), c.models.end());
   const auto inColumn = [&](const std::string& name) {
-    for (std::size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1))
-      if (paths.count(name.substr(0, dot)) != 0) return true;
-    return false;
+    for (std::size_t start = 0; start <= name.size();) {
+      const std::size_t end = std::min(name.find(" = ", start), name.size());
+      if (models.count(HolderPath(name.substr(start, end - start))) == 0) return false;
+      start = end + 3;
+    }
+    return true;
   };
   std::vector<const ValueRow*> shown;
   for (const ValueRow& r : rows)
-    if (all || (!r.unused && !inColumn(r.name))) shown.push_back(&r);
+    if (all || (!r.fixed && !r.unused && !inColumn(r.name))) shown.push_back(&r);
   if (shown.empty() && !all) return;
-  std::printf("values%s:\n", all || columns.empty() ? "" : " (besides the stream table)");
+  std::printf("%s:\n", heading.c_str());
   for (const ValueRow* r : shown) {
     const std::string value = zebexp::RealText(r->value) + (r->unit.empty() ? "" : " " + r->unit);
     std::printf("  %-40s %s%s\n", r->name.c_str(), value.c_str(),
@@ -211,53 +468,172 @@ std::string FixedBy(const zebexp::Problem& problem, const std::string& name) {
   return by;
 }
 
-void PrintJson(const zebexp::SolveReport& report, const std::vector<StreamColumn>& columns,
-               const std::vector<ValueRow>& values) {
-  using nlohmann::json;
-  const zebexp::StructureReport& st = report.structure;
-  json out;
-  out["status"] = report.converged        ? "converged"
-                  : report.nothingToSolve ? "nothing to solve"
-                                          : "not converged";
-  out["converged"] = report.converged;
-  out["iterations"] = report.iterations;
-  out["largest scaled residual"] = report.residual;
-  out["message"] = report.message;
-  out["hint"] = report.hint;
-  out["degrees of freedom"] = {
-      {"equations", st.equations},
-      {"unknowns", st.unknowns},
-      {"square", st.ok()},
-      {"text", st.Text()},
-      {"over-specified by", st.overBy},
-      {"over-specified equations", st.overEquations.Strings()},
-      {"over-specified variables", st.overVariables.Strings()},
-      {"under-specified by", st.underBy},
-      {"under-specified variables", st.underVariables.Strings()},
-      {"under-specified equations", st.underEquations.Strings()},
-      {"in no equation", st.unused.Strings()}};
-  out["initialisation"] = report.initialisation.Text();
-  json largest = json::array();
-  for (const zebexp::SolveReport::Residual& r : report.largest)
-    largest.push_back({{"equation", r.equation}, {"residual", r.residual}, {"scaled", r.scaled}});
-  out["largest residuals"] = largest;
-  json streams = json::array();
-  for (const StreamColumn& c : columns) {
-    json rows = json::object();
-    for (const auto& [name, v] : c.rows) rows[name] = {{"value", v->v()}, {"unit", UnitOf(*v)}};
-    streams.push_back({{"stream", c.path}, {"values", rows}});
+namespace {
+
+// JSON text, appended: texts and numbers as nlohmann-json writes them
+// (text that is not UTF-8 replaced, not refused; a number that is not
+// finite as null).
+void JsonText(std::string& out, const std::string& text) {
+  out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+void JsonNumber(std::string& out, double x) { out += nlohmann::json(x).dump(); }
+void JsonBool(std::string& out, bool b) { out += b ? "true" : "false"; }
+void JsonKey(std::string& out, const std::string& key) {
+  JsonText(out, key);
+  out += ": ";
+}
+void JsonList(std::string& out, const zebexp::NameList& names) {
+  out += '[';
+  bool first = true;
+  for (const std::string_view name : names) {
+    if (!first) out += ", ";
+    first = false;
+    JsonText(out, std::string(name));
   }
-  out["streams"] = streams;
-  json all = json::array();
-  for (const ValueRow& r : values)
-    all.push_back({{"name", r.name},
-                   {"value", r.value},
-                   {"unit", r.unit},
-                   {"fixed", r.fixed},
-                   {"in no equation", r.unused}});
-  out["values"] = all;
-  // Text that is not UTF-8 (a name the user gave) is replaced, not refused.
-  std::printf("%s\n", out.dump(2, ' ', false, json::error_handler_t::replace).c_str());
+  out += ']';
+}
+
+// One stream table column on one line: {"phase", "phases", "values"}; a
+// composition's rows as one object by component.
+void JsonColumn(std::string& out, const StreamColumn& column) {
+  out += "{\"phase\": ";
+  if (column.phase.empty()) {
+    out += "null";
+  } else {
+    JsonText(out, column.phase);
+  }
+  out += ", \"phases\": [";
+  for (std::size_t i = 0; i < column.phases.size(); ++i) {
+    if (i != 0) out += ", ";
+    JsonText(out, column.phases[i]);
+  }
+  out += "], \"values\": {";
+  const StreamRow* previous = nullptr;
+  for (const StreamRow& row : column.rows) {
+    const bool element = !row.element.empty();
+    const bool sameMember = previous != nullptr && previous->member == row.member && element;
+    if (previous != nullptr && !sameMember && !previous->element.empty()) out += '}';
+    if (previous != nullptr) out += ", ";
+    if (!sameMember) {
+      JsonKey(out, row.member);
+      if (element) out += '{';
+    }
+    if (element) JsonKey(out, row.element);
+    out += "{\"value\": ";
+    if (row.set) {
+      JsonNumber(out, row.value);
+    } else {
+      out += "null";
+    }
+    out += ", \"unit\": ";
+    JsonText(out, row.unit);
+    out += ", \"in no equation\": ";
+    JsonBool(out, !row.set);
+    out += '}';
+    previous = &row;
+  }
+  if (previous != nullptr && !previous->element.empty()) out += '}';
+  out += "}}";
+}
+
+}  // namespace
+
+std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Problem& problem,
+                         const std::vector<StreamColumn>& columns, ValuesAre values) {
+  const zebexp::StructureReport& st = report.structure;
+  std::string out = "{\n  \"status\": ";
+  JsonText(out, report.converged        ? "converged"
+                : report.nothingToSolve ? "nothing to solve"
+                                        : "not converged");
+  out += ",\n  \"converged\": ";
+  JsonBool(out, report.converged);
+  out += ",\n  \"iterations\": " + std::to_string(report.iterations);
+  out += ",\n  \"values are\": ";
+  JsonText(out, values == ValuesAre::kSolution      ? "solution"
+                : values == ValuesAre::kLastIterate ? "last iterate"
+                                                    : "start values");
+  out += ",\n  \"largest scaled residual\": ";
+  JsonNumber(out, report.residual);
+  out += ",\n  \"message\": ";
+  JsonText(out, report.message);
+  out += ",\n  \"hint\": ";
+  JsonText(out, report.hint);
+  out += ",\n  \"degrees of freedom\": {\"equations\": " + std::to_string(st.equations) +
+         ", \"unknowns\": " + std::to_string(st.unknowns) + ", \"square\": ";
+  JsonBool(out, st.ok());
+  out += ", \"text\": ";
+  JsonText(out, st.Text());
+  out +=
+      ", \"over-specified by\": " + std::to_string(st.overBy) + ", \"over-specified equations\": ";
+  JsonList(out, st.overEquations);
+  out += ", \"over-specified variables\": ";
+  JsonList(out, st.overVariables);
+  out += ", \"under-specified by\": " + std::to_string(st.underBy) +
+         ", \"under-specified variables\": ";
+  JsonList(out, st.underVariables);
+  out += ", \"under-specified equations\": ";
+  JsonList(out, st.underEquations);
+  out += ", \"in no equation\": ";
+  JsonList(out, st.unused);
+  out += "},\n  \"initialisation\": ";
+  JsonText(out, report.initialisation.Text());
+  out += ",\n  \"largest residuals\": [";
+  for (std::size_t i = 0; i < report.largest.size(); ++i) {
+    const zebexp::SolveReport::Residual& r = report.largest[i];
+    out += i == 0 ? "\n    {\"equation\": " : ",\n    {\"equation\": ";
+    JsonText(out, r.equation);
+    out += ", \"residual\": ";
+    JsonNumber(out, r.residual);
+    out += ", \"scaled\": ";
+    JsonNumber(out, r.scaled);
+    out += '}';
+  }
+  out += report.largest.empty() ? "]" : "\n  ]";
+  out += ",\n  \"streams\": {";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    out += i == 0 ? "\n    " : ",\n    ";
+    JsonKey(out, columns[i].path);
+    JsonColumn(out, columns[i]);
+  }
+  out += columns.empty() ? "}" : "\n  }";
+  // Every variable by its path; a group of matched variables under each
+  // member's path.
+  out += ",\n  \"values\": {";
+  const std::unordered_set<std::string_view> inNoEquation(st.unused.begin(), st.unused.end());
+  bool first = true;
+  for (QZ_Variable* v : problem.Variables()) {
+    const bool matched = !problem.Matched(v).empty();
+    const std::string path = problem.PathOf(v);
+    const std::string group = matched ? problem.GroupName(v) : path;
+    const auto* representative = dynamic_cast<const QZ_Variable*>(problem.Representative(v));
+    out += first ? "\n    " : ",\n    ";
+    first = false;
+    JsonKey(out, path);
+    out += "{\"value\": ";
+    JsonNumber(out, (representative != nullptr ? representative : v)->v());
+    out += ", \"unit\": ";
+    JsonText(out, UnitOf(*v));
+    out += ", \"fixed\": ";
+    JsonBool(out, Fixed(problem, v));
+    out += ", \"in no equation\": ";
+    JsonBool(out, inNoEquation.count(group) != 0);
+    if (matched) {
+      out += ", \"group\": ";
+      JsonText(out, group);
+    }
+    out += '}';
+  }
+  out += first ? "}\n}\n" : "\n  }\n}\n";
+  return out;
+}
+
+std::string RefusalJson(int code, const std::string& message) {
+  std::string out = "{\n  \"status\": ";
+  JsonText(out, code == kBadArguments ? "refused" : "failed");
+  out += ",\n  \"exit code\": " + std::to_string(code) + ",\n  \"message\": ";
+  JsonText(out, message);
+  out += "\n}\n";
+  return out;
 }
 
 }  // namespace qzhost

@@ -15,25 +15,61 @@ class QZ_VarParam;
 namespace zebexp {
 class NameList;
 struct SolveReport;
-}
+}  // namespace zebexp
 
 namespace qzhost {
 
 // The unit of a variable's value type ("C", "kmol/hr"); "" for none.
 std::string UnitOf(const QZ_VarParam& variable);
 
-// One column of the stream table: a model that holds T, P, F or VF and a
-// phase composition (a material stream, a flash element), with its rows
-// (member path from the model, its variable) in table order: T, P, F, VF,
-// H, RHO, then Z, X, Y, X1 and X2 element by element.
+// One quantity of a stream table column.
+struct StreamRow {
+  std::string name;     // as the table shows it: "T", "ZN(\"BENZENE\")", "vapour flow"
+  std::string member;   // "T", "ZN", "vapour flow"
+  std::string element;  // a composition's component ("BENZENE"); "" for the others
+  std::string unit;
+  double value = 0;
+  // Some equation sets it (a group of matched variables: any member); a
+  // phase flow: the flow and the phase's fraction are set. A row that is
+  // not set holds a start value, never shown as a result.
+  bool set = false;
+  int rank = 0;  // the row's place in the table
+};
+
+// One column of the stream table: a material or polymer stream, or a
+// flash element (a model whose equations split phases: VF, LF1 or LF2 in
+// an equation beside its phase's composition).
+//
+// A stream's rows are T, P, F, FM, MW, H, RHO, VF, LF1, LF2, the
+// normalised composition ZN its equations set (Z, the specified one's
+// copy, in none of them), and for each phase present its flow (F times
+// the phase's fraction in the stream's phase element: PVAP, PLIQ,
+// PFLASH2, ...) and its composition (Y, X, X1, X2). A flash element's are
+// the same without flows, with Z. A phase is present where its fraction
+// exceeds its phase factor (the amount its fractions lack of summing to 1:
+// an absent phase's fractions are not normalised); the rows of an absent
+// phase are left out.
 struct StreamColumn {
   std::string path;
-  std::vector<std::pair<std::string, QZ_Variable*>> rows;
+  // "vapour", "liquid", "solid", "two-phase" or "three-phase"; "" where no
+  // equation splits the phases (a connected stream).
+  std::string phase;
+  // The phases present: "vapour", "liquid", "liquid 1", "liquid 2" or
+  // "free water" (a free-water flash's liquid 2).
+  std::vector<std::string> phases;
+  std::vector<StreamRow> rows;  // in table order
+  // The models whose variables the column stands for: its own, and the
+  // ports and property models within it (a stream's phase element, a held
+  // flash); not other sub-models (a stream's sensor).
+  std::vector<std::string> models;
 };
-std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem);
-// One column per stream, one row per member, each with its unit, values
-// to 6 significant digits; nothing without columns.
-void PrintStreamTable(const std::vector<StreamColumn>& columns);
+std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
+                                        const zebexp::NameList& unused);
+// `heading`, then one column per stream, one row per quantity that any
+// column sets (the phase state first), each with its unit, values to 6
+// significant digits; a row's cell empty where its column does not set it.
+// Nothing without columns.
+void PrintStreamTable(const std::vector<StreamColumn>& columns, const std::string& heading);
 
 // Every variable (a group of matched variables once): its value, unit and
 // whether it is fixed, or in no equation (named in `unused`).
@@ -45,11 +81,13 @@ struct ValueRow {
   bool unused = false;
 };
 std::vector<ValueRow> Values(const zebexp::Problem& problem, const zebexp::NameList& unused);
-// "values:", one line each ("F.T  95.0 C  (fixed)"): all of them, or
-// (`all` false) those the stream table does not show, variables in no
-// equation left out.
+// `heading` (with ":"), one line each ("F.T  95.0 C  (fixed)"): all of
+// them, or (`all` false) the unknowns that equations set (not fixed, in an
+// equation) outside the models the stream table stands for: the other
+// models' results.
+// Nothing when none is left.
 void PrintValues(const std::vector<ValueRow>& rows, const std::vector<StreamColumn>& columns,
-                 bool all);
+                 bool all, const std::string& heading);
 
 // The text of every equation that counts at the problem's values, by the
 // name reports give it (S.QZ_Eqn12("BENZENE")).
@@ -69,10 +107,23 @@ class EquationTexts {
 // S"; "" when none is fixed.
 std::string FixedBy(const zebexp::Problem& problem, const std::string& name);
 
-// The result of a solve as one JSON document on stdout: status,
-// iterations, the degrees-of-freedom report, the largest residuals, the
-// stream table and every value with its unit.
-void PrintJson(const zebexp::SolveReport& report, const std::vector<StreamColumn>& columns,
-               const std::vector<ValueRow>& values);
+// What the values of a problem are after its solve.
+enum class ValuesAre { kSolution, kLastIterate, kStartValues };
+
+// The result of a solve as one JSON document (ending in a newline):
+// status, iterations, what the values are, the degrees-of-freedom report,
+// the largest residuals, the stream table by column path ("streams":
+// {"S": {"phase", "phases", "values": {"T": {"value", "unit", "in no
+// equation"}, "ZN": {"BENZENE": {...}}, "vapour flow": {...}}}}) and every
+// variable by its path ("values": {"S.T": {"value", "unit", "fixed", "in no
+// equation"}}, a member of a group of matched variables with "group" as
+// well). A value that is not finite is null. Built whole before it is
+// written: memory that runs out leaves nothing half written.
+std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Problem& problem,
+                         const std::vector<StreamColumn>& columns, ValuesAre values);
+// The document of a run that solved nothing: "status" "refused" (exit code
+// 2: bad arguments, files or statements) or "failed" (the problem did not
+// build), the exit code and what was written on stderr.
+std::string RefusalJson(int code, const std::string& message);
 
 }  // namespace qzhost

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "catalog/container_types.h"
+#include "output.h"
 #include "qzhost.h"
 #include "report.h"
 #include "zebexp/assignment_log.h"
@@ -51,17 +52,29 @@ const char kSolveUsage[] =
     "  fractions and phase factors start from them. The user's values win. It\n"
     "  prints what it started. A local parameter set's name (DSID) starts at its\n"
     "  routine's answer in any case.\n"
-    "  After a solve: a stream table (one column per material stream and flash\n"
-    "  element: T, P, F, VF, H, RHO and the phases' fractions, with units, to 6\n"
-    "  significant digits) and the values the table does not show, each with its\n"
-    "  unit.\n"
+    "  After a solve: a stream table, one column per material or polymer stream\n"
+    "  and flash element, of what their equations set (a value in no equation\n"
+    "  is left blank): the phase state (vapour, liquid, two-phase, ...), T, P,\n"
+    "  F, FM, MW, H, RHO, VF, the normalised composition ZN (a flash element's\n"
+    "  Z) and, for each phase present, its flow (F times its fraction) and its\n"
+    "  composition, with units, to 6 significant digits; then the other models'\n"
+    "  results: each unknown an equation sets, with its unit. A failed solve\n"
+    "  shows them as its last iterate, a failed check none of them.\n"
+    "  --values all: every variable's value, those in no equation marked (and\n"
+    "  named after the degrees-of-freedom line).\n"
+    "  --json: the result as one JSON document on stdout (status, iterations,\n"
+    "  what the values are, the degrees-of-freedom report, the largest\n"
+    "  residuals, the stream table by column path and every variable by its\n"
+    "  path with its unit and whether it is fixed or in no equation) and\n"
+    "  nothing else; a run that solves nothing: a document with its status\n"
+    "  (refused, failed) and message.\n"
     "  Where the equations leave unknowns free at the point reached, the result names\n"
     "  one for each free direction (with the others that move with it) and, where a\n"
     "  fixed variable is the cause, what to fix in its place (a flash at VF 0 or 1:\n"
     "  its VFR).\n"
-    "  Exit code 0: solved, 1: not solved (a problem that registers no equation among\n"
-    "  them: \"nothing to solve: the problem registers no equation\"), 2: bad\n"
-    "  arguments, files or statements.\n";
+    "  Exit code 0: solved, 1: not solved or its output lost (a problem that\n"
+    "  registers no equation among them: \"nothing to solve: the problem registers\n"
+    "  no equation\"), 2: bad arguments, files or statements.\n";
 
 namespace {
 
@@ -113,7 +126,44 @@ int EvaluateEquations(zebexp::Problem& problem) {
 
 }  // namespace
 
-int Solve(Host& host, const std::vector<const char*>& arguments) {
+namespace {
+
+// The stream table and the other models' results, under headings that say
+// what the values are; --values all: every value.
+void PrintResults(const zebexp::Problem& problem, const zebexp::SolveReport& report,
+                  const std::vector<StreamColumn>& columns, ValuesAre valuesAre, bool all) {
+  const std::string besides = columns.empty() ? "" : " (besides the stream table)";
+  if (valuesAre == ValuesAre::kStartValues) {
+    if (all)
+      PrintValues(Values(problem, report.structure.unused), columns, true,
+                  "values (start values: nothing was solved)");
+    return;
+  }
+  const bool solved = valuesAre == ValuesAre::kSolution;
+  const std::string iterate =
+      "at the last iterate (iteration " + std::to_string(report.iterations) + "), not a solution";
+  PrintStreamTable(columns, solved ? "streams (6 significant digits):"
+                                   : "streams " + iterate + " (6 significant digits):");
+  PrintValues(Values(problem, report.structure.unused), columns, all,
+              all ? (solved ? "values" : "values " + iterate)
+                  : (solved ? "results" : "values " + iterate) + besides);
+}
+
+// Lines written on stderr as one message, each without "qzhost: ".
+std::string Messages(const std::string& errors) {
+  std::string message;
+  std::istringstream lines(errors);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("qzhost: ", 0) == 0) line.erase(0, 8);
+    message += (message.empty() ? "" : "\n") + line;
+  }
+  return message;
+}
+
+}  // namespace
+
+// The run; `written`: it wrote its JSON document.
+static int SolveProblem(Host& host, const std::vector<const char*>& arguments, bool& written) {
   Arguments parsed;
   if (const int status = ParseArguments(kSolveMode, arguments, parsed); status != kGoOn)
     return status;
@@ -262,8 +312,16 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   }
   Doing("solving the problem");
   const zebexp::SolveReport report = zebexp::Solve(problem, options);
+  Doing("writing the results");
+  // A failed check solved nothing: the values are the starts.
+  const ValuesAre valuesAre = report.converged        ? ValuesAre::kSolution
+                              : report.structure.ok() ? ValuesAre::kLastIterate
+                                                      : ValuesAre::kStartValues;
+  const std::vector<StreamColumn> columns = StreamColumns(problem, report.structure.unused);
   if (json) {
-    PrintJson(report, StreamColumns(problem), Values(problem, report.structure.unused));
+    const std::string document = JsonDocument(report, problem, columns, valuesAre);
+    std::fwrite(document.data(), 1, document.size(), stdout);
+    written = true;
     return report.converged ? kOk : kFailed;
   }
   std::printf("%s\n", report.Text().c_str());
@@ -282,10 +340,28 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
     EquationTexts(problem).Print(named, "  ");
   }
 
-  const std::vector<StreamColumn> columns = StreamColumns(problem);
-  PrintStreamTable(columns);
-  PrintValues(Values(problem, report.structure.unused), columns, allValues);
+  PrintResults(problem, report, columns, valuesAre, allValues);
   return report.converged ? kOk : kFailed;
+}
+
+int Solve(Host& host, const std::vector<const char*>& arguments) {
+  // With --json a run that solves nothing writes a document too, with
+  // what it wrote on stderr (kept as it goes there).
+  const bool json = std::find_if(arguments.begin(), arguments.end(), [](const char* a) {
+                      return std::strcmp(a, "--json") == 0;
+                    }) != arguments.end();
+  std::unique_ptr<ErrorCapture> capture = json ? std::make_unique<ErrorCapture>() : nullptr;
+  bool written = false;
+  const int code = SolveProblem(host, arguments, written);
+  if (capture != nullptr) {
+    const std::string errors = capture->Finish();
+    if (!written && code != kOk) {
+      Doing("writing the results");
+      const std::string document = RefusalJson(code, Messages(errors));
+      std::fwrite(document.data(), 1, document.size(), stdout);
+    }
+  }
+  return FinishOutput(code);
 }
 
 }  // namespace qzhost
