@@ -55,14 +55,8 @@ later=(tests/properties/flash2_hand_check.solve tests/properties/flash2w_hand_ch
        tests/control/timedata_cycle.solve tests/control/timedata_step.solve
        tests/reactions/rate_glhhw.solve tests/properties/*_local.solve)
 # Files that do not solve yet although their heads derive a solution:
-# listed, so the test fails once they solve. The bubble and dew points by
-# VFR: Newton settles on the head's numbers (qzhost_ordinary_starts_test.sh
-# checks them), where the vapour's (liquid's) fraction and phase factor
-# are both 0, at the kink of their phase-factor relation; the convergence
-# test's one-sided derivatives read the kink as a singular Jacobian.
-known=(tests/properties/flash2_bubble_point.solve tests/properties/flash2_dew_point.solve
-       tests/properties/flash2_bubble_pressure.solve tests/properties/flash2w_bubble_point.solve
-       tests/streams/bubble_point_feed.solve)
+# listed, so the test fails once they solve.
+known=()
 listed() {  # FILE LIST...: whether FILE is one of the list
   local file=$1 entry; shift
   for entry in "$@"; do [ "$entry" == "$file" ] && return 0; done

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "catalog/container_types.h"
+#include "output.h"
 #include "qzhost.h"
 #include "zebexp/alloc.h"
 
@@ -611,10 +612,11 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace qzhost
 
-// Memory that runs out ends the run in one line, whatever did the asking.
+// Memory that runs out ends the run in one line, whatever did the asking;
+// output that could not be written ends it with exit 1, whatever the mode.
 int main(int argc, char** argv) {
   try {
-    return qzhost::Main(argc, argv);
+    return qzhost::FinishOutput(qzhost::Main(argc, argv));
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "qzhost: out of memory while %s\n", qzhost::Doing());
     return qzhost::kFailed;
