@@ -2006,6 +2006,12 @@ struct FreeUnknowns {
 FreeUnknowns Tell(const Problem& problem, SteadyStateSystem& system, const std::vector<double>& x,
                   const std::vector<detail::SparseLU::Dependency>& dependencies) {
   FreeUnknowns told;
+  // A row of kFixInstead applies where its equation is one of the system's.
+  auto registered = [&](const std::string& name) {
+    for (int row = 0; row < system.EquationCount(); ++row)
+      if (system.EquationName(row) == name) return true;
+    return false;
+  };
   std::map<int, int> dependenciesOf;  // column: how many dependencies move it
   for (const detail::SparseLU::Dependency& d : dependencies)
     for (int column : d.columns) ++dependenciesOf[column];
@@ -2024,6 +2030,7 @@ FreeUnknowns Tell(const Problem& problem, SteadyStateSystem& system, const std::
         for (QZ_Variable* m : problem.Matched(v).empty() ? Problem::Group(&v, &v + 1)
                                                           : problem.Matched(v)) {
           here = FixInsteadOf(problem, problem.PathOf(m));
+          if (here.row != nullptr && !registered(here.equation)) here = Instead();
           if (here.row != nullptr) break;
         }
       const double moves =
