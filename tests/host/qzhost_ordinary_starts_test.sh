@@ -188,7 +188,7 @@ out=$("$qzhost" solve --file "$tests/properties/flash2_hand_check.solve" --fix '
   --fix 'F.Z("TOLUENE")=0' --values all 2>&1)
 status=$?
 if [ $status -ne 1 ] || grep -qiw 'nan' <<<"$out" ||
-    ! grep -q '^not converged: the Jacobian is singular at iteration 0: the equations do not determine F\.VF, ' <<<"$out"; then
+    ! grep -q '^not converged: the Jacobian is singular at iteration 0: the equations do not determine F\.VF[ ,]' <<<"$out"; then
   echo "FAIL: the empty feed: exit $status"; echo "$out"; fail=1
 fi
 

@@ -334,8 +334,13 @@ bool WithinBounds(const zebexp::Problem& problem, const Statement& st, double x)
   const auto number = [](const YWValue& b) {
     return b.ValueType() == YWValue::kReal ? b.Real() : static_cast<double>(b.Integer());
   };
-  // Bounds that cross bound nothing (the solver ignores them too).
-  if (bound(lower) && bound(upper) && number(lower) > number(upper)) return true;
+  // Bounds that cross hold no value at all: the bounds are at fault, not the
+  // value, and the message says so.
+  if (bound(lower) && bound(upper) && number(lower) > number(upper))
+    return Refused(st.where + ": " + st.words[0] + "'s bounds cross (lower " +
+                   zebexp::RealText(number(lower)) + " above upper " +
+                   zebexp::RealText(number(upper)) +
+                   "): no value lies within them; give it a lower bound at most its upper one");
   if (bound(lower) && x < number(lower))
     return Refused(st.where + ": " + st.words[1] + " is below " + st.words[0] +
                    "'s lower bound " + zebexp::RealText(number(lower)));
