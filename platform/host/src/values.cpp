@@ -247,7 +247,9 @@ YWValue& YWValue::operator+=(const YWValue& other) {
     if (empty && (m_type == kSet || m_type == kIntSet))
       Own(m_store, YWStore::kInts)->ints.reserve(IntsOf(other.m_store).size());
     if (large) {
-      std::unordered_set<int> held(IntsOf(m_store).begin(), IntsOf(m_store).end());
+      std::unordered_set<int> held;
+      held.reserve(static_cast<std::size_t>(SetSize() + adds));
+      held.insert(IntsOf(m_store).begin(), IntsOf(m_store).end());
       for (int v : IntsOf(other.m_store))
         if (held.insert(v).second) AddInteger(v);
       return *this;
@@ -261,8 +263,9 @@ YWValue& YWValue::operator+=(const YWValue& other) {
     if (empty && m_type != kIntSet)
       Own(m_store, YWStore::kTexts)->texts.reserve(TextsOf(other.m_store).size());
     if (large && m_type != kIntSet) {  // a set of integers takes no text
-      std::unordered_set<const char*, NoCaseHash, NoCaseEqual> held(TextsOf(m_store).begin(),
-                                                                    TextsOf(m_store).end());
+      std::unordered_set<const char*, NoCaseHash, NoCaseEqual> held;
+      held.reserve(static_cast<std::size_t>(SetSize() + adds));
+      held.insert(TextsOf(m_store).begin(), TextsOf(m_store).end());
       for (const char* t : TextsOf(other.m_store))
         if (held.insert(t).second) AddText(t);
       return *this;
