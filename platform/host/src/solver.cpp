@@ -2397,22 +2397,34 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   // dr/dy of the row that holds both and no other phase fraction; 0 when
   // none does.
   auto ratio = [&](int colY, int colX, const std::vector<int>& others) {
+    // A K that follows the liquid's composition (its activity) puts the
+    // other fractions in every row: then the ratio the relation holds at
+    // the current values, y - r / (dr/dy) over x, of the first that gives
+    // one.
+    double held = 0.0;
     for (std::size_t r : rowsOf(colY)) {
       s.UnknownsOf(r, columns);
       if (std::find(columns.begin(), columns.end(), colY) == columns.end() ||
           std::find(columns.begin(), columns.end(), colX) == columns.end())
         continue;
       double f = 0.0, sy = 0.0, sx = 0.0, so = 0.0;
-      if (!s.RowAt(r, colY, f, sy) || !s.RowAt(r, colX, f, sx) || sy == 0.0 || !(-sx / sy > 0.0))
-        continue;
+      if (!s.RowAt(r, colY, f, sy) || !s.RowAt(r, colX, f, sx) || sy == 0.0) continue;
+      const double atValues = f;
       bool alone = true;
       for (int other : others)
         if (other != colY && other != colX &&
             std::find(columns.begin(), columns.end(), other) != columns.end())
           alone = alone && s.RowAt(r, other, f, so) && so == 0.0;
-      if (alone) return -sx / sy;
+      if (alone) {
+        if (-sx / sy > 0.0) return -sx / sy;
+        continue;
+      }
+      if (held > 0.0) continue;
+      const double xv = s.x[static_cast<std::size_t>(colX)];
+      const double k = (s.x[static_cast<std::size_t>(colY)] - atValues / sy) / xv;
+      if (xv > 0.0 && std::isfinite(k) && k > 0.0) held = k;
     }
-    return 0.0;
+    return held;
   };
   // An external-variable flash element (a holder's member whose phase
   // variables are references to the holder's) owns its feed, K-values,
