@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "call.h"
+#include "liquid_liquid.h"
 #include "root.h"
 
 namespace qzr::thermo {
@@ -63,8 +64,51 @@ void Split(const Mixture& m, const double* K, Flash& out) {
   }
 }
 
-void KValues(const Mixture& m, double t, double p, double* K) {
-  for (int i = 0; i < m.n; ++i) K[i] = VapourPressure(*m.c[i], t) / p;
+// gamma_i(T, x) p_sat,i(t), bar: the liquid's equilibrium pressures by
+// modified Raoult's law, K_i = e_i / P. All are written; kOutOfRange when
+// one is not positive and finite.
+int Escaping(const Mixture& m, double t, const double* x, double* e) {
+  double lng[kListCapacity];
+  LogActivityCoefficientsOfAnyList(m.n, m.c, x, t + kKelvin, lng);
+  int bad = kOk;
+  for (int i = 0; i < m.n; ++i) {
+    e[i] = VapourPressure(*m.c[i], t) * std::exp(lng[i]);
+    if (!(e[i] > 0.0) || !std::isfinite(e[i])) bad = kOutOfRange;
+  }
+  return bad;
+}
+
+int KValues(const Mixture& m, double t, double p, const double* x, double* K) {
+  const int bad = Escaping(m, t, x, K);
+  for (int i = 0; i < m.n; ++i) K[i] /= p;
+  return bad;
+}
+
+// The liquid composition at which the activity coefficients are taken. From
+// x = z, `liquid(x, next)` solves the flash with gamma held at x and gives
+// the liquid it finds (the first drop of a vapour); x follows it until no
+// fraction moves by more than kFractionTolerance, so that the flash's
+// K-values are those of its own liquid. A two-phase state and a one-phase
+// state side by side may send x back and forth: after kPlainSteps, x moves
+// half the way. kNoSolution when x does not settle.
+constexpr double kFractionTolerance = 1e-12;
+constexpr int kPlainSteps = 50;
+constexpr int kMostSteps = 1000;
+
+template <class Liquid>
+int SettleLiquid(const Mixture& m, Liquid liquid) {
+  double x[kListCapacity];
+  double next[kListCapacity];
+  for (int i = 0; i < m.n; ++i) x[i] = m.z[i];
+  for (int step = 0; step < kMostSteps; ++step) {
+    if (int bad = liquid(x, next)) return bad;
+    double move = 0.0;
+    for (int i = 0; i < m.n; ++i) move = std::max(move, std::fabs(next[i] - x[i]));
+    if (move <= kFractionTolerance) return kOk;
+    const double share = step < kPlainSteps ? 1.0 : 0.5;
+    for (int i = 0; i < m.n; ++i) x[i] += share * (next[i] - x[i]);
+  }
+  return kNoSolution;
 }
 
 void Enthalpies(const Mixture& m, Flash& out) {
@@ -167,14 +211,16 @@ double LiquidEnthalpy(const Mixture& m, const double* x, double T) {
 int FlashTP(const Mixture& m, double t, double p, Flash& out) {
   if (int bad = CheckTemperature(&m, t)) return bad;
   if (int bad = CheckPressure(p)) return bad;
-  double K[kListCapacity];
-  KValues(m, t, p, K);
-  for (int i = 0; i < m.n; ++i) {
-    if (!(K[i] > 0.0) || !std::isfinite(K[i])) return kOutOfRange;
-  }
   out.t = t;
   out.p = p;
-  Split(m, K, out);
+  const int bad = SettleLiquid(m, [&](const double* x, double* next) -> int {
+    double K[kListCapacity];
+    if (int wrong = KValues(m, t, p, x, K)) return wrong;
+    Split(m, K, out);
+    for (int i = 0; i < m.n; ++i) next[i] = out.x[i];
+    return kOk;
+  });
+  if (bad != kOk) return bad;
   Enthalpies(m, out);
   return kOk;
 }
@@ -205,21 +251,25 @@ int FlashPH(const Mixture& m, double p, double h, Flash& out) {
 int FlashPV(const Mixture& m, double p, double vf, Flash& out) {
   if (int bad = CheckPressure(p)) return bad;
   if (!(vf >= 0.0 && vf <= 1.0)) return kOutOfRange;
-  double K[kListCapacity];
-  auto balance = [&](double t) {
-    KValues(m, t, p, K);
-    return RachfordRice(m, K, vf);
-  };
-  double t = 0.0;
-  if (!FindRoot(balance, Lowest(m), kHighestT, 1e-10, t)) return kNoSolution;
-  KValues(m, t, p, K);
-  out.t = t;
   out.p = p;
   out.vf = vf;
-  for (int i = 0; i < m.n; ++i) {
-    out.x[i] = m.z[i] / Spread(vf, K[i]);
-    out.y[i] = K[i] * out.x[i];
-  }
+  const int bad = SettleLiquid(m, [&](const double* x, double* next) -> int {
+    double K[kListCapacity];
+    auto balance = [&](double t) {
+      KValues(m, t, p, x, K);
+      return RachfordRice(m, K, vf);
+    };
+    double t = 0.0;
+    if (!FindRoot(balance, Lowest(m), kHighestT, 1e-12, t)) return kNoSolution;
+    if (int wrong = KValues(m, t, p, x, K)) return wrong;
+    out.t = t;
+    for (int i = 0; i < m.n; ++i) {
+      next[i] = out.x[i] = m.z[i] / Spread(vf, K[i]);
+      out.y[i] = K[i] * out.x[i];
+    }
+    return kOk;
+  });
+  if (bad != kOk) return bad;
   Enthalpies(m, out);
   return kOk;
 }
@@ -227,37 +277,40 @@ int FlashPV(const Mixture& m, double p, double vf, Flash& out) {
 int FlashTV(const Mixture& m, double t, double vf, Flash& out) {
   if (int bad = CheckTemperature(&m, t)) return bad;
   if (!(vf >= 0.0 && vf <= 1.0)) return kOutOfRange;
-  double psat[kListCapacity];
-  double bubble = 0.0;
-  double inverseDew = 0.0;
-  for (int i = 0; i < m.n; ++i) {
-    psat[i] = VapourPressure(*m.c[i], t);
-    if (!(psat[i] > 0.0) || !std::isfinite(psat[i])) return kOutOfRange;
-    bubble += m.z[i] * psat[i];
-    inverseDew += m.z[i] / psat[i];
-  }
-  const double dew = 1.0 / inverseDew;
-  double p = bubble;
-  if (vf == 1.0) {
-    p = dew;
-  } else if (vf > 0.0 && bubble > dew) {
-    double K[kListCapacity];
-    auto balance = [&](double lnp) {
-      for (int i = 0; i < m.n; ++i) K[i] = psat[i] / std::exp(lnp);
-      return RachfordRice(m, K, vf);
-    };
-    double lnp = 0.0;
-    if (!FindRoot(balance, std::log(dew), std::log(bubble), 1e-13, lnp)) return kNoSolution;
-    p = std::exp(lnp);
-  }
   out.t = t;
-  out.p = p;
   out.vf = vf;
-  for (int i = 0; i < m.n; ++i) {
-    const double K = psat[i] / p;
-    out.x[i] = m.z[i] / Spread(vf, K);
-    out.y[i] = K * out.x[i];
-  }
+  const int bad = SettleLiquid(m, [&](const double* x, double* next) -> int {
+    double e[kListCapacity];  // gamma_i p_sat,i, so K_i = e_i / P
+    if (int wrong = Escaping(m, t, x, e)) return wrong;
+    double bubble = 0.0;
+    double inverseDew = 0.0;
+    for (int i = 0; i < m.n; ++i) {
+      bubble += m.z[i] * e[i];
+      inverseDew += m.z[i] / e[i];
+    }
+    const double dew = 1.0 / inverseDew;
+    double p = bubble;
+    if (vf == 1.0) {
+      p = dew;
+    } else if (vf > 0.0 && bubble > dew) {
+      double K[kListCapacity];
+      auto balance = [&](double lnp) {
+        for (int i = 0; i < m.n; ++i) K[i] = e[i] / std::exp(lnp);
+        return RachfordRice(m, K, vf);
+      };
+      double lnp = 0.0;
+      if (!FindRoot(balance, std::log(dew), std::log(bubble), 1e-14, lnp)) return kNoSolution;
+      p = std::exp(lnp);
+    }
+    out.p = p;
+    for (int i = 0; i < m.n; ++i) {
+      const double K = e[i] / p;
+      next[i] = out.x[i] = m.z[i] / Spread(vf, K);
+      out.y[i] = K * out.x[i];
+    }
+    return kOk;
+  });
+  if (bad != kOk) return bad;
   Enthalpies(m, out);
   return kOk;
 }

@@ -1,4 +1,5 @@
-// Ideal gas, ideal liquid and Raoult's law over the component table.
+// Ideal gas, ideal liquid enthalpies and (modified) Raoult's law over the
+// component table.
 //
 // Temperatures are in degrees Celsius and pressures in bar where the
 // routines' variables use them; the correlations below take kelvin where
@@ -13,7 +14,7 @@ namespace qzr::thermo {
 inline constexpr double kKelvin = 273.15;
 inline constexpr double kGasConstant = 8.314462618;  // J/mol/K
 inline constexpr double kBarPerMmHg = 1.01325 / 760.0;
-inline constexpr double kReferenceK = 298.15;  // ideal gas at 25 C has enthalpy 0
+inline constexpr double kReferenceK = 298.15;     // ideal gas at 25 C has enthalpy 0
 inline constexpr double kReferenceBar = 1.01325;  // ... and, at this pressure, entropy 0
 // The temperature range of the routines, Celsius; the vapour-pressure
 // correlation also needs t + C > 10 for every component of a mixture.
@@ -32,8 +33,7 @@ double IdealGasEntropy(const Component& c, double T);
 // Heat of vaporisation, J/mol, at T kelvin (Watson: dHvap(Tb) times
 // ((Tc - T) / (Tc - Tb))^0.38; 0 at and above Tc), with its first and
 // second derivatives.
-double HeatOfVaporisation(const Component& c, double T, double* d1 = nullptr,
-                          double* d2 = nullptr);
+double HeatOfVaporisation(const Component& c, double T, double* d1 = nullptr, double* d2 = nullptr);
 // Liquid enthalpy: the ideal gas's minus the heat of vaporisation, J/mol.
 double LiquidEnthalpy(const Component& c, double T);
 // Liquid heat capacity, the derivative of LiquidEnthalpy, J/mol/K.
@@ -64,6 +64,14 @@ int CheckPressure(double p);
 // enthalpies J/mol. In one phase the other phase's composition is the
 // incipient one (the first bubble or drop) and its enthalpy is that
 // composition's.
+//
+// The flashes take modified Raoult's law, K_i = gamma_i(T, x) p_sat,i / P,
+// with the activity coefficients of liquid_liquid.h
+// (LogActivityCoefficientsOfAnyList) at their own liquid x (the first drop
+// of a vapour, Z of a liquid): a Rachford-Rice split, or a search of T or
+// P, at gamma held fixed, inside a successive substitution on x that ends
+// when no fraction moves by more than 1e-12. The liquid enthalpy stays
+// ideal. Where gamma is 1 it is Raoult's law.
 struct Flash {
   double t = 0.0;
   double p = 0.0;
@@ -80,6 +88,8 @@ int FlashTP(const Mixture& m, double t, double p, Flash& out);
 int FlashPH(const Mixture& m, double p, double h, Flash& out);
 int FlashPV(const Mixture& m, double p, double vf, Flash& out);
 int FlashTV(const Mixture& m, double t, double vf, Flash& out);
+// The dew temperature by Raoult's law, without activity: sum z_i P /
+// p_sat,i(T) = 1.
 int DewTemperature(const Mixture& m, double p, double& t);
 
 // Mixture enthalpies, J/mol, of a composition over m's members (need not be

@@ -31,6 +31,9 @@ enum List {
   kWithUnknown = 5,    // benzene and a name the table lacks
   kThree = 6,          // benzene, toluene, water
   kBenzene = 8,
+  kBenzeneWater = 9,
+  kEthanolWater = 10,
+  kBenzeneEthanolWater = 11,
 };
 
 // clang-format off
@@ -56,6 +59,12 @@ class Routines : public qztest::HostBalancedTest {
     DefineRoutineComponentList(kThree, three, 3);
     const char* benzene[] = {"BENZENE"};
     DefineRoutineComponentList(kBenzene, benzene, 1);
+    const char* bw[] = {"BENZENE", "WATER"};
+    const char* ew[] = {"ETHANOL", "WATER"};
+    const char* bew[] = {"BENZENE", "ETHANOL", "WATER"};
+    DefineRoutineComponentList(kBenzeneWater, bw, 2);
+    DefineRoutineComponentList(kEthanolWater, ew, 2);
+    DefineRoutineComponentList(kBenzeneEthanolWater, bew, 3);
   }
 };
 
@@ -196,8 +205,12 @@ TEST_F(Routines, SolidsByHand) {
     EXPECT_EQ(Frame::kFill, unknown.Output(0));
   }
   int failure = 0;
-  Value("YW55IF_gpisexci", kWithUnknown, [](Frame& f) { f.Real(60).Real(1).Reals({1, 0}).Out(); },
-        &failure);
+  Value(
+      "YW55IF_gpisexci", kWithUnknown,
+      [](Frame& f) {
+        f.Real(60).Real(1).Reals({1, 0}).Out();
+      },
+      &failure);
   EXPECT_EQ(3, failure);
 }
 
@@ -272,31 +285,56 @@ FlashOut FlashTV(int list, double t, double vf, const std::vector<double>& z) {
 
 double Total(const FlashOut& o) { return o.vf * o.hv + (1 - o.vf) * o.hl; }
 
-TEST_F(Routines, FlashesCloseTheirBalancesAndAgreeWithEachOther) {
+// The flashes take modified Raoult's law at their own liquid, K_i =
+// gamma_i(T, X) p_sat,i / P, the K of the K-value routine (PKVALUES) at the
+// X they return. So, with K from PKVALUES at (T, P, X):
+//   two phases: Y_i = K_i X_i, sum z_i (K_i - 1) / (1 + VF (K_i - 1)) = 0;
+//   a liquid: X = Z and Y the first bubble, Y_i = K_i X_i / sum K_j X_j;
+//   a vapour: Y = Z and X the first drop, so Y_i / (K_i X_i) = sum z_j / K_j;
+// in every case V Y + (1 - V) X = Z. Benzene and toluene (gamma 1) and
+// ethanol and water (the rule's a = 0: miscible, gamma 1) keep Raoult's law;
+// benzene in water (gamma_benzene near 500, gamma_water just above 1) and
+// with ethanol beside it do not. At those two-phase states the liquid is
+// single (benzene below its solubility), so the three-phase flash (FULL),
+// which minimises the Gibbs energy by another route, finds the same split
+// with LF2 = 0.
+TEST_F(Routines, FlashesFollowTheKValueRoutineAndAgreeWithEachOther) {
   struct Case {
     const char* label;
     int list;
     std::vector<double> z;
     double t, p;
-    bool twoPhase;
+    int phases;  // 2, or 0 for a liquid, 1 for a vapour
   };
   const Case cases[] = {
-      {"benzene-toluene boiling", kBenzeneToluene, {0.5, 0.5}, 95.0, kAtm, true},
-      {"benzene-toluene lean", kBenzeneToluene, {0.1, 0.9}, 108.0, kAtm, true},
-      {"benzene-toluene liquid", kBenzeneToluene, {0.5, 0.5}, 50.0, kAtm, false},
-      {"benzene-toluene vapour", kBenzeneToluene, {0.5, 0.5}, 150.0, kAtm, false},
-      {"methane, propane, hexane", kLightAndHeavy, {0.3, 0.3, 0.4}, 60.0, 10.0, true},
-      {"unnormalised, a trace left out", kThree, {2.0, 2.0, 0.0}, 95.0, kAtm, true},
+      {"benzene-toluene boiling", kBenzeneToluene, {0.5, 0.5}, 95.0, kAtm, 2},
+      {"benzene-toluene lean", kBenzeneToluene, {0.1, 0.9}, 108.0, kAtm, 2},
+      {"benzene-toluene liquid", kBenzeneToluene, {0.5, 0.5}, 50.0, kAtm, 0},
+      {"benzene-toluene vapour", kBenzeneToluene, {0.5, 0.5}, 150.0, kAtm, 1},
+      {"methane, propane, hexane", kLightAndHeavy, {0.3, 0.3, 0.4}, 60.0, 10.0, 2},
+      {"unnormalised, a trace left out", kThree, {2.0, 2.0, 0.0}, 95.0, kAtm, 2},
+      {"ethanol-water boiling", kEthanolWater, {0.3, 0.7}, 93.0, 1.0, 2},
+      {"benzene in water boiling", kBenzeneWater, {0.01, 0.99}, 99.0, 1.0, 2},
+      {"benzene in water, vapour", kBenzeneWater, {0.01, 0.99}, 105.0, 1.0, 1},
+      {"benzene in water, liquid", kBenzeneWater, {0.0002, 0.9998}, 90.0, 1.0, 0},
+      {"benzene, ethanol, water boiling", kBenzeneEthanolWater, {0.05, 0.25, 0.70}, 90.0, 1.0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    const std::size_t n = c.z.size();
     double sum = 0;
     for (double v : c.z) sum += v;
     const FlashOut tp = FlashTP(c.list, c.t, c.p, c.z);
     ASSERT_EQ(0, tp.failure);
-    EXPECT_EQ(c.twoPhase, tp.vf > 0 && tp.vf < 1) << tp.vf;
+    const double vf = c.phases == 2 ? tp.vf : c.phases;
+    if (c.phases == 2) {
+      EXPECT_GT(tp.vf, 0.01);
+      EXPECT_LT(tp.vf, 0.99);
+    } else {
+      EXPECT_EQ(vf, tp.vf);
+    }
     double sx = 0, sy = 0;
-    for (std::size_t i = 0; i < c.z.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
       EXPECT_NEAR(c.z[i] / sum, tp.vf * tp.y[i] + (1 - tp.vf) * tp.x[i], 1e-12);  // mass balance
       sx += tp.x[i];
       sy += tp.y[i];
@@ -304,12 +342,28 @@ TEST_F(Routines, FlashesCloseTheirBalancesAndAgreeWithEachOther) {
     EXPECT_NEAR(1.0, sx, 1e-10);
     EXPECT_NEAR(1.0, sy, 1e-10);
 
-    // The phases are in equilibrium with the K-value routine's K.
+    // The phases against the K-value routine's K at the flash's X.
     Frame k;
-    k.Real(c.t).Real(c.p).Reals(tp.x).Reals(tp.y).Outs(static_cast<int>(c.z.size()));
+    k.Real(c.t).Real(c.p).Reals(tp.x).Reals(tp.y).Outs(static_cast<int>(n));
     ASSERT_EQ(0, k.Call14(Wql("YW55IF_gpid0kx"), 0, c.list));
-    for (std::size_t i = 0; c.twoPhase && i < c.z.size(); ++i) {
-      EXPECT_NEAR(k.Output(0, static_cast<long>(i)) * tp.x[i], tp.y[i], 1e-10);
+    const std::vector<double> K = k.Outputs(0);
+    double rachfordRice = 0, bubble = 0, inverseDew = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double zi = c.z[i] / sum;
+      rachfordRice += zi * (K[i] - 1) / (1 + tp.vf * (K[i] - 1));
+      bubble += K[i] * zi;
+      inverseDew += zi / K[i];
+    }
+    const double scale = c.phases == 0 ? 1 / bubble : c.phases == 1 ? inverseDew : 1.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_NEAR(scale * K[i] * tp.x[i], tp.y[i], 1e-12 * (1 + tp.y[i] * K[i])) << i;
+    }
+    if (c.phases == 2) {
+      EXPECT_NEAR(0.0, rachfordRice, 1e-11);
+    } else if (c.phases == 0) {
+      EXPECT_LE(bubble, 1.0);
+    } else {
+      EXPECT_LE(inverseDew, 1.0);
     }
 
     // The enthalpy of the TP flash gives its temperature back.
@@ -318,7 +372,7 @@ TEST_F(Routines, FlashesCloseTheirBalancesAndAgreeWithEachOther) {
     EXPECT_NEAR(c.t, ph.t, 1e-6);
     EXPECT_NEAR(tp.vf, ph.vf, 1e-8);
     EXPECT_NEAR(Total(tp), Total(ph), 1e-12);
-    if (!c.twoPhase) continue;
+    if (c.phases != 2) continue;
     // Its vapour fraction gives temperature and pressure back.
     const FlashOut pv = FlashPV(c.list, c.p, tp.vf, c.z);
     ASSERT_EQ(0, pv.failure);
@@ -326,9 +380,23 @@ TEST_F(Routines, FlashesCloseTheirBalancesAndAgreeWithEachOther) {
     const FlashOut tv = FlashTV(c.list, c.t, tp.vf, c.z);
     ASSERT_EQ(0, tv.failure);
     EXPECT_NEAR(c.p, tv.p, 1e-8 * c.p);
-    for (std::size_t i = 0; i < c.z.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
       EXPECT_NEAR(tp.y[i], tv.y[i], 1e-8);
       EXPECT_NEAR(tp.x[i], pv.x[i], 1e-8);
+    }
+
+    // The three-phase flash finds one liquid and the same split.
+    if (c.list == kThree) continue;  // a trace of water left out: no liquid of its own
+    Frame f3;
+    f3.Real(c.t).Real(c.p).Reals(c.z).Text("FULL");
+    f3.Outs(static_cast<int>(n)).Outs(static_cast<int>(n)).Outs(static_cast<int>(n));
+    f3.Out().Out().Out().Out().Out();
+    ASSERT_EQ(0, f3.Call14(Wql("YW55IF_gpi3fh"), 0, c.list));
+    EXPECT_EQ(0.0, f3.Output(4));  // LF2
+    EXPECT_NEAR(tp.vf, f3.Output(3), 1e-9);
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_NEAR(tp.y[i], f3.Output(0, static_cast<long>(i)), 1e-9);
+      EXPECT_NEAR(tp.x[i], f3.Output(1, static_cast<long>(i)), 1e-9);
     }
   }
 }
@@ -392,21 +460,17 @@ TEST_F(Routines, DerivativesMatchFiniteDifferences) {
   CheckDerivatives("wql", "YW55IF_gpidlmx", kBenzeneToluene, tpz(60, 1.5));
   CheckDerivatives("wql", "YW55IF_gpidlhw", 0, [](Frame& f) { f.Real(60).Real(2).Out(); });
   CheckDerivatives("wql", "YW55IF_gpidlmw", 0, [](Frame& f) { f.Real(60).Real(2).Out(); });
-  CheckDerivatives("wql", "YW55IF_gpidlfu", kBenzeneToluene, [&](Frame& f) {
-    f.Real(80).Real(1.2).Reals(z).Outs(2);
-  });
-  CheckDerivatives("wql", "YW55IF_gpidvfu", kBenzeneToluene, [&](Frame& f) {
-    f.Real(80).Real(1.2).Reals(z).Outs(2);
-  });
+  CheckDerivatives("wql", "YW55IF_gpidlfu", kBenzeneToluene,
+                   [&](Frame& f) { f.Real(80).Real(1.2).Reals(z).Outs(2); });
+  CheckDerivatives("wql", "YW55IF_gpidvfu", kBenzeneToluene,
+                   [&](Frame& f) { f.Real(80).Real(1.2).Reals(z).Outs(2); });
 }
 
 // The coefficients at two states: Raoult's liquid phi_i = p_sat,i / P, the
 // ideal gas's and the ideal solution's 1; a list with a component the table
 // lacks fails with 3.
 TEST_F(Routines, FugacityAndActivityCoefficientsByHand) {
-  const struct {
-    double t, p;
-  } states[] = {{80.0, 1.0}, {110.0, 2.5}};
+  const struct { double t, p; } states[] = {{80.0, 1.0}, {110.0, 2.5}};
   for (const auto& s : states) {
     SCOPED_TRACE(s.t);
     Frame liquid;
