@@ -314,6 +314,11 @@ row 2 "qzhost: --global: \"Bogus\" is not one of the values global GLOBALFLASHBA
 # A fixed value is checked against its variable's bounds when it is set:
 # the temperature's lower bound is -253.15 C, a component flow's 0.
 row 2 'qzhost: --fix: -300 is below S.T'"'"'s lower bound -253.15' '' solve --file "$feed2" --fix S.T=-300
+# Bounds that cross (a lower bound raised above the upper one) hold no
+# value: the fix is refused naming both bounds (T's upper bound is 10000 K,
+# 9726.85 C).
+row 2 'qzhost: --fix: S.T'"'"'s bounds cross (lower 1e+308 above upper 9726.85): no value lies within them; give it a lower bound at most its upper one' '' \
+  solve --instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE --global T_MIN=1e308 --fix S.T=95
 row 2 'qzhost: --fix: -5 is below S1.SPEED'"'"'s lower bound 0.0' '' solve --instance S1=WORKSTREAM --fix S1.SPEED=-5
 row 2 'qzhost: --fix: -5 is below S.FCR("BENZENE")'"'"'s lower bound 0.0' '' \
   solve --file "$feed2" --fix 'S.FCR("BENZENE")=-5'
