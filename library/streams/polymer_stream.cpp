@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <climits>
 #include <iterator>
-#include <unordered_set>
 
 #include "base/helpers.h"
 #include "frame/assignments.h"
@@ -282,18 +282,52 @@ QZ_SetValue& QZ_POLYMERSTREAM::UnionFn123816184() {
   static QZ_SetValue result(YWValue::kSet);
   result.Clear(YWValue::kSet);
   const int count = PointCount(*this);
-  // The union built at once: one union a point would read the values so
-  // far for each.
-  QZ_IntSetValue values;
-  std::unordered_set<int> seen;
-  for (int i = 1; i <= count; ++i) {
-    if (!std::isfinite(PointPower(*this, i))) continue;
+  // The value of point i, or false for a point left out.
+  const auto valueOf = [this](int i, int& v) {
+    if (!std::isfinite(PointPower(*this, i))) return false;
     const QZ_INTEGERPARAMETER* point = RARRAY.FindElement(i);
-    if (point == nullptr) continue;
-    const int v = point->v();
-    if (seen.insert(v).second) values.Add(v);
+    if (point == nullptr) return false;
+    v = point->v();
+    return true;
+  };
+  int least = INT_MAX, most = INT_MIN, v = 0;
+  for (int i = 1; i <= count; ++i)
+    if (valueOf(i, v)) {
+      least = v < least ? v : least;
+      most = v > most ? v : most;
+    }
+  if (least > most) return result;
+  // The union built at once, each value marked by its offset from the
+  // least where the values lie close (one union a point would read the
+  // values so far for each); else one union a point.
+  const long long span = static_cast<long long>(most) - least + 1;
+  if (span <= 4LL * count + 64) {
+    bool* seen = new bool[static_cast<std::size_t>(span)]();
+    try {
+      QZ_IntSetValue values;
+      for (int i = 1; i <= count; ++i)
+        if (valueOf(i, v) && !seen[v - static_cast<long long>(least)]) {
+          seen[v - static_cast<long long>(least)] = true;
+          values.Add(v);
+        }
+      result = values;
+    } catch (...) {
+      delete[] seen;
+      throw;
+    }
+    delete[] seen;
+    return result;
   }
-  if (!seen.empty()) result = values;
+  bool first = true;
+  for (int i = 1; i <= count; ++i) {
+    if (!valueOf(i, v)) continue;
+    if (first) {
+      result = QZ_IntSetValue(v, v);
+      first = false;
+    } else {
+      result += QZ_IntSetValue(v, v);
+    }
+  }
   return result;
 }
 
