@@ -41,6 +41,14 @@ qz_solve() {
     echo "FAIL: solve $file: exit $status"; echo "$out"; fail=1; return
   fi
   grep -q '^converged in ' <<<"$out" || { echo "FAIL: $file: not converged"; echo "$out"; fail=1; }
+  qz_values "$out" "$prefix" "$tolerance" "$file" "$@"
+}
+
+# qz_values OUT PREFIX TOLERANCE FILE NAME=VALUE...: each value PREFIX.NAME
+# that `--values all` printed in OUT lies within TOLERANCE of the expected
+# one, relative (an expected 0: absolute); FILE names the run in a failure.
+qz_values() {
+  local out=$1 prefix=$2 tolerance=$3 file=$4; shift 4
   local pair name want got
   for pair in "$@"; do
     name=${pair%%=*}; want=${pair#*=}

@@ -159,17 +159,10 @@ grep -q '^initialisation: started [0-9]* unknowns; split S\.PFLASH2(1): T 126\.9
 # on its list of those that do not solve yet). REACH FILE PREFIX
 # NAME=VALUE...: the values after the solve, whatever its verdict.
 reach() {
-  local file=$1 prefix=$2 out pair name want got; shift 2
+  local file=$1 prefix=$2 out; shift 2
   out=$("$qzhost" solve --file "$tests/$file" --values all ${solve_options[@]+"${solve_options[@]}"} 2>&1)
   grep -q '^initialisation: .*split' <<<"$out" || { echo "FAIL: $file: no split"; echo "$out"; fail=1; }
-  for pair in "$@"; do
-    name=${pair%%=*}; want=${pair#*=}
-    got=$(awk -v n="$prefix.$name" '$1 == n { print $2; exit }' <<<"$out")
-    if [ -z "$got" ] || ! awk -v g="$got" -v w="$want" -v t="$tolerance" \
-        'BEGIN { d = g - w; if (d < 0) d = -d; s = w < 0 ? -w : w; if (s == 0) s = 1; exit !(d / s <= t) }'; then
-      echo "FAIL: $file: $name = '$got', expected $want"; fail=1
-    fi
-  done
+  qz_values "$out" "$prefix" "$tolerance" "$file" "$@"
 }
 reach properties/flash2_bubble_point.solve F T=123.7755 VF=0 'Y("BENZENE")=0.492013' \
   'X("BENZENE")=0.3'

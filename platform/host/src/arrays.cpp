@@ -551,6 +551,20 @@ int QZ_Matrix::Synchronise() {
     }
     const int rank = s->rank;
     const unsigned kinds = s->texts;
+    // The elements of records taken out (`stride` slots each, the element
+    // last), destroyed in their order, each logged and watched.
+    auto destroy = [&](const std::vector<MatrixSlot>& records, std::size_t stride) {
+      for (std::size_t at = 0; at < records.size(); at += stride) {
+        const MatrixSlot* record = records.data() + at;
+        QZ_Type* doomed = record[stride - 1].element;
+        CallLog::Get().Record("DeleteElement", this, doomed, [&] {
+          return Describe(this, Name()) + " " + KeyText(rank, kinds, record);
+        });
+        if (zebexp::detail::g_assignmentWatch != nullptr)
+          zebexp::detail::g_assignmentWatch->ElementRemoved(*this, doomed);
+        delete doomed;
+      }
+    };
     // Each key's last slot: the record of its element, or -1.
     std::vector<MatrixSlot> wanted = Combinations(*s);
     const std::size_t keyStride = static_cast<std::size_t>(rank) + 1;
@@ -584,16 +598,7 @@ int QZ_Matrix::Synchronise() {
       }
       s->size = static_cast<std::uint32_t>(kept * stride);
       room += leaving.size();
-      for (std::size_t at = 0; at < leaving.size(); at += stride) {
-        const MatrixSlot* record = leaving.data() + at;
-        QZ_Type* doomed = record[stride - 1].element;
-        CallLog::Get().Record("DeleteElement", this, doomed, [&] {
-          return Describe(this, Name()) + " " + KeyText(rank, kinds, record);
-        });
-        if (zebexp::detail::g_assignmentWatch != nullptr)
-          zebexp::detail::g_assignmentWatch->ElementRemoved(*this, doomed);
-        delete doomed;
-      }
+      destroy(leaving, stride);
     }
 
     // The records so far have this pass's layout (or, unbound, their own).
@@ -686,16 +691,7 @@ int QZ_Matrix::Synchronise() {
       std::copy(ordered.begin(), ordered.end(), s->Slots());
       room += s->size - ordered.size();
       s->size = static_cast<std::uint32_t>(ordered.size());
-      for (std::size_t at = 0; at < extra.size(); at += stride) {
-        const MatrixSlot* record = extra.data() + at;
-        QZ_Type* doomed = record[stride - 1].element;
-        CallLog::Get().Record("DeleteElement", this, doomed, [&] {
-          return Describe(this, Name()) + " " + KeyText(rank, kinds, record);
-        });
-        if (zebexp::detail::g_assignmentWatch != nullptr)
-          zebexp::detail::g_assignmentWatch->ElementRemoved(*this, doomed);
-        delete doomed;
-      }
+      destroy(extra, stride);
     }
     s->missing = static_cast<std::uint32_t>(missing);
   } while (s->again);
