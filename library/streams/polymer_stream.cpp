@@ -260,8 +260,9 @@ int PointCount(Stream& s) {
   return (*s.m_globals.NPTSMWD).v() * (sampled ? 1 : 0);
 }
 
-// The power of ten of point i, in the documented order of double operations:
-// i, times log10(UPPER), divided by NPTSMWD, 10 raised to that; the globals
+// The power of ten of point i, its double operations in this order (a
+// change of order changes the last bits): i, times log10(UPPER), divided by
+// NPTSMWD, 10 raised to that; the globals
 // read anew. Not finite for a negative UPPER (the logarithm is not a
 // number); 0 for UPPER 0.
 double PointPower(Stream& s, int i) {

@@ -24,7 +24,7 @@
 #include "streams/polymer_stream_script.h"
 #include "streams/polymer_stream_sums.h"
 
-// The material-stream core, the documented table in its order.
+// The material-stream core, its members in class order.
 // clang-format off
 #define QZ_POLYMERSTREAM_CORE_ROWS(ROW)                                                            \
   ROW(MEMBER, IN_F,               QZ_MATERIALPORTRP,                 4, "Input, (Optional)")       \
@@ -142,7 +142,7 @@
       nullptr, qz::streams::kSensorExternals)
 // clang-format on
 
-// The polymer attribute layer, the documented tables in their order.
+// The polymer attribute layer, its members in class order.
 // clang-format off
 #define QZ_POLYMERSTREAM_ATTRIBUTE_ROWS(ROW)                                                       \
   ROW(MEMBER, EPS,                QZ_REALPARAMETER,                  0, nullptr)                   \

@@ -2,7 +2,7 @@
 // one walk that serves both views, as tables of rows filled into the
 // forms of polymer_stream_attribute_forms.h.
 //
-// The frame, in the order of the documented block table:
+// The frame, as the walk chooses its blocks (statement numbers):
 //   POLYMER_IN_STREAM not "No" (the polymer branch):
 //     199-205  the inlet's attributes passed to the outlet
 //     206-213  a connected inlet whose attributes the connection does not

@@ -201,8 +201,9 @@ void Concentration(qz::EquationWalk& eq, int n, Stream& s, const QZ_BASE_S& conc
   }
 }
 
-// One statement of the composition, by its number: the form of its row of
-// the documented table of instances, with the row's arrays and sets.
+// One statement of the composition, by its number: the form that number
+// takes (gathered, normalised, taken over or summed), with its arrays and
+// sets.
 void CompositionStatement(qz::EquationWalk& eq, Stream& s, int n) {
   using qz::streams::FlowsTakenOver;
   using qz::streams::GatheredComposition;
