@@ -35,9 +35,9 @@ std::uint64_t BitsOf(double d) {
   return bits;
 }
 
-class RecordsMemory : public qztest::HostBalancedTest {};
+class EquationRecords : public qztest::HostBalancedTest {};
 
-TEST_F(RecordsMemory, RealConstantsKeepTheirOwnBits) {
+TEST_F(EquationRecords, RealConstantsKeepTheirOwnBits) {
   // Pairs that compare equal (the zeros) or never compare equal (the NaNs)
   // but are different constants, each written right after its twin, then
   // again after an integer and an operator between them.
@@ -119,7 +119,7 @@ class TwoGroups : public QZ_GENERICMODEL {
   int m_high;
 };
 
-TEST_F(RecordsMemory, SetUpCallsReadBackAfterTheBuildAndTakeMore) {
+TEST_F(EquationRecords, SetUpCallsReadBackAfterTheBuildAndTakeMore) {
   // Group numbers that fit the narrow form and ones that do not.
   const struct {
     int low, high;

@@ -18,7 +18,7 @@
 
 extern "C" QZ_ModelType* WORKSTREAMFactory();
 
-namespace build_memory_test {
+namespace assignment_step_instances_test {
 
 // clang-format off
 // A part with an assignment of its own.
@@ -40,9 +40,9 @@ QZ_CONTAINER_DEFINE(MODEL, MANYPART, QZ_GENERICMODEL)
 QZ_CONTAINER_CLASS(MODEL, MANYFLIP, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, MANYFLIP, QZ_GENERICMODEL)
 
-}  // namespace build_memory_test
+}  // namespace assignment_step_instances_test
 
-using namespace build_memory_test;
+using namespace assignment_step_instances_test;
 
 void QZ_MANYPART::Assignments(qz::AssignmentRun& run) { run.Assign(1, LEVEL, 2); }
 
@@ -52,7 +52,7 @@ void QZ_MANYFLIP::IndexSets(qz::AssignmentRun& run) {
 }
 void QZ_MANYFLIP::Assignments(qz::AssignmentRun& run) { run.Assign(2, FLAG, !FLAG.v()); }
 
-namespace build_memory_test {
+namespace assignment_step_instances_test {
 namespace {
 
 using qztest::GenericFlag;
@@ -104,4 +104,4 @@ TEST_F(ManyInstances, StepThatDoesNotSettleNamesEveryInstanceInOrder) {
 }
 
 }  // namespace
-}  // namespace build_memory_test
+}  // namespace assignment_step_instances_test

@@ -24,16 +24,16 @@ using qztest::Scripted;
 
 using qztest::Standing;
 
-class SourcesMemory : public qztest::HostBalancedTest {
+class AssignmentOrders : public qztest::HostBalancedTest {
  protected:
-  ~SourcesMemory() override { zebexp::SetAssignmentOrderLimit(UINT32_MAX); }
+  ~AssignmentOrders() override { zebexp::SetAssignmentOrderLimit(UINT32_MAX); }
 };
 
 // With the orders numbered again every few assignments, or at nearly every
 // one, a shared variable with many runners (a long list), a variable with
 // two runners (a block) and one with a single runner (kept in its record)
 // see the winners and withdrawals the rules give.
-TEST_F(SourcesMemory, OrdersNumberedAgainDecideAsBefore) {
+TEST_F(AssignmentOrders, OrdersNumberedAgainDecideAsBefore) {
   for (std::uint32_t limit : {1u, 7u, 40u, UINT32_MAX}) {
     SCOPED_TRACE(limit);
     zebexp::SetAssignmentOrderLimit(limit);
@@ -98,7 +98,7 @@ TEST_F(SourcesMemory, OrdersNumberedAgainDecideAsBefore) {
 // object: the inner run still withdraws what the outer one made before it
 // (k = 1, made again by neither), and the outer one what the inner made
 // (k = 2); k = 3, the outer run's latest, stands.
-TEST_F(SourcesMemory, OrdersNumberedAgainInsideNestedRuns) {
+TEST_F(AssignmentOrders, OrdersNumberedAgainInsideNestedRuns) {
   for (std::uint32_t limit : {1u, 3u, UINT32_MAX}) {
     SCOPED_TRACE(limit);
     zebexp::SetAssignmentOrderLimit(limit);
@@ -133,7 +133,7 @@ TEST_F(SourcesMemory, OrdersNumberedAgainInsideNestedRuns) {
 // More attribute properties than one block of slots holds, with objects
 // destroyed between them: each property keeps its holder, its attribute and
 // its value; the slots of those that went serve new ones.
-TEST_F(SourcesMemory, AttributePropertiesOfManyObjectsStayTheirHolders) {
+TEST_F(AssignmentOrders, AttributePropertiesOfManyObjectsStayTheirHolders) {
   constexpr int kObjects = 3000;
   std::vector<std::unique_ptr<QZ_REALVARIABLE>> vars;
   for (int i = 0; i < kObjects; ++i) {

@@ -69,9 +69,9 @@ std::vector<std::string> Logged(const char* op, const QZ_Matrix* array) {
   return out;
 }
 
-using ArraysMemory = qztest::HostBalancedTest;
+using ArrayRecords = qztest::HostBalancedTest;
 
-TEST_F(ArraysMemory, AnElementsMakingMayChangeItsArraysBindingOrSet) {
+TEST_F(ArrayRecords, AnElementsMakingMayChangeItsArraysBindingOrSet) {
   struct Case {
     const char* name;
     // What the first element's making does, given the array and the sets:
@@ -160,7 +160,7 @@ TEST_F(ArraysMemory, AnElementsMakingMayChangeItsArraysBindingOrSet) {
 
 // The rank-2 case above keeps the records made under one index: their
 // elements are the same objects after the binding changed.
-TEST_F(ArraysMemory, RecordsKeptAcrossANewBindingKeepTheirElements) {
+TEST_F(ArrayRecords, RecordsKeptAcrossANewBindingKeepTheirElements) {
   QZ_STRINGSET texts;
   QZ_INTEGERSET integers;
   ASSERT_EQ(0, texts.SetMembers(Texts({"A", "B"})));
@@ -187,7 +187,7 @@ TEST_F(ArraysMemory, RecordsKeptAcrossANewBindingKeepTheirElements) {
 // Bound anew on fewer indices, records that kept only the first index
 // share it: the first of them stays the element of that key, the others'
 // elements are destroyed (not dropped from the array and left alive).
-TEST_F(ArraysMemory, RecordsThatComeToShareAKeyLeaveOneElement) {
+TEST_F(ArrayRecords, RecordsThatComeToShareAKeyLeaveOneElement) {
   QZ_STRINGSET texts;
   QZ_INTEGERSET integers;
   ASSERT_EQ(0, texts.SetMembers(Texts({"A", "B"})));

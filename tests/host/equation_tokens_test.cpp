@@ -128,9 +128,9 @@ std::vector<std::vector<Written>> Mixed() {
   };
 }
 
-class EquationsMemory : public qztest::HostBalancedTest {};
+class EquationTokens : public qztest::HostBalancedTest {};
 
-TEST_F(EquationsMemory, TokensReadBackAfterTheBuild) {
+TEST_F(EquationTokens, TokensReadBackAfterTheBuild) {
   for (const bool everyPattern : {true, false}) {
     SCOPED_TRACE(everyPattern ? "registered at every pattern" : "registered once");
     zebexp::Problem problem(qztest::GenericFlag);
@@ -147,7 +147,7 @@ TEST_F(EquationsMemory, TokensReadBackAfterTheBuild) {
   }
 }
 
-TEST_F(EquationsMemory, TokensWrittenAfterTheBuildJoinTheKeptOnes) {
+TEST_F(EquationTokens, TokensWrittenAfterTheBuildJoinTheKeptOnes) {
   zebexp::Problem problem(qztest::GenericFlag);
   auto* model = new Listed(Mixed(), true);
   ASSERT_TRUE(problem.Add("M", model));
@@ -173,7 +173,7 @@ TEST_F(EquationsMemory, TokensWrittenAfterTheBuildJoinTheKeptOnes) {
 
 // Variables() lists every real variable of the member trees, holders
 // first, in the order of the trees, however many and however kept.
-TEST_F(EquationsMemory, VariablesListedInTheOrderOfTheTrees) {
+TEST_F(EquationTokens, VariablesListedInTheOrderOfTheTrees) {
   for (const int count : {1, 3, 40}) {
     SCOPED_TRACE(count);
     zebexp::Problem problem(qztest::GenericFlag);
