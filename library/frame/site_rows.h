@@ -11,6 +11,10 @@
 
 namespace qz {
 
+// The number of the statement at `place` (from 0) among a form's rows:
+// its place from 1. Every table of statements numbers its rows this way.
+constexpr int StatementNumber(std::size_t place) { return static_cast<int>(place) + 1; }
+
 // One row of a form's table.
 template <class S>
 struct SiteRow {
@@ -43,7 +47,7 @@ class SiteTable {
     for (std::size_t i = 0; i < R; ++i) {
       const int s = static_cast<int>(rows[i].statement);
       if (s < 0 || s >= N || m_at[s] >= 0) throw "each statement has at most one row in a form";
-      const int number = m_count + 1;
+      const int number = StatementNumber(static_cast<std::size_t>(m_count));
       m_rows[m_count] = Row{rows[i].statement, Site{number, rows[i].label, rows[i].*key}};
       m_at[s] = m_count;
       m_count = number;

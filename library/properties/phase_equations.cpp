@@ -12,10 +12,13 @@
 //   - bubble and dew points: the equilibrium of each component (G + 1),
 //     the sum of the computed phase's fractions (G + 2), the calls and the
 //     scaled density relation (G + 3).
-// Option tests read through the walk's view and ignore letter case; the
-// calls' keys are each class's, as data.
+// Option tests read through the walk's view and ignore letter case. The
+// vapour, the liquids and the points list their statements as site tables
+// (frame/site_rows.h): each statement's label and key, its number its place
+// among its form's rows.
 #include <type_traits>
 
+#include "frame/site_rows.h"
 #include "procedures/declarations.h"
 #include "properties/flash_kit.h"
 #include "properties/property_types.h"
@@ -33,30 +36,60 @@ bool Rigorous(const EquationWalk& eq, const Model& m) {
 
 // --- vapour ----------------------------------------------------------------------
 
+// The vapour's statements in source order: the rigorous calls (plain, then
+// polymer), the local ones, the molecular weight.
+enum VapourStatement : int {
+  kVapRigEnth,
+  kVapRigDens,
+  kVapRigEnthPol,
+  kVapRigDensPol,
+  kVapLocParams,
+  kVapLocEnth,
+  kVapLocDens,
+  kVapMolweight,
+  kVapourStatements
+};
+using VapourTable = SiteTable<VapourStatement, Site, kVapourStatements>;
+
+// clang-format off
+constexpr SiteRow<VapourStatement> kVapourRows[] = {
+  {kVapRigEnth,    "Rig_enth_mol_vap", 126418432},
+  {kVapRigDens,    "Rig_dens_mol_vap", 126417728},
+  {kVapRigEnthPol, nullptr,            126418624},
+  {kVapRigDensPol, nullptr,            126418944},
+  {kVapLocParams,  "Loc_vapor_par",    126418688},
+  {kVapLocEnth,    "Loc_enth_mol_vap", 126419072},
+  {kVapLocDens,    "Loc_dens_mol_vap", 126418368},
+  {kVapMolweight,  "Rig_molweight",    126419520},
+};
+// clang-format on
+constexpr VapourTable kVapourSites{kVapourRows};
+
 void Vapour(QZ_PROPS_VAPOR& m, EquationWalk& eq) {
+  const VapourTable& sites = kVapourSites;
   const YWValue& components = eq.Read(m.ComponentList);
   QZ_COMPONENTLISTNAME* list = &m.ComponentList;
   const Over y{m.Y, components};
   if (!Rigorous(eq, m)) {
-    eq.Call<QZProc_PVAPOR_PAR>(m, "Loc_vapor_par", 1, 126418688, 1, Args(m.T, m.P, y, m.DSID), 5,
-                               list);
-    eq.Call<QZProc_PENTH_MOL_VAPL>(m, "Loc_enth_mol_vap", 1, 126419072, 0,
-                                   Args(m.T, m.P, y, m.DSID, m.H), 0);
-    eq.Call<QZProc_PDENS_MOL_VAPL>(m, "Loc_dens_mol_vap", 1, 126418368, 0,
-                                   Args(m.T, m.P, m.DSID, m.RHO), 0);
+    qz::Call<QZProc_PVAPOR_PAR>(eq, m, sites[kVapLocParams], 1, 1, Args(m.T, m.P, y, m.DSID), 5,
+                                list);
+    qz::Call<QZProc_PENTH_MOL_VAPL>(eq, m, sites[kVapLocEnth], 1, 0,
+                                    Args(m.T, m.P, y, m.DSID, m.H), 0);
+    qz::Call<QZProc_PDENS_MOL_VAPL>(eq, m, sites[kVapLocDens], 1, 0,
+                                    Args(m.T, m.P, m.DSID, m.RHO), 0);
   } else if (!Is(eq, "No", m.POLYMERPROP)) {
     const Over sflowc{m.SFLOWC, eq.Read(m.SEGMENTS)};
-    eq.Call<QZProc_PENTH_MOL_VAPP>(m, "QZ_Eqn3", 1, 126418624, 0,
-                                   Args(m.T, m.P, y, m.ZMOMC, sflowc, m.SMOMC, m.H), 0, list);
-    eq.Call<QZProc_PDENS_MOL_VAPP>(m, "QZ_Eqn4", 1, 126418944, 0,
-                                   Args(m.T, m.P, y, m.ZMOMC, sflowc, m.SMOMC, m.RHO), 0, list);
+    qz::Call<QZProc_PENTH_MOL_VAPP>(eq, m, sites[kVapRigEnthPol], 1, 0,
+                                    Args(m.T, m.P, y, m.ZMOMC, sflowc, m.SMOMC, m.H), 0, list);
+    qz::Call<QZProc_PDENS_MOL_VAPP>(eq, m, sites[kVapRigDensPol], 1, 0,
+                                    Args(m.T, m.P, y, m.ZMOMC, sflowc, m.SMOMC, m.RHO), 0, list);
   } else {
-    eq.Call<QZProc_PENTH_MOL_VAP>(m, "Rig_enth_mol_vap", 1, 126418432, 0, Args(m.T, m.P, y, m.H),
-                                  0, list);
-    eq.Call<QZProc_PDENS_MOL_VAP>(m, "Rig_dens_mol_vap", 1, 126417728, 0,
-                                  Args(m.T, m.P, y, m.RHO), 0, list);
+    qz::Call<QZProc_PENTH_MOL_VAP>(eq, m, sites[kVapRigEnth], 1, 0, Args(m.T, m.P, y, m.H), 0,
+                                   list);
+    qz::Call<QZProc_PDENS_MOL_VAP>(eq, m, sites[kVapRigDens], 1, 0, Args(m.T, m.P, y, m.RHO), 0,
+                                   list);
   }
-  eq.Call<QZProc_PMOLWEIGHT>(m, "Rig_molweight", 2, 126419520, 0, Args(y, m.MW), 0, list);
+  qz::Call<QZProc_PMOLWEIGHT>(eq, m, sites[kVapMolweight], 2, 0, Args(y, m.MW), 0, list);
 }
 
 // The entropy form's own calls, after the vapour's (the kit runs the base's
@@ -78,37 +111,82 @@ void VapourEntropy(QZ_PROPS_VAP_ENTR& m, EquationWalk& eq) {
 
 // --- liquid ------------------------------------------------------------------------
 
-// A liquid form's keys, in the walk's order of calls, and its polymer calls'
-// labels. The entropy keys are 0 in a form without entropy.
-struct LiquidKeys {
-  int enth, dens, entr;               // rigorous, plain
-  int enthPol, densPol, entrPol;      // rigorous, polymer
-  int molweight;                      // rigorous
-  int params, entrPar, enthLoc, densMassLoc, molweightLoc, entrLoc;  // local
-  const char* enthPolLabel;
-  const char* densPolLabel;
-  const char* entrPolLabel;
+// The liquid forms' statements in source order: the rigorous calls (plain,
+// then polymer), the molecular weight and the density relation, then the
+// local calls and density relation. The entropy form (QZ_PROPS_LIQ_ENTR)
+// adds the rows marked "entropy"; the plain and external-variable forms
+// lack them and share their rows, a key column each.
+enum LiquidStatement : int {
+  kLiqRigEnth,
+  kLiqRigDens,
+  kLiqRigEntr,  // entropy
+  kLiqRigEnthPol,
+  kLiqRigDensPol,
+  kLiqRigEntrPol,  // entropy
+  kLiqRigMolweight,
+  kLiqRigDensMass,
+  kLiqLocParams,
+  kLiqLocEntrPar,  // entropy
+  kLiqLocEnth,
+  kLiqLocDensMass,
+  kLiqLocMolweight,
+  kLiqLocDensMol,
+  kLiqLocEntr,  // entropy
+  kLiquidStatements
+};
+using LiquidTable = SiteTable<LiquidStatement, Site, kLiquidStatements>;
+
+// A statement's label and its keys in the plain and the external-variable
+// form.
+struct LiquidRow {
+  LiquidStatement statement;
+  const char* label;
+  int key;
+  int extKey;
 };
 
-constexpr LiquidKeys kLiquidKeys{126408256, 126408640, 0,         126409152, 126409216,
-                                 0,         126407360, 126408000, 0,         126409024,
-                                 126409280, 126407424, 0,         "QZ_Eqn3", "QZ_Eqn4",
-                                 nullptr};
-constexpr LiquidKeys kLiquidExtKeys{126411008, 126409728, 0,         126409792, 126410112,
-                                    0,         126410368, 126412992, 0,         126412864,
-                                    126413056, 126411840, 0,         "QZ_Eqn3", "QZ_Eqn4",
-                                    nullptr};
-constexpr LiquidKeys kLiqEntrKeys{126415424, 126413696, 126414912, 126415360, 126415296,
-                                  126415168, 126413504, 126413760, 126414464, 126414592,
-                                  126416384, 126416640, 126415488, "QZ_Eqn4",  "QZ_Eqn5",
-                                  "QZ_Eqn6"};
+// clang-format off
+constexpr LiquidRow kLiquidRows[] = {
+  {kLiqRigEnth,      "Rig_enth_mol_liq",  126408256, 126411008},
+  {kLiqRigDens,      "Rig_dens_mol_liq",  126408640, 126409728},
+  {kLiqRigEnthPol,   nullptr,             126409152, 126409792},
+  {kLiqRigDensPol,   nullptr,             126409216, 126410112},
+  {kLiqRigMolweight, "Rig_molweight",     126407360, 126410368},
+  {kLiqRigDensMass,  "Rig_dens_mass_liq", 0,         0},
+  {kLiqLocParams,    "Loc_Params",        126408000, 126412992},
+  {kLiqLocEnth,      "Loc_enth_mol_liq",  126409024, 126412864},
+  {kLiqLocDensMass,  "Loc_dens_mass_liq", 126409280, 126413056},
+  {kLiqLocMolweight, "Loc_molweight",     126407424, 126411840},
+  {kLiqLocDensMol,   "Loc_dens_mol_liq",  0,         0},
+};
+constexpr SiteRow<LiquidStatement> kLiqEntrRows[] = {
+  {kLiqRigEnth,      "Rig_enth_mol_liq",  126415424},
+  {kLiqRigDens,      "Rig_dens_mol_liq",  126413696},
+  {kLiqRigEntr,      "Rig_entr_mol_liq",  126414912},
+  {kLiqRigEnthPol,   nullptr,             126415360},
+  {kLiqRigDensPol,   nullptr,             126415296},
+  {kLiqRigEntrPol,   nullptr,             126415168},
+  {kLiqRigMolweight, "Rig_molweight",     126413504},
+  {kLiqRigDensMass,  "Rig_dens_mass_liq", 0},
+  {kLiqLocParams,    "Loc_Params",        126413760},
+  {kLiqLocEntrPar,   "Loc_entr_par",      126414464},
+  {kLiqLocEnth,      "Loc_enth_mol_liq",  126414592},
+  {kLiqLocDensMass,  "Loc_dens_mass_liq", 126416384},
+  {kLiqLocMolweight, "Loc_molweight",     126416640},
+  {kLiqLocDensMol,   "Loc_dens_mol_liq",  0},
+  {kLiqLocEntr,      "Loc_entr_mol_liq",  126415488},
+};
+// clang-format on
+constexpr LiquidTable kLiquidSites{kLiquidRows};
+constexpr LiquidTable kLiquidExtSites{kLiquidRows, &LiquidRow::extKey};
+constexpr LiquidTable kLiqEntrSites{kLiqEntrRows};
 
 template <class Model>
 constexpr bool kHasEntropy = !std::is_same_v<Model, QZ_PROPS_LIQUID> &&
                              !std::is_same_v<Model, QZ_PROPS_LIQUID_EXT>;
 
 template <class Model>
-void Liquid(Model& m, EquationWalk& eq, const LiquidKeys& k) {
+void Liquid(Model& m, EquationWalk& eq, const LiquidTable& sites) {
   auto& T = by_name::T(m);
   auto& P = by_name::P(m);
   auto& X = by_name::X(m);
@@ -117,40 +195,40 @@ void Liquid(Model& m, EquationWalk& eq, const LiquidKeys& k) {
   const Over x{X, components};
   if (Rigorous(eq, m)) {
     if (Is(eq, "No", m.POLYMERPROP)) {
-      eq.Call<QZProc_PENTH_MOL_LIQ>(m, "Rig_enth_mol_liq", 1, k.enth, 0, Args(T, P, x, m.H), 0,
-                                    list);
-      eq.Call<QZProc_PDENS_MOL_LIQ>(m, "Rig_dens_mol_liq", 1, k.dens, 0, Args(T, P, x, m.RHO), 0,
-                                    list);
+      qz::Call<QZProc_PENTH_MOL_LIQ>(eq, m, sites[kLiqRigEnth], 1, 0, Args(T, P, x, m.H), 0,
+                                     list);
+      qz::Call<QZProc_PDENS_MOL_LIQ>(eq, m, sites[kLiqRigDens], 1, 0, Args(T, P, x, m.RHO), 0,
+                                     list);
       if constexpr (kHasEntropy<Model>)
-        eq.Call<QZProc_PENTR_MOL_LIQ>(m, "Rig_entr_mol_liq", 1, k.entr, 0, Args(T, P, x, m.S), 0,
-                                      list);
+        qz::Call<QZProc_PENTR_MOL_LIQ>(eq, m, sites[kLiqRigEntr], 1, 0, Args(T, P, x, m.S), 0,
+                                       list);
     } else {
       const Over sflowc{m.SFLOWC, eq.Read(m.SEGMENTS)};
-      eq.Call<QZProc_PENTH_MOL_LIQP>(m, k.enthPolLabel, 1, k.enthPol, 0,
-                                     Args(T, P, x, m.ZMOMC, sflowc, m.SMOMC, m.H), 0, list);
-      eq.Call<QZProc_PDENS_MOL_LIQP>(m, k.densPolLabel, 1, k.densPol, 0,
-                                     Args(T, P, x, m.ZMOMC, sflowc, m.SMOMC, m.RHO), 0, list);
+      qz::Call<QZProc_PENTH_MOL_LIQP>(eq, m, sites[kLiqRigEnthPol], 1, 0,
+                                      Args(T, P, x, m.ZMOMC, sflowc, m.SMOMC, m.H), 0, list);
+      qz::Call<QZProc_PDENS_MOL_LIQP>(eq, m, sites[kLiqRigDensPol], 1, 0,
+                                      Args(T, P, x, m.ZMOMC, sflowc, m.SMOMC, m.RHO), 0, list);
       if constexpr (kHasEntropy<Model>)
-        eq.Call<QZProc_PENTR_MOL_LIQP>(m, k.entrPolLabel, 1, k.entrPol, 0,
-                                       Args(T, P, x, m.ZMOMC, sflowc, m.SMOMC, m.S), 0, list);
+        qz::Call<QZProc_PENTR_MOL_LIQP>(eq, m, sites[kLiqRigEntrPol], 1, 0,
+                                        Args(T, P, x, m.ZMOMC, sflowc, m.SMOMC, m.S), 0, list);
     }
-    eq.Call<QZProc_PMOLWEIGHT>(m, "Rig_molweight", 1, k.molweight, 0, Args(x, m.MW), 0, list);
-    eq.Equation("Rig_dens_mass_liq", 1, (m.RHOM / m.MW) - m.RHO);
+    qz::Call<QZProc_PMOLWEIGHT>(eq, m, sites[kLiqRigMolweight], 1, 0, Args(x, m.MW), 0, list);
+    qz::Equation(eq, sites[kLiqRigDensMass], 1, (m.RHOM / m.MW) - m.RHO);
     return;
   }
-  eq.Call<QZProc_PLIQUID_PAR>(m, "Loc_Params", 1, k.params, 1, Args(T, P, x, m.DSID), 5, list);
+  qz::Call<QZProc_PLIQUID_PAR>(eq, m, sites[kLiqLocParams], 1, 1, Args(T, P, x, m.DSID), 5, list);
   if constexpr (kHasEntropy<Model>)
-    eq.Call<QZProc_PLIQ_ENTR_PAR>(m, "Loc_entr_par", 1, k.entrPar, 1, Args(T, P, x, m.DSID_ENTR),
-                                  5, list);
-  eq.Call<QZProc_PENTH_MOL_LIQL>(m, "Loc_enth_mol_liq", 1, k.enthLoc, 0,
-                                 Args(T, x, m.DSID, 1, m.H), 0);
-  eq.Call<QZProc_PDENS_MASS_LIQL>(m, "Loc_dens_mass_liq", 1, k.densMassLoc, 0,
-                                  Args(T, m.DSID, 1, m.RHOM), 0);
-  eq.Call<QZProc_PMOLWEIGHTL>(m, "Loc_molweight", 1, k.molweightLoc, 0, Args(x, m.DSID, m.MW), 0);
-  eq.Equation("Loc_dens_mol_liq", 1, (m.RHOM / m.MW) - m.RHO);
+    qz::Call<QZProc_PLIQ_ENTR_PAR>(eq, m, sites[kLiqLocEntrPar], 1, 1,
+                                   Args(T, P, x, m.DSID_ENTR), 5, list);
+  qz::Call<QZProc_PENTH_MOL_LIQL>(eq, m, sites[kLiqLocEnth], 1, 0, Args(T, x, m.DSID, 1, m.H),
+                                  0);
+  qz::Call<QZProc_PDENS_MASS_LIQL>(eq, m, sites[kLiqLocDensMass], 1, 0,
+                                   Args(T, m.DSID, 1, m.RHOM), 0);
+  qz::Call<QZProc_PMOLWEIGHTL>(eq, m, sites[kLiqLocMolweight], 1, 0, Args(x, m.DSID, m.MW), 0);
+  qz::Equation(eq, sites[kLiqLocDensMol], 1, (m.RHOM / m.MW) - m.RHO);
   if constexpr (kHasEntropy<Model>)
-    eq.Call<QZProc_PENTR_MOL_LIQL>(m, "Loc_entr_mol_liq", 1, k.entrLoc, 0,
-                                   Args(T, x, m.DSID_ENTR, m.S), 0);
+    qz::Call<QZProc_PENTR_MOL_LIQL>(eq, m, sites[kLiqLocEntr], 1, 0, Args(T, x, m.DSID_ENTR, m.S),
+                                    0);
 }
 
 // --- solid -------------------------------------------------------------------------
@@ -238,71 +316,118 @@ void MixtureEntropy(QZ_PROPS_ENTR& m, EquationWalk& eq) {
 
 // --- bubble and dew points ---------------------------------------------------------
 
-// A point's keys, in the order of its calls.
-struct PointKeys {
-  int enthVap, densVap, densLiq, enthLiq, kvalues, mwLiq, mwVap;  // rigorous
-  int flashPar, enthVapLoc, densVapLoc, enthLiqLoc, densMassLoc, mwLiqLoc, mwVapLoc,
-      kvaluesLoc;  // local
+// A point's statements in source order: the equilibrium and the fractions'
+// sum, the rigorous calls with their density relation, then the local ones
+// with theirs.
+enum PointStatement : int {
+  kPtEquilibrium1,
+  kPtEquilibrium2,
+  kPtRigEnthVap,
+  kPtRigDensVap,
+  kPtRigDensLiq,
+  kPtRigMoleDensLiq,
+  kPtRigEnthLiq,
+  kPtRigKValues,
+  kPtRigMolweightLiq,
+  kPtRigMolweightVap,
+  kPtLocFlashPar,
+  kPtLocEnthVap,
+  kPtLocDensVap,
+  kPtLocEnthLiq,
+  kPtLocDensMassLiq,
+  kPtLocMoleDensLiq,
+  kPtLocMolweightLiq,
+  kPtLocMolweightVap,
+  kPtLocKValues,
+  kPointStatements
+};
+using PointTable = SiteTable<PointStatement, Site, kPointStatements>;
+
+// A statement's label and its keys in the bubble and the dew point.
+struct PointRow {
+  PointStatement statement;
+  const char* label;
+  int key;
+  int dewKey;
 };
 
-constexpr PointKeys kBubbleKeys{127537720, 127536952, 127537016, 127537080, 127537784,
-                                127535800, 127538296, 127537912, 127539320, 127539640,
-                                127539832, 127538808, 127539192, 127538104, 127537848};
-constexpr PointKeys kDewKeys{127541176, 127540472, 127541240, 127541560, 127540152,
-                             127543800, 127542264, 127543480, 127543864, 127543032,
-                             127543544, 127543416, 127543672, 127542648, 127542776};
+// clang-format off
+constexpr PointRow kPointRows[] = {
+  {kPtEquilibrium1,    "Equilibrium1",         0,         0},
+  {kPtEquilibrium2,    "Equilibrium2",         0,         0},
+  {kPtRigEnthVap,      "Rig_enth_mol_vap",     127537720, 127541176},
+  {kPtRigDensVap,      "Rig_dens_mol_vap",     127536952, 127540472},
+  {kPtRigDensLiq,      "Rig_dens_mol_liq",     127537016, 127541240},
+  {kPtRigMoleDensLiq,  "Rig_mole_dens_liq",    0,         0},
+  {kPtRigEnthLiq,      "Rig_enth_mol_liq1",    127537080, 127541560},
+  {kPtRigKValues,      "Rig_kvalues",          127537784, 127540152},
+  {kPtRigMolweightLiq, "Rig_molweight1",       127535800, 127543800},
+  {kPtRigMolweightVap, "Rig_molweight2",       127538296, 127542264},
+  {kPtLocFlashPar,     "Local_flash2_par",     127537912, 127543480},
+  {kPtLocEnthVap,      "Local_enth_mol_vap",   127539320, 127543864},
+  {kPtLocDensVap,      "Local_dens_mol_vap",   127539640, 127543032},
+  {kPtLocEnthLiq,      "Local_enth_mol_liq1",  127539832, 127543544},
+  {kPtLocDensMassLiq,  "Local_dens_mass_liq1", 127538808, 127543416},
+  {kPtLocMoleDensLiq,  "Loc_mole_dens_liq",    0,         0},
+  {kPtLocMolweightLiq, "Local_molewt_liq1",    127539192, 127543672},
+  {kPtLocMolweightVap, "Local_molewt_vap",     127538104, 127542648},
+  {kPtLocKValues,      "Local_kvalues1",       127537848, 127542776},
+};
+// clang-format on
+constexpr PointTable kBubbleSites{kPointRows};
+constexpr PointTable kDewSites{kPointRows, &PointRow::dewKey};
 
 // `Computed` is the phase whose fractions sum to 1: Y for the bubble point,
 // X for the dew point.
 template <class Point, class Fractions>
-void PointWalk(Point& m, EquationWalk& eq, const PointKeys& k, Fractions& computed) {
+void PointWalk(Point& m, EquationWalk& eq, const PointTable& sites, Fractions& computed) {
   const YWValue& components = eq.Read(m.ComponentList);
   QZ_COMPONENTLISTNAME* list = &m.ComponentList;
   for (QZ_StringSetIter c(components); c.More(); c.Next()) {
     const char* i = eq.Read(c);
-    eq.Equation("Equilibrium1", 1, At(m.Y, i) - (At(m.K, i) * At(m.X, i)));
+    qz::Equation(eq, sites[kPtEquilibrium1], 1, At(m.Y, i) - (At(m.K, i) * At(m.X, i)));
   }
-  eq.Equation("Equilibrium2", 2, -1.0 + Sigma(components, [&](QZ_StringSetIter& c) {
-                                   return At(computed, eq.Read(c));
-                                 }));
+  qz::Equation(eq, sites[kPtEquilibrium2], 2, -1.0 + Sigma(components, [&](QZ_StringSetIter& c) {
+                                               return At(computed, eq.Read(c));
+                                             }));
   const Over x{m.X, components};
   const Over y{m.Y, components};
   const Over kv{m.K, components};
-  auto density = [&](const char* label) {
-    eq.Equation(label, 3, ((0.05 * m.RHOML) / m.MWL) - (0.05 * m.RHOL));
+  auto density = [&](PointStatement s) {
+    qz::Equation(eq, sites[s], 3, ((0.05 * m.RHOML) / m.MWL) - (0.05 * m.RHOL));
   };
   if (Rigorous(eq, m)) {
-    eq.Call<QZProc_PENTH_MOL_VAP>(m, "Rig_enth_mol_vap", 3, k.enthVap, 0, Args(m.T, m.P, y, m.HV),
-                                  0, list);
-    eq.Call<QZProc_PDENS_MOL_VAP>(m, "Rig_dens_mol_vap", 3, k.densVap, 0,
-                                  Args(m.T, m.P, y, m.RHOV), 0, list);
-    eq.Call<QZProc_PDENS_MOL_LIQ>(m, "Rig_dens_mol_liq", 3, k.densLiq, 0,
-                                  Args(m.T, m.P, x, m.RHOL), 0, list);
-    density("Rig_mole_dens_liq");
-    eq.Call<QZProc_PENTH_MOL_LIQ>(m, "Rig_enth_mol_liq1", 3, k.enthLiq, 0,
-                                  Args(m.T, m.P, x, m.HL), 0, list);
-    eq.Call<QZProc_PKVALUES>(m, "Rig_kvalues", 3, k.kvalues, 0, Args(m.T, m.P, x, y, kv), 0, list);
-    eq.Call<QZProc_PMOLWEIGHT>(m, "Rig_molweight1", 3, k.mwLiq, 0, Args(x, m.MWL), 0, list);
-    eq.Call<QZProc_PMOLWEIGHT>(m, "Rig_molweight2", 3, k.mwVap, 0, Args(y, m.MWV), 0, list);
+    qz::Call<QZProc_PENTH_MOL_VAP>(eq, m, sites[kPtRigEnthVap], 3, 0, Args(m.T, m.P, y, m.HV), 0,
+                                   list);
+    qz::Call<QZProc_PDENS_MOL_VAP>(eq, m, sites[kPtRigDensVap], 3, 0, Args(m.T, m.P, y, m.RHOV),
+                                   0, list);
+    qz::Call<QZProc_PDENS_MOL_LIQ>(eq, m, sites[kPtRigDensLiq], 3, 0, Args(m.T, m.P, x, m.RHOL),
+                                   0, list);
+    density(kPtRigMoleDensLiq);
+    qz::Call<QZProc_PENTH_MOL_LIQ>(eq, m, sites[kPtRigEnthLiq], 3, 0, Args(m.T, m.P, x, m.HL), 0,
+                                   list);
+    qz::Call<QZProc_PKVALUES>(eq, m, sites[kPtRigKValues], 3, 0, Args(m.T, m.P, x, y, kv), 0,
+                              list);
+    qz::Call<QZProc_PMOLWEIGHT>(eq, m, sites[kPtRigMolweightLiq], 3, 0, Args(x, m.MWL), 0, list);
+    qz::Call<QZProc_PMOLWEIGHT>(eq, m, sites[kPtRigMolweightVap], 3, 0, Args(y, m.MWV), 0, list);
     return;
   }
-  eq.Call<QZProc_PFLASH2_PAR>(m, "Local_flash2_par", 3, k.flashPar, 1,
-                              Args(m.T, m.P, x, y, m.HALF, kv, m.HL, m.HV, m.RHOML, m.RHOV, m.MWL,
-                                   m.MWV, 0, m.DSID),
-                              10, list);
-  eq.Call<QZProc_PENTH_MOL_VAPL>(m, "Local_enth_mol_vap", 3, k.enthVapLoc, 0,
-                                 Args(m.T, m.P, y, m.DSID, m.HV), 0);
-  eq.Call<QZProc_PDENS_MOL_VAPL>(m, "Local_dens_mol_vap", 3, k.densVapLoc, 0,
-                                 Args(m.T, m.P, m.DSID, m.RHOV), 0);
-  eq.Call<QZProc_PENTH_MOL_LIQL>(m, "Local_enth_mol_liq1", 3, k.enthLiqLoc, 0,
-                                 Args(m.T, x, m.DSID, 1, m.HL), 0);
-  eq.Call<QZProc_PDENS_MASS_LIQL>(m, "Local_dens_mass_liq1", 3, k.densMassLoc, 0,
-                                  Args(m.T, m.DSID, 1, m.RHOML), 0);
-  density("Loc_mole_dens_liq");
-  eq.Call<QZProc_PMOLWEIGHTL>(m, "Local_molewt_liq1", 3, k.mwLiqLoc, 0, Args(x, m.DSID, m.MWL), 0);
-  eq.Call<QZProc_PMOLWEIGHTL>(m, "Local_molewt_vap", 3, k.mwVapLoc, 0, Args(y, m.DSID, m.MWV), 0);
-  eq.Call<QZProc_PKVALUESL>(m, "Local_kvalues1", 3, k.kvaluesLoc, 0,
-                            Args(m.T, m.P, m.DSID, 1, kv), 0);
+  qz::Call<QZProc_PFLASH2_PAR>(eq, m, sites[kPtLocFlashPar], 3, 1,
+                               Args(m.T, m.P, x, y, m.HALF, kv, m.HL, m.HV, m.RHOML, m.RHOV, m.MWL,
+                                    m.MWV, 0, m.DSID),
+                               10, list);
+  qz::Call<QZProc_PENTH_MOL_VAPL>(eq, m, sites[kPtLocEnthVap], 3, 0,
+                                  Args(m.T, m.P, y, m.DSID, m.HV), 0);
+  qz::Call<QZProc_PDENS_MOL_VAPL>(eq, m, sites[kPtLocDensVap], 3, 0,
+                                  Args(m.T, m.P, m.DSID, m.RHOV), 0);
+  qz::Call<QZProc_PENTH_MOL_LIQL>(eq, m, sites[kPtLocEnthLiq], 3, 0,
+                                  Args(m.T, x, m.DSID, 1, m.HL), 0);
+  qz::Call<QZProc_PDENS_MASS_LIQL>(eq, m, sites[kPtLocDensMassLiq], 3, 0,
+                                   Args(m.T, m.DSID, 1, m.RHOML), 0);
+  density(kPtLocMoleDensLiq);
+  qz::Call<QZProc_PMOLWEIGHTL>(eq, m, sites[kPtLocMolweightLiq], 3, 0, Args(x, m.DSID, m.MWL), 0);
+  qz::Call<QZProc_PMOLWEIGHTL>(eq, m, sites[kPtLocMolweightVap], 3, 0, Args(y, m.DSID, m.MWV), 0);
+  qz::Call<QZProc_PKVALUESL>(eq, m, sites[kPtLocKValues], 3, 0, Args(m.T, m.P, m.DSID, 1, kv), 0);
 }
 
 }  // namespace
@@ -311,19 +436,19 @@ void PointWalk(Point& m, EquationWalk& eq, const PointKeys& k, Fractions& comput
 void QZ_PROPS_VAPOR::Equations(qz::EquationWalk& eq) { qz::flash::Vapour(*this, eq); }
 void QZ_PROPS_VAP_ENTR::Equations(qz::EquationWalk& eq) { qz::flash::VapourEntropy(*this, eq); }
 void QZ_PROPS_LIQUID::Equations(qz::EquationWalk& eq) {
-  qz::flash::Liquid(*this, eq, qz::flash::kLiquidKeys);
+  qz::flash::Liquid(*this, eq, qz::flash::kLiquidSites);
 }
 void QZ_PROPS_LIQUID_EXT::Equations(qz::EquationWalk& eq) {
-  qz::flash::Liquid(*this, eq, qz::flash::kLiquidExtKeys);
+  qz::flash::Liquid(*this, eq, qz::flash::kLiquidExtSites);
 }
 void QZ_PROPS_LIQ_ENTR::Equations(qz::EquationWalk& eq) {
-  qz::flash::Liquid(*this, eq, qz::flash::kLiqEntrKeys);
+  qz::flash::Liquid(*this, eq, qz::flash::kLiqEntrSites);
 }
 void QZ_PROPS_SOLID::Equations(qz::EquationWalk& eq) { qz::flash::Solid(*this, eq); }
 void QZ_PROPS_ENTR::Equations(qz::EquationWalk& eq) { qz::flash::MixtureEntropy(*this, eq); }
 void QZ_PROPS_BUB2::Equations(qz::EquationWalk& eq) {
-  qz::flash::PointWalk(*this, eq, qz::flash::kBubbleKeys, Y);
+  qz::flash::PointWalk(*this, eq, qz::flash::kBubbleSites, Y);
 }
 void QZ_PROPS_DEW2::Equations(qz::EquationWalk& eq) {
-  qz::flash::PointWalk(*this, eq, qz::flash::kDewKeys, X);
+  qz::flash::PointWalk(*this, eq, qz::flash::kDewSites, X);
 }

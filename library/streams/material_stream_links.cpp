@@ -93,24 +93,25 @@ void WalkLinks(const LinkStream& s, const LinkArray* arrays, const LinkRow* rows
   using expr::Equals;
   using expr::Of;
   for (const LinkRow* row = rows; row != rows + count; ++row) {
+    const int n = StatementNumber(static_cast<std::size_t>(row - rows));
     const LinkArray& a = arrays[row->array];
     QZ_Container& side = SideOf(s, row->side);
     const QZ_IntSetValue range(1, Holds(eq, s, a) ? 1 : 0);
     for (QZ_IntegerSetIter i(range); i.More(); i.Next()) {
       QZ_GENERICMODEL* element = a.element(s.stream, i.v());
       if (row->set == LinkSet::kNone) {
-        eq.Equation(row->n, row->n,
+        eq.Equation(n, n,
                     Equals(Of(MemberOf(element, row->member)), Of(MemberOf(&side, row->operand))));
         continue;
       }
       if (element == nullptr) {
-        eq.Equation(row->n, row->n, expr::Expr::Missing());
+        eq.Equation(n, n, expr::Expr::Missing());
         continue;
       }
       const QZ_StrSetValue components =
           Meet(eq.Read(element->ComponentList), SetOf(eq, s, row->set));
       for (QZ_StringSetIter c(components); c.More(); c.Next())
-        eq.Equation(row->n, row->n,
+        eq.Equation(n, n,
                     Equals(Of(MemberOf(element, row->member, eq.Read(c))),
                            Of(MemberOf(&side, row->operand, eq.Read(c)))));
     }
@@ -171,188 +172,189 @@ constexpr LinkSet L = LinkSet::kLComps;
 constexpr LinkSet L1 = LinkSet::kL1Comps;
 constexpr LinkSet L2 = LinkSet::kL2Comps;
 
-// n, array, the element's member = the stream side's operand, the set the
-// element's list is multiplied by.
+// Statements 1 to 143 in order, each numbered by its place: array, the
+// element's member = the stream side's operand, the set the element's list
+// is multiplied by.
 constexpr LinkRow kRows[] = {
   // PSOL
-  {  1,  0, "T",     S, "T",     no},
-  {  2,  0, "P",     S, "P",     no},
-  {  3,  0, "X",     I, "Z",     in},
-  {  4,  0, "H",     I, "H",     no},
-  {  5,  0, "RHO",   S, "RHO",   no},
+  { 0, "T",     S, "T",     no},
+  { 0, "P",     S, "P",     no},
+  { 0, "X",     I, "Z",     in},
+  { 0, "H",     I, "H",     no},
+  { 0, "RHO",   S, "RHO",   no},
   // PVAP
-  {  6,  1, "T",     S, "T",     no},
-  {  7,  1, "P",     S, "P",     no},
-  {  8,  1, "Y",     I, "Z",     in},
-  {  9,  1, "H",     I, "H",     no},
-  { 10,  1, "RHO",   S, "RHO",   no},
+  { 1, "T",     S, "T",     no},
+  { 1, "P",     S, "P",     no},
+  { 1, "Y",     I, "Z",     in},
+  { 1, "H",     I, "H",     no},
+  { 1, "RHO",   S, "RHO",   no},
   // PEVAP
-  { 11,  2, "T",     S, "T",     no},
-  { 12,  2, "P",     S, "P",     no},
-  { 13,  2, "Y",     I, "Z",     in},
-  { 14,  2, "HV",    I, "H",     no},
-  { 15,  2, "RHOV",  S, "RHO",   no},
+  { 2, "T",     S, "T",     no},
+  { 2, "P",     S, "P",     no},
+  { 2, "Y",     I, "Z",     in},
+  { 2, "HV",    I, "H",     no},
+  { 2, "RHOV",  S, "RHO",   no},
   // PLIQ
-  { 16,  3, "T",     S, "T",     no},
-  { 17,  3, "P",     S, "P",     no},
-  { 18,  3, "X",     I, "Z",     in},
-  { 19,  3, "H",     I, "H",     no},
-  { 20,  3, "RHO",   S, "RHO",   no},
+  { 3, "T",     S, "T",     no},
+  { 3, "P",     S, "P",     no},
+  { 3, "X",     I, "Z",     in},
+  { 3, "H",     I, "H",     no},
+  { 3, "RHO",   S, "RHO",   no},
   // PELIQ
-  { 21,  4, "T",     S, "T",     no},
-  { 22,  4, "P",     S, "P",     no},
-  { 23,  4, "XS",    I, "Z",     in},
-  { 24,  4, "RHOLS", S, "RHO",   no},
-  { 25,  4, "RHOL",  S, "RHO_A", no},
-  { 26,  4, "HLS",   I, "H",     no},
-  { 27,  4, "GEN",   S, "GEN",   own},
+  { 4, "T",     S, "T",     no},
+  { 4, "P",     S, "P",     no},
+  { 4, "XS",    I, "Z",     in},
+  { 4, "RHOLS", S, "RHO",   no},
+  { 4, "RHOL",  S, "RHO_A", no},
+  { 4, "HLS",   I, "H",     no},
+  { 4, "GEN",   S, "GEN",   own},
   // PLIQW
-  { 28,  5, "T",     S, "T",     no},
-  { 29,  5, "P",     S, "P",     no},
-  { 30,  5, "Z",     I, "Z",     in},
-  { 31,  5, "X1",    S, "X1",    L1},
-  { 32,  5, "X2",    S, "X2",    L2},
-  { 33,  5, "LF1",   S, "LF1",   no},
-  { 34,  5, "LF2",   S, "LF2",   no},
-  { 35,  5, "H",     I, "H",     no},
-  { 36,  5, "RHOL1", S, "RHOL1", no},
-  { 37,  5, "RHOL2", S, "RHOL2", no},
-  { 38,  5, "MWL1",  S, "MWL1",  no},
-  { 39,  5, "MWL2",  S, "MWL2",  no},
+  { 5, "T",     S, "T",     no},
+  { 5, "P",     S, "P",     no},
+  { 5, "Z",     I, "Z",     in},
+  { 5, "X1",    S, "X1",    L1},
+  { 5, "X2",    S, "X2",    L2},
+  { 5, "LF1",   S, "LF1",   no},
+  { 5, "LF2",   S, "LF2",   no},
+  { 5, "H",     I, "H",     no},
+  { 5, "RHOL1", S, "RHOL1", no},
+  { 5, "RHOL2", S, "RHOL2", no},
+  { 5, "MWL1",  S, "MWL1",  no},
+  { 5, "MWL2",  S, "MWL2",  no},
   // PFLASH2
-  { 40,  6, "T",     S, "T",     no},
-  { 41,  6, "P",     S, "P",     no},
-  { 42,  6, "Z",     I, "Z",     in},
-  { 43,  6, "X",     S, "X",     L},
-  { 44,  6, "Y",     S, "Y",     V},
-  { 45,  6, "VF",    S, "VF",    no},
-  { 46,  6, "VFR",   S, "VFR",   no},
-  { 47,  6, "LF",    S, "LF",    no},
-  { 48,  6, "H",     I, "H",     no},
-  { 49,  6, "RHOV",  S, "RHOV",  no},
-  { 50,  6, "RHOL",  S, "RHOL",  no},
-  { 51,  6, "MWV",   S, "MWV",   no},
-  { 52,  6, "MWL",   S, "MWL",   no},
+  { 6, "T",     S, "T",     no},
+  { 6, "P",     S, "P",     no},
+  { 6, "Z",     I, "Z",     in},
+  { 6, "X",     S, "X",     L},
+  { 6, "Y",     S, "Y",     V},
+  { 6, "VF",    S, "VF",    no},
+  { 6, "VFR",   S, "VFR",   no},
+  { 6, "LF",    S, "LF",    no},
+  { 6, "H",     I, "H",     no},
+  { 6, "RHOV",  S, "RHOV",  no},
+  { 6, "RHOL",  S, "RHOL",  no},
+  { 6, "MWV",   S, "MWV",   no},
+  { 6, "MWL",   S, "MWL",   no},
   // PEFLASH2
-  { 53,  7, "T",     S, "T",     no},
-  { 54,  7, "P",     S, "P",     no},
-  { 55,  7, "ZT",    I, "Z",     in},
-  { 56,  7, "XS",    S, "X",     L},
-  { 57,  7, "Y",     S, "Y",     V},
-  { 58,  7, "VF",    S, "VF",    no},
-  { 59,  7, "VFR",   S, "VFR",   no},
-  { 60,  7, "LSF",   S, "LF",    no},
-  { 61,  7, "HT",    I, "H",     no},
-  { 62,  7, "RHOV",  S, "RHOV",  no},
-  { 63,  7, "RHOLS", S, "RHOL",  no},
-  { 64,  7, "RHOL",  S, "RHO_A", no},
-  { 65,  7, "MWV",   S, "MWV",   no},
-  { 66,  7, "MWLS",  S, "MWL",   no},
-  { 67,  7, "GEN",   S, "GEN",   own},
+  { 7, "T",     S, "T",     no},
+  { 7, "P",     S, "P",     no},
+  { 7, "ZT",    I, "Z",     in},
+  { 7, "XS",    S, "X",     L},
+  { 7, "Y",     S, "Y",     V},
+  { 7, "VF",    S, "VF",    no},
+  { 7, "VFR",   S, "VFR",   no},
+  { 7, "LSF",   S, "LF",    no},
+  { 7, "HT",    I, "H",     no},
+  { 7, "RHOV",  S, "RHOV",  no},
+  { 7, "RHOLS", S, "RHOL",  no},
+  { 7, "RHOL",  S, "RHO_A", no},
+  { 7, "MWV",   S, "MWV",   no},
+  { 7, "MWLS",  S, "MWL",   no},
+  { 7, "GEN",   S, "GEN",   own},
   // PFLASH2W
-  { 68,  8, "T",     S, "T",     no},
-  { 69,  8, "P",     S, "P",     no},
-  { 70,  8, "Z",     I, "Z",     in},
-  { 71,  8, "X1",    S, "X1",    L1},
-  { 72,  8, "X2",    S, "X2",    L2},
-  { 73,  8, "Y",     S, "Y",     V},
-  { 74,  8, "VF",    S, "VF",    no},
-  { 75,  8, "VFR",   S, "VFR",   no},
-  { 76,  8, "LF1",   S, "LF1",   no},
-  { 77,  8, "LF2",   S, "LF2",   no},
-  { 78,  8, "H",     I, "H",     no},
-  { 79,  8, "RHOV",  S, "RHOV",  no},
-  { 80,  8, "RHOL1", S, "RHOL1", no},
-  { 81,  8, "RHOL2", S, "RHOL2", no},
-  { 82,  8, "MWV",   S, "MWV",   no},
-  { 83,  8, "MWL1",  S, "MWL1",  no},
-  { 84,  8, "MWL2",  S, "MWL2",  no},
+  { 8, "T",     S, "T",     no},
+  { 8, "P",     S, "P",     no},
+  { 8, "Z",     I, "Z",     in},
+  { 8, "X1",    S, "X1",    L1},
+  { 8, "X2",    S, "X2",    L2},
+  { 8, "Y",     S, "Y",     V},
+  { 8, "VF",    S, "VF",    no},
+  { 8, "VFR",   S, "VFR",   no},
+  { 8, "LF1",   S, "LF1",   no},
+  { 8, "LF2",   S, "LF2",   no},
+  { 8, "H",     I, "H",     no},
+  { 8, "RHOV",  S, "RHOV",  no},
+  { 8, "RHOL1", S, "RHOL1", no},
+  { 8, "RHOL2", S, "RHOL2", no},
+  { 8, "MWV",   S, "MWV",   no},
+  { 8, "MWL1",  S, "MWL1",  no},
+  { 8, "MWL2",  S, "MWL2",  no},
   // PFLASH3
-  { 85,  9, "T",     S, "T",     no},
-  { 86,  9, "P",     S, "P",     no},
-  { 87,  9, "Z",     I, "Z",     in},
-  { 88,  9, "X1",    S, "X1",    L1},
-  { 89,  9, "X2",    S, "X2",    L2},
-  { 90,  9, "Y",     S, "Y",     V},
-  { 91,  9, "VF",    S, "VF",    no},
-  { 92,  9, "VFR",   S, "VFR",   no},
-  { 93,  9, "LF1",   S, "LF1",   no},
-  { 94,  9, "LF2",   S, "LF2",   no},
-  { 95,  9, "H",     I, "H",     no},
-  { 96,  9, "RHOV",  S, "RHOV",  no},
-  { 97,  9, "RHOL1", S, "RHOL1", no},
-  { 98,  9, "RHOL2", S, "RHOL2", no},
-  { 99,  9, "MWV",   S, "MWV",   no},
-  {100,  9, "MWL1",  S, "MWL1",  no},
-  {101,  9, "MWL2",  S, "MWL2",  no},
+  { 9, "T",     S, "T",     no},
+  { 9, "P",     S, "P",     no},
+  { 9, "Z",     I, "Z",     in},
+  { 9, "X1",    S, "X1",    L1},
+  { 9, "X2",    S, "X2",    L2},
+  { 9, "Y",     S, "Y",     V},
+  { 9, "VF",    S, "VF",    no},
+  { 9, "VFR",   S, "VFR",   no},
+  { 9, "LF1",   S, "LF1",   no},
+  { 9, "LF2",   S, "LF2",   no},
+  { 9, "H",     I, "H",     no},
+  { 9, "RHOV",  S, "RHOV",  no},
+  { 9, "RHOL1", S, "RHOL1", no},
+  { 9, "RHOL2", S, "RHOL2", no},
+  { 9, "MWV",   S, "MWV",   no},
+  { 9, "MWL1",  S, "MWL1",  no},
+  { 9, "MWL2",  S, "MWL2",  no},
   // PSOL_REV
-  {102, 10, "T",     O, "TREV",  no},
-  {103, 10, "P",     S, "P",     no},
-  {104, 10, "X",     O, "ZREV",  out},
-  {105, 10, "H",     O, "HREV",  no},
+  {10, "T",     O, "TREV",  no},
+  {10, "P",     S, "P",     no},
+  {10, "X",     O, "ZREV",  out},
+  {10, "H",     O, "HREV",  no},
   // PVAP_REV
-  {106, 11, "T",     O, "TREV",  no},
-  {107, 11, "P",     S, "P",     no},
-  {108, 11, "Y",     O, "ZREV",  out},
-  {109, 11, "H",     O, "HREV",  no},
+  {11, "T",     O, "TREV",  no},
+  {11, "P",     S, "P",     no},
+  {11, "Y",     O, "ZREV",  out},
+  {11, "H",     O, "HREV",  no},
   // PEVAP_REV
-  {110, 12, "T",     O, "TREV",  no},
-  {111, 12, "P",     S, "P",     no},
-  {112, 12, "Y",     O, "ZREV",  out},
-  {113, 12, "HV",    O, "HREV",  no},
+  {12, "T",     O, "TREV",  no},
+  {12, "P",     S, "P",     no},
+  {12, "Y",     O, "ZREV",  out},
+  {12, "HV",    O, "HREV",  no},
   // PLIQ_REV
-  {114, 13, "T",     O, "TREV",  no},
-  {115, 13, "P",     S, "P",     no},
-  {116, 13, "X",     O, "ZREV",  out},
-  {117, 13, "H",     O, "HREV",  no},
+  {13, "T",     O, "TREV",  no},
+  {13, "P",     S, "P",     no},
+  {13, "X",     O, "ZREV",  out},
+  {13, "H",     O, "HREV",  no},
   // PELIQ_REV
-  {118, 14, "T",     O, "TREV",  no},
-  {119, 14, "P",     S, "P",     no},
-  {120, 14, "XS",    O, "ZREV",  out},
-  {121, 14, "HLS",   O, "HREV",  no},
-  {122, 14, "GEN",   S, "GEN",   own},
+  {14, "T",     O, "TREV",  no},
+  {14, "P",     S, "P",     no},
+  {14, "XS",    O, "ZREV",  out},
+  {14, "HLS",   O, "HREV",  no},
+  {14, "GEN",   S, "GEN",   own},
   // PLIQW_REV
-  {123, 15, "T",     O, "TREV",  no},
-  {124, 15, "P",     S, "P",     no},
-  {125, 15, "Z",     O, "ZREV",  out},
-  {126, 15, "H",     O, "HREV",  no},
+  {15, "T",     O, "TREV",  no},
+  {15, "P",     S, "P",     no},
+  {15, "Z",     O, "ZREV",  out},
+  {15, "H",     O, "HREV",  no},
   // PFLASH2_REV
-  {127, 16, "T",     O, "TREV",  no},
-  {128, 16, "P",     S, "P",     no},
-  {129, 16, "Z",     O, "ZREV",  out},
-  {130, 16, "H",     O, "HREV",  no},
+  {16, "T",     O, "TREV",  no},
+  {16, "P",     S, "P",     no},
+  {16, "Z",     O, "ZREV",  out},
+  {16, "H",     O, "HREV",  no},
   // PEFLASH2_REV
-  {131, 17, "T",     O, "TREV",  no},
-  {132, 17, "P",     S, "P",     no},
-  {133, 17, "ZT",    O, "ZREV",  out},
-  {134, 17, "HT",    O, "HREV",  no},
-  {135, 17, "GEN",   S, "GEN",   own},
+  {17, "T",     O, "TREV",  no},
+  {17, "P",     S, "P",     no},
+  {17, "ZT",    O, "ZREV",  out},
+  {17, "HT",    O, "HREV",  no},
+  {17, "GEN",   S, "GEN",   own},
   // PFLASH2W_REV
-  {136, 18, "T",     O, "TREV",  no},
-  {137, 18, "P",     S, "P",     no},
-  {138, 18, "Z",     O, "ZREV",  out},
-  {139, 18, "H",     O, "HREV",  no},
+  {18, "T",     O, "TREV",  no},
+  {18, "P",     S, "P",     no},
+  {18, "Z",     O, "ZREV",  out},
+  {18, "H",     O, "HREV",  no},
   // PFLASH3_REV
-  {140, 19, "T",     O, "TREV",  no},
-  {141, 19, "P",     S, "P",     no},
-  {142, 19, "Z",     O, "ZREV",  out},
-  {143, 19, "H",     O, "HREV",  no},
+  {19, "T",     O, "TREV",  no},
+  {19, "P",     S, "P",     no},
+  {19, "Z",     O, "ZREV",  out},
+  {19, "H",     O, "HREV",  no},
 };
 // clang-format on
 
 constexpr int kArrayRows[] = {5, 5, 5, 5, 7, 12, 13, 15, 17, 17, 4, 4, 4, 4, 5, 4, 4, 5, 4, 4};
 
-// Numbered 1 to 143 in one run per array (LinkRowsInRuns), forward arrays
-// for 1 to 101.
+// One run per array (LinkRowsInRuns), forward arrays for statements 1 to
+// 101.
 constexpr bool WellFormed() {
-  for (const LinkRow& row : kRows)
-    if (kArrays[row.array].reverse != (row.n > 101)) return false;
+  for (std::size_t k = 0; k < std::size(kRows); ++k)
+    if (kArrays[kRows[k].array].reverse != (StatementNumber(k) > 101)) return false;
   return LinkRowsInRuns(kRows, kArrayRows);
 }
 static_assert(std::size(kArrays) == 20 && std::size(kArrayRows) == 20, "20 sub-model arrays");
 static_assert(std::size(kRows) == 101 + 42, "101 forward and 42 reverse links");
 static_assert(WellFormed(),
-              "links numbered 1 to 143, 5, 5, 5, 5, 7, 12, 13, 15, 17, 17 forward and "
+              "links 1 to 143 as 5, 5, 5, 5, 7, 12, 13, 15, 17, 17 forward and "
               "4, 4, 4, 4, 5, 4, 4, 5, 4, 4 reverse rows per array");
 
 }  // namespace

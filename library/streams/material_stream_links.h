@@ -5,10 +5,12 @@
 // stream's tables are in material_stream_links.cpp; a stream with other
 // arrays or statements (the polymer stream) hands the walker its own.
 //
-// Statement n of an array's run, for each element index i of the range
-// 1..flag (flag 1 when the array's test holds, evaluated afresh for every
-// statement) and, with a component set, each component c of the element's
-// component list times the set (in the element list's order):
+// The rows are the statements in order, each numbered by its place from 1
+// (StatementNumber, frame/site_rows.h). Statement n of an array's run, for
+// each element index i of the range 1..flag (flag 1 when the array's test
+// holds, evaluated afresh for every statement) and, with a component set,
+// each component c of the element's component list times the set (in the
+// element list's order):
 //
 //   "QZ_Eqn<n>" in group base + n:  A(i).MEMBER[(c)] = OPERAND[(c)]
 //
@@ -27,6 +29,7 @@
 #include <cstddef>
 
 #include "frame/equation_walk.h"
+#include "frame/site_rows.h"
 #include "zebexp/values.h"
 
 class QZ_COMPONENTLISTNAME;
@@ -93,8 +96,8 @@ enum class LinkSet {
   kL2Comps,
 };
 
+// One statement; its number (and group) is its place among the rows.
 struct LinkRow {
-  int n;               // statement and group
   int array;           // row of the array table
   const char* member;  // of the element
   LinkSide side;
@@ -102,14 +105,13 @@ struct LinkRow {
   LinkSet set;
 };
 
-// Whether a stream's link table is numbered 1 to R without a gap, each
-// array's rows one run in the order of the arrays, runs[a] rows for array a.
+// Whether a stream's link table holds each array's rows as one run in the
+// order of the arrays, runs[a] rows for array a.
 template <std::size_t R, std::size_t A>
 constexpr bool LinkRowsInRuns(const LinkRow (&rows)[R], const int (&runs)[A]) {
   std::size_t array = 0;
   int run = 0;
   for (std::size_t k = 0; k < R; ++k) {
-    if (rows[k].n != static_cast<int>(k) + 1) return false;
     if (rows[k].array != static_cast<int>(array)) {
       if (rows[k].array != static_cast<int>(array) + 1 || run != runs[array]) return false;
       ++array;

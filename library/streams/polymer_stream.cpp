@@ -37,6 +37,15 @@ static_assert(qz::CountIndexSets(kRows) == 8 && qz::CountArraysAfterTheirSets(kR
 
 }  // namespace
 
+// --- the dereference ----------------------------------------------------------------
+
+// The stream exports its dereference beside its assignment. The class
+// defines it inline; naming it here makes this unit emit it out of line, in
+// every build, under the class's export.
+namespace {
+[[gnu::used]] constexpr Stream& (Stream::*kDereference)() = &Stream::operator*;
+}  // namespace
+
 // --- dimensions ----------------------------------------------------------------------
 
 // The 136 arrays, each over its sets in class order; the stream's component

@@ -83,92 +83,93 @@ constexpr qz::streams::LinkSet L = qz::streams::LinkSet::kLComps;
 constexpr qz::streams::LinkSet L1 = qz::streams::LinkSet::kL1Comps;
 constexpr qz::streams::LinkSet L2 = qz::streams::LinkSet::kL2Comps;
 
-// n (statement and group), array, the element's member = the stream side's
-// operand, the set the element's component list is multiplied by (one row
-// per linked element, in the order the stream registers them).
+// Statements 1 to 69 in order, each numbered (and grouped) by its place:
+// array, the element's member = the stream side's operand, the set the
+// element's component list is multiplied by (one row per linked element, in
+// the order the stream registers them).
 constexpr LinkRow kRows[] = {
   // PVAP, "Vapor-Only"
-  { 1, 0, "T",     S, "T",     no},
-  { 2, 0, "P",     S, "P",     no},
-  { 3, 0, "Y",     S, "ZN",    own},
-  { 4, 0, "H",     S, "H",     no},
-  { 5, 0, "RHO",   S, "RHO",   no},
+  {0, "T",     S, "T",     no},
+  {0, "P",     S, "P",     no},
+  {0, "Y",     S, "ZN",    own},
+  {0, "H",     S, "H",     no},
+  {0, "RHO",   S, "RHO",   no},
   // PLIQ, "Liquid-Only"
-  { 6, 1, "T",     S, "T",     no},
-  { 7, 1, "P",     S, "P",     no},
-  { 8, 1, "X",     S, "ZN",    own},
-  { 9, 1, "H",     S, "H",     no},
-  {10, 1, "RHO",   S, "RHO",   no},
+  {1, "T",     S, "T",     no},
+  {1, "P",     S, "P",     no},
+  {1, "X",     S, "ZN",    own},
+  {1, "H",     S, "H",     no},
+  {1, "RHO",   S, "RHO",   no},
   // PLIQW, "Liquid-FreeWater"
-  {11, 2, "T",     S, "T",     no},
-  {12, 2, "P",     S, "P",     no},
-  {13, 2, "Z",     I, "Z",     in},
-  {14, 2, "X1",    S, "X1",    L1},
-  {15, 2, "X2",    S, "X2",    L2},
-  {16, 2, "LF1",   S, "LF1",   no},
-  {17, 2, "LF2",   S, "LF2",   no},
-  {18, 2, "H",     I, "H",     no},
-  {19, 2, "RHOL1", S, "RHOL1", no},
-  {20, 2, "RHOL2", S, "RHOL2", no},
-  {21, 2, "MWL1",  S, "MWL1",  no},
-  {22, 2, "MWL2",  S, "MWL2",  no},
+  {2, "T",     S, "T",     no},
+  {2, "P",     S, "P",     no},
+  {2, "Z",     I, "Z",     in},
+  {2, "X1",    S, "X1",    L1},
+  {2, "X2",    S, "X2",    L2},
+  {2, "LF1",   S, "LF1",   no},
+  {2, "LF2",   S, "LF2",   no},
+  {2, "H",     I, "H",     no},
+  {2, "RHOL1", S, "RHOL1", no},
+  {2, "RHOL2", S, "RHOL2", no},
+  {2, "MWL1",  S, "MWL1",  no},
+  {2, "MWL2",  S, "MWL2",  no},
   // PFLASH2, "Vapor-Liquid"
-  {23, 3, "T",     S, "T",     no},
-  {24, 3, "P",     S, "P",     no},
-  {25, 3, "Z",     S, "ZN",    own},
-  {26, 3, "X",     S, "X",     L},
-  {27, 3, "Y",     S, "Y",     V},
-  {28, 3, "VF",    S, "VF",    no},
-  {29, 3, "VFR",   S, "VFR",   no},
-  {30, 3, "LF",    S, "LF",    no},
-  {31, 3, "H",     S, "H",     no},
-  {32, 3, "RHOV",  S, "RHOV",  no},
-  {33, 3, "RHOL",  S, "RHOL",  no},
-  {34, 3, "MWV",   S, "MWV",   no},
-  {35, 3, "MWL",   S, "MWL",   no},
+  {3, "T",     S, "T",     no},
+  {3, "P",     S, "P",     no},
+  {3, "Z",     S, "ZN",    own},
+  {3, "X",     S, "X",     L},
+  {3, "Y",     S, "Y",     V},
+  {3, "VF",    S, "VF",    no},
+  {3, "VFR",   S, "VFR",   no},
+  {3, "LF",    S, "LF",    no},
+  {3, "H",     S, "H",     no},
+  {3, "RHOV",  S, "RHOV",  no},
+  {3, "RHOL",  S, "RHOL",  no},
+  {3, "MWV",   S, "MWV",   no},
+  {3, "MWL",   S, "MWL",   no},
   // PFLASH2W, "Vapor-Liquid-FreeWater"
-  {36, 4, "T",     S, "T",     no},
-  {37, 4, "P",     S, "P",     no},
-  {38, 4, "Z",     I, "Z",     in},
-  {39, 4, "X1",    S, "X1",    L1},
-  {40, 4, "X2",    S, "X2",    L2},
-  {41, 4, "Y",     S, "Y",     V},
-  {42, 4, "VF",    S, "VF",    no},
-  {43, 4, "VFR",   S, "VFR",   no},
-  {44, 4, "LF1",   S, "LF1",   no},
-  {45, 4, "LF2",   S, "LF2",   no},
-  {46, 4, "H",     I, "H",     no},
-  {47, 4, "RHOV",  S, "RHOV",  no},
-  {48, 4, "RHOL1", S, "RHOL1", no},
-  {49, 4, "RHOL2", S, "RHOL2", no},
-  {50, 4, "MWV",   S, "MWV",   no},
-  {51, 4, "MWL1",  S, "MWL1",  no},
-  {52, 4, "MWL2",  S, "MWL2",  no},
+  {4, "T",     S, "T",     no},
+  {4, "P",     S, "P",     no},
+  {4, "Z",     I, "Z",     in},
+  {4, "X1",    S, "X1",    L1},
+  {4, "X2",    S, "X2",    L2},
+  {4, "Y",     S, "Y",     V},
+  {4, "VF",    S, "VF",    no},
+  {4, "VFR",   S, "VFR",   no},
+  {4, "LF1",   S, "LF1",   no},
+  {4, "LF2",   S, "LF2",   no},
+  {4, "H",     I, "H",     no},
+  {4, "RHOV",  S, "RHOV",  no},
+  {4, "RHOL1", S, "RHOL1", no},
+  {4, "RHOL2", S, "RHOL2", no},
+  {4, "MWV",   S, "MWV",   no},
+  {4, "MWL1",  S, "MWL1",  no},
+  {4, "MWL2",  S, "MWL2",  no},
   // PFLASH3, "Vapor-Liquid-Liquid"
-  {53, 5, "T",     S, "T",     no},
-  {54, 5, "P",     S, "P",     no},
-  {55, 5, "Z",     S, "ZN",    own},
-  {56, 5, "X1",    S, "X1",    L1},
-  {57, 5, "X2",    S, "X2",    L2},
-  {58, 5, "Y",     S, "Y",     V},
-  {59, 5, "VF",    S, "VF",    no},
-  {60, 5, "VFR",   S, "VFR",   no},
-  {61, 5, "LF1",   S, "LF1",   no},
-  {62, 5, "LF2",   S, "LF2",   no},
-  {63, 5, "H",     S, "H",     no},
-  {64, 5, "RHOV",  S, "RHOV",  no},
-  {65, 5, "RHOL1", S, "RHOL1", no},
-  {66, 5, "RHOL2", S, "RHOL2", no},
-  {67, 5, "MWV",   S, "MWV",   no},
-  {68, 5, "MWL1",  S, "MWL1",  no},
-  {69, 5, "MWL2",  S, "MWL2",  no},
+  {5, "T",     S, "T",     no},
+  {5, "P",     S, "P",     no},
+  {5, "Z",     S, "ZN",    own},
+  {5, "X1",    S, "X1",    L1},
+  {5, "X2",    S, "X2",    L2},
+  {5, "Y",     S, "Y",     V},
+  {5, "VF",    S, "VF",    no},
+  {5, "VFR",   S, "VFR",   no},
+  {5, "LF1",   S, "LF1",   no},
+  {5, "LF2",   S, "LF2",   no},
+  {5, "H",     S, "H",     no},
+  {5, "RHOV",  S, "RHOV",  no},
+  {5, "RHOL1", S, "RHOL1", no},
+  {5, "RHOL2", S, "RHOL2", no},
+  {5, "MWV",   S, "MWV",   no},
+  {5, "MWL1",  S, "MWL1",  no},
+  {5, "MWL2",  S, "MWL2",  no},
 };
 // clang-format on
 
 constexpr int kArrayRows[] = {5, 5, 12, 13, 17, 17};
 
-// Numbered 1 to 69 in one run per array (LinkRowsInRuns), every array
-// forward and without an option.
+// One run per array (LinkRowsInRuns), every array forward and without an
+// option.
 constexpr bool WellFormed() {
   for (const LinkArray& a : kArrays)
     if (a.reverse || a.option != kNoOption) return false;
@@ -176,7 +177,7 @@ constexpr bool WellFormed() {
 }
 static_assert(std::size(kArrays) == 6 && std::size(kArrayRows) == 6, "6 sub-model arrays");
 static_assert(std::size(kRows) == 69, "69 links");
-static_assert(WellFormed(), "links numbered 1 to 69, 5, 5, 12, 13, 17, 17 rows per array");
+static_assert(WellFormed(), "links 1 to 69 as 5, 5, 12, 13, 17, 17 rows per array");
 
 void Links(Stream& s, qz::EquationWalk& eq) {
   // No EFLASH, TRUECOMPS, MIXEDSUBSTREAM or reverse flow: each array's test
