@@ -87,10 +87,10 @@ else echo "ok: 60 multiport classes exported with their members"; fi
 check "multiport virtual tables" "$(grep -cE ' vtable for QZ_(MULTIPORT<|QZ_M(IO|I|O)[A-Z])' <<<"$demangled")" 60
 check "array virtual tables" "$(grep -cE ' vtable for QZ_ARRAY_' <<<"$demangled")" 151
 # The polymer stream's exported members beyond the common operations: its
-# 155 summations, its script and its set-union helper.
+# 155 summations, its script, its set-union helper and its dereference.
 check "polymer stream summations" "$(grep -c ' QZ_POLYMERSTREAM::Sigma[0-9]*(' <<<"$demangled")" 155
-check "polymer stream script and union" \
-  "$(grep -cE ' QZ_POLYMERSTREAM::(StaticScript\(char16_t const\*, int\)|UnionFn123816184\(\))$' <<<"$demangled")" 2
+check "polymer stream script, union and dereference" \
+  "$(grep -cE ' QZ_POLYMERSTREAM::(StaticScript\(char16_t const\*, int\)|UnionFn123816184\(\)|operator\*\(\))$' <<<"$demangled")" 3
 
 [ $fail -eq 0 ] && echo "plugin exports: ok"
 exit $fail
