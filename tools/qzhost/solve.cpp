@@ -281,7 +281,7 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
     std::printf("%s\n", line.c_str());
   };
   // The named equations of a report that is not square, each with its
-  // text, and what fixed each variable of an over-specified part. The
+  // text, and what fixed each variable the report says to free. The
   // variables in no equation are named only with --values all.
   options.checked = [&problem, allValues](const zebexp::StructureReport& structure) {
     zebexp::StructureReport shown = structure;
@@ -294,7 +294,7 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
     if (!named.empty()) std::printf("equations:\n");
     texts.Print(named, "  ");
     bool header = false;
-    for (const std::string_view v : structure.overVariables) {
+    for (const std::string_view v : structure.overFixed) {
       const std::string by = FixedBy(problem, std::string(v));
       if (by.empty()) continue;
       if (!header) std::printf("fixed:\n");
