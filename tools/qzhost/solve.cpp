@@ -350,7 +350,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   // With --json a run that solves nothing writes a document too, with
   // what it wrote on stderr (kept as it goes there).
   const bool json = std::find_if(arguments.begin(), arguments.end(), [](const char* a) {
-                      return std::strcmp(a, "--json") == 0;
+                      return std::strcmp(a, kJsonOption) == 0;
                     }) != arguments.end();
   std::unique_ptr<ErrorCapture> capture = json ? std::make_unique<ErrorCapture>() : nullptr;
   bool written = false;
