@@ -2,25 +2,39 @@
 # qzhost solve --json where memory runs out while the document is written:
 # the run ends with exit 1, nothing on stdout and one line on stderr,
 # "qzhost: out of memory while writing the results", never an abort or half
-# a document. Thirty two-phase feeds (bench/gen_flowsheet.sh) under a
-# limit of the address space (ulimit -v, KiB): the least limit at which the
-# run succeeds is found by bisection; just below it the document no longer
-# fits. Every run on the way either succeeds with a whole document or ends
-# in that one line (whatever it was doing). Not under the sanitizers, whose
-# shadow memory no such limit leaves room for.
+# a document. Thirty two-phase feeds (bench/gen_flowsheet.sh), and 300
+# vapour-only feeds (their phase columns empty), each under a limit of the
+# address space (ulimit -v, KiB): the least limit at which the run succeeds
+# is found by bisection; just below it the document no longer fits. Every
+# run on the way either succeeds with a whole document or ends in that one
+# line (whatever it was doing). Not under the sanitizers, whose shadow
+# memory no such limit leaves room for.
 set -uo pipefail
 qzhost=$1
 generator=$2
 fail=0
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-sh "$generator" feeds 30 >"$dir/feeds.solve"
+sh "$generator" feeds 30 >"$dir/two-phase.solve"
+awk 'BEGIN {
+  for (i = 1; i <= 300; ++i) {
+    s = "S" i
+    print "instance " s " MATERIALSTREAM"
+    print "components " s " BENZENE,TOLUENE"
+    print "set " s ".VALIDPHASES Vapor-Only"
+    print "fix " s ".FR 100"
+    print "fix " s ".FCR(\"BENZENE\") 60"
+    print "fix " s ".FCR(\"TOLUENE\") 40"
+    print "fix " s ".T 100"
+    print "fix " s ".P 1"
+  }
+}' >"$dir/vapour.solve"
 
-# run LIMIT: "ok" (a document to its end), "writing" (memory ran out while writing the results),
+# run LIMIT: with $file, "ok" (a document to its end), "writing" (memory ran out while writing the results),
 # "earlier" (while doing something else), or FAIL with what happened.
 run() {
   local got
-  (ulimit -v "$1" && exec "$qzhost" solve --file "$dir/feeds.solve" --json) >"$dir/out" 2>"$dir/err"
+  (ulimit -v "$1" && exec "$qzhost" solve --file "$file" --json) >"$dir/out" 2>"$dir/err"
   got=$?
   if [ $got -eq 0 ] && [ "$(tail -n 1 "$dir/out")" == "}" ]; then
     echo ok
@@ -32,30 +46,39 @@ run() {
   fi
 }
 
-low=16000 high=131072
-[ "$(run $high)" == ok ] || { echo "FAIL: no document within $high KiB: $(run $high)"; exit 1; }
-while [ $((high - low)) -gt 250 ]; do
-  mid=$(((low + high) / 2))
-  got=$(run $mid)
-  case $got in
-    ok) high=$mid ;;
-    writing | earlier) low=$mid ;;
-    *) echo "$got"; fail=1; low=$mid ;;
-  esac
-done
-# Just below the least limit that fits, the document is what does not fit.
-writing=0
-for limit in $((high - 250)) $((high - 500)) $((high - 1000)) $((high - 2000)); do
-  got=$(run $limit)
-  case $got in
-    writing) writing=1 ;;
-    ok | earlier) ;;
-    *) echo "$got"; fail=1 ;;
-  esac
-done
-python3 -c 'import json, sys; assert json.load(sys.stdin)["converged"]' < <(run $high >/dev/null; cat "$dir/out") ||
-  { echo "FAIL: the document within $high KiB"; fail=1; }
-[ $writing -eq 1 ] || { echo "FAIL: below $high KiB memory never ran out while writing the results"; fail=1; }
+# bisect FILE: the least limit at which FILE's document fits, and the
+# runs below it.
+bisect() {
+  file=$1
+  local low=16000 high=131072 mid got limit writing=0
+  got=$(run $high)
+  [ "$got" == ok ] || { echo "FAIL: $file: no document within $high KiB: $got"; fail=1; return; }
+  while [ $((high - low)) -gt 250 ]; do
+    mid=$(((low + high) / 2))
+    got=$(run $mid)
+    case $got in
+      ok) high=$mid ;;
+      writing | earlier) low=$mid ;;
+      *) echo "$got"; fail=1; low=$mid ;;
+    esac
+  done
+  # Just below the least limit that fits, the document is what does not fit.
+  for limit in $((high - 250)) $((high - 500)) $((high - 1000)) $((high - 2000)); do
+    got=$(run $limit)
+    case $got in
+      writing) writing=1 ;;
+      ok | earlier) ;;
+      *) echo "$got"; fail=1 ;;
+    esac
+  done
+  python3 -c 'import json, sys; assert json.load(sys.stdin)["converged"]' < <(run $high >/dev/null; cat "$dir/out") ||
+    { echo "FAIL: $file: the document within $high KiB"; fail=1; }
+  [ $writing -eq 1 ] || { echo "FAIL: $file: below $high KiB memory never ran out while writing the results"; fail=1; }
+  fits+=" ${file##*/} from $high KiB;"
+}
 
-[ $fail -eq 0 ] && echo "qzhost --json out of memory: ok (the document fits from $high KiB on)"
+fits=""
+bisect "$dir/two-phase.solve"
+bisect "$dir/vapour.solve"
+[ $fail -eq 0 ] && echo "qzhost --json out of memory: ok (the documents fit:${fits%;})"
 exit $fail

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # What qzhost says when the input names something the problem cannot hold:
 # one line that says what to write instead, with its exit code. Each row of
-# the table is one invocation: the exit code, the exact stderr and the
-# arguments; stdout is not read. The rows that follow the table check the
-# verdicts the default job and the type listing print.
+# the table is one invocation: the exit code, the message and the
+# arguments. A refusal (exit 2) is the exact stderr, stdout not read; a
+# solve's verdict (exit 1) is one line of stdout, stderr empty. The rows
+# that follow the table check the verdicts the default job and the type
+# listing print.
 set -uo pipefail
 qzhost=$1
 fail=0
@@ -27,9 +29,12 @@ two='--instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE'
 while IFS='|' read -r status err args; do
   [ -z "$status" ] && continue
   eval "set -- $args"
-  got=$("$qzhost" "$@" 2>&1 >/dev/null)
+  got=$("$qzhost" "$@" 2>&1 >"$dir/stdout")
   code=$?
   rows=$((rows + 1))
+  if [ "$status" -eq 1 ] && [ -z "$got" ] && grep -qxF -- "$err" "$dir/stdout"; then
+    got=$err
+  fi
   if [ "$code" -ne "$status" ] || [ "$got" != "$err" ]; then
     echo "FAIL: qzhost $*: exit $code (expected $status)"
     echo "  stderr:   $got"
@@ -58,7 +63,20 @@ done <<EOF_ROWS
 2|qzhost: --listoption: SITES takes one count of catalyst sites, 0 to 1000000: "2,3"|solve --file $feed --listoption S=SITES=2,3
 2|qzhost: --set: "Bogus" is not one of the values A.MODE takes: "Ramp", "Step"|solve --instance A=TIMEDATA --set A.MODE=Bogus
 2|qzhost: $dir/mode.problem:1: "Bogus" is not one of the values TIMEDATA.MODE takes: "Ramp", "Step"|--file $dir/mode.problem TIMEDATA
+1|over-specified by 1: free 1 of S1.W, S1.IN_WS.W (equations S1.QZ_Eqn1)|solve --instance S1=WORKSTREAM --fix S1.IN_WS.W=5
 EOF_ROWS
+
+# A two-phase stream with T, P and VF fixed: each of the three is one to
+# free, named in the order of the equations that take them from the stream
+# (its flash's T, P, then VF), before the flows and the flash's own fixes.
+rows=$((rows + 1))
+"$qzhost" solve --file "$(dirname "$0")/../streams/two_phase_feed.solve" --fix S.VF=0.5 >"$dir/stdout"
+code=$?
+if [ "$code" -ne 1 ] || ! grep -qE '^over-specified by 1: free 1 of S\.T, S\.P, S\.VF, .* \(equations ' "$dir/stdout"; then
+  echo "FAIL: T, P and VF of a two-phase stream fixed: exit $code"
+  grep -E '^(degrees|over|not)' "$dir/stdout"
+  fail=1
+fi
 
 # A composition whose sum overflows is out of range for the routine: the
 # call fails (exit 1) and says so in one line.

@@ -231,8 +231,8 @@ row 2 'qzhost: --place: WORKSTREAM does not derive from VEXRXNBASECFGMODEL, the 
 row 2 "qzhost: $dir/place.txt:2: place belongs to qzhost solve (the type job makes its one instance, VEXRXNRATECUSTOM)" '' \
   --file "$dir/place.txt" VEXRXNRATECUSTOM
 # Both ends of a connection fixed: the headline counts the connection's
-# equation that the detail names.
-row 1 '' $'degrees of freedom: 9 equations, 7 unknowns: over-specified\nover-specified by 2: equations S1.QZ_Eqn2, the connection S1.OUT_WS.W = S2.IN_WS.W; variables S1.OUT_WS.W = S2.IN_WS.W, S1.W' \
+# equation that the detail names; freeing the pair takes both its fixes away.
+row 1 '' $'degrees of freedom: 9 equations, 7 unknowns: over-specified\nover-specified by 2: free 2 of S1.OUT_WS.W = S2.IN_WS.W (fixed 2 times: counts 2), S1.W (equations S1.QZ_Eqn2, the connection S1.OUT_WS.W = S2.IN_WS.W)' \
   solve --instance S1=WORKSTREAM --instance S2=WORKSTREAM --connect S1.OUT_WS=S2.IN_WS \
   --fix S1.OUT_WS.W=1 --fix S2.IN_WS.W=1
 

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -865,40 +866,59 @@ TEST_F(Solver, TheDegreesOfFreedomCheckNamesWhatIsOverOrUnderSpecified) {
        nullptr,
        {"S1.IN_WS.W"},
        "4 equations, 3 unknowns: over-specified\n"
-       "over-specified by 1: equations S1.QZ_Eqn1; variables S1.W, S1.IN_WS.W"},
+       "over-specified by 1: free 1 of S1.W, S1.IN_WS.W (equations S1.QZ_Eqn1)"},
       {"the connected input fixed as well",
        true,
        nullptr,
        {"S2.IN_WS.W"},
+       // The connected pair by both ends: freeing either frees the pair.
        "8 equations, 7 unknowns: over-specified\n"
-       "over-specified by 1: equations S1.QZ_Eqn2; variables S1.OUT_WS.W = S2.IN_WS.W, S1.W"},
+       "over-specified by 1: free 1 of S1.OUT_WS.W = S2.IN_WS.W, S1.W (equations S1.QZ_Eqn2)"},
       {"both ends of a connection fixed",
        true,
        nullptr,
        {"S2.IN_WS.W", "S1.OUT_WS.W"},
        "9 equations, 7 unknowns: over-specified\n"
-       "over-specified by 2: equations S1.QZ_Eqn2, the connection S1.OUT_WS.W = S2.IN_WS.W; "
-       "variables S1.OUT_WS.W = S2.IN_WS.W, S1.W"},
+       // Freeing the pair takes both its fixes away, S1.W one.
+       "over-specified by 2: free 2 of S1.OUT_WS.W = S2.IN_WS.W (fixed 2 times: counts 2), S1.W "
+       "(equations S1.QZ_Eqn2, the connection S1.OUT_WS.W = S2.IN_WS.W)"},
+  };
+  const auto build = [](const Case& c) {
+    auto problem = std::make_unique<zebexp::Problem>(GenericFlag);
+    EXPECT_TRUE(problem->Add("S1", WORKSTREAMFactory()));
+    if (c.chain) {
+      EXPECT_TRUE(problem->Add("S2", WORKSTREAMFactory()));
+      EXPECT_TRUE(problem->Connect("S1.OUT_WS", "S2.IN_WS"));
+    }
+    EXPECT_TRUE(problem->Build());
+    if (c.free != nullptr) {
+      EXPECT_TRUE(problem->Free(c.free));
+    }
+    for (const char* path : c.fix) EXPECT_TRUE(problem->Fix(path, 5.0)) << path;
+    return problem;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    zebexp::Problem problem(GenericFlag);
-    ASSERT_TRUE(problem.Add("S1", WORKSTREAMFactory()));
-    if (c.chain) {
-      ASSERT_TRUE(problem.Add("S2", WORKSTREAMFactory()));
-      ASSERT_TRUE(problem.Connect("S1.OUT_WS", "S2.IN_WS"));
-    }
-    ASSERT_TRUE(problem.Build());
-    if (c.free != nullptr) {
-      ASSERT_TRUE(problem.Free(c.free));
-    }
-    for (const char* path : c.fix) ASSERT_TRUE(problem.Fix(path, 5.0)) << path;
+    const std::unique_ptr<zebexp::Problem> built = build(c);
+    zebexp::Problem& problem = *built;
     const zebexp::StructureReport structure = zebexp::AnalyseStructure(problem);
     EXPECT_EQ(structure.Text(), c.text);
     const zebexp::SolveReport report = zebexp::Solve(problem);
     EXPECT_EQ(report.converged, structure.ok()) << report.Text();
     if (!structure.ok()) {
       EXPECT_EQ(report.iterations, 0);
+    }
+    // Each variable named to free, freed alone (a pair by one end), takes
+    // as many equations too many away as its fixes.
+    ASSERT_EQ(structure.overFixes.size(), structure.overFixed.size());
+    for (std::size_t i = 0; i < structure.overFixed.size(); ++i) {
+      const std::string name(structure.overFixed[i]);
+      const std::string path = name.substr(0, name.find(" = "));
+      const std::unique_ptr<zebexp::Problem> freed = build(c);
+      ASSERT_TRUE(freed->Free(path.c_str())) << path;
+      EXPECT_EQ(zebexp::AnalyseStructure(*freed).overBy,
+                structure.overBy - structure.overFixes[i])
+          << path;
     }
   }
 }

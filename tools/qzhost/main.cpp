@@ -68,6 +68,8 @@ QZ_ModelType* Host::TryCreate(const TypeRow& row) {
   }
 }
 
+const char kJsonOption[] = "--json";
+
 namespace {
 
 // The plug-in qzhost is linked with, as the loader found it; "" if unknown.
@@ -348,7 +350,7 @@ const Option kOptions[] = {
      },
      "every variable's value, those in no equation marked (and named after the "
      "degrees-of-freedom line)"},
-    {kSolveMode, "--json", nullptr, nullptr, Takes::kNothing, false,
+    {kSolveMode, kJsonOption, nullptr, nullptr, Takes::kNothing, false,
      QZ_TAKE { return Flag(a.json); },
      "the result as one JSON document on stdout (status, iterations, the degrees-of-freedom "
      "report, the largest residuals, the stream table and every value with its unit) and "

@@ -243,6 +243,9 @@ void PrintUsage(Mode mode);
 // (call_job.cpp) and what solve does (solve.cpp).
 extern const char kCallUsage[];
 extern const char kSolveUsage[];
+// solve's option that asks for one JSON document: its row in the option
+// table, and what Solve looks for before the arguments are read.
+extern const char kJsonOption[];
 
 // The sizes of --size: "N" or "NxMx...", each 0 or more (at most 3 of them,
 // each at most a million); false for anything else.

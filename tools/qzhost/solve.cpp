@@ -35,9 +35,11 @@ const char kSolveUsage[] =
     "  statement the embedded default is solved. An instance of an external-variable\n"
     "  type (PROPS_FLASH3_EXT, ...) is held in the test holder as its member FLASH:\n"
     "  paths NAME.FLASH.X, and NAME.X for the holder's objects its references reach.\n"
-    "  Prints the degrees-of-freedom check, one line per Newton iteration (largest\n"
-    "  scaled residual, largest relative step, part of the Newton step taken), the\n"
-    "  result and the value of every variable.\n"
+    "  Prints the degrees-of-freedom check (where it is not square: how many of\n"
+    "  which variables to fix or to free, the text of each equation it names and\n"
+    "  what fixed each variable to free), one line per Newton iteration (largest\n"
+    "  scaled residual and its equation, the sum of squares, largest relative\n"
+    "  step, part of the Newton step taken), the result and the results below.\n"
     "  Before Newton an initialisation step starts every unknown that no fix or\n"
     "  value statement gave from what the problem fixes, in dependency order: an\n"
     "  equation whose other unknowns are known starts its last one (a sub-model's\n"
@@ -281,7 +283,7 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
     std::printf("%s\n", line.c_str());
   };
   // The named equations of a report that is not square, each with its
-  // text, and what fixed each variable of an over-specified part. The
+  // text, and what fixed each variable the report says to free. The
   // variables in no equation are named only with --values all.
   options.checked = [&problem, allValues](const zebexp::StructureReport& structure) {
     zebexp::StructureReport shown = structure;
@@ -294,7 +296,7 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
     if (!named.empty()) std::printf("equations:\n");
     texts.Print(named, "  ");
     bool header = false;
-    for (const std::string_view v : structure.overVariables) {
+    for (const std::string_view v : structure.overFixed) {
       const std::string by = FixedBy(problem, std::string(v));
       if (by.empty()) continue;
       if (!header) std::printf("fixed:\n");
@@ -348,7 +350,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
   // With --json a run that solves nothing writes a document too, with
   // what it wrote on stderr (kept as it goes there).
   const bool json = std::find_if(arguments.begin(), arguments.end(), [](const char* a) {
-                      return std::strcmp(a, "--json") == 0;
+                      return std::strcmp(a, kJsonOption) == 0;
                     }) != arguments.end();
   std::unique_ptr<ErrorCapture> capture = json ? std::make_unique<ErrorCapture>() : nullptr;
   bool written = false;

@@ -105,10 +105,29 @@ std::string StructureReport::Text() const {
   else
     text += equations > unknowns ? ": over-specified" : ": under-specified";
   if (!unused.empty()) text += "\nfree variables in no equation: " + Joined(unused);
-  if (!overEquations.empty())
+  // Freeing a fixed variable of the over-determined part removes one
+  // equation too many, a group fixed at more than one member as many as
+  // its fixes; where they add up to fewer than there are equations too
+  // many (equations that fight over their unknowns alone), the part is
+  // named as it is.
+  int freeable = 0;
+  for (const int fixes : overFixes) freeable += fixes;
+  if (!overEquations.empty() && overBy > 0 && freeable >= overBy) {
+    text += "\nover-specified by " + std::to_string(overBy) + ": free " + std::to_string(overBy) +
+            " of ";
+    for (std::size_t i = 0; i < overFixed.size(); ++i) {
+      if (i > 0) text += ", ";
+      text += overFixed[i];
+      const int fixes = i < overFixes.size() ? overFixes[i] : 1;
+      const std::string n = std::to_string(fixes);
+      if (fixes > 1) text += " (fixed " + n + " times: counts " + n + ")";
+    }
+    text += " (equations " + Joined(overEquations) + ")";
+  } else if (!overEquations.empty()) {
     text += "\nover-specified by " + std::to_string(overBy) + ": equations " +
             Joined(overEquations) + "; variables " +
             (overVariables.empty() ? std::string("none") : Joined(overVariables));
+  }
   if (!underVariables.empty())
     text +=
         "\nunder-specified by " + std::to_string(underBy) + ": fix " + std::to_string(underBy) +
@@ -1723,7 +1742,26 @@ StructureReport SteadyStateSystem::State::Structure() const {
     QZ_VarParam* rep = problem.Representative(v);
     if (named.insert(rep).second) list.Add(problem.GroupName(rep));
   };
-  NameList::Builder overEquations, overVariables, underVariables, underEquations, unused;
+  NameList::Builder overEquations, overVariables, overFixed, underVariables, underEquations,
+      unused;
+  // A fixed variable, or a group with a fixed member, each once, with its
+  // fixes: freeing a member frees the whole group.
+  std::unordered_set<const QZ_VarParam*> freeable;
+  std::vector<int> overFixes;
+  auto fixedOnes = [&](QZ_VarParam* v) {
+    QZ_VarParam* rep = problem.Representative(v);
+    if (!freeable.insert(rep).second) return;
+    int fixes = 0;
+    const Problem::Group group = problem.Matched(rep);
+    if (group.empty()) {
+      const auto* variable = dynamic_cast<const QZ_Variable*>(rep);
+      fixes = variable != nullptr && variable->CurrentSpec() == QZ_SPEC_FIXED;
+    }
+    for (const QZ_Variable* member : group) fixes += member->CurrentSpec() == QZ_SPEC_FIXED;
+    if (fixes == 0) return;
+    overFixed.Add(problem.GroupName(rep));
+    overFixes.push_back(fixes);
+  };
   int overRows = 0, overColumns = 0;
   for (int r = 0; r < m; ++r) {
     if (!overRow[static_cast<std::size_t>(r)]) continue;
@@ -1733,7 +1771,10 @@ StructureReport SteadyStateSystem::State::Structure() const {
     for (const Token token : ModelEquations::Body(*e).tokens) {
       if (token.kind != Token::kVariable) continue;
       QZ_Variable* v = Solvable(token.variable);
-      if (v != nullptr && columnOfVariable(v) < 0) name(v, overVariables);
+      if (v != nullptr && columnOfVariable(v) < 0) {
+        name(v, overVariables);
+        fixedOnes(v);
+      }
     }
   }
   for (int col = 0; col < n; ++col)
@@ -1753,6 +1794,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
     if (fixes < 2) continue;
     overEquations.Add("the connection " + problem.GroupName(*groups.Begin(g)));
     name(*groups.Begin(g), overVariables);
+    fixedOnes(*groups.Begin(g));
     report.overBy += fixes - 1;
     report.equations += fixes - 1;
   }
@@ -1771,6 +1813,8 @@ StructureReport SteadyStateSystem::State::Structure() const {
   report.underBy = underColumns - underRows;
   report.overEquations = overEquations.Build();
   report.overVariables = overVariables.Build();
+  report.overFixed = overFixed.Build();
+  report.overFixes = std::move(overFixes);
   report.underVariables = underVariables.Build();
   report.underEquations = underEquations.Build();
   if (!report.underVariables.empty()) ShortBranches(report);

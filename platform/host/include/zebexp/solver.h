@@ -250,6 +250,13 @@ struct ZEBEXP_API StructureReport {
   NameList overEquations;
   NameList overVariables;
   int overBy = 0;
+  // The fixed variables of the over-determined part's equations and the
+  // groups of matched variables fixed more than once, a group by all its
+  // members ("A = B", freed by either), each once; `overFixes`: how many
+  // equations too many freeing each one removes (its fixes: 1 but for a
+  // group fixed more than once).
+  NameList overFixed;
+  std::vector<int> overFixes;
   // The under-determined part: its unknowns, of which `underBy` must be
   // fixed, and its equations.
   NameList underVariables;
@@ -262,7 +269,10 @@ struct ZEBEXP_API StructureReport {
   NameList shortBranches;
 
   bool ok() const { return overEquations.empty() && underVariables.empty(); }
-  // "12 equations, 12 unknowns: square" and a line for each list.
+  // "12 equations, 12 unknowns: square" and a line for each list: which
+  // variables to free ("over-specified by 1: free 1 of S.T, S.P, S.VF
+  // (equations ...)"; where their fixes add up to fewer than `overBy`,
+  // the part's equations and variables), which to fix.
   std::string Text() const;
 };
 
