@@ -2484,12 +2484,13 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     if (holder == owners.end()) continue;
     const auto& h = holder->second;
     auto has = [&](const char* name) { return h.count(name) && inSystem(h.at(name)); };
-    const bool vapour = has("VF") && has("Y");
+    // The vapour's fraction may be one the problem fixes.
+    const bool vapour = h.count("VF") && has("Y");
     const bool liquids = has("X1") && has("X2") && has("LF1") && has("LF2");
     if (!(noVapour && vapour) && !(noLiquids && liquids)) continue;
     for (const auto& [name, member] : h)
       if (!members.count(name) && name != "Z" &&
-          (inSystem(member) || (name != "VF" && name != "Y")))
+          (inSystem(member) || (name != "VF" && name != "Y") || (name == "VF" && vapour)))
         members[name] = member;
   }
   bool split = false;
@@ -3134,8 +3135,13 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
         }
       }
     }
+    // A vapour fraction the problem fixes with T and P (an element whose
+    // holder has no balance): the phases at their equilibrium
+    // compositions, the liquid the rest.
+    const bool vfFixed = condition.empty() && vf.column.size() == 1 && vf.column[0] < 0;
     if (!isKnown(members["T"]) || !isKnown(members["P"]) || !isKnown(z) ||
-        (!isOpen(vf) && condition.empty()) || y.index != z.index || xs.index != z.index)
+        (!isOpen(vf) && condition.empty() && !vfFixed) || y.index != z.index ||
+        xs.index != z.index)
       continue;
     if (!isOpen(y) || !isOpen(xs)) {
       // The user gave the phases' compositions: the fractions and phase
@@ -3190,7 +3196,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     }
     // A three-phase element whose liquid splits: two liquids apart.
     Phases phases;
-    if (three && condition.empty() && members.count("LF1") && members.count("LF2") &&
+    if (three && condition.empty() && !vfFixed && members.count("LF1") && members.count("LF2") &&
         members["X2"].index == z.index &&
         liquidsApart(members, true, zs, xi, phases)) {
       setLiquids(members, phases);
@@ -3209,9 +3215,10 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     factor("VFACTOR", std::accumulate(yi.begin(), yi.end(), 0.0));
     factor(three ? "L1FACTOR" : "LFACTOR", std::accumulate(xi.begin(), xi.end(), 0.0));
     set(vf, 0, v);
-    if (members.count("LF")) set(members["LF"], 0, 1.0 - v);
+    const double liquid = 1.0 - value(vf, 0);
+    if (members.count("LF")) set(members["LF"], 0, liquid);
     if (three) {
-      if (members.count("LF1")) set(members["LF1"], 0, 1.0 - v);
+      if (members.count("LF1")) set(members["LF1"], 0, liquid);
       if (members.count("LF2")) set(members["LF2"], 0, 0.0);
       // The second liquid from its relation y = (1 + LOCK2) K2 x2.
       const Member& x2 = members["X2"];
@@ -3231,7 +3238,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     }
     s.Flush();
     split = true;
-    report.splits.push_back(owner + ": " + condition + "VF " + Short(v));
+    report.splits.push_back(owner + ": " + condition + "VF " + Short(value(vf, 0)));
   }
   for (const auto& [col, v] : userStarts) {
     s.x[static_cast<std::size_t>(col)] = v;
