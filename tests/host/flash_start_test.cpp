@@ -44,7 +44,9 @@ TEST(TrialLiquid, SplitsOnlyWhereTheLiquidIsUnstable) {
   for (const Case& c : cases) {
     std::vector<double> trial = {-1.0};
     EXPECT_EQ(TrialLiquid(c.z, Margules(c.a), trial), c.splits) << c.what;
-    if (!c.splits) EXPECT_EQ(trial, std::vector<double>{-1.0}) << c.what;
+    if (!c.splits) {
+      EXPECT_EQ(trial, std::vector<double>{-1.0}) << c.what;
+    }
   }
   // From the feed 0.5 / 0.5 the trial reaches the binodal liquid.
   std::vector<double> trial;
@@ -116,8 +118,11 @@ TEST(PhaseAmounts, ThreePhasesMeetTheBalanceAndTheSums) {
   const auto x = Held(dry, e, b);
   for (int k = 0; k < 3; ++k) {
     const double sum = std::accumulate(x[k].begin(), x[k].end(), 0.0);
-    if (b[k] > 0.0) EXPECT_NEAR(sum, 1.0, 1e-10) << k;
-    else EXPECT_LE(sum, 1.0 + 1e-10) << k;
+    if (b[k] > 0.0) {
+      EXPECT_NEAR(sum, 1.0, 1e-10) << k;
+    } else {
+      EXPECT_LE(sum, 1.0 + 1e-10) << k;
+    }
   }
   for (int i = 0; i < 3; ++i)
     EXPECT_NEAR(b[0] * x[0][i] + b[1] * x[1][i] + b[2] * x[2][i], dry[i], 1e-10) << i;

@@ -203,35 +203,51 @@ std::vector<double> PhaseAmounts(const std::vector<double>& z,
         worst = std::max(worst, std::fabs(g[k]));
       }
     if (worst <= 1e-14) break;
-    const std::size_t f = free.size();
-    std::vector<std::vector<double>> h(f, std::vector<double>(f + 1, 0.0));
-    double scale = 0.0;
-    for (std::size_t a = 0; a < f; ++a) {
-      for (std::size_t c = 0; c < f; ++c)
-        for (std::size_t i = 0; i < n; ++i)
-          h[a][c] += z[i] / (e[free[a]][i] * e[free[c]][i] * s[i] * s[i]);
-      h[a][f] = -g[free[a]];
-      scale = std::max(scale, h[a][a]);
-    }
-    // Alike phases make the matrix singular: a little on its diagonal.
-    for (std::size_t a = 0; a < f; ++a) h[a][a] += 1e-12 * scale;
-    for (std::size_t col = 0; col < f; ++col) {
-      std::size_t pivot = col;
-      for (std::size_t r = col + 1; r < f; ++r)
-        if (std::fabs(h[r][col]) > std::fabs(h[pivot][col])) pivot = r;
-      std::swap(h[col], h[pivot]);
-      if (!(std::fabs(h[col][col]) > 0.0)) return {};
-      for (std::size_t r = col + 1; r < f; ++r) {
-        const double factor = h[r][col] / h[col][col];
-        for (std::size_t c = col; c <= f; ++c) h[r][c] -= factor * h[col][c];
+    // Newton's step on the free phases; a phase at 0 that it would move
+    // below 0 stays there, and the step is taken anew without it.
+    auto newton = [&] {
+      const std::size_t f = free.size();
+      std::vector<std::vector<double>> h(f, std::vector<double>(f + 1, 0.0));
+      double scale = 0.0;
+      for (std::size_t a = 0; a < f; ++a) {
+        for (std::size_t c = 0; c < f; ++c)
+          for (std::size_t i = 0; i < n; ++i)
+            h[a][c] += z[i] / (e[free[a]][i] * e[free[c]][i] * s[i] * s[i]);
+        h[a][f] = -g[free[a]];
+        scale = std::max(scale, h[a][a]);
       }
+      // Alike phases make the matrix singular: a little on its diagonal.
+      for (std::size_t a = 0; a < f; ++a) h[a][a] += 1e-12 * scale;
+      for (std::size_t col = 0; col < f; ++col) {
+        std::size_t pivot = col;
+        for (std::size_t r = col + 1; r < f; ++r)
+          if (std::fabs(h[r][col]) > std::fabs(h[pivot][col])) pivot = r;
+        std::swap(h[col], h[pivot]);
+        if (!(std::fabs(h[col][col]) > 0.0)) return false;
+        for (std::size_t r = col + 1; r < f; ++r) {
+          const double factor = h[r][col] / h[col][col];
+          for (std::size_t c = col; c <= f; ++c) h[r][c] -= factor * h[col][c];
+        }
+      }
+      std::fill(d.begin(), d.end(), 0.0);
+      for (std::size_t a = f; a-- > 0;) {
+        double v = h[a][f];
+        for (std::size_t c = a + 1; c < f; ++c) v -= h[a][c] * d[free[c]];
+        d[free[a]] = v / h[a][a];
+      }
+      return true;
+    };
+    bool solved = false;
+    while (!free.empty() && !solved) {
+      if (!newton()) return {};
+      solved = true;
+      for (std::size_t a = 0; a < free.size() && solved; ++a)
+        if (b[free[a]] == 0.0 && d[free[a]] < 0.0) {
+          free.erase(free.begin() + static_cast<std::ptrdiff_t>(a));
+          solved = false;
+        }
     }
-    std::fill(d.begin(), d.end(), 0.0);
-    for (std::size_t a = f; a-- > 0;) {
-      double v = h[a][f];
-      for (std::size_t c = a + 1; c < f; ++c) v -= h[a][c] * d[free[c]];
-      d[free[a]] = v / h[a][a];
-    }
+    if (free.empty()) break;
     // The longest step that keeps every amount at or above 0, shortened
     // until Q falls.
     double longest = 1.0, slope = 0.0;

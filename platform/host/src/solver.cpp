@@ -2340,22 +2340,33 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   // user's values win for the members they name (put back at the end).
   // Where they give every phase's composition, the fractions start from
   // them instead (below).
+  // An external-variable element's phases are its holder's (below).
   std::vector<std::pair<int, double>> userStarts;
   for (auto& [owner, members] : owners) {
     if (!members.count("Z")) continue;
+    const auto holder = owner.rfind('.') == std::string::npos
+                            ? owners.end()
+                            : owners.find(owner.substr(0, owner.rfind('.')));
+    auto memberOf = [&](const char* name) -> const Member* {
+      if (members.count(name)) return &members[name];
+      if (holder != owners.end() && holder->second.count(name)) return &holder->second[name];
+      return nullptr;
+    };
     bool some = false, every = true;
     for (const char* name : {"Y", "X", "X1", "X2"}) {
-      if (!members.count(name)) continue;
-      const Member& m = members[name];
-      for (int col : m.column) some = some || (col >= 0 && user[static_cast<std::size_t>(col)]);
-      every = every && isKnown(m) &&
-              std::any_of(m.column.begin(), m.column.end(), [](int col) { return col >= 0; });
+      const Member* m = memberOf(name);
+      if (m == nullptr) continue;
+      for (int col : m->column) some = some || (col >= 0 && user[static_cast<std::size_t>(col)]);
+      every = every && isKnown(*m) &&
+              std::any_of(m->column.begin(), m->column.end(), [](int col) { return col >= 0; });
     }
     if (!some || every) continue;
     for (const char* name : {"Y", "X", "X1", "X2", "VF", "LF", "LF1", "LF2"}) {
-      if (!members.count(name)) continue;
-      for (int col : members[name].column)
-        if (col >= 0 && user[static_cast<std::size_t>(col)]) {
+      const Member* m = memberOf(name);
+      if (m == nullptr) continue;
+      for (int col : m->column)
+        if (col >= 0 && user[static_cast<std::size_t>(col)] &&
+            known[static_cast<std::size_t>(col)]) {
           userStarts.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
           known[static_cast<std::size_t>(col)] = 0;
         }
