@@ -2339,8 +2339,8 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   // switch its split off: it runs as if they were not given, and the
   // user's values win for the members they name (put back at the end).
   // Where they give every phase's composition, the fractions start from
-  // them instead (below).
-  // An external-variable element's phases are its holder's (below).
+  // them instead (below). An external-variable element's phases are its
+  // holder's (below).
   std::vector<std::pair<int, double>> userStarts;
   for (auto& [owner, members] : owners) {
     if (!members.count("Z")) continue;
