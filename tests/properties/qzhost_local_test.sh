@@ -19,6 +19,13 @@ solve lle_local.solve 'K("BENZENE")=4.10289e-4' 'K("WATER")=333.234' \
   'X2("WATER")=0.9995909' LF1=0.501300 LF2=0.498700 LOCK1=0 LOCK2=0
 solve lwe_local.solve 'X1("BENZENE")=0.996999' 'X1("WATER")=0.0030009' 'X2("WATER")=1' \
   LF1=0.501505 LF2=0.498495 KLW=333.23 MWL2=18.01528
+# The user's rough start of the organic liquid alone: it wins for the
+# members it names and does not switch the split off.
+solve_options=(--value 'F.X1("BENZENE")=0.9' --value 'F.X1("WATER")=0.1')
+solve lle_local.solve 'X1("BENZENE")=0.9970003' 'X2("WATER")=0.9995909' LF1=0.501300 \
+  LF2=0.498700
+solve lwe_local.solve 'X1("WATER")=0.0030009' LF1=0.501505 LF2=0.498495 KLW=333.23
+unset solve_options
 solve bubble_point_local.solve T=91.6655 'K("BENZENE")=1.42789' 'Y("BENZENE")=0.713946' \
   MWL=85.1275 MWV=82.1265 RHOL=10.1900 RHOML=867.448 RHOV=0.0329680
 solve dew_point_local.solve T=98.3291 'X("BENZENE")=0.290631' 'X("TOLUENE")=0.709369'

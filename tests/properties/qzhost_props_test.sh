@@ -64,6 +64,59 @@ solve flash3_three_phases.solve VF=0.592445 LF2=0.163502 LF1=0.244054 'Y("WATER"
   'X1("BENZENE")=0.347852' 'X2("BENZENE")=3.2442e-4' 'X2("WATER")=0.999503'
 solve flash3_key_components.solve VF=0.592445 LF1=0.163502 LF2=0.244054 \
   'X2("BENZENE")=0.347852' 'X1("BENZENE")=3.2442e-4' 'X1("WATER")=0.999503'
+# The three-phase flashes on both bases, from no start values: FILE PREFIX
+# NAME=VALUE... solved as written and with its FLASHBASIS line turned to
+# the other basis (a file without one, a stream's flash on the equation
+# basis, against flash3_three_phases.solve's procedure basis): each to the
+# values its head derives (2e-5 relative: the heads give five or six
+# figures), and every phase fraction and composition of PREFIX alike on
+# both within 1e-8 (those of the phases in `compared`: an absent liquid's
+# fractions are X1 on the procedure basis, X1 / 2 by the locks on the
+# equation basis).
+compared='VF|LF1|LF2|Y|X1|X2'
+phases() {
+  "$qzhost" solve --values all --file "$2" 2>&1 | awk -v p="$1." -v c="^($compared)(\\(|$)" '
+    index($1, p) == 1 { n = substr($1, length(p) + 1); if (n ~ c) print n, $2 }'
+}
+bases() {
+  local file=$1 prefix=$2 twin=$dir/twin_$1 twinPrefix=$2; shift 2
+  if grep -q 'FLASHBASIS Procedure$' "$files/$file"; then
+    sed 's/FLASHBASIS Procedure$/FLASHBASIS Equation/' "$files/$file" >"$twin"
+  elif grep -q 'FLASHBASIS Equation$' "$files/$file"; then
+    sed 's/FLASHBASIS Equation$/FLASHBASIS Procedure/' "$files/$file" >"$twin"
+  else
+    twin=$files/flash3_three_phases.solve twinPrefix=F
+  fi
+  qz_solve "$prefix" 2e-5 "$file" "$@"
+  local saved=$files; files=$(dirname "$twin")
+  qz_solve "$twinPrefix" 2e-5 "$(basename "$twin")" "$@"
+  files=$saved
+  if ! paste <(phases "$prefix" "$files/$file") <(phases "$twinPrefix" "$twin") |
+      awk 'BEGIN { n = 0 } { n++; if ($1 != $3) exit 1; d = $2 - $4; if (d < 0) d = -d;
+           if (d > 1e-8) exit 1 } END { exit n < 7 }'; then
+    echo "FAIL: $file: the phases differ between the bases"; fail=1
+  fi
+}
+three=(VF=0.592445 LF1=0.244054 LF2=0.163502 'Y("WATER")=0.397207' 'X1("BENZENE")=0.347852' \
+  'X2("BENZENE")=3.2442e-4' 'X2("WATER")=0.999503')
+hand=(VF=0.494042 LF1=0.505958 LF2=0 'X1("BENZENE")=0.390287' 'Y("BENZENE")=0.612359')
+bases flash3_three_phases.solve F "${three[@]}"
+sed 's/^instance F PROPS_FLASH3$/instance F PROPS_FLASH3_ENTR/' "$files/flash3_three_phases.solve" \
+  >"$dir/flash3_entropy_three_phases.solve"
+saved=$files files=$dir
+bases flash3_entropy_three_phases.solve F "${three[@]}"
+files=$saved
+bases flash3_ext_three_phases.solve H "${three[@]}"
+bases stream_three_phases.solve 'S.PFLASH3(1)' "${three[@]}"
+compared='VF|LF1|LF2|Y|X1'
+bases flash3_hand_check.solve F "${hand[@]}"
+# The hand check with the rough starts a user gives of the vapour and
+# liquid 1 alone: they do not switch the split off, one liquid stands.
+solve_options=(--value 'F.Y("BENZENE")=0.6' --value 'F.Y("TOLUENE")=0.4' \
+  --value 'F.X1("BENZENE")=0.4' --value 'F.X1("TOLUENE")=0.6')
+solve flash3_hand_check.solve "${hand[@]}" 'X2("BENZENE")=0.195144' LOCK1=0 LOCK2=1 \
+  L2FACTOR=0.5
+unset solve_options
 solve lle_hand_check.solve 'K("BENZENE")=4' 'K("WATER")=0.25' 'X1("BENZENE")=0.2' \
   'X2("BENZENE")=0.8' LF1=0.5 LF2=0.5
 solve lwe_hand_check.solve 'X1("BENZENE")=0.996999' 'X1("WATER")=0.0030009' 'X2("WATER")=1' \

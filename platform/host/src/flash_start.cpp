@@ -109,4 +109,173 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
   return true;
 }
 
+bool TrialLiquid(const std::vector<double>& z, const LogActivity& lnGamma, std::vector<double>& trial) {
+  const std::size_t n = z.size();
+  std::vector<double> zn(n, 0.0), lng, d(n, 0.0);
+  double sum = 0.0;
+  for (double zi : z) sum += zi > 0.0 ? zi : 0.0;
+  if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+  for (std::size_t i = 0; i < n; ++i) zn[i] = z[i] > 0.0 ? z[i] / sum : 0.0;
+  if (!lnGamma(zn, lng) || lng.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i) d[i] = zn[i] > 0.0 ? std::log(zn[i]) + lng[i] : 0.0;
+  double lowest = -1e-9;
+  bool found = false;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!(zn[k] > 0.0)) continue;
+    std::vector<double> w(n, 0.0), lnW(n, 0.0);
+    w[k] = 1.0;
+    if (!lnGamma(w, lng) || lng.size() != n) return false;
+    double reached = 0.0;
+    for (int step = 0; step < 500; ++step) {
+      double change = 0.0, total = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!(zn[i] > 0.0)) continue;
+        const double next = d[i] - lng[i];
+        change = std::max(change, std::fabs(next - lnW[i]));
+        lnW[i] = next;
+        total += std::exp(next);
+      }
+      if (!(total > 0.0) || !std::isfinite(total)) break;
+      double apart = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        w[i] = zn[i] > 0.0 ? std::exp(lnW[i]) / total : 0.0;
+        apart = std::max(apart, std::fabs(w[i] - zn[i]));
+      }
+      if (!lnGamma(w, lng) || lng.size() != n) return false;
+      double tm = 1.0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (zn[i] > 0.0) tm += std::exp(lnW[i]) * (lnW[i] + lng[i] - d[i] - 1.0);
+      reached = std::min(reached, tm);
+      if (apart < 1e-8 || (step > 0 && change < 1e-11)) break;
+    }
+    if (reached < lowest) {
+      lowest = reached;
+      trial = w;
+      found = true;
+    }
+  }
+  return found;
+}
+
+std::vector<double> PhaseAmounts(const std::vector<double>& z,
+                                 const std::vector<std::vector<double>>& e) {
+  const std::size_t m = e.size(), n = z.size();
+  if (m == 0) return {};
+  for (const auto& phase : e) {
+    if (phase.size() != n) return {};
+    for (double v : phase)
+      if (!(v > 0.0) || !std::isfinite(v)) return {};
+  }
+  double zsum = 0.0;
+  for (double zi : z) {
+    if (!(zi >= 0.0) || !std::isfinite(zi)) return {};
+    zsum += zi;
+  }
+  if (!(zsum > 0.0)) return {};
+  std::vector<double> b(m, zsum / static_cast<double>(m)), s(n), g(m), d(m), trial(m);
+  auto sums = [&](const std::vector<double>& at, std::vector<double>& out) {
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i] = 0.0;
+      for (std::size_t k = 0; k < m; ++k) out[i] += at[k] / e[k][i];
+    }
+  };
+  auto objective = [&](const std::vector<double>& at) {
+    std::vector<double> t(n);
+    sums(at, t);
+    double q = 0.0;
+    for (std::size_t k = 0; k < m; ++k) q += at[k];
+    for (std::size_t i = 0; i < n; ++i)
+      if (z[i] > 0.0) q -= t[i] > 0.0 ? z[i] * std::log(t[i]) : std::numeric_limits<double>::infinity();
+    return q;
+  };
+  for (int iteration = 0; iteration < 200; ++iteration) {
+    sums(b, s);
+    for (std::size_t k = 0; k < m; ++k) {
+      g[k] = 1.0;
+      for (std::size_t i = 0; i < n; ++i) g[k] -= z[i] / (e[k][i] * s[i]);
+    }
+    // The phases Newton moves: those present and those that lower Q.
+    std::vector<std::size_t> free;
+    double worst = 0.0;
+    for (std::size_t k = 0; k < m; ++k)
+      if (b[k] > 0.0 || g[k] < 0.0) {
+        free.push_back(k);
+        worst = std::max(worst, std::fabs(g[k]));
+      }
+    if (worst <= 1e-14) break;
+    // Newton's step on the free phases; a phase at 0 that it would move
+    // below 0 stays there, and the step is taken anew without it.
+    auto newton = [&] {
+      const std::size_t f = free.size();
+      std::vector<std::vector<double>> h(f, std::vector<double>(f + 1, 0.0));
+      double scale = 0.0;
+      for (std::size_t a = 0; a < f; ++a) {
+        for (std::size_t c = 0; c < f; ++c)
+          for (std::size_t i = 0; i < n; ++i)
+            h[a][c] += z[i] / (e[free[a]][i] * e[free[c]][i] * s[i] * s[i]);
+        h[a][f] = -g[free[a]];
+        scale = std::max(scale, h[a][a]);
+      }
+      // Alike phases make the matrix singular: a little on its diagonal.
+      for (std::size_t a = 0; a < f; ++a) h[a][a] += 1e-12 * scale;
+      for (std::size_t col = 0; col < f; ++col) {
+        std::size_t pivot = col;
+        for (std::size_t r = col + 1; r < f; ++r)
+          if (std::fabs(h[r][col]) > std::fabs(h[pivot][col])) pivot = r;
+        std::swap(h[col], h[pivot]);
+        if (!(std::fabs(h[col][col]) > 0.0)) return false;
+        for (std::size_t r = col + 1; r < f; ++r) {
+          const double factor = h[r][col] / h[col][col];
+          for (std::size_t c = col; c <= f; ++c) h[r][c] -= factor * h[col][c];
+        }
+      }
+      std::fill(d.begin(), d.end(), 0.0);
+      for (std::size_t a = f; a-- > 0;) {
+        double v = h[a][f];
+        for (std::size_t c = a + 1; c < f; ++c) v -= h[a][c] * d[free[c]];
+        d[free[a]] = v / h[a][a];
+      }
+      return true;
+    };
+    bool solved = false;
+    while (!free.empty() && !solved) {
+      if (!newton()) return {};
+      solved = true;
+      for (std::size_t a = 0; a < free.size() && solved; ++a)
+        if (b[free[a]] == 0.0 && d[free[a]] < 0.0) {
+          free.erase(free.begin() + static_cast<std::ptrdiff_t>(a));
+          solved = false;
+        }
+    }
+    if (free.empty()) break;
+    // The longest step that keeps every amount at or above 0, shortened
+    // until Q falls.
+    double longest = 1.0, slope = 0.0;
+    std::size_t stop = m;
+    for (std::size_t k = 0; k < m; ++k) {
+      slope += g[k] * d[k];
+      if (d[k] < 0.0 && b[k] + d[k] < 0.0 && b[k] / -d[k] < longest) {
+        longest = b[k] / -d[k];
+        stop = k;
+      }
+    }
+    if (!(slope < 0.0)) break;
+    const double q = objective(b);
+    double t = longest;
+    bool moved = false;
+    for (int halving = 0; halving < 60 && !moved; ++halving) {
+      for (std::size_t k = 0; k < m; ++k) trial[k] = std::max(0.0, b[k] + t * d[k]);
+      if (t == longest && stop < m) trial[stop] = 0.0;
+      const double qt = objective(trial);
+      moved = qt <= q + 1e-4 * t * slope;
+      if (!moved) t *= 0.5;
+    }
+    if (!moved) break;
+    b = trial;
+  }
+  for (double v : b)
+    if (!std::isfinite(v)) return {};
+  return b;
+}
+
 }  // namespace zebexp::detail

@@ -1,6 +1,8 @@
 // The initialisation step's flash arithmetic: the Rachford-Rice split of a
-// feed at given K-values, and the temperature or pressure at which the
-// split takes a fixed vapour fraction (bubble and dew points among them).
+// feed at given K-values, the temperature or pressure at which the split
+// takes a fixed vapour fraction (bubble and dew points among them), the
+// tangent-plane test of a liquid and the split of a feed into any number
+// of phases.
 #pragma once
 
 #include <functional>
@@ -28,5 +30,30 @@ double ExtendedVapourFraction(const std::vector<double>& z, const std::vector<do
 // when no bracket is found or f fails within it; `root` then untouched.
 bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double start, double step,
                   bool rising, double lower, double upper, double& root);
+
+// ln gamma_i(w) + c_i of a liquid of normalised composition w, c_i any
+// constant of each component (a K-value's logarithm serves): false where
+// it cannot be evaluated.
+using LogActivity = std::function<bool(const std::vector<double>& w, std::vector<double>& lnGamma)>;
+
+// The tangent-plane test of the liquid z (members at 0 take no part), d_i
+// = ln z_i + ln gamma_i(z): from each member pure, the trial amounts
+// follow W_i = exp(d_i - ln gamma_i(W / sum W)) (successive substitution)
+// to a stationary point, each step's distance tm = 1 + sum W_i (ln W_i +
+// ln gamma_i(w) - d_i - 1) recorded. True when some tm falls below -1e-9
+// (the liquid splits), `trial` then the normalised composition reached
+// from the start that went lowest; false where the liquid is stable or
+// lnGamma fails, `trial` untouched.
+bool TrialLiquid(const std::vector<double>& z, const LogActivity& lnGamma, std::vector<double>& trial);
+
+// The amounts b_k of the phases of feed z, phase k holding x_ik = f_i /
+// e_ik (e_ik > 0): b >= 0 minimising the convex Q(b) = sum_k b_k - sum_i
+// z_i ln sum_k (b_k / e_ik), by Newton's method on the phases present. At
+// the minimum f_i = z_i / sum_k (b_k / e_ik), a present phase's fractions
+// sum to 1 and an absent one's to at most 1, and sum_k b_k = sum_i z_i:
+// the Rachford-Rice split of any number of phases (a vapour and a liquid
+// of K = y / x: e = (1, K)). Empty where z or e has no usable value.
+std::vector<double> PhaseAmounts(const std::vector<double>& z,
+                                 const std::vector<std::vector<double>>& e);
 
 }  // namespace zebexp::detail

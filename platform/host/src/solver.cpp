@@ -2330,7 +2330,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     for (QZ_Variable* m : problem.Matched(v)) given = given || problem.ValueGiven(m);
     known[static_cast<std::size_t>(col)] = given ? 1 : 0;
   }
-  report.started += s.StartFromEquations(known);
+  const std::vector<char> user = known;
 
   // The flash elements: per owner, its members' variables by index.
   struct Member {
@@ -2342,7 +2342,8 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   // paths would make the step's tables as large as the problem's.
   static const std::string kRead[] = {"DSID", "K",   "K1",      "K1W",      "K2",   "K2W",
                                        "KLW",  "L1FACTOR", "L2FACTOR", "LF",  "LF1",  "LF2",
-                                       "LFACTOR", "LOCK1", "LOCK2",   "P",   "T",    "VF",
+                                       "LFACTOR", "LOCK1", "LOCK2",   "MWL1", "MWL2", "P",
+                                       "RHOL1", "RHOL2", "RHOML1", "RHOML2", "T",   "VF",
                                        "VFACTOR", "VFR",   "X",       "X1",  "X2",   "Y",
                                        "Z",    "ZF"};
   std::map<std::string, std::map<std::string, Member>> owners;
@@ -2378,6 +2379,44 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     known[static_cast<std::size_t>(col)] = 1;
     s.Touch(col);
   };
+  // A user's start values of some of a flash element's phases do not
+  // switch its split off: it runs as if they were not given, and the
+  // user's values win for the members they name (put back at the end).
+  // Where they give every phase's composition, the fractions start from
+  // them instead (below). An external-variable element's phases are its
+  // holder's (below).
+  std::vector<std::pair<int, double>> userStarts;
+  for (auto& [owner, members] : owners) {
+    if (!members.count("Z")) continue;
+    const auto holder = owner.rfind('.') == std::string::npos
+                            ? owners.end()
+                            : owners.find(owner.substr(0, owner.rfind('.')));
+    auto memberOf = [&](const char* name) -> const Member* {
+      if (members.count(name)) return &members[name];
+      if (holder != owners.end() && holder->second.count(name)) return &holder->second[name];
+      return nullptr;
+    };
+    bool some = false, every = true;
+    for (const char* name : {"Y", "X", "X1", "X2"}) {
+      const Member* m = memberOf(name);
+      if (m == nullptr) continue;
+      for (int col : m->column) some = some || (col >= 0 && user[static_cast<std::size_t>(col)]);
+      every = every && isKnown(*m) &&
+              std::any_of(m->column.begin(), m->column.end(), [](int col) { return col >= 0; });
+    }
+    if (!some || every) continue;
+    for (const char* name : {"Y", "X", "X1", "X2", "VF", "LF", "LF1", "LF2"}) {
+      const Member* m = memberOf(name);
+      if (m == nullptr) continue;
+      for (int col : m->column)
+        if (col >= 0 && user[static_cast<std::size_t>(col)] &&
+            known[static_cast<std::size_t>(col)]) {
+          userStarts.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
+          known[static_cast<std::size_t>(col)] = 0;
+        }
+    }
+  }
+  report.started += s.StartFromEquations(known);
   // The rows whose equations hold each unknown, so that a look-up for one
   // unknown reads its few rows, not the whole system: from the equations
   // the rows hold now, and every row of a model with run-time blocks (it
@@ -2440,7 +2479,10 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   // current values (K, or (1 + lock) K with its efficiency): -dr/dx over
   // dr/dy of the row that holds both and no other phase fraction; 0 when
   // none does.
-  auto ratio = [&](int colY, int colX, const std::vector<int>& others) {
+  // A row that moves with `foreign` (the other members of y's phase, the
+  // phase fractions: a sum or a balance) is no relation of the pair.
+  auto ratio = [&](int colY, int colX, const std::vector<int>& others,
+                   const std::vector<int>& foreign) {
     // A K that follows the liquid's composition (its activity) puts the
     // other fractions in every row: then the ratio the relation holds at
     // the current values, y - r / (dr/dy) over x, of the first that gives
@@ -2450,6 +2492,12 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
       s.UnknownsOf(r, columns);
       if (std::find(columns.begin(), columns.end(), colY) == columns.end() ||
           std::find(columns.begin(), columns.end(), colX) == columns.end())
+        continue;
+      double g = 0.0, sg = 0.0;
+      if (std::any_of(foreign.begin(), foreign.end(), [&](int col) {
+            return col != colY && std::find(columns.begin(), columns.end(), col) != columns.end() &&
+                   (!s.RowAt(r, col, g, sg) || sg != 0.0);
+          }))
         continue;
       double f = 0.0, sy = 0.0, sx = 0.0, so = 0.0;
       if (!s.RowAt(r, colY, f, sy) || !s.RowAt(r, colX, f, sx) || sy == 0.0) continue;
@@ -2491,12 +2539,13 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     if (holder == owners.end()) continue;
     const auto& h = holder->second;
     auto has = [&](const char* name) { return h.count(name) && inSystem(h.at(name)); };
-    const bool vapour = has("VF") && has("Y");
+    // The vapour's fraction may be one the problem fixes.
+    const bool vapour = h.count("VF") && has("Y");
     const bool liquids = has("X1") && has("X2") && has("LF1") && has("LF2");
     if (!(noVapour && vapour) && !(noLiquids && liquids)) continue;
     for (const auto& [name, member] : h)
       if (!members.count(name) && name != "Z" &&
-          (inSystem(member) || (name != "VF" && name != "Y")))
+          (inSystem(member) || (name != "VF" && name != "Y") || (name == "VF" && vapour)))
         members[name] = member;
   }
   bool split = false;
@@ -2552,6 +2601,201 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   };
   auto settle = [&](const Member& m) {
     for (std::size_t i = 0; i < m.column.size(); ++i) set(m, i, value(m, i));
+  };
+  // The unknowns of an element's phase compositions, and the columns a
+  // relation between two of its phases does not hold: the other members
+  // of the first phase and the phase fractions.
+  auto phaseColumnsOf = [&](std::map<std::string, Member>& members) {
+    std::vector<int> columns;
+    for (const char* name : {"Y", "X", "X1", "X2"})
+      if (members.count(name))
+        for (int col : members[name].column) columns.push_back(col);
+    return columns;
+  };
+  auto foreignOf = [&](std::map<std::string, Member>& members, const char* first) {
+    std::vector<int> foreign;
+    for (const char* name : {first, "VF", "LF", "LF1", "LF2"})
+      if (members.count(name))
+        for (int col : members[name].column)
+          if (col >= 0) foreign.push_back(col);
+    return foreign;
+  };
+  // A trial value of an element's unknown, whoever gave it: the trial's
+  // end puts every value back.
+  auto trial = [&](const Member& m, std::size_t i, double v) {
+    const int col = m.column[i];
+    if (col < 0) return;
+    s.x[static_cast<std::size_t>(col)] = v;
+    s.Touch(col);
+  };
+  // A member its routine gives, anew at the current values (the columns
+  // the user did not give): true without the member, false where a column
+  // has no routine or it fails. `settled` marks the columns started.
+  auto anew = [&](std::map<std::string, Member>& members, const char* name, bool settled) {
+    if (!members.count(name)) return true;
+    for (int col : members[name].column) {
+      if (col < 0 || user[static_cast<std::size_t>(col)]) continue;
+      const int r = routineRow(col);
+      if (r < 0 || !s.SolveAlone(static_cast<std::size_t>(r), col)) return false;
+      if (settled) {
+        known[static_cast<std::size_t>(col)] = 1;
+        s.Touch(col);
+      }
+    }
+    return true;
+  };
+  // The mass density of liquid `n` ("1" or "2") at the current values, as
+  // its routines give it (RHOML, or the molar density RHOL times MWL).
+  auto massDensity = [&](std::map<std::string, Member>& members, const std::string& n,
+                         double& rho) {
+    auto routine = [&](const std::string& name, double& v) {
+      if (!members.count(name) || members[name].column.size() != 1 ||
+          members[name].column[0] < 0 || routineRow(members[name].column[0]) < 0 ||
+          !anew(members, name.c_str(), false))
+        return false;
+      v = s.x[static_cast<std::size_t>(members[name].column[0])];
+      return std::isfinite(v) && v > 0.0;
+    };
+    double molar = 0.0, mw = 0.0;
+    if (routine("RHOML" + n, rho)) return true;
+    if (!routine("RHOL" + n, molar) || !routine("MWL" + n, mw)) return false;
+    rho = molar * mw;
+    return true;
+  };
+  // Two liquids apart where the element's liquid splits. `vapour`: an
+  // element whose vapour relation y = K x1 gives K at any liquid, `liquid`
+  // the liquid of its two-phase split; else two liquids related by X2 = K
+  // X1, K at X1 with X2 held at the feed, `liquid` the feed. The liquid's
+  // tangent-plane test reads ln gamma as ln K (the rest of K, p_sat / P or
+  // the other liquid's gamma, a constant of each component); from its
+  // trial liquid, the phases follow the split at the K-values of each
+  // liquid by substitution until they settle. Liquid 2 is the denser, as
+  // the procedure basis tells the liquids apart. False, the values as they
+  // were, where the liquid is stable, the split leaves one liquid, or a
+  // relation fails; the values are as they were in any case.
+  struct Phases {
+    std::vector<double> y, x1, x2;
+    double vf = 0.0, lf1 = 0.0, lf2 = 0.0;
+  };
+  auto liquidsApart = [&](std::map<std::string, Member>& members, bool vapour,
+                          const std::vector<double>& zs, const std::vector<double>& liquid,
+                          Phases& out) {
+    const std::size_t nc = zs.size();
+    const Member& x1m = members["X1"];
+    const Member& x2m = members["X2"];
+    const Member& ym = vapour ? members["Y"] : x2m;
+    if (x1m.index.size() != nc || x2m.index.size() != nc || ym.index.size() != nc) return false;
+    const std::vector<int> phaseColumns = phaseColumnsOf(members);
+    const std::vector<int> foreign = foreignOf(members, vapour ? "Y" : "X2");
+    const std::vector<double> before = s.x;
+    // The ratios y_i / x_i (x2_i / x1_i) the relations hold with liquid 1
+    // at a (and liquid 2 at b), the vapour at 0, the locks at 0.
+    auto ratios = [&](const std::vector<double>& a, const std::vector<double>& b,
+                      std::vector<double>& k) {
+      for (std::size_t i = 0; i < nc; ++i) {
+        trial(x1m, i, std::max(a[i], 1e-12));
+        trial(ym, i, vapour ? 0.0 : std::max(b[i], 1e-12));
+      }
+      for (const char* lock : {"LOCK1", "LOCK2"})
+        if (members.count(lock) && members[lock].column.size() == 1) trial(members[lock], 0, 0.0);
+      if (!anew(members, "DSID", false) || !anew(members, "K", false)) return false;
+      k.assign(nc, 0.0);
+      for (std::size_t i = 0; i < nc; ++i) {
+        k[i] = ratio(ym.column[i], x1m.column[i], phaseColumns, foreign);
+        if (!(std::isfinite(k[i]) && k[i] > 0.0)) return false;
+      }
+      return true;
+    };
+    auto normalised = [](std::vector<double> v) {
+      double sum = 0.0;
+      for (double& vi : v) sum += vi = std::max(vi, 0.0);
+      for (double& vi : v) vi = sum > 0.0 ? vi / sum : 0.0;
+      return v;
+    };
+    std::vector<double> a = normalised(liquid), b, k1, k2;
+    const LogActivity lnGamma = [&](const std::vector<double>& w, std::vector<double>& lng) {
+      if (!ratios(w, a, lng)) return false;
+      for (double& v : lng) v = std::log(v);
+      return true;
+    };
+    std::vector<double> amounts;
+    const std::vector<double> ones(nc, 1.0);
+    bool ok = TrialLiquid(a, lnGamma, b);
+    for (int pass = 0; pass < 200 && ok; ++pass) {
+      std::vector<std::vector<double>> e;
+      ok = ratios(a, b, k1) && (!vapour || ratios(b, a, k2));
+      if (!ok) break;
+      if (vapour) {
+        e = {ones, k1, k2};
+      } else {
+        e = {ones, k1};
+        for (double& v : e[1]) v = 1.0 / v;
+      }
+      amounts = PhaseAmounts(zs, e);
+      ok = !amounts.empty();
+      if (!ok) break;
+      // Phase p holds f_i / e_pi, f_i = z_i / sum_p amounts_p / e_pi.
+      std::vector<std::vector<double>> held(e.size(), std::vector<double>(nc));
+      for (std::size_t i = 0; i < nc; ++i) {
+        double sum = 0.0;
+        for (std::size_t p = 0; p < e.size(); ++p) sum += amounts[p] / e[p][i];
+        for (std::size_t p = 0; p < e.size(); ++p) held[p][i] = zs[i] / sum / e[p][i];
+      }
+      out.y = vapour ? held[0] : std::vector<double>();
+      out.x1 = held[vapour ? 1 : 0];
+      out.x2 = held[vapour ? 2 : 1];
+      const std::vector<double> na = normalised(out.x1), nb = normalised(out.x2);
+      double change = 0.0;
+      for (std::size_t i = 0; i < nc; ++i)
+        change = std::max({change, std::fabs(na[i] - a[i]), std::fabs(nb[i] - b[i])});
+      a = na;
+      b = nb;
+      if (change <= 1e-12) break;
+    }
+    double apart = 0.0;
+    for (std::size_t i = 0; ok && i < nc; ++i) apart = std::max(apart, std::fabs(a[i] - b[i]));
+    const std::size_t l1 = vapour ? 1 : 0;
+    ok = ok && apart > 1e-6 && amounts[l1] > 1e-12 && amounts[l1 + 1] > 1e-12;
+    if (ok) {
+      out.vf = vapour ? amounts[0] : 0.0;
+      out.lf1 = amounts[l1];
+      out.lf2 = amounts[l1 + 1];
+      for (std::size_t i = 0; i < nc; ++i) {
+        trial(x1m, i, a[i]);
+        trial(x2m, i, b[i]);
+      }
+      double rho1 = 0.0, rho2 = 0.0;
+      if (massDensity(members, "1", rho1) && massDensity(members, "2", rho2) && rho1 > rho2) {
+        std::swap(out.x1, out.x2);
+        std::swap(out.lf1, out.lf2);
+      }
+    }
+    s.x = before;
+    s.dirty = true;
+    return ok;
+  };
+  // An element's two liquids (and vapour) set from `phases`, each phase's
+  // factor what its fractions lack of 1, and its parameter set, locks and
+  // K-values anew there.
+  auto setLiquids = [&](std::map<std::string, Member>& members, const Phases& phases) {
+    const char* const names[] = {"Y", "X1", "X2"};
+    const char* const factors[] = {"VFACTOR", "L1FACTOR", "L2FACTOR"};
+    const std::vector<double>* compositions[] = {&phases.y, &phases.x1, &phases.x2};
+    for (int p = 0; p < 3; ++p) {
+      if (compositions[p]->empty() || !members.count(names[p])) continue;
+      const Member& m = members[names[p]];
+      for (std::size_t i = 0; i < m.column.size(); ++i) set(m, i, (*compositions[p])[i]);
+      if (members.count(factors[p]))
+        set(members[factors[p]], 0,
+            std::max(0.0, 1.0 - std::accumulate(compositions[p]->begin(),
+                                                compositions[p]->end(), 0.0)));
+    }
+    if (members.count("VF") && !phases.y.empty()) set(members["VF"], 0, phases.vf);
+    set(members["LF1"], 0, phases.lf1);
+    set(members["LF2"], 0, phases.lf2);
+    s.Flush();
+    for (const char* name : {"DSID", "LOCK1", "LOCK2", "K", "K1", "K2"}) anew(members, name, true);
+    s.Flush();
   };
   // The vapour fraction an element fixes while its T or P is free: VF
   // known, or VFR known where VF and VFACTOR are free (VFR = VF - VFACTOR
@@ -2821,6 +3065,13 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
       // liquid 2 in the vapour's place, K from its equation or routine.
       const Member& k = members["K"];
       if (k.index != z.index) continue;
+      Phases phases;
+      if (liquidsApart(members, false, zs, zs, phases)) {
+        setLiquids(members, phases);
+        split = true;
+        report.splits.push_back(owner + ": LF2 " + Short(phases.lf2));
+        continue;
+      }
       if (!isKnown(k)) {
         s.Refresh();
         fromRoutine(k);
@@ -2899,7 +3150,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
         if (three && members.count("LOCK2")) fromRoutine(members["LOCK2"]);
         bool usable = true;
         for (std::size_t i = 0; i < nc && usable; ++i) {
-          ks[i] = ratio(y.column[i], xs.column[i], phaseColumns);
+          ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, "Y"));
           usable = std::isfinite(ks[i]) && ks[i] > 0.0;
         }
         return usable;
@@ -2939,8 +3190,13 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
         }
       }
     }
+    // A vapour fraction the problem fixes with T and P (an element whose
+    // holder has no balance): the phases at their equilibrium
+    // compositions, the liquid the rest.
+    const bool vfFixed = condition.empty() && vf.column.size() == 1 && vf.column[0] < 0;
     if (!isKnown(members["T"]) || !isKnown(members["P"]) || !isKnown(z) ||
-        (!isOpen(vf) && condition.empty()) || y.index != z.index || xs.index != z.index)
+        (!isOpen(vf) && condition.empty() && !vfFixed) || y.index != z.index ||
+        xs.index != z.index)
       continue;
     if (!isOpen(y) || !isOpen(xs)) {
       // The user gave the phases' compositions: the fractions and phase
@@ -2978,7 +3234,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     bool usable = true;
     for (std::size_t i = 0; i < nc; ++i) {
       zs[i] = std::max(value(z, i), 0.0);
-      ks[i] = ratio(y.column[i], xs.column[i], phaseColumns);
+      ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, "Y"));
       total += zs[i];
       usable = usable && std::isfinite(ks[i]) && ks[i] > 0.0;
     }
@@ -2992,6 +3248,18 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     for (std::size_t i = 0; i < nc; ++i) {
       xi[i] = zs[i] / (1.0 + v * (ks[i] - 1.0));
       yi[i] = ks[i] * xi[i];
+    }
+    // A three-phase element whose liquid splits: two liquids apart.
+    Phases phases;
+    if (three && condition.empty() && !vfFixed && members.count("LF1") && members.count("LF2") &&
+        members["X2"].index == z.index &&
+        liquidsApart(members, true, zs, xi, phases)) {
+      setLiquids(members, phases);
+      split = true;
+      report.splits.push_back(owner + ": VF " + Short(phases.vf) + ", LF2 " + Short(phases.lf2));
+      continue;
+    }
+    for (std::size_t i = 0; i < nc; ++i) {
       set(xs, i, xi[i]);
       set(y, i, yi[i]);
     }
@@ -3002,9 +3270,10 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     factor("VFACTOR", std::accumulate(yi.begin(), yi.end(), 0.0));
     factor(three ? "L1FACTOR" : "LFACTOR", std::accumulate(xi.begin(), xi.end(), 0.0));
     set(vf, 0, v);
-    if (members.count("LF")) set(members["LF"], 0, 1.0 - v);
+    const double liquid = 1.0 - value(vf, 0);
+    if (members.count("LF")) set(members["LF"], 0, liquid);
     if (three) {
-      if (members.count("LF1")) set(members["LF1"], 0, 1.0 - v);
+      if (members.count("LF1")) set(members["LF1"], 0, liquid);
       if (members.count("LF2")) set(members["LF2"], 0, 0.0);
       // The second liquid from its relation y = (1 + LOCK2) K2 x2.
       const Member& x2 = members["X2"];
@@ -3014,7 +3283,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
         s.Flush();
         double sum2 = 0.0;
         for (std::size_t i = 0; i < nc; ++i) {
-          const double k2 = ratio(y.column[i], x2.column[i], phaseColumns);
+          const double k2 = ratio(y.column[i], x2.column[i], phaseColumns, foreignOf(members, "Y"));
           const double x2i = k2 > 0.0 ? yi[i] / k2 : xi[i] / (1.0 + lock2);
           set(x2, i, x2i);
           sum2 += x2i;
@@ -3024,9 +3293,14 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
     }
     s.Flush();
     split = true;
-    report.splits.push_back(owner + ": " + condition + "VF " + Short(v));
+    report.splits.push_back(owner + ": " + condition + "VF " + Short(value(vf, 0)));
   }
-  if (split) report.started += s.StartFromEquations(known);
+  for (const auto& [col, v] : userStarts) {
+    s.x[static_cast<std::size_t>(col)] = v;
+    known[static_cast<std::size_t>(col)] = 1;
+    s.Touch(col);
+  }
+  if (split || !userStarts.empty()) report.started += s.StartFromEquations(known);
   s.Flush();
   return report;
 }
