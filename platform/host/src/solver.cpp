@@ -3257,8 +3257,8 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
 
 // The pieces of the piecewise functions that the unknowns' values select:
 // per row, the equation a run-time condition holds, and in its expression
-// each truncation's, rounding's, comparison's and logical operator's value
-// (each such node's subtree is a program of its own). `rows`, when given,
+// the value of each operator whose value steps (truncation, rounding,
+// comparison, logic: each such node's subtree is a program of its own). `rows`, when given,
 // gets per entry the row it belongs to.
 void SolverAccess::Pieces(SteadyStateSystem& system, std::vector<double>& pieces,
                           std::vector<int>* rows) {
@@ -3279,21 +3279,8 @@ void SolverAccess::Pieces(SteadyStateSystem& system, std::vector<double>& pieces
     const int count = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(root)].size);
     for (int i = 0; i < count; ++i) {
       const detail::ProgramNode& node = c.programs.nodes[static_cast<std::size_t>(root + i)];
-      switch (node.op) {
-        case OpInt:
-        case OpCode17:
-        case OpGt:
-        case OpLt:
-        case OpGe:
-        case OpLe:
-        case OpEq:
-        case OpNe:
-        case OpAnd:
-        case OpOr:
-          add(r, s.runner.Value(c.programs, root + i, static_cast<int>(node.size), s.OperandsOf(*e)));
-          break;
-        default: break;
-      }
+      if (detail::PieceKindOf(node.op) == detail::PieceKind::kSTEP)
+        add(r, s.runner.Value(c.programs, root + i, static_cast<int>(node.size), s.OperandsOf(*e)));
     }
   }
 }
