@@ -16,11 +16,14 @@
 //   static constexpr std::size_t kFirst;  slots once the first key comes in
 //   static constexpr std::size_t kFullTimes, kFullPer;
 //                                         at most kFullTimes / kFullPer full
+// `Room` gives the block (an allocator of slots); a failure to get it
+// throws and leaves the table as it was.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zebexp {
@@ -31,7 +34,7 @@ inline std::size_t SpreadBits(std::uint64_t bits) {
   return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
-template <class Slot, class Rules>
+template <class Slot, class Rules, class Room = std::allocator<Slot>>
 class OpenIndex {
  public:
   std::size_t size() const { return m_count; }
@@ -98,7 +101,7 @@ class OpenIndex {
 
   // Every slot free, the room given back.
   void Release() {
-    std::vector<Slot>().swap(m_slots);
+    std::vector<Slot, Room>().swap(m_slots);
     m_count = 0;
   }
 
@@ -113,13 +116,13 @@ class OpenIndex {
 
   template <class HashOf>
   void Rehash(std::size_t slotCount, const HashOf& hashOf) {
-    std::vector<Slot> old(slotCount, Rules::Free());
+    std::vector<Slot, Room> old(slotCount, Rules::Free());
     old.swap(m_slots);
     for (const Slot& s : old)
       if (!Rules::IsFree(s)) Place(s, hashOf(s));
   }
 
-  std::vector<Slot> m_slots;  // a power of two of them, or none
+  std::vector<Slot, Room> m_slots;  // a power of two of them, or none
   std::size_t m_count = 0;
 };
 
