@@ -8,6 +8,7 @@
 #include <new>
 
 #include "asan_poison.h"
+#include "open_index.h"
 
 namespace {
 
@@ -60,83 +61,70 @@ struct Slab {
 const void* BlockKey(const void* block) { return block; }
 const void* SlabKey(Slab* slab) { return reinterpret_cast<const void*>(slab->base); }
 
-// A set of entries found by an address: an open-addressing table (linear
-// probing, at most three quarters full), so an entry costs a few bytes of
-// one array rather than a node of its own. Serves the live malloc blocks
-// (the entry is the address) and the slabs (found by their base).
+// Room for the allocator's own tables from calloc, given back to free:
+// they stay out of the blocks they count.
+template <class T>
+struct SystemRoom {
+  using value_type = T;
+  SystemRoom() = default;
+  template <class U>
+  SystemRoom(const SystemRoom<U>&) {}
+  T* allocate(std::size_t n) {
+    void* block = std::calloc(n, sizeof(T));
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, std::size_t) { std::free(block); }
+  friend bool operator==(const SystemRoom&, const SystemRoom&) { return true; }
+  friend bool operator!=(const SystemRoom&, const SystemRoom&) { return false; }
+};
+
+// A set of entries found by an address (open_index.h, at most three
+// quarters full), so an entry costs a few bytes of one array rather than a
+// node of its own. Serves the live malloc blocks (the entry is the address)
+// and the slabs (found by their base).
 template <typename Entry, const void* (*Key)(Entry)>
 class AddressTable {
  public:
-  std::size_t Size() const { return m_count; }
+  std::size_t Size() const { return m_index.size(); }
 
   // False when the table could not grow; nothing changed then.
   bool Insert(Entry entry) {
-    if ((m_count + 1) * 4 > m_capacity * 3 && !Grow()) return false;
-    std::size_t i = Home(Key(entry));
-    while (m_slots[i] != nullptr) i = (i + 1) & (m_capacity - 1);
-    m_slots[i] = entry;
-    ++m_count;
+    try {
+      m_index.Insert(entry, Home(Key(entry)), HomeOf);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
     return true;
   }
 
   // The entry of `key`, or null.
   Entry Find(const void* key) const {
-    if (m_count == 0) return nullptr;
-    for (std::size_t i = Home(key); m_slots[i] != nullptr; i = (i + 1) & (m_capacity - 1))
-      if (Key(m_slots[i]) == key) return m_slots[i];
-    return nullptr;
+    const Entry* found = m_index.Find(Home(key), [key](Entry e) { return Key(e) == key; });
+    return found != nullptr ? *found : nullptr;
   }
 
   // False when `key` is not in the table.
   bool Erase(const void* key) {
-    if (m_count == 0) return false;
-    const std::size_t mask = m_capacity - 1;
-    std::size_t i = Home(key);
-    while (m_slots[i] == nullptr || Key(m_slots[i]) != key) {
-      if (m_slots[i] == nullptr) return false;
-      i = (i + 1) & mask;
-    }
-    // Closes the gap: every later entry of the run that may move back
-    // (its home is not within (i, j]) takes the emptied place.
-    for (std::size_t j = (i + 1) & mask; m_slots[j] != nullptr; j = (j + 1) & mask) {
-      const std::size_t home = Home(Key(m_slots[j]));
-      const bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-      if (between) continue;
-      m_slots[i] = m_slots[j];
-      i = j;
-    }
-    m_slots[i] = nullptr;
-    --m_count;
+    Entry* found = m_index.Find(Home(key), [key](Entry e) { return Key(e) == key; });
+    if (found == nullptr) return false;
+    m_index.Erase(found, HomeOf);
     return true;
   }
 
  private:
-  std::size_t Home(const void* key) const {
-    const auto bits = reinterpret_cast<std::uintptr_t>(key) >> 4;
-    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (m_capacity - 1);
+  struct Rules {
+    static Entry Free() { return nullptr; }
+    static bool IsFree(Entry e) { return e == nullptr; }
+    static constexpr std::size_t kFirst = 256;
+    static constexpr std::size_t kFullTimes = 3, kFullPer = 4;
+  };
+  static std::size_t Home(const void* key) {
+    return zebexp::SpreadBits(reinterpret_cast<std::uintptr_t>(key) >> 4);
   }
+  static std::size_t HomeOf(Entry e) { return Home(Key(e)); }
 
-  bool Grow() {
-    const std::size_t capacity = m_capacity == 0 ? 256 : 2 * m_capacity;
-    auto* slots = static_cast<Entry*>(std::calloc(capacity, sizeof(Entry)));
-    if (slots == nullptr) return false;
-    Entry* old = m_slots;
-    const std::size_t oldCapacity = m_capacity;
-    m_slots = slots;
-    m_capacity = capacity;
-    for (std::size_t k = 0; k < oldCapacity; ++k) {
-      if (old[k] == nullptr) continue;
-      std::size_t i = Home(Key(old[k]));
-      while (m_slots[i] != nullptr) i = (i + 1) & (m_capacity - 1);
-      m_slots[i] = old[k];
-    }
-    std::free(old);
-    return true;
-  }
-
-  Entry* m_slots = nullptr;
-  std::size_t m_capacity = 0;  // a power of two, or 0
-  std::size_t m_count = 0;
+  zebexp::OpenIndex<Entry, Rules, SystemRoom<Entry>> m_index;
 };
 
 // The slabs of every size class.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "assignment_watch.h"
+#include "open_index.h"
 #include "ordered_pointers.h"
 #include "registry.h"
 #include "text_case.h"
@@ -219,31 +220,28 @@ class KeyIndex {
 
   void Build(const MatrixSlot* keys, std::size_t count, std::size_t stride, int rank,
              unsigned texts) {
-    std::size_t size = 16;
-    while (size < 2 * count) size *= 2;
-    m_table.assign(size, 0u);
-    m_mask = size - 1;
+    const auto hashOf = [&](std::uint32_t entry) {
+      return Hash(rank, texts, keys + (entry - 1) * stride);
+    };
+    m_table.Release();
+    m_table.Reserve(count, hashOf);
     for (std::size_t i = 0; i < count; ++i) {
       const MatrixSlot* key = keys + i * stride;
-      for (std::size_t at = Hash(rank, texts, key) & m_mask;; at = (at + 1) & m_mask) {
-        if (m_table[at] == 0) {
-          m_table[at] = static_cast<std::uint32_t>(i + 1);
-          break;
-        }
-        if (SameKey(rank, texts, keys + (m_table[at] - 1) * stride, key)) break;
-      }
+      const std::size_t hash = Hash(rank, texts, key);
+      if (m_table.Find(hash, [&](std::uint32_t entry) {
+            return SameKey(rank, texts, keys + (entry - 1) * stride, key);
+          }) == nullptr)
+        m_table.Insert(static_cast<std::uint32_t>(i + 1), hash, hashOf);
     }
   }
 
   // The position of the key equal to `key` among those built from, or kNone.
   std::size_t Find(const MatrixSlot* keys, std::size_t stride, int rank, unsigned texts,
                    const MatrixSlot* key) const {
-    if (m_table.empty()) return kNone;
-    for (std::size_t at = Hash(rank, texts, key) & m_mask;; at = (at + 1) & m_mask) {
-      const std::uint32_t entry = m_table[at];
-      if (entry == 0) return kNone;
-      if (SameKey(rank, texts, keys + (entry - 1) * stride, key)) return entry - 1;
-    }
+    const std::uint32_t* found = m_table.Find(Hash(rank, texts, key), [&](std::uint32_t entry) {
+      return SameKey(rank, texts, keys + (entry - 1) * stride, key);
+    });
+    return found != nullptr ? *found - 1 : kNone;
   }
 
  private:
@@ -268,8 +266,13 @@ class KeyIndex {
     return static_cast<std::size_t>(h);
   }
 
-  std::vector<std::uint32_t> m_table;  // position + 1; 0: empty
-  std::size_t m_mask = 0;
+  struct Rules {
+    static std::uint32_t Free() { return 0; }
+    static bool IsFree(std::uint32_t entry) { return entry == 0; }
+    static constexpr std::size_t kFirst = 16;
+    static constexpr std::size_t kFullTimes = 1, kFullPer = 2;
+  };
+  zebexp::OpenIndex<std::uint32_t, Rules> m_table;  // position + 1; 0: free
 };
 
 // Arrays of no more records than this are scanned for a look-up, and sets

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "epochs.h"
+#include "open_index.h"
 #include "zebexp/equations.h"
 
 namespace zebexp {
@@ -726,81 +727,44 @@ struct PatternEvent {
 };
 static_assert(sizeof(PatternEvent) == 4, "a pattern event in four bytes");
 
-// The columns of a record's entries by variable: open addressing over the
-// variables' addresses, in room kept while the record forgets its pattern
+// The columns of a record's entries by variable (open_index.h, over the
+// variables' addresses), in room kept while the record forgets its pattern
 // (a model registers again) and freed when it trims.
 class ColumnIndex {
  public:
   ColumnIndex() = default;
   ColumnIndex(const ColumnIndex&) = delete;
   ColumnIndex& operator=(const ColumnIndex&) = delete;
-  ~ColumnIndex() { Release(); }
 
-  bool empty() const { return m_count == 0; }
+  bool empty() const { return m_index.empty(); }
   // The variable's column; -1 when it has none.
   int Find(const QZ_VarParam* v) const {
-    if (m_count == 0) return -1;
-    for (std::size_t i = Home(v);; i = (i + 1) & m_mask) {
-      const Slot& slot = m_slots[i];
-      if (slot.generation != m_generation) return -1;
-      if (slot.variable == v) return slot.column;
-    }
+    const Slot* found = m_index.Find(Home(v), [v](const Slot& slot) { return slot.variable == v; });
+    return found != nullptr ? found->column : -1;
   }
   // A variable that has no column yet. On failure nothing changed.
   void Insert(const QZ_VarParam* v, int column) {
-    if (3 * (m_count + 1) > 2 * m_slotCount) Rehash(m_slotCount == 0 ? 128 : 2 * m_slotCount);
-    Place(v, column);
-    ++m_count;
+    m_index.Insert(Slot{v, column}, Home(v), [](const Slot& slot) { return Home(slot.variable); });
   }
-  // Every column forgotten, the room kept: the slots of an older
-  // generation are empty.
-  void Forget() {
-    if (m_count == 0) return;
-    m_count = 0;
-    if (++m_generation != 0) return;
-    for (std::size_t i = 0; i < m_slotCount; ++i) m_slots[i].generation = 0;
-    m_generation = 1;
-  }
-  void Release() {
-    ::operator delete(static_cast<void*>(m_slots));
-    m_slots = nullptr;
-    m_slotCount = 0;
-    m_mask = 0;
-    m_count = 0;
-  }
+  // Every column forgotten, the room kept.
+  void Forget() { m_index.Clear(); }
+  void Release() { m_index.Release(); }
 
  private:
   struct Slot {
-    const QZ_VarParam* variable;
+    const QZ_VarParam* variable;  // null: free
     std::int32_t column;
-    std::uint32_t generation;  // the slot is taken when it is the index's
   };
-  std::size_t Home(const QZ_VarParam* v) const {
-    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(v));
-    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
+  struct Rules {
+    static Slot Free() { return Slot{nullptr, 0}; }
+    static bool IsFree(const Slot& slot) { return slot.variable == nullptr; }
+    static constexpr std::size_t kFirst = 128;
+    static constexpr std::size_t kFullTimes = 2, kFullPer = 3;
+  };
+  static std::size_t Home(const QZ_VarParam* v) {
+    return SpreadBits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(v)));
   }
-  void Place(const QZ_VarParam* v, int column) {
-    std::size_t i = Home(v);
-    while (m_slots[i].generation == m_generation) i = (i + 1) & m_mask;
-    m_slots[i] = Slot{v, column, m_generation};
-  }
-  void Rehash(std::size_t slotCount) {
-    auto* slots = static_cast<Slot*>(::operator new(slotCount * sizeof(Slot)));
-    for (std::size_t i = 0; i < slotCount; ++i) slots[i] = Slot{nullptr, 0, 0};
-    Slot* old = m_slots;
-    const std::size_t oldCount = m_slotCount;
-    m_slots = slots;
-    m_slotCount = slotCount;
-    m_mask = slotCount - 1;
-    for (std::size_t i = 0; i < oldCount; ++i)
-      if (old[i].generation == m_generation) Place(old[i].variable, old[i].column);
-    ::operator delete(static_cast<void*>(old));
-  }
-  Slot* m_slots = nullptr;
-  std::size_t m_slotCount = 0;  // a power of two, or 0
-  std::size_t m_mask = 0;
-  std::size_t m_count = 0;
-  std::uint32_t m_generation = 1;  // never 0, the generation of fresh slots
+  OpenIndex<Slot, Rules> m_index;
 };
 
 struct ModelEquations {

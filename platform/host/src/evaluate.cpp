@@ -128,6 +128,21 @@ int ProgramRunner::Chosen(const ProgramNode* n, const double* v, int node, bool 
   return best;
 }
 
+void ProgramRunner::ProductShares(const ProgramNode* n, const double* v, int a, int end, double s,
+                                  double* d) {
+  // The product of the others, from the products before and after.
+  m_children.clear();
+  for (int c = a; c < end; c = Next(n, c)) m_children.push_back(c);
+  const std::size_t k = m_children.size();
+  m_after.assign(k + 1, 1.0);
+  for (std::size_t j = k; j-- > 0;) m_after[j] = m_after[j + 1] * v[m_children[j]];
+  double before = 1.0;
+  for (std::size_t j = 0; j < k; ++j) {
+    d[m_children[j]] = s * before * m_after[j + 1];
+    before *= v[m_children[j]];
+  }
+}
+
 void ProgramRunner::Partials(const ProgramStore& store, int root, int count, double* partials,
                              unsigned char* reached) {
   const ProgramNode* n = store.nodes.data() + root;
@@ -149,60 +164,10 @@ void ProgramRunner::Partials(const ProgramStore& store, int root, int count, dou
         partials[node.arg] += s;
         if (reached != nullptr) reached[node.arg] = 1;
         break;
-      case OpUnaryPlus: d[a] = s; break;
-      case OpNegate: d[a] = -s; break;
-      case OpAdd:
-        d[a] = s;
-        d[b] = s;
-        break;
-      case OpSubtract:
-        d[a] = s;
-        d[b] = -s;
-        break;
-      case OpMultiply:
-        d[a] = s * v[b];
-        d[b] = s * v[a];
-        break;
-      case OpDivide:
-        d[a] = s / v[b];
-        d[b] = -s * v[a] / (v[b] * v[b]);
-        break;
-      case OpPower: {
-        const double x = v[a], y = v[b];
-        d[a] = s * y * std::pow(x, y - 1.0);
-        d[b] = x > 0.0 ? s * std::pow(x, y) * std::log(x) : 0.0;
-        break;
-      }
-      case OpSqrt: d[a] = s * 0.5 / std::sqrt(v[a]); break;
-      case OpExp: d[a] = s * std::exp(v[a]); break;
-      case OpLn: d[a] = s / v[a]; break;
-      case OpAbs: d[a] = s * (v[a] > 0.0 ? 1.0 : v[a] < 0.0 ? -1.0 : 0.0); break;
-      case OpSquare: d[a] = s * 2.0 * v[a]; break;
-      case OpMax: d[v[a] >= v[b] ? a : b] = s; break;
-      case OpMin: d[v[a] <= v[b] ? a : b] = s; break;
-      case OpDelay: d[a] = s; break;
-      case OpSigma:
-        for (int c = a; c < end; c = Next(n, c)) d[c] = s;
-        break;
-      case OpProduct: {
-        // The product of the others, from the products before and after.
-        m_children.clear();
-        for (int c = a; c < end; c = Next(n, c)) m_children.push_back(c);
-        const std::size_t k = m_children.size();
-        m_after.assign(k + 1, 1.0);
-        for (std::size_t j = k; j-- > 0;) m_after[j] = m_after[j + 1] * v[m_children[j]];
-        double before = 1.0;
-        for (std::size_t j = 0; j < k; ++j) {
-          d[m_children[j]] = s * before * m_after[j + 1];
-          before *= v[m_children[j]];
-        }
-        break;
-      }
-      case OpMaxList:
-      case OpMinList:
-        if (a < end) d[Chosen(n, v, i, node.op == OpMaxList)] = s;
-        break;
-      default: break;  // numbers, texts, int, code 17, comparisons, logic, time: flat
+#define ZEBEXP_OPERATOR(NAME, CODE, ARITY, SPELLING, FORM, PRECEDENCE, PIECES, VALUE, SHARES) \
+  case NAME: [&] SHARES(); break;
+#include "zebexp/operators.def"
+      default: break;  // numbers and texts: flat
     }
   }
 }

@@ -7,7 +7,7 @@ namespace zebexp {
 namespace {
 
 constexpr OperatorInfo kOperators[] = {
-#define ZEBEXP_OPERATOR(NAME, CODE, ARITY, SPELLING, FORM, PRECEDENCE) \
+#define ZEBEXP_OPERATOR(NAME, CODE, ARITY, SPELLING, FORM, PRECEDENCE, ...) \
   {#NAME, CODE, ARITY, SPELLING, OperatorInfo::k##FORM, PRECEDENCE},
 #include "zebexp/operators.def"
 };

@@ -7,7 +7,7 @@
 // Most sets bind a few arrays: up to kLinear slots the list is searched in
 // order and costs only its slots; past that an index by address is built and
 // kept (a set every instance's arrays bind grows with the flowsheet): a table
-// of slot numbers, open addressing, four bytes an entry. Many
+// of slot numbers (open_index.h), four bytes an entry. Many
 // sets bind one array or none, or a few: PointerWord holds those in one
 // word.
 #pragma once
@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <climits>
 #include <vector>
+
+#include "open_index.h"
 
 namespace zebexp {
 
@@ -33,7 +35,7 @@ class OrderedPointers {
       m_slots.reserve(m_slots.size() + m_slots.size() / 4 + 16);
     m_slots.push_back(item);
     ++m_count;
-    if (m_table != nullptr)
+    if (Indexed())
       Enter(m_slots.size() - 1);
     else if (m_slots.size() > kLinear)
       Rebuild();
@@ -44,7 +46,8 @@ class OrderedPointers {
   bool Remove(const T* item) {
     const std::size_t at = Find(item);
     if (at == kNone) return false;
-    m_slots[at] = nullptr;  // its table entry now finds nothing
+    Leave(at);
+    m_slots[at] = nullptr;
     --m_count;
     ++m_holes;
     Compact();
@@ -63,6 +66,7 @@ class OrderedPointers {
       return nullptr;
     }
     T* item = m_slots[m_front];
+    Leave(m_front);
     m_slots[m_front++] = nullptr;
     --m_count;
     ++m_holes;
@@ -82,9 +86,7 @@ class OrderedPointers {
   void Clear() {
     m_slots.clear();
     m_slots.shrink_to_fit();
-    m_table.reset();
-    m_tableSize = 0;
-    m_tableUsed = 0;
+    m_index.Release();
     m_count = 0;
     m_front = 0;
     m_holes = 0;
@@ -94,61 +96,53 @@ class OrderedPointers {
   static constexpr std::size_t kLinear = 64;
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  static constexpr std::uint32_t kFree = UINT32_MAX;  // a table entry never used
+  struct Rules {
+    static std::uint32_t Free() { return UINT32_MAX; }
+    static bool IsFree(std::uint32_t at) { return at == UINT32_MAX; }
+    static constexpr std::size_t kFirst = 16;
+    static constexpr std::size_t kFullTimes = 3, kFullPer = 4;
+  };
 
   static std::size_t Hash(const T* item) {
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(item) >> 3) *
-                                    std::uint64_t{0x9E3779B97F4A7C15u} >> 32);
+    return SpreadBits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(item) >> 3));
   }
+  // The hash of the item in slot `at`.
+  std::size_t HashAt(std::uint32_t at) const { return Hash(m_slots[at]); }
+  bool Indexed() const { return m_index.SlotCount() != 0; }
 
   // The slot that holds `item`, or kNone.
   std::size_t Find(const T* item) const {
     if (item == nullptr) return kNone;
-    if (m_table != nullptr) {
-      // An entry whose slot was emptied finds nothing and is passed over.
-      const std::size_t mask = m_tableSize - 1;
-      for (std::size_t h = Hash(item) & mask;; h = (h + 1) & mask) {
-        const std::uint32_t at = m_table[h];
-        if (at == kFree) return kNone;
-        if (m_slots[at] == item) return at;
-      }
+    if (Indexed()) {
+      const std::uint32_t* at =
+          m_index.Find(Hash(item), [&](std::uint32_t s) { return m_slots[s] == item; });
+      return at != nullptr ? *at : kNone;
     }
     for (std::size_t i = m_front; i < m_slots.size(); ++i)
       if (m_slots[i] == item) return i;
     return kNone;
   }
 
-  // Enters slot `at` into the table, which stays at most three quarters
-  // full (emptied slots' entries included); a fresh one is at most half full.
+  // Enters slot `at` into the table.
   void Enter(std::size_t at) {
-    if (4 * (m_tableUsed + 1) > 3 * m_tableSize) {
-      Rebuild();
-      return;
-    }
-    const std::size_t mask = m_tableSize - 1;
-    std::size_t h = Hash(m_slots[at]) & mask;
-    while (m_table[h] != kFree) h = (h + 1) & mask;
-    m_table[h] = static_cast<std::uint32_t>(at);
-    ++m_tableUsed;
+    m_index.Insert(static_cast<std::uint32_t>(at), Hash(m_slots[at]),
+                   [this](std::uint32_t s) { return HashAt(s); });
+  }
+  // Takes slot `at`, still holding its item, out of the table.
+  void Leave(std::size_t at) {
+    if (!Indexed()) return;
+    std::uint32_t* entry = m_index.Find(
+        Hash(m_slots[at]), [at](std::uint32_t s) { return s == static_cast<std::uint32_t>(at); });
+    if (entry != nullptr) m_index.Erase(entry, [this](std::uint32_t s) { return HashAt(s); });
   }
 
-  // A fresh table of the slots held.
+  // A fresh table of the slots held, at most half full.
   void Rebuild() {
-    std::size_t size = 16;
-    while (size < 2 * std::size_t{m_count}) size *= 2;
-    auto table = std::make_unique<std::uint32_t[]>(size);
-    std::fill(table.get(), table.get() + size, kFree);
-    m_table = std::move(table);
-    m_tableSize = size;
-    m_tableUsed = 0;
-    const std::size_t mask = size - 1;
-    for (std::size_t i = m_front; i < m_slots.size(); ++i) {
-      if (m_slots[i] == nullptr) continue;
-      std::size_t h = Hash(m_slots[i]) & mask;
-      while (m_table[h] != kFree) h = (h + 1) & mask;
-      m_table[h] = static_cast<std::uint32_t>(i);
-      ++m_tableUsed;
-    }
+    m_index.Release();
+    m_index.Reserve(std::size_t{m_count} + m_count / 2 + 1,
+                    [this](std::uint32_t s) { return HashAt(s); });
+    for (std::size_t i = m_front; i < m_slots.size(); ++i)
+      if (m_slots[i] != nullptr) Enter(i);
   }
 
   // Closes the gaps once they are the greater part.
@@ -158,14 +152,12 @@ class OrderedPointers {
     m_slots.swap(items);
     m_front = 0;
     m_holes = 0;
-    if (m_table != nullptr) Rebuild();
+    if (Indexed()) Rebuild();
   }
 
   std::vector<T*> m_slots;  // null where one was removed
-  // Slot numbers by address, once the slots outgrow kLinear; null until then.
-  std::unique_ptr<std::uint32_t[]> m_table;
-  std::size_t m_tableSize = 0;  // a power of two
-  std::size_t m_tableUsed = 0;  // entries in use, those of emptied slots included
+  // Slot numbers by address, once the slots outgrow kLinear; no room until then.
+  OpenIndex<std::uint32_t, Rules> m_index;
   std::uint32_t m_count = 0;  // items held
   std::uint32_t m_front = 0;  // no item before this slot
   std::uint32_t m_holes = 0;  // null slots

@@ -16,6 +16,7 @@
 
 #include "assignment_watch.h"
 #include "equation_state.h"
+#include "open_index.h"
 #include "text_case.h"
 #include "zebexp/arrays.h"
 #include "zebexp/assignment_log.h"
@@ -353,80 +354,19 @@ const YWValue& Reading(const QZ_VarParam& holder, int attribute) {
 // --- what a pass of the assignment step changes ---------------------------------
 
 // What a pass of the step looks up, hundreds of thousands of times in a
-// large problem: slots in one block, found by linear probing from a hash of
-// their keys; a removal moves the slots that follow back, so no slot is
-// ever marked deleted. Node-based tables would leave as many small blocks
-// behind as holes in the heap when the step ends. `HashOf(slot)` gives a
-// taken slot's hash; `kEmpty` marks a free slot.
+// large problem: slots in one block (open_index.h), a removal moving the
+// slots that follow back. Node-based tables would leave as many small
+// blocks behind as holes in the heap when the step ends. `kEmpty` marks a
+// free slot.
 template <class Slot, Slot kEmpty>
-class ProbeTable {
- public:
-  std::size_t size() const { return m_count; }
-  bool empty() const { return m_count == 0; }
-  // The slot that `matches`, among those whose keys hash to `hash`; null
-  // when none does.
-  template <class Matches>
-  const Slot* Find(std::uint64_t hash, const Matches& matches) const {
-    if (m_count == 0) return nullptr;
-    for (std::size_t i = Home(hash);; i = (i + 1) & m_mask) {
-      if (m_slots[i] == kEmpty) return nullptr;
-      if (matches(m_slots[i])) return &m_slots[i];
-    }
-  }
-  template <class Matches>
-  Slot* Find(std::uint64_t hash, const Matches& matches) {
-    return const_cast<Slot*>(static_cast<const ProbeTable&>(*this).Find(hash, matches));
-  }
-  // A slot whose key is not in the table yet. On failure nothing changed.
-  template <class HashOf>
-  void Insert(Slot slot, std::uint64_t hash, const HashOf& hashOf) {
-    if (4 * (m_count + 1) > 3 * m_slots.size()) Rehash(m_slots.empty() ? 1024 : 2 * m_slots.size(), hashOf);
-    Place(slot, hash);
-    ++m_count;
-  }
-  // Removes the slot Find gave.
-  template <class HashOf>
-  void Erase(Slot* at, const HashOf& hashOf) {
-    std::size_t hole = static_cast<std::size_t>(at - m_slots.data());
-    for (std::size_t i = (hole + 1) & m_mask; m_slots[i] != kEmpty; i = (i + 1) & m_mask) {
-      // A slot stays where it is when its home lies cyclically in (hole, i].
-      const std::size_t home = Home(hashOf(m_slots[i]));
-      const bool stays = hole <= i ? hole < home && home <= i : hole < home || home <= i;
-      if (stays) continue;
-      m_slots[hole] = m_slots[i];
-      hole = i;
-    }
-    m_slots[hole] = kEmpty;
-    --m_count;
-  }
-  // Every slot free, the room kept.
-  void Clear() {
-    if (m_count == 0) return;
-    std::fill(m_slots.begin(), m_slots.end(), kEmpty);
-    m_count = 0;
-  }
-
- private:
-  std::size_t Home(std::uint64_t hash) const {
-    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
-  }
-  void Place(Slot slot, std::uint64_t hash) {
-    std::size_t i = Home(hash);
-    while (m_slots[i] != kEmpty) i = (i + 1) & m_mask;
-    m_slots[i] = slot;
-  }
-  template <class HashOf>
-  void Rehash(std::size_t slotCount, const HashOf& hashOf) {
-    std::vector<Slot> old(slotCount, kEmpty);
-    old.swap(m_slots);
-    m_mask = slotCount - 1;
-    for (const Slot s : old)
-      if (s != kEmpty) Place(s, hashOf(s));
-  }
-  std::vector<Slot> m_slots;  // a power of two of them, or none
-  std::size_t m_mask = 0;
-  std::size_t m_count = 0;
+struct ProbeRules {
+  static Slot Free() { return kEmpty; }
+  static bool IsFree(Slot slot) { return slot == kEmpty; }
+  static constexpr std::size_t kFirst = 1024;
+  static constexpr std::size_t kFullTimes = 3, kFullPer = 4;
 };
+template <class Slot, Slot kEmpty>
+using ProbeTable = OpenIndex<Slot, ProbeRules<Slot, kEmpty>>;
 
 // The targets the library assigns while one pass runs, with what each read
 // before the pass's first assignment to it; the targets earlier passes of
@@ -513,7 +453,7 @@ class PassWatch final : public detail::AssignmentWatch {
   }
 
   void ElementAdded(const QZ_Matrix&, const QZ_Type* element) override {
-    const std::uint64_t hash = HashOf(element, 0);
+    const std::size_t hash = HashOf(element, 0);
     if (m_made.Find(hash, [&](const QZ_Type* e) { return e == element; }) == nullptr)
       m_made.Insert(element, hash, [](const QZ_Type* e) { return HashOf(e, 0); });
   }
@@ -561,11 +501,11 @@ class PassWatch final : public detail::AssignmentWatch {
   // problem's step assigns hundreds of thousands of them.
   static constexpr std::size_t kChunk = 4096;
 
-  static std::uint64_t HashOf(const void* holder, int attribute) {
-    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(holder)) ^
-           static_cast<std::uint64_t>(static_cast<unsigned>(attribute));
+  static std::size_t HashOf(const void* holder, int attribute) {
+    return SpreadBits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(holder)) ^
+                      static_cast<std::uint64_t>(static_cast<unsigned>(attribute)));
   }
-  static std::uint64_t HashOf(const Target& t) { return HashOf(t.holder, t.attribute); }
+  static std::size_t HashOf(const Target& t) { return HashOf(t.holder, t.attribute); }
   Target& At(std::uint32_t i) { return m_chunks[i / kChunk][i % kChunk]; }
   const Target& At(std::uint32_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
 

@@ -36,6 +36,19 @@ enum : std::uint8_t {
   kLeafTextOperand = 103,  // arg: the operand; its value a text
 };
 
+// How an operator's value depends on its operands (operators.def); a leaf
+// is smooth.
+enum class PieceKind : std::uint8_t { kSMOOTH, kKINK, kSTEP };
+constexpr PieceKind PieceKindOf(unsigned op) {
+  switch (op) {
+#define ZEBEXP_OPERATOR(NAME, CODE, ARITY, SPELLING, FORM, PRECEDENCE, PIECES, VALUE, SHARES) \
+  case NAME: return PieceKind::k##PIECES;
+#include "zebexp/operators.def"
+    default: break;
+  }
+  return PieceKind::kSMOOTH;
+}
+
 struct ProgramNode {
   std::uint32_t op : 8;     // an operator code or a leaf code
   std::uint32_t size : 24;  // nodes in its subtree, itself included
@@ -102,6 +115,9 @@ class ProgramRunner {
   // The list element a list maximum or minimum takes: the first that no
   // later one beats, as MaxOfTwo and MinOfTwo choose.
   static int Chosen(const ProgramNode* n, const double* v, int node, bool largest);
+  // Hands each element of the product list from `a` to `end` the node's
+  // share `s` times the product of the others.
+  void ProductShares(const ProgramNode* n, const double* v, int a, int end, double s, double* d);
 
   template <class Operands>
   double Node(const ProgramStore& store, const ProgramNode* n, const double* v, int i,
@@ -125,7 +141,6 @@ double ProgramRunner::Node(const ProgramStore& store, const ProgramNode* n, cons
     case kLeafOperand: return operands.Number(node.arg);
     case kLeafText:
     case kLeafTextOperand: return 0.0;  // a text has no number: operators read it as NaN
-    case OpTime: return CurrentTime();
     default: break;
   }
   const int a = i + 1;
@@ -140,49 +155,27 @@ double ProgramRunner::Node(const ProgramStore& store, const ProgramNode* n, cons
     if (ta != nullptr || tb != nullptr) return 0.0;
     return v[a] == v[b];
   };
+  auto sum = [&]() {
+    double total = 0.0;
+    for (int c = a; c < end; c = Next(n, c)) total += num(c);
+    return total;
+  };
+  auto product = [&]() {
+    double total = 1.0;
+    for (int c = a; c < end; c = Next(n, c)) total *= num(c);
+    return total;
+  };
+  auto chosen = [&](bool largest) {
+    if (a >= end) return kNaN;
+    for (int c = a; c < end; c = Next(n, c))
+      if (IsText(n[c])) return kNaN;
+    return v[Chosen(n, v, i, largest)];
+  };
   switch (node.op) {
-    case OpUnaryPlus: return num(a);
-    case OpNegate: return -num(a);
-    case OpAnd: return truth(num(a) != 0.0 && num(b) != 0.0);
-    case OpOr: return truth(num(a) != 0.0 || num(b) != 0.0);
-    case OpEq: return same();
-    case OpNe: return 1.0 - same();
-    case OpGt: return truth(num(a) > num(b));
-    case OpLt: return truth(num(a) < num(b));
-    case OpGe: return truth(num(a) >= num(b));
-    case OpLe: return truth(num(a) <= num(b));
-    case OpCode17: return std::round(num(a));
-    case OpInt: return std::trunc(num(a));
-    case OpAdd: return num(a) + num(b);
-    case OpSubtract: return num(a) - num(b);
-    case OpMultiply: return num(a) * num(b);
-    case OpDivide: return num(a) / num(b);
-    case OpPower: return std::pow(num(a), num(b));
-    case OpSqrt: return std::sqrt(num(a));
-    case OpExp: return std::exp(num(a));
-    case OpLn: return std::log(num(a));
-    case OpAbs: return std::fabs(num(a));
-    case OpSquare: return num(a) * num(a);
-    case OpSigma: {
-      double sum = 0.0;
-      for (int c = a; c < end; c = Next(n, c)) sum += num(c);
-      return sum;
-    }
-    case OpProduct: {
-      double product = 1.0;
-      for (int c = a; c < end; c = Next(n, c)) product *= num(c);
-      return product;
-    }
-    case OpMaxList:
-    case OpMinList:
-      if (a >= end) return kNaN;
-      for (int c = a; c < end; c = Next(n, c))
-        if (IsText(n[c])) return kNaN;
-      return v[Chosen(n, v, i, node.op == OpMaxList)];
-    case OpDelay: return num(a);
-    case OpMax: return num(a) >= num(b) ? num(a) : num(b);
-    case OpMin: return num(a) <= num(b) ? num(a) : num(b);
-    default: break;
+#define ZEBEXP_OPERATOR(NAME, CODE, ARITY, SPELLING, FORM, PRECEDENCE, PIECES, VALUE, SHARES) \
+  case NAME: return VALUE;
+#include "zebexp/operators.def"
+    default: break;  // no operator has the code
   }
   return kNaN;
 }

@@ -19,6 +19,7 @@
 #include "epochs.h"
 #include "equation_state.h"
 #include "flash_start.h"
+#include "open_index.h"
 #include "program.h"
 #include "sparse_lu.h"
 #include "zebexp/equations.h"
@@ -330,64 +331,41 @@ SolverWorkspace& WorkspaceOf(Problem& problem) {
   return w;
 }
 
-// Numbers by the addresses they stand for, by open addressing: a table
-// of the numbers alone, at most two-thirds full. The caller tells whether
-// a number stands for an address (`holds(number, address)`) and, when the
-// table grows, which address a number stands for (`keyOf(number)`), from
-// the lists the numbers index; an entry costs a few bytes rather than a
-// node of a map.
+// Numbers by the addresses they stand for (open_index.h): a table of the
+// numbers alone, at most two-thirds full. The caller tells whether a number
+// stands for an address (`holds(number, address)`) and, when the table
+// grows, which address a number stands for (`keyOf(number)`), from the
+// lists the numbers index; an entry costs a few bytes rather than a node of
+// a map.
 class NumberIndex {
  public:
   // Room for `count` numbers without growing; before the first Insert.
   void Reserve(std::size_t count) {
-    if (m_count == 0 && 3 * count > 2 * m_slots.size())
-      Rehash(SlotsFor(count), [](int) -> const void* { return nullptr; });
+    if (m_index.empty()) m_index.Reserve(count, [](int) { return std::size_t{0}; });
   }
   // The number that stands for `key`; -1 when none does.
   template <class Holds>
   int Find(const void* key, Holds holds) const {
-    if (m_count == 0) return -1;
-    for (std::size_t i = Home(key);; i = (i + 1) & m_mask) {
-      const int number = m_slots[i];
-      if (number < 0) return -1;
-      if (holds(number, key)) return number;
-    }
+    const int* found = m_index.Find(Home(key), [&](int number) { return holds(number, key); });
+    return found != nullptr ? *found : -1;
   }
   // Adds `number` for `key`, which has none yet.
   template <class KeyOf>
   void Insert(const void* key, int number, KeyOf keyOf) {
-    if (3 * (m_count + 1) > 2 * m_slots.size()) Rehash(SlotsFor(2 * (m_count + 1)), keyOf);
-    Place(key, number);
-    ++m_count;
+    m_index.Insert(number, Home(key), [&](int n) { return Home(keyOf(n)); });
   }
 
  private:
-  static std::size_t SlotsFor(std::size_t count) {
-    std::size_t slots = 64;
-    while (2 * slots < 3 * count) slots *= 2;
-    return slots;
+  struct Rules {
+    static int Free() { return -1; }
+    static bool IsFree(int number) { return number < 0; }
+    static constexpr std::size_t kFirst = 64;
+    static constexpr std::size_t kFullTimes = 2, kFullPer = 3;
+  };
+  static std::size_t Home(const void* key) {
+    return SpreadBits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)));
   }
-  std::size_t Home(const void* key) const {
-    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
-    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
-  }
-  void Place(const void* key, int number) {
-    std::size_t i = Home(key);
-    while (m_slots[i] >= 0) i = (i + 1) & m_mask;
-    m_slots[i] = number;
-  }
-  template <class KeyOf>
-  void Rehash(std::size_t slotCount, KeyOf keyOf) {
-    std::vector<int> old(slotCount, -1);
-    old.swap(m_slots);
-    m_mask = slotCount - 1;
-    for (const int number : old)
-      if (number >= 0) Place(keyOf(number), number);
-  }
-
-  std::vector<int> m_slots;  // -1: empty
-  std::size_t m_mask = 0;
-  std::size_t m_count = 0;
+  OpenIndex<int, Rules> m_index;
 };
 
 class Compiler {
@@ -3575,8 +3553,8 @@ bool SolverAccess::OneSided(SteadyStateSystem& system, const std::vector<double>
 
 // The pieces of the piecewise functions that the unknowns' values select:
 // per row, the equation a run-time condition holds, and in its expression
-// each truncation's, rounding's, comparison's and logical operator's value
-// (each such node's subtree is a program of its own). `rows`, when given,
+// the value of each operator whose value steps (truncation, rounding,
+// comparison, logic: each such node's subtree is a program of its own). `rows`, when given,
 // gets per entry the row it belongs to.
 void SolverAccess::Pieces(SteadyStateSystem& system, std::vector<double>& pieces,
                           std::vector<int>* rows) {
@@ -3597,21 +3575,8 @@ void SolverAccess::Pieces(SteadyStateSystem& system, std::vector<double>& pieces
     const int count = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(root)].size);
     for (int i = 0; i < count; ++i) {
       const detail::ProgramNode& node = c.programs.nodes[static_cast<std::size_t>(root + i)];
-      switch (node.op) {
-        case OpInt:
-        case OpCode17:
-        case OpGt:
-        case OpLt:
-        case OpGe:
-        case OpLe:
-        case OpEq:
-        case OpNe:
-        case OpAnd:
-        case OpOr:
-          add(r, s.runner.Value(c.programs, root + i, static_cast<int>(node.size), s.OperandsOf(*e)));
-          break;
-        default: break;
-      }
+      if (detail::PieceKindOf(node.op) == detail::PieceKind::kSTEP)
+        add(r, s.runner.Value(c.programs, root + i, static_cast<int>(node.size), s.OperandsOf(*e)));
     }
   }
 }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "open_index.h"
 #include "registry.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
@@ -40,29 +41,25 @@ namespace detail {
 
 namespace {
 
-// The interned texts: open addressing by a hash of their bytes, at most
-// half full. Names are short, so the hash is a plain byte loop.
+// The interned texts (open_index.h) by a hash of their bytes, at most half
+// full. Names are short, so the hash is a plain byte loop.
 class InternTable {
  public:
   const char* Find(std::string_view key, std::uint64_t hash) const {
-    if (m_count == 0) return nullptr;
-    for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-      const Entry& e = m_entries[i];
-      if (e.text == nullptr) return nullptr;
-      if (e.hash == hash && e.size == key.size() &&
-          std::memcmp(e.text, key.data(), key.size()) == 0)
-        return e.text;
-    }
+    const Entry* found = m_entries.Find(hash, [&](const Entry& e) {
+      return e.hash == hash && e.size == key.size() &&
+             std::memcmp(e.text, key.data(), key.size()) == 0;
+    });
+    return found != nullptr ? found->text : nullptr;
   }
   // A text not in the table yet; its copy. On failure nothing changed.
   const char* Add(std::string_view key, std::uint64_t hash) {
-    if (2 * (m_count + 1) > m_entries.size()) Grow();
-    char* copy = new char[key.size() + 1];
-    std::memcpy(copy, key.data(), key.size());
+    std::unique_ptr<char[]> copy(new char[key.size() + 1]);
+    std::memcpy(copy.get(), key.data(), key.size());
     copy[key.size()] = '\0';
-    Place(Entry{copy, key.size(), hash});
-    ++m_count;
-    return copy;
+    m_entries.Insert(Entry{copy.get(), key.size(), hash}, hash,
+                     [](const Entry& e) { return e.hash; });
+    return copy.release();
   }
   static std::uint64_t Hash(std::string_view key) {
     std::uint64_t h = 1469598103934665603ull;
@@ -72,25 +69,17 @@ class InternTable {
 
  private:
   struct Entry {
-    const char* text;
+    const char* text;  // null: free
     std::size_t size;
     std::uint64_t hash;
   };
-  void Place(const Entry& entry) {
-    std::size_t i = entry.hash & m_mask;
-    while (m_entries[i].text != nullptr) i = (i + 1) & m_mask;
-    m_entries[i] = entry;
-  }
-  void Grow() {
-    std::vector<Entry> old(m_entries.empty() ? 1024 : 2 * m_entries.size(), Entry{nullptr, 0, 0});
-    old.swap(m_entries);
-    m_mask = m_entries.size() - 1;
-    for (const Entry& e : old)
-      if (e.text != nullptr) Place(e);
-  }
-  std::vector<Entry> m_entries;  // a power of two in size, or empty
-  std::size_t m_mask = 0;
-  std::size_t m_count = 0;
+  struct Rules {
+    static Entry Free() { return Entry{nullptr, 0, 0}; }
+    static bool IsFree(const Entry& e) { return e.text == nullptr; }
+    static constexpr std::size_t kFirst = 1024;
+    static constexpr std::size_t kFullTimes = 1, kFullPer = 2;
+  };
+  OpenIndex<Entry, Rules> m_entries;
 };
 
 }  // namespace

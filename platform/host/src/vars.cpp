@@ -23,6 +23,7 @@
 #include "asan_poison.h"
 #include "assignment_watch.h"
 #include "epochs.h"
+#include "open_index.h"
 #include "ordered_pointers.h"
 #include "registry.h"
 #include "zebexp/arrays.h"
@@ -759,50 +760,35 @@ struct AssignmentSources {
   std::vector<std::unique_ptr<Long>> longs;
   std::vector<std::uint32_t> freeLongs;
 
-  // The index by address: holder numbers, kEmpty or kGone, at most three
-  // quarters used.
-  static constexpr std::uint32_t kEmpty = kNone;
-  static constexpr std::uint32_t kGone = kNone - 1;
-  std::vector<std::uint32_t> slots;
-  std::size_t slotsUsed = 0;  // numbers and kGone
-  std::size_t live = 0;
+  // The index by address (open_index.h): holder numbers, at most three
+  // quarters full.
+  struct HolderRules {
+    static std::uint32_t Free() { return kNone; }
+    static bool IsFree(std::uint32_t id) { return id == kNone; }
+    static constexpr std::size_t kFirst = 16;
+    static constexpr std::size_t kFullTimes = 3, kFullPer = 4;
+  };
+  OpenIndex<std::uint32_t, HolderRules> slots;
 
-  std::size_t Home(const QZ_VarParam* holder) const {
+  static std::size_t Home(const QZ_VarParam* holder) {
     const auto address = reinterpret_cast<std::uintptr_t>(holder);
-    return static_cast<std::size_t>(((address >> 4) * 0x9e3779b97f4a7c15ull) >> 20) &
-           (slots.size() - 1);
+    return static_cast<std::size_t>(((address >> 4) * 0x9e3779b97f4a7c15ull) >> 20);
   }
+  std::size_t HomeOf(std::uint32_t id) const { return Home(held[id].holder); }
   // The holder's number; kNone when it has no sources.
   std::uint32_t HolderOf(const QZ_VarParam* holder) const {
-    if (live == 0) return kNone;
-    for (std::size_t i = Home(holder);; i = (i + 1) & (slots.size() - 1)) {
-      const std::uint32_t s = slots[i];
-      if (s == kEmpty) return kNone;
-      if (s != kGone && held[s].holder == holder) return s;
-    }
-  }
-  void Place(std::uint32_t id) {
-    std::size_t i = Home(held[id].holder);
-    while (slots[i] != kEmpty && slots[i] != kGone) i = (i + 1) & (slots.size() - 1);
-    if (slots[i] == kEmpty) ++slotsUsed;
-    slots[i] = id;
+    const std::uint32_t* found =
+        slots.Find(Home(holder), [&](std::uint32_t id) { return held[id].holder == holder; });
+    return found != nullptr ? *found : kNone;
   }
   std::uint32_t MakeHolder(const QZ_VarParam* holder) {
     const std::uint32_t known = HolderOf(holder);
     if (known != kNone) return known;
-    if (4 * (slotsUsed + 1) > 3 * slots.size()) {
-      std::size_t size = 16;
-      while (size < 2 * (live + 1)) size *= 2;
-      std::vector<std::uint32_t> old(size, kEmpty);
-      old.swap(slots);
-      slotsUsed = 0;
-      for (std::uint32_t s : old)
-        if (s != kEmpty && s != kGone) Place(s);
-    }
+    const auto homeOf = [this](std::uint32_t s) { return HomeOf(s); };
+    slots.Reserve(slots.size() + 1, homeOf);  // on failure nothing changed
     const std::uint32_t id = Number(held, freeHeld);
     held[id] = NoHolder(holder);
-    Place(id);
-    ++live;
+    slots.Insert(id, Home(holder), homeOf);  // the room is there
     return id;
   }
   void DropHolder(std::uint32_t id) {
@@ -813,15 +799,10 @@ struct AssignmentSources {
     } else if (h.size != 0) {
       FreeBlock(h.At(), h.size);
     }
-    for (std::size_t i = Home(h.holder);; i = (i + 1) & (slots.size() - 1)) {
-      if (slots[i] == id) {
-        slots[i] = kGone;
-        break;
-      }
-    }
+    std::uint32_t* entry = slots.Find(Home(h.holder), [id](std::uint32_t s) { return s == id; });
+    if (entry != nullptr) slots.Erase(entry, [this](std::uint32_t s) { return HomeOf(s); });
     h = NoHolder(nullptr);
     freeHeld.push_back(id);
-    --live;
   }
 
   // --- the pooled store of blocks ---

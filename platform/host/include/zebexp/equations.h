@@ -46,14 +46,14 @@ class QZ_VarParam;
 // is the host's: this host takes it as the nearest integer, halves away from
 // zero (zebexp/evaluate.h).
 enum EOp : int {
-#define ZEBEXP_OPERATOR(NAME, CODE, ARITY, SPELLING, FORM, PRECEDENCE) NAME = CODE,
+#define ZEBEXP_OPERATOR(NAME, CODE, ...) NAME = CODE,
 #include "zebexp/operators.def"
 };
 
 namespace zebexp {
 // The number of operator codes.
 constexpr int kOperatorCodes = 0
-#define ZEBEXP_OPERATOR(NAME, CODE, ARITY, SPELLING, FORM, PRECEDENCE) +1
+#define ZEBEXP_OPERATOR(NAME, ...) +1
 #include "zebexp/operators.def"
     ;
 static_assert(kOperatorCodes == 31, "31 operator codes");
