@@ -135,6 +135,16 @@ struct Names::Table {
   };
   std::vector<Slot> slots;  // a power of two of them
 
+  // Room that an earlier table of the thread left (its vectors empty).
+  struct Room {
+    std::vector<Entry> entries;
+    std::vector<Slot> slots;
+  };
+  static Room& Spare() {
+    static thread_local Room room;
+    return room;
+  }
+
   // What the tree's references link to, with the entries of the
   // references: an object that lies outside the tree is named through
   // them, once the tree is named.
@@ -313,6 +323,9 @@ struct Names::Table {
 
 Names::Names(const QZ_Container* top, Unnamed unnamed)
     : m_table(std::make_unique<Table>()), m_unnamed(unnamed) {
+  Table::Room& room = Table::Spare();
+  m_table->entries.swap(room.entries);
+  m_table->slots.swap(room.slots);
   m_table->Add(top, Table::kNone, Table::Step::kTop);
   // After the whole tree, so that a linked object inside it keeps its own
   // path; links found on the way are taken in turn.
@@ -322,7 +335,20 @@ Names::Names(const QZ_Container* top, Unnamed unnamed)
   }
 }
 
-Names::~Names() = default;
+Names::~Names() {
+  // The thread's next table takes the room of this one's: a tree named
+  // again after each pass of its assignment step reuses memory it touched
+  // before.
+  Table::Room& room = Table::Spare();
+  if (m_table->entries.capacity() > room.entries.capacity()) {
+    m_table->entries.clear();
+    room.entries.swap(m_table->entries);
+  }
+  if (m_table->slots.capacity() > room.slots.capacity()) {
+    m_table->slots.clear();
+    room.slots.swap(m_table->slots);
+  }
+}
 
 std::string Names::Of(const QZ_Type* object) const {
   if (object == nullptr) return "(null)";
