@@ -129,20 +129,20 @@ struct Names::Table {
     int i;
   };
   std::vector<Entry> entries;
-  struct Slot {
-    const void* object;
-    std::uint32_t entry;  // kNone: free
-  };
-  std::vector<Slot> slots;  // a power of two of them
+  // Entry numbers, kNone where free: a power of two of them, at most half
+  // taken (four bytes a slot: the table is filled anew as it grows).
+  using Slot = std::uint32_t;
+  std::vector<Slot> slots;
 
-  // Room that an earlier table of the thread left (its vectors empty).
+  // Room that earlier tables of the thread left (their vectors empty): two,
+  // for a table made while another lives.
   struct Room {
     std::vector<Entry> entries;
     std::vector<Slot> slots;
   };
-  static Room& Spare() {
-    static thread_local Room room;
-    return room;
+  static Room* Spare() {
+    static thread_local Room rooms[2];
+    return rooms;
   }
 
   // What the tree's references link to, with the entries of the
@@ -189,32 +189,31 @@ struct Names::Table {
   std::size_t SlotOf(const void* object) const {
     const std::size_t mask = slots.size() - 1;
     std::size_t at = Hash(object, mask);
-    while (slots[at].entry != kNone && slots[at].object != object) at = (at + 1) & mask;
+    while (slots[at] != kNone && entries[slots[at]].object != object) at = (at + 1) & mask;
     return at;
   }
 
   // The entry of `object`, or kNone when the walk did not reach it.
   std::uint32_t Find(const void* object) const {
     if (slots.empty()) return kNone;
-    return slots[SlotOf(object)].entry;
+    return slots[SlotOf(object)];
   }
 
   // A new entry for `object`, unless the walk reached it before: false then.
   bool Push(const void* object, std::uint32_t parent, Step step, const void* of = nullptr,
             int i = 0) {
     if (2 * (entries.size() + 1) > slots.size()) {
-      slots.assign(slots.empty() ? 64 : 2 * slots.size(), Slot{nullptr, kNone});
-      for (std::uint32_t e = 0; e < entries.size(); ++e)
-        slots[SlotOf(entries[e].object)] = Slot{entries[e].object, e};
+      slots.assign(slots.empty() ? 64 : 2 * slots.size(), kNone);
+      for (std::uint32_t e = 0; e < entries.size(); ++e) slots[SlotOf(entries[e].object)] = e;
     }
     const std::size_t at = SlotOf(object);
-    if (slots[at].entry != kNone) return false;
+    if (slots[at] != kNone) return false;
     bool empty = false;
     if (step == Step::kTop) empty = true;
     else if (step == Step::kSame) empty = entries[parent].empty;
     else if (step == Step::kMember)
       empty = entries[parent].empty && *static_cast<const char*>(of) == '\0';
-    slots[at] = Slot{object, static_cast<std::uint32_t>(entries.size())};
+    slots[at] = static_cast<std::uint32_t>(entries.size());
     entries.push_back(Entry{object, parent, step, empty, of, i});
     return true;
   }
@@ -323,7 +322,8 @@ struct Names::Table {
 
 Names::Names(const QZ_Container* top, Unnamed unnamed)
     : m_table(std::make_unique<Table>()), m_unnamed(unnamed) {
-  Table::Room& room = Table::Spare();
+  Table::Room* rooms = Table::Spare();
+  Table::Room& room = rooms[rooms[1].slots.capacity() > rooms[0].slots.capacity() ? 1 : 0];
   m_table->entries.swap(room.entries);
   m_table->slots.swap(room.slots);
   m_table->Add(top, Table::kNone, Table::Step::kTop);
@@ -339,7 +339,8 @@ Names::~Names() {
   // The thread's next table takes the room of this one's: a tree named
   // again after each pass of its assignment step reuses memory it touched
   // before.
-  Table::Room& room = Table::Spare();
+  Table::Room* rooms = Table::Spare();
+  Table::Room& room = rooms[rooms[1].slots.capacity() < rooms[0].slots.capacity() ? 1 : 0];
   if (m_table->entries.capacity() > room.entries.capacity()) {
     m_table->entries.clear();
     room.entries.swap(m_table->entries);
