@@ -54,8 +54,8 @@ done <<EOF_ROWS
 2|qzhost: --listoption: POLY-ATT names zmom twice (as ZMOM and zmom)|solve --file $feed --listoption S=POLY-ATT=ZMOM,zmom
 2|qzhost: --listoption: Segments names ETHYLENE-UNIT twice (as ETHYLENE-UNIT and ETHYLENE-UNIT)|solve --file $feed --listoption S=Segments=ETHYLENE-UNIT,ETHYLENE-UNIT
 2|qzhost: --listoption: Segments value \\x1b[2J: a value holds printable characters only, no double quote|solve --file $feed --listoption S=Segments=\$'\\e[2J'
-2|qzhost: $dir/sites.problem:2: SITES takes one count of catalyst sites, 0 to 10000: "2147483647"|--file $dir/sites.problem POLYMERSTREAM
-2|qzhost: --listoption: SITES takes one count of catalyst sites, 0 to 10000: "2,3"|solve --file $feed --listoption S=SITES=2,3
+2|qzhost: $dir/sites.problem:2: SITES takes one count of catalyst sites, 0 to 1000000: "2147483647"|--file $dir/sites.problem POLYMERSTREAM
+2|qzhost: --listoption: SITES takes one count of catalyst sites, 0 to 1000000: "2,3"|solve --file $feed --listoption S=SITES=2,3
 2|qzhost: --set: "Bogus" is not one of the values A.MODE takes: "Ramp", "Step"|solve --instance A=TIMEDATA --set A.MODE=Bogus
 2|qzhost: $dir/mode.problem:1: "Bogus" is not one of the values TIMEDATA.MODE takes: "Ramp", "Step"|--file $dir/mode.problem TIMEDATA
 EOF_ROWS

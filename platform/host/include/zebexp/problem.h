@@ -119,10 +119,8 @@ class Simulation;
 
 // The largest value the user sets for an integer parameter: counts size
 // index sets, and a set of more elements than this (with the arrays over
-// it) is not held. Every count of the library builds its type within
-// seconds at this size: a point of a plug-flow rate model, say, is a
-// whole reaction model.
-constexpr int kLargestCount = 10000;
+// it) is not held.
+constexpr int kLargestCount = 1000000;
 
 // Every real variable of a built problem's member trees, in the order of
 // its trees (Problem::Variables): a list of a hundred thousand entries for
