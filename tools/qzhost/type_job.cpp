@@ -233,8 +233,9 @@ void PrintSpecified(QZ_ModelType& object, zebexp::Problem& problem) {
   }
   std::stable_sort(touched.begin(), touched.end(),
                    [](const Touched& x, const Touched& y) { return x.k < y.k; });
-  const zebexp::Names names(&object);
   std::printf("specified by %s: %zu\n", problem.PathOf(&object).c_str(), touched.size());
+  if (touched.empty()) return;
+  const zebexp::Names names(&object);
   for (const Touched& t : touched) {
     std::string target = names.Of(t.holder);
     if (t.which != zebexp::Attribute::kValue)

@@ -1,11 +1,12 @@
 #include "zebexp/render.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -104,37 +105,143 @@ std::string ValueText(const YWValue& value) {
 
 // --- names ----------------------------------------------------------------------------
 
+// Each object the walk reaches keeps how its path is made from an earlier
+// one's (a member's name, an element's index, or the same path), not the
+// text: the text is put together when asked for, reading the names and
+// index sets of the tree as the walk found them. The objects are found by
+// address in an open-addressed index of their entries.
 struct Names::Table {
-  std::unordered_map<const void*, std::string> paths;
-  std::unordered_set<const void*> visited;
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+  enum class Step : std::uint8_t {
+    kTop,       // the empty path
+    kMember,    // the parent's path, ".", the name (no dot after an empty path)
+    kSame,      // the parent's path
+    kIndex,     // the parent's path and one index: the set's member `i`
+    kIndices,   // the parent's path and the indices of the combination `i`
+    kPosition,  // the parent's path and "(#i)"
+  };
+  struct Entry {
+    const void* object;
+    std::uint32_t parent;
+    Step step;
+    bool empty;         // the path is ""
+    const void* of;     // kMember: the name; kIndex: the set; kIndices: the array
+    int i;
+  };
+  std::vector<Entry> entries;
+  // Entry numbers, kNone where free: a power of two of them, at most half
+  // taken (four bytes a slot: the table is filled anew as it grows).
+  using Slot = std::uint32_t;
+  std::vector<Slot> slots;
 
-  // What the tree's references link to, with the references' paths: an
-  // object that lies outside the tree is named through them, once the tree
-  // is named.
-  std::vector<std::pair<const QZ_Type*, std::string>> links;
+  // Room that earlier tables of the thread left (their vectors empty): two,
+  // for a table made while another lives.
+  struct Room {
+    std::vector<Entry> entries;
+    std::vector<Slot> slots;
+  };
+  static Room* Spare() {
+    static thread_local Room rooms[2];
+    return rooms;
+  }
+
+  // What the tree's references link to, with the entries of the
+  // references: an object that lies outside the tree is named through
+  // them, once the tree is named.
+  std::vector<std::pair<const QZ_Type*, std::uint32_t>> links;
+
+  // Which of the walk's casts an object of one class passes, by class: a
+  // class passes the same casts whatever its object. A cache with a place
+  // for each class by its type's address; a class that meets another in its
+  // place has its casts made again.
+  enum : std::uint8_t { kExternal = 1, kContainer = 2, kArray = 4, kVirtual = 8 };
+  struct Kind {
+    const std::type_info* type = nullptr;
+    std::uint8_t casts = 0;
+  };
+  Kind kinds[256];
+
+  std::uint8_t KindOf(const QZ_Type* object) {
+    const std::type_info* type = &typeid(*object);
+    Kind& known = kinds[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 255u];
+    if (known.type == type) return known.casts;
+    std::uint8_t casts = 0;
+    if (dynamic_cast<const QZ_ExternalBase*>(object) != nullptr) casts |= kExternal;
+    if (dynamic_cast<const QZ_Container*>(object) != nullptr)
+      casts |= kContainer;
+    else if (dynamic_cast<const QZ_Matrix*>(object) != nullptr)
+      casts |= kArray;
+    else if (dynamic_cast<const QZ_VirtualBase*>(object) != nullptr)
+      casts |= kVirtual;
+    known = Kind{type, casts};
+    return casts;
+  }
+
+  static std::size_t Hash(const void* object, std::size_t mask) {
+    auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h) & mask;
+  }
+
+  // The slot of `object`: its entry's, or the free one it would take.
+  std::size_t SlotOf(const void* object) const {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = Hash(object, mask);
+    while (slots[at] != kNone && entries[slots[at]].object != object) at = (at + 1) & mask;
+    return at;
+  }
+
+  // The entry of `object`, or kNone when the walk did not reach it.
+  std::uint32_t Find(const void* object) const {
+    if (slots.empty()) return kNone;
+    return slots[SlotOf(object)];
+  }
+
+  // A new entry for `object`, unless the walk reached it before: false then.
+  bool Push(const void* object, std::uint32_t parent, Step step, const void* of = nullptr,
+            int i = 0) {
+    if (2 * (entries.size() + 1) > slots.size()) {
+      slots.assign(slots.empty() ? 64 : 2 * slots.size(), kNone);
+      for (std::uint32_t e = 0; e < entries.size(); ++e) slots[SlotOf(entries[e].object)] = e;
+    }
+    const std::size_t at = SlotOf(object);
+    if (slots[at] != kNone) return false;
+    bool empty = false;
+    if (step == Step::kTop) empty = true;
+    else if (step == Step::kSame) empty = entries[parent].empty;
+    else if (step == Step::kMember)
+      empty = entries[parent].empty && *static_cast<const char*>(of) == '\0';
+    slots[at] = static_cast<std::uint32_t>(entries.size());
+    entries.push_back(Entry{object, parent, step, empty, of, i});
+    return true;
+  }
 
   // The object attached to a virtual reference that nothing owns (a default
   // instance, or one the user placed) belongs to the tree under the
   // reference's path, as its members and elements do.
-  void Add(const QZ_Type* object, const std::string& path) {
-    if (object == nullptr || !visited.insert(object).second) return;
-    if (!path.empty()) paths.emplace(object, path);
-    if (const auto* reference = dynamic_cast<const QZ_ExternalBase*>(object))
-      links.emplace_back(reference->ExternalLink(), path);
-    const std::string prefix = path.empty() ? "" : path + ".";
-    if (const auto* container = dynamic_cast<const QZ_Container*>(object)) {
-      for (int i = 0, n = container->PropertyCount(); i < n; ++i) {
-        const QZ_Type* member = container->Property(i);
-        Add(member, prefix + member->Name());
+  void Add(const QZ_Type* object, std::uint32_t parent, Step step, const void* of = nullptr,
+           int i = 0) {
+    if (object == nullptr || !Push(object, parent, step, of, i)) return;
+    const auto at = static_cast<std::uint32_t>(entries.size() - 1);
+    const std::uint8_t kind = KindOf(object);
+    if ((kind & kExternal) != 0)
+      links.emplace_back(dynamic_cast<const QZ_ExternalBase*>(object)->ExternalLink(), at);
+    if ((kind & kContainer) != 0) {
+      const auto* container = dynamic_cast<const QZ_Container*>(object);
+      for (int m = 0, n = container->PropertyCount(); m < n; ++m) {
+        const QZ_Type* member = container->Property(m);
+        Add(member, at, Step::kMember, member->Name());
       }
-    } else if (const auto* array = dynamic_cast<const QZ_Matrix*>(object)) {
-      AddElements(*array, path);
-    } else if (const auto* reference = dynamic_cast<const QZ_VirtualBase*>(object)) {
-      const QZ_Type* attached = reference->VirtualLink();
+    } else if ((kind & kArray) != 0) {
+      AddElements(*dynamic_cast<const QZ_Matrix*>(object), at);
+    } else if ((kind & kVirtual) != 0) {
+      const QZ_Type* attached = dynamic_cast<const QZ_VirtualBase*>(object)->VirtualLink();
       if (attached != nullptr && attached->Owner() == nullptr)
-        Add(attached, path);
+        Add(attached, at, Step::kSame);
       else if (attached != nullptr)
-        links.emplace_back(attached, path);
+        links.emplace_back(attached, at);
     }
   }
 
@@ -144,69 +251,119 @@ struct Names::Table {
                              : std::to_string(members.Integer(member));
   }
 
-  void AddElements(const QZ_Matrix& array, const std::string& path) {
+  void AddElements(const QZ_Matrix& array, std::uint32_t at) {
     const int rank = array.Rank();
     if (rank == 0) return;
     if (rank == 1) {
       const QZ_Set* set = array.BoundSet(0);
       const QZ_SetValue& members = set->Members();
+      const auto* byInteger = dynamic_cast<const QZ_BASE_I*>(&array);
+      const auto* byText = byInteger == nullptr ? dynamic_cast<const QZ_BASE_S*>(&array) : nullptr;
       for (int m = 0; m < members.SetSize(); ++m) {
         const QZ_Type* element = nullptr;
-        if (const auto* byInteger = dynamic_cast<const QZ_BASE_I*>(&array))
+        if (byInteger != nullptr)
           element = byInteger->Find(members.Integer(m));
-        else if (const auto* byText = dynamic_cast<const QZ_BASE_S*>(&array))
+        else if (byText != nullptr)
           element = byText->Find(members.String(m));
         else if (array.MissingElements() == 0)
           element = array.Element(m);
-        Add(element, path + "(" + Index(set, m) + ")");
+        Add(element, at, Step::kIndex, set, m);
       }
       return;
     }
     // Several indices, first outermost: positions follow the combinations
     // when no element is missing; otherwise by position.
-    if (array.MissingElements() != 0) {
-      for (int i = 0; i < array.ElementCount(); ++i)
-        Add(array.Element(i), path + "(#" + std::to_string(i) + ")");
-      return;
-    }
-    std::vector<int> sizes;
-    for (int d = 0; d < rank; ++d) sizes.push_back(array.BoundSet(d)->Members().SetSize());
-    for (int i = 0; i < array.ElementCount(); ++i) {
-      std::string index;
-      int rest = i;
-      for (int d = rank - 1; d >= 0; --d) {
-        const int m = sizes[static_cast<std::size_t>(d)] > 0 ? rest % sizes[static_cast<std::size_t>(d)] : 0;
-        if (sizes[static_cast<std::size_t>(d)] > 0) rest /= sizes[static_cast<std::size_t>(d)];
-        index = Index(array.BoundSet(d), m) + (index.empty() ? "" : "," + index);
+    const Step step = array.MissingElements() != 0 ? Step::kPosition : Step::kIndices;
+    for (int i = 0; i < array.ElementCount(); ++i) Add(array.Element(i), at, step, &array, i);
+  }
+
+  // The path of entry `e`, appended to `out`.
+  void Path(std::uint32_t e, std::string& out) const {
+    const Entry& entry = entries[e];
+    if (entry.step == Step::kTop) return;
+    Path(entry.parent, out);
+    switch (entry.step) {
+      case Step::kTop:
+      case Step::kSame: return;
+      case Step::kMember:
+        if (!entries[entry.parent].empty) out += '.';
+        out += static_cast<const char*>(entry.of);
+        return;
+      case Step::kIndex:
+        out += '(';
+        out += Index(static_cast<const QZ_Set*>(entry.of), entry.i);
+        out += ')';
+        return;
+      case Step::kPosition:
+        out += "(#" + std::to_string(entry.i) + ")";
+        return;
+      case Step::kIndices: {
+        const auto& array = *static_cast<const QZ_Matrix*>(entry.of);
+        std::string index;
+        int rest = entry.i;
+        for (int d = array.Rank() - 1; d >= 0; --d) {
+          const int size = array.BoundSet(d)->Members().SetSize();
+          const int m = size > 0 ? rest % size : 0;
+          if (size > 0) rest /= size;
+          index = Index(array.BoundSet(d), m) + (index.empty() ? "" : "," + index);
+        }
+        out += "(" + index + ")";
+        return;
       }
-      Add(array.Element(i), path + "(" + index + ")");
     }
+  }
+
+  // The entry of `object` when its path is not empty, else kNone.
+  std::uint32_t Named(const void* object) const {
+    const std::uint32_t at = Find(object);
+    return at == kNone || entries[at].empty ? kNone : at;
   }
 };
 
 Names::Names(const QZ_Container* top, Unnamed unnamed)
     : m_table(std::make_unique<Table>()), m_unnamed(unnamed) {
-  m_table->Add(top, "");
+  Table::Room* rooms = Table::Spare();
+  Table::Room& room = rooms[rooms[1].slots.capacity() > rooms[0].slots.capacity() ? 1 : 0];
+  m_table->entries.swap(room.entries);
+  m_table->slots.swap(room.slots);
+  m_table->Add(top, Table::kNone, Table::Step::kTop);
   // After the whole tree, so that a linked object inside it keeps its own
   // path; links found on the way are taken in turn.
   for (std::size_t i = 0; i < m_table->links.size(); ++i) {
-    const auto [linked, path] = m_table->links[i];
-    m_table->Add(linked, path);
+    const auto [linked, at] = m_table->links[i];
+    m_table->Add(linked, at, Table::Step::kSame);
   }
 }
 
-Names::~Names() = default;
+Names::~Names() {
+  // The thread's next table takes the room of this one's: a tree named
+  // again after each pass of its assignment step reuses memory it touched
+  // before.
+  Table::Room* rooms = Table::Spare();
+  Table::Room& room = rooms[rooms[1].slots.capacity() < rooms[0].slots.capacity() ? 1 : 0];
+  if (m_table->entries.capacity() > room.entries.capacity()) {
+    m_table->entries.clear();
+    room.entries.swap(m_table->entries);
+  }
+  if (m_table->slots.capacity() > room.slots.capacity()) {
+    m_table->slots.clear();
+    room.slots.swap(m_table->slots);
+  }
+}
 
 std::string Names::Of(const QZ_Type* object) const {
   if (object == nullptr) return "(null)";
-  const auto found = m_table->paths.find(object);
-  if (found != m_table->paths.end()) return found->second;
+  if (const std::uint32_t at = m_table->Named(object); at != Table::kNone) {
+    std::string path;
+    m_table->Path(at, path);
+    return path;
+  }
   if (const auto* variable = dynamic_cast<const QZ_Variable*>(object))
     if (const QZ_Variable* of = variable->DerivativeOf()) return "$" + Of(of);
   const char* name = object->Name();
   if (name != nullptr && *name != '\0') {
     const QZ_Container* owner = object->Owner();
-    if (owner != nullptr && (m_table->paths.count(owner) != 0 || *owner->Name() != '\0'))
+    if (owner != nullptr && (m_table->Named(owner) != Table::kNone || *owner->Name() != '\0'))
       return Of(owner) + "." + name;
     return name;
   }

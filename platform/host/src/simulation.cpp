@@ -156,7 +156,9 @@ class Binder {
   // Binds the references among the members of a container before it goes
   // deeper, so a sub-model finds its enclosing model's references bound.
   void Walk(QZ_Type* object) {
-    if (object == nullptr || !m_visited.insert(object).second) return;
+    // A value holds nothing to walk: it is not kept as visited either.
+    if (object == nullptr || (CastsOf(object) & (kContainer | kArray | kVirtual)) == 0) return;
+    if (!m_visited.insert(object).second) return;
     m_path.push_back(object);
     if (auto* container = dynamic_cast<QZ_Container*>(object)) {
       for (int i = 0; i < container->PropertyCount(); ++i) BindMember(container->Property(i));
@@ -170,7 +172,39 @@ class Binder {
   }
 
  private:
+  // Which of the walk's casts an object of one class passes, by class (a
+  // class passes the same casts whatever its object): most objects are
+  // values that hold nothing and bind nothing. A cache with a place for
+  // each class by its type's address; a class that meets another in its
+  // place has its casts made again.
+  enum : std::uint8_t {
+    kContainer = 1,
+    kArray = 2,
+    kVirtual = 4,
+    kReference = 8,  // an external, global or structure reference
+  };
+  struct Casts {
+    const std::type_info* type = nullptr;
+    std::uint8_t passed = 0;
+  };
+  std::uint8_t CastsOf(QZ_Type* object) {
+    const std::type_info* type = &typeid(*object);
+    Casts& known = m_casts[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 255u];
+    if (known.type == type) return known.passed;
+    std::uint8_t passed = 0;
+    if (dynamic_cast<QZ_Container*>(object) != nullptr) passed |= kContainer;
+    if (dynamic_cast<QZ_Matrix*>(object) != nullptr) passed |= kArray;
+    if (dynamic_cast<QZ_VirtualBase*>(object) != nullptr) passed |= kVirtual;
+    if (dynamic_cast<QZ_ExternalBase*>(object) != nullptr ||
+        dynamic_cast<QZ_GlobalBase*>(object) != nullptr ||
+        dynamic_cast<QZ_GlobalStructureRefBase*>(object) != nullptr)
+      passed |= kReference;
+    known = Casts{type, passed};
+    return passed;
+  }
+
   void BindMember(QZ_Type* member) {
+    if ((CastsOf(member) & (kReference | kVirtual)) == 0) return;
     if (auto* external = dynamic_cast<QZ_ExternalBase*>(member))
       BindExternal(*external);
     else if (auto* link = dynamic_cast<QZ_GlobalBase*>(member))
@@ -365,6 +399,7 @@ class Binder {
   SimulationState& m_state;
   std::vector<const QZ_Type*> m_path;  // from the top to the object walked
   std::unordered_set<const QZ_Type*> m_visited;
+  Casts m_casts[256];
   int m_unbound = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "zebexp/api.h"
@@ -19,6 +20,40 @@ namespace zebexp {
 // A record's objects read null once they are destroyed (an array element
 // whose index left its set, say); `name` keeps the holder's registered name.
 struct AssignmentRecord {
+  AssignmentRecord() = default;
+  AssignmentRecord(const AssignmentRecord&) = default;
+  AssignmentRecord& operator=(const AssignmentRecord&) = default;
+  // A move that cannot throw (the value's content is shared, never copied),
+  // so that the log's growth moves its records instead of copying them.
+  AssignmentRecord(AssignmentRecord&& other) noexcept
+      : target(other.target),
+        holder(other.holder),
+        name(std::move(other.name)),
+        attribute(std::move(other.attribute)),
+        k(other.k),
+        a(other.a),
+        b(other.b),
+        value(other.value),
+        applied(other.applied),
+        beaten(other.beaten),
+        source(other.source),
+        pass(other.pass) {}
+  AssignmentRecord& operator=(AssignmentRecord&& other) noexcept {
+    target = other.target;
+    holder = other.holder;
+    name = std::move(other.name);
+    attribute = std::move(other.attribute);
+    k = other.k;
+    a = other.a;
+    b = other.b;
+    value = other.value;
+    applied = other.applied;
+    beaten = other.beaten;
+    source = other.source;
+    pass = other.pass;
+    return *this;
+  }
+
   const QZ_VarParamProp* target = nullptr;  // the object Assign ran on
   const QZ_VarParam* holder = nullptr;      // the variable, parameter or set it belongs to
   std::string name;       // the holder's registered name then ("" for an element)
