@@ -12,6 +12,7 @@
 
 #include "equation_state.h"
 #include "expression_tree.h"
+#include "open_index.h"
 #include "zebexp/arrays.h"
 #include "zebexp/references.h"
 #include "zebexp/procedures.h"
@@ -129,16 +130,22 @@ struct Names::Table {
     int i;
   };
   std::vector<Entry> entries;
-  // Entry numbers, kNone where free: a power of two of them, at most half
-  // taken (four bytes a slot: the table is filled anew as it grows).
+  // Entry numbers by their objects' addresses, at most half the slots
+  // taken (four bytes a slot).
   using Slot = std::uint32_t;
-  std::vector<Slot> slots;
+  struct SlotRules {
+    static Slot Free() { return kNone; }
+    static bool IsFree(const Slot& slot) { return slot == kNone; }
+    static constexpr std::size_t kFirst = 64, kFullTimes = 1, kFullPer = 2;
+  };
+  using ByObject = OpenIndex<Slot, SlotRules>;
+  ByObject index;
 
   // Room that earlier tables of the thread left (their vectors empty): two,
   // for a table made while another lives.
   struct Room {
     std::vector<Entry> entries;
-    std::vector<Slot> slots;
+    ByObject index;
   };
   static Room* Spare() {
     static thread_local Room rooms[2];
@@ -177,44 +184,38 @@ struct Names::Table {
     return casts;
   }
 
-  static std::size_t Hash(const void* object, std::size_t mask) {
+  static std::size_t Hash(const void* object) {
     auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
     h ^= h >> 29;
     h *= 0xbf58476d1ce4e5b9ull;
     h ^= h >> 32;
-    return static_cast<std::size_t>(h) & mask;
-  }
-
-  // The slot of `object`: its entry's, or the free one it would take.
-  std::size_t SlotOf(const void* object) const {
-    const std::size_t mask = slots.size() - 1;
-    std::size_t at = Hash(object, mask);
-    while (slots[at] != kNone && entries[slots[at]].object != object) at = (at + 1) & mask;
-    return at;
+    return static_cast<std::size_t>(h);
   }
 
   // The entry of `object`, or kNone when the walk did not reach it.
   std::uint32_t Find(const void* object) const {
-    if (slots.empty()) return kNone;
-    return slots[SlotOf(object)];
+    const Slot* slot =
+        index.Find(Hash(object), [&](Slot e) { return entries[e].object == object; });
+    return slot == nullptr ? kNone : *slot;
   }
 
   // A new entry for `object`, unless the walk reached it before: false then.
   bool Push(const void* object, std::uint32_t parent, Step step, const void* of = nullptr,
             int i = 0) {
-    if (2 * (entries.size() + 1) > slots.size()) {
-      slots.assign(slots.empty() ? 64 : 2 * slots.size(), kNone);
-      for (std::uint32_t e = 0; e < entries.size(); ++e) slots[SlotOf(entries[e].object)] = e;
-    }
-    const std::size_t at = SlotOf(object);
-    if (slots[at] != kNone) return false;
+    if (Find(object) != kNone) return false;
     bool empty = false;
     if (step == Step::kTop) empty = true;
     else if (step == Step::kSame) empty = entries[parent].empty;
     else if (step == Step::kMember)
       empty = entries[parent].empty && *static_cast<const char*>(of) == '\0';
-    slots[at] = static_cast<std::uint32_t>(entries.size());
     entries.push_back(Entry{object, parent, step, empty, of, i});
+    try {
+      index.Insert(static_cast<Slot>(entries.size() - 1), Hash(object),
+                   [&](Slot e) { return Hash(entries[e].object); });
+    } catch (...) {
+      entries.pop_back();
+      throw;
+    }
     return true;
   }
 
@@ -323,9 +324,10 @@ struct Names::Table {
 Names::Names(const QZ_Container* top, Unnamed unnamed)
     : m_table(std::make_unique<Table>()), m_unnamed(unnamed) {
   Table::Room* rooms = Table::Spare();
-  Table::Room& room = rooms[rooms[1].slots.capacity() > rooms[0].slots.capacity() ? 1 : 0];
+  Table::Room& room =
+      rooms[rooms[1].index.SlotCount() > rooms[0].index.SlotCount() ? 1 : 0];
   m_table->entries.swap(room.entries);
-  m_table->slots.swap(room.slots);
+  std::swap(m_table->index, room.index);
   m_table->Add(top, Table::kNone, Table::Step::kTop);
   // After the whole tree, so that a linked object inside it keeps its own
   // path; links found on the way are taken in turn.
@@ -340,14 +342,15 @@ Names::~Names() {
   // again after each pass of its assignment step reuses memory it touched
   // before.
   Table::Room* rooms = Table::Spare();
-  Table::Room& room = rooms[rooms[1].slots.capacity() < rooms[0].slots.capacity() ? 1 : 0];
+  Table::Room& room =
+      rooms[rooms[1].index.SlotCount() < rooms[0].index.SlotCount() ? 1 : 0];
   if (m_table->entries.capacity() > room.entries.capacity()) {
     m_table->entries.clear();
     room.entries.swap(m_table->entries);
   }
-  if (m_table->slots.capacity() > room.slots.capacity()) {
-    m_table->slots.clear();
-    room.slots.swap(m_table->slots);
+  if (m_table->index.SlotCount() > room.index.SlotCount()) {
+    m_table->index.Clear();
+    std::swap(room.index, m_table->index);
   }
 }
 

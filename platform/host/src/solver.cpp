@@ -2831,6 +2831,9 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
   // The free-water elements (X2 the free water, X1 the organic liquid, with
   // or without a vapour) and the liquid-liquid ones (X1 and X2 related by
   // K): their phases start apart as the routines' rules split the feed.
+  // Those split here keep their split below, which reads their phases'
+  // compositions as known.
+  std::set<std::string> splitApart;
   for (auto& [owner, members] : owners) {
     if (!members.count("X1") || !members.count("X2") || !members.count("LF1") ||
         !members.count("LF2") || !members.count("Z") || !members.count("T") ||
@@ -2914,6 +2917,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
       set(members["LF2"], 0, lf2);
       split = true;
       report.splits.push_back(owner + ": LF2 " + Short(lf2));
+      splitApart.insert(owner);
       continue;
     }
     if (open == 1 && vapour && members.count("K1") && members.count("K1W") &&
@@ -3036,6 +3040,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
       set(members["LF2"], 0, lf2);
       split = true;
       report.splits.push_back(owner + ": " + condition + "VF " + Short(vf) + ", LF2 " + Short(lf2));
+      splitApart.insert(owner);
       continue;
     }
     if (!vapour && members.count("K") && isOpen(x2)) {
@@ -3048,6 +3053,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
         setLiquids(members, phases);
         split = true;
         report.splits.push_back(owner + ": LF2 " + Short(phases.lf2));
+        splitApart.insert(owner);
         continue;
       }
       if (!isKnown(k)) {
@@ -3075,6 +3081,7 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
       set(members["LF2"], 0, l2);
       split = true;
       report.splits.push_back(owner + ": LF2 " + Short(l2));
+      splitApart.insert(owner);
     }
   }
   s.Flush();
@@ -3184,7 +3191,8 @@ InitialiseReport SolverAccess::Initialise(SteadyStateSystem& system) {
       // there takes the defaults' contradiction for the whole residual and
       // stalls where it solves from no step at all; so the fractions and
       // factors start from the compositions given, as a split gives them.
-      if (FractionsFromCompositions(members, three, isKnown, value, set)) {
+      if (!splitApart.count(owner) &&
+          FractionsFromCompositions(members, three, isKnown, value, set)) {
         split = true;
         report.splits.push_back(owner + ": VF " + Short(value(vf, 0)) + " (compositions given)");
       }
