@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "flash_start.h"
+#include "solver/flash_split.h"
 
 namespace {
 

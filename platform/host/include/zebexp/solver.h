@@ -347,7 +347,7 @@ struct ZEBEXP_API SolveReport {
 };
 
 namespace detail {
-struct SolverAccess;
+struct SystemAccess;
 }
 
 // The equations and unknowns of a built problem, at its current values.
@@ -400,31 +400,10 @@ class ZEBEXP_API SteadyStateSystem {
                 std::string* why = nullptr);
 
  private:
-  friend struct detail::SolverAccess;
+  friend struct detail::SystemAccess;
   struct State;
   std::unique_ptr<State> m_state;
 };
-
-namespace detail {
-// Newton's method over the system's own state; `report` (what the solution
-// found before Newton) moves into the result.
-struct SolverAccess {
-  static SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
-                            SolveReport& report);
-  static InitialiseReport Initialise(SteadyStateSystem& system);
-  // Starts the output of each call with a pre-call step (a local parameter
-  // set's name) at its routine's answer
-  // (SteadyStateSystem::State::StartRoutineConstants).
-  static int StartRoutineConstants(SteadyStateSystem& system);
-  static bool OneSided(SteadyStateSystem& system, const std::vector<double>& x,
-                       const std::vector<double>& r, const std::vector<double>& derivatives,
-                       std::vector<double>& probed);
-  // The pieces of the piecewise functions at the current unknowns, and per
-  // entry its row when `rows` is given (solver.cpp).
-  static void Pieces(SteadyStateSystem& system, std::vector<double>& pieces,
-                     std::vector<int>* rows);
-};
-}  // namespace detail
 
 // The degrees-of-freedom check of a problem, at its current values.
 ZEBEXP_API StructureReport AnalyseStructure(Problem& problem);

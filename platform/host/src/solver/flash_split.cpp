@@ -1,4 +1,4 @@
-#include "flash_start.h"
+#include "solver/flash_split.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,413 @@
+// The compiled system and its compiler.
+
+#include "solver/system_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string_view>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "branch_slots.h"
+#include "epochs.h"
+#include "equation_state.h"
+#include "open_index.h"
+#include "program.h"
+#include "solver/steps.h"
+#include "sparse_lu.h"
+#include "zebexp/equations.h"
+#include "zebexp/evaluate.h"
+#include "zebexp/messages.h"
+#include "zebexp/procedures.h"
+#include "zebexp/testing.h"
+#include "zebexp/vars.h"
+
+namespace zebexp {
+
+namespace {
+
+std::uint64_t g_compilations = 0;
+
+class Compiler {
+ public:
+  Compiler(Problem& problem, const Groups& groups) : m_problem(problem), m_groups(groups) {
+    for (int g = 0; g < groups.Count(); ++g) {
+      bool fixed = false;
+      for (auto m = groups.Begin(g); m != groups.End(g); ++m) {
+        m_groupOf.emplace(*m, g);
+        fixed = fixed || (*m)->CurrentSpec() == QZ_SPEC_FIXED;
+      }
+      m_groupFixed.push_back(fixed);
+    }
+  }
+
+  std::shared_ptr<const CompiledSystem> Run() {
+    auto compiled = std::make_shared<CompiledSystem>();
+    m_c = compiled.get();
+    CompiledSystem& c = *m_c;
+    c.id = ++g_compilations;
+
+    struct ModelRows {
+      QZ_ModelType* model;
+      std::size_t first, count;
+      std::vector<const QZ_EquationType*> active;
+    };
+    std::vector<ModelRows> dynamicModels;
+    std::vector<const QZ_EquationType*> rowEquations;
+    std::unordered_set<const QZ_Variable*> derivatives;
+    for (QZ_ModelType* model : m_problem.Models()) {
+      std::vector<const QZ_EquationType*> active = ActiveEquations(*model);
+      const EquationRecord record(*model);
+      const std::size_t first = c.Rows();
+      for (std::size_t i = 0; i < active.size(); ++i) {
+        if (active[i] == nullptr) continue;
+        c.rowSlot.push_back(static_cast<int>(i));
+        rowEquations.push_back(active[i]);
+      }
+      // Steady state: every time derivative in the model's equations is 0.
+      for (int e = 0; e < record.EquationCount(); ++e) {
+        const EquationBody& body = ModelEquations::Body(*record.Equation(e));
+        for (const Token t : body.tokens) {
+          if (t.kind != Token::kVariable) continue;
+          auto* variable = dynamic_cast<QZ_Variable*>(t.variable);
+          if (variable != nullptr && variable->DerivativeOf() != nullptr &&
+              derivatives.insert(variable).second) {
+            variable->SetCurrentValue(0.0);
+            c.derivatives.push_back(variable);
+          }
+        }
+      }
+      if (record.ConditionCount() > 0 && c.Rows() > first)
+        dynamicModels.push_back({model, first, c.Rows() - first, std::move(active)});
+    }
+
+    // The unknowns: the free variables of the equations, each group once,
+    // in the order they first appear.
+    for (const QZ_EquationType* e : rowEquations) {
+      for (const Token t : ModelEquations::Body(*e).tokens) {
+        if (t.kind != Token::kVariable) continue;
+        QZ_Variable* v = Solvable(t.variable);
+        if (v == nullptr || IsFixed(v)) continue;
+        QZ_Variable* rep = Rep(v);
+        if (m_columnOf.emplace(rep, c.n).second) {
+          c.unknown.push_back(rep);
+          const auto g = m_groupOf.find(rep);
+          c.unknownGroup.push_back(g != m_groupOf.end() ? g->second : -1);
+          c.kind.push_back(OperandKind::kNumber);
+          ++c.n;
+        }
+      }
+    }
+
+    // The rows' equations first, in order: row r's is equation r, each row
+    // its own record even should an equation hold two rows.
+    for (const QZ_EquationType* e : rowEquations) EquationFor(e, true);
+    // The other branches of run-time blocks, and their conditions.
+    std::vector<std::vector<int>> candidates(c.Rows());
+    for (std::size_t r = 0; r < c.Rows(); ++r)
+      candidates[r].push_back(static_cast<int>(r));
+    for (const ModelRows& d : dynamicModels) {
+      const ModelEquations& st = *StateOf(*d.model);
+      CompiledSystem::Dynamic dyn{};
+      dyn.items = static_cast<int>(c.items.size());
+      const PatternLayout layout = LayOut(st);
+      Flatten(st, layout.items, SlotsOf(st, layout.items), dyn.indices);
+      dyn.itemCount = static_cast<int>(c.items.size()) - dyn.items;
+      dyn.rows = static_cast<int>(c.dynamicRows.size());
+      dyn.rowCount = static_cast<int>(d.count);
+      std::vector<int> rowOfIndex(static_cast<std::size_t>(dyn.indices), -1);
+      for (std::size_t r = d.first; r < d.first + d.count; ++r) {
+        c.dynamicRows.push_back(static_cast<int>(r));
+        const int slot = c.rowSlot[r];
+        if (slot < dyn.indices) rowOfIndex[static_cast<std::size_t>(slot)] = static_cast<int>(r);
+      }
+      for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
+        const CompiledSystem::Item& item = c.items[static_cast<std::size_t>(i)];
+        if (item.kind != PatternItem::kEquation) continue;
+        const int r = item.index < dyn.indices ? rowOfIndex[static_cast<std::size_t>(item.index)] : -1;
+        if (r < 0) continue;
+        std::vector<int>& list = candidates[static_cast<std::size_t>(r)];
+        if (std::find(list.begin(), list.end(), item.value) == list.end()) list.push_back(item.value);
+      }
+      c.dynamic.push_back(dyn);
+    }
+    Pattern(candidates);
+    Bounds();
+    Trim();
+    c.patternEpoch = detail::g_patternEpoch;
+    c.attributeEpoch = detail::g_attributeEpoch;
+    return compiled;
+  }
+
+ private:
+  QZ_Variable* Rep(QZ_Variable* v) const {
+    const auto g = m_groupOf.find(v);
+    return g != m_groupOf.end() ? *m_groups.Begin(g->second) : v;
+  }
+
+  bool IsFixed(QZ_Variable* v) const {
+    const auto g = m_groupOf.find(v);
+    if (g != m_groupOf.end()) return m_groupFixed[static_cast<std::size_t>(g->second)];
+    return v->CurrentSpec() == QZ_SPEC_FIXED;
+  }
+
+  int ColumnOf(QZ_VarParam* v) const {
+    QZ_Variable* solvable = Solvable(v);
+    if (solvable == nullptr) return -1;
+    const auto found = m_columnOf.find(Rep(solvable));
+    return found != m_columnOf.end() ? found->second : -1;
+  }
+
+  // The slot an operand reads: its unknown's column, or a slot of its own.
+  int SlotOf(QZ_VarParam* v) {
+    const int column = ColumnOf(v);
+    if (column >= 0) return column;
+    const auto found = m_slotOf.find(v);
+    if (found != m_slotOf.end()) return found->second;
+    const int slot = m_c->Slots();
+    m_c->constant.push_back(v);
+    QZ_Variable* variable = Solvable(v);
+    m_c->constantFixed.push_back(variable != nullptr && IsFixed(variable));
+    const OperandKind kind = detail::KindOf(v->CurrentValue());
+    m_c->kind.push_back(kind);
+    m_c->texts = m_c->texts || kind == OperandKind::kText;
+    m_slotOf.emplace(v, slot);
+    return slot;
+  }
+
+  int Program(const Token* tokens, int count, const QZ_EquationType* equation) {
+    CompiledSystem& c = *m_c;
+    CompiledSystem::Equation e;
+    e.equation = equation;
+    e.operands = static_cast<int>(c.operandSlot.size());
+    std::string why;
+    m_operands.clear();
+    const std::size_t numbers = c.programs.numbers.size();
+    const std::size_t texts = c.programs.texts.size();
+    const int root = detail::Compile(tokens, count, c.programs, m_operands, &why);
+    if (root < 0) {
+      e.extra = static_cast<int>(c.errors.size());
+      c.errors.push_back(why);
+    } else {
+      e.target = Shared(root, numbers, texts);
+    }
+    for (QZ_VarParam* v : m_operands) c.operandSlot.push_back(SlotOf(v));
+    e.operandCount = static_cast<int>(m_operands.size());
+    c.operandEntry.resize(c.operandSlot.size(), -1);
+    c.equations.push_back(e);
+    return static_cast<int>(c.equations.size()) - 1;
+  }
+
+  // One program for equations alike in all but their operands (every
+  // stream of a chain writes the same few): the program just compiled, at
+  // `root`, or an earlier one like it, the new one then taken back.
+  int Shared(int root, std::size_t numbers, std::size_t texts) {
+    detail::ProgramStore& store = m_c->programs;
+    std::string key;
+    for (std::size_t i = static_cast<std::size_t>(root); i < store.nodes.size(); ++i) {
+      const detail::ProgramNode& node = store.nodes[i];
+      const std::uint32_t head[2] = {node.op, node.size};
+      key.append(reinterpret_cast<const char*>(head), sizeof head);
+      if (node.op == detail::kLeafNumber) {
+        const double x = store.numbers[static_cast<std::size_t>(node.arg)];
+        key.append(reinterpret_cast<const char*>(&x), sizeof x);
+      } else if (node.op == detail::kLeafText) {
+        const char* t = store.texts[static_cast<std::size_t>(node.arg)];
+        key.append(reinterpret_cast<const char*>(&t), sizeof t);
+      } else {
+        key.append(reinterpret_cast<const char*>(&node.arg), sizeof node.arg);
+      }
+    }
+    const auto found = m_programs.emplace(std::move(key), root);
+    if (found.second) return root;
+    store.nodes.resize(static_cast<std::size_t>(root));
+    store.numbers.resize(numbers);
+    store.texts.resize(texts);
+    return found.first->second;
+  }
+
+  // An equation compiled once, however often it is asked for; `fresh`: a
+  // record of its own all the same (a row's).
+  int EquationFor(const QZ_EquationType* equation, bool fresh = false) {
+    const auto found = fresh ? m_equationOf.end() : m_equationOf.find(equation);
+    if (found != m_equationOf.end()) return found->second;
+    CompiledSystem& c = *m_c;
+    const EquationBody& body = ModelEquations::Body(*equation);
+    int id;
+    if (QZ_ProcedureType* p = equation->ProcedureExpression()) {
+      CompiledSystem::Equation e;
+      e.equation = equation;
+      e.operands = static_cast<int>(c.operandSlot.size());
+      for (const Token t : body.tokens)
+        if (t.kind == Token::kVariable) c.operandSlot.push_back(SlotOf(t.variable));
+      e.operandCount = static_cast<int>(c.operandSlot.size()) - e.operands;
+      c.operandEntry.resize(c.operandSlot.size(), -1);
+      const auto call = m_callOf.emplace(p, static_cast<int>(c.calls.size()));
+      if (call.second) c.calls.push_back(p);
+      e.target = -2 - call.first->second;
+      e.extra = equation->ProcedureEquationNumber() - 1;
+      c.equations.push_back(e);
+      id = static_cast<int>(c.equations.size()) - 1;
+    } else {
+      const std::vector<Token> tokens = body.tokens.Expand();
+      id = Program(tokens.data(), static_cast<int>(tokens.size()), equation);
+    }
+    m_equationOf.emplace(equation, id);
+    return id;
+  }
+
+  void Flatten(const ModelEquations& st, const std::vector<PatternItem>& items,
+               const std::vector<int>& slotOf, int& indices) {
+    CompiledSystem& c = *m_c;
+    for (const PatternItem& item : items) {
+      if (item.kind == PatternItem::kEquation) {
+        const int slot = slotOf[static_cast<std::size_t>(item.position)];
+        if (slot < 0) continue;
+        const int id = EquationFor(st.equations[static_cast<std::size_t>(item.position)]);
+        c.items.push_back({PatternItem::kEquation, id, slot, 0, 0});
+        indices = std::max(indices, slot + 1);
+      } else if (item.kind == PatternItem::kBlock) {
+        const std::vector<Token> tokens =
+            st.conditions[static_cast<std::size_t>(item.position)].tokens.Expand();
+        const int condition = Program(tokens.data(), static_cast<int>(tokens.size()), nullptr);
+        const std::size_t at = c.items.size();
+        c.items.push_back({PatternItem::kBlock, condition, -1, 0, 0});
+        Flatten(st, item.then, slotOf, indices);
+        c.items[at].thenCount = static_cast<int>(c.items.size() - at - 1);
+        Flatten(st, item.otherwise, slotOf, indices);
+        c.items[at].elseCount = static_cast<int>(c.items.size() - at - 1) - c.items[at].thenCount;
+      }
+    }
+  }
+
+  // Each row's entries: the unknowns of its candidate equations, each once;
+  // numbered by columns, each column's rows ascending; then the LU's
+  // analysis of the pattern.
+  void Pattern(const std::vector<std::vector<int>>& candidates) {
+    CompiledSystem& c = *m_c;
+    const std::size_t m = c.Rows();
+    const std::size_t n = static_cast<std::size_t>(c.n);
+    std::vector<int> rowStart(1, 0), column, entryOf(c.operandSlot.size(), -1);
+    for (std::size_t r = 0; r < m; ++r) {
+      const std::size_t first = column.size();
+      for (int id : candidates[r]) {
+        const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
+        for (int k = e.operands; k < e.operands + e.operandCount; ++k) {
+          const int slot = c.operandSlot[static_cast<std::size_t>(k)];
+          if (slot >= c.n) continue;
+          std::size_t at = first;
+          while (at < column.size() && column[at] != slot) ++at;
+          if (at == column.size()) column.push_back(slot);
+          entryOf[static_cast<std::size_t>(k)] = static_cast<int>(at);
+        }
+      }
+      rowStart.push_back(static_cast<int>(column.size()));
+    }
+    std::vector<int> starts(n + 1, 0);
+    for (int col : column) ++starts[static_cast<std::size_t>(col) + 1];
+    for (std::size_t j = 0; j < n; ++j) starts[j + 1] += starts[j];
+    std::vector<int> next(starts.begin(), starts.end() - 1);
+    std::vector<int> rowsOf(column.size()), packed(column.size());
+    for (std::size_t r = 0; r < m; ++r)
+      for (int e = rowStart[r]; e < rowStart[r + 1]; ++e) {
+        const int at = next[static_cast<std::size_t>(column[static_cast<std::size_t>(e)])]++;
+        rowsOf[static_cast<std::size_t>(at)] = static_cast<int>(r);
+        packed[static_cast<std::size_t>(e)] = at;
+      }
+    for (std::size_t k = 0; k < entryOf.size(); ++k)
+      c.operandEntry[k] = entryOf[k] < 0 ? -1 : packed[static_cast<std::size_t>(entryOf[k])];
+    c.entries = static_cast<int>(column.size());
+    // only a square system is solved
+    if (m == n) c.lu.Analyse(c.n, std::move(starts), std::move(rowsOf));
+  }
+
+  // Every list at its size: the system is kept for many solutions.
+  void Trim() {
+    CompiledSystem& c = *m_c;
+    c.unknown.shrink_to_fit();
+    c.unknownGroup.shrink_to_fit();
+    c.constant.shrink_to_fit();
+    c.constantFixed.shrink_to_fit();
+    c.kind.shrink_to_fit();
+    c.equations.shrink_to_fit();
+    c.operandSlot.shrink_to_fit();
+    c.operandEntry.shrink_to_fit();
+    c.programs.nodes.shrink_to_fit();
+    c.programs.numbers.shrink_to_fit();
+    c.programs.texts.shrink_to_fit();
+    c.rowSlot.shrink_to_fit();
+    c.bounds.shrink_to_fit();
+    c.boundsOf.shrink_to_fit();
+    c.items.shrink_to_fit();
+    c.dynamicRows.shrink_to_fit();
+    c.derivatives.shrink_to_fit();
+  }
+
+  // Each unknown's bounds, the tightest of its group; each pair once (by
+  // its numbers' bits, so that -0 and 0 stay apart).
+  void Bounds() {
+    CompiledSystem& c = *m_c;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> pairs;
+    const auto bits = [](double v) {
+      std::uint64_t b;
+      std::memcpy(&b, &v, sizeof b);
+      return b;
+    };
+    c.boundsOf.reserve(static_cast<std::size_t>(c.n));
+    for (int col = 0; col < c.n; ++col) {
+      QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
+      const int g = c.unknownGroup[static_cast<std::size_t>(col)];
+      double lower = v->QZ_LOWERValue();
+      double upper = v->QZ_UPPERValue();
+      if (g >= 0)
+        for (auto m = m_groups.Begin(g); m != m_groups.End(g); ++m) {
+          lower = std::max(lower, (*m)->QZ_LOWERValue());
+          upper = std::min(upper, (*m)->QZ_UPPERValue());
+        }
+      const CompiledSystem::Bounds b{std::isnan(lower) ? -kInfinity : lower,
+                                     std::isnan(upper) ? kInfinity : upper};
+      const auto found =
+          pairs.emplace(std::make_pair(bits(b.lower), bits(b.upper)),
+                        static_cast<std::uint32_t>(c.bounds.size()));
+      if (found.second) c.bounds.push_back(b);
+      c.boundsOf.push_back(found.first->second);
+    }
+  }
+
+  Problem& m_problem;
+  const Groups& m_groups;
+  CompiledSystem* m_c = nullptr;
+  std::unordered_map<const QZ_VarParam*, int> m_groupOf;
+  std::vector<bool> m_groupFixed;
+  std::unordered_map<const QZ_VarParam*, int> m_columnOf;
+  std::unordered_map<const QZ_VarParam*, int> m_slotOf;
+  std::unordered_map<const QZ_EquationType*, int> m_equationOf;
+  std::unordered_map<const QZ_ProcedureType*, int> m_callOf;
+  std::vector<QZ_VarParam*> m_operands;
+  std::unordered_map<std::string, int> m_programs;
+};
+
+}  // namespace
+
+SolverWorkspace& WorkspaceOf(Problem& problem) {
+  if (auto* kept = dynamic_cast<SolverWorkspace*>(problem.GetWorkspace())) return *kept;
+  auto fresh = std::make_unique<SolverWorkspace>();
+  SolverWorkspace& w = *fresh;
+  problem.SetWorkspace(std::move(fresh));
+  return w;
+}
+
+std::shared_ptr<const CompiledSystem> Compile(Problem& problem, const Groups& groups) {
+  return Compiler(problem, groups).Run();
+}
+
+}  // namespace zebexp

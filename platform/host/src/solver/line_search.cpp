@@ -1,0 +1,64 @@
+// The line search of Newton's method.
+
+#include "solver/system_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string_view>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "branch_slots.h"
+#include "epochs.h"
+#include "equation_state.h"
+#include "open_index.h"
+#include "program.h"
+#include "solver/steps.h"
+#include "sparse_lu.h"
+#include "zebexp/equations.h"
+#include "zebexp/evaluate.h"
+#include "zebexp/messages.h"
+#include "zebexp/procedures.h"
+#include "zebexp/testing.h"
+#include "zebexp/vars.h"
+
+namespace zebexp {
+
+// Whether the part alpha of the Newton step dx from x, within the bounds,
+// brings Newton closer to the solution though the sum of squared scaled
+// residuals did not fall enough: the correction this iteration's factors
+// give at the trial point (residuals rt) is at most 1 - alpha / 4 of the
+// Newton step, each unknown measured relative to max(1, |x|). The sum
+// weighs each equation by its scale, so that a small move of one fixed
+// value (a temperature, scale near its size) that many bilinear equations
+// follow (V RHO = 1 in every stream of a chain) rises at the whole step by
+// their second-order terms, in proportion to their number, while the point
+// reached is all but solved: the halving alone would creep there. A trial
+// point held at a bound is not judged so: the step there is no longer
+// Newton's. `bar` is scratch (of any size: it takes rt's).
+bool Contracts(const detail::SparseLU& lu, const std::vector<double>& x,
+               const std::vector<double>& dx, double alpha, const std::vector<double>& rt,
+               std::vector<double>& bar) {
+  bar.resize(rt.size());
+  for (std::size_t i = 0; i < rt.size(); ++i) bar[i] = -rt[i];
+  if (!lu.Solve(bar)) return false;
+  double correction = 0.0, step = 0.0;
+  for (std::size_t col = 0; col < x.size(); ++col) {
+    const double size = std::max(1.0, std::fabs(x[col]));
+    correction += (bar[col] / size) * (bar[col] / size);
+    step += (dx[col] / size) * (dx[col] / size);
+  }
+  const double limit = 1.0 - 0.25 * alpha;
+  return step > 0.0 && correction <= limit * limit * step;
+}
+
+}  // namespace zebexp

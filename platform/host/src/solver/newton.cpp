@@ -1,0 +1,398 @@
+// Newton's method.
+
+#include "solver/system_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string_view>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "branch_slots.h"
+#include "epochs.h"
+#include "equation_state.h"
+#include "open_index.h"
+#include "program.h"
+#include "solver/steps.h"
+#include "sparse_lu.h"
+#include "zebexp/equations.h"
+#include "zebexp/evaluate.h"
+#include "zebexp/messages.h"
+#include "zebexp/procedures.h"
+#include "zebexp/testing.h"
+#include "zebexp/vars.h"
+
+namespace zebexp {
+
+namespace detail {
+
+SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
+                   SolveReport& report) {
+  SystemState& s = detail::SystemAccess::Of(system);
+  const CompiledSystem& c = s.C();
+  std::vector<double> x = system.Values();
+  std::vector<double> r, scales(c.Rows(), 1.0), derivatives;
+  std::string why;
+  // Every way out leaves the variables at the last point taken, and gives
+  // the factors' storage back: the system is kept, its factors are not.
+  // The report moves into the result: a copy would hold a second structure
+  // report (names of every unused variable) at the solve's peak.
+  auto end = [&](const std::vector<double>& at) {
+    c.lu.ReleaseFactors();
+    s.SetUnknowns(at.data(), at.size());
+    s.Flush();
+    return std::move(report);
+  };
+  if (!s.Residuals(r, &why)) {
+    report.message = "at the starting point: " + why;
+    Largest(system, r, scales, options.largest, report);
+    return end(x);
+  }
+
+  // What a rank check found: the unknowns the equations leave free and
+  // the equations that hold them, or what to fix instead (`tail`: what
+  // the message says between the names and those equations).
+  auto undetermined = [&](const std::vector<detail::SparseLU::Dependency>& dependencies,
+                          const std::string& tail) {
+    const FreeUnknowns told = Tell(s.problem, system, x, dependencies);
+    std::string text = "the equations do not determine " + told.names;
+    // The others that move with them: named while they are few.
+    std::string aside;
+    const std::size_t others = told.moving.size();
+    if (others > 0)
+      aside = (others <= 3 ? Joined(told.moving)
+                           : Plural(static_cast<int>(others), "other unknown")) +
+              (others == 1 ? " moves" : " move") + " with " +
+              (dependencies.size() == 1 ? "it" : "them");
+    if (!tail.empty()) aside += (aside.empty() ? "" : "; ") + tail;
+    if (!aside.empty()) text += " (" + aside + ")";
+    if (told.hint.empty() && !told.equations.empty())
+      text += "; they stand in " + Joined(told.equations);
+    report.hint = told.hint;
+    report.named = told.equations;
+    return text;
+  };
+  // Of the dependencies a rank check found where the residuals vanish,
+  // those along which the equations leave the unknowns free: on one side
+  // of x or the other, a move along the null vector changes no scaled
+  // residual to first order (at twice the move, each change at most
+  // rounding or more than 3 times the first). A corner of a piecewise
+  // function can make the checked Jacobian singular where its pieces
+  // determine every unknown: the one-sided slopes of a phase factor
+  // complementarity at VF = VFACTOR = 0 (a bubble point), both 0, fit no
+  // piece. Along such a dependency the corner's residual grows in
+  // proportion on both sides, and it is no dependency of the equations.
+  // The move: 1e-5 of max(1, |x|) on the unknown that moves most.
+  auto freeOnly = [&](std::vector<detail::SparseLU::Dependency>& dependencies) {
+    std::vector<double> moved, near, far;
+    auto freeAlong = [&](const detail::SparseLU::Dependency& d) {
+      double most = 0.0;
+      for (std::size_t k = 0; k < d.columns.size(); ++k)
+        most = std::max(most, std::fabs(d.coefficients[k]) /
+                                  std::max(1.0, std::fabs(x[static_cast<std::size_t>(d.columns[k])])));
+      if (!(most > 0.0) || !std::isfinite(most)) return true;
+      const double h = 1e-5 / most;
+      auto at = [&](double t, std::vector<double>& rt) {
+        moved = x;
+        for (std::size_t k = 0; k < d.columns.size(); ++k)
+          moved[static_cast<std::size_t>(d.columns[k])] += t * d.coefficients[k];
+        s.SetUnknowns(moved.data(), moved.size());
+        return s.Residuals(rt, nullptr);
+      };
+      for (const double side : {h, -h}) {
+        if (!at(side, near) || !at(2.0 * side, far)) continue;
+        bool first = false;
+        for (std::size_t i = 0; i < r.size() && !first; ++i) {
+          const double dNear = std::fabs(near[i] - r[i]) / scales[i];
+          const double dFar = std::fabs(far[i] - r[i]) / scales[i];
+          if (!std::isfinite(dNear) || !std::isfinite(dFar)) first = true;
+          else if (std::max(dNear, dFar) > 1e-12 && dFar < 3.0 * dNear) first = true;
+        }
+        if (!first) return true;
+      }
+      return false;
+    };
+    dependencies.erase(std::remove_if(dependencies.begin(), dependencies.end(),
+                                      [&](const detail::SparseLU::Dependency& d) {
+                                        return !freeAlong(d);
+                                      }),
+                       dependencies.end());
+    s.SetUnknowns(x.data(), x.size());
+  };
+  double step = 0.0;
+  double fraction = 0.0;
+  std::string unsettled;
+  // The line search keeps no copy of its best point: `r`, whose residuals
+  // at x serve no more once the search starts, takes those of each better
+  // trial point (rt's place swapped in), and `trial` holds that point while
+  // no later one was tried; else it is placed anew from its fraction.
+  std::vector<double> dx, trial(x.size()), rt;
+  std::set<std::vector<double>> visited;  // the pieces the step has been taken whole to
+  constexpr std::size_t kPieceMoves = 25;
+  for (int iteration = 0;; ++iteration) {
+    report.iterations = iteration;
+    if (!s.Jacobian(derivatives, scales, &why)) {
+      report.message = "iteration " + std::to_string(iteration) + ": " + why;
+      Largest(system, r, scales, options.largest, report);
+      return end(x);
+    }
+    report.residual = LargestScaled(r, scales);
+    if (options.progress) {
+      std::size_t held = 0;
+      for (std::size_t i = 0; i < r.size(); ++i)
+        if (!(std::fabs(r[i]) / scales[i] <= std::fabs(r[held]) / scales[held])) held = i;
+      options.progress({iteration, report.residual, step, fraction, SumOfSquares(r, scales),
+                        r.empty() ? std::string() : system.EquationName(static_cast<int>(held))});
+    }
+    // A residual that is not finite (a division by zero of a model's own)
+    // ends the solve, naming its equation.
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      if (std::isfinite(r[i])) continue;
+      report.message = "the residual of " + system.EquationName(static_cast<int>(i)) +
+                       " is not finite (" + Short(r[i]) + ") at iteration " +
+                       std::to_string(iteration);
+      Largest(system, r, scales, options.largest, report);
+      return end(x);
+    }
+    // Small residuals are a solution only where the unknowns have settled:
+    // an equation whose terms are all far below 1 (K - exp(LNK) at K near
+    // 1e-14) reads small long before it holds. The Newton step there must
+    // move no unknown by more than the tolerance of max(1, |x|): a larger
+    // one is taken, and Newton goes on.
+    bool stepReady = false;
+    bool factorsHere = false;  // the factors held are of `derivatives`
+    if (report.residual <= options.tolerance) {
+      dx.resize(r.size());
+      for (std::size_t i = 0; i < r.size(); ++i) dx[i] = -r[i];
+      std::string singular;
+      factorsHere = c.lu.Factorise(derivatives.data(), &singular);
+      if (factorsHere && c.lu.Solve(dx)) {
+        std::size_t moving = x.size();
+        double most = 0.0;
+        for (std::size_t col = 0; col < x.size(); ++col) {
+          const double relative = std::fabs(dx[col]) / std::max(1.0, std::fabs(x[col]));
+          if (relative > most) {
+            most = relative;
+            moving = col;
+          }
+        }
+        if (most > options.tolerance) {
+          stepReady = true;
+          unsettled = system.UnknownName(static_cast<int>(moving)) + " would move by " +
+                      Short(dx[moving]);
+        }
+      }
+    }
+    if (report.residual <= options.tolerance && !stepReady) {
+      // Small residuals are not a solution when the equations leave some
+      // unknowns free there (a phase factor at its kink, say): the rank
+      // check at the point names them. A Jacobian whose factors show it
+      // far from singular has none to name, and is spared the check's own
+      // elimination.
+      std::vector<detail::SparseLU::Dependency> free;
+      bool checked = true;
+      // (dx and trial serve no more: the estimate's room.)
+      if (!factorsHere || !c.lu.ClearlyRegular(derivatives.data(), dx, trial)) {
+        checked = c.lu.Dependencies(derivatives.data(), &free);
+        freeOnly(free);
+      }
+      // The one-sided derivatives are checked the same way: factorised
+      // afresh (the factors at the point give their room to the probes
+      // first), and the rank check only when that leaves doubt.
+      c.lu.ReleaseFactors();
+      std::vector<double> probed;
+      if (checked && free.empty() && OneSided(system, x, r, derivatives, probed)) {
+        std::string singular;
+        if (!c.lu.Factorise(probed.data(), &singular) ||
+            !c.lu.ClearlyRegular(probed.data(), dx, trial)) {
+          checked = c.lu.Dependencies(probed.data(), &free);
+          freeOnly(free);
+        }
+      }
+      if (!checked) {
+        report.message = "a derivative is not finite at the solution (iteration " +
+                         std::to_string(iteration) + ")";
+      } else if (free.empty()) {
+        report.converged = true;
+      } else {
+        report.message = "the residuals vanish but " +
+                         undetermined(free, "the Jacobian is singular there, iteration " +
+                                                std::to_string(iteration));
+      }
+      return end(x);
+    }
+    if (iteration >= options.maxIterations) {
+      report.message = "no solution within " + Plural(options.maxIterations, "iteration");
+      Largest(system, r, scales, options.largest, report);
+      return end(x);
+    }
+    if (!stepReady) {
+      dx.resize(r.size());
+      for (std::size_t i = 0; i < r.size(); ++i) dx[i] = -r[i];
+    }
+    why.clear();
+    if (!stepReady && (!c.lu.Factorise(derivatives.data(), &why) || !c.lu.Solve(dx))) {
+      report.message = (why.empty() ? std::string("the Newton step is not finite") : why) +
+                       " at iteration " + std::to_string(iteration);
+      // A singular Jacobian: the rank check names what the equations leave
+      // free at this point.
+      std::vector<detail::SparseLU::Dependency> free;
+      if (why == "the Jacobian is singular" && c.lu.Dependencies(derivatives.data(), &free) &&
+          !free.empty())
+        report.message += ": " + undetermined(free, "");
+      Largest(system, r, scales, options.largest, report);
+      return end(x);
+    }
+
+    // The line search, within the bounds.
+    const double f0 = SumOfSquares(r, scales);
+    double bestF = kInfinity, bestFraction = 0.0;
+    bool accepted = false;
+    bool trialBest = false;  // `trial` holds the best point, `r` its residuals
+    // The point at the part alpha of the step, each value within its
+    // bounds; true when a bound held one.
+    auto place = [&](double alpha) {
+      bool clipped = false;
+      for (std::size_t col = 0; col < x.size(); ++col) {
+        const CompiledSystem::Bounds& b = c.BoundsOf(col);
+        trial[col] = x[col] + alpha * dx[col];
+        if (b.lower <= b.upper && !(trial[col] >= b.lower && trial[col] <= b.upper)) {
+          trial[col] = c.Clip(col, trial[col]);
+          clipped = true;
+        }
+      }
+      return clipped;
+    };
+    for (int k = 0; k <= 10 && !accepted; ++k) {
+      const double alpha = std::ldexp(1.0, -k);
+      const bool clipped = place(alpha);
+      trialBest = false;
+      s.SetUnknowns(trial.data(), trial.size());
+      const double f = s.Residuals(rt, nullptr) ? SumOfSquares(rt, scales) : kInfinity;
+      const bool enough = f <= (1.0 - 2e-4 * alpha) * f0;
+      // The contraction is judged in `trial`'s room: the point, evaluated
+      // already, is placed anew from its fraction if it stays the best.
+      const bool judged = !enough && !clipped && std::isfinite(f);
+      if (enough || (judged && Contracts(c.lu, x, dx, alpha, rt, trial))) {
+        accepted = true;
+      } else if (f < bestF) {
+        bestF = f;
+      } else {
+        continue;
+      }
+      r.swap(rt);
+      trialBest = !judged;
+      bestFraction = alpha;
+    }
+    // A piecewise function the step crosses (a truncation, a window, a
+    // run-time condition) is linearised on the piece the unknowns start
+    // from, where its value does not follow the step: no fraction of the
+    // step may reduce the residuals although the Newton step of the piece
+    // beyond solves them. The step is then taken whole and the equations
+    // linearised anew on the pieces it reaches, once for each set of
+    // pieces and at most kPieceMoves times: a set reached before, or one
+    // move too many (a truncation has pieces without end), ends the solve
+    // as a stall.
+    if (!accepted && !(bestF < f0) && visited.size() <= kPieceMoves) {
+      std::vector<double> herePieces, therePieces;
+      s.SetUnknowns(x.data(), x.size());
+      Pieces(system, herePieces, nullptr);
+      for (std::size_t col = 0; col < x.size(); ++col) {
+        trial[col] = c.Clip(col, x[col] + dx[col]);
+      }
+      trialBest = false;
+      s.SetUnknowns(trial.data(), trial.size());
+      Pieces(system, therePieces, nullptr);
+      visited.insert(herePieces);
+      if (therePieces != herePieces && !visited.count(therePieces) &&
+          s.Residuals(rt, nullptr)) {
+        bool finite = true;
+        for (double v : rt) finite = finite && std::isfinite(v);
+        if (finite) {
+          visited.insert(therePieces);
+          accepted = true;
+          r.swap(rt);
+          trialBest = true;
+          bestFraction = 1.0;
+        }
+      }
+      s.SetUnknowns(x.data(), x.size());
+    }
+    // A stall where the full step takes another branch of a run-time
+    // block names the equations the condition switches, or the equation
+    // whose truncation or comparison it crosses.
+    std::string crossing;
+    if (!accepted && !(bestF < f0)) {
+      s.SetUnknowns(x.data(), x.size());
+      s.Begin(nullptr);
+      const std::vector<int> here = s.current;
+      for (std::size_t col = 0; col < x.size(); ++col) {
+        trial[col] = c.Clip(col, x[col] + dx[col]);
+      }
+      s.SetUnknowns(trial.data(), trial.size());
+      s.Begin(nullptr);
+      for (std::size_t row = 0; row < here.size() && crossing.empty(); ++row) {
+        if (s.current[row] == here[row]) continue;
+        auto name = [&](int id) {
+          const QZ_EquationType* e =
+              id >= 0 ? c.equations[static_cast<std::size_t>(id)].equation : nullptr;
+          return e != nullptr ? s.problem.EquationName(*e) : std::string("no equation");
+        };
+        crossing = "the step crosses a run-time condition: " + name(here[row]) + " gives way to " +
+                   name(s.current[row]);
+      }
+      if (crossing.empty()) {
+        std::vector<double> therePieces, herePieces;
+        std::vector<int> rows;
+        Pieces(system, therePieces, &rows);
+        s.SetUnknowns(x.data(), x.size());
+        Pieces(system, herePieces, nullptr);
+        for (std::size_t k = 0; k < rows.size() && k < herePieces.size() && crossing.empty(); ++k)
+          if (herePieces[k] != therePieces[k])
+            crossing = "the step crosses a truncation or comparison of " +
+                       system.EquationName(rows[k]);
+      }
+    }
+    if (!accepted && !(bestF < f0)) {
+      s.SetUnknowns(x.data(), x.size());
+      s.Residuals(r, nullptr);
+      report.message = "no step along the Newton direction reduces the residuals (iteration " +
+                       std::to_string(iteration) + ")";
+      // Within the tolerance, a step that does not settle may be one along
+      // what the equations leave free there: the rank check names it.
+      std::vector<detail::SparseLU::Dependency> free;
+      if (stepReady && c.lu.Dependencies(derivatives.data(), &free) &&
+          (freeOnly(free), !free.empty()))
+        report.message = "the residuals vanish but " +
+                         undetermined(free, "the Jacobian is singular there, iteration " +
+                                                std::to_string(iteration));
+      else if (stepReady)
+        report.message += ": the residuals are small but the unknowns have not settled (" +
+                          unsettled + ")";
+      if (!crossing.empty() && free.empty()) report.message += "; " + crossing;
+      report.residual = LargestScaled(r, scales);
+      if (free.empty()) Largest(system, r, scales, options.largest, report);
+      return end(x);
+    }
+    if (!trialBest) place(bestFraction);
+    step = 0.0;
+    for (std::size_t col = 0; col < x.size(); ++col)
+      step = std::max(step, std::fabs(trial[col] - x[col]) / std::max(1.0, std::fabs(x[col])));
+    fraction = bestFraction;
+    x.swap(trial);
+    s.SetUnknowns(x.data(), x.size());
+  }
+}
+
+}  // namespace detail
+
+}  // namespace zebexp

@@ -1,0 +1,168 @@
+// Solving a problem: the entry, the name lists and the report texts.
+
+#include "solver/system_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string_view>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "branch_slots.h"
+#include "epochs.h"
+#include "equation_state.h"
+#include "open_index.h"
+#include "program.h"
+#include "solver/steps.h"
+#include "sparse_lu.h"
+#include "zebexp/equations.h"
+#include "zebexp/evaluate.h"
+#include "zebexp/messages.h"
+#include "zebexp/procedures.h"
+#include "zebexp/testing.h"
+#include "zebexp/vars.h"
+
+namespace zebexp {
+
+// --- name lists --------------------------------------------------------------------
+
+NameList::NameList(std::initializer_list<std::string_view> names) {
+  Builder builder;
+  for (const std::string_view name : names) builder.Add(name);
+  *this = builder.Build();
+}
+
+NameList::NameList(const std::vector<std::string>& names) {
+  Builder builder;
+  for (const std::string& name : names) builder.Add(name);
+  *this = builder.Build();
+}
+
+void NameList::Builder::Add(std::string_view name) {
+  if (name.size() > std::numeric_limits<std::uint32_t>::max() - m_text.size())
+    throw std::length_error("a name list holds at most 4 GiB of names");
+  m_text += name;
+  m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
+}
+
+NameList NameList::Builder::Build() {
+  NameList list;
+  if (!m_ends.empty()) {
+    // Copied at their size: the builder's spare room is not kept.
+    auto store = std::make_shared<Store>();
+    store->text = m_text;
+    store->ends = m_ends;
+    list.m_store = std::move(store);
+  }
+  std::string().swap(m_text);
+  std::vector<std::uint32_t>().swap(m_ends);
+  return list;
+}
+
+// --- the report texts -------------------------------------------------------------
+
+std::string StructureReport::Text() const {
+  std::string text = Plural(equations, "equation") + ", " + Plural(unknowns, "unknown");
+  if (ok())
+    text += ": square";
+  else if (equations == unknowns)
+    text += ": square but structurally singular";
+  else
+    text += equations > unknowns ? ": over-specified" : ": under-specified";
+  if (!unused.empty()) text += "\nfree variables in no equation: " + Joined(unused);
+  // Freeing a fixed variable of the over-determined part removes one
+  // equation too many, a group fixed at more than one member as many as
+  // its fixes; where they add up to fewer than there are equations too
+  // many (equations that fight over their unknowns alone), the part is
+  // named as it is.
+  int freeable = 0;
+  for (const int fixes : overFixes) freeable += fixes;
+  if (!overEquations.empty() && overBy > 0 && freeable >= overBy) {
+    text += "\nover-specified by " + std::to_string(overBy) + ": free " + std::to_string(overBy) +
+            " of ";
+    for (std::size_t i = 0; i < overFixed.size(); ++i) {
+      if (i > 0) text += ", ";
+      text += overFixed[i];
+      const int fixes = i < overFixes.size() ? overFixes[i] : 1;
+      const std::string n = std::to_string(fixes);
+      if (fixes > 1) text += " (fixed " + n + " times: counts " + n + ")";
+    }
+    text += " (equations " + Joined(overEquations) + ")";
+  } else if (!overEquations.empty()) {
+    text += "\nover-specified by " + std::to_string(overBy) + ": equations " +
+            Joined(overEquations) + "; variables " +
+            (overVariables.empty() ? std::string("none") : Joined(overVariables));
+  }
+  if (!underVariables.empty())
+    text +=
+        "\nunder-specified by " + std::to_string(underBy) + ": fix " + std::to_string(underBy) +
+        " of " + Joined(underVariables) +
+        (underEquations.empty() ? std::string() : " (equations " + Joined(underEquations) + ")");
+  for (const std::string_view block : shortBranches) {
+    text += "\nrun-time block ";
+    text += block;
+  }
+  return text;
+}
+
+std::string SolveReport::Text() const {
+  std::string text;
+  if (converged) {
+    text = "converged in " + Plural(iterations, "iteration") + ": largest scaled residual " +
+           Short(residual);
+  } else if (nothingToSolve) {
+    text = message;
+  } else {
+    text = "not converged: " + message;
+    if (!hint.empty()) text += "\n" + hint;
+    if (!largest.empty()) text += "\nlargest residuals:";
+    for (const Residual& r : largest)
+      text += "\n  " + r.equation + ": " + Short(r.residual) + " (scaled " + Short(r.scaled) + ")";
+  }
+  return text;
+}
+
+std::string InitialiseReport::Text() const {
+  std::string text = "started " + Plural(started, "unknown");
+  for (std::size_t i = 0; i < splits.size(); ++i) text += (i == 0 ? "; split " : ", ") + splits[i];
+  return text;
+}
+
+SolveReport Solve(Problem& problem, const SolveOptions& options) {
+  SolveReport report;
+  SteadyStateSystem system(problem);
+  if (!system.Error().empty()) {
+    report.message = "the problem did not build: " + system.Error();
+    return report;
+  }
+  report.compiled = system.Compiled();
+  report.structure = system.Structure();
+  if (options.checked) options.checked(report.structure);
+  if (!report.structure.ok()) {
+    const std::string text = report.structure.Text();
+    report.message = "the degrees-of-freedom check failed: " + text.substr(0, text.find('\n'));
+    return report;
+  }
+  if (system.EquationCount() == 0) {
+    report.nothingToSolve = true;
+    report.message = "nothing to solve: the problem registers no equation";
+    return report;
+  }
+  detail::SystemAccess::Of(system).StartRoutineConstants();
+  if (options.initialise) {
+    report.initialisation = detail::Initialise(system);
+    if (options.initialised) options.initialised(report.initialisation);
+  }
+  return detail::Newton(system, options, report);
+}
+
+}  // namespace zebexp

@@ -1,0 +1,64 @@
+// The solver's steps over a system's state: the initialisation step,
+// Newton's method and the parts of its iteration.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sparse_lu.h"
+#include "zebexp/solver.h"
+
+namespace zebexp {
+
+// The generic start (initialise.cpp).
+namespace detail {
+InitialiseReport Initialise(SteadyStateSystem& system);
+}  // namespace detail
+
+// Newton's method over the system's own state; `report` (what the solution
+// found before Newton) moves into the result.
+namespace detail {
+SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, SolveReport& report);
+}  // namespace detail
+
+// What a rank check found, told: the unknowns the equations leave free,
+// one for each dependency (fixing them makes the Jacobian regular), the
+// equations that hold them and, where a fixed variable leaves one free
+// that another would set (kFixInstead), what to fix in its place.
+//
+// A dependency's unknown is one that moves in it alone, so that the
+// unknowns named stay independent (its pivotless column always does): a
+// member kFixInstead knows, else the one that moves most, relative to
+// max(1, |x|), along its null vector.
+struct FreeUnknowns {
+  std::string names;                   // "S.PFLASH2(1).VFACTOR"
+  std::vector<std::string> moving;     // the other unknowns that move with them
+  std::vector<std::string> equations;  // that hold them, or the hint's
+  std::string hint;                    // "fix S.VFR in place of S.VF: ..."
+};
+FreeUnknowns Tell(const Problem& problem, SteadyStateSystem& system, const std::vector<double>& x,
+                  const std::vector<detail::SparseLU::Dependency>& dependencies);
+
+// The line search's test of a part of the step (line_search.cpp).
+bool Contracts(const detail::SparseLU& lu, const std::vector<double>& x,
+               const std::vector<double>& dx, double alpha, const std::vector<double>& rt,
+               std::vector<double>& bar);
+
+// The residuals' measures: the largest scaled one (NaN when any is) and
+// the sum of their squares (infinite when any is NaN).
+double LargestScaled(const std::vector<double>& r, const std::vector<double>& scales);
+double SumOfSquares(const std::vector<double>& r, const std::vector<double>& scales);
+// The `count` largest residuals into the report.
+void Largest(const SteadyStateSystem& system, const std::vector<double>& r,
+             const std::vector<double>& scales, int count, SolveReport& report);
+
+namespace detail {
+bool OneSided(SteadyStateSystem& system, const std::vector<double>& x,
+              const std::vector<double>& r, const std::vector<double>& derivatives,
+              std::vector<double>& probed);
+// The pieces of the piecewise functions at the current unknowns, and per
+// entry its row when `rows` is given.
+void Pieces(SteadyStateSystem& system, std::vector<double>& pieces, std::vector<int>* rows);
+}  // namespace detail
+
+}  // namespace zebexp

@@ -1,0 +1,481 @@
+// The solver's private state: the compiled system (what holds while the
+// problem's structure does) and the system at the problem's values.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "equation_state.h"
+#include "open_index.h"
+#include "program.h"
+#include "sparse_lu.h"
+#include "zebexp/problem.h"
+#include "zebexp/solver.h"
+#include "zebexp/vars.h"
+
+namespace zebexp {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+inline std::string Plural(int n, const char* word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+// Six significant digits: enough to read a residual by.
+inline std::string Short(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", x);
+  return buf;
+}
+
+// Names separated by ", " (a NameList, or a vector of strings).
+template <typename Names>
+inline std::string Joined(const Names& names) {
+  std::string out;
+  for (const std::string_view n : names) {
+    if (!out.empty()) out += ", ";
+    out += n;
+  }
+  return out;
+}
+
+using detail::OperandKind;
+
+// A time derivative, or a variable the solver does not solve for, is no
+// unknown; every other real variable may be one.
+inline QZ_Variable* Solvable(QZ_VarParam* v) {
+  auto* variable = dynamic_cast<QZ_Variable*>(v);
+  if (variable == nullptr || variable->DerivativeOf() != nullptr) return nullptr;
+  return variable;
+}
+
+// The groups of matched variables of a built problem, fixed from its build
+// on: each group's members, the representative first.
+struct Groups {
+  bool ready = false;
+  std::vector<QZ_Variable*> members;
+  std::vector<int> start;  // per group, then the end
+
+  void Collect(const Problem& problem) {
+    start.clear();
+    members.clear();
+    for (QZ_Variable* v : problem.Variables()) {
+      const Problem::Group group = problem.Matched(v);
+      if (group.empty() || group.front() != v) continue;
+      start.push_back(static_cast<int>(members.size()));
+      members.insert(members.end(), group.begin(), group.end());
+    }
+    start.push_back(static_cast<int>(members.size()));
+    ready = true;
+  }
+  int Count() const { return static_cast<int>(start.size()) - 1; }
+  QZ_Variable* const* Begin(int g) const { return members.data() + start[static_cast<std::size_t>(g)]; }
+  QZ_Variable* const* End(int g) const { return members.data() + start[static_cast<std::size_t>(g) + 1]; }
+
+  // Every group takes the value of its fixed member, or of its
+  // representative.
+  void Propagate() const {
+    for (int g = 0; g < Count(); ++g) {
+      QZ_Variable* source = *Begin(g);
+      for (auto m = Begin(g); m != End(g); ++m)
+        if ((*m)->CurrentSpec() == QZ_SPEC_FIXED) {
+          source = *m;
+          break;
+        }
+      const double value = source->v();
+      for (auto m = Begin(g); m != End(g); ++m)
+        if (*m != source) (*m)->SetCurrentValue(value);
+    }
+  }
+};
+
+// Everything about the system that holds while the problem's structure does:
+// its rows and unknowns, every equation flattened once into a program over
+// one dense array of values (slots), the Jacobian's pattern and the layout
+// of the run-time blocks. Read-only once compiled, but for the
+// degrees-of-freedom check, made on first request.
+struct CompiledSystem {
+  std::uint64_t id = 0;
+  // The epochs it was compiled at, or found to hold at since (Current).
+  mutable std::uint64_t patternEpoch = 0;
+  mutable std::uint64_t attributeEpoch = 0;
+
+  // Slots: [0, n) the unknowns' columns; [n, slots) operands read as they
+  // stand when a solution starts (fixed variables, parameters, time
+  // derivatives, variables of branches not taken).
+  int n = 0;
+  std::vector<QZ_Variable*> unknown;   // each column's representative
+  std::vector<int> unknownGroup;       // its group of matched variables; -1: none
+  std::vector<QZ_VarParam*> constant;  // slot n + i reads constant[i]
+  std::vector<bool> constantFixed;     // per constant: a variable fixed when compiled
+  std::vector<OperandKind> kind;       // per slot, as compiled
+  bool texts = false;                  // some slot holds a text
+  // Per column its bounds, the tightest of its group (NaN read as none),
+  // as a pair of `bounds`: the columns share the few pairs their variables'
+  // types give, so that a column costs an index rather than two numbers.
+  struct Bounds {
+    double lower, upper;
+  };
+  std::vector<Bounds> bounds;
+  std::vector<std::uint32_t> boundsOf;  // per column
+
+  // A token equation is a program; a procedure equation a share of its
+  // call. Conditions of run-time blocks are programs without a row.
+  struct Equation {
+    const QZ_EquationType* equation = nullptr;
+    int operands = 0;  // its first operand in operandSlot and operandEntry
+    int operandCount = 0;
+    int extra = -1;  // a call's equation number from 0; a program's failure (errors) or -1
+    // The program's first node (from 0), or the procedure call c as
+    // -2 - c; -1: neither (a program that failed).
+    int target = -1;
+
+    int Root() const { return target >= 0 ? target : -1; }  // -1: no program
+    int Call() const { return target < -1 ? -2 - target : -1; }  // -1: a program
+  };
+  static_assert(sizeof(Equation) <= 24, "an equation record is three words");
+  std::vector<Equation> equations;
+  std::vector<int> operandSlot;
+  std::vector<int> operandEntry;  // the operand's entry within its row; -1: no unknown
+  detail::ProgramStore programs;
+  std::vector<std::string> errors;
+
+  // Rows: row r is held by equation r when compiled (its model and index
+  // are that equation's); per row its slot among its model's equations
+  // (branch_slots.h).
+  std::vector<int> rowSlot;
+  // The Jacobian's pattern: in each row, every unknown of every equation
+  // the row may hold (the branches of run-time blocks alike), each once,
+  // numbered by columns (operandEntry gives an operand's entry); the LU
+  // analysed it when the system was compiled.
+  int entries = 0;
+  mutable detail::SparseLU lu;
+
+  // Run-time blocks: per model with any, its pattern laid out as items in
+  // the order of a walk (a block, its THEN items, its ELSE items) and the
+  // rows that choose among its equations at every evaluation.
+  struct Item {
+    int kind;   // PatternItem::kEquation or kBlock
+    int value;  // the equation, or the block's condition (an equation without a row)
+    int index;  // kEquation: its slot in the model (branch_slots.h)
+    int thenCount;
+    int elseCount;
+  };
+  struct Dynamic {
+    int items;
+    int itemCount;
+    int rows;  // in dynamicRows
+    int rowCount;
+    int indices;  // one more than the largest slot
+  };
+  std::vector<Item> items;
+  std::vector<Dynamic> dynamic;
+  std::vector<int> dynamicRows;
+
+  std::vector<QZ_ProcedureType*> calls;
+  // The time derivatives the equations read: 0 in a steady state.
+  std::vector<QZ_Variable*> derivatives;
+
+  // The degrees-of-freedom check, made on first request; the reports of
+  // later solutions share its name lists.
+  mutable std::unique_ptr<const StructureReport> structure;
+
+  std::size_t Rows() const { return rowSlot.size(); }
+  int Slots() const { return n + static_cast<int>(constant.size()); }
+  int SlotOf(std::size_t row) const { return rowSlot[row]; }
+  const Bounds& BoundsOf(std::size_t col) const { return bounds[boundsOf[col]]; }
+  // A value of the column within its bounds; crossing bounds (lower above
+  // upper) clip nothing.
+  double Clip(std::size_t col, double v) const {
+    const Bounds& b = BoundsOf(col);
+    return b.lower <= b.upper ? std::min(std::max(v, b.lower), b.upper) : v;
+  }
+};
+
+// What a problem keeps for its solutions: the groups and the compiled system.
+struct SolverWorkspace : Problem::Workspace {
+  Groups groups;
+  std::shared_ptr<const CompiledSystem> compiled;
+};
+
+// The problem's workspace for its solutions, made on first request.
+SolverWorkspace& WorkspaceOf(Problem& problem);
+
+// Numbers by the addresses they stand for (open_index.h): a table of the
+// numbers alone, at most two-thirds full. The caller tells whether a number
+// stands for an address (`holds(number, address)`) and, when the table
+// grows, which address a number stands for (`keyOf(number)`), from the
+// lists the numbers index; an entry costs a few bytes rather than a node of
+// a map.
+class NumberIndex {
+ public:
+  // Room for `count` numbers without growing; before the first Insert.
+  void Reserve(std::size_t count) {
+    if (m_index.empty()) m_index.Reserve(count, [](int) { return std::size_t{0}; });
+  }
+  // The number that stands for `key`; -1 when none does.
+  template <class Holds>
+  int Find(const void* key, Holds holds) const {
+    const int* found = m_index.Find(Home(key), [&](int number) { return holds(number, key); });
+    return found != nullptr ? *found : -1;
+  }
+  // Adds `number` for `key`, which has none yet.
+  template <class KeyOf>
+  void Insert(const void* key, int number, KeyOf keyOf) {
+    m_index.Insert(number, Home(key), [&](int n) { return Home(keyOf(n)); });
+  }
+
+ private:
+  struct Rules {
+    static int Free() { return -1; }
+    static bool IsFree(int number) { return number < 0; }
+    static constexpr std::size_t kFirst = 64;
+    static constexpr std::size_t kFullTimes = 2, kFullPer = 3;
+  };
+  static std::size_t Home(const void* key) {
+    return SpreadBits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)));
+  }
+  OpenIndex<int, Rules> m_index;
+};
+
+// The system of the problem's structure, compiled from its equations.
+std::shared_ptr<const CompiledSystem> Compile(Problem& problem, const Groups& groups);
+
+struct SteadyStateSystem::State {
+  explicit State(Problem& p) : problem(p) {}
+
+  Problem& problem;
+  std::string error;
+  SolverWorkspace* workspace = nullptr;
+  std::shared_ptr<const CompiledSystem> compiled;
+  bool fresh = false;  // compiled for this system
+
+  std::vector<double> x;           // per slot
+  std::vector<const char*> text;   // per slot, when any holds a text
+  std::vector<int> current;        // per row: the equation it holds now
+  bool dirty = false;              // unknowns the variables do not hold yet
+  // Unknowns changed one at a time (Touch) while not `dirty`: a flush
+  // writes only these, so that a step that moves a few unknowns between
+  // evaluations costs what it moves, not the whole system.
+  std::vector<int> touched;
+  // Local evaluation (Refresh): after a whole evaluation (Begin), every
+  // unknown touched since is in `moved`, so that the next evaluation redoes
+  // only what those reach: the calls they are an input of, the run-time
+  // blocks whose conditions read them.
+  bool local = false;
+  std::vector<int> moved;
+  std::vector<int> callStart, callList;    // per column: the calls it is an input of
+  std::vector<int> blockStart, blockList;  // per column: the models whose conditions read it
+  std::vector<std::uint32_t> stamp;        // per call, then per model with blocks
+  std::uint32_t stampNow = 0;
+  std::vector<int> stale;
+
+  detail::ProgramRunner runner;
+  std::vector<double> partials;
+  std::vector<int> active;  // per equation slot of a model with blocks
+  bool unrowed = false;     // an active equation has no row (Choose)
+  std::vector<char> unrowedIn;  // per model with blocks
+
+  // The procedure calls' results at one point.
+  static constexpr int kNotCalled = std::numeric_limits<int>::min();
+  std::vector<int> residualStatus, jacobianStatus;
+  std::vector<std::vector<double>> callResiduals, callJacobian;
+
+  const CompiledSystem& C() const { return *compiled; }
+
+  // Operands read from the slots.
+  struct Slots {
+    const int* slot;
+    const double* x;
+    const char* const* text;
+    double Number(int k) const { return x[slot[k]]; }
+    const char* Text(int k) const { return text != nullptr ? text[slot[k]] : ""; }
+  };
+  Slots OperandsOf(const CompiledSystem::Equation& e) const {
+    return {C().operandSlot.data() + e.operands, x.data(), text.empty() ? nullptr : text.data()};
+  }
+  double Run(const CompiledSystem::Equation& e) {
+    const int root = e.Root();
+    return runner.Value(C().programs, root,
+                        static_cast<int>(C().programs.nodes[static_cast<std::size_t>(root)].size),
+                        OperandsOf(e));
+  }
+
+  void Build();
+
+  void Ready() {
+    current.resize(C().Rows());
+    for (std::size_t r = 0; r < current.size(); ++r) current[r] = static_cast<int>(r);
+    callResiduals.resize(C().calls.size());
+    callJacobian.resize(C().calls.size());
+  }
+
+  // Whether the kept system still holds at the problem's values: nothing
+  // registered or specified differently since, every operand of the kind it
+  // was, every block on the branch it was. Loads the values when it holds.
+  bool Current();
+
+  // Registrations moved the pattern epoch: the system holds while none of
+  // them was this problem's (other problems' models register on their own).
+  bool PatternHolds() const {
+    for (const QZ_ModelType* model : problem.Models()) {
+      const ModelEquations* record = StateOf(*model);
+      if (record != nullptr && record->changed > compiled->patternEpoch) return false;
+    }
+    return true;
+  }
+
+  // An attribute moved the attribute epoch: the system holds while what it
+  // was compiled from reads as it did: every unknown free (its group
+  // alike) within the same bounds, every variable among the constants fixed
+  // or free as it was.
+  bool AttributesHold() const;
+
+  // The outputs of procedure calls without variable inputs (a solution
+  // mode, a deviate of a constant time) are fixed by their routines: they
+  // start at the routines' values, so that the branches the conditions
+  // choose at the start see them. True when an output changed.
+  bool PresetConstantCalls();
+
+  // The slots from the variables; false when an operand is no longer of
+  // the kind it was compiled for.
+  bool Load();
+
+  // Unknown `col`'s slot changed: the variables take it at the next flush.
+  void Touch(int col) {
+    if (dirty) return;
+    touched.push_back(col);
+    if (local) moved.push_back(col);
+  }
+
+  // The variables take the unknowns' values, each group alike.
+  void Flush();
+  void FlushOne(int col);
+
+  void SetUnknowns(const double* values, std::size_t count) {
+    const std::size_t n = std::min(count, static_cast<std::size_t>(C().n));
+    std::copy(values, values + n, x.begin());
+    dirty = dirty || n > 0;
+  }
+
+  bool Holds(int condition) {
+    const CompiledSystem::Equation& e = C().equations[static_cast<std::size_t>(condition)];
+    if (e.Root() < 0) return false;
+    const double value = Run(e);
+    return value != 0.0 && !std::isnan(value);
+  }
+
+  void Walk(int first, int count);
+
+  // The rows of models with run-time blocks take the equations of the
+  // branches their conditions choose now. A branch that holds an equation
+  // where the compiled one held none (a block whose branches differ in
+  // length) has no row for it: `unrowed` tells.
+  void Choose();
+  // Choose for one model's blocks: true when its branches hold an equation
+  // without a row.
+  bool ChooseIn(const CompiledSystem::Dynamic& d);
+
+  std::string NameOf(std::size_t r) const;
+
+  // --- procedure calls --------------------------------------------------------------
+
+  void ForgetCalls() {
+    residualStatus.assign(C().calls.size(), kNotCalled);
+    jacobianStatus.assign(C().calls.size(), kNotCalled);
+    local = false;
+  }
+  void ForgetCall(int call) {
+    residualStatus[static_cast<std::size_t>(call)] = kNotCalled;
+    jacobianStatus[static_cast<std::size_t>(call)] = kNotCalled;
+  }
+
+  // The call's residuals at this point, computed once.
+  const std::vector<double>* CallResiduals(int call, std::string* why);
+
+  // The call's derivative rows at this point: outputs x (solver inputs + 1).
+  const std::vector<double>* CallJacobian(int call, std::string* why);
+
+  // --- evaluation ----------------------------------------------------------------------
+
+  // A new evaluation at the current values: the calls' results forgotten,
+  // the rows' equations chosen.
+  void Begin(std::string* why);
+
+  // The calls each unknown is an input of (any operand of any of the
+  // call's equations), and the models whose run-time conditions read it;
+  // made on first request.
+  void Reach();
+  static void Index(std::vector<std::pair<int, int>>& pairs, std::size_t n, std::vector<int>& start,
+                    std::vector<int>& list);
+
+  // A new evaluation at the current values, as Begin gives, costing what
+  // the unknowns touched since the last one reach: their calls forgotten
+  // and their pre-call steps run, their models' branches chosen. A call
+  // whose pre-call step ran (a local parameter set fitted anew, which the
+  // model's other calls read) makes every call forgotten; values set other
+  // than one unknown at a time make it a whole Begin.
+  void Refresh();
+
+  // The equation row r holds now; null, with `why`, when it holds none or
+  // one whose tokens form no expression.
+  const CompiledSystem::Equation* Held(std::size_t r, std::string* why) const;
+
+  bool Residuals(std::vector<double>& residuals, std::string* why);
+
+  // The derivatives into `values` (one per entry of the pattern, by
+  // columns) and each equation's scale.
+  bool Jacobian(std::vector<double>& values, std::vector<double>& scales, std::string* why);
+
+  // --- the initialisation step (zebexp::Solve) ---------------------------------------
+
+  // Row r's residual and its derivative by unknown `column`, at the
+  // current values (a new evaluation); false when it has none.
+  bool RowAt(std::size_t r, int column, double& value, double& slope);
+
+  // Unknown `column` solved from row r alone by Newton on it, within its
+  // bounds; false, the unknown as it was, when that does not meet the
+  // equation.
+  bool SolveAlone(std::size_t r, int column);
+
+  // The distinct unknowns of the equation row r holds now.
+  void UnknownsOf(std::size_t r, std::vector<int>& columns) const;
+
+  // Step (1) of the initialisation: each equation with one unknown not
+  // known starts it, pass after pass, until none does. The count started.
+  int StartFromEquations(std::vector<char>& known);
+
+  // The output of a declaration with a pre-call step (a local-parameter
+  // procedure: its set's name, DSID, whose slope by every input is zero by
+  // design) starts at the routine's answer before Newton's first
+  // evaluation, unless a value statement gave it: the model's other calls
+  // read it at that evaluation, and at its type's default they would read
+  // another caller's parameter set, or none. Only such a call's output (its
+  // row's first operand), and only where its row depends on no other
+  // unknown and is linear in it. Other calls' outputs are left to Newton
+  // (or the initialisation step). The count started.
+  int StartRoutineConstants();
+
+  StructureReport Structure() const;
+  // The run-time blocks that leave an under-determined unknown without its
+  // equation (StructureReport::shortBranches).
+  void ShortBranches(StructureReport& report) const;
+};
+
+namespace detail {
+// The solver's own reach into a system's state.
+struct SystemAccess {
+  using State = SteadyStateSystem::State;
+  static State& Of(SteadyStateSystem& system) { return *system.m_state; }
+};
+}  // namespace detail
+using SystemState = detail::SystemAccess::State;
+
+}  // namespace zebexp
