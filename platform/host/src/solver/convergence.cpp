@@ -71,6 +71,41 @@ void Largest(const SteadyStateSystem& system, const std::vector<double>& r,
                               r[i] / (i < scales.size() ? scales[i] : 1.0)});
 }
 
+// Small residuals are a solution only where the unknowns have settled:
+// the Newton step there (into dx, from the factors of `derivatives`,
+// `factorsHere` whether they factorised) moves no unknown by more than
+// `tolerance` of max(1, |x|). False, naming the unknown that would move
+// most in `unsettled`, where one would move more.
+bool Settled(SteadyStateSystem& system, const std::vector<double>& x, const std::vector<double>& r,
+             const std::vector<double>& derivatives, double tolerance, std::vector<double>& dx,
+             bool& factorsHere, std::string& unsettled) {
+  const CompiledSystem& c = detail::SystemAccess::Of(system).C();
+  bool stepReady = false;
+  {
+    dx.resize(r.size());
+    for (std::size_t i = 0; i < r.size(); ++i) dx[i] = -r[i];
+    std::string singular;
+    factorsHere = c.lu.Factorise(derivatives.data(), &singular);
+    if (factorsHere && c.lu.Solve(dx)) {
+      std::size_t moving = x.size();
+      double most = 0.0;
+      for (std::size_t col = 0; col < x.size(); ++col) {
+        const double relative = std::fabs(dx[col]) / std::max(1.0, std::fabs(x[col]));
+        if (relative > most) {
+          most = relative;
+          moving = col;
+        }
+      }
+      if (most > tolerance) {
+        stepReady = true;
+        unsettled = system.UnknownName(static_cast<int>(moving)) + " would move by " +
+                    Short(dx[moving]);
+      }
+    }
+  }
+  return !stepReady;
+}
+
 namespace detail {
 // ProbeWholeSystemAtCorners (zebexp/testing.h).
 bool g_probeWholeSystem = false;

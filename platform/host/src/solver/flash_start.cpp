@@ -1,67 +1,32 @@
-// The flash elements' starts.
+// The flash elements' starts: the members the step reads of each flash
+// element, its holder's phases an external-variable element takes, and
+// the splits its phases start from.
 
-#include "solver/system_state.h"
-#include "solver/flash_split.h"
+#include "solver/initialise.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <iterator>
-#include <limits>
 #include <map>
-#include <set>
-#include <stdexcept>
-#include <string_view>
 #include <numeric>
-#include <unordered_map>
-#include <unordered_set>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
-#include "branch_slots.h"
-#include "epochs.h"
-#include "equation_state.h"
-#include "open_index.h"
-#include "program.h"
-#include "solver/steps.h"
-#include "sparse_lu.h"
-#include "zebexp/equations.h"
-#include "zebexp/evaluate.h"
-#include "zebexp/messages.h"
-#include "zebexp/procedures.h"
-#include "zebexp/testing.h"
+#include "solver/flash_split.h"
 #include "zebexp/vars.h"
 
 namespace zebexp {
 
+using detail::ExtendedVapourFraction;
+using detail::LogActivity;
+using detail::MonotoneRoot;
+using detail::PhaseAmounts;
+using detail::TrialLiquid;
+using detail::VapourFraction;
+
 namespace {
-
-// A variable's path cut at its last member: "S.PFLASH2(1).X(\"A\")" gives the
-// owner "S.PFLASH2(1)", the member "X" and the index "(\"A\")".
-struct MemberPath {
-  std::string owner, member, index;
-};
-
-MemberPath CutPath(const std::string& path) {
-  std::size_t dot = std::string::npos;
-  int depth = 0;
-  bool quoted = false;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const char ch = path[i];
-    if (ch == '"') quoted = !quoted;
-    if (quoted) continue;
-    if (ch == '(') ++depth;
-    if (ch == ')') --depth;
-    if (ch == '.' && depth == 0) dot = i;
-  }
-  MemberPath cut;
-  const std::string rest = dot == std::string::npos ? path : path.substr(dot + 1);
-  if (dot != std::string::npos) cut.owner = path.substr(0, dot);
-  const std::size_t open = rest.find('(');
-  cut.member = rest.substr(0, open);
-  if (open != std::string::npos) cut.index = rest.substr(open);
-  return cut;
-}
 
 // The phase fractions and factors of a flash element whose phases'
 // compositions are known (given by the user) and whose fractions are not:
@@ -168,35 +133,7 @@ bool FractionsFromCompositions(Members& members, bool three, IsKnown isKnown, Va
 
 }  // namespace
 
-namespace detail {
-
-InitialiseReport Initialise(SteadyStateSystem& system) {
-  SystemState& s = detail::SystemAccess::Of(system);
-  const CompiledSystem& c = s.C();
-  Problem& problem = s.problem;
-  InitialiseReport report;
-  // Each unknown's column by its representative.
-  const auto unknownOf = [&c](int col) -> const void* {
-    return c.unknown[static_cast<std::size_t>(col)];
-  };
-  NumberIndex columnOf;
-  columnOf.Reserve(static_cast<std::size_t>(c.n));
-  std::vector<char> known(static_cast<std::size_t>(c.n), 0);
-  for (int col = 0; col < c.n; ++col) {
-    QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
-    columnOf.Insert(v, col, unknownOf);
-    bool given = problem.ValueGiven(v);
-    for (QZ_Variable* m : problem.Matched(v)) given = given || problem.ValueGiven(m);
-    known[static_cast<std::size_t>(col)] = given ? 1 : 0;
-  }
-  const std::vector<char> user = known;
-
-  // The flash elements: per owner, its members' variables by index.
-  struct Member {
-    std::vector<std::string> index;
-    std::vector<QZ_Variable*> variable;
-    std::vector<int> column;
-  };
+void InitialiseStep::CollectFlashElements() {
   // Only the members the step reads below are kept: the other variables'
   // paths would make the step's tables as large as the problem's.
   static const std::string kRead[] = {"DSID", "K",   "K1",      "K1W",      "K2",   "K2W",
@@ -205,7 +142,6 @@ InitialiseReport Initialise(SteadyStateSystem& system) {
                                        "RHOL1", "RHOL2", "RHOML1", "RHOML2", "T",   "VF",
                                        "VFACTOR", "VFR",   "X",       "X1",  "X2",   "Y",
                                        "Z",    "ZF"};
-  std::map<std::string, std::map<std::string, Member>> owners;
   for (QZ_Variable* v : problem.Variables()) {
     const MemberPath cut = CutPath(problem.PathOf(v));
     if (cut.owner.empty() ||
@@ -218,33 +154,12 @@ InitialiseReport Initialise(SteadyStateSystem& system) {
       return unknownOf(col) == key;
     }));
   }
-  auto value = [&](const Member& m, std::size_t i) {
-    return m.column[i] >= 0 ? s.x[static_cast<std::size_t>(m.column[i])] : m.variable[i]->v();
-  };
-  auto isKnown = [&](const Member& m) {
-    for (int col : m.column)
-      if (col >= 0 && !known[static_cast<std::size_t>(col)]) return false;
-    return true;
-  };
-  auto isOpen = [&](const Member& m) {
-    for (int col : m.column)
-      if (col < 0 || known[static_cast<std::size_t>(col)]) return false;
-    return true;
-  };
-  auto set = [&](const Member& m, std::size_t i, double v) {
-    const int col = m.column[i];
-    if (col < 0 || known[static_cast<std::size_t>(col)]) return;
-    s.x[static_cast<std::size_t>(col)] = v;
-    known[static_cast<std::size_t>(col)] = 1;
-    s.Touch(col);
-  };
   // A user's start values of some of a flash element's phases do not
   // switch its split off: it runs as if they were not given, and the
   // user's values win for the members they name (put back at the end).
   // Where they give every phase's composition, the fractions start from
   // them instead (below). An external-variable element's phases are its
   // holder's (below).
-  std::vector<std::pair<int, double>> userStarts;
   for (auto& [owner, members] : owners) {
     if (!members.count("Z")) continue;
     const auto holder = owner.rfind('.') == std::string::npos
@@ -275,108 +190,243 @@ InitialiseReport Initialise(SteadyStateSystem& system) {
         }
     }
   }
-  report.started += s.StartFromEquations(known);
-  // The rows whose equations hold each unknown, so that a look-up for one
-  // unknown reads its few rows, not the whole system: from the equations
-  // the rows hold now, and every row of a model with run-time blocks (it
-  // may hold another equation after a later choice). In row order.
+}
+
+// A local form's parameter set (DSID, the output of the routine that fits
+// it), fitted anew at the current compositions: true without one.
+auto InitialiseStep::refit(std::map<std::string, Member>& members) {
+  return !members.count("DSID") || refresh(members["DSID"]);
+}
+
+// The unknowns of an element's phase compositions, and the columns a
+// relation between two of its phases does not hold: the other members
+// of the first phase and the phase fractions.
+auto InitialiseStep::phaseColumnsOf(std::map<std::string, Member>& members) {
   std::vector<int> columns;
-  std::vector<int> rowStart(static_cast<std::size_t>(c.n) + 1, 0), rowList;
-  for (std::size_t r = 0; r < c.Rows(); ++r) {
-    s.UnknownsOf(r, columns);
-    for (int col : columns)
-      if (col >= 0) ++rowStart[static_cast<std::size_t>(col) + 1];
+  for (const char* name : {"Y", "X", "X1", "X2"})
+    if (members.count(name))
+      for (int col : members[name].column) columns.push_back(col);
+  return columns;
+}
+
+auto InitialiseStep::foreignOf(std::map<std::string, Member>& members, const char* first) {
+  std::vector<int> foreign;
+  for (const char* name : {first, "VF", "LF", "LF1", "LF2"})
+    if (members.count(name))
+      for (int col : members[name].column)
+        if (col >= 0) foreign.push_back(col);
+  return foreign;
+}
+
+// The mass density of liquid `n` ("1" or "2") at the current values, as
+// its routines give it (RHOML, or the molar density RHOL times MWL).
+auto InitialiseStep::massDensity(std::map<std::string, Member>& members, const std::string& n,
+                       double& rho) {
+  auto routine = [&](const std::string& name, double& v) {
+    if (!members.count(name) || members[name].column.size() != 1 ||
+        members[name].column[0] < 0 || routineRow(members[name].column[0]) < 0 ||
+        !anew(members, name.c_str(), false))
+      return false;
+    v = s.x[static_cast<std::size_t>(members[name].column[0])];
+    return std::isfinite(v) && v > 0.0;
+  };
+  double molar = 0.0, mw = 0.0;
+  if (routine("RHOML" + n, rho)) return true;
+  if (!routine("RHOL" + n, molar) || !routine("MWL" + n, mw)) return false;
+  rho = molar * mw;
+  return true;
+}
+
+// Two liquids apart where the element's liquid splits. `vapour`: an
+// element whose vapour relation y = K x1 gives K at any liquid, `liquid`
+// the liquid of its two-phase split; else two liquids related by X2 = K
+// X1, K at X1 with X2 held at the feed, `liquid` the feed. The liquid's
+// tangent-plane test reads ln gamma as ln K (the rest of K, p_sat / P or
+// the other liquid's gamma, a constant of each component); from its
+// trial liquid, the phases follow the split at the K-values of each
+// liquid by substitution until they settle. Liquid 2 is the denser, as
+// the procedure basis tells the liquids apart. False, the values as they
+// were, where the liquid is stable, the split leaves one liquid, or a
+// relation fails; the values are as they were in any case.
+auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool vapour,
+                        const std::vector<double>& zs, const std::vector<double>& liquid,
+                        Phases& out) {
+  const std::size_t nc = zs.size();
+  const Member& x1m = members["X1"];
+  const Member& x2m = members["X2"];
+  const Member& ym = vapour ? members["Y"] : x2m;
+  if (x1m.index.size() != nc || x2m.index.size() != nc || ym.index.size() != nc) return false;
+  const std::vector<int> phaseColumns = phaseColumnsOf(members);
+  const std::vector<int> foreign = foreignOf(members, vapour ? "Y" : "X2");
+  const std::vector<double> before = s.x;
+  // The ratios y_i / x_i (x2_i / x1_i) the relations hold with liquid 1
+  // at a (and liquid 2 at b), the vapour at 0, the locks at 0.
+  auto ratios = [&](const std::vector<double>& a, const std::vector<double>& b,
+                    std::vector<double>& k) {
+    for (std::size_t i = 0; i < nc; ++i) {
+      trial(x1m, i, std::max(a[i], 1e-12));
+      trial(ym, i, vapour ? 0.0 : std::max(b[i], 1e-12));
+    }
+    for (const char* lock : {"LOCK1", "LOCK2"})
+      if (members.count(lock) && members[lock].column.size() == 1) trial(members[lock], 0, 0.0);
+    if (!anew(members, "DSID", false) || !anew(members, "K", false)) return false;
+    k.assign(nc, 0.0);
+    for (std::size_t i = 0; i < nc; ++i) {
+      k[i] = ratio(ym.column[i], x1m.column[i], phaseColumns, foreign);
+      if (!(std::isfinite(k[i]) && k[i] > 0.0)) return false;
+    }
+    return true;
+  };
+  auto normalised = [](std::vector<double> v) {
+    double sum = 0.0;
+    for (double& vi : v) sum += vi = std::max(vi, 0.0);
+    for (double& vi : v) vi = sum > 0.0 ? vi / sum : 0.0;
+    return v;
+  };
+  std::vector<double> a = normalised(liquid), b, k1, k2;
+  const LogActivity lnGamma = [&](const std::vector<double>& w, std::vector<double>& lng) {
+    if (!ratios(w, a, lng)) return false;
+    for (double& v : lng) v = std::log(v);
+    return true;
+  };
+  std::vector<double> amounts;
+  const std::vector<double> ones(nc, 1.0);
+  bool ok = TrialLiquid(a, lnGamma, b);
+  for (int pass = 0; pass < 200 && ok; ++pass) {
+    std::vector<std::vector<double>> e;
+    ok = ratios(a, b, k1) && (!vapour || ratios(b, a, k2));
+    if (!ok) break;
+    if (vapour) {
+      e = {ones, k1, k2};
+    } else {
+      e = {ones, k1};
+      for (double& v : e[1]) v = 1.0 / v;
+    }
+    amounts = PhaseAmounts(zs, e);
+    ok = !amounts.empty();
+    if (!ok) break;
+    // Phase p holds f_i / e_pi, f_i = z_i / sum_p amounts_p / e_pi.
+    std::vector<std::vector<double>> held(e.size(), std::vector<double>(nc));
+    for (std::size_t i = 0; i < nc; ++i) {
+      double sum = 0.0;
+      for (std::size_t p = 0; p < e.size(); ++p) sum += amounts[p] / e[p][i];
+      for (std::size_t p = 0; p < e.size(); ++p) held[p][i] = zs[i] / sum / e[p][i];
+    }
+    out.y = vapour ? held[0] : std::vector<double>();
+    out.x1 = held[vapour ? 1 : 0];
+    out.x2 = held[vapour ? 2 : 1];
+    const std::vector<double> na = normalised(out.x1), nb = normalised(out.x2);
+    double change = 0.0;
+    for (std::size_t i = 0; i < nc; ++i)
+      change = std::max({change, std::fabs(na[i] - a[i]), std::fabs(nb[i] - b[i])});
+    a = na;
+    b = nb;
+    if (change <= 1e-12) break;
   }
-  for (std::size_t i = 1; i < rowStart.size(); ++i) rowStart[i] += rowStart[i - 1];
-  rowList.resize(static_cast<std::size_t>(rowStart.back()));
-  {
-    std::vector<int> next(rowStart.begin(), rowStart.end() - 1);
-    for (std::size_t r = 0; r < c.Rows(); ++r) {
-      s.UnknownsOf(r, columns);
-      for (int col : columns)
-        if (col >= 0) rowList[static_cast<std::size_t>(next[static_cast<std::size_t>(col)]++)] = static_cast<int>(r);
+  double apart = 0.0;
+  for (std::size_t i = 0; ok && i < nc; ++i) apart = std::max(apart, std::fabs(a[i] - b[i]));
+  const std::size_t l1 = vapour ? 1 : 0;
+  ok = ok && apart > 1e-6 && amounts[l1] > 1e-12 && amounts[l1 + 1] > 1e-12;
+  if (ok) {
+    out.vf = vapour ? amounts[0] : 0.0;
+    out.lf1 = amounts[l1];
+    out.lf2 = amounts[l1 + 1];
+    for (std::size_t i = 0; i < nc; ++i) {
+      trial(x1m, i, a[i]);
+      trial(x2m, i, b[i]);
+    }
+    double rho1 = 0.0, rho2 = 0.0;
+    if (massDensity(members, "1", rho1) && massDensity(members, "2", rho2) && rho1 > rho2) {
+      std::swap(out.x1, out.x2);
+      std::swap(out.lf1, out.lf2);
     }
   }
-  std::vector<int> changing(c.dynamicRows.begin(), c.dynamicRows.end());
-  std::sort(changing.begin(), changing.end());
-  changing.erase(std::unique(changing.begin(), changing.end()), changing.end());
-  std::vector<std::size_t> candidates;
-  auto rowsOf = [&](int col) -> const std::vector<std::size_t>& {
-    candidates.clear();
-    if (col < 0) {
-      for (std::size_t r = 0; r < c.Rows(); ++r) candidates.push_back(r);
-      return candidates;
-    }
-    const std::size_t at = static_cast<std::size_t>(col);
-    for (int k = rowStart[at]; k < rowStart[at + 1]; ++k)
-      candidates.push_back(static_cast<std::size_t>(rowList[static_cast<std::size_t>(k)]));
-    if (!changing.empty()) {
-      for (int r : changing) candidates.push_back(static_cast<std::size_t>(r));
-      std::sort(candidates.begin(), candidates.end());
-      candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    }
-    return candidates;
+  s.x = before;
+  s.dirty = true;
+  return ok;
+}
+
+// An element's two liquids (and vapour) set from `phases`, each phase's
+// factor what its fractions lack of 1, and its parameter set, locks and
+// K-values anew there.
+auto InitialiseStep::setLiquids(std::map<std::string, Member>& members, const Phases& phases) {
+  const char* const names[] = {"Y", "X1", "X2"};
+  const char* const factors[] = {"VFACTOR", "L1FACTOR", "L2FACTOR"};
+  const std::vector<double>* compositions[] = {&phases.y, &phases.x1, &phases.x2};
+  for (int p = 0; p < 3; ++p) {
+    if (compositions[p]->empty() || !members.count(names[p])) continue;
+    const Member& m = members[names[p]];
+    for (std::size_t i = 0; i < m.column.size(); ++i) set(m, i, (*compositions[p])[i]);
+    if (members.count(factors[p]))
+      set(members[factors[p]], 0,
+          std::max(0.0, 1.0 - std::accumulate(compositions[p]->begin(),
+                                              compositions[p]->end(), 0.0)));
+  }
+  if (members.count("VF") && !phases.y.empty()) set(members["VF"], 0, phases.vf);
+  set(members["LF1"], 0, phases.lf1);
+  set(members["LF2"], 0, phases.lf2);
+  s.Flush();
+  for (const char* name : {"DSID", "LOCK1", "LOCK2", "K", "K1", "K2"}) anew(members, name, true);
+  s.Flush();
+}
+
+// The vapour fraction an element fixes while its T or P is free: VF
+// known, or VFR known where VF and VFACTOR are free (VFR = VF - VFACTOR
+// + the liquids' factor term, VF itself wherever the fraction lies in
+// [0, 1]); false outside [0, 1].
+auto InitialiseStep::fixedSplit(std::map<std::string, Member>& members, double& target) {
+  const Member& vf = members["VF"];
+  if (isKnown(vf)) {
+    target = value(vf, 0);
+  } else if (isOpen(vf) && members.count("VFR") && isKnown(members["VFR"]) &&
+             (!members.count("VFACTOR") || isOpen(members["VFACTOR"]))) {
+    target = value(members["VFR"], 0);
+  } else {
+    return false;
+  }
+  return target >= 0.0 && target <= 1.0;
+}
+
+// The element's free one of T and P (the other known): T, or P where T
+// is known; null when neither or both are free.
+auto InitialiseStep::freeCondition(std::map<std::string, Member>& members) -> const Member* {
+  const Member& t = members["T"];
+  const Member& p = members["P"];
+  const bool byT = isOpen(t) && isKnown(p) && t.column.size() == 1;
+  const bool byP = isOpen(p) && isKnown(t) && p.column.size() == 1;
+  return byT ? &t : byP ? &p : nullptr;
+}
+
+// The temperature (or pressure) at which the element's extended vapour
+// fraction, `extended` at the trial values, takes `target`: it rises
+// with T through the K-values, and falls with P, searched on ln P. From
+// the unknown's value, by steps of `step` (kelvin, or ln P). The unknown
+// at the root (a trial value, not yet known); false, the unknown moved,
+// when no trial brackets the root.
+auto InitialiseStep::searchCondition(const Member& u, bool byT, double target, double step,
+                           const std::function<bool(double&)>& extended) {
+  const std::size_t col = static_cast<std::size_t>(u.column[0]);
+  const CompiledSystem::Bounds& b = c.BoundsOf(col);
+  double lower = b.lower, upper = b.upper, start = s.x[col];
+  if (!byT) {
+    lower = b.lower > 0.0 ? std::log(b.lower) : -kInfinity;
+    upper = b.upper > 0.0 ? std::log(b.upper) : -kInfinity;
+    start = start > 0.0 ? std::log(start) : 0.0;
+  }
+  auto trial = [&](double w, double& f) {
+    put(u, 0, byT ? w : std::exp(w));
+    double e = 0.0;
+    if (!extended(e)) return false;
+    f = e - target;
+    return true;
   };
-  // An unknown a routine gives, from the call's row at the current values.
-  auto fromRoutine = [&](const Member& m) {
-    for (int col : m.column) {
-      if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
-      for (std::size_t r : rowsOf(col)) {
-        const int id = s.current[r];
-        if (id < 0) continue;
-        const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
-        if (e.Call() < 0 || e.operandCount == 0 ||
-            c.operandSlot[static_cast<std::size_t>(e.operands)] != col)
-          continue;
-        if (s.SolveAlone(r, col)) known[static_cast<std::size_t>(col)] = 1;
-        break;
-      }
-    }
-    return isKnown(m);
-  };
-  // The ratio y/x the equilibrium relation of a component holds at the
-  // current values (K, or (1 + lock) K with its efficiency): -dr/dx over
-  // dr/dy of the row that holds both and no other phase fraction; 0 when
-  // none does.
-  // A row that moves with `foreign` (the other members of y's phase, the
-  // phase fractions: a sum or a balance) is no relation of the pair.
-  auto ratio = [&](int colY, int colX, const std::vector<int>& others,
-                   const std::vector<int>& foreign) {
-    // A K that follows the liquid's composition (its activity) puts the
-    // other fractions in every row: then the ratio the relation holds at
-    // the current values, y - r / (dr/dy) over x, of the first that gives
-    // one.
-    double held = 0.0;
-    for (std::size_t r : rowsOf(colY)) {
-      s.UnknownsOf(r, columns);
-      if (std::find(columns.begin(), columns.end(), colY) == columns.end() ||
-          std::find(columns.begin(), columns.end(), colX) == columns.end())
-        continue;
-      double g = 0.0, sg = 0.0;
-      if (std::any_of(foreign.begin(), foreign.end(), [&](int col) {
-            return col != colY && std::find(columns.begin(), columns.end(), col) != columns.end() &&
-                   (!s.RowAt(r, col, g, sg) || sg != 0.0);
-          }))
-        continue;
-      double f = 0.0, sy = 0.0, sx = 0.0, so = 0.0;
-      if (!s.RowAt(r, colY, f, sy) || !s.RowAt(r, colX, f, sx) || sy == 0.0) continue;
-      const double atValues = f;
-      bool alone = true;
-      for (int other : others)
-        if (other != colY && other != colX &&
-            std::find(columns.begin(), columns.end(), other) != columns.end())
-          alone = alone && s.RowAt(r, other, f, so) && so == 0.0;
-      if (alone) {
-        if (-sx / sy > 0.0) return -sx / sy;
-        continue;
-      }
-      if (held > 0.0) continue;
-      const double xv = s.x[static_cast<std::size_t>(colX)];
-      const double k = (s.x[static_cast<std::size_t>(colY)] - atValues / sy) / xv;
-      if (xv > 0.0 && std::isfinite(k) && k > 0.0) held = k;
-    }
-    return held;
-  };
+  double root = 0.0;
+  if (!MonotoneRoot(trial, start, step, byT, lower, upper, root)) return false;
+  put(u, 0, byT ? root : std::exp(root));
+  return true;
+}
+
+void InitialiseStep::TakeFromHolders() {
   // An external-variable flash element (a holder's member whose phase
   // variables are references to the holder's) owns its feed, K-values,
   // locks and factors, the holder the phase fractions, compositions, T and
@@ -384,9 +434,6 @@ InitialiseReport Initialise(SteadyStateSystem& system) {
   // liquids), takes those of its holder (the path before its last member)
   // that it lacks, where the holder has them; a holder's vapour in no
   // equation (a test holder's phases the element does not bind) is not its.
-  auto inSystem = [](const Member& m) {
-    return std::any_of(m.column.begin(), m.column.end(), [](int col) { return col >= 0; });
-  };
   for (auto& [owner, members] : owners) {
     if (!members.count("Z")) continue;
     const bool noVapour = !members.count("VF") && !members.count("Y");
@@ -407,314 +454,14 @@ InitialiseReport Initialise(SteadyStateSystem& system) {
           (inSystem(member) || (name != "VF" && name != "Y") || (name == "VF" && vapour)))
         members[name] = member;
   }
-  bool split = false;
-  // The row of the routine whose call gives unknown `col` (its row's first
-  // operand); -1 when none does.
-  auto routineRow = [&](int col) {
-    for (std::size_t r : rowsOf(col)) {
-      const int id = s.current[r];
-      if (id < 0) continue;
-      const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
-      if (e.Call() >= 0 && e.operandCount > 0 &&
-          c.operandSlot[static_cast<std::size_t>(e.operands)] == col)
-        return static_cast<int>(r);
-    }
-    return -1;
-  };
-  // The row of an equation that gives unknown `col` from one other unknown
-  // (a local form's K1W = K1("WATER")); -1 when none does.
-  auto copyRow = [&](int col) {
-    for (std::size_t r : rowsOf(col)) {
-      const int id = s.current[r];
-      if (id < 0 || c.equations[static_cast<std::size_t>(id)].Call() >= 0) continue;
-      s.UnknownsOf(r, columns);
-      if (columns.size() <= 2 && std::find(columns.begin(), columns.end(), col) != columns.end())
-        return static_cast<int>(r);
-    }
-    return -1;
-  };
-  // A member the routines give, anew at the current values (unknowns the
-  // user did not give), or an equation from another member: false when one
-  // has neither or it fails.
-  const std::vector<char> given = known;
-  auto refresh = [&](const Member& m) {
-    for (int col : m.column) {
-      if (col < 0 || given[static_cast<std::size_t>(col)]) continue;
-      int r = routineRow(col);
-      if (r < 0) r = copyRow(col);
-      if (r < 0 || !s.SolveAlone(static_cast<std::size_t>(r), col)) return false;
-    }
-    return true;
-  };
-  // A local form's parameter set (DSID, the output of the routine that fits
-  // it), fitted anew at the current compositions: true without one.
-  auto refit = [&](std::map<std::string, Member>& members) {
-    return !members.count("DSID") || refresh(members["DSID"]);
-  };
-  // A trial value of an unknown the step may start (none given).
-  auto put = [&](const Member& m, std::size_t i, double v) {
-    const int col = m.column[i];
-    if (col < 0 || known[static_cast<std::size_t>(col)]) return;
-    s.x[static_cast<std::size_t>(col)] = v;
-    s.Touch(col);
-  };
-  auto settle = [&](const Member& m) {
-    for (std::size_t i = 0; i < m.column.size(); ++i) set(m, i, value(m, i));
-  };
-  // The unknowns of an element's phase compositions, and the columns a
-  // relation between two of its phases does not hold: the other members
-  // of the first phase and the phase fractions.
-  auto phaseColumnsOf = [&](std::map<std::string, Member>& members) {
-    std::vector<int> columns;
-    for (const char* name : {"Y", "X", "X1", "X2"})
-      if (members.count(name))
-        for (int col : members[name].column) columns.push_back(col);
-    return columns;
-  };
-  auto foreignOf = [&](std::map<std::string, Member>& members, const char* first) {
-    std::vector<int> foreign;
-    for (const char* name : {first, "VF", "LF", "LF1", "LF2"})
-      if (members.count(name))
-        for (int col : members[name].column)
-          if (col >= 0) foreign.push_back(col);
-    return foreign;
-  };
-  // A trial value of an element's unknown, whoever gave it: the trial's
-  // end puts every value back.
-  auto trial = [&](const Member& m, std::size_t i, double v) {
-    const int col = m.column[i];
-    if (col < 0) return;
-    s.x[static_cast<std::size_t>(col)] = v;
-    s.Touch(col);
-  };
-  // A member its routine gives, anew at the current values (the columns
-  // the user did not give): true without the member, false where a column
-  // has no routine or it fails. `settled` marks the columns started.
-  auto anew = [&](std::map<std::string, Member>& members, const char* name, bool settled) {
-    if (!members.count(name)) return true;
-    for (int col : members[name].column) {
-      if (col < 0 || user[static_cast<std::size_t>(col)]) continue;
-      const int r = routineRow(col);
-      if (r < 0 || !s.SolveAlone(static_cast<std::size_t>(r), col)) return false;
-      if (settled) {
-        known[static_cast<std::size_t>(col)] = 1;
-        s.Touch(col);
-      }
-    }
-    return true;
-  };
-  // The mass density of liquid `n` ("1" or "2") at the current values, as
-  // its routines give it (RHOML, or the molar density RHOL times MWL).
-  auto massDensity = [&](std::map<std::string, Member>& members, const std::string& n,
-                         double& rho) {
-    auto routine = [&](const std::string& name, double& v) {
-      if (!members.count(name) || members[name].column.size() != 1 ||
-          members[name].column[0] < 0 || routineRow(members[name].column[0]) < 0 ||
-          !anew(members, name.c_str(), false))
-        return false;
-      v = s.x[static_cast<std::size_t>(members[name].column[0])];
-      return std::isfinite(v) && v > 0.0;
-    };
-    double molar = 0.0, mw = 0.0;
-    if (routine("RHOML" + n, rho)) return true;
-    if (!routine("RHOL" + n, molar) || !routine("MWL" + n, mw)) return false;
-    rho = molar * mw;
-    return true;
-  };
-  // Two liquids apart where the element's liquid splits. `vapour`: an
-  // element whose vapour relation y = K x1 gives K at any liquid, `liquid`
-  // the liquid of its two-phase split; else two liquids related by X2 = K
-  // X1, K at X1 with X2 held at the feed, `liquid` the feed. The liquid's
-  // tangent-plane test reads ln gamma as ln K (the rest of K, p_sat / P or
-  // the other liquid's gamma, a constant of each component); from its
-  // trial liquid, the phases follow the split at the K-values of each
-  // liquid by substitution until they settle. Liquid 2 is the denser, as
-  // the procedure basis tells the liquids apart. False, the values as they
-  // were, where the liquid is stable, the split leaves one liquid, or a
-  // relation fails; the values are as they were in any case.
-  struct Phases {
-    std::vector<double> y, x1, x2;
-    double vf = 0.0, lf1 = 0.0, lf2 = 0.0;
-  };
-  auto liquidsApart = [&](std::map<std::string, Member>& members, bool vapour,
-                          const std::vector<double>& zs, const std::vector<double>& liquid,
-                          Phases& out) {
-    const std::size_t nc = zs.size();
-    const Member& x1m = members["X1"];
-    const Member& x2m = members["X2"];
-    const Member& ym = vapour ? members["Y"] : x2m;
-    if (x1m.index.size() != nc || x2m.index.size() != nc || ym.index.size() != nc) return false;
-    const std::vector<int> phaseColumns = phaseColumnsOf(members);
-    const std::vector<int> foreign = foreignOf(members, vapour ? "Y" : "X2");
-    const std::vector<double> before = s.x;
-    // The ratios y_i / x_i (x2_i / x1_i) the relations hold with liquid 1
-    // at a (and liquid 2 at b), the vapour at 0, the locks at 0.
-    auto ratios = [&](const std::vector<double>& a, const std::vector<double>& b,
-                      std::vector<double>& k) {
-      for (std::size_t i = 0; i < nc; ++i) {
-        trial(x1m, i, std::max(a[i], 1e-12));
-        trial(ym, i, vapour ? 0.0 : std::max(b[i], 1e-12));
-      }
-      for (const char* lock : {"LOCK1", "LOCK2"})
-        if (members.count(lock) && members[lock].column.size() == 1) trial(members[lock], 0, 0.0);
-      if (!anew(members, "DSID", false) || !anew(members, "K", false)) return false;
-      k.assign(nc, 0.0);
-      for (std::size_t i = 0; i < nc; ++i) {
-        k[i] = ratio(ym.column[i], x1m.column[i], phaseColumns, foreign);
-        if (!(std::isfinite(k[i]) && k[i] > 0.0)) return false;
-      }
-      return true;
-    };
-    auto normalised = [](std::vector<double> v) {
-      double sum = 0.0;
-      for (double& vi : v) sum += vi = std::max(vi, 0.0);
-      for (double& vi : v) vi = sum > 0.0 ? vi / sum : 0.0;
-      return v;
-    };
-    std::vector<double> a = normalised(liquid), b, k1, k2;
-    const LogActivity lnGamma = [&](const std::vector<double>& w, std::vector<double>& lng) {
-      if (!ratios(w, a, lng)) return false;
-      for (double& v : lng) v = std::log(v);
-      return true;
-    };
-    std::vector<double> amounts;
-    const std::vector<double> ones(nc, 1.0);
-    bool ok = TrialLiquid(a, lnGamma, b);
-    for (int pass = 0; pass < 200 && ok; ++pass) {
-      std::vector<std::vector<double>> e;
-      ok = ratios(a, b, k1) && (!vapour || ratios(b, a, k2));
-      if (!ok) break;
-      if (vapour) {
-        e = {ones, k1, k2};
-      } else {
-        e = {ones, k1};
-        for (double& v : e[1]) v = 1.0 / v;
-      }
-      amounts = PhaseAmounts(zs, e);
-      ok = !amounts.empty();
-      if (!ok) break;
-      // Phase p holds f_i / e_pi, f_i = z_i / sum_p amounts_p / e_pi.
-      std::vector<std::vector<double>> held(e.size(), std::vector<double>(nc));
-      for (std::size_t i = 0; i < nc; ++i) {
-        double sum = 0.0;
-        for (std::size_t p = 0; p < e.size(); ++p) sum += amounts[p] / e[p][i];
-        for (std::size_t p = 0; p < e.size(); ++p) held[p][i] = zs[i] / sum / e[p][i];
-      }
-      out.y = vapour ? held[0] : std::vector<double>();
-      out.x1 = held[vapour ? 1 : 0];
-      out.x2 = held[vapour ? 2 : 1];
-      const std::vector<double> na = normalised(out.x1), nb = normalised(out.x2);
-      double change = 0.0;
-      for (std::size_t i = 0; i < nc; ++i)
-        change = std::max({change, std::fabs(na[i] - a[i]), std::fabs(nb[i] - b[i])});
-      a = na;
-      b = nb;
-      if (change <= 1e-12) break;
-    }
-    double apart = 0.0;
-    for (std::size_t i = 0; ok && i < nc; ++i) apart = std::max(apart, std::fabs(a[i] - b[i]));
-    const std::size_t l1 = vapour ? 1 : 0;
-    ok = ok && apart > 1e-6 && amounts[l1] > 1e-12 && amounts[l1 + 1] > 1e-12;
-    if (ok) {
-      out.vf = vapour ? amounts[0] : 0.0;
-      out.lf1 = amounts[l1];
-      out.lf2 = amounts[l1 + 1];
-      for (std::size_t i = 0; i < nc; ++i) {
-        trial(x1m, i, a[i]);
-        trial(x2m, i, b[i]);
-      }
-      double rho1 = 0.0, rho2 = 0.0;
-      if (massDensity(members, "1", rho1) && massDensity(members, "2", rho2) && rho1 > rho2) {
-        std::swap(out.x1, out.x2);
-        std::swap(out.lf1, out.lf2);
-      }
-    }
-    s.x = before;
-    s.dirty = true;
-    return ok;
-  };
-  // An element's two liquids (and vapour) set from `phases`, each phase's
-  // factor what its fractions lack of 1, and its parameter set, locks and
-  // K-values anew there.
-  auto setLiquids = [&](std::map<std::string, Member>& members, const Phases& phases) {
-    const char* const names[] = {"Y", "X1", "X2"};
-    const char* const factors[] = {"VFACTOR", "L1FACTOR", "L2FACTOR"};
-    const std::vector<double>* compositions[] = {&phases.y, &phases.x1, &phases.x2};
-    for (int p = 0; p < 3; ++p) {
-      if (compositions[p]->empty() || !members.count(names[p])) continue;
-      const Member& m = members[names[p]];
-      for (std::size_t i = 0; i < m.column.size(); ++i) set(m, i, (*compositions[p])[i]);
-      if (members.count(factors[p]))
-        set(members[factors[p]], 0,
-            std::max(0.0, 1.0 - std::accumulate(compositions[p]->begin(),
-                                                compositions[p]->end(), 0.0)));
-    }
-    if (members.count("VF") && !phases.y.empty()) set(members["VF"], 0, phases.vf);
-    set(members["LF1"], 0, phases.lf1);
-    set(members["LF2"], 0, phases.lf2);
-    s.Flush();
-    for (const char* name : {"DSID", "LOCK1", "LOCK2", "K", "K1", "K2"}) anew(members, name, true);
-    s.Flush();
-  };
-  // The vapour fraction an element fixes while its T or P is free: VF
-  // known, or VFR known where VF and VFACTOR are free (VFR = VF - VFACTOR
-  // + the liquids' factor term, VF itself wherever the fraction lies in
-  // [0, 1]); false outside [0, 1].
-  auto fixedSplit = [&](std::map<std::string, Member>& members, double& target) {
-    const Member& vf = members["VF"];
-    if (isKnown(vf)) {
-      target = value(vf, 0);
-    } else if (isOpen(vf) && members.count("VFR") && isKnown(members["VFR"]) &&
-               (!members.count("VFACTOR") || isOpen(members["VFACTOR"]))) {
-      target = value(members["VFR"], 0);
-    } else {
-      return false;
-    }
-    return target >= 0.0 && target <= 1.0;
-  };
-  // The element's free one of T and P (the other known): T, or P where T
-  // is known; null when neither or both are free.
-  auto freeCondition = [&](std::map<std::string, Member>& members) -> const Member* {
-    const Member& t = members["T"];
-    const Member& p = members["P"];
-    const bool byT = isOpen(t) && isKnown(p) && t.column.size() == 1;
-    const bool byP = isOpen(p) && isKnown(t) && p.column.size() == 1;
-    return byT ? &t : byP ? &p : nullptr;
-  };
-  // The temperature (or pressure) at which the element's extended vapour
-  // fraction, `extended` at the trial values, takes `target`: it rises
-  // with T through the K-values, and falls with P, searched on ln P. From
-  // the unknown's value, by steps of `step` (kelvin, or ln P). The unknown
-  // at the root (a trial value, not yet known); false, the unknown moved,
-  // when no trial brackets the root.
-  auto searchCondition = [&](const Member& u, bool byT, double target, double step,
-                             const std::function<bool(double&)>& extended) {
-    const std::size_t col = static_cast<std::size_t>(u.column[0]);
-    const CompiledSystem::Bounds& b = c.BoundsOf(col);
-    double lower = b.lower, upper = b.upper, start = s.x[col];
-    if (!byT) {
-      lower = b.lower > 0.0 ? std::log(b.lower) : -kInfinity;
-      upper = b.upper > 0.0 ? std::log(b.upper) : -kInfinity;
-      start = start > 0.0 ? std::log(start) : 0.0;
-    }
-    auto trial = [&](double w, double& f) {
-      put(u, 0, byT ? w : std::exp(w));
-      double e = 0.0;
-      if (!extended(e)) return false;
-      f = e - target;
-      return true;
-    };
-    double root = 0.0;
-    if (!MonotoneRoot(trial, start, step, byT, lower, upper, root)) return false;
-    put(u, 0, byT ? root : std::exp(root));
-    return true;
-  };
+}
+
+void InitialiseStep::SplitLiquids() {
   // The free-water elements (X2 the free water, X1 the organic liquid, with
   // or without a vapour) and the liquid-liquid ones (X1 and X2 related by
   // K): their phases start apart as the routines' rules split the feed.
   // Those split here keep their split below, which reads their phases'
   // compositions as known.
-  std::set<std::string> splitApart;
   for (auto& [owner, members] : owners) {
     if (!members.count("X1") || !members.count("X2") || !members.count("LF1") ||
         !members.count("LF2") || !members.count("Z") || !members.count("T") ||
@@ -965,7 +712,9 @@ InitialiseReport Initialise(SteadyStateSystem& system) {
       splitApart.insert(owner);
     }
   }
-  s.Flush();
+}
+
+void InitialiseStep::SplitPhases() {
   for (auto& [owner, members] : owners) {
     const bool three = members.count("X1") && members.count("X2") && members.count("K1");
     const char* const xName = three ? "X1" : "X";
@@ -1073,7 +822,9 @@ InitialiseReport Initialise(SteadyStateSystem& system) {
       // stalls where it solves from no step at all; so the fractions and
       // factors start from the compositions given, as a split gives them.
       if (!splitApart.count(owner) &&
-          FractionsFromCompositions(members, three, isKnown, value, set)) {
+          FractionsFromCompositions(members, three, [&](const Member& m) { return isKnown(m); },
+                                    [&](const Member& m, std::size_t i) { return value(m, i); },
+                                    [&](const Member& m, std::size_t i, double v) { set(m, i, v); })) {
         split = true;
         report.splits.push_back(owner + ": VF " + Short(value(vf, 0)) + " (compositions given)");
       }
@@ -1162,16 +913,20 @@ InitialiseReport Initialise(SteadyStateSystem& system) {
     split = true;
     report.splits.push_back(owner + ": " + condition + "VF " + Short(value(vf, 0)));
   }
+}
+
+bool InitialiseStep::StartFlashElements() {
+  TakeFromHolders();
+  given = known;
+  SplitLiquids();
+  s.Flush();
+  SplitPhases();
   for (const auto& [col, v] : userStarts) {
     s.x[static_cast<std::size_t>(col)] = v;
     known[static_cast<std::size_t>(col)] = 1;
     s.Touch(col);
   }
-  if (split || !userStarts.empty()) report.started += s.StartFromEquations(known);
-  s.Flush();
-  return report;
+  return split || !userStarts.empty();
 }
-
-}  // namespace detail
 
 }  // namespace zebexp

@@ -61,4 +61,61 @@ bool Contracts(const detail::SparseLU& lu, const std::vector<double>& x,
   return step > 0.0 && correction <= limit * limit * step;
 }
 
+// The point at the part alpha of the step, each value within its
+// bounds; true when a bound held one.
+bool PlaceStep(const CompiledSystem& c, const std::vector<double>& x,
+             const std::vector<double>& dx, double alpha, std::vector<double>& trial) {
+  bool clipped = false;
+  for (std::size_t col = 0; col < x.size(); ++col) {
+    const CompiledSystem::Bounds& b = c.BoundsOf(col);
+    trial[col] = x[col] + alpha * dx[col];
+    if (b.lower <= b.upper && !(trial[col] >= b.lower && trial[col] <= b.upper)) {
+      trial[col] = c.Clip(col, trial[col]);
+      clipped = true;
+    }
+  }
+  return clipped;
+}
+
+// The halving line search from x along dx: the first part of the step
+// (1, 1/2, ... 1/1024) that reduces the sum of squared scaled residuals
+// enough, or contracts (Contracts), is accepted; else the best seen is
+// kept. `r` gets the residuals of the point kept, `trial` the point when
+// `trialBest`; `rt` is scratch.
+LineSearchResult LineSearch(SystemState& s, const std::vector<double>& x,
+                            const std::vector<double>& dx, const std::vector<double>& scales,
+                            std::vector<double>& r, std::vector<double>& rt,
+                            std::vector<double>& trial) {
+  const CompiledSystem& c = s.C();
+  LineSearchResult result;
+  const double f0 = result.f0 = SumOfSquares(r, scales);
+  double& bestF = result.bestF;
+  double& bestFraction = result.bestFraction;
+  bool& accepted = result.accepted;
+  bool& trialBest = result.trialBest;
+  auto place = [&](double alpha) { return PlaceStep(c, x, dx, alpha, trial); };
+  for (int k = 0; k <= 10 && !accepted; ++k) {
+    const double alpha = std::ldexp(1.0, -k);
+    const bool clipped = place(alpha);
+    trialBest = false;
+    s.SetUnknowns(trial.data(), trial.size());
+    const double f = s.Residuals(rt, nullptr) ? SumOfSquares(rt, scales) : kInfinity;
+    const bool enough = f <= (1.0 - 2e-4 * alpha) * f0;
+    // The contraction is judged in `trial`'s room: the point, evaluated
+    // already, is placed anew from its fraction if it stays the best.
+    const bool judged = !enough && !clipped && std::isfinite(f);
+    if (enough || (judged && Contracts(c.lu, x, dx, alpha, rt, trial))) {
+      accepted = true;
+    } else if (f < bestF) {
+      bestF = f;
+    } else {
+      continue;
+    }
+    r.swap(rt);
+    trialBest = !judged;
+    bestFraction = alpha;
+  }
+  return result;
+}
+
 }  // namespace zebexp

@@ -170,28 +170,8 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
     // one is taken, and Newton goes on.
     bool stepReady = false;
     bool factorsHere = false;  // the factors held are of `derivatives`
-    if (report.residual <= options.tolerance) {
-      dx.resize(r.size());
-      for (std::size_t i = 0; i < r.size(); ++i) dx[i] = -r[i];
-      std::string singular;
-      factorsHere = c.lu.Factorise(derivatives.data(), &singular);
-      if (factorsHere && c.lu.Solve(dx)) {
-        std::size_t moving = x.size();
-        double most = 0.0;
-        for (std::size_t col = 0; col < x.size(); ++col) {
-          const double relative = std::fabs(dx[col]) / std::max(1.0, std::fabs(x[col]));
-          if (relative > most) {
-            most = relative;
-            moving = col;
-          }
-        }
-        if (most > options.tolerance) {
-          stepReady = true;
-          unsettled = system.UnknownName(static_cast<int>(moving)) + " would move by " +
-                      Short(dx[moving]);
-        }
-      }
-    }
+    if (report.residual <= options.tolerance)
+      stepReady = !Settled(system, x, r, derivatives, options.tolerance, dx, factorsHere, unsettled);
     if (report.residual <= options.tolerance && !stepReady) {
       // Small residuals are not a solution when the equations leave some
       // unknowns free there (a phase factor at its kink, say): the rank
@@ -254,45 +234,12 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
     }
 
     // The line search, within the bounds.
-    const double f0 = SumOfSquares(r, scales);
-    double bestF = kInfinity, bestFraction = 0.0;
-    bool accepted = false;
-    bool trialBest = false;  // `trial` holds the best point, `r` its residuals
-    // The point at the part alpha of the step, each value within its
-    // bounds; true when a bound held one.
-    auto place = [&](double alpha) {
-      bool clipped = false;
-      for (std::size_t col = 0; col < x.size(); ++col) {
-        const CompiledSystem::Bounds& b = c.BoundsOf(col);
-        trial[col] = x[col] + alpha * dx[col];
-        if (b.lower <= b.upper && !(trial[col] >= b.lower && trial[col] <= b.upper)) {
-          trial[col] = c.Clip(col, trial[col]);
-          clipped = true;
-        }
-      }
-      return clipped;
-    };
-    for (int k = 0; k <= 10 && !accepted; ++k) {
-      const double alpha = std::ldexp(1.0, -k);
-      const bool clipped = place(alpha);
-      trialBest = false;
-      s.SetUnknowns(trial.data(), trial.size());
-      const double f = s.Residuals(rt, nullptr) ? SumOfSquares(rt, scales) : kInfinity;
-      const bool enough = f <= (1.0 - 2e-4 * alpha) * f0;
-      // The contraction is judged in `trial`'s room: the point, evaluated
-      // already, is placed anew from its fraction if it stays the best.
-      const bool judged = !enough && !clipped && std::isfinite(f);
-      if (enough || (judged && Contracts(c.lu, x, dx, alpha, rt, trial))) {
-        accepted = true;
-      } else if (f < bestF) {
-        bestF = f;
-      } else {
-        continue;
-      }
-      r.swap(rt);
-      trialBest = !judged;
-      bestFraction = alpha;
-    }
+    const LineSearchResult search = LineSearch(s, x, dx, scales, r, rt, trial);
+    const double f0 = search.f0;
+    double bestF = search.bestF, bestFraction = search.bestFraction;
+    bool accepted = search.accepted;
+    bool trialBest = search.trialBest;  // `trial` holds the best point, `r` its residuals
+    auto place = [&](double alpha) { return PlaceStep(c, x, dx, alpha, trial); };
     // A piecewise function the step crosses (a truncation, a window, a
     // run-time condition) is linearised on the piece the unknowns start
     // from, where its value does not follow the step: no fraction of the

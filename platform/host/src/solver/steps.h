@@ -2,9 +2,11 @@
 // Newton's method and the parts of its iteration.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "solver/system_state.h"
 #include "sparse_lu.h"
 #include "zebexp/solver.h"
 
@@ -43,6 +45,30 @@ FreeUnknowns Tell(const Problem& problem, SteadyStateSystem& system, const std::
 bool Contracts(const detail::SparseLU& lu, const std::vector<double>& x,
                const std::vector<double>& dx, double alpha, const std::vector<double>& rt,
                std::vector<double>& bar);
+
+// The point at the part alpha of the step dx from x, each value within
+// its bounds; true when a bound held one.
+bool PlaceStep(const CompiledSystem& c, const std::vector<double>& x,
+               const std::vector<double>& dx, double alpha, std::vector<double>& trial);
+// What the line search found: the sum of squares at the start, the best
+// reached and its part of the step, whether that part was accepted and
+// whether `trial` holds its point.
+struct LineSearchResult {
+  double f0 = 0.0;
+  double bestF = std::numeric_limits<double>::infinity();
+  double bestFraction = 0.0;
+  bool accepted = false;
+  bool trialBest = false;
+};
+LineSearchResult LineSearch(SystemState& s, const std::vector<double>& x,
+                            const std::vector<double>& dx, const std::vector<double>& scales,
+                            std::vector<double>& r, std::vector<double>& rt,
+                            std::vector<double>& trial);
+
+// The settle test at small residuals (convergence.cpp).
+bool Settled(SteadyStateSystem& system, const std::vector<double>& x, const std::vector<double>& r,
+             const std::vector<double>& derivatives, double tolerance, std::vector<double>& dx,
+             bool& factorsHere, std::string& unsettled);
 
 // The residuals' measures: the largest scaled one (NaN when any is) and
 // the sum of their squares (infinite when any is NaN).

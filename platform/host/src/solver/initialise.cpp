@@ -1,0 +1,289 @@
+// The initialisation step's generic start: what is known, the rows that
+// hold each unknown, and the starts of one unknown at a time the flash
+// elements' starts are made of.
+
+#include "solver/initialise.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <numeric>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solver/steps.h"
+#include "zebexp/vars.h"
+
+namespace zebexp {
+
+MemberPath CutPath(const std::string& path) {
+  std::size_t dot = std::string::npos;
+  int depth = 0;
+  bool quoted = false;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char ch = path[i];
+    if (ch == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (ch == '(') ++depth;
+    if (ch == ')') --depth;
+    if (ch == '.' && depth == 0) dot = i;
+  }
+  MemberPath cut;
+  const std::string rest = dot == std::string::npos ? path : path.substr(dot + 1);
+  if (dot != std::string::npos) cut.owner = path.substr(0, dot);
+  const std::size_t open = rest.find('(');
+  cut.member = rest.substr(0, open);
+  if (open != std::string::npos) cut.index = rest.substr(open);
+  return cut;
+}
+
+InitialiseStep::InitialiseStep(SteadyStateSystem& system)
+    : s(detail::SystemAccess::Of(system)), c(s.C()), problem(s.problem) {}
+
+void InitialiseStep::Known() {
+  columnOf.Reserve(static_cast<std::size_t>(c.n));
+  known.assign(static_cast<std::size_t>(c.n), 0);
+  for (int col = 0; col < c.n; ++col) {
+    QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
+    columnOf.Insert(v, col, [this](int k) { return unknownOf(k); });
+    bool given = problem.ValueGiven(v);
+    for (QZ_Variable* m : problem.Matched(v)) given = given || problem.ValueGiven(m);
+    known[static_cast<std::size_t>(col)] = given ? 1 : 0;
+  }
+  user = known;
+}
+
+void InitialiseStep::Index() {
+  // The rows whose equations hold each unknown, so that a look-up for one
+  // unknown reads its few rows, not the whole system: from the equations
+  // the rows hold now, and every row of a model with run-time blocks (it
+  // may hold another equation after a later choice). In row order.
+  rowStart.assign(static_cast<std::size_t>(c.n) + 1, 0);
+  for (std::size_t r = 0; r < c.Rows(); ++r) {
+    s.UnknownsOf(r, columns);
+    for (int col : columns)
+      if (col >= 0) ++rowStart[static_cast<std::size_t>(col) + 1];
+  }
+  for (std::size_t i = 1; i < rowStart.size(); ++i) rowStart[i] += rowStart[i - 1];
+  rowList.resize(static_cast<std::size_t>(rowStart.back()));
+  {
+    std::vector<int> next(rowStart.begin(), rowStart.end() - 1);
+    for (std::size_t r = 0; r < c.Rows(); ++r) {
+      s.UnknownsOf(r, columns);
+      for (int col : columns)
+        if (col >= 0) rowList[static_cast<std::size_t>(next[static_cast<std::size_t>(col)]++)] = static_cast<int>(r);
+    }
+  }
+  changing.assign(c.dynamicRows.begin(), c.dynamicRows.end());
+  std::sort(changing.begin(), changing.end());
+  changing.erase(std::unique(changing.begin(), changing.end()), changing.end());
+}
+
+double InitialiseStep::value(const Member& m, std::size_t i) {
+  return m.column[i] >= 0 ? s.x[static_cast<std::size_t>(m.column[i])] : m.variable[i]->v();
+}
+
+bool InitialiseStep::isKnown(const Member& m) {
+  for (int col : m.column)
+    if (col >= 0 && !known[static_cast<std::size_t>(col)]) return false;
+  return true;
+}
+
+bool InitialiseStep::isOpen(const Member& m) {
+  for (int col : m.column)
+    if (col < 0 || known[static_cast<std::size_t>(col)]) return false;
+  return true;
+}
+
+void InitialiseStep::set(const Member& m, std::size_t i, double v) {
+  const int col = m.column[i];
+  if (col < 0 || known[static_cast<std::size_t>(col)]) return;
+  s.x[static_cast<std::size_t>(col)] = v;
+  known[static_cast<std::size_t>(col)] = 1;
+  s.Touch(col);
+}
+
+const std::vector<std::size_t>& InitialiseStep::rowsOf(int col) {
+  candidates.clear();
+  if (col < 0) {
+    for (std::size_t r = 0; r < c.Rows(); ++r) candidates.push_back(r);
+    return candidates;
+  }
+  const std::size_t at = static_cast<std::size_t>(col);
+  for (int k = rowStart[at]; k < rowStart[at + 1]; ++k)
+    candidates.push_back(static_cast<std::size_t>(rowList[static_cast<std::size_t>(k)]));
+  if (!changing.empty()) {
+    for (int r : changing) candidates.push_back(static_cast<std::size_t>(r));
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  }
+  return candidates;
+}
+
+// An unknown a routine gives, from the call's row at the current values.
+bool InitialiseStep::fromRoutine(const Member& m) {
+  for (int col : m.column) {
+    if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
+    for (std::size_t r : rowsOf(col)) {
+      const int id = s.current[r];
+      if (id < 0) continue;
+      const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
+      if (e.Call() < 0 || e.operandCount == 0 ||
+          c.operandSlot[static_cast<std::size_t>(e.operands)] != col)
+        continue;
+      if (s.SolveAlone(r, col)) known[static_cast<std::size_t>(col)] = 1;
+      break;
+    }
+  }
+  return isKnown(m);
+}
+
+// The ratio y/x the equilibrium relation of a component holds at the
+// current values (K, or (1 + lock) K with its efficiency): -dr/dx over
+// dr/dy of the row that holds both and no other phase fraction; 0 when
+// none does.
+// A row that moves with `foreign` (the other members of y's phase, the
+// phase fractions: a sum or a balance) is no relation of the pair.
+double InitialiseStep::ratio(int colY, int colX, const std::vector<int>& others,
+                 const std::vector<int>& foreign) {
+  // A K that follows the liquid's composition (its activity) puts the
+  // other fractions in every row: then the ratio the relation holds at
+  // the current values, y - r / (dr/dy) over x, of the first that gives
+  // one.
+  double held = 0.0;
+  for (std::size_t r : rowsOf(colY)) {
+    s.UnknownsOf(r, columns);
+    if (std::find(columns.begin(), columns.end(), colY) == columns.end() ||
+        std::find(columns.begin(), columns.end(), colX) == columns.end())
+      continue;
+    double g = 0.0, sg = 0.0;
+    if (std::any_of(foreign.begin(), foreign.end(), [&](int col) {
+          return col != colY && std::find(columns.begin(), columns.end(), col) != columns.end() &&
+                 (!s.RowAt(r, col, g, sg) || sg != 0.0);
+        }))
+      continue;
+    double f = 0.0, sy = 0.0, sx = 0.0, so = 0.0;
+    if (!s.RowAt(r, colY, f, sy) || !s.RowAt(r, colX, f, sx) || sy == 0.0) continue;
+    const double atValues = f;
+    bool alone = true;
+    for (int other : others)
+      if (other != colY && other != colX &&
+          std::find(columns.begin(), columns.end(), other) != columns.end())
+        alone = alone && s.RowAt(r, other, f, so) && so == 0.0;
+    if (alone) {
+      if (-sx / sy > 0.0) return -sx / sy;
+      continue;
+    }
+    if (held > 0.0) continue;
+    const double xv = s.x[static_cast<std::size_t>(colX)];
+    const double k = (s.x[static_cast<std::size_t>(colY)] - atValues / sy) / xv;
+    if (xv > 0.0 && std::isfinite(k) && k > 0.0) held = k;
+  }
+  return held;
+}
+
+// An external-variable flash element (a holder's member whose phase
+// variables are references to the holder's) owns its feed, K-values,
+// locks and factors, the holder the phase fractions, compositions, T and
+// P: an element without VF and Y of its own, or without X1 and X2 (two
+// liquids), takes those of its holder (the path before its last member)
+// that it lacks, where the holder has them; a holder's vapour in no
+// equation (a test holder's phases the element does not bind) is not its.
+bool InitialiseStep::inSystem(const Member& m) {
+  return std::any_of(m.column.begin(), m.column.end(), [](int col) { return col >= 0; });
+}
+
+// The row of the routine whose call gives unknown `col` (its row's first
+// operand); -1 when none does.
+int InitialiseStep::routineRow(int col) {
+  for (std::size_t r : rowsOf(col)) {
+    const int id = s.current[r];
+    if (id < 0) continue;
+    const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
+    if (e.Call() >= 0 && e.operandCount > 0 &&
+        c.operandSlot[static_cast<std::size_t>(e.operands)] == col)
+      return static_cast<int>(r);
+  }
+  return -1;
+}
+
+// The row of an equation that gives unknown `col` from one other unknown
+// (a local form's K1W = K1("WATER")); -1 when none does.
+int InitialiseStep::copyRow(int col) {
+  for (std::size_t r : rowsOf(col)) {
+    const int id = s.current[r];
+    if (id < 0 || c.equations[static_cast<std::size_t>(id)].Call() >= 0) continue;
+    s.UnknownsOf(r, columns);
+    if (columns.size() <= 2 && std::find(columns.begin(), columns.end(), col) != columns.end())
+      return static_cast<int>(r);
+  }
+  return -1;
+}
+
+bool InitialiseStep::refresh(const Member& m) {
+  for (int col : m.column) {
+    if (col < 0 || given[static_cast<std::size_t>(col)]) continue;
+    int r = routineRow(col);
+    if (r < 0) r = copyRow(col);
+    if (r < 0 || !s.SolveAlone(static_cast<std::size_t>(r), col)) return false;
+  }
+  return true;
+}
+
+// A trial value of an unknown the step may start (none given).
+void InitialiseStep::put(const Member& m, std::size_t i, double v) {
+  const int col = m.column[i];
+  if (col < 0 || known[static_cast<std::size_t>(col)]) return;
+  s.x[static_cast<std::size_t>(col)] = v;
+  s.Touch(col);
+}
+
+void InitialiseStep::settle(const Member& m) {
+  for (std::size_t i = 0; i < m.column.size(); ++i) set(m, i, value(m, i));
+}
+
+// A trial value of an element's unknown, whoever gave it: the trial's
+// end puts every value back.
+void InitialiseStep::trial(const Member& m, std::size_t i, double v) {
+  const int col = m.column[i];
+  if (col < 0) return;
+  s.x[static_cast<std::size_t>(col)] = v;
+  s.Touch(col);
+}
+
+// A member its routine gives, anew at the current values (the columns
+// the user did not give): true without the member, false where a column
+// has no routine or it fails. `settled` marks the columns started.
+bool InitialiseStep::anew(std::map<std::string, Member>& members, const char* name, bool settled) {
+  if (!members.count(name)) return true;
+  for (int col : members[name].column) {
+    if (col < 0 || user[static_cast<std::size_t>(col)]) continue;
+    const int r = routineRow(col);
+    if (r < 0 || !s.SolveAlone(static_cast<std::size_t>(r), col)) return false;
+    if (settled) {
+      known[static_cast<std::size_t>(col)] = 1;
+      s.Touch(col);
+    }
+  }
+  return true;
+}
+
+namespace detail {
+
+InitialiseReport Initialise(SteadyStateSystem& system) {
+  InitialiseStep step(system);
+  step.Known();
+  step.CollectFlashElements();
+  step.report.started += step.s.StartFromEquations(step.known);
+  step.Index();
+  if (step.StartFlashElements()) step.report.started += step.s.StartFromEquations(step.known);
+  step.s.Flush();
+  return step.report;
+}
+
+}  // namespace detail
+
+}  // namespace zebexp

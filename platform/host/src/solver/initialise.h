@@ -1,0 +1,154 @@
+// The initialisation step: its state (what the user gave, what is known,
+// the rows that hold each unknown, the flash elements' members) and its
+// parts over that state. The generic start stands in initialise.cpp, the
+// flash elements' starts in flash_start.cpp.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solver/system_state.h"
+
+namespace zebexp {
+
+// A variable's path cut at its last member: "S.PFLASH2(1).X(\"A\")" gives the
+// owner "S.PFLASH2(1)", the member "X" and the index "(\"A\")".
+struct MemberPath {
+  std::string owner, member, index;
+};
+MemberPath CutPath(const std::string& path);
+
+// The flash elements: per owner, its members' variables by index.
+struct Member {
+  std::vector<std::string> index;
+  std::vector<QZ_Variable*> variable;
+  std::vector<int> column;
+};
+
+// An element's phases as a split of its liquid leaves them.
+struct Phases {
+  std::vector<double> y, x1, x2;
+  double vf = 0.0, lf1 = 0.0, lf2 = 0.0;
+};
+
+struct InitialiseStep {
+  explicit InitialiseStep(SteadyStateSystem& system);
+
+  SystemState& s;
+  const CompiledSystem& c;
+  Problem& problem;
+  InitialiseReport report;
+  // Each unknown's column by its representative.
+  NumberIndex columnOf;
+  const void* unknownOf(int col) const { return c.unknown[static_cast<std::size_t>(col)]; }
+  std::vector<char> known;  // per column
+  std::vector<char> user;   // per column: given by the user
+  std::vector<char> given;  // per column: known before the flash elements split
+  std::vector<int> columns;
+  std::vector<int> rowStart, rowList;
+  std::vector<int> changing;
+  std::vector<std::size_t> candidates;
+
+  // The flash elements: per owner, its members' variables by index.
+  std::map<std::string, std::map<std::string, Member>> owners;
+  std::vector<std::pair<int, double>> userStarts;
+  bool split = false;
+  std::set<std::string> splitApart;
+
+  // The unknowns the user gave (with a matched variable's value) known.
+  void Known();
+  // The rows whose equations hold each unknown.
+  void Index();
+
+  double value(const Member& m, std::size_t i);
+  bool isKnown(const Member& m);
+  bool isOpen(const Member& m);
+  void set(const Member& m, std::size_t i, double v);
+  const std::vector<std::size_t>& rowsOf(int col);
+  // An unknown a routine gives, from the call's row at the current values.
+  bool fromRoutine(const Member& m);
+  // The ratio y/x the equilibrium relation of a component holds at the
+  // current values (K, or (1 + lock) K with its efficiency): -dr/dx over
+  // dr/dy of the row that holds both and no other phase fraction; 0 when
+  // none does.
+  // A row that moves with `foreign` (the other members of y's phase, the
+  // phase fractions: a sum or a balance) is no relation of the pair.
+  double ratio(int colY, int colX, const std::vector<int>& others,
+                   const std::vector<int>& foreign);
+  // An external-variable flash element (a holder's member whose phase
+  // variables are references to the holder's) owns its feed, K-values,
+  // locks and factors, the holder the phase fractions, compositions, T and
+  // P: an element without VF and Y of its own, or without X1 and X2 (two
+  // liquids), takes those of its holder (the path before its last member)
+  // that it lacks, where the holder has them; a holder's vapour in no
+  // equation (a test holder's phases the element does not bind) is not its.
+  static bool inSystem(const Member& m);
+  // The row of the routine whose call gives unknown `col` (its row's first
+  // operand); -1 when none does.
+  int routineRow(int col);
+  // The row of an equation that gives unknown `col` from one other unknown
+  // (a local form's K1W = K1("WATER")); -1 when none does.
+  int copyRow(int col);
+  bool refresh(const Member& m);
+  // A trial value of an unknown the step may start (none given).
+  void put(const Member& m, std::size_t i, double v);
+  void settle(const Member& m);
+  // A trial value of an element's unknown, whoever gave it: the trial's
+  // end puts every value back.
+  void trial(const Member& m, std::size_t i, double v);
+  // A member its routine gives, anew at the current values (the columns
+  // the user did not give): true without the member, false where a column
+  // has no routine or it fails. `settled` marks the columns started.
+  bool anew(std::map<std::string, Member>& members, const char* name, bool settled);
+
+  // The flash elements' starts (flash_start.cpp): their members, read
+  // before the generic start; their splits after it, true when they
+  // started anything the equations then follow.
+  void CollectFlashElements();
+  bool StartFlashElements();
+  void TakeFromHolders();
+  void SplitLiquids();
+  void SplitPhases();
+  // A local form's parameter set (DSID, the output of the routine that fits
+  // it), fitted anew at the current compositions: true without one.
+  auto refit(std::map<std::string, Member>& members);
+  // The unknowns of an element's phase compositions, and the columns a
+  // relation between two of its phases does not hold: the other members
+  // of the first phase and the phase fractions.
+  auto phaseColumnsOf(std::map<std::string, Member>& members);
+  auto foreignOf(std::map<std::string, Member>& members, const char* first);
+  // The mass density of liquid `n` ("1" or "2") at the current values, as
+  // its routines give it (RHOML, or the molar density RHOL times MWL).
+  auto massDensity(std::map<std::string, Member>& members, const std::string& n,
+                         double& rho);
+  auto liquidsApart(std::map<std::string, Member>& members, bool vapour,
+                          const std::vector<double>& zs, const std::vector<double>& liquid,
+                          Phases& out);
+  // An element's two liquids (and vapour) set from `phases`, each phase's
+  // factor what its fractions lack of 1, and its parameter set, locks and
+  // K-values anew there.
+  auto setLiquids(std::map<std::string, Member>& members, const Phases& phases);
+  // The vapour fraction an element fixes while its T or P is free: VF
+  // known, or VFR known where VF and VFACTOR are free (VFR = VF - VFACTOR
+  // + the liquids' factor term, VF itself wherever the fraction lies in
+  // [0, 1]); false outside [0, 1].
+  auto fixedSplit(std::map<std::string, Member>& members, double& target);
+  // The element's free one of T and P (the other known): T, or P where T
+  // is known; null when neither or both are free.
+  auto freeCondition(std::map<std::string, Member>& members) -> const Member*;
+  // The temperature (or pressure) at which the element's extended vapour
+  // fraction, `extended` at the trial values, takes `target`: it rises
+  // with T through the K-values, and falls with P, searched on ln P. From
+  // the unknown's value, by steps of `step` (kelvin, or ln P). The unknown
+  // at the root (a trial value, not yet known); false, the unknown moved,
+  // when no trial brackets the root.
+  auto searchCondition(const Member& u, bool byT, double target, double step,
+                             const std::function<bool(double&)>& extended);
+};
+
+}  // namespace zebexp
