@@ -106,6 +106,92 @@ bool Settled(SteadyStateSystem& system, const std::vector<double>& x, const std:
   return !stepReady;
 }
 
+// Of the dependencies a rank check found where the residuals vanish,
+// those along which the equations leave the unknowns free: on one side
+// of x or the other, a move along the null vector changes no scaled
+// residual to first order (at twice the move, each change at most
+// rounding or more than 3 times the first). A corner of a piecewise
+// function can make the checked Jacobian singular where its pieces
+// determine every unknown: the one-sided slopes of a phase factor
+// complementarity at VF = VFACTOR = 0 (a bubble point), both 0, fit no
+// piece. Along such a dependency the corner's residual grows in
+// proportion on both sides, and it is no dependency of the equations.
+// The move: 1e-5 of max(1, |x|) on the unknown that moves most.
+void FreeOnly(SystemState& s, const std::vector<double>& x, const std::vector<double>& r,
+              const std::vector<double>& scales,
+              std::vector<detail::SparseLU::Dependency>& dependencies) {
+  std::vector<double> moved, near, far;
+  auto freeAlong = [&](const detail::SparseLU::Dependency& d) {
+    double most = 0.0;
+    for (std::size_t k = 0; k < d.columns.size(); ++k)
+      most = std::max(most, std::fabs(d.coefficients[k]) /
+                                std::max(1.0, std::fabs(x[static_cast<std::size_t>(d.columns[k])])));
+    if (!(most > 0.0) || !std::isfinite(most)) return true;
+    const double h = 1e-5 / most;
+    auto at = [&](double t, std::vector<double>& rt) {
+      moved = x;
+      for (std::size_t k = 0; k < d.columns.size(); ++k)
+        moved[static_cast<std::size_t>(d.columns[k])] += t * d.coefficients[k];
+      s.SetUnknowns(moved.data(), moved.size());
+      return s.Residuals(rt, nullptr);
+    };
+    for (const double side : {h, -h}) {
+      if (!at(side, near) || !at(2.0 * side, far)) continue;
+      bool first = false;
+      for (std::size_t i = 0; i < r.size() && !first; ++i) {
+        const double dNear = std::fabs(near[i] - r[i]) / scales[i];
+        const double dFar = std::fabs(far[i] - r[i]) / scales[i];
+        if (!std::isfinite(dNear) || !std::isfinite(dFar)) first = true;
+        else if (std::max(dNear, dFar) > 1e-12 && dFar < 3.0 * dNear) first = true;
+      }
+      if (!first) return true;
+    }
+    return false;
+  };
+  dependencies.erase(std::remove_if(dependencies.begin(), dependencies.end(),
+                                    [&](const detail::SparseLU::Dependency& d) {
+                                      return !freeAlong(d);
+                                    }),
+                     dependencies.end());
+  s.SetUnknowns(x.data(), x.size());
+}
+
+// Small residuals are not a solution when the equations leave some
+// unknowns free there (a phase factor at its kink, say): the rank check at
+// the point names them in `free`. A Jacobian whose factors show it far
+// from singular (`factorsHere`: the factors held are of `derivatives`)
+// has none to name, and is spared the check's own elimination. The
+// one-sided derivatives are checked the same way. False when a derivative
+// is not finite; dx and trial serve as room.
+bool RankCheck(SteadyStateSystem& system, const std::vector<double>& x,
+               const std::vector<double>& r, const std::vector<double>& scales,
+               const std::vector<double>& derivatives, bool factorsHere,
+               std::vector<double>& dx, std::vector<double>& trial,
+               std::vector<detail::SparseLU::Dependency>& free) {
+  SystemState& s = detail::SystemAccess::Of(system);
+  const CompiledSystem& c = s.C();
+  bool checked = true;
+  // (dx and trial serve no more: the estimate's room.)
+  if (!factorsHere || !c.lu.ClearlyRegular(derivatives.data(), dx, trial)) {
+    checked = c.lu.Dependencies(derivatives.data(), &free);
+    FreeOnly(s, x, r, scales, free);
+  }
+  // The one-sided derivatives are checked the same way: factorised
+  // afresh (the factors at the point give their room to the probes
+  // first), and the rank check only when that leaves doubt.
+  c.lu.ReleaseFactors();
+  std::vector<double> probed;
+  if (checked && free.empty() && detail::OneSided(system, x, r, derivatives, probed)) {
+    std::string singular;
+    if (!c.lu.Factorise(probed.data(), &singular) ||
+        !c.lu.ClearlyRegular(probed.data(), dx, trial)) {
+      checked = c.lu.Dependencies(probed.data(), &free);
+      FreeOnly(s, x, r, scales, free);
+    }
+  }
+  return checked;
+}
+
 namespace detail {
 // ProbeWholeSystemAtCorners (zebexp/testing.h).
 bool g_probeWholeSystem = false;

@@ -70,6 +70,18 @@ bool Settled(SteadyStateSystem& system, const std::vector<double>& x, const std:
              const std::vector<double>& derivatives, double tolerance, std::vector<double>& dx,
              bool& factorsHere, std::string& unsettled);
 
+// Of the dependencies a rank check found, those along which the equations
+// leave the unknowns free; the unknowns back at x.
+void FreeOnly(SystemState& s, const std::vector<double>& x, const std::vector<double>& r,
+              const std::vector<double>& scales,
+              std::vector<detail::SparseLU::Dependency>& dependencies);
+// The rank check at small residuals (convergence.cpp).
+bool RankCheck(SteadyStateSystem& system, const std::vector<double>& x,
+               const std::vector<double>& r, const std::vector<double>& scales,
+               const std::vector<double>& derivatives, bool factorsHere,
+               std::vector<double>& dx, std::vector<double>& trial,
+               std::vector<detail::SparseLU::Dependency>& free);
+
 // The residuals' measures: the largest scaled one (NaN when any is) and
 // the sum of their squares (infinite when any is NaN).
 double LargestScaled(const std::vector<double>& r, const std::vector<double>& scales);
