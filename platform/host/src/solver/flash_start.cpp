@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <numeric>
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include "solver/flash_split.h"
-#include "zebexp/vars.h"
 
 namespace zebexp {
 

@@ -14,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "solver/steps.h"
-#include "zebexp/vars.h"
 
 namespace zebexp {
 

@@ -17,19 +17,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "branch_slots.h"
-#include "epochs.h"
-#include "equation_state.h"
-#include "open_index.h"
-#include "program.h"
 #include "solver/steps.h"
-#include "sparse_lu.h"
-#include "zebexp/equations.h"
-#include "zebexp/evaluate.h"
-#include "zebexp/messages.h"
-#include "zebexp/procedures.h"
-#include "zebexp/testing.h"
-#include "zebexp/vars.h"
 
 namespace zebexp {
 

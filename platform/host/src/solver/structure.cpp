@@ -18,19 +18,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "branch_slots.h"
-#include "epochs.h"
 #include "equation_state.h"
-#include "open_index.h"
-#include "program.h"
 #include "solver/steps.h"
-#include "sparse_lu.h"
-#include "zebexp/equations.h"
 #include "zebexp/evaluate.h"
-#include "zebexp/messages.h"
-#include "zebexp/procedures.h"
-#include "zebexp/testing.h"
-#include "zebexp/vars.h"
 
 namespace zebexp {
 
@@ -381,6 +371,8 @@ StructureReport AnalyseStructure(Problem& problem) {
   return system.Structure();
 }
 
+namespace {
+
 // What to fix in place of a fixed variable whose value leaves an unknown
 // free, one row per free member. A flash held at VF 0 (or LF 1) has no
 // vapour: its vapour's phase factor is then any value its K-values allow,
@@ -460,6 +452,8 @@ Instead FixInsteadOf(const Problem& problem, const std::string& path) {
   }
   return found;
 }
+
+}  // namespace
 
 FreeUnknowns Tell(const Problem& problem, SteadyStateSystem& system, const std::vector<double>& x,
                   const std::vector<detail::SparseLU::Dependency>& dependencies) {

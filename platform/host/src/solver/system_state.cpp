@@ -18,19 +18,10 @@
 #include <unordered_set>
 #include <utility>
 
-#include "branch_slots.h"
-#include "epochs.h"
 #include "equation_state.h"
-#include "open_index.h"
-#include "program.h"
-#include "solver/steps.h"
-#include "sparse_lu.h"
-#include "zebexp/equations.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/messages.h"
 #include "zebexp/procedures.h"
-#include "zebexp/testing.h"
-#include "zebexp/vars.h"
 
 namespace zebexp {
 
@@ -81,6 +72,14 @@ bool SteadyStateSystem::State::Current() {
   if (unrowed) return false;
   for (std::size_t r = 0; r < current.size(); ++r)
     if (current[r] != static_cast<int>(r)) return false;
+  return true;
+}
+
+bool SteadyStateSystem::State::PatternHolds() const {
+  for (const QZ_ModelType* model : problem.Models()) {
+    const ModelEquations* record = StateOf(*model);
+    if (record != nullptr && record->changed > compiled->patternEpoch) return false;
+  }
   return true;
 }
 

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "equation_state.h"
 #include "open_index.h"
 #include "program.h"
 #include "sparse_lu.h"
@@ -324,13 +323,7 @@ struct SteadyStateSystem::State {
 
   // Registrations moved the pattern epoch: the system holds while none of
   // them was this problem's (other problems' models register on their own).
-  bool PatternHolds() const {
-    for (const QZ_ModelType* model : problem.Models()) {
-      const ModelEquations* record = StateOf(*model);
-      if (record != nullptr && record->changed > compiled->patternEpoch) return false;
-    }
-    return true;
-  }
+  bool PatternHolds() const;
 
   // An attribute moved the attribute epoch: the system holds while what it
   // was compiled from reads as it did: every unknown free (its group
