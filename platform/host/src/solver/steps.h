@@ -12,7 +12,8 @@
 
 namespace zebexp {
 
-// The generic start (initialise.cpp).
+// The initialisation step: the generic start (initialise.cpp) around the
+// flash elements' starts (flash_start.cpp).
 namespace detail {
 InitialiseReport Initialise(SteadyStateSystem& system);
 }  // namespace detail
