@@ -1013,7 +1013,7 @@ struct Problem::State {
       if (n != nullptr && n->v() == refused.size) count = n;
     }
     text += count != nullptr ? "set " + PathOf(count) + " to at most " + limit
-                             : "give it at most " + limit + " members";
+                             : "lower the count that sizes it to at most " + limit;
     refusedGlobals.emplace_back(kIndexSetRefusal, text);
   }
 

@@ -127,7 +127,7 @@ constexpr int kLargestCount = 1000000;
 // that sizes it) is refused and keeps its members: the arrays over it would
 // take longer to build than a user waits, and the assignment step that gave
 // it fails, naming the set (Problem::RunAssignmentStep).
-constexpr int kLargestIndexSet = 20000;
+constexpr int kLargestIndexSet = 10000;
 
 // The first index set refused for holding more than kLargestIndexSet
 // members since the last call, with the count of members it was given
