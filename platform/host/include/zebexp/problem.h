@@ -353,7 +353,8 @@ class ZEBEXP_API Problem {
   // The globals whose value the user set before a binding made them and
   // that refused it when it did, each with its refusal, in the order of the
   // refusals. Every step fails while one stands (a later step does not drop
-  // it); setting that global again clears it.
+  // it); setting that global again clears it. A set refused for its size
+  // stands among them under an empty name for the step that refused it.
   const std::vector<std::pair<std::string, std::string>>& RefusedGlobals() const;
   // Whether the last step failed on an index set given more than
   // kLargestIndexSet members: its refusal is the first of RefusedGlobals,
