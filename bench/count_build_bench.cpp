@@ -1,10 +1,11 @@
 // The build of a type whose arrays a count sizes: the instance made, the
 // user's count set, the assignment step run (its arrays follow their sets
 // pass by pass) and both equation views checked, with the host's logs off,
-// for counts of 1,000, 10,000 and 100,000. The time per element should not
-// grow with the count: the ratio of the time per element at 100,000 to that
-// at 10,000 is printed for each count at the end (within 2x, or the exit
-// code is 1).
+// for counts of 100, 1,000 and 10,000, the most members an index set holds
+// (zebexp::kLargestIndexSet). The time per element should not grow with the
+// count: the ratio of the time per element at the largest count to that at
+// a tenth of it is printed for each count at the end (within 2x, or the
+// exit code is 1).
 //
 // The counts: LHHWRXNPARAM.NADSTERM, LOGICGATE.NINPUTS,
 // SIGNALSELECTOR.NSIGNAL, VEXRXNCFG.NCLS, NRXN and NCONCTYPE,
@@ -99,10 +100,12 @@ void BuildCount(benchmark::State& state, const Count& count) {
 
 bool PrintRatios() {
   bool within = true;
-  std::printf("\ntime per element, 100,000 against 10,000 (linear: about 1):\n");
+  std::printf("\ntime per element, %d against %d (linear: about 1):\n", zebexp::kLargestIndexSet,
+              zebexp::kLargestIndexSet / 10);
   for (const Count& count : kCounts) {
     const auto& times = PerElement()[count.label];
-    const auto small = times.find(10000), large = times.find(100000);
+    const auto small = times.find(zebexp::kLargestIndexSet / 10);
+    const auto large = times.find(zebexp::kLargestIndexSet);
     if (small == times.end() || large == times.end()) continue;
     const double ratio = large->second / small->second;
     if (ratio > 2.0) within = false;
@@ -117,9 +120,9 @@ bool PrintRatios() {
 int main(int argc, char** argv) {
   for (const Count& count : kCounts)
     benchmark::RegisterBenchmark((std::string("Build/") + count.label).c_str(), BuildCount, count)
-        ->Arg(1000)
-        ->Arg(10000)
-        ->Arg(100000)
+        ->Arg(zebexp::kLargestIndexSet / 100)
+        ->Arg(zebexp::kLargestIndexSet / 10)
+        ->Arg(zebexp::kLargestIndexSet)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

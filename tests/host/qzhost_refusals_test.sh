@@ -260,6 +260,38 @@ for size in VEXRXNCFG.NCLS VEXRXNCFG.NCONCTYPE VEXRXNCFG.NRXN LOGICGATE.NINPUTS 
     solve "$make" "P=$type" --set "P.${size#*.}=2147483647"
 done
 
+# A count within that limit still fails when its index set would hold more
+# than the 32767 members a set holds: the step fails in one line naming the
+# set, the count that sized it and what to write, before anything is built
+# or checked (the type job prints its members and assignments first). The
+# first row is the limit itself, which builds.
+printf 'set VEXRXNCFG.NRXN 32767\n' >"$dir/limit.txt"
+row 0 '' 'step: settled in 2 passes' --file "$dir/limit.txt" VEXRXNCFG
+while IFS='|' read -r size set members; do
+  type=${size%%.*}
+  printf 'set %s 32768\n' "$size" >"$dir/size.txt"
+  row 2 "qzhost: $type.$set would hold 32768 members, more than the 32767 an index set holds: set $size to at most 32767" \
+    "members: $members" --file "$dir/size.txt" "$type"
+  case $type in
+    VEXRXNCFG | LHHWRXNPARAM) make=--structure ;;
+    *) make=--instance ;;
+  esac
+  row 2 "qzhost: P.$set would hold 32768 members, more than the 32767 an index set holds: set P.${size#*.} to at most 32767" '' \
+    solve "$make" "P=$type" --set "P.${size#*.}=32768"
+done <<EOF_ROWS
+VEXRXNCFG.NCLS|QZ_ACTIVECLS_SET1|33
+VEXRXNCFG.NCONCTYPE|QZ_ACTIVECONCTYPE_SET1|33
+VEXRXNCFG.NRXN|QZ_RXNLIST_SET1|33
+LOGICGATE.NINPUTS|QZ_INPUT__SET1|10
+SIGNALSELECTOR.NSIGNAL|QZ_INPUT__SET1|7
+VEXPLUGRXNRATE.NPOINTS|QZ_T_SET1|24
+LHHWRXNPARAM.NADSTERM|ADSTERMSET|14
+EOF_ROWS
+# A global count: the set is named, the global is not reachable from it.
+printf 'global DISTRIBUTION On\nset POLYMERSTREAM.POLYMER_IN_STREAM Yes\nglobal NPTSMWD 32768\n' >"$dir/mwd.txt"
+row 2 'qzhost: POLYMERSTREAM.QZ_RARRAY_SET1 would hold 32768 members, more than the 32767 an index set holds: lower the count that sizes it to at most 32767' \
+  'members: 314' --file "$dir/mwd.txt" POLYMERSTREAM
+
 # --- components: checked against the routines' table before anything is built ------------
 known='WATER, NITROGEN, METHANE, ETHANE, PROPANE, N-BUTANE, N-PENTANE, N-HEXANE, N-HEPTANE, BENZENE, TOLUENE, METHANOL, ETHANOL, ACETONE, H+, OH-, NA+, CL-, NACL(S), CO2(AQ), HCO3-, CO3--'
 sixty_five=$(printf 'WATER%.0s,' $(seq 64))WATER

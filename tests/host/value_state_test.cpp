@@ -13,6 +13,7 @@
 #include "quorlith/generic.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/log.h"
+#include "zebexp/problem.h"
 #include "zebexp/render.h"
 #include "zebexp/vars.h"
 
@@ -324,6 +325,29 @@ TEST_F(ValueState, InternalIndexSetsTakeTheirMembersWithThePass) {
   EXPECT_EQ(records[0].pass, 0);
   EXPECT_EQ(records[1].pass, 1);
   EXPECT_EQ(records[1].k, 3);
+}
+
+// A set given more members than a set holds is refused whole: it keeps
+// the members it had (never emptied or cut short), the refusal is noted
+// once with the size asked for, and a set of the limit is taken.
+TEST_F(ValueState, IndexSetsRefuseMoreMembersThanTheLimit) {
+  QZ_GENERICMODEL model;
+  QZ_INTEGERSET set;
+  set.AddProperty(&model, "QZ_SUB_SET1", nullptr, 0, false);
+  zebexp::TakeRefusedIndexSet();
+  QZ_Value three(QZ_IntSetValue(1, 3), 0, 1, 3);
+  ASSERT_EQ(model.InitialiseInternalIndexSet(set, &three, 0), 0);
+  QZ_Value above(QZ_IntSetValue(1, zebexp::kLargestIndexSet + 1), 0, 1, 3);
+  EXPECT_EQ(model.InitialiseInternalIndexSet(set, &above, 1), QZ_Set::kRefused);
+  EXPECT_EQ(set.v().SetSize(), 3);
+  const zebexp::RefusedIndexSet refused = zebexp::TakeRefusedIndexSet();
+  EXPECT_EQ(refused.set, &set);
+  EXPECT_EQ(refused.size, zebexp::kLargestIndexSet + 1);
+  EXPECT_EQ(zebexp::TakeRefusedIndexSet().size, 0);  // taken once
+  QZ_Value limit(QZ_IntSetValue(1, zebexp::kLargestIndexSet), 0, 1, 3);
+  EXPECT_EQ(model.InitialiseInternalIndexSet(set, &limit, 1), 0);
+  EXPECT_EQ(set.v().SetSize(), zebexp::kLargestIndexSet);
+  EXPECT_EQ(zebexp::TakeRefusedIndexSet().size, 0);
 }
 
 // A set's members the user gave stand against library assignments; the

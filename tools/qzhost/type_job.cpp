@@ -470,6 +470,12 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   });
   const bool settled = problem.RunAssignmentStep(&why);
   if (settled && !CheckSettings(problem, job.settings)) return kBadArguments;
+  // A set refused for its size leaves its arrays short of what the
+  // equations walk: the job ends at its refusal.
+  if (!settled && problem.IndexSetRefused()) {
+    GlobalRefused(problem, job.settings);
+    return kBadArguments;
+  }
   std::printf("step: %s\n", problem.LastStep().Text().c_str());
   std::vector<QZ_Set*> sets;
   std::vector<QZ_Type*> elements;

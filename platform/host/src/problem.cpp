@@ -562,6 +562,8 @@ struct Problem::State {
   // not settle or a global the user set was refused or made by no binding.
   bool Step() {
     step = StepReport();
+    Unrefuse(kIndexSetRefusal);
+    TakeRefusedIndexSet();
     if (built) ForgetBuilt();
     ForgetNames();
     unboundTotal = 0;
@@ -583,6 +585,7 @@ struct Problem::State {
           FlagConnections(byInstance, i);
           std::vector<const QZ_Type*> path;
           Drive(instance, &instance, nullptr, 0, path);
+          NoteRefusedIndexSet();
           if (ConstructionCount() != boundAt) BindInstance(instance);  // what the last added
           lastUnbound[i] = unbound;
         }
@@ -618,6 +621,31 @@ struct Problem::State {
       stepWhy.clear();
     }
     return stepOk;
+  }
+
+  // An index set given more members than a set holds fails the step as a
+  // refused input, in one line naming the set and the count of its owner
+  // that sized it (one of that value), kept with the refused globals under
+  // a name no global has.
+  static constexpr const char* kIndexSetRefusal = "";
+  void NoteRefusedIndexSet() {
+    const RefusedIndexSet refused = TakeRefusedIndexSet();
+    if (refused.size == 0) return;
+    for (const auto& r : refusedGlobals)
+      if (r.first == kIndexSetRefusal) return;
+    const std::string limit = std::to_string(kLargestIndexSet);
+    std::string text = (refused.set != nullptr ? PathOf(refused.set) : "an index set") +
+                       " would hold " + std::to_string(refused.size) + " members, more than the " +
+                       limit + " an index set holds: ";
+    const QZ_Container* owner = refused.set != nullptr ? refused.set->Owner() : nullptr;
+    const QZ_Type* count = nullptr;
+    for (int i = 0; owner != nullptr && i < owner->PropertyCount() && count == nullptr; ++i) {
+      const auto* n = dynamic_cast<const QZ_INTEGERPARAMETER*>(owner->Property(i));
+      if (n != nullptr && n->v() == refused.size) count = n;
+    }
+    text += count != nullptr ? "set " + PathOf(count) + " to at most " + limit
+                             : "lower the count that sizes it to at most " + limit;
+    refusedGlobals.emplace_back(kIndexSetRefusal, text);
   }
 
   // What the last pass of a step that did not settle changed: its targets,
@@ -1446,6 +1474,11 @@ bool Problem::Reassign(std::string* why) {
 const Problem::StepReport& Problem::LastStep() const { return m_state->step; }
 const std::vector<std::pair<std::string, std::string>>& Problem::RefusedGlobals() const {
   return m_state->refusedGlobals;
+}
+bool Problem::IndexSetRefused() const {
+  for (const auto& r : m_state->refusedGlobals)
+    if (r.first == State::kIndexSetRefusal) return true;
+  return false;
 }
 int Problem::UnboundReferences() const { return m_state->unboundTotal; }
 

@@ -108,6 +108,7 @@
 #include "zebexp/api.h"
 #include "zebexp/types.h"
 
+class QZ_Set;
 class QZ_Variable;
 class QZ_EquationType;
 class QZ_COMPONENTLISTNAME;
@@ -121,6 +122,22 @@ class Simulation;
 // index sets, and a set of more elements than this (with the arrays over
 // it) is not held.
 constexpr int kLargestCount = 1000000;
+
+// The most members an index set holds: the largest count a library type
+// bounds itself (time data's 32767 points). A set given more (a count above
+// this that sizes it) is refused and keeps its members: the arrays over it
+// would take longer to build than a user waits, and the assignment step that
+// gave it fails, naming the set (Problem::RunAssignmentStep).
+constexpr int kLargestIndexSet = 32767;
+
+// The first index set refused for holding more than kLargestIndexSet
+// members since the last call, with the count of members it was given
+// (null set: none, or the set has gone since); the call forgets it.
+struct RefusedIndexSet {
+  const QZ_Set* set = nullptr;
+  int size = 0;
+};
+ZEBEXP_API RefusedIndexSet TakeRefusedIndexSet();
 
 // Every real variable of a built problem's member trees, in the order of
 // its trees (Problem::Variables): a list of a hundred thousand entries for
@@ -337,8 +354,14 @@ class ZEBEXP_API Problem {
   // The globals whose value the user set before a binding made them and
   // that refused it when it did, each with its refusal, in the order of the
   // refusals. Every step fails while one stands (a later step does not drop
-  // it); setting that global again clears it.
+  // it); setting that global again clears it. A set refused for its size
+  // stands among them under an empty name for the step that refused it.
   const std::vector<std::pair<std::string, std::string>>& RefusedGlobals() const;
+  // Whether the last step failed on an index set given more than
+  // kLargestIndexSet members: its refusal is the first of RefusedGlobals,
+  // under an empty name, and the arrays over the set lack the elements the
+  // equations walk, so nothing is built or checked.
+  bool IndexSetRefused() const;
 
   // An object by path; null when there is none.
   QZ_Type* Find(const char* path) const;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "assignment_watch.h"
 #include "ordered_pointers.h"
@@ -14,6 +15,7 @@
 #include "zebexp/arrays.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/log.h"
+#include "zebexp/problem.h"
 
 using zebexp::Attribute;
 
@@ -33,6 +35,14 @@ bool Shares(const zebexp::SetState* state) { return state == EmptySetState(state
 
 QZ_Set::QZ_Set(bool texts) : m_set(EmptySetState(texts)) {}
 
+namespace {
+zebexp::RefusedIndexSet g_refusedIndexSet;  // zebexp::TakeRefusedIndexSet
+}  // namespace
+
+zebexp::RefusedIndexSet zebexp::TakeRefusedIndexSet() {
+  return std::exchange(g_refusedIndexSet, RefusedIndexSet());
+}
+
 zebexp::SetState& QZ_Set::Own() {
   if (Shares(m_set)) m_set = new zebexp::SetState(m_set->texts);
   return *m_set;
@@ -45,6 +55,7 @@ QZ_Set::~QZ_Set() {
   for (QZ_Matrix* array : arrays.InOrder()) array->SetGone(this);
   arrays.Reset();
   if (!Shares(m_set)) delete m_set;
+  if (g_refusedIndexSet.set == this) g_refusedIndexSet.set = nullptr;
 }
 
 QZ_Set& QZ_Set::operator=(const QZ_Set& other) {
@@ -86,6 +97,12 @@ long QZ_Set::SetMembers(const YWValue& value) {
       std::snprintf(text, sizeof text, " refused: type=%u", value.ValueType());
       return zebexp::detail::Describe(this, Name()) + text;
     });
+    return kRefused;
+  }
+  // More members than a set holds: refused, the first such set noted.
+  if (value.SetSize() > zebexp::kLargestIndexSet) {
+    if (g_refusedIndexSet.set == nullptr && g_refusedIndexSet.size == 0)
+      g_refusedIndexSet = {this, value.SetSize()};
     return kRefused;
   }
   QZ_SetValue fresh(m_set->texts ? YWValue::kTextSet : YWValue::kIntSet);
