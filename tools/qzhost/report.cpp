@@ -639,15 +639,16 @@ std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Proble
   bool first = true;
   const GroupNames groups(problem);
   for (QZ_Variable* v : problem.Variables()) {
-    const bool matched = !problem.Matched(v).empty();
+    // A group's value is its representative's, its first member.
+    const zebexp::Problem::Group members = problem.Matched(v);
+    const bool matched = !members.empty();
     const std::string path = groups.PathOf(v);
     const std::string group = matched ? groups.Of(v) : path;
-    const auto* representative = dynamic_cast<const QZ_Variable*>(problem.Representative(v));
     out += first ? "\n    " : ",\n    ";
     first = false;
     JsonKey(out, path);
     out += "{\"value\": ";
-    JsonNumber(out, (representative != nullptr ? representative : v)->v());
+    JsonNumber(out, (matched ? members.front() : v)->v());
     out += ", \"unit\": ";
     JsonText(out, UnitOf(*v));
     out += ", \"fixed\": ";
