@@ -3,8 +3,8 @@
 //            (95 C, 1 bar, 50/50 kmol/hr), each with its flash;
 //   Chain/N: a chain of N streams, each outlet connected to the next inlet,
 //            the first a feed as above;
-// N = 10, 100 and 1000 (10000 with --largest=10000; --largest=100 stops at
-// 100). Each case runs in a child process of its own, forked after a warm-up
+// N = 10, 100 and 1000 (10000 with --largest=10000, and feeds of 100000 as
+// well with --largest=100000; --largest=100 stops at 100). Each case runs in a child process of its own, forked after a warm-up
 // (a 10-stream case built and solved), so that its memory is its own (the
 // child maps in the pages of the program's files before it takes its
 // base: its code is not its memory): it
@@ -27,12 +27,15 @@
 //             time of the child process;
 //   memory    the peak resident growth of the case's process over its
 //             resident size before it read the file, per equation.
-// At the end: each per-equation figure at the largest N against N = 10, with
-// the targets (build 2x at 10000, qzhost 2x at 1000, check 2x at 1000) and
-// the memory against 1.5 KB per equation at 1000. The exit status is 1
-// when a target that was measured is missed or a case failed.
+// At the end: each per-equation figure at each N against N = 10, with the
+// targets (build 2x at 10000, qzhost 2x at 1000, check 2x at 1000), and the
+// memory at 1000: a feed's against 1.5 KB per equation, a chain's per
+// stream against a feed's per stream (a chain's stream holds 30 equations
+// against a feed's 77, with the same members; its per-equation figure is
+// printed beside). The exit status is 1 when a target that was measured is
+// missed or a case failed.
 //
-//   flowsheet_bench [--largest=100|1000|10000] [--rounds=R] [--files=DIR]
+//   flowsheet_bench [--largest=100|1000|10000|100000] [--rounds=R] [--files=DIR]
 //                   [benchmark options]
 //
 // Every case runs once in each of R rounds (3 unless --rounds says; the
@@ -381,12 +384,16 @@ void Case(benchmark::State& state, Sheet sheet) {
 void Feeds(benchmark::State& state) { Case(state, Sheet::kFeeds); }
 void Chain(benchmark::State& state) { Case(state, Sheet::kChain); }
 
+// The largest chain: --largest=100000 adds feeds only.
+constexpr int kLargestChain = 10000;
+
 // Feeds and Chain at N = 10 to --largest, in each round.
 void Register() {
   for (int round = 0; round < g_rounds; ++round)
     for (const auto& [name, run] : {std::pair{"Feeds", &Feeds}, std::pair{"Chain", &Chain}}) {
       benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, run);
-      for (int n = 10; n <= g_largest; n *= 10) b->Arg(n);
+      const int largest = run == &Chain ? std::min(g_largest, kLargestChain) : g_largest;
+      for (int n = 10; n <= largest; n *= 10) b->Arg(n);
       b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
 }
@@ -464,10 +471,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [sheet, byN] : m_figures)
       for (const auto& [n, figures] : byN) {
         const double bytes = figures.at("bytes");
-        std::printf("  %s/%d: %.0f bytes", sheet.c_str(), n, bytes);
-        if (n == 1000) {
+        const double perStream = bytes * figures.at("equations") / n;
+        std::printf("  %s/%d: %.0f bytes (%.0f per stream)", sheet.c_str(), n, bytes, perStream);
+        if (n == 1000 && sheet == "Feeds") {
           met = met && bytes <= 1536.0;
           std::printf(" (target at most 1536)%s", bytes <= 1536.0 ? "" : "  MISSED");
+        } else if (n == 1000) {
+          // A chain's stream against a feed's: the same members, fewer
+          // equations.
+          const auto feeds = m_figures.find("Feeds");
+          const auto feed = feeds != m_figures.end() ? feeds->second.find(n) : byN.end();
+          if (feeds == m_figures.end() || feed == feeds->second.end()) {
+            std::printf(" (no feed measured to judge it by)");
+          } else {
+            const double most = feed->second.at("bytes") * feed->second.at("equations") / n;
+            met = met && perStream <= most;
+            std::printf(" (target per stream at most a feed's, %.0f)%s", most,
+                        perStream <= most ? "" : "  MISSED");
+          }
         }
         std::printf("\n");
       }
@@ -488,8 +509,8 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a.rfind("--largest=", 0) == 0) {
       g_largest = std::atoi(a.c_str() + 10);
-      if (g_largest != 100 && g_largest != 1000 && g_largest != 10000) {
-        std::fprintf(stderr, "flowsheet_bench: --largest takes 100, 1000 or 10000\n");
+      if (g_largest != 100 && g_largest != 1000 && g_largest != 10000 && g_largest != 100000) {
+        std::fprintf(stderr, "flowsheet_bench: --largest takes 100, 1000, 10000 or 100000\n");
         return 2;
       }
     } else if (a.rfind("--rounds=", 0) == 0) {

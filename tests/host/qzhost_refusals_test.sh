@@ -368,13 +368,17 @@ flash=$(dirname "$0")/../properties/flash2_hand_check.solve
 row 0 'qzhost: warning: the fixed fractions F.Z sum to 1.4, not 1' '  "status": "converged",' \
   solve --file "$flash" --json --fix 'F.Z("BENZENE")=0.7' --fix 'F.Z("TOLUENE")=0.7'
 
-# --- files end: past 100000 statements or 4194304 bytes --------------------------------------
-{ echo 'instance S1 WORKSTREAM'; yes 'fix S1.W 1' | head -n 99999; } >"$dir/most.txt"
+# --- files end: past 33554432 bytes, however many statements they hold ----------------------
+# Many statements are no fault (a file of 10^5 feeds holds 800001).
+{ echo 'instance S1 WORKSTREAM'; yes 'fix S1.W 1' | head -n 199999; } >"$dir/most.txt"
 row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/most.txt"
-row 2 'qzhost: /dev/stdin:100001: more than 100000 statements in the file' '' \
-  solve --file /dev/stdin < <(yes 'fix S.T 1')
+# Endless input stops at the byte past the limit, statements or none (the
+# statements' lines long, so that few of them reach it).
+statement="fix S.T 1 # $(printf '%1011s' '' | tr ' ' x)"
+row 2 "qzhost: /dev/stdin:$((33554432 / (${#statement} + 1) + 1)): more than 33554432 bytes in the file" '' \
+  solve --file /dev/stdin < <(yes "$statement")
 comment='# a comment and no statement'
-row 2 "qzhost: /dev/stdin:$((4194304 / (${#comment} + 1) + 1)): more than 4194304 bytes in the file" '' \
+row 2 "qzhost: /dev/stdin:$((33554432 / (${#comment} + 1) + 1)): more than 33554432 bytes in the file" '' \
   solve --file /dev/stdin < <(yes "$comment")
 
 [ $fail -eq 0 ] && echo "qzhost refusals: $rows rows ok"

@@ -26,9 +26,9 @@ const char kStatementsUsage[] =
     "  word are its own, as in F.Z(\"WATER\")), '#' outside a quoted word starts a\n"
     "  comment, and a line holds at most 4096 bytes; a line ends at LF, CR-LF or\n"
     "  CR, and a UTF-8 byte-order mark before the first line is skipped; a file\n"
-    "  holds at most 100000 statements and 4194304 bytes (4 MiB), and reading\n"
-    "  stops past either. A malformed statement is refused with its file and line\n"
-    "  (exit 2); so is a value a global refuses when a binding makes it.\n";
+    "  holds at most 33554432 bytes (32 MiB), and reading stops past them. A\n"
+    "  malformed statement is refused with its file and line (exit 2); so is a\n"
+    "  value a global refuses when a binding makes it.\n";
 
 const char kStatementsOrder[] =
     "  set, components, list, listoption, global and solmode apply in their order\n"
@@ -41,10 +41,10 @@ namespace {
 
 // The longest line of a file, in bytes, its end not counted.
 constexpr std::size_t kLongestLine = 4096;
-// The most statements and bytes of a file: reading stops past either, so an
-// endless file ends.
-constexpr std::size_t kMostStatements = 100000;
-constexpr std::size_t kMostBytes = 4 * 1024 * 1024;
+// The most bytes of a file: reading stops past it, so an endless file ends
+// within seconds (each statement read takes some hundred bytes of memory),
+// while a file of 10^5 feeds (about 21 MB) is read whole.
+constexpr std::size_t kMostBytes = 32 * 1024 * 1024;
 
 bool Refused(const std::string& message) {
   Refuse(message);
@@ -144,9 +144,6 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
     // A UTF-8 byte-order mark before the first line is no part of it.
     if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     if (!ReadLine(line, path + ":" + std::to_string(number), out)) return false;
-    if (out.size() - before > kMostStatements)
-      return Refused(path + ":" + std::to_string(number) + ": more than " +
-                     std::to_string(kMostStatements) + " statements in the file");
     if (c == EOF) break;
   }
   if (out.size() == before) return Refused(path + " holds no statement");
@@ -408,16 +405,19 @@ bool AddStructure(Host& host, zebexp::Problem& problem, const Statement& st) {
   return true;
 }
 
-void DimensionStructures(zebexp::Problem& problem) {
-  for (int i = 0; i < problem.InstanceCount(); ++i)
-    if (auto* structure = dynamic_cast<QZ_StructureType*>(problem.Instance(i))) structure->SetDims();
+void Structures::Dimension() {
+  // Instances are only ever added at the end: each is looked at once.
+  for (const int count = problem.InstanceCount(); seen_ < count; ++seen_)
+    if (auto* structure = dynamic_cast<QZ_StructureType*>(problem.Instance(seen_)))
+      structures_.push_back(structure);
+  for (QZ_StructureType* structure : structures_) structure->SetDims();
 }
 
-bool Waits(zebexp::Problem& problem, const Statement& st) {
+bool Waits(Structures& structures, const Statement& st) {
   const bool byPath = st.verb == "set" || IsValue(st);
   if (!byPath || st.words.empty() || st.words[0].find('(') == std::string::npos) return false;
-  DimensionStructures(problem);
-  return problem.Find(st.words[0].c_str()) == nullptr;
+  structures.Dimension();
+  return structures.problem.Find(st.words[0].c_str()) == nullptr;
 }
 
 bool GlobalRefused(const zebexp::Problem& problem, const std::vector<Statement>& statements) {
@@ -430,8 +430,9 @@ bool GlobalRefused(const zebexp::Problem& problem, const std::vector<Statement>&
   return true;
 }
 
-bool ApplyInRounds(zebexp::Problem& problem, std::vector<const Statement*> waiting,
+bool ApplyInRounds(Structures& structures, std::vector<const Statement*> waiting,
                    const std::vector<Statement>& statements) {
+  zebexp::Problem& problem = structures.problem;
   for (bool first = true; !waiting.empty(); first = false) {
     std::string why;
     if (!first && !problem.RunAssignmentStep(&why)) {
@@ -441,7 +442,7 @@ bool ApplyInRounds(zebexp::Problem& problem, std::vector<const Statement*> waiti
     }
     std::vector<const Statement*> left;
     for (const Statement* st : waiting) {
-      if (Waits(problem, *st))
+      if (Waits(structures, *st))
         left.push_back(st);
       else if (!Apply(problem, *st))
         return false;
@@ -452,9 +453,9 @@ bool ApplyInRounds(zebexp::Problem& problem, std::vector<const Statement*> waiti
   return true;
 }
 
-bool ApplySetting(zebexp::Problem& problem, const Statement& st) {
-  DimensionStructures(problem);
-  return Apply(problem, st);
+bool ApplySetting(Structures& structures, const Statement& st) {
+  structures.Dimension();
+  return Apply(structures.problem, st);
 }
 
 QZ_VarParam* GenericConnectionFlag(QZ_PortType& port) {

@@ -10,6 +10,7 @@
 
 class QZ_ModelType;
 class QZ_PortType;
+class QZ_StructureType;
 class QZ_VarParam;
 class QZ_COMPONENTLISTNAME;
 
@@ -92,8 +93,8 @@ std::vector<std::string> StatementVerbs();
 // One line of a file; a line without a statement adds none. False with a
 // message on stderr.
 bool ReadLine(const std::string& line, const std::string& where, std::vector<Statement>& out);
-// A file's statements: at least one, at most 100000; lines of at most
-// 4096 bytes, the file of at most 4194304 bytes.
+// A file's statements: at least one; lines of at most 4096 bytes, the
+// file of at most 33554432 bytes (32 MiB).
 bool ReadFile(const std::string& path, std::vector<Statement>& out);
 // set, components, list, listoption and global; fix, free and value.
 bool IsSetting(const Statement& st);
@@ -113,23 +114,36 @@ bool AddStructure(Host& host, zebexp::Problem& problem, const Statement& st);
 // when the path names no virtual reference or the type does not derive
 // from the one the reference declares (nothing attached).
 bool Place(Host& host, zebexp::Problem& problem, const Statement& st);
+// The structure instances of a problem, each instance of it looked at
+// once, when it is first seen after being added: a setting dimensions them
+// without a walk over every instance.
+class Structures {
+ public:
+  explicit Structures(zebexp::Problem& of) : problem(of) {}
+  // Dimensions every structure instance of the problem (its arrays follow
+  // the sets and lists set so far).
+  void Dimension();
+
+  zebexp::Problem& problem;
+
+ private:
+  int seen_ = 0;  // the instances looked at
+  std::vector<QZ_StructureType*> structures_;
+};
 // Applies a setting as Apply does, each structure of the problem
 // dimensioned first, so the elements of its arrays over the sets and lists
 // given so far take settings by path.
-bool ApplySetting(zebexp::Problem& problem, const Statement& st);
-// Dimensions every structure instance of the problem (its arrays follow
-// the sets and lists set so far).
-void DimensionStructures(zebexp::Problem& problem);
+bool ApplySetting(Structures& structures, const Statement& st);
 // Whether a setting or a value names an element that the problem does not
 // hold yet (an element of an array over a set that the assignment step
 // fills): it waits for the step.
-bool Waits(zebexp::Problem& problem, const Statement& st);
+bool Waits(Structures& structures, const Statement& st);
 // Applies waiting settings in rounds, an assignment step before each round
 // but the first: a round applies what the problem holds by then, the rest
 // waits for the next. False with a message on stderr when a round applies
 // none of those left or a setting or a step fails (a step that a global of
 // `statements` failed names that statement).
-bool ApplyInRounds(zebexp::Problem& problem, std::vector<const Statement*> waiting,
+bool ApplyInRounds(Structures& structures, std::vector<const Statement*> waiting,
                    const std::vector<Statement>& statements);
 // Whether a global the statements set refused the value when a step made
 // it: one line on stderr naming the statement whose value stands (the last

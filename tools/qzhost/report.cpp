@@ -112,17 +112,51 @@ std::string IndexKey(std::string index) {
   return index;
 }
 
+// The names of groups of matched variables, as the problem's GroupName
+// gives them. The path of each matched variable is found once, in the
+// order of the problem's variables (instance after instance): the problem
+// builds an instance's table of element names whenever a path lies in
+// another instance than the one before, and a group's members lie in the
+// instances its connections join.
+class GroupNames {
+ public:
+  explicit GroupNames(const zebexp::Problem& problem) : problem_(problem) {
+    for (QZ_Variable* v : problem.Variables())
+      if (!problem.Matched(v).empty()) paths_.emplace(v, problem.PathOf(v));
+  }
+  // The path of a variable.
+  std::string PathOf(const QZ_Variable* v) const {
+    const auto at = paths_.find(v);
+    return at != paths_.end() ? at->second : problem_.PathOf(v);
+  }
+  // The paths of its group joined by " = ", or its own path.
+  std::string Of(QZ_VarParam* v) const {
+    const zebexp::Problem::Group group = problem_.Matched(v);
+    if (group.empty()) return problem_.PathOf(v);
+    std::string name;
+    for (const QZ_Variable* m : group) {
+      if (!name.empty()) name += " = ";
+      name += PathOf(m);
+    }
+    return name;
+  }
+
+ private:
+  const zebexp::Problem& problem_;
+  std::unordered_map<const QZ_Variable*, std::string> paths_;
+};
+
 // The problem's variables as the table reads them: by path, each with
 // whether an equation sets it.
 class Reader {
  public:
   Reader(const zebexp::Problem& problem, const zebexp::NameList& unused)
-      : problem_(problem), unused_(unused.begin(), unused.end()) {}
+      : problem_(problem), groups_(problem), unused_(unused.begin(), unused.end()) {}
 
   QZ_Variable* At(const std::string& path) const { return VariableAt(problem_, path); }
   // In an equation (a group of matched variables: any member), or fixed.
   bool Set(QZ_Variable* v) const {
-    return unused_.count(problem_.GroupName(problem_.Representative(v))) == 0;
+    return unused_.count(groups_.Of(problem_.Representative(v))) == 0;
   }
   // The elements of an array of variables with their indices
   // ("(\"BENZENE\")"), in index order; none for no array.
@@ -138,6 +172,7 @@ class Reader {
 
  private:
   const zebexp::Problem& problem_;
+  const GroupNames groups_;
   // Views of the list's own names: the list outlives the reader.
   std::unordered_set<std::string_view> unused_;
 };
@@ -375,10 +410,11 @@ std::vector<ValueRow> Values(const zebexp::Problem& problem, const zebexp::NameL
   rows.reserve(count);
   // Views of the list's own names: the list outlives the set.
   const std::unordered_set<std::string_view> inNoEquation(unused.begin(), unused.end());
+  const GroupNames groups(problem);
   for (QZ_Variable* v : problem.Variables()) {
     if (problem.Representative(v) != v) continue;
     ValueRow row;
-    row.name = problem.GroupName(v);
+    row.name = groups.Of(v);
     row.value = v->v();
     row.unit = UnitOf(*v);
     row.fixed = Fixed(problem, v);
@@ -601,16 +637,18 @@ std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Proble
   out += ",\n  \"values\": {";
   const std::unordered_set<std::string_view> inNoEquation(st.unused.begin(), st.unused.end());
   bool first = true;
+  const GroupNames groups(problem);
   for (QZ_Variable* v : problem.Variables()) {
-    const bool matched = !problem.Matched(v).empty();
-    const std::string path = problem.PathOf(v);
-    const std::string group = matched ? problem.GroupName(v) : path;
-    const auto* representative = dynamic_cast<const QZ_Variable*>(problem.Representative(v));
+    // A group's value is its representative's, its first member.
+    const zebexp::Problem::Group members = problem.Matched(v);
+    const bool matched = !members.empty();
+    const std::string path = groups.PathOf(v);
+    const std::string group = matched ? groups.Of(v) : path;
     out += first ? "\n    " : ",\n    ";
     first = false;
     JsonKey(out, path);
     out += "{\"value\": ";
-    JsonNumber(out, (representative != nullptr ? representative : v)->v());
+    JsonNumber(out, (matched ? members.front() : v)->v());
     out += ", \"unit\": ";
     JsonText(out, UnitOf(*v));
     out += ", \"fixed\": ";

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "catalog/container_types.h"
@@ -171,7 +172,6 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   Arguments parsed;
   if (const int status = ParseArguments(kSolveMode, arguments, parsed); status != kGoOn)
     return status;
-  const std::vector<Statement>& fromFile = parsed.fromFile;
   const std::vector<Statement>& fromOptions = parsed.fromOptions;
   const bool fileGiven = parsed.fileGiven;
   zebexp::SolveOptions options;
@@ -182,7 +182,9 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   const bool evaluate = parsed.evaluate;
   const bool allValues = parsed.allValues;
   const bool json = parsed.json;
-  std::vector<Statement> statements = fromFile;
+  // The file's statements are moved, not copied: a large file's are the
+  // largest block of the reading.
+  std::vector<Statement> statements = std::move(parsed.fromFile);
   statements.insert(statements.end(), fromOptions.begin(), fromOptions.end());
   if (!fileGiven && statements.empty()) {
     std::istringstream embedded(kDefaultProblem);
@@ -233,12 +235,13 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   // an array over an index set the step fills) waits for the build; values
   // apply after the build in any case.
   std::vector<const Statement*> afterBuild;
+  Structures structures(problem);
   for (const Statement& st : statements) {
-    if (IsSetting(st) && Waits(problem, st)) {
+    if (IsSetting(st) && Waits(structures, st)) {
       afterBuild.push_back(&st);
       continue;
     }
-    if (IsSetting(st) && !ApplySetting(problem, st)) return kBadArguments;
+    if (IsSetting(st) && !ApplySetting(structures, st)) return kBadArguments;
     if (st.verb == "time" && !Apply(problem, st)) return kBadArguments;
   }
   // A model may refuse to build while its settings wait (its parameters not
@@ -257,7 +260,7 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   // Settings of objects that only a setting made waiting with them creates
   // (a term of a parameter structure whose term count the file sets) wait
   // for the steps that follow.
-  if (!ApplyInRounds(problem, afterBuild, statements)) return kBadArguments;
+  if (!ApplyInRounds(structures, afterBuild, statements)) return kBadArguments;
   if (waited && !problem.Reassign(&why)) {
     if (GlobalRefused(problem, statements)) return kBadArguments;
     return buildFailed();

@@ -426,19 +426,20 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   // A setting of an element that the assignment step makes waits for it;
   // the step printed below is the one after the last of them.
   std::vector<const Statement*> waiting;
+  Structures structures(problem);
   for (const Statement& st : job.settings) {
     if (st.verb == "structure") continue;
     if (!IsSetting(st) && !IsValue(st))
       return Refuse(st.where + ": " + st.verb + " belongs to qzhost solve (the type job makes " +
                     "its one instance, " + row.name + ")");
-    if (Waits(problem, st))
+    if (Waits(structures, st))
       waiting.push_back(&st);
-    else if (!ApplySetting(problem, st))
+    else if (!ApplySetting(structures, st))
       return kBadArguments;
   }
   if (!waiting.empty()) {
     const Statement* first = waiting.front();
-    if (!problem.RunAssignmentStep(&why) || !ApplyInRounds(problem, waiting, job.settings)) {
+    if (!problem.RunAssignmentStep(&why) || !ApplyInRounds(structures, waiting, job.settings)) {
       if (GlobalRefused(problem, job.settings) || why.empty()) return kBadArguments;
       return Refuse(first->where + ": the assignment step failed: " + why, kFailed);
     }
