@@ -4,18 +4,15 @@
 //   Chain/N: a chain of N streams, each outlet connected to the next inlet,
 //            the first a feed as above;
 // N = 10, 100 and 1000 (10000 with --largest=10000, and feeds of 100000 as
-// well with --largest=100000; --largest=100 stops at 100). Each case runs in a child process of its own, forked after a warm-up
-// (a 10-stream case built and solved), so that its memory is its own (the
-// child maps in the pages of the program's files before it takes its
-// base: its code is not its memory): it
-// reads the file as `qzhost solve --file` does, builds the problem, solves it
-// (the first solution compiles the system and runs the initialisation step,
-// as qzhost does), then moves the first feed to 96 C and solves again from
-// the answer (the kept system), back to 95 C, and so on: five solutions
-// from the kept system, of which the least figures count (a single one of
-// some milliseconds reads the machine's other work as much as its own).
-// Measured, in CPU time of the thread (not wall time: the machine may be
-// shared), per equation:
+// well with --largest=100000; --largest=100 stops at 100). Each case runs in a child process of its
+// own, forked after a warm-up (a 10-stream case built and solved), so that its memory is its own
+// (the child maps in the pages of the program's files before it takes its base: its code is not its
+// memory): it reads the file as `qzhost solve --file` does, builds the problem, solves it (the
+// first solution compiles the system and runs the initialisation step, as qzhost does), then moves
+// the first feed to 96 C and solves again from the answer (the kept system), back to 95 C, and so
+// on: five solutions from the kept system, of which the least figures count (a single one of some
+// milliseconds reads the machine's other work as much as its own). Measured, in CPU time of the
+// thread (not wall time: the machine may be shared), per equation:
 //   build     reading the file and building the problem;
 //   first     the first solution, with the compilation;
 //   again     a second solution (the least of five);

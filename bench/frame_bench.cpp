@@ -131,8 +131,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // True when a connection of 85-member ports costs within 3x of one of
   // 9-member ports per member.
   bool PrintRatios() const {
-    std::printf(
-        "\nmedian CPU time per member, 85 (APPORT) against 9 members (MATERIALPORT):\n");
+    std::printf("\nmedian CPU time per member, 85 (APPORT) against 9 members (MATERIALPORT):\n");
     bool within = true;
     for (const char* kind : {"PortLife", "PortConnection"}) {
       const auto small = perMember_.find(std::string(kind) + "<QZ_MATERIALPORT>");

@@ -157,9 +157,9 @@ void BuildChain(benchmark::State& state, const Kind& kind) {
     state.ResumeTiming();
   }
   state.counters["equations"] = static_cast<double>(n) * kind.equations;
-  state.counters["per_equation"] =
-      benchmark::Counter(static_cast<double>(n) * kind.equations,
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_equation"] = benchmark::Counter(
+      static_cast<double>(n) * kind.equations,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void WorkChainSolve(benchmark::State& state) { SolveChain(state, kWork); }
@@ -170,25 +170,46 @@ void HeatChainBuild(benchmark::State& state) { BuildChain(state, kHeat); }
 constexpr int kRepetitions = 5;
 
 BENCHMARK(WorkChainSolve)
-    ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(HeatChainSolve)
-    ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorkChainBuild)
-    ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(HeatChainBuild)
-    ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // The console report, and the medians kept for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" ||
-          run.error_occurred)
+      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred)
         continue;
       const auto equations = run.counters.find("equations");
       if (equations == run.counters.end() || equations->second.value <= 0) continue;
@@ -216,7 +237,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     };
     for (const Target& t : targets) {
       const auto small = m_perEquation.find(std::string(t.benchmark) + "/10");
-      const auto large = m_perEquation.find(std::string(t.benchmark) + "/" + std::to_string(t.large));
+      const auto large =
+          m_perEquation.find(std::string(t.benchmark) + "/" + std::to_string(t.large));
       if (small == m_perEquation.end() || large == m_perEquation.end()) continue;
       const double ratio = large->second / small->second;
       met = met && ratio <= t.limit;
@@ -228,9 +250,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [name, bytes] : m_bytes) {
       const bool work = name.rfind("WorkChain", 0) == 0;
       if (work) met = met && bytes < 1024.0;
-      std::printf("  %s: %.0f bytes%s\n", name.c_str(), bytes,
-                  work ? (bytes < 1024.0 ? " (target under 1024)" : " (target under 1024)  MISSED")
-                       : "");
+      std::printf(
+          "  %s: %.0f bytes%s\n", name.c_str(), bytes,
+          work ? (bytes < 1024.0 ? " (target under 1024)" : " (target under 1024)  MISSED") : "");
     }
     return met;
   }

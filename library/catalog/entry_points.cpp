@@ -19,16 +19,15 @@
 // no name of its own outside this file; the compatibility block is the pair
 // 6, 0 under the name _Compatibility<TYPE>. The factory's instance holds the
 // one reference it hands over (qz::NewForHost).
-#define QZ_ENTRY_POINTS(NAME)                                                           \
-  namespace {                                                                           \
-  alignas(4) std::int32_t g_propertyInfo_##NAME;                                        \
-  }                                                                                     \
-  extern "C" QZ_EXPORT QZ_ModelType* NAME##Factory() { return qz::creators::NAME(); }   \
-  extern "C" QZ_EXPORT void* NAME##PropertyInfo() { return &g_propertyInfo_##NAME; }    \
-  extern "C" {                                                                          \
-  QZ_EXPORT extern const std::int32_t g_compatibility_##NAME[2] __asm__(                \
-      "_Compatibility" #NAME);                                                          \
-  const std::int32_t g_compatibility_##NAME[2] = {6, 0};                                \
+#define QZ_ENTRY_POINTS(NAME)                                                                    \
+  namespace {                                                                                    \
+  alignas(4) std::int32_t g_propertyInfo_##NAME;                                                 \
+  }                                                                                              \
+  extern "C" QZ_EXPORT QZ_ModelType* NAME##Factory() { return qz::creators::NAME(); }            \
+  extern "C" QZ_EXPORT void* NAME##PropertyInfo() { return &g_propertyInfo_##NAME; }             \
+  extern "C" {                                                                                   \
+  QZ_EXPORT extern const std::int32_t g_compatibility_##NAME[2] __asm__("_Compatibility" #NAME); \
+  const std::int32_t g_compatibility_##NAME[2] = {6, 0};                                         \
   }
 
 #define QZ_MODEL(NAME, BASE) QZ_ENTRY_POINTS(NAME)

@@ -6,7 +6,8 @@
 
 namespace {
 constexpr QZ_VersionString kStrings[] = {
-    {"Comments", "Generated from modelling-language sources by the host's type generator, version 10"},
+    {"Comments",
+     "Generated from modelling-language sources by the host's type generator, version 10"},
     {"CompanyName", ""},
     {"FileDescription", "Tarnbrook360_1"},
     {"FileVersion", "36, 0, 0, 249"},
@@ -29,20 +30,11 @@ const char QZ_ContentXML[] =
 const std::uint32_t QZ_ContentXMLSize = sizeof(QZ_ContentXML) - 1;
 
 const QZ_VersionResource QZ_Version = {
-    1,
-    0x0809,
-    {36, 0, 0, 249},
-    {36, 0, 0, 0},
-    0x3F,
+    1,          0x0809, {36, 0, 0, 249}, {36, 0, 0, 0}, 0x3F,
     0,
     0x00040004,  // VOS_NT_WINDOWS32
     2,           // VFT_DLL
-    0,
-    0,
-    "080904b0",
-    kStrings,
-    sizeof(kStrings) / sizeof(kStrings[0]),
-    0x0809,
-    1200,
+    0,          0,      "080904b0",      kStrings,      sizeof(kStrings) / sizeof(kStrings[0]),
+    0x0809,     1200,
 };
 }

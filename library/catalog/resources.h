@@ -12,17 +12,17 @@ struct QZ_VersionString {
 };
 
 struct QZ_VersionResource {
-  std::uint16_t resourceName;     // 1
-  std::uint16_t language;         // 0x0809, English (United Kingdom)
-  std::uint16_t fileVersion[4];   // 36.0.0.249
+  std::uint16_t resourceName;       // 1
+  std::uint16_t language;           // 0x0809, English (United Kingdom)
+  std::uint16_t fileVersion[4];     // 36.0.0.249
   std::uint16_t productVersion[4];  // 36.0.0.0
-  std::uint32_t fileFlagsMask;    // 0x3F
-  std::uint32_t fileFlags;        // 0
-  std::uint32_t fileOS;           // 32-bit Windows NT
-  std::uint32_t fileType;         // dynamic-link library
-  std::uint32_t fileSubtype;      // 0
-  std::uint64_t fileDate;         // 0
-  const char* stringTable;        // "080904b0"
+  std::uint32_t fileFlagsMask;      // 0x3F
+  std::uint32_t fileFlags;          // 0
+  std::uint32_t fileOS;             // 32-bit Windows NT
+  std::uint32_t fileType;           // dynamic-link library
+  std::uint32_t fileSubtype;        // 0
+  std::uint64_t fileDate;           // 0
+  const char* stringTable;          // "080904b0"
   const QZ_VersionString* strings;
   std::uint32_t stringCount;
   std::uint16_t translationLanguage;  // 0x0809

@@ -17,15 +17,15 @@
 // its export attribute.
 #include "references/instances.h"
 
-#define QZ_ASSAY_BLEND_ROWS(ROW)                                          \
+#define QZ_ASSAY_BLEND_ROWS(ROW)                                                   \
   ROW(EXTERNALS, (COMPBASIS, QZ_STRINGPARAMETER), (FLOWBASIS, QZ_STRINGPARAMETER), \
-      (MWC, qz::Array_S<QZ_MOLWEIGHT>), (VLSTDC, qz::Array_S<QZ_VOL_MOL_LIQ>))    \
-  ROW(MEMBER, ZN,      qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)          \
-  ROW(MEMBER, ZMN,     qz::Array_S<QZ_MASSFRACTION>, 0, nullptr)          \
-  ROW(MEMBER, ZVLSTDN, qz::Array_S<QZ_FRACTION>,     0, nullptr)          \
-  ROW(DIMENSIONS)                                                         \
-  ROW(ASSIGNMENTS)                                                        \
-  ROW(EQUATIONS)                                                          \
+      (MWC, qz::Array_S<QZ_MOLWEIGHT>), (VLSTDC, qz::Array_S<QZ_VOL_MOL_LIQ>))     \
+  ROW(MEMBER, ZN, qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr)                        \
+  ROW(MEMBER, ZMN, qz::Array_S<QZ_MASSFRACTION>, 0, nullptr)                       \
+  ROW(MEMBER, ZVLSTDN, qz::Array_S<QZ_FRACTION>, 0, nullptr)                       \
+  ROW(DIMENSIONS)                                                                  \
+  ROW(ASSIGNMENTS)                                                                 \
+  ROW(EQUATIONS)                                                                   \
   ROW(COMPLETE)
 
 #define QZ_BODY_ASSAY(ROW) QZ_ASSAY_BLEND_ROWS(ROW)

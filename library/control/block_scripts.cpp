@@ -48,7 +48,8 @@ constexpr const char* kOnOffControlLines[] = {
     "End If\n",
     "\n",
     "If (Abs(PVmax.value - PVmin.value) < 1E-5) or (Abs(OPmax.value - OPmin.value) < 1E-5) Then\n",
-    "  MsgBox \"The range for PV or OP is unusually small.  Please check the values on the Ranges tab.\"\n",
+    "  MsgBox \"The range for PV or OP is unusually small.  Please check the values on the Ranges "
+    "tab.\"\n",
     "End If\n",
     nullptr,
 };
@@ -160,14 +161,11 @@ static_assert(ScriptCharacters(kSignalSensorLines) == 471);
 
 }  // namespace
 
-constexpr ScriptTable kOnOffControlScript{kOnOffControlLines,
-                                          ScriptCharacters(kOnOffControlLines)};
+constexpr ScriptTable kOnOffControlScript{kOnOffControlLines, ScriptCharacters(kOnOffControlLines)};
 constexpr ScriptTable kLogicGateScript{kLogicGateLines, ScriptCharacters(kLogicGateLines)};
-constexpr ScriptTable kLogicCompareScript{kLogicCompareLines,
-                                          ScriptCharacters(kLogicCompareLines)};
+constexpr ScriptTable kLogicCompareScript{kLogicCompareLines, ScriptCharacters(kLogicCompareLines)};
 constexpr ScriptTable kSignalSelectorScript{kSignalSelectorLines,
                                             ScriptCharacters(kSignalSelectorLines)};
-constexpr ScriptTable kSignalSensorScript{kSignalSensorLines,
-                                          ScriptCharacters(kSignalSensorLines)};
+constexpr ScriptTable kSignalSensorScript{kSignalSensorLines, ScriptCharacters(kSignalSensorLines)};
 
 }  // namespace qz

@@ -9,10 +9,10 @@
 
 namespace qz {
 
-extern const ScriptTable kOnOffControlScript;     // 43 lines, 1287 characters
-extern const ScriptTable kLogicGateScript;        // 21 lines, 585 characters
-extern const ScriptTable kLogicCompareScript;     // 14 lines, 485 characters
-extern const ScriptTable kSignalSelectorScript;   // 15 lines, 321 characters
-extern const ScriptTable kSignalSensorScript;     // 18 lines, 471 characters
+extern const ScriptTable kOnOffControlScript;    // 43 lines, 1287 characters
+extern const ScriptTable kLogicGateScript;       // 21 lines, 585 characters
+extern const ScriptTable kLogicCompareScript;    // 14 lines, 485 characters
+extern const ScriptTable kSignalSelectorScript;  // 15 lines, 321 characters
+extern const ScriptTable kSignalSensorScript;    // 18 lines, 471 characters
 
 }  // namespace qz

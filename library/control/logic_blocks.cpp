@@ -22,9 +22,9 @@ struct KindInputs {
   int inputs;
 };
 constexpr KindInputs kKindInputs[] = {
-    {"AND", 0, 0, 0, 0},       {"OR", 0, 0, 0, 0},        {"NAND", 0, 0, 0, 0},
-    {"NOR", 0, 0, 0, 0},       {"XOR", 14, 15, 16, 2},    {"NOT", 0, 0, 17, 1},
-    {"XNOR", 18, 19, 20, 2},   {"OnDelay", 0, 0, 21, 1},  {"OffDelay", 0, 0, 22, 1},
+    {"AND", 0, 0, 0, 0},      {"OR", 0, 0, 0, 0},       {"NAND", 0, 0, 0, 0},
+    {"NOR", 0, 0, 0, 0},      {"XOR", 14, 15, 16, 2},   {"NOT", 0, 0, 17, 1},
+    {"XNOR", 18, 19, 20, 2},  {"OnDelay", 0, 0, 21, 1}, {"OffDelay", 0, 0, 22, 1},
     {"Latch", 23, 24, 25, 2},
 };
 static_assert(std::size(kKindInputs) == 10, "ten kinds");

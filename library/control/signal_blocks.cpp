@@ -44,9 +44,7 @@ Expr OutputLag(QZ_ONOFFCONTROL& c, QZ_VarParam& end) {
 }
 
 // OP set to OPSS clipped to the output range.
-Expr SteadyOutput(QZ_ONOFFCONTROL& c) {
-  return Equals(c.OP, Min(Max(c.OPMIN, c.OPSS), c.OPMAX));
-}
+Expr SteadyOutput(QZ_ONOFFCONTROL& c) { return Equals(c.OP, Min(Max(c.OPMIN, c.OPSS), c.OPMAX)); }
 
 // The dynamic automatic branch of the output state: hold inside the dead
 // band, else run to the range end the action selects. Statements `first`
@@ -244,9 +242,8 @@ void QZ_SIGNALSELECTOR::Equations(qz::EquationWalk& eq) {
         [&] { eq.Equation(1, 1, Equals(At(SIG, i.v()), At(INPUT_, i.v()))); },
         [&] { eq.Equation(2, 1, EqualsZero(At(SIG, i.v()))); });
   }
-  eq.Equation(3, 2, Equals(OUTPUT_, Sigma(inputs, [&](QZ_IntegerSetIter& i) {
-                             return At(SIG, i.v());
-                           })));
+  eq.Equation(3, 2,
+              Equals(OUTPUT_, Sigma(inputs, [&](QZ_IntegerSetIter& i) { return At(SIG, i.v()); })));
 }
 
 // --- the signal sensor ---------------------------------------------------------------
@@ -301,10 +298,12 @@ void QZ_SENSOR::Equations(qz::EquationWalk& eq) {
   eq.If(
       1, Gt(INTERVAL, 1e-05),
       [&] {
-        eq.Equation(5, 5, Equals(INTERVALS, kPerMinute * (TIMESCALER * qz::expr::Time()) / INTERVAL));
-        eq.Equation(6, 5,
-                    Equals(SIG4, Delay(SIG3, DEADTIME / minutes +
-                                                 Abs(qz::expr::Time() - INTERVALSINT * INTERVAL / minutes))));
+        eq.Equation(5, 5,
+                    Equals(INTERVALS, kPerMinute * (TIMESCALER * qz::expr::Time()) / INTERVAL));
+        eq.Equation(
+            6, 5,
+            Equals(SIG4, Delay(SIG3, DEADTIME / minutes + Abs(qz::expr::Time() -
+                                                              INTERVALSINT * INTERVAL / minutes))));
       },
       [&] {
         eq.Equation(7, 5, EqualsZero(INTERVALS));

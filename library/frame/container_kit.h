@@ -80,14 +80,22 @@ class AssignmentRun;
 class EquationWalk;
 
 // Arrays of one element type by one name, for member rows.
-template <class T> using Array_I = QZ_ARRAY_I<T, T>;
-template <class T> using Array_S = QZ_ARRAY_S<T, T>;
-template <class T> using Array_II = QZ_ARRAY_II<T, T>;
-template <class T> using Array_IS = QZ_ARRAY_IS<T, T>;
-template <class T> using Array_SI = QZ_ARRAY_SI<T, T>;
-template <class T> using Array_SS = QZ_ARRAY_SS<T, T>;
-template <class T> using Array_ISS = QZ_ARRAY_ISS<T, T>;
-template <class T> using Array_SIS = QZ_ARRAY_SIS<T, T>;
+template <class T>
+using Array_I = QZ_ARRAY_I<T, T>;
+template <class T>
+using Array_S = QZ_ARRAY_S<T, T>;
+template <class T>
+using Array_II = QZ_ARRAY_II<T, T>;
+template <class T>
+using Array_IS = QZ_ARRAY_IS<T, T>;
+template <class T>
+using Array_SI = QZ_ARRAY_SI<T, T>;
+template <class T>
+using Array_SS = QZ_ARRAY_SS<T, T>;
+template <class T>
+using Array_ISS = QZ_ARRAY_ISS<T, T>;
+template <class T>
+using Array_SIS = QZ_ARRAY_SIS<T, T>;
 
 }  // namespace qz
 
@@ -156,27 +164,27 @@ template <class T> using Array_SIS = QZ_ARRAY_SIS<T, T>;
 // QZ_<NAME>, derived from BASE: the common operations, the type's rows, and
 // the four plain fields of its level (group base, own equation count, own
 // pattern entry count, container), all 0 until set.
-#define QZ_CONTAINER_CLASS(KIND, NAME, BASE)                                        \
-  class QZ_EXPORT QZ_##NAME : public BASE {                                         \
-   public:                                                                          \
-    explicit QZ_##NAME(bool construct = true, QZ_Container* container = nullptr);   \
-    ~QZ_##NAME() override;                                                          \
-    QZ_##NAME& operator=(const QZ_##NAME& other);                                   \
-    QZ_##NAME& operator*() { return *this; }                                        \
-    static const char* QZ_ContainerId();                                            \
-    const char* QZ_DefaultDESCRIPTION() const override;                             \
-    bool ContainerDerivesFrom(const char* id) const override;                       \
-    void Construct();                                                               \
-    void SetDims() override;                                                        \
-    long ExecuteAssignments(int a, int b) override;                                 \
-    long ExecuteAssignments0(int a, int b, long unused);                            \
-    int SetUpEquations() override;                                                  \
-    int JacPattern(int*& rows, int*& cols, QZ_EquationType** equations) override;   \
-    int Residuals(double* residuals, int first, int count) override;                \
-    int Jacobian(double* values, int first, int count) override;                    \
-    QZ_TYPE_ROWS(NAME, QZ_ROW_DECLARE)                                              \
-    int m_groupBase = 0;                                                            \
-    int m_ownEquationCount = 0;                                                     \
-    int m_ownPatternCount = 0;                                                      \
-    QZ_Container* m_container = nullptr;                                            \
+#define QZ_CONTAINER_CLASS(KIND, NAME, BASE)                                      \
+  class QZ_EXPORT QZ_##NAME : public BASE {                                       \
+   public:                                                                        \
+    explicit QZ_##NAME(bool construct = true, QZ_Container* container = nullptr); \
+    ~QZ_##NAME() override;                                                        \
+    QZ_##NAME& operator=(const QZ_##NAME& other);                                 \
+    QZ_##NAME& operator*() { return *this; }                                      \
+    static const char* QZ_ContainerId();                                          \
+    const char* QZ_DefaultDESCRIPTION() const override;                           \
+    bool ContainerDerivesFrom(const char* id) const override;                     \
+    void Construct();                                                             \
+    void SetDims() override;                                                      \
+    long ExecuteAssignments(int a, int b) override;                               \
+    long ExecuteAssignments0(int a, int b, long unused);                          \
+    int SetUpEquations() override;                                                \
+    int JacPattern(int*& rows, int*& cols, QZ_EquationType** equations) override; \
+    int Residuals(double* residuals, int first, int count) override;              \
+    int Jacobian(double* values, int first, int count) override;                  \
+    QZ_TYPE_ROWS(NAME, QZ_ROW_DECLARE)                                            \
+    int m_groupBase = 0;                                                          \
+    int m_ownEquationCount = 0;                                                   \
+    int m_ownPatternCount = 0;                                                    \
+    QZ_Container* m_container = nullptr;                                          \
   };

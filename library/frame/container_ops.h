@@ -64,11 +64,11 @@ template <class C, class M>
 C ClassOf(M C::*);
 
 // Whether T itself (not a base) declares the hook or member.
-#define QZ_KIT_OWNS(TRAIT, MEMBER)                                                   \
-  template <class T, class = void>                                                  \
-  struct TRAIT : std::false_type {};                                                \
-  template <class T>                                                                \
-  struct TRAIT<T, std::void_t<decltype(&T::MEMBER)>>                                \
+#define QZ_KIT_OWNS(TRAIT, MEMBER)                   \
+  template <class T, class = void>                   \
+  struct TRAIT : std::false_type {};                 \
+  template <class T>                                 \
+  struct TRAIT<T, std::void_t<decltype(&T::MEMBER)>> \
       : std::is_same<decltype(::qz::detail::ClassOf(&T::MEMBER)), T> {};
 QZ_KIT_OWNS(OwnsGlobalDefaults, GlobalDefaults)
 QZ_KIT_OWNS(OwnsIndexSets, IndexSets)
@@ -264,35 +264,35 @@ struct ContainerOps {
 #define QZ_KIT_KIND_PORT "Port"
 #define QZ_KIT_KIND_STRUCTURE "Structure"
 
-#define QZ_CONTAINER_DEFINE(KIND, NAME, BASE)                                                     \
-  QZ_##NAME::QZ_##NAME(bool construct, QZ_Container* container)                                   \
-      : BASE(false, container), m_container(container) {                                          \
-    if (construct) Construct();                                                                   \
-  }                                                                                               \
-  QZ_##NAME::~QZ_##NAME() = default;                                                              \
-  QZ_##NAME& QZ_##NAME::operator=(const QZ_##NAME& other) = default;                              \
-  const char* QZ_##NAME::QZ_ContainerId() { return QZ_KIT_KIND_##KIND " " #NAME "\tV10"; }       \
-  const char* QZ_##NAME::QZ_DefaultDESCRIPTION() const { return QZ_ContainerId(); }               \
-  bool QZ_##NAME::ContainerDerivesFrom(const char* id) const {                                    \
-    return ::qz::EqualNoCase(id, QZ_ContainerId()) || BASE::ContainerDerivesFrom(id);             \
-  }                                                                                               \
-  void QZ_##NAME::Construct() {                                                                   \
-    BASE::Construct();                                                                            \
-    ::qz::Registrar<QZ_##NAME> registrar(*this);                                                  \
-    registrar.References();                                                                       \
-    QZ_TYPE_ROWS(NAME, QZ_ROW_REGISTER)                                                           \
-  }                                                                                               \
-  void QZ_##NAME::SetDims() { ::qz::ContainerOps<QZ_##NAME, BASE>::SetDims(*this); }              \
-  long QZ_##NAME::ExecuteAssignments(int a, int b) { return ExecuteAssignments0(a, b, 0); }       \
-  long QZ_##NAME::ExecuteAssignments0(int a, int b, long) {                                       \
-    return ::qz::ContainerOps<QZ_##NAME, BASE>::ExecuteAssignments0(*this, a, b);                 \
-  }                                                                                               \
-  int QZ_##NAME::SetUpEquations() {                                                               \
-    return ::qz::ContainerOps<QZ_##NAME, BASE>::SetUpEquations(*this);                            \
-  }                                                                                               \
-  int QZ_##NAME::JacPattern(int*& rows, int*& cols, QZ_EquationType** equations) {                \
-    return ::qz::ContainerOps<QZ_##NAME, BASE>::JacPattern(*this, rows, cols, equations);         \
-  }                                                                                               \
-  int QZ_##NAME::Residuals(double*, int, int) { return 0; }                                       \
-  int QZ_##NAME::Jacobian(double*, int, int) { return 0; }                                        \
+#define QZ_CONTAINER_DEFINE(KIND, NAME, BASE)                                               \
+  QZ_##NAME::QZ_##NAME(bool construct, QZ_Container* container)                             \
+      : BASE(false, container), m_container(container) {                                    \
+    if (construct) Construct();                                                             \
+  }                                                                                         \
+  QZ_##NAME::~QZ_##NAME() = default;                                                        \
+  QZ_##NAME& QZ_##NAME::operator=(const QZ_##NAME& other) = default;                        \
+  const char* QZ_##NAME::QZ_ContainerId() { return QZ_KIT_KIND_##KIND " " #NAME "\tV10"; }  \
+  const char* QZ_##NAME::QZ_DefaultDESCRIPTION() const { return QZ_ContainerId(); }         \
+  bool QZ_##NAME::ContainerDerivesFrom(const char* id) const {                              \
+    return ::qz::EqualNoCase(id, QZ_ContainerId()) || BASE::ContainerDerivesFrom(id);       \
+  }                                                                                         \
+  void QZ_##NAME::Construct() {                                                             \
+    BASE::Construct();                                                                      \
+    ::qz::Registrar<QZ_##NAME> registrar(*this);                                            \
+    registrar.References();                                                                 \
+    QZ_TYPE_ROWS(NAME, QZ_ROW_REGISTER)                                                     \
+  }                                                                                         \
+  void QZ_##NAME::SetDims() { ::qz::ContainerOps<QZ_##NAME, BASE>::SetDims(*this); }        \
+  long QZ_##NAME::ExecuteAssignments(int a, int b) { return ExecuteAssignments0(a, b, 0); } \
+  long QZ_##NAME::ExecuteAssignments0(int a, int b, long) {                                 \
+    return ::qz::ContainerOps<QZ_##NAME, BASE>::ExecuteAssignments0(*this, a, b);           \
+  }                                                                                         \
+  int QZ_##NAME::SetUpEquations() {                                                         \
+    return ::qz::ContainerOps<QZ_##NAME, BASE>::SetUpEquations(*this);                      \
+  }                                                                                         \
+  int QZ_##NAME::JacPattern(int*& rows, int*& cols, QZ_EquationType** equations) {          \
+    return ::qz::ContainerOps<QZ_##NAME, BASE>::JacPattern(*this, rows, cols, equations);   \
+  }                                                                                         \
+  int QZ_##NAME::Residuals(double*, int, int) { return 0; }                                 \
+  int QZ_##NAME::Jacobian(double*, int, int) { return 0; }                                  \
   QZ_SCRIPT_DEFINE(NAME)

@@ -38,7 +38,9 @@ void SetUpSink::Equation(const char*, int group, const Expr& residual) {
   for (int i = 0; i < residual.size(); ++i) {
     const Term& t = residual[i];
     switch (t.kind) {
-      case Term::kVariable: m_model.AddNonZero(*t.variable); break;
+      case Term::kVariable:
+        m_model.AddNonZero(*t.variable);
+        break;
       case Term::kIntegerIndex: {
         const QZ_IntSetValue element(t.code, t.code);
         QZ_IntegerSetIter at(element);
@@ -52,7 +54,8 @@ void SetUpSink::Equation(const char*, int group, const Expr& residual) {
         m_model.AddNonZero(at);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -63,8 +66,7 @@ void SetUpSink::CloseBranch() { m_model.AddConditional(); }
 void SetUpSink::Condition(int, const char*, int, const Expr&) {}
 
 void SetUpSink::ProcedureCall(const ProcedureRequest& request) {
-  request.Count(SetUpOwner(request.Model(), m_container), m_groupBase + request.Group(),
-                m_counter);
+  request.Count(SetUpOwner(request.Model(), m_container), m_groupBase + request.Group(), m_counter);
 }
 
 // --- pattern -------------------------------------------------------------------------
@@ -83,11 +85,21 @@ void PatternSink::Emit(const Expr& e, int index) {
   for (int i = 0; i < e.size(); ++i) {
     const Term& t = e[i];
     switch (t.kind) {
-      case Term::kOperator: m_expressions.AddOp(static_cast<EOp>(t.code), index); break;
-      case Term::kInteger: m_expressions.AddTerm(t.code, index); break;
-      case Term::kReal: m_expressions.AddTerm(t.real, index); break;
-      case Term::kText: m_expressions.AddTerm(t.text, index); break;
-      case Term::kVariable: m_expressions.AddTerm(*t.variable, rows, cols, index); break;
+      case Term::kOperator:
+        m_expressions.AddOp(static_cast<EOp>(t.code), index);
+        break;
+      case Term::kInteger:
+        m_expressions.AddTerm(t.code, index);
+        break;
+      case Term::kReal:
+        m_expressions.AddTerm(t.real, index);
+        break;
+      case Term::kText:
+        m_expressions.AddTerm(t.text, index);
+        break;
+      case Term::kVariable:
+        m_expressions.AddTerm(*t.variable, rows, cols, index);
+        break;
       case Term::kIntegerIndex: {
         const QZ_IntSetValue element(t.code, t.code);
         QZ_IntegerSetIter at(element);
@@ -101,8 +113,12 @@ void PatternSink::Emit(const Expr& e, int index) {
         m_expressions.AddTerm(at, rows, cols, index);
         break;
       }
-      case Term::kSet: m_expressions.AddTerm(*t.set, index); break;
-      case Term::kSpec: m_expressions.AddTerm(static_cast<QZ_SpecType>(t.code), index); break;
+      case Term::kSet:
+        m_expressions.AddTerm(*t.set, index);
+        break;
+      case Term::kSpec:
+        m_expressions.AddTerm(static_cast<QZ_SpecType>(t.code), index);
+        break;
     }
   }
 }

@@ -83,15 +83,13 @@ constexpr bool ScriptLinesWellFormed(const char* const* table) {
 #define QZ_SCRIPT_DEFINE_I(NAME, ...) \
   QZ_SCRIPT_CAT(QZ_SCRIPT_DEFINE_, QZ_SCRIPT_SECOND(__VA_ARGS__, 0))(NAME, __VA_ARGS__)
 #define QZ_SCRIPT_DEFINE_0(NAME, ...)
-#define QZ_SCRIPT_DEFINE_1(NAME, PROBE, ONE, TABLE)                                  \
-  const char16_t* QZ_##NAME::StaticScript(const char16_t* name, int n) {             \
-    static const QZ_Script pair[2] = {{(TABLE).lines, 0, (TABLE).characters},         \
-                                      {(TABLE).lines, -1, 0}};                        \
-    return QZ_Script::Script(pair, name, n);                                          \
-  }                                                                                   \
-  const char16_t* QZ_##NAME::Script(const char16_t* name, int n) {                    \
-    return StaticScript(name, n);                                                     \
-  }
+#define QZ_SCRIPT_DEFINE_1(NAME, PROBE, ONE, TABLE)                           \
+  const char16_t* QZ_##NAME::StaticScript(const char16_t* name, int n) {      \
+    static const QZ_Script pair[2] = {{(TABLE).lines, 0, (TABLE).characters}, \
+                                      {(TABLE).lines, -1, 0}};                \
+    return QZ_Script::Script(pair, name, n);                                  \
+  }                                                                           \
+  const char16_t* QZ_##NAME::Script(const char16_t* name, int n) { return StaticScript(name, n); }
 
 #define QZ_SCRIPT_ROW(KIND, ...) QZ_SCRIPT_CAT(QZ_SCRIPT_ROW_, QZ_SCRIPT_IS(KIND))(__VA_ARGS__)
 #define QZ_SCRIPT_ROW_0(...)

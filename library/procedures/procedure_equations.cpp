@@ -26,8 +26,7 @@ int Count(const ProcedureView& v, Owner* owner, int group, int& eqnCount) {
   if (!PassComplete(v)) return Refuse(v, "equations counted before the argument pass was complete");
   const std::int64_t outputs = b.m_nBoundOutputs;
   const std::int64_t entries = outputs * (static_cast<std::int64_t>(b.m_nSolverInputs) + 1);
-  if (outputs < 0 || b.m_nSolverInputs < 0 || entries > INT32_MAX ||
-      eqnCount + outputs > INT32_MAX)
+  if (outputs < 0 || b.m_nSolverInputs < 0 || entries > INT32_MAX || eqnCount + outputs > INT32_MAX)
     return Refuse(v, "equation counts beyond the host's range");
   owner->SetGroupLimits(group);
   eqnCount += static_cast<int>(outputs);

@@ -174,10 +174,9 @@ bool MakePackingPlan(const ProcedureView& v) {
   const int nIn = v.shape.nIn;
   const std::int64_t inputs = b.m_nBoundInputs;
   const std::int64_t outputs = b.m_nBoundOutputs;
-  if (b.m_pArgBuffer == nullptr || b.m_nArgSlots < 0 || b.m_ppArgVars == nullptr ||
-      inputs < 0 || outputs < 0 || inputs + outputs > b.m_nArgVarRoom ||
-      b.m_nInputValues < inputs || v.iFirstOutputDim < 0 ||
-      v.iFirstOutputDim > v.shape.nDimSlots)
+  if (b.m_pArgBuffer == nullptr || b.m_nArgSlots < 0 || b.m_ppArgVars == nullptr || inputs < 0 ||
+      outputs < 0 || inputs + outputs > b.m_nArgVarRoom || b.m_nInputValues < inputs ||
+      v.iFirstOutputDim < 0 || v.iFirstOutputDim > v.shape.nDimSlots)
     return Refuse(v, blocks);
   if (!AllBound(b.m_ppArgVars, 0, inputs + outputs)) return Refuse(v, variables);
   unsigned char* const buffer = reinterpret_cast<unsigned char*>(b.m_pArgBuffer);
@@ -264,9 +263,9 @@ bool MakePackingPlan(const ProcedureView& v) {
 
   // The plan, its runs and its copy of the variables in one block; the
   // throwing allocation.
-  static_assert(sizeof(PackingPlan) % alignof(PackRun) == 0 &&
-                    sizeof(PackRun) % alignof(QZ_VarParam*) == 0,
-                "one block");
+  static_assert(
+      sizeof(PackingPlan) % alignof(PackRun) == 0 && sizeof(PackRun) % alignof(QZ_VarParam*) == 0,
+      "one block");
   const auto varCount = static_cast<std::size_t>(inputs + outputs);
   void* block = nullptr;
   try {

@@ -2,9 +2,9 @@
 // translation units that instantiate the adapters (declarations_*.cpp).
 #pragma once
 
+#include "procedures/procedure_equations.h"
 #include "procedures/procedure_invoke.h"
 #include "procedures/procedure_jacobian.h"
-#include "procedures/procedure_equations.h"
 #include "procedures/procedure_operations.h"
 #include "procedures/procedure_template.h"
 

@@ -25,8 +25,8 @@ namespace {
 
 #define QZ_EFLASH_ARGC(...) \
   QZ_EFLASH_ARGC_I(__VA_ARGS__, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
-#define QZ_EFLASH_ARGC_I(A1, A2, A3, A4, A5, A6, A7, A8, A9, A10, A11, A12, A13, A14, A15, A16, \
-                         N, ...)                                                                \
+#define QZ_EFLASH_ARGC_I(A1, A2, A3, A4, A5, A6, A7, A8, A9, A10, A11, A12, A13, A14, A15, A16, N, \
+                         ...)                                                                      \
   N
 #define QZ_EFLASH_COUNT(KIND, ...) QZ_EFLASH_COUNT_##KIND(__VA_ARGS__)
 #define QZ_EFLASH_COUNT_LINKS(HOLDER) +qz::links::HOLDER::kCount
@@ -239,9 +239,9 @@ void SaltPhases(AssignmentRun& run, int k, Flash& f, const QZ_CHEMISTRY& chem,
   auto& XS = by_name::XS(f);
   auto& Y = by_name::Y(f);
   for (QZ_IntegerSetIter j(f.NSRXN.v()); j.More(); j.Next()) {
-    const double product = ProductOver(f, chem.P1.FindElement(j.v()), -1, [](double x) { return x; }) *
-                           ProductOver(f, chem.P2.FindElement(j.v()), -1,
-                                       [](double x) { return x * x; });
+    const double product =
+        ProductOver(f, chem.P1.FindElement(j.v()), -1, [](double x) { return x; }) *
+        ProductOver(f, chem.P2.FindElement(j.v()), -1, [](double x) { return x * x; });
     run.AssignFinite(k, f.XIONPROD.FindElement(j.v()), product);
   }
   const bool vaporLiquid = SameText(f.VALIDPHASES.v(), "Vapor-Liquid");
@@ -275,8 +275,8 @@ void SaltPhases(AssignmentRun& run, int k, Flash& f, const QZ_CHEMISTRY& chem,
 // takes part in only one, from its generation; skipped where the
 // coefficient is 0, and not assigned (the run logs the skip) where the
 // quotient is not finite.
-void ExtentsFromGeneration(AssignmentRun& run, int k, QZ_PROPS_EFLASH& f,
-                           const QZ_CHEMISTRY& chem, const YWValue& components) {
+void ExtentsFromGeneration(AssignmentRun& run, int k, QZ_PROPS_EFLASH& f, const QZ_CHEMISTRY& chem,
+                           const YWValue& components) {
   if (SameText(f.VALIDPHASES.v(), "Vapor-Only") || !SameText(f.TCRXNS.v(), "YES")) return;
   for (QZ_StringSetIter i(components); i.More(); i.Next()) {
     const QZ_INTEGERSET* reactions = chem.RXNSET.FindElement(i.v());

@@ -54,7 +54,8 @@ void ThreePhaseFlash(Model& m, EquationWalk& eq, const Flash3Table& sites) {
 
   if (!w.EquationBasis()) {
     // --- the procedure-based flash ---
-    w.LackingFactors(k3ProcEquilibrium5, k3ProcEquilibrium6, k3ProcEquilibrium7, k3ProcEquilibrium8);
+    w.LackingFactors(k3ProcEquilibrium5, k3ProcEquilibrium6, k3ProcEquilibrium7,
+                     k3ProcEquilibrium8);
     const bool plain = Is(eq, "No", m.POLYMERPROP);
     if (plain) {
       w.KeyComponentFlash();

@@ -31,4 +31,3 @@ void BindTwoPhaseFlash(Flash& flash) {
 void QZ_PROPS_FLASH2::Dimensions() { BindTwoPhaseFlash(*this); }
 void QZ_PROPS_FLASH2_EXT::Dimensions() { BindTwoPhaseFlash(*this); }
 void QZ_PROPS_FLASH2_ENTR::Dimensions() { BindTwoPhaseFlash(*this); }
-

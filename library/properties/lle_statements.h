@@ -69,17 +69,15 @@ void LiquidPair(EquationWalk& eq, Model& m, const QZ_SetValue& components, const
   if (qz::Is(eq, "SmoothEquation", m.FLASHBASIS)) {
     auto smoothed = [&](const qz::Site& site, QZ_VarParam& factor, QZ_VarParam& fraction) {
       qz::Equation(eq, site, g + 1,
-                      factor - (0.5 * ((factor - fraction) +
-                                       Sqrt(Square(factor - fraction) + m.FLASHSMOOTHTOL))));
+                   factor - (0.5 * ((factor - fraction) +
+                                    Sqrt(Square(factor - fraction) + m.FLASHSMOOTHTOL))));
     };
     smoothed(s.smooth3, m.L1FACTOR, LF1);
     smoothed(s.smooth4, m.L2FACTOR, LF2);
     return;
   }
-  qz::Call<QZProc_PPHASEFAC>(eq, m, s.call3, g + 1, 0, qz::Args(LF1, m.L1FACTOR, m.ZFACTOR),
-                                20);
-  qz::Call<QZProc_PPHASEFAC>(eq, m, s.call4, g + 1, 0, qz::Args(LF2, m.L2FACTOR, m.ZFACTOR),
-                                20);
+  qz::Call<QZProc_PPHASEFAC>(eq, m, s.call3, g + 1, 0, qz::Args(LF1, m.L1FACTOR, m.ZFACTOR), 20);
+  qz::Call<QZProc_PPHASEFAC>(eq, m, s.call4, g + 1, 0, qz::Args(LF2, m.L2FACTOR, m.ZFACTOR), 20);
   qz::Equation(eq, s.equilibrium5, g + 1, -1.0 + m.ZFACTOR);
 }
 

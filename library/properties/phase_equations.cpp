@@ -73,10 +73,10 @@ void Vapour(QZ_PROPS_VAPOR& m, EquationWalk& eq) {
   if (!Rigorous(eq, m)) {
     qz::Call<QZProc_PVAPOR_PAR>(eq, m, sites[kVapLocParams], 1, 1, Args(m.T, m.P, y, m.DSID), 5,
                                 list);
-    qz::Call<QZProc_PENTH_MOL_VAPL>(eq, m, sites[kVapLocEnth], 1, 0,
-                                    Args(m.T, m.P, y, m.DSID, m.H), 0);
-    qz::Call<QZProc_PDENS_MOL_VAPL>(eq, m, sites[kVapLocDens], 1, 0,
-                                    Args(m.T, m.P, m.DSID, m.RHO), 0);
+    qz::Call<QZProc_PENTH_MOL_VAPL>(eq, m, sites[kVapLocEnth], 1, 0, Args(m.T, m.P, y, m.DSID, m.H),
+                                    0);
+    qz::Call<QZProc_PDENS_MOL_VAPL>(eq, m, sites[kVapLocDens], 1, 0, Args(m.T, m.P, m.DSID, m.RHO),
+                                    0);
   } else if (!Is(eq, "No", m.POLYMERPROP)) {
     const Over sflowc{m.SFLOWC, eq.Read(m.SEGMENTS)};
     qz::Call<QZProc_PENTH_MOL_VAPP>(eq, m, sites[kVapRigEnthPol], 1, 0,
@@ -99,8 +99,8 @@ void VapourEntropy(QZ_PROPS_VAP_ENTR& m, EquationWalk& eq) {
   QZ_COMPONENTLISTNAME* list = &m.ComponentList;
   const Over y{m.Y, components};
   if (Rigorous(eq, m)) {
-    eq.Call<QZProc_PENTR_MOL_VAP>(m, "Rig_entr_mol_vap", 1, 126420608, 0, Args(m.T, m.P, y, m.S),
-                                  0, list);
+    eq.Call<QZProc_PENTR_MOL_VAP>(m, "Rig_entr_mol_vap", 1, 126420608, 0, Args(m.T, m.P, y, m.S), 0,
+                                  list);
   } else {
     eq.Call<QZProc_PVAP_ENTR_PAR>(m, "Loc_entr_par", 1, 126420672, 1,
                                   Args(m.T, m.P, y, m.DSID_ENTR), 5, list);
@@ -182,8 +182,8 @@ constexpr LiquidTable kLiquidExtSites{kLiquidRows, &LiquidRow::extKey};
 constexpr LiquidTable kLiqEntrSites{kLiqEntrRows};
 
 template <class Model>
-constexpr bool kHasEntropy = !std::is_same_v<Model, QZ_PROPS_LIQUID> &&
-                             !std::is_same_v<Model, QZ_PROPS_LIQUID_EXT>;
+constexpr bool kHasEntropy =
+    !std::is_same_v<Model, QZ_PROPS_LIQUID> && !std::is_same_v<Model, QZ_PROPS_LIQUID_EXT>;
 
 template <class Model>
 void Liquid(Model& m, EquationWalk& eq, const LiquidTable& sites) {
@@ -195,8 +195,7 @@ void Liquid(Model& m, EquationWalk& eq, const LiquidTable& sites) {
   const Over x{X, components};
   if (Rigorous(eq, m)) {
     if (Is(eq, "No", m.POLYMERPROP)) {
-      qz::Call<QZProc_PENTH_MOL_LIQ>(eq, m, sites[kLiqRigEnth], 1, 0, Args(T, P, x, m.H), 0,
-                                     list);
+      qz::Call<QZProc_PENTH_MOL_LIQ>(eq, m, sites[kLiqRigEnth], 1, 0, Args(T, P, x, m.H), 0, list);
       qz::Call<QZProc_PDENS_MOL_LIQ>(eq, m, sites[kLiqRigDens], 1, 0, Args(T, P, x, m.RHO), 0,
                                      list);
       if constexpr (kHasEntropy<Model>)
@@ -218,12 +217,11 @@ void Liquid(Model& m, EquationWalk& eq, const LiquidTable& sites) {
   }
   qz::Call<QZProc_PLIQUID_PAR>(eq, m, sites[kLiqLocParams], 1, 1, Args(T, P, x, m.DSID), 5, list);
   if constexpr (kHasEntropy<Model>)
-    qz::Call<QZProc_PLIQ_ENTR_PAR>(eq, m, sites[kLiqLocEntrPar], 1, 1,
-                                   Args(T, P, x, m.DSID_ENTR), 5, list);
-  qz::Call<QZProc_PENTH_MOL_LIQL>(eq, m, sites[kLiqLocEnth], 1, 0, Args(T, x, m.DSID, 1, m.H),
-                                  0);
-  qz::Call<QZProc_PDENS_MASS_LIQL>(eq, m, sites[kLiqLocDensMass], 1, 0,
-                                   Args(T, m.DSID, 1, m.RHOM), 0);
+    qz::Call<QZProc_PLIQ_ENTR_PAR>(eq, m, sites[kLiqLocEntrPar], 1, 1, Args(T, P, x, m.DSID_ENTR),
+                                   5, list);
+  qz::Call<QZProc_PENTH_MOL_LIQL>(eq, m, sites[kLiqLocEnth], 1, 0, Args(T, x, m.DSID, 1, m.H), 0);
+  qz::Call<QZProc_PDENS_MASS_LIQL>(eq, m, sites[kLiqLocDensMass], 1, 0, Args(T, m.DSID, 1, m.RHOM),
+                                   0);
   qz::Call<QZProc_PMOLWEIGHTL>(eq, m, sites[kLiqLocMolweight], 1, 0, Args(x, m.DSID, m.MW), 0);
   qz::Equation(eq, sites[kLiqLocDensMol], 1, (m.RHOM / m.MW) - m.RHO);
   if constexpr (kHasEntropy<Model>)
@@ -236,10 +234,10 @@ void Liquid(Model& m, EquationWalk& eq, const LiquidTable& sites) {
 void Solid(QZ_PROPS_SOLID& m, EquationWalk& eq) {
   QZ_COMPONENTLISTNAME* list = &m.ComponentList;
   const Over x{m.X, eq.Read(m.ComponentList)};
-  eq.Call<QZProc_PENTH_MOL_SOL_PK>(m, "Rig_enth_mol_sol", 1, 126404672, 0,
-                                   Args(m.T, m.P, x, m.H), 0, list);
-  eq.Call<QZProc_PDENS_MOL_SOL_PK>(m, "Rig_dens_mol_sol", 2, 126406208, 0,
-                                   Args(m.T, m.P, x, m.RHO), 0, list);
+  eq.Call<QZProc_PENTH_MOL_SOL_PK>(m, "Rig_enth_mol_sol", 1, 126404672, 0, Args(m.T, m.P, x, m.H),
+                                   0, list);
+  eq.Call<QZProc_PDENS_MOL_SOL_PK>(m, "Rig_dens_mol_sol", 2, 126406208, 0, Args(m.T, m.P, x, m.RHO),
+                                   0, list);
   eq.Call<QZProc_PMOLWEIGHT>(m, "Rig_molweight", 3, 126407168, 0, Args(x, m.MW), 0, list);
 }
 
@@ -272,8 +270,7 @@ void MixtureEntropy(QZ_PROPS_ENTR& m, EquationWalk& eq) {
     }
   };
   auto threePhaseRule = [&] {
-    eq.Equation("Molar_Entropy", 1,
-                m.S - (((m.VF * m.SV) + (m.LF1 * m.SL1)) + (m.LF2 * m.SL2)));
+    eq.Equation("Molar_Entropy", 1, m.S - (((m.VF * m.SV) + (m.LF1 * m.SL1)) + (m.LF2 * m.SL2)));
   };
 
   if (Is(eq, "Vapor-Only", m.VALIDPHASES)) {
@@ -294,8 +291,8 @@ void MixtureEntropy(QZ_PROPS_ENTR& m, EquationWalk& eq) {
     liquid("Rig_entr_mol_liq1", "Local_Property_Params_l1", "Local_Entropy_l1", 127532472,
            127532344, 127533432, x1, m.DSIDL1, m.SL1);
     if (rigorous) {
-      eq.Call<QZProc_PENTR_MOL_WAT>(m, "Rig_entr_mol_liq2", 1, 127531896, 0,
-                                    Args(m.T, m.P, m.SL2), 0, list);
+      eq.Call<QZProc_PENTR_MOL_WAT>(m, "Rig_entr_mol_liq2", 1, 127531896, 0, Args(m.T, m.P, m.SL2),
+                                    0, list);
     } else {
       eq.Call<QZProc_PWAT_ENTR_PAR>(m, "Local_Property_Params_l2", 1, 127531960, 1,
                                     Args(m.T, m.P, m.DSIDL2), 5, list);
@@ -388,8 +385,8 @@ void PointWalk(Point& m, EquationWalk& eq, const PointTable& sites, Fractions& c
     qz::Equation(eq, sites[kPtEquilibrium1], 1, At(m.Y, i) - (At(m.K, i) * At(m.X, i)));
   }
   qz::Equation(eq, sites[kPtEquilibrium2], 2, -1.0 + Sigma(components, [&](QZ_StringSetIter& c) {
-                                               return At(computed, eq.Read(c));
-                                             }));
+                 return At(computed, eq.Read(c));
+               }));
   const Over x{m.X, components};
   const Over y{m.Y, components};
   const Over kv{m.K, components};
@@ -399,29 +396,28 @@ void PointWalk(Point& m, EquationWalk& eq, const PointTable& sites, Fractions& c
   if (Rigorous(eq, m)) {
     qz::Call<QZProc_PENTH_MOL_VAP>(eq, m, sites[kPtRigEnthVap], 3, 0, Args(m.T, m.P, y, m.HV), 0,
                                    list);
-    qz::Call<QZProc_PDENS_MOL_VAP>(eq, m, sites[kPtRigDensVap], 3, 0, Args(m.T, m.P, y, m.RHOV),
-                                   0, list);
-    qz::Call<QZProc_PDENS_MOL_LIQ>(eq, m, sites[kPtRigDensLiq], 3, 0, Args(m.T, m.P, x, m.RHOL),
-                                   0, list);
+    qz::Call<QZProc_PDENS_MOL_VAP>(eq, m, sites[kPtRigDensVap], 3, 0, Args(m.T, m.P, y, m.RHOV), 0,
+                                   list);
+    qz::Call<QZProc_PDENS_MOL_LIQ>(eq, m, sites[kPtRigDensLiq], 3, 0, Args(m.T, m.P, x, m.RHOL), 0,
+                                   list);
     density(kPtRigMoleDensLiq);
     qz::Call<QZProc_PENTH_MOL_LIQ>(eq, m, sites[kPtRigEnthLiq], 3, 0, Args(m.T, m.P, x, m.HL), 0,
                                    list);
-    qz::Call<QZProc_PKVALUES>(eq, m, sites[kPtRigKValues], 3, 0, Args(m.T, m.P, x, y, kv), 0,
-                              list);
+    qz::Call<QZProc_PKVALUES>(eq, m, sites[kPtRigKValues], 3, 0, Args(m.T, m.P, x, y, kv), 0, list);
     qz::Call<QZProc_PMOLWEIGHT>(eq, m, sites[kPtRigMolweightLiq], 3, 0, Args(x, m.MWL), 0, list);
     qz::Call<QZProc_PMOLWEIGHT>(eq, m, sites[kPtRigMolweightVap], 3, 0, Args(y, m.MWV), 0, list);
     return;
   }
-  qz::Call<QZProc_PFLASH2_PAR>(eq, m, sites[kPtLocFlashPar], 3, 1,
-                               Args(m.T, m.P, x, y, m.HALF, kv, m.HL, m.HV, m.RHOML, m.RHOV, m.MWL,
-                                    m.MWV, 0, m.DSID),
-                               10, list);
+  qz::Call<QZProc_PFLASH2_PAR>(
+      eq, m, sites[kPtLocFlashPar], 3, 1,
+      Args(m.T, m.P, x, y, m.HALF, kv, m.HL, m.HV, m.RHOML, m.RHOV, m.MWL, m.MWV, 0, m.DSID), 10,
+      list);
   qz::Call<QZProc_PENTH_MOL_VAPL>(eq, m, sites[kPtLocEnthVap], 3, 0,
                                   Args(m.T, m.P, y, m.DSID, m.HV), 0);
-  qz::Call<QZProc_PDENS_MOL_VAPL>(eq, m, sites[kPtLocDensVap], 3, 0,
-                                  Args(m.T, m.P, m.DSID, m.RHOV), 0);
-  qz::Call<QZProc_PENTH_MOL_LIQL>(eq, m, sites[kPtLocEnthLiq], 3, 0,
-                                  Args(m.T, x, m.DSID, 1, m.HL), 0);
+  qz::Call<QZProc_PDENS_MOL_VAPL>(eq, m, sites[kPtLocDensVap], 3, 0, Args(m.T, m.P, m.DSID, m.RHOV),
+                                  0);
+  qz::Call<QZProc_PENTH_MOL_LIQL>(eq, m, sites[kPtLocEnthLiq], 3, 0, Args(m.T, x, m.DSID, 1, m.HL),
+                                  0);
   qz::Call<QZProc_PDENS_MASS_LIQL>(eq, m, sites[kPtLocDensMassLiq], 3, 0,
                                    Args(m.T, m.DSID, 1, m.RHOML), 0);
   density(kPtLocMoleDensLiq);

@@ -136,9 +136,7 @@ bool QZ_PROPS_LIQUID_EXT::ReferencesComplete() const {
   return qz::HolderHasEach(*this, "X", m_externals.X, ComponentList.v());
 }
 
-void QZ_PROPS_LIQ_ENTR::GlobalDefaults(qz::AssignmentRun& run) {
-  PropertyDefaults(run, m_globals);
-}
+void QZ_PROPS_LIQ_ENTR::GlobalDefaults(qz::AssignmentRun& run) { PropertyDefaults(run, m_globals); }
 void QZ_PROPS_LIQ_ENTR::Assignments(qz::AssignmentRun& run) { PhaseAssignments(run, *this, X); }
 
 void QZ_PROPS_SOLID::GlobalDefaults(qz::AssignmentRun& run) { PropertyDefaults(run, m_globals); }

@@ -5,15 +5,15 @@
 #pragma once
 
 // The bodies, header by header: each only defines QZ_BODY_<NAME> macros.
-#include "properties/flash_models.h"
+#include "properties/eflash.h"
 #include "properties/flash2w.h"
-#include "properties/lle.h"
-#include "properties/lwe.h"
 #include "properties/flash3.h"
 #include "properties/flash3_ext.h"
 #include "properties/flash4.h"
+#include "properties/flash_models.h"
+#include "properties/lle.h"
+#include "properties/lwe.h"
 #include "properties/phase_models.h"
-#include "properties/eflash.h"
 
 // The chemistry structure the electrolyte flashes refer to.
 #include "reactions/reaction_types.h"

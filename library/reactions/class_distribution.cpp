@@ -300,8 +300,8 @@ void QZ_GLHHWCLSDIST::Equations(qz::EquationWalk& eq) {
       const char* name = eq.Read(c);
       if (standardPower)
         eq.Equation(4, 3,
-                    qz::rates::RatioPower(At(ADSCOMPDRVFORCETERM, i.v(), name),
-                                          At(CONCUSER, name), At(ap->EXPONENT, name)));
+                    qz::rates::RatioPower(At(ADSCOMPDRVFORCETERM, i.v(), name), At(CONCUSER, name),
+                                          At(ap->EXPONENT, name)));
       else
         qz::rates::PowerCall(eq, *this, "QZ_Eqn5", 3, kAdsorptionPowerKey,
                              CONCUSER.FindElement(name), ap->EXPONENT.FindElement(name),

@@ -1,9 +1,9 @@
 // The concentration conversions' bindings, assignments and equations (rows
 // in concentrations.h).
-#include "frame/container_ops.h"
 #include <cstdio>
 
 #include "base/helpers.h"
+#include "frame/container_ops.h"
 #include "frame/walk_kit.h"
 #include "procedures/declarations.h"
 #include "reactions/rate_kit.h"
@@ -256,8 +256,9 @@ void QZ_CALCCONC::Equations(qz::EquationWalk& eq) {
     eq.Equation(1, 1, Equals(Of(target != nullptr ? &target->RHO : nullptr), At(rho, phase)));
     for (QZ_StringSetIter c(components); c.More(); c.Next()) {
       const char* name = eq.Read(c);
-      eq.Equation(2, 1, Equals(target != nullptr ? At(target->Z, name) : Expr::Missing(),
-                               At(z, phase, name)));
+      eq.Equation(
+          2, 1,
+          Equals(target != nullptr ? At(target->Z, name) : Expr::Missing(), At(z, phase, name)));
     }
     eq.Equation(3, 1, Equals(Of(target != nullptr ? &target->MW : nullptr), At(mw, phase)));
   }

@@ -5,8 +5,9 @@
 // configuration is not bound or has no parameters under IRXN's text, the
 // model refuses its assignments, set-up and pattern with a message naming
 // what is missing. Before the holder names the reaction (IRXN empty) the
-// model reads nothing of the configuration and registers nothing. A coefficient CSTOICH(PHASE, c).COEF(IRXN) that does not
-// exist drops the term of c from the Gibbs energy of reaction in both views.
+// model reads nothing of the configuration and registers nothing. A coefficient CSTOICH(PHASE,
+// c).COEF(IRXN) that does not exist drops the term of c from the Gibbs energy of reaction in both
+// views.
 #include <cstdio>
 
 #include "base/helpers.h"
@@ -57,8 +58,7 @@ KeqMethod MethodOf(QZ_VEXRXNCFG& configuration, QZ_VEXRXNPARAMUNION& parameters,
       SameText(read(configuration.PROPOPTION), "Simple"))
     return KeqMethod::kCorrelation;
   if (!SameText(read(parameters.KEQMETHOD), "Rigorous")) return KeqMethod::kNeither;
-  return SameText(read(parameters.HASIONS), "No") ? KeqMethod::kIdealGas
-                                                  : KeqMethod::kElectrolyte;
+  return SameText(read(parameters.HASIONS), "No") ? KeqMethod::kIdealGas : KeqMethod::kElectrolyte;
 }
 
 const char* ValueOf(const QZ_STRINGPARAMETER& option) { return option.v(); }
@@ -109,9 +109,7 @@ void QZ_CALCKEQ::Assignments(qz::AssignmentRun& run) {
   QZ_VEXRXNPARAMUNION* parameters = ReactionParameters(IRXNCFG, (*m_externals.IRXN).v());
   if (parameters == nullptr) return;
   const KeqMethod method = MethodOf(*IRXNCFG, *parameters, ValueOf);
-  if (method != KeqMethod::kIdealGas &&
-      method != KeqMethod::kElectrolyte)
-    return;
+  if (method != KeqMethod::kIdealGas && method != KeqMethod::kElectrolyte) return;
   const double share = 1.0 / SetElementCount(components);
   for (QZ_StringSetIter c(components); c.More(); c.Next())
     run.Assign(11, ZEQ.FindElement(c.v()), share);
@@ -149,9 +147,8 @@ void QZ_CALCKEQ::Equations(qz::EquationWalk& eq) {
   QZ_COMPONENTLISTNAME* list = &ComponentList;
 
   eq.Equation(1, 1, Equals(TEQ, Expr(*m_externals.T) + At(u.DTEQ, 1)));
-  const KeqMethod method = MethodOf(configuration, u, [&](const QZ_STRINGPARAMETER& option) {
-    return eq.Read(option);
-  });
+  const KeqMethod method =
+      MethodOf(configuration, u, [&](const QZ_STRINGPARAMETER& option) { return eq.Read(option); });
   if (method == KeqMethod::kCorrelation) {
     const Expr a = At(u.KEQCOEF, 1, 1);
     const Expr b = At(u.KEQCOEF, 1, 2);
@@ -172,16 +169,18 @@ void QZ_CALCKEQ::Equations(qz::EquationWalk& eq) {
                                       Args(TEQ, Over{ZEQ, components}, Over{G_0, components}), 0,
                                       list);
     eq.Equation(5, 2, Equals(DG_0, SigmaPresent(taking, [&](QZ_StringSetIter& c) {
-                  return At(G_0, c.v()) * Of(Coefficient(configuration, phase, c.v(), reaction));
-                })));
+                               return At(G_0, c.v()) *
+                                      Of(Coefficient(configuration, phase, c.v(), reaction));
+                             })));
     eq.Equation("LnKeqTermRig", 2,
                 Equals(lnKeq, Min(-((DG_0 * *m_globals.GJ_TO_KJ) / (*m_globals.R * tk())), 35)));
   } else {
     for (QZ_StringSetIter c(components); c.More(); c.Next()) {
       const char* name = eq.Read(c);
       if (SetContainsName(name, taking))
-        eq.Equation(7, 2, Equals(At(STOIC_COEF, name),
-                                 Of(Coefficient(configuration, phase, name, reaction))));
+        eq.Equation(
+            7, 2,
+            Equals(At(STOIC_COEF, name), Of(Coefficient(configuration, phase, name, reaction))));
       else
         eq.Equation(8, 2, EqualsZero(At(STOIC_COEF, name)));
     }

@@ -48,11 +48,10 @@ void QZ_VEXRXNBASEMODEL::Dimensions() {
   for (QZ_BASE_S* array : {static_cast<QZ_BASE_S*>(&RHO), static_cast<QZ_BASE_S*>(&MW),
                            static_cast<QZ_BASE_S*>(&HOLDUP), static_cast<QZ_BASE_S*>(&CATEFF)})
     array->SetDim(cfg.ACTIVEPHASE);
-  for (QZ_BASE_S* array : {static_cast<QZ_BASE_S*>(&K), static_cast<QZ_BASE_S*>(&KREV),
-                           static_cast<QZ_BASE_S*>(&KEQ), static_cast<QZ_BASE_S*>(&LNKEQ),
-                           static_cast<QZ_BASE_S*>(&DRVFORCETERM),
-                           static_cast<QZ_BASE_S*>(&DRVFORCETERMREV),
-                           static_cast<QZ_BASE_S*>(&RATE)})
+  for (QZ_BASE_S* array :
+       {static_cast<QZ_BASE_S*>(&K), static_cast<QZ_BASE_S*>(&KREV), static_cast<QZ_BASE_S*>(&KEQ),
+        static_cast<QZ_BASE_S*>(&LNKEQ), static_cast<QZ_BASE_S*>(&DRVFORCETERM),
+        static_cast<QZ_BASE_S*>(&DRVFORCETERMREV), static_cast<QZ_BASE_S*>(&RATE)})
     array->SetDim(cfg.RXNSET);
   (*COMPRATE).SetDim(cfg.ACTIVEPHASE, components);
   (*QRXNCORRPHASE).SetDim(cfg.ACTIVEPHASE);
@@ -68,13 +67,16 @@ void QZ_VEXRXNBASEMODEL::Assignments(qz::AssignmentRun& run) {
   for (QZ_StringSetIter p(phases); p.More(); p.Next())
     for (QZ_StringSetIter i(components); i.More(); i.Next())
       run.Assign(1, Z.FindElement(p.v(), i.v()), 1.0 / n);
-  for (QZ_StringSetIter p(phases); p.More(); p.Next()) run.Assign(2, HOLDUP.FindElement(p.v()), 0.0);
+  for (QZ_StringSetIter p(phases); p.More(); p.Next())
+    run.Assign(2, HOLDUP.FindElement(p.v()), 0.0);
   for (QZ_StringSetIter p(phases); p.More(); p.Next())
     run.Assign(3, qz::UpperOf(HOLDUP.FindElement(p.v())), 1.01);
   for (QZ_StringSetIter p(phases); p.More(); p.Next())
     run.Assign(4, qz::SpecOf(CATEFF.FindElement(p.v())), QZ_SPEC_FIXED);
-  for (QZ_StringSetIter p(phases); p.More(); p.Next()) run.Assign(5, CATEFF.FindElement(p.v()), 1.0);
-  for (QZ_StringSetIter r(reactions); r.More(); r.Next()) run.Assign(6, KREV.FindElement(r.v()), 0.0);
+  for (QZ_StringSetIter p(phases); p.More(); p.Next())
+    run.Assign(5, CATEFF.FindElement(p.v()), 1.0);
+  for (QZ_StringSetIter r(reactions); r.More(); r.Next())
+    run.Assign(6, KREV.FindElement(r.v()), 0.0);
   for (QZ_StringSetIter r(reactions); r.More(); r.Next())
     run.Assign(7, qz::LowerOf(KEQ.FindElement(r.v())), 0);
   for (QZ_StringSetIter r(reactions); r.More(); r.Next())
@@ -85,7 +87,8 @@ void QZ_VEXRXNBASEMODEL::Assignments(qz::AssignmentRun& run) {
     run.Assign(10, qz::UpperOf(LNKEQ.FindElement(r.v())), 35.0);
   for (QZ_StringSetIter r(reactions); r.More(); r.Next())
     run.Assign(11, DRVFORCETERMREV.FindElement(r.v()), 0.0);
-  for (QZ_StringSetIter r(reactions); r.More(); r.Next()) run.Assign(12, RATE.FindElement(r.v()), 0.0);
+  for (QZ_StringSetIter r(reactions); r.More(); r.Next())
+    run.Assign(12, RATE.FindElement(r.v()), 0.0);
   for (QZ_StringSetIter p(phases); p.More(); p.Next())
     for (QZ_StringSetIter i(components); i.More(); i.Next())
       run.Assign(13, COMPRATE.FindElement(p.v(), i.v()), 0.0);
@@ -201,14 +204,14 @@ void QZ_VEXRXNMODEL::Equations(qz::EquationWalk& eq) {
       const char* phase = eq.Read(p);
       QZ_CSTOICHPARAM* stoich = config.CSTOICH.FindElement(phase, c);
       const QZ_SetValue& active = stoich != nullptr ? eq.Read(stoich->ACTIVERXN) : kNoReactions;
-      eq.Equation(2, 2,
-                  Equals(At(COMPRATE, phase, c),
-                         (Expr(cfg.HOMFRACREAC) * At(HOLDUP, phase)) *
-                             SigmaPresent(active, [&](QZ_StringSetIter& r) {
-                               const char* rxn = eq.Read(r);
-                               return (At(cfg.TOTALACT, rxn) * At(RATE, rxn)) *
-                                      At(stoich->COEF, rxn);
-                             })));
+      eq.Equation(
+          2, 2,
+          Equals(At(COMPRATE, phase, c), (Expr(cfg.HOMFRACREAC) * At(HOLDUP, phase)) *
+                                             SigmaPresent(active, [&](QZ_StringSetIter& r) {
+                                               const char* rxn = eq.Read(r);
+                                               return (At(cfg.TOTALACT, rxn) * At(RATE, rxn)) *
+                                                      At(stoich->COEF, rxn);
+                                             })));
     }
   }
 
@@ -216,13 +219,12 @@ void QZ_VEXRXNMODEL::Equations(qz::EquationWalk& eq) {
     const QZ_SetValue& reactions = eq.Read(config.RXNSET);
     for (QZ_StringSetIter p(phases); p.More(); p.Next()) {
       const char* phase = eq.Read(p);
-      eq.Equation(3, 3,
-                  Equals(At(QRXNCORRPHASE, phase),
-                         SigmaPresent(reactions, [&](QZ_StringSetIter& r) {
-                           const char* rxn = eq.Read(r);
-                           return (At(cfg.DHRXNCORRPHASE, phase, rxn) * At(RATE, rxn)) *
-                                  At(HOLDUP, phase);
-                         })));
+      eq.Equation(
+          3, 3, Equals(At(QRXNCORRPHASE, phase), SigmaPresent(reactions, [&](QZ_StringSetIter& r) {
+                         const char* rxn = eq.Read(r);
+                         return (At(cfg.DHRXNCORRPHASE, phase, rxn) * At(RATE, rxn)) *
+                                At(HOLDUP, phase);
+                       })));
     }
     eq.Equation(4, 3, Equals(QRXNCORR, SigmaPresent(phases, [&](QZ_StringSetIter& p) {
                                return At(QRXNCORRPHASE, eq.Read(p));

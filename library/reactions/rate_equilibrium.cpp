@@ -216,8 +216,7 @@ void QZ_EQUILRXNRATE::Assignments(qz::AssignmentRun& run) {
     run.Assign(4, FUGA_COEFF_VAP.FindElement(i.v()), 1.0);
   for (QZ_StringSetIter i(components); i.More(); i.Next())
     run.Assign(5, FUGA_COEFF_LIQ.FindElement(i.v()), 1.0);
-  for (QZ_StringSetIter i(components); i.More(); i.Next())
-    run.Assign(6, A.FindElement(i.v()), 0.0);
+  for (QZ_StringSetIter i(components); i.More(); i.Next()) run.Assign(6, A.FindElement(i.v()), 0.0);
   for (QZ_StringSetIter i(components); i.More(); i.Next())
     run.Assign(7, qz::SpecOf(A.FindElement(i.v())), QZ_SPEC_FREE);
   for (QZ_StringSetIter i(components); i.More(); i.Next())
@@ -310,9 +309,9 @@ Expr Contributions(qz::EquationWalk& eq, QZ_EQUILRXNRATE& m, const YWValue& set)
 // their coefficients, powers and quotient; + 3: one run-time block for the
 // rate, its two branches counted once.
 void QZ_EQUILRXNRATE::Equations(qz::EquationWalk& eq) {
+  using qz::Over;
   using qz::rates::Args;
   using qz::rates::Is;
-  using qz::Over;
   const char* rxn = eq.Read(*m_externals.IRXN);
   const Configuration cfg = Find(*this, rxn);
   if (cfg.missing != nullptr) return;
@@ -340,12 +339,12 @@ void QZ_EQUILRXNRATE::Equations(qz::EquationWalk& eq) {
     for (QZ_StringSetIter i(eq.Read(ACTIVECOMPS)); i.More(); i.Next()) {
       const char* c = eq.Read(i);
       for (QZ_IntegerSetIter j(types); j.More(); j.Next())
-        eq.Equation(2, 2,
-                    qz::rates::UserConcentration(
-                        At(CONCUSER, c),
-                        Of(qz::rates::ConcentrationOf(
-                            (*m_externals.DRVFORCE).FindElement(j.v()), c)),
-                        rp.CONCUNITCONV2, rp.CONCUNITCONV1));
+        eq.Equation(
+            2, 2,
+            qz::rates::UserConcentration(
+                At(CONCUSER, c),
+                Of(qz::rates::ConcentrationOf((*m_externals.DRVFORCE).FindElement(j.v()), c)),
+                rp.CONCUNITCONV2, rp.CONCUNITCONV1));
     }
     if (product && standard) {
       eq.Equation(3, 2, Equals(CONCPROD, Powers(eq, terms, both(), CONCUSER, false)));
@@ -353,8 +352,8 @@ void QZ_EQUILRXNRATE::Equations(qz::EquationWalk& eq) {
       for (QZ_StringSetIter i(eq.Read(ACTIVECOMPS)); i.More(); i.Next()) {
         const char* c = eq.Read(i);
         qz::rates::PowerCall(eq, *this, "QZ_Eqn4", 2, kConcentrationPowerKey,
-                             CONCUSER.FindElement(c), Coefficient(*this, rp, c, rxn),
-                             model.EPSPOW, COMPDRVFORCETERM.FindElement(c));
+                             CONCUSER.FindElement(c), Coefficient(*this, rp, c, rxn), model.EPSPOW,
+                             COMPDRVFORCETERM.FindElement(c));
       }
       eq.Equation(5, 2, Equals(CONCPROD, Contributions(eq, *this, both())));
     }

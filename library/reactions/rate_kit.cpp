@@ -229,8 +229,8 @@ Expr ScaledCatalystRate(const RateTerms& x, const Expr& adsScale, const Expr& ho
 
 int RefuseMissingClass(const QZ_Type& model, const char* what, int cls, int subclass) {
   char text[256];
-  std::snprintf(text, sizeof text, "no %s for class %d, subclass %d: nothing registered", what,
-                cls, subclass);
+  std::snprintf(text, sizeof text, "no %s for class %d, subclass %d: nothing registered", what, cls,
+                subclass);
   QZ_ReportMessage(&model, text);
   return kUnboundReference;
 }

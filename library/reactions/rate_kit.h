@@ -664,7 +664,7 @@ void AssignForwardTerms(AssignmentRun& run, M& m, P& rp, const char* rxn,
   else if (n.unitScale != 0)
     run.Assign(n.unitScale, m.DRVSCALE, 1.0);
   run.AssignFinite(n.term, (*m.m_externals.DRVFORCETERM).FindElement(rxn),
-               (1.0 / m.DRVSCALE.v()) * m.DFC.v() * ForwardProduct(m, -1));
+                   (1.0 / m.DRVSCALE.v()) * m.DFC.v() * ForwardProduct(m, -1));
 }
 
 // RATE(IRXN) on the reaction's basis, from the net rate K DF - KREV DFREV

@@ -183,7 +183,9 @@ void AssignRateUnit(AssignmentRun& run, const char* basis, const char* volumeUni
 
 // --- kinetic parameter structures --------------------------------------------------------
 
-void QZ_POWERLAWRXNPARAM::Assignments(qz::AssignmentRun& run) { AssignRateConstants(run, 1, *this); }
+void QZ_POWERLAWRXNPARAM::Assignments(qz::AssignmentRun& run) {
+  AssignRateConstants(run, 1, *this);
+}
 void QZ_GLHHWRXNPARAM::Assignments(qz::AssignmentRun& run) { AssignRateConstants(run, 1, *this); }
 
 void QZ_ADSPARAM::Dimensions() { (*EXPONENT).SetDim(ACTIVECOMPS); }
@@ -293,8 +295,8 @@ namespace {
 // Whether the reaction needs an equilibrium constant: reversible with its
 // reverse parameters computed, or equilibrium-based.
 int NeedsKeq(QZ_VEXRXNPARAMUNION& u) {
-  const bool automatic = qz::SameText(u.REVERSIBLE.v(), "Yes") &&
-                         qz::SameText(u.REVPARAMCALC.v(), "Automatic");
+  const bool automatic =
+      qz::SameText(u.REVERSIBLE.v(), "Yes") && qz::SameText(u.REVPARAMCALC.v(), "Automatic");
   return automatic || qz::SameText(u.RXNCLASS.v(), "Equil") ? 1 : 0;
 }
 
@@ -410,7 +412,8 @@ void QZ_VEXRXNBASECFG::Assignments(qz::AssignmentRun& run) {
   run.Assign(9, NRXN, SetElementCount(RXNSET.v()));
   run.Assign(10, RXNLISTSET, QZ_IntSetValue(1, NRXN.v()));
   const QZ_SetValue& classes = RXNACTDEF.v();
-  for (QZ_StringSetIter a(classes); a.More(); a.Next()) run.Assign(11, RXNACT.FindElement(a.v()), 1);
+  for (QZ_StringSetIter a(classes); a.More(); a.Next())
+    run.Assign(11, RXNACT.FindElement(a.v()), 1);
   for (QZ_StringSetIter a(classes); a.More(); a.Next())
     run.Assign(12, qz::SpecOf(RXNACT.FindElement(a.v())), QZ_SPEC_FIXED);
   run.Assign(13, PROPOPTION, "Rigorous");

@@ -34,18 +34,20 @@ namespace {
 #define QZ_REACTOR_COUNT_EQUATIONS
 #define QZ_REACTOR_COUNT_DIMENSIONS
 #define QZ_REACTOR_COUNT_USABLE
-static_assert((0 QZ_BODY_VEXRXNRATE(QZ_REACTOR_COUNT)) == 16, "single-point rate model: 16 members");
+static_assert((0 QZ_BODY_VEXRXNRATE(QZ_REACTOR_COUNT)) == 16,
+              "single-point rate model: 16 members");
 static_assert((0 QZ_BODY_VEXRXNRATECUSTOM(QZ_REACTOR_COUNT)) == 16,
               "replaceable single-point rate model: 16 members");
 static_assert((0 QZ_BODY_VEXRXNCONTAINER(QZ_REACTOR_COUNT)) == 4, "reaction container: 4 members");
-static_assert((0 QZ_BODY_VEXPLUGRXNRATE(QZ_REACTOR_COUNT)) == 24, "plug-flow rate model: 24 members");
+static_assert((0 QZ_BODY_VEXPLUGRXNRATE(QZ_REACTOR_COUNT)) == 24,
+              "plug-flow rate model: 24 members");
 static_assert((0 QZ_BODY_VEXPLUGRXNRATECUSTOM(QZ_REACTOR_COUNT)) == 24,
               "replaceable plug-flow rate model: 24 members");
 
-using qz::SameText;
 using qz::Args;
 using qz::Is;
 using qz::Over;
+using qz::SameText;
 
 // --- sub-models ----------------------------------------------------------------------------
 
@@ -106,8 +108,8 @@ constexpr SingleForm kSingle{126379904, 126378880, 126379392, true};
 constexpr SingleForm kSingleCustom{126380864, 126384192, 126382976, false};
 
 template <class M>
-void SinglePointWalk(M& m, qz::EquationWalk& eq, QZ_VEXRXNBASECFGMODEL* cfg,
-                     QZ_VEXRXNBASEMODEL* pt, const SingleForm& form) {
+void SinglePointWalk(M& m, qz::EquationWalk& eq, QZ_VEXRXNBASECFGMODEL* cfg, QZ_VEXRXNBASEMODEL* pt,
+                     const SingleForm& form) {
   using namespace qz::expr;
   QZ_VEXRXNBASECFG* structure = StructureOf(m.IRXNCFG);
   const QZ_SetValue& comps = eq.Read(m.ComponentList);
@@ -313,7 +315,8 @@ void QZ_VEXRXNRATE::Equations(qz::EquationWalk& eq) {
   SinglePointWalk(*this, eq, IRXNCFGMODEL.FindElement(1), &IRXNMODEL, kSingle);
 }
 
-// --- the replaceable single-point model -----------------------------------------------------------
+// --- the replaceable single-point model
+// -----------------------------------------------------------
 
 void QZ_VEXRXNRATECUSTOM::Dimensions() {
   if (auto* models = dynamic_cast<QZ_BASE_I*>(Held(IRXNCFGMODEL)))
@@ -407,11 +410,13 @@ void QZ_VEXPLUGRXNRATE::Assignments(qz::AssignmentRun& run) {
 }
 
 void QZ_VEXPLUGRXNRATE::Equations(qz::EquationWalk& eq) {
-  PlugFlowWalk(*this, eq, IRXNCFGMODEL.FindElement(1),
-               [this](int i) -> QZ_VEXRXNBASEMODEL* { return IRXNMODEL.FindElement(i); }, kPlug);
+  PlugFlowWalk(
+      *this, eq, IRXNCFGMODEL.FindElement(1),
+      [this](int i) -> QZ_VEXRXNBASEMODEL* { return IRXNMODEL.FindElement(i); }, kPlug);
 }
 
-// --- the replaceable plug-flow model ----------------------------------------------------------------
+// --- the replaceable plug-flow model
+// ----------------------------------------------------------------
 
 void QZ_VEXPLUGRXNRATECUSTOM::Dimensions() {
   if (auto* models = dynamic_cast<QZ_BASE_I*>(Held(IRXNCFGMODEL)))
@@ -452,8 +457,7 @@ void QZ_VEXPLUGRXNRATECUSTOM::Assignments(qz::AssignmentRun& run) {
     run.Assign(12, ConfigurationOf(HeldElement<QZ_VEXRXNBASECFGMODEL>(IRXNCFGMODEL, k.v())),
                IRXNCFG.v());
   for (QZ_IntegerSetIter i(points); i.More(); i.Next())
-    run.Assign(13, ConfigurationOf(HeldElement<QZ_VEXRXNBASEMODEL>(IRXNMODEL, i.v())),
-               IRXNCFG.v());
+    run.Assign(13, ConfigurationOf(HeldElement<QZ_VEXRXNBASEMODEL>(IRXNMODEL, i.v())), IRXNCFG.v());
   for (QZ_IntegerSetIter i(points); i.More(); i.Next())
     run.Assign(14, IndexOf(HeldElement<QZ_VEXRXNBASEMODEL>(IRXNMODEL, i.v())), 1);
 }

@@ -26,14 +26,22 @@ struct PressureUnit {
 };
 inline constexpr double kGaugeOffset = 100000.0;
 inline constexpr PressureUnit kPressureUnits[] = {
-    {"N/sqm", 1, true, false},             {"psi", 6894.7573, false, false},
-    {"atm", 101325.0, false, false},       {"lbf/sqft", 47.880259, false, false},
-    {"bar", 100000.0, false, false},       {"torr", 133.32237, false, false},
-    {"in-water", 249.0889, false, false},  {"kg/sqcm", 98066.5, false, false},
-    {"mmHg", 133.3223684, false, false},   {"kPa", 1000.0, false, false},
-    {"mm-water", 9.80665, false, false},   {"mbar", 100, true, false},
-    {"psig", 6894.7573, false, true},      {"atmg", 101325.0, false, true},
-    {"barg", 100000.0, false, true},       {"kg/sqcmg", 98066.5, false, true},
+    {"N/sqm", 1, true, false},
+    {"psi", 6894.7573, false, false},
+    {"atm", 101325.0, false, false},
+    {"lbf/sqft", 47.880259, false, false},
+    {"bar", 100000.0, false, false},
+    {"torr", 133.32237, false, false},
+    {"in-water", 249.0889, false, false},
+    {"kg/sqcm", 98066.5, false, false},
+    {"mmHg", 133.3223684, false, false},
+    {"kPa", 1000.0, false, false},
+    {"mm-water", 9.80665, false, false},
+    {"mbar", 100, true, false},
+    {"psig", 6894.7573, false, true},
+    {"atmg", 101325.0, false, true},
+    {"barg", 100000.0, false, true},
+    {"kg/sqcmg", 98066.5, false, true},
 };
 inline constexpr std::size_t kPressureUnitCount = sizeof kPressureUnits / sizeof kPressureUnits[0];
 static_assert(kPressureUnitCount == 16, "sixteen pressure units");

@@ -377,8 +377,7 @@ void QZ_MATERIALSTREAM::FeedEquations(qz::EquationWalk& eq) {
     }
     for (Loop c(loop); c.More(); c.Next()) {
       if (given) {
-        const Expr volume =
-            Sigma(summed, [&](Loop& k) { return at(ZVLSTDN, k) / at(VLSTDC, k); });
+        const Expr volume = Sigma(summed, [&](Loop& k) { return at(ZVLSTDN, k) / at(VLSTDC, k); });
         eq.Equation(248, kFeed, Equals(at(ZN, c) * volume * at(VLSTDC, c), Abs(at(ZVLSTDN, c))));
       } else {
         const Expr volume = Sigma(summed, [&](Loop& k) { return at(ZN, k) * at(VLSTDC, k); });

@@ -54,23 +54,33 @@ bool Holds(const EquationWalk& eq, const LinkStream& s, const LinkArray& a) {
 
 QZ_Container& SideOf(const LinkStream& s, LinkSide side) {
   switch (side) {
-    case LinkSide::kInlet: return s.inlet;
-    case LinkSide::kOutlet: return s.outlet;
-    case LinkSide::kStream: break;
+    case LinkSide::kInlet:
+      return s.inlet;
+    case LinkSide::kOutlet:
+      return s.outlet;
+    case LinkSide::kStream:
+      break;
   }
   return s.stream;
 }
 
 const YWValue& SetOf(const EquationWalk& eq, const LinkStream& s, LinkSet set) {
   switch (set) {
-    case LinkSet::kInletList: return eq.Read(s.inlet.ComponentList);
-    case LinkSet::kOutletList: return eq.Read(s.outlet.ComponentList);
-    case LinkSet::kVComps: return eq.Read(s.vComps);
-    case LinkSet::kLComps: return eq.Read(s.lComps);
-    case LinkSet::kL1Comps: return eq.Read(s.l1Comps);
-    case LinkSet::kL2Comps: return eq.Read(s.l2Comps);
+    case LinkSet::kInletList:
+      return eq.Read(s.inlet.ComponentList);
+    case LinkSet::kOutletList:
+      return eq.Read(s.outlet.ComponentList);
+    case LinkSet::kVComps:
+      return eq.Read(s.vComps);
+    case LinkSet::kLComps:
+      return eq.Read(s.lComps);
+    case LinkSet::kL1Comps:
+      return eq.Read(s.l1Comps);
+    case LinkSet::kL2Comps:
+      return eq.Read(s.l2Comps);
     case LinkSet::kStreamList:
-    case LinkSet::kNone: break;
+    case LinkSet::kNone:
+      break;
   }
   return eq.Read(s.components);
 }
@@ -360,9 +370,9 @@ static_assert(WellFormed(),
 }  // namespace
 
 void MaterialStreamLinks(QZ_MATERIALSTREAM& s, EquationWalk& eq) {
-  const LinkStream stream{s,         s.IN_F,           s.OUT_P,          s.VALIDPHASES,
-                          &s.EFLASH, &s.TRUECOMPS,     &s.MIXEDSUBSTREAM, &*s.m_globals.GLOBALRFLOW,
-                          s.PDRIVEN, s.ComponentList,  s.VCOMPS,         s.LCOMPS,
+  const LinkStream stream{s,         s.IN_F,          s.OUT_P,           s.VALIDPHASES,
+                          &s.EFLASH, &s.TRUECOMPS,    &s.MIXEDSUBSTREAM, &*s.m_globals.GLOBALRFLOW,
+                          s.PDRIVEN, s.ComponentList, s.VCOMPS,          s.LCOMPS,
                           s.L1COMPS, s.L2COMPS};
   WalkLinks(stream, kArrays, kRows, static_cast<int>(std::size(kRows)), eq);
 }

@@ -4,9 +4,9 @@
 // its sensor and its points (49 to 56, both passes), the order of its
 // assignments, and the points 251 to 253 with the set of their values.
 
+#include <climits>
 #include <cmath>
 #include <cstddef>
-#include <climits>
 #include <iterator>
 
 #include "base/helpers.h"
@@ -286,8 +286,8 @@ double PointPower(Stream& s, int i) {
 // The distinct values of the points, in the order of the points: {v} of the
 // first point assigned, then the union with each later one. A point whose
 // power is not finite (which 252 did not assign, and logged), or whose
-// element the host has not made, is left out. The one result of every call for every polymer stream (built on
-// first use, thread-safe), which the caller copies at once.
+// element the host has not made, is left out. The one result of every call for every polymer stream
+// (built on first use, thread-safe), which the caller copies at once.
 QZ_SetValue& QZ_POLYMERSTREAM::UnionFn123816184() {
   static QZ_SetValue result(YWValue::kSet);
   result.Clear(YWValue::kSet);

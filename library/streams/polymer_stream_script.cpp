@@ -40,7 +40,6 @@ static_assert(ScriptCharacters(kReconcileLines) == 656);
 
 }  // namespace
 
-constexpr ScriptTable kPolymerReconcileScript{kReconcileLines,
-                                              ScriptCharacters(kReconcileLines)};
+constexpr ScriptTable kPolymerReconcileScript{kReconcileLines, ScriptCharacters(kReconcileLines)};
 
 }  // namespace qz

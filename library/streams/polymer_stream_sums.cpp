@@ -55,7 +55,7 @@ struct Place {
 struct Argument {
   const Place& place;
   operator const char*() const { return place.argumentText; }  // NOLINT
-  operator int() const { return place.argumentInteger; }        // NOLINT
+  operator int() const { return place.argumentInteger; }       // NOLINT
 };
 
 template <Index I>
@@ -235,15 +235,31 @@ double Evaluate(Stream& stream, RowId id, const QZ_IntegerSetIter* integer,
   QZ_StrSetValue built;
   const YWValue* set = nullptr;
   switch (row.over) {
-    case Over::kComponents: set = &stream.ComponentList.v(); break;
-    case Over::kInletComponents: set = &stream.IN_F.ComponentList.v(); break;
+    case Over::kComponents:
+      set = &stream.ComponentList.v();
+      break;
+    case Over::kInletComponents:
+      set = &stream.IN_F.ComponentList.v();
+      break;
     case Over::kSegments:
-    case Over::kSegmentsSites: set = &stream.SEGMENTS.v(); break;
-    case Over::kSites: set = &stream.SITES.v(); break;
-    case Over::kFeedIndex: set = &stream.FEEDINDEX.v(); break;
-    case Over::kFeedIndex1: set = &stream.FEEDINDEX1.v(); break;
-    case Over::kAssayNames: set = &stream.ASSAYNAMES.v(); break;
-    case Over::kBlendNames: set = &stream.BLENDNAMES.v(); break;
+    case Over::kSegmentsSites:
+      set = &stream.SEGMENTS.v();
+      break;
+    case Over::kSites:
+      set = &stream.SITES.v();
+      break;
+    case Over::kFeedIndex:
+      set = &stream.FEEDINDEX.v();
+      break;
+    case Over::kFeedIndex1:
+      set = &stream.FEEDINDEX1.v();
+      break;
+    case Over::kAssayNames:
+      set = &stream.ASSAYNAMES.v();
+      break;
+    case Over::kBlendNames:
+      set = &stream.BLENDNAMES.v();
+      break;
     case Over::kFeedIndexComponents:
       built += stream.FEEDINDEX.v();
       built *= stream.ComponentList.v();
@@ -295,14 +311,14 @@ double Evaluate(Stream& stream, RowId id, const QZ_IntegerSetIter* integer,
 #define QZ_SUM_PARAMETERS_NONE
 #define QZ_SUM_PARAMETERS_I QZ_IntegerSetIter& x
 #define QZ_SUM_PARAMETERS_S QZ_StringSetIter& x
-#define QZ_SUM_PARAMETERS_IS QZ_IntegerSetIter& x, QZ_StringSetIter&
+#define QZ_SUM_PARAMETERS_IS QZ_IntegerSetIter &x, QZ_StringSetIter &
 #define QZ_SUM_CALL_NONE nullptr, nullptr
 #define QZ_SUM_CALL_I &x, nullptr
 #define QZ_SUM_CALL_S nullptr, &x
 #define QZ_SUM_CALL_IS &x, nullptr
 #define QZ_SUM_DEFINE(NUMBER, ARGUMENTS, ...)                                    \
   double QZ_POLYMERSTREAM::Sigma##NUMBER(QZ_SUM_PARAMETERS_##ARGUMENTS) {        \
-    return qz::streams::sums::Evaluate(*this, qz::streams::sums::kSigma##NUMBER,  \
-                                       QZ_SUM_CALL_##ARGUMENTS);                  \
+    return qz::streams::sums::Evaluate(*this, qz::streams::sums::kSigma##NUMBER, \
+                                       QZ_SUM_CALL_##ARGUMENTS);                 \
   }
 QZ_POLYMER_SUMS(QZ_SUM_DEFINE)

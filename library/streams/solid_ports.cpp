@@ -17,7 +17,6 @@ using qz::streams::kUltanalElements;
 using qz::streams::StartFractions;
 using qz::streams::TemperatureLimits;
 
-
 // --- the port with solid substreams --------------------------------------------------
 
 void QZ_APPORT::Dimensions() {

@@ -8,8 +8,8 @@
 // constants its rows name) and may name any type that stands above its own
 // in the family's table or belongs to a family whose header it includes.
 #include "streams/interface_blocks.h"
-#include "streams/material_stream.h"
 #include "streams/material_ports.h"
+#include "streams/material_stream.h"
 #include "streams/polymer_stream.h"
 #include "streams/solid_ports.h"
 #include "streams/work_heat.h"

@@ -55,8 +55,8 @@ int ReadSide(const RowShape& shape, int first, int n, unsigned char* buffer, con
   return kOk;
 }
 
-void Record(const char* entry, int argc, void* const* args, const int* callType,
-            const int* failure, const int* hostInteger) {
+void Record(const char* entry, int argc, void* const* args, const int* callType, const int* failure,
+            const int* hostInteger) {
   ++gRecord.calls;
   gRecord.entry = entry;
   gRecord.argumentCount = argc;
@@ -119,7 +119,9 @@ void Argument::Text(long e, char* out) const {
   out[length] = '\0';
 }
 
-void Argument::SetReal(long e, double value) const { std::memcpy(data + 8 * e, &value, sizeof value); }
+void Argument::SetReal(long e, double value) const {
+  std::memcpy(data + 8 * e, &value, sizeof value);
+}
 
 void DerivativeSink::Clear() const {
   for (long i = 0; i < count; ++i) block[i] = 0.0;

@@ -11,16 +11,16 @@ namespace qzr {
 // Failure flag values. The flag is 1 when the entry is called.
 enum Failure : int {
   kOk = 0,
-  kNotComputed = 1,   // the stand-in does not compute this routine
-  kBadArguments = 2,  // null addresses, offsets below the base, bad sizes,
-                      // derivative extents that disagree, unknown call type
-  kBadComponents = 3, // no or unknown component list, unknown component,
-                      // array length other than the list's
-  kOutOfRange = 4,    // input outside the model's domain (non-positive
-                      // pressure, temperature out of range, bad composition,
-                      // not-a-number ...)
-  kNoSolution = 5,    // no root in the searched range, or no convergence
-  kNoDerivatives = 6, // derivatives asked of a routine that gives none
+  kNotComputed = 1,    // the stand-in does not compute this routine
+  kBadArguments = 2,   // null addresses, offsets below the base, bad sizes,
+                       // derivative extents that disagree, unknown call type
+  kBadComponents = 3,  // no or unknown component list, unknown component,
+                       // array length other than the list's
+  kOutOfRange = 4,     // input outside the model's domain (non-positive
+                       // pressure, temperature out of range, bad composition,
+                       // not-a-number ...)
+  kNoSolution = 5,     // no root in the searched range, or no convergence
+  kNoDerivatives = 6,  // derivatives asked of a routine that gives none
 };
 
 inline constexpr int kMaxDimensionSize = 1 << 20;

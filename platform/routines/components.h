@@ -7,12 +7,12 @@ namespace qzr {
 struct Component {
   const char* name;
   const char* aliases[3];
-  double mw;       // molar weight, kg/kmol
-  double tc;       // critical temperature, K
-  double pc;       // critical pressure, bar
-  double tb;       // normal boiling point, K
-  double dhvb;     // heat of vaporisation at tb, kJ/mol
-  double rhoL;     // liquid density, kg/m3 (at 25 C, or at tb for gases)
+  double mw;          // molar weight, kg/kmol
+  double tc;          // critical temperature, K
+  double pc;          // critical pressure, bar
+  double tb;          // normal boiling point, K
+  double dhvb;        // heat of vaporisation at tb, kJ/mol
+  double rhoL;        // liquid density, kg/m3 (at 25 C, or at tb for gases)
   double antoine[3];  // log10(p / mmHg) = A - B / (t + C), t in Celsius
   double cp[4];       // ideal-gas cp / (J/mol/K) = a + b T + c T^2 + d T^3, T in K
 };

@@ -157,10 +157,10 @@ namespace qzr {
 
 #define QZR_DERIVATIVES_yes true
 #define QZR_DERIVATIVES_no false
-#define QZR_COMPUTES(NAME, FUNCTION, DERIVATIVES)                                      \
-  template <>                                                                          \
-  inline constexpr Compute kCompute<Row::NAME> = &routines::FUNCTION;                  \
-  template <>                                                                          \
+#define QZR_COMPUTES(NAME, FUNCTION, DERIVATIVES)                     \
+  template <>                                                         \
+  inline constexpr Compute kCompute<Row::NAME> = &routines::FUNCTION; \
+  template <>                                                         \
   inline constexpr bool kComputesDerivatives<Row::NAME> = QZR_DERIVATIVES_##DERIVATIVES;
 #include "computing.def"
 

@@ -324,7 +324,8 @@ int Flash3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOr
   };
   double t = 0.0;
   if (!FindRoot(excess, Lowest(m), kHighestT, 1e-10, t)) return failure ? failure : kNoSolution;
-  return Settle(flashAt, [](const Flash3& f) { return f.Total(); }, h, t, 1e-9, out);
+  return Settle(
+      flashAt, [](const Flash3& f) { return f.Total(); }, h, t, 1e-9, out);
 }
 
 int Flash3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidOrder& order,
@@ -377,8 +378,10 @@ int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidO
   if (!(high > 0.0) || !std::isfinite(high)) return kOutOfRange;
   double lnLow = std::log(low) - std::log(10.0);
   double lnHigh = std::log(high) + std::log(2.0);
-  for (int widen = 0; widen < 30 && excess(lnLow) <= 0.0 && !failure; ++widen) lnLow -= std::log(10.0);
-  for (int widen = 0; widen < 30 && excess(lnHigh) >= 0.0 && !failure; ++widen) lnHigh += std::log(10.0);
+  for (int widen = 0; widen < 30 && excess(lnLow) <= 0.0 && !failure; ++widen)
+    lnLow -= std::log(10.0);
+  for (int widen = 0; widen < 30 && excess(lnHigh) >= 0.0 && !failure; ++widen)
+    lnHigh += std::log(10.0);
   if (failure) return failure;
   double lnp = 0.0;
   if (!FindRoot(excess, lnLow, lnHigh, 1e-13, lnp)) return failure ? failure : kNoSolution;

@@ -25,7 +25,8 @@ enum class Form { kPlain, kKeys, kPolymer };
 
 bool SameText(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+    if (std::toupper(static_cast<unsigned char>(*a)) !=
+        std::toupper(static_cast<unsigned char>(*b)))
       return false;
   }
   return *a == *b;
@@ -87,20 +88,34 @@ int ThreePhaseFlash(const Call& call, Spec spec, Form form) {
   Flash3 f;
   int bad = kOk;
   switch (spec) {
-    case Spec::kTP: bad = thermo::Flash3TP(m, a, b, rigour, order, f); break;
-    case Spec::kPH: bad = thermo::Flash3PH(m, a, b / kGJPerJmol, rigour, order, f); break;
-    case Spec::kPV: bad = thermo::Flash3PV(m, a, b, rigour, order, f); break;
-    case Spec::kTV: bad = thermo::Flash3TV(m, a, b, rigour, order, f); break;
+    case Spec::kTP:
+      bad = thermo::Flash3TP(m, a, b, rigour, order, f);
+      break;
+    case Spec::kPH:
+      bad = thermo::Flash3PH(m, a, b / kGJPerJmol, rigour, order, f);
+      break;
+    case Spec::kPV:
+      bad = thermo::Flash3PV(m, a, b, rigour, order, f);
+      break;
+    case Spec::kTV:
+      bad = thermo::Flash3TV(m, a, b, rigour, order, f);
+      break;
   }
   if (bad) return bad;
   switch (spec) {
-    case Spec::kTP: call.out[3].SetReal(0, f.beta[0]); break;
+    case Spec::kTP:
+      call.out[3].SetReal(0, f.beta[0]);
+      break;
     case Spec::kPH:
       call.out[0].SetReal(0, f.t);
       call.out[1].SetReal(0, f.beta[0]);
       break;
-    case Spec::kPV: call.out[0].SetReal(0, f.t); break;
-    case Spec::kTV: call.out[0].SetReal(0, f.p); break;
+    case Spec::kPV:
+      call.out[0].SetReal(0, f.t);
+      break;
+    case Spec::kTV:
+      call.out[0].SetReal(0, f.p);
+      break;
   }
   for (int k = 0; k < 3; ++k) {
     for (int i = 0; i < m.n; ++i) call.out[first + k].SetReal(i, f.x[k][i]);

@@ -35,9 +35,9 @@ const Component& Water() { return kComponents[FindComponent("WATER")]; }
 
 // Where a local-parameter routine finds its inputs; -1 where it has none.
 struct Layout {
-  int x1;        // liquid 1 (or the only liquid) composition
-  int x2;        // liquid 2 composition
-  int damping;   // the damping flag (integer)
+  int x1;          // liquid 1 (or the only liquid) composition
+  int x2;          // liquid 2 composition
+  int damping;     // the damping flag (integer)
   unsigned needs;  // the groups the fit must give
   enum Locks { kNone, kThreePhase, kLiquidLiquid } locks;
 };
@@ -514,8 +514,7 @@ int FreeWaterParameters(const Call& call) {
 // PFLASH3_PAR, PFLASH3KC_PAR: T, P, X1, X2, Y, ..., damping (input 21); the
 // locks from the stability test.
 int ThreePhaseParameters(const Call& call) {
-  return FitParameters(call,
-                       {2, 3, 20, kFlashNeeds | local::kLiquid2Density, Layout::kThreePhase});
+  return FitParameters(call, {2, 3, 20, kFlashNeeds | local::kLiquid2Density, Layout::kThreePhase});
 }
 // PLLE_PAR, PLLEKC_PAR: T, P, X1, X2, LF1, LF2, ...; the locks from the
 // stability test.
@@ -524,15 +523,14 @@ int LiquidLiquidLocalParameters(const Call& call) {
 }
 // PLWE_PAR: T, P, X1, ...
 int LiquidWaterParameters(const Call& call) {
-  return FitParameters(call, {2, -1, -1,
-                              local::kLiquid | local::kWater | local::kLiquid1Density |
-                                  local::kWaterDistribution,
-                              Layout::kNone});
+  return FitParameters(
+      call, {2, -1, -1,
+             local::kLiquid | local::kWater | local::kLiquid1Density | local::kWaterDistribution,
+             Layout::kNone});
 }
 // PLIQUID_PAR: T, P, X; PLIQ_ENTR_PAR the same for the entropy.
 int LiquidParameters(const Call& call) {
-  return FitParameters(call,
-                       {2, -1, -1, local::kLiquid | local::kLiquid1Density, Layout::kNone});
+  return FitParameters(call, {2, -1, -1, local::kLiquid | local::kLiquid1Density, Layout::kNone});
 }
 int LiquidEntropyParameters(const Call& call) {
   return FitParameters(call, {2, -1, -1, local::kLiquidEntropy, Layout::kNone});
@@ -597,9 +595,8 @@ int LocalVapourEnthalpy(const Call& call) {
   double p = 0.0;
   if (int bad = Kelvin(call, 0, T)) return bad;
   if (int bad = Pressure(call, 1, p)) return bad;
-  return MixtureForm(call, *s, 2, 0, 1, false, kGJPerJmol, [&](int i, double& dT, double&) {
-    return Enthalpy(s->hV[i], T, s->T0, dT);
-  });
+  return MixtureForm(call, *s, 2, 0, 1, false, kGJPerJmol,
+                     [&](int i, double& dT, double&) { return Enthalpy(s->hV[i], T, s->T0, dT); });
 }
 
 // PENTH_MOL_LIQL: T, X, DSID, liquid -> h.
@@ -610,9 +607,8 @@ int LocalLiquidEnthalpy(const Call& call) {
   if (int bad = Liquid(call, 3, phase)) return bad;
   double T = 0.0;
   if (int bad = Kelvin(call, 0, T)) return bad;
-  return MixtureForm(call, *s, 1, 0, -1, false, kGJPerJmol, [&](int i, double& dT, double&) {
-    return Enthalpy(s->hL[i], T, s->T0, dT);
-  });
+  return MixtureForm(call, *s, 1, 0, -1, false, kGJPerJmol,
+                     [&](int i, double& dT, double&) { return Enthalpy(s->hL[i], T, s->T0, dT); });
 }
 
 // PENTR_MOL_VAPL: T, P, Y, DSID -> s.
@@ -635,9 +631,8 @@ int LocalLiquidEntropy(const Call& call) {
   if (int bad = SetOf(call, 2, local::kLiquidEntropy, s)) return bad;
   double T = 0.0;
   if (int bad = Kelvin(call, 0, T)) return bad;
-  return MixtureForm(call, *s, 1, 0, -1, true, 1.0, [&](int i, double& dT, double&) {
-    return Entropy(s->sL[i], T, s->T0, dT);
-  });
+  return MixtureForm(call, *s, 1, 0, -1, true, 1.0,
+                     [&](int i, double& dT, double&) { return Entropy(s->sL[i], T, s->T0, dT); });
 }
 
 // PMOLWEIGHTL: X, DSID -> sum z_i M_i.

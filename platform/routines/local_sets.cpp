@@ -60,7 +60,8 @@ void Drop(const Set* set) {
 
 void ForgetList(int id) {
   std::vector<std::unique_ptr<Set>>& sets = Sets();
-  for (auto it = sets.begin(); it != sets.end();) it = (*it)->listId == id ? sets.erase(it) : it + 1;
+  for (auto it = sets.begin(); it != sets.end();)
+    it = (*it)->listId == id ? sets.erase(it) : it + 1;
 }
 
 int Count() { return static_cast<int>(Sets().size()); }

@@ -11,12 +11,12 @@ namespace qzr::local {
 // The parameter groups of a set. A fit fills every group its inputs allow;
 // the local routine that needs a group the set lacks fails with 3.
 enum Group : unsigned {
-  kVapourLiquidK = 1u << 0,  // ln K = A + B / T - ln(P / P0), liquids 1 and 2
-  kVapour = 1u << 1,         // vapour enthalpy and entropy
-  kLiquid = 1u << 2,         // liquid enthalpy
-  kLiquidEntropy = 1u << 3,  // liquid entropy (needs vapour pressures)
-  kWater = 1u << 4,          // free water: K2W, enthalpy, entropy, mass density
-  kLiquidLiquidK = 1u << 5,  // ln K = A + B / T over the liquid-liquid rule
+  kVapourLiquidK = 1u << 0,      // ln K = A + B / T - ln(P / P0), liquids 1 and 2
+  kVapour = 1u << 1,             // vapour enthalpy and entropy
+  kLiquid = 1u << 2,             // liquid enthalpy
+  kLiquidEntropy = 1u << 3,      // liquid entropy (needs vapour pressures)
+  kWater = 1u << 4,              // free water: K2W, enthalpy, entropy, mass density
+  kLiquidLiquidK = 1u << 5,      // ln K = A + B / T over the liquid-liquid rule
   kWaterDistribution = 1u << 6,  // ln KLW = A + B / T over the liquid-water rule
   kLiquid1Density = 1u << 7,     // the fitted composition of liquid 1
   kLiquid2Density = 1u << 8,     // ... of liquid 2
@@ -30,7 +30,7 @@ struct Anchored {
 };
 
 struct Set {
-  int name = 0;                 // the DSID
+  int name = 0;                  // the DSID
   const void* caller = nullptr;  // the caller's DSID output slot
   int listId = 0;
   unsigned groups = 0;

@@ -47,9 +47,9 @@ constexpr Petroleum kPetroleum[] = {
 };
 // clang-format on
 
-constexpr double kHfCO2 = -393.51;         // kJ/mol, gas
-constexpr double kHfWaterLiquid = -285.83;  // kJ/mol
-constexpr double kHfWaterVapour = -241.82;  // kJ/mol
+constexpr double kHfCO2 = -393.51;                    // kJ/mol, gas
+constexpr double kHfWaterLiquid = -285.83;            // kJ/mol
+constexpr double kHfWaterVapour = -241.82;            // kJ/mol
 constexpr double kRvpCelsius = (100.0 - 32.0) / 1.8;  // 100 F
 
 const Petroleum* PetroleumOf(const Component& c) {
@@ -129,7 +129,8 @@ int CurveTemperature(const Blend& b, double p, double percent, double& t) {
   }
   t = points[0].t;
   for (int i = 1; i < n && percent > points[i - 1].at; ++i) {
-    const double f = std::min(1.0, (percent - points[i - 1].at) / (points[i].at - points[i - 1].at));
+    const double f =
+        std::min(1.0, (percent - points[i - 1].at) / (points[i].at - points[i - 1].at));
     t = points[i - 1].t + f * (points[i].t - points[i - 1].t);
   }
   return kOk;

@@ -337,7 +337,8 @@ int VapourCp(const Call& call) {
 // PCP_MOL_LIQ(P): T, P, X -> liquid heat capacity, kJ/kmol/K.
 int LiquidCp(const Call& call) {
   return MixingRule(
-      call, [](const Component& c, double T, double& slope) { return thermo::LiquidCp(c, T, &slope); },
+      call,
+      [](const Component& c, double T, double& slope) { return thermo::LiquidCp(c, T, &slope); },
       1.0);
 }
 

@@ -37,7 +37,9 @@ constexpr bool SameText(const char* a, const char* b) {
   return *a == *b;
 }
 
-constexpr char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char LowerChar(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 constexpr bool SameTextNoCase(const char* a, const char* b) {
   while (*a != '\0' && LowerChar(*a) == LowerChar(*b)) {

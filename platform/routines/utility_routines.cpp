@@ -40,9 +40,7 @@ std::uint64_t Mix(std::uint64_t z) {
   return z ^ (z >> 31);
 }
 // A uniform deviate in (0, 1]: the top 53 bits, plus one, over 2^53.
-double Uniform(std::uint64_t bits) {
-  return static_cast<double>((bits >> 11) + 1) * 0x1.0p-53;
-}
+double Uniform(std::uint64_t bits) { return static_cast<double>((bits >> 11) + 1) * 0x1.0p-53; }
 }  // namespace
 
 // PGAUSS: time t -> a standard normal deviate that depends on t alone, so

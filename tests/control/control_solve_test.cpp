@@ -32,10 +32,10 @@ TEST_F(ControlTest, GateTruthTables) {
     for (int k = 0; k < 4; ++k) {
       SCOPED_TRACE(std::string(t.kind) + " " + std::to_string(in[k][0]) + std::to_string(in[k][1]));
       zebexp::Problem problem;
-      const Solved s = SolveLines(
-          problem, {"instance G LOGICGATE", std::string("set G.LOGICGA ") + t.kind,
-                    "set G.NINPUTS 2", "fix G.INPUT_(1) " + std::to_string(in[k][0]),
-                    "fix G.INPUT_(2) " + std::to_string(in[k][1])});
+      const Solved s =
+          SolveLines(problem, {"instance G LOGICGATE", std::string("set G.LOGICGA ") + t.kind,
+                               "set G.NINPUTS 2", "fix G.INPUT_(1) " + std::to_string(in[k][0]),
+                               "fix G.INPUT_(2) " + std::to_string(in[k][1])});
       ASSERT_TRUE(s.converged) << s.message;
       EXPECT_EQ(ValueOf(problem, "G.OUTPUT_"), t.out[k]);
     }
@@ -59,7 +59,8 @@ TEST_F(ControlTest, GateNotDelaysAndLatch) {
       // Code 17 is a step: Newton's line search does not cross it, so the
       // tracked value starts on the side of the answer (it starts at 1).
       {{"set G.LOGICGA Latch", "fix G.INPUT_(1) 0.3", "fix G.INPUT_(2) 1", "value G.DEFAULT 0.4"},
-       "G.OUTPUT_", 0},
+       "G.OUTPUT_",
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines.front() + " " + c.lines.back() + " " + c.path);
@@ -98,9 +99,10 @@ TEST_F(ControlTest, SelectorPassesTheSelectedInput) {
   for (const auto& [selected, out] : {std::pair{"2.3", 20.0}, {"2.7", 30.0}, {"2.5", 0.0}}) {
     SCOPED_TRACE(selected);
     zebexp::Problem problem;
-    const Solved s = SolveLines(
-        problem, {"instance S SIGNALSELECTOR", "set S.NSIGNAL 3", "fix S.INPUT_(1) 10",
-                  "fix S.INPUT_(2) 20", "fix S.INPUT_(3) 30", std::string("fix S.SELSIG ") + selected});
+    const Solved s =
+        SolveLines(problem, {"instance S SIGNALSELECTOR", "set S.NSIGNAL 3", "fix S.INPUT_(1) 10",
+                             "fix S.INPUT_(2) 20", "fix S.INPUT_(3) 30",
+                             std::string("fix S.SELSIG ") + selected});
     ASSERT_TRUE(s.converged) << s.message;
     EXPECT_EQ(ValueOf(problem, "S.OUTPUT_"), out);
   }
@@ -142,9 +144,9 @@ void ExpectController(zebexp::Problem& problem, double op) {
   const struct {
     const char* path;
     double value;
-  } expected[] = {{"C.PVS", 40},   {"C.PVSF", 40},  {"C.SP", 50},     {"C.SPS", 50},
-                  {"C.DBHIS", 1},  {"C.DBLOWS", 1}, {"C.OP", op},     {"C.OPMAN", op},
-                  {"C.OPS", op},   {"C.OPMANS", op}, {"C.SOLMODE", 1}};
+  } expected[] = {{"C.PVS", 40},  {"C.PVSF", 40},   {"C.SP", 50},    {"C.SPS", 50},
+                  {"C.DBHIS", 1}, {"C.DBLOWS", 1},  {"C.OP", op},    {"C.OPMAN", op},
+                  {"C.OPS", op},  {"C.OPMANS", op}, {"C.SOLMODE", 1}};
   for (const auto& e : expected) EXPECT_NEAR(ValueOf(problem, e.path), e.value, 1e-9) << e.path;
 }
 

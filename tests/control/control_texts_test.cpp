@@ -49,7 +49,8 @@ TEST_P(ControlTexts, AsWrittenByHand) {
   ASSERT_NE(row, nullptr) << c.where;
   zebexp::Simulation simulation;
   std::unique_ptr<QZ_ModelType> model(row->make());
-  for (const std::string& line : c.given) ASSERT_TRUE(Make(*model, line)) << c.where << ": " << line;
+  for (const std::string& line : c.given)
+    ASSERT_TRUE(Make(*model, line)) << c.where << ": " << line;
   const Lines members = qztest::Members(*model);
   EXPECT_GE(qztest::Drive(simulation, *model), 0);
   if (!c.members.empty()) {

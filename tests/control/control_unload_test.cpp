@@ -61,7 +61,8 @@ TEST(ControlUnload, FivePairsBuiltOnceAndDestroyedElementOneFirst) {
     EXPECT_EQ(element[destroyed[i].self], "1") << "element 1 first";
     EXPECT_EQ(element[destroyed[i + 1].self], "0");
     // The two elements of one pair: adjacent in the pair's array.
-    EXPECT_EQ(static_cast<const char*>(destroyed[i].self) - static_cast<const char*>(destroyed[i + 1].self),
+    EXPECT_EQ(static_cast<const char*>(destroyed[i].self) -
+                  static_cast<const char*>(destroyed[i + 1].self),
               static_cast<const char*>(built[1].self) - static_cast<const char*>(built[0].self));
   }
   EXPECT_EQ(zebexp::LiveBlocks(), blocks) << "host blocks left behind";

@@ -56,14 +56,15 @@ TEST_F(ControlTest, ControllerViewsAgreeOverItsOptionsWithElevenEquations) {
 // over an input the set does not hold (a delay without inputs, a latch with
 // one) is left out of both views.
 TEST_F(ControlTest, GateViewsAgreeForEveryKindAndInputCount) {
-  const char* const kinds[] = {"AND",  "OR",      "XOR",      "NOT",   "NAND",
-                               "NOR",  "XNOR",    "OnDelay",  "OffDelay", "Latch", "Nand2"};
+  const char* const kinds[] = {"AND",  "OR",      "XOR",      "NOT",   "NAND", "NOR",
+                               "XNOR", "OnDelay", "OffDelay", "Latch", "Nand2"};
   for (const char* kind : kinds)
     for (int n : {1, 2, 3, 0, -3})
       for (bool lower : {false, true}) {
         std::string written = kind;
         if (lower)
-          for (char& ch : written) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+          for (char& ch : written)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         const std::string k = kind;
         int own = 1;
         if (k == "NOT") own = n > 0 ? n : 0;
@@ -96,15 +97,18 @@ TEST_F(ControlTest, GateKindsFixOrBoundTheInputCount) {
       {"or", {}},
       {"NAND", {}},
       {"Nor", {}},
-      {"XOR", {"14 NINPUTS := integer 2", "15 NINPUTS.LOWER := integer 2",
-               "16 NINPUTS.UPPER := integer 2"}},
+      {"XOR",
+       {"14 NINPUTS := integer 2", "15 NINPUTS.LOWER := integer 2",
+        "16 NINPUTS.UPPER := integer 2"}},
       {"not", {"17 NINPUTS.UPPER := integer 1"}},
-      {"xnor", {"18 NINPUTS := integer 2", "19 NINPUTS.LOWER := integer 2",
-                "20 NINPUTS.UPPER := integer 2"}},
+      {"xnor",
+       {"18 NINPUTS := integer 2", "19 NINPUTS.LOWER := integer 2",
+        "20 NINPUTS.UPPER := integer 2"}},
       {"OnDelay", {"21 NINPUTS.UPPER := integer 1"}},
       {"offdelay", {"22 NINPUTS.UPPER := integer 1"}},
-      {"LATCH", {"23 NINPUTS := integer 2", "24 NINPUTS.LOWER := integer 2",
-                 "25 NINPUTS.UPPER := integer 2"}},
+      {"LATCH",
+       {"23 NINPUTS := integer 2", "24 NINPUTS.LOWER := integer 2",
+        "25 NINPUTS.UPPER := integer 2"}},
       {"Toggle", {}},
   };
   for (const auto& c : cases) {
@@ -126,27 +130,30 @@ TEST_F(ControlTest, ControllerRegistersTheTextComparisonAndTheFastLag) {
       ->ISCONNECTEDASOUTPUT()
       .SetCurrentValue(YWValue(true));
   ASSERT_TRUE(block.ViewsAgree());
-  EXPECT_EQ(qztest::ConditionDiff({"QZ_If2 1 [5] [8] \"Yes\" PVCLIPPING [9] [39] [19] -1.0 SOLMODE TOL"},
-                                  block.model(), {2, 2}),
-            "");
-  EXPECT_EQ(qztest::ConditionDiff(
-                {"QZ_If12 3 [5] [10] [20] SPS PVSF DBLOWS [10] [20] PVSF SPS DBHIS",
-                 "QZ_If13 4 [6] [5] [9] [20] SPS PVSF 0 [8] \"Direct\" ACTION [5] [10] [20] SPS PVSF 0 "
-                 "[8] \"Reverse\" ACTION",
-                 "QZ_If11 2 [10] AUTOMAN 0.5", "QZ_If10 1 [9] [39] [19] -1.0 SOLMODE TOL",
-                 "QZ_If14 2 [10] AUTOMAN 0.5"},
-                block.model(), {10, 14}),
-            "");
-  EXPECT_EQ(qztest::ListingDiff(
-                {"QZ_Eqn17 10 [1] $OPMAN",
-                 "QZ_Eqn18 10 [19] [22] [22] [21] 0.036000000000000004 $OPMAN TIMESCALER [20] OPMAX "
-                 "OPMIN [20] OPMAN OPMIN",
-                 "QZ_Eqn19 10 [19] [22] [22] [21] 0.036000000000000004 $OPMAN TIMESCALER [20] OPMAX "
-                 "OPMIN [20] OPMAN OPMAX",
-                 "QZ_Eqn20 10 [1] $OPMAN", "QZ_Eqn21 10 [1] $OPMAN",
-                 "QZ_Eqn22 10 [20] OP [99] [98] OPMIN OPSS OPMAX"},
-                block.model(), 0, {17, 22}),
-            "");
+  EXPECT_EQ(
+      qztest::ConditionDiff({"QZ_If2 1 [5] [8] \"Yes\" PVCLIPPING [9] [39] [19] -1.0 SOLMODE TOL"},
+                            block.model(), {2, 2}),
+      "");
+  EXPECT_EQ(
+      qztest::ConditionDiff(
+          {"QZ_If12 3 [5] [10] [20] SPS PVSF DBLOWS [10] [20] PVSF SPS DBHIS",
+           "QZ_If13 4 [6] [5] [9] [20] SPS PVSF 0 [8] \"Direct\" ACTION [5] [10] [20] SPS PVSF 0 "
+           "[8] \"Reverse\" ACTION",
+           "QZ_If11 2 [10] AUTOMAN 0.5", "QZ_If10 1 [9] [39] [19] -1.0 SOLMODE TOL",
+           "QZ_If14 2 [10] AUTOMAN 0.5"},
+          block.model(), {10, 14}),
+      "");
+  EXPECT_EQ(
+      qztest::ListingDiff(
+          {"QZ_Eqn17 10 [1] $OPMAN",
+           "QZ_Eqn18 10 [19] [22] [22] [21] 0.036000000000000004 $OPMAN TIMESCALER [20] OPMAX "
+           "OPMIN [20] OPMAN OPMIN",
+           "QZ_Eqn19 10 [19] [22] [22] [21] 0.036000000000000004 $OPMAN TIMESCALER [20] OPMAX "
+           "OPMIN [20] OPMAN OPMAX",
+           "QZ_Eqn20 10 [1] $OPMAN", "QZ_Eqn21 10 [1] $OPMAN",
+           "QZ_Eqn22 10 [20] OP [99] [98] OPMIN OPSS OPMAX"},
+          block.model(), 0, {17, 22}),
+      "");
 }
 
 TEST_F(ControlTest, GateRegistersListsDelaysAndTheLatch) {
@@ -176,9 +183,9 @@ TEST_F(ControlTest, GateRegistersListsDelaysAndTheLatch) {
 TEST_F(ControlTest, SelectorAndSensorRegisterTheirTablesTokens) {
   Block selector("SIGNALSELECTOR", {{"NSIGNAL", "2"}});
   ASSERT_TRUE(selector.ViewsAgree());
-  EXPECT_EQ(qztest::ConditionDiff({"QZ_If1 1 [10] [39] [20] #1 SELSIG 0.4",
-                                   "QZ_If1 1 [10] [39] [20] #2 SELSIG 0.4"},
-                                  selector.model()),
+  EXPECT_EQ(qztest::ConditionDiff(
+                {"QZ_If1 1 [10] [39] [20] #1 SELSIG 0.4", "QZ_If1 1 [10] [39] [20] #2 SELSIG 0.4"},
+                selector.model()),
             "");
   EXPECT_EQ(qztest::ListingDiff({"QZ_Eqn3 2 [20] OUTPUT_ [44] SIG(1) SIG(2) [0]"}, selector.model(),
                                 0, {3, 3}),

@@ -1,6 +1,8 @@
 // The check that the two equation views agree: it passes for every type of
 // the table, and it catches views that differ.
 
+#include "zebexp/consistency.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,7 +16,6 @@
 #include "frame/container_ops.h"
 #include "kit_fixture.h"
 #include "zebexp/assignment_log.h"
-#include "zebexp/consistency.h"
 #include "zebexp/simulation.h"
 
 namespace kit_test {
@@ -204,9 +205,9 @@ TEST_F(KitTest, TheCheckCatchesViewsThatDiffer) {
 // writes another equation in each.
 bool g_settingUp = false;
 
-#define QZ_BODY_KITDRIFT(ROW)                 \
-  ROW(MEMBER, A, QZ_NOTYPE, 0, nullptr)       \
-  ROW(MEMBER, B, QZ_NOTYPE, 0, nullptr)       \
+#define QZ_BODY_KITDRIFT(ROW)           \
+  ROW(MEMBER, A, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, B, QZ_NOTYPE, 0, nullptr) \
   ROW(EQUATIONS)
 QZ_CONTAINER_CLASS(MODEL, KITDRIFT, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, KITDRIFT, QZ_GENERICMODEL)

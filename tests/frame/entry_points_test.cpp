@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "common/host_balance.h"
-#include "common/type_table.h"
 #include "catalog/container_types.h"
 #include "catalog/resources.h"
+#include "common/host_balance.h"
+#include "common/type_table.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
 #include "zebexp/testing.h"

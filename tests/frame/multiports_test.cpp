@@ -1,8 +1,6 @@
 // Multiports: the connection array, connection ports made and found by name,
 // the port enumeration, and the 45 direction-qualified classes.
 #include "base/multiports.h"
-#include "common/host_balance.h"
-#include "streams/stream_types.h"  // the port types and their multiports
 
 #include <gtest/gtest.h>
 
@@ -12,6 +10,8 @@
 #include <vector>
 
 #include "base/create.h"
+#include "common/host_balance.h"
+#include "streams/stream_types.h"  // the port types and their multiports
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
 #include "zebexp/testing.h"

@@ -19,13 +19,13 @@ const qz::ScriptTable kUnused{kUnusedLines, qz::ScriptCharacters(kUnusedLines)};
 #define QZ_BODY_KITMODFIRST(ROW) ROW(SCRIPT, script_module::kFirst)
 #define QZ_BODY_KITMODSECOND(ROW) ROW(SCRIPT, script_module::kSecond)
 #define QZ_BODY_KITMODUNUSED(ROW) ROW(SCRIPT, script_module::kUnused)
-#define KIT_TYPE(NAME)                                         \
-  QZ_CONTAINER_CLASS(MODEL, NAME, QZ_GENERICMODEL)             \
-  QZ_CONTAINER_DEFINE(MODEL, NAME, QZ_GENERICMODEL)            \
-  extern "C" QZ_EXPORT QZ_ModelType* NAME##Factory() {         \
-    QZ_ModelType* model = new QZ_##NAME(true, nullptr);        \
-    model->AddRef();                                           \
-    return model;                                              \
+#define KIT_TYPE(NAME)                                  \
+  QZ_CONTAINER_CLASS(MODEL, NAME, QZ_GENERICMODEL)      \
+  QZ_CONTAINER_DEFINE(MODEL, NAME, QZ_GENERICMODEL)     \
+  extern "C" QZ_EXPORT QZ_ModelType* NAME##Factory() {  \
+    QZ_ModelType* model = new QZ_##NAME(true, nullptr); \
+    model->AddRef();                                    \
+    return model;                                       \
   }
 KIT_TYPE(KITMODFIRST)
 KIT_TYPE(KITMODSECOND)

@@ -28,8 +28,8 @@ namespace script_test {
 // its line feed 3, so the script holds 5 characters; the name stands before
 // the lines and is not counted, however long it is.
 constexpr const char* kShortLines[] = {"S", "a\n", "bc\n", nullptr};
-constexpr const char* kLongNameLines[] = {"A script whose name is much longer than its lines", "a\n",
-                                          "bc\n", nullptr};
+constexpr const char* kLongNameLines[] = {"A script whose name is much longer than its lines",
+                                          "a\n", "bc\n", nullptr};
 static_assert(qz::ScriptCharacters(kShortLines) == 5);
 static_assert(qz::ScriptCharacters(kLongNameLines) == 5);
 const qz::ScriptTable kShort{kShortLines, qz::ScriptCharacters(kShortLines)};
@@ -60,8 +60,8 @@ static_assert(qz::ScriptLinesWellFormed(kShortLines));
 #define QZ_BODY_KITFAULT1(ROW) ROW(SCRIPT, kFault)
 #define QZ_BODY_KITPLAIN(ROW) ROW(MEMBER, X, QZ_NOTYPE, 0, nullptr)
 // clang-format on
-#define KIT_TYPE(NAME)                                \
-  QZ_CONTAINER_CLASS(MODEL, NAME, QZ_GENERICMODEL)    \
+#define KIT_TYPE(NAME)                             \
+  QZ_CONTAINER_CLASS(MODEL, NAME, QZ_GENERICMODEL) \
   QZ_CONTAINER_DEFINE(MODEL, NAME, QZ_GENERICMODEL)
 KIT_TYPE(KITRECONCILE)
 KIT_TYPE(KITPOLYRECONCILE)
@@ -230,7 +230,9 @@ TEST_F(ScriptTest, AFailingElementLeavesNothingBuiltAndTheNextRequestBuilds) {
     std::vector<std::string> failed;  // the script objects' calls of the failed request
   } cases[] = {
       {"element 0", 1, [] { return QZ_KITFAULT0::StaticScript(u"Initialize", 0); }, {}},
-      {"element 1", 2, [] { return QZ_KITFAULT1::StaticScript(u"Initialize", 0); },
+      {"element 1",
+       2,
+       [] { return QZ_KITFAULT1::StaticScript(u"Initialize", 0); },
        {"QZ_Script Initialize kind=0 characters=6", "~QZ_Script Initialize kind=0 characters=6"}},
   };
   for (const Case& c : cases) {
@@ -280,20 +282,20 @@ TEST_F(ScriptTest, UnloadingDestroysEachBuiltElementOnceElementOneFirst) {
     model->Release();
   }
   const auto built = ScriptCalls(from);
-  EXPECT_EQ(Texts(built), (std::vector<std::string>{"QZ_Script First kind=0 characters=7",
-                                                    "QZ_Script First kind=-1 characters=0",
-                                                    "QZ_Script Second kind=0 characters=8",
-                                                    "QZ_Script Second kind=-1 characters=0"}));
+  EXPECT_EQ(Texts(built),
+            (std::vector<std::string>{
+                "QZ_Script First kind=0 characters=7", "QZ_Script First kind=-1 characters=0",
+                "QZ_Script Second kind=0 characters=8", "QZ_Script Second kind=-1 characters=0"}));
   ASSERT_EQ(built.size(), 4u);
 
   from = Mark();
   ASSERT_EQ(dlclose(module), 0);
   const auto destroyed = ScriptCalls(from);
   // Statics go in the reverse order of their construction.
-  EXPECT_EQ(Texts(destroyed), (std::vector<std::string>{"~QZ_Script Second kind=-1 characters=0",
-                                                        "~QZ_Script Second kind=0 characters=8",
-                                                        "~QZ_Script First kind=-1 characters=0",
-                                                        "~QZ_Script First kind=0 characters=7"}));
+  EXPECT_EQ(Texts(destroyed),
+            (std::vector<std::string>{
+                "~QZ_Script Second kind=-1 characters=0", "~QZ_Script Second kind=0 characters=8",
+                "~QZ_Script First kind=-1 characters=0", "~QZ_Script First kind=0 characters=7"}));
   ASSERT_EQ(destroyed.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i)
     EXPECT_EQ(destroyed[i].self, built[3 - i].self) << "the very element built, once";

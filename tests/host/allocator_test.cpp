@@ -65,7 +65,8 @@ TEST_P(Allocator, KeepsEveryBlockGivenBackInAnyOrder) {
 TEST_P(Allocator, BlocksOfEverySizeHoldTheirBytesApart) {
   const std::size_t live = zebexp::LiveBlocks();
   std::vector<unsigned> sizes;
-  for (unsigned size : {0u, 1u, 15u, 16u, 17u, 24u, 31u, 32u, 33u, 80u, 255u, 256u, 257u, 511u, 512u, 513u, 4096u})
+  for (unsigned size :
+       {0u, 1u, 15u, 16u, 17u, 24u, 31u, 32u, 33u, 80u, 255u, 256u, 257u, 511u, 512u, 513u, 4096u})
     for (int k = 0; k < 40; ++k) sizes.push_back(size);
   sizes.insert(sizes.end(), 10000, 16u);  // 160 kB of 16-byte blocks: three 64 kB slabs or more
   for (int round = 0; round < 2; ++round) {

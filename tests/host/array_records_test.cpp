@@ -148,8 +148,9 @@ TEST_F(ArrayRecords, AnElementsMakingMayChangeItsArraysBindingOrSet) {
       const int inner = c.rank == 2 ? array.BoundSet(1)->Members().SetSize() : 1;
       for (int i = 0; i < c.elements; ++i) {
         const char* text = first.Members().String(i / inner);
-        QZ_Type* found = c.rank == 1 ? array.At(text)
-                                     : array.At(text, array.BoundSet(1)->Members().Integer(i % inner));
+        QZ_Type* found = c.rank == 1
+                             ? array.At(text)
+                             : array.At(text, array.BoundSet(1)->Members().Integer(i % inner));
         EXPECT_EQ(array.Element(i), found) << i;
       }
     }
@@ -174,7 +175,8 @@ TEST_F(ArrayRecords, RecordsKeptAcrossANewBindingKeepTheirElements) {
   ASSERT_EQ(4u, array.made.size());
   const std::vector<const QZ_Type*> inOrder = {array.made[2], array.made[0], array.made[3],
                                                array.made[1]};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(inOrder[static_cast<std::size_t>(i)], array.Element(i)) << i;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(inOrder[static_cast<std::size_t>(i)], array.Element(i)) << i;
   EXPECT_EQ(array.made[0], array.At("a", 0));
   EXPECT_EQ(array.made[3], array.At("B", 5));
   // The integers lose 0: the records of A and B made first go.

@@ -50,8 +50,8 @@ Reading Read(const QZ_REALVARIABLE& v) {
   return {v.v(), v.QZ_LOWERValue(), v.QZ_UPPERValue(), v.CurrentSpec()};
 }
 std::string Text(const Reading& r) {
-  return std::to_string(r.value) + " [" + std::to_string(r.lower) + ", " +
-         std::to_string(r.upper) + "] spec " + std::to_string(r.spec);
+  return std::to_string(r.value) + " [" + std::to_string(r.lower) + ", " + std::to_string(r.upper) +
+         "] spec " + std::to_string(r.spec);
 }
 
 // Each change goes to `a` of three variables that hold the same layers
@@ -92,7 +92,8 @@ TEST_F(AttributeBlocks, AChangeReachesItsObjectAlone) {
          a = plain;
        },
        {1.0, -1e37, 1e37, QZ_SPEC_FREE}},
-      {"initialised again", [](QZ_REALVARIABLE& a) { a.InitializeSystemAttributes(); },
+      {"initialised again",
+       [](QZ_REALVARIABLE& a) { a.InitializeSystemAttributes(); },
        {1.0, -1e37, 1e37, QZ_SPEC_FREE}},
       {"a derivative, then a bound",
        [](QZ_REALVARIABLE& a) {

@@ -6,8 +6,6 @@
 // checked in full only when asked, references bound once, and again for
 // objects a holder adds.
 
-#include "zebexp/solver.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,13 +15,14 @@
 #include <vector>
 
 #include "bubble_models.h"
+#include "catalog/container_types.h"
 #include "common/host_balance.h"
 #include "frame/container_ops.h"
-#include "catalog/container_types.h"
 #include "quorlith/generic.h"
 #include "zebexp/evaluate.h"
 #include "zebexp/log.h"
 #include "zebexp/problem.h"
+#include "zebexp/solver.h"
 
 extern "C" QZ_ModelType* WORKSTREAMFactory();
 extern "C" QZ_ModelType* MATERIALSTREAMFactory();
@@ -50,8 +49,9 @@ void QZ_CSBLOCK::Assignments(qz::AssignmentRun& run) {
 
 void QZ_CSBLOCK::Equations(qz::EquationWalk& eq) {
   eq.Equation(1, 1, Equals(X, K));
-  eq.If(2, Gt(X, 0.0), [&] { eq.Equation(3, 2, Equals(Y, 2.0 * X + X.DERIVATIVE())); },
-        [&] { eq.Equation(4, 2, Equals(Y, Z + 1.0)); });
+  eq.If(
+      2, Gt(X, 0.0), [&] { eq.Equation(3, 2, Equals(Y, 2.0 * X + X.DERIVATIVE())); },
+      [&] { eq.Equation(4, 2, Equals(Y, Z + 1.0)); });
   eq.Equation(5, 3, Equals(Z, 3.0));
 }
 
@@ -67,11 +67,11 @@ void QZ_CSPART::Equations(qz::EquationWalk& eq) {
   eq.Equation(1, 1, Equals(Z, *m_externals.T * 3.0));
 }
 
-#define QZ_BODY_CSHOLD(ROW)                             \
-  ROW(MEMBER, T, QZ_TEMPERATURE, 0, nullptr)            \
+#define QZ_BODY_CSHOLD(ROW)                              \
+  ROW(MEMBER, T, QZ_TEMPERATURE, 0, nullptr)             \
   ROW(MEMBER, PARTS, qz::Array_S<QZ_CSPART>, 0, nullptr) \
-  ROW(DIMENSIONS)                                       \
-  ROW(ASSIGNMENTS)                                      \
+  ROW(DIMENSIONS)                                        \
+  ROW(ASSIGNMENTS)                                       \
   ROW(EQUATIONS)
 QZ_CONTAINER_CLASS(MODEL, CSHOLD, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, CSHOLD, QZ_GENERICMODEL)
@@ -213,10 +213,16 @@ TEST_F(CompiledSystem, AKeptSystemAtNewFixedValuesAnswersAsAFreshOne) {
          Chain(p, {WORKSTREAMFactory(), WORKSTREAMFactory(), WORKSTREAMFactory()}, "IN_WS",
                "OUT_WS");
        },
-       "S1.W", 250.0, 310.0, {"S3.OUT_WS.W", "S2.W", "S3.SPEED"}},
+       "S1.W",
+       250.0,
+       310.0,
+       {"S3.OUT_WS.W", "S2.W", "S3.SPEED"}},
       {"a bubble point through a procedure call",
        [](zebexp::Problem& p) { Chain(p, {Bubble()}); },
-       "S1.P", 1.01325, 2.0, {"S1.T", "S1.K(\"BENZENE\")", "S1.K(\"TOLUENE\")"}},
+       "S1.P",
+       1.01325,
+       2.0,
+       {"S1.T", "S1.K(\"BENZENE\")", "S1.K(\"TOLUENE\")"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -366,13 +372,17 @@ TEST_F(CompiledSystem, AChangedStructureCompilesTheSystemAnew) {
          ASSERT_TRUE(p.Fix("S1.K", 6.0));
          static_cast<QZ_CSBLOCK*>(p.Instance(0))->X.DERIVATIVE().SetCurrentValue(9.0);
        },
-       false, {{"S1.X", 6.0}, {"S1.Y", 12.0}, {"S1.Z", 3.0}}, "3 equations, 3 unknowns: square"},
+       false,
+       {{"S1.X", 6.0}, {"S1.Y", 12.0}, {"S1.Z", 3.0}},
+       "3 equations, 3 unknowns: square"},
       // K changes sign: X crosses 0 during the solution, and the block
       // changes its branch on the way, within the kept system.
       {"a block that changes its branch while Newton runs",
        [] { return static_cast<QZ_ModelType*>(new QZ_CSBLOCK); },
-       [](zebexp::Problem& p) { ASSERT_TRUE(p.Fix("S1.K", -5.0)); }, false,
-       {{"S1.X", -5.0}, {"S1.Y", 4.0}, {"S1.Z", 3.0}}, "3 equations, 3 unknowns: square"},
+       [](zebexp::Problem& p) { ASSERT_TRUE(p.Fix("S1.K", -5.0)); },
+       false,
+       {{"S1.X", -5.0}, {"S1.Y", 4.0}, {"S1.Z", 3.0}},
+       "3 equations, 3 unknowns: square"},
       // The block starts on its other branch.
       {"a block that starts on its other branch",
        [] { return static_cast<QZ_ModelType*>(new QZ_CSBLOCK); },
@@ -380,14 +390,19 @@ TEST_F(CompiledSystem, AChangedStructureCompilesTheSystemAnew) {
          ASSERT_TRUE(p.Fix("S1.K", -5.0));
          ASSERT_TRUE(p.SetValue("S1.X", -1.0));
        },
-       true, {{"S1.X", -5.0}, {"S1.Y", 4.0}, {"S1.Z", 3.0}}, "3 equations, 3 unknowns: square"},
+       true,
+       {{"S1.X", -5.0}, {"S1.Y", 4.0}, {"S1.Z", 3.0}},
+       "3 equations, 3 unknowns: square"},
       // The power fixed at the output instead: other unknowns.
-      {"a specification that changes the unknowns", &WORKSTREAMFactory,
+      {"a specification that changes the unknowns",
+       &WORKSTREAMFactory,
        [](zebexp::Problem& p) {
          ASSERT_TRUE(p.Free("S1.W"));
          ASSERT_TRUE(p.Fix("S1.OUT_WS.W", 40.0));
        },
-       true, {{"S1.W", 40.0}, {"S1.IN_WS.W", 40.0}}, "4 equations, 4 unknowns: square"},
+       true,
+       {{"S1.W", 40.0}, {"S1.IN_WS.W", 40.0}},
+       "4 equations, 4 unknowns: square"},
       // The model registers its pattern again: new equation objects.
       {"a model that registers its equations again",
        [] { return static_cast<QZ_ModelType*>(new QZ_CSBLOCK); },
@@ -396,7 +411,9 @@ TEST_F(CompiledSystem, AChangedStructureCompilesTheSystemAnew) {
          ASSERT_GE(p.Instance(0)->JacPattern(none, none, nullptr), 0);
          ASSERT_TRUE(p.Fix("S1.K", 7.0));
        },
-       true, {{"S1.X", 7.0}, {"S1.Y", 14.0}}, "3 equations, 3 unknowns: square"},
+       true,
+       {{"S1.X", 7.0}, {"S1.Y", 14.0}},
+       "3 equations, 3 unknowns: square"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -424,7 +441,8 @@ TEST_F(CompiledSystem, TheBuildChecksTheViewsInFullOnlyWhenAsked) {
   const Case cases[] = {
       {false, false, true, ""},
       {true, false, false, ""},  // the counts agree
-      {true, false, true, "M: equation QZ_Eqn1 (index 0): set-up declared B B, its operands are A B"},
+      {true, false, true,
+       "M: equation QZ_Eqn1 (index 0): set-up declared B B, its operands are A B"},
       {false, true, false, "M: set-up counts 2 equation(s), the pattern 1"},
       {false, true, true, "M: set-up counts 2 equation(s), the pattern 1"},
   };
@@ -533,8 +551,8 @@ TEST_F(CompiledSystem, TwoProblemsKeepTheirSystemsSideBySide) {
   };
   const Step steps[] = {
       // X = K, Y = 2 X while X > 0.
-      {"the first at a new fixed value", &block, [&] { ASSERT_TRUE(block.Fix("S1.K", 6.0)); }, false,
-       "S1.Y", 12.0},
+      {"the first at a new fixed value", &block, [&] { ASSERT_TRUE(block.Fix("S1.K", 6.0)); },
+       false, "S1.Y", 12.0},
       {"the second at a new fixed value", &chain, [&] { ASSERT_TRUE(chain.Fix("S1.W", 300.0)); },
        false, "S2.OUT_WS.W", 300.0},
       // The power fixed at the first stream's output: other unknowns.

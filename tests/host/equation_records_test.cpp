@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "common/generic_problem.h"
 #include "common/host_balance.h"
 #include "quorlith/generic.h"
-#include "common/generic_problem.h"
 #include "zebexp/equations.h"
 #include "zebexp/problem.h"
 

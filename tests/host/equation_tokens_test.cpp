@@ -73,13 +73,26 @@ class Listed : public QZ_GENERICMODEL {
   }
   void Write(const Written& w, int index, int*& rows, int*& cols) {
     switch (w.kind) {
-      case Token::kOperator: AddOp(static_cast<EOp>(w.code), index); break;
-      case Token::kInteger: AddTerm(w.code, index); break;
-      case Token::kReal: AddTerm(w.real, index); break;
-      case Token::kText: AddTerm(w.text, index); break;
-      case Token::kSpec: AddTerm(static_cast<QZ_SpecType>(w.code), index); break;
-      case Token::kVariable: AddTerm(A, rows, cols, index); break;
-      default: FAIL() << "kind " << w.kind << " not written by this model";
+      case Token::kOperator:
+        AddOp(static_cast<EOp>(w.code), index);
+        break;
+      case Token::kInteger:
+        AddTerm(w.code, index);
+        break;
+      case Token::kReal:
+        AddTerm(w.real, index);
+        break;
+      case Token::kText:
+        AddTerm(w.text, index);
+        break;
+      case Token::kSpec:
+        AddTerm(static_cast<QZ_SpecType>(w.code), index);
+        break;
+      case Token::kVariable:
+        AddTerm(A, rows, cols, index);
+        break;
+      default:
+        FAIL() << "kind " << w.kind << " not written by this model";
     }
   }
   // Every equation's tokens as written.
@@ -95,10 +108,18 @@ class Listed : public QZ_GENERICMODEL {
         const Token got = equation.TokenAt(static_cast<int>(t));
         ASSERT_EQ(got.kind, w.kind);
         switch (w.kind) {
-          case Token::kReal: EXPECT_EQ(BitsOf(got.real), BitsOf(w.real)); break;
-          case Token::kText: EXPECT_STREQ(got.text, w.text); break;
-          case Token::kVariable: EXPECT_EQ(got.variable, &A); break;
-          default: EXPECT_EQ(got.code, w.code); break;
+          case Token::kReal:
+            EXPECT_EQ(BitsOf(got.real), BitsOf(w.real));
+            break;
+          case Token::kText:
+            EXPECT_STREQ(got.text, w.text);
+            break;
+          case Token::kVariable:
+            EXPECT_EQ(got.variable, &A);
+            break;
+          default:
+            EXPECT_EQ(got.code, w.code);
+            break;
         }
       }
     }

@@ -80,9 +80,9 @@ TEST(PhaseAmounts, TwoPhasesAreTheRachfordRiceSplit) {
   // Vapour and liquid of K = y / x: e = (1, K); the vapour's amount is the
   // Rachford-Rice root, 0 below the bubble point and 1 above the dew point.
   const std::vector<double> z = {0.5, 0.5};
-  for (const std::vector<double>& k : {std::vector<double>{1.56900, 0.635777},
-                                       std::vector<double>{0.9, 0.5},
-                                       std::vector<double>{3.0, 1.5}}) {
+  for (const std::vector<double>& k :
+       {std::vector<double>{1.56900, 0.635777}, std::vector<double>{0.9, 0.5},
+        std::vector<double>{3.0, 1.5}}) {
     const std::vector<double> b = PhaseAmounts(z, {{1.0, 1.0}, k});
     ASSERT_EQ(b.size(), 2u);
     EXPECT_NEAR(b[0], VapourFraction(z, k), 1e-10) << k[0];
@@ -95,8 +95,7 @@ TEST(PhaseAmounts, ThreePhasesMeetTheBalanceAndTheSums) {
   // phase present sums to 1, an absent one to at most 1, the balance holds.
   // Built from a known split: phases y, x1, x2 with amounts (0.5, 0.3,
   // 0.2) give K1 = y / x1 and K2 = y / x2, and the feed the balance.
-  const std::vector<double> y = {0.4, 0.3, 0.3}, x1 = {0.5, 0.49, 0.01},
-                            x2 = {0.001, 0.002, 0.997};
+  const std::vector<double> y = {0.4, 0.3, 0.3}, x1 = {0.5, 0.49, 0.01}, x2 = {0.001, 0.002, 0.997};
   std::vector<double> z(3), k1(3), k2(3);
   for (int i = 0; i < 3; ++i) {
     z[i] = 0.5 * y[i] + 0.3 * x1[i] + 0.2 * x2[i];

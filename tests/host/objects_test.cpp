@@ -54,9 +54,15 @@ TEST_F(HostObjects, MembersKeepTheirDirectionsNamesAndDescriptions) {
     int direction;
     const char* name;
     const char* description;
-  } cases[] = {{0, "A", nullptr},   {4, "IN", "Inlet"},   {8, "OUT", ""},
-               {63, "B", "b"},      {-63, "C", nullptr},  {64, "D", "d"},
-               {-64, "E", nullptr}, {-65, "", "nameless"}, {2147483647, "F", nullptr},
+  } cases[] = {{0, "A", nullptr},
+               {4, "IN", "Inlet"},
+               {8, "OUT", ""},
+               {63, "B", "b"},
+               {-63, "C", nullptr},
+               {64, "D", "d"},
+               {-64, "E", nullptr},
+               {-65, "", "nameless"},
+               {2147483647, "F", nullptr},
                {-2147483647 - 1, "G", "g"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.direction);

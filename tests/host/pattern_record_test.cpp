@@ -200,16 +200,11 @@ TEST_F(PatternRecord, EveryKindOfTokenReadsBackAsWritten) {
     QZ_VarParam* variable;
   };
   const std::vector<Case> cases = {
-      {Token::kOperator, OpAdd, 0.0, "", nullptr},
-      {Token::kInteger, INT_MIN, 0.0, "", nullptr},
-      {Token::kInteger, INT_MAX, 0.0, "", nullptr},
-      {Token::kReal, 0, -0.0, "", nullptr},
-      {Token::kReal, 0, 4.9e-324, "", nullptr},
-      {Token::kReal, 0, -1.0 / 3.0, "", nullptr},
-      {Token::kText, 0, 0.0, "some text", nullptr},
-      {Token::kSpec, QZ_SPEC_FIXED, 0.0, "", nullptr},
-      {Token::kSet, 1, 0.0, "A,B", nullptr},
-      {Token::kSet, 2, 0.0, "A,B", nullptr},
+      {Token::kOperator, OpAdd, 0.0, "", nullptr},  {Token::kInteger, INT_MIN, 0.0, "", nullptr},
+      {Token::kInteger, INT_MAX, 0.0, "", nullptr}, {Token::kReal, 0, -0.0, "", nullptr},
+      {Token::kReal, 0, 4.9e-324, "", nullptr},     {Token::kReal, 0, -1.0 / 3.0, "", nullptr},
+      {Token::kText, 0, 0.0, "some text", nullptr}, {Token::kSpec, QZ_SPEC_FIXED, 0.0, "", nullptr},
+      {Token::kSet, 1, 0.0, "A,B", nullptr},        {Token::kSet, 2, 0.0, "A,B", nullptr},
       {Token::kVariable, 0, 0.0, "", &V(3)},
   };
   for (int round = 0; round < 2; ++round) {
@@ -218,15 +213,27 @@ TEST_F(PatternRecord, EveryKindOfTokenReadsBackAsWritten) {
     model.AddEquation("E", counter, 1);
     for (const Case& c : cases) {
       switch (c.kind) {
-        case Token::kOperator: model.AddOp(static_cast<EOp>(c.code), 0); break;
-        case Token::kInteger: model.AddTerm(c.code, 0); break;
-        case Token::kReal: model.AddTerm(c.real, 0); break;
-        case Token::kText: model.AddTerm(c.text, 0); break;
-        case Token::kSpec: model.AddTerm(static_cast<QZ_SpecType>(c.code), 0); break;
+        case Token::kOperator:
+          model.AddOp(static_cast<EOp>(c.code), 0);
+          break;
+        case Token::kInteger:
+          model.AddTerm(c.code, 0);
+          break;
+        case Token::kReal:
+          model.AddTerm(c.real, 0);
+          break;
+        case Token::kText:
+          model.AddTerm(c.text, 0);
+          break;
+        case Token::kSpec:
+          model.AddTerm(static_cast<QZ_SpecType>(c.code), 0);
+          break;
         case Token::kSet:
           model.AddTerm(c.code == 1 ? oneMember : twoMembers, 0);
           break;
-        default: model.AddTerm(*c.variable, none, none, 0); break;
+        default:
+          model.AddTerm(*c.variable, none, none, 0);
+          break;
       }
     }
     const QZ_EquationType& e = *zebexp::EquationRecord(model).Equation(0);

@@ -59,8 +59,12 @@ TEST_F(Bindings, ArraysFollowInTheOrderTheyBoundAcrossEveryCount) {
     int late;                  // then these more bind
   };
   const Case cases[] = {
-      {2, {0}, 0},          {3, {1}, 1},          {64, {0, 31, 63}, 2},
-      {65, {64}, 0},        {65, {0, 10}, 3},     {70, {5, 6, 7, 8, 9, 69}, 1},
+      {2, {0}, 0},
+      {3, {1}, 1},
+      {64, {0, 31, 63}, 2},
+      {65, {64}, 0},
+      {65, {0, 10}, 3},
+      {70, {5, 6, 7, 8, 9, 69}, 1},
       {130, {0, 64, 129}, 0},
   };
   for (const Case& c : cases) {
@@ -68,7 +72,8 @@ TEST_F(Bindings, ArraysFollowInTheOrderTheyBoundAcrossEveryCount) {
     QZ_STRINGSET set, elsewhere;
     std::vector<std::unique_ptr<Reals>> arrays;
     for (int i = 0; i < c.bound + c.late; ++i) arrays.push_back(std::make_unique<Reals>());
-    for (int i = 0; i < c.bound; ++i) ASSERT_EQ(0, arrays[static_cast<std::size_t>(i)]->SetDim(set));
+    for (int i = 0; i < c.bound; ++i)
+      ASSERT_EQ(0, arrays[static_cast<std::size_t>(i)]->SetDim(set));
     std::vector<const QZ_Matrix*> expected;
     for (int i = 0; i < c.bound; ++i) {
       bool leaves = false;
@@ -108,8 +113,8 @@ TEST_F(Bindings, AnArrayOnSetsWithoutMembersReadsBoundAndFollowsThem) {
     int elements;
   };
   const Step steps[] = {
-      {{"A"}, {}, 0},         {{"A", "B"}, {1, 2, 3}, 6}, {{"B"}, {3}, 1},
-      {{}, {3}, 0},           {{"C"}, {3, 4}, 2},         {{"C"}, {}, 0},
+      {{"A"}, {}, 0}, {{"A", "B"}, {1, 2, 3}, 6}, {{"B"}, {3}, 1},
+      {{}, {3}, 0},   {{"C"}, {3, 4}, 2},         {{"C"}, {}, 0},
   };
   for (const Step& step : steps) {
     ASSERT_EQ(0, names->SetMembers(Texts(step.names)));

@@ -684,7 +684,8 @@ TEST_F(Solver, ACornerIsASolutionWhereTheEquationsDetermineItsUnknowns) {
       {"M.A", 0.0, 0.0, kFree},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.fixed) + " from " + std::to_string(c.a) + ", " + std::to_string(c.b));
+    SCOPED_TRACE(std::string(c.fixed) + " from " + std::to_string(c.a) + ", " +
+                 std::to_string(c.b));
     zebexp::Problem problem(GenericFlag);
     ASSERT_TRUE(problem.Add("M", new QZ_SOLVECORNER));
     std::string why;
@@ -916,8 +917,7 @@ TEST_F(Solver, TheDegreesOfFreedomCheckNamesWhatIsOverOrUnderSpecified) {
       const std::string path = name.substr(0, name.find(" = "));
       const std::unique_ptr<zebexp::Problem> freed = build(c);
       ASSERT_TRUE(freed->Free(path.c_str())) << path;
-      EXPECT_EQ(zebexp::AnalyseStructure(*freed).overBy,
-                structure.overBy - structure.overFixes[i])
+      EXPECT_EQ(zebexp::AnalyseStructure(*freed).overBy, structure.overBy - structure.overFixes[i])
           << path;
     }
   }

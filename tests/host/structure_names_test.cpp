@@ -75,9 +75,9 @@ TEST_F(StructureNamesTest, ANameThatFindsNoAcceptedStructureGetsADummyInstance) 
     EXPECT_EQ(dummy, other) << "references of one type share one dummy instance";
     EXPECT_EQ(dummy->RefCount(), 0u);
     EXPECT_EQ(holder.PropertyCount(), 2) << "held by the simulation, not by the holder";
-    EXPECT_EQ(Records("Bind"), (std::vector<std::string>{
-                                   "structure CHEMISTRYNAME = \"\": no such global structure; "
-                                   "a dummy instance"}));
+    EXPECT_EQ(Records("Bind"),
+              (std::vector<std::string>{"structure CHEMISTRYNAME = \"\": no such global structure; "
+                                        "a dummy instance"}));
     EXPECT_EQ(Records("Bind refused"),
               (std::vector<std::string>{
                   "structure OTHER = \"CFG\": not of the declared type; a dummy instance"}));

@@ -1,10 +1,11 @@
+#include "zebexp/values.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "common/host_balance.h"
-#include "zebexp/values.h"
 
 namespace {
 
@@ -75,12 +76,12 @@ TEST_F(Values, IntegerSetTextsReadItemsAndRanges) {
       {"-1\":1\"", {-1, 0, 1}},
       {"", {}},
       {nullptr, {}},
-      {"4\":1\"", {}},        // a range running down
-      {"\":4\"", {}},         // a range without its start
-      {"1\":4", {}},          // the last item without its quote
-      {"x\"", {}},            // no number
-      {"1\"\"", {}},          // an empty item
-      {"9999999999\"", {}},   // outside the int range
+      {"4\":1\"", {}},           // a range running down
+      {"\":4\"", {}},            // a range without its start
+      {"1\":4", {}},             // the last item without its quote
+      {"x\"", {}},               // no number
+      {"1\"\"", {}},             // an empty item
+      {"9999999999\"", {}},      // outside the int range
       {"1\":2000000000\"", {}},  // more members than a set text may make
   };
   for (const Case& c : cases) {

@@ -121,14 +121,15 @@ class TestProc : public QZ_ProcedureTemplate<TestProc<nIn, nOut, nDimSlots, Base
 
 // The shapes the tests use, X(NAME, NIN, NOUT, DIMS, BASE), each
 // instantiated once in binding_fixture.cpp.
-#define QZTEST_SHAPES(X)                   \
-  X(SmallF, 3, 1, 4, QZ_ProcedureType_F)   \
-  X(SmallC, 3, 1, 4, QZ_ProcedureType_C)   \
-  X(WideF, 6, 3, 8, QZ_ProcedureType_F)    \
-  X(WideC, 6, 3, 8, QZ_ProcedureType_C)    \
+#define QZTEST_SHAPES(X)                 \
+  X(SmallF, 3, 1, 4, QZ_ProcedureType_F) \
+  X(SmallC, 3, 1, 4, QZ_ProcedureType_C) \
+  X(WideF, 6, 3, 8, QZ_ProcedureType_F)  \
+  X(WideC, 6, 3, 8, QZ_ProcedureType_C)  \
   X(NoInputsF, 0, 2, 3, QZ_ProcedureType_F)
 
-#define QZTEST_SHAPE_ALIAS(NAME, NIN, NOUT, DIMS, BASE) using NAME = TestProc<NIN, NOUT, DIMS, BASE>;
+#define QZTEST_SHAPE_ALIAS(NAME, NIN, NOUT, DIMS, BASE) \
+  using NAME = TestProc<NIN, NOUT, DIMS, BASE>;
 QZTEST_SHAPES(QZTEST_SHAPE_ALIAS)
 #undef QZTEST_SHAPE_ALIAS
 

@@ -66,13 +66,13 @@ class ProbeProc : public QZ_ProcedureTemplate<ProbeProc<nIn, nOut, nDimSlots, Co
 // three scalars in; a scalar, a constant and an array in and two scalars
 // out; T, P and a composition in (the shape of the single-phase property
 // routines).
-#define QZTEST_PROBES(X)         \
-  X(Probe2, 2, 1, 0, 2)          \
-  X(Probe4, 3, 1, 0, 4)          \
-  X(ProbeNone, 0, 1, 0, 2)       \
-  X(ProbeWide, 5, 1, 1, 1)       \
-  X(Probe3, 3, 1, 0, 2)          \
-  X(ProbeLayout, 3, 2, 1, 2)     \
+#define QZTEST_PROBES(X)     \
+  X(Probe2, 2, 1, 0, 2)      \
+  X(Probe4, 3, 1, 0, 4)      \
+  X(ProbeNone, 0, 1, 0, 2)   \
+  X(ProbeWide, 5, 1, 1, 1)   \
+  X(Probe3, 3, 1, 0, 2)      \
+  X(ProbeLayout, 3, 2, 1, 2) \
   X(ProbeTwin, 3, 1, 1, 2)
 
 #define QZTEST_PROBE_ALIAS(NAME, NIN, NOUT, DIMS, COMPAT) \

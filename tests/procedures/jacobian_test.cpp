@@ -161,8 +161,7 @@ TEST_F(ProcedureJacobian, RowsFromTheRoutineAndByFiniteDifferences) {
       ASSERT_NE(b.m_pJacobianBlock, nullptr);
       ASSERT_EQ(b.m_nJacobianBlock, 8);
       const double* block = b.m_pJacobianBlock;
-      const double kept[8] = {rows.at(1), 0.0, 0.0, rows.at(2),
-                              rows.at(4), 0.0, 0.0, rows.at(5)};
+      const double kept[8] = {rows.at(1), 0.0, 0.0, rows.at(2), rows.at(4), 0.0, 0.0, rows.at(5)};
       for (int i = 0; i < 8; ++i) EXPECT_EQ(block[i], kept[i]) << i;
     }
     byPath[fromRoutine ? 0 : 1].assign(rows.values.begin(), rows.values.end());
@@ -207,7 +206,7 @@ TEST_F(ProcedureJacobian, StandInRoutinesOnBothPaths) {
   }
   EXPECT_EQ(enthalpy[0][Rows::kGuard], 1.0);
   EXPECT_LT(enthalpy[0][Rows::kGuard + 1], -1e-5);  // -cp: the enthalpy rises with T
-  EXPECT_EQ(enthalpy[0][Rows::kGuard + 2], 0.0);     // an ideal gas's by P
+  EXPECT_EQ(enthalpy[0][Rows::kGuard + 2], 0.0);    // an ideal gas's by P
   for (std::size_t i = 0; i < enthalpy[0].size(); ++i)
     EXPECT_TRUE(Close(enthalpy[1][i], enthalpy[0][i])) << i;
 
@@ -236,14 +235,14 @@ TEST_F(ProcedureJacobian, StepRule) {
       {-3.0, -1e37, 1e37, 3.0 * 1e-6, -3.0 + 3.0 * 1e-6},  // upwards first, whatever the sign
       {-2000.0, -1e37, 1e37, 2000.0 * 1e-6, -2000.0 + 2000.0 * 1e-6},
       {5.0, 0.0, 5.0, -(5.0 * 1e-6), 5.0 - 5.0 * 1e-6},  // on the upper bound: reversed
-      {0.5, -1e37, 0.5 + 1e-6, 1e-6, 0.5 + 1e-6},  // a point on the bound is inside
-      {1e-7, 0.0, 4e-7, 4e-7 - 1e-7, 4e-7},        // within a step of both: more room above
-      {3e-7, 0.0, 4e-7, 0.0 - 3e-7, 0.0},          // more room below
-      {2e-7, 0.0, 4e-7, 4e-7 - 2e-7, 4e-7},        // equal room: the upper bound
-      {10.0, 0.0, 5.0, 0.0 - 10.0, 0.0},           // above the upper bound by more than a step
-      {-10.0, 0.0, 5.0, 5.0 + 10.0, 5.0},          // below the lower one
-      {1.0, 3.0, 2.0, 2.0 - 1.0, 2.0},             // inverted bounds: to the bound with more room
-      {2.0, 2.0, 2.0, 0.0, 2.0},                   // both bounds on the value: no step
+      {0.5, -1e37, 0.5 + 1e-6, 1e-6, 0.5 + 1e-6},        // a point on the bound is inside
+      {1e-7, 0.0, 4e-7, 4e-7 - 1e-7, 4e-7},              // within a step of both: more room above
+      {3e-7, 0.0, 4e-7, 0.0 - 3e-7, 0.0},                // more room below
+      {2e-7, 0.0, 4e-7, 4e-7 - 2e-7, 4e-7},              // equal room: the upper bound
+      {10.0, 0.0, 5.0, 0.0 - 10.0, 0.0},   // above the upper bound by more than a step
+      {-10.0, 0.0, 5.0, 5.0 + 10.0, 5.0},  // below the lower one
+      {1.0, 3.0, 2.0, 2.0 - 1.0, 2.0},     // inverted bounds: to the bound with more room
+      {2.0, 2.0, 2.0, 0.0, 2.0},           // both bounds on the value: no step
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << " in [" << c.lower << ", " << c.upper << "]");
@@ -267,14 +266,8 @@ TEST_F(ProcedureJacobian, StepRule) {
   const struct {
     double d, h, quotient;
   } quotients[] = {
-      {0.75, 0.5, -1.5},
-      {0.75, -0.5, 1.5},
-      {1e303, 1e-6, -limit},
-      {-1e303, 1e-6, limit},
-      {1e303, -1e-6, limit},
-      {-1e303, -1e-6, -limit},
-      {kNaN, 1e-6, -limit},
-      {kNaN, -1e-6, limit},
+      {0.75, 0.5, -1.5},      {0.75, -0.5, 1.5},       {1e303, 1e-6, -limit}, {-1e303, 1e-6, limit},
+      {1e303, -1e-6, limit},  {-1e303, -1e-6, -limit}, {kNaN, 1e-6, -limit},  {kNaN, -1e-6, limit},
       {1e308, 2.0, -0.5e308},  // a step above 1 always divides
       {kInf, 1e-6, -limit},
   };
@@ -359,8 +352,7 @@ TEST_F(ProcedureJacobian, CallsAPassCosts) {
     for (int i = 0; i < 4; ++i) Config().types[i] = 4;
     Config().dims[2] = 1;
     Held<qztest::ProbeTwin> p(new qztest::ProbeTwin(false));
-    BindTwice(*p, {Arg::Real(x[0]), Arg::Real(x[1]), Arg::Array({n}, z),
-                   Arg::Var(vars.Real(0.0))});
+    BindTwice(*p, {Arg::Real(x[0]), Arg::Real(x[1]), Arg::Array({n}, z), Arg::Var(vars.Real(0.0))});
     ASSERT_EQ(p->m_nSolverInputs, n);
     ProbeState& probe = SmoothProbe();
 

@@ -618,7 +618,7 @@ TEST_F(ProcedureProtocolFuzz, RandomListsAndBreaks) {
             pass.insert(pass.begin() + at, f.Foreign(vars));
           break;
         }
-        case 3: {  // a negative size, or a second pass's size changed
+        case 3: {               // a negative size, or a second pass's size changed
           if (sizes.empty()) {  // no array: a step that belongs nowhere instead
             pass.insert(pass.begin() + f.Below(n + 1), f.Foreign(vars));
             break;
@@ -775,8 +775,8 @@ TEST_F(ProcedureProtocolGuards, BlocksBeyondTheHostsRangeAtTheEndOfBinding) {
     qztest::Tables() = {};
     for (int i = 0; i < 4; ++i) qztest::Tables().types[i] = 4;
     qztest::Held<qztest::SmallF> p(new qztest::SmallF(false));
-    qztest::RunSteps(*p, qztest::PassSteps({Arg::Var(x), Arg::Var(x), Arg::Var(x), Arg::Var(x)},
-                                           false));
+    qztest::RunSteps(
+        *p, qztest::PassSteps({Arg::Var(x), Arg::Var(x), Arg::Var(x), Arg::Var(x)}, false));
     ASSERT_TRUE(qz::proc::PassComplete(p->View()));
     p->m_nBoundOutputs = 1 << 29;  // with the 3 inputs, 2^29 + 3 entries of 8 bytes
     EXPECT_NO_THROW(p->LastArgument());
@@ -797,9 +797,9 @@ TEST_F(ProcedureProtocolGuards, ThePackingPlanAgainstTheHostsBlocks) {
   t = {};
   for (int i = 0; i < 4; ++i) t.types[i] = 4;
   t.dims[1] = 1;
-  const std::vector<Arg> args = {
-      Arg::Var(vars.Real(1.5)), Arg::Array({3}, {vars.Real(2.5), vars.Real(3.5), vars.Real(4.5)}),
-      Arg::Real(5.5), Arg::Var(vars.Real(6.5))};
+  const std::vector<Arg> args = {Arg::Var(vars.Real(1.5)),
+                                 Arg::Array({3}, {vars.Real(2.5), vars.Real(3.5), vars.Real(4.5)}),
+                                 Arg::Real(5.5), Arg::Var(vars.Real(6.5))};
   const std::vector<Step> pass = qztest::PassSteps(args, true);
   const std::vector<Step> open(pass.begin(), pass.end() - 1);  // without its LastArgument
   using Change = void (*)(QZ_ProcedureType&);
@@ -820,8 +820,8 @@ TEST_F(ProcedureProtocolGuards, ThePackingPlanAgainstTheHostsBlocks) {
     Request request;
     const char* reason;
   } cases[] = {
-      {"a buffer one unit short of the layout",
-       [](QZ_ProcedureType& b) { --b.m_nArgSlots; }, nullptr, nullptr, nullptr, blocks},
+      {"a buffer one unit short of the layout", [](QZ_ProcedureType& b) { --b.m_nArgSlots; },
+       nullptr, nullptr, nullptr, blocks},
       {"a table one entry short: the last output has no place",
        [](QZ_ProcedureType& b) { --b.m_nArgVarRoom; }, nullptr, nullptr, nullptr,
        "output elements other than the first pass bound"},

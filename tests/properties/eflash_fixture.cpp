@@ -103,7 +103,8 @@ std::unique_ptr<QZ_CHEMISTRY> Build(const Chemistry& c) {
       SetValue(chem->STOIC.FindElement(r.number, name), YWValue(coefficient));
       (coefficient < 0.0 ? reac : prod).push_back(name);
       const char* type = TypeOf(c, name);
-      const bool counted = !salt || (std::strcmp(type, "Salt") != 0 && std::strcmp(type, "Dis") != 0);
+      const bool counted =
+          !salt || (std::strcmp(type, "Salt") != 0 && std::strcmp(type, "Dis") != 0);
       if (coefficient > 0.0 && counted && std::fabs(coefficient) == 1.0) p1.push_back(name);
       if (coefficient > 0.0 && counted && std::fabs(coefficient) == 2.0) p2.push_back(name);
     }

@@ -87,8 +87,10 @@ TEST_F(EflashSolve, VapourAndLiquidWithoutReactions) {
   ASSERT_TRUE(m_problem.Fix("F.P", p));
   ASSERT_TRUE(m_problem.Fix("F.ZF(\"BENZENE\")", 0.5));
   ASSERT_TRUE(m_problem.Fix("F.ZF(\"TOLUENE\")", 0.5));
-  for (const auto& [path, v] : {std::pair{"F.Y(\"BENZENE\")", 0.6}, {"F.Y(\"TOLUENE\")", 0.4},
-                                {"F.X(\"BENZENE\")", 0.4}, {"F.X(\"TOLUENE\")", 0.6}})
+  for (const auto& [path, v] : {std::pair{"F.Y(\"BENZENE\")", 0.6},
+                                {"F.Y(\"TOLUENE\")", 0.4},
+                                {"F.X(\"BENZENE\")", 0.4},
+                                {"F.X(\"TOLUENE\")", 0.6}})
     ASSERT_TRUE(m_problem.SetValue(path, v));
   const zebexp::SolveReport report = zebexp::Solve(m_problem);
   ASSERT_TRUE(report.converged) << report.Text();

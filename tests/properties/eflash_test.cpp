@@ -3,7 +3,6 @@
 // assignments' edge cases, the equation counts over every option row, the
 // registrations of the edge cases, token sequences, and the refusals.
 #include <gtest/gtest.h>
-
 #include <strings.h>
 
 #include <algorithm>
@@ -13,8 +12,8 @@
 #include <vector>
 
 #include "common/expected_texts.h"
-#include "common/type_table.h"
 #include "common/host_view.h"
+#include "common/type_table.h"
 #include "eflash_fixture.h"
 #include "frame/equation_walk.h"
 #include "zebexp/assignment_log.h"
@@ -97,9 +96,9 @@ TEST_F(Eflash, ArraysOverTheReactionsFollowTheChemistryBound) {
   EXPECT_NE(f.EQRESID.FindElement(1), nullptr);
   EXPECT_NE(f.EXT.FindElement(1), nullptr);
   EXPECT_EQ(f.EXT.ElementCount(), 1);
-  for (QZ_Matrix* salt : std::vector<QZ_Matrix*>{&f.W, &f.HS, &f.SS, &f.RHOS, &f.RHOMS, &f.MWS,
-                                                  &f.SF, &f.SFACTOR, &f.SFACTORLOG, &f.XSALT,
-                                                  &f.XIONPROD})
+  for (QZ_Matrix* salt :
+       std::vector<QZ_Matrix*>{&f.W, &f.HS, &f.SS, &f.RHOS, &f.RHOMS, &f.MWS, &f.SF, &f.SFACTOR,
+                               &f.SFACTORLOG, &f.XSALT, &f.XIONPROD})
     EXPECT_EQ(salt->ElementCount(), 0) << salt->Name();
   EXPECT_EQ(f.ZF.ElementCount(), 2);
 
@@ -255,9 +254,9 @@ struct AssignmentCase {
   std::vector<const char*> components;
   const char* chemistry;
   std::vector<std::pair<const char*, const char*>> options;  // user's values, "NAME(i)" elements
-  std::vector<std::string> present;                         // assignment lines
-  std::vector<std::string> absent;                          // line prefixes
-  std::vector<std::string> logged = {};                     // messages of the run
+  std::vector<std::string> present;                          // assignment lines
+  std::vector<std::string> absent;                           // line prefixes
+  std::vector<std::string> logged = {};                      // messages of the run
 };
 
 // A user's value of the option or element "NAME" or "NAME(index)".
@@ -306,8 +305,12 @@ TEST_F(Eflash, AssignmentsAtTheirEdges) {
        {{"XS(D)", "1e-5"}, {"XIONPROD(1)", "0.9e-10"}},
        {"81 SFACTOR(1) := integer 1"},
        {"80 ", "82 "}},
-      {"Liquid-Only: no Y assigned", {"A", "B", "C", "D", "E"}, "SALT",
-       {{"VALIDPHASES", "Liquid-Only"}}, {"76 X(\"D\") := real 0.0"}, {"77 "}},
+      {"Liquid-Only: no Y assigned",
+       {"A", "B", "C", "D", "E"},
+       "SALT",
+       {{"VALIDPHASES", "Liquid-Only"}},
+       {"76 X(\"D\") := real 0.0"},
+       {"77 "}},
       {"vapor-liquid in lower case: Y of the non-VLE components",
        {"A", "B", "C", "D", "E"},
        "SALT",
@@ -357,7 +360,8 @@ TEST_F(Eflash, AssignmentsAtTheirEdges) {
     for (const std::string& line : c.logged)
       EXPECT_TRUE(Has(messages, line)) << c.what << ": " << line;
     const Lines assigned = qztest::Assigned(d.top());
-    for (const std::string& line : c.present) EXPECT_TRUE(Has(assigned, line)) << c.what << ": " << line;
+    for (const std::string& line : c.present)
+      EXPECT_TRUE(Has(assigned, line)) << c.what << ": " << line;
     for (const std::string& prefix : c.absent)
       EXPECT_FALSE(HasPrefix(assigned, prefix)) << c.what << ": " << prefix;
   }
@@ -399,7 +403,7 @@ int Expected(bool external, const std::vector<const char*>& row, const CountCase
   const int n = static_cast<int>(c.components.size());
   const int s = c.salts;
   const int e = is(row[1], "Yes") ? 1 : 0;
-  int count = 1;  // True_Fix
+  int count = 1;                              // True_Fix
   if (is(row[0], "Yes")) count += 1 + n + 1;  // material and energy balances
   const bool vl = is(row[2], "Vapor-Liquid");
   if (vl || is(row[2], "Liquid-Only")) count += 2 + e + n;
@@ -470,8 +474,10 @@ void EveryRow(const CountCase& c, const Columns& columns) {
     EXPECT_EQ(d.flash().m_ownEquationCount, Expected(kExternal, row, c)) << trace;
     more = false;
     for (std::size_t k = 0; k < columns.size() && !more; ++k) {
-      if (++at[k] < columns[k].second.size()) more = true;
-      else at[k] = 0;
+      if (++at[k] < columns[k].second.size())
+        more = true;
+      else
+        at[k] = 0;
     }
   }
 }
@@ -529,8 +535,8 @@ std::string Key(const std::string& line) {
 }
 
 TEST_F(Eflash, OnlyTheVapourWithEntropy) {
-  const std::vector<std::pair<const char*, const char*>> options = {
-      {"VALIDPHASES", "vapor-only"}, {"ENTROPYCALCULATION", "Yes"}};
+  const std::vector<std::pair<const char*, const char*>> options = {{"VALIDPHASES", "vapor-only"},
+                                                                    {"ENTROPYCALCULATION", "Yes"}};
   const Lines own = RegisteredWith<QZ_PROPS_EFLASH>("EQUIL", {"A", "B"}, options);
   EXPECT_EQ(Names(own), (Lines{"True_Fix", "Rig_enth_mol_vap[1]", "Rig_entr_mol_vap[1]",
                                "Rig_dens_mol_vap[1]", "Rig_molweight[1]"}));
@@ -543,8 +549,8 @@ TEST_F(Eflash, OnlyTheVapourWithEntropy) {
   EXPECT_EQ(Key(held[1]) + " " + Key(held[2]) + " " + Key(held[3]),
             "127563384 127563896 127563832");
   // Both phases: the entropy call under its own key, output SV.
-  const Lines both = RegisteredWith<QZ_PROPS_EFLASH_EXT>("EQUIL", {"A", "B"},
-                                                         {{"ENTROPYCALCULATION", "Yes"}});
+  const Lines both =
+      RegisteredWith<QZ_PROPS_EFLASH_EXT>("EQUIL", {"A", "B"}, {{"ENTROPYCALCULATION", "Yes"}});
   ASSERT_EQ(Named(both, "Rig_entr_mol_vap").size(), 1u);
   EXPECT_EQ(Key(Named(both, "Rig_entr_mol_vap")[0]), "127564344");
 }
@@ -557,20 +563,35 @@ TEST_F(Eflash, NumberedStatementsAndKeysOfEachForm) {
     std::vector<std::string> absent;   // names, none registered
   };
   const std::vector<Row> rows = {
-      {false, {}, {"QZ_Eqn35 (group 5): residual: -1.0 + ZFACTOR", "QZ_Eqn36[1] (group 5)"},
+      {false,
+       {},
+       {"QZ_Eqn35 (group 5): residual: -1.0 + ZFACTOR", "QZ_Eqn36[1] (group 5)"},
        {"QZ_Eqn34", "Salt_Factor", "Vapor_Factor"}},
-      {true, {}, {"QZ_Eqn34 (group 5): residual: -1.0 + FLASH.ZFACTOR", "QZ_Eqn35[1] (group 5)"},
+      {true,
+       {},
+       {"QZ_Eqn34 (group 5): residual: -1.0 + FLASH.ZFACTOR", "QZ_Eqn35[1] (group 5)"},
        {"QZ_Eqn36", "QZ_Eqn63", "Salt_Factor"}},
-      {false, {{"TCRXNS", "No"}}, {"QZ_Eqn63 (group 5): GEN(\"B\") = 0"}, {"Extent", "SaltEquilibrium"}},
+      {false,
+       {{"TCRXNS", "No"}},
+       {"QZ_Eqn63 (group 5): GEN(\"B\") = 0"},
+       {"Extent", "SaltEquilibrium"}},
       {true, {{"TCRXNS", "no"}}, {"QZ_Eqn62 (group 5): GEN(\"B\") = 0"}, {"QZ_Eqn63", "Extent"}},
-      {false, {{"FLASHBASIS", "SmoothEquation"}}, {"Salt_Factor (group 5)", "Vapor_Factor", "Liquid_Factor"},
+      {false,
+       {{"FLASHBASIS", "SmoothEquation"}},
+       {"Salt_Factor (group 5)", "Vapor_Factor", "Liquid_Factor"},
        {"QZ_Eqn35", "QZ_Eqn36", "LFactorEq", "VFactorEq"}},
-      {false, {{"VALIDPHASES", "Liquid-Only"}}, {"True_mole (group 4): TF = LF + sigma(SF(1))"},
+      {false,
+       {{"VALIDPHASES", "Liquid-Only"}},
+       {"True_mole (group 4): TF = LF + sigma(SF(1))"},
        {"Flash", "VLE", "Rig_enth_mol_vap", "Required_VF"}},
-      {false, {{"VALIDPHASES", "Solid-Only"}}, {"Mole_liq_salt", "Salt_comp_one", "SaltEquilibrium"},
+      {false,
+       {{"VALIDPHASES", "Solid-Only"}},
+       {"Mole_liq_salt", "Salt_comp_one", "SaltEquilibrium"},
        {"True_mole", "Flash", "VLE"}},
-      {false, {{"MATERIALBALANCE", "yes"}, {"ENERGYBALANCE", "YES"}},
-       {"Material_Bal (group 1)", "Component_Bal (group 1)", "Energy_Bal (group 2)"}, {}},
+      {false,
+       {{"MATERIALBALANCE", "yes"}, {"ENERGYBALANCE", "YES"}},
+       {"Material_Bal (group 1)", "Component_Bal (group 1)", "Energy_Bal (group 2)"},
+       {}},
       {false, {{"EFFTYPE", "murphree"}}, {"VLE_Murphree[1_1] (group 5)"}, {"VLE"}},
   };
   for (const Row& row : rows) {
@@ -609,9 +630,8 @@ TEST_F(Eflash, NumberedStatementsAndKeysOfEachForm) {
     EXPECT_EQ(Key(named[0]), k.key) << k.name << " " << k.option << " " << k.text;
   }
   for (bool external : {false, true}) {
-    const Lines lines =
-        external ? RegisteredWith<QZ_PROPS_EFLASH_EXT>("EQUIL", {"A", "B"}, {})
-                 : RegisteredWith<QZ_PROPS_EFLASH>("EQUIL", {"A", "B"}, {});
+    const Lines lines = external ? RegisteredWith<QZ_PROPS_EFLASH_EXT>("EQUIL", {"A", "B"}, {})
+                                 : RegisteredWith<QZ_PROPS_EFLASH>("EQUIL", {"A", "B"}, {});
     ASSERT_EQ(Named(lines, "Equilibrium").size(), 1u);
     EXPECT_EQ(Key(Named(lines, "Equilibrium")[0]), external ? "127567864" : "128769400");
   }
@@ -654,7 +674,7 @@ std::string TokensOf(Driven<Flash>& d, const char* chemistry, const char* name) 
   return flash_test::Tokens(d.flash(), name, [&](const QZ_VarParam* v) {
     const std::string named = own.Of(v);  // an element outside: its address
     return OwnedBy(v, d.chemistry(chemistry)) || named.rfind("<", 0) == 0 ? "CHEM." + chem.Of(v)
-                                                                           : named;
+                                                                          : named;
   });
 }
 

@@ -300,7 +300,7 @@ class Flash3Solve : public FlashSolve {
     } starts[] = {{"F.Y(\"BENZENE\")", 0.6},  {"F.Y(\"TOLUENE\")", 0.4},
                   {"F.X1(\"BENZENE\")", 0.4}, {"F.X1(\"TOLUENE\")", 0.6},
                   {"F.X2(\"BENZENE\")", 0.2}, {"F.X2(\"TOLUENE\")", 0.3},
-                  {"F.LOCK1", 0.0},             {"F.LOCK2", 1.0}};
+                  {"F.LOCK1", 0.0},           {"F.LOCK2", 1.0}};
     EXPECT_TRUE(m_problem.Fix("F.Z(\"BENZENE\")", 0.5));
     EXPECT_TRUE(m_problem.Fix("F.Z(\"TOLUENE\")", 0.5));
     for (const auto& s : starts) EXPECT_TRUE(m_problem.SetValue(s.path, s.value)) << s.path;
@@ -330,10 +330,10 @@ class Flash3Solve : public FlashSolve {
     // VFR = VF - VFACTOR + 1000 L1FACTOR L2FACTOR: the smoothed factors are
     // not exactly 0, and the 1000 magnifies L1FACTOR's (about tol / (4 LF1))
     // to some 2.5e-4 on the smoothed basis; exact on the other.
-    EXPECT_NEAR(Value("F.VFR"),
-                Value("F.VF") - Value("F.VFACTOR") +
-                    1000 * Value("F.L1FACTOR") * Value("F.L2FACTOR"),
-                1e-9);
+    EXPECT_NEAR(
+        Value("F.VFR"),
+        Value("F.VF") - Value("F.VFACTOR") + 1000 * Value("F.L1FACTOR") * Value("F.L2FACTOR"),
+        1e-9);
     if (tolerance < 1e-6) near("VFR", e.vf);
     near("LF1", 1 - e.vf);
     near("LF2", 0.0);

@@ -35,11 +35,12 @@ TEST_P(FlashTexts, AsWrittenByHand) {
   const ExpectedCase& c = GetParam();
   for (const std::string& error : c.errors) ADD_FAILURE() << error;
 #define QZ_AND_PHASE_MODEL(Model) , Model
-  const bool known = qztest::ForTypeNamed<
-      QZ_PROPS_FLASH2, QZ_PROPS_FLASH2_EXT, QZ_PROPS_FLASH2_ENTR, QZ_PROPS_FLASH2W,
-      QZ_PROPS_FLASH2W_EXT, QZ_PROPS_FLASH2W_ENTR, QZ_PROPS_FLASH3, QZ_PROPS_FLASH3_ENTR,
-      QZ_PROPS_FLASH3_EXT, QZ_PROPS_FLASH4 QZ_PHASE_MODELS(QZ_AND_PHASE_MODEL)>(
-      c.type, [&](auto* type) { Check<std::remove_pointer_t<decltype(type)>>(c); });
+  const bool known =
+      qztest::ForTypeNamed<QZ_PROPS_FLASH2, QZ_PROPS_FLASH2_EXT, QZ_PROPS_FLASH2_ENTR,
+                           QZ_PROPS_FLASH2W, QZ_PROPS_FLASH2W_EXT, QZ_PROPS_FLASH2W_ENTR,
+                           QZ_PROPS_FLASH3, QZ_PROPS_FLASH3_ENTR, QZ_PROPS_FLASH3_EXT,
+                           QZ_PROPS_FLASH4 QZ_PHASE_MODELS(QZ_AND_PHASE_MODEL)>(
+          c.type, [&](auto* type) { Check<std::remove_pointer_t<decltype(type)>>(c); });
 #undef QZ_AND_PHASE_MODEL
   if (!known) ADD_FAILURE() << c.where << ": no such flash " << c.type;
 }
@@ -67,12 +68,12 @@ INSTANTIATE_TEST_SUITE_P(Data3, FlashTexts,
 
 // The external-variable three-phase and the four-phase polymer flashes
 // (tests/data/expected/props_flash3_ext/, props_flash4/).
-INSTANTIATE_TEST_SUITE_P(Data3Ext, FlashTexts,
-                         ::testing::ValuesIn(qztest::ReadExpectedCases(
-                             QZ_TEST_DATA_DIR "/expected/props_flash3_ext")),
-                         [](const ::testing::TestParamInfo<ExpectedCase>& info) {
-                           return qztest::CaseName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Data3Ext, FlashTexts,
+    ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR "/expected/props_flash3_ext")),
+    [](const ::testing::TestParamInfo<ExpectedCase>& info) {
+      return qztest::CaseName(info.param);
+    });
 INSTANTIATE_TEST_SUITE_P(Data4, FlashTexts,
                          ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR
                                                                        "/expected/props_flash4")),

@@ -253,18 +253,27 @@ TEST_F(FlashTest, Flash4SolvesInLocalModeToTheHandCase) {
     EXPECT_TRUE(problem.Fix(given, 0.5)) << given;
   // Phases told apart, the locks where the stability rule puts them, no
   // second liquid at the start (the flash3 hand check's starts).
-  const std::pair<const char*, double> starts[] = {
-      {"H.Y(\"BENZENE\")", 0.6}, {"H.Y(\"TOLUENE\")", 0.4},  {"H.X1(\"BENZENE\")", 0.4},
-      {"H.X1(\"TOLUENE\")", 0.6}, {"H.X2(\"BENZENE\")", 0.2}, {"H.X2(\"TOLUENE\")", 0.3},
-      {"H.LF2", 0.0}, {"H.FLASH.LOCK1", 0.0}, {"H.FLASH.LOCK2", 1.0}};
+  const std::pair<const char*, double> starts[] = {{"H.Y(\"BENZENE\")", 0.6},
+                                                   {"H.Y(\"TOLUENE\")", 0.4},
+                                                   {"H.X1(\"BENZENE\")", 0.4},
+                                                   {"H.X1(\"TOLUENE\")", 0.6},
+                                                   {"H.X2(\"BENZENE\")", 0.2},
+                                                   {"H.X2(\"TOLUENE\")", 0.3},
+                                                   {"H.LF2", 0.0},
+                                                   {"H.FLASH.LOCK1", 0.0},
+                                                   {"H.FLASH.LOCK2", 1.0}};
   for (const auto& [path, value] : starts) EXPECT_TRUE(problem.SetValue(path, value)) << path;
   const zebexp::SolveReport report = zebexp::Solve(problem);
   ASSERT_TRUE(report.converged) << report.Text();
   const double x1 = (1 - 0.6357767) / (1.5689951 - 0.6357767);
-  const std::pair<const char*, double> expected[] = {
-      {"H.X1(\"BENZENE\")", x1}, {"H.X2(\"BENZENE\")", x1 / 2}, {"H.Y(\"BENZENE\")", 1.5689951 * x1},
-      {"H.XP(\"BENZENE\")", x1}, {"H.LF1", 0.5}, {"H.LF2", 0.0}, {"H.FLASH.L2FACTOR", 0.5},
-      {"H.MWP", x1 * 78.114 + (1 - x1) * 92.141}};
+  const std::pair<const char*, double> expected[] = {{"H.X1(\"BENZENE\")", x1},
+                                                     {"H.X2(\"BENZENE\")", x1 / 2},
+                                                     {"H.Y(\"BENZENE\")", 1.5689951 * x1},
+                                                     {"H.XP(\"BENZENE\")", x1},
+                                                     {"H.LF1", 0.5},
+                                                     {"H.LF2", 0.0},
+                                                     {"H.FLASH.L2FACTOR", 0.5},
+                                                     {"H.MWP", x1 * 78.114 + (1 - x1) * 92.141}};
   for (const auto& [path, value] : expected) {
     auto* var = dynamic_cast<QZ_VarParam*>(problem.Find(path));
     ASSERT_NE(nullptr, var) << path;

@@ -123,11 +123,11 @@ template class Driven<QZ_PROPS_FLASH2W_ENTR>;
 
 // The single-phase and point models have no flash options (no Set).
 #define QZ_DRIVEN_WITHOUT_SET(Model)                                                         \
-  template Driven<Model>::Driven(const std::vector<const char*>&,                           \
-                                 const std::vector<const char*>*);                          \
-  template long Driven<Model>::Assign();                                                    \
-  template bool Driven<Model>::Option(const char*, const char*);                            \
-  template void Driven<Model>::Segments(const std::vector<const char*>&);                   \
+  template Driven<Model>::Driven(const std::vector<const char*>&,                            \
+                                 const std::vector<const char*>*);                           \
+  template long Driven<Model>::Assign();                                                     \
+  template bool Driven<Model>::Option(const char*, const char*);                             \
+  template void Driven<Model>::Segments(const std::vector<const char*>&);                    \
   template void EveryOptionRow<Model>(const std::vector<OptionColumn>&, const CountFormula&, \
                                       Seen&, const ComponentLists&);
 
@@ -144,9 +144,9 @@ int OwnEquations(const Model& model) {
 
 // The two-liquid equilibria have none of the two-phase flash's options
 // that Set names: the rest of the driver.
-#define QZ_DRIVEN_TWO_LIQUIDS(FORM)                                                              \
+#define QZ_DRIVEN_TWO_LIQUIDS(FORM)                                                                \
   template Driven<FORM>::Driven(const std::vector<const char*>&, const std::vector<const char*>*); \
-  template long Driven<FORM>::Assign();                                                          \
+  template long Driven<FORM>::Assign();                                                            \
   template bool Driven<FORM>::Option(const char*, const char*);
 QZ_DRIVEN_TWO_LIQUIDS(QZ_PROPS_LLE)
 QZ_DRIVEN_TWO_LIQUIDS(QZ_PROPS_LLE_EXT)
@@ -237,16 +237,16 @@ template void EveryOptionRow<QZ_PROPS_LWE>(const std::vector<OptionColumn>&, con
                                            Seen&, const ComponentLists&);
 template void EveryOptionRow<QZ_PROPS_LWE_EXT>(const std::vector<OptionColumn>&,
                                                const CountFormula&, Seen&, const ComponentLists&);
-template void EveryOptionRow<QZ_PROPS_FLASH3>(const std::vector<OptionColumn>&,
-                                              const CountFormula&, Seen&, const ComponentLists&);
+template void EveryOptionRow<QZ_PROPS_FLASH3>(const std::vector<OptionColumn>&, const CountFormula&,
+                                              Seen&, const ComponentLists&);
 template void EveryOptionRow<QZ_PROPS_FLASH3_ENTR>(const std::vector<OptionColumn>&,
                                                    const CountFormula&, Seen&,
                                                    const ComponentLists&);
 template void EveryOptionRow<QZ_PROPS_FLASH3_EXT>(const std::vector<OptionColumn>&,
                                                   const CountFormula&, Seen&,
                                                   const ComponentLists&);
-template void EveryOptionRow<QZ_PROPS_FLASH4>(const std::vector<OptionColumn>&,
-                                              const CountFormula&, Seen&, const ComponentLists&);
+template void EveryOptionRow<QZ_PROPS_FLASH4>(const std::vector<OptionColumn>&, const CountFormula&,
+                                              Seen&, const ComponentLists&);
 QZ_PHASE_MODELS(QZ_DRIVEN_WITHOUT_SET)
 #undef QZ_DRIVEN_WITHOUT_SET
 

@@ -294,10 +294,11 @@ extern template class Driven<QZ_PROPS_FLASH3_ENTR>;
 extern template class Driven<QZ_PROPS_FLASH3_EXT>;
 
 // The single-phase and point models the same harness drives.
-#define QZ_PHASE_MODELS(X)                                                         \
-  X(QZ_PROPS_VAPOR)                                                                \
-  X(QZ_PROPS_VAP_ENTR)                                                             \
-  X(QZ_PROPS_LIQUID) X(QZ_PROPS_LIQUID_EXT) X(QZ_PROPS_LIQ_ENTR) X(QZ_PROPS_SOLID) \
-      X(QZ_PROPS_ENTR) X(QZ_PROPS_BUB2) X(QZ_PROPS_DEW2)
+#define QZ_PHASE_MODELS(X) \
+  X(QZ_PROPS_VAPOR)        \
+  X(QZ_PROPS_VAP_ENTR)     \
+  X(QZ_PROPS_LIQUID)       \
+  X(QZ_PROPS_LIQUID_EXT)   \
+  X(QZ_PROPS_LIQ_ENTR) X(QZ_PROPS_SOLID) X(QZ_PROPS_ENTR) X(QZ_PROPS_BUB2) X(QZ_PROPS_DEW2)
 
 }  // namespace flash_test

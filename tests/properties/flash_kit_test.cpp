@@ -348,10 +348,9 @@ TEST_F(FlashTest, BranchTestsReadTheirOptionsThroughTheView) {
   qz::EquationWalk walk(sink);
   d.flash().Equations(walk);
   EXPECT_EQ(sink.names,
-            (Lines{"Phase_fractions", "Required_VF", "Equilibrium3", "Equilibrium4",
-                   "Equilibrium5", "Enth_constraint", "Proc_flashPV", "Proc_dens_mol_liq",
-                   "Proc_kvalues", "Proc_dens_mol_vap", "Proc_mole_dens_liq", "Proc_MW_liq",
-                   "Proc_MW_vap"}));
+            (Lines{"Phase_fractions", "Required_VF", "Equilibrium3", "Equilibrium4", "Equilibrium5",
+                   "Enth_constraint", "Proc_flashPV", "Proc_dens_mol_liq", "Proc_kvalues",
+                   "Proc_dens_mol_vap", "Proc_mole_dens_liq", "Proc_MW_liq", "Proc_MW_vap"}));
 }
 
 }  // namespace

@@ -74,9 +74,9 @@ TEST_F(FlashTest, TokenSequencesOfThePhaseModels) {
   // The mixing rule of two and of three phases.
   EXPECT_EQ(TokensOf<QZ_PROPS_ENTR>({"A"}, {{"VALIDPHASES", "Vapor-Liquid"}}, "Molar_Entropy"),
             "20 S 19 21 VF SV 21 LF SL");
-  EXPECT_EQ(TokensOf<QZ_PROPS_ENTR>({"A"}, {{"VALIDPHASES", "vapor-liquid-liquid"}},
-                                    "Molar_Entropy"),
-            "20 S 19 19 21 VF SV 21 LF1 SL1 21 LF2 SL2");
+  EXPECT_EQ(
+      TokensOf<QZ_PROPS_ENTR>({"A"}, {{"VALIDPHASES", "vapor-liquid-liquid"}}, "Molar_Entropy"),
+      "20 S 19 19 21 VF SV 21 LF1 SL1 21 LF2 SL2");
   // The points: equilibrium, the sum of the computed phase (empty without
   // components), the scaled density relation.
   EXPECT_EQ(TokensOf<QZ_PROPS_BUB2>({"A"}, {}, "Equilibrium1"), "20 Y(\"A\") 21 K(\"A\") X(\"A\")");

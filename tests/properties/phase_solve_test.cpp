@@ -37,21 +37,21 @@ constexpr double kAtm = 1.01325;    // bar
 struct Pure {
   double M, Tc, Tb, dHvap, rhoL, A, B, C, cp[4];
 };
-const Pure kBenzene{78.114, 562.05, 353.24, 30.72, 873.6, 6.90565, 1211.033, 220.790,
-                    {-33.92, 4.739e-1, -3.017e-4, 7.130e-8}};
-const Pure kToluene{92.141, 591.75, 383.78, 33.18, 862.3, 6.95464, 1344.8, 219.482,
-                    {-24.35, 5.125e-1, -2.765e-4, 4.911e-8}};
-const Pure kPentane{72.150, 469.70, 309.22, 25.79, 621.0, 6.87632, 1075.78, 233.205,
-                    {-3.626, 4.873e-1, -2.580e-4, 5.305e-8}};
-const Pure kHexane{86.177, 507.60, 341.88, 28.85, 654.8, 6.87601, 1171.17, 224.41,
-                   {-4.413, 5.820e-1, -3.119e-4, 6.494e-8}};
+const Pure kBenzene{78.114,   562.05,  353.24,
+                    30.72,    873.6,   6.90565,
+                    1211.033, 220.790, {-33.92, 4.739e-1, -3.017e-4, 7.130e-8}};
+const Pure kToluene{92.141, 591.75,  383.78,
+                    33.18,  862.3,   6.95464,
+                    1344.8, 219.482, {-24.35, 5.125e-1, -2.765e-4, 4.911e-8}};
+const Pure kPentane{72.150,  469.70,  309.22,
+                    25.79,   621.0,   6.87632,
+                    1075.78, 233.205, {-3.626, 4.873e-1, -2.580e-4, 5.305e-8}};
+const Pure kHexane{86.177,  507.60, 341.88,
+                   28.85,   654.8,  6.87601,
+                   1171.17, 224.41, {-4.413, 5.820e-1, -3.119e-4, 6.494e-8}};
 
-double Psat(const Pure& c, double t) {
-  return kAtm / 760 * std::pow(10, c.A - c.B / (t + c.C));
-}
-double Cp(const Pure& c, double T) {
-  return c.cp[0] + T * (c.cp[1] + T * (c.cp[2] + T * c.cp[3]));
-}
+double Psat(const Pure& c, double t) { return kAtm / 760 * std::pow(10, c.A - c.B / (t + c.C)); }
+double Cp(const Pure& c, double T) { return c.cp[0] + T * (c.cp[1] + T * (c.cp[2] + T * c.cp[3])); }
 // Ideal-gas enthalpy (J/mol) and entropy at 1.01325 bar (J/mol/K) from 25 C.
 double GasH(const Pure& c, double T) {
   auto f = [&](double x) {
@@ -87,8 +87,8 @@ Phase Of(const Pure& a, const Pure& b, const double z[2], double t, double p) {
     e.hS += z[i] * Cp(*c[i], 298.15) * (T - 298.15) * 1e-6;
     const double mixing = z[i] > 0 ? kR * std::log(z[i]) : 0;
     e.sV += z[i] * (GasS(*c[i], T) - kR * std::log(p / kAtm) - mixing);
-    e.sL += z[i] * (GasS(*c[i], T) - kR * std::log(Psat(*c[i], t) / kAtm) - Hvap(*c[i], T) / T -
-                    mixing);
+    e.sL += z[i] *
+            (GasS(*c[i], T) - kR * std::log(Psat(*c[i], t) / kAtm) - Hvap(*c[i], T) / T - mixing);
   }
   e.rhoL = 1 / v;
   e.rhoV = p * 100 / (kR * T);
@@ -106,12 +106,12 @@ double Root(const std::function<double(double)>& f, double lo, double hi) {
 
 // Bubble point of X at 1 bar: sum x Psat = 1; dew point of Y: sum y / Psat = 1.
 double BubbleT(const double x[2]) {
-  return Root([&](double t) { return x[0] * Psat(kBenzene, t) + x[1] * Psat(kToluene, t) - 1; },
-              50, 150);
+  return Root([&](double t) { return x[0] * Psat(kBenzene, t) + x[1] * Psat(kToluene, t) - 1; }, 50,
+              150);
 }
 double DewT(const double y[2]) {
-  return Root([&](double t) { return y[0] / Psat(kBenzene, t) + y[1] / Psat(kToluene, t) - 1; },
-              50, 150);
+  return Root([&](double t) { return y[0] / Psat(kBenzene, t) + y[1] / Psat(kToluene, t) - 1; }, 50,
+              150);
 }
 
 const double kHalf[] = {0.5, 0.5};
@@ -242,8 +242,8 @@ TEST_F(PhaseSolve, Vapour) {
   for (bool entropy : {false, true}) {
     SCOPED_TRACE(entropy ? "VAP_ENTR" : "VAPOR");
     m_problem = std::make_unique<zebexp::Problem>();
-    auto* m = static_cast<QZ_GENERICMODEL*>(entropy ? PROPS_VAP_ENTRFactory()
-                                                    : PROPS_VAPORFactory());
+    auto* m =
+        static_cast<QZ_GENERICMODEL*>(entropy ? PROPS_VAP_ENTRFactory() : PROPS_VAPORFactory());
     Build(m, *m, kBT, "Rigorous");
     FixState("F.", kBT, 100, 1, "Y", y);
     const zebexp::SolveReport report = zebexp::Solve(*m_problem);

@@ -74,22 +74,23 @@ TEST_F(CalcKeqTest, EachMethodRegistersItsStatements) {
        {"QZ_Eqn1 (group 1)", "LnKeqTermCorr (group 2)", "KeqTermCorr (group 2)"},
        false},
       {"ideal gas",
-       With({{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "no"},
-             {kR1 + "REACTANTS", "A"}, {kR1 + "PRODUCTS", "C"}}),
+       With({{kR1 + "KEQMETHOD", "Rigorous"},
+             {kR1 + "HASIONS", "no"},
+             {kR1 + "REACTANTS", "A"},
+             {kR1 + "PRODUCTS", "C"}}),
        {"QZ_Eqn1 (group 1)", "QZ_Eqn4[1_1] (group 2)", "QZ_Eqn4[1_2] (group 2)",
         "QZ_Eqn4[1_3] (group 2)", "QZ_Eqn5 (group 2)", "LnKeqTermRig (group 2)",
         "QZ_Eqn10 (group 2)"},
        true},
       {"electrolyte",
-       With({{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"},
-             {kR1 + "REACTANTS", "A"}, {kR1 + "PRODUCTS", "C"}}),
+       With({{kR1 + "KEQMETHOD", "Rigorous"},
+             {kR1 + "HASIONS", "Yes"},
+             {kR1 + "REACTANTS", "A"},
+             {kR1 + "PRODUCTS", "C"}}),
        {"QZ_Eqn1 (group 1)", "QZ_Eqn7 (group 2)", "QZ_Eqn8 (group 2)", "QZ_Eqn7 (group 2)",
         "LnKeqTermRigElec[1] (group 2)", "QZ_Eqn10 (group 2)"},
        true},
-      {"neither",
-       {{kR1 + "KEQMETHOD", "!none"}},
-       {"QZ_Eqn1 (group 1)"},
-       false},
+      {"neither", {{kR1 + "KEQMETHOD", "!none"}}, {"QZ_Eqn1 (group 1)"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,7 +112,8 @@ TEST_F(CalcKeqTest, AReactionWithoutParametersRefuses) {
   EXPECT_FALSE(p.Build());
   bool named = false;
   for (const zebexp::HostCall& call : zebexp::CallLog::Get().Calls())
-    named = named || (call.op == "Message" && call.text.find("RXNPARAM(\"R9\")") != std::string::npos);
+    named =
+        named || (call.op == "Message" && call.text.find("RXNPARAM(\"R9\")") != std::string::npos);
   EXPECT_TRUE(named);
 }
 
@@ -146,9 +148,12 @@ TEST_F(CalcKeqTest, TheCorrelationSolvesByHandAndItsCapsBind) {
 // ln K = -dGr / (R T) with dGr = -32.93 - 17.16 + 2 (23.49) kJ/mol.
 TEST_F(CalcKeqTest, TheIdealGasCaseSolvesByHand) {
   const std::string stoich = "CFG.CSTOICH(\"Vapor\",\"";
-  KeqProblem p({{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "No"},
-                {kR1 + "REACTANTS", "PROPANE"}, {kR1 + "PRODUCTS", "ETHANE,N-BUTANE"},
-                {stoich + "PROPANE\").ACTIVERXN", "R1"}, {stoich + "ETHANE\").ACTIVERXN", "R1"},
+  KeqProblem p({{kR1 + "KEQMETHOD", "Rigorous"},
+                {kR1 + "HASIONS", "No"},
+                {kR1 + "REACTANTS", "PROPANE"},
+                {kR1 + "PRODUCTS", "ETHANE,N-BUTANE"},
+                {stoich + "PROPANE\").ACTIVERXN", "R1"},
+                {stoich + "ETHANE\").ACTIVERXN", "R1"},
                 {stoich + "N-BUTANE\").ACTIVERXN", "R1"},
                 {stoich + "PROPANE\").COEF(\"R1\")", "-2.0"},
                 {stoich + "ETHANE\").COEF(\"R1\")", "1.0"},
@@ -170,8 +175,10 @@ TEST_F(CalcKeqTest, TheIdealGasCaseSolvesByHand) {
 // for: the routine names them through its failure flag, and the solution
 // ends as a failure that names the routine.
 TEST_F(CalcKeqTest, TheElectrolyteRoutineFailsByNameWithoutData) {
-  KeqProblem p(With({{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"},
-                     {kR1 + "REACTANTS", "A"}, {kR1 + "PRODUCTS", "C"}}));
+  KeqProblem p(With({{kR1 + "KEQMETHOD", "Rigorous"},
+                     {kR1 + "HASIONS", "Yes"},
+                     {kR1 + "REACTANTS", "A"},
+                     {kR1 + "PRODUCTS", "C"}}));
   ASSERT_TRUE(p.Build()) << p.why();
   std::string why;
   ASSERT_TRUE(p.problem().Fix("H.T", 25.0, &why)) << why;

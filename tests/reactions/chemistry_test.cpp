@@ -84,8 +84,8 @@ TEST_F(ChemistryTest, DerivedSetsFollowCoefficientsTypesAndMembership) {
     int reaction;
     V expected;
   } sets[] = {
-      {c.R1, 1, {}},    {c.R2, 1, {}},    {c.P1, 1, {}}, {c.P2, 1, {"B"}},
-      {c.R1, 2, {"C"}}, {c.R2, 2, {}},    {c.P1, 2, {"A"}}, {c.P2, 2, {"B"}},
+      {c.R1, 1, {}},    {c.R2, 1, {}}, {c.P1, 1, {}},    {c.P2, 1, {"B"}},
+      {c.R1, 2, {"C"}}, {c.R2, 2, {}}, {c.P1, 2, {"A"}}, {c.P2, 2, {"B"}},
   };
   for (const auto& s : sets) {
     const QZ_STRINGSET* set = s.set.FindElement(s.reaction);
@@ -97,8 +97,10 @@ TEST_F(ChemistryTest, DerivedSetsFollowCoefficientsTypesAndMembership) {
     int gen1, gen2;
     V rxnset;
   } members[] = {
-      {"A", 1, 2, {"1", "2"}}, {"B", 1, 2, {"1", "2"}},
-      {"C", 1, 2, {"1", "2"}}, {"D", 0, 2, {"2"}},
+      {"A", 1, 2, {"1", "2"}},
+      {"B", 1, 2, {"1", "2"}},
+      {"C", 1, 2, {"1", "2"}},
+      {"D", 0, 2, {"2"}},
   };
   for (const auto& m : members) {
     EXPECT_EQ(c.GENARRAY.FindElement(1, m.component)->v(), m.gen1) << m.component;
@@ -185,11 +187,11 @@ TEST_P(ChemistryTexts, AsWrittenByHand) {
   EXPECT_EQ(qztest::Assigned(chem), c.assignments) << c.where;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Data, ChemistryTexts,
-    ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR "/expected/reactions_chemistry")),
-    [](const ::testing::TestParamInfo<qztest::ExpectedCase>& info) {
-      return qztest::CaseName(info.param);
-    });
+INSTANTIATE_TEST_SUITE_P(Data, ChemistryTexts,
+                         ::testing::ValuesIn(qztest::ReadExpectedCases(
+                             QZ_TEST_DATA_DIR "/expected/reactions_chemistry")),
+                         [](const ::testing::TestParamInfo<qztest::ExpectedCase>& info) {
+                           return qztest::CaseName(info.param);
+                         });
 
 }  // namespace

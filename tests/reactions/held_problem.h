@@ -37,8 +37,8 @@ inline bool AddConfiguration(zebexp::Problem& problem, std::string* why) {
   QZ_ModelType* cfg = VEXRXNCFGFactory();
   if (cfg == nullptr) throw std::bad_alloc();
   cfg->AddRef();  // kept for the global structure while the problem takes its own
-  const bool added = problem.Add("CFG", cfg, why) &&
-                     problem.GetSimulation().AddGlobalStructure("CFG", cfg);
+  const bool added =
+      problem.Add("CFG", cfg, why) && problem.GetSimulation().AddGlobalStructure("CFG", cfg);
   cfg->Release();
   return added;
 }
@@ -118,7 +118,8 @@ inline std::vector<qztest::ListedEquation> CheckedEquations(
 }
 
 // "NAME GROUP" of every registered equation, in order.
-inline std::vector<std::string> NamesAndGroups(const std::vector<qztest::ListedEquation>& equations) {
+inline std::vector<std::string> NamesAndGroups(
+    const std::vector<qztest::ListedEquation>& equations) {
   std::vector<std::string> out;
   for (const qztest::ListedEquation& e : equations)
     out.push_back(e.name + " " + std::to_string(e.group));

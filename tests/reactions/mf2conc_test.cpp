@@ -64,7 +64,9 @@ using Mf2ConcTest = qztest::HostBalancedTest;
 // basis first registers its call's three outputs; a run-time pair registers
 // its THEN and ELSE statements and counts one equation per component.
 TEST_F(Mf2ConcTest, EveryBasisRegistersItsStatements) {
-  const auto repeat = [](const std::string& name, int times) { return Lines(times, name + " (group 1)"); };
+  const auto repeat = [](const std::string& name, int times) {
+    return Lines(times, name + " (group 1)");
+  };
   const auto call = [](const std::string& label) {
     return Lines{label + "[1_1] (group 1)", label + "[1_2] (group 1)", label + "[1_3] (group 1)"};
   };
@@ -155,10 +157,13 @@ TEST_F(Mf2ConcTest, MolarityAndPartialPressureSolveByHand) {
     ConcProblem p({"A", "B"}, c.basis, "Vapor", {78.114, 92.141});
     ASSERT_TRUE(p.built()) << p.why();
     std::string why;
-    for (const auto& [path, value] : std::vector<std::pair<const char*, double>>{
-             {"H.FLASH.Z(\"A\")", 0.6}, {"H.FLASH.Z(\"B\")", 0.4}, {"H.FLASH.RHO", 0.0322316},
-             {"H.P", 1.0}, {"H.IRXNCFGMODEL(1).MWS(\"A\")", 78.114},
-             {"H.IRXNCFGMODEL(1).MWS(\"B\")", 92.141}})
+    for (const auto& [path, value] :
+         std::vector<std::pair<const char*, double>>{{"H.FLASH.Z(\"A\")", 0.6},
+                                                     {"H.FLASH.Z(\"B\")", 0.4},
+                                                     {"H.FLASH.RHO", 0.0322316},
+                                                     {"H.P", 1.0},
+                                                     {"H.IRXNCFGMODEL(1).MWS(\"A\")", 78.114},
+                                                     {"H.IRXNCFGMODEL(1).MWS(\"B\")", 92.141}})
       ASSERT_TRUE(p.problem().Fix(path, value, &why)) << why;
     const zebexp::SolveReport report = zebexp::Solve(p.problem());
     ASSERT_TRUE(report.converged) << report.Text();
@@ -179,10 +184,12 @@ TEST_F(Mf2ConcTest, MolalityFollowsTheWaterAtTheSolution) {
     ConcProblem p({"A", "Water"}, "Molality", "Liquid", {78.114, 18.015});
     ASSERT_TRUE(p.built()) << p.why();
     std::string why;
-    for (const auto& [path, value] : std::vector<std::pair<const char*, double>>{
-             {"H.FLASH.Z(\"A\")", c.a}, {"H.FLASH.Z(\"Water\")", c.water},
-             {"H.FLASH.RHO", 0.0322316}, {"H.IRXNCFGMODEL(1).MWS(\"A\")", 78.114},
-             {"H.IRXNCFGMODEL(1).MWS(\"Water\")", 18.015}})
+    for (const auto& [path, value] :
+         std::vector<std::pair<const char*, double>>{{"H.FLASH.Z(\"A\")", c.a},
+                                                     {"H.FLASH.Z(\"Water\")", c.water},
+                                                     {"H.FLASH.RHO", 0.0322316},
+                                                     {"H.IRXNCFGMODEL(1).MWS(\"A\")", 78.114},
+                                                     {"H.IRXNCFGMODEL(1).MWS(\"Water\")", 18.015}})
       ASSERT_TRUE(p.problem().Fix(path, value, &why)) << why;
     const zebexp::SolveReport report = zebexp::Solve(p.problem());
     ASSERT_TRUE(report.converged) << report.Text();
@@ -199,10 +206,18 @@ class CopierHolder : public QZ_GENERICMODEL {
  public:
   CopierHolder() : QZ_GENERICMODEL(false, nullptr) {
     QZ_GENERICMODEL::Construct();
-    for (auto [member, name] : std::initializer_list<std::pair<QZ_Type*, const char*>>{
-             {&TYPES, "TYPES"}, {&PHASES, "PHASES"}, {&DRVFORCE, "DRVFORCE"}, {&ICFG, "ICFG"},
-             {&IRXNCFGMODEL, "IRXNCFGMODEL"}, {&MW, "MW"}, {&P, "P"}, {&RHO, "RHO"}, {&T, "T"},
-             {&Z, "Z"}, {&COPY, "COPY"}})
+    for (auto [member, name] :
+         std::initializer_list<std::pair<QZ_Type*, const char*>>{{&TYPES, "TYPES"},
+                                                                 {&PHASES, "PHASES"},
+                                                                 {&DRVFORCE, "DRVFORCE"},
+                                                                 {&ICFG, "ICFG"},
+                                                                 {&IRXNCFGMODEL, "IRXNCFGMODEL"},
+                                                                 {&MW, "MW"},
+                                                                 {&P, "P"},
+                                                                 {&RHO, "RHO"},
+                                                                 {&T, "T"},
+                                                                 {&Z, "Z"},
+                                                                 {&COPY, "COPY"}})
       member->AddProperty(this, name, nullptr, 0, false);
   }
   void SetDims() override {
@@ -233,9 +248,11 @@ Lines Copies(const char* types, const char* drvforce) {
   EXPECT_TRUE(reactions_test::AddConfiguration(problem, &why)) << why;
   auto* holder = new CopierHolder;
   EXPECT_TRUE(problem.Add("H", holder, &why)) << why;
-  for (const auto& [path, value] : std::vector<std::pair<const char*, const char*>>{
-           {"CFG.NCONCTYPE", types}, {"H.TYPES", drvforce}, {"H.PHASES", "Vapor"},
-           {"H.COPY.IRXNCFG", "CFG"}})
+  for (const auto& [path, value] :
+       std::vector<std::pair<const char*, const char*>>{{"CFG.NCONCTYPE", types},
+                                                        {"H.TYPES", drvforce},
+                                                        {"H.PHASES", "Vapor"},
+                                                        {"H.COPY.IRXNCFG", "CFG"}})
     EXPECT_TRUE(problem.Set(path, value, &why)) << why;
   EXPECT_TRUE(problem.SetComponents("H", {"A", "B"}, &why)) << why;
   EXPECT_TRUE(problem.SetComponents("CFG", {"A", "B"}, &why)) << why;

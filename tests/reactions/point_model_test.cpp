@@ -86,9 +86,9 @@ std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
 // `classes` (ACTIVECLS in order), the holder H over `components`.
 class PointProblem : public reactions_test::HeldProblem {
  public:
-  PointProblem(const std::vector<std::string>& components, const std::vector<std::string>& reactions,
-               const std::vector<std::string>& classes, const Settings& settings,
-               const std::vector<std::string>& pointComponents = {}) {
+  PointProblem(const std::vector<std::string>& components,
+               const std::vector<std::string>& reactions, const std::vector<std::string>& classes,
+               const Settings& settings, const std::vector<std::string>& pointComponents = {}) {
     Check(reactions_test::AddConfiguration(m_problem, &m_why));
     m_holder = new Held;
     Check(m_problem.Add("H", m_holder, &m_why));
@@ -186,9 +186,9 @@ TEST_F(PointModel, MembersInRegistrationOrder) {
                         "HOLDUP", "ICFG", "IRXNCFGMODEL", "K", "KEQ", "KREV", "LNKEQ", "MW", "P",
                         "RATE", "RHO", "RXNSTATUS", "T", "Z"})
     expected.push_back(std::string(e) + " dir 0 null");
-  expected = expected + Lines{"IRXNCFG dir 0 null", "IRXN dir 0 " + vex, "RXNCLASS dir 0 null",
-                              "ICLS dir 0 " + vex, "ISUBCLS dir 0 " + vex,
-                              "IRXNCONCTYPE dir 0 " + vex};
+  expected =
+      expected + Lines{"IRXNCFG dir 0 null", "IRXN dir 0 " + vex,    "RXNCLASS dir 0 null",
+                       "ICLS dir 0 " + vex,  "ISUBCLS dir 0 " + vex, "IRXNCONCTYPE dir 0 " + vex};
   for (const char* a : {"POWERLAW", "LHHW", "GLHHW", "EQUIL", "CUSTOM"}) {
     expected.push_back("QZ_" + std::string(a) + "_SET1 dir 0 null");
     expected.push_back(std::string(a) + " dir 0 null");
@@ -200,9 +200,9 @@ TEST_F(PointModel, MembersInRegistrationOrder) {
   for (const char* e :
        {"CATEFF", "DRVFORCE", "HOLDUP", "ICFG", "IRXNCFGMODEL", "MW", "P", "RHO", "T", "Z"})
     expected.push_back(std::string(e) + " dir 0 null");
-  expected = expected + Lines{"IRXNCFG dir 0 null", "ICLS dir 0 " + vex,
-                              "ICLSCONCTYPE dir 0 " + vex, "QZ_GLHHW_SET1 dir 0 null",
-                              "GLHHW dir 0 null"};
+  expected =
+      expected + Lines{"IRXNCFG dir 0 null", "ICLS dir 0 " + vex, "ICLSCONCTYPE dir 0 " + vex,
+                       "QZ_GLHHW_SET1 dir 0 null", "GLHHW dir 0 null"};
   EXPECT_EQ(LastMembers(cls, 15), expected);
 }
 
@@ -264,9 +264,13 @@ TEST_F(PointModel, EquationCountsForComponentsAndPhases) {
     Lines expected;
   };
   const std::vector<Case> cases = {
-      {{"A", "B"}, "Vapor", "No",
+      {{"A", "B"},
+       "Vapor",
+       "No",
        Repeat("QZ_Eqn1 1", 1) + Repeat("QZ_Eqn2 2", 2) + Lines{"QZ_Eqn5 3", "QZ_Eqn6 3"}},
-      {{"A", "B", "C"}, "Vapor,Liquid", "yes",
+      {{"A", "B", "C"},
+       "Vapor,Liquid",
+       "yes",
        Repeat("QZ_Eqn1 1", 2) + Repeat("QZ_Eqn2 2", 6) +
            Lines{"QZ_Eqn3 3", "QZ_Eqn3 3", "QZ_Eqn4 3"}},
       {{"A", "B"}, "", "Yes", {"QZ_Eqn4 3"}},
@@ -274,9 +278,10 @@ TEST_F(PointModel, EquationCountsForComponentsAndPhases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phases + " " + c.heats);
-    PointProblem p(c.components, {"R1"}, {"PowerLaw"},
-                   Reaction("R1", 1, 1, {"A"}, {"B"}, "Vapor", !c.phases.empty()) +
-                       Settings{{"CFG.ACTIVEPHASE", c.phases}, {"CFG.CALCHEATOFREACTION", c.heats}});
+    PointProblem p(
+        c.components, {"R1"}, {"PowerLaw"},
+        Reaction("R1", 1, 1, {"A"}, {"B"}, "Vapor", !c.phases.empty()) +
+            Settings{{"CFG.ACTIVEPHASE", c.phases}, {"CFG.CALCHEATOFREACTION", c.heats}});
     EXPECT_EQ(NamesAndGroups(CheckedEquations(p.point())), c.expected);
     EXPECT_EQ(p.point().m_ownEquationCount, static_cast<int>(c.expected.size()));
   }
@@ -316,11 +321,10 @@ TEST_F(PointModel, ComponentOutsideTheConfigurationModelsList) {
 // counts.
 std::string Arrays(QZ_VEXRXNDISTUNION& u) {
   std::string out;
-  for (const QZ_Matrix* a : {static_cast<const QZ_Matrix*>(&u.POWERLAW),
-                             static_cast<const QZ_Matrix*>(&u.LHHW),
-                             static_cast<const QZ_Matrix*>(&u.GLHHW),
-                             static_cast<const QZ_Matrix*>(&u.EQUIL),
-                             static_cast<const QZ_Matrix*>(&u.CUSTOM)})
+  for (const QZ_Matrix* a :
+       {static_cast<const QZ_Matrix*>(&u.POWERLAW), static_cast<const QZ_Matrix*>(&u.LHHW),
+        static_cast<const QZ_Matrix*>(&u.GLHHW), static_cast<const QZ_Matrix*>(&u.EQUIL),
+        static_cast<const QZ_Matrix*>(&u.CUSTOM)})
     out += (out.empty() ? "" : " ") + std::to_string(a->ElementCount());
   return out;
 }
@@ -345,7 +349,11 @@ TEST_F(PointModel, DispatchToOneRateModelOrTheZeroRate) {
       {"GLHHW", "GLHHW", {}, "0 0 1 0 0", "On", false},
       {"equilibrium", "Equil", {}, "0 0 0 1 0", "On", false},
       {"custom", "Custom", {}, "0 0 0 0 1", "On", false},
-      {"off in the configuration", "PowerLaw", {{Rxn("R1") + "STATUS", "Off"}}, "0 0 0 0 0", "On",
+      {"off in the configuration",
+       "PowerLaw",
+       {{Rxn("R1") + "STATUS", "Off"}},
+       "0 0 0 0 0",
+       "On",
        true},
       {"off in the configuration model",
        "PowerLaw",
@@ -353,20 +361,25 @@ TEST_F(PointModel, DispatchToOneRateModelOrTheZeroRate) {
        "0 0 0 0 0",
        "On",
        true},
-      {"component outside the list", "PowerLaw", {{Rxn("R1") + "RXNCOMPS", "A,B,D"}}, "0 0 0 0 0",
-       "Off", true},
+      {"component outside the list",
+       "PowerLaw",
+       {{Rxn("R1") + "RXNCOMPS", "A,B,D"}},
+       "0 0 0 0 0",
+       "Off",
+       true},
       {"class outside the five", "!Plug", {}, "0 0 0 0 0", "On", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PointProblem p({"A", "B"}, {"R1"}, {c.cls},
-                   Reaction("R1", 1, 1, {"A"}, {"B"}) + Settings{{Rxn("R1") + "RXNCLASS", c.cls}} +
-                       c.more);
+    PointProblem p(
+        {"A", "B"}, {"R1"}, {c.cls},
+        Reaction("R1", 1, 1, {"A"}, {"B"}) + Settings{{Rxn("R1") + "RXNCLASS", c.cls}} + c.more);
     QZ_VEXRXNDISTUNION* u = p.Union("R1");
     ASSERT_NE(u, nullptr);
     EXPECT_EQ(Arrays(*u), c.arrays);
     EXPECT_EQ(p.Text("H.FLASH.RXNSTATUS(\"R1\")"), c.status);
-    EXPECT_EQ(ListingLines(CheckedEquations(*u)), c.zeroRate ? Lines{"QZ_Eqn1 1 [1] RATE(R1)"} : Lines{});
+    EXPECT_EQ(ListingLines(CheckedEquations(*u)),
+              c.zeroRate ? Lines{"QZ_Eqn1 1 [1] RATE(R1)"} : Lines{});
   }
 }
 
@@ -376,9 +389,9 @@ TEST_F(PointModel, ClassUnionHoldsOneAdsorptionModelPerSubclass) {
   for (const char* cls : {"GLHHW", "PowerLaw"}) {
     SCOPED_TRACE(cls);
     PointProblem p({"A", "B"}, {"R1"}, {cls},
-                   Reaction("R1", 1, 1, {"A"}, {"B"}) +
-                       Settings{{Rxn("R1") + "RXNCLASS", cls}, {"CFG.CLSPARAM(1).RXNCLASS", cls},
-                                {"CFG.CLSPARAM(1).NSUBCLS", "2"}});
+                   Reaction("R1", 1, 1, {"A"}, {"B"}) + Settings{{Rxn("R1") + "RXNCLASS", cls},
+                                                                 {"CFG.CLSPARAM(1).RXNCLASS", cls},
+                                                                 {"CFG.CLSPARAM(1).NSUBCLS", "2"}});
     QZ_VEXCLSDISTUNION* u = p.point().CLSDIST.FindElement(1);
     ASSERT_NE(u, nullptr);
     const bool glhhw = std::string(cls) == "GLHHW";
@@ -433,10 +446,10 @@ TEST_F(PointModel, MissingReactionClassOrConfigurationModelRefuses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PointProblem p({"A", "B"}, {"R1"}, {"PowerLaw"}, Reaction("R1", 1, 1, {"A"}, {"B"}) + c.more);
-    QZ_ModelType* model = c.which == 0   ? static_cast<QZ_ModelType*>(p.Union("R1"))
-                          : c.which == 1 ? static_cast<QZ_ModelType*>(
-                                               p.point().CLSDIST.FindElement(1))
-                                         : static_cast<QZ_ModelType*>(&p.point());
+    QZ_ModelType* model = c.which == 0 ? static_cast<QZ_ModelType*>(p.Union("R1"))
+                          : c.which == 1
+                              ? static_cast<QZ_ModelType*>(p.point().CLSDIST.FindElement(1))
+                              : static_cast<QZ_ModelType*>(&p.point());
     ASSERT_NE(model, nullptr);
     QZ_ModelType::m_stLastGroup = 0;
     EXPECT_LT(model->SetUpEquations(), 0);
@@ -472,11 +485,17 @@ TEST_F(PointModel, BothViewsAgreeOverConfigurations) {
                    {"PowerLaw"},
                    r1 + Settings{{Rxn("R1") + "REVERSIBLE", "Yes"},
                                  {Rxn("R1") + "REVPARAMCALC", "User-Specified"}}});
-  cases.push_back({"simple heats", {"R1"}, {"PowerLaw"},
+  cases.push_back({"simple heats",
+                   {"R1"},
+                   {"PowerLaw"},
                    r1 + Settings{{"CFG.PROPOPTION", "Simple"}, {"CFG.CALCHEATOFREACTION", "Yes"}}});
-  cases.push_back({"rigorous heats", {"R1"}, {"PowerLaw"},
-                   r1 + Settings{{"CFG.PROPOPTION", "Rigorous"}, {"CFG.CALCHEATOFREACTION", "Yes"}}});
-  cases.push_back({"no heats", {"R1"}, {"PowerLaw"}, r1 + Settings{{"CFG.CALCHEATOFREACTION", "No"}}});
+  cases.push_back(
+      {"rigorous heats",
+       {"R1"},
+       {"PowerLaw"},
+       r1 + Settings{{"CFG.PROPOPTION", "Rigorous"}, {"CFG.CALCHEATOFREACTION", "Yes"}}});
+  cases.push_back(
+      {"no heats", {"R1"}, {"PowerLaw"}, r1 + Settings{{"CFG.CALCHEATOFREACTION", "No"}}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PointProblem p({"A", "B", "C"}, c.reactions, c.classes, c.settings);
@@ -602,12 +621,13 @@ TEST_F(PointModel, WorkedExamplesSolveByHand) {
         {"H.IRXNCFGMODEL(1).CPMC(\"BENZENE\")", "1.5"},
         {"H.IRXNCFGMODEL(1).CPMC(\"TOLUENE\")", "1.6"}},
        {{"H.IRXNCFGMODEL(1).T", 126.85}},
-       kRates + std::vector<std::pair<std::string, double>>{
-                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).HREAC(\"R1\")", 0.01193386635},
-                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).HPROD(\"R1\")", 0.01501529736},
-                    {"H.IRXNCFGMODEL(1).CALCDHRXN(1).DHPROP(\"R1\")", 0.00308143101},
-                    {"H.IRXNCFGMODEL(1).HREACTION(\"R1\")", -0.04691856899},
-                    {"H.IRXNCFGMODEL(1).DHRXNCORR(\"R1\")", 0.0}}},
+       kRates +
+           std::vector<std::pair<std::string, double>>{
+               {"H.IRXNCFGMODEL(1).CALCDHRXN(1).HREAC(\"R1\")", 0.01193386635},
+               {"H.IRXNCFGMODEL(1).CALCDHRXN(1).HPROD(\"R1\")", 0.01501529736},
+               {"H.IRXNCFGMODEL(1).CALCDHRXN(1).DHPROP(\"R1\")", 0.00308143101},
+               {"H.IRXNCFGMODEL(1).HREACTION(\"R1\")", -0.04691856899},
+               {"H.IRXNCFGMODEL(1).DHRXNCORR(\"R1\")", 0.0}}},
       {"generalised LHHW",
        "GLHHW",
        {{"CFG.CALCHEATOFREACTION", "No"},

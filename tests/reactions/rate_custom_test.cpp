@@ -88,9 +88,9 @@ TEST_F(CustomRate, AssignmentsOfTheWorkedExample) {
   EXPECT_EQ(p.Real("H.DRVFORCETERMREV(\"R1\")"), 0.0);
   EXPECT_EQ(p.Real("H.FLASH.CUSTOMTERM"), 1.0);
   EXPECT_EQ(p.model().CUSTOMTERM.SPEC().v(), QZ_SPEC_FIXED);
-  const std::vector<int> expected = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
-                                     15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 29,
-                                     30, 36, 37, 38, 39, 42, 44, 45, 46, 47, 48};
+  const std::vector<int> expected = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                     14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                                     27, 29, 30, 36, 37, 38, 39, 42, 44, 45, 46, 47, 48};
   EXPECT_EQ(Numbers(p.model()), expected);
   EXPECT_TRUE(IntegerAssigned(p.model(), 26)) << "CUSTOMTERM given the integer 1";
   // The uncalled product member computes what assignment 45's computes.
@@ -130,8 +130,9 @@ TEST_F(CustomRate, TheRateBlockFollowsCorvanecustom) {
   EXPECT_NEAR(lower.Real("H.K(\"R1\")"), 0.0988937, 5e-8);
   EXPECT_EQ(Numbers(lower.model()).back(), 48);
 
-  CustomProblem no(With(RateCase(), {{kR1 + "CORVANECUSTOM", "No"}, {"H.K(\"R1\")", "7.0"},
-                                     {"H.DRVFORCETERM(\"R1\")", "3.0"}}));
+  CustomProblem no(With(
+      RateCase(),
+      {{kR1 + "CORVANECUSTOM", "No"}, {"H.K(\"R1\")", "7.0"}, {"H.DRVFORCETERM(\"R1\")", "3.0"}}));
   ASSERT_TRUE(no.Build()) << no.why();
   EXPECT_EQ(no.Real("H.K(\"R1\")"), 7.0);
   EXPECT_EQ(no.Real("H.DRVFORCETERM(\"R1\")"), 3.0);
@@ -198,7 +199,8 @@ TEST_F(CustomRate, CustomVariablesAreCopiedOneAfterTheOther) {
   for (int k : Numbers(user.model()))
     if (k >= 31 && k <= 34) copies.push_back(k);
   EXPECT_EQ(copies, (std::vector<int>{31, 32, 33, 34}));
-  EXPECT_TRUE(qztest::Logged(from, user.model(), "no CUSTOMVARS element for custom variable \"V9\""));
+  EXPECT_TRUE(
+      qztest::Logged(from, user.model(), "no CUSTOMVARS element for custom variable \"V9\""));
 }
 
 // A reaction the configuration does not hold: the assignments after the

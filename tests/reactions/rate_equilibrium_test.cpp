@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/host_balance.h"
@@ -18,8 +18,8 @@
 #include "common/token_listing.h"
 #include "held_problem.h"
 #include "held_rate.h"
-#include "rate_cases.h"
 #include "holder/externals_holder.h"
+#include "rate_cases.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/evaluate.h"
@@ -160,42 +160,40 @@ TEST_F(EquilRate, BranchRStartsFromThePhaseComposition) {
   // One pass in the table's order, with the holder's KEQ(R1) at 1.0: the
   // concentrations receive only their bounds.
   EXPECT_EQ(p.Reassign(), 0);
-  EXPECT_EQ(qztest::Assigned(p.model()),
-            (Lines{"1 P_REF := real 1.01325",
-                   "2 EPS := real 1e-08",
-                   "3 ZEQ(\"A\") := real 0.0",
-                   "3 ZEQ(\"B\") := real 0.0",
-                   "4 FUGA_COEFF_VAP(\"A\") := real 1.0",
-                   "4 FUGA_COEFF_VAP(\"B\") := real 1.0",
-                   "5 FUGA_COEFF_LIQ(\"A\") := real 1.0",
-                   "5 FUGA_COEFF_LIQ(\"B\") := real 1.0",
-                   "6 A(\"A\") := real 0.0",
-                   "6 A(\"B\") := real 0.0",
-                   "7 A(\"A\").SPEC := spec 1 (Free)",
-                   "7 A(\"B\").SPEC := spec 1 (Free)",
-                   "8 GAMMA(\"A\") := real 1.0",
-                   "8 GAMMA(\"B\") := real 1.0",
-                   "9 ACTIVECOMPS := set {\"A\", \"B\"}",
-                   "10 COMPDRVFORCETERM(\"A\").LOWER := integer 0",
-                   "10 COMPDRVFORCETERM(\"B\").LOWER := integer 0",
-                   "11 CONCUSER(\"A\").LOWER := integer 0",
-                   "11 CONCUSER(\"B\").LOWER := integer 0",
-                   "12 EQUILCALC.IRXNCFG := text \"CFG\"",
-                   "13 CONCPROD.LOWER := integer 0",
-                   "14 CONCPROD := real 1.0",
-                   "20 A(\"A\") := real 0.25",
-                   "21 ZEQ(\"A\") := real 0.25",
-                   "20 A(\"B\") := real 0.75",
-                   "21 ZEQ(\"B\") := real 0.75",
-                   "22 CONCPROD := real 3.0"}));
+  EXPECT_EQ(qztest::Assigned(p.model()), (Lines{"1 P_REF := real 1.01325",
+                                                "2 EPS := real 1e-08",
+                                                "3 ZEQ(\"A\") := real 0.0",
+                                                "3 ZEQ(\"B\") := real 0.0",
+                                                "4 FUGA_COEFF_VAP(\"A\") := real 1.0",
+                                                "4 FUGA_COEFF_VAP(\"B\") := real 1.0",
+                                                "5 FUGA_COEFF_LIQ(\"A\") := real 1.0",
+                                                "5 FUGA_COEFF_LIQ(\"B\") := real 1.0",
+                                                "6 A(\"A\") := real 0.0",
+                                                "6 A(\"B\") := real 0.0",
+                                                "7 A(\"A\").SPEC := spec 1 (Free)",
+                                                "7 A(\"B\").SPEC := spec 1 (Free)",
+                                                "8 GAMMA(\"A\") := real 1.0",
+                                                "8 GAMMA(\"B\") := real 1.0",
+                                                "9 ACTIVECOMPS := set {\"A\", \"B\"}",
+                                                "10 COMPDRVFORCETERM(\"A\").LOWER := integer 0",
+                                                "10 COMPDRVFORCETERM(\"B\").LOWER := integer 0",
+                                                "11 CONCUSER(\"A\").LOWER := integer 0",
+                                                "11 CONCUSER(\"B\").LOWER := integer 0",
+                                                "12 EQUILCALC.IRXNCFG := text \"CFG\"",
+                                                "13 CONCPROD.LOWER := integer 0",
+                                                "14 CONCPROD := real 1.0",
+                                                "20 A(\"A\") := real 0.25",
+                                                "21 ZEQ(\"A\") := real 0.25",
+                                                "20 A(\"B\") := real 0.75",
+                                                "21 ZEQ(\"B\") := real 0.75",
+                                                "22 CONCPROD := real 3.0"}));
 }
 
 // A partial-pressure offset above 0.001 lowers the bound of every CONCUSER
 // to -CONCUNITCONV2 / CONCUNITCONV1 (-0.002 / 2 = -0.001); exactly 0.001
 // leaves the bound 0 of assignment 11 (the test is strict).
 TEST_F(EquilRate, PartialPressureOffsetLowersTheBound) {
-  const Settings pressure = {{kR1 + "CBASIS", "Partial pressure"},
-                             {kR1 + "CONCUNITCONV1", "2.0"}};
+  const Settings pressure = {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "CONCUNITCONV1", "2.0"}};
   const struct {
     const char* offset;
     double lower;
@@ -314,9 +312,8 @@ class SolutionMode {
 TEST_F(EquilRate, DynamicModeTakesTheRateBranch) {
   const SolutionMode dynamic(zebexp::kDynamicMode);
   EquilProblem p(HandCase());
-  ASSERT_TRUE(p.Fix({{"H.T", 126.85},
-                     {"H.DRVFORCE(1).CONC(\"A\")", 1.0},
-                     {"H.DRVFORCE(1).CONC(\"B\")", 2.0}}));
+  ASSERT_TRUE(p.Fix(
+      {{"H.T", 126.85}, {"H.DRVFORCE(1).CONC(\"A\")", 1.0}, {"H.DRVFORCE(1).CONC(\"B\")", 2.0}}));
   const zebexp::SolveReport report = zebexp::Solve(p.problem());
   ASSERT_TRUE(report.converged) << report.Text();
   EXPECT_EQ(p.Real("H.FLASH.SOLMODE"), 2.0);
@@ -326,7 +323,8 @@ TEST_F(EquilRate, DynamicModeTakesTheRateBranch) {
   const QZ_EQUILRXNRATE& m = p.model();
   Lines active;
   for (const QZ_EquationType* e : zebexp::ActiveEquations(m))
-    if (e != nullptr && e->Group() == m.m_groupBase + 3) active.push_back(p.problem().EquationName(*e));
+    if (e != nullptr && e->Group() == m.m_groupBase + 3)
+      active.push_back(p.problem().EquationName(*e));
   ASSERT_EQ(active.size(), 1u);
   EXPECT_NE(active[0].find("DynEquilRate"), std::string::npos) << active[0];
 }
@@ -339,9 +337,7 @@ TEST_F(EquilRate, TheElectrolytePathFailsByNameWithoutData) {
   EquilProblem p(With(HandCase("BENZENE", "TOLUENE"),
                       {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"}}),
                  {"BENZENE", "TOLUENE"});
-  ASSERT_TRUE(p.Fix({{"H.T", 25.0},
-                     {"H.P", 1.0},
-                     {"H.Z(\"Liquid\",\"BENZENE\")", 0.5}}));
+  ASSERT_TRUE(p.Fix({{"H.T", 25.0}, {"H.P", 1.0}, {"H.Z(\"Liquid\",\"BENZENE\")", 0.5}}));
   const zebexp::SolveReport report = zebexp::Solve(p.problem());
   EXPECT_FALSE(report.converged);
   EXPECT_NE(report.Text().find("YW55IF_gpikeq_elec"), std::string::npos) << report.Text();
@@ -357,8 +353,8 @@ namespace {
 // (their coefficient negated: 0.5^1) or both; an element below 1e-35
 // enters as 1e-35, a negative position skips nothing.
 TEST_F(EquilRate, ProductHelpers) {
-  EquilProblem p(With(HandCase(), {{"H.DRVFORCE(1).CONC(\"A\")", "0.5"},
-                                   {"H.DRVFORCE(1).CONC(\"B\")", "2.0"}}));
+  EquilProblem p(With(
+      HandCase(), {{"H.DRVFORCE(1).CONC(\"A\")", "0.5"}, {"H.DRVFORCE(1).CONC(\"B\")", "2.0"}}));
   QZ_EQUILRXNRATE& m = p.model();
   m.A.FindElement("A")->SetCurrentValue(YWValue(0.25));
   m.A.FindElement("B")->SetCurrentValue(YWValue(0.75));

@@ -57,8 +57,8 @@ template <class Problem>
 zebexp::SolveReport SolveFromTheFirstTerm(Problem& p) {
   std::string why;
   EXPECT_TRUE(p.problem().Fix("H.T", 126.85, &why)) << why;
-  EXPECT_TRUE(p.problem().Fix("H.DRVFORCE(1).CONC(\"A\")", p.Real("H.DRVFORCE(1).CONC(\"A\")"),
-                              &why))
+  EXPECT_TRUE(
+      p.problem().Fix("H.DRVFORCE(1).CONC(\"A\")", p.Real("H.DRVFORCE(1).CONC(\"A\")"), &why))
       << why;
   EXPECT_TRUE(p.problem().Build(&why)) << why;
   EXPECT_TRUE(p.problem().SetValue((Ads(p) + "LNKADS(1)").c_str(), 0.0, &why)) << why;
@@ -146,7 +146,7 @@ TEST_F(Glhhw, RateThroughTheClassModelByHand) {
   for (const char* powers : {"Standard", "Procedure"}) {
     SCOPED_TRACE(powers);
     RateProblem p(With(GlhhwCase(), {{"H.IRXNCFGMODEL(1).POWMETHOD", powers},
-                                    {"H.IRXNCFGMODEL(1).EPSPOW", "0.0001"}}));
+                                     {"H.IRXNCFGMODEL(1).EPSPOW", "0.0001"}}));
     QZ_GLHHWCLSDIST* ads = Adsorption(p);
     ASSERT_NE(ads, nullptr);
     EXPECT_STREQ(ads->IRXNCFG.v(), "CFG");
@@ -170,9 +170,9 @@ TEST_F(Glhhw, RateThroughTheClassModelByHand) {
 TEST_F(Glhhw, ClassModelInPartialPressuresByHand) {
   for (const char* powers : {"Standard", "Procedure"}) {
     SCOPED_TRACE(powers);
-    ClassProblem p(With(With(GlhhwCase(), GlhhwPressureClass()),
-                        {{"H.IRXNCFGMODEL(1).POWMETHOD", powers},
-                         {"H.IRXNCFGMODEL(1).EPSPOW", "0.0001"}}));
+    ClassProblem p(
+        With(With(GlhhwCase(), GlhhwPressureClass()),
+             {{"H.IRXNCFGMODEL(1).POWMETHOD", powers}, {"H.IRXNCFGMODEL(1).EPSPOW", "0.0001"}}));
     EXPECT_EQ(p.Real("H.FLASH.KADTERMSCALE(1)"), 1.0);
     EXPECT_DOUBLE_EQ(p.Real("H.FLASH.KADTERMSCALE(2)"), 0.5);
     EXPECT_DOUBLE_EQ(p.model().Sigma106161232(), 50001.0);
@@ -192,8 +192,8 @@ TEST_F(Glhhw, ClassModelInPartialPressuresByHand) {
 // an empty union.
 TEST_F(Glhhw, ClassModelSumAndProduct) {
   ClassProblem p(With(GlhhwCase(1), {{kP + "ADSPARAM(1).ACTIVECOMPS", "A,B"},
-                                   {kP + "ADSPARAM(1).EXPONENT(\"A\")", "1"},
-                                   {kP + "ADSPARAM(1).EXPONENT(\"B\")", "2"}}));
+                                     {kP + "ADSPARAM(1).EXPONENT(\"A\")", "1"},
+                                     {kP + "ADSPARAM(1).EXPONENT(\"B\")", "2"}}));
   QZ_GLHHWCLSDIST& m = p.model();
   EXPECT_EQ(p.Real("H.FLASH.KADTERMSCALE(1)"), 1.0);
   EXPECT_DOUBLE_EQ(m.Sigma106161232(), 1.0e15);
@@ -218,7 +218,7 @@ TEST_F(Glhhw, ClassModelSumAndProduct) {
 // its contents, while each instance's ACTIVECOMPS keeps its own copy.
 TEST_F(Glhhw, ClassModelUnionIsSharedAndCopied) {
   ClassProblem two(With(GlhhwCase(), {{kP + "ADSPARAM(1).ACTIVECOMPS", "A,B"},
-                                     {kP + "ADSPARAM(2).ACTIVECOMPS", "B,C"}}));
+                                      {kP + "ADSPARAM(2).ACTIVECOMPS", "B,C"}}));
   ClassProblem base(GlhhwCase());
   const QZ_SetValue& first = two.model().UnionFn106138832();
   ASSERT_EQ(first.SetSize(), 3);
@@ -264,9 +264,9 @@ TEST_F(Glhhw, ClassConcentrationType) {
   EXPECT_EQ(Made(OneRun(none.model()), 6), 0);
 
   ClassProblem two(With(GlhhwCase(), {{"CFG.NCONCTYPE", "2"},
-                                     {"CFG.ACTIVECONCTYPE(2,1)", "vapor"},
-                                     {"CFG.ACTIVECONCTYPE(2,2)", "MOLARITY"},
-                                     {"H.CONCTYPES", "1,2"}}));
+                                      {"CFG.ACTIVECONCTYPE(2,1)", "vapor"},
+                                      {"CFG.ACTIVECONCTYPE(2,2)", "MOLARITY"},
+                                      {"H.CONCTYPES", "1,2"}}));
   const qztest::Lines run = OneRun(two.model());
   EXPECT_EQ(Made(run, 6), 2);
   EXPECT_EQ(two.model().ICLSCONCTYPE.v(), 2);

@@ -14,8 +14,8 @@
 #include "common/host_view.h"
 #include "common/token_listing.h"
 #include "held_rate.h"
-#include "rate_cases.h"
 #include "holder/externals_holder.h"
+#include "rate_cases.h"
 #include "zebexp/consistency.h"
 #include "zebexp/problem.h"
 #include "zebexp/simulation.h"
@@ -26,16 +26,16 @@ namespace {
 using LhhwProblem = reactions_test::HeldRate<QZ_LHHWRXNRATE>;
 using qztest::ListedEquation;
 
-using reactions_test::Line;
-using reactions_test::NamesAndGroups;
-using reactions_test::Setting;
-using reactions_test::Settings;
-using reactions_test::With;
 using reactions_test::kLH;
 using reactions_test::kR1;
 using reactions_test::LhhwCase;
 using reactions_test::LhhwData;
 using reactions_test::LhhwPressureCase;
+using reactions_test::Line;
+using reactions_test::NamesAndGroups;
+using reactions_test::Setting;
+using reactions_test::Settings;
+using reactions_test::With;
 
 using Lhhw = qztest::HostBalancedTest;
 
@@ -135,7 +135,8 @@ TEST_F(Lhhw, RefusesWithoutWhatItReads) {
     const char* reaction;
   } cases[] = {
       {"reaction parameters", LhhwCase(), "R9"},
-      {"LHHW parameters", With(reactions_test::PowerLawExample(), {{kR1 + "RXNCLASS", "PowerLaw"}}), "R1"},
+      {"LHHW parameters", With(reactions_test::PowerLawExample(), {{kR1 + "RXNCLASS", "PowerLaw"}}),
+       "R1"},
       {"adsorption term", With(LhhwCase(), {{"H.FLASH.ADSTERMSET", "1,2,3"}}), "R1"},
   };
   for (const Case& c : cases) {
@@ -161,9 +162,9 @@ TEST_F(Lhhw, RefusesWithoutWhatItReads) {
 // each instance copies into its own ACTIVECOMPS at once.
 TEST_F(Lhhw, GeneratedHelpers) {
   LhhwProblem p(With(LhhwPressureCase(), {{kR1 + "ACTIVECOMPS", "A,B"},
-                                      {kR1 + "EXPONENT(\"B\")", "1"},
-                                      {kLH + "ADSPARAM(2).ACTIVECOMPS", "A,C"},
-                                      {kLH + "ADSPARAM(2).EXPONENT(\"C\")", "2"}}));
+                                          {kR1 + "EXPONENT(\"B\")", "1"},
+                                          {kLH + "ADSPARAM(2).ACTIVECOMPS", "A,C"},
+                                          {kLH + "ADSPARAM(2).EXPONENT(\"C\")", "2"}}));
   QZ_LHHWRXNRATE& m = p.model();
   const QZ_IntSetValue second(2, 2);
   QZ_IntegerSetIter term(second);

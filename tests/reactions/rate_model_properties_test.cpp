@@ -156,7 +156,8 @@ struct PowerLaw {
         {{{kR1 + "KMETHOD", "Reference"}},
          "RateConstant",
          "RateConstant 1 [20] K(R1) [21] [21] PRE_EXP [24] [22] [19] T C_TO_K [19] TREF C_TO_K "
-         "TEMP_EXP [36] [15] [21] [22] [21] 1000000.0 ACT_ENERGY R [20] [22] 1 [19] T C_TO_K [22] 1 "
+         "TEMP_EXP [36] [15] [21] [22] [21] 1000000.0 ACT_ENERGY R [20] [22] 1 [19] T C_TO_K [22] "
+         "1 "
          "[19] TREF C_TO_K"},
         {{{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"}},
          "RateConstantP",
@@ -166,8 +167,10 @@ struct PowerLaw {
           {kR1 + "PRESUNIT", "N/sqm"},
           {kR1 + "KMETHOD", "Reference"}},
          "RateConstantP",
-         "RateConstantP 1 [20] [22] K(R1) [19] 1e-35 PRE_EXP [21] [24] [22] [19] T C_TO_K [19] TREF "
-         "C_TO_K TEMP_EXP [36] [15] [21] [22] [21] 1000000.0 ACT_ENERGY R [20] [22] 1 [19] T C_TO_K "
+         "RateConstantP 1 [20] [22] K(R1) [19] 1e-35 PRE_EXP [21] [24] [22] [19] T C_TO_K [19] "
+         "TREF "
+         "C_TO_K TEMP_EXP [36] [15] [21] [22] [21] 1000000.0 ACT_ENERGY R [20] [22] 1 [19] T "
+         "C_TO_K "
          "[22] 1 [19] TREF C_TO_K"},
         {{{kR1 + "ACTIVECOMPS", ""}},
          "DFTerm",
@@ -180,11 +183,13 @@ struct PowerLaw {
         {{}, "QZ_Eqn22", "QZ_Eqn22 5 [1] KREV(R1)"},
         {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
          "DFConst",
-         "DFConst 5 [20] DFC [36] [19] [19] AF [22] BF [19] T C_TO_K [19] [21] CF [37] [19] T C_TO_K "
+         "DFConst 5 [20] DFC [36] [19] [19] AF [22] BF [19] T C_TO_K [19] [21] CF [37] [19] T "
+         "C_TO_K "
          "[21] DF [19] T C_TO_K"},
         {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
          "DFConstRev",
-         "DFConstRev 5 [20] DFCREV [36] [19] [19] AR [22] BR [19] T C_TO_K [19] [21] CR [37] [19] T "
+         "DFConstRev 5 [20] DFCREV [36] [19] [19] AR [22] BR [19] T C_TO_K [19] [21] CR [37] [19] "
+         "T "
          "C_TO_K [21] DR [19] T C_TO_K"},
         {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
          "RateConstantRev",
@@ -197,7 +202,8 @@ struct PowerLaw {
          "COMPDRVFORCETERMREV(B) [0]"},
         {{},
          "ReactionRate",
-         "ReactionRate 6 [20] RATE(R1) [21] [21] HR_TO_S RATEUNITCONV [21] DRVSCALE [20] [21] K(R1) "
+         "ReactionRate 6 [20] RATE(R1) [21] [21] HR_TO_S RATEUNITCONV [21] DRVSCALE [20] [21] "
+         "K(R1) "
          "DRVFORCETERM(R1) [21] KREV(R1) DRVFORCETERMREV(R1)"},
         {{{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
          "ReactionRate",
@@ -286,10 +292,7 @@ struct PowerLaw {
 
   // Both power calls.
   static std::vector<PatternCase> Patterns() {
-    return {{"reversible, procedure powers",
-             kReversibleProcedurePowers,
-             11,
-             2}};
+    return {{"reversible, procedure powers", kReversibleProcedurePowers, 11, 2}};
   }
 };
 
@@ -340,20 +343,26 @@ struct Lhhw {
          "AdsExpressTerm 4 [20] ADSEXPRESS [21] [22] 1.0 ADSSCALE [24] [44] [21] KADS(1) [45] "
          "ADSCOMPDRVFORCETERM(1,A) ADSCOMPDRVFORCETERM(1,B) [0] [21] KADS(2) [45] "
          "ADSCOMPDRVFORCETERM(2,C) [0] [0] ADS_POWER"},
-        {With(reactions_test::LhhwData(), {{kLH + "NADSTERM", "0"}}), "QZ_Eqn6",
-         "QZ_Eqn6 4 [19] -1.0 ADSEXPRESS", {}, false, From::kWhole},
+        {With(reactions_test::LhhwData(), {{kLH + "NADSTERM", "0"}}),
+         "QZ_Eqn6",
+         "QZ_Eqn6 4 [19] -1.0 ADSEXPRESS",
+         {},
+         false,
+         From::kWhole},
         {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "ACTIVECOMPSREV", "B"}},
          "QZ_Eqn21",
          "QZ_Eqn21 8 [20] [21] KREV(R1) KEQ(R1) K(R1)"},
         {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
          "DFConst",
-         "DFConst 8 [20] DFC [36] [19] [19] AF [22] BF [19] T C_TO_K [19] [21] CF [37] [19] T C_TO_K "
+         "DFConst 8 [20] DFC [36] [19] [19] AF [22] BF [19] T C_TO_K [19] [21] CF [37] [19] T "
+         "C_TO_K "
          "[21] DF [19] T C_TO_K"},
         {{}, "QZ_Eqn25", "QZ_Eqn25 8 [19] -1.0 DFC"},
         {{}, "QZ_Eqn26", "QZ_Eqn26 8 [1] DFCREV"},
         {{},
          "ReactionRate",
-         "ReactionRate 9 [20] [21] RATE(R1) ADSEXPRESS [21] [21] [22] DRVSCALE ADSSCALE HR_TO_S [21] "
+         "ReactionRate 9 [20] [21] RATE(R1) ADSEXPRESS [21] [21] [22] DRVSCALE ADSSCALE HR_TO_S "
+         "[21] "
          "RATEUNITCONV [20] [21] K(R1) DRVFORCETERM(R1) [21] KREV(R1) DRVFORCETERMREV(R1)"},
         {{{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
          "ReactionRate",
@@ -388,23 +397,31 @@ struct Lhhw {
               automatic,
               {"QZ_Eqn22 8", "DFTermrev 8", "ReactionRate 9"}});
     return {
-        {"the worked example", {},
+        {"the worked example",
+         {},
          Join({{"QZ_Eqn1 1"},
                adsorption,
                {"RateConstant 5", "QZ_Eqn13 6", "DFTerm 7"},
                off,
                {"ReactionRate 9"}}),
          1 + 2 * 2 + 1 + 1 + 1 + 1 + 1 + 4 + 1},
-        {"seventeen own equations", seventeen, seventeenNames, 3 + 2 + 1 + 1 + 1 + 2 + 1 + 5 + 1,
-         {}, From::kWhole},
+        {"seventeen own equations",
+         seventeen,
+         seventeenNames,
+         3 + 2 + 1 + 1 + 1 + 2 + 1 + 5 + 1,
+         {},
+         From::kWhole},
         // The three calls replace the three powers one for one.
-        {"procedure powers", With(seventeen, {{"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}),
+        {"procedure powers",
+         With(seventeen, {{"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}}),
          Join({{"QZ_Eqn1 1", "QZ_Eqn1 1", "QZ_Eqn1 1"},
                {"LnKadsTerm 2", "KadsTerm 2", "QZ_Eqn5[1] 3", "AdsExpressTerm 4"},
                {"RateConstant 5", "QZ_Eqn14[1] 6", "QZ_Eqn14[1] 6", "DFTerm 7"},
                automatic,
                {"QZ_Eqn23[1] 8", "DFTermrev 8", "ReactionRate 9"}}),
-         3 + 2 + 1 + 1 + 1 + 2 + 1 + 5 + 1, {}, From::kWhole},
+         3 + 2 + 1 + 1 + 1 + 2 + 1 + 5 + 1,
+         {},
+         From::kWhole},
         {"user-specified reverse parameters",
          With(seventeen, {{kR1 + "REVPARAMCALC", "User-Specified"}}),
          Join({{"QZ_Eqn1 1", "QZ_Eqn1 1", "QZ_Eqn1 1"},
@@ -412,13 +429,18 @@ struct Lhhw {
                {"RateConstant 5", "QZ_Eqn13 6", "QZ_Eqn13 6", "DFTerm 7"},
                {"DFConst 8", "DFConstRev 8", "RateConstantRev 8"},
                {"QZ_Eqn22 8", "DFTermrev 8", "ReactionRate 9"}}),
-         3 + 2 + 1 + 1 + 1 + 2 + 1 + 5 + 1, {}, From::kWhole},
+         3 + 2 + 1 + 1 + 1 + 2 + 1 + 5 + 1,
+         {},
+         From::kWhole},
         // No terms: no constants, no powers, ADSEXPRESS = 1.
-        {"no adsorption term", With(LhhwData(), {{kLH + "NADSTERM", "0"}}),
+        {"no adsorption term",
+         With(LhhwData(), {{kLH + "NADSTERM", "0"}}),
          Join({{"QZ_Eqn1 1", "QZ_Eqn6 4", "RateConstant 5", "QZ_Eqn13 6", "DFTerm 7"},
                off,
                {"ReactionRate 9"}}),
-         1 + 0 + 0 + 1 + 1 + 1 + 1 + 4 + 1, {}, From::kWhole},
+         1 + 0 + 0 + 1 + 1 + 1 + 1 + 4 + 1,
+         {},
+         From::kWhole},
         // Options compare without regard to case.
         {"partial pressure in N/sqm",
          {{kR1 + "CBASIS", "partial PRESSURE"},
@@ -467,10 +489,7 @@ struct Lhhw {
 
   // All three power calls.
   static std::vector<PatternCase> Patterns() {
-    return {{"reversible, procedure powers",
-             kReversibleProcedurePowers,
-             17,
-             3}};
+    return {{"reversible, procedure powers", kReversibleProcedurePowers, 17, 3}};
   }
 };
 
@@ -512,7 +531,8 @@ struct Glhhw {
         {{}, "QZ_Eqn19", "QZ_Eqn19 5 [19] -1.0 DFC"},
         {{{kR1 + "REVERSIBLE", "Yes"}, {kR1 + "REVPARAMCALC", "User-Specified"}},
          "DFConst",
-         "DFConst 5 [20] DFC [36] [19] [19] AF [22] BF [19] T C_TO_K [19] [21] CF [37] [19] T C_TO_K "
+         "DFConst 5 [20] DFC [36] [19] [19] AF [22] BF [19] T C_TO_K [19] [21] CF [37] [19] T "
+         "C_TO_K "
          "[21] DF [19] T C_TO_K"},
         {{},
          "ReactionRate",
@@ -525,10 +545,16 @@ struct Glhhw {
          "[21] [22] DRVSCALE CLSDIST(1).GLHHW(1).ADSSCALE HR_TO_S [21] [21] RATEUNITCONV [20] 1.0 "
          "IRXNCFGMODEL(1).BEDVOIDAGE [21] [21] IRXNCFGMODEL(1).CATDENSITY CATEFF(Vapor) [20] [21] "
          "K(R1) DRVFORCETERM(R1) [21] KREV(R1) DRVFORCETERMREV(R1)"},
-        {reverse, "QZ_Eqn7",
-         "QZ_Eqn7 3 [20] 1 [22] COMPDRVFORCETERM(A) [24] [98] CONCUSER(A) 1e-35 ", {}, true},
-        {reverse, "QZ_Eqn16",
-         "QZ_Eqn16 5 [20] 1 [22] COMPDRVFORCETERMREV(B) [24] [98] CONCUSER(B) 1e-35 ", {}, true},
+        {reverse,
+         "QZ_Eqn7",
+         "QZ_Eqn7 3 [20] 1 [22] COMPDRVFORCETERM(A) [24] [98] CONCUSER(A) 1e-35 ",
+         {},
+         true},
+        {reverse,
+         "QZ_Eqn16",
+         "QZ_Eqn16 5 [20] 1 [22] COMPDRVFORCETERMREV(B) [24] [98] CONCUSER(B) 1e-35 ",
+         {},
+         true},
     };
   }
 
@@ -554,7 +580,8 @@ struct Glhhw {
                automatic,
                {"QZ_Eqn16 5", "DFTermrev 5", "ReactionRate 6"}}),
          1 + 2 + 1 + 1 + (1 + 4) + 1},
-        {"reversible, user-specified", With(reversible, {{kR1 + "REVPARAMCALC", "User-Specified"}}),
+        {"reversible, user-specified",
+         With(reversible, {{kR1 + "REVPARAMCALC", "User-Specified"}}),
          {"RateConstant 1", "ConcU 2", "ConcU 2", "QZ_Eqn7 3", "DFTerm 4", "DFConst 5",
           "DFConstRev 5", "RateConstantRev 5", "QZ_Eqn16 5", "DFTermrev 5", "ReactionRate 6"},
          1 + 2 + 1 + 1 + (1 + 4) + 1},
@@ -586,10 +613,7 @@ struct Glhhw {
   }
 
   static std::vector<PatternCase> Patterns() {
-    return {{"reversible, procedure powers",
-             kReversibleProcedurePowers,
-             11,
-             2}};
+    return {{"reversible, procedure powers", kReversibleProcedurePowers, 11, 2}};
   }
 };
 
@@ -633,13 +657,11 @@ struct GlhhwClass {
   // without a term, ADSEXPRESS = 1.
   static std::vector<TokenCase> Tokens() {
     using reactions_test::kGP;
-    const Settings twoTerms = {{kGP + "ADSPARAM(1).ACTIVECOMPS", "A,B"},
-                               {kGP + "ADSPARAM(1).EXPONENT(\"A\")", "1"},
-                               {kGP + "ADSPARAM(1).EXPONENT(\"B\")", "1"},
-                               {kGP + "ADSPARAM(2).ACTIVECOMPS", "C"},
-                               {kGP + "ADSPARAM(2).EXPONENT(\"C\")", "1"},
-                               {"H.DRVFORCE(1).CONC(\"B\")", "1.0"},
-                               {"H.DRVFORCE(1).CONC(\"C\")", "1.0"}};
+    const Settings twoTerms = {
+        {kGP + "ADSPARAM(1).ACTIVECOMPS", "A,B"},   {kGP + "ADSPARAM(1).EXPONENT(\"A\")", "1"},
+        {kGP + "ADSPARAM(1).EXPONENT(\"B\")", "1"}, {kGP + "ADSPARAM(2).ACTIVECOMPS", "C"},
+        {kGP + "ADSPARAM(2).EXPONENT(\"C\")", "1"}, {"H.DRVFORCE(1).CONC(\"B\")", "1.0"},
+        {"H.DRVFORCE(1).CONC(\"C\")", "1.0"}};
     return {
         {twoTerms, "AdsExpressTerm",
          "AdsExpressTerm 4 [20] ADSEXPRESS [21] [22] 1.0 ADSSCALE [24] [44] [21] KADS(1) [45] "
@@ -648,9 +670,16 @@ struct GlhhwClass {
         {twoTerms, "KadsTerm", "KadsTerm 1 [20] KADS(1) [36] LNKADS(1)"},
         {twoTerms, "QZ_Eqn3",
          "QZ_Eqn3 2 [20] CONCUSER(A) [22] [20] DRVFORCE(1).CONC(A) CONCUNITCONV2 CONCUNITCONV1"},
-        {twoTerms, "QZ_Eqn4",
-         "QZ_Eqn4 3 [20] 1 [22] ADSCOMPDRVFORCETERM(1,A) [24] [98] CONCUSER(A) 1e-35 ", {}, true},
-        {reactions_test::GlhhwCase(0), "QZ_Eqn6", "QZ_Eqn6 4 [19] -1.0 ADSEXPRESS", {}, false,
+        {twoTerms,
+         "QZ_Eqn4",
+         "QZ_Eqn4 3 [20] 1 [22] ADSCOMPDRVFORCETERM(1,A) [24] [98] CONCUSER(A) 1e-35 ",
+         {},
+         true},
+        {reactions_test::GlhhwCase(0),
+         "QZ_Eqn6",
+         "QZ_Eqn6 4 [19] -1.0 ADSEXPRESS",
+         {},
+         false,
          From::kWhole},
     };
   }
@@ -661,10 +690,14 @@ struct GlhhwClass {
     using reactions_test::kGP;
     const Lines constants = {"LnKadsTerm 1", "KadsTerm 1", "LnKadsTerm 1", "KadsTerm 1"};
     return {
-        {"the worked example", {},
-         Join({constants, {"QZ_Eqn3 2", "QZ_Eqn4 3", "AdsExpressTerm 4"}}), 2 * 2 + 1 + 1 + 1},
-        {"procedure powers", {{"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}},
-         Join({constants, {"QZ_Eqn3 2", "QZ_Eqn5[1] 3", "AdsExpressTerm 4"}}), 2 * 2 + 1 + 1 + 1},
+        {"the worked example",
+         {},
+         Join({constants, {"QZ_Eqn3 2", "QZ_Eqn4 3", "AdsExpressTerm 4"}}),
+         2 * 2 + 1 + 1 + 1},
+        {"procedure powers",
+         {{"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"}},
+         Join({constants, {"QZ_Eqn3 2", "QZ_Eqn5[1] 3", "AdsExpressTerm 4"}}),
+         2 * 2 + 1 + 1 + 1},
         {"no term", GlhhwCase(0), {"QZ_Eqn6 4"}, 1, {}, From::kWhole},
         // A shared component: one concentration, one factor per term.
         {"two terms sharing a component",
@@ -673,8 +706,10 @@ struct GlhhwClass {
          2 * 2 + 1 + 2 + 1},
         // No concentration type of the configuration in moles fractions:
         // ICLSCONCTYPE unassigned, no DRVFORCE element there, no "QZ_Eqn3".
-        {"no matching concentration type", {{kGP + "CBASIS", "Mole fraction"}},
-         Join({constants, {"QZ_Eqn4 3", "AdsExpressTerm 4"}}), 2 * 2 + 1 + 1 + 1 - 1},
+        {"no matching concentration type",
+         {{kGP + "CBASIS", "Mole fraction"}},
+         Join({constants, {"QZ_Eqn4 3", "AdsExpressTerm 4"}}),
+         2 * 2 + 1 + 1 + 1 - 1},
     };
   }
 
@@ -761,35 +796,42 @@ struct Equil {
          "QZ_Eqn3",
          "QZ_Eqn3 2 [20] CONCPROD [45] [24] [98] CONCUSER(A) 1e-35 {A} [24] [98] CONCUSER(B) "
          "1e-35 {B} [0]"},
-        {{{kR1 + "REACTANTS", ""}, {kR1 + "PRODUCTS", ""}}, "QZ_Eqn3",
+        {{{kR1 + "REACTANTS", ""}, {kR1 + "PRODUCTS", ""}},
+         "QZ_Eqn3",
          "QZ_Eqn3 2 [20] CONCPROD [45] [0]"},
-        {{}, "QZ_Eqn2",
+        {{},
+         "QZ_Eqn2",
          "QZ_Eqn2 2 [20] CONCUSER(A) [22] [20] DRVFORCE(1).CONC(A) CONCUNITCONV2 CONCUNITCONV1"},
-        {{{kPowers, "Procedure"}}, "QZ_Eqn5",
+        {{{kPowers, "Procedure"}},
+         "QZ_Eqn5",
          "QZ_Eqn5 2 [20] CONCPROD [45] COMPDRVFORCETERM(A) COMPDRVFORCETERM(B) [0]"},
         {With(rigorous, {{kR1 + "PHASE", "Vapor"}}), "QZ_Eqn6", "QZ_Eqn6 2 [20] ZEQ(A) Z(Vapor,A)"},
         {With(rigorous, {{kR1 + "PHASE", "Vapor"}}), "VapAct",
          "VapAct 2 [20] A(A) [22] [21] [21] FUGA_COEFF_VAP(A) P ZEQ(A) P_REF"},
         {rigorous, "LiqAct", "LiqAct 2 [20] A(A) [22] [21] [21] FUGA_COEFF_LIQ(A) ZEQ(A) P P_REF"},
-        {{{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"}}, "ElecAct",
+        {{{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"}},
+         "ElecAct",
          "ElecAct 2 [20] A(A) [21] GAMMA(A) ZEQ(A)"},
         {rigorous, "QZ_Eqn13",
          "QZ_Eqn13 2 [20] CONCPROD [45] [24] [98] A(A) 1e-35 {A} [24] [98] A(B) 1e-35 {B} [0]"},
         {With(rigorous, {{kPowers, "Procedure"}}), "QZ_Eqn15",
          "QZ_Eqn15 2 [20] CONCPROD [45] COMPDRVFORCETERM(A) COMPDRVFORCETERM(B) [0]"},
         {{}, "SSEquilRate", "SSEquilRate 3 [20] KEQ(R1) CONCPROD"},
-        {{}, "DynEquilRate",
+        {{},
+         "DynEquilRate",
          "DynEquilRate 3 [20] RATE(R1) [22] [21] K [20] KEQ(R1) CONCPROD [98] KEQ(R1) 1e-05"},
         {{}, "QZ_If11", "QZ_If11" + steady},
         {With(rigorous, noQuotient), "QZ_Eqn18",
          "QZ_Eqn18 3 [20] [22] [45] [24] [98] A(B) 1e-35 {B} [0] [98] KEQ(R1) 1e-05 [45] [24] [98] "
          "A(A) 1e-35 [15] {A} [0]"},
         {With(rigorous, noQuotient), "EquilRateRig",
-         "EquilRateRig 3 [20] RATE(R1) [21] K [20] [45] [24] [98] A(A) 1e-35 [15] {A} [0] [22] [45] "
+         "EquilRateRig 3 [20] RATE(R1) [21] K [20] [45] [24] [98] A(A) 1e-35 [15] {A} [0] [22] "
+         "[45] "
          "[24] [98] A(B) 1e-35 {B} [0] [98] KEQ(R1) 1e-05"},
         {With(rigorous, noQuotient), "QZ_If13", "QZ_If13" + steady},
         {noQuotient, "QZ_Eqn20",
-         "QZ_Eqn20 3 [20] [22] [45] [24] [98] CONCUSER(B) 1e-35 {B} [0] [98] KEQ(R1) 1e-05 [45] [24] "
+         "QZ_Eqn20 3 [20] [22] [45] [24] [98] CONCUSER(B) 1e-35 {B} [0] [98] KEQ(R1) 1e-05 [45] "
+         "[24] "
          "[98] CONCUSER(A) 1e-35 [15] {A} [0]"},
         {noQuotient, "EquilRate",
          "EquilRate 3 [20] RATE(R1) [21] K [20] [45] [24] [98] CONCUSER(A) 1e-35 [15] {A} [0] [22] "
@@ -835,10 +877,13 @@ struct Equil {
     // A method outside the list, as a host that does not check it holds it.
     const Settings other = {{kR1 + "KEQMETHOD", "!Other"}};
     return {
-        {"correlation, quotient, standard powers", {},
-         Join({mode, conc, {"QZ_Eqn3 (group 2)"}, quotient}), 1 + 2 + 1 + 1},
+        {"correlation, quotient, standard powers",
+         {},
+         Join({mode, conc, {"QZ_Eqn3 (group 2)"}, quotient}),
+         1 + 2 + 1 + 1},
         {"correlation, quotient, power procedure", procedure,
-         Join({mode, conc, call("QZ_Eqn4", 0), call("QZ_Eqn4", 0), {"QZ_Eqn5 (group 2)"}, quotient}),
+         Join(
+             {mode, conc, call("QZ_Eqn4", 0), call("QZ_Eqn4", 0), {"QZ_Eqn5 (group 2)"}, quotient}),
          1 + 2 + (2 + 1) + 1},
         {"correlation, no quotient: the concentration form", noQuotient,
          Join({mode, conc, concentrationForm}), 1 + 2 + 0 + 1},
@@ -846,17 +891,31 @@ struct Equil {
          With(With(rigorous, {{"CFG.PROPOPTION", "Simple"}}), noQuotient),
          Join({mode, conc, concentrationForm}), 1 + 2 + 0 + 1},
         {"rigorous, vapour, quotient", With(rigorous, {{kR1 + "PHASE", "Vapor"}}),
-         Join({mode, zeq, call("VapFugCoef", 2), times(2, "VapAct (group 2)"),
-               {"QZ_Eqn13 (group 2)"}, quotient}),
+         Join({mode,
+               zeq,
+               call("VapFugCoef", 2),
+               times(2, "VapAct (group 2)"),
+               {"QZ_Eqn13 (group 2)"},
+               quotient}),
          1 + 2 * 2 + 2 + 1 + 1},
-        {"rigorous in lower case", {{kR1 + "KEQMETHOD", "rigorous"}, {kR1 + "HASIONS", "no"},
-                                    {kR1 + "PHASE", "vapor"}},
-         Join({mode, zeq, call("VapFugCoef", 2), times(2, "VapAct (group 2)"),
-               {"QZ_Eqn13 (group 2)"}, quotient}),
+        {"rigorous in lower case",
+         {{kR1 + "KEQMETHOD", "rigorous"}, {kR1 + "HASIONS", "no"}, {kR1 + "PHASE", "vapor"}},
+         Join({mode,
+               zeq,
+               call("VapFugCoef", 2),
+               times(2, "VapAct (group 2)"),
+               {"QZ_Eqn13 (group 2)"},
+               quotient}),
          1 + 2 * 2 + 2 + 1 + 1},
         {"rigorous, liquid, power procedure", With(rigorous, procedure),
-         Join({mode, zeq, call("LiqFugCoef", 2), times(2, "LiqAct (group 2)"),
-               call("QZ_Eqn14", 0), call("QZ_Eqn14", 0), {"QZ_Eqn15 (group 2)"}, quotient}),
+         Join({mode,
+               zeq,
+               call("LiqFugCoef", 2),
+               times(2, "LiqAct (group 2)"),
+               call("QZ_Eqn14", 0),
+               call("QZ_Eqn14", 0),
+               {"QZ_Eqn15 (group 2)"},
+               quotient}),
          1 + 2 * 2 + 2 + (2 + 1) + 1},
         {"rigorous, second liquid without ions, no quotient: the activity form",
          With(With(rigorous, {{kR1 + "PHASE", "Liquid2"}}), noQuotient),
@@ -864,8 +923,12 @@ struct Equil {
          1 + 2 * 2 + 2 + 0 + 1},
         {"rigorous, second liquid with ions",
          {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"}, {kR1 + "PHASE", "Liquid2"}},
-         Join({mode, zeq, call("ActCoeff", 2), times(2, "ElecAct (group 2)"),
-               {"QZ_Eqn13 (group 2)"}, quotient}),
+         Join({mode,
+               zeq,
+               call("ActCoeff", 2),
+               times(2, "ElecAct (group 2)"),
+               {"QZ_Eqn13 (group 2)"},
+               quotient}),
          1 + 2 * 2 + 2 + 1 + 1},
         {"rigorous, no reactants or products",
          With(With(rigorous, {{kR1 + "PHASE", "Vapor"}}), empty),
@@ -899,7 +962,9 @@ struct Equil {
         {"vapour fugacities, power procedure",
          With(With(rigorous, procedure), {{kR1 + "PHASE", "Vapor"}}), 0, 1 + 1 + 2},
         {"liquid fugacities", rigorous, 0, 1 + 1},
-        {"activity coefficients", {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"}}, 0,
+        {"activity coefficients",
+         {{kR1 + "KEQMETHOD", "Rigorous"}, {kR1 + "HASIONS", "Yes"}},
+         0,
          1 + 1},
     };
   }
@@ -917,19 +982,98 @@ struct Custom {
 
   // The members as the model's table lists them.
   static Lines Members() {
-    const char* const names[] = {
-        "BAR_TO_N_M2", "C_TO_K", "HR_TO_S", "R", "CATEFF", "CLSDIST", "DRVFORCE", "DRVFORCETERM",
-        "DRVFORCETERMREV", "HOLDUP", "ICFG", "ICLS", "IRXN", "IRXNCFGMODEL", "IRXNCONCTYPE",
-        "ISUBCLS", "K", "KEQ", "KREV", "LNKEQ", "MW", "P", "RATE", "RHO", "T", "Z", "IRXNCFG",
-        "CALCULATEPSAT", "CALCULATEPP", "CALCULATEPHI", "CALCULATEGAMMA", "MOLARCOMPNEEDED",
-        "MOLALCOMPNEEDED", "MOLEFRACCOMPNEEDED", "MASSFRACCOMPNEEDED", "MASSCONCCOMPNEEDED",
-        "LIQUIDPHASE", "L1PHASE", "L2PHASE", "SLPHASE", "VAPORPHASE", "PSAT", "PARTIALPRESSURE",
-        "GAMMA", "GAMMA1", "GAMMA2", "GAMMASL", "PHIL", "PHIL1", "PHIL2", "PHISL", "PHIV", "FUGL",
-        "FUGL1", "FUGL2", "FUGSL", "FUGV", "X", "X1", "X2", "XSL", "Y", "XM", "XM1", "XM2", "XMSL",
-        "YM", "CONCL", "CONCL1", "CONCL2", "CONCSL", "CONCV", "MOLALL", "MOLALL1", "MOLALL2",
-        "MOLALSL", "CONCML", "CONCML1", "CONCML2", "CONCMSL", "CONCMV", "DFC", "DFCREV",
-        "ACTIVECOMPS", "CONCUSER", "DRVSCALE", "CUSTOMTERM", "COMPDRVFORCETERM",
-        "COMPDRVFORCETERMREV", "VARNAMELIST", "OUTPUTVARNAME", "CUSTOMVARS"};
+    const char* const names[] = {"BAR_TO_N_M2",
+                                 "C_TO_K",
+                                 "HR_TO_S",
+                                 "R",
+                                 "CATEFF",
+                                 "CLSDIST",
+                                 "DRVFORCE",
+                                 "DRVFORCETERM",
+                                 "DRVFORCETERMREV",
+                                 "HOLDUP",
+                                 "ICFG",
+                                 "ICLS",
+                                 "IRXN",
+                                 "IRXNCFGMODEL",
+                                 "IRXNCONCTYPE",
+                                 "ISUBCLS",
+                                 "K",
+                                 "KEQ",
+                                 "KREV",
+                                 "LNKEQ",
+                                 "MW",
+                                 "P",
+                                 "RATE",
+                                 "RHO",
+                                 "T",
+                                 "Z",
+                                 "IRXNCFG",
+                                 "CALCULATEPSAT",
+                                 "CALCULATEPP",
+                                 "CALCULATEPHI",
+                                 "CALCULATEGAMMA",
+                                 "MOLARCOMPNEEDED",
+                                 "MOLALCOMPNEEDED",
+                                 "MOLEFRACCOMPNEEDED",
+                                 "MASSFRACCOMPNEEDED",
+                                 "MASSCONCCOMPNEEDED",
+                                 "LIQUIDPHASE",
+                                 "L1PHASE",
+                                 "L2PHASE",
+                                 "SLPHASE",
+                                 "VAPORPHASE",
+                                 "PSAT",
+                                 "PARTIALPRESSURE",
+                                 "GAMMA",
+                                 "GAMMA1",
+                                 "GAMMA2",
+                                 "GAMMASL",
+                                 "PHIL",
+                                 "PHIL1",
+                                 "PHIL2",
+                                 "PHISL",
+                                 "PHIV",
+                                 "FUGL",
+                                 "FUGL1",
+                                 "FUGL2",
+                                 "FUGSL",
+                                 "FUGV",
+                                 "X",
+                                 "X1",
+                                 "X2",
+                                 "XSL",
+                                 "Y",
+                                 "XM",
+                                 "XM1",
+                                 "XM2",
+                                 "XMSL",
+                                 "YM",
+                                 "CONCL",
+                                 "CONCL1",
+                                 "CONCL2",
+                                 "CONCSL",
+                                 "CONCV",
+                                 "MOLALL",
+                                 "MOLALL1",
+                                 "MOLALL2",
+                                 "MOLALSL",
+                                 "CONCML",
+                                 "CONCML1",
+                                 "CONCML2",
+                                 "CONCMSL",
+                                 "CONCMV",
+                                 "DFC",
+                                 "DFCREV",
+                                 "ACTIVECOMPS",
+                                 "CONCUSER",
+                                 "DRVSCALE",
+                                 "CUSTOMTERM",
+                                 "COMPDRVFORCETERM",
+                                 "COMPDRVFORCETERMREV",
+                                 "VARNAMELIST",
+                                 "OUTPUTVARNAME",
+                                 "CUSTOMVARS"};
     const std::pair<std::string, std::string> described[] = {
         {"R", "Ideal gas constant (kJ/kmol/k)"},
         {"DFC", "Driving force constant for forward reaction"},
@@ -955,7 +1099,9 @@ struct Custom {
         {{},
          "QZ_Eqn1",
          "QZ_Eqn1 1 [20] CONCUSER(A) [22] [20] DRVFORCE(1).CONC(A) CONCUNITCONV2 CONCUNITCONV1"},
-        {{{"H.FLASH.CALCULATEPP", "true"}}, "QZ_Eqn3", "QZ_Eqn3 3 [20] PARTIALPRESSURE(A) [21] Y(A) P"},
+        {{{"H.FLASH.CALCULATEPP", "true"}},
+         "QZ_Eqn3",
+         "QZ_Eqn3 3 [20] PARTIALPRESSURE(A) [21] Y(A) P"},
         {{{"H.FLASH.CALCULATEPHI", "true"}, {"H.FLASH.VAPORPHASE", "true"}},
          "QZ_Eqn13",
          "QZ_Eqn13 4 [20] FUGV(A) [21] [21] PHIV(A) P Y(A)"},
@@ -982,7 +1128,7 @@ struct Custom {
   // of D + (F: 1 + nR + 1 + 3 + 1 with a rate basis), with nC = 2 (A, B)
   // and nA = nR = 1 (A) where a case does not say otherwise.
   static std::vector<WalkCase> Walks() {
-    const Lines rate = {"RateConstant 6", "QZ_Eqn24 6", "DFTerm 6", "QZ_Eqn27 6",
+    const Lines rate = {"RateConstant 6", "QZ_Eqn24 6", "DFTerm 6",      "QZ_Eqn27 6",
                         "QZ_Eqn28 6",     "QZ_Eqn29 6", "ReactionRate 6"};
     const Lines tail = {"DFTerm 6", "QZ_Eqn27 6", "QZ_Eqn28 6", "QZ_Eqn29 6", "ReactionRate 6"};
     const Settings off = {{kR1 + "CORVANECUSTOM", "No"}};
@@ -994,53 +1140,79 @@ struct Custom {
       const std::string line = std::string(name) + " " + std::to_string(group);
       return Lines{line, line};
     };
-    const Settings allPhases = {{"H.FLASH.LIQUIDPHASE", "true"}, {"H.FLASH.L1PHASE", "true"},
-                                {"H.FLASH.L2PHASE", "true"},     {"H.FLASH.SLPHASE", "true"},
+    const Settings allPhases = {{"H.FLASH.LIQUIDPHASE", "true"},
+                                {"H.FLASH.L1PHASE", "true"},
+                                {"H.FLASH.L2PHASE", "true"},
+                                {"H.FLASH.SLPHASE", "true"},
                                 {"H.FLASH.VAPORPHASE", "true"}};
     return {
         {"all switches false, no rate block", off, {"QZ_Eqn1 1"}, 1},
         {"nothing at all", With(off, {{kR1 + "ACTIVECOMPS", ""}}), {}, 0},
-        {"two active components", With(off, {{kR1 + "ACTIVECOMPS", "A,B"}}),
-         twice("QZ_Eqn1", 1), 2},
+        {"two active components", With(off, {{kR1 + "ACTIVECOMPS", "A,B"}}), twice("QZ_Eqn1", 1),
+         2},
         // No concentration model of that type: each "QZ_Eqn1" is left out.
         {"no concentration model", With(off, {{"H.IRXNCONCTYPE", "9"}}), {}, 0},
         {"saturation pressures", With(off, {{"H.FLASH.CALCULATEPSAT", "true"}}),
          Join({{"QZ_Eqn1 1"}, call("QZ_Eqn2", 2)}), 1 + 2},
         {"partial pressures alone", With(off, {{"H.FLASH.CALCULATEPP", "true"}}),
          Join({{"QZ_Eqn1 1"}, twice("QZ_Eqn3", 3)}), 1 + 2},
-        {"fugacities with no phase flag", With(off, {{"H.FLASH.CALCULATEPHI", "true"}}),
-         {"QZ_Eqn1 1"}, 1},
+        {"fugacities with no phase flag",
+         With(off, {{"H.FLASH.CALCULATEPHI", "true"}}),
+         {"QZ_Eqn1 1"},
+         1},
         {"fugacities of every phase",
          With(With(off, {{"H.FLASH.CALCULATEPHI", "true"}}), allPhases),
-         Join({{"QZ_Eqn1 1"}, call("QZ_Eqn4", 4), twice("QZ_Eqn5", 4), call("QZ_Eqn6", 4),
-               twice("QZ_Eqn7", 4), call("QZ_Eqn8", 4), twice("QZ_Eqn9", 4), call("QZ_Eqn10", 4),
-               twice("QZ_Eqn11", 4), call("QZ_Eqn12", 4), twice("QZ_Eqn13", 4)}),
+         Join({{"QZ_Eqn1 1"},
+               call("QZ_Eqn4", 4),
+               twice("QZ_Eqn5", 4),
+               call("QZ_Eqn6", 4),
+               twice("QZ_Eqn7", 4),
+               call("QZ_Eqn8", 4),
+               twice("QZ_Eqn9", 4),
+               call("QZ_Eqn10", 4),
+               twice("QZ_Eqn11", 4),
+               call("QZ_Eqn12", 4),
+               twice("QZ_Eqn13", 4)}),
          1 + 5 * (2 + 2)},
         {"activities with only the vapour flag",
          With(off, {{"H.FLASH.CALCULATEGAMMA", "true"}, {"H.FLASH.VAPORPHASE", "true"}}),
-         {"QZ_Eqn1 1"}, 1},
+         {"QZ_Eqn1 1"},
+         1},
         {"activities of every liquid phase",
          With(With(off, {{"H.FLASH.CALCULATEGAMMA", "true"}}), allPhases),
-         Join({{"QZ_Eqn1 1"}, call("QZ_Eqn14", 5), call("QZ_Eqn15", 5), call("QZ_Eqn16", 5),
+         Join({{"QZ_Eqn1 1"},
+               call("QZ_Eqn14", 5),
+               call("QZ_Eqn15", 5),
+               call("QZ_Eqn16", 5),
                call("QZ_Eqn17", 5)}),
          1 + 4 * 2},
         {"rate block, molarity", {}, Join({{"QZ_Eqn1 1"}, rate}), 1 + 1 + 1 + 1 + 3 + 1},
-        {"rate block, fugacity", {{kR1 + "CBASIS", "Fugacity"}},
-         Join({{"QZ_Eqn1 1", "RateConstant 6", "QZ_Eqn23 6"}, tail}), 1 + 1 + 1 + 1 + 3 + 1},
+        {"rate block, fugacity",
+         {{kR1 + "CBASIS", "Fugacity"}},
+         Join({{"QZ_Eqn1 1", "RateConstant 6", "QZ_Eqn23 6"}, tail}),
+         1 + 1 + 1 + 1 + 3 + 1},
         {"rate block, partial pressure in N/sqm",
          {{kR1 + "CBASIS", "Partial pressure"}, {kR1 + "PRESUNIT", "N/sqm"}},
-         Join({{"QZ_Eqn1 1", "RateConstantP 6", "QZ_Eqn23 6"}, tail}), 1 + 1 + 1 + 1 + 3 + 1},
-        {"rate block, catalyst weight", {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
-         Join({{"QZ_Eqn1 1"}, rate}), 1 + 1 + 1 + 1 + 3 + 1},
-        {"rate block, no rate basis", {{kR1 + "RBASIS", "!Other"}},
-         Join({{"QZ_Eqn1 1"}, Lines(rate.begin(), rate.end() - 1)}), 1 + 1 + 1 + 1 + 3},
+         Join({{"QZ_Eqn1 1", "RateConstantP 6", "QZ_Eqn23 6"}, tail}),
+         1 + 1 + 1 + 1 + 3 + 1},
+        {"rate block, catalyst weight",
+         {{kR1 + "RBASIS", "Cat-Wt"}, {kR1 + "PHASE", "Vapor"}},
+         Join({{"QZ_Eqn1 1"}, rate}),
+         1 + 1 + 1 + 1 + 3 + 1},
+        {"rate block, no rate basis",
+         {{kR1 + "RBASIS", "!Other"}},
+         Join({{"QZ_Eqn1 1"}, Lines(rate.begin(), rate.end() - 1)}),
+         1 + 1 + 1 + 1 + 3},
         {"rate block, powers by procedure for three components",
          {{kR1 + "ACTIVECOMPS", "A,B,C"},
           {"H.IRXNCFGMODEL(1).POWMETHOD", "Procedure"},
           {kR1 + "EXPONENT(\"B\")", "1"},
           {kR1 + "EXPONENT(\"C\")", "1"}},
-         Join({twice("QZ_Eqn1", 1), {"QZ_Eqn1 1", "RateConstant 6"}, twice("QZ_Eqn25[1]", 6),
-               {"QZ_Eqn25[1] 6"}, tail}),
+         Join({twice("QZ_Eqn1", 1),
+               {"QZ_Eqn1 1", "RateConstant 6"},
+               twice("QZ_Eqn25[1]", 6),
+               {"QZ_Eqn25[1] 6"},
+               tail}),
          3 + 1 + 3 + 1 + 3 + 1,
          {"A", "B", "C"}},
     };
@@ -1052,21 +1224,22 @@ struct Custom {
   // so 1 / DRVSCALE (45).
   static std::vector<NotFiniteCase<Model>> NotFinite() {
     return {
-        {"zero unit factor",
-         ZeroUnitFactor(),
-         {35, 36}, nullptr},
+        {"zero unit factor", ZeroUnitFactor(), {35, 36}, nullptr},
         {"absolute zero", {{kR1 + "TEMP_EXP", "-1"}, {"H.T", "-273.15"}}, {39}, nullptr},
         {"reference at absolute zero",
          {{kR1 + "KMETHOD", "Reference"}, {kR1 + "TREF", "-273.15"}},
-         {40}, nullptr},
+         {40},
+         nullptr},
         {"power beyond the reals",
          {{"H.DRVFORCE(1).CONC(\"A\")", "0"}, {kR1 + "EXPONENT(\"A\")", "-10"}},
-         {42}, nullptr},
+         {42},
+         nullptr},
         {"scale of zero",
          {{kR1 + "CBASIS", "Partial pressure"},
           {kR1 + "PRESUNIT", "N/sqm"},
           {kR1 + "EXPONENT(\"A\")", "-400"}},
-         {45}, nullptr},
+         {45},
+         nullptr},
     };
   }
 

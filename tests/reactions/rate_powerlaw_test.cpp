@@ -14,8 +14,8 @@
 #include "common/token_listing.h"
 #include "common/type_table.h"
 #include "held_rate.h"
-#include "rate_cases.h"
 #include "holder/externals_holder.h"
+#include "rate_cases.h"
 #include "zebexp/consistency.h"
 #include "zebexp/problem.h"
 #include "zebexp/simulation.h"
@@ -24,13 +24,13 @@ namespace {
 
 using RateProblem = reactions_test::HeldRate<QZ_POWERLAWRXNRATE>;
 
+using reactions_test::kR1;
 using reactions_test::Line;
 using reactions_test::NamesAndGroups;
-using reactions_test::Setting;
-using reactions_test::With;
-using reactions_test::kR1;
 using reactions_test::Operands;
 using reactions_test::PowerLawCase;
+using reactions_test::Setting;
+using reactions_test::With;
 
 using PowerLaw = qztest::HostBalancedTest;
 

@@ -5,7 +5,6 @@
 // variable, derivation); the unit tables the two unit-converting structures
 // share (reaction_configuration_test.cpp).
 #include <gtest/gtest.h>
-
 #include <strings.h>
 
 #include <cstdint>
@@ -106,19 +105,21 @@ TEST_P(StructureTexts, AsWrittenByHand) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Data, StructureTexts,
-    ::testing::ValuesIn(qztest::ReadExpectedCases(QZ_TEST_DATA_DIR "/expected/reactions_structures")),
-    [](const ::testing::TestParamInfo<ExpectedCase>& info) { return qztest::CaseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Data, StructureTexts,
+                         ::testing::ValuesIn(qztest::ReadExpectedCases(
+                             QZ_TEST_DATA_DIR "/expected/reactions_structures")),
+                         [](const ::testing::TestParamInfo<ExpectedCase>& info) {
+                           return qztest::CaseName(info.param);
+                         });
 
 using Structures = qztest::HostBalancedTest;
 
 // The structures of the reaction configuration, derived ones last.
 const char* const kStructures[] = {
-    "ADSPARAM",      "CSTOICHPARAM",     "CUSTOMRXNPARAM",   "CUSTOMVARSTRUCT",  "EQUILCLSPARAM",
-    "EQUILRXNPARAM", "GLHHWCLSPARAM",    "GLHHWRXNPARAM",    "LHHWRXNPARAM",     "POWERLAWRXNPARAM",
-    "VEXRXNATTRDEF", "RXNCLSDEFSTRUCT",  "VEXCLSPARAMUNION", "VEXRXNPARAMUNION", "VEXRXNBASECFG",
-    "VEXRXNCFG",
+    "ADSPARAM",         "CSTOICHPARAM",     "CUSTOMRXNPARAM", "CUSTOMVARSTRUCT",
+    "EQUILCLSPARAM",    "EQUILRXNPARAM",    "GLHHWCLSPARAM",  "GLHHWRXNPARAM",
+    "LHHWRXNPARAM",     "POWERLAWRXNPARAM", "VEXRXNATTRDEF",  "RXNCLSDEFSTRUCT",
+    "VEXCLSPARAMUNION", "VEXRXNPARAMUNION", "VEXRXNBASECFG",  "VEXRXNCFG",
 };
 
 // Built with construction disabled, a structure holds its members but has
@@ -192,8 +193,7 @@ TEST_F(Structures, DerivationFollowsTheChainWithoutRegardToCase) {
     for (const char* other : kStructures) {
       const std::string id = std::string("Structure ") + other + "\tV10";
       bool related = std::string(other) == c.type;
-      for (const char* a : c.ancestors)
-        related = related || strcasecmp(a, id.c_str()) == 0;
+      for (const char* a : c.ancestors) related = related || strcasecmp(a, id.c_str()) == 0;
       if (!related) {
         EXPECT_FALSE(made.get()->ContainerDerivesFrom(id.c_str())) << c.type << " " << other;
       }

@@ -65,7 +65,9 @@ class ReactorProblem : public reactions_test::HeldProblem {
 
   // Both views through the consistency check, then what the pattern
   // registered.
-  std::vector<qztest::ListedEquation> Equations() { return reactions_test::CheckedEquations(model()); }
+  std::vector<qztest::ListedEquation> Equations() {
+    return reactions_test::CheckedEquations(model());
+  }
 
  private:
   // A value, or a list of components written "components:A,B".
@@ -157,9 +159,9 @@ TEST_F(Reactor, Members) {
         "QZ_IRXNCFGMODEL_SET1 dir 0 null", "IRXNCFGMODEL dir 0 null", "IRXNMODEL dir 0 null"}},
       {"VEXRXNRATECUSTOM",
        {"QZ_IRXNCFGMODEL_SET1 dir 0 null", "IRXNCFGMODEL dir 0 null", "IRXNMODEL dir 0 null",
-        "IRXNCFG dir 0 null", "PHASE dir 0 null", "T dir 0 \"Temperature\"",
-        "P dir 0 \"Pressure\"", "Z dir 0 \"Mole fractions in specified phase\"",
-        "MWS dir 0 null", "RHO dir 0 \"Molar density\"",
+        "IRXNCFG dir 0 null", "PHASE dir 0 null", "T dir 0 \"Temperature\"", "P dir 0 \"Pressure\"",
+        "Z dir 0 \"Mole fractions in specified phase\"", "MWS dir 0 null",
+        "RHO dir 0 \"Molar density\"",
         "SOLIDCATALYSTPRESENT dir 0 \"Are solid-catalyzed reactions taking place?\"",
         "BEDVOIDAGE dir 0 \"Reactor bed voidage\"", "CATDENSITY dir 0 \"Catalyst mass density\"",
         "RATE dir 0 \"Component generation rates per unit phase volume\"",
@@ -169,31 +171,55 @@ TEST_F(Reactor, Members) {
        {"QZ_IRXNCFGMODEL_SET1 dir 0 null", "IRXNCFGMODEL dir 0 null", "IRXNMODEL dir 0 null",
         "IMAXCFGS dir 0 null"}},
       {"VEXPLUGRXNRATE",
-       {"IRXNCFG dir 0 null", "NPOINTS dir 0 \"Number of points at which rates are calculated\"",
-        "PHASE dir 0 \"Phase in which reaction occurs\"", "QZ_T_SET1 dir 0 null",
-        "T dir 0 \"Temperature at each point\"", "QZ_P_SET1 dir 0 null",
-        "P dir 0 \"Pressure at each point\"", "QZ_Z_SET2 dir 0 null",
-        "Z dir 0 \"Mole fractions in specified phase\"", "MWS dir 0 null",
-        "QZ_RHO_SET1 dir 0 null", "RHO dir 0 \"Molar density of specified phase at each point\"",
+       {"IRXNCFG dir 0 null",
+        "NPOINTS dir 0 \"Number of points at which rates are calculated\"",
+        "PHASE dir 0 \"Phase in which reaction occurs\"",
+        "QZ_T_SET1 dir 0 null",
+        "T dir 0 \"Temperature at each point\"",
+        "QZ_P_SET1 dir 0 null",
+        "P dir 0 \"Pressure at each point\"",
+        "QZ_Z_SET2 dir 0 null",
+        "Z dir 0 \"Mole fractions in specified phase\"",
+        "MWS dir 0 null",
+        "QZ_RHO_SET1 dir 0 null",
+        "RHO dir 0 \"Molar density of specified phase at each point\"",
         "SOLIDCATALYSTPRESENT dir 0 \"Are solid-catalyzed reactions taking place?\"",
-        "BEDVOIDAGE dir 0 \"Reactor bed voidage\"", "CATDENSITY dir 0 \"Catalyst mass density\"",
+        "BEDVOIDAGE dir 0 \"Reactor bed voidage\"",
+        "CATDENSITY dir 0 \"Catalyst mass density\"",
         "QZ_RATE_SET2 dir 0 null",
         "RATE dir 0 \"Component generation rates per unit phase volume at each point\"",
-        "DHRXNREF dir 0 null", "QZ_QRXNCORR_SET1 dir 0 null", "QRXNCORR dir 0 null",
-        "QZ_IRXNCFGMODEL_SET1 dir 0 null", "IRXNCFGMODEL dir 0 null",
-        "QZ_IRXNMODEL_SET1 dir 0 null", "IRXNMODEL dir 0 null"}},
+        "DHRXNREF dir 0 null",
+        "QZ_QRXNCORR_SET1 dir 0 null",
+        "QRXNCORR dir 0 null",
+        "QZ_IRXNCFGMODEL_SET1 dir 0 null",
+        "IRXNCFGMODEL dir 0 null",
+        "QZ_IRXNMODEL_SET1 dir 0 null",
+        "IRXNMODEL dir 0 null"}},
       {"VEXPLUGRXNRATECUSTOM",
-       {"QZ_IRXNCFGMODEL_SET1 dir 0 null", "IRXNCFGMODEL dir 0 null",
-        "QZ_IRXNMODEL_SET1 dir 0 null", "IRXNMODEL dir 0 null", "IRXNCFG dir 0 null",
-        "NPOINTS dir 0 null", "PHASE dir 0 null", "QZ_T_SET1 dir 0 null",
-        "T dir 0 \"Temperature\"", "QZ_P_SET1 dir 0 null", "P dir 0 \"Pressure\"",
-        "QZ_Z_SET2 dir 0 null", "Z dir 0 \"Mole fractions\"", "MWS dir 0 null",
-        "QZ_RHO_SET1 dir 0 null", "RHO dir 0 \"Molar density in specified phase\"",
-        "SOLIDCATALYSTPRESENT dir 0 null", "BEDVOIDAGE dir 0 \"Reactor bed voidage\"",
-        "CATDENSITY dir 0 \"Catalyst mass density\"", "QZ_RATE_SET2 dir 0 null",
+       {"QZ_IRXNCFGMODEL_SET1 dir 0 null",
+        "IRXNCFGMODEL dir 0 null",
+        "QZ_IRXNMODEL_SET1 dir 0 null",
+        "IRXNMODEL dir 0 null",
+        "IRXNCFG dir 0 null",
+        "NPOINTS dir 0 null",
+        "PHASE dir 0 null",
+        "QZ_T_SET1 dir 0 null",
+        "T dir 0 \"Temperature\"",
+        "QZ_P_SET1 dir 0 null",
+        "P dir 0 \"Pressure\"",
+        "QZ_Z_SET2 dir 0 null",
+        "Z dir 0 \"Mole fractions\"",
+        "MWS dir 0 null",
+        "QZ_RHO_SET1 dir 0 null",
+        "RHO dir 0 \"Molar density in specified phase\"",
+        "SOLIDCATALYSTPRESENT dir 0 null",
+        "BEDVOIDAGE dir 0 \"Reactor bed voidage\"",
+        "CATDENSITY dir 0 \"Catalyst mass density\"",
+        "QZ_RATE_SET2 dir 0 null",
         "RATE dir 0 \"Component generation rates per unit phase volume at each point\"",
         "DHRXNREF dir 0 \"Heat of reaction at reference conditions\"",
-        "QZ_QRXNCORR_SET1 dir 0 null", "QRXNCORR dir 0 \"Heat of reaction correction to duty\""}},
+        "QZ_QRXNCORR_SET1 dir 0 null",
+        "QRXNCORR dir 0 \"Heat of reaction correction to duty\""}},
   };
   for (const Case& c : cases) {
     const qztest::TypeRow* row = qztest::FindType(c.type);
@@ -209,8 +235,8 @@ TEST_F(Reactor, Members) {
 
 // --- assignments ---------------------------------------------------------------------------------
 
-// The numbered assignments of one run of each type's own: the sets in both passes, the values between them, the point
-// models' ICFG last.
+// The numbered assignments of one run of each type's own: the sets in both passes, the values
+// between them, the point models' ICFG last.
 TEST_F(Reactor, Assignments) {
   struct Case {
     const char* type;
@@ -231,33 +257,57 @@ TEST_F(Reactor, Assignments) {
         "1 QZ_IRXNCFGMODEL_SET1 pass 1 := set {1}"}},
       {"VEXRXNCONTAINER",
        {{"R.IMAXCFGS", "3"}},
-       {"1 QZ_IRXNCFGMODEL_SET1 pass 0 := set {1, 2, 3}", "1 QZ_IRXNCFGMODEL_SET1 pass 1 := set {1, 2, 3}"}},
+       {"1 QZ_IRXNCFGMODEL_SET1 pass 0 := set {1, 2, 3}",
+        "1 QZ_IRXNCFGMODEL_SET1 pass 1 := set {1, 2, 3}"}},
       {"VEXPLUGRXNRATE",
        {{"R.NPOINTS", "2"}},
-       {"1 QZ_T_SET1 pass 0 := set {1, 2}", "2 QZ_P_SET1 pass 0 := set {1, 2}",
-        "3 QZ_Z_SET2 pass 0 := set {1, 2}", "4 QZ_RHO_SET1 pass 0 := set {1, 2}",
-        "5 QZ_RATE_SET2 pass 0 := set {1, 2}", "6 QZ_QRXNCORR_SET1 pass 0 := set {1, 2}",
-        "7 QZ_IRXNCFGMODEL_SET1 pass 0 := set {1}", "8 QZ_IRXNMODEL_SET1 pass 0 := set {1, 2}",
-        "9 NPOINTS := integer 1 (user's value stands)", "10 SOLIDCATALYSTPRESENT := text \"No\"",
-        "11 IRXNCFGMODEL(1).IRXNCFG := text \"CFG\"", "12 IRXNMODEL(1).IRXNCFG := text \"CFG\"",
-        "12 IRXNMODEL(2).IRXNCFG := text \"CFG\"", "13 IRXNMODEL(1).ICFG := integer 1",
-        "13 IRXNMODEL(2).ICFG := integer 1", "1 QZ_T_SET1 pass 1 := set {1, 2}",
-        "2 QZ_P_SET1 pass 1 := set {1, 2}", "3 QZ_Z_SET2 pass 1 := set {1, 2}",
-        "4 QZ_RHO_SET1 pass 1 := set {1, 2}", "5 QZ_RATE_SET2 pass 1 := set {1, 2}",
-        "6 QZ_QRXNCORR_SET1 pass 1 := set {1, 2}", "7 QZ_IRXNCFGMODEL_SET1 pass 1 := set {1}",
+       {"1 QZ_T_SET1 pass 0 := set {1, 2}",
+        "2 QZ_P_SET1 pass 0 := set {1, 2}",
+        "3 QZ_Z_SET2 pass 0 := set {1, 2}",
+        "4 QZ_RHO_SET1 pass 0 := set {1, 2}",
+        "5 QZ_RATE_SET2 pass 0 := set {1, 2}",
+        "6 QZ_QRXNCORR_SET1 pass 0 := set {1, 2}",
+        "7 QZ_IRXNCFGMODEL_SET1 pass 0 := set {1}",
+        "8 QZ_IRXNMODEL_SET1 pass 0 := set {1, 2}",
+        "9 NPOINTS := integer 1 (user's value stands)",
+        "10 SOLIDCATALYSTPRESENT := text \"No\"",
+        "11 IRXNCFGMODEL(1).IRXNCFG := text \"CFG\"",
+        "12 IRXNMODEL(1).IRXNCFG := text \"CFG\"",
+        "12 IRXNMODEL(2).IRXNCFG := text \"CFG\"",
+        "13 IRXNMODEL(1).ICFG := integer 1",
+        "13 IRXNMODEL(2).ICFG := integer 1",
+        "1 QZ_T_SET1 pass 1 := set {1, 2}",
+        "2 QZ_P_SET1 pass 1 := set {1, 2}",
+        "3 QZ_Z_SET2 pass 1 := set {1, 2}",
+        "4 QZ_RHO_SET1 pass 1 := set {1, 2}",
+        "5 QZ_RATE_SET2 pass 1 := set {1, 2}",
+        "6 QZ_QRXNCORR_SET1 pass 1 := set {1, 2}",
+        "7 QZ_IRXNCFGMODEL_SET1 pass 1 := set {1}",
         "8 QZ_IRXNMODEL_SET1 pass 1 := set {1, 2}"}},
       {"VEXPLUGRXNRATECUSTOM",
        {},
-       {"1 QZ_IRXNCFGMODEL_SET1 pass 0 := set {1}", "2 QZ_IRXNMODEL_SET1 pass 0 := set {1}",
-        "3 QZ_T_SET1 pass 0 := set {1}", "4 QZ_P_SET1 pass 0 := set {1}", "5 QZ_Z_SET2 pass 0 := set {1}",
-        "6 QZ_RHO_SET1 pass 0 := set {1}", "7 QZ_RATE_SET2 pass 0 := set {1}",
-        "8 QZ_QRXNCORR_SET1 pass 0 := set {1}", "9 NPOINTS := integer 1",
-        "10 SOLIDCATALYSTPRESENT := text \"No\"", "11 QRXNCORR(1) := real 0.0",
-        "12 IRXNCFGMODEL(1).IRXNCFG := text \"CFG\"", "13 IRXNMODEL(1).IRXNCFG := text \"CFG\"",
-        "14 IRXNMODEL(1).ICFG := integer 1", "1 QZ_IRXNCFGMODEL_SET1 pass 1 := set {1}",
-        "2 QZ_IRXNMODEL_SET1 pass 1 := set {1}", "3 QZ_T_SET1 pass 1 := set {1}",
-        "4 QZ_P_SET1 pass 1 := set {1}", "5 QZ_Z_SET2 pass 1 := set {1}", "6 QZ_RHO_SET1 pass 1 := set {1}",
-        "7 QZ_RATE_SET2 pass 1 := set {1}", "8 QZ_QRXNCORR_SET1 pass 1 := set {1}"}},
+       {"1 QZ_IRXNCFGMODEL_SET1 pass 0 := set {1}",
+        "2 QZ_IRXNMODEL_SET1 pass 0 := set {1}",
+        "3 QZ_T_SET1 pass 0 := set {1}",
+        "4 QZ_P_SET1 pass 0 := set {1}",
+        "5 QZ_Z_SET2 pass 0 := set {1}",
+        "6 QZ_RHO_SET1 pass 0 := set {1}",
+        "7 QZ_RATE_SET2 pass 0 := set {1}",
+        "8 QZ_QRXNCORR_SET1 pass 0 := set {1}",
+        "9 NPOINTS := integer 1",
+        "10 SOLIDCATALYSTPRESENT := text \"No\"",
+        "11 QRXNCORR(1) := real 0.0",
+        "12 IRXNCFGMODEL(1).IRXNCFG := text \"CFG\"",
+        "13 IRXNMODEL(1).IRXNCFG := text \"CFG\"",
+        "14 IRXNMODEL(1).ICFG := integer 1",
+        "1 QZ_IRXNCFGMODEL_SET1 pass 1 := set {1}",
+        "2 QZ_IRXNMODEL_SET1 pass 1 := set {1}",
+        "3 QZ_T_SET1 pass 1 := set {1}",
+        "4 QZ_P_SET1 pass 1 := set {1}",
+        "5 QZ_Z_SET2 pass 1 := set {1}",
+        "6 QZ_RHO_SET1 pass 1 := set {1}",
+        "7 QZ_RATE_SET2 pass 1 := set {1}",
+        "8 QZ_QRXNCORR_SET1 pass 1 := set {1}"}},
   };
   for (const Case& c : cases) {
     ReactorProblem p(c.type, c.settings);
@@ -268,7 +318,8 @@ TEST_F(Reactor, Assignments) {
   }
 }
 
-// --- equations ------------------------------------------------------------------------------------
+// --- equations
+// ------------------------------------------------------------------------------------
 
 TEST_F(Reactor, SettingsDecideTheWalk) {
   struct Case {
@@ -296,8 +347,8 @@ TEST_F(Reactor, SettingsDecideTheWalk) {
        {{"R.SOLIDCATALYSTPRESENT", "Yes"}},
        {},
        {"QZ_Eqn1 1 x2", "QZ_Eqn2 2 x2", "QZ_Eqn3 3", "QZ_Eqn4 3", "QZ_Eqn5 4", "QZ_Eqn6 5",
-        "QZ_Eqn7 6", "QZ_Eqn9 7", "QZ_Eqn10 8 x2", "QZ_Eqn11 9", "QZ_Eqn12 10 x2",
-        "QZ_Eqn13 11", "QZ_Eqn14 12"},
+        "QZ_Eqn7 6", "QZ_Eqn9 7", "QZ_Eqn10 8 x2", "QZ_Eqn11 9", "QZ_Eqn12 10 x2", "QZ_Eqn13 11",
+        "QZ_Eqn14 12"},
        17,
        singleVapour},
       {"single point, no heats of reaction, phase in lower case",
@@ -372,11 +423,11 @@ TEST_F(Reactor, SettingsDecideTheWalk) {
        "VEXPLUGRXNRATE",
        {{"R.NPOINTS", "3"}, {"R.SOLIDCATALYSTPRESENT", "Yes"}},
        {},
-       {"QZ_Eqn1 1 x2", "QZ_Eqn2 2 x2", "QZ_Eqn3 3", "QZ_Eqn4 3",
-        "QZ_Eqn6 4", "QZ_Eqn7 4", "QZ_Eqn8 4", "QZ_Eqn9 4 x2", "QZ_Eqn10 4", "QZ_Eqn11 4",
-        "QZ_Eqn6 4", "QZ_Eqn7 4", "QZ_Eqn8 4", "QZ_Eqn9 4 x2", "QZ_Eqn10 4", "QZ_Eqn11 4",
-        "QZ_Eqn6 4", "QZ_Eqn7 4", "QZ_Eqn8 4", "QZ_Eqn9 4 x2", "QZ_Eqn10 4", "QZ_Eqn11 4",
-        "QZ_Eqn12 5 x6", "QZ_Eqn13 6", "QZ_Eqn14 7 x3"},
+       {"QZ_Eqn1 1 x2", "QZ_Eqn2 2 x2", "QZ_Eqn3 3",     "QZ_Eqn4 3",    "QZ_Eqn6 4",
+        "QZ_Eqn7 4",    "QZ_Eqn8 4",    "QZ_Eqn9 4 x2",  "QZ_Eqn10 4",   "QZ_Eqn11 4",
+        "QZ_Eqn6 4",    "QZ_Eqn7 4",    "QZ_Eqn8 4",     "QZ_Eqn9 4 x2", "QZ_Eqn10 4",
+        "QZ_Eqn11 4",   "QZ_Eqn6 4",    "QZ_Eqn7 4",     "QZ_Eqn8 4",    "QZ_Eqn9 4 x2",
+        "QZ_Eqn10 4",   "QZ_Eqn11 4",   "QZ_Eqn12 5 x6", "QZ_Eqn13 6",   "QZ_Eqn14 7 x3"},
        37,
        {"QZ_Eqn1 126373376", "QZ_Eqn6 126373696", "QZ_Eqn6 126373696", "QZ_Eqn6 126373696"}},
       {"plug flow, no point",
@@ -442,7 +493,8 @@ TEST_F(Reactor, LinkTokens) {
   EXPECT_EQ(Line(q, "QZ_Eqn14"), "QZ_Eqn14 7 [20] QRXNCORR(1) IRXNMODEL(1).QRXNCORRPHASE(Vapor)");
 }
 
-// --- references ------------------------------------------------------------------------------------
+// --- references
+// ------------------------------------------------------------------------------------
 
 // The point model finds the configuration-level models as the holder's
 // member of that name; its concentration model, unions and the power-law
@@ -513,7 +565,8 @@ TEST_F(Reactor, DerivedPointModelBindsThroughTheReplaceableHolder) {
   point->Release();
 }
 
-// --- allocation failures ------------------------------------------------------------------------------
+// --- allocation failures
+// ------------------------------------------------------------------------------
 
 // The assignment step and the model's two views with the nth allocation
 // failing, for every n until they get through: nothing is left behind (the fixture

@@ -53,9 +53,9 @@ enum List {
   kBenzeneToluene = 61,
   kThreeLiquids = 62,  // BENZENE, TOLUENE, WATER
   kBenzeneWater = 63,
-  kWaterIons = 64,     // WATER, H+, OH-
-  kBrine = 65,         // WATER, NA+, CL-, NACL(S)
-  kPolymer = 66,       // a polymer list with one segment
+  kWaterIons = 64,  // WATER, H+, OH-
+  kBrine = 65,      // WATER, NA+, CL-, NACL(S)
+  kPolymer = 66,    // a polymer list with one segment
 };
 
 const std::vector<double> kBt = {0.5, 0.5};
@@ -310,9 +310,8 @@ TEST_F(ConstructedRoutines, EveryConstructedDeclarationComputes) {
   };
   // clang-format on
 
-  const std::map<int, int> listSize = {{kBenzeneToluene, 2}, {kThreeLiquids, 3},
-                                       {kBenzeneWater, 2},   {kWaterIons, 3},
-                                       {kBrine, 4},          {kPolymer, 2}};
+  const std::map<int, int> listSize = {{kBenzeneToluene, 2}, {kThreeLiquids, 3}, {kBenzeneWater, 2},
+                                       {kWaterIons, 3},      {kBrine, 4},        {kPolymer, 2}};
   int constructed = 0;
   for (const Declaration& row : kDeclarations) {
     if (row.mode < 0) {
@@ -333,13 +332,17 @@ TEST_F(ConstructedRoutines, EveryConstructedDeclarationComputes) {
     Frame f;
     input.inputs(f);
     int n = 2;  // the local routines' sets: benzene and toluene, or benzene and water
-    if (input.arrayOutputs > 0) n = input.arrayOutputs;
-    else if (listSize.count(input.list) > 0) n = listSize.at(input.list);
+    if (input.arrayOutputs > 0)
+      n = input.arrayOutputs;
+    else if (listSize.count(input.list) > 0)
+      n = listSize.at(input.list);
     for (int k = row.in; k < row.in + row.out; ++k) {
       ASSERT_EQ(4, types[static_cast<std::size_t>(k)]) << row.name << " output " << k - row.in;
       ASSERT_LE(ranks[static_cast<std::size_t>(k)], 1) << row.name;
-      if (ranks[static_cast<std::size_t>(k)] == 0) f.Out();
-      else f.Outs(n);
+      if (ranks[static_cast<std::size_t>(k)] == 0)
+        f.Out();
+      else
+        f.Outs(n);
     }
     // The input is the declaration's argument list: count, types, ranks.
     ASSERT_EQ(row.in + row.out, f.Arguments()) << row.name;
@@ -363,7 +366,8 @@ TEST_F(ConstructedRoutines, EveryConstructedDeclarationComputes) {
     // Every output element written, and a number.
     for (int k = 0; k < row.out; ++k) {
       for (double v : f.Outputs(k)) {
-        EXPECT_TRUE(std::isfinite(v) && v != Frame::kFill) << row.name << " output " << k << ": " << v;
+        EXPECT_TRUE(std::isfinite(v) && v != Frame::kFill)
+            << row.name << " output " << k << ": " << v;
       }
     }
   }
@@ -391,9 +395,24 @@ TEST_F(ConstructedRoutines, ThreePhaseFlashFailureFlags) {
       {"plain, empty rigour", "YW55IF_gpi3fh", "", nullptr, {}, 4},
       {"keys, unknown rigour", "YW55IF_gpi3fhkc", "HALF", "Density", {"0"}, 4},
       {"keys, unknown method", "YW55IF_gpi3fhkc", "FULL", "Viscosity", {"0"}, 4},
-      {"keys, key outside the list", "YW55IF_gpi3fhkc", "FULL", "Key components", {"WATER", "METHANOL"}, 3},
-      {"keys, key the table lacks", "YW55IF_gpi3fhkc", "FULL", "Key components", {"NOSUCHTHING"}, 3},
-      {"keys, key outside the list by density", "YW55IF_gpi3fhkc", "FULL", "Density", {"ETHANOL"}, 3},
+      {"keys, key outside the list",
+       "YW55IF_gpi3fhkc",
+       "FULL",
+       "Key components",
+       {"WATER", "METHANOL"},
+       3},
+      {"keys, key the table lacks",
+       "YW55IF_gpi3fhkc",
+       "FULL",
+       "Key components",
+       {"NOSUCHTHING"},
+       3},
+      {"keys, key outside the list by density",
+       "YW55IF_gpi3fhkc",
+       "FULL",
+       "Density",
+       {"ETHANOL"},
+       3},
       {"keys, keys named", "YW55IF_gpi3fhkc", "FULL", "Key components", {"WATER", "0", ""}, 0},
   };
   for (const Case& c : cases) {

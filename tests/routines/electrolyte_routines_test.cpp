@@ -198,7 +198,13 @@ TEST_F(Electrolytes, SaltResidualIsTheSaturationRatio) {
     SCOPED_TRACE(c.what);
     std::vector<double> x = Solution({c.molal[0], c.molal[1], 0});
     Frame f;
-    f.Real(25).Real(1).Reals(x).Texts({"VLE", "Ion", "Ion", "Salt"}).Reals(c.nu).Real(c.slack).Out();
+    f.Real(25)
+        .Real(1)
+        .Reals(x)
+        .Texts({"VLE", "Ion", "Ion", "Salt"})
+        .Reals(c.nu)
+        .Real(c.slack)
+        .Out();
     ASSERT_EQ(0, f.Call14(Wql("YW55IF_gppSaltResid"), 0, kBrine));
     EXPECT_NEAR(f.Output(0), c.r, 1e-9);
   }
@@ -254,10 +260,15 @@ TEST_F(Electrolytes, PhOfTheTrueSolution) {
   const double hCo2 = std::sqrt((k1 * 0.01 + kw) * xw);
   const Case cases[] = {
       {"pure water", {0, 0, 0, 0, 0, 0, 0}, -0.5 * std::log10(kw), 1e-9},
-      {"brine is neutral", {0, 0, 0, 0, 1, 1, 0}, -0.5 * std::log10(kw * (1 / (1 + 2 * kMw))), 1e-9},
+      {"brine is neutral",
+       {0, 0, 0, 0, 1, 1, 0},
+       -0.5 * std::log10(kw * (1 / (1 + 2 * kMw))),
+       1e-9},
       {"0.01 mol/kg of a strong acid", {0.01, 0, 0, 0, 0, 0.01, 0}, 2.0, 1e-6},
-      {"0.01 mol/kg of a strong base", {0, 0, 0, 0, 0.01, 0, 0.01},
-       -std::log10(kw / (1 + 0.02 * kMw) / 0.01), 1e-6},
+      {"0.01 mol/kg of a strong base",
+       {0, 0, 0, 0, 0.01, 0, 0.01},
+       -std::log10(kw / (1 + 0.02 * kMw) / 0.01),
+       1e-6},
       // To 0.005: h^2 drops K1 against h (0.7 %).
       {"0.01 mol/kg of carbon dioxide", {0, 0.01, 0, 0, 0, 0, 0}, -std::log10(hCo2), 0.005},
       // Bicarbonate: h close to sqrt(K1 K2 x_w).

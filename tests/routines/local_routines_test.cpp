@@ -8,9 +8,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/host_balance.h"
@@ -121,7 +121,8 @@ void CheckDerivatives(const char* entry, int list, const std::vector<int>& sizes
       ASSERT_EQ(0, probe.Call14(Dz(entry), 0, list));
       const std::vector<double> down = probe.Outputs(0);
       for (int o = 0; o < outs; ++o) {
-        const double fd = (up[static_cast<std::size_t>(o)] - down[static_cast<std::size_t>(o)]) / (2 * h);
+        const double fd =
+            (up[static_cast<std::size_t>(o)] - down[static_cast<std::size_t>(o)]) / (2 * h);
         const double given = f.derivatives[static_cast<std::size_t>(o * ins + column)];
         EXPECT_NEAR(fd, given, 1e-6 * std::max(1.0, std::fabs(fd)))
             << "output " << o << " by input " << k << " element " << e;
@@ -212,18 +213,20 @@ TEST_F(LocalRoutines, LocalModelsAreTheRigorousOnesWhereFitted) {
     ASSERT_EQ(0, rigorous.Call14(Wql(c.rigorous), 4, kBenzeneToluene));
     const int n = local.OutputElements();
     for (int o = 0; o < n; ++o) {
-      EXPECT_NEAR(rigorous.Output(0, o), local.Output(0, o), 1e-12 * std::fabs(rigorous.Output(0, o)));
+      EXPECT_NEAR(rigorous.Output(0, o), local.Output(0, o),
+                  1e-12 * std::fabs(rigorous.Output(0, o)));
       // By T: the first input of both.
       const double dl = local.derivatives[static_cast<std::size_t>(o * local.InputElements())];
-      const double dr = rigorous.derivatives[static_cast<std::size_t>(o * rigorous.InputElements())];
+      const double dr =
+          rigorous.derivatives[static_cast<std::size_t>(o * rigorous.InputElements())];
       EXPECT_NEAR(dr, dl, 1e-9 * std::max(1e-12, std::fabs(dr)));
     }
   }
   // The liquids' mass densities: sum x M / sum x v at each liquid's fitted
   // composition (X1, X2 of the fit), v = M / rho_L.
   for (const auto& [phase, x] : {std::make_pair(1, kX1), std::make_pair(2, kX2)}) {
-    const double rho = (x[0] * 78.114 + x[1] * 92.141) /
-                       (x[0] * 78.114 / 873.6 + x[1] * 92.141 / 862.3);
+    const double rho =
+        (x[0] * 78.114 + x[1] * 92.141) / (x[0] * 78.114 / 873.6 + x[1] * 92.141 / 862.3);
     Frame f;
     f.Real(95).Real(d).Int(phase).Out();
     ASSERT_EQ(0, f.Call14(Dz("YW55IF_gppldx"), 0, 0));
@@ -238,7 +241,8 @@ TEST_F(LocalRoutines, LocalModelsAreTheRigorousOnesWhereFitted) {
   ASSERT_EQ(0, k2w.Call14(Dz("YW55IF_gpp0kw"), 0, 0));
   ASSERT_EQ(0, klw.Call14(Dz("YW55IF_gppklw"), 0, 0));
   ASSERT_EQ(0, rigorousKlw.Call14(Wql("YW55IF_gpiklw"), 0, kBenzeneWater));
-  EXPECT_NEAR(1.01325 / 760 * std::pow(10, 8.07131 - 1730.63 / (25 + 233.426)), k2w.Output(0), 1e-12);
+  EXPECT_NEAR(1.01325 / 760 * std::pow(10, 8.07131 - 1730.63 / (25 + 233.426)), k2w.Output(0),
+              1e-12);
   EXPECT_GT(rigorousKlw.Output(0), 1.0);
   EXPECT_NEAR(rigorousKlw.Output(0), klw.Output(0), 1e-10 * rigorousKlw.Output(0));
 }
@@ -286,7 +290,8 @@ TEST_F(LocalRoutines, ActivityRulesAreTheRigorousOnesWhereFitted) {
                "slope by T");
   }
   // Water's activity coefficient in that liquid is far from 1.
-  EXPECT_GT(rigorousK(t, 1) * p, 5 * 1.01325 / 760 * std::pow(10, 8.07131 - 1730.63 / (t + 233.426)));
+  EXPECT_GT(rigorousK(t, 1) * p,
+            5 * 1.01325 / 760 * std::pow(10, 8.07131 - 1730.63 / (t + 233.426)));
 
   // Liquid-liquid: PLLEKC_PAR at (25 C, X1, X2 of FitLiquidLiquid);
   // PKLLVALUESL against PKLLVALUES, both with their derivatives.
@@ -411,7 +416,8 @@ TEST_F(LocalRoutines, NamesStayPutAndGoWithTheirList) {
   kb.Real(120).Real(1).Real(second + 0.3).Int(1).Outs(2);  // the nearest name
   ASSERT_EQ(0, ka.Call14(Dz("YW55IF_gpp0kx"), 0, 0));
   ASSERT_EQ(0, kb.Call14(Dz("YW55IF_gpp0kx"), 0, 0));
-  EXPECT_DOUBLE_EQ(1.01325 / 760 * std::pow(10, 6.90565 - 1211.033 / (120 + 220.790)), ka.Output(0));
+  EXPECT_DOUBLE_EQ(1.01325 / 760 * std::pow(10, 6.90565 - 1211.033 / (120 + 220.790)),
+                   ka.Output(0));
   EXPECT_NE(ka.Output(0), kb.Output(0));  // b's model, extrapolated from 95 C
 
   DefineRoutineComponentList(kBenzeneToluene, nullptr, 0);
@@ -507,7 +513,8 @@ TEST_F(LocalRoutines, DampingBlendsTheSlopesOnly) {
   const double T = 60 + 273.15;
   const double bPlain = -kp.derivatives[0] * T * T / kp.Output(0);
   const double b95 = -k9.derivatives[0] * T * T / k9.Output(0);
-  EXPECT_NEAR(0.5 * (bPlain + b95), -kd.derivatives[0] * T * T / kd.Output(0), 1e-9 * std::fabs(bPlain));
+  EXPECT_NEAR(0.5 * (bPlain + b95), -kd.derivatives[0] * T * T / kd.Output(0),
+              1e-9 * std::fabs(bPlain));
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ using routine_test::Frame;
 using namespace zebexp;
 
 // The repeat units' weights from C 12.011 and H 1.008 kg/kmol.
-constexpr double kEthylene = 2 * 12.011 + 4 * 1.008;    // C2H4, 28.054
-constexpr double kPropylene = 3 * 12.011 + 6 * 1.008;   // C3H6, 42.081
-constexpr double kStyrene = 8 * 12.011 + 8 * 1.008;     // C8H8, 104.152
+constexpr double kEthylene = 2 * 12.011 + 4 * 1.008;   // C2H4, 28.054
+constexpr double kPropylene = 3 * 12.011 + 6 * 1.008;  // C3H6, 42.081
+constexpr double kStyrene = 8 * 12.011 + 8 * 1.008;    // C8H8, 104.152
 
 // List ids of these tests, apart from those of the other suites.
 enum List { kPolymer = 41, kNoSegments = 42, kNeverDefined = 43 };

@@ -128,7 +128,8 @@ TEST_F(Measurements, DerivativesMatchDifferences) {
     f.Build();
     std::vector<double> block(4, -7.0);
     ASSERT_EQ(0, f.Call14(Wql(c.entry), 4, c.list));
-    for (int k = 0; k < 4; ++k) block[static_cast<std::size_t>(k)] = f.derivatives[static_cast<std::size_t>(k)];
+    for (int k = 0; k < 4; ++k)
+      block[static_cast<std::size_t>(k)] = f.derivatives[static_cast<std::size_t>(k)];
     auto value = [&](double t, double z0, double z1) {
       Frame g;
       g.Real(t).Real(2).Reals({z0, z1}).Out();
@@ -181,12 +182,15 @@ TEST_F(Measurements, PetroleumPropertiesByHand) {
 // volumes: 25 % at benzene's normal boiling point, 75 % at toluene's, 50 %
 // halfway; n-heptane at 10 mmHg boils where Antoine gives 10 mmHg.
 TEST_F(Measurements, DistillationTemperaturesByHand) {
-  auto boil = [](double a, double b, double c, double mmHg) { return b / (a - std::log10(mmHg)) - c; };
+  auto boil = [](double a, double b, double c, double mmHg) {
+    return b / (a - std::log10(mmHg)) - c;
+  };
   const double tb = boil(6.90565, 1211.033, 220.790, 760);
   const double tt = boil(6.95464, 1344.8, 219.482, 760);
   // Equal volumes: x_B / x_T = (SG_B / M_B) / (SG_T / M_T).
   const double xb = 0.8844 / 78.114 / (0.8844 / 78.114 + 0.8718 / 92.141);
-  for (const auto& [percent, t] : {std::pair{10.0, tb}, {25.0, tb}, {50.0, (tb + tt) / 2}, {75.0, tt}, {100.0, tt}}) {
+  for (const auto& [percent, t] :
+       {std::pair{10.0, tb}, {25.0, tb}, {50.0, (tb + tt) / 2}, {75.0, tt}, {100.0, tt}}) {
     Frame f;
     f.Text("D86T").Reals({xb, 1 - xb}).Real(percent).Out();
     ASSERT_EQ(0, f.Call14(Wql("YW55IF_gpipzu"), 0, kBenzeneToluene));
@@ -221,21 +225,41 @@ TEST_F(Measurements, EveryRoutineTheModelsCallComputes) {
   const std::vector<double> x = {0.9, 0.05, 0.05, 0};
   const std::vector<std::string> types = {"VLE", "Ion", "Ion", "Salt"};
   const Case cases[] = {
-      {"YW55IF_gpikeq_elec", 28, [](Frame& f) { f.Real(25).Reals({0, 1, 1, -1}).Out(); }},
-      {"YW55IF_gppEqResid", 28, [&](Frame& f) { f.Real(25).Real(1).Reals(x).Texts(types).Reals({0, 1, 1, -1}).Out(); }},
-      {"YW55IF_gppSaltResid", 28, [&](Frame& f) { f.Real(25).Real(1).Reals(x).Texts(types).Reals({0, 1, 1, -1}).Real(0.5).Out(); }},
-      {"YW55IF_gpissx", 28, [](Frame& f) { f.Real(25).Real(1).Reals({0, 0, 0, 1}).Out(); }},
+      {"YW55IF_gpikeq_elec", 28,
+       [](Frame& f) {
+         f.Real(25).Reals({0, 1, 1, -1}).Out();
+       }},
+      {"YW55IF_gppEqResid", 28,
+       [&](Frame& f) {
+         f.Real(25).Real(1).Reals(x).Texts(types).Reals({0, 1, 1, -1}).Out();
+       }},
+      {"YW55IF_gppSaltResid", 28,
+       [&](Frame& f) {
+         f.Real(25).Real(1).Reals(x).Texts(types).Reals({0, 1, 1, -1}).Real(0.5).Out();
+       }},
+      {"YW55IF_gpissx", 28,
+       [](Frame& f) {
+         f.Real(25).Real(1).Reals({0, 0, 0, 1}).Out();
+       }},
       {"YW55IF_gpilax", 28, [&](Frame& f) { f.Real(25).Real(1).Reals(x).Outs(4); }},
       {"YW55IF_gpiph", 28, [&](Frame& f) { f.Real(25).Real(1).Reals(x).Out(); }},
       {kViscLiq, kBenzeneToluene, [&](Frame& f) { f.Real(25).Real(1).Reals(bt).Out(); }},
-      {"YW55IF_gpipvisc", kBenzeneToluene, [&](Frame& f) { f.Real(25).Real(1).Reals(bt).Real(1).Reals({1, 2}).Real(1).Out(); }},
+      {"YW55IF_gpipvisc", kBenzeneToluene,
+       [&](Frame& f) {
+         f.Real(25).Real(1).Reals(bt).Real(1).Reals({1, 2}).Real(1).Out();
+       }},
       {kViscVap, kBenzeneToluene, [&](Frame& f) { f.Real(100).Real(1).Reals(bt).Out(); }},
       {kCondLiq, kBenzeneToluene, [&](Frame& f) { f.Real(25).Real(1).Reals(bt).Out(); }},
-      {"YW55IF_GPIPLKX", kBenzeneToluene, [&](Frame& f) { f.Real(25).Real(1).Reals(bt).Real(1).Reals({1, 2}).Real(1).Out(); }},
+      {"YW55IF_GPIPLKX", kBenzeneToluene,
+       [&](Frame& f) {
+         f.Real(25).Real(1).Reals(bt).Real(1).Reals({1, 2}).Real(1).Out();
+       }},
       {kCondVap, kBenzeneToluene, [&](Frame& f) { f.Real(100).Real(1).Reals(bt).Out(); }},
       {"YW55IF_gpipz", kBenzeneToluene, [&](Frame& f) { f.Text("WAT").Reals(bt).Out(); }},
-      {"YW55IF_gpipzu", kBenzeneToluene, [&](Frame& f) { f.Text("D86T").Reals(bt).Real(50).Out(); }},
-      {"YW55IF_gpipzpu", kBenzeneToluene, [&](Frame& f) { f.Text("D1160T").Reals(bt).Real(0.1).Real(50).Out(); }},
+      {"YW55IF_gpipzu", kBenzeneToluene,
+       [&](Frame& f) { f.Text("D86T").Reals(bt).Real(50).Out(); }},
+      {"YW55IF_gpipzpu", kBenzeneToluene,
+       [&](Frame& f) { f.Text("D1160T").Reals(bt).Real(0.1).Real(50).Out(); }},
   };
   for (const Case& c : cases) {
     Frame f;

@@ -94,11 +94,15 @@ void CollectCalls(const QZ_ModelType& model, Calls& calls) {
 // --- both views over the option space ---------------------------------------------------
 
 const std::vector<const char*> kCalcPhaseProps = {"Yes", "No"};
-const std::vector<const char*> kValidPhases = {
-    "Vapor-Only",  "Liquid-Only", "Liquid-FreeWater", "Vapor-Liquid", "Vapor-Liquid-FreeWater",
-    "Vapor-Liquid-Liquid", "Solid-Only"};
-const std::vector<const char*> kPropPhases = {"Total", "Vapor", "Liquid", "1st liquid",
-                                              "2nd liquid", "Unknown"};
+const std::vector<const char*> kValidPhases = {"Vapor-Only",
+                                               "Liquid-Only",
+                                               "Liquid-FreeWater",
+                                               "Vapor-Liquid",
+                                               "Vapor-Liquid-FreeWater",
+                                               "Vapor-Liquid-Liquid",
+                                               "Solid-Only"};
+const std::vector<const char*> kPropPhases = {"Total",      "Vapor",      "Liquid",
+                                              "1st liquid", "2nd liquid", "Unknown"};
 const std::vector<const char*> kPolymer = {"No", "Yes"};
 const std::vector<const char*> kPropertyLists = {
     "",
@@ -196,7 +200,7 @@ struct EdgeCase {
   const char* what;
   std::vector<const char*> components;
   Options options;
-  int doFlash;  // -1: as the assignments decide; 0, 1: the user's value
+  int doFlash;   // -1: as the assignments decide; 0, 1: the user's value
   int from, to;  // the groups compared
   std::vector<std::string> names;
 };
@@ -343,17 +347,17 @@ TEST_F(FlashTest, SensorTokenSequences) {
                  "QZ_Eqn186 99 [19] $FVCUM FVCUM"},
                 d.flash(), 0, {184, 186}),
             "");
-  EXPECT_EQ(qztest::ListingDiff(
-                {"QZ_Eqn189 99 [20] [21] $FVCUM [22] 3600 TIMESCALER FV",
-                 "QZ_Eqn190 99 [20] FCUM [44] FCCUM(A) [0]",
-                 "QZ_Eqn191 99 [20] FMCUM [44] FMCCUM(A) [0]"},
-                d.flash(), 0, {189, 191}),
+  EXPECT_EQ(qztest::ListingDiff({"QZ_Eqn189 99 [20] [21] $FVCUM [22] 3600 TIMESCALER FV",
+                                 "QZ_Eqn190 99 [20] FCUM [44] FCCUM(A) [0]",
+                                 "QZ_Eqn191 99 [20] FMCUM [44] FMCCUM(A) [0]"},
+                                d.flash(), 0, {189, 191}),
             "");
   // Z and MWC reach the holder's arrays (Z its ZN), named from the holder.
   EXPECT_EQ(Tokens(d.flash(), d.top(), "QZ_Eqn187"),
             "20 21 $FLASH.FCCUM(\"A\") 22 int(3600) FLASH.TIMESCALER 21 F ZN(\"A\")");
-  EXPECT_EQ(Tokens(d.flash(), d.top(), "QZ_Eqn188"),
-            "20 21 $FLASH.FMCCUM(\"A\") 22 int(3600) FLASH.TIMESCALER 21 21 F ZN(\"A\") MWC(\"A\")");
+  EXPECT_EQ(
+      Tokens(d.flash(), d.top(), "QZ_Eqn188"),
+      "20 21 $FLASH.FMCCUM(\"A\") 22 int(3600) FLASH.TIMESCALER 21 21 F ZN(\"A\") MWC(\"A\")");
 }
 
 // The host takes the steady-state branch within 1e-05 of mode 1 and the
@@ -378,12 +382,12 @@ TEST_F(FlashTest, SensorCumulativeFlowsFollowTheSolutionMode) {
   };
   d.flash().SOLMODE.SetCurrentValue(1.000001);
   EXPECT_TRUE(zebexp::ConditionHolds(d.flash(), 0));
-  EXPECT_EQ(active(), (std::vector<std::string>{"QZ_Eqn184", "QZ_Eqn184", "QZ_Eqn185",
-                                                "QZ_Eqn185", "QZ_Eqn186"}));
+  EXPECT_EQ(active(), (std::vector<std::string>{"QZ_Eqn184", "QZ_Eqn184", "QZ_Eqn185", "QZ_Eqn185",
+                                                "QZ_Eqn186"}));
   d.flash().SOLMODE.SetCurrentValue(0.0);
   EXPECT_FALSE(zebexp::ConditionHolds(d.flash(), 0));
-  EXPECT_EQ(active(), (std::vector<std::string>{"QZ_Eqn187", "QZ_Eqn187", "QZ_Eqn188",
-                                                "QZ_Eqn188", "QZ_Eqn189"}));
+  EXPECT_EQ(active(), (std::vector<std::string>{"QZ_Eqn187", "QZ_Eqn187", "QZ_Eqn188", "QZ_Eqn188",
+                                                "QZ_Eqn189"}));
 }
 
 // --- links that meet the element's sets ------------------------------------------------------
@@ -409,8 +413,8 @@ TEST_F(FlashTest, SensorLinksMeetTheElementsSets) {
             (std::vector<std::string>{"QZ_Eqn37@31", "QZ_Eqn38@32", "QZ_Eqn39@33"}));
   EXPECT_EQ(InGroups(names, 100, 100),
             (std::vector<std::string>{"QZ_Eqn198@100", "QZ_Eqn199@100", "QZ_Eqn200@100"}));
-  EXPECT_EQ(qztest::ListingDiff({"QZ_Eqn199 100 [20] PFLASH2(1).SFLOWC(S2) SFLOWC(S2)"},
-                                d.flash(), 0, {199, 199}),
+  EXPECT_EQ(qztest::ListingDiff({"QZ_Eqn199 100 [20] PFLASH2(1).SFLOWC(S2) SFLOWC(S2)"}, d.flash(),
+                                0, {199, 199}),
             "");
 }
 

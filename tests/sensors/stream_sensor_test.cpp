@@ -116,8 +116,8 @@ struct Selection {
   const char* what;
   std::vector<std::pair<const char*, const char*>> options;  // the user's values
   int runs;
-  std::vector<int> holding;    // the index sets handed {1} in the last run's pass 1
-  Lines fromFlashRule;         // the last run's assignments 53 to 66
+  std::vector<int> holding;  // the index sets handed {1} in the last run's pass 1
+  Lines fromFlashRule;       // the last run's assignments 53 to 66
 };
 
 std::vector<int> Holding(const Lines& assigned) {
@@ -177,8 +177,7 @@ const Selection kSelections[] = {
      {{"POLYMER_IN_STREAM", "Yes"}, {"CALCPHASEPROPS", "yes"}, {"VALIDPHASES", "Vapor-Liquid"}},
      2,
      {5},
-     {"53 FLASH.DOFLASH := logical true",
-      "54 FLASH.PFLASH2(1).FLASHBASIS := text \"ProcedurePH\"",
+     {"53 FLASH.DOFLASH := logical true", "54 FLASH.PFLASH2(1).FLASHBASIS := text \"ProcedurePH\"",
       "61 FLASH.PFLASH2(1).POLYMERPROP := text \"yes\"",
       "62 FLASH.PFLASH2(1).SEGMENTS := set {\"S1\", \"S2\"}"}},
 };

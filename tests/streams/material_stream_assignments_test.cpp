@@ -179,8 +179,7 @@ TEST_P(Sequence, SettingsGiveTheseAssignments) {
   std::vector<std::string> settings = {"components A B"};
   settings.insert(settings.end(), c.settings.begin(), c.settings.end());
   Prepare(settings);
-  const Lines window =
-      Numbered(WithoutSpecifications(WithoutStructureName(Run())), c.from, c.to);
+  const Lines window = Numbered(WithoutSpecifications(WithoutStructureName(Run())), c.from, c.to);
   EXPECT_EQ(c.target != nullptr ? Targeting(window, c.target) : window, c.expected);
 }
 

@@ -59,8 +59,7 @@ QZ_VarParam* MemberAt(QZ_Container& stream, const std::string& path) {
     owner = dynamic_cast<QZ_Container*>(stream.FindProperty(path.substr(0, dot).c_str()));
     name = path.substr(dot + 1);
   }
-  return owner != nullptr ? dynamic_cast<QZ_VarParam*>(owner->FindProperty(name.c_str()))
-                          : nullptr;
+  return owner != nullptr ? dynamic_cast<QZ_VarParam*>(owner->FindProperty(name.c_str())) : nullptr;
 }
 
 // The settings the fixture makes itself, as the user's values: a set of the
@@ -113,9 +112,9 @@ const std::vector<std::string> kBaseline = {
     "TEARSTREAM false", "VALIDPHASES Vapor-Liquid", "EFLASH No",
     "TRUECOMPS No"};
 
-const std::vector<std::string> kPolymerBaseline = {
-    "disconnect IN_F", "disconnect OUT_P", "PASSTHROUGH Normal", "VALIDPHASES Vapor-Liquid",
-    "global DISTRIBUTION Off"};
+const std::vector<std::string> kPolymerBaseline = {"disconnect IN_F", "disconnect OUT_P",
+                                                   "PASSTHROUGH Normal", "VALIDPHASES Vapor-Liquid",
+                                                   "global DISTRIBUTION Off"};
 
 std::vector<std::string> With(std::vector<std::string> settings,
                               const std::vector<std::string>& more) {

@@ -420,7 +420,7 @@ class FeedProblem {
 TEST_F(FeedTest, AVolumeFeedUnderReverseFlowLeavesItsFlowWithoutAnEquation) {
   const std::vector<std::string> others = {
       "VF",   "RHOV", "RHOL", "MW",         "MWC(\"A\")", "MWC(\"B\")", "ZN(\"A\")", "ZN(\"B\")",
-      "RHOM", "MWV",  "VFR",  "FCR(\"A\")", "FCR(\"B\")", "IN_F.AV",    "FVR", "RHO"};
+      "RHOM", "MWV",  "VFR",  "FCR(\"A\")", "FCR(\"B\")", "IN_F.AV",    "FVR",       "RHO"};
   // No phase sub-model ("Plasma" selects none): their own equations would
   // leave unknowns of their own; the density they would give is fixed.
   const Settings volume = {"lists A B", "VALIDPHASES Plasma", "FLOWBASIS Volume", "fixed FVR"};

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "common/host_balance.h"
-#include "material_stream_equations_fixture.h"
 #include "common/token_listing.h"
+#include "material_stream_equations_fixture.h"
 #include "reactions/reaction_types.h"
 #include "streams/stream_types.h"
 #include "zebexp/alloc.h"
@@ -183,20 +183,20 @@ struct ListedCase {
 };
 
 #define SLIP_UNMATCHED "QZ_Eqn340 144 [19] -1.0 OUT_P.SLIP"
-#define CONNECTED_FLOWS                                                                      \
-  "QZ_Eqn311 144 [20] FCN(A) [21] F ZN(A)", "QZ_Eqn311 144 [20] FCN(B) [21] F ZN(B)",        \
-      "QZ_Eqn312 144 [20] [21] ZMN(A) [44] [21] ZN(A) MWC(A) [21] ZN(B) MWC(B) [0] "         \
-      "[21] ZN(A) MWC(A)",                                                                   \
-      "QZ_Eqn312 144 [20] [21] ZMN(B) [44] [21] ZN(A) MWC(A) [21] ZN(B) MWC(B) [0] "         \
-      "[21] ZN(B) MWC(B)",                                                                   \
-      "QZ_Eqn313 144 [20] FMCN(A) [21] FCN(A) MWC(A)",                                       \
-      "QZ_Eqn313 144 [20] FMCN(B) [21] FCN(B) MWC(B)",                                       \
+#define CONNECTED_FLOWS                                                                     \
+  "QZ_Eqn311 144 [20] FCN(A) [21] F ZN(A)", "QZ_Eqn311 144 [20] FCN(B) [21] F ZN(B)",       \
+      "QZ_Eqn312 144 [20] [21] ZMN(A) [44] [21] ZN(A) MWC(A) [21] ZN(B) MWC(B) [0] "        \
+      "[21] ZN(A) MWC(A)",                                                                  \
+      "QZ_Eqn312 144 [20] [21] ZMN(B) [44] [21] ZN(A) MWC(A) [21] ZN(B) MWC(B) [0] "        \
+      "[21] ZN(B) MWC(B)",                                                                  \
+      "QZ_Eqn313 144 [20] FMCN(A) [21] FCN(A) MWC(A)",                                      \
+      "QZ_Eqn313 144 [20] FMCN(B) [21] FCN(B) MWC(B)",                                      \
       "QZ_Eqn314 144 [20] FM [44] FMCN(A) FMCN(B) [0]", "QZ_Eqn315 144 [20] F [21] FV RHO", \
       "QZ_Eqn316 144 [20] 1.0 [21] IN_F.V RHO"
-#define TRUE_FEED                                                                     \
-  "QZ_Eqn308 144 [20] FR [21] F_T [20] 1.0 [44] GEN(A) GEN(B) [0]",                   \
-      "QZ_Eqn309 144 [20] [21] FR ZR_N(A) [21] F_T [20] OUT_P.ZREV(A) GEN(A)",        \
-      "QZ_Eqn309 144 [20] [21] FR ZR_N(B) [21] F_T [20] OUT_P.ZREV(B) GEN(B)",        \
+#define TRUE_FEED                                                              \
+  "QZ_Eqn308 144 [20] FR [21] F_T [20] 1.0 [44] GEN(A) GEN(B) [0]",            \
+      "QZ_Eqn309 144 [20] [21] FR ZR_N(A) [21] F_T [20] OUT_P.ZREV(A) GEN(A)", \
+      "QZ_Eqn309 144 [20] [21] FR ZR_N(B) [21] F_T [20] OUT_P.ZREV(B) GEN(B)", \
       "QZ_Eqn310[1] 144 call YW55IF_gpi0wx"
 
 // clang-format off
@@ -381,7 +381,11 @@ int FirstListed(const ListedCase& c) {
   if (!c.equations.empty()) {
     qztest::ListedEquation e;
     std::string error;
-    if (qztest::ParseListedEquation(c.equations.front(), e, error)) return Number(e.name) < 330 ? 308 : Number(e.name) < 341 ? 330 : Number(e.name) < 342 ? 341 : 342;
+    if (qztest::ParseListedEquation(c.equations.front(), e, error))
+      return Number(e.name) < 330   ? 308
+             : Number(e.name) < 341 ? 330
+             : Number(e.name) < 342 ? 341
+                                    : 342;
   }
   const std::string what = c.what;
   if (what.find("sensor") != std::string::npos) return 341;
@@ -409,7 +413,6 @@ TEST_F(InletTest, RegistersWhatTheListingsSayAndEveryStatement) {
     if (registered.count(n) == 0) missing.push_back(n);
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
-
 
 // --- the run-time blocks at solution time --------------------------------------------------
 
@@ -551,7 +554,6 @@ TEST_F(InletTest, APatternThatRunsOutOfMemoryEndsCleanly) {
   }
 }
 
-
 // --- the two-phase feed, solved by the host -------------------------------------------------
 
 // two_phase_feed.solve: z = 0.5, 0.5 at 95 C and 1 bar. Raoult's law,
@@ -633,7 +635,6 @@ TEST(EndToEnd, TwoPhaseFeedFollowsRaoultsLaw) {
     EXPECT_NEAR(x->v(), v.expected, 1e-6 * std::max(1.0, std::fabs(v.expected))) << v.path;
   }
 }
-
 
 // --- the views over a sample of the settings ---------------------------------------------
 

@@ -28,7 +28,8 @@ std::vector<std::string> WordsOf(const std::string& line) {
 
 // A member's value from words: an integer set takes numbers, a set of
 // texts the words, any other member the one word as its text.
-void SetMember(QZ_Container& owner, const std::string& name, const std::vector<std::string>& words) {
+void SetMember(QZ_Container& owner, const std::string& name,
+               const std::vector<std::string>& words) {
   auto* member = dynamic_cast<QZ_VarParam*>(owner.FindProperty(name.c_str()));
   ASSERT_NE(member, nullptr) << name;
   if (dynamic_cast<QZ_INTEGERSET*>(member) != nullptr) {
@@ -104,9 +105,9 @@ class CompositeLinks : public stream_test::PolymerStreamTest {
 
 // A stream with polymer and segments B and C: its flash's segments are A
 // and B, so the flash and the stream share B.
-const Settings kPolymer = {"components A B",          "POLYMER_IN_STREAM Yes",
-                           "SEGMENTS B C",            "VALIDPHASES Vapor-Liquid",
-                           "SENSORACTIVE No",         "element PFLASH2 SEGMENTS A B"};
+const Settings kPolymer = {"components A B",  "POLYMER_IN_STREAM Yes",
+                           "SEGMENTS B C",    "VALIDPHASES Vapor-Liquid",
+                           "SENSORACTIVE No", "element PFLASH2 SEGMENTS A B"};
 // A connected inlet under an active sensor, its attributes selected: the
 // inlet's arrays and the scales hold every name the composites read.
 const Settings kConnected = {
@@ -149,8 +150,7 @@ const Case kCases[] = {
      With(kPolymer, {"SENSORACTIVE Yes", "element SSENSOR SEGMENTS C"}),
      {"QZ_Eqn414", "QZ_Eqn415", "QZ_Eqn416", "QZ_Eqn423", "QZ_Eqn424", "QZ_Eqn425"}},
     {"the sensor alone under Solid-Only",
-     With(kPolymer,
-          {"VALIDPHASES Solid-Only", "SENSORACTIVE Yes", "element SSENSOR SEGMENTS B C"}),
+     With(kPolymer, {"VALIDPHASES Solid-Only", "SENSORACTIVE Yes", "element SSENSOR SEGMENTS B C"}),
      {"QZ_Eqn423", "QZ_Eqn424", "QZ_Eqn424", "QZ_Eqn425"}},
     {"the sensor and the bulk composites, SMOM not selected",
      kConnected,
@@ -232,22 +232,23 @@ INSTANTIATE_TEST_SUITE_P(Values, PhaseLinks, testing::ValuesIn(kPhases),
 // their scale, the second moment unscaled or zero.
 TEST_F(CompositeLinks, TheCompositesFromTheInletAsTheirTokens) {
   ASSERT_TRUE(Build(With(kConnected, {"element SSENSOR SEGMENTS C"})).ok());
-  EXPECT_EQ(qztest::ListingDiff(
-                {"QZ_Eqn423 83 [20] SSENSOR(1).ZMOMC ZMOMC",
-                 "QZ_Eqn424 83 [20] SSENSOR(1).SFLOWC(C) SFLOWC(C)",
-                 "QZ_Eqn425 83 [20] SSENSOR(1).SMOMC SMOMC",
-                 "QZ_Eqn426 83 [20] [22] [21] 0.001 ZMOMC POLSCALES(ZMOM) IN_F.POLSCALAR(ZMOM)",
-                 "QZ_Eqn427 83 [20] [22] [21] 0.001 SFLOWC(B) POLSCALES(SFLOW) IN_F.POLSEG(B,SFLOW)",
-                 "QZ_Eqn427 83 [20] [22] [21] 0.001 SFLOWC(C) POLSCALES(SFLOW) IN_F.POLSEG(C,SFLOW)",
-                 "QZ_Eqn429 83 [1] SMOMC"},
-                m_stream, 0, {405, 433}),
-            "");
+  EXPECT_EQ(
+      qztest::ListingDiff(
+          {"QZ_Eqn423 83 [20] SSENSOR(1).ZMOMC ZMOMC",
+           "QZ_Eqn424 83 [20] SSENSOR(1).SFLOWC(C) SFLOWC(C)",
+           "QZ_Eqn425 83 [20] SSENSOR(1).SMOMC SMOMC",
+           "QZ_Eqn426 83 [20] [22] [21] 0.001 ZMOMC POLSCALES(ZMOM) IN_F.POLSCALAR(ZMOM)",
+           "QZ_Eqn427 83 [20] [22] [21] 0.001 SFLOWC(B) POLSCALES(SFLOW) IN_F.POLSEG(B,SFLOW)",
+           "QZ_Eqn427 83 [20] [22] [21] 0.001 SFLOWC(C) POLSCALES(SFLOW) IN_F.POLSEG(C,SFLOW)",
+           "QZ_Eqn429 83 [1] SMOMC"},
+          m_stream, 0, {405, 433}),
+      "");
 
   ASSERT_TRUE(Build(With(kConnected, {"ATTS SMOM", "port IN_F ATTS ZMOM SMOM"})).ok());
-  EXPECT_EQ(qztest::ListingDiff(
-                {"QZ_Eqn428 83 [20] [22] SMOMC POLSCALES(SMOM) IN_F.POLSCALAR(SMOM)"}, m_stream,
-                0, {428, 429}),
-            "");
+  EXPECT_EQ(
+      qztest::ListingDiff({"QZ_Eqn428 83 [20] [22] SMOMC POLSCALES(SMOM) IN_F.POLSCALAR(SMOM)"},
+                          m_stream, 0, {428, 429}),
+      "");
 
   ASSERT_TRUE(Build(With(kConnected, {"SITES 1 2", "SITEATTS SSMOM"})).ok());
   EXPECT_EQ(

@@ -29,7 +29,8 @@ const std::vector<TypeRow> kTypes = [] {
   for (const qztest::TypeRow& row : qztest::kTypeRows)
     if (std::strcmp(row.kind, "port") == 0)
       types.push_back({row.name, [&row] { return std::unique_ptr<QZ_ModelType>(row.make()); }});
-  types.push_back({"CORVANEFEED", [] { return std::unique_ptr<QZ_ModelType>(new QZ_CORVANEFEED); }});
+  types.push_back(
+      {"CORVANEFEED", [] { return std::unique_ptr<QZ_ModelType>(new QZ_CORVANEFEED); }});
   types.push_back(
       {"CORVANEPRODUCT", [] { return std::unique_ptr<QZ_ModelType>(new QZ_CORVANEPRODUCT); }});
   return types;

@@ -58,17 +58,17 @@ namespace {
 // declaration object and its binding interface.
 using MakeDeclaration = QZ_ProcedureType* (*)(QZ_COMPONENTLISTNAME* list,
                                               QZ_DynamicProcExtensions*& binder);
-#define QZ_CALL_MAKE_yes(NAME, MODE)                                                   \
+#define QZ_CALL_MAKE_yes(NAME, MODE)                                                       \
   [](QZ_COMPONENTLISTNAME* list, QZ_DynamicProcExtensions*& binder) -> QZ_ProcedureType* { \
-    auto* p = new QZProc_##NAME(false, (MODE) < 0 ? 0 : (MODE), list);                  \
-    binder = p;                                                                          \
-    return p;                                                                            \
+    auto* p = new QZProc_##NAME(false, (MODE) < 0 ? 0 : (MODE), list);                     \
+    binder = p;                                                                            \
+    return p;                                                                              \
   }
-#define QZ_CALL_MAKE_no(NAME, MODE)                                                    \
-  [](QZ_COMPONENTLISTNAME*, QZ_DynamicProcExtensions*& binder) -> QZ_ProcedureType* {   \
-    auto* p = new QZProc_##NAME(false, (MODE) < 0 ? 0 : (MODE));                        \
-    binder = p;                                                                          \
-    return p;                                                                            \
+#define QZ_CALL_MAKE_no(NAME, MODE)                                                   \
+  [](QZ_COMPONENTLISTNAME*, QZ_DynamicProcExtensions*& binder) -> QZ_ProcedureType* { \
+    auto* p = new QZProc_##NAME(false, (MODE) < 0 ? 0 : (MODE));                      \
+    binder = p;                                                                       \
+    return p;                                                                         \
   }
 #define QZ_PROCEDURE(NAME, LIBRARY, ENTRY, FORM, COMPAT, LIST, IN, OUT, DIMS, MODE, ...) \
   QZ_CALL_MAKE_##LIST(NAME, MODE),
@@ -123,7 +123,8 @@ class CallRun {
     std::vector<CallArgument> args(static_cast<std::size_t>(row.nIn + row.nOut));
     int firstArray = -1;
     for (int i = 0; i < row.nIn; ++i) {
-      if (!ParseInput(row, i, inputs[static_cast<std::size_t>(i)], args[static_cast<std::size_t>(i)]))
+      if (!ParseInput(row, i, inputs[static_cast<std::size_t>(i)],
+                      args[static_cast<std::size_t>(i)]))
         return 2;
       if (row.nDims[i] > 0 && firstArray < 0)
         firstArray = static_cast<int>(args[static_cast<std::size_t>(i)].elements.size());
@@ -142,7 +143,8 @@ class CallRun {
       std::size_t count = 1;
       for (int s : a.sizes) count *= static_cast<std::size_t>(s);
       if (!Count(row, count)) return kBadArguments;
-      for (std::size_t k = 0; k < count; ++k) a.vars.push_back(Keep(new QZ_REALVARIABLE(true), 0.0));
+      for (std::size_t k = 0; k < count; ++k)
+        a.vars.push_back(Keep(new QZ_REALVARIABLE(true), 0.0));
     }
 
     if (row.componentList) {
@@ -175,7 +177,8 @@ class CallRun {
     const std::vector<std::string>& components = components_;
     std::vector<CallArgument>& args = args_;
     zebexp::CallLog::Get().Clear();
-    std::vector<double> residuals(static_cast<std::size_t>(proc_->m_nOutputValues > 0 ? proc_->m_nOutputValues : 0));
+    std::vector<double> residuals(
+        static_cast<std::size_t>(proc_->m_nOutputValues > 0 ? proc_->m_nOutputValues : 0));
     int position = 0;
     const int status = proc_->Residuals(residuals.data(), position);
 
@@ -222,12 +225,18 @@ class CallRun {
  private:
   static const char* StatusText(int status) {
     switch (status) {
-      case QZ_ProcedureType::kNoLibrary: return "routine library not found";
-      case QZ_ProcedureType::kIncompatible: return "library does not serve the level";
-      case QZ_ProcedureType::kNoEntry: return "no such entry";
-      case QZ_ProcedureType::kRoutineFailed: return "the routine failed";
-      case QZ_ProcedureType::kNotCallable: return "the call cannot be made";
-      default: return status >= 0 ? "ok" : "failed";
+      case QZ_ProcedureType::kNoLibrary:
+        return "routine library not found";
+      case QZ_ProcedureType::kIncompatible:
+        return "library does not serve the level";
+      case QZ_ProcedureType::kNoEntry:
+        return "no such entry";
+      case QZ_ProcedureType::kRoutineFailed:
+        return "the routine failed";
+      case QZ_ProcedureType::kNotCallable:
+        return "the call cannot be made";
+      default:
+        return status >= 0 ? "ok" : "failed";
     }
   }
 
@@ -283,9 +292,9 @@ class CallRun {
     for (const std::string& e : a.elements) {
       QZ_VarParam* v = Element(type, e);
       if (v == nullptr)
-        return Bad(i, text,
-                   type == 4 ? "finite decimal numbers"
-                             : "integers from -2147483648 to 2147483647");
+        return Bad(
+            i, text,
+            type == 4 ? "finite decimal numbers" : "integers from -2147483648 to 2147483647");
       a.vars.push_back(v);
     }
     return true;
@@ -309,7 +318,8 @@ class CallRun {
   static void Print(int number, const CallArgument& a, const std::vector<double>* values) {
     std::string shape;
     for (std::size_t d = 0; d < a.sizes.size(); ++d)
-      shape += (d == 0 ? "[" : "x") + std::to_string(a.sizes[d]) + (d + 1 == a.sizes.size() ? "]" : "");
+      shape +=
+          (d == 0 ? "[" : "x") + std::to_string(a.sizes[d]) + (d + 1 == a.sizes.size() ? "]" : "");
     std::printf("  %2d%-8s", number, shape.c_str());
     for (std::size_t k = 0; k < a.vars.size(); ++k) {
       if (values != nullptr) {
@@ -372,6 +382,5 @@ int CallProcedures(const std::vector<CallGroup>& groups) {
   while (!runs.empty()) runs.pop_back();
   return status;
 }
-
 
 }  // namespace qzhost

@@ -15,8 +15,8 @@
 #include "zebexp/arrays.h"
 #include "zebexp/problem.h"
 #include "zebexp/render.h"
-#include "zebexp/simulation.h"
 #include "zebexp/routines.h"
+#include "zebexp/simulation.h"
 #include "zebexp/vars.h"
 
 namespace qzhost {
@@ -30,8 +30,7 @@ constexpr const char* kPropertyLibrary = "wql";
 constexpr double kZeroCelsius = 273.15;
 
 bool Printable(const std::string& name) {
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return c > ' ' && c < 0x7f; });
+  return std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 0x7f; });
 }
 
 std::string Upper(std::string text) {
@@ -78,8 +77,8 @@ std::string DidYouMean(const std::string& name, const std::vector<std::string>& 
   std::vector<std::pair<std::size_t, std::string>> close;
   for (const std::string& c : candidates) {
     const std::size_t d = Distance(name, c);
-    if (d <= most && std::none_of(close.begin(), close.end(),
-                                  [&](const auto& x) { return x.second == c; }))
+    if (d <= most &&
+        std::none_of(close.begin(), close.end(), [&](const auto& x) { return x.second == c; }))
       close.emplace_back(d, c);
   }
   std::stable_sort(close.begin(), close.end(),
@@ -110,8 +109,7 @@ int ShowComponents() {
   return kOk;
 }
 
-bool CheckComponents(const std::string& where, const std::vector<std::string>& names,
-                     bool known) {
+bool CheckComponents(const std::string& where, const std::vector<std::string>& names, bool known) {
   const auto refused = [&](const std::string& why) {
     Refuse(where + ": " + why);
     return false;
@@ -130,8 +128,7 @@ bool CheckComponents(const std::string& where, const std::vector<std::string>& n
   for (std::size_t i = 0; i < names.size(); ++i)
     for (std::size_t j = 0; j < i; ++j) {
       const int a = haveTable ? Row(table, names[i]) : -1;
-      const bool same =
-          Upper(names[i]) == Upper(names[j]) || (a >= 0 && a == Row(table, names[j]));
+      const bool same = Upper(names[i]) == Upper(names[j]) || (a >= 0 && a == Row(table, names[j]));
       if (same)
         return refused("component " + names[i] + " twice in the list (as " + names[j] + " and " +
                        names[i] + ")");

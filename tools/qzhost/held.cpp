@@ -1,6 +1,6 @@
-// The external-variable sub-models and the assay and blend blocks, which only work inside a model that has
-// the objects their references name: qzhost holds each in the holder the
-// tests use, as its member FLASH.
+// The external-variable sub-models and the assay and blend blocks, which only work inside a model
+// that has the objects their references name: qzhost holds each in the holder the tests use, as its
+// member FLASH.
 #include <strings.h>
 
 #include "holder/externals_holder.h"

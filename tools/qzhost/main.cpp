@@ -84,7 +84,8 @@ std::string LinkedPlugin() {
 // to the same file, so no second copy is ever loaded. Null with a message.
 void* LoadPlugin(const std::string& path) {
   const std::string linked = LinkedPlugin();
-  struct stat given {}, ours {};
+  struct stat given {
+  }, ours{};
   if (::stat(path.c_str(), &given) != 0) {
     const int failed = errno;
     Refuse("cannot load plug-in " + path + ": " + std::strerror(failed));
@@ -127,7 +128,6 @@ class Balance {
   std::size_t live_;
   std::uint64_t foreign_;
 };
-
 
 // --- the option table ------------------------------------------------------------------
 
@@ -185,98 +185,117 @@ int TakeStatement(Arguments& a, const Option& row, const char* value) {
 // take starting values for the answer.
 constexpr double kLoosestTolerance = 1e-3;
 
-#define QZ_TAKE \
+#define QZ_TAKE                                                          \
   []([[maybe_unused]] Arguments & a, [[maybe_unused]] const Option& row, \
      [[maybe_unused]] const char* v) -> int
 #define QZ_STATEMENT(VERB, WORDS, HELP) \
-  {kSolveMode, "--" VERB, nullptr, WORDS, Takes::kStatement, true, &TakeStatement, HELP}
+  { kSolveMode, "--" VERB, nullptr, WORDS, Takes::kStatement, true, &TakeStatement, HELP }
 const Option kOptions[] = {
     // qzhost: the type jobs, and the words that lead to the other modes
     {kMainMode, "--plugin", nullptr, "PATH", Takes::kValue, false,
-     QZ_TAKE { return a.plugin = v, kGoOn; },
-     "the plug-in qzhost is linked with, by this path (no other copy: the exported classes "
-     "come from the linked one)"},
-    {kMainMode, "--connect", nullptr, "PORT", Takes::kValue, true,
-     QZ_TAKE { return a.job.connected.push_back(v), kGoOn; },
-     "the TYPE's port counts as connected"},
-    {kMainMode, "--calls", nullptr, nullptr, Takes::kNothing, false,
-     QZ_TAKE { return Flag(a.job.calls); }, "every host call of the type job as well"},
-    {kMainMode, "--file", nullptr, "FILE", Takes::kValue, false,
-     QZ_TAKE { return a.file = v, kGoOn; },
-     "settings of the one TYPE's instance, in the statements of a problem file (below): set, "
-     "components, list, listoption, global, fix, free and value, all before the step"},
-    {kMainMode, "--script", nullptr, "NAME", Takes::kValue, false,
-     QZ_TAKE { return a.script = v, kGoOn; },
-     "the text of each TYPE's script NAME and its character count (exit 2 for a type "
-     "without that script)"},
-    {kMainMode, "--value-type", nullptr, "NAME", Takes::kValue, true,
-     QZ_TAKE { return a.valueTypes.push_back(v), kGoOn; },
-     "one variable or parameter type (QZ_ may be given), made from the plug-in's exported "
-     "class: the value, bounds, unit, quantity, scale, description and valid values the host "
-     "initialised it with"},
-    {kMainMode, "--components", nullptr, nullptr, Takes::kNothing, false,
-     QZ_TAKE { return ShowComponents(); },
-     "the routine libraries' component table: name, aliases, molar weight and normal "
-     "boiling point; a component list names only these (a named list may hold others), at "
-     "most 64, none twice"},
-    {kMainMode, "--call", nullptr, "NAME", Takes::kRest, true,
-     QZ_TAKE {
-       if (v == nullptr) return a.callNamed ? kGoOn : Refuse(std::string(row.name) + " needs a value");
-       if (!a.callNamed) {
-         a.calls.back().name = v;
-         a.callNamed = true;
-       } else if (std::strcmp(v, row.name) == 0) {
-         a.calls.emplace_back();
-         a.callNamed = false;
-       } else {
-         a.calls.back().rest.push_back(v);
-       }
-       return kGoOn;
-     },
-     "a procedure declaration's routine called on the inputs given (below); NAME, e.g. "
-     "PMOLWEIGHT (QZProc_ may be given); each further --call NAME is another call"},
-    {kMainMode, "solve", nullptr, nullptr, Takes::kRest, false,
-     QZ_TAKE {
-       if (v != nullptr && a.solve) a.solveArguments.push_back(v);
-       if (v != nullptr) a.solve = true;
-       return kGoOn;
-     },
-     "the steady state of a small problem (below); what follows it is solve's"},
-    {kMainMode, "TYPE", nullptr, nullptr, Takes::kWord, true,
-     QZ_TAKE { return a.types.push_back(v), kGoOn; },
-     "a model, structure or port type, without regard to case: the type as the one instance "
-     "of a problem; without TYPE every type is created, summarised and released"},
+     QZ_TAKE{return a.plugin = v, kGoOn;
+}  // namespace
+, "the plug-in qzhost is linked with, by this path (no other copy: the exported classes "
+  "come from the linked one)"
+}  // namespace qzhost
+, {kMainMode, "--connect", nullptr, "PORT", Takes::kValue, true,
+   QZ_TAKE{return a.job.connected.push_back(v), kGoOn;
+}
+, "the TYPE's port counts as connected"
+}
+, {kMainMode, "--calls", nullptr, nullptr, Takes::kNothing, false, QZ_TAKE{return Flag(a.job.calls);
+}
+, "every host call of the type job as well"
+}
+, {kMainMode, "--file", nullptr, "FILE", Takes::kValue, false, QZ_TAKE{return a.file = v, kGoOn;
+}
+, "settings of the one TYPE's instance, in the statements of a problem file (below): set, "
+  "components, list, listoption, global, fix, free and value, all before the step"
+}
+, {kMainMode, "--script", nullptr, "NAME", Takes::kValue, false, QZ_TAKE{return a.script = v, kGoOn;
+}
+, "the text of each TYPE's script NAME and its character count (exit 2 for a type "
+  "without that script)"
+}
+, {kMainMode, "--value-type", nullptr, "NAME", Takes::kValue, true,
+   QZ_TAKE{return a.valueTypes.push_back(v), kGoOn;
+}
+, "one variable or parameter type (QZ_ may be given), made from the plug-in's exported "
+  "class: the value, bounds, unit, quantity, scale, description and valid values the host "
+  "initialised it with"
+}
+, {kMainMode, "--components", nullptr, nullptr, Takes::kNothing, false,
+   QZ_TAKE{return ShowComponents();
+}
+, "the routine libraries' component table: name, aliases, molar weight and normal "
+  "boiling point; a component list names only these (a named list may hold others), at "
+  "most 64, none twice"
+}
+, {kMainMode, "--call", nullptr, "NAME", Takes::kRest, true,
+   QZ_TAKE{if (v == nullptr) return a.callNamed ? kGoOn
+                                                : Refuse(std::string(row.name) + " needs a value");
+if (!a.callNamed) {
+  a.calls.back().name = v;
+  a.callNamed = true;
+} else if (std::strcmp(v, row.name) == 0) {
+  a.calls.emplace_back();
+  a.callNamed = false;
+} else {
+  a.calls.back().rest.push_back(v);
+}
+return kGoOn;
+}
+, "a procedure declaration's routine called on the inputs given (below); NAME, e.g. "
+  "PMOLWEIGHT (QZProc_ may be given); each further --call NAME is another call"
+}
+, {kMainMode, "solve", nullptr, nullptr, Takes::kRest, false,
+   QZ_TAKE{if (v != nullptr && a.solve) a.solveArguments.push_back(v);
+if (v != nullptr) a.solve = true;
+return kGoOn;
+}
+, "the steady state of a small problem (below); what follows it is solve's"
+}
+, {kMainMode, "TYPE", nullptr, nullptr, Takes::kWord, true,
+   QZ_TAKE{return a.types.push_back(v), kGoOn;
+}
+, "a model, structure or port type, without regard to case: the type as the one instance "
+  "of a problem; without TYPE every type is created, summarised and released"
+}
+,
 
     // qzhost --call NAME: one call
     {kCallMode, "--components", nullptr, "C1,C2,...", Takes::kValue, false,
-     QZ_TAKE {
-       for (const std::string& c : Split(v, ','))
-         if (!c.empty()) a.components.push_back(c);
-       const bool ok = CheckComponents("--call " + a.call + " " + row.name, a.components, true);
-       return ok ? kGoOn : kBadArguments;
-     },
-     "the component list of a declaration that takes one, by name"},
-    {kCallMode, "--size", nullptr, "N[xM...]", Takes::kValue, false,
-     QZ_TAKE {
-       if (Sizes(v, a.sizes)) return kGoOn;
-       return Refuse(std::string(row.name) + " " + v + ": expected N or NxM... (at most 3 sizes)");
-     },
-     "the sizes of every array output (default: one dimension of the number of components, "
-     "else of the first array input's length)"},
-    {kCallMode, "INPUT", nullptr, nullptr, Takes::kWord, true,
-     QZ_TAKE { return a.inputs.push_back(v), kGoOn; },
-     "one per input argument, in declaration order: a number (real or integer input) or a "
-     "text (text input); v1,v2,... for an array of one dimension; NxM:v1,v2,... for an "
-     "array of more (first index fastest)"},
+     QZ_TAKE{for (const std::string& c
+                  : Split(v, ',')) if (!c.empty()) a.components.push_back(c);
+const bool ok = CheckComponents("--call " + a.call + " " + row.name, a.components, true);
+return ok ? kGoOn : kBadArguments;
+}
+, "the component list of a declaration that takes one, by name"
+}
+, {kCallMode, "--size", nullptr, "N[xM...]", Takes::kValue, false,
+   QZ_TAKE{if (Sizes(v, a.sizes)) return kGoOn;
+return Refuse(std::string(row.name) + " " + v + ": expected N or NxM... (at most 3 sizes)");
+}
+, "the sizes of every array output (default: one dimension of the number of components, "
+  "else of the first array input's length)"
+}
+, {kCallMode, "INPUT", nullptr, nullptr, Takes::kWord, true,
+   QZ_TAKE{return a.inputs.push_back(v), kGoOn;
+}
+, "one per input argument, in declaration order: a number (real or integer input) or a "
+  "text (text input); v1,v2,... for an array of one dimension; NxM:v1,v2,... for an "
+  "array of more (first index fastest)"
+}
+,
 
     // qzhost solve
-    {kSolveMode, "--file", nullptr, "FILE", Takes::kValue, false,
-     QZ_TAKE {
-       a.fileGiven = true;
-       Doing("reading the problem file");
-       return ReadFile(v, a.fromFile) ? kGoOn : kBadArguments;
-     },
-     "the problem file; its statements come before those of the options"},
+    {kSolveMode, "--file", nullptr, "FILE", Takes::kValue, false, QZ_TAKE{a.fileGiven = true;
+Doing("reading the problem file");
+return ReadFile(v, a.fromFile) ? kGoOn : kBadArguments;
+}
+, "the problem file; its statements come before those of the options"
+}
+,
     // The statements, in a problem file VERB WORD ..., as an option --VERB
     // WORD=...; the form's words are the statement's.
     QZ_STATEMENT("instance", "NAME=TYPE",
@@ -314,51 +333,60 @@ const Option kOptions[] = {
     QZ_STATEMENT("time", "T",
                  "the time, in model time units, at which the solution evaluates the "
                  "equations (solve only; 0 without it)"),
-    {kSolveMode, "--max-iterations", nullptr, "N", Takes::kValue, false,
-     QZ_TAKE {
-       double x = 0;
-       if (!WholeNumber(v, 0, 1e6, x))
-         return Refuse(std::string(row.name) + " " + v + ": expected a count from 0 to 1000000");
-       return a.maxIterations = static_cast<int>(x), kGoOn;
-     },
-     "the most Newton iterations, 0 to 1000000 (default 50)"},
-    {kSolveMode, "--tolerance", nullptr, "X", Takes::kValue, false,
-     QZ_TAKE {
-       double x = 0;
-       if (!Decimal(v, x) || !(x > 0) || !(x <= kLoosestTolerance))
-         return Refuse(std::string(row.name) + " " + v +
-                       ": expected a number above 0 and at most 1e-3");
-       return a.tolerance = x, kGoOn;
-     },
-     "on the largest scaled residual, above 0 and at most 1e-3, so that no start passes for "
-     "a solution (default 1e-9)"},
-    {kSolveMode, "--check-views", nullptr, nullptr, Takes::kNothing, false,
-     QZ_TAKE { return Flag(a.checkViews); },
-     "every model's two equation views compared in full while the problem builds "
-     "(otherwise their counts only)"},
-    {kSolveMode, "--evaluate", nullptr, nullptr, Takes::kNothing, false,
-     QZ_TAKE { return Flag(a.evaluate); },
-     "no solve: every equation that counts at the problem's values (the branch each "
-     "condition chooses) with its residual"},
-    {kSolveMode, "--no-initialise", nullptr, nullptr, Takes::kNothing, false,
-     QZ_TAKE { return a.initialise = false, kGoOn; }, "the initialisation step (below) off"},
-    {kSolveMode, "--values", nullptr, "all", Takes::kValue, false,
-     QZ_TAKE {
-       if (v != nullptr && std::strcmp(v, row.value) == 0) return Flag(a.allValues);
-       return Refuse(std::string("solve: ") + row.name + " takes " + row.value +
-                     " (every variable's value)");
-     },
-     "every variable's value, those in no equation marked (and named after the "
-     "degrees-of-freedom line)"},
-    {kSolveMode, kJsonOption, nullptr, nullptr, Takes::kNothing, false,
-     QZ_TAKE { return Flag(a.json); },
-     "the result as one JSON document on stdout (status, iterations, the degrees-of-freedom "
-     "report, the largest residuals, the stream table and every value with its unit) and "
-     "nothing else"},
-    {kMainMode | kSolveMode, "--help", "-h", nullptr, Takes::kNothing, false,
-     QZ_TAKE { return PrintUsage(a.mode), kOk; },
-     "this usage; after solve, the usage of solve"},
-};
+    {kSolveMode, "--max-iterations", nullptr, "N", Takes::kValue, false, QZ_TAKE{double x = 0;
+if (!WholeNumber(v, 0, 1e6, x))
+  return Refuse(std::string(row.name) + " " + v + ": expected a count from 0 to 1000000");
+return a.maxIterations = static_cast<int>(x), kGoOn;
+}
+, "the most Newton iterations, 0 to 1000000 (default 50)"
+}
+, {kSolveMode, "--tolerance", nullptr, "X", Takes::kValue, false, QZ_TAKE{double x = 0;
+if (!Decimal(v, x) || !(x > 0) || !(x <= kLoosestTolerance))
+  return Refuse(std::string(row.name) + " " + v + ": expected a number above 0 and at most 1e-3");
+return a.tolerance = x, kGoOn;
+}
+, "on the largest scaled residual, above 0 and at most 1e-3, so that no start passes for "
+  "a solution (default 1e-9)"
+}
+, {kSolveMode, "--check-views", nullptr, nullptr, Takes::kNothing, false,
+   QZ_TAKE{return Flag(a.checkViews);
+}
+, "every model's two equation views compared in full while the problem builds "
+  "(otherwise their counts only)"
+}
+, {kSolveMode, "--evaluate", nullptr, nullptr, Takes::kNothing, false,
+   QZ_TAKE{return Flag(a.evaluate);
+}
+, "no solve: every equation that counts at the problem's values (the branch each "
+  "condition chooses) with its residual"
+}
+, {kSolveMode, "--no-initialise", nullptr, nullptr, Takes::kNothing, false,
+   QZ_TAKE{return a.initialise = false, kGoOn;
+}
+, "the initialisation step (below) off"
+}
+, {kSolveMode, "--values", nullptr, "all", Takes::kValue, false,
+   QZ_TAKE{if (v != nullptr && std::strcmp(v, row.value) == 0) return Flag(a.allValues);
+return Refuse(std::string("solve: ") + row.name + " takes " + row.value +
+              " (every variable's value)");
+}
+, "every variable's value, those in no equation marked (and named after the "
+  "degrees-of-freedom line)"
+}
+, {kSolveMode, kJsonOption, nullptr, nullptr, Takes::kNothing, false, QZ_TAKE{return Flag(a.json);
+}
+, "the result as one JSON document on stdout (status, iterations, the degrees-of-freedom "
+  "report, the largest residuals, the stream table and every value with its unit) and "
+  "nothing else"
+}
+, {kMainMode | kSolveMode, "--help", "-h", nullptr, Takes::kNothing, false,
+   QZ_TAKE{return PrintUsage(a.mode), kOk;
+}
+, "this usage; after solve, the usage of solve"
+}
+,
+}
+;
 #undef QZ_STATEMENT
 #undef QZ_TAKE
 
@@ -407,7 +435,8 @@ const Option* WordOf(Mode mode) {
 }
 
 int Unknown(Mode mode, const std::string& argument) {
-  if (mode != kSolveMode) return Refuse("unknown option " + argument + " (qzhost --help for usage)");
+  if (mode != kSolveMode)
+    return Refuse("unknown option " + argument + " (qzhost --help for usage)");
   const std::size_t eq = argument.find('=');
   const Option* row = eq != std::string::npos ? Find(mode, argument.substr(0, eq), true) : nullptr;
   if (row != nullptr && row->value != nullptr)
@@ -528,7 +557,8 @@ int ParseArguments(Mode mode, const std::vector<const char*>& arguments, Argumen
       // Within a call every other argument is an input: numbers may be
       // negative.
       const Option* word = WordOf(mode);
-      if (word == nullptr || (mode != kCallMode && argument[0] == '-')) return Unknown(mode, argument);
+      if (word == nullptr || (mode != kCallMode && argument[0] == '-'))
+        return Unknown(mode, argument);
       afterWord = true;
       if (const int status = word->take(a, *word, argument); status != kGoOn) return status;
       continue;
@@ -542,7 +572,9 @@ int ParseArguments(Mode mode, const std::vector<const char*>& arguments, Argumen
     if (row->value != nullptr && i + 1 < arguments.size())
       value = arguments[++i];
     else if (row->value != nullptr && !Literal(row->value))
-      return Refuse(std::string(mode == kMainMode ? "" : mode == kCallMode ? "--call: " : "solve: ") +
+      return Refuse(std::string(mode == kMainMode   ? ""
+                                : mode == kCallMode ? "--call: "
+                                                    : "solve: ") +
                     row->name + " needs a value");
     if (const int status = row->take(a, *row, value); status != kGoOn) return status;
   }

@@ -28,12 +28,11 @@ struct ArrayRow {
   bool (*is)(const QZ_Type* object);
 };
 
-#define QZ_ARRAY(KIND, ELEMENT, CATEGORY)                                                   \
-  {#ELEMENT, #KIND, &QZ_##ELEMENT::QZ_ContainerId,                                          \
-   []() -> QZ_Matrix* { return new QZ_ARRAY_##KIND<QZ_##ELEMENT, QZ_##ELEMENT>(); },        \
-   [](const QZ_Type* object) {                                                              \
-     return dynamic_cast<const QZ_ARRAY_##KIND<QZ_##ELEMENT, QZ_##ELEMENT>*>(object) !=     \
-            nullptr;                                                                        \
+#define QZ_ARRAY(KIND, ELEMENT, CATEGORY)                                                        \
+  {#ELEMENT, #KIND, &QZ_##ELEMENT::QZ_ContainerId,                                               \
+   []() -> QZ_Matrix* { return new QZ_ARRAY_##KIND<QZ_##ELEMENT, QZ_##ELEMENT>(); },             \
+   [](const QZ_Type* object) {                                                                   \
+     return dynamic_cast<const QZ_ARRAY_##KIND<QZ_##ELEMENT, QZ_##ELEMENT>*>(object) != nullptr; \
    }},
 const ArrayRow kArrays[] = {
 #include "catalog/container_types.def"
@@ -72,8 +71,9 @@ QZ_Type* PlacedArray(QZ_VirtualBase& reference, const Statement& st) {
   const ArrayRow* base = made ? ArrayOf(declared) : nullptr;
   delete declared;
   if (base == nullptr) {
-    Refuse(st.where + ": " + path + (made ? " declares no array over a container type"
-                                          : ": no default instance of its declared array"));
+    Refuse(st.where + ": " + path +
+           (made ? " declares no array over a container type"
+                 : ": no default instance of its declared array"));
     return nullptr;
   }
   const ArrayRow* row = ArrayOver(type.c_str(), base->kind);
@@ -105,7 +105,8 @@ bool Place(Host& host, zebexp::Problem& problem, const Statement& st) {
   const std::string& path = st.words[0];
   const std::string& type = st.words[1];
   auto* reference = dynamic_cast<QZ_VirtualBase*>(problem.Find(path.c_str()));
-  if (reference == nullptr) return Refuse(st.where + ": " + path + " is no virtual reference"), false;
+  if (reference == nullptr)
+    return Refuse(st.where + ": " + path + " is no virtual reference"), false;
   const char* declared = reference->VirtualBaseType();
   QZ_Type* object = nullptr;
   if (declared != nullptr && std::strcmp(declared, QZ_Matrix::QZ_ContainerId()) == 0) {

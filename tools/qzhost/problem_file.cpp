@@ -14,8 +14,8 @@
 #include "qzhost.h"
 #include "zebexp/problem.h"
 #include "zebexp/render.h"
-#include "zebexp/simulation.h"
 #include "zebexp/routines.h"
+#include "zebexp/simulation.h"
 
 namespace qzhost {
 
@@ -128,8 +128,7 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
         if (next == '\n' && ++bytes > kMostBytes)
           return Refused(path + ":" + std::to_string(number) + ": more than " +
                          std::to_string(kMostBytes) + " bytes in the file");
-        if (next != '\n' && next != EOF)
-          std::ungetc(next, file.get());
+        if (next != '\n' && next != EOF) std::ungetc(next, file.get());
         break;
       }
       if (line.size() == kLongestLine)
@@ -262,7 +261,8 @@ std::string PathHint(const zebexp::Problem& problem, const std::string& path,
   const std::string arrayPath = prefix + "." + part.substr(0, open);
   auto* array = dynamic_cast<QZ_Matrix*>(problem.Find(arrayPath.c_str()));
   if (array == nullptr || array->Rank() == 0 || part.back() != ')') return "";
-  std::vector<std::string> indices = SplitOutside(part.substr(open + 1, part.size() - open - 2), ',');
+  std::vector<std::string> indices =
+      SplitOutside(part.substr(open + 1, part.size() - open - 2), ',');
   if (static_cast<int>(indices.size()) != array->Rank()) return "";
   // An index written as its set does not take it.
   bool rewritten = false;
@@ -306,9 +306,8 @@ std::string PathHint(const zebexp::Problem& problem, const std::string& path,
              ",...";
     }
     const bool overComponents =
-        !members.empty() && std::all_of(members.begin(), members.end(), [&](const std::string& m) {
-          return Holds(components, m);
-        });
+        !members.empty() && std::all_of(members.begin(), members.end(),
+                                        [&](const std::string& m) { return Holds(components, m); });
     if (overComponents && !Holds(components, index))
       return "; " + index + " is not in " + holder + "'s components " + Joined(components, ", ");
     if (members.empty())
@@ -339,11 +338,11 @@ bool WithinBounds(const zebexp::Problem& problem, const Statement& st, double x)
                    zebexp::RealText(number(upper)) +
                    "): no value lies within them; give it a lower bound at most its upper one");
   if (bound(lower) && x < number(lower))
-    return Refused(st.where + ": " + st.words[1] + " is below " + st.words[0] +
-                   "'s lower bound " + zebexp::RealText(number(lower)));
+    return Refused(st.where + ": " + st.words[1] + " is below " + st.words[0] + "'s lower bound " +
+                   zebexp::RealText(number(lower)));
   if (bound(upper) && x > number(upper))
-    return Refused(st.where + ": " + st.words[1] + " is above " + st.words[0] +
-                   "'s upper bound " + zebexp::RealText(number(upper)));
+    return Refused(st.where + ": " + st.words[1] + " is above " + st.words[0] + "'s upper bound " +
+                   zebexp::RealText(number(upper)));
   return true;
 }
 

@@ -211,7 +211,8 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
     if (st.verb == "instance") {
       const TypeRow* row = FindType(st.words[1].c_str());
       if (row == nullptr || std::strcmp(row->kind, "model") != 0)
-        return bad(st, "no model type " + st.words[1] + DidYouMean(st.words[1], TypeNames("model")));
+        return bad(st,
+                   "no model type " + st.words[1] + DidYouMean(st.words[1], TypeNames("model")));
       // An external-variable type is held as the type job holds it: the
       // holder is the instance NAME, the type its member FLASH.
       QZ_ModelType* held = nullptr;

@@ -25,8 +25,8 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 #include "zebexp/log.h"
-#include "zebexp/procedures.h"
 #include "zebexp/problem.h"
+#include "zebexp/procedures.h"
 #include "zebexp/references.h"
 #include "zebexp/render.h"
 #include "zebexp/simulation.h"
@@ -137,16 +137,16 @@ Verdict Summarise(Host& host, const TypeRow& row) {
   // Held, a refusal for want of a configuration is the type's design, as
   // alone one for references only an enclosing model binds.
   ok = ok && stepped && (held ? life.check.ok() || refused : LifeOk(life));
-  const Verdict verdict = !ok      ? Verdict::kFailed
+  const Verdict verdict = !ok       ? Verdict::kFailed
                           : refused ? Verdict::kRefused
                           : held    ? Verdict::kHeld
                                     : Verdict::kOk;
   if (!ok && !life.check.ok())
     std::fprintf(stderr, "qzhost: %s: %s\n", row.name, life.check.Text().c_str());
-  const char* word = verdict == Verdict::kOk      ? "ok"
-                     : verdict == Verdict::kHeld  ? "held"
+  const char* word = verdict == Verdict::kOk        ? "ok"
+                     : verdict == Verdict::kHeld    ? "held"
                      : verdict == Verdict::kRefused ? "refused"
-                                                  : "FAIL";
+                                                    : "FAIL";
   const std::string equations = refused ? "refused" : std::to_string(life.check.patternResult);
   std::printf("%-7s %-22s %-9s %-36s members %3d  equations %s\n", word, row.name, row.kind,
               description.c_str(), members, equations.c_str());
@@ -192,7 +192,6 @@ std::string ValueWithUnit(const QZ_VarParam* holder, const std::string& attribut
   }
   return text;
 }
-
 
 // After the step: every variable's specification, value and bounds that
 // the instance's own assignments (its run, base levels included) touched,
@@ -254,7 +253,7 @@ void PrintSpecified(QZ_ModelType& object, zebexp::Problem& problem) {
     std::string by;
     if (own == standing.end())
       by = std::to_string(t.k) + " withdrawn" +
-           (user              ? ", the user's value stands"
+           (user               ? ", the user's value stands"
             : standing.empty() ? ", the default stands"
                                : ", " + other(standing.front()) + " stands");
     else if (user)
@@ -263,9 +262,9 @@ void PrintSpecified(QZ_ModelType& object, zebexp::Problem& problem) {
       by = std::to_string(own->k) + " beaten by " + other(standing.front());
     else
       by = std::to_string(own->k) + " stands";
-    const std::string attribute =
-        t.which == zebexp::Attribute::kValue ? std::string()
-                                             : t.holder->AttributeProperty(t.which).AttributeName();
+    const std::string attribute = t.which == zebexp::Attribute::kValue
+                                      ? std::string()
+                                      : t.holder->AttributeProperty(t.which).AttributeName();
     std::printf("  %-28s %-22s %s\n", target.c_str(),
                 ValueWithUnit(t.holder, attribute, t.holder->CurrentAttribute(t.which)).c_str(),
                 by.c_str());
@@ -307,7 +306,9 @@ bool PrintInstanceTree(QZ_ModelType& top, zebexp::Problem& problem) {
     const std::vector<std::string> lines = zebexp::RenderModel(*m);
     std::printf("  %s (%s): equations %d, views %s\n", problem.PathOf(m).c_str(),
                 Escaped(m->QZ_DefaultDESCRIPTION()).c_str(), check.patternResult,
-                check.setUpResult < 0 ? "refused" : check.ok() ? "consistent" : "INCONSISTENT");
+                check.setUpResult < 0 ? "refused"
+                : check.ok()          ? "consistent"
+                                      : "INCONSISTENT");
     for (const std::string& line : lines) std::printf("    %s\n", line.c_str());
     if (!check.ok()) std::printf("%s\n", check.Text().c_str());
     ok = ok && check.ok();
@@ -351,9 +352,9 @@ std::string ClassOf(const QZ_Type& member) {
 // default of a value, its direction and a port's kind spelt out, and its
 // description.
 void PrintMember(const QZ_Type& m) {
-  const char* kind = dynamic_cast<const QZ_Matrix*>(&m) != nullptr        ? "array"
-                     : dynamic_cast<const QZ_GlobalBase*>(&m) != nullptr    ? "global link"
-                     : dynamic_cast<const QZ_ExternalBase*>(&m) != nullptr  ? "external link"
+  const char* kind = dynamic_cast<const QZ_Matrix*>(&m) != nullptr         ? "array"
+                     : dynamic_cast<const QZ_GlobalBase*>(&m) != nullptr   ? "global link"
+                     : dynamic_cast<const QZ_ExternalBase*>(&m) != nullptr ? "external link"
                      : dynamic_cast<const QZ_GlobalStructureRefBase*>(&m) != nullptr
                          ? "structure link"
                      : dynamic_cast<const QZ_VirtualBase*>(&m) != nullptr   ? "reference"
@@ -377,7 +378,9 @@ void PrintMember(const QZ_Type& m) {
   }
   const int direction = m.Direction();
   line += "  dir " + std::to_string(direction) +
-          (direction == 4 ? " (input port)" : direction == 8 ? " (output port)" : " (none)");
+          (direction == 4   ? " (input port)"
+           : direction == 8 ? " (output port)"
+                            : " (none)");
   if (dynamic_cast<const QZ_PortType*>(&m) != nullptr) {
     const int port = m.HostPortType();
     line += "  port kind " + std::to_string(port) +
@@ -385,7 +388,8 @@ void PrintMember(const QZ_Type& m) {
              : port == 2 ? " (work or heat stream)"
                          : " (interface block)");
   }
-  if (m.Description() != nullptr && m.Description()[0] != '\0') line += "  " + Escaped(m.Description());
+  if (m.Description() != nullptr && m.Description()[0] != '\0')
+    line += "  " + Escaped(m.Description());
   std::printf("  %s\n", line.c_str());
 }
 
@@ -414,8 +418,7 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   if (object == nullptr) return kFailed;
   zebexp::Problem problem(GenericConnectionFlag, GenericComponentList);
   std::string why;
-  if (!problem.Add(row.name, top, &why))
-    return Refuse(std::string(row.name) + ": " + why, kFailed);
+  if (!problem.Add(row.name, top, &why)) return Refuse(std::string(row.name) + ": " + why, kFailed);
   for (const char* name : job.connected) {
     auto* port = dynamic_cast<QZ_GENERICPORT*>(object->FindProperty(name));
     if (port == nullptr) return Refuse(std::string(row.name) + " has no port " + name);
@@ -498,8 +501,9 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   for (const std::string& line : lines) std::printf("  %s\n", line.c_str());
   PrintCalls(*object);
   // A type that refuses its set-up says so: its views are not compared.
-  std::printf("views: %s\n",
-              check.setUpResult < 0 ? "refused" : check.ok() ? "consistent" : "INCONSISTENT");
+  std::printf("views: %s\n", check.setUpResult < 0 ? "refused"
+                             : check.ok()          ? "consistent"
+                                                   : "INCONSISTENT");
   if (!check.ok()) std::printf("%s\n", check.Text().c_str());
   bool treeOk = true;
   if (top != object && strcasecmp(row.name, "VEXRXNMODEL") == 0)
@@ -581,10 +585,10 @@ int Summary(Host& host) {
     held += verdict == Verdict::kHeld ? 1 : 0;
     refused += verdict == Verdict::kRefused ? 1 : 0;
   }
-  std::printf("%zu types, %d failed, %d held in the test holder, %d refused their set-up "
-              "(their own jobs exit 1); live host blocks %zu before, %zu after\n",
-              std::size(qztypes::kTypeRows), failures, held, refused, liveBefore,
-              zebexp::LiveBlocks());
+  std::printf(
+      "%zu types, %d failed, %d held in the test holder, %d refused their set-up "
+      "(their own jobs exit 1); live host blocks %zu before, %zu after\n",
+      std::size(qztypes::kTypeRows), failures, held, refused, liveBefore, zebexp::LiveBlocks());
   return failures == 0 ? kOk : kFailed;
 }
 

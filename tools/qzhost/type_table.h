@@ -17,18 +17,21 @@ namespace qztypes {
 
 struct TypeRow {
   const char* name;
-  const char* kind;              // "model", "structure" or "port"
-  QZ_ModelType* (*factory)();    // the entry point; null for a port
+  const char* kind;            // "model", "structure" or "port"
+  QZ_ModelType* (*factory)();  // the entry point; null for a port
   // Constructed with its build enabled and no container, as the factory
   // does, but without a reference; destroyed with delete.
   QZ_ModelType* (*make)();
-  const char* (*id)();           // the container identifier
+  const char* (*id)();  // the container identifier
   int (*groupBase)(const QZ_ModelType&);
 };
 
-#define QZ_TYPE_ROW(NAME, KIND, FACTORY)                                                    \
-  {#NAME, KIND, FACTORY, []() -> QZ_ModelType* { return new QZ_##NAME(true, nullptr); },   \
-   &QZ_##NAME::QZ_ContainerId,                                                              \
+#define QZ_TYPE_ROW(NAME, KIND, FACTORY)                           \
+  {#NAME,                                                          \
+   KIND,                                                           \
+   FACTORY,                                                        \
+   []() -> QZ_ModelType* { return new QZ_##NAME(true, nullptr); }, \
+   &QZ_##NAME::QZ_ContainerId,                                     \
    [](const QZ_ModelType& m) { return static_cast<const QZ_##NAME&>(m).m_groupBase; }},
 #define QZ_MODEL(NAME, BASE) QZ_TYPE_ROW(NAME, "model", &NAME##Factory)
 #define QZ_STRUCTURE(NAME, BASE) QZ_TYPE_ROW(NAME, "structure", &NAME##Factory)

@@ -32,10 +32,10 @@ struct ValueTypeRow {
 #define QZ_REAL_PARAMETER(NAME, BASE, ...) QZ_VALUE_TYPE_ROW(NAME, BASE, "real parameter")
 #define QZ_INTEGER_PARAMETER(NAME, BASE, ...) QZ_VALUE_TYPE_ROW(NAME, BASE, "integer parameter")
 const ValueTypeRow kValueTypes[] = {
-#include "types/real_variable_types.def"
+#include "types/integer_parameter_types.def"
 #include "types/option_types.def"
 #include "types/real_parameter_types.def"
-#include "types/integer_parameter_types.def"
+#include "types/real_variable_types.def"
 };
 #undef QZ_VALUE_TYPE_ROW
 
@@ -46,7 +46,6 @@ const ValueTypeRow* FindValueType(const char* name) {
     if (strcasecmp(row.name, name) == 0) return &row;
   return nullptr;
 }
-
 
 }  // namespace
 
@@ -62,8 +61,8 @@ int ShowValueType(const char* name) {
     std::fprintf(stderr, "qzhost: creating QZ_%s failed: %s\n", row->name, e.what());
     return kFailed;
   }
-  const bool real = std::strcmp(row->kind, "real variable") == 0 ||
-                    std::strcmp(row->kind, "real parameter") == 0;
+  const bool real =
+      std::strcmp(row->kind, "real variable") == 0 || std::strcmp(row->kind, "real parameter") == 0;
   const bool option = std::strcmp(row->kind, "option") == 0;
   std::printf("QZ_%s: %s, base %s\n", row->name, row->kind, row->base);
   std::printf("  %-12s %s\n", "value", zebexp::ValueText(object->CurrentValue()).c_str());

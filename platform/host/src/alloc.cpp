@@ -315,7 +315,8 @@ extern "C" void MyFree(void* block) {
   // A slab's block whether or not the pool serves new requests now: blocks
   // stay valid across a change.
   const Pool::Owner owner = s.small.Free(block);
-  if (owner == Pool::Owner::kNotLive || (owner == Pool::Owner::kNotPooled && !s.live.Erase(block))) {
+  if (owner == Pool::Owner::kNotLive ||
+      (owner == Pool::Owner::kNotPooled && !s.live.Erase(block))) {
     // Not ours, or freed twice: leave it alone.
     ++s.foreign;
     if (s.FreedLately(block)) ++s.doubles;

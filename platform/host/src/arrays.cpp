@@ -55,11 +55,11 @@ struct MatrixState {
   // Bound to one set: its address; to several: their BareSets block,
   // which the state owns; bound to none: 0.
   std::uintptr_t sets = 0;
-  std::uint32_t size = 0;     // slots of records
-  std::uint32_t next = 0;     // where the next look-up starts (see Lookup)
-  std::uint32_t missing = 0;  // elements that could not be made
-  std::uint16_t rank : 2;     // 0: bound to no set
-  std::uint16_t layout : 2;   // the number of index slots of a record
+  std::uint32_t size = 0;         // slots of records
+  std::uint32_t next = 0;         // where the next look-up starts (see Lookup)
+  std::uint32_t missing = 0;      // elements that could not be made
+  std::uint16_t rank : 2;         // 0: bound to no set
+  std::uint16_t layout : 2;       // the number of index slots of a record
   std::uint16_t following : 1;    // Synchronise is running
   std::uint16_t again : 1;        // the sets changed while it ran
   std::uint16_t texts : 3;        // bit d: index d is a text index
@@ -185,9 +185,7 @@ std::uintptr_t BareWord(const MatrixState* state) {
 }
 
 // The state proper: null for an array that has none or is bare.
-const MatrixState* Full(const MatrixState* state) {
-  return IsBare(state) ? nullptr : state;
-}
+const MatrixState* Full(const MatrixState* state) { return IsBare(state) ? nullptr : state; }
 
 }  // namespace zebexp
 
@@ -297,9 +295,8 @@ std::string KeyText(int rank, unsigned texts, const MatrixSlot* key) {
   std::string text = "(";
   for (int d = 0; d < rank; ++d) {
     if (d > 0) text += ",";
-    text += !zebexp::IsText(texts, d)
-                ? std::to_string(key[d].integer)
-                : "\"" + std::string(key[d].text ? key[d].text : "") + "\"";
+    text += !zebexp::IsText(texts, d) ? std::to_string(key[d].integer)
+                                      : "\"" + std::string(key[d].text ? key[d].text : "") + "\"";
   }
   return text + ")";
 }
@@ -311,8 +308,7 @@ std::vector<MatrixSlot> Combinations(const MatrixState& s) {
   std::vector<MatrixSlot> keys;
   if (s.rank == 0) return keys;
   std::size_t count = 1;
-  for (int d = 0; d < s.rank; ++d)
-    count *= static_cast<std::size_t>(s.Set(d)->Members().SetSize());
+  for (int d = 0; d < s.rank; ++d) count *= static_cast<std::size_t>(s.Set(d)->Members().SetSize());
   if (count == 0) return keys;
   const std::size_t stride = std::size_t{s.rank} + 1;
   keys.resize(count * stride);

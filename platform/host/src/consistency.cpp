@@ -32,8 +32,8 @@ struct Operand {
 
 class Check {
  public:
-  Check(const QZ_ModelType& model, const ModelEquations& st,
-        const std::vector<SetUpEvent>& setUp, ConsistencyReport& report)
+  Check(const QZ_ModelType& model, const ModelEquations& st, const std::vector<SetUpEvent>& setUp,
+        ConsistencyReport& report)
       : m_st(st), m_setUp(setUp), m_report(report), m_model(model) {}
 
   void Views() {
@@ -41,7 +41,8 @@ class Check {
     for (std::size_t i = 0; i < events.size(); ++i) {
       const PatternEvent& e = events[i];
       switch (e.kind) {
-        case PatternEvent::kCondition: break;
+        case PatternEvent::kCondition:
+          break;
         case PatternEvent::kCall:
           if (!AfterItsEquations(i)) EmptyCall(m_st.calls[static_cast<std::size_t>(e.item)].group);
           break;
@@ -76,11 +77,16 @@ class Check {
     if (m_next >= m_setUp.size()) return "nothing more";
     const SetUpEvent& e = m_setUp[m_next];
     switch (e.kind) {
-      case SetUpEvent::kGroup: return "SetGroupLimits(" + std::to_string(e.value) + ")";
-      case SetUpEvent::kNonZero: return "AddNonZero(" + NameOf(e.variable) + ")";
-      case SetUpEvent::kIndex: return "AddNonZero(loop index " + std::to_string(e.value) + ")";
-      case SetUpEvent::kCount: return "AddNonZeroCount(" + std::to_string(e.value) + ")";
-      case SetUpEvent::kConditional: return "AddConditional()";
+      case SetUpEvent::kGroup:
+        return "SetGroupLimits(" + std::to_string(e.value) + ")";
+      case SetUpEvent::kNonZero:
+        return "AddNonZero(" + NameOf(e.variable) + ")";
+      case SetUpEvent::kIndex:
+        return "AddNonZero(loop index " + std::to_string(e.value) + ")";
+      case SetUpEvent::kCount:
+        return "AddNonZeroCount(" + std::to_string(e.value) + ")";
+      case SetUpEvent::kConditional:
+        return "AddConditional()";
     }
     return "?";
   }
@@ -90,8 +96,8 @@ class Check {
   }
 
   void TokenEquation(const QZ_EquationType& eq) {
-    const std::string what = std::string("equation ") + eq.Name() + " (index " +
-                             std::to_string(eq.Index()) + ")";
+    const std::string what =
+        std::string("equation ") + eq.Name() + " (index " + std::to_string(eq.Index()) + ")";
     if (!At(SetUpEvent::kGroup)) {
       Problem(what + ": set-up has " + SetUpText() + " where it should open group " +
               std::to_string(eq.Group()));
@@ -139,7 +145,8 @@ class Check {
   // before it.
   bool AfterItsEquations(std::size_t i) const {
     const LazyList<PatternEvent>& events = m_st.patternEvents;
-    const QZ_ProcedureType* procedure = m_st.calls[static_cast<std::size_t>(events[i].item)].procedure;
+    const QZ_ProcedureType* procedure =
+        m_st.calls[static_cast<std::size_t>(events[i].item)].procedure;
     if (i == 0 || events[i - 1].kind != PatternEvent::kEquation) return false;
     const QZ_EquationType& before = *m_st.equations[static_cast<std::size_t>(events[i - 1].item)];
     return procedure != nullptr && before.ProcedureExpression() == procedure;
@@ -149,10 +156,10 @@ class Check {
   // opened the group (when the model was its own owner) and counted no
   // entry.
   void EmptyCall(int group) {
-    const bool declares = m_next + 1 < m_setUp.size() &&
-                          (m_setUp[m_next + 1].kind == SetUpEvent::kNonZero ||
-                           m_setUp[m_next + 1].kind == SetUpEvent::kIndex ||
-                           m_setUp[m_next + 1].kind == SetUpEvent::kCount);
+    const bool declares =
+        m_next + 1 < m_setUp.size() && (m_setUp[m_next + 1].kind == SetUpEvent::kNonZero ||
+                                        m_setUp[m_next + 1].kind == SetUpEvent::kIndex ||
+                                        m_setUp[m_next + 1].kind == SetUpEvent::kCount);
     if (At(SetUpEvent::kGroup) && m_setUp[m_next].value == group && !declares) ++m_next;
     if (At(SetUpEvent::kCount) && m_setUp[m_next].value == 0) ++m_next;
   }
@@ -260,7 +267,8 @@ ConsistencyReport CheckConsistency(QZ_ModelType& model, int lastGroup) {
     return report;
   }
   const ModelEquations* st = StateOf(model);
-  const std::vector<SetUpEvent> setUp = st != nullptr ? st->SetUpEvents() : std::vector<SetUpEvent>();
+  const std::vector<SetUpEvent> setUp =
+      st != nullptr ? st->SetUpEvents() : std::vector<SetUpEvent>();
   const int declared = st != nullptr ? st->nonZeroCount : 0;
 
   // First without cursors, to learn how many entries the pattern writes.
@@ -269,7 +277,8 @@ ConsistencyReport CheckConsistency(QZ_ModelType& model, int lastGroup) {
   const int sized = model.JacPattern(noRows, noCols, nullptr);
   st = StateOf(model);
   const int entries = st != nullptr ? st->patternEntries : 0;
-  const std::size_t room = 2 * static_cast<std::size_t>(entries > declared ? entries : declared) + 64;
+  const std::size_t room =
+      2 * static_cast<std::size_t>(entries > declared ? entries : declared) + 64;
   std::vector<int> rows(room, -1), cols(room, -1);
   int* rowCursor = rows.data();
   int* colCursor = cols.data();
@@ -301,8 +310,7 @@ ConsistencyReport CheckConsistency(QZ_ModelType& model, int lastGroup) {
   const long moved = rowCursor - rows.data();
   if (moved != st->patternEntries || colCursor - cols.data() != moved)
     report.problems.push_back("the pattern cursors moved by " + std::to_string(moved) +
-                              " entries, the equations hold " +
-                              std::to_string(st->patternEntries));
+                              " entries, the equations hold " + std::to_string(st->patternEntries));
 
   Check check(model, *st, setUp, report);
   check.Views();
@@ -339,7 +347,8 @@ ConsistencyReport CheckConsistency(QZ_ModelType& model, int lastGroup) {
     if (c.last < 0) report.problems.push_back("condition " + c.name + " is not closed");
   if (st->conditionOpen) report.problems.push_back("a condition is still open");
   if (st->strayCalls != 0)
-    report.problems.push_back(std::to_string(st->strayCalls) + " equation call(s) named no equation");
+    report.problems.push_back(std::to_string(st->strayCalls) +
+                              " equation call(s) named no equation");
   return report;
 }
 

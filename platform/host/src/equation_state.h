@@ -82,12 +82,12 @@ struct EquationBody {
   QZ_ModelType* Owner() const {
     return reinterpret_cast<QZ_ModelType*>(ownerWord & ~kExpressionBits);
   }
-  Expression ExpressionPlace() const { return static_cast<Expression>(ownerWord & kExpressionBits); }
+  Expression ExpressionPlace() const {
+    return static_cast<Expression>(ownerWord & kExpressionBits);
+  }
   // A new owner (or none) and no expression.
   void SetOwner(QZ_ModelType* owner) { ownerWord = reinterpret_cast<std::uintptr_t>(owner); }
-  void SetExpressionPlace(Expression place) {
-    ownerWord = (ownerWord & ~kExpressionBits) | place;
-  }
+  void SetExpressionPlace(Expression place) { ownerWord = (ownerWord & ~kExpressionBits) | place; }
 
   // The non-zero entries: its variable and loop-index tokens (only entries
   // write them into an equation).

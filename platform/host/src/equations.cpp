@@ -457,9 +457,8 @@ struct Expressions {
     Log().Record("EndCondExpress", &self, nullptr,
                  [&] { return "index=" + std::to_string(index); });
   }
-  static void AddProcExpression(QZ_ModelType& self, ModelEquations& st,
-                                QZ_ProcedureType* procedure, int number, int index,
-                                const char* name) {
+  static void AddProcExpression(QZ_ModelType& self, ModelEquations& st, QZ_ProcedureType* procedure,
+                                int number, int index, const char* name) {
     QZ_EquationType* e = st.WithIndex(index);
     if (e == nullptr || procedure == nullptr) {
       st.Stray(self, "AddProcExpression",
@@ -720,7 +719,7 @@ int QZ_ModelType::Jacobian(double*, int, int) { return 0; }
 // --- the three kinds ---------------------------------------------------------------
 
 #define ZEBEXP_DEFINE_MODEL_EXTENSIONS(CLASS)                                                     \
-  void CLASS::ResetExpressions() { ResetEquationPattern(); }                                       \
+  void CLASS::ResetExpressions() { ResetEquationPattern(); }                                      \
   void CLASS::AddOp(EOp op, int index) { Expressions::AddOp(*this, EquationState(), op, index); } \
   void CLASS::AddTerm(QZ_StrSetValue& set, int index) {                                           \
     Expressions::AddSet(*this, EquationState(), set, index);                                      \
@@ -823,11 +822,13 @@ std::pair<QZ_ProcedureType*, int> ExpressionOf(const QZ_EquationType& equation) 
     }
     case zebexp::EquationBody::kRecorded: {
       const ModelEquations* st = zebexp::StateOf(*body.Owner());
-      const ModelEquations::Expression* x = st != nullptr ? st->RecordedExpression(equation) : nullptr;
+      const ModelEquations::Expression* x =
+          st != nullptr ? st->RecordedExpression(equation) : nullptr;
       if (x != nullptr) return {x->procedure, x->number};
       return {nullptr, 0};
     }
-    default: return {nullptr, 0};
+    default:
+      return {nullptr, 0};
   }
 }
 }  // namespace
@@ -836,9 +837,9 @@ QZ_ProcedureType* QZ_EquationType::ProcedureExpression() const { return Expressi
 
 int QZ_EquationType::ProcedureEquationNumber() const { return ExpressionOf(*this).second; }
 
-QZ_ProcedureEquationType::QZ_ProcedureEquationType(QZ_ProcedureType* procedure, int number,
-                                                   int key, QZ_ModelType* owner, const char* name,
-                                                   int index, int flag, const char* label)
+QZ_ProcedureEquationType::QZ_ProcedureEquationType(QZ_ProcedureType* procedure, int number, int key,
+                                                   QZ_ModelType* owner, const char* name, int index,
+                                                   int flag, const char* label)
     : QZ_EquationType(name),
       m_procedure(procedure),
       m_number(number),
@@ -976,9 +977,12 @@ namespace {
 // first; calls have none (-1) and go with the equations before them.
 int FirstIndex(const ModelEquations& st, const PatternItem& item) {
   switch (item.kind) {
-    case PatternItem::kEquation: return ModelEquations::Body(*st.equations[item.position]).index;
-    case PatternItem::kBlock: return st.conditions[item.position].first;
-    case PatternItem::kCall: break;
+    case PatternItem::kEquation:
+      return ModelEquations::Body(*st.equations[item.position]).index;
+    case PatternItem::kBlock:
+      return st.conditions[item.position].first;
+    case PatternItem::kCall:
+      break;
   }
   return -1;
 }

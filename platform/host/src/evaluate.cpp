@@ -30,22 +30,31 @@ OperandKind KindOf(const YWValue& value) {
     case YWValue::kLogical:
     case YWValue::kInteger:
     case YWValue::kReal:
-    case YWValue::kSpec: return OperandKind::kNumber;
-    case YWValue::kText: return OperandKind::kText;
-    default: break;
+    case YWValue::kSpec:
+      return OperandKind::kNumber;
+    case YWValue::kText:
+      return OperandKind::kText;
+    default:
+      break;
   }
   return OperandKind::kSet;
 }
 
 double NumberOf(const YWValue& value) {
   switch (value.ValueType()) {
-    case YWValue::kReal: return value.Real();
-    case YWValue::kInteger: return static_cast<double>(value.Integer());
-    case YWValue::kLogical: return value.Logical() ? 1.0 : 0.0;
-    case YWValue::kSpec: return static_cast<double>(value.Spec());
+    case YWValue::kReal:
+      return value.Real();
+    case YWValue::kInteger:
+      return static_cast<double>(value.Integer());
+    case YWValue::kLogical:
+      return value.Logical() ? 1.0 : 0.0;
+    case YWValue::kSpec:
+      return static_cast<double>(value.Spec());
     case YWValue::kText:
-    case YWValue::kEmpty: return 0.0;
-    default: break;
+    case YWValue::kEmpty:
+      return 0.0;
+    default:
+      break;
   }
   return kNaN;  // a set
 }
@@ -80,12 +89,20 @@ int Compile(const Token* tokens, int count, ProgramStore& store,
       store.numbers.push_back(x);
     };
     switch (t.kind) {
-      case Token::kOperator: node.op = static_cast<std::uint32_t>(t.code); break;
+      case Token::kOperator:
+        node.op = static_cast<std::uint32_t>(t.code);
+        break;
       case Token::kInteger:
       case Token::kIntegerIndex:
-      case Token::kSpec: number(t.code); break;
-      case Token::kReal: number(t.real); break;
-      case Token::kSet: number(kNaN); break;
+      case Token::kSpec:
+        number(t.code);
+        break;
+      case Token::kReal:
+        number(t.real);
+        break;
+      case Token::kSet:
+        number(kNaN);
+        break;
       case Token::kText:
       case Token::kTextIndex:
         node.op = kLeafText;
@@ -101,7 +118,7 @@ int Compile(const Token* tokens, int count, ProgramStore& store,
         while (k < operands.size() && operands[k] != t.variable) ++k;
         if (k == operands.size()) operands.push_back(t.variable);
         node.op = KindOf(t.variable->CurrentValue()) == OperandKind::kText ? kLeafTextOperand
-                                                                            : kLeafOperand;
+                                                                           : kLeafOperand;
         node.arg = static_cast<std::int32_t>(k - firstOperand);
         break;
       }
@@ -165,9 +182,12 @@ void ProgramRunner::Partials(const ProgramStore& store, int root, int count, dou
         if (reached != nullptr) reached[node.arg] = 1;
         break;
 #define ZEBEXP_OPERATOR(NAME, CODE, ARITY, SPELLING, FORM, PRECEDENCE, PIECES, VALUE, SHARES) \
-  case NAME: [&] SHARES(); break;
+  case NAME:                                                                                  \
+    [&] SHARES();                                                                             \
+    break;
 #include "zebexp/operators.def"
-      default: break;  // numbers and texts: flat
+      default:
+        break;  // numbers and texts: flat
     }
   }
 }
@@ -197,10 +217,11 @@ void Activate(const ModelEquations& st, const QZ_ModelType& model,
       const int slot = slotOf[static_cast<std::size_t>(item.position)];
       if (slot < 0) continue;
       if (static_cast<std::size_t>(slot) >= active.size()) active.resize(slot + 1, nullptr);
-      active[static_cast<std::size_t>(slot)] = st.equations[static_cast<std::size_t>(item.position)];
+      active[static_cast<std::size_t>(slot)] =
+          st.equations[static_cast<std::size_t>(item.position)];
     } else if (item.kind == PatternItem::kBlock) {
-      Activate(st, model, ConditionHolds(model, item.position) ? item.then : item.otherwise,
-               slotOf, active);
+      Activate(st, model, ConditionHolds(model, item.position) ? item.then : item.otherwise, slotOf,
+               active);
     }
   }
 }
@@ -243,9 +264,11 @@ Evaluation Evaluate(const QZ_EquationType& equation, bool withPartials) {
 
 bool ConditionHolds(const QZ_ModelType& model, int condition) {
   const ModelEquations* st = StateOf(model);
-  if (st == nullptr || condition < 0 || static_cast<std::size_t>(condition) >= st->conditions.size())
+  if (st == nullptr || condition < 0 ||
+      static_cast<std::size_t>(condition) >= st->conditions.size())
     return false;
-  const std::vector<Token> tokens = st->conditions[static_cast<std::size_t>(condition)].tokens.Expand();
+  const std::vector<Token> tokens =
+      st->conditions[static_cast<std::size_t>(condition)].tokens.Expand();
   const Evaluation e = Evaluate(tokens.data(), static_cast<int>(tokens.size()));
   return e.ok && e.value != 0.0 && !std::isnan(e.value);
 }

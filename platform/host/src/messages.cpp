@@ -15,17 +15,32 @@ namespace zebexp {
 std::string RoutineFlagText(int flag) {
   const char* words = nullptr;
   switch (flag) {
-    case 0: words = "success"; break;
-    case 1: words = "the stand-in does not compute this routine"; break;
-    case 2: words = "malformed call"; break;
-    case 3:
-      words = "component list: none, a component without data, or an array whose length "
-              "differs from the list's";
+    case 0:
+      words = "success";
       break;
-    case 4: words = "input out of range"; break;
-    case 5: words = "no solution in the searched range"; break;
-    case 6: words = "derivatives asked of a routine that does not give them"; break;
-    default: words = "an undocumented failure"; break;
+    case 1:
+      words = "the stand-in does not compute this routine";
+      break;
+    case 2:
+      words = "malformed call";
+      break;
+    case 3:
+      words =
+          "component list: none, a component without data, or an array whose length "
+          "differs from the list's";
+      break;
+    case 4:
+      words = "input out of range";
+      break;
+    case 5:
+      words = "no solution in the searched range";
+      break;
+    case 6:
+      words = "derivatives asked of a routine that does not give them";
+      break;
+    default:
+      words = "an undocumented failure";
+      break;
   }
   return std::string(words) + " (flag " + std::to_string(flag) + ")";
 }
@@ -34,11 +49,21 @@ std::string ProcedureFailureText(const QZ_ProcedureType& procedure, int status) 
   std::string why;
   switch (status) {
     case QZ_ProcedureType::kNoLibrary:
-    case QZ_ProcedureType::kNoEntry: why = LastRoutineError(); break;
-    case QZ_ProcedureType::kIncompatible: why = "the library does not serve its level"; break;
-    case QZ_ProcedureType::kRoutineFailed: why = RoutineFlagText(procedure.LastFailureFlag()); break;
-    case QZ_ProcedureType::kNotCallable: why = "the call cannot be made"; break;
-    default: why = "status " + std::to_string(status); break;
+    case QZ_ProcedureType::kNoEntry:
+      why = LastRoutineError();
+      break;
+    case QZ_ProcedureType::kIncompatible:
+      why = "the library does not serve its level";
+      break;
+    case QZ_ProcedureType::kRoutineFailed:
+      why = RoutineFlagText(procedure.LastFailureFlag());
+      break;
+    case QZ_ProcedureType::kNotCallable:
+      why = "the call cannot be made";
+      break;
+    default:
+      why = "status " + std::to_string(status);
+      break;
   }
   if (why.empty()) why = "status " + std::to_string(status);
   return why + "; routine " + procedure.DLLName() + " " + procedure.ProcedureName();

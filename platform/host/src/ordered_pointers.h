@@ -12,11 +12,11 @@
 // word.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <algorithm>
-#include <climits>
 #include <vector>
 
 #include "open_index.h"
@@ -303,9 +303,7 @@ class PointerWord {
     return kNone;
   }
 
-  T* AsOne() const {
-    return (m_word & kTags) == 0 ? reinterpret_cast<T*>(m_word) : nullptr;
-  }
+  T* AsOne() const { return (m_word & kTags) == 0 ? reinterpret_cast<T*>(m_word) : nullptr; }
   Few* AsFew() const {
     return (m_word & kTags) == kFewTag ? reinterpret_cast<Few*>(m_word & ~kTags) : nullptr;
   }

@@ -222,9 +222,10 @@ struct Problem::State {
       std::inplace_merge(instanceIndex.begin(), middle, instanceIndex.end(), byAddress);
       instanceIndexSorted = instanceIndex.size();
     }
-    const auto at = std::lower_bound(
-        instanceIndex.begin(), instanceIndex.end(), object,
-        [](const auto& entry, const QZ_Type* key) { return std::less<const QZ_Type*>()(entry.first, key); });
+    const auto at = std::lower_bound(instanceIndex.begin(), instanceIndex.end(), object,
+                                     [](const auto& entry, const QZ_Type* key) {
+                                       return std::less<const QZ_Type*>()(entry.first, key);
+                                     });
     return at != instanceIndex.end() && at->first == object ? static_cast<int>(at->second) : -1;
   }
   std::vector<std::pair<QZ_PortType*, QZ_PortType*>> connections;
@@ -338,9 +339,10 @@ struct Problem::State {
 
   int GroupOf(const QZ_VarParam* v) const {
     const std::less<const QZ_VarParam*> before;
-    const auto at = std::lower_bound(
-        byAddress.begin(), byAddress.end(), v,
-        [&](int i, const QZ_VarParam* key) { return before(members[static_cast<std::size_t>(i)], key); });
+    const auto at =
+        std::lower_bound(byAddress.begin(), byAddress.end(), v, [&](int i, const QZ_VarParam* key) {
+          return before(members[static_cast<std::size_t>(i)], key);
+        });
     if (at == byAddress.end() || members[static_cast<std::size_t>(*at)] != v) return -1;
     // The group whose start is the last at or before the member's position.
     const auto g = std::upper_bound(groupStart.begin(), groupStart.end(), *at);
@@ -715,10 +717,9 @@ struct Problem::State {
       const int pattern = model.JacPattern(noRows, noCols, nullptr);
       if (pattern < 0) return "JacPattern refused with " + std::to_string(pattern);
       st = StateOf(model);
-      const bool agree = st == nullptr
-                             ? setUp == pattern
-                             : setUp == pattern && declared == st->patternEntries &&
-                                   st->strayCalls == 0 && !st->conditionOpen;
+      const bool agree = st == nullptr ? setUp == pattern
+                                       : setUp == pattern && declared == st->patternEntries &&
+                                             st->strayCalls == 0 && !st->conditionOpen;
       if (agree) return "";
       QZ_ModelType::m_stLastGroup = groupBefore;
     }
@@ -882,7 +883,8 @@ struct Problem::State {
     QZ_Type* object = instances[found->second].object;
     for (std::size_t p = 1; p < parts.size() && object != nullptr; ++p) {
       // A member past a virtual reference is one of the object attached to it.
-      if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) object = reference->VirtualLink();
+      if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object))
+        object = reference->VirtualLink();
       auto* container = dynamic_cast<QZ_Container*>(object);
       object = container != nullptr ? container->FindProperty(parts[p].c_str()) : nullptr;
     }
@@ -1106,10 +1108,13 @@ struct Problem::State {
     std::string text;
     for (std::size_t k = 0; k < positions.size() && k < kShown; ++k) {
       const int m = positions[k];
-      text += (k == 0 ? "" : k + 1 == positions.size() ? " and " : ", ") +
+      text += (k == 0                      ? ""
+               : k + 1 == positions.size() ? " and "
+                                           : ", ") +
               (set.HoldsTexts() ? Quoted(members.String(m)) : std::to_string(members.Integer(m)));
     }
-    if (positions.size() > kShown) text += " and " + std::to_string(positions.size() - kShown) + " more";
+    if (positions.size() > kShown)
+      text += " and " + std::to_string(positions.size() - kShown) + " more";
     return text;
   }
 
@@ -1141,8 +1146,8 @@ struct Problem::State {
     if (na == 0 && nb == 0) return true;
     if (rank != b.Rank()) {
       if (strict)
-        return Fail(why, PathOf(&a) + " has " + std::to_string(rank) + " index(es), " +
-                             PathOf(&b) + " " + std::to_string(b.Rank()));
+        return Fail(why, PathOf(&a) + " has " + std::to_string(rank) + " index(es), " + PathOf(&b) +
+                             " " + std::to_string(b.Rank()));
       return true;
     }
     if (rank == 0) {  // bound to no set: the elements it kept, by position
@@ -1189,7 +1194,8 @@ struct Problem::State {
           if (!m.onlyA.empty() && !m.onlyB.empty()) text += ",";
           if (!m.onlyB.empty()) text += " " + MemberList(sb, m.onlyB) + " only in " + PathOf(&b);
         }
-        return Fail(why, text + " (give both ports the same " + IndexName(a, d) + ", in any order)");
+        return Fail(why,
+                    text + " (give both ports the same " + IndexName(a, d) + ", in any order)");
       }
     }
     // Every combination of a's members, first index outermost, and the
@@ -1636,7 +1642,9 @@ VariableList::VariableList(std::vector<QZ_Variable*>&& variables) : m_size(varia
   // list is narrow when each one fits.
   TokenWindows windows = TokenWindows::Now();
   std::uint32_t word;
-  const auto stored = [](const QZ_Variable* v) { return StoredToken::Address(Token::kVariable, v); };
+  const auto stored = [](const QZ_Variable* v) {
+    return StoredToken::Address(Token::kVariable, v);
+  };
   for (const QZ_Variable* v : variables)
     if (!windows.Encode(stored(v), word)) {
       TokenWindows::Take(reinterpret_cast<std::uintptr_t>(v));
@@ -1663,7 +1671,9 @@ QZ_Variable* VariableList::Narrow(std::size_t i) const {
 
 QZ_VarParam* Problem::Representative(QZ_VarParam* variable) const {
   const int g = m_state->GroupOf(variable);
-  return g < 0 ? variable : m_state->members[static_cast<std::size_t>(m_state->groupStart[static_cast<std::size_t>(g)])];
+  return g < 0 ? variable
+               : m_state->members[static_cast<std::size_t>(
+                     m_state->groupStart[static_cast<std::size_t>(g)])];
 }
 
 Problem::Group Problem::Matched(QZ_VarParam* variable) const {

@@ -205,9 +205,7 @@ void QZ_ProcedureType::MarkBroken(const char* reason) {
                         Text(DLLName()) + ":" + Text(ProcedureName()) + " " + Text(reason));
 }
 
-bool QZ_ProcedureType::IsSolverVariable(const QZ_VarParam& v) const {
-  return v.IsSolverVariable();
-}
+bool QZ_ProcedureType::IsSolverVariable(const QZ_VarParam& v) const { return v.IsSolverVariable(); }
 
 QZ_VarParam** QZ_ProcedureType::TakeArgVars(std::uint64_t count) {
   const auto list = reinterpret_cast<std::uintptr_t>(m_ppArgVars);

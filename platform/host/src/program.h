@@ -42,9 +42,11 @@ enum class PieceKind : std::uint8_t { kSMOOTH, kKINK, kSTEP };
 constexpr PieceKind PieceKindOf(unsigned op) {
   switch (op) {
 #define ZEBEXP_OPERATOR(NAME, CODE, ARITY, SPELLING, FORM, PRECEDENCE, PIECES, VALUE, SHARES) \
-  case NAME: return PieceKind::k##PIECES;
+  case NAME:                                                                                  \
+    return PieceKind::k##PIECES;
 #include "zebexp/operators.def"
-    default: break;
+    default:
+      break;
   }
   return PieceKind::kSMOOTH;
 }
@@ -101,10 +103,10 @@ class ProgramRunner {
                 unsigned char* reached);
 
  private:
-  static bool IsText(const ProgramNode& n) {
-    return n.op == kLeafText || n.op == kLeafTextOperand;
+  static bool IsText(const ProgramNode& n) { return n.op == kLeafText || n.op == kLeafTextOperand; }
+  static int Next(const ProgramNode* n, int child) {
+    return child + static_cast<int>(n[child].size);
   }
-  static int Next(const ProgramNode* n, int child) { return child + static_cast<int>(n[child].size); }
   template <class Operands>
   static const char* TextOf(const ProgramStore& store, const ProgramNode& n,
                             const Operands& operands) {
@@ -137,11 +139,15 @@ double ProgramRunner::Node(const ProgramStore& store, const ProgramNode* n, cons
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const ProgramNode& node = n[i];
   switch (node.op) {
-    case kLeafNumber: return store.numbers[static_cast<std::size_t>(node.arg)];
-    case kLeafOperand: return operands.Number(node.arg);
+    case kLeafNumber:
+      return store.numbers[static_cast<std::size_t>(node.arg)];
+    case kLeafOperand:
+      return operands.Number(node.arg);
     case kLeafText:
-    case kLeafTextOperand: return 0.0;  // a text has no number: operators read it as NaN
-    default: break;
+    case kLeafTextOperand:
+      return 0.0;  // a text has no number: operators read it as NaN
+    default:
+      break;
   }
   const int a = i + 1;
   const int end = i + static_cast<int>(node.size);
@@ -173,9 +179,11 @@ double ProgramRunner::Node(const ProgramStore& store, const ProgramNode* n, cons
   };
   switch (node.op) {
 #define ZEBEXP_OPERATOR(NAME, CODE, ARITY, SPELLING, FORM, PRECEDENCE, PIECES, VALUE, SHARES) \
-  case NAME: return VALUE;
+  case NAME:                                                                                  \
+    return VALUE;
 #include "zebexp/operators.def"
-    default: break;  // no operator has the code
+    default:
+      break;  // no operator has the code
   }
   return kNaN;
 }

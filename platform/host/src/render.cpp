@@ -14,8 +14,8 @@
 #include "expression_tree.h"
 #include "open_index.h"
 #include "zebexp/arrays.h"
-#include "zebexp/references.h"
 #include "zebexp/procedures.h"
+#include "zebexp/references.h"
 #include "zebexp/vars.h"
 
 namespace zebexp {
@@ -56,10 +56,14 @@ namespace {
 
 const char* SpecName(int code) {
   switch (code) {
-    case QZ_SPEC_FREE: return "Free";
-    case QZ_SPEC_INITIAL: return "Initial";
-    case QZ_SPEC_FIXED: return "Fixed";
-    case QZ_SPEC_RATEINITIAL: return "RateInitial";
+    case QZ_SPEC_FREE:
+      return "Free";
+    case QZ_SPEC_INITIAL:
+      return "Initial";
+    case QZ_SPEC_FIXED:
+      return "Fixed";
+    case QZ_SPEC_RATEINITIAL:
+      return "RateInitial";
   }
   return "?";
 }
@@ -92,14 +96,19 @@ std::string SetMembers(const YWValue& set) {
 std::string ValueText(const YWValue& value) {
   if (value.IsSet()) return "set " + SetMembers(value);
   switch (value.ValueType()) {
-    case YWValue::kReal: return "real " + RealText(value.Real());
-    case YWValue::kInteger: return "integer " + std::to_string(value.Integer());
-    case YWValue::kLogical: return value.Logical() ? "logical true" : "logical false";
+    case YWValue::kReal:
+      return "real " + RealText(value.Real());
+    case YWValue::kInteger:
+      return "integer " + std::to_string(value.Integer());
+    case YWValue::kLogical:
+      return value.Logical() ? "logical true" : "logical false";
     case YWValue::kSpec:
       return "spec " + std::to_string(static_cast<int>(value.Spec())) + " (" +
              SpecName(value.Spec()) + ")";
-    case YWValue::kText: return "text " + Quoted(value.String());
-    case YWValue::kEmpty: return "none";
+    case YWValue::kText:
+      return "text " + Quoted(value.String());
+    case YWValue::kEmpty:
+      return "none";
   }
   return "type " + std::to_string(value.ValueType());
 }
@@ -125,8 +134,8 @@ struct Names::Table {
     const void* object;
     std::uint32_t parent;
     Step step;
-    bool empty;         // the path is ""
-    const void* of;     // kMember: the name; kIndex: the set; kIndices: the array
+    bool empty;      // the path is ""
+    const void* of;  // kMember: the name; kIndex: the set; kIndices: the array
     int i;
   };
   std::vector<Entry> entries;
@@ -204,8 +213,10 @@ struct Names::Table {
             int i = 0) {
     if (Find(object) != kNone) return false;
     bool empty = false;
-    if (step == Step::kTop) empty = true;
-    else if (step == Step::kSame) empty = entries[parent].empty;
+    if (step == Step::kTop)
+      empty = true;
+    else if (step == Step::kSame)
+      empty = entries[parent].empty;
     else if (step == Step::kMember)
       empty = entries[parent].empty && *static_cast<const char*>(of) == '\0';
     entries.push_back(Entry{object, parent, step, empty, of, i});
@@ -285,7 +296,8 @@ struct Names::Table {
     Path(entry.parent, out);
     switch (entry.step) {
       case Step::kTop:
-      case Step::kSame: return;
+      case Step::kSame:
+        return;
       case Step::kMember:
         if (!entries[entry.parent].empty) out += '.';
         out += static_cast<const char*>(entry.of);
@@ -324,8 +336,7 @@ struct Names::Table {
 Names::Names(const QZ_Container* top, Unnamed unnamed)
     : m_table(std::make_unique<Table>()), m_unnamed(unnamed) {
   Table::Room* rooms = Table::Spare();
-  Table::Room& room =
-      rooms[rooms[1].index.SlotCount() > rooms[0].index.SlotCount() ? 1 : 0];
+  Table::Room& room = rooms[rooms[1].index.SlotCount() > rooms[0].index.SlotCount() ? 1 : 0];
   m_table->entries.swap(room.entries);
   std::swap(m_table->index, room.index);
   m_table->Add(top, Table::kNone, Table::Step::kTop);
@@ -342,8 +353,7 @@ Names::~Names() {
   // again after each pass of its assignment step reuses memory it touched
   // before.
   Table::Room* rooms = Table::Spare();
-  Table::Room& room =
-      rooms[rooms[1].index.SlotCount() < rooms[0].index.SlotCount() ? 1 : 0];
+  Table::Room& room = rooms[rooms[1].index.SlotCount() < rooms[0].index.SlotCount() ? 1 : 0];
   if (m_table->entries.capacity() > room.entries.capacity()) {
     m_table->entries.clear();
     room.entries.swap(m_table->entries);
@@ -386,7 +396,7 @@ namespace {
 
 struct Piece {
   std::string text;
-  int precedence;       // how tightly it binds: 10 for operands and calls
+  int precedence;        // how tightly it binds: 10 for operands and calls
   bool signed_ = false;  // starts with a minus or plus sign of its own
 };
 
@@ -399,19 +409,26 @@ class Renderer {
     const ExpressionTree::Node& node = m_tree.nodes[static_cast<std::size_t>(index)];
     const Token& t = m_tokens[node.token];
     switch (t.kind) {
-      case Token::kOperator: return Operator(t.code, node);
-      case Token::kInteger: return {std::to_string(t.code), t.code < 0 ? 6 : 10, t.code < 0};
+      case Token::kOperator:
+        return Operator(t.code, node);
+      case Token::kInteger:
+        return {std::to_string(t.code), t.code < 0 ? 6 : 10, t.code < 0};
       case Token::kReal: {
         const bool negative = std::signbit(t.real) && !std::isnan(t.real);
         return {RealText(t.real), negative ? 6 : 10, negative};
       }
-      case Token::kText: return {Quoted(t.text), 10};
-      case Token::kSpec: return {"spec(" + std::to_string(t.code) + ")", 10};
+      case Token::kText:
+        return {Quoted(t.text), 10};
+      case Token::kSpec:
+        return {"spec(" + std::to_string(t.code) + ")", 10};
       case Token::kSet:  // the host kept the members as "a,b,c"
         return {std::string("{") + (t.text ? t.text : "") + "}", 10};
-      case Token::kVariable: return {m_names.Of(t.variable), 10};
-      case Token::kIntegerIndex: return {std::to_string(t.code), t.code < 0 ? 6 : 10, t.code < 0};
-      case Token::kTextIndex: return {Quoted(t.text), 10};
+      case Token::kVariable:
+        return {m_names.Of(t.variable), 10};
+      case Token::kIntegerIndex:
+        return {std::to_string(t.code), t.code < 0 ? 6 : 10, t.code < 0};
+      case Token::kTextIndex:
+        return {Quoted(t.text), 10};
     }
     return {"?", 10};
   }
@@ -445,7 +462,8 @@ class Renderer {
         for (std::size_t i = 0; i < args.size(); ++i) text += (i ? ", " : "") + args[i].text;
         return {text + ")", 10};
       }
-      case OperatorInfo::kEND: break;
+      case OperatorInfo::kEND:
+        break;
     }
     return {"end", 10};
   }
@@ -491,8 +509,8 @@ std::string RenderEquation(const QZ_EquationType& e, const Names& names) {
     return head + "call " + procedure->ProcedureName() + ", equation " +
            std::to_string(e.ProcedureEquationNumber());
   const std::vector<Token> tokens = TokensOf(e);
-  return head + Render(tokens.data(), Parse(tokens.data(), static_cast<int>(tokens.size())),
-                       names, true);
+  return head +
+         Render(tokens.data(), Parse(tokens.data(), static_cast<int>(tokens.size())), names, true);
 }
 
 std::string RenderCondition(const QZ_ModelType& model, int condition, const Names& names) {
@@ -508,14 +526,15 @@ std::string RenderCondition(const QZ_ModelType& model, int condition, const Name
 namespace {
 
 void RenderItems(const QZ_ModelType& model, const ModelEquations& st,
-                 const std::vector<PatternItem>& items, const std::string& indent,
-                 const char* lead, const Names& names, std::vector<std::string>& lines) {
+                 const std::vector<PatternItem>& items, const std::string& indent, const char* lead,
+                 const Names& names, std::vector<std::string>& lines) {
   for (const PatternItem& item : items) {
     switch (item.kind) {
       case PatternItem::kEquation:
         lines.push_back(indent + lead + RenderEquation(*st.equations[item.position], names));
         break;
-      case PatternItem::kCall: break;
+      case PatternItem::kCall:
+        break;
       case PatternItem::kBlock: {
         lines.push_back(indent + lead + "IF " + RenderCondition(model, item.position, names));
         const std::string inner = indent + (*lead ? "    " : "  ");

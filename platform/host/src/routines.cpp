@@ -39,8 +39,8 @@ struct Loader {
   std::map<std::string, std::unique_ptr<RoutineLibrary>> libraries;
   std::map<int, std::vector<std::string>> lists;
   std::map<int, std::vector<std::string>> segments;  // of the lists, by the same ids
-  std::string configured;  // SetRoutineDirectory; empty: not configured
-  std::string searched;    // what RoutineDirectory last returned
+  std::string configured;                            // SetRoutineDirectory; empty: not configured
+  std::string searched;                              // what RoutineDirectory last returned
   int solutionMode = kSteadyStateMode;
 };
 
@@ -156,8 +156,8 @@ void PushList(RoutineLibrary& library, const ListKind& kind, int id,
   for (const std::string& n : names) pointers.push_back(n.c_str());
   const int result = entry(id, static_cast<int>(pointers.size()), pointers.data());
   if (result < 0) {
-    problem = "routine library '" + library.name + "' refused " + kind.what + " " +
-              std::to_string(id);
+    problem =
+        "routine library '" + library.name + "' refused " + kind.what + " " + std::to_string(id);
   } else if (result > unknown) {
     unknown = result;
     problem = "routine library '" + library.name + "' does not know " + std::to_string(result) +
@@ -261,8 +261,8 @@ void* RoutineAddress(RoutineLibrary* library, const char* entry) {
     }
   }
   if (address == nullptr) {
-    Fail("routine library '" + library->name + "' (" + library->path + ") has no entry '" +
-         entry + "'");
+    Fail("routine library '" + library->name + "' (" + library->path + ") has no entry '" + entry +
+         "'");
     return nullptr;
   }
   tError.clear();

@@ -62,7 +62,8 @@ QZ_Script::QZ_Script(const char* const* table, int kind, int characters)
   }
   if (kind != -1 && table != nullptr && table[0] != nullptr) {
     std::size_t length = 0;
-    for (const char* const* line = table + 1; *line != nullptr; ++line) length += std::strlen(*line);
+    for (const char* const* line = table + 1; *line != nullptr; ++line)
+      length += std::strlen(*line);
     m_text = new char16_t[length + 1];
     char16_t* out = m_text;
     for (const char* const* line = table + 1; *line != nullptr; ++line)

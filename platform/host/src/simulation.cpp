@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <exception>
+#include <limits>
 #include <map>
 #include <new>
 #include <stdexcept>
@@ -339,8 +339,8 @@ class Binder {
       m_state.structureRefs.insert(&ref);
       why = "a dummy instance";
     }
-    const char* problem = structure != nullptr ? ": not of the declared type; "
-                                               : ": no such global structure; ";
+    const char* problem =
+        structure != nullptr ? ": not of the declared type; " : ": no such global structure; ";
     if (structure == nullptr && dummy != nullptr)
       Report(&ref, dummy, [&] { return what() + problem + why; });
     else

@@ -364,7 +364,9 @@ bool SparseLU::ClearlyRegular(const double* values, std::vector<double>& v,
   if (s.n == 0) return true;
   if (s.numeric == nullptr || !AllFinite(values, s.rows.size())) return false;
   const auto n = static_cast<std::size_t>(s.n);
-  const auto row = [&](int e) { return static_cast<std::size_t>(s.rows[static_cast<std::size_t>(e)]); };
+  const auto row = [&](int e) {
+    return static_cast<std::size_t>(s.rows[static_cast<std::size_t>(e)]);
+  };
   // M = D^-1 A C with D the rows' largest magnitudes and C making M's
   // column sums of magnitudes 1, so that |M|_1 = 1 and the estimate of
   // |M^-1|_1 = |C^-1 A^-1 D|_1 is M's condition number (Hager's method with

@@ -16,8 +16,8 @@ inline int LowerByte(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 
 inline bool SameNoCase(const std::string& a, const char* b, std::size_t n) {
   if (a.size() != n) return false;
   for (std::size_t i = 0; i < n; ++i)
-    if (a[i] != b[i] && LowerByte(static_cast<unsigned char>(a[i])) !=
-                            LowerByte(static_cast<unsigned char>(b[i])))
+    if (a[i] != b[i] &&
+        LowerByte(static_cast<unsigned char>(a[i])) != LowerByte(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }

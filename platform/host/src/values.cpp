@@ -21,24 +21,42 @@ struct YWStore {
   enum Holds : unsigned char { kText, kTexts, kInts };
   explicit YWStore(Holds what) : holds(what) {
     switch (holds) {
-      case kText: new (&text) std::string(); break;
-      case kTexts: new (&texts) std::vector<const char*>(); break;
-      case kInts: new (&ints) std::vector<int>(); break;
+      case kText:
+        new (&text) std::string();
+        break;
+      case kTexts:
+        new (&texts) std::vector<const char*>();
+        break;
+      case kInts:
+        new (&ints) std::vector<int>();
+        break;
     }
   }
   YWStore(const YWStore& other) : holds(other.holds) {
     switch (holds) {
-      case kText: new (&text) std::string(other.text); break;
-      case kTexts: new (&texts) std::vector<const char*>(other.texts); break;
-      case kInts: new (&ints) std::vector<int>(other.ints); break;
+      case kText:
+        new (&text) std::string(other.text);
+        break;
+      case kTexts:
+        new (&texts) std::vector<const char*>(other.texts);
+        break;
+      case kInts:
+        new (&ints) std::vector<int>(other.ints);
+        break;
     }
   }
   YWStore& operator=(const YWStore&) = delete;
   ~YWStore() {
     switch (holds) {
-      case kText: text.~basic_string(); break;
-      case kTexts: texts.~vector(); break;
-      case kInts: ints.~vector(); break;
+      case kText:
+        text.~basic_string();
+        break;
+      case kTexts:
+        texts.~vector();
+        break;
+      case kInts:
+        ints.~vector();
+        break;
     }
   }
 
@@ -147,9 +165,15 @@ void YWValue::CopyContent(const YWValue& other) {
   switch (m_type) {
     case kLogical:
     case kInteger:
-    case kSpec: m_int = other.m_int; break;
-    case kReal: m_real = other.m_real; break;
-    default: m_store = Share(other.Store()); break;
+    case kSpec:
+      m_int = other.m_int;
+      break;
+    case kReal:
+      m_real = other.m_real;
+      break;
+    default:
+      m_store = Share(other.Store());
+      break;
   }
 }
 
@@ -182,9 +206,7 @@ QZ_SpecType YWValue::Spec() const {
   return m_type == kSpec ? static_cast<QZ_SpecType>(m_int) : static_cast<QZ_SpecType>(0);
 }
 
-const char* YWValue::String() const {
-  return m_type == kText ? TextOf(m_store) : "";
-}
+const char* YWValue::String() const { return m_type == kText ? TextOf(m_store) : ""; }
 
 int YWValue::SetSize() const {
   if (!IsSet()) return 0;
@@ -369,10 +391,14 @@ bool YWValue::operator==(const YWValue& other) const {
   switch (m_type) {
     case kLogical:
     case kInteger:
-    case kSpec: return m_int == other.m_int;
-    case kReal: return m_real == other.m_real;
-    case kText: return EqualNoCase(String(), other.String());
-    default: return true;  // no content: empty, or a code of no kind
+    case kSpec:
+      return m_int == other.m_int;
+    case kReal:
+      return m_real == other.m_real;
+    case kText:
+      return EqualNoCase(String(), other.String());
+    default:
+      return true;  // no content: empty, or a code of no kind
   }
 }
 
@@ -383,10 +409,17 @@ void YWValue::Clear(int typeCode) {
   switch (m_type) {
     case kLogical:
     case kInteger:
-    case kSpec: m_int = 0; break;
-    case kReal: m_real = 0.0; break;
-    case kText: m_store = new YWStore(YWStore::kText); break;
-    default: break;
+    case kSpec:
+      m_int = 0;
+      break;
+    case kReal:
+      m_real = 0.0;
+      break;
+    case kText:
+      m_store = new YWStore(YWStore::kText);
+      break;
+    default:
+      break;
   }
 }
 
@@ -431,7 +464,9 @@ QZ_Value::~QZ_Value() = default;
 
 // --- sets --------------------------------------------------------------------
 
-QZ_SetValue::QZ_SetValue(unsigned short typeCode) { m_type = static_cast<unsigned short>(typeCode | kSet); }
+QZ_SetValue::QZ_SetValue(unsigned short typeCode) {
+  m_type = static_cast<unsigned short>(typeCode | kSet);
+}
 QZ_SetValue::QZ_SetValue(const QZ_SetValue& other) = default;
 QZ_SetValue& QZ_SetValue::operator=(const QZ_SetValue& other) = default;
 QZ_SetValue::~QZ_SetValue() = default;

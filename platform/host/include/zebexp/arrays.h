@@ -10,7 +10,6 @@
 #pragma once
 
 #include "zebexp/api.h"
-
 #include "zebexp/types.h"
 #include "zebexp/vars.h"
 
@@ -35,7 +34,7 @@ class ZEBEXP_API DeferredArrays {
   // An array going away is no longer noted.
   static void Forget(const QZ_Matrix& array);
 };
-}
+}  // namespace zebexp
 
 // The host's array: what every array base shares.
 class ZEBEXP_API QZ_Matrix : public QZ_Type {

@@ -56,7 +56,7 @@ struct AssignmentRecord {
 
   const QZ_VarParamProp* target = nullptr;  // the object Assign ran on
   const QZ_VarParam* holder = nullptr;      // the variable, parameter or set it belongs to
-  std::string name;       // the holder's registered name then ("" for an element)
+  std::string name;                         // the holder's registered name then ("" for an element)
   std::string attribute;  // "" for the value (or a set's members), else "SPEC", "LOWER", ...
   int k = 0;              // the assignment's number
   int a = 0;              // the host's first argument as the value carries it
@@ -67,7 +67,7 @@ struct AssignmentRecord {
   // The object whose run made it (RunAssignments); null outside a run.
   // Compared only: it may be gone since.
   const QZ_Type* source = nullptr;
-  int pass = -1;        // an index set's initialisation: its pass (0 or 1)
+  int pass = -1;  // an index set's initialisation: its pass (0 or 1)
 };
 
 class ZEBEXP_API AssignmentLog {

@@ -32,7 +32,6 @@
 #pragma once
 
 #include "zebexp/api.h"
-
 #include "zebexp/types.h"
 #include "zebexp/values.h"
 
@@ -204,21 +203,21 @@ class ZEBEXP_API QZ_ModelExtensions {
 };
 
 // The expression interface's operations, declared alike in each kind.
-#define ZEBEXP_MODEL_EXTENSIONS_OVERRIDES                                                  \
-  void ResetExpressions() override;                                                        \
-  void AddOp(EOp op, int index) override;                                                  \
-  void AddTerm(QZ_StrSetValue& set, int index) override;                                   \
-  void AddTerm(QZ_IntSetValue& set, int index) override;                                   \
-  void AddTerm(QZ_SetValue& set, int index) override;                                      \
-  void AddTerm(QZ_SpecType spec, int index) override;                                      \
-  void AddTerm(const char* text, int index) override;                                      \
-  void AddTerm(double value, int index) override;                                          \
-  void AddTerm(int value, int index) override;                                             \
-  void AddTerm(QZ_VarParam& v, int*& rows, int*& cols, int index) override;                \
-  void AddTerm(QZ_IntegerSetIter& iter, int*& rows, int*& cols, int index) override;       \
-  void AddTerm(QZ_StringSetIter& iter, int*& rows, int*& cols, int index) override;        \
-  void AddCondExpress(int first, const char* name, int depth) override;                    \
-  void EndCondExpress(int index) override;                                                 \
+#define ZEBEXP_MODEL_EXTENSIONS_OVERRIDES                                                      \
+  void ResetExpressions() override;                                                            \
+  void AddOp(EOp op, int index) override;                                                      \
+  void AddTerm(QZ_StrSetValue& set, int index) override;                                       \
+  void AddTerm(QZ_IntSetValue& set, int index) override;                                       \
+  void AddTerm(QZ_SetValue& set, int index) override;                                          \
+  void AddTerm(QZ_SpecType spec, int index) override;                                          \
+  void AddTerm(const char* text, int index) override;                                          \
+  void AddTerm(double value, int index) override;                                              \
+  void AddTerm(int value, int index) override;                                                 \
+  void AddTerm(QZ_VarParam& v, int*& rows, int*& cols, int index) override;                    \
+  void AddTerm(QZ_IntegerSetIter& iter, int*& rows, int*& cols, int index) override;           \
+  void AddTerm(QZ_StringSetIter& iter, int*& rows, int*& cols, int index) override;            \
+  void AddCondExpress(int first, const char* name, int depth) override;                        \
+  void EndCondExpress(int index) override;                                                     \
   void AddProcExpression(QZ_ProcedureType* procedure, int number, int index, const char* name) \
       override;
 

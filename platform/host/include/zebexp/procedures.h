@@ -86,12 +86,11 @@ struct ZEBEXP_API QZ_DynamicProcExtensions {
   // `group`, its entries added through the cursors, then the call itself.
   virtual int NZAndEqnContribution(QZ_StructureTypeEx* owner, int group, int& eqnCount) = 0;
   virtual int NZAndEqnContribution(QZ_ModelTypeEx* owner, int group, int& eqnCount) = 0;
-  virtual void CreateEquationsAndSetGroup(int group, int key, int*& rows, int*& cols,
-                                          int& counter, QZ_StructureTypeEx* owner,
-                                          const char* name, int flag) = 0;
-  virtual void CreateEquationsAndSetGroup(int group, int key, int*& rows, int*& cols,
-                                          int& counter, QZ_ModelTypeEx* owner, const char* name,
+  virtual void CreateEquationsAndSetGroup(int group, int key, int*& rows, int*& cols, int& counter,
+                                          QZ_StructureTypeEx* owner, const char* name,
                                           int flag) = 0;
+  virtual void CreateEquationsAndSetGroup(int group, int key, int*& rows, int*& cols, int& counter,
+                                          QZ_ModelTypeEx* owner, const char* name, int flag) = 0;
   // The next dimension size of the array argument just opened.
   virtual void SetDimensionSize(int size) = 0;
   // Binds v as the next element of the current argument.
@@ -206,12 +205,12 @@ class ZEBEXP_API QZ_ProcedureType : public IUnknown {
 
   // --- procedure call services -------------------------------------------------
   // Negative statuses of a request; 0 or more is success.
-  static constexpr int kNoLibrary = -1;       // the routine library cannot be found or loaded
-  static constexpr int kIncompatible = -2;    // it does not serve the compatibility level
-  static constexpr int kNoEntry = -3;         // it has no such entry
-  static constexpr int kRoutineFailed = -4;   // the routine's failure flag was not 0
-  static constexpr int kNotCallable = -5;     // the object is broken or its blocks do not fit
-  static constexpr int kNoMemory = -6;        // a block the request needs could not be had
+  static constexpr int kNoLibrary = -1;      // the routine library cannot be found or loaded
+  static constexpr int kIncompatible = -2;   // it does not serve the compatibility level
+  static constexpr int kNoEntry = -3;        // it has no such entry
+  static constexpr int kRoutineFailed = -4;  // the routine's failure flag was not 0
+  static constexpr int kNotCallable = -5;    // the object is broken or its blocks do not fit
+  static constexpr int kNoMemory = -6;       // a block the request needs could not be had
 
   // The host's record of the object's calls: the type of the last call
   // handed to CheckIFailAndOutputs (CallTypeNone before any), and whether

@@ -16,9 +16,9 @@
 // like any member, through its AddProperty.
 #pragma once
 
-#include "zebexp/api.h"
-
 #include <cstdint>
+
+#include "zebexp/api.h"
 #include "zebexp/types.h"
 #include "zebexp/vars.h"
 

@@ -296,11 +296,11 @@ struct ZEBEXP_API SolveOptions {
   std::function<void(const InitialiseReport&)> initialised;
   // Called once per iteration, after the residuals were evaluated.
   struct Progress {
-    int iteration;    // 0 before the first step
-    double residual;  // the largest scaled residual
-    double step;      // the largest step taken, relative to max(1, |x|); 0 at 0
-    double fraction;  // the part of the Newton step taken; 0 at 0
-    double measure;   // the sum of squared scaled residuals, which the line search reduces
+    int iteration;         // 0 before the first step
+    double residual;       // the largest scaled residual
+    double step;           // the largest step taken, relative to max(1, |x|); 0 at 0
+    double fraction;       // the part of the Newton step taken; 0 at 0
+    double measure;        // the sum of squared scaled residuals, which the line search reduces
     std::string equation;  // the equation of the largest scaled residual
   };
   std::function<void(const Progress&)> progress;

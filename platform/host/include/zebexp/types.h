@@ -2,11 +2,11 @@
 // the type layer every model, port, structure, variable and parameter shares.
 #pragma once
 
-#include "zebexp/api.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <new>
+
+#include "zebexp/api.h"
 
 class QZ_Container;
 class QZ_ModelType;
@@ -69,7 +69,7 @@ class ZEBEXP_API QZ_VarParamProp : public IUnknown {
   QZ_VarParamProp& operator=(const QZ_VarParamProp&);
 
   const char* Name() const { return zebexp::detail::g_labelTexts[m_label]; }  // "" until registered
-  const char* Description() const;             // null: none
+  const char* Description() const;                                            // null: none
   QZ_Container* Owner() const { return m_owner; }
   int Direction() const;  // 4 input port, 8 output port, 0 otherwise
   bool RegistrationFlag() const { return m_flag != 0; }
@@ -262,7 +262,7 @@ class ZEBEXP_API QZ_StructureType : public QZ_ModelType {
  private:
   friend class QZ_GlobalStructureRefBase;
   QZ_GlobalStructureRefBase* m_reachedThrough = nullptr;  // not owned
-  QZ_STRINGPARAMETER* m_ownName = nullptr;                 // owned; made when first needed
+  QZ_STRINGPARAMETER* m_ownName = nullptr;                // owned; made when first needed
 };
 
 class ZEBEXP_API QZ_PortType : public QZ_ModelType {

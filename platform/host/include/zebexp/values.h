@@ -90,7 +90,9 @@ class ZEBEXP_API YWValue {
 
   // Whether values of the type code keep what they hold in a store: a text
   // and every set do.
-  static bool Stored(unsigned short typeCode) { return typeCode == kText || (typeCode & kSet) != 0; }
+  static bool Stored(unsigned short typeCode) {
+    return typeCode == kText || (typeCode & kSet) != 0;
+  }
 
   unsigned short m_type = kEmpty;
   // What the type code reads: m_int for a logical, an integer or a

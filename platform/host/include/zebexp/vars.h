@@ -35,10 +35,9 @@
 // rules (the user's members and name stand).
 #pragma once
 
-#include "zebexp/api.h"
-
 #include <cstdint>
 
+#include "zebexp/api.h"
 #include "zebexp/types.h"
 #include "zebexp/values.h"
 
@@ -49,11 +48,11 @@ class QZ_Variable;
 class QZ_STRINGSET;
 
 namespace zebexp {
-struct SystemAttributes;  // an object's own attributes; lives in the host
-struct SetState;          // a set's members
+struct SystemAttributes;    // an object's own attributes; lives in the host
+struct SetState;            // a set's members
 struct ComponentListState;  // a component list's names and routine list id
-struct OptionTable;       // a component list's options
-struct AssignmentSources;  // the library assignments that stand
+struct OptionTable;         // a component list's options
+struct AssignmentSources;   // the library assignments that stand
 
 // The attributes that hold layers (see the head of this file).
 enum class Attribute : int {
@@ -577,7 +576,7 @@ class ZEBEXP_API QZ_COMPONENTLISTNAME : public QZ_VarParam {
   // The bracket of a routine call on the list. The stand-in counts them.
   void BeginPropertiesCall();
   void EndPropertiesCall();
-  int PropertiesCallDepth() const;          // open brackets now
+  int PropertiesCallDepth() const;            // open brackets now
   unsigned long PropertiesCallCount() const;  // brackets opened so far
 
  private:

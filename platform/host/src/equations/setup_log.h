@@ -14,8 +14,8 @@ namespace zebexp {
 struct SetUpEvent {
   enum Kind { kGroup, kNonZero, kIndex, kCount, kConditional };
   Kind kind;
-  int value = 0;                     // group, loop index element, or count
-  QZ_VarParam* variable = nullptr;   // kNonZero
+  int value = 0;                    // group, loop index element, or count
+  QZ_VarParam* variable = nullptr;  // kNonZero
 };
 
 // A set-up event in one word: a declared variable's address (whose low bits
@@ -68,7 +68,8 @@ class SetUpLog {
   PackedSetUp operator[](std::size_t i) const {
     if (!m_narrow) return m_wide[i];
     const std::uint32_t w = m_words[i];
-    if ((w & 1u) == 0) return PackedSetUp::OfWord(m_base[(w >> 1) & 1u] + (std::uintptr_t{w >> 2} << 3));
+    if ((w & 1u) == 0)
+      return PackedSetUp::OfWord(m_base[(w >> 1) & 1u] + (std::uintptr_t{w >> 2} << 3));
     return PackedSetUp::OfWord((std::uintptr_t{w >> 4} << 3) | ((w >> 1) & 7u));
   }
   // On failure (no room to be had) nothing changed.
@@ -144,7 +145,7 @@ class SetUpLog {
   }
 
   LazyList<PackedSetUp> m_wide;
-  LazyList<std::uint32_t> m_words;  // the narrow form
+  LazyList<std::uint32_t> m_words;    // the narrow form
   std::uintptr_t m_base[2] = {0, 0};  // the narrow form's bases
   bool m_narrow = false;
 };

@@ -251,17 +251,25 @@ class TokenList {
     Token t;
     t.kind = static_cast<Token::Kind>(s.Kind());
     switch (t.kind) {
-      case Token::kReal: t.real = *s.AddressOf<const double*>(); break;
+      case Token::kReal:
+        t.real = *s.AddressOf<const double*>();
+        break;
       case Token::kText:
-      case Token::kTextIndex: t.text = s.AddressOf<const char*>(); break;
+      case Token::kTextIndex:
+        t.text = s.AddressOf<const char*>();
+        break;
       case Token::kSet: {
         const auto* set = s.AddressOf<const SetConstant*>();
         t.code = set->count;
         t.text = set->text;
         break;
       }
-      case Token::kVariable: t.variable = s.AddressOf<QZ_VarParam*>(); break;
-      default: t.code = s.CodeOf(); break;
+      case Token::kVariable:
+        t.variable = s.AddressOf<QZ_VarParam*>();
+        break;
+      default:
+        t.code = s.CodeOf();
+        break;
     }
     return t;
   }
@@ -270,12 +278,22 @@ class TokenList {
     const auto kind = static_cast<std::int32_t>(t.kind);
     StoredToken s;
     switch (t.kind) {
-      case Token::kReal: s = StoredToken::Address(kind, KeepReal(t.real)); break;
+      case Token::kReal:
+        s = StoredToken::Address(kind, KeepReal(t.real));
+        break;
       case Token::kText:
-      case Token::kTextIndex: s = StoredToken::Address(kind, t.text); break;
-      case Token::kSet: s = StoredToken::Address(kind, KeepSet(t.code, t.text)); break;
-      case Token::kVariable: s = StoredToken::Address(kind, t.variable); break;
-      default: s = StoredToken::Code(kind, t.code); break;
+      case Token::kTextIndex:
+        s = StoredToken::Address(kind, t.text);
+        break;
+      case Token::kSet:
+        s = StoredToken::Address(kind, KeepSet(t.code, t.text));
+        break;
+      case Token::kVariable:
+        s = StoredToken::Address(kind, t.variable);
+        break;
+      default:
+        s = StoredToken::Code(kind, t.code);
+        break;
     }
     if (Narrow() || RoomFor(m_size) == m_size || pool.Exact(m_data)) Grow(pool);
     m_data[m_size++] = s;

@@ -94,7 +94,8 @@ class PassWatch final : public detail::AssignmentWatch {
     }
     m_order.push_back(i);
     try {
-      m_index.Insert(i, HashOf(&holder, attribute), [this](std::uint32_t s) { return HashOf(At(s)); });
+      m_index.Insert(i, HashOf(&holder, attribute),
+                     [this](std::uint32_t s) { return HashOf(At(s)); });
     } catch (...) {
       m_order.pop_back();
       throw;

@@ -1,7 +1,5 @@
 // The compiled system and its compiler.
 
-#include "solver/system_state.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,15 +7,16 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <string_view>
-#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "branch_slots.h"
+#include "solver/system_state.h"
 #include "zebexp/evaluate.h"
 
 namespace zebexp {
@@ -102,8 +101,7 @@ class Compiler {
     for (const QZ_EquationType* e : rowEquations) EquationFor(e, true);
     // The other branches of run-time blocks, and their conditions.
     std::vector<std::vector<int>> candidates(c.Rows());
-    for (std::size_t r = 0; r < c.Rows(); ++r)
-      candidates[r].push_back(static_cast<int>(r));
+    for (std::size_t r = 0; r < c.Rows(); ++r) candidates[r].push_back(static_cast<int>(r));
     for (const ModelRows& d : dynamicModels) {
       const ModelEquations& st = *StateOf(*d.model);
       CompiledSystem::Dynamic dyn{};
@@ -122,10 +120,12 @@ class Compiler {
       for (int i = dyn.items; i < dyn.items + dyn.itemCount; ++i) {
         const CompiledSystem::Item& item = c.items[static_cast<std::size_t>(i)];
         if (item.kind != PatternItem::kEquation) continue;
-        const int r = item.index < dyn.indices ? rowOfIndex[static_cast<std::size_t>(item.index)] : -1;
+        const int r =
+            item.index < dyn.indices ? rowOfIndex[static_cast<std::size_t>(item.index)] : -1;
         if (r < 0) continue;
         std::vector<int>& list = candidates[static_cast<std::size_t>(r)];
-        if (std::find(list.begin(), list.end(), item.value) == list.end()) list.push_back(item.value);
+        if (std::find(list.begin(), list.end(), item.value) == list.end())
+          list.push_back(item.value);
       }
       c.dynamic.push_back(dyn);
     }
@@ -364,9 +364,8 @@ class Compiler {
         }
       const CompiledSystem::Bounds b{std::isnan(lower) ? -kInfinity : lower,
                                      std::isnan(upper) ? kInfinity : upper};
-      const auto found =
-          pairs.emplace(std::make_pair(bits(b.lower), bits(b.upper)),
-                        static_cast<std::uint32_t>(c.bounds.size()));
+      const auto found = pairs.emplace(std::make_pair(bits(b.lower), bits(b.upper)),
+                                       static_cast<std::uint32_t>(c.bounds.size()));
       if (found.second) c.bounds.push_back(b);
       c.boundsOf.push_back(found.first->second);
     }

@@ -1,8 +1,6 @@
 // The convergence test: residual measures, the pieces the unknowns select
 // and the one-sided probes of a routine's corners.
 
-#include "solver/system_state.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,16 +8,17 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <string_view>
-#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "equation_state.h"
 #include "solver/steps.h"
+#include "solver/system_state.h"
 #include "zebexp/procedures.h"
 #include "zebexp/testing.h"
 
@@ -89,8 +88,8 @@ bool Settled(SteadyStateSystem& system, const std::vector<double>& x, const std:
       }
       if (most > tolerance) {
         stepReady = true;
-        unsettled = system.UnknownName(static_cast<int>(moving)) + " would move by " +
-                    Short(dx[moving]);
+        unsettled =
+            system.UnknownName(static_cast<int>(moving)) + " would move by " + Short(dx[moving]);
       }
     }
   }
@@ -115,8 +114,9 @@ void FreeOnly(SystemState& s, const std::vector<double>& x, const std::vector<do
   auto freeAlong = [&](const detail::SparseLU::Dependency& d) {
     double most = 0.0;
     for (std::size_t k = 0; k < d.columns.size(); ++k)
-      most = std::max(most, std::fabs(d.coefficients[k]) /
-                                std::max(1.0, std::fabs(x[static_cast<std::size_t>(d.columns[k])])));
+      most =
+          std::max(most, std::fabs(d.coefficients[k]) /
+                             std::max(1.0, std::fabs(x[static_cast<std::size_t>(d.columns[k])])));
     if (!(most > 0.0) || !std::isfinite(most)) return true;
     const double h = 1e-5 / most;
     auto at = [&](double t, std::vector<double>& rt) {
@@ -132,18 +132,19 @@ void FreeOnly(SystemState& s, const std::vector<double>& x, const std::vector<do
       for (std::size_t i = 0; i < r.size() && !first; ++i) {
         const double dNear = std::fabs(near[i] - r[i]) / scales[i];
         const double dFar = std::fabs(far[i] - r[i]) / scales[i];
-        if (!std::isfinite(dNear) || !std::isfinite(dFar)) first = true;
-        else if (std::max(dNear, dFar) > 1e-12 && dFar < 3.0 * dNear) first = true;
+        if (!std::isfinite(dNear) || !std::isfinite(dFar))
+          first = true;
+        else if (std::max(dNear, dFar) > 1e-12 && dFar < 3.0 * dNear)
+          first = true;
       }
       if (!first) return true;
     }
     return false;
   };
-  dependencies.erase(std::remove_if(dependencies.begin(), dependencies.end(),
-                                    [&](const detail::SparseLU::Dependency& d) {
-                                      return !freeAlong(d);
-                                    }),
-                     dependencies.end());
+  dependencies.erase(
+      std::remove_if(dependencies.begin(), dependencies.end(),
+                     [&](const detail::SparseLU::Dependency& d) { return !freeAlong(d); }),
+      dependencies.end());
   s.SetUnknowns(x.data(), x.size());
 }
 
@@ -156,9 +157,8 @@ void FreeOnly(SystemState& s, const std::vector<double>& x, const std::vector<do
 // is not finite; dx and trial serve as room.
 bool RankCheck(SteadyStateSystem& system, const std::vector<double>& x,
                const std::vector<double>& r, const std::vector<double>& scales,
-               const std::vector<double>& derivatives, bool factorsHere,
-               std::vector<double>& dx, std::vector<double>& trial,
-               std::vector<detail::SparseLU::Dependency>& free) {
+               const std::vector<double>& derivatives, bool factorsHere, std::vector<double>& dx,
+               std::vector<double>& trial, std::vector<detail::SparseLU::Dependency>& free) {
   SystemState& s = detail::SystemAccess::Of(system);
   const CompiledSystem& c = s.C();
   bool checked = true;
@@ -201,9 +201,8 @@ namespace detail {
 // wherever they differ from the routine's (a difference below 1e-6 of the
 // routine's slope reads 0). False when none differs: the routine's
 // derivatives stand. Leaves the unknowns at `x`.
-bool OneSided(SteadyStateSystem& system, const std::vector<double>& x,
-              const std::vector<double>& r, const std::vector<double>& derivatives,
-                            std::vector<double>& probed) {
+bool OneSided(SteadyStateSystem& system, const std::vector<double>& x, const std::vector<double>& r,
+              const std::vector<double>& derivatives, std::vector<double>& probed) {
   SystemState& s = detail::SystemAccess::Of(system);
   const CompiledSystem& c = s.C();
   const std::size_t n = x.size();
@@ -426,8 +425,7 @@ bool OneSided(SteadyStateSystem& system, const std::vector<double>& x,
 // the value of each operator whose value steps (truncation, rounding,
 // comparison, logic: each such node's subtree is a program of its own). `rows`, when given,
 // gets per entry the row it belongs to.
-void Pieces(SteadyStateSystem& system, std::vector<double>& pieces,
-            std::vector<int>* rows) {
+void Pieces(SteadyStateSystem& system, std::vector<double>& pieces, std::vector<int>* rows) {
   SystemState& s = detail::SystemAccess::Of(system);
   const CompiledSystem& c = s.C();
   s.Begin(nullptr);

@@ -109,7 +109,8 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
   return true;
 }
 
-bool TrialLiquid(const std::vector<double>& z, const LogActivity& lnGamma, std::vector<double>& trial) {
+bool TrialLiquid(const std::vector<double>& z, const LogActivity& lnGamma,
+                 std::vector<double>& trial) {
   const std::size_t n = z.size();
   std::vector<double> zn(n, 0.0), lng, d(n, 0.0);
   double sum = 0.0;
@@ -185,7 +186,8 @@ std::vector<double> PhaseAmounts(const std::vector<double>& z,
     double q = 0.0;
     for (std::size_t k = 0; k < m; ++k) q += at[k];
     for (std::size_t i = 0; i < n; ++i)
-      if (z[i] > 0.0) q -= t[i] > 0.0 ? z[i] * std::log(t[i]) : std::numeric_limits<double>::infinity();
+      if (z[i] > 0.0)
+        q -= t[i] > 0.0 ? z[i] * std::log(t[i]) : std::numeric_limits<double>::infinity();
     return q;
   };
   for (int iteration = 0; iteration < 200; ++iteration) {

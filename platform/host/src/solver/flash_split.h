@@ -44,7 +44,8 @@ using LogActivity = std::function<bool(const std::vector<double>& w, std::vector
 // (the liquid splits), `trial` then the normalised composition reached
 // from the start that went lowest; false where the liquid is stable or
 // lnGamma fails, `trial` untouched.
-bool TrialLiquid(const std::vector<double>& z, const LogActivity& lnGamma, std::vector<double>& trial);
+bool TrialLiquid(const std::vector<double>& z, const LogActivity& lnGamma,
+                 std::vector<double>& trial);
 
 // The amounts b_k of the phases of feed z, phase k holding x_ik = f_i /
 // e_ik (e_ik > 0): b >= 0 minimising the convex Q(b) = sum_k b_k - sum_i

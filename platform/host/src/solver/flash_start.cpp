@@ -2,8 +2,6 @@
 // element, its holder's phases an external-variable element takes, and
 // the splits its phases start from.
 
-#include "solver/initialise.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "solver/flash_split.h"
+#include "solver/initialise.h"
 
 namespace zebexp {
 
@@ -136,12 +135,11 @@ bool FractionsFromCompositions(Members& members, bool three, IsKnown isKnown, Va
 void InitialiseStep::CollectFlashElements() {
   // Only the members the step reads below are kept: the other variables'
   // paths would make the step's tables as large as the problem's.
-  static const std::string kRead[] = {"DSID", "K",   "K1",      "K1W",      "K2",   "K2W",
-                                       "KLW",  "L1FACTOR", "L2FACTOR", "LF",  "LF1",  "LF2",
-                                       "LFACTOR", "LOCK1", "LOCK2",   "MWL1", "MWL2", "P",
-                                       "RHOL1", "RHOL2", "RHOML1", "RHOML2", "T",   "VF",
-                                       "VFACTOR", "VFR",   "X",       "X1",  "X2",   "Y",
-                                       "Z",    "ZF"};
+  static const std::string kRead[] = {
+      "DSID",     "K",   "K1",    "K1W",   "K2",      "K2W",    "KLW",   "L1FACTOR",
+      "L2FACTOR", "LF",  "LF1",   "LF2",   "LFACTOR", "LOCK1",  "LOCK2", "MWL1",
+      "MWL2",     "P",   "RHOL1", "RHOL2", "RHOML1",  "RHOML2", "T",     "VF",
+      "VFACTOR",  "VFR", "X",     "X1",    "X2",      "Y",      "Z",     "ZF"};
   for (QZ_Variable* v : problem.Variables()) {
     const MemberPath cut = CutPath(problem.PathOf(v));
     if (cut.owner.empty() ||
@@ -221,11 +219,10 @@ auto InitialiseStep::foreignOf(std::map<std::string, Member>& members, const cha
 // The mass density of liquid `n` ("1" or "2") at the current values, as
 // its routines give it (RHOML, or the molar density RHOL times MWL).
 auto InitialiseStep::massDensity(std::map<std::string, Member>& members, const std::string& n,
-                       double& rho) {
+                                 double& rho) {
   auto routine = [&](const std::string& name, double& v) {
-    if (!members.count(name) || members[name].column.size() != 1 ||
-        members[name].column[0] < 0 || routineRow(members[name].column[0]) < 0 ||
-        !anew(members, name.c_str(), false))
+    if (!members.count(name) || members[name].column.size() != 1 || members[name].column[0] < 0 ||
+        routineRow(members[name].column[0]) < 0 || !anew(members, name.c_str(), false))
       return false;
     v = s.x[static_cast<std::size_t>(members[name].column[0])];
     return std::isfinite(v) && v > 0.0;
@@ -249,8 +246,8 @@ auto InitialiseStep::massDensity(std::map<std::string, Member>& members, const s
 // were, where the liquid is stable, the split leaves one liquid, or a
 // relation fails; the values are as they were in any case.
 auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool vapour,
-                        const std::vector<double>& zs, const std::vector<double>& liquid,
-                        Phases& out) {
+                                  const std::vector<double>& zs, const std::vector<double>& liquid,
+                                  Phases& out) {
   const std::size_t nc = zs.size();
   const Member& x1m = members["X1"];
   const Member& x2m = members["X2"];
@@ -359,8 +356,8 @@ auto InitialiseStep::setLiquids(std::map<std::string, Member>& members, const Ph
     for (std::size_t i = 0; i < m.column.size(); ++i) set(m, i, (*compositions[p])[i]);
     if (members.count(factors[p]))
       set(members[factors[p]], 0,
-          std::max(0.0, 1.0 - std::accumulate(compositions[p]->begin(),
-                                              compositions[p]->end(), 0.0)));
+          std::max(0.0,
+                   1.0 - std::accumulate(compositions[p]->begin(), compositions[p]->end(), 0.0)));
   }
   if (members.count("VF") && !phases.y.empty()) set(members["VF"], 0, phases.vf);
   set(members["LF1"], 0, phases.lf1);
@@ -404,7 +401,7 @@ auto InitialiseStep::freeCondition(std::map<std::string, Member>& members) -> co
 // at the root (a trial value, not yet known); false, the unknown moved,
 // when no trial brackets the root.
 auto InitialiseStep::searchCondition(const Member& u, bool byT, double target, double step,
-                           const std::function<bool(double&)>& extended) {
+                                     const std::function<bool(double&)>& extended) {
   const std::size_t col = static_cast<std::size_t>(u.column[0]);
   const CompiledSystem::Bounds& b = c.BoundsOf(col);
   double lower = b.lower, upper = b.upper, start = s.x[col];
@@ -464,8 +461,7 @@ void InitialiseStep::SplitLiquids() {
   // compositions as known.
   for (auto& [owner, members] : owners) {
     if (!members.count("X1") || !members.count("X2") || !members.count("LF1") ||
-        !members.count("LF2") || !members.count("Z") || !members.count("T") ||
-        !members.count("P"))
+        !members.count("LF2") || !members.count("Z") || !members.count("T") || !members.count("P"))
       continue;
     const Member& z = members["Z"];
     const Member& x1 = members["X1"];
@@ -810,8 +806,7 @@ void InitialiseStep::SplitPhases() {
     // compositions, the liquid the rest.
     const bool vfFixed = condition.empty() && vf.column.size() == 1 && vf.column[0] < 0;
     if (!isKnown(members["T"]) || !isKnown(members["P"]) || !isKnown(z) ||
-        (!isOpen(vf) && condition.empty() && !vfFixed) || y.index != z.index ||
-        xs.index != z.index)
+        (!isOpen(vf) && condition.empty() && !vfFixed) || y.index != z.index || xs.index != z.index)
       continue;
     if (!isOpen(y) || !isOpen(xs)) {
       // The user gave the phases' compositions: the fractions and phase
@@ -822,9 +817,10 @@ void InitialiseStep::SplitPhases() {
       // stalls where it solves from no step at all; so the fractions and
       // factors start from the compositions given, as a split gives them.
       if (!splitApart.count(owner) &&
-          FractionsFromCompositions(members, three, [&](const Member& m) { return isKnown(m); },
-                                    [&](const Member& m, std::size_t i) { return value(m, i); },
-                                    [&](const Member& m, std::size_t i, double v) { set(m, i, v); })) {
+          FractionsFromCompositions(
+              members, three, [&](const Member& m) { return isKnown(m); },
+              [&](const Member& m, std::size_t i) { return value(m, i); },
+              [&](const Member& m, std::size_t i, double v) { set(m, i, v); })) {
         split = true;
         report.splits.push_back(owner + ": VF " + Short(value(vf, 0)) + " (compositions given)");
       }
@@ -870,8 +866,7 @@ void InitialiseStep::SplitPhases() {
     // A three-phase element whose liquid splits: two liquids apart.
     Phases phases;
     if (three && condition.empty() && !vfFixed && members.count("LF1") && members.count("LF2") &&
-        members["X2"].index == z.index &&
-        liquidsApart(members, true, zs, xi, phases)) {
+        members["X2"].index == z.index && liquidsApart(members, true, zs, xi, phases)) {
       setLiquids(members, phases);
       split = true;
       report.splits.push_back(owner + ": VF " + Short(phases.vf) + ", LF2 " + Short(phases.lf2));

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace zebexp {
 
 MemberPath CutPath(const std::string& path) {
@@ -72,7 +71,9 @@ void InitialiseStep::Index() {
     for (std::size_t r = 0; r < c.Rows(); ++r) {
       s.UnknownsOf(r, columns);
       for (int col : columns)
-        if (col >= 0) rowList[static_cast<std::size_t>(next[static_cast<std::size_t>(col)]++)] = static_cast<int>(r);
+        if (col >= 0)
+          rowList[static_cast<std::size_t>(next[static_cast<std::size_t>(col)]++)] =
+              static_cast<int>(r);
     }
   }
   changing.assign(c.dynamicRows.begin(), c.dynamicRows.end());
@@ -146,7 +147,7 @@ bool InitialiseStep::fromRoutine(const Member& m) {
 // A row that moves with `foreign` (the other members of y's phase, the
 // phase fractions: a sum or a balance) is no relation of the pair.
 double InitialiseStep::ratio(int colY, int colX, const std::vector<int>& others,
-                 const std::vector<int>& foreign) {
+                             const std::vector<int>& foreign) {
   // A K that follows the liquid's composition (its activity) puts the
   // other fractions in every row: then the ratio the relation holds at
   // the current values, y - r / (dr/dy) over x, of the first that gives

@@ -78,8 +78,7 @@ struct InitialiseStep {
   // none does.
   // A row that moves with `foreign` (the other members of y's phase, the
   // phase fractions: a sum or a balance) is no relation of the pair.
-  double ratio(int colY, int colX, const std::vector<int>& others,
-                   const std::vector<int>& foreign);
+  double ratio(int colY, int colX, const std::vector<int>& others, const std::vector<int>& foreign);
   // An external-variable flash element (a holder's member whose phase
   // variables are references to the holder's) owns its feed, K-values,
   // locks and factors, the holder the phase fractions, compositions, T and
@@ -124,11 +123,9 @@ struct InitialiseStep {
   auto foreignOf(std::map<std::string, Member>& members, const char* first);
   // The mass density of liquid `n` ("1" or "2") at the current values, as
   // its routines give it (RHOML, or the molar density RHOL times MWL).
-  auto massDensity(std::map<std::string, Member>& members, const std::string& n,
-                         double& rho);
+  auto massDensity(std::map<std::string, Member>& members, const std::string& n, double& rho);
   auto liquidsApart(std::map<std::string, Member>& members, bool vapour,
-                          const std::vector<double>& zs, const std::vector<double>& liquid,
-                          Phases& out);
+                    const std::vector<double>& zs, const std::vector<double>& liquid, Phases& out);
   // An element's two liquids (and vapour) set from `phases`, each phase's
   // factor what its fractions lack of 1, and its parameter set, locks and
   // K-values anew there.
@@ -148,7 +145,7 @@ struct InitialiseStep {
   // at the root (a trial value, not yet known); false, the unknown moved,
   // when no trial brackets the root.
   auto searchCondition(const Member& u, bool byT, double target, double step,
-                             const std::function<bool(double&)>& extended);
+                       const std::function<bool(double&)>& extended);
 };
 
 }  // namespace zebexp

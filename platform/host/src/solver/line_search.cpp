@@ -1,7 +1,5 @@
 // The line search of Newton's method.
 
-#include "solver/system_state.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,15 +7,16 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <string_view>
-#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "solver/steps.h"
+#include "solver/system_state.h"
 
 namespace zebexp {
 
@@ -51,8 +50,8 @@ bool Contracts(const detail::SparseLU& lu, const std::vector<double>& x,
 
 // The point at the part alpha of the step, each value within its
 // bounds; true when a bound held one.
-bool PlaceStep(const CompiledSystem& c, const std::vector<double>& x,
-             const std::vector<double>& dx, double alpha, std::vector<double>& trial) {
+bool PlaceStep(const CompiledSystem& c, const std::vector<double>& x, const std::vector<double>& dx,
+               double alpha, std::vector<double>& trial) {
   bool clipped = false;
   for (std::size_t col = 0; col < x.size(); ++col) {
     const CompiledSystem::Bounds& b = c.BoundsOf(col);

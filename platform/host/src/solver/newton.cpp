@@ -1,7 +1,5 @@
 // Newton's method.
 
-#include "solver/system_state.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,22 +7,22 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <string_view>
-#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "solver/steps.h"
+#include "solver/system_state.h"
 
 namespace zebexp {
 
 namespace detail {
 
-SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
-                   SolveReport& report) {
+SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, SolveReport& report) {
   SystemState& s = detail::SystemAccess::Of(system);
   const CompiledSystem& c = s.C();
   std::vector<double> x = system.Values();
@@ -57,10 +55,10 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
     std::string aside;
     const std::size_t others = told.moving.size();
     if (others > 0)
-      aside = (others <= 3 ? Joined(told.moving)
-                           : Plural(static_cast<int>(others), "other unknown")) +
-              (others == 1 ? " moves" : " move") + " with " +
-              (dependencies.size() == 1 ? "it" : "them");
+      aside =
+          (others <= 3 ? Joined(told.moving) : Plural(static_cast<int>(others), "other unknown")) +
+          (others == 1 ? " moves" : " move") + " with " +
+          (dependencies.size() == 1 ? "it" : "them");
     if (!tail.empty()) aside += (aside.empty() ? "" : "; ") + tail;
     if (!aside.empty()) text += " (" + aside + ")";
     if (told.hint.empty() && !told.equations.empty())
@@ -117,7 +115,8 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
     bool stepReady = false;
     bool factorsHere = false;  // the factors held are of `derivatives`
     if (report.residual <= options.tolerance)
-      stepReady = !Settled(system, x, r, derivatives, options.tolerance, dx, factorsHere, unsettled);
+      stepReady =
+          !Settled(system, x, r, derivatives, options.tolerance, dx, factorsHere, unsettled);
     if (report.residual <= options.tolerance && !stepReady) {
       // Small residuals are not a solution when the equations leave some
       // unknowns free there: the rank check at the point names them.
@@ -186,8 +185,7 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
       s.SetUnknowns(trial.data(), trial.size());
       Pieces(system, therePieces, nullptr);
       visited.insert(herePieces);
-      if (therePieces != herePieces && !visited.count(therePieces) &&
-          s.Residuals(rt, nullptr)) {
+      if (therePieces != herePieces && !visited.count(therePieces) && s.Residuals(rt, nullptr)) {
         bool finite = true;
         for (double v : rt) finite = finite && std::isfinite(v);
         if (finite) {
@@ -231,8 +229,8 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
         Pieces(system, herePieces, nullptr);
         for (std::size_t k = 0; k < rows.size() && k < herePieces.size() && crossing.empty(); ++k)
           if (herePieces[k] != therePieces[k])
-            crossing = "the step crosses a truncation or comparison of " +
-                       system.EquationName(rows[k]);
+            crossing =
+                "the step crosses a truncation or comparison of " + system.EquationName(rows[k]);
       }
     }
     if (!accepted && !(bestF < f0)) {
@@ -249,8 +247,8 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options,
                          undetermined(free, "the Jacobian is singular there, iteration " +
                                                 std::to_string(iteration));
       else if (stepReady)
-        report.message += ": the residuals are small but the unknowns have not settled (" +
-                          unsettled + ")";
+        report.message +=
+            ": the residuals are small but the unknowns have not settled (" + unsettled + ")";
       if (!crossing.empty() && free.empty()) report.message += "; " + crossing;
       report.residual = LargestScaled(r, scales);
       if (free.empty()) Largest(system, r, scales, options.largest, report);

@@ -1,7 +1,5 @@
 // Solving a problem: the entry, the name lists and the report texts.
 
-#include "solver/system_state.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,15 +7,16 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <string_view>
-#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "solver/steps.h"
+#include "solver/system_state.h"
 
 namespace zebexp {
 

@@ -49,8 +49,8 @@ bool Contracts(const detail::SparseLU& lu, const std::vector<double>& x,
 
 // The point at the part alpha of the step dx from x, each value within
 // its bounds; true when a bound held one.
-bool PlaceStep(const CompiledSystem& c, const std::vector<double>& x,
-               const std::vector<double>& dx, double alpha, std::vector<double>& trial);
+bool PlaceStep(const CompiledSystem& c, const std::vector<double>& x, const std::vector<double>& dx,
+               double alpha, std::vector<double>& trial);
 // What the line search found: the sum of squares at the start, the best
 // reached and its part of the step, whether that part was accepted and
 // whether `trial` holds its point.
@@ -79,9 +79,8 @@ void FreeOnly(SystemState& s, const std::vector<double>& x, const std::vector<do
 // The rank check at small residuals (convergence.cpp).
 bool RankCheck(SteadyStateSystem& system, const std::vector<double>& x,
                const std::vector<double>& r, const std::vector<double>& scales,
-               const std::vector<double>& derivatives, bool factorsHere,
-               std::vector<double>& dx, std::vector<double>& trial,
-               std::vector<detail::SparseLU::Dependency>& free);
+               const std::vector<double>& derivatives, bool factorsHere, std::vector<double>& dx,
+               std::vector<double>& trial, std::vector<detail::SparseLU::Dependency>& free);
 
 // The residuals' measures: the largest scaled one (NaN when any is) and
 // the sum of their squares (infinite when any is NaN).
@@ -92,9 +91,8 @@ void Largest(const SteadyStateSystem& system, const std::vector<double>& r,
              const std::vector<double>& scales, int count, SolveReport& report);
 
 namespace detail {
-bool OneSided(SteadyStateSystem& system, const std::vector<double>& x,
-              const std::vector<double>& r, const std::vector<double>& derivatives,
-              std::vector<double>& probed);
+bool OneSided(SteadyStateSystem& system, const std::vector<double>& x, const std::vector<double>& r,
+              const std::vector<double>& derivatives, std::vector<double>& probed);
 // The pieces of the piecewise functions at the current unknowns, and per
 // entry its row when `rows` is given.
 void Pieces(SteadyStateSystem& system, std::vector<double>& pieces, std::vector<int>* rows);

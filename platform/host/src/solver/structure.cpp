@@ -1,8 +1,6 @@
 // The degrees-of-freedom check, and what to fix or free where the
 // equations leave an unknown free.
 
-#include "solver/system_state.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,16 +8,17 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <string_view>
-#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "equation_state.h"
 #include "solver/steps.h"
+#include "solver/system_state.h"
 #include "zebexp/evaluate.h"
 
 namespace zebexp {
@@ -48,10 +47,10 @@ StructureReport SteadyStateSystem::State::Structure() const {
     }
     rowStart.push_back(static_cast<int>(rowColumns.size()));
   }
-  std::vector<int> columnStart(static_cast<std::size_t>(n) + 1, 0),
-      columnRows(rowColumns.size());
+  std::vector<int> columnStart(static_cast<std::size_t>(n) + 1, 0), columnRows(rowColumns.size());
   for (int col : rowColumns) ++columnStart[static_cast<std::size_t>(col) + 1];
-  for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) columnStart[j + 1] += columnStart[j];
+  for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
+    columnStart[j + 1] += columnStart[j];
   {
     std::vector<int> next(columnStart.begin(), columnStart.end() - 1);
     for (std::size_t r = 0; r < static_cast<std::size_t>(m); ++r)
@@ -193,8 +192,7 @@ StructureReport SteadyStateSystem::State::Structure() const {
     QZ_VarParam* rep = problem.Representative(v);
     if (named.insert(rep).second) list.Add(problem.GroupName(rep));
   };
-  NameList::Builder overEquations, overVariables, overFixed, underVariables, underEquations,
-      unused;
+  NameList::Builder overEquations, overVariables, overFixed, underVariables, underEquations, unused;
   // A fixed variable, or a group with a fixed member, each once, with its
   // fixes: freeing a member frees the whole group.
   std::unordered_set<const QZ_VarParam*> freeable;
@@ -310,14 +308,16 @@ int InForce(const QZ_ModelType& model, const ModelEquations& st,
 
 // Whether an equation of the branch, nested blocks included, names a
 // variable whose group is in `names`.
-bool NamesAny(const Problem& problem, const ModelEquations& st, const std::vector<PatternItem>& items,
-           const std::unordered_set<std::string_view>& names) {
+bool NamesAny(const Problem& problem, const ModelEquations& st,
+              const std::vector<PatternItem>& items,
+              const std::unordered_set<std::string_view>& names) {
   for (const PatternItem& item : items) {
     if (item.kind == PatternItem::kBlock) {
       if (NamesAny(problem, st, item.then, names) || NamesAny(problem, st, item.otherwise, names))
         return true;
     } else if (item.kind == PatternItem::kEquation) {
-      for (const Token t : ModelEquations::Body(*st.equations[static_cast<std::size_t>(item.position)]).tokens)
+      for (const Token t :
+           ModelEquations::Body(*st.equations[static_cast<std::size_t>(item.position)]).tokens)
         if (t.kind == Token::kVariable &&
             names.count(problem.GroupName(problem.Representative(t.variable))) != 0)
           return true;
@@ -340,9 +340,9 @@ void ShortBranches(const Problem& problem, const QZ_ModelType& model, const Mode
     const int otherwise = InForce(model, st, other);
     if (inForce < otherwise && NamesAny(problem, st, other, under))
       out.Add(problem.PathOf(&model) + "." +
-                    st.conditions[static_cast<std::size_t>(item.position)].name + ": " +
-                    (holds ? "THEN" : "ELSE") + " in force with " + Plural(inForce, "equation") +
-                    ", " + (holds ? "ELSE" : "THEN") + " with " + Plural(otherwise, "equation"));
+              st.conditions[static_cast<std::size_t>(item.position)].name + ": " +
+              (holds ? "THEN" : "ELSE") + " in force with " + Plural(inForce, "equation") + ", " +
+              (holds ? "ELSE" : "THEN") + " with " + Plural(otherwise, "equation"));
     ShortBranches(problem, model, st, in, under, out);
   }
 }
@@ -351,7 +351,7 @@ void ShortBranches(const Problem& problem, const QZ_ModelType& model, const Mode
 
 void SteadyStateSystem::State::ShortBranches(StructureReport& report) const {
   const std::unordered_set<std::string_view> under(report.underVariables.begin(),
-                                              report.underVariables.end());
+                                                   report.underVariables.end());
   NameList::Builder blocks;
   for (QZ_ModelType* model : problem.Models()) {
     const ModelEquations* st = StateOf(*model);
@@ -479,15 +479,14 @@ FreeUnknowns Tell(const Problem& problem, SteadyStateSystem& system, const std::
       QZ_Variable* v = system.Unknown(column);
       Instead here;
       if (hint.row == nullptr && v != nullptr)
-        for (QZ_Variable* m : problem.Matched(v).empty() ? Problem::Group(&v, &v + 1)
-                                                          : problem.Matched(v)) {
+        for (QZ_Variable* m :
+             problem.Matched(v).empty() ? Problem::Group(&v, &v + 1) : problem.Matched(v)) {
           here = FixInsteadOf(problem, problem.PathOf(m));
           if (here.row != nullptr && !registered(here.equation)) here = Instead();
           if (here.row != nullptr) break;
         }
-      const double moves =
-          std::fabs(d.coefficients[k]) /
-          std::max(1.0, std::fabs(x[static_cast<std::size_t>(column)]));
+      const double moves = std::fabs(d.coefficients[k]) /
+                           std::max(1.0, std::fabs(x[static_cast<std::size_t>(column)]));
       if (here.row != nullptr) {
         hint = here;
         best = column;

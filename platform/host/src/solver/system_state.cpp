@@ -10,10 +10,10 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <string_view>
-#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -259,8 +259,8 @@ const std::vector<double>* SteadyStateSystem::State::CallJacobian(int call, std:
     int position = 0;
     jacobianStatus[i] = p->Jacobian(values.data(), position);
     if (jacobianStatus[i] < 0 && why != nullptr && why->empty())
-      *why = "a procedure call's derivatives failed: " +
-             ProcedureFailureText(*p, jacobianStatus[i]);
+      *why =
+          "a procedure call's derivatives failed: " + ProcedureFailureText(*p, jacobianStatus[i]);
   }
   return jacobianStatus[i] < 0 ? nullptr : &callJacobian[i];
 }
@@ -312,8 +312,8 @@ void SteadyStateSystem::State::Reach() {
   stamp.assign(c.calls.size() + c.dynamic.size(), 0);
 }
 
-void SteadyStateSystem::State::Index(std::vector<std::pair<int, int>>& pairs, std::size_t n, std::vector<int>& start,
-                  std::vector<int>& list) {
+void SteadyStateSystem::State::Index(std::vector<std::pair<int, int>>& pairs, std::size_t n,
+                                     std::vector<int>& start, std::vector<int>& list) {
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   start.assign(n + 1, 0);
@@ -368,7 +368,8 @@ void SteadyStateSystem::State::Refresh() {
   }
 }
 
-const CompiledSystem::Equation* SteadyStateSystem::State::Held(std::size_t r, std::string* why) const {
+const CompiledSystem::Equation* SteadyStateSystem::State::Held(std::size_t r,
+                                                               std::string* why) const {
   const int id = current[r];
   const CompiledSystem::Equation* e =
       id >= 0 ? &C().equations[static_cast<std::size_t>(id)] : nullptr;
@@ -400,7 +401,8 @@ bool SteadyStateSystem::State::Residuals(std::vector<double>& residuals, std::st
   return ok;
 }
 
-bool SteadyStateSystem::State::Jacobian(std::vector<double>& values, std::vector<double>& scales, std::string* why) {
+bool SteadyStateSystem::State::Jacobian(std::vector<double>& values, std::vector<double>& scales,
+                                        std::string* why) {
   const CompiledSystem& c = C();
   Begin(why);
   values.assign(static_cast<std::size_t>(c.entries), 0.0);
@@ -411,8 +413,9 @@ bool SteadyStateSystem::State::Jacobian(std::vector<double>& values, std::vector
     // Each operand's derivative: the scale is the largest |x dr/dx|.
     auto add = [&](int operand, double d) {
       const int slot = c.operandSlot[static_cast<std::size_t>(operand)];
-      const double x0 =
-          c.kind[static_cast<std::size_t>(slot)] == OperandKind::kNumber ? x[static_cast<std::size_t>(slot)] : 0.0;
+      const double x0 = c.kind[static_cast<std::size_t>(slot)] == OperandKind::kNumber
+                            ? x[static_cast<std::size_t>(slot)]
+                            : 0.0;
       const double term = std::fabs(d * x0);
       if (std::isfinite(term)) scale = std::max(scale, term);
       const int entry = c.operandEntry[static_cast<std::size_t>(operand)];
@@ -443,12 +446,12 @@ bool SteadyStateSystem::State::Jacobian(std::vector<double>& values, std::vector
       for (std::size_t j = 0; j < width; ++j)
         add(e.operands + static_cast<int>(j), (*block)[static_cast<std::size_t>(k) * width + j]);
     } else {
-      const int nodes =
-          static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e.Root())].size);
+      const int nodes = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e.Root())].size);
       runner.Value(c.programs, e.Root(), nodes, OperandsOf(e));
       partials.assign(static_cast<std::size_t>(e.operandCount), 0.0);
       runner.Partials(c.programs, e.Root(), nodes, partials.data(), nullptr);
-      for (int k = 0; k < e.operandCount; ++k) add(e.operands + k, partials[static_cast<std::size_t>(k)]);
+      for (int k = 0; k < e.operandCount; ++k)
+        add(e.operands + k, partials[static_cast<std::size_t>(k)]);
     }
   }
   return ok;
@@ -461,8 +464,7 @@ bool SteadyStateSystem::State::RowAt(std::size_t r, int column, double& value, d
   if (e == nullptr) return false;
   slope = 0.0;
   if (e->Call() < 0) {
-    const int nodes =
-        static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e->Root())].size);
+    const int nodes = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e->Root())].size);
     value = runner.Value(c.programs, e->Root(), nodes, OperandsOf(*e));
     partials.assign(static_cast<std::size_t>(e->operandCount), 0.0);
     runner.Partials(c.programs, e->Root(), nodes, partials.data(), nullptr);
@@ -669,7 +671,8 @@ bool SteadyStateSystem::Jacobian(std::vector<Entry>& entries, std::vector<double
       if (entry < 0) continue;
       const int column = c.operandSlot[static_cast<std::size_t>(k)];
       bool seen = false;
-      for (std::size_t i = first; i < entries.size(); ++i) seen = seen || entries[i].column == column;
+      for (std::size_t i = first; i < entries.size(); ++i)
+        seen = seen || entries[i].column == column;
       if (!seen)
         entries.push_back({static_cast<int>(r), column, values[static_cast<std::size_t>(entry)]});
     }
@@ -679,7 +682,8 @@ bool SteadyStateSystem::Jacobian(std::vector<Entry>& entries, std::vector<double
 
 StructureReport SteadyStateSystem::Structure() const {
   const CompiledSystem& c = m_state->C();
-  if (c.structure == nullptr) c.structure = std::make_unique<const StructureReport>(m_state->Structure());
+  if (c.structure == nullptr)
+    c.structure = std::make_unique<const StructureReport>(m_state->Structure());
   return *c.structure;
 }
 

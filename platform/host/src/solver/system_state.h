@@ -75,8 +75,12 @@ struct Groups {
     ready = true;
   }
   int Count() const { return static_cast<int>(start.size()) - 1; }
-  QZ_Variable* const* Begin(int g) const { return members.data() + start[static_cast<std::size_t>(g)]; }
-  QZ_Variable* const* End(int g) const { return members.data() + start[static_cast<std::size_t>(g) + 1]; }
+  QZ_Variable* const* Begin(int g) const {
+    return members.data() + start[static_cast<std::size_t>(g)];
+  }
+  QZ_Variable* const* End(int g) const {
+    return members.data() + start[static_cast<std::size_t>(g) + 1];
+  }
 
   // Every group takes the value of its fixed member, or of its
   // representative.
@@ -136,7 +140,7 @@ struct CompiledSystem {
     // -2 - c; -1: neither (a program that failed).
     int target = -1;
 
-    int Root() const { return target >= 0 ? target : -1; }  // -1: no program
+    int Root() const { return target >= 0 ? target : -1; }       // -1: no program
     int Call() const { return target < -1 ? -2 - target : -1; }  // -1: a program
   };
   static_assert(sizeof(Equation) <= 24, "an equation record is three words");
@@ -256,10 +260,10 @@ struct SteadyStateSystem::State {
   std::shared_ptr<const CompiledSystem> compiled;
   bool fresh = false;  // compiled for this system
 
-  std::vector<double> x;           // per slot
-  std::vector<const char*> text;   // per slot, when any holds a text
-  std::vector<int> current;        // per row: the equation it holds now
-  bool dirty = false;              // unknowns the variables do not hold yet
+  std::vector<double> x;          // per slot
+  std::vector<const char*> text;  // per slot, when any holds a text
+  std::vector<int> current;       // per row: the equation it holds now
+  bool dirty = false;             // unknowns the variables do not hold yet
   // Unknowns changed one at a time (Touch) while not `dirty`: a flush
   // writes only these, so that a step that moves a few unknowns between
   // evaluations costs what it moves, not the whole system.
@@ -278,8 +282,8 @@ struct SteadyStateSystem::State {
 
   detail::ProgramRunner runner;
   std::vector<double> partials;
-  std::vector<int> active;  // per equation slot of a model with blocks
-  bool unrowed = false;     // an active equation has no row (Choose)
+  std::vector<int> active;      // per equation slot of a model with blocks
+  bool unrowed = false;         // an active equation has no row (Choose)
   std::vector<char> unrowedIn;  // per model with blocks
 
   // The procedure calls' results at one point.

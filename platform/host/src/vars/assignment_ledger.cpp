@@ -1,13 +1,13 @@
 // The assignment log and the ledger of library assignments that stand on an
 // object, in the order they take precedence.
 
-#include "zebexp/vars.h"
+#include "vars/assignment_ledger.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "vars/assignment_ledger.h"
 #include "zebexp/assignment_log.h"
+#include "zebexp/vars.h"
 
 namespace zebexp {
 

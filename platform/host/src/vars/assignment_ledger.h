@@ -255,7 +255,7 @@ struct AssignmentSources {
 
   // --- the pooled store of blocks ---
   static constexpr std::uint32_t kChunk = 256;  // sources a chunk holds
-  static constexpr int kSizes = 4;               // blocks of 2, 4 and 8 (1 << size)
+  static constexpr int kSizes = 4;              // blocks of 2, 4 and 8 (1 << size)
   std::vector<std::unique_ptr<Source[]>> chunks;
   std::uint32_t bump[kSizes] = {kNone, kNone, kNone, kNone};  // next unused, by size
   std::vector<std::uint32_t> freeBlocks[kSizes];
@@ -297,12 +297,12 @@ struct AssignmentSources {
     const std::size_t n = CountOf(h);
     std::size_t first = 0;
     if (h.isLong != 0) {
-      first = static_cast<std::size_t>(
-          std::lower_bound(list, list + n, runners[runner].since,
-                           [this](const Source& s, std::uint64_t since) {
-                             return runners[s.runner].since < since;
-                           }) -
-          list);
+      first =
+          static_cast<std::size_t>(std::lower_bound(list, list + n, runners[runner].since,
+                                                    [this](const Source& s, std::uint64_t since) {
+                                                      return runners[s.runner].since < since;
+                                                    }) -
+                                   list);
     } else {
       while (first < n && list[first].runner != runner) ++first;
     }
@@ -350,8 +350,7 @@ struct AssignmentSources {
                          return runners[x.runner].since < runners[y.runner].since;
                        });
       const std::size_t place = static_cast<std::size_t>(
-          std::upper_bound(list->sources.begin(), list->sources.end(),
-                           runners[source.runner].since,
+          std::upper_bound(list->sources.begin(), list->sources.end(), runners[source.runner].since,
                            [this](std::uint64_t since, const Source& s) {
                              return since < runners[s.runner].since;
                            }) -
@@ -422,7 +421,8 @@ struct AssignmentSources {
 
   void KnowWinner(std::uint32_t id, Attribute which, std::size_t at) {
     const Held& h = held[id];
-    if (h.isLong != 0) longs[h.At()]->best[static_cast<int>(which)] = static_cast<std::uint32_t>(at);
+    if (h.isLong != 0)
+      longs[h.At()]->best[static_cast<int>(which)] = static_cast<std::uint32_t>(at);
   }
   // The place of the source that wins on `which`; kNone: none.
   std::size_t Winner(std::uint32_t id, Attribute which) {
@@ -457,7 +457,7 @@ struct AssignmentSources {
   };
   std::vector<Active> active;
   const QZ_Type* runner = nullptr;  // the run going on; null: none
-  std::uint32_t order = 0;  // the latest given
+  std::uint32_t order = 0;          // the latest given
   std::uint32_t orderLimit = UINT32_MAX;
 
   // The next order, the orders in use numbered again first when it would
@@ -483,7 +483,8 @@ struct AssignmentSources {
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
     const auto renumbered = [&used](std::uint32_t& n) {
-      n = static_cast<std::uint32_t>(std::lower_bound(used.begin(), used.end(), n) - used.begin()) + 1;
+      n = static_cast<std::uint32_t>(std::lower_bound(used.begin(), used.end(), n) - used.begin()) +
+          1;
     };
     for (Held& h : held) {
       if (h.holder == nullptr) continue;

@@ -1,6 +1,6 @@
 // The blocks of system attributes objects hold, and the values they share.
 
-#include "zebexp/vars.h"
+#include "vars/attribute_store.h"
 
 #include <cstring>
 #include <memory>
@@ -10,9 +10,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "vars/attribute_store.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/testing.h"
+#include "zebexp/vars.h"
 
 namespace zebexp {
 
@@ -30,7 +30,8 @@ const YWValue& SharedLogical(bool value) {
 // any other kind.
 const YWValue* SharedConstant(const YWValue& value) {
   switch (value.ValueType()) {
-    case YWValue::kLogical: return &SharedLogical(value.Logical());
+    case YWValue::kLogical:
+      return &SharedLogical(value.Logical());
     case YWValue::kSpec: {
       static auto* specs = new std::vector<std::pair<int, const YWValue*>>;  // lives on
       for (const auto& [code, shared] : *specs)
@@ -38,7 +39,8 @@ const YWValue* SharedConstant(const YWValue& value) {
       specs->emplace_back(value.Spec(), new YWValue(value.Spec()));
       return specs->back().second;
     }
-    default: break;
+    default:
+      break;
   }
   return nullptr;
 }
@@ -54,8 +56,10 @@ const YWValue* Pooled(const YWValue& value) {
   switch (value.ValueType()) {
     case YWValue::kInteger:
     case YWValue::kReal:
-    case YWValue::kText: break;
-    default: return nullptr;
+    case YWValue::kText:
+      break;
+    default:
+      return nullptr;
   }
   struct Hash {
     std::size_t operator()(const YWValue* v) const { return HashOf(*v); }
@@ -114,10 +118,14 @@ bool Alike(const YWValue& a, const YWValue& b) {
       return std::memcmp(&x, &y, sizeof x) == 0;
     }
     case YWValue::kInteger:
-    case YWValue::kLogical: return a.Integer() == b.Integer();
-    case YWValue::kSpec: return a.Spec() == b.Spec();
-    case YWValue::kText: return std::strcmp(a.String(), b.String()) == 0;
-    default: break;
+    case YWValue::kLogical:
+      return a.Integer() == b.Integer();
+    case YWValue::kSpec:
+      return a.Spec() == b.Spec();
+    case YWValue::kText:
+      return std::strcmp(a.String(), b.String()) == 0;
+    default:
+      break;
   }
   if (!a.IsSet()) return true;
   if (a.SetSize() != b.SetSize()) return false;
@@ -152,7 +160,8 @@ bool Alike(const Defaults& a, const Defaults& b) {
 // now on.
 const Defaults* Shared(std::unique_ptr<Defaults> fresh) {
   static auto* kept = new std::unordered_map<std::size_t, std::vector<const Defaults*>>;
-  std::size_t h = static_cast<std::size_t>(fresh->row) * 131 + static_cast<std::size_t>(fresh->column);
+  std::size_t h =
+      static_cast<std::size_t>(fresh->row) * 131 + static_cast<std::size_t>(fresh->column);
   for (const YWValue& v : fresh->attribute) h = h * 31 + HashOf(v);
   for (const YWValue* v : {&fresh->quantity, &fresh->unit, &fresh->scale, &fresh->description})
     h = h * 31 + HashOf(*v);
@@ -184,7 +193,6 @@ const Defaults* NoDefaults() {
   static const Defaults* none = Shared(std::make_unique<Defaults>());
   return none;
 }
-
 
 // The shared block alike `content` (which must be Shareable), held once
 // more: the one there is, or a copy of `content` from now on.
@@ -301,7 +309,8 @@ void SystemAttributes::Set(Attribute which, bool user, const YWValue& value) {
     Rare& beyond = MakeRare();
     beyond.more.reserve(beyond.more.size() + 1);
   }
-  const Layer fresh{which, user, shared == nullptr, shared != nullptr ? shared : new YWValue(value)};
+  const Layer fresh{which, user, shared == nullptr,
+                    shared != nullptr ? shared : new YWValue(value)};
   if (count < kInline)
     Put(count, fresh);
   else

@@ -79,7 +79,8 @@ struct SystemAttributes {
   Layer At(std::size_t i) const {
     if (i >= kInline) return rare->more[i - kInline];
     const unsigned t = tag_[i];
-    return Layer{static_cast<Attribute>(t & kWhich), (t & kUser) != 0, (t & kOwned) != 0, value_[i]};
+    return Layer{static_cast<Attribute>(t & kWhich), (t & kUser) != 0, (t & kOwned) != 0,
+                 value_[i]};
   }
   void Put(std::size_t i, const Layer& l) {
     if (i >= kInline) {

@@ -1,7 +1,5 @@
 // Component lists, their options and the update controller.
 
-#include "zebexp/vars.h"
-
 #include <map>
 #include <set>
 #include <string>
@@ -11,6 +9,7 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/log.h"
 #include "zebexp/routines.h"
+#include "zebexp/vars.h"
 
 // --- component lists ---------------------------------------------------------------
 

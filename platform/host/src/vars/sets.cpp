@@ -1,7 +1,5 @@
 // Sets and their members.
 
-#include "zebexp/vars.h"
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +14,7 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/log.h"
 #include "zebexp/problem.h"
+#include "zebexp/vars.h"
 
 using zebexp::Attribute;
 

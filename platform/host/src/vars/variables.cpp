@@ -1,10 +1,6 @@
 // Variables and parameters: their attributes as properties, their defaults
 // and values.
 
-#include "zebexp/vars.h"
-
-#include "zebexp/evaluate.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -23,8 +19,10 @@
 #include "vars/assignment_ledger.h"
 #include "vars/attribute_store.h"
 #include "zebexp/assignment_log.h"
+#include "zebexp/evaluate.h"
 #include "zebexp/log.h"
 #include "zebexp/testing.h"
+#include "zebexp/vars.h"
 
 namespace zebexp {
 
@@ -32,19 +30,22 @@ namespace {
 std::uint64_t g_initialisations = 0;
 std::uint64_t g_failInitialisationAt = 0;
 
-const char* const kAttributeNames[] = {"VALUE",  "LOWER",  "UPPER",       "VALID",
-                                       "SPEC",   "RECORD", "ISCONNECTED", "ISMATCHED",
-                                       "ISCONNECTEDASOUTPUT"};
-
+const char* const kAttributeNames[] = {"VALUE",       "LOWER",     "UPPER",
+                                       "VALID",       "SPEC",      "RECORD",
+                                       "ISCONNECTED", "ISMATCHED", "ISCONNECTEDASOUTPUT"};
 
 // The place of an attribute's user value in QZ_VarParam::m_userFlags; -1
 // for an attribute whose layers are all kept in its block.
 int FlagShift(Attribute which) {
   switch (which) {
-    case Attribute::kIsConnected: return 0;
-    case Attribute::kIsMatched: return 2;
-    case Attribute::kIsConnectedAsOutput: return 4;
-    default: break;
+    case Attribute::kIsConnected:
+      return 0;
+    case Attribute::kIsMatched:
+      return 2;
+    case Attribute::kIsConnectedAsOutput:
+      return 4;
+    default:
+      break;
   }
   return -1;
 }
@@ -189,8 +190,7 @@ class PropertySlots {
       if (m_blocks.empty() || m_used == m_size) {
         // Each block twice the one before, up to kPerBlock: a small problem
         // holds little room it does not use.
-        const std::size_t size =
-            m_blocks.empty() ? kFirstBlock : std::min(kPerBlock, 2 * m_size);
+        const std::size_t size = m_blocks.empty() ? kFirstBlock : std::min(kPerBlock, 2 * m_size);
         m_blocks.reserve(m_blocks.size() + 1);  // before the block: nothing to undo
         void* block = std::malloc(size * kSlot);
         if (block == nullptr) throw std::bad_alloc();
@@ -307,8 +307,7 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
   if (zebexp::detail::g_assignmentWatch != nullptr)
     zebexp::detail::g_assignmentWatch->Assigning(*this, static_cast<int>(which));
   const zebexp::AssignmentSources::Noted winner = zebexp::AssignmentSources::Get().Note(
-      *this, which, value->ArgumentA(), value->Number(),
-      Coerced(*value, CurrentAttribute(which)));
+      *this, which, value->ArgumentA(), value->Number(), Coerced(*value, CurrentAttribute(which)));
   const bool wins = winner.wins;
   {
     const AttributeChange change(*this, which);
@@ -317,15 +316,14 @@ long QZ_VarParam::ApplyValue(Attribute which, const QZ_VarParamProp* target, QZ_
   zebexp::AssignmentRecord record;
   record.target = target;
   record.holder = this;
-  record.attribute = which == Attribute::kValue
-                         ? ""
-                         : zebexp::kAttributeNames[static_cast<int>(which)];
+  record.attribute =
+      which == Attribute::kValue ? "" : zebexp::kAttributeNames[static_cast<int>(which)];
   record.k = value->Number();
   record.a = value->ArgumentA();
   record.b = value->ArgumentB();
   record.value = *value;
   record.applied = which == Attribute::kValue ? UserValue() == nullptr
-                                               : !QZ_AttributeProp::HeldByUser(*this, which);
+                                              : !QZ_AttributeProp::HeldByUser(*this, which);
   record.beaten = !wins;
   record.source = zebexp::AssignmentSources::Get().runner;
   zebexp::AssignmentLog::Get().Record(std::move(record));
@@ -473,7 +471,8 @@ const YWValue* QZ_VarParam::UserValue() const {
 void QZ_VarParam::SetUserValue(const YWValue* value) {
   m_userLogical = 0;
   const SystemAttributes* attributes = Block();
-  const bool layered = attributes != nullptr && attributes->Find(Attribute::kValue, true) != nullptr;
+  const bool layered =
+      attributes != nullptr && attributes->Find(Attribute::kValue, true) != nullptr;
   if (value != nullptr && value->ValueType() != YWValue::kLogical) {
     ChangeAttributes([&](SystemAttributes& a) { a.Set(Attribute::kValue, true, *value); });
     return;
@@ -567,9 +566,7 @@ void QZ_VarParam::SetCurrentValue(const char* text) { SetCurrentValue(YWValue(te
 
 bool QZ_VarParam::HasUserValue() const { return UserValue() != nullptr; }
 
-long QZ_VarParam::Assign(QZ_Value* value) {
-  return ApplyValue(Attribute::kValue, this, value);
-}
+long QZ_VarParam::Assign(QZ_Value* value) { return ApplyValue(Attribute::kValue, this, value); }
 
 // Many variables make a property or two: each one slot of PropertySlots.
 static_assert(sizeof(QZ_AttributeProp) <= PropertySlots::kSlot &&
@@ -609,15 +606,20 @@ Prop& QZ_VarParam::PropertyOf(Attribute which) {
 
 QZ_AttributeProp& QZ_VarParam::AttributeProperty(zebexp::Attribute which) {
   switch (which) {
-    case Attribute::kValue: break;
+    case Attribute::kValue:
+      break;
     case Attribute::kLower:
-    case Attribute::kUpper: return PropertyOf<QZ_RealVarParamProp>(which);
-    case Attribute::kValid: return PropertyOf<QZ_SetVarParamProp>(which);
-    case Attribute::kSpec: return PropertyOf<QZ_SpecVarParamProp>(which);
+    case Attribute::kUpper:
+      return PropertyOf<QZ_RealVarParamProp>(which);
+    case Attribute::kValid:
+      return PropertyOf<QZ_SetVarParamProp>(which);
+    case Attribute::kSpec:
+      return PropertyOf<QZ_SpecVarParamProp>(which);
     case Attribute::kRecord:
     case Attribute::kIsConnected:
     case Attribute::kIsMatched:
-    case Attribute::kIsConnectedAsOutput: return PropertyOf<QZ_LogicalVarParamProp>(which);
+    case Attribute::kIsConnectedAsOutput:
+      return PropertyOf<QZ_LogicalVarParamProp>(which);
   }
   return PropertyOf<QZ_AttributeProp>(which);
 }
@@ -653,9 +655,7 @@ void QZ_Variable::InitializeSystemAttributes() {
   InstallAttributes(Finished(std::move(fresh)), "Variable");
 }
 
-const YWValue* QZ_Variable::UserValue() const {
-  return m_userValueHeld ? &m_userValue : nullptr;
-}
+const YWValue* QZ_Variable::UserValue() const { return m_userValueHeld ? &m_userValue : nullptr; }
 
 void QZ_Variable::SetUserValue(const YWValue* value) {
   if (value == nullptr) {
@@ -700,9 +700,9 @@ QZ_Variable& QZ_Variable::DERIVATIVE() {
     return *attributes->Derivative();
   if (attributes == nullptr || attributes->IsShared()) {
     // A private block to hold it.
-    auto own = std::make_unique<SystemAttributes>(
-        attributes != nullptr ? SystemAttributes(*attributes)
-                              : SystemAttributes(zebexp::NoDefaults()));
+    auto own = std::make_unique<SystemAttributes>(attributes != nullptr
+                                                      ? SystemAttributes(*attributes)
+                                                      : SystemAttributes(zebexp::NoDefaults()));
     ReplaceBlock(own.release());
     attributes = Block();
   }
@@ -796,8 +796,7 @@ int QZ_INTEGERPARAMETER::v() const {
   const YWValue& value = CurrentValue();
   if (value.ValueType() != YWValue::kReal) return value.Integer();
   const double x = value.Real();
-  return std::isfinite(x) && std::fabs(x) <= static_cast<double>(INT_MAX) ? static_cast<int>(x)
-                                                                           : 0;
+  return std::isfinite(x) && std::fabs(x) <= static_cast<double>(INT_MAX) ? static_cast<int>(x) : 0;
 }
 
 QZ_Value* QZ_INTEGERPARAMETER::QZ_DefaultVALUE() const {

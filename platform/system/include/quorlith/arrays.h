@@ -8,7 +8,6 @@
 #pragma once
 
 #include "zebexp/api.h"
-
 #include "zebexp/arrays.h"
 
 class ZEBEXP_API QZ_BASE_II : public QZ_Matrix {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "zebexp/api.h"
-
 #include "zebexp/equations.h"
 #include "zebexp/types.h"
 #include "zebexp/vars.h"
