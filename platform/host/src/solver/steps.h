@@ -12,15 +12,13 @@
 
 namespace zebexp {
 
+namespace detail {
 // The initialisation step: the generic start (initialise.cpp) around the
 // flash elements' starts (flash_start.cpp).
-namespace detail {
 InitialiseReport Initialise(SteadyStateSystem& system);
-}  // namespace detail
 
 // Newton's method over the system's own state; `report` (what the solution
 // found before Newton) moves into the result.
-namespace detail {
 SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, SolveReport& report);
 }  // namespace detail
 
