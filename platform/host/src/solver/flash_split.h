@@ -1,8 +1,8 @@
 // The initialisation step's flash arithmetic: the Rachford-Rice split of a
 // feed at given K-values, the temperature or pressure at which the split
 // takes a fixed vapour fraction (bubble and dew points among them), the
-// tangent-plane test of a liquid and the split of a feed into any number
-// of phases.
+// tangent-plane test of a liquid, the split of a feed into any number of
+// phases and the phase fractions of phases of known compositions.
 #pragma once
 
 #include <functional>
@@ -56,5 +56,15 @@ bool TrialLiquid(const std::vector<double>& z, const LogActivity& lnGamma,
 // of K = y / x: e = (1, K)). Empty where z or e has no usable value.
 std::vector<double> PhaseAmounts(const std::vector<double>& z,
                                  const std::vector<std::vector<double>>& e);
+
+// The phase fractions f_k of a feed z split into phases of known
+// compositions c_k (two or three; sums[k] the sum of c_k's fractions):
+// a phase is present where its fractions sum to 1 (within 1e-9), or the
+// fullest where none does. Of every non-empty set of present phases, the
+// fractions, summing to 1 and none negative, that meet z = sum_k f_k c_k
+// best in least squares, the absent phases' 0. False where no set's
+// fractions fit, f then untouched.
+bool PhaseFractionsFit(const std::vector<std::vector<double>>& c, const double sums[3],
+                       const std::vector<double>& z, double f[3]);
 
 }  // namespace zebexp::detail

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <map>
 #include <numeric>
@@ -22,32 +21,132 @@ using detail::ExtendedVapourFraction;
 using detail::LogActivity;
 using detail::MonotoneRoot;
 using detail::PhaseAmounts;
+using detail::PhaseFractionsFit;
 using detail::TrialLiquid;
 using detail::VapourFraction;
 
 namespace {
+
+// The flash families the step starts, told apart by the members an element
+// has:
+//   VL   a vapour and one liquid (X, K): Rachford-Rice at the K-values
+//        (SplitPhases);
+//   VLL  a vapour and two liquids (X1, X2, K1): as VL with liquid 1,
+//        the liquids apart where it splits (SplitPhases);
+//   LL   two liquids related by X2 = K X1, no vapour (SplitLiquids);
+//   LW   a liquid and free water, no vapour: the water the liquid holds
+//        from KLW (SplitLiquids);
+//   VLW  a vapour, an organic liquid and free water: the water each holds
+//        from K1W and K2W, the organics by Rachford-Rice (SplitLiquids).
+enum Family : unsigned { kVL = 1, kVLL = 2, kLL = 4, kLW = 8, kVLW = 16 };
+constexpr unsigned kEveryFamily = kVL | kVLL | kLL | kLW | kVLW;
+constexpr unsigned kTwoLiquids = kVLL | kLL | kLW | kVLW;
+
+// clang-format off
+// A member's role in the starts; its name is the table's.
+enum Role : unsigned char {
+  kFeed, kFeedNamedZF, kTemperature, kPressure,
+  kVapourFraction, kVapourFractionAsked, kVapour, kLiquid, kLiquid1, kLiquid2,
+  kLiquidFraction, kLiquid1Fraction, kLiquid2Fraction,
+  kVapourFactor, kLiquidFactor, kLiquid1Factor, kLiquid2Factor,
+  kRatio, kRatio1, kRatio2, kWaterRatio1, kWaterRatio2, kWaterRatioLiquid, kLock1, kLock2,
+  kParameterSet, kMassDensity1, kMassDensity2, kMolarDensity1, kMolarDensity2,
+  kMolarMass1, kMolarMass2,
+  kRoles
+};
+
+struct MemberRead {
+  Role role;
+  const char* name;
+  unsigned families;  // the families whose starts read it
+};
+
+// Every member the step reads of a flash element, by family: only these
+// are kept of the problem's variables.
+constexpr MemberRead kMembers[] = {
+  // role                 name        families
+  {kFeed,                 "Z",        kEveryFamily},       // the feed's fractions
+  {kFeedNamedZF,          "ZF",       kVL | kVLL},         // the feed, where named so
+  {kTemperature,          "T",        kEveryFamily},       // known, or searched for a fixed VF
+  {kPressure,             "P",        kEveryFamily},       // known, or searched for a fixed VF
+  {kVapourFraction,       "VF",       kVL | kVLL | kVLW},  // the vapour's phase fraction
+  {kVapourFractionAsked,  "VFR",      kVL | kVLL | kVLW},  // the extended vapour fraction, fixed
+  {kVapour,               "Y",        kVL | kVLL | kVLW},  // the vapour's composition
+  {kLiquid,               "X",        kVL},                // the one liquid's composition
+  {kLiquid1,              "X1",       kTwoLiquids},        // liquid 1 (the organic liquid)
+  {kLiquid2,              "X2",       kTwoLiquids},        // liquid 2 (the free water)
+  {kLiquidFraction,       "LF",       kVL},                // the one liquid's phase fraction
+  {kLiquid1Fraction,      "LF1",      kTwoLiquids},        // liquid 1's phase fraction
+  {kLiquid2Fraction,      "LF2",      kTwoLiquids},        // liquid 2's phase fraction
+  {kVapourFactor,         "VFACTOR",  kVL | kVLL | kVLW},  // what the vapour's fractions lack of 1
+  {kLiquidFactor,         "LFACTOR",  kVL},                // the same of the one liquid
+  {kLiquid1Factor,        "L1FACTOR", kTwoLiquids},        // the same of liquid 1
+  {kLiquid2Factor,        "L2FACTOR", kTwoLiquids},        // the same of liquid 2
+  {kRatio,                "K",        kVL | kVLL | kLL},   // y = K x; of two liquids X2 = K X1
+  {kRatio1,               "K1",       kVLL | kLL | kVLW},  // y = (1 + LOCK1) K1 x1
+  {kRatio2,               "K2",       kVLL | kLL},         // y = (1 + LOCK2) K2 x2
+  {kWaterRatio1,          "K1W",      kVLW},               // the water's K over the organic liquid
+  {kWaterRatio2,          "K2W",      kVLW},               // the water's y over free water
+  {kWaterRatioLiquid,     "KLW",      kLW},                // 1 / the water the liquid holds
+  {kLock1,                "LOCK1",    kVLL | kLL},         // liquid 1's lock, 0 in a trial
+  {kLock2,                "LOCK2",    kVLL | kLL},         // liquid 2's lock, 0 in a trial
+  {kParameterSet,         "DSID",     kTwoLiquids},        // a local form's fitted parameter set
+  {kMassDensity1,         "RHOML1",   kVLL | kLL},         // which liquid is the denser (liquid 2)
+  {kMassDensity2,         "RHOML2",   kVLL | kLL},
+  {kMolarDensity1,        "RHOL1",    kVLL | kLL},         // times MWL where RHOML is none
+  {kMolarDensity2,        "RHOL2",    kVLL | kLL},
+  {kMolarMass1,           "MWL1",     kVLL | kLL},
+  {kMolarMass2,           "MWL2",     kVLL | kLL},
+};
+// clang-format on
+
+constexpr bool EachRoleInPlace() {
+  for (unsigned r = 0; r < kRoles; ++r)
+    if (kMembers[r].role != r || kMembers[r].families == 0) return false;
+  return std::size(kMembers) == kRoles;
+}
+static_assert(EachRoleInPlace(), "one row a role, in the roles' order");
+
+// The compositions of the phases, and their phase fractions.
+constexpr Role kCompositions[] = {kVapour, kLiquid, kLiquid1, kLiquid2};
+constexpr Role kFractions[] = {kVapourFraction, kLiquidFraction, kLiquid1Fraction,
+                               kLiquid2Fraction};
+
+using Members = std::map<std::string, Member>;
+
+const char* Name(Role r) { return kMembers[r].name; }
+// Whether the element has the member.
+bool Has(const Members& members, Role r) { return members.count(Name(r)) != 0; }
+// The member (an empty one added where the element has none).
+Member& Of(Members& members, Role r) { return members[Name(r)]; }
+
+// The condition a search found, as a split's report names it: "T 350, ".
+std::string ConditionText(bool byT, double value) {
+  return std::string(Name(byT ? kTemperature : kPressure)) + " " + Short(value) + ", ";
+}
 
 // The phase fractions and factors of a flash element whose phases'
 // compositions are known (given by the user) and whose fractions are not:
 // a phase whose fractions sum below 1 is absent, its factor what they lack
 // of 1 and its fraction 0; the present phases' fractions, summing to 1 and
 // none negative, meet the component balance z = sum_k f_k c_k best in least
-// squares. False when the element has no composition for a phase or no
-// present phase's fractions fit.
-template <class Members, class IsKnown, class Value, class Set>
+// squares (PhaseFractionsFit). False when the element has no composition
+// for a phase or no present phase's fractions fit.
+template <class IsKnown, class Value, class Set>
 bool FractionsFromCompositions(Members& members, bool three, IsKnown isKnown, Value value,
                                Set set) {
-  const char* const phases[] = {"Y", three ? "X1" : "X", "X2"};
-  const char* const fractions[] = {"VF", three ? "LF1" : "LF", "LF2"};
-  const char* const factors[] = {"VFACTOR", three ? "L1FACTOR" : "LFACTOR", "L2FACTOR"};
+  const Role phases[] = {kVapour, three ? kLiquid1 : kLiquid, kLiquid2};
+  const Role fractions[] = {kVapourFraction, three ? kLiquid1Fraction : kLiquidFraction,
+                            kLiquid2Fraction};
+  const Role factors[] = {kVapourFactor, three ? kLiquid1Factor : kLiquidFactor, kLiquid2Factor};
   const int count = three ? 3 : 2;
-  const auto& z = members["Z"];
+  const Member& z = Of(members, kFeed);
   const std::size_t nc = z.index.size();
   std::vector<std::vector<double>> c(static_cast<std::size_t>(count));
   double sums[3] = {0.0, 0.0, 0.0};
   for (int k = 0; k < count; ++k) {
-    if (!members.count(phases[k])) return false;
-    const auto& m = members[phases[k]];
+    if (!Has(members, phases[k])) return false;
+    const Member& m = Of(members, phases[k]);
     if (m.index != z.index || !isKnown(m)) return false;
     for (std::size_t i = 0; i < nc; ++i) {
       c[static_cast<std::size_t>(k)].push_back(value(m, i));
@@ -57,75 +156,11 @@ bool FractionsFromCompositions(Members& members, bool three, IsKnown isKnown, Va
   }
   std::vector<double> zs(nc);
   for (std::size_t i = 0; i < nc; ++i) zs[i] = value(z, i);
-  // Present: a phase whose fractions sum to 1 (within 1e-9), or the
-  // fullest when none does.
-  bool present[3] = {false, false, false};
-  int full = 0;
-  for (int k = 0; k < count; ++k) {
-    present[k] = sums[k] >= 1.0 - 1e-9;
-    if (sums[k] > sums[full]) full = k;
-  }
-  if (!present[0] && !present[1] && !present[2]) present[full] = true;
-  // Every non-empty subset of the present phases; the best feasible fit.
-  double best = kInfinity;
   double f[3] = {0.0, 0.0, 0.0};
-  for (int mask = 1; mask < (1 << count); ++mask) {
-    int in[3], m = 0;
-    bool subset = true;
-    for (int k = 0; k < count; ++k)
-      if (mask & (1 << k)) {
-        subset = subset && present[k];
-        in[m++] = k;
-      }
-    if (!subset) continue;
-    double t[3] = {0.0, 0.0, 0.0};
-    const std::vector<double>& last = c[static_cast<std::size_t>(in[m - 1])];
-    if (m == 1) {
-      t[0] = 1.0;
-    } else {
-      // f_last = 1 - the others: minimise |r - sum_j t_j d_j|^2 with
-      // d_j = c_j - c_last, r = z - c_last.
-      double a[2][2] = {{0.0, 0.0}, {0.0, 0.0}}, b[2] = {0.0, 0.0};
-      for (std::size_t i = 0; i < nc; ++i) {
-        double d[2];
-        for (int j = 0; j < m - 1; ++j) d[j] = c[static_cast<std::size_t>(in[j])][i] - last[i];
-        for (int j = 0; j < m - 1; ++j) {
-          b[j] += d[j] * (zs[i] - last[i]);
-          for (int l = 0; l < m - 1; ++l) a[j][l] += d[j] * d[l];
-        }
-      }
-      if (m == 2) {
-        if (!(a[0][0] > 0.0)) continue;
-        t[0] = b[0] / a[0][0];
-      } else {
-        const double det = a[0][0] * a[1][1] - a[0][1] * a[1][0];
-        if (!(std::fabs(det) > 0.0)) continue;
-        t[0] = (b[0] * a[1][1] - b[1] * a[0][1]) / det;
-        t[1] = (a[0][0] * b[1] - a[1][0] * b[0]) / det;
-      }
-      double rest = 1.0;
-      for (int j = 0; j < m - 1; ++j) rest -= t[j];
-      t[m - 1] = rest;
-    }
-    bool feasible = true;
-    for (int j = 0; j < m; ++j) feasible = feasible && std::isfinite(t[j]) && t[j] >= 0.0;
-    if (!feasible) continue;
-    double error = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) {
-      double r = zs[i];
-      for (int j = 0; j < m; ++j) r -= t[j] * c[static_cast<std::size_t>(in[j])][i];
-      error += r * r;
-    }
-    if (error < best) {
-      best = error;
-      for (int k = 0; k < 3; ++k) f[k] = 0.0;
-      for (int j = 0; j < m; ++j) f[in[j]] = t[j];
-    }
-  }
-  if (!(best < kInfinity)) return false;
+  if (!PhaseFractionsFit(c, sums, zs, f)) return false;
   for (int k = 0; k < count; ++k) {
-    if (members.count(fractions[k])) set(members[fractions[k]], 0, f[k]);
-    if (members.count(factors[k])) set(members[factors[k]], 0, std::max(0.0, 1.0 - sums[k]));
+    if (Has(members, fractions[k])) set(Of(members, fractions[k]), 0, f[k]);
+    if (Has(members, factors[k])) set(Of(members, factors[k]), 0, std::max(0.0, 1.0 - sums[k]));
   }
   return true;
 }
@@ -135,15 +170,11 @@ bool FractionsFromCompositions(Members& members, bool three, IsKnown isKnown, Va
 void InitialiseStep::CollectFlashElements() {
   // Only the members the step reads below are kept: the other variables'
   // paths would make the step's tables as large as the problem's.
-  static const std::string kRead[] = {
-      "DSID",     "K",   "K1",    "K1W",   "K2",      "K2W",    "KLW",   "L1FACTOR",
-      "L2FACTOR", "LF",  "LF1",   "LF2",   "LFACTOR", "LOCK1",  "LOCK2", "MWL1",
-      "MWL2",     "P",   "RHOL1", "RHOL2", "RHOML1",  "RHOML2", "T",     "VF",
-      "VFACTOR",  "VFR", "X",     "X1",    "X2",      "Y",      "Z",     "ZF"};
   for (QZ_Variable* v : problem.Variables()) {
     const MemberPath cut = CutPath(problem.PathOf(v));
     if (cut.owner.empty() ||
-        std::find(std::begin(kRead), std::end(kRead), cut.member) == std::end(kRead))
+        std::none_of(std::begin(kMembers), std::end(kMembers),
+                     [&](const MemberRead& read) { return cut.member == read.name; }))
       continue;
     Member& m = owners[cut.owner][cut.member];
     m.index.push_back(cut.index);
@@ -159,41 +190,42 @@ void InitialiseStep::CollectFlashElements() {
   // them instead (below). An external-variable element's phases are its
   // holder's (below).
   for (auto& [owner, members] : owners) {
-    if (!members.count("Z")) continue;
+    if (!Has(members, kFeed)) continue;
     const auto holder = owner.rfind('.') == std::string::npos
                             ? owners.end()
                             : owners.find(owner.substr(0, owner.rfind('.')));
-    auto memberOf = [&](const char* name) -> const Member* {
-      if (members.count(name)) return &members[name];
-      if (holder != owners.end() && holder->second.count(name)) return &holder->second[name];
+    auto memberOf = [&](Role r) -> const Member* {
+      if (Has(members, r)) return &Of(members, r);
+      if (holder != owners.end() && Has(holder->second, r)) return &Of(holder->second, r);
       return nullptr;
     };
     bool some = false, every = true;
-    for (const char* name : {"Y", "X", "X1", "X2"}) {
-      const Member* m = memberOf(name);
+    for (const Role r : kCompositions) {
+      const Member* m = memberOf(r);
       if (m == nullptr) continue;
       for (int col : m->column) some = some || (col >= 0 && user[static_cast<std::size_t>(col)]);
       every = every && isKnown(*m) &&
               std::any_of(m->column.begin(), m->column.end(), [](int col) { return col >= 0; });
     }
     if (!some || every) continue;
-    for (const char* name : {"Y", "X", "X1", "X2", "VF", "LF", "LF1", "LF2"}) {
-      const Member* m = memberOf(name);
-      if (m == nullptr) continue;
-      for (int col : m->column)
-        if (col >= 0 && user[static_cast<std::size_t>(col)] &&
-            known[static_cast<std::size_t>(col)]) {
-          userStarts.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
-          known[static_cast<std::size_t>(col)] = 0;
-        }
-    }
+    for (const auto* roles : {&kCompositions, &kFractions})
+      for (const Role r : *roles) {
+        const Member* m = memberOf(r);
+        if (m == nullptr) continue;
+        for (int col : m->column)
+          if (col >= 0 && user[static_cast<std::size_t>(col)] &&
+              known[static_cast<std::size_t>(col)]) {
+            userStarts.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
+            known[static_cast<std::size_t>(col)] = 0;
+          }
+      }
   }
 }
 
 // A local form's parameter set (DSID, the output of the routine that fits
 // it), fitted anew at the current compositions: true without one.
 auto InitialiseStep::refit(std::map<std::string, Member>& members) {
-  return !members.count("DSID") || refresh(members["DSID"]);
+  return !Has(members, kParameterSet) || refresh(Of(members, kParameterSet));
 }
 
 // The unknowns of an element's phase compositions, and the columns a
@@ -201,18 +233,21 @@ auto InitialiseStep::refit(std::map<std::string, Member>& members) {
 // of the first phase and the phase fractions.
 auto InitialiseStep::phaseColumnsOf(std::map<std::string, Member>& members) {
   std::vector<int> columns;
-  for (const char* name : {"Y", "X", "X1", "X2"})
-    if (members.count(name))
-      for (int col : members[name].column) columns.push_back(col);
+  for (const Role r : kCompositions)
+    if (Has(members, r))
+      for (int col : Of(members, r).column) columns.push_back(col);
   return columns;
 }
 
 auto InitialiseStep::foreignOf(std::map<std::string, Member>& members, const char* first) {
   std::vector<int> foreign;
-  for (const char* name : {first, "VF", "LF", "LF1", "LF2"})
+  const auto add = [&](const char* name) {
     if (members.count(name))
       for (int col : members[name].column)
         if (col >= 0) foreign.push_back(col);
+  };
+  add(first);
+  for (const Role r : kFractions) add(Name(r));
   return foreign;
 }
 
@@ -220,16 +255,19 @@ auto InitialiseStep::foreignOf(std::map<std::string, Member>& members, const cha
 // its routines give it (RHOML, or the molar density RHOL times MWL).
 auto InitialiseStep::massDensity(std::map<std::string, Member>& members, const std::string& n,
                                  double& rho) {
-  auto routine = [&](const std::string& name, double& v) {
-    if (!members.count(name) || members[name].column.size() != 1 || members[name].column[0] < 0 ||
-        routineRow(members[name].column[0]) < 0 || !anew(members, name.c_str(), false))
+  auto routine = [&](Role r, double& v) {
+    if (!Has(members, r) || Of(members, r).column.size() != 1 || Of(members, r).column[0] < 0 ||
+        routineRow(Of(members, r).column[0]) < 0 || !anew(members, Name(r), false))
       return false;
-    v = s.x[static_cast<std::size_t>(members[name].column[0])];
+    v = s.x[static_cast<std::size_t>(Of(members, r).column[0])];
     return std::isfinite(v) && v > 0.0;
   };
+  const bool second = n == "2";
   double molar = 0.0, mw = 0.0;
-  if (routine("RHOML" + n, rho)) return true;
-  if (!routine("RHOL" + n, molar) || !routine("MWL" + n, mw)) return false;
+  if (routine(second ? kMassDensity2 : kMassDensity1, rho)) return true;
+  if (!routine(second ? kMolarDensity2 : kMolarDensity1, molar) ||
+      !routine(second ? kMolarMass2 : kMolarMass1, mw))
+    return false;
   rho = molar * mw;
   return true;
 }
@@ -249,12 +287,12 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
                                   const std::vector<double>& zs, const std::vector<double>& liquid,
                                   Phases& out) {
   const std::size_t nc = zs.size();
-  const Member& x1m = members["X1"];
-  const Member& x2m = members["X2"];
-  const Member& ym = vapour ? members["Y"] : x2m;
+  const Member& x1m = Of(members, kLiquid1);
+  const Member& x2m = Of(members, kLiquid2);
+  const Member& ym = vapour ? Of(members, kVapour) : x2m;
   if (x1m.index.size() != nc || x2m.index.size() != nc || ym.index.size() != nc) return false;
   const std::vector<int> phaseColumns = phaseColumnsOf(members);
-  const std::vector<int> foreign = foreignOf(members, vapour ? "Y" : "X2");
+  const std::vector<int> foreign = foreignOf(members, Name(vapour ? kVapour : kLiquid2));
   const std::vector<double> before = s.x;
   // The ratios y_i / x_i (x2_i / x1_i) the relations hold with liquid 1
   // at a (and liquid 2 at b), the vapour at 0, the locks at 0.
@@ -264,9 +302,11 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
       trial(x1m, i, std::max(a[i], 1e-12));
       trial(ym, i, vapour ? 0.0 : std::max(b[i], 1e-12));
     }
-    for (const char* lock : {"LOCK1", "LOCK2"})
-      if (members.count(lock) && members[lock].column.size() == 1) trial(members[lock], 0, 0.0);
-    if (!anew(members, "DSID", false) || !anew(members, "K", false)) return false;
+    for (const Role lock : {kLock1, kLock2})
+      if (Has(members, lock) && Of(members, lock).column.size() == 1)
+        trial(Of(members, lock), 0, 0.0);
+    if (!anew(members, Name(kParameterSet), false) || !anew(members, Name(kRatio), false))
+      return false;
     k.assign(nc, 0.0);
     for (std::size_t i = 0; i < nc; ++i) {
       k[i] = ratio(ym.column[i], x1m.column[i], phaseColumns, foreign);
@@ -347,23 +387,25 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
 // factor what its fractions lack of 1, and its parameter set, locks and
 // K-values anew there.
 auto InitialiseStep::setLiquids(std::map<std::string, Member>& members, const Phases& phases) {
-  const char* const names[] = {"Y", "X1", "X2"};
-  const char* const factors[] = {"VFACTOR", "L1FACTOR", "L2FACTOR"};
+  const Role names[] = {kVapour, kLiquid1, kLiquid2};
+  const Role factors[] = {kVapourFactor, kLiquid1Factor, kLiquid2Factor};
   const std::vector<double>* compositions[] = {&phases.y, &phases.x1, &phases.x2};
   for (int p = 0; p < 3; ++p) {
-    if (compositions[p]->empty() || !members.count(names[p])) continue;
-    const Member& m = members[names[p]];
+    if (compositions[p]->empty() || !Has(members, names[p])) continue;
+    const Member& m = Of(members, names[p]);
     for (std::size_t i = 0; i < m.column.size(); ++i) set(m, i, (*compositions[p])[i]);
-    if (members.count(factors[p]))
-      set(members[factors[p]], 0,
+    if (Has(members, factors[p]))
+      set(Of(members, factors[p]), 0,
           std::max(0.0,
                    1.0 - std::accumulate(compositions[p]->begin(), compositions[p]->end(), 0.0)));
   }
-  if (members.count("VF") && !phases.y.empty()) set(members["VF"], 0, phases.vf);
-  set(members["LF1"], 0, phases.lf1);
-  set(members["LF2"], 0, phases.lf2);
+  if (Has(members, kVapourFraction) && !phases.y.empty())
+    set(Of(members, kVapourFraction), 0, phases.vf);
+  set(Of(members, kLiquid1Fraction), 0, phases.lf1);
+  set(Of(members, kLiquid2Fraction), 0, phases.lf2);
   s.Flush();
-  for (const char* name : {"DSID", "LOCK1", "LOCK2", "K", "K1", "K2"}) anew(members, name, true);
+  for (const Role r : {kParameterSet, kLock1, kLock2, kRatio, kRatio1, kRatio2})
+    anew(members, Name(r), true);
   s.Flush();
 }
 
@@ -372,12 +414,13 @@ auto InitialiseStep::setLiquids(std::map<std::string, Member>& members, const Ph
 // + the liquids' factor term, VF itself wherever the fraction lies in
 // [0, 1]); false outside [0, 1].
 auto InitialiseStep::fixedSplit(std::map<std::string, Member>& members, double& target) {
-  const Member& vf = members["VF"];
+  const Member& vf = Of(members, kVapourFraction);
   if (isKnown(vf)) {
     target = value(vf, 0);
-  } else if (isOpen(vf) && members.count("VFR") && isKnown(members["VFR"]) &&
-             (!members.count("VFACTOR") || isOpen(members["VFACTOR"]))) {
-    target = value(members["VFR"], 0);
+  } else if (isOpen(vf) && Has(members, kVapourFractionAsked) &&
+             isKnown(Of(members, kVapourFractionAsked)) &&
+             (!Has(members, kVapourFactor) || isOpen(Of(members, kVapourFactor)))) {
+    target = value(Of(members, kVapourFractionAsked), 0);
   } else {
     return false;
   }
@@ -387,8 +430,8 @@ auto InitialiseStep::fixedSplit(std::map<std::string, Member>& members, double& 
 // The element's free one of T and P (the other known): T, or P where T
 // is known; null when neither or both are free.
 auto InitialiseStep::freeCondition(std::map<std::string, Member>& members) -> const Member* {
-  const Member& t = members["T"];
-  const Member& p = members["P"];
+  const Member& t = Of(members, kTemperature);
+  const Member& p = Of(members, kPressure);
   const bool byT = isOpen(t) && isKnown(p) && t.column.size() == 1;
   const bool byP = isOpen(p) && isKnown(t) && p.column.size() == 1;
   return byT ? &t : byP ? &p : nullptr;
@@ -432,24 +475,27 @@ void InitialiseStep::TakeFromHolders() {
   // that it lacks, where the holder has them; a holder's vapour in no
   // equation (a test holder's phases the element does not bind) is not its.
   for (auto& [owner, members] : owners) {
-    if (!members.count("Z")) continue;
-    const bool noVapour = !members.count("VF") && !members.count("Y");
-    const bool noLiquids = !members.count("X1") && !members.count("X2");
+    if (!Has(members, kFeed)) continue;
+    const bool noVapour = !Has(members, kVapourFraction) && !Has(members, kVapour);
+    const bool noLiquids = !Has(members, kLiquid1) && !Has(members, kLiquid2);
     if (!noVapour && !noLiquids) continue;
     const std::size_t dot = owner.rfind('.');
     if (dot == std::string::npos) continue;
     const auto holder = owners.find(owner.substr(0, dot));
     if (holder == owners.end()) continue;
     const auto& h = holder->second;
-    auto has = [&](const char* name) { return h.count(name) && inSystem(h.at(name)); };
+    auto has = [&](Role r) { return Has(h, r) && inSystem(h.at(Name(r))); };
     // The vapour's fraction may be one the problem fixes.
-    const bool vapour = h.count("VF") && has("Y");
-    const bool liquids = has("X1") && has("X2") && has("LF1") && has("LF2");
+    const bool vapour = Has(h, kVapourFraction) && has(kVapour);
+    const bool liquids =
+        has(kLiquid1) && has(kLiquid2) && has(kLiquid1Fraction) && has(kLiquid2Fraction);
     if (!(noVapour && vapour) && !(noLiquids && liquids)) continue;
-    for (const auto& [name, member] : h)
-      if (!members.count(name) && name != "Z" &&
-          (inSystem(member) || (name != "VF" && name != "Y") || (name == "VF" && vapour)))
+    for (const auto& [name, member] : h) {
+      const bool isVf = name == Name(kVapourFraction);
+      if (!members.count(name) && name != Name(kFeed) &&
+          (inSystem(member) || (!isVf && name != Name(kVapour)) || (isVf && vapour)))
         members[name] = member;
+    }
   }
 }
 
@@ -460,24 +506,27 @@ void InitialiseStep::SplitLiquids() {
   // Those split here keep their split below, which reads their phases'
   // compositions as known.
   for (auto& [owner, members] : owners) {
-    if (!members.count("X1") || !members.count("X2") || !members.count("LF1") ||
-        !members.count("LF2") || !members.count("Z") || !members.count("T") || !members.count("P"))
+    if (!Has(members, kLiquid1) || !Has(members, kLiquid2) || !Has(members, kLiquid1Fraction) ||
+        !Has(members, kLiquid2Fraction) || !Has(members, kFeed) || !Has(members, kTemperature) ||
+        !Has(members, kPressure))
       continue;
-    const Member& z = members["Z"];
-    const Member& x1 = members["X1"];
-    const Member& x2 = members["X2"];
+    const Member& z = Of(members, kFeed);
+    const Member& x1 = Of(members, kLiquid1);
+    const Member& x2 = Of(members, kLiquid2);
     const std::size_t nc = z.index.size();
-    const bool vapour = members.count("VF") && members.count("Y");
+    const bool vapour = Has(members, kVapourFraction) && Has(members, kVapour);
     // A fixed vapour fraction with T (or P) free: the split is searched for
     // the T (P) that gives it.
     const Member* u = vapour ? freeCondition(members) : nullptr;
     double target = 0.0;
     const bool search = u != nullptr && fixedSplit(members, target);
-    if (((!isKnown(members["T"]) || !isKnown(members["P"])) && !search) || !isKnown(z) ||
-        !isOpen(x1) || x1.index != z.index || x2.index != z.index || !isOpen(members["LF1"]) ||
-        !isOpen(members["LF2"]))
+    if (((!isKnown(Of(members, kTemperature)) || !isKnown(Of(members, kPressure))) && !search) ||
+        !isKnown(z) || !isOpen(x1) || x1.index != z.index || x2.index != z.index ||
+        !isOpen(Of(members, kLiquid1Fraction)) || !isOpen(Of(members, kLiquid2Fraction)))
       continue;
-    if (vapour && ((!isOpen(members["VF"]) && !search) || !isOpen(members["Y"]))) continue;
+    if (vapour &&
+        ((!isOpen(Of(members, kVapourFraction)) && !search) || !isOpen(Of(members, kVapour))))
+      continue;
     std::vector<double> zs(nc);
     double total = 0.0;
     for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
@@ -492,8 +541,8 @@ void InitialiseStep::SplitLiquids() {
         water = i;
         ++open;
       }
-    auto factor = [&](const char* name, double sum) {
-      if (members.count(name)) set(members[name], 0, std::max(0.0, 1.0 - sum));
+    auto factor = [&](Role r, double sum) {
+      if (Has(members, r)) set(Of(members, r), 0, std::max(0.0, 1.0 - sum));
     };
     // A split that fails leaves the values as they were.
     const std::vector<double> before = s.x;
@@ -503,11 +552,11 @@ void InitialiseStep::SplitLiquids() {
     };
     std::vector<double> x1s(nc, 0.0), x2s(nc, 0.0), ys(nc, 0.0);
     double lf1 = 0.0, lf2 = 0.0, vf = 0.0;
-    if (open == 1 && !vapour && members.count("KLW")) {
+    if (open == 1 && !vapour && Has(members, kWaterRatioLiquid)) {
       // Liquid and free water: the organic liquid holds water x1w = 1 /
       // KLW (the free water's activity), KLW at the organic liquid, by
       // substitution from a dry one.
-      const Member& klw = members["KLW"];
+      const Member& klw = Of(members, kWaterRatioLiquid);
       const double organic = 1.0 - zs[water];
       if (!(organic > 0.0)) continue;
       double x1w = 0.0;
@@ -535,26 +584,26 @@ void InitialiseStep::SplitLiquids() {
         set(x2, i, x2s[i]);
       }
       settle(klw);
-      factor("L1FACTOR", 1.0);
-      factor("L2FACTOR", 1.0);
-      set(members["LF1"], 0, lf1);
-      set(members["LF2"], 0, lf2);
+      factor(kLiquid1Factor, 1.0);
+      factor(kLiquid2Factor, 1.0);
+      set(Of(members, kLiquid1Fraction), 0, lf1);
+      set(Of(members, kLiquid2Fraction), 0, lf2);
       split = true;
-      report.splits.push_back(owner + ": LF2 " + Short(lf2));
+      report.splits.push_back(owner + ": " + Name(kLiquid2Fraction) + " " + Short(lf2));
       splitApart.insert(owner);
       continue;
     }
-    if (open == 1 && vapour && members.count("K1") && members.count("K1W") &&
-        members.count("K2W")) {
+    if (open == 1 && vapour && Has(members, kRatio1) && Has(members, kWaterRatio1) &&
+        Has(members, kWaterRatio2)) {
       // Vapour, organic liquid and free water: the vapour holds water at
       // y_w = K2W (over free water), the organic liquid x1w = K2W / K1W;
       // the organics split between them by Rachford-Rice on the dry
       // basis, K'_i = K1_i (1 - x1w) / (1 - K2W); the K-values anew at
       // each split until it settles.
-      const Member& y = members["Y"];
-      const Member& k1 = members["K1"];
-      const Member& k1w = members["K1W"];
-      const Member& k2w = members["K2W"];
+      const Member& y = Of(members, kVapour);
+      const Member& k1 = Of(members, kRatio1);
+      const Member& k1w = Of(members, kWaterRatio1);
+      const Member& k2w = Of(members, kWaterRatio2);
       if (y.index != z.index) continue;
       const double organic = 1.0 - zs[water];
       if (!(organic > 0.0)) continue;
@@ -612,7 +661,7 @@ void InitialiseStep::SplitLiquids() {
       if (search) {
         // The extended vapour fraction VF - VFACTOR (the organic liquid
         // present, the free water present) of each trial's split.
-        const bool byT = u == &members["T"];
+        const bool byT = u == &Of(members, kTemperature);
         ok = searchCondition(*u, byT, target, byT ? 10.0 : std::log(2.0),
                              [&](double& e) {
                                if (!splitHere()) return false;
@@ -622,7 +671,7 @@ void InitialiseStep::SplitLiquids() {
                              }) &&
              splitHere();
         const std::size_t col = static_cast<std::size_t>(u->column[0]);
-        if (ok) condition = (byT ? "T " : "P ") + Short(s.x[col]) + ", ";
+        if (ok) condition = ConditionText(byT, s.x[col]);
       } else {
         ok = splitHere();
       }
@@ -656,27 +705,28 @@ void InitialiseStep::SplitLiquids() {
       settle(k1);
       settle(k1w);
       settle(k2w);
-      factor("VFACTOR", std::accumulate(ys.begin(), ys.end(), 0.0));
-      factor("L1FACTOR", std::accumulate(x1s.begin(), x1s.end(), 0.0));
-      factor("L2FACTOR", 1.0);
-      set(members["VF"], 0, vf);
-      set(members["LF1"], 0, lf1);
-      set(members["LF2"], 0, lf2);
+      factor(kVapourFactor, std::accumulate(ys.begin(), ys.end(), 0.0));
+      factor(kLiquid1Factor, std::accumulate(x1s.begin(), x1s.end(), 0.0));
+      factor(kLiquid2Factor, 1.0);
+      set(Of(members, kVapourFraction), 0, vf);
+      set(Of(members, kLiquid1Fraction), 0, lf1);
+      set(Of(members, kLiquid2Fraction), 0, lf2);
       split = true;
-      report.splits.push_back(owner + ": " + condition + "VF " + Short(vf) + ", LF2 " + Short(lf2));
+      report.splits.push_back(owner + ": " + condition + Name(kVapourFraction) + " " + Short(vf) +
+                              ", " + Name(kLiquid2Fraction) + " " + Short(lf2));
       splitApart.insert(owner);
       continue;
     }
-    if (!vapour && members.count("K") && isOpen(x2)) {
+    if (!vapour && Has(members, kRatio) && isOpen(x2)) {
       // Two liquids related by X2 = K X1 (locks 0): Rachford-Rice with
       // liquid 2 in the vapour's place, K from its equation or routine.
-      const Member& k = members["K"];
+      const Member& k = Of(members, kRatio);
       if (k.index != z.index) continue;
       Phases phases;
       if (liquidsApart(members, false, zs, zs, phases)) {
         setLiquids(members, phases);
         split = true;
-        report.splits.push_back(owner + ": LF2 " + Short(phases.lf2));
+        report.splits.push_back(owner + ": " + Name(kLiquid2Fraction) + " " + Short(phases.lf2));
         splitApart.insert(owner);
         continue;
       }
@@ -699,12 +749,12 @@ void InitialiseStep::SplitLiquids() {
         set(x1, i, x1s[i]);
         set(x2, i, x2s[i]);
       }
-      factor("L1FACTOR", std::accumulate(x1s.begin(), x1s.end(), 0.0));
-      factor("L2FACTOR", std::accumulate(x2s.begin(), x2s.end(), 0.0));
-      set(members["LF1"], 0, 1.0 - l2);
-      set(members["LF2"], 0, l2);
+      factor(kLiquid1Factor, std::accumulate(x1s.begin(), x1s.end(), 0.0));
+      factor(kLiquid2Factor, std::accumulate(x2s.begin(), x2s.end(), 0.0));
+      set(Of(members, kLiquid1Fraction), 0, 1.0 - l2);
+      set(Of(members, kLiquid2Fraction), 0, l2);
       split = true;
-      report.splits.push_back(owner + ": LF2 " + Short(l2));
+      report.splits.push_back(owner + ": " + Name(kLiquid2Fraction) + " " + Short(l2));
       splitApart.insert(owner);
     }
   }
@@ -712,18 +762,18 @@ void InitialiseStep::SplitLiquids() {
 
 void InitialiseStep::SplitPhases() {
   for (auto& [owner, members] : owners) {
-    const bool three = members.count("X1") && members.count("X2") && members.count("K1");
-    const char* const xName = three ? "X1" : "X";
-    const char* const kName = three ? "K1" : "K";
+    const bool three = Has(members, kLiquid1) && Has(members, kLiquid2) && Has(members, kRatio1);
+    const Role xRole = three ? kLiquid1 : kLiquid;
+    const Role kRole = three ? kRatio1 : kRatio;
     // The feed: Z, or ZF where the element names it so.
-    const char* const zName = members.count("Z") ? "Z" : "ZF";
-    if (!members.count("VF") || !members.count("Y") || !members.count(zName) ||
-        !members.count(xName) || !members.count("T") || !members.count("P"))
+    const Role zRole = Has(members, kFeed) ? kFeed : kFeedNamedZF;
+    if (!Has(members, kVapourFraction) || !Has(members, kVapour) || !Has(members, zRole) ||
+        !Has(members, xRole) || !Has(members, kTemperature) || !Has(members, kPressure))
       continue;
-    const Member& vf = members["VF"];
-    const Member& y = members["Y"];
-    const Member& z = members[zName];
-    const Member& xs = members[xName];
+    const Member& vf = Of(members, kVapourFraction);
+    const Member& y = Of(members, kVapour);
+    const Member& z = Of(members, zRole);
+    const Member& xs = Of(members, xRole);
     const std::size_t nc = z.index.size();
     // A fixed vapour fraction with T (or P) free: T (P) starts where the
     // split at the routines' K-values holds it.
@@ -732,22 +782,19 @@ void InitialiseStep::SplitPhases() {
     const Member* u = freeCondition(members);
     if (u != nullptr && isKnown(z) && y.index == z.index && xs.index == z.index && isOpen(y) &&
         isOpen(xs) && fixedSplit(members, target)) {
-      const bool byT = u == &members["T"];
+      const bool byT = u == &Of(members, kTemperature);
       std::vector<double> zs(nc), ks(nc);
       double total = 0.0;
       for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
       for (double& zi : zs) zi /= total;
-      std::vector<int> phaseColumns, trialColumns;
-      for (const char* name : {"Y", "X", "X1", "X2"})
-        if (members.count(name))
-          for (int col : members[name].column) phaseColumns.push_back(col);
+      std::vector<int> phaseColumns = phaseColumnsOf(members), trialColumns;
       // The K-values and locks each trial gives anew, and what a failed
       // search puts back.
       std::vector<std::pair<int, double>> before;
-      for (const char* name : {kName, "LOCK1", "LOCK2", "T", "P", xName, "Y"}) {
-        const bool trial = name == kName || std::strncmp(name, "LOCK", 4) == 0;
-        if (members.count(name))
-          for (int col : members[name].column) {
+      for (const Role r : {kRole, kLock1, kLock2, kTemperature, kPressure, xRole, kVapour}) {
+        const bool trial = r == kRole || r == kLock1 || r == kLock2;
+        if (Has(members, r))
+          for (int col : Of(members, r).column) {
             if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
             before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
             if (trial) trialColumns.push_back(col);
@@ -756,12 +803,12 @@ void InitialiseStep::SplitPhases() {
       auto kValues = [&] {
         for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
         s.Refresh();
-        if (members.count(kName)) fromRoutine(members[kName]);
-        if (three && members.count("LOCK1")) fromRoutine(members["LOCK1"]);
-        if (three && members.count("LOCK2")) fromRoutine(members["LOCK2"]);
+        if (Has(members, kRole)) fromRoutine(Of(members, kRole));
+        if (three && Has(members, kLock1)) fromRoutine(Of(members, kLock1));
+        if (three && Has(members, kLock2)) fromRoutine(Of(members, kLock2));
         bool usable = true;
         for (std::size_t i = 0; i < nc && usable; ++i) {
-          ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, "Y"));
+          ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, Name(kVapour)));
           usable = std::isfinite(ks[i]) && ks[i] > 0.0;
         }
         return usable;
@@ -793,7 +840,7 @@ void InitialiseStep::SplitPhases() {
       for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
       if (found) {
         set(*u, 0, s.x[col]);
-        condition = (byT ? "T " : "P ") + Short(s.x[col]) + ", ";
+        condition = ConditionText(byT, s.x[col]);
       } else {
         for (const auto& [at, v] : before) {
           s.x[static_cast<std::size_t>(at)] = v;
@@ -805,7 +852,7 @@ void InitialiseStep::SplitPhases() {
     // holder has no balance): the phases at their equilibrium
     // compositions, the liquid the rest.
     const bool vfFixed = condition.empty() && vf.column.size() == 1 && vf.column[0] < 0;
-    if (!isKnown(members["T"]) || !isKnown(members["P"]) || !isKnown(z) ||
+    if (!isKnown(Of(members, kTemperature)) || !isKnown(Of(members, kPressure)) || !isKnown(z) ||
         (!isOpen(vf) && condition.empty() && !vfFixed) || y.index != z.index || xs.index != z.index)
       continue;
     if (!isOpen(y) || !isOpen(xs)) {
@@ -822,33 +869,31 @@ void InitialiseStep::SplitPhases() {
               [&](const Member& m, std::size_t i) { return value(m, i); },
               [&](const Member& m, std::size_t i, double v) { set(m, i, v); })) {
         split = true;
-        report.splits.push_back(owner + ": VF " + Short(value(vf, 0)) + " (compositions given)");
+        report.splits.push_back(owner + ": " + Name(kVapourFraction) + " " + Short(value(vf, 0)) +
+                                " (compositions given)");
       }
       continue;
     }
     // K-values the routine gives (Raoult's ratios do not depend on the
     // compositions), then the ratio each equilibrium relation holds.
     s.Refresh();
-    if (members.count(kName)) fromRoutine(members[kName]);
+    if (Has(members, kRole)) fromRoutine(Of(members, kRole));
     // A three-phase element's liquid-liquid locks as the stability rule
     // gives them at this state: they enter the equilibrium relations.
     double lock2 = 0.0;
     if (three) {
-      if (members.count("LOCK1")) fromRoutine(members["LOCK1"]);
-      if (members.count("LOCK2") && fromRoutine(members["LOCK2"]))
-        lock2 = value(members["LOCK2"], 0);
+      if (Has(members, kLock1)) fromRoutine(Of(members, kLock1));
+      if (Has(members, kLock2) && fromRoutine(Of(members, kLock2)))
+        lock2 = value(Of(members, kLock2), 0);
       s.Flush();
     }
-    std::vector<int> phaseColumns;
-    for (const char* name : {"Y", "X", "X1", "X2"})
-      if (members.count(name))
-        for (int col : members[name].column) phaseColumns.push_back(col);
+    const std::vector<int> phaseColumns = phaseColumnsOf(members);
     std::vector<double> zs(nc), ks(nc);
     double total = 0.0;
     bool usable = true;
     for (std::size_t i = 0; i < nc; ++i) {
       zs[i] = std::max(value(z, i), 0.0);
-      ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, "Y"));
+      ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, Name(kVapour)));
       total += zs[i];
       usable = usable && std::isfinite(ks[i]) && ks[i] > 0.0;
     }
@@ -865,11 +910,13 @@ void InitialiseStep::SplitPhases() {
     }
     // A three-phase element whose liquid splits: two liquids apart.
     Phases phases;
-    if (three && condition.empty() && !vfFixed && members.count("LF1") && members.count("LF2") &&
-        members["X2"].index == z.index && liquidsApart(members, true, zs, xi, phases)) {
+    if (three && condition.empty() && !vfFixed && Has(members, kLiquid1Fraction) &&
+        Has(members, kLiquid2Fraction) && Of(members, kLiquid2).index == z.index &&
+        liquidsApart(members, true, zs, xi, phases)) {
       setLiquids(members, phases);
       split = true;
-      report.splits.push_back(owner + ": VF " + Short(phases.vf) + ", LF2 " + Short(phases.lf2));
+      report.splits.push_back(owner + ": " + Name(kVapourFraction) + " " + Short(phases.vf) + ", " +
+                              Name(kLiquid2Fraction) + " " + Short(phases.lf2));
       continue;
     }
     for (std::size_t i = 0; i < nc; ++i) {
@@ -877,36 +924,38 @@ void InitialiseStep::SplitPhases() {
       set(y, i, yi[i]);
     }
     // An absent phase's factor: what its fractions lack of 1.
-    auto factor = [&](const char* name, double sum) {
-      if (members.count(name)) set(members[name], 0, std::max(0.0, 1.0 - sum));
+    auto factor = [&](Role r, double sum) {
+      if (Has(members, r)) set(Of(members, r), 0, std::max(0.0, 1.0 - sum));
     };
-    factor("VFACTOR", std::accumulate(yi.begin(), yi.end(), 0.0));
-    factor(three ? "L1FACTOR" : "LFACTOR", std::accumulate(xi.begin(), xi.end(), 0.0));
+    factor(kVapourFactor, std::accumulate(yi.begin(), yi.end(), 0.0));
+    factor(three ? kLiquid1Factor : kLiquidFactor, std::accumulate(xi.begin(), xi.end(), 0.0));
     set(vf, 0, v);
     const double liquid = 1.0 - value(vf, 0);
-    if (members.count("LF")) set(members["LF"], 0, liquid);
+    if (Has(members, kLiquidFraction)) set(Of(members, kLiquidFraction), 0, liquid);
     if (three) {
-      if (members.count("LF1")) set(members["LF1"], 0, liquid);
-      if (members.count("LF2")) set(members["LF2"], 0, 0.0);
+      if (Has(members, kLiquid1Fraction)) set(Of(members, kLiquid1Fraction), 0, liquid);
+      if (Has(members, kLiquid2Fraction)) set(Of(members, kLiquid2Fraction), 0, 0.0);
       // The second liquid from its relation y = (1 + LOCK2) K2 x2.
-      const Member& x2 = members["X2"];
+      const Member& x2 = Of(members, kLiquid2);
       if (x2.index == z.index) {
         s.Refresh();
-        if (members.count("K2")) fromRoutine(members["K2"]);
+        if (Has(members, kRatio2)) fromRoutine(Of(members, kRatio2));
         s.Flush();
         double sum2 = 0.0;
         for (std::size_t i = 0; i < nc; ++i) {
-          const double k2 = ratio(y.column[i], x2.column[i], phaseColumns, foreignOf(members, "Y"));
+          const double k2 =
+              ratio(y.column[i], x2.column[i], phaseColumns, foreignOf(members, Name(kVapour)));
           const double x2i = k2 > 0.0 ? yi[i] / k2 : xi[i] / (1.0 + lock2);
           set(x2, i, x2i);
           sum2 += x2i;
         }
-        factor("L2FACTOR", sum2);
+        factor(kLiquid2Factor, sum2);
       }
     }
     s.Flush();
     split = true;
-    report.splits.push_back(owner + ": " + condition + "VF " + Short(value(vf, 0)));
+    report.splits.push_back(owner + ": " + condition + Name(kVapourFraction) + " " +
+                            Short(value(vf, 0)));
   }
 }
 
