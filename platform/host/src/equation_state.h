@@ -1,6 +1,6 @@
 // What the host keeps of a model's equations, shared by the equation
-// operations (equations.cpp), the renderer, the evaluator and the
-// consistency check.
+// operations (equations.cpp and equations/), the renderer, the evaluator
+// and the consistency check.
 //
 // Beside the lists the record reads, the host keeps each view's calls in
 // the order they came, so that the two views of one walk can be laid side
