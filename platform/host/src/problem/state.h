@@ -136,7 +136,7 @@ struct Problem::State {
   std::unique_ptr<FoldedMap<QZ_Type*>> byPath;
   Names outside{nullptr};
 
-  // --- component lists and globals the user set (settings.cpp) --------------------
+  // --- component lists and globals the user set (settings.cpp, assignment_step.cpp)
 
   // Component lists the user gave a contained object: its own components,
   // and its own options over its holder's.
@@ -158,7 +158,10 @@ struct Problem::State {
 
   MatchedGroups groups;
 
+  // The solver's working memory (Problem::Workspace).
   std::unique_ptr<Workspace> workspace;
+
+  // --- what a change drops (build.cpp, tree.cpp, problem.cpp) ---------------------
 
   // What a build made from the member trees, and the names of their
   // objects: dropped when the trees may change.
@@ -167,6 +170,8 @@ struct Problem::State {
   // A setting that may change what the step does: the step and the build
   // are made anew when next asked for.
   void Changed();
+
+  // --- the member trees (tree.cpp) ------------------------------------------------
 
   // Every member tree, holders first.
   Tree Trees() const;
@@ -295,7 +300,7 @@ struct Problem::State {
   // port: its component list's components, or the members of the set.
   std::string IndexName(const QZ_Matrix& array, int d);
 
-  // The elements of two matched arrays, paired by key (connections.cpp).
+  // The elements of two matched arrays, paired by key.
   template <class Pair>
   bool WalkElements(QZ_Matrix& a, QZ_Matrix& b, bool strict, std::string* why, const Pair& pair);
 
