@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "open_index.h"
+#include "problem/matched_groups.h"
 #include "program.h"
 #include "sparse_lu.h"
 #include "zebexp/problem.h"
@@ -54,50 +55,6 @@ inline QZ_Variable* Solvable(QZ_VarParam* v) {
   if (variable == nullptr || variable->DerivativeOf() != nullptr) return nullptr;
   return variable;
 }
-
-// The groups of matched variables of a built problem, fixed from its build
-// on: each group's members, the representative first.
-struct Groups {
-  bool ready = false;
-  std::vector<QZ_Variable*> members;
-  std::vector<int> start;  // per group, then the end
-
-  void Collect(const Problem& problem) {
-    start.clear();
-    members.clear();
-    for (QZ_Variable* v : problem.Variables()) {
-      const Problem::Group group = problem.Matched(v);
-      if (group.empty() || group.front() != v) continue;
-      start.push_back(static_cast<int>(members.size()));
-      members.insert(members.end(), group.begin(), group.end());
-    }
-    start.push_back(static_cast<int>(members.size()));
-    ready = true;
-  }
-  int Count() const { return static_cast<int>(start.size()) - 1; }
-  QZ_Variable* const* Begin(int g) const {
-    return members.data() + start[static_cast<std::size_t>(g)];
-  }
-  QZ_Variable* const* End(int g) const {
-    return members.data() + start[static_cast<std::size_t>(g) + 1];
-  }
-
-  // Every group takes the value of its fixed member, or of its
-  // representative.
-  void Propagate() const {
-    for (int g = 0; g < Count(); ++g) {
-      QZ_Variable* source = *Begin(g);
-      for (auto m = Begin(g); m != End(g); ++m)
-        if ((*m)->CurrentSpec() == QZ_SPEC_FIXED) {
-          source = *m;
-          break;
-        }
-      const double value = source->v();
-      for (auto m = Begin(g); m != End(g); ++m)
-        if (*m != source) (*m)->SetCurrentValue(value);
-    }
-  }
-};
 
 // Everything about the system that holds while the problem's structure does:
 // its rows and unknowns, every equation flattened once into a program over
@@ -202,7 +159,8 @@ struct CompiledSystem {
   }
 };
 
-// What a problem keeps for its solutions: the groups and the compiled system.
+// What a problem keeps for its solutions: its matched groups in the order
+// of its variables (problem/matched_groups.h) and the compiled system.
 struct SolverWorkspace : Problem::Workspace {
   Groups groups;
   std::shared_ptr<const CompiledSystem> compiled;

@@ -1,0 +1,178 @@
+// The user's settings of a problem: values by path, component lists and
+// their options, globals, and the specifications of variables.
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "problem/state.h"
+#include "zebexp/procedures.h"
+#include "zebexp/simulation.h"
+#include "zebexp/vars.h"
+
+namespace zebexp {
+
+template <class Given>
+bool Problem::State::Set(Problem& problem, const char* path, const Given& given, std::string* why) {
+  const std::string at = path != nullptr ? path : "";
+  QZ_Type* object = Resolve(at);
+  auto* target = dynamic_cast<QZ_VarParam*>(object);
+  if (object == nullptr) return Fail(why, "no parameter, option, set or variable " + at);
+  if (target == nullptr) return Fail(why, at + " is no parameter, option, set or variable");
+  YWValue value;
+  std::string refusal;
+  if (!ValueFor(*target, given, at, value, refusal)) return Fail(why, refusal);
+  if (dynamic_cast<QZ_Variable*>(target) != nullptr)
+    return problem.SetValue(at.c_str(), value.Real(), why);
+  target->SetCurrentValue(value);
+  Changed();
+  return true;
+}
+
+template <class Given>
+bool Problem::State::SetGlobal(const char* name, const Given& given, std::string* why,
+                               std::vector<std::pair<std::string, Given>>& pending) {
+  const std::string key = name != nullptr ? name : "";
+  if (key.empty()) return Fail(why, "a global parameter needs a name");
+  Unrefuse(key);
+  if (auto* global = dynamic_cast<QZ_VarParam*>(simulation.Global(key.c_str()))) {
+    if (!SetGlobalNow(*global, key, given, why)) return false;
+    Changed();
+    return true;
+  }
+  if (stepRan) return Fail(why, "no global parameter " + key + ": no instance links it");
+  const auto same =
+      std::find_if(pending.begin(), pending.end(), [&](const auto& p) { return p.first == key; });
+  if (same != pending.end())
+    same->second = given;
+  else
+    pending.emplace_back(key, given);
+  Changed();
+  return true;
+}
+
+bool Problem::Set(const char* path, const char* text, std::string* why) {
+  return m_state->Set(*this, path, std::string(text != nullptr ? text : ""), why);
+}
+
+bool Problem::Set(const char* path, const YWValue& value, std::string* why) {
+  return m_state->Set(*this, path, value, why);
+}
+
+bool Problem::SetComponents(const char* path, const std::vector<std::string>& components,
+                            std::string* why) {
+  State& s = *m_state;
+  QZ_COMPONENTLISTNAME* list = nullptr;
+  bool contained = false;
+  if (!s.ListAt(path != nullptr ? path : "", list, contained, why)) return false;
+  std::vector<const char*> names;
+  for (const std::string& c : components) names.push_back(c.c_str());
+  list->SetComponents(names.data(), static_cast<int>(names.size()));
+  if (contained) s.ownLists[list].components = true;
+  s.Changed();
+  return true;
+}
+
+bool Problem::DefineList(const char* name, const std::vector<std::string>& components,
+                         std::string* why) {
+  if (name == nullptr || *name == '\0') return Fail(why, "a named list needs a name");
+  std::vector<const char*> names;
+  for (const std::string& c : components) names.push_back(c.c_str());
+  DefineComponentList(name, names.data(), static_cast<int>(names.size()));
+  m_state->Changed();
+  return true;
+}
+
+bool Problem::SetListOption(const char* list, const char* option,
+                            const std::vector<std::string>& values, std::string* why) {
+  State& s = *m_state;
+  const std::string name = list != nullptr ? list : "";
+  const std::string key = option != nullptr ? option : "";
+  if (key.empty()) return Fail(why, "an option needs a name");
+  QZ_StrSetValue set;
+  for (const std::string& v : values) set.Add(v.c_str());
+  if (QZ_ComponentListOptionArray* named = ComponentListOptions(name.c_str())) {
+    named->SetOption(key.c_str(), set);
+    s.Changed();
+    return true;
+  }
+  QZ_COMPONENTLISTNAME* own = nullptr;
+  bool contained = false;
+  std::string refusal;
+  if (!s.ListAt(name, own, contained, &refusal))
+    return Fail(why, "no named list " + name + ", and " + refusal);
+  own->OptionArray().SetOption(key.c_str(), set);
+  if (contained) {
+    auto& options = s.ownLists[own].options;
+    const auto same = std::find_if(options.begin(), options.end(), [&](const auto& o) {
+      return YWValue::CompareCI(o.first.c_str(), key.c_str()) == 0;
+    });
+    if (same != options.end())
+      same->second = set;
+    else
+      options.emplace_back(key, set);
+  }
+  s.Changed();
+  return true;
+}
+
+bool Problem::SetGlobal(const char* name, const char* text, std::string* why) {
+  return m_state->SetGlobal(name, std::string(text != nullptr ? text : ""), why,
+                            m_state->pendingText);
+}
+
+bool Problem::SetGlobal(const char* name, const YWValue& value, std::string* why) {
+  return m_state->SetGlobal(name, value, why, m_state->pendingValue);
+}
+
+namespace {
+
+template <class Apply>
+bool OnVariable(const Problem& problem, const char* path, std::string* why, const Apply& apply) {
+  const std::string text = path != nullptr ? path : "";
+  QZ_Type* object = problem.Find(text.c_str());
+  auto* variable = dynamic_cast<QZ_Variable*>(object);
+  if (object == nullptr) return Fail(why, "no variable " + text);
+  if (variable == nullptr) return Fail(why, text + " is no variable");
+  const Problem::Group group = problem.Matched(variable);
+  if (group.empty()) {
+    apply(*variable);
+  } else {
+    for (QZ_Variable* v : group) apply(*v);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Problem::Fix(const char* path, double value, std::string* why) {
+  std::unordered_set<const QZ_Variable*>& given = m_state->given;
+  if (!OnVariable(*this, path, why, [value, &given](QZ_Variable& v) {
+        v.SetCurrentValue(value);
+        given.insert(&v);
+      }))
+    return false;
+  static_cast<QZ_Variable*>(Find(path))->SPEC().SetCurrentValue(YWValue(QZ_SPEC_FIXED));
+  return true;
+}
+
+bool Problem::Free(const char* path, std::string* why) {
+  return OnVariable(*this, path, why,
+                    [](QZ_Variable& v) { v.SPEC().SetCurrentValue(YWValue(QZ_SPEC_FREE)); });
+}
+
+bool Problem::SetValue(const char* path, double value, std::string* why) {
+  std::unordered_set<const QZ_Variable*>& given = m_state->given;
+  return OnVariable(*this, path, why, [value, &given](QZ_Variable& v) {
+    v.SetCurrentValue(value);
+    given.insert(&v);
+  });
+}
+
+bool Problem::ValueGiven(const QZ_Variable* variable) const {
+  return m_state->given.count(variable) != 0;
+}
+
+}  // namespace zebexp
