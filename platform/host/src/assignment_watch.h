@@ -1,5 +1,5 @@
 // Who watches the library's assignments while they happen: the problem's
-// assignment step (problem.cpp) learns from it which targets a pass
+// assignment step (problem/assignment_step.cpp) learns from it which targets a pass
 // assigned and what they read before, which variables, parameters and sets
 // went away meanwhile, and which array elements came and went.
 #pragma once

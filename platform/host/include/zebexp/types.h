@@ -202,7 +202,7 @@ class ZEBEXP_API QZ_ModelType : public QZ_Container {
   // Precall; the stand-in has neither.)
   virtual const char16_t* Script(const char16_t* name, int n);
 
-  // --- equations (zebexp/equations.h; defined in equations.cpp) ---------------
+  // --- equations (zebexp/equations.h; defined in equations.cpp, equations/) -----
   // The host's last group number in use; a model reads it as its group base.
   static int m_stLastGroup;
   // Set-up view: makes `group` current (and the last in use when it is
