@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "catalog/container_types.h"
 #include "qzhost.h"
@@ -42,8 +43,8 @@ namespace {
 // The longest line of a file, in bytes, its end not counted.
 constexpr std::size_t kLongestLine = 4096;
 // The most bytes of a file: reading stops past it, so an endless file ends
-// within seconds (each statement read takes some hundred bytes of memory),
-// while a file of 10^5 feeds (about 21 MB) is read whole.
+// within a second or two, while a file of 10^5 feeds (about 21 MB) is read
+// whole.
 constexpr std::size_t kMostBytes = 32 * 1024 * 1024;
 
 bool Refused(const std::string& message) {
@@ -51,60 +52,89 @@ bool Refused(const std::string& message) {
   return false;
 }
 
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
 // The words of a line: blanks separate them; a word that starts with a
 // double quote runs to the next one and may hold blanks (a double quote
 // within a word is the word's own: F.Z("WATER")); '#' outside a quoted word
 // ends the line. False with `why` for a quote without its end or a word
-// that goes on after it.
-bool Words(const std::string& line, std::vector<std::string>& words, std::string& why) {
+// that goes on after it. The words are views into `line`.
+bool Words(std::string_view line, std::vector<std::string_view>& words, std::string& why) {
+  words.clear();
   const std::size_t n = line.size();
-  const auto blank = [&](std::size_t i) {
-    return std::isspace(static_cast<unsigned char>(line[i])) != 0;
-  };
   std::size_t i = 0;
   while (true) {
-    while (i < n && blank(i)) ++i;
+    while (i < n && IsBlank(line[i])) ++i;
     if (i == n || line[i] == '#') return true;
     if (line[i] == '"') {
       const std::size_t close = line.find('"', i + 1);
-      if (close == std::string::npos) {
+      if (close == std::string_view::npos) {
         why = "a double quote without its end";
         return false;
       }
       words.push_back(line.substr(i + 1, close - i - 1));
       i = close + 1;
-      if (i < n && !blank(i) && line[i] != '#') {
+      if (i < n && !IsBlank(line[i]) && line[i] != '#') {
         why = "a word goes on after its closing double quote";
         return false;
       }
       continue;
     }
     const std::size_t start = i;
-    while (i < n && !blank(i) && line[i] != '#') ++i;
+    while (i < n && !IsBlank(line[i]) && line[i] != '#') ++i;
     words.push_back(line.substr(start, i - start));
   }
+}
+
+// The words a verb takes; -1 for no statement. The verbs are few: the last
+// one asked is remembered, as a file mostly repeats a few.
+int WordsOfVerb(std::string_view verb) {
+  static std::string last;
+  static int lastWords = -1;
+  if (!last.empty() && verb == last) return lastWords;
+  const std::string text(verb);
+  const int wanted = WordsOf(text);
+  if (wanted >= 0) {
+    last = text;
+    lastWords = wanted;
+  }
+  return wanted;
+}
+
+// One line: checked, and its statement added to `out` (none for a line
+// without one). Null `out` checks the line only. `where` names the line
+// ("file:line"), made only when it is needed.
+template <typename Where>
+bool TakeLine(std::string_view line, const Where& where, std::vector<std::string_view>& words,
+              std::vector<Statement>* out) {
+  if (line.find('\0') != std::string_view::npos)
+    return Refused(where() + ": a NUL byte in the line");
+  std::string why;
+  if (!Words(line, words, why)) return Refused(where() + ": " + why);
+  if (words.empty()) return true;
+  const std::string_view verb = words.front();
+  const int wanted = WordsOfVerb(verb);
+  if (wanted < 0)
+    return Refused(where() + ": unknown statement \"" + std::string(verb) + "\"" +
+                   DidYouMean(std::string(verb), StatementVerbs()));
+  if (static_cast<int>(words.size()) - 1 != wanted)
+    return Refused(where() + ": " + std::string(verb) + " takes " + std::to_string(wanted) +
+                   " word(s)");
+  if (out == nullptr) return true;
+  Statement& st = out->emplace_back();
+  st.where = where();
+  st.verb = verb;
+  st.words.reserve(words.size() - 1);
+  for (std::size_t w = 1; w < words.size(); ++w) st.words.emplace_back(words[w]);
+  return true;
 }
 
 }  // namespace
 
 bool ReadLine(const std::string& line, const std::string& where, std::vector<Statement>& out) {
-  if (line.find('\0') != std::string::npos) return Refused(where + ": a NUL byte in the line");
-  std::vector<std::string> words;
-  std::string why;
-  if (!Words(line, words, why)) return Refused(where + ": " + why);
-  if (words.empty()) return true;
-  Statement st;
-  st.where = where;
-  st.verb = words.front();
-  st.words.assign(words.begin() + 1, words.end());
-  const int wanted = WordsOf(st.verb);
-  if (wanted < 0)
-    return Refused(where + ": unknown statement \"" + st.verb + "\"" +
-                   DidYouMean(st.verb, StatementVerbs()));
-  if (static_cast<int>(st.words.size()) != wanted)
-    return Refused(where + ": " + st.verb + " takes " + std::to_string(wanted) + " word(s)");
-  out.push_back(std::move(st));
-  return true;
+  std::vector<std::string_view> words;
+  const auto named = [&] { return where; };
+  return TakeLine(line, named, words, &out);
 }
 
 bool ReadFile(const std::string& path, std::vector<Statement>& out) {
@@ -112,38 +142,56 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
                                                        &std::fclose);
   const int opened = errno;
   if (!file) return Refused("cannot read " + path + ": " + std::strerror(opened));
+  // The file's bytes first, up to one past the most. A file that holds more
+  // is refused at the line the first byte too many falls in, unless a line
+  // before it is refused first: its lines up to there are only checked, not
+  // kept, so an endless file costs little more than reading the most bytes.
+  std::string text;
+  int failed = 0;
+  for (std::size_t chunk = 1 << 16; text.size() <= kMostBytes;
+       chunk = std::min(chunk * 2, kMostBytes)) {
+    const std::size_t had = text.size();
+    const std::size_t want = std::min(chunk, kMostBytes + 1 - had);
+    text.resize(had + want);
+    const std::size_t got = std::fread(text.data() + had, 1, want, file.get());
+    text.resize(had + got);
+    if (got == want) continue;
+    if (std::ferror(file.get())) failed = errno != 0 ? errno : EIO;
+    break;
+  }
+  file.reset();
+  const bool over = text.size() > kMostBytes;
+  const bool keep = !over && failed == 0;
+  const std::string_view bytes(text.data(), over ? kMostBytes : text.size());
   const std::size_t before = out.size();
-  std::string line;
-  std::size_t bytes = 0;
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
   for (int number = 1;; ++number) {
-    line.clear();
-    int c = 0;
-    while ((c = std::getc(file.get())) != EOF) {
-      if (++bytes > kMostBytes)
-        return Refused(path + ":" + std::to_string(number) + ": more than " +
-                       std::to_string(kMostBytes) + " bytes in the file");
-      if (c == '\n') break;
-      if (c == '\r') {  // CR-LF or CR alone ends the line as LF does
-        const int next = std::getc(file.get());
-        if (next == '\n' && ++bytes > kMostBytes)
-          return Refused(path + ":" + std::to_string(number) + ": more than " +
-                         std::to_string(kMostBytes) + " bytes in the file");
-        if (next != '\n' && next != EOF) std::ungetc(next, file.get());
-        break;
-      }
-      if (line.size() == kLongestLine)
-        return Refused(path + ":" + std::to_string(number) + ": a line longer than " +
-                       std::to_string(kLongestLine) + " bytes");
-      line += static_cast<char>(c);
+    const auto where = [&] { return path + ":" + std::to_string(number); };
+    std::size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = bytes.size();
+    if (end - at > kLongestLine)
+      return Refused(where() + ": a line longer than " + std::to_string(kLongestLine) + " bytes");
+    std::size_t next = end + 1;
+    if (end == bytes.size()) {
+      // The line ends with the file, or with the bytes read.
+      if (over)
+        return Refused(where() + ": more than " + std::to_string(kMostBytes) +
+                       " bytes in the file");
+      if (failed != 0) return Refused("cannot read " + path + ": " + std::strerror(failed));
+    } else if (bytes[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
+      // CR-LF ends the line as LF does; its LF may be the first byte too many.
+      if (end + 1 == kMostBytes)
+        return Refused(where() + ": more than " + std::to_string(kMostBytes) +
+                       " bytes in the file");
+      next = end + 2;
     }
-    if (c == EOF && std::ferror(file.get())) {
-      const int failed = errno;
-      return Refused("cannot read " + path + ": " + std::strerror(failed));
-    }
+    std::string_view line = bytes.substr(at, end - at);
     // A UTF-8 byte-order mark before the first line is no part of it.
-    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-    if (!ReadLine(line, path + ":" + std::to_string(number), out)) return false;
-    if (c == EOF) break;
+    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.remove_prefix(3);
+    if (!TakeLine(line, where, words, keep ? &out : nullptr)) return false;
+    if (end == bytes.size()) break;
+    at = next;
   }
   if (out.size() == before) return Refused(path + " holds no statement");
   return true;

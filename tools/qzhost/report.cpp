@@ -146,12 +146,21 @@ class GroupNames {
   std::unordered_map<const QZ_Variable*, std::string> paths_;
 };
 
+// The names of a list, as views of its own: sized once, as a large
+// flowsheet's list holds many.
+std::unordered_set<std::string_view> NameSet(const zebexp::NameList& names) {
+  std::unordered_set<std::string_view> set;
+  set.reserve(names.size());
+  set.insert(names.begin(), names.end());
+  return set;
+}
+
 // The problem's variables as the table reads them: by path, each with
 // whether an equation sets it.
 class Reader {
  public:
   Reader(const zebexp::Problem& problem, const zebexp::NameList& unused)
-      : problem_(problem), groups_(problem), unused_(unused.begin(), unused.end()) {}
+      : problem_(problem), groups_(problem), unused_(NameSet(unused)) {}
 
   QZ_Variable* At(const std::string& path) const { return VariableAt(problem_, path); }
   // In an equation (a group of matched variables: any member), or fixed.
@@ -409,7 +418,7 @@ std::vector<ValueRow> Values(const zebexp::Problem& problem, const zebexp::NameL
   for (QZ_Variable* v : problem.Variables()) count += problem.Representative(v) == v ? 1 : 0;
   rows.reserve(count);
   // Views of the list's own names: the list outlives the set.
-  const std::unordered_set<std::string_view> inNoEquation(unused.begin(), unused.end());
+  const std::unordered_set<std::string_view> inNoEquation = NameSet(unused);
   const GroupNames groups(problem);
   for (QZ_Variable* v : problem.Variables()) {
     if (problem.Representative(v) != v) continue;
@@ -635,7 +644,7 @@ std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Proble
   // Every variable by its path; a group of matched variables under each
   // member's path.
   out += ",\n  \"values\": {";
-  const std::unordered_set<std::string_view> inNoEquation(st.unused.begin(), st.unused.end());
+  const std::unordered_set<std::string_view> inNoEquation = NameSet(st.unused);
   bool first = true;
   const GroupNames groups(problem);
   for (QZ_Variable* v : problem.Variables()) {

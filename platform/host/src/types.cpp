@@ -569,14 +569,60 @@ QZ_Type::QZ_Type() {
   }
 }
 
+namespace {
+// Which objects may be keys of a table kept beside them: a counter for each
+// of sixteen or more slots a key, an object's slot by its address. A zero
+// counter says the object is no key without a look into the table, whose
+// nodes lie all over a large problem's memory (every member destroyed
+// asks, and a problem of 10^4 streams holds 10^4 keys).
+class KeyFilter {
+ public:
+  // False: `key` is not in the table.
+  bool MayHold(const void* key) const { return !counts_.empty() && counts_[Slot(key)] != 0; }
+  // After `key` was added to `table`.
+  template <class Table>
+  void Added(const void* key, const Table& table) {
+    if (table.size() * 16 > counts_.size()) return Recount(table);
+    std::uint8_t& count = counts_[Slot(key)];
+    if (count < kFull) ++count;
+  }
+  // After `key` was taken out of the table.
+  void Removed(const void* key) {
+    std::uint8_t& count = counts_[Slot(key)];
+    if (count < kFull) --count;  // a full counter may stand for more keys than it counts
+  }
+
+ private:
+  static constexpr std::uint8_t kFull = 255;
+  template <class Table>
+  void Recount(const Table& table) {
+    shift_ = 64 - 10;
+    while ((std::size_t{1} << (64 - shift_)) < table.size() * 32) --shift_;
+    counts_.assign(std::size_t{1} << (64 - shift_), 0);
+    for (const auto& entry : table) {
+      std::uint8_t& count = counts_[Slot(entry.first)];
+      if (count < kFull) ++count;
+    }
+  }
+  std::size_t Slot(const void* key) const {
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+    return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  std::vector<std::uint8_t> counts_;
+  int shift_ = 64;
+};
+
 // Externals maps by member, each pair (external name, member name) in the
 // order given.
-namespace {
 using ExternalsMapTable =
     std::unordered_map<const QZ_Type*, std::vector<std::pair<std::string, std::string>>>;
 ExternalsMapTable& ExternalsMaps() {
   static auto* maps = new ExternalsMapTable;
   return *maps;
+}
+KeyFilter& ExternalsMapKeys() {
+  static auto* keys = new KeyFilter;
+  return *keys;
 }
 
 // The host port kinds of members that are no containers (a container keeps
@@ -590,8 +636,8 @@ std::unordered_map<const QZ_Type*, int>& HostPortTypes() {
 
 QZ_Type::~QZ_Type() {
   zebexp::MemberList::Detach(*this);
-  auto& maps = ExternalsMaps();
-  if (!maps.empty()) maps.erase(this);
+  if (ExternalsMapKeys().MayHold(this) && ExternalsMaps().erase(this) != 0)
+    ExternalsMapKeys().Removed(this);
   auto& kinds = HostPortTypes();
   if (!kinds.empty()) kinds.erase(this);
 }
@@ -632,15 +678,16 @@ void QZ_Type::ExternalsMap(const char* block) {
   }
   CallLog::Get().Record("ExternalsMap", this, nullptr, Describe(this, Name()) + " " + text);
   auto& maps = ExternalsMaps();
-  if (pairs.empty())
-    maps.erase(this);
-  else
-    maps[this] = std::move(pairs);
+  if (pairs.empty()) {
+    if (maps.erase(this) != 0) ExternalsMapKeys().Removed(this);
+  } else if (maps.insert_or_assign(this, std::move(pairs)).second) {
+    ExternalsMapKeys().Added(this, maps);
+  }
 }
 
 const char* QZ_Type::MappedExternal(const char* external) const {
+  if (!ExternalsMapKeys().MayHold(this)) return nullptr;
   const auto& maps = ExternalsMaps();
-  if (maps.empty()) return nullptr;
   auto it = maps.find(this);
   if (it == maps.end()) return nullptr;
   for (const auto& pair : it->second)
