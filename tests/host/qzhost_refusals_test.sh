@@ -380,6 +380,28 @@ row 2 "qzhost: /dev/stdin:$((33554432 / (${#statement} + 1) + 1)): more than 335
 comment='# a comment and no statement'
 row 2 "qzhost: /dev/stdin:$((33554432 / (${#comment} + 1) + 1)): more than 33554432 bytes in the file" '' \
   solve --file /dev/stdin < <(yes "$comment")
+# At the limit itself: a file of 33554432 bytes is read whole, and one whose
+# last CR-LF ends at byte 33554433 is past it at that line. Two statements
+# of 36 bytes, 32767 comment lines of 1024 bytes, and a last comment line
+# of 988 bytes (989 in the longer file) make line 32770 the last.
+crlf_file() { # SIZE FILE
+  {
+    printf 'instance S1 WORKSTREAM\r\nfix S1.W 1\r\n'
+    awk -v rest=$(($1 - 36)) 'BEGIN {
+      line = sprintf("%1021s", ""); gsub(/ /, "x", line)
+      for (; rest >= 1024; rest -= 1024) printf "#%s\r\n", line
+      printf "#%s\r\n", substr(line, 1, rest - 3) }'
+  } >"$2"
+}
+crlf_file 33554432 "$dir/crlf_most.txt"
+crlf_file 33554433 "$dir/crlf_over.txt"
+[ "$(stat -c %s "$dir/crlf_most.txt")" -eq 33554432 ] || {
+  echo "FAIL: the limit's file is not 33554432 bytes"
+  fail=1
+}
+row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/crlf_most.txt"
+row 2 "qzhost: $dir/crlf_over.txt:32770: more than 33554432 bytes in the file" '' \
+  solve --file "$dir/crlf_over.txt"
 
 [ $fail -eq 0 ] && echo "qzhost refusals: $rows rows ok"
 exit $fail
