@@ -4,8 +4,6 @@
 
 #include "problem/matched_groups.h"
 
-#include <algorithm>
-#include <functional>
 #include <string>
 
 #include "problem/state.h"
@@ -58,12 +56,13 @@ void MatchedGroups::Keep() {
     members.insert(members.end(), group.begin(), group.end());
   }
   start.push_back(static_cast<int>(members.size()));
-  m_byAddress.resize(members.size());
-  for (std::size_t i = 0; i < m_byAddress.size(); ++i) m_byAddress[i] = static_cast<int>(i);
-  const std::less<const QZ_VarParam*> before;
-  std::sort(m_byAddress.begin(), m_byAddress.end(), [&](int a, int b) {
-    return before(members[static_cast<std::size_t>(a)], members[static_cast<std::size_t>(b)]);
-  });
+  MemberIndex index;
+  const auto hashOf = [](const Member& m) { return Hash(m.variable); };
+  index.Reserve(members.size(), hashOf);
+  for (int g = 0; g < m_kept.Count(); ++g)
+    for (auto m = m_kept.Begin(g); m != m_kept.End(g); ++m)
+      index.Insert(Member{*m, static_cast<std::uint32_t>(g)}, Hash(*m), hashOf);
+  m_groupOfMember = std::move(index);
   std::unordered_map<const QZ_VarParam*, std::size_t>().swap(m_groupOf);
   std::vector<std::vector<QZ_Variable*>>().swap(m_forming);
 }
@@ -71,20 +70,13 @@ void MatchedGroups::Keep() {
 void MatchedGroups::Forget() {
   std::vector<QZ_Variable*>().swap(m_kept.members);
   std::vector<int>().swap(m_kept.start);
-  std::vector<int>().swap(m_byAddress);
+  m_groupOfMember.Release();
 }
 
 int MatchedGroups::GroupOf(const QZ_VarParam* v) const {
-  const std::vector<QZ_Variable*>& members = m_kept.members;
-  const std::less<const QZ_VarParam*> before;
-  const auto at = std::lower_bound(m_byAddress.begin(), m_byAddress.end(), v,
-                                   [&](int i, const QZ_VarParam* key) {
-                                     return before(members[static_cast<std::size_t>(i)], key);
-                                   });
-  if (at == m_byAddress.end() || members[static_cast<std::size_t>(*at)] != v) return -1;
-  // The group whose start is the last at or before the member's position.
-  const auto g = std::upper_bound(m_kept.start.begin(), m_kept.start.end(), *at);
-  return static_cast<int>(g - m_kept.start.begin()) - 1;
+  const Member* found =
+      m_groupOfMember.Find(Hash(v), [v](const Member& m) { return m.variable == v; });
+  return found != nullptr ? static_cast<int>(found->group) : -1;
 }
 
 Problem::Group MatchedGroups::Of(const QZ_VarParam* v) const {

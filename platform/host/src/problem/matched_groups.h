@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
+#include "open_index.h"
 #include "zebexp/problem.h"
 #include "zebexp/vars.h"
 
@@ -60,9 +62,26 @@ class MatchedGroups {
   // group, the representative first.
   std::unordered_map<const QZ_VarParam*, std::size_t> m_groupOf;
   std::vector<std::vector<QZ_Variable*>> m_forming;
-  // Once kept: the groups, and the members' positions in them by address.
+  // Once kept: the groups, and each member's group by its address
+  // (open_index.h): a lookup is one probe, its member and group in one
+  // slot. Every variable of the problem is looked up, many times over.
+  struct Member {
+    const QZ_VarParam* variable;  // null: free
+    std::uint32_t group;
+  };
+  struct MemberRules {
+    static Member Free() { return Member{nullptr, 0}; }
+    static bool IsFree(const Member& m) { return m.variable == nullptr; }
+    static constexpr std::size_t kFirst = 16;
+    static constexpr std::size_t kFullTimes = 1, kFullPer = 2;
+  };
+  using MemberIndex = OpenIndex<Member, MemberRules>;
+  static std::size_t Hash(const QZ_VarParam* v) {
+    return SpreadBits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(v) >> 3));
+  }
+
   GroupList m_kept;
-  std::vector<int> m_byAddress;
+  MemberIndex m_groupOfMember;
 };
 
 // The groups of a built problem in the order of its variables (each
