@@ -4,6 +4,7 @@
 
 #include "problem/matched_groups.h"
 
+#include <algorithm>
 #include <string>
 
 #include "problem/state.h"
@@ -56,13 +57,27 @@ void MatchedGroups::Keep() {
     members.insert(members.end(), group.begin(), group.end());
   }
   start.push_back(static_cast<int>(members.size()));
-  MemberIndex index;
-  const auto hashOf = [](const Member& m) { return Hash(m.variable); };
-  index.Reserve(members.size(), hashOf);
+  std::vector<Member> byAddress;
+  byAddress.reserve(members.size());
   for (int g = 0; g < m_kept.Count(); ++g)
     for (auto m = m_kept.Begin(g); m != m_kept.End(g); ++m)
-      index.Insert(Member{*m, static_cast<std::uint32_t>(g)}, Hash(*m), hashOf);
-  m_groupOfMember = std::move(index);
+      byAddress.push_back(
+          Member{reinterpret_cast<std::uintptr_t>(*m), static_cast<std::uint32_t>(g)});
+  std::sort(byAddress.begin(), byAddress.end(),
+            [](const Member& a, const Member& b) { return a.address < b.address; });
+  OpenIndex<Stretch, StretchRules> stretches;
+  const auto hashOf = [](const Stretch& s) { return Hash(s.number); };
+  for (std::size_t first = 0, end; first < byAddress.size(); first = end) {
+    const std::uintptr_t number = byAddress[first].address >> kStretchBits;
+    for (end = first + 1;
+         end < byAddress.size() && byAddress[end].address >> kStretchBits == number;)
+      ++end;
+    stretches.Insert(
+        Stretch{number, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end)},
+        Hash(number), hashOf);
+  }
+  m_byAddress = std::move(byAddress);
+  m_stretches = std::move(stretches);
   std::unordered_map<const QZ_VarParam*, std::size_t>().swap(m_groupOf);
   std::vector<std::vector<QZ_Variable*>>().swap(m_forming);
 }
@@ -70,13 +85,21 @@ void MatchedGroups::Keep() {
 void MatchedGroups::Forget() {
   std::vector<QZ_Variable*>().swap(m_kept.members);
   std::vector<int>().swap(m_kept.start);
-  m_groupOfMember.Release();
+  std::vector<Member>().swap(m_byAddress);
+  m_stretches.Release();
 }
 
 int MatchedGroups::GroupOf(const QZ_VarParam* v) const {
-  const Member* found =
-      m_groupOfMember.Find(Hash(v), [v](const Member& m) { return m.variable == v; });
-  return found != nullptr ? static_cast<int>(found->group) : -1;
+  const auto address = reinterpret_cast<std::uintptr_t>(v);
+  const std::uintptr_t number = address >> kStretchBits;
+  const Stretch* stretch =
+      m_stretches.Find(Hash(number), [number](const Stretch& s) { return s.number == number; });
+  if (stretch == nullptr) return -1;
+  const auto first = m_byAddress.begin() + stretch->first;
+  const auto end = m_byAddress.begin() + stretch->end;
+  const auto at = std::lower_bound(first, end, address,
+                                   [](const Member& m, std::uintptr_t a) { return m.address < a; });
+  return at != end && at->address == address ? static_cast<int>(at->group) : -1;
 }
 
 Problem::Group MatchedGroups::Of(const QZ_VarParam* v) const {
