@@ -5,7 +5,6 @@
 #include "problem/matched_groups.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 
 #include "problem/state.h"
@@ -58,12 +57,27 @@ void MatchedGroups::Keep() {
     members.insert(members.end(), group.begin(), group.end());
   }
   start.push_back(static_cast<int>(members.size()));
-  m_byAddress.resize(members.size());
-  for (std::size_t i = 0; i < m_byAddress.size(); ++i) m_byAddress[i] = static_cast<int>(i);
-  const std::less<const QZ_VarParam*> before;
-  std::sort(m_byAddress.begin(), m_byAddress.end(), [&](int a, int b) {
-    return before(members[static_cast<std::size_t>(a)], members[static_cast<std::size_t>(b)]);
-  });
+  std::vector<Member> byAddress;
+  byAddress.reserve(members.size());
+  for (int g = 0; g < m_kept.Count(); ++g)
+    for (auto m = m_kept.Begin(g); m != m_kept.End(g); ++m)
+      byAddress.push_back(
+          Member{reinterpret_cast<std::uintptr_t>(*m), static_cast<std::uint32_t>(g)});
+  std::sort(byAddress.begin(), byAddress.end(),
+            [](const Member& a, const Member& b) { return a.address < b.address; });
+  OpenIndex<Stretch, StretchRules> stretches;
+  const auto hashOf = [](const Stretch& s) { return Hash(s.number); };
+  for (std::size_t first = 0, end; first < byAddress.size(); first = end) {
+    const std::uintptr_t number = byAddress[first].address >> kStretchBits;
+    for (end = first + 1;
+         end < byAddress.size() && byAddress[end].address >> kStretchBits == number;)
+      ++end;
+    stretches.Insert(
+        Stretch{number, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end)},
+        Hash(number), hashOf);
+  }
+  m_byAddress = std::move(byAddress);
+  m_stretches = std::move(stretches);
   std::unordered_map<const QZ_VarParam*, std::size_t>().swap(m_groupOf);
   std::vector<std::vector<QZ_Variable*>>().swap(m_forming);
 }
@@ -71,20 +85,21 @@ void MatchedGroups::Keep() {
 void MatchedGroups::Forget() {
   std::vector<QZ_Variable*>().swap(m_kept.members);
   std::vector<int>().swap(m_kept.start);
-  std::vector<int>().swap(m_byAddress);
+  std::vector<Member>().swap(m_byAddress);
+  m_stretches.Release();
 }
 
 int MatchedGroups::GroupOf(const QZ_VarParam* v) const {
-  const std::vector<QZ_Variable*>& members = m_kept.members;
-  const std::less<const QZ_VarParam*> before;
-  const auto at = std::lower_bound(m_byAddress.begin(), m_byAddress.end(), v,
-                                   [&](int i, const QZ_VarParam* key) {
-                                     return before(members[static_cast<std::size_t>(i)], key);
-                                   });
-  if (at == m_byAddress.end() || members[static_cast<std::size_t>(*at)] != v) return -1;
-  // The group whose start is the last at or before the member's position.
-  const auto g = std::upper_bound(m_kept.start.begin(), m_kept.start.end(), *at);
-  return static_cast<int>(g - m_kept.start.begin()) - 1;
+  const auto address = reinterpret_cast<std::uintptr_t>(v);
+  const std::uintptr_t number = address >> kStretchBits;
+  const Stretch* stretch =
+      m_stretches.Find(Hash(number), [number](const Stretch& s) { return s.number == number; });
+  if (stretch == nullptr) return -1;
+  const auto first = m_byAddress.begin() + stretch->first;
+  const auto end = m_byAddress.begin() + stretch->end;
+  const auto at = std::lower_bound(first, end, address,
+                                   [](const Member& m, std::uintptr_t a) { return m.address < a; });
+  return at != end && at->address == address ? static_cast<int>(at->group) : -1;
 }
 
 Problem::Group MatchedGroups::Of(const QZ_VarParam* v) const {

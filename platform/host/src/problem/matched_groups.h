@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
+#include "open_index.h"
 #include "zebexp/problem.h"
 #include "zebexp/vars.h"
 
@@ -60,9 +62,36 @@ class MatchedGroups {
   // group, the representative first.
   std::unordered_map<const QZ_VarParam*, std::size_t> m_groupOf;
   std::vector<std::vector<QZ_Variable*>> m_forming;
-  // Once kept: the groups, and the members' positions in them by address.
+  // Once kept: the groups, and each member's group by its address. Every
+  // variable of the problem is looked up, many times over, mostly in the
+  // order the variables were made, so in rising addresses. The members lie
+  // sorted by address, and an index (open_index.h) gives each stretch of
+  // 2^kStretchBits bytes that holds members the span of them: a lookup
+  // finds its stretch, most often the one the lookup before found, then
+  // searches the few members in it. A table of members hashed one by one
+  // would read one place at random in a table far larger than the caches.
+  static constexpr unsigned kStretchBits = 12;
+  struct Member {
+    std::uintptr_t address;
+    std::uint32_t group;
+  };
+  struct Stretch {
+    std::uintptr_t number;     // the address >> kStretchBits
+    std::uint32_t first, end;  // its members in m_byAddress; end 0: free
+  };
+  struct StretchRules {
+    static Stretch Free() { return Stretch{0, 0, 0}; }
+    static bool IsFree(const Stretch& s) { return s.end == 0; }
+    static constexpr std::size_t kFirst = 16;
+    static constexpr std::size_t kFullTimes = 1, kFullPer = 2;
+  };
+  static std::size_t Hash(std::uintptr_t stretch) {
+    return SpreadBits(static_cast<std::uint64_t>(stretch));
+  }
+
   GroupList m_kept;
-  std::vector<int> m_byAddress;
+  std::vector<Member> m_byAddress;
+  OpenIndex<Stretch, StretchRules> m_stretches;
 };
 
 // The groups of a built problem in the order of its variables (each

@@ -71,16 +71,18 @@ class PassWatch final : public detail::AssignmentWatch {
   }
 
   void Assigning(QZ_VarParam& holder, int attribute) override {
-    const std::uint32_t* found = m_index.Find(HashOf(&holder, attribute), [&](std::uint32_t i) {
-      const Target& t = At(i);
+    const std::uint32_t tag = TagOf(&holder, attribute);
+    const Entry* found = m_index.Find(HashOf(&holder), [&](const Entry& e) {
+      if (e.tag != tag) return false;
+      const Target& t = At(e.target);
       return t.holder == &holder && t.attribute == attribute;
     });
     if (found != nullptr) {
-      Target& t = At(*found);
+      Target& t = At(found->target);
       if (t.pass == m_pass) return;
       t.before = Reading(holder, attribute);
       t.pass = static_cast<std::int16_t>(m_pass);
-      m_order.push_back(*found);
+      m_order.push_back(found->target);
       return;
     }
     // A new target. On failure nothing changed that a later call reads.
@@ -94,8 +96,7 @@ class PassWatch final : public detail::AssignmentWatch {
     }
     m_order.push_back(i);
     try {
-      m_index.Insert(i, HashOf(&holder, attribute),
-                     [this](std::uint32_t s) { return HashOf(At(s)); });
+      m_index.Insert(Entry{i, tag}, HashOf(&holder), [this](const Entry& e) { return HashOf(e); });
     } catch (...) {
       m_order.pop_back();
       throw;
@@ -105,30 +106,33 @@ class PassWatch final : public detail::AssignmentWatch {
     ++m_count;
   }
 
+  // A holder's targets share its hash, so one run of the index holds them
+  // all: a holder without targets, the most common, costs one probe.
   void Gone(const QZ_VarParam& holder) override {
     if (m_index.empty()) return;
-    for (int a = 0; a <= static_cast<int>(Attribute::kIsConnectedAsOutput); ++a) {
-      std::uint32_t* found = m_index.Find(HashOf(&holder, a), [&](std::uint32_t i) {
-        const Target& t = At(i);
-        return t.holder == &holder && t.attribute == a;
+    const std::size_t hash = HashOf(&holder);
+    const std::uint32_t bits = TagOf(&holder, 0);
+    for (;;) {
+      Entry* found = m_index.Find(hash, [&](const Entry& e) {
+        return (e.tag & ~kAttributeMask) == bits && At(e.target).holder == &holder;
       });
-      if (found == nullptr) continue;
-      At(*found).holder = nullptr;
-      m_index.Erase(found, [this](std::uint32_t s) { return HashOf(At(s)); });
+      if (found == nullptr) return;
+      At(found->target).holder = nullptr;
+      m_index.Erase(found, [this](const Entry& e) { return HashOf(e); });
     }
   }
 
   void ElementAdded(const QZ_Matrix&, const QZ_Type* element) override {
-    const std::size_t hash = HashOf(element, 0);
+    const std::size_t hash = HashOf(element);
     if (m_made.Find(hash, [&](const QZ_Type* e) { return e == element; }) == nullptr)
-      m_made.Insert(element, hash, [](const QZ_Type* e) { return HashOf(e, 0); });
+      m_made.Insert(element, hash, [](const QZ_Type* e) { return HashOf(e); });
   }
   // An element the pass made and removed again changes nothing.
   void ElementRemoved(const QZ_Matrix& array, const QZ_Type* element) override {
     const QZ_Type** made =
-        m_made.Find(HashOf(element, 0), [&](const QZ_Type* e) { return e == element; });
+        m_made.Find(HashOf(element), [&](const QZ_Type* e) { return e == element; });
     if (made != nullptr)
-      m_made.Erase(made, [](const QZ_Type* e) { return HashOf(e, 0); });
+      m_made.Erase(made, [](const QZ_Type* e) { return HashOf(e); });
     else
       m_removedFrom.push_back(&array);
   }
@@ -156,22 +160,42 @@ class PassWatch final : public detail::AssignmentWatch {
   // Made in this pass and still there; the arrays that lost elements (an
   // array once per element, perhaps one that went itself).
   bool Made(const QZ_Type* element) const {
-    return m_made.Find(HashOf(element, 0), [&](const QZ_Type* e) { return e == element; }) !=
-           nullptr;
+    return m_made.Find(HashOf(element), [&](const QZ_Type* e) { return e == element; }) != nullptr;
   }
   const std::vector<const QZ_Matrix*>& RemovedFrom() const { return m_removedFrom; }
 
  private:
   static_assert(Problem::kMostPasses <= INT16_MAX, "a pass number in two bytes");
+  static constexpr std::uint32_t kNoTarget = UINT32_MAX;
   // Targets in blocks of this many, each block taken once at its size: a
   // problem's step assigns hundreds of thousands of them.
   static constexpr std::size_t kChunk = 4096;
 
-  static std::size_t HashOf(const void* holder, int attribute) {
-    return SpreadBits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(holder)) ^
-                      static_cast<std::uint64_t>(static_cast<unsigned>(attribute)));
+  // A target in the index: its number, and a tag of its holder's address
+  // and its attribute that tells most others apart without reading the
+  // target. The index hashes the holder alone.
+  struct Entry {
+    std::uint32_t target;  // kNoTarget: free
+    std::uint32_t tag;
+  };
+  struct EntryRules {
+    static Entry Free() { return Entry{kNoTarget, 0}; }
+    static bool IsFree(const Entry& e) { return e.target == kNoTarget; }
+    static constexpr std::size_t kFirst = 1024;
+    static constexpr std::size_t kFullTimes = 3, kFullPer = 4;
+  };
+  static constexpr std::uint32_t kAttributeMask = 0xF;
+  static_assert(static_cast<int>(Attribute::kIsConnectedAsOutput) <= 0xF,
+                "an attribute in a tag's low four bits");
+
+  static std::size_t HashOf(const void* holder) {
+    return SpreadBits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(holder)));
   }
-  static std::size_t HashOf(const Target& t) { return HashOf(t.holder, t.attribute); }
+  std::size_t HashOf(const Entry& e) const { return HashOf(At(e.target).holder); }
+  static std::uint32_t TagOf(const void* holder, int attribute) {
+    const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(holder) >> 3);
+    return (address << 4) | static_cast<std::uint32_t>(attribute);
+  }
   Target& At(std::uint32_t i) { return m_chunks[i / kChunk][i % kChunk]; }
   const Target& At(std::uint32_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
 
@@ -181,8 +205,7 @@ class PassWatch final : public detail::AssignmentWatch {
   std::vector<std::vector<Target>> m_chunks;
   std::size_t m_count = 0;
   // The live targets (holder not null) by holder and attribute.
-  static constexpr std::uint32_t kNoTarget = UINT32_MAX;
-  ProbeTable<std::uint32_t, kNoTarget> m_index;
+  OpenIndex<Entry, EntryRules> m_index;
   // This pass's targets, in the order it first assigned them.
   std::vector<std::uint32_t> m_order;
   ProbeTable<const QZ_Type*, nullptr> m_made;

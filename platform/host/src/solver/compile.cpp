@@ -28,10 +28,11 @@ std::uint64_t g_compilations = 0;
 class Compiler {
  public:
   Compiler(Problem& problem, const Groups& groups) : m_problem(problem), m_groups(groups) {
+    m_operandOf.Reserve(problem.Variables().size(), OperandHash);
     for (int g = 0; g < groups.Count(); ++g) {
       bool fixed = false;
       for (auto m = groups.Begin(g); m != groups.End(g); ++m) {
-        m_groupOf.emplace(*m, g);
+        m_operandOf.Insert(Operand{*m, g, -1}, Hash(*m), OperandHash);
         fixed = fixed || (*m)->CurrentSpec() == QZ_SPEC_FIXED;
       }
       m_groupFixed.push_back(fixed);
@@ -84,15 +85,23 @@ class Compiler {
       for (const Token t : ModelEquations::Body(*e).tokens) {
         if (t.kind != Token::kVariable) continue;
         QZ_Variable* v = Solvable(t.variable);
-        if (v == nullptr || IsFixed(v)) continue;
-        QZ_Variable* rep = Rep(v);
-        if (m_columnOf.emplace(rep, c.n).second) {
-          c.unknown.push_back(rep);
-          const auto g = m_groupOf.find(rep);
-          c.unknownGroup.push_back(g != m_groupOf.end() ? g->second : -1);
-          c.kind.push_back(OperandKind::kNumber);
-          ++c.n;
+        if (v == nullptr) continue;
+        Operand& o = OperandFor(v);
+        if (IsFixed(v, o) || o.slot >= 0) continue;
+        // The group's first member stands for it; every solvable member
+        // reads its column.
+        const int g = o.group;
+        if (g < 0) {
+          o.slot = c.n;
+          c.unknown.push_back(v);
+        } else {
+          for (auto m = m_groups.Begin(g); m != m_groups.End(g); ++m)
+            if (Solvable(*m) != nullptr) Find(*m)->slot = c.n;
+          c.unknown.push_back(*m_groups.Begin(g));
         }
+        c.unknownGroup.push_back(g);
+        c.kind.push_back(OperandKind::kNumber);
+        ++c.n;
       }
     }
 
@@ -138,38 +147,55 @@ class Compiler {
   }
 
  private:
-  QZ_Variable* Rep(QZ_Variable* v) const {
-    const auto g = m_groupOf.find(v);
-    return g != m_groupOf.end() ? *m_groups.Begin(g->second) : v;
+  // What the compiler knows of a variable or parameter an equation reads:
+  // its group, and the slot it reads. Every operand of every equation is
+  // looked up, so the three sit in one slot of one table (open_index.h).
+  struct Operand {
+    const QZ_VarParam* v;  // null: free
+    int group;             // -1: in none
+    int slot;              // -1: none yet
+  };
+  struct OperandRules {
+    static Operand Free() { return Operand{nullptr, -1, -1}; }
+    static bool IsFree(const Operand& o) { return o.v == nullptr; }
+    static constexpr std::size_t kFirst = 64;
+    static constexpr std::size_t kFullTimes = 1, kFullPer = 2;
+  };
+  static std::size_t Hash(const QZ_VarParam* v) {
+    return SpreadBits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(v) >> 3));
+  }
+  static std::size_t OperandHash(const Operand& o) { return Hash(o.v); }
+
+  Operand* Find(const QZ_VarParam* v) {
+    return m_operandOf.Find(Hash(v), [v](const Operand& o) { return o.v == v; });
+  }
+  // The entry of `v`, made when it has none; valid until the next one is
+  // made.
+  Operand& OperandFor(QZ_VarParam* v) {
+    if (Operand* found = Find(v)) return *found;
+    m_operandOf.Insert(Operand{v, -1, -1}, Hash(v), OperandHash);
+    return *Find(v);
   }
 
-  bool IsFixed(QZ_Variable* v) const {
-    const auto g = m_groupOf.find(v);
-    if (g != m_groupOf.end()) return m_groupFixed[static_cast<std::size_t>(g->second)];
+  // `v` is solvable; `o` its entry.
+  bool IsFixed(QZ_Variable* v, const Operand& o) const {
+    if (o.group >= 0) return m_groupFixed[static_cast<std::size_t>(o.group)];
     return v->CurrentSpec() == QZ_SPEC_FIXED;
   }
 
-  int ColumnOf(QZ_VarParam* v) const {
-    QZ_Variable* solvable = Solvable(v);
-    if (solvable == nullptr) return -1;
-    const auto found = m_columnOf.find(Rep(solvable));
-    return found != m_columnOf.end() ? found->second : -1;
-  }
-
   // The slot an operand reads: its unknown's column, or a slot of its own.
+  // The unknowns are all numbered before the first operand's slot is.
   int SlotOf(QZ_VarParam* v) {
-    const int column = ColumnOf(v);
-    if (column >= 0) return column;
-    const auto found = m_slotOf.find(v);
-    if (found != m_slotOf.end()) return found->second;
+    Operand& o = OperandFor(v);
+    if (o.slot >= 0) return o.slot;
     const int slot = m_c->Slots();
     m_c->constant.push_back(v);
     QZ_Variable* variable = Solvable(v);
-    m_c->constantFixed.push_back(variable != nullptr && IsFixed(variable));
+    m_c->constantFixed.push_back(variable != nullptr && IsFixed(variable, o));
     const OperandKind kind = detail::KindOf(v->CurrentValue());
     m_c->kind.push_back(kind);
     m_c->texts = m_c->texts || kind == OperandKind::kText;
-    m_slotOf.emplace(v, slot);
+    o.slot = slot;
     return slot;
   }
 
@@ -374,10 +400,8 @@ class Compiler {
   Problem& m_problem;
   const Groups& m_groups;
   CompiledSystem* m_c = nullptr;
-  std::unordered_map<const QZ_VarParam*, int> m_groupOf;
+  OpenIndex<Operand, OperandRules> m_operandOf;
   std::vector<bool> m_groupFixed;
-  std::unordered_map<const QZ_VarParam*, int> m_columnOf;
-  std::unordered_map<const QZ_VarParam*, int> m_slotOf;
   std::unordered_map<const QZ_EquationType*, int> m_equationOf;
   std::unordered_map<const QZ_ProcedureType*, int> m_callOf;
   std::vector<QZ_VarParam*> m_operands;
