@@ -257,6 +257,35 @@ TEST_F(AssignmentSources, AnObjectGoneBeforeItsRunnersNextRun) {
   EXPECT_EQ(zebexp::StandingAssignments(fresh, zebexp::Attribute::kValue)[0].source, nullptr);
 }
 
+// An object given another's attributes takes their values, not the record
+// of the assignments that stand on the other: the copy's going and its own
+// assignments leave the original's as they were, and the original's next run
+// withdraws only its own.
+TEST_F(AssignmentSources, ACopyKeepsARecordOfItsOwn) {
+  QZ_REALVARIABLE original(true);
+  Scripted runner;
+  bool assign = true;
+  runner.body = [&](Scripted&) {
+    if (assign) AssignReal(original, 7.0, 1, 1);
+  };
+  zebexp::RunAssignments(runner, 0, 0);
+  {
+    auto copy = std::make_unique<QZ_REALVARIABLE>(true);
+    *copy = original;
+    EXPECT_EQ(copy->v(), 7.0);
+    EXPECT_TRUE(zebexp::StandingAssignments(*copy, zebexp::Attribute::kValue).empty());
+    AssignReal(*copy, 8.0, 1, 2);
+    ASSERT_EQ(zebexp::StandingAssignments(*copy, zebexp::Attribute::kValue).size(), 1u);
+  }
+  const auto standing = zebexp::StandingAssignments(original, zebexp::Attribute::kValue);
+  ASSERT_EQ(standing.size(), 1u);
+  EXPECT_EQ(standing[0].source, &runner);
+  EXPECT_EQ(standing[0].value.Real(), 7.0);
+  assign = false;
+  zebexp::RunAssignments(runner, 0, 0);
+  EXPECT_TRUE(zebexp::StandingAssignments(original, zebexp::Attribute::kValue).empty());
+}
+
 // Runners that withdraw all they made give way to new ones on an object
 // many runners assign: each new runner's rerun finds its own assignment and
 // replaces its value, and the order of the others is kept.

@@ -431,6 +431,21 @@ TEST_F(AssignmentStep, ContainedObjectsTakeTheirHoldersComponentListUnlessGivenT
   EXPECT_NE(problem.Find("S.IN.Z(\"D\")"), nullptr);
   EXPECT_FALSE(problem.Models().empty());
 
+  // Elements by path: an index as names write it, names without regard to
+  // case; any other way of writing one names nothing.
+  const QZ_Type* z = hold.IN.Z.Element(2);
+  const QZ_Type* x = hold.ELEMS.FindElement(1)->X.Element(0);
+  const struct {
+    const char* path;
+    const QZ_Type* found;
+  } paths[] = {{"S.IN.Z(\"D\")", z},         {"s.in.z(\"d\")", z},
+               {"S.ELEMS(1).X(\"A\")", x},   {"S.ELEMS(1)", hold.ELEMS.FindElement(1)},
+               {"S.IN.Z(\"E\")", nullptr},   {"S.IN.Z(D)", nullptr},
+               {"S.IN.Z(\"D\").T", nullptr}, {"S.ELEMS(01)", nullptr},
+               {"S.ELEMS( 1)", nullptr},     {"S.ELEMS(2)", nullptr},
+               {"S.ELEMS(\"1\")", nullptr},  {"S.IN(\"D\")", nullptr}};
+  for (const auto& p : paths) EXPECT_EQ(problem.Find(p.path), p.found) << p.path;
+
   // Refusals.
   EXPECT_FALSE(problem.SetComponents("S.T", {"A"}, &why));
   EXPECT_EQ(why, "no model, port or structure S.T");

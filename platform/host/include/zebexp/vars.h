@@ -54,6 +54,20 @@ struct ComponentListState;  // a component list's names and routine list id
 struct OptionTable;         // a component list's options
 struct AssignmentSources;   // the library assignments that stand
 
+class PassWatch;  // what a pass of the assignment step changes
+
+// An object's number in a record the host keeps of it (the assignments
+// that stand on it, what a pass of the assignment step assigned): kNone
+// while it has none. A copy of an object is in no record yet, so copying
+// leaves the number where it was.
+struct RecordNumber {
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  std::uint32_t id = kNone;
+  RecordNumber() = default;
+  RecordNumber(const RecordNumber&) {}
+  RecordNumber& operator=(const RecordNumber&) { return *this; }
+};
+
 // The attributes that hold layers (see the head of this file).
 enum class Attribute : int {
   kValue,
@@ -258,6 +272,13 @@ class ZEBEXP_API QZ_VarParam : public QZ_Type {
   // made an attribute property, the first property with bit 0 set: the
   // properties are chained from it, and the last holds the attributes.
   std::uintptr_t m_attributes = 0;
+  // Where the assignments that stand on the object are kept, and its
+  // latest target in the assignment step's watch (which checks that the
+  // target is the object's): found without a search when the object is
+  // assigned and when it goes.
+  friend class zebexp::PassWatch;
+  mutable zebexp::RecordNumber m_ledger;
+  zebexp::RecordNumber m_watched;
 };
 
 class ZEBEXP_API QZ_Variable : public QZ_VarParam {

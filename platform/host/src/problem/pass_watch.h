@@ -42,6 +42,9 @@ class PassWatch final : public detail::AssignmentWatch {
   struct Target {
     QZ_VarParam* holder;  // null once it went away
     int attribute;
+    // The holder's target before this one (kNoTarget: none): a holder
+    // keeps its latest (QZ_VarParam::m_watched), and its targets follow.
+    std::uint32_t next;
     // The first pass that assigned it, and the last one.
     std::int16_t firstPass;
     std::int16_t pass;
@@ -57,7 +60,12 @@ class PassWatch final : public detail::AssignmentWatch {
   };
 
   PassWatch() : m_previous(detail::g_assignmentWatch) { detail::g_assignmentWatch = this; }
-  ~PassWatch() { detail::g_assignmentWatch = m_previous; }
+  ~PassWatch() {
+    detail::g_assignmentWatch = m_previous;
+    // A watch this one ran inside finds its targets by their holders
+    // again: this one's took their place.
+    if (auto* outer = dynamic_cast<PassWatch*>(m_previous)) outer->Restamp();
+  }
   PassWatch(const PassWatch&) = delete;
   PassWatch& operator=(const PassWatch&) = delete;
 
@@ -71,18 +79,16 @@ class PassWatch final : public detail::AssignmentWatch {
   }
 
   void Assigning(QZ_VarParam& holder, int attribute) override {
-    const std::uint32_t tag = TagOf(&holder, attribute);
-    const Entry* found = m_index.Find(HashOf(&holder), [&](const Entry& e) {
-      if (e.tag != tag) return false;
-      const Target& t = At(e.target);
-      return t.holder == &holder && t.attribute == attribute;
-    });
-    if (found != nullptr) {
-      Target& t = At(found->target);
+    for (std::uint32_t i = LatestOf(holder); i != kNoTarget;) {
+      Target& t = At(i);
+      if (t.attribute != attribute) {
+        i = t.next;
+        continue;
+      }
       if (t.pass == m_pass) return;
       t.before = Reading(holder, attribute);
       t.pass = static_cast<std::int16_t>(m_pass);
-      m_order.push_back(found->target);
+      m_order.push_back(i);
       return;
     }
     // A new target. On failure nothing changed that a later call reads.
@@ -95,30 +101,20 @@ class PassWatch final : public detail::AssignmentWatch {
       m_chunks.push_back(std::move(chunk));
     }
     m_order.push_back(i);
-    try {
-      m_index.Insert(Entry{i, tag}, HashOf(&holder), [this](const Entry& e) { return HashOf(e); });
-    } catch (...) {
-      m_order.pop_back();
-      throw;
-    }
     const auto pass = static_cast<std::int16_t>(m_pass);
-    m_chunks.back().push_back(Target{&holder, attribute, pass, pass, std::move(before)});
+    m_chunks.back().push_back(
+        Target{&holder, attribute, LatestOf(holder), pass, pass, std::move(before)});
     ++m_count;
+    holder.m_watched.id = i;
   }
 
-  // A holder's targets share its hash, so one run of the index holds them
-  // all: a holder without targets, the most common, costs one probe.
+  // A holder's targets follow from its latest: one read for a holder
+  // without targets, the most common.
   void Gone(const QZ_VarParam& holder) override {
-    if (m_index.empty()) return;
-    const std::size_t hash = HashOf(&holder);
-    const std::uint32_t bits = TagOf(&holder, 0);
-    for (;;) {
-      Entry* found = m_index.Find(hash, [&](const Entry& e) {
-        return (e.tag & ~kAttributeMask) == bits && At(e.target).holder == &holder;
-      });
-      if (found == nullptr) return;
-      At(found->target).holder = nullptr;
-      m_index.Erase(found, [this](const Entry& e) { return HashOf(e); });
+    for (std::uint32_t i = LatestOf(holder); i != kNoTarget;) {
+      Target& t = At(i);
+      t.holder = nullptr;
+      i = t.next;
     }
   }
 
@@ -171,30 +167,21 @@ class PassWatch final : public detail::AssignmentWatch {
   // problem's step assigns hundreds of thousands of them.
   static constexpr std::size_t kChunk = 4096;
 
-  // A target in the index: its number, and a tag of its holder's address
-  // and its attribute that tells most others apart without reading the
-  // target. The index hashes the holder alone.
-  struct Entry {
-    std::uint32_t target;  // kNoTarget: free
-    std::uint32_t tag;
-  };
-  struct EntryRules {
-    static Entry Free() { return Entry{kNoTarget, 0}; }
-    static bool IsFree(const Entry& e) { return e.target == kNoTarget; }
-    static constexpr std::size_t kFirst = 1024;
-    static constexpr std::size_t kFullTimes = 3, kFullPer = 4;
-  };
-  static constexpr std::uint32_t kAttributeMask = 0xF;
-  static_assert(static_cast<int>(Attribute::kIsConnectedAsOutput) <= 0xF,
-                "an attribute in a tag's low four bits");
-
-  static std::size_t HashOf(const void* holder) {
-    return SpreadBits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(holder)));
+  static std::size_t HashOf(const void* object) {
+    return SpreadBits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object)));
   }
-  std::size_t HashOf(const Entry& e) const { return HashOf(At(e.target).holder); }
-  static std::uint32_t TagOf(const void* holder, int attribute) {
-    const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(holder) >> 3);
-    return (address << 4) | static_cast<std::uint32_t>(attribute);
+  // The holder's latest target in this watch; kNoTarget: none. The number
+  // the holder keeps may be another watch's, or from before a target of
+  // its address went: it holds only when it names one of the holder's.
+  std::uint32_t LatestOf(const QZ_VarParam& holder) const {
+    const std::uint32_t i = holder.m_watched.id;
+    return i < m_count && At(i).holder == &holder ? i : kNoTarget;
+  }
+  // Every live holder keeps its latest target again, as when made.
+  void Restamp() {
+    for (std::size_t i = 0; i < m_count; ++i)
+      if (QZ_VarParam* holder = At(static_cast<std::uint32_t>(i)).holder)
+        holder->m_watched.id = static_cast<std::uint32_t>(i);
   }
   Target& At(std::uint32_t i) { return m_chunks[i / kChunk][i % kChunk]; }
   const Target& At(std::uint32_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
@@ -204,8 +191,6 @@ class PassWatch final : public detail::AssignmentWatch {
   // Every target any pass assigned, in the order first assigned.
   std::vector<std::vector<Target>> m_chunks;
   std::size_t m_count = 0;
-  // The live targets (holder not null) by holder and attribute.
-  OpenIndex<Entry, EntryRules> m_index;
   // This pass's targets, in the order it first assigned them.
   std::vector<std::uint32_t> m_order;
   ProbeTable<const QZ_Type*, nullptr> m_made;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -60,6 +61,48 @@ std::vector<std::string> SplitPath(const std::string& path) {
     parts.back() += c;
   }
   return parts;
+}
+
+// One step of a path as names write it: a member, or an element of an
+// array of one index (an integer as written in full, or a text in quotes
+// with nothing to escape); any other step is kOther.
+struct PathStep {
+  enum Kind { kMember, kInteger, kText, kOther } kind = kOther;
+  std::string_view member;
+  std::string_view index;
+  int integer = 0;
+};
+
+PathStep StepOf(std::string_view part) {
+  PathStep step;
+  const std::size_t open = part.find('(');
+  if (open == std::string_view::npos) {
+    step.kind = PathStep::kMember;
+    step.member = part;
+    return step;
+  }
+  if (part.back() != ')' || open + 2 >= part.size()) return step;
+  step.member = part.substr(0, open);
+  const std::string_view index = part.substr(open + 1, part.size() - open - 2);
+  if (index.size() >= 2 && index.front() == '"' && index.back() == '"') {
+    step.index = index.substr(1, index.size() - 2);
+    if (step.index.find_first_of("\"\\\t") == std::string_view::npos) step.kind = PathStep::kText;
+    return step;
+  }
+  // As std::to_string writes it: no sign but a minus, no leading zero.
+  const bool negative = index.front() == '-';
+  const std::string_view digits = index.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > 9 || (digits.front() == '0' && digits.size() > 1) ||
+      (negative && digits == "0"))
+    return step;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return step;
+    value = value * 10 + (c - '0');
+  }
+  step.integer = negative ? -value : value;
+  step.kind = PathStep::kInteger;
+  return step;
 }
 
 }  // namespace
@@ -176,12 +219,29 @@ QZ_Type* Problem::State::Resolve(const std::string& path) {
   const auto found = instanceByName.find(parts[0]);
   if (found == instanceByName.end()) return nullptr;
   QZ_Type* object = instances[found->second].object;
+  std::string member;
   for (std::size_t p = 1; p < parts.size() && object != nullptr; ++p) {
     // A member past a virtual reference is one of the object attached to it.
     if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) object = reference->VirtualLink();
     auto* container = dynamic_cast<QZ_Container*>(object);
-    object = container != nullptr ? container->FindProperty(parts[p].c_str()) : nullptr;
+    const PathStep step = StepOf(parts[p]);
+    if (step.kind == PathStep::kOther || container == nullptr) {
+      object = nullptr;
+      break;
+    }
+    member.assign(step.member);
+    object = container->FindProperty(member.c_str());
+    if (step.kind == PathStep::kText) {
+      auto* array = dynamic_cast<QZ_BASE_S*>(object);
+      member.assign(step.index);
+      object = array != nullptr ? array->Find(member.c_str()) : nullptr;
+    } else if (step.kind == PathStep::kInteger) {
+      auto* array = dynamic_cast<QZ_BASE_I*>(object);
+      object = array != nullptr ? array->Find(step.integer) : nullptr;
+    }
   }
+  // Elements of arrays of several indices, by position, or reached another
+  // way first are found by their names.
   if (object != nullptr || path.find('(') == std::string::npos) return object;
   std::unique_ptr<FoldedMap<QZ_Type*>>& paths = byPath;
   if (paths == nullptr || pathsInstance != static_cast<int>(found->second)) {

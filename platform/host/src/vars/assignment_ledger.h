@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "open_index.h"
 #include "vars/attribute_store.h"
 #include "zebexp/vars.h"
 
@@ -32,11 +31,11 @@ namespace zebexp {
 // its sources), as is each runner, and a source is its order, its runner
 // and its kind: twelve bytes. An object's only source sits in its record;
 // two to eight in one block of a pooled store (2, 4 or 8 of them), more in
-// a list of their own; objects are found by address in an open-addressed
-// index of their numbers. Orders are 32-bit: when they would pass the
+// a list of their own; an object keeps its number (QZ_VarParam's
+// m_ledger), so finding its record reads nothing else. Orders are 32-bit: when they would pass the
 // limit, those in use are numbered again from 1 in the same order.
 struct AssignmentSources {
-  static constexpr std::uint32_t kNone = 0xffffffffu;
+  static constexpr std::uint32_t kNone = RecordNumber::kNone;
   static constexpr int kAttributes = static_cast<int>(Attribute::kIsConnectedAsOutput) + 1;
 
   // One assignment that stands on an object.
@@ -208,35 +207,14 @@ struct AssignmentSources {
   std::vector<std::unique_ptr<Long>> longs;
   std::vector<std::uint32_t> freeLongs;
 
-  // The index by address (open_index.h): holder numbers, at most three
-  // quarters full.
-  struct HolderRules {
-    static std::uint32_t Free() { return kNone; }
-    static bool IsFree(std::uint32_t id) { return id == kNone; }
-    static constexpr std::size_t kFirst = 16;
-    static constexpr std::size_t kFullTimes = 3, kFullPer = 4;
-  };
-  OpenIndex<std::uint32_t, HolderRules> slots;
-
-  static std::size_t Home(const QZ_VarParam* holder) {
-    const auto address = reinterpret_cast<std::uintptr_t>(holder);
-    return static_cast<std::size_t>(((address >> 4) * 0x9e3779b97f4a7c15ull) >> 20);
-  }
-  std::size_t HomeOf(std::uint32_t id) const { return Home(held[id].holder); }
-  // The holder's number; kNone when it has no sources.
-  std::uint32_t HolderOf(const QZ_VarParam* holder) const {
-    const std::uint32_t* found =
-        slots.Find(Home(holder), [&](std::uint32_t id) { return held[id].holder == holder; });
-    return found != nullptr ? *found : kNone;
-  }
+  // The holder's number (kept in the holder); kNone when it has no sources.
+  std::uint32_t HolderOf(const QZ_VarParam* holder) const { return holder->m_ledger.id; }
   std::uint32_t MakeHolder(const QZ_VarParam* holder) {
     const std::uint32_t known = HolderOf(holder);
     if (known != kNone) return known;
-    const auto homeOf = [this](std::uint32_t s) { return HomeOf(s); };
-    slots.Reserve(slots.size() + 1, homeOf);  // on failure nothing changed
-    const std::uint32_t id = Number(held, freeHeld);
+    const std::uint32_t id = Number(held, freeHeld);  // on failure nothing changed
     held[id] = NoHolder(holder);
-    slots.Insert(id, Home(holder), homeOf);  // the room is there
+    holder->m_ledger.id = id;
     return id;
   }
   void DropHolder(std::uint32_t id) {
@@ -247,8 +225,7 @@ struct AssignmentSources {
     } else if (h.size != 0) {
       FreeBlock(h.At(), h.size);
     }
-    std::uint32_t* entry = slots.Find(Home(h.holder), [id](std::uint32_t s) { return s == id; });
-    if (entry != nullptr) slots.Erase(entry, [this](std::uint32_t s) { return HomeOf(s); });
+    if (h.holder != nullptr) h.holder->m_ledger.id = kNone;
     h = NoHolder(nullptr);
     freeHeld.push_back(id);
   }
