@@ -368,22 +368,27 @@ flash=$(dirname "$0")/../properties/flash2_hand_check.solve
 row 0 'qzhost: warning: the fixed fractions F.Z sum to 1.4, not 1' '  "status": "converged",' \
   solve --file "$flash" --json --fix 'F.Z("BENZENE")=0.7' --fix 'F.Z("TOLUENE")=0.7'
 
-# --- files end: past 33554432 bytes, however many statements they hold ----------------------
+# --- files end: past 268435456 bytes, however many statements they hold ---------------------
+most=268435456
 # Many statements are no fault (a file of 10^5 feeds holds 800001).
 { echo 'instance S1 WORKSTREAM'; yes 'fix S1.W 1' | head -n 199999; } >"$dir/most.txt"
 row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/most.txt"
-# Endless input stops at the byte past the limit, statements or none (the
-# statements' lines long, so that few of them reach it).
-statement="fix S.T 1 # $(printf '%1011s' '' | tr ' ' x)"
-row 2 "qzhost: /dev/stdin:$((33554432 / (${#statement} + 1) + 1)): more than 33554432 bytes in the file" '' \
+# Endless input stops at the byte past the limit, statements or none, and is
+# refused at the line that byte falls in.
+statement='fix S.T 1'
+row 2 "qzhost: /dev/stdin:$((most / (${#statement} + 1) + 1)): more than $most bytes in the file" '' \
   solve --file /dev/stdin < <(yes "$statement")
 comment='# a comment and no statement'
-row 2 "qzhost: /dev/stdin:$((33554432 / (${#comment} + 1) + 1)): more than 33554432 bytes in the file" '' \
+row 2 "qzhost: /dev/stdin:$((most / (${#comment} + 1) + 1)): more than $most bytes in the file" '' \
   solve --file /dev/stdin < <(yes "$comment")
-# At the limit itself: a file of 33554432 bytes is read whole, and one whose
-# last CR-LF ends at byte 33554433 is past it at that line. Two statements
-# of 36 bytes, 32767 comment lines of 1024 bytes, and a last comment line
-# of 988 bytes (989 in the longer file) make line 32770 the last.
+# The limit comes first: a file past it is refused there, whatever its
+# lines before it hold.
+row 2 "qzhost: /dev/stdin:$(((most - 7) / 6 + 2)): more than $most bytes in the file" '' \
+  solve --file /dev/stdin < <(printf 'nosuch\r'; yes 'fix S')
+# At the limit itself: a file of 268435456 bytes is read whole, and one whose
+# last CR-LF ends at byte 268435457 is past it at that line. Two statements
+# of 36 bytes, 262143 comment lines of 1024 bytes, and a last comment line
+# of 988 bytes (989 in the longer file) make line 262146 the last.
 crlf_file() { # SIZE FILE
   {
     printf 'instance S1 WORKSTREAM\r\nfix S1.W 1\r\n'
@@ -393,15 +398,17 @@ crlf_file() { # SIZE FILE
       printf "#%s\r\n", substr(line, 1, rest - 3) }'
   } >"$2"
 }
-crlf_file 33554432 "$dir/crlf_most.txt"
-crlf_file 33554433 "$dir/crlf_over.txt"
-[ "$(stat -c %s "$dir/crlf_most.txt")" -eq 33554432 ] || {
-  echo "FAIL: the limit's file is not 33554432 bytes"
+crlf_file $most "$dir/crlf_most.txt"
+[ "$(stat -c %s "$dir/crlf_most.txt")" -eq $most ] || {
+  echo "FAIL: the limit's file is not $most bytes"
   fail=1
 }
 row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/crlf_most.txt"
-row 2 "qzhost: $dir/crlf_over.txt:32770: more than 33554432 bytes in the file" '' \
+rm -f "$dir/crlf_most.txt"
+crlf_file $((most + 1)) "$dir/crlf_over.txt"
+row 2 "qzhost: $dir/crlf_over.txt:262146: more than $most bytes in the file" '' \
   solve --file "$dir/crlf_over.txt"
+rm -f "$dir/crlf_over.txt"
 
 [ $fail -eq 0 ] && echo "qzhost refusals: $rows rows ok"
 exit $fail

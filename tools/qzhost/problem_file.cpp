@@ -7,8 +7,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "catalog/container_types.h"
@@ -27,9 +29,10 @@ const char kStatementsUsage[] =
     "  word are its own, as in F.Z(\"WATER\")), '#' outside a quoted word starts a\n"
     "  comment, and a line holds at most 4096 bytes; a line ends at LF, CR-LF or\n"
     "  CR, and a UTF-8 byte-order mark before the first line is skipped; a file\n"
-    "  holds at most 33554432 bytes (32 MiB), and reading stops past them. A\n"
-    "  malformed statement is refused with its file and line (exit 2); so is a\n"
-    "  value a global refuses when a binding makes it.\n";
+    "  holds at most 268435456 bytes (256 MiB): reading stops past them, and the\n"
+    "  file is refused at the line the first byte too many falls in. A malformed\n"
+    "  statement is refused with its file and line (exit 2); so is a value a\n"
+    "  global refuses when a binding makes it.\n";
 
 const char kStatementsOrder[] =
     "  set, components, list, listoption, global and solmode apply in their order\n"
@@ -43,9 +46,10 @@ namespace {
 // The longest line of a file, in bytes, its end not counted.
 constexpr std::size_t kLongestLine = 4096;
 // The most bytes of a file: reading stops past it, so an endless file ends
-// within a second or two, while a file of 10^5 feeds (about 21 MB) is read
-// whole.
-constexpr std::size_t kMostBytes = 32 * 1024 * 1024;
+// within a second, while every file a host can build in memory is read
+// whole (a file of 10^5 feeds takes about 21 MB and the host about 10 GB to
+// build it: this many bytes would take more than 100 GB).
+constexpr std::size_t kMostBytes = 256 * 1024 * 1024;
 
 bool Refused(const std::string& message) {
   Refuse(message);
@@ -143,26 +147,52 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
   const int opened = errno;
   if (!file) return Refused("cannot read " + path + ": " + std::strerror(opened));
   // The file's bytes first, up to one past the most. A file that holds more
-  // is refused at the line the first byte too many falls in, unless a line
-  // before it is refused first: its lines up to there are only checked, not
-  // kept, so an endless file costs little more than reading the most bytes.
-  std::string text;
+  // is refused at the line the first byte too many falls in (or at a line
+  // too long before it) before any statement is read: an endless file costs
+  // reading the most bytes and counting their lines.
+  // One block grown by realloc, which moves a large block's pages rather
+  // than copying them, and nothing written before fread writes it.
+  std::unique_ptr<char, void (*)(void*)> block(nullptr, &std::free);
+  std::size_t size = 0;
   int failed = 0;
-  for (std::size_t chunk = 1 << 16; text.size() <= kMostBytes;
-       chunk = std::min(chunk * 2, kMostBytes)) {
-    const std::size_t had = text.size();
-    const std::size_t want = std::min(chunk, kMostBytes + 1 - had);
-    text.resize(had + want);
-    const std::size_t got = std::fread(text.data() + had, 1, want, file.get());
-    text.resize(had + got);
+  for (std::size_t chunk = 1 << 16; size <= kMostBytes; chunk = std::min(chunk * 2, kMostBytes)) {
+    const std::size_t want = std::min(chunk, kMostBytes + 1 - size);
+    char* grown = static_cast<char*>(std::realloc(block.get(), size + want));
+    if (grown == nullptr) throw std::bad_alloc();
+    block.release();
+    block.reset(grown);
+    const std::size_t got = std::fread(grown + size, 1, want, file.get());
+    size += got;
     if (got == want) continue;
     if (std::ferror(file.get())) failed = errno != 0 ? errno : EIO;
     break;
   }
   file.reset();
-  const bool over = text.size() > kMostBytes;
-  const bool keep = !over && failed == 0;
-  const std::string_view bytes(text.data(), over ? kMostBytes : text.size());
+  const std::string_view text(block.get(), size);
+  if (text.size() > kMostBytes) {
+    // Refused at the line of byte kMostBytes (0-based), or at a longer line
+    // than a line may be before it: its lines are only counted (CR-LF one
+    // end; its LF may be that byte).
+    const std::string_view before = text.substr(0, kMostBytes);
+    const bool returns = before.find('\r') != std::string_view::npos;
+    std::size_t number = 1;
+    for (std::size_t at = 0;; ++number) {
+      std::size_t end = returns ? before.find_first_of("\r\n", at) : before.find('\n', at);
+      if (end == std::string_view::npos) end = before.size();
+      if (end - at > kLongestLine)
+        return Refused(path + ":" + std::to_string(number) + ": a line longer than " +
+                       std::to_string(kLongestLine) + " bytes");
+      if (end == before.size()) break;
+      at = end + 1;
+      if (before[end] == '\r' && text[at] == '\n') {
+        if (at == before.size()) break;  // the LF is the byte too many
+        ++at;
+      }
+    }
+    return Refused(path + ":" + std::to_string(number) + ": more than " +
+                   std::to_string(kMostBytes) + " bytes in the file");
+  }
+  const std::string_view bytes(text);
   const std::size_t before = out.size();
   std::vector<std::string_view> words;
   std::size_t at = 0;
@@ -175,21 +205,14 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
     std::size_t next = end + 1;
     if (end == bytes.size()) {
       // The line ends with the file, or with the bytes read.
-      if (over)
-        return Refused(where() + ": more than " + std::to_string(kMostBytes) +
-                       " bytes in the file");
       if (failed != 0) return Refused("cannot read " + path + ": " + std::strerror(failed));
-    } else if (bytes[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
-      // CR-LF ends the line as LF does; its LF may be the first byte too many.
-      if (end + 1 == kMostBytes)
-        return Refused(where() + ": more than " + std::to_string(kMostBytes) +
-                       " bytes in the file");
-      next = end + 2;
+    } else if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') {
+      next = end + 2;  // CR-LF ends the line as LF does
     }
     std::string_view line = bytes.substr(at, end - at);
     // A UTF-8 byte-order mark before the first line is no part of it.
     if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.remove_prefix(3);
-    if (!TakeLine(line, where, words, keep ? &out : nullptr)) return false;
+    if (!TakeLine(line, where, words, &out)) return false;
     if (end == bytes.size()) break;
     at = next;
   }

@@ -220,6 +220,9 @@ QZ_Type* Problem::State::Resolve(const std::string& path) {
   if (found == instanceByName.end()) return nullptr;
   QZ_Type* object = instances[found->second].object;
   std::string member;
+  // A member a container does not hold, or an index an array of one index
+  // does not: no other way of naming reaches it either.
+  bool missing = false;
   for (std::size_t p = 1; p < parts.size() && object != nullptr; ++p) {
     // A member past a virtual reference is one of the object attached to it.
     if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) object = reference->VirtualLink();
@@ -231,18 +234,27 @@ QZ_Type* Problem::State::Resolve(const std::string& path) {
     }
     member.assign(step.member);
     object = container->FindProperty(member.c_str());
+    missing = object == nullptr;
     if (step.kind == PathStep::kText) {
-      auto* array = dynamic_cast<QZ_BASE_S*>(object);
-      member.assign(step.index);
-      object = array != nullptr ? array->Find(member.c_str()) : nullptr;
+      if (auto* array = dynamic_cast<QZ_BASE_S*>(object)) {
+        member.assign(step.index);
+        object = array->Find(member.c_str());
+        missing = object == nullptr;
+      } else {
+        object = nullptr;
+      }
     } else if (step.kind == PathStep::kInteger) {
-      auto* array = dynamic_cast<QZ_BASE_I*>(object);
-      object = array != nullptr ? array->Find(step.integer) : nullptr;
+      if (auto* array = dynamic_cast<QZ_BASE_I*>(object)) {
+        object = array->Find(step.integer);
+        missing = object == nullptr;
+      } else {
+        object = nullptr;
+      }
     }
   }
   // Elements of arrays of several indices, by position, or reached another
   // way first are found by their names.
-  if (object != nullptr || path.find('(') == std::string::npos) return object;
+  if (object != nullptr || missing || path.find('(') == std::string::npos) return object;
   std::unique_ptr<FoldedMap<QZ_Type*>>& paths = byPath;
   if (paths == nullptr || pathsInstance != static_cast<int>(found->second)) {
     paths.reset();
