@@ -4,7 +4,9 @@
 #include "report.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include <unordered_set>
 
 #include "catalog/container_types.h"
+#include "open_index.h"
 #include "qzhost.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/evaluate.h"
@@ -146,26 +149,60 @@ class GroupNames {
   std::unordered_map<const QZ_Variable*, std::string> paths_;
 };
 
-// The names of a list, as views of its own: sized once, as a large
-// flowsheet's list holds many.
-std::unordered_set<std::string_view> NameSet(const zebexp::NameList& names) {
-  std::unordered_set<std::string_view> set;
-  set.reserve(names.size());
-  set.insert(names.begin(), names.end());
-  return set;
-}
+// The names of a list, found by their text: their numbers in the list in
+// one table (open_index.h) with a part of each name's hash, so that a probe
+// reads a name only where the parts agree; a large flowsheet's list holds
+// hundreds of thousands.
+class NameSet {
+ public:
+  explicit NameSet(const zebexp::NameList& names) : names_(names) {
+    const auto hashOf = [](const Slot& s) { return static_cast<std::size_t>(s.hash); };
+    index_.Reserve(names.size(), hashOf);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::size_t hash = Hash(names[i]);
+      if (!Contains(names[i], hash))
+        index_.Insert(Slot{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(hash)}, hash,
+                      hashOf);
+    }
+  }
+  bool Contains(std::string_view name) const { return Contains(name, Hash(name)); }
+
+ private:
+  struct Slot {
+    std::uint32_t name;  // its number in the list; kFree: none
+    std::uint32_t hash;  // the low bits of its hash
+  };
+  static constexpr std::uint32_t kFree = UINT32_MAX;
+  struct Rules {
+    static Slot Free() { return Slot{kFree, 0}; }
+    static bool IsFree(const Slot& s) { return s.name == kFree; }
+    static constexpr std::size_t kFirst = 16;
+    static constexpr std::size_t kFullTimes = 1, kFullPer = 2;
+  };
+  static std::size_t Hash(std::string_view name) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
+  }
+  bool Contains(std::string_view name, std::size_t hash) const {
+    return index_.Find(hash, [&](const Slot& s) {
+      return s.hash == static_cast<std::uint32_t>(hash) && names_[s.name] == name;
+    }) != nullptr;
+  }
+
+  zebexp::NameList names_;  // shares the list's names
+  zebexp::OpenIndex<Slot, Rules> index_;
+};
 
 // The problem's variables as the table reads them: by path, each with
 // whether an equation sets it.
 class Reader {
  public:
   Reader(const zebexp::Problem& problem, const zebexp::NameList& unused)
-      : problem_(problem), groups_(problem), unused_(NameSet(unused)) {}
+      : problem_(problem), groups_(problem), unused_(unused) {}
 
   QZ_Variable* At(const std::string& path) const { return VariableAt(problem_, path); }
   // In an equation (a group of matched variables: any member), or fixed.
   bool Set(QZ_Variable* v) const {
-    return unused_.count(groups_.Of(problem_.Representative(v))) == 0;
+    return !unused_.Contains(groups_.Of(problem_.Representative(v)));
   }
   // The elements of an array of variables with their indices
   // ("(\"BENZENE\")"), in index order; none for no array.
@@ -182,8 +219,7 @@ class Reader {
  private:
   const zebexp::Problem& problem_;
   const GroupNames groups_;
-  // Views of the list's own names: the list outlives the reader.
-  std::unordered_set<std::string_view> unused_;
+  const NameSet unused_;
 };
 
 // How a model splits its contents into phases.
@@ -417,8 +453,7 @@ std::vector<ValueRow> Values(const zebexp::Problem& problem, const zebexp::NameL
   std::size_t count = 0;
   for (QZ_Variable* v : problem.Variables()) count += problem.Representative(v) == v ? 1 : 0;
   rows.reserve(count);
-  // Views of the list's own names: the list outlives the set.
-  const std::unordered_set<std::string_view> inNoEquation = NameSet(unused);
+  const NameSet inNoEquation(unused);
   const GroupNames groups(problem);
   for (QZ_Variable* v : problem.Variables()) {
     if (problem.Representative(v) != v) continue;
@@ -427,7 +462,7 @@ std::vector<ValueRow> Values(const zebexp::Problem& problem, const zebexp::NameL
     row.value = v->v();
     row.unit = UnitOf(*v);
     row.fixed = Fixed(problem, v);
-    row.unused = inNoEquation.count(row.name) != 0;
+    row.unused = inNoEquation.Contains(row.name);
     rows.push_back(std::move(row));
   }
   return rows;
@@ -644,7 +679,7 @@ std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Proble
   // Every variable by its path; a group of matched variables under each
   // member's path.
   out += ",\n  \"values\": {";
-  const std::unordered_set<std::string_view> inNoEquation = NameSet(st.unused);
+  const NameSet inNoEquation(st.unused);
   bool first = true;
   const GroupNames groups(problem);
   for (QZ_Variable* v : problem.Variables()) {
@@ -663,7 +698,7 @@ std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Proble
     out += ", \"fixed\": ";
     JsonBool(out, Fixed(problem, v));
     out += ", \"in no equation\": ";
-    JsonBool(out, inNoEquation.count(group) != 0);
+    JsonBool(out, inNoEquation.Contains(group));
     if (matched) {
       out += ", \"group\": ";
       JsonText(out, group);
