@@ -124,13 +124,18 @@ std::string IndexKey(std::string index) {
 class GroupNames {
  public:
   explicit GroupNames(const zebexp::Problem& problem) : problem_(problem) {
-    for (QZ_Variable* v : problem.Variables())
-      if (!problem.Matched(v).empty()) paths_.emplace(v, problem.PathOf(v));
+    const auto hashOf = [](const Path& p) { return Hash(p.variable); };
+    for (QZ_Variable* v : problem.Variables()) {
+      if (problem.Matched(v).empty()) continue;
+      const std::string path = problem.PathOf(v);
+      index_.Insert(Path{v, text_.size(), path.size()}, Hash(v), hashOf);
+      text_ += path;
+    }
   }
   // The path of a variable.
   std::string PathOf(const QZ_Variable* v) const {
-    const auto at = paths_.find(v);
-    return at != paths_.end() ? at->second : problem_.PathOf(v);
+    const Path* at = index_.Find(Hash(v), [v](const Path& p) { return p.variable == v; });
+    return at != nullptr ? text_.substr(at->begin, at->size) : problem_.PathOf(v);
   }
   // The paths of its group joined by " = ", or its own path.
   std::string Of(QZ_VarParam* v) const {
@@ -139,14 +144,36 @@ class GroupNames {
     std::string name;
     for (const QZ_Variable* m : group) {
       if (!name.empty()) name += " = ";
-      name += PathOf(m);
+      const Path* at = index_.Find(Hash(m), [m](const Path& p) { return p.variable == m; });
+      if (at != nullptr)
+        name.append(text_, at->begin, at->size);
+      else
+        name += problem_.PathOf(m);
     }
     return name;
   }
 
  private:
+  // A matched variable's path: where it stands in `text_` (the paths back to
+  // back, one block rather than a string each).
+  struct Path {
+    const QZ_Variable* variable;  // null: a free slot
+    std::size_t begin;
+    std::size_t size;
+  };
+  struct Rules {
+    static Path Free() { return Path{nullptr, 0, 0}; }
+    static bool IsFree(const Path& p) { return p.variable == nullptr; }
+    static constexpr std::size_t kFirst = 1024;
+    static constexpr std::size_t kFullTimes = 1, kFullPer = 2;
+  };
+  static std::size_t Hash(const QZ_Variable* v) {
+    return zebexp::SpreadBits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(v)));
+  }
+
   const zebexp::Problem& problem_;
-  std::unordered_map<const QZ_Variable*, std::string> paths_;
+  std::string text_;
+  zebexp::OpenIndex<Path, Rules> index_;
 };
 
 // The names of a list, found by their text: their numbers in the list in
