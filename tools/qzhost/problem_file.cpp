@@ -168,51 +168,41 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
     break;
   }
   file.reset();
+  // Past the most bytes, the lines before it are only walked: the file is
+  // refused at the line of byte kMostBytes (0-based), or at a longer line
+  // than a line may be before it.
   const std::string_view text(block.get(), size);
-  if (text.size() > kMostBytes) {
-    // Refused at the line of byte kMostBytes (0-based), or at a longer line
-    // than a line may be before it: its lines are only counted (CR-LF one
-    // end; its LF may be that byte).
-    const std::string_view before = text.substr(0, kMostBytes);
-    const bool returns = before.find('\r') != std::string_view::npos;
-    std::size_t number = 1;
-    for (std::size_t at = 0;; ++number) {
-      std::size_t end = returns ? before.find_first_of("\r\n", at) : before.find('\n', at);
-      if (end == std::string_view::npos) end = before.size();
-      if (end - at > kLongestLine)
-        return Refused(path + ":" + std::to_string(number) + ": a line longer than " +
-                       std::to_string(kLongestLine) + " bytes");
-      if (end == before.size()) break;
-      at = end + 1;
-      if (before[end] == '\r' && text[at] == '\n') {
-        if (at == before.size()) break;  // the LF is the byte too many
-        ++at;
-      }
-    }
-    return Refused(path + ":" + std::to_string(number) + ": more than " +
-                   std::to_string(kMostBytes) + " bytes in the file");
-  }
-  const std::string_view bytes(text);
+  const bool over = text.size() > kMostBytes;
+  const std::string_view bytes = text.substr(0, kMostBytes);
+  const bool returns = bytes.find('\r') != std::string_view::npos;
   const std::size_t before = out.size();
   std::vector<std::string_view> words;
   std::size_t at = 0;
   for (int number = 1;; ++number) {
     const auto where = [&] { return path + ":" + std::to_string(number); };
-    std::size_t end = bytes.find_first_of("\r\n", at);
+    std::size_t end = returns ? bytes.find_first_of("\r\n", at) : bytes.find('\n', at);
     if (end == std::string_view::npos) end = bytes.size();
     if (end - at > kLongestLine)
       return Refused(where() + ": a line longer than " + std::to_string(kLongestLine) + " bytes");
+    const auto tooMany = [&] {
+      return Refused(where() + ": more than " + std::to_string(kMostBytes) + " bytes in the file");
+    };
     std::size_t next = end + 1;
     if (end == bytes.size()) {
       // The line ends with the file, or with the bytes read.
+      if (over) return tooMany();
       if (failed != 0) return Refused("cannot read " + path + ": " + std::strerror(failed));
-    } else if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') {
-      next = end + 2;  // CR-LF ends the line as LF does
+    } else if (bytes[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
+      // CR-LF ends the line as LF does; its LF may be the first byte too many.
+      if (end + 1 == kMostBytes) return tooMany();
+      next = end + 2;
     }
-    std::string_view line = bytes.substr(at, end - at);
-    // A UTF-8 byte-order mark before the first line is no part of it.
-    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.remove_prefix(3);
-    if (!TakeLine(line, where, words, &out)) return false;
+    if (!over) {
+      std::string_view line = bytes.substr(at, end - at);
+      // A UTF-8 byte-order mark before the first line is no part of it.
+      if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.remove_prefix(3);
+      if (!TakeLine(line, where, words, &out)) return false;
+    }
     if (end == bytes.size()) break;
     at = next;
   }
