@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "qzhost.h"
@@ -318,12 +320,13 @@ bool CheckSettings(zebexp::Problem& problem, const std::vector<Statement>& state
 void WarnFractionSums(const zebexp::Problem& problem, const std::vector<Statement>& statements) {
   // Each array once, in the order the statements first fix it.
   std::vector<std::string> arrays;
+  std::unordered_set<std::string> seen;
   for (const Statement& st : statements) {
     if (st.verb != "fix") continue;
     const std::size_t open = st.words[0].find('(');
     if (open == std::string::npos) continue;
-    const std::string array = st.words[0].substr(0, open);
-    if (std::find(arrays.begin(), arrays.end(), array) == arrays.end()) arrays.push_back(array);
+    std::string array = st.words[0].substr(0, open);
+    if (seen.insert(array).second) arrays.push_back(std::move(array));
   }
   for (const std::string& path : arrays) {
     auto* array = dynamic_cast<QZ_Matrix*>(problem.Find(path.c_str()));
