@@ -134,8 +134,9 @@ class GroupNames {
   }
   // The path of a variable.
   std::string PathOf(const QZ_Variable* v) const {
-    const Path* at = index_.Find(Hash(v), [v](const Path& p) { return p.variable == v; });
-    return at != nullptr ? text_.substr(at->begin, at->size) : problem_.PathOf(v);
+    std::string path;
+    AppendPath(path, v);
+    return path;
   }
   // The paths of its group joined by " = ", or its own path.
   std::string Of(QZ_VarParam* v) const {
@@ -144,11 +145,7 @@ class GroupNames {
     std::string name;
     for (const QZ_Variable* m : group) {
       if (!name.empty()) name += " = ";
-      const Path* at = index_.Find(Hash(m), [m](const Path& p) { return p.variable == m; });
-      if (at != nullptr)
-        name.append(text_, at->begin, at->size);
-      else
-        name += problem_.PathOf(m);
+      AppendPath(name, m);
     }
     return name;
   }
@@ -169,6 +166,14 @@ class GroupNames {
   };
   static std::size_t Hash(const QZ_Variable* v) {
     return zebexp::SpreadBits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(v)));
+  }
+  // Appends a variable's path: from `text_` when it is matched.
+  void AppendPath(std::string& out, const QZ_Variable* v) const {
+    const Path* at = index_.Find(Hash(v), [v](const Path& p) { return p.variable == v; });
+    if (at != nullptr)
+      out.append(text_, at->begin, at->size);
+    else
+      out += problem_.PathOf(v);
   }
 
   const zebexp::Problem& problem_;
