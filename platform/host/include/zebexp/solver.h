@@ -308,6 +308,10 @@ struct ZEBEXP_API SolveOptions {
   std::function<void(const StructureReport&)> checked;
   // How many of the largest residuals a report that did not converge names.
   int largest = 5;
+  // How many times a converged answer with an unstable flash element (a
+  // trial phase would lower its Gibbs energy) is solved again from that
+  // phase; an answer still unstable then is no solution. 0: refused at once.
+  int stabilityRestarts = 3;
 };
 
 struct ZEBEXP_API SolveReport {

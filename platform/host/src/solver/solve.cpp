@@ -149,7 +149,30 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     report.initialisation = detail::Initialise(system);
     if (options.initialised) options.initialised(report.initialisation);
   }
-  return detail::Newton(system, options, report);
+  // A converged answer is a solution only where every flash element's
+  // phases are stable: an unstable element starts again from the phase
+  // that would form, at most stabilityRestarts times.
+  SolveReport result = detail::Newton(system, options, report);
+  for (int restarts = 0; result.converged; ++restarts) {
+    detail::Instability found;
+    if (detail::StableFlashes(system, found)) break;
+    if (restarts >= options.stabilityRestarts || !detail::RestartFlash(system, found)) {
+      result.converged = false;
+      result.message = found.Text();
+      break;
+    }
+    SolveReport again;
+    again.structure = std::move(result.structure);
+    again.compiled = result.compiled;
+    again.initialisation = std::move(result.initialisation);
+    const int before = result.iterations;
+    result = detail::Newton(system, options, again);
+    result.iterations += before;
+    if (!result.converged)
+      result.message = "started " + found.element + " again with a " + found.phase + " of mostly " +
+                       found.mostly + ": " + result.message;
+  }
+  return result;
 }
 
 }  // namespace zebexp

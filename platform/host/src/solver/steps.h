@@ -20,6 +20,28 @@ InitialiseReport Initialise(SteadyStateSystem& system);
 // Newton's method over the system's own state; `report` (what the solution
 // found before Newton) moves into the result.
 SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, SolveReport& report);
+
+// A flash element's answer that a trial phase would lower in Gibbs
+// energy (stability.cpp): the element, the phase ("liquid" or "vapour"),
+// its largest member, the tangent-plane distance, and where the restart
+// puts the trial (the composition member, "X1") and its composition.
+struct Instability {
+  std::string element, phase, mostly, slot;
+  double distance = 0.0;
+  std::vector<double> trial;
+  // "S.PFLASH3(1) is not a stable phase state: a liquid of mostly WATER
+  // would form (tangent-plane distance -0.058)".
+  std::string Text() const;
+};
+// The stability check of the flash elements at the current values, each
+// element with a phase absent tested against its present phases: false,
+// with the first unstable element's trial in `found`, where one is not
+// stable.
+bool StableFlashes(SteadyStateSystem& system, Instability& found);
+// The element started again with the trial phase present: its
+// composition and a small fraction, the others' fractions from the
+// answer; false where the element has no such phase.
+bool RestartFlash(SteadyStateSystem& system, const Instability& found);
 }  // namespace detail
 
 // What a rank check found, told: the unknowns the equations leave free,

@@ -1,0 +1,326 @@
+// The stability check of a converged answer's flash elements, and the
+// restart of an unstable element from the phase that would form.
+//
+// An element with a phase absent is tested against the fugacities of its
+// present phases. Its equilibrium relations hold for an absent phase too
+// (an absent phase's fractions are the incipient ones, summing to at most
+// 1), so the element's vapour Y (of two liquids without a vapour, its
+// liquid 2) is, at the answer, the present phases' fugacity over P (over
+// liquid 2's activity reference): d_i = ln y_i. A trial liquid w, read
+// through the element's own relation y = K(w) x at x = w (the K-values its
+// routines give there, the locks at 0), has the tangent-plane distance
+// tm(W) = 1 + sum W_i (ln W_i + ln K_i(w) - d_i - 1); from each pure member
+// the trial amounts follow W_i = exp(d_i - ln K_i(w)) to a stationary
+// point, where tm = 1 - sum W. A vapour trial (ideal gas) stands at W = y:
+// tm = 1 - sum y; free water (the water alone) at W = y_w / K2W.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solver/initialise.h"
+#include "solver/steps.h"
+
+namespace zebexp {
+
+namespace {
+
+// A trial phase that lowers the Gibbs energy by more than this (its
+// tangent-plane distance below -kStabilityTolerance) makes the answer no
+// solution. The routines' own liquid test splits at -1e-9; the check
+// leaves a margin for the answer's own tolerance.
+constexpr double kStabilityTolerance = 1e-6;
+// A phase whose fraction is at most this is absent.
+constexpr double kAbsent = 1e-7;
+// The fraction a restarted phase starts with; the present phases give it
+// up in proportion.
+constexpr double kTrialAmount = 0.01;
+
+using Members = std::map<std::string, Member>;
+
+const Member* Find(const Members& members, const char* name) {
+  const auto it = members.find(name);
+  return it == members.end() || it->second.column.empty() ? nullptr : &it->second;
+}
+
+// One of an element's phases: its composition, fraction and factor.
+struct PhaseMembers {
+  const char* composition;
+  const char* fraction;
+  const char* factor;
+};
+constexpr PhaseMembers kVapourPhase = {"Y", "VF", "VFACTOR"};
+constexpr PhaseMembers kLiquidPhase = {"X", "LF", "LFACTOR"};
+constexpr PhaseMembers kLiquid1Phase = {"X1", "LF1", "L1FACTOR"};
+constexpr PhaseMembers kLiquid2Phase = {"X2", "LF2", "L2FACTOR"};
+
+// The component's name of an index ("(\"WATER\")" gives WATER).
+std::string ComponentOf(const std::string& index) {
+  std::string name;
+  for (char ch : index)
+    if (ch != '(' && ch != ')' && ch != '"') name += ch;
+  return name;
+}
+
+// The stationary point of the tangent-plane distance from member `start`
+// pure (see the head of the file): the lowest distance reached on the
+// way, and the normalised trial there. False where lnK fails.
+bool TangentPlane(const std::vector<double>& d, std::size_t start,
+                  const std::function<bool(const std::vector<double>&, std::vector<double>&)>& lnK,
+                  double& lowest, std::vector<double>& trial) {
+  const std::size_t n = d.size();
+  std::vector<double> w(n, 0.0), lnW(n, 0.0), lnk;
+  w[start] = 1.0;
+  if (!lnK(w, lnk)) return false;
+  lowest = kInfinity;
+  for (int step = 0; step < 200; ++step) {
+    double change = 0.0, total = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!std::isfinite(d[i])) continue;
+      const double next = d[i] - lnk[i];
+      change = std::max(change, std::fabs(next - lnW[i]));
+      lnW[i] = next;
+      total += std::exp(next);
+    }
+    if (!(total > 0.0) || !std::isfinite(total)) return false;
+    for (std::size_t i = 0; i < n; ++i) w[i] = std::isfinite(d[i]) ? std::exp(lnW[i]) / total : 0.0;
+    if (!lnK(w, lnk)) return false;
+    double tm = 1.0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (std::isfinite(d[i])) tm += std::exp(lnW[i]) * (lnW[i] + lnk[i] - d[i] - 1.0);
+    if (tm < lowest) {
+      lowest = tm;
+      trial = w;
+    }
+    if (step > 0 && change < 1e-10) break;
+  }
+  return std::isfinite(lowest);
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string Instability::Text() const {
+  char distance[32];
+  std::snprintf(distance, sizeof distance, "%.3g", this->distance);
+  return element + " is not a stable phase state: a " + phase + " of mostly " + mostly +
+         " would form (tangent-plane distance " + distance + ")";
+}
+
+namespace {
+
+// The check over the initialisation step's reading of the flash elements
+// (their members, the rows of their relations).
+struct Check {
+  explicit Check(SteadyStateSystem& system) : step(system), s(step.s) {
+    step.Known();
+    step.CollectFlashElements();
+    step.Index();
+    step.TakeFromHolders();
+    // Every routine output the user did not give is evaluated anew.
+    step.given = step.user;
+  }
+
+  InitialiseStep step;
+  SystemState& s;
+
+  double fraction(const Members& m, const char* name) {
+    const Member* f = Find(m, name);
+    return f == nullptr ? kNaN : step.value(*f, 0);
+  }
+  bool absent(const Members& m, const PhaseMembers& p) {
+    return Find(m, p.composition) != nullptr && fraction(m, p.fraction) <= kAbsent;
+  }
+
+  // ln K_i(w) of the relation ref = K(x) x at x = w, the locks at 0 and
+  // `refresh` (the parameter set, the K-values) evaluated anew there.
+  bool LnK(Members& m, const Member& liquid, const Member& ref,
+           const std::vector<const char*>& refresh, const std::vector<double>& w,
+           std::vector<double>& lnk) {
+    const std::size_t nc = w.size();
+    for (std::size_t i = 0; i < nc; ++i) step.trial(liquid, i, std::max(w[i], 1e-12));
+    for (const char* lock : {"LOCK1", "LOCK2"})
+      if (const Member* l = Find(m, lock); l != nullptr && l->column.size() == 1)
+        step.trial(*l, 0, 0.0);
+    for (const char* name : refresh)
+      if (const Member* k = Find(m, name); k != nullptr && !step.refresh(*k)) return false;
+    std::vector<int> phases, foreign;
+    for (const PhaseMembers& p : {kVapourPhase, kLiquidPhase, kLiquid1Phase, kLiquid2Phase}) {
+      if (const Member* c = Find(m, p.composition))
+        phases.insert(phases.end(), c->column.begin(), c->column.end());
+      if (const Member* f = Find(m, p.fraction))
+        for (int col : f->column)
+          if (col >= 0) foreign.push_back(col);
+    }
+    for (int col : ref.column)
+      if (col >= 0) foreign.push_back(col);
+    lnk.assign(nc, 0.0);
+    for (std::size_t i = 0; i < nc; ++i) {
+      const double k = step.ratio(ref.column[i], liquid.column[i], phases, foreign);
+      if (!(std::isfinite(k) && k > 0.0)) return false;
+      lnk[i] = std::log(k);
+    }
+    return true;
+  }
+
+  // The element's lowest trial, when it lowers the Gibbs energy.
+  bool Unstable(const std::string& owner, Members& m, Instability& found) {
+    const bool vapour = Find(m, "Y") != nullptr && Find(m, "VF") != nullptr;
+    const bool twoLiquids = Find(m, "X1") != nullptr && Find(m, "X2") != nullptr;
+    // The liquid whose relation the trials read, its reference and the
+    // members its K-values come from.
+    const PhaseMembers* liquid = nullptr;
+    const Member* ref = nullptr;
+    std::vector<const char*> refresh = {"DSID"};
+    if (vapour && Find(m, "X") != nullptr && Find(m, "K") != nullptr) {
+      liquid = &kLiquidPhase;
+      refresh.push_back("K");
+    } else if (vapour && twoLiquids && (Find(m, "K1") != nullptr || Find(m, "K1W") != nullptr)) {
+      liquid = &kLiquid1Phase;
+      refresh.insert(refresh.end(), {"K", "K1", "K1W"});
+    } else if (!vapour && twoLiquids && Find(m, "K") != nullptr) {
+      liquid = &kLiquid1Phase;
+      refresh.push_back("K");
+    } else {
+      return false;
+    }
+    ref = Find(m, vapour ? "Y" : "X2");
+    const Member* x = Find(m, liquid->composition);
+    if (ref == nullptr || x == nullptr || ref->index != x->index) return false;
+    // The phases the element has, and which of them are absent.
+    std::vector<const PhaseMembers*> phases;
+    if (vapour) phases.push_back(&kVapourPhase);
+    if (twoLiquids) {
+      phases.push_back(&kLiquid1Phase);
+      phases.push_back(&kLiquid2Phase);
+    } else {
+      phases.push_back(&kLiquidPhase);
+    }
+    bool anyAbsent = false;
+    for (const PhaseMembers* p : phases) {
+      if (Find(m, p->fraction) == nullptr) return false;
+      anyAbsent = anyAbsent || absent(m, *p);
+    }
+    if (!anyAbsent) return false;
+
+    const std::size_t nc = x->index.size();
+    std::vector<double> d(nc);
+    for (std::size_t i = 0; i < nc; ++i) {
+      const double r = step.value(*ref, i);
+      d[i] = r > 0.0 ? std::log(r) : -kInfinity;
+    }
+    Instability worst;
+    worst.element = owner;
+    worst.distance = -kStabilityTolerance;
+    auto consider = [&](const char* phase, const PhaseMembers& slot, double tm,
+                        const std::vector<double>& w) {
+      if (!(tm < worst.distance)) return;
+      worst.distance = tm;
+      worst.phase = phase;
+      worst.slot = slot.composition;
+      worst.trial = w;
+      const std::size_t most =
+          static_cast<std::size_t>(std::max_element(w.begin(), w.end()) - w.begin());
+      worst.mostly = ComponentOf(x->index[most]);
+    };
+    // The vapour, where it is absent: W = y.
+    if (vapour && absent(m, kVapourPhase)) {
+      double sum = 0.0;
+      for (std::size_t i = 0; i < nc; ++i) sum += std::max(step.value(*ref, i), 0.0);
+      std::vector<double> w(nc);
+      for (std::size_t i = 0; i < nc; ++i) w[i] = std::max(step.value(*ref, i), 0.0) / sum;
+      if (sum > 0.0) consider("vapour", kVapourPhase, 1.0 - sum, w);
+    }
+    // Free water, where it is absent: the water alone, W = y_w / K2W.
+    const Member* k2w = Find(m, "K2W");
+    if (vapour && twoLiquids && k2w != nullptr && absent(m, kLiquid2Phase)) {
+      const Member& x2 = *Find(m, "X2");
+      std::size_t water = 0;
+      for (std::size_t i = 1; i < nc; ++i)
+        if (step.value(x2, i) > step.value(x2, water)) water = i;
+      const double k = step.value(*k2w, 0);
+      std::vector<double> w(nc, 0.0);
+      w[water] = 1.0;
+      if (k > 0.0) consider("liquid", kLiquid2Phase, 1.0 - step.value(*ref, water) / k, w);
+    }
+    // A liquid from each pure member, read through the liquid's relation.
+    const PhaseMembers* into = liquid;
+    if (twoLiquids && k2w == nullptr) {
+      // Into an absent liquid: liquid 1 where both are.
+      into = absent(m, kLiquid1Phase) ? &kLiquid1Phase : &kLiquid2Phase;
+    }
+    if (twoLiquids && k2w != nullptr && !absent(m, kLiquid1Phase)) into = nullptr;
+    const bool liquidAbsent =
+        twoLiquids ? absent(m, kLiquid1Phase) || absent(m, kLiquid2Phase) : absent(m, kLiquidPhase);
+    const bool liquidTrials = liquidAbsent && into != nullptr;
+    const std::vector<double> before = s.x;
+    auto lnK = [&](const std::vector<double>& w, std::vector<double>& lnk) {
+      return LnK(m, *x, *ref, refresh, w, lnk);
+    };
+    for (std::size_t k = 0; k < nc && liquidTrials; ++k) {
+      if (!std::isfinite(d[k])) continue;
+      double tm = 0.0;
+      std::vector<double> w;
+      if (TangentPlane(d, k, lnK, tm, w)) consider("liquid", *into, tm, w);
+    }
+    s.x = before;
+    s.dirty = true;
+    s.Flush();
+    if (worst.phase.empty()) return false;
+    found = worst;
+    return true;
+  }
+
+  // The element started again with the trial phase present.
+  bool Restart(const Instability& found) {
+    const auto it = step.owners.find(found.element);
+    if (it == step.owners.end()) return false;
+    Members& m = it->second;
+    const PhaseMembers* slot = nullptr;
+    for (const PhaseMembers* p : {&kVapourPhase, &kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase})
+      if (found.slot == p->composition) slot = p;
+    if (slot == nullptr) return false;
+    const Member* c = Find(m, slot->composition);
+    if (c == nullptr || c->column.size() != found.trial.size()) return false;
+    auto put = [&](const Member* member, std::size_t i, double v) {
+      if (member != nullptr && i < member->column.size() && member->column[i] >= 0) {
+        s.x[static_cast<std::size_t>(member->column[i])] = v;
+        s.dirty = true;
+      }
+    };
+    for (std::size_t i = 0; i < found.trial.size(); ++i) put(c, i, found.trial[i]);
+    for (const PhaseMembers* p : {&kVapourPhase, &kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase}) {
+      const Member* f = Find(m, p->fraction);
+      if (f == nullptr || p == slot) continue;
+      put(f, 0, step.value(*f, 0) * (1.0 - kTrialAmount));
+    }
+    put(Find(m, slot->fraction), 0, kTrialAmount);
+    put(Find(m, slot->factor), 0, 0.0);
+    s.Flush();
+    return true;
+  }
+};
+
+}  // namespace
+
+bool StableFlashes(SteadyStateSystem& system, Instability& found) {
+  Check check(system);
+  for (auto& [owner, members] : check.step.owners)
+    if (check.Unstable(owner, members, found)) return false;
+  return true;
+}
+
+bool RestartFlash(SteadyStateSystem& system, const Instability& found) {
+  Check check(system);
+  return check.Restart(found);
+}
+
+}  // namespace detail
+
+}  // namespace zebexp
