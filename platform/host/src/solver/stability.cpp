@@ -35,7 +35,7 @@ namespace {
 // solution. The routines' own liquid test splits at -1e-9; the check
 // leaves a margin for the answer's own tolerance.
 constexpr double kStabilityTolerance = 1e-6;
-// A phase whose fraction is at most this is absent.
+// A phase whose fraction is at most this is absent (see Check::absent).
 constexpr double kAbsent = 1e-7;
 // The fraction a restarted phase starts with; the present phases give it
 // up in proportion.
@@ -134,8 +134,13 @@ struct Check {
     const Member* f = Find(m, name);
     return f == nullptr ? kNaN : step.value(*f, 0);
   }
+  // A phase is absent where its fraction is at most kAbsent, or where its
+  // fractions lack more of 1 than it amounts to (a smoothed basis keeps an
+  // absent phase's fraction a little above 0).
   bool absent(const Members& m, const PhaseMembers& p) {
-    return Find(m, p.composition) != nullptr && fraction(m, p.fraction) <= kAbsent;
+    if (Find(m, p.composition) == nullptr) return false;
+    const double f = fraction(m, p.fraction);
+    return f <= kAbsent || fraction(m, p.factor) > f;
   }
 
   // ln K_i(w) of the relation ref = K(x) x at x = w, the locks at 0 and

@@ -1,0 +1,131 @@
+// A converged flash answer is a stable one: an answer that a trial phase
+// would lower in Gibbs energy is no solution. The three-phase flash on the
+// equation basis, rigorous properties, at 1 bar:
+//   n-hexane/water 0.6/0.4 at 68.51 C, started on the all-vapour branch
+//   (VF 1, Y = Z, no liquid): Newton meets the equations there, but the
+//   vapour holds water above saturation. By hand (Antoine for water,
+//   10^(8.07131 - 1730.63 / (t + 233.426)) mmHg): p_sat = 0.291364 bar, so
+//   a liquid of water alone (gamma 1) takes W_w = y_w / K_w = 0.4 /
+//   0.291364 = 1.37285 and the hexane it holds is nothing beside it (gamma
+//   at infinite dilution exp(1.725 x 7.605 x 298.15 / 341.66) = 9.4e4): the
+//   tangent-plane distance is 1 - sum W = -0.373. The stable answer: that
+//   liquid nearly pure water, y_w = p_sat, and the water balance 0.4 = VF
+//   y_w + (1 - VF) gives VF = 0.6 / (1 - 0.291364) = 0.84670 (the water's
+//   few ppm of hexane aside);
+//   benzene/toluene 0.5/0.5 at 95 C: one liquid and a vapour, Raoult's law
+//   (gamma 1), stable and left alone: X1("BENZENE") = (1 - K_T) / (K_B -
+//   K_T) with K = p_sat / P = 1.5689951, 0.6357767: 0.390287, VF = (0.5 -
+//   x1) / (K_B x1 - x1) = 0.494042.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/host_balance.h"
+#include "quorlith/generic.h"
+#include "zebexp/log.h"
+#include "zebexp/problem.h"
+#include "zebexp/solver.h"
+
+extern "C" QZ_ModelType* PROPS_FLASH3Factory();
+
+namespace {
+
+QZ_VarParam* Flag(QZ_PortType& port) {
+  auto* generic = dynamic_cast<QZ_GENERICPORT*>(&port);
+  return generic != nullptr ? &generic->IsConnected : nullptr;
+}
+QZ_COMPONENTLISTNAME* List(QZ_ModelType& object) {
+  auto* model = dynamic_cast<QZ_GENERICMODEL*>(&object);
+  return model != nullptr ? &model->ComponentList : nullptr;
+}
+
+class FlashStability : public qztest::HostBalancedTest {
+ protected:
+  void SetUp() override { zebexp::CallLog::Get().SetEnabled(false); }
+
+  // The flash F of `components` at t C, 1 bar and feed z, on the equation
+  // basis; `starts` the user's start values.
+  void Build(const std::vector<std::string>& components, double t, const std::vector<double>& z,
+             const std::vector<std::pair<std::string, double>>& starts) {
+    std::string why;
+    ASSERT_TRUE(m_problem.Add("F", PROPS_FLASH3Factory(), &why)) << why;
+    ASSERT_TRUE(m_problem.SetComponents("F", components, &why)) << why;
+    for (const auto& [option, text] :
+         {std::pair<const char*, const char*>{"F.FLASHBASIS", "Equation"},
+          {"F.PROPMODE", "Rigorous"},
+          {"F.POLYMERPROP", "No"}})
+      ASSERT_TRUE(m_problem.Set(option, text, &why)) << option << ": " << why;
+    ASSERT_TRUE(m_problem.Build(&why)) << why;
+    ASSERT_TRUE(m_problem.Fix("F.T", t));
+    ASSERT_TRUE(m_problem.Fix("F.P", 1.0));
+    for (std::size_t i = 0; i < components.size(); ++i)
+      ASSERT_TRUE(m_problem.Fix(("F.Z(\"" + components[i] + "\")").c_str(), z[i]));
+    for (const auto& [path, value] : starts)
+      ASSERT_TRUE(m_problem.SetValue(path.c_str(), value, &why)) << path << ": " << why;
+  }
+  void BuildHexaneWater() {
+    // The all-vapour branch: no liquid, the vapour the feed, the liquids'
+    // fractions the incipient ones of a hexane-rich liquid.
+    Build({"N-HEXANE", "WATER"}, 68.51, {0.6, 0.4},
+          {{"F.VF", 1.0},
+           {"F.LF1", 0.0},
+           {"F.LF2", 0.0},
+           {"F.Y(\"N-HEXANE\")", 0.6},
+           {"F.Y(\"WATER\")", 0.4},
+           {"F.X1(\"N-HEXANE\")", 0.6},
+           {"F.X1(\"WATER\")", 0.02},
+           {"F.X2(\"N-HEXANE\")", 0.3},
+           {"F.X2(\"WATER\")", 0.01}});
+  }
+  zebexp::SolveReport Solve(int restarts) {
+    zebexp::SolveOptions options;
+    options.initialise = true;
+    options.stabilityRestarts = restarts;
+    return zebexp::Solve(m_problem, options);
+  }
+  double Value(const char* path) const {
+    const auto* v = dynamic_cast<const QZ_VarParam*>(m_problem.Find(path));
+    EXPECT_NE(v, nullptr) << path;
+    return v != nullptr ? v->CurrentValue().Real() : std::nan("");
+  }
+
+  zebexp::Problem m_problem{Flag, List};
+};
+
+TEST_F(FlashStability, AVapourAboveWatersSaturationIsRefused) {
+  BuildHexaneWater();
+  const zebexp::SolveReport report = Solve(0);
+  EXPECT_FALSE(report.converged);
+  EXPECT_EQ(report.Text(),
+            "not converged: F is not a stable phase state: a liquid of mostly WATER would form "
+            "(tangent-plane distance -0.373)");
+  // The values are the answer refused, which the message is about.
+  EXPECT_NEAR(Value("F.VF"), 1.0, 1e-9);
+}
+
+TEST_F(FlashStability, AnUnstableAnswerStartsAgainFromTheLiquidThatWouldForm) {
+  BuildHexaneWater();
+  const zebexp::SolveReport report = Solve(3);
+  ASSERT_TRUE(report.converged) << report.Text();
+  // The procedure basis's three-phase flash (its own Rachford-Rice of
+  // three phases and stability test) at this state: VF 0.846692, the
+  // aqueous liquid the rest.
+  EXPECT_NEAR(Value("F.VF"), 0.846692, 1e-6);
+  EXPECT_NEAR(Value("F.LF1") + Value("F.LF2"), 0.153308, 1e-6);
+  EXPECT_GT(std::max(Value("F.X1(\"WATER\")"), Value("F.X2(\"WATER\")")), 0.999);
+}
+
+TEST_F(FlashStability, AStableAnswerIsLeftAlone) {
+  Build({"BENZENE", "TOLUENE"}, 95.0, {0.5, 0.5}, {});
+  const zebexp::SolveReport report = Solve(0);
+  ASSERT_TRUE(report.converged) << report.Text();
+  const double kb = 1.5689951, kt = 0.6357767, x1 = (1 - kt) / (kb - kt);
+  EXPECT_NEAR(Value("F.X1(\"BENZENE\")"), x1, 1e-6);
+  EXPECT_NEAR(Value("F.VF"), (0.5 - x1) / (kb * x1 - x1), 1e-6);
+  EXPECT_NEAR(Value("F.LF2"), 0.0, 1e-9);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# qzhost solve: a flash answer is called converged only where it is stable.
+# The three-phase stream of tests/streams/three_phase_water_feed.solve,
+# whose all-vapour answer holds water above saturation, at 76..81 C: the
+# vapour and an aqueous liquid (liquid 1, liquid 2 absent), VF as the
+# procedure basis's three-phase flash gives it (qzhost --call PFLASH3
+# --components N-HEXANE,TOLUENE,WATER T 1 0.3,0.2,0.5 FULL; the file works
+# 80 C by hand). Then the bare three-phase flash, on the equation and
+# smoothed bases, plain and entropy forms: n-hexane/water 0.6/0.4 at
+# 68.51 C and benzene/water 0.5/0.5 at 75.16 C, 1 bar, where the all-vapour
+# answer holds water above saturation too; VF again the procedure basis's
+# (the smoothed basis within 1e-5: its smoothing keeps the absent liquid at
+# a fraction of 3e-7). Called as SCRIPT QZHOST
+# TESTS (the tests folder).
+set -uo pipefail
+files=$2/streams
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+
+# T | VF
+while read -r t vf; do
+  solve_options=(--fix "S.T=$t")
+  qz_solve S 1e-6 three_phase_water_feed.solve "VF=$vf" \
+    "LF1=$(awk -v v="$vf" 'BEGIN { printf "%.8f", 1 - v }')" "LF2=0"
+done <<'TABLE'
+76 0.83453755
+77 0.85890647
+78 0.88568678
+79 0.91522872
+80 0.94795381
+81 0.98437404
+TABLE
+
+# TYPE BASIS | components | T | Z | VF | tolerance
+while read -r type basis components t z1 z2 vf tolerance; do
+  first=${components%,*}; second=${components#*,}
+  out=$("$qzhost" solve --instance "F=$type" --components "F=$components" \
+        --set F.FLASHBASIS="$basis" --set F.PROPMODE=Rigorous --set F.POLYMERPROP=No \
+        --fix F.T="$t" --fix F.P=1 --fix "F.Z(\"$first\")=$z1" --fix "F.Z(\"$second\")=$z2" \
+        --values all 2>&1)
+  status=$?
+  [ $status -eq 0 ] || { echo "FAIL: $type $basis $components: exit $status"; echo "$out"; fail=1; continue; }
+  grep -q '^converged in ' <<<"$out" || { echo "FAIL: $type $basis $components: not converged"; fail=1; }
+  qz_values "$out" F "$tolerance" "$type $basis $components" "VF=$vf"
+done <<'TABLE'
+PROPS_FLASH3      Equation       N-HEXANE,WATER 68.51 0.6 0.4 0.846692 1e-6
+PROPS_FLASH3      Equation       BENZENE,WATER  75.16 0.5 0.5 0.815220 1e-6
+PROPS_FLASH3_ENTR Equation       N-HEXANE,WATER 68.51 0.6 0.4 0.846692 1e-6
+PROPS_FLASH3_ENTR Equation       BENZENE,WATER  75.16 0.5 0.5 0.815220 1e-6
+PROPS_FLASH3      SmoothEquation N-HEXANE,WATER 68.51 0.6 0.4 0.846692 1e-5
+PROPS_FLASH3      SmoothEquation BENZENE,WATER  75.16 0.5 0.5 0.815220 1e-5
+PROPS_FLASH3_ENTR SmoothEquation N-HEXANE,WATER 68.51 0.6 0.4 0.846692 1e-5
+PROPS_FLASH3_ENTR SmoothEquation BENZENE,WATER  75.16 0.5 0.5 0.815220 1e-5
+TABLE
+
+[ $fail -eq 0 ] && echo "qzhost flash stability: ok"
+exit $fail
