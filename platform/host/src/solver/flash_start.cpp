@@ -748,7 +748,7 @@ void InitialiseStep::SplitLiquids() {
         }
         return ok;
       };
-      bool ok = true;
+      bool ok = true, wet = true;
       std::string condition;
       if (search) {
         // The extended vapour fraction VF - VFACTOR (the organic liquid
@@ -764,8 +764,12 @@ void InitialiseStep::SplitLiquids() {
              splitHere();
         const std::size_t col = static_cast<std::size_t>(u->column[0]);
         if (ok) condition = ConditionText(byT, s.x[col]);
-      } else {
-        ok = splitHere();
+      } else if (!splitHere()) {
+        // No free water at this T and P (water boils, K2W >= 1): the
+        // split below without it, from the feed.
+        wet = false;
+        x1s = zs;
+        ys = zs;
       }
       if (!ok) {
         restore();
@@ -778,11 +782,55 @@ void InitialiseStep::SplitLiquids() {
         if (want >= 0.0 && want <= 1.0 && std::fabs(psi * organic / (1.0 - kw) - target) > 1e-9)
           psi = want;
       }
-      for (std::size_t i = 0; i < nc; ++i) x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
-      x2s[water] = 1.0;
-      vf = psi * organic / (1.0 - kw);
-      lf1 = (1.0 - psi) * organic / (1.0 - x1w);
-      lf2 = std::max(0.0, 1.0 - vf - lf1);
+      if (wet) {
+        for (std::size_t i = 0; i < nc; ++i) x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
+        x2s[water] = 1.0;
+        vf = psi * organic / (1.0 - kw);
+        lf1 = (1.0 - psi) * organic / (1.0 - x1w);
+        lf2 = std::max(0.0, 1.0 - vf - lf1);
+      }
+      if (!search && (!wet || vf + lf1 > 1.0 + 1e-12)) {
+        // Too little water for free water: the vapour and the organic
+        // liquid alone, the water's K over the liquid K1W, by Rachford-Rice
+        // on the whole feed, the K-values anew at each split's liquid
+        // (normalised) until it settles; the free water incipient, x2w =
+        // y_w / K2W, its factor what it lacks of 1.
+        bool ok = true;
+        double v = 0.5;
+        std::vector<double> ks(nc, 1.0);
+        for (int pass = 0; pass < 100 && ok; ++pass) {
+          const double sum = std::accumulate(x1s.begin(), x1s.end(), 0.0);
+          for (std::size_t i = 0; i < nc; ++i) {
+            put(x1, i, sum > 0.0 ? x1s[i] / sum : zs[i]);
+            put(y, i, ys[i]);
+          }
+          ok = refit(members) && refresh(k1) && refresh(k1w) && refresh(k2w);
+          for (std::size_t i = 0; i < nc && ok; ++i) {
+            ks[i] = i == water ? value(k1w, 0) : value(k1, i);
+            ok = std::isfinite(ks[i]) && ks[i] > 0.0;
+          }
+          if (!ok) break;
+          const double next = VapourFraction(zs, ks);
+          double change = std::fabs(next - v);
+          v = next;
+          for (std::size_t i = 0; i < nc; ++i) {
+            const double xn = zs[i] / (1.0 + v * (ks[i] - 1.0));
+            change += std::fabs(xn - x1s[i]);
+            x1s[i] = xn;
+            ys[i] = ks[i] * xn;
+          }
+          if (change <= 1e-12) break;
+        }
+        kw = value(k2w, 0);
+        if (!ok || !(kw > 0.0)) {
+          restore();
+          continue;
+        }
+        x2s[water] = ys[water] / kw;
+        vf = v;
+        lf1 = 1.0 - v;
+        lf2 = 0.0;
+      }
       if (search && !(vf <= 1.0 && lf1 + vf <= 1.0)) {
         // The fraction asked for leaves no free water: not this split's.
         restore();
@@ -799,7 +847,7 @@ void InitialiseStep::SplitLiquids() {
       settle(k2w);
       factor(kVapourFactor, std::accumulate(ys.begin(), ys.end(), 0.0));
       factor(kLiquid1Factor, std::accumulate(x1s.begin(), x1s.end(), 0.0));
-      factor(kLiquid2Factor, 1.0);
+      factor(kLiquid2Factor, x2s[water]);
       set(Of(members, kVapourFraction), 0, vf);
       set(Of(members, kLiquid1Fraction), 0, lf1);
       set(Of(members, kLiquid2Fraction), 0, lf2);
