@@ -59,6 +59,27 @@ qz_solve F 1e-6 local_three.solve VF=1 'X1("BENZENE")=0.0956351592' \
   'X1("TOLUENE")=0.2358600869' 'X1("WATER")=0.0020106643'
 files=$saved
 
+# The liquid-water equilibrium of lwe_local.solve on the smooth equation
+# basis with one liquid: benzene and water (0.9968, 0.0032) at 44.93 C,
+# below the water's solubility (x_w gamma_w = 1 at x_w = 1 / KLW =
+# 1 / 231.19 = 0.00433), so the liquid holds it all and the free water
+# is incipient, x2w = KLW x1w = 231.192 x 0.0031993 = 0.73965 (the
+# smoothing leaves LF2 at 1e-6, which takes 7e-7 of the water). Local and
+# rigorous properties alike, within 1e-8.
+sed -e 's/FLASHBASIS Equation$/FLASHBASIS SmoothEquation/' -e 's/F.T 25$/F.T 44.93/' \
+  -e 's/Z("BENZENE") 0.5$/Z("BENZENE") 0.9968/' -e 's/Z("WATER") 0.5$/Z("WATER") 0.0032/' \
+  "$files/lwe_local.solve" >"$dir/lwe_one_liquid.solve"
+sed 's/PROPMODE Local$/PROPMODE Rigorous/' "$dir/lwe_one_liquid.solve" \
+  >"$dir/lwe_one_liquid_rigorous.solve"
+saved=$files files=$dir
+qz_solve F 1e-5 lwe_one_liquid.solve LF1=1 'X2("WATER")=0.73965' 'X1("BENZENE")=0.9968'
+local_values=$("$qzhost" solve --values all --file "$dir/lwe_one_liquid.solve" 2>&1)
+while read -r name value; do
+  qz_values "$local_values" F 1e-8 lwe_one_liquid.solve "$name=$value"
+done < <("$qzhost" solve --values all --file "$dir/lwe_one_liquid_rigorous.solve" 2>&1 |
+  awk '$1 ~ /^F\.(LF1|LF2|X1|X2|KLW)(\(|$)/ { sub(/^F\./, "", $1); print $1, $2 }')
+files=$saved
+
 # Key components on the equation basis: the benzene-rich liquid is liquid
 # 2 as on the procedure basis (flash3_key_components.solve's numbers).
 sed 's/FLASHBASIS Procedure$/FLASHBASIS Equation/' "$files/flash3_key_components.solve" \

@@ -671,13 +671,24 @@ void InitialiseStep::SplitLiquids() {
       x2s[water] = 1.0;
       lf1 = std::min(organic / (1.0 - x1w), 1.0);
       lf2 = 1.0 - lf1;
+      if (!(organic / (1.0 - x1w) < 1.0)) {
+        // The liquid holds all the water (less than it could): one liquid,
+        // the feed, and the free water incipient, x2w = KLW x1w.
+        x1s = zs;
+        for (std::size_t i = 0; i < nc; ++i) put(x1, i, x1s[i]);
+        if (!refit(members) || !refresh(klw) || !(value(klw, 0) > 0.0)) {
+          restore();
+          continue;
+        }
+        x2s[water] = std::min(1.0, value(klw, 0) * zs[water]);
+      }
       for (std::size_t i = 0; i < nc; ++i) {
         set(x1, i, x1s[i]);
         set(x2, i, x2s[i]);
       }
       settle(klw);
       factor(kLiquid1Factor, 1.0);
-      factor(kLiquid2Factor, 1.0);
+      factor(kLiquid2Factor, x2s[water]);
       set(Of(members, kLiquid1Fraction), 0, lf1);
       set(Of(members, kLiquid2Fraction), 0, lf2);
       split = true;
