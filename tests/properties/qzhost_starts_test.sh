@@ -52,7 +52,17 @@ sed -e 's/N-HEXANE,WATER$/BENZENE,WATER/' -e 's/F.T 105$/F.T 95.7/' \
 sed -e 's/N-HEXANE,WATER$/BENZENE,TOLUENE,WATER/' -e 's/F.T 105$/F.T 95/' \
   -e 's/F.P 1$/F.P 0.5/' -e 's/Z("N-HEXANE") 0.6$/Z("BENZENE") 0.3\nfix F.Z("TOLUENE") 0.3/' \
   "$files/flash3_local_vapour.solve" >"$dir/local_three.solve"
+# The stream's three-phase element on local properties: that vapour, and
+# stream_hexane_three_phases.solve's vapour beside its aqueous liquid.
+sed -e 's/^instance S MATERIALSTREAM$/&\nglobal GLOBALPROPMODE Local/' -e 's/S.T 60$/S.T 95/' \
+  "$files/stream_three_phases.solve" >"$dir/local_stream.solve"
+sed 's/^instance S MATERIALSTREAM$/&\nglobal GLOBALPROPMODE Local/' \
+  "$files/stream_hexane_three_phases.solve" >"$dir/local_stream_hexane.solve"
 saved=$files files=$dir
+qz_solve 'S.PFLASH3(1)' 1e-6 local_stream.solve VF=1 'X1("BENZENE")=0.0956351592' \
+  'X1("WATER")=0.0020106643'
+qz_solve 'S.PFLASH3(1)' 1e-6 local_stream_hexane.solve VF=0.9479538124 LF1=0.0520461876 \
+  'X1("WATER")=0.9997668921'
 qz_solve F 1e-6 local_benzene_water.solve VF=1 'X1("BENZENE")=0.3121324131' \
   'X1("WATER")=0.0058760442' 'X2("WATER")=0.5767838266'
 qz_solve F 1e-6 local_three.solve VF=1 'X1("BENZENE")=0.0956351592' \

@@ -499,6 +499,35 @@ auto InitialiseStep::setLiquids(std::map<std::string, Member>& members, const Ph
   for (const Role r : {kParameterSet, kLock1, kLock2, kRatio, kRatio1, kRatio2})
     anew(members, Name(r), true);
   s.Flush();
+  // An absent liquid whose lock the stability rule sets obeys y = (1 +
+  // LOCK) K x: its incipient fractions the split's over (1 + LOCK).
+  const Role locks[] = {kLock1, kLock2};
+  const double fractions[] = {phases.lf1, phases.lf2};
+  for (int l = 0; l < 2; ++l) {
+    const Role liquid = names[l + 1];
+    const std::vector<double>& x = *compositions[l + 1];
+    if (fractions[l] > 0.0 || x.empty() || phases.y.empty() || !Has(members, locks[l]) ||
+        Of(members, locks[l]).column.size() != 1 || !Has(members, liquid))
+      continue;
+    const double lock = value(Of(members, locks[l]), 0);
+    if (!(lock > 0.0) || !std::isfinite(lock)) continue;
+    // The values set above, written anew (set() leaves a known one).
+    auto again = [&](const Member& m, std::size_t i, double v) {
+      const int col = m.column[i];
+      if (col < 0 || given[static_cast<std::size_t>(col)]) return;
+      s.x[static_cast<std::size_t>(col)] = v;
+      s.Touch(col);
+    };
+    const Member& m = Of(members, liquid);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < m.column.size(); ++i) {
+      again(m, i, x[i] / (1.0 + lock));
+      sum += x[i] / (1.0 + lock);
+    }
+    if (Has(members, factors[l + 1]))
+      again(Of(members, factors[l + 1]), 0, std::max(0.0, 1.0 - sum));
+  }
+  s.Flush();
 }
 
 // The vapour fraction an element fixes while its T or P is free: VF
