@@ -272,6 +272,25 @@ auto InitialiseStep::massDensity(std::map<std::string, Member>& members, const s
   return true;
 }
 
+// The element's rule for telling its two liquids apart: liquid 2 the
+// denser, or, where its LIQIDMETHOD is "Key components" with at least one
+// key, the one whose key components (KEYCOMPS) sum higher. `keys` the
+// index texts of the keys ("(\"BENZENE\")"), empty for the density rule.
+std::vector<std::string> InitialiseStep::keyComponents(const std::string& owner) {
+  std::vector<std::string> keys;
+  auto* method = dynamic_cast<QZ_VarParam*>(problem.Find((owner + ".LIQIDMETHOD").c_str()));
+  auto* set = dynamic_cast<QZ_Set*>(problem.Find((owner + ".KEYCOMPS").c_str()));
+  if (method == nullptr || set == nullptr || method->CurrentValue().String() == nullptr ||
+      YWValue::CompareCI(method->CurrentValue().String(), "Key components") != 0)
+    return keys;
+  const QZ_SetValue& members = set->Members();
+  for (int i = 0; i < members.SetSize(); ++i) {
+    const std::string key = members.String(i) != nullptr ? members.String(i) : "";
+    if (!key.empty() && key != "0") keys.push_back("(\"" + key + "\")");
+  }
+  return keys;
+}
+
 // Two liquids apart where the element's liquid splits. `vapour`: an
 // element whose vapour relation y = K x1 gives K at any liquid, `liquid`
 // the liquid of its two-phase split; else two liquids related by X2 = K
@@ -279,13 +298,21 @@ auto InitialiseStep::massDensity(std::map<std::string, Member>& members, const s
 // tangent-plane test reads ln gamma as ln K (the rest of K, p_sat / P or
 // the other liquid's gamma, a constant of each component); from its
 // trial liquid, the phases follow the split at the K-values of each
-// liquid by substitution until they settle. Liquid 2 is the denser, as
-// the procedure basis tells the liquids apart. False, the values as they
-// were, where the liquid is stable, the split leaves one liquid, or a
-// relation fails; the values are as they were in any case.
+// liquid by substitution until they settle. With a vapour, the split
+// starts as well from each pure component as the second liquid (the
+// rest of the feed the first, water's start first), and the one of
+// least Gibbs energy, sum_i z_i ln f_i (f_i = y_i, the vapour's
+// fraction or K_i x_i of a liquid), stands: a vapour beside one liquid
+// (the liquid 1, the other's incipient fractions liquid 2's), or a vapour
+// alone (both liquids incipient), stands too where the liquids are apart.
+// Of two liquids present, liquid 2 is the denser or the richer in the key
+// components (keyComponents), as the procedure basis tells them apart.
+// False where the liquid is stable, the split leaves one liquid (alike
+// with the other), or a relation fails; the values are as they were in
+// any case.
 auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool vapour,
                                   const std::vector<double>& zs, const std::vector<double>& liquid,
-                                  Phases& out) {
+                                  Phases& out, const std::vector<std::string>& keys) {
   const std::size_t nc = zs.size();
   const Member& x1m = Of(members, kLiquid1);
   const Member& x2m = Of(members, kLiquid2);
@@ -320,67 +347,132 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
     for (double& vi : v) vi = sum > 0.0 ? vi / sum : 0.0;
     return v;
   };
-  std::vector<double> a = normalised(liquid), b, k1, k2;
+  // One split from liquids a and b, settled by substitution: the phases'
+  // amounts and fractions, the liquids' normalised compositions and the
+  // Gibbs energy.
+  struct Split {
+    Phases phases;
+    std::vector<double> amounts, a, b;
+    double gibbs = 0.0;
+  };
+  const std::vector<double> ones(nc, 1.0);
+  auto settle = [&](std::vector<double> a, std::vector<double> b, Split& out) {
+    std::vector<double> amounts, k1, k2;
+    std::vector<std::vector<double>> e;
+    bool ok = true;
+    for (int pass = 0; pass < 200 && ok; ++pass) {
+      ok = ratios(a, b, k1) && (!vapour || ratios(b, a, k2));
+      if (!ok) break;
+      if (vapour) {
+        e = {ones, k1, k2};
+      } else {
+        e = {ones, k1};
+        for (double& v : e[1]) v = 1.0 / v;
+      }
+      amounts = PhaseAmounts(zs, e);
+      ok = !amounts.empty();
+      if (!ok) break;
+      // Phase p holds f_i / e_pi, f_i = z_i / sum_p amounts_p / e_pi.
+      std::vector<std::vector<double>> held(e.size(), std::vector<double>(nc));
+      out.gibbs = 0.0;
+      for (std::size_t i = 0; i < nc; ++i) {
+        double sum = 0.0;
+        for (std::size_t p = 0; p < e.size(); ++p) sum += amounts[p] / e[p][i];
+        for (std::size_t p = 0; p < e.size(); ++p) held[p][i] = zs[i] / sum / e[p][i];
+        if (zs[i] > 0.0) out.gibbs += zs[i] * std::log(zs[i] / sum);
+      }
+      out.phases.y = vapour ? held[0] : std::vector<double>();
+      out.phases.x1 = held[vapour ? 1 : 0];
+      out.phases.x2 = held[vapour ? 2 : 1];
+      const std::vector<double> na = normalised(out.phases.x1), nb = normalised(out.phases.x2);
+      double change = 0.0;
+      for (std::size_t i = 0; i < nc; ++i)
+        change = std::max({change, std::fabs(na[i] - a[i]), std::fabs(nb[i] - b[i])});
+      a = na;
+      b = nb;
+      if (change <= 1e-12) break;
+    }
+    out.amounts = amounts;
+    out.a = a;
+    out.b = b;
+    return ok && std::isfinite(out.gibbs);
+  };
+  // The starts: the trial liquid of the tangent-plane test beside the
+  // liquid; with a vapour, each pure component beside the rest.
+  std::vector<std::pair<std::vector<double>, std::vector<double>>> starts;
+  const std::vector<double> a0 = normalised(liquid);
+  std::vector<double> b0;
   const LogActivity lnGamma = [&](const std::vector<double>& w, std::vector<double>& lng) {
-    if (!ratios(w, a, lng)) return false;
+    if (!ratios(w, a0, lng)) return false;
     for (double& v : lng) v = std::log(v);
     return true;
   };
-  std::vector<double> amounts;
-  const std::vector<double> ones(nc, 1.0);
-  bool ok = TrialLiquid(a, lnGamma, b);
-  for (int pass = 0; pass < 200 && ok; ++pass) {
-    std::vector<std::vector<double>> e;
-    ok = ratios(a, b, k1) && (!vapour || ratios(b, a, k2));
-    if (!ok) break;
-    if (vapour) {
-      e = {ones, k1, k2};
-    } else {
-      e = {ones, k1};
-      for (double& v : e[1]) v = 1.0 / v;
+  if (TrialLiquid(a0, lnGamma, b0)) starts.emplace_back(a0, b0);
+  if (vapour && nc > 1) {
+    std::vector<std::size_t> order(nc);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_partition(order.begin(), order.end(),
+                          [&](std::size_t i) { return x1m.index[i] == "(\"WATER\")"; });
+    for (std::size_t k : order) {
+      std::vector<double> rest = zs, pure(nc, 0.0);
+      rest[k] = 0.0;
+      pure[k] = 1.0;
+      if (!(zs[k] > 0.0) || !(std::accumulate(rest.begin(), rest.end(), 0.0) > 0.0)) continue;
+      starts.emplace_back(normalised(rest), pure);
     }
-    amounts = PhaseAmounts(zs, e);
-    ok = !amounts.empty();
-    if (!ok) break;
-    // Phase p holds f_i / e_pi, f_i = z_i / sum_p amounts_p / e_pi.
-    std::vector<std::vector<double>> held(e.size(), std::vector<double>(nc));
-    for (std::size_t i = 0; i < nc; ++i) {
-      double sum = 0.0;
-      for (std::size_t p = 0; p < e.size(); ++p) sum += amounts[p] / e[p][i];
-      for (std::size_t p = 0; p < e.size(); ++p) held[p][i] = zs[i] / sum / e[p][i];
-    }
-    out.y = vapour ? held[0] : std::vector<double>();
-    out.x1 = held[vapour ? 1 : 0];
-    out.x2 = held[vapour ? 2 : 1];
-    const std::vector<double> na = normalised(out.x1), nb = normalised(out.x2);
-    double change = 0.0;
-    for (std::size_t i = 0; i < nc; ++i)
-      change = std::max({change, std::fabs(na[i] - a[i]), std::fabs(nb[i] - b[i])});
-    a = na;
-    b = nb;
-    if (change <= 1e-12) break;
   }
-  double apart = 0.0;
-  for (std::size_t i = 0; ok && i < nc; ++i) apart = std::max(apart, std::fabs(a[i] - b[i]));
+  // The lowest Gibbs energy's split whose liquids stand apart (a vapour
+  // alone or beside one liquid with a vapour only); at a tie the first.
+  Split best;
+  bool found = false;
   const std::size_t l1 = vapour ? 1 : 0;
-  ok = ok && apart > 1e-6 && amounts[l1] > 1e-12 && amounts[l1 + 1] > 1e-12;
-  if (ok) {
-    out.vf = vapour ? amounts[0] : 0.0;
-    out.lf1 = amounts[l1];
-    out.lf2 = amounts[l1 + 1];
-    for (std::size_t i = 0; i < nc; ++i) {
-      trial(x1m, i, a[i]);
-      trial(x2m, i, b[i]);
+  for (const auto& [a, b] : starts) {
+    Split split;
+    if (!settle(a, b, split)) continue;
+    double apart = 0.0;
+    for (std::size_t i = 0; i < nc; ++i)
+      apart = std::max(apart, std::fabs(split.a[i] - split.b[i]));
+    const bool one = split.amounts[l1] > 1e-12, two = split.amounts[l1 + 1] > 1e-12;
+    if (!(apart > 1e-6) || (!vapour && !(one && two))) continue;
+    if (!found || split.gibbs < best.gibbs - 1e-10 * std::max(1.0, std::fabs(best.gibbs))) {
+      best = split;
+      found = true;
     }
-    double rho1 = 0.0, rho2 = 0.0;
-    if (massDensity(members, "1", rho1) && massDensity(members, "2", rho2) && rho1 > rho2) {
+  }
+  if (found) {
+    out = best.phases;
+    out.vf = vapour ? best.amounts[0] : 0.0;
+    out.lf1 = best.amounts[l1];
+    out.lf2 = best.amounts[l1 + 1];
+    const bool one = out.lf1 > 1e-12, two = out.lf2 > 1e-12;
+    bool swap = false;
+    if (one != two) {
+      // The liquid present is liquid 1.
+      swap = two;
+    } else if (one && !keys.empty()) {
+      double sa = 0.0, sb = 0.0;
+      for (std::size_t i = 0; i < nc; ++i)
+        if (std::find(keys.begin(), keys.end(), x1m.index[i]) != keys.end()) {
+          sa += best.a[i];
+          sb += best.b[i];
+        }
+      swap = sa > sb;
+    } else if (one) {
+      for (std::size_t i = 0; i < nc; ++i) {
+        trial(x1m, i, best.a[i]);
+        trial(x2m, i, best.b[i]);
+      }
+      double rho1 = 0.0, rho2 = 0.0;
+      swap = massDensity(members, "1", rho1) && massDensity(members, "2", rho2) && rho1 > rho2;
+    }
+    if (swap) {
       std::swap(out.x1, out.x2);
       std::swap(out.lf1, out.lf2);
     }
   }
   s.x = before;
   s.dirty = true;
-  return ok;
+  return found;
 }
 
 // An element's two liquids (and vapour) set from `phases`, each phase's
@@ -406,6 +498,35 @@ auto InitialiseStep::setLiquids(std::map<std::string, Member>& members, const Ph
   s.Flush();
   for (const Role r : {kParameterSet, kLock1, kLock2, kRatio, kRatio1, kRatio2})
     anew(members, Name(r), true);
+  s.Flush();
+  // An absent liquid whose lock the stability rule sets obeys y = (1 +
+  // LOCK) K x: its incipient fractions the split's over (1 + LOCK).
+  const Role locks[] = {kLock1, kLock2};
+  const double fractions[] = {phases.lf1, phases.lf2};
+  for (int l = 0; l < 2; ++l) {
+    const Role liquid = names[l + 1];
+    const std::vector<double>& x = *compositions[l + 1];
+    if (fractions[l] > 0.0 || x.empty() || phases.y.empty() || !Has(members, locks[l]) ||
+        Of(members, locks[l]).column.size() != 1 || !Has(members, liquid))
+      continue;
+    const double lock = value(Of(members, locks[l]), 0);
+    if (!(lock > 0.0) || !std::isfinite(lock)) continue;
+    // The values set above, written anew (set() leaves a known one).
+    auto again = [&](const Member& m, std::size_t i, double v) {
+      const int col = m.column[i];
+      if (col < 0 || given[static_cast<std::size_t>(col)]) return;
+      s.x[static_cast<std::size_t>(col)] = v;
+      s.Touch(col);
+    };
+    const Member& m = Of(members, liquid);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < m.column.size(); ++i) {
+      again(m, i, x[i] / (1.0 + lock));
+      sum += x[i] / (1.0 + lock);
+    }
+    if (Has(members, factors[l + 1]))
+      again(Of(members, factors[l + 1]), 0, std::max(0.0, 1.0 - sum));
+  }
   s.Flush();
 }
 
@@ -579,13 +700,24 @@ void InitialiseStep::SplitLiquids() {
       x2s[water] = 1.0;
       lf1 = std::min(organic / (1.0 - x1w), 1.0);
       lf2 = 1.0 - lf1;
+      if (!(organic / (1.0 - x1w) < 1.0)) {
+        // The liquid holds all the water (less than it could): one liquid,
+        // the feed, and the free water incipient, x2w = KLW x1w.
+        x1s = zs;
+        for (std::size_t i = 0; i < nc; ++i) put(x1, i, x1s[i]);
+        if (!refit(members) || !refresh(klw) || !(value(klw, 0) > 0.0)) {
+          restore();
+          continue;
+        }
+        x2s[water] = std::min(1.0, value(klw, 0) * zs[water]);
+      }
       for (std::size_t i = 0; i < nc; ++i) {
         set(x1, i, x1s[i]);
         set(x2, i, x2s[i]);
       }
       settle(klw);
       factor(kLiquid1Factor, 1.0);
-      factor(kLiquid2Factor, 1.0);
+      factor(kLiquid2Factor, x2s[water]);
       set(Of(members, kLiquid1Fraction), 0, lf1);
       set(Of(members, kLiquid2Fraction), 0, lf2);
       split = true;
@@ -656,7 +788,7 @@ void InitialiseStep::SplitLiquids() {
         }
         return ok;
       };
-      bool ok = true;
+      bool ok = true, wet = true;
       std::string condition;
       if (search) {
         // The extended vapour fraction VF - VFACTOR (the organic liquid
@@ -672,8 +804,12 @@ void InitialiseStep::SplitLiquids() {
              splitHere();
         const std::size_t col = static_cast<std::size_t>(u->column[0]);
         if (ok) condition = ConditionText(byT, s.x[col]);
-      } else {
-        ok = splitHere();
+      } else if (!splitHere()) {
+        // No free water at this T and P (water boils, K2W >= 1): the
+        // split below without it, from the feed.
+        wet = false;
+        x1s = zs;
+        ys = zs;
       }
       if (!ok) {
         restore();
@@ -686,11 +822,55 @@ void InitialiseStep::SplitLiquids() {
         if (want >= 0.0 && want <= 1.0 && std::fabs(psi * organic / (1.0 - kw) - target) > 1e-9)
           psi = want;
       }
-      for (std::size_t i = 0; i < nc; ++i) x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
-      x2s[water] = 1.0;
-      vf = psi * organic / (1.0 - kw);
-      lf1 = (1.0 - psi) * organic / (1.0 - x1w);
-      lf2 = std::max(0.0, 1.0 - vf - lf1);
+      if (wet) {
+        for (std::size_t i = 0; i < nc; ++i) x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
+        x2s[water] = 1.0;
+        vf = psi * organic / (1.0 - kw);
+        lf1 = (1.0 - psi) * organic / (1.0 - x1w);
+        lf2 = std::max(0.0, 1.0 - vf - lf1);
+      }
+      if (!search && (!wet || vf + lf1 > 1.0 + 1e-12)) {
+        // Too little water for free water: the vapour and the organic
+        // liquid alone, the water's K over the liquid K1W, by Rachford-Rice
+        // on the whole feed, the K-values anew at each split's liquid
+        // (normalised) until it settles; the free water incipient, x2w =
+        // y_w / K2W, its factor what it lacks of 1.
+        bool ok = true;
+        double v = 0.5;
+        std::vector<double> ks(nc, 1.0);
+        for (int pass = 0; pass < 100 && ok; ++pass) {
+          const double sum = std::accumulate(x1s.begin(), x1s.end(), 0.0);
+          for (std::size_t i = 0; i < nc; ++i) {
+            put(x1, i, sum > 0.0 ? x1s[i] / sum : zs[i]);
+            put(y, i, ys[i]);
+          }
+          ok = refit(members) && refresh(k1) && refresh(k1w) && refresh(k2w);
+          for (std::size_t i = 0; i < nc && ok; ++i) {
+            ks[i] = i == water ? value(k1w, 0) : value(k1, i);
+            ok = std::isfinite(ks[i]) && ks[i] > 0.0;
+          }
+          if (!ok) break;
+          const double next = VapourFraction(zs, ks);
+          double change = std::fabs(next - v);
+          v = next;
+          for (std::size_t i = 0; i < nc; ++i) {
+            const double xn = zs[i] / (1.0 + v * (ks[i] - 1.0));
+            change += std::fabs(xn - x1s[i]);
+            x1s[i] = xn;
+            ys[i] = ks[i] * xn;
+          }
+          if (change <= 1e-12) break;
+        }
+        kw = value(k2w, 0);
+        if (!ok || !(kw > 0.0)) {
+          restore();
+          continue;
+        }
+        x2s[water] = ys[water] / kw;
+        vf = v;
+        lf1 = 1.0 - v;
+        lf2 = 0.0;
+      }
       if (search && !(vf <= 1.0 && lf1 + vf <= 1.0)) {
         // The fraction asked for leaves no free water: not this split's.
         restore();
@@ -707,7 +887,7 @@ void InitialiseStep::SplitLiquids() {
       settle(k2w);
       factor(kVapourFactor, std::accumulate(ys.begin(), ys.end(), 0.0));
       factor(kLiquid1Factor, std::accumulate(x1s.begin(), x1s.end(), 0.0));
-      factor(kLiquid2Factor, 1.0);
+      factor(kLiquid2Factor, x2s[water]);
       set(Of(members, kVapourFraction), 0, vf);
       set(Of(members, kLiquid1Fraction), 0, lf1);
       set(Of(members, kLiquid2Fraction), 0, lf2);
@@ -723,7 +903,7 @@ void InitialiseStep::SplitLiquids() {
       const Member& k = Of(members, kRatio);
       if (k.index != z.index) continue;
       Phases phases;
-      if (liquidsApart(members, false, zs, zs, phases)) {
+      if (liquidsApart(members, false, zs, zs, phases, keyComponents(owner))) {
         setLiquids(members, phases);
         split = true;
         report.splits.push_back(owner + ": " + Name(kLiquid2Fraction) + " " + Short(phases.lf2));
@@ -912,7 +1092,7 @@ void InitialiseStep::SplitPhases() {
     Phases phases;
     if (three && condition.empty() && !vfFixed && Has(members, kLiquid1Fraction) &&
         Has(members, kLiquid2Fraction) && Of(members, kLiquid2).index == z.index &&
-        liquidsApart(members, true, zs, xi, phases)) {
+        liquidsApart(members, true, zs, xi, phases, keyComponents(owner))) {
       setLiquids(members, phases);
       split = true;
       report.splits.push_back(owner + ": " + Name(kVapourFraction) + " " + Short(phases.vf) + ", " +

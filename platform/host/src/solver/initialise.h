@@ -124,8 +124,12 @@ struct InitialiseStep {
   // The mass density of liquid `n` ("1" or "2") at the current values, as
   // its routines give it (RHOML, or the molar density RHOL times MWL).
   auto massDensity(std::map<std::string, Member>& members, const std::string& n, double& rho);
+  // The index texts of the element's key components where it tells its
+  // liquids apart by them ("(\"BENZENE\")"); empty for the density rule.
+  std::vector<std::string> keyComponents(const std::string& owner);
   auto liquidsApart(std::map<std::string, Member>& members, bool vapour,
-                    const std::vector<double>& zs, const std::vector<double>& liquid, Phases& out);
+                    const std::vector<double>& zs, const std::vector<double>& liquid, Phases& out,
+                    const std::vector<std::string>& keys);
   // An element's two liquids (and vapour) set from `phases`, each phase's
   // factor what its fractions lack of 1, and its parameter set, locks and
   // K-values anew there.
