@@ -277,6 +277,7 @@ int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOr
   if (!LogActivityCoefficients(n, m.c, x1, T, lng1)) return kBadComponents;
   if (!decant && !LogActivityCoefficients(n, m.c, x2, T, lng2)) return kBadComponents;
   Inverse e;
+  const char* why = "the liquids' activity coefficients did not settle in 2000 substitutions";
   // Successive substitution of the liquids' activity coefficients. Merged,
   // the absent liquid takes the present one's coefficients at every step
   // (the two-phase answer, X2 = X1).
@@ -287,7 +288,10 @@ int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOr
         e.r[1][i] = 1.0 / (std::exp(lng1[i]) * psat[i]);
         e.r[2][i] = decant ? (i == w ? 1.0 / psat[i] : 0.0) : 1.0 / (std::exp(lng2[i]) * psat[i]);
       }
-      if (!Amounts(m, e, out.beta)) return false;
+      if (!Amounts(m, e, out.beta)) {
+        why = "no phase amounts minimise the flash's Gibbs function";
+        return false;
+      }
       for (int i = 0; i < n; ++i) {
         double s = 0.0;
         for (int k = 0; k < kPhases; ++k) s += out.beta[k] * e.r[k][i];
@@ -316,11 +320,16 @@ int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOr
     // absent liquid the present one (X2 = X1, LF2 = 0).
     const int present = out.beta[1] > 0.0 ? 1 : 2;
     if (decant || out.beta[3 - present] > 0.0 || !(out.beta[present] > 0.0) ||
-        !TestLiquidStability(n, m.c, out.x[present], T).stable)
+        !TestLiquidStability(n, m.c, out.x[present], T).stable) {
+      Explain("three-phase flash at %.6g C and %.6g bar: %s", t, p, why);
       return kNoSolution;
+    }
     double* from = present == 1 ? lng1 : lng2;
     std::copy(from, from + n, present == 1 ? lng2 : lng1);
-    if (!substitute(true)) return kNoSolution;
+    if (!substitute(true)) {
+      Explain("three-phase flash at %.6g C and %.6g bar: %s", t, p, why);
+      return kNoSolution;
+    }
   }
   out.t = t;
   out.p = p;
@@ -347,7 +356,14 @@ int Flash3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOr
     return trial.Total() - h;
   };
   double t = 0.0;
-  if (!FindRoot(excess, Lowest(m), kHighestT, 1e-10, t)) return failure ? failure : kNoSolution;
+  if (!FindRoot(excess, Lowest(m), kHighestT, 1e-10, t)) {
+    if (failure) return failure;
+    Explain(
+        "three-phase flash at %.6g bar: no temperature from %.6g C to %.6g C gives the "
+        "enthalpy %.6g GJ/kmol",
+        p, Lowest(m), kHighestT, h * 1e-6);
+    return kNoSolution;
+  }
   return Settle(
       flashAt, [](const Flash3& f) { return f.Total(); }, h, t, 1e-9, out);
 }
@@ -368,7 +384,14 @@ int Flash3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidO
     return measure(trial) - vf;
   };
   double t = 0.0;
-  if (!FindRoot(excess, Lowest(m), kHighestT, 1e-11, t)) return failure ? failure : kNoSolution;
+  if (!FindRoot(excess, Lowest(m), kHighestT, 1e-11, t)) {
+    if (failure) return failure;
+    Explain(
+        "three-phase flash at %.6g bar: no temperature from %.6g C to %.6g C gives the "
+        "vapour fraction %.6g",
+        p, Lowest(m), kHighestT, vf);
+    return kNoSolution;
+  }
   return Settle(flashAt, measure, vf, t, 1e-9, out);
 }
 
@@ -408,7 +431,14 @@ int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidO
     lnHigh += std::log(10.0);
   if (failure) return failure;
   double lnp = 0.0;
-  if (!FindRoot(excess, lnLow, lnHigh, 1e-13, lnp)) return failure ? failure : kNoSolution;
+  if (!FindRoot(excess, lnLow, lnHigh, 1e-13, lnp)) {
+    if (failure) return failure;
+    Explain(
+        "three-phase flash at %.6g C: no pressure from %.6g bar to %.6g bar gives the "
+        "vapour fraction %.6g",
+        t, std::exp(lnLow), std::exp(lnHigh), vf);
+    return kNoSolution;
+  }
   return Settle(flashAt, measure, vf, lnp, 1e-11, out);
 }
 
