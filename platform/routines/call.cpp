@@ -1,6 +1,8 @@
 #include "call.h"
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "zebexp/routines.h"
@@ -12,6 +14,8 @@ namespace {
 // The library's record of its last call (the host reads it through
 // QZR_LastCall).
 QZR_CallRecord gRecord{};
+// Why the last call failed, beyond its flag (Explain); empty for none.
+char gReason[160] = "";
 
 int ValueAt(const int* p, int otherwise) { return p == nullptr ? otherwise : *p; }
 
@@ -58,6 +62,7 @@ int ReadSide(const RowShape& shape, int first, int n, unsigned char* buffer, con
 void Record(const char* entry, int argc, void* const* args, const int* callType, const int* failure,
             const int* hostInteger) {
   ++gRecord.calls;
+  gReason[0] = '\0';
   gRecord.entry = entry;
   gRecord.argumentCount = argc;
   for (int i = 0; i < 16; ++i) gRecord.arguments[i] = i < argc ? args[i] : nullptr;
@@ -198,9 +203,22 @@ void Serve16(Row row, Compute compute, bool derivatives, const char* entry, int*
   gRecord.failureOnExit = result;
 }
 
+void Explain(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(gReason, sizeof gReason, format, args);
+  va_end(args);
+}
+
 }  // namespace qzr
 
 extern "C" {
+
+// Why the library's last call failed, where a routine said more than its
+// flag; null otherwise (also after a call that succeeded).
+__attribute__((visibility("default"))) const char* QZR_FailureReason() {
+  return qzr::gRecord.failureOnExit != 0 && qzr::gReason[0] != '\0' ? qzr::gReason : nullptr;
+}
 
 __attribute__((visibility("default"))) void QZR_LastCall(QZR_CallRecord* record) {
   if (record != nullptr) *record = qzr::gRecord;

@@ -74,6 +74,11 @@ struct Call {
   bool WantsDerivatives() const { return callType == 4; }
 };
 
+// Why the running call fails, where its flag alone does not say: a text
+// (printf-style) the library keeps until its next call and the host reads
+// through QZR_FailureReason. Every entry call starts without one.
+void Explain(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // A routine of the stand-in: fills the outputs (and, for call type 4, the
 // derivatives) and returns kOk, or returns a failure and leaves them alone.
 using Compute = int (*)(const Call&);

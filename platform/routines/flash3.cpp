@@ -99,11 +99,17 @@ bool MinimiseOnFace(const Mixture& m, const Inverse& e, unsigned set, double* b,
     double trial[kPhases];
     double length = 1.0;
     bool moved = false;
+    // Near the minimum Q changes by less than its rounding (its terms are
+    // of order 1 whatever Q's own size): there the full Newton step, which
+    // converges quadratically, is taken without asking Q to fall.
+    double longest = 0.0;
+    for (int j = 0; j < s; ++j) longest = std::max(longest, std::fabs(d[j]));
+    const bool close = gmax < 1e-6 && longest < 1e-3;
     for (int halving = 0; halving < 60 && !moved; ++halving, length *= 0.5) {
       std::copy(b, b + kPhases, trial);
       for (int j = 0; j < s; ++j) trial[idx[j]] += length * d[j];
       const double v = Objective(m, e, trial);
-      if (!std::isnan(v) && v <= q + 1e-15 * std::fabs(q)) {
+      if (!std::isnan(v) && (v <= q + 1e-15 * std::max(1.0, std::fabs(q)) || close)) {
         moved = true;
         std::copy(trial, trial + kPhases, b);
         q = v;
@@ -271,33 +277,60 @@ int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOr
   if (!LogActivityCoefficients(n, m.c, x1, T, lng1)) return kBadComponents;
   if (!decant && !LogActivityCoefficients(n, m.c, x2, T, lng2)) return kBadComponents;
   Inverse e;
-  bool converged = false;
-  for (int step = 0; step < 2000 && !converged; ++step) {
-    for (int i = 0; i < n; ++i) {
-      e.r[0][i] = 1.0 / p;
-      e.r[1][i] = 1.0 / (std::exp(lng1[i]) * psat[i]);
-      e.r[2][i] = decant ? (i == w ? 1.0 / psat[i] : 0.0) : 1.0 / (std::exp(lng2[i]) * psat[i]);
+  const char* why = "the liquids' activity coefficients did not settle in 2000 substitutions";
+  // Successive substitution of the liquids' activity coefficients. Merged,
+  // the absent liquid takes the present one's coefficients at every step
+  // (the two-phase answer, X2 = X1).
+  auto substitute = [&](bool merged) {
+    for (int step = 0; step < 2000; ++step) {
+      for (int i = 0; i < n; ++i) {
+        e.r[0][i] = 1.0 / p;
+        e.r[1][i] = 1.0 / (std::exp(lng1[i]) * psat[i]);
+        e.r[2][i] = decant ? (i == w ? 1.0 / psat[i] : 0.0) : 1.0 / (std::exp(lng2[i]) * psat[i]);
+      }
+      if (!Amounts(m, e, out.beta)) {
+        why = "no phase amounts minimise the flash's Gibbs function";
+        return false;
+      }
+      for (int i = 0; i < n; ++i) {
+        double s = 0.0;
+        for (int k = 0; k < kPhases; ++k) s += out.beta[k] * e.r[k][i];
+        const double f = m.z[i] > 0.0 ? m.z[i] / s : 0.0;
+        for (int k = 0; k < kPhases; ++k) out.x[k][i] = f * e.r[k][i];
+      }
+      double next1[kListCapacity];
+      double next2[kListCapacity] = {};
+      LogActivityCoefficients(n, m.c, out.x[1], T, next1);
+      if (!decant) LogActivityCoefficients(n, m.c, out.x[2], T, next2);
+      if (merged) std::copy(next1, next1 + n, next2);
+      double change = 0.0;
+      for (int i = 0; i < n; ++i) {
+        change = std::max({change, std::fabs(next1[i] - lng1[i]), std::fabs(next2[i] - lng2[i])});
+        lng1[i] = next1[i];
+        lng2[i] = next2[i];
+      }
+      if (change < 1e-13) return true;
     }
-    if (!Amounts(m, e, out.beta)) return kNoSolution;
-    for (int i = 0; i < n; ++i) {
-      double s = 0.0;
-      for (int k = 0; k < kPhases; ++k) s += out.beta[k] * e.r[k][i];
-      const double f = m.z[i] > 0.0 ? m.z[i] / s : 0.0;
-      for (int k = 0; k < kPhases; ++k) out.x[k][i] = f * e.r[k][i];
+    return false;
+  };
+  if (!substitute(false)) {
+    // Where one liquid stands alone and is stable, the absent liquid's
+    // composition approaches it only linearly, and more slowly the nearer
+    // the two-liquid region: the two-phase answer is taken instead, the
+    // absent liquid the present one (X2 = X1, LF2 = 0).
+    const int present = out.beta[1] > 0.0 ? 1 : 2;
+    if (decant || out.beta[3 - present] > 0.0 || !(out.beta[present] > 0.0) ||
+        !TestLiquidStability(n, m.c, out.x[present], T).stable) {
+      Explain("three-phase flash at %.6g C and %.6g bar: %s", t, p, why);
+      return kNoSolution;
     }
-    double next1[kListCapacity];
-    double next2[kListCapacity] = {};
-    LogActivityCoefficients(n, m.c, out.x[1], T, next1);
-    if (!decant) LogActivityCoefficients(n, m.c, out.x[2], T, next2);
-    double change = 0.0;
-    for (int i = 0; i < n; ++i) {
-      change = std::max({change, std::fabs(next1[i] - lng1[i]), std::fabs(next2[i] - lng2[i])});
-      lng1[i] = next1[i];
-      lng2[i] = next2[i];
+    double* from = present == 1 ? lng1 : lng2;
+    std::copy(from, from + n, present == 1 ? lng2 : lng1);
+    if (!substitute(true)) {
+      Explain("three-phase flash at %.6g C and %.6g bar: %s", t, p, why);
+      return kNoSolution;
     }
-    converged = change < 1e-13;
   }
-  if (!converged) return kNoSolution;
   out.t = t;
   out.p = p;
   if (!decant) OrderLiquids(m, order, out);
@@ -323,7 +356,14 @@ int Flash3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOr
     return trial.Total() - h;
   };
   double t = 0.0;
-  if (!FindRoot(excess, Lowest(m), kHighestT, 1e-10, t)) return failure ? failure : kNoSolution;
+  if (!FindRoot(excess, Lowest(m), kHighestT, 1e-10, t)) {
+    if (failure) return failure;
+    Explain(
+        "three-phase flash at %.6g bar: no temperature from %.6g C to %.6g C gives the "
+        "enthalpy %.6g GJ/kmol",
+        p, Lowest(m), kHighestT, h * 1e-6);
+    return kNoSolution;
+  }
   return Settle(
       flashAt, [](const Flash3& f) { return f.Total(); }, h, t, 1e-9, out);
 }
@@ -344,7 +384,14 @@ int Flash3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidO
     return measure(trial) - vf;
   };
   double t = 0.0;
-  if (!FindRoot(excess, Lowest(m), kHighestT, 1e-11, t)) return failure ? failure : kNoSolution;
+  if (!FindRoot(excess, Lowest(m), kHighestT, 1e-11, t)) {
+    if (failure) return failure;
+    Explain(
+        "three-phase flash at %.6g bar: no temperature from %.6g C to %.6g C gives the "
+        "vapour fraction %.6g",
+        p, Lowest(m), kHighestT, vf);
+    return kNoSolution;
+  }
   return Settle(flashAt, measure, vf, t, 1e-9, out);
 }
 
@@ -384,7 +431,14 @@ int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidO
     lnHigh += std::log(10.0);
   if (failure) return failure;
   double lnp = 0.0;
-  if (!FindRoot(excess, lnLow, lnHigh, 1e-13, lnp)) return failure ? failure : kNoSolution;
+  if (!FindRoot(excess, lnLow, lnHigh, 1e-13, lnp)) {
+    if (failure) return failure;
+    Explain(
+        "three-phase flash at %.6g C: no pressure from %.6g bar to %.6g bar gives the "
+        "vapour fraction %.6g",
+        t, std::exp(lnLow), std::exp(lnHigh), vf);
+    return kNoSolution;
+  }
   return Settle(flashAt, measure, vf, lnp, 1e-11, out);
 }
 

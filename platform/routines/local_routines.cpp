@@ -299,8 +299,16 @@ constexpr unsigned kLiquidsNeeds =
 // host hands this call (a DSID that names another caller's set), or over
 // another number of components than the call's arguments hold.
 int SetOf(const Call& call, int k, unsigned groups, const Set*& s) {
-  s = local::Named(call.in[k].Real(0));
-  if (s == nullptr || (s->groups & groups) != groups) return kBadComponents;
+  const double dsid = call.in[k].Real(0);
+  s = local::Named(dsid);
+  if (s == nullptr) {
+    Explain(
+        "the local parameter set DSID %.6g names is unknown: no set is fitted under that name "
+        "(DSID takes its parameter routine's answer: give it no start value)",
+        dsid);
+    return kBadComponents;
+  }
+  if ((s->groups & groups) != groups) return kBadComponents;
   if (call.listId > 0 && s->listId != call.listId) return kBadComponents;
   return kOk;
 }

@@ -13,6 +13,7 @@
 #include "common/host_balance.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
+#include "zebexp/messages.h"
 #include "zebexp/procedures.h"
 
 namespace {
@@ -165,6 +166,24 @@ TEST_F(ProcedureHostBase, ConstantHolderKeepsWhatWasAssigned) {
   EXPECT_STREQ(v.String(), "DECANT");
   v = static_cast<const char*>(nullptr);
   EXPECT_STREQ(v.String(), "");
+}
+
+// The message of a failed request names the flag of the call that failed:
+// a finite-difference pass calls again after a moved point's call failed,
+// and a later call's flag 0 is no reason ("success").
+TEST_F(ProcedureHostBase, AFailureNamesTheCallThatFailed) {
+  Routine<QZ_ProcedureType_F> f;
+  const int failed = QZ_ProcedureType::kRoutineFailed;
+  EXPECT_EQ(failed, f.CheckIFailAndOutputs(5, QZ_ProcedureType::CallTypeResiduals, false));
+  EXPECT_EQ(zebexp::ProcedureFailureText(f, failed),
+            "no solution in the searched range (flag 5); routine testlib YW55IF_test");
+  EXPECT_EQ(0, f.CheckIFailAndOutputs(0, QZ_ProcedureType::CallTypeResiduals, false));
+  EXPECT_EQ(zebexp::ProcedureFailureText(f, failed),
+            "no solution in the searched range (flag 5) at a point a finite difference moved to; "
+            "routine testlib YW55IF_test");
+  EXPECT_EQ(failed, f.CheckIFailAndOutputs(4, QZ_ProcedureType::CallTypeResiduals, false));
+  EXPECT_EQ(zebexp::ProcedureFailureText(f, failed),
+            "input out of range (flag 4); routine testlib YW55IF_test");
 }
 
 }  // namespace

@@ -53,9 +53,11 @@ enum List {
   kBenzeneToluene = 61,
   kThreeLiquids = 62,  // BENZENE, TOLUENE, WATER
   kBenzeneWater = 63,
-  kWaterIons = 64,  // WATER, H+, OH-
-  kBrine = 65,      // WATER, NA+, CL-, NACL(S)
-  kPolymer = 66,    // a polymer list with one segment
+  kWaterIons = 64,      // WATER, H+, OH-
+  kBrine = 65,          // WATER, NA+, CL-, NACL(S)
+  kPolymer = 66,        // a polymer list with one segment
+  kAlcoholWater = 67,   // TOLUENE, METHANOL, WATER
+  kHexaneEthanol = 68,  // N-HEXANE, ETHANOL, WATER
 };
 
 const std::vector<double> kBt = {0.5, 0.5};
@@ -84,9 +86,14 @@ class ConstructedRoutines : public qztest::HostBalancedTest {
     DefineRoutineComponentList(kBrine, brine, 4);
     DefineRoutineComponentList(kPolymer, polymer, 2);
     ASSERT_EQ(0, DefineRoutineListSegments(kPolymer, segment, 1));
+    const char* tmw[] = {"TOLUENE", "METHANOL", "WATER"};
+    const char* hew[] = {"N-HEXANE", "ETHANOL", "WATER"};
+    DefineRoutineComponentList(kAlcoholWater, tmw, 3);
+    DefineRoutineComponentList(kHexaneEthanol, hew, 3);
   }
   void TearDown() override {
-    for (int list : {kBenzeneToluene, kThreeLiquids, kBenzeneWater, kWaterIons, kBrine, kPolymer})
+    for (int list : {kBenzeneToluene, kThreeLiquids, kBenzeneWater, kWaterIons, kBrine, kPolymer,
+                     kAlcoholWater, kHexaneEthanol})
       DefineRoutineComponentList(list, nullptr, 0);
     qztest::HostBalancedTest::TearDown();
   }
@@ -470,6 +477,120 @@ TEST_F(ConstructedRoutines, PhFlashAtTheTpFlashEnthalpyGivesBackItsTemperature) 
     for (int k = 0; k < 3; ++k) {
       for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(tp.Output(k, i), ph.Output(2 + k, i), 1e-6) << c.t << " " << c.rigour;
+    }
+  }
+}
+
+// ln gamma of the README's activity rule for one organic component of
+// constants (a, q) beside an alcohol (a 0, q 1) and water, fractions
+// (organic, alcohol, water) normalised: Q = x_w + q x_o + x_a, B = a(T) q
+// x_o, ln g_w = B (Q - x_w) / Q^2, ln g_o = q x_w (a(T) Q - B) / Q^2,
+// ln g_a = x_w (0 - B) / Q^2.
+void LnGammaBesideAlcohol(double a, double q, double t, const double* raw, double* lng) {
+  const double sum = raw[0] + raw[1] + raw[2];
+  const double xo = raw[0] / sum, xa = raw[1] / sum, xw = raw[2] / sum;
+  const double aT = a * 298.15 / (t + 273.15);
+  const double Q = xw + q * xo + xa, B = aT * q * xo;
+  lng[0] = q * xw * (aT * Q - B) / (Q * Q);
+  lng[1] = xw * (0.0 - B) / (Q * Q);
+  lng[2] = B * (Q - xw) / (Q * Q);
+}
+
+// The three-phase flash where the liquids' activity coefficients settle
+// slowly: toluene, methanol and water (0.2, 0.3, 0.5) at 55 C, 1 bar,
+// where every equation basis finds two liquids and no vapour, and one
+// liquid near the two-liquid region, where the absent liquid approaches the
+// present one only linearly. Checked by the documented physics: the
+// balance z = LF1 x1 + LF2 x2, equal activities x1_i g_i(x1) = x2_i g_i(x2)
+// of each component in the two liquids (the rule above), the absent
+// vapour's fractions summing below 1, liquid 2 the water-rich, denser one;
+// a lone liquid is the feed (X1 = X2 = Z, LF2 = 0).
+TEST_F(ConstructedRoutines, ThreePhaseFlashSolvesWhereItsLiquidsSettleSlowly) {
+  struct Case {
+    const char* what;
+    int list;
+    double a, q;  // the organic component's constants (TOLUENE, N-HEXANE)
+    std::vector<double> z;
+    double t, p;
+    bool twoLiquids;
+  };
+  const Case cases[] = {
+      {"toluene, methanol, water at 55 C",
+       kAlcoholWater,
+       5.972,
+       1.542,
+       {0.2, 0.3, 0.5},
+       55,
+       1,
+       true},
+      {"toluene, methanol, water near the plait",
+       kAlcoholWater,
+       5.972,
+       1.542,
+       {0.1, 0.7, 0.2},
+       105,
+       5,
+       false},
+      {"n-hexane, ethanol, water near the plait",
+       kHexaneEthanol,
+       7.605,
+       1.725,
+       {0.1, 0.8, 0.1},
+       95,
+       5,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frame f;
+    f.Real(c.t).Real(c.p).Reals(c.z).Text("FULL").Text("Density").Texts({"0"});
+    f.Outs(3).Outs(3).Outs(3).Out().Out().Out().Out().Out();
+    ASSERT_EQ(0, f.Call14(Wql("YW55IF_gpi3fhkc"), 0, c.list));
+    const std::vector<double> y = f.Outputs(0), x1 = f.Outputs(1), x2 = f.Outputs(2);
+    const double vf = f.Output(3), lf2 = f.Output(4), lf1 = 1 - vf - lf2;
+    EXPECT_EQ(0.0, vf);
+    EXPECT_LT(y[0] + y[1] + y[2], 1.0);  // the vapour absent
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(c.z[i], lf1 * x1[i] + lf2 * x2[i], 1e-10) << i;
+    if (!c.twoLiquids) {
+      EXPECT_EQ(0.0, lf2);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(c.z[i], x1[i], 1e-12) << i;
+        EXPECT_NEAR(x1[i], x2[i], 1e-12) << i;
+      }
+      continue;
+    }
+    EXPECT_GT(lf1, 0.1);
+    EXPECT_GT(lf2, 0.1);
+    EXPECT_GT(x2[2], 0.5);  // liquid 2 the water-rich one
+    EXPECT_LT(x1[2], 0.05);
+    double g1[3], g2[3];
+    LnGammaBesideAlcohol(c.a, c.q, c.t, x1.data(), g1);
+    LnGammaBesideAlcohol(c.a, c.q, c.t, x2.data(), g2);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(std::log(x1[i]) + g1[i], std::log(x2[i]) + g2[i], 1e-9) << i;
+  }
+}
+
+// The PH flash of benzene, toluene and water (0.3, 0.3, 0.4) at 0.5 bar
+// over the enthalpies of the three-phase region near 59 C, decanted and
+// full, where a face's minimum once went unfound (the flash's function
+// falls by less than its rounding there): each answers, and the TP flash
+// at the temperature found gives the enthalpy back.
+TEST_F(ConstructedRoutines, PhFlashAnswersAcrossTheThreePhaseRegion) {
+  const std::vector<double> z = {0.3, 0.3, 0.4};
+  for (const char* rigour : {"DECANT", "FULL"}) {
+    for (double h = -0.0200; h < -0.0170; h += 0.00003) {
+      Frame ph;
+      ph.Real(0.5).Real(h).Reals(z).Text(rigour);
+      ph.Out().Out().Outs(3).Outs(3).Outs(3).Out().Out().Out().Out();
+      ASSERT_EQ(0, ph.Call14(Wql("YW55IF_gpi3ph"), 0, kThreeLiquids)) << rigour << " " << h;
+      Frame tp;
+      tp.Real(ph.Output(0)).Real(0.5).Reals(z).Text(rigour);
+      tp.Outs(3).Outs(3).Outs(3).Out().Out().Out().Out().Out();
+      ASSERT_EQ(0, tp.Call14(Wql("YW55IF_gpi3fh"), 0, kThreeLiquids)) << rigour << " " << h;
+      const double vf = tp.Output(3), lf2 = tp.Output(4);
+      EXPECT_NEAR(h, vf * tp.Output(5) + (1 - vf - lf2) * tp.Output(6) + lf2 * tp.Output(7), 1e-9)
+          << rigour << " " << h;
     }
   }
 }

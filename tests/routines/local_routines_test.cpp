@@ -436,6 +436,29 @@ TEST_F(LocalRoutines, NamesStayPutAndGoWithTheirList) {
   EXPECT_EQ(1.0, FitThreePhase(c));
 }
 
+// A DSID that names no set fails with 3 and says so through the library's
+// failure reason, which the host's message gives in place of the flag's
+// list of causes; the next call that succeeds clears it.
+TEST_F(LocalRoutines, AnUnknownSetIsNamedAsSuch) {
+  using Reason = const char* (*)();
+  const auto reason = reinterpret_cast<Reason>(
+      RoutineAddress(LoadRoutineLibrary("DAZedeDor"), kFailureReasonEntry));
+  ASSERT_NE(nullptr, reason) << LastRoutineError();
+  Frame k;
+  k.Real(95).Real(1).Real(5).Int(1).Outs(2);
+  ASSERT_EQ(3, k.Call14(Dz("YW55IF_gpp0kx"), 0, 0));
+  ASSERT_NE(nullptr, reason());
+  EXPECT_EQ(0, std::string(reason()).rfind("the local parameter set DSID 5 names is unknown", 0))
+      << reason();
+  Frame a;
+  const double name = FitThreePhase(a);
+  EXPECT_EQ(nullptr, reason());
+  Frame known;
+  known.Real(95).Real(1).Real(name).Int(1).Outs(2);
+  ASSERT_EQ(0, known.Call14(Dz("YW55IF_gpp0kx"), 0, 0));
+  EXPECT_EQ(nullptr, reason());
+}
+
 // A fit at a state the models do not cover fails with 4 and keeps the
 // set's last parameters; a first fit there leaves no set; a set without
 // the model a form needs, or a component it lacks, fails with 3.

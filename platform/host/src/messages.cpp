@@ -55,9 +55,17 @@ std::string ProcedureFailureText(const QZ_ProcedureType& procedure, int status) 
     case QZ_ProcedureType::kIncompatible:
       why = "the library does not serve its level";
       break;
-    case QZ_ProcedureType::kRoutineFailed:
-      why = RoutineFlagText(procedure.LastFailureFlag());
+    case QZ_ProcedureType::kRoutineFailed: {
+      // The flag of the call that failed: a finite-difference pass calls
+      // again after a moved point's call failed, and those calls succeed.
+      const int flag = procedure.FailedFlag();
+      const char* reason = procedure.FailureReason();
+      why = reason != nullptr && reason[0] != '\0'
+                ? std::string(reason) + " (flag " + std::to_string(flag) + ")"
+                : RoutineFlagText(flag);
+      if (procedure.LastFailureFlag() == 0) why += " at a point a finite difference moved to";
       break;
+    }
     case QZ_ProcedureType::kNotCallable:
       why = "the call cannot be made";
       break;

@@ -4,6 +4,7 @@
 // with the record of the object's calls, the derivatives taken over from the
 // routine, and the default residual and derivative requests.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -133,6 +134,14 @@ int QZ_ProcedureType::CheckIFailAndOutputs(int failureFlag, CallType type, bool 
   m_lastFailureFlag = failureFlag;
   m_bLastCallFailed = failureFlag != 0;
   if (!m_bLastCallFailed) return 0;
+  m_failedFlag = failureFlag;
+  m_failureReason[0] = '\0';
+  using Reason = const char* (*)();
+  if (m_pRoutine != nullptr && m_pRoutine->loaded != nullptr)
+    if (auto why = reinterpret_cast<Reason>(
+            zebexp::RoutineAddress(m_pRoutine->loaded, zebexp::kFailureReasonEntry)))
+      if (const char* text = why())
+        std::snprintf(m_failureReason, sizeof m_failureReason, "%s", text);
   if (report && CallLog::Get().Enabled())
     CallLog::Get().Record("RoutineFailed", this, nullptr,
                           Name(*this) + " flag=" + std::to_string(failureFlag) +

@@ -51,6 +51,8 @@ inline constexpr int kMaxListComponents = 64;
 //                     double* mw, double* tb)
 //   void QZR_SetSolutionMode(int mode)
 //   void QZR_LastCall(QZR_CallRecord*), void QZR_ResetCalls(void)
+//   const char* QZR_FailureReason(void): why the last call failed, where
+//     the routine said more than its flag; null otherwise
 inline constexpr const char* kSetComponentListEntry = "QZR_SetComponentList";
 inline constexpr const char* kSetListSegmentsEntry = "QZR_SetListSegments";
 inline constexpr const char* kSetSolutionModeEntry = "QZR_SetSolutionMode";
@@ -58,6 +60,7 @@ inline constexpr const char* kLevelsEntry = "QZR_Levels";
 inline constexpr const char* kComponentEntry = "QZR_Component";
 inline constexpr const char* kLastCallEntry = "QZR_LastCall";
 inline constexpr const char* kResetCallsEntry = "QZR_ResetCalls";
+inline constexpr const char* kFailureReasonEntry = "QZR_FailureReason";
 
 class RoutineLibrary;
 
