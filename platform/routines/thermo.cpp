@@ -85,9 +85,9 @@ int KValues(const Mixture& m, double t, double p, const double* x, double* K) {
 }
 
 // The liquid composition at which the activity coefficients are taken. From
-// x = z, `liquid(x, next)` solves the flash with gamma held at x and gives
-// the liquid it finds (the first drop of a vapour); x follows it until no
-// fraction moves by more than kFractionTolerance, so that the flash's
+// x = start, `liquid(x, next)` solves the flash with gamma held at x and
+// gives the liquid it finds (the first drop of a vapour); x follows it until
+// no fraction moves by more than kFractionTolerance, so that the flash's
 // K-values are those of its own liquid. A two-phase state and a one-phase
 // state side by side may send x back and forth: after kPlainSteps, x moves
 // half the way. kNoSolution when x does not settle.
@@ -96,10 +96,10 @@ constexpr int kPlainSteps = 50;
 constexpr int kMostSteps = 1000;
 
 template <class Liquid>
-int SettleLiquid(const Mixture& m, Liquid liquid) {
+int SettleLiquid(const Mixture& m, const double* start, Liquid liquid) {
   double x[kListCapacity];
   double next[kListCapacity];
-  for (int i = 0; i < m.n; ++i) x[i] = m.z[i];
+  for (int i = 0; i < m.n; ++i) x[i] = start[i];
   for (int step = 0; step < kMostSteps; ++step) {
     if (int bad = liquid(x, next)) return bad;
     double move = 0.0;
@@ -109,6 +109,79 @@ int SettleLiquid(const Mixture& m, Liquid liquid) {
     for (int i = 0; i < m.n; ++i) x[i] += share * (next[i] - x[i]);
   }
   return kNoSolution;
+}
+
+// The least modified tangent-plane distance that a trial phase reaches
+// against the fugacities of a settled answer: a liquid grown from each
+// member pure (TestLiquidStability) and, for a liquid, the vapour. Below
+// -kUnstableDistance the trial lowers the Gibbs energy.
+//
+// With a liquid present its fugacities x_i gamma_i p_sat,i are the
+// answer's (a vapour beside it has the same), and p_sat cancels from the
+// liquid trials: the liquid's own test. The vapour trial has W_i = x_i
+// gamma_i p_sat,i / P = K_i x_i, so tm = 1 - sum K_i x_i. A vapour's
+// fugacities y_i P are S times those of its first drop X, S = sum y_i P /
+// (gamma_i(X) p_sat,i) (X_i is proportional to y_i P / (gamma_i p_sat,i)):
+// a trial's amounts are S times those against X, so tm = 1 - S (1 - tm_X).
+double LeastDistance(const Mixture& m, const Flash& f) {
+  const double T = f.t + kKelvin;
+  double e[kListCapacity];
+  Escaping(m, f.t, f.x, e);
+  const double liquid = TestLiquidStability(m.n, m.c, f.x, T).tm;
+  if (f.vf == 0.0) {
+    double bubble = 0.0;
+    for (int i = 0; i < m.n; ++i) bubble += f.x[i] * e[i] / f.p;
+    return std::min(liquid, 1.0 - bubble);
+  }
+  if (f.vf < 1.0) return liquid;
+  double S = 0.0;
+  for (int i = 0; i < m.n; ++i)
+    if (f.y[i] > 0.0) S += f.y[i] * f.p / e[i];
+  return 1.0 - S * (1.0 - liquid);
+}
+
+bool Stable(const Mixture& m, const Flash& f) {
+  return !(LeastDistance(m, f) < -kUnstableDistance);
+}
+
+// The Gibbs energy of an answer over R T, less that of the members as ideal
+// gases at 1 bar: sum_i n_i ln f_i over each phase, f_i = y_i P in the
+// vapour and x_i gamma_i p_sat,i in the liquid.
+double Gibbs(const Mixture& m, const Flash& f) {
+  double e[kListCapacity];
+  Escaping(m, f.t, f.x, e);
+  double g = 0.0;
+  for (int i = 0; i < m.n; ++i) {
+    if (f.vf > 0.0 && f.y[i] > 0.0) g += f.vf * f.y[i] * std::log(f.y[i] * f.p);
+    if (f.vf < 1.0 && f.x[i] > 0.0) g += (1.0 - f.vf) * f.x[i] * std::log(f.x[i] * e[i]);
+  }
+  return g;
+}
+
+// One liquid at a time: `flash(start, out)` settles the flash with gamma's
+// x from `start`. From Z first; where that answer is unstable (a trial
+// liquid or vapour would lower its Gibbs energy, most often a liquid of
+// another member than Z's leading one) x starts again from each member
+// present pure, and the first stable answer is kept. With none stable (the
+// stable state holds two liquids) `better(a, b)` tells whether a is to be
+// kept over b.
+template <class Settle, class Better>
+int SettleStable(const Mixture& m, Flash& out, Settle flash, Better better) {
+  if (int bad = flash(m.z, out)) return bad;
+  if (Stable(m, out)) return kOk;
+  for (int k = 0; k < m.n; ++k) {
+    if (!(m.z[k] > 0.0)) continue;
+    double pure[kListCapacity] = {};
+    pure[k] = 1.0;
+    Flash trial;
+    if (flash(pure, trial) != kOk) continue;
+    if (Stable(m, trial)) {
+      out = trial;
+      return kOk;
+    }
+    if (better(trial, out)) out = trial;
+  }
+  return kOk;
 }
 
 void Enthalpies(const Mixture& m, Flash& out) {
@@ -211,16 +284,20 @@ double LiquidEnthalpy(const Mixture& m, const double* x, double T) {
 int FlashTP(const Mixture& m, double t, double p, Flash& out) {
   if (int bad = CheckTemperature(&m, t)) return bad;
   if (int bad = CheckPressure(p)) return bad;
-  out.t = t;
-  out.p = p;
-  const int bad = SettleLiquid(m, [&](const double* x, double* next) -> int {
-    double K[kListCapacity];
-    if (int wrong = KValues(m, t, p, x, K)) return wrong;
-    Split(m, K, out);
-    for (int i = 0; i < m.n; ++i) next[i] = out.x[i];
-    return kOk;
-  });
-  if (bad != kOk) return bad;
+  auto flash = [&](const double* start, Flash& f) {
+    f.t = t;
+    f.p = p;
+    return SettleLiquid(m, start, [&](const double* x, double* next) -> int {
+      double K[kListCapacity];
+      if (int wrong = KValues(m, t, p, x, K)) return wrong;
+      Split(m, K, f);
+      for (int i = 0; i < m.n; ++i) next[i] = f.x[i];
+      return kOk;
+    });
+  };
+  // At one T and P the answer of least Gibbs energy is the nearest to stable.
+  auto lower = [&](const Flash& a, const Flash& b) { return Gibbs(m, a) < Gibbs(m, b); };
+  if (int bad = SettleStable(m, out, flash, lower)) return bad;
   Enthalpies(m, out);
   return kOk;
 }
@@ -248,28 +325,35 @@ int FlashPH(const Mixture& m, double p, double h, Flash& out) {
   return kOk;
 }
 
+// At a given vapour fraction the answers of several starts lie at different
+// temperatures or pressures, whose Gibbs energies do not compare: with none
+// stable the one from Z stays.
+bool KeepFirst(const Flash&, const Flash&) { return false; }
+
 int FlashPV(const Mixture& m, double p, double vf, Flash& out) {
   if (int bad = CheckPressure(p)) return bad;
   if (!(vf >= 0.0 && vf <= 1.0)) return kOutOfRange;
-  out.p = p;
-  out.vf = vf;
-  const int bad = SettleLiquid(m, [&](const double* x, double* next) -> int {
-    double K[kListCapacity];
-    auto balance = [&](double t) {
-      KValues(m, t, p, x, K);
-      return RachfordRice(m, K, vf);
-    };
-    double t = 0.0;
-    if (!FindRoot(balance, Lowest(m), kHighestT, 1e-12, t)) return kNoSolution;
-    if (int wrong = KValues(m, t, p, x, K)) return wrong;
-    out.t = t;
-    for (int i = 0; i < m.n; ++i) {
-      next[i] = out.x[i] = m.z[i] / Spread(vf, K[i]);
-      out.y[i] = K[i] * out.x[i];
-    }
-    return kOk;
-  });
-  if (bad != kOk) return bad;
+  auto flash = [&](const double* start, Flash& f) {
+    f.p = p;
+    f.vf = vf;
+    return SettleLiquid(m, start, [&](const double* x, double* next) -> int {
+      double K[kListCapacity];
+      auto balance = [&](double t) {
+        KValues(m, t, p, x, K);
+        return RachfordRice(m, K, vf);
+      };
+      double t = 0.0;
+      if (!FindRoot(balance, Lowest(m), kHighestT, 1e-12, t)) return kNoSolution;
+      if (int wrong = KValues(m, t, p, x, K)) return wrong;
+      f.t = t;
+      for (int i = 0; i < m.n; ++i) {
+        next[i] = f.x[i] = m.z[i] / Spread(vf, K[i]);
+        f.y[i] = K[i] * f.x[i];
+      }
+      return kOk;
+    });
+  };
+  if (int bad = SettleStable(m, out, flash, KeepFirst)) return bad;
   Enthalpies(m, out);
   return kOk;
 }
@@ -277,40 +361,42 @@ int FlashPV(const Mixture& m, double p, double vf, Flash& out) {
 int FlashTV(const Mixture& m, double t, double vf, Flash& out) {
   if (int bad = CheckTemperature(&m, t)) return bad;
   if (!(vf >= 0.0 && vf <= 1.0)) return kOutOfRange;
-  out.t = t;
-  out.vf = vf;
-  const int bad = SettleLiquid(m, [&](const double* x, double* next) -> int {
-    double e[kListCapacity];  // gamma_i p_sat,i, so K_i = e_i / P
-    if (int wrong = Escaping(m, t, x, e)) return wrong;
-    double bubble = 0.0;
-    double inverseDew = 0.0;
-    for (int i = 0; i < m.n; ++i) {
-      bubble += m.z[i] * e[i];
-      inverseDew += m.z[i] / e[i];
-    }
-    const double dew = 1.0 / inverseDew;
-    double p = bubble;
-    if (vf == 1.0) {
-      p = dew;
-    } else if (vf > 0.0 && bubble > dew) {
-      double K[kListCapacity];
-      auto balance = [&](double lnp) {
-        for (int i = 0; i < m.n; ++i) K[i] = e[i] / std::exp(lnp);
-        return RachfordRice(m, K, vf);
-      };
-      double lnp = 0.0;
-      if (!FindRoot(balance, std::log(dew), std::log(bubble), 1e-14, lnp)) return kNoSolution;
-      p = std::exp(lnp);
-    }
-    out.p = p;
-    for (int i = 0; i < m.n; ++i) {
-      const double K = e[i] / p;
-      next[i] = out.x[i] = m.z[i] / Spread(vf, K);
-      out.y[i] = K * out.x[i];
-    }
-    return kOk;
-  });
-  if (bad != kOk) return bad;
+  auto flash = [&](const double* start, Flash& f) {
+    f.t = t;
+    f.vf = vf;
+    return SettleLiquid(m, start, [&](const double* x, double* next) -> int {
+      double e[kListCapacity];  // gamma_i p_sat,i, so K_i = e_i / P
+      if (int wrong = Escaping(m, t, x, e)) return wrong;
+      double bubble = 0.0;
+      double inverseDew = 0.0;
+      for (int i = 0; i < m.n; ++i) {
+        bubble += m.z[i] * e[i];
+        inverseDew += m.z[i] / e[i];
+      }
+      const double dew = 1.0 / inverseDew;
+      double p = bubble;
+      if (vf == 1.0) {
+        p = dew;
+      } else if (vf > 0.0 && bubble > dew) {
+        double K[kListCapacity];
+        auto balance = [&](double lnp) {
+          for (int i = 0; i < m.n; ++i) K[i] = e[i] / std::exp(lnp);
+          return RachfordRice(m, K, vf);
+        };
+        double lnp = 0.0;
+        if (!FindRoot(balance, std::log(dew), std::log(bubble), 1e-14, lnp)) return kNoSolution;
+        p = std::exp(lnp);
+      }
+      f.p = p;
+      for (int i = 0; i < m.n; ++i) {
+        const double K = e[i] / p;
+        next[i] = f.x[i] = m.z[i] / Spread(vf, K);
+        f.y[i] = K * f.x[i];
+      }
+      return kOk;
+    });
+  };
+  if (int bad = SettleStable(m, out, flash, KeepFirst)) return bad;
   Enthalpies(m, out);
   return kOk;
 }

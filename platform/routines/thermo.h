@@ -71,7 +71,11 @@ int CheckPressure(double p);
 // of a vapour, Z of a liquid): a Rachford-Rice split, or a search of T or
 // P, at gamma held fixed, inside a successive substitution on x that ends
 // when no fraction moves by more than 1e-12. The liquid enthalpy stays
-// ideal. Where gamma is 1 it is Raoult's law.
+// ideal. Where gamma is 1 it is Raoult's law. One liquid at a time, the
+// stable one: where a trial liquid from a pure member (or a vapour beside a
+// liquid) would lower the answer's Gibbs energy, x starts again from each
+// member pure and the first stable answer is kept (README.md, "Two-phase
+// flash").
 struct Flash {
   double t = 0.0;
   double p = 0.0;

@@ -34,6 +34,7 @@ enum List {
   kBenzeneWater = 9,
   kEthanolWater = 10,
   kBenzeneEthanolWater = 11,
+  kHexaneWater = 12,
 };
 
 // clang-format off
@@ -65,6 +66,8 @@ class Routines : public qztest::HostBalancedTest {
     DefineRoutineComponentList(kBenzeneWater, bw, 2);
     DefineRoutineComponentList(kEthanolWater, ew, 2);
     DefineRoutineComponentList(kBenzeneEthanolWater, bew, 3);
+    const char* hw[] = {"N-HEXANE", "WATER"};
+    DefineRoutineComponentList(kHexaneWater, hw, 2);
   }
 };
 
@@ -294,8 +297,9 @@ double Total(const FlashOut& o) { return o.vf * o.hv + (1 - o.vf) * o.hl; }
 // in every case V Y + (1 - V) X = Z. Benzene and toluene (gamma 1) and
 // ethanol and water (the rule's a = 0: miscible, gamma 1) keep Raoult's law;
 // benzene in water (gamma_benzene near 500, gamma_water just above 1) and
-// with ethanol beside it do not. At those two-phase states the liquid is
-// single (benzene below its solubility), so the three-phase flash (FULL),
+// with ethanol beside it do not, nor hexane and water, whose liquid is the
+// water's though Z is mostly hexane. At those two-phase states the liquid is
+// single (benzene, hexane below its solubility), so the three-phase flash (FULL),
 // which minimises the Gibbs energy by another route, finds the same split
 // with LF2 = 0.
 TEST_F(Routines, FlashesFollowTheKValueRoutineAndAgreeWithEachOther) {
@@ -318,6 +322,7 @@ TEST_F(Routines, FlashesFollowTheKValueRoutineAndAgreeWithEachOther) {
       {"benzene in water, vapour", kBenzeneWater, {0.01, 0.99}, 105.0, 1.0, 1},
       {"benzene in water, liquid", kBenzeneWater, {0.0002, 0.9998}, 90.0, 1.0, 0},
       {"benzene, ethanol, water boiling", kBenzeneEthanolWater, {0.05, 0.25, 0.70}, 90.0, 1.0, 2},
+      {"hexane-water, a water liquid", kHexaneWater, {0.6, 0.4}, 68.51, 1.0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -399,6 +404,106 @@ TEST_F(Routines, FlashesFollowTheKValueRoutineAndAgreeWithEachOther) {
       EXPECT_NEAR(tp.x[i], f3.Output(1, static_cast<long>(i)), 1e-9);
     }
   }
+}
+
+// Where a liquid nearly pure in one member forms, the two-phase flash gives
+// that liquid, whatever Z's leading member. The answers by hand, for two
+// members 1 and 2 with K_i = gamma_i p_sat,i / P (Antoine constants of the
+// component table) and the liquid rule with two members (liquid_liquid.h,
+// s = 298.15 K / T, Q = x_2 + q x_1; q, a member 1's, member 2 water; a 0
+// for two organic members, which mix ideally):
+//   ln gamma_1 = q a s x_2^2 / Q^2,  ln gamma_2 = a s q^2 x_1^2 / Q^2,
+//   x_1 = (1 - K_2) / (K_1 - K_2),  y_1 = K_1 x_1,  VF = (z_1 - x_1) / (y_1 - x_1),
+// gamma taken at x and x found again until it settles (from x_1 = 0: member
+// 1 infinitely dilute). Hexane (q 1.725, a 7.605) in water at 68.51 C: s q a
+// = 11.4480, gamma_1 = 9.371e4, p_sat 1.0061 and 0.29136 bar, K_1 = 94287,
+// so x_1 = 0.70864 / (94287 - 0.29136) = 7.516e-6, y_1 = 0.70864, VF =
+// 0.59999 / 0.70863 = 0.846692 (the three-phase flash's, with no second
+// liquid). Just below the dew point, 75.538 C: VF 0.989088. A vapour is
+// stable where no drop forms: at 76.338 C the water drop's sum z_2 P /
+// p_sat,2 + z_1 P / (gamma_1 p_sat,1) = 0.4 / 0.40671 + 0.6 / (7.25e4 x
+// 1.2786) = 0.98351 < 1, the hexane drop's 0.6 / 1.2786 + (water's term,
+// 1.5e-3) = 0.47; at 105 C they are 0.33 and 0.22. The dew point is where the
+// water drop's sum reaches 1: 75.938 C. Benzene (q 1.338, a 5.835) and
+// water 0.5/0.5 at 75.16 C: VF 0.815228; benzene and toluene (organic
+// members mix ideally, a 0: Raoult's law) at 95 C: VF 0.494042.
+TEST_F(Routines, TwoPhaseFlashGivesTheLiquidThatForms) {
+  struct Member {
+    double antoine[3];
+    double a, q;  // the liquid rule's constants with water
+  };
+  const Member hexane = {{6.87601, 1171.17, 224.41}, 7.605, 1.725};
+  const Member benzene = {{6.90565, 1211.033, 220.790}, 5.835, 1.338};
+  const Member toluene = {{6.95464, 1344.8, 219.482}, 5.972, 1.542};
+  const Member water = {{8.07131, 1730.63, 233.426}, 0.0, 1.0};
+  auto psat = [](const Member& c, double t) {
+    return kAtm / 760 * std::pow(10, c.antoine[0] - c.antoine[1] / (t + c.antoine[2]));
+  };
+  struct Hand {
+    double vf, x1, y1;
+  };
+  // The split by hand at 1 bar, members 1 and 2; a of member 1 where member
+  // 2 is water, 0 between two organic members.
+  auto byHand = [&](const Member& m1, const Member& m2, double z1, double t) {
+    const double a = &m2 == &water ? m1.a : 0.0;
+    const double s = 298.15 / (t + 273.15);
+    double x1 = 0, K1 = 0, K2 = 0;
+    for (int pass = 0; pass < 20; ++pass) {
+      const double x2 = 1 - x1, Q = x2 + m1.q * x1;
+      K1 = std::exp(m1.q * a * s * x2 * x2 / (Q * Q)) * psat(m1, t);
+      K2 = std::exp(a * s * m1.q * m1.q * x1 * x1 / (Q * Q)) * psat(m2, t);
+      x1 = (1 - K2) / (K1 - K2);
+    }
+    const double y1 = K1 * x1;
+    return Hand{(z1 - x1) / (y1 - x1), x1, y1};
+  };
+  struct Case {
+    const char* label;
+    int list;
+    const Member* m1;
+    const Member* m2;
+    double z1, t;
+    bool vapour;
+  };
+  const Case cases[] = {
+      {"hexane-water, water liquid", kHexaneWater, &hexane, &water, 0.6, 68.51, false},
+      {"hexane-water, below the dew point", kHexaneWater, &hexane, &water, 0.6, 75.538, false},
+      {"hexane-water, above the dew point", kHexaneWater, &hexane, &water, 0.6, 76.338, true},
+      {"hexane-water, vapour", kHexaneWater, &hexane, &water, 0.6, 105.0, true},
+      {"benzene-water, water liquid", kBenzeneWater, &benzene, &water, 0.5, 75.16, false},
+      {"benzene-toluene, Raoult's law", kBenzeneToluene, &benzene, &toluene, 0.5, 95.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<double> z = {c.z1, 1 - c.z1};
+    const FlashOut tp = FlashTP(c.list, c.t, 1.0, z);
+    ASSERT_EQ(0, tp.failure);
+    if (c.vapour) {
+      EXPECT_EQ(1.0, tp.vf);
+      EXPECT_EQ(z, tp.y);
+      continue;
+    }
+    const Hand hand = byHand(*c.m1, *c.m2, c.z1, c.t);
+    EXPECT_NEAR(hand.vf, tp.vf, 1e-9);
+    EXPECT_NEAR(hand.x1, tp.x[0], 1e-11);
+    EXPECT_NEAR(hand.y1, tp.y[0], 1e-9);
+  }
+  EXPECT_NEAR(0.846692, byHand(hexane, water, 0.6, 68.51).vf, 1e-6);  // the figures above
+  EXPECT_NEAR(0.494042, byHand(benzene, toluene, 0.5, 95.0).vf, 1e-6);
+
+  // The dew point at 1 bar: the vapour fraction 1 gives the temperature at
+  // which the water drop's sum is 1, and back again.
+  const FlashOut dew = FlashPV(kHexaneWater, 1.0, 1.0, {0.6, 0.4});
+  ASSERT_EQ(0, dew.failure);
+  const double s = 298.15 / (dew.t + 273.15);
+  EXPECT_NEAR(1.0,
+              0.4 / psat(water, dew.t) + 0.6 / (std::exp(1.725 * 7.605 * s) * psat(hexane, dew.t)),
+              1e-9);
+  EXPECT_NEAR(75.938, dew.t, 1e-3);
+  EXPECT_GT(dew.x[1], 0.99999);
+  const FlashOut back = FlashTV(kHexaneWater, dew.t, 1.0, {0.6, 0.4});
+  ASSERT_EQ(0, back.failure);
+  EXPECT_NEAR(1.0, back.p, 1e-9);
 }
 
 TEST_F(Routines, BubbleAndDewPointsBoundTheTwoPhaseRange) {
