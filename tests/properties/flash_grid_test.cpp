@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "eflash_fixture.h"
 #include "common/generic_problem.h"
+#include "eflash_fixture.h"
 #include "flash_fixture.h"
 #include "phase_equilibrium_check.h"
 #include "zebexp/log.h"
@@ -62,10 +62,11 @@ struct Family {
   std::vector<PhasePaths> phases;
   phase_check::Slots slots;
   std::vector<const char*> bases;
-  std::vector<const char*> modes;                                  // empty: no PROPMODE
-  std::vector<std::pair<const char*, const char*>> options;        // the user's settings
-  const char* validPhases = nullptr;                               // a material stream's
-  const char* feed = "Z";                                          // the fixed composition
+  std::vector<const char*> modes;                            // empty: no PROPMODE
+  std::vector<std::pair<const char*, const char*>> options;  // the user's settings
+  const char* validPhases = nullptr;                         // a material stream's
+  const char* feed = "Z";                                    // the fixed composition
+  bool ph = false;  // has the PH flash (ProcedurePH): T solved from the H of the others
 };
 
 const std::vector<const char*> kBases = {"Procedure", "Equation", "SmoothEquation"};
@@ -77,7 +78,10 @@ const Family kFlash2 = {"PROPS_FLASH2",
                         {true, 1, false},
                         kBases,
                         kModes,
-                        {}};
+                        {},
+                        nullptr,
+                        "Z",
+                        true};
 const Family kFlash2W = {
     "PROPS_FLASH2W",
     PROPS_FLASH2WFactory,
@@ -85,7 +89,10 @@ const Family kFlash2W = {
     {true, 1, true},
     kBases,
     kModes,
-    {}};
+    {},
+    nullptr,
+    "Z",
+    true};
 const Family kFlash3 = {
     "PROPS_FLASH3",
     PROPS_FLASH3Factory,
@@ -93,7 +100,10 @@ const Family kFlash3 = {
     {true, 2, false},
     kBases,
     kModes,
-    {{"LLSTABILITYCHECK", "On"}}};
+    {{"LLSTABILITYCHECK", "On"}},
+    nullptr,
+    "Z",
+    true};
 const Family kLle = {"PROPS_LLE",
                      PROPS_LLEFactory,
                      {{Kind::Liquid, "LF1", "X1"}, {Kind::Liquid, "LF2", "X2"}},
@@ -161,8 +171,7 @@ const Mixture kHexaneWater = {"n-hexane/water 0.6", {"N-HEXANE", "WATER"}, {0.6,
 const Mixture kHexaneWaterLean = {"n-hexane/water 0.97", {"N-HEXANE", "WATER"}, {0.97, 0.03}};
 const Mixture kBenzeneWater = {"benzene/water 0.5", {"BENZENE", "WATER"}, {0.5, 0.5}};
 const Mixture kBenzeneWaterDry = {"benzene/water 0.997", {"BENZENE", "WATER"}, {0.997, 0.003}};
-const Mixture kBenzeneWaterDrier = {
-    "benzene/water 0.9968", {"BENZENE", "WATER"}, {0.9968, 0.0032}};
+const Mixture kBenzeneWaterDrier = {"benzene/water 0.9968", {"BENZENE", "WATER"}, {0.9968, 0.0032}};
 const Mixture kBenzeneWaterWet = {"benzene/water 0.2", {"BENZENE", "WATER"}, {0.2, 0.8}};
 const Mixture kBenzeneTolueneWater = {
     "benzene/toluene/water", {"BENZENE", "TOLUENE", "WATER"}, {0.3, 0.3, 0.4}};
@@ -174,11 +183,11 @@ const Mixture kBenzeneToluene = {"benzene/toluene", {"BENZENE", "TOLUENE"}, {0.5
 // boundary that Boundary finds.
 enum class Where { At, Below, Above };
 enum class Appears {
-  None,         // a temperature given
-  Dew,          // a liquid forms in the vapour of the feed (cooling)
-  Bubble,       // a vapour forms in the liquid of the feed (heating)
-  SecondPhase,  // a liquid forms in the vapour-liquid split (cooling)
-  Solubility,   // a second liquid forms in the liquid of the feed
+  None,             // a temperature given
+  Dew,              // a liquid forms in the vapour of the feed (cooling)
+  Bubble,           // a vapour forms in the liquid of the feed (heating)
+  SecondPhase,      // a liquid forms in the vapour-liquid split (cooling)
+  Solubility,       // a second liquid forms in the liquid of the feed
   WaterSolubility,  // free water forms in the liquid of the feed
 };
 
@@ -196,8 +205,8 @@ struct State {
 // The vapour-liquid split of the feed at t, p over one liquid whose
 // activity follows its composition (from `x0`), by Rachford-Rice;
 // false when it has no split with 0 < V < 1.
-bool SplitVapourLiquid(const phase_check::Mixture& m, const Vector& z, double t, double p,
-                       Vector x, double& v, Vector& y) {
+bool SplitVapourLiquid(const phase_check::Mixture& m, const Vector& z, double t, double p, Vector x,
+                       double& v, Vector& y) {
   const std::size_t n = m.size();
   for (int step = 0; step < 500; ++step) {
     const Vector g = m.LnGamma(x, t);
@@ -307,6 +316,7 @@ struct Answer {
   bool converged = false;
   std::string message;
   std::vector<phase_check::Phase> phases;
+  double t = 0, h = 0;  // C, GJ/kmol
 };
 
 class FlashGrid : public FlashTest {
@@ -315,9 +325,9 @@ class FlashGrid : public FlashTest {
 };
 
 // One state on one basis and property mode, from the user's statements
-// only: the options, T, P and the feed fixed.
+// only: the options, T (or, for the PH flash, H), P and the feed fixed.
 Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char* basis,
-             const char* mode) {
+             const char* mode, double h = std::nan("")) {
   Answer a;
   zebexp::Problem problem(qztest::GenericFlag, qztest::GenericList);
   std::unique_ptr<QZ_CHEMISTRY> chemistry;
@@ -351,7 +361,7 @@ Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char
   auto fix = [&](const std::string& path, double v) {
     if (!problem.Fix((I + "." + path).c_str(), v, &why)) a.message += why + "; ";
   };
-  fix("T", t);
+  fix(std::isnan(h) ? "T" : "H", std::isnan(h) ? t : h);
   fix("P", p);
   for (int i = 0; i < n; ++i) {
     const std::string c = std::string("(\"") + mix.components[i] + "\")";
@@ -371,11 +381,12 @@ Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char
     const auto* v = dynamic_cast<const QZ_VarParam*>(problem.Find((I + "." + path).c_str()));
     return v != nullptr ? v->CurrentValue().Real() : std::nan("");
   };
+  a.t = value("T");
+  a.h = value("H");
   for (const PhasePaths& ph : f.phases) {
     phase_check::Phase phase{ph.kind, value(ph.fraction), {}};
     for (int i = 0; i < n; ++i)
-      phase.x.push_back(
-          value(std::string(ph.composition) + "(\"" + mix.components[i] + "\")"));
+      phase.x.push_back(value(std::string(ph.composition) + "(\"" + mix.components[i] + "\")"));
     a.phases.push_back(phase);
   }
   return a;
@@ -415,91 +426,119 @@ std::string Name(const State& s, double t) {
 
 // --- the grid ---------------------------------------------------------------------------
 
-// Each state: a region's inside, or 0.4 K either side of a boundary that
-// Boundary finds near the temperature given.
-std::vector<State> Grid() {
-  std::vector<State> grid;
-  auto region = [&](const Family& f, const Mixture& m, double p, double t) {
-    grid.push_back({&f, &m, p, t});
+// Each family's states: each region's inside, and 0.4 K either side of
+// each boundary that Boundary finds near the temperature given. The
+// three-component mixtures cost most (the stability routine runs at every
+// moved point of the host's differences), so they stand only where a
+// binary cannot show the region.
+struct Rows {
+  const char* name;
+  std::vector<State> states;
+};
+
+class Grid : public Rows {
+ public:
+  Grid(const char* name, const Family& f) : Rows{name, {}}, m_f(f) {}
+  Grid& At(const Mixture& m, double p, double t) {
+    states.push_back({&m_f, &m, p, t});
+    return *this;
+  }
+  Grid& About(const Mixture& m, double p, double t, Appears kind) {
+    states.push_back({&m_f, &m, p, t, kind, Where::Below});
+    states.push_back({&m_f, &m, p, t, kind, Where::Above});
+    return *this;
+  }
+
+ private:
+  const Family& m_f;
+};
+
+std::vector<Rows> Grids() {
+  return {
+      // Benzene and toluene: liquid, bubble point, two phases, dew point,
+      // vapour. n-Hexane and water as one liquid holds them: vapour, the
+      // dew point where water condenses, vapour and the water liquid.
+      Grid("Flash2", kFlash2)
+          .At(kBenzeneToluene, 1, 70)
+          .About(kBenzeneToluene, 1, 92, Appears::Bubble)
+          .At(kBenzeneToluene, 1, 95)
+          .About(kBenzeneToluene, 1, 98, Appears::Dew)
+          .At(kBenzeneToluene, 1, 115)
+          .At(kHexaneWater, 1, 105)
+          .About(kHexaneWater, 1, 76, Appears::Dew)
+          .At(kHexaneWater, 1, 68.51),
+      // Vapour; free water from the dew point down; the organic liquid
+      // from 77.3 C down; n-hexane/water where both liquids stand.
+      Grid("Flash2W", kFlash2W)
+          .At(kHexaneTolueneWater, 1, 95)
+          .About(kHexaneTolueneWater, 1, 82, Appears::Dew)
+          .At(kHexaneTolueneWater, 1, 80)
+          .About(kHexaneTolueneWater, 1, 77, Appears::SecondPhase)
+          .At(kHexaneTolueneWater, 1, 70)
+          .At(kHexaneWater, 1, 68.51)
+          .At(kHexaneWaterLean, 1, 64.22),
+      // n-Hexane/water: vapour, the dew point where water condenses, vapour
+      // and water, and about the three-phase temperature vapour and water
+      // above, two liquids below; benzene/water: vapour and water, vapour,
+      // one liquid. Three phases: n-hexane/toluene/water about the organic
+      // liquid's appearance in vapour and water, benzene/toluene/water at
+      // 0.5 bar about water's joining vapour and the organic liquid (61.75
+      // C; the dew point is 62.55 C).
+      Grid("Flash3", kFlash3)
+          .At(kHexaneWater, 1, 105)
+          .About(kHexaneWater, 1, 76, Appears::Dew)
+          .At(kHexaneWater, 1, 68.51)
+          .About(kHexaneWater, 1, 62, Appears::SecondPhase)
+          .At(kBenzeneWater, 1, 75.16)
+          .At(kBenzeneWaterWet, 1, 101.38)
+          .At(kBenzeneWaterDry, 1, 49.56)
+          .About(kHexaneTolueneWater, 1, 77, Appears::SecondPhase)
+          .About(kBenzeneTolueneWater, 0.5, 61.5, Appears::SecondPhase),
+      // Two liquids; one liquid either side of benzene's water solubility;
+      // toluene/methanol/water.
+      Grid("Lle", kLle)
+          .At(kBenzeneWater, 1, 25)
+          .About(kBenzeneWaterDry, 1, 30, Appears::Solubility)
+          .At(kBenzeneWaterDry, 1, 49.56)
+          .At(kTolueneMethanolWater, 1, 55),
+      Grid("Lwe", kLwe)
+          .At(kBenzeneWater, 1, 25)
+          .About(kBenzeneWaterDrier, 1, 30, Appears::WaterSolubility)
+          .At(kBenzeneWaterDrier, 1, 44.93),
+      // Vapour, two phases and liquid without salts.
+      Grid("Eflash", kEflash)
+          .At(kBenzeneToluene, 1, 115)
+          .At(kBenzeneToluene, 1, 95)
+          .At(kBenzeneToluene, 1, 70),
+      Grid("StreamVL", kStream2)
+          .At(kBenzeneToluene, 1, 95)
+          .About(kBenzeneToluene, 1, 98, Appears::Dew),
+      Grid("StreamVLW", kStreamW).At(kHexaneTolueneWater, 1, 80).At(kHexaneWaterLean, 1, 64.22),
+      Grid("StreamVLL", kStream3)
+          .At(kBenzeneWater, 1, 75.16)
+          .About(kHexaneWater, 1, 62, Appears::SecondPhase)
+          .At(kBenzeneTolueneWater, 0.5, 60),
   };
-  auto boundary = [&](const Family& f, const Mixture& m, double p, double t, Appears kind) {
-    grid.push_back({&f, &m, p, t, kind, Where::Below});
-    grid.push_back({&f, &m, p, t, kind, Where::Above});
-  };
-  // The two-phase flash: benzene and toluene (liquid, two phases, vapour).
-  region(kFlash2, kBenzeneToluene, 1, 70);
-  boundary(kFlash2, kBenzeneToluene, 1, 92, Appears::Bubble);
-  region(kFlash2, kBenzeneToluene, 1, 95);
-  boundary(kFlash2, kBenzeneToluene, 1, 98, Appears::Dew);
-  region(kFlash2, kBenzeneToluene, 1, 115);
-  // ... and n-hexane and water as one liquid can hold them: vapour, and
-  // vapour with the first (water) liquid.
-  region(kFlash2, kHexaneWater, 1, 105);
-  boundary(kFlash2, kHexaneWater, 1, 76, Appears::Dew);
-  region(kFlash2, kHexaneWater, 1, 68.51);
-  // The free-water flash: n-hexane/toluene/water through vapour, vapour
-  // and free water, and all three; n-hexane/water.
-  region(kFlash2W, kHexaneTolueneWater, 1, 95);
-  boundary(kFlash2W, kHexaneTolueneWater, 1, 85, Appears::Dew);
-  region(kFlash2W, kHexaneTolueneWater, 1, 80);
-  boundary(kFlash2W, kHexaneTolueneWater, 1, 77, Appears::SecondPhase);
-  region(kFlash2W, kHexaneTolueneWater, 1, 70);
-  region(kFlash2W, kHexaneWater, 1, 68.51);
-  region(kFlash2W, kHexaneWaterLean, 1, 64.22);
-  // The three-phase flash: the same, benzene/water and
-  // benzene/toluene/water at 0.5 bar.
-  region(kFlash3, kHexaneTolueneWater, 1, 80);
-  boundary(kFlash3, kHexaneTolueneWater, 1, 77, Appears::SecondPhase);
-  region(kFlash3, kHexaneTolueneWater, 1, 70);
-  region(kFlash3, kHexaneWater, 1, 68.51);
-  region(kFlash3, kHexaneWater, 1, 105);
-  region(kFlash3, kBenzeneWater, 1, 75.16);
-  region(kFlash3, kBenzeneWater, 1, 95.7);
-  region(kFlash3, kBenzeneWaterWet, 1, 101.38);
-  region(kFlash3, kBenzeneWaterDry, 1, 49.56);
-  boundary(kFlash3, kBenzeneTolueneWater, 0.5, 61.5, Appears::Dew);
-  region(kFlash3, kBenzeneTolueneWater, 0.5, 60);
-  region(kFlash3, kBenzeneTolueneWater, 0.5, 95);
-  region(kFlash3, kBenzeneToluene, 1, 95);
-  // Liquid-liquid: two liquids, one liquid either side of benzene's
-  // water solubility; toluene/methanol/water.
-  region(kLle, kBenzeneWater, 1, 25);
-  boundary(kLle, kBenzeneWaterDry, 1, 30, Appears::Solubility);
-  region(kLle, kBenzeneWaterDry, 1, 49.56);
-  region(kLle, kTolueneMethanolWater, 1, 55);
-  // Liquid and free water.
-  region(kLwe, kBenzeneWater, 1, 25);
-  boundary(kLwe, kBenzeneWaterDrier, 1, 30, Appears::WaterSolubility);
-  region(kLwe, kBenzeneWaterDrier, 1, 44.93);
-  // The electrolyte flash's vapour and liquid without salts.
-  region(kEflash, kBenzeneToluene, 1, 115);
-  region(kEflash, kBenzeneToluene, 1, 95);
-  region(kEflash, kBenzeneToluene, 1, 70);
-  // A material stream of each valid phases.
-  region(kStream2, kBenzeneToluene, 1, 95);
-  boundary(kStream2, kBenzeneToluene, 1, 98, Appears::Dew);
-  region(kStreamW, kHexaneTolueneWater, 1, 80);
-  region(kStreamW, kHexaneWaterLean, 1, 64.22);
-  region(kStream3, kBenzeneTolueneWater, 0.5, 60);
-  boundary(kStream3, kBenzeneTolueneWater, 0.5, 61.5, Appears::Dew);
-  region(kStream3, kBenzeneWater, 1, 75.16);
-  return grid;
 }
 
-// Every boundary the grid places states about lies within 5 K of where
-// the table looks for it.
-TEST_F(FlashGrid, EveryBoundaryIsFound) {
-  for (const State& s : Grid())
-    if (s.boundary != Appears::None) {
-      EXPECT_TRUE(std::isfinite(Boundary(s))) << Name(s, s.t);
-      std::printf("%s: boundary %.4f C\n", Name(s, s.t).c_str(), Boundary(s));
-      EXPECT_TRUE(phase_check::Mixture(s.mixture->components).Known());
-    }
+void PrintTo(const Rows& rows, std::ostream* out) {
+  *out << rows.name << ", " << rows.states.size() << " states";
 }
 
-TEST_F(FlashGrid, EveryBasisAndModeAgreesAndPassesTheCheck) {
+class FlashGridFamily : public FlashGrid, public ::testing::WithParamInterface<Rows> {};
+
+// Every boundary the grid places states about is found, and every
+// component has the data the check needs.
+TEST_P(FlashGridFamily, EveryBoundaryIsFound) {
+  for (const State& s : GetParam().states) {
+    EXPECT_TRUE(phase_check::Mixture(s.mixture->components).Known()) << s.mixture->name;
+    if (s.boundary != Appears::None) EXPECT_TRUE(std::isfinite(Boundary(s))) << Name(s, s.t);
+  }
+}
+
+TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {
   std::vector<std::string> failures;
-  for (const State& s : Grid()) {
+  for (const State& s : GetParam().states) {
     const double t = Temperature(s);
     const phase_check::Mixture m(s.mixture->components);
     std::vector<std::pair<std::string, Answer>> answers;
@@ -507,8 +546,8 @@ TEST_F(FlashGrid, EveryBasisAndModeAgreesAndPassesTheCheck) {
     if (modes.empty()) modes.push_back(nullptr);
     for (const char* basis : s.family->bases)
       for (const char* mode : modes) {
-        const std::string combo = std::string(basis) + (mode != nullptr ? "/" : "") +
-                                  (mode != nullptr ? mode : "");
+        const std::string combo =
+            std::string(basis) + (mode != nullptr ? "/" : "") + (mode != nullptr ? mode : "");
         Answer a = Solve(*s.family, *s.mixture, t, s.p, basis, mode);
         if (!a.converged) {
           failures.push_back(Name(s, t) + ": " + combo + ": not converged: " + a.message);
@@ -520,6 +559,19 @@ TEST_F(FlashGrid, EveryBasisAndModeAgreesAndPassesTheCheck) {
           failures.push_back(Name(s, t) + ": " + combo + ": " + check + "answer" + Describe(a));
         answers.emplace_back(combo, std::move(a));
       }
+    // The PH flash at the first answer's enthalpy gives its temperature
+    // and phases back.
+    if (s.family->ph && !answers.empty()) {
+      const Answer& first = answers.front().second;
+      Answer a = Solve(*s.family, *s.mixture, t, s.p, "ProcedurePH", "Rigorous", first.h);
+      if (!a.converged)
+        failures.push_back(Name(s, t) + ": ProcedurePH/Rigorous: not converged: " + a.message);
+      else if (std::fabs(a.t - t) > 1e-6 || std::isnan(a.t))
+        failures.push_back(Name(s, t) + ": ProcedurePH/Rigorous at H " + std::to_string(first.h) +
+                           ": T " + std::to_string(a.t));
+      else
+        answers.emplace_back("ProcedurePH/Rigorous", std::move(a));
+    }
     for (std::size_t k = 1; k < answers.size(); ++k) {
       const double d = Difference(answers[0].second, answers[k].second);
       if (d > 1e-6) {
@@ -533,6 +585,27 @@ TEST_F(FlashGrid, EveryBasisAndModeAgreesAndPassesTheCheck) {
   }
   for (const std::string& f : failures) ADD_FAILURE() << f;
 }
+
+// One suite a family, so that each runs as a test of its own.
+Rows GridOf(const std::string& name) {
+  for (Rows& r : Grids())
+    if (name == r.name) return r;
+  return {};
+}
+std::string FamilyName(const ::testing::TestParamInfo<Rows>& info) { return info.param.name; }
+
+#define QZ_GRID(FAMILY) \
+  INSTANTIATE_TEST_SUITE_P(FAMILY, FlashGridFamily, ::testing::Values(GridOf(#FAMILY)), FamilyName)
+QZ_GRID(Flash2);
+QZ_GRID(Flash2W);
+QZ_GRID(Flash3);
+QZ_GRID(Lle);
+QZ_GRID(Lwe);
+QZ_GRID(Eflash);
+QZ_GRID(StreamVL);
+QZ_GRID(StreamVLW);
+QZ_GRID(StreamVLL);
+#undef QZ_GRID
 
 }  // namespace
 }  // namespace flash_test

@@ -171,10 +171,9 @@ inline double LeastLiquidTrial(const Mixture& m, double t, const Vector& lnf, Ve
 // The checks of one answer; every problem as a line of the returned text
 // ("" when it passes). `tolerance` bounds the balance and the fugacities
 // (each relative to P), `stable` the tangent-plane distance.
-inline std::string Check(const Mixture& m, const Slots& slots, double t, double p,
-                         const Vector& z, const std::vector<Phase>& phases,
-                         double tolerance = 1e-6, double present = 1e-9,
-                         double stable = -1e-6) {
+inline std::string Check(const Mixture& m, const Slots& slots, double t, double p, const Vector& z,
+                         const std::vector<Phase>& phases, double tolerance = 1e-6,
+                         double present = 1e-9, double stable = -1e-6) {
   std::ostringstream out;
   out.precision(7);
   const std::size_t n = m.size();
