@@ -521,6 +521,18 @@ std::vector<Rows> Grids() {
   };
 }
 
+// The boundary routine against points the README derives by other means:
+// benzene/toluene half and half at 1 bar boils at 91.6655 C and condenses
+// at 98.3291 C (Raoult's law; "Bubble and dew points"); benzene holds
+// water to x_w = 0.0030009 beside free water at 25 C (x_w gamma_w = 1,
+// lwe_hand_check.solve), so that feed meets free water at 25 C.
+TEST_F(FlashGrid, TheBoundaryRoutineGivesTheReadmesPoints) {
+  const Mixture wet = {"benzene/water", {"BENZENE", "WATER"}, {1 - 0.0030009, 0.0030009}};
+  EXPECT_NEAR(Boundary({&kFlash2, &kBenzeneToluene, 1, 90, Appears::Bubble}), 91.6655, 1e-4);
+  EXPECT_NEAR(Boundary({&kFlash2, &kBenzeneToluene, 1, 100, Appears::Dew}), 98.3291, 1e-4);
+  EXPECT_NEAR(Boundary({&kLwe, &wet, 1, 30, Appears::WaterSolubility}), 25.0, 2e-3);
+}
+
 void PrintTo(const Rows& rows, std::ostream* out) {
   *out << rows.name << ", " << rows.states.size() << " states";
 }
