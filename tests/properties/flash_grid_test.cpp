@@ -17,9 +17,8 @@
 // of the routines' data moves the states with the boundaries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -544,7 +543,9 @@ class FlashGridFamily : public FlashGrid, public ::testing::WithParamInterface<R
 TEST_P(FlashGridFamily, EveryBoundaryIsFound) {
   for (const State& s : GetParam().states) {
     EXPECT_TRUE(phase_check::Mixture(s.mixture->components).Known()) << s.mixture->name;
-    if (s.boundary != Appears::None) EXPECT_TRUE(std::isfinite(Boundary(s))) << Name(s, s.t);
+    if (s.boundary != Appears::None) {
+      EXPECT_TRUE(std::isfinite(Boundary(s))) << Name(s, s.t);
+    }
   }
 }
 
