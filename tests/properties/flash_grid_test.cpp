@@ -1,0 +1,624 @@
+// Every flash family over a grid of states: a few mixtures, states inside
+// each phase region the family has and 0.4 K either side of each boundary
+// between them. Each state is solved from the user's statements alone (T,
+// P and the feed fixed, the options set, no start value) on every flash
+// basis and property mode the family has; the answers must all converge,
+// agree (phase fractions and the present phases' compositions to 1e-6),
+// and pass an independent check written from the routines' README
+// (phase_equilibrium_check.h): the component balance, equal fugacities of
+// the present phases and a tangent-plane test of the phases the family
+// could add. The smoothed basis is compared at FLASHSMOOTHTOL 1e-14: at
+// its default 1e-6 it displaces the answer by design, up to 5e-4 near a
+// boundary.
+//
+// The boundaries are found here by the same independent physics
+// (Boundary below: the temperature where a phase appears, by bisection on
+// a tangent-plane distance) and the states placed about them, so a change
+// of the routines' data moves the states with the boundaries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/generic_problem.h"
+#include "eflash_fixture.h"
+#include "flash_fixture.h"
+#include "phase_equilibrium_check.h"
+#include "zebexp/log.h"
+#include "zebexp/problem.h"
+#include "zebexp/solver.h"
+
+extern "C" QZ_ModelType* PROPS_FLASH2Factory();
+extern "C" QZ_ModelType* PROPS_FLASH2WFactory();
+extern "C" QZ_ModelType* PROPS_FLASH3Factory();
+extern "C" QZ_ModelType* PROPS_LLEFactory();
+extern "C" QZ_ModelType* PROPS_LWEFactory();
+extern "C" QZ_ModelType* MATERIALSTREAMFactory();
+
+namespace flash_test {
+namespace {
+
+using phase_check::Kind;
+using phase_check::Vector;
+
+// --- the families ----------------------------------------------------------------------
+
+// Where one phase of a family's answer stands: its fraction and its
+// composition array, by path within the instance.
+struct PhasePaths {
+  Kind kind;
+  const char* fraction;
+  const char* composition;
+};
+
+struct Family {
+  const char* name;
+  QZ_ModelType* (*factory)();  // null: the electrolyte flash, made here
+  std::vector<PhasePaths> phases;
+  phase_check::Slots slots;
+  std::vector<const char*> bases;
+  std::vector<const char*> modes;                            // empty: no PROPMODE
+  std::vector<std::pair<const char*, const char*>> options;  // the user's settings
+  const char* validPhases = nullptr;                         // a material stream's
+  const char* feed = "Z";                                    // the fixed composition
+  bool ph = false;  // has the PH flash (ProcedurePH): T solved from the H of the others
+};
+
+const std::vector<const char*> kBases = {"Procedure", "Equation", "SmoothEquation"};
+const std::vector<const char*> kModes = {"Rigorous", "Local"};
+
+const Family kFlash2 = {"PROPS_FLASH2",
+                        PROPS_FLASH2Factory,
+                        {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF", "X"}},
+                        {true, 1, false},
+                        kBases,
+                        kModes,
+                        {},
+                        nullptr,
+                        "Z",
+                        true};
+const Family kFlash2W = {
+    "PROPS_FLASH2W",
+    PROPS_FLASH2WFactory,
+    {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF1", "X1"}, {Kind::FreeWater, "LF2", "X2"}},
+    {true, 1, true},
+    kBases,
+    kModes,
+    {},
+    nullptr,
+    "Z",
+    true};
+const Family kFlash3 = {
+    "PROPS_FLASH3",
+    PROPS_FLASH3Factory,
+    {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF1", "X1"}, {Kind::Liquid, "LF2", "X2"}},
+    {true, 2, false},
+    kBases,
+    kModes,
+    {{"LLSTABILITYCHECK", "On"}},
+    nullptr,
+    "Z",
+    true};
+const Family kLle = {"PROPS_LLE",
+                     PROPS_LLEFactory,
+                     {{Kind::Liquid, "LF1", "X1"}, {Kind::Liquid, "LF2", "X2"}},
+                     {false, 2, false},
+                     kBases,
+                     kModes,
+                     {{"KLLSPEC", "Property method"}, {"LLSTABILITYCHECK", "On"}}};
+const Family kLwe = {"PROPS_LWE",
+                     PROPS_LWEFactory,
+                     {{Kind::Liquid, "LF1", "X1"}, {Kind::FreeWater, "LF2", "X2"}},
+                     {false, 1, true},
+                     kBases,
+                     kModes,
+                     {}};
+// The electrolyte flash on a chemistry without reactions; it has no
+// property mode.
+const Family kEflash = {"PROPS_EFLASH",
+                        nullptr,
+                        {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF", "X"}},
+                        {true, 1, false},
+                        kBases,
+                        {},
+                        {{"VALIDPHASES", "Vapor-Liquid"}, {"MATERIALBALANCE", "Yes"}},
+                        nullptr,
+                        "ZF"};
+// The material stream's flash elements, chosen by its valid phases.
+const Family kStream2 = {"MATERIALSTREAM Vapor-Liquid",
+                         MATERIALSTREAMFactory,
+                         {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF", "X"}},
+                         {true, 1, false},
+                         kBases,
+                         kModes,
+                         {},
+                         "Vapor-Liquid"};
+const Family kStreamW = {
+    "MATERIALSTREAM Vapor-Liquid-FreeWater",
+    MATERIALSTREAMFactory,
+    {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF1", "X1"}, {Kind::FreeWater, "LF2", "X2"}},
+    {true, 1, true},
+    kBases,
+    kModes,
+    {},
+    "Vapor-Liquid-FreeWater"};
+const Family kStream3 = {
+    "MATERIALSTREAM Vapor-Liquid-Liquid",
+    MATERIALSTREAMFactory,
+    {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF1", "X1"}, {Kind::Liquid, "LF2", "X2"}},
+    {true, 2, false},
+    kBases,
+    kModes,
+    {},
+    "Vapor-Liquid-Liquid"};
+
+// --- the mixtures and states ----------------------------------------------------------
+
+struct Mixture {
+  const char* name;
+  std::vector<const char*> components;
+  Vector z;
+};
+
+const Mixture kHexaneTolueneWater = {
+    "n-hexane/toluene/water", {"N-HEXANE", "TOLUENE", "WATER"}, {0.3, 0.2, 0.5}};
+const Mixture kHexaneWater = {"n-hexane/water 0.6", {"N-HEXANE", "WATER"}, {0.6, 0.4}};
+const Mixture kHexaneWaterLean = {"n-hexane/water 0.97", {"N-HEXANE", "WATER"}, {0.97, 0.03}};
+const Mixture kBenzeneWater = {"benzene/water 0.5", {"BENZENE", "WATER"}, {0.5, 0.5}};
+const Mixture kBenzeneWaterDry = {"benzene/water 0.997", {"BENZENE", "WATER"}, {0.997, 0.003}};
+const Mixture kBenzeneWaterDrier = {"benzene/water 0.9968", {"BENZENE", "WATER"}, {0.9968, 0.0032}};
+const Mixture kBenzeneWaterWet = {"benzene/water 0.2", {"BENZENE", "WATER"}, {0.2, 0.8}};
+const Mixture kBenzeneTolueneWater = {
+    "benzene/toluene/water", {"BENZENE", "TOLUENE", "WATER"}, {0.3, 0.3, 0.4}};
+const Mixture kTolueneMethanolWater = {
+    "toluene/methanol/water", {"TOLUENE", "METHANOL", "WATER"}, {0.2, 0.3, 0.5}};
+const Mixture kBenzeneToluene = {"benzene/toluene", {"BENZENE", "TOLUENE"}, {0.5, 0.5}};
+
+// A state of the grid: its temperature given, or 0.4 K below or above a
+// boundary that Boundary finds.
+enum class Where { At, Below, Above };
+enum class Appears {
+  None,             // a temperature given
+  Dew,              // a liquid forms in the vapour of the feed (cooling)
+  Bubble,           // a vapour forms in the liquid of the feed (heating)
+  SecondPhase,      // a liquid forms in the vapour-liquid split (cooling)
+  Solubility,       // a second liquid forms in the liquid of the feed
+  WaterSolubility,  // free water forms in the liquid of the feed
+};
+
+struct State {
+  const Family* family;
+  const Mixture* mixture;
+  double p;  // bar
+  double t;  // C: the state, or a start of the boundary's bracket
+  Appears boundary = Appears::None;
+  Where where = Where::At;
+};
+
+// --- boundaries by the independent physics -------------------------------------------
+
+// The vapour-liquid split of the feed at t, p over one liquid whose
+// activity follows its composition (from `x0`), by Rachford-Rice;
+// false when it has no split with 0 < V < 1.
+bool SplitVapourLiquid(const phase_check::Mixture& m, const Vector& z, double t, double p, Vector x,
+                       double& v, Vector& y) {
+  const std::size_t n = m.size();
+  for (int step = 0; step < 500; ++step) {
+    const Vector g = m.LnGamma(x, t);
+    Vector K(n);
+    for (std::size_t i = 0; i < n; ++i) K[i] = std::exp(g[i]) * m.Psat(i, t) / p;
+    auto rr = [&](double V) {
+      double s = 0;
+      for (std::size_t i = 0; i < n; ++i) s += z[i] * (K[i] - 1) / (1 + V * (K[i] - 1));
+      return s;
+    };
+    if (rr(0) <= 0 || rr(1) >= 0) return false;
+    double lo = 0, hi = 1;
+    for (int b = 0; b < 100; ++b) (rr(0.5 * (lo + hi)) > 0 ? lo : hi) = 0.5 * (lo + hi);
+    v = 0.5 * (lo + hi);
+    double moved = 0;
+    y.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double xi = z[i] / (1 + v * (K[i] - 1));
+      moved = std::max(moved, std::fabs(xi - x[i]));
+      x[i] = xi;
+      y[i] = K[i] * xi;
+    }
+    if (moved < 1e-13) return true;
+  }
+  return false;
+}
+
+// The tangent-plane distance, at t, whose sign change marks the boundary:
+// negative where the new phase forms.
+double Distance(const State& s, double t) {
+  const phase_check::Mixture m(s.mixture->components);
+  const Vector& z = s.mixture->z;
+  const std::size_t n = z.size();
+  Vector lnf(n);
+  switch (s.boundary) {
+    case Appears::Dew:
+      for (std::size_t i = 0; i < n; ++i) lnf[i] = std::log(z[i] * s.p);
+      return phase_check::LeastLiquidTrial(m, t, lnf, nullptr);
+    case Appears::Bubble: {
+      const Vector f = m.LnLiquidFugacity(z, t);
+      double sum = 0;
+      for (double v : f) sum += std::exp(v);
+      return 1 - sum / s.p;
+    }
+    case Appears::SecondPhase: {
+      double v;
+      Vector y;
+      // The liquid that condenses first: the water liquid where water
+      // condenses first, else the organic one.
+      Vector x0(n, 0.0);
+      const int w = m.Water();
+      x0[w >= 0 && z[w] * s.p > m.Psat(w, t) * 0.999 ? w : 0] = 1;
+      if (!SplitVapourLiquid(m, z, t, s.p, x0, v, y)) return 1;
+      for (std::size_t i = 0; i < n; ++i) lnf[i] = std::log(y[i] * s.p);
+      return phase_check::LeastLiquidTrial(m, t, lnf, nullptr);
+    }
+    case Appears::Solubility:
+      return phase_check::LeastLiquidTrial(m, t, m.LnLiquidFugacity(z, t), nullptr);
+    case Appears::WaterSolubility: {
+      const Vector f = m.LnLiquidFugacity(z, t);
+      const int w = m.Water();
+      return 1 - std::exp(f[w]) / m.Psat(w, t);
+    }
+    case Appears::None:
+      break;
+  }
+  return 0;
+}
+
+// The boundary nearest s.t within 25 K (the distance's first change of
+// sign in steps of 0.5 K either way), by bisection; NaN when there is none.
+double Boundary(const State& s) {
+  double lo = std::nan(""), hi = lo, flo = 0;
+  for (double step = 0.5; step <= 25 && std::isnan(lo); step += 0.5)
+    for (const double a : {s.t - step, s.t + step - 0.5}) {
+      const double b = a + 0.5, fa = Distance(s, a), fb = Distance(s, b);
+      if ((fa < 0) != (fb < 0)) {
+        lo = a;
+        hi = b;
+        flo = fa;
+        break;
+      }
+    }
+  if (std::isnan(lo)) return lo;
+  for (int b = 0; b < 60; ++b) {
+    const double mid = 0.5 * (lo + hi);
+    const double f = Distance(s, mid);
+    if ((f < 0) == (flo < 0)) {
+      lo = mid;
+      flo = f;
+    } else {
+      hi = mid;
+    }
+  }
+  return 0.5 * (lo + hi);
+}
+
+double Temperature(const State& s) {
+  if (s.boundary == Appears::None) return s.t;
+  const double b = Boundary(s);
+  return b + (s.where == Where::Below ? -0.4 : 0.4);
+}
+
+// --- solving -------------------------------------------------------------------------
+
+struct Answer {
+  bool converged = false;
+  std::string message;
+  std::vector<phase_check::Phase> phases;
+  double t = 0, h = 0;  // C, GJ/kmol
+};
+
+class FlashGrid : public FlashTest {
+ protected:
+  void SetUp() override { zebexp::CallLog::Get().SetEnabled(false); }
+};
+
+// One state on one basis and property mode, from the user's statements
+// only: the options, T (or, for the PH flash, H), P and the feed fixed.
+Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char* basis,
+             const char* mode, double h = std::nan("")) {
+  Answer a;
+  zebexp::Problem problem(qztest::GenericFlag, qztest::GenericList);
+  std::unique_ptr<QZ_CHEMISTRY> chemistry;
+  const int n = static_cast<int>(mix.components.size());
+  QZ_GENERICMODEL* model = nullptr;
+  if (f.factory != nullptr) {
+    model = static_cast<QZ_GENERICMODEL*>(f.factory());
+  } else {
+    chemistry = eflash_test::Build({"GRID", mix.components, {}, {}, {}});
+    problem.GetSimulation().AddGlobalStructure("GRID", chemistry.get());
+    auto* e = new QZ_PROPS_EFLASH(true, nullptr);
+    SetText(e->CHEMISTRYNAME, "GRID");
+    model = e;
+  }
+  const std::string I = f.validPhases != nullptr ? "S" : "F";
+  std::string why;
+  if (!problem.Add(I.c_str(), model, &why) ||
+      !problem.SetComponents(I.c_str(), {mix.components.begin(), mix.components.end()}, &why))
+    return {false, why, {}};
+  for (const auto& [option, text] : f.options)
+    if (!problem.Set((I + "." + option).c_str(), text, &why)) return {false, why, {}};
+  if (f.validPhases != nullptr && !problem.Set("S.VALIDPHASES", f.validPhases, &why))
+    return {false, why, {}};
+  // The basis and mode as globals, which every flash (a stream's element
+  // too) takes as its default.
+  if (!problem.SetGlobal("GLOBALFLASHBASIS", basis, &why) ||
+      !problem.SetGlobal("GLOBALFLASHSMOOTHTOL", "1e-14", &why) ||
+      (mode != nullptr && !problem.SetGlobal("GLOBALPROPMODE", mode, &why)))
+    return {false, why, {}};
+  if (!problem.Build(&why)) return {false, "build: " + why, {}};
+  auto fix = [&](const std::string& path, double v) {
+    if (!problem.Fix((I + "." + path).c_str(), v, &why)) a.message += why + "; ";
+  };
+  fix(std::isnan(h) ? "T" : "H", std::isnan(h) ? t : h);
+  fix("P", p);
+  for (int i = 0; i < n; ++i) {
+    const std::string c = std::string("(\"") + mix.components[i] + "\")";
+    if (f.validPhases != nullptr)
+      fix("FCR" + c, 100 * mix.z[i]);
+    else
+      fix(f.feed + c, mix.z[i]);
+  }
+  if (f.validPhases != nullptr) fix("FR", 100);
+  if (!a.message.empty()) return a;
+  zebexp::SolveOptions options;
+  options.initialise = true;  // as qzhost solve: unknowns started from what the problem fixes
+  const zebexp::SolveReport report = zebexp::Solve(problem, options);
+  a.converged = report.converged;
+  if (!report.converged) a.message = report.message + " (" + report.initialisation.Text() + ")";
+  auto value = [&](const std::string& path) {
+    const auto* v = dynamic_cast<const QZ_VarParam*>(problem.Find((I + "." + path).c_str()));
+    return v != nullptr ? v->CurrentValue().Real() : std::nan("");
+  };
+  a.t = value("T");
+  a.h = value("H");
+  for (const PhasePaths& ph : f.phases) {
+    phase_check::Phase phase{ph.kind, value(ph.fraction), {}};
+    for (int i = 0; i < n; ++i)
+      phase.x.push_back(value(std::string(ph.composition) + "(\"" + mix.components[i] + "\")"));
+    a.phases.push_back(phase);
+  }
+  return a;
+}
+
+std::string Describe(const Answer& a) {
+  std::ostringstream out;
+  out.precision(7);
+  for (const auto& ph : a.phases) {
+    out << " [" << ph.fraction << ":";
+    for (double x : ph.x) out << " " << x;
+    out << "]";
+  }
+  return out.str();
+}
+
+// The largest difference of two answers: phase fractions, and the
+// compositions of the phases present (fraction above 1e-9) in either.
+double Difference(const Answer& a, const Answer& b) {
+  double d = 0;
+  for (std::size_t k = 0; k < a.phases.size(); ++k) {
+    const auto& pa = a.phases[k];
+    const auto& pb = b.phases[k];
+    d = std::max(d, std::fabs(pa.fraction - pb.fraction));
+    if (pa.fraction > 1e-9 || pb.fraction > 1e-9)
+      for (std::size_t i = 0; i < pa.x.size(); ++i) d = std::max(d, std::fabs(pa.x[i] - pb.x[i]));
+  }
+  return std::isnan(d) ? 1 : d;
+}
+
+std::string Name(const State& s, double t) {
+  std::ostringstream out;
+  out.precision(6);
+  out << s.family->name << ", " << s.mixture->name << ", " << t << " C, " << s.p << " bar";
+  return out.str();
+}
+
+// --- the grid ---------------------------------------------------------------------------
+
+// Each family's states: each region's inside, and 0.4 K either side of
+// each boundary that Boundary finds near the temperature given. The
+// three-component mixtures cost most (the stability routine runs at every
+// moved point of the host's differences), so they stand only where a
+// binary cannot show the region.
+struct Rows {
+  const char* name;
+  std::vector<State> states;
+};
+
+class Grid : public Rows {
+ public:
+  Grid(const char* name, const Family& f) : Rows{name, {}}, m_f(f) {}
+  Grid& At(const Mixture& m, double p, double t) {
+    states.push_back({&m_f, &m, p, t});
+    return *this;
+  }
+  Grid& About(const Mixture& m, double p, double t, Appears kind) {
+    states.push_back({&m_f, &m, p, t, kind, Where::Below});
+    states.push_back({&m_f, &m, p, t, kind, Where::Above});
+    return *this;
+  }
+
+ private:
+  const Family& m_f;
+};
+
+std::vector<Rows> Grids() {
+  return {
+      // Benzene and toluene: liquid, bubble point, two phases, dew point,
+      // vapour. n-Hexane and water as one liquid holds them: vapour, the
+      // dew point where water condenses, vapour and the water liquid.
+      Grid("Flash2", kFlash2)
+          .At(kBenzeneToluene, 1, 70)
+          .About(kBenzeneToluene, 1, 92, Appears::Bubble)
+          .At(kBenzeneToluene, 1, 95)
+          .About(kBenzeneToluene, 1, 98, Appears::Dew)
+          .At(kBenzeneToluene, 1, 115)
+          .At(kHexaneWater, 1, 105)
+          .About(kHexaneWater, 1, 76, Appears::Dew)
+          .At(kHexaneWater, 1, 68.51),
+      // Vapour; free water from the dew point down; the organic liquid
+      // from 77.3 C down; n-hexane/water where both liquids stand.
+      Grid("Flash2W", kFlash2W)
+          .At(kHexaneTolueneWater, 1, 95)
+          .About(kHexaneTolueneWater, 1, 82, Appears::Dew)
+          .At(kHexaneTolueneWater, 1, 80)
+          .About(kHexaneTolueneWater, 1, 77, Appears::SecondPhase)
+          .At(kHexaneTolueneWater, 1, 70)
+          .At(kHexaneWater, 1, 68.51)
+          .At(kHexaneWaterLean, 1, 64.22),
+      // n-Hexane/water: vapour, the dew point where water condenses, vapour
+      // and water, and about the three-phase temperature vapour and water
+      // above, two liquids below; benzene/water: vapour and water, vapour,
+      // one liquid. Three phases: n-hexane/toluene/water about the organic
+      // liquid's appearance in vapour and water, benzene/toluene/water at
+      // 0.5 bar about water's joining vapour and the organic liquid (61.75
+      // C; the dew point is 62.55 C).
+      Grid("Flash3", kFlash3)
+          .At(kHexaneWater, 1, 105)
+          .About(kHexaneWater, 1, 76, Appears::Dew)
+          .At(kHexaneWater, 1, 68.51)
+          .About(kHexaneWater, 1, 62, Appears::SecondPhase)
+          .At(kBenzeneWater, 1, 75.16)
+          .At(kBenzeneWaterWet, 1, 101.38)
+          .At(kBenzeneWaterDry, 1, 49.56)
+          .About(kHexaneTolueneWater, 1, 77, Appears::SecondPhase)
+          .About(kBenzeneTolueneWater, 0.5, 61.5, Appears::SecondPhase),
+      // Two liquids; one liquid either side of benzene's water solubility;
+      // toluene/methanol/water.
+      Grid("Lle", kLle)
+          .At(kBenzeneWater, 1, 25)
+          .About(kBenzeneWaterDry, 1, 30, Appears::Solubility)
+          .At(kBenzeneWaterDry, 1, 49.56)
+          .At(kTolueneMethanolWater, 1, 55),
+      Grid("Lwe", kLwe)
+          .At(kBenzeneWater, 1, 25)
+          .About(kBenzeneWaterDrier, 1, 30, Appears::WaterSolubility)
+          .At(kBenzeneWaterDrier, 1, 44.93),
+      // Vapour, two phases and liquid without salts.
+      Grid("Eflash", kEflash)
+          .At(kBenzeneToluene, 1, 115)
+          .At(kBenzeneToluene, 1, 95)
+          .At(kBenzeneToluene, 1, 70),
+      Grid("StreamVL", kStream2)
+          .At(kBenzeneToluene, 1, 95)
+          .About(kBenzeneToluene, 1, 98, Appears::Dew),
+      Grid("StreamVLW", kStreamW).At(kHexaneTolueneWater, 1, 80).At(kHexaneWaterLean, 1, 64.22),
+      Grid("StreamVLL", kStream3)
+          .At(kBenzeneWater, 1, 75.16)
+          .About(kHexaneWater, 1, 62, Appears::SecondPhase)
+          .At(kBenzeneTolueneWater, 0.5, 60),
+  };
+}
+
+// The boundary routine against points the README derives by other means:
+// benzene/toluene half and half at 1 bar boils at 91.6655 C and condenses
+// at 98.3291 C (Raoult's law; "Bubble and dew points"); benzene holds
+// water to x_w = 0.0030009 beside free water at 25 C (x_w gamma_w = 1,
+// lwe_hand_check.solve), so that feed meets free water at 25 C.
+TEST_F(FlashGrid, TheBoundaryRoutineGivesTheReadmesPoints) {
+  const Mixture wet = {"benzene/water", {"BENZENE", "WATER"}, {1 - 0.0030009, 0.0030009}};
+  EXPECT_NEAR(Boundary({&kFlash2, &kBenzeneToluene, 1, 90, Appears::Bubble}), 91.6655, 1e-4);
+  EXPECT_NEAR(Boundary({&kFlash2, &kBenzeneToluene, 1, 100, Appears::Dew}), 98.3291, 1e-4);
+  EXPECT_NEAR(Boundary({&kLwe, &wet, 1, 30, Appears::WaterSolubility}), 25.0, 2e-3);
+}
+
+void PrintTo(const Rows& rows, std::ostream* out) {
+  *out << rows.name << ", " << rows.states.size() << " states";
+}
+
+class FlashGridFamily : public FlashGrid, public ::testing::WithParamInterface<Rows> {};
+
+// Every boundary the grid places states about is found, and every
+// component has the data the check needs.
+TEST_P(FlashGridFamily, EveryBoundaryIsFound) {
+  for (const State& s : GetParam().states) {
+    EXPECT_TRUE(phase_check::Mixture(s.mixture->components).Known()) << s.mixture->name;
+    if (s.boundary != Appears::None) {
+      EXPECT_TRUE(std::isfinite(Boundary(s))) << Name(s, s.t);
+    }
+  }
+}
+
+TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {
+  std::vector<std::string> failures;
+  for (const State& s : GetParam().states) {
+    const double t = Temperature(s);
+    const phase_check::Mixture m(s.mixture->components);
+    std::vector<std::pair<std::string, Answer>> answers;
+    std::vector<const char*> modes = s.family->modes;
+    if (modes.empty()) modes.push_back(nullptr);
+    for (const char* basis : s.family->bases)
+      for (const char* mode : modes) {
+        const std::string combo =
+            std::string(basis) + (mode != nullptr ? "/" : "") + (mode != nullptr ? mode : "");
+        Answer a = Solve(*s.family, *s.mixture, t, s.p, basis, mode);
+        if (!a.converged) {
+          failures.push_back(Name(s, t) + ": " + combo + ": not converged: " + a.message);
+          continue;
+        }
+        const std::string check =
+            phase_check::Check(m, s.family->slots, t, s.p, s.mixture->z, a.phases);
+        if (!check.empty())
+          failures.push_back(Name(s, t) + ": " + combo + ": " + check + "answer" + Describe(a));
+        answers.emplace_back(combo, std::move(a));
+      }
+    // The PH flash at the first answer's enthalpy gives its temperature
+    // and phases back.
+    if (s.family->ph && !answers.empty()) {
+      const Answer& first = answers.front().second;
+      Answer a = Solve(*s.family, *s.mixture, t, s.p, "ProcedurePH", "Rigorous", first.h);
+      if (!a.converged)
+        failures.push_back(Name(s, t) + ": ProcedurePH/Rigorous: not converged: " + a.message);
+      else if (std::fabs(a.t - t) > 1e-6 || std::isnan(a.t))
+        failures.push_back(Name(s, t) + ": ProcedurePH/Rigorous at H " + std::to_string(first.h) +
+                           ": T " + std::to_string(a.t));
+      else
+        answers.emplace_back("ProcedurePH/Rigorous", std::move(a));
+    }
+    for (std::size_t k = 1; k < answers.size(); ++k) {
+      const double d = Difference(answers[0].second, answers[k].second);
+      if (d > 1e-6) {
+        std::ostringstream out;
+        out << Name(s, t) << ": " << answers[k].first << " differs from " << answers[0].first
+            << " by " << d << ":" << Describe(answers[k].second) << " against"
+            << Describe(answers[0].second);
+        failures.push_back(out.str());
+      }
+    }
+  }
+  for (const std::string& f : failures) ADD_FAILURE() << f;
+}
+
+// One suite a family, so that each runs as a test of its own.
+Rows GridOf(const std::string& name) {
+  for (Rows& r : Grids())
+    if (name == r.name) return r;
+  return {};
+}
+std::string FamilyName(const ::testing::TestParamInfo<Rows>& info) { return info.param.name; }
+
+#define QZ_GRID(FAMILY) \
+  INSTANTIATE_TEST_SUITE_P(FAMILY, FlashGridFamily, ::testing::Values(GridOf(#FAMILY)), FamilyName)
+QZ_GRID(Flash2);
+QZ_GRID(Flash2W);
+QZ_GRID(Flash3);
+QZ_GRID(Lle);
+QZ_GRID(Lwe);
+QZ_GRID(Eflash);
+QZ_GRID(StreamVL);
+QZ_GRID(StreamVLW);
+QZ_GRID(StreamVLL);
+#undef QZ_GRID
+
+}  // namespace
+}  // namespace flash_test
