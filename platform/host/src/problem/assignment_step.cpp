@@ -173,6 +173,7 @@ bool Problem::State::Step() {
     const std::string& name =
         !pendingText.empty() ? pendingText.front().first : pendingValue.front().first;
     stepWhy = "no global parameter " + name + ": no instance links it";
+  } else if (!UserValuesWithinBounds(stepWhy)) {
   } else {
     stepOk = true;
     stepWhy.clear();
@@ -190,13 +191,25 @@ void Problem::State::NoteRefusedIndexSet() {
                      " would hold " + std::to_string(refused.size) + " members, more than the " +
                      limit + " an index set holds: ";
   const QZ_Container* owner = refused.set != nullptr ? refused.set->Owner() : nullptr;
+  // The count: a parameter of the set's owner, or a global it links.
   const QZ_Type* count = nullptr;
+  std::string global;
   for (int i = 0; owner != nullptr && i < owner->PropertyCount() && count == nullptr; ++i) {
-    const auto* n = dynamic_cast<const QZ_INTEGERPARAMETER*>(owner->Property(i));
+    QZ_Type* property = owner->Property(i);
+    if (const auto* link = dynamic_cast<const QZ_GlobalBase*>(property)) {
+      const auto* n = dynamic_cast<const QZ_INTEGERPARAMETER*>(link->GlobalLink());
+      if (n != nullptr && n->v() == refused.size) {
+        count = n;
+        global = link->Name();
+      }
+      continue;
+    }
+    const auto* n = dynamic_cast<const QZ_INTEGERPARAMETER*>(property);
     if (n != nullptr && n->v() == refused.size) count = n;
   }
-  text += count != nullptr ? "set " + PathOf(count) + " to at most " + limit
-                           : "lower the count that sizes it to at most " + limit;
+  text += count == nullptr ? "lower the count that sizes it to at most " + limit
+          : global.empty() ? "set " + PathOf(count) + " to at most " + limit
+                           : "give the global " + global + " at most " + limit;
   refusedGlobals.emplace_back(kIndexSetRefusal, text);
 }
 

@@ -239,6 +239,9 @@ struct Problem::State {
   // a name no global has.
   static constexpr const char* kIndexSetRefusal = "";
   void NoteRefusedIndexSet();
+  // A parameter the user set outside the bounds the step gave it: false,
+  // with the refusal (settings.cpp).
+  bool UserValuesWithinBounds(std::string& why);
 
   // What the last pass of a step that did not settle changed: its targets,
   // the elements it made (the first of each subtree) and the arrays that
