@@ -30,6 +30,7 @@
 #include "catalog/container_types.h"
 #include "output.h"
 #include "qzhost.h"
+#include "report.h"
 #include "zebexp/alloc.h"
 
 namespace qzhost {
@@ -628,6 +629,7 @@ int Main(int argc, char** argv) {
   if (a.file != nullptr && !ReadFile(a.file, a.job.settings)) return kBadArguments;
   if (!CheckStatements(a.job.settings)) return kBadArguments;
 
+  Doing("loading the plug-in");
   void* plugin = LoadPlugin(a.plugin);
   if (plugin == nullptr) return kBadArguments;
   Host host(plugin);
@@ -680,6 +682,33 @@ bool AddressSpaceHolds(std::size_t bytes) {
   return pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + bytes <= limit.rlim_cur;
 }
 
+// The one line of a run that ran out of memory; a solve --json run that
+// had not begun its results writes the refusal's document too, as every
+// other refusal does (made before the line: a document that does not fit
+// leaves the line alone).
+int OutOfMemory(int argc, char** argv) {
+  const char* doing = qzhost::Doing();
+  bool json = argc > 1 && std::strcmp(argv[1], "solve") == 0;
+  bool jsonOption = false;
+  for (int i = 2; json && i < argc; ++i)
+    jsonOption = jsonOption || std::strcmp(argv[i], qzhost::kJsonOption) == 0;
+  json = json && jsonOption && std::strcmp(doing, "writing the results") != 0;
+  std::string document;
+  if (json) {
+    try {
+      document = qzhost::RefusalJson(qzhost::kFailed, std::string("out of memory while ") + doing);
+    } catch (const std::bad_alloc&) {
+      document.clear();
+    }
+  }
+  std::fprintf(stderr, "qzhost: out of memory while %s\n", doing);
+  if (!document.empty()) {
+    std::fwrite(document.data(), 1, document.size(), stdout);
+    std::fflush(stdout);
+  }
+  return qzhost::kFailed;
+}
+
 __attribute__((noinline)) void GrowStack() {
   volatile char pages[kStackBytes];
   for (std::size_t at = 0; at < kStackBytes; at += 4096) pages[at] = 0;
@@ -694,19 +723,12 @@ int main(int argc, char** argv) {
   // Room held back for the exception and the line, given back when memory
   // runs out; and the stack's.
   constexpr std::size_t kReserve = std::size_t{64} << 10;
-  if (!AddressSpaceHolds(kStackBytes + kReserve)) {
-    std::fprintf(stderr, "qzhost: out of memory while starting\n");
-    return qzhost::kFailed;
-  }
+  if (!AddressSpaceHolds(kStackBytes + kReserve)) return OutOfMemory(argc, argv);
   GrowStack();
-  if (!zebexp::KeepReserve(kReserve)) {
-    std::fprintf(stderr, "qzhost: out of memory while starting\n");
-    return qzhost::kFailed;
-  }
+  if (!zebexp::KeepReserve(kReserve)) return OutOfMemory(argc, argv);
   try {
     return qzhost::FinishOutput(qzhost::Main(argc, argv));
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "qzhost: out of memory while %s\n", qzhost::Doing());
-    return qzhost::kFailed;
+    return OutOfMemory(argc, argv);
   }
 }

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -361,22 +360,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
                     }) != arguments.end();
   std::unique_ptr<ErrorCapture> capture = json ? std::make_unique<ErrorCapture>() : nullptr;
   bool written = false;
-  int code = kOk;
-  try {
-    code = SolveProblem(host, arguments, written);
-  } catch (const std::bad_alloc&) {
-    // Out of memory before the results: with --json, a refusal's document
-    // too (made before the line, so that a document that does not fit
-    // leaves main's line alone).
-    if (capture == nullptr || written || std::strcmp(Doing(), "writing the results") == 0) throw;
-    capture->Finish();
-    const std::string line = std::string("out of memory while ") + Doing();
-    Doing("writing the results");
-    const std::string document = RefusalJson(kFailed, line);
-    std::fprintf(stderr, "qzhost: %s\n", line.c_str());
-    std::fwrite(document.data(), 1, document.size(), stdout);
-    return FinishOutput(kFailed);
-  }
+  const int code = SolveProblem(host, arguments, written);
   if (capture != nullptr) {
     const std::string errors = capture->Finish();
     if (!written && code != kOk) {

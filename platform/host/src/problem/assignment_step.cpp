@@ -120,6 +120,7 @@ void Problem::State::Drive(QZ_ModelType& instance, QZ_Type* object, QZ_COMPONENT
 bool Problem::State::Step() {
   step = StepReport();
   Unrefuse(kIndexSetRefusal);
+  Unrefuse(kBoundRefusal);
   TakeRefusedIndexSet();
   if (built) ForgetBuilt();
   ForgetNames();
@@ -165,6 +166,10 @@ bool Problem::State::Step() {
   needStep = false;
   needBuild = true;
   stepOk = false;
+  if (step.settled && refusedGlobals.empty()) {
+    std::string why;
+    if (!UserValuesWithinBounds(why)) refusedGlobals.emplace_back(kBoundRefusal, why);
+  }
   if (!step.settled) {
     stepWhy = "the assignment step " + step.Text();
   } else if (!refusedGlobals.empty()) {
@@ -173,7 +178,6 @@ bool Problem::State::Step() {
     const std::string& name =
         !pendingText.empty() ? pendingText.front().first : pendingValue.front().first;
     stepWhy = "no global parameter " + name + ": no instance links it";
-  } else if (!UserValuesWithinBounds(stepWhy)) {
   } else {
     stepOk = true;
     stepWhy.clear();

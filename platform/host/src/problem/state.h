@@ -238,6 +238,9 @@ struct Problem::State {
   // that sized it (one of that value), kept with the refused globals under
   // a name no global has.
   static constexpr const char* kIndexSetRefusal = "";
+  // The refusal of a parameter the user set outside its bounds (no
+  // global's name holds a blank).
+  static constexpr const char* kBoundRefusal = " bounds";
   void NoteRefusedIndexSet();
   // A parameter the user set outside the bounds the step gave it: false,
   // with the refusal (settings.cpp).
