@@ -629,7 +629,7 @@ int Main(int argc, char** argv) {
   if (a.file != nullptr && !ReadFile(a.file, a.job.settings)) return kBadArguments;
   if (!CheckStatements(a.job.settings)) return kBadArguments;
 
-  Doing("loading the plug-in");
+  Doing("loading the model library");
   void* plugin = LoadPlugin(a.plugin);
   if (plugin == nullptr) return kBadArguments;
   Host host(plugin);
