@@ -256,6 +256,10 @@ void Quiet() {
   zebexp::AssignmentLog::Get().SetEnabled(false);
 }
 
+// The least peak resident growth that is read as one: below it the
+// kernel's per-processor counts can hide or invent the difference.
+constexpr double kResolvedGrowth = 1024.0 * 1024.0;
+
 // Solutions from the kept system per case; the least figures count.
 constexpr int kSecondSolutions = 5;
 
@@ -286,8 +290,10 @@ Figures Measure(const std::string& path) {
   // The kernel keeps its resident counts per processor and adds them up
   // now and then: a reading may be off by some hundred kilobytes, and a
   // case no larger than the warm-up (whose freed room it reuses) can read
-  // a peak below its base. That is no growth.
-  f.memory = std::max(0.0, PeakResidentBytes() - resident);
+  // a peak below its base. A growth below kResolvedGrowth is not a
+  // measurement: it is reported as such (-1), never as a figure.
+  const double growth = PeakResidentBytes() - resident;
+  f.memory = growth >= kResolvedGrowth ? growth : -1.0;
   return f;
 }
 
@@ -375,7 +381,7 @@ void Case(benchmark::State& state, Sheet sheet) {
   state.counters["again_us"] = 1e6 * f.again / e;
   state.counters["check_us"] = 1e6 * f.check / e;
   state.counters["qzhost_us"] = qzhost < 0 ? -1.0 : 1e6 * qzhost / e;
-  state.counters["bytes"] = f.memory / e;
+  state.counters["bytes"] = f.memory < 0 ? -1.0 : f.memory / e;  // -1: below resolution
 }
 
 void Feeds(benchmark::State& state) { Case(state, Sheet::kFeeds); }
@@ -469,6 +475,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
       for (const auto& [n, figures] : byN) {
         const double bytes = figures.at("bytes");
         const double perStream = bytes * figures.at("equations") / n;
+        if (bytes < 0) {
+          // Below what the peak resident size resolves in every round.
+          const double under = kResolvedGrowth / figures.at("equations");
+          std::printf(
+              "  %s/%d: not measured: the growth stayed below %.0f KiB, the least the peak "
+              "resident size resolves (under %.0f bytes, %.0f per stream)",
+              sheet.c_str(), n, kResolvedGrowth / 1024.0, under,
+              under * figures.at("equations") / n);
+          if (n == 1000) std::printf(" (target not judged)");
+          std::printf("\n");
+          continue;
+        }
         std::printf("  %s/%d: %.0f bytes (%.0f per stream)", sheet.c_str(), n, bytes, perStream);
         if (n == 1000 && sheet == "Feeds") {
           met = met && bytes <= 1536.0;
@@ -478,7 +496,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
           // equations.
           const auto feeds = m_figures.find("Feeds");
           const auto feed = feeds != m_figures.end() ? feeds->second.find(n) : byN.end();
-          if (feeds == m_figures.end() || feed == feeds->second.end()) {
+          if (feeds == m_figures.end() || feed == feeds->second.end() ||
+              feed->second.at("bytes") < 0) {
             std::printf(" (no feed measured to judge it by)");
           } else {
             const double most = feed->second.at("bytes") * feed->second.at("equations") / n;

@@ -112,3 +112,11 @@ extern "C" __attribute__((visibility("default"))) int QZR_SetListSegments(
   Segments()[id] = list;
   return list.unknown;
 }
+
+// The name of the repeat-unit table's unit `index` (from 0), or null past
+// its end: what a list's Segments option may name.
+extern "C" __attribute__((visibility("default"))) const char* QZR_RepeatUnit(int index) {
+  using namespace qzr;
+  constexpr int kUnits = static_cast<int>(sizeof kRepeatUnits / sizeof kRepeatUnits[0]);
+  return index >= 0 && index < kUnits ? kRepeatUnits[index].name : nullptr;
+}

@@ -2,7 +2,9 @@
 # qzhost solve --json where memory runs out while the document is written:
 # the run ends with exit 1, nothing on stdout and one line on stderr,
 # "qzhost: out of memory while writing the results", never an abort or half
-# a document. Thirty two-phase feeds (bench/gen_flowsheet.sh), and 300
+# a document. Where it runs out earlier, the one line and, as for every
+# other refusal, the refusal's document on stdout ("failed", exit code 1,
+# the line as its message). Thirty two-phase feeds (bench/gen_flowsheet.sh), and 300
 # vapour-only feeds (their phase columns empty), each under a limit of the
 # address space (ulimit -v, KiB): the least limit at which the run succeeds
 # is found by bisection; just below it the document no longer fits. Every
@@ -38,9 +40,18 @@ run() {
   got=$?
   if [ $got -eq 0 ] && [ "$(tail -n 1 "$dir/out")" == "}" ]; then
     echo ok
-  elif [ $got -eq 1 ] && [ ! -s "$dir/out" ] && [ "$(wc -l <"$dir/err")" -eq 1 ] &&
+  elif [ $got -eq 1 ] && [ "$(wc -l <"$dir/err")" -eq 1 ] &&
        grep -qE '^qzhost: out of memory while [a-z ]+$' "$dir/err"; then
-    grep -q 'while writing the results$' "$dir/err" && echo writing || echo earlier
+    if grep -q 'while writing the results$' "$dir/err"; then
+      [ ! -s "$dir/out" ] && echo writing || echo "FAIL: ulimit -v $1: $(wc -c <"$dir/out") bytes on stdout while writing the results"
+    elif python3 -c 'import json, sys
+d = json.load(open(sys.argv[1]))
+line = open(sys.argv[2]).read().strip()
+assert d == {"status": "failed", "exit code": 1, "message": line[len("qzhost: "):]}, d' "$dir/out" "$dir/err" 2>/dev/null; then
+      echo earlier
+    else
+      echo "FAIL: ulimit -v $1: $(cat "$dir/err"), and no refusal's document: $(head -c 300 "$dir/out")"
+    fi
   else
     echo "FAIL: ulimit -v $1: exit $got, $(wc -c <"$dir/out") bytes on stdout, stderr: $(head -c 300 "$dir/err")"
   fi

@@ -287,9 +287,9 @@ SIGNALSELECTOR.NSIGNAL|QZ_INPUT__SET1|7
 VEXPLUGRXNRATE.NPOINTS|QZ_T_SET1|24
 LHHWRXNPARAM.NADSTERM|ADSTERMSET|14
 EOF_ROWS
-# A global count: the set is named, the global is not reachable from it.
+# A global count: the set is named, and the global its owner links.
 printf 'global DISTRIBUTION On\nset POLYMERSTREAM.POLYMER_IN_STREAM Yes\nglobal NPTSMWD 32768\n' >"$dir/mwd.txt"
-row 2 'qzhost: POLYMERSTREAM.QZ_RARRAY_SET1 would hold 32768 members, more than the 32767 an index set holds: lower the count that sizes it to at most 32767' \
+row 2 'qzhost: POLYMERSTREAM.QZ_RARRAY_SET1 would hold 32768 members, more than the 32767 an index set holds: give the global NPTSMWD at most 32767' \
   'members: 314' --file "$dir/mwd.txt" POLYMERSTREAM
 
 # --- components: checked against the routines' table before anything is built ------------

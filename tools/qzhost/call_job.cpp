@@ -45,6 +45,8 @@ bool Sizes(const std::string& text, std::vector<int>& sizes) {
   sizes.clear();
   for (const std::string& part : Split(text, 'x')) {
     double n = 0;
+    // Digits only: "1e3" or "+2" is no size.
+    if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) return false;
     if (!WholeNumber(part, 0, 1e6, n)) return false;
     sizes.push_back(static_cast<int>(n));
   }

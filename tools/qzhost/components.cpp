@@ -175,6 +175,25 @@ bool CheckOptionValues(const Statement& st) {
       if (strcasecmp(values[j].c_str(), v.c_str()) == 0)
         return refused("names " + v + " twice (as " + values[j] + " and " + v + ")");
   }
+  if (strcasecmp(option.c_str(), "SEGMENTS") == 0) {
+    // Each a unit of the segment routines' table (when it can be read).
+    std::vector<std::string> units;
+    zebexp::RoutineLibrary* library = zebexp::LoadRoutineLibrary(kPropertyLibrary);
+    const auto unit = reinterpret_cast<const char* (*)(int)>(
+        library != nullptr ? zebexp::RoutineAddress(library, "QZR_RepeatUnit") : nullptr);
+    for (int i = 0; unit != nullptr && unit(i) != nullptr; ++i) units.emplace_back(unit(i));
+    for (const std::string& v : values) {
+      if (units.empty()) break;
+      const bool known = std::any_of(units.begin(), units.end(), [&](const std::string& u) {
+        return strcasecmp(u.c_str(), v.c_str()) == 0;
+      });
+      if (known) continue;
+      std::string list;
+      for (const std::string& u : units) list += (list.empty() ? "" : ", ") + u;
+      return refused("value " + v + ": no repeat unit the segment routines know" +
+                     DidYouMean(v, units) + "; write one of " + list);
+    }
+  }
   if (strcasecmp(option.c_str(), "SITES") == 0) {
     double n = 0;
     const std::string largest = std::to_string(zebexp::kLargestCount);
@@ -274,6 +293,24 @@ bool CheckOptionValue(const zebexp::Problem& problem, const Statement& st) {
   return false;
 }
 
+// A listoption's option is one the problem's models ask their lists for
+// (after the step): another name would be read by nothing.
+bool CheckOptionName(const Statement& st) {
+  const std::vector<std::string> asked = zebexp::ListOptionsAsked();
+  const std::string& option = st.words[1];
+  const bool found = std::any_of(asked.begin(), asked.end(), [&](const std::string& a) {
+    return strcasecmp(a.c_str(), option.c_str()) == 0;
+  });
+  if (found) return true;
+  std::string list;
+  for (const std::string& a : asked) list += (list.empty() ? "" : ", ") + a;
+  Refuse(st.where + ": no model of the problem reads a list option " + option +
+         DidYouMean(option, asked) +
+         (asked.empty() ? std::string("; its models read no list option")
+                        : "; the options they read: " + list));
+  return false;
+}
+
 // The attributes a polymer stream's POLY-ATT and CATA-ATT may name: those
 // of its attribute sets, the globals it links (a problem without a polymer
 // stream links none, and nothing reads the options).
@@ -312,7 +349,8 @@ bool CheckSettings(zebexp::Problem& problem, const std::vector<Statement>& state
   for (const Statement& st : statements) {
     if (st.verb == "set" && !(CheckPropertyList(problem, st) && CheckOptionValue(problem, st)))
       return false;
-    if (st.verb == "listoption" && !CheckAttributes(problem, st)) return false;
+    if (st.verb == "listoption" && !(CheckOptionName(st) && CheckAttributes(problem, st)))
+      return false;
   }
   return true;
 }

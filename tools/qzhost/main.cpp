@@ -12,12 +12,16 @@
 // twice or from elsewhere.
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -26,6 +30,7 @@
 #include "catalog/container_types.h"
 #include "output.h"
 #include "qzhost.h"
+#include "report.h"
 #include "zebexp/alloc.h"
 
 namespace qzhost {
@@ -54,7 +59,9 @@ QZ_ModelType* Host::Create(const TypeRow& row) {
     std::fprintf(stderr, "qzhost: the plug-in has no %s\n", symbol.c_str());
     return nullptr;
   }
+  const std::uint64_t refused = zebexp::RefusedBySystem();
   QZ_ModelType* object = factory();
+  if (object == nullptr) zebexp::ThrowIfRefusedSince(refused);  // out of memory, said as such
   if (object == nullptr) std::fprintf(stderr, "qzhost: %s returned null\n", symbol.c_str());
   return object;
 }
@@ -62,6 +69,8 @@ QZ_ModelType* Host::Create(const TypeRow& row) {
 QZ_ModelType* Host::TryCreate(const TypeRow& row) {
   try {
     return Create(row);
+  } catch (const std::bad_alloc&) {
+    throw;  // main's one line
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qzhost: creating %s failed: %s\n", row.name, e.what());
     return nullptr;
@@ -273,8 +282,11 @@ return ok ? kGoOn : kBadArguments;
 , "the component list of a declaration that takes one, by name"
 }
 , {kCallMode, "--size", nullptr, "N[xM...]", Takes::kValue, false,
-   QZ_TAKE{if (Sizes(v, a.sizes)) return kGoOn;
-return Refuse(std::string(row.name) + " " + v + ": expected N or NxM... (at most 3 sizes)");
+   QZ_TAKE{if (!a.sizes.empty()) return Refuse(std::string(row.name) +
+                                               " is given once: write one --size N[xM...]");
+if (Sizes(v, a.sizes)) return kGoOn;
+return Refuse(std::string(row.name) + " " + v +
+              ": expected N or NxM... in digits, each 0 to 1000000 (at most 3 sizes)");
 }
 , "the sizes of every array output (default: one dimension of the number of components, "
   "else of the first array input's length)"
@@ -617,6 +629,7 @@ int Main(int argc, char** argv) {
   if (a.file != nullptr && !ReadFile(a.file, a.job.settings)) return kBadArguments;
   if (!CheckStatements(a.job.settings)) return kBadArguments;
 
+  Doing("loading the model library");
   void* plugin = LoadPlugin(a.plugin);
   if (plugin == nullptr) return kBadArguments;
   Host host(plugin);
@@ -646,13 +659,76 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace qzhost
 
+namespace {
+
+// The stack's pages, mapped now: a stack that must grow when the address
+// space is exhausted ends the process with a fault, not an exception (the
+// property routines keep tables of tens of kilobytes on it).
+constexpr std::size_t kStackBytes = std::size_t{512} << 10;
+
+// Whether the address space holds `bytes` more than the process maps now
+// (true when that cannot be told). Nothing allocated: it runs first.
+bool AddressSpaceHolds(std::size_t bytes) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  const int fd = open("/proc/self/statm", O_RDONLY);
+  if (fd < 0) return true;
+  char text[128];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return true;
+  text[n] = '\0';
+  const unsigned long long pages = std::strtoull(text, nullptr, 10);
+  return pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + bytes <= limit.rlim_cur;
+}
+
+// The one line of a run that ran out of memory; a solve --json run that
+// had not begun its results writes the refusal's document too, as every
+// other refusal does (made before the line: a document that does not fit
+// leaves the line alone).
+int OutOfMemory(int argc, char** argv) {
+  const char* doing = qzhost::Doing();
+  bool json = argc > 1 && std::strcmp(argv[1], "solve") == 0;
+  bool jsonOption = false;
+  for (int i = 2; json && i < argc; ++i)
+    jsonOption = jsonOption || std::strcmp(argv[i], qzhost::kJsonOption) == 0;
+  json = json && jsonOption && std::strcmp(doing, "writing the results") != 0;
+  std::string document;
+  if (json) {
+    try {
+      document = qzhost::RefusalJson(qzhost::kFailed, std::string("out of memory while ") + doing);
+    } catch (const std::bad_alloc&) {
+      document.clear();
+    }
+  }
+  std::fprintf(stderr, "qzhost: out of memory while %s\n", doing);
+  if (!document.empty()) {
+    std::fwrite(document.data(), 1, document.size(), stdout);
+    std::fflush(stdout);
+  }
+  return qzhost::kFailed;
+}
+
+__attribute__((noinline)) void GrowStack() {
+  volatile char pages[kStackBytes];
+  for (std::size_t at = 0; at < kStackBytes; at += 4096) pages[at] = 0;
+  asm volatile("" : : "r"(pages) : "memory");
+}
+
+}  // namespace
+
 // Memory that runs out ends the run in one line, whatever did the asking;
 // output that could not be written ends it with exit 1, whatever the mode.
 int main(int argc, char** argv) {
+  // Room held back for the exception and the line, given back when memory
+  // runs out; and the stack's.
+  constexpr std::size_t kReserve = std::size_t{64} << 10;
+  if (!AddressSpaceHolds(kStackBytes + kReserve)) return OutOfMemory(argc, argv);
+  GrowStack();
+  if (!zebexp::KeepReserve(kReserve)) return OutOfMemory(argc, argv);
   try {
     return qzhost::FinishOutput(qzhost::Main(argc, argv));
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "qzhost: out of memory while %s\n", qzhost::Doing());
-    return qzhost::kFailed;
+    return OutOfMemory(argc, argv);
   }
 }

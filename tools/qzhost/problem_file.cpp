@@ -182,7 +182,11 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
     const auto where = [&] { return path + ":" + std::to_string(number); };
     std::size_t end = returns ? bytes.find_first_of("\r\n", at) : bytes.find('\n', at);
     if (end == std::string_view::npos) end = bytes.size();
-    if (end - at > kLongestLine)
+    // A UTF-8 byte-order mark before the first line is no part of it, nor
+    // of its length.
+    const std::size_t mark =
+        number == 1 && end - at >= 3 && bytes.substr(at, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    if (end - at - mark > kLongestLine)
       return Refused(where() + ": a line longer than " + std::to_string(kLongestLine) + " bytes");
     const auto tooMany = [&] {
       return Refused(where() + ": more than " + std::to_string(kMostBytes) + " bytes in the file");
@@ -198,9 +202,7 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
       next = end + 2;
     }
     if (!over) {
-      std::string_view line = bytes.substr(at, end - at);
-      // A UTF-8 byte-order mark before the first line is no part of it.
-      if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.remove_prefix(3);
+      const std::string_view line = bytes.substr(at + mark, end - at - mark);
       if (!TakeLine(line, where, words, &out)) return false;
     }
     if (end == bytes.size()) break;

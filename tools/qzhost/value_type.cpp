@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ int ShowValueType(const char* name) {
   QZ_VarParam* object = nullptr;
   try {
     object = row->make();
+  } catch (const std::bad_alloc&) {
+    throw;  // main's one line
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qzhost: creating QZ_%s failed: %s\n", row->name, e.what());
     return kFailed;

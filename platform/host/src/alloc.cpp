@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -267,6 +268,7 @@ struct Allocator {
   std::uint64_t failFrom = 0;  // every request from this absolute number fails, 0: none
   const void* lastFreed = nullptr;
   std::uint64_t foreign = 0;
+  std::uint64_t refused = 0;  // requests the system refused
   std::uint64_t doubles = 0;
   // The blocks of the latest frees, the oldest overwritten first. Searched
   // only for a block that is not live, which is rare.
@@ -289,6 +291,21 @@ Allocator& State() {
   return *state;
 }
 
+// The block KeepReserve holds back (null: none). Taken and given back
+// without the allocator's lock: MyAllocate gives it back while holding it.
+std::atomic<void*> g_reserve{nullptr};
+
+void GiveBackReserve() {
+  if (void* block = g_reserve.exchange(nullptr)) std::free(block);
+}
+
+// operator new found no memory: what is held back goes, so that the
+// exception finds room, and the request fails.
+void OutOfMemory() {
+  GiveBackReserve();
+  throw std::bad_alloc();
+}
+
 }  // namespace
 
 extern "C" void* MyAllocate(unsigned int size) {
@@ -299,11 +316,19 @@ extern "C" void* MyAllocate(unsigned int size) {
     if (n == s.failAt) s.failAt = 0;
     return nullptr;
   }
-  if (s.pool && Pool::Serves(size)) return s.small.Allocate(size);
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block != nullptr && !s.live.Insert(block)) {
-    std::free(block);  // a block the registry cannot hold is not handed out
-    return nullptr;
+  void* block = nullptr;
+  if (s.pool && Pool::Serves(size)) {
+    block = s.small.Allocate(size);
+  } else {
+    block = std::malloc(size == 0 ? 1 : size);
+    if (block != nullptr && !s.live.Insert(block)) {
+      std::free(block);  // a block the registry cannot hold is not handed out
+      block = nullptr;
+    }
+  }
+  if (block == nullptr) {
+    ++s.refused;
+    GiveBackReserve();  // the system refused: the caller reports it
   }
   return block;
 }
@@ -362,6 +387,27 @@ std::uint64_t ForeignFrees() {
 std::uint64_t DoubleFrees() {
   std::lock_guard<std::mutex> guard(State().lock);
   return State().doubles;
+}
+
+std::uint64_t RefusedBySystem() {
+  std::lock_guard<std::mutex> guard(State().lock);
+  return State().refused;
+}
+
+void ThrowIfRefusedSince(std::uint64_t before) {
+  if (RefusedBySystem() != before) throw std::bad_alloc();
+}
+
+bool KeepReserve(std::size_t bytes) {
+  GiveBackReserve();
+  if (bytes == 0) {
+    std::set_new_handler(nullptr);
+    return true;
+  }
+  g_reserve = std::malloc(bytes);
+  if (g_reserve == nullptr) return false;
+  std::set_new_handler(OutOfMemory);
+  return true;
 }
 
 bool PoolSmallBlocks(bool on) {

@@ -19,6 +19,7 @@
 #include "ordered_pointers.h"
 #include "registry.h"
 #include "text_case.h"
+#include "zebexp/alloc.h"
 #include "zebexp/log.h"
 
 namespace zebexp {
@@ -631,13 +632,17 @@ int QZ_Matrix::Synchronise() {
       auto where = [&] { return Describe(this, Name()) + " " + KeyText(rank, kinds, key); };
       QZ_Type* element = nullptr;
       std::string why = "no element";
+      const std::uint64_t refused = zebexp::RefusedBySystem();
       try {
         element = NewElement();
+      } catch (const std::bad_alloc&) {
+        throw;  // out of memory is said as such
       } catch (const std::exception& e) {
         why = e.what();
       } catch (...) {
         why = "unknown exception";
       }
+      if (element == nullptr) zebexp::ThrowIfRefusedSince(refused);
       if (element == nullptr) {
         ++missing;
         CallLog::Get().Record("NewElement failed", this, nullptr,

@@ -2,10 +2,12 @@
 
 #include <cassert>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "reference_access.h"
 #include "registry.h"
+#include "zebexp/alloc.h"
 #include "zebexp/log.h"
 
 using zebexp::CallLog;
@@ -155,13 +157,17 @@ void QZ_VirtualBase::AttachOwned(QZ_Type* object) {
 bool QZ_VirtualBase::AttachDefault() {
   QZ_Type* fresh = nullptr;
   std::string why = "no object";
+  const std::uint64_t refused = zebexp::RefusedBySystem();
   try {
     fresh = NewDefaultVirtual();
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory is said as such
   } catch (const std::exception& e) {
     why = e.what();
   } catch (...) {
     why = "unknown exception";
   }
+  if (fresh == nullptr) zebexp::ThrowIfRefusedSince(refused);
   if (fresh == nullptr) {
     CallLog::Get().Record("AttachDefault failed", this, nullptr,
                           Describe(this, Name()) + " " + why);

@@ -289,13 +289,17 @@ class Binder {
       global = it->second;
     } else {
       std::string why = "no default object";
+      const std::uint64_t refused = RefusedBySystem();
       try {
         global = link.NewDefaultGlobal();
+      } catch (const std::bad_alloc&) {
+        throw;  // out of memory is said as such
       } catch (const std::exception& e) {
         why = e.what();
       } catch (...) {
         why = "unknown exception";
       }
+      if (global == nullptr) ThrowIfRefusedSince(refused);
       if (global == nullptr) {
         Refuse(&link, [&] { return what() + ": " + why; });
         return;
@@ -358,13 +362,17 @@ class Binder {
     if (shared == m_state.dummyOfType.end()) {
       QZ_ModelType* dummy = nullptr;
       why = "no dummy instance";
+      const std::uint64_t refused = RefusedBySystem();
       try {
         dummy = ref.CreateDummyInstance();
+      } catch (const std::bad_alloc&) {
+        throw;  // out of memory is said as such
       } catch (const std::exception& e) {
         why = std::string("no dummy instance: ") + e.what();
       } catch (...) {
         why = "no dummy instance: unknown exception";
       }
+      if (dummy == nullptr) ThrowIfRefusedSince(refused);
       if (dummy == nullptr) return nullptr;
       try {
         shared = m_state.dummyOfType.emplace(type, SimulationState::Dummy{dummy, 0}).first;

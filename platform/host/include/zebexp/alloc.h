@@ -34,6 +34,23 @@ std::uint64_t ForeignFrees();
 // 16384 blocks freed; an older one counts as foreign only).
 std::uint64_t DoubleFrees();
 
+// Requests MyAllocate answered with null because the system had no memory
+// (not those FailAllocationAt or FailAllocationsFrom failed). A creator
+// that gives null while this count rose ran out of memory: the host says
+// so (std::bad_alloc) rather than report the object missing.
+std::uint64_t RefusedBySystem();
+// Throws std::bad_alloc when the count is past `before`.
+void ThrowIfRefusedSince(std::uint64_t before);
+
+// A block held back for the moments after memory runs out, so that the
+// exception that says so, and the line that reports it, find room. It goes
+// back to the system the first time the system refuses MyAllocate a block,
+// and when operator new finds no memory: KeepReserve installs a new-handler
+// that gives the reserve back and throws std::bad_alloc. False when the
+// reserve itself could not be had. 0 bytes gives any reserve back and
+// takes the handler away.
+bool KeepReserve(std::size_t bytes);
+
 // Whether MyAllocate serves blocks of up to 512 bytes from its slabs (the
 // default) or every block from malloc (the default under AddressSanitizer,
 // so that it sees each block's edges). Blocks from either stay valid, and

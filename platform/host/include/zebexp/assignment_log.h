@@ -81,8 +81,12 @@ class ZEBEXP_API AssignmentLog {
     m_byHolder.clear();
   }
   void SetEnabled(bool on) { m_enabled = on; }
-  // The host's part of destroying a variable, parameter or set.
-  void Forget(const QZ_VarParam* holder);
+  // The host's part of destroying a variable, parameter or set; allocates
+  // nothing.
+  void Forget(const QZ_VarParam* holder) noexcept;
+  // The same on the log if there is one: a destructor's call, which makes
+  // no log.
+  static void ForgetHolder(const QZ_VarParam* holder) noexcept;
 
  private:
   std::vector<AssignmentRecord> m_records;

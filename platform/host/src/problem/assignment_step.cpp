@@ -120,6 +120,7 @@ void Problem::State::Drive(QZ_ModelType& instance, QZ_Type* object, QZ_COMPONENT
 bool Problem::State::Step() {
   step = StepReport();
   Unrefuse(kIndexSetRefusal);
+  Unrefuse(kBoundRefusal);
   TakeRefusedIndexSet();
   if (built) ForgetBuilt();
   ForgetNames();
@@ -165,6 +166,10 @@ bool Problem::State::Step() {
   needStep = false;
   needBuild = true;
   stepOk = false;
+  if (step.settled && refusedGlobals.empty()) {
+    std::string why;
+    if (!UserValuesWithinBounds(why)) refusedGlobals.emplace_back(kBoundRefusal, why);
+  }
   if (!step.settled) {
     stepWhy = "the assignment step " + step.Text();
   } else if (!refusedGlobals.empty()) {
@@ -190,13 +195,25 @@ void Problem::State::NoteRefusedIndexSet() {
                      " would hold " + std::to_string(refused.size) + " members, more than the " +
                      limit + " an index set holds: ";
   const QZ_Container* owner = refused.set != nullptr ? refused.set->Owner() : nullptr;
+  // The count: a parameter of the set's owner, or a global it links.
   const QZ_Type* count = nullptr;
+  std::string global;
   for (int i = 0; owner != nullptr && i < owner->PropertyCount() && count == nullptr; ++i) {
-    const auto* n = dynamic_cast<const QZ_INTEGERPARAMETER*>(owner->Property(i));
+    QZ_Type* property = owner->Property(i);
+    if (const auto* link = dynamic_cast<const QZ_GlobalBase*>(property)) {
+      const auto* n = dynamic_cast<const QZ_INTEGERPARAMETER*>(link->GlobalLink());
+      if (n != nullptr && n->v() == refused.size) {
+        count = n;
+        global = link->Name();
+      }
+      continue;
+    }
+    const auto* n = dynamic_cast<const QZ_INTEGERPARAMETER*>(property);
     if (n != nullptr && n->v() == refused.size) count = n;
   }
-  text += count != nullptr ? "set " + PathOf(count) + " to at most " + limit
-                           : "lower the count that sizes it to at most " + limit;
+  text += count == nullptr ? "lower the count that sizes it to at most " + limit
+          : global.empty() ? "set " + PathOf(count) + " to at most " + limit
+                           : "give the global " + global + " at most " + limit;
   refusedGlobals.emplace_back(kIndexSetRefusal, text);
 }
 

@@ -2,6 +2,8 @@
 // their options, globals, and the specifications of variables.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -125,6 +127,56 @@ bool Problem::SetGlobal(const char* name, const char* text, std::string* why) {
 
 bool Problem::SetGlobal(const char* name, const YWValue& value, std::string* why) {
   return m_state->SetGlobal(name, value, why, m_state->pendingValue);
+}
+
+namespace {
+
+// A bound's number; false when it holds none.
+bool BoundOf(const YWValue& bound, double& x) {
+  if (bound.ValueType() == YWValue::kInteger) {
+    x = bound.Integer();
+    return true;
+  }
+  if (bound.ValueType() != YWValue::kReal || std::isnan(bound.Real())) return false;
+  x = bound.Real();
+  return true;
+}
+
+std::string NumberText(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", x);
+  return text;
+}
+
+}  // namespace
+
+// A count or a real parameter the user set is checked against the bounds
+// only once the step has run: the library's assignments give and move them
+// (a gate's input count is at least 1, a table's points at most 32767).
+bool Problem::State::UserValuesWithinBounds(std::string& why) {
+  for (QZ_Type* object : Snapshot()) {
+    auto* parameter = dynamic_cast<QZ_VarParam*>(object);
+    if (parameter == nullptr || !parameter->HasUserValue()) continue;
+    if (dynamic_cast<QZ_INTEGERPARAMETER*>(parameter) == nullptr &&
+        dynamic_cast<QZ_REALPARAMETER*>(parameter) == nullptr)
+      continue;
+    double value = 0, lower = 0, upper = 0;
+    if (!BoundOf(parameter->CurrentValue(), value)) continue;
+    const bool hasLower = BoundOf(parameter->CurrentAttribute(Attribute::kLower), lower);
+    const bool hasUpper = BoundOf(parameter->CurrentAttribute(Attribute::kUpper), upper);
+    const std::string name = PathOf(parameter);
+    if (hasLower && value < lower) {
+      why = name + " is " + NumberText(value) + ", below its lower bound " + NumberText(lower) +
+            ": set it to " + NumberText(lower) + " or more";
+      return false;
+    }
+    if (hasUpper && value > upper) {
+      why = name + " is " + NumberText(value) + ", above its upper bound " + NumberText(upper) +
+            ": set it to " + NumberText(upper) + " or less";
+      return false;
+    }
+  }
+  return true;
 }
 
 namespace {

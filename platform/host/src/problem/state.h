@@ -238,7 +238,13 @@ struct Problem::State {
   // that sized it (one of that value), kept with the refused globals under
   // a name no global has.
   static constexpr const char* kIndexSetRefusal = "";
+  // The refusal of a parameter the user set outside its bounds (no
+  // global's name holds a blank).
+  static constexpr const char* kBoundRefusal = " bounds";
   void NoteRefusedIndexSet();
+  // A parameter the user set outside the bounds the step gave it: false,
+  // with the refusal (settings.cpp).
+  bool UserValuesWithinBounds(std::string& why);
 
   // What the last pass of a step that did not settle changed: its targets,
   // the elements it made (the first of each subtree) and the arrays that

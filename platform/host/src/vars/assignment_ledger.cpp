@@ -13,21 +13,39 @@ namespace zebexp {
 
 // --- the assignment log ----------------------------------------------------------------
 
-AssignmentLog& AssignmentLog::Get() {
-  static auto* log = new AssignmentLog;  // outlives every object
-  return *log;
+namespace {
+AssignmentLog* g_log = nullptr;  // made on first use; outlives every object
 }
 
+AssignmentLog& AssignmentLog::Get() {
+  if (g_log == nullptr) g_log = new AssignmentLog;
+  return *g_log;
+}
+
+// All or nothing: the record's room is made before its holder's index names
+// it, and the index entry is taken back when the record cannot go in.
 void AssignmentLog::Record(AssignmentRecord record) {
   if (!m_enabled) return;
+  if (m_records.size() == m_records.capacity())
+    m_records.reserve(std::max<std::size_t>(16, 2 * m_records.size()));
   if (record.holder != nullptr) {
     record.name = record.holder->Name();
-    m_byHolder[record.holder].push_back(m_records.size());
+    std::vector<std::size_t>& mine = m_byHolder[record.holder];
+    try {
+      mine.push_back(m_records.size());
+    } catch (...) {
+      if (mine.empty()) m_byHolder.erase(record.holder);
+      throw;
+    }
   }
-  m_records.push_back(std::move(record));
+  m_records.push_back(std::move(record));  // within the room made above: cannot throw
 }
 
-void AssignmentLog::Forget(const QZ_VarParam* holder) {
+void AssignmentLog::ForgetHolder(const QZ_VarParam* holder) noexcept {
+  if (g_log != nullptr) g_log->Forget(holder);
+}
+
+void AssignmentLog::Forget(const QZ_VarParam* holder) noexcept {
   if (m_byHolder.empty()) return;
   const auto found = m_byHolder.find(holder);
   if (found == m_byHolder.end()) return;

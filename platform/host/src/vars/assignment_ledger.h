@@ -81,6 +81,16 @@ struct AssignmentSources {
 
   const KindKey& KindOf(const Source& s) const { return *kinds[s.kind].key; }
 
+  // Lists a number given back for use again. A list that cannot grow
+  // drops it (the number is not used again): a destructor gives numbers
+  // back, and nothing it calls may throw.
+  static void GiveBack(std::vector<std::uint32_t>& free, std::uint32_t id) noexcept {
+    try {
+      free.push_back(id);
+    } catch (...) {
+    }
+  }
+
   // A number of `items` given back to `free` earlier, else a new one at
   // the end.
   template <class Items>
@@ -108,7 +118,7 @@ struct AssignmentSources {
     if (--kinds[kind].uses != 0) return;
     kindIds.erase(*kinds[kind].key);
     kinds[kind].key = nullptr;
-    freeKinds.push_back(kind);
+    GiveBack(freeKinds, kind);
   }
 
   // --- runners: the objects whose runs made sources; 0 is none ---
@@ -178,7 +188,7 @@ struct AssignmentSources {
     runnerIds.erase(runners[id].object);
     runners[id].object = nullptr;
     std::vector<std::uint32_t>().swap(runners[id].holders);
-    freeRunners.push_back(id);
+    GiveBack(freeRunners, id);
   }
 
   // --- holders: the objects assigned, by number ---
@@ -221,13 +231,13 @@ struct AssignmentSources {
     Held& h = held[id];
     if (h.isLong != 0) {
       longs[h.At()].reset();
-      freeLongs.push_back(h.At());
+      GiveBack(freeLongs, h.At());
     } else if (h.size != 0) {
       FreeBlock(h.At(), h.size);
     }
     if (h.holder != nullptr) h.holder->m_ledger.id = kNone;
     h = NoHolder(nullptr);
-    freeHeld.push_back(id);
+    GiveBack(freeHeld, id);
   }
 
   // --- the pooled store of blocks ---
@@ -254,7 +264,7 @@ struct AssignmentSources {
     if (bump[size] % kChunk == 0) bump[size] = kNone;
     return at;
   }
-  void FreeBlock(std::uint32_t at, int size) { freeBlocks[size].push_back(at); }
+  void FreeBlock(std::uint32_t at, int size) { GiveBack(freeBlocks[size], at); }
 
   // The holder's sources, in place; invalid after a change.
   Source* SourcesOf(Held& h) {
@@ -478,9 +488,14 @@ struct AssignmentSources {
     renumbered(order);
   }
 
+  // Made on first use; outlives every object.
+  static AssignmentSources*& Instance() {
+    static AssignmentSources* sources = nullptr;
+    return sources;
+  }
   static AssignmentSources& Get() {
-    static auto* sources = new AssignmentSources;  // outlives every object
-    return *sources;
+    if (Instance() == nullptr) Instance() = new AssignmentSources;
+    return *Instance();
   }
 
   struct Noted {
@@ -557,7 +572,11 @@ struct AssignmentSources {
     runners[r].holders.shrink_to_fit();
   }
 
-  void Forget(const QZ_VarParam* holder) {
+  // A destructor's part: allocates nothing and makes no ledger.
+  static void ForgetHolder(const QZ_VarParam* holder) noexcept {
+    if (Instance() != nullptr) Instance()->Forget(holder);
+  }
+  void Forget(const QZ_VarParam* holder) noexcept {
     const std::uint32_t id = HolderOf(holder);
     if (id == kNone) return;
     const Source* list = SourcesOf(held[id]);

@@ -391,8 +391,8 @@ QZ_VarParam::QZ_VarParam()
     : m_initialisations(0), m_userValueHeld(0), m_userLogical(0), m_userFlags(0) {}
 QZ_VarParam::~QZ_VarParam() {
   if (zebexp::detail::g_assignmentWatch != nullptr) zebexp::detail::g_assignmentWatch->Gone(*this);
-  zebexp::AssignmentLog::Get().Forget(this);
-  zebexp::AssignmentSources::Get().Forget(this);
+  zebexp::AssignmentLog::ForgetHolder(this);
+  zebexp::AssignmentSources::ForgetHolder(this);
   SystemAttributes* attributes = Block();
   if (EndsChain(m_attributes)) {
     // The properties, the last of which held the attributes.

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# qzhost's type jobs where memory runs out while the types are built: every
+# run ends with exit 0, or with exit 1 and the one line "qzhost: out of
+# memory while ..." on stderr, never an abort, a second line or a message
+# of the C++ runtime. The jobs: WORKSTREAM, MATERIALSTREAM and
+# POLYMERSTREAM, under every limit of the address space (ulimit -v, KiB)
+# from the least at which the program loads (found by bisection: below it
+# the loader itself fails) in steps of 50 KiB up to the least at which all
+# three succeed (found the same way, and at least 22000), and the job of
+# every type at every fourth of those limits. Then one solve whose
+# reference binding runs out: its line says out of memory, not an unbound
+# reference. Not under the sanitizers, whose shadow memory no such limit
+# leaves room for.
+set -uo pipefail
+qzhost=$1
+solveFile=$2
+fail=0
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+# run LIMIT ARGS...: "ok", "oom" (the one line, exit 1), "noload" (the
+# loader failed), or FAIL with what happened.
+run() {
+  local limit=$1 got
+  shift
+  (ulimit -v "$limit" && exec "$qzhost" "$@") >/dev/null 2>"$dir/err"
+  got=$?
+  if [ $got -eq 0 ] && [ ! -s "$dir/err" ]; then
+    echo ok
+  elif [ $got -eq 1 ] && [ "$(wc -l <"$dir/err")" -eq 1 ] &&
+       grep -qE '^qzhost: out of memory while [a-z ]+$' "$dir/err"; then
+    echo oom
+  elif [ $got -eq 127 ]; then  # the loader (its own words, "out of memory" among them)
+    echo noload
+  else
+    echo "FAIL: ulimit -v $limit; qzhost $*: exit $got, stderr: $(head -c 300 "$dir/err" | tr '\n' '|')"
+  fi
+}
+
+# least PREDICATE LOW HIGH ARGS...: the least limit in (LOW, HIGH] at which
+# the run's outcome is not "noload" (PREDICATE loads) or is "ok" (PREDICATE
+# ok), to 50 KiB.
+least() {
+  local what=$1 low=$2 high=$3 mid got
+  shift 3
+  while [ $((high - low)) -gt 50 ]; do
+    mid=$(((low + high) / 2))
+    got=$(run $mid "$@")
+    case $what:$got in
+      loads:noload | ok:noload | ok:oom) low=$mid ;;
+      loads:FAIL* | ok:FAIL*) echo "$got" >&2; low=$mid ;;
+      *) high=$mid ;;
+    esac
+  done
+  echo $high
+}
+
+loads=$(least loads 4000 22000 WORKSTREAM)
+top=22000
+for type in WORKSTREAM MATERIALSTREAM POLYMERSTREAM; do
+  fits=$(least ok "$loads" 131072 $type)
+  [ "$fits" -gt $top ] && top=$fits
+done
+runs=0
+counts=""
+for type in WORKSTREAM MATERIALSTREAM POLYMERSTREAM; do
+  oom=0
+  for ((limit = loads; limit <= top; limit += 50)); do
+    got=$(run $limit $type)
+    runs=$((runs + 1))
+    case $got in
+      ok) ;;
+      oom) oom=$((oom + 1)) ;;
+      noload) [ $limit -gt $((loads + 200)) ] && { echo "FAIL: $type does not load at $limit KiB"; fail=1; } ;;
+      *) echo "$got"; fail=1 ;;
+    esac
+  done
+  # The sweep must reach the failures it is about.
+  [ $oom -gt 0 ] || { echo "FAIL: $type never ran out of memory from $loads KiB"; fail=1; }
+  counts+=" $type $oom;"
+done
+for ((limit = loads; limit <= top; limit += 200)); do
+  got=$(run $limit)
+  runs=$((runs + 1))
+  case $got in
+    ok | oom | noload) ;;
+    *) echo "$got"; fail=1 ;;
+  esac
+done
+
+# A solve whose references cannot be bound for want of memory says so.
+said=0
+for ((limit = loads; limit <= top + 2000; limit += 50)); do
+  (ulimit -v "$limit" && exec "$qzhost" solve --file "$solveFile") >/dev/null 2>"$dir/err"
+  got=$?
+  if grep -q 'left unbound\|refused with' "$dir/err" && [ $got -ne 0 ]; then
+    echo "FAIL: ulimit -v $limit; solve: $(head -c 300 "$dir/err")"
+    fail=1
+  fi
+  grep -q '^qzhost: out of memory while building the problem$' "$dir/err" && said=1
+  [ $got -eq 0 ] && break
+done
+[ $said -eq 1 ] || { echo "FAIL: no limit ran out of memory while building $solveFile"; fail=1; }
+
+[ $fail -eq 0 ] &&
+  echo "qzhost type jobs out of memory: ok ($runs runs from $loads to $top KiB; runs out of memory:${counts%;})"
+exit $fail
