@@ -59,6 +59,18 @@ qz_expect 2 "solve --instance S=MATERIALSTREAM --fix S.Temp=1" \
 qz_expect 0 "solve --file $root/tests/control/controller_loop.solve" \
   '^problem: 2 instance\(s\), 0 port connection\(s\), 2 variable connection\(s\)$'
 
+# The README's examples as written: a polymer feed's attributes in the
+# stream table (polymer_attributes_feed.solve derives them), and a value
+# of the JSON document read by its path as a number.
+qz_expect 0 "solve --file $root/tests/streams/polymer_attributes_feed.solve" \
+  '^  DPN +1000 ' '^  MWSEG +kg/kmol +28\.054 ' '^  ZMOMC +0\.0356455 ' \
+  '^  SFLOWC\("ETHYLENE-UNIT"\) +35\.6455 '
+"$qzhost" solve --file "$root/tests/streams/two_phase_feed.solve" --json >"$dir/feed.json" 2>&1
+python3 -c 'import json, sys
+vf = json.load(open(sys.argv[1]))["values"]["S.PFLASH2(1).VF"]["value"]
+assert isinstance(vf, float) and abs(vf - 0.494042) < 1e-6, vf' "$dir/feed.json" ||
+  { echo "FAIL: the JSON value of S.PFLASH2(1).VF is not the number 0.494042"; fail=1; }
+
 # A message on stderr follows what stdout held before it, stdout a pipe.
 out=$("$qzhost" CUSTOMRXNRATE 2>&1 | cat)
 grep -qx 'SetUpEquations refused with -3' <<<"$out" ||

@@ -54,6 +54,11 @@ constexpr int kCompositionCount = 2;
 int PhaseRank(int phase, bool composition) {
   return kScalarCount + kCompositionCount + 2 * phase + (composition ? 1 : 0);
 }
+// A polymer stream's attributes, after the phases: the degree of
+// polymerisation, the segments' weight and the attribute flows the
+// stream's attribute list selects (an array's rows per segment).
+const char* const kPolymerRows[] = {"DPN",   "DPW",   "MWN",    "MWW",   "PDI",
+                                    "MWSEG", "ZMOMC", "SFLOWC", "SMOMC", "TMOMC"};
 
 QZ_Variable* VariableAt(const zebexp::Problem& problem, const std::string& path) {
   return dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
@@ -344,7 +349,7 @@ void AddComposition(StreamColumn& column, const Reader& reader, const std::strin
 // A column's rows: its own members, and the rows of the phases `split`
 // finds present; `flows`: F times each phase's fraction as well.
 StreamColumn MakeColumn(const Reader& reader, const std::string& path, const PhaseSplit& split,
-                        bool flows) {
+                        bool flows, bool polymer = false) {
   StreamColumn column;
   column.path = path;
   column.phase = split.word;
@@ -366,6 +371,15 @@ StreamColumn MakeColumn(const Reader& reader, const std::string& path, const Pha
       AddRow(column, name + " flow", "", flow, flow->v() * split.fraction[p], reader.Set(flow),
              PhaseRank(p, false));
     AddComposition(column, reader, path, kPhases[p].composition, PhaseRank(p, true));
+  }
+  int rank = PhaseRank(kPhaseCount, false);
+  for (const char* member : kPolymerRows) {
+    if (!polymer) break;
+    if (QZ_Variable* v = reader.At(path + "." + member))
+      AddRow(column, member, "", v, v->v(), reader.Set(v), rank);
+    else
+      AddComposition(column, reader, path, member, rank);
+    ++rank;
   }
   return column;
 }
@@ -411,7 +425,7 @@ std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
           element == elementOf.end()
               ? PhaseSplit()
               : SplitOf(problem, reader, *element->second->model, element->second->path);
-      columns.push_back(MakeColumn(reader, m.path, split, true));
+      columns.push_back(MakeColumn(reader, m.path, split, true, m.type == "POLYMERSTREAM"));
     } else if (reader.At(m.path + ".T") != nullptr && reader.At(m.path + ".P") != nullptr) {
       const PhaseSplit split = SplitOf(problem, reader, *m.model, m.path);
       if (!split.byFractions) continue;
