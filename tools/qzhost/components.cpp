@@ -52,27 +52,33 @@ int Row(const std::vector<zebexp::RoutineComponent>& table, std::string name) {
   return -1;
 }
 
-// The number of single-character edits from a to b, without regard to case.
+// The number of single-character edits from a to b, without regard to case,
+// two neighbours swapped counting as one edit (FRC for FCR).
 std::size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  const auto same = [&](std::size_t i, std::size_t j) {
+    return std::toupper(static_cast<unsigned char>(a[i])) ==
+           std::toupper(static_cast<unsigned char>(b[j]));
+  };
+  // Three rows of the table: two back, one back, this one.
+  std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const bool same = std::toupper(static_cast<unsigned char>(a[i - 1])) ==
-                        std::toupper(static_cast<unsigned char>(b[j - 1]));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = above;
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (same(i - 1, j - 1) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(i - 1, j - 2) && same(i - 2, j - 1))
+        row[j] = std::min(row[j], before[j - 2] + 1);
     }
+    std::swap(before, last);
+    std::swap(last, row);
   }
-  return row[b.size()];
+  return last[b.size()];
 }
 
 }  // namespace
 
-std::string DidYouMean(const std::string& name, const std::vector<std::string>& candidates) {
+std::vector<std::string> Closest(const std::string& name,
+                                 const std::vector<std::string>& candidates) {
   // Close: at most a third of the name's characters changed (and at least
   // one allowed); the three closest, closest first.
   const std::size_t most = std::max<std::size_t>(1, name.size() / 3);
@@ -86,11 +92,21 @@ std::string DidYouMean(const std::string& name, const std::vector<std::string>& 
   std::stable_sort(close.begin(), close.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });
   if (close.size() > 3) close.resize(3);
+  std::vector<std::string> names;
+  for (auto& c : close) names.push_back(std::move(c.second));
+  return names;
+}
+
+std::string DidYouMean(const std::vector<std::string>& close) {
   if (close.empty()) return "";
   std::string text = " (did you mean ";
   for (std::size_t i = 0; i < close.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == close.size() ? " or " : ", ") + close[i].second;
+    text += (i == 0 ? "" : i + 1 == close.size() ? " or " : ", ") + close[i];
   return text + "?)";
+}
+
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& candidates) {
+  return DidYouMean(Closest(name, candidates));
 }
 
 int ShowComponents() {
@@ -386,6 +402,55 @@ void WarnFractionSums(const zebexp::Problem& problem, const std::vector<Statemen
     if (fractions && std::fabs(sum - 1) > 1e-6)
       std::fprintf(stderr, "qzhost: warning: the fixed fractions %s sum to %s, not 1\n",
                    Escaped(path).c_str(), zebexp::RealText(sum).c_str());
+  }
+}
+
+void WarnPartialFixes(const zebexp::Problem& problem, const std::vector<Statement>& statements) {
+  // Each array once, in the order the statements first fix it, with the
+  // elements they fix.
+  std::vector<std::pair<std::string, std::unordered_set<const QZ_VarParam*>>> arrays;
+  for (const Statement& st : statements) {
+    if (st.verb != "fix") continue;
+    const std::size_t open = st.words[0].find('(');
+    if (open == std::string::npos) continue;
+    const std::string array = st.words[0].substr(0, open);
+    const auto* element = dynamic_cast<const QZ_VarParam*>(problem.Find(st.words[0].c_str()));
+    if (element == nullptr) continue;
+    auto at =
+        std::find_if(arrays.begin(), arrays.end(), [&](const auto& a) { return a.first == array; });
+    if (at == arrays.end()) at = arrays.insert(arrays.end(), {array, {}});
+    at->second.insert(element);
+  }
+  for (const auto& [path, named] : arrays) {
+    auto* array = dynamic_cast<QZ_Matrix*>(problem.Find(path.c_str()));
+    if (array == nullptr || static_cast<int>(named.size()) >= array->ElementCount()) continue;
+    // Over the components of the array's holder: "components".
+    bool components = false;
+    auto* owner = dynamic_cast<QZ_ModelType*>(array->Owner());
+    if (QZ_COMPONENTLISTNAME* list = owner != nullptr ? GenericComponentList(*owner) : nullptr)
+      components = array->Rank() == 1 && list->ComponentCount() == array->ElementCount();
+    int fixed = 0;  // how many elements the statements fix that stand fixed
+    for (const QZ_VarParam* v : named)
+      if (const auto* variable = dynamic_cast<const QZ_Variable*>(v))
+        fixed += variable->CurrentSpec() == QZ_SPEC_FIXED ? 1 : 0;
+    if (fixed == 0) continue;
+    for (int i = 0; i < array->ElementCount(); ++i) {
+      auto* v = dynamic_cast<QZ_Variable*>(array->Element(i));
+      if (v == nullptr || named.count(v) != 0 || v->CurrentSpec() != QZ_SPEC_FIXED ||
+          v->AttributeProperty(zebexp::Attribute::kSpec).HasUserValue())
+        continue;
+      const YWValue& unit = v->CurrentUnit();
+      char value[48];
+      std::snprintf(value, sizeof value, "%.10g%s", v->v(),
+                    unit.ValueType() == YWValue::kText && unit.String()[0] != '\0' ? " " : "");
+      const std::string text = unit.ValueType() == YWValue::kText ? unit.String() : std::string();
+      std::fprintf(stderr,
+                   "qzhost: warning: %s keeps the type's fixed default %s%s (the file fixes %s "
+                   "for %d of %d %s)\n",
+                   Escaped(problem.PathOf(v)).c_str(), value, Escaped(text).c_str(),
+                   Escaped(path).c_str(), fixed, array->ElementCount(),
+                   components ? "components" : "elements");
+    }
   }
 }
 

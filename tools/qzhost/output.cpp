@@ -13,6 +13,40 @@
 #include "qzhost.h"
 
 namespace qzhost {
+namespace {
+
+// Writes on file descriptor 2 what stderr is given, once what stdout holds
+// is written: a message lands after the lines printed before it, never
+// inside one, however stdout is buffered.
+void WriteError(const char* data, std::size_t size) {
+  std::fflush(stdout);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = write(STDERR_FILENO, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+ssize_t ErrorWrite(void*, const char* data, std::size_t size) {
+  WriteError(data, size);
+  return static_cast<ssize_t>(size);
+}
+
+// Made before main runs: stderr is a stream that writes through
+// WriteError, unbuffered as stderr is.
+struct FlushBeforeErrors {
+  FlushBeforeErrors() {
+    cookie_io_functions_t functions = {};
+    functions.write = &ErrorWrite;
+    std::FILE* file = fopencookie(nullptr, "w", functions);
+    if (file == nullptr) return;
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    stderr = file;
+  }
+} g_flushBeforeErrors;
+
+}  // namespace
 
 int FinishOutput(int code) {
   static bool reported = false;
@@ -46,12 +80,7 @@ ErrorCapture::~ErrorCapture() { Finish(); }
 
 ssize_t ErrorCapture::Write(void* self, const char* data, std::size_t size) {
   auto* capture = static_cast<ErrorCapture*>(self);
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t n = write(fileno(capture->original_), data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteError(data, size);
   if (capture->keep_) {
     try {
       capture->text_.append(data, size);

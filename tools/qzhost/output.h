@@ -17,6 +17,10 @@ namespace qzhost {
 // return kFailed).
 int FinishOutput(int code);
 
+// Whatever qzhost writes on stderr through C's stdio is written once stdout
+// is flushed (output.cpp makes stderr so before main runs): a message
+// follows the lines printed before it.
+//
 // While it lives, what the process writes on stderr through C's stdio (every
 // message of qzhost's) is kept as well as written: Finish gives the text.
 // Without a stream for it (none can be made) nothing is kept.

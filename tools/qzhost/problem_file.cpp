@@ -313,16 +313,32 @@ std::string PathHint(const zebexp::Problem& problem, const std::string& path,
   if (p == parts.size()) return "";
   const std::string& part = parts[p];
   const std::size_t open = part.find('(');
-  if (open == std::string::npos) {
+  const std::string arrayPath = prefix + "." + part.substr(0, open);
+  auto* array = dynamic_cast<QZ_Matrix*>(problem.Find(arrayPath.c_str()));
+  if (open == std::string::npos || array == nullptr) {
+    // The members closest by name (of an element, the arrays, with the
+    // index as written); else the member whose name the part starts with
+    // (S.Temp: S.T).
     auto* holder = dynamic_cast<QZ_Container*>(problem.Find(prefix.c_str()));
     if (holder == nullptr) return "";
     std::vector<std::string> members;
-    for (int i = 0; i < holder->PropertyCount(); ++i)
-      members.push_back(prefix + "." + holder->Property(i)->Name());
-    return DidYouMean(prefix + "." + part, members);
+    std::string longest;
+    for (int i = 0; i < holder->PropertyCount(); ++i) {
+      const char* name = holder->Property(i)->Name();
+      if (open != std::string::npos &&
+          dynamic_cast<QZ_Matrix*>(problem.Find((prefix + "." + name).c_str())) == nullptr)
+        continue;
+      members.push_back(prefix + "." + name);
+      const std::size_t size = std::strlen(name);
+      if (size < open && size > longest.size() && strncasecmp(part.c_str(), name, size) == 0)
+        longest = members.back();
+    }
+    const std::string index = open == std::string::npos ? "" : part.substr(open);
+    std::vector<std::string> close = Closest(arrayPath, members);
+    if (close.empty() && !longest.empty()) close.push_back(longest);
+    for (std::string& c : close) c += index;
+    return DidYouMean(close);
   }
-  const std::string arrayPath = prefix + "." + part.substr(0, open);
-  auto* array = dynamic_cast<QZ_Matrix*>(problem.Find(arrayPath.c_str()));
   if (array == nullptr || array->Rank() == 0 || part.back() != ')') return "";
   std::vector<std::string> indices =
       SplitOutside(part.substr(open + 1, part.size() - open - 2), ',');

@@ -166,6 +166,11 @@ QZ_COMPONENTLISTNAME* GenericComponentList(QZ_ModelType& object);
 // " (did you mean A, B or C?)": the (at most three) candidates closest to
 // `name`; "" when none is close.
 std::string DidYouMean(const std::string& name, const std::vector<std::string>& candidates);
+// The (at most three) candidates closest to `name`, closest first, and the
+// text that offers them ("" for none).
+std::vector<std::string> Closest(const std::string& name,
+                                 const std::vector<std::string>& candidates);
+std::string DidYouMean(const std::vector<std::string>& close);
 // qzhost --components: the routine library's component table, with molar
 // weight and normal boiling point; returns the exit code.
 int ShowComponents();
@@ -192,6 +197,12 @@ bool CheckSettings(zebexp::Problem& problem, const std::vector<Statement>& state
 // the statements fix, every element fixed, that does not sum to 1 within
 // 1e-6; the model's equations do not normalise them.
 void WarnFractionSums(const zebexp::Problem& problem, const std::vector<Statement>& statements);
+// Before the solve: one warning line on stderr for each element of an array
+// the statements fix for some elements but not this one, which stays fixed
+// by the type's assignments at their value: a value nobody wrote
+// ("S.FCR(\"WATER\") keeps the type's fixed default 10 kmol/hr (the file
+// fixes S.FCR for 2 of 3 components)").
+void WarnPartialFixes(const zebexp::Problem& problem, const std::vector<Statement>& statements);
 
 // --- the command line (main.cpp) ------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -38,6 +39,8 @@ constexpr PhaseKind kPhases[] = {{"vapour", "VF", "Y", "VFACTOR"},
                                  {"liquid 1", "LF1", "X1", "L1FACTOR"},
                                  {"liquid 2", "LF2", "X2", "L2FACTOR"}};
 constexpr int kPhaseCount = 4;
+// The mark of an incipient phase's rows.
+constexpr const char* kIncipient = " (incipient)";
 constexpr int kVapour = 0;
 constexpr int kLiquid = 1;
 constexpr int kLiquid2 = 3;
@@ -51,6 +54,11 @@ constexpr int kCompositionCount = 2;
 int PhaseRank(int phase, bool composition) {
   return kScalarCount + kCompositionCount + 2 * phase + (composition ? 1 : 0);
 }
+// A polymer stream's attributes, after the phases: the degree of
+// polymerisation, the segments' weight and the attribute flows the
+// stream's attribute list selects (an array's rows per segment).
+const char* const kPolymerRows[] = {"DPN",   "DPW",   "MWN",    "MWW",   "PDI",
+                                    "MWSEG", "ZMOMC", "SFLOWC", "SMOMC", "TMOMC"};
 
 QZ_Variable* VariableAt(const zebexp::Problem& problem, const std::string& path) {
   return dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
@@ -260,6 +268,10 @@ struct PhaseSplit {
   bool byFractions = false;  // phase fractions in equations: a flash element
   std::string word;          // the phase state
   bool present[kPhaseCount] = {};
+  // Absent, but on the verge of forming: its fraction 0 and its fractions
+  // summing to 1 (a bubble point's vapour, a dew point's liquid), so that
+  // its composition is the first bubble's or drop's.
+  bool incipient[kPhaseCount] = {};
   double fraction[kPhaseCount] = {};
   bool freeWater = false;  // liquid 2 is free water
 };
@@ -301,6 +313,10 @@ PhaseSplit SplitOf(const zebexp::Problem& problem, const Reader& reader, const Q
     }
     split.fraction[p] = fraction->v();
     split.present[p] = fraction->v() > 0 && fraction->v() > lack;
+    split.incipient[p] =
+        fraction->v() == 0 && std::fabs(lack) <= 1e-9 &&
+        std::all_of(composition.begin(), composition.end(),
+                    [&](const auto& element) { return reader.Set(element.second); });
   }
   split.known = split.known || split.byFractions;
   int count = 0;
@@ -312,9 +328,9 @@ PhaseSplit SplitOf(const zebexp::Problem& problem, const Reader& reader, const Q
 }
 
 void AddRow(StreamColumn& column, const std::string& member, const std::string& index,
-            QZ_Variable* v, double value, bool set, int rank) {
+            QZ_Variable* v, double value, bool set, int rank, const char* note = "") {
   StreamRow row;
-  row.name = member + index;
+  row.name = member + index + note;
   row.member = member;
   row.element = IndexKey(index);
   row.unit = UnitOf(*v);
@@ -325,15 +341,15 @@ void AddRow(StreamColumn& column, const std::string& member, const std::string& 
 }
 
 void AddComposition(StreamColumn& column, const Reader& reader, const std::string& path,
-                    const char* member, int rank) {
+                    const char* member, int rank, const char* note = "") {
   for (const auto& [index, v] : reader.Elements(path + "." + member))
-    AddRow(column, member, index, v, v->v(), reader.Set(v), rank);
+    AddRow(column, member, index, v, v->v(), reader.Set(v), rank, note);
 }
 
 // A column's rows: its own members, and the rows of the phases `split`
 // finds present; `flows`: F times each phase's fraction as well.
 StreamColumn MakeColumn(const Reader& reader, const std::string& path, const PhaseSplit& split,
-                        bool flows) {
+                        bool flows, bool polymer = false) {
   StreamColumn column;
   column.path = path;
   column.phase = split.word;
@@ -344,13 +360,26 @@ StreamColumn MakeColumn(const Reader& reader, const std::string& path, const Pha
     AddComposition(column, reader, path, kCompositions[i], kScalarCount + i);
   QZ_Variable* flow = flows ? reader.At(path + ".F") : nullptr;
   for (int p = 0; p < kPhaseCount; ++p) {
-    if (!split.present[p]) continue;
     const std::string name = p == kLiquid2 && split.freeWater ? "free water" : kPhases[p].name;
+    if (split.incipient[p]) {  // its composition only: it has no flow
+      column.phases.push_back(name + kIncipient);
+      AddComposition(column, reader, path, kPhases[p].composition, PhaseRank(p, true), kIncipient);
+    }
+    if (!split.present[p]) continue;
     column.phases.push_back(name);
     if (flow != nullptr)
       AddRow(column, name + " flow", "", flow, flow->v() * split.fraction[p], reader.Set(flow),
              PhaseRank(p, false));
     AddComposition(column, reader, path, kPhases[p].composition, PhaseRank(p, true));
+  }
+  int rank = PhaseRank(kPhaseCount, false);
+  for (const char* member : kPolymerRows) {
+    if (!polymer) break;
+    if (QZ_Variable* v = reader.At(path + "." + member))
+      AddRow(column, member, "", v, v->v(), reader.Set(v), rank);
+    else
+      AddComposition(column, reader, path, member, rank);
+    ++rank;
   }
   return column;
 }
@@ -396,7 +425,7 @@ std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
           element == elementOf.end()
               ? PhaseSplit()
               : SplitOf(problem, reader, *element->second->model, element->second->path);
-      columns.push_back(MakeColumn(reader, m.path, split, true));
+      columns.push_back(MakeColumn(reader, m.path, split, true, m.type == "POLYMERSTREAM"));
     } else if (reader.At(m.path + ".T") != nullptr && reader.At(m.path + ".P") != nullptr) {
       const PhaseSplit split = SplitOf(problem, reader, *m.model, m.path);
       if (!split.byFractions) continue;
@@ -477,15 +506,23 @@ void PrintStreamTable(const std::vector<StreamColumn>& columns, const std::strin
   if (blank)
     std::printf(
         "  (blank: the column has no such value, no equation sets it, or its phase is absent)\n");
+  const bool incipient = std::any_of(lines.begin(), lines.end(), [](const Line& l) {
+    return l.name.find(kIncipient) != std::string::npos;
+  });
+  if (incipient)
+    std::printf(
+        "  (incipient: an absent phase on the verge of forming, the first bubble or drop)\n");
 }
 
-std::vector<ValueRow> Values(const zebexp::Problem& problem, const zebexp::NameList& unused) {
+std::vector<ValueRow> Values(const zebexp::Problem& problem,
+                             const zebexp::StructureReport& structure) {
   std::vector<ValueRow> rows;
   // Sized once: a large flowsheet's rows are the run's largest block.
   std::size_t count = 0;
   for (QZ_Variable* v : problem.Variables()) count += problem.Representative(v) == v ? 1 : 0;
   rows.reserve(count);
-  const NameSet inNoEquation(unused);
+  const NameSet inNoEquation(structure.unused);
+  const NameSet held(structure.held);
   const GroupNames groups(problem);
   for (QZ_Variable* v : problem.Variables()) {
     if (problem.Representative(v) != v) continue;
@@ -495,6 +532,7 @@ std::vector<ValueRow> Values(const zebexp::Problem& problem, const zebexp::NameL
     row.unit = UnitOf(*v);
     row.fixed = Fixed(problem, v);
     row.unused = inNoEquation.Contains(row.name);
+    row.held = held.Contains(row.name);
     rows.push_back(std::move(row));
   }
   return rows;
@@ -524,6 +562,7 @@ void PrintValues(const std::vector<ValueRow>& rows, const std::vector<StreamColu
     std::printf("  %-40s %s%s\n", r->name.c_str(), value.c_str(),
                 r->fixed    ? "  (fixed)"
                 : r->unused ? "  (in no equation)"
+                : r->held   ? "  (held in a steady state)"
                             : "");
   }
 }
@@ -687,6 +726,8 @@ std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Proble
   JsonList(out, st.underEquations);
   out += ", \"in no equation\": ";
   JsonList(out, st.unused);
+  out += ", \"held in a steady state\": ";
+  JsonList(out, st.held);
   out += "},\n  \"initialisation\": ";
   JsonText(out, report.initialisation.Text());
   out += ",\n  \"largest residuals\": [";

@@ -15,6 +15,7 @@ class QZ_VarParam;
 namespace zebexp {
 class NameList;
 struct SolveReport;
+struct StructureReport;
 }  // namespace zebexp
 
 namespace qzhost {
@@ -79,8 +80,10 @@ struct ValueRow {
   std::string unit;
   bool fixed = false;
   bool unused = false;
+  bool held = false;  // a state a steady state holds at its value
 };
-std::vector<ValueRow> Values(const zebexp::Problem& problem, const zebexp::NameList& unused);
+std::vector<ValueRow> Values(const zebexp::Problem& problem,
+                             const zebexp::StructureReport& structure);
 // `heading` (with ":"), one line each ("F.T  95.0 C  (fixed)"): all of
 // them, or (`all` false) the unknowns that equations set (not fixed, in an
 // equation) outside the models the stream table stands for: the other

@@ -140,7 +140,7 @@ void PrintResults(const zebexp::Problem& problem, const zebexp::SolveReport& rep
   const std::string besides = columns.empty() ? "" : " (besides the stream table)";
   if (valuesAre == ValuesAre::kStartValues) {
     if (all)
-      PrintValues(Values(problem, report.structure.unused), columns, true,
+      PrintValues(Values(problem, report.structure), columns, true,
                   "values (start values: nothing was solved)");
     return;
   }
@@ -149,7 +149,7 @@ void PrintResults(const zebexp::Problem& problem, const zebexp::SolveReport& rep
       "at the last iterate (iteration " + std::to_string(report.iterations) + "), not a solution";
   PrintStreamTable(columns, solved ? "streams (6 significant digits):"
                                    : "streams " + iterate + " (6 significant digits):");
-  PrintValues(Values(problem, report.structure.unused), columns, all,
+  PrintValues(Values(problem, report.structure), columns, all,
               all ? (solved ? "values" : "values " + iterate)
                   : (solved ? "results" : "values " + iterate) + besides);
 }
@@ -270,11 +270,22 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
     if (IsValue(st) && !Apply(problem, st)) return kBadArguments;
   if (!CheckSettings(problem, statements)) return kBadArguments;
   WarnFractionSums(problem, statements);
+  WarnPartialFixes(problem, statements);
 
   if (evaluate && json) return Refuse("solve: --json reports a solve; --evaluate solves nothing");
-  if (!json)
-    std::printf("problem: %d instance(s), %d connection(s)\n", problem.InstanceCount(),
-                problem.ConnectionCount());
+  if (!json) {
+    // Every connect statement made a connection: of two ports, or else of
+    // two variables.
+    const int connects =
+        static_cast<int>(std::count_if(statements.begin(), statements.end(),
+                                       [](const Statement& st) { return st.verb == "connect"; }));
+    const int ports = problem.ConnectionCount();
+    if (connects > ports)
+      std::printf("problem: %d instance(s), %d port connection(s), %d variable connection(s)\n",
+                  problem.InstanceCount(), ports, connects - ports);
+    else
+      std::printf("problem: %d instance(s), %d connection(s)\n", problem.InstanceCount(), ports);
+  }
   if (evaluate) return EvaluateEquations(problem);
   // The largest scaled residual with the equation that holds it, and the
   // sum of squared scaled residuals, which the line search reduces (it may

@@ -21,8 +21,11 @@
 // a row); the next solution compiles the system anew.
 //
 // Steady state: every time derivative in the equations reads 0 (its value
-// is set to 0.0), OpTime reads the problem's time (Problem::Time, 0 unless
-// set; zebexp::SetSimulationTime) and OpDelay gives its first operand.
+// is set to 0.0); an equation of one state's derivatives alone then holds
+// identically and has no row, and the state, when its specification is
+// Initial, is no unknown but keeps its value (StructureReport::held); OpTime reads the problem's
+// time (Problem::Time, 0 unless set; zebexp::SetSimulationTime) and OpDelay gives its first
+// operand.
 //
 // Procedure calls without variable inputs (the solution mode, a deviate of
 // a constant time) have outputs their routines fix: the system starts them
@@ -243,6 +246,12 @@ struct ZEBEXP_API StructureReport {
   int unknowns = 0;
   // Free variables of the problem that appear in no equation: no unknowns.
   NameList unused;
+  // States a steady state holds at their values (`heldValues`, when
+  // checked): an equation of a state's time derivative alone ($X = 0) holds
+  // identically there and leaves the system, and a state of specification
+  // Initial keeps its value in place of the unknown it would have been.
+  NameList held;
+  std::vector<double> heldValues;
   // The over-determined part: its equations, and its variables (its
   // unknowns and the fixed variables of its equations); a group of matched
   // variables fixed more than once is over-determined too. `overBy`: how

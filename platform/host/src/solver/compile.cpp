@@ -53,15 +53,11 @@ class Compiler {
     std::vector<ModelRows> dynamicModels;
     std::vector<const QZ_EquationType*> rowEquations;
     std::unordered_set<const QZ_Variable*> derivatives;
+    std::vector<const QZ_EquationType*> identities;
     for (QZ_ModelType* model : m_problem.Models()) {
       std::vector<const QZ_EquationType*> active = ActiveEquations(*model);
       const EquationRecord record(*model);
       const std::size_t first = c.Rows();
-      for (std::size_t i = 0; i < active.size(); ++i) {
-        if (active[i] == nullptr) continue;
-        c.rowSlot.push_back(static_cast<int>(i));
-        rowEquations.push_back(active[i]);
-      }
       // Steady state: every time derivative in the model's equations is 0.
       for (int e = 0; e < record.EquationCount(); ++e) {
         const EquationBody& body = ModelEquations::Body(*record.Equation(e));
@@ -75,6 +71,15 @@ class Compiler {
           }
         }
       }
+      for (std::size_t i = 0; i < active.size(); ++i) {
+        if (active[i] == nullptr) continue;
+        if (HoldsIdentically(*active[i])) {
+          identities.push_back(active[i]);
+          continue;
+        }
+        c.rowSlot.push_back(static_cast<int>(i));
+        rowEquations.push_back(active[i]);
+      }
       if (record.ConditionCount() > 0 && c.Rows() > first)
         dynamicModels.push_back({model, first, c.Rows() - first, std::move(active)});
     }
@@ -87,7 +92,7 @@ class Compiler {
         QZ_Variable* v = Solvable(t.variable);
         if (v == nullptr) continue;
         Operand& o = OperandFor(v);
-        if (IsFixed(v, o) || o.slot >= 0) continue;
+        if (IsFixed(v, o) || IsHeld(v, o) || o.slot >= 0) continue;
         // The group's first member stands for it; every solvable member
         // reads its column.
         const int g = o.group;
@@ -138,6 +143,12 @@ class Compiler {
       }
       c.dynamic.push_back(dyn);
     }
+    // The equations that hold identically, where a block may choose them.
+    c.identity.assign(c.equations.size(), 0);
+    for (const QZ_EquationType* e : identities) {
+      const auto found = m_equationOf.find(e);
+      if (found != m_equationOf.end()) c.identity[static_cast<std::size_t>(found->second)] = 1;
+    }
     Pattern(candidates);
     Bounds();
     Trim();
@@ -181,6 +192,45 @@ class Compiler {
   bool IsFixed(QZ_Variable* v, const Operand& o) const {
     if (o.group >= 0) return m_groupFixed[static_cast<std::size_t>(o.group)];
     return v->CurrentSpec() == QZ_SPEC_FIXED;
+  }
+
+  // Whether `v` (solvable; `o` its entry) is a state held in a steady state.
+  bool IsHeld(QZ_Variable* v, const Operand& o) const {
+    if (o.group >= 0) return m_groupHeld.count(o.group) != 0;
+    return m_held.count(v) != 0;
+  }
+
+  // In a steady state an equation of time derivatives alone ($X = 0, the
+  // derivative of one state only) holds identically: it leaves the system.
+  // A state of specification Initial then keeps its value (the equation
+  // says it does not change), in place of the unknown the equation would
+  // have set; a fixed one is a constant anyway. Any other state keeps the
+  // equation, which the degrees-of-freedom check names.
+  bool HoldsIdentically(const QZ_EquationType& equation) {
+    if (equation.ProcedureExpression() != nullptr) return false;
+    QZ_Variable* state = nullptr;
+    for (const Token t : ModelEquations::Body(equation).tokens) {
+      if (t.kind != Token::kVariable) continue;
+      auto* derivative = dynamic_cast<QZ_Variable*>(t.variable);
+      QZ_Variable* of = derivative != nullptr ? derivative->DerivativeOf() : nullptr;
+      if (of == nullptr || (state != nullptr && of != state)) return false;
+      state = of;
+    }
+    if (state == nullptr) return false;
+    const Evaluation residual = Evaluate(equation);
+    if (!residual.ok || residual.value != 0.0) return false;
+    Operand& o = OperandFor(state);
+    if (IsFixed(state, o)) return true;
+    bool initial = state->CurrentSpec() == QZ_SPEC_INITIAL;
+    if (o.group >= 0)
+      for (auto m = m_groups.Begin(o.group); m != m_groups.End(o.group); ++m)
+        initial = initial && (*m)->CurrentSpec() != QZ_SPEC_FREE &&
+                  (*m)->CurrentSpec() != QZ_SPEC_RATEINITIAL;
+    if (!initial) return false;
+    const bool first =
+        o.group >= 0 ? m_groupHeld.insert(o.group).second : m_held.insert(state).second;
+    if (first) m_c->held.push_back(o.group >= 0 ? *m_groups.Begin(o.group) : state);
+    return true;
   }
 
   // The slot an operand reads: its unknown's column, or a slot of its own.
@@ -365,6 +415,8 @@ class Compiler {
     c.items.shrink_to_fit();
     c.dynamicRows.shrink_to_fit();
     c.derivatives.shrink_to_fit();
+    c.held.shrink_to_fit();
+    c.identity.shrink_to_fit();
   }
 
   // Each unknown's bounds, the tightest of its group; each pair once (by
@@ -402,6 +454,8 @@ class Compiler {
   CompiledSystem* m_c = nullptr;
   OpenIndex<Operand, OperandRules> m_operandOf;
   std::vector<bool> m_groupFixed;
+  std::unordered_set<const QZ_Variable*> m_held;  // states held, by themselves
+  std::unordered_set<int> m_groupHeld;            // or by their groups
   std::unordered_map<const QZ_EquationType*, int> m_equationOf;
   std::unordered_map<const QZ_ProcedureType*, int> m_callOf;
   std::vector<QZ_VarParam*> m_operands;

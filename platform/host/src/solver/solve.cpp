@@ -66,6 +66,9 @@ std::string StructureReport::Text() const {
   else
     text += equations > unknowns ? ": over-specified" : ": under-specified";
   if (!unused.empty()) text += "\nfree variables in no equation: " + Joined(unused);
+  for (std::size_t i = 0; i < held.size(); ++i)
+    text += (i == 0 ? "\nheld in a steady state: " : ", ") + std::string(held[i]) +
+            (i < heldValues.size() ? " " + Short(heldValues[i]) : std::string());
   // Freeing a fixed variable of the over-determined part removes one
   // equation too many, a group fixed at more than one member as many as
   // its fixes; where they add up to fewer than there are equations too

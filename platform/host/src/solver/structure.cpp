@@ -272,9 +272,19 @@ StructureReport SteadyStateSystem::State::Structure() const {
   // comes (tens of thousands in a large problem: their representatives in
   // a list, the repeats found by sorting it, rather than a set of them).
   decltype(named)().swap(named);
+  NameList::Builder held;
+  std::unordered_set<const QZ_VarParam*> heldOnes;
+  for (QZ_Variable* state : c.held) {
+    QZ_VarParam* rep = problem.Representative(state);
+    heldOnes.insert(rep);
+    held.Add(problem.GroupName(rep));
+    report.heldValues.push_back(state->v());
+  }
+  report.held = held.Build();
   std::vector<QZ_VarParam*> free;
   for (QZ_Variable* v : problem.Variables())
-    if (columnOfVariable(v) < 0 && !isFixed(v)) free.push_back(problem.Representative(v));
+    if (columnOfVariable(v) < 0 && !isFixed(v) && heldOnes.count(problem.Representative(v)) == 0)
+      free.push_back(problem.Representative(v));
   std::vector<std::uint32_t> order(free.size());
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {

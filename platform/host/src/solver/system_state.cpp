@@ -211,16 +211,17 @@ bool SteadyStateSystem::State::ChooseIn(const CompiledSystem::Dynamic& d) {
   const CompiledSystem& c = C();
   active.assign(static_cast<std::size_t>(d.indices), -1);
   Walk(d.items, d.itemCount);
-  int held = 0;
   for (int k = d.rows; k < d.rows + d.rowCount; ++k) {
     const int r = c.dynamicRows[static_cast<std::size_t>(k)];
     const int slot = c.SlotOf(static_cast<std::size_t>(r));
     current[static_cast<std::size_t>(r)] =
         slot < d.indices ? active[static_cast<std::size_t>(slot)] : -1;
-    if (current[static_cast<std::size_t>(r)] >= 0) ++held;
+    if (slot < d.indices) active[static_cast<std::size_t>(slot)] = -1;  // it has its row
   }
-  return held != static_cast<int>(active.size()) -
-                     static_cast<int>(std::count(active.begin(), active.end(), -1));
+  // An equation without a row; one that holds identically needs none.
+  for (const int e : active)
+    if (e >= 0 && !c.identity[static_cast<std::size_t>(e)]) return true;
+  return false;
 }
 
 std::string SteadyStateSystem::State::NameOf(std::size_t r) const {

@@ -142,6 +142,12 @@ struct CompiledSystem {
   std::vector<QZ_ProcedureType*> calls;
   // The time derivatives the equations read: 0 in a steady state.
   std::vector<QZ_Variable*> derivatives;
+  // The states a steady state holds at their values (an equation of their
+  // time derivative alone holds identically and has no row; the state is
+  // no unknown), a group by its first member; per equation, whether it is
+  // such an equation (a block may choose it: it needs no row).
+  std::vector<QZ_Variable*> held;
+  std::vector<char> identity;
 
   // The degrees-of-freedom check, made on first request; the reports of
   // later solutions share its name lists.
