@@ -268,11 +268,25 @@ struct Check {
     auto lnK = [&](const std::vector<double>& w, std::vector<double>& lnk) {
       return LnK(m, *x, *ref, refresh, w, lnk);
     };
+    // Where free water stands beside the organic liquid's place, a trial
+    // that ends mostly water is that free water with traces dissolved (the
+    // free-water form holds it pure), not a phase that would form.
+    std::size_t freeWater = nc;
+    if (twoLiquids && k2w != nullptr && !absent(m, kLiquid2Phase)) {
+      const Member& x2 = *Find(m, "X2");
+      freeWater = 0;
+      for (std::size_t i = 1; i < nc; ++i)
+        if (step.value(x2, i) > step.value(x2, freeWater)) freeWater = i;
+    }
     for (std::size_t k = 0; k < nc && liquidTrials; ++k) {
       if (!std::isfinite(d[k])) continue;
       double tm = 0.0;
       std::vector<double> w;
-      if (TangentPlane(d, k, lnK, tm, w)) consider("liquid", *into, tm, w);
+      if (!TangentPlane(d, k, lnK, tm, w)) continue;
+      if (freeWater < nc &&
+          static_cast<std::size_t>(std::max_element(w.begin(), w.end()) - w.begin()) == freeWater)
+        continue;
+      consider("liquid", *into, tm, w);
     }
     s.x = before;
     s.dirty = true;
