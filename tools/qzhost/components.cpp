@@ -309,24 +309,6 @@ bool CheckOptionValue(const zebexp::Problem& problem, const Statement& st) {
   return false;
 }
 
-// A listoption's option is one the problem's models ask their lists for
-// (after the step): another name would be read by nothing.
-bool CheckOptionName(const Statement& st) {
-  const std::vector<std::string> asked = zebexp::ListOptionsAsked();
-  const std::string& option = st.words[1];
-  const bool found = std::any_of(asked.begin(), asked.end(), [&](const std::string& a) {
-    return strcasecmp(a.c_str(), option.c_str()) == 0;
-  });
-  if (found) return true;
-  std::string list;
-  for (const std::string& a : asked) list += (list.empty() ? "" : ", ") + a;
-  Refuse(st.where + ": no model of the problem reads a list option " + option +
-         DidYouMean(option, asked) +
-         (asked.empty() ? std::string("; its models read no list option")
-                        : "; the options they read: " + list));
-  return false;
-}
-
 // The attributes a polymer stream's POLY-ATT and CATA-ATT may name: those
 // of its attribute sets, the globals it links (a problem without a polymer
 // stream links none, and nothing reads the options).
@@ -365,8 +347,7 @@ bool CheckSettings(zebexp::Problem& problem, const std::vector<Statement>& state
   for (const Statement& st : statements) {
     if (st.verb == "set" && !(CheckPropertyList(problem, st) && CheckOptionValue(problem, st)))
       return false;
-    if (st.verb == "listoption" && !(CheckOptionName(st) && CheckAttributes(problem, st)))
-      return false;
+    if (st.verb == "listoption" && !CheckAttributes(problem, st)) return false;
   }
   return true;
 }

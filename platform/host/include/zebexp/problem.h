@@ -116,11 +116,6 @@ class YWValue;
 
 namespace zebexp {
 
-// The names of component-list options the library has asked a list for
-// since the process started, upper-cased, each once: a user's option of
-// another name is read by nothing (vars/component_lists.cpp).
-ZEBEXP_API std::vector<std::string> ListOptionsAsked();
-
 class Simulation;
 
 // The largest value the user sets for an integer parameter: counts size

@@ -1,16 +1,13 @@
 // Component lists, their options and the update controller.
 
-#include <cctype>
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "registry.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/log.h"
-#include "zebexp/problem.h"
 #include "zebexp/routines.h"
 #include "zebexp/vars.h"
 
@@ -208,26 +205,8 @@ QZ_ComponentListOptionArray& QZ_ComponentListOptionArray::operator=(
 }
 QZ_ComponentListOptionArray::~QZ_ComponentListOptionArray() { delete m_table; }
 
-namespace zebexp {
-namespace {
-std::set<std::string>& Asked() {
-  static auto* asked = new std::set<std::string>;  // outlives every list
-  return *asked;
-}
-}  // namespace
-
-std::vector<std::string> ListOptionsAsked() {
-  return std::vector<std::string>(Asked().begin(), Asked().end());
-}
-}  // namespace zebexp
-
 const QZ_ComponentListOption& QZ_ComponentListOptionArray::operator()(const char* name) const {
   static const QZ_ComponentListOption unknown;  // an empty set
-  if (name != nullptr) {
-    std::string upper(name);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    zebexp::Asked().insert(std::move(upper));
-  }
   if (m_table != nullptr)
     for (const auto& entry : m_table->options)
       if (YWValue::CompareCI(entry.first.c_str(), name) == 0) return entry.second;
