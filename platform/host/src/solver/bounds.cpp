@@ -48,9 +48,9 @@ std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
   for (std::size_t col = 0; col < x.size() && col < dx.size(); ++col) {
     const CompiledSystem::Bounds& b = c.BoundsOf(col);
     const double to = x[col] + dx[col];
-    if (!(to < b.lower || to > b.upper)) continue;
-    const double bound = to < b.lower ? b.lower : b.upper;
-    if (x[col] != bound) continue;
+    const bool below = to < b.lower && x[col] == b.lower;
+    if (!below && !(to > b.upper && x[col] == b.upper)) continue;
+    const double bound = below ? b.lower : b.upper;
     const double past = std::fabs(to - bound) / std::max(1.0, std::fabs(bound));
     if (past > beyond) held = col, beyond = past;
   }
