@@ -57,13 +57,29 @@ expect 0 "--instance F=CORVANEFEED --components F=WATER --set F.EXPORT.F=0.002 -
 expect 1 "--file $dir/heat.txt --max-iterations 0" '^not converged: no solution within 0 iterations$' \
   '^  H2\.QZ_Eqn1: '
 
-# A driver speed below the ports' lower bound (fixing it there is refused;
-# a start value of the speed the type fixes is not): no step gets closer.
-# The largest residuals' equations with their text.
-expect 1 "--instance S1=WORKSTREAM --value S1.SPEED=-5" \
-  '^not converged: no step along the Newton direction reduces the residuals \(iteration 1\)$' \
-  '^largest residuals:$' '^  S1\.QZ_Eqn3: -5 \(scaled -1\)$' '^  S1\.QZ_Eqn4: 5 \(scaled 1\)$' \
-  '^equations named above:$' '^  S1\.QZ_Eqn3: SPEED = IN_WS\.SPEED$'
+# A driver speed below its lower bound: the value of the speed the type
+# fixes is refused as a fix there is, at its statement.
+expect 2 "--instance S1=WORKSTREAM --value S1.SPEED=-5" \
+  '^qzhost: --value: S1\.SPEED is fixed at -5\.0, below its lower bound 0\.0 \(S1\.SPEED fixed by assignment 3 of S1\): write fix S1\.SPEED with a value from 0\.0 to 100000\.0$'
+# A flash at VF 0.5 whose T (95.0417 C, qzhost_verdicts_test.sh) lies above
+# T_MAX: T is held at the bound and no step gets closer. The largest
+# residuals' equations with their text.
+cat >"$dir/flash.txt" <<'END'
+instance F PROPS_FLASH2
+components F BENZENE,TOLUENE
+set F.FLASHBASIS Equation
+set F.PROPMODE Rigorous
+set F.POLYMERPROP No
+global T_MAX 94.9
+fix F.VF 0.5
+fix F.P 1
+fix F.Z("BENZENE") 0.5
+fix F.Z("TOLUENE") 0.5
+END
+expect 1 "--file $dir/flash.txt" \
+  '^not converged: the Newton step takes F\.T to 95\.04[0-9]*, above its upper bound 94\.9, where it is held \(iteration [0-9]+\)$' \
+  '^largest residuals:$' '^  F\.Rig_Equilibrium1a\[1_1\]: -[0-9.e-]+ \(scaled -[0-9.e-]+\)$' \
+  '^equations named above:$' '^  F\.Rig_Equilibrium1a\[1_1\]: call YW55IF_spykxD, equation 1$'
 # Two streams feeding each other: square, but the power is nowhere given.
 expect 1 "--instance S1=WORKSTREAM --instance S2=WORKSTREAM --connect S1.OUT_WS=S2.IN_WS --connect S2.OUT_WS=S1.IN_WS" \
   '^not converged: the Jacobian is singular at iteration 0: the equations do not determine S1\.W, ' '^  S1\.QZ_Eqn3: -1400 ' \

@@ -35,6 +35,8 @@ stream vf0.solve "S.VF 0" ""
 stream vf1.solve "S.VF 1" 136.4
 stream vfr0.solve "S.VFR 0" 103.9
 stream vfr1.solve "S.VFR 1" 136.4
+# The hand check's flash with T free: VF 0.5 sets it.
+grep -v '^fix F.T ' "$tests/properties/flash2_hand_check.solve" >"$dir/flash_t.solve"
 
 # The table: ARGS | EXIT | VERDICT (a line's pattern) | NAME=VALUE ... (a
 # value of --values all within 1e-6 relative; NAME=ln:OTHER: NAME is ln
@@ -56,6 +58,31 @@ rows=(
   "--file $dir/vf1.solve | 1 |
    ^not converged: the residuals vanish but the equations do not determine S\.PFLASH2\(1\)\.LFACTOR \(|
    S.T=129.1860"
+  # Bounds. The hand check's flash at VF 0.5 (z = 0.5, 0.5): Rachford-Rice,
+  # 0.5 (K_B - 1) / (1 + 0.5 (K_B - 1)) + 0.5 (K_T - 1) / (1 + 0.5 (K_T - 1))
+  # = 0, gives K_B K_T = 1, so p_B p_T = P^2 with P = 1 bar = 750.062 mmHg:
+  # log10 p_B + log10 p_T = 2 log10 750.062 at T = 95.0417 C. Above a T_MAX
+  # of 94.9 it is no solution, whether T starts below it or at the answer,
+  # and T is kept at the bound.
+  "--file $dir/flash_t.solve --fix F.VF=0.5 --global T_MAX=94.9 | 1 |
+   ^not converged: the Newton step takes F\.T to 95\.04[0-9]*, above its upper bound 94\.9, where it is held |
+   F.T=94.9"
+  "--file $dir/flash_t.solve --fix F.VF=0.5 --global T_MAX=94.9 --value F.T=95.0417 | 1 |
+   ^not converged: the Newton step takes F\.T to 95\.04[0-9]*, above its upper bound 94\.9, where it is held |
+   F.T=94.9"
+  # The stream's flash at 1 bar, the stream's P, below a P_MIN of 2.
+  "--file $tests/streams/two_phase_feed.solve --global P_MIN=2 | 1 |
+   ^not converged: .*the Newton step takes S\.PFLASH2\(1\)\.P to 1, below its lower bound 2, where it is held |
+   S.PFLASH2(1).P=2"
+  # Bounds that cross, of a free variable, and a fixed value outside a
+  # bound that a global sets (the stream's default 25 C, the flash's
+  # 95 C from its file) are refused.
+  "--file $dir/flash_t.solve --fix F.VF=0.5 --global T_MIN=20000 | 2 |
+   ^qzhost: --global: F\.T's bounds cross \(lower 20000\.0 above upper 9726\.85\): no value lies within them; give it a lower bound at most its upper one$ |"
+  "--instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE --global T_MIN=100 | 2 |
+   ^qzhost: --global: S\.T is fixed at 25\.0, below its lower bound 100\.0 \(S\.T fixed by assignment [0-9]+ of S\): write fix S\.T with a value from 100\.0 to 9726\.85$ |"
+  "--file $tests/properties/flash2_hand_check.solve --global T_MAX=90 | 2 |
+   ^qzhost: .*flash2_hand_check\.solve:[0-9]+: 95 is above F\.T's upper bound 90\.0$ |"
   # Types that register no equation.
   "--instance X=PROPS_ENTR | 1 | ^nothing to solve: the problem registers no equation$ |"
   "--instance X=CALCKEQ | 1 | ^nothing to solve: the problem registers no equation$ |"

@@ -843,6 +843,57 @@ TEST_F(Solver, EachUnknownReadsItsOwnBounds) {
   check(changed);
 }
 
+// A free unknown stays within its bounds: a start outside them is brought
+// within, and an answer outside them is no solution, whatever the start.
+// Y = 2.5 with Y's bounds set: from 0 below an upper bound 2 the step to
+// 2.5 is held at 2 (the residual falls from 2.5 to 0.5, so it is taken),
+// and from there every part of the step ends at 2 again: Newton stalls at
+// iteration 1, at iteration 0 from a start the bound holds already.
+TEST_F(Solver, AnAnswerOutsideItsBoundsIsNoSolution) {
+  struct Case {
+    double lower, upper, start;
+    int maxIterations;
+    const char* message;  // empty: converged
+  };
+  const Case cases[] = {
+      {-1e30, 2.0, 0.0, 50,
+       "the Newton step takes P.Y to 2.5, above its upper bound 2, where it is held (iteration 1)"},
+      {-1e30, 2.0, 2.5, 50,  // the answer itself, outside the bounds
+       "the Newton step takes P.Y to 2.5, above its upper bound 2, where it is held (iteration 0)"},
+      {3.0, 1e30, 2.5, 50,
+       "the Newton step takes P.Y to 2.5, below its lower bound 3, where it is held (iteration 0)"},
+      {-1e30, 2.0, 0.0, 1,
+       "no solution within 1 iteration: the Newton step takes P.Y to 2.5, above its upper bound "
+       "2, where it is held"},
+      {3.0, 1.0, 0.0, 50,
+       "P.Y's bounds cross (lower 3 above upper 1): no value lies within them; give it a lower "
+       "bound at most its upper one"},
+      {0.0, 3.0, 10.0, 50, ""},  // a start outside, the answer within
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lower) + " " + std::to_string(c.upper) + " from " +
+                 std::to_string(c.start));
+    zebexp::Problem problem(GenericFlag);
+    ASSERT_TRUE(problem.Add("P", new QZ_SOLVEPART));
+    std::string why;
+    ASSERT_TRUE(problem.Build(&why)) << why;
+    auto* y = dynamic_cast<QZ_Variable*>(problem.Find("P.Y"));
+    ASSERT_NE(y, nullptr);
+    y->LOWER().SetCurrentValue(YWValue(c.lower));
+    y->UPPER().SetCurrentValue(YWValue(c.upper));
+    ASSERT_TRUE(problem.SetValue("P.Y", c.start));
+    zebexp::SolveOptions options;
+    options.maxIterations = c.maxIterations;
+    const zebexp::SolveReport report = zebexp::Solve(problem, options);
+    EXPECT_EQ(report.message, c.message);
+    EXPECT_EQ(report.converged, *c.message == '\0') << report.Text();
+    if (c.lower > c.upper) continue;
+    const double at = Value(problem, "P.Y");
+    EXPECT_TRUE(at >= c.lower && at <= c.upper) << at;
+    if (report.converged) EXPECT_NEAR(at, 2.5, 1e-12);
+  }
+}
+
 // --- the degrees-of-freedom check on the work stream ---------------------------------------
 
 TEST_F(Solver, TheDegreesOfFreedomCheckNamesWhatIsOverOrUnderSpecified) {

@@ -192,6 +192,11 @@ bool CheckStatements(const std::vector<Statement>& statements);
 // attributes of its attribute sets (each without regard to case). False with
 // one line naming the value and the valid ones.
 bool CheckSettings(zebexp::Problem& problem, const std::vector<Statement>& statements);
+// Before the solve: every variable's bounds (a group's the tightest of its
+// members') hold a value, and a fixed one's value lies within them. False
+// with one line naming the variable, the bound and what to write instead,
+// at the fix or global statement at fault.
+bool CheckBounds(const zebexp::Problem& problem, const std::vector<Statement>& statements);
 // Before the solve: one warning line on stderr for each array of fractions
 // (elements whose unit is one kind over the same, kmol/kmol) whose elements
 // the statements fix, every element fixed, that does not sum to 1 within

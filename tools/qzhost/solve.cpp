@@ -269,6 +269,7 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   for (const Statement& st : statements)
     if (IsValue(st) && !Apply(problem, st)) return kBadArguments;
   if (!CheckSettings(problem, statements)) return kBadArguments;
+  if (!CheckBounds(problem, statements)) return kBadArguments;
   WarnFractionSums(problem, statements);
   WarnPartialFixes(problem, statements);
 

@@ -137,6 +137,8 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
     }
     if (iteration >= options.maxIterations) {
       report.message = "no solution within " + Plural(options.maxIterations, "iteration");
+      const std::string held = HeldAtBound(system, x, r, derivatives, stepReady, dx);
+      if (!held.empty()) report.message += ": " + held;
       Largest(system, r, scales, options.largest, report);
       return end(x);
     }
@@ -238,18 +240,22 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
       s.Residuals(r, nullptr);
       report.message = "no step along the Newton direction reduces the residuals (iteration " +
                        std::to_string(iteration) + ")";
-      // Within the tolerance, a step that does not settle may be one along
-      // what the equations leave free there: the rank check names it.
+      // A step that a bound holds names the unknown it holds. Within the
+      // tolerance, a step that does not settle may be one along what the
+      // equations leave free there: the rank check names it.
       std::vector<detail::SparseLU::Dependency> free;
-      if (stepReady && c.lu.Dependencies(derivatives.data(), &free) &&
-          (freeOnly(free), !free.empty()))
+      const std::string held = HeldAtBound(system, x, dx);
+      if (!held.empty())
+        report.message = held + " (iteration " + std::to_string(iteration) + ")";
+      else if (stepReady && c.lu.Dependencies(derivatives.data(), &free) &&
+               (freeOnly(free), !free.empty()))
         report.message = "the residuals vanish but " +
                          undetermined(free, "the Jacobian is singular there, iteration " +
                                                 std::to_string(iteration));
       else if (stepReady)
         report.message +=
             ": the residuals are small but the unknowns have not settled (" + unsettled + ")";
-      if (!crossing.empty() && free.empty()) report.message += "; " + crossing;
+      if (!crossing.empty() && free.empty() && held.empty()) report.message += "; " + crossing;
       report.residual = LargestScaled(r, scales);
       if (free.empty()) Largest(system, r, scales, options.largest, report);
       return end(x);

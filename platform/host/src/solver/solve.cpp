@@ -147,11 +147,14 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     report.message = "nothing to solve: the problem registers no equation";
     return report;
   }
+  report.message = detail::CrossedBounds(system);
+  if (!report.message.empty()) return report;
   detail::SystemAccess::Of(system).StartRoutineConstants();
   if (options.initialise) {
     report.initialisation = detail::Initialise(system);
     if (options.initialised) options.initialised(report.initialisation);
   }
+  detail::StartWithinBounds(system);
   // A converged answer is a solution only where every flash element's
   // phases are stable: an unstable element starts again from the phase
   // that would form, at most stabilityRestarts times.

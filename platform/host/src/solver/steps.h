@@ -42,6 +42,23 @@ bool StableFlashes(SteadyStateSystem& system, Instability& found);
 // composition and a small fraction, the others' fractions from the
 // answer; false where the element has no such phase.
 bool RestartFlash(SteadyStateSystem& system, const Instability& found);
+
+// The unknowns' bounds (bounds.cpp). The first unknown whose bounds cross,
+// named with them and what to write instead; empty when none does.
+std::string CrossedBounds(SteadyStateSystem& system);
+// Every unknown brought within its bounds before Newton, so that a start
+// outside them gives the verdict a start within them gives.
+void StartWithinBounds(SteadyStateSystem& system);
+// Of the unknowns at a bound that the Newton step dx from x takes past
+// it, the one it takes furthest (relative to max(1, |bound|)), named with
+// where the step takes it and the bound; empty when none.
+std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
+                        const std::vector<double>& dx);
+// The same for the Newton step at x from the residuals r and their
+// derivatives (dx takes it), or the one dx holds when `stepReady`.
+std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
+                        const std::vector<double>& r, const std::vector<double>& derivatives,
+                        bool stepReady, std::vector<double>& dx);
 }  // namespace detail
 
 // What a rank check found, told: the unknowns the equations leave free,

@@ -1,0 +1,79 @@
+// The unknowns' bounds in a solution: bounds that hold no value refuse the
+// solve, the start is brought within them, and a solve that stalls with
+// an unknown held at one of them names it.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "solver/steps.h"
+#include "solver/system_state.h"
+
+namespace zebexp {
+
+namespace detail {
+
+std::string CrossedBounds(SteadyStateSystem& system) {
+  const CompiledSystem& c = SystemAccess::Of(system).C();
+  for (std::size_t col = 0; col < static_cast<std::size_t>(c.n); ++col) {
+    const CompiledSystem::Bounds& b = c.BoundsOf(col);
+    if (b.lower <= b.upper) continue;
+    return system.UnknownName(static_cast<int>(col)) + "'s bounds cross (lower " + Short(b.lower) +
+           " above upper " + Short(b.upper) +
+           "): no value lies within them; give it a lower bound at most its upper one";
+  }
+  return {};
+}
+
+void StartWithinBounds(SteadyStateSystem& system) {
+  SystemState& s = SystemAccess::Of(system);
+  const CompiledSystem& c = s.C();
+  std::vector<double> x = system.Values();
+  bool moved = false;
+  for (std::size_t col = 0; col < x.size(); ++col) {
+    const double within = c.Clip(col, x[col]);
+    moved = moved || within != x[col];
+    x[col] = within;
+  }
+  if (!moved) return;
+  s.SetUnknowns(x.data(), x.size());
+  s.Flush();
+}
+
+std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
+                        const std::vector<double>& dx) {
+  const CompiledSystem& c = SystemAccess::Of(system).C();
+  std::size_t held = x.size();
+  double beyond = 0.0;  // the largest step past its bound, relative to max(1, |bound|)
+  for (std::size_t col = 0; col < x.size() && col < dx.size(); ++col) {
+    const CompiledSystem::Bounds& b = c.BoundsOf(col);
+    const double to = x[col] + dx[col];
+    const bool below = to < b.lower && x[col] == b.lower;
+    if (!below && !(to > b.upper && x[col] == b.upper)) continue;
+    const double bound = below ? b.lower : b.upper;
+    const double past = std::fabs(to - bound) / std::max(1.0, std::fabs(bound));
+    if (past > beyond) held = col, beyond = past;
+  }
+  if (held == x.size()) return {};
+  const CompiledSystem::Bounds& b = c.BoundsOf(held);
+  const double to = x[held] + dx[held];
+  return "the Newton step takes " + system.UnknownName(static_cast<int>(held)) + " to " +
+         Short(to) + (to < b.lower ? ", below its lower bound " : ", above its upper bound ") +
+         Short(x[held]) + ", where it is held";
+}
+
+std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
+                        const std::vector<double>& r, const std::vector<double>& derivatives,
+                        bool stepReady, std::vector<double>& dx) {
+  if (!stepReady) {
+    const CompiledSystem& c = SystemAccess::Of(system).C();
+    dx.assign(r.size(), 0.0);
+    for (std::size_t i = 0; i < r.size(); ++i) dx[i] = -r[i];
+    if (!c.lu.Factorise(derivatives.data(), nullptr) || !c.lu.Solve(dx)) return {};
+  }
+  return HeldAtBound(system, x, dx);
+}
+
+}  // namespace detail
+
+}  // namespace zebexp
