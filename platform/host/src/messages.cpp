@@ -12,6 +12,12 @@ void QZ_ReportMessage(const QZ_Type* source, const char* text) {
 
 namespace zebexp {
 
+namespace detail {
+// The last failure of the object's checks (procedure_calls.cpp).
+int FailedFlag(const QZ_ProcedureType& p);
+const char* FailureReason(const QZ_ProcedureType& p);
+}  // namespace detail
+
 std::string RoutineFlagText(int flag) {
   const char* words = nullptr;
   switch (flag) {
@@ -58,8 +64,8 @@ std::string ProcedureFailureText(const QZ_ProcedureType& procedure, int status) 
     case QZ_ProcedureType::kRoutineFailed: {
       // The flag of the call that failed: a finite-difference pass calls
       // again after a moved point's call failed, and those calls succeed.
-      const int flag = procedure.FailedFlag();
-      const char* reason = procedure.FailureReason();
+      const int flag = detail::FailedFlag(procedure);
+      const char* reason = detail::FailureReason(procedure);
       why = reason != nullptr && reason[0] != '\0'
                 ? std::string(reason) + " (flag " + std::to_string(flag) + ")"
                 : RoutineFlagText(flag);

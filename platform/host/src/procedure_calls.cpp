@@ -4,7 +4,6 @@
 // with the record of the object's calls, the derivatives taken over from the
 // routine, and the default residual and derivative requests.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -63,7 +62,26 @@ std::string Name(const QZ_ProcedureType& p) {
   return std::string(library != nullptr ? library : "-") + ":" + (entry != nullptr ? entry : "-");
 }
 
+// The last failure a procedure object's check found: its flag and why,
+// where the routine library said more than the flag. A request whose later
+// calls succeeded (a finite-difference pass) still knows why it failed.
+// Kept beside the objects, by address: each failure rewrites its object's
+// entry before any message reads it.
+struct Failure {
+  int flag = 0;
+  std::string reason;
+};
+Failure& FailureOf(const QZ_ProcedureType& p) {
+  static auto* failures = new std::map<const QZ_ProcedureType*, Failure>;  // leaked on purpose
+  return (*failures)[&p];
+}
+
 }  // namespace
+
+namespace zebexp::detail {
+int FailedFlag(const QZ_ProcedureType& p) { return FailureOf(p).flag; }
+const char* FailureReason(const QZ_ProcedureType& p) { return FailureOf(p).reason.c_str(); }
+}  // namespace zebexp::detail
 
 int QZ_ProcedureType::Jacobian(double*, int& position) {
   const std::int64_t rows = m_nOutputValues > 0 ? m_nOutputValues : 0;
@@ -134,14 +152,14 @@ int QZ_ProcedureType::CheckIFailAndOutputs(int failureFlag, CallType type, bool 
   m_lastFailureFlag = failureFlag;
   m_bLastCallFailed = failureFlag != 0;
   if (!m_bLastCallFailed) return 0;
-  m_failedFlag = failureFlag;
-  m_failureReason[0] = '\0';
+  Failure& failure = FailureOf(*this);
+  failure.flag = failureFlag;
+  failure.reason.clear();
   using Reason = const char* (*)();
   if (m_pRoutine != nullptr && m_pRoutine->loaded != nullptr)
     if (auto why = reinterpret_cast<Reason>(
             zebexp::RoutineAddress(m_pRoutine->loaded, zebexp::kFailureReasonEntry)))
-      if (const char* text = why())
-        std::snprintf(m_failureReason, sizeof m_failureReason, "%s", text);
+      if (const char* text = why()) failure.reason = text;
   if (report && CallLog::Get().Enabled())
     CallLog::Get().Record("RoutineFailed", this, nullptr,
                           Name(*this) + " flag=" + std::to_string(failureFlag) +

@@ -221,12 +221,6 @@ class ZEBEXP_API QZ_ProcedureType : public IUnknown {
   bool LastCallFailed() const { return m_bLastCallFailed; }
   // The failure flag the last check was given (0 before any).
   int LastFailureFlag() const { return m_lastFailureFlag; }
-  // Of the last check that found a failure: its flag (0 before any), and
-  // why, where the routine library said more than the flag ("" otherwise).
-  // A request whose later calls succeeded (a finite-difference pass) still
-  // knows why it failed.
-  int FailedFlag() const { return m_failedFlag; }
-  const char* FailureReason() const { return m_failureReason; }
 
   // Makes the routine callable at the compatibility level: loads its
   // library (DLLName(), without regard to case), checks that it serves the
@@ -345,8 +339,6 @@ class ZEBEXP_API QZ_ProcedureType : public IUnknown {
   CallType m_lastCall = CallTypeNone;
   bool m_bLastCallFailed = false;
   int m_lastFailureFlag = 0;
-  int m_failedFlag = 0;
-  char m_failureReason[160] = "";
 };
 
 // Routines in the Fortran calling form: a text is a field of kTextBytes
