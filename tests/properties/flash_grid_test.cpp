@@ -549,6 +549,18 @@ TEST_P(FlashGridFamily, EveryBoundaryIsFound) {
   }
 }
 
+// The combinations known to fail, each with why: the family's suite, the
+// state as its failure names it and the basis and mode.
+struct KnownFailure {
+  const char* family;
+  const char* state;
+  const char* combination;
+  const char* why;
+};
+constexpr KnownFailure kKnownFailures[] = {
+    {"", "no such state", "", "a placeholder that matches no failure"},
+};
+
 TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {
   std::vector<std::string> failures;
   for (const State& s : GetParam().states) {
@@ -596,7 +608,22 @@ TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {
       }
     }
   }
-  for (const std::string& f : failures) ADD_FAILURE() << f;
+  // A known failure is data, with its reason: it is not reported while it
+  // fails, and one that no longer fails is, so that its row goes.
+  std::vector<bool> seen(std::size(kKnownFailures), false);
+  for (const std::string& f : failures) {
+    bool known = false;
+    for (std::size_t k = 0; k < std::size(kKnownFailures); ++k)
+      if (f.find(kKnownFailures[k].state) != std::string::npos &&
+          f.find(kKnownFailures[k].combination) != std::string::npos) {
+        known = seen[k] = true;
+      }
+    if (!known) ADD_FAILURE() << f;
+  }
+  for (std::size_t k = 0; k < std::size(kKnownFailures); ++k)
+    if (!seen[k] && std::string(GetParam().name) == kKnownFailures[k].family)
+      ADD_FAILURE() << "known failure no longer fails, remove its row: " << kKnownFailures[k].state
+                    << ": " << kKnownFailures[k].combination;
 }
 
 // One suite a family, so that each runs as a test of its own.
