@@ -131,7 +131,7 @@ row 1 '' 'status -4 (the routine failed), failure flag 1' \
 row 2 'qzhost: PPARAMBIN: more than 4096 values in all arguments' '' \
   --call PPARAMBIN --components WATER --size 2x2048 NAME 1
 row 2 'qzhost: PMOLWEIGHT: more than 4096 values in all arguments' '' --call PMOLWEIGHT "$many"
-row 2 'qzhost: --size 1x2x3x4: expected N or NxM... (at most 3 sizes)' '' \
+row 2 'qzhost: --size 1x2x3x4: expected N or NxM... in digits, each 0 to 1000000 (at most 3 sizes)' '' \
   --call PPARAMBIN --size 1x2x3x4 NAME 1
 row 2 'qzhost: --call: --components needs a value' '' --call PMOLWEIGHT 0.5 --components
 row 2 'qzhost: --call: --size needs a value' '' --call PMOLWEIGHT 0.5 --size
