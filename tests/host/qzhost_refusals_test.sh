@@ -131,8 +131,12 @@ row 1 '' 'status -4 (the routine failed), failure flag 1' \
 row 2 'qzhost: PPARAMBIN: more than 4096 values in all arguments' '' \
   --call PPARAMBIN --components WATER --size 2x2048 NAME 1
 row 2 'qzhost: PMOLWEIGHT: more than 4096 values in all arguments' '' --call PMOLWEIGHT "$many"
-row 2 'qzhost: --size 1x2x3x4: expected N or NxM... (at most 3 sizes)' '' \
+row 2 'qzhost: --size 1x2x3x4: expected N or NxM... in digits, each 0 to 1000000 (at most 3 sizes)' '' \
   --call PPARAMBIN --size 1x2x3x4 NAME 1
+row 2 'qzhost: --size 1e3: expected N or NxM... in digits, each 0 to 1000000 (at most 3 sizes)' '' \
+  --call PPARAMBIN --size 1e3 NAME 1
+row 2 'qzhost: --size is given once: write one --size N[xM...]' '' \
+  --call PPARAMBIN --size 2 --size 3 NAME 1
 row 2 'qzhost: --call: --components needs a value' '' --call PMOLWEIGHT 0.5 --components
 row 2 'qzhost: --call: --size needs a value' '' --call PMOLWEIGHT 0.5 --size
 row 2 'qzhost: PMOLWEIGHT takes 1 input(s), 2 given (qzhost --help for usage)' '' \
@@ -287,6 +291,22 @@ SIGNALSELECTOR.NSIGNAL|QZ_INPUT__SET1|7
 VEXPLUGRXNRATE.NPOINTS|QZ_T_SET1|24
 LHHWRXNPARAM.NADSTERM|ADSTERMSET|14
 EOF_ROWS
+# A parameter the user set outside the bounds the step gives it fails the
+# step naming the bound (a gate has at least 1 input, a table at most 32767
+# points), in a file and with --set alike (the type job prints its members
+# and assignments first).
+printf 'set LOGICGATE.NINPUTS 0\n' >"$dir/bound.txt"
+row 2 'qzhost: LOGICGATE.NINPUTS is 0, below its lower bound 1: set it to 1 or more' 'members: 10' \
+  --file "$dir/bound.txt" LOGICGATE
+row 2 'qzhost: G.NINPUTS is -1, below its lower bound 1: set it to 1 or more' '' \
+  solve --instance G=LOGICGATE --set G.NINPUTS=-1
+printf 'set TIMEDATA.NPTS 32768\n' >"$dir/bound.txt"
+row 2 'qzhost: TIMEDATA.NPTS is 32768, above its upper bound 32767: set it to 32767 or less' 'members: 16' \
+  --file "$dir/bound.txt" TIMEDATA
+# A polymer's segment the segment routines do not know, refused as read.
+printf 'listoption POLYMERSTREAM Segments ETHYLENE-UNIT,STYRENE-UNT\n' >"$dir/segments.txt"
+row 2 "qzhost: $dir/segments.txt:1: Segments value STYRENE-UNT: no repeat unit the segment routines know (did you mean STYRENE-UNIT?); write one of ETHYLENE-UNIT, PROPYLENE-UNIT, STYRENE-UNIT" '' \
+  --file "$dir/segments.txt" POLYMERSTREAM
 # A global count: the set is named, and the global its owner links.
 printf 'global DISTRIBUTION On\nset POLYMERSTREAM.POLYMER_IN_STREAM Yes\nglobal NPTSMWD 32768\n' >"$dir/mwd.txt"
 row 2 'qzhost: POLYMERSTREAM.QZ_RARRAY_SET1 would hold 32768 members, more than the 32767 an index set holds: give the global NPTSMWD at most 32767' \

@@ -201,6 +201,7 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   zebexp::AssignmentLog::Get().SetEnabled(false);
   zebexp::Problem problem(GenericConnectionFlag, GenericComponentList);
   problem.CheckEquationViews(checkViews);
+  problem.RefuseValuesOutsideBounds(true);
   auto bad = [](const Statement& st, const std::string& why) {
     return Refuse(st.where + ": " + why);
   };

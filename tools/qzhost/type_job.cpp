@@ -417,6 +417,7 @@ int Show(Host& host, const TypeRow& row, const TypeJob& job) {
   }
   if (object == nullptr) return kFailed;
   zebexp::Problem problem(GenericConnectionFlag, GenericComponentList);
+  problem.RefuseValuesOutsideBounds(true);
   std::string why;
   if (!problem.Add(row.name, top, &why)) return Refuse(std::string(row.name) + ": " + why, kFailed);
   for (const char* name : job.connected) {

@@ -252,6 +252,14 @@ class ZEBEXP_API Problem {
   void CheckEquationViews(bool on);
   bool ChecksEquationViews() const;
 
+  // Whether the assignment step fails when a count or real parameter the
+  // user set lies outside the bounds the step gave it, naming the bound
+  // (as a host reading the user's input does). Off until turned on: a
+  // caller may drive a model with such a value on purpose, to see what
+  // the model makes of it.
+  void RefuseValuesOutsideBounds(bool on);
+  bool RefusesValuesOutsideBounds() const;
+
   // The time, in model time units, at which a solution evaluates the
   // equations (what OpTime reads); 0 until set.
   void SetTime(double time);

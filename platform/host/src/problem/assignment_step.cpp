@@ -166,7 +166,7 @@ bool Problem::State::Step() {
   needStep = false;
   needBuild = true;
   stepOk = false;
-  if (step.settled && refusedGlobals.empty()) {
+  if (refuseOutsideBounds && step.settled && refusedGlobals.empty()) {
     std::string why;
     if (!UserValuesWithinBounds(why)) refusedGlobals.emplace_back(kBoundRefusal, why);
   }

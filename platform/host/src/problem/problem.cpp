@@ -30,6 +30,13 @@ void Problem::State::Changed() {
 void Problem::CheckEquationViews(bool on) { m_state->checkViews = on; }
 bool Problem::ChecksEquationViews() const { return m_state->checkViews; }
 
+void Problem::RefuseValuesOutsideBounds(bool on) {
+  if (m_state->refuseOutsideBounds == on) return;
+  m_state->refuseOutsideBounds = on;
+  m_state->Changed();
+}
+bool Problem::RefusesValuesOutsideBounds() const { return m_state->refuseOutsideBounds; }
+
 void Problem::SetTime(double time) { m_state->time = time; }
 double Problem::Time() const { return m_state->time; }
 

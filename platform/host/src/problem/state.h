@@ -104,7 +104,8 @@ struct Problem::State {
   // --- the user's settings (settings.cpp) -----------------------------------------
 
   bool checkViews = false;
-  double time = 0.0;  // what OpTime reads while a solution runs
+  bool refuseOutsideBounds = false;  // see Problem::RefuseValuesOutsideBounds
+  double time = 0.0;                 // what OpTime reads while a solution runs
   // The variables the user gave a value or fixed (Fix, SetValue), each
   // member of a matched group alike: the initialisation step leaves them.
   std::unordered_set<const QZ_Variable*> given;
