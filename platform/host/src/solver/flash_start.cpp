@@ -1055,8 +1055,11 @@ void InitialiseStep::SplitPhases() {
       continue;
     }
     // K-values the routine gives (Raoult's ratios do not depend on the
-    // compositions), then the ratio each equilibrium relation holds.
+    // compositions), then the ratio each equilibrium relation holds. A
+    // local form's relations read its parameter set: fitted first at the
+    // current values, so that they hold the rigorous ratios there.
     s.Refresh();
+    if (!three) refit(members);
     if (Has(members, kRole)) fromRoutine(Of(members, kRole));
     // A three-phase element's liquid-liquid locks as the stability rule
     // gives them at this state: they enter the equilibrium relations.
@@ -1079,7 +1082,7 @@ void InitialiseStep::SplitPhases() {
     }
     if (!usable || !(total > 0.0)) continue;
     for (double& zi : zs) zi /= total;
-    const double v = VapourFraction(zs, ks);
+    double v = VapourFraction(zs, ks);
     // The phases apart even where one is absent: its fractions are the
     // ones in equilibrium with the present phase, as the relations give
     // them (summing below 1, the rest its phase factor).
@@ -1087,6 +1090,36 @@ void InitialiseStep::SplitPhases() {
     for (std::size_t i = 0; i < nc; ++i) {
       xi[i] = zs[i] / (1.0 + v * (ks[i] - 1.0));
       yi[i] = ks[i] * xi[i];
+    }
+    // A local form's K-values hold the liquid's activity at the
+    // composition its set was fitted: the set is fitted again at each
+    // split's phases, and the split repeated, until the phases settle.
+    if (!three && Has(members, kParameterSet) && isOpen(Of(members, kParameterSet))) {
+      for (int pass = 0; pass < 50; ++pass) {
+        for (std::size_t i = 0; i < nc; ++i) {
+          put(xs, i, xi[i]);
+          put(y, i, yi[i]);
+        }
+        if (!refit(members)) break;
+        std::vector<double> next(nc);
+        bool settled = true;
+        for (std::size_t i = 0; i < nc && settled; ++i) {
+          next[i] =
+              ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, Name(kVapour)));
+          settled = std::isfinite(next[i]) && next[i] > 0.0;
+        }
+        if (!settled) break;
+        ks = next;
+        v = VapourFraction(zs, ks);
+        double change = 0.0;
+        for (std::size_t i = 0; i < nc; ++i) {
+          const double x = zs[i] / (1.0 + v * (ks[i] - 1.0));
+          change += std::fabs(x - xi[i]);
+          xi[i] = x;
+          yi[i] = ks[i] * x;
+        }
+        if (change <= 1e-12) break;
+      }
     }
     // A three-phase element whose liquid splits: two liquids apart.
     Phases phases;
@@ -1131,6 +1164,12 @@ void InitialiseStep::SplitPhases() {
         }
         factor(kLiquid2Factor, sum2);
       }
+    }
+    // A local form's set fitted anew at the split, and kept: the local
+    // properties (K, enthalpies, densities) then start from it.
+    if (!three && Has(members, kParameterSet) && refit(members)) {
+      settle(Of(members, kParameterSet));
+      anew(members, Name(kRole), false);
     }
     s.Flush();
     split = true;
