@@ -110,6 +110,53 @@ TEST_F(EflashSolve, VapourAndLiquidWithoutReactions) {
   Near("GEN(\"TOLUENE\")", 0.0);
 }
 
+// Benzene and toluene at 115 C and 1 bar, above the dew point on every
+// basis, from the user's statements only: the liquid and with it the
+// liquid-plus-salt mixture are absent (LF = LSF = 0), and the mixture stands
+// at the incipient liquid, as the liquid does. Raoult's law gives x_i =
+// y_i P / p_i(115 C): p_B = 2.6545 bar, p_T = 1.1457 bar (the README's
+// Antoine constants), so x_B = 0.18836, x_T = 0.43641 (summing to 1 -
+// LFACTOR, short of 1 as an absent phase's are).
+class EflashAbsentMixture : public EflashSolve,
+                            public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EflashAbsentMixture, StandsAtTheIncipientLiquid) {
+  {
+    const char* basis = GetParam();
+    // A smoothing tolerance far below the default, which keeps LF near
+    // sqrt(tol) on the smoothed bases: the liquid absent on every basis.
+    std::string why;
+    ASSERT_TRUE(m_problem.SetGlobal("GLOBALFLASHSMOOTHTOL", "1e-14", &why)) << why;
+    Make("BT", "BENZENE", "TOLUENE",
+         {{"VALIDPHASES", "Vapor-Liquid"}, {"MATERIALBALANCE", "Yes"}, {"FLASHBASIS", basis}});
+    ASSERT_TRUE(m_problem.Fix("F.T", 115));
+    ASSERT_TRUE(m_problem.Fix("F.P", 1));
+    ASSERT_TRUE(m_problem.Fix("F.ZF(\"BENZENE\")", 0.5));
+    ASSERT_TRUE(m_problem.Fix("F.ZF(\"TOLUENE\")", 0.5));
+    zebexp::SolveOptions options;
+    options.initialise = true;  // as qzhost solve: the start from what the user fixed
+    const zebexp::SolveReport report = zebexp::Solve(m_problem, options);
+    ASSERT_TRUE(report.converged) << report.Text();
+    Near("VF", 1.0);
+    Near("LF", 0.0);
+    Near("LSF", 0.0);
+    const double pb = Psat({6.90565, 1211.033, 220.790}, 115);
+    const double pt = Psat({6.95464, 1344.8, 219.482}, 115);
+    EXPECT_NEAR(Value("X(\"BENZENE\")"), 0.5 / pb, 1e-7);
+    EXPECT_NEAR(Value("X(\"TOLUENE\")"), 0.5 / pt, 1e-7);
+    for (const auto& [mixture, liquid] : {std::pair{"XS(\"BENZENE\")", "X(\"BENZENE\")"},
+                                          {"XS(\"TOLUENE\")", "X(\"TOLUENE\")"},
+                                          {"HLS", "HL"},
+                                          {"RHOLS", "RHOL"},
+                                          {"RHOMLS", "RHOML"},
+                                          {"MWLS", "MWL"}})
+      Near(mixture, Value(liquid));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBasis, EflashAbsentMixture,
+                         ::testing::Values("Procedure", "Equation", "SmoothEquation"));
+
 // A local salt reaction of components without formation data: the salt
 // equilibrium routine names them through its failure flag, and the solve
 // ends as a reported failure naming it.

@@ -269,6 +269,9 @@ class Compiler {
     e.operandCount = static_cast<int>(m_operands.size());
     c.operandEntry.resize(c.operandSlot.size(), -1);
     c.equations.push_back(e);
+    c.mixing.resize(c.equations.size(), -1);
+    c.mixing.back() = static_cast<std::int8_t>(
+        root < 0 ? -1 : CompiledSystem::MixingOf(equation, m_operands.size()));
     return static_cast<int>(c.equations.size()) - 1;
   }
 
@@ -321,6 +324,7 @@ class Compiler {
       e.target = -2 - call.first->second;
       e.extra = equation->ProcedureEquationNumber() - 1;
       c.equations.push_back(e);
+      c.mixing.resize(c.equations.size(), -1);
       id = static_cast<int>(c.equations.size()) - 1;
     } else {
       const std::vector<Token> tokens = body.tokens.Expand();
@@ -470,6 +474,24 @@ SolverWorkspace& WorkspaceOf(Problem& problem) {
   SolverWorkspace& w = *fresh;
   problem.SetWorkspace(std::move(fresh));
   return w;
+}
+
+// The liquid-plus-salt mixture of the electrolyte flash: its enthalpy,
+// entropy and density, LSF * A - (LF * B + sum_r SF(r) * C(r)) (the
+// density as LSF / A - (LF / B + ...)), and its composition, -(ESCALE *
+// ((LSF * XS(i) - LF * X(i)) - sum_r SF(r) * W(r,i))).
+const CompiledSystem::Mixing CompiledSystem::kMixings[4] = {{"Rig_enth_mol_liq_salt", 0, 1, 3},
+                                                            {"Rig_entr_mol_liq_salt", 0, 1, 3},
+                                                            {"Rig_dens_mol_liq_salt", 0, 1, 3},
+                                                            {"Liq_salt_comp", 1, 2, 4}};
+
+int CompiledSystem::MixingOf(const QZ_EquationType* equation, std::size_t operandCount) {
+  if (equation == nullptr || equation->ProcedureExpression() != nullptr) return -1;
+  const char* name = equation->Name();
+  for (int k = 0; k < 4; ++k)
+    if (std::strcmp(name, kMixings[k].name) == 0)
+      return operandCount > static_cast<std::size_t>(kMixings[k].liquid) ? k : -1;
+  return -1;
 }
 
 std::shared_ptr<const CompiledSystem> Compile(Problem& problem, const Groups& groups) {

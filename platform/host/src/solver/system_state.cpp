@@ -446,6 +446,9 @@ bool SteadyStateSystem::State::Jacobian(std::vector<double>& values, std::vector
       }
       for (std::size_t j = 0; j < width; ++j)
         add(e.operands + static_cast<int>(j), (*block)[static_cast<std::size_t>(k) * width + j]);
+    } else if (const CompiledSystem::Mixing* m = Absent(e)) {
+      add(e.operands + m->own, 1.0);
+      add(e.operands + m->liquid, -1.0);
     } else {
       const int nodes = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e.Root())].size);
       runner.Value(c.programs, e.Root(), nodes, OperandsOf(e));
@@ -464,7 +467,11 @@ bool SteadyStateSystem::State::RowAt(std::size_t r, int column, double& value, d
   const CompiledSystem::Equation* e = Held(r, nullptr);
   if (e == nullptr) return false;
   slope = 0.0;
-  if (e->Call() < 0) {
+  if (const CompiledSystem::Mixing* m = e->Call() < 0 ? Absent(*e) : nullptr) {
+    value = Operand(*e, m->own) - Operand(*e, m->liquid);
+    for (const auto& [k, d] : {std::pair{m->own, 1.0}, std::pair{m->liquid, -1.0}})
+      if (c.operandSlot[static_cast<std::size_t>(e->operands + k)] == column) slope += d;
+  } else if (e->Call() < 0) {
     const int nodes = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e->Root())].size);
     value = runner.Value(c.programs, e->Root(), nodes, OperandsOf(*e));
     partials.assign(static_cast<std::size_t>(e->operandCount), 0.0);

@@ -149,6 +149,20 @@ struct CompiledSystem {
   std::vector<QZ_Variable*> held;
   std::vector<char> identity;
 
+  // A mixture of phases (the liquid and salts of an electrolyte flash)
+  // states each property as the amounts' mean, F A = G B + sum_r S_r C_r
+  // with F = G + sum_r S_r: where its fraction F is 0 the equation holds
+  // whatever A is, and leaves A free. There it reads A = B instead: the
+  // absent mixture at the liquid's composition, as an absent phase stands
+  // at its trial one. Per equation its rule in kMixings, or -1.
+  struct Mixing {
+    const char* name;
+    int fraction, own, liquid;  // operands (distinct variables in order)
+  };
+  static const Mixing kMixings[4];
+  static int MixingOf(const QZ_EquationType* equation, std::size_t operandCount);
+  std::vector<std::int8_t> mixing;
+
   // The degrees-of-freedom check, made on first request; the reports of
   // later solutions share its name lists.
   mutable std::unique_ptr<const StructureReport> structure;
@@ -268,7 +282,24 @@ struct SteadyStateSystem::State {
   Slots OperandsOf(const CompiledSystem::Equation& e) const {
     return {C().operandSlot.data() + e.operands, x.data(), text.empty() ? nullptr : text.data()};
   }
+  // The mixing rule of a row whose mixture is absent (its fraction 0);
+  // null where the equation is none, or its mixture is present.
+  const CompiledSystem::Mixing* Absent(const CompiledSystem::Equation& e) const {
+    const CompiledSystem& c = C();
+    const std::size_t id = static_cast<std::size_t>(&e - c.equations.data());
+    const int rule = id < c.mixing.size() ? c.mixing[id] : -1;
+    if (rule < 0) return nullptr;
+    const CompiledSystem::Mixing& m = CompiledSystem::kMixings[rule];
+    const double f = x[static_cast<std::size_t>(
+        c.operandSlot[static_cast<std::size_t>(e.operands + m.fraction)])];
+    return f == 0.0 ? &m : nullptr;
+  }
+  double Operand(const CompiledSystem::Equation& e, int k) const {
+    return x[static_cast<std::size_t>(C().operandSlot[static_cast<std::size_t>(e.operands + k)])];
+  }
   double Run(const CompiledSystem::Equation& e) {
+    if (const CompiledSystem::Mixing* m = Absent(e))
+      return Operand(e, m->own) - Operand(e, m->liquid);
     const int root = e.Root();
     return runner.Value(C().programs, root,
                         static_cast<int>(C().programs.nodes[static_cast<std::size_t>(root)].size),
