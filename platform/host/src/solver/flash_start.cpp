@@ -304,7 +304,9 @@ std::vector<std::string> InitialiseStep::keyComponents(const std::string& owner)
 // least Gibbs energy, sum_i z_i ln f_i (f_i = y_i, the vapour's
 // fraction or K_i x_i of a liquid), stands: a vapour beside one liquid
 // (the liquid 1, the other's incipient fractions liquid 2's), or a vapour
-// alone (both liquids incipient), stands too where the liquids are apart.
+// alone (both liquids incipient), stands too where the liquids are apart;
+// a vapour alone whose incipient liquids coincide stands where no split
+// holds them apart.
 // Of two liquids present, liquid 2 is the denser or the richer in the key
 // components (keyComponents), as the procedure basis tells them apart.
 // False where the liquid is stable, the split leaves one liquid (alike
