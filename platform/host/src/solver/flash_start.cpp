@@ -304,7 +304,9 @@ std::vector<std::string> InitialiseStep::keyComponents(const std::string& owner)
 // least Gibbs energy, sum_i z_i ln f_i (f_i = y_i, the vapour's
 // fraction or K_i x_i of a liquid), stands: a vapour beside one liquid
 // (the liquid 1, the other's incipient fractions liquid 2's), or a vapour
-// alone (both liquids incipient), stands too where the liquids are apart.
+// alone (both liquids incipient), stands too where the liquids are apart;
+// a vapour alone whose incipient liquids coincide stands where no split
+// holds them apart.
 // Of two liquids present, liquid 2 is the denser or the richer in the key
 // components (keyComponents), as the procedure basis tells them apart.
 // False where the liquid is stable, the split leaves one liquid (alike
@@ -423,8 +425,13 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
   }
   // The lowest Gibbs energy's split whose liquids stand apart (a vapour
   // alone or beside one liquid with a vapour only); at a tie the first.
-  Split best;
-  bool found = false;
+  // Where every start ends in a vapour alone whose incipient liquids
+  // coincide (the one liquid the vapour is nearest to forming, both its
+  // relations holding there), that split stands: the liquids' relations
+  // then hold at the start, where the fallback's K-values, taken at the
+  // liquids' earlier values, would not.
+  Split best, alone;
+  bool found = false, aloneFound = false;
   const std::size_t l1 = vapour ? 1 : 0;
   for (const auto& [a, b] : starts) {
     Split split;
@@ -433,11 +440,19 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
     for (std::size_t i = 0; i < nc; ++i)
       apart = std::max(apart, std::fabs(split.a[i] - split.b[i]));
     const bool one = split.amounts[l1] > 1e-12, two = split.amounts[l1 + 1] > 1e-12;
+    if (vapour && !one && !two && !(apart > 1e-6) && !aloneFound) {
+      alone = split;
+      aloneFound = true;
+    }
     if (!(apart > 1e-6) || (!vapour && !(one && two))) continue;
     if (!found || split.gibbs < best.gibbs - 1e-10 * std::max(1.0, std::fabs(best.gibbs))) {
       best = split;
       found = true;
     }
+  }
+  if (!found && aloneFound) {
+    best = alone;
+    found = true;
   }
   if (found) {
     out = best.phases;
