@@ -74,6 +74,7 @@ Solved SolveLines(zebexp::Problem& problem, const std::vector<std::string>& line
     bool ok = true;
     if (w[0] == "fix") ok = problem.Fix(w[1].c_str(), std::atof(w[2].c_str()), &why);
     if (w[0] == "value") ok = problem.SetValue(w[1].c_str(), std::atof(w[2].c_str()), &why);
+    if (w[0] == "free") ok = problem.Free(w[1].c_str(), &why);
     EXPECT_TRUE(ok) << line << ": " << why;
   }
   const zebexp::SolveReport report = zebexp::Solve(problem);

@@ -167,6 +167,31 @@ TEST_F(ControlTest, ControllerSteadyState) {
   EXPECT_GE(ValueOf(clipped, "C.OPMAN"), 100 - 1e-9);
 }
 
+// OP connected as an output: a steady state holds OPMAN (an Initial state
+// whose automatic-mode equation is its time derivative alone) at its value,
+// and OP = OPMAN = 95 within OPMIN 0 and OPMAX 100. Solved again with OPMAN
+// free the equation stays and nothing determines OPMAN: the second solve
+// must see the new specification, not the first one's compiled system.
+TEST_F(ControlTest, AHeldOutputFollowsItsSpecificationBetweenSolves) {
+  zebexp::Problem problem;
+  Solved s =
+      SolveLines(problem, {"instance C ONOFFCONTROL", "instance S SENSOR", "connect C.OP S.INPUT_",
+                           "free S.INPUT_", "fix C.PV 40", "value C.OPMAN 95"});
+  ASSERT_TRUE(s.converged) << s.message;
+  EXPECT_NEAR(ValueOf(problem, "C.OP"), 95, 1e-9);
+  auto* opman = dynamic_cast<QZ_Variable*>(problem.Find("C.OPMAN"));
+  ASSERT_NE(opman, nullptr);
+  ASSERT_EQ(opman->CurrentSpec(), QZ_SPEC_INITIAL);
+  opman->SPEC().SetCurrentValue(YWValue(QZ_SPEC_FREE));
+  const zebexp::SolveReport freed = zebexp::Solve(problem);
+  EXPECT_FALSE(freed.converged) << freed.Text();
+  EXPECT_NE(freed.structure.Text().find("C.OPMAN"), std::string::npos) << freed.structure.Text();
+  // And back: held again, solved again.
+  opman->SPEC().SetCurrentValue(YWValue(QZ_SPEC_INITIAL));
+  const zebexp::SolveReport again = zebexp::Solve(problem);
+  EXPECT_TRUE(again.converged) << again.Text() << "\n" << again.structure.Text();
+}
+
 // The sensor's output connected to the controller's PV: PV turns Free
 // (assignment 51) and takes the sensor's 40.
 TEST_F(ControlTest, SensorDrivesTheControllersPv) {

@@ -220,13 +220,13 @@ class Compiler {
     const Evaluation residual = Evaluate(equation);
     if (!residual.ok || residual.value != 0.0) return false;
     Operand& o = OperandFor(state);
+    // What the state's specification made of the equation is kept, so that
+    // a later change of it compiles the system again.
+    const char kind = CompiledSystem::IdentityKind(m_problem, state);
+    m_c->identityStates.push_back(state);
+    m_c->identityKinds.push_back(kind);
     if (IsFixed(state, o)) return true;
-    bool initial = state->CurrentSpec() == QZ_SPEC_INITIAL;
-    if (o.group >= 0)
-      for (auto m = m_groups.Begin(o.group); m != m_groups.End(o.group); ++m)
-        initial = initial && (*m)->CurrentSpec() != QZ_SPEC_FREE &&
-                  (*m)->CurrentSpec() != QZ_SPEC_RATEINITIAL;
-    if (!initial) return false;
+    if (kind != CompiledSystem::kHeldState) return false;
     const bool first =
         o.group >= 0 ? m_groupHeld.insert(o.group).second : m_held.insert(state).second;
     if (first) m_c->held.push_back(o.group >= 0 ? *m_groups.Begin(o.group) : state);
@@ -421,6 +421,8 @@ class Compiler {
     c.derivatives.shrink_to_fit();
     c.held.shrink_to_fit();
     c.identity.shrink_to_fit();
+    c.identityStates.shrink_to_fit();
+    c.identityKinds.shrink_to_fit();
   }
 
   // Each unknown's bounds, the tightest of its group; each pair once (by
@@ -484,6 +486,17 @@ const CompiledSystem::Mixing CompiledSystem::kMixings[4] = {{"Rig_enth_mol_liq_s
                                                             {"Rig_entr_mol_liq_salt", 0, 1, 3},
                                                             {"Rig_dens_mol_liq_salt", 0, 1, 3},
                                                             {"Liq_salt_comp", 1, 2, 4}};
+
+char CompiledSystem::IdentityKind(Problem& problem, QZ_Variable* state) {
+  bool fixed = state->CurrentSpec() == QZ_SPEC_FIXED;
+  bool initial = state->CurrentSpec() == QZ_SPEC_INITIAL;
+  for (QZ_Variable* m : problem.Matched(state)) {
+    fixed = fixed || m->CurrentSpec() == QZ_SPEC_FIXED;
+    initial =
+        initial && m->CurrentSpec() != QZ_SPEC_FREE && m->CurrentSpec() != QZ_SPEC_RATEINITIAL;
+  }
+  return fixed ? kFixedState : initial ? kHeldState : kKeptState;
+}
 
 int CompiledSystem::MixingOf(const QZ_EquationType* equation, std::size_t operandCount) {
   if (equation == nullptr || equation->ProcedureExpression() != nullptr) return -1;

@@ -112,6 +112,9 @@ bool SteadyStateSystem::State::AttributesHold() const {
     QZ_Variable* v = Solvable(c.constant[i]);
     if (v != nullptr && fixed(v) != c.constantFixed[i]) return false;
   }
+  for (std::size_t i = 0; i < c.identityStates.size(); ++i)
+    if (CompiledSystem::IdentityKind(problem, c.identityStates[i]) != c.identityKinds[i])
+      return false;
   return true;
 }
 

@@ -148,6 +148,13 @@ struct CompiledSystem {
   // such an equation (a block may choose it: it needs no row).
   std::vector<QZ_Variable*> held;
   std::vector<char> identity;
+  // The state of each equation of its time derivative alone, and what its
+  // specification made of the equation: a constant state's (no row), a
+  // held state's (no row, the state no unknown) or a row kept.
+  static constexpr char kKeptState = 0, kFixedState = 1, kHeldState = 2;
+  static char IdentityKind(Problem& problem, QZ_Variable* state);
+  std::vector<QZ_Variable*> identityStates;
+  std::vector<char> identityKinds;
 
   // A mixture of phases (the liquid and salts of an electrolyte flash)
   // states each property as the amounts' mean, F A = G B + sum_r S_r C_r
