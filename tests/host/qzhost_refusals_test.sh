@@ -303,6 +303,9 @@ row 2 'qzhost: LOGICGATE.NINPUTS is 0, below its lower bound 1: set it to 1 or m
   --file "$dir/bound.txt" LOGICGATE
 row 2 'qzhost: G.NINPUTS is -1, below its lower bound 1: set it to 1 or more' '' \
   solve --instance G=LOGICGATE --set G.NINPUTS=-1
+# Only a value the user set: the gate's own count of 0, below the bound, is
+# the type's to move.
+row 0 '' 'members: 10' LOGICGATE
 printf 'set TIMEDATA.NPTS 32768\n' >"$dir/bound.txt"
 row 2 'qzhost: TIMEDATA.NPTS is 32768, above its upper bound 32767: set it to 32767 or less' 'members: 16' \
   --file "$dir/bound.txt" TIMEDATA
