@@ -48,6 +48,8 @@ printf 'instance S1 WORKSTREAM\nfix S1.W 0x10\n' >"$dir/hex.txt"
 printf 'instance S1 WORKSTREAM\nconect S1.OUT_WS S2.IN_WS\n' >"$dir/misspelt.txt"
 long=$(printf '%4096s' '')
 printf '#%s\ninstance S1 WORKSTREAM\n' "${long:1}" >"$dir/longest.txt"  # 4096 bytes: read
+# The same first line after a UTF-8 byte-order mark, which is no part of it.
+printf '\xef\xbb\xbf#%s\ninstance S1 WORKSTREAM\n' "${long:1}" >"$dir/marked.txt"
 printf 'instance S1 WORKSTREAM\n#%s\n' "$long" >"$dir/long.txt"         # 4097 bytes: refused
 # Another copy of the plug-in, and another path to the linked one.
 mkdir "$dir/copy"
@@ -65,7 +67,7 @@ printf 'instance S1 WORKSTREAM\nset S1.SPEED fast\n' >"$dir/fast.txt"
 printf 'instance S1 WORKSTREAM\nlistoption S1 PHASE\n' >"$dir/short.txt"
 printf 'instance S1 WORKSTREAM\ncomponents S1 A,,B\n' >"$dir/empty-name.txt"
 printf 'instance S1 WORKSTREAM\ncomponents S1.W WATER\n' >"$dir/no-list.txt"
-printf 'instance S1 WORKSTREAM\nlistoption NC9 PSD 1\n' >"$dir/no-named-list.txt"
+printf 'instance S1 WORKSTREAM\nlistoption NC9 PROXANAL COAL\n' >"$dir/no-named-list.txt"
 printf 'instance S1 WORKSTREAM\nglobal T_MAX 500\n' >"$dir/unlinked.txt"
 printf 'instance F CORVANEFEED\nset F.EXPORT.EXPORTAS Other\n' >"$dir/invalid.txt"
 
@@ -161,6 +163,7 @@ row 2 "qzhost: cannot read $dir/missing.txt: No such file or directory" '' solve
 row 2 'qzhost: /dev/zero:1: a line longer than 4096 bytes' '' solve --file /dev/zero
 row 2 "qzhost: $dir/long.txt:2: a line longer than 4096 bytes" '' solve --file "$dir/long.txt"
 row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/longest.txt"
+row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/marked.txt"
 row 2 "qzhost: $dir/nul.txt:1: a NUL byte in the line" '' solve --file "$dir/nul.txt"
 row 2 "qzhost: $dir/raw.txt:1: no model type WORK\\x1b[31mSTREAM\\xff\\\\" '' solve --file "$dir/raw.txt"
 row 2 "qzhost: $dir/hex.txt:2: \"0x10\" is no finite decimal number" '' solve --file "$dir/hex.txt"
@@ -300,6 +303,9 @@ row 2 'qzhost: LOGICGATE.NINPUTS is 0, below its lower bound 1: set it to 1 or m
   --file "$dir/bound.txt" LOGICGATE
 row 2 'qzhost: G.NINPUTS is -1, below its lower bound 1: set it to 1 or more' '' \
   solve --instance G=LOGICGATE --set G.NINPUTS=-1
+# Only a value the user set: the gate's own count of 0, below the bound, is
+# the type's to move.
+row 0 '' 'members: 10' LOGICGATE
 printf 'set TIMEDATA.NPTS 32768\n' >"$dir/bound.txt"
 row 2 'qzhost: TIMEDATA.NPTS is 32768, above its upper bound 32767: set it to 32767 or less' 'members: 16' \
   --file "$dir/bound.txt" TIMEDATA
@@ -307,6 +313,28 @@ row 2 'qzhost: TIMEDATA.NPTS is 32768, above its upper bound 32767: set it to 32
 printf 'listoption POLYMERSTREAM Segments ETHYLENE-UNIT,STYRENE-UNT\n' >"$dir/segments.txt"
 row 2 "qzhost: $dir/segments.txt:1: Segments value STYRENE-UNT: no repeat unit the segment routines know (did you mean STYRENE-UNIT?); write one of ETHYLENE-UNIT, PROPYLENE-UNIT, STYRENE-UNIT" '' \
   --file "$dir/segments.txt" POLYMERSTREAM
+# A list option no model reads, in a file and as an option alike: the line
+# names what to write. The solid port's options made of a substream or PSD
+# name are taken in any case; a grid point counts from 1.
+options='CACLASS0, CATA-ATT, Catalyst, CAUSR1, CAUSR2, CAUSR3, CAUSR4, CAUSR5, CAUSRA, CAUSRB, CAUSRC, CAUSRD, CAUSRE, CHEMISTRY, GENANAL, POLY-ATT, Polymer, PROXANAL, Segments, SITES, SUBSTREAM-NAMES, SULFANAL, TRUE-COMP, ULTANAL, SUBSTREAM_PSDNAME, PSD_INTERVALS or PSD_SIZEOFINTERVAL_N (N from 1)'
+printf 'instance S POLYMERSTREAM\nlistoption S NOSUCHOPTION A,B\n' >"$dir/option.txt"
+while IFS='|' read -r option why; do
+  row 2 "qzhost: --listoption: no list option $option$why: the models read no other; write one of $options" '' \
+    solve --instance S=POLYMERSTREAM --listoption "S=$option=X"
+done <<'EOF_ROWS'
+NOSUCHOPTION|
+Segment| (did you mean Segments?)
+PSD|
+PHASE|
+_PSDNAME|
+PSD1_SIZEOFINTERVAL_0|
+PSD1_SIZEOFINTERVAL_|
+EOF_ROWS
+row 2 "qzhost: $dir/option.txt:2: no list option NOSUCHOPTION: the models read no other; write one of $options" '' \
+  solve --file "$dir/option.txt"
+row 0 '' 'degrees of freedom: 4 equations, 4 unknowns: square' solve --instance S1=WORKSTREAM \
+  --listoption S1=ncpsd_psdname=PSD1 --listoption S1=PSD1_Intervals=2 \
+  --listoption S1=PSD1_SIZEOFINTERVAL_3=1 --listoption S1=segments=ETHYLENE-UNIT
 # A global count: the set is named, and the global its owner links.
 printf 'global DISTRIBUTION On\nset POLYMERSTREAM.POLYMER_IN_STREAM Yes\nglobal NPTSMWD 32768\n' >"$dir/mwd.txt"
 row 2 'qzhost: POLYMERSTREAM.QZ_RARRAY_SET1 would hold 32768 members, more than the 32767 an index set holds: give the global NPTSMWD at most 32767' \

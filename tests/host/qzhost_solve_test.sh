@@ -40,8 +40,8 @@ cat >"$dir/feed.txt" <<'END'
 instance F CORVANEFEED
 components F WATER,METHANOL
 list NC1 COAL,ASH
-listoption NC1 PSD 1,2
-listoption F "VALID PHASES" "Vapor Liquid"   # an option of the instance's list
+listoption NC1 PROXANAL COAL,ASH
+listoption F "TRUE-COMP" "Not here"   # an option of the instance's list
 set F.EXPORT.F 0.001
 set F.EXPORT.T "300"
 value F.EXPORT.Z("WATER") 0.25
@@ -50,7 +50,7 @@ expect 0 "--file $dir/feed.txt" '^degrees of freedom: 7 equations, 7 unknowns: s
   '^  F\.FEED\.Z\("WATER"\) +0\.25 kmol/kmol$' '^  F\.FEED\.Z\("METHANOL"\) +1\.0 kmol/kmol$' \
   '^  F\.FEED\.F +3\.5999999999999996 kmol/hr$' '^  F\.FEED\.T +26\.850000000000023 C$'
 # The same statements as options.
-expect 0 "--instance F=CORVANEFEED --components F=WATER --set F.EXPORT.F=0.002 --set F.EXPORT.T=300 --listoption F=PHASE=V" \
+expect 0 "--instance F=CORVANEFEED --components F=WATER --set F.EXPORT.F=0.002 --set F.EXPORT.T=300 --listoption F=CHEMISTRY=GLOBAL" \
   '^degrees of freedom: 6 equations, 6 unknowns: square$' '^  F\.FEED\.F +7\.2 kmol/hr$' \
   '^  F\.FEED\.Z\("WATER"\) +1\.0 kmol/kmol$'
 # The iteration limit.

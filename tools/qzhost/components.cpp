@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -168,6 +170,49 @@ bool CheckComponents(const std::string& where, const std::vector<std::string>& n
 
 namespace {
 
+// The options of a component list that the library's models read: the
+// polymer stream's, the property models' segments, the material stream's
+// chemistry and true-component switch, the solid port's attribute and
+// substream options. An option of another name is read by nothing.
+constexpr const char* kListOptions[] = {
+    "CACLASS0", "CATA-ATT",  "Catalyst",        "CAUSR1",   "CAUSR2",    "CAUSR3",
+    "CAUSR4",   "CAUSR5",    "CAUSRA",          "CAUSRB",   "CAUSRC",    "CAUSRD",
+    "CAUSRE",   "CHEMISTRY", "GENANAL",         "POLY-ATT", "Polymer",   "PROXANAL",
+    "Segments", "SITES",     "SUBSTREAM-NAMES", "SULFANAL", "TRUE-COMP", "ULTANAL"};
+
+// Whether `name` ends in `suffix` after at least one character, without
+// regard to case, and what comes before it.
+bool EndsIn(const std::string& name, const char* suffix, std::string& stem) {
+  const std::size_t n = std::strlen(suffix);
+  if (name.size() <= n || strcasecmp(name.c_str() + name.size() - n, suffix) != 0) return false;
+  stem = name.substr(0, name.size() - n);
+  return true;
+}
+
+// A listoption's option is one the models read: a name of kListOptions, or
+// one the solid port makes of a substream or PSD name: SUBSTREAM_PSDNAME,
+// PSD_INTERVALS, PSD_SIZEOFINTERVAL_N (N a point of the size grid, from 1).
+// False with one line on stderr naming what to write.
+bool CheckOptionName(const Statement& st) {
+  const std::string& option = st.words[1];
+  std::vector<std::string> names(std::begin(kListOptions), std::end(kListOptions));
+  const bool named = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+    return strcasecmp(n.c_str(), option.c_str()) == 0;
+  });
+  std::string stem;
+  const std::size_t digits = option.find_last_not_of("0123456789") + 1;
+  const bool point = digits < option.size() && option[digits] != '0' &&
+                     EndsIn(option.substr(0, digits), "_SIZEOFINTERVAL_", stem);
+  if (named || point || EndsIn(option, "_PSDNAME", stem) || EndsIn(option, "_INTERVALS", stem))
+    return true;
+  std::string list;
+  for (const std::string& n : names) list += n + ", ";
+  Refuse(st.where + ": no list option " + option + DidYouMean(option, names) +
+         ": the models read no other; write one of " + list +
+         "SUBSTREAM_PSDNAME, PSD_INTERVALS or PSD_SIZEOFINTERVAL_N (N from 1)");
+  return false;
+}
+
 // The values of a listoption statement as the user gave them: each
 // printable (a blank is) and without a double quote, which ends a member of
 // a set, none twice (without regard to case), and for SITES, which sizes
@@ -229,7 +274,7 @@ bool CheckStatements(const std::vector<Statement>& statements) {
       return Refuse(st.where + ": the name " + st.words[0] +
                     " holds printable characters only (no blank or control byte)") != kOk &&
              false;
-    if (st.verb == "listoption" && !CheckOptionValues(st)) return false;
+    if (st.verb == "listoption" && !(CheckOptionName(st) && CheckOptionValues(st))) return false;
     if (st.verb != "components" && st.verb != "list") continue;
     std::vector<std::string> names;
     if (!st.words[1].empty()) names = Split(st.words[1], ',');
