@@ -6,8 +6,12 @@
 // in both views; a missing element outside a sum skips the equation. A
 // point model without its configuration model IRXNCFGMODEL(ICFG), and a
 // union whose IRXN names no reaction of its configuration, refuse: nothing
-// is assigned or registered after the refusal.
+// is assigned or registered after the refusal. A point model whose
+// configuration leaves out an entry a reaction needs (its RXNLIST element,
+// its class's kinetics, its concentration type and that type's phase and
+// basis) refuses its set-up, its message naming the statement to write.
 #include <cstdio>
+#include <string>
 
 #include "frame/container_ops.h"
 #include "frame/walk_kit.h"
@@ -156,6 +160,91 @@ void QZ_VEXRXNMODEL::Assignments(qz::AssignmentRun& run) {
   }
 }
 
+namespace {
+
+bool HasInteger(const QZ_SetValue& set, int n) {
+  for (QZ_IntegerSetIter i(set); i.More(); i.Next())
+    if (i.v() == n) return true;
+  return false;
+}
+
+bool HasName(const QZ_SetValue& set, const char* name) {
+  for (QZ_StringSetIter i(set); i.More(); i.Next())
+    if (SameText(i.v(), name)) return true;
+  return false;
+}
+
+// The first entry of the configuration `cfg` (named `name`) that one of its
+// reactions needs and the user left out, written as the statement that
+// gives it; empty when every reaction has its list entry, the kinetics type
+// of its class, its concentration type and that type's phase and basis.
+// Without them the reaction's rate would be in no equation, and the
+// degrees of freedom would ask for a rate where a setting is missing.
+std::string MissingEntry(QZ_VEXRXNBASECFG& cfg, const char* name) {
+  char text[400];
+  const QZ_SetValue& reactions = cfg.RXNSET.v();
+  const QZ_SetValue& list = cfg.RXNLISTSET.v();
+  for (QZ_StringSetIter r(reactions); r.More(); r.Next()) {
+    const char* rxn = r.v();
+    int unnamed = 0;
+    bool listed = false;
+    for (QZ_IntegerSetIter j(list); j.More() && !listed; j.Next()) {
+      const char* n = TextOf(cfg.RXNLIST.FindElement(j.v()));
+      listed = n != nullptr && SameText(n, rxn);
+      if (unnamed == 0 && (n == nullptr || !HasName(reactions, n))) unnamed = j.v();
+    }
+    if (!listed) {
+      std::snprintf(text, sizeof text,
+                    "reaction \"%s\" is in no element of %s.RXNLIST: write set %s.RXNLIST(%d) %s",
+                    rxn, name, name, unnamed != 0 ? unnamed : 1, rxn);
+      return text;
+    }
+    // A reaction outside every class keeps the kinetics of its parameters
+    // (RXNCLASS, "PowerLaw" by default); one in a class takes the class's.
+    const QZ_INTEGERPARAMETER* cls = cfg.RXNCLS.FindElement(rxn, 1);
+    const int k = cls != nullptr ? cls->v() : 0;
+    const char* kinetics = TextOf(cfg.ACTIVECLS.FindElement(k));
+    if (HasInteger(cfg.CLSSET.v(), k) && (kinetics == nullptr || kinetics[0] == '\0')) {
+      std::snprintf(text, sizeof text,
+                    "reaction \"%s\" has no kinetics: %s.ACTIVECLS(%d) is not given: write set "
+                    "%s.ACTIVECLS(%d) PowerLaw (or LHHW, GLHHW, Equil, Custom)",
+                    rxn, name, k, name, k);
+      return text;
+    }
+    const QZ_INTEGERPARAMETER* type = cfg.RXNCONCTYPE.FindElement(rxn);
+    const int t = type != nullptr ? type->v() : 0;
+    if (!HasInteger(cfg.CONCTYPESET.v(), t)) {
+      std::snprintf(text, sizeof text,
+                    "reaction \"%s\" has no concentration type: %s.RXNCONCTYPE(\"%s\") is %d, "
+                    "not one of 1 to NCONCTYPE: write set %s.RXNCONCTYPE(\"%s\") 1",
+                    rxn, name, rxn, t, name, rxn);
+      return text;
+    }
+    const char* phase = TextOf(cfg.ACTIVECONCTYPE.FindElement(t, 1));
+    if (phase == nullptr || phase[0] == '\0') {
+      QZ_StringSetIter first(cfg.ACTIVEPHASE.v());
+      std::snprintf(
+          text, sizeof text,
+          "concentration type %d of reaction \"%s\" has no phase: %s.ACTIVECONCTYPE(%d,1) "
+          "is not given: write set %s.ACTIVECONCTYPE(%d,1) %s",
+          t, rxn, name, t, name, t, first.More() ? first.v() : "Vapor");
+      return text;
+    }
+    const char* basis = TextOf(cfg.ACTIVECONCTYPE.FindElement(t, 2));
+    if (basis == nullptr || basis[0] == '\0') {
+      std::snprintf(
+          text, sizeof text,
+          "concentration type %d of reaction \"%s\" has no basis: %s.ACTIVECONCTYPE(%d,2) "
+          "is not given: write set %s.ACTIVECONCTYPE(%d,2) Molarity (or another basis)",
+          t, rxn, name, t, name, t);
+      return text;
+    }
+  }
+  return std::string();
+}
+
+}  // namespace
+
 int QZ_VEXRXNMODEL::Refusal() {
   if (!qz::IsBound(IRXNCFG)) return qz::rates::RefuseUnboundConfiguration(this, IRXNCFG.v());
   const int icfg = ICFG.v();
@@ -164,6 +253,11 @@ int QZ_VEXRXNMODEL::Refusal() {
     std::snprintf(text, sizeof text, "no configuration model IRXNCFGMODEL(%d): nothing registered",
                   icfg);
     QZ_ReportMessage(this, text);
+    return qz::kUnboundReference;
+  }
+  const std::string missing = MissingEntry(*IRXNCFG, IRXNCFG.v());
+  if (!missing.empty()) {
+    QZ_ReportMessage(this, missing.c_str());
     return qz::kUnboundReference;
   }
   return 0;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "procedures/declarations.h"
@@ -28,9 +29,22 @@ QZ_VEXRXNCFGMODEL* ConfigurationModel(QZ_External<qz::Array_I<QZ_VEXRXNCFGMODEL>
 }
 
 int RefuseMissing(const QZ_Type& model, const char* what, const char* reaction) {
-  char text[256];
-  std::snprintf(text, sizeof text, "no %s for reaction \"%s\": nothing registered", what,
-                reaction != nullptr ? reaction : "");
+  const char* r = reaction != nullptr ? reaction : "";
+  // What to write instead, where the missing piece is the user's to give.
+  const char* remedy = ": nothing registered";
+  if (std::strcmp(what, "reaction parameters") == 0)
+    remedy = r[0] == '\0'
+                 ? ": a rate model computes the reaction IRXN of the configuration IRXNCFG, and "
+                   "neither is given: hold the kinetics in a reactor's rate model (VEXRXNRATE, "
+                   "its IRXNCFG naming a VEXRXNCFG structure), which gives both"
+                 : ": IRXNCFG names no VEXRXNCFG structure whose RXNSET holds it: name one that "
+                   "does, or add the reaction to its RXNSET";
+  else if (std::strcmp(what, "configuration model") == 0)
+    remedy =
+        ": IRXNCFGMODEL(ICFG) is not there: hold the kinetics in a reactor's rate model "
+        "(VEXRXNRATE), which makes it";
+  char text[512];
+  std::snprintf(text, sizeof text, "no %s for reaction \"%s\"%s", what, r, remedy);
   QZ_ReportMessage(&model, text);
   return kUnboundReference;
 }

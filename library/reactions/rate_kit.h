@@ -84,8 +84,9 @@ QZ_VEXRXNCFGMODEL* ConfigurationModel(QZ_External<qz::Array_I<QZ_VEXRXNCFGMODEL>
                                       int number);
 
 // The refusal of a model whose configuration path is broken: logs on
-// `model` what is missing (`what`, and the reaction's name) and returns
-// kUnboundReference.
+// `model` what is missing (`what`, and the reaction's name), with what to
+// write instead where the user gives it (the reaction's parameters, the
+// configuration model), and returns kUnboundReference.
 int RefuseMissing(const QZ_Type& model, const char* what, const char* reaction);
 
 // --- members of the element types the rate models read -------------------------------------

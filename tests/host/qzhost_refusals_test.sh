@@ -89,10 +89,10 @@ row 0 '' $'  BENZENE    C6H6                         78.114          80.09\n  WA
   --components
 # A type that refuses its set-up says so, its views not compared, and
 # fails the job with one line whatever the reason: a rate model in the test
-# holder without its configuration, a concentration model whose seven
-# external references (DRVFORCE, ICFG, IRXNCFGMODEL, MW, P, RHO, Z) nothing
-# binds.
-row 1 'qzhost: CUSTOMRXNRATE: the set-up was refused (SetUpEquations refused with -3)' 'views: refused' \
+# holder without its configuration (with what the model said: what to write
+# instead), a concentration model whose seven external references
+# (DRVFORCE, ICFG, IRXNCFGMODEL, MW, P, RHO, Z) nothing binds.
+row 1 "qzhost: CUSTOMRXNRATE: the set-up was refused (SetUpEquations refused with -3: no reaction parameters for reaction \"\": a rate model computes the reaction IRXN of the configuration IRXNCFG, and neither is given: hold the kinetics in a reactor's rate model (VEXRXNRATE, its IRXNCFG naming a VEXRXNCFG structure), which gives both)" 'views: refused' \
   CUSTOMRXNRATE
 row 1 'qzhost: CALCCONC: the set-up was refused (SetUpEquations refused with -3; 7 reference(s) left unbound)' \
   'views: refused' CALCCONC

@@ -73,7 +73,7 @@ assert isinstance(vf, float) and abs(vf - 0.494042) < 1e-6, vf' "$dir/feed.json"
 
 # A message on stderr follows what stdout held before it, stdout a pipe.
 out=$("$qzhost" CUSTOMRXNRATE 2>&1 | cat)
-grep -qx 'SetUpEquations refused with -3' <<<"$out" ||
+grep -qx 'SetUpEquations refused with -3: no reaction parameters for reaction "": .*' <<<"$out" ||
   { echo "FAIL: CUSTOMRXNRATE: the stdout line is broken"; echo "$out"; fail=1; }
 grep -qx 'qzhost: CUSTOMRXNRATE: .*' <<<"$out" ||
   { echo "FAIL: CUSTOMRXNRATE: the message is not a line of its own"; echo "$out"; fail=1; }

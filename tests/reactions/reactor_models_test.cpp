@@ -537,7 +537,14 @@ TEST_F(Reactor, PointModelReferencesBind) {
 TEST_F(Reactor, DerivedPointModelBindsThroughTheReplaceableHolder) {
   QZ_ModelType* point = VEXRXNMODELFactory();
   {
-    ReactorProblem p("VEXRXNRATECUSTOM", {});
+    // The configuration's entries of R1, without which the point model
+    // refuses its set-up whatever it binds.
+    ReactorProblem p("VEXRXNRATECUSTOM", {},
+                     {{"CFG.RXNLIST(1)", "R1"},
+                      {"CFG.ACTIVECLS(1)", "PowerLaw"},
+                      {"CFG.RXNCONCTYPE(\"R1\")", "1"},
+                      {"CFG.ACTIVECONCTYPE(1,1)", "Vapor"},
+                      {"CFG.ACTIVECONCTYPE(1,2)", "Molarity"}});
     auto& holder = dynamic_cast<QZ_VEXRXNRATECUSTOM&>(p.model());
     auto& pt = dynamic_cast<QZ_VEXRXNMODEL&>(*point);
     holder.IRXNMODEL.Attach(point);

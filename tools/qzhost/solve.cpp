@@ -207,7 +207,9 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   };
   std::string why;
   // Instances and connections make the problem, the settings follow, the
-  // values follow its build.
+  // values follow its build. A connection of array elements waits for the
+  // build that makes them (S.ZN("WATER") exists once S has its components).
+  std::vector<const Statement*> laterConnects;
   for (const Statement& st : statements) {
     if (st.verb == "instance") {
       const TypeRow* row = FindType(st.words[1].c_str());
@@ -229,7 +231,12 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
     } else if (st.verb == "place") {
       if (!Place(host, problem, st)) return kBadArguments;
     } else if (st.verb == "connect") {
-      if (!problem.Connect(st.words[0].c_str(), st.words[1].c_str(), &why)) return bad(st, why);
+      const bool elements =
+          st.words[0].find('(') != std::string::npos || st.words[1].find('(') != std::string::npos;
+      if (elements)
+        laterConnects.push_back(&st);
+      else if (!problem.Connect(st.words[0].c_str(), st.words[1].c_str(), &why))
+        return bad(st, why);
     }
   }
   if (problem.InstanceCount() == 0) return Refuse("solve: the problem has no instance");
@@ -250,7 +257,7 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   // made yet): it builds again once they are applied.
   // A global's value that the global refused when a step made it fails
   // the run, whichever step made it, before anything is solved.
-  const bool waited = !afterBuild.empty();
+  const bool waited = !afterBuild.empty() || !laterConnects.empty();
   const bool built = problem.Build(&why);
   if (GlobalRefused(problem, statements)) return kBadArguments;
   // Connected ports that do not match are the file's fault: bad input.
@@ -263,6 +270,8 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   // (a term of a parameter structure whose term count the file sets) wait
   // for the steps that follow.
   if (!ApplyInRounds(structures, afterBuild, statements)) return kBadArguments;
+  for (const Statement* st : laterConnects)
+    if (!problem.Connect(st->words[0].c_str(), st->words[1].c_str(), &why)) return bad(*st, why);
   if (waited && !problem.Reassign(&why)) {
     if (GlobalRefused(problem, statements)) return kBadArguments;
     return buildFailed();

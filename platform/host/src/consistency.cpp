@@ -5,10 +5,17 @@
 #include <set>
 
 #include "equation_state.h"
+#include "zebexp/messages.h"
 #include "zebexp/render.h"
 #include "zebexp/vars.h"
 
 namespace zebexp {
+
+std::string RefusalText(const char* operation, int result, std::size_t messagesBefore) {
+  const std::string said = MessageSince(messagesBefore);
+  return std::string(operation) + " refused with " + std::to_string(result) +
+         (said.empty() ? "" : ": " + said);
+}
 
 std::string ConsistencyReport::Text() const {
   if (problems.empty()) return "consistent";
@@ -261,9 +268,10 @@ struct IndexWalk {
 ConsistencyReport CheckConsistency(QZ_ModelType& model, int lastGroup) {
   ConsistencyReport report;
   QZ_ModelType::m_stLastGroup = lastGroup;
+  const std::size_t said = MessageCount();
   report.setUpResult = model.SetUpEquations();
   if (report.setUpResult < 0) {
-    report.problems.push_back("SetUpEquations refused with " + std::to_string(report.setUpResult));
+    report.problems.push_back(RefusalText("SetUpEquations", report.setUpResult, said));
     return report;
   }
   const ModelEquations* st = StateOf(model);
@@ -296,7 +304,7 @@ ConsistencyReport CheckConsistency(QZ_ModelType& model, int lastGroup) {
   report.entries = st->patternEntries;
 
   if (report.patternResult < 0) {
-    report.problems.push_back("JacPattern refused with " + std::to_string(report.patternResult));
+    report.problems.push_back(RefusalText("JacPattern", report.patternResult, said));
     return report;
   }
   if (sized != report.patternResult || entries != st->patternEntries)

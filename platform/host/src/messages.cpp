@@ -5,12 +5,29 @@
 #include "zebexp/procedures.h"
 #include "zebexp/routines.h"
 
+namespace {
+// The count of messages and the last one's text.
+std::size_t g_messages = 0;
+std::string& LastMessage() {
+  static std::string text;
+  return text;
+}
+}  // namespace
+
 void QZ_ReportMessage(const QZ_Type* source, const char* text) {
-  zebexp::CallLog::Get().Record("Message", source, nullptr,
-                                std::string(text != nullptr ? text : ""));
+  const std::string said(text != nullptr ? text : "");
+  ++g_messages;
+  LastMessage() = said;
+  zebexp::CallLog::Get().Record("Message", source, nullptr, said);
 }
 
 namespace zebexp {
+
+std::size_t MessageCount() { return g_messages; }
+
+std::string MessageSince(std::size_t count) {
+  return g_messages > count ? LastMessage() : std::string();
+}
 
 namespace detail {
 // The last failure of the object's checks (procedure_calls.cpp).

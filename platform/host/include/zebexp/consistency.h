@@ -24,6 +24,7 @@
 //   - the cursors moved by exactly the entries the host counted.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ struct ConsistencyReport {
   // The problems, one per line; "consistent" when there are none.
   std::string Text() const;
 };
+
+// "<operation> refused with <result>", and after a colon the last message
+// the model reported since `messagesBefore` (MessageCount, messages.h):
+// what it said while it refused.
+ZEBEXP_API std::string RefusalText(const char* operation, int result, std::size_t messagesBefore);
 
 ZEBEXP_API ConsistencyReport CheckConsistency(QZ_ModelType& model, int lastGroup = 0);
 

@@ -3,6 +3,7 @@
 // "Message" on the model, with the text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "zebexp/api.h"
@@ -14,6 +15,13 @@ class QZ_ProcedureType;
 ZEBEXP_API void QZ_ReportMessage(const QZ_Type* source, const char* text);
 
 namespace zebexp {
+
+// The messages reported so far, counted whether or not the call log
+// records them; and the text of the last one reported after the first
+// `count`, empty when none was. A refusal reads them to say what the model
+// said while it refused.
+ZEBEXP_API std::size_t MessageCount();
+ZEBEXP_API std::string MessageSince(std::size_t count);
 
 // A routine's failure flag in words, as the routine libraries document it
 // (platform/routines/README.md): "input out of range (flag 4)".

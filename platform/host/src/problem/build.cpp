@@ -12,6 +12,7 @@
 #include "problem/state.h"
 #include "zebexp/consistency.h"
 #include "zebexp/equations.h"
+#include "zebexp/messages.h"
 #include "zebexp/procedures.h"
 #include "zebexp/routines.h"
 
@@ -29,14 +30,15 @@ void Problem::State::ForgetBuilt() {
 
 std::string Problem::State::Views(QZ_ModelType& model) {
   if (!checkViews) {
+    const std::size_t said = MessageCount();
     const int setUp = model.SetUpEquations();
-    if (setUp < 0) return "SetUpEquations refused with " + std::to_string(setUp);
+    if (setUp < 0) return RefusalText("SetUpEquations", setUp, said);
     const ModelEquations* st = StateOf(model);
     const int declared = st != nullptr ? st->nonZeroCount : 0;
     int* noRows = nullptr;
     int* noCols = nullptr;
     const int pattern = model.JacPattern(noRows, noCols, nullptr);
-    if (pattern < 0) return "JacPattern refused with " + std::to_string(pattern);
+    if (pattern < 0) return RefusalText("JacPattern", pattern, said);
     st = StateOf(model);
     const bool agree = st == nullptr ? setUp == pattern
                                      : setUp == pattern && declared == st->patternEntries &&
