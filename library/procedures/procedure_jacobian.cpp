@@ -161,6 +161,12 @@ bool FiniteDifferences(const ProcedureView& v, const Rows& rows, double* values,
     }
   };
   auto zero = [](int) { return 0.0; };
+  // Rows of names and switches take 0 in every column (switch_outputs.h);
+  // when every row is such, no moved point is called at all.
+  const unsigned switches = v.shape.switchOutputs;
+  auto isSwitch = [&](int r) { return r < 32 && ((switches >> r) & 1u) != 0; };
+  bool allSwitches = rows.count > 0;
+  for (int r = 0; r < rows.count && allSwitches; ++r) allSwitches = isSwitch(r);
 
   // The moved points' calls write no changed inputs back: that would carry
   // a moved point into the model's state and into the later columns.
@@ -176,7 +182,7 @@ bool FiniteDifferences(const ProcedureView& v, const Rows& rows, double* values,
       if (var == nullptr || c >= rows.solverInputs || !b.IsSolverVariable(*var)) return;
       const int at = c++;
       if (QZ_IncrementalUpdate* controller = b.UpdateController();
-          controller != nullptr && !controller->IsActiveVariable(var)) {
+          allSwitches || (controller != nullptr && !controller->IsActiveVariable(var))) {
         putColumn(at, blockColumn, zero);
         return;
       }
@@ -209,8 +215,9 @@ bool FiniteDifferences(const ProcedureView& v, const Rows& rows, double* values,
         if (status >= 0) status = rc;
         return;
       }
-      putColumn(at, blockColumn,
-                [&](int r) { return DifferenceQuotient(OutputAt(out, r) - saved[r], step.step); });
+      putColumn(at, blockColumn, [&](int r) {
+        return isSwitch(r) ? 0.0 : DifferenceQuotient(OutputAt(out, r) - saved[r], step.step);
+      });
     });
     if (!fits) {
       complete = false;

@@ -30,7 +30,10 @@
 // zero column and no call; so does one whose call fails, and the pass then
 // returns the first failure and keeps its derivatives marked stale, so the
 // next request runs it again. Afterwards the inputs are repacked and the
-// outputs of the unmoved point put back in their slots.
+// outputs of the unmoved point put back in their slots. An output that is a
+// name or a switch (the shape's switchOutputs, switch_outputs.h) gets 0 in
+// every column, whatever the moved point gave; when every output is such,
+// every column is 0 and no moved point is called.
 #pragma once
 
 #include "procedures/procedure_invoke.h"

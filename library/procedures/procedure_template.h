@@ -29,7 +29,13 @@ struct ProcedureShape {
   int (*type)(int i);              // the declaration's Type
   int (*dimensions)(int i);        // the declaration's Dimensions
   bool (*isVariableInput)(int i);  // the declaration's IsVariableInput
+  unsigned switchOutputs;          // bit j: output j is a name or a switch (switch_outputs.h)
 };
+
+// The outputs of declaration Proc that are names or switches, piecewise
+// constant in every input; none unless switch_outputs.h names Proc.
+template <class Proc>
+inline constexpr unsigned kSwitchOutputs = 0u;
 
 // What binding keeps besides the adapter's named members to hold model code
 // to the argument protocol. The first pass lays out the buffer in the named

@@ -7,6 +7,7 @@
 #include "procedures/procedure_jacobian.h"
 #include "procedures/procedure_operations.h"
 #include "procedures/procedure_template.h"
+#include "procedures/switch_outputs.h"
 
 #define QZ_PROC_TEMPLATE \
   template <class Proc, int nIn, int nOut, int nDimSlots, class Base, int Compat>
@@ -49,8 +50,14 @@ void QZ_PROC_ADAPTER::UnpackInputVars() { qz::proc::UnpackInputVars(*this, &Adap
 
 QZ_PROC_TEMPLATE
 const qz::ProcedureShape& QZ_PROC_ADAPTER::Shape() {
-  static constexpr qz::ProcedureShape shape{
-      nIn, nOut, nDimSlots, Compat, &Proc::Type, &Proc::Dimensions, &Proc::IsVariableInput};
+  static constexpr qz::ProcedureShape shape{nIn,
+                                            nOut,
+                                            nDimSlots,
+                                            Compat,
+                                            &Proc::Type,
+                                            &Proc::Dimensions,
+                                            &Proc::IsVariableInput,
+                                            qz::kSwitchOutputs<Proc>};
   return shape;
 }
 

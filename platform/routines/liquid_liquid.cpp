@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "thermo.h"
 
@@ -31,7 +33,22 @@ constexpr Row kRows[] = {
 };
 // clang-format on
 
-bool IsWater(const Component& c) { return std::strcmp(c.name, "WATER") == 0; }
+const WaterInteraction* ByName(const char* name) {
+  for (const Row& r : kRows)
+    if (std::strcmp(r.name, name) == 0) return &r.constants;
+  return nullptr;
+}
+
+// Whether c is an entry of the component table (not a copy of one).
+bool InTable(const Component& c) {
+  return std::less_equal<const Component*>()(kComponents, &c) &&
+         std::less<const Component*>()(&c, kComponents + kComponentCount);
+}
+
+bool IsWater(const Component& c) {
+  static const Component* const water = &kComponents[FindComponent("WATER")];
+  return &c == water || (!InTable(c) && std::strcmp(c.name, "WATER") == 0);
+}
 
 // The constants of an aqueous species (or any member the table lacks) where
 // the rule lets it mix ideally: the alcohols'.
@@ -42,10 +59,19 @@ bool Coefficients(int n, const Component* const* c, const double* x, double T, d
 
 }  // namespace
 
+// The activity coefficients read these for every member at every
+// evaluation, and the stability test evaluates them hundreds of times a
+// call: a member of the component table finds its constants by its place
+// in the table, looked up by name once.
 const WaterInteraction* WaterInteractionOf(const Component& c) {
-  for (const Row& r : kRows)
-    if (std::strcmp(r.name, c.name) == 0) return &r.constants;
-  return nullptr;
+  static const std::vector<const WaterInteraction*> byIndex = [] {
+    std::vector<const WaterInteraction*> table(static_cast<std::size_t>(kComponentCount));
+    for (int i = 0; i < kComponentCount; ++i)
+      table[static_cast<std::size_t>(i)] = ByName(kComponents[i].name);
+    return table;
+  }();
+  if (InTable(c)) return byIndex[static_cast<std::size_t>(&c - kComponents)];
+  return ByName(c.name);
 }
 
 bool LogActivityCoefficients(int n, const Component* const* c, const double* x, double T,
@@ -150,7 +176,58 @@ bool LogWaterActivityCoefficient(int n, const Component* const* c, const double*
   return true;
 }
 
+namespace {
+LiquidStability SearchLiquidStability(int n, const Component* const* c, const double* x, double T);
+
+// The last tests' answers by their arguments. A solver asks the three-phase
+// and liquid-liquid parameter routines again and again at the same liquid
+// while it moves other inputs (enthalpies, K-values, the vapour), and each
+// test runs hundreds of activity evaluations; the answer is a function of
+// the members, the fractions and T alone.
+struct StabilityMemo {
+  static constexpr int kEntries = 8;
+  struct Entry {
+    int n = -1;
+    double T = 0.0;
+    const Component* c[kListCapacity + 1] = {};
+    double x[kListCapacity + 1] = {};
+    LiquidStability answer;
+  };
+  Entry entries[kEntries];
+  int next = 0;
+
+  const LiquidStability* Find(int n, const Component* const* c, const double* x, double T) const {
+    for (const Entry& e : entries) {
+      if (e.n != n || !(e.T == T)) continue;
+      bool same = true;
+      for (int i = 0; i < n && same; ++i) same = e.c[i] == c[i] && e.x[i] == x[i];
+      if (same) return &e.answer;
+    }
+    return nullptr;
+  }
+  void Keep(int n, const Component* const* c, const double* x, double T, LiquidStability answer) {
+    Entry& e = entries[next];
+    next = (next + 1) % kEntries;
+    e.n = n;
+    e.T = T;
+    std::copy(c, c + n, e.c);
+    std::copy(x, x + n, e.x);
+    e.answer = answer;
+  }
+};
+}  // namespace
+
 LiquidStability TestLiquidStability(int n, const Component* const* c, const double* x, double T) {
+  if (n < 0 || n > kListCapacity) return SearchLiquidStability(n, c, x, T);
+  static StabilityMemo memo;  // the host calls from one thread
+  if (const LiquidStability* kept = memo.Find(n, c, x, T)) return *kept;
+  const LiquidStability answer = SearchLiquidStability(n, c, x, T);
+  memo.Keep(n, c, x, T, answer);
+  return answer;
+}
+
+namespace {
+LiquidStability SearchLiquidStability(int n, const Component* const* c, const double* x, double T) {
   LiquidStability out;
   double z[kListCapacity + 1];
   double sum = 0.0;
@@ -200,5 +277,7 @@ LiquidStability TestLiquidStability(int n, const Component* const* c, const doub
   out.stable = !(out.tm < -kUnstableDistance);
   return out;
 }
+
+}  // namespace
 
 }  // namespace qzr::thermo

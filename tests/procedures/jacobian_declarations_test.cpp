@@ -349,8 +349,9 @@ TEST_F(ProcedureDerivativeTables, EveryDeclarationAnswersItsPath) {
 // Every declaration bound and asked as the host asks: a residual request,
 // then two derivative requests at the same point. Routine calls: with the
 // routine's derivatives one per request that must call; by finite
-// differences one per solver input more, none when asked again at the same
-// point, unless the declaration is called always. Every request writes
+// differences one per solver input more (none where every output is a name
+// or a switch, whose rows are 0), none when asked again at the same point,
+// unless the declaration is called always. Every request writes
 // outputs x (solver inputs + 1) values with 1.0 at the head of each row.
 TEST_F(ProcedureDerivativeTables, EveryDeclarationGivesItsRows) {
   const std::vector<Source> sources = Sources();
@@ -375,8 +376,9 @@ TEST_F(ProcedureDerivativeTables, EveryDeclarationGivesItsRows) {
     };
 
     const int rows = b.p->m_nOutputValues;
-    const int solver = b.p->m_nSolverInputs;
-    const int length = solver + 1;
+    const bool switches = kMakers[i].view(b.p).shape.switchOutputs == (1u << rows) - 1;
+    const int solver = switches ? 0 : b.p->m_nSolverInputs;
+    const int length = b.p->m_nSolverInputs + 1;
     std::vector<double> r(rows + 1, -7.0);
     int k = 0;
     const int evaluated = b.p->Residuals(r.data(), k);
@@ -420,6 +422,68 @@ TEST_F(ProcedureDerivativeTables, EveryDeclarationGivesItsRows) {
   // The stand-ins compute enough of both kinds for the counts to matter.
   EXPECT_GE(passes, 15);
   EXPECT_GE(fromRoutines, 8);
+}
+
+// The three-phase parameter routine's lock of liquid 2 tests the liquids
+// it combines by LF1 and LF2, or liquid 1 alone when neither fraction is
+// above 0. With both at 0, liquid 1 nearly pure n-hexane (stable: LOCK2 1)
+// and liquid 2 half water (it splits: LOCK2 0), the upward step of LF2
+// (1e-6) crosses the switch: a finite difference would read a slope of
+// -(0 - 1) / 1e-6 = 1e6. A lock is piecewise constant: every row of the
+// name and the locks is 0, and no moved point is called for them.
+TEST_F(ProcedureDerivativeTables, TheLocksHaveNoSlopeAcrossTheirSwitch) {
+  QZ_COMPONENTLISTNAME list;
+  const char* names[] = {"N-HEXANE", "WATER"};
+  list.SetComponents(names, 2);
+  Variables vars;
+  auto pair = [&](double a, double b) { return Arg::Array({2}, {vars.Real(a), vars.Real(b)}); };
+  QZ_VarParam* lf2 = vars.Real(0.0);
+  std::vector<Arg> args = {Arg::Var(vars.Real(25.0)),
+                           Arg::Var(vars.Real(1.0)),
+                           pair(1 - 1e-5, 1e-5),
+                           pair(0.5, 0.5),
+                           pair(0.5, 0.5),
+                           Arg::Var(vars.Real(0.0)),
+                           Arg::Var(lf2),
+                           pair(1.0, 1.0),
+                           pair(1.0, 1.0)};
+  for (int k = 0; k < 11; ++k) args.push_back(Arg::Var(vars.Real(1.0)));  // HL1 .. MWV
+  args.push_back(Arg::Int(0));                                            // no damping
+  args.push_back(Arg::Var(vars.Text("Equilibrium")));
+  args.push_back(Arg::Array({1}, {vars.Text("0")}));
+  for (int k = 0; k < 3; ++k) args.push_back(Arg::Var(vars.Real(0.0)));  // DSID, LOCK1, LOCK2
+  qztest::Held<QZProc_PFLASH3KC_PAR> p(new QZProc_PFLASH3KC_PAR(false, 25, &list));
+  qztest::BindTwice(*p, args);
+  ASSERT_FALSE(p->IsBroken());
+  ASSERT_EQ(p->m_nOutputValues, 3);
+  ASSERT_EQ(p->m_nSolverInputs, 25);  // T, P, X1, X2, Y, LF1, LF2, K1, K2, HL1 .. MWV
+  // The routine's LOCK2 either side of the switch; a residual is the output
+  // variable (0) minus the routine's value.
+  auto lock2At = [&](double x) {
+    Variables::Set(lf2, x);
+    double r[3] = {};
+    int k = 0;
+    EXPECT_GE(p->Residuals(r, k), 0);
+    return -r[2];
+  };
+  EXPECT_EQ(lock2At(1e-6), 0.0);
+  EXPECT_EQ(lock2At(0.0), 1.0);
+
+  zebexp::RoutineLibrary* library = zebexp::LoadRoutineLibrary("DAZedeDor");
+  ASSERT_NE(library, nullptr);
+  zebexp::ResetRoutineCalls(library);
+  const int length = p->m_nSolverInputs + 1;
+  std::vector<double> values(3 * length, -7.0);
+  int k = 0;
+  EXPECT_EQ(p->Jacobian(values.data(), k), 0);
+  ASSERT_EQ(k, 3 * length);
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(values[r * length], 1.0);
+    for (int c = 1; c < length; ++c) EXPECT_EQ(values[r * length + c], 0.0) << r << ", " << c;
+  }
+  QZR_CallRecord record{};
+  ASSERT_TRUE(zebexp::LastRoutineCall(library, &record));
+  EXPECT_EQ(record.calls, 1u);  // the request's own call at the point (called always)
 }
 
 }  // namespace

@@ -558,14 +558,7 @@ struct KnownFailure {
   const char* why;
 };
 constexpr KnownFailure kKnownFailures[] = {
-    // Just above the dew point, both liquids absent: the smoothed relation
-    // wants LF2 near 1e-13, and the three-phase parameter routine's lock of
-    // liquid 2 follows the liquids it combines by LF1 and LF2, so a finite
-    // difference of LF2 flips the lock from 0 to 1 and its slope reads 1e6:
-    // Newton's step then sets a lock the routine does not give. A lock is
-    // piecewise constant; its slope belongs at 0.
-    {"Flash3", "PROPS_FLASH3, n-hexane/water 0.6, 76.3382 C", "SmoothEquation/Rigorous",
-     "the lock's finite-difference slope across its switch"},
+    {"", "no such state", "", "a placeholder that matches no failure"},
 };
 
 TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {

@@ -152,8 +152,18 @@ double InitialiseStep::ratio(int colY, int colX, const std::vector<int>& others,
   // other fractions in every row: then the ratio the relation holds at
   // the current values, y - r / (dr/dy) over x, of the first that gives
   // one.
+  if (colY < 0 || colX < 0) return 0.0;
+  // The rows that hold both, in row order: both lists are sorted.
+  const std::vector<std::size_t> ofY = rowsOf(colY);
+  const std::vector<std::size_t>& ofX = rowsOf(colX);
+  std::vector<std::size_t> both;
+  std::set_intersection(ofY.begin(), ofY.end(), ofX.begin(), ofX.end(), std::back_inserter(both));
   double held = 0.0;
-  for (std::size_t r : rowsOf(colY)) {
+  for (std::size_t r : both) {
+    // The slopes first: a row flat in y (a call's names and switches) is
+    // no relation, whatever else it holds.
+    double f = 0.0, sy = 0.0, sx = 0.0, so = 0.0;
+    if (!s.RowAt(r, colY, f, sy) || !s.RowAt(r, colX, f, sx) || sy == 0.0) continue;
     s.UnknownsOf(r, columns);
     if (std::find(columns.begin(), columns.end(), colY) == columns.end() ||
         std::find(columns.begin(), columns.end(), colX) == columns.end())
@@ -164,8 +174,6 @@ double InitialiseStep::ratio(int colY, int colX, const std::vector<int>& others,
                  (!s.RowAt(r, col, g, sg) || sg != 0.0);
         }))
       continue;
-    double f = 0.0, sy = 0.0, sx = 0.0, so = 0.0;
-    if (!s.RowAt(r, colY, f, sy) || !s.RowAt(r, colX, f, sx) || sy == 0.0) continue;
     const double atValues = f;
     bool alone = true;
     for (int other : others)
