@@ -1193,22 +1193,6 @@ void InitialiseStep::SplitPhases() {
   }
 }
 
-namespace {
-
-// The smoothing tolerance of an element whose FLASHBASIS is
-// "SmoothEquation"; 0 for any other basis.
-double SmoothingOf(const Problem& problem, const std::string& owner) {
-  auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((owner + ".FLASHBASIS").c_str()));
-  auto* tol = dynamic_cast<QZ_VarParam*>(problem.Find((owner + ".FLASHSMOOTHTOL").c_str()));
-  if (basis == nullptr || tol == nullptr || basis->CurrentValue().String() == nullptr ||
-      YWValue::CompareCI(basis->CurrentValue().String(), "SmoothEquation") != 0)
-    return 0.0;
-  const double t = tol->CurrentValue().Real();
-  return std::isfinite(t) && t > 0.0 ? t : 0.0;
-}
-
-}  // namespace
-
 // A SmoothEquation element holds each phase's fraction f and factor F at
 // f + F = sqrt((F - f)^2 + tol), that is f F = tol / 4 with both positive,
 // where the split leaves one of them 0 (both, where a phase is about to
@@ -1224,7 +1208,7 @@ void InitialiseStep::SmoothedStarts() {
                            {kLiquid1Fraction, kLiquid1Factor},
                            {kLiquid2Fraction, kLiquid2Factor}};
   for (auto& [owner, members] : owners) {
-    const double tol = SmoothingOf(problem, owner);
+    const double tol = detail::SmoothingTolerance(problem, owner);
     if (tol == 0.0) continue;
     const auto open = [&](const Member& m) {
       return m.column.size() == 1 && m.column[0] >= 0 &&
