@@ -2,16 +2,60 @@
 // solve, the start is brought within them, and a solve that stalls with
 // an unknown held at one of them names it.
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "solver/initialise.h"
 #include "solver/steps.h"
 #include "solver/system_state.h"
 
 namespace zebexp {
 
 namespace detail {
+
+double SmoothingTolerance(const Problem& problem, const std::string& owner) {
+  auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((owner + ".FLASHBASIS").c_str()));
+  if (basis == nullptr || basis->CurrentValue().String() == nullptr ||
+      YWValue::CompareCI(basis->CurrentValue().String(), "SmoothEquation") != 0)
+    return 0.0;
+  if (auto* tol = dynamic_cast<QZ_VarParam*>(problem.Find((owner + ".FLASHSMOOTHTOL").c_str()))) {
+    const double t = tol->CurrentValue().Real();
+    return std::isfinite(t) && t > 0.0 ? t : 0.0;
+  }
+  // A holder that hands its basis to its flash elements (a stream) holds
+  // their phases' copies: the largest tolerance of its elements.
+  double largest = 0.0;
+  const std::string prefix = owner + ".";
+  for (QZ_ModelType* model : problem.Models()) {
+    const std::string path = problem.PathOf(model);
+    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+        CutPath(path).owner == owner)
+      largest = std::max(largest, SmoothingTolerance(problem, path));
+  }
+  return largest;
+}
+
+// The smoothed relations hold each phase k at f_k F_k = tol / 4, and the
+// equilibrium sums give every phase the same F_k + S_k = C (S_k the sum of
+// its fractions). The balance 1 = sum f_k S_k = C - sum f_k F_k then gives
+// C = 1 + n tol / 4 with n phases: a phase's sum S_k = C - F_k, and so a
+// phase of one component (free water, a pure liquid) holds its fraction
+// above 1 by up to n tol / 4, as its factor F_k = C - S_k may lie above 1
+// where its sum vanishes. With at most four phases, tol covers both.
+double SmoothedSlack(const Problem& problem, const QZ_Variable* variable) {
+  const double upper = variable->QZ_UPPERValue();
+  if (!std::isfinite(upper)) return 0.0;
+  static const char* const kDisplaced[] = {"Y",       "X",       "X1",       "X2",
+                                           "VFACTOR", "LFACTOR", "L1FACTOR", "L2FACTOR"};
+  const MemberPath at = CutPath(problem.PathOf(variable));
+  if (std::none_of(std::begin(kDisplaced), std::end(kDisplaced),
+                   [&](const char* name) { return at.member == name; }))
+    return 0.0;
+  return SmoothingTolerance(problem, at.owner);
+}
 
 std::string CrossedBounds(SteadyStateSystem& system) {
   const CompiledSystem& c = SystemAccess::Of(system).C();

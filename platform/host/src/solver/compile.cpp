@@ -441,11 +441,14 @@ class Compiler {
       const int g = c.unknownGroup[static_cast<std::size_t>(col)];
       double lower = v->QZ_LOWERValue();
       double upper = v->QZ_UPPERValue();
+      double slack = detail::SmoothedSlack(m_problem, v);
       if (g >= 0)
         for (auto m = m_groups.Begin(g); m != m_groups.End(g); ++m) {
           lower = std::max(lower, (*m)->QZ_LOWERValue());
           upper = std::min(upper, (*m)->QZ_UPPERValue());
+          slack = std::max(slack, detail::SmoothedSlack(m_problem, *m));
         }
+      upper += slack;
       const CompiledSystem::Bounds b{std::isnan(lower) ? -kInfinity : lower,
                                      std::isnan(upper) ? kInfinity : upper};
       const auto found = pairs.emplace(std::make_pair(bits(b.lower), bits(b.upper)),

@@ -1193,12 +1193,66 @@ void InitialiseStep::SplitPhases() {
   }
 }
 
+// A SmoothEquation element holds each phase's fraction f and factor F at
+// f + F = sqrt((F - f)^2 + tol), that is f F = tol / 4 with both positive,
+// where the split leaves one of them 0 (both, where a phase is about to
+// form); from there the relation has no solution along either alone, and
+// the Newton step is clipped at the bound. Each phase's fraction moves
+// along d = f - F, what the split found (the phase's amount, or how far it
+// is from forming), to where the relation holds, f = (d + sqrt(d^2 +
+// tol)) / 2; the fractions then shrink together to sum to 1 again, and
+// each factor is tol / 4 over its fraction. Members the user gave stay.
+void InitialiseStep::SmoothedStarts() {
+  const Role pairs[][2] = {{kVapourFraction, kVapourFactor},
+                           {kLiquidFraction, kLiquidFactor},
+                           {kLiquid1Fraction, kLiquid1Factor},
+                           {kLiquid2Fraction, kLiquid2Factor}};
+  for (auto& [owner, members] : owners) {
+    const double tol = detail::SmoothingTolerance(problem, owner);
+    if (tol == 0.0) continue;
+    const auto open = [&](const Member& m) {
+      return m.column.size() == 1 && m.column[0] >= 0 &&
+             !given[static_cast<std::size_t>(m.column[0])];
+    };
+    const auto write = [&](const Member& m, double v) {
+      const int col = m.column[0];
+      s.x[static_cast<std::size_t>(col)] = v;
+      known[static_cast<std::size_t>(col)] = 1;
+      s.Touch(col);
+    };
+    std::vector<const Member*> fractions, factors;
+    std::vector<double> moved;
+    bool allOpen = true;
+    for (const auto& pair : pairs) {
+      if (!Has(members, pair[0]) || !Has(members, pair[1])) continue;
+      const Member& f = Of(members, pair[0]);
+      const Member& F = Of(members, pair[1]);
+      if (f.column.size() != 1 || F.column.size() != 1) continue;
+      const double fraction = value(f, 0), factor = value(F, 0);
+      if (!std::isfinite(fraction) || !std::isfinite(factor)) continue;
+      const double d = fraction - factor;
+      fractions.push_back(&f);
+      factors.push_back(&F);
+      moved.push_back(open(f) ? 0.5 * (d + std::sqrt(d * d + tol)) : fraction);
+      allOpen = allOpen && open(f);
+    }
+    const double sum = std::accumulate(moved.begin(), moved.end(), 0.0);
+    for (std::size_t p = 0; p < moved.size(); ++p) {
+      const double f = allOpen && sum > 0.0 ? moved[p] / sum : moved[p];
+      if (open(*fractions[p])) write(*fractions[p], f);
+      if (open(*factors[p]) && f > 0.0) write(*factors[p], 0.25 * tol / f);
+    }
+  }
+  s.Flush();
+}
+
 bool InitialiseStep::StartFlashElements() {
   TakeFromHolders();
   given = known;
   SplitLiquids();
   s.Flush();
   SplitPhases();
+  SmoothedStarts();
   for (const auto& [col, v] : userStarts) {
     s.x[static_cast<std::size_t>(col)] = v;
     known[static_cast<std::size_t>(col)] = 1;

@@ -113,6 +113,9 @@ struct InitialiseStep {
   void TakeFromHolders();
   void SplitLiquids();
   void SplitPhases();
+  // A SmoothEquation element's phase fractions and factors, from the
+  // split's, moved to where its smoothed relations hold.
+  void SmoothedStarts();
   // A local form's parameter set (DSID, the output of the routine that fits
   // it), fitted anew at the current compositions: true without one.
   auto refit(std::map<std::string, Member>& members);

@@ -96,13 +96,16 @@ bool SteadyStateSystem::State::AttributesHold() const {
     const int g = c.unknownGroup[static_cast<std::size_t>(col)];
     double lower = v->QZ_LOWERValue();
     double upper = v->QZ_UPPERValue();
+    double slack = detail::SmoothedSlack(problem, v);
     if (v->CurrentSpec() == QZ_SPEC_FIXED) return false;
     if (g >= 0)
       for (auto m = groups.Begin(g); m != groups.End(g); ++m) {
         if ((*m)->CurrentSpec() == QZ_SPEC_FIXED) return false;
         lower = std::max(lower, (*m)->QZ_LOWERValue());
         upper = std::min(upper, (*m)->QZ_UPPERValue());
+        slack = std::max(slack, detail::SmoothedSlack(problem, *m));
       }
+    upper += slack;
     const CompiledSystem::Bounds& kept = c.BoundsOf(static_cast<std::size_t>(col));
     if ((std::isnan(lower) ? -kInfinity : lower) != kept.lower ||
         (std::isnan(upper) ? kInfinity : upper) != kept.upper)

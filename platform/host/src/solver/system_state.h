@@ -474,6 +474,14 @@ struct SystemAccess {
   using State = SteadyStateSystem::State;
   static State& Of(SteadyStateSystem& system) { return *system.m_state; }
 };
+
+// A flash element's smoothing tolerance: its FLASHSMOOTHTOL where its
+// FLASHBASIS is "SmoothEquation", else 0 (bounds.cpp).
+double SmoothingTolerance(const Problem& problem, const std::string& owner);
+// How far above its upper bound a variable may lie: the smoothing
+// tolerance of the element whose phase composition or phase factor it is,
+// 0 for any other (bounds.cpp).
+double SmoothedSlack(const Problem& problem, const QZ_Variable* variable);
 }  // namespace detail
 using SystemState = detail::SystemAccess::State;
 
