@@ -1,0 +1,110 @@
+// The stability check's margin: a converged answer whose absent vapour
+// would lower the Gibbs energy by less than the answer's own tolerance
+// stands; by more, it is no solution.
+//
+// STABVL over BENZENE and TOLUENE: a vapour and a liquid, Y = K X, K = KV
+// for both members (KV fixed), Z = VF Y + LF X (Z 0.5, 0.5 fixed), VF +
+// LF = 1 and sum X = 1. Then X = Z / (1 + VF (KV - 1)) sums to 1 only at
+// VF = 0 (KV not 1): the liquid is the feed, the vapour absent with the
+// fractions Y = KV Z, summing to KV. A vapour trial W = Y has the
+// tangent-plane distance 1 - sum Y = 1 - KV.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "catalog/container_types.h"
+#include "common/generic_problem.h"
+#include "common/host_balance.h"
+#include "frame/container_ops.h"
+#include "frame/walk_kit.h"
+#include "zebexp/log.h"
+#include "zebexp/problem.h"
+#include "zebexp/solver.h"
+
+using namespace qz::expr;
+
+#define QZ_BODY_STABVL(ROW)                                \
+  ROW(MEMBER, T, QZ_TEMPERATURE, 0, nullptr)               \
+  ROW(MEMBER, P, QZ_PRESSURE, 0, nullptr)                  \
+  ROW(MEMBER, Z, qz::Array_S<QZ_MOLEFRACTION>, 0, nullptr) \
+  ROW(MEMBER, Y, qz::Array_S<QZ_NOTYPE>, 0, nullptr)       \
+  ROW(MEMBER, X, qz::Array_S<QZ_NOTYPE>, 0, nullptr)       \
+  ROW(MEMBER, K, qz::Array_S<QZ_NOTYPE>, 0, nullptr)       \
+  ROW(MEMBER, KV, QZ_NOTYPE, 0, nullptr)                   \
+  ROW(MEMBER, VF, QZ_NOTYPE, 0, nullptr)                   \
+  ROW(MEMBER, LF, QZ_NOTYPE, 0, nullptr)                   \
+  ROW(DIMENSIONS)                                          \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, STABVL, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, STABVL, QZ_GENERICMODEL)
+
+void QZ_STABVL::Dimensions() {
+  Z.SetDim(ComponentList.Components());
+  for (auto* a : {&Y, &X, &K}) a->SetDim(ComponentList.Components());
+}
+void QZ_STABVL::Equations(qz::EquationWalk& eq) {
+  const YWValue& list = ComponentList.v();
+  for (QZ_StringSetIter c(list); c.More(); c.Next())
+    eq.Equation(1, 1, Equals(At(Y, c.v()), At(K, c.v()) * At(X, c.v())));
+  for (QZ_StringSetIter c(list); c.More(); c.Next()) eq.Equation(2, 2, Equals(At(K, c.v()), KV));
+  for (QZ_StringSetIter c(list); c.More(); c.Next())
+    eq.Equation(3, 3, Equals(At(Z, c.v()), VF * At(Y, c.v()) + LF * At(X, c.v())));
+  eq.Equation(4, 4, Equals(Sigma(list, [&](QZ_StringSetIter& c) { return At(X, c.v()); }), 1.0));
+  eq.Equation(5, 5, Equals(VF + LF, 1.0));
+}
+
+namespace {
+
+class StabilityCheck : public qztest::HostBalancedTest {
+ protected:
+  void SetUp() override { zebexp::CallLog::Get().SetEnabled(false); }
+};
+
+// KV 0.9: the vapour's fractions sum to 0.9, distance +0.1, stable. KV 1 +
+// 1e-7: distance -1e-7, within the margin the answer's tolerance needs.
+// KV 1 + 1e-5: distance -1e-5, beyond it: the vapour would form, mostly
+// BENZENE (Y is 0.5, 0.5: the first of the largest).
+TEST_F(StabilityCheck, AnAbsentVapourBelowTheMarginIsRefused) {
+  struct Case {
+    double kv;
+    const char* message;  // "" where converged
+  };
+  const Case cases[] = {
+      {0.9, ""},
+      {1.0 + 1e-7, ""},
+      {1.0 + 1e-5,
+       "M is not a stable phase state: a vapour of mostly BENZENE would form (tangent-plane "
+       "distance -1e-05)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kv);
+    zebexp::Problem problem{qztest::GenericFlag, qztest::GenericList};
+    std::string why;
+    ASSERT_TRUE(problem.Add("M", new QZ_STABVL, &why)) << why;
+    ASSERT_TRUE(problem.SetComponents("M", {"BENZENE", "TOLUENE"}, &why)) << why;
+    ASSERT_TRUE(problem.Build(&why)) << why;
+    for (const auto& [path, v] : {std::pair<const char*, double>{"M.T", 25.0},
+                                  {"M.P", 1.0},
+                                  {"M.Z(\"BENZENE\")", 0.5},
+                                  {"M.Z(\"TOLUENE\")", 0.5},
+                                  {"M.KV", c.kv}})
+      ASSERT_TRUE(problem.Fix(path, v, &why)) << path << ": " << why;
+    zebexp::SolveOptions options;
+    options.initialise = true;
+    options.stabilityRestarts = 0;
+    const zebexp::SolveReport report = zebexp::Solve(problem, options);
+    if (*c.message == '\0') {
+      EXPECT_TRUE(report.converged) << report.Text();
+    } else {
+      EXPECT_FALSE(report.converged);
+      EXPECT_EQ(report.Text(), std::string("not converged: ") + c.message);
+    }
+    const auto* vf = dynamic_cast<const QZ_VarParam*>(problem.Find("M.VF"));
+    ASSERT_NE(vf, nullptr);
+    EXPECT_NEAR(vf->CurrentValue().Real(), 0.0, 1e-9);
+  }
+}
+
+}  // namespace
