@@ -263,6 +263,70 @@ void QZ_SOLVEHUGE::Equations(qz::EquationWalk& eq) {
   eq.Equation(3, 1, Equals(1e308 * Y - 1e308 * X, 0.0));
 }
 
+// --- a liquid-plus-salt mixture, as flash elements state it ------------------------------
+// LSF = LF + SF and LSF HLS = LF HL + SF HS: with the liquid and the salt
+// absent (LF = SF = 0) the mixture is absent too, and the second equation
+// holds whatever HLS is; the mixture then stands at its liquid, HLS = HL.
+// The element's members make the mixture, not its equations' names: these
+// have names of their own. The external-variable form holds LSF and HLS in
+// its holder.
+#define QZ_BODY_SOLVEBLEND(ROW)           \
+  ROW(MEMBER, LSF, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, LF, QZ_NOTYPE, 0, nullptr)  \
+  ROW(MEMBER, SF, QZ_NOTYPE, 0, nullptr)  \
+  ROW(MEMBER, HLS, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, HL, QZ_NOTYPE, 0, nullptr)  \
+  ROW(MEMBER, HS, QZ_NOTYPE, 0, nullptr)  \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVEBLEND, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVEBLEND, QZ_GENERICMODEL)
+void QZ_SOLVEBLEND::Equations(qz::EquationWalk& eq) {
+  eq.Equation("Amount", 1, Equals(LSF, LF + SF));
+  eq.Equation("Blend", 1, Equals(LSF * HLS, LF * HL + SF * HS));
+}
+
+#define QZ_BODY_SOLVEBLENDEXT(ROW)                          \
+  ROW(EXTERNALS, (HLS, QZ_ENTH_MOL), (LSF, QZ_LIQFRACTION)) \
+  ROW(MEMBER, LF, QZ_NOTYPE, 0, nullptr)                    \
+  ROW(MEMBER, SF, QZ_NOTYPE, 0, nullptr)                    \
+  ROW(MEMBER, HL, QZ_NOTYPE, 0, nullptr)                    \
+  ROW(MEMBER, HS, QZ_NOTYPE, 0, nullptr)                    \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVEBLENDEXT, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVEBLENDEXT, QZ_GENERICMODEL)
+void QZ_SOLVEBLENDEXT::Equations(qz::EquationWalk& eq) {
+  QZ_LIQFRACTION& lsf = *m_externals.LSF;
+  eq.Equation("Amount", 1, Equals(lsf, LF + SF));
+  eq.Equation("Blend", 1, Equals(lsf * *m_externals.HLS, LF * HL + SF * HS));
+}
+
+#define QZ_BODY_SOLVEBLENDHOLD(ROW)                \
+  ROW(MEMBER, LSF, QZ_LIQFRACTION, 0, nullptr)     \
+  ROW(MEMBER, HLS, QZ_ENTH_MOL, 0, nullptr)        \
+  ROW(MEMBER, FLASH, QZ_SOLVEBLENDEXT, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVEBLENDHOLD, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVEBLENDHOLD, QZ_GENERICMODEL)
+void QZ_SOLVEBLENDHOLD::Equations(qz::EquationWalk&) {}
+
+// The same equations on members of other names, under the names the
+// electrolyte flash gives its mixture's: no flash element's mixture, so
+// F = 0 leaves A free, and the check says so.
+#define QZ_BODY_SOLVENOTBLEND(ROW)      \
+  ROW(MEMBER, F, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, G, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, S, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, A, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, B, QZ_NOTYPE, 0, nullptr) \
+  ROW(MEMBER, C, QZ_NOTYPE, 0, nullptr) \
+  ROW(EQUATIONS)
+QZ_CONTAINER_CLASS(MODEL, SOLVENOTBLEND, QZ_GENERICMODEL)
+QZ_CONTAINER_DEFINE(MODEL, SOLVENOTBLEND, QZ_GENERICMODEL)
+void QZ_SOLVENOTBLEND::Equations(qz::EquationWalk& eq) {
+  eq.Equation("Mole_liq_salt", 1, Equals(F, G + S));
+  eq.Equation("Rig_enth_mol_liq_salt", 1, Equals(F * A, G * B + S * C));
+}
+
 // --- the bubble point of a liquid through a procedure call ---------------------------------
 
 // The models are declared in bubble_models.h.
@@ -639,6 +703,60 @@ TEST_F(Solver, EveryUndeterminedUnknownIsNamed) {
             "the residuals vanish but the equations do not determine F1.B, F2.B, F3.B (the "
             "Jacobian is singular there, iteration 0); they stand in F1.QZ_Eqn1, F2.QZ_Eqn1, "
             "F3.QZ_Eqn1");
+}
+
+// An absent liquid-plus-salt mixture (its fraction 0, its liquid and salt
+// absent) stands at its liquid: HLS = HL = 5, whatever its equations are
+// named, the element's own members or its holder's. Equations of that form
+// and the electrolyte flash's names on members that are no mixture's leave
+// their unknown free, and the check names it.
+TEST_F(Solver, AnAbsentMixtureIsTheElementsByItsMembers) {
+  struct Case {
+    const char* top;
+    QZ_ModelType* (*make)();
+    const char* fixed[4];  // the liquid's and the salt's fractions, their enthalpies
+    const char* mixture;   // the mixture's enthalpy
+    bool solved;           // else the check names the mixture's enthalpy
+  };
+  const Case cases[] = {
+      {"E",
+       [] { return static_cast<QZ_ModelType*>(new QZ_SOLVEBLEND); },
+       {"E.LF", "E.SF", "E.HL", "E.HS"},
+       "E.HLS",
+       true},
+      {"H",
+       [] { return static_cast<QZ_ModelType*>(new QZ_SOLVEBLENDHOLD); },
+       {"H.FLASH.LF", "H.FLASH.SF", "H.FLASH.HL", "H.FLASH.HS"},
+       "H.HLS",
+       true},
+      {"N",
+       [] { return static_cast<QZ_ModelType*>(new QZ_SOLVENOTBLEND); },
+       {"N.G", "N.S", "N.B", "N.C"},
+       "N.A",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.top);
+    zebexp::Problem problem(GenericFlag);
+    ASSERT_TRUE(problem.Add(c.top, c.make()));
+    std::string why;
+    ASSERT_TRUE(problem.Build(&why)) << why;
+    const double fixed[] = {0.0, 0.0, 5.0, 7.0};
+    for (int k = 0; k < 4; ++k) ASSERT_TRUE(problem.Fix(c.fixed[k], fixed[k])) << c.fixed[k];
+    zebexp::SolveOptions options;
+    options.initialise = true;  // as qzhost solve: LSF = 0 from the fixed fractions first
+    const zebexp::SolveReport report = zebexp::Solve(problem, options);
+    EXPECT_EQ(report.converged, c.solved) << report.Text();
+    if (c.solved)
+      EXPECT_EQ(Value(problem, c.mixture), 5.0);
+    else
+      EXPECT_EQ(report.message, std::string("the residuals vanish but the equations do not "
+                                            "determine ") +
+                                    c.mixture +
+                                    " (the Jacobian is singular there, iteration 0); they stand "
+                                    "in " +
+                                    c.top + ".Rig_enth_mol_liq_salt");
+  }
 }
 
 // Small residuals are a solution only once the unknowns settle: the last

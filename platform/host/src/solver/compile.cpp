@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "branch_slots.h"
+#include "solver/initialise.h"
 #include "solver/system_state.h"
 #include "zebexp/evaluate.h"
 
@@ -44,6 +45,7 @@ class Compiler {
     m_c = compiled.get();
     CompiledSystem& c = *m_c;
     c.id = ++g_compilations;
+    MixtureElements();
 
     struct ModelRows {
       QZ_ModelType* model;
@@ -149,6 +151,7 @@ class Compiler {
       const auto found = m_equationOf.find(e);
       if (found != m_equationOf.end()) c.identity[static_cast<std::size_t>(found->second)] = 1;
     }
+    if (!c.mixings.empty()) c.mixingOf.resize(c.equations.size(), -1);
     Pattern(candidates);
     Bounds();
     Trim();
@@ -269,10 +272,83 @@ class Compiler {
     e.operandCount = static_cast<int>(m_operands.size());
     c.operandEntry.resize(c.operandSlot.size(), -1);
     c.equations.push_back(e);
-    c.mixing.resize(c.equations.size(), -1);
-    c.mixing.back() = static_cast<std::int8_t>(
-        root < 0 ? -1 : CompiledSystem::MixingOf(equation, m_operands.size()));
+    if (root >= 0) Mixture(equation);
     return static_cast<int>(c.equations.size()) - 1;
+  }
+
+  // The models with a liquid-plus-salt mixture (kLiquidSaltMixture): those
+  // with a member named as its fraction; by their paths, and their
+  // holders' (an external-variable element's mixture may be its holder's).
+  void MixtureElements() {
+    for (QZ_ModelType* model : m_problem.Models()) {
+      bool mixture = false;
+      for (int i = 0, n = model->PropertyCount(); i < n && !mixture; ++i) {
+        const QZ_Type* member = model->Property(i);
+        mixture =
+            member != nullptr && std::strcmp(member->Name(), kLiquidSaltMixture.fraction) == 0;
+      }
+      if (!mixture) continue;
+      std::string path = m_problem.PathOf(model);
+      std::string holder = CutPath(path).owner;
+      m_mixtureElements.emplace(model, std::make_pair(std::move(path), std::move(holder)));
+    }
+  }
+
+  // The equation just compiled (its operands m_operands) states a property
+  // of its model's mixture where its operands hold, of the model or its
+  // holder, the mixture's fraction and the liquid's once each, and of one
+  // property alone both the mixture's member and the liquid's at the same
+  // index (XS("A") with X("A")). Told by the members, whatever the
+  // equation's name or the order of its terms.
+  void Mixture(const QZ_EquationType* equation) {
+    if (m_mixtureElements.empty() || equation == nullptr) return;
+    const auto element = m_mixtureElements.find(equation->Owner());
+    if (element == m_mixtureElements.end()) return;
+    const MixtureMembers& table = kLiquidSaltMixture;
+    std::vector<const MemberPath*> member(m_operands.size(), nullptr);
+    int fraction = -1, fractions = 0, liquidFractions = 0;
+    for (std::size_t k = 0; k < m_operands.size(); ++k) {
+      const MemberPath& cut = PathOf(m_operands[k]);
+      if (cut.owner != element->second.first && cut.owner != element->second.second) continue;
+      member[k] = &cut;
+      if (cut.member == table.fraction) {
+        fraction = static_cast<int>(k);
+        ++fractions;
+      } else if (cut.member == table.liquidFraction) {
+        ++liquidFractions;
+      }
+    }
+    if (fractions != 1 || liquidFractions != 1) return;
+    CompiledSystem::Mixing found{fraction, -1, -1};
+    int properties = 0;
+    for (std::size_t k = 0; k < member.size(); ++k)
+      for (const MixtureMembers::Property& property : table.properties) {
+        if (member[k] == nullptr || member[k]->member != property.mixture) continue;
+        for (std::size_t j = 0; j < member.size(); ++j)
+          if (member[j] != nullptr && member[j]->member == property.liquid &&
+              member[j]->index == member[k]->index) {
+            found.own = static_cast<int>(k);
+            found.liquid = static_cast<int>(j);
+            ++properties;
+          }
+      }
+    CompiledSystem& c = *m_c;
+    const CompiledSystem::Equation& e = c.equations.back();
+    const auto slot = [&](int k) {
+      return c.operandSlot[static_cast<std::size_t>(e.operands + k)];
+    };
+    // Two members matched as one read the same value: nothing to stand at.
+    if (properties != 1 || slot(found.own) == slot(found.liquid)) return;
+    c.mixingOf.resize(c.equations.size(), -1);
+    c.mixingOf.back() = static_cast<int>(c.mixings.size());
+    c.mixings.push_back(found);
+  }
+
+  // An operand's path cut at its last member; each once.
+  const MemberPath& PathOf(const QZ_VarParam* v) {
+    const auto found = m_paths.find(v);
+    if (found != m_paths.end()) return found->second;
+    return m_paths.emplace(v, CutPath(m_problem.PathOf(v))).first->second;
   }
 
   // One program for equations alike in all but their operands (every
@@ -324,7 +400,6 @@ class Compiler {
       e.target = -2 - call.first->second;
       e.extra = equation->ProcedureEquationNumber() - 1;
       c.equations.push_back(e);
-      c.mixing.resize(c.equations.size(), -1);
       id = static_cast<int>(c.equations.size()) - 1;
     } else {
       const std::vector<Token> tokens = body.tokens.Expand();
@@ -423,6 +498,8 @@ class Compiler {
     c.identity.shrink_to_fit();
     c.identityStates.shrink_to_fit();
     c.identityKinds.shrink_to_fit();
+    c.mixings.shrink_to_fit();
+    c.mixingOf.shrink_to_fit();
   }
 
   // Each unknown's bounds, the tightest of its group; each pair once (by
@@ -469,6 +546,9 @@ class Compiler {
   std::unordered_map<const QZ_ProcedureType*, int> m_callOf;
   std::vector<QZ_VarParam*> m_operands;
   std::unordered_map<std::string, int> m_programs;
+  // The models with a liquid-plus-salt mixture: their paths and holders'.
+  std::unordered_map<const QZ_ModelType*, std::pair<std::string, std::string>> m_mixtureElements;
+  std::unordered_map<const QZ_VarParam*, MemberPath> m_paths;
 };
 
 }  // namespace
@@ -481,15 +561,6 @@ SolverWorkspace& WorkspaceOf(Problem& problem) {
   return w;
 }
 
-// The liquid-plus-salt mixture of the electrolyte flash: its enthalpy,
-// entropy and density, LSF * A - (LF * B + sum_r SF(r) * C(r)) (the
-// density as LSF / A - (LF / B + ...)), and its composition, -(ESCALE *
-// ((LSF * XS(i) - LF * X(i)) - sum_r SF(r) * W(r,i))).
-const CompiledSystem::Mixing CompiledSystem::kMixings[4] = {{"Rig_enth_mol_liq_salt", 0, 1, 3},
-                                                            {"Rig_entr_mol_liq_salt", 0, 1, 3},
-                                                            {"Rig_dens_mol_liq_salt", 0, 1, 3},
-                                                            {"Liq_salt_comp", 1, 2, 4}};
-
 char CompiledSystem::IdentityKind(Problem& problem, QZ_Variable* state) {
   bool fixed = state->CurrentSpec() == QZ_SPEC_FIXED;
   bool initial = state->CurrentSpec() == QZ_SPEC_INITIAL;
@@ -499,15 +570,6 @@ char CompiledSystem::IdentityKind(Problem& problem, QZ_Variable* state) {
         initial && m->CurrentSpec() != QZ_SPEC_FREE && m->CurrentSpec() != QZ_SPEC_RATEINITIAL;
   }
   return fixed ? kFixedState : initial ? kHeldState : kKeptState;
-}
-
-int CompiledSystem::MixingOf(const QZ_EquationType* equation, std::size_t operandCount) {
-  if (equation == nullptr || equation->ProcedureExpression() != nullptr) return -1;
-  const char* name = equation->Name();
-  for (int k = 0; k < 4; ++k)
-    if (std::strcmp(name, kMixings[k].name) == 0)
-      return operandCount > static_cast<std::size_t>(kMixings[k].liquid) ? k : -1;
-  return -1;
 }
 
 std::shared_ptr<const CompiledSystem> Compile(Problem& problem, const Groups& groups) {

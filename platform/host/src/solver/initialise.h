@@ -23,6 +23,26 @@ struct MemberPath {
 };
 MemberPath CutPath(const std::string& path);
 
+// An electrolyte flash element's liquid-plus-salt mixture, its liquid and
+// salt phases (SF) together: each property of it is the amounts' mean,
+// LSF A = LF B + sum_r SF(r) C(r) with LSF = LF + sum_r SF(r). Where LSF
+// is 0 that equation holds whatever A is; the absent mixture then stands
+// at its liquid, A = B, as an absent phase stands at its trial one. Its
+// members as the element names them; an external-variable element's own
+// members or, where it has none, its holder's (the path before its last
+// member).
+struct MixtureMembers {
+  struct Property {
+    const char* mixture;
+    const char* liquid;
+  };
+  const char* fraction;
+  const char* liquidFraction;
+  Property properties[4];
+};
+constexpr MixtureMembers kLiquidSaltMixture = {
+    "LSF", "LF", {{"XS", "X"}, {"HLS", "HL"}, {"SLS", "SL"}, {"RHOLS", "RHOL"}}};
+
 // The flash elements: per owner, its members' variables by index.
 struct Member {
   std::vector<std::string> index;

@@ -156,19 +156,16 @@ struct CompiledSystem {
   std::vector<QZ_Variable*> identityStates;
   std::vector<char> identityKinds;
 
-  // A mixture of phases (the liquid and salts of an electrolyte flash)
-  // states each property as the amounts' mean, F A = G B + sum_r S_r C_r
-  // with F = G + sum_r S_r: where its fraction F is 0 the equation holds
-  // whatever A is, and leaves A free. There it reads A = B instead: the
-  // absent mixture at the liquid's composition, as an absent phase stands
-  // at its trial one. Per equation its rule in kMixings, or -1.
+  // The equations that state a property of a flash element's liquid-plus-
+  // salt mixture (kLiquidSaltMixture, initialise.h), found by the element's
+  // members among their operands: where the mixture's fraction is 0 such a
+  // row reads A = B, the mixture at its liquid. Its operands (positions in
+  // the equation's): the fraction, A and B.
   struct Mixing {
-    const char* name;
-    int fraction, own, liquid;  // operands (distinct variables in order)
+    int fraction, own, liquid;
   };
-  static const Mixing kMixings[4];
-  static int MixingOf(const QZ_EquationType* equation, std::size_t operandCount);
-  std::vector<std::int8_t> mixing;
+  std::vector<Mixing> mixings;
+  std::vector<int> mixingOf;  // per equation its entry in mixings, -1; empty: none has one
 
   // The degrees-of-freedom check, made on first request; the reports of
   // later solutions share its name lists.
@@ -290,16 +287,16 @@ struct SteadyStateSystem::State {
     return {C().operandSlot.data() + e.operands, x.data(), text.empty() ? nullptr : text.data()};
   }
   // The mixing rule of a row whose mixture is absent (its fraction 0);
-  // null where the equation is none, or its mixture is present.
+  // null where the equation states no mixture's property, or its mixture
+  // is present.
   const CompiledSystem::Mixing* Absent(const CompiledSystem::Equation& e) const {
     const CompiledSystem& c = C();
+    if (c.mixingOf.empty()) return nullptr;
     const std::size_t id = static_cast<std::size_t>(&e - c.equations.data());
-    const int rule = id < c.mixing.size() ? c.mixing[id] : -1;
+    const int rule = id < c.mixingOf.size() ? c.mixingOf[id] : -1;
     if (rule < 0) return nullptr;
-    const CompiledSystem::Mixing& m = CompiledSystem::kMixings[rule];
-    const double f = x[static_cast<std::size_t>(
-        c.operandSlot[static_cast<std::size_t>(e.operands + m.fraction)])];
-    return f == 0.0 ? &m : nullptr;
+    const CompiledSystem::Mixing& m = c.mixings[static_cast<std::size_t>(rule)];
+    return Operand(e, m.fraction) == 0.0 ? &m : nullptr;
   }
   double Operand(const CompiledSystem::Equation& e, int k) const {
     return x[static_cast<std::size_t>(C().operandSlot[static_cast<std::size_t>(e.operands + k)])];
