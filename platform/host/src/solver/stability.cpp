@@ -17,12 +17,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "solver/flash_split.h"
 #include "solver/initialise.h"
 #include "solver/steps.h"
 
@@ -65,41 +65,6 @@ std::string ComponentOf(const std::string& index) {
   for (char ch : index)
     if (ch != '(' && ch != ')' && ch != '"') name += ch;
   return name;
-}
-
-// The stationary point of the tangent-plane distance from member `start`
-// pure (see the head of the file): the lowest distance reached on the
-// way, and the normalised trial there. False where lnK fails.
-bool TangentPlane(const std::vector<double>& d, std::size_t start,
-                  const std::function<bool(const std::vector<double>&, std::vector<double>&)>& lnK,
-                  double& lowest, std::vector<double>& trial) {
-  const std::size_t n = d.size();
-  std::vector<double> w(n, 0.0), lnW(n, 0.0), lnk;
-  w[start] = 1.0;
-  if (!lnK(w, lnk)) return false;
-  lowest = kInfinity;
-  for (int step = 0; step < 200; ++step) {
-    double change = 0.0, total = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!std::isfinite(d[i])) continue;
-      const double next = d[i] - lnk[i];
-      change = std::max(change, std::fabs(next - lnW[i]));
-      lnW[i] = next;
-      total += std::exp(next);
-    }
-    if (!(total > 0.0) || !std::isfinite(total)) return false;
-    for (std::size_t i = 0; i < n; ++i) w[i] = std::isfinite(d[i]) ? std::exp(lnW[i]) / total : 0.0;
-    if (!lnK(w, lnk)) return false;
-    double tm = 1.0;
-    for (std::size_t i = 0; i < n; ++i)
-      if (std::isfinite(d[i])) tm += std::exp(lnW[i]) * (lnW[i] + lnk[i] - d[i] - 1.0);
-    if (tm < lowest) {
-      lowest = tm;
-      trial = w;
-    }
-    if (step > 0 && change < 1e-10) break;
-  }
-  return std::isfinite(lowest);
 }
 
 }  // namespace
@@ -280,9 +245,14 @@ struct Check {
     }
     for (std::size_t k = 0; k < nc && liquidTrials; ++k) {
       if (!std::isfinite(d[k])) continue;
-      double tm = 0.0;
-      std::vector<double> w;
-      if (!TangentPlane(d, k, lnK, tm, w)) continue;
+      // The lowest distance on the way to the stationary point, and the
+      // trial there.
+      TangentPlaneWalk walk;
+      if (!WalkTangentPlane(d, k, lnK, 200, 1e-10, nullptr, walk) || walk.diverged ||
+          !std::isfinite(walk.lowest))
+        continue;
+      const double tm = walk.lowest;
+      const std::vector<double>& w = walk.atLowest;
       if (freeWater < nc &&
           static_cast<std::size_t>(std::max_element(w.begin(), w.end()) - w.begin()) == freeWater)
         continue;
