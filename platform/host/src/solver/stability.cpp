@@ -124,13 +124,9 @@ struct Check {
     for (const PhaseMembers& p : {kVapourPhase, kLiquidPhase, kLiquid1Phase, kLiquid2Phase}) {
       if (const Member* c = Find(m, p.composition))
         phases.insert(phases.end(), c->column.begin(), c->column.end());
-      // A row with a phase's fraction or factor is a balance or a sum,
-      // not the relation (an electrolyte flash's y = K x has no K of its
-      // own to tell it by).
-      for (const char* name : {p.fraction, p.factor})
-        if (const Member* f = Find(m, name))
-          for (int col : f->column)
-            if (col >= 0) foreign.push_back(col);
+      if (const Member* f = Find(m, p.fraction))
+        for (int col : f->column)
+          if (col >= 0) foreign.push_back(col);
     }
     for (int col : ref.column)
       if (col >= 0) foreign.push_back(col);
@@ -154,11 +150,10 @@ struct Check {
       if (const Member* k = Find(m, name); k != nullptr && !step.refresh(*k)) return kNaN;
     std::vector<int> phases = x1.column, foreign;
     phases.insert(phases.end(), x2.column.begin(), x2.column.end());
-    for (const PhaseMembers& p : {kLiquid1Phase, kLiquid2Phase})
-      for (const char* name : {p.fraction, p.factor})
-        if (const Member* f = Find(m, name))
-          for (int col : f->column)
-            if (col >= 0) foreign.push_back(col);
+    for (const char* name : {"LF1", "LF2"})
+      if (const Member* f = Find(m, name))
+        for (int col : f->column)
+          if (col >= 0) foreign.push_back(col);
     const double k = step.ratio(x2.column[water], x1.column[water], phases, foreign);
     return k > 0.0 && std::isfinite(k) && x[water] > 0.0 ? std::log(k * x[water]) : kNaN;
   }
