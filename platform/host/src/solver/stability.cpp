@@ -413,7 +413,7 @@ struct Check {
       for (std::size_t i = 0; i < found.trial.size(); ++i) put(c, i, found.trial[i]);
       for (const PhaseMembers* p : {&kVapourPhase, &kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase}) {
         const Member* f = Find(m, p->fraction);
-        if (f == nullptr || p == slot || Find(m, p->composition) == nullptr) continue;
+        if (f == nullptr || p == slot) continue;
         put(f, 0, step.value(*f, 0) * (1.0 - kTrialAmount));
       }
       put(Find(m, slot->fraction), 0, kTrialAmount);
