@@ -198,9 +198,18 @@ struct Check {
     const double du = (top - bottom) / kSteps;
     std::vector<double> x(nc), best;
     const double lnz = LnWaterActivity(m, *x1, *x2, water, z);
+    // Where no liquid on the way holds its water at a higher activity
+    // than z (a coarse look, one point in 20), every trial lies above the
+    // tangent plane: the usual case of a liquid with little water.
+    bool ok = std::isfinite(lnz), higher = false;
+    for (int k = kSteps - 1; k >= 0 && ok && !higher; k -= 20) {
+      const double lna = at(bottom + k * du, x);
+      ok = std::isfinite(lna);
+      higher = lna > lnz;
+    }
     double integral = 0.0, lowest = -kStabilityTolerance;
     double g = 0.0, n = z[water];  // the integrand's factors at the grid point above
-    bool ok = std::isfinite(lnz);
+    ok = ok && higher;
     for (int k = kSteps - 1; k >= 0 && ok; --k) {
       const double u = bottom + k * du, lna = at(u, x);
       ok = std::isfinite(lna);
