@@ -16,6 +16,18 @@
 //   (gamma 1), stable and left alone: X1("BENZENE") = (1 - K_T) / (K_B -
 //   K_T) with K = p_sat / P = 1.5689951, 0.6357767: 0.390287, VF = (0.5 -
 //   x1) / (K_B x1 - x1) = 0.494042.
+// The liquid over free water (rigorous, 1 bar, 25 C), benzene/water
+// 0.005/0.995, started as one liquid (LF1 1, no free water): Newton meets
+// the equations there (the liquid's water activity, X2w = KLW x1w =
+// 0.99526, below 1, so no free water forms), but the liquid holds the
+// benzene far above its solubility (4.1e-4). By hand (the activity rule,
+// ln gamma_B = q x_w (a Q - B) / Q^2 with a 5.835, q 1.338, Q = x_w + q
+// x_B, B = a q x_B): gamma_B(z) = 2215.6, so a_B(z) = 0.005 x 2215.6 =
+// 11.078, and the stationary trial, nearly dry benzene (x_w 2.6e-4, a_B
+// 0.99974), lies ln 0.99974 - ln 11.078 = -2.41 below the tangent plane.
+// The stable answer: the organic liquid saturated with water, x1w =
+// 0.0030009 (x_w gamma_w = 1, tests/properties/lwe_hand_check.solve),
+// beside free water, LF1 = 0.005 / (1 - 0.0030009) = 0.0050150.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,6 +42,7 @@
 #include "zebexp/solver.h"
 
 extern "C" QZ_ModelType* PROPS_FLASH3Factory();
+extern "C" QZ_ModelType* PROPS_LWEFactory();
 
 namespace {
 
@@ -46,12 +59,13 @@ class FlashStability : public qztest::HostBalancedTest {
  protected:
   void SetUp() override { zebexp::CallLog::Get().SetEnabled(false); }
 
-  // The flash F of `components` at t C, 1 bar and feed z, on the equation
-  // basis; `starts` the user's start values.
+  // The flash F (three-phase, or `type`) of `components` at t C, 1 bar
+  // and feed z, on the equation basis; `starts` the user's start values.
   void Build(const std::vector<std::string>& components, double t, const std::vector<double>& z,
-             const std::vector<std::pair<std::string, double>>& starts) {
+             const std::vector<std::pair<std::string, double>>& starts,
+             QZ_ModelType* (*type)() = PROPS_FLASH3Factory) {
     std::string why;
-    ASSERT_TRUE(m_problem.Add("F", PROPS_FLASH3Factory(), &why)) << why;
+    ASSERT_TRUE(m_problem.Add("F", type(), &why)) << why;
     ASSERT_TRUE(m_problem.SetComponents("F", components, &why)) << why;
     for (const auto& [option, text] :
          {std::pair<const char*, const char*>{"F.FLASHBASIS", "Equation"},
@@ -79,6 +93,16 @@ class FlashStability : public qztest::HostBalancedTest {
            {"F.X1(\"WATER\")", 0.02},
            {"F.X2(\"N-HEXANE\")", 0.3},
            {"F.X2(\"WATER\")", 0.01}});
+  }
+  void BuildOneWetLiquid() {
+    // One liquid, the feed, and no free water.
+    Build({"BENZENE", "WATER"}, 25.0, {0.005, 0.995},
+          {{"F.LF1", 1.0},
+           {"F.LF2", 0.0},
+           {"F.X1(\"BENZENE\")", 0.005},
+           {"F.X1(\"WATER\")", 0.995},
+           {"F.X2(\"WATER\")", 0.995}},
+          PROPS_LWEFactory);
   }
   zebexp::SolveReport Solve(int restarts) {
     zebexp::SolveOptions options;
@@ -126,6 +150,25 @@ TEST_F(FlashStability, AStableAnswerIsLeftAlone) {
   EXPECT_NEAR(Value("F.X1(\"BENZENE\")"), x1, 1e-6);
   EXPECT_NEAR(Value("F.VF"), (0.5 - x1) / (kb * x1 - x1), 1e-6);
   EXPECT_NEAR(Value("F.LF2"), 0.0, 1e-9);
+}
+
+TEST_F(FlashStability, ALiquidOverFreeWaterThatHoldsTheOrganicAboveItsSolubilityIsRefused) {
+  BuildOneWetLiquid();
+  const zebexp::SolveReport report = Solve(0);
+  EXPECT_FALSE(report.converged);
+  EXPECT_EQ(report.Text(),
+            "not converged: F is not a stable phase state: a liquid of mostly BENZENE would form "
+            "(tangent-plane distance -2.41)");
+  EXPECT_NEAR(Value("F.LF2"), 0.0, 1e-9);
+}
+
+TEST_F(FlashStability, ALiquidOverFreeWaterStartsAgainFromTheOrganicLiquid) {
+  BuildOneWetLiquid();
+  const zebexp::SolveReport report = Solve(3);
+  ASSERT_TRUE(report.converged) << report.Text();
+  EXPECT_NEAR(Value("F.X1(\"WATER\")"), 0.0030009, 1e-7);
+  EXPECT_NEAR(Value("F.X2(\"WATER\")"), 1.0, 1e-9);
+  EXPECT_NEAR(Value("F.LF1"), 0.005 / (1 - 0.0030009), 1e-7);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 # 68.51 C and benzene/water 0.5/0.5 at 75.16 C, 1 bar, where the all-vapour
 # answer holds water above saturation too; VF again the procedure basis's
 # (the smoothed basis within 1e-5: its smoothing keeps the absent liquid at
-# a fraction of 3e-7). Called as SCRIPT QZHOST
+# a fraction of 3e-7). The electrolyte flash and the liquid over free water
+# below. Called as SCRIPT QZHOST
 # TESTS (the tests folder).
 set -uo pipefail
 files=$2/streams
@@ -51,6 +52,33 @@ PROPS_FLASH3      SmoothEquation BENZENE,WATER  75.16 0.5 0.5 0.815220 1e-5
 PROPS_FLASH3_ENTR SmoothEquation N-HEXANE,WATER 68.51 0.6 0.4 0.846692 1e-5
 PROPS_FLASH3_ENTR SmoothEquation BENZENE,WATER  75.16 0.5 0.5 0.815220 1e-5
 TABLE
+
+# The electrolyte flash on the smoothed basis, n-hexane/water 0.6/0.4 at
+# 68.51 C and 1 bar without reactions, from no start values: its all-vapour
+# answer holds water above saturation too; VF again the procedure basis's.
+printf '%s\n' 'structure HW CHEMISTRY' 'components HW N-HEXANE,WATER' 'set HW.NRXN ""' \
+  'set HW.NSRXN ""' 'set HW.ESCALE 1.0' 'set HW.STOL 0.001' 'instance F PROPS_EFLASH' \
+  'components F N-HEXANE,WATER' 'set F.CHEMISTRYNAME HW' 'set F.VALIDPHASES Vapor-Liquid' \
+  'set F.MATERIALBALANCE Yes' 'set F.FLASHBASIS SmoothEquation' 'fix F.T 68.51' 'fix F.P 1' \
+  'fix F.ZF("N-HEXANE") 0.6' 'fix F.ZF("WATER") 0.4' >"$dir/eflash_vapour.solve"
+solve_options=()
+files=$dir qz_solve F 1e-5 eflash_vapour.solve VF=0.846692
+
+# The liquid over free water, benzene/water 0.005/0.995 at 25 C and 1 bar,
+# started as one liquid (LF1 1, no free water, as a user might): that
+# liquid holds the benzene far above its solubility. The stable answer:
+# the organic liquid saturated with water (x1w 0.0030009,
+# tests/properties/lwe_hand_check.solve) beside free water, LF1 = 0.005 /
+# (1 - 0.0030009).
+out=$("$qzhost" solve --instance F=PROPS_LWE --components F=BENZENE,WATER \
+      --set F.FLASHBASIS=Equation --set F.PROPMODE=Rigorous --set F.POLYMERPROP=No \
+      --fix F.T=25 --fix F.P=1 --fix 'F.Z("BENZENE")=0.005' --fix 'F.Z("WATER")=0.995' \
+      --value F.LF1=1 --value F.LF2=0 --value 'F.X1("BENZENE")=0.005' \
+      --value 'F.X1("WATER")=0.995' --values all 2>&1)
+status=$?
+[ $status -eq 0 ] || { echo "FAIL: PROPS_LWE: exit $status"; echo "$out"; fail=1; }
+grep -q '^converged in ' <<<"$out" || { echo "FAIL: PROPS_LWE: not converged"; fail=1; }
+qz_values "$out" F 1e-5 PROPS_LWE 'X1("WATER")=0.0030009' 'LF1=0.0050150' 'LF2=0.9949850'
 
 [ $fail -eq 0 ] && echo "qzhost flash stability: ok"
 exit $fail

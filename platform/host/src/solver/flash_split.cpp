@@ -33,6 +33,20 @@ double ExtendedVapourFraction(const std::vector<double>& z, const std::vector<do
   return v - std::max(0.0, 1.0 - sy) + std::max(0.0, 1.0 - sx);
 }
 
+double Resplit(const std::vector<double>& z, const std::vector<double>& k, double& v,
+               std::vector<double>& x, std::vector<double>& y, bool countFraction) {
+  const double next = VapourFraction(z, k);
+  double change = countFraction ? std::fabs(next - v) : 0.0;
+  v = next;
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    const double xn = z[i] / (1.0 + v * (k[i] - 1.0));
+    change += std::fabs(xn - x[i]);
+    x[i] = xn;
+    y[i] = k[i] * xn;
+  }
+  return change;
+}
+
 bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double start, double step,
                   bool rising, double lower, double upper, double& root) {
   auto clip = [&](double u) { return lower <= upper ? std::min(std::max(u, lower), upper) : u; };
@@ -109,49 +123,72 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
   return true;
 }
 
+bool WalkTangentPlane(const std::vector<double>& d, std::size_t start, const LogActivity& lnK,
+                      int steps, double settled, const std::vector<double>* near,
+                      TangentPlaneWalk& walk) {
+  const std::size_t n = d.size();
+  std::vector<double> w(n, 0.0), lnW(n, 0.0), lnk;
+  w[start] = 1.0;
+  walk = TangentPlaneWalk();
+  walk.lowest = std::numeric_limits<double>::infinity();
+  walk.last = w;
+  if (!lnK(w, lnk) || lnk.size() != n) return false;
+  for (int step = 0; step < steps; ++step) {
+    double change = 0.0, total = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!std::isfinite(d[i])) continue;
+      const double next = d[i] - lnk[i];
+      change = std::max(change, std::fabs(next - lnW[i]));
+      lnW[i] = next;
+      total += std::exp(next);
+    }
+    if (!(total > 0.0) || !std::isfinite(total)) {
+      walk.diverged = true;
+      break;
+    }
+    double apart = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      w[i] = std::isfinite(d[i]) ? std::exp(lnW[i]) / total : 0.0;
+      if (near != nullptr) apart = std::max(apart, std::fabs(w[i] - (*near)[i]));
+    }
+    walk.last = w;
+    if (!lnK(w, lnk) || lnk.size() != n) return false;
+    double tm = 1.0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (std::isfinite(d[i])) tm += std::exp(lnW[i]) * (lnW[i] + lnk[i] - d[i] - 1.0);
+    if (tm < walk.lowest) {
+      walk.lowest = tm;
+      walk.atLowest = w;
+    }
+    if ((near != nullptr && apart < 1e-8) || (step > 0 && change < settled)) break;
+  }
+  return true;
+}
+
 bool TrialLiquid(const std::vector<double>& z, const LogActivity& lnGamma,
                  std::vector<double>& trial) {
   const std::size_t n = z.size();
-  std::vector<double> zn(n, 0.0), lng, d(n, 0.0);
+  std::vector<double> zn(n, 0.0), lng, d(n, -std::numeric_limits<double>::infinity());
   double sum = 0.0;
   for (double zi : z) sum += zi > 0.0 ? zi : 0.0;
   if (!(sum > 0.0) || !std::isfinite(sum)) return false;
   for (std::size_t i = 0; i < n; ++i) zn[i] = z[i] > 0.0 ? z[i] / sum : 0.0;
   if (!lnGamma(zn, lng) || lng.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) d[i] = zn[i] > 0.0 ? std::log(zn[i]) + lng[i] : 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(zn[i] > 0.0)) continue;
+    d[i] = std::log(zn[i]) + lng[i];
+    if (!std::isfinite(d[i])) return false;
+  }
   double lowest = -1e-9;
   bool found = false;
   for (std::size_t k = 0; k < n; ++k) {
     if (!(zn[k] > 0.0)) continue;
-    std::vector<double> w(n, 0.0), lnW(n, 0.0);
-    w[k] = 1.0;
-    if (!lnGamma(w, lng) || lng.size() != n) return false;
-    double reached = 0.0;
-    for (int step = 0; step < 500; ++step) {
-      double change = 0.0, total = 0.0;
-      for (std::size_t i = 0; i < n; ++i) {
-        if (!(zn[i] > 0.0)) continue;
-        const double next = d[i] - lng[i];
-        change = std::max(change, std::fabs(next - lnW[i]));
-        lnW[i] = next;
-        total += std::exp(next);
-      }
-      if (!(total > 0.0) || !std::isfinite(total)) break;
-      double apart = 0.0;
-      for (std::size_t i = 0; i < n; ++i) {
-        w[i] = zn[i] > 0.0 ? std::exp(lnW[i]) / total : 0.0;
-        apart = std::max(apart, std::fabs(w[i] - zn[i]));
-      }
-      if (!lnGamma(w, lng) || lng.size() != n) return false;
-      double tm = 1.0;
-      for (std::size_t i = 0; i < n; ++i)
-        if (zn[i] > 0.0) tm += std::exp(lnW[i]) * (lnW[i] + lng[i] - d[i] - 1.0);
-      reached = std::min(reached, tm);
-      if (apart < 1e-8 || (step > 0 && change < 1e-11)) break;
-    }
+    TangentPlaneWalk walk;
+    if (!WalkTangentPlane(d, k, lnGamma, 500, 1e-11, &zn, walk)) return false;
+    const double reached = std::min(0.0, walk.lowest);
     if (reached < lowest) {
       lowest = reached;
-      trial = w;
+      trial = walk.last;
       found = true;
     }
   }

@@ -22,6 +22,14 @@ double VapourFraction(const std::vector<double>& z, const std::vector<double>& k
 // function, continuous and rising with every k_i.
 double ExtendedVapourFraction(const std::vector<double>& z, const std::vector<double>& k);
 
+// The split of z at K-values k taken anew: v = VapourFraction(z, k), x_i =
+// z_i / (1 + v (k_i - 1)), y_i = k_i x_i (x and y of z's size). Returns
+// how far it moved the liquid, sum |x_i - its value before|, with |v - its
+// value before| added first where `countFraction`: a split repeated at new
+// K-values has settled when that is at most 1e-12.
+double Resplit(const std::vector<double>& z, const std::vector<double>& k, double& v,
+               std::vector<double>& x, std::vector<double>& y, bool countFraction);
+
 // Where f crosses 0, f monotone (rising when `rising`, else falling) in u
 // on [lower, upper]: from `start` outward by steps of `step`, doubled
 // while f keeps its sign (halved past a point where f cannot be
@@ -35,6 +43,28 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
 // constant of each component (a K-value's logarithm serves): false where
 // it cannot be evaluated.
 using LogActivity = std::function<bool(const std::vector<double>& w, std::vector<double>& lnGamma)>;
+
+// A walk of trial phases toward a stationary point of the tangent-plane
+// distance against the fugacities d_i (ln of component i's fugacity over
+// its reference; -inf for a component that takes no part, whose trial
+// fraction stays 0), read through lnK (ln gamma_i or ln K_i of a trial's
+// normalised composition w, at which W_i = exp(d_i - lnK_i(w)) stands
+// against d): from member `start` pure, the trial amounts follow W_i =
+// exp(d_i - lnK_i(w)) (successive substitution), each step's distance tm
+// = 1 + sum W_i (ln W_i + lnK_i(w) - d_i - 1) recorded. It stops after
+// `steps` steps, where no ln W_i moved by `settled` (from the second step
+// on), where w comes within 1e-8 of `near` (when given: the trivial
+// stationary point), or where sum W is not finite and positive
+// (`diverged`). False where lnK fails.
+struct TangentPlaneWalk {
+  double lowest = 0.0;           // the lowest tm of any step (+inf for none)
+  std::vector<double> atLowest;  // the normalised trial there
+  std::vector<double> last;      // the normalised trial of the last step taken
+  bool diverged = false;
+};
+bool WalkTangentPlane(const std::vector<double>& d, std::size_t start, const LogActivity& lnK,
+                      int steps, double settled, const std::vector<double>* near,
+                      TangentPlaneWalk& walk);
 
 // The tangent-plane test of the liquid z (members at 0 take no part), d_i
 // = ln z_i + ln gamma_i(z): from each member pure, the trial amounts

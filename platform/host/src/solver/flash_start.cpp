@@ -22,6 +22,7 @@ using detail::LogActivity;
 using detail::MonotoneRoot;
 using detail::PhaseAmounts;
 using detail::PhaseFractionsFit;
+using detail::Resplit;
 using detail::TrialLiquid;
 using detail::VapourFraction;
 
@@ -865,16 +866,7 @@ void InitialiseStep::SplitLiquids() {
             ok = std::isfinite(ks[i]) && ks[i] > 0.0;
           }
           if (!ok) break;
-          const double next = VapourFraction(zs, ks);
-          double change = std::fabs(next - v);
-          v = next;
-          for (std::size_t i = 0; i < nc; ++i) {
-            const double xn = zs[i] / (1.0 + v * (ks[i] - 1.0));
-            change += std::fabs(xn - x1s[i]);
-            x1s[i] = xn;
-            ys[i] = ks[i] * xn;
-          }
-          if (change <= 1e-12) break;
+          if (Resplit(zs, ks, v, x1s, ys, true) <= 1e-12) break;
         }
         kw = value(k2w, 0);
         if (!ok || !(kw > 0.0)) {
@@ -1125,15 +1117,7 @@ void InitialiseStep::SplitPhases() {
         }
         if (!settled) break;
         ks = next;
-        v = VapourFraction(zs, ks);
-        double change = 0.0;
-        for (std::size_t i = 0; i < nc; ++i) {
-          const double x = zs[i] / (1.0 + v * (ks[i] - 1.0));
-          change += std::fabs(x - xi[i]);
-          xi[i] = x;
-          yi[i] = ks[i] * x;
-        }
-        if (change <= 1e-12) break;
+        if (Resplit(zs, ks, v, xi, yi, false) <= 1e-12) break;
       }
     }
     // A three-phase element whose liquid splits: two liquids apart.

@@ -17,12 +17,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "solver/flash_split.h"
 #include "solver/initialise.h"
 #include "solver/steps.h"
 
@@ -65,41 +65,6 @@ std::string ComponentOf(const std::string& index) {
   for (char ch : index)
     if (ch != '(' && ch != ')' && ch != '"') name += ch;
   return name;
-}
-
-// The stationary point of the tangent-plane distance from member `start`
-// pure (see the head of the file): the lowest distance reached on the
-// way, and the normalised trial there. False where lnK fails.
-bool TangentPlane(const std::vector<double>& d, std::size_t start,
-                  const std::function<bool(const std::vector<double>&, std::vector<double>&)>& lnK,
-                  double& lowest, std::vector<double>& trial) {
-  const std::size_t n = d.size();
-  std::vector<double> w(n, 0.0), lnW(n, 0.0), lnk;
-  w[start] = 1.0;
-  if (!lnK(w, lnk)) return false;
-  lowest = kInfinity;
-  for (int step = 0; step < 200; ++step) {
-    double change = 0.0, total = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!std::isfinite(d[i])) continue;
-      const double next = d[i] - lnk[i];
-      change = std::max(change, std::fabs(next - lnW[i]));
-      lnW[i] = next;
-      total += std::exp(next);
-    }
-    if (!(total > 0.0) || !std::isfinite(total)) return false;
-    for (std::size_t i = 0; i < n; ++i) w[i] = std::isfinite(d[i]) ? std::exp(lnW[i]) / total : 0.0;
-    if (!lnK(w, lnk)) return false;
-    double tm = 1.0;
-    for (std::size_t i = 0; i < n; ++i)
-      if (std::isfinite(d[i])) tm += std::exp(lnW[i]) * (lnW[i] + lnk[i] - d[i] - 1.0);
-    if (tm < lowest) {
-      lowest = tm;
-      trial = w;
-    }
-    if (step > 0 && change < 1e-10) break;
-  }
-  return std::isfinite(lowest);
 }
 
 }  // namespace
@@ -174,16 +139,122 @@ struct Check {
     return true;
   }
 
+  // The water's activity a_w = X2w / X1w x_w (the liquid-water relation
+  // X2w = KLW EFF X1w over pure free water) of the liquid x, liquid 1 at x
+  // and its parameter set and KLW evaluated anew there: ln a_w, NaN where
+  // the relation cannot be read.
+  double LnWaterActivity(Members& m, const Member& x1, const Member& x2, std::size_t water,
+                         const std::vector<double>& x) {
+    for (std::size_t i = 0; i < x.size(); ++i) step.trial(x1, i, x[i]);
+    for (const char* name : {"DSID", "KLW"})
+      if (const Member* k = Find(m, name); k != nullptr && !step.refresh(*k)) return kNaN;
+    std::vector<int> phases = x1.column, foreign;
+    phases.insert(phases.end(), x2.column.begin(), x2.column.end());
+    for (const char* name : {"LF1", "LF2"})
+      if (const Member* f = Find(m, name))
+        for (int col : f->column)
+          if (col >= 0) foreign.push_back(col);
+    const double k = step.ratio(x2.column[water], x1.column[water], phases, foreign);
+    return k > 0.0 && std::isfinite(k) && x[water] > 0.0 ? std::log(k * x[water]) : kNaN;
+  }
+
+  // A liquid over free water (pure water, the liquid's water X2w = KLW EFF
+  // X1w) with the free water absent: the free water cannot lower the
+  // Gibbs energy (the complementarity holds X2w, its activity, at most 1),
+  // but the liquid, rich in water, may stand where an organic liquid and
+  // free water would. The element's liquids differ in their water alone,
+  // so the trials are the answer's liquid z with less water: n_w of water
+  // beside the organics' n_o = 1 - z_w. Over the water's chemical
+  // potential (Gibbs-Duhem at fixed organics), such a trial's distance is
+  // tm(n_w) = (int_{n_w}^{z_w} (ln a_w(z) - ln a_w(x(m))) dm) / (n_o + n_w),
+  // taken on a grid even in u = ln(n_w / n_o) (dm = m du) from a dry
+  // liquid (x_w 1e-12) to z.
+  bool UnstableOverFreeWater(const std::string& owner, Members& m, Instability& found) {
+    const Member* x1 = Find(m, "X1");
+    const Member* x2 = Find(m, "X2");
+    if (Find(m, "LF1") == nullptr || Find(m, "LF2") == nullptr || x1->index != x2->index ||
+        absent(m, kLiquid1Phase) || !absent(m, kLiquid2Phase))
+      return false;
+    const std::size_t nc = x1->index.size();
+    // The free water's component: the one its fractions hold.
+    std::size_t water = 0;
+    for (std::size_t i = 1; i < nc; ++i)
+      if (step.value(*x2, i) > step.value(*x2, water)) water = i;
+    std::vector<double> z(nc);
+    double total = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) total += z[i] = std::max(step.value(*x1, i), 0.0);
+    if (!(total > 0.0) || step.value(*x2, water) <= 0.0) return false;
+    for (double& zi : z) zi /= total;
+    const double organic = 1.0 - z[water];
+    if (!(z[water] > 0.0) || !(organic > 0.0)) return false;
+    const std::vector<double> before = s.x;
+    auto at = [&](double u, std::vector<double>& x) {
+      const double n = organic * std::exp(u), sum = organic + n;
+      for (std::size_t i = 0; i < nc; ++i) x[i] = i == water ? n / sum : z[i] / sum;
+      return LnWaterActivity(m, *x1, *x2, water, x);
+    };
+    constexpr int kSteps = 2000;
+    const double top = std::log(z[water] / organic), bottom = std::log(1e-12);
+    const double du = (top - bottom) / kSteps;
+    std::vector<double> x(nc), best;
+    const double lnz = LnWaterActivity(m, *x1, *x2, water, z);
+    // Where no liquid on the way holds its water at a higher activity
+    // than z (a coarse look, one point in 20), every trial lies above the
+    // tangent plane: the usual case of a liquid with little water.
+    bool ok = std::isfinite(lnz), higher = false;
+    for (int k = kSteps - 1; k >= 0 && ok && !higher; k -= 20) {
+      const double lna = at(bottom + k * du, x);
+      ok = std::isfinite(lna);
+      higher = lna > lnz;
+    }
+    double integral = 0.0, lowest = -kStabilityTolerance;
+    double g = 0.0, n = z[water];  // the integrand's factors at the grid point above
+    ok = ok && higher;
+    for (int k = kSteps - 1; k >= 0 && ok; --k) {
+      const double u = bottom + k * du, lna = at(u, x);
+      ok = std::isfinite(lna);
+      if (!ok) break;
+      const double nk = organic * std::exp(u), gk = lnz - lna;
+      integral += 0.5 * du * (g * n + gk * nk);
+      g = gk;
+      n = nk;
+      const double tm = integral / (organic + nk);
+      if (tm < lowest) {
+        lowest = tm;
+        best = x;
+      }
+    }
+    s.x = before;
+    s.dirty = true;
+    s.Flush();
+    if (!ok || best.empty()) return false;
+    found = Instability();
+    found.element = owner;
+    found.phase = "liquid";
+    found.slot = kLiquid1Phase.composition;
+    found.distance = lowest;
+    found.trial = best;
+    found.mostly = ComponentOf(x1->index[static_cast<std::size_t>(
+        std::max_element(best.begin(), best.end()) - best.begin())]);
+    return true;
+  }
+
   // The element's lowest trial, when it lowers the Gibbs energy.
   bool Unstable(const std::string& owner, Members& m, Instability& found) {
     const bool vapour = Find(m, "Y") != nullptr && Find(m, "VF") != nullptr;
     const bool twoLiquids = Find(m, "X1") != nullptr && Find(m, "X2") != nullptr;
+    if (!vapour && twoLiquids && Find(m, "KLW") != nullptr && Find(m, "K") == nullptr)
+      return UnstableOverFreeWater(owner, m, found);
     // The liquid whose relation the trials read, its reference and the
     // members its K-values come from.
     const PhaseMembers* liquid = nullptr;
     const Member* ref = nullptr;
     std::vector<const char*> refresh = {"DSID"};
-    if (vapour && Find(m, "X") != nullptr && Find(m, "K") != nullptr) {
+    if (vapour && Find(m, "X") != nullptr && !twoLiquids &&
+        (Find(m, "K") != nullptr ||
+         (Find(m, "VFACTOR") != nullptr && Find(m, "LFACTOR") != nullptr))) {
+      // K, or (the electrolyte flash, whose phase factors tell it from a
+      // stream) the y = K x routine's own K.
       liquid = &kLiquidPhase;
       refresh.push_back("K");
     } else if (vapour && twoLiquids && (Find(m, "K1") != nullptr || Find(m, "K1W") != nullptr)) {
@@ -280,9 +351,14 @@ struct Check {
     }
     for (std::size_t k = 0; k < nc && liquidTrials; ++k) {
       if (!std::isfinite(d[k])) continue;
-      double tm = 0.0;
-      std::vector<double> w;
-      if (!TangentPlane(d, k, lnK, tm, w)) continue;
+      // The lowest distance on the way to the stationary point, and the
+      // trial there.
+      TangentPlaneWalk walk;
+      if (!WalkTangentPlane(d, k, lnK, 200, 1e-10, nullptr, walk) || walk.diverged ||
+          !std::isfinite(walk.lowest))
+        continue;
+      const double tm = walk.lowest;
+      const std::vector<double>& w = walk.atLowest;
       if (freeWater < nc &&
           static_cast<std::size_t>(std::max_element(w.begin(), w.end()) - w.begin()) == freeWater)
         continue;
@@ -307,21 +383,67 @@ struct Check {
     if (slot == nullptr) return false;
     const Member* c = Find(m, slot->composition);
     if (c == nullptr || c->column.size() != found.trial.size()) return false;
+    // The columns the restart sets (the phases), which the element's other
+    // unknowns then follow.
+    std::vector<char> placed(step.known.size(), 0);
     auto put = [&](const Member* member, std::size_t i, double v) {
       if (member != nullptr && i < member->column.size() && member->column[i] >= 0) {
         s.x[static_cast<std::size_t>(member->column[i])] = v;
+        placed[static_cast<std::size_t>(member->column[i])] = 1;
         s.dirty = true;
       }
     };
-    for (std::size_t i = 0; i < found.trial.size(); ++i) put(c, i, found.trial[i]);
-    for (const PhaseMembers* p : {&kVapourPhase, &kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase}) {
-      const Member* f = Find(m, p->fraction);
-      if (f == nullptr || p == slot) continue;
-      put(f, 0, step.value(*f, 0) * (1.0 - kTrialAmount));
+    const Member* klw = Find(m, "KLW");
+    if (klw != nullptr && slot == &kLiquid1Phase && !absent(m, kLiquid1Phase)) {
+      // A liquid over free water: the trial, with less water than the
+      // liquid, takes its place beside the free water (pure water), each
+      // as much as the liquid's organics give: the liquid's amount LF1 (1
+      // - x_w) over the trial's 1 - w_w.
+      const Member* x1 = Find(m, "X1");
+      const Member* x2 = Find(m, "X2");
+      std::size_t water = 0;
+      for (std::size_t i = 1; i < c->column.size(); ++i)
+        if (step.value(*x2, i) > step.value(*x2, water)) water = i;
+      double sum = 0.0;
+      for (std::size_t i = 0; i < c->column.size(); ++i) sum += step.value(*x1, i);
+      const double lf1 = fraction(m, "LF1");
+      const double dry = sum > 0.0 ? lf1 * (1.0 - step.value(*x1, water) / sum) : 0.0;
+      const double amount = std::min(1.0, dry / (1.0 - found.trial[water]));
+      if (!(amount > 0.0) || !std::isfinite(amount)) return false;
+      for (std::size_t i = 0; i < c->column.size(); ++i) {
+        put(x1, i, found.trial[i]);
+        put(x2, i, i == water ? 1.0 : 0.0);
+      }
+      put(Find(m, "LF1"), 0, amount);
+      put(Find(m, "LF2"), 0, 1.0 - amount);
+      put(Find(m, "L1FACTOR"), 0, 0.0);
+      put(Find(m, "L2FACTOR"), 0, 0.0);
+    } else {
+      for (std::size_t i = 0; i < found.trial.size(); ++i) put(c, i, found.trial[i]);
+      for (const PhaseMembers* p : {&kVapourPhase, &kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase}) {
+        const Member* f = Find(m, p->fraction);
+        if (f == nullptr || p == slot) continue;
+        put(f, 0, step.value(*f, 0) * (1.0 - kTrialAmount));
+      }
+      put(Find(m, slot->fraction), 0, kTrialAmount);
+      put(Find(m, slot->factor), 0, 0.0);
     }
-    put(Find(m, slot->fraction), 0, kTrialAmount);
-    put(Find(m, slot->factor), 0, 0.0);
     s.Flush();
+    // The element's other unknowns (its properties at its phases: the
+    // routines' outputs, the sums over its phases) anew from its
+    // equations at the restarted phases, where one equation gives one.
+    std::vector<char> known(step.known.size(), 1);
+    const std::string prefix = found.element + ".";
+    for (QZ_Variable* v : step.problem.Variables()) {
+      if (step.problem.PathOf(v).compare(0, prefix.size(), prefix) != 0) continue;
+      const int col =
+          step.columnOf.Find(step.problem.Representative(v),
+                             [&](int at, const void* key) { return step.unknownOf(at) == key; });
+      if (col >= 0 && !placed[static_cast<std::size_t>(col)] &&
+          !step.user[static_cast<std::size_t>(col)])
+        known[static_cast<std::size_t>(col)] = 0;
+    }
+    s.StartFromEquations(known);
     return true;
   }
 };
