@@ -231,7 +231,9 @@ auto InitialiseStep::refit(std::map<std::string, Member>& members) {
 
 // The unknowns of an element's phase compositions, and the columns a
 // relation between two of its phases does not hold: the other members
-// of the first phase and the phase fractions.
+// of the first phase, the phase fractions and the phase factors (a row
+// that holds a factor is a sum of the phases' fractions: with a single
+// member it reads y = x like a relation of K 1).
 auto InitialiseStep::phaseColumnsOf(std::map<std::string, Member>& members) {
   std::vector<int> columns;
   for (const Role r : kCompositions)
@@ -249,6 +251,7 @@ auto InitialiseStep::foreignOf(std::map<std::string, Member>& members, const cha
   };
   add(first);
   for (const Role r : kFractions) add(Name(r));
+  for (const Role r : {kVapourFactor, kLiquidFactor, kLiquid1Factor, kLiquid2Factor}) add(Name(r));
   return foreign;
 }
 

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# A flash of one member: pure benzene at 1 bar is a liquid below its
+# boiling point and a vapour above it, on every basis and property mode of
+# the two- and three-phase flashes, from T, P and Z alone. By the
+# routines' Antoine constants (A 6.90565, B 1211.033, C 220.790, mmHg and
+# C), 1 bar = 750.062 mmHg boils at B / (A - log10 750.062) - C =
+# 1211.033 / (6.90565 - 2.875097) - 220.790 = 79.673 C. A single member's
+# relation and its phase sums both read y = x at the start: only the
+# relation gives its K = p_sat / P.
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+
+for type in PROPS_FLASH2 PROPS_FLASH3; do
+  for basis in Procedure Equation SmoothEquation; do
+    for mode in Rigorous Local; do
+      for case in 70:0 79.5:0 80:1 95:1 110:1; do
+        t=${case%:*} want=${case#*:}
+        printf '%s\n' "instance F $type" "components F BENZENE" "set F.FLASHBASIS $basis" \
+          "set F.PROPMODE $mode" "global GLOBALFLASHSMOOTHTOL 1e-14" "fix F.T $t" "fix F.P 1" \
+          'fix F.Z("BENZENE") 1' >"$dir/pure.solve"
+        out=$("$qzhost" solve --file "$dir/pure.solve" --values all 2>&1)
+        got=$(awk '$1 == "F.VF" { print $2; exit }' <<<"$out")
+        if ! grep -q '^converged in ' <<<"$out" ||
+          ! awk -v g="$got" -v w="$want" 'BEGIN { d = g - w; if (d < 0) d = -d; exit !(g != "" && d <= 1e-6) }'; then
+          echo "FAIL: $type $basis/$mode at $t C: VF '$got', expected $want"
+          grep -E '^(not )?converged|^initialisation' <<<"$out"
+          fail=1
+        fi
+      done
+    done
+  done
+done
+
+if [ "$fail" -ne 0 ]; then exit 1; fi
+echo "pure benzene is a liquid below 79.673 C and a vapour above on every basis and mode"
