@@ -112,28 +112,30 @@ int SettleLiquid(const Mixture& m, const double* start, Liquid liquid) {
 }
 
 // The least modified tangent-plane distance that a trial phase reaches
-// against the fugacities of a settled answer: a liquid grown from each
-// member pure (TestLiquidStability) and, for a liquid, the vapour. Below
-// -kUnstableDistance the trial lowers the Gibbs energy.
+// against the fugacities of a settled answer, over the phases this flash
+// can add to it: it holds one liquid, so a liquid is tested against a
+// vapour, a vapour against a liquid (grown from each member pure by
+// TestLiquidStability), and a two-phase answer has nothing to add. A
+// second liquid beside a liquid is no phase of this flash: a liquid that
+// would split into two is still its answer. Below -kUnstableDistance the
+// trial lowers the Gibbs energy.
 //
-// With a liquid present its fugacities x_i gamma_i p_sat,i are the
-// answer's (a vapour beside it has the same), and p_sat cancels from the
-// liquid trials: the liquid's own test. The vapour trial has W_i = x_i
-// gamma_i p_sat,i / P = K_i x_i, so tm = 1 - sum K_i x_i. A vapour's
-// fugacities y_i P are S times those of its first drop X, S = sum y_i P /
-// (gamma_i(X) p_sat,i) (X_i is proportional to y_i P / (gamma_i p_sat,i)):
-// a trial's amounts are S times those against X, so tm = 1 - S (1 - tm_X).
+// The vapour trial of a liquid has W_i = x_i gamma_i p_sat,i / P = K_i x_i,
+// so tm = 1 - sum K_i x_i. A vapour's fugacities y_i P are S times those of
+// its first drop X, S = sum y_i P / (gamma_i(X) p_sat,i) (X_i is
+// proportional to y_i P / (gamma_i p_sat,i)), and p_sat cancels from the
+// liquid trials: a trial's amounts are S times those against X, so tm = 1 -
+// S (1 - tm_X).
 double LeastDistance(const Mixture& m, const Flash& f) {
-  const double T = f.t + kKelvin;
+  if (f.vf > 0.0 && f.vf < 1.0) return 0.0;
   double e[kListCapacity];
   Escaping(m, f.t, f.x, e);
-  const double liquid = TestLiquidStability(m.n, m.c, f.x, T).tm;
   if (f.vf == 0.0) {
     double bubble = 0.0;
     for (int i = 0; i < m.n; ++i) bubble += f.x[i] * e[i] / f.p;
-    return std::min(liquid, 1.0 - bubble);
+    return 1.0 - bubble;
   }
-  if (f.vf < 1.0) return liquid;
+  const double liquid = TestLiquidStability(m.n, m.c, f.x, f.t + kKelvin).tm;
   double S = 0.0;
   for (int i = 0; i < m.n; ++i)
     if (f.y[i] > 0.0) S += f.y[i] * f.p / e[i];
@@ -159,12 +161,11 @@ double Gibbs(const Mixture& m, const Flash& f) {
 }
 
 // One liquid at a time: `flash(start, out)` settles the flash with gamma's
-// x from `start`. From Z first; where that answer is unstable (a trial
-// liquid or vapour would lower its Gibbs energy, most often a liquid of
-// another member than Z's leading one) x starts again from each member
-// present pure, and the first stable answer is kept. With none stable (the
-// stable state holds two liquids) `better(a, b)` tells whether a is to be
-// kept over b.
+// x from `start`. From Z first; where that answer is unstable (a vapour
+// would form from the liquid, or a liquid from the vapour, most often one
+// of another member than Z's leading one) x starts again from each member
+// present pure, and the first stable answer is kept. With none stable
+// `better(a, b)` tells whether a is to be kept over b.
 template <class Settle, class Better>
 int SettleStable(const Mixture& m, Flash& out, Settle flash, Better better) {
   if (int bad = flash(m.z, out)) return bad;
