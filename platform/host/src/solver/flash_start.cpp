@@ -1146,8 +1146,7 @@ void InitialiseStep::SplitPhases() {
       xi[i] = zs[i] / (1.0 + v * (ks[i] - 1.0));
       yi[i] = ks[i] * xi[i];
     }
-    if (!three && condition.empty() && !vfFixed)
-      settleFromFeed(members, xs, y, zs, ks, v, xi, yi);
+    if (!three && condition.empty() && !vfFixed) settleFromFeed(members, xs, y, zs, ks, v, xi, yi);
     // A local form's K-values hold the liquid's activity at the
     // composition its set was fitted: the set is fitted again at each
     // split's phases, and the split repeated, until the phases settle.
