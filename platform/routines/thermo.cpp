@@ -112,36 +112,43 @@ int SettleLiquid(const Mixture& m, const double* start, Liquid liquid) {
 }
 
 // The least modified tangent-plane distance that a trial phase reaches
-// against the fugacities of a settled answer: a liquid grown from each
-// member pure (TestLiquidStability) and, for a liquid, the vapour. Below
-// -kUnstableDistance the trial lowers the Gibbs energy.
+// against the fugacities of a settled answer. The flash holds one liquid,
+// so it can add a vapour to a liquid and a liquid (grown from each member
+// pure by TestLiquidStability) to a vapour; a two-phase answer has nothing
+// to add. With `secondLiquid` a liquid beside the liquid counts too (the
+// liquid's own test), a phase the flash cannot hold: an answer stable
+// against it as well is one where the vapour is at its equilibrium with
+// every liquid. Below -kUnstableDistance the trial lowers the Gibbs
+// energy.
 //
-// With a liquid present its fugacities x_i gamma_i p_sat,i are the
-// answer's (a vapour beside it has the same), and p_sat cancels from the
-// liquid trials: the liquid's own test. The vapour trial has W_i = x_i
-// gamma_i p_sat,i / P = K_i x_i, so tm = 1 - sum K_i x_i. A vapour's
-// fugacities y_i P are S times those of its first drop X, S = sum y_i P /
-// (gamma_i(X) p_sat,i) (X_i is proportional to y_i P / (gamma_i p_sat,i)):
-// a trial's amounts are S times those against X, so tm = 1 - S (1 - tm_X).
-double LeastDistance(const Mixture& m, const Flash& f) {
-  const double T = f.t + kKelvin;
+// The vapour trial of a liquid has W_i = x_i gamma_i p_sat,i / P = K_i x_i,
+// so tm = 1 - sum K_i x_i. A vapour's fugacities y_i P are S times those of
+// its first drop X, S = sum y_i P / (gamma_i(X) p_sat,i) (X_i is
+// proportional to y_i P / (gamma_i p_sat,i)), and p_sat cancels from the
+// liquid trials: a trial's amounts are S times those against X, so tm = 1 -
+// S (1 - tm_X).
+double LeastDistance(const Mixture& m, const Flash& f, bool secondLiquid) {
+  const bool both = f.vf > 0.0 && f.vf < 1.0;
+  if (both && !secondLiquid) return 0.0;
   double e[kListCapacity];
   Escaping(m, f.t, f.x, e);
-  const double liquid = TestLiquidStability(m.n, m.c, f.x, T).tm;
+  const double liquid = secondLiquid || f.vf == 1.0
+                            ? TestLiquidStability(m.n, m.c, f.x, f.t + kKelvin).tm
+                            : std::numeric_limits<double>::infinity();
   if (f.vf == 0.0) {
     double bubble = 0.0;
     for (int i = 0; i < m.n; ++i) bubble += f.x[i] * e[i] / f.p;
     return std::min(liquid, 1.0 - bubble);
   }
-  if (f.vf < 1.0) return liquid;
+  if (both) return liquid;
   double S = 0.0;
   for (int i = 0; i < m.n; ++i)
     if (f.y[i] > 0.0) S += f.y[i] * f.p / e[i];
   return 1.0 - S * (1.0 - liquid);
 }
 
-bool Stable(const Mixture& m, const Flash& f) {
-  return !(LeastDistance(m, f) < -kUnstableDistance);
+bool Stable(const Mixture& m, const Flash& f, bool secondLiquid) {
+  return !(LeastDistance(m, f, secondLiquid) < -kUnstableDistance);
 }
 
 // The Gibbs energy of an answer over R T, less that of the members as ideal
@@ -159,28 +166,39 @@ double Gibbs(const Mixture& m, const Flash& f) {
 }
 
 // One liquid at a time: `flash(start, out)` settles the flash with gamma's
-// x from `start`. From Z first; where that answer is unstable (a trial
-// liquid or vapour would lower its Gibbs energy, most often a liquid of
-// another member than Z's leading one) x starts again from each member
-// present pure, and the first stable answer is kept. With none stable (the
-// stable state holds two liquids) `better(a, b)` tells whether a is to be
-// kept over b.
+// x from `start`, from Z first and then from each member present pure, in
+// list order. The first answer stable against every phase (a second liquid
+// too) is kept; where a second liquid would form beside every answer (the
+// stable state holds two liquids), the first answer stable against the
+// phases this flash can add (a vapour from the liquid, a liquid from the
+// vapour); with none, the answer `better(a, b)` prefers. So where the
+// vapour and a liquid of another member than Z's leading one are at their
+// equilibrium (n-hexane and water 0.6/0.4 at 68.51 C, 1 bar), that answer
+// stands over a split whose vapour would condense that liquid too.
 template <class Settle, class Better>
 int SettleStable(const Mixture& m, Flash& out, Settle flash, Better better) {
   if (int bad = flash(m.z, out)) return bad;
-  if (Stable(m, out)) return kOk;
+  if (Stable(m, out, true)) return kOk;
+  Flash first = out;  // the first stable against the phases it can add
+  bool found = Stable(m, out, false);
+  Flash best = out;
   for (int k = 0; k < m.n; ++k) {
     if (!(m.z[k] > 0.0)) continue;
     double pure[kListCapacity] = {};
     pure[k] = 1.0;
     Flash trial;
     if (flash(pure, trial) != kOk) continue;
-    if (Stable(m, trial)) {
+    if (Stable(m, trial, true)) {
       out = trial;
       return kOk;
     }
-    if (better(trial, out)) out = trial;
+    if (!found && Stable(m, trial, false)) {
+      first = trial;
+      found = true;
+    }
+    if (better(trial, best)) best = trial;
   }
+  out = found ? first : best;
   return kOk;
 }
 

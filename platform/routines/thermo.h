@@ -74,8 +74,9 @@ int CheckPressure(double p);
 // ideal. Where gamma is 1 it is Raoult's law. One liquid at a time, the
 // stable one: where a trial liquid from a pure member (or a vapour beside a
 // liquid) would lower the answer's Gibbs energy, x starts again from each
-// member pure and the first stable answer is kept (README.md, "Two-phase
-// flash").
+// member pure and the first stable answer is kept; where a second liquid
+// would form beside every answer, the first stable against the phases the
+// flash can add (README.md, "Two-phase flash").
 struct Flash {
   double t = 0.0;
   double p = 0.0;

@@ -494,6 +494,46 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
   return found;
 }
 
+// The split of a vapour and one liquid whose K-values follow the liquid's
+// activity, settled as the two-phase flash routine settles its own: the
+// liquid at the feed first, then the split's liquid (a vapour's first drop)
+// at each pass, its K-values anew there (a local form's set fitted anew),
+// until no fraction moves by more than 1e-12; after 50 passes the liquid
+// moves half the way, since a state at a phase boundary may send it back
+// and forth. So every basis and property mode starts from the answer the
+// procedure basis gives, where a mixture whose liquid would split has
+// several splits of one liquid and the start decides which Newton finds.
+// False where a relation gives no ratio or the liquid does not settle (ks,
+// v, xi and yi the last usable split).
+bool InitialiseStep::settleFromFeed(std::map<std::string, Member>& members, const Member& xs,
+                                    const Member& y, const std::vector<double>& zs,
+                                    std::vector<double>& ks, double& v, std::vector<double>& xi,
+                                    std::vector<double>& yi) {
+  const std::size_t nc = zs.size();
+  const std::vector<int> phaseColumns = phaseColumnsOf(members);
+  std::vector<double> liquid = zs, next(nc);
+  for (int pass = 0; pass < 200; ++pass) {
+    for (std::size_t i = 0; i < nc; ++i) put(xs, i, liquid[i]);
+    if (!refit(members)) return false;
+    for (std::size_t i = 0; i < nc; ++i) {
+      next[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, Name(kVapour)));
+      if (!(std::isfinite(next[i]) && next[i] > 0.0)) return false;
+    }
+    ks = next;
+    v = VapourFraction(zs, ks);
+    double move = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      xi[i] = zs[i] / (1.0 + v * (ks[i] - 1.0));
+      yi[i] = ks[i] * xi[i];
+      move = std::max(move, std::fabs(xi[i] - liquid[i]));
+    }
+    if (move <= 1e-12) return true;
+    const double share = pass < 50 ? 1.0 : 0.5;
+    for (std::size_t i = 0; i < nc; ++i) liquid[i] += share * (xi[i] - liquid[i]);
+  }
+  return false;
+}
+
 // An element's two liquids (and vapour) set from `phases`, each phase's
 // factor what its fractions lack of 1, and its parameter set, locks and
 // K-values anew there.
@@ -1101,6 +1141,7 @@ void InitialiseStep::SplitPhases() {
       xi[i] = zs[i] / (1.0 + v * (ks[i] - 1.0));
       yi[i] = ks[i] * xi[i];
     }
+    if (!three && condition.empty() && !vfFixed) settleFromFeed(members, xs, y, zs, ks, v, xi, yi);
     // A local form's K-values hold the liquid's activity at the
     // composition its set was fitted: the set is fitted again at each
     // split's phases, and the split repeated, until the phases settle.
