@@ -84,8 +84,13 @@ sed 's/PROPMODE Local$/PROPMODE Rigorous/' "$dir/lwe_one_liquid.solve" \
 saved=$files files=$dir
 qz_solve F 1e-5 lwe_one_liquid.solve LF1=1 'X2("WATER")=0.73965' 'X1("BENZENE")=0.9968'
 local_values=$("$qzhost" solve --values all --file "$dir/lwe_one_liquid.solve" 2>&1)
+# An absent phase's fraction (LF2 near 1e-6, tol / (4 L2FACTOR) of the
+# smoothed relation) is determined to the solver's tolerance, about 1e-12
+# absolute: compared relative to 1e-5 where it lies below 1e-4.
 while read -r name value; do
-  qz_values "$local_values" F 1e-8 lwe_one_liquid.solve "$name=$value"
+  tolerance=1e-8
+  awk -v v="$value" 'BEGIN { exit !(v < 1e-4 && v > -1e-4) }' && tolerance=1e-5
+  qz_values "$local_values" F "$tolerance" lwe_one_liquid.solve "$name=$value"
 done < <("$qzhost" solve --values all --file "$dir/lwe_one_liquid_rigorous.solve" 2>&1 |
   awk '$1 ~ /^F\.(LF1|LF2|X1|X2|KLW)(\(|$)/ { sub(/^F\./, "", $1); print $1, $2 }')
 files=$saved
