@@ -825,9 +825,11 @@ void InitialiseStep::SplitLiquids() {
              splitHere();
         const std::size_t col = static_cast<std::size_t>(u->column[0]);
         if (ok) condition = ConditionText(byT, s.x[col]);
-      } else if (!splitHere()) {
-        // No free water at this T and P (water boils, K2W >= 1): the
-        // split below without it, from the feed.
+      } else if (!splitHere() || !(value(k1w, 0) > value(k2w, 0))) {
+        // No free water at this T and P (water boils, K2W >= 1), or none
+        // ever (the organic liquid takes water in any amount, its activity
+        // coefficient K1W / K2W at most 1): the split below without it,
+        // from the feed.
         wet = false;
         x1s = zs;
         ys = zs;
