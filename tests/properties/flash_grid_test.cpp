@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -177,6 +178,10 @@ const Mixture kBenzeneTolueneWater = {
 const Mixture kTolueneMethanolWater = {
     "toluene/methanol/water", {"TOLUENE", "METHANOL", "WATER"}, {0.2, 0.3, 0.5}};
 const Mixture kBenzeneToluene = {"benzene/toluene", {"BENZENE", "TOLUENE"}, {0.5, 0.5}};
+// Water mixes with acetone and methanol in any amount (activity
+// coefficients 1): free water never forms, however much water the feed has.
+const Mixture kAcetoneWater = {"acetone/water 0.2", {"ACETONE", "WATER"}, {0.2, 0.8}};
+const Mixture kMethanolWater = {"methanol/water 0.2", {"METHANOL", "WATER"}, {0.2, 0.8}};
 
 // A state of the grid: its temperature given, or 0.4 K below or above a
 // boundary that Boundary finds.
@@ -447,6 +452,15 @@ class Grid : public Rows {
     states.push_back({&m_f, &m, p, t, kind, Where::Above});
     return *this;
   }
+  // Acetone/water and methanol/water, mostly water, at each temperature
+  // and 1 and 3 bar: one liquid (or vapour, or both) that holds all the
+  // water, the free water absent.
+  Grid& Miscible(std::initializer_list<double> ts) {
+    for (const Mixture* m : {&kAcetoneWater, &kMethanolWater})
+      for (double p : {1.0, 3.0})
+        for (double t : ts) At(*m, p, t);
+    return *this;
+  }
 
  private:
   const Family& m_f;
@@ -475,7 +489,8 @@ std::vector<Rows> Grids() {
           .About(kHexaneTolueneWater, 1, 77, Appears::SecondPhase)
           .At(kHexaneTolueneWater, 1, 70)
           .At(kHexaneWater, 1, 68.51)
-          .At(kHexaneWaterLean, 1, 64.22),
+          .At(kHexaneWaterLean, 1, 64.22)
+          .Miscible({10, 50, 90, 130}),
       // n-Hexane/water: vapour, the dew point where water condenses, vapour
       // and water, and about the three-phase temperature vapour and water
       // above, two liquids below; benzene/water: vapour and water, vapour,
@@ -503,7 +518,8 @@ std::vector<Rows> Grids() {
       Grid("Lwe", kLwe)
           .At(kBenzeneWater, 1, 25)
           .About(kBenzeneWaterDrier, 1, 30, Appears::WaterSolubility)
-          .At(kBenzeneWaterDrier, 1, 44.93),
+          .At(kBenzeneWaterDrier, 1, 44.93)
+          .Miscible({10, 50, 130}),
       // Vapour, two phases and liquid without salts.
       Grid("Eflash", kEflash)
           .At(kBenzeneToluene, 1, 115)
@@ -512,7 +528,10 @@ std::vector<Rows> Grids() {
       Grid("StreamVL", kStream2)
           .At(kBenzeneToluene, 1, 95)
           .About(kBenzeneToluene, 1, 98, Appears::Dew),
-      Grid("StreamVLW", kStreamW).At(kHexaneTolueneWater, 1, 80).At(kHexaneWaterLean, 1, 64.22),
+      Grid("StreamVLW", kStreamW)
+          .At(kHexaneTolueneWater, 1, 80)
+          .At(kHexaneWaterLean, 1, 64.22)
+          .Miscible({10, 30, 90, 130}),
       Grid("StreamVLL", kStream3)
           .At(kBenzeneWater, 1, 75.16)
           .About(kHexaneWater, 1, 62, Appears::SecondPhase)
@@ -530,6 +549,39 @@ TEST_F(FlashGrid, TheBoundaryRoutineGivesTheReadmesPoints) {
   EXPECT_NEAR(Boundary({&kFlash2, &kBenzeneToluene, 1, 90, Appears::Bubble}), 91.6655, 1e-4);
   EXPECT_NEAR(Boundary({&kFlash2, &kBenzeneToluene, 1, 100, Appears::Dew}), 98.3291, 1e-4);
   EXPECT_NEAR(Boundary({&kLwe, &wet, 1, 30, Appears::WaterSolubility}), 25.0, 2e-3);
+}
+
+// Acetone/water 0.2/0.8 at 50 C and 1 bar, by hand: water's activity
+// coefficient is 1 (README: acetone a = 0), so the liquid holds water at any
+// fraction and the incipient free water's is x2w = gamma_w x1w = 0.8. The
+// bubble test of the one liquid by Raoult's law: p_sat = (1.01325 / 760)
+// 10^(A - B / (t + C)), acetone 10^(7.02447 - 1161.0 / 274) = 612.71 mmHg
+// = 0.816858 bar, water 10^(8.07131 - 1730.63 / 283.426) = 92.298 mmHg =
+// 0.123056 bar; y = K x = (0.2 x 0.816858, 0.8 x 0.123056) = (0.163372,
+// 0.098445), sum 0.261817 < 1: no vapour either. Every basis and mode of
+// both families gives the one liquid, the feed, and those incipient phases.
+TEST_F(FlashGrid, AMiscibleFeedIsOneLiquidWithoutFreeWater) {
+  const Vector feed = kAcetoneWater.z;
+  const Vector water = {0.0, 0.8};
+  const Vector vapour = {0.163372, 0.098445};
+  for (const Family* f : {&kLwe, &kFlash2W}) {
+    const bool flash = f == &kFlash2W;
+    const std::vector<std::pair<double, Vector>> want =
+        flash ? std::vector<std::pair<double, Vector>>{{0.0, vapour}, {1.0, feed}, {0.0, water}}
+              : std::vector<std::pair<double, Vector>>{{1.0, feed}, {0.0, water}};
+    for (const char* basis : f->bases)
+      for (const char* mode : f->modes) {
+        SCOPED_TRACE(std::string(f->name) + " " + basis + "/" + mode);
+        const Answer a = Solve(*f, kAcetoneWater, 50, 1, basis, mode);
+        ASSERT_TRUE(a.converged) << a.message;
+        ASSERT_EQ(a.phases.size(), want.size());
+        for (std::size_t k = 0; k < want.size(); ++k) {
+          EXPECT_NEAR(a.phases[k].fraction, want[k].first, 1e-9) << "phase " << k;
+          for (std::size_t i = 0; i < 2; ++i)
+            EXPECT_NEAR(a.phases[k].x[i], want[k].second[i], 2e-6) << "phase " << k << ", " << i;
+        }
+      }
+  }
 }
 
 void PrintTo(const Rows& rows, std::ostream* out) {

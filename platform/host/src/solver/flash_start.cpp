@@ -740,14 +740,18 @@ void InitialiseStep::SplitLiquids() {
       const double organic = 1.0 - zs[water];
       if (!(organic > 0.0)) continue;
       double x1w = 0.0;
-      bool ok = true;
+      bool ok = true, dissolves = false;
       for (int pass = 0; pass < 50 && ok; ++pass) {
         for (std::size_t i = 0; i < nc; ++i)
           x1s[i] = i == water ? x1w : (1.0 - x1w) * zs[i] / organic;
         for (std::size_t i = 0; i < nc; ++i) put(x1, i, x1s[i]);
         ok = refit(members) && refresh(klw);
         const double k = value(klw, 0);
-        if (!ok || !(k > 1.0)) break;
+        if (!ok) break;
+        // Water at an activity coefficient of 1 or below: the liquid takes
+        // any amount of it, so it never separates.
+        dissolves = !(k > 1.0);
+        if (dissolves) break;
         const double next = std::min(1.0 / k, 0.5);
         if (std::fabs(next - x1w) <= 1e-12) break;
         x1w = next;
@@ -759,9 +763,11 @@ void InitialiseStep::SplitLiquids() {
       x2s[water] = 1.0;
       lf1 = std::min(organic / (1.0 - x1w), 1.0);
       lf2 = 1.0 - lf1;
-      if (!(organic / (1.0 - x1w) < 1.0)) {
+      if (dissolves || !(organic / (1.0 - x1w) < 1.0)) {
         // The liquid holds all the water (less than it could): one liquid,
         // the feed, and the free water incipient, x2w = KLW x1w.
+        lf1 = 1.0;
+        lf2 = 0.0;
         x1s = zs;
         for (std::size_t i = 0; i < nc; ++i) put(x1, i, x1s[i]);
         if (!refit(members) || !refresh(klw) || !(value(klw, 0) > 0.0)) {
@@ -863,9 +869,11 @@ void InitialiseStep::SplitLiquids() {
              splitHere();
         const std::size_t col = static_cast<std::size_t>(u->column[0]);
         if (ok) condition = ConditionText(byT, s.x[col]);
-      } else if (!splitHere()) {
-        // No free water at this T and P (water boils, K2W >= 1): the
-        // split below without it, from the feed.
+      } else if (!splitHere() || !(value(k1w, 0) > value(k2w, 0))) {
+        // No free water at this T and P (water boils, K2W >= 1), or none
+        // ever (the organic liquid takes water in any amount, its activity
+        // coefficient K1W / K2W at most 1): the split below without it,
+        // from the feed.
         wet = false;
         x1s = zs;
         ys = zs;
