@@ -11,7 +11,6 @@
 // its class's kinetics, its concentration type and that type's phase and
 // basis) refuses its set-up, its message naming the statement to write.
 #include <cstdio>
-#include <string>
 
 #include "frame/container_ops.h"
 #include "frame/walk_kit.h"
@@ -175,13 +174,15 @@ bool HasName(const QZ_SetValue& set, const char* name) {
 }
 
 // The first entry of the configuration `cfg` (named `name`) that one of its
-// reactions needs and the user left out, written as the statement that
-// gives it; empty when every reaction has its list entry, the kinetics type
-// of its class, its concentration type and that type's phase and basis.
+// reactions needs and the user left out, written into `text` as the
+// statement that gives it; false when every reaction has its list entry,
+// the kinetics type of its class, its concentration type and that type's
+// phase and basis. (A text of the library's own: the standard string's
+// blocks would come from two allocators.)
 // Without them the reaction's rate would be in no equation, and the
 // degrees of freedom would ask for a rate where a setting is missing.
-std::string MissingEntry(QZ_VEXRXNBASECFG& cfg, const char* name) {
-  char text[400];
+constexpr std::size_t kMissingText = 400;
+bool MissingEntry(QZ_VEXRXNBASECFG& cfg, const char* name, char (&text)[kMissingText]) {
   const QZ_SetValue& reactions = cfg.RXNSET.v();
   const QZ_SetValue& list = cfg.RXNLISTSET.v();
   for (QZ_StringSetIter r(reactions); r.More(); r.Next()) {
@@ -197,7 +198,7 @@ std::string MissingEntry(QZ_VEXRXNBASECFG& cfg, const char* name) {
       std::snprintf(text, sizeof text,
                     "reaction \"%s\" is in no element of %s.RXNLIST: write set %s.RXNLIST(%d) %s",
                     rxn, name, name, unnamed != 0 ? unnamed : 1, rxn);
-      return text;
+      return true;
     }
     // A reaction outside every class keeps the kinetics of its parameters
     // (RXNCLASS, "PowerLaw" by default); one in a class takes the class's.
@@ -209,7 +210,7 @@ std::string MissingEntry(QZ_VEXRXNBASECFG& cfg, const char* name) {
                     "reaction \"%s\" has no kinetics: %s.ACTIVECLS(%d) is not given: write set "
                     "%s.ACTIVECLS(%d) PowerLaw (or LHHW, GLHHW, Equil, Custom)",
                     rxn, name, k, name, k);
-      return text;
+      return true;
     }
     const QZ_INTEGERPARAMETER* type = cfg.RXNCONCTYPE.FindElement(rxn);
     const int t = type != nullptr ? type->v() : 0;
@@ -218,7 +219,7 @@ std::string MissingEntry(QZ_VEXRXNBASECFG& cfg, const char* name) {
                     "reaction \"%s\" has no concentration type: %s.RXNCONCTYPE(\"%s\") is %d, "
                     "not one of 1 to NCONCTYPE: write set %s.RXNCONCTYPE(\"%s\") 1",
                     rxn, name, rxn, t, name, rxn);
-      return text;
+      return true;
     }
     const char* phase = TextOf(cfg.ACTIVECONCTYPE.FindElement(t, 1));
     if (phase == nullptr || phase[0] == '\0') {
@@ -228,7 +229,7 @@ std::string MissingEntry(QZ_VEXRXNBASECFG& cfg, const char* name) {
           "concentration type %d of reaction \"%s\" has no phase: %s.ACTIVECONCTYPE(%d,1) "
           "is not given: write set %s.ACTIVECONCTYPE(%d,1) %s",
           t, rxn, name, t, name, t, first.More() ? first.v() : "Vapor");
-      return text;
+      return true;
     }
     const char* basis = TextOf(cfg.ACTIVECONCTYPE.FindElement(t, 2));
     if (basis == nullptr || basis[0] == '\0') {
@@ -237,10 +238,10 @@ std::string MissingEntry(QZ_VEXRXNBASECFG& cfg, const char* name) {
           "concentration type %d of reaction \"%s\" has no basis: %s.ACTIVECONCTYPE(%d,2) "
           "is not given: write set %s.ACTIVECONCTYPE(%d,2) Molarity (or another basis)",
           t, rxn, name, t, name, t);
-      return text;
+      return true;
     }
   }
-  return std::string();
+  return false;
 }
 
 }  // namespace
@@ -255,9 +256,9 @@ int QZ_VEXRXNMODEL::Refusal() {
     QZ_ReportMessage(this, text);
     return qz::kUnboundReference;
   }
-  const std::string missing = MissingEntry(*IRXNCFG, IRXNCFG.v());
-  if (!missing.empty()) {
-    QZ_ReportMessage(this, missing.c_str());
+  char missing[kMissingText];
+  if (MissingEntry(*IRXNCFG, IRXNCFG.v(), missing)) {
+    QZ_ReportMessage(this, missing);
     return qz::kUnboundReference;
   }
   return 0;
