@@ -113,30 +113,6 @@ Answer Solve(bool stream, const State& s, const char* basis, const char* mode) {
   return a;
 }
 
-std::string Describe(const Answer& a) {
-  std::ostringstream out;
-  out.precision(7);
-  for (const auto& ph : a.phases) {
-    out << " [" << ph.fraction << ":";
-    for (double x : ph.x) out << " " << x;
-    out << "]";
-  }
-  return out.str();
-}
-
-// Phase fractions, and the compositions of the phases present in either.
-double Difference(const Answer& a, const Answer& b) {
-  double d = 0;
-  for (std::size_t k = 0; k < a.phases.size(); ++k) {
-    const auto& pa = a.phases[k];
-    const auto& pb = b.phases[k];
-    d = std::max(d, std::fabs(pa.fraction - pb.fraction));
-    if (pa.fraction > 1e-9 || pb.fraction > 1e-9)
-      for (std::size_t i = 0; i < pa.x.size(); ++i) d = std::max(d, std::fabs(pa.x[i] - pb.x[i]));
-  }
-  return std::isnan(d) ? 1 : d;
-}
-
 const std::vector<const char*> kBases = {"Procedure", "Equation", "SmoothEquation"};
 const std::vector<const char*> kModes = {"Rigorous", "Local"};
 
@@ -165,13 +141,15 @@ void SolveEverywhere(bool stream) {
           continue;
         }
         const std::string check = phase_check::Check(m, family, s.t, s.p, s.mixture->z, a.phases);
-        EXPECT_EQ(check, "") << name.str() << ": " << combo << ":" << Describe(a);
+        EXPECT_EQ(check, "") << name.str() << ": " << combo << ":"
+                             << phase_check::Describe(a.phases);
         answers.emplace_back(combo, std::move(a));
       }
     for (std::size_t k = 1; k < answers.size(); ++k)
-      EXPECT_LE(Difference(answers[0].second, answers[k].second), 1e-6)
-          << name.str() << ": " << answers[k].first << Describe(answers[k].second) << " against "
-          << answers[0].first << Describe(answers[0].second);
+      EXPECT_LE(phase_check::Difference(answers[0].second.phases, answers[k].second.phases), 1e-6)
+          << name.str() << ": " << answers[k].first
+          << phase_check::Describe(answers[k].second.phases) << " against " << answers[0].first
+          << phase_check::Describe(answers[0].second.phases);
   }
 }
 

@@ -396,31 +396,6 @@ Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char
   return a;
 }
 
-std::string Describe(const Answer& a) {
-  std::ostringstream out;
-  out.precision(7);
-  for (const auto& ph : a.phases) {
-    out << " [" << ph.fraction << ":";
-    for (double x : ph.x) out << " " << x;
-    out << "]";
-  }
-  return out.str();
-}
-
-// The largest difference of two answers: phase fractions, and the
-// compositions of the phases present (fraction above 1e-9) in either.
-double Difference(const Answer& a, const Answer& b) {
-  double d = 0;
-  for (std::size_t k = 0; k < a.phases.size(); ++k) {
-    const auto& pa = a.phases[k];
-    const auto& pb = b.phases[k];
-    d = std::max(d, std::fabs(pa.fraction - pb.fraction));
-    if (pa.fraction > 1e-9 || pb.fraction > 1e-9)
-      for (std::size_t i = 0; i < pa.x.size(); ++i) d = std::max(d, std::fabs(pa.x[i] - pb.x[i]));
-  }
-  return std::isnan(d) ? 1 : d;
-}
-
 std::string Name(const State& s, double t) {
   std::ostringstream out;
   out.precision(6);
@@ -633,7 +608,8 @@ TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {
         const std::string check =
             phase_check::Check(m, s.family->slots, t, s.p, s.mixture->z, a.phases);
         if (!check.empty())
-          failures.push_back(Name(s, t) + ": " + combo + ": " + check + "answer" + Describe(a));
+          failures.push_back(Name(s, t) + ": " + combo + ": " + check + "answer" +
+                             phase_check::Describe(a.phases));
         answers.emplace_back(combo, std::move(a));
       }
     // The PH flash at the first answer's enthalpy gives its temperature
@@ -650,12 +626,12 @@ TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {
         answers.emplace_back("ProcedurePH/Rigorous", std::move(a));
     }
     for (std::size_t k = 1; k < answers.size(); ++k) {
-      const double d = Difference(answers[0].second, answers[k].second);
+      const double d = phase_check::Difference(answers[0].second.phases, answers[k].second.phases);
       if (d > 1e-6) {
         std::ostringstream out;
         out << Name(s, t) << ": " << answers[k].first << " differs from " << answers[0].first
-            << " by " << d << ":" << Describe(answers[k].second) << " against"
-            << Describe(answers[0].second);
+            << " by " << d << ":" << phase_check::Describe(answers[k].second.phases) << " against"
+            << phase_check::Describe(answers[0].second.phases);
         failures.push_back(out.str());
       }
     }

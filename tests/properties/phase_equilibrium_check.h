@@ -254,4 +254,30 @@ inline std::string Check(const Mixture& m, const Slots& slots, double t, double 
   return out.str();
 }
 
+// An answer's phases as text for a failure: [fraction: x...] each.
+inline std::string Describe(const std::vector<Phase>& phases) {
+  std::ostringstream out;
+  out.precision(7);
+  for (const Phase& ph : phases) {
+    out << " [" << ph.fraction << ":";
+    for (double x : ph.x) out << " " << x;
+    out << "]";
+  }
+  return out.str();
+}
+
+// The largest difference of two answers' phases: their fractions, and the
+// compositions of the phases present (fraction above 1e-9) in either; 1
+// where a value is not a number.
+inline double Difference(const std::vector<Phase>& a, const std::vector<Phase>& b) {
+  double d = 0;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    d = std::max(d, std::fabs(a[k].fraction - b[k].fraction));
+    if (a[k].fraction > 1e-9 || b[k].fraction > 1e-9)
+      for (std::size_t i = 0; i < a[k].x.size(); ++i)
+        d = std::max(d, std::fabs(a[k].x[i] - b[k].x[i]));
+  }
+  return std::isnan(d) ? 1 : d;
+}
+
 }  // namespace phase_check
