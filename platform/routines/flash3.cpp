@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "call.h"
+#include "first_stable.h"
 #include "liquid_liquid.h"
 #include "root.h"
 
@@ -262,75 +263,120 @@ int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOr
     psat[i] = VapourPressure(*m.c[i], t);
     if (!(psat[i] > 0.0) || !std::isfinite(psat[i])) return kOutOfRange;
   }
-  // Trial liquids: the feed without its water, and water.
-  double x1[kListCapacity];
-  double x2[kListCapacity];
+  {
+    double lng[kListCapacity];
+    if (!LogActivityCoefficients(n, m.c, m.z, T, lng)) return kBadComponents;
+  }
+  // The first start of liquid 1: the feed without its water; liquid 2
+  // starts as water (of two liquids of any composition, as the feed without
+  // its water where liquid 1 starts as water).
   double organic = 0.0;
   for (int i = 0; i < n; ++i)
     if (i != w) organic += m.z[i];
+  double dry[kListCapacity];
+  double wet[kListCapacity];
   for (int i = 0; i < n; ++i) {
-    x1[i] = organic > 0.0 ? (i == w ? 0.0 : m.z[i]) : m.z[i];
-    x2[i] = w >= 0 ? (i == w ? 1.0 : 0.0) : m.z[i];
+    dry[i] = organic > 0.0 ? (i == w ? 0.0 : m.z[i]) : m.z[i];
+    wet[i] = w >= 0 ? (i == w ? 1.0 : 0.0) : m.z[i];
   }
-  double lng1[kListCapacity];
-  double lng2[kListCapacity] = {};
-  if (!LogActivityCoefficients(n, m.c, x1, T, lng1)) return kBadComponents;
-  if (!decant && !LogActivityCoefficients(n, m.c, x2, T, lng2)) return kBadComponents;
-  Inverse e;
-  const char* why = "the liquids' activity coefficients did not settle in 2000 substitutions";
-  // Successive substitution of the liquids' activity coefficients. Merged,
-  // the absent liquid takes the present one's coefficients at every step
-  // (the two-phase answer, X2 = X1).
-  auto substitute = [&](bool merged) {
-    for (int step = 0; step < 2000; ++step) {
-      for (int i = 0; i < n; ++i) {
-        e.r[0][i] = 1.0 / p;
-        e.r[1][i] = 1.0 / (std::exp(lng1[i]) * psat[i]);
-        e.r[2][i] = decant ? (i == w ? 1.0 / psat[i] : 0.0) : 1.0 / (std::exp(lng2[i]) * psat[i]);
+  // The liquids' activity coefficients settled by successive substitution
+  // from the start x1 of liquid 1.
+  auto settle = [&](const double* x1, Flash3& f) -> int {
+    const double* x2 = w >= 0 && x1[w] == 1.0 ? dry : wet;
+    double lng1[kListCapacity];
+    double lng2[kListCapacity] = {};
+    LogActivityCoefficients(n, m.c, x1, T, lng1);
+    if (!decant) LogActivityCoefficients(n, m.c, x2, T, lng2);
+    Inverse e;
+    const char* why = "the liquids' activity coefficients did not settle in 2000 substitutions";
+    // Merged, the absent liquid takes the present one's coefficients at
+    // every step (the two-phase answer, X2 = X1).
+    auto substitute = [&](bool merged) {
+      for (int step = 0; step < 2000; ++step) {
+        for (int i = 0; i < n; ++i) {
+          e.r[0][i] = 1.0 / p;
+          e.r[1][i] = 1.0 / (std::exp(lng1[i]) * psat[i]);
+          e.r[2][i] = decant ? (i == w ? 1.0 / psat[i] : 0.0) : 1.0 / (std::exp(lng2[i]) * psat[i]);
+        }
+        if (!Amounts(m, e, f.beta)) {
+          why = "no phase amounts minimise the flash's Gibbs function";
+          return false;
+        }
+        for (int i = 0; i < n; ++i) {
+          double s = 0.0;
+          for (int k = 0; k < kPhases; ++k) s += f.beta[k] * e.r[k][i];
+          const double fi = m.z[i] > 0.0 ? m.z[i] / s : 0.0;
+          for (int k = 0; k < kPhases; ++k) f.x[k][i] = fi * e.r[k][i];
+        }
+        double next1[kListCapacity];
+        double next2[kListCapacity] = {};
+        LogActivityCoefficients(n, m.c, f.x[1], T, next1);
+        if (!decant) LogActivityCoefficients(n, m.c, f.x[2], T, next2);
+        if (merged) std::copy(next1, next1 + n, next2);
+        double change = 0.0;
+        for (int i = 0; i < n; ++i) {
+          change = std::max({change, std::fabs(next1[i] - lng1[i]), std::fabs(next2[i] - lng2[i])});
+          lng1[i] = next1[i];
+          lng2[i] = next2[i];
+        }
+        if (change < 1e-13) return true;
       }
-      if (!Amounts(m, e, out.beta)) {
-        why = "no phase amounts minimise the flash's Gibbs function";
-        return false;
-      }
-      for (int i = 0; i < n; ++i) {
-        double s = 0.0;
-        for (int k = 0; k < kPhases; ++k) s += out.beta[k] * e.r[k][i];
-        const double f = m.z[i] > 0.0 ? m.z[i] / s : 0.0;
-        for (int k = 0; k < kPhases; ++k) out.x[k][i] = f * e.r[k][i];
-      }
-      double next1[kListCapacity];
-      double next2[kListCapacity] = {};
-      LogActivityCoefficients(n, m.c, out.x[1], T, next1);
-      if (!decant) LogActivityCoefficients(n, m.c, out.x[2], T, next2);
-      if (merged) std::copy(next1, next1 + n, next2);
-      double change = 0.0;
-      for (int i = 0; i < n; ++i) {
-        change = std::max({change, std::fabs(next1[i] - lng1[i]), std::fabs(next2[i] - lng2[i])});
-        lng1[i] = next1[i];
-        lng2[i] = next2[i];
-      }
-      if (change < 1e-13) return true;
-    }
-    return false;
-  };
-  if (!substitute(false)) {
+      return false;
+    };
+    if (substitute(false)) return kOk;
     // Where one liquid stands alone and is stable, the absent liquid's
     // composition approaches it only linearly, and more slowly the nearer
     // the two-liquid region: the two-phase answer is taken instead, the
     // absent liquid the present one (X2 = X1, LF2 = 0).
-    const int present = out.beta[1] > 0.0 ? 1 : 2;
-    if (decant || out.beta[3 - present] > 0.0 || !(out.beta[present] > 0.0) ||
-        !TestLiquidStability(n, m.c, out.x[present], T).stable) {
+    const int present = f.beta[1] > 0.0 ? 1 : 2;
+    if (decant || f.beta[3 - present] > 0.0 || !(f.beta[present] > 0.0) ||
+        !TestLiquidStability(n, m.c, f.x[present], T).stable) {
       Explain("three-phase flash at %.6g C and %.6g bar: %s", t, p, why);
       return kNoSolution;
     }
     double* from = present == 1 ? lng1 : lng2;
     std::copy(from, from + n, present == 1 ? lng2 : lng1);
-    if (!substitute(true)) {
-      Explain("three-phase flash at %.6g C and %.6g bar: %s", t, p, why);
-      return kNoSolution;
+    if (substitute(true)) return kOk;
+    Explain("three-phase flash at %.6g C and %.6g bar: %s", t, p, why);
+    return kNoSolution;
+  };
+  // The amounts minimise the Gibbs function at the liquids' activity
+  // coefficients, so the vapour and free water, whose fugacity
+  // coefficients do not move, cannot form beside an answer; a liquid of
+  // another composition can. Every phase shares the fugacities f_i =
+  // x_ik e_ik, and a liquid's fractions x_i = f_i / (gamma_i p_sat,i), an
+  // absent one's summing to S < 1: its trials' amounts are S times those
+  // against its fractions normalised, tm = 1 - S (1 - tm_X) (as a vapour's
+  // first drop in the two-phase flash). A general liquid can be added where
+  // one is absent: liquid 1 beside free water, either of two liquids.
+  auto distance = [&](const Flash3& f, bool every) {
+    const int general = decant ? 1 : 2;
+    int present = 0;
+    int from = 1;
+    for (int k = 1; k <= general; ++k) {
+      if (f.beta[k] > 0.0) {
+        ++present;
+        if (present == 1) from = k;
+      }
     }
-  }
+    if (!every && present == general) return std::numeric_limits<double>::infinity();
+    const double S = Sum(f.x[from], n);
+    const double tm = TestLiquidStability(n, m.c, f.x[from], T, decant ? w : -1).tm;
+    return 1.0 - S * (1.0 - tm);
+  };
+  // The Gibbs energy over R T less that of the members as ideal gases at
+  // 1 bar: sum_i z_i ln f_i, f_i = x_iV P.
+  auto lower = [&](const Flash3& a, const Flash3& b) {
+    double ga = 0.0;
+    double gb = 0.0;
+    for (int i = 0; i < n; ++i) {
+      if (!(m.z[i] > 0.0)) continue;
+      ga += m.z[i] * std::log(a.x[0][i] * p);
+      gb += m.z[i] * std::log(b.x[0][i] * p);
+    }
+    return ga < gb;
+  };
+  if (int bad = FirstStable(m, dry, out, settle, distance, lower)) return bad;
   out.t = t;
   out.p = p;
   if (!decant) OrderLiquids(m, order, out);

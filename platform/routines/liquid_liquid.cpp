@@ -177,7 +177,8 @@ bool LogWaterActivityCoefficient(int n, const Component* const* c, const double*
 }
 
 namespace {
-LiquidStability SearchLiquidStability(int n, const Component* const* c, const double* x, double T);
+LiquidStability SearchLiquidStability(int n, const Component* const* c, const double* x, double T,
+                                      int freeWater);
 
 // The last tests' answers by their arguments. A solver asks the three-phase
 // and liquid-liquid parameter routines again and again at the same liquid
@@ -188,6 +189,7 @@ struct StabilityMemo {
   static constexpr int kEntries = 8;
   struct Entry {
     int n = -1;
+    int freeWater = -1;
     double T = 0.0;
     const Component* c[kListCapacity + 1] = {};
     double x[kListCapacity + 1] = {};
@@ -196,19 +198,22 @@ struct StabilityMemo {
   Entry entries[kEntries];
   int next = 0;
 
-  const LiquidStability* Find(int n, const Component* const* c, const double* x, double T) const {
+  const LiquidStability* Find(int n, const Component* const* c, const double* x, double T,
+                              int freeWater) const {
     for (const Entry& e : entries) {
-      if (e.n != n || !(e.T == T)) continue;
+      if (e.n != n || e.freeWater != freeWater || !(e.T == T)) continue;
       bool same = true;
       for (int i = 0; i < n && same; ++i) same = e.c[i] == c[i] && e.x[i] == x[i];
       if (same) return &e.answer;
     }
     return nullptr;
   }
-  void Keep(int n, const Component* const* c, const double* x, double T, LiquidStability answer) {
+  void Keep(int n, const Component* const* c, const double* x, double T, int freeWater,
+            LiquidStability answer) {
     Entry& e = entries[next];
     next = (next + 1) % kEntries;
     e.n = n;
+    e.freeWater = freeWater;
     e.T = T;
     std::copy(c, c + n, e.c);
     std::copy(x, x + n, e.x);
@@ -217,17 +222,19 @@ struct StabilityMemo {
 };
 }  // namespace
 
-LiquidStability TestLiquidStability(int n, const Component* const* c, const double* x, double T) {
-  if (n < 0 || n > kListCapacity) return SearchLiquidStability(n, c, x, T);
+LiquidStability TestLiquidStability(int n, const Component* const* c, const double* x, double T,
+                                    int freeWater) {
+  if (n < 0 || n > kListCapacity) return SearchLiquidStability(n, c, x, T, freeWater);
   static StabilityMemo memo;  // the host calls from one thread
-  if (const LiquidStability* kept = memo.Find(n, c, x, T)) return *kept;
-  const LiquidStability answer = SearchLiquidStability(n, c, x, T);
-  memo.Keep(n, c, x, T, answer);
+  if (const LiquidStability* kept = memo.Find(n, c, x, T, freeWater)) return *kept;
+  const LiquidStability answer = SearchLiquidStability(n, c, x, T, freeWater);
+  memo.Keep(n, c, x, T, freeWater, answer);
   return answer;
 }
 
 namespace {
-LiquidStability SearchLiquidStability(int n, const Component* const* c, const double* x, double T) {
+LiquidStability SearchLiquidStability(int n, const Component* const* c, const double* x, double T,
+                                      int freeWater) {
   LiquidStability out;
   double z[kListCapacity + 1];
   double sum = 0.0;
@@ -270,7 +277,8 @@ LiquidStability SearchLiquidStability(int n, const Component* const* c, const do
       double tm = 1.0;
       for (int i = 0; i < n; ++i)
         if (z[i] > 0.0) tm += W[i] * (lnW[i] + lng[i] - d[i] - 1.0);
-      out.tm = std::min(out.tm, tm);
+      if (!(freeWater >= 0 && freeWater < n && w[freeWater] >= kFreeWaterShare))
+        out.tm = std::min(out.tm, tm);
       if (apart < 1e-8 || (step > 0 && change < 1e-11)) break;
     }
   }

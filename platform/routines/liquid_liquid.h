@@ -56,12 +56,20 @@ void LogActivityCoefficientsOfAnyList(int n, const Component* const* c, const do
 // where tm = 1 - sum W. The liquid is unstable when a trial reaches tm
 // below -kUnstableDistance; a trial that reaches the liquid itself (the
 // trivial stationary point, tm 0) finds nothing.
+//
+// Beside free water (a flash whose water liquid is water alone), member
+// `freeWater` is that water: a trial of at least kFreeWaterShare of it is
+// the free water holding traces of the others, which the flash holds pure,
+// and does not count. A trial with more of the others (water and an
+// alcohol) is a liquid of its own.
 struct LiquidStability {
   bool stable = true;
   double tm = 0.0;  // the least tm the trials reached
 };
 inline constexpr double kUnstableDistance = 1e-9;
-LiquidStability TestLiquidStability(int n, const Component* const* c, const double* x, double T);
+inline constexpr double kFreeWaterShare = 0.99;
+LiquidStability TestLiquidStability(int n, const Component* const* c, const double* x, double T,
+                                    int freeWater = -1);
 
 // The same for water alone, also when the members do not include it (then
 // water infinitely dilute): ln gamma_w, d/dT and d/dx_j into dx[j].

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "call.h"
+#include "first_stable.h"
 #include "liquid_liquid.h"
 #include "root.h"
 
@@ -147,8 +148,14 @@ double LeastDistance(const Mixture& m, const Flash& f, bool secondLiquid) {
   return 1.0 - S * (1.0 - liquid);
 }
 
-bool Stable(const Mixture& m, const Flash& f, bool secondLiquid) {
-  return !(LeastDistance(m, f, secondLiquid) < -kUnstableDistance);
+// One liquid at a time, the stable one (first_stable.h), from Z first. So
+// where the vapour and a liquid of another member than Z's leading one are
+// at their equilibrium (n-hexane and water 0.6/0.4 at 68.51 C, 1 bar), that
+// answer stands over a split whose vapour would condense that liquid too.
+template <class Settle, class Better>
+int SettleStable(const Mixture& m, Flash& out, Settle flash, Better better) {
+  auto distance = [&m](const Flash& f, bool every) { return LeastDistance(m, f, every); };
+  return FirstStable(m, m.z, out, flash, distance, better);
 }
 
 // The Gibbs energy of an answer over R T, less that of the members as ideal
@@ -163,43 +170,6 @@ double Gibbs(const Mixture& m, const Flash& f) {
     if (f.vf < 1.0 && f.x[i] > 0.0) g += (1.0 - f.vf) * f.x[i] * std::log(f.x[i] * e[i]);
   }
   return g;
-}
-
-// One liquid at a time: `flash(start, out)` settles the flash with gamma's
-// x from `start`, from Z first and then from each member present pure, in
-// list order. The first answer stable against every phase (a second liquid
-// too) is kept; where a second liquid would form beside every answer (the
-// stable state holds two liquids), the first answer stable against the
-// phases this flash can add (a vapour from the liquid, a liquid from the
-// vapour); with none, the answer `better(a, b)` prefers. So where the
-// vapour and a liquid of another member than Z's leading one are at their
-// equilibrium (n-hexane and water 0.6/0.4 at 68.51 C, 1 bar), that answer
-// stands over a split whose vapour would condense that liquid too.
-template <class Settle, class Better>
-int SettleStable(const Mixture& m, Flash& out, Settle flash, Better better) {
-  if (int bad = flash(m.z, out)) return bad;
-  if (Stable(m, out, true)) return kOk;
-  Flash first = out;  // the first stable against the phases it can add
-  bool found = Stable(m, out, false);
-  Flash best = out;
-  for (int k = 0; k < m.n; ++k) {
-    if (!(m.z[k] > 0.0)) continue;
-    double pure[kListCapacity] = {};
-    pure[k] = 1.0;
-    Flash trial;
-    if (flash(pure, trial) != kOk) continue;
-    if (Stable(m, trial, true)) {
-      out = trial;
-      return kOk;
-    }
-    if (!found && Stable(m, trial, false)) {
-      first = trial;
-      found = true;
-    }
-    if (better(trial, best)) best = trial;
-  }
-  out = found ? first : best;
-  return kOk;
 }
 
 void Enthalpies(const Mixture& m, Flash& out) {
