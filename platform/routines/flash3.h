@@ -10,7 +10,10 @@
 // (the stability condition). The activity coefficients follow the liquids'
 // compositions by successive substitution. An absent phase keeps the
 // fractions f_i / e_ik, which sum to less than 1: those of the equilibrium
-// relations written as equations, with the phase factor 1 - sum.
+// relations written as equations, with the phase factor 1 - sum. Where a
+// liquid of another composition would form beside the answer, liquid 1
+// starts again from each member pure and the stable answer is kept
+// (first_stable.h).
 #pragma once
 
 #include "components.h"

@@ -110,6 +110,12 @@ bases flash3_ext_three_phases.solve H "${three[@]}"
 bases stream_three_phases.solve 'S.PFLASH3(1)' "${three[@]}"
 compared='VF|LF1|LF2|Y|X1'
 bases flash3_hand_check.solve F "${hand[@]}"
+# The free-water flash whose liquid 1 is water with ethanol (no free
+# water), alone and in a stream, on both bases.
+aqueous=(VF=0.817357 LF1=0.182643 LF2=0 'X1("WATER")=0.780977' 'X1("ETHANOL")=0.218859' \
+  'Y("WATER")=0.314868')
+bases flash2w_aqueous_liquid.solve F "${aqueous[@]}"
+bases stream_aqueous_liquid.solve 'S.PFLASH2W(1)' "${aqueous[@]}"
 # The hand check with the rough starts a user gives of the vapour and
 # liquid 1 alone: they do not switch the split off, one liquid stands.
 solve_options=(--value 'F.Y("BENZENE")=0.6' --value 'F.Y("TOLUENE")=0.4' \
