@@ -386,11 +386,48 @@ bool CheckAttributes(zebexp::Problem& problem, const Statement& st) {
   return true;
 }
 
+// A component's stoichiometry record lists the reactions it takes part in
+// (ACTIVERXN) and its coefficient in each (COEF, over that list). Nothing
+// gives a coefficient the user leaves out, and a component listed in a
+// reaction with none would take part in it with a coefficient of 0: false
+// with one line naming the coefficient to set.
+bool CheckCoefficients(zebexp::Problem& problem, const Statement& st,
+                       const std::vector<Statement>& statements) {
+  const std::string suffix = ".ACTIVERXN";
+  const std::string& path = st.words[0];
+  if (path.size() <= suffix.size() ||
+      strcasecmp(path.c_str() + path.size() - suffix.size(), suffix.c_str()) != 0)
+    return true;
+  const auto* reactions = dynamic_cast<const QZ_Set*>(problem.Find(path.c_str()));
+  if (reactions == nullptr) return true;
+  const std::string record = path.substr(0, path.size() - suffix.size());
+  const QZ_SetValue& members = reactions->Members();
+  for (int i = 0; i < members.SetSize(); ++i) {
+    const char* reaction = members.String(i);
+    if (reaction == nullptr) continue;
+    const std::string coef = record + ".COEF(\"" + reaction + "\")";
+    const QZ_Type* element = problem.Find(coef.c_str());
+    if (element == nullptr) continue;
+    const bool given = std::any_of(statements.begin(), statements.end(), [&](const Statement& s) {
+      return (s.verb == "set" || s.verb == "fix" || s.verb == "value") && !s.words.empty() &&
+             problem.Find(s.words[0].c_str()) == element;
+    });
+    if (!given) {
+      Refuse(st.where + ": " + path + " lists " + reaction + " but no coefficient is given: set " +
+             coef + " to the component's stoichiometric coefficient in " + reaction +
+             " (negative for a reactant)");
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CheckSettings(zebexp::Problem& problem, const std::vector<Statement>& statements) {
   for (const Statement& st : statements) {
-    if (st.verb == "set" && !(CheckPropertyList(problem, st) && CheckOptionValue(problem, st)))
+    if (st.verb == "set" && !(CheckPropertyList(problem, st) && CheckOptionValue(problem, st) &&
+                              CheckCoefficients(problem, st, statements)))
       return false;
     if (st.verb == "listoption" && !CheckAttributes(problem, st)) return false;
   }

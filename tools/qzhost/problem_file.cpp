@@ -16,6 +16,7 @@
 #include "catalog/container_types.h"
 #include "qzhost.h"
 #include "zebexp/problem.h"
+#include "zebexp/references.h"
 #include "zebexp/render.h"
 #include "zebexp/routines.h"
 #include "zebexp/simulation.h"
@@ -425,6 +426,36 @@ bool WithinBounds(const zebexp::Problem& problem, const Statement& st, double x)
   return true;
 }
 
+// A set of a global-structure reference names a structure the problem
+// holds, of a type the reference takes: the host binds any other name to
+// an empty stand-in, and the holder would read it without a word. False
+// with one line naming the structures it can take.
+bool NamesAStructure(zebexp::Problem& problem, const Statement& st) {
+  auto* ref = dynamic_cast<QZ_GlobalStructureRefBase*>(problem.Find(st.words[0].c_str()));
+  if (ref == nullptr || st.words[1].empty()) return true;
+  const zebexp::Simulation& simulation = problem.GetSimulation();
+  QZ_ModelType* named = simulation.GlobalStructure(st.words[1].c_str());
+  if (named != nullptr && ref->CheckCompatibleStructureType(named)) return true;
+  std::vector<std::string> takes;
+  for (int i = 0; i < problem.InstanceCount(); ++i) {
+    const char* name = problem.InstanceName(i);
+    QZ_ModelType* structure = simulation.GlobalStructure(name);
+    if (structure != nullptr && structure == problem.Instance(i) &&
+        ref->CheckCompatibleStructureType(structure))
+      takes.push_back(name);
+  }
+  const std::string fault = named != nullptr
+                                ? " names " + st.words[1] + ", not a structure of its type"
+                                : " names no structure " + st.words[1];
+  if (takes.empty())
+    return Refused(st.where + ": " + st.words[0] + fault +
+                   ", and the problem has no structure it can name: add one with a structure "
+                   "statement and set " +
+                   st.words[0] + " to its name");
+  return Refused(st.where + ": " + st.words[0] + fault + "; the structures it can name: " +
+                 Joined(takes, ", ") + " (set " + st.words[0] + " " + takes.front() + ")");
+}
+
 }  // namespace
 
 bool Apply(zebexp::Problem& problem, const Statement& st) {
@@ -433,6 +464,7 @@ bool Apply(zebexp::Problem& problem, const Statement& st) {
   bool ok = true;
   if (st.verb == "set") {
     ok = problem.Set(st.words[0].c_str(), st.words[1].c_str(), &why);
+    if (ok && !NamesAStructure(problem, st)) return false;
   } else if (st.verb == "components") {
     if (!NameList(st, st.words[1], names)) return false;
     ok = problem.SetComponents(st.words[0].c_str(), names, &why);
