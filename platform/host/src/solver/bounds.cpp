@@ -16,25 +16,37 @@ namespace zebexp {
 
 namespace detail {
 
-double SmoothingTolerance(const Problem& problem, const std::string& owner) {
-  auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((owner + ".FLASHBASIS").c_str()));
+double SmoothingTolerances::Of(const std::string& owner) {
+  if (const auto found = m_of.find(owner); found != m_of.end()) return found->second;
+  const double tolerance = Find(owner);
+  m_of.emplace(owner, tolerance);
+  return tolerance;
+}
+
+double SmoothingTolerances::Find(const std::string& owner) {
+  auto* basis = dynamic_cast<QZ_VarParam*>(m_problem.Find((owner + ".FLASHBASIS").c_str()));
   if (basis == nullptr || basis->CurrentValue().String() == nullptr ||
       YWValue::CompareCI(basis->CurrentValue().String(), "SmoothEquation") != 0)
     return 0.0;
-  if (auto* tol = dynamic_cast<QZ_VarParam*>(problem.Find((owner + ".FLASHSMOOTHTOL").c_str()))) {
+  if (auto* tol = dynamic_cast<QZ_VarParam*>(m_problem.Find((owner + ".FLASHSMOOTHTOL").c_str()))) {
     const double t = tol->CurrentValue().Real();
     return std::isfinite(t) && t > 0.0 ? t : 0.0;
   }
   // A holder that hands its basis to its flash elements (a stream) holds
-  // their phases' copies: the largest tolerance of its elements.
-  double largest = 0.0;
-  const std::string prefix = owner + ".";
-  for (QZ_ModelType* model : problem.Models()) {
-    const std::string path = problem.PathOf(model);
-    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
-        CutPath(path).owner == owner)
-      largest = std::max(largest, SmoothingTolerance(problem, path));
+  // their phases' copies: the largest tolerance of its elements. The
+  // models are sorted by their holders once, when a holder first asks.
+  if (!m_indexed) {
+    for (QZ_ModelType* model : m_problem.Models()) {
+      std::string path = m_problem.PathOf(model);
+      const std::string holder = CutPath(path).owner;
+      if (!holder.empty() && path.size() > holder.size() + 1)
+        m_members[holder].push_back(std::move(path));
+    }
+    m_indexed = true;
   }
+  double largest = 0.0;
+  if (const auto found = m_members.find(owner); found != m_members.end())
+    for (const std::string& path : found->second) largest = std::max(largest, Of(path));
   return largest;
 }
 
@@ -45,16 +57,30 @@ double SmoothingTolerance(const Problem& problem, const std::string& owner) {
 // phase of one component (free water, a pure liquid) holds its fraction
 // above 1 by up to n tol / 4, as its factor F_k = C - S_k may lie above 1
 // where its sum vanishes. With at most four phases, tol covers both.
-double SmoothedSlack(const Problem& problem, const QZ_Variable* variable) {
+double SmoothingTolerances::SlackOf(const QZ_Variable* variable) {
   const double upper = variable->QZ_UPPERValue();
   if (!std::isfinite(upper)) return 0.0;
   static const char* const kDisplaced[] = {"Y",       "X",       "X1",       "X2",
                                            "VFACTOR", "LFACTOR", "L1FACTOR", "L2FACTOR"};
-  const MemberPath at = CutPath(problem.PathOf(variable));
+  const MemberPath at = CutPath(m_problem.PathOf(variable));
   if (std::none_of(std::begin(kDisplaced), std::end(kDisplaced),
                    [&](const char* name) { return at.member == name; }))
     return 0.0;
-  return SmoothingTolerance(problem, at.owner);
+  return Of(at.owner);
+}
+
+bool SmoothingTolerances::Hold(const Problem& problem, const std::vector<Read>& read) {
+  SmoothingTolerances now(problem);
+  return std::all_of(read.begin(), read.end(),
+                     [&](const Read& r) { return now.Of(r.first) == r.second; });
+}
+
+double SmoothingTolerance(const Problem& problem, const std::string& owner) {
+  return SmoothingTolerances(problem).Of(owner);
+}
+
+double SmoothedSlack(const Problem& problem, const QZ_Variable* variable) {
+  return SmoothingTolerances(problem).SlackOf(variable);
 }
 
 std::string CrossedBounds(SteadyStateSystem& system) {

@@ -500,6 +500,7 @@ class Compiler {
     c.identityKinds.shrink_to_fit();
     c.mixings.shrink_to_fit();
     c.mixingOf.shrink_to_fit();
+    c.smoothing.shrink_to_fit();
   }
 
   // Each unknown's bounds, the tightest of its group; each pair once (by
@@ -513,17 +514,18 @@ class Compiler {
       return b;
     };
     c.boundsOf.reserve(static_cast<std::size_t>(c.n));
+    detail::SmoothingTolerances tolerances(m_problem);
     for (int col = 0; col < c.n; ++col) {
       QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
       const int g = c.unknownGroup[static_cast<std::size_t>(col)];
       double lower = v->QZ_LOWERValue();
       double upper = v->QZ_UPPERValue();
-      double slack = detail::SmoothedSlack(m_problem, v);
+      double slack = tolerances.SlackOf(v);
       if (g >= 0)
         for (auto m = m_groups.Begin(g); m != m_groups.End(g); ++m) {
           lower = std::max(lower, (*m)->QZ_LOWERValue());
           upper = std::min(upper, (*m)->QZ_UPPERValue());
-          slack = std::max(slack, detail::SmoothedSlack(m_problem, *m));
+          slack = std::max(slack, tolerances.SlackOf(*m));
         }
       upper += slack;
       const CompiledSystem::Bounds b{std::isnan(lower) ? -kInfinity : lower,
@@ -533,6 +535,7 @@ class Compiler {
       if (found.second) c.bounds.push_back(b);
       c.boundsOf.push_back(found.first->second);
     }
+    c.smoothing = tolerances.Asked();
   }
 
   Problem& m_problem;

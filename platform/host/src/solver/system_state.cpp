@@ -63,6 +63,8 @@ bool SteadyStateSystem::State::Current() {
     if (!AttributesHold()) return false;
     compiled->attributeEpoch = detail::g_attributeEpoch;
   }
+  if (!C().smoothing.empty() && !detail::SmoothingTolerances::Hold(problem, C().smoothing))
+    return false;
   // Steady state: every time derivative in the equations is 0.
   for (QZ_Variable* derivative : C().derivatives) derivative->SetCurrentValue(0.0);
   if (!Load()) return false;
@@ -91,19 +93,20 @@ bool SteadyStateSystem::State::AttributesHold() const {
       if (m->CurrentSpec() == QZ_SPEC_FIXED) return true;
     return v->CurrentSpec() == QZ_SPEC_FIXED;
   };
+  detail::SmoothingTolerances tolerances(problem);
   for (int col = 0; col < c.n; ++col) {
     QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
     const int g = c.unknownGroup[static_cast<std::size_t>(col)];
     double lower = v->QZ_LOWERValue();
     double upper = v->QZ_UPPERValue();
-    double slack = detail::SmoothedSlack(problem, v);
+    double slack = tolerances.SlackOf(v);
     if (v->CurrentSpec() == QZ_SPEC_FIXED) return false;
     if (g >= 0)
       for (auto m = groups.Begin(g); m != groups.End(g); ++m) {
         if ((*m)->CurrentSpec() == QZ_SPEC_FIXED) return false;
         lower = std::max(lower, (*m)->QZ_LOWERValue());
         upper = std::min(upper, (*m)->QZ_UPPERValue());
-        slack = std::max(slack, detail::SmoothedSlack(problem, *m));
+        slack = std::max(slack, tolerances.SlackOf(*m));
       }
     upper += slack;
     const CompiledSystem::Bounds& kept = c.BoundsOf(static_cast<std::size_t>(col));
@@ -316,6 +319,15 @@ void SteadyStateSystem::State::Reach() {
     }
   }
   Index(pairs, n, blockStart, blockList);
+  // Each call's outputs (its equations' first operands): the calls that
+  // read one of them read what its pre-call step fitted.
+  pairs.clear();
+  for (const CompiledSystem::Equation& e : c.equations) {
+    if (e.Call() < 0 || e.operandCount < 1) continue;
+    const int slot = c.operandSlot[static_cast<std::size_t>(e.operands)];
+    pairs.emplace_back(e.Call(), slot >= 0 && slot < c.n ? slot : -1);
+  }
+  Index(pairs, c.calls.size(), outputStart, outputList);
   stamp.assign(c.calls.size() + c.dynamic.size(), 0);
 }
 
@@ -362,16 +374,30 @@ void SteadyStateSystem::State::Refresh() {
   moved.clear();
   unrowed = std::find(unrowedIn.begin(), unrowedIn.end(), 1) != unrowedIn.end();
   std::sort(stale.begin(), stale.end());
-  bool fitted = false;
+  fitted.clear();
   for (int call : stale) {
     ForgetCall(call);
     QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(call)];
     p->Precall(true);
-    fitted = fitted || p->LastCall(QZ_ProcedureType::CallTypePrecall);
+    if (p->LastCall(QZ_ProcedureType::CallTypePrecall)) fitted.push_back(call);
   }
-  if (fitted) {
-    residualStatus.assign(calls, kNotCalled);
-    jacobianStatus.assign(calls, kNotCalled);
+  // A pre-call step fitted its call's parameter set anew: the calls that
+  // read the call's outputs (its set's name) read the new set. Calls that
+  // read none of them keep their results. An output that is no unknown
+  // cannot be traced to its readers: every call is forgotten.
+  for (int call : fitted) {
+    const std::size_t at = static_cast<std::size_t>(call);
+    for (int k = outputStart[at]; k < outputStart[at + 1]; ++k) {
+      const int col = outputList[static_cast<std::size_t>(k)];
+      if (col < 0) {
+        residualStatus.assign(calls, kNotCalled);
+        jacobianStatus.assign(calls, kNotCalled);
+        return;
+      }
+      const std::size_t from = static_cast<std::size_t>(col);
+      for (int i = callStart[from]; i < callStart[from + 1]; ++i)
+        ForgetCall(callList[static_cast<std::size_t>(i)]);
+    }
   }
 }
 
@@ -468,39 +494,48 @@ bool SteadyStateSystem::State::Jacobian(std::vector<double>& values, std::vector
 }
 
 bool SteadyStateSystem::State::RowAt(std::size_t r, int column, double& value, double& slope) {
+  return RowAt(r, column, value, &slope);
+}
+
+bool SteadyStateSystem::State::RowAt(std::size_t r, int column, double& value, double* slope) {
   const CompiledSystem& c = C();
   Refresh();
   const CompiledSystem::Equation* e = Held(r, nullptr);
   if (e == nullptr) return false;
-  slope = 0.0;
+  double d = 0.0;
   if (const CompiledSystem::Mixing* m = e->Call() < 0 ? Absent(*e) : nullptr) {
     value = Operand(*e, m->own) - Operand(*e, m->liquid);
-    for (const auto& [k, d] : {std::pair{m->own, 1.0}, std::pair{m->liquid, -1.0}})
-      if (c.operandSlot[static_cast<std::size_t>(e->operands + k)] == column) slope += d;
+    for (const auto& [k, by] : {std::pair{m->own, 1.0}, std::pair{m->liquid, -1.0}})
+      if (c.operandSlot[static_cast<std::size_t>(e->operands + k)] == column) d += by;
   } else if (e->Call() < 0) {
     const int nodes = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e->Root())].size);
     value = runner.Value(c.programs, e->Root(), nodes, OperandsOf(*e));
-    partials.assign(static_cast<std::size_t>(e->operandCount), 0.0);
-    runner.Partials(c.programs, e->Root(), nodes, partials.data(), nullptr);
-    for (int k = 0; k < e->operandCount; ++k)
-      if (c.operandSlot[static_cast<std::size_t>(e->operands + k)] == column)
-        slope += partials[static_cast<std::size_t>(k)];
+    if (slope != nullptr) {
+      partials.assign(static_cast<std::size_t>(e->operandCount), 0.0);
+      runner.Partials(c.programs, e->Root(), nodes, partials.data(), nullptr);
+      for (int k = 0; k < e->operandCount; ++k)
+        if (c.operandSlot[static_cast<std::size_t>(e->operands + k)] == column)
+          d += partials[static_cast<std::size_t>(k)];
+    }
   } else {
     const std::vector<double>* values = CallResiduals(e->Call(), nullptr);
     if (values == nullptr || e->extra < 0 || static_cast<std::size_t>(e->extra) >= values->size())
       return false;
     value = (*values)[static_cast<std::size_t>(e->extra)];
-    const std::vector<double>* block = CallJacobian(e->Call(), nullptr);
-    QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->Call())];
-    const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
-    if (block == nullptr || static_cast<std::size_t>(e->operandCount) != width ||
-        (static_cast<std::size_t>(e->extra) + 1) * width > block->size())
-      return false;
-    for (std::size_t j = 0; j < width; ++j)
-      if (c.operandSlot[static_cast<std::size_t>(e->operands) + j] == column)
-        slope += (*block)[static_cast<std::size_t>(e->extra) * width + j];
+    if (slope != nullptr) {
+      const std::vector<double>* block = CallJacobian(e->Call(), nullptr);
+      QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->Call())];
+      const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
+      if (block == nullptr || static_cast<std::size_t>(e->operandCount) != width ||
+          (static_cast<std::size_t>(e->extra) + 1) * width > block->size())
+        return false;
+      for (std::size_t j = 0; j < width; ++j)
+        if (c.operandSlot[static_cast<std::size_t>(e->operands) + j] == column)
+          d += (*block)[static_cast<std::size_t>(e->extra) * width + j];
+    }
   }
-  return std::isfinite(value) && std::isfinite(slope);
+  if (slope != nullptr) *slope = d;
+  return std::isfinite(value) && std::isfinite(d);
 }
 
 bool SteadyStateSystem::State::SolveAlone(std::size_t r, int column) {
@@ -520,8 +555,10 @@ bool SteadyStateSystem::State::SolveAlone(std::size_t r, int column) {
     for (int k = 0; k <= 10 && !better; ++k) {
       x[col] = clip(from + std::ldexp(full, -k));
       Touch(column);
-      double ft = 0.0, st = 0.0;
-      better = RowAt(r, column, ft, st) && std::fabs(ft) < std::fabs(f);
+      // A trial is judged by its residual alone: its slope is asked for
+      // only where it is kept.
+      double ft = 0.0;
+      better = RowAt(r, column, ft, nullptr) && std::fabs(ft) < std::fabs(f);
     }
     if (!better) {
       x[col] = from;

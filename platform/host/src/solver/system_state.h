@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -167,6 +168,11 @@ struct CompiledSystem {
   std::vector<Mixing> mixings;
   std::vector<int> mixingOf;  // per equation its entry in mixings, -1; empty: none has one
 
+  // The flash elements whose smoothing tolerance the bounds read, with
+  // the tolerance each had: a solve that starts at another compiles anew
+  // (a value, not an attribute, so no epoch tells).
+  std::vector<std::pair<std::string, double>> smoothing;
+
   // The degrees-of-freedom check, made on first request; the reports of
   // later solutions share its name lists.
   mutable std::unique_ptr<const StructureReport> structure;
@@ -256,9 +262,11 @@ struct SteadyStateSystem::State {
   // blocks whose conditions read them.
   bool local = false;
   std::vector<int> moved;
-  std::vector<int> callStart, callList;    // per column: the calls it is an input of
-  std::vector<int> blockStart, blockList;  // per column: the models whose conditions read it
-  std::vector<std::uint32_t> stamp;        // per call, then per model with blocks
+  std::vector<int> callStart, callList;      // per column: the calls it is an input of
+  std::vector<int> blockStart, blockList;    // per column: the models whose conditions read it
+  std::vector<int> outputStart, outputList;  // per call: its outputs' columns (-1: no unknown)
+  std::vector<int> fitted;                   // calls whose pre-call step ran (Refresh)
+  std::vector<std::uint32_t> stamp;          // per call, then per model with blocks
   std::uint32_t stampNow = 0;
   std::vector<int> stale;
 
@@ -415,9 +423,9 @@ struct SteadyStateSystem::State {
   // A new evaluation at the current values, as Begin gives, costing what
   // the unknowns touched since the last one reach: their calls forgotten
   // and their pre-call steps run, their models' branches chosen. A call
-  // whose pre-call step ran (a local parameter set fitted anew, which the
-  // model's other calls read) makes every call forgotten; values set other
-  // than one unknown at a time make it a whole Begin.
+  // whose pre-call step ran (a local parameter set fitted anew) makes the
+  // calls that read its outputs (the set's name) forgotten too; values set
+  // other than one unknown at a time make it a whole Begin.
   void Refresh();
 
   // The equation row r holds now; null, with `why`, when it holds none or
@@ -435,6 +443,9 @@ struct SteadyStateSystem::State {
   // Row r's residual and its derivative by unknown `column`, at the
   // current values (a new evaluation); false when it has none.
   bool RowAt(std::size_t r, int column, double& value, double& slope);
+  // As above; the derivative (its procedure call's derivative rows) is
+  // evaluated only where `slope` is not null.
+  bool RowAt(std::size_t r, int column, double& value, double* slope);
 
   // Unknown `column` solved from row r alone by Newton on it, within its
   // bounds; false, the unknown as it was, when that does not meet the
@@ -472,12 +483,40 @@ struct SystemAccess {
   static State& Of(SteadyStateSystem& system) { return *system.m_state; }
 };
 
-// A flash element's smoothing tolerance: its FLASHSMOOTHTOL where its
-// FLASHBASIS is "SmoothEquation", else 0 (bounds.cpp).
+// The smoothing tolerances of a problem's flash elements at their values
+// now, each element's found once (bounds.cpp): a compilation asks for
+// them column after column, and a holder's is its elements' largest.
+class SmoothingTolerances {
+ public:
+  explicit SmoothingTolerances(const Problem& problem) : m_problem(problem) {}
+
+  // A flash element's smoothing tolerance: its FLASHSMOOTHTOL where its
+  // FLASHBASIS is "SmoothEquation", else 0; a holder without a
+  // FLASHSMOOTHTOL of its own (a stream) takes its elements' largest.
+  double Of(const std::string& owner);
+  // How far above its upper bound a variable may lie: the smoothing
+  // tolerance of the element whose phase composition or phase factor it
+  // is, 0 for any other.
+  double SlackOf(const QZ_Variable* variable);
+
+  // Each element asked for, with its tolerance.
+  using Read = std::pair<std::string, double>;
+  std::vector<Read> Asked() const { return {m_of.begin(), m_of.end()}; }
+  // Whether every element of `read` has its tolerance still.
+  static bool Hold(const Problem& problem, const std::vector<Read>& read);
+
+ private:
+  double Find(const std::string& owner);
+
+  const Problem& m_problem;
+  std::unordered_map<std::string, double> m_of;
+  bool m_indexed = false;
+  std::unordered_map<std::string, std::vector<std::string>> m_members;  // by holder
+};
+
+// SmoothingTolerances(problem).Of(owner), for one element.
 double SmoothingTolerance(const Problem& problem, const std::string& owner);
-// How far above its upper bound a variable may lie: the smoothing
-// tolerance of the element whose phase composition or phase factor it is,
-// 0 for any other (bounds.cpp).
+// SmoothingTolerances(problem).SlackOf(variable), for one variable.
 double SmoothedSlack(const Problem& problem, const QZ_Variable* variable);
 }  // namespace detail
 using SystemState = detail::SystemAccess::State;
