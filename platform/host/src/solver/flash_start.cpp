@@ -429,11 +429,12 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
   }
   // The lowest Gibbs energy's split whose liquids stand apart (a vapour
   // alone or beside one liquid with a vapour only); at a tie the first.
-  // Where every start ends in a vapour alone whose incipient liquids
-  // coincide (the one liquid the vapour is nearest to forming, both its
-  // relations holding there), that split stands: the liquids' relations
-  // then hold at the start, where the fallback's K-values, taken at the
-  // liquids' earlier values, would not.
+  // Where every start ends in liquids that coincide (a vapour beside the
+  // one liquid that does not split, or a vapour alone whose incipient
+  // liquids are the one liquid it is nearest to forming), that split
+  // stands, the one liquid as liquid 1 and liquid 2 incipient at its
+  // fractions: the liquids' relations then hold at the start, where the
+  // fallback's K-values, taken at the liquids' earlier values, would not.
   Split best, alone;
   bool found = false, aloneFound = false;
   const std::size_t l1 = vapour ? 1 : 0;
@@ -444,8 +445,11 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
     for (std::size_t i = 0; i < nc; ++i)
       apart = std::max(apart, std::fabs(split.a[i] - split.b[i]));
     const bool one = split.amounts[l1] > 1e-12, two = split.amounts[l1 + 1] > 1e-12;
-    if (vapour && !one && !two && !(apart > 1e-6) && !aloneFound) {
+    if (vapour && !(apart > 1e-6) && !aloneFound) {
       alone = split;
+      alone.amounts[l1] += alone.amounts[l1 + 1];
+      alone.amounts[l1 + 1] = 0.0;
+      alone.phases.x2 = alone.phases.x1;
       aloneFound = true;
     }
     if (!(apart > 1e-6) || (!vapour && !(one && two))) continue;
