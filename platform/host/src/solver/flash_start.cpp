@@ -355,7 +355,11 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
   };
   // One split from liquids a and b, settled by substitution: the phases'
   // amounts and fractions, the liquids' normalised compositions and the
-  // Gibbs energy.
+  // Gibbs energy. An absent liquid near its stability limit settles
+  // slowly (each pass takes a few per cent off its error), so the passes
+  // run up to 2000, as the three-phase routine's do: one stopped short
+  // leaves a residual Newton may not remove where a local form's K-values
+  // hold the composition between fits.
   struct Split {
     Phases phases;
     std::vector<double> amounts, a, b;
@@ -366,7 +370,7 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
     std::vector<double> amounts, k1, k2;
     std::vector<std::vector<double>> e;
     bool ok = true;
-    for (int pass = 0; pass < 200 && ok; ++pass) {
+    for (int pass = 0; pass < 2000 && ok; ++pass) {
       ok = ratios(a, b, k1) && (!vapour || ratios(b, a, k2));
       if (!ok) break;
       if (vapour) {
