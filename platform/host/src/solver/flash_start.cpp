@@ -813,11 +813,16 @@ void InitialiseStep::SplitLiquids() {
       const double organic = 1.0 - zs[water];
       if (!(organic > 0.0)) continue;
       double x1w = 0.0, kw = 0.0, psi = 0.5;
+      // Whether the organic liquid's water is held below K2W / K1W at the
+      // split's end (an organic liquid that would take more than half
+      // water): no split with free water then holds.
+      bool capped = false;
       std::vector<double> xi(nc, 0.0);
       // The split at the current T and P, from the dry feed each time.
       auto splitHere = [&] {
         x1w = 0.0;
         kw = 0.0;
+        capped = false;
         psi = 0.5;
         for (std::size_t i = 0; i < nc; ++i) xi[i] = i == water ? 0.0 : zs[i] / organic;
         for (std::size_t i = 0; i < nc; ++i) ys[i] = zs[i];
@@ -836,6 +841,7 @@ void InitialiseStep::SplitLiquids() {
             break;
           }
           const double nextX1w = std::min(kw / kx, 0.5);
+          capped = nextX1w < kw / kx;
           std::vector<double> zo, ko;
           for (std::size_t i = 0; i < nc; ++i)
             if (i != water) {
@@ -877,11 +883,13 @@ void InitialiseStep::SplitLiquids() {
              splitHere();
         const std::size_t col = static_cast<std::size_t>(u->column[0]);
         if (ok) condition = ConditionText(byT, s.x[col]);
-      } else if (!splitHere() || !(value(k1w, 0) > value(k2w, 0))) {
+      } else if (!splitHere() || capped || !(value(k1w, 0) > value(k2w, 0))) {
         // No free water at this T and P (water boils, K2W >= 1), or none
         // ever (the organic liquid takes water in any amount, its activity
-        // coefficient K1W / K2W at most 1): the split below without it,
-        // from the feed.
+        // coefficient K1W / K2W at most 1), or none beside an organic
+        // liquid that settles with more than half water (its water held
+        // at a half, the water's relations do not hold there): the split
+        // below without it, from the feed.
         wet = false;
         x1s = zs;
         ys = zs;
