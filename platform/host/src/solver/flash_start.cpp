@@ -917,10 +917,15 @@ void InitialiseStep::SplitLiquids() {
         // liquid alone, the water's K over the liquid K1W, by Rachford-Rice
         // on the whole feed, the K-values anew at each split's liquid
         // (normalised) until it settles; the free water incipient, x2w =
-        // y_w / K2W, its factor what it lacks of 1.
+        // y_w / K2W, its factor what it lacks of 1. From the feed as the
+        // liquid, as the two-phase flash starts (not from a wet split's
+        // organic liquid, whose K-values may send the whole feed to the
+        // vapour where a liquid rich in water stands).
         bool ok = true;
         double v = 0.5;
         std::vector<double> ks(nc, 1.0);
+        x1s = zs;
+        ys = zs;
         for (int pass = 0; pass < 100 && ok; ++pass) {
           const double sum = std::accumulate(x1s.begin(), x1s.end(), 0.0);
           for (std::size_t i = 0; i < nc; ++i) {
