@@ -504,24 +504,29 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
 
 // The split of a vapour and one liquid whose K-values follow the liquid's
 // activity, settled as the two-phase flash routine settles its own: the
-// liquid at the feed first, then the split's liquid (a vapour's first drop)
-// at each pass, its K-values anew there (a local form's set fitted anew),
-// until no fraction moves by more than 1e-12; after 50 passes the liquid
-// moves half the way, since a state at a phase boundary may send it back
-// and forth. So every basis and property mode starts from the answer the
-// procedure basis gives, where a mixture whose liquid would split has
-// several splits of one liquid and the start decides which Newton finds.
-// False where a relation gives no ratio or the liquid does not settle (ks,
+// liquid at `liquid` first (the feed), then the split's liquid (a vapour's
+// first drop) at each pass, its K-values anew there (a local form's set
+// fitted anew, at the split's vapour too where `withVapour`), until no
+// fraction moves by more than 1e-12; after 50 passes the liquid moves half
+// the way, since a state at a phase boundary may send it back and forth.
+// So every basis and property mode starts from the answer the procedure
+// basis gives, where a mixture whose liquid would split has several splits
+// of one liquid and the start decides which Newton finds. False where a
+// relation gives no ratio or the liquid does not settle in `passes` (ks,
 // v, xi and yi the last usable split).
-bool InitialiseStep::settleFromFeed(std::map<std::string, Member>& members, const Member& xs,
-                                    const Member& y, const std::vector<double>& zs,
-                                    std::vector<double>& ks, double& v, std::vector<double>& xi,
-                                    std::vector<double>& yi) {
+bool InitialiseStep::settleSplit(std::map<std::string, Member>& members, const Member& xs,
+                                 const Member& y, const std::vector<double>& zs,
+                                 std::vector<double> liquid, bool withVapour, int passes,
+                                 std::vector<double>& ks, double& v, std::vector<double>& xi,
+                                 std::vector<double>& yi) {
   const std::size_t nc = zs.size();
   const std::vector<int> phaseColumns = phaseColumnsOf(members);
-  std::vector<double> liquid = zs, next(nc);
-  for (int pass = 0; pass < 200; ++pass) {
-    for (std::size_t i = 0; i < nc; ++i) put(xs, i, liquid[i]);
+  std::vector<double> next(nc);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (std::size_t i = 0; i < nc; ++i) {
+      put(xs, i, liquid[i]);
+      if (withVapour) put(y, i, yi[i]);
+    }
     if (!refit(members)) return false;
     for (std::size_t i = 0; i < nc; ++i) {
       next[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, Name(kVapour)));
@@ -1170,29 +1175,14 @@ void InitialiseStep::SplitPhases() {
       xi[i] = zs[i] / (1.0 + v * (ks[i] - 1.0));
       yi[i] = ks[i] * xi[i];
     }
-    if (!three && condition.empty() && !vfFixed) settleFromFeed(members, xs, y, zs, ks, v, xi, yi);
+    if (!three && condition.empty() && !vfFixed)
+      settleSplit(members, xs, y, zs, zs, false, 200, ks, v, xi, yi);
     // A local form's K-values hold the liquid's activity at the
     // composition its set was fitted: the set is fitted again at each
-    // split's phases, and the split repeated, until the phases settle.
-    if (!three && Has(members, kParameterSet) && isOpen(Of(members, kParameterSet))) {
-      for (int pass = 0; pass < 50; ++pass) {
-        for (std::size_t i = 0; i < nc; ++i) {
-          put(xs, i, xi[i]);
-          put(y, i, yi[i]);
-        }
-        if (!refit(members)) break;
-        std::vector<double> next(nc);
-        bool settled = true;
-        for (std::size_t i = 0; i < nc && settled; ++i) {
-          next[i] =
-              ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, Name(kVapour)));
-          settled = std::isfinite(next[i]) && next[i] > 0.0;
-        }
-        if (!settled) break;
-        ks = next;
-        if (Resplit(zs, ks, v, xi, yi, false) <= 1e-12) break;
-      }
-    }
+    // split's phases (the vapour's too), and the split repeated, until the
+    // phases settle.
+    if (!three && Has(members, kParameterSet) && isOpen(Of(members, kParameterSet)))
+      settleSplit(members, xs, y, zs, xi, true, 50, ks, v, xi, yi);
     // A three-phase element whose liquid splits: two liquids apart.
     Phases phases;
     if (three && condition.empty() && !vfFixed && Has(members, kLiquid1Fraction) &&
