@@ -309,13 +309,13 @@ std::vector<std::string> InitialiseStep::keyComponents(const std::string& owner)
 // fraction or K_i x_i of a liquid), stands: a vapour beside one liquid
 // (the liquid 1, the other's incipient fractions liquid 2's), or a vapour
 // alone (both liquids incipient), stands too where the liquids are apart;
-// a vapour alone whose incipient liquids coincide stands where no split
-// holds them apart.
+// where no split holds them apart, a vapour beside the one liquid (or
+// alone) whose liquids coincide stands, liquid 2 at liquid 1's fractions.
 // Of two liquids present, liquid 2 is the denser or the richer in the key
 // components (keyComponents), as the procedure basis tells them apart.
 // False where the liquid is stable, the split leaves one liquid (alike
-// with the other), or a relation fails; the values are as they were in
-// any case.
+// with the other) without a vapour, or a relation fails; the values are
+// as they were in any case.
 auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool vapour,
                                   const std::vector<double>& zs, const std::vector<double>& liquid,
                                   Phases& out, const std::vector<std::string>& keys) {
