@@ -223,12 +223,13 @@ TEST_F(FlashStartGuards, GivenPhasesStartTheFractionsOnlyWhereTheirSumsAreFinite
 
 // A vapour over two liquids, Y = K1 X1 = K2 X2, K1 = K2 = k fixed: the
 // split tries each pure member as the second liquid and fits the three
-// phases' amounts. At k 0.5 the liquids coincide and no split of them
-// stands; the vapour and one liquid split as two phases: sum z (k - 1) <
-// 0, below the bubble point, VF 0. At k 1e-300 the fit's products k k s^2
-// underflow and it fails; the split goes on without it, to the same VF 0.
+// phases' amounts. At k 0.5 the liquids coincide: the vapour beside that
+// one liquid stands, sum z (k - 1) < 0, below the bubble point, VF 0, and
+// liquid 2 absent. At k 1e-300 the fit's products k k s^2 underflow and it
+// fails; the split goes on without it, as two phases, to the same VF 0.
 TEST_F(FlashStartGuards, AFailedFitOfThreePhasesLeavesTheTwoPhaseSplit) {
-  for (const double k : {0.5, 1e-300}) {
+  const std::pair<double, const char*> cases[] = {{0.5, "M: VF 0, LF2 0"}, {1e-300, "M: VF 0"}};
+  for (const auto& [k, split] : cases) {
     SCOPED_TRACE(k);
     Build(new QZ_GUARDVLL,
           {{"M.K1(\"BENZENE\")", k},
@@ -236,7 +237,7 @@ TEST_F(FlashStartGuards, AFailedFitOfThreePhasesLeavesTheTwoPhaseSplit) {
            {"M.K2(\"BENZENE\")", k},
            {"M.K2(\"TOLUENE\")", k}},
           {});
-    EXPECT_EQ(Splits(), std::vector<std::string>{"M: VF 0"});
+    EXPECT_EQ(Splits(), std::vector<std::string>{split});
     EXPECT_EQ(Value("M.X1(\"BENZENE\")"), 0.5);
   }
 }

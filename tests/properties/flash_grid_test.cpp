@@ -178,6 +178,13 @@ const Mixture kBenzeneTolueneWater = {
 const Mixture kTolueneMethanolWater = {
     "toluene/methanol/water", {"TOLUENE", "METHANOL", "WATER"}, {0.2, 0.3, 0.5}};
 const Mixture kBenzeneToluene = {"benzene/toluene", {"BENZENE", "TOLUENE"}, {0.5, 0.5}};
+// Ethanol mixes with water in any amount and with the alkane hardly less:
+// two liquids when cold, one liquid rich in water beside the vapour when
+// warm, the liquids' trial splits all ending in that one liquid.
+const Mixture kPentaneEthanolWater = {
+    "n-pentane/ethanol/water", {"N-PENTANE", "ETHANOL", "WATER"}, {0.3, 0.3, 0.4}};
+const Mixture kHexaneEthanolWater = {
+    "n-hexane/ethanol/water", {"N-HEXANE", "ETHANOL", "WATER"}, {0.4, 0.2, 0.4}};
 // Water mixes with acetone and methanol in any amount (activity
 // coefficients 1): free water never forms, however much water the feed has.
 const Mixture kAcetoneWater = {"acetone/water 0.2", {"ACETONE", "WATER"}, {0.2, 0.8}};
@@ -465,6 +472,12 @@ std::vector<Rows> Grids() {
           .At(kHexaneTolueneWater, 1, 70)
           .At(kHexaneWater, 1, 68.51)
           .At(kHexaneWaterLean, 1, 64.22)
+          // Vapour and a liquid of ethanol and water, no free water: a
+          // wet split from the dry feed settles only with the organic
+          // liquid's water held at its cap; the n-hexane feed's liquid,
+          // mostly water, stands where a dry one boils off whole.
+          .At(kPentaneEthanolWater, 1, 65)
+          .At(kHexaneEthanolWater, 3, 105)
           .Miscible({10, 50, 90, 130}),
       // n-Hexane/water: vapour, the dew point where water condenses, vapour
       // and water, and about the three-phase temperature vapour and water
@@ -482,7 +495,12 @@ std::vector<Rows> Grids() {
           .At(kBenzeneWaterWet, 1, 101.38)
           .At(kBenzeneWaterDry, 1, 49.56)
           .About(kHexaneTolueneWater, 1, 77, Appears::SecondPhase)
-          .About(kBenzeneTolueneWater, 0.5, 61.5, Appears::SecondPhase),
+          .About(kBenzeneTolueneWater, 0.5, 61.5, Appears::SecondPhase)
+          // Vapour beside the one liquid no trial splits (below the dew
+          // point), and at 3 bar, where the absent liquid's trial settles
+          // slowly.
+          .About(kPentaneEthanolWater, 1, 83, Appears::Dew)
+          .At(kPentaneEthanolWater, 3, 95),
       // Two liquids; one liquid either side of benzene's water solubility;
       // toluene/methanol/water.
       Grid("Lle", kLle)
@@ -510,7 +528,8 @@ std::vector<Rows> Grids() {
       Grid("StreamVLL", kStream3)
           .At(kBenzeneWater, 1, 75.16)
           .About(kHexaneWater, 1, 62, Appears::SecondPhase)
-          .At(kBenzeneTolueneWater, 0.5, 60),
+          .At(kBenzeneTolueneWater, 0.5, 60)
+          .At(kPentaneEthanolWater, 1, 75),
   };
 }
 
@@ -586,6 +605,9 @@ struct KnownFailure {
 };
 constexpr KnownFailure kKnownFailures[] = {
     {"", "no such state", "", "a placeholder that matches no failure"},
+    {"Flash2W", "n-hexane/ethanol/water, 105 C, 3 bar", "Procedure",
+     "the free-water routine answers the vapour alone, where the liquid rich in water that "
+     "the equation bases find lowers the Gibbs energy"},
 };
 
 TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {

@@ -309,13 +309,13 @@ std::vector<std::string> InitialiseStep::keyComponents(const std::string& owner)
 // fraction or K_i x_i of a liquid), stands: a vapour beside one liquid
 // (the liquid 1, the other's incipient fractions liquid 2's), or a vapour
 // alone (both liquids incipient), stands too where the liquids are apart;
-// a vapour alone whose incipient liquids coincide stands where no split
-// holds them apart.
+// where no split holds them apart, a vapour beside the one liquid (or
+// alone) whose liquids coincide stands, liquid 2 at liquid 1's fractions.
 // Of two liquids present, liquid 2 is the denser or the richer in the key
 // components (keyComponents), as the procedure basis tells them apart.
 // False where the liquid is stable, the split leaves one liquid (alike
-// with the other), or a relation fails; the values are as they were in
-// any case.
+// with the other) without a vapour, or a relation fails; the values are
+// as they were in any case.
 auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool vapour,
                                   const std::vector<double>& zs, const std::vector<double>& liquid,
                                   Phases& out, const std::vector<std::string>& keys) {
@@ -355,7 +355,11 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
   };
   // One split from liquids a and b, settled by substitution: the phases'
   // amounts and fractions, the liquids' normalised compositions and the
-  // Gibbs energy.
+  // Gibbs energy. An absent liquid near its stability limit settles
+  // slowly (each pass takes a few per cent off its error), so the passes
+  // run up to 2000, as the three-phase routine's do: one stopped short
+  // leaves a residual Newton may not remove where a local form's K-values
+  // hold the composition between fits.
   struct Split {
     Phases phases;
     std::vector<double> amounts, a, b;
@@ -366,7 +370,7 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
     std::vector<double> amounts, k1, k2;
     std::vector<std::vector<double>> e;
     bool ok = true;
-    for (int pass = 0; pass < 200 && ok; ++pass) {
+    for (int pass = 0; pass < 2000 && ok; ++pass) {
       ok = ratios(a, b, k1) && (!vapour || ratios(b, a, k2));
       if (!ok) break;
       if (vapour) {
@@ -429,11 +433,12 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
   }
   // The lowest Gibbs energy's split whose liquids stand apart (a vapour
   // alone or beside one liquid with a vapour only); at a tie the first.
-  // Where every start ends in a vapour alone whose incipient liquids
-  // coincide (the one liquid the vapour is nearest to forming, both its
-  // relations holding there), that split stands: the liquids' relations
-  // then hold at the start, where the fallback's K-values, taken at the
-  // liquids' earlier values, would not.
+  // Where every start ends in liquids that coincide (a vapour beside the
+  // one liquid that does not split, or a vapour alone whose incipient
+  // liquids are the one liquid it is nearest to forming), that split
+  // stands, the one liquid as liquid 1 and liquid 2 incipient at its
+  // fractions: the liquids' relations then hold at the start, where the
+  // fallback's K-values, taken at the liquids' earlier values, would not.
   Split best, alone;
   bool found = false, aloneFound = false;
   const std::size_t l1 = vapour ? 1 : 0;
@@ -444,8 +449,11 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
     for (std::size_t i = 0; i < nc; ++i)
       apart = std::max(apart, std::fabs(split.a[i] - split.b[i]));
     const bool one = split.amounts[l1] > 1e-12, two = split.amounts[l1 + 1] > 1e-12;
-    if (vapour && !one && !two && !(apart > 1e-6) && !aloneFound) {
+    if (vapour && !(apart > 1e-6) && !aloneFound) {
       alone = split;
+      alone.amounts[l1] += alone.amounts[l1 + 1];
+      alone.amounts[l1 + 1] = 0.0;
+      alone.phases.x2 = alone.phases.x1;
       aloneFound = true;
     }
     if (!(apart > 1e-6) || (!vapour && !(one && two))) continue;
@@ -496,24 +504,29 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
 
 // The split of a vapour and one liquid whose K-values follow the liquid's
 // activity, settled as the two-phase flash routine settles its own: the
-// liquid at the feed first, then the split's liquid (a vapour's first drop)
-// at each pass, its K-values anew there (a local form's set fitted anew),
-// until no fraction moves by more than 1e-12; after 50 passes the liquid
-// moves half the way, since a state at a phase boundary may send it back
-// and forth. So every basis and property mode starts from the answer the
-// procedure basis gives, where a mixture whose liquid would split has
-// several splits of one liquid and the start decides which Newton finds.
-// False where a relation gives no ratio or the liquid does not settle (ks,
+// liquid at `liquid` first (the feed), then the split's liquid (a vapour's
+// first drop) at each pass, its K-values anew there (a local form's set
+// fitted anew, at the split's vapour too where `withVapour`), until no
+// fraction moves by more than 1e-12; after 50 passes the liquid moves half
+// the way, since a state at a phase boundary may send it back and forth.
+// So every basis and property mode starts from the answer the procedure
+// basis gives, where a mixture whose liquid would split has several splits
+// of one liquid and the start decides which Newton finds. False where a
+// relation gives no ratio or the liquid does not settle in `passes` (ks,
 // v, xi and yi the last usable split).
-bool InitialiseStep::settleFromFeed(std::map<std::string, Member>& members, const Member& xs,
-                                    const Member& y, const std::vector<double>& zs,
-                                    std::vector<double>& ks, double& v, std::vector<double>& xi,
-                                    std::vector<double>& yi) {
+bool InitialiseStep::settleSplit(std::map<std::string, Member>& members, const Member& xs,
+                                 const Member& y, const std::vector<double>& zs,
+                                 std::vector<double> liquid, bool withVapour, int passes,
+                                 std::vector<double>& ks, double& v, std::vector<double>& xi,
+                                 std::vector<double>& yi) {
   const std::size_t nc = zs.size();
   const std::vector<int> phaseColumns = phaseColumnsOf(members);
-  std::vector<double> liquid = zs, next(nc);
-  for (int pass = 0; pass < 200; ++pass) {
-    for (std::size_t i = 0; i < nc; ++i) put(xs, i, liquid[i]);
+  std::vector<double> next(nc);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (std::size_t i = 0; i < nc; ++i) {
+      put(xs, i, liquid[i]);
+      if (withVapour) put(y, i, yi[i]);
+    }
     if (!refit(members)) return false;
     for (std::size_t i = 0; i < nc; ++i) {
       next[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, Name(kVapour)));
@@ -805,11 +818,16 @@ void InitialiseStep::SplitLiquids() {
       const double organic = 1.0 - zs[water];
       if (!(organic > 0.0)) continue;
       double x1w = 0.0, kw = 0.0, psi = 0.5;
+      // Whether the organic liquid's water is held below K2W / K1W at the
+      // split's end (an organic liquid that would take more than half
+      // water): no split with free water then holds.
+      bool capped = false;
       std::vector<double> xi(nc, 0.0);
       // The split at the current T and P, from the dry feed each time.
       auto splitHere = [&] {
         x1w = 0.0;
         kw = 0.0;
+        capped = false;
         psi = 0.5;
         for (std::size_t i = 0; i < nc; ++i) xi[i] = i == water ? 0.0 : zs[i] / organic;
         for (std::size_t i = 0; i < nc; ++i) ys[i] = zs[i];
@@ -828,6 +846,7 @@ void InitialiseStep::SplitLiquids() {
             break;
           }
           const double nextX1w = std::min(kw / kx, 0.5);
+          capped = nextX1w < kw / kx;
           std::vector<double> zo, ko;
           for (std::size_t i = 0; i < nc; ++i)
             if (i != water) {
@@ -869,11 +888,13 @@ void InitialiseStep::SplitLiquids() {
              splitHere();
         const std::size_t col = static_cast<std::size_t>(u->column[0]);
         if (ok) condition = ConditionText(byT, s.x[col]);
-      } else if (!splitHere() || !(value(k1w, 0) > value(k2w, 0))) {
+      } else if (!splitHere() || capped || !(value(k1w, 0) > value(k2w, 0))) {
         // No free water at this T and P (water boils, K2W >= 1), or none
         // ever (the organic liquid takes water in any amount, its activity
-        // coefficient K1W / K2W at most 1): the split below without it,
-        // from the feed.
+        // coefficient K1W / K2W at most 1), or none beside an organic
+        // liquid that settles with more than half water (its water held
+        // at a half, the water's relations do not hold there): the split
+        // below without it, from the feed.
         wet = false;
         x1s = zs;
         ys = zs;
@@ -901,10 +922,15 @@ void InitialiseStep::SplitLiquids() {
         // liquid alone, the water's K over the liquid K1W, by Rachford-Rice
         // on the whole feed, the K-values anew at each split's liquid
         // (normalised) until it settles; the free water incipient, x2w =
-        // y_w / K2W, its factor what it lacks of 1.
+        // y_w / K2W, its factor what it lacks of 1. From the feed as the
+        // liquid, as the two-phase flash starts (not from a wet split's
+        // organic liquid, whose K-values may send the whole feed to the
+        // vapour where a liquid rich in water stands).
         bool ok = true;
         double v = 0.5;
         std::vector<double> ks(nc, 1.0);
+        x1s = zs;
+        ys = zs;
         for (int pass = 0; pass < 100 && ok; ++pass) {
           const double sum = std::accumulate(x1s.begin(), x1s.end(), 0.0);
           for (std::size_t i = 0; i < nc; ++i) {
@@ -1149,29 +1175,14 @@ void InitialiseStep::SplitPhases() {
       xi[i] = zs[i] / (1.0 + v * (ks[i] - 1.0));
       yi[i] = ks[i] * xi[i];
     }
-    if (!three && condition.empty() && !vfFixed) settleFromFeed(members, xs, y, zs, ks, v, xi, yi);
+    if (!three && condition.empty() && !vfFixed)
+      settleSplit(members, xs, y, zs, zs, false, 200, ks, v, xi, yi);
     // A local form's K-values hold the liquid's activity at the
     // composition its set was fitted: the set is fitted again at each
-    // split's phases, and the split repeated, until the phases settle.
-    if (!three && Has(members, kParameterSet) && isOpen(Of(members, kParameterSet))) {
-      for (int pass = 0; pass < 50; ++pass) {
-        for (std::size_t i = 0; i < nc; ++i) {
-          put(xs, i, xi[i]);
-          put(y, i, yi[i]);
-        }
-        if (!refit(members)) break;
-        std::vector<double> next(nc);
-        bool settled = true;
-        for (std::size_t i = 0; i < nc && settled; ++i) {
-          next[i] =
-              ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, Name(kVapour)));
-          settled = std::isfinite(next[i]) && next[i] > 0.0;
-        }
-        if (!settled) break;
-        ks = next;
-        if (Resplit(zs, ks, v, xi, yi, false) <= 1e-12) break;
-      }
-    }
+    // split's phases (the vapour's too), and the split repeated, until the
+    // phases settle.
+    if (!three && Has(members, kParameterSet) && isOpen(Of(members, kParameterSet)))
+      settleSplit(members, xs, y, zs, xi, true, 50, ks, v, xi, yi);
     // A three-phase element whose liquid splits: two liquids apart.
     Phases phases;
     if (three && condition.empty() && !vfFixed && Has(members, kLiquid1Fraction) &&

@@ -151,11 +151,13 @@ struct InitialiseStep {
   // liquids apart by them ("(\"BENZENE\")"); empty for the density rule.
   std::vector<std::string> keyComponents(const std::string& owner);
   // The split of a vapour and one liquid whose K-values follow the
-  // liquid's activity, settled from the feed as the two-phase flash
-  // routine settles it (flash_start.cpp).
-  bool settleFromFeed(std::map<std::string, Member>& members, const Member& xs, const Member& y,
-                      const std::vector<double>& zs, std::vector<double>& ks, double& v,
-                      std::vector<double>& xi, std::vector<double>& yi);
+  // liquid's activity, settled by substitution from `liquid` (the feed,
+  // as the two-phase flash routine settles it) in at most `passes`
+  // (flash_start.cpp).
+  bool settleSplit(std::map<std::string, Member>& members, const Member& xs, const Member& y,
+                   const std::vector<double>& zs, std::vector<double> liquid, bool withVapour,
+                   int passes, std::vector<double>& ks, double& v, std::vector<double>& xi,
+                   std::vector<double>& yi);
   auto liquidsApart(std::map<std::string, Member>& members, bool vapour,
                     const std::vector<double>& zs, const std::vector<double>& liquid, Phases& out,
                     const std::vector<std::string>& keys);
