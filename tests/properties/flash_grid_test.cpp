@@ -605,9 +605,6 @@ struct KnownFailure {
 };
 constexpr KnownFailure kKnownFailures[] = {
     {"", "no such state", "", "a placeholder that matches no failure"},
-    {"Flash2W", "n-hexane/ethanol/water, 105 C, 3 bar", "Procedure",
-     "the free-water routine answers the vapour alone, where the liquid rich in water that "
-     "the equation bases find lowers the Gibbs energy"},
 };
 
 TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {

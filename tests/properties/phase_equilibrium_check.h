@@ -128,9 +128,10 @@ struct Slots {
 // component, against the fugacities ln f (bar), and the composition where
 // it fell lowest. tm = 1 + sum W_i (ln W_i + ln gamma_i(w) + ln p_sat,i -
 // ln f_i - 1), W_i = f_i / (gamma_i(w) p_sat,i) repeated. With
-// `organicOnly` (a model whose water liquid is free water, pure water) the
-// trials start from the organic components only and a trial mostly water
-// does not count: it is the free water's place.
+// `organicOnly` (a model whose water liquid is free water, pure water) a
+// trial of at least 99% water does not count: it is the free water's place,
+// holding traces the model keeps out of it. A trial of water and much of
+// another (an alcohol) is a liquid of its own.
 inline double LeastLiquidTrial(const Mixture& m, double t, const Vector& lnf, Vector* at,
                                bool organicOnly = false) {
   const std::size_t n = m.size();
@@ -138,7 +139,6 @@ inline double LeastLiquidTrial(const Mixture& m, double t, const Vector& lnf, Ve
   double least = std::numeric_limits<double>::infinity();
   for (std::size_t start = 0; start < n; ++start) {
     if (!std::isfinite(lnf[start])) continue;
-    if (organicOnly && static_cast<int>(start) == water) continue;
     Vector w(n, 0.0);
     w[start] = 1;
     for (int step = 0; step < 200; ++step) {
@@ -153,7 +153,7 @@ inline double LeastLiquidTrial(const Mixture& m, double t, const Vector& lnf, Ve
       double tm = 1;
       for (std::size_t i = 0; i < n; ++i)
         if (W[i] > 0) tm += W[i] * (std::log(W[i]) + gW[i] + std::log(m.Psat(i, t)) - lnf[i] - 1);
-      if (tm < least && !(organicOnly && water >= 0 && W[water] > 0.5 * sum)) {
+      if (tm < least && !(organicOnly && water >= 0 && W[water] >= 0.99 * sum)) {
         least = tm;
         if (at != nullptr) *at = W;
       }

@@ -1254,8 +1254,9 @@ void InitialiseStep::SmoothedStarts() {
                            {kLiquidFraction, kLiquidFactor},
                            {kLiquid1Fraction, kLiquid1Factor},
                            {kLiquid2Fraction, kLiquid2Factor}};
+  detail::SmoothingTolerances tolerances(problem);
   for (auto& [owner, members] : owners) {
-    const double tol = detail::SmoothingTolerance(problem, owner);
+    const double tol = tolerances.Of(owner);
     if (tol == 0.0) continue;
     const auto open = [&](const Member& m) {
       return m.column.size() == 1 && m.column[0] >= 0 &&

@@ -40,6 +40,9 @@ constexpr double kAbsent = 1e-7;
 // The fraction a restarted phase starts with; the present phases give it
 // up in proportion.
 constexpr double kTrialAmount = 0.01;
+// The share of water above which a trial beside free water is that free
+// water (the routines draw the line at the same share).
+constexpr double kFreeWaterShare = 0.99;
 
 using Members = std::map<std::string, Member>;
 
@@ -340,8 +343,10 @@ struct Check {
       return LnK(m, *x, *ref, refresh, w, lnk);
     };
     // Where free water stands beside the organic liquid's place, a trial
-    // that ends mostly water is that free water with traces dissolved (the
-    // free-water form holds it pure), not a phase that would form.
+    // of at least kFreeWaterShare water is that free water with traces
+    // dissolved (the free-water form holds it pure), not a phase that would
+    // form. A trial with more of the others (water and an alcohol) is a
+    // liquid of its own, which the organic liquid's place can hold.
     std::size_t freeWater = nc;
     if (twoLiquids && k2w != nullptr && !absent(m, kLiquid2Phase)) {
       const Member& x2 = *Find(m, "X2");
@@ -359,9 +364,7 @@ struct Check {
         continue;
       const double tm = walk.lowest;
       const std::vector<double>& w = walk.atLowest;
-      if (freeWater < nc &&
-          static_cast<std::size_t>(std::max_element(w.begin(), w.end()) - w.begin()) == freeWater)
-        continue;
+      if (freeWater < nc && w[freeWater] >= kFreeWaterShare) continue;
       consider("liquid", *into, tm, w);
     }
     s.x = before;
