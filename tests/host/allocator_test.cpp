@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "common/host_balance.h"
@@ -202,6 +207,92 @@ TEST_F(PooledAllocator, UsesAFreedPlaceAgain) {
   MyFree(second);
   MyFree(first);
   ExpectBadFrees(0, 1);
+}
+
+// The address space limited, for the life of the object, to what the
+// process maps now and `more` bytes: requests past it are refused by the
+// system itself. Not under AddressSanitizer, whose allocator reports a
+// refused request rather than returning null.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(std::size_t more) {
+    getrlimit(RLIMIT_AS, &old_);
+    unsigned long long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    rlimit limit = old_;
+    limit.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + more;
+    set_ = pages > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+  }
+  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &old_); }
+  bool Set() const { return set_; }
+
+ private:
+  rlimit old_{};
+  bool set_ = false;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAsan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAsan = true;
+#else
+constexpr bool kUnderAsan = false;
+#endif
+#else
+constexpr bool kUnderAsan = false;
+#endif
+
+// When the system refuses a block, the host counts it (so a creator's null
+// is said as out of memory) and gives its reserve back (so the exception
+// and the line find room); a request a test fails is not counted. When
+// operator new finds no memory, the reserve goes too. The reserve is 1 MiB
+// and the limit leaves 256 KiB: a block of 768 KiB fits only once the
+// reserve has gone back.
+TEST(AllocatorOutOfMemory, ARefusalGivesBackTheReserve) {
+  if (kUnderAsan) GTEST_SKIP() << "the sanitizer's allocator does not return null";
+  constexpr std::size_t kReserve = std::size_t{1} << 20, kRoom = std::size_t{256} << 10,
+                        kAfter = std::size_t{768} << 10;
+  const std::uint64_t before = zebexp::RefusedBySystem();
+  zebexp::FailAllocationAt(1);
+  EXPECT_EQ(MyAllocate(16), nullptr);
+  EXPECT_EQ(zebexp::RefusedBySystem(), before);
+
+  enum class Way { kMyAllocate, kOperatorNew };
+  for (Way way : {Way::kMyAllocate, Way::kOperatorNew}) {
+    SCOPED_TRACE(way == Way::kMyAllocate ? "MyAllocate" : "operator new");
+    ASSERT_TRUE(zebexp::KeepReserve(kReserve));
+    EXPECT_NE(std::get_new_handler(), nullptr);
+    void* after = nullptr;
+    std::uint64_t refused = zebexp::RefusedBySystem();
+    bool threw = false;
+    {
+      const AddressSpaceLimit limit(kRoom);
+      ASSERT_TRUE(limit.Set());
+      if (way == Way::kMyAllocate) {
+        EXPECT_EQ(MyAllocate(1u << 30), nullptr);
+      } else {
+        try {
+          delete[] new char[std::size_t{1} << 30];
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+      }
+      refused = zebexp::RefusedBySystem() - refused;
+      after = std::malloc(kAfter);
+    }
+    EXPECT_NE(after, nullptr) << "the reserve was not given back";
+    std::free(after);
+    if (way == Way::kMyAllocate)
+      EXPECT_EQ(refused, 1u);
+    else
+      EXPECT_TRUE(threw);
+    zebexp::KeepReserve(0);
+    EXPECT_EQ(std::get_new_handler(), nullptr);
+  }
 }
 
 }  // namespace
