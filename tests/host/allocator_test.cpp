@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "common/host_balance.h"
 #include "zebexp/alloc.h"
+#include "zebexp/references.h"
 #include "zebexp/types.h"
 
 namespace {
@@ -293,6 +295,46 @@ TEST(AllocatorOutOfMemory, ARefusalGivesBackTheReserve) {
     zebexp::KeepReserve(0);
     EXPECT_EQ(std::get_new_handler(), nullptr);
   }
+}
+
+// A reference whose default object cannot be made: its creator throws
+// `thrown`, or (null) the system refuses the creator's block and it gives
+// null.
+class NoDefault : public QZ_VirtualBase {
+ public:
+  explicit NoDefault(const std::exception* thrown) : QZ_VirtualBase(nullptr), thrown_(thrown) {}
+  QZ_Type* NewDefaultVirtual() override {
+    if (thrown_ != nullptr) {
+      if (dynamic_cast<const std::bad_alloc*>(thrown_) != nullptr) throw std::bad_alloc();
+      throw std::runtime_error(thrown_->what());
+    }
+    const AddressSpaceLimit limit(0);
+    return static_cast<QZ_Type*>(MyAllocate(1u << 30));
+  }
+  const char* VirtualBaseType() override { return "MODEL"; }
+
+ private:
+  const std::exception* thrown_;
+};
+
+// Out of memory is said as such, whether the creator throws std::bad_alloc
+// or gives null because the system refused its block; any other failure
+// leaves the reference without a default (false, nothing attached).
+TEST(AllocatorOutOfMemory, AReferenceWithoutRoomForItsDefaultSaysSo) {
+  const std::runtime_error other("no such type");
+  const std::bad_alloc none;
+  {
+    NoDefault reference(&other);
+    EXPECT_FALSE(reference.AttachDefault());
+    EXPECT_EQ(reference.VirtualLink(), nullptr);
+  }
+  {
+    NoDefault reference(&none);
+    EXPECT_THROW(reference.AttachDefault(), std::bad_alloc);
+  }
+  if (kUnderAsan) GTEST_SKIP() << "the sanitizer's allocator does not return null";
+  NoDefault reference(nullptr);
+  EXPECT_THROW(reference.AttachDefault(), std::bad_alloc);
 }
 
 }  // namespace
