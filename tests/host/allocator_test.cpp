@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/host_balance.h"
+#include "vars/assignment_ledger.h"
 #include "zebexp/alloc.h"
 #include "zebexp/references.h"
 #include "zebexp/types.h"
@@ -335,6 +336,25 @@ TEST(AllocatorOutOfMemory, AReferenceWithoutRoomForItsDefaultSaysSo) {
   if (kUnderAsan) GTEST_SKIP() << "the sanitizer's allocator does not return null";
   NoDefault reference(nullptr);
   EXPECT_THROW(reference.AttachDefault(), std::bad_alloc);
+}
+
+// The ledger gives numbers back from destructors, so a list of numbers
+// that cannot grow drops the number rather than throw: 4 MiB of numbers
+// at their capacity, and no room for the 8 MiB the list would take.
+TEST(AllocatorOutOfMemory, ANumberGivenBackWithoutRoomIsDropped) {
+  if (kUnderAsan) GTEST_SKIP() << "the sanitizer's allocator does not return null";
+  constexpr std::size_t kNumbers = std::size_t{1} << 20;
+  std::vector<std::uint32_t> free(kNumbers, 1);
+  free.shrink_to_fit();
+  ASSERT_EQ(free.capacity(), kNumbers);
+  {
+    const AddressSpaceLimit limit(0);
+    ASSERT_TRUE(limit.Set());
+    zebexp::AssignmentSources::GiveBack(free, 7);
+  }
+  EXPECT_EQ(free.size(), kNumbers);
+  zebexp::AssignmentSources::GiveBack(free, 7);
+  EXPECT_EQ(free.back(), 7u);
 }
 
 }  // namespace
