@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "common/host_balance.h"
+#include "vars/assignment_ledger.h"
 #include "zebexp/alloc.h"
+#include "zebexp/references.h"
 #include "zebexp/types.h"
 
 namespace {
@@ -202,6 +210,151 @@ TEST_F(PooledAllocator, UsesAFreedPlaceAgain) {
   MyFree(second);
   MyFree(first);
   ExpectBadFrees(0, 1);
+}
+
+// The address space limited, for the life of the object, to what the
+// process maps now and `more` bytes: requests past it are refused by the
+// system itself. Not under AddressSanitizer, whose allocator reports a
+// refused request rather than returning null.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(std::size_t more) {
+    getrlimit(RLIMIT_AS, &old_);
+    unsigned long long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    rlimit limit = old_;
+    limit.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + more;
+    set_ = pages > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+  }
+  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &old_); }
+  bool Set() const { return set_; }
+
+ private:
+  rlimit old_{};
+  bool set_ = false;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAsan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAsan = true;
+#else
+constexpr bool kUnderAsan = false;
+#endif
+#else
+constexpr bool kUnderAsan = false;
+#endif
+
+// When the system refuses a block, the host counts it (so a creator's null
+// is said as out of memory) and gives its reserve back (so the exception
+// and the line find room); a request a test fails is not counted. When
+// operator new finds no memory, the reserve goes too. The reserve is 1 MiB
+// and the limit leaves 256 KiB: a block of 768 KiB fits only once the
+// reserve has gone back.
+TEST(AllocatorOutOfMemory, ARefusalGivesBackTheReserve) {
+  if (kUnderAsan) GTEST_SKIP() << "the sanitizer's allocator does not return null";
+  constexpr std::size_t kReserve = std::size_t{1} << 20, kRoom = std::size_t{256} << 10,
+                        kAfter = std::size_t{768} << 10;
+  const std::uint64_t before = zebexp::RefusedBySystem();
+  zebexp::FailAllocationAt(1);
+  EXPECT_EQ(MyAllocate(16), nullptr);
+  EXPECT_EQ(zebexp::RefusedBySystem(), before);
+
+  enum class Way { kMyAllocate, kOperatorNew };
+  for (Way way : {Way::kMyAllocate, Way::kOperatorNew}) {
+    SCOPED_TRACE(way == Way::kMyAllocate ? "MyAllocate" : "operator new");
+    ASSERT_TRUE(zebexp::KeepReserve(kReserve));
+    EXPECT_NE(std::get_new_handler(), nullptr);
+    void* after = nullptr;
+    std::uint64_t refused = zebexp::RefusedBySystem();
+    bool threw = false;
+    {
+      const AddressSpaceLimit limit(kRoom);
+      ASSERT_TRUE(limit.Set());
+      if (way == Way::kMyAllocate) {
+        EXPECT_EQ(MyAllocate(1u << 30), nullptr);
+      } else {
+        try {
+          delete[] new char[std::size_t{1} << 30];
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+      }
+      refused = zebexp::RefusedBySystem() - refused;
+      after = std::malloc(kAfter);
+    }
+    EXPECT_NE(after, nullptr) << "the reserve was not given back";
+    std::free(after);
+    if (way == Way::kMyAllocate)
+      EXPECT_EQ(refused, 1u);
+    else
+      EXPECT_TRUE(threw);
+    zebexp::KeepReserve(0);
+    EXPECT_EQ(std::get_new_handler(), nullptr);
+  }
+}
+
+// A reference whose default object cannot be made: its creator throws
+// `thrown`, or (null) the system refuses the creator's block and it gives
+// null.
+class NoDefault : public QZ_VirtualBase {
+ public:
+  explicit NoDefault(const std::exception* thrown) : QZ_VirtualBase(nullptr), thrown_(thrown) {}
+  QZ_Type* NewDefaultVirtual() override {
+    if (thrown_ != nullptr) {
+      if (dynamic_cast<const std::bad_alloc*>(thrown_) != nullptr) throw std::bad_alloc();
+      throw std::runtime_error(thrown_->what());
+    }
+    const AddressSpaceLimit limit(0);
+    return static_cast<QZ_Type*>(MyAllocate(1u << 30));
+  }
+  const char* VirtualBaseType() override { return "MODEL"; }
+
+ private:
+  const std::exception* thrown_;
+};
+
+// Out of memory is said as such, whether the creator throws std::bad_alloc
+// or gives null because the system refused its block; any other failure
+// leaves the reference without a default (false, nothing attached).
+TEST(AllocatorOutOfMemory, AReferenceWithoutRoomForItsDefaultSaysSo) {
+  const std::runtime_error other("no such type");
+  const std::bad_alloc none;
+  {
+    NoDefault reference(&other);
+    EXPECT_FALSE(reference.AttachDefault());
+    EXPECT_EQ(reference.VirtualLink(), nullptr);
+  }
+  {
+    NoDefault reference(&none);
+    EXPECT_THROW(reference.AttachDefault(), std::bad_alloc);
+  }
+  if (kUnderAsan) GTEST_SKIP() << "the sanitizer's allocator does not return null";
+  NoDefault reference(nullptr);
+  EXPECT_THROW(reference.AttachDefault(), std::bad_alloc);
+}
+
+// The ledger gives numbers back from destructors, so a list of numbers
+// that cannot grow drops the number rather than throw: 4 MiB of numbers
+// at their capacity, and no room for the 8 MiB the list would take.
+TEST(AllocatorOutOfMemory, ANumberGivenBackWithoutRoomIsDropped) {
+  if (kUnderAsan) GTEST_SKIP() << "the sanitizer's allocator does not return null";
+  constexpr std::size_t kNumbers = std::size_t{1} << 20;
+  std::vector<std::uint32_t> free(kNumbers, 1);
+  free.shrink_to_fit();
+  ASSERT_EQ(free.capacity(), kNumbers);
+  {
+    const AddressSpaceLimit limit(0);
+    ASSERT_TRUE(limit.Set());
+    zebexp::AssignmentSources::GiveBack(free, 7);
+  }
+  EXPECT_EQ(free.size(), kNumbers);
+  zebexp::AssignmentSources::GiveBack(free, 7);
+  EXPECT_EQ(free.back(), 7u);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "catalog/container_types.h"
 #include "common/generic_problem.h"
@@ -24,6 +26,9 @@
 #include "zebexp/solver.h"
 
 using namespace qz::expr;
+
+extern "C" QZ_ModelType* PROPS_FLASH2Factory();
+extern "C" QZ_ModelType* PROPS_FLASH2WFactory();
 
 #define QZ_BODY_STABVL(ROW)                                \
   ROW(MEMBER, T, QZ_TEMPERATURE, 0, nullptr)               \
@@ -104,6 +109,97 @@ TEST_F(StabilityCheck, AnAbsentVapourBelowTheMarginIsRefused) {
     const auto* vf = dynamic_cast<const QZ_VarParam*>(problem.Find("M.VF"));
     ASSERT_NE(vf, nullptr);
     EXPECT_NEAR(vf->CurrentValue().Real(), 0.0, 1e-9);
+  }
+}
+
+// The two-phase flash (rigorous, equation basis, 1 bar) of n-hexane and
+// water 0.6/0.4 at 68.51 C, started on the all-vapour branch (VF 1, Y =
+// Z): Newton meets the equations there, but the vapour holds water above
+// saturation. Each trial liquid grows from a pure member: only the one
+// from water finds the liquid that would form, whichever place water has
+// in the list. By hand (Antoine for water): p_sat,w = 0.291364 bar, so
+// the water-rich trial takes W_w = 0.4 / 0.291364 = 1.37285 and hexane's
+// W = 0.6 / (9.4e4 p_sat,hexane / P), some 6e-6, beside it (gamma at
+// infinite dilution 9.4e4): tm = 1 - sum W = -0.373. The trial from
+// hexane stays hexane-rich (water's gamma there is large), W_hexane =
+// 0.6 P / p_sat,hexane, some 0.6 (hexane boils at 68.7 C at 1.01325 bar):
+// tm about +0.4, no phase.
+TEST_F(StabilityCheck, ALiquidFoundOnlyFromWaterWhereverWaterStands) {
+  const std::vector<std::vector<std::string>> orders = {{"WATER", "N-HEXANE"},
+                                                        {"N-HEXANE", "WATER"}};
+  for (const std::vector<std::string>& order : orders) {
+    SCOPED_TRACE(order.front());
+    zebexp::Problem problem{qztest::GenericFlag, qztest::GenericList};
+    std::string why;
+    ASSERT_TRUE(problem.Add("F", PROPS_FLASH2Factory(), &why)) << why;
+    ASSERT_TRUE(problem.SetComponents("F", order, &why)) << why;
+    for (const auto& [option, text] :
+         {std::pair<const char*, const char*>{"F.FLASHBASIS", "Equation"},
+          {"F.PROPMODE", "Rigorous"},
+          {"F.POLYMERPROP", "No"}})
+      ASSERT_TRUE(problem.Set(option, text, &why)) << option << ": " << why;
+    ASSERT_TRUE(problem.Build(&why)) << why;
+    for (const auto& [path, v] : {std::pair<const char*, double>{"F.T", 68.51},
+                                  {"F.P", 1.0},
+                                  {"F.Z(\"WATER\")", 0.4},
+                                  {"F.Z(\"N-HEXANE\")", 0.6}})
+      ASSERT_TRUE(problem.Fix(path, v, &why)) << path << ": " << why;
+    // The all-vapour branch: no liquid, the vapour the feed.
+    for (const auto& [path, v] : {std::pair<const char*, double>{"F.VF", 1.0},
+                                  {"F.LF", 0.0},
+                                  {"F.Y(\"WATER\")", 0.4},
+                                  {"F.Y(\"N-HEXANE\")", 0.6}})
+      ASSERT_TRUE(problem.SetValue(path, v, &why)) << path << ": " << why;
+    zebexp::SolveOptions options;
+    options.initialise = true;
+    options.stabilityRestarts = 0;
+    const zebexp::SolveReport report = zebexp::Solve(problem, options);
+    EXPECT_FALSE(report.converged);
+    EXPECT_EQ(report.Text(),
+              "not converged: F is not a stable phase state: a liquid of mostly WATER would form "
+              "(tangent-plane distance -0.373)");
+  }
+}
+
+// The free-water flash (rigorous, equation basis) of n-pentane and water
+// 0.5/0.5 at 95 C and 3.3791 bar: a vapour over free water, no organic
+// liquid. By hand: free water holds y_w = p_sat,w / P (Antoine,
+// 10^(8.07131 - 1730.63 / (95 + 233.426)) mmHg = 0.8447845 bar: y_w =
+// 0.2500028), so the pentane is all vapour, 0.5 = (1 - y_w) VF: VF =
+// 0.6666692, LF2 = 1 - VF. A trial grown
+// from water is that free water with pentane dissolved (gamma at infinite
+// dilution exp(1.5 x 7.711 x 298.15 / 368.15) = 1.17e4, p_sat 5.29 bar):
+// its distance, about -0.75 x 3.3791 / (1.17e4 x 5.29) = -4.1e-5, lies below the
+// margin, but the free water is pure water by its form: no phase would
+// form, and the answer stands.
+TEST_F(StabilityCheck, FreeWaterWithTracesDissolvedIsNoNewPhase) {
+  zebexp::Problem problem{qztest::GenericFlag, qztest::GenericList};
+  std::string why;
+  ASSERT_TRUE(problem.Add("F", PROPS_FLASH2WFactory(), &why)) << why;
+  ASSERT_TRUE(problem.SetComponents("F", {"N-PENTANE", "WATER"}, &why)) << why;
+  ASSERT_TRUE(problem.SetGlobal("WATERID", "Water", &why)) << why;
+  for (const auto& [option, text] :
+       {std::pair<const char*, const char*>{"F.FLASHBASIS", "Equation"},
+        {"F.PROPMODE", "Rigorous"},
+        {"F.POLYMERPROP", "No"}})
+    ASSERT_TRUE(problem.Set(option, text, &why)) << option << ": " << why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  for (const auto& [path, v] : {std::pair<const char*, double>{"F.T", 95.0},
+                                {"F.P", 3.3791},
+                                {"F.Z(\"N-PENTANE\")", 0.5},
+                                {"F.Z(\"WATER\")", 0.5}})
+    ASSERT_TRUE(problem.Fix(path, v, &why)) << path << ": " << why;
+  zebexp::SolveOptions options;
+  options.initialise = true;
+  options.stabilityRestarts = 0;
+  const zebexp::SolveReport report = zebexp::Solve(problem, options);
+  ASSERT_TRUE(report.converged) << report.Text();
+  const double yw = 0.8447845 / 3.3791, vf = 0.5 / (1 - yw);
+  for (const auto& [path, v] :
+       {std::pair<const char*, double>{"F.VF", vf}, {"F.LF2", 1 - vf}, {"F.LF1", 0.0}}) {
+    const auto* x = dynamic_cast<const QZ_VarParam*>(problem.Find(path));
+    ASSERT_NE(x, nullptr) << path;
+    EXPECT_NEAR(x->CurrentValue().Real(), v, 1e-6) << path;
   }
 }
 

@@ -634,6 +634,10 @@ int Main(int argc, char** argv) {
   if (plugin == nullptr) return kBadArguments;
   Host host(plugin);
   const Balance balance;
+  // A test's way to the paths of a block the host does not give (a factory
+  // that returns null): the nth request from here on fails.
+  if (const char* n = std::getenv("QZHOST_TEST_FAIL_ALLOCATION"))
+    zebexp::FailAllocationAt(std::strtoull(n, nullptr, 10));
   Doing("calling the routine");
   if (!a.calls.empty()) return balance.Check(CallProcedures(a.calls));
   if (a.solve) return balance.Check(Solve(host, a.solveArguments));
