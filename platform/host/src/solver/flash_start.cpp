@@ -1182,7 +1182,7 @@ void InitialiseStep::SplitPhases() {
     // split's phases (the vapour's too), and the split repeated, until the
     // phases settle.
     if (!three && Has(members, kParameterSet) && isOpen(Of(members, kParameterSet)))
-      settleSplit(members, xs, y, zs, xi, true, 50, ks, v, xi, yi);
+      settleSplit(members, xs, y, zs, xi, true, 2000, ks, v, xi, yi);
     // A three-phase element whose liquid splits: two liquids apart.
     Phases phases;
     if (three && condition.empty() && !vfFixed && Has(members, kLiquid1Fraction) &&

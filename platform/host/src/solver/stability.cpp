@@ -375,6 +375,66 @@ struct Check {
     return true;
   }
 
+  // A local form's K-values follow its parameter set, fitted at one
+  // composition, and Newton's step does not see them move with the
+  // liquid: from a trial placed at a small amount it stalls. Where the
+  // restarted phase is the liquid beside a vapour, the split of the feed
+  // is settled at the K-values the set gives, fitted anew at each split
+  // from the trial liquid on, as the initialisation settles its start; the
+  // element restarts from the settled split where it settles with both
+  // phases present, else from the trial as placed.
+  template <typename Put>
+  void SettleLocal(Members& m, const PhaseMembers& slot, Put& put) {
+    const Member* z = Find(m, "Z");
+    if (z == nullptr) z = Find(m, "ZF");
+    const Member* y = Find(m, "Y");
+    const Member* x = Find(m, slot.composition);
+    const Member* dsid = Find(m, "DSID");
+    const bool liquidBesideVapour =
+        (&slot == &kLiquidPhase || &slot == &kLiquid1Phase) && Find(m, "VF") != nullptr;
+    if (z == nullptr || y == nullptr || x == nullptr || dsid == nullptr || !liquidBesideVapour ||
+        z->index != x->index || y->index != x->index)
+      return;
+    // The split holds the vapour and this liquid alone: another liquid
+    // present stays as placed, except free water, which the next check
+    // brings back where it would form.
+    for (const PhaseMembers* p : {&kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase})
+      if (p != &slot && Find(m, p->fraction) != nullptr && !absent(m, *p) &&
+          Find(m, "K2W") == nullptr)
+        return;
+    const std::size_t nc = x->index.size();
+    std::vector<double> zs(nc), liquid(nc), ks(nc), xi(nc), yi(nc);
+    double total = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      total += zs[i] = std::max(step.value(*z, i), 0.0);
+      liquid[i] = step.value(*x, i);
+      yi[i] = step.value(*y, i);
+    }
+    if (!(total > 0.0)) return;
+    for (double& zi : zs) zi /= total;
+    const std::vector<double> before = s.x;
+    double v = 0.0;
+    const bool settled = step.settleSplit(m, *x, *y, zs, liquid, true, 2000, ks, v, xi, yi);
+    s.x = before;
+    s.dirty = true;
+    s.Flush();
+    if (!settled || !(v > 0.0 && v < 1.0)) return;
+    double sumX = 0.0, sumY = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      put(x, i, xi[i]);
+      put(y, i, yi[i]);
+      sumX += xi[i];
+      sumY += yi[i];
+    }
+    put(Find(m, kVapourPhase.fraction), 0, v);
+    put(Find(m, kVapourPhase.factor), 0, std::max(0.0, 1.0 - sumY));
+    put(Find(m, slot.fraction), 0, 1.0 - v);
+    put(Find(m, slot.factor), 0, std::max(0.0, 1.0 - sumX));
+    // Another liquid (free water) starts absent.
+    for (const PhaseMembers* p : {&kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase})
+      if (p != &slot) put(Find(m, p->fraction), 0, 0.0);
+  }
+
   // The element started again with the trial phase present.
   bool Restart(const Instability& found) {
     const auto it = step.owners.find(found.element);
@@ -430,6 +490,8 @@ struct Check {
       }
       put(Find(m, slot->fraction), 0, kTrialAmount);
       put(Find(m, slot->factor), 0, 0.0);
+      s.Flush();
+      SettleLocal(m, *slot, put);
     }
     s.Flush();
     // The element's other unknowns (its properties at its phases: the
