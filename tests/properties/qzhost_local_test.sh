@@ -78,6 +78,17 @@ twin bubble_point_local.solve phase_bubble_point.solve T 'Y("BENZENE")' 'K("TOLU
   RHOL RHOML RHOV MWL MWV
 twin dew_point_local.solve phase_dew_point.solve T 'X("BENZENE")' HL HV RHOL RHOV MWL MWV
 twin entropy_local.solve phase_mixture_entropy.solve S
+# Mixtures whose local split settles slowly, or which the stability check
+# starts again from a liquid that would form: each converges from no
+# start values, to its rigorous twin's phases.
+for file in flash2_local_restart.solve flash2_local_settle.solve; do
+  solve "$file"
+  twin "$file" - VF 'X("METHANOL")' 'X("N-HEXANE")' 'X("WATER")' 'Y("METHANOL")' 'Y("WATER")'
+done
+for file in flash2w_local_hexane_ethanol.solve flash2w_local_methanol_hexane.solve; do
+  solve "$file"
+  twin "$file" - VF LF1 LF2 'X1("WATER")' 'X1("N-HEXANE")' 'Y("WATER")' 'Y("N-HEXANE")'
+done
 
 if [ "$fail" -ne 0 ]; then exit 1; fi
 echo "all local property problems solved to their rigorous twins"
