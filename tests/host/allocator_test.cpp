@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "common/host_balance.h"
+#include "common/set_values.h"
 #include "vars/assignment_ledger.h"
 #include "zebexp/alloc.h"
+#include "zebexp/arrays.h"
 #include "zebexp/references.h"
+#include "zebexp/simulation.h"
 #include "zebexp/types.h"
+#include "zebexp/vars.h"
 
 namespace {
 
@@ -336,6 +340,53 @@ TEST(AllocatorOutOfMemory, AReferenceWithoutRoomForItsDefaultSaysSo) {
   if (kUnderAsan) GTEST_SKIP() << "the sanitizer's allocator does not return null";
   NoDefault reference(nullptr);
   EXPECT_THROW(reference.AttachDefault(), std::bad_alloc);
+}
+
+// A creator that gives null because the system refused the block it asked
+// for: nothing else lacks, so only the refusal says why it gave none.
+template <class T>
+T* RefusedBlock() {
+  const AddressSpaceLimit limit(0);
+  return static_cast<T*>(MyAllocate(1u << 30));
+}
+
+// A structure reference whose name finds nothing, and whose dummy instance
+// cannot be made because the system has no room for it.
+class StarvedStructureRef : public QZ_GlobalStructureRefBase {
+ public:
+  StarvedStructureRef() : QZ_GlobalStructureRefBase(nullptr) {}
+  bool CheckCompatibleStructureType(QZ_ModelType*) override { return false; }
+  QZ_ModelType* CreateDummyInstance() override { return RefusedBlock<QZ_ModelType>(); }
+};
+struct StructureHolder : QZ_ModelType {
+  StructureHolder() { ref.AddProperty(this, "REF", nullptr, 0, false); }
+  StarvedStructureRef ref;
+};
+
+// An array of one member whose element cannot be made for want of room.
+class StarvedArray : public QZ_BASE_S {
+ public:
+  QZ_Type* NewElement() override { return RefusedBlock<QZ_Type>(); }
+};
+
+// A dummy instance or an array's element the system had no room for is out
+// of memory, said as such; it is not a missing object the run goes on
+// without.
+TEST(AllocatorOutOfMemory, AnObjectTheHostMakesWithoutRoomSaysSo) {
+  if (kUnderAsan) GTEST_SKIP() << "the sanitizer's allocator does not return null";
+  {
+    StructureHolder holder;
+    zebexp::Simulation simulation;
+    EXPECT_THROW(simulation.Bind(holder), std::bad_alloc);
+    EXPECT_EQ(holder.ref.Dereference(), nullptr);
+  }
+  {
+    QZ_STRINGSET set;
+    ASSERT_EQ(set.SetMembers(qztest::Texts({"A"})), 0);
+    StarvedArray array;
+    EXPECT_THROW(array.SetDim(set), std::bad_alloc);
+    EXPECT_EQ(array.ElementCount(), 0);
+  }
 }
 
 // The ledger gives numbers back from destructors, so a list of numbers

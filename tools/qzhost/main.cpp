@@ -38,6 +38,50 @@ namespace {
 
 using Factory = QZ_ModelType* (*)();
 
+// A test's way to a factory whose block the system refuses
+// (QZHOST_TEST_STARVE_FACTORY): while it lives, the address space holds
+// only what the process maps and every block malloc has room for is taken,
+// so the factory's block is the system's refusal, not a test fault.
+class StarvedFactory {
+ public:
+  StarvedFactory() : on_(std::getenv("QZHOST_TEST_STARVE_FACTORY") != nullptr) {
+    if (!on_) return;
+    wasPooling_ = zebexp::PoolSmallBlocks(false);
+    getrlimit(RLIMIT_AS, &old_);
+    unsigned long long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    rlimit limit = old_;
+    limit.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+    setrlimit(RLIMIT_AS, &limit);
+    for (std::size_t size = std::size_t{1} << 20; size >= sizeof(void*); size /= 2)
+      while (void* block = std::malloc(size)) {
+        *static_cast<void**>(block) = taken_;
+        taken_ = block;
+      }
+  }
+  ~StarvedFactory() {
+    if (!on_) return;
+    while (taken_ != nullptr) {
+      void* next = *static_cast<void**>(taken_);
+      std::free(taken_);
+      taken_ = next;
+    }
+    setrlimit(RLIMIT_AS, &old_);
+    zebexp::PoolSmallBlocks(wasPooling_);
+  }
+  StarvedFactory(const StarvedFactory&) = delete;
+  StarvedFactory& operator=(const StarvedFactory&) = delete;
+
+ private:
+  bool on_;
+  bool wasPooling_ = true;
+  rlimit old_{};
+  void* taken_ = nullptr;
+};
+
 }  // namespace
 
 std::vector<std::string> TypeNames(const char* kind) {
@@ -60,7 +104,11 @@ QZ_ModelType* Host::Create(const TypeRow& row) {
     return nullptr;
   }
   const std::uint64_t refused = zebexp::RefusedBySystem();
-  QZ_ModelType* object = factory();
+  QZ_ModelType* object = nullptr;
+  {
+    const StarvedFactory starved;
+    object = factory();
+  }
   if (object == nullptr) zebexp::ThrowIfRefusedSince(refused);  // out of memory, said as such
   if (object == nullptr) std::fprintf(stderr, "qzhost: %s returned null\n", symbol.c_str());
   return object;

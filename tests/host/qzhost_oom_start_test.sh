@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# An address space with room to load qzhost but not for its stack's pages
+# and the held-back reserve (576 KiB past what it maps at start) ends the
+# run before anything else with exit 1 and the one line "qzhost: out of
+# memory while starting", never a fault of a stack that cannot grow. The
+# limit is found from a probe: the least limit (ulimit -v, KiB, to 10 KiB)
+# at which the program loads; 200 KiB past it leaves the loaded program
+# less than the 576 KiB it asks for at start, whatever the probe's error.
+# Then the solve of SOLVE-FILE from 2000 to 2100 KiB past that limit, in
+# steps of 10 KiB, where the stack pages taken at start leave no room to
+# build the problem: each run ends with the one line, never with a fault
+# of the stack the property routines would otherwise grow there (without
+# the pages taken at start, runs near 2040 KiB past it fault). Not under the sanitizers, whose shadow memory no such limit leaves room
+# for.
+set -uo pipefail
+qzhost=$1
+solveFile=$2
+fail=0
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+# run LIMIT ARGS...: the exit status; stderr in $dir/err.
+run() {
+  local limit=$1
+  shift
+  (ulimit -v "$limit" && exec "$qzhost" "$@") >/dev/null 2>"$dir/err"
+}
+
+# The least limit in (low, high] at which the loader does not fail (127).
+low=4000 high=65536
+while [ $((high - low)) -gt 10 ]; do
+  mid=$(((low + high) / 2))
+  run $mid WORKSTREAM
+  if [ $? -eq 127 ]; then low=$mid; else high=$mid; fi
+done
+
+limit=$((high + 200))
+for args in "WORKSTREAM" "solve --instance S=WORKSTREAM"; do
+  # shellcheck disable=SC2086
+  run $limit $args
+  got=$?
+  [ $got -eq 1 ] || { echo "FAIL: ulimit -v $limit; qzhost $args: exit $got, expected 1"; fail=1; }
+  [ "$(cat "$dir/err")" == "qzhost: out of memory while starting" ] ||
+    { echo "FAIL: ulimit -v $limit; qzhost $args: stderr: $(head -c 300 "$dir/err")"; fail=1; }
+done
+
+for ((at = high + 2000; at <= high + 2100; at += 10)); do
+  run $at solve --file "$solveFile"
+  got=$?
+  [ $got -eq 1 ] && grep -qE '^qzhost: out of memory while [a-z ]+$' "$dir/err" &&
+    [ "$(wc -l <"$dir/err")" -eq 1 ] ||
+    { echo "FAIL: ulimit -v $at; qzhost solve: exit $got, stderr: $(head -c 300 "$dir/err")"; fail=1; }
+done
+
+[ $fail -eq 0 ] && echo "qzhost out of memory while starting: ok (loads at $high KiB, run at $limit)"
+exit $fail
