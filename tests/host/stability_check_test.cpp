@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -112,6 +113,21 @@ TEST_F(StabilityCheck, AnAbsentVapourBelowTheMarginIsRefused) {
   }
 }
 
+// The flash F of `problem` on the rigorous equation basis, built, with
+// `fixed` fixed.
+void BuildRigorous(zebexp::Problem& problem,
+                   std::initializer_list<std::pair<const char*, double>> fixed) {
+  std::string why;
+  for (const auto& [option, text] :
+       {std::pair<const char*, const char*>{"F.FLASHBASIS", "Equation"},
+        {"F.PROPMODE", "Rigorous"},
+        {"F.POLYMERPROP", "No"}})
+    ASSERT_TRUE(problem.Set(option, text, &why)) << option << ": " << why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  for (const auto& [path, v] : fixed)
+    ASSERT_TRUE(problem.Fix(path, v, &why)) << path << ": " << why;
+}
+
 // The two-phase flash (rigorous, equation basis, 1 bar) of n-hexane and
 // water 0.6/0.4 at 68.51 C, started on the all-vapour branch (VF 1, Y =
 // Z): Newton meets the equations there, but the vapour holds water above
@@ -133,17 +149,10 @@ TEST_F(StabilityCheck, ALiquidFoundOnlyFromWaterWhereverWaterStands) {
     std::string why;
     ASSERT_TRUE(problem.Add("F", PROPS_FLASH2Factory(), &why)) << why;
     ASSERT_TRUE(problem.SetComponents("F", order, &why)) << why;
-    for (const auto& [option, text] :
-         {std::pair<const char*, const char*>{"F.FLASHBASIS", "Equation"},
-          {"F.PROPMODE", "Rigorous"},
-          {"F.POLYMERPROP", "No"}})
-      ASSERT_TRUE(problem.Set(option, text, &why)) << option << ": " << why;
-    ASSERT_TRUE(problem.Build(&why)) << why;
-    for (const auto& [path, v] : {std::pair<const char*, double>{"F.T", 68.51},
-                                  {"F.P", 1.0},
-                                  {"F.Z(\"WATER\")", 0.4},
-                                  {"F.Z(\"N-HEXANE\")", 0.6}})
-      ASSERT_TRUE(problem.Fix(path, v, &why)) << path << ": " << why;
+    BuildRigorous(
+        problem,
+        {{"F.T", 68.51}, {"F.P", 1.0}, {"F.Z(\"WATER\")", 0.4}, {"F.Z(\"N-HEXANE\")", 0.6}});
+    if (HasFatalFailure()) return;
     // The all-vapour branch: no liquid, the vapour the feed.
     for (const auto& [path, v] : {std::pair<const char*, double>{"F.VF", 1.0},
                                   {"F.LF", 0.0},
@@ -178,17 +187,10 @@ TEST_F(StabilityCheck, FreeWaterWithTracesDissolvedIsNoNewPhase) {
   ASSERT_TRUE(problem.Add("F", PROPS_FLASH2WFactory(), &why)) << why;
   ASSERT_TRUE(problem.SetComponents("F", {"N-PENTANE", "WATER"}, &why)) << why;
   ASSERT_TRUE(problem.SetGlobal("WATERID", "Water", &why)) << why;
-  for (const auto& [option, text] :
-       {std::pair<const char*, const char*>{"F.FLASHBASIS", "Equation"},
-        {"F.PROPMODE", "Rigorous"},
-        {"F.POLYMERPROP", "No"}})
-    ASSERT_TRUE(problem.Set(option, text, &why)) << option << ": " << why;
-  ASSERT_TRUE(problem.Build(&why)) << why;
-  for (const auto& [path, v] : {std::pair<const char*, double>{"F.T", 95.0},
-                                {"F.P", 3.3791},
-                                {"F.Z(\"N-PENTANE\")", 0.5},
-                                {"F.Z(\"WATER\")", 0.5}})
-    ASSERT_TRUE(problem.Fix(path, v, &why)) << path << ": " << why;
+  BuildRigorous(
+      problem,
+      {{"F.T", 95.0}, {"F.P", 3.3791}, {"F.Z(\"N-PENTANE\")", 0.5}, {"F.Z(\"WATER\")", 0.5}});
+  if (HasFatalFailure()) return;
   zebexp::SolveOptions options;
   options.initialise = true;
   options.stabilityRestarts = 0;
