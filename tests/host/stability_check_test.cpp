@@ -113,15 +113,15 @@ TEST_F(StabilityCheck, AnAbsentVapourBelowTheMarginIsRefused) {
   }
 }
 
-// The flash F of `problem` on the rigorous equation basis, built, with
-// `fixed` fixed.
+// The flash F of `problem` on the rigorous equation basis (or `basis`),
+// built, with `fixed` fixed.
 void BuildRigorous(zebexp::Problem& problem,
-                   std::initializer_list<std::pair<const char*, double>> fixed) {
+                   std::initializer_list<std::pair<const char*, double>> fixed,
+                   const char* basis = "Equation") {
   std::string why;
-  for (const auto& [option, text] :
-       {std::pair<const char*, const char*>{"F.FLASHBASIS", "Equation"},
-        {"F.PROPMODE", "Rigorous"},
-        {"F.POLYMERPROP", "No"}})
+  for (const auto& [option, text] : {std::pair<const char*, const char*>{"F.FLASHBASIS", basis},
+                                     {"F.PROPMODE", "Rigorous"},
+                                     {"F.POLYMERPROP", "No"}})
     ASSERT_TRUE(problem.Set(option, text, &why)) << option << ": " << why;
   ASSERT_TRUE(problem.Build(&why)) << why;
   for (const auto& [path, v] : fixed)
@@ -202,6 +202,76 @@ TEST_F(StabilityCheck, FreeWaterWithTracesDissolvedIsNoNewPhase) {
     const auto* x = dynamic_cast<const QZ_VarParam*>(problem.Find(path));
     ASSERT_NE(x, nullptr) << path;
     EXPECT_NEAR(x->CurrentValue().Real(), v, 1e-6) << path;
+  }
+}
+
+// Beside free water the free-water flash holds one liquid of its own.
+// n-Pentane/ethanol/water 0.3/0.3/0.4 (rigorous): at 50 C and 1 bar the
+// equation basis first balances a vapour, an organic liquid and free
+// water, but a liquid of ethanol and water (about 0.0003/0.344/0.656)
+// lies some 0.52 below that answer's tangent plane (the independent check
+// of tests/properties/phase_equilibrium_check.h gives -0.5235): without a
+// restart the answer is refused; with restarts that liquid takes the
+// organic liquid's place, and the answer is the procedure basis's (a
+// vapour and that liquid, no free water). At 75 C and 3 bar a liquid of
+// ethanol and water would form beside the organic liquid and free water
+// too, but in the organic liquid's place the organic liquid would form
+// beside it: the two liquids would stand side by side, which the form
+// cannot hold, and the first answer stands, as the procedure basis's
+// routine keeps it.
+TEST_F(StabilityCheck, ALiquidThatWouldTakeTheOrganicLiquidsPlaceBesideFreeWater) {
+  struct Case {
+    double t, p;
+    int restarts;
+    const char* refused;  // the refusal's start; null where converged
+  };
+  const Case cases[] = {
+      {50, 1, 0,
+       "not converged: F is not a stable phase state: a liquid of mostly WATER would form "
+       "(tangent-plane distance -0.52"},
+      {50, 1, 3, nullptr},
+      {75, 3, 3, nullptr},
+  };
+  const char* const kMembers[] = {
+      "F.VF", "F.LF1", "F.LF2", "F.X1(\"N-PENTANE\")", "F.X1(\"ETHANOL\")", "F.X1(\"WATER\")"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.t << " C, " << c.p << " bar, " << c.restarts);
+    auto solve = [&](zebexp::Problem& problem, const char* basis, int restarts) {
+      std::string why;
+      EXPECT_TRUE(problem.Add("F", PROPS_FLASH2WFactory(), &why)) << why;
+      EXPECT_TRUE(problem.SetComponents("F", {"N-PENTANE", "ETHANOL", "WATER"}, &why)) << why;
+      EXPECT_TRUE(problem.SetGlobal("WATERID", "Water", &why)) << why;
+      BuildRigorous(problem,
+                    {{"F.T", c.t},
+                     {"F.P", c.p},
+                     {"F.Z(\"N-PENTANE\")", 0.3},
+                     {"F.Z(\"ETHANOL\")", 0.3},
+                     {"F.Z(\"WATER\")", 0.4}},
+                    basis);
+      zebexp::SolveOptions options;
+      options.initialise = true;
+      options.stabilityRestarts = restarts;
+      return zebexp::Solve(problem, options);
+    };
+    zebexp::Problem problem{qztest::GenericFlag, qztest::GenericList};
+    const zebexp::SolveReport report = solve(problem, "Equation", c.restarts);
+    if (HasFatalFailure()) return;
+    if (c.refused != nullptr) {
+      EXPECT_FALSE(report.converged);
+      EXPECT_EQ(report.Text().rfind(c.refused, 0), 0u) << report.Text();
+      continue;
+    }
+    ASSERT_TRUE(report.converged) << report.Text();
+    zebexp::Problem reference{qztest::GenericFlag, qztest::GenericList};
+    const zebexp::SolveReport routine = solve(reference, "Procedure", 0);
+    ASSERT_TRUE(routine.converged) << routine.Text();
+    for (const char* path : kMembers) {
+      const auto* x = dynamic_cast<const QZ_VarParam*>(problem.Find(path));
+      const auto* r = dynamic_cast<const QZ_VarParam*>(reference.Find(path));
+      ASSERT_NE(x, nullptr) << path;
+      ASSERT_NE(r, nullptr) << path;
+      EXPECT_NEAR(x->CurrentValue().Real(), r->CurrentValue().Real(), 1e-6) << path;
+    }
   }
 }
 

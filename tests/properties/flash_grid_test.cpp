@@ -478,6 +478,10 @@ std::vector<Rows> Grids() {
           // mostly water, stands where a dry one boils off whole.
           .At(kPentaneEthanolWater, 1, 65)
           .At(kHexaneEthanolWater, 3, 105)
+          // Vapour and the ethanol/water liquid where a start of vapour,
+          // an organic liquid and free water also balances (a liquid of
+          // ethanol and water would form beside it).
+          .At(kPentaneEthanolWater, 1, 50)
           .Miscible({10, 50, 90, 130}),
       // n-Hexane/water: vapour, the dew point where water condenses, vapour
       // and water, and about the three-phase temperature vapour and water
@@ -524,6 +528,7 @@ std::vector<Rows> Grids() {
       Grid("StreamVLW", kStreamW)
           .At(kHexaneTolueneWater, 1, 80)
           .At(kHexaneWaterLean, 1, 64.22)
+          .At(kPentaneEthanolWater, 1, 50)
           .Miscible({10, 30, 90, 130}),
       Grid("StreamVLL", kStream3)
           .At(kBenzeneWater, 1, 75.16)

@@ -235,7 +235,10 @@ inline std::string Check(const Mixture& m, const Slots& slots, double t, double 
       if (std::isfinite(ref[i])) s += std::exp(ref[i]);
     if (1 - s / p < stable) out << "a vapour would form (tm " << 1 - s / p << "); ";
   }
-  if (liquids < slots.liquids) {
+  // Beside free water the model's one liquid of its own may stand where a
+  // liquid of another composition belongs: its place takes any trial that
+  // is not the free water, present or absent.
+  if (liquids < slots.liquids || (slots.freeWater && slots.liquids > 0)) {
     Vector at;
     const double tm = LeastLiquidTrial(m, t, ref, &at, slots.freeWater);
     if (tm < stable) {

@@ -157,12 +157,41 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   detail::StartWithinBounds(system);
   // A converged answer is a solution only where every flash element's
   // phases are stable: an unstable element starts again from the phase
-  // that would form, at most stabilityRestarts times.
+  // that would form, at most stabilityRestarts times. An answer unstable
+  // only against a liquid that would take a present liquid's place (beside
+  // free water an element holds one liquid of its own) is kept while the
+  // other is tried: where that is no stable answer either (the liquids
+  // would stand side by side), the first stands, stable against every
+  // phase its elements can add, as the routines keep theirs.
   SolveReport result = detail::Newton(system, options, report);
-  for (int restarts = 0; result.converged; ++restarts) {
+  SystemState& state = detail::SystemAccess::Of(system);
+  std::vector<double> kept;
+  SolveReport keptResult;
+  auto keep = [&]() {
+    const int iterations = result.iterations;
+    result = std::move(keptResult);
+    result.iterations = iterations;
+    state.x = std::move(kept);
+    state.dirty = true;
+    state.Flush();
+  };
+  for (int restarts = 0;; ++restarts) {
     detail::Instability found;
-    if (detail::StableFlashes(system, found)) break;
+    if (result.converged && detail::StableFlashes(system, found)) break;
+    if (!kept.empty()) {
+      keep();
+      break;
+    }
+    if (!result.converged) break;
+    if (found.replaces && restarts < options.stabilityRestarts) {
+      kept = state.x;
+      keptResult = result;
+    }
     if (restarts >= options.stabilityRestarts || !detail::RestartFlash(system, found)) {
+      if (!kept.empty()) {
+        keep();
+        break;
+      }
       result.converged = false;
       result.message = found.Text();
       break;

@@ -286,7 +286,13 @@ struct Check {
       if (Find(m, p->fraction) == nullptr) return false;
       anyAbsent = anyAbsent || absent(m, *p);
     }
-    if (!anyAbsent) return false;
+    // Beside free water the element holds one liquid of its own: where
+    // that liquid is present, a liquid of another composition (an alcohol
+    // and water beside an organic liquid) has no place but the liquid's,
+    // and is tested with every phase present.
+    const Member* k2w = Find(m, "K2W");
+    const bool freeWaterForm = vapour && twoLiquids && k2w != nullptr;
+    if (!anyAbsent && !freeWaterForm) return false;
 
     const std::size_t nc = x->index.size();
     std::vector<double> d(nc);
@@ -294,19 +300,26 @@ struct Check {
       const double r = step.value(*ref, i);
       d[i] = r > 0.0 ? std::log(r) : -kInfinity;
     }
-    Instability worst;
-    worst.element = owner;
-    worst.distance = -kStabilityTolerance;
+    // The lowest trial the element can add, and the lowest that would
+    // take a present liquid's place.
+    Instability worst, replacing;
+    for (Instability* i : {&worst, &replacing}) {
+      i->element = owner;
+      i->distance = -kStabilityTolerance;
+    }
+    replacing.replaces = true;
     auto consider = [&](const char* phase, const PhaseMembers& slot, double tm,
                         const std::vector<double>& w) {
-      if (!(tm < worst.distance)) return;
-      worst.distance = tm;
-      worst.phase = phase;
-      worst.slot = slot.composition;
-      worst.trial = w;
+      const bool replaces = !absent(m, slot);
+      Instability& lowest = replaces ? replacing : worst;
+      if (!(tm < lowest.distance)) return;
+      lowest.distance = tm;
+      lowest.phase = phase;
+      lowest.slot = slot.composition;
+      lowest.trial = w;
       const std::size_t most =
           static_cast<std::size_t>(std::max_element(w.begin(), w.end()) - w.begin());
-      worst.mostly = ComponentOf(x->index[most]);
+      lowest.mostly = ComponentOf(x->index[most]);
     };
     // The vapour, where it is absent: W = y.
     if (vapour && absent(m, kVapourPhase)) {
@@ -317,8 +330,7 @@ struct Check {
       if (sum > 0.0) consider("vapour", kVapourPhase, 1.0 - sum, w);
     }
     // Free water, where it is absent: the water alone, W = y_w / K2W.
-    const Member* k2w = Find(m, "K2W");
-    if (vapour && twoLiquids && k2w != nullptr && absent(m, kLiquid2Phase)) {
+    if (freeWaterForm && absent(m, kLiquid2Phase)) {
       const Member& x2 = *Find(m, "X2");
       std::size_t water = 0;
       for (std::size_t i = 1; i < nc; ++i)
@@ -328,27 +340,26 @@ struct Check {
       w[water] = 1.0;
       if (k > 0.0) consider("liquid", kLiquid2Phase, 1.0 - step.value(*ref, water) / k, w);
     }
-    // A liquid from each pure member, read through the liquid's relation.
+    // A liquid from each pure member, read through the liquid's relation,
+    // into an absent liquid (liquid 1 where both are), or beside free water
+    // into liquid 1's place.
     const PhaseMembers* into = liquid;
-    if (twoLiquids && k2w == nullptr) {
-      // Into an absent liquid: liquid 1 where both are.
+    if (twoLiquids && !freeWaterForm)
       into = absent(m, kLiquid1Phase) ? &kLiquid1Phase : &kLiquid2Phase;
-    }
-    if (twoLiquids && k2w != nullptr && !absent(m, kLiquid1Phase)) into = nullptr;
-    const bool liquidAbsent =
-        twoLiquids ? absent(m, kLiquid1Phase) || absent(m, kLiquid2Phase) : absent(m, kLiquidPhase);
-    const bool liquidTrials = liquidAbsent && into != nullptr;
+    const bool liquidTrials =
+        freeWaterForm || (twoLiquids ? absent(m, kLiquid1Phase) || absent(m, kLiquid2Phase)
+                                     : absent(m, kLiquidPhase));
     const std::vector<double> before = s.x;
     auto lnK = [&](const std::vector<double>& w, std::vector<double>& lnk) {
       return LnK(m, *x, *ref, refresh, w, lnk);
     };
-    // Where free water stands beside the organic liquid's place, a trial
-    // of at least kFreeWaterShare water is that free water with traces
-    // dissolved (the free-water form holds it pure), not a phase that would
-    // form. A trial with more of the others (water and an alcohol) is a
-    // liquid of its own, which the organic liquid's place can hold.
+    // Beside the free-water form, a trial of at least kFreeWaterShare water
+    // is that free water with traces dissolved (the form holds it pure, and
+    // its own trial above tests it where it is absent), not a phase that
+    // would form. A trial with more of the others (water and an alcohol) is
+    // a liquid of its own, which the organic liquid's place can hold.
     std::size_t freeWater = nc;
-    if (twoLiquids && k2w != nullptr && !absent(m, kLiquid2Phase)) {
+    if (freeWaterForm) {
       const Member& x2 = *Find(m, "X2");
       freeWater = 0;
       for (std::size_t i = 1; i < nc; ++i)
@@ -370,8 +381,8 @@ struct Check {
     s.x = before;
     s.dirty = true;
     s.Flush();
-    if (worst.phase.empty()) return false;
-    found = worst;
+    if (worst.phase.empty() && replacing.phase.empty()) return false;
+    found = worst.phase.empty() ? replacing : worst;
     return true;
   }
 
@@ -517,9 +528,15 @@ struct Check {
 
 bool StableFlashes(SteadyStateSystem& system, Instability& found) {
   Check check(system);
-  for (auto& [owner, members] : check.step.owners)
-    if (check.Unstable(owner, members, found)) return false;
-  return true;
+  bool stable = true;
+  for (auto& [owner, members] : check.step.owners) {
+    Instability here;
+    if (!check.Unstable(owner, members, here)) continue;
+    if (stable || (found.replaces && !here.replaces)) found = here;
+    stable = false;
+    if (!found.replaces) break;
+  }
+  return stable;
 }
 
 bool RestartFlash(SteadyStateSystem& system, const Instability& found) {

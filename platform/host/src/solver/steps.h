@@ -29,6 +29,10 @@ struct Instability {
   std::string element, phase, mostly, slot;
   double distance = 0.0;
   std::vector<double> trial;
+  // The trial takes the place of a present phase (beside free water the
+  // element holds one liquid of its own): the element has no place to add
+  // it, and the answer is stable against every phase it can add.
+  bool replaces = false;
   // "S.PFLASH3(1) is not a stable phase state: a liquid of mostly WATER
   // would form (tangent-plane distance -0.058)".
   std::string Text() const;
@@ -36,7 +40,7 @@ struct Instability {
 // The stability check of the flash elements at the current values, each
 // element with a phase absent tested against its present phases: false,
 // with the first unstable element's trial in `found`, where one is not
-// stable.
+// stable (a trial the element can add before one that replaces a phase).
 bool StableFlashes(SteadyStateSystem& system, Instability& found);
 // The element started again with the trial phase present: its
 // composition and a small fraction, the others' fractions from the
