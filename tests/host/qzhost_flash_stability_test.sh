@@ -80,5 +80,36 @@ status=$?
 grep -q '^converged in ' <<<"$out" || { echo "FAIL: PROPS_LWE: not converged"; fail=1; }
 qz_values "$out" F 1e-5 PROPS_LWE 'X1("WATER")=0.0030009' 'LF1=0.0050150' 'LF2=0.9949850'
 
+# The free-water flash, n-pentane/ethanol/water 0.3/0.3/0.4: its one
+# liquid of its own beside free water. At 50 C and 1 bar the first answer
+# (vapour, an organic liquid, free water) leaves room for a liquid of
+# ethanol and water, which takes the organic liquid's place: said in a
+# line, and the answer is the procedure basis's. At 75 C and 3 bar that
+# liquid in the organic liquid's place would leave the organic liquid to
+# form beside it: the first answer is kept, said in a line, and is the
+# procedure basis's too.
+# T | P | the stability lines (a pattern each, in order)
+while IFS='|' read -r t p lines; do
+  run() {
+    "$qzhost" solve --instance F=PROPS_FLASH2W --components F=N-PENTANE,ETHANOL,WATER \
+      --set F.FLASHBASIS="$1" --set F.PROPMODE=Rigorous --set F.POLYMERPROP=No \
+      --fix F.T="$t" --fix F.P="$p" --fix 'F.Z("N-PENTANE")=0.3' --fix 'F.Z("ETHANOL")=0.3' \
+      --fix 'F.Z("WATER")=0.4' --values all 2>&1
+  }
+  out=$(run Equation)
+  status=$?
+  ref=$(run Procedure)
+  [ $status -eq 0 ] || { echo "FAIL: PROPS_FLASH2W $t C: exit $status"; echo "$out"; fail=1; continue; }
+  said=$(grep '^stability: ' <<<"$out" | sed 's/^stability: //' | paste -sd'|')
+  [[ "$said" == $lines ]] || { echo "FAIL: PROPS_FLASH2W $t C: stability lines: $said"; fail=1; }
+  for member in VF LF1 LF2; do
+    v=$(awk -v m="F.$member" '$1 == m { print $2; exit }' <<<"$ref")
+    qz_values "$out" F 1e-6 "PROPS_FLASH2W $t C" "$member=$v"
+  done
+done <<'TABLE'
+50|1|F is not a stable phase state: a liquid of mostly WATER would form (tangent-plane distance -0.52*); started again with it
+75|3|F is not a stable phase state: a liquid of mostly WATER would form (*); started again with it|with that liquid in its place, F is not a stable phase state: a liquid of mostly N-PENTANE would form (*): the liquids would stand side by side, which F cannot hold; the first answer is kept
+TABLE
+
 [ $fail -eq 0 ] && echo "qzhost flash stability: ok"
 exit $fail

@@ -335,10 +335,12 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   options.initialised = [](const zebexp::InitialiseReport& initialisation) {
     std::printf("initialisation: %s\n", initialisation.Text().c_str());
   };
+  options.restarted = [](const std::string& line) { std::printf("stability: %s\n", line.c_str()); };
   if (json) {  // one JSON document and nothing else on stdout
     options.progress = nullptr;
     options.checked = nullptr;
     options.initialised = nullptr;
+    options.restarted = nullptr;
   }
   Doing("solving the problem");
   const zebexp::SolveReport report = zebexp::Solve(problem, options);

@@ -165,9 +165,14 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   // phase its elements can add, as the routines keep theirs.
   SolveReport result = detail::Newton(system, options, report);
   SystemState& state = detail::SystemAccess::Of(system);
+  detail::Instability found;
   std::vector<double> kept;
   SolveReport keptResult;
-  auto keep = [&]() {
+  auto say = [&](const std::string& line) {
+    if (options.restarted) options.restarted(line);
+  };
+  auto keep = [&](const std::string& why) {
+    say(why + "; the first answer is kept");
     const int iterations = result.iterations;
     result = std::move(keptResult);
     result.iterations = iterations;
@@ -176,12 +181,16 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     state.Flush();
   };
   for (int restarts = 0;; ++restarts) {
-    detail::Instability found;
-    if (result.converged && detail::StableFlashes(system, found)) break;
+    detail::Instability now;
+    if (result.converged && detail::StableFlashes(system, now)) break;
     if (!kept.empty()) {
-      keep();
+      keep("with that liquid in its place, " +
+           (result.converged ? now.Text() + ": the liquids would stand side by side, which " +
+                                   found.element + " cannot hold"
+                             : found.element + " did not converge"));
       break;
     }
+    found = now;
     if (!result.converged) break;
     if (found.replaces && restarts < options.stabilityRestarts) {
       kept = state.x;
@@ -189,13 +198,14 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     }
     if (restarts >= options.stabilityRestarts || !detail::RestartFlash(system, found)) {
       if (!kept.empty()) {
-        keep();
+        keep(found.element + " cannot start with that liquid in its place");
         break;
       }
       result.converged = false;
       result.message = found.Text();
       break;
     }
+    say(found.Text() + "; started again with it");
     SolveReport again;
     again.structure = std::move(result.structure);
     again.compiled = result.compiled;
