@@ -153,13 +153,16 @@ double InitialiseStep::ratio(int colY, int colX, const std::vector<int>& others,
   // the current values, y - r / (dr/dy) over x, of the first that gives
   // one.
   if (colY < 0 || colX < 0) return 0.0;
-  // The rows that hold both, in row order: both lists are sorted.
-  const std::vector<std::size_t> ofY = rowsOf(colY);
+  // The rows that hold both, in row order: both lists are sorted. The
+  // buffers are the step's: the substitution loops ask for many ratios.
+  rowsOf(colY);
+  rowsOfY.swap(candidates);
   const std::vector<std::size_t>& ofX = rowsOf(colX);
-  std::vector<std::size_t> both;
-  std::set_intersection(ofY.begin(), ofY.end(), ofX.begin(), ofX.end(), std::back_inserter(both));
+  rowsOfBoth.clear();
+  std::set_intersection(rowsOfY.begin(), rowsOfY.end(), ofX.begin(), ofX.end(),
+                        std::back_inserter(rowsOfBoth));
   double held = 0.0;
-  for (std::size_t r : both) {
+  for (std::size_t r : rowsOfBoth) {
     // The slopes first: a row flat in y (a call's names and switches) is
     // no relation, whatever else it holds.
     double f = 0.0, sy = 0.0, sx = 0.0, so = 0.0;

@@ -73,6 +73,8 @@ struct InitialiseStep {
   std::vector<int> rowStart, rowList;
   std::vector<int> changing;
   std::vector<std::size_t> candidates;
+  // ratio()'s rows: those of y, and those that hold both y and x.
+  std::vector<std::size_t> rowsOfY, rowsOfBoth;
 
   // The flash elements: per owner, its members' variables by index.
   std::map<std::string, std::map<std::string, Member>> owners;
