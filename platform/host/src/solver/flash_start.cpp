@@ -1294,8 +1294,33 @@ void InitialiseStep::SmoothedStarts() {
   s.Flush();
 }
 
+// A local parameter set's routine refits the set at every call; with its
+// element's damping on, each fit blends the set's slopes with the last
+// one's, so that a call repeated at the same values is not the same set.
+// Only the sets of elements whose PROPDAMPING is "Off" are marked.
+void InitialiseStep::MarkUndampedSets() {
+  undampedSet.assign(static_cast<std::size_t>(c.n), 0);
+  undampedFit.assign(c.calls.size(), 0);
+  for (auto& [owner, members] : owners) {
+    if (!Has(members, kParameterSet)) continue;
+    auto* damping = dynamic_cast<QZ_VarParam*>(problem.Find((owner + ".PROPDAMPING").c_str()));
+    if (damping == nullptr || damping->CurrentValue().String() == nullptr ||
+        YWValue::CompareCI(damping->CurrentValue().String(), "Off") != 0)
+      continue;
+    for (int col : Of(members, kParameterSet).column) {
+      if (col < 0) continue;
+      undampedSet[static_cast<std::size_t>(col)] = 1;
+      const int r = routineRow(col);
+      const int id = r < 0 ? -1 : s.current[static_cast<std::size_t>(r)];
+      const int call = id < 0 ? -1 : c.equations[static_cast<std::size_t>(id)].Call();
+      if (call >= 0) undampedFit[static_cast<std::size_t>(call)] = 1;
+    }
+  }
+}
+
 bool InitialiseStep::StartFlashElements() {
   TakeFromHolders();
+  MarkUndampedSets();
   given = known;
   SplitLiquids();
   s.Flush();
