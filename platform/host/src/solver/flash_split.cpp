@@ -17,7 +17,10 @@ double VapourFraction(const std::vector<double>& z, const std::vector<double>& k
   double low = 0.0, high = 1.0;
   for (int i = 0; i < 100; ++i) {
     const double mid = 0.5 * (low + high);
-    (sum(mid) > 0.0 ? low : high) = mid;
+    double& side = sum(mid) > 0.0 ? low : high;
+    // A halving that moves neither end repeats itself to the last one.
+    if (side == mid) break;
+    side = mid;
   }
   return 0.5 * (low + high);
 }
@@ -210,7 +213,11 @@ std::vector<double> PhaseAmounts(const std::vector<double>& z,
     zsum += zi;
   }
   if (!(zsum > 0.0)) return {};
-  std::vector<double> b(m, zsum / static_cast<double>(m)), s(n), g(m), d(m), trial(m);
+  // Every buffer is sized once: the calls come from substitution loops.
+  std::vector<double> b(m, zsum / static_cast<double>(m)), s(n), g(m), d(m), trial(m), total(n), h;
+  std::vector<std::size_t> free;
+  free.reserve(m);
+  h.reserve(m * (m + 1));
   auto sums = [&](const std::vector<double>& at, std::vector<double>& out) {
     for (std::size_t i = 0; i < n; ++i) {
       out[i] = 0.0;
@@ -218,13 +225,12 @@ std::vector<double> PhaseAmounts(const std::vector<double>& z,
     }
   };
   auto objective = [&](const std::vector<double>& at) {
-    std::vector<double> t(n);
-    sums(at, t);
+    sums(at, total);
     double q = 0.0;
     for (std::size_t k = 0; k < m; ++k) q += at[k];
     for (std::size_t i = 0; i < n; ++i)
       if (z[i] > 0.0)
-        q -= t[i] > 0.0 ? z[i] * std::log(t[i]) : std::numeric_limits<double>::infinity();
+        q -= total[i] > 0.0 ? z[i] * std::log(total[i]) : std::numeric_limits<double>::infinity();
     return q;
   };
   for (int iteration = 0; iteration < 200; ++iteration) {
@@ -234,7 +240,7 @@ std::vector<double> PhaseAmounts(const std::vector<double>& z,
       for (std::size_t i = 0; i < n; ++i) g[k] -= z[i] / (e[k][i] * s[i]);
     }
     // The phases Newton moves: those present and those that lower Q.
-    std::vector<std::size_t> free;
+    free.clear();
     double worst = 0.0;
     for (std::size_t k = 0; k < m; ++k)
       if (b[k] > 0.0 || g[k] < 0.0) {
@@ -245,34 +251,39 @@ std::vector<double> PhaseAmounts(const std::vector<double>& z,
     // Newton's step on the free phases; a phase at 0 that it would move
     // below 0 stays there, and the step is taken anew without it.
     auto newton = [&] {
-      const std::size_t f = free.size();
-      std::vector<std::vector<double>> h(f, std::vector<double>(f + 1, 0.0));
+      const std::size_t f = free.size(), w = f + 1;
+      // The augmented matrix by rows: entry (a, c) at a w + c.
+      h.assign(f * w, 0.0);
+      const auto at = [&](std::size_t a, std::size_t c) -> double& { return h[a * w + c]; };
       double scale = 0.0;
       for (std::size_t a = 0; a < f; ++a) {
         for (std::size_t c = 0; c < f; ++c)
           for (std::size_t i = 0; i < n; ++i)
-            h[a][c] += z[i] / (e[free[a]][i] * e[free[c]][i] * s[i] * s[i]);
-        h[a][f] = -g[free[a]];
-        scale = std::max(scale, h[a][a]);
+            at(a, c) += z[i] / (e[free[a]][i] * e[free[c]][i] * s[i] * s[i]);
+        at(a, f) = -g[free[a]];
+        scale = std::max(scale, at(a, a));
       }
       // Alike phases make the matrix singular: a little on its diagonal.
-      for (std::size_t a = 0; a < f; ++a) h[a][a] += 1e-12 * scale;
+      for (std::size_t a = 0; a < f; ++a) at(a, a) += 1e-12 * scale;
       for (std::size_t col = 0; col < f; ++col) {
         std::size_t pivot = col;
         for (std::size_t r = col + 1; r < f; ++r)
-          if (std::fabs(h[r][col]) > std::fabs(h[pivot][col])) pivot = r;
-        std::swap(h[col], h[pivot]);
-        if (!(std::fabs(h[col][col]) > 0.0)) return false;
+          if (std::fabs(at(r, col)) > std::fabs(at(pivot, col))) pivot = r;
+        if (pivot != col)
+          std::swap_ranges(h.begin() + static_cast<std::ptrdiff_t>(col * w),
+                           h.begin() + static_cast<std::ptrdiff_t>(col * w + w),
+                           h.begin() + static_cast<std::ptrdiff_t>(pivot * w));
+        if (!(std::fabs(at(col, col)) > 0.0)) return false;
         for (std::size_t r = col + 1; r < f; ++r) {
-          const double factor = h[r][col] / h[col][col];
-          for (std::size_t c = col; c <= f; ++c) h[r][c] -= factor * h[col][c];
+          const double factor = at(r, col) / at(col, col);
+          for (std::size_t c = col; c <= f; ++c) at(r, c) -= factor * at(col, c);
         }
       }
       std::fill(d.begin(), d.end(), 0.0);
       for (std::size_t a = f; a-- > 0;) {
-        double v = h[a][f];
-        for (std::size_t c = a + 1; c < f; ++c) v -= h[a][c] * d[free[c]];
-        d[free[a]] = v / h[a][a];
+        double v = at(a, f);
+        for (std::size_t c = a + 1; c < f; ++c) v -= at(a, c) * d[free[c]];
+        d[free[a]] = v / at(a, a);
       }
       return true;
     };
@@ -310,7 +321,7 @@ std::vector<double> PhaseAmounts(const std::vector<double>& z,
       if (!moved) t *= 0.5;
     }
     if (!moved) break;
-    b = trial;
+    b.swap(trial);
   }
   for (double v : b)
     if (!std::isfinite(v)) return {};

@@ -367,23 +367,21 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
   };
   const std::vector<double> ones(nc, 1.0);
   auto settle = [&](std::vector<double> a, std::vector<double> b, Split& out) {
-    std::vector<double> amounts, k1, k2;
-    std::vector<std::vector<double>> e;
+    std::vector<double> amounts;
+    // The phases' e (1, then each liquid's K, or liquid 2's 1 / K), and
+    // what each holds: sized once, the passes write them anew.
+    std::vector<std::vector<double>> e(vapour ? 3 : 2, ones);
+    std::vector<std::vector<double>> held(e.size(), std::vector<double>(nc));
     bool ok = true;
     for (int pass = 0; pass < 2000 && ok; ++pass) {
-      ok = ratios(a, b, k1) && (!vapour || ratios(b, a, k2));
+      ok = ratios(a, b, e[1]) && (!vapour || ratios(b, a, e[2]));
       if (!ok) break;
-      if (vapour) {
-        e = {ones, k1, k2};
-      } else {
-        e = {ones, k1};
+      if (!vapour)
         for (double& v : e[1]) v = 1.0 / v;
-      }
       amounts = PhaseAmounts(zs, e);
       ok = !amounts.empty();
       if (!ok) break;
       // Phase p holds f_i / e_pi, f_i = z_i / sum_p amounts_p / e_pi.
-      std::vector<std::vector<double>> held(e.size(), std::vector<double>(nc));
       out.gibbs = 0.0;
       for (std::size_t i = 0; i < nc; ++i) {
         double sum = 0.0;
@@ -521,6 +519,7 @@ bool InitialiseStep::settleSplit(std::map<std::string, Member>& members, const M
                                  std::vector<double>& yi) {
   const std::size_t nc = zs.size();
   const std::vector<int> phaseColumns = phaseColumnsOf(members);
+  const std::vector<int> foreign = foreignOf(members, Name(kVapour));
   std::vector<double> next(nc);
   for (int pass = 0; pass < passes; ++pass) {
     for (std::size_t i = 0; i < nc; ++i) {
@@ -529,7 +528,7 @@ bool InitialiseStep::settleSplit(std::map<std::string, Member>& members, const M
     }
     if (!refit(members)) return false;
     for (std::size_t i = 0; i < nc; ++i) {
-      next[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, Name(kVapour)));
+      next[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreign);
       if (!(std::isfinite(next[i]) && next[i] > 0.0)) return false;
     }
     ks = next;
@@ -1052,6 +1051,7 @@ void InitialiseStep::SplitPhases() {
       for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
       for (double& zi : zs) zi /= total;
       std::vector<int> phaseColumns = phaseColumnsOf(members), trialColumns;
+      const std::vector<int> foreign = foreignOf(members, Name(kVapour));
       // The K-values and locks each trial gives anew, and what a failed
       // search puts back.
       std::vector<std::pair<int, double>> before;
@@ -1072,7 +1072,7 @@ void InitialiseStep::SplitPhases() {
         if (three && Has(members, kLock2)) fromRoutine(Of(members, kLock2));
         bool usable = true;
         for (std::size_t i = 0; i < nc && usable; ++i) {
-          ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, Name(kVapour)));
+          ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreign);
           usable = std::isfinite(ks[i]) && ks[i] > 0.0;
         }
         return usable;
@@ -1155,12 +1155,13 @@ void InitialiseStep::SplitPhases() {
       s.Flush();
     }
     const std::vector<int> phaseColumns = phaseColumnsOf(members);
+    const std::vector<int> foreign = foreignOf(members, Name(kVapour));
     std::vector<double> zs(nc), ks(nc);
     double total = 0.0;
     bool usable = true;
     for (std::size_t i = 0; i < nc; ++i) {
       zs[i] = std::max(value(z, i), 0.0);
-      ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreignOf(members, Name(kVapour)));
+      ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreign);
       total += zs[i];
       usable = usable && std::isfinite(ks[i]) && ks[i] > 0.0;
     }
@@ -1218,8 +1219,7 @@ void InitialiseStep::SplitPhases() {
         s.Flush();
         double sum2 = 0.0;
         for (std::size_t i = 0; i < nc; ++i) {
-          const double k2 =
-              ratio(y.column[i], x2.column[i], phaseColumns, foreignOf(members, Name(kVapour)));
+          const double k2 = ratio(y.column[i], x2.column[i], phaseColumns, foreign);
           const double x2i = k2 > 0.0 ? yi[i] / k2 : xi[i] / (1.0 + lock2);
           set(x2, i, x2i);
           sum2 += x2i;
@@ -1294,8 +1294,33 @@ void InitialiseStep::SmoothedStarts() {
   s.Flush();
 }
 
+// A local parameter set's routine refits the set at every call; with its
+// element's damping on, each fit blends the set's slopes with the last
+// one's, so that a call repeated at the same values is not the same set.
+// Only the sets of elements whose PROPDAMPING is "Off" are marked.
+void InitialiseStep::MarkUndampedSets() {
+  undampedSet.assign(static_cast<std::size_t>(c.n), 0);
+  undampedFit.assign(c.calls.size(), 0);
+  for (auto& [owner, members] : owners) {
+    if (!Has(members, kParameterSet)) continue;
+    auto* damping = dynamic_cast<QZ_VarParam*>(problem.Find((owner + ".PROPDAMPING").c_str()));
+    if (damping == nullptr || damping->CurrentValue().String() == nullptr ||
+        YWValue::CompareCI(damping->CurrentValue().String(), "Off") != 0)
+      continue;
+    for (int col : Of(members, kParameterSet).column) {
+      if (col < 0) continue;
+      undampedSet[static_cast<std::size_t>(col)] = 1;
+      const int r = routineRow(col);
+      const int id = r < 0 ? -1 : s.current[static_cast<std::size_t>(r)];
+      const int call = id < 0 ? -1 : c.equations[static_cast<std::size_t>(id)].Call();
+      if (call >= 0) undampedFit[static_cast<std::size_t>(call)] = 1;
+    }
+  }
+}
+
 bool InitialiseStep::StartFlashElements() {
   TakeFromHolders();
+  MarkUndampedSets();
   given = known;
   SplitLiquids();
   s.Flush();

@@ -153,15 +153,26 @@ double InitialiseStep::ratio(int colY, int colX, const std::vector<int>& others,
   // the current values, y - r / (dr/dy) over x, of the first that gives
   // one.
   if (colY < 0 || colX < 0) return 0.0;
-  // The rows that hold both, in row order: both lists are sorted.
-  const std::vector<std::size_t> ofY = rowsOf(colY);
+  // The rows that hold both, in row order: both lists are sorted. The
+  // buffers are the step's: the substitution loops ask for many ratios.
+  rowsOf(colY);
+  rowsOfY.swap(candidates);
   const std::vector<std::size_t>& ofX = rowsOf(colX);
-  std::vector<std::size_t> both;
-  std::set_intersection(ofY.begin(), ofY.end(), ofX.begin(), ofX.end(), std::back_inserter(both));
+  rowsOfBoth.clear();
+  std::set_intersection(rowsOfY.begin(), rowsOfY.end(), ofX.begin(), ofX.end(),
+                        std::back_inserter(rowsOfBoth));
   double held = 0.0;
-  for (std::size_t r : both) {
+  for (std::size_t r : rowsOfBoth) {
     // The slopes first: a row flat in y (a call's names and switches) is
-    // no relation, whatever else it holds.
+    // no relation, whatever else it holds. An undamped set's fit is such
+    // a call throughout: its slopes would only fit the set once more.
+    const int id = s.current[r];
+    if (id >= 0) {
+      const int call = c.equations[static_cast<std::size_t>(id)].Call();
+      if (call >= 0 && static_cast<std::size_t>(call) < undampedFit.size() &&
+          undampedFit[static_cast<std::size_t>(call)])
+        continue;
+    }
     double f = 0.0, sy = 0.0, sx = 0.0, so = 0.0;
     if (!s.RowAt(r, colY, f, sy) || !s.RowAt(r, colX, f, sx) || sy == 0.0) continue;
     s.UnknownsOf(r, columns);
@@ -230,12 +241,20 @@ int InitialiseStep::copyRow(int col) {
   return -1;
 }
 
+bool InitialiseStep::solveAlone(std::size_t r, int col) {
+  const std::size_t at = static_cast<std::size_t>(col);
+  double f = 0.0;
+  if (at < undampedSet.size() && undampedSet[at] && s.RowAt(r, col, f, nullptr) && f == 0.0)
+    return true;
+  return s.SolveAlone(r, col);
+}
+
 bool InitialiseStep::refresh(const Member& m) {
   for (int col : m.column) {
     if (col < 0 || given[static_cast<std::size_t>(col)]) continue;
     int r = routineRow(col);
     if (r < 0) r = copyRow(col);
-    if (r < 0 || !s.SolveAlone(static_cast<std::size_t>(r), col)) return false;
+    if (r < 0 || !solveAlone(static_cast<std::size_t>(r), col)) return false;
   }
   return true;
 }
@@ -269,7 +288,7 @@ bool InitialiseStep::anew(std::map<std::string, Member>& members, const char* na
   for (int col : members[name].column) {
     if (col < 0 || user[static_cast<std::size_t>(col)]) continue;
     const int r = routineRow(col);
-    if (r < 0 || !s.SolveAlone(static_cast<std::size_t>(r), col)) return false;
+    if (r < 0 || !solveAlone(static_cast<std::size_t>(r), col)) return false;
     if (settled) {
       known[static_cast<std::size_t>(col)] = 1;
       s.Touch(col);

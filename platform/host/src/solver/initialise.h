@@ -73,6 +73,8 @@ struct InitialiseStep {
   std::vector<int> rowStart, rowList;
   std::vector<int> changing;
   std::vector<std::size_t> candidates;
+  // ratio()'s rows: those of y, and those that hold both y and x.
+  std::vector<std::size_t> rowsOfY, rowsOfBoth;
 
   // The flash elements: per owner, its members' variables by index.
   std::map<std::string, std::map<std::string, Member>> owners;
@@ -114,6 +116,20 @@ struct InitialiseStep {
   // (a local form's K1W = K1("WATER")); -1 when none does.
   int copyRow(int col);
   bool refresh(const Member& m);
+  // Per column: the name of a local parameter set whose element fits it
+  // without damping, so that a fit at the same values gives the same set
+  // (MarkUndampedSets in flash_start.cpp).
+  std::vector<char> undampedSet;
+  // Per call: the routine that fits such a set, whose outputs (its name,
+  // the locks) are names and switches: their rows are flat in every
+  // input, as the routine's derivatives give them.
+  std::vector<char> undampedFit;
+  // Unknown `col` solved from row r alone (the system's SolveAlone). Such
+  // a name its routine already gives at the current values (the row's
+  // residual exactly 0, its slope by the name 1 by construction) is taken
+  // as it stands: SolveAlone would only fit the same set once more for the
+  // slope and return there.
+  bool solveAlone(std::size_t r, int col);
   // A trial value of an unknown the step may start (none given).
   void put(const Member& m, std::size_t i, double v);
   void settle(const Member& m);
@@ -129,6 +145,7 @@ struct InitialiseStep {
   // before the generic start; their splits after it, true when they
   // started anything the equations then follow.
   void CollectFlashElements();
+  void MarkUndampedSets();
   bool StartFlashElements();
   void TakeFromHolders();
   void SplitLiquids();
