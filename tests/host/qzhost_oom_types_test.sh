@@ -37,8 +37,8 @@ run() {
   elif [ $got -eq 127 ]; then  # the loader (its own words, "out of memory" among them)
     echo noload
   else
-    echo "FAIL: ulimit -v $limit; qzhost $*: exit $got, stderr: $(head -c 300 "$dir/err" | tr '\n' '|')" \
-         "$(grep -m 1 '^not converged' "$dir/out" | head -c 300)"
+    echo "FAIL: ulimit -v $limit; qzhost $*: exit $got, stderr: $(head -c 300 "$dir/err" | tr '\n' '|')," \
+         "stdout: $(grep -m 1 '^not converged' "$dir/out" | head -c 300)"
   fi
 }
 
