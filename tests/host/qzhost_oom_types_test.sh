@@ -7,10 +7,14 @@
 # from the least at which the program loads (found by bisection: below it
 # the loader itself fails) in steps of 50 KiB up to the least at which all
 # three succeed (found the same way, and at least 22000), and the job of
-# every type at every fourth of those limits. Then one solve whose
-# reference binding runs out: its line says out of memory, not an unbound
-# reference. Not under the sanitizers, whose shadow memory no such limit
-# leaves room for.
+# every type at every fourth of those limits; a run the bisections meet
+# that ends otherwise fails the test as well. Then the solve of SOLVE-FILE
+# in steps of 50 KiB from that least limit up to the first that solves
+# it: each run ends in the one line (below it the references cannot be
+# bound, the problem not built, the routine libraries not mapped), and
+# some run runs out while building the problem and some while solving it.
+# Not under the sanitizers, whose shadow memory no such limit leaves room
+# for.
 set -uo pipefail
 qzhost=$1
 solveFile=$2
@@ -23,7 +27,7 @@ trap 'rm -rf "$dir"' EXIT
 run() {
   local limit=$1 got
   shift
-  (ulimit -v "$limit" && exec "$qzhost" "$@") >/dev/null 2>"$dir/err"
+  (ulimit -v "$limit" && exec "$qzhost" "$@") >"$dir/out" 2>"$dir/err"
   got=$?
   if [ $got -eq 0 ] && [ ! -s "$dir/err" ]; then
     echo ok
@@ -33,13 +37,15 @@ run() {
   elif [ $got -eq 127 ]; then  # the loader (its own words, "out of memory" among them)
     echo noload
   else
-    echo "FAIL: ulimit -v $limit; qzhost $*: exit $got, stderr: $(head -c 300 "$dir/err" | tr '\n' '|')"
+    echo "FAIL: ulimit -v $limit; qzhost $*: exit $got, stderr: $(head -c 300 "$dir/err" | tr '\n' '|')," \
+         "stdout: $(grep -m 1 '^not converged' "$dir/out" | head -c 300)"
   fi
 }
 
 # least PREDICATE LOW HIGH ARGS...: the least limit in (LOW, HIGH] at which
 # the run's outcome is not "noload" (PREDICATE loads) or is "ok" (PREDICATE
-# ok), to 50 KiB.
+# ok), to 50 KiB. Runs only in $(...), so a FAIL it meets goes to
+# $dir/fails, which fails the test below.
 least() {
   local what=$1 low=$2 high=$3 mid got
   shift 3
@@ -48,7 +54,7 @@ least() {
     got=$(run $mid "$@")
     case $what:$got in
       loads:noload | ok:noload | ok:oom) low=$mid ;;
-      loads:FAIL* | ok:FAIL*) echo "$got" >&2; low=$mid ;;
+      loads:FAIL* | ok:FAIL*) echo "$got" >>"$dir/fails"; low=$mid ;;
       *) high=$mid ;;
     esac
   done
@@ -61,6 +67,10 @@ for type in WORKSTREAM MATERIALSTREAM POLYMERSTREAM; do
   fits=$(least ok "$loads" 131072 $type)
   [ "$fits" -gt $top ] && top=$fits
 done
+if [ -s "$dir/fails" ]; then
+  cat "$dir/fails"
+  fail=1
+fi
 runs=0
 counts=""
 for type in WORKSTREAM MATERIALSTREAM POLYMERSTREAM; do
@@ -88,19 +98,24 @@ for ((limit = loads; limit <= top; limit += 200)); do
   esac
 done
 
-# A solve whose references cannot be bound for want of memory says so.
-said=0
+# A solve short of memory says so, whatever ran out: not an unbound
+# reference, nor a routine library that could not be loaded (a procedure
+# call failed, and the run "not converged").
+building=0 solving=0 solved=0
 for ((limit = loads; limit <= top + 2000; limit += 50)); do
-  (ulimit -v "$limit" && exec "$qzhost" solve --file "$solveFile") >/dev/null 2>"$dir/err"
-  got=$?
-  if grep -q 'left unbound\|refused with' "$dir/err" && [ $got -ne 0 ]; then
-    echo "FAIL: ulimit -v $limit; solve: $(head -c 300 "$dir/err")"
-    fail=1
-  fi
-  grep -q '^qzhost: out of memory while building the problem$' "$dir/err" && said=1
-  [ $got -eq 0 ] && break
+  got=$(run $limit solve --file "$solveFile")
+  runs=$((runs + 1))
+  case $got in
+    ok) solved=1; break ;;
+    oom) grep -q 'while building the problem$' "$dir/err" && building=1
+         grep -q 'while solving the problem$' "$dir/err" && solving=1 ;;
+    noload) [ $limit -gt $((loads + 200)) ] && { echo "FAIL: solve does not load at $limit KiB"; fail=1; } ;;
+    *) echo "$got"; fail=1 ;;
+  esac
 done
-[ $said -eq 1 ] || { echo "FAIL: no limit ran out of memory while building $solveFile"; fail=1; }
+[ $solved -eq 1 ] || { echo "FAIL: $solveFile not solved within $((top + 2000)) KiB"; fail=1; }
+[ $building -eq 1 ] || { echo "FAIL: no limit ran out of memory while building $solveFile"; fail=1; }
+[ $solving -eq 1 ] || { echo "FAIL: no limit ran out of memory while solving $solveFile"; fail=1; }
 
 [ $fail -eq 0 ] &&
   echo "qzhost type jobs out of memory: ok ($runs runs from $loads to $top KiB; runs out of memory:${counts%;})"

@@ -4,14 +4,21 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <strings.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -165,6 +172,51 @@ void PushList(RoutineLibrary& library, const ListKind& kind, int id,
   }
 }
 
+// The bytes of address space the library's loadable segments span, from
+// its program headers; 0 when the file does not tell (not a library of
+// this machine's kind, or unreadable).
+std::size_t LoadSpan(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  ElfW(Ehdr) header{};
+  ElfW(Phdr) segments[64];
+  std::size_t low = SIZE_MAX, high = 0;
+  if (pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+      header.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) &&
+      header.e_phentsize == sizeof(ElfW(Phdr)) && header.e_phnum <= 64) {
+    const auto bytes = static_cast<ssize_t>(header.e_phnum * sizeof(ElfW(Phdr)));
+    if (pread(fd, segments, static_cast<std::size_t>(bytes), static_cast<off_t>(header.e_phoff)) ==
+        bytes)
+      for (int i = 0; i < header.e_phnum; ++i)
+        if (segments[i].p_type == PT_LOAD && segments[i].p_memsz <= SIZE_MAX / 2) {
+          low = std::min<std::size_t>(low, segments[i].p_vaddr);
+          high = std::max<std::size_t>(high, segments[i].p_vaddr + segments[i].p_memsz);
+        }
+  }
+  close(fd);
+  return high > low ? high - low : 0;
+}
+
+// Whether a library dlopen refused was refused for want of memory: the
+// loader says so (errno, or the system's own words for it in the loader's
+// text after the path), or the address space has no room now for the
+// span of its segments, which no loader could then map.
+bool RefusedForMemory(const std::string& path, int error, const char* why) {
+  if (error == ENOMEM) return true;
+  if (why != nullptr) {
+    const char* after = std::strstr(why, path.c_str());
+    const char* words = std::strerror(ENOMEM);
+    if (strcasestr(after != nullptr ? after + path.size() : why, words) != nullptr) return true;
+  }
+  const std::size_t span = LoadSpan(path);
+  if (span == 0) return false;
+  void* room = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) return errno == ENOMEM;
+  munmap(room, span);
+  return false;
+}
+
 template <class T>
 T Symbol(void* handle, const char* name) {
   return reinterpret_cast<T>(dlsym(handle, name));
@@ -201,9 +253,14 @@ RoutineLibrary* LoadRoutineLibrary(const char* name) {
     return nullptr;
   }
 
+  errno = 0;
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
+    const int error = errno;
     const char* why = dlerror();
+    // Out of memory is said as such, as every other allocation says it;
+    // the next request tries again.
+    if (RefusedForMemory(path, error, why)) throw std::bad_alloc();
     Fail("cannot load routine library '" + std::string(name) + "' from " + path + ": " +
          (why != nullptr ? why : "unknown reason"));
     return nullptr;
