@@ -209,8 +209,11 @@ bool RefusedForMemory(const std::string& path, int error, const char* why) {
     const char* words = std::strerror(ENOMEM);
     if (strcasestr(after != nullptr ? after + path.size() : why, words) != nullptr) return true;
   }
+  // A span no library of ours comes near (a broken file's headers) is no
+  // want of memory.
+  constexpr std::size_t kLargestSpan = std::size_t{1} << 30;
   const std::size_t span = LoadSpan(path);
-  if (span == 0) return false;
+  if (span == 0 || span > kLargestSpan) return false;
   void* room = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (room == MAP_FAILED) return errno == ENOMEM;
   munmap(room, span);

@@ -66,7 +66,9 @@ class RoutineLibrary;
 
 // Loads the routine library of that name once and returns it; null when it
 // is not found, is ambiguous (two files whose names differ only in case and
-// neither matches exactly) or cannot be loaded.
+// neither matches exactly) or cannot be loaded. Throws std::bad_alloc where
+// the loader could not map it for want of address space (a later call tries
+// again).
 RoutineLibrary* LoadRoutineLibrary(const char* name);
 // The address of an entry defined by the library itself (an entry of a
 // library it depends on does not count); null when there is none.
