@@ -27,6 +27,22 @@ qz_expect() {
   done
 }
 
+# qz_refused WHAT STDERR STDOUT ARGS...: `qzhost ARGS` exits 1 with the one
+# line STDERR on stderr and exactly STDOUT on stdout (a test hook in the
+# caller's environment, VAR=1 qz_refused ..., reaches qzhost); WHAT names
+# the run in a failure.
+qz_refused() {
+  local what=$1 err=$2 want=$3 got
+  shift 3
+  "$qzhost" "$@" >"$dir/out" 2>"$dir/err"
+  got=$?
+  [ $got -eq 1 ] || { echo "FAIL: $what: exit $got, expected 1"; fail=1; }
+  [ "$(cat "$dir/err")" == "$err" ] ||
+    { echo "FAIL: $what: stderr: $(head -c 300 "$dir/err")"; fail=1; }
+  [ "$(cat "$dir/out")" == "$want" ] ||
+    { echo "FAIL: $what: stdout: $(head -c 300 "$dir/out")"; fail=1; }
+}
+
 # qz_solve PREFIX TOLERANCE FILE NAME=VALUE...: `qzhost solve --file` exits
 # 0 and converges, and each value PREFIX.NAME lies within TOLERANCE of the
 # expected one, relative (an expected 0: absolute), so that an expected

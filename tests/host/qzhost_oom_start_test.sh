@@ -10,8 +10,8 @@
 # steps of 10 KiB, where the stack pages taken at start leave no room to
 # build the problem: each run ends with the one line, never with a fault
 # of the stack the property routines would otherwise grow there (without
-# the pages taken at start, runs near 2040 KiB past it fault). Not under the sanitizers, whose shadow memory no such limit leaves room
-# for.
+# the pages taken at start, runs near 2040 KiB past it fault). Not under
+# the sanitizers, whose shadow memory no such limit leaves room for.
 set -uo pipefail
 qzhost=$1
 solveFile=$2

@@ -1008,7 +1008,9 @@ TEST_F(Solver, AnAnswerOutsideItsBoundsIsNoSolution) {
     if (c.lower > c.upper) continue;
     const double at = Value(problem, "P.Y");
     EXPECT_TRUE(at >= c.lower && at <= c.upper) << at;
-    if (report.converged) EXPECT_NEAR(at, 2.5, 1e-12);
+    if (report.converged) {
+      EXPECT_NEAR(at, 2.5, 1e-12);
+    }
   }
 }
 

@@ -332,12 +332,15 @@ TEST_F(FreeWaterRoutines, EveryAnswerIsStableAgainstThePhasesItHolds) {
     EXPECT_EQ(phase_check::Check(m, {true, 1, true}, c.t, c.p, c.z, f.Phases()), "")
         << phase_check::Describe(f.Phases());
     // Without free water a trial liquid of mostly water is no free water's.
-    if (!c.freeWater)
+    if (!c.freeWater) {
       EXPECT_EQ(phase_check::Check(m, {true, 1, false}, c.t, c.p, c.z, f.Phases()), "")
           << phase_check::Describe(f.Phases());
+    }
     const double lf1 = 1 - f.vf - f.lf2;
     EXPECT_EQ(lf1 > 1e-9, c.aqueous);
-    if (c.aqueous) EXPECT_GT(f.x1.back(), 0.5);
+    if (c.aqueous) {
+      EXPECT_GT(f.x1.back(), 0.5);
+    }
     EXPECT_EQ(f.lf2 > 1e-9, c.freeWater);
     if (c.freeWater) {
       EXPECT_NEAR(f.vf, 0.5 / (1 - m.Psat(1, c.t) / c.p), 1e-9);

@@ -38,6 +38,19 @@ namespace {
 
 using Factory = QZ_ModelType* (*)();
 
+// The bytes of address space the process maps now (0 when that cannot be
+// told). Nothing allocated: the start's check runs it first.
+unsigned long long MappedBytes() {
+  const int fd = open("/proc/self/statm", O_RDONLY);
+  if (fd < 0) return 0;
+  char text[128];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return 0;
+  text[n] = '\0';
+  return std::strtoull(text, nullptr, 10) * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+}
+
 // A test's way to a factory whose block the system refuses
 // (QZHOST_TEST_STARVE_FACTORY): while it lives, the address space holds
 // only what the process maps and every block malloc has room for is taken,
@@ -48,13 +61,8 @@ class StarvedFactory {
     if (!on_) return;
     wasPooling_ = zebexp::PoolSmallBlocks(false);
     getrlimit(RLIMIT_AS, &old_);
-    unsigned long long pages = 0;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
-      std::fclose(f);
-    }
     rlimit limit = old_;
-    limit.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+    limit.rlim_cur = MappedBytes();
     setrlimit(RLIMIT_AS, &limit);
     for (std::size_t size = std::size_t{1} << 20; size >= sizeof(void*); size /= 2)
       while (void* block = std::malloc(size)) {
@@ -723,15 +731,8 @@ constexpr std::size_t kStackBytes = std::size_t{512} << 10;
 bool AddressSpaceHolds(std::size_t bytes) {
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-  const int fd = open("/proc/self/statm", O_RDONLY);
-  if (fd < 0) return true;
-  char text[128];
-  const ssize_t n = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (n <= 0) return true;
-  text[n] = '\0';
-  const unsigned long long pages = std::strtoull(text, nullptr, 10);
-  return pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + bytes <= limit.rlim_cur;
+  const unsigned long long mapped = qzhost::MappedBytes();
+  return mapped == 0 || mapped + bytes <= limit.rlim_cur;
 }
 
 // The one line of a run that ran out of memory; a solve --json run that
