@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -335,10 +336,14 @@ class FlashGrid : public FlashTest {
   void SetUp() override { zebexp::CallLog::Get().SetEnabled(false); }
 };
 
+// A start value of a user's: a path within the instance and its value.
+using Starts = std::vector<std::pair<std::string, double>>;
+
 // One state on one basis and property mode, from the user's statements
-// only: the options, T (or, for the PH flash, H), P and the feed fixed.
+// only: the options, T (or, for the PH flash, H), P and the feed fixed,
+// and the start values `starts` where given.
 Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char* basis,
-             const char* mode, double h = std::nan("")) {
+             const char* mode, double h = std::nan(""), const Starts& starts = {}) {
   Answer a;
   zebexp::Problem problem(qztest::GenericFlag, qztest::GenericList);
   std::unique_ptr<QZ_CHEMISTRY> chemistry;
@@ -382,6 +387,8 @@ Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char
       fix(f.feed + c, mix.z[i]);
   }
   if (f.validPhases != nullptr) fix("FR", 100);
+  for (const auto& [path, v] : starts)
+    if (!problem.SetValue((I + "." + path).c_str(), v, &why)) a.message += why + "; ";
   if (!a.message.empty()) return a;
   zebexp::SolveOptions options;
   options.initialise = true;  // as qzhost solve: unknowns started from what the problem fixes
@@ -676,6 +683,105 @@ TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {
     if (!seen[k] && std::string(GetParam().name) == kKnownFailures[k].family)
       ADD_FAILURE() << "known failure no longer fails, remove its row: " << kKnownFailures[k].state
                     << ": " << kKnownFailures[k].combination;
+}
+
+// The starts a user may give, from the ordinary start's answer `a`:
+// every phase fraction and composition scaled by a factor in 0.5-1.5 (two
+// draws), the liquids swapped, every phase holding the feed, and the
+// answer's phases all vapour (the vapour holding the feed) or all liquid.
+std::vector<std::pair<std::string, Starts>> PerturbedStarts(const Family& f, const Mixture& mix,
+                                                            const Answer& a, unsigned& seed) {
+  std::vector<std::pair<std::string, Starts>> out;
+  auto index = [&](const char* composition, std::size_t i) {
+    return std::string(composition) + "(\"" + mix.components[i] + "\")";
+  };
+  // A draw in [0.5, 1.5) from a small linear congruential sequence: the
+  // same starts on every run.
+  auto draw = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return 0.5 + static_cast<double>((seed >> 8) & 0xFFFF) / 65536.0;
+  };
+  for (int k = 0; k < 2; ++k) {
+    Starts st;
+    for (std::size_t p = 0; p < f.phases.size(); ++p) {
+      st.emplace_back(f.phases[p].fraction, std::min(1.0, a.phases[p].fraction * draw()));
+      for (std::size_t i = 0; i < mix.z.size(); ++i)
+        st.emplace_back(index(f.phases[p].composition, i),
+                        std::min(1.0, a.phases[p].x[i] * draw()));
+    }
+    out.emplace_back("scaled " + std::to_string(k + 1), st);
+  }
+  // The two general liquids swapped (free water is no label).
+  std::vector<std::size_t> liquids;
+  for (std::size_t p = 0; p < f.phases.size(); ++p)
+    if (f.phases[p].kind == Kind::Liquid) liquids.push_back(p);
+  if (liquids.size() == 2) {
+    Starts st;
+    for (int k = 0; k < 2; ++k) {
+      const std::size_t to = liquids[static_cast<std::size_t>(k)];
+      const std::size_t from = liquids[static_cast<std::size_t>(1 - k)];
+      st.emplace_back(f.phases[to].fraction, a.phases[from].fraction);
+      for (std::size_t i = 0; i < mix.z.size(); ++i)
+        st.emplace_back(index(f.phases[to].composition, i), a.phases[from].x[i]);
+    }
+    out.emplace_back("liquids swapped", st);
+  }
+  Starts feed, vapour;
+  for (std::size_t p = 0; p < f.phases.size(); ++p) {
+    feed.emplace_back(f.phases[p].fraction, 1.0 / static_cast<double>(f.phases.size()));
+    vapour.emplace_back(f.phases[p].fraction, f.phases[p].kind == Kind::Vapour ? 1.0 : 0.0);
+    for (std::size_t i = 0; i < mix.z.size(); ++i) {
+      feed.emplace_back(index(f.phases[p].composition, i), mix.z[i]);
+      vapour.emplace_back(index(f.phases[p].composition, i), mix.z[i]);
+    }
+  }
+  out.emplace_back("every phase the feed", feed);
+  if (f.slots.vapour) out.emplace_back("all vapour", vapour);
+  return out;
+}
+
+// From the ordinary start and from the starts a user may give (above),
+// on the equation basis and the procedure basis (rigorous properties):
+// every run that converges gives the ordinary start's answer, its liquids
+// labelled alike, and passes the independent check. A run that ends
+// unconverged says so and is allowed; the states are every third of the
+// grid's, so that the table stays a few seconds long.
+TEST_P(FlashGridFamily, AnyStartGivesTheOrdinaryStartsAnswer) {
+  std::vector<std::string> failures;
+  unsigned seed = 20261215u;
+  int runs = 0, unconverged = 0;
+  const std::vector<State>& states = GetParam().states;
+  for (std::size_t k = 0; k < states.size(); k += 3) {
+    const State& s = states[k];
+    const double t = Temperature(s);
+    const phase_check::Mixture m(s.mixture->components);
+    const char* mode = s.family->modes.empty() ? nullptr : "Rigorous";
+    for (const char* basis : {"Equation", "Procedure"}) {
+      const Answer ordinary = Solve(*s.family, *s.mixture, t, s.p, basis, mode);
+      if (!ordinary.converged) continue;  // the grid test above reports it
+      for (const auto& [start, values] : PerturbedStarts(*s.family, *s.mixture, ordinary, seed)) {
+        ++runs;
+        const Answer a = Solve(*s.family, *s.mixture, t, s.p, basis, mode, std::nan(""), values);
+        const std::string where = Name(s, t) + ": " + basis + ", start " + start;
+        if (!a.converged) {
+          ++unconverged;
+          if (a.message.empty()) failures.push_back(where + ": unconverged without a word");
+          continue;
+        }
+        const double d = phase_check::Difference(ordinary.phases, a.phases);
+        if (d > 1e-6)
+          failures.push_back(where + ": differs by " + std::to_string(d) + ":" +
+                             phase_check::Describe(a.phases) + " against" +
+                             phase_check::Describe(ordinary.phases));
+        const std::string check =
+            phase_check::Check(m, s.family->slots, t, s.p, s.mixture->z, a.phases);
+        if (!check.empty()) failures.push_back(where + ": " + check);
+      }
+    }
+  }
+  for (const std::string& f : failures) ADD_FAILURE() << f;
+  std::printf("%s: %d runs from perturbed starts, %d unconverged\n", GetParam().name, runs,
+              unconverged);
 }
 
 // One suite a family, so that each runs as a test of its own.

@@ -321,6 +321,10 @@ struct ZEBEXP_API SolveOptions {
   // trial phase would lower its Gibbs energy) is solved again from that
   // phase; an answer still unstable then is no solution. 0: refused at once.
   int stabilityRestarts = 3;
+  // Whether a converged answer's flash elements are tested at all (and
+  // their liquids labelled by their rule). Off only to measure what the
+  // test costs: an untested answer may be no solution.
+  bool stabilityCheck = true;
   // Called with a line each time a converged answer's flash element is
   // started again from the phase that would form, and where the first
   // answer is kept after all.

@@ -180,9 +180,7 @@ void InitialiseStep::CollectFlashElements() {
     Member& m = owners[cut.owner][cut.member];
     m.index.push_back(cut.index);
     m.variable.push_back(v);
-    m.column.push_back(columnOf.Find(problem.Representative(v), [&](int col, const void* key) {
-      return unknownOf(col) == key;
-    }));
+    m.column.push_back(columnOf(v));
   }
   // A user's start values of some of a flash element's phases do not
   // switch its split off: it runs as if they were not given, and the
@@ -257,7 +255,7 @@ auto InitialiseStep::foreignOf(std::map<std::string, Member>& members, const cha
 
 // The mass density of liquid `n` ("1" or "2") at the current values, as
 // its routines give it (RHOML, or the molar density RHOL times MWL).
-auto InitialiseStep::massDensity(std::map<std::string, Member>& members, const std::string& n,
+bool InitialiseStep::massDensity(std::map<std::string, Member>& members, const std::string& n,
                                  double& rho) {
   auto routine = [&](Role r, double& v) {
     if (!Has(members, r) || Of(members, r).column.size() != 1 || Of(members, r).column[0] < 0 ||
@@ -326,7 +324,7 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
   if (x1m.index.size() != nc || x2m.index.size() != nc || ym.index.size() != nc) return false;
   const std::vector<int> phaseColumns = phaseColumnsOf(members);
   const std::vector<int> foreign = foreignOf(members, Name(vapour ? kVapour : kLiquid2));
-  const std::vector<double> before = s.x;
+  TrialScope scope(s);
   // The ratios y_i / x_i (x2_i / x1_i) the relations hold with liquid 1
   // at a (and liquid 2 at b), the vapour at 0, the locks at 0.
   auto ratios = [&](const std::vector<double>& a, const std::vector<double>& b,
@@ -495,8 +493,7 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
       std::swap(out.lf1, out.lf2);
     }
   }
-  s.x = before;
-  s.dirty = true;
+  scope.End();
   return found;
 }
 
@@ -586,8 +583,7 @@ auto InitialiseStep::setLiquids(std::map<std::string, Member>& members, const Ph
     auto again = [&](const Member& m, std::size_t i, double v) {
       const int col = m.column[i];
       if (col < 0 || given[static_cast<std::size_t>(col)]) return;
-      s.x[static_cast<std::size_t>(col)] = v;
-      s.Touch(col);
+      s.Set(col, v);
     };
     const Member& m = Of(members, liquid);
     double sum = 0.0;
@@ -737,11 +733,8 @@ void InitialiseStep::SplitLiquids() {
       if (Has(members, r)) set(Of(members, r), 0, std::max(0.0, 1.0 - sum));
     };
     // A split that fails leaves the values as they were.
-    const std::vector<double> before = s.x;
-    auto restore = [&] {
-      s.x = before;
-      s.dirty = true;
-    };
+    TrialScope scope(s);
+    auto restore = [&] { scope.End(); };
     std::vector<double> x1s(nc, 0.0), x2s(nc, 0.0), ys(nc, 0.0);
     double lf1 = 0.0, lf2 = 0.0, vf = 0.0;
     if (open == 1 && !vapour && Has(members, kWaterRatioLiquid)) {
@@ -798,6 +791,7 @@ void InitialiseStep::SplitLiquids() {
       set(Of(members, kLiquid1Fraction), 0, lf1);
       set(Of(members, kLiquid2Fraction), 0, lf2);
       split = true;
+      scope.Keep();
       report.splits.push_back(owner + ": " + Name(kLiquid2Fraction) + " " + Short(lf2));
       splitApart.insert(owner);
       continue;
@@ -975,11 +969,15 @@ void InitialiseStep::SplitLiquids() {
       set(Of(members, kLiquid1Fraction), 0, lf1);
       set(Of(members, kLiquid2Fraction), 0, lf2);
       split = true;
+      scope.Keep();
       report.splits.push_back(owner + ": " + condition + Name(kVapourFraction) + " " + Short(vf) +
                               ", " + Name(kLiquid2Fraction) + " " + Short(lf2));
       splitApart.insert(owner);
       continue;
     }
+    // The liquid-liquid split below keeps what it sets (its trials put
+    // their own values back).
+    scope.Keep();
     if (!vapour && Has(members, kRatio) && isOpen(x2)) {
       // Two liquids related by X2 = K X1 (locks 0): Rachford-Rice with
       // liquid 2 in the vapour's place, K from its equation or routine.

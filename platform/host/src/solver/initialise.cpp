@@ -41,16 +41,59 @@ InitialiseStep::InitialiseStep(SteadyStateSystem& system)
     : s(detail::SystemAccess::Of(system)), c(s.C()), problem(s.problem) {}
 
 void InitialiseStep::Known() {
-  columnOf.Reserve(static_cast<std::size_t>(c.n));
+  layout->columnOf.Reserve(static_cast<std::size_t>(c.n));
   known.assign(static_cast<std::size_t>(c.n), 0);
   for (int col = 0; col < c.n; ++col) {
-    QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
-    columnOf.Insert(v, col, [this](int k) { return unknownOf(k); });
-    bool given = problem.ValueGiven(v);
-    for (QZ_Variable* m : problem.Matched(v)) given = given || problem.ValueGiven(m);
-    known[static_cast<std::size_t>(col)] = given ? 1 : 0;
+    layout->columnOf.Insert(unknownOf(col), col, [this](int k) { return unknownOf(k); });
+    known[static_cast<std::size_t>(col)] = userGave(col) ? 1 : 0;
   }
   user = known;
+}
+
+bool InitialiseStep::userGave(int col) const {
+  QZ_Variable* v = c.unknown[static_cast<std::size_t>(col)];
+  bool given = problem.ValueGiven(v);
+  for (QZ_Variable* m : problem.Matched(v)) given = given || problem.ValueGiven(m);
+  return given;
+}
+
+int InitialiseStep::columnOf(const QZ_Variable* v) const {
+  return layout->columnOf.Find(problem.Representative(const_cast<QZ_Variable*>(v)),
+                               [&](int col, const void* key) { return unknownOf(col) == key; });
+}
+
+void InitialiseStep::StartAround(const std::string& element, const std::vector<char>& placed) {
+  std::vector<char> knownHere(static_cast<std::size_t>(c.n), 1);
+  const std::size_t dot = element.rfind('.');
+  const std::string prefix = (dot == std::string::npos ? element : element.substr(0, dot)) + ".";
+  for (QZ_Variable* v : problem.Variables()) {
+    if (problem.PathOf(v).compare(0, prefix.size(), prefix) != 0) continue;
+    const int col = columnOf(v);
+    if (col >= 0 && !placed[static_cast<std::size_t>(col)] && !userGave(col))
+      knownHere[static_cast<std::size_t>(col)] = 0;
+  }
+  s.StartFromEquations(knownHere);
+}
+
+void InitialiseStep::ReadLayout() {
+  if (c.flashLayout != nullptr) {
+    layout = c.flashLayout;
+    owners = layout->owners;
+  } else {
+    Known();
+    Index();
+    CollectFlashElements();
+    TakeFromHolders();
+    layout->owners = owners;
+    c.flashLayout = layout;
+  }
+  known.assign(static_cast<std::size_t>(c.n), 0);
+  for (const auto& [owner, members] : owners)
+    for (const auto& [name, member] : members)
+      for (int col : member.column)
+        if (col >= 0) known[static_cast<std::size_t>(col)] = userGave(col) ? 1 : 0;
+  user = known;
+  given = user;
 }
 
 void InitialiseStep::Index() {
@@ -58,6 +101,9 @@ void InitialiseStep::Index() {
   // unknown reads its few rows, not the whole system: from the equations
   // the rows hold now, and every row of a model with run-time blocks (it
   // may hold another equation after a later choice). In row order.
+  std::vector<int>& rowStart = layout->rowStart;
+  std::vector<int>& rowList = layout->rowList;
+  std::vector<int>& changing = layout->changing;
   rowStart.assign(static_cast<std::size_t>(c.n) + 1, 0);
   for (std::size_t r = 0; r < c.Rows(); ++r) {
     s.UnknownsOf(r, columns);
@@ -100,9 +146,8 @@ bool InitialiseStep::isOpen(const Member& m) {
 void InitialiseStep::set(const Member& m, std::size_t i, double v) {
   const int col = m.column[i];
   if (col < 0 || known[static_cast<std::size_t>(col)]) return;
-  s.x[static_cast<std::size_t>(col)] = v;
+  s.Set(col, v);
   known[static_cast<std::size_t>(col)] = 1;
-  s.Touch(col);
 }
 
 const std::vector<std::size_t>& InitialiseStep::rowsOf(int col) {
@@ -112,10 +157,11 @@ const std::vector<std::size_t>& InitialiseStep::rowsOf(int col) {
     return candidates;
   }
   const std::size_t at = static_cast<std::size_t>(col);
-  for (int k = rowStart[at]; k < rowStart[at + 1]; ++k)
-    candidates.push_back(static_cast<std::size_t>(rowList[static_cast<std::size_t>(k)]));
-  if (!changing.empty()) {
-    for (int r : changing) candidates.push_back(static_cast<std::size_t>(r));
+  const FlashLayout& l = *layout;
+  for (int k = l.rowStart[at]; k < l.rowStart[at + 1]; ++k)
+    candidates.push_back(static_cast<std::size_t>(l.rowList[static_cast<std::size_t>(k)]));
+  if (!l.changing.empty()) {
+    for (int r : l.changing) candidates.push_back(static_cast<std::size_t>(r));
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
   }
@@ -263,8 +309,7 @@ bool InitialiseStep::refresh(const Member& m) {
 void InitialiseStep::put(const Member& m, std::size_t i, double v) {
   const int col = m.column[i];
   if (col < 0 || known[static_cast<std::size_t>(col)]) return;
-  s.x[static_cast<std::size_t>(col)] = v;
-  s.Touch(col);
+  s.Set(col, v);
 }
 
 void InitialiseStep::settle(const Member& m) {
@@ -276,8 +321,7 @@ void InitialiseStep::settle(const Member& m) {
 void InitialiseStep::trial(const Member& m, std::size_t i, double v) {
   const int col = m.column[i];
   if (col < 0) return;
-  s.x[static_cast<std::size_t>(col)] = v;
-  s.Touch(col);
+  s.Set(col, v);
 }
 
 // A member its routine gives, anew at the current values (the columns

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -56,6 +57,19 @@ struct Phases {
   double vf = 0.0, lf1 = 0.0, lf2 = 0.0;
 };
 
+// What a compiled system's flash elements are, found once for it (the
+// stability check of every solve reads it): each unknown's column by its
+// representative, the rows whose equations hold each unknown (every row
+// of a model with run-time blocks in `changing`), and the elements'
+// members, an external-variable element's with those it takes from its
+// holder.
+struct FlashLayout {
+  NumberIndex columnOf;
+  std::vector<int> rowStart, rowList;
+  std::vector<int> changing;
+  std::map<std::string, std::map<std::string, Member>> owners;
+};
+
 struct InitialiseStep {
   explicit InitialiseStep(SteadyStateSystem& system);
 
@@ -63,15 +77,15 @@ struct InitialiseStep {
   const CompiledSystem& c;
   Problem& problem;
   InitialiseReport report;
-  // Each unknown's column by its representative.
-  NumberIndex columnOf;
+  // The columns, the rows of each and the flash elements: built by
+  // Known, Index and CollectFlashElements, or read (ReadLayout).
+  std::shared_ptr<FlashLayout> layout = std::make_shared<FlashLayout>();
   const void* unknownOf(int col) const { return c.unknown[static_cast<std::size_t>(col)]; }
+  int columnOf(const QZ_Variable* v) const;
   std::vector<char> known;  // per column
   std::vector<char> user;   // per column: given by the user
   std::vector<char> given;  // per column: known before the flash elements split
   std::vector<int> columns;
-  std::vector<int> rowStart, rowList;
-  std::vector<int> changing;
   std::vector<std::size_t> candidates;
   // ratio()'s rows: those of y, and those that hold both y and x.
   std::vector<std::size_t> rowsOfY, rowsOfBoth;
@@ -84,6 +98,18 @@ struct InitialiseStep {
 
   // The unknowns the user gave (with a matched variable's value) known.
   void Known();
+  // Whether the user gave unknown `col` (or a variable matched with it).
+  bool userGave(int col) const;
+  // An element set anew at some of its phases (`placed`, per column):
+  // its other unknowns and its holder's (its properties at its phases:
+  // the routines' outputs, the sums over its phases) anew from their
+  // equations there, where one equation gives one; the user's values
+  // stand.
+  void StartAround(const std::string& element, const std::vector<char>& placed);
+  // The compiled system's flash layout, found on its first request, and
+  // the flash elements' columns the user gave known (the others open):
+  // what the stability check reads.
+  void ReadLayout();
   // The rows whose equations hold each unknown.
   void Index();
 
@@ -163,7 +189,7 @@ struct InitialiseStep {
   auto foreignOf(std::map<std::string, Member>& members, const char* first);
   // The mass density of liquid `n` ("1" or "2") at the current values, as
   // its routines give it (RHOML, or the molar density RHOL times MWL).
-  auto massDensity(std::map<std::string, Member>& members, const std::string& n, double& rho);
+  bool massDensity(std::map<std::string, Member>& members, const std::string& n, double& rho);
   // The index texts of the element's key components where it tells its
   // liquids apart by them ("(\"BENZENE\")"); empty for the density rule.
   std::vector<std::string> keyComponents(const std::string& owner);

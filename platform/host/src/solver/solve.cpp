@@ -157,22 +157,26 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   detail::StartWithinBounds(system);
   // A converged answer is a solution only where every flash element's
   // phases are stable: an unstable element starts again from the phase
-  // that would form, at most stabilityRestarts times. An answer unstable
-  // only against a liquid that would take a present liquid's place (beside
-  // free water an element holds one liquid of its own) is kept while the
-  // other is tried: where that is no stable answer either (the liquids
-  // would stand side by side), the first stands, stable against every
-  // phase its elements can add, as the routines keep theirs.
+  // that would form, at most stabilityRestarts times, and a restart that
+  // does not converge ends the solve unconverged, naming the element and
+  // the phase. An answer unstable only against a liquid that would take a
+  // present liquid's place (the element has no place to add it) is kept
+  // while the other is tried: where that answer is no stable one either
+  // (the liquids would stand side by side, which the element cannot hold),
+  // the one of least Gibbs energy stands, or the first where the element
+  // has no vapour to tell it by; an answer found unstable against a phase
+  // the element can add never stands.
   SolveReport result = detail::Newton(system, options, report);
   SystemState& state = detail::SystemAccess::Of(system);
   detail::Instability found;
   std::vector<double> kept;
   SolveReport keptResult;
+  double keptGibbs = kNaN;
   auto say = [&](const std::string& line) {
     if (options.restarted) options.restarted(line);
   };
   auto keep = [&](const std::string& why) {
-    say(why + "; the first answer is kept");
+    say(why);
     const int iterations = result.iterations;
     result = std::move(keptResult);
     result.iterations = iterations;
@@ -180,32 +184,8 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     state.dirty = true;
     state.Flush();
   };
-  for (int restarts = 0;; ++restarts) {
-    detail::Instability now;
-    if (result.converged && detail::StableFlashes(system, now)) break;
-    if (!kept.empty()) {
-      keep("with that liquid in its place, " +
-           (result.converged ? now.Text() + ": the liquids would stand side by side, which " +
-                                   found.element + " cannot hold"
-                             : found.element + " did not converge"));
-      break;
-    }
-    found = now;
-    if (!result.converged) break;
-    if (found.replaces && restarts < options.stabilityRestarts) {
-      kept = state.x;
-      keptResult = result;
-    }
-    if (restarts >= options.stabilityRestarts || !detail::RestartFlash(system, found)) {
-      if (!kept.empty()) {
-        keep(found.element + " cannot start with that liquid in its place");
-        break;
-      }
-      result.converged = false;
-      result.message = found.Text();
-      break;
-    }
-    say(found.Text() + "; started again with it");
+  // Newton again from the state as restarted; the iterations add up.
+  auto solveAgain = [&] {
     SolveReport again;
     again.structure = std::move(result.structure);
     again.compiled = result.compiled;
@@ -213,6 +193,60 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     const int before = result.iterations;
     result = detail::Newton(system, options, again);
     result.iterations += before;
+  };
+  for (int restarts = 0;; ++restarts) {
+    detail::Instability now;
+    if (!result.converged || !options.stabilityCheck) break;
+    if (detail::StableFlashes(system, now)) {
+      // The liquids' labels follow the element's rule, whatever the start
+      // gave them; Newton settles the relabelled state (the same phases,
+      // so at once).
+      const std::vector<std::string> relabelled = restarts <= options.stabilityRestarts
+                                                      ? detail::RelabelLiquids(system)
+                                                      : std::vector<std::string>();
+      if (relabelled.empty()) break;
+      for (const std::string& element : relabelled)
+        say(element +
+            ": its liquids relabelled by its LIQIDMETHOD (liquid 2 the denser, or the "
+            "richer in its key components)");
+      solveAgain();
+      restarts = options.stabilityRestarts;
+      continue;
+    }
+    if (!kept.empty()) {
+      const std::string side = "with that liquid in its place, " + now.Text() +
+                               ": the liquids would stand side by side, which " + found.element +
+                               " cannot hold";
+      const double gibbs = now.replaces && now.element == found.element
+                               ? detail::GibbsEnergy(system, found.element)
+                               : kNaN;
+      if (gibbs < keptGibbs) {
+        say(side + "; this answer, of the lower Gibbs energy, stands");
+        break;
+      }
+      keep(side + (now.replaces && std::isfinite(keptGibbs) && std::isfinite(gibbs)
+                       ? "; the first answer, of the lower Gibbs energy, is kept"
+                       : "; the first answer is kept"));
+      break;
+    }
+    found = now;
+    if (found.replaces && restarts < options.stabilityRestarts) {
+      kept = state.x;
+      keptResult = result;
+      keptGibbs = detail::GibbsEnergy(system, found.element);
+    }
+    if (restarts >= options.stabilityRestarts || !detail::RestartFlash(system, found)) {
+      if (!kept.empty()) {
+        keep(found.element +
+             " cannot start with that liquid in its place; the first answer is kept");
+        break;
+      }
+      result.converged = false;
+      result.message = found.Text();
+      break;
+    }
+    say(found.Text() + "; started again with it");
+    solveAgain();
     if (!result.converged)
       result.message = "started " + found.element + " again with a " + found.phase + " of mostly " +
                        found.mostly + ": " + result.message;

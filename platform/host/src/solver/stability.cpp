@@ -86,14 +86,8 @@ namespace {
 // The check over the initialisation step's reading of the flash elements
 // (their members, the rows of their relations).
 struct Check {
-  explicit Check(SteadyStateSystem& system) : step(system), s(step.s) {
-    step.Known();
-    step.CollectFlashElements();
-    step.Index();
-    step.TakeFromHolders();
-    // Every routine output the user did not give is evaluated anew.
-    step.given = step.user;
-  }
+  // Every routine output the user did not give is evaluated anew.
+  explicit Check(SteadyStateSystem& system) : step(system), s(step.s) { step.ReadLayout(); }
 
   InitialiseStep step;
   SystemState& s;
@@ -176,7 +170,7 @@ struct Check {
     const Member* x1 = Find(m, "X1");
     const Member* x2 = Find(m, "X2");
     if (Find(m, "LF1") == nullptr || Find(m, "LF2") == nullptr || x1->index != x2->index ||
-        absent(m, kLiquid1Phase) || !absent(m, kLiquid2Phase))
+        absent(m, kLiquid1Phase))
       return false;
     const std::size_t nc = x1->index.size();
     // The free water's component: the one its fractions hold.
@@ -190,7 +184,7 @@ struct Check {
     for (double& zi : z) zi /= total;
     const double organic = 1.0 - z[water];
     if (!(z[water] > 0.0) || !(organic > 0.0)) return false;
-    const std::vector<double> before = s.x;
+    TrialScope scope(s);
     auto at = [&](double u, std::vector<double>& x) {
       const double n = organic * std::exp(u), sum = organic + n;
       for (std::size_t i = 0; i < nc; ++i) x[i] = i == water ? n / sum : z[i] / sum;
@@ -227,9 +221,7 @@ struct Check {
         best = x;
       }
     }
-    s.x = before;
-    s.dirty = true;
-    s.Flush();
+    scope.End();
     if (!ok || best.empty()) return false;
     found = Instability();
     found.element = owner;
@@ -281,18 +273,14 @@ struct Check {
     } else {
       phases.push_back(&kLiquidPhase);
     }
-    bool anyAbsent = false;
-    for (const PhaseMembers* p : phases) {
+    for (const PhaseMembers* p : phases)
       if (Find(m, p->fraction) == nullptr) return false;
-      anyAbsent = anyAbsent || absent(m, *p);
-    }
-    // Beside free water the element holds one liquid of its own: where
-    // that liquid is present, a liquid of another composition (an alcohol
-    // and water beside an organic liquid) has no place but the liquid's,
-    // and is tested with every phase present.
+    // Every answer is tested, whatever phases it holds: a trial liquid of
+    // another composition than a present liquid's has no place but that
+    // liquid's (beside free water the element holds one liquid of its
+    // own; of two liquids both present, the nearer one's), and replaces it.
     const Member* k2w = Find(m, "K2W");
     const bool freeWaterForm = vapour && twoLiquids && k2w != nullptr;
-    if (!anyAbsent && !freeWaterForm) return false;
 
     const std::size_t nc = x->index.size();
     std::vector<double> d(nc);
@@ -341,15 +329,29 @@ struct Check {
       if (k > 0.0) consider("liquid", kLiquid2Phase, 1.0 - step.value(*ref, water) / k, w);
     }
     // A liquid from each pure member, read through the liquid's relation,
-    // into an absent liquid (liquid 1 where both are), or beside free water
-    // into liquid 1's place.
+    // into an absent liquid (liquid 1 where both are), beside free water
+    // into liquid 1's place, else into the place of the present liquid
+    // nearer to it.
     const PhaseMembers* into = liquid;
-    if (twoLiquids && !freeWaterForm)
-      into = absent(m, kLiquid1Phase) ? &kLiquid1Phase : &kLiquid2Phase;
-    const bool liquidTrials =
-        freeWaterForm || (twoLiquids ? absent(m, kLiquid1Phase) || absent(m, kLiquid2Phase)
-                                     : absent(m, kLiquidPhase));
-    const std::vector<double> before = s.x;
+    bool nearer = false;
+    if (twoLiquids && !freeWaterForm) {
+      if (absent(m, kLiquid1Phase))
+        into = &kLiquid1Phase;
+      else if (absent(m, kLiquid2Phase))
+        into = &kLiquid2Phase;
+      else
+        nearer = true;
+    }
+    const Member* x2 = twoLiquids ? Find(m, kLiquid2Phase.composition) : nullptr;
+    auto nearerLiquid = [&](const std::vector<double>& w) -> const PhaseMembers* {
+      double to1 = 0.0, to2 = 0.0;
+      for (std::size_t i = 0; i < w.size(); ++i) {
+        to1 += std::fabs(w[i] - step.value(*x, i));
+        to2 += std::fabs(w[i] - step.value(*x2, i));
+      }
+      return to2 < to1 ? &kLiquid2Phase : &kLiquid1Phase;
+    };
+    TrialScope scope(s);
     auto lnK = [&](const std::vector<double>& w, std::vector<double>& lnk) {
       return LnK(m, *x, *ref, refresh, w, lnk);
     };
@@ -365,7 +367,7 @@ struct Check {
       for (std::size_t i = 1; i < nc; ++i)
         if (step.value(x2, i) > step.value(x2, freeWater)) freeWater = i;
     }
-    for (std::size_t k = 0; k < nc && liquidTrials; ++k) {
+    for (std::size_t k = 0; k < nc; ++k) {
       if (!std::isfinite(d[k])) continue;
       // The lowest distance on the way to the stationary point, and the
       // trial there.
@@ -376,11 +378,9 @@ struct Check {
       const double tm = walk.lowest;
       const std::vector<double>& w = walk.atLowest;
       if (freeWater < nc && w[freeWater] >= kFreeWaterShare) continue;
-      consider("liquid", *into, tm, w);
+      consider("liquid", nearer ? *nearerLiquid(w) : *into, tm, w);
     }
-    s.x = before;
-    s.dirty = true;
-    s.Flush();
+    scope.End();
     if (worst.phase.empty() && replacing.phase.empty()) return false;
     found = worst.phase.empty() ? replacing : worst;
     return true;
@@ -423,12 +423,10 @@ struct Check {
     }
     if (!(total > 0.0)) return;
     for (double& zi : zs) zi /= total;
-    const std::vector<double> before = s.x;
     double v = 0.0;
+    TrialScope scope(s);
     const bool settled = step.settleSplit(m, *x, *y, zs, liquid, true, 2000, ks, v, xi, yi);
-    s.x = before;
-    s.dirty = true;
-    s.Flush();
+    scope.End();
     if (!settled || !(v > 0.0 && v < 1.0)) return;
     double sumX = 0.0, sumY = 0.0;
     for (std::size_t i = 0; i < nc; ++i) {
@@ -462,9 +460,8 @@ struct Check {
     std::vector<char> placed(step.known.size(), 0);
     auto put = [&](const Member* member, std::size_t i, double v) {
       if (member != nullptr && i < member->column.size() && member->column[i] >= 0) {
-        s.x[static_cast<std::size_t>(member->column[i])] = v;
+        s.Set(member->column[i], v);
         placed[static_cast<std::size_t>(member->column[i])] = 1;
-        s.dirty = true;
       }
     };
     const Member* klw = Find(m, "KLW");
@@ -505,21 +502,7 @@ struct Check {
       SettleLocal(m, *slot, put);
     }
     s.Flush();
-    // The element's other unknowns (its properties at its phases: the
-    // routines' outputs, the sums over its phases) anew from its
-    // equations at the restarted phases, where one equation gives one.
-    std::vector<char> known(step.known.size(), 1);
-    const std::string prefix = found.element + ".";
-    for (QZ_Variable* v : step.problem.Variables()) {
-      if (step.problem.PathOf(v).compare(0, prefix.size(), prefix) != 0) continue;
-      const int col =
-          step.columnOf.Find(step.problem.Representative(v),
-                             [&](int at, const void* key) { return step.unknownOf(at) == key; });
-      if (col >= 0 && !placed[static_cast<std::size_t>(col)] &&
-          !step.user[static_cast<std::size_t>(col)])
-        known[static_cast<std::size_t>(col)] = 0;
-    }
-    s.StartFromEquations(known);
+    step.StartAround(found.element, placed);
     return true;
   }
 };
@@ -537,6 +520,25 @@ bool StableFlashes(SteadyStateSystem& system, Instability& found) {
     if (!found.replaces) break;
   }
   return stable;
+}
+
+double GibbsEnergy(SteadyStateSystem& system, const std::string& element) {
+  Check check(system);
+  const auto it = check.step.owners.find(element);
+  if (it == check.step.owners.end()) return kNaN;
+  const Members& m = it->second;
+  const Member* y = Find(m, kVapourPhase.composition);
+  const Member* z = Find(m, "Z");
+  if (z == nullptr) z = Find(m, "ZF");
+  if (y == nullptr || z == nullptr || y->index != z->index) return kNaN;
+  double g = 0.0;
+  for (std::size_t i = 0; i < z->index.size(); ++i) {
+    const double zi = check.step.value(*z, i), yi = check.step.value(*y, i);
+    if (!(zi > 0.0)) continue;
+    if (!(yi > 0.0)) return kNaN;
+    g += zi * std::log(yi);
+  }
+  return g;
 }
 
 bool RestartFlash(SteadyStateSystem& system, const Instability& found) {

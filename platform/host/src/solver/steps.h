@@ -46,6 +46,17 @@ bool StableFlashes(SteadyStateSystem& system, Instability& found);
 // composition and a small fraction, the others' fractions from the
 // answer; false where the element has no such phase.
 bool RestartFlash(SteadyStateSystem& system, const Instability& found);
+// The element's Gibbs energy over RT at the current values, but for a
+// constant of T, P and the feed: sum_i z_i ln y_i, its vapour's fractions
+// (an absent vapour's incipient ones) the fugacities over P of every
+// phase at equilibrium. NaN for an element without a vapour.
+double GibbsEnergy(SteadyStateSystem& system, const std::string& element);
+// The two liquids of each element with both present labelled by its rule
+// (LIQIDMETHOD: liquid 2 the denser, or the richer in the key
+// components): where they stand the wrong way round, their members are
+// swapped and the element's other unknowns follow (liquid_labels.cpp).
+// The elements relabelled, which Newton then settles.
+std::vector<std::string> RelabelLiquids(SteadyStateSystem& system);
 
 // The unknowns' bounds (bounds.cpp). The first unknown whose bounds cross,
 // named with them and what to write instead; empty when none does.

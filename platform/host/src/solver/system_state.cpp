@@ -553,20 +553,18 @@ bool SteadyStateSystem::State::SolveAlone(std::size_t r, int column) {
     const double from = x[col], full = -f / slope;
     bool better = false;
     for (int k = 0; k <= 10 && !better; ++k) {
-      x[col] = clip(from + std::ldexp(full, -k));
-      Touch(column);
+      Set(column, clip(from + std::ldexp(full, -k)));
       // A trial is judged by its residual alone: its slope is asked for
       // only where it is kept.
       double ft = 0.0;
       better = RowAt(r, column, ft, nullptr) && std::fabs(ft) < std::fabs(f);
     }
     if (!better) {
-      x[col] = from;
+      Set(column, from);
       break;
     }
   }
-  x[col] = start;
-  Touch(column);
+  Set(column, start);
   return false;
 }
 

@@ -57,6 +57,8 @@ inline QZ_Variable* Solvable(QZ_VarParam* v) {
   return variable;
 }
 
+struct FlashLayout;
+
 // Everything about the system that holds while the problem's structure does:
 // its rows and unknowns, every equation flattened once into a program over
 // one dense array of values (slots), the Jacobian's pattern and the layout
@@ -172,6 +174,10 @@ struct CompiledSystem {
   // the tolerance each had: a solve that starts at another compiles anew
   // (a value, not an attribute, so no epoch tells).
   std::vector<std::pair<std::string, double>> smoothing;
+
+  // The flash elements as the initialisation step reads them
+  // (initialise.h), found on the stability check's first request.
+  mutable std::shared_ptr<FlashLayout> flashLayout;
 
   // The degrees-of-freedom check, made on first request; the reports of
   // later solutions share its name lists.
@@ -359,6 +365,17 @@ struct SteadyStateSystem::State {
     if (local) moved.push_back(col);
   }
 
+  // A trial's undo log (TrialScope): while one is open, each unknown's
+  // value before the trial changed it.
+  std::vector<std::pair<int, double>>* undo = nullptr;
+  // Unknown `col` takes `v`, the open trial remembering what it was.
+  void Set(int col, double v) {
+    const std::size_t at = static_cast<std::size_t>(col);
+    if (undo != nullptr) undo->emplace_back(col, x[at]);
+    x[at] = v;
+    Touch(col);
+  }
+
   // The variables take the unknowns' values, each group alike.
   void Flush();
   void FlushOne(int col);
@@ -520,5 +537,43 @@ double SmoothingTolerance(const Problem& problem, const std::string& owner);
 double SmoothedSlack(const Problem& problem, const QZ_Variable* variable);
 }  // namespace detail
 using SystemState = detail::SystemAccess::State;
+
+// A trial over a few unknowns (a stability trial, a split's trial liquid):
+// at its end every unknown it changed through Set takes its value back,
+// and only those are flushed and evaluated anew, so that a trial costs
+// what it moves, not a pass over the whole system.
+class TrialScope {
+ public:
+  explicit TrialScope(SystemState& s) : m_s(s), m_outer(s.undo) {
+    m_s.Flush();
+    m_s.undo = &m_log;
+  }
+  TrialScope(const TrialScope&) = delete;
+  TrialScope& operator=(const TrialScope&) = delete;
+  ~TrialScope() { End(); }
+  // What the trial set stands: an outer trial still puts it back.
+  void Keep() {
+    if (m_s.undo != &m_log) return;
+    if (m_outer != nullptr) m_outer->insert(m_outer->end(), m_log.begin(), m_log.end());
+    m_s.undo = m_outer;
+    m_log.clear();
+  }
+  // Every value back, the newest change undone first.
+  void End() {
+    if (m_s.undo != &m_log) return;
+    // Put back unrecorded: an outer trial's log holds these unknowns'
+    // values before this trial, or none where it did not move them.
+    m_s.undo = nullptr;
+    for (auto it = m_log.rbegin(); it != m_log.rend(); ++it) m_s.Set(it->first, it->second);
+    m_s.undo = m_outer;
+    m_log.clear();
+    m_s.Flush();
+  }
+
+ private:
+  SystemState& m_s;
+  std::vector<std::pair<int, double>>* m_outer;
+  std::vector<std::pair<int, double>> m_log;
+};
 
 }  // namespace zebexp
