@@ -766,6 +766,8 @@ TEST_P(FlashGridFamily, AnyStartGivesTheOrdinaryStartsAnswer) {
         if (!a.converged) {
           ++unconverged;
           if (a.message.empty()) failures.push_back(where + ": unconverged without a word");
+          if (std::getenv("QZ_SHOW_UNCONVERGED"))
+            std::printf("%s: %s\n", where.c_str(), a.message.c_str());
           continue;
         }
         const double d = phase_check::Difference(ordinary.phases, a.phases);

@@ -291,6 +291,8 @@ struct ZEBEXP_API StructureReport {
 struct ZEBEXP_API InitialiseReport {
   int started = 0;
   std::vector<std::string> splits;  // "S.PFLASH2(1): VF 0.494042" and the like
+  // Some flash element's phases started from the user's values.
+  bool givenPhases = false;
   // "started 12 unknowns; split S.PFLASH2(1): VF 0.494042" (one line).
   std::string Text() const;
 };

@@ -206,7 +206,9 @@ void InitialiseStep::CollectFlashElements() {
       every = every && isKnown(*m) &&
               std::any_of(m->column.begin(), m->column.end(), [](int col) { return col >= 0; });
     }
-    if (!some || every) continue;
+    if (!some) continue;
+    report.givenPhases = true;
+    if (every && !ordinary) continue;
     for (const auto* roles : {&kCompositions, &kFractions})
       for (const Role r : *roles) {
         const Member* m = memberOf(r);
@@ -214,8 +216,9 @@ void InitialiseStep::CollectFlashElements() {
         for (int col : m->column)
           if (col >= 0 && user[static_cast<std::size_t>(col)] &&
               known[static_cast<std::size_t>(col)]) {
-            userStarts.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
+            if (!ordinary) userStarts.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
             known[static_cast<std::size_t>(col)] = 0;
+            if (ordinary) user[static_cast<std::size_t>(col)] = 0;
           }
       }
   }
@@ -255,7 +258,7 @@ auto InitialiseStep::foreignOf(std::map<std::string, Member>& members, const cha
 
 // The mass density of liquid `n` ("1" or "2") at the current values, as
 // its routines give it (RHOML, or the molar density RHOL times MWL).
-bool InitialiseStep::massDensity(std::map<std::string, Member>& members, const std::string& n,
+auto InitialiseStep::massDensity(std::map<std::string, Member>& members, const std::string& n,
                                  double& rho) {
   auto routine = [&](Role r, double& v) {
     if (!Has(members, r) || Of(members, r).column.size() != 1 || Of(members, r).column[0] < 0 ||

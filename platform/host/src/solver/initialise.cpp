@@ -343,8 +343,9 @@ bool InitialiseStep::anew(std::map<std::string, Member>& members, const char* na
 
 namespace detail {
 
-InitialiseReport Initialise(SteadyStateSystem& system) {
+InitialiseReport Initialise(SteadyStateSystem& system, bool ordinary) {
   InitialiseStep step(system);
+  step.ordinary = ordinary;
   step.Known();
   step.CollectFlashElements();
   step.report.started += step.s.StartFromEquations(step.known);

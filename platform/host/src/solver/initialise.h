@@ -93,6 +93,9 @@ struct InitialiseStep {
   // The flash elements: per owner, its members' variables by index.
   std::map<std::string, std::map<std::string, Member>> owners;
   std::vector<std::pair<int, double>> userStarts;
+  // The elements' phases start from their splits, the user's values of
+  // them set aside (Initialise's `ordinary`).
+  bool ordinary = false;
   bool split = false;
   std::set<std::string> splitApart;
 
@@ -189,7 +192,7 @@ struct InitialiseStep {
   auto foreignOf(std::map<std::string, Member>& members, const char* first);
   // The mass density of liquid `n` ("1" or "2") at the current values, as
   // its routines give it (RHOML, or the molar density RHOL times MWL).
-  bool massDensity(std::map<std::string, Member>& members, const std::string& n, double& rho);
+  auto massDensity(std::map<std::string, Member>& members, const std::string& n, double& rho);
   // The index texts of the element's key components where it tells its
   // liquids apart by them ("(\"BENZENE\")"); empty for the density rule.
   std::vector<std::string> keyComponents(const std::string& owner);

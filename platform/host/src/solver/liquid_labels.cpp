@@ -59,9 +59,17 @@ bool Swapped(InitialiseStep& step, const std::string& owner, Members& m) {
         }
     return in1 > in2;
   }
-  TrialScope scope(step.s);
-  double rho1 = 0.0, rho2 = 0.0;
-  return step.massDensity(m, "1", rho1) && step.massDensity(m, "2", rho2) && rho1 > rho2;
+  // The densities the answer holds: RHOML, or RHOL times MWL.
+  auto density = [&](const char* mass, const char* molar, const char* weight) {
+    const Member* rho = Find(m, mass);
+    if (rho != nullptr) return step.value(*rho, 0);
+    const Member* r = Find(m, molar);
+    const Member* w = Find(m, weight);
+    return r != nullptr && w != nullptr ? step.value(*r, 0) * step.value(*w, 0) : kNaN;
+  };
+  const double rho1 = density("RHOML1", "RHOL1", "MWL1");
+  const double rho2 = density("RHOML2", "RHOL2", "MWL2");
+  return rho1 > 0.0 && rho2 > 0.0 && rho1 > rho2;
 }
 
 }  // namespace

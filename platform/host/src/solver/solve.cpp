@@ -160,23 +160,26 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   // that would form, at most stabilityRestarts times, and a restart that
   // does not converge ends the solve unconverged, naming the element and
   // the phase. An answer unstable only against a liquid that would take a
-  // present liquid's place (the element has no place to add it) is kept
-  // while the other is tried: where that answer is no stable one either
-  // (the liquids would stand side by side, which the element cannot hold),
-  // the one of least Gibbs energy stands, or the first where the element
-  // has no vapour to tell it by; an answer found unstable against a phase
-  // the element can add never stands.
+  // present liquid's place (the element has no place to add it) is the
+  // routines' first answer where it came from the ordinary start (the
+  // user's start values of the phases set aside: the start every basis
+  // shares), so it is solved from there first; it is kept while the other
+  // is tried, and where that answer is no stable one either (the liquids
+  // would stand side by side, which the element cannot hold), the first
+  // stands, stable against every phase the element can add, as the
+  // routines keep theirs. An answer found unstable against a phase the
+  // element can add never stands.
   SolveReport result = detail::Newton(system, options, report);
   SystemState& state = detail::SystemAccess::Of(system);
   detail::Instability found;
   std::vector<double> kept;
   SolveReport keptResult;
-  double keptGibbs = kNaN;
+  bool ordinary = options.initialise && !report.initialisation.givenPhases;
   auto say = [&](const std::string& line) {
     if (options.restarted) options.restarted(line);
   };
   auto keep = [&](const std::string& why) {
-    say(why);
+    say(why + "; the first answer is kept");
     const int iterations = result.iterations;
     result = std::move(keptResult);
     result.iterations = iterations;
@@ -214,31 +217,41 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
       continue;
     }
     if (!kept.empty()) {
-      const std::string side = "with that liquid in its place, " + now.Text() +
-                               ": the liquids would stand side by side, which " + found.element +
-                               " cannot hold";
-      const double gibbs = now.replaces && now.element == found.element
-                               ? detail::GibbsEnergy(system, found.element)
-                               : kNaN;
-      if (gibbs < keptGibbs) {
-        say(side + "; this answer, of the lower Gibbs energy, stands");
-        break;
-      }
-      keep(side + (now.replaces && std::isfinite(keptGibbs) && std::isfinite(gibbs)
-                       ? "; the first answer, of the lower Gibbs energy, is kept"
-                       : "; the first answer is kept"));
+      keep("with that liquid in its place, " +
+           (now.replaces ? now.Text() + ": the liquids would stand side by side, which " +
+                               found.element + " cannot hold"
+                         : now.Text()));
       break;
     }
     found = now;
+    if (found.replaces && !ordinary && restarts < options.stabilityRestarts) {
+      // The user's start led here: the ordinary start's answer is the
+      // first, where it converges.
+      ordinary = true;
+      const std::vector<double> given = state.x;
+      const SolveReport givenResult = result;
+      detail::Initialise(system, true);
+      detail::StartWithinBounds(system);
+      say(found.Text() + ", a liquid " + found.element +
+          " cannot hold beside its own; solved again from the ordinary start");
+      solveAgain();
+      if (!result.converged) {
+        const int iterations = result.iterations;
+        result = givenResult;
+        result.iterations = iterations;
+        state.x = given;
+        state.dirty = true;
+        state.Flush();
+      }
+      continue;
+    }
     if (found.replaces && restarts < options.stabilityRestarts) {
       kept = state.x;
       keptResult = result;
-      keptGibbs = detail::GibbsEnergy(system, found.element);
     }
     if (restarts >= options.stabilityRestarts || !detail::RestartFlash(system, found)) {
       if (!kept.empty()) {
-        keep(found.element +
-             " cannot start with that liquid in its place; the first answer is kept");
+        keep(found.element + " cannot start with that liquid in its place");
         break;
       }
       result.converged = false;

@@ -490,13 +490,16 @@ struct Check {
       put(Find(m, "L1FACTOR"), 0, 0.0);
       put(Find(m, "L2FACTOR"), 0, 0.0);
     } else {
+      // A trial in a present liquid's place takes its amount; one that
+      // forms takes a small one from the present phases.
+      const bool replaces = !absent(m, *slot);
       for (std::size_t i = 0; i < found.trial.size(); ++i) put(c, i, found.trial[i]);
       for (const PhaseMembers* p : {&kVapourPhase, &kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase}) {
         const Member* f = Find(m, p->fraction);
-        if (f == nullptr || p == slot) continue;
+        if (f == nullptr || p == slot || replaces) continue;
         put(f, 0, step.value(*f, 0) * (1.0 - kTrialAmount));
       }
-      put(Find(m, slot->fraction), 0, kTrialAmount);
+      if (!replaces) put(Find(m, slot->fraction), 0, kTrialAmount);
       put(Find(m, slot->factor), 0, 0.0);
       s.Flush();
       SettleLocal(m, *slot, put);
@@ -520,25 +523,6 @@ bool StableFlashes(SteadyStateSystem& system, Instability& found) {
     if (!found.replaces) break;
   }
   return stable;
-}
-
-double GibbsEnergy(SteadyStateSystem& system, const std::string& element) {
-  Check check(system);
-  const auto it = check.step.owners.find(element);
-  if (it == check.step.owners.end()) return kNaN;
-  const Members& m = it->second;
-  const Member* y = Find(m, kVapourPhase.composition);
-  const Member* z = Find(m, "Z");
-  if (z == nullptr) z = Find(m, "ZF");
-  if (y == nullptr || z == nullptr || y->index != z->index) return kNaN;
-  double g = 0.0;
-  for (std::size_t i = 0; i < z->index.size(); ++i) {
-    const double zi = check.step.value(*z, i), yi = check.step.value(*y, i);
-    if (!(zi > 0.0)) continue;
-    if (!(yi > 0.0)) return kNaN;
-    g += zi * std::log(yi);
-  }
-  return g;
 }
 
 bool RestartFlash(SteadyStateSystem& system, const Instability& found) {

@@ -15,7 +15,9 @@ namespace zebexp {
 namespace detail {
 // The initialisation step: the generic start (initialise.cpp) around the
 // flash elements' starts (flash_start.cpp).
-InitialiseReport Initialise(SteadyStateSystem& system);
+// `ordinary`: the flash elements' phases start from their splits whatever
+// the user gave them (the start every basis shares).
+InitialiseReport Initialise(SteadyStateSystem& system, bool ordinary = false);
 
 // Newton's method over the system's own state; `report` (what the solution
 // found before Newton) moves into the result.
@@ -46,11 +48,6 @@ bool StableFlashes(SteadyStateSystem& system, Instability& found);
 // composition and a small fraction, the others' fractions from the
 // answer; false where the element has no such phase.
 bool RestartFlash(SteadyStateSystem& system, const Instability& found);
-// The element's Gibbs energy over RT at the current values, but for a
-// constant of T, P and the feed: sum_i z_i ln y_i, its vapour's fractions
-// (an absent vapour's incipient ones) the fugacities over P of every
-// phase at equilibrium. NaN for an element without a vapour.
-double GibbsEnergy(SteadyStateSystem& system, const std::string& element);
 // The two liquids of each element with both present labelled by its rule
 // (LIQIDMETHOD: liquid 2 the denser, or the richer in the key
 // components): where they stand the wrong way round, their members are
