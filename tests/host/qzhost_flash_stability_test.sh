@@ -111,5 +111,54 @@ done <<'TABLE'
 75|3|F is not a stable phase state: a liquid of mostly WATER would form (*); started again with it|with that liquid in its place, F is not a stable phase state: a liquid of mostly N-PENTANE would form (*): the liquids would stand side by side, which F cannot hold; the first answer is kept
 TABLE
 
+# A user's start values are starts too: from each, the answer of the
+# ordinary start (the same problem without them), which the procedure
+# basis gives too, labels and all; never a first answer kept after a
+# restart that did not converge. Each case: a name, the members compared,
+# the problem's statements (';' between them) and the start values.
+#  - the liquid over free water with an "organic" liquid of 60% water and
+#    every phase present: benzene in it far above its solubility;
+#  - the free-water stream from the ordinary start (no start values),
+#    whose first answer is unstable against a liquid of water and ethanol
+#    in its organic liquid's place: the stream's restart converges as the
+#    bare element's does;
+#  - the two-phase stream started on a liquid of water: the one liquid the
+#    element holds may be either, and the ordinary start's stands;
+#  - the three-phase flash started with its liquids swapped: liquid 2 is
+#    the denser (water), whatever the start.
+# name | instance | members | statements | start values
+while IFS='|' read -r name inst members statements starts; do
+  IFS=';' read -ra lines <<<"$statements"
+  printf '%s\n' "${lines[@]}" >"$dir/$name.solve"
+  IFS=';' read -ra given <<<"$starts"
+  { printf '%s\n' "${lines[@]}"; [ -z "$starts" ] || printf 'value %s\n' "${given[@]}"; } \
+    >"$dir/$name-started.solve"
+  sed 's/FLASHBASIS Equation/FLASHBASIS Procedure/' "$dir/$name.solve" >"$dir/$name-procedure.solve"
+  ref=$("$qzhost" solve --file "$dir/$name.solve" --values all 2>&1)
+  proc=$("$qzhost" solve --file "$dir/$name-procedure.solve" --values all 2>&1)
+  out=$("$qzhost" solve --file "$dir/$name-started.solve" --values all 2>&1)
+  status=$?
+  if grep -q 'did not converge; the first answer is kept' <<<"$out"; then
+    echo "FAIL: $name: a first answer kept after a restart that did not converge"; fail=1
+  fi
+  [ $status -eq 0 ] || { echo "FAIL: $name: exit $status"; echo "$out"; fail=1; continue; }
+  for member in $members; do
+    v=$(awk -v m="$inst.$member" '$1 == m { print $2; exit }' <<<"$ref")
+    p=$(awk -v m="$inst.$member" '$1 == m { print $2; exit }' <<<"$proc")
+    for run in "procedure basis:$p" "from the start values:$(awk -v m="$inst.$member" \
+        '$1 == m { print $2; exit }' <<<"$out")"; do
+      # Within 1e-6 of max(1, |value|): a fraction of 0 may read 1e-16.
+      awk -v g="${run##*:}" -v w="$v" 'BEGIN { d = g - w; if (d < 0) d = -d;
+          s = w < 0 ? -w : w; if (s < 1) s = 1; exit !(g != "" && d / s <= 1e-6) }' ||
+        { echo "FAIL: $name ($member, ${run%%:*}): '${run##*:}', the ordinary start's $v"; fail=1; }
+    done
+  done
+done <<'TABLE'
+lwe-wet-start|F|LF1 LF2 X1("BENZENE") X1("WATER")|instance F PROPS_LWE;components F BENZENE,WATER;set F.FLASHBASIS Equation;set F.PROPMODE Rigorous;fix F.T 18.3;fix F.P 0.93;fix F.Z("BENZENE") 0.07;fix F.Z("WATER") 0.93|F.X1("BENZENE") 0.4;F.X1("WATER") 0.6;F.X2("BENZENE") 0.15;F.X2("WATER") 0.85;F.LF1 0.7;F.LF2 0.8
+vlw-stream|S.PFLASH2W(1)|VF LF1 LF2 X1("WATER") X1("ETHANOL")|instance S MATERIALSTREAM;components S WATER,N-BUTANE,ETHANOL;set S.VALIDPHASES Vapor-Liquid-FreeWater;set S.FLASHBASIS Equation;fix S.FR 100;fix S.FCR("WATER") 54;fix S.FCR("N-BUTANE") 30;fix S.FCR("ETHANOL") 16;fix S.T 21;fix S.P 1.45|
+vl-water-start|S.PFLASH2(1)|VF X("BENZENE") X("WATER")|instance S MATERIALSTREAM;components S BENZENE,WATER,TOLUENE;set S.VALIDPHASES Vapor-Liquid;set S.FLASHBASIS Equation;fix S.FR 100;fix S.FCR("BENZENE") 60;fix S.FCR("WATER") 19;fix S.FCR("TOLUENE") 21;fix S.T 27;fix S.P 0.24|S.PFLASH2(1).X("WATER") 1;S.PFLASH2(1).X("BENZENE") 0;S.PFLASH2(1).X("TOLUENE") 0;S.PFLASH2(1).VF 0.05;S.PFLASH2(1).LF 0.9
+vll-swapped|F|VF LF1 LF2 X1("N-HEPTANE") X2("WATER")|instance F PROPS_FLASH3;components F N-HEPTANE,WATER;set F.FLASHBASIS Equation;set F.PROPMODE Rigorous;fix F.T 55;fix F.P 1;fix F.Z("N-HEPTANE") 0.1;fix F.Z("WATER") 0.9|F.X1("N-HEPTANE") 0.0000015;F.X1("WATER") 0.9999985;F.X2("N-HEPTANE") 0.9989;F.X2("WATER") 0.0011;F.LF1 0.9;F.LF2 0.1;F.VF 0
+TABLE
+
 [ $fail -eq 0 ] && echo "qzhost flash stability: ok"
 exit $fail
