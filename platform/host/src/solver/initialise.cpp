@@ -62,15 +62,26 @@ int InitialiseStep::columnOf(const QZ_Variable* v) const {
                                [&](int col, const void* key) { return unknownOf(col) == key; });
 }
 
-void InitialiseStep::StartAround(const std::string& element, const std::vector<char>& placed) {
+namespace {
+
+// The holder prefix of an element's path ("S." of "S.PFLASH2(1)", "F." of
+// a bare "F").
+std::string HolderOf(const std::string& element) {
+  const MemberPath cut = CutPath(element);
+  return (cut.owner.empty() ? element : cut.owner) + ".";
+}
+
+}  // namespace
+
+void InitialiseStep::StartAround(const std::vector<std::string>& elements,
+                                 const std::vector<char>& placed) {
   std::vector<char> knownHere(static_cast<std::size_t>(c.n), 1);
-  const std::size_t dot = element.rfind('.');
-  const std::string prefix = (dot == std::string::npos ? element : element.substr(0, dot)) + ".";
-  for (QZ_Variable* v : problem.Variables()) {
-    if (problem.PathOf(v).compare(0, prefix.size(), prefix) != 0) continue;
-    const int col = columnOf(v);
-    if (col >= 0 && !placed[static_cast<std::size_t>(col)] && !userGave(col))
-      knownHere[static_cast<std::size_t>(col)] = 0;
+  for (const std::string& element : elements) {
+    const auto found = layout->around.find(HolderOf(element));
+    if (found == layout->around.end()) continue;
+    for (int col : found->second)
+      if (!placed[static_cast<std::size_t>(col)] && !userGave(col))
+        knownHere[static_cast<std::size_t>(col)] = 0;
   }
   s.StartFromEquations(knownHere);
 }
@@ -85,6 +96,18 @@ void InitialiseStep::ReadLayout() {
     CollectFlashElements();
     TakeFromHolders();
     layout->owners = owners;
+    // Each variable's column under each holder its path runs through: its
+    // path cut at each member.
+    for (const auto& [owner, members] : owners) layout->around[HolderOf(owner)];
+    for (QZ_Variable* v : problem.Variables()) {
+      const int col = columnOf(v);
+      if (col < 0) continue;
+      std::string path = problem.PathOf(v);
+      for (MemberPath cut = CutPath(path); !cut.owner.empty(); cut = CutPath(cut.owner)) {
+        const auto holder = layout->around.find(cut.owner + ".");
+        if (holder != layout->around.end()) holder->second.push_back(col);
+      }
+    }
     c.flashLayout = layout;
   }
   known.assign(static_cast<std::size_t>(c.n), 0);

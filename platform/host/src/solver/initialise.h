@@ -68,6 +68,10 @@ struct FlashLayout {
   std::vector<int> rowStart, rowList;
   std::vector<int> changing;
   std::map<std::string, std::map<std::string, Member>> owners;
+  // Per holder of an element (the path before the element's last member,
+  // or a bare element itself), with "." after it: the columns of its
+  // variables, which follow the element's phases.
+  std::map<std::string, std::vector<int>> around;
 };
 
 struct InitialiseStep {
@@ -103,12 +107,12 @@ struct InitialiseStep {
   void Known();
   // Whether the user gave unknown `col` (or a variable matched with it).
   bool userGave(int col) const;
-  // An element set anew at some of its phases (`placed`, per column):
-  // its other unknowns and its holder's (its properties at its phases:
+  // Elements set anew at some of their phases (`placed`, per column):
+  // their other unknowns and their holders' (its properties at its phases:
   // the routines' outputs, the sums over its phases) anew from their
   // equations there, where one equation gives one; the user's values
   // stand.
-  void StartAround(const std::string& element, const std::vector<char>& placed);
+  void StartAround(const std::vector<std::string>& elements, const std::vector<char>& placed);
   // The compiled system's flash layout, found on its first request, and
   // the flash elements' columns the user gave known (the others open):
   // what the stability check reads.

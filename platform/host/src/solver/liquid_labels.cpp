@@ -78,13 +78,13 @@ std::vector<std::string> RelabelLiquids(SteadyStateSystem& system) {
   InitialiseStep step(system);
   step.ReadLayout();
   std::vector<std::string> relabelled;
+  std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
   for (auto& [owner, m] : step.owners) {
     // Free water is a liquid of its own form, not a label.
     if (Find(m, "K2W") != nullptr || Find(m, "KLW") != nullptr) continue;
     if (!Present(step, m, "LF1", "L1FACTOR") || !Present(step, m, "LF2", "L2FACTOR") ||
         !Swapped(step, owner, m))
       continue;
-    std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
     for (const auto& [one, two] : kLiquidPairs) {
       const Member* a = Find(m, one);
       const Member* b = Find(m, two);
@@ -98,9 +98,11 @@ std::vector<std::string> RelabelLiquids(SteadyStateSystem& system) {
         placed[static_cast<std::size_t>(ca)] = placed[static_cast<std::size_t>(cb)] = 1;
       }
     }
-    step.s.Flush();
-    step.StartAround(owner, placed);
     relabelled.push_back(owner);
+  }
+  if (!relabelled.empty()) {
+    step.s.Flush();
+    step.StartAround(relabelled, placed);
   }
   return relabelled;
 }

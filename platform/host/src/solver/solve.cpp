@@ -156,36 +156,32 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   }
   detail::StartWithinBounds(system);
   // A converged answer is a solution only where every flash element's
-  // phases are stable: an unstable element starts again from the phase
-  // that would form, at most stabilityRestarts times, and a restart that
-  // does not converge ends the solve unconverged, naming the element and
-  // the phase. An answer unstable only against a liquid that would take a
-  // present liquid's place (the element has no place to add it) is the
+  // phases are stable. Each round tests every element and starts each
+  // unstable one again from the phase that would form, all at once, then
+  // Newton solves again; at most stabilityRestarts rounds, and a restart
+  // that does not converge ends the solve unconverged, naming the element
+  // and the phase. An element unstable only against a liquid that would
+  // take a present liquid's place (it has no place to add it) is at the
   // routines' first answer where it came from the ordinary start (the
   // user's start values of the phases set aside: the start every basis
-  // shares), so it is solved from there first; it is kept while the other
-  // is tried, and where that answer is no stable one either (the liquids
-  // would stand side by side, which the element cannot hold), the first
-  // stands, stable against every phase the element can add, as the
-  // routines keep theirs. An answer found unstable against a phase the
-  // element can add never stands.
+  // shares), so a solve from the user's values is solved from there first;
+  // the liquid is then tried in its place, and where that answer is no
+  // stable one either (the liquids would stand side by side, which the
+  // element cannot hold), the first answer stands, stable against every
+  // phase the element can add, as the routines keep theirs. An answer
+  // unstable against a phase its element can add never stands.
   SolveReport result = detail::Newton(system, options, report);
   SystemState& state = detail::SystemAccess::Of(system);
-  detail::Instability found;
-  std::vector<double> kept;
-  SolveReport keptResult;
   bool ordinary = options.initialise && !report.initialisation.givenPhases;
+  // The answer before each round's restarts; per element tried in a
+  // present liquid's place, the round of its first answer; the elements
+  // whose first answer stands (tested no more).
+  std::vector<std::vector<double>> before;
+  std::map<std::string, std::size_t> firstOf;
+  std::set<std::string> standing;
+  bool labelled = false;
   auto say = [&](const std::string& line) {
     if (options.restarted) options.restarted(line);
-  };
-  auto keep = [&](const std::string& why) {
-    say(why + "; the first answer is kept");
-    const int iterations = result.iterations;
-    result = std::move(keptResult);
-    result.iterations = iterations;
-    state.x = std::move(kept);
-    state.dirty = true;
-    state.Flush();
   };
   // Newton again from the state as restarted; the iterations add up.
   auto solveAgain = [&] {
@@ -197,34 +193,27 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     result = detail::Newton(system, options, again);
     result.iterations += before;
   };
-  for (int restarts = 0;; ++restarts) {
-    detail::Instability now;
-    if (!result.converged || !options.stabilityCheck) break;
-    if (detail::StableFlashes(system, now)) {
+  for (int round = 0; result.converged && options.stabilityCheck; ++round) {
+    const std::vector<detail::Instability> unstable = detail::UnstableFlashes(system, standing);
+    if (unstable.empty()) {
       // The liquids' labels follow the element's rule, whatever the start
       // gave them; Newton settles the relabelled state (the same phases,
       // so at once).
-      const std::vector<std::string> relabelled = restarts <= options.stabilityRestarts
-                                                      ? detail::RelabelLiquids(system)
-                                                      : std::vector<std::string>();
+      if (labelled) break;
+      labelled = true;
+      const std::vector<std::string> relabelled = detail::RelabelLiquids(system);
       if (relabelled.empty()) break;
       for (const std::string& element : relabelled)
         say(element +
             ": its liquids relabelled by its LIQIDMETHOD (liquid 2 the denser, or the "
             "richer in its key components)");
       solveAgain();
-      restarts = options.stabilityRestarts;
       continue;
     }
-    if (!kept.empty()) {
-      keep("with that liquid in its place, " +
-           (now.replaces ? now.Text() + ": the liquids would stand side by side, which " +
-                               found.element + " cannot hold"
-                         : now.Text()));
-      break;
-    }
-    found = now;
-    if (found.replaces && !ordinary && restarts < options.stabilityRestarts) {
+    const auto replacing = std::find_if(
+        unstable.begin(), unstable.end(),
+        [&](const detail::Instability& u) { return u.replaces && firstOf.count(u.element) == 0; });
+    if (!ordinary && replacing != unstable.end() && round < options.stabilityRestarts) {
       // The user's start led here: the ordinary start's answer is the
       // first, where it converges.
       ordinary = true;
@@ -232,7 +221,7 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
       const SolveReport givenResult = result;
       detail::Initialise(system, true);
       detail::StartWithinBounds(system);
-      say(found.Text() + ", a liquid " + found.element +
+      say(replacing->Text() + ", a liquid " + replacing->element +
           " cannot hold beside its own; solved again from the ordinary start");
       solveAgain();
       if (!result.converged) {
@@ -245,24 +234,60 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
       }
       continue;
     }
-    if (found.replaces && restarts < options.stabilityRestarts) {
-      kept = state.x;
-      keptResult = result;
-    }
-    if (restarts >= options.stabilityRestarts || !detail::RestartFlash(system, found)) {
-      if (!kept.empty()) {
-        keep(found.element + " cannot start with that liquid in its place");
-        break;
+    before.push_back(state.x);
+    // Elements tried in a liquid's place and no stable answer either: the
+    // first answer back. The others start again, all at once.
+    std::vector<std::string> restoring;
+    std::vector<const std::vector<double>*> firsts;
+    std::vector<const detail::Instability*> starting;
+    for (const detail::Instability& u : unstable) {
+      if (const auto first = firstOf.find(u.element); first != firstOf.end()) {
+        say("with that liquid in its place, " +
+            (u.replaces ? u.Text() + ": the liquids would stand side by side, which " + u.element +
+                              " cannot hold"
+                        : u.Text()) +
+            "; the first answer is kept");
+        restoring.push_back(u.element);
+        firsts.push_back(&before[first->second]);
+        standing.insert(u.element);
+      } else if (round < options.stabilityRestarts) {
+        starting.push_back(&u);
+      } else {
+        result.converged = false;
+        result.message = u.Text();
+        return result;
       }
-      result.converged = false;
-      result.message = found.Text();
-      break;
     }
-    say(found.Text() + "; started again with it");
+    if (!restoring.empty()) detail::RestoreFlashes(system, restoring, firsts);
+    const std::vector<char> started = detail::RestartFlashes(system, starting);
+    const detail::Instability* restarted = nullptr;
+    int restarts = 0;
+    for (std::size_t k = 0; k < starting.size(); ++k) {
+      const detail::Instability& u = *starting[k];
+      if (!started[k]) {
+        if (!u.replaces) {
+          result.converged = false;
+          result.message = u.Text();
+          return result;
+        }
+        say(u.element + " cannot start with that liquid in its place; the first answer is kept");
+        standing.insert(u.element);
+        continue;
+      }
+      if (u.replaces) firstOf[u.element] = before.size() - 1;
+      say(u.Text() + "; started again with it");
+      if (restarted == nullptr) restarted = &u;
+      ++restarts;
+    }
+    const bool moved = !restoring.empty() || restarts > 0;
+    if (!moved) break;
     solveAgain();
-    if (!result.converged)
-      result.message = "started " + found.element + " again with a " + found.phase + " of mostly " +
-                       found.mostly + ": " + result.message;
+    if (!result.converged && restarted != nullptr)
+      result.message =
+          "started " + restarted->element + " again with a " + restarted->phase + " of mostly " +
+          restarted->mostly +
+          (restarts > 1 ? " (and " + Plural(restarts - 1, "other element") + ")" : std::string()) +
+          ": " + result.message;
   }
   return result;
 }

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -445,7 +446,9 @@ struct Check {
   }
 
   // The element started again with the trial phase present.
-  bool Restart(const Instability& found) {
+  // The element's other unknowns follow later (StartAround over every
+  // element restarted); `placed` marks the columns set.
+  bool Restart(const Instability& found, std::vector<char>& placed) {
     const auto it = step.owners.find(found.element);
     if (it == step.owners.end()) return false;
     Members& m = it->second;
@@ -457,7 +460,6 @@ struct Check {
     if (c == nullptr || c->column.size() != found.trial.size()) return false;
     // The columns the restart sets (the phases), which the element's other
     // unknowns then follow.
-    std::vector<char> placed(step.known.size(), 0);
     auto put = [&](const Member* member, std::size_t i, double v) {
       if (member != nullptr && i < member->column.size() && member->column[i] >= 0) {
         s.Set(member->column[i], v);
@@ -505,29 +507,35 @@ struct Check {
       SettleLocal(m, *slot, put);
     }
     s.Flush();
-    step.StartAround(found.element, placed);
     return true;
   }
 };
 
 }  // namespace
 
-bool StableFlashes(SteadyStateSystem& system, Instability& found) {
+std::vector<Instability> UnstableFlashes(SteadyStateSystem& system,
+                                         const std::set<std::string>& skip) {
   Check check(system);
-  bool stable = true;
+  std::vector<Instability> found;
   for (auto& [owner, members] : check.step.owners) {
+    if (skip.count(owner) != 0) continue;
     Instability here;
-    if (!check.Unstable(owner, members, here)) continue;
-    if (stable || (found.replaces && !here.replaces)) found = here;
-    stable = false;
-    if (!found.replaces) break;
+    if (check.Unstable(owner, members, here)) found.push_back(std::move(here));
   }
-  return stable;
+  return found;
 }
 
-bool RestartFlash(SteadyStateSystem& system, const Instability& found) {
+std::vector<char> RestartFlashes(SteadyStateSystem& system,
+                                 const std::vector<const Instability*>& unstable) {
   Check check(system);
-  return check.Restart(found);
+  std::vector<char> placed(static_cast<std::size_t>(check.step.c.n), 0), restarted;
+  std::vector<std::string> elements;
+  for (const Instability* found : unstable) {
+    restarted.push_back(check.Restart(*found, placed) ? 1 : 0);
+    if (restarted.back()) elements.push_back(found->element);
+  }
+  if (!elements.empty()) check.step.StartAround(elements, placed);
+  return restarted;
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,24 @@ struct Instability {
   std::string Text() const;
 };
 // The stability check of the flash elements at the current values, each
-// element with a phase absent tested against its present phases: false,
-// with the first unstable element's trial in `found`, where one is not
-// stable (a trial the element can add before one that replaces a phase).
-bool StableFlashes(SteadyStateSystem& system, Instability& found);
-// The element started again with the trial phase present: its
-// composition and a small fraction, the others' fractions from the
-// answer; false where the element has no such phase.
-bool RestartFlash(SteadyStateSystem& system, const Instability& found);
+// element tested against the fugacities of its phases: every unstable one
+// but those in `skip`, each with its lowest trial
+// (one it can add before one that replaces a phase), in the elements'
+// order.
+std::vector<Instability> UnstableFlashes(SteadyStateSystem& system,
+                                         const std::set<std::string>& skip);
+// Each element's phases (its members) back at their values in its state
+// of `from` (of the same system), its other unknowns and its holder's
+// following them (flash_restore.cpp).
+void RestoreFlashes(SteadyStateSystem& system, const std::vector<std::string>& elements,
+                    const std::vector<const std::vector<double>*>& from);
+// Each element started again with its trial phase present: in a present
+// liquid's place its composition and that liquid's amount, else its
+// composition and a small fraction, the others' fractions from the answer;
+// the elements' other unknowns following. Per element, whether it has
+// such a phase (was started).
+std::vector<char> RestartFlashes(SteadyStateSystem& system,
+                                 const std::vector<const Instability*>& unstable);
 // The two liquids of each element with both present labelled by its rule
 // (LIQIDMETHOD: liquid 2 the denser, or the richer in the key
 // components): where they stand the wrong way round, their members are
