@@ -10,8 +10,16 @@
 # steps of 10 KiB, where the stack pages taken at start leave no room to
 # build the problem: each run ends with the one line, never with a fault
 # of the stack the property routines would otherwise grow there (without
-# the pages taken at start, runs near 2040 KiB past it fault). Not under
-# the sanitizers, whose shadow memory no such limit leaves room for.
+# the pages taken at start, runs near 2040 KiB past it fault).
+# The same with solve --json, from the least limit up: every run ends with
+# the one line and the refusal's document (nothing on stdout while writing
+# the results), made without the heap, or with its own answer (a whole
+# document; for a file that does not exist, its refusal), never an abort:
+# in steps of 5 KiB over the first 200 KiB past the limit, where the line
+# is written before any reserve is held (a document made on the heap there
+# ended the run with "terminate called"), then in steps of 25 KiB until the
+# run gives its answer. Not under the sanitizers, whose shadow memory no
+# such limit leaves room for.
 set -uo pipefail
 qzhost=$1
 solveFile=$2
@@ -50,6 +58,45 @@ for ((at = high + 2000; at <= high + 2100; at += 10)); do
   [ $got -eq 1 ] && grep -qE '^qzhost: out of memory while [a-z ]+$' "$dir/err" &&
     [ "$(wc -l <"$dir/err")" -eq 1 ] ||
     { echo "FAIL: ulimit -v $at; qzhost solve: exit $got, stderr: $(head -c 300 "$dir/err")"; fail=1; }
+done
+
+# json LIMIT FILE: `solve --file FILE --json` under LIMIT; "oom" (the one
+# line, and the refusal's document unless the results were being
+# written), "answer" (exit 0 and a whole document, or exit 2 and the
+# refusal's document), or FAIL with what happened.
+json() {
+  local limit=$1 file=$2 got line doing
+  (ulimit -v "$limit" && exec "$qzhost" solve --file "$file" --json) >"$dir/out" 2>"$dir/err"
+  got=$?
+  line=$(cat "$dir/err")
+  if [ $got -eq 1 ] && [[ $line =~ ^qzhost:\ out\ of\ memory\ while\ [a-z\ ]+$ ]]; then
+    doing=${line#qzhost: out of memory while }
+    if [ "$doing" == "writing the results" ]; then
+      [ ! -s "$dir/out" ] && echo oom && return
+    elif [ "$(cat "$dir/out")" == "$(printf '{\n  "status": "failed",\n  "exit code": 1,\n  "message": "%s"\n}' "${line#qzhost: }")" ]; then
+      echo oom && return
+    fi
+  elif [ $got -eq 0 ] && [ "$(tail -n 1 "$dir/out")" == "}" ] && grep -q '"converged": true' "$dir/out"; then
+    echo answer && return
+  elif [ $got -eq 2 ] && [ "$line" == "qzhost: cannot read $file: No such file or directory" ] &&
+       grep -q '^  "status": "refused",$' "$dir/out"; then
+    echo answer && return
+  fi
+  echo "FAIL: ulimit -v $limit; qzhost solve --file $file --json: exit $got, stderr: $(head -c 300 "$dir/err"), stdout: $(head -c 300 "$dir/out")"
+}
+
+missing=$dir/no-such-file.solve
+for file in "$solveFile" "$missing"; do
+  answered=0
+  for ((at = high; at <= high + 8000 && answered == 0; at += at < high + 200 ? 5 : 25)); do
+    got=$(json $at "$file")
+    case $got in
+      oom) ;;
+      answer) answered=$at ;;
+      *) echo "$got"; fail=1 ;;
+    esac
+  done
+  [ $answered -gt 0 ] || { echo "FAIL: qzhost solve --file $file --json gave no answer up to $((high + 8000)) KiB"; fail=1; }
 done
 
 [ $fail -eq 0 ] && echo "qzhost out of memory while starting: ok (loads at $high KiB, run at $limit)"

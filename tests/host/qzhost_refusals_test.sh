@@ -314,8 +314,8 @@ printf 'listoption POLYMERSTREAM Segments ETHYLENE-UNIT,STYRENE-UNT\n' >"$dir/se
 row 2 "qzhost: $dir/segments.txt:1: Segments value STYRENE-UNT: no repeat unit the segment routines know (did you mean STYRENE-UNIT?); write one of ETHYLENE-UNIT, PROPYLENE-UNIT, STYRENE-UNIT" '' \
   --file "$dir/segments.txt" POLYMERSTREAM
 # A list option no model reads, in a file and as an option alike: the line
-# names what to write. The solid port's options made of a substream or PSD
-# name are taken in any case; a grid point counts from 1.
+# names what to write. An option's name is taken in any case; a grid point
+# of a size distribution counts from 1.
 options='CACLASS0, CATA-ATT, Catalyst, CAUSR1, CAUSR2, CAUSR3, CAUSR4, CAUSR5, CAUSRA, CAUSRB, CAUSRC, CAUSRD, CAUSRE, CHEMISTRY, GENANAL, POLY-ATT, Polymer, PROXANAL, Segments, SITES, SUBSTREAM-NAMES, SULFANAL, TRUE-COMP, ULTANAL, SUBSTREAM_PSDNAME, PSD_INTERVALS or PSD_SIZEOFINTERVAL_N (N from 1)'
 printf 'instance S POLYMERSTREAM\nlistoption S NOSUCHOPTION A,B\n' >"$dir/option.txt"
 while IFS='|' read -r option why; do
@@ -333,8 +333,7 @@ EOF_ROWS
 row 2 "qzhost: $dir/option.txt:2: no list option NOSUCHOPTION: the models read no other; write one of $options" '' \
   solve --file "$dir/option.txt"
 row 0 '' 'degrees of freedom: 4 equations, 4 unknowns: square' solve --instance S1=WORKSTREAM \
-  --listoption S1=ncpsd_psdname=PSD1 --listoption S1=PSD1_Intervals=2 \
-  --listoption S1=PSD1_SIZEOFINTERVAL_3=1 --listoption S1=segments=ETHYLENE-UNIT
+  --listoption S1=segments=ETHYLENE-UNIT
 # A global count: the set is named, and the global its owner links.
 printf 'global DISTRIBUTION On\nset POLYMERSTREAM.POLYMER_IN_STREAM Yes\nglobal NPTSMWD 32768\n' >"$dir/mwd.txt"
 row 2 'qzhost: POLYMERSTREAM.QZ_RARRAY_SET1 would hold 32768 members, more than the 32767 an index set holds: give the global NPTSMWD at most 32767' \

@@ -189,22 +189,53 @@ bool EndsIn(const std::string& name, const char* suffix, std::string& stem) {
   return true;
 }
 
+// The options the solid port makes of its substream's name and of its size
+// distribution's: SUBSTREAM_PSDNAME (the distribution's name),
+// PSD_INTERVALS (its count of intervals) and PSD_SIZEOFINTERVAL_N (the
+// size at point N of its grid, from 1).
+struct SizeOption {
+  enum Kind { kNone, kName, kCount, kSize } kind = kNone;
+  std::string stem;   // SUBSTREAM or PSD
+  std::string point;  // N, digits without a leading 0
+};
+
+SizeOption SizeOptionOf(const std::string& option) {
+  SizeOption o;
+  const std::size_t digits = option.find_last_not_of("0123456789") + 1;
+  if (digits < option.size() && option[digits] != '0' &&
+      EndsIn(option.substr(0, digits), "_SIZEOFINTERVAL_", o.stem)) {
+    o.kind = SizeOption::kSize;
+    o.point = option.substr(digits);
+  } else if (EndsIn(option, "_PSDNAME", o.stem)) {
+    o.kind = SizeOption::kName;
+  } else if (EndsIn(option, "_INTERVALS", o.stem)) {
+    o.kind = SizeOption::kCount;
+  }
+  return o;
+}
+
+// A whole number as a count is written: digits, a sign before them at most
+// (no fraction, no exponent: 1e3 is no count).
+bool WrittenInDigits(const std::string& text) {
+  const std::size_t from = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  return text.size() > from && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                           text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The most intervals of a size distribution: its grid, one point more,
+// is an index set.
+constexpr int kMostIntervals = zebexp::kLargestIndexSet - 1;
+
 // A listoption's option is one the models read: a name of kListOptions, or
-// one the solid port makes of a substream or PSD name: SUBSTREAM_PSDNAME,
-// PSD_INTERVALS, PSD_SIZEOFINTERVAL_N (N a point of the size grid, from 1).
-// False with one line on stderr naming what to write.
+// one the solid port makes of a substream or PSD name (SizeOption). False
+// with one line on stderr naming what to write.
 bool CheckOptionName(const Statement& st) {
   const std::string& option = st.words[1];
   std::vector<std::string> names(std::begin(kListOptions), std::end(kListOptions));
   const bool named = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
     return strcasecmp(n.c_str(), option.c_str()) == 0;
   });
-  std::string stem;
-  const std::size_t digits = option.find_last_not_of("0123456789") + 1;
-  const bool point = digits < option.size() && option[digits] != '0' &&
-                     EndsIn(option.substr(0, digits), "_SIZEOFINTERVAL_", stem);
-  if (named || point || EndsIn(option, "_PSDNAME", stem) || EndsIn(option, "_INTERVALS", stem))
-    return true;
+  if (named || SizeOptionOf(option).kind != SizeOption::kNone) return true;
   std::string list;
   for (const std::string& n : names) list += n + ", ";
   Refuse(st.where + ": no list option " + option + DidYouMean(option, names) +
@@ -255,13 +286,26 @@ bool CheckOptionValues(const Statement& st) {
                      DidYouMean(v, units) + "; write one of " + list);
     }
   }
+  double n = 0;
+  const bool oneCount = values.size() == 1 && WrittenInDigits(values[0]);
   if (strcasecmp(option.c_str(), "SITES") == 0) {
-    double n = 0;
     const std::string largest = std::to_string(zebexp::kLargestCount);
-    if (values.size() != 1 || !WholeNumber(values[0], 0, zebexp::kLargestCount, n))
+    if (!oneCount || !WholeNumber(values[0], 0, zebexp::kLargestCount, n))
       return refused("takes one count of catalyst sites, 0 to " + largest + ": \"" + st.words[2] +
                      "\"");
   }
+  // A size distribution's: its one name, its count of intervals, a size of
+  // its grid.
+  const SizeOption size = SizeOptionOf(option);
+  if (size.kind == SizeOption::kName && (values.size() != 1 || values[0].empty()))
+    return refused("takes the one name of substream " + size.stem + "'s size distribution: \"" +
+                   st.words[2] + "\"");
+  if (size.kind == SizeOption::kCount &&
+      (!oneCount || !WholeNumber(values[0], 1, kMostIntervals, n)))
+    return refused("takes one count of size intervals in digits, 1 to " +
+                   std::to_string(kMostIntervals) + ": \"" + st.words[2] + "\"");
+  if (size.kind == SizeOption::kSize && (values.size() != 1 || !Decimal(values[0], n) || !(n > 0)))
+    return refused("takes one size, a finite number above 0: \"" + st.words[2] + "\"");
   return true;
 }
 
@@ -422,14 +466,168 @@ bool CheckCoefficients(zebexp::Problem& problem, const Statement& st,
   return true;
 }
 
+// A solid port of the problem as its assignment step left it: the
+// substream it is, the size distribution that substream's option named,
+// and that distribution's count of intervals.
+struct SolidSubstream {
+  std::string path;
+  std::string substream;
+  std::string psd;
+  int intervals = 0;
+};
+
+std::string TextOf(const QZ_Type* object) {
+  const auto* parameter = dynamic_cast<const QZ_VarParam*>(object);
+  if (parameter == nullptr || parameter->CurrentValue().ValueType() != YWValue::kText) return "";
+  return parameter->CurrentValue().String();
+}
+
+// The solid ports within `object` (itself among them): the objects with a
+// substream name, a size distribution's name and a count of intervals.
+void FindSolidSubstreams(const zebexp::Problem& problem, QZ_Type* object,
+                         std::vector<SolidSubstream>& out) {
+  if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
+    for (int i = 0; i < array->ElementCount(); ++i)
+      FindSolidSubstreams(problem, array->Element(i), out);
+    return;
+  }
+  auto* container = dynamic_cast<QZ_ModelType*>(object);
+  if (container == nullptr) return;
+  const QZ_Type* substream = container->FindProperty("SUBSTREAMNAME");
+  const QZ_Type* psd = container->FindProperty("PSDNAME");
+  const auto* count = dynamic_cast<const QZ_VarParam*>(container->FindProperty("NINTERVALS"));
+  if (substream != nullptr && psd != nullptr && count != nullptr) {
+    const YWValue& n = count->CurrentValue();
+    out.push_back({problem.PathOf(container), TextOf(substream), TextOf(psd),
+                   n.ValueType() == YWValue::kInteger ? std::max(n.Integer(), 0) : 0});
+  }
+  for (int i = 0; i < container->PropertyCount(); ++i)
+    FindSolidSubstreams(problem, container->Property(i), out);
+}
+
+std::vector<SolidSubstream> SolidSubstreams(const zebexp::Problem& problem) {
+  std::vector<SolidSubstream> out;
+  for (int i = 0; i < problem.InstanceCount(); ++i)
+    FindSolidSubstreams(problem, problem.Instance(i), out);
+  return out;
+}
+
+// The options the solid ports read, for a refusal: "they read
+// NCPSD_PSDNAME, PSD1_INTERVALS and PSD1_SIZEOFINTERVAL_1 to
+// PSD1_SIZEOFINTERVAL_3".
+std::string ReadBy(const std::vector<SolidSubstream>& ports) {
+  if (ports.empty())
+    return "only a solid port (SOLIDPORT) reads an option named after its substream or its size "
+           "distribution, and the problem holds none";
+  std::vector<std::string> read;
+  const auto add = [&read](const std::string& name) {
+    const bool seen = std::any_of(read.begin(), read.end(), [&](const std::string& r) {
+      return strcasecmp(r.c_str(), name.c_str()) == 0;
+    });
+    if (!seen) read.push_back(name);
+  };
+  for (const SolidSubstream& port : ports) {
+    if (!port.substream.empty()) add(port.substream + "_PSDNAME");
+    if (port.psd.empty()) continue;
+    add(port.psd + "_INTERVALS");
+    const std::string first = port.psd + "_SIZEOFINTERVAL_1";
+    add(port.intervals == 0
+            ? first
+            : first + " to " + port.psd + "_SIZEOFINTERVAL_" + std::to_string(port.intervals + 1));
+  }
+  if (read.empty())
+    return "they read none: set " + ports.front().path + ".SUBSTREAMNAME to the substream's name";
+  std::string text = "they read ";
+  for (std::size_t i = 0; i < read.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == read.size() ? " and " : ", ") + read[i];
+  return text;
+}
+
+// An option named after a substream or a size distribution names one of
+// the problem's solid ports read, a grid point within its grid, and a size
+// within the bounds of the size it gives; false with one line naming what
+// the ports read. `ports` are found at the first such option.
+bool CheckSizeOption(const zebexp::Problem& problem, const Statement& st,
+                     std::vector<SolidSubstream>& ports, bool& found) {
+  const std::string& option = st.words[1];
+  const SizeOption size = SizeOptionOf(option);
+  if (size.kind == SizeOption::kNone) return true;
+  if (!found) ports = SolidSubstreams(problem);
+  found = true;
+  const auto refused = [&](const std::string& why) {
+    Refuse(st.where + ": no list option " + option + ": " + why + (ports.empty() ? "" : "; ") +
+           ReadBy(ports));
+    return false;
+  };
+  const auto same = [](const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+  };
+  if (size.kind == SizeOption::kName) {
+    const bool named = std::any_of(ports.begin(), ports.end(), [&](const SolidSubstream& p) {
+      return same(p.substream, size.stem);
+    });
+    return named ||
+           refused(ports.empty() ? ""
+                                 : size.stem + " names no substream of the problem's solid ports");
+  }
+  const SolidSubstream* port = nullptr;
+  for (const SolidSubstream& p : ports)
+    if (same(p.psd, size.stem) && (port == nullptr || p.intervals > port->intervals)) port = &p;
+  if (port == nullptr)
+    return refused(ports.empty()
+                       ? ""
+                       : size.stem + " names no size distribution of the problem's solid ports");
+  if (size.kind == SizeOption::kCount) return true;
+  const int points = port->intervals + 1;
+  if (size.point.size() > 9 || std::stoi(size.point) > points)
+    return refused("the grid of " + size.stem + " has " + std::to_string(points) + " point(s)");
+  // The size lies within the bounds of the parameter it gives.
+  const std::string target = port->path + ".SIZES(" + size.point + ")";
+  const auto* element = dynamic_cast<const QZ_VarParam*>(problem.Find(target.c_str()));
+  const YWValue& upper = element != nullptr ? element->CurrentUpper() : YWValue();
+  double x = 0;
+  if (!Decimal(st.words[2], x)) return true;  // refused before the build
+  const bool bounded =
+      upper.ValueType() == YWValue::kReal || upper.ValueType() == YWValue::kInteger;
+  const double most = upper.ValueType() == YWValue::kReal ? upper.Real() : upper.Integer();
+  if (!bounded || x <= most) return true;
+  Refuse(st.where + ": " + option + " " + st.words[2] + " is above the upper bound " +
+         zebexp::RealText(most) + " of " + target + ", the size it gives: write a size above 0 " +
+         "and at most " + zebexp::RealText(most));
+  return false;
+}
+
+// A count the user gives an integer parameter or a global one is written
+// in digits, as every count of a problem file is: the host would read 1e3
+// as 1000 and 2.0 as 2. False with one line naming the count to write.
+bool CheckCountText(zebexp::Problem& problem, const Statement& st) {
+  const std::string& name = st.words[0];
+  const std::string& text = st.words[1];
+  const QZ_Type* target = st.verb == "global" ? problem.GetSimulation().Global(name.c_str())
+                                              : problem.Find(name.c_str());
+  if (dynamic_cast<const QZ_INTEGERPARAMETER*>(target) == nullptr || WrittenInDigits(text))
+    return true;
+  double x = 0;
+  const bool whole = WholeNumber(text, -2147483648.0, 2147483647.0, x);
+  Refuse(st.where + ": " + name + " takes a whole number written in digits, not \"" + text + "\"" +
+         (whole ? " (write " + std::to_string(static_cast<long long>(x)) + ")" : ""));
+  return false;
+}
+
 }  // namespace
 
 bool CheckSettings(zebexp::Problem& problem, const std::vector<Statement>& statements) {
+  std::vector<SolidSubstream> ports;
+  bool portsFound = false;
   for (const Statement& st : statements) {
-    if (st.verb == "set" && !(CheckPropertyList(problem, st) && CheckOptionValue(problem, st) &&
-                              CheckCoefficients(problem, st, statements)))
+    if (st.verb == "set" &&
+        !(CheckCountText(problem, st) && CheckPropertyList(problem, st) &&
+          CheckOptionValue(problem, st) && CheckCoefficients(problem, st, statements)))
       return false;
-    if (st.verb == "listoption" && !CheckAttributes(problem, st)) return false;
+    if (st.verb == "global" && !CheckCountText(problem, st)) return false;
+    if (st.verb == "listoption" &&
+        !(CheckAttributes(problem, st) && CheckSizeOption(problem, st, ports, portsFound)))
+      return false;
   }
   return true;
 }

@@ -30,7 +30,6 @@
 #include "catalog/container_types.h"
 #include "output.h"
 #include "qzhost.h"
-#include "report.h"
 #include "zebexp/alloc.h"
 
 namespace qzhost {
@@ -513,6 +512,23 @@ int Unknown(Mode mode, const std::string& argument) {
   return Refuse("solve: unknown argument " + argument + " (qzhost solve --help for usage)");
 }
 
+// Whether the command line asks for solve with --json: an argument
+// "solve" that is no option's value, and --json after it. Nothing
+// allocated: the out-of-memory line asks it.
+bool SolveWithJson(int argc, char** argv) {
+  int i = 1;
+  for (; i < argc && std::strcmp(argv[i], "solve") != 0; ++i)
+    for (const Option& row : kOptions)
+      if ((row.modes & kMainMode) != 0 && row.takes == Takes::kValue &&
+          std::strcmp(argv[i], row.name) == 0) {
+        ++i;  // its value
+        break;
+      }
+  for (++i; i < argc; ++i)
+    if (std::strcmp(argv[i], kJsonOption) == 0) return true;
+  return false;
+}
+
 // --- the usage, written from the table -------------------------------------------------
 
 constexpr std::size_t kWidth = 80;
@@ -735,30 +751,50 @@ bool AddressSpaceHolds(std::size_t bytes) {
   return mapped == 0 || mapped + bytes <= limit.rlim_cur;
 }
 
-// The one line of a run that ran out of memory; a solve --json run that
-// had not begun its results writes the refusal's document too, as every
-// other refusal does (made before the line: a document that does not fit
-// leaves the line alone).
+// `size` bytes of `text` on the descriptor, without stdio's buffer (which
+// may not be there yet); what a failed write leaves unsaid is lost.
+void WriteAll(int fd, const char* text, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, text, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+void WriteAll(int fd, const char* text) { WriteAll(fd, text, std::strlen(text)); }
+
+// The refusal's document of a run that ran out of memory while `doing`, as
+// a solve --json run writes every refusal's, written piece by piece from
+// the stack: memory that ran out at start leaves no room for a string's
+// block, nor for the exception its failure would throw.
+void WriteOutOfMemoryDocument(const char* doing) {
+  char code[16];
+  std::snprintf(code, sizeof code, "%d", qzhost::kFailed);
+  std::fflush(stdout);
+  WriteAll(STDOUT_FILENO, "{\n  \"status\": \"failed\",\n  \"exit code\": ");
+  WriteAll(STDOUT_FILENO, code);
+  WriteAll(STDOUT_FILENO, ",\n  \"message\": \"out of memory while ");
+  for (const char* c = doing; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    char escaped[8] = {*c, '\0'};
+    if (*c == '"' || *c == '\\')
+      std::snprintf(escaped, sizeof escaped, "\\%c", *c);
+    else if (byte < 0x20)
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+    WriteAll(STDOUT_FILENO, escaped);
+  }
+  WriteAll(STDOUT_FILENO, "\"\n}\n");
+}
+
+// The one line of a run that ran out of memory, written first; a solve
+// --json run that had not begun its results writes the refusal's document
+// too, as every other refusal does, made without the heap.
 int OutOfMemory(int argc, char** argv) {
   const char* doing = qzhost::Doing();
-  bool json = argc > 1 && std::strcmp(argv[1], "solve") == 0;
-  bool jsonOption = false;
-  for (int i = 2; json && i < argc; ++i)
-    jsonOption = jsonOption || std::strcmp(argv[i], qzhost::kJsonOption) == 0;
-  json = json && jsonOption && std::strcmp(doing, "writing the results") != 0;
-  std::string document;
-  if (json) {
-    try {
-      document = qzhost::RefusalJson(qzhost::kFailed, std::string("out of memory while ") + doing);
-    } catch (const std::bad_alloc&) {
-      document.clear();
-    }
-  }
   std::fprintf(stderr, "qzhost: out of memory while %s\n", doing);
-  if (!document.empty()) {
-    std::fwrite(document.data(), 1, document.size(), stdout);
-    std::fflush(stdout);
-  }
+  if (qzhost::SolveWithJson(argc, argv) && std::strcmp(doing, "writing the results") != 0)
+    WriteOutOfMemoryDocument(doing);
   return qzhost::kFailed;
 }
 

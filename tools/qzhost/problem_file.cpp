@@ -322,20 +322,39 @@ std::string PathHint(const zebexp::Problem& problem, const std::string& path,
     // (S.Temp: S.T).
     auto* holder = dynamic_cast<QZ_Container*>(problem.Find(prefix.c_str()));
     if (holder == nullptr) return "";
+    const std::string written = part.substr(0, open);
     std::vector<std::string> members;
     std::string longest;
+    // The members of the holder's parts (its sub-models and ports) too, a
+    // member of the name written first: the path that works one level
+    // down (STRMSENSOR.VALIDPHASES: STRMSENSOR.FLASH.VALIDPHASES).
+    std::vector<std::string> below;
+    const auto take = [&](const std::string& path) {
+      return open == std::string::npos ||
+             dynamic_cast<QZ_Matrix*>(problem.Find(path.c_str())) != nullptr;
+    };
     for (int i = 0; i < holder->PropertyCount(); ++i) {
-      const char* name = holder->Property(i)->Name();
-      if (open != std::string::npos &&
-          dynamic_cast<QZ_Matrix*>(problem.Find((prefix + "." + name).c_str())) == nullptr)
-        continue;
-      members.push_back(prefix + "." + name);
+      QZ_Type* member = holder->Property(i);
+      const char* name = member->Name();
+      const std::string path = prefix + "." + name;
+      if (auto* sub = dynamic_cast<QZ_ModelType*>(member)) {
+        for (int j = 0; j < sub->PropertyCount(); ++j) {
+          const char* inner = sub->Property(j)->Name();
+          const std::string innerPath = path + "." + inner;
+          if (!take(innerPath)) continue;
+          (strcasecmp(inner, written.c_str()) == 0 ? below : members).push_back(innerPath);
+        }
+      }
+      if (!take(path)) continue;
+      members.push_back(path);
       const std::size_t size = std::strlen(name);
       if (size < open && size > longest.size() && strncasecmp(part.c_str(), name, size) == 0)
         longest = members.back();
     }
     const std::string index = open == std::string::npos ? "" : part.substr(open);
-    std::vector<std::string> close = Closest(arrayPath, members);
+    std::vector<std::string> close = below;
+    for (std::string& c : Closest(arrayPath, members)) close.push_back(std::move(c));
+    if (close.size() > 3) close.resize(3);
     if (close.empty() && !longest.empty()) close.push_back(longest);
     for (std::string& c : close) c += index;
     return DidYouMean(close);

@@ -183,14 +183,22 @@ bool CheckComponents(const std::string& where, const std::vector<std::string>& n
 // list names printable; the lists of components and list statements as
 // CheckComponents takes them (an instance's components known to the table);
 // the values of listoption statements printable, none twice, SITES one
-// count. False with one line on stderr.
+// count in digits, and of an option named after a substream or a size
+// distribution (SUBSTREAM_PSDNAME, PSD_INTERVALS, PSD_SIZEOFINTERVAL_N) the
+// one name, one count of intervals in digits from 1 to one less than an
+// index set holds, or one size, a finite number above 0. False with one
+// line on stderr.
 bool CheckStatements(const std::vector<Statement>& statements);
 // After the build, the settings against what the types made of them: each
 // set statement of a PROPERTYLIST names only what the holder's
 // VALIDPROPERTIES holds, a text set on an option is one of the valid values
-// the step gave it, and a polymer stream's POLY-ATT and CATA-ATT name only
-// attributes of its attribute sets (each without regard to case). False with
-// one line naming the value and the valid ones.
+// the step gave it, a polymer stream's POLY-ATT and CATA-ATT name only
+// attributes of its attribute sets (each without regard to case), an option
+// named after a substream or a size distribution names one a solid port of
+// the problem reads (a grid point of its grid, a size within the bounds of
+// the size it gives), and a count set on an integer parameter or global is
+// written in digits. False with one line naming the value and the valid
+// ones.
 bool CheckSettings(zebexp::Problem& problem, const std::vector<Statement>& statements);
 // Before the solve: every variable's bounds (a group's the tightest of its
 // members') hold a value, and a fixed one's value lies within them. False
