@@ -15,7 +15,7 @@ namespace {
 // QZR_LastCall).
 QZR_CallRecord gRecord{};
 // Why the last call failed, beyond its flag (Explain); empty for none.
-char gReason[160] = "";
+char gReason[256] = "";
 
 int ValueAt(const int* p, int otherwise) { return p == nullptr ? otherwise : *p; }
 

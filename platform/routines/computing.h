@@ -18,6 +18,23 @@ namespace qzr::routines {
 // (property_routines.cpp).
 int MixtureOfInput(const Call& call, int k, thermo::Mixture& m);
 
+// The members of a mixture without a datum a property needs: a routine adds
+// each by name, and where any is, fails through Fail, which says so and
+// returns kBadComponents (property_routines.cpp): "Cetane Number
+// (CETANENO) needs each member's cetane number: TOLUENE, WATER have none
+// in the component data".
+class Lacking {
+ public:
+  void Add(const char* name);
+  bool Any() const { return count_ > 0; }
+  int Fail(const char* property, const char* datum) const;
+
+ private:
+  static constexpr int kNamed = 3;  // the members a reason names; the others counted
+  const char* names_[kNamed] = {};
+  int count_ = 0;
+};
+
 // Property routines of wql, and the equilibrium residuals of wql and
 // DAZedeDor (property_routines.cpp).
 int FlashTP(const Call& call);

@@ -276,7 +276,10 @@ int Ph(const Call& call) {
   if (int bad = thermo::CheckTemperature(nullptr, t)) return bad;
   if (int bad = thermo::CheckPressure(call.in[1].Real(0))) return bad;
   const double xw = WaterFraction(m);
-  if (!(xw > 0.0)) return kOutOfRange;
+  if (!(xw > 0.0)) {
+    Explain("the pH needs water in the composition, which holds none");
+    return kOutOfRange;
+  }
   const double T = t + thermo::kKelvin;
   double strong = 0.0;
   double carbon = 0.0;

@@ -3,7 +3,8 @@
 // (README.md): specific gravity 60/60 F and the liquid volume fractions it
 // gives, the Watson K-factor, the cetane number, the Reid vapour pressure,
 // the gross and net heating values and the distillation temperatures. A
-// component without the value a property needs fails with 3.
+// component without the value a property needs fails with 3, naming the
+// property and the members without it.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -68,13 +69,36 @@ struct Blend {
   double sg = 0.0;                  // sum x M / sum x M / SG
 };
 
-int BlendOf(const Call& call, Blend& b) {
+// A property's name as the stream sensor's property list gives it, with
+// its text: "Cetane Number (CETANENO)"; the text alone for another.
+const char* Named(const char* name) {
+  static const char* const kNames[][2] = {
+      {"SG", "Specific Gravity (60/60 F) (SG)"},
+      {"WAT", "Watson UOP K-factor (WAT)"},
+      {"CETANENO", "Cetane Number (CETANENO)"},
+      {"REIDVP", "Reid Vapor Pressure (REIDVP)"},
+      {"QVALGRS", "Low Heating Values (QVALGRS, the gross heating value)"},
+      {"QVALNET", "Low Heating Values (QVALNET, the net heating value)"},
+      {"D86T", "ASTM D86 Temperature (D86T)"},
+      {"D1160T", "ASTM D1160 Temperature (D1160T)"}};
+  for (const auto& n : kNames)
+    if (std::strcmp(n[0], name) == 0) return n[1];
+  return name;
+}
+
+// The blend of the composition input for `property` (its text), which
+// fails naming the members without a specific gravity.
+int BlendOf(const Call& call, const char* property, Blend& b) {
   if (int bad = MixtureOfInput(call, 1, b.m)) return bad;
   double mass = 0.0;
   double volume = 0.0;
+  Lacking lacking;
   for (int i = 0; i < b.m.n; ++i) {
     b.data[i] = PetroleumOf(*b.m.c[i]);
-    if (b.data[i] == nullptr) return kBadComponents;
+    if (b.data[i] == nullptr) lacking.Add(b.m.c[i]->name);
+  }
+  if (lacking.Any()) return lacking.Fail(Named(property), "specific gravity 60/60 F");
+  for (int i = 0; i < b.m.n; ++i) {
     b.mass[i] = b.m.z[i] * b.m.c[i]->mw;
     b.phi[i] = b.mass[i] / b.data[i]->sg;
     mass += b.mass[i];
@@ -150,8 +174,9 @@ int PetroleumProperty(const Call& call) {
   char name[41];
   call.in[0].Text(0, name);
   Blend b;
-  if (int bad = BlendOf(call, b)) return bad;
+  if (int bad = BlendOf(call, name, b)) return bad;
   double value = 0.0;
+  Lacking lacking;
   if (std::strcmp(name, "SG") == 0) {
     value = b.sg;
   } else if (std::strcmp(name, "WAT") == 0) {
@@ -161,9 +186,10 @@ int PetroleumProperty(const Call& call) {
   } else if (std::strcmp(name, "CETANENO") == 0) {
     for (int i = 0; i < b.m.n; ++i) {
       if (b.phi[i] == 0.0) continue;
-      if (std::isnan(b.data[i]->cetane)) return kBadComponents;
+      if (std::isnan(b.data[i]->cetane)) lacking.Add(b.m.c[i]->name);
       value += b.phi[i] * b.data[i]->cetane;
     }
+    if (lacking.Any()) return lacking.Fail(Named(name), "cetane number");
   } else if (std::strcmp(name, "REIDVP") == 0) {
     for (int i = 0; i < b.m.n; ++i)
       value += b.m.z[i] * thermo::VapourPressure(*b.m.c[i], kRvpCelsius);
@@ -171,9 +197,11 @@ int PetroleumProperty(const Call& call) {
     for (int i = 0; i < b.m.n; ++i) {
       if (b.mass[i] == 0.0) continue;
       double q = 0.0;
-      if (int bad = HeatingValue(*b.m.c[i], *b.data[i], name[4] == 'G', q)) return bad;
+      if (HeatingValue(*b.m.c[i], *b.data[i], name[4] == 'G', q) != kOk)
+        lacking.Add(b.m.c[i]->name);
       value += b.mass[i] * q;
     }
+    if (lacking.Any()) return lacking.Fail(Named(name), "enthalpy of formation");
   } else {
     return kOutOfRange;
   }
@@ -190,7 +218,7 @@ int DistillationTemperature(const Call& call) {
   const bool atPressure = call.shape->nIn == 4;
   if (std::strcmp(name, atPressure ? "D1160T" : "D86T") != 0) return kOutOfRange;
   Blend b;
-  if (int bad = BlendOf(call, b)) return bad;
+  if (int bad = BlendOf(call, name, b)) return bad;
   const double p = atPressure ? call.in[2].Real(0) : thermo::kReferenceBar;
   double t = 0.0;
   if (int bad = CurveTemperature(b, p, call.in[call.shape->nIn - 1].Real(0), t)) return bad;

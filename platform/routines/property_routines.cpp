@@ -8,6 +8,8 @@
 // GJ/kmol, heat capacity kJ/kmol/K, molar density kmol/m3, molar weight
 // kg/kmol.
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "computing.h"
@@ -95,6 +97,26 @@ int CheckFlashOutputs(const Call& call, int n, std::initializer_list<int> arrays
 }  // namespace
 
 int MixtureOfInput(const Call& call, int k, Mixture& m) { return MixtureOf(call, k, m); }
+
+void Lacking::Add(const char* name) {
+  if (count_ < kNamed) names_[count_] = name;
+  ++count_;
+}
+
+int Lacking::Fail(const char* property, const char* datum) const {
+  char names[96] = "";
+  for (int i = 0; i < count_ && i < kNamed; ++i) {
+    const std::size_t used = std::strlen(names);
+    std::snprintf(names + used, sizeof names - used, "%s%s", i == 0 ? "" : ", ", names_[i]);
+  }
+  if (count_ > kNamed) {
+    const std::size_t used = std::strlen(names);
+    std::snprintf(names + used, sizeof names - used, " and %d more", count_ - kNamed);
+  }
+  Explain("%s needs each member's %s: %s %s none in the component data", property, datum, names,
+          count_ == 1 ? "has" : "have");
+  return kBadComponents;
+}
 
 // PFLASH, PFLASHP_MOL: T, P, Z -> Y, X, VF, HV, HL.
 int FlashTP(const Call& call) {

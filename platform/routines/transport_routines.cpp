@@ -3,7 +3,7 @@
 // per-component rule and a named mixing rule (README.md gives the
 // equations and the constants' sources). Pressure does not enter: these are
 // low-pressure rules. A component without transport data (the aqueous
-// species) fails with 3.
+// species) fails with 3, named.
 #include <cmath>
 #include <cstring>
 
@@ -64,8 +64,9 @@ struct Pure {
 // T (C), P (bar) and composition (input 2) -> the blend of the members'
 // values: Q = sum w_i z_i q_i / sum w_i z_i, or with `logarithmic` ln Q =
 // sum z_i ln q_i (weights 1). Derivatives by T and the raw composition.
+// `property` names it where members lack transport data.
 template <class PureOf>
-int Blend(const Call& call, bool logarithmic, PureOf pureOf) {
+int Blend(const Call& call, const char* property, bool logarithmic, PureOf pureOf) {
   Mixture m;
   if (int bad = MixtureOfInput(call, 2, m)) return bad;
   const double t = call.in[0].Real(0);
@@ -73,10 +74,12 @@ int Blend(const Call& call, bool logarithmic, PureOf pureOf) {
   if (int bad = thermo::CheckPressure(call.in[1].Real(0))) return bad;
   const double T = t + thermo::kKelvin;
   Pure pure[kListCapacity];
+  Lacking lacking;
+  for (int i = 0; i < m.n; ++i)
+    if (TransportOf(*m.c[i]) == nullptr) lacking.Add(m.c[i]->name);
+  if (lacking.Any()) return lacking.Fail(property, "transport data");
   for (int i = 0; i < m.n; ++i) {
-    const Transport* data = TransportOf(*m.c[i]);
-    if (data == nullptr) return kBadComponents;
-    pure[i] = pureOf(*m.c[i], *data, T);
+    pure[i] = pureOf(*m.c[i], *TransportOf(*m.c[i]), T);
     if (!(pure[i].q > 0.0) || !std::isfinite(pure[i].dT)) return kOutOfRange;
   }
   double weights = 0.0;  // sum w_i z_i
@@ -136,16 +139,17 @@ double SatoRiedel(const Component& c, double T, double* dT = nullptr) {
 // mu_i = mu_ref,i exp(B_i (1/T - 1/T_ref,i)), cP (the polymer attributes do
 // not enter).
 int LiquidViscosity(const Call& call) {
-  return Blend(call, true, [](const Component&, const Transport& d, double T) {
-    const double mu = d.mu * std::exp(d.b * (1.0 / T - 1.0 / d.tRef));
-    return Pure{mu, -d.b / (T * T) * mu};
-  });
+  return Blend(call, "the liquid viscosity", true,
+               [](const Component&, const Transport& d, double T) {
+                 const double mu = d.mu * std::exp(d.b * (1.0 / T - 1.0 / d.tRef));
+                 return Pure{mu, -d.b / (T * T) * mu};
+               });
 }
 
 // PVISC_VAP: T, P, Y -> Herning and Zipperer's rule over Lucas's pure-gas
 // viscosities: sum y_i sqrt(M_i) mu_i / sum y_i sqrt(M_i), cP.
 int VapourViscosity(const Call& call) {
-  return Blend(call, false,
+  return Blend(call, "the vapour viscosity", false,
                [](const Component& c, const Transport&, double T) { return GasViscosity(c, T); });
 }
 
@@ -153,25 +157,27 @@ int VapourViscosity(const Call& call) {
 // k_ref,i f(T) / f(T_ref,i), f Sato and Riedel's temperature function,
 // W/m/K.
 int LiquidConductivity(const Call& call) {
-  return Blend(call, false, [](const Component& c, const Transport& d, double T) {
-    double df = 0.0;
-    const double f = SatoRiedel(c, T, &df);
-    const double scale = d.k / SatoRiedel(c, d.tRef);
-    return Pure{scale * f, scale * df, c.mw};
-  });
+  return Blend(call, "the liquid thermal conductivity", false,
+               [](const Component& c, const Transport& d, double T) {
+                 double df = 0.0;
+                 const double f = SatoRiedel(c, T, &df);
+                 const double scale = d.k / SatoRiedel(c, d.tRef);
+                 return Pure{scale * f, scale * df, c.mw};
+               });
 }
 
 // PCOND_VAP: T, P, Y -> the mole-fraction average of Eucken's pure-gas
 // conductivities k_i = mu_i (cp_i + 9/4 R - R) / M_i (mu_i Lucas's), W/m/K.
 int VapourConductivity(const Call& call) {
-  return Blend(call, false, [](const Component& c, const Transport&, double T) {
-    const Pure mu = GasViscosity(c, T);
-    double dcp = 0.0;
-    const double cp = thermo::IdealGasCp(c, T, &dcp);
-    const double perCp = 1e-3 / (c.mw * 1e-3);  // cP -> Pa s, over kg/mol
-    const double heat = cp + 1.25 * thermo::kGasConstant;
-    return Pure{mu.q * heat * perCp, (mu.dT * heat + mu.q * dcp) * perCp};
-  });
+  return Blend(call, "the vapour thermal conductivity", false,
+               [](const Component& c, const Transport&, double T) {
+                 const Pure mu = GasViscosity(c, T);
+                 double dcp = 0.0;
+                 const double cp = thermo::IdealGasCp(c, T, &dcp);
+                 const double perCp = 1e-3 / (c.mw * 1e-3);  // cP -> Pa s, over kg/mol
+                 const double heat = cp + 1.25 * thermo::kGasConstant;
+                 return Pure{mu.q * heat * perCp, (mu.dT * heat + mu.q * dcp) * perCp};
+               });
 }
 
 }  // namespace qzr::routines

@@ -20,9 +20,9 @@ qz_solve C 1e-6 controller_loop.solve OPMAN=95 OPS=47.5 OPMANS=47.5 PVS=49.4042 
 qz_expect 0 "solve --file $files/controller_loop.solve" \
   '^problem: 2 instance\(s\), 0 port connection\(s\), 2 variable connection\(s\)$' \
   '^degrees of freedom: 87 equations, 87 unknowns: square$' '^held in a steady state: C\.OPMAN 95$' \
-  '^  C\.OP = S\.T +95\.0$' '^  C\.OPMAN +95\.0  \(held in a steady state\)$'
+  '^  C\.OP = S\.T +95\.0 C$' '^  C\.OPMAN +95\.0  \(held in a steady state\)$'
 qz_expect 0 "solve --file $files/controller_loop.solve --value C.OPMAN=250" \
-  '^held in a steady state: C\.OPMAN 250$' '^  C\.OP = S\.T +200\.0$' '^  phase +vapour +vapour$'
+  '^held in a steady state: C\.OPMAN 250$' '^  C\.OP = S\.T +200\.0 C$' '^  phase +vapour +vapour$'
 solve G latch_hold.solve OUTPUT_=1 DEFAULT=1
 qz_expect 0 "solve --file $files/latch_hold.solve" '^held in a steady state: G\.DEFAULT 1$'
 solve_options=(--fix 'G.INPUT_(2)=1')

@@ -122,7 +122,7 @@ expect 2 "--file $dir/long.txt" \
 feed=$(dirname "$0")/../streams/two_phase_feed.solve
 expect 0 "--file $feed" '^streams \(6 significant digits\):$' \
   '^  member +unit +S +S\.PFLASH2\(1\)$' '^  T +C +95 +95$' '^  P +bar +1 +1$' \
-  '^  F +kmol/hr +100 *$' '^  VF +0\.494042 +0\.494042$' \
+  '^  F +kmol/hr +100 *$' '^  VF +kmol/kmol +0\.494042 +0\.494042$' \
   '^  X\("BENZENE"\) +kmol/kmol +0\.390287 +0\.390287$' \
   '^  Y\("BENZENE"\) +kmol/kmol +0\.612359 +0\.612359$'
 out=$("$qzhost" solve --file "$feed" 2>&1)

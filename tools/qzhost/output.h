@@ -33,6 +33,8 @@ class ErrorCapture {
 
   // Stderr as it was; returns the kept text (as much of it as memory held).
   std::string Finish();
+  // The text kept so far.
+  const std::string& Text() const { return text_; }
 
  private:
   static ssize_t Write(void* self, const char* data, std::size_t size);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -43,6 +44,7 @@ constexpr int kPhaseCount = 4;
 constexpr const char* kIncipient = " (incipient)";
 constexpr int kVapour = 0;
 constexpr int kLiquid = 1;
+constexpr int kLiquid1 = 2;
 constexpr int kLiquid2 = 3;
 
 // The rows of a column in table order: these members, the compositions
@@ -236,10 +238,11 @@ class NameSet {
 // whether an equation sets it.
 class Reader {
  public:
-  Reader(const zebexp::Problem& problem, const zebexp::NameList& unused)
-      : problem_(problem), groups_(problem), unused_(unused) {}
+  Reader(const zebexp::Problem& problem, const zebexp::NameList& unused, const Units& units)
+      : problem_(problem), groups_(problem), unused_(unused), units_(units) {}
 
   QZ_Variable* At(const std::string& path) const { return VariableAt(problem_, path); }
+  std::string Unit(const QZ_VarParam& v) const { return units_.Of(v); }
   // In an equation (a group of matched variables: any member), or fixed.
   bool Set(QZ_Variable* v) const {
     return !unused_.Contains(groups_.Of(problem_.Representative(v)));
@@ -260,6 +263,7 @@ class Reader {
   const zebexp::Problem& problem_;
   const GroupNames groups_;
   const NameSet unused_;
+  const Units& units_;
 };
 
 // How a model splits its contents into phases.
@@ -272,6 +276,8 @@ struct PhaseSplit {
   // summing to 1 (a bubble point's vapour, a dew point's liquid), so that
   // its composition is the first bubble's or drop's.
   bool incipient[kPhaseCount] = {};
+  // An equation sets its fraction and its composition: its absence is known.
+  bool examined[kPhaseCount] = {};
   double fraction[kPhaseCount] = {};
   bool freeWater = false;  // liquid 2 is free water
 };
@@ -302,6 +308,7 @@ PhaseSplit SplitOf(const zebexp::Problem& problem, const Reader& reader, const Q
     const auto composition = reader.Elements(path + "." + kind.composition);
     if (fraction == nullptr || !reader.Set(fraction) || composition.empty()) continue;
     split.byFractions = true;
+    split.examined[p] = true;
     // What the phase's fractions lack of summing to 1: its factor where an
     // equation sets one.
     double lack = 1;
@@ -327,13 +334,14 @@ PhaseSplit SplitOf(const zebexp::Problem& problem, const Reader& reader, const Q
   return split;
 }
 
-void AddRow(StreamColumn& column, const std::string& member, const std::string& index,
-            QZ_Variable* v, double value, bool set, int rank, const char* note = "") {
+void AddRow(StreamColumn& column, const Reader& reader, const std::string& member,
+            const std::string& index, QZ_Variable* v, double value, bool set, int rank,
+            const char* note = "") {
   StreamRow row;
   row.name = member + index + note;
   row.member = member;
   row.element = IndexKey(index);
-  row.unit = UnitOf(*v);
+  row.unit = reader.Unit(*v);
   row.value = value;
   row.set = set;
   row.rank = rank;
@@ -343,7 +351,7 @@ void AddRow(StreamColumn& column, const std::string& member, const std::string& 
 void AddComposition(StreamColumn& column, const Reader& reader, const std::string& path,
                     const char* member, int rank, const char* note = "") {
   for (const auto& [index, v] : reader.Elements(path + "." + member))
-    AddRow(column, member, index, v, v->v(), reader.Set(v), rank, note);
+    AddRow(column, reader, member, index, v, v->v(), reader.Set(v), rank, note);
 }
 
 // A column's rows: its own members, and the rows of the phases `split`
@@ -353,9 +361,24 @@ StreamColumn MakeColumn(const Reader& reader, const std::string& path, const Pha
   StreamColumn column;
   column.path = path;
   column.phase = split.word;
+  using Phase = StreamColumn::Phase;
+  for (int p = 0; p < kPhaseCount; ++p)
+    column.state[p] = split.present[p]     ? Phase::kPresent
+                      : split.incipient[p] ? Phase::kIncipient
+                      : split.examined[p]  ? Phase::kAbsent
+                                           : Phase::kUnknown;
+  // The liquids together, where the split knows them apart only: present
+  // with either, absent without both.
+  const Phase one = column.state[kLiquid1], two = column.state[kLiquid2];
+  if (column.state[kLiquid] == Phase::kUnknown && one != Phase::kUnknown && two != Phase::kUnknown)
+    column.state[kLiquid] = one == Phase::kPresent || two == Phase::kPresent ? Phase::kPresent
+                            : one == Phase::kIncipient || two == Phase::kIncipient
+                                ? Phase::kIncipient
+                                : Phase::kAbsent;
+  if (split.freeWater) column.liquid2 = "free water";
   for (int i = 0; i < kScalarCount; ++i)
     if (QZ_Variable* v = reader.At(path + "." + kScalars[i]))
-      AddRow(column, kScalars[i], "", v, v->v(), reader.Set(v), i);
+      AddRow(column, reader, kScalars[i], "", v, v->v(), reader.Set(v), i);
   for (int i = 0; i < kCompositionCount; ++i)
     AddComposition(column, reader, path, kCompositions[i], kScalarCount + i);
   QZ_Variable* flow = flows ? reader.At(path + ".F") : nullptr;
@@ -368,15 +391,15 @@ StreamColumn MakeColumn(const Reader& reader, const std::string& path, const Pha
     if (!split.present[p]) continue;
     column.phases.push_back(name);
     if (flow != nullptr)
-      AddRow(column, name + " flow", "", flow, flow->v() * split.fraction[p], reader.Set(flow),
-             PhaseRank(p, false));
+      AddRow(column, reader, name + " flow", "", flow, flow->v() * split.fraction[p],
+             reader.Set(flow), PhaseRank(p, false));
     AddComposition(column, reader, path, kPhases[p].composition, PhaseRank(p, true));
   }
   int rank = PhaseRank(kPhaseCount, false);
   for (const char* member : kPolymerRows) {
     if (!polymer) break;
     if (QZ_Variable* v = reader.At(path + "." + member))
-      AddRow(column, member, "", v, v->v(), reader.Set(v), rank);
+      AddRow(column, reader, member, "", v, v->v(), reader.Set(v), rank);
     else
       AddComposition(column, reader, path, member, rank);
     ++rank;
@@ -391,9 +414,75 @@ std::string UnitOf(const QZ_VarParam& variable) {
   return unit.ValueType() == YWValue::kText ? unit.String() : std::string();
 }
 
+namespace {
+
+// The two variables of an equation A = B of two variables alone (its
+// tokens: minus, A, B; no derivative); false for any other.
+bool Tie(const QZ_EquationType& equation, QZ_Variable*& a, QZ_Variable*& b) {
+  if (equation.ProcedureExpression() != nullptr || equation.TokenCount() != 3) return false;
+  const zebexp::Token op = equation.TokenAt(0);
+  if (op.kind != zebexp::Token::kOperator || op.code != OpSubtract) return false;
+  const auto variable = [&](int i) -> QZ_Variable* {
+    const zebexp::Token t = equation.TokenAt(i);
+    auto* v = t.kind == zebexp::Token::kVariable ? dynamic_cast<QZ_Variable*>(t.variable) : nullptr;
+    return v != nullptr && v->DerivativeOf() == nullptr ? v : nullptr;
+  };
+  a = variable(1);
+  b = variable(2);
+  return a != nullptr && b != nullptr;
+}
+
+}  // namespace
+
+Units::Units(const zebexp::Problem& problem) {
+  // The equations A = B of a variable without a unit of its own (its
+  // group's members are found through the problem).
+  std::unordered_map<const QZ_VarParam*, std::vector<QZ_Variable*>> ties;
+  std::vector<QZ_Variable*> sources;  // variables with a unit tied to one without
+  for (const QZ_ModelType* model : problem.Models())
+    for (const QZ_EquationType* equation : zebexp::ActiveEquations(*model)) {
+      QZ_Variable *a = nullptr, *b = nullptr;
+      if (equation == nullptr || !Tie(*equation, a, b)) continue;
+      const bool aHas = !UnitOf(*a).empty(), bHas = !UnitOf(*b).empty();
+      if (aHas && bHas) continue;
+      ties[a].push_back(b);
+      ties[b].push_back(a);
+      if (aHas || bHas) sources.push_back(aHas ? a : b);
+    }
+  for (QZ_Variable* v : problem.Variables()) {
+    const zebexp::Problem::Group group = problem.Matched(v);
+    if (group.empty() || group.front() != v) continue;
+    for (QZ_Variable* m : group)
+      if (!UnitOf(*m).empty()) sources.push_back(m);
+  }
+  // Each unit spreads from where a type gives it to what is tied to it,
+  // the first to reach a variable giving it its unit.
+  std::vector<std::pair<QZ_Variable*, std::string>> reach;
+  for (QZ_Variable* v : sources) reach.emplace_back(v, UnitOf(*v));
+  for (std::size_t i = 0; i < reach.size(); ++i) {
+    QZ_Variable* v = reach[i].first;
+    const auto spread = [&](QZ_Variable* other) {
+      if (!UnitOf(*other).empty() || taken_.count(other) != 0) return;
+      taken_.emplace(other, reach[i].second);
+      reach.emplace_back(other, reach[i].second);
+    };
+    for (QZ_Variable* m : problem.Matched(v)) spread(m);
+    const auto tied = ties.find(v);
+    if (tied != ties.end())
+      for (QZ_Variable* other : tied->second) spread(other);
+  }
+}
+
+std::string Units::Of(const QZ_VarParam& variable) const {
+  std::string unit = UnitOf(variable);
+  if (!unit.empty()) return unit;
+  const auto taken = taken_.find(&variable);
+  return taken == taken_.end() ? std::string() : taken->second;
+}
+
 std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
-                                        const zebexp::NameList& unused) {
-  const Reader reader(problem, unused);
+                                        const zebexp::NameList& unused, const Units& units) {
+  const Reader reader(problem, unused, units);
   // The models with their paths and type names; the streams' phase
   // elements: the first property model each stream holds (PVAP(1),
   // PFLASH2(1), ...; the forward ones come before the reverse-flow ones).
@@ -514,8 +603,69 @@ void PrintStreamTable(const std::vector<StreamColumn>& columns, const std::strin
         "  (incipient: an absent phase on the verge of forming, the first bubble or drop)\n");
 }
 
+namespace {
+
+// The phase kind a member of a model belongs to: its composition (Y, X, X1,
+// X2) or a property of that phase (HV, CPL1, RHOML2, VISCL, ...); -1 for
+// none.
+int PhaseOfMember(const std::string& member) {
+  for (int p = 0; p < kPhaseCount; ++p)
+    if (member == kPhases[p].composition) return p;
+  static const char* const kRoots[] = {"VISC", "CP", "K", "S", "RHOM", "H", "RHO", "MW"};
+  static const char* const kSuffixes[kPhaseCount] = {"V", "L", "L1", "L2"};
+  for (const char* root : kRoots) {
+    if (member.rfind(root, 0) != 0) continue;
+    const std::string rest = member.substr(std::strlen(root));
+    for (int p = 0; p < kPhaseCount; ++p)
+      if (rest == kSuffixes[p]) return p;
+  }
+  return -1;
+}
+
+// The absent and incipient phases of the models whose phases a column
+// splits: the column's own, and the holder of a flash element that is no
+// column itself (a stream's sensor, by its flash).
+class PhaseMarks {
+ public:
+  explicit PhaseMarks(const std::vector<StreamColumn>& columns) {
+    for (const StreamColumn& c : columns) byModel_.emplace(c.path, &c);
+    for (const StreamColumn& c : columns) {
+      const std::string holder = HolderPath(c.path);
+      if (!holder.empty()) byModel_.emplace(holder, &c);  // a column's own entry stays
+    }
+  }
+  // "absent phase: liquid 2", "incipient phase: vapour"; "" for a
+  // variable of no such phase.
+  std::string Of(const std::string& path) const {
+    if (byModel_.empty()) return std::string();
+    const std::string holder = HolderPath(path);
+    const auto column = byModel_.find(holder);
+    if (column == byModel_.end()) return std::string();
+    std::string member = path.substr(holder.size() + 1);
+    member = member.substr(0, member.find('('));
+    const int p = PhaseOfMember(member);
+    if (p < 0) return std::string();
+    const StreamColumn& c = *column->second;
+    const std::string name = p == kLiquid2 ? c.liquid2 : kPhases[p].name;
+    switch (c.state[p]) {
+      case StreamColumn::Phase::kAbsent:
+        return "absent phase: " + name;
+      case StreamColumn::Phase::kIncipient:
+        return "incipient phase: " + name;
+      default:
+        return std::string();
+    }
+  }
+
+ private:
+  std::unordered_map<std::string, const StreamColumn*> byModel_;
+};
+
+}  // namespace
+
 std::vector<ValueRow> Values(const zebexp::Problem& problem,
-                             const zebexp::StructureReport& structure) {
+                             const zebexp::StructureReport& structure, const Units& units,
+                             const std::vector<StreamColumn>& columns) {
   std::vector<ValueRow> rows;
   // Sized once: a large flowsheet's rows are the run's largest block.
   std::size_t count = 0;
@@ -524,15 +674,23 @@ std::vector<ValueRow> Values(const zebexp::Problem& problem,
   const NameSet inNoEquation(structure.unused);
   const NameSet held(structure.held);
   const GroupNames groups(problem);
+  const PhaseMarks phases(columns);
   for (QZ_Variable* v : problem.Variables()) {
     if (problem.Representative(v) != v) continue;
     ValueRow row;
     row.name = groups.Of(v);
     row.value = v->v();
-    row.unit = UnitOf(*v);
+    row.unit = units.Of(*v);
+    // A group whose members carry units of their own that differ.
+    for (QZ_Variable* m : problem.Matched(v)) {
+      const std::string unit = UnitOf(*m);
+      if (!unit.empty() && unit != row.unit)
+        row.otherUnits += (row.otherUnits.empty() ? "" : ", ") + groups.PathOf(m) + " in " + unit;
+    }
     row.fixed = Fixed(problem, v);
     row.unused = inNoEquation.Contains(row.name);
     row.held = held.Contains(row.name);
+    row.phase = phases.Of(groups.PathOf(v));
     rows.push_back(std::move(row));
   }
   return rows;
@@ -557,14 +715,22 @@ void PrintValues(const std::vector<ValueRow>& rows, const std::vector<StreamColu
     if (all || (!r.fixed && !r.unused && !inColumn(r.name))) shown.push_back(&r);
   if (shown.empty() && !all) return;
   std::printf("%s:\n", heading.c_str());
+  bool absent = false;
   for (const ValueRow* r : shown) {
-    const std::string value = zebexp::RealText(r->value) + (r->unit.empty() ? "" : " " + r->unit);
-    std::printf("  %-40s %s%s\n", r->name.c_str(), value.c_str(),
-                r->fixed    ? "  (fixed)"
-                : r->unused ? "  (in no equation)"
-                : r->held   ? "  (held in a steady state)"
-                            : "");
+    std::string value = zebexp::RealText(r->value) + (r->unit.empty() ? "" : " " + r->unit);
+    value += r->fixed    ? "  (fixed)"
+             : r->unused ? "  (in no equation)"
+             : r->held   ? "  (held in a steady state)"
+                         : "";
+    if (!r->otherUnits.empty()) value += "  (the units differ: " + r->otherUnits + ")";
+    if (!r->phase.empty()) value += "  (" + r->phase + ")";
+    absent = absent || r->phase.rfind("absent", 0) == 0;
+    std::printf("  %-40s %s\n", r->name.c_str(), value.c_str());
   }
+  if (absent)
+    std::printf(
+        "  (absent phase: the phase is not present; its rows are what its equations give, "
+        "the properties of no phase)\n");
 }
 
 EquationTexts::EquationTexts(const zebexp::Problem& problem) {
@@ -633,7 +799,8 @@ void JsonKey(std::string& out, const std::string& key) {
   JsonText(out, key);
   out += ": ";
 }
-void JsonList(std::string& out, const zebexp::NameList& names) {
+template <class Names>  // a zebexp::NameList, a vector of strings
+void JsonList(std::string& out, const Names& names) {
   out += '[';
   bool first = true;
   for (const std::string_view name : names) {
@@ -690,7 +857,9 @@ void JsonColumn(std::string& out, const StreamColumn& column) {
 }  // namespace
 
 std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Problem& problem,
-                         const std::vector<StreamColumn>& columns, ValuesAre values) {
+                         const std::vector<StreamColumn>& columns, ValuesAre values,
+                         const Units& units, const std::vector<std::string>& stability,
+                         const std::vector<std::string>& warnings) {
   const zebexp::StructureReport& st = report.structure;
   std::string out = "{\n  \"status\": ";
   JsonText(out, report.converged        ? "converged"
@@ -709,6 +878,10 @@ std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Proble
   JsonText(out, report.message);
   out += ",\n  \"hint\": ";
   JsonText(out, report.hint);
+  out += ",\n  \"stability\": ";
+  JsonList(out, stability);
+  out += ",\n  \"warnings\": ";
+  JsonList(out, warnings);
   out += ",\n  \"degrees of freedom\": {\"equations\": " + std::to_string(st.equations) +
          ", \"unknowns\": " + std::to_string(st.unknowns) + ", \"square\": ";
   JsonBool(out, st.ok());
@@ -755,6 +928,7 @@ std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Proble
   const NameSet inNoEquation(st.unused);
   bool first = true;
   const GroupNames groups(problem);
+  const PhaseMarks phases(columns);
   for (QZ_Variable* v : problem.Variables()) {
     // A group's value is its representative's, its first member.
     const zebexp::Problem::Group members = problem.Matched(v);
@@ -767,11 +941,18 @@ std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Proble
     out += "{\"value\": ";
     JsonNumber(out, (matched ? members.front() : v)->v());
     out += ", \"unit\": ";
-    JsonText(out, UnitOf(*v));
+    JsonText(out, units.Of(*v));
     out += ", \"fixed\": ";
     JsonBool(out, Fixed(problem, v));
     out += ", \"in no equation\": ";
     JsonBool(out, inNoEquation.Contains(group));
+    const std::string phase = phases.Of(path);
+    if (!phase.empty()) {  // "absent phase": "liquid 2"
+      const std::size_t colon = phase.find(": ");
+      out += ", ";
+      JsonKey(out, phase.substr(0, colon));
+      JsonText(out, phase.substr(colon + 2));
+    }
     if (matched) {
       out += ", \"group\": ";
       JsonText(out, group);

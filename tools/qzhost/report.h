@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,22 @@ namespace qzhost {
 
 // The unit of a variable's value type ("C", "kmol/hr"); "" for none.
 std::string UnitOf(const QZ_VarParam& variable);
+
+// The unit of each variable of a problem as its results show it: its value
+// type's; for a variable whose type gives none (a signal, a bare fraction),
+// the unit of what it is one with: a member of its group of matched
+// variables (a connection of two variables), or the other side of an
+// equation A = B of two variables alone that counts at the problem's values
+// (a stream's VF = its phase element's VF), and so on along such ties. One
+// quantity shows one unit wherever it is printed.
+class Units {
+ public:
+  explicit Units(const zebexp::Problem& problem);
+  std::string Of(const QZ_VarParam& variable) const;
+
+ private:
+  std::unordered_map<const QZ_VarParam*, std::string> taken_;  // the variables without their own
+};
 
 // One quantity of a stream table column.
 struct StreamRow {
@@ -63,9 +80,15 @@ struct StreamColumn {
   // ports and property models within it (a stream's phase element, a held
   // flash); not other sub-models (a stream's sensor).
   std::vector<std::string> models;
+  // What the column's split found of each phase kind (vapour, liquid,
+  // liquid 1, liquid 2), and what it calls liquid 2 ("free water" in a
+  // free-water element).
+  enum class Phase { kUnknown, kPresent, kIncipient, kAbsent };
+  Phase state[4] = {};
+  std::string liquid2 = "liquid 2";
 };
 std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
-                                        const zebexp::NameList& unused);
+                                        const zebexp::NameList& unused, const Units& units);
 // `heading`, then one column per stream, one row per quantity that any
 // column sets (the phase state first), each with its unit, values to 6
 // significant digits; a row's cell empty where its column does not set it.
@@ -81,13 +104,21 @@ struct ValueRow {
   bool fixed = false;
   bool unused = false;
   bool held = false;  // a state a steady state holds at its value
+  // A group whose members' units differ: the others' ("H1.Q in GJ/hr").
+  std::string otherUnits;
+  // A member of a phase (its composition, or a property of it: Y, X2,
+  // CPL2, RHOML1, ...) of a model whose phases a stream table column
+  // splits, where that phase is absent or incipient: "absent phase:
+  // liquid 2", "incipient phase: vapour"; "" otherwise.
+  std::string phase;
 };
 std::vector<ValueRow> Values(const zebexp::Problem& problem,
-                             const zebexp::StructureReport& structure);
+                             const zebexp::StructureReport& structure, const Units& units,
+                             const std::vector<StreamColumn>& columns);
 // `heading` (with ":"), one line each ("F.T  95.0 C  (fixed)"): all of
 // them, or (`all` false) the unknowns that equations set (not fixed, in an
 // equation) outside the models the stream table stands for: the other
-// models' results.
+// models' results; a row's absent or incipient phase after it.
 // Nothing when none is left.
 void PrintValues(const std::vector<ValueRow>& rows, const std::vector<StreamColumn>& columns,
                  bool all, const std::string& heading);
@@ -117,13 +148,19 @@ enum class ValuesAre { kSolution, kLastIterate, kStartValues };
 // status, iterations, what the values are, the degrees-of-freedom report,
 // the largest residuals, the stream table by column path ("streams":
 // {"S": {"phase", "phases", "values": {"T": {"value", "unit", "in no
-// equation"}, "ZN": {"BENZENE": {...}}, "vapour flow": {...}}}}) and every
+// equation"}, "ZN": {"BENZENE": {...}}, "vapour flow": {...}}}}), every
 // variable by its path ("values": {"S.T": {"value", "unit", "fixed", "in no
 // equation"}}, a member of a group of matched variables with "group" as
-// well). A value that is not finite is null. Built whole before it is
-// written: memory that runs out leaves nothing half written.
+// well, a member of an absent or incipient phase with "absent phase" or
+// "incipient phase": "liquid 2"), the stability lines of the solve
+// ("stability": [...], as the text output shows them after "stability: ")
+// and the warnings the run gave ("warnings": [...], each without "qzhost:
+// warning: "). A value that is not finite is null. Built whole before it
+// is written: memory that runs out leaves nothing half written.
 std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Problem& problem,
-                         const std::vector<StreamColumn>& columns, ValuesAre values);
+                         const std::vector<StreamColumn>& columns, ValuesAre values,
+                         const Units& units, const std::vector<std::string>& stability,
+                         const std::vector<std::string>& warnings);
 // The document of a run that solved nothing: "status" "refused" (exit code
 // 2: bad arguments, files or statements) or "failed" (the problem did not
 // build), the exit code and what was written on stderr.

@@ -63,16 +63,19 @@ const char kSolveUsage[] =
     "  F, FM, MW, H, RHO, VF, the normalised composition ZN (a flash element's\n"
     "  Z) and, for each phase present, its flow (F times its fraction) and its\n"
     "  composition, with units, to 6 significant digits; then the other models'\n"
-    "  results: each unknown an equation sets, with its unit. A failed solve\n"
-    "  shows them as its last iterate, a failed check none of them.\n"
+    "  results: each unknown an equation sets, with its unit (a variable whose type\n"
+    "  has none takes the unit of what it is tied to: a connected variable, or the\n"
+    "  other side of an equation A = B), a member of an absent or incipient phase\n"
+    "  marked. A failed solve shows them as its last iterate, a failed check none\n"
+    "  of them. A connection of two variables whose units differ is warned of.\n"
     "  --values all: every variable's value, those in no equation marked (and\n"
     "  named after the degrees-of-freedom line).\n"
     "  --json: the result as one JSON document on stdout (status, iterations,\n"
     "  what the values are, the degrees-of-freedom report, the largest\n"
-    "  residuals, the stream table by column path and every variable by its\n"
-    "  path with its unit and whether it is fixed or in no equation) and\n"
-    "  nothing else; a run that solves nothing: a document with its status\n"
-    "  (refused, failed) and message.\n"
+    "  residuals, the stream table by column path, every variable by its\n"
+    "  path with its unit and whether it is fixed or in no equation, the\n"
+    "  stability lines and the warnings) and nothing else; a run that solves\n"
+    "  nothing: a document with its status (refused, failed) and message.\n"
     "  Where the equations leave unknowns free at the point reached, the result names\n"
     "  one for each free direction (with the others that move with it) and, where a\n"
     "  fixed variable is the cause, what to fix in its place (a flash at VF 0 or 1:\n"
@@ -136,11 +139,12 @@ namespace {
 // The stream table and the other models' results, under headings that say
 // what the values are; --values all: every value.
 void PrintResults(const zebexp::Problem& problem, const zebexp::SolveReport& report,
-                  const std::vector<StreamColumn>& columns, ValuesAre valuesAre, bool all) {
+                  const Units& units, const std::vector<StreamColumn>& columns, ValuesAre valuesAre,
+                  bool all) {
   const std::string besides = columns.empty() ? "" : " (besides the stream table)";
   if (valuesAre == ValuesAre::kStartValues) {
     if (all)
-      PrintValues(Values(problem, report.structure), columns, true,
+      PrintValues(Values(problem, report.structure, units, columns), columns, true,
                   "values (start values: nothing was solved)");
     return;
   }
@@ -149,9 +153,40 @@ void PrintResults(const zebexp::Problem& problem, const zebexp::SolveReport& rep
       "at the last iterate (iteration " + std::to_string(report.iterations) + "), not a solution";
   PrintStreamTable(columns, solved ? "streams (6 significant digits):"
                                    : "streams " + iterate + " (6 significant digits):");
-  PrintValues(Values(problem, report.structure), columns, all,
+  PrintValues(Values(problem, report.structure, units, columns), columns, all,
               all ? (solved ? "values" : "values " + iterate)
                   : (solved ? "results" : "values " + iterate) + besides);
+}
+
+// A connection of two variables makes them one; where both carry a unit
+// and the units differ, the value of one is read in the other's unit (no
+// connection converts units): said in a warning naming both.
+void WarnConnectedUnits(const zebexp::Problem& problem, const std::vector<Statement>& statements) {
+  for (const Statement& st : statements) {
+    if (st.verb != "connect") continue;
+    auto* from = dynamic_cast<QZ_Variable*>(problem.Find(st.words[0].c_str()));
+    auto* to = dynamic_cast<QZ_Variable*>(problem.Find(st.words[1].c_str()));
+    if (from == nullptr || to == nullptr) continue;
+    const std::string a = UnitOf(*from), b = UnitOf(*to);
+    if (a.empty() || b.empty() || a == b) continue;
+    std::fprintf(stderr,
+                 "qzhost: warning: %s: connect %s %s ties %s in %s to %s in %s: the units "
+                 "differ, and a connection converts none (one value read in both units)\n",
+                 Escaped(st.where).c_str(), Escaped(st.words[0]).c_str(),
+                 Escaped(st.words[1]).c_str(), Escaped(st.words[0]).c_str(), Escaped(a).c_str(),
+                 Escaped(st.words[1]).c_str(), Escaped(b).c_str());
+  }
+}
+
+// The warnings among lines written on stderr, each without "qzhost:
+// warning: ".
+std::vector<std::string> Warnings(const std::string& errors) {
+  static const std::string kWarning = "qzhost: warning: ";
+  std::vector<std::string> warnings;
+  std::istringstream lines(errors);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(kWarning, 0) == 0) warnings.push_back(line.substr(kWarning.size()));
+  return warnings;
 }
 
 // Lines written on stderr as one message, each without "qzhost: ".
@@ -167,8 +202,10 @@ std::string Messages(const std::string& errors) {
 
 }  // namespace
 
-// The run; `written`: it wrote its JSON document.
-static int SolveProblem(Host& host, const std::vector<const char*>& arguments, bool& written) {
+// The run; `written`: it wrote its JSON document; `errors`: what stderr has
+// been given, kept for the document (null without --json).
+static int SolveProblem(Host& host, const std::vector<const char*>& arguments, bool& written,
+                        const ErrorCapture* errors) {
   Arguments parsed;
   if (const int status = ParseArguments(kSolveMode, arguments, parsed); status != kGoOn)
     return status;
@@ -282,6 +319,7 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   if (!CheckBounds(problem, statements)) return kBadArguments;
   WarnFractionSums(problem, statements);
   WarnPartialFixes(problem, statements);
+  WarnConnectedUnits(problem, statements);
 
   if (evaluate && json) return Refuse("solve: --json reports a solve; --evaluate solves nothing");
   if (!json) {
@@ -336,11 +374,12 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
     std::printf("initialisation: %s\n", initialisation.Text().c_str());
   };
   options.restarted = [](const std::string& line) { std::printf("stability: %s\n", line.c_str()); };
-  if (json) {  // one JSON document and nothing else on stdout
+  std::vector<std::string> stability;  // the document's
+  if (json) {                          // one JSON document and nothing else on stdout
     options.progress = nullptr;
     options.checked = nullptr;
     options.initialised = nullptr;
-    options.restarted = nullptr;
+    options.restarted = [&stability](const std::string& line) { stability.push_back(line); };
   }
   Doing("solving the problem");
   const zebexp::SolveReport report = zebexp::Solve(problem, options);
@@ -349,9 +388,12 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   const ValuesAre valuesAre = report.converged        ? ValuesAre::kSolution
                               : report.structure.ok() ? ValuesAre::kLastIterate
                                                       : ValuesAre::kStartValues;
-  const std::vector<StreamColumn> columns = StreamColumns(problem, report.structure.unused);
+  const Units units(problem);
+  const std::vector<StreamColumn> columns = StreamColumns(problem, report.structure.unused, units);
   if (json) {
-    const std::string document = JsonDocument(report, problem, columns, valuesAre);
+    const std::string document =
+        JsonDocument(report, problem, columns, valuesAre, units, stability,
+                     Warnings(errors != nullptr ? errors->Text() : std::string()));
     std::fwrite(document.data(), 1, document.size(), stdout);
     written = true;
     return report.converged ? kOk : kFailed;
@@ -372,7 +414,7 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
     EquationTexts(problem).Print(named, "  ");
   }
 
-  PrintResults(problem, report, columns, valuesAre, allValues);
+  PrintResults(problem, report, units, columns, valuesAre, allValues);
   return report.converged ? kOk : kFailed;
 }
 
@@ -384,7 +426,7 @@ int Solve(Host& host, const std::vector<const char*>& arguments) {
                     }) != arguments.end();
   std::unique_ptr<ErrorCapture> capture = json ? std::make_unique<ErrorCapture>() : nullptr;
   bool written = false;
-  const int code = SolveProblem(host, arguments, written);
+  const int code = SolveProblem(host, arguments, written, capture.get());
   if (capture != nullptr) {
     const std::string errors = capture->Finish();
     if (!written && code != kOk) {

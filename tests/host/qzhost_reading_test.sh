@@ -1,0 +1,227 @@
+#!/usr/bin/env bash
+# What an engineer connects and reads is what it says: a connection of two
+# variables whose units differ is warned of (a unitless signal is not); a
+# variable shows the unit of what it is one with; a phase the flash finds
+# absent or incipient is marked in the sensor's results; a sensor property
+# whose data a member lacks names the property and the member; --json
+# carries the stability lines and the warnings; and the README's examples
+# and figures are what qzhost gives.
+#
+# Called as SCRIPT QZHOST README.
+qzhost=$1
+readme=$2
+tests=$(dirname "$0")/..
+files=$tests/streams
+source "$tests/common/qzhost_checks.sh"
+
+# json FILE ARGS... -- PYTHON: the document of `solve --file FILE ARGS
+# --json` as r, checked by PYTHON (an assert).
+json() {
+  local file=$1 args=() code doc
+  shift
+  while [ "$1" != -- ]; do args+=("$1"); shift; done
+  code=$2
+  doc=$("$qzhost" solve --file "$file" ${args[@]+"${args[@]}"} --json 2>/dev/null)
+  python3 -c "import json, sys; r = json.loads(sys.stdin.read()); $code" <<<"$doc" ||
+    { echo "FAIL: JSON of $file ${args[*]}"; fail=1; }
+}
+# value OUT PATH: the number printed after PATH (a group "A = B" by its
+# whole name) among the values.
+value() {
+  awk -v p="$2" 'index($0, "  " p " ") == 1 { split(substr($0, length(p) + 3), a, " "); print a[1]; exit }' <<<"$1"
+}
+# esc TEXT: TEXT as a literal in an extended regular expression.
+esc() { sed 's/[][().*^$+?{}|\]/\\&/g' <<<"$1"; }
+# near GOT WANT: within 1e-9 relative.
+near() {
+  [ -n "$1" ] && awk -v g="$1" -v w="$2" 'BEGIN { d = g - w; if (d < 0) d = -d;
+    s = w < 0 ? -w : w; if (s < 1e-300) s = 1; exit !(d <= 1e-9 * s) }'
+}
+
+feed=$files/two_phase_feed.solve
+
+# --- units at a connection ----------------------------------------------------------------
+# The feed with a second model tied to it. Where both sides carry units and
+# they differ, one warning names the statement, both variables and both
+# units; a unitless signal or two equal units say nothing.
+# statements | the warning's pattern, or "none"
+while IFS='|' read -r statements warning; do
+  { cat "$feed"; printf '%b\n' "$statements"; } >"$dir/tie.solve"
+  "$qzhost" solve --file "$dir/tie.solve" >"$dir/out" 2>"$dir/err"
+  status=$?
+  said=$(grep -c 'warning: .*connect' "$dir/err")
+  if [ "$warning" == none ]; then
+    [ $status -eq 0 ] && [ "$said" -eq 0 ] ||
+      { echo "FAIL: $statements: exit $status, warned: $(cat "$dir/err")"; fail=1; }
+  else
+    [ $status -eq 0 ] && [ "$said" -eq 1 ] && grep -qE -- "$warning" "$dir/err" ||
+      { echo "FAIL: $statements: exit $status, warning: $(cat "$dir/err")"; fail=1; }
+  fi
+done <<'TABLE'
+instance H1 HEATSTREAM\nfree H1.Q\nconnect S.H H1.Q|^qzhost: warning: .*tie\.solve:[0-9]+: connect S\.H H1\.Q ties S\.H in GJ/kmol to H1\.Q in GJ/hr: the units differ
+instance E SENSOR\nconnect S.H E.INPUT_\nfree E.INPUT_|none
+instance E SENSOR\nconnect E.OUTPUT_ S.T\nfree S.T\nfix E.INPUT_ 95|none
+instance H1 HEATSTREAM\ninstance H2 HEATSTREAM\nconnect H1.Q H2.Q\nfree H2.Q\nfix H1.Q 1|none
+TABLE
+# The same warning in the JSON document, and the tied pair's line says
+# its units differ.
+{ cat "$feed"; printf 'instance H1 HEATSTREAM\nfree H1.Q\nconnect S.H H1.Q\n'; } >"$dir/tie.solve"
+json "$dir/tie.solve" -- '
+w = r["warnings"]
+assert len(w) == 1 and "S.H in GJ/kmol to H1.Q in GJ/hr" in w[0] and not w[0].startswith("qzhost"), w
+assert r["values"]["S.H"]["unit"] == "GJ/kmol" and r["values"]["H1.Q"]["unit"] == "GJ/hr"'
+qz_expect 0 "solve --file $dir/tie.solve" \
+  '^  S\.H = H1\.Q +-?[0-9.e-]+ GJ/kmol  \(the units differ: H1\.Q in GJ/hr\)$'
+
+# --- the README's enthalpy flow, solved as written ----------------------------------------
+# Q = F H through the signal sensor E (OUTPUT_ = GAIN INPUT_ with F as its
+# gain), W = Q 1e6 / 3600 kW through K: the tied signals show the heat
+# stream's and the work stream's units, and nothing is warned of.
+sed -n '/^<!-- enthalpy flow example -->$/,/^<!-- end of enthalpy flow example -->$/p' "$readme" |
+  sed '1d;$d;s/^    //' >"$dir/flow.solve"
+"$qzhost" solve --file "$dir/flow.solve" >"$dir/out" 2>"$dir/err"
+status=$?
+out=$(cat "$dir/out")
+[ $status -eq 0 ] && [ ! -s "$dir/err" ] && grep -q '^converged in ' <<<"$out" ||
+  { echo "FAIL: README enthalpy flow: exit $status"; cat "$dir/out" "$dir/err"; fail=1; }
+f=$(value "$out" 'S.F = E.GAIN')
+h=$(value "$out" 'S.H = E.INPUT_')
+q=$(value "$out" 'E.OUTPUT_ = Q.Q = K.INPUT_')
+w=$(value "$out" 'K.OUTPUT_ = W.W')
+near "$q" "$(awk -v f="$f" -v h="$h" 'BEGIN { printf "%.17g", f * h }')" &&
+  near "$w" "$(awk -v q="$q" 'BEGIN { printf "%.17g", q * 1e6 / 3600 }')" ||
+  { echo "FAIL: README enthalpy flow: F $f, H $h, Q $q, W $w"; fail=1; }
+grep -qE '^  E\.OUTPUT_ = Q\.Q = K\.INPUT_ +[-0-9.e]+ GJ/hr$' <<<"$out" &&
+  grep -qE '^  K\.OUTPUT_ = W\.W +[-0-9.e]+ kW$' <<<"$out" ||
+  { echo "FAIL: README enthalpy flow: the tied signals' units"; echo "$out"; fail=1; }
+# The README quotes the two results: they are these.
+for line in "E.OUTPUT_ = Q.Q = K.INPUT_|$q" "K.OUTPUT_ = W.W|$w"; do
+  quoted=$(grep -o "\`${line%%|*}  [-0-9.e]*" "$readme" | head -1 | awk '{ print $NF }')
+  near "$quoted" "${line##*|}" || { echo "FAIL: README quotes ${line%%|*} $quoted"; fail=1; }
+done
+json "$dir/flow.solve" -- '
+v = r["values"]
+assert v["E.OUTPUT_"]["unit"] == "GJ/hr" and v["K.INPUT_"]["unit"] == "GJ/hr", v["E.OUTPUT_"]
+assert v["W.W"]["unit"] == v["K.OUTPUT_"]["unit"] == "kW"
+assert v["S.VF"]["unit"] == v["S.PFLASH2(1).VF"]["unit"] == "kmol/kmol"
+assert r["warnings"] == []'
+
+# --- the README's first problem, line by line ---------------------------------------------
+# Every line of its sample output but the two of the residual (a last
+# digit of rounding) is a line qzhost prints (blank cells at a line's end
+# aside).
+out=$("$qzhost" solve --file "$feed" 2>&1 | sed 's/ *$//')
+while IFS= read -r line; do
+  grep -qxF -- "${line#    }" <<<"$out" || { echo "FAIL: README first problem: '$line' not printed"; fail=1; }
+done < <(sed -n '/^<!-- first problem output -->$/,/^<!-- end of first problem output -->$/p' "$readme" |
+  sed '1d;$d' | grep -v residual)
+
+# --- absent and incipient phases in the sensor's results ----------------------------------
+# n-hexane/toluene/water at 80 C (three_phase_water_feed.solve's head): a
+# vapour, VF 0.947954, beside water, 0.052046; the organic liquid, the
+# element's liquid 2, is absent. Its rows read as such, the others not.
+{ cat "$files/three_phase_water_feed.solve"; cat <<'END'; } >"$dir/three.solve"
+set S.SENSORACTIVE Yes
+set S.SSENSOR(1).PROPERTYLIST "Heat Capacity,Entropy,Dynamic Viscosity"
+set S.SSENSOR(1).CALCPHASEPROPS Yes
+END
+out=$("$qzhost" solve --file "$dir/three.solve" 2>&1)
+vf=$(value "$out" 'S.SSENSOR(1).VF')
+lf1=$(value "$out" 'S.SSENSOR(1).LF1')
+awk -v a="$vf" -v b="$lf1" 'BEGIN { d = a - 0.947954; e = a + b - 1
+  exit !(a != "" && d * d < 1e-12 && e * e < 1e-18) }' || { echo "FAIL: three phases: VF $vf, LF1 $lf1"; fail=1; }
+for member in 'X2("TOLUENE")' CPL2 SL2 VISCL2 RHOML2 HL2; do
+  grep -qE "^  S\\.SSENSOR\\(1\\)\\.$(esc "$member") .*  \\(absent phase: liquid 2\\)\$" <<<"$out" ||
+    { echo "FAIL: three phases: $member not marked absent"; fail=1; }
+done
+for member in 'X1("WATER")' 'Y("WATER")' CPL1 CPV VF LF2; do
+  grep -qE "^  S\\.SSENSOR\\(1\\)\\.$(esc "$member") .*\\(absent phase" <<<"$out" &&
+    { echo "FAIL: three phases: $member marked absent"; fail=1; }
+done
+json "$dir/three.solve" -- '
+v = r["values"]
+assert v["S.SSENSOR(1).X2(\"TOLUENE\")"]["absent phase"] == "liquid 2"
+assert v["S.SSENSOR(1).CPL2"]["absent phase"] == "liquid 2"
+assert "absent phase" not in v["S.SSENSOR(1).X1(\"WATER\")"]
+assert "absent phase" not in v["S.SSENSOR(1).CPV"]'
+# Toluene/water 50/50 at 120 C and 1 bar is a vapour: with the routines'
+# Antoine constants Psat = 1.3128 bar (toluene) and 1.9929 bar (water), and
+# 0.5 / 1.3128 + 0.5 / 1.9929 = 0.632 < 1. The sensor's liquid is the
+# first drop: incipient.
+cat >"$dir/vapour.solve" <<'END'
+instance S MATERIALSTREAM
+components S TOLUENE,WATER
+set S.VALIDPHASES Vapor-Liquid
+set S.SENSORACTIVE Yes
+set S.SSENSOR(1).PROPERTYLIST "Heat Capacity"
+fix S.FR 100
+fix S.FCR("TOLUENE") 50
+fix S.FCR("WATER") 50
+fix S.T 120
+fix S.P 1
+END
+qz_expect 0 "solve --file $dir/vapour.solve" \
+  '^  S\.SSENSOR\(1\)\.X\("TOLUENE"\) .*  \(incipient phase: liquid\)$' \
+  '^  S\.SSENSOR\(1\)\.CPL .*  \(incipient phase: liquid\)$' '^  S\.SSENSOR\(1\)\.VF +1\.0 kmol/kmol$'
+
+# --- a property whose data a member lacks -------------------------------------------------
+# Neither toluene nor water has a cetane number in the routines' data; the
+# aqueous species have no specific gravity or transport data; the pH needs
+# water.
+sed 's/"Heat Capacity"/"Heat Capacity,Cetane Number"/' "$dir/vapour.solve" >"$dir/cetane.solve"
+qz_expect 1 "solve --file $dir/cetane.solve" \
+  '^not converged: .*Cetane Number \(CETANENO\) needs each member.s cetane number: TOLUENE, WATER have none'
+json "$dir/cetane.solve" -- '
+assert r["status"] == "not converged"
+assert "Cetane Number" in r["message"] and "TOLUENE, WATER" in r["message"], r["message"]'
+# call | the reason's pattern
+while IFS='|' read -r call reason; do
+  qz_expect 1 "--call $call" "$reason"
+done <<'TABLE'
+PPROPZ --components WATER,NA+,CL- SG 0.9,0.05,0.05|Specific Gravity \(60/60 F\) \(SG\) needs .*: NA\+, CL- have none
+PVISC_LIQ --components WATER,NA+,CL- 25 1 0.9,0.05,0.05|the liquid viscosity needs each member.s transport data: NA\+, CL- have none
+PPH --components METHANOL,ETHANOL 25 1 0.5,0.5|the pH needs water in the composition
+TABLE
+
+# --- the stability lines in --json, as the text prints them -------------------------------
+# n-pentane/ethanol/water on the free-water flash at 75 C and 3 bar: a
+# restart and the first answer kept (qzhost_flash_stability_test.sh).
+args=(--instance F=PROPS_FLASH2W --components F=N-PENTANE,ETHANOL,WATER --set F.FLASHBASIS=Equation
+  --set F.PROPMODE=Rigorous --set F.POLYMERPROP=No --fix F.T=75 --fix F.P=3
+  --fix 'F.Z("N-PENTANE")=0.3' --fix 'F.Z("ETHANOL")=0.3' --fix 'F.Z("WATER")=0.4')
+text=$("$qzhost" solve "${args[@]}" 2>&1 | sed -n 's/^stability: //p')
+doc=$("$qzhost" solve "${args[@]}" --json 2>/dev/null)
+python3 -c 'import json, sys
+r = json.loads(sys.argv[1])
+lines = sys.argv[2].split("\n")
+assert len(lines) == 2 and r["stability"] == lines, (r["stability"], lines)
+assert r["status"] == "converged" and lines[1].endswith("the first answer is kept")' "$doc" "$text" ||
+  { echo "FAIL: the stability lines in --json"; fail=1; }
+
+# --- the README's time data ---------------------------------------------------------------
+# Points 1, 2, 4 ten seconds apart, a cycling ramp: the last point holds
+# its interval (20 to 30 s) and the cycle starts again at 30 s.
+for pair in 25=4 29.9=4 30=1 65=1.5; do
+  out=$("$qzhost" solve --file "$tests/control/timedata_cycle.solve" --time "${pair%=*}" 2>&1)
+  near "$(value "$out" T.OUTPUT_)" "${pair#*=}" ||
+    { echo "FAIL: time data at ${pair%=*} s: $(value "$out" T.OUTPUT_), expected ${pair#*=}"; fail=1; }
+done
+
+# --- the README's stand-alone equilibrium reaction ----------------------------------------
+# reactor_rate.solve's reaction made an equilibrium of ln K = ln 4 on
+# molarity: its steady equation takes the rate's place (over- and
+# under-specified by 1 as written); the rate fixed and Z(TOLUENE) freed,
+# K = (Z_T RHO) / (Z_B RHO) gives Z_T = 4 x 0.2 = 0.8.
+grep -v '^#\|PRE_EXP\|ACT_ENERGY\|EXPONENT' "$tests/reactions/reactor_rate.solve" |
+  sed 's/ACTIVECLS(1) PowerLaw/ACTIVECLS(1) Equil/' >"$dir/equil.solve"
+printf '%s\n' 'set CFG.RXNPARAM("R1").KEQMETHOD Correlation' \
+  'set CFG.RXNPARAM("R1").KEQCOEF(1,1) 1.3862943611198906' >>"$dir/equil.solve"
+qz_expect 1 "solve --file $dir/equil.solve" '^over-specified by 1: ' \
+  '^under-specified by 1: fix 1 of .*R\.IRXNMODEL\.RATE\("R1"\)'
+out=$("$qzhost" solve --file "$dir/equil.solve" --fix 'R.Z("BENZENE")=0.2' --free 'R.Z("TOLUENE")' \
+  --value 'R.Z("TOLUENE")=0.5' --fix 'R.IRXNMODEL.RATE("R1")=0' 2>&1)
+near "$(value "$out" 'R.Z("TOLUENE")')" 0.8 ||
+  { echo "FAIL: equilibrium alone: Z(TOLUENE) $(value "$out" 'R.Z("TOLUENE")')"; echo "$out"; fail=1; }
+
+[ $fail -eq 0 ] && echo "qzhost reading: ok"
+exit $fail
