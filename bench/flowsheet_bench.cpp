@@ -1,47 +1,72 @@
 // Flowsheets of material streams, from problem files the benchmark writes:
-//   Feeds/N: N independent benzene/toluene feeds in the two-phase region
-//            (95 C, 1 bar, 50/50 kmol/hr), each with its flash;
-//   Chain/N: a chain of N streams, each outlet connected to the next inlet,
-//            the first a feed as above;
-// N = 10, 100 and 1000 (10000 with --largest=10000, and feeds of 100000 as
-// well with --largest=100000; --largest=100 stops at 100). Each case runs in a child process of its
-// own, forked after a warm-up (a 10-stream case built and solved), so that its memory is its own
-// (the child maps in the pages of the program's files before it takes its base: its code is not its
-// memory): it reads the file as `qzhost solve --file` does, builds the problem, solves it (the
-// first solution compiles the system and runs the initialisation step, as qzhost does), then moves
-// the first feed to 96 C and solves again from the answer (the kept system), back to 95 C, and so
-// on: five solutions from the kept system, of which the least figures count (a single one of some
-// milliseconds reads the machine's other work as much as its own). Measured, in CPU time of the
-// thread (not wall time: the machine may be shared), per equation:
-//   build     reading the file and building the problem;
-//   first     the first solution, with the compilation;
-//   again     a second solution (the least of five);
-//   check     the convergence check of a second solution (the least of
-//             five): from the last
-//             iteration's evaluation to the end (the rank check and the
-//             check of the routines' slopes);
-//   qzhost    the whole `qzhost solve --file` run on the same file, in CPU
-//             time of the child process;
-//   memory    the peak resident growth of the case's process over its
-//             resident size before it read the file, per equation.
+//   Feeds/N:        N independent benzene/toluene feeds in the two-phase
+//                   region (95 C, 1 bar, 50/50 kmol/hr), each with its flash;
+//   Chain/N:        a chain of N streams, each outlet connected to the next
+//                   inlet, the first a feed as above;
+//   Vapour/N:       N feeds as Feeds' at 130 C: all vapour, the liquid absent;
+//   ThreeVapour/N:  N benzene/toluene/water feeds (30/30/40 kmol/hr, 1 bar)
+//                   with the phases "Vapor-Liquid-Liquid" at 130 C: all
+//                   vapour, both liquids absent;
+//   ThreeLiquids/N: the same feeds at 25 C: two liquids, the vapour absent;
+// the last three are the sheets whose flash elements have a phase absent,
+// which the stability check of a converged answer tests. N = 10, 100 and
+// 1000; --largest=10000 adds 10000 to every sheet, --largest=100000 feeds of
+// 100000 as well, --largest=3000 (or more) adds 3000 to the three-phase
+// sheets; --largest=100 stops at 100. Each case runs in a child process of
+// its own, forked after a warm-up (each sheet's 10-stream case built and
+// solved), so that its memory is its own (the child maps in the pages of the
+// program's files before it takes its base: its code is not its memory): it
+// reads the file as `qzhost solve --file` does, builds the problem, solves it
+// (the first solution compiles the system and runs the initialisation step,
+// as qzhost does), then moves every fixed temperature 1 C up (every feed's;
+// the chain's first stream's) and solves again from the answer (the kept
+// system), back, and so on: ten solutions from the kept system, with the
+// stability check on, off, off, on, on, off and so on (SolveOptions::
+// stabilityCheck; each way sees both moves), of which the least figures of
+// each way count (a single one of some milliseconds reads the machine's other
+// work as much as its own). Measured, in CPU time of the thread (not wall
+// time: the machine may be shared), per equation:
+//   build      reading the file and building the problem;
+//   first      the first solution, with the compilation;
+//   again      a second solution (the least of five with the stability
+//              check);
+//   check      the convergence check of a second solution (the least of
+//              five): from the last iteration's evaluation to the end (the
+//              rank check, the check of the routines' slopes, and the
+//              stability check of the flash elements with what it restarts);
+//   unchecked  the same of a second solution with the stability check off
+//              (the least of five);
+//   qzhost     the whole `qzhost solve --file` run on the same file, in CPU
+//              time of the child process;
+//   memory     the peak resident growth of the case's process over its
+//              resident size before it read the file, per equation.
+// A second solution that fails leaves again, check and unchecked not
+// measured (-1) and the case failed, its other figures standing; the failure
+// is printed with the targets.
 // At the end: each per-equation figure at each N against N = 10, with the
-// targets (build 2x at 10000, qzhost 2x at 1000, check 2x at 1000), and the
-// memory at 1000: a feed's against 1.5 KB per equation, a chain's per
-// stream against a feed's per stream (a chain's stream holds 30 equations
-// against a feed's 77, with the same members; its per-equation figure is
-// printed beside). The exit status is 1 when a target that was measured is
-// missed or a case failed.
+// targets (build 2x at 10000, qzhost 2x at 1000, check 2x at 1000); the
+// qzhost run per stream of the sheets with a phase absent: the vapour feeds'
+// against the two-phase feeds' at the same N (target 1.5x at the largest N),
+// and each such sheet's at an N above 1000 against its own at 1000 (target
+// 1.3x at the largest N: flat); check against unchecked at each case
+// (target 1.2x for Feeds/1000); and the memory at 1000: a feed's against 1.5
+// KB per equation, a chain's per stream against a feed's per stream (a
+// chain's stream holds 30 equations against a feed's 77, with the same
+// members; its per-equation figure is printed beside), the other sheets'
+// without a target (a three-phase stream holds 117 equations). The exit
+// status is 1 when a target that was measured is missed or a case failed.
 //
-//   flowsheet_bench [--largest=100|1000|10000|100000] [--rounds=R] [--files=DIR]
-//                   [benchmark options]
+//   flowsheet_bench [--largest=100|1000|3000|10000|100000] [--rounds=R]
+//                   [--files=DIR] [benchmark options]
 //
 // Every case runs once in each of R rounds (3 unless --rounds says; the
 // rounds one after another, so a while of other work on the machine slows
 // one round's case, not all): each time figure is the least of the rounds,
 // the memory the largest.
 //
-// --files keeps the problem files in DIR (feeds_N.solve, chain_N.solve);
-// without it they go to a temporary directory removed at the end.
+// --files keeps the problem files in DIR (feeds_N.solve, chain_N.solve,
+// vapour_N.solve, three_vapour_N.solve, three_liquids_N.solve); without it
+// they go to a temporary directory removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -85,39 +110,86 @@ int g_rounds = 3;  // --rounds (see the head of the file)
 
 // --- the problem files ------------------------------------------------------------------
 
-enum class Sheet { kFeeds, kChain };
+// The sheets (see the head of the file), in the order they run. Each but
+// the chain is of independent feeds, all alike; the chain's first stream is
+// the two-phase feed.
+enum class Sheet { kFeeds, kChain, kVapour, kThreeVapour, kThreeLiquids };
+
+struct SheetFacts {
+  const char* name;        // the case's name
+  const char* file;        // the problem file's stem
+  const char* phases;      // VALIDPHASES
+  const char* components;  // their flows below, in this order
+  double flows[3];         // kmol/hr, 0: no more components
+  double t;                // C, at 1 bar
+  const char* says;        // the file's comment: the phases at the answer
+};
+
+constexpr SheetFacts kSheets[] = {
+    {"Feeds", "feeds", "Vapor-Liquid", "BENZENE,TOLUENE", {50, 50, 0}, 95, "two phases"},
+    {"Chain", "chain", "Vapor-Liquid", "BENZENE,TOLUENE", {50, 50, 0}, 95, "two phases"},
+    {"Vapour", "vapour", "Vapor-Liquid", "BENZENE,TOLUENE", {50, 50, 0}, 130, "all vapour"},
+    {"ThreeVapour",
+     "three_vapour",
+     "Vapor-Liquid-Liquid",
+     "BENZENE,TOLUENE,WATER",
+     {30, 30, 40},
+     130,
+     "three phases allowed, all vapour: both liquids absent"},
+    {"ThreeLiquids",
+     "three_liquids",
+     "Vapor-Liquid-Liquid",
+     "BENZENE,TOLUENE,WATER",
+     {30, 30, 40},
+     25,
+     "three phases allowed, two liquids: the vapour absent"},
+};
+
+const SheetFacts& Facts(Sheet sheet) { return kSheets[static_cast<int>(sheet)]; }
 
 std::string FileOf(Sheet sheet, int n) {
-  return g_files + "/" + (sheet == Sheet::kFeeds ? "feeds_" : "chain_") + std::to_string(n) +
-         ".solve";
+  return g_files + "/" + Facts(sheet).file + "_" + std::to_string(n) + ".solve";
 }
 
-// A feed's statements: the two-phase benzene/toluene feed of
-// tests/streams/two_phase_feed.solve.
-void Feed(std::ostream& out, const std::string& s) {
-  out << "set " << s << ".VALIDPHASES Vapor-Liquid\n"
-      << "fix " << s << ".FR 100\n"
-      << "fix " << s << ".FCR(\"BENZENE\") 50\n"
-      << "fix " << s << ".FCR(\"TOLUENE\") 50\n"
-      << "fix " << s << ".T 95\n"
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  for (std::string p; std::getline(in, p, ',');) parts.push_back(p);
+  return parts;
+}
+
+// A feed's statements: the sheet's phases, flows and temperature at 1 bar
+// (the two-phase feed is that of tests/streams/two_phase_feed.solve).
+void Feed(std::ostream& out, const std::string& s, const SheetFacts& facts) {
+  const std::vector<std::string> components = Split(facts.components);
+  double total = 0.0;
+  for (std::size_t i = 0; i < components.size(); ++i) total += facts.flows[i];
+  out << "set " << s << ".VALIDPHASES " << facts.phases << "\n"
+      << "fix " << s << ".FR " << total << "\n";
+  for (std::size_t i = 0; i < components.size(); ++i)
+    out << "fix " << s << ".FCR(\"" << components[i] << "\") " << facts.flows[i] << "\n";
+  out << "fix " << s << ".T " << facts.t << "\n"
       << "fix " << s << ".P 1\n";
 }
 
 void Write(Sheet sheet, int n) {
+  const SheetFacts& facts = Facts(sheet);
+  const bool chain = sheet == Sheet::kChain;
   std::ofstream out(FileOf(sheet, n));
   out << "# qzhost solve --file " << FileOf(sheet, n) << "\n";
-  if (sheet == Sheet::kFeeds)
-    out << "# " << n << " independent benzene/toluene feeds at 95 C and 1 bar, two phases.\n";
+  if (chain)
+    out << "# A chain of " << n << " benzene/toluene streams, the first a feed at " << facts.t
+        << " C and 1 bar.\n";
   else
-    out << "# A chain of " << n
-        << " benzene/toluene streams, the first a feed at 95 C and 1 bar.\n";
+    out << "# " << n << " independent " << facts.components << " feeds at " << facts.t
+        << " C and 1 bar, " << facts.phases << ": " << facts.says << ".\n";
   for (int i = 1; i <= n; ++i) {
     const std::string s = "S" + std::to_string(i);
     out << "instance " << s << " MATERIALSTREAM\n"
-        << "components " << s << " BENZENE,TOLUENE\n";
-    if (sheet == Sheet::kFeeds || i == 1) Feed(out, s);
-    if (sheet == Sheet::kChain && i > 1)
-      out << "set " << s << ".VALIDPHASES Vapor-Liquid\n"
+        << "components " << s << " " << facts.components << "\n";
+    if (!chain || i == 1) Feed(out, s, facts);
+    if (chain && i > 1)
+      out << "set " << s << ".VALIDPHASES " << facts.phases << "\n"
           << "connect S" << i - 1 << ".OUT_P " << s << ".IN_F\n";
   }
   if (!out) throw std::runtime_error("cannot write " + FileOf(sheet, n));
@@ -143,20 +215,16 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-std::vector<std::string> Split(const std::string& text) {
-  std::vector<std::string> parts;
-  std::stringstream in(text);
-  for (std::string p; std::getline(in, p, ',');) parts.push_back(p);
-  return parts;
-}
+// A fixed variable and its value, as the file gives them.
+using Fixes = std::vector<std::pair<std::string, double>>;
 
 // The statements the benchmark writes (instance, components, set, connect,
 // fix), applied as qzhost applies them: settings and connections before
-// the build, fixed values after it.
-void Read(const std::string& path, zebexp::Problem& problem) {
+// the build, fixed values after it. Gives the fixed values.
+Fixes Read(const std::string& path, zebexp::Problem& problem) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot read " + path);
-  std::vector<std::vector<std::string>> fixes;
+  std::vector<std::vector<std::string>> statements;
   std::string why;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
@@ -171,14 +239,18 @@ void Read(const std::string& path, zebexp::Problem& problem) {
     } else if (w[0] == "connect") {
       ok = problem.Connect(w[1].c_str(), w[2].c_str(), &why);
     } else if (w[0] == "fix") {
-      fixes.push_back(w);
+      statements.push_back(w);
     }
     if (!ok) throw std::runtime_error(line + ": " + why);
   }
   if (!problem.Build(&why)) throw std::runtime_error("the build failed: " + why);
-  for (const std::vector<std::string>& w : fixes)
-    if (!problem.Fix(w[1].c_str(), std::strtod(w[2].c_str(), nullptr), &why))
+  Fixes fixes;
+  for (const std::vector<std::string>& w : statements) {
+    fixes.emplace_back(w[1], std::strtod(w[2].c_str(), nullptr));
+    if (!problem.Fix(w[1].c_str(), fixes.back().second, &why))
       throw std::runtime_error(w[1] + ": " + why);
+  }
+  return fixes;
 }
 
 // --- measuring --------------------------------------------------------------------------
@@ -230,16 +302,21 @@ void MapProgramFiles() {
 
 struct Figures {
   double equations = 0;
-  double build = 0, first = 0, again = 0, check = 0;  // seconds
-  double memory = 0;                                  // bytes
-  char error[256] = "";
+  double build = 0, first = 0, again = 0, check = 0, unchecked = 0;  // seconds
+  double memory = 0;                                                 // bytes
+  char error[256] = "";                                              // the case failed: no figures
+  // A second solution failed: again, check and unchecked are not measured
+  // (negative), the other figures stand.
+  char lost[256] = "";
 };
 
-// A solution, with the CPU time from the last iteration's evaluation on.
+// A solution, with the CPU time from the last iteration's evaluation on;
+// `stabilityCheck` false: without the flash elements' stability check.
 zebexp::SolveReport TimedSolve(zebexp::Problem& problem, bool initialise, double& total,
-                               double& check) {
+                               double& check, bool stabilityCheck = true) {
   zebexp::SolveOptions options;
   options.initialise = initialise;
+  options.stabilityCheck = stabilityCheck;
   double last = 0.0;
   options.progress = [&](const zebexp::SolveOptions::Progress&) { last = bench::ThreadSeconds(); };
   const double start = bench::ThreadSeconds();
@@ -260,7 +337,8 @@ void Quiet() {
 // kernel's per-processor counts can hide or invent the difference.
 constexpr double kResolvedGrowth = 1024.0 * 1024.0;
 
-// Solutions from the kept system per case; the least figures count.
+// Solutions from the kept system per case with the stability check, and
+// as many without it; the least figures of each count.
 constexpr int kSecondSolutions = 5;
 
 Figures Measure(const std::string& path) {
@@ -269,23 +347,44 @@ Figures Measure(const std::string& path) {
   const double resident = ResidentBytes();
   double start = bench::ThreadSeconds();
   zebexp::Problem problem(&ConnectionFlag, &ComponentList);
-  Read(path, problem);
+  const Fixes fixes = Read(path, problem);
   f.build = bench::ThreadSeconds() - start;
   double check = 0.0;
   zebexp::SolveReport report = TimedSolve(problem, true, f.first, check);
   if (!report.converged || !report.compiled)
     throw std::runtime_error("first solution: " + report.Text());
   f.equations = report.structure.equations;
-  for (int k = 0; k < kSecondSolutions; ++k) {
-    if (!problem.Fix("S1.T", k % 2 == 0 ? 96.0 : 95.0))
-      throw std::runtime_error("S1.T cannot be fixed");
+  // Every fixed temperature 1 C up, back, up and so on; the check on, off,
+  // off, on, on, off and so on, so that each way sees both moves.
+  Fixes temperatures;
+  for (const auto& fix : fixes)
+    if (fix.first.size() > 2 && fix.first.compare(fix.first.size() - 2, 2, ".T") == 0)
+      temperatures.push_back(fix);
+  int checked = 0, unchecked = 0;
+  for (int k = 0; k < 2 * kSecondSolutions; ++k) {
+    for (const auto& [name, t] : temperatures)
+      if (!problem.Fix(name.c_str(), k % 2 == 0 ? t + 1.0 : t))
+        throw std::runtime_error(name + " cannot be fixed");
+    const bool on = (k + 1) / 2 % 2 == 0;
     double again = 0.0;
-    report = TimedSolve(problem, false, again, check);
-    if (!report.converged || report.compiled)
-      throw std::runtime_error(report.compiled ? "the kept system was not reused"
-                                               : "second solution: " + report.Text());
-    f.again = k == 0 ? again : std::min(f.again, again);
-    f.check = k == 0 ? check : std::min(f.check, check);
+    report = TimedSolve(problem, false, again, check, on);
+    if (!report.converged || report.compiled) {
+      std::string why = report.compiled ? "the kept system was not reused" : report.message;
+      if (!report.converged && !report.largest.empty())
+        why += "; largest scaled residual " + report.largest.front().equation + " " +
+               std::to_string(report.largest.front().scaled);
+      std::snprintf(f.lost, sizeof f.lost,
+                    "solution %d (every fixed T %s, the stability check %s): %s", k + 2,
+                    k % 2 == 0 ? "1 C up" : "back", on ? "on" : "off", why.c_str());
+      f.again = f.check = f.unchecked = -1.0;
+      break;
+    }
+    if (!on) {
+      f.unchecked = unchecked++ == 0 ? check : std::min(f.unchecked, check);
+      continue;
+    }
+    f.again = checked == 0 ? again : std::min(f.again, again);
+    f.check = checked++ == 0 ? check : std::min(f.check, check);
   }
   // The kernel keeps its resident counts per processor and adds them up
   // now and then: a reading may be off by some hundred kilobytes, and a
@@ -371,38 +470,56 @@ void Case(benchmark::State& state, Sheet sheet) {
       break;
     }
     qzhost = QzhostSeconds(FileOf(sheet, n));
-    state.SetIterationTime(f.build + f.first + f.again);
+    state.SetIterationTime(f.build + f.first + std::max(f.again, 0.0));
   }
   if (f.error[0] != '\0') return;
+  if (f.lost[0] != '\0') state.SetLabel(f.lost);
   const double e = f.equations;
+  auto perEquation = [e](double seconds) { return seconds < 0 ? -1.0 : 1e6 * seconds / e; };
   state.counters["equations"] = e;
-  state.counters["build_us"] = 1e6 * f.build / e;
-  state.counters["first_us"] = 1e6 * f.first / e;
-  state.counters["again_us"] = 1e6 * f.again / e;
-  state.counters["check_us"] = 1e6 * f.check / e;
-  state.counters["qzhost_us"] = qzhost < 0 ? -1.0 : 1e6 * qzhost / e;
+  state.counters["build_us"] = perEquation(f.build);
+  state.counters["first_us"] = perEquation(f.first);
+  state.counters["again_us"] = perEquation(f.again);
+  state.counters["check_us"] = perEquation(f.check);
+  state.counters["unchecked_us"] = perEquation(f.unchecked);
+  state.counters["qzhost_us"] = perEquation(qzhost);
   state.counters["bytes"] = f.memory < 0 ? -1.0 : f.memory / e;  // -1: below resolution
 }
 
-void Feeds(benchmark::State& state) { Case(state, Sheet::kFeeds); }
-void Chain(benchmark::State& state) { Case(state, Sheet::kChain); }
+// The largest N of every sheet but the feeds: --largest=100000 adds feeds
+// only.
+constexpr int kLargestOthers = 10000;
 
-// The largest chain: --largest=100000 adds feeds only.
-constexpr int kLargestChain = 10000;
+bool ThreePhase(Sheet sheet) {
+  return sheet == Sheet::kThreeVapour || sheet == Sheet::kThreeLiquids;
+}
 
-// Feeds and Chain at N = 10 to --largest, in each round.
+// A sheet's N: 10 to --largest by tens, and for the three-phase sheets 3000
+// as well where --largest reaches it.
+std::vector<int> Sizes(Sheet sheet) {
+  const int largest = sheet == Sheet::kFeeds ? g_largest : std::min(g_largest, kLargestOthers);
+  std::vector<int> sizes;
+  for (int n = 10; n <= largest; n *= 10) sizes.push_back(n);
+  if (ThreePhase(sheet) && largest >= 3000)
+    sizes.insert(std::upper_bound(sizes.begin(), sizes.end(), 3000), 3000);
+  return sizes;
+}
+
+// Every sheet at its N, in each round.
 void Register() {
   for (int round = 0; round < g_rounds; ++round)
-    for (const auto& [name, run] : {std::pair{"Feeds", &Feeds}, std::pair{"Chain", &Chain}}) {
-      benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, run);
-      const int largest = run == &Chain ? std::min(g_largest, kLargestChain) : g_largest;
-      for (int n = 10; n <= largest; n *= 10) b->Arg(n);
+    for (const SheetFacts& facts : kSheets) {
+      const auto sheet = static_cast<Sheet>(&facts - kSheets);
+      benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(facts.name, Case, sheet);
+      for (int n : Sizes(sheet)) b->Arg(n);
       b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
 }
 
 // The console report, and the figures kept for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
+  using ByN = std::map<int, std::map<std::string, double>>;
+
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -412,6 +529,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
         m_failed = true;
         std::printf("%s/%d failed: %s\n", sheet.c_str(), n, run.error_message.c_str());
         continue;
+      }
+      // A second solution failed: the case failed, its other figures stand.
+      if (!run.report_label.empty()) {
+        m_failed = true;
+        m_lost.push_back(sheet + "/" + std::to_string(n) + ": " + run.report_label);
       }
       // Over the rounds: the least time (a time not measured, negative,
       // stays so) and the largest memory.
@@ -432,6 +554,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // Prints the ratios and the memory; false when a target is missed.
   bool PrintTargets() const {
     bool met = !m_failed;
+    if (!m_lost.empty())
+      std::printf("\nsecond solutions that failed (their figures not measured):\n");
+    for (const std::string& line : m_lost) std::printf("  %s\n", line.c_str());
+    met = AgainstSmallest() && met;
+    met = PerStream() && met;
+    met = CheckedAgainstUnchecked() && met;
+    met = Memory() && met;
+    return met;
+  }
+
+ private:
+  // Each figure per equation at each N against N = 10.
+  bool AgainstSmallest() const {
+    bool met = true;
     struct Target {
       const char* figure;
       const char* what;
@@ -470,11 +606,96 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
       }
     }
+    return met;
+  }
+
+  // A figure per stream in milliseconds; negative when not measured.
+  static double PerStreamMs(const ByN& byN, int n, const char* figure) {
+    const auto at = byN.find(n);
+    if (at == byN.end() || at->second.at(figure) < 0) return -1.0;
+    return 1e-3 * at->second.at(figure) * at->second.at("equations") / n;
+  }
+
+  // Prints " (target LIMITx)" and MISSED where a ratio passes it; false then.
+  static bool Judge(double ratio, double limit) {
+    std::printf(" (target %.1fx)%s", limit, ratio <= limit ? "" : "  MISSED");
+    return ratio <= limit;
+  }
+
+  // The qzhost run per stream of the sheets whose flash elements have a
+  // phase absent: the vapour feeds' against the two-phase feeds' at the
+  // same N (target 1.5x at the largest), and each such sheet's at an N
+  // above 1000 against 1000 (target 1.3x at the largest, flat).
+  bool PerStream() const {
+    bool met = true;
+    const auto feeds = m_figures.find("Feeds");
+    std::printf("qzhost solve run per stream, CPU time, phases absent:\n");
+    for (const Sheet sheet : {Sheet::kVapour, Sheet::kThreeVapour, Sheet::kThreeLiquids}) {
+      const auto found = m_figures.find(Facts(sheet).name);
+      if (found == m_figures.end()) continue;
+      const ByN& byN = found->second;
+      const int largest = byN.rbegin()->first;
+      for (const auto& [n, figures] : byN) {
+        const double here = PerStreamMs(byN, n, "qzhost_us");
+        std::printf("  %s/%d: ", found->first.c_str(), n);
+        if (here < 0) {
+          std::printf("not measured%s\n", n == largest ? " (targets not judged)" : "");
+          continue;
+        }
+        std::printf("%.3g ms", here);
+        if (sheet == Sheet::kVapour) {
+          const double twoPhase =
+              feeds == m_figures.end() ? -1.0 : PerStreamMs(feeds->second, n, "qzhost_us");
+          if (twoPhase <= 0) {
+            std::printf("; no two-phase feeds measured at %d", n);
+          } else {
+            std::printf("; the two-phase feeds' %.3g ms: %.2fx", twoPhase, here / twoPhase);
+            if (n == largest) met = Judge(here / twoPhase, 1.5) && met;
+          }
+        }
+        const double at1000 = PerStreamMs(byN, 1000, "qzhost_us");
+        if (n > 1000 && at1000 > 0) {
+          std::printf("; against 1000's %.3g ms: %.2fx", at1000, here / at1000);
+          if (n == largest) met = Judge(here / at1000, 1.3) && met;
+        } else if (n > 1000) {
+          std::printf("; 1000 not measured");
+        }
+        std::printf("\n");
+      }
+    }
+    return met;
+  }
+
+  // The convergence check of the second solutions against the same with
+  // the stability check off (target 1.2x for the two-phase feeds at 1000).
+  bool CheckedAgainstUnchecked() const {
+    bool met = true;
+    std::printf("convergence check per equation, the stability check on against off:\n");
+    for (const auto& [sheet, byN] : m_figures)
+      for (const auto& [n, figures] : byN) {
+        const double on = figures.at("check_us"), off = figures.at("unchecked_us");
+        const bool judged = sheet == "Feeds" && n == 1000;
+        if (on < 0 || off <= 0) {
+          std::printf("  %s/%d: not measured%s\n", sheet.c_str(), n,
+                      judged ? " (target not judged)" : "");
+          continue;
+        }
+        std::printf("  %s/%d: %.3g us against %.3g us: %.2fx", sheet.c_str(), n, on, off, on / off);
+        if (judged) met = Judge(on / off, 1.2) && met;
+        std::printf("\n");
+      }
+    return met;
+  }
+
+  // The peak resident growth per equation.
+  bool Memory() const {
+    bool met = true;
     std::printf("peak resident growth per equation:\n");
     for (const auto& [sheet, byN] : m_figures)
       for (const auto& [n, figures] : byN) {
         const double bytes = figures.at("bytes");
         const double perStream = bytes * figures.at("equations") / n;
+        const bool judged = n == 1000 && (sheet == "Feeds" || sheet == "Chain");
         if (bytes < 0) {
           // Below what the peak resident size resolves in every round.
           const double under = kResolvedGrowth / figures.at("equations");
@@ -483,15 +704,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
               "resident size resolves (under %.0f bytes, %.0f per stream)",
               sheet.c_str(), n, kResolvedGrowth / 1024.0, under,
               under * figures.at("equations") / n);
-          if (n == 1000) std::printf(" (target not judged)");
+          if (judged) std::printf(" (target not judged)");
           std::printf("\n");
           continue;
         }
         std::printf("  %s/%d: %.0f bytes (%.0f per stream)", sheet.c_str(), n, bytes, perStream);
-        if (n == 1000 && sheet == "Feeds") {
+        if (judged && sheet == "Feeds") {
           met = met && bytes <= 1536.0;
           std::printf(" (target at most 1536)%s", bytes <= 1536.0 ? "" : "  MISSED");
-        } else if (n == 1000) {
+        } else if (judged) {
           // A chain's stream against a feed's: the same members, fewer
           // equations.
           const auto feeds = m_figures.find("Feeds");
@@ -511,8 +732,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return met;
   }
 
- private:
-  std::map<std::string, std::map<int, std::map<std::string, double>>> m_figures;
+  std::map<std::string, ByN> m_figures;
+  std::vector<std::string> m_lost;  // the second solutions that failed, a line each
   bool m_failed = false;
 };
 
@@ -525,8 +746,9 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a.rfind("--largest=", 0) == 0) {
       g_largest = std::atoi(a.c_str() + 10);
-      if (g_largest != 100 && g_largest != 1000 && g_largest != 10000 && g_largest != 100000) {
-        std::fprintf(stderr, "flowsheet_bench: --largest takes 100, 1000, 10000 or 100000\n");
+      if (g_largest != 100 && g_largest != 1000 && g_largest != 3000 && g_largest != 10000 &&
+          g_largest != 100000) {
+        std::fprintf(stderr, "flowsheet_bench: --largest takes 100, 1000, 3000, 10000 or 100000\n");
         return 2;
       }
     } else if (a.rfind("--rounds=", 0) == 0) {
@@ -554,12 +776,17 @@ int main(int argc, char** argv) {
   }
   // The warm-up: what the process keeps from its first problem on (loaded
   // routine libraries, interned names, shared defaults) is no part of a case.
-  Write(Sheet::kChain, 10);
-  try {
-    Measure(FileOf(Sheet::kChain, 10));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "flowsheet_bench: the warm-up failed: %s\n", e.what());
-    return 1;
+  // Every sheet once at 10: each loads routines of its own.
+  for (const SheetFacts& facts : kSheets) {
+    const auto sheet = static_cast<Sheet>(&facts - kSheets);
+    Write(sheet, 10);
+    try {
+      Measure(FileOf(sheet, 10));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "flowsheet_bench: the warm-up (%s/10) failed: %s\n", facts.name,
+                   e.what());
+      return 1;
+    }
   }
   Register();
   RatioReporter reporter;
