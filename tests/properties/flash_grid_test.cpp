@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -766,6 +767,7 @@ TEST_P(FlashGridFamily, AnyStartGivesTheOrdinaryStartsAnswer) {
         if (!a.converged) {
           ++unconverged;
           if (a.message.empty()) failures.push_back(where + ": unconverged without a word");
+          // QZ_SHOW_UNCONVERGED=1 prints why each such run stopped.
           if (std::getenv("QZ_SHOW_UNCONVERGED"))
             std::printf("%s: %s\n", where.c_str(), a.message.c_str());
           continue;
