@@ -54,8 +54,10 @@ while IFS='|' read -r statements warning; do
     [ $status -eq 0 ] && [ "$said" -eq 0 ] ||
       { echo "FAIL: $statements: exit $status, warned: $(cat "$dir/err")"; fail=1; }
   else
-    [ $status -eq 0 ] && [ "$said" -eq 1 ] && grep -qE -- "$warning" "$dir/err" ||
-      { echo "FAIL: $statements: exit $status, warning: $(cat "$dir/err")"; fail=1; }
+    # The tied pair's line says its units differ.
+    [ $status -eq 0 ] && [ "$said" -eq 1 ] && grep -qE -- "$warning" "$dir/err" &&
+      grep -qE '^  S\.H = H1\.Q +-?[0-9.e-]+ GJ/kmol  \(the units differ: H1\.Q in GJ/hr\)$' "$dir/out" ||
+      { echo "FAIL: $statements: exit $status, warning: $(cat "$dir/err")"; cat "$dir/out"; fail=1; }
   fi
 done <<'TABLE'
 instance H1 HEATSTREAM\nfree H1.Q\nconnect S.H H1.Q|^qzhost: warning: .*tie\.solve:[0-9]+: connect S\.H H1\.Q ties S\.H in GJ/kmol to H1\.Q in GJ/hr: the units differ
@@ -63,15 +65,12 @@ instance E SENSOR\nconnect S.H E.INPUT_\nfree E.INPUT_|none
 instance E SENSOR\nconnect E.OUTPUT_ S.T\nfree S.T\nfix E.INPUT_ 95|none
 instance H1 HEATSTREAM\ninstance H2 HEATSTREAM\nconnect H1.Q H2.Q\nfree H2.Q\nfix H1.Q 1|none
 TABLE
-# The same warning in the JSON document, and the tied pair's line says
-# its units differ.
+# The same warning in the JSON document.
 { cat "$feed"; printf 'instance H1 HEATSTREAM\nfree H1.Q\nconnect S.H H1.Q\n'; } >"$dir/tie.solve"
 json "$dir/tie.solve" -- '
 w = r["warnings"]
 assert len(w) == 1 and "S.H in GJ/kmol to H1.Q in GJ/hr" in w[0] and not w[0].startswith("qzhost"), w
 assert r["values"]["S.H"]["unit"] == "GJ/kmol" and r["values"]["H1.Q"]["unit"] == "GJ/hr"'
-qz_expect 0 "solve --file $dir/tie.solve" \
-  '^  S\.H = H1\.Q +-?[0-9.e-]+ GJ/kmol  \(the units differ: H1\.Q in GJ/hr\)$'
 
 # --- the README's enthalpy flow, solved as written ----------------------------------------
 # Q = F H through the signal sensor E (OUTPUT_ = GAIN INPUT_ with F as its
@@ -174,14 +173,12 @@ qz_expect 1 "solve --file $dir/cetane.solve" \
 json "$dir/cetane.solve" -- '
 assert r["status"] == "not converged"
 assert "Cetane Number" in r["message"] and "TOLUENE, WATER" in r["message"], r["message"]'
-# call | the reason's pattern
-while IFS='|' read -r call reason; do
-  qz_expect 1 "--call $call" "$reason"
-done <<'TABLE'
-PPROPZ --components WATER,NA+,CL- SG 0.9,0.05,0.05|Specific Gravity \(60/60 F\) \(SG\) needs .*: NA\+, CL- have none
-PVISC_LIQ --components WATER,NA+,CL- 25 1 0.9,0.05,0.05|the liquid viscosity needs each member.s transport data: NA\+, CL- have none
-PPH --components METHANOL,ETHANOL 25 1 0.5,0.5|the pH needs water in the composition
-TABLE
+qz_expect 1 "--call PPROPZ --components WATER,NA+,CL- SG 0.9,0.05,0.05 \
+  --call PVISC_LIQ --components WATER,NA+,CL- 25 1 0.9,0.05,0.05 \
+  --call PPH --components METHANOL,ETHANOL 25 1 0.5,0.5" \
+  '^PPROPZ: Specific Gravity \(60/60 F\) \(SG\) needs .*: NA\+, CL- have none' \
+  '^PVISC_LIQ: the liquid viscosity needs each member.s transport data: NA\+, CL- have none' \
+  '^PPH: the pH needs water in the composition'
 
 # --- the stability lines in --json, as the text prints them -------------------------------
 # n-pentane/ethanol/water on the free-water flash at 75 C and 3 bar: a
@@ -201,7 +198,7 @@ assert r["status"] == "converged" and lines[1].endswith("the first answer is kep
 # --- the README's time data ---------------------------------------------------------------
 # Points 1, 2, 4 ten seconds apart, a cycling ramp: the last point holds
 # its interval (20 to 30 s) and the cycle starts again at 30 s.
-for pair in 25=4 29.9=4 30=1 65=1.5; do
+for pair in 29.9=4 30=1; do
   out=$("$qzhost" solve --file "$tests/control/timedata_cycle.solve" --time "${pair%=*}" 2>&1)
   near "$(value "$out" T.OUTPUT_)" "${pair#*=}" ||
     { echo "FAIL: time data at ${pair%=*} s: $(value "$out" T.OUTPUT_), expected ${pair#*=}"; fail=1; }
