@@ -9,11 +9,13 @@
 //                   vapour, both liquids absent;
 //   ThreeLiquids/N: the same feeds at 25 C: two liquids, the vapour absent;
 // the last three are the sheets whose flash elements have a phase absent,
-// which the stability check of a converged answer tests. N = 10, 100 and
-// 1000; --largest=10000 adds 10000 to every sheet, --largest=100000 feeds of
-// 100000 as well, --largest=3000 (or more) adds 3000 to the three-phase
-// sheets; --largest=100 stops at 100. Each case runs in a child process of
-// its own, forked after a warm-up (each sheet's 10-stream case built and
+// the answers the stability check of a converged answer is for. N = 10, 100
+// and 1000; --largest=3000 adds 3000 to the three-phase sheets,
+// --largest=10000 that and 10000 to the others, --largest=100000 feeds of
+// 100000 as well; --largest=100 stops at 100. (A three-phase sheet stops at
+// 3000: the routine library keeps at most 4096 parameter sets of local
+// routines, one per three-phase flash element.) Each case runs in a child
+// process of its own, forked after a warm-up (each sheet's 10-stream case built and
 // solved), so that its memory is its own (the child maps in the pages of the
 // program's files before it takes its base: its code is not its memory): it
 // reads the file as `qzhost solve --file` does, builds the problem, solves it
@@ -487,21 +489,21 @@ void Case(benchmark::State& state, Sheet sheet) {
 }
 
 // The largest N of every sheet but the feeds: --largest=100000 adds feeds
-// only.
+// only. The three-phase sheets stop at 3000: their flashes' local routines
+// keep a parameter set per flash element, and the routine library keeps at
+// most 4096 (the next element's routine fails, flag 5).
 constexpr int kLargestOthers = 10000;
+constexpr int kLargestThreePhase = 3000;
 
-bool ThreePhase(Sheet sheet) {
-  return sheet == Sheet::kThreeVapour || sheet == Sheet::kThreeLiquids;
-}
-
-// A sheet's N: 10 to --largest by tens, and for the three-phase sheets 3000
-// as well where --largest reaches it.
+// A sheet's N: 10 to --largest by tens, the three-phase sheets' with 3000
+// in place of 10000.
 std::vector<int> Sizes(Sheet sheet) {
-  const int largest = sheet == Sheet::kFeeds ? g_largest : std::min(g_largest, kLargestOthers);
+  const bool threePhase = sheet == Sheet::kThreeVapour || sheet == Sheet::kThreeLiquids;
+  int largest = std::min(g_largest, threePhase ? kLargestThreePhase : kLargestOthers);
+  if (sheet == Sheet::kFeeds) largest = g_largest;
   std::vector<int> sizes;
   for (int n = 10; n <= largest; n *= 10) sizes.push_back(n);
-  if (ThreePhase(sheet) && largest >= 3000)
-    sizes.insert(std::upper_bound(sizes.begin(), sizes.end(), 3000), 3000);
+  if (threePhase && largest >= 3000) sizes.push_back(3000);
   return sizes;
 }
 
