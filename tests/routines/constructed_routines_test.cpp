@@ -520,84 +520,44 @@ void LnGammaBesideAlcohol(double a, double q, double t, const double* raw, doubl
 // water-richer, denser one; a lone liquid is the feed where no vapour
 // forms, and liquid 2 is liquid 1 (X1 = X2, LF2 = 0).
 TEST_F(ConstructedRoutines, ThreePhaseFlashSolvesWhereItsLiquidsSettleSlowly) {
-  // The README's Antoine constants (mmHg, C).
-  static constexpr double kToluene[3] = {6.95464, 1344.8, 219.482};
-  static constexpr double kMethanol[3] = {8.08097, 1582.271, 239.726};
-  static constexpr double kHexane[3] = {6.87601, 1171.17, 224.41};
-  static constexpr double kPentane[3] = {6.87632, 1075.78, 233.205};
-  static constexpr double kEthanol[3] = {8.20417, 1642.89, 230.300};
+  // An organic component beside an alcohol and water: the list, the
+  // organic's constants of the activity rule, the README's Antoine
+  // constants (mmHg, C) of the organic and the alcohol.
+  struct Mixture {
+    int list;
+    double a, q;
+    double antoine[2][3];
+  };
   static constexpr double kWater[3] = {8.07131, 1730.63, 233.426};
+  // clang-format off
+  const Mixture toluene{kAlcoholWater,   5.972, 1.542, {{6.95464, 1344.8, 219.482}, {8.08097, 1582.271, 239.726}}};
+  const Mixture hexane{kHexaneEthanol,   7.605, 1.725, {{6.87601, 1171.17, 224.41}, {8.20417, 1642.89, 230.300}}};
+  const Mixture pentane{kPentaneEthanol, 7.711, 1.5,   {{6.87632, 1075.78, 233.205}, {8.20417, 1642.89, 230.300}}};
+  // clang-format on
   struct Case {
     const char* what;
-    int list;
-    double a, q;  // the organic component's constants (TOLUENE, N-HEXANE, N-PENTANE)
-    const double* antoine[3];
+    const Mixture& mixture;
     std::vector<double> z;
     double t, p;
     double amounts[3];  // VF, LF1, LF2
   };
+  // clang-format off
   const Case cases[] = {
-      {"toluene, methanol, water at 55 C",
-       kAlcoholWater,
-       5.972,
-       1.542,
-       {kToluene, kMethanol, kWater},
-       {0.2, 0.3, 0.5},
-       55,
-       1,
-       {0, 0.2902500079, 0.7097499921}},
-      {"toluene, methanol, water near the plait",
-       kAlcoholWater,
-       5.972,
-       1.542,
-       {kToluene, kMethanol, kWater},
-       {0.1, 0.7, 0.2},
-       105,
-       5,
-       {0, 1, 0}},
-      {"n-hexane, ethanol, water near the plait",
-       kHexaneEthanol,
-       7.605,
-       1.725,
-       {kHexane, kEthanol, kWater},
-       {0.1, 0.8, 0.1},
-       95,
-       5,
-       {0, 1, 0}},
-      {"n-pentane, ethanol, water: three phases 0.05 K inside the edge",
-       kPentaneEthanol,
-       7.711,
-       1.5,
-       {kPentane, kEthanol, kWater},
-       {0.5, 0.45, 0.05},
-       23.53048,
-       0.2,
-       {0.6726368098, 0.2948691019, 0.03249408826}},
-      {"n-pentane, ethanol, water: vapour and one liquid just past the edge",
-       kPentaneEthanol,
-       7.711,
-       1.5,
-       {kPentane, kEthanol, kWater},
-       {0.1, 0.8, 0.1},
-       23.648,
-       0.2,
-       {0.03708888403, 0.962911116, 0}},
-      {"n-pentane, ethanol, water: two liquids near the plait at 5 bar",
-       kPentaneEthanol,
-       7.711,
-       1.5,
-       {kPentane, kEthanol, kWater},
-       {0.1, 0.8, 0.1},
-       55,
-       5,
-       {0, 0.8904651737, 0.1095348263}},
+      {"toluene, methanol, water",        toluene, {0.2, 0.3, 0.5},   55,       1,   {0, 0.2902500079, 0.7097499921}},
+      {"toluene, methanol, water, plait", toluene, {0.1, 0.7, 0.2},   105,      5,   {0, 1, 0}},
+      {"n-hexane, ethanol, water, plait", hexane,  {0.1, 0.8, 0.1},   95,       5,   {0, 1, 0}},
+      {"three phases inside the edge",    pentane, {0.5, 0.45, 0.05}, 23.53048, 0.2, {0.6726368098, 0.2948691019, 0.03249408826}},
+      {"vapour, one liquid past it",      pentane, {0.1, 0.8, 0.1},   23.648,   0.2, {0.03708888403, 0.962911116, 0}},
+      {"two liquids at 5 bar",            pentane, {0.1, 0.8, 0.1},   55,       5,   {0, 0.8904651737, 0.1095348263}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Frame f;
     f.Real(c.t).Real(c.p).Reals(c.z).Text("FULL").Text("Density").Texts({"0"});
     f.Outs(3).Outs(3).Outs(3).Out().Out().Out().Out().Out();
-    ASSERT_EQ(0, f.Call14(Wql("YW55IF_gpi3fhkc"), 0, c.list));
+    const Mixture& m = c.mixture;
+    ASSERT_EQ(0, f.Call14(Wql("YW55IF_gpi3fhkc"), 0, m.list));
     const std::vector<double> y = f.Outputs(0), x1 = f.Outputs(1), x2 = f.Outputs(2);
     const double vf = f.Output(3), lf2 = f.Output(4), lf1 = 1 - vf - lf2;
     EXPECT_NEAR(c.amounts[0], vf, 1e-6);
@@ -606,11 +566,11 @@ TEST_F(ConstructedRoutines, ThreePhaseFlashSolvesWhereItsLiquidsSettleSlowly) {
     for (int i = 0; i < 3; ++i)
       EXPECT_NEAR(c.z[i], vf * y[i] + lf1 * x1[i] + lf2 * x2[i], 1e-10) << i;
     double g1[3], g2[3];
-    LnGammaBesideAlcohol(c.a, c.q, c.t, x1.data(), g1);
-    LnGammaBesideAlcohol(c.a, c.q, c.t, x2.data(), g2);
+    LnGammaBesideAlcohol(m.a, m.q, c.t, x1.data(), g1);
+    LnGammaBesideAlcohol(m.a, m.q, c.t, x2.data(), g2);
     if (c.amounts[0] > 0.0) {
       for (int i = 0; i < 3; ++i) {
-        const double* k = c.antoine[i];
+        const double* k = i < 2 ? m.antoine[i] : kWater;
         const double psat = 1.01325 / 760 * std::pow(10, k[0] - k[1] / (c.t + k[2]));
         EXPECT_NEAR(std::log(y[i] * c.p), std::log(x1[i] * psat) + g1[i], 1e-9) << i;
       }
