@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "call.h"
 #include "first_stable.h"
@@ -21,36 +22,43 @@ struct Inverse {
   double r[kPhases][kListCapacity];
 };
 
-// Solves H d = -g (s unknowns) by elimination with partial pivoting; false
-// when H is singular to rounding.
-bool SolveNewton(int s, double H[3][3], const double* g, double* d) {
-  double a[3][4];
+// Solves A d = b for s unknowns by elimination with partial pivoting: `a`
+// holds A's rows, each followed by its entry of b (s rows of s + 1, worked
+// on in place); false when A is singular to rounding.
+bool Eliminate(int s, double* a, double* d) {
+  const int w = s + 1;
   double scale = 0.0;
-  for (int j = 0; j < s; ++j) {
-    for (int l = 0; l < s; ++l) {
-      a[j][l] = H[j][l];
-      scale = std::max(scale, std::fabs(H[j][l]));
-    }
-    a[j][s] = -g[j];
-  }
+  for (int j = 0; j < s; ++j)
+    for (int l = 0; l < s; ++l) scale = std::max(scale, std::fabs(a[j * w + l]));
   if (!(scale > 0.0)) return false;
   for (int c = 0; c < s; ++c) {
     int pivot = c;
     for (int j = c + 1; j < s; ++j)
-      if (std::fabs(a[j][c]) > std::fabs(a[pivot][c])) pivot = j;
-    if (std::fabs(a[pivot][c]) < 1e-12 * scale) return false;
-    for (int l = 0; l <= s; ++l) std::swap(a[c][l], a[pivot][l]);
+      if (std::fabs(a[j * w + c]) > std::fabs(a[pivot * w + c])) pivot = j;
+    if (std::fabs(a[pivot * w + c]) < 1e-12 * scale) return false;
+    for (int l = 0; l <= s; ++l) std::swap(a[c * w + l], a[pivot * w + l]);
     for (int j = c + 1; j < s; ++j) {
-      const double f = a[j][c] / a[c][c];
-      for (int l = c; l <= s; ++l) a[j][l] -= f * a[c][l];
+      const double f = a[j * w + c] / a[c * w + c];
+      for (int l = c; l <= s; ++l) a[j * w + l] -= f * a[c * w + l];
     }
   }
   for (int c = s - 1; c >= 0; --c) {
-    double v = a[c][s];
-    for (int l = c + 1; l < s; ++l) v -= a[c][l] * d[l];
-    d[c] = v / a[c][c];
+    double v = a[c * w + s];
+    for (int l = c + 1; l < s; ++l) v -= a[c * w + l] * d[l];
+    d[c] = v / a[c * w + c];
   }
   return true;
+}
+
+// Solves H d = -g (s unknowns, at most 3); false when H is singular to
+// rounding.
+bool SolveNewton(int s, double H[3][3], const double* g, double* d) {
+  double a[3 * 4];
+  for (int j = 0; j < s; ++j) {
+    for (int l = 0; l < s; ++l) a[j * (s + 1) + l] = H[j][l];
+    a[j * (s + 1) + s] = -g[j];
+  }
+  return Eliminate(s, a, d);
 }
 
 // Q at the amounts b, or NaN where a component with z > 0 finds no room.
@@ -248,6 +256,171 @@ double VapourMeasure(const Mixture& m, const Flash3& f) {
   return f.beta[0];
 }
 
+// How many substitutions the liquids' activity coefficients get before
+// Newton's method takes over.
+constexpr int kSubstitutions = 2000;
+// Settled: no ln gamma moves by more than this in a substitution.
+constexpr double kSettled = 1e-13;
+
+// The liquids' activity coefficients of the three-phase flash at T (kelvin)
+// and p (bar): ln gamma of liquid 1 and of liquid 2 (0 for free water),
+// settled where the fractions that the phase amounts give at them (Amounts)
+// give them back. Merged, liquid 2 takes liquid 1's coefficients (the
+// two-phase answer, X2 = X1).
+class Liquids {
+ public:
+  Liquids(const Mixture& m, double T, double p, const double* psat, bool decant, int w)
+      : m(m), T(T), p(p), psat(psat), decant(decant), w(w) {}
+
+  double lng1[kListCapacity] = {};
+  double lng2[kListCapacity] = {};
+  const char* why = "the liquids' activity coefficients did not settle in 2000 substitutions";
+
+  // Successive substitution from lng1, lng2, at most `steps` of it; the
+  // last amounts and fractions in f.
+  bool Substitute(bool merged, int steps, Flash3& f) {
+    for (int step = 0; step < steps; ++step) {
+      double next1[kListCapacity];
+      double next2[kListCapacity];
+      if (!Map(lng1, lng2, merged, f, next1, next2)) return false;
+      double change = 0.0;
+      for (int i = 0; i < m.n; ++i) {
+        change = std::max({change, std::fabs(next1[i] - lng1[i]), std::fabs(next2[i] - lng2[i])});
+        lng1[i] = next1[i];
+        lng2[i] = next2[i];
+      }
+      if (change < kSettled) return true;
+    }
+    return false;
+  }
+
+  // Near a plait point the substitution converges ever more slowly (its
+  // rate approaches 1 as the two liquids become alike): Newton's method on
+  // its fixed point, G(u) - u = 0 over the coefficients u of the members
+  // present (of liquid 1, and of liquid 2 unless merged or free water),
+  // from lng1, lng2. The Jacobian by forward differences; each step halved
+  // until the sum of squares of G(u) - u falls. Where it settles, the
+  // substitution's own test closes it.
+  bool Newton(bool merged, Flash3& f) {
+    int member[kListCapacity];
+    int a = 0;
+    for (int i = 0; i < m.n; ++i)
+      if (m.z[i] > 0.0) member[a++] = i;
+    const bool both = !decant && !merged;
+    const int s = both ? 2 * a : a;
+    std::vector<double> u(static_cast<std::size_t>(s));
+    std::vector<double> r(u.size());
+    std::vector<double> shifted(u.size());
+    std::vector<double> trial(u.size());
+    std::vector<double> step(u.size());
+    std::vector<double> system(u.size() * (u.size() + 1));
+    for (int j = 0; j < a; ++j) {
+      u[static_cast<std::size_t>(j)] = lng1[member[j]];
+      if (both) u[static_cast<std::size_t>(a + j)] = lng2[member[j]];
+    }
+    // G(v) - v into out, or false where no amounts are found; the sum of
+    // its squares into ss.
+    auto residual = [&](const std::vector<double>& v, std::vector<double>& out, double& ss) {
+      double a1[kListCapacity];
+      double a2[kListCapacity];
+      std::copy(lng1, lng1 + m.n, a1);
+      std::copy(lng2, lng2 + m.n, a2);
+      for (int j = 0; j < a; ++j) {
+        a1[member[j]] = v[static_cast<std::size_t>(j)];
+        if (both) a2[member[j]] = v[static_cast<std::size_t>(a + j)];
+      }
+      if (merged) std::copy(a1, a1 + m.n, a2);
+      double next1[kListCapacity];
+      double next2[kListCapacity];
+      if (!Map(a1, a2, merged, f, next1, next2)) return false;
+      ss = 0.0;
+      for (int j = 0; j < a; ++j) {
+        out[static_cast<std::size_t>(j)] = next1[member[j]] - a1[member[j]];
+        if (both) out[static_cast<std::size_t>(a + j)] = next2[member[j]] - a2[member[j]];
+      }
+      for (double x : out) ss += x * x;
+      return true;
+    };
+    double ss = 0.0;
+    if (!residual(u, r, ss)) return false;
+    for (int iteration = 0; iteration < 50; ++iteration) {
+      double largest = 0.0;
+      for (double x : r) largest = std::max(largest, std::fabs(x));
+      if (largest < 0.1 * kSettled) break;
+      const std::size_t width = u.size() + 1;
+      for (std::size_t k = 0; k < u.size(); ++k) {
+        const double h = 1e-7 * std::max(1.0, std::fabs(u[k]));
+        trial = u;
+        trial[k] += h;
+        double unused = 0.0;
+        if (!residual(trial, shifted, unused)) return false;
+        for (std::size_t j = 0; j < u.size(); ++j) system[j * width + k] = (shifted[j] - r[j]) / h;
+      }
+      for (std::size_t j = 0; j < u.size(); ++j) system[j * width + u.size()] = -r[j];
+      if (!Eliminate(s, system.data(), step.data())) break;
+      bool moved = false;
+      double length = 1.0;
+      for (int halving = 0; halving < 30 && !moved; ++halving, length *= 0.5) {
+        for (std::size_t k = 0; k < u.size(); ++k) trial[k] = u[k] + length * step[k];
+        double next = 0.0;
+        if (residual(trial, shifted, next) && next < ss) {
+          moved = true;
+          u.swap(trial);
+          r.swap(shifted);
+          ss = next;
+        }
+      }
+      if (!moved) break;
+    }
+    for (int j = 0; j < a; ++j) {
+      lng1[member[j]] = u[static_cast<std::size_t>(j)];
+      if (both) lng2[member[j]] = u[static_cast<std::size_t>(a + j)];
+    }
+    if (merged) std::copy(lng1, lng1 + m.n, lng2);
+    if (Substitute(merged, 100, f)) return true;
+    why =
+        "the liquids' activity coefficients settled neither in 2000 substitutions nor by "
+        "Newton's method";
+    return false;
+  }
+
+ private:
+  // One substitution: the amounts and fractions at the coefficients a1, a2
+  // into f, and the coefficients of those fractions into next1, next2.
+  bool Map(const double* a1, const double* a2, bool merged, Flash3& f, double* next1,
+           double* next2) {
+    const int n = m.n;
+    Inverse e;
+    for (int i = 0; i < n; ++i) {
+      e.r[0][i] = 1.0 / p;
+      e.r[1][i] = 1.0 / (std::exp(a1[i]) * psat[i]);
+      e.r[2][i] = decant ? (i == w ? 1.0 / psat[i] : 0.0) : 1.0 / (std::exp(a2[i]) * psat[i]);
+    }
+    if (!Amounts(m, e, f.beta)) {
+      why = "no phase amounts minimise the flash's Gibbs function";
+      return false;
+    }
+    for (int i = 0; i < n; ++i) {
+      double s = 0.0;
+      for (int k = 0; k < kPhases; ++k) s += f.beta[k] * e.r[k][i];
+      const double fi = m.z[i] > 0.0 ? m.z[i] / s : 0.0;
+      for (int k = 0; k < kPhases; ++k) f.x[k][i] = fi * e.r[k][i];
+    }
+    std::fill(next2, next2 + n, 0.0);
+    LogActivityCoefficients(n, m.c, f.x[1], T, next1);
+    if (!decant) LogActivityCoefficients(n, m.c, f.x[2], T, next2);
+    if (merged) std::copy(next1, next1 + n, next2);
+    return true;
+  }
+
+  const Mixture& m;
+  const double T;
+  const double p;
+  const double* psat;
+  const bool decant;
+  const int w;  // water's member, -1 without
+};
+
 }  // namespace
 
 int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOrder& order,
@@ -280,64 +453,42 @@ int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOr
     wet[i] = w >= 0 ? (i == w ? 1.0 : 0.0) : m.z[i];
   }
   // The liquids' activity coefficients settled by successive substitution
-  // from the start x1 of liquid 1.
+  // from the start x1 of liquid 1; on the second pass, where that does not
+  // settle, by Newton's method from where it stopped.
+  bool newton = false;
   auto settle = [&](const double* x1, Flash3& f) -> int {
     const double* x2 = w >= 0 && x1[w] == 1.0 ? dry : wet;
-    double lng1[kListCapacity];
-    double lng2[kListCapacity] = {};
-    LogActivityCoefficients(n, m.c, x1, T, lng1);
-    if (!decant) LogActivityCoefficients(n, m.c, x2, T, lng2);
-    Inverse e;
-    const char* why = "the liquids' activity coefficients did not settle in 2000 substitutions";
-    // Merged, the absent liquid takes the present one's coefficients at
-    // every step (the two-phase answer, X2 = X1).
-    auto substitute = [&](bool merged) {
-      for (int step = 0; step < 2000; ++step) {
-        for (int i = 0; i < n; ++i) {
-          e.r[0][i] = 1.0 / p;
-          e.r[1][i] = 1.0 / (std::exp(lng1[i]) * psat[i]);
-          e.r[2][i] = decant ? (i == w ? 1.0 / psat[i] : 0.0) : 1.0 / (std::exp(lng2[i]) * psat[i]);
-        }
-        if (!Amounts(m, e, f.beta)) {
-          why = "no phase amounts minimise the flash's Gibbs function";
-          return false;
-        }
-        for (int i = 0; i < n; ++i) {
-          double s = 0.0;
-          for (int k = 0; k < kPhases; ++k) s += f.beta[k] * e.r[k][i];
-          const double fi = m.z[i] > 0.0 ? m.z[i] / s : 0.0;
-          for (int k = 0; k < kPhases; ++k) f.x[k][i] = fi * e.r[k][i];
-        }
-        double next1[kListCapacity];
-        double next2[kListCapacity] = {};
-        LogActivityCoefficients(n, m.c, f.x[1], T, next1);
-        if (!decant) LogActivityCoefficients(n, m.c, f.x[2], T, next2);
-        if (merged) std::copy(next1, next1 + n, next2);
-        double change = 0.0;
-        for (int i = 0; i < n; ++i) {
-          change = std::max({change, std::fabs(next1[i] - lng1[i]), std::fabs(next2[i] - lng2[i])});
-          lng1[i] = next1[i];
-          lng2[i] = next2[i];
-        }
-        if (change < 1e-13) return true;
-      }
-      return false;
+    Liquids liquids(m, T, p, psat, decant, w);
+    LogActivityCoefficients(n, m.c, x1, T, liquids.lng1);
+    if (!decant) LogActivityCoefficients(n, m.c, x2, T, liquids.lng2);
+    if (liquids.Substitute(false, kSubstitutions, f)) return kOk;
+    // Merged from where the substitution stopped: liquid `into` alone, the
+    // other taking its coefficients.
+    const Liquids stopped = liquids;
+    auto merge = [&](int into) {
+      Liquids merged = stopped;
+      double* from = into == 1 ? merged.lng1 : merged.lng2;
+      std::copy(from, from + n, into == 1 ? merged.lng2 : merged.lng1);
+      return merged.Substitute(true, kSubstitutions, f) || (newton && merged.Newton(true, f));
     };
-    if (substitute(false)) return kOk;
     // Where one liquid stands alone and is stable, the absent liquid's
     // composition approaches it only linearly, and more slowly the nearer
     // the two-liquid region: the two-phase answer is taken instead, the
     // absent liquid the present one (X2 = X1, LF2 = 0).
     const int present = f.beta[1] > 0.0 ? 1 : 2;
-    if (decant || f.beta[3 - present] > 0.0 || !(f.beta[present] > 0.0) ||
-        !TestLiquidStability(n, m.c, f.x[present], T).stable) {
-      Explain("three-phase flash at %.6g C and %.6g bar: %s", t, p, why);
-      return kNoSolution;
+    const bool alone = !decant && !(f.beta[3 - present] > 0.0) && f.beta[present] > 0.0 &&
+                       TestLiquidStability(n, m.c, f.x[present], T).stable;
+    if (alone && merge(present)) return kOk;
+    if (newton) {
+      const int larger = f.beta[1] >= f.beta[2] ? 1 : 2;
+      if (liquids.Newton(false, f)) return kOk;
+      // Just past a plait point's edge of the two-liquid region the
+      // substitution still holds two liquids of nearly one composition, the
+      // smaller fading ever more slowly, and Newton's method finds no
+      // isolated answer (they become one): the larger taken alone.
+      if (!decant && !alone && merge(larger)) return kOk;
     }
-    double* from = present == 1 ? lng1 : lng2;
-    std::copy(from, from + n, present == 1 ? lng2 : lng1);
-    if (substitute(true)) return kOk;
-    Explain("three-phase flash at %.6g C and %.6g bar: %s", t, p, why);
+    Explain("three-phase flash at %.6g C and %.6g bar: %s", t, p, liquids.why);
     return kNoSolution;
   };
   // The amounts minimise the Gibbs function at the liquids' activity
@@ -376,7 +527,14 @@ int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOr
     }
     return ga < gb;
   };
-  if (int bad = FirstStable(m, dry, out, settle, distance, lower)) return bad;
+  // Newton's method serves only where no start settles by substitution:
+  // where one does, its answer stands as it always has.
+  int bad = FirstStable(m, dry, out, settle, distance, lower);
+  if (bad == kNoSolution) {
+    newton = true;
+    bad = FirstStable(m, dry, out, settle, distance, lower);
+  }
+  if (bad) return bad;
   out.t = t;
   out.p = p;
   if (!decant) OrderLiquids(m, order, out);

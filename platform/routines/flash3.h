@@ -8,12 +8,13 @@
 // f_i = z_i / sum_k (b_k / e_ik) every phase holds x_ik = f_i / e_ik, a
 // present phase's fractions sum to 1 and an absent phase's to at most 1
 // (the stability condition). The activity coefficients follow the liquids'
-// compositions by successive substitution. An absent phase keeps the
-// fractions f_i / e_ik, which sum to less than 1: those of the equilibrium
-// relations written as equations, with the phase factor 1 - sum. Where a
-// liquid of another composition would form beside the answer, liquid 1
-// starts again from each member pure and the stable answer is kept
-// (first_stable.h).
+// compositions by successive substitution, and where no start settles so
+// (near a plait point), by Newton's method from where it stopped. An
+// absent phase keeps the fractions f_i / e_ik, which sum to less than 1:
+// those of the equilibrium relations written as equations, with the phase
+// factor 1 - sum. Where a liquid of another composition would form beside
+// the answer, liquid 1 starts again from each member pure and the stable
+// answer is kept (first_stable.h).
 #pragma once
 
 #include "components.h"

@@ -40,6 +40,7 @@ const std::vector<Chemistry>& Chemistries() {
        {},
        {{1, "Equil", {{"N-PENTANE", -1.0}, {"N-HEXANE", 1.0}}}}},
       {"BT", {"BENZENE", "TOLUENE"}, {}, {}, {}},
+      {"C3C4C6", {"PROPANE", "N-BUTANE", "N-HEXANE"}, {}, {}, {}},
       {"PHSALT",
        {"N-PENTANE", "N-HEXANE"},
        {{"N-HEXANE", "Salt"}},

@@ -5,8 +5,11 @@
 // (NaCl in water solves in eflash_qzhost_test.sh).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "eflash_fixture.h"
 #include "zebexp/log.h"
@@ -30,13 +33,16 @@ class EflashSolve : public flash_test::FlashTest {
   // structure of the problem's simulation), the user's options given.
   void Make(const char* chemistry, const char* a, const char* b,
             std::initializer_list<std::pair<const char*, const char*>> options) {
+    Make(chemistry, {a, b}, options);
+  }
+  void Make(const char* chemistry, const std::vector<const char*>& names,
+            std::initializer_list<std::pair<const char*, const char*>> options) {
     for (const Chemistry& c : Chemistries())
       if (std::string(c.name) == chemistry) m_chemistry = Build(c);
     ASSERT_NE(m_chemistry, nullptr);
     ASSERT_TRUE(m_problem.GetSimulation().AddGlobalStructure(chemistry, m_chemistry.get()));
     auto* flash = new QZ_PROPS_EFLASH(true, nullptr);
-    const char* names[] = {a, b};
-    flash->ComponentList.SetComponents(names, 2);
+    flash->ComponentList.SetComponents(names.data(), static_cast<int>(names.size()));
     SetText(flash->CHEMISTRYNAME, chemistry);
     for (const auto& [option, text] : options)
       SetText(*dynamic_cast<QZ_VarParam*>(flash->FindProperty(option)), text);
@@ -110,52 +116,77 @@ TEST_F(EflashSolve, VapourAndLiquidWithoutReactions) {
   Near("GEN(\"TOLUENE\")", 0.0);
 }
 
-// Benzene and toluene at 115 C and 1 bar, above the dew point on every
-// basis, from the user's statements only: the liquid and with it the
-// liquid-plus-salt mixture are absent (LF = LSF = 0), and the mixture stands
-// at the incipient liquid, as the liquid does. Raoult's law gives x_i =
-// y_i P / p_i(115 C): p_B = 2.6545 bar, p_T = 1.1457 bar (the README's
-// Antoine constants), so x_B = 0.18836, x_T = 0.43641 (summing to 1 -
-// LFACTOR, short of 1 as an absent phase's are).
-class EflashAbsentMixture : public EflashSolve,
-                            public ::testing::WithParamInterface<const char*> {};
+// Above the dew point on every basis, from the user's statements only: the
+// liquid and with it the liquid-plus-salt mixture are absent (LF = LSF =
+// 0; on the smoothed basis FLASHSMOOTHTOL / (4 LFACTOR)), and the mixture
+// stands at the incipient liquid, as the liquid does, however little of it
+// the basis keeps. Raoult's law (organic members mix ideally) gives x_i =
+// z_i P / p_i(T), summing to 1 - LFACTOR, short of 1 as an absent phase's
+// are: benzene and toluene 0.5/0.5 at 115 C and 1 bar, p_B = 2.6545 bar,
+// p_T = 1.1457 bar (the README's Antoine constants), x_B = 0.18836, x_T =
+// 0.43641; propane, n-butane and n-hexane 0.3/0.3/0.4 at 65 C and 1 bar,
+// p = 22.73, 7.122 and 0.8998 bar, x = 0.01320, 0.04212, 0.4445.
+struct AbsentMixtureState {
+  const char* chemistry;
+  std::vector<const char*> members;
+  std::vector<double> z;
+  std::vector<std::array<double, 3>> antoine;
+  double t;
+};
+const AbsentMixtureState kAbsentMixtureStates[] = {
+    {"BT",
+     {"BENZENE", "TOLUENE"},
+     {0.5, 0.5},
+     {{6.90565, 1211.033, 220.790}, {6.95464, 1344.8, 219.482}},
+     115},
+    {"C3C4C6",
+     {"PROPANE", "N-BUTANE", "N-HEXANE"},
+     {0.3, 0.3, 0.4},
+     {{6.82973, 813.20, 248.00}, {6.80896, 935.86, 238.73}, {6.87601, 1171.17, 224.41}},
+     65},
+};
+
+class EflashAbsentMixture
+    : public EflashSolve,
+      public ::testing::WithParamInterface<std::tuple<const char*, AbsentMixtureState>> {};
 
 TEST_P(EflashAbsentMixture, StandsAtTheIncipientLiquid) {
-  {
-    const char* basis = GetParam();
-    // A smoothing tolerance far below the default, which keeps LF near
-    // sqrt(tol) on the smoothed bases: the liquid absent on every basis.
-    std::string why;
-    ASSERT_TRUE(m_problem.SetGlobal("GLOBALFLASHSMOOTHTOL", "1e-14", &why)) << why;
-    Make("BT", "BENZENE", "TOLUENE",
-         {{"VALIDPHASES", "Vapor-Liquid"}, {"MATERIALBALANCE", "Yes"}, {"FLASHBASIS", basis}});
-    ASSERT_TRUE(m_problem.Fix("F.T", 115));
-    ASSERT_TRUE(m_problem.Fix("F.P", 1));
-    ASSERT_TRUE(m_problem.Fix("F.ZF(\"BENZENE\")", 0.5));
-    ASSERT_TRUE(m_problem.Fix("F.ZF(\"TOLUENE\")", 0.5));
-    zebexp::SolveOptions options;
-    options.initialise = true;  // as qzhost solve: the start from what the user fixed
-    const zebexp::SolveReport report = zebexp::Solve(m_problem, options);
-    ASSERT_TRUE(report.converged) << report.Text();
-    Near("VF", 1.0);
-    Near("LF", 0.0);
-    Near("LSF", 0.0);
-    const double pb = Psat({6.90565, 1211.033, 220.790}, 115);
-    const double pt = Psat({6.95464, 1344.8, 219.482}, 115);
-    EXPECT_NEAR(Value("X(\"BENZENE\")"), 0.5 / pb, 1e-7);
-    EXPECT_NEAR(Value("X(\"TOLUENE\")"), 0.5 / pt, 1e-7);
-    for (const auto& [mixture, liquid] : {std::pair{"XS(\"BENZENE\")", "X(\"BENZENE\")"},
-                                          {"XS(\"TOLUENE\")", "X(\"TOLUENE\")"},
-                                          {"HLS", "HL"},
-                                          {"RHOLS", "RHOL"},
-                                          {"RHOMLS", "RHOML"},
-                                          {"MWLS", "MWL"}})
-      Near(mixture, Value(liquid));
+  const auto& [basis, state] = GetParam();
+  // A smoothing tolerance far below the default, which keeps LF near
+  // tol / 4 on the smoothed bases: the liquid absent on every basis.
+  std::string why;
+  ASSERT_TRUE(m_problem.SetGlobal("GLOBALFLASHSMOOTHTOL", "1e-14", &why)) << why;
+  Make(state.chemistry, state.members,
+       {{"VALIDPHASES", "Vapor-Liquid"}, {"MATERIALBALANCE", "Yes"}, {"FLASHBASIS", basis}});
+  ASSERT_TRUE(m_problem.Fix("F.T", state.t));
+  ASSERT_TRUE(m_problem.Fix("F.P", 1));
+  for (std::size_t i = 0; i < state.members.size(); ++i)
+    ASSERT_TRUE(
+        m_problem.Fix(("F.ZF(\"" + std::string(state.members[i]) + "\")").c_str(), state.z[i]));
+  zebexp::SolveOptions options;
+  options.initialise = true;  // as qzhost solve: the start from what the user fixed
+  const zebexp::SolveReport report = zebexp::Solve(m_problem, options);
+  ASSERT_TRUE(report.converged) << report.Text();
+  Near("VF", 1.0);
+  Near("LF", 0.0);
+  Near("LSF", 0.0);
+  std::vector<std::pair<std::string, std::string>> pairs = {
+      {"HLS", "HL"}, {"RHOLS", "RHOL"}, {"RHOMLS", "RHOML"}, {"MWLS", "MWL"}};
+  for (std::size_t i = 0; i < state.members.size(); ++i) {
+    const std::string member = "(\"" + std::string(state.members[i]) + "\")";
+    const double p =
+        kAtm / 760 *
+        std::pow(10, state.antoine[i][0] - state.antoine[i][1] / (state.t + state.antoine[i][2]));
+    EXPECT_NEAR(Value("X" + member), state.z[i] / p, 1e-7) << member;
+    pairs.emplace_back("XS" + member, "X" + member);
   }
+  for (const auto& [mixture, liquid] : pairs) Near(mixture, Value(liquid));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBasis, EflashAbsentMixture,
-                         ::testing::Values("Procedure", "Equation", "SmoothEquation"));
+                         ::testing::Combine(::testing::Values("Procedure", "Equation",
+                                                              "SmoothEquation"),
+                                            ::testing::ValuesIn(kAbsentMixtureStates)));
 
 // A local salt reaction of components without formation data: the salt
 // equilibrium routine names them through its failure flag, and the solve

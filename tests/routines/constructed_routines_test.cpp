@@ -53,11 +53,12 @@ enum List {
   kBenzeneToluene = 61,
   kThreeLiquids = 62,  // BENZENE, TOLUENE, WATER
   kBenzeneWater = 63,
-  kWaterIons = 64,      // WATER, H+, OH-
-  kBrine = 65,          // WATER, NA+, CL-, NACL(S)
-  kPolymer = 66,        // a polymer list with one segment
-  kAlcoholWater = 67,   // TOLUENE, METHANOL, WATER
-  kHexaneEthanol = 68,  // N-HEXANE, ETHANOL, WATER
+  kWaterIons = 64,       // WATER, H+, OH-
+  kBrine = 65,           // WATER, NA+, CL-, NACL(S)
+  kPolymer = 66,         // a polymer list with one segment
+  kAlcoholWater = 67,    // TOLUENE, METHANOL, WATER
+  kHexaneEthanol = 68,   // N-HEXANE, ETHANOL, WATER
+  kPentaneEthanol = 69,  // N-PENTANE, ETHANOL, WATER
 };
 
 const std::vector<double> kBt = {0.5, 0.5};
@@ -90,10 +91,12 @@ class ConstructedRoutines : public qztest::HostBalancedTest {
     const char* hew[] = {"N-HEXANE", "ETHANOL", "WATER"};
     DefineRoutineComponentList(kAlcoholWater, tmw, 3);
     DefineRoutineComponentList(kHexaneEthanol, hew, 3);
+    const char* pew[] = {"N-PENTANE", "ETHANOL", "WATER"};
+    DefineRoutineComponentList(kPentaneEthanol, pew, 3);
   }
   void TearDown() override {
     for (int list : {kBenzeneToluene, kThreeLiquids, kBenzeneWater, kWaterIons, kBrine, kPolymer,
-                     kAlcoholWater, kHexaneEthanol})
+                     kAlcoholWater, kHexaneEthanol, kPentaneEthanol})
       DefineRoutineComponentList(list, nullptr, 0);
     qztest::HostBalancedTest::TearDown();
   }
@@ -500,72 +503,92 @@ void LnGammaBesideAlcohol(double a, double q, double t, const double* raw, doubl
 // slowly: toluene, methanol and water (0.2, 0.3, 0.5) at 55 C, 1 bar,
 // where every equation basis finds two liquids and no vapour, and one
 // liquid near the two-liquid region, where the absent liquid approaches the
-// present one only linearly. Checked by the documented physics: the
-// balance z = LF1 x1 + LF2 x2, equal activities x1_i g_i(x1) = x2_i g_i(x2)
-// of each component in the two liquids (the rule above), the absent
-// vapour's fractions summing below 1, liquid 2 the water-rich, denser one;
-// a lone liquid is the feed (X1 = X2 = Z, LF2 = 0).
+// present one only linearly. Near a plait point, where the two liquids
+// become alike and substitution alone does not settle: n-pentane, ethanol
+// and water 0.5/0.45/0.05 at 23.53048 C and 0.2 bar, 0.05 K inside the
+// edge of the three-phase region (every equation basis: VF 0.672637, LF1
+// 0.294869, LF2 0.0324941); 0.1/0.8/0.1 at 0.2 bar just past that edge
+// (the smaller liquid's amount, followed from 23.6435 C, falls through 0 at
+// 23.6439 C), a vapour beside one liquid; the same at 55 C and 5 bar, two
+// liquids of n-pentane 0.103 and 0.076. The amounts VF, LF1, LF2 as solved
+// apart from the routine (Newton on the balances and equal fugacities of
+// the present phases, the README's Antoine constants and activity rule).
+// Checked by the documented physics: the balance z = VF y + LF1 x1 + LF2
+// x2, equal activities x1_i g_i(x1) = x2_i g_i(x2) of each component in
+// two liquids (the rule above), y_i P = x1_i g_i(x1) p_sat,i of a present
+// vapour, an absent vapour's fractions summing below 1, liquid 2 the
+// water-richer, denser one; a lone liquid is the feed where no vapour
+// forms, and liquid 2 is liquid 1 (X1 = X2, LF2 = 0).
 TEST_F(ConstructedRoutines, ThreePhaseFlashSolvesWhereItsLiquidsSettleSlowly) {
+  // An organic component beside an alcohol and water: the list, the
+  // organic's constants of the activity rule, the README's Antoine
+  // constants (mmHg, C) of the organic and the alcohol.
+  struct Mixture {
+    int list;
+    double a, q;
+    double antoine[2][3];
+  };
+  static constexpr double kWater[3] = {8.07131, 1730.63, 233.426};
+  // clang-format off
+  const Mixture toluene{kAlcoholWater,   5.972, 1.542, {{6.95464, 1344.8, 219.482}, {8.08097, 1582.271, 239.726}}};
+  const Mixture hexane{kHexaneEthanol,   7.605, 1.725, {{6.87601, 1171.17, 224.41}, {8.20417, 1642.89, 230.300}}};
+  const Mixture pentane{kPentaneEthanol, 7.711, 1.5,   {{6.87632, 1075.78, 233.205}, {8.20417, 1642.89, 230.300}}};
+  // clang-format on
   struct Case {
     const char* what;
-    int list;
-    double a, q;  // the organic component's constants (TOLUENE, N-HEXANE)
+    const Mixture& mixture;
     std::vector<double> z;
     double t, p;
-    bool twoLiquids;
+    double amounts[3];  // VF, LF1, LF2
   };
+  // clang-format off
   const Case cases[] = {
-      {"toluene, methanol, water at 55 C",
-       kAlcoholWater,
-       5.972,
-       1.542,
-       {0.2, 0.3, 0.5},
-       55,
-       1,
-       true},
-      {"toluene, methanol, water near the plait",
-       kAlcoholWater,
-       5.972,
-       1.542,
-       {0.1, 0.7, 0.2},
-       105,
-       5,
-       false},
-      {"n-hexane, ethanol, water near the plait",
-       kHexaneEthanol,
-       7.605,
-       1.725,
-       {0.1, 0.8, 0.1},
-       95,
-       5,
-       false},
+      {"toluene, methanol, water",        toluene, {0.2, 0.3, 0.5},   55,       1,   {0, 0.2902500079, 0.7097499921}},
+      {"toluene, methanol, water, plait", toluene, {0.1, 0.7, 0.2},   105,      5,   {0, 1, 0}},
+      {"n-hexane, ethanol, water, plait", hexane,  {0.1, 0.8, 0.1},   95,       5,   {0, 1, 0}},
+      {"three phases inside the edge",    pentane, {0.5, 0.45, 0.05}, 23.53048, 0.2, {0.6726368098, 0.2948691019, 0.03249408826}},
+      {"vapour, one liquid past it",      pentane, {0.1, 0.8, 0.1},   23.648,   0.2, {0.03708888403, 0.962911116, 0}},
+      {"two liquids at 5 bar",            pentane, {0.1, 0.8, 0.1},   55,       5,   {0, 0.8904651737, 0.1095348263}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Frame f;
     f.Real(c.t).Real(c.p).Reals(c.z).Text("FULL").Text("Density").Texts({"0"});
     f.Outs(3).Outs(3).Outs(3).Out().Out().Out().Out().Out();
-    ASSERT_EQ(0, f.Call14(Wql("YW55IF_gpi3fhkc"), 0, c.list));
+    const Mixture& m = c.mixture;
+    ASSERT_EQ(0, f.Call14(Wql("YW55IF_gpi3fhkc"), 0, m.list));
     const std::vector<double> y = f.Outputs(0), x1 = f.Outputs(1), x2 = f.Outputs(2);
     const double vf = f.Output(3), lf2 = f.Output(4), lf1 = 1 - vf - lf2;
-    EXPECT_EQ(0.0, vf);
-    EXPECT_LT(y[0] + y[1] + y[2], 1.0);  // the vapour absent
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(c.z[i], lf1 * x1[i] + lf2 * x2[i], 1e-10) << i;
-    if (!c.twoLiquids) {
+    EXPECT_NEAR(c.amounts[0], vf, 1e-6);
+    EXPECT_NEAR(c.amounts[1], lf1, 1e-6);
+    EXPECT_NEAR(c.amounts[2], lf2, 1e-6);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(c.z[i], vf * y[i] + lf1 * x1[i] + lf2 * x2[i], 1e-10) << i;
+    double g1[3], g2[3];
+    LnGammaBesideAlcohol(m.a, m.q, c.t, x1.data(), g1);
+    LnGammaBesideAlcohol(m.a, m.q, c.t, x2.data(), g2);
+    if (c.amounts[0] > 0.0) {
+      for (int i = 0; i < 3; ++i) {
+        const double* k = i < 2 ? m.antoine[i] : kWater;
+        const double psat = 1.01325 / 760 * std::pow(10, k[0] - k[1] / (c.t + k[2]));
+        EXPECT_NEAR(std::log(y[i] * c.p), std::log(x1[i] * psat) + g1[i], 1e-9) << i;
+      }
+    } else {
+      EXPECT_EQ(0.0, vf);
+      EXPECT_LT(y[0] + y[1] + y[2], 1.0);  // the vapour absent
+    }
+    if (c.amounts[2] == 0.0) {
       EXPECT_EQ(0.0, lf2);
       for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(c.z[i], x1[i], 1e-12) << i;
+        if (vf == 0.0) {
+          EXPECT_NEAR(c.z[i], x1[i], 1e-12) << i;
+        }
         EXPECT_NEAR(x1[i], x2[i], 1e-12) << i;
       }
       continue;
     }
-    EXPECT_GT(lf1, 0.1);
-    EXPECT_GT(lf2, 0.1);
-    EXPECT_GT(x2[2], 0.5);  // liquid 2 the water-rich one
-    EXPECT_LT(x1[2], 0.05);
-    double g1[3], g2[3];
-    LnGammaBesideAlcohol(c.a, c.q, c.t, x1.data(), g1);
-    LnGammaBesideAlcohol(c.a, c.q, c.t, x2.data(), g2);
+    EXPECT_GT(x2[2], x1[2]);  // liquid 2 the water-richer one
     for (int i = 0; i < 3; ++i)
       EXPECT_NEAR(std::log(x1[i]) + g1[i], std::log(x2[i]) + g2[i], 1e-9) << i;
   }

@@ -319,7 +319,7 @@ class Compiler {
       }
     }
     if (fractions != 1 || liquidFractions != 1) return;
-    CompiledSystem::Mixing found{fraction, -1, -1};
+    CompiledSystem::Mixing found{fraction, -1, -1, false};
     int properties = 0;
     for (std::size_t k = 0; k < member.size(); ++k)
       for (const MixtureMembers::Property& property : table.properties) {
@@ -339,6 +339,17 @@ class Compiler {
     };
     // Two members matched as one read the same value: nothing to stand at.
     if (properties != 1 || slot(found.own) == slot(found.liquid)) return;
+    // No other variable of the element among the operands (no salt phase's:
+    // a chemistry without salt reactions): the mixture is its liquid alone,
+    // LSF = LF, and A = B is the row at every fraction; as written it leaves
+    // A all but free where the liquid is nearly absent (a smoothed basis
+    // keeps LF near its tolerance / 4).
+    found.alone = true;
+    for (std::size_t k = 0; k < member.size(); ++k)
+      if (member[k] != nullptr && member[k]->member != table.fraction &&
+          member[k]->member != table.liquidFraction && static_cast<int>(k) != found.own &&
+          static_cast<int>(k) != found.liquid && Solvable(m_operands[k]) != nullptr)
+        found.alone = false;
     c.mixingOf.resize(c.equations.size(), -1);
     c.mixingOf.back() = static_cast<int>(c.mixings.size());
     c.mixings.push_back(found);

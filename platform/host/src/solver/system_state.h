@@ -161,11 +161,13 @@ struct CompiledSystem {
 
   // The equations that state a property of a flash element's liquid-plus-
   // salt mixture (kLiquidSaltMixture, initialise.h), found by the element's
-  // members among their operands: where the mixture's fraction is 0 such a
-  // row reads A = B, the mixture at its liquid. Its operands (positions in
-  // the equation's): the fraction, A and B.
+  // members among their operands: where the mixture's fraction is 0, or
+  // the mixture holds no salt phase, such a row reads A = B, the mixture at
+  // its liquid. Its operands (positions in the equation's): the fraction,
+  // A and B.
   struct Mixing {
     int fraction, own, liquid;
+    bool alone;  // the mixture holds its liquid alone: A = B at every fraction
   };
   std::vector<Mixing> mixings;
   std::vector<int> mixingOf;  // per equation its entry in mixings, -1; empty: none has one
@@ -300,9 +302,9 @@ struct SteadyStateSystem::State {
   Slots OperandsOf(const CompiledSystem::Equation& e) const {
     return {C().operandSlot.data() + e.operands, x.data(), text.empty() ? nullptr : text.data()};
   }
-  // The mixing rule of a row whose mixture is absent (its fraction 0);
-  // null where the equation states no mixture's property, or its mixture
-  // is present.
+  // The mixing rule of a row whose mixture is absent (its fraction 0) or
+  // holds its liquid alone; null where the equation states no mixture's
+  // property, or its mixture is present beside a salt phase.
   const CompiledSystem::Mixing* Absent(const CompiledSystem::Equation& e) const {
     const CompiledSystem& c = C();
     if (c.mixingOf.empty()) return nullptr;
@@ -310,7 +312,7 @@ struct SteadyStateSystem::State {
     const int rule = id < c.mixingOf.size() ? c.mixingOf[id] : -1;
     if (rule < 0) return nullptr;
     const CompiledSystem::Mixing& m = c.mixings[static_cast<std::size_t>(rule)];
-    return Operand(e, m.fraction) == 0.0 ? &m : nullptr;
+    return m.alone || Operand(e, m.fraction) == 0.0 ? &m : nullptr;
   }
   double Operand(const CompiledSystem::Equation& e, int k) const {
     return x[static_cast<std::size_t>(C().operandSlot[static_cast<std::size_t>(e.operands + k)])];
