@@ -57,8 +57,8 @@ bool PlaceStep(const CompiledSystem& c, const std::vector<double>& x, const std:
     const CompiledSystem::Bounds& b = c.BoundsOf(col);
     trial[col] = x[col] + alpha * dx[col];
     if (b.lower <= b.upper && !(trial[col] >= b.lower && trial[col] <= b.upper)) {
+      clipped = clipped || !(detail::PastBound(b, trial[col]) <= detail::kRoundingPast);
       trial[col] = c.Clip(col, trial[col]);
-      clipped = true;
     }
   }
   return clipped;
