@@ -786,6 +786,9 @@ void InitialiseStep::SplitLiquids() {
         set(x2, i, x2s[i]);
       }
       settle(klw);
+      // A local form's set, fitted at the split, kept: its properties
+      // (enthalpies, densities) start from it, as a split's do.
+      anew(members, Name(kParameterSet), true);
       factor(kLiquid1Factor, 1.0);
       factor(kLiquid2Factor, x2s[water]);
       set(Of(members, kLiquid1Fraction), 0, lf1);
@@ -825,7 +828,12 @@ void InitialiseStep::SplitLiquids() {
         for (std::size_t i = 0; i < nc; ++i) xi[i] = i == water ? 0.0 : zs[i] / organic;
         for (std::size_t i = 0; i < nc; ++i) ys[i] = zs[i];
         bool ok = true;
-        for (int pass = 0; pass < 50 && ok; ++pass) {
+        // Where free water gives way to a liquid rich in water, the
+        // organic liquid beside free water ceases to be: short of it the
+        // substitution settles slowly, past it the liquid's water climbs
+        // pass after pass to the cap. The passes tell the two apart to
+        // within a thousandth of a kelvin.
+        for (int pass = 0; pass < 1000 && ok; ++pass) {
           for (std::size_t i = 0; i < nc; ++i) {
             x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
             put(x1, i, x1s[i]);
@@ -962,6 +970,7 @@ void InitialiseStep::SplitLiquids() {
       settle(k1);
       settle(k1w);
       settle(k2w);
+      anew(members, Name(kParameterSet), true);  // as the liquid's split above
       factor(kVapourFactor, std::accumulate(ys.begin(), ys.end(), 0.0));
       factor(kLiquid1Factor, std::accumulate(x1s.begin(), x1s.end(), 0.0));
       factor(kLiquid2Factor, x2s[water]);
@@ -993,6 +1002,7 @@ void InitialiseStep::SplitLiquids() {
       }
       if (!isKnown(k)) {
         s.Refresh();
+        refit(members);
         fromRoutine(k);
         s.Flush();
       }
@@ -1014,6 +1024,7 @@ void InitialiseStep::SplitLiquids() {
       factor(kLiquid2Factor, std::accumulate(x2s.begin(), x2s.end(), 0.0));
       set(Of(members, kLiquid1Fraction), 0, 1.0 - l2);
       set(Of(members, kLiquid2Fraction), 0, l2);
+      anew(members, Name(kParameterSet), true);  // as the split above
       split = true;
       report.splits.push_back(owner + ": " + Name(kLiquid2Fraction) + " " + Short(l2));
       splitApart.insert(owner);
