@@ -361,9 +361,11 @@ using Starts = std::vector<std::pair<std::string, double>>;
 
 // One state on one basis and property mode, from the user's statements
 // only: the options, T (or, for the PH flash, H), P and the feed fixed,
-// and the start values `starts` where given.
+// and the start values `starts` where given; the smoothed basis at
+// FLASHSMOOTHTOL `smoothing` (null: its default).
 Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char* basis,
-             const char* mode, double h = std::nan(""), const Starts& starts = {}) {
+             const char* mode, double h = std::nan(""), const Starts& starts = {},
+             const char* smoothing = "1e-14") {
   Answer a;
   zebexp::Problem problem(qztest::GenericFlag, qztest::GenericList);
   std::unique_ptr<QZ_CHEMISTRY> chemistry;
@@ -390,7 +392,7 @@ Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char
   // The basis and mode as globals, which every flash (a stream's element
   // too) takes as its default.
   if (!problem.SetGlobal("GLOBALFLASHBASIS", basis, &why) ||
-      !problem.SetGlobal("GLOBALFLASHSMOOTHTOL", "1e-14", &why) ||
+      (smoothing != nullptr && !problem.SetGlobal("GLOBALFLASHSMOOTHTOL", smoothing, &why)) ||
       (mode != nullptr && !problem.SetGlobal("GLOBALPROPMODE", mode, &why)))
     return {false, why, {}};
   if (!problem.Build(&why)) return {false, "build: " + why, {}};
@@ -655,6 +657,30 @@ TEST_F(FlashGrid, AMiscibleFeedIsOneLiquidWithoutFreeWater) {
             EXPECT_NEAR(a.phases[k].x[i], want[k].second[i], 2e-6) << "phase " << k << ", " << i;
         }
       }
+  }
+}
+
+// The smoothed basis at its default tolerance, on local properties, just
+// short of where free water gives way to a liquid of mostly water (four
+// members, mostly water, 5 bar; the grid's 145.63282 C lies 0.05 K past
+// it): the smoothing moves the start by about its tolerance, and the
+// absent organic liquid's composition, on which the local set's K-values
+// depend through each fit and not through their derivatives, settles
+// with a like share of its error left at each whole Newton step (0.885 at
+// 0.05 K from there, 0.99 at 0.003 K). It converges within the iteration
+// limit all the same, to the rigorous properties' answer on that basis.
+TEST_F(FlashGrid, ALocalSetSettlesOnTheSmoothedBasisAtItsDefaultTolerance) {
+  for (const double t : {145.53282, 145.58}) {
+    SCOPED_TRACE(t);
+    const Answer rigorous =
+        Solve(kFlash2W, kFourRich, t, 5, "SmoothEquation", "Rigorous", std::nan(""), {}, nullptr);
+    const Answer local =
+        Solve(kFlash2W, kFourRich, t, 5, "SmoothEquation", "Local", std::nan(""), {}, nullptr);
+    ASSERT_TRUE(rigorous.converged) << rigorous.message;
+    ASSERT_TRUE(local.converged) << local.message;
+    EXPECT_LE(phase_check::Difference(rigorous.phases, local.phases), 1e-6)
+        << phase_check::Describe(local.phases) << " against"
+        << phase_check::Describe(rigorous.phases);
   }
 }
 

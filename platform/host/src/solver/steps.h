@@ -122,10 +122,13 @@ struct LineSearchResult {
   bool accepted = false;
   bool trialBest = false;
 };
+// A `stretch` above 1 is tried first, a part of the step beyond the
+// whole, and taken where it reduces the sum of squares to `target` or
+// below without a bound holding any unknown.
 LineSearchResult LineSearch(SystemState& s, const std::vector<double>& x,
                             const std::vector<double>& dx, const std::vector<double>& scales,
                             std::vector<double>& r, std::vector<double>& rt,
-                            std::vector<double>& trial);
+                            std::vector<double>& trial, double stretch = 0.0, double target = 0.0);
 
 // The settle test at small residuals (convergence.cpp).
 bool Settled(SteadyStateSystem& system, const std::vector<double>& x, const std::vector<double>& r,
