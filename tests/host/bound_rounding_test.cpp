@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "catalog/container_types.h"
+#include "common/generic_problem.h"
 #include "common/host_balance.h"
 #include "frame/container_ops.h"
 #include "frame/walk_kit.h"
@@ -62,11 +63,6 @@ void QZ_ROUNDBOUND::Equations(qz::EquationWalk& eq) {
 
 namespace {
 
-QZ_VarParam* GenericFlag(QZ_PortType& port) {
-  auto* generic = dynamic_cast<QZ_GENERICPORT*>(&port);
-  return generic != nullptr ? &generic->IsConnected : nullptr;
-}
-
 class BoundRounding : public qztest::HostBalancedTest {};
 
 struct Outcome {
@@ -79,7 +75,7 @@ struct Outcome {
 // false), in at most `iterations` Newton iterations.
 Outcome Solve(double c, bool bounded, int iterations = 50) {
   Outcome run;
-  zebexp::Problem problem(GenericFlag);
+  zebexp::Problem problem(qztest::GenericFlag);
   EXPECT_TRUE(problem.Add("P", new QZ_ROUNDBOUND));
   std::string why;
   EXPECT_TRUE(problem.Build(&why)) << why;
