@@ -43,6 +43,8 @@ inline const Component* Find(const char* name) {
       {"METHANOL", 8.08097, 1582.271, 239.726, 0, 1, false},
       {"ETHANOL", 8.20417, 1642.89, 230.300, 0, 1, false},
       {"ACETONE", 7.02447, 1161.0, 224.0, 0, 1, false},
+      {"PROPANE", 6.82973, 813.20, 248.00, 7.711, 1.500, false},
+      {"N-BUTANE", 6.80896, 935.86, 238.73, 7.711, 1.500, false},
   };
   for (const Component& c : table)
     if (std::strcmp(c.name, name) == 0) return &c;

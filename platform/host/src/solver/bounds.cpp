@@ -83,6 +83,14 @@ double SmoothedSlack(const Problem& problem, const QZ_Variable* variable) {
   return SmoothingTolerances(problem).SlackOf(variable);
 }
 
+double PastBound(const CompiledSystem::Bounds& b, double v) {
+  if (std::isnan(v)) return v;
+  if (!(b.lower <= b.upper)) return 0.0;
+  if (v < b.lower) return (b.lower - v) / std::max(1.0, std::fabs(b.lower));
+  if (v > b.upper) return (v - b.upper) / std::max(1.0, std::fabs(b.upper));
+  return 0.0;
+}
+
 std::string CrossedBounds(SteadyStateSystem& system) {
   const CompiledSystem& c = SystemAccess::Of(system).C();
   for (std::size_t col = 0; col < static_cast<std::size_t>(c.n); ++col) {
@@ -114,14 +122,14 @@ std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
                         const std::vector<double>& dx) {
   const CompiledSystem& c = SystemAccess::Of(system).C();
   std::size_t held = x.size();
-  double beyond = 0.0;  // the largest step past its bound, relative to max(1, |bound|)
+  // The largest step past its bound, relative to max(1, |bound|): one
+  // past it by rounding only stops there, and holds nothing.
+  double beyond = kRoundingPast;
   for (std::size_t col = 0; col < x.size() && col < dx.size(); ++col) {
     const CompiledSystem::Bounds& b = c.BoundsOf(col);
     const double to = x[col] + dx[col];
-    const bool below = to < b.lower && x[col] == b.lower;
-    if (!below && !(to > b.upper && x[col] == b.upper)) continue;
-    const double bound = below ? b.lower : b.upper;
-    const double past = std::fabs(to - bound) / std::max(1.0, std::fabs(bound));
+    if (!((to < b.lower && x[col] == b.lower) || (to > b.upper && x[col] == b.upper))) continue;
+    const double past = PastBound(b, to);
     if (past > beyond) held = col, beyond = past;
   }
   if (held == x.size()) return {};

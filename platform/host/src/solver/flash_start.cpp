@@ -789,6 +789,9 @@ void InitialiseStep::SplitLiquids() {
         set(x2, i, x2s[i]);
       }
       settle(klw);
+      // A local form's set, fitted at the split, kept: its properties
+      // (enthalpies, densities) start from it, as a split's do.
+      anew(members, Name(kParameterSet), true);
       factor(kLiquid1Factor, 1.0);
       factor(kLiquid2Factor, x2s[water]);
       set(Of(members, kLiquid1Fraction), 0, lf1);
@@ -819,8 +822,9 @@ void InitialiseStep::SplitLiquids() {
       // water): no split with free water then holds.
       bool capped = false;
       std::vector<double> xi(nc, 0.0);
-      // The split at the current T and P, from the dry feed each time.
-      auto splitHere = [&] {
+      // The split at the current T and P, from the dry feed each time, in
+      // at most `passes`.
+      auto splitHere = [&](int passes) {
         x1w = 0.0;
         kw = 0.0;
         capped = false;
@@ -828,7 +832,7 @@ void InitialiseStep::SplitLiquids() {
         for (std::size_t i = 0; i < nc; ++i) xi[i] = i == water ? 0.0 : zs[i] / organic;
         for (std::size_t i = 0; i < nc; ++i) ys[i] = zs[i];
         bool ok = true;
-        for (int pass = 0; pass < 50 && ok; ++pass) {
+        for (int pass = 0; pass < passes && ok; ++pass) {
           for (std::size_t i = 0; i < nc; ++i) {
             x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
             put(x1, i, x1s[i]);
@@ -876,21 +880,26 @@ void InitialiseStep::SplitLiquids() {
         const bool byT = u == &Of(members, kTemperature);
         ok = searchCondition(*u, byT, target, byT ? 10.0 : std::log(2.0),
                              [&](double& e) {
-                               if (!splitHere()) return false;
+                               if (!splitHere(50)) return false;
                                e = psi * organic / (1.0 - kw) -
                                    std::max(0.0, 1.0 - std::accumulate(ys.begin(), ys.end(), 0.0));
                                return true;
                              }) &&
-             splitHere();
+             splitHere(50);
         const std::size_t col = static_cast<std::size_t>(u->column[0]);
         if (ok) condition = ConditionText(byT, s.x[col]);
-      } else if (!splitHere() || capped || !(value(k1w, 0) > value(k2w, 0))) {
+      } else if (!splitHere(1000) || capped || !(value(k1w, 0) > value(k2w, 0))) {
         // No free water at this T and P (water boils, K2W >= 1), or none
         // ever (the organic liquid takes water in any amount, its activity
         // coefficient K1W / K2W at most 1), or none beside an organic
         // liquid that settles with more than half water (its water held
         // at a half, the water's relations do not hold there): the split
-        // below without it, from the feed.
+        // below without it, from the feed. Where free water gives way to
+        // a liquid rich in water, the organic liquid beside free water
+        // ceases to be: short of that the substitution settles slowly,
+        // past it the liquid's water climbs pass after pass to the cap; a
+        // thousand passes tell the two apart to within a thousandth of a
+        // kelvin (the search above keeps fifty a trial).
         wet = false;
         x1s = zs;
         ys = zs;
@@ -965,6 +974,7 @@ void InitialiseStep::SplitLiquids() {
       settle(k1);
       settle(k1w);
       settle(k2w);
+      anew(members, Name(kParameterSet), true);  // as the liquid's split above
       factor(kVapourFactor, std::accumulate(ys.begin(), ys.end(), 0.0));
       factor(kLiquid1Factor, std::accumulate(x1s.begin(), x1s.end(), 0.0));
       factor(kLiquid2Factor, x2s[water]);
@@ -996,6 +1006,7 @@ void InitialiseStep::SplitLiquids() {
       }
       if (!isKnown(k)) {
         s.Refresh();
+        refit(members);
         fromRoutine(k);
         s.Flush();
       }
@@ -1017,6 +1028,7 @@ void InitialiseStep::SplitLiquids() {
       factor(kLiquid2Factor, std::accumulate(x2s.begin(), x2s.end(), 0.0));
       set(Of(members, kLiquid1Fraction), 0, 1.0 - l2);
       set(Of(members, kLiquid2Fraction), 0, l2);
+      anew(members, Name(kParameterSet), true);  // as the split above
       split = true;
       report.splits.push_back(owner + ": " + Name(kLiquid2Fraction) + " " + Short(l2));
       splitApart.insert(owner);

@@ -57,8 +57,8 @@ bool PlaceStep(const CompiledSystem& c, const std::vector<double>& x, const std:
     const CompiledSystem::Bounds& b = c.BoundsOf(col);
     trial[col] = x[col] + alpha * dx[col];
     if (b.lower <= b.upper && !(trial[col] >= b.lower && trial[col] <= b.upper)) {
+      clipped = clipped || !(detail::PastBound(b, trial[col]) <= detail::kRoundingPast);
       trial[col] = c.Clip(col, trial[col]);
-      clipped = true;
     }
   }
   return clipped;
@@ -68,11 +68,11 @@ bool PlaceStep(const CompiledSystem& c, const std::vector<double>& x, const std:
 // (1, 1/2, ... 1/1024) that reduces the sum of squared scaled residuals
 // enough, or contracts (Contracts), is accepted; else the best seen is
 // kept. `r` gets the residuals of the point kept, `trial` the point when
-// `trialBest`; `rt` is scratch.
+// `trialBest`; `rt` is scratch. A `stretch` (steps.h) is tried first.
 LineSearchResult LineSearch(SystemState& s, const std::vector<double>& x,
                             const std::vector<double>& dx, const std::vector<double>& scales,
                             std::vector<double>& r, std::vector<double>& rt,
-                            std::vector<double>& trial) {
+                            std::vector<double>& trial, double stretch, double target) {
   const CompiledSystem& c = s.C();
   LineSearchResult result;
   const double f0 = result.f0 = SumOfSquares(r, scales);
@@ -81,6 +81,18 @@ LineSearchResult LineSearch(SystemState& s, const std::vector<double>& x,
   bool& accepted = result.accepted;
   bool& trialBest = result.trialBest;
   auto place = [&](double alpha) { return PlaceStep(c, x, dx, alpha, trial); };
+  if (stretch > 1.0) {
+    const bool clipped = place(stretch);
+    s.SetUnknowns(trial.data(), trial.size());
+    const double f = s.Residuals(rt, nullptr) ? SumOfSquares(rt, scales) : kInfinity;
+    if (!clipped && f <= target) {
+      accepted = trialBest = true;
+      bestF = f;
+      bestFraction = stretch;
+      r.swap(rt);
+      return result;
+    }
+  }
   for (int k = 0; k <= 10 && !accepted; ++k) {
     const double alpha = std::ldexp(1.0, -k);
     const bool clipped = place(alpha);

@@ -82,6 +82,10 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
   std::vector<double> dx, trial(x.size()), rt;
   std::set<std::vector<double>> visited;  // the pieces the step has been taken whole to
   constexpr std::size_t kPieceMoves = 25;
+  // The shares of the residuals (their root sum of squares after over
+  // before) the last three whole steps left; a step of another part, or
+  // none, starts them again.
+  std::vector<double> rates;
   for (int iteration = 0;; ++iteration) {
     report.iterations = iteration;
     if (!s.Jacobian(derivatives, scales, &why)) {
@@ -160,8 +164,26 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
       return end(x);
     }
 
+    // Newton converges linearly where its Jacobian lacks a dependence the
+    // residuals have (a local parameter set, fitted anew at each point,
+    // moves with the compositions its derivatives take as fixed): each
+    // whole step leaves the share q of the error along the slowest
+    // direction, so that the steps to come add up to 1 / (1 - q) of this
+    // one. After three whole steps whose shares agree within 5 % (q from
+    // 0.2 to 0.995), that much of the step is tried first, and taken where
+    // it leaves no more than the whole step would (q^2 of the sum of
+    // squares); else the line search goes on as ever.
+    double stretch = 0.0, target = 0.0;
+    if (rates.size() == 3) {
+      const auto [lo, hi] = std::minmax_element(rates.begin(), rates.end());
+      const double q = rates.back();
+      if (*lo >= 0.2 && *hi <= 0.995 && *hi <= 1.05 * *lo) {
+        stretch = 1.0 / (1.0 - q);
+        target = q * q * SumOfSquares(r, scales);
+      }
+    }
     // The line search, within the bounds.
-    const LineSearchResult search = LineSearch(s, x, dx, scales, r, rt, trial);
+    const LineSearchResult search = LineSearch(s, x, dx, scales, r, rt, trial, stretch, target);
     const double f0 = search.f0;
     double bestF = search.bestF, bestFraction = search.bestFraction;
     bool accepted = search.accepted;
@@ -265,6 +287,11 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
     for (std::size_t col = 0; col < x.size(); ++col)
       step = std::max(step, std::fabs(trial[col] - x[col]) / std::max(1.0, std::fabs(x[col])));
     fraction = bestFraction;
+    if (fraction != 1.0 || !(f0 > 0.0))
+      rates.clear();
+    else
+      rates.push_back(std::sqrt(SumOfSquares(r, scales) / f0));
+    if (rates.size() > 3) rates.erase(rates.begin());
     x.swap(trial);
     s.SetUnknowns(x.data(), x.size());
   }

@@ -66,15 +66,23 @@ std::vector<char> RestartFlashes(SteadyStateSystem& system,
 // The elements relabelled, which Newton then settles.
 std::vector<std::string> RelabelLiquids(SteadyStateSystem& system);
 
-// The unknowns' bounds (bounds.cpp). The first unknown whose bounds cross,
+// The unknowns' bounds (bounds.cpp). How far v lies past the bounds b,
+// relative to max(1, |bound|): 0 within them, NaN for NaN. A value past
+// them by at most kRoundingPast is at its bound but for rounding (the
+// step's arithmetic, the factors' own error): a step that takes an
+// unknown there is one that stops at the bound.
+double PastBound(const CompiledSystem::Bounds& b, double v);
+constexpr double kRoundingPast = 64.0 * std::numeric_limits<double>::epsilon();
+// The first unknown whose bounds cross,
 // named with them and what to write instead; empty when none does.
 std::string CrossedBounds(SteadyStateSystem& system);
 // Every unknown brought within its bounds before Newton, so that a start
 // outside them gives the verdict a start within them gives.
 void StartWithinBounds(SteadyStateSystem& system);
 // Of the unknowns at a bound that the Newton step dx from x takes past
-// it, the one it takes furthest (relative to max(1, |bound|)), named with
-// where the step takes it and the bound; empty when none.
+// it by more than rounding, the one it takes furthest (relative to
+// max(1, |bound|)), named with where the step takes it and the bound;
+// empty when none.
 std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
                         const std::vector<double>& dx);
 // The same for the Newton step at x from the residuals r and their
@@ -108,7 +116,8 @@ bool Contracts(const detail::SparseLU& lu, const std::vector<double>& x,
                std::vector<double>& bar);
 
 // The point at the part alpha of the step dx from x, each value within
-// its bounds; true when a bound held one.
+// its bounds; true when a bound held one (a value past its bound by no
+// more than rounding is put at the bound and not counted held).
 bool PlaceStep(const CompiledSystem& c, const std::vector<double>& x, const std::vector<double>& dx,
                double alpha, std::vector<double>& trial);
 // What the line search found: the sum of squares at the start, the best
@@ -121,10 +130,13 @@ struct LineSearchResult {
   bool accepted = false;
   bool trialBest = false;
 };
+// A `stretch` above 1 is tried first, a part of the step beyond the
+// whole, and taken where it reduces the sum of squares to `target` or
+// below without a bound holding any unknown.
 LineSearchResult LineSearch(SystemState& s, const std::vector<double>& x,
                             const std::vector<double>& dx, const std::vector<double>& scales,
                             std::vector<double>& r, std::vector<double>& rt,
-                            std::vector<double>& trial);
+                            std::vector<double>& trial, double stretch = 0.0, double target = 0.0);
 
 // The settle test at small residuals (convergence.cpp).
 bool Settled(SteadyStateSystem& system, const std::vector<double>& x, const std::vector<double>& r,
