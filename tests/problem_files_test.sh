@@ -10,37 +10,47 @@
 #     converges, unless its head says that its solve fails, when it exits 1
 #     and names why; no output names an object by its address; a held
 #     row's sub-model has equations in its file's problem (--evaluate).
+# Under the sanitizers (QZ_SWEEP=sample) the files of the table are solved,
+# every model type's; the optimised build's run solves every file.
 set -uo pipefail
 qzhost=$1
 root=$2
 cd "$root" || exit 1
+source tests/common/qzhost_checks.sh
 table=tests/model_problem_files.txt
-fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
 summary=$("$qzhost" 2>&1)
-models=$(awk '$3 == "model" { print $2 }' <<<"$summary")
-[ -n "$models" ] || bad "qzhost lists no model type"
+declare -A models=() counts=()
+while read -r _ type what _; do
+  [ "$what" == model ] && models[$type]=1
+done <<<"$summary"
+[ ${#models[@]} -gt 0 ] || bad "qzhost lists no model type"
 rows=$(grep -v '^#' "$table" | grep -v '^[[:space:]]*$')
-for type in $models; do
-  n=$(awk -v t="$type" '$1 == t' <<<"$rows" | wc -l)
+while read -r type _; do
+  counts[$type]=$((${counts[$type]:-0} + 1))
+done <<<"$rows"
+for type in "${!models[@]}"; do
+  n=${counts[$type]:-0}
   [ "$n" -eq 1 ] || bad "$table: $n rows for the model type $type, expected 1"
 done
 
-declare -A held
+declare -A held=() tabled=()
 while read -r type kind file path rest; do
-  grep -qx -- "$type" <<<"$models" || { bad "$table: $type is no model type of the catalogue"; continue; }
+  [ -n "${models[$type]:-}" ] || { bad "$table: $type is no model type of the catalogue"; continue; }
   case $kind in
     solve)
       [ -f "$file" ] || { bad "$table: $type: no file $file"; continue; }
       grep -qE "^(instance|place) [^ ]+ $type( |$)" "$file" || bad "$file holds no instance of $type"
+      tabled[$file]=1
       ;;
     held)
       [ -f "$file" ] || { bad "$table: $type: no file $file"; continue; }
       held[$file]+="$path"$'\n'
+      tabled[$file]=1
       ;;
     none)
-      grep -qE "^ok +$type +model .* equations +0$" <<<"$summary" ||
+      qz_has "$summary" "^ok +$type +model .* equations +0$" ||
         bad "$table: $type is said to register no equation"
       ;;
     pending) [ -n "$file" ] || bad "$table: $type: pending without a reason" ;;
@@ -65,7 +75,8 @@ listed() {  # FILE LIST...: whether FILE is one of the list
 
 solved=0
 for file in tests/*/*.solve; do
-  first=$(head -n 1 "$file")
+  first=""
+  IFS= read -r first <"$file"
   options=()
   if listed "$file" "${later[@]}"; then
     :
@@ -74,29 +85,36 @@ for file in tests/*/*.solve; do
   else
     bad "$file: the first line does not start with '# qzhost solve --file $file'"
   fi
+  if qz_sampled && [ -z "${tabled[$file]:-}" ]; then continue; fi
   out=$("$qzhost" solve --file "$file" ${options[@]+"${options[@]}"} 2>&1); status=$?
   solved=$((solved + 1))
-  head=$(sed -n '/^#/!q; s/^# *//; p' "$file" | tr '\n' ' ')
+  # The head: the comment lines that open the file, without their '#' and
+  # the blanks after it, joined by blanks.
+  head=""
+  while IFS= read -r line && [[ $line == '#'* ]]; do
+    line=${line#'#'}
+    head+="${line#"${line%%[! ]*}"} "
+  done <"$file"
   if [[ " ${options[*]-} " == *" --evaluate "* ]]; then
-    [ $status -eq 0 ] && grep -q "^equations at the problem's values" <<<"$out" ||
+    [ $status -eq 0 ] && [[ $'\n'$out == *$'\n'"equations at the problem's values"* ]] ||
       bad "$file: exit $status, not evaluated"
-  elif grep -qE '(the solve|the solution) (fails|ends as a failure)' <<<"$head"; then
+  elif [[ $head =~ (the solve|the solution)\ (fails|ends as a failure) ]]; then
     [ $status -eq 1 ] || bad "$file: exit $status, its head says the solve fails"
-    grep -qE '^(not converged: .+|over-specified by [0-9]+: .+|under-specified by [0-9]+: .+)' <<<"$out" ||
+    qz_has "$out" '^(not converged: .+|over-specified by [0-9]+: .+|under-specified by [0-9]+: .+)' ||
       bad "$file: no line names why the solve failed"
   elif listed "$file" "${known[@]}"; then
     [ $status -ne 0 ] && echo "known: $file does not solve yet: $(grep -m1 '^not converged' <<<"$out")" ||
       bad "$file solves now: take it off the list of those that do not"
   else
-    [ $status -eq 0 ] && grep -q '^converged in ' <<<"$out" ||
+    [ $status -eq 0 ] && [[ $'\n'$out == *$'\n''converged in '* ]] ||
       { bad "$file: exit $status, not solved"; sed -n '1,6p' <<<"$out"; }
   fi
-  ! grep -q '<0x' <<<"$out" || bad "$file: an object named by its address: $(grep -m1 '<0x' <<<"$out")"
+  [[ $out != *'<0x'* ]] || bad "$file: an object named by its address: $(grep -m1 '<0x' <<<"$out")"
   [ -n "${held[$file]:-}" ] || continue
   out=$("$qzhost" solve --file "$file" --evaluate 2>&1)
   while IFS= read -r path; do
     [ -z "$path" ] && continue
-    grep -qF "  $path." <<<"$out" || bad "$file: no equation of the held sub-model $path"
+    [[ $out == *"  $path."* ]] || bad "$file: no equation of the held sub-model $path"
   done <<<"${held[$file]}"
 done
 

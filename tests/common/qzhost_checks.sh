@@ -3,6 +3,11 @@
 # before, this sets: qzhost (the program, QZHOST), files (the folder of its
 # problem files: FILES, else the script's own folder), dir (a scratch
 # folder, removed on exit) and fail (0), which a failed check sets to 1.
+#
+# A process costs: a qzhost under the sanitizers some 30 times what it
+# costs optimised, and even a grep or awk some 20 ms. The checks below read
+# qzhost's output in the shell where that is as exact, and start one awk
+# for all the values of a solve.
 set -uo pipefail
 qzhost=${qzhost:-$1}
 files=${files:-${2:-$(dirname "$0")}}
@@ -11,6 +16,43 @@ if [ -z "${dir:-}" ]; then
   dir=$(mktemp -d)
   trap 'rm -rf "$dir"' EXIT
 fi
+
+# qz_sampled: whether this run takes a sample of each long sweep. CTest
+# sets QZ_SWEEP=sample for the sanitizer build's run, where each qzhost
+# process costs most; the optimised build's run, and a script run by hand,
+# take every case.
+qz_sampled() { [ "${QZ_SWEEP:-all}" = sample ]; }
+
+# qz_pick CASE...: sets the array picked to the cases a sweep over them
+# runs: all of them, or when sampled the first and the last.
+qz_pick() {
+  picked=("$@")
+  if qz_sampled && [ $# -gt 2 ]; then picked=("$1" "${!#}"); fi
+}
+
+# qz_pick_lines: the lines of stdin qz_pick would pick, one a line.
+qz_pick_lines() {
+  local -a lines
+  mapfile -t lines
+  qz_pick ${lines[@]+"${lines[@]}"}
+  [ ${#picked[@]} -eq 0 ] || printf '%s\n' "${picked[@]}"
+}
+
+# qz_has TEXT PATTERN: a line of TEXT matches the extended regular
+# expression PATTERN, as `grep -qE -- PATTERN <<<"$TEXT"` would say (an
+# empty line aside).
+qz_has() {
+  local -a lines
+  local line noglob=0 IFS=$'\n'
+  [[ $- == *f* ]] && noglob=1
+  set -f
+  lines=($1)
+  [ $noglob -eq 1 ] || set +f
+  for line in "${lines[@]}"; do
+    [[ $line =~ $2 ]] && return 0
+  done
+  return 1
+}
 
 # qz_expect STATUS "ARGS" PATTERN...: `qzhost ARGS` exits with STATUS and
 # every pattern matches a line of what it prints.
@@ -23,7 +65,7 @@ qz_expect() {
   fi
   local pattern
   for pattern in "$@"; do
-    grep -qE -- "$pattern" <<<"$out" || { echo "FAIL: $args: no line matches '$pattern'"; echo "$out"; fail=1; }
+    qz_has "$out" "$pattern" || { echo "FAIL: $args: no line matches '$pattern'"; echo "$out"; fail=1; }
   done
 }
 
@@ -48,32 +90,99 @@ qz_refused() {
 # expected one, relative (an expected 0: absolute), so that an expected
 # 1e-14 is not met by 1e-10. Options the caller
 # puts in the array solve_options (--set PATH=VALUE ...) go to every solve.
+# What qzhost printed is left in qz_out for further checks of the caller.
 qz_solve() {
   local prefix=$1 tolerance=$2 file=$3; shift 3
-  local out status
-  out=$("$qzhost" solve --file "$files/$file" --values all ${solve_options[@]+"${solve_options[@]}"} 2>&1)
-  status=$?
-  if [ $status -ne 0 ]; then
-    echo "FAIL: solve $file: exit $status"; echo "$out"; fail=1; return
+  qz_run "$files/$file"
+  if [ $qz_status -ne 0 ]; then
+    echo "FAIL: solve $file: exit $qz_status"; echo "$qz_out"; fail=1; return
   fi
-  grep -q '^converged in ' <<<"$out" || { echo "FAIL: $file: not converged"; echo "$out"; fail=1; }
-  qz_values "$out" "$prefix" "$tolerance" "$file" "$@"
+  [[ $'\n'$qz_out == *$'\n''converged in '* ]] || { echo "FAIL: $file: not converged"; echo "$qz_out"; fail=1; }
+  qz_values "$qz_out" "$prefix" "$tolerance" "$file" "$@"
+}
+
+# qz_run FILE: `qzhost solve --file FILE --values all` with the options of
+# solve_options; what it printed is left in qz_out, its exit status in
+# qz_status. A file of the source tree is solved once for all the checks
+# of a script; one of the scratch folder (dir), which a script may write
+# anew, each time.
+declare -A qz_solved=() qz_exits=()
+qz_run() {
+  local key=$1
+  [ -z "${solve_options+set}" ] || key+=" ${solve_options[*]@Q}"
+  if [ -n "${qz_solved[$key]+set}" ]; then
+    qz_out=${qz_solved[$key]} qz_status=${qz_exits[$key]}
+    return
+  fi
+  qz_out=$("$qzhost" solve --file "$1" --values all ${solve_options[@]+"${solve_options[@]}"} 2>&1)
+  qz_status=$?
+  [[ $1 == "$dir"/* ]] || qz_solved[$key]=$qz_out qz_exits[$key]=$qz_status
+}
+
+# qz_output FILE: what qz_run FILE leaves in qz_out, on stdout.
+qz_output() {
+  qz_run "$1"
+  printf '%s\n' "$qz_out"
 }
 
 # qz_values OUT PREFIX TOLERANCE FILE NAME=VALUE...: each value PREFIX.NAME
-# that `--values all` printed in OUT lies within TOLERANCE of the expected
-# one, relative (an expected 0: absolute); FILE names the run in a failure.
+# that `--values all` printed in OUT (the first line naming it) lies within
+# TOLERANCE of the expected one, relative (an expected 0: absolute), and is
+# a finite number; FILE names the run in a failure.
 qz_values() {
   local out=$1 prefix=$2 tolerance=$3 file=$4; shift 4
-  local pair name want got
-  for pair in "$@"; do
-    name=${pair%%=*}; want=${pair#*=}
-    got=$(awk -v n="$prefix.$name" '$1 == n { print $2; exit }' <<<"$out")
-    if [ -z "$got" ] || ! awk -v g="$got" -v w="$want" -v t="$tolerance" \
-        'BEGIN { d = g - w; if (d < 0) d = -d; s = w < 0 ? -w : w; if (s == 0) s = 1; exit !(d / s <= t) }'; then
-      echo "FAIL: $file: $name = '$got', expected $want"; fail=1
-    fi
-  done
+  [ $# -gt 0 ] || return 0
+  local report
+  report=$(awk -v p="$prefix." -v t="$tolerance" -v file="$file" '
+    BEGIN {
+      for (i = 1; i < ARGC; i++) {
+        at = index(ARGV[i], "=")
+        name[i] = substr(ARGV[i], 1, at - 1); want[i] = substr(ARGV[i], at + 1)
+        wanted[p name[i]] = 1; delete ARGV[i]
+      }
+      n = ARGC - 1; ARGC = 1
+      # A finite decimal number; awk would take "nan" within any tolerance.
+      number = "^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?$"
+    }
+    ($1 in wanted) && !($1 in got) { got[$1] = $2 }
+    END {
+      for (i = 1; i <= n; i++) {
+        g = got[p name[i]]; w = want[i] + 0; d = g - w; if (d < 0) d = -d
+        s = w < 0 ? -w : w; if (s == 0) s = 1
+        if (g !~ number || !(d / s <= t)) printf "FAIL: %s: %s = \047%s\047, expected %s\n", file, name[i], g, want[i]
+      }
+    }' "$@" <<<"$out")
+  [ -z "$report" ] || { echo "$report"; fail=1; }
+}
+
+# qz_alike WHAT NAME-A OUT-A NAME-B OUT-B TOLERANCE SCALE PATH...: each PATH
+# has a finite value in both outputs (the first line that names it), and
+# the two differ by at most TOLERANCE times the larger of |B's| and SCALE,
+# or times 1 when SCALE is "absolute"; WHAT, NAME-A and NAME-B name them
+# in a failure.
+qz_alike() {
+  local what=$1 nameA=$2 nameB=$4 tolerance=$6 scale=$7 report
+  printf '%s\n' "$3" >"$dir/alike.a"
+  printf '%s\n' "$5" >"$dir/alike.b"
+  shift 7
+  report=$(awk -v what="$what" -v na="$nameA" -v nb="$nameB" -v t="$tolerance" -v scale="$scale" '
+    BEGIN {
+      for (i = 3; i < ARGC; i++) { name[i - 2] = ARGV[i]; delete ARGV[i] }
+      n = ARGC - 3; ARGC = 3
+      number = "^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?$"
+    }
+    FILENAME == ARGV[1] && !($1 in x) { x[$1] = $2 }
+    FILENAME == ARGV[2] && !($1 in y) { y[$1] = $2 }
+    END {
+      for (i = 1; i <= n; i++) {
+        a = x[name[i]]; b = y[name[i]]; d = a - b; if (d < 0) d = -d
+        s = 1
+        if (scale != "absolute") { s = b < 0 ? -b : b; if (s < scale + 0) s = scale + 0 }
+        if (a !~ number || b !~ number || !(d <= t * s))
+          printf "FAIL: %s: %s is \047%s\047 %s, \047%s\047 %s\n", what, name[i], a, na, b, nb
+      }
+    }' "$dir/alike.a" "$dir/alike.b" "$@")
+  [ -z "$report" ] || { echo "$report"; fail=1; }
 }
 
 # show TYPE FILE-TEXT PATTERN...: `qzhost TYPE --file` exits 0 and every
@@ -89,6 +198,6 @@ show() {
   fi
   local pattern
   for pattern in "$@"; do
-    grep -qE -- "$pattern" <<<"$out" || { echo "FAIL: $type --file: no line matches '$pattern'"; fail=1; }
+    qz_has "$out" "$pattern" || { echo "FAIL: $type --file: no line matches '$pattern'"; fail=1; }
   done
 }

@@ -11,8 +11,9 @@
 # answer holds water above saturation too; VF again the procedure basis's
 # (the smoothed basis within 1e-5: its smoothing keeps the absent liquid at
 # a fraction of 3e-7). The electrolyte flash and the liquid over free water
-# below. Called as SCRIPT QZHOST
-# TESTS (the tests folder).
+# below. Under the sanitizers (QZ_SWEEP=sample) the first and the last
+# temperature of the stream and row of the bare flashes. Called as SCRIPT
+# QZHOST TESTS (the tests folder).
 set -uo pipefail
 files=$2/streams
 source "$(dirname "$0")/../common/qzhost_checks.sh"
@@ -22,7 +23,7 @@ while read -r t vf; do
   solve_options=(--fix "S.T=$t")
   qz_solve S 1e-6 three_phase_water_feed.solve "VF=$vf" \
     "LF1=$(awk -v v="$vf" 'BEGIN { printf "%.8f", 1 - v }')" "LF2=0"
-done <<'TABLE'
+done < <(qz_pick_lines <<'TABLE'
 76 0.83453755
 77 0.85890647
 78 0.88568678
@@ -30,6 +31,7 @@ done <<'TABLE'
 80 0.94795381
 81 0.98437404
 TABLE
+)
 
 # TYPE BASIS | components | T | Z | VF | tolerance
 while read -r type basis components t z1 z2 vf tolerance; do
@@ -40,9 +42,9 @@ while read -r type basis components t z1 z2 vf tolerance; do
         --values all 2>&1)
   status=$?
   [ $status -eq 0 ] || { echo "FAIL: $type $basis $components: exit $status"; echo "$out"; fail=1; continue; }
-  grep -q '^converged in ' <<<"$out" || { echo "FAIL: $type $basis $components: not converged"; fail=1; }
+  [[ $'\n'$out == *$'\n''converged in '* ]] || { echo "FAIL: $type $basis $components: not converged"; fail=1; }
   qz_values "$out" F "$tolerance" "$type $basis $components" "VF=$vf"
-done <<'TABLE'
+done < <(qz_pick_lines <<'TABLE'
 PROPS_FLASH3      Equation       N-HEXANE,WATER 68.51 0.6 0.4 0.846692 1e-6
 PROPS_FLASH3      Equation       BENZENE,WATER  75.16 0.5 0.5 0.815220 1e-6
 PROPS_FLASH3_ENTR Equation       N-HEXANE,WATER 68.51 0.6 0.4 0.846692 1e-6
@@ -52,6 +54,7 @@ PROPS_FLASH3      SmoothEquation BENZENE,WATER  75.16 0.5 0.5 0.815220 1e-5
 PROPS_FLASH3_ENTR SmoothEquation N-HEXANE,WATER 68.51 0.6 0.4 0.846692 1e-5
 PROPS_FLASH3_ENTR SmoothEquation BENZENE,WATER  75.16 0.5 0.5 0.815220 1e-5
 TABLE
+)
 
 # The electrolyte flash on the smoothed basis, n-hexane/water 0.6/0.4 at
 # 68.51 C and 1 bar without reactions, from no start values: its all-vapour

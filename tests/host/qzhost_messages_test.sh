@@ -12,6 +12,7 @@ fail=0
 rows=0
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/../common/qzhost_checks.sh"
 
 # Problem files of the rows: a stream without its components line, and the
 # polymer stream's options.
@@ -91,7 +92,8 @@ fi
 
 # The default job names each type as its own job ends: "held" (set up in
 # the test holder) exits 0, "refused" (its set-up refused by design) exits 1,
-# as "ok" does 0 (the rows of the types that need a holder are run).
+# as "ok" does 0 (the rows of the types that need a holder are run; under
+# the sanitizers, QZ_SWEEP=sample, the first and the last of them).
 summary=$("$qzhost")
 rows=$((rows + 1))
 grep -qE '^93 types, 0 failed, 14 held in the test holder, 11 refused their set-up' <<<"$summary" ||
@@ -106,7 +108,7 @@ while read -r verdict type _; do
   code=$?
   rows=$((rows + 1))
   [ "$code" -eq "$want" ] || { echo "FAIL: the summary says $verdict of $type, its job exits $code"; fail=1; }
-done < <(grep -E '^(held|refused) ' <<<"$summary")
+done < <(grep -E '^(held|refused) ' <<<"$summary" | qz_pick_lines)
 
 # The type listing names a global link and an external link as links, with
 # the class of what they link to.

@@ -41,18 +41,22 @@ missing=$(comm -23 <(sort -u <<<"$fromHelp") <(sort -u <<<"$fromReadme"))
 extra=$(comm -13 <(sort -u <<<"$fromHelp") <(sort -u <<<"$fromReadme"))
 [ -z "$extra" ] || { echo "FAIL: options in the README that the usage does not name:"; echo "$extra"; fail=1; }
 # Each option the usage lists is one that the mode takes: a flag or an
-# option with a value is refused only for its value, never as unknown.
+# option with a value is refused only for its value, never as unknown. An
+# unknown option after it ends the run when the arguments are read, before
+# any job (qzhost reads them in order and refuses the first it does not
+# take), so that a flag's job is not run for this check.
+after=--no-such-option-after
 while IFS='|' read -r mode head; do
   option=${head%% *}
   option=${option%,}
   case $option in --*) ;; *) continue ;; esac
   case $mode in
-    'qzhost') args=("$option") ;;
-    'qzhost solve') args=(solve "$option") ;;
+    'qzhost') args=("$option" "$after") ;;
+    'qzhost solve') args=(solve "$option" "$after") ;;
     *) continue ;;  # within a call every argument but its options is an input
   esac
   out=$("$qzhost" "${args[@]}" 2>&1 >/dev/null)
-  if grep -qE 'unknown (option|argument)' <<<"$out"; then
+  if [[ $out =~ unknown\ (option|argument)\ $option($|[^-a-z]) ]]; then
     echo "FAIL: qzhost ${args[*]}: $out"
     fail=1
   fi

@@ -13,10 +13,18 @@ source "$(dirname "$0")/../common/qzhost_checks.sh"
 
 # FILE PREFIX NAME=VALUE...: FILE (under tests/) has no value statement and
 # solves to the values (5e-6 relative: the heads give six figures; a case
-# whose head carries fewer sets tolerance first).
+# whose head carries fewer sets tolerance first). Under the sanitizers
+# (QZ_SWEEP=sample) every third case is solved, and every third of those
+# that reach the bubble or dew point below.
 tolerance=5e-6
+cases=0
+sampled_out() {
+  cases=$((cases + 1))
+  qz_sampled && [ $((cases % 3)) -ne 1 ]
+}
 case_() {
   local file=$1 prefix=$2; shift 2
+  sampled_out && return
   if grep -q '^value ' "$tests/$file"; then echo "FAIL: $file gives start values"; fail=1; fi
   files=$tests
   qz_solve "$prefix" "$tolerance" "$file" "$@"
@@ -151,18 +159,20 @@ case_ properties/flash2w_vapour_fraction.solve F T=60 LF1=0.243320 LF2=0.162695 
   'Y("WATER")=0.397403'
 tolerance=5e-6
 # The step's line names the T (P) it found.
-out=$("$qzhost" solve --file "$tests/streams/half_vapour_feed.solve" 2>&1)
-grep -q '^initialisation: started [0-9]* unknowns; split S\.PFLASH2(1): T 126\.936, VF 0\.5$' <<<"$out" ||
-  { echo "FAIL: the half-vapour feed's initialisation"; echo "$out"; fail=1; }
+qz_run "$tests/streams/half_vapour_feed.solve"
+qz_has "$qz_out" '^initialisation: started [0-9]* unknowns; split S\.PFLASH2\(1\): T 126\.936, VF 0\.5$' ||
+  { echo "FAIL: the half-vapour feed's initialisation"; echo "$qz_out"; fail=1; }
 # VFR fixed at 0 or 1: the step starts at the bubble or dew point, where
 # Newton settles (the verdict is the problem-file test's: these files are
 # on its list of those that do not solve yet). REACH FILE PREFIX
 # NAME=VALUE...: the values after the solve, whatever its verdict.
+cases=0
 reach() {
-  local file=$1 prefix=$2 out; shift 2
-  out=$("$qzhost" solve --file "$tests/$file" --values all ${solve_options[@]+"${solve_options[@]}"} 2>&1)
-  grep -q '^initialisation: .*split' <<<"$out" || { echo "FAIL: $file: no split"; echo "$out"; fail=1; }
-  qz_values "$out" "$prefix" "$tolerance" "$file" "$@"
+  local file=$1 prefix=$2; shift 2
+  sampled_out && return
+  qz_run "$tests/$file"
+  qz_has "$qz_out" '^initialisation: .*split' || { echo "FAIL: $file: no split"; echo "$qz_out"; fail=1; }
+  qz_values "$qz_out" "$prefix" "$tolerance" "$file" "$@"
 }
 reach properties/flash2_bubble_point.solve F T=123.7755 VF=0 'Y("BENZENE")=0.492013' \
   'X("BENZENE")=0.3'

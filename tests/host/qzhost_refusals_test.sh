@@ -3,7 +3,10 @@
 # one line on stderr, and never crashes or reports success instead. Each row
 # is one invocation: the exact exit code, the exact stderr ('' for none) and
 # the lines stdout must hold ('' for an empty stdout). A sanitizer report, or
-# host blocks left behind, would add to stderr and fail the row.
+# host blocks left behind, would add to stderr and fail the row. Under the
+# sanitizers (QZ_SWEEP=sample) a row repeated over several types or values
+# runs for a sample of them, and the files of 256 MiB are left to the
+# optimised build's run.
 set -uo pipefail
 qzhost=$1
 plugin=$2  # the plug-in qzhost is linked with
@@ -11,16 +14,18 @@ fail=0
 rows=0
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/../common/qzhost_checks.sh"
 
 # row EXIT STDERR STDOUT ARGS...: STDOUT holds lines (newline-separated) that
 # must each be a whole line of the output.
 row() {
   local status=$1 err=$2 out=$3
   shift 3
-  local got gotOut gotErr why=""
+  local got gotOut gotErr="" why="" line
   gotOut=$("$qzhost" "$@" 2>"$dir/stderr")
   got=$?
-  gotErr=$(<"$dir/stderr")
+  IFS= read -r -d '' gotErr <"$dir/stderr"
+  while [[ $gotErr == *$'\n' ]]; do gotErr=${gotErr%$'\n'}; done
   rows=$((rows + 1))
   [ "$got" -eq "$status" ] || why+=" exit $got, expected $status;"
   [ "$gotErr" == "$err" ] || why+=" stderr is not '$err';"
@@ -28,7 +33,7 @@ row() {
     [ -z "$gotOut" ] || why+=" stdout is not empty;"
   else
     while IFS= read -r line; do
-      grep -qxF -- "$line" <<<"$gotOut" || why+=" no stdout line '$line';"
+      [[ $'\n'$gotOut$'\n' == *$'\n'"$line"$'\n'* ]] || why+=" no stdout line '$line';"
     done <<<"$out"
   fi
   if [ -n "$why" ]; then
@@ -207,7 +212,8 @@ row 2 'qzhost: --fix: "nan" is no finite decimal number' '' solve --instance S1=
 row 2 'qzhost: --value: "-inf" is no finite decimal number' '' solve --instance S1=WORKSTREAM --value S1.W=-inf
 row 2 'qzhost: --value: "0x10" is no finite decimal number' '' solve --instance S1=WORKSTREAM --value S1.W=0x10
 # A tolerance looser than 1e-3 would take the start for the answer.
-for tolerance in inf 1e300 1 0.9 0.0011 0 -1 nan; do
+qz_pick inf 1e300 1 0.9 0.0011 0 -1 nan
+for tolerance in "${picked[@]}"; do
   row 2 "qzhost: --tolerance $tolerance: expected a number above 0 and at most 1e-3" '' solve --tolerance "$tolerance"
 done
 row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/longest.txt" --tolerance 1e-3
@@ -253,8 +259,9 @@ row 2 'qzhost: the problem did not build: connecting A.OUT_P to B.IN_F: A.OUT_P.
 # 2147483647 would build a set of that many elements: refused above the
 # host's largest count, 1000000, in the type job and in solve, nothing
 # built for it.
-for size in VEXRXNCFG.NCLS VEXRXNCFG.NCONCTYPE VEXRXNCFG.NRXN LOGICGATE.NINPUTS \
-  SIGNALSELECTOR.NSIGNAL VEXPLUGRXNRATE.NPOINTS LHHWRXNPARAM.NADSTERM; do
+qz_pick VEXRXNCFG.NCLS VEXRXNCFG.NCONCTYPE VEXRXNCFG.NRXN LOGICGATE.NINPUTS \
+  SIGNALSELECTOR.NSIGNAL VEXPLUGRXNRATE.NPOINTS LHHWRXNPARAM.NADSTERM
+for size in "${picked[@]}"; do
   type=${size%%.*}
   printf 'set %s 2147483647\n' "$size" >"$dir/size.txt"
   row 2 "qzhost: $dir/size.txt:1: 2147483647 is above 1000000, the largest count $size takes" '' \
@@ -285,7 +292,7 @@ while IFS='|' read -r size set members; do
   esac
   row 2 "qzhost: P.$set would hold 32768 members, more than the 32767 an index set holds: set P.${size#*.} to at most 32767" '' \
     solve "$make" "P=$type" --set "P.${size#*.}=32768"
-done <<EOF_ROWS
+done < <(qz_pick_lines <<EOF_ROWS
 VEXRXNCFG.NCLS|QZ_ACTIVECLS_SET1|33
 VEXRXNCFG.NCONCTYPE|QZ_ACTIVECONCTYPE_SET1|33
 VEXRXNCFG.NRXN|QZ_RXNLIST_SET1|33
@@ -294,6 +301,7 @@ SIGNALSELECTOR.NSIGNAL|QZ_INPUT__SET1|7
 VEXPLUGRXNRATE.NPOINTS|QZ_T_SET1|24
 LHHWRXNPARAM.NADSTERM|ADSTERMSET|14
 EOF_ROWS
+)
 # A parameter the user set outside the bounds the step gives it fails the
 # step naming the bound (a gate has at least 1 input, a table at most 32767
 # points), in a file and with --set alike (the type job prints its members
@@ -416,46 +424,48 @@ row 0 'qzhost: warning: the fixed fractions F.Z sum to 1.4, not 1' '  "status": 
   solve --file "$flash" --json --fix 'F.Z("BENZENE")=0.7' --fix 'F.Z("TOLUENE")=0.7'
 
 # --- files end: past 268435456 bytes, however many statements they hold ---------------------
-most=268435456
-# Many statements are no fault (a file of 10^5 feeds holds 800001).
-{ echo 'instance S1 WORKSTREAM'; yes 'fix S1.W 1' | head -n 199999; } >"$dir/most.txt"
-row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/most.txt"
-# Endless input stops at the byte past the limit, statements or none, and is
-# refused at the line that byte falls in.
-statement='fix S.T 1'
-row 2 "qzhost: /dev/stdin:$((most / (${#statement} + 1) + 1)): more than $most bytes in the file" '' \
-  solve --file /dev/stdin < <(yes "$statement")
-comment='# a comment and no statement'
-row 2 "qzhost: /dev/stdin:$((most / (${#comment} + 1) + 1)): more than $most bytes in the file" '' \
-  solve --file /dev/stdin < <(yes "$comment")
-# The limit comes first: a file past it is refused there, whatever its
-# lines before it hold.
-row 2 "qzhost: /dev/stdin:$(((most - 7) / 6 + 2)): more than $most bytes in the file" '' \
-  solve --file /dev/stdin < <(printf 'nosuch\r'; yes 'fix S')
-# At the limit itself: a file of 268435456 bytes is read whole, and one whose
-# last CR-LF ends at byte 268435457 is past it at that line. Two statements
-# of 36 bytes, 262143 comment lines of 1024 bytes, and a last comment line
-# of 988 bytes (989 in the longer file) make line 262146 the last.
-crlf_file() { # SIZE FILE
+# Files of 256 MiB are the optimised build's to read: the sanitizers add
+# nothing to what the rows of long lines above show of the reader.
+if ! qz_sampled; then
+  most=268435456
+  # Many statements are no fault (a file of 10^5 feeds holds 800001).
+  { echo 'instance S1 WORKSTREAM'; yes 'fix S1.W 1' | head -n 199999; } >"$dir/most.txt"
+  row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/most.txt"
+  # Endless input stops at the byte past the limit, statements or none, and
+  # is refused at the line that byte falls in.
+  statement='fix S.T 1'
+  row 2 "qzhost: /dev/stdin:$((most / (${#statement} + 1) + 1)): more than $most bytes in the file" '' \
+    solve --file /dev/stdin < <(yes "$statement")
+  comment='# a comment and no statement'
+  row 2 "qzhost: /dev/stdin:$((most / (${#comment} + 1) + 1)): more than $most bytes in the file" '' \
+    solve --file /dev/stdin < <(yes "$comment")
+  # The limit comes first: a file past it is refused there, whatever its
+  # lines before it hold.
+  row 2 "qzhost: /dev/stdin:$(((most - 7) / 6 + 2)): more than $most bytes in the file" '' \
+    solve --file /dev/stdin < <(printf 'nosuch\r'; yes 'fix S')
+  # At the limit itself: a file of 268435456 bytes is read whole, and one
+  # whose last CR-LF ends at byte 268435457 is past it at that line. Two
+  # statements of 36 bytes, 262143 comment lines of 1024 bytes, and a last
+  # comment line of 988 bytes (989 in the longer file) make line 262146 the
+  # last.
   {
     printf 'instance S1 WORKSTREAM\r\nfix S1.W 1\r\n'
-    awk -v rest=$(($1 - 36)) 'BEGIN {
+    awk -v rest=$((most - 36)) 'BEGIN {
       line = sprintf("%1021s", ""); gsub(/ /, "x", line)
       for (; rest >= 1024; rest -= 1024) printf "#%s\r\n", line
       printf "#%s\r\n", substr(line, 1, rest - 3) }'
-  } >"$2"
-}
-crlf_file $most "$dir/crlf_most.txt"
-[ "$(stat -c %s "$dir/crlf_most.txt")" -eq $most ] || {
-  echo "FAIL: the limit's file is not $most bytes"
-  fail=1
-}
-row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/crlf_most.txt"
-rm -f "$dir/crlf_most.txt"
-crlf_file $((most + 1)) "$dir/crlf_over.txt"
-row 2 "qzhost: $dir/crlf_over.txt:262146: more than $most bytes in the file" '' \
-  solve --file "$dir/crlf_over.txt"
-rm -f "$dir/crlf_over.txt"
+  } >"$dir/crlf.txt"
+  [ "$(stat -c %s "$dir/crlf.txt")" -eq $most ] || {
+    echo "FAIL: the limit's file is not $most bytes"
+    fail=1
+  }
+  row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/crlf.txt"
+  # The longer file: the same with one more x in its last line.
+  truncate -s $((most - 2)) "$dir/crlf.txt" && printf 'x\r\n' >>"$dir/crlf.txt"
+  row 2 "qzhost: $dir/crlf.txt:262146: more than $most bytes in the file" '' \
+    solve --file "$dir/crlf.txt"
+  rm -f "$dir/crlf.txt"
+fi
 
 [ $fail -eq 0 ] && echo "qzhost refusals: $rows rows ok"
 exit $fail

@@ -53,17 +53,12 @@ twin() {
   else
     rigorous=$files/$rigorous
   fi
-  local a b name x y
-  a=$("$qzhost" solve --file "$files/$local_file" --values all 2>&1)
-  b=$("$qzhost" solve --file "$rigorous" --values all 2>&1)
-  for name in "$@"; do
-    x=$(awk -v n="F.$name" '$1 == n { print $2; exit }' <<<"$a")
-    y=$(awk -v n="F.$name" '$1 == n { print $2; exit }' <<<"$b")
-    if [ -z "$x" ] || [ -z "$y" ] || ! awk -v x="$x" -v y="$y" \
-        'BEGIN { d = x - y; if (d < 0) d = -d; s = y < 0 ? -y : y; if (s < 1e-9) s = 1e-9; exit !(d / s <= 1e-8) }'; then
-      echo "FAIL: $local_file: $name = '$x', its rigorous twin's '$y'"; fail=1
-    fi
-  done
+  local name names=()
+  for name in "$@"; do names+=("F.$name"); done
+  qz_run "$files/$local_file"
+  local out=$qz_out
+  qz_run "$rigorous"
+  qz_alike "$local_file" locally "$out" "by its rigorous twin" "$qz_out" 1e-8 1e-9 "${names[@]}"
 }
 twin flash2_local.solve flash2_hand_check.solve VF 'X("BENZENE")' 'Y("TOLUENE")' HL HV RHOL \
   RHOML RHOV MWL MWV

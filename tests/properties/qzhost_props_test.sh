@@ -44,7 +44,7 @@ solve flash2w_liquid_only.solve VF=0 LF1=0.603168 LF2=0.396832 'X1("WATER")=0.00
 solve flash2w_liquid_only_equation.solve VF=0 LF1=0.603168 'X1("WATER")=0.00525241' \
   VFACTOR=0.449584
 values() {
-  "$qzhost" solve --values all --file "$files/$1" 2>&1 |
+  qz_output "$files/$1" |
     awk '$1 ~ /^F\.(VF|LF1|LF2|HV|HL1|HL2|T|P|Y|X1|X2|VFR|VFACTOR|L1FACTOR|L2FACTOR)(\(|$)/ {print $1, $2}'
 }
 while read -r procedure equation; do
@@ -74,9 +74,9 @@ solve flash3_key_components.solve VF=0.592445 LF1=0.163502 LF2=0.244054 \
 # fractions are X1 on the procedure basis, X1 / 2 by the locks on the
 # equation basis).
 compared='VF|LF1|LF2|Y|X1|X2'
-phases() {
-  "$qzhost" solve --values all --file "$2" 2>&1 | awk -v p="$1." -v c="^($compared)(\\(|$)" '
-    index($1, p) == 1 { n = substr($1, length(p) + 1); if (n ~ c) print n, $2 }'
+phases() {  # PREFIX OUTPUT
+  awk -v p="$1." -v c="^($compared)(\\(|$)" '
+    index($1, p) == 1 { n = substr($1, length(p) + 1); if (n ~ c) print n, $2 }' <<<"$2"
 }
 bases() {
   local file=$1 prefix=$2 twin=$dir/twin_$1 twinPrefix=$2; shift 2
@@ -88,10 +88,10 @@ bases() {
     twin=$files/flash3_three_phases.solve twinPrefix=F
   fi
   qz_solve "$prefix" 2e-5 "$file" "$@"
-  local saved=$files; files=$(dirname "$twin")
+  local out=$qz_out saved=$files; files=$(dirname "$twin")
   qz_solve "$twinPrefix" 2e-5 "$(basename "$twin")" "$@"
   files=$saved
-  if ! paste <(phases "$prefix" "$files/$file") <(phases "$twinPrefix" "$twin") |
+  if ! paste <(phases "$prefix" "$out") <(phases "$twinPrefix" "$qz_out") |
       awk 'BEGIN { n = 0 } { n++; if ($1 != $3) exit 1; d = $2 - $4; if (d < 0) d = -d;
            if (d > 1e-8) exit 1 } END { exit n < 7 }'; then
     echo "FAIL: $file: the phases differ between the bases"; fail=1
@@ -162,16 +162,19 @@ solve liquid.solve VF=0 LF=1 VFACTOR=0 VFR=0 'X("BENZENE")=0.5'
 files=$saved
 
 # Each type for a component list and options from a problem file: the step
-# settles, and both equation views agree.
-for type in PROPS_FLASH2 PROPS_FLASH2_ENTR PROPS_FLASH2W PROPS_FLASH2W_ENTR PROPS_FLASH3 \
-    PROPS_FLASH3_ENTR PROPS_LLE PROPS_LWE PROPS_VAPOR PROPS_VAP_ENTR PROPS_LIQUID \
-    PROPS_LIQ_ENTR PROPS_SOLID PROPS_BUB2 PROPS_DEW2 PROPS_ENTR; do
+# settles, and both equation views agree (under the sanitizers a sample of
+# the types, whose problems above they solve).
+qz_pick PROPS_FLASH2 PROPS_FLASH2_ENTR PROPS_FLASH2W PROPS_FLASH2W_ENTR PROPS_FLASH3 \
+  PROPS_FLASH3_ENTR PROPS_LLE PROPS_LWE PROPS_VAPOR PROPS_VAP_ENTR PROPS_LIQUID \
+  PROPS_LIQ_ENTR PROPS_SOLID PROPS_BUB2 PROPS_DEW2 PROPS_ENTR
+for type in "${picked[@]}"; do
   show "$type" "components $type BENZENE,WATER
 set $type.PROPMODE Rigorous" '^step: settled in [1-4] pass' '^views: consistent$'
 done
 # The external-variable types, held in the test holder as its member FLASH:
 # their references reach the holder's objects, named as the type sees them.
-for type in PROPS_FLASH2_EXT PROPS_FLASH2W_EXT PROPS_LLE_EXT PROPS_LWE_EXT PROPS_LIQUID_EXT; do
+qz_pick PROPS_FLASH2_EXT PROPS_FLASH2W_EXT PROPS_LLE_EXT PROPS_LWE_EXT PROPS_LIQUID_EXT
+for type in "${picked[@]}"; do
   show "$type" "components $type BENZENE,WATER
 set $type.FLASH.PROPMODE Rigorous" "^held: $type\.FLASH in the test holder\$" \
     '^step: settled in [1-4] pass' '^views: consistent$'

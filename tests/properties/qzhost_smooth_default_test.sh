@@ -44,27 +44,23 @@ problem() {
 # agree KIND MODE T P COMPONENTS Z... -- NAME...: the state solved on the
 # procedure basis and on the smoothed one at its default tolerance; both
 # converge, and each value NAME (a path in the instance) agrees within 5e-4.
+# Under the sanitizers (QZ_SWEEP=sample) every third state is solved.
+states=0
 agree() {
-  local args=() names=() basis out name want got first=""
+  local args=() basis first=""
   while [ "$1" != -- ]; do args+=("$1"); shift; done
   shift
-  names=("$@")
+  states=$((states + 1))
+  if qz_sampled && [ $((states % 3)) -ne 1 ]; then return; fi
   local at="${args[0]} ${args[1]} ${args[2]} C ${args[3]} bar ${args[4]}"
   for basis in Procedure SmoothEquation; do
     problem "$basis" "${args[@]}" >"$dir/$basis.solve"
-    out=$("$qzhost" solve --file "$dir/$basis.solve" --values all 2>&1)
-    if ! grep -q '^converged in ' <<<"$out"; then
-      echo "FAIL: $at on $basis: not converged"; echo "$out" | head -20; fail=1; return
+    qz_run "$dir/$basis.solve"
+    if [[ $'\n'$qz_out != *$'\n''converged in '* ]]; then
+      echo "FAIL: $at on $basis: not converged"; head -20 <<<"$qz_out"; fail=1; return
     fi
-    if [ -z "$first" ]; then first=$out; continue; fi
-    for name in "${names[@]}"; do
-      want=$(awk -v n="$name" '$1 == n { print $2; exit }' <<<"$first")
-      got=$(awk -v n="$name" '$1 == n { print $2; exit }' <<<"$out")
-      if [ -z "$got" ] || [ -z "$want" ] || ! awk -v g="$got" -v w="$want" \
-          'BEGIN { d = g - w; if (d < 0) d = -d; exit !(d <= 5e-4) }'; then
-        echo "FAIL: $at: $name on SmoothEquation '$got', on Procedure '$want'"; fail=1
-      fi
-    done
+    if [ -z "$first" ]; then first=$qz_out; continue; fi
+    qz_alike "$at" "on SmoothEquation" "$qz_out" "on Procedure" "$first" 5e-4 absolute "$@"
   done
 }
 
@@ -103,13 +99,11 @@ done
 # same F + (its sum): the balance then makes that 1 + 3 tol / 4, so the
 # free water's one fraction is X2 = 1 + 3 tol / 4 - tol / (4 LF2) =
 # 1 + 1.2432e-7 at tol 1e-6, above the fraction's bound 1 by design.
-problem SmoothEquation PROPS_FLASH2W Rigorous 40 1 N-HEXANE,WATER 0.6 0.4 >"$dir/hand.solve"
-cp "$dir/hand.solve" "$dir/hand_check.solve"
+problem SmoothEquation PROPS_FLASH2W Rigorous 40 1 N-HEXANE,WATER 0.6 0.4 >"$dir/hand_check.solve"
 files_saved=$files
 files=$dir
 qz_solve F 1e-5 hand_check.solve LF1=0.600433 LF2=0.399567 'X1("WATER")=7.2115e-4'
-out=$("$qzhost" solve --file "$dir/hand.solve" --values all 2>&1)
-got=$(awk '$1 == "F.X2(\"WATER\")" { print $2; exit }' <<<"$out")
+got=$(awk '$1 == "F.X2(\"WATER\")" { print $2; exit }' <<<"$qz_out")
 awk -v g="$got" 'BEGIN { d = (g - 1) / 1.2432e-7 - 1; if (d < 0) d = -d; exit !(g != "" && d <= 1e-3) }' ||
   { echo "FAIL: free water's X2(\"WATER\") '$got', expected 1 + 1.2432e-7"; fail=1; }
 files=$files_saved

@@ -83,7 +83,7 @@ sed 's/PROPMODE Local$/PROPMODE Rigorous/' "$dir/lwe_one_liquid.solve" \
   >"$dir/lwe_one_liquid_rigorous.solve"
 saved=$files files=$dir
 qz_solve F 1e-5 lwe_one_liquid.solve LF1=1 'X2("WATER")=0.73965' 'X1("BENZENE")=0.9968'
-local_values=$("$qzhost" solve --values all --file "$dir/lwe_one_liquid.solve" 2>&1)
+local_values=$qz_out
 # An absent phase's fraction (LF2 near 1e-6, tol / (4 L2FACTOR) of the
 # smoothed relation) is determined to the solver's tolerance, about 1e-12
 # absolute: compared relative to 1e-5 where it lies below 1e-4.
