@@ -712,12 +712,6 @@ struct KnownFailure {
 };
 constexpr KnownFailure kKnownFailures[] = {
     {"", "no such state", "", "a placeholder that matches no failure"},
-    // Converged alike, labelled apart: at the local answer the relabelling
-    // reads liquid 1's mass density as liquid 2's (893.6128 kg/m3 for
-    // both, the aqueous liquid's; rigorous 851.64 and 893.61), so the
-    // organic liquid 1 stands denser by rounding and the liquids swap.
-    {"Lle", "PROPS_LLE, toluene/methanol/water, 55 C, 1 bar", "Local differs from",
-     "local liquid-1 density read at liquid 2's composition in the relabelling"},
 };
 
 TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {
