@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The smoothed flash basis at its default FLASHSMOOTHTOL (1e-6) solves the
 # states the procedure basis solves, and agrees with it within the
-# displacement the smoothing makes by design (5e-4 at most, near a phase
-# boundary). The states are those where the smoothed answer lies off the
+# displacement the smoothing makes by design (it grows toward a phase
+# boundary, up to about 1.4e-3 at one, README; within 5e-4 at the states
+# here). The states are those where the smoothed answer lies off the
 # exact one's bounds or starts: free water, whose one-component phase sums
 # above 1, and three-phase flashes whose split starts with two phases absent.
 # Each state is given as a user gives it: T, P and the feed, no start value.

@@ -443,8 +443,8 @@ return Refuse(std::string("solve: ") + row.name + " takes " + row.value +
 , {kSolveMode, kJsonOption, nullptr, nullptr, Takes::kNothing, false, QZ_TAKE{return Flag(a.json);
 }
 , "the result as one JSON document on stdout (status, iterations, the degrees-of-freedom "
-  "report, the largest residuals, the stream table and every value with its unit) and "
-  "nothing else"
+  "report, the largest residuals, the stream table, every value with its unit, the "
+  "stability lines and the warnings) and nothing else"
 }
 , {kMainMode | kSolveMode, "--help", "-h", nullptr, Takes::kNothing, false,
    QZ_TAKE{return PrintUsage(a.mode), kOk;
