@@ -12,11 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "solver/flash_members.h"
 #include "solver/flash_split.h"
 #include "solver/initialise.h"
 
 namespace zebexp {
 
+using namespace flash;
 using detail::ExtendedVapourFraction;
 using detail::LogActivity;
 using detail::MonotoneRoot;
@@ -27,99 +29,6 @@ using detail::TrialLiquid;
 using detail::VapourFraction;
 
 namespace {
-
-// The flash families the step starts, told apart by the members an element
-// has:
-//   VL   a vapour and one liquid (X, K): Rachford-Rice at the K-values
-//        (SplitPhases);
-//   VLL  a vapour and two liquids (X1, X2, K1): as VL with liquid 1,
-//        the liquids apart where it splits (SplitPhases);
-//   LL   two liquids related by X2 = K X1, no vapour (SplitLiquids);
-//   LW   a liquid and free water, no vapour: the water the liquid holds
-//        from KLW (SplitLiquids);
-//   VLW  a vapour, an organic liquid and free water: the water each holds
-//        from K1W and K2W, the organics by Rachford-Rice (SplitLiquids).
-enum Family : unsigned { kVL = 1, kVLL = 2, kLL = 4, kLW = 8, kVLW = 16 };
-constexpr unsigned kEveryFamily = kVL | kVLL | kLL | kLW | kVLW;
-constexpr unsigned kTwoLiquids = kVLL | kLL | kLW | kVLW;
-
-// clang-format off
-// A member's role in the starts; its name is the table's.
-enum Role : unsigned char {
-  kFeed, kFeedNamedZF, kTemperature, kPressure,
-  kVapourFraction, kVapourFractionAsked, kVapour, kLiquid, kLiquid1, kLiquid2,
-  kLiquidFraction, kLiquid1Fraction, kLiquid2Fraction,
-  kVapourFactor, kLiquidFactor, kLiquid1Factor, kLiquid2Factor,
-  kRatio, kRatio1, kRatio2, kWaterRatio1, kWaterRatio2, kWaterRatioLiquid, kLock1, kLock2,
-  kParameterSet, kMassDensity1, kMassDensity2, kMolarDensity1, kMolarDensity2,
-  kMolarMass1, kMolarMass2,
-  kRoles
-};
-
-struct MemberRead {
-  Role role;
-  const char* name;
-  unsigned families;  // the families whose starts read it
-};
-
-// Every member the step reads of a flash element, by family: only these
-// are kept of the problem's variables.
-constexpr MemberRead kMembers[] = {
-  // role                 name        families
-  {kFeed,                 "Z",        kEveryFamily},       // the feed's fractions
-  {kFeedNamedZF,          "ZF",       kVL | kVLL},         // the feed, where named so
-  {kTemperature,          "T",        kEveryFamily},       // known, or searched for a fixed VF
-  {kPressure,             "P",        kEveryFamily},       // known, or searched for a fixed VF
-  {kVapourFraction,       "VF",       kVL | kVLL | kVLW},  // the vapour's phase fraction
-  {kVapourFractionAsked,  "VFR",      kVL | kVLL | kVLW},  // the extended vapour fraction, fixed
-  {kVapour,               "Y",        kVL | kVLL | kVLW},  // the vapour's composition
-  {kLiquid,               "X",        kVL},                // the one liquid's composition
-  {kLiquid1,              "X1",       kTwoLiquids},        // liquid 1 (the organic liquid)
-  {kLiquid2,              "X2",       kTwoLiquids},        // liquid 2 (the free water)
-  {kLiquidFraction,       "LF",       kVL},                // the one liquid's phase fraction
-  {kLiquid1Fraction,      "LF1",      kTwoLiquids},        // liquid 1's phase fraction
-  {kLiquid2Fraction,      "LF2",      kTwoLiquids},        // liquid 2's phase fraction
-  {kVapourFactor,         "VFACTOR",  kVL | kVLL | kVLW},  // what the vapour's fractions lack of 1
-  {kLiquidFactor,         "LFACTOR",  kVL},                // the same of the one liquid
-  {kLiquid1Factor,        "L1FACTOR", kTwoLiquids},        // the same of liquid 1
-  {kLiquid2Factor,        "L2FACTOR", kTwoLiquids},        // the same of liquid 2
-  {kRatio,                "K",        kVL | kVLL | kLL},   // y = K x; of two liquids X2 = K X1
-  {kRatio1,               "K1",       kVLL | kLL | kVLW},  // y = (1 + LOCK1) K1 x1
-  {kRatio2,               "K2",       kVLL | kLL},         // y = (1 + LOCK2) K2 x2
-  {kWaterRatio1,          "K1W",      kVLW},               // the water's K over the organic liquid
-  {kWaterRatio2,          "K2W",      kVLW},               // the water's y over free water
-  {kWaterRatioLiquid,     "KLW",      kLW},                // 1 / the water the liquid holds
-  {kLock1,                "LOCK1",    kVLL | kLL},         // liquid 1's lock, 0 in a trial
-  {kLock2,                "LOCK2",    kVLL | kLL},         // liquid 2's lock, 0 in a trial
-  {kParameterSet,         "DSID",     kTwoLiquids},        // a local form's fitted parameter set
-  {kMassDensity1,         "RHOML1",   kVLL | kLL},         // which liquid is the denser (liquid 2)
-  {kMassDensity2,         "RHOML2",   kVLL | kLL},
-  {kMolarDensity1,        "RHOL1",    kVLL | kLL},         // times MWL where RHOML is none
-  {kMolarDensity2,        "RHOL2",    kVLL | kLL},
-  {kMolarMass1,           "MWL1",     kVLL | kLL},
-  {kMolarMass2,           "MWL2",     kVLL | kLL},
-};
-// clang-format on
-
-constexpr bool EachRoleInPlace() {
-  for (unsigned r = 0; r < kRoles; ++r)
-    if (kMembers[r].role != r || kMembers[r].families == 0) return false;
-  return std::size(kMembers) == kRoles;
-}
-static_assert(EachRoleInPlace(), "one row a role, in the roles' order");
-
-// The compositions of the phases, and their phase fractions.
-constexpr Role kCompositions[] = {kVapour, kLiquid, kLiquid1, kLiquid2};
-constexpr Role kFractions[] = {kVapourFraction, kLiquidFraction, kLiquid1Fraction,
-                               kLiquid2Fraction};
-
-using Members = std::map<std::string, Member>;
-
-const char* Name(Role r) { return kMembers[r].name; }
-// Whether the element has the member.
-bool Has(const Members& members, Role r) { return members.count(Name(r)) != 0; }
-// The member (an empty one added where the element has none).
-Member& Of(Members& members, Role r) { return members[Name(r)]; }
 
 // The condition a search found, as a split's report names it: "T 350, ".
 std::string ConditionText(bool byT, double value) {
@@ -243,36 +152,33 @@ auto InitialiseStep::phaseColumnsOf(std::map<std::string, Member>& members) {
   return columns;
 }
 
-auto InitialiseStep::foreignOf(std::map<std::string, Member>& members, const char* first) {
+auto InitialiseStep::foreignOf(std::map<std::string, Member>& members, Role first) {
   std::vector<int> foreign;
-  const auto add = [&](const char* name) {
-    if (members.count(name))
-      for (int col : members[name].column)
+  const auto add = [&](Role r) {
+    if (Has(members, r))
+      for (int col : Of(members, r).column)
         if (col >= 0) foreign.push_back(col);
   };
   add(first);
-  for (const Role r : kFractions) add(Name(r));
-  for (const Role r : {kVapourFactor, kLiquidFactor, kLiquid1Factor, kLiquid2Factor}) add(Name(r));
+  for (const Role r : kFractions) add(r);
+  for (const Role r : kFactors) add(r);
   return foreign;
 }
 
-// The mass density of liquid `n` ("1" or "2") at the current values, as
-// its routines give it (RHOML, or the molar density RHOL times MWL).
-auto InitialiseStep::massDensity(std::map<std::string, Member>& members, const std::string& n,
+// The mass density of a liquid at the current values, as its routines
+// give it (RHOML, or the molar density RHOL times MWL).
+auto InitialiseStep::massDensity(std::map<std::string, Member>& members, const Density& liquid,
                                  double& rho) {
   auto routine = [&](Role r, double& v) {
     if (!Has(members, r) || Of(members, r).column.size() != 1 || Of(members, r).column[0] < 0 ||
-        routineRow(Of(members, r).column[0]) < 0 || !anew(members, Name(r), false))
+        routineRow(Of(members, r).column[0]) < 0 || !anew(members, r, false))
       return false;
     v = s.x[static_cast<std::size_t>(Of(members, r).column[0])];
     return std::isfinite(v) && v > 0.0;
   };
-  const bool second = n == "2";
   double molar = 0.0, mw = 0.0;
-  if (routine(second ? kMassDensity2 : kMassDensity1, rho)) return true;
-  if (!routine(second ? kMolarDensity2 : kMolarDensity1, molar) ||
-      !routine(second ? kMolarMass2 : kMolarMass1, mw))
-    return false;
+  if (routine(liquid.mass, rho)) return true;
+  if (!routine(liquid.molar, molar) || !routine(liquid.molarMass, mw)) return false;
   rho = molar * mw;
   return true;
 }
@@ -326,7 +232,7 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
   const Member& ym = vapour ? Of(members, kVapour) : x2m;
   if (x1m.index.size() != nc || x2m.index.size() != nc || ym.index.size() != nc) return false;
   const std::vector<int> phaseColumns = phaseColumnsOf(members);
-  const std::vector<int> foreign = foreignOf(members, Name(vapour ? kVapour : kLiquid2));
+  const std::vector<int> foreign = foreignOf(members, vapour ? kVapour : kLiquid2);
   TrialScope scope(s);
   // The ratios y_i / x_i (x2_i / x1_i) the relations hold with liquid 1
   // at a (and liquid 2 at b), the vapour at 0, the locks at 0.
@@ -339,8 +245,7 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
     for (const Role lock : {kLock1, kLock2})
       if (Has(members, lock) && Of(members, lock).column.size() == 1)
         trial(Of(members, lock), 0, 0.0);
-    if (!anew(members, Name(kParameterSet), false) || !anew(members, Name(kRatio), false))
-      return false;
+    if (!anew(members, kParameterSet, false) || !anew(members, kRatio, false)) return false;
     k.assign(nc, 0.0);
     for (std::size_t i = 0; i < nc; ++i) {
       k[i] = ratio(ym.column[i], x1m.column[i], phaseColumns, foreign);
@@ -489,7 +394,8 @@ auto InitialiseStep::liquidsApart(std::map<std::string, Member>& members, bool v
         trial(x2m, i, best.b[i]);
       }
       double rho1 = 0.0, rho2 = 0.0;
-      swap = massDensity(members, "1", rho1) && massDensity(members, "2", rho2) && rho1 > rho2;
+      swap = massDensity(members, kDensity1, rho1) && massDensity(members, kDensity2, rho2) &&
+             rho1 > rho2;
     }
     if (swap) {
       std::swap(out.x1, out.x2);
@@ -519,7 +425,7 @@ bool InitialiseStep::settleSplit(std::map<std::string, Member>& members, const M
                                  std::vector<double>& yi) {
   const std::size_t nc = zs.size();
   const std::vector<int> phaseColumns = phaseColumnsOf(members);
-  const std::vector<int> foreign = foreignOf(members, Name(kVapour));
+  const std::vector<int> foreign = foreignOf(members, kVapour);
   std::vector<double> next(nc);
   for (int pass = 0; pass < passes; ++pass) {
     for (std::size_t i = 0; i < nc; ++i) {
@@ -568,7 +474,7 @@ auto InitialiseStep::setLiquids(std::map<std::string, Member>& members, const Ph
   set(Of(members, kLiquid2Fraction), 0, phases.lf2);
   s.Flush();
   for (const Role r : {kParameterSet, kLock1, kLock2, kRatio, kRatio1, kRatio2})
-    anew(members, Name(r), true);
+    anew(members, r, true);
   s.Flush();
   // An absent liquid whose lock the stability rule sets obeys y = (1 +
   // LOCK) K x: its incipient fractions the split's over (1 + LOCK).
@@ -791,7 +697,7 @@ void InitialiseStep::SplitLiquids() {
       settle(klw);
       // A local form's set, fitted at the split, kept: its properties
       // (enthalpies, densities) start from it, as a split's do.
-      anew(members, Name(kParameterSet), true);
+      anew(members, kParameterSet, true);
       factor(kLiquid1Factor, 1.0);
       factor(kLiquid2Factor, x2s[water]);
       set(Of(members, kLiquid1Fraction), 0, lf1);
@@ -974,7 +880,7 @@ void InitialiseStep::SplitLiquids() {
       settle(k1);
       settle(k1w);
       settle(k2w);
-      anew(members, Name(kParameterSet), true);  // as the liquid's split above
+      anew(members, kParameterSet, true);  // as the liquid's split above
       factor(kVapourFactor, std::accumulate(ys.begin(), ys.end(), 0.0));
       factor(kLiquid1Factor, std::accumulate(x1s.begin(), x1s.end(), 0.0));
       factor(kLiquid2Factor, x2s[water]);
@@ -1028,7 +934,7 @@ void InitialiseStep::SplitLiquids() {
       factor(kLiquid2Factor, std::accumulate(x2s.begin(), x2s.end(), 0.0));
       set(Of(members, kLiquid1Fraction), 0, 1.0 - l2);
       set(Of(members, kLiquid2Fraction), 0, l2);
-      anew(members, Name(kParameterSet), true);  // as the split above
+      anew(members, kParameterSet, true);  // as the split above
       split = true;
       report.splits.push_back(owner + ": " + Name(kLiquid2Fraction) + " " + Short(l2));
       splitApart.insert(owner);
@@ -1064,7 +970,7 @@ void InitialiseStep::SplitPhases() {
       for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
       for (double& zi : zs) zi /= total;
       std::vector<int> phaseColumns = phaseColumnsOf(members), trialColumns;
-      const std::vector<int> foreign = foreignOf(members, Name(kVapour));
+      const std::vector<int> foreign = foreignOf(members, kVapour);
       // The K-values and locks each trial gives anew, and what a failed
       // search puts back.
       std::vector<std::pair<int, double>> before;
@@ -1168,7 +1074,7 @@ void InitialiseStep::SplitPhases() {
       s.Flush();
     }
     const std::vector<int> phaseColumns = phaseColumnsOf(members);
-    const std::vector<int> foreign = foreignOf(members, Name(kVapour));
+    const std::vector<int> foreign = foreignOf(members, kVapour);
     std::vector<double> zs(nc), ks(nc);
     double total = 0.0;
     bool usable = true;
@@ -1244,7 +1150,7 @@ void InitialiseStep::SplitPhases() {
     // properties (K, enthalpies, densities) then start from it.
     if (!three && Has(members, kParameterSet) && refit(members)) {
       settle(Of(members, kParameterSet));
-      anew(members, Name(kRole), false);
+      anew(members, kRole, false);
     }
     s.Flush();
     split = true;

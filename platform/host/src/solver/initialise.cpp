@@ -350,9 +350,9 @@ void InitialiseStep::trial(const Member& m, std::size_t i, double v) {
 // A member its routine gives, anew at the current values (the columns
 // the user did not give): true without the member, false where a column
 // has no routine or it fails. `settled` marks the columns started.
-bool InitialiseStep::anew(std::map<std::string, Member>& members, const char* name, bool settled) {
-  if (!members.count(name)) return true;
-  for (int col : members[name].column) {
+bool InitialiseStep::anew(flash::Members& members, flash::Role r, bool settled) {
+  if (!flash::Has(members, r)) return true;
+  for (int col : flash::Of(members, r).column) {
     if (col < 0 || user[static_cast<std::size_t>(col)]) continue;
     const int r = routineRow(col);
     if (r < 0 || !solveAlone(static_cast<std::size_t>(r), col)) return false;

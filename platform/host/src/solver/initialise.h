@@ -1,7 +1,8 @@
 // The initialisation step: its state (what the user gave, what is known,
 // the rows that hold each unknown, the flash elements' members) and its
 // parts over that state. The generic start stands in initialise.cpp, the
-// flash elements' starts in flash_start.cpp.
+// flash elements' starts in flash_start.cpp (their members, read by role
+// through flash_members.h).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "solver/flash_members.h"
 #include "solver/system_state.h"
 
 namespace zebexp {
@@ -23,33 +25,6 @@ struct MemberPath {
   std::string owner, member, index;
 };
 MemberPath CutPath(const std::string& path);
-
-// An electrolyte flash element's liquid-plus-salt mixture, its liquid and
-// salt phases (SF) together: each property of it is the amounts' mean,
-// LSF A = LF B + sum_r SF(r) C(r) with LSF = LF + sum_r SF(r). Where LSF
-// is 0 that equation holds whatever A is; the absent mixture then stands
-// at its liquid, A = B, as an absent phase stands at its trial one. Its
-// members as the element names them; an external-variable element's own
-// members or, where it has none, its holder's (the path before its last
-// member).
-struct MixtureMembers {
-  struct Property {
-    const char* mixture;
-    const char* liquid;
-  };
-  const char* fraction;
-  const char* liquidFraction;
-  Property properties[4];
-};
-constexpr MixtureMembers kLiquidSaltMixture = {
-    "LSF", "LF", {{"XS", "X"}, {"HLS", "HL"}, {"SLS", "SL"}, {"RHOLS", "RHOL"}}};
-
-// The flash elements: per owner, its members' variables by index.
-struct Member {
-  std::vector<std::string> index;
-  std::vector<QZ_Variable*> variable;
-  std::vector<int> column;
-};
 
 // An element's phases as a split of its liquid leaves them.
 struct Phases {
@@ -172,7 +147,7 @@ struct InitialiseStep {
   // A member its routine gives, anew at the current values (the columns
   // the user did not give): true without the member, false where a column
   // has no routine or it fails. `settled` marks the columns started.
-  bool anew(std::map<std::string, Member>& members, const char* name, bool settled);
+  bool anew(flash::Members& members, flash::Role r, bool settled);
 
   // The flash elements' starts (flash_start.cpp): their members, read
   // before the generic start; their splits after it, true when they
@@ -193,10 +168,11 @@ struct InitialiseStep {
   // relation between two of its phases does not hold: the other members
   // of the first phase and the phase fractions.
   auto phaseColumnsOf(std::map<std::string, Member>& members);
-  auto foreignOf(std::map<std::string, Member>& members, const char* first);
-  // The mass density of liquid `n` ("1" or "2") at the current values, as
-  // its routines give it (RHOML, or the molar density RHOL times MWL).
-  auto massDensity(std::map<std::string, Member>& members, const std::string& n, double& rho);
+  auto foreignOf(std::map<std::string, Member>& members, flash::Role first);
+  // The mass density of a liquid at the current values, as its routines
+  // give it (RHOML, or the molar density RHOL times MWL).
+  auto massDensity(std::map<std::string, Member>& members, const flash::Density& liquid,
+                   double& rho);
   // The index texts of the element's key components where it tells its
   // liquids apart by them ("(\"BENZENE\")"); empty for the density rule.
   std::vector<std::string> keyComponents(const std::string& owner);
