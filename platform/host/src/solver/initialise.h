@@ -2,7 +2,8 @@
 // the rows that hold each unknown, the flash elements' members) and its
 // parts over that state. The generic start stands in initialise.cpp, the
 // flash elements' starts in flash_start.cpp (their members, read by role
-// through flash_members.h).
+// through flash_members.h) and trial_liquid.cpp (the walk that finds a
+// second liquid).
 #pragma once
 
 #include <cstddef>
@@ -163,49 +164,50 @@ struct InitialiseStep {
   void SmoothedStarts();
   // A local form's parameter set (DSID, the output of the routine that fits
   // it), fitted anew at the current compositions: true without one.
-  auto refit(std::map<std::string, Member>& members);
+  bool refit(flash::Members& members);
   // The unknowns of an element's phase compositions, and the columns a
   // relation between two of its phases does not hold: the other members
   // of the first phase and the phase fractions.
-  auto phaseColumnsOf(std::map<std::string, Member>& members);
-  auto foreignOf(std::map<std::string, Member>& members, flash::Role first);
+  std::vector<int> phaseColumnsOf(flash::Members& members);
+  std::vector<int> foreignOf(flash::Members& members, flash::Role first);
   // The mass density of a liquid at the current values, as its routines
   // give it (RHOML, or the molar density RHOL times MWL).
-  auto massDensity(std::map<std::string, Member>& members, const flash::Density& liquid,
-                   double& rho);
+  bool massDensity(flash::Members& members, const flash::Density& liquid, double& rho);
   // The index texts of the element's key components where it tells its
   // liquids apart by them ("(\"BENZENE\")"); empty for the density rule.
   std::vector<std::string> keyComponents(const std::string& owner);
+  // The trial-liquid walk (trial_liquid.cpp).
   // The split of a vapour and one liquid whose K-values follow the
   // liquid's activity, settled by substitution from `liquid` (the feed,
-  // as the two-phase flash routine settles it) in at most `passes`
-  // (flash_start.cpp).
-  bool settleSplit(std::map<std::string, Member>& members, const Member& xs, const Member& y,
+  // as the two-phase flash routine settles it) in at most `passes`.
+  bool settleSplit(flash::Members& members, const Member& xs, const Member& y,
                    const std::vector<double>& zs, std::vector<double> liquid, bool withVapour,
                    int passes, std::vector<double>& ks, double& v, std::vector<double>& xi,
                    std::vector<double>& yi);
-  auto liquidsApart(std::map<std::string, Member>& members, bool vapour,
-                    const std::vector<double>& zs, const std::vector<double>& liquid, Phases& out,
+  // Two liquids apart where the element's liquid splits, `out` their
+  // phases: false where it does not.
+  bool liquidsApart(flash::Members& members, bool vapour, const std::vector<double>& zs,
+                    const std::vector<double>& liquid, Phases& out,
                     const std::vector<std::string>& keys);
   // An element's two liquids (and vapour) set from `phases`, each phase's
   // factor what its fractions lack of 1, and its parameter set, locks and
   // K-values anew there.
-  auto setLiquids(std::map<std::string, Member>& members, const Phases& phases);
+  void setLiquids(flash::Members& members, const Phases& phases);
   // The vapour fraction an element fixes while its T or P is free: VF
   // known, or VFR known where VF and VFACTOR are free (VFR = VF - VFACTOR
   // + the liquids' factor term, VF itself wherever the fraction lies in
   // [0, 1]); false outside [0, 1].
-  auto fixedSplit(std::map<std::string, Member>& members, double& target);
+  bool fixedSplit(flash::Members& members, double& target);
   // The element's free one of T and P (the other known): T, or P where T
   // is known; null when neither or both are free.
-  auto freeCondition(std::map<std::string, Member>& members) -> const Member*;
+  const Member* freeCondition(flash::Members& members);
   // The temperature (or pressure) at which the element's extended vapour
   // fraction, `extended` at the trial values, takes `target`: it rises
   // with T through the K-values, and falls with P, searched on ln P. From
   // the unknown's value, by steps of `step` (kelvin, or ln P). The unknown
   // at the root (a trial value, not yet known); false, the unknown moved,
   // when no trial brackets the root.
-  auto searchCondition(const Member& u, bool byT, double target, double step,
+  bool searchCondition(const Member& u, bool byT, double target, double step,
                        const std::function<bool(double&)>& extended);
 };
 
