@@ -193,6 +193,7 @@ struct InitialiseStep {
   // factor what its fractions lack of 1, and its parameter set, locks and
   // K-values anew there.
   void setLiquids(flash::Members& members, const Phases& phases);
+  // The condition a fixed vapour fraction asks for (condition_search.cpp).
   // The vapour fraction an element fixes while its T or P is free: VF
   // known, or VFR known where VF and VFACTOR are free (VFR = VF - VFACTOR
   // + the liquids' factor term, VF itself wherever the fraction lies in
@@ -209,6 +210,8 @@ struct InitialiseStep {
   // when no trial brackets the root.
   bool searchCondition(const Member& u, bool byT, double target, double step,
                        const std::function<bool(double&)>& extended);
+  // The condition a search found, as a split's report names it: "T 350, ".
+  static std::string conditionText(bool byT, double value);
 };
 
 }  // namespace zebexp
