@@ -157,7 +157,6 @@ struct InitialiseStep {
   void MarkUndampedSets();
   bool StartFlashElements();
   void TakeFromHolders();
-  void SplitLiquids();
   void SplitPhases();
   // A SmoothEquation element's phase fractions and factors, from the
   // split's, moved to where its smoothed relations hold.
@@ -176,6 +175,20 @@ struct InitialiseStep {
   // The index texts of the element's key components where it tells its
   // liquids apart by them ("(\"BENZENE\")"); empty for the density rule.
   std::vector<std::string> keyComponents(const std::string& owner);
+  // An absent phase's factor, set: what its fractions (summing to `sum`)
+  // lack of 1.
+  void setFactor(flash::Members& members, flash::Role r, double sum);
+
+  // The splits of the elements with two liquids (split_liquids.cpp), one
+  // function a family: a liquid beside free water, a vapour and an organic
+  // liquid beside free water, and two liquids related by X2 = K X1. A
+  // family's split that fails leaves `scope`'s values as they were.
+  struct LiquidFeed;
+  void SplitLiquids();
+  void LiquidBesideFreeWater(const LiquidFeed& feed, TrialScope& scope);
+  void VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& scope);
+  void TwoLiquids(const LiquidFeed& feed);
+
   // The trial-liquid walk (trial_liquid.cpp).
   // The split of a vapour and one liquid whose K-values follow the
   // liquid's activity, settled by substitution from `liquid` (the feed,
