@@ -2,8 +2,10 @@
 // the rows that hold each unknown, the flash elements' members) and its
 // parts over that state. The generic start stands in initialise.cpp, the
 // flash elements' starts in flash_start.cpp (their members, read by role
-// through flash_members.h) and trial_liquid.cpp (the walk that finds a
-// second liquid).
+// through flash_members.h), their splits in split_liquids.cpp and
+// split_phases.cpp, the search for a condition a fixed vapour fraction
+// asks for in condition_search.cpp and the walk that finds a second liquid
+// in trial_liquid.cpp.
 #pragma once
 
 #include <cstddef>
@@ -157,7 +159,6 @@ struct InitialiseStep {
   void MarkUndampedSets();
   bool StartFlashElements();
   void TakeFromHolders();
-  void SplitPhases();
   // A SmoothEquation element's phase fractions and factors, from the
   // split's, moved to where its smoothed relations hold.
   void SmoothedStarts();
@@ -188,6 +189,10 @@ struct InitialiseStep {
   void LiquidBesideFreeWater(const LiquidFeed& feed, TrialScope& scope);
   void VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& scope);
   void TwoLiquids(const LiquidFeed& feed);
+  // The split of the elements with a vapour (split_phases.cpp): the T or P
+  // a fixed vapour fraction asks for, and the split at the K-values their
+  // relations hold.
+  void SplitPhases();
 
   // The trial-liquid walk (trial_liquid.cpp).
   // The split of a vapour and one liquid whose K-values follow the
