@@ -89,16 +89,20 @@ void InitialiseStep::StartAround(const std::vector<std::string>& elements,
 void InitialiseStep::ReadLayout() {
   if (c.flashLayout != nullptr) {
     layout = c.flashLayout;
-    owners = layout->owners;
   } else {
     Known();
     Index();
     CollectFlashElements();
     TakeFromHolders();
-    layout->owners = owners;
+    layout->owners = std::move(owners);
+    owners.clear();
+    for (const auto& [owner, members] : layout->owners)
+      layout->twoLiquids =
+          layout->twoLiquids || (flash::Find(members, flash::kLiquid1) != nullptr &&
+                                 flash::Find(members, flash::kLiquid2) != nullptr);
     // Each variable's column under each holder its path runs through: its
     // path cut at each member.
-    for (const auto& [owner, members] : owners) layout->around[HolderOf(owner)];
+    for (const auto& [owner, members] : layout->owners) layout->around[HolderOf(owner)];
     for (QZ_Variable* v : problem.Variables()) {
       const int col = columnOf(v);
       if (col < 0) continue;
@@ -111,7 +115,7 @@ void InitialiseStep::ReadLayout() {
     c.flashLayout = layout;
   }
   known.assign(static_cast<std::size_t>(c.n), 0);
-  for (const auto& [owner, members] : owners)
+  for (const auto& [owner, members] : layout->owners)
     for (const auto& [name, member] : members)
       for (int col : member.column)
         if (col >= 0) known[static_cast<std::size_t>(col)] = userGave(col) ? 1 : 0;

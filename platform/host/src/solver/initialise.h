@@ -45,7 +45,9 @@ struct FlashLayout {
   NumberIndex columnOf;
   std::vector<int> rowStart, rowList;
   std::vector<int> changing;
-  std::map<std::string, std::map<std::string, Member>> owners;
+  std::map<std::string, flash::Members> owners;
+  // Whether an element has two liquids (X1 and X2): none has where not.
+  bool twoLiquids = false;
   // Per holder of an element (the path before the element's last member,
   // or a bare element itself), with "." after it: the columns of its
   // variables, which follow the element's phases.
@@ -72,8 +74,11 @@ struct InitialiseStep {
   // ratio()'s rows: those of y, and those that hold both y and x.
   std::vector<std::size_t> rowsOfY, rowsOfBoth;
 
-  // The flash elements: per owner, its members' variables by index.
-  std::map<std::string, std::map<std::string, Member>> owners;
+  // The flash elements: per owner, its members' variables by index. The
+  // initialisation's own, which its starts complete; the readers of a
+  // converged answer read the layout's (elements()).
+  std::map<std::string, flash::Members> owners;
+  const std::map<std::string, flash::Members>& elements() const { return layout->owners; }
   std::vector<std::pair<int, double>> userStarts;
   // The elements' phases start from their splits, the user's values of
   // them set aside (Initialise's `ordinary`).
@@ -91,9 +96,10 @@ struct InitialiseStep {
   // equations there, where one equation gives one; the user's values
   // stand.
   void StartAround(const std::vector<std::string>& elements, const std::vector<char>& placed);
-  // The compiled system's flash layout, found on its first request, and
-  // the flash elements' columns the user gave known (the others open):
-  // what the stability check reads.
+  // The compiled system's flash layout, found on its first request (the
+  // step's elements moved into it), and the flash elements' columns the
+  // user gave known (the others open): what the stability check reads,
+  // the elements by reference (elements()).
   void ReadLayout();
   // The rows whose equations hold each unknown.
   void Index();

@@ -35,7 +35,7 @@ bool Present(InitialiseStep& step, const Members& m, Role fraction, Role factor)
 }
 
 // Whether the element's liquids stand the wrong way round.
-bool Swapped(InitialiseStep& step, const std::string& owner, Members& m) {
+bool Swapped(InitialiseStep& step, const std::string& owner, const Members& m) {
   const Member* x1 = Find(m, kLiquid1);
   const Member* x2 = Find(m, kLiquid2);
   if (x1 == nullptr || x2 == nullptr || x1->index != x2->index) return false;
@@ -66,11 +66,15 @@ bool Swapped(InitialiseStep& step, const std::string& owner, Members& m) {
 }  // namespace
 
 std::vector<std::string> RelabelLiquids(SteadyStateSystem& system) {
+  // Without an element of two liquids there is nothing to label (the
+  // layout the stability check read says so).
+  const CompiledSystem& c = SystemAccess::Of(system).C();
+  if (c.flashLayout != nullptr && !c.flashLayout->twoLiquids) return {};
   InitialiseStep step(system);
   step.ReadLayout();
   std::vector<std::string> relabelled;
   std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
-  for (auto& [owner, m] : step.owners) {
+  for (const auto& [owner, m] : step.elements()) {
     // Free water is a liquid of its own form, not a label.
     if (Find(m, kWaterRatio2) != nullptr || Find(m, kWaterRatioLiquid) != nullptr) continue;
     if (!Present(step, m, kLiquid1Fraction, kLiquid1Factor) ||

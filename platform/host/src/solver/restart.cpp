@@ -44,7 +44,7 @@ struct Restart {
   // element restarts from the settled split where it settles with both
   // phases present, else from the trial as placed.
   template <typename Put>
-  void SettleLocal(Members& m, const Phase& slot, Put& put) {
+  void SettleLocal(const Members& m, const Phase& slot, Put& put) {
     const Member* z = Find(m, kFeed);
     if (z == nullptr) z = Find(m, kFeedNamedZF);
     const Member* y = Find(m, kVapour);
@@ -74,7 +74,10 @@ struct Restart {
     for (double& zi : zs) zi /= total;
     double v = 0.0;
     TrialScope scope(s);
-    const bool settled = step.settleSplit(m, *x, *y, zs, liquid, true, 2000, ks, v, xi, yi);
+    // The split reads the element's members as the initialisation does:
+    // its own copy of the one element, the layout's stand.
+    Members element = m;
+    const bool settled = step.settleSplit(element, *x, *y, zs, liquid, true, 2000, ks, v, xi, yi);
     scope.End();
     if (!settled || !(v > 0.0 && v < 1.0)) return;
     double sumX = 0.0, sumY = 0.0;
@@ -97,9 +100,9 @@ struct Restart {
   // The element's other unknowns follow later (StartAround over every
   // element restarted); `placed` marks the columns set.
   bool Place(const Instability& found, std::vector<char>& placed) {
-    const auto it = step.owners.find(found.element);
-    if (it == step.owners.end()) return false;
-    Members& m = it->second;
+    const auto it = step.elements().find(found.element);
+    if (it == step.elements().end()) return false;
+    const Members& m = it->second;
     const Phase* slot = nullptr;
     for (const Phase* p : kPhases)
       if (found.slot == Name(p->composition)) slot = p;

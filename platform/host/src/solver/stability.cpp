@@ -78,8 +78,9 @@ struct Check {
 
   // ln K_i(w) of the relation ref = K(x) x at x = w, the locks at 0 and
   // `refresh` (the parameter set, the K-values) evaluated anew there.
-  bool LnK(Members& m, const Member& liquid, const Member& ref, const std::vector<Role>& refresh,
-           const std::vector<double>& w, std::vector<double>& lnk) {
+  bool LnK(const Members& m, const Member& liquid, const Member& ref,
+           const std::vector<Role>& refresh, const std::vector<double>& w,
+           std::vector<double>& lnk) {
     const std::size_t nc = w.size();
     for (std::size_t i = 0; i < nc; ++i) step.trial(liquid, i, std::max(w[i], 1e-12));
     for (const Role lock : {kLock1, kLock2})
@@ -110,7 +111,7 @@ struct Check {
   // X2w = KLW EFF X1w over pure free water) of the liquid x, liquid 1 at x
   // and its parameter set and KLW evaluated anew there: ln a_w, NaN where
   // the relation cannot be read.
-  double LnWaterActivity(Members& m, const Member& x1, const Member& x2, std::size_t water,
+  double LnWaterActivity(const Members& m, const Member& x1, const Member& x2, std::size_t water,
                          const std::vector<double>& x) {
     for (std::size_t i = 0; i < x.size(); ++i) step.trial(x1, i, x[i]);
     for (const Role name : {kParameterSet, kWaterRatioLiquid})
@@ -136,7 +137,7 @@ struct Check {
   // tm(n_w) = (int_{n_w}^{z_w} (ln a_w(z) - ln a_w(x(m))) dm) / (n_o + n_w),
   // taken on a grid even in u = ln(n_w / n_o) (dm = m du) from a dry
   // liquid (x_w 1e-12) to z.
-  bool UnstableOverFreeWater(const std::string& owner, Members& m, Instability& found) {
+  bool UnstableOverFreeWater(const std::string& owner, const Members& m, Instability& found) {
     const Member* x1 = Find(m, kLiquid1);
     const Member* x2 = Find(m, kLiquid2);
     if (Find(m, kLiquid1Fraction) == nullptr || Find(m, kLiquid2Fraction) == nullptr ||
@@ -203,7 +204,7 @@ struct Check {
   }
 
   // The element's lowest trial, when it lowers the Gibbs energy.
-  bool Unstable(const std::string& owner, Members& m, Instability& found) {
+  bool Unstable(const std::string& owner, const Members& m, Instability& found) {
     const bool vapour = Find(m, kVapour) != nullptr && Find(m, kVapourFraction) != nullptr;
     const bool twoLiquids = Find(m, kLiquid1) != nullptr && Find(m, kLiquid2) != nullptr;
     if (!vapour && twoLiquids && Find(m, kWaterRatioLiquid) != nullptr &&
@@ -355,7 +356,7 @@ std::vector<Instability> UnstableFlashes(SteadyStateSystem& system,
                                          const std::set<std::string>& skip) {
   Check check(system);
   std::vector<Instability> found;
-  for (auto& [owner, members] : check.step.owners) {
+  for (const auto& [owner, members] : check.step.elements()) {
     if (skip.count(owner) != 0) continue;
     Instability here;
     if (check.Unstable(owner, members, here)) found.push_back(std::move(here));
