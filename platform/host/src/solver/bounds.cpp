@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "solver/flash_members.h"
 #include "solver/initialise.h"
 #include "solver/steps.h"
 #include "solver/system_state.h"
@@ -60,11 +61,12 @@ double SmoothingTolerances::Find(const std::string& owner) {
 double SmoothingTolerances::SlackOf(const QZ_Variable* variable) {
   const double upper = variable->QZ_UPPERValue();
   if (!std::isfinite(upper)) return 0.0;
-  static const char* const kDisplaced[] = {"Y",       "X",       "X1",       "X2",
-                                           "VFACTOR", "LFACTOR", "L1FACTOR", "L2FACTOR"};
+  // The displaced members: the phases' compositions and factors.
   const MemberPath at = CutPath(m_problem.PathOf(variable));
-  if (std::none_of(std::begin(kDisplaced), std::end(kDisplaced),
-                   [&](const char* name) { return at.member == name; }))
+  if (std::none_of(
+          std::begin(flash::kPhases), std::end(flash::kPhases), [&](const flash::Phase* p) {
+            return at.member == flash::Name(p->composition) || at.member == flash::Name(p->factor);
+          }))
     return 0.0;
   return Of(at.owner);
 }

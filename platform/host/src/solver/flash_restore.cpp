@@ -18,8 +18,8 @@ void RestoreFlashes(SteadyStateSystem& system, const std::vector<std::string>& e
   step.ReadLayout();
   std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
   for (std::size_t k = 0; k < elements.size() && k < from.size(); ++k) {
-    const auto it = step.owners.find(elements[k]);
-    if (it == step.owners.end()) continue;
+    const auto it = step.elements().find(elements[k]);
+    if (it == step.elements().end()) continue;
     for (const auto& [name, member] : it->second)
       for (int col : member.column) {
         if (col < 0 || static_cast<std::size_t>(col) >= from[k]->size()) continue;

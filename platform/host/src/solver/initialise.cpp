@@ -89,16 +89,20 @@ void InitialiseStep::StartAround(const std::vector<std::string>& elements,
 void InitialiseStep::ReadLayout() {
   if (c.flashLayout != nullptr) {
     layout = c.flashLayout;
-    owners = layout->owners;
   } else {
     Known();
     Index();
     CollectFlashElements();
     TakeFromHolders();
-    layout->owners = owners;
+    layout->owners = std::move(owners);
+    owners.clear();
+    for (const auto& [owner, members] : layout->owners)
+      layout->twoLiquids =
+          layout->twoLiquids || (flash::Find(members, flash::kLiquid1) != nullptr &&
+                                 flash::Find(members, flash::kLiquid2) != nullptr);
     // Each variable's column under each holder its path runs through: its
     // path cut at each member.
-    for (const auto& [owner, members] : owners) layout->around[HolderOf(owner)];
+    for (const auto& [owner, members] : layout->owners) layout->around[HolderOf(owner)];
     for (QZ_Variable* v : problem.Variables()) {
       const int col = columnOf(v);
       if (col < 0) continue;
@@ -111,7 +115,7 @@ void InitialiseStep::ReadLayout() {
     c.flashLayout = layout;
   }
   known.assign(static_cast<std::size_t>(c.n), 0);
-  for (const auto& [owner, members] : owners)
+  for (const auto& [owner, members] : layout->owners)
     for (const auto& [name, member] : members)
       for (int col : member.column)
         if (col >= 0) known[static_cast<std::size_t>(col)] = userGave(col) ? 1 : 0;
@@ -350,9 +354,9 @@ void InitialiseStep::trial(const Member& m, std::size_t i, double v) {
 // A member its routine gives, anew at the current values (the columns
 // the user did not give): true without the member, false where a column
 // has no routine or it fails. `settled` marks the columns started.
-bool InitialiseStep::anew(std::map<std::string, Member>& members, const char* name, bool settled) {
-  if (!members.count(name)) return true;
-  for (int col : members[name].column) {
+bool InitialiseStep::anew(flash::Members& members, flash::Role r, bool settled) {
+  if (!flash::Has(members, r)) return true;
+  for (int col : flash::Of(members, r).column) {
     if (col < 0 || user[static_cast<std::size_t>(col)]) continue;
     const int r = routineRow(col);
     if (r < 0 || !solveAlone(static_cast<std::size_t>(r), col)) return false;

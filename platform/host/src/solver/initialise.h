@@ -1,7 +1,11 @@
 // The initialisation step: its state (what the user gave, what is known,
 // the rows that hold each unknown, the flash elements' members) and its
 // parts over that state. The generic start stands in initialise.cpp, the
-// flash elements' starts in flash_start.cpp.
+// flash elements' starts in flash_start.cpp (their members, read by role
+// through flash_members.h), their splits in split_liquids.cpp and
+// split_phases.cpp, the search for a condition a fixed vapour fraction
+// asks for in condition_search.cpp and the walk that finds a second liquid
+// in trial_liquid.cpp.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "solver/flash_members.h"
 #include "solver/system_state.h"
 
 namespace zebexp {
@@ -23,33 +28,6 @@ struct MemberPath {
   std::string owner, member, index;
 };
 MemberPath CutPath(const std::string& path);
-
-// An electrolyte flash element's liquid-plus-salt mixture, its liquid and
-// salt phases (SF) together: each property of it is the amounts' mean,
-// LSF A = LF B + sum_r SF(r) C(r) with LSF = LF + sum_r SF(r). Where LSF
-// is 0 that equation holds whatever A is; the absent mixture then stands
-// at its liquid, A = B, as an absent phase stands at its trial one. Its
-// members as the element names them; an external-variable element's own
-// members or, where it has none, its holder's (the path before its last
-// member).
-struct MixtureMembers {
-  struct Property {
-    const char* mixture;
-    const char* liquid;
-  };
-  const char* fraction;
-  const char* liquidFraction;
-  Property properties[4];
-};
-constexpr MixtureMembers kLiquidSaltMixture = {
-    "LSF", "LF", {{"XS", "X"}, {"HLS", "HL"}, {"SLS", "SL"}, {"RHOLS", "RHOL"}}};
-
-// The flash elements: per owner, its members' variables by index.
-struct Member {
-  std::vector<std::string> index;
-  std::vector<QZ_Variable*> variable;
-  std::vector<int> column;
-};
 
 // An element's phases as a split of its liquid leaves them.
 struct Phases {
@@ -67,7 +45,9 @@ struct FlashLayout {
   NumberIndex columnOf;
   std::vector<int> rowStart, rowList;
   std::vector<int> changing;
-  std::map<std::string, std::map<std::string, Member>> owners;
+  std::map<std::string, flash::Members> owners;
+  // Whether an element has two liquids (X1 and X2): none has where not.
+  bool twoLiquids = false;
   // Per holder of an element (the path before the element's last member,
   // or a bare element itself), with "." after it: the columns of its
   // variables, which follow the element's phases.
@@ -94,8 +74,11 @@ struct InitialiseStep {
   // ratio()'s rows: those of y, and those that hold both y and x.
   std::vector<std::size_t> rowsOfY, rowsOfBoth;
 
-  // The flash elements: per owner, its members' variables by index.
-  std::map<std::string, std::map<std::string, Member>> owners;
+  // The flash elements: per owner, its members' variables by index. The
+  // initialisation's own, which its starts complete; the readers of a
+  // converged answer read the layout's (elements()).
+  std::map<std::string, flash::Members> owners;
+  const std::map<std::string, flash::Members>& elements() const { return layout->owners; }
   std::vector<std::pair<int, double>> userStarts;
   // The elements' phases start from their splits, the user's values of
   // them set aside (Initialise's `ordinary`).
@@ -113,9 +96,10 @@ struct InitialiseStep {
   // equations there, where one equation gives one; the user's values
   // stand.
   void StartAround(const std::vector<std::string>& elements, const std::vector<char>& placed);
-  // The compiled system's flash layout, found on its first request, and
-  // the flash elements' columns the user gave known (the others open):
-  // what the stability check reads.
+  // The compiled system's flash layout, found on its first request (the
+  // step's elements moved into it), and the flash elements' columns the
+  // user gave known (the others open): what the stability check reads,
+  // the elements by reference (elements()).
   void ReadLayout();
   // The rows whose equations hold each unknown.
   void Index();
@@ -172,7 +156,7 @@ struct InitialiseStep {
   // A member its routine gives, anew at the current values (the columns
   // the user did not give): true without the member, false where a column
   // has no routine or it fails. `settled` marks the columns started.
-  bool anew(std::map<std::string, Member>& members, const char* name, bool settled);
+  bool anew(flash::Members& members, flash::Role r, bool settled);
 
   // The flash elements' starts (flash_start.cpp): their members, read
   // before the generic start; their splits after it, true when they
@@ -181,56 +165,77 @@ struct InitialiseStep {
   void MarkUndampedSets();
   bool StartFlashElements();
   void TakeFromHolders();
-  void SplitLiquids();
-  void SplitPhases();
   // A SmoothEquation element's phase fractions and factors, from the
   // split's, moved to where its smoothed relations hold.
   void SmoothedStarts();
   // A local form's parameter set (DSID, the output of the routine that fits
   // it), fitted anew at the current compositions: true without one.
-  auto refit(std::map<std::string, Member>& members);
+  bool refit(flash::Members& members);
   // The unknowns of an element's phase compositions, and the columns a
   // relation between two of its phases does not hold: the other members
   // of the first phase and the phase fractions.
-  auto phaseColumnsOf(std::map<std::string, Member>& members);
-  auto foreignOf(std::map<std::string, Member>& members, const char* first);
-  // The mass density of liquid `n` ("1" or "2") at the current values, as
-  // its routines give it (RHOML, or the molar density RHOL times MWL).
-  auto massDensity(std::map<std::string, Member>& members, const std::string& n, double& rho);
+  std::vector<int> phaseColumnsOf(flash::Members& members);
+  std::vector<int> foreignOf(flash::Members& members, flash::Role first);
+  // The mass density of a liquid at the current values, as its routines
+  // give it (RHOML, or the molar density RHOL times MWL).
+  bool massDensity(flash::Members& members, const flash::Density& liquid, double& rho);
   // The index texts of the element's key components where it tells its
   // liquids apart by them ("(\"BENZENE\")"); empty for the density rule.
   std::vector<std::string> keyComponents(const std::string& owner);
+  // An absent phase's factor, set: what its fractions (summing to `sum`)
+  // lack of 1.
+  void setFactor(flash::Members& members, flash::Role r, double sum);
+
+  // The splits of the elements with two liquids (split_liquids.cpp), one
+  // function a family: a liquid beside free water, a vapour and an organic
+  // liquid beside free water, and two liquids related by X2 = K X1. A
+  // family's split that fails leaves `scope`'s values as they were.
+  struct LiquidFeed;
+  void SplitLiquids();
+  void LiquidBesideFreeWater(const LiquidFeed& feed, TrialScope& scope);
+  void VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& scope);
+  void TwoLiquids(const LiquidFeed& feed);
+  // The split of the elements with a vapour (split_phases.cpp): the T or P
+  // a fixed vapour fraction asks for, and the split at the K-values their
+  // relations hold.
+  void SplitPhases();
+
+  // The trial-liquid walk (trial_liquid.cpp).
   // The split of a vapour and one liquid whose K-values follow the
   // liquid's activity, settled by substitution from `liquid` (the feed,
-  // as the two-phase flash routine settles it) in at most `passes`
-  // (flash_start.cpp).
-  bool settleSplit(std::map<std::string, Member>& members, const Member& xs, const Member& y,
+  // as the two-phase flash routine settles it) in at most `passes`.
+  bool settleSplit(flash::Members& members, const Member& xs, const Member& y,
                    const std::vector<double>& zs, std::vector<double> liquid, bool withVapour,
                    int passes, std::vector<double>& ks, double& v, std::vector<double>& xi,
                    std::vector<double>& yi);
-  auto liquidsApart(std::map<std::string, Member>& members, bool vapour,
-                    const std::vector<double>& zs, const std::vector<double>& liquid, Phases& out,
+  // Two liquids apart where the element's liquid splits, `out` their
+  // phases: false where it does not.
+  bool liquidsApart(flash::Members& members, bool vapour, const std::vector<double>& zs,
+                    const std::vector<double>& liquid, Phases& out,
                     const std::vector<std::string>& keys);
   // An element's two liquids (and vapour) set from `phases`, each phase's
   // factor what its fractions lack of 1, and its parameter set, locks and
   // K-values anew there.
-  auto setLiquids(std::map<std::string, Member>& members, const Phases& phases);
+  void setLiquids(flash::Members& members, const Phases& phases);
+  // The condition a fixed vapour fraction asks for (condition_search.cpp).
   // The vapour fraction an element fixes while its T or P is free: VF
   // known, or VFR known where VF and VFACTOR are free (VFR = VF - VFACTOR
   // + the liquids' factor term, VF itself wherever the fraction lies in
   // [0, 1]); false outside [0, 1].
-  auto fixedSplit(std::map<std::string, Member>& members, double& target);
+  bool fixedSplit(flash::Members& members, double& target);
   // The element's free one of T and P (the other known): T, or P where T
   // is known; null when neither or both are free.
-  auto freeCondition(std::map<std::string, Member>& members) -> const Member*;
+  const Member* freeCondition(flash::Members& members);
   // The temperature (or pressure) at which the element's extended vapour
   // fraction, `extended` at the trial values, takes `target`: it rises
   // with T through the K-values, and falls with P, searched on ln P. From
   // the unknown's value, by steps of `step` (kelvin, or ln P). The unknown
   // at the root (a trial value, not yet known); false, the unknown moved,
   // when no trial brackets the root.
-  auto searchCondition(const Member& u, bool byT, double target, double step,
+  bool searchCondition(const Member& u, bool byT, double target, double step,
                        const std::function<bool(double&)>& extended);
+  // The condition a search found, as a split's report names it: "T 350, ".
+  static std::string conditionText(bool byT, double value);
 };
 
 }  // namespace zebexp

@@ -10,43 +10,34 @@
 #include <utility>
 #include <vector>
 
+#include "solver/flash_answer.h"
+#include "solver/flash_members.h"
 #include "solver/initialise.h"
 #include "solver/steps.h"
 
 namespace zebexp {
 
+using namespace flash;
+
 namespace detail {
 
 namespace {
 
-using Members = std::map<std::string, Member>;
-
-// The members that come in a pair, one of each liquid: swapped together.
-constexpr std::pair<const char*, const char*> kLiquidPairs[] = {
-    {"X1", "X2"},       {"LF1", "LF2"},       {"L1FACTOR", "L2FACTOR"}, {"K1", "K2"},
-    {"LOCK1", "LOCK2"}, {"RHOML1", "RHOML2"}, {"RHOL1", "RHOL2"},       {"MWL1", "MWL2"},
-};
-
-const Member* Find(const Members& members, const char* name) {
-  const auto it = members.find(name);
-  return it == members.end() || it->second.column.empty() ? nullptr : &it->second;
-}
-
-// A liquid is present where its fraction is above 1e-7 and not below what
+// A liquid is present where its fraction is above kAbsent and not below what
 // its fractions lack of 1 (a smoothed basis keeps an absent one a little
 // above 0), as the stability check reads it.
-bool Present(InitialiseStep& step, const Members& m, const char* fraction, const char* factor) {
+bool Present(InitialiseStep& step, const Members& m, Role fraction, Role factor) {
   const Member* f = Find(m, fraction);
   const Member* g = Find(m, factor);
   if (f == nullptr) return false;
   const double lf = step.value(*f, 0);
-  return lf > 1e-7 && !(g != nullptr && step.value(*g, 0) > lf);
+  return lf > kAbsent && !(g != nullptr && step.value(*g, 0) > lf);
 }
 
 // Whether the element's liquids stand the wrong way round.
-bool Swapped(InitialiseStep& step, const std::string& owner, Members& m) {
-  const Member* x1 = Find(m, "X1");
-  const Member* x2 = Find(m, "X2");
+bool Swapped(InitialiseStep& step, const std::string& owner, const Members& m) {
+  const Member* x1 = Find(m, kLiquid1);
+  const Member* x2 = Find(m, kLiquid2);
   if (x1 == nullptr || x2 == nullptr || x1->index != x2->index) return false;
   const std::vector<std::string> keys = step.keyComponents(owner);
   if (!keys.empty()) {
@@ -60,30 +51,34 @@ bool Swapped(InitialiseStep& step, const std::string& owner, Members& m) {
     return in1 > in2;
   }
   // The densities the answer holds: RHOML, or RHOL times MWL.
-  auto density = [&](const char* mass, const char* molar, const char* weight) {
-    const Member* rho = Find(m, mass);
+  auto density = [&](const Density& liquid) {
+    const Member* rho = Find(m, liquid.mass);
     if (rho != nullptr) return step.value(*rho, 0);
-    const Member* r = Find(m, molar);
-    const Member* w = Find(m, weight);
+    const Member* r = Find(m, liquid.molar);
+    const Member* w = Find(m, liquid.molarMass);
     return r != nullptr && w != nullptr ? step.value(*r, 0) * step.value(*w, 0) : kNaN;
   };
-  const double rho1 = density("RHOML1", "RHOL1", "MWL1");
-  const double rho2 = density("RHOML2", "RHOL2", "MWL2");
+  const double rho1 = density(kDensity1);
+  const double rho2 = density(kDensity2);
   return rho1 > 0.0 && rho2 > 0.0 && rho1 > rho2;
 }
 
 }  // namespace
 
 std::vector<std::string> RelabelLiquids(SteadyStateSystem& system) {
+  // Without an element of two liquids there is nothing to label (the
+  // layout the stability check read says so).
+  const CompiledSystem& c = SystemAccess::Of(system).C();
+  if (c.flashLayout != nullptr && !c.flashLayout->twoLiquids) return {};
   InitialiseStep step(system);
   step.ReadLayout();
   std::vector<std::string> relabelled;
   std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
-  for (auto& [owner, m] : step.owners) {
+  for (const auto& [owner, m] : step.elements()) {
     // Free water is a liquid of its own form, not a label.
-    if (Find(m, "K2W") != nullptr || Find(m, "KLW") != nullptr) continue;
-    if (!Present(step, m, "LF1", "L1FACTOR") || !Present(step, m, "LF2", "L2FACTOR") ||
-        !Swapped(step, owner, m))
+    if (Find(m, kWaterRatio2) != nullptr || Find(m, kWaterRatioLiquid) != nullptr) continue;
+    if (!Present(step, m, kLiquid1Fraction, kLiquid1Factor) ||
+        !Present(step, m, kLiquid2Fraction, kLiquid2Factor) || !Swapped(step, owner, m))
       continue;
     for (const auto& [one, two] : kLiquidPairs) {
       const Member* a = Find(m, one);

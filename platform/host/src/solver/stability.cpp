@@ -1,5 +1,5 @@
-// The stability check of a converged answer's flash elements, and the
-// restart of an unstable element from the phase that would form.
+// The stability check of a converged answer's flash elements (the
+// restart from the phase that would form stands in restart.cpp).
 //
 // An element with a phase absent is tested against the fugacities of its
 // present phases. Its equilibrium relations hold for an absent phase too
@@ -23,11 +23,15 @@
 #include <utility>
 #include <vector>
 
+#include "solver/flash_answer.h"
+#include "solver/flash_members.h"
 #include "solver/flash_split.h"
 #include "solver/initialise.h"
 #include "solver/steps.h"
 
 namespace zebexp {
+
+using namespace flash;
 
 namespace {
 
@@ -36,32 +40,9 @@ namespace {
 // solution. The routines' own liquid test splits at -1e-9; the check
 // leaves a margin for the answer's own tolerance.
 constexpr double kStabilityTolerance = 1e-6;
-// A phase whose fraction is at most this is absent (see Check::absent).
-constexpr double kAbsent = 1e-7;
-// The fraction a restarted phase starts with; the present phases give it
-// up in proportion.
-constexpr double kTrialAmount = 0.01;
 // The share of water above which a trial beside free water is that free
 // water (the routines draw the line at the same share).
 constexpr double kFreeWaterShare = 0.99;
-
-using Members = std::map<std::string, Member>;
-
-const Member* Find(const Members& members, const char* name) {
-  const auto it = members.find(name);
-  return it == members.end() || it->second.column.empty() ? nullptr : &it->second;
-}
-
-// One of an element's phases: its composition, fraction and factor.
-struct PhaseMembers {
-  const char* composition;
-  const char* fraction;
-  const char* factor;
-};
-constexpr PhaseMembers kVapourPhase = {"Y", "VF", "VFACTOR"};
-constexpr PhaseMembers kLiquidPhase = {"X", "LF", "LFACTOR"};
-constexpr PhaseMembers kLiquid1Phase = {"X1", "LF1", "L1FACTOR"};
-constexpr PhaseMembers kLiquid2Phase = {"X2", "LF2", "L2FACTOR"};
 
 // The component's name of an index ("(\"WATER\")" gives WATER).
 std::string ComponentOf(const std::string& index) {
@@ -93,33 +74,22 @@ struct Check {
   InitialiseStep step;
   SystemState& s;
 
-  double fraction(const Members& m, const char* name) {
-    const Member* f = Find(m, name);
-    return f == nullptr ? kNaN : step.value(*f, 0);
-  }
-  // A phase is absent where its fraction is at most kAbsent, or where its
-  // fractions lack more of 1 than it amounts to (a smoothed basis keeps an
-  // absent phase's fraction a little above 0).
-  bool absent(const Members& m, const PhaseMembers& p) {
-    if (Find(m, p.composition) == nullptr) return false;
-    const double f = fraction(m, p.fraction);
-    return f <= kAbsent || fraction(m, p.factor) > f;
-  }
+  bool absent(const Members& m, const Phase& p) { return Absent(step, m, p); }
 
   // ln K_i(w) of the relation ref = K(x) x at x = w, the locks at 0 and
   // `refresh` (the parameter set, the K-values) evaluated anew there.
-  bool LnK(Members& m, const Member& liquid, const Member& ref,
-           const std::vector<const char*>& refresh, const std::vector<double>& w,
+  bool LnK(const Members& m, const Member& liquid, const Member& ref,
+           const std::vector<Role>& refresh, const std::vector<double>& w,
            std::vector<double>& lnk) {
     const std::size_t nc = w.size();
     for (std::size_t i = 0; i < nc; ++i) step.trial(liquid, i, std::max(w[i], 1e-12));
-    for (const char* lock : {"LOCK1", "LOCK2"})
+    for (const Role lock : {kLock1, kLock2})
       if (const Member* l = Find(m, lock); l != nullptr && l->column.size() == 1)
         step.trial(*l, 0, 0.0);
-    for (const char* name : refresh)
+    for (const Role name : refresh)
       if (const Member* k = Find(m, name); k != nullptr && !step.refresh(*k)) return false;
     std::vector<int> phases, foreign;
-    for (const PhaseMembers& p : {kVapourPhase, kLiquidPhase, kLiquid1Phase, kLiquid2Phase}) {
+    for (const Phase& p : {kVapourPhase, kLiquidPhase, kLiquid1Phase, kLiquid2Phase}) {
       if (const Member* c = Find(m, p.composition))
         phases.insert(phases.end(), c->column.begin(), c->column.end());
       if (const Member* f = Find(m, p.fraction))
@@ -141,14 +111,14 @@ struct Check {
   // X2w = KLW EFF X1w over pure free water) of the liquid x, liquid 1 at x
   // and its parameter set and KLW evaluated anew there: ln a_w, NaN where
   // the relation cannot be read.
-  double LnWaterActivity(Members& m, const Member& x1, const Member& x2, std::size_t water,
+  double LnWaterActivity(const Members& m, const Member& x1, const Member& x2, std::size_t water,
                          const std::vector<double>& x) {
     for (std::size_t i = 0; i < x.size(); ++i) step.trial(x1, i, x[i]);
-    for (const char* name : {"DSID", "KLW"})
+    for (const Role name : {kParameterSet, kWaterRatioLiquid})
       if (const Member* k = Find(m, name); k != nullptr && !step.refresh(*k)) return kNaN;
     std::vector<int> phases = x1.column, foreign;
     phases.insert(phases.end(), x2.column.begin(), x2.column.end());
-    for (const char* name : {"LF1", "LF2"})
+    for (const Role name : {kLiquid1Fraction, kLiquid2Fraction})
       if (const Member* f = Find(m, name))
         for (int col : f->column)
           if (col >= 0) foreign.push_back(col);
@@ -167,17 +137,15 @@ struct Check {
   // tm(n_w) = (int_{n_w}^{z_w} (ln a_w(z) - ln a_w(x(m))) dm) / (n_o + n_w),
   // taken on a grid even in u = ln(n_w / n_o) (dm = m du) from a dry
   // liquid (x_w 1e-12) to z.
-  bool UnstableOverFreeWater(const std::string& owner, Members& m, Instability& found) {
-    const Member* x1 = Find(m, "X1");
-    const Member* x2 = Find(m, "X2");
-    if (Find(m, "LF1") == nullptr || Find(m, "LF2") == nullptr || x1->index != x2->index ||
-        absent(m, kLiquid1Phase))
+  bool UnstableOverFreeWater(const std::string& owner, const Members& m, Instability& found) {
+    const Member* x1 = Find(m, kLiquid1);
+    const Member* x2 = Find(m, kLiquid2);
+    if (Find(m, kLiquid1Fraction) == nullptr || Find(m, kLiquid2Fraction) == nullptr ||
+        x1->index != x2->index || absent(m, kLiquid1Phase))
       return false;
     const std::size_t nc = x1->index.size();
     // The free water's component: the one its fractions hold.
-    std::size_t water = 0;
-    for (std::size_t i = 1; i < nc; ++i)
-      if (step.value(*x2, i) > step.value(*x2, water)) water = i;
+    const std::size_t water = FreeWaterOf(step, *x2, nc);
     std::vector<double> z(nc);
     double total = 0.0;
     for (std::size_t i = 0; i < nc; ++i) total += z[i] = std::max(step.value(*x1, i), 0.0);
@@ -227,7 +195,7 @@ struct Check {
     found = Instability();
     found.element = owner;
     found.phase = "liquid";
-    found.slot = kLiquid1Phase.composition;
+    found.slot = Name(kLiquid1Phase.composition);
     found.distance = lowest;
     found.trial = best;
     found.mostly = ComponentOf(x1->index[static_cast<std::size_t>(
@@ -236,37 +204,39 @@ struct Check {
   }
 
   // The element's lowest trial, when it lowers the Gibbs energy.
-  bool Unstable(const std::string& owner, Members& m, Instability& found) {
-    const bool vapour = Find(m, "Y") != nullptr && Find(m, "VF") != nullptr;
-    const bool twoLiquids = Find(m, "X1") != nullptr && Find(m, "X2") != nullptr;
-    if (!vapour && twoLiquids && Find(m, "KLW") != nullptr && Find(m, "K") == nullptr)
+  bool Unstable(const std::string& owner, const Members& m, Instability& found) {
+    const bool vapour = Find(m, kVapour) != nullptr && Find(m, kVapourFraction) != nullptr;
+    const bool twoLiquids = Find(m, kLiquid1) != nullptr && Find(m, kLiquid2) != nullptr;
+    if (!vapour && twoLiquids && Find(m, kWaterRatioLiquid) != nullptr &&
+        Find(m, kRatio) == nullptr)
       return UnstableOverFreeWater(owner, m, found);
     // The liquid whose relation the trials read, its reference and the
     // members its K-values come from.
-    const PhaseMembers* liquid = nullptr;
+    const Phase* liquid = nullptr;
     const Member* ref = nullptr;
-    std::vector<const char*> refresh = {"DSID"};
-    if (vapour && Find(m, "X") != nullptr && !twoLiquids &&
-        (Find(m, "K") != nullptr ||
-         (Find(m, "VFACTOR") != nullptr && Find(m, "LFACTOR") != nullptr))) {
+    std::vector<Role> refresh = {kParameterSet};
+    if (vapour && Find(m, kLiquid) != nullptr && !twoLiquids &&
+        (Find(m, kRatio) != nullptr ||
+         (Find(m, kVapourFactor) != nullptr && Find(m, kLiquidFactor) != nullptr))) {
       // K, or (the electrolyte flash, whose phase factors tell it from a
       // stream) the y = K x routine's own K.
       liquid = &kLiquidPhase;
-      refresh.push_back("K");
-    } else if (vapour && twoLiquids && (Find(m, "K1") != nullptr || Find(m, "K1W") != nullptr)) {
+      refresh.push_back(kRatio);
+    } else if (vapour && twoLiquids &&
+               (Find(m, kRatio1) != nullptr || Find(m, kWaterRatio1) != nullptr)) {
       liquid = &kLiquid1Phase;
-      refresh.insert(refresh.end(), {"K", "K1", "K1W"});
-    } else if (!vapour && twoLiquids && Find(m, "K") != nullptr) {
+      for (const Role r : {kRatio, kRatio1, kWaterRatio1}) refresh.push_back(r);
+    } else if (!vapour && twoLiquids && Find(m, kRatio) != nullptr) {
       liquid = &kLiquid1Phase;
-      refresh.push_back("K");
+      refresh.push_back(kRatio);
     } else {
       return false;
     }
-    ref = Find(m, vapour ? "Y" : "X2");
+    ref = Find(m, vapour ? kVapour : kLiquid2);
     const Member* x = Find(m, liquid->composition);
     if (ref == nullptr || x == nullptr || ref->index != x->index) return false;
     // The phases the element has, and which of them are absent.
-    std::vector<const PhaseMembers*> phases;
+    std::vector<const Phase*> phases;
     if (vapour) phases.push_back(&kVapourPhase);
     if (twoLiquids) {
       phases.push_back(&kLiquid1Phase);
@@ -274,13 +244,13 @@ struct Check {
     } else {
       phases.push_back(&kLiquidPhase);
     }
-    for (const PhaseMembers* p : phases)
+    for (const Phase* p : phases)
       if (Find(m, p->fraction) == nullptr) return false;
     // Every answer is tested, whatever phases it holds: a trial liquid of
     // another composition than a present liquid's has no place but that
     // liquid's (beside free water the element holds one liquid of its
     // own; of two liquids both present, the nearer one's), and replaces it.
-    const Member* k2w = Find(m, "K2W");
+    const Member* k2w = Find(m, kWaterRatio2);
     const bool freeWaterForm = vapour && twoLiquids && k2w != nullptr;
 
     const std::size_t nc = x->index.size();
@@ -297,14 +267,14 @@ struct Check {
       i->distance = -kStabilityTolerance;
     }
     replacing.replaces = true;
-    auto consider = [&](const char* phase, const PhaseMembers& slot, double tm,
+    auto consider = [&](const char* phase, const Phase& slot, double tm,
                         const std::vector<double>& w) {
       const bool replaces = !absent(m, slot);
       Instability& lowest = replaces ? replacing : worst;
       if (!(tm < lowest.distance)) return;
       lowest.distance = tm;
       lowest.phase = phase;
-      lowest.slot = slot.composition;
+      lowest.slot = Name(slot.composition);
       lowest.trial = w;
       const std::size_t most =
           static_cast<std::size_t>(std::max_element(w.begin(), w.end()) - w.begin());
@@ -320,10 +290,7 @@ struct Check {
     }
     // Free water, where it is absent: the water alone, W = y_w / K2W.
     if (freeWaterForm && absent(m, kLiquid2Phase)) {
-      const Member& x2 = *Find(m, "X2");
-      std::size_t water = 0;
-      for (std::size_t i = 1; i < nc; ++i)
-        if (step.value(x2, i) > step.value(x2, water)) water = i;
+      const std::size_t water = FreeWaterOf(step, *Find(m, kLiquid2), nc);
       const double k = step.value(*k2w, 0);
       std::vector<double> w(nc, 0.0);
       w[water] = 1.0;
@@ -333,7 +300,7 @@ struct Check {
     // into an absent liquid (liquid 1 where both are), beside free water
     // into liquid 1's place, else into the place of the present liquid
     // nearer to it.
-    const PhaseMembers* into = liquid;
+    const Phase* into = liquid;
     bool nearer = false;
     if (twoLiquids && !freeWaterForm) {
       if (absent(m, kLiquid1Phase))
@@ -344,7 +311,7 @@ struct Check {
         nearer = true;
     }
     const Member* x2 = twoLiquids ? Find(m, kLiquid2Phase.composition) : nullptr;
-    auto nearerLiquid = [&](const std::vector<double>& w) -> const PhaseMembers* {
+    auto nearerLiquid = [&](const std::vector<double>& w) -> const Phase* {
       double to1 = 0.0, to2 = 0.0;
       for (std::size_t i = 0; i < w.size(); ++i) {
         to1 += std::fabs(w[i] - step.value(*x, i));
@@ -362,12 +329,7 @@ struct Check {
     // would form. A trial with more of the others (water and an alcohol) is
     // a liquid of its own, which the organic liquid's place can hold.
     std::size_t freeWater = nc;
-    if (freeWaterForm) {
-      const Member& x2 = *Find(m, "X2");
-      freeWater = 0;
-      for (std::size_t i = 1; i < nc; ++i)
-        if (step.value(x2, i) > step.value(x2, freeWater)) freeWater = i;
-    }
+    if (freeWaterForm) freeWater = FreeWaterOf(step, *Find(m, kLiquid2), nc);
     for (std::size_t k = 0; k < nc; ++k) {
       if (!std::isfinite(d[k])) continue;
       // The lowest distance on the way to the stationary point, and the
@@ -386,129 +348,6 @@ struct Check {
     found = worst.phase.empty() ? replacing : worst;
     return true;
   }
-
-  // A local form's K-values follow its parameter set, fitted at one
-  // composition, and Newton's step does not see them move with the
-  // liquid: from a trial placed at a small amount it stalls. Where the
-  // restarted phase is the liquid beside a vapour, the split of the feed
-  // is settled at the K-values the set gives, fitted anew at each split
-  // from the trial liquid on, as the initialisation settles its start; the
-  // element restarts from the settled split where it settles with both
-  // phases present, else from the trial as placed.
-  template <typename Put>
-  void SettleLocal(Members& m, const PhaseMembers& slot, Put& put) {
-    const Member* z = Find(m, "Z");
-    if (z == nullptr) z = Find(m, "ZF");
-    const Member* y = Find(m, "Y");
-    const Member* x = Find(m, slot.composition);
-    const Member* dsid = Find(m, "DSID");
-    const bool liquidBesideVapour =
-        (&slot == &kLiquidPhase || &slot == &kLiquid1Phase) && Find(m, "VF") != nullptr;
-    if (z == nullptr || y == nullptr || x == nullptr || dsid == nullptr || !liquidBesideVapour ||
-        z->index != x->index || y->index != x->index)
-      return;
-    // The split holds the vapour and this liquid alone: another liquid
-    // present stays as placed, except free water, which the next check
-    // brings back where it would form.
-    for (const PhaseMembers* p : {&kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase})
-      if (p != &slot && Find(m, p->fraction) != nullptr && !absent(m, *p) &&
-          Find(m, "K2W") == nullptr)
-        return;
-    const std::size_t nc = x->index.size();
-    std::vector<double> zs(nc), liquid(nc), ks(nc), xi(nc), yi(nc);
-    double total = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) {
-      total += zs[i] = std::max(step.value(*z, i), 0.0);
-      liquid[i] = step.value(*x, i);
-      yi[i] = step.value(*y, i);
-    }
-    if (!(total > 0.0)) return;
-    for (double& zi : zs) zi /= total;
-    double v = 0.0;
-    TrialScope scope(s);
-    const bool settled = step.settleSplit(m, *x, *y, zs, liquid, true, 2000, ks, v, xi, yi);
-    scope.End();
-    if (!settled || !(v > 0.0 && v < 1.0)) return;
-    double sumX = 0.0, sumY = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) {
-      put(x, i, xi[i]);
-      put(y, i, yi[i]);
-      sumX += xi[i];
-      sumY += yi[i];
-    }
-    put(Find(m, kVapourPhase.fraction), 0, v);
-    put(Find(m, kVapourPhase.factor), 0, std::max(0.0, 1.0 - sumY));
-    put(Find(m, slot.fraction), 0, 1.0 - v);
-    put(Find(m, slot.factor), 0, std::max(0.0, 1.0 - sumX));
-    // Another liquid (free water) starts absent.
-    for (const PhaseMembers* p : {&kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase})
-      if (p != &slot) put(Find(m, p->fraction), 0, 0.0);
-  }
-
-  // The element started again with the trial phase present.
-  // The element's other unknowns follow later (StartAround over every
-  // element restarted); `placed` marks the columns set.
-  bool Restart(const Instability& found, std::vector<char>& placed) {
-    const auto it = step.owners.find(found.element);
-    if (it == step.owners.end()) return false;
-    Members& m = it->second;
-    const PhaseMembers* slot = nullptr;
-    for (const PhaseMembers* p : {&kVapourPhase, &kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase})
-      if (found.slot == p->composition) slot = p;
-    if (slot == nullptr) return false;
-    const Member* c = Find(m, slot->composition);
-    if (c == nullptr || c->column.size() != found.trial.size()) return false;
-    // The columns the restart sets (the phases), which the element's other
-    // unknowns then follow.
-    auto put = [&](const Member* member, std::size_t i, double v) {
-      if (member != nullptr && i < member->column.size() && member->column[i] >= 0) {
-        s.Set(member->column[i], v);
-        placed[static_cast<std::size_t>(member->column[i])] = 1;
-      }
-    };
-    const Member* klw = Find(m, "KLW");
-    if (klw != nullptr && slot == &kLiquid1Phase && !absent(m, kLiquid1Phase)) {
-      // A liquid over free water: the trial, with less water than the
-      // liquid, takes its place beside the free water (pure water), each
-      // as much as the liquid's organics give: the liquid's amount LF1 (1
-      // - x_w) over the trial's 1 - w_w.
-      const Member* x1 = Find(m, "X1");
-      const Member* x2 = Find(m, "X2");
-      std::size_t water = 0;
-      for (std::size_t i = 1; i < c->column.size(); ++i)
-        if (step.value(*x2, i) > step.value(*x2, water)) water = i;
-      double sum = 0.0;
-      for (std::size_t i = 0; i < c->column.size(); ++i) sum += step.value(*x1, i);
-      const double lf1 = fraction(m, "LF1");
-      const double dry = sum > 0.0 ? lf1 * (1.0 - step.value(*x1, water) / sum) : 0.0;
-      const double amount = std::min(1.0, dry / (1.0 - found.trial[water]));
-      if (!(amount > 0.0) || !std::isfinite(amount)) return false;
-      for (std::size_t i = 0; i < c->column.size(); ++i) {
-        put(x1, i, found.trial[i]);
-        put(x2, i, i == water ? 1.0 : 0.0);
-      }
-      put(Find(m, "LF1"), 0, amount);
-      put(Find(m, "LF2"), 0, 1.0 - amount);
-      put(Find(m, "L1FACTOR"), 0, 0.0);
-      put(Find(m, "L2FACTOR"), 0, 0.0);
-    } else {
-      // A trial in a present liquid's place takes its amount; one that
-      // forms takes a small one from the present phases.
-      const bool replaces = !absent(m, *slot);
-      for (std::size_t i = 0; i < found.trial.size(); ++i) put(c, i, found.trial[i]);
-      for (const PhaseMembers* p : {&kVapourPhase, &kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase}) {
-        const Member* f = Find(m, p->fraction);
-        if (f == nullptr || p == slot || replaces) continue;
-        put(f, 0, step.value(*f, 0) * (1.0 - kTrialAmount));
-      }
-      if (!replaces) put(Find(m, slot->fraction), 0, kTrialAmount);
-      put(Find(m, slot->factor), 0, 0.0);
-      s.Flush();
-      SettleLocal(m, *slot, put);
-    }
-    s.Flush();
-    return true;
-  }
 };
 
 }  // namespace
@@ -517,25 +356,12 @@ std::vector<Instability> UnstableFlashes(SteadyStateSystem& system,
                                          const std::set<std::string>& skip) {
   Check check(system);
   std::vector<Instability> found;
-  for (auto& [owner, members] : check.step.owners) {
+  for (const auto& [owner, members] : check.step.elements()) {
     if (skip.count(owner) != 0) continue;
     Instability here;
     if (check.Unstable(owner, members, here)) found.push_back(std::move(here));
   }
   return found;
-}
-
-std::vector<char> RestartFlashes(SteadyStateSystem& system,
-                                 const std::vector<const Instability*>& unstable) {
-  Check check(system);
-  std::vector<char> placed(static_cast<std::size_t>(check.step.c.n), 0), restarted;
-  std::vector<std::string> elements;
-  for (const Instability* found : unstable) {
-    restarted.push_back(check.Restart(*found, placed) ? 1 : 0);
-    if (restarted.back()) elements.push_back(found->element);
-  }
-  if (!elements.empty()) check.step.StartAround(elements, placed);
-  return restarted;
 }
 
 }  // namespace detail

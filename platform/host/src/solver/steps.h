@@ -56,7 +56,7 @@ void RestoreFlashes(SteadyStateSystem& system, const std::vector<std::string>& e
 // liquid's place its composition and that liquid's amount, else its
 // composition and a small fraction, the others' fractions from the answer;
 // the elements' other unknowns following. Per element, whether it has
-// such a phase (was started).
+// such a phase (was started) (restart.cpp).
 std::vector<char> RestartFlashes(SteadyStateSystem& system,
                                  const std::vector<const Instability*>& unstable);
 // The two liquids of each element with both present labelled by its rule

@@ -1,0 +1,41 @@
+// A converged answer's flash elements as the stability check, the restart
+// and the liquids' labels read them: which phases are present, and which
+// component free water holds.
+#pragma once
+
+#include <cstddef>
+
+#include "solver/flash_members.h"
+#include "solver/initialise.h"
+
+namespace zebexp::flash {
+
+// A phase whose fraction is at most this is absent (see Absent).
+inline constexpr double kAbsent = 1e-7;
+
+// The value of an element's phase fraction (or factor); NaN where the
+// element has none.
+inline double FractionOf(InitialiseStep& step, const Members& m, Role r) {
+  const Member* f = Find(m, r);
+  return f == nullptr ? kNaN : step.value(*f, 0);
+}
+
+// A phase is absent where its fraction is at most kAbsent, or where its
+// fractions lack more of 1 than it amounts to (a smoothed basis keeps an
+// absent phase's fraction a little above 0).
+inline bool Absent(InitialiseStep& step, const Members& m, const Phase& p) {
+  if (Find(m, p.composition) == nullptr) return false;
+  const double f = FractionOf(step, m, p.fraction);
+  return f <= kAbsent || FractionOf(step, m, p.factor) > f;
+}
+
+// The free water's component: the first of the `count` that liquid 2's
+// fractions hold most of.
+inline std::size_t FreeWaterOf(InitialiseStep& step, const Member& x2, std::size_t count) {
+  std::size_t water = 0;
+  for (std::size_t i = 1; i < count; ++i)
+    if (step.value(x2, i) > step.value(x2, water)) water = i;
+  return water;
+}
+
+}  // namespace zebexp::flash

@@ -1,0 +1,418 @@
+// The splits of the elements with two liquids, one function a family: a
+// liquid beside free water (LW), a vapour and an organic liquid beside free
+// water (VLW), and two liquids related by X2 = K X1 (LL).
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "solver/flash_members.h"
+#include "solver/flash_split.h"
+#include "solver/initialise.h"
+
+namespace zebexp {
+
+using namespace flash;
+using detail::Resplit;
+using detail::VapourFraction;
+
+// An element with two liquids as its split reads it: its members, its feed
+// normalised, the free water's component, and the condition searched for
+// where it fixes its vapour fraction with T (or P) free.
+struct InitialiseStep::LiquidFeed {
+  const std::string& owner;
+  Members& members;
+  const Member& z;
+  const Member& x1;
+  const Member& x2;
+  std::size_t nc;
+  bool vapour;
+  const Member* u;
+  double target;
+  bool search;
+  std::vector<double> zs;
+  // The free water: the one component whose X2 the equations left open.
+  std::size_t water;
+};
+
+void InitialiseStep::SplitLiquids() {
+  // The free-water elements (X2 the free water, X1 the organic liquid, with
+  // or without a vapour) and the liquid-liquid ones (X1 and X2 related by
+  // K): their phases start apart as the routines' rules split the feed.
+  // Those split here keep their split below, which reads their phases'
+  // compositions as known.
+  for (auto& [owner, members] : owners) {
+    if (!Has(members, kLiquid1) || !Has(members, kLiquid2) || !Has(members, kLiquid1Fraction) ||
+        !Has(members, kLiquid2Fraction) || !Has(members, kFeed) || !Has(members, kTemperature) ||
+        !Has(members, kPressure))
+      continue;
+    const Member& z = Of(members, kFeed);
+    const Member& x1 = Of(members, kLiquid1);
+    const Member& x2 = Of(members, kLiquid2);
+    const std::size_t nc = z.index.size();
+    const bool vapour = Has(members, kVapourFraction) && Has(members, kVapour);
+    // A fixed vapour fraction with T (or P) free: the split is searched for
+    // the T (P) that gives it.
+    const Member* u = vapour ? freeCondition(members) : nullptr;
+    double target = 0.0;
+    const bool search = u != nullptr && fixedSplit(members, target);
+    if (((!isKnown(Of(members, kTemperature)) || !isKnown(Of(members, kPressure))) && !search) ||
+        !isKnown(z) || !isOpen(x1) || x1.index != z.index || x2.index != z.index ||
+        !isOpen(Of(members, kLiquid1Fraction)) || !isOpen(Of(members, kLiquid2Fraction)))
+      continue;
+    if (vapour &&
+        ((!isOpen(Of(members, kVapourFraction)) && !search) || !isOpen(Of(members, kVapour))))
+      continue;
+    std::vector<double> zs(nc);
+    double total = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
+    if (!(total > 0.0)) continue;
+    for (double& zi : zs) zi /= total;
+    // The free water: the one component whose X2 the equations left open
+    // (the others' are 0 by the free-water rule, started in step (1)).
+    std::size_t water = nc;
+    int open = 0;
+    for (std::size_t i = 0; i < nc; ++i)
+      if (x2.column[i] >= 0 && !known[static_cast<std::size_t>(x2.column[i])]) {
+        water = i;
+        ++open;
+      }
+    const LiquidFeed feed{owner, members, z, x1, x2, nc, vapour, u, target, search, zs, water};
+    // A split that fails leaves the values as they were.
+    TrialScope scope(s);
+    if (open == 1 && !vapour && Has(members, kWaterRatioLiquid)) {
+      LiquidBesideFreeWater(feed, scope);
+      continue;
+    }
+    if (open == 1 && vapour && Has(members, kRatio1) && Has(members, kWaterRatio1) &&
+        Has(members, kWaterRatio2)) {
+      VapourBesideFreeWater(feed, scope);
+      continue;
+    }
+    // The liquid-liquid split below keeps what it sets (its trials put
+    // their own values back).
+    scope.Keep();
+    if (!vapour && Has(members, kRatio) && isOpen(x2)) TwoLiquids(feed);
+  }
+}
+
+void InitialiseStep::LiquidBesideFreeWater(const LiquidFeed& feed, TrialScope& scope) {
+  const std::string& owner = feed.owner;
+  Members& members = feed.members;
+  const Member& x1 = feed.x1;
+  const Member& x2 = feed.x2;
+  const std::size_t nc = feed.nc, water = feed.water;
+  const std::vector<double>& zs = feed.zs;
+  std::vector<double> x1s(nc, 0.0), x2s(nc, 0.0);
+  double lf1 = 0.0, lf2 = 0.0;
+  // Liquid and free water: the organic liquid holds water x1w = 1 /
+  // KLW (the free water's activity), KLW at the organic liquid, by
+  // substitution from a dry one.
+  const Member& klw = Of(members, kWaterRatioLiquid);
+  const double organic = 1.0 - zs[water];
+  if (!(organic > 0.0)) return;
+  double x1w = 0.0;
+  bool ok = true, dissolves = false;
+  for (int pass = 0; pass < 50 && ok; ++pass) {
+    for (std::size_t i = 0; i < nc; ++i) x1s[i] = i == water ? x1w : (1.0 - x1w) * zs[i] / organic;
+    for (std::size_t i = 0; i < nc; ++i) put(x1, i, x1s[i]);
+    ok = refit(members) && refresh(klw);
+    const double k = value(klw, 0);
+    if (!ok) break;
+    // Water at an activity coefficient of 1 or below: the liquid takes
+    // any amount of it, so it never separates.
+    dissolves = !(k > 1.0);
+    if (dissolves) break;
+    const double next = std::min(1.0 / k, 0.5);
+    if (std::fabs(next - x1w) <= 1e-12) break;
+    x1w = next;
+  }
+  if (!ok) {
+    scope.End();
+    return;
+  }
+  x2s[water] = 1.0;
+  lf1 = std::min(organic / (1.0 - x1w), 1.0);
+  lf2 = 1.0 - lf1;
+  if (dissolves || !(organic / (1.0 - x1w) < 1.0)) {
+    // The liquid holds all the water (less than it could): one liquid,
+    // the feed, and the free water incipient, x2w = KLW x1w.
+    lf1 = 1.0;
+    lf2 = 0.0;
+    x1s = zs;
+    for (std::size_t i = 0; i < nc; ++i) put(x1, i, x1s[i]);
+    if (!refit(members) || !refresh(klw) || !(value(klw, 0) > 0.0)) {
+      scope.End();
+      return;
+    }
+    x2s[water] = std::min(1.0, value(klw, 0) * zs[water]);
+  }
+  for (std::size_t i = 0; i < nc; ++i) {
+    set(x1, i, x1s[i]);
+    set(x2, i, x2s[i]);
+  }
+  settle(klw);
+  // A local form's set, fitted at the split, kept: its properties
+  // (enthalpies, densities) start from it, as a split's do.
+  anew(members, kParameterSet, true);
+  setFactor(members, kLiquid1Factor, 1.0);
+  setFactor(members, kLiquid2Factor, x2s[water]);
+  set(Of(members, kLiquid1Fraction), 0, lf1);
+  set(Of(members, kLiquid2Fraction), 0, lf2);
+  split = true;
+  scope.Keep();
+  report.splits.push_back(owner + ": " + Name(kLiquid2Fraction) + " " + Short(lf2));
+  splitApart.insert(owner);
+}
+
+void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& scope) {
+  const std::string& owner = feed.owner;
+  Members& members = feed.members;
+  const Member& x1 = feed.x1;
+  const Member& x2 = feed.x2;
+  const std::size_t nc = feed.nc, water = feed.water;
+  const std::vector<double>& zs = feed.zs;
+  const Member& z = feed.z;
+  const Member* u = feed.u;
+  const double target = feed.target;
+  const bool search = feed.search;
+  std::vector<double> x1s(nc, 0.0), x2s(nc, 0.0), ys(nc, 0.0);
+  double lf1 = 0.0, lf2 = 0.0, vf = 0.0;
+  // Vapour, organic liquid and free water: the vapour holds water at
+  // y_w = K2W (over free water), the organic liquid x1w = K2W / K1W;
+  // the organics split between them by Rachford-Rice on the dry
+  // basis, K'_i = K1_i (1 - x1w) / (1 - K2W); the K-values anew at
+  // each split until it settles.
+  const Member& y = Of(members, kVapour);
+  const Member& k1 = Of(members, kRatio1);
+  const Member& k1w = Of(members, kWaterRatio1);
+  const Member& k2w = Of(members, kWaterRatio2);
+  if (y.index != z.index) return;
+  const double organic = 1.0 - zs[water];
+  if (!(organic > 0.0)) return;
+  double x1w = 0.0, kw = 0.0, psi = 0.5;
+  // Whether the organic liquid's water is held below K2W / K1W at the
+  // split's end (an organic liquid that would take more than half
+  // water): no split with free water then holds.
+  bool capped = false;
+  std::vector<double> xi(nc, 0.0);
+  // The split at the current T and P, from the dry feed each time, in
+  // at most `passes`.
+  auto splitHere = [&](int passes) {
+    x1w = 0.0;
+    kw = 0.0;
+    capped = false;
+    psi = 0.5;
+    for (std::size_t i = 0; i < nc; ++i) xi[i] = i == water ? 0.0 : zs[i] / organic;
+    for (std::size_t i = 0; i < nc; ++i) ys[i] = zs[i];
+    bool ok = true;
+    for (int pass = 0; pass < passes && ok; ++pass) {
+      for (std::size_t i = 0; i < nc; ++i) {
+        x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
+        put(x1, i, x1s[i]);
+        put(y, i, ys[i]);
+      }
+      ok = refit(members) && refresh(k1) && refresh(k1w) && refresh(k2w);
+      kw = value(k2w, 0);
+      const double kx = value(k1w, 0);
+      if (!ok || !(kw > 0.0 && kw < 1.0) || !(kx > 0.0)) {
+        ok = false;
+        break;
+      }
+      const double nextX1w = std::min(kw / kx, 0.5);
+      capped = nextX1w < kw / kx;
+      std::vector<double> zo, ko;
+      for (std::size_t i = 0; i < nc; ++i)
+        if (i != water) {
+          zo.push_back(zs[i] / organic);
+          ko.push_back(value(k1, i) * (1.0 - nextX1w) / (1.0 - kw));
+        }
+      for (double k : ko) ok = ok && std::isfinite(k) && k > 0.0;
+      if (!ok) break;
+      const double next = VapourFraction(zo, ko);
+      double change = std::fabs(next - psi) + std::fabs(nextX1w - x1w);
+      psi = next;
+      x1w = nextX1w;
+      for (std::size_t i = 0, j = 0; i < nc; ++i) {
+        if (i == water) continue;
+        const double old = xi[i];
+        xi[i] = zo[j] / (1.0 + psi * (ko[j] - 1.0));
+        change += std::fabs(xi[i] - old);
+        ys[i] = value(k1, i) * (1.0 - x1w) * xi[i];
+        ++j;
+      }
+      ys[water] = kw;
+      if (change <= 1e-12) break;
+    }
+    return ok;
+  };
+  bool ok = true, wet = true;
+  std::string condition;
+  if (search) {
+    // The extended vapour fraction VF - VFACTOR (the organic liquid
+    // present, the free water present) of each trial's split.
+    const bool byT = u == &Of(members, kTemperature);
+    ok = searchCondition(*u, byT, target, byT ? 10.0 : std::log(2.0),
+                         [&](double& e) {
+                           if (!splitHere(50)) return false;
+                           e = psi * organic / (1.0 - kw) -
+                               std::max(0.0, 1.0 - std::accumulate(ys.begin(), ys.end(), 0.0));
+                           return true;
+                         }) &&
+         splitHere(50);
+    const std::size_t col = static_cast<std::size_t>(u->column[0]);
+    if (ok) condition = conditionText(byT, s.x[col]);
+  } else if (!splitHere(1000) || capped || !(value(k1w, 0) > value(k2w, 0))) {
+    // No free water at this T and P (water boils, K2W >= 1), or none
+    // ever (the organic liquid takes water in any amount, its activity
+    // coefficient K1W / K2W at most 1), or none beside an organic
+    // liquid that settles with more than half water (its water held
+    // at a half, the water's relations do not hold there): the split
+    // below without it, from the feed. Where free water gives way to
+    // a liquid rich in water, the organic liquid beside free water
+    // ceases to be: short of that the substitution settles slowly,
+    // past it the liquid's water climbs pass after pass to the cap; a
+    // thousand passes tell the two apart to within a thousandth of a
+    // kelvin (the search above keeps fifty a trial).
+    wet = false;
+    x1s = zs;
+    ys = zs;
+  }
+  if (!ok) {
+    scope.End();
+    return;
+  }
+  if (search) {
+    // One organic boils off whole at one T (P), where the vapour
+    // fraction jumps past the one asked for: the split there takes it.
+    const double want = target * (1.0 - kw) / organic;
+    if (want >= 0.0 && want <= 1.0 && std::fabs(psi * organic / (1.0 - kw) - target) > 1e-9)
+      psi = want;
+  }
+  if (wet) {
+    for (std::size_t i = 0; i < nc; ++i) x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
+    x2s[water] = 1.0;
+    vf = psi * organic / (1.0 - kw);
+    lf1 = (1.0 - psi) * organic / (1.0 - x1w);
+    lf2 = std::max(0.0, 1.0 - vf - lf1);
+  }
+  if (!search && (!wet || vf + lf1 > 1.0 + 1e-12)) {
+    // Too little water for free water: the vapour and the organic
+    // liquid alone, the water's K over the liquid K1W, by Rachford-Rice
+    // on the whole feed, the K-values anew at each split's liquid
+    // (normalised) until it settles; the free water incipient, x2w =
+    // y_w / K2W, its factor what it lacks of 1. From the feed as the
+    // liquid, as the two-phase flash starts (not from a wet split's
+    // organic liquid, whose K-values may send the whole feed to the
+    // vapour where a liquid rich in water stands).
+    bool ok = true;
+    double v = 0.5;
+    std::vector<double> ks(nc, 1.0);
+    x1s = zs;
+    ys = zs;
+    for (int pass = 0; pass < 100 && ok; ++pass) {
+      const double sum = std::accumulate(x1s.begin(), x1s.end(), 0.0);
+      for (std::size_t i = 0; i < nc; ++i) {
+        put(x1, i, sum > 0.0 ? x1s[i] / sum : zs[i]);
+        put(y, i, ys[i]);
+      }
+      ok = refit(members) && refresh(k1) && refresh(k1w) && refresh(k2w);
+      for (std::size_t i = 0; i < nc && ok; ++i) {
+        ks[i] = i == water ? value(k1w, 0) : value(k1, i);
+        ok = std::isfinite(ks[i]) && ks[i] > 0.0;
+      }
+      if (!ok) break;
+      if (Resplit(zs, ks, v, x1s, ys, true) <= 1e-12) break;
+    }
+    kw = value(k2w, 0);
+    if (!ok || !(kw > 0.0)) {
+      scope.End();
+      return;
+    }
+    x2s[water] = ys[water] / kw;
+    vf = v;
+    lf1 = 1.0 - v;
+    lf2 = 0.0;
+  }
+  if (search && !(vf <= 1.0 && lf1 + vf <= 1.0)) {
+    // The fraction asked for leaves no free water: not this split's.
+    scope.End();
+    return;
+  }
+  if (search) set(*u, 0, value(*u, 0));
+  for (std::size_t i = 0; i < nc; ++i) {
+    set(x1, i, x1s[i]);
+    set(x2, i, x2s[i]);
+    set(y, i, ys[i]);
+  }
+  settle(k1);
+  settle(k1w);
+  settle(k2w);
+  anew(members, kParameterSet, true);  // as the liquid's split above
+  setFactor(members, kVapourFactor, std::accumulate(ys.begin(), ys.end(), 0.0));
+  setFactor(members, kLiquid1Factor, std::accumulate(x1s.begin(), x1s.end(), 0.0));
+  setFactor(members, kLiquid2Factor, x2s[water]);
+  set(Of(members, kVapourFraction), 0, vf);
+  set(Of(members, kLiquid1Fraction), 0, lf1);
+  set(Of(members, kLiquid2Fraction), 0, lf2);
+  split = true;
+  scope.Keep();
+  report.splits.push_back(owner + ": " + condition + Name(kVapourFraction) + " " + Short(vf) +
+                          ", " + Name(kLiquid2Fraction) + " " + Short(lf2));
+  splitApart.insert(owner);
+}
+
+void InitialiseStep::TwoLiquids(const LiquidFeed& feed) {
+  const std::string& owner = feed.owner;
+  Members& members = feed.members;
+  const Member& z = feed.z;
+  const Member& x1 = feed.x1;
+  const Member& x2 = feed.x2;
+  const std::size_t nc = feed.nc;
+  const std::vector<double>& zs = feed.zs;
+  std::vector<double> x1s(nc, 0.0), x2s(nc, 0.0);
+  // Two liquids related by X2 = K X1 (locks 0): Rachford-Rice with
+  // liquid 2 in the vapour's place, K from its equation or routine.
+  const Member& k = Of(members, kRatio);
+  if (k.index != z.index) return;
+  Phases phases;
+  if (liquidsApart(members, false, zs, zs, phases, keyComponents(owner))) {
+    setLiquids(members, phases);
+    split = true;
+    report.splits.push_back(owner + ": " + Name(kLiquid2Fraction) + " " + Short(phases.lf2));
+    splitApart.insert(owner);
+    return;
+  }
+  if (!isKnown(k)) {
+    s.Refresh();
+    refit(members);
+    fromRoutine(k);
+    s.Flush();
+  }
+  std::vector<double> ks(nc);
+  bool usable = isKnown(k);
+  for (std::size_t i = 0; i < nc && usable; ++i) {
+    ks[i] = value(k, i);
+    usable = std::isfinite(ks[i]) && ks[i] > 0.0;
+  }
+  if (!usable) return;
+  const double l2 = VapourFraction(zs, ks);
+  for (std::size_t i = 0; i < nc; ++i) {
+    x1s[i] = zs[i] / (1.0 + l2 * (ks[i] - 1.0));
+    x2s[i] = ks[i] * x1s[i];
+    set(x1, i, x1s[i]);
+    set(x2, i, x2s[i]);
+  }
+  setFactor(members, kLiquid1Factor, std::accumulate(x1s.begin(), x1s.end(), 0.0));
+  setFactor(members, kLiquid2Factor, std::accumulate(x2s.begin(), x2s.end(), 0.0));
+  set(Of(members, kLiquid1Fraction), 0, 1.0 - l2);
+  set(Of(members, kLiquid2Fraction), 0, l2);
+  anew(members, kParameterSet, true);  // as the split above
+  split = true;
+  report.splits.push_back(owner + ": " + Name(kLiquid2Fraction) + " " + Short(l2));
+  splitApart.insert(owner);
+}
+
+}  // namespace zebexp

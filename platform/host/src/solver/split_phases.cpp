@@ -1,0 +1,282 @@
+// The split of the elements with a vapour: the T (or P) a fixed vapour
+// fraction asks for, Rachford-Rice at the K-values their relations hold
+// (settled where the K-values follow the liquid), and two liquids apart
+// where a three-phase element's liquid splits.
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solver/flash_members.h"
+#include "solver/flash_split.h"
+#include "solver/initialise.h"
+
+namespace zebexp {
+
+using namespace flash;
+using detail::ExtendedVapourFraction;
+using detail::PhaseFractionsFit;
+using detail::VapourFraction;
+
+namespace {
+
+// The phase fractions and factors of a flash element whose phases'
+// compositions are known (given by the user) and whose fractions are not:
+// a phase whose fractions sum below 1 is absent, its factor what they lack
+// of 1 and its fraction 0; the present phases' fractions, summing to 1 and
+// none negative, meet the component balance z = sum_k f_k c_k best in least
+// squares (PhaseFractionsFit). False when the element has no composition
+// for a phase or no present phase's fractions fit.
+template <class IsKnown, class Value, class Set>
+bool FractionsFromCompositions(Members& members, bool three, IsKnown isKnown, Value value,
+                               Set set) {
+  const Role phases[] = {kVapour, three ? kLiquid1 : kLiquid, kLiquid2};
+  const Role fractions[] = {kVapourFraction, three ? kLiquid1Fraction : kLiquidFraction,
+                            kLiquid2Fraction};
+  const Role factors[] = {kVapourFactor, three ? kLiquid1Factor : kLiquidFactor, kLiquid2Factor};
+  const int count = three ? 3 : 2;
+  const Member& z = Of(members, kFeed);
+  const std::size_t nc = z.index.size();
+  std::vector<std::vector<double>> c(static_cast<std::size_t>(count));
+  double sums[3] = {0.0, 0.0, 0.0};
+  for (int k = 0; k < count; ++k) {
+    if (!Has(members, phases[k])) return false;
+    const Member& m = Of(members, phases[k]);
+    if (m.index != z.index || !isKnown(m)) return false;
+    for (std::size_t i = 0; i < nc; ++i) {
+      c[static_cast<std::size_t>(k)].push_back(value(m, i));
+      sums[k] += value(m, i);
+    }
+    if (!std::isfinite(sums[k])) return false;
+  }
+  std::vector<double> zs(nc);
+  for (std::size_t i = 0; i < nc; ++i) zs[i] = value(z, i);
+  double f[3] = {0.0, 0.0, 0.0};
+  if (!PhaseFractionsFit(c, sums, zs, f)) return false;
+  for (int k = 0; k < count; ++k) {
+    if (Has(members, fractions[k])) set(Of(members, fractions[k]), 0, f[k]);
+    if (Has(members, factors[k])) set(Of(members, factors[k]), 0, std::max(0.0, 1.0 - sums[k]));
+  }
+  return true;
+}
+
+}  // namespace
+
+void InitialiseStep::SplitPhases() {
+  for (auto& [owner, members] : owners) {
+    const bool three = Has(members, kLiquid1) && Has(members, kLiquid2) && Has(members, kRatio1);
+    const Role xRole = three ? kLiquid1 : kLiquid;
+    const Role kRole = three ? kRatio1 : kRatio;
+    // The feed: Z, or ZF where the element names it so.
+    const Role zRole = Has(members, kFeed) ? kFeed : kFeedNamedZF;
+    if (!Has(members, kVapourFraction) || !Has(members, kVapour) || !Has(members, zRole) ||
+        !Has(members, xRole) || !Has(members, kTemperature) || !Has(members, kPressure))
+      continue;
+    const Member& vf = Of(members, kVapourFraction);
+    const Member& y = Of(members, kVapour);
+    const Member& z = Of(members, zRole);
+    const Member& xs = Of(members, xRole);
+    const std::size_t nc = z.index.size();
+    // A fixed vapour fraction with T (or P) free: T (P) starts where the
+    // split at the routines' K-values holds it.
+    std::string condition;
+    double target = 0.0;
+    const Member* u = freeCondition(members);
+    if (u != nullptr && isKnown(z) && y.index == z.index && xs.index == z.index && isOpen(y) &&
+        isOpen(xs) && fixedSplit(members, target)) {
+      const bool byT = u == &Of(members, kTemperature);
+      std::vector<double> zs(nc), ks(nc);
+      double total = 0.0;
+      for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
+      for (double& zi : zs) zi /= total;
+      std::vector<int> phaseColumns = phaseColumnsOf(members), trialColumns;
+      const std::vector<int> foreign = foreignOf(members, kVapour);
+      // The K-values and locks each trial gives anew, and what a failed
+      // search puts back.
+      std::vector<std::pair<int, double>> before;
+      for (const Role r : {kRole, kLock1, kLock2, kTemperature, kPressure, xRole, kVapour}) {
+        const bool trial = r == kRole || r == kLock1 || r == kLock2;
+        if (Has(members, r))
+          for (int col : Of(members, r).column) {
+            if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
+            before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
+            if (trial) trialColumns.push_back(col);
+          }
+      }
+      auto kValues = [&] {
+        for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
+        s.Refresh();
+        if (Has(members, kRole)) fromRoutine(Of(members, kRole));
+        if (three && Has(members, kLock1)) fromRoutine(Of(members, kLock1));
+        if (three && Has(members, kLock2)) fromRoutine(Of(members, kLock2));
+        bool usable = true;
+        for (std::size_t i = 0; i < nc && usable; ++i) {
+          ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreign);
+          usable = std::isfinite(ks[i]) && ks[i] > 0.0;
+        }
+        return usable;
+      };
+      auto extended = [&](double& e) {
+        if (!kValues()) return false;
+        e = ExtendedVapourFraction(zs, ks);
+        return true;
+      };
+      // K-values that follow the liquid's composition: the phases start
+      // at each root's split and the search runs again until T (P)
+      // settles.
+      const std::size_t col = static_cast<std::size_t>(u->column[0]);
+      bool found = total > 0.0;
+      for (int pass = 0; pass < 20 && found; ++pass) {
+        const double from = s.x[col];
+        found = searchCondition(*u, byT, target, pass == 0 ? (byT ? 10.0 : std::log(2.0)) : 1e-3,
+                                extended) &&
+                kValues();
+        if (!found) break;
+        const double v = VapourFraction(zs, ks);
+        for (std::size_t i = 0; i < nc; ++i) {
+          const double xi = zs[i] / (1.0 + v * (ks[i] - 1.0));
+          put(xs, i, xi);
+          put(y, i, ks[i] * xi);
+        }
+        if (pass > 0 && std::fabs(s.x[col] - from) <= 1e-10 * std::max(1.0, std::fabs(from))) break;
+      }
+      for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
+      if (found) {
+        set(*u, 0, s.x[col]);
+        condition = conditionText(byT, s.x[col]);
+      } else {
+        for (const auto& [at, v] : before) {
+          s.x[static_cast<std::size_t>(at)] = v;
+          s.Touch(at);
+        }
+      }
+    }
+    // A vapour fraction the problem fixes with T and P (an element whose
+    // holder has no balance): the phases at their equilibrium
+    // compositions, the liquid the rest.
+    const bool vfFixed = condition.empty() && vf.column.size() == 1 && vf.column[0] < 0;
+    if (!isKnown(Of(members, kTemperature)) || !isKnown(Of(members, kPressure)) || !isKnown(z) ||
+        (!isOpen(vf) && condition.empty() && !vfFixed) || y.index != z.index || xs.index != z.index)
+      continue;
+    if (!isOpen(y) || !isOpen(xs)) {
+      // The user gave the phases' compositions: the fractions and phase
+      // factors are still the type's defaults, which contradict them (a
+      // liquid whose fractions sum to 1/2 with factor 0 and fraction 1/2),
+      // while the step starts the phases' properties from them. Newton from
+      // there takes the defaults' contradiction for the whole residual and
+      // stalls where it solves from no step at all; so the fractions and
+      // factors start from the compositions given, as a split gives them.
+      if (!splitApart.count(owner) &&
+          FractionsFromCompositions(
+              members, three, [&](const Member& m) { return isKnown(m); },
+              [&](const Member& m, std::size_t i) { return value(m, i); },
+              [&](const Member& m, std::size_t i, double v) { set(m, i, v); })) {
+        split = true;
+        report.splits.push_back(owner + ": " + Name(kVapourFraction) + " " + Short(value(vf, 0)) +
+                                " (compositions given)");
+      }
+      continue;
+    }
+    // K-values the routine gives (Raoult's ratios do not depend on the
+    // compositions), then the ratio each equilibrium relation holds. A
+    // local form's relations read its parameter set: fitted first at the
+    // current values, so that they hold the rigorous ratios there.
+    s.Refresh();
+    if (!three) refit(members);
+    if (Has(members, kRole)) fromRoutine(Of(members, kRole));
+    // A three-phase element's liquid-liquid locks as the stability rule
+    // gives them at this state: they enter the equilibrium relations.
+    double lock2 = 0.0;
+    if (three) {
+      if (Has(members, kLock1)) fromRoutine(Of(members, kLock1));
+      if (Has(members, kLock2) && fromRoutine(Of(members, kLock2)))
+        lock2 = value(Of(members, kLock2), 0);
+      s.Flush();
+    }
+    const std::vector<int> phaseColumns = phaseColumnsOf(members);
+    const std::vector<int> foreign = foreignOf(members, kVapour);
+    std::vector<double> zs(nc), ks(nc);
+    double total = 0.0;
+    bool usable = true;
+    for (std::size_t i = 0; i < nc; ++i) {
+      zs[i] = std::max(value(z, i), 0.0);
+      ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreign);
+      total += zs[i];
+      usable = usable && std::isfinite(ks[i]) && ks[i] > 0.0;
+    }
+    if (!usable || !(total > 0.0)) continue;
+    for (double& zi : zs) zi /= total;
+    double v = VapourFraction(zs, ks);
+    // The phases apart even where one is absent: its fractions are the
+    // ones in equilibrium with the present phase, as the relations give
+    // them (summing below 1, the rest its phase factor).
+    std::vector<double> xi(nc), yi(nc);
+    for (std::size_t i = 0; i < nc; ++i) {
+      xi[i] = zs[i] / (1.0 + v * (ks[i] - 1.0));
+      yi[i] = ks[i] * xi[i];
+    }
+    if (!three && condition.empty() && !vfFixed)
+      settleSplit(members, xs, y, zs, zs, false, 200, ks, v, xi, yi);
+    // A local form's K-values hold the liquid's activity at the
+    // composition its set was fitted: the set is fitted again at each
+    // split's phases (the vapour's too), and the split repeated, until the
+    // phases settle.
+    if (!three && Has(members, kParameterSet) && isOpen(Of(members, kParameterSet)))
+      settleSplit(members, xs, y, zs, xi, true, 2000, ks, v, xi, yi);
+    // A three-phase element whose liquid splits: two liquids apart.
+    Phases phases;
+    if (three && condition.empty() && !vfFixed && Has(members, kLiquid1Fraction) &&
+        Has(members, kLiquid2Fraction) && Of(members, kLiquid2).index == z.index &&
+        liquidsApart(members, true, zs, xi, phases, keyComponents(owner))) {
+      setLiquids(members, phases);
+      split = true;
+      report.splits.push_back(owner + ": " + Name(kVapourFraction) + " " + Short(phases.vf) + ", " +
+                              Name(kLiquid2Fraction) + " " + Short(phases.lf2));
+      continue;
+    }
+    for (std::size_t i = 0; i < nc; ++i) {
+      set(xs, i, xi[i]);
+      set(y, i, yi[i]);
+    }
+    setFactor(members, kVapourFactor, std::accumulate(yi.begin(), yi.end(), 0.0));
+    setFactor(members, three ? kLiquid1Factor : kLiquidFactor,
+              std::accumulate(xi.begin(), xi.end(), 0.0));
+    set(vf, 0, v);
+    const double liquid = 1.0 - value(vf, 0);
+    if (Has(members, kLiquidFraction)) set(Of(members, kLiquidFraction), 0, liquid);
+    if (three) {
+      if (Has(members, kLiquid1Fraction)) set(Of(members, kLiquid1Fraction), 0, liquid);
+      if (Has(members, kLiquid2Fraction)) set(Of(members, kLiquid2Fraction), 0, 0.0);
+      // The second liquid from its relation y = (1 + LOCK2) K2 x2.
+      const Member& x2 = Of(members, kLiquid2);
+      if (x2.index == z.index) {
+        s.Refresh();
+        if (Has(members, kRatio2)) fromRoutine(Of(members, kRatio2));
+        s.Flush();
+        double sum2 = 0.0;
+        for (std::size_t i = 0; i < nc; ++i) {
+          const double k2 = ratio(y.column[i], x2.column[i], phaseColumns, foreign);
+          const double x2i = k2 > 0.0 ? yi[i] / k2 : xi[i] / (1.0 + lock2);
+          set(x2, i, x2i);
+          sum2 += x2i;
+        }
+        setFactor(members, kLiquid2Factor, sum2);
+      }
+    }
+    // A local form's set fitted anew at the split, and kept: the local
+    // properties (K, enthalpies, densities) then start from it.
+    if (!three && Has(members, kParameterSet) && refit(members)) {
+      settle(Of(members, kParameterSet));
+      anew(members, kRole, false);
+    }
+    s.Flush();
+    split = true;
+    report.splits.push_back(owner + ": " + condition + Name(kVapourFraction) + " " +
+                            Short(value(vf, 0)));
+  }
+}
+
+}  // namespace zebexp
