@@ -19,7 +19,8 @@
 // Which of the two the routine answers follows the tangent-plane test
 // (liquid_liquid.h) of the liquid at the state the routine is given: the
 // liquids together, LF1 X1 + LF2 X2 (each normalised, a fraction below 0
-// counting as 0), or X1 when neither fraction is above 0. A liquid that
+// counting as 0, a liquid fraction of at most 1e-12 as well), or X1 when
+// neither liquid fraction is above that. A liquid that
 // splits (unstable) gets the locks (0, 0); a stable one (0, 1), with
 // liquid 1 the one liquid. At a converged split the liquids together lie
 // inside the two-liquid region, so the answer holds there; at a converged
@@ -32,6 +33,19 @@
 #include "thermo.h"
 
 namespace qzr::routines {
+
+// The liquid fraction at or below which a liquid counts as absent. The
+// phase fractions sum to 1: an all-vapour answer reached from a
+// neighbouring one carries LF1 and LF2 of a few units in the last place
+// of 1 (1 - VF of 1.1e-16, 6.5e-19), and Newton's steps move them by as
+// much. Weighed by such fractions, the liquids together are whatever the
+// rounding mixes (the organic liquid with a part in a hundred or in one of
+// the watery one, which splits, or without, which does not): the locks
+// would flip between neighbouring points of one state, and with LOCK2 the
+// factor 1 + LOCK2 of liquid 2's equilibrium, so that no step along
+// Newton's direction reduces the residuals. Far below any liquid a flash
+// reports, far above the rounding.
+constexpr double kNegligibleLiquid = 1e-12;
 
 int LiquidStabilityLocks(const Call& call, int firstFraction) {
   const ComponentList* list = FindList(call.listId);
@@ -53,8 +67,10 @@ int LiquidStabilityLocks(const Call& call, int firstFraction) {
   for (int k = 0; k < 2; ++k) {
     lf[k] = call.in[firstFraction + k].Real(0);
     if (!std::isfinite(lf[k])) return kOutOfRange;
-    // A liquid whose fractions have none above 0 holds nothing to test.
-    lf[k] = lf[k] > 0.0 && sums[k] > 0.0 ? lf[k] : 0.0;
+    // A liquid whose fractions have none above 0 holds nothing to test,
+    // and neither does a liquid fraction within the rounding of the phase
+    // fractions' sum, 1 (kNegligibleLiquid).
+    lf[k] = lf[k] > kNegligibleLiquid && sums[k] > 0.0 ? lf[k] : 0.0;
   }
   if (!(lf[0] + lf[1] > 0.0)) {
     lf[0] = 1.0;

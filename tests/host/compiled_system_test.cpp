@@ -337,6 +337,47 @@ TEST_F(CompiledSystem, AChainReSolvedFromItsAnswerConvergesInAFewSteps) {
   }
 }
 
+// The benzene/toluene/water stream 30/30/40 of the three-phase sheets at 1
+// bar, solved at 130 C and then moved 1 C up and back twice, each time
+// re-solved from the last answer. Both liquids are absent throughout. By
+// hand (Antoine, 130 C): p_sat of benzene 3.787 bar, of toluene 1.704, of
+// water 2.718. The organic liquid would need Raoult's sum y_i P / p_sat,i
+// = 0.3 / 3.787 + 0.3 / 1.704 = 0.255 (water, all but insoluble there,
+// adds little) to reach 1: it cannot form; the aqueous liquid would hold
+// x_w = 0.4 / 2.718 = 0.147 < 1, nor can it (the less at 131 C). So VF =
+// 1, LF1 = LF2 = 0 and Y = Z. An answer reached from a neighbouring one
+// leaves LF1 and LF2 at the rounding of 1 - VF, where the next solution
+// starts.
+TEST_F(CompiledSystem, AThreePhaseVapourReSolvedAMoveAwayAndBackConverges) {
+  zebexp::Problem problem(&GenericFlag, &ComponentListOf);
+  ASSERT_TRUE(problem.Add("S", MATERIALSTREAMFactory()));
+  ASSERT_TRUE(problem.SetComponents("S", {"BENZENE", "TOLUENE", "WATER"}));
+  ASSERT_TRUE(problem.Set("S.VALIDPHASES", "Vapor-Liquid-Liquid"));
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  for (const auto& [path, value] : {std::pair{"S.FR", 100.0},
+                                    {"S.FCR(\"BENZENE\")", 30.0},
+                                    {"S.FCR(\"TOLUENE\")", 30.0},
+                                    {"S.FCR(\"WATER\")", 40.0},
+                                    {"S.P", 1.0}})
+    ASSERT_TRUE(problem.Fix(path, value, &why)) << why;
+  zebexp::SolveOptions options;
+  options.initialise = true;  // the first solution only
+  for (const double t : {130.0, 131.0, 130.0, 131.0, 130.0}) {
+    SCOPED_TRACE(t);
+    ASSERT_TRUE(problem.Fix("S.T", t, &why)) << why;
+    const zebexp::SolveReport report = zebexp::Solve(problem, options);
+    options.initialise = false;
+    ASSERT_TRUE(report.converged) << report.Text();
+    EXPECT_NEAR(Value(problem, "S.VF"), 1.0, 1e-12);
+    EXPECT_NEAR(Value(problem, "S.LF1"), 0.0, 1e-12);
+    EXPECT_NEAR(Value(problem, "S.LF2"), 0.0, 1e-12);
+    for (const auto& [component, z] : {std::pair{"BENZENE", 0.3}, {"TOLUENE", 0.3}, {"WATER", 0.4}})
+      EXPECT_NEAR(Value(problem, ("S.Y(\"" + std::string(component) + "\")").c_str()), z, 1e-12)
+          << component;
+  }
+}
+
 // Instances added while paths are asked for in between are all named by
 // their members, the first added and the last alike.
 TEST_F(CompiledSystem, PathsNameInstancesAddedBetweenLookUps) {

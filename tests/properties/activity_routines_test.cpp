@@ -203,7 +203,9 @@ TEST_F(ActivityRoutines, ResidualsFollowModifiedRaoultsLaw) {
 // (water in benzene) and 4.0906e-4 (benzene in water), so a liquid within
 // them on either side is stable, one a little beyond unstable; at 60 C
 // water dissolves further in benzene (a falls as 1 / T). Benzene and
-// toluene mix ideally: stable whatever the split.
+// toluene mix ideally: stable whatever the split. Liquid fractions at the
+// rounding of the phase fractions' sum, 1, are no liquids: liquid 1 is
+// tested alone, not half and half with water.
 TEST_F(ActivityRoutines, LocksFollowTheStabilityOfTheLiquid) {
   double w25 = 0.0, b25 = 0.0, w60 = 0.0, b60 = 0.0;
   activity_rule::MutualSolubilities(activity_rule::kBenzene, 25, w25, b25);
@@ -235,6 +237,8 @@ TEST_F(ActivityRoutines, LocksFollowTheStabilityOfTheLiquid) {
       {"water beyond its benzene solubility", kBenzeneWater, 25, {1.07 * b25, 1 - 1.07 * b25},
        {0, 1}, 1, 0, 0},
       {"no liquid: liquid 1 tested", kBenzeneWater, 25, {0.5, 0.5}, {0, 1}, 0, 0, 0},
+      {"liquid fractions at rounding: liquid 1 tested", kBenzeneWater, 25,
+       {1 - 0.93 * w25, 0.93 * w25}, {0, 1}, 1.1e-16, 1.1e-16, 1},
       {"three components", kThreeLiquids, 60, {0.3, 0.3, 0.4}, {0.3, 0.3, 0.4}, 1, 0, 0},
   };
   // clang-format on
