@@ -14,8 +14,9 @@ namespace zebexp::flash {
 inline constexpr double kAbsent = 1e-7;
 
 // The value of an element's phase fraction (or factor); NaN where the
-// element has none.
-inline double FractionOf(InitialiseStep& step, const Members& m, Role r) {
+// element has none. The element read by name (Members) or by role (Roles).
+template <typename Element>
+double FractionOf(InitialiseStep& step, const Element& m, Role r) {
   const Member* f = Find(m, r);
   return f == nullptr ? kNaN : step.value(*f, 0);
 }
@@ -23,7 +24,8 @@ inline double FractionOf(InitialiseStep& step, const Members& m, Role r) {
 // A phase is absent where its fraction is at most kAbsent, or where its
 // fractions lack more of 1 than it amounts to (a smoothed basis keeps an
 // absent phase's fraction a little above 0).
-inline bool Absent(InitialiseStep& step, const Members& m, const Phase& p) {
+template <typename Element>
+bool Absent(InitialiseStep& step, const Element& m, const Phase& p) {
   if (Find(m, p.composition) == nullptr) return false;
   const double f = FractionOf(step, m, p.fraction);
   return f <= kAbsent || FractionOf(step, m, p.factor) > f;

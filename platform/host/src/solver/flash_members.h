@@ -156,6 +156,19 @@ inline const Member* Find(const Members& members, Role r) {
   return it == members.end() || it->second.column.empty() ? nullptr : &it->second;
 }
 
+// An element's members by role, looked up once (a reader that asks for
+// many members of many elements reads this, not the names).
+struct Roles {
+  const Member* of[kRoles] = {};
+};
+inline Roles RolesOf(const Members& members) {
+  Roles roles;
+  for (unsigned r = 0; r < kRoles; ++r) roles.of[r] = Find(members, static_cast<Role>(r));
+  return roles;
+}
+// The member where the element has it with a variable; null where not.
+inline const Member* Find(const Roles& roles, Role r) { return roles.of[r]; }
+
 }  // namespace flash
 
 // An electrolyte flash element's liquid-plus-salt mixture, its liquid and

@@ -96,6 +96,13 @@ void InitialiseStep::ReadLayout() {
     TakeFromHolders();
     layout->owners = std::move(owners);
     owners.clear();
+    layout->roles.reserve(layout->owners.size());
+    for (const auto& [owner, members] : layout->owners) {
+      layout->roles.push_back(flash::RolesOf(members));
+      for (const auto& [name, member] : members)
+        for (int col : member.column)
+          if (col >= 0) layout->memberColumns.push_back(col);
+    }
     for (const auto& [owner, members] : layout->owners)
       layout->twoLiquids =
           layout->twoLiquids || (flash::Find(members, flash::kLiquid1) != nullptr &&
@@ -115,10 +122,8 @@ void InitialiseStep::ReadLayout() {
     c.flashLayout = layout;
   }
   known.assign(static_cast<std::size_t>(c.n), 0);
-  for (const auto& [owner, members] : layout->owners)
-    for (const auto& [name, member] : members)
-      for (int col : member.column)
-        if (col >= 0) known[static_cast<std::size_t>(col)] = userGave(col) ? 1 : 0;
+  for (int col : layout->memberColumns)
+    known[static_cast<std::size_t>(col)] = userGave(col) ? 1 : 0;
   user = known;
   given = user;
 }
@@ -246,24 +251,35 @@ double InitialiseStep::ratio(int colY, int colX, const std::vector<int>& others,
           undampedFit[static_cast<std::size_t>(call)])
         continue;
     }
-    double f = 0.0, sy = 0.0, sx = 0.0, so = 0.0;
-    if (!s.RowAt(r, colY, f, sy) || !s.RowAt(r, colX, f, sx) || sy == 0.0) continue;
+    // One evaluation of the row gives its value and every slope the
+    // pair's tests read: y's, x's, then those of the foreign and other
+    // phases' unknowns the row holds.
     s.UnknownsOf(r, columns);
-    if (std::find(columns.begin(), columns.end(), colY) == columns.end() ||
-        std::find(columns.begin(), columns.end(), colX) == columns.end())
-      continue;
-    double g = 0.0, sg = 0.0;
-    if (std::any_of(foreign.begin(), foreign.end(), [&](int col) {
-          return col != colY && std::find(columns.begin(), columns.end(), col) != columns.end() &&
-                 (!s.RowAt(r, col, g, sg) || sg != 0.0);
-        }))
-      continue;
+    auto holds = [&](int col) {
+      return std::find(columns.begin(), columns.end(), col) != columns.end();
+    };
+    slopesAsked.assign({colY, colX});
+    for (int col : foreign)
+      if (col != colY && holds(col)) slopesAsked.push_back(col);
+    const std::size_t firstOther = slopesAsked.size();
+    for (int other : others)
+      if (other != colY && other != colX && holds(other)) slopesAsked.push_back(other);
+    slopesOf.resize(slopesAsked.size());
+    double f = 0.0;
+    if (!s.RowSlopes(r, slopesAsked.data(), slopesAsked.size(), f, slopesOf.data())) continue;
+    const double sy = slopesOf[0], sx = slopesOf[1];
+    if (!std::isfinite(f) || !std::isfinite(sy) || !std::isfinite(sx) || sy == 0.0) continue;
+    if (!holds(colY) || !holds(colX)) continue;
+    // A row that moves with a foreign unknown is no relation of the pair;
+    // one that moves with another phase's unknown holds the pair's ratio
+    // at the current values only.
+    auto flat = [&](std::size_t j) { return std::isfinite(slopesOf[j]) && slopesOf[j] == 0.0; };
+    bool moves = false;
+    for (std::size_t j = 2; j < firstOther && !moves; ++j) moves = !flat(j);
+    if (moves) continue;
     const double atValues = f;
     bool alone = true;
-    for (int other : others)
-      if (other != colY && other != colX &&
-          std::find(columns.begin(), columns.end(), other) != columns.end())
-        alone = alone && s.RowAt(r, other, f, so) && so == 0.0;
+    for (std::size_t j = firstOther; j < slopesAsked.size() && alone; ++j) alone = flat(j);
     if (alone) {
       if (-sx / sy > 0.0) return -sx / sy;
       continue;

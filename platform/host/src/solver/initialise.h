@@ -46,6 +46,11 @@ struct FlashLayout {
   std::vector<int> rowStart, rowList;
   std::vector<int> changing;
   std::map<std::string, flash::Members> owners;
+  // Each element's members by role, in the owners' order.
+  std::vector<flash::Roles> roles;
+  // The columns of every element's members (the ones a reading starts
+  // known where the user gave them).
+  std::vector<int> memberColumns;
   // Whether an element has two liquids (X1 and X2): none has where not.
   bool twoLiquids = false;
   // Per holder of an element (the path before the element's last member,
@@ -73,6 +78,9 @@ struct InitialiseStep {
   std::vector<std::size_t> candidates;
   // ratio()'s rows: those of y, and those that hold both y and x.
   std::vector<std::size_t> rowsOfY, rowsOfBoth;
+  // ratio()'s slopes asked of a row, and their values.
+  std::vector<int> slopesAsked;
+  std::vector<double> slopesOf;
 
   // The flash elements: per owner, its members' variables by index. The
   // initialisation's own, which its starts complete; the readers of a

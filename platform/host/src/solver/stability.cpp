@@ -74,11 +74,31 @@ struct Check {
   InitialiseStep step;
   SystemState& s;
 
-  bool absent(const Members& m, const Phase& p) { return Absent(step, m, p); }
+  bool absent(const Roles& m, const Phase& p) { return Absent(step, m, p); }
+
+  // The columns ratio() reads of the relation ref = K(x) x: the phases'
+  // compositions, and the phase fractions and ref's members, which move
+  // rows that are no relation of a pair. An element's, found once.
+  struct Relation {
+    std::vector<int> phases, foreign;
+  };
+  static Relation RelationOf(const Roles& m, const Member& ref) {
+    Relation r;
+    for (const Phase& p : {kVapourPhase, kLiquidPhase, kLiquid1Phase, kLiquid2Phase}) {
+      if (const Member* c = Find(m, p.composition))
+        r.phases.insert(r.phases.end(), c->column.begin(), c->column.end());
+      if (const Member* f = Find(m, p.fraction))
+        for (int col : f->column)
+          if (col >= 0) r.foreign.push_back(col);
+    }
+    for (int col : ref.column)
+      if (col >= 0) r.foreign.push_back(col);
+    return r;
+  }
 
   // ln K_i(w) of the relation ref = K(x) x at x = w, the locks at 0 and
   // `refresh` (the parameter set, the K-values) evaluated anew there.
-  bool LnK(const Members& m, const Member& liquid, const Member& ref,
+  bool LnK(const Roles& m, const Member& liquid, const Member& ref, const Relation& relation,
            const std::vector<Role>& refresh, const std::vector<double>& w,
            std::vector<double>& lnk) {
     const std::size_t nc = w.size();
@@ -88,16 +108,8 @@ struct Check {
         step.trial(*l, 0, 0.0);
     for (const Role name : refresh)
       if (const Member* k = Find(m, name); k != nullptr && !step.refresh(*k)) return false;
-    std::vector<int> phases, foreign;
-    for (const Phase& p : {kVapourPhase, kLiquidPhase, kLiquid1Phase, kLiquid2Phase}) {
-      if (const Member* c = Find(m, p.composition))
-        phases.insert(phases.end(), c->column.begin(), c->column.end());
-      if (const Member* f = Find(m, p.fraction))
-        for (int col : f->column)
-          if (col >= 0) foreign.push_back(col);
-    }
-    for (int col : ref.column)
-      if (col >= 0) foreign.push_back(col);
+    const std::vector<int>& phases = relation.phases;
+    const std::vector<int>& foreign = relation.foreign;
     lnk.assign(nc, 0.0);
     for (std::size_t i = 0; i < nc; ++i) {
       const double k = step.ratio(ref.column[i], liquid.column[i], phases, foreign);
@@ -111,18 +123,14 @@ struct Check {
   // X2w = KLW EFF X1w over pure free water) of the liquid x, liquid 1 at x
   // and its parameter set and KLW evaluated anew there: ln a_w, NaN where
   // the relation cannot be read.
-  double LnWaterActivity(const Members& m, const Member& x1, const Member& x2, std::size_t water,
+  double LnWaterActivity(const Roles& m, const Member& x1, const Member& x2,
+                         const Relation& relation, std::size_t water,
                          const std::vector<double>& x) {
     for (std::size_t i = 0; i < x.size(); ++i) step.trial(x1, i, x[i]);
     for (const Role name : {kParameterSet, kWaterRatioLiquid})
       if (const Member* k = Find(m, name); k != nullptr && !step.refresh(*k)) return kNaN;
-    std::vector<int> phases = x1.column, foreign;
-    phases.insert(phases.end(), x2.column.begin(), x2.column.end());
-    for (const Role name : {kLiquid1Fraction, kLiquid2Fraction})
-      if (const Member* f = Find(m, name))
-        for (int col : f->column)
-          if (col >= 0) foreign.push_back(col);
-    const double k = step.ratio(x2.column[water], x1.column[water], phases, foreign);
+    const double k =
+        step.ratio(x2.column[water], x1.column[water], relation.phases, relation.foreign);
     return k > 0.0 && std::isfinite(k) && x[water] > 0.0 ? std::log(k * x[water]) : kNaN;
   }
 
@@ -137,7 +145,7 @@ struct Check {
   // tm(n_w) = (int_{n_w}^{z_w} (ln a_w(z) - ln a_w(x(m))) dm) / (n_o + n_w),
   // taken on a grid even in u = ln(n_w / n_o) (dm = m du) from a dry
   // liquid (x_w 1e-12) to z.
-  bool UnstableOverFreeWater(const std::string& owner, const Members& m, Instability& found) {
+  bool UnstableOverFreeWater(const std::string& owner, const Roles& m, Instability& found) {
     const Member* x1 = Find(m, kLiquid1);
     const Member* x2 = Find(m, kLiquid2);
     if (Find(m, kLiquid1Fraction) == nullptr || Find(m, kLiquid2Fraction) == nullptr ||
@@ -153,17 +161,26 @@ struct Check {
     for (double& zi : z) zi /= total;
     const double organic = 1.0 - z[water];
     if (!(z[water] > 0.0) || !(organic > 0.0)) return false;
+    // The liquids' compositions, and their fractions (which move rows
+    // that are no relation of the water's pair).
+    Relation relation;
+    relation.phases = x1->column;
+    relation.phases.insert(relation.phases.end(), x2->column.begin(), x2->column.end());
+    for (const Role name : {kLiquid1Fraction, kLiquid2Fraction})
+      if (const Member* f = Find(m, name))
+        for (int col : f->column)
+          if (col >= 0) relation.foreign.push_back(col);
     TrialScope scope(s);
     auto at = [&](double u, std::vector<double>& x) {
       const double n = organic * std::exp(u), sum = organic + n;
       for (std::size_t i = 0; i < nc; ++i) x[i] = i == water ? n / sum : z[i] / sum;
-      return LnWaterActivity(m, *x1, *x2, water, x);
+      return LnWaterActivity(m, *x1, *x2, relation, water, x);
     };
     constexpr int kSteps = 2000;
     const double top = std::log(z[water] / organic), bottom = std::log(1e-12);
     const double du = (top - bottom) / kSteps;
     std::vector<double> x(nc), best;
-    const double lnz = LnWaterActivity(m, *x1, *x2, water, z);
+    const double lnz = LnWaterActivity(m, *x1, *x2, relation, water, z);
     // Where no liquid on the way holds its water at a higher activity
     // than z (a coarse look, one point in 20), every trial lies above the
     // tangent plane: the usual case of a liquid with little water.
@@ -204,7 +221,7 @@ struct Check {
   }
 
   // The element's lowest trial, when it lowers the Gibbs energy.
-  bool Unstable(const std::string& owner, const Members& m, Instability& found) {
+  bool Unstable(const std::string& owner, const Roles& m, Instability& found) {
     const bool vapour = Find(m, kVapour) != nullptr && Find(m, kVapourFraction) != nullptr;
     const bool twoLiquids = Find(m, kLiquid1) != nullptr && Find(m, kLiquid2) != nullptr;
     if (!vapour && twoLiquids && Find(m, kWaterRatioLiquid) != nullptr &&
@@ -320,8 +337,9 @@ struct Check {
       return to2 < to1 ? &kLiquid2Phase : &kLiquid1Phase;
     };
     TrialScope scope(s);
+    const Relation relation = RelationOf(m, *ref);
     auto lnK = [&](const std::vector<double>& w, std::vector<double>& lnk) {
-      return LnK(m, *x, *ref, refresh, w, lnk);
+      return LnK(m, *x, *ref, relation, refresh, w, lnk);
     };
     // Beside the free-water form, a trial of at least kFreeWaterShare water
     // is that free water with traces dissolved (the form holds it pure, and
@@ -356,7 +374,11 @@ std::vector<Instability> UnstableFlashes(SteadyStateSystem& system,
                                          const std::set<std::string>& skip) {
   Check check(system);
   std::vector<Instability> found;
-  for (const auto& [owner, members] : check.step.elements()) {
+  const std::vector<Roles>& roles = check.step.layout->roles;
+  std::size_t e = 0;
+  for (const auto& element : check.step.elements()) {
+    const std::string& owner = element.first;
+    const Roles& members = roles[e++];
     if (skip.count(owner) != 0) continue;
     Instability here;
     if (check.Unstable(owner, members, here)) found.push_back(std::move(here));

@@ -498,44 +498,59 @@ bool SteadyStateSystem::State::RowAt(std::size_t r, int column, double& value, d
 }
 
 bool SteadyStateSystem::State::RowAt(std::size_t r, int column, double& value, double* slope) {
+  double d = 0.0;
+  if (!RowSlopes(r, &column, slope != nullptr ? 1 : 0, value, &d)) return false;
+  if (slope != nullptr) *slope = d;
+  return std::isfinite(value) && std::isfinite(d);
+}
+
+bool SteadyStateSystem::State::RowSlopes(std::size_t r, const int* columns, std::size_t count,
+                                         double& value, double* slopes) {
   const CompiledSystem& c = C();
   Refresh();
   const CompiledSystem::Equation* e = Held(r, nullptr);
   if (e == nullptr) return false;
-  double d = 0.0;
+  // Each column's slope: the sum of the entries of the operands it is.
+  auto sum = [&](std::size_t operands, const double* entries) {
+    for (std::size_t j = 0; j < count; ++j) {
+      double d = 0.0;
+      for (std::size_t k = 0; k < operands; ++k)
+        if (c.operandSlot[static_cast<std::size_t>(e->operands) + k] == columns[j]) d += entries[k];
+      slopes[j] = d;
+    }
+  };
   if (const CompiledSystem::Mixing* m = e->Call() < 0 ? Absent(*e) : nullptr) {
     value = Operand(*e, m->own) - Operand(*e, m->liquid);
-    for (const auto& [k, by] : {std::pair{m->own, 1.0}, std::pair{m->liquid, -1.0}})
-      if (c.operandSlot[static_cast<std::size_t>(e->operands + k)] == column) d += by;
+    for (std::size_t j = 0; j < count; ++j) {
+      double d = 0.0;
+      for (const auto& [k, by] : {std::pair{m->own, 1.0}, std::pair{m->liquid, -1.0}})
+        if (c.operandSlot[static_cast<std::size_t>(e->operands + k)] == columns[j]) d += by;
+      slopes[j] = d;
+    }
   } else if (e->Call() < 0) {
     const int nodes = static_cast<int>(c.programs.nodes[static_cast<std::size_t>(e->Root())].size);
     value = runner.Value(c.programs, e->Root(), nodes, OperandsOf(*e));
-    if (slope != nullptr) {
+    if (count > 0) {
       partials.assign(static_cast<std::size_t>(e->operandCount), 0.0);
       runner.Partials(c.programs, e->Root(), nodes, partials.data(), nullptr);
-      for (int k = 0; k < e->operandCount; ++k)
-        if (c.operandSlot[static_cast<std::size_t>(e->operands + k)] == column)
-          d += partials[static_cast<std::size_t>(k)];
+      sum(static_cast<std::size_t>(e->operandCount), partials.data());
     }
   } else {
     const std::vector<double>* values = CallResiduals(e->Call(), nullptr);
     if (values == nullptr || e->extra < 0 || static_cast<std::size_t>(e->extra) >= values->size())
       return false;
     value = (*values)[static_cast<std::size_t>(e->extra)];
-    if (slope != nullptr) {
+    if (count > 0) {
       const std::vector<double>* block = CallJacobian(e->Call(), nullptr);
       QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(e->Call())];
       const std::size_t width = static_cast<std::size_t>(std::max(p->m_nSolverInputs, 0)) + 1;
       if (block == nullptr || static_cast<std::size_t>(e->operandCount) != width ||
           (static_cast<std::size_t>(e->extra) + 1) * width > block->size())
         return false;
-      for (std::size_t j = 0; j < width; ++j)
-        if (c.operandSlot[static_cast<std::size_t>(e->operands) + j] == column)
-          d += (*block)[static_cast<std::size_t>(e->extra) * width + j];
+      sum(width, block->data() + static_cast<std::size_t>(e->extra) * width);
     }
   }
-  if (slope != nullptr) *slope = d;
-  return std::isfinite(value) && std::isfinite(d);
+  return true;
 }
 
 bool SteadyStateSystem::State::SolveAlone(std::size_t r, int column) {

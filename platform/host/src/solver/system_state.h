@@ -465,6 +465,11 @@ struct SteadyStateSystem::State {
   // As above; the derivative (its procedure call's derivative rows) is
   // evaluated only where `slope` is not null.
   bool RowAt(std::size_t r, int column, double& value, double* slope);
+  // Row r's residual and its derivatives by `count` unknowns, from one
+  // evaluation; false where the row has none (the values, which may not
+  // be finite, for the caller to judge).
+  bool RowSlopes(std::size_t r, const int* columns, std::size_t count, double& value,
+                 double* slopes);
 
   // Unknown `column` solved from row r alone by Newton on it, within its
   // bounds; false, the unknown as it was, when that does not meet the
