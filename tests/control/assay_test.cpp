@@ -28,6 +28,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/solver.h"
 
+namespace assay_test {
 namespace {
 
 using qztest::Lines;
@@ -333,3 +334,4 @@ TEST_F(AssayTest, TheDefaultCompositionDeterminesNothing) {
 }
 
 }  // namespace
+}  // namespace assay_test

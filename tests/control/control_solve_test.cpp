@@ -14,6 +14,7 @@
 #include "zebexp/solver.h"
 
 namespace control_test {
+namespace control_solve_test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -261,4 +262,5 @@ TEST_F(ControlTest, ControllerSwitchesAtTheDeadBand) {
 }
 
 }  // namespace
+}  // namespace control_solve_test
 }  // namespace control_test

@@ -14,6 +14,7 @@
 #include "zebexp/vars.h"
 
 namespace control_test {
+namespace control_texts_test {
 namespace {
 
 using qztest::ExpectedCase;
@@ -72,4 +73,5 @@ INSTANTIATE_TEST_SUITE_P(Data, ControlTexts,
                          });
 
 }  // namespace
+}  // namespace control_texts_test
 }  // namespace control_test

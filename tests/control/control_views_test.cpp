@@ -20,6 +20,7 @@
 #include "zebexp/types.h"
 
 namespace control_test {
+namespace control_views_test {
 namespace {
 
 using Options = std::vector<std::pair<std::string, std::string>>;
@@ -294,4 +295,5 @@ TEST_F(ControlTest, FiveInitializeScriptsAsTheHostReceivesThem) {
 }
 
 }  // namespace
+}  // namespace control_views_test
 }  // namespace control_test

@@ -15,6 +15,7 @@
 #include "zebexp/vars.h"
 
 namespace control_test {
+namespace signal_host_test {
 namespace {
 
 using routine_test::Frame;
@@ -125,4 +126,5 @@ TEST_F(ControlTest, GaussianRoutineIsAStandardDeviateOfTheTime) {
 }
 
 }  // namespace
+}  // namespace signal_host_test
 }  // namespace control_test

@@ -21,6 +21,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/solver.h"
 
+namespace timedata_test {
 namespace {
 
 using qztest::Lines;
@@ -362,3 +363,4 @@ TEST_F(TimeDataTest, AZeroSpacingOrCycleFailsNamingTheEquation) {
 }
 
 }  // namespace
+}  // namespace timedata_test

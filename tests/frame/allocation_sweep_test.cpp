@@ -24,6 +24,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/testing.h"
 
+namespace allocation_sweep_test {
 namespace {
 
 enum class Step { kCreate, kBind, kDimensions, kAssignments, kSetUp, kPattern, kRelease };
@@ -174,3 +175,4 @@ TEST_F(AllocationSweep, EveryFactoryAndLifeStepSurvivesEachFailure) {
 }
 
 }  // namespace
+}  // namespace allocation_sweep_test

@@ -17,6 +17,7 @@
 #include "zebexp/log.h"
 #include "zebexp/testing.h"
 
+namespace arrays_test {
 namespace {
 
 // A text set from its members.
@@ -451,3 +452,4 @@ TEST_F(ArrayTest, AllocationSweepOverOneElementCreation) {
 }
 
 }  // namespace
+}  // namespace arrays_test

@@ -8,6 +8,7 @@
 #include "zebexp/equations.h"
 #include "zebexp/log.h"
 
+namespace container_types_test {
 namespace {
 
 using ContainerTypes = qztest::HostBalancedTest;
@@ -94,3 +95,4 @@ TEST_F(ContainerTypes, CreateObjectFollowsTheCreationRule) {
 }
 
 }  // namespace
+}  // namespace container_types_test

@@ -15,6 +15,7 @@
 #include "zebexp/log.h"
 #include "zebexp/testing.h"
 
+namespace entry_points_test {
 namespace {
 
 using EntryPoint = qztest::TypeRow;
@@ -174,3 +175,4 @@ TEST_F(Resources, VersionDataNamesTheLibrary) {
 }
 
 }  // namespace
+}  // namespace entry_points_test

@@ -14,6 +14,8 @@
 #include "types/value_types.h"
 #include "zebexp/render.h"
 
+namespace equation_sink_test {
+
 namespace {
 
 using namespace qz::expr;
@@ -99,3 +101,5 @@ TEST_F(EquationSinkTest, AThirdSinkListsTheStatementsWithoutRegisteringAny) {
 }
 
 }  // namespace
+
+}  // namespace equation_sink_test

@@ -13,6 +13,7 @@
 #include "zebexp/render.h"
 #include "zebexp/vars.h"
 
+namespace expression_test {
 namespace {
 
 using namespace qz::expr;
@@ -130,3 +131,4 @@ TEST_F(ExpressionTest, LongExpressionsCopyAndMove) {
 }
 
 }  // namespace
+}  // namespace expression_test

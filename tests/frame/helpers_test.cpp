@@ -10,6 +10,7 @@
 #include "common/host_balance.h"
 #include "zebexp/values.h"
 
+namespace helpers_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -128,3 +129,4 @@ TEST_F(Helpers, EqualNoCase) {
 }
 
 }  // namespace
+}  // namespace helpers_test

@@ -16,6 +16,8 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/simulation.h"
 
+namespace link_defaults_test {
+
 namespace {
 
 // The names the test holder's defaults give, set by each case.
@@ -157,3 +159,5 @@ TEST_F(LinkDefaultsTest, EveryHolderGivesOneDefaultPerLinkInTheirOrder) {
 }
 
 }  // namespace
+
+}  // namespace link_defaults_test

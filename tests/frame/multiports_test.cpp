@@ -16,6 +16,7 @@
 #include "zebexp/log.h"
 #include "zebexp/testing.h"
 
+namespace multiports_test {
 namespace {
 
 using WorkMultiport = QZ_MULTIPORT<QZ_WORKPORT>;
@@ -274,3 +275,4 @@ TEST_F(MultiportTest, FailureSweepOverOneConnection) {
 }
 
 }  // namespace
+}  // namespace multiports_test

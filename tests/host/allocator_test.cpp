@@ -21,6 +21,7 @@
 #include "zebexp/types.h"
 #include "zebexp/vars.h"
 
+namespace allocator_test {
 namespace {
 
 // Every test runs twice: small blocks from the pool's slabs, and every block
@@ -409,3 +410,4 @@ TEST(AllocatorOutOfMemory, ANumberGivenBackWithoutRoomIsDropped) {
 }
 
 }  // namespace
+}  // namespace allocator_test

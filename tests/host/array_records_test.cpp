@@ -19,6 +19,7 @@
 #include "zebexp/log.h"
 #include "zebexp/vars.h"
 
+namespace array_records_test {
 namespace {
 
 using qztest::Integers;
@@ -209,3 +210,4 @@ TEST_F(ArrayRecords, RecordsThatComeToShareAKeyLeaveOneElement) {
 }
 
 }  // namespace
+}  // namespace array_records_test

@@ -17,6 +17,7 @@
 #include "zebexp/values.h"
 #include "zebexp/vars.h"
 
+namespace assignment_ledger_orders_test {
 namespace {
 
 using qztest::AssignReal;
@@ -162,3 +163,4 @@ TEST_F(AssignmentOrders, AttributePropertiesOfManyObjectsStayTheirHolders) {
 }
 
 }  // namespace
+}  // namespace assignment_ledger_orders_test

@@ -20,6 +20,7 @@
 #include "zebexp/values.h"
 #include "zebexp/vars.h"
 
+namespace assignment_ledger_runners_test {
 namespace {
 
 // A model whose run assigns its list to one shared variable.
@@ -315,3 +316,4 @@ TEST_F(AssignmentSources, NewRunnersAfterOthersWentFindTheirOwnAssignments) {
 }
 
 }  // namespace
+}  // namespace assignment_ledger_runners_test

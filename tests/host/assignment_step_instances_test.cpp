@@ -40,10 +40,6 @@ QZ_CONTAINER_DEFINE(MODEL, MANYPART, QZ_GENERICMODEL)
 QZ_CONTAINER_CLASS(MODEL, MANYFLIP, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, MANYFLIP, QZ_GENERICMODEL)
 
-}  // namespace assignment_step_instances_test
-
-using namespace assignment_step_instances_test;
-
 void QZ_MANYPART::Assignments(qz::AssignmentRun& run) { run.Assign(1, LEVEL, 2); }
 
 void QZ_MANYFLIP::Dimensions() { PARTS.SetDim(QZ_PARTS_SET1); }
@@ -52,7 +48,6 @@ void QZ_MANYFLIP::IndexSets(qz::AssignmentRun& run) {
 }
 void QZ_MANYFLIP::Assignments(qz::AssignmentRun& run) { run.Assign(2, FLAG, !FLAG.v()); }
 
-namespace assignment_step_instances_test {
 namespace {
 
 using qztest::GenericFlag;

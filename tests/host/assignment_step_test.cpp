@@ -114,10 +114,6 @@ QZ_CONTAINER_DEFINE(MODEL, LISTPART, QZ_GENERICMODEL)
 QZ_CONTAINER_CLASS(MODEL, LISTHOLD, QZ_GENERICMODEL)
 QZ_CONTAINER_DEFINE(MODEL, LISTHOLD, QZ_GENERICMODEL)
 
-}  // namespace assignment_step_test
-
-using namespace assignment_step_test;
-
 void QZ_STEPPART::Assignments(qz::AssignmentRun& run) { run.Assign(1, LEVEL, 2); }
 
 void QZ_STEPHOLD::Dimensions() { PARTS.SetDim(QZ_PARTS_SET1); }
@@ -155,7 +151,6 @@ void QZ_LISTPART::Dimensions() { X.SetDim(ComponentList.Components()); }
 void QZ_LISTHOLD::Dimensions() { ELEMS.SetDim(QZ_ELEMS_SET1); }
 void QZ_LISTHOLD::IndexSets(qz::AssignmentRun& run) { run.IndexSet(1, QZ_ELEMS_SET1, true); }
 
-namespace assignment_step_test {
 namespace {
 
 using qztest::GenericFlag;

@@ -16,6 +16,7 @@
 #include "zebexp/values.h"
 #include "zebexp/vars.h"
 
+namespace attribute_blocks_test {
 namespace {
 
 class AttributeBlocks : public qztest::HostBalancedTest {
@@ -184,3 +185,4 @@ TEST_F(AttributeBlocks, WithdrawalsAndSetValuesStayWithTheirObject) {
 }
 
 }  // namespace
+}  // namespace attribute_blocks_test

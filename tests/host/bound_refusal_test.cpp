@@ -14,6 +14,7 @@
 
 extern "C" QZ_ModelType* LOGICGATEFactory();
 
+namespace bound_refusal_test {
 namespace {
 
 class BoundRefusal : public qztest::HostBalancedTest {};
@@ -38,3 +39,4 @@ TEST_F(BoundRefusal, ACountSetRightAfterARefusalBuilds) {
 }
 
 }  // namespace
+}  // namespace bound_refusal_test

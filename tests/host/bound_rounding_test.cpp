@@ -30,6 +30,8 @@
 #include "zebexp/problem.h"
 #include "zebexp/solver.h"
 
+namespace bound_rounding_test {
+
 using namespace qz::expr;
 
 #define QZ_BODY_ROUNDBOUND(ROW)          \
@@ -128,3 +130,5 @@ TEST_F(BoundRounding, AStepThatTrulyNeedsTheFarSideEndsTheSolve) {
 }
 
 }  // namespace
+
+}  // namespace bound_rounding_test

@@ -21,6 +21,7 @@
 
 extern "C" QZ_ModelType* WORKSTREAMFactory();
 
+namespace common_checks_test {
 namespace {
 
 using qztest::Lines;
@@ -221,3 +222,4 @@ TEST_F(ExpectedTextFiles, ReadsCasesAndRefusesWhatItCannotTake) {
 }
 
 }  // namespace
+}  // namespace common_checks_test

@@ -20,6 +20,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/vars.h"
 
+namespace compact_lists_test {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -263,3 +264,4 @@ TEST_F(GlobalLinks, ABindThatRunsOutOfRoomLeavesNoLinkBehind) {
 }
 
 }  // namespace
+}  // namespace compact_lists_test

@@ -27,6 +27,8 @@
 extern "C" QZ_ModelType* WORKSTREAMFactory();
 extern "C" QZ_ModelType* MATERIALSTREAMFactory();
 
+namespace compiled_system_test {
+
 using namespace qz::expr;
 
 // X follows the fixed K; Y takes twice X (and X's rate, 0 in a steady
@@ -624,3 +626,5 @@ TEST_F(CompiledSystem, TwoProblemsKeepTheirSystemsSideBySide) {
 }
 
 }  // namespace
+
+}  // namespace compiled_system_test

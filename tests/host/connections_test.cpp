@@ -22,6 +22,7 @@
 extern "C" QZ_ModelType* MATERIALSTREAMFactory();
 extern "C" QZ_ModelType* POLYMERSTREAMFactory();
 
+namespace connections_test {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -157,3 +158,4 @@ TEST_F(Connections, PairArrayElementsByKeyAndRefuseArraysOverOtherMembers) {
 }
 
 }  // namespace
+}  // namespace connections_test

@@ -20,6 +20,7 @@
 
 extern "C" QZ_ModelType* PROPS_FLASH2Factory();
 
+namespace corner_check_test {
 namespace {
 
 class CornerCheck : public qztest::HostBalancedTest {
@@ -81,3 +82,4 @@ TEST_F(CornerCheck, TheRowsAMovedUnknownReachesGiveTheWholeSystemsVerdict) {
 }
 
 }  // namespace
+}  // namespace corner_check_test

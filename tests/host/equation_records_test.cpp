@@ -20,6 +20,7 @@
 #include "zebexp/equations.h"
 #include "zebexp/problem.h"
 
+namespace equation_records_test {
 namespace {
 
 using zebexp::Token;
@@ -156,3 +157,4 @@ TEST_F(EquationRecords, SetUpCallsReadBackAfterTheBuildAndTakeMore) {
 }
 
 }  // namespace
+}  // namespace equation_records_test

@@ -18,6 +18,7 @@
 #include "zebexp/equations.h"
 #include "zebexp/problem.h"
 
+namespace equation_tokens_test {
 namespace {
 
 using zebexp::Token;
@@ -217,3 +218,4 @@ TEST_F(EquationTokens, VariablesListedInTheOrderOfTheTrees) {
 }
 
 }  // namespace
+}  // namespace equation_tokens_test

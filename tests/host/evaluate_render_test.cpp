@@ -16,6 +16,7 @@
 #include "zebexp/render.h"
 #include "zebexp/vars.h"
 
+namespace evaluate_render_test {
 namespace {
 
 using zebexp::Token;
@@ -245,3 +246,4 @@ TEST_F(Expressions, EquationFormsAndABlockChoosingItsBranch) {
 }
 
 }  // namespace
+}  // namespace evaluate_render_test

@@ -9,6 +9,7 @@
 
 #include "solver/flash_split.h"
 
+namespace flash_guards_test {
 namespace {
 
 using zebexp::detail::PhaseAmounts;
@@ -41,3 +42,4 @@ TEST(PhaseFractionsFit, NoSetOfPhasesWithANegativeFractionIsTaken) {
 }
 
 }  // namespace
+}  // namespace flash_guards_test

@@ -44,6 +44,7 @@
 extern "C" QZ_ModelType* PROPS_FLASH3Factory();
 extern "C" QZ_ModelType* PROPS_LWEFactory();
 
+namespace flash_stability_test {
 namespace {
 
 QZ_VarParam* Flag(QZ_PortType& port) {
@@ -172,3 +173,4 @@ TEST_F(FlashStability, ALiquidOverFreeWaterStartsAgainFromTheOrganicLiquid) {
 }
 
 }  // namespace
+}  // namespace flash_stability_test

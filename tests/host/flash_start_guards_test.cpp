@@ -29,6 +29,8 @@
 #include "zebexp/problem.h"
 #include "zebexp/solver.h"
 
+namespace flash_start_guards_test {
+
 using namespace qz::expr;
 
 #define QZ_BODY_GUARDLL(ROW)                                \
@@ -243,3 +245,5 @@ TEST_F(FlashStartGuards, AFailedFitOfThreePhasesLeavesTheTwoPhaseSplit) {
 }
 
 }  // namespace
+
+}  // namespace flash_start_guards_test

@@ -8,6 +8,7 @@
 
 #include "solver/flash_split.h"
 
+namespace flash_start_test {
 namespace {
 
 using zebexp::detail::LogActivity;
@@ -139,3 +140,4 @@ TEST(PhaseAmounts, RefusesWhatItCannotSplit) {
 }
 
 }  // namespace
+}  // namespace flash_start_test

@@ -21,6 +21,7 @@
 
 extern "C" QZ_ModelType* MATERIALSTREAMFactory();
 
+namespace guards_test {
 namespace {
 
 class Guards : public qztest::HostBalancedTest {
@@ -120,3 +121,4 @@ TEST_F(Guards, AConnectedArrayMissingAnElementIsRefused) {
 }
 
 }  // namespace
+}  // namespace guards_test

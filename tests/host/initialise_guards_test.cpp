@@ -14,6 +14,8 @@
 #include "zebexp/problem.h"
 #include "zebexp/solver.h"
 
+namespace initialise_guards_test {
+
 using namespace qz::expr;
 
 // Y = 3 and sqrt(X - 1) = Y - 1, so X = 5. X starts at its type's default
@@ -60,3 +62,5 @@ TEST_F(InitialiseGuards, AnInfiniteDerivativeStartsNothing) {
 }
 
 }  // namespace
+
+}  // namespace initialise_guards_test

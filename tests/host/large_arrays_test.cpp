@@ -13,6 +13,7 @@
 #include "zebexp/log.h"
 #include "zebexp/vars.h"
 
+namespace large_arrays_test {
 namespace {
 
 // An array of real parameters on one integer index, or on a text and an
@@ -275,3 +276,4 @@ TEST_F(LargeArrays, LargeIntersectionsAndDifferencesMatchIntegersByTheirText) {
 }
 
 }  // namespace
+}  // namespace large_arrays_test

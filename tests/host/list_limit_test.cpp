@@ -15,6 +15,7 @@
 
 extern "C" QZ_ModelType* MATERIALSTREAMFactory();
 
+namespace list_limit_test {
 namespace {
 
 class ListLimit : public qztest::HostBalancedTest {};
@@ -42,3 +43,4 @@ TEST_F(ListLimit, AListLongerThanTheRoutinesTakeFailsTheBuild) {
 }
 
 }  // namespace
+}  // namespace list_limit_test

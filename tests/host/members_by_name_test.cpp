@@ -19,6 +19,7 @@
 #include "zebexp/problem.h"
 #include "zebexp/vars.h"
 
+namespace members_by_name_test {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -214,3 +215,4 @@ TEST_F(CallLogText, IsMadeOnlyWhileRecording) {
 }
 
 }  // namespace
+}  // namespace members_by_name_test

@@ -7,6 +7,7 @@
 #include "zebexp/testing.h"
 #include "zebexp/vars.h"
 
+namespace objects_test {
 namespace {
 
 class HostObjects : public qztest::HostBalancedTest {};
@@ -161,3 +162,4 @@ TEST_F(HostObjects, GenericTypesGiveTheHostsAnswers) {
 }
 
 }  // namespace
+}  // namespace objects_test

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+namespace open_index_test {
 namespace {
 
 struct SmallRules {
@@ -187,3 +188,4 @@ TEST(OpenIndex, AgreesWithASetUnderRandomChanges) {
 }
 
 }  // namespace
+}  // namespace open_index_test

@@ -13,6 +13,7 @@
 #include "common/scripted_model.h"
 #include "zebexp/vars.h"
 
+namespace pass_watch_test {
 namespace {
 
 using qztest::AssignReal;
@@ -68,3 +69,4 @@ TEST_F(PassWatchTest, AHolderThatWentLeavesNoTarget) {
 }
 
 }  // namespace
+}  // namespace pass_watch_test

@@ -16,6 +16,7 @@
 #include "zebexp/equations.h"
 #include "zebexp/vars.h"
 
+namespace pattern_record_test {
 namespace {
 
 using zebexp::Token;
@@ -252,3 +253,4 @@ TEST_F(PatternRecord, EveryKindOfTokenReadsBackAsWritten) {
 }
 
 }  // namespace
+}  // namespace pattern_record_test

@@ -18,6 +18,7 @@
 
 extern "C" QZ_ModelType* WORKSTREAMFactory();
 
+namespace report_names_test {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -122,3 +123,4 @@ TEST_F(ReportNames, TheReportsOfAKeptSystemShareItsCheck) {
 }
 
 }  // namespace
+}  // namespace report_names_test

@@ -15,6 +15,7 @@
 #include "zebexp/routines.h"
 #include "zebexp/vars.h"
 
+namespace set_arrays_test {
 namespace {
 
 using qztest::Texts;
@@ -295,3 +296,4 @@ TEST_F(SetArrays, ComponentListsShareTheIdOfEqualListsAndHaveNoLimit) {
 }
 
 }  // namespace
+}  // namespace set_arrays_test

@@ -14,6 +14,7 @@
 #include "zebexp/log.h"
 #include "zebexp/vars.h"
 
+namespace set_bindings_test {
 namespace {
 
 using qztest::Integers;
@@ -160,3 +161,4 @@ TEST_F(Bindings, AnArrayOnSetsWithoutMembersReadsBoundAndFollowsThem) {
 }
 
 }  // namespace
+}  // namespace set_bindings_test

@@ -24,6 +24,8 @@
 #include "zebexp/problem.h"
 #include "zebexp/solver.h"
 
+namespace smoothing_bounds_test {
+
 using namespace qz::expr;
 
 #define QZ_BODY_SMOOTHELEMENT(ROW)                          \
@@ -140,3 +142,5 @@ TEST_F(SmoothingBounds, TheSlackFollowsTheBasisInForceAtEachSolve) {
 }
 
 }  // namespace
+
+}  // namespace smoothing_bounds_test

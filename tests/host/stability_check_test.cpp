@@ -26,6 +26,8 @@
 #include "zebexp/problem.h"
 #include "zebexp/solver.h"
 
+namespace stability_check_test {
+
 using namespace qz::expr;
 
 extern "C" QZ_ModelType* PROPS_FLASH2Factory();
@@ -276,3 +278,5 @@ TEST_F(StabilityCheck, ALiquidThatWouldTakeTheOrganicLiquidsPlaceBesideFreeWater
 }
 
 }  // namespace
+
+}  // namespace stability_check_test

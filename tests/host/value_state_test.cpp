@@ -17,6 +17,7 @@
 #include "zebexp/render.h"
 #include "zebexp/vars.h"
 
+namespace value_state_test {
 namespace {
 
 class ValueState : public qztest::HostBalancedTest {
@@ -405,3 +406,4 @@ TEST_F(ValueState, RecordsOutliveTheirObjects) {
 }
 
 }  // namespace
+}  // namespace value_state_test

@@ -7,6 +7,7 @@
 
 #include "common/host_balance.h"
 
+namespace values_test {
 namespace {
 
 std::vector<std::string> Members(const YWValue& set) {
@@ -315,3 +316,4 @@ TEST_F(Values, CopiesChangeIndependently) {
 }
 
 }  // namespace
+}  // namespace values_test

@@ -20,6 +20,7 @@
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
 
+namespace binding_test {
 namespace {
 
 using qztest::Arg;
@@ -525,3 +526,4 @@ TEST_F(ProcedureBinding, BrokenProtocolIsRefused) {
 }
 
 }  // namespace
+}  // namespace binding_test

@@ -11,6 +11,7 @@
 #include "zebexp/routines.h"
 #include "zebexp/vars.h"
 
+namespace call_services_test {
 namespace {
 
 using ProcedureCallServices = qztest::HostBalancedTest;
@@ -89,3 +90,4 @@ TEST_F(ProcedureCallServices, VariableServices) {
 }
 
 }  // namespace
+}  // namespace call_services_test

@@ -22,6 +22,7 @@
 #include "zebexp/routines.h"
 #include "zebexp/vars.h"
 
+namespace call_test {
 namespace {
 
 using qztest::Arg;
@@ -616,3 +617,4 @@ TEST_F(ProcedureCall, RealRoutines) {
 }
 
 }  // namespace
+}  // namespace call_test

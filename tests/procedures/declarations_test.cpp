@@ -22,6 +22,7 @@
 #include "zebexp/procedures.h"
 #include "zebexp/testing.h"
 
+namespace declarations_test {
 namespace {
 
 using qztest::FakeComponentList;
@@ -507,3 +508,4 @@ TEST_F(ProcedureLifeCycle, DerivativeMembersReachTheHostBase) {
 }
 
 }  // namespace
+}  // namespace declarations_test

@@ -21,6 +21,7 @@
 #include "quorlith/generic.h"
 #include "zebexp/equations.h"
 
+namespace equation_members_test {
 namespace {
 
 using qztest::FakeComponentList;
@@ -305,3 +306,4 @@ TEST_F(ProcedureEquationMembers, TellingRows) {
 }
 
 }  // namespace
+}  // namespace equation_members_test

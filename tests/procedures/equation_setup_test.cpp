@@ -18,6 +18,7 @@
 #include "zebexp/procedures.h"
 #include "zebexp/vars.h"
 
+namespace equation_setup_test {
 namespace {
 
 using qztest::Arg;
@@ -467,3 +468,4 @@ TEST_F(ProcedureEquationSetUp, HostRecordsOrdinaryEquations) {
 }
 
 }  // namespace
+}  // namespace equation_setup_test

@@ -16,6 +16,7 @@
 #include "zebexp/messages.h"
 #include "zebexp/procedures.h"
 
+namespace host_base_test {
 namespace {
 
 // The smallest procedure the host can hold: a name and a library.
@@ -187,3 +188,4 @@ TEST_F(ProcedureHostBase, AFailureNamesTheCallThatFailed) {
 }
 
 }  // namespace
+}  // namespace host_base_test

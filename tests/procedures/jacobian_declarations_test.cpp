@@ -20,6 +20,7 @@
 #include "zebexp/routines.h"
 #include "zebexp/vars.h"
 
+namespace jacobian_declarations_test {
 namespace {
 
 using qztest::Arg;
@@ -487,3 +488,4 @@ TEST_F(ProcedureDerivativeTables, TheLocksHaveNoSlopeAcrossTheirSwitch) {
 }
 
 }  // namespace
+}  // namespace jacobian_declarations_test

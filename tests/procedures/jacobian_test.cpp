@@ -22,6 +22,7 @@
 #include "zebexp/routines.h"
 #include "zebexp/vars.h"
 
+namespace jacobian_test {
 namespace {
 
 using qztest::Arg;
@@ -642,3 +643,4 @@ TEST_F(ProcedureJacobian, MemoryTheHostRefuses) {
 }
 
 }  // namespace
+}  // namespace jacobian_test

@@ -17,6 +17,7 @@
 #include "common/host_view.h"
 #include "procedures/declarations.h"
 
+namespace packing_test {
 namespace {
 
 using qztest::Arg;
@@ -351,3 +352,4 @@ TEST_F(ProcedurePacking, CStringTables) {
 }
 
 }  // namespace
+}  // namespace packing_test

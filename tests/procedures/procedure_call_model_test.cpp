@@ -22,6 +22,7 @@
 #include "zebexp/alloc.h"
 #include "zebexp/equations.h"
 
+namespace procedure_call_model_test {
 namespace {
 
 using qztest::FakeComponentList;
@@ -241,3 +242,4 @@ TEST_F(ProcedureCallModel, PatternSurvivesEveryAllocationFailure) {
 }
 
 }  // namespace
+}  // namespace procedure_call_model_test

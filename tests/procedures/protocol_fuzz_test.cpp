@@ -29,6 +29,7 @@
 #include "procedures/procedure_operations.h"
 #include "zebexp/log.h"
 
+namespace protocol_fuzz_test {
 namespace {
 
 using qztest::Arg;
@@ -864,3 +865,4 @@ TEST_F(ProcedureProtocolGuards, ThePackingPlanAgainstTheHostsBlocks) {
 }
 
 }  // namespace
+}  // namespace protocol_fuzz_test

@@ -18,6 +18,7 @@
 #include "zebexp/routines.h"
 
 namespace flash_test {
+namespace activity_routines_test {
 namespace {
 
 using routine_test::CheckDerivatives;
@@ -298,4 +299,5 @@ TEST_F(ActivityRoutines, LocksFollowTheStabilityOfTheLiquid) {
 }
 
 }  // namespace
+}  // namespace activity_routines_test
 }  // namespace flash_test

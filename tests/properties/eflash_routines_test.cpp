@@ -11,6 +11,7 @@
 #include "zebexp/routines.h"
 
 namespace eflash_test {
+namespace eflash_routines_test {
 namespace {
 
 using routine_test::Frame;
@@ -63,4 +64,5 @@ TEST_F(ReactionRoutines, ResidualsNameSpeciesWithoutData) {
 }
 
 }  // namespace
+}  // namespace eflash_routines_test
 }  // namespace eflash_test

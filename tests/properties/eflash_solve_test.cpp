@@ -17,6 +17,7 @@
 #include "zebexp/solver.h"
 
 namespace eflash_test {
+namespace eflash_solve_test {
 namespace {
 
 // The README's data and formulas.
@@ -205,4 +206,5 @@ TEST_F(EflashSolve, ALocalSaltReactionWithoutFormationDataFailsByName) {
 }
 
 }  // namespace
+}  // namespace eflash_solve_test
 }  // namespace eflash_test

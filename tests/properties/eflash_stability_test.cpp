@@ -24,6 +24,7 @@
 #include "zebexp/solver.h"
 
 namespace eflash_test {
+namespace eflash_stability_test {
 namespace {
 
 class EflashStability : public flash_test::FlashTest {
@@ -83,4 +84,5 @@ TEST_F(EflashStability, TheVapourStartsAgainBesideTheLiquidThatWouldForm) {
 }
 
 }  // namespace
+}  // namespace eflash_stability_test
 }  // namespace eflash_test

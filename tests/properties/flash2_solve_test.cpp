@@ -20,6 +20,7 @@ extern "C" QZ_ModelType* PROPS_FLASH3Factory();
 extern "C" QZ_ModelType* PROPS_FLASH3_ENTRFactory();
 
 namespace flash_test {
+namespace flash2_solve_test {
 namespace {
 
 // The worked numbers, from the README's data, a few lines each.
@@ -423,4 +424,5 @@ TEST_F(Flash3Solve, TheProcedureBasisAnswersOneLiquid) {
 }
 
 }  // namespace
+}  // namespace flash2_solve_test
 }  // namespace flash_test

@@ -15,6 +15,7 @@
 #include "flash_fixture.h"
 
 namespace flash_test {
+namespace flash2_texts_test {
 namespace {
 
 using qztest::ExpectedCase;
@@ -90,4 +91,5 @@ INSTANTIATE_TEST_SUITE_P(Phase, FlashTexts,
                          });
 
 }  // namespace
+}  // namespace flash2_texts_test
 }  // namespace flash_test

@@ -28,6 +28,7 @@ extern "C" QZ_ModelType* PROPS_FLASH2Factory();
 extern "C" QZ_ModelType* MATERIALSTREAMFactory();
 
 namespace flash_test {
+namespace flash2_two_liquids_test {
 namespace {
 
 using phase_check::Kind;
@@ -182,4 +183,5 @@ TEST_F(Flash2TwoLiquids, AColdLiquidThatWouldSplitStaysOneLiquid) {
 }
 
 }  // namespace
+}  // namespace flash2_two_liquids_test
 }  // namespace flash_test

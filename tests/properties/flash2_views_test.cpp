@@ -12,6 +12,7 @@
 #include "properties/flash2_sites.h"
 
 namespace flash_test {
+namespace flash2_views_test {
 namespace {
 
 using qz::flash::Flash2Table;
@@ -83,4 +84,5 @@ TEST_F(FlashTest, StatementCountsAndGeneratedLabels) {
 }
 
 }  // namespace
+}  // namespace flash2_views_test
 }  // namespace flash_test

@@ -19,6 +19,7 @@
 #include "zebexp/routines.h"
 
 namespace flash_test {
+namespace flash2w_routines_test {
 namespace {
 
 using routine_test::CheckDerivatives;
@@ -350,4 +351,5 @@ TEST_F(FreeWaterRoutines, EveryAnswerIsStableAgainstThePhasesItHolds) {
 }
 
 }  // namespace
+}  // namespace flash2w_routines_test
 }  // namespace flash_test

@@ -27,6 +27,7 @@ extern "C" QZ_ModelType* PROPS_FLASH2WFactory();
 extern "C" QZ_ModelType* PROPS_FLASH2W_ENTRFactory();
 
 namespace flash_test {
+namespace flash2w_solve_test {
 namespace {
 
 // The README's data, as much as the cases need.
@@ -285,4 +286,5 @@ TEST_F(FreeWaterSolve, TheProcedureBasisGivesTheAbsentLiquidsFactor) {
 }
 
 }  // namespace
+}  // namespace flash2w_solve_test
 }  // namespace flash_test

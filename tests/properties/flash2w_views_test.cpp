@@ -16,6 +16,7 @@
 #include "zebexp/simulation.h"
 
 namespace flash_test {
+namespace flash2w_views_test {
 namespace {
 
 using qz::flash::FreeWaterTable;
@@ -179,4 +180,5 @@ TEST_F(FlashTest, FreeWaterSumsOfThePhaseCompositions) {
 }
 
 }  // namespace
+}  // namespace flash2w_views_test
 }  // namespace flash_test

@@ -20,6 +20,7 @@
 #include "zebexp/solver.h"
 
 namespace flash_test {
+namespace flash3_ext_test {
 namespace {
 
 using Flash = QZ_PROPS_FLASH3_EXT;
@@ -249,4 +250,5 @@ TEST_F(Flash3ExtSolve, TheProcedureBasesGiveTheAbsentLiquidsFactor) {
 }
 
 }  // namespace
+}  // namespace flash3_ext_test
 }  // namespace flash_test

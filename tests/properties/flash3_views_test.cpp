@@ -13,6 +13,7 @@
 #include "properties/flash3_sites.h"
 
 namespace flash_test {
+namespace flash3_views_test {
 namespace {
 
 using qz::flash::Flash3Table;
@@ -104,4 +105,5 @@ TEST_F(FlashTest, Flash3StatementCountsAndGeneratedLabels) {
 }
 
 }  // namespace
+}  // namespace flash3_views_test
 }  // namespace flash_test

@@ -10,6 +10,7 @@
 #include "zebexp/consistency.h"
 
 namespace flash_test {
+namespace flash3_walk_test {
 namespace {
 
 // The array arguments of a call over KEYCOMPSA, each as "size N: k ...",
@@ -147,4 +148,5 @@ TEST_F(FlashTest, Flash3SumsOfThePhaseCompositions) {
 }
 
 }  // namespace
+}  // namespace flash3_walk_test
 }  // namespace flash_test

@@ -22,6 +22,7 @@
 #include "zebexp/solver.h"
 
 namespace flash_test {
+namespace flash4_test {
 namespace {
 
 using Flash = QZ_PROPS_FLASH4;
@@ -282,4 +283,5 @@ TEST_F(FlashTest, Flash4SolvesInLocalModeToTheHandCase) {
 }
 
 }  // namespace
+}  // namespace flash4_test
 }  // namespace flash_test

@@ -45,6 +45,7 @@ extern "C" QZ_ModelType* PROPS_LWEFactory();
 extern "C" QZ_ModelType* MATERIALSTREAMFactory();
 
 namespace flash_test {
+namespace flash_grid_test {
 namespace {
 
 using phase_check::Kind;
@@ -904,4 +905,5 @@ QZ_GRID(StreamVLL);
 #undef QZ_GRID
 
 }  // namespace
+}  // namespace flash_grid_test
 }  // namespace flash_test

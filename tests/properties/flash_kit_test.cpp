@@ -24,6 +24,7 @@
 #include "zebexp/render.h"
 
 namespace flash_test {
+namespace flash_kit_test {
 namespace {
 
 // --- argument passes ---------------------------------------------------------------
@@ -267,9 +268,11 @@ TEST_F(FlashTest, AThreePhasePatternRunSurvivesEachAllocationFailure) {
 }
 
 }  // namespace
+}  // namespace flash_kit_test
 }  // namespace flash_test
 
 namespace flash_test {
+namespace flash_kit_test {
 namespace {
 
 std::vector<std::string> Members(const YWValue& set) {
@@ -311,9 +314,11 @@ TEST_F(FlashTest, KeyComponentSetAndItsArgument) {
 }
 
 }  // namespace
+}  // namespace flash_kit_test
 }  // namespace flash_test
 
 namespace flash_test {
+namespace flash_kit_test {
 namespace {
 
 // A view that lists the statements a walk hands it and reads one option as
@@ -354,4 +359,5 @@ TEST_F(FlashTest, BranchTestsReadTheirOptionsThroughTheView) {
 }
 
 }  // namespace
+}  // namespace flash_kit_test
 }  // namespace flash_test

@@ -13,6 +13,7 @@
 #include "zebexp/routines.h"
 
 namespace flash_test {
+namespace flash_routines_test {
 namespace {
 
 using routine_test::CheckDerivatives;
@@ -194,4 +195,5 @@ TEST_F(FlashRoutines, PhaseEntropies) {
 }
 
 }  // namespace
+}  // namespace flash_routines_test
 }  // namespace flash_test

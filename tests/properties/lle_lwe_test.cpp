@@ -24,6 +24,7 @@
 #include "zebexp/log.h"
 
 namespace flash_test {
+namespace lle_lwe_test {
 namespace {
 
 using qztest::ExpectedCase;
@@ -329,4 +330,5 @@ TEST_F(FlashTest, SumsOfTheLiquidCompositions) {
 }
 
 }  // namespace
+}  // namespace lle_lwe_test
 }  // namespace flash_test

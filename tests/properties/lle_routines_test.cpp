@@ -16,6 +16,7 @@
 #include "zebexp/routines.h"
 
 namespace flash_test {
+namespace lle_routines_test {
 namespace {
 
 using routine_test::CheckDerivatives;
@@ -183,4 +184,5 @@ TEST_F(LiquidRoutines, FailuresLeaveTheOutputsAlone) {
 }
 
 }  // namespace
+}  // namespace lle_routines_test
 }  // namespace flash_test

@@ -25,6 +25,7 @@ extern "C" QZ_ModelType* PROPS_LLEFactory();
 extern "C" QZ_ModelType* PROPS_LWEFactory();
 
 namespace flash_test {
+namespace lle_solve_test {
 namespace {
 
 const char* const kB = "(\"BENZENE\")";
@@ -239,4 +240,5 @@ TEST_F(LiquidSolve, LweWithoutWaterIsOneLiquid) {
 }
 
 }  // namespace
+}  // namespace lle_solve_test
 }  // namespace flash_test

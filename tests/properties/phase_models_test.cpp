@@ -17,6 +17,7 @@
 #include "zebexp/log.h"
 
 namespace flash_test {
+namespace phase_models_test {
 namespace {
 
 // The holder's liquid alone has no holder: its references are unbound.
@@ -186,4 +187,5 @@ TEST_F(FlashTest, EachFamilysPatternRunSurvivesEachAllocationFailure) {
 }
 
 }  // namespace
+}  // namespace phase_models_test
 }  // namespace flash_test

@@ -8,6 +8,7 @@
 #include "zebexp/routines.h"
 
 namespace flash_test {
+namespace phase_routines_test {
 namespace {
 
 using routine_test::Frame;
@@ -59,4 +60,5 @@ TEST_F(PhaseRoutines, SolidEnthalpyAndDensity) {
 }
 
 }  // namespace
+}  // namespace phase_routines_test
 }  // namespace flash_test

@@ -27,6 +27,7 @@ extern "C" QZ_ModelType* PROPS_BUB2Factory();
 extern "C" QZ_ModelType* PROPS_DEW2Factory();
 
 namespace flash_test {
+namespace phase_solve_test {
 namespace {
 
 // --- the worked numbers, from the README's table -----------------------------------
@@ -372,4 +373,5 @@ TEST_F(PhaseSolve, SolidAtTheLiquidsStateInEitherMode) {
 }
 
 }  // namespace
+}  // namespace phase_solve_test
 }  // namespace flash_test

@@ -9,6 +9,7 @@
 #include "flash_fixture.h"
 
 namespace flash_test {
+namespace phase_views_test {
 namespace {
 
 bool Same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
@@ -66,4 +67,5 @@ TEST_F(FlashTest, BubbleAndDewPointViewsAgreeOverTheModes) {
 }
 
 }  // namespace
+}  // namespace phase_views_test
 }  // namespace flash_test

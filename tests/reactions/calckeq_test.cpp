@@ -21,6 +21,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/solver.h"
 
+namespace calckeq_test {
 namespace {
 
 using reactions_test::Statements;
@@ -188,3 +189,4 @@ TEST_F(CalcKeqTest, TheElectrolyteRoutineFailsByNameWithoutData) {
 }
 
 }  // namespace
+}  // namespace calckeq_test

@@ -19,6 +19,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/values.h"
 
+namespace chemistry_test {
 namespace {
 
 using ChemistryTest = qztest::HostBalancedTest;
@@ -195,3 +196,4 @@ INSTANTIATE_TEST_SUITE_P(Data, ChemistryTexts,
                          });
 
 }  // namespace
+}  // namespace chemistry_test

@@ -21,6 +21,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/solver.h"
 
+namespace configuration_models_test {
 namespace {
 
 using reactions_test::ExpectConsistent;
@@ -295,3 +296,4 @@ TEST_F(ConfigurationModelTest, BothViewsAgreeAndCountForEachConfiguration) {
 }
 
 }  // namespace
+}  // namespace configuration_models_test

@@ -16,6 +16,7 @@
 #include "zebexp/log.h"
 #include "zebexp/solver.h"
 
+namespace heat_of_reaction_test {
 namespace {
 
 using reactions_test::ExpectConsistent;
@@ -187,3 +188,4 @@ TEST_F(HeatOfReactionTest, TheHeatOfReactionWithSimplePropertiesSolvesByHand) {
 }
 
 }  // namespace
+}  // namespace heat_of_reaction_test

@@ -20,6 +20,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/solver.h"
 
+namespace mf2conc_test {
 namespace {
 
 using reactions_test::ListOf;
@@ -282,3 +283,4 @@ TEST_F(CalcConcTest, EachTypeCopiesDensityCompositionAndMolarWeight) {
 }  // namespace calcconc
 
 }  // namespace
+}  // namespace mf2conc_test

@@ -29,6 +29,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/solver.h"
 
+namespace point_model_test {
 namespace {
 
 using reactions_test::CheckedEquations;
@@ -671,3 +672,4 @@ TEST_F(PointModel, WorkedExamplesSolveByHand) {
 }
 
 }  // namespace
+}  // namespace point_model_test

@@ -28,6 +28,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/solver.h"
 
+namespace rate_custom_test {
 namespace {
 
 using qztest::ListedEquation;
@@ -292,3 +293,4 @@ TEST_F(CustomRate, SolvesByHand) {
 }
 
 }  // namespace
+}  // namespace rate_custom_test

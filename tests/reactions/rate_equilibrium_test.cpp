@@ -28,6 +28,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/solver.h"
 
+namespace rate_equilibrium_test {
 namespace {
 
 using qztest::ListedEquation;
@@ -69,7 +70,9 @@ TEST_F(EquilRate, SteadyStateSolvesByHand) {
 }
 
 }  // namespace
+}  // namespace rate_equilibrium_test
 
+namespace rate_equilibrium_test {
 namespace {
 
 using qztest::Lines;
@@ -85,7 +88,9 @@ TEST_F(EquilRate, TheEquilibriumSubModelIsOneObject) {
 }
 
 }  // namespace
+}  // namespace rate_equilibrium_test
 
+namespace rate_equilibrium_test {
 namespace {
 
 // The lines of the assignment log whose target is `target` ("CONCPROD"
@@ -225,7 +230,9 @@ TEST_F(EquilRate, WithoutTheQuotientOnlyKeqStartsIt) {
 }
 
 }  // namespace
+}  // namespace rate_equilibrium_test
 
+namespace rate_equilibrium_test {
 namespace {
 
 // The settings without those whose path starts with `prefix`.
@@ -344,7 +351,9 @@ TEST_F(EquilRate, TheElectrolytePathFailsByNameWithoutData) {
 }
 
 }  // namespace
+}  // namespace rate_equilibrium_test
 
+namespace rate_equilibrium_test {
 namespace {
 
 // The product helpers over the current values, with CONCUSER (0.5, 2) from
@@ -391,3 +400,4 @@ TEST_F(EquilRate, ProductHelpers) {
 }
 
 }  // namespace
+}  // namespace rate_equilibrium_test

@@ -26,6 +26,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/solver.h"
 
+namespace rate_glhhw_test {
 namespace {
 
 using reactions_test::GlhhwCase;
@@ -316,3 +317,4 @@ TEST_F(Glhhw, MissingPartsShowInTheDegreesOfFreedom) {
 }
 
 }  // namespace
+}  // namespace rate_glhhw_test

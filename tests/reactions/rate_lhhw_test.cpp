@@ -21,6 +21,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/solver.h"
 
+namespace rate_lhhw_test {
 namespace {
 
 using LhhwProblem = reactions_test::HeldRate<QZ_LHHWRXNRATE>;
@@ -189,3 +190,4 @@ TEST_F(Lhhw, GeneratedHelpers) {
 }
 
 }  // namespace
+}  // namespace rate_lhhw_test

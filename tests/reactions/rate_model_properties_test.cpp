@@ -19,6 +19,7 @@
 #include "held_rate.h"
 #include "rate_cases.h"
 
+namespace rate_model_properties_test {
 namespace {
 
 using qztest::Lines;
@@ -1346,3 +1347,4 @@ TYPED_TEST(RateModelProperties, PatternSurvivesEachAllocationFailure) {
 }
 
 }  // namespace
+}  // namespace rate_model_properties_test

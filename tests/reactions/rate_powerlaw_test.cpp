@@ -20,6 +20,7 @@
 #include "zebexp/problem.h"
 #include "zebexp/simulation.h"
 
+namespace rate_powerlaw_test {
 namespace {
 
 using RateProblem = reactions_test::HeldRate<QZ_POWERLAWRXNRATE>;
@@ -148,3 +149,4 @@ TEST_F(PowerLaw, RefusesWithoutItsParameters) {
 }
 
 }  // namespace
+}  // namespace rate_powerlaw_test

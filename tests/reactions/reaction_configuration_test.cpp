@@ -23,6 +23,7 @@
 #include "zebexp/render.h"
 #include "zebexp/simulation.h"
 
+namespace reaction_configuration_test {
 namespace {
 
 QZ_COMPONENTLISTNAME* ListOf(QZ_ModelType& object) {
@@ -495,3 +496,4 @@ TEST_F(ReactionConfiguration, CreationSurvivesAnAllocationFailureAnywhere) {
 }
 
 }  // namespace
+}  // namespace reaction_configuration_test

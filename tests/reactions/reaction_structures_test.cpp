@@ -21,6 +21,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/testing.h"
 
+namespace reaction_structures_test {
 namespace {
 
 using qztest::ExpectedCase;
@@ -216,3 +217,4 @@ TEST_F(Structures, NoneHasEquations) {
 }
 
 }  // namespace
+}  // namespace reaction_structures_test

@@ -24,6 +24,7 @@
 #include "zebexp/problem.h"
 #include "zebexp/simulation.h"
 
+namespace reactor_models_test {
 namespace {
 
 struct Setting {
@@ -623,3 +624,4 @@ TEST_F(Reactor, BuildSurvivesEachAllocationFailure) {
 }
 
 }  // namespace
+}  // namespace reactor_models_test

@@ -9,6 +9,7 @@
 
 #include "holders.h"
 
+namespace creators_test {
 namespace {
 
 using reftest::ReferenceTest;
@@ -163,3 +164,4 @@ TEST_F(CreatorTest, TheHostBindsAStructureReferenceByItsNameWhenTheTypeFits) {
 }
 
 }  // namespace
+}  // namespace creators_test

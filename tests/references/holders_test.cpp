@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace holders_test {
 namespace {
 
 using reftest::OrderedHolder;
@@ -232,3 +233,4 @@ TEST_F(HolderTest, LinksOutliveOrPrecedeTheirSimulation) {
 }
 
 }  // namespace
+}  // namespace holders_test

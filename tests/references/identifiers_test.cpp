@@ -10,6 +10,7 @@
 
 #include "holders.h"
 
+namespace identifiers_test {
 namespace {
 
 using reftest::ReferenceTest;
@@ -183,3 +184,4 @@ TEST_F(IdentifierDeathTest, DereferencingAnUnboundReferenceAssertsInDebugBuilds)
 #endif
 
 }  // namespace
+}  // namespace identifiers_test

@@ -10,6 +10,7 @@
 #include "references/global_links.h"
 #include "references/reference_kit.h"
 
+namespace tables_test {
 namespace {
 
 using GlobalParameterTable = qztest::HostBalancedTest;
@@ -159,3 +160,4 @@ TEST_F(ReferenceNameOrder, LinksFoldCaseExternalsCompareBytes) {
 }
 
 }  // namespace
+}  // namespace tables_test

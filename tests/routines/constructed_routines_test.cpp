@@ -16,6 +16,7 @@
 #include "routine_frame.h"
 #include "zebexp/routines.h"
 
+namespace constructed_routines_test {
 namespace {
 
 using routine_test::Frame;
@@ -619,3 +620,4 @@ TEST_F(ConstructedRoutines, PhFlashAnswersAcrossTheThreePhaseRegion) {
 }
 
 }  // namespace
+}  // namespace constructed_routines_test

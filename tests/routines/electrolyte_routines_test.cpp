@@ -12,6 +12,7 @@
 #include "routine_frame.h"
 #include "zebexp/routines.h"
 
+namespace electrolyte_routines_test {
 namespace {
 
 using routine_test::Frame;
@@ -292,3 +293,4 @@ TEST_F(Electrolytes, PhOfTheTrueSolution) {
 }
 
 }  // namespace
+}  // namespace electrolyte_routines_test

@@ -14,6 +14,7 @@
 #include "routine_frame.h"
 #include "zebexp/routines.h"
 
+namespace loader_test {
 namespace {
 
 using namespace zebexp;
@@ -238,3 +239,4 @@ TEST_F(RoutineLoader, ComponentListsReachLibrariesLoadedBeforeAndAfter) {
 }
 
 }  // namespace
+}  // namespace loader_test

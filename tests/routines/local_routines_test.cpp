@@ -17,6 +17,7 @@
 #include "routine_frame.h"
 #include "zebexp/routines.h"
 
+namespace local_routines_test {
 namespace {
 
 using routine_test::Frame;
@@ -541,3 +542,4 @@ TEST_F(LocalRoutines, DampingBlendsTheSlopesOnly) {
 }
 
 }  // namespace
+}  // namespace local_routines_test

@@ -15,6 +15,7 @@
 #include "common/host_balance.h"
 #include "routine_frame.h"
 
+namespace routines_test {
 namespace {
 
 using routine_test::Frame;
@@ -907,3 +908,4 @@ TEST_F(Routines, AddressesAreUsedInTheirRoles) {
 }
 
 }  // namespace
+}  // namespace routines_test

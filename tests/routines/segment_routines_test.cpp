@@ -13,6 +13,7 @@
 #include "zebexp/routines.h"
 #include "zebexp/vars.h"
 
+namespace segment_routines_test {
 namespace {
 
 using routine_test::Frame;
@@ -165,3 +166,4 @@ TEST_F(SegmentWeights, AListThatGoesTakesItsSegmentsAlong) {
 }
 
 }  // namespace
+}  // namespace segment_routines_test

@@ -13,6 +13,7 @@
 #include "routine_frame.h"
 #include "zebexp/routines.h"
 
+namespace sensor_measurement_routines_test {
 namespace {
 
 using routine_test::Frame;
@@ -270,3 +271,4 @@ TEST_F(Measurements, EveryRoutineTheModelsCallComputes) {
 }
 
 }  // namespace
+}  // namespace sensor_measurement_routines_test

@@ -11,6 +11,7 @@
 #include "zebexp/routines.h"
 
 namespace sensor_test {
+namespace sensor_routines_test {
 namespace {
 
 using routine_test::Frame;
@@ -92,4 +93,5 @@ TEST_F(SensorRoutines, TrueCompositionIsTheFlashWithoutChemistry) {
 }
 
 }  // namespace
+}  // namespace sensor_routines_test
 }  // namespace sensor_test

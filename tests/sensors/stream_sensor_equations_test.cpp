@@ -24,6 +24,7 @@
 #include "zebexp/log.h"
 
 namespace flash_test {
+namespace stream_sensor_equations_test {
 namespace {
 
 using Held = Driven<QZ_STRMSENSOR>;
@@ -434,4 +435,5 @@ TEST_F(FlashTest, SensorPatternSurvivesEveryAllocationFailure) {
 }
 
 }  // namespace
+}  // namespace stream_sensor_equations_test
 }  // namespace flash_test

@@ -14,6 +14,7 @@
 #include "zebexp/log.h"
 
 namespace flash_test {
+namespace stream_sensor_test {
 namespace {
 
 using qztest::ExpectedCase;
@@ -251,4 +252,5 @@ TEST_F(FlashTest, SensorRefusesAHolderLackingAComponent) {
 }
 
 }  // namespace
+}  // namespace stream_sensor_test
 }  // namespace flash_test

@@ -14,6 +14,7 @@
 #include "common/type_table.h"
 #include "zebexp/simulation.h"
 
+namespace expected_texts_test {
 namespace {
 
 using qztest::ExpectedCase;
@@ -112,3 +113,4 @@ INSTANTIATE_TEST_SUITE_P(Data, ExpectedTexts,
                          });
 
 }  // namespace
+}  // namespace expected_texts_test

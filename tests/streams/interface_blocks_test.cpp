@@ -15,6 +15,7 @@
 #include "zebexp/log.h"
 #include "zebexp/render.h"
 
+namespace interface_blocks_test {
 namespace {
 
 using port_test::PortTest;
@@ -154,3 +155,4 @@ TEST_F(PortTest, ResidualsVanishAtConvertedStates) {
 }
 
 }  // namespace
+}  // namespace interface_blocks_test

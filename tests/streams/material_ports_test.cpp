@@ -12,6 +12,7 @@
 #include "references/reference_kit.h"
 #include "zebexp/assignment_log.h"
 
+namespace material_ports_test {
 namespace {
 
 using port_test::PortTest;
@@ -224,3 +225,4 @@ TEST_F(PortTest, ElementsMissingFromTheArrayAreSkipped) {
 }
 
 }  // namespace
+}  // namespace material_ports_test

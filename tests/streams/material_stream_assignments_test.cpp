@@ -14,6 +14,7 @@
 #include "references/reference_kit.h"
 #include "zebexp/assignment_log.h"
 
+namespace material_stream_assignments_test {
 namespace {
 
 using qztest::Lines;
@@ -476,3 +477,7 @@ TEST_F(MaterialStreamTest, ChemistryNameAssignedWithoutAChemistry) {
 }
 
 }  // namespace
+}  // namespace material_stream_assignments_test
+
+#undef CHEMISTRY
+#undef REVERSE_FLOW

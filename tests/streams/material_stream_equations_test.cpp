@@ -26,6 +26,7 @@
 #include "zebexp/render.h"
 #include "zebexp/solver.h"
 
+namespace material_stream_equations_test {
 namespace {
 
 using qztest::Lines;
@@ -786,3 +787,4 @@ TEST_F(StreamEquationsTest, SubModelMembersGoByTheirPaths) {
 }
 
 }  // namespace
+}  // namespace material_stream_equations_test

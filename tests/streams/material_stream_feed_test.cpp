@@ -32,6 +32,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/solver.h"
 
+namespace material_stream_feed_test {
 namespace {
 
 using Settings = std::vector<std::string>;
@@ -1043,3 +1044,4 @@ TEST_F(FeedTest, APatternThatRunsOutOfMemoryLeavesNothingBehind) {
 }
 
 }  // namespace
+}  // namespace material_stream_feed_test

@@ -36,6 +36,7 @@
 #include "zebexp/simulation.h"
 #include "zebexp/solver.h"
 
+namespace material_stream_inlet_test {
 namespace {
 
 using Settings = std::vector<std::string>;
@@ -714,3 +715,8 @@ TEST_F(InletSweep, ViewsAgreeOverASampleOfSettings) {
 }
 
 }  // namespace
+}  // namespace material_stream_inlet_test
+
+#undef SLIP_UNMATCHED
+#undef CONNECTED_FLOWS
+#undef TRUE_FEED

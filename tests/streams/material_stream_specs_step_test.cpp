@@ -23,6 +23,7 @@
 extern "C" QZ_ModelType* MATERIALSTREAMFactory();
 extern "C" QZ_ModelType* CORVANEFEEDFactory();
 
+namespace material_stream_specs_step_test {
 namespace {
 
 using qztest::GenericFlag;
@@ -246,3 +247,4 @@ TEST_F(StreamStep, AClassWithoutSolidsLeavesNoSubstreamBehind) {
 }
 
 }  // namespace
+}  // namespace material_stream_specs_step_test

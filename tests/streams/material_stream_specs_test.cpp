@@ -11,6 +11,7 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/vars.h"
 
+namespace material_stream_specs_test {
 namespace {
 
 using qztest::Lines;
@@ -373,3 +374,14 @@ TEST_F(SpecTest, SubstreamOnlyForAListWithSolids) {
 }
 
 }  // namespace
+}  // namespace material_stream_specs_test
+
+#undef FIXED
+#undef FREE
+#undef BOTH
+#undef ZERO
+#undef HALF
+#undef REVERSE_FLOW
+#undef FEED_BOUNDS
+#undef CONNECTED_BOUNDS
+#undef CLASS_LINES

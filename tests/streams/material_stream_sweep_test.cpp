@@ -16,6 +16,7 @@
 #include "zebexp/equations.h"
 #include "zebexp/log.h"
 
+namespace material_stream_sweep_test {
 namespace {
 
 using qztest::Lines;
@@ -87,3 +88,4 @@ TEST_F(StreamEquationsTest, ViewsAgreeOverASampleOfSettingsAndEveryStatementRegi
 }
 
 }  // namespace
+}  // namespace material_stream_sweep_test

@@ -14,6 +14,7 @@
 #include "common/type_table.h"
 #include "material_stream_fixture.h"
 
+namespace material_stream_test {
 namespace {
 
 using qztest::Calls;
@@ -289,3 +290,4 @@ TEST_F(MaterialStreamTest, SensorBindsToTheStream) {
 }
 
 }  // namespace
+}  // namespace material_stream_test

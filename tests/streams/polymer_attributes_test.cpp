@@ -35,6 +35,7 @@
 #include "zebexp/equations.h"
 #include "zebexp/procedures.h"
 
+namespace polymer_attributes_test {
 namespace {
 
 using qztest::Lines;
@@ -871,3 +872,4 @@ TEST_F(PolymerAttributes, ThePatternSurvivesEveryAllocationFailure) {
 }
 
 }  // namespace
+}  // namespace polymer_attributes_test

@@ -15,6 +15,7 @@
 #include "zebexp/testing.h"
 #include "zebexp/vars.h"
 
+namespace polymer_stream_assignments_test {
 namespace {
 
 using qztest::Lines;
@@ -395,3 +396,12 @@ TEST_F(PolymerAssignments, PolymerSettingsSkipAMissingElement) {
 }
 
 }  // namespace
+}  // namespace polymer_stream_assignments_test
+
+#undef FIXED
+#undef FREE
+#undef BOTH
+#undef HALF
+#undef EMPTY
+#undef AB
+#undef POLYMER

@@ -14,6 +14,7 @@
 #include "material_stream_fixture.h"
 #include "zebexp/consistency.h"
 
+namespace polymer_stream_composites_test {
 namespace {
 
 using qztest::Lines;
@@ -312,3 +313,4 @@ TEST_F(CompositeLinks, SiteSumsLeaveOutTheAttributesTheInletLacks) {
 }
 
 }  // namespace
+}  // namespace polymer_stream_composites_test

@@ -23,6 +23,7 @@
 #include "material_stream_equations_fixture.h"
 #include "zebexp/equations.h"
 
+namespace polymer_stream_equations_test {
 namespace {
 
 using qztest::Lines;
@@ -573,3 +574,4 @@ TEST_F(PolymerEquationsTest, APatternThatRunsOutOfMemoryEndsCleanly) {
 }
 
 }  // namespace
+}  // namespace polymer_stream_equations_test

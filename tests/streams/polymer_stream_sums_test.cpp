@@ -12,6 +12,7 @@
 
 #include "material_stream_fixture.h"
 
+namespace polymer_stream_sums_test {
 namespace {
 
 using Stream = QZ_POLYMERSTREAM;
@@ -206,3 +207,4 @@ TEST_F(Sums, AMissingElementGivesAQuietNaN) {
 }
 
 }  // namespace
+}  // namespace polymer_stream_sums_test

@@ -14,6 +14,7 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/testing.h"
 
+namespace polymer_stream_test {
 namespace {
 
 using qztest::Calls;
@@ -400,3 +401,4 @@ TEST_F(PolymerStreamTest, TwoStreamsKeepTheirOwnPointSets) {
 }
 
 }  // namespace
+}  // namespace polymer_stream_test

@@ -14,6 +14,7 @@
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
 
+namespace ports_consistency_test {
 namespace {
 
 using port_test::PortTest;
@@ -127,3 +128,4 @@ TEST_F(PortTest, EveryPortAndBlockIsConsistentOverTheSettings) {
 }
 
 }  // namespace
+}  // namespace ports_consistency_test

@@ -13,6 +13,7 @@
 #include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
 
+namespace solid_ports_test {
 namespace {
 
 using port_test::PortTest;
@@ -350,3 +351,4 @@ TEST_F(HostValues, ConcatAndIntegerRanges) {
 }
 
 }  // namespace
+}  // namespace solid_ports_test

@@ -10,6 +10,7 @@
 #include "port_fixture.h"
 #include "zebexp/consistency.h"
 
+namespace token_listing_test {
 namespace {
 
 using port_test::PortTest;
@@ -119,3 +120,4 @@ TEST_F(TokenListingTest, ReportsAnUnreadableExpectedLineAsSuch) {
 }
 
 }  // namespace
+}  // namespace token_listing_test

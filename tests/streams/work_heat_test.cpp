@@ -19,6 +19,7 @@
 #include "zebexp/log.h"
 #include "zebexp/render.h"
 
+namespace work_heat_test {
 namespace {
 
 using qztest::Assigned;
@@ -206,3 +207,4 @@ TEST_F(Streams, ResidualsAtAKnownState) {
 }
 
 }  // namespace
+}  // namespace work_heat_test

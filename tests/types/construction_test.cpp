@@ -12,6 +12,7 @@
 #include "zebexp/log.h"
 #include "zebexp/testing.h"
 
+namespace construction_test {
 namespace {
 
 using qztest::Render;
@@ -164,3 +165,4 @@ TEST_F(ValueTypeConstruction, CreationSurvivesAFailingHost) {
 }
 
 }  // namespace
+}  // namespace construction_test

@@ -13,6 +13,7 @@
 #include "type_rows.h"
 #include "zebexp/alloc.h"
 
+namespace value_types_test {
 namespace {
 
 using qztest::DefaultOf;
@@ -273,3 +274,4 @@ TEST_F(ValueTypes, OddRowsKeepTheirData) {
 }
 
 }  // namespace
+}  // namespace value_types_test
