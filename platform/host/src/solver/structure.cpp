@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "equation_state.h"
+#include "solver/flash_members.h"
 #include "solver/steps.h"
 #include "solver/system_state.h"
 #include "zebexp/evaluate.h"
@@ -390,16 +391,20 @@ namespace {
 // VFR = VF - VFACTOR + LFACTOR, would set it, through VFR (0 the bubble
 // point, below 0 below it); VF 1 alike leaves the liquid's factor free.
 struct FixInstead {
-  const char* free;      // the member the equations leave free
-  const char* fixed[2];  // fixed members of its model or a holder's that leave it so
-  const char* instead;   // the member of that model to fix in their place
+  flash::Role free;      // the member the equations leave free
+  flash::Role fixed[2];  // fixed members of its model or a holder's that leave it so
+  flash::Role instead;   // the member of that model to fix in their place
   const char* equation;  // the free member's model's equation that then sets it
   const char* note;      // what values of `instead` mean
 };
+// clang-format off
 constexpr FixInstead kFixInstead[] = {
-    {"VFACTOR", {"VF", "LF"}, "VFR", "Required_VF", "VFR 0 is the bubble point, 1 the dew point"},
-    {"LFACTOR", {"VF", "LF"}, "VFR", "Required_VF", "VFR 0 is the bubble point, 1 the dew point"},
+    {flash::kVapourFactor, {flash::kVapourFraction, flash::kLiquidFraction},
+     flash::kVapourFractionAsked, "Required_VF", "VFR 0 is the bubble point, 1 the dew point"},
+    {flash::kLiquidFactor, {flash::kVapourFraction, flash::kLiquidFraction},
+     flash::kVapourFractionAsked, "Required_VF", "VFR 0 is the bubble point, 1 the dew point"},
 };
+// clang-format on
 
 // Where a path's last member starts: after its last '.' outside quotes
 // and parentheses ("S.PFLASH2(1).X(\"A.B\")" gives 13); 0 without one.
@@ -442,16 +447,17 @@ Instead FixInsteadOf(const Problem& problem, const std::string& path) {
   const std::string name = path.substr(member, path.find('(', member) - member);
   const std::string model = path.substr(0, member - 1);
   for (const FixInstead& row : kFixInstead) {
-    if (name != row.free) continue;
+    if (name != flash::Name(row.free)) continue;
     for (std::string owner = model; !owner.empty();) {
-      for (const char* fixed : row.fixed) {
-        const std::string instead = owner + "." + row.instead;
-        if (!FixedInProblem(problem, owner + "." + fixed) ||
+      for (const flash::Role r : row.fixed) {
+        const std::string fixed = owner + "." + flash::Name(r);
+        const std::string instead = owner + "." + flash::Name(row.instead);
+        if (!FixedInProblem(problem, fixed) ||
             dynamic_cast<QZ_Variable*>(problem.Find(instead.c_str())) == nullptr ||
             FixedInProblem(problem, instead))
           continue;
         found.row = &row;
-        found.fixed = owner + "." + fixed;
+        found.fixed = fixed;
         found.instead = instead;
         found.equation = model + "." + row.equation;
         return found;
