@@ -20,7 +20,7 @@ source tests/common/qzhost_checks.sh
 table=tests/model_problem_files.txt
 bad() { echo "FAIL: $*"; fail=1; }
 
-summary=$("$qzhost" 2>&1)
+summary=$(qz_exec 2>&1)
 declare -A models=() counts=()
 while read -r _ type what _; do
   [ "$what" == model ] && models[$type]=1
@@ -86,7 +86,7 @@ for file in tests/*/*.solve; do
     bad "$file: the first line does not start with '# qzhost solve --file $file'"
   fi
   if qz_sampled && [ -z "${tabled[$file]:-}" ]; then continue; fi
-  out=$("$qzhost" solve --file "$file" ${options[@]+"${options[@]}"} 2>&1); status=$?
+  out=$(qz_exec solve --file "$file" ${options[@]+"${options[@]}"} 2>&1); status=$?
   solved=$((solved + 1))
   # The head: the comment lines that open the file, without their '#' and
   # the blanks after it, joined by blanks.
@@ -111,7 +111,7 @@ for file in tests/*/*.solve; do
   fi
   [[ $out != *'<0x'* ]] || bad "$file: an object named by its address: $(grep -m1 '<0x' <<<"$out")"
   [ -n "${held[$file]:-}" ] || continue
-  out=$("$qzhost" solve --file "$file" --evaluate 2>&1)
+  out=$(qz_exec solve --file "$file" --evaluate 2>&1)
   while IFS= read -r path; do
     [ -z "$path" ] && continue
     [[ $out == *"  $path."* ]] || bad "$file: no equation of the held sub-model $path"

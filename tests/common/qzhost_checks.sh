@@ -5,9 +5,10 @@
 # folder, removed on exit) and fail (0), which a failed check sets to 1.
 #
 # A process costs: a qzhost under the sanitizers some 30 times what it
-# costs optimised, and even a grep or awk some 20 ms. The checks below read
-# qzhost's output in the shell where that is as exact, and start one awk
-# for all the values of a solve.
+# costs optimised, and even a grep or awk some 20 ms. Every case of qzhost
+# runs through qz_exec, in a child of one qzhost per script (below); the
+# checks read qzhost's output in the shell where that is as exact, and
+# start one awk for all the values of a solve.
 set -uo pipefail
 qzhost=${qzhost:-$1}
 files=${files:-${2:-$(dirname "$0")}}
@@ -16,6 +17,89 @@ if [ -z "${dir:-}" ]; then
   dir=$(mktemp -d)
   trap 'rm -rf "$dir"' EXIT
 fi
+
+# qz_exec ARGS...: `"$qzhost" ARGS...` with the caller's standard input,
+# output and error, folder and exported environment (a hook given as
+# VAR=1 qz_exec ... among it); its exit status. qz_by tells how it ran:
+# "server" or "direct".
+#
+# Under the sanitizers a qzhost process costs most of a second before it
+# does anything: the loader relocating the instrumented libraries. So the
+# script starts qzhost once, as a server (QZHOST_TEST_SERVE; the protocol
+# is in tools/qzhost/serve.cpp), when this file is sourced, and each case
+# runs in a child forked from it, which goes through qzhost's main as a
+# fresh process would and exits, everything at exit (the sanitizers'
+# checks among it) run for that case. The child opens the caller's
+# standard files by their paths under /proc, one file for stdout and
+# stderr when they are one (2>&1). A case runs directly when the server is
+# off (QZ_SERVE=off in the environment) or gone, when it cannot be reached
+# (in a pipeline's subshell, which bash does not give the server's pipes),
+# and when a standard file is a socket, which no path opens. The server
+# takes one case at a time: never two from process substitutions at once.
+# A run that needs a process of its own (under a ulimit, or measuring the
+# process) starts "$qzhost" directly.
+qz_exec() {
+  local -a files=() names=() environment=()
+  local fd name status= out= err=
+  if [ -n "${qz_server_PID:-}" ] && { : >&"${qz_server[1]}"; } 2>/dev/null; then
+    for fd in 0 1 2; do
+      if [[ ! -e /proc/self/fd/$fd ]]; then
+        files+=("")
+      elif [[ -S /proc/self/fd/$fd ]]; then
+        files=()
+        break
+      else
+        files+=("/proc/$BASHPID/fd/$fd")
+      fi
+    done
+  fi
+  if [ ${#files[@]} -eq 3 ]; then
+    # Stdout and stderr go to the child as copies: the request's writing
+    # below moves fds 1 and 2 while the server may already read it.
+    if [ -n "${files[1]}" ]; then
+      exec {out}>&1
+      [[ -n ${files[2]} && /proc/self/fd/1 -ef /proc/self/fd/2 ]] && files[2]=/proc/$BASHPID/fd/$out
+      files[1]=/proc/$BASHPID/fd/$out
+    fi
+    if [ "${files[2]}" == /proc/$BASHPID/fd/2 ]; then
+      exec {err}>&2
+      files[2]=/proc/$BASHPID/fd/$err
+    fi
+    compgen -e >"$dir/.qz_exec.$BASHPID" && mapfile -t names <"$dir/.qz_exec.$BASHPID"
+    for name in "${names[@]}"; do environment+=("$name=${!name}"); done
+    # A server gone closes its pipe: the write then fails, not the shell.
+    trap '' PIPE
+    printf '%s\0' $# "$@" ${#environment[@]} "${environment[@]}" "$PWD" "${files[@]}" \
+      >&"${qz_server[1]}" 2>/dev/null && read -r -u "${qz_server[0]}" status
+    trap - PIPE
+    [ -z "$out" ] || exec {out}>&-
+    [ -z "$err" ] || exec {err}>&-
+    qz_by=server
+    [[ $status =~ ^[0-9]+$ ]] && return "$status"
+  fi
+  qz_by=direct
+  "$qzhost" "$@"
+}
+
+# qz_serve: starts the server for qz_exec, unless it runs or is off. The
+# script's exit ends it and waits for it (qz_stop, before what the script's
+# own EXIT trap does), so that it ends within the script: what it says at
+# exit, and the time it took, are the script's.
+qz_serve() {
+  [ "${QZ_SERVE:-on}" != off ] && [ -z "${qz_server_PID:-}" ] || return 0
+  coproc qz_server { export QZHOST_TEST_SERVE=1; exec "$qzhost"; }
+  local -a was=()
+  eval "was=($(trap -p EXIT))"
+  trap "qz_stop; ${was[2]:-}" EXIT
+}
+qz_stop() {
+  [ -n "${qz_server_PID:-}" ] || return 0
+  local pid=$qz_server_PID
+  eval "exec ${qz_server[1]}>&-"
+  unset qz_server_PID
+  wait "$pid"
+}
+qz_serve
 
 # qz_sampled: whether this run takes a sample of each long sweep. CTest
 # sets QZ_SWEEP=sample for the sanitizer build's run, where each qzhost
@@ -59,7 +143,7 @@ qz_has() {
 qz_expect() {
   local status=$1 args=$2; shift 2
   local out got
-  out=$(eval "\"$qzhost\" $args" 2>&1); got=$?
+  out=$(eval "qz_exec $args" 2>&1); got=$?
   if [ $got -ne "$status" ]; then
     echo "FAIL: $args: exit $got, expected $status"; echo "$out"; fail=1; return
   fi
@@ -76,7 +160,7 @@ qz_expect() {
 qz_refused() {
   local what=$1 err=$2 want=$3 got
   shift 3
-  "$qzhost" "$@" >"$dir/out" 2>"$dir/err"
+  qz_exec "$@" >"$dir/out" 2>"$dir/err"
   got=$?
   [ $got -eq 1 ] || { echo "FAIL: $what: exit $got, expected 1"; fail=1; }
   [ "$(cat "$dir/err")" == "$err" ] ||
@@ -114,7 +198,7 @@ qz_run() {
     qz_out=${qz_solved[$key]} qz_status=${qz_exits[$key]}
     return
   fi
-  qz_out=$("$qzhost" solve --file "$1" --values all ${solve_options[@]+"${solve_options[@]}"} 2>&1)
+  qz_out=$(qz_exec solve --file "$1" --values all ${solve_options[@]+"${solve_options[@]}"} 2>&1)
   qz_status=$?
   [[ $1 == "$dir"/* ]] || qz_solved[$key]=$qz_out qz_exits[$key]=$qz_status
 }
@@ -191,7 +275,7 @@ show() {
   local type=$1 text=$2; shift 2
   printf '%s\n' "$text" >"$dir/$type.txt"
   local out status
-  out=$("$qzhost" "$type" --file "$dir/$type.txt" 2>&1)
+  out=$(qz_exec "$type" --file "$dir/$type.txt" 2>&1)
   status=$?
   if [ $status -ne 0 ]; then
     echo "FAIL: $type --file: exit $status"; echo "$out"; fail=1; return

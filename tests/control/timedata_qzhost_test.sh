@@ -14,13 +14,13 @@ solve timedata_cycle.solve OUTPUT_=1.5 FRACTIME=0.16666666666666667 TIMESEC=5
 
 # Without the time statement the time is 0: the first point.
 grep -v '^time ' "$files/timedata_step.solve" >"$dir/notime.solve"
-out=$("$qzhost" solve --file "$dir/notime.solve" 2>&1)
+out=$(qz_exec solve --file "$dir/notime.solve" 2>&1)
 got=$(awk '$1 == "T.OUTPUT_" { print $2; exit }' <<<"$out")
 [ "$got" = "1.0" ] || [ "$got" = "1" ] || { echo "FAIL: time 0: OUTPUT_ = '$got'"; echo "$out"; fail=1; }
 
 # A time that is no number is refused with its file and line.
 printf 'instance T TIMEDATA\ntime soon\n' >"$dir/bad.solve"
-out=$("$qzhost" solve --file "$dir/bad.solve" 2>&1)
+out=$(qz_exec solve --file "$dir/bad.solve" 2>&1)
 code=$?
 [ $code -eq 2 ] && grep -q 'bad.solve:2: "soon" is no finite decimal number' <<<"$out" ||
   { echo "FAIL: time soon: exit $code"; echo "$out"; fail=1; }

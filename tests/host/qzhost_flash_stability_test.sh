@@ -36,7 +36,7 @@ TABLE
 # TYPE BASIS | components | T | Z | VF | tolerance
 while read -r type basis components t z1 z2 vf tolerance; do
   first=${components%,*}; second=${components#*,}
-  out=$("$qzhost" solve --instance "F=$type" --components "F=$components" \
+  out=$(qz_exec solve --instance "F=$type" --components "F=$components" \
         --set F.FLASHBASIS="$basis" --set F.PROPMODE=Rigorous --set F.POLYMERPROP=No \
         --fix F.T="$t" --fix F.P=1 --fix "F.Z(\"$first\")=$z1" --fix "F.Z(\"$second\")=$z2" \
         --values all 2>&1)
@@ -73,7 +73,7 @@ files=$dir qz_solve F 1e-5 eflash_vapour.solve VF=0.846692
 # the organic liquid saturated with water (x1w 0.0030009,
 # tests/properties/lwe_hand_check.solve) beside free water, LF1 = 0.005 /
 # (1 - 0.0030009).
-out=$("$qzhost" solve --instance F=PROPS_LWE --components F=BENZENE,WATER \
+out=$(qz_exec solve --instance F=PROPS_LWE --components F=BENZENE,WATER \
       --set F.FLASHBASIS=Equation --set F.PROPMODE=Rigorous --set F.POLYMERPROP=No \
       --fix F.T=25 --fix F.P=1 --fix 'F.Z("BENZENE")=0.005' --fix 'F.Z("WATER")=0.995' \
       --value F.LF1=1 --value F.LF2=0 --value 'F.X1("BENZENE")=0.005' \
@@ -94,7 +94,7 @@ qz_values "$out" F 1e-5 PROPS_LWE 'X1("WATER")=0.0030009' 'LF1=0.0050150' 'LF2=0
 # T | P | the stability lines (a pattern each, in order)
 while IFS='|' read -r t p lines; do
   run() {
-    "$qzhost" solve --instance F=PROPS_FLASH2W --components F=N-PENTANE,ETHANOL,WATER \
+    qz_exec solve --instance F=PROPS_FLASH2W --components F=N-PENTANE,ETHANOL,WATER \
       --set F.FLASHBASIS="$1" --set F.PROPMODE=Rigorous --set F.POLYMERPROP=No \
       --fix F.T="$t" --fix F.P="$p" --fix 'F.Z("N-PENTANE")=0.3' --fix 'F.Z("ETHANOL")=0.3' \
       --fix 'F.Z("WATER")=0.4' --values all 2>&1
@@ -137,9 +137,9 @@ while IFS='|' read -r name inst members statements starts; do
   { printf '%s\n' "${lines[@]}"; [ -z "$starts" ] || printf 'value %s\n' "${given[@]}"; } \
     >"$dir/$name-started.solve"
   sed 's/FLASHBASIS Equation/FLASHBASIS Procedure/' "$dir/$name.solve" >"$dir/$name-procedure.solve"
-  ref=$("$qzhost" solve --file "$dir/$name.solve" --values all 2>&1)
-  proc=$("$qzhost" solve --file "$dir/$name-procedure.solve" --values all 2>&1)
-  out=$("$qzhost" solve --file "$dir/$name-started.solve" --values all 2>&1)
+  ref=$(qz_exec solve --file "$dir/$name.solve" --values all 2>&1)
+  proc=$(qz_exec solve --file "$dir/$name-procedure.solve" --values all 2>&1)
+  out=$(qz_exec solve --file "$dir/$name-started.solve" --values all 2>&1)
   status=$?
   if grep -q 'did not converge; the first answer is kept' <<<"$out"; then
     echo "FAIL: $name: a first answer kept after a restart that did not converge"; fail=1

@@ -30,7 +30,7 @@ two='--instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE'
 while IFS='|' read -r status err args; do
   [ -z "$status" ] && continue
   eval "set -- $args"
-  got=$("$qzhost" "$@" 2>&1 >"$dir/stdout")
+  got=$(qz_exec "$@" 2>&1 >"$dir/stdout")
   code=$?
   rows=$((rows + 1))
   if [ "$status" -eq 1 ] && [ -z "$got" ] && grep -qxF -- "$err" "$dir/stdout"; then
@@ -71,7 +71,7 @@ EOF_ROWS
 # free, named in the order of the equations that take them from the stream
 # (its flash's T, P, then VF), before the flows and the flash's own fixes.
 rows=$((rows + 1))
-"$qzhost" solve --file "$(dirname "$0")/../streams/two_phase_feed.solve" --fix S.VF=0.5 >"$dir/stdout"
+qz_exec solve --file "$(dirname "$0")/../streams/two_phase_feed.solve" --fix S.VF=0.5 >"$dir/stdout"
 code=$?
 if [ "$code" -ne 1 ] || ! grep -qE '^over-specified by 1: free 1 of S\.T, S\.P, S\.VF, .* \(equations ' "$dir/stdout"; then
   echo "FAIL: T, P and VF of a two-phase stream fixed: exit $code"
@@ -81,7 +81,7 @@ fi
 
 # A composition whose sum overflows is out of range for the routine: the
 # call fails (exit 1) and says so in one line.
-got=$("$qzhost" --call PMOLWEIGHT --components WATER,METHANOL 1e308,1e308)
+got=$(qz_exec --call PMOLWEIGHT --components WATER,METHANOL 1e308,1e308)
 code=$?
 rows=$((rows + 1))
 if [ "$code" -ne 1 ] || ! grep -qxF 'PMOLWEIGHT: input out of range (flag 4); routine wql YW55IF_gpi0wx' <<<"$got"; then
@@ -94,7 +94,7 @@ fi
 # the test holder) exits 0, "refused" (its set-up refused by design) exits 1,
 # as "ok" does 0 (the rows of the types that need a holder are run; under
 # the sanitizers, QZ_SWEEP=sample, the first and the last of them).
-summary=$("$qzhost")
+summary=$(qz_exec)
 rows=$((rows + 1))
 grep -qE '^93 types, 0 failed, 14 held in the test holder, 11 refused their set-up' <<<"$summary" ||
   { echo "FAIL: the summary's last line: $(tail -1 <<<"$summary")"; fail=1; }
@@ -104,7 +104,7 @@ while read -r verdict type _; do
     refused) want=1 ;;
     *) continue ;;
   esac
-  "$qzhost" "$type" >/dev/null 2>&1
+  qz_exec "$type" >/dev/null 2>&1
   code=$?
   rows=$((rows + 1))
   [ "$code" -eq "$want" ] || { echo "FAIL: the summary says $verdict of $type, its job exits $code"; fail=1; }
@@ -113,10 +113,10 @@ done < <(grep -E '^(held|refused) ' <<<"$summary" | qz_pick_lines)
 # The type listing names a global link and an external link as links, with
 # the class of what they link to.
 rows=$((rows + 1))
-"$qzhost" MATERIALPORT | grep -qE '^  T_MAX +global link +REALPARAMETER  dir 0' ||
+qz_exec MATERIALPORT | grep -qE '^  T_MAX +global link +REALPARAMETER  dir 0' ||
   { echo "FAIL: MATERIALPORT's T_MAX is not listed as a global link"; fail=1; }
 rows=$((rows + 1))
-listing=$("$qzhost" CALCCONC 2>/dev/null)  # exits 1: refused alone
+listing=$(qz_exec CALCCONC 2>/dev/null)  # exits 1: refused alone
 grep -qE '^  Z +external link +array of MOLEFRACTION  dir 0' <<<"$listing" ||
   { echo "FAIL: CALCCONC's Z is not listed as an external link"; fail=1; }
 

@@ -7,6 +7,7 @@ set -uo pipefail
 qzhost=$1
 readme=$2
 fail=0
+source "$(dirname "$0")/../common/qzhost_checks.sh"
 
 # "MODE|HEAD" for each option line of the "options of ...:" sections: the
 # line's head (option and value form), up to two blanks.
@@ -25,7 +26,7 @@ heads() {
     }'
 }
 
-help=$("$qzhost" --help) || { echo "FAIL: qzhost --help exits non-zero"; exit 1; }
+help=$(qz_exec --help) || { echo "FAIL: qzhost --help exits non-zero"; exit 1; }
 fromHelp=$(heads <<<"$help")
 fromReadme=$(sed -n '/^<!-- qzhost options -->$/,/^<!-- end of qzhost options -->$/p' "$readme" | heads)
 
@@ -55,7 +56,7 @@ while IFS='|' read -r mode head; do
     'qzhost solve') args=(solve "$option" "$after") ;;
     *) continue ;;  # within a call every argument but its options is an input
   esac
-  out=$("$qzhost" "${args[@]}" 2>&1 >/dev/null)
+  out=$(qz_exec "${args[@]}" 2>&1 >/dev/null)
   if [[ $out =~ unknown\ (option|argument)\ $option($|[^-a-z]) ]]; then
     echo "FAIL: qzhost ${args[*]}: $out"
     fail=1

@@ -187,7 +187,7 @@ solve_options=()
 
 # An empty feed (Z all 0) has no split: nothing starts non-finite, and the
 # verdict names what such a feed leaves free.
-out=$("$qzhost" solve --file "$tests/properties/flash2_hand_check.solve" --fix 'F.Z("BENZENE")=0' \
+out=$(qz_exec solve --file "$tests/properties/flash2_hand_check.solve" --fix 'F.Z("BENZENE")=0' \
   --fix 'F.Z("TOLUENE")=0' --values all 2>&1)
 status=$?
 if [ $status -ne 1 ] || grep -qiw 'nan' <<<"$out" ||
@@ -196,21 +196,21 @@ if [ $status -ne 1 ] || grep -qiw 'nan' <<<"$out" ||
 fi
 
 # A material stream of two components from its type's own defaults.
-out=$("$qzhost" solve --instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE 2>&1) ||
+out=$(qz_exec solve --instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE 2>&1) ||
   { echo "FAIL: the default stream: exit $?"; echo "$out"; fail=1; }
 grep -q '^initialisation: started [0-9]* unknowns; split S\.PFLASH2(1): VF 0$' <<<"$out" ||
   { echo "FAIL: the default stream's initialisation"; echo "$out"; fail=1; }
 
 # Without the step the flash starts its phases equal and cannot tell them
 # apart: exit 1 naming what the equations leave free, never "converged".
-out=$("$qzhost" solve --file "$tests/properties/flash2_hand_check.solve" --no-initialise 2>&1)
+out=$(qz_exec solve --file "$tests/properties/flash2_hand_check.solve" --no-initialise 2>&1)
 status=$?
 if [ $status -ne 1 ] || grep -q '^converged' <<<"$out" || grep -q '^initialisation' <<<"$out" ||
     ! grep -qE '^not converged: the Jacobian is singular at iteration 0: the equations do not determine F\.VF' <<<"$out"; then
   echo "FAIL: --no-initialise: exit $status"; echo "$out"; fail=1
 fi
 # The user's values win: a start given for VF stays the start.
-out=$("$qzhost" solve --file "$tests/properties/flash2_hand_check.solve" --values all --value F.VF=0.3 \
+out=$(qz_exec solve --file "$tests/properties/flash2_hand_check.solve" --values all --value F.VF=0.3 \
   --max-iterations 0 2>&1)
 got=$(awk '$1 == "F.VF" { print $2; exit }' <<<"$out")
 [ "$got" = "0.3" ] || { echo "FAIL: the user's start of F.VF became '$got'"; echo "$out"; fail=1; }

@@ -50,7 +50,7 @@ expect_cell() {  # WHAT OUT ROW COLUMN WANT TOLERANCE
 }
 
 # --- the vapour feed: its normalised composition, no start values -------------------------
-out=$("$qzhost" solve --file "$streams/vapour_feed.solve" 2>&1)
+out=$(qz_exec solve --file "$streams/vapour_feed.solve" 2>&1)
 t=$(table "$out")
 grep -qE '^  phase +vapour$' <<<"$t" || { echo "FAIL: vapour feed: no phase state vapour"; fail=1; }
 for pair in 'ZN("BENZENE")=0.6' 'ZN("TOLUENE")=0.4' MW=83.7248 FM=8372.48 F=100 'vapour flow=100'; do
@@ -62,7 +62,7 @@ done
 # --- a 60/40 two-phase feed: the stream and its flash element -------------------------------
 sed 's/FCR("BENZENE") 50/FCR("BENZENE") 60/; s/FCR("TOLUENE") 50/FCR("TOLUENE") 40/' \
   "$streams/two_phase_feed.solve" >"$dir/sixty.solve"
-out=$("$qzhost" solve --file "$dir/sixty.solve" 2>&1)
+out=$(qz_exec solve --file "$dir/sixty.solve" 2>&1)
 for column in S 'S.PFLASH2(1)'; do
   [ "$(cell "$out" phase "$column")" == two-phase ] || { echo "FAIL: 60/40: $column is not two-phase"; fail=1; }
   expect_cell "60/40" "$out" VF "$column" 0.944347 2e-5
@@ -91,7 +91,7 @@ fix S1.FCR("TOLUENE") 40
 fix S1.T 100
 fix S1.P 1
 END
-out=$("$qzhost" solve --file "$dir/pair.solve" 2>&1)
+out=$(qz_exec solve --file "$dir/pair.solve" 2>&1)
 expect_cell "pair" "$out" F S2 100 1e-9
 expect_cell "pair" "$out" 'ZN("BENZENE")' S2 0.6 1e-9
 expect_cell "pair" "$out" 'ZN("TOLUENE")' S2 0.4 1e-9
@@ -102,7 +102,7 @@ expect_cell "pair" "$out" 'ZN("TOLUENE")' S2 0.4 1e-9
 # --- what the values are: a failed solve's last iterate, a failed check's nothing ----------
 qz_expect 1 "solve --file $streams/two_phase_feed.solve --no-initialise --max-iterations 0" \
   '^streams at the last iterate \(iteration 0\), not a solution \(6 significant digits\):$'
-out=$("$qzhost" solve --file "$streams/two_phase_feed.solve" --free S.FR 2>&1)
+out=$(qz_exec solve --file "$streams/two_phase_feed.solve" --free S.FR 2>&1)
 grep -q '^under-specified by 1' <<<"$out" && ! grep -qE '^(streams|results|values)' <<<"$out" ||
   { echo "FAIL: a failed check shows values"; echo "$out"; fail=1; }
 qz_expect 1 "solve --file $streams/two_phase_feed.solve --free S.FR --values all" \
@@ -110,12 +110,12 @@ qz_expect 1 "solve --file $streams/two_phase_feed.solve --free S.FR --values all
 
 # --- other models' results by default: a rate with its unit, no fixed inputs --------------
 # (rate_powerlaw.solve's head: RATE = 3600 * 0.0988937 * 4 = 1424.069)
-out=$("$qzhost" solve --file "$(dirname "$0")/../reactions/rate_powerlaw.solve" 2>&1)
+out=$(qz_exec solve --file "$(dirname "$0")/../reactions/rate_powerlaw.solve" 2>&1)
 grep -qE '^  H\.RATE\("R1"\) +1424\.069[0-9]* kmol/hr/m3$' <<<"$out" || { echo "FAIL: no rate"; echo "$out"; fail=1; }
 ! grep -qE '\((fixed|in no equation)\)$' <<<"$out" || { echo "FAIL: fixed values among the results"; fail=1; }
 # A stream's sensor is a model of its own: its measurements are results
 # (sensor_stream.solve's head: PVAPOR = 0.6 Psat_B(100) + 0.4 Psat_T(100)).
-out=$("$qzhost" solve --file "$(dirname "$0")/../sensors/sensor_stream.solve" 2>&1)
+out=$(qz_exec solve --file "$(dirname "$0")/../sensors/sensor_stream.solve" 2>&1)
 grep -qE '^  S\.SSENSOR\(1\)\.PVAPOR +1\.376984[0-9]* bar$' <<<"$out" ||
   { echo "FAIL: no sensor measurement"; echo "$out"; fail=1; }
 ! grep -qE '^  S\.(PVAP\(1\)|IN_F|OUT_P|FV|ZMN)[.( ]' <<<"$out" ||
@@ -125,7 +125,7 @@ grep -qE '^  S\.SSENSOR\(1\)\.PVAPOR +1\.376984[0-9]* bar$' <<<"$out" ||
 json() {  # FILE PYTHON [ARGS...]: the document of `solve --file FILE ARGS --json` as r
   local file=$1 code=$2 doc
   shift 2
-  doc=$("$qzhost" solve --file "$file" "$@" --json 2>/dev/null)
+  doc=$(qz_exec solve --file "$file" "$@" --json 2>/dev/null)
   python3 -c "import json, sys; r = json.loads(sys.stdin.read()); $code" <<<"$doc" ||
     { echo "FAIL: JSON of $file $*"; fail=1; }
 }
@@ -157,7 +157,7 @@ json "$dir/pair.solve" 'assert r["values are"] == "start values" and r["status"]
 
 # --- a refused run's JSON: its status and message; stderr as without --json ----------------
 for args in "--file $dir/none.solve" "--instance S=NOSUCHTYPE" "--json --evaluate"; do
-  doc=$("$qzhost" solve $args --json 2>"$dir/err"); got=$?
+  doc=$(qz_exec solve $args --json 2>"$dir/err"); got=$?
   err=$(<"$dir/err")
   [ $got -eq 2 ] && [ "$(wc -l <<<"$err")" -eq 1 ] && python3 -c '
 import json, sys
@@ -171,9 +171,9 @@ done
 for args in "" "--json"; do
   for to in full closed; do
     if [ $to == full ]; then
-      "$qzhost" solve --file "$streams/two_phase_feed.solve" $args >/dev/full 2>"$dir/err"; got=$?
+      qz_exec solve --file "$streams/two_phase_feed.solve" $args >/dev/full 2>"$dir/err"; got=$?
     else
-      "$qzhost" solve --file "$streams/two_phase_feed.solve" $args >&- 2>"$dir/err"; got=$?
+      qz_exec solve --file "$streams/two_phase_feed.solve" $args >&- 2>"$dir/err"; got=$?
     fi
     [ $got -eq 1 ] && [ "$(<"$dir/err")" == "qzhost: the output could not be written to standard output" ] ||
       { echo "FAIL: solve $args, stdout $to: exit $got, stderr '$(<"$dir/err")'"; fail=1; }

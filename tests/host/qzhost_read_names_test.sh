@@ -23,7 +23,7 @@ streams=$(dirname "$0")/../streams
 row() {
   local status=$1 err=$2 got
   shift 2
-  "$qzhost" "$@" >"$dir/out" 2>"$dir/err"
+  qz_exec "$@" >"$dir/out" 2>"$dir/err"
   got=$?
   [ $got -eq "$status" ] && [ "$(cat "$dir/err")" == "$err" ] ||
     { echo "FAIL: qzhost $*: exit $got (expected $status), stderr: $(head -c 400 "$dir/err")"; fail=1; }

@@ -21,7 +21,7 @@ json() {
   shift
   while [ "$1" != -- ]; do args+=("$1"); shift; done
   code=$2
-  doc=$("$qzhost" solve --file "$file" ${args[@]+"${args[@]}"} --json 2>/dev/null)
+  doc=$(qz_exec solve --file "$file" ${args[@]+"${args[@]}"} --json 2>/dev/null)
   python3 -c "import json, sys; r = json.loads(sys.stdin.read()); $code" <<<"$doc" ||
     { echo "FAIL: JSON of $file ${args[*]}"; fail=1; }
 }
@@ -47,7 +47,7 @@ feed=$files/two_phase_feed.solve
 # statements | the warning's pattern, or "none"
 while IFS='|' read -r statements warning; do
   { cat "$feed"; printf '%b\n' "$statements"; } >"$dir/tie.solve"
-  "$qzhost" solve --file "$dir/tie.solve" >"$dir/out" 2>"$dir/err"
+  qz_exec solve --file "$dir/tie.solve" >"$dir/out" 2>"$dir/err"
   status=$?
   said=$(grep -c 'warning: .*connect' "$dir/err")
   if [ "$warning" == none ]; then
@@ -78,7 +78,7 @@ assert r["values"]["S.H"]["unit"] == "GJ/kmol" and r["values"]["H1.Q"]["unit"] =
 # stream's and the work stream's units, and nothing is warned of.
 sed -n '/^<!-- enthalpy flow example -->$/,/^<!-- end of enthalpy flow example -->$/p' "$readme" |
   sed '1d;$d;s/^    //' >"$dir/flow.solve"
-"$qzhost" solve --file "$dir/flow.solve" >"$dir/out" 2>"$dir/err"
+qz_exec solve --file "$dir/flow.solve" >"$dir/out" 2>"$dir/err"
 status=$?
 out=$(cat "$dir/out")
 [ $status -eq 0 ] && [ ! -s "$dir/err" ] && grep -q '^converged in ' <<<"$out" ||
@@ -109,7 +109,7 @@ assert r["warnings"] == []'
 # Every line of its sample output but the two of the residual (a last
 # digit of rounding) is a line qzhost prints (blank cells at a line's end
 # aside).
-out=$("$qzhost" solve --file "$feed" 2>&1 | sed 's/ *$//')
+out=$(qz_exec solve --file "$feed" 2>&1 | sed 's/ *$//')
 while IFS= read -r line; do
   grep -qxF -- "${line#    }" <<<"$out" || { echo "FAIL: README first problem: '$line' not printed"; fail=1; }
 done < <(sed -n '/^<!-- first problem output -->$/,/^<!-- end of first problem output -->$/p' "$readme" |
@@ -124,7 +124,7 @@ set S.SENSORACTIVE Yes
 set S.SSENSOR(1).PROPERTYLIST "Heat Capacity,Entropy,Dynamic Viscosity"
 set S.SSENSOR(1).CALCPHASEPROPS Yes
 END
-out=$("$qzhost" solve --file "$dir/three.solve" 2>&1)
+out=$(qz_exec solve --file "$dir/three.solve" 2>&1)
 vf=$(value "$out" 'S.SSENSOR(1).VF')
 lf1=$(value "$out" 'S.SSENSOR(1).LF1')
 awk -v a="$vf" -v b="$lf1" 'BEGIN { d = a - 0.947954; e = a + b - 1
@@ -186,8 +186,8 @@ qz_expect 1 "--call PPROPZ --components WATER,NA+,CL- SG 0.9,0.05,0.05 \
 args=(--instance F=PROPS_FLASH2W --components F=N-PENTANE,ETHANOL,WATER --set F.FLASHBASIS=Equation
   --set F.PROPMODE=Rigorous --set F.POLYMERPROP=No --fix F.T=75 --fix F.P=3
   --fix 'F.Z("N-PENTANE")=0.3' --fix 'F.Z("ETHANOL")=0.3' --fix 'F.Z("WATER")=0.4')
-text=$("$qzhost" solve "${args[@]}" 2>&1 | sed -n 's/^stability: //p')
-doc=$("$qzhost" solve "${args[@]}" --json 2>/dev/null)
+text=$(qz_exec solve "${args[@]}" 2>&1 | sed -n 's/^stability: //p')
+doc=$(qz_exec solve "${args[@]}" --json 2>/dev/null)
 python3 -c 'import json, sys
 r = json.loads(sys.argv[1])
 lines = sys.argv[2].split("\n")
@@ -199,7 +199,7 @@ assert r["status"] == "converged" and lines[1].endswith("the first answer is kep
 # Points 1, 2, 4 ten seconds apart, a cycling ramp: the last point holds
 # its interval (20 to 30 s) and the cycle starts again at 30 s.
 for pair in 29.9=4 30=1; do
-  out=$("$qzhost" solve --file "$tests/control/timedata_cycle.solve" --time "${pair%=*}" 2>&1)
+  out=$(qz_exec solve --file "$tests/control/timedata_cycle.solve" --time "${pair%=*}" 2>&1)
   near "$(value "$out" T.OUTPUT_)" "${pair#*=}" ||
     { echo "FAIL: time data at ${pair%=*} s: $(value "$out" T.OUTPUT_), expected ${pair#*=}"; fail=1; }
 done
@@ -215,7 +215,7 @@ printf '%s\n' 'set CFG.RXNPARAM("R1").KEQMETHOD Correlation' \
   'set CFG.RXNPARAM("R1").KEQCOEF(1,1) 1.3862943611198906' >>"$dir/equil.solve"
 qz_expect 1 "solve --file $dir/equil.solve" '^over-specified by 1: ' \
   '^under-specified by 1: fix 1 of .*R\.IRXNMODEL\.RATE\("R1"\)'
-out=$("$qzhost" solve --file "$dir/equil.solve" --fix 'R.Z("BENZENE")=0.2' --free 'R.Z("TOLUENE")' \
+out=$(qz_exec solve --file "$dir/equil.solve" --fix 'R.Z("BENZENE")=0.2' --free 'R.Z("TOLUENE")' \
   --value 'R.Z("TOLUENE")=0.5' --fix 'R.IRXNMODEL.RATE("R1")=0' 2>&1)
 near "$(value "$out" 'R.Z("TOLUENE")')" 0.8 ||
   { echo "FAIL: equilibrium alone: Z(TOLUENE) $(value "$out" 'R.Z("TOLUENE")')"; echo "$out"; fail=1; }

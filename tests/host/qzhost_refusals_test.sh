@@ -22,7 +22,7 @@ row() {
   local status=$1 err=$2 out=$3
   shift 3
   local got gotOut gotErr="" why="" line
-  gotOut=$("$qzhost" "$@" 2>"$dir/stderr")
+  gotOut=$(qz_exec "$@" 2>"$dir/stderr")
   got=$?
   IFS= read -r -d '' gotErr <"$dir/stderr"
   while [[ $gotErr == *$'\n' ]]; do gotErr=${gotErr%$'\n'}; done
@@ -380,7 +380,7 @@ row 2 'qzhost: --instance: no model type WORKSTRAEM (did you mean WORKSTREAM?)' 
 row 2 'qzhost: --fix: no variable S1.WW (did you mean S1.W?)' '' solve --instance S1=WORKSTREAM --fix S1.WW=1
 # A routine library that cannot be loaded: the loader's reason with the routine.
 feed2=$(dirname "$0")/../streams/two_phase_feed.solve
-got=$(QZ_ROUTINE_PATH=/nonexistent "$qzhost" solve --file "$feed2" 2>&1)
+got=$(QZ_ROUTINE_PATH=/nonexistent qz_exec solve --file "$feed2" 2>&1)
 rows=$((rows + 1))
 grep -qxF "not converged: at the starting point: a procedure call failed: routine library 'wql' not found in /nonexistent; routine wql YW55IF_gpizw0" <<<"$got" ||
   { echo "FAIL: no load reason with the routine"; echo "$got" | grep -v '^  '; fail=1; }

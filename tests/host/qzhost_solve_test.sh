@@ -125,13 +125,13 @@ expect 0 "--file $feed" '^streams \(6 significant digits\):$' \
   '^  F +kmol/hr +100 *$' '^  VF +kmol/kmol +0\.494042 +0\.494042$' \
   '^  X\("BENZENE"\) +kmol/kmol +0\.390287 +0\.390287$' \
   '^  Y\("BENZENE"\) +kmol/kmol +0\.612359 +0\.612359$'
-out=$("$qzhost" solve --file "$feed" 2>&1)
+out=$(qz_exec solve --file "$feed" 2>&1)
 ! grep -qE '^values|\(in no equation\)' <<<"$out" || { echo "FAIL: values without --values all"; fail=1; }
 expect 0 "--file $feed --values all" '^values:$' '^  S\.T +95\.0 C  \(fixed\)$' \
   '^  S\.IN_F\.SLIP +1\.0  \(in no equation\)$'
 # The same as JSON: nothing else on stdout, the status, the report, every
 # value with its unit and the stream table.
-if ! "$qzhost" solve --file "$feed" --json 2>&1 | python3 -c '
+if ! qz_exec solve --file "$feed" --json 2>&1 | python3 -c '
 import json, sys
 r = json.load(sys.stdin)
 assert r["status"] == "converged" and r["iterations"] == 0, r["status"]
@@ -144,7 +144,7 @@ assert abs(s["VF"]["value"] - 0.494042) < 1e-6 and s["F"]["unit"] == "kmol/hr", 
 assert abs(s["Y"]["BENZENE"]["value"] - 0.612359) < 1e-6
 '; then echo "FAIL: solve --json"; fail=1; fi
 # A failed solve is JSON too, with its message, and exits 1.
-out=$("$qzhost" solve --instance S1=WORKSTREAM --free S1.W --json); got=$?
+out=$(qz_exec solve --instance S1=WORKSTREAM --free S1.W --json); got=$?
 [ $got -eq 1 ] && python3 -c 'import json, sys; r = json.load(sys.stdin); assert r["status"] == "not converged" and r["degrees of freedom"]["under-specified by"] == 1' <<<"$out" ||
   { echo "FAIL: a failed solve --json (exit $got)"; echo "$out"; fail=1; }
 

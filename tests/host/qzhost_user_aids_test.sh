@@ -24,7 +24,7 @@ qz_expect 0 "solve --file $dir/water.solve" \
   '^qzhost: warning: S\.FCR\("WATER"\) keeps the type'"'"'s fixed default 10 kmol/hr \(the file fixes S\.FCR for 2 of 3 components\)$'
 # Every element fixed by the file, or one freed: no warning.
 for extra in '--fix S.FCR("WATER")=0' '--free S.FCR("WATER")'; do
-  out=$("$qzhost" solve --file "$dir/water.solve" $extra 2>&1)
+  out=$(qz_exec solve --file "$dir/water.solve" $extra 2>&1)
   if grep -q 'keeps the type' <<<"$out"; then echo "FAIL: $extra: warned"; echo "$out"; fail=1; fi
 done
 
@@ -35,7 +35,7 @@ bubble=$root/tests/streams/bubble_point_incipient.solve
 qz_expect 0 "solve --file $bubble" '^  T +C +84\.0191 +84\.0191$' \
   '^  Y\("METHANOL"\) \(incipient\) +kmol/kmol +0\.[0-9]+ +0\.[0-9]+$' \
   '^  Y\("WATER"\) \(incipient\) +kmol/kmol ' '^  \(incipient: an absent phase on the verge of forming'
-out=$("$qzhost" solve --file "$bubble" 2>&1)
+out=$(qz_exec solve --file "$bubble" 2>&1)
 if grep -q '^  vapour flow' <<<"$out"; then echo "FAIL: bubble point: a vapour flow"; fail=1; fi
 if ! awk '/^  Y\("(METHANOL|WATER)"\) \(incipient\)/ { s += $(NF - 1); if ($1 ~ /METHANOL/) m = $(NF - 1) }
           END { d = s - 1; exit !(d < 1e-6 && d > -1e-6 && m > 0.3) }' <<<"$out"; then
@@ -45,7 +45,7 @@ fi
 qz_expect 0 "solve --file $bubble --fix S.VFR=1" \
   '^  X\("METHANOL"\) \(incipient\) +kmol/kmol +0\.[0-9]+ +0\.[0-9]+$' '^  vapour flow +kmol/hr +100 '
 # Below the bubble point the vapour is absent and not incipient.
-out=$("$qzhost" solve --file "$bubble" --free S.VFR --fix S.T=50 2>&1)
+out=$(qz_exec solve --file "$bubble" --free S.VFR --fix S.T=50 2>&1)
 if grep -q 'incipient' <<<"$out"; then echo "FAIL: subcooled: an incipient phase"; echo "$out"; fail=1; fi
 
 # Misspelt members: the closest, of an array with the index as written;
@@ -65,14 +65,14 @@ qz_expect 0 "solve --file $root/tests/control/controller_loop.solve" \
 qz_expect 0 "solve --file $root/tests/streams/polymer_attributes_feed.solve" \
   '^  DPN +1000 ' '^  MWSEG +kg/kmol +28\.054 ' '^  ZMOMC +0\.0356455 ' \
   '^  SFLOWC\("ETHYLENE-UNIT"\) +35\.6455 '
-"$qzhost" solve --file "$root/tests/streams/two_phase_feed.solve" --json >"$dir/feed.json" 2>&1
+qz_exec solve --file "$root/tests/streams/two_phase_feed.solve" --json >"$dir/feed.json" 2>&1
 python3 -c 'import json, sys
 vf = json.load(open(sys.argv[1]))["values"]["S.PFLASH2(1).VF"]["value"]
 assert isinstance(vf, float) and abs(vf - 0.494042) < 1e-6, vf' "$dir/feed.json" ||
   { echo "FAIL: the JSON value of S.PFLASH2(1).VF is not the number 0.494042"; fail=1; }
 
 # A message on stderr follows what stdout held before it, stdout a pipe.
-out=$("$qzhost" CUSTOMRXNRATE 2>&1 | cat)
+out=$(qz_exec CUSTOMRXNRATE 2>&1 | cat)
 grep -qx 'SetUpEquations refused with -3: no reaction parameters for reaction "": .*' <<<"$out" ||
   { echo "FAIL: CUSTOMRXNRATE: the stdout line is broken"; echo "$out"; fail=1; }
 grep -qx 'qzhost: CUSTOMRXNRATE: .*' <<<"$out" ||

@@ -11,13 +11,13 @@ source "$(dirname "$0")/../common/qzhost_checks.sh"
 line="qzhost: out of memory while making the types"
 for type in TEMPERATURE TIMESCALERPARAMETER INTEGERPARAMETER0_VEXRXNBASECFG \
             COMPBASISVAL_MATERIALSTREAM; do
-  "$qzhost" --value-type "$type" >"$dir/whole" 2>&1 ||
+  qz_exec --value-type "$type" >"$dir/whole" 2>&1 ||
     { echo "FAIL: --value-type $type: exit $?"; fail=1; continue; }
   QZHOST_TEST_FAIL_ALLOCATION=1 qz_refused "--value-type $type, the first block refused" "$line" "" \
     --value-type "$type"
   # The requests after the first, until one run does not meet the failure.
   for ((n = 2; n <= 50; ++n)); do
-    QZHOST_TEST_FAIL_ALLOCATION=$n "$qzhost" --value-type "$type" >"$dir/out" 2>"$dir/err"
+    QZHOST_TEST_FAIL_ALLOCATION=$n qz_exec --value-type "$type" >"$dir/out" 2>"$dir/err"
     got=$?
     if [ $got -eq 0 ] && cmp -s "$dir/out" "$dir/whole" && [ ! -s "$dir/err" ]; then
       break

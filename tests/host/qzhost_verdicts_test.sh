@@ -93,7 +93,7 @@ for row in "${rows[@]}"; do
   args=${words[*]}
   status=${status// /}
   verdict=$(sed 's/^ *//; s/ *$//' <<<"$verdict")
-  out=$("$qzhost" solve "${words[@]}" --values all 2>&1); got=$?
+  out=$(qz_exec solve "${words[@]}" --values all 2>&1); got=$?
   if [ "$got" -ne "$status" ] || ! grep -qE -- "$verdict" <<<"$out"; then
     echo "FAIL: solve $args: exit $got (expected $status), no line matches '$verdict'"
     echo "$out" | head -40; fail=1; continue
@@ -114,7 +114,7 @@ done
 # What the equations leave free, in at most five lines up to the stream
 # table: the unknown, and to fix VFR in place of VF with the equation that
 # then sets it.
-out=$("$qzhost" solve --file "$dir/vf0.solve" 2>&1)
+out=$(qz_exec solve --file "$dir/vf0.solve" 2>&1)
 verdict=$(sed -n '/^not converged/,/^streams/p' <<<"$out" | sed '$d')
 [ "$(wc -l <<<"$verdict")" -le 5 ] || { echo "FAIL: VF 0: more than five lines"; echo "$verdict"; fail=1; }
 for pattern in '^fix S\.VFR in place of S\.VF: S\.PFLASH2\(1\)\.Required_VF then sets S\.PFLASH2\(1\)\.VFACTOR ' \
@@ -122,12 +122,12 @@ for pattern in '^fix S\.VFR in place of S\.VF: S\.PFLASH2\(1\)\.Required_VF then
   grep -qE -- "$pattern" <<<"$verdict" || { echo "FAIL: VF 0: no line matches '$pattern'"; echo "$verdict"; fail=1; }
 done
 # Nothing to solve: no iteration, and the same in JSON.
-out=$("$qzhost" solve --instance X=PROPS_ENTR 2>&1)
+out=$(qz_exec solve --instance X=PROPS_ENTR 2>&1)
 ! grep -q '^iteration' <<<"$out" || { echo "FAIL: an iteration of nothing"; echo "$out"; fail=1; }
-out=$("$qzhost" solve --instance X=PROPS_ENTR --json); got=$?
+out=$(qz_exec solve --instance X=PROPS_ENTR --json); got=$?
 [ $got -eq 1 ] && python3 -c 'import json, sys; r = json.load(sys.stdin); assert r["status"] == "nothing to solve" and not r["converged"], r["status"]' <<<"$out" ||
   { echo "FAIL: nothing to solve --json (exit $got)"; echo "$out" | head; fail=1; }
-out=$("$qzhost" solve --file "$dir/vf0.solve" --json)
+out=$(qz_exec solve --file "$dir/vf0.solve" --json)
 python3 -c 'import json, sys; r = json.load(sys.stdin); assert r["hint"].startswith("fix S.VFR in place of S.VF: "), r["hint"]' <<<"$out" ||
   { echo "FAIL: VF 0 --json: no hint"; fail=1; }
 

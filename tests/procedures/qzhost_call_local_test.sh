@@ -19,8 +19,9 @@ set -uo pipefail
 qzhost=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/../common/qzhost_checks.sh"
 
-"$qzhost" \
+qz_exec \
   --call PFLASH2_PAR --components BENZENE,TOLUENE 95 1 0.39029,0.60971 0.61236,0.38764 \
     0.50596 1.569,0.6358 0 0 800 0.033 86.67 86.67 0 \
   --call PKVALUESL --size 2 95 1 1 1 \

@@ -18,7 +18,7 @@ bases() {
   for basis in "$@"; do
     sed -e "s/^set F.FLASHBASIS .*/set F.FLASHBASIS $basis/" "$files/$file" >"$dir/$basis.solve"
     [ "$basis" = SmoothEquation ] && echo "set F.FLASHSMOOTHTOL 1e-14" >>"$dir/$basis.solve"
-    out=$("$qzhost" solve --file "$dir/$basis.solve" --values all 2>&1)
+    out=$(qz_exec solve --file "$dir/$basis.solve" --values all 2>&1)
     if ! grep -q '^converged in ' <<<"$out"; then
       echo "FAIL: $file on $basis: not converged"; echo "$out"; fail=1; continue
     fi

@@ -23,7 +23,7 @@ for type in PROPS_FLASH2 PROPS_FLASH3; do
         printf '%s\n' "instance F $type" "components F BENZENE" "set F.FLASHBASIS $basis" \
           "set F.PROPMODE $mode" "global GLOBALFLASHSMOOTHTOL 1e-14" "fix F.T $t" "fix F.P 1" \
           'fix F.Z("BENZENE") 1' >"$dir/pure.solve"
-        out=$("$qzhost" solve --file "$dir/pure.solve" --values all 2>&1)
+        out=$(qz_exec solve --file "$dir/pure.solve" --values all 2>&1)
         before=$fail fail=0
         [[ $'\n'$out == *$'\n''converged in '* ]] || { echo "FAIL: $type $basis/$mode at $t C: not converged"; fail=1; }
         # VF within 1e-6 of 0 or 1.

@@ -91,7 +91,7 @@ while read -r name value; do
   tolerance=1e-8
   awk -v v="$value" 'BEGIN { exit !(v < 1e-4 && v > -1e-4) }' && tolerance=1e-5
   qz_values "$local_values" F "$tolerance" lwe_one_liquid.solve "$name=$value"
-done < <("$qzhost" solve --values all --file "$dir/lwe_one_liquid_rigorous.solve" 2>&1 |
+done < <(qz_exec solve --values all --file "$dir/lwe_one_liquid_rigorous.solve" 2>&1 |
   awk '$1 ~ /^F\.(LF1|LF2|X1|X2|KLW)(\(|$)/ { sub(/^F\./, "", $1); print $1, $2 }')
 files=$saved
 

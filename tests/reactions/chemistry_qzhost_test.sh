@@ -4,7 +4,8 @@
 set -uo pipefail
 qzhost=$1
 file=$2
-out=$("$qzhost" solve --values all --file "$file" 2>&1); status=$?
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+out=$(qz_exec solve --values all --file "$file" 2>&1); status=$?
 fail=0
 [ $status -eq 0 ] || { echo "FAIL: exit $status"; echo "$out"; fail=1; }
 for line in '^converged in ' '^  F\.SF\(1\) +0\.053923514' '^  F\.EXT\(1\) +0\.085651815' \

@@ -7,7 +7,8 @@
 set -uo pipefail
 qzhost=$1
 file=$2
-out=$("$qzhost" --file "$file" VEXRXNCFG 2>&1); status=$?
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+out=$(qz_exec --file "$file" VEXRXNCFG 2>&1); status=$?
 fail=0
 [ $status -eq 0 ] || { echo "FAIL: exit $status"; fail=1; }
 r1='  RXNPARAM\("R1"\)'

@@ -6,6 +6,7 @@ set -uo pipefail
 qzhost=$1
 file=$2
 fail=0
+source "$(dirname "$0")/../common/qzhost_checks.sh"
 check() {  # output, path, expected, tolerance
   local value
   value=$(awk -v p="$2" '$1 == p { print $2; exit }' <<<"$1")
@@ -15,7 +16,7 @@ check() {  # output, path, expected, tolerance
   fi
 }
 for powers in Standard Procedure; do
-  out=$("$qzhost" solve --values all --file "$file" --set "H.IRXNCFGMODEL(1).POWMETHOD=$powers" \
+  out=$(qz_exec solve --values all --file "$file" --set "H.IRXNCFGMODEL(1).POWMETHOD=$powers" \
         --set "H.IRXNCFGMODEL(1).EPSPOW=0.0001" 2>&1); status=$?
   [ $status -eq 0 ] || { echo "FAIL: $powers: exit $status"; fail=1; }
   grep -q '^converged' <<<"$out" || { echo "FAIL: $powers: not converged"; fail=1; }

@@ -23,7 +23,7 @@ omit() {  # ENTRY LINE
   grep -vF "set $1 " "$files/$example" >"$dir/omit.solve"
   grep -qF "set $1 " "$files/$example" || { echo "FAIL: the example sets no $1"; fail=1; }
   local out status
-  out=$("$qzhost" solve --file "$dir/omit.solve" 2>&1); status=$?
+  out=$(qz_exec solve --file "$dir/omit.solve" 2>&1); status=$?
   [ $status -eq 1 ] || { echo "FAIL: without $1: exit $status, expected 1"; fail=1; }
   grep -qxF -- "$2" <<<"$out" ||
     { echo "FAIL: without $1: expected the line"; echo "$2"; echo "$out" | head -5; fail=1; }

@@ -73,7 +73,7 @@ variant() {  # NAME=VALUE... after a file and its --set options
   local sets=() pair
   while [ $# -gt 0 ] && [ "$1" != -- ]; do sets+=(--set "$1"); shift; done
   shift
-  out=$("$qzhost" solve --values all --file "$files/$file" "${sets[@]}" 2>&1) ||
+  out=$(qz_exec solve --values all --file "$files/$file" "${sets[@]}" 2>&1) ||
     { echo "FAIL: $file ${sets[*]}: exit $?"; fail=1; return; }
   for pair in "$@"; do
     name=${pair%%=*}; want=${pair#*=}
@@ -108,7 +108,7 @@ solve reactor_container.solve 'IRXNMODEL.DRVFORCE(1).CONC("BENZENE")=0.030068088
 # rates and the heat correction are left undetermined, and the solve fails.
 # Everything is named by its path through the virtual references, each name
 # once, the links of the rates with their component.
-out=$("$qzhost" solve --values all --file "$files/reactor_custom_default.solve" 2>&1); status=$?
+out=$(qz_exec solve --values all --file "$files/reactor_custom_default.solve" 2>&1); status=$?
 [ $status -ne 0 ] || { echo "FAIL: reactor_custom_default.solve: exit 0"; fail=1; }
 under='under-specified by 3: fix 3 of R.RATE("BENZENE"), R.IRXNMODEL.COMPRATE("Vapor","BENZENE"), R.RATE("TOLUENE"), R.IRXNMODEL.COMPRATE("Vapor","TOLUENE"), R.QRXNCORR, R.IRXNMODEL.QRXNCORRPHASE("Vapor") (equations R.QZ_Eqn12("BENZENE"), R.QZ_Eqn12("TOLUENE"), R.QZ_Eqn13)'
 grep -qxF -- "$under" <<<"$out" ||

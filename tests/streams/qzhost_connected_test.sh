@@ -6,6 +6,7 @@
 set -uo pipefail
 qzhost=$1 args=$2 head=$3 tail=$4
 shift 4
+source "$(dirname "$0")/../common/qzhost_checks.sh"
 out=$(eval "\"$qzhost\" $args" 2>&1) || { echo "FAIL: qzhost $args: exit $?"; echo "$out"; exit 1; }
 mapfile -t lines <<<"$out"
 i=0

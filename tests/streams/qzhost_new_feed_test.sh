@@ -5,7 +5,8 @@
 set -uo pipefail
 qzhost=$1
 file=$2
-out=$("$qzhost" --file "$file" MATERIALSTREAM 2>&1); status=$?
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+out=$(qz_exec --file "$file" MATERIALSTREAM 2>&1); status=$?
 fail=0
 [ $status -eq 0 ] || { echo "FAIL: exit $status"; fail=1; }
 pass2=$(grep -n '^assignments (a = 1, b = 0), pass 2: ' <<<"$out" | cut -d: -f1)

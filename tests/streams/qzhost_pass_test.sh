@@ -9,6 +9,7 @@
 set -uo pipefail
 qzhost=$1 args=$2
 shift 2
+source "$(dirname "$0")/../common/qzhost_checks.sh"
 out=$(eval "\"$qzhost\" $args" 2>&1) || { echo "FAIL: qzhost $args: exit $?"; echo "$out"; exit 1; }
 first=$(sed -n '/^assignments (a = 1, b = 0), pass 1: /,/^assignments (a = 1, b = 0), pass 2: /p' <<<"$out")
 [ -n "$first" ] || { echo "FAIL: no first pass"; echo "$out"; exit 1; }

@@ -10,6 +10,7 @@ set -uo pipefail
 qzhost=$1
 problem=$2
 fail=0
+source "$(dirname "$0")/../common/qzhost_checks.sh"
 check() {  # check NAME OUTPUT PATTERN...: each extended pattern matches a line
   local name=$1 out=$2
   shift 2
@@ -18,7 +19,7 @@ check() {  # check NAME OUTPUT PATTERN...: each extended pattern matches a line
   done
 }
 
-out=$("$qzhost" POLYMERSTREAM 2>&1) || { echo "FAIL: qzhost POLYMERSTREAM exits $?"; fail=1; }
+out=$(qz_exec POLYMERSTREAM 2>&1) || { echo "FAIL: qzhost POLYMERSTREAM exits $?"; fail=1; }
 members=$(awk '/^members: /{on=1; next} /^assignments /{on=0} on' <<<"$out" | awk '{print $1}')
 [ "$(wc -l <<<"$members")" -eq 314 ] || { echo "FAIL: $(wc -l <<<"$members") member lines"; fail=1; }
 check members "$out" '^members: 314$' '^  IN_F +port +MATERIALPORTRP  dir 4 \(input port\)  port kind 1 \(material stream\)  Input, \(Optional\)$' \
@@ -40,7 +41,7 @@ first_pass() {
   cat "$problem" >"$file"
   [ $# -gt 0 ] && echo "$1" >>"$file"
   local all
-  all=$("$qzhost" --file "$file" POLYMERSTREAM 2>&1) || { echo "FAIL: qzhost exits $? ($*)"; fail=1; }
+  all=$(qz_exec --file "$file" POLYMERSTREAM 2>&1) || { echo "FAIL: qzhost exits $? ($*)"; fail=1; }
   rm -f "$file"
   awk '/^assignments \(a = 1, b = 0\), pass 1: /{on=1; next} /^assignments /{on=0} on' <<<"$all"
   grep -E '^step: ' <<<"$all"

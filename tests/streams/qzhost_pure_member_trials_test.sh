@@ -12,7 +12,7 @@ source "$(dirname "$0")/../common/qzhost_checks.sh"
 
 file=planted_vapour_water_feed.solve
 for order in WATER,N-HEXANE,TOLUENE N-HEXANE,WATER,TOLUENE N-HEXANE,TOLUENE,WATER; do
-  out=$("$qzhost" solve --file "$files/$file" --components "S=$order" --values all 2>&1)
+  out=$(qz_exec solve --file "$files/$file" --components "S=$order" --values all 2>&1)
   status=$?
   [ $status -eq 0 ] && grep -q '^converged in ' <<<"$out" ||
     { echo "FAIL: $order: exit $status, not converged"; echo "$out"; fail=1; continue; }

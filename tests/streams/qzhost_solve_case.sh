@@ -8,7 +8,8 @@ set -uo pipefail
 qzhost=$1
 file=$2
 shift 2
-out=$("$qzhost" solve --file "$file" --values all 2>&1); status=$?
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+out=$(qz_exec solve --file "$file" --values all 2>&1); status=$?
 fail=0
 [ $status -eq 0 ] || { echo "FAIL: exit $status"; fail=1; }
 grep -qE '^iteration +0: ' <<<"$out" || { echo "FAIL: no Newton iterations"; fail=1; }

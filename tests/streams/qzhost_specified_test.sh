@@ -8,7 +8,8 @@ set -uo pipefail
 qzhost=$1
 file=$2
 fail=0
-out=$("$qzhost" --file "$file" MATERIALSTREAM 2>&1); status=$?
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+out=$(qz_exec --file "$file" MATERIALSTREAM 2>&1); status=$?
 [ $status -eq 0 ] || { echo "FAIL: exit $status"; fail=1; }
 specified=$(sed -n '/^specified by MATERIALSTREAM: /,$p' <<<"$out")
 [ -n "$specified" ] || { echo "FAIL: no list of what the stream specified"; fail=1; }
@@ -38,10 +39,9 @@ expect "^  FR\.LOWER +real 0\.0 kmol/hr +153 stands$"
 grep -qE '^ +[0-9]+  IN_F\.Z\("BENZENE"\) +real 0\.5 kmol/kmol  \(beaten by a higher precedence\)$' <<<"$out" ||
   { echo "FAIL: the inlet's own start fraction is not shown beaten"; fail=1; }
 
-user=$(mktemp)
-trap 'rm -f "$user"' EXIT
+user=$dir/user.problem
 { cat "$file"; echo "fix MATERIALSTREAM.T 300"; } >"$user"
-out=$("$qzhost" --file "$user" MATERIALSTREAM 2>&1) || { echo "FAIL: exit $? with T fixed"; fail=1; }
+out=$(qz_exec --file "$user" MATERIALSTREAM 2>&1) || { echo "FAIL: exit $? with T fixed"; fail=1; }
 grep -qE "^  T\.SPEC +$fixed +194 beaten by the user$" <<<"$out" ||
   { echo "FAIL: the user's T does not beat 194"; fail=1; }
 

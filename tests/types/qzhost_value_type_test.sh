@@ -4,11 +4,12 @@
 set -uo pipefail
 qzhost=$1
 fail=0
+source "$(dirname "$0")/../common/qzhost_checks.sh"
 
 expect() {  # expect NAME PATTERN...: every pattern matches a line of the output
   local name=$1; shift
   local out
-  if ! out=$("$qzhost" --value-type "$name" 2>&1); then echo "FAIL: $name: exit $?"; echo "$out"; fail=1; return; fi
+  if ! out=$(qz_exec --value-type "$name" 2>&1); then echo "FAIL: $name: exit $?"; echo "$out"; fail=1; return; fi
   for pattern in "$@"; do
     if ! grep -qE -- "$pattern" <<<"$out"; then echo "FAIL: $name: no line matches '$pattern'"; echo "$out"; fail=1; fi
   done
@@ -25,12 +26,12 @@ expect TIMESCALERPARAMETER '^QZ_TIMESCALERPARAMETER: real parameter, base QZ_REA
   '^  value +real 3600\.0$' '^  description +"Seconds per model time unit"$'
 expect INTEGERPARAMETER0_VEXRXNBASECFG '^  value +integer 0$'
 
-err=$("$qzhost" --value-type NOSUCHTYPE 2>&1 >/dev/null); status=$?
+err=$(qz_exec --value-type NOSUCHTYPE 2>&1 >/dev/null); status=$?
 if [ $status -ne 2 ]; then echo "FAIL: unknown name: exit $status, expected 2"; fail=1; fi
 if [ "$(wc -l <<<"$err")" -ne 1 ] || ! grep -q 'unknown value type NOSUCHTYPE' <<<"$err"; then
   echo "FAIL: unknown name: stderr '$err'"; fail=1
 fi
-"$qzhost" --value-type >/dev/null 2>&1; status=$?
+qz_exec --value-type >/dev/null 2>&1; status=$?
 if [ $status -ne 2 ]; then echo "FAIL: missing name: exit $status, expected 2"; fail=1; fi
 
 [ $fail -eq 0 ] && echo "qzhost --value-type: ok"

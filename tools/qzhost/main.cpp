@@ -809,6 +809,7 @@ __attribute__((noinline)) void GrowStack() {
 // Memory that runs out ends the run in one line, whatever did the asking;
 // output that could not be written ends it with exit 1, whatever the mode.
 int main(int argc, char** argv) {
+  qzhost::ServeIfAsked(argc, argv);
   // Room held back for the exception and the line, given back when memory
   // runs out; and the stack's.
   constexpr std::size_t kReserve = std::size_t{64} << 10;
