@@ -23,21 +23,21 @@ fi
 # VAR=1 qz_exec ... among it); its exit status. qz_by tells how it ran:
 # "server" or "direct".
 #
-# Under the sanitizers a qzhost process costs most of a second before it
-# does anything: the loader relocating the instrumented libraries. So the
-# script starts qzhost once, as a server (QZHOST_TEST_SERVE; the protocol
-# is in tools/qzhost/serve.cpp), when this file is sourced, and each case
-# runs in a child forked from it, which goes through qzhost's main as a
-# fresh process would and exits, everything at exit (the sanitizers'
-# checks among it) run for that case. The child opens the caller's
-# standard files by their paths under /proc, one file for stdout and
-# stderr when they are one (2>&1). A case runs directly when the server is
-# off (QZ_SERVE=off in the environment) or gone, when it cannot be reached
-# (in a pipeline's subshell, which bash does not give the server's pipes),
-# and when a standard file is a socket, which no path opens. The server
-# takes one case at a time: never two from process substitutions at once.
-# A run that needs a process of its own (under a ulimit, or measuring the
-# process) starts "$qzhost" directly.
+# Under the sanitizers a qzhost process's start costs much of what a small
+# case costs: the loader relocating the instrumented libraries and the
+# registration of their globals. So the script starts qzhost once, as a
+# server (QZHOST_TEST_SERVE; the protocol is in tools/qzhost/serve.cpp),
+# when this file is sourced, and each case runs in a child forked from it,
+# which goes through qzhost's main as a fresh process would and exits,
+# everything at exit (the sanitizers' checks among it) run for that case.
+# The child opens the caller's standard files by their paths under /proc,
+# one file for stdout and stderr when they are one (2>&1). A case runs
+# directly when the server is off (QZ_SERVE=off in the environment) or
+# gone, when it cannot be reached (in a pipeline's subshell, which bash
+# does not give the server's pipes), and when a standard file is a socket,
+# which no path opens. The server takes one case at a time: never two from
+# process substitutions at once. A run that needs a process of its own
+# (under a ulimit, or measuring the process) starts "$qzhost" directly.
 qz_exec() {
   local -a files=() names=() environment=()
   local fd name status= out= err=
