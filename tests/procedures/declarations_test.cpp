@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -16,6 +17,7 @@
 
 #include "common/host_balance.h"
 #include "common/host_view.h"
+#include "common/text_list.h"
 #include "procedures/procedure_table.h"
 #include "zebexp/alloc.h"
 #include "zebexp/log.h"
@@ -196,8 +198,10 @@ Seen Observe(const Probe& probe, int mode) {
   return s;
 }
 
-#define QZ_PROCEDURE(NAME, ...) ProbeOf<QZProc_##NAME>(),
-const Probe kProbes[] = {
+// The probes' makers: a table of addresses, constant data, each probe made
+// where it is observed.
+#define QZ_PROCEDURE(NAME, ...) &ProbeOf<QZProc_##NAME>,
+Probe (*const kProbes[])() = {
 #include "procedures/procedures.def"
 };
 static_assert(std::size(kProbes) == qz::kProcedureCount, "one probe per row");
@@ -210,7 +214,7 @@ const std::vector<Seen>& All() {
     for (int i = 0; i < qz::kProcedureCount; ++i) {
       const int mode =
           qz::kProcedureRows[i].mode == qz::kNotConstructed ? 0 : qz::kProcedureRows[i].mode;
-      seen.push_back(Observe(kProbes[i], mode));
+      seen.push_back(Observe(kProbes[i](), mode));
     }
     return seen;
   }();
@@ -273,7 +277,7 @@ struct Expected {
   int nIn, nOut, nDimSlots;
   unsigned flags;
   int mode;
-  std::vector<int> types, dims, vars;
+  std::initializer_list<int> types, dims, vars;
 };
 
 constexpr unsigned kRD = qz::kReturnsDerivatives;
@@ -333,9 +337,9 @@ TEST_F(ProcedureDeclarations, SampleAnswersAsItsRoutineIsDeclared) {
     EXPECT_EQ(s.nDimSlots, e.nDimSlots);
     EXPECT_EQ(s.flags, e.flags);
     EXPECT_EQ(qz::kProcedureRows[i].mode, e.mode);
-    EXPECT_EQ(s.types, e.types);
-    EXPECT_EQ(s.dims, e.dims);
-    EXPECT_EQ(s.vars, e.vars);
+    EXPECT_EQ(s.types, std::vector<int>(e.types));
+    EXPECT_EQ(s.dims, std::vector<int>(e.dims));
+    EXPECT_EQ(s.vars, std::vector<int>(e.vars));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "binding_fixture.h"
 #include "common/host_balance.h"
 #include "common/host_view.h"
+#include "common/text_list.h"
 #include "procedures/declarations.h"
 #include "procedures/procedure_table.h"
 #include "quorlith/generic.h"
@@ -26,18 +27,19 @@ namespace {
 
 using qztest::FakeComponentList;
 
+// A table of constant data: the shape is asked for where it is read.
 struct Member {
   const char* name;
-  const qz::ProcedureShape* shape;
+  const qz::ProcedureShape& (*shape)();
   QZ_ProcedureType* (*make)(bool setup, int mode);
   QZ_DynamicProcExtensions* (*binding)(QZ_ProcedureType* p);
 };
 
 template <class D>
-Member MemberOf(const char* name) {
+constexpr Member MemberOf(const char* name) {
   return Member{
       name,
-      &D::Shape(),
+      &D::Shape,
       [](bool setup, int mode) -> QZ_ProcedureType* {
         if constexpr (std::is_constructible_v<D, bool, int, QZ_COMPONENTLISTNAME*>)
           return new D(setup, mode, FakeComponentList());
@@ -49,7 +51,8 @@ Member MemberOf(const char* name) {
 }
 
 #define QZ_PROCEDURE(NAME, ...) MemberOf<QZProc_##NAME>(#NAME),
-const Member kMembers[] = {
+constexpr Member kMembers[] = {
+
 #include "procedures/procedures.def"
 };
 static_assert(std::size(kMembers) == 174, "one member per declaration");
@@ -59,7 +62,11 @@ static_assert(std::size(kMembers) == 174, "one member per declaration");
 // Output dimension counts of every member; a member not named here has one
 // scalar output.
 // clang-format off
-const std::map<std::string, std::vector<std::string>> kOutputDimensions = {
+struct OutputDimensionRow {
+  const char* dims;
+  qztest::TextList names;
+};
+const OutputDimensionRow kOutputDimensions[] = {
     {"1",
      {"PACT_COEFF_LIQ", "PACT_COEFF_LIQ_UNSYMMETRIC", "PCOPYZ", "PDIFFUS_LIQ", "PDIFFUS_VAP",
       "PFUGA_LIQ", "PFUGA_MOL_LIQP", "PFUGA_MOL_VAPP", "PFUGA_SOL", "PFUGA_VAP",
@@ -140,8 +147,9 @@ std::vector<int> Numbers(const std::string& text) {
 
 std::vector<int> OutputDimensions(const std::string& name) {
   for (const auto& [dims, names] : kOutputDimensions)
-    for (const std::string& n : names)
+    for (const char* n : names)
       if (n == name) return Numbers(dims);
+
   return {0};
 }
 
@@ -213,7 +221,7 @@ Observed Observe(const Member& m, const CallArguments& args) {
   Observed o;
   Owner owner;
   const zebexp::EquationRecord record(owner);
-  const qz::ProcedureShape& s = *m.shape;
+  const qz::ProcedureShape& s = m.shape();
 
   std::unique_ptr<QZ_ProcedureType> setup(m.make(true, 0));
   args.Pass(*m.binding(setup.get()), s);
@@ -250,7 +258,7 @@ TEST_F(ProcedureEquationMembers, EveryMemberCountsAndCreatesItsEquations) {
   int onlyScalar = 0, singleScalar = 0;
   for (const Member& m : kMembers) {
     SCOPED_TRACE(m.name);
-    const qz::ProcedureShape& s = *m.shape;
+    const qz::ProcedureShape& s = m.shape();
     std::vector<int> outputDims;
     for (int i = s.nIn; i < s.nIn + s.nOut; ++i) outputDims.push_back(s.dimensions(i));
     EXPECT_EQ(outputDims, OutputDimensions(m.name));
@@ -292,7 +300,7 @@ TEST_F(ProcedureEquationMembers, TellingRows) {
     for (const Member& candidate : kMembers)
       if (std::string(candidate.name) == r.name) m = &candidate;
     ASSERT_NE(m, nullptr);
-    const qz::ProcedureShape& s = *m->shape;
+    const qz::ProcedureShape& s = m->shape();
     EXPECT_EQ(s.nIn, r.nIn);
     EXPECT_EQ(s.nOut, r.nOut);
     EXPECT_EQ(s.nDimSlots, r.slots);

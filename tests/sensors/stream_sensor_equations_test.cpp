@@ -8,6 +8,7 @@
 // allocation failure.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <set>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text_list.h"
 #include "common/token_listing.h"
 #include "flash_fixture.h"
 #include "zebexp/alloc.h"
@@ -199,11 +201,11 @@ constexpr char kAllFour[] = "Dynamic Viscosity\"Heat Capacity\"Thermal Conductiv
 
 struct EdgeCase {
   const char* what;
-  std::vector<const char*> components;
-  Options options;
+  qztest::TextList components;
+  std::initializer_list<Options::value_type> options;
   int doFlash;   // -1: as the assignments decide; 0, 1: the user's value
   int from, to;  // the groups compared
-  std::vector<std::string> names;
+  qztest::TextList names;
 };
 
 // clang-format off
@@ -296,10 +298,10 @@ TEST_F(FlashTest, SensorEdgeCasesOfItsGroups) {
     Held d(row.components);
     d.Segments({"S1", "S2"});
     const bool doFlash = row.doFlash == 1;
-    Settle(d, row.options, row.doFlash >= 0 ? &doFlash : nullptr);
+    Settle(d, Options(row.options), row.doFlash >= 0 ? &doFlash : nullptr);
     const zebexp::ConsistencyReport report = zebexp::CheckConsistency(d.flash(), 0);
     ASSERT_TRUE(report.ok()) << report.Text();
-    EXPECT_EQ(InGroups(Names(d.flash()), row.from, row.to), row.names);
+    EXPECT_EQ(InGroups(Names(d.flash()), row.from, row.to), qztest::Texts(row.names));
   }
 }
 

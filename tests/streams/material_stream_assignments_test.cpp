@@ -6,10 +6,12 @@
 // stream's assignment tables, written by hand.
 
 #include <cctype>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/text_list.h"
 #include "material_stream_fixture.h"
 #include "references/reference_kit.h"
 #include "zebexp/assignment_log.h"
@@ -40,10 +42,10 @@ std::string TestName(const char* what) {
 
 struct SequenceCase {
   const char* what;
-  std::vector<std::string> settings;
+  qztest::TextList settings;
   int from, to;        // the numbers looked at
   const char* target;  // only this target's lines; null: all
-  Lines expected;
+  qztest::TextList expected;
 };
 
 const char* const kFeedIndex1 = R"(79 FEEDINDEX1 := set {"A", "B"})";
@@ -181,7 +183,7 @@ TEST_P(Sequence, SettingsGiveTheseAssignments) {
   settings.insert(settings.end(), c.settings.begin(), c.settings.end());
   Prepare(settings);
   const Lines window = Numbered(WithoutSpecifications(WithoutStructureName(Run())), c.from, c.to);
-  EXPECT_EQ(c.target != nullptr ? Targeting(window, c.target) : window, c.expected);
+  EXPECT_EQ(c.target != nullptr ? Targeting(window, c.target) : window, qztest::Texts(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stream, Sequence, ::testing::ValuesIn(kSequence),
@@ -239,9 +241,9 @@ TEST_F(MaterialStreamTest, OneRunInItsOrder) {
 
 struct SelectionCase {
   const char* what;
-  std::vector<std::string> settings;
-  std::vector<int> pass0;  // from the values found on entry
-  std::vector<int> pass1;  // from the values the run left
+  qztest::TextList settings;
+  std::initializer_list<int> pass0;  // from the values found on entry
+  std::initializer_list<int> pass1;  // from the values the run left
 };
 
 // clang-format off
@@ -301,10 +303,10 @@ class Selection : public MaterialStreamTest, public ::testing::WithParamInterfac
 
 TEST_P(Selection, SettingsGiveTheseIndexSets) {
   const SelectionCase& c = GetParam();
-  Prepare(c.settings);
+  Prepare(qztest::Texts(c.settings));
   const Lines all = Run();
-  EXPECT_EQ(Holding(all, 0), c.pass0);
-  EXPECT_EQ(Holding(all, 1), c.pass1);
+  EXPECT_EQ(Holding(all, 0), std::vector<int>(c.pass0));
+  EXPECT_EQ(Holding(all, 1), std::vector<int>(c.pass1));
   // Each array holds an element exactly when its set ended with {1}.
   int elements = 0;
   for (int i = 0; i < m_stream.PropertyCount(); ++i) {
@@ -346,11 +348,11 @@ TEST_F(MaterialStreamTest, IndexSetsTwicePerRun) {
 
 struct OptionCase {
   const char* what;
-  std::vector<std::string> settings;
+  qztest::TextList settings;
   // Whether the first pass of the first run, from the values on entry,
   // already made the elements the options reach.
   bool madeOnEntry;
-  Lines options;  // 122 to 141 and 225, once the elements exist
+  qztest::TextList options;  // 122 to 141 and 225, once the elements exist
 };
 
 // clang-format off
@@ -418,9 +420,9 @@ Lines ElementOptionsOf(const Lines& assigned) {
 // the rows that would give it its options: it gets them in the next run.
 TEST_P(ElementOptions, ReachTheElementsOnceTheyExist) {
   const OptionCase& c = GetParam();
-  Prepare(c.settings);
-  EXPECT_EQ(ElementOptionsOf(Run()), c.madeOnEntry ? c.options : Lines{});
-  EXPECT_EQ(ElementOptionsOf(Run()), c.options);
+  Prepare(qztest::Texts(c.settings));
+  EXPECT_EQ(ElementOptionsOf(Run()), c.madeOnEntry ? qztest::Texts(c.options) : Lines{});
+  EXPECT_EQ(ElementOptionsOf(Run()), qztest::Texts(c.options));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stream, ElementOptions, ::testing::ValuesIn(kOptions),

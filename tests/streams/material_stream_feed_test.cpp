@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/host_balance.h"
+#include "common/text_list.h"
 #include "common/token_listing.h"
 #include "frame/equation_walk.h"
 #include "streams/stream_types.h"
@@ -248,7 +249,7 @@ class FeedTest : public qztest::HostBalancedTest {
 
 struct ResidualCase {
   const char* name;
-  Settings settings;  // with the state, as values
+  qztest::TextList settings;  // with the state, as values
   int statement;
   int instances;
 };
@@ -309,7 +310,7 @@ class FeedResidualTest : public FeedTest, public ::testing::WithParamInterface<R
 
 TEST_P(FeedResidualTest, ZeroAtTheHandWorkedState) {
   const ResidualCase& c = GetParam();
-  FeedStream& feed = Make(c.settings);
+  FeedStream& feed = Make(qztest::Texts(c.settings));
   int instances = 0;
   for (const QZ_EquationType* e : FeedEquations(feed.Stream())) {
     if (Number(e->Name()) != c.statement) continue;
@@ -562,11 +563,11 @@ TEST_F(FeedTest, BothViewsAgreeOverASampleOfTheSettings) {
 // registration order (group 144), with the run-time blocks' conditions.
 struct ListedCase {
   const char* what;
-  Settings settings;
+  qztest::TextList settings;
   int first;
   int last;
-  std::vector<std::string> equations;
-  std::vector<std::string> conditions = {};
+  qztest::TextList equations;
+  qztest::TextList conditions = {};
 };
 
 // clang-format off
@@ -968,8 +969,9 @@ TEST_F(FeedTest, RegistersWhatTheListingsSayAndEveryStatement) {
     FeedStream feed(settings);
     const zebexp::ConsistencyReport report = zebexp::CheckConsistency(feed.Stream(), 0);
     EXPECT_TRUE(report.ok()) << report.Text();
-    EXPECT_EQ(qztest::ListingDiff(c.equations, feed.Stream(), 0, {c.first, c.last}), "");
-    EXPECT_EQ(qztest::ConditionDiff(c.conditions, feed.Stream(), {54, 73}), "");
+    EXPECT_EQ(qztest::ListingDiff(qztest::Texts(c.equations), feed.Stream(), 0, {c.first, c.last}),
+              "");
+    EXPECT_EQ(qztest::ConditionDiff(qztest::Texts(c.conditions), feed.Stream(), {54, 73}), "");
     for (const QZ_EquationType* e : FeedEquations(feed.Stream()))
       registered.insert(Number(e->Name()));
   }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <random>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "common/host_balance.h"
+#include "common/text_list.h"
 #include "common/token_listing.h"
 #include "material_stream_equations_fixture.h"
 #include "reactions/reaction_types.h"
@@ -178,9 +180,9 @@ class InletTest : public qztest::HostBalancedTest {
 // QZ_If150.
 struct ListedCase {
   const char* what;
-  Settings settings;
-  std::vector<std::string> equations;
-  std::vector<std::string> conditions = {};
+  qztest::TextList settings;
+  qztest::TextList equations;
+  qztest::TextList conditions = {};
 };
 
 #define SLIP_UNMATCHED "QZ_Eqn340 144 [19] -1.0 OUT_P.SLIP"
@@ -379,10 +381,10 @@ const ListedCase kListedCases[] = {
 // The first statement a case lists: that of its first equation, or of its
 // group (341 for the sensor cases, 342 for the solids).
 int FirstListed(const ListedCase& c) {
-  if (!c.equations.empty()) {
+  if (c.equations.size() != 0) {
     qztest::ListedEquation e;
     std::string error;
-    if (qztest::ParseListedEquation(c.equations.front(), e, error))
+    if (qztest::ParseListedEquation(*c.equations.begin(), e, error))
       return Number(e.name) < 330   ? 308
              : Number(e.name) < 341 ? 330
              : Number(e.name) < 342 ? 341
@@ -401,10 +403,13 @@ TEST_F(InletTest, RegistersWhatTheListingsSayAndEveryStatement) {
   std::set<int> registered;
   for (const ListedCase& c : kListedCases) {
     SCOPED_TRACE(c.what);
-    Built& built = Make(c.settings);
+    Built& built = Make(qztest::Texts(c.settings));
     EXPECT_TRUE(built.Views().ok()) << built.Views().Text();
-    EXPECT_EQ(qztest::ListingDiff(c.equations, built.Stream(), 0, {FirstListed(c), 373}), "");
-    EXPECT_EQ(qztest::ConditionDiff(c.conditions, built.Stream(), {144, 150}), "");
+    EXPECT_EQ(
+        qztest::ListingDiff(qztest::Texts(c.equations), built.Stream(), 0, {FirstListed(c), 373}),
+        "");
+    EXPECT_EQ(qztest::ConditionDiff(qztest::Texts(c.conditions), built.Stream(), {144, 150}), "");
+
     for (const qztest::ListedEquation& e :
          qztest::RegisteredEquations(built.Stream(), 0, {308, 373}))
       registered.insert(Number(e.name));
@@ -643,7 +648,7 @@ TEST(EndToEnd, TwoPhaseFeedFollowsRaoultsLaw) {
 // statements 308 to 373 read, with those of the blocks before them that
 // decide whether they exist.
 // clang-format off
-const std::vector<Settings> kChoices = {
+const qztest::TextList kChoices[] = {
     {"components A B", "components A B C", "components"},
     {"list IN_F A B", "list IN_F B D", "list IN_F"},
     {"list OUT_P A B", "list OUT_P A", "list OUT_P"},
@@ -685,12 +690,14 @@ TEST_F(InletSweep, ViewsAgreeOverASampleOfSettings) {
   std::mt19937 draw(20261212);
   std::vector<std::vector<std::size_t>> sample(800);
   for (std::vector<std::size_t>& picks : sample)
-    for (const Settings& choice : kChoices) picks.push_back(draw() % choice.size());
+    for (qztest::TextList choice : kChoices) picks.push_back(draw() % choice.size());
   std::sort(sample.begin(), sample.end());  // lists and ports change seldom
   std::set<int> registered;
   for (std::size_t i = 0; i < sample.size(); ++i) {
     Settings settings;
-    for (std::size_t k = 0; k < kChoices.size(); ++k) settings.push_back(kChoices[k][sample[i][k]]);
+    for (std::size_t k = 0; k < std::size(kChoices); ++k)
+      settings.push_back(kChoices[k].begin()[sample[i][k]]);
+
     const zebexp::ConsistencyReport report = Again(settings);
     if (!report.ok()) {
       std::string made;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_list.h"
 #include "material_stream_fixture.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/vars.h"
@@ -80,9 +81,9 @@ class SpecTest : public MaterialStreamTest {
 
 struct SpecCase {
   const char* what;
-  std::vector<std::string> settings;  // after "components A B"
+  qztest::TextList settings;  // after "components A B"
   int from, to;
-  Lines expected;
+  qztest::TextList expected;
 };
 
 // clang-format off
@@ -188,8 +189,8 @@ class Specs : public SpecTest, public ::testing::WithParamInterface<SpecCase> {}
 
 TEST_P(Specs, SettingsGiveTheseAssignments) {
   const SpecCase& c = GetParam();
-  Prepare(c.settings);
-  EXPECT_EQ(Specified(Run(), c.from, c.to), c.expected);
+  Prepare(qztest::Texts(c.settings));
+  EXPECT_EQ(Specified(Run(), c.from, c.to), qztest::Texts(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stream, Specs, ::testing::ValuesIn(kSpecs),

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/text_list.h"
 #include "material_stream_equations_fixture.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/equations.h"
@@ -25,7 +27,7 @@ using stream_test::StreamEquationsTest;
 // One choice per setting, drawn with a fixed seed; those that choose the
 // sub-models first.
 // clang-format off
-const std::vector<Lines> kChoices = {
+const qztest::TextList kChoices[] = {
     {"VALIDPHASES Solid-Only", "VALIDPHASES Vapor-Only", "VALIDPHASES Liquid-Only",
      "VALIDPHASES Liquid-FreeWater", "VALIDPHASES Vapor-Liquid",
      "VALIDPHASES Vapor-Liquid-FreeWater", "VALIDPHASES Vapor-Liquid-Liquid", "VALIDPHASES Plasma"},
@@ -45,7 +47,7 @@ const std::vector<Lines> kChoices = {
 // The component lists: equal, differing between the stream and its ports
 // (the inlet lacks one of the stream's and has one more, the outlet holds one),
 // empty.
-const std::vector<Lines> kLists = {
+const qztest::TextList kLists[] = {
     {"components A B", "list IN_F A B", "list OUT_P A B"},
     {"components A B C", "list IN_F A B D", "list OUT_P B"},
     {"components", "list IN_F", "list OUT_P"},
@@ -62,15 +64,16 @@ TEST_F(StreamEquationsTest, ViewsAgreeOverASampleOfSettingsAndEveryStatementRegi
   std::mt19937 draw(20240611);
   std::vector<std::vector<std::size_t>> sample(2000);
   for (std::vector<std::size_t>& picks : sample) {
-    picks.push_back(draw() % kLists.size());
-    for (const Lines& choice : kChoices) picks.push_back(draw() % choice.size());
+    picks.push_back(draw() % std::size(kLists));
+    for (qztest::TextList choice : kChoices) picks.push_back(draw() % choice.size());
   }
   std::sort(sample.begin(), sample.end());
   std::set<int> registered;
   for (std::size_t i = 0; i < sample.size(); ++i) {
-    Lines settings = kLists[sample[i][0]];
-    for (std::size_t k = 0; k < kChoices.size(); ++k)
-      settings.push_back(kChoices[k][sample[i][k + 1]]);
+    Lines settings = qztest::Texts(kLists[sample[i][0]]);
+    for (std::size_t k = 0; k < std::size(kChoices); ++k)
+      settings.push_back(kChoices[k].begin()[sample[i][k + 1]]);
+
     const zebexp::ConsistencyReport report = Again(settings);
     if (!report.ok()) {
       std::string made;

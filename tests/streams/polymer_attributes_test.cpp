@@ -26,6 +26,7 @@
 
 #include "common/host_view.h"
 #include "common/numbering.h"
+#include "common/text_list.h"
 #include "common/token_listing.h"
 #include "frame/equation_walk.h"
 #include "material_stream_equations_fixture.h"
@@ -200,9 +201,9 @@ const Lines kOneOfEach = {"POLYMER_IN_STREAM Yes",
 struct Golden {
   const char* what;
   const Lines* settings;
-  Lines more;
+  qztest::TextList more;
   int first, last;  // the statements listed, every instance of each
-  Lines equations;
+  qztest::TextList equations;
 };
 
 // One or more statements of every form, constant kind and loop, with the
@@ -530,9 +531,9 @@ const Golden kGoldens[] = {
 TEST_F(PolymerAttributes, TheFormsRegisterTheirDocumentedTokens) {
   for (const Golden& g : kGoldens) {
     SCOPED_TRACE(g.what);
-    const zebexp::ConsistencyReport report = Attributes(With(*g.settings, g.more));
+    const zebexp::ConsistencyReport report = Attributes(With(*g.settings, qztest::Texts(g.more)));
     ASSERT_TRUE(report.ok()) << report.Text();
-    EXPECT_EQ(qztest::ListingDiff(g.equations, m_stream, 0, {g.first, g.last}), "");
+    EXPECT_EQ(qztest::ListingDiff(qztest::Texts(g.equations), m_stream, 0, {g.first, g.last}), "");
   }
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text_list.h"
 #include "material_stream_fixture.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/testing.h"
@@ -75,10 +76,10 @@ class PolymerAssignments : public PolymerStreamTest {
 
 struct SequenceCase {
   const char* what;
-  std::vector<std::string> settings;  // "components A B" comes first unless noComponents
-  int from, to;                       // the numbers looked at
-  const char* target;                 // only this target's lines; null: all
-  Lines expected;
+  qztest::TextList settings;  // "components A B" comes first unless noComponents
+  int from, to;               // the numbers looked at
+  const char* target;         // only this target's lines; null: all
+  qztest::TextList expected;
   bool noComponents = false;
 };
 
@@ -348,7 +349,7 @@ TEST_P(PolymerSequence, SettingsGiveTheseAssignments) {
   settings.insert(settings.end(), c.settings.begin(), c.settings.end());
   Prepare(settings);
   const Lines window = Numbered(Run(), c.from, c.to);
-  EXPECT_EQ(c.target != nullptr ? Targeting(window, c.target) : window, c.expected);
+  EXPECT_EQ(c.target != nullptr ? Targeting(window, c.target) : window, qztest::Texts(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(PolymerStream, PolymerSequence, ::testing::ValuesIn(kSequence),

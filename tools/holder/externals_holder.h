@@ -33,114 +33,14 @@ struct ReadsAStream<Flash, std::void_t<decltype(&decltype(Flash::m_externals)::T
 // reaction arrays, dimensioned over the holder's own sets of reactions
 // (RXNS), phases (PHASES), concentration types (CONCTYPES), configuration
 // models (CFGS) and classes (CLASSES), which a test fills.
-template <class Flash>
-class ExternalsHolder : public QZ_GENERICMODEL {
+//
+// The holder's own members, whatever sub-model it holds: a class of its
+// own, so that their construction, registration and destruction are
+// compiled once and not again for every sub-model the template holds.
+class ExternalsHolderMembers : public QZ_GENERICMODEL {
  public:
-  static constexpr bool kHoldsPointModel = std::is_same_v<Flash, QZ_VEXRXNMODEL>;
+  ExternalsHolderMembers() : QZ_GENERICMODEL(false, nullptr) {}
 
-  ExternalsHolder() : QZ_GENERICMODEL(false, nullptr) {
-    QZ_GENERICMODEL::Construct();
-    Register(COMPBASIS, "COMPBASIS");
-    Register(EFFTYPE, "EFFTYPE");
-    Register(GEN, "GEN");
-    Register(F, "F");
-    Register(FV, "FV");
-    Register(H, "H");
-    Register(FLOWBASIS, "FLOWBASIS");
-    Register(HL, "HL");
-    Register(HL1, "HL1");
-    Register(HL2, "HL2");
-    Register(HLS, "HLS");
-    Register(HV, "HV");
-    Register(LF, "LF");
-    Register(LF1, "LF1");
-    Register(LF2, "LF2");
-    Register(LSF, "LSF");
-    Register(MWV, "MWV");
-    Register(P, "P");
-    Register(RHOV, "RHOV");
-    Register(T, "T");
-    Register(VF, "VF");
-    Register(VLSTDC, "VLSTDC");
-    Register(X, "X");
-    Register(X1, "X1");
-    Register(X2, "X2");
-    Register(XS, "XS");
-    Register(Y, "Y");
-    Register(CHI, "CHI");
-    Register(HLP, "HLP");
-    Register(KP2, "KP2");
-    Register(LFP, "LFP");
-    Register(MWC, "MWC");
-    Register(MWL1, "MWL1");
-    Register(MWL2, "MWL2");
-    Register(MWP, "MWP");
-    Register(PARTITION, "PARTITION");
-    Register(PHIP, "PHIP");
-    Register(PSAT, "PSAT");
-    Register(RHOL1, "RHOL1");
-    Register(RHOL2, "RHOL2");
-    Register(RHOLP, "RHOLP");
-    Register(RHOML1, "RHOML1");
-    Register(SFLOWC, "SFLOWC");
-    Register(SMOMC, "SMOMC");
-    Register(TAU_KPY, "TAU_KPY");
-    Register(XMA, "XMA");
-    Register(XMM, "XMM");
-    Register(XMP, "XMP");
-    Register(XP, "XP");
-    Register(ZMOMC, "ZMOMC");
-    Register(ZN, "ZN");
-    Register(RXNS, "RXNS");
-    Register(PHASES, "PHASES");
-    Register(CONCTYPES, "CONCTYPES");
-    Register(CFGS, "CFGS");
-    Register(CLASSES, "CLASSES");
-    Register(CATEFF, "CATEFF");
-    Register(CLSDIST, "CLSDIST");
-    Register(DRVFORCE, "DRVFORCE");
-    Register(DRVFORCETERM, "DRVFORCETERM");
-    Register(DRVFORCETERMREV, "DRVFORCETERMREV");
-    Register(HOLDUP, "HOLDUP");
-    Register(ICFG, "ICFG");
-    Register(ICLS, "ICLS");
-    Register(IRXN, "IRXN");
-    Register(IRXNCFGMODEL, "IRXNCFGMODEL");
-    Register(IRXNCONCTYPE, "IRXNCONCTYPE");
-    Register(ISUBCLS, "ISUBCLS");
-    Register(K, "K");
-    Register(KEQ, "KEQ");
-    Register(KREV, "KREV");
-    Register(LNKEQ, "LNKEQ");
-    Register(MW, "MW");
-    Register(RATE, "RATE");
-    Register(RHO, "RHO");
-    Register(Z, "Z");
-    Register(FLASH, "FLASH");
-    if constexpr (ReadsAStream<Flash>::value) FLASH.ExternalsMap("TSTREAM\0T\0Z\0ZN\0");
-    if constexpr (kHoldsPointModel) Register(IRXNCFG, "IRXNCFG");
-  }
-
-  // Holding a point model, the holder plays its reactor's part: one
-  // configuration model IRXNCFGMODEL(1), and the name of the configuration
-  // its IRXNCFG refers to handed to that model and to the point model,
-  // whose ICFG selects element 1.
-  long ExecuteAssignments(int a, int b) override {
-    const long result = QZ_GENERICMODEL::ExecuteAssignments(a - 1, b);
-    if constexpr (kHoldsPointModel) {
-      const auto assign = [a, b](int k, QZ_VarParamProp& target, const auto& value) {
-        QZ_Value object(value, b, a, k);
-        target.Assign(&object);
-      };
-      assign(1, CFGS, QZ_IntSetValue(1, 1));
-      for (QZ_IntegerSetIter i(CFGS.v()); i.More(); i.Next())
-        if (QZ_VEXRXNCFGMODEL* model = IRXNCFGMODEL.FindElement(i.v()))
-          assign(2, model->IRXNCFG, IRXNCFG.v());
-      assign(3, FLASH.IRXNCFG, IRXNCFG.v());
-      assign(4, FLASH.ICFG, 1);
-    }
-    return result;
-  }
   void SetDims() override {
     VLSTDC.SetDim(ComponentList.Components());
     X.SetDim(ComponentList.Components());
@@ -247,14 +147,131 @@ class ExternalsHolder : public QZ_GENERICMODEL {
   qz::Array_S<QZ_REACTION> RATE;
   qz::Array_S<QZ_DENS_MOL> RHO;
   qz::Array_SS<QZ_MOLEFRACTION> Z;
-  Flash FLASH{true, nullptr};
-  // Registered only while the holder holds a point model.
-  QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG> IRXNCFG;
 
- private:
+ protected:
+  // The members in registration order (the holder registers its sub-model
+  // after them).
+  void RegisterMembers() {
+    Register(COMPBASIS, "COMPBASIS");
+    Register(EFFTYPE, "EFFTYPE");
+    Register(GEN, "GEN");
+    Register(F, "F");
+    Register(FV, "FV");
+    Register(H, "H");
+    Register(FLOWBASIS, "FLOWBASIS");
+    Register(HL, "HL");
+    Register(HL1, "HL1");
+    Register(HL2, "HL2");
+    Register(HLS, "HLS");
+    Register(HV, "HV");
+    Register(LF, "LF");
+    Register(LF1, "LF1");
+    Register(LF2, "LF2");
+    Register(LSF, "LSF");
+    Register(MWV, "MWV");
+    Register(P, "P");
+    Register(RHOV, "RHOV");
+    Register(T, "T");
+    Register(VF, "VF");
+    Register(VLSTDC, "VLSTDC");
+    Register(X, "X");
+    Register(X1, "X1");
+    Register(X2, "X2");
+    Register(XS, "XS");
+    Register(Y, "Y");
+    Register(CHI, "CHI");
+    Register(HLP, "HLP");
+    Register(KP2, "KP2");
+    Register(LFP, "LFP");
+    Register(MWC, "MWC");
+    Register(MWL1, "MWL1");
+    Register(MWL2, "MWL2");
+    Register(MWP, "MWP");
+    Register(PARTITION, "PARTITION");
+    Register(PHIP, "PHIP");
+    Register(PSAT, "PSAT");
+    Register(RHOL1, "RHOL1");
+    Register(RHOL2, "RHOL2");
+    Register(RHOLP, "RHOLP");
+    Register(RHOML1, "RHOML1");
+    Register(SFLOWC, "SFLOWC");
+    Register(SMOMC, "SMOMC");
+    Register(TAU_KPY, "TAU_KPY");
+    Register(XMA, "XMA");
+    Register(XMM, "XMM");
+    Register(XMP, "XMP");
+    Register(XP, "XP");
+    Register(ZMOMC, "ZMOMC");
+    Register(ZN, "ZN");
+    Register(RXNS, "RXNS");
+    Register(PHASES, "PHASES");
+    Register(CONCTYPES, "CONCTYPES");
+    Register(CFGS, "CFGS");
+    Register(CLASSES, "CLASSES");
+    Register(CATEFF, "CATEFF");
+    Register(CLSDIST, "CLSDIST");
+    Register(DRVFORCE, "DRVFORCE");
+    Register(DRVFORCETERM, "DRVFORCETERM");
+    Register(DRVFORCETERMREV, "DRVFORCETERMREV");
+    Register(HOLDUP, "HOLDUP");
+    Register(ICFG, "ICFG");
+    Register(ICLS, "ICLS");
+    Register(IRXN, "IRXN");
+    Register(IRXNCFGMODEL, "IRXNCFGMODEL");
+    Register(IRXNCONCTYPE, "IRXNCONCTYPE");
+    Register(ISUBCLS, "ISUBCLS");
+    Register(K, "K");
+    Register(KEQ, "KEQ");
+    Register(KREV, "KREV");
+    Register(LNKEQ, "LNKEQ");
+    Register(MW, "MW");
+    Register(RATE, "RATE");
+    Register(RHO, "RHO");
+    Register(Z, "Z");
+  }
+
   void Register(QZ_Type& member, const char* name) {
     member.AddProperty(this, name, nullptr, 0, false);
   }
+};
+
+template <class Flash>
+class ExternalsHolder : public ExternalsHolderMembers {
+ public:
+  static constexpr bool kHoldsPointModel = std::is_same_v<Flash, QZ_VEXRXNMODEL>;
+
+  ExternalsHolder() {
+    QZ_GENERICMODEL::Construct();
+    RegisterMembers();
+    Register(FLASH, "FLASH");
+    if constexpr (ReadsAStream<Flash>::value) FLASH.ExternalsMap("TSTREAM\0T\0Z\0ZN\0");
+    if constexpr (kHoldsPointModel) Register(IRXNCFG, "IRXNCFG");
+  }
+
+  // Holding a point model, the holder plays its reactor's part: one
+  // configuration model IRXNCFGMODEL(1), and the name of the configuration
+  // its IRXNCFG refers to handed to that model and to the point model,
+  // whose ICFG selects element 1.
+  long ExecuteAssignments(int a, int b) override {
+    const long result = QZ_GENERICMODEL::ExecuteAssignments(a - 1, b);
+    if constexpr (kHoldsPointModel) {
+      const auto assign = [a, b](int k, QZ_VarParamProp& target, const auto& value) {
+        QZ_Value object(value, b, a, k);
+        target.Assign(&object);
+      };
+      assign(1, CFGS, QZ_IntSetValue(1, 1));
+      for (QZ_IntegerSetIter i(CFGS.v()); i.More(); i.Next())
+        if (QZ_VEXRXNCFGMODEL* model = IRXNCFGMODEL.FindElement(i.v()))
+          assign(2, model->IRXNCFG, IRXNCFG.v());
+      assign(3, FLASH.IRXNCFG, IRXNCFG.v());
+      assign(4, FLASH.ICFG, 1);
+    }
+    return result;
+  }
+
+  Flash FLASH{true, nullptr};
+  // Registered only while the holder holds a point model.
+  QZ_GLOBALSTRUCTUREREFNAME<QZ_VEXRXNCFG> IRXNCFG;
 };
 
 }  // namespace qzhold
