@@ -28,11 +28,22 @@ constexpr bool ActivityK(Row row) {
   return false;
 }
 
-bool Computes(Row row) {
+constexpr bool Computes(Row row) {
   for (const ComputingRow& c : kComputingRows)
     if (c.row == row) return true;
   return false;
 }
+
+// Every row traits.def names is a computing row.
+constexpr bool TraitsOfComputingRows() {
+#define QZR_KEEPS_STATE(NAME) \
+  if (!Computes(Row::NAME)) return false;
+#define QZR_ACTIVITY_K(NAME) \
+  if (!Computes(Row::NAME)) return false;
+#include "traits.def"
+  return true;
+}
+static_assert(TraitsOfComputingRows(), "traits.def names only computing routines");
 
 // The traits of one declaration's routine over list `listId`.
 unsigned TraitsOf(Row row, int listId) {
