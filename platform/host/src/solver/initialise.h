@@ -114,6 +114,9 @@ struct InitialiseStep {
   // user gave known (the others open): what the stability check reads,
   // the elements by reference (elements()).
   void ReadLayout();
+  // The layout alone, found on its first request as above, the user's
+  // columns not read (known, user and given untouched).
+  void AttachLayout();
   // The rows whose equations hold each unknown.
   void Index();
 

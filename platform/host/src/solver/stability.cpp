@@ -89,8 +89,22 @@ namespace {
 // The check over the initialisation step's reading of the flash elements
 // (their members, the rows of their relations).
 struct Check {
-  // Every routine output the user did not give is evaluated anew.
-  explicit Check(SteadyStateSystem& system) : step(system), s(step.s) { step.ReadLayout(); }
+  // Every routine output the user did not give is evaluated anew: of what
+  // the user gave, only the columns of the members the trials evaluate
+  // anew (kRefreshed) are read, not every member's at every solve.
+  explicit Check(SteadyStateSystem& system) : step(system), s(step.s) {
+    step.AttachLayout();
+    step.given.assign(static_cast<std::size_t>(step.c.n), 0);
+    for (const Roles& m : step.layout->roles)
+      for (const Role name : kRefreshed)
+        if (const Member* k = Find(m, name))
+          for (int col : k->column)
+            if (col >= 0) step.given[static_cast<std::size_t>(col)] = step.userGave(col) ? 1 : 0;
+  }
+
+  // The members LnK and LnWaterActivity evaluate anew at a trial (refresh).
+  static constexpr Role kRefreshed[] = {kParameterSet, kRatio, kRatio1, kWaterRatio1,
+                                        kWaterRatioLiquid};
 
   InitialiseStep step;
   SystemState& s;
