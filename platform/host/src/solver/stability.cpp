@@ -131,13 +131,15 @@ struct Check {
     return r;
   }
 
-  // ln K_i(w) of the relation ref = K(x) x at x = w, the locks at 0 and
-  // `refresh` (the parameter set, the K-values) evaluated anew there.
+  // ln K_i(w) of the relation ref = K(x) x at x = w (at the liquid as it
+  // stands where w is null), the locks at 0 and `refresh` (the parameter
+  // set, the K-values) evaluated anew there.
   bool LnK(const Roles& m, const Member& liquid, const Member& ref, const Relation& relation,
-           const std::vector<Role>& refresh, const std::vector<double>& w,
+           const std::vector<Role>& refresh, const std::vector<double>* w,
            std::vector<double>& lnk) {
-    const std::size_t nc = w.size();
-    for (std::size_t i = 0; i < nc; ++i) step.trial(liquid, i, std::max(w[i], 1e-12));
+    const std::size_t nc = liquid.column.size();
+    for (std::size_t i = 0; i < nc && w != nullptr; ++i)
+      step.trial(liquid, i, std::max((*w)[i], 1e-12));
     for (const Role lock : {kLock1, kLock2})
       if (const Member* l = Find(m, lock); l != nullptr && l->column.size() == 1)
         step.trial(*l, 0, 0.0);
@@ -427,15 +429,22 @@ struct Check {
     const Relation relation = RelationOf(m, *ref);
     signed char& fixed = step.layout->fixedK[e];
     if (fixed < 0) fixed = FixedK(m, *x, *ref, refresh, relation) ? 1 : 0;
-    // Where K does not follow the trial, its first evaluation serves them
-    // all: the walks' arithmetic is the same, the routines called once.
+    // Where K does not follow the trial, one evaluation serves them all:
+    // the walks' arithmetic is the same, the routines called once. It is
+    // taken at the answer's own liquid (whose evaluation the solve may
+    // still hold) where each pair's fractions are above 0 there, as a
+    // trial's are (its balances then move with the phase fractions, as at
+    // every trial); else at the first trial.
     std::vector<double> once;
+    bool answerServes = fixed == 1;
+    for (std::size_t i = 0; i < x->column.size() && answerServes; ++i)
+      answerServes = step.value(*x, i) > 0.0 && step.value(*ref, i) > 0.0;
     auto lnK = [&](const std::vector<double>& w, std::vector<double>& lnk) {
       if (fixed == 1 && !once.empty()) {
         lnk = once;
         return true;
       }
-      if (!LnK(m, *x, *ref, relation, refresh, w, lnk)) return false;
+      if (!LnK(m, *x, *ref, relation, refresh, answerServes ? nullptr : &w, lnk)) return false;
       if (fixed == 1) once = lnk;
       return true;
     };
