@@ -148,6 +148,19 @@ bool Coefficients(int n, const Component* const* c, const double* x, double T, d
 
 }  // namespace
 
+bool IdealOverList(int n, const Component* const* c) {
+  bool water = false, interacting = false;
+  for (int i = 0; i < n; ++i) {
+    if (IsWater(*c[i])) {
+      water = true;
+      continue;
+    }
+    const WaterInteraction* w = WaterInteractionOf(*c[i]);
+    interacting = interacting || (w != nullptr && w->a != 0.0);
+  }
+  return !(water && interacting);
+}
+
 bool LogWaterActivityCoefficient(int n, const Component* const* c, const double* x, double T,
                                  double& lng, double* dT, double* dx) {
   static const Component& water = kComponents[FindComponent("WATER")];

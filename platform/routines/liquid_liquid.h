@@ -45,6 +45,12 @@ bool LogActivityCoefficients(int n, const Component* const* c, const double* x, 
 void LogActivityCoefficientsOfAnyList(int n, const Component* const* c, const double* x, double T,
                                       double* lng, double* dT = nullptr, double* dx = nullptr);
 
+// Whether the rule of LogActivityCoefficientsOfAnyList gives ln gamma 0,
+// and every slope of it 0, at every composition of the n members `c`: a
+// list without water, or one whose other members all mix with water (a 0,
+// as the alcohols and the members without constants).
+bool IdealOverList(int n, const Component* const* c);
+
 // The tangent-plane test of a liquid of raw mole fractions x (a fraction
 // below 0 counts as 0) at temperature T (kelvin), by the rule of
 // LogActivityCoefficientsOfAnyList. With d_i = ln x_i + ln gamma_i(x), a

@@ -87,6 +87,15 @@ void InitialiseStep::StartAround(const std::vector<std::string>& elements,
 }
 
 void InitialiseStep::ReadLayout() {
+  AttachLayout();
+  known.assign(static_cast<std::size_t>(c.n), 0);
+  for (int col : layout->memberColumns)
+    known[static_cast<std::size_t>(col)] = userGave(col) ? 1 : 0;
+  user = known;
+  given = user;
+}
+
+void InitialiseStep::AttachLayout() {
   if (c.flashLayout != nullptr) {
     layout = c.flashLayout;
   } else {
@@ -121,11 +130,6 @@ void InitialiseStep::ReadLayout() {
     }
     c.flashLayout = layout;
   }
-  known.assign(static_cast<std::size_t>(c.n), 0);
-  for (int col : layout->memberColumns)
-    known[static_cast<std::size_t>(col)] = userGave(col) ? 1 : 0;
-  user = known;
-  given = user;
 }
 
 void InitialiseStep::Index() {

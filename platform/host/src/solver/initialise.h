@@ -57,6 +57,11 @@ struct FlashLayout {
   // or a bare element itself), with "." after it: the columns of its
   // variables, which follow the element's phases.
   std::map<std::string, std::vector<int>> around;
+  // Per element, found by the stability check at its first test of it: 1
+  // where the K-values its relation gives do not follow the trial liquid
+  // (its routines say so), so that one evaluation serves every trial; 0
+  // where they may; -1 not yet found.
+  std::vector<signed char> fixedK;
 };
 
 struct InitialiseStep {
@@ -109,6 +114,9 @@ struct InitialiseStep {
   // user gave known (the others open): what the stability check reads,
   // the elements by reference (elements()).
   void ReadLayout();
+  // The layout alone, found on its first request as above, the user's
+  // columns not read (known, user and given untouched).
+  void AttachLayout();
   // The rows whose equations hold each unknown.
   void Index();
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -28,6 +29,8 @@
 #include "solver/flash_split.h"
 #include "solver/initialise.h"
 #include "solver/steps.h"
+#include "zebexp/procedures.h"
+#include "zebexp/routines.h"
 
 namespace zebexp {
 
@@ -43,6 +46,24 @@ constexpr double kStabilityTolerance = 1e-6;
 // The share of water above which a trial beside free water is that free
 // water (the routines draw the line at the same share).
 constexpr double kFreeWaterShare = 0.99;
+
+// The routine libraries' service entry that tells what the host may rely on
+// of an entry's answers over a component list (platform/routines/README.md):
+//   unsigned QZR_RoutineTraits(const char* entry, int listId)
+constexpr const char* kRoutineTraitsEntry = "QZR_RoutineTraits";
+constexpr unsigned kRepeatable = 1u << 0;        // answers from its inputs alone
+constexpr unsigned kCompositionFreeK = 1u << 1;  // its K-values do not follow the liquid
+
+// The traits of a call's routine; 0 where its library does not say (or the
+// routine was never made ready).
+unsigned TraitsOf(QZ_ProcedureType& call) {
+  if (call.m_pRoutine == nullptr) return 0;
+  RoutineLibrary* library = LoadRoutineLibrary(call.DLLName());
+  if (library == nullptr) return 0;
+  using Traits = unsigned (*)(const char*, int);
+  const auto traits = reinterpret_cast<Traits>(RoutineAddress(library, kRoutineTraitsEntry));
+  return traits == nullptr ? 0 : traits(call.ProcedureName(), call.m_hostInteger);
+}
 
 // The component's name of an index ("(\"WATER\")" gives WATER).
 std::string ComponentOf(const std::string& index) {
@@ -68,8 +89,22 @@ namespace {
 // The check over the initialisation step's reading of the flash elements
 // (their members, the rows of their relations).
 struct Check {
-  // Every routine output the user did not give is evaluated anew.
-  explicit Check(SteadyStateSystem& system) : step(system), s(step.s) { step.ReadLayout(); }
+  // Every routine output the user did not give is evaluated anew: of what
+  // the user gave, only the columns of the members the trials evaluate
+  // anew (kRefreshed) are read, not every member's at every solve.
+  explicit Check(SteadyStateSystem& system) : step(system), s(step.s) {
+    step.AttachLayout();
+    step.given.assign(static_cast<std::size_t>(step.c.n), 0);
+    for (const Roles& m : step.layout->roles)
+      for (const Role name : kRefreshed)
+        if (const Member* k = Find(m, name))
+          for (int col : k->column)
+            if (col >= 0) step.given[static_cast<std::size_t>(col)] = step.userGave(col) ? 1 : 0;
+  }
+
+  // The members LnK and LnWaterActivity evaluate anew at a trial (refresh).
+  static constexpr Role kRefreshed[] = {kParameterSet, kRatio, kRatio1, kWaterRatio1,
+                                        kWaterRatioLiquid};
 
   InitialiseStep step;
   SystemState& s;
@@ -96,13 +131,15 @@ struct Check {
     return r;
   }
 
-  // ln K_i(w) of the relation ref = K(x) x at x = w, the locks at 0 and
-  // `refresh` (the parameter set, the K-values) evaluated anew there.
+  // ln K_i(w) of the relation ref = K(x) x at x = w (at the liquid as it
+  // stands where w is null), the locks at 0 and `refresh` (the parameter
+  // set, the K-values) evaluated anew there.
   bool LnK(const Roles& m, const Member& liquid, const Member& ref, const Relation& relation,
-           const std::vector<Role>& refresh, const std::vector<double>& w,
+           const std::vector<Role>& refresh, const std::vector<double>* w,
            std::vector<double>& lnk) {
-    const std::size_t nc = w.size();
-    for (std::size_t i = 0; i < nc; ++i) step.trial(liquid, i, std::max(w[i], 1e-12));
+    const std::size_t nc = liquid.column.size();
+    for (std::size_t i = 0; i < nc && w != nullptr; ++i)
+      step.trial(liquid, i, std::max((*w)[i], 1e-12));
     for (const Role lock : {kLock1, kLock2})
       if (const Member* l = Find(m, lock); l != nullptr && l->column.size() == 1)
         step.trial(*l, 0, 0.0);
@@ -115,6 +152,58 @@ struct Check {
       const double k = step.ratio(ref.column[i], liquid.column[i], phases, foreign);
       if (!(std::isfinite(k) && k > 0.0)) return false;
       lnk[i] = std::log(k);
+    }
+    return true;
+  }
+
+  // Whether ln K(w) is one for every trial w: the members `refresh`
+  // evaluates anew are outside the system, and each pair's relation is
+  // read from rows that either hold a foreign member (a sum or a balance,
+  // linear in it, which ratio() passes at every trial: the trial liquid's
+  // fractions stay above 0) or are calls of routines that answer from
+  // their inputs alone with K-values that do not follow the liquid's
+  // composition (the routine library's traits, over the call's component
+  // list). Found once per compiled system; none where a model has run-time
+  // blocks (its rows may hold other equations later).
+  bool FixedK(const Roles& m, const Member& x, const Member& ref, const std::vector<Role>& refresh,
+              const Relation& relation) {
+    const FlashLayout& l = *step.layout;
+    const CompiledSystem& c = step.c;
+    if (!l.changing.empty()) return false;
+    for (const Role name : refresh)
+      if (const Member* k = Find(m, name))
+        for (int col : k->column)
+          if (col >= 0) return false;
+    std::vector<std::size_t> ofY, both;
+    std::vector<int> columns;
+    for (std::size_t i = 0; i < x.column.size(); ++i) {
+      if (ref.column[i] < 0 || x.column[i] < 0) continue;
+      ofY = step.rowsOf(ref.column[i]);
+      const std::vector<std::size_t>& ofX = step.rowsOf(x.column[i]);
+      both.clear();
+      std::set_intersection(ofY.begin(), ofY.end(), ofX.begin(), ofX.end(),
+                            std::back_inserter(both));
+      bool read = false;
+      for (std::size_t r : both) {
+        const int id = s.current[r];
+        if (id < 0) continue;
+        const int call = c.equations[static_cast<std::size_t>(id)].Call();
+        if (call < 0) {
+          s.UnknownsOf(r, columns);
+          const bool moves = std::any_of(columns.begin(), columns.end(), [&](int col) {
+            return col != ref.column[i] &&
+                   std::find(relation.foreign.begin(), relation.foreign.end(), col) !=
+                       relation.foreign.end();
+          });
+          if (!moves) return false;
+          continue;
+        }
+        const unsigned traits = TraitsOf(*c.calls[static_cast<std::size_t>(call)]);
+        if ((traits & (kRepeatable | kCompositionFreeK)) != (kRepeatable | kCompositionFreeK))
+          return false;
+        read = true;
+      }
+      if (!read) return false;
     }
     return true;
   }
@@ -221,7 +310,7 @@ struct Check {
   }
 
   // The element's lowest trial, when it lowers the Gibbs energy.
-  bool Unstable(const std::string& owner, const Roles& m, Instability& found) {
+  bool Unstable(const std::string& owner, const Roles& m, std::size_t e, Instability& found) {
     const bool vapour = Find(m, kVapour) != nullptr && Find(m, kVapourFraction) != nullptr;
     const bool twoLiquids = Find(m, kLiquid1) != nullptr && Find(m, kLiquid2) != nullptr;
     if (!vapour && twoLiquids && Find(m, kWaterRatioLiquid) != nullptr &&
@@ -338,8 +427,26 @@ struct Check {
     };
     TrialScope scope(s);
     const Relation relation = RelationOf(m, *ref);
+    signed char& fixed = step.layout->fixedK[e];
+    if (fixed < 0) fixed = FixedK(m, *x, *ref, refresh, relation) ? 1 : 0;
+    // Where K does not follow the trial, one evaluation serves them all:
+    // the walks' arithmetic is the same, the routines called once. It is
+    // taken at the answer's own liquid (whose evaluation the solve may
+    // still hold) where each pair's fractions are above 0 there, as a
+    // trial's are (its balances then move with the phase fractions, as at
+    // every trial); else at the first trial.
+    std::vector<double> once;
+    bool answerServes = fixed == 1;
+    for (std::size_t i = 0; i < x->column.size() && answerServes; ++i)
+      answerServes = step.value(*x, i) > 0.0 && step.value(*ref, i) > 0.0;
     auto lnK = [&](const std::vector<double>& w, std::vector<double>& lnk) {
-      return LnK(m, *x, *ref, relation, refresh, w, lnk);
+      if (fixed == 1 && !once.empty()) {
+        lnk = once;
+        return true;
+      }
+      if (!LnK(m, *x, *ref, relation, refresh, answerServes ? nullptr : &w, lnk)) return false;
+      if (fixed == 1) once = lnk;
+      return true;
     };
     // Beside the free-water form, a trial of at least kFreeWaterShare water
     // is that free water with traces dissolved (the form holds it pure, and
@@ -375,13 +482,15 @@ std::vector<Instability> UnstableFlashes(SteadyStateSystem& system,
   Check check(system);
   std::vector<Instability> found;
   const std::vector<Roles>& roles = check.step.layout->roles;
+  std::vector<signed char>& fixedK = check.step.layout->fixedK;
+  if (fixedK.size() != roles.size()) fixedK.assign(roles.size(), -1);
   std::size_t e = 0;
   for (const auto& element : check.step.elements()) {
     const std::string& owner = element.first;
-    const Roles& members = roles[e++];
+    const std::size_t at = e++;
     if (skip.count(owner) != 0) continue;
     Instability here;
-    if (check.Unstable(owner, members, here)) found.push_back(std::move(here));
+    if (check.Unstable(owner, roles[at], at, here)) found.push_back(std::move(here));
   }
   return found;
 }
