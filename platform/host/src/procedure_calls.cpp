@@ -156,15 +156,18 @@ int QZ_ProcedureType::CheckIFailAndOutputs(int failureFlag, CallType type, bool 
   failure.flag = failureFlag;
   failure.reason.clear();
   using Reason = const char* (*)();
-  if (m_pRoutine != nullptr && m_pRoutine->loaded != nullptr)
-    if (auto why = reinterpret_cast<Reason>(
-            zebexp::RoutineAddress(m_pRoutine->loaded, zebexp::kFailureReasonEntry)))
-      if (const char* text = why()) failure.reason = text;
+  if (auto why = reinterpret_cast<Reason>(LibraryEntry(zebexp::kFailureReasonEntry)))
+    if (const char* text = why()) failure.reason = text;
   if (report && CallLog::Get().Enabled())
     CallLog::Get().Record("RoutineFailed", this, nullptr,
                           Name(*this) + " flag=" + std::to_string(failureFlag) +
                               " type=" + std::to_string(static_cast<int>(type)));
   return kRoutineFailed;
+}
+
+void* QZ_ProcedureType::LibraryEntry(const char* entry) const {
+  if (m_pRoutine == nullptr || m_pRoutine->loaded == nullptr) return nullptr;
+  return zebexp::RoutineAddress(m_pRoutine->loaded, entry);
 }
 
 QZ_IncrementalUpdate* QZ_ProcedureType::UpdateController() const {

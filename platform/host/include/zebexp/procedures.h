@@ -238,6 +238,10 @@ class ZEBEXP_API QZ_ProcedureType : public IUnknown {
   // call and whether it failed. The caller's flag asks for a failure to be
   // logged ("RoutineFailed").
   int CheckIFailAndOutputs(int failureFlag, CallType type, bool report);
+  // A service entry of the routine's library, loaded by
+  // EnsureCompatibleDLLLoaded (the failure reason, the routines' traits);
+  // null for an unready routine or an entry the library lacks.
+  void* LibraryEntry(const char* entry) const;
 
   // The update controller to tell of values written back, or null.
   QZ_IncrementalUpdate* UpdateController() const;

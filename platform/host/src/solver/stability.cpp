@@ -30,7 +30,6 @@
 #include "solver/initialise.h"
 #include "solver/steps.h"
 #include "zebexp/procedures.h"
-#include "zebexp/routines.h"
 
 namespace zebexp {
 
@@ -57,11 +56,8 @@ constexpr unsigned kCompositionFreeK = 1u << 1;  // its K-values do not follow t
 // The traits of a call's routine; 0 where its library does not say (or the
 // routine was never made ready).
 unsigned TraitsOf(QZ_ProcedureType& call) {
-  if (call.m_pRoutine == nullptr) return 0;
-  RoutineLibrary* library = LoadRoutineLibrary(call.DLLName());
-  if (library == nullptr) return 0;
   using Traits = unsigned (*)(const char*, int);
-  const auto traits = reinterpret_cast<Traits>(RoutineAddress(library, kRoutineTraitsEntry));
+  const auto traits = reinterpret_cast<Traits>(call.LibraryEntry(kRoutineTraitsEntry));
   return traits == nullptr ? 0 : traits(call.ProcedureName(), call.m_hostInteger);
 }
 
