@@ -267,6 +267,49 @@ TEST_F(Values, AssignmentValuesCarryTheirArguments) {
   EXPECT_DOUBLE_EQ(copy.Real(), 10.0);
 }
 
+std::vector<int> Integers(const YWValue& set) {
+  std::vector<int> out;
+  for (int i = 0; i < set.SetSize(); ++i) out.push_back(set.Integer(i));
+  return out;
+}
+
+// Integer sets grown one member at a time, as a table's points are: each
+// member is held once, in the order first given, whether the members come
+// in ascending order (where a larger one is known to be new) or not.
+TEST_F(Values, IntegerUnionsOneMemberAtATimeHoldEachOnce) {
+  struct Case {
+    const char* order;
+    std::vector<int> added;
+    std::vector<int> held;
+  } cases[] = {
+      {"ascending", {0, 36, 72, 108}, {0, 36, 72, 108}},
+      {"ascending, then an earlier one again", {1, 2, 3, 2, 1}, {1, 2, 3}},
+      {"descending", {5, 4, 3, 4, 5}, {5, 4, 3}},
+      {"ascending after a descent", {5, 1, 6, 1, 5, 7}, {5, 1, 6, 7}},
+      {"the last one again", {-3, 0, 0}, {-3, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    YWValue set;
+    for (int v : c.added) set += QZ_IntSetValue(v, v);
+    EXPECT_EQ(Integers(set), c.held);
+  }
+  // A set left ascending by a difference, and a copy of it, still find what
+  // they hold; a set grown unordered and then filtered scans for it.
+  YWValue points(QZ_IntSetValue(1, 6));
+  points -= QZ_IntSetValue(6, 6);  // 1 .. 5
+  YWValue copy(points);
+  copy += QZ_IntSetValue(5, 5);
+  copy += QZ_IntSetValue(9, 9);
+  EXPECT_EQ(Integers(copy), (std::vector<int>{1, 2, 3, 4, 5, 9}));
+  YWValue unordered;
+  for (int v : {9, 2, 7}) unordered += QZ_IntSetValue(v, v);
+  unordered -= QZ_IntSetValue(2, 2);  // 9, 7
+  unordered += QZ_IntSetValue(7, 7);
+  unordered += QZ_IntSetValue(8, 8);
+  EXPECT_EQ(Integers(unordered), (std::vector<int>{9, 7, 8}));
+}
+
 // A copy shares what it holds with its original until either changes:
 // every change reaches only the value changed.
 TEST_F(Values, CopiesChangeIndependently) {

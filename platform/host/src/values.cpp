@@ -32,7 +32,7 @@ struct YWStore {
         break;
     }
   }
-  YWStore(const YWStore& other) : holds(other.holds) {
+  YWStore(const YWStore& other) : holds(other.holds), ascending(other.ascending) {
     switch (holds) {
       case kText:
         new (&text) std::string(other.text);
@@ -62,6 +62,10 @@ struct YWStore {
 
   std::atomic<int> refs{1};
   const Holds holds;
+  // Whether the integers stand in strictly ascending order, as a table's
+  // points are added: a larger one than the last is then not held yet.
+  // Kept by every change (a filter keeps a part in order).
+  bool ascending = true;
   union {
     std::string text;
     std::vector<const char*> texts;  // interned: sets of the same names share them
@@ -250,7 +254,9 @@ void YWValue::AddText(const char* text) {
 void YWValue::AddInteger(int value) {
   if (m_type == kSet || !IsSet()) BecomeSet(kIntSet);
   if (m_type != kIntSet) return;
-  Own(m_store, YWStore::kInts)->ints.push_back(value);
+  YWStore& store = *Own(m_store, YWStore::kInts);
+  store.ascending = store.ascending && (store.ints.empty() || value > store.ints.back());
+  store.ints.push_back(value);
 }
 
 YWValue& YWValue::operator+=(const YWValue& other) {
@@ -277,8 +283,10 @@ YWValue& YWValue::operator+=(const YWValue& other) {
       return *this;
     }
     for (int v : IntsOf(other.m_store)) {
+      const std::vector<int>& ints = IntsOf(m_store);
       bool present = false;
-      for (int w : IntsOf(m_store)) present = present || w == v;
+      if (!(m_store != nullptr && m_store->ascending && (ints.empty() || v > ints.back())))
+        for (int w : ints) present = present || w == v;
       if (!present) AddInteger(v);
     }
   } else {
