@@ -12,3 +12,12 @@ if(QZ_SANITIZE)
   set(QZ_SANITIZE_DEBUG_INFO -g1 CACHE STRING "Debug information option of the sanitizer build")
   add_compile_options(${QZ_SANITIZE_DEBUG_INFO})
 endif()
+
+# Shared objects are linked with no symbol left undefined, so that a missing
+# definition fails the link, not the load. Clang's sanitizers link their
+# run-time into each executable, where the objects' references to it are
+# found at load: there the optimised build's link checks it instead.
+set(QZ_NO_UNDEFINED -Wl,--no-undefined)
+if(QZ_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(QZ_NO_UNDEFINED "")
+endif()

@@ -16,11 +16,17 @@ plugin_of() {
 }
 
 # The exported names, one per line, sorted; sanitizer symbols left out
-# (AddressSanitizer's ODR indicators __odr_asan.*, and any __asan_, __ubsan_,
-# __lsan_ or __sanitizer_ name).
+# (AddressSanitizer's ODR indicators __odr_asan.*, any __asan_, __ubsan_,
+# __lsan_ or __sanitizer_ name, and the type information of function types,
+# _ZTIF... and _ZTSF..., that Clang's check of indirect calls adds). A
+# constructor is compared by its class and parameters: the sanitizer build's
+# compiler, Clang, makes no complete-object constructor (C1) for a class
+# that cannot be complete, an abstract one, where the release build's makes
+# one beside the base-object constructor (C2).
 exports() {
   nm -D --defined-only "$1" | awk '{ print $NF }' |
-    grep -vE '^(__odr_asan[._]|__asan_|__ubsan_|__lsan_|__sanitizer_)' | LC_ALL=C sort -u
+    grep -vE '^(__odr_asan[._]|__asan_|__ubsan_|__lsan_|__sanitizer_|_ZT[IS]F)' |
+    sed -E 's/C[12](E|Ev|I)/Cx\1/' | LC_ALL=C sort -u
 }
 
 if [ $# -ne 2 ]; then

@@ -3,7 +3,7 @@
 # missing. Does nothing on a machine that has them all.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ binutils clang-format libgtest-dev libbenchmark-dev libsuitesparse-dev nlohmann-json3-dev)
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev binutils clang-format libgtest-dev libbenchmark-dev libsuitesparse-dev nlohmann-json3-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -64,8 +64,8 @@ class ZEBEXP_API QZ_Matrix : public QZ_Type {
   virtual void SetDirection(int direction);
   virtual bool IsToBeExported() const;
   virtual void UnsetIsToBeExported();
-  virtual void HostPortType(int kind);
-  int HostPortType() const;
+  void HostPortType(int kind) override;
+  int HostPortType() const override;
 
   // The elements that are ports, in index order. GetPort passes over
   // `position` ports, counting the variable down, and gives the port it then
@@ -152,8 +152,8 @@ class ZEBEXP_API QZ_MULTIPORT_BaseType : public QZ_PortType {
   virtual void SetDirection(int direction);
   virtual bool IsToBeExported() const;
   virtual void UnsetIsToBeExported();
-  virtual void HostPortType(int kind);
-  int HostPortType() const;
+  void HostPortType(int kind) override;
+  int HostPortType() const override;
 
   // The port itself is position 0 of its own enumeration.
   virtual int PortCount(bool flag) const;

@@ -41,7 +41,10 @@ void InitialiseStep::CollectFlashElements() {
   // Where they give every phase's composition, the fractions start from
   // them instead (below). An external-variable element's phases are its
   // holder's (below).
-  for (auto& [owner, members] : owners) {
+  for (auto& entry : owners) {
+    // Named, not bound: a lambda below reads them.
+    const std::string& owner = entry.first;
+    auto& members = entry.second;
     if (!Has(members, kFeed)) continue;
     const auto holder = owner.rfind('.') == std::string::npos
                             ? owners.end()
@@ -157,7 +160,10 @@ void InitialiseStep::TakeFromHolders() {
   // liquids), takes those of its holder (the path before its last member)
   // that it lacks, where the holder has them; a holder's vapour in no
   // equation (a test holder's phases the element does not bind) is not its.
-  for (auto& [owner, members] : owners) {
+  for (auto& entry : owners) {
+    // Named, not bound: a lambda below reads them.
+    const std::string& owner = entry.first;
+    auto& members = entry.second;
     if (!Has(members, kFeed)) continue;
     const bool noVapour = !Has(members, kVapourFraction) && !Has(members, kVapour);
     const bool noLiquids = !Has(members, kLiquid1) && !Has(members, kLiquid2);

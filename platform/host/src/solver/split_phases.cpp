@@ -66,7 +66,10 @@ bool FractionsFromCompositions(Members& members, bool three, IsKnown isKnown, Va
 }  // namespace
 
 void InitialiseStep::SplitPhases() {
-  for (auto& [owner, members] : owners) {
+  for (auto& entry : owners) {
+    // Named, not bound: lambdas below read them.
+    const std::string& owner = entry.first;
+    auto& members = entry.second;
     const bool three = Has(members, kLiquid1) && Has(members, kLiquid2) && Has(members, kRatio1);
     const Role xRole = three ? kLiquid1 : kLiquid;
     const Role kRole = three ? kRatio1 : kRatio;
