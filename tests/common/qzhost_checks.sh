@@ -38,7 +38,20 @@ fi
 # which no path opens. The server takes one case at a time: never two from
 # process substitutions at once. A run that needs a process of its own
 # (under a ulimit, or measuring the process) starts "$qzhost" directly.
+# With QZ_EXEC_LOG=FILE in the environment each case appends a line to
+# FILE: its wall time in milliseconds, the script, how it ran and its
+# arguments, to find the cases that cost most.
 qz_exec() {
+  [ -n "${QZ_EXEC_LOG:-}" ] || { qz_exec_case "$@"; return; }
+  local start=$EPOCHREALTIME status
+  qz_exec_case "$@"
+  status=$?
+  local end=$EPOCHREALTIME
+  printf '%s\t%s\t%s\t%s\n' $(((${end/./} - ${start/./}) / 1000)) "${0##*/}" "$qz_by" "$*" \
+    >>"$QZ_EXEC_LOG"
+  return $status
+}
+qz_exec_case() {
   local -a files=() names=() environment=()
   local fd name status= out= err=
   if [ -n "${qz_server_PID:-}" ] && { : >&"${qz_server[1]}"; } 2>/dev/null; then

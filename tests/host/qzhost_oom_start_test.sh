@@ -27,12 +27,19 @@ fail=0
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-# run LIMIT ARGS...: the exit status; stderr in $dir/err.
+# run LIMIT ARGS...: the exit status; stderr in $dir/err and in err. The
+# outcomes are read in the shell: a run costs one process of the script's
+# besides qzhost's.
 run() {
-  local limit=$1
+  local limit=$1 status
   shift
   (ulimit -v "$limit" && exec "$qzhost" "$@") >/dev/null 2>"$dir/err"
+  status=$?
+  err=
+  IFS= read -r -d '' err <"$dir/err"
+  return $status
 }
+oomLine=$'^qzhost: out of memory while [a-z ]+\n$'
 
 # The least limit in (low, high] at which the loader does not fail (127).
 low=4000 high=65536
@@ -48,48 +55,55 @@ for args in "WORKSTREAM" "solve --instance S=WORKSTREAM"; do
   run $limit $args
   got=$?
   [ $got -eq 1 ] || { echo "FAIL: ulimit -v $limit; qzhost $args: exit $got, expected 1"; fail=1; }
-  [ "$(cat "$dir/err")" == "qzhost: out of memory while starting" ] ||
+  [ "$err" == $'qzhost: out of memory while starting\n' ] ||
     { echo "FAIL: ulimit -v $limit; qzhost $args: stderr: $(head -c 300 "$dir/err")"; fail=1; }
 done
 
 for ((at = high + 2000; at <= high + 2100; at += 10)); do
   run $at solve --file "$solveFile"
   got=$?
-  [ $got -eq 1 ] && grep -qE '^qzhost: out of memory while [a-z ]+$' "$dir/err" &&
-    [ "$(wc -l <"$dir/err")" -eq 1 ] ||
+  [ $got -eq 1 ] && [[ $err =~ $oomLine ]] ||
     { echo "FAIL: ulimit -v $at; qzhost solve: exit $got, stderr: $(head -c 300 "$dir/err")"; fail=1; }
 done
 
-# json LIMIT FILE: `solve --file FILE --json` under LIMIT; "oom" (the one
+# json LIMIT FILE: `solve --file FILE --json` under LIMIT; sets got to "oom" (the one
 # line, and the refusal's document unless the results were being
 # written), "answer" (exit 0 and a whole document, or exit 2 and the
 # refusal's document), or FAIL with what happened.
 json() {
-  local limit=$1 file=$2 got line doing
+  local limit=$1 file=$2 status line doing out=
   (ulimit -v "$limit" && exec "$qzhost" solve --file "$file" --json) >"$dir/out" 2>"$dir/err"
-  got=$?
-  line=$(cat "$dir/err")
-  if [ $got -eq 1 ] && [[ $line =~ ^qzhost:\ out\ of\ memory\ while\ [a-z\ ]+$ ]]; then
+  status=$?
+  line=
+  IFS= read -r -d '' line <"$dir/err"
+  while [[ $line == *$'\n' ]]; do line=${line%$'\n'}; done
+  IFS= read -r -d '' out <"$dir/out"
+  local last=${out%$'\n'}
+  last=${last##*$'\n'}
+  got=answer
+  if [ $status -eq 1 ] && [[ $line =~ ^qzhost:\ out\ of\ memory\ while\ [a-z\ ]+$ ]]; then
+    got=oom
     doing=${line#qzhost: out of memory while }
+    while [[ $out == *$'\n' ]]; do out=${out%$'\n'}; done
     if [ "$doing" == "writing the results" ]; then
-      [ ! -s "$dir/out" ] && echo oom && return
-    elif [ "$(cat "$dir/out")" == "$(printf '{\n  "status": "failed",\n  "exit code": 1,\n  "message": "%s"\n}' "${line#qzhost: }")" ]; then
-      echo oom && return
+      [ ! -s "$dir/out" ] && return
+    elif [ "$out" == "$(printf '{\n  "status": "failed",\n  "exit code": 1,\n  "message": "%s"\n}' "${line#qzhost: }")" ]; then
+      return
     fi
-  elif [ $got -eq 0 ] && [ "$(tail -n 1 "$dir/out")" == "}" ] && grep -q '"converged": true' "$dir/out"; then
-    echo answer && return
-  elif [ $got -eq 2 ] && [ "$line" == "qzhost: cannot read $file: No such file or directory" ] &&
-       grep -q '^  "status": "refused",$' "$dir/out"; then
-    echo answer && return
+  elif [ $status -eq 0 ] && [ "$last" == "}" ] && [[ $out == *'"converged": true'* ]]; then
+    return
+  elif [ $status -eq 2 ] && [ "$line" == "qzhost: cannot read $file: No such file or directory" ] &&
+       [[ $'\n'$out == *$'\n''  "status": "refused",'$'\n'* ]]; then
+    return
   fi
-  echo "FAIL: ulimit -v $limit; qzhost solve --file $file --json: exit $got, stderr: $(head -c 300 "$dir/err"), stdout: $(head -c 300 "$dir/out")"
+  got="FAIL: ulimit -v $limit; qzhost solve --file $file --json: exit $status, stderr: $(head -c 300 "$dir/err"), stdout: $(head -c 300 "$dir/out")"
 }
 
 missing=$dir/no-such-file.solve
 for file in "$solveFile" "$missing"; do
   answered=0
   for ((at = high; at <= high + 8000 && answered == 0; at += at < high + 200 ? 5 : 25)); do
-    got=$(json $at "$file")
+    json $at "$file"
     case $got in
       oom) ;;
       answer) answered=$at ;;

@@ -22,23 +22,27 @@ fail=0
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-# run LIMIT ARGS...: "ok", "oom" (the one line, exit 1), "noload" (the
-# loader failed), or FAIL with what happened.
+# run LIMIT ARGS...: sets got to "ok", "oom" (the one line, exit 1),
+# "noload" (the loader failed), or FAIL with what happened; stderr is left
+# in err. The outcome is read in the shell: a run costs one process of the
+# script's besides qzhost's.
+oomLine=$'^qzhost: out of memory while [a-z ]+\n$'
 run() {
-  local limit=$1 got
+  local limit=$1 status
   shift
   (ulimit -v "$limit" && exec "$qzhost" "$@") >"$dir/out" 2>"$dir/err"
-  got=$?
-  if [ $got -eq 0 ] && [ ! -s "$dir/err" ]; then
-    echo ok
-  elif [ $got -eq 1 ] && [ "$(wc -l <"$dir/err")" -eq 1 ] &&
-       grep -qE '^qzhost: out of memory while [a-z ]+$' "$dir/err"; then
-    echo oom
-  elif [ $got -eq 127 ]; then  # the loader (its own words, "out of memory" among them)
-    echo noload
+  status=$?
+  err=
+  IFS= read -r -d '' err <"$dir/err"
+  if [ $status -eq 0 ] && [ -z "$err" ]; then
+    got=ok
+  elif [ $status -eq 1 ] && [[ $err =~ $oomLine ]]; then
+    got=oom
+  elif [ $status -eq 127 ]; then  # the loader (its own words, "out of memory" among them)
+    got=noload
   else
-    echo "FAIL: ulimit -v $limit; qzhost $*: exit $got, stderr: $(head -c 300 "$dir/err" | tr '\n' '|')," \
-         "stdout: $(grep -m 1 '^not converged' "$dir/out" | head -c 300)"
+    got="FAIL: ulimit -v $limit; qzhost $*: exit $status, stderr: $(head -c 300 "$dir/err" | tr '\n' '|'),"
+    got+=" stdout: $(grep -m 1 '^not converged' "$dir/out" | head -c 300)"
   fi
 }
 
@@ -47,11 +51,11 @@ run() {
 # ok), to 50 KiB. Runs only in $(...), so a FAIL it meets goes to
 # $dir/fails, which fails the test below.
 least() {
-  local what=$1 low=$2 high=$3 mid got
+  local what=$1 low=$2 high=$3 mid
   shift 3
   while [ $((high - low)) -gt 50 ]; do
     mid=$(((low + high) / 2))
-    got=$(run $mid "$@")
+    run $mid "$@"
     case $what:$got in
       loads:noload | ok:noload | ok:oom) low=$mid ;;
       loads:FAIL* | ok:FAIL*) echo "$got" >>"$dir/fails"; low=$mid ;;
@@ -76,7 +80,7 @@ counts=""
 for type in WORKSTREAM MATERIALSTREAM POLYMERSTREAM; do
   oom=0
   for ((limit = loads; limit <= top; limit += 50)); do
-    got=$(run $limit $type)
+    run $limit $type
     runs=$((runs + 1))
     case $got in
       ok) ;;
@@ -90,7 +94,7 @@ for type in WORKSTREAM MATERIALSTREAM POLYMERSTREAM; do
   counts+=" $type $oom;"
 done
 for ((limit = loads; limit <= top; limit += 200)); do
-  got=$(run $limit)
+  run $limit
   runs=$((runs + 1))
   case $got in
     ok | oom | noload) ;;
@@ -103,12 +107,12 @@ done
 # call failed, and the run "not converged").
 building=0 solving=0 solved=0
 for ((limit = loads; limit <= top + 2000; limit += 50)); do
-  got=$(run $limit solve --file "$solveFile")
+  run $limit solve --file "$solveFile"
   runs=$((runs + 1))
   case $got in
     ok) solved=1; break ;;
-    oom) grep -q 'while building the problem$' "$dir/err" && building=1
-         grep -q 'while solving the problem$' "$dir/err" && solving=1 ;;
+    oom) [[ $err == *'while building the problem'$'\n' ]] && building=1
+         [[ $err == *'while solving the problem'$'\n' ]] && solving=1 ;;
     noload) [ $limit -gt $((loads + 200)) ] && { echo "FAIL: solve does not load at $limit KiB"; fail=1; } ;;
     *) echo "$got"; fail=1 ;;
   esac

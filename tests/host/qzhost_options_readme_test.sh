@@ -2,7 +2,10 @@
 # The README's option list and qzhost's usage, which qzhost writes from its
 # option table, name the same options, mode by mode: every option of the
 # usage is in the README and the README names no other. Within a mode the
-# usage names each option once.
+# usage names each option once. Under the sanitizers (QZ_SWEEP=sample) the
+# run of each option, which goes through the one option table, is made for
+# the first and the last option of each mode; the optimised build's run
+# makes it for every option.
 set -uo pipefail
 qzhost=$1
 readme=$2
@@ -47,21 +50,24 @@ extra=$(comm -13 <(sort -u <<<"$fromHelp") <(sort -u <<<"$fromReadme"))
 # any job (qzhost reads them in order and refuses the first it does not
 # take), so that a flag's job is not run for this check.
 after=--no-such-option-after
+# Within a call every argument but its options is an input: its options
+# are not run.
+runs=$(for mode in 'qzhost' 'qzhost solve'; do
+  grep -E "^$mode[|]--" <<<"$fromHelp" | qz_pick_lines
+done)
 while IFS='|' read -r mode head; do
   option=${head%% *}
   option=${option%,}
-  case $option in --*) ;; *) continue ;; esac
   case $mode in
     'qzhost') args=("$option" "$after") ;;
     'qzhost solve') args=(solve "$option" "$after") ;;
-    *) continue ;;  # within a call every argument but its options is an input
   esac
   out=$(qz_exec "${args[@]}" 2>&1 >/dev/null)
   if [[ $out =~ unknown\ (option|argument)\ $option($|[^-a-z]) ]]; then
     echo "FAIL: qzhost ${args[*]}: $out"
     fail=1
   fi
-done <<<"$fromHelp"
+done <<<"$runs"
 
 [ $fail -eq 0 ] && echo "qzhost options: $(wc -l <<<"$fromHelp") options in the usage and the README"
 exit $fail

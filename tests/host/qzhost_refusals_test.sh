@@ -181,6 +181,16 @@ for ends in $'\n' $'\r\n' $'\r'; do
   printf 'instance S1 WORKSTREAM%s%sconect S1.OUT_WS S2.IN_WS%s' "$ends" "$ends" "$ends" >"$dir/ends.txt"
   row 2 "qzhost: $dir/ends.txt:3: unknown statement \"conect\" (did you mean connect?)" '' solve --file "$dir/ends.txt"
 done
+# Files past the first 64 KiB the reader takes, where a line too long is
+# seen before the file is read whole: a statement refused before it is
+# still the refusal (the file ends within the most bytes), and a line that
+# a CR splits, in a file whose other lines end at LF, is two lines of 3001
+# bytes, not one too long.
+pad=$(printf '# padding to past 64 KiB %.0s\n' $(seq 3000))
+printf 'conect S1.OUT_WS S2.IN_WS\n#%s\n%s\n' "$long$long" "$pad" >"$dir/first.txt"
+row 2 "qzhost: $dir/first.txt:1: unknown statement \"conect\" (did you mean connect?)" '' solve --file "$dir/first.txt"
+printf 'instance S1 WORKSTREAM\n#%s\r#%s\nfix S1.W 1\n%s\n' "${long:1096}" "${long:1096}" "$pad" >"$dir/split.txt"
+row 0 '' 'converged in 0 iterations: largest scaled residual 0' solve --file "$dir/split.txt"
 printf 'instance S1 WORKSTREAM\nsolmode 3\n' >"$dir/solmode.txt"
 row 2 "qzhost: $dir/solmode.txt:2: solmode takes 1 (steady state) or 2 (dynamic)" '' \
   solve --file "$dir/solmode.txt"

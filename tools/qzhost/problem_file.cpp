@@ -108,10 +108,14 @@ int WordsOfVerb(std::string_view verb) {
 
 // One line: checked, and its statement added to `out` (none for a line
 // without one). Null `out` checks the line only. `where` names the line
-// ("file:line"), made only when it is needed.
+// ("file:line"), made only when it is needed. Without `report` a line
+// refused says nothing.
 template <typename Where>
 bool TakeLine(std::string_view line, const Where& where, std::vector<std::string_view>& words,
-              std::vector<Statement>* out) {
+              std::vector<Statement>* out, bool report = true) {
+  const auto Refused = [report](const std::string& message) {
+    return report ? qzhost::Refused(message) : false;
+  };
   if (line.find('\0') != std::string_view::npos)
     return Refused(where() + ": a NUL byte in the line");
   std::string why;
@@ -133,6 +137,67 @@ bool TakeLine(std::string_view line, const Where& where, std::vector<std::string
   for (std::size_t w = 1; w < words.size(); ++w) st.words.emplace_back(words[w]);
   return true;
 }
+
+// A line of a file's bytes starting at `at`: where it ends (at CR or LF,
+// or with the bytes) and the length of a byte-order mark that opens the
+// first line (`number` 1).
+struct LineEnd {
+  std::size_t end;
+  std::size_t mark;
+};
+LineEnd LineAt(std::string_view bytes, std::size_t at, int number, bool returns) {
+  std::size_t end = returns ? bytes.find_first_of("\r\n", at) : bytes.find('\n', at);
+  if (end == std::string_view::npos) end = bytes.size();
+  // A UTF-8 byte-order mark before the first line is no part of it, nor
+  // of its length.
+  const std::size_t mark =
+      number == 1 && end - at >= 3 && bytes.substr(at, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  return {end, mark};
+}
+
+// The lines of a file's first bytes, walked while more are read, so that a
+// line longer than a line may be ends the reading there: an endless file
+// of one line is refused at once, as it would be once read to the most
+// bytes. A line is taken as known when nothing after it can change it: a
+// CR anywhere makes CR end lines as well as LF, so a line up to its LF
+// holds no CR, and one up to its CR waits for the byte after it (an LF
+// there belongs to it). The line too long is the file's refusal unless a
+// line before it is refused, which only a file within the most bytes is:
+// then the file is read on.
+class LongLines {
+ public:
+  // Whether `bytes`, the first of a file that goes on, hold a line too
+  // long after lines the file takes; `number` is that line's.
+  bool Seen(std::string_view bytes, int& number) {
+    for (;; ++line_) {
+      const LineEnd e = LineAt(bytes, at_, line_, true);
+      if (e.end - at_ - e.mark > kLongestLine) {
+        number = line_;
+        return Taken(bytes);
+      }
+      if (e.end == bytes.size() || (bytes[e.end] == '\r' && e.end + 1 == bytes.size()))
+        return false;
+      at_ = e.end + (bytes[e.end] == '\r' && bytes[e.end + 1] == '\n' ? 2 : 1);
+    }
+  }
+
+ private:
+  // Whether the lines before the one at at_ are all taken.
+  bool Taken(std::string_view bytes) const {
+    std::vector<std::string_view> words;
+    const auto where = [] { return std::string(); };
+    for (std::size_t at = 0, number = 1; at < at_; ++number) {
+      const LineEnd e = LineAt(bytes, at, static_cast<int>(number), true);
+      if (!TakeLine(bytes.substr(at + e.mark, e.end - at - e.mark), where, words, nullptr, false))
+        return false;
+      at = e.end + (bytes[e.end] == '\r' && bytes[e.end + 1] == '\n' ? 2 : 1);
+    }
+    return true;
+  }
+
+  std::size_t at_ = 0;  // where the line `line_` starts
+  int line_ = 1;
+};
 
 }  // namespace
 
@@ -156,6 +221,7 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
   std::unique_ptr<char, void (*)(void*)> block(nullptr, &std::free);
   std::size_t size = 0;
   int failed = 0;
+  LongLines longLines;
   for (std::size_t chunk = 1 << 16; size <= kMostBytes; chunk = std::min(chunk * 2, kMostBytes)) {
     const std::size_t want = std::min(chunk, kMostBytes + 1 - size);
     char* grown = static_cast<char*>(std::realloc(block.get(), size + want));
@@ -164,7 +230,13 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
     block.reset(grown);
     const std::size_t got = std::fread(grown + size, 1, want, file.get());
     size += got;
-    if (got == want) continue;
+    if (got == want) {
+      int number = 0;
+      if (size <= kMostBytes && longLines.Seen(std::string_view(grown, size), number))
+        return Refused(path + ":" + std::to_string(number) + ": a line longer than " +
+                       std::to_string(kLongestLine) + " bytes");
+      continue;
+    }
     if (std::ferror(file.get())) failed = errno != 0 ? errno : EIO;
     break;
   }
@@ -181,12 +253,7 @@ bool ReadFile(const std::string& path, std::vector<Statement>& out) {
   std::size_t at = 0;
   for (int number = 1;; ++number) {
     const auto where = [&] { return path + ":" + std::to_string(number); };
-    std::size_t end = returns ? bytes.find_first_of("\r\n", at) : bytes.find('\n', at);
-    if (end == std::string_view::npos) end = bytes.size();
-    // A UTF-8 byte-order mark before the first line is no part of it, nor
-    // of its length.
-    const std::size_t mark =
-        number == 1 && end - at >= 3 && bytes.substr(at, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    const auto [end, mark] = LineAt(bytes, at, number, returns);
     if (end - at - mark > kLongestLine)
       return Refused(where() + ": a line longer than " + std::to_string(kLongestLine) + " bytes");
     const auto tooMany = [&] {
