@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/generic_problem.h"
+#include "common/sampling.h"
 #include "flash_fixture.h"
 #include "phase_equilibrium_check.h"
 #include "zebexp/log.h"
@@ -125,9 +126,15 @@ const std::vector<State> kStates = {
     {&kPentaneEthanolWater, 75, 3}, {&kHexaneEthanolWater, 50, 1},  {&kHexaneEthanolWater, 85, 3},
 };
 
+// Every state on every basis and mode; a sampled run (common/sampling.h)
+// keeps every state, each on every basis with rigorous properties and on
+// one basis, in turn from state to state, with the local ones.
 void SolveEverywhere(bool stream) {
   const phase_check::Slots family = {true, 1, false};  // a vapour, one liquid
+  const bool sampled = qztest::Sampled();
+  std::size_t state = 0;
   for (const State& s : kStates) {
+    const char* turn = kBases[state++ % kBases.size()];
     const phase_check::Mixture m(s.mixture->components);
     ASSERT_TRUE(m.Known()) << s.mixture->name;
     std::ostringstream name;
@@ -135,6 +142,7 @@ void SolveEverywhere(bool stream) {
     std::vector<std::pair<std::string, Answer>> answers;
     for (const char* basis : kBases)
       for (const char* mode : kModes) {
+        if (sampled && mode != kModes.front() && basis != turn) continue;
         const std::string combo = std::string(basis) + "/" + mode;
         Answer a = Solve(stream, s, basis, mode);
         if (!a.converged) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "common/generic_problem.h"
+#include "common/sampling.h"
 #include "eflash_fixture.h"
 #include "flash_fixture.h"
 #include "phase_equilibrium_check.h"
@@ -715,16 +716,23 @@ constexpr KnownFailure kKnownFailures[] = {
     {"", "no such state", "", "a placeholder that matches no failure"},
 };
 
+// A sampled run (common/sampling.h) keeps every state, each on every
+// basis with the first mode (rigorous properties) and on one basis, in
+// turn from state to state, with the other modes.
 TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {
   std::vector<std::string> failures;
+  const bool sampled = qztest::Sampled();
+  std::size_t state = 0;
   for (const State& s : GetParam().states) {
     const double t = Temperature(s);
     const phase_check::Mixture m(s.mixture->components);
     std::vector<std::pair<std::string, Answer>> answers;
     std::vector<const char*> modes = s.family->modes;
     if (modes.empty()) modes.push_back(nullptr);
+    const char* turn = s.family->bases[state++ % s.family->bases.size()];
     for (const char* basis : s.family->bases)
       for (const char* mode : modes) {
+        if (sampled && mode != modes.front() && basis != turn) continue;
         const std::string combo =
             std::string(basis) + (mode != nullptr ? "/" : "") + (mode != nullptr ? mode : "");
         Answer a = Solve(*s.family, *s.mixture, t, s.p, basis, mode);
@@ -841,13 +849,14 @@ std::vector<std::pair<std::string, Starts>> PerturbedStarts(const Family& f, con
 // every run that converges gives the ordinary start's answer, its liquids
 // labelled alike, and passes the independent check. A run that ends
 // unconverged says so and is allowed; the states are every third of the
-// grid's, so that the table stays a few seconds long.
+// grid's, so that the table stays a few seconds long, and in a sampled
+// run (common/sampling.h) every sixth, the first among them.
 TEST_P(FlashGridFamily, AnyStartGivesTheOrdinaryStartsAnswer) {
   std::vector<std::string> failures;
   unsigned seed = 20261215u;
   int runs = 0, unconverged = 0;
   const std::vector<State>& states = GetParam().states;
-  for (std::size_t k = 0; k < states.size(); k += 3) {
+  for (std::size_t k = 0; k < states.size(); k += qztest::Sampled() ? 6 : 3) {
     const State& s = states[k];
     const double t = Temperature(s);
     const phase_check::Mixture m(s.mixture->components);
