@@ -716,9 +716,9 @@ constexpr KnownFailure kKnownFailures[] = {
     {"", "no such state", "", "a placeholder that matches no failure"},
 };
 
-// A sampled run (common/sampling.h) keeps every state, each on every
-// basis with the first mode (rigorous properties) and on one basis, in
-// turn from state to state, with the other modes.
+// A sampled run (common/sampling.h) keeps every state, each on the first
+// basis and mode, which the others are compared with, and on one other
+// combination, in turn from state to state (so each is run on some).
 TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {
   std::vector<std::string> failures;
   const bool sampled = qztest::Sampled();
@@ -729,10 +729,13 @@ TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {
     std::vector<std::pair<std::string, Answer>> answers;
     std::vector<const char*> modes = s.family->modes;
     if (modes.empty()) modes.push_back(nullptr);
-    const char* turn = s.family->bases[state++ % s.family->bases.size()];
+    const std::size_t combinations = s.family->bases.size() * modes.size();
+    const std::size_t other = combinations > 1 ? 1 + state++ % (combinations - 1) : 0;
+    std::size_t combination = 0;
     for (const char* basis : s.family->bases)
       for (const char* mode : modes) {
-        if (sampled && mode != modes.front() && basis != turn) continue;
+        const std::size_t c = combination++;
+        if (sampled && c != 0 && c != other) continue;
         const std::string combo =
             std::string(basis) + (mode != nullptr ? "/" : "") + (mode != nullptr ? mode : "");
         Answer a = Solve(*s.family, *s.mixture, t, s.p, basis, mode);
