@@ -109,9 +109,9 @@ QZ_COMPONENTLISTNAME* FakeComponentList() {
   return reinterpret_cast<QZ_COMPONENTLISTNAME*>(&standIn);
 }
 
-int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model) {
+int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model, std::uint64_t step) {
   int failures = 0;
-  for (std::uint64_t n = 1;; ++n) {
+  for (std::uint64_t n = 1;; n += step) {
     const std::uint64_t before = zebexp::AllocationRequests();
     zebexp::FailAllocationAt(n);
     int* rows = nullptr;

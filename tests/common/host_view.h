@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -76,7 +77,8 @@ QZ_COMPONENTLISTNAME* FakeComponentList();
 // A pattern run of `model` (set up already) that the host's allocator fails
 // at its nth request, for every n until a run completes: the run ends with
 // std::bad_alloc, every call the model holds has its adapter and every
-// procedure equation its call. Returns the number of failed runs.
-int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model);
+// procedure equation its call. Returns the number of failed runs. With a
+// `step` above 1 only every step-th n fails (1, 1 + step, ...).
+int PatternRunsUnderEachAllocationFailure(QZ_ModelType& model, std::uint64_t step = 1);
 
 }  // namespace qztest

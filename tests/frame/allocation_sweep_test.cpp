@@ -7,7 +7,10 @@
 // until the step gets through without meeting the fault. Whatever the step
 // does with the fault (a null instance, an exception for the host, or
 // carrying on), the instance is then released and nothing may be left: no
-// block, no host object, no foreign or double free, and no crash.
+// block, no host object, no foreign or double free, and no crash. A
+// sampled run (common/sampling.h) arms every third failure of each step
+// and fault, the first among them, and still ends with the run that gets
+// through.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 
 #include "common/host_balance.h"
 #include "common/host_view.h"
+#include "common/sampling.h"
 #include "common/type_table.h"
 #include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
@@ -155,7 +159,7 @@ TEST_F(AllocationSweep, EveryFactoryAndLifeStepSurvivesEachFailure) {
       for (Fault fault : kFaults) {
         const char* what = kFaultNames[static_cast<int>(fault)];
         std::uint64_t n = 1;
-        for (;; ++n) {
+        for (;; n += qztest::FailureStep()) {
           const Trial trial = Try(row, step, fault, n);
           if (!trial.failure.empty()) {
             ADD_FAILURE() << row.name << ", " << kStepNames[static_cast<int>(step)] << ", " << what
@@ -163,7 +167,7 @@ TEST_F(AllocationSweep, EveryFactoryAndLifeStepSurvivesEachFailure) {
             break;
           }
           if (!trial.reached) break;
-          if (n == 100000) {
+          if (n >= 100000) {
             ADD_FAILURE() << row.name << ": the sweep does not end";
             break;
           }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/generic_problem.h"
+#include "common/sampling.h"
 #include "flash_fixture.h"
 #include "phase_equilibrium_check.h"
 #include "zebexp/log.h"
@@ -125,16 +126,27 @@ const std::vector<State> kStates = {
     {&kPentaneEthanolWater, 75, 3}, {&kHexaneEthanolWater, 50, 1},  {&kHexaneEthanolWater, 85, 3},
 };
 
+// Every state on every basis and mode; a sampled run (common/sampling.h)
+// keeps every state, each on the first basis and mode, which the others
+// are compared with, and on one other combination, in turn from state to
+// state (so each is run on some).
 void SolveEverywhere(bool stream) {
   const phase_check::Slots family = {true, 1, false};  // a vapour, one liquid
+  const bool sampled = qztest::Sampled();
+  const std::size_t combinations = kBases.size() * kModes.size();
+  std::size_t state = 0;
   for (const State& s : kStates) {
+    const std::size_t other = 1 + state++ % (combinations - 1);
     const phase_check::Mixture m(s.mixture->components);
     ASSERT_TRUE(m.Known()) << s.mixture->name;
     std::ostringstream name;
     name << s.mixture->name << ", " << s.t << " C, " << s.p << " bar";
     std::vector<std::pair<std::string, Answer>> answers;
+    std::size_t combination = 0;
     for (const char* basis : kBases)
       for (const char* mode : kModes) {
+        const std::size_t c = combination++;
+        if (sampled && c != 0 && c != other) continue;
         const std::string combo = std::string(basis) + "/" + mode;
         Answer a = Solve(stream, s, basis, mode);
         if (!a.converged) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <type_traits>
 
+#include "common/sampling.h"
 #include "procedures/procedure_table.h"
 #include "zebexp/alloc.h"
 #include "zebexp/assignment_log.h"
@@ -167,6 +168,14 @@ template <class Flash>
 void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count, Seen& seen,
                     const ComponentLists& lists) {
   zebexp::CallLog::Get().SetEnabled(false);  // many calls, none read (the fixture turns it on)
+  // A sampled run (common/sampling.h) takes the first and the last row
+  // with every component list and segment setting, and each other row once,
+  // with them in turn: row r with the (r mod V)th of the V settings.
+  std::size_t rows = 1;
+  for (const OptionColumn& column : table) rows *= column.texts.size();
+  const std::size_t settings = lists.size() * (HasSegments<Flash>::value ? 2 : 1);
+  const bool sampled = qztest::Sampled();
+  std::size_t setting = 0;
   for (const std::vector<const char*>& components : lists) {
     const int n = static_cast<int>(components.size());
     for (bool segmented : {false, true}) {
@@ -176,7 +185,14 @@ void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& 
       if (segmented) d.Segments({"S1", "S2"});
       // Odometer over the columns' texts.
       std::vector<std::size_t> at(table.size(), 0);
-      for (bool more = true; more;) {
+      for (std::size_t r = 0; r < rows; ++r) {
+        if (r > 0) {
+          for (std::size_t c = table.size(); c-- > 0;) {
+            if (++at[c] < table[c].texts.size()) break;
+            at[c] = 0;
+          }
+        }
+        if (sampled && r != 0 && r + 1 != rows && r % settings != setting) continue;
         OptionRow row;
         std::string trace = std::to_string(n) + " components" + (segmented ? ", 2 segments" : "");
         for (std::size_t c = 0; c < table.size(); ++c) {
@@ -199,15 +215,8 @@ void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& 
           ASSERT_NE(declaration, nullptr) << e->Name();
           EXPECT_EQ(call->Procedure()->Mode(), declaration->mode) << e->Name();
         }
-        more = false;
-        for (std::size_t c = table.size(); c-- > 0;) {
-          if (++at[c] < table[c].texts.size()) {
-            more = true;
-            break;
-          }
-          at[c] = 0;
-        }
       }
+      ++setting;
     }
   }
 }

@@ -176,7 +176,9 @@ using Seen = std::set<std::pair<std::string, int>>;
 // (zebexp::CheckConsistency), the own equation count is the formula's,
 // every call's mode is its declaration's (procedures.def). What was
 // registered goes into `seen`. A column may name a global link of the
-// flash (WATERID): the row sets the global parameter it reaches.
+// flash (WATERID): the row sets the global parameter it reaches. A sampled
+// run takes each row with one list and segment setting, in turn, and the
+// first and the last row with all of them.
 using ComponentLists = std::vector<std::vector<const char*>>;
 template <class Flash>
 void EveryOptionRow(const std::vector<OptionColumn>& table, const CountFormula& count, Seen& seen,

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "common/generic_problem.h"
+#include "common/sampling.h"
 #include "eflash_fixture.h"
 #include "flash_fixture.h"
 #include "phase_equilibrium_check.h"
@@ -715,16 +716,26 @@ constexpr KnownFailure kKnownFailures[] = {
     {"", "no such state", "", "a placeholder that matches no failure"},
 };
 
+// A sampled run (common/sampling.h) keeps every state, each on the first
+// basis and mode, which the others are compared with, and on one other
+// combination, in turn from state to state (so each is run on some).
 TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {
   std::vector<std::string> failures;
+  const bool sampled = qztest::Sampled();
+  std::size_t state = 0;
   for (const State& s : GetParam().states) {
     const double t = Temperature(s);
     const phase_check::Mixture m(s.mixture->components);
     std::vector<std::pair<std::string, Answer>> answers;
     std::vector<const char*> modes = s.family->modes;
     if (modes.empty()) modes.push_back(nullptr);
+    const std::size_t combinations = s.family->bases.size() * modes.size();
+    const std::size_t other = combinations > 1 ? 1 + state++ % (combinations - 1) : 0;
+    std::size_t combination = 0;
     for (const char* basis : s.family->bases)
       for (const char* mode : modes) {
+        const std::size_t c = combination++;
+        if (sampled && c != 0 && c != other) continue;
         const std::string combo =
             std::string(basis) + (mode != nullptr ? "/" : "") + (mode != nullptr ? mode : "");
         Answer a = Solve(*s.family, *s.mixture, t, s.p, basis, mode);
@@ -841,13 +852,14 @@ std::vector<std::pair<std::string, Starts>> PerturbedStarts(const Family& f, con
 // every run that converges gives the ordinary start's answer, its liquids
 // labelled alike, and passes the independent check. A run that ends
 // unconverged says so and is allowed; the states are every third of the
-// grid's, so that the table stays a few seconds long.
+// grid's, so that the table stays a few seconds long, and in a sampled
+// run (common/sampling.h) every sixth, the first among them.
 TEST_P(FlashGridFamily, AnyStartGivesTheOrdinaryStartsAnswer) {
   std::vector<std::string> failures;
   unsigned seed = 20261215u;
   int runs = 0, unconverged = 0;
   const std::vector<State>& states = GetParam().states;
-  for (std::size_t k = 0; k < states.size(); k += 3) {
+  for (std::size_t k = 0; k < states.size(); k += qztest::Sampled() ? 6 : 3) {
     const State& s = states[k];
     const double t = Temperature(s);
     const phase_check::Mixture m(s.mixture->components);

@@ -18,6 +18,7 @@
 
 #include "common/host_balance.h"
 #include "common/host_view.h"
+#include "common/sampling.h"
 #include "common/token_listing.h"
 #include "held_problem.h"
 #include "holder/externals_holder.h"
@@ -516,7 +517,8 @@ TEST_F(PointModel, BothViewsAgreeOverConfigurations) {
 // One reaction of each class, built and assigned while the host's allocator
 // fails at one request, for requests spread evenly over the run: each run
 // ends (with a refusal, a failed step or std::bad_alloc) and leaves no live
-// block behind.
+// block behind. A sampled run (common/sampling.h) spreads four runs over it,
+// the first request among them.
 TEST_F(PointModel, AllocationFailuresWhileBuildingLeaveNoBlock) {
   const std::vector<std::string> classes = {"PowerLaw", "LHHW", "GLHHW", "Equil", "Custom"};
   Settings settings;
@@ -535,7 +537,7 @@ TEST_F(PointModel, AllocationFailuresWhileBuildingLeaveNoBlock) {
   ASSERT_EQ(zebexp::LiveBlocks(), blocks);
   PointProblem::quiet = true;
   // About a dozen runs: each builds the whole tree four times over.
-  const std::uint64_t stride = std::max<std::uint64_t>(1, total / 12);
+  const std::uint64_t stride = std::max<std::uint64_t>(1, total / (qztest::Sampled() ? 4 : 12));
   int failed = 0;
   for (std::uint64_t n = 1; n < total; n += stride) {
     zebexp::FailAllocationAt(n);

@@ -14,6 +14,7 @@
 
 #include "common/host_balance.h"
 #include "common/host_view.h"
+#include "common/sampling.h"
 #include "common/token_listing.h"
 #include "common/type_table.h"
 #include "reactions/held_problem.h"
@@ -578,11 +579,12 @@ TEST_F(Reactor, DerivedPointModelBindsThroughTheReplaceableHolder) {
 
 // The assignment step and the model's two views with the nth allocation
 // failing, for every n until they get through: nothing is left behind (the fixture
-// counts the host's blocks).
+// counts the host's blocks). A sampled run fails every third allocation
+// from the first (common/sampling.h).
 TEST_F(Reactor, BuildSurvivesEachAllocationFailure) {
   for (const Setting& type : std::vector<Setting>{{"VEXRXNRATE", "1"}, {"VEXPLUGRXNRATE", "2"}}) {
     SCOPED_TRACE(type.path);
-    for (std::uint64_t n = 1;; n += 1) {
+    for (std::uint64_t n = 1;; n += qztest::FailureStep()) {
       bool through = false;
       {
         zebexp::Problem problem(nullptr, &reactions_test::ListOf);

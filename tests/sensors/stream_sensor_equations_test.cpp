@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/sampling.h"
 #include "common/text_list.h"
 #include "common/token_listing.h"
 #include "flash_fixture.h"
@@ -152,7 +153,9 @@ const Calls kEveryCall = {
 // decide it), each with every PROPPHASE and a drawn PROPERTYLIST, which
 // only the walk reads. Both views agree in every row, and every call
 // of the tables is registered in some row under its name and key (and no
-// other).
+// other). A sampled run (common/sampling.h) takes the first and the last
+// combination with every list and segment setting, and each other one
+// once, with those six settings in turn.
 TEST_F(FlashTest, SensorViewsAgreeOverTheOptionSpace) {
   zebexp::CallLog::Get().SetEnabled(false);  // many calls, none read
   std::mt19937 pick(20261212);
@@ -162,14 +165,25 @@ TEST_F(FlashTest, SensorViewsAgreeOverTheOptionSpace) {
   const std::vector<std::vector<const char*>> lists = {{}, {"A"}, {"A", "B", "C"}};
   Calls seen;
   int rows = 0;
+  const bool sampled = qztest::Sampled();
+  const std::size_t settings = 2 * lists.size();
+  const std::size_t combinations =
+      kCalcPhaseProps.size() * kValidPhases.size() * kPolymer.size() * 2;
+  std::size_t setting = 0;
   for (const auto& components : lists) {
     for (bool segmented : {false, true}) {
       Held d(components);
       if (segmented) d.Segments({"S1", "S2"});
+      std::size_t combination = 0;
       for (const char* calc : kCalcPhaseProps)
         for (const char* phases : kValidPhases)
           for (const char* polymer : kPolymer)
             for (bool doFlash : {false, true}) {
+              const std::size_t c = combination++;
+              if (sampled && c != 0 && c + 1 != combinations && c % settings != setting) {
+                any(kPropertyLists);  // the same draws as a whole run
+                continue;
+              }
               Settle(d,
                      {{"CALCPHASEPROPS", calc},
                       {"VALIDPHASES", phases},
@@ -189,9 +203,10 @@ TEST_F(FlashTest, SensorViewsAgreeOverTheOptionSpace) {
                 CollectCalls(d.flash(), seen);
               }
             }
+      ++setting;
     }
   }
-  EXPECT_GE(rows, 2000);
+  EXPECT_GE(rows, sampled ? 2000 / static_cast<int>(settings) : 2000);
   EXPECT_EQ(seen, kEveryCall);
 }
 

@@ -26,6 +26,7 @@
 
 #include "common/host_view.h"
 #include "common/numbering.h"
+#include "common/sampling.h"
 #include "common/text_list.h"
 #include "common/token_listing.h"
 #include "frame/equation_walk.h"
@@ -864,11 +865,13 @@ TEST_F(PolymerAttributes, TheLayerFollowsWhatTheViewReads) {
 
 // The pattern of a feed with segments and of a connected stream with
 // derived attributes under every allocation failure: each run ends with
-// std::bad_alloc, leaves no call without its adapter and leaks nothing.
+// std::bad_alloc, leaves no call without its adapter and leaks nothing. A
+// sampled run fails every third allocation from the first
+// (common/sampling.h).
 TEST_F(PolymerAttributes, ThePatternSurvivesEveryAllocationFailure) {
   for (const Lines* settings : {&kOpenBulk, &kConnectedSites}) {
     ASSERT_TRUE(Attributes(*settings).ok());
-    EXPECT_GT(qztest::PatternRunsUnderEachAllocationFailure(m_stream), 0);
+    EXPECT_GT(qztest::PatternRunsUnderEachAllocationFailure(m_stream, qztest::FailureStep()), 0);
   }
 }
 
