@@ -11,6 +11,7 @@
 qzhost=$1
 readme=$2
 tests=$(dirname "$0")/..
+root=$(cd "$tests/.." && pwd)
 files=$tests/streams
 source "$tests/common/qzhost_checks.sh"
 
@@ -203,6 +204,87 @@ for pair in 29.9=4 30=1; do
   near "$(value "$out" T.OUTPUT_)" "${pair#*=}" ||
     { echo "FAIL: time data at ${pair%=*} s: $(value "$out" T.OUTPUT_), expected ${pair#*=}"; fail=1; }
 done
+
+# --- the README's examples, each a problem file ----------------------------------------
+# A block after "<!-- example FILE -->" holds FILE's statements (its lines
+# that are neither comments nor blank), in order; after "<!-- example
+# FILE: the statements of BASE[ but its last N], then -->", BASE's (less
+# its last N) and then the block's. problem_files solves every file.
+python3 - "$readme" "$root" <<'PY' || fail=1
+import os, re, sys
+readme, root = sys.argv[1], sys.argv[2]
+def statements(path):
+    with open(os.path.join(root, path)) as f:
+        return [l.rstrip("\n") for l in f if l.strip() and not l.startswith("#")]
+head = re.compile(r"^<!-- example (\S+?)(?:: the statements of (\S+?)(?: but its last (\d+))?, then)? -->$")
+lines, bad, seen = open(readme).read().split("\n"), 0, 0
+for i, line in enumerate(lines):
+    m = head.match(line)
+    if not m:
+        continue
+    seen += 1
+    end = lines.index("<!-- end of example -->", i)
+    block = [l.strip() for l in lines[i + 1:end]]
+    want = block
+    if m.group(2):
+        base = statements(m.group(2))
+        want = (base[:-int(m.group(3))] if m.group(3) else base) + block
+    if statements(m.group(1)) != want:
+        print("FAIL: README's example of %s is not the file's statements" % m.group(1))
+        bad = 1
+if seen < 6:
+    print("FAIL: README holds %d examples marked with their files, expected 6" % seen)
+    bad = 1
+sys.exit(bad)
+PY
+# Each example's numbers as README derives them by hand (6 significant
+# digits): FILE | PATH=VALUE ...
+near6() {
+  [ -n "$1" ] && awk -v g="$1" -v w="$2" 'BEGIN { d = g - w; if (d < 0) d = -d;
+    s = w < 0 ? -w : w; exit !(d <= 5e-6 * s) }'
+}
+while IFS='|' read -r file pairs; do
+  out=$(qz_exec solve --file "$root/$file" --values all 2>&1)
+  grep -q '^converged in ' <<<"$out" || { echo "FAIL: $file: not converged"; fail=1; continue; }
+  for pair in $pairs; do
+    got=$(value "$out" "${pair%=*}")
+    near6 "$got" "${pair##*=}" || { echo "FAIL: $file: ${pair%=*} $got, by hand ${pair##*=}"; fail=1; }
+  done
+done <<'TABLE'
+tests/streams/two_phase_resolve.solve|S.VF=0.638002 S.X("BENZENE")=0.359372 S.Y("BENZENE")=0.579791
+tests/reactions/reversible_powerlaw.solve|R.IRXNMODEL.RATE("R1")=0.0603509 R.IRXNMODEL.KREV("R1")=0.0247234 CFG.RXNPARAM("R1").EXPONENTREV("BENZENE")=1 CFG.RXNPARAM("R1").EXPONENTREV("TOLUENE")=1
+tests/reactions/reversible_user_specified.solve|R.IRXNMODEL.RATE("R1")=0.0603509 R.IRXNMODEL.KREV("R1")=0.0988937
+tests/reactions/reversible_lhhw.solve|R.IRXNMODEL.RATE("R1")=0.0241075 R.IRXNMODEL.KREV("R1")=0.0247234
+tests/streams/polymer_derived_attributes.solve|S.ZMOM=0.0445569 S.FMOM=35.6455 S.SMOM=57032.9 S.MWN=22443.2 S.MWW=44886.4 S.PDI=2
+tests/sensors/sensor_two_phase_transport.solve|S.SSENSOR(1).VISCV=0.00894754 S.SSENSOR(1).VISCL=0.274136 S.SSENSOR(1).KV=0.0132393 S.SSENSOR(1).KL=0.115760
+TABLE
+# On two phases the sensor's viscosity and conductivity are the phases'
+# alone: VISC and K are in no equation, and not among the results.
+out=$(qz_exec solve --file "$root/tests/sensors/sensor_two_phase_transport.solve" --values all 2>&1)
+for member in VISC K; do
+  grep -qE "^  S\\.SSENSOR\\(1\\)\\.$member .*\\(in no equation\\)\$" <<<"$out" ||
+    { echo "FAIL: two-phase sensor: $member in an equation"; fail=1; }
+done
+# The polymer feed with DPW left to the type: fixed at 1, PDI 1 / 800.
+grep -v '^fix S.DPW' "$root/tests/streams/polymer_derived_attributes.solve" >"$dir/dpw.solve"
+out=$(qz_exec solve --file "$dir/dpw.solve" --values all 2>&1)
+near6 "$(value "$out" S.PDI)" 0.00125 && grep -qE '^  S\.DPW +1\.0  \(fixed\)$' <<<"$out" ||
+  { echo "FAIL: polymer feed, DPW left: PDI $(value "$out" S.PDI)"; fail=1; }
+# User-Specified with AR and the reverse exponents left at -10 and 0: the
+# reverse term K e^-10, RATE = 3600 K (c^2 - e^-10) = 0.0643048.
+grep -v 'EXPONENTREV\|\.AR ' "$root/tests/reactions/reversible_user_specified.solve" >"$dir/user.solve"
+near6 "$(value "$(qz_exec solve --file "$dir/user.solve" --values all 2>&1)" 'R.IRXNMODEL.RATE("R1")')" 0.0643048 ||
+  { echo "FAIL: User-Specified at its defaults"; fail=1; }
+# The re-solve commands as written, in a scratch folder whose tests/ is
+# the source tree's: the 96 C answer (two_phase_resolve.solve's head).
+mkdir -p "$dir/again" && ln -s "$root/tests" "$dir/again/tests"
+sed -n '/^<!-- re-solve commands -->$/,/^<!-- end of re-solve commands -->$/p' "$readme" |
+  sed '1d;$d;s/^    //;s#build/release/bin/qzhost#qz_exec#' >"$dir/again/commands.sh"
+out=$(cd "$dir/again" && source ./commands.sh 2>&1)
+grep -q '^initialisation: started 0 unknowns$' <<<"$out" && grep -q '^converged in ' <<<"$out" &&
+  grep -qE '^  VF +kmol/kmol +0\.638002 +0\.638002$' <<<"$out" &&
+  grep -qE '^  T +C +96 +96$' <<<"$out" ||
+  { echo "FAIL: README's re-solve commands"; echo "$out"; fail=1; }
 
 # --- the README's stand-alone equilibrium reaction ----------------------------------------
 # reactor_rate.solve's reaction made an equilibrium of ln K = ln 4 on

@@ -413,24 +413,81 @@ const CompiledSystem::Equation* SteadyStateSystem::State::Held(std::size_t r,
   return nullptr;
 }
 
+namespace {
+
+// The calls whose routines refused their inputs at one evaluation, each
+// reason once (the routine's words without the call's routine) with the
+// first call that gave it: a problem whose calls lack several data (a
+// sensor's properties whose component data some member lacks, a pH
+// without water) is told them all at once. A call the host could not make
+// (its library or entry not found) is told alone, as the first failure
+// is; so is any failure after another first reason.
+class CallFailures {
+ public:
+  void Add(int call, const QZ_ProcedureType& p, int status, bool first) {
+    if (status != QZ_ProcedureType::kRoutineFailed) return;
+    const std::size_t i = static_cast<std::size_t>(call);
+    if (i >= told_.size()) told_.resize(i + 1, 0);
+    if (told_[i] != 0) return;  // a call of several rows
+    told_[i] = 1;
+    leads_ = leads_ || first;
+    std::string text = ProcedureFailureText(p, status);
+    const std::string routine = std::string("; routine ") + p.DLLName() + " " + p.ProcedureName();
+    const bool suffixed = text.size() >= routine.size() &&
+                          text.compare(text.size() - routine.size(), routine.size(), routine) == 0;
+    if (!reasons_.insert(suffixed ? text.substr(0, text.size() - routine.size()) : text).second)
+      return;
+    if (texts_.size() < kNamed) texts_.push_back(std::move(text));
+  }
+  bool Several() const { return leads_ && reasons_.size() > 1; }
+  // "procedure calls failed: (1) ...; (2) ...", beyond kNamed counted.
+  std::string Text() const {
+    std::string text = "procedure calls failed:";
+    for (std::size_t k = 0; k < texts_.size(); ++k)
+      text += (k == 0 ? " (" : "; (") + std::to_string(k + 1) + ") " + texts_[k];
+    const std::size_t more = reasons_.size() - texts_.size();
+    if (more > 0)
+      text += "; and " + std::to_string(more) + (more == 1 ? " other reason" : " other reasons");
+    return text;
+  }
+
+ private:
+  static constexpr std::size_t kNamed = 30;
+  std::vector<char> told_;
+  std::unordered_set<std::string> reasons_;
+  std::vector<std::string> texts_;
+  bool leads_ = false;
+};
+
+}  // namespace
+
 bool SteadyStateSystem::State::Residuals(std::vector<double>& residuals, std::string* why) {
   const CompiledSystem& c = C();
   Begin(why);
   residuals.assign(c.Rows(), kNaN);
   bool ok = !unrowed;
+  CallFailures failed;
   for (std::size_t r = 0; r < c.Rows(); ++r) {
     const CompiledSystem::Equation* e = Held(r, why);
     if (e == nullptr) {
       ok = false;
-    } else if (e->Call() < 0) {
+      continue;
+    }
+    if (e->Call() < 0) {
       residuals[r] = Run(*e);
-    } else if (const std::vector<double>* values = CallResiduals(e->Call(), why)) {
+      continue;
+    }
+    const bool first = why != nullptr && why->empty();
+    if (const std::vector<double>* values = CallResiduals(e->Call(), why)) {
       if (e->extra >= 0 && static_cast<std::size_t>(e->extra) < values->size())
         residuals[r] = (*values)[static_cast<std::size_t>(e->extra)];
     } else {
       ok = false;
+      const std::size_t call = static_cast<std::size_t>(e->Call());
+      if (why != nullptr) failed.Add(e->Call(), *c.calls[call], residualStatus[call], first);
     }
   }
+  if (failed.Several()) *why = failed.Text();
   return ok;
 }
 
