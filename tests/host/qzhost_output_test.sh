@@ -130,23 +130,15 @@ json() {  # FILE PYTHON [ARGS...]: the document of `solve --file FILE ARGS --jso
     { echo "FAIL: JSON of $file $*"; fail=1; }
 }
 # --- a table of 300 streams: blocks of columns that fit a line -----------------------------
-# Vapour feeds S1 ... S300, stream i of FR i: every line of the table at
-# most 120 characters, each stream under a header once, in order, and the
-# cells of a later block under their own headers (F of S157 is 157, of S300
-# 300); --json keeps every column in one document.
-awk 'BEGIN {
-  for (i = 1; i <= 300; ++i) {
-    s = "S" i
-    print "instance " s " MATERIALSTREAM"
-    print "components " s " BENZENE,TOLUENE"
-    print "set " s ".VALIDPHASES Vapor-Only"
-    print "fix " s ".FR " i
-    print "fix " s ".FCR(\"BENZENE\") " 0.6 * i
-    print "fix " s ".FCR(\"TOLUENE\") " 0.4 * i
-    print "fix " s ".T 100"
-    print "fix " s ".P 1"
-  }
-}' >"$dir/many.solve"
+# Vapour feeds S1 ... S300, stream i of FR 10 i (FCR 6 i, 4 i): every line
+# of the table at most 120 characters, each stream under a header once, in
+# order, and the cells of a later block under their own headers (F of S157
+# is 1570, of S300 3000); --json keeps every column in one document.
+for i in $(seq 300); do
+  printf 'instance S%d MATERIALSTREAM\ncomponents S%d BENZENE,TOLUENE\nset S%d.VALIDPHASES Vapor-Only\n' $i $i $i
+  printf 'fix S%d.FR %d\nfix S%d.FCR("BENZENE") %d\nfix S%d.FCR("TOLUENE") %d\nfix S%d.T 100\nfix S%d.P 1\n' \
+    $i $((10 * i)) $i $((6 * i)) $i $((4 * i)) $i $i
+done >"$dir/many.solve"
 out=$(qz_exec solve --file "$dir/many.solve" 2>&1)
 t=$(table "$out")
 longest=$(awk '{ if (length($0) > m) m = length($0) } END { print m + 0 }' <<<"$t")
@@ -154,13 +146,13 @@ headers=$(grep '^  member ' <<<"$t" | tr -s ' ' '\n' | grep '^S' | tr '\n' ' ')
 [ "$longest" -le 120 ] && [ "$headers" == "$(seq -f 'S%g' -s ' ' 1 300) " ] &&
   [ "$(grep -c '^  member ' <<<"$t")" -gt 1 ] ||
   { echo "FAIL: 300 streams: longest line $longest, headers $(head -c 200 <<<"$headers")"; fail=1; }
-for pair in S1=1 S157=157 S300=300; do
+for pair in S1=10 S157=1570 S300=3000; do
   expect_cell "300 streams" "$out" F "${pair%=*}" "${pair#*=}" 1e-9
 done
 expect_cell "300 streams" "$out" 'ZN("TOLUENE")' S300 0.4 1e-9
 json "$dir/many.solve" '
 s = r["streams"]
-assert list(s) == ["S%d" % i for i in range(1, 301)] and s["S300"]["values"]["F"]["value"] == 300.0'
+assert list(s) == ["S%d" % i for i in range(1, 301)] and s["S300"]["values"]["F"]["value"] == 3000.0'
 
 # --- units fixed by the models' equations, where the value types carry none ----------------
 # The interface blocks' SI port: K, Pa, kmol/s, J/kmol. The product block

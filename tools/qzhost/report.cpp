@@ -775,12 +775,27 @@ void JsonColumn(std::string& out, const StreamColumn& column) {
 
 }  // namespace
 
-std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Problem& problem,
-                         const std::vector<StreamColumn>& columns, ValuesAre values,
-                         const Units& units, const std::vector<std::string>& stability,
-                         const std::vector<std::string>& warnings) {
+std::vector<std::string> JsonDocument(const zebexp::SolveReport& report,
+                                      const zebexp::Problem& problem,
+                                      const std::vector<StreamColumn>& columns, ValuesAre values,
+                                      const Units& units, const std::vector<std::string>& stability,
+                                      const std::vector<std::string>& warnings) {
   const zebexp::StructureReport& st = report.structure;
-  std::string out = "{\n  \"status\": ";
+  // The document in pieces of about kPiece bytes: a large flowsheet's
+  // document grows piece by piece, never copied whole into a string twice
+  // its size.
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::vector<std::string> pieces;
+  std::string out;
+  const auto spill = [&] {
+    if (out.size() < kPiece) return;
+    pieces.push_back(std::move(out));
+    pieces.back().shrink_to_fit();
+    out = std::string();
+    out.reserve(kPiece + kPiece / 4);
+  };
+  out.reserve(kPiece + kPiece / 4);
+  out += "{\n  \"status\": ";
   JsonText(out, report.converged        ? "converged"
                 : report.nothingToSolve ? "nothing to solve"
                                         : "not converged");
@@ -839,6 +854,7 @@ std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Proble
     out += i == 0 ? "\n    " : ",\n    ";
     JsonKey(out, columns[i].path);
     JsonColumn(out, columns[i]);
+    spill();
   }
   out += columns.empty() ? "}" : "\n  }";
   // Every variable by its path; a group of matched variables under each
@@ -877,9 +893,11 @@ std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Proble
       JsonText(out, group);
     }
     out += '}';
+    spill();
   }
   out += first ? "}\n}\n" : "\n  }\n}\n";
-  return out;
+  pieces.push_back(std::move(out));
+  return pieces;
 }
 
 std::string RefusalJson(int code, const std::string& message) {

@@ -182,11 +182,14 @@ enum class ValuesAre { kSolution, kLastIterate, kStartValues };
 // ("stability": [...], as the text output shows them after "stability: ")
 // and the warnings the run gave ("warnings": [...], each without "qzhost:
 // warning: "). A value that is not finite is null. Built whole before it
-// is written: memory that runs out leaves nothing half written.
-std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Problem& problem,
-                         const std::vector<StreamColumn>& columns, ValuesAre values,
-                         const Units& units, const std::vector<std::string>& stability,
-                         const std::vector<std::string>& warnings);
+// is written: memory that runs out leaves nothing half written. The
+// document is the pieces in order (each about a MiB), so that it never
+// stands in memory twice while it grows.
+std::vector<std::string> JsonDocument(const zebexp::SolveReport& report,
+                                      const zebexp::Problem& problem,
+                                      const std::vector<StreamColumn>& columns, ValuesAre values,
+                                      const Units& units, const std::vector<std::string>& stability,
+                                      const std::vector<std::string>& warnings);
 // The document of a run that solved nothing: "status" "refused" (exit code
 // 2: bad arguments, files or statements) or "failed" (the problem did not
 // build), the exit code and what was written on stderr.

@@ -401,10 +401,10 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   const Units units(problem);
   const std::vector<StreamColumn> columns = StreamColumns(problem, report.structure.unused, units);
   if (json) {
-    const std::string document =
+    const std::vector<std::string> document =
         JsonDocument(report, problem, columns, valuesAre, units, stability,
                      Warnings(errors != nullptr ? errors->Text() : std::string()));
-    std::fwrite(document.data(), 1, document.size(), stdout);
+    for (const std::string& piece : document) std::fwrite(piece.data(), 1, piece.size(), stdout);
     written = true;
     return report.converged ? kOk : kFailed;
   }
