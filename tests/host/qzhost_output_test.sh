@@ -24,14 +24,15 @@ streams=$(dirname "$0")/../streams
 # table OUT: the stream table's lines of an output.
 table() { sed -n '/^streams/,/^[^ ]/p' <<<"$1" | sed '1d; /^[^ ]/d'; }
 # cell OUT ROW COLUMN: the table's cell of a row by its label and a column
-# by its header (the cells line up under the headers, right-aligned).
+# by its header (the cells line up under the headers, right-aligned), in
+# the block of columns that holds it.
 cell() {
   awk -v row="$2" -v col="$3" '
     /^streams/ { on = 1; next }
     on && /^  member/ { header = $0; next }
     on && !/^ / { exit }
     on && index($0, "  " row " ") == 1 {
-      at = index(header, " " col); if (at == 0) exit
+      at = index(header " ", " " col " "); if (at == 0) next
       end = at + length(col); start = end
       while (start > 1 && substr(header, start - 1, 1) != " ") --start
       # The cell ends where the header ends; it starts after the blank
@@ -121,7 +122,6 @@ grep -qE '^  S\.SSENSOR\(1\)\.PVAPOR +1\.376984[0-9]* bar$' <<<"$out" ||
 ! grep -qE '^  S\.(PVAP\(1\)|IN_F|OUT_P|FV|ZMN)[.( ]' <<<"$out" ||
   { echo "FAIL: the stream's own values among the other results"; fail=1; }
 
-# --- JSON by path -----------------------------------------------------------------------------
 json() {  # FILE PYTHON [ARGS...]: the document of `solve --file FILE ARGS --json` as r
   local file=$1 code=$2 doc
   shift 2
@@ -129,6 +129,95 @@ json() {  # FILE PYTHON [ARGS...]: the document of `solve --file FILE ARGS --jso
   python3 -c "import json, sys; r = json.loads(sys.stdin.read()); $code" <<<"$doc" ||
     { echo "FAIL: JSON of $file $*"; fail=1; }
 }
+# --- a table of 300 streams: blocks of columns that fit a line -----------------------------
+# Vapour feeds S1 ... S300, stream i of FR 10 i (FCR 6 i, 4 i): every line
+# of the table at most 120 characters, each stream under a header once, in
+# order, and the cells of a later block under their own headers (F of S157
+# is 1570, of S300 3000); --json keeps every column in one document.
+for i in $(seq 300); do
+  printf 'instance S%d MATERIALSTREAM\ncomponents S%d BENZENE,TOLUENE\nset S%d.VALIDPHASES Vapor-Only\n' $i $i $i
+  printf 'fix S%d.FR %d\nfix S%d.FCR("BENZENE") %d\nfix S%d.FCR("TOLUENE") %d\nfix S%d.T 100\nfix S%d.P 1\n' \
+    $i $((10 * i)) $i $((6 * i)) $i $((4 * i)) $i $i
+done >"$dir/many.solve"
+out=$(qz_exec solve --file "$dir/many.solve" 2>&1)
+t=$(table "$out")
+longest=$(awk '{ if (length($0) > m) m = length($0) } END { print m + 0 }' <<<"$t")
+headers=$(grep '^  member ' <<<"$t" | tr -s ' ' '\n' | grep '^S' | tr '\n' ' ')
+[ "$longest" -le 120 ] && [ "$headers" == "$(seq -f 'S%g' -s ' ' 1 300) " ] &&
+  [ "$(grep -c '^  member ' <<<"$t")" -gt 1 ] ||
+  { echo "FAIL: 300 streams: longest line $longest, headers $(head -c 200 <<<"$headers")"; fail=1; }
+for pair in S1=10 S157=1570 S300=3000; do
+  expect_cell "300 streams" "$out" F "${pair%=*}" "${pair#*=}" 1e-9
+done
+expect_cell "300 streams" "$out" 'ZN("TOLUENE")' S300 0.4 1e-9
+json "$dir/many.solve" '
+s = r["streams"]
+assert list(s) == ["S%d" % i for i in range(1, 301)] and s["S300"]["values"]["F"]["value"] == 3000.0'
+
+# --- units fixed by the models' equations, where the value types carry none ----------------
+# The interface blocks' SI port: K, Pa, kmol/s, J/kmol. The product block
+# writes EXPORT.F = PROD.F / 3600 = 360 / 3600 = 0.1, EXPORT.T = 95 + 273.15
+# = 368.15, EXPORT.P = 1e5 * 2 = 200000, EXPORT.H = 1e9 * -0.01 = -1e7.
+cat >"$dir/product.solve" <<'END'
+instance P CORVANEPRODUCT
+components P BENZENE,TOLUENE
+fix P.PROD.F 360
+fix P.PROD.T 95
+fix P.PROD.P 2
+fix P.PROD.H -0.01
+fix P.PROD.V 30
+fix P.PROD.Z("BENZENE") 0.5
+fix P.PROD.Z("TOLUENE") 0.5
+END
+out=$(qz_exec solve --file "$dir/product.solve" 2>&1)
+for line in 'F 0.0999999999999999[0-9]* kmol/s' 'T 368.15 K' 'P 200000.0 Pa' 'H -10000000.0 J/kmol' \
+            'V 30.0 m3/kmol' 'Z\("BENZENE"\) 0.5 kmol/kmol'; do
+  grep -qE "^  P\.EXPORT\.${line%% *} +${line#* }$" <<<"$out" ||
+    { echo "FAIL: product block: no 'P.EXPORT.$line'"; echo "$out"; fail=1; }
+done
+# A stream's T in C tied to the feed block's EXPORT.T in K: a warning, and
+# EXPORT.T shown in K; the block reads 95 as kelvin, FEED.T = 95 - 273.15.
+cat >"$dir/si_tie.solve" <<'END'
+instance S MATERIALSTREAM
+components S BENZENE,TOLUENE
+set S.VALIDPHASES Vapor-Liquid
+fix S.FR 100
+fix S.FCR("BENZENE") 50
+fix S.FCR("TOLUENE") 50
+fix S.P 1
+instance FEED CORVANEFEED
+components FEED BENZENE,TOLUENE
+connect S.T FEED.EXPORT.T
+free FEED.EXPORT.T
+fix S.T 95
+END
+out=$(qz_exec solve --file "$dir/si_tie.solve" 2>&1)
+grep -qxF 'qzhost: warning: si_tie.solve:10: connect S.T FEED.EXPORT.T ties S.T in C to FEED.EXPORT.T in K: the units differ, and a connection converts none (one value read in both units)' \
+  <<<"${out//$dir\//}" &&
+  grep -qE '^  S\.T = FEED\.EXPORT\.T +95\.0 C  \(fixed\)  \(the units differ: FEED\.EXPORT\.T in K\)$' \
+    < <(qz_exec solve --file "$dir/si_tie.solve" --values all 2>&1) &&
+  grep -qE '^  FEED\.FEED\.T +-178\.1499999999999[0-9]* C$' <<<"$out" ||
+  { echo "FAIL: SI tie"; echo "$out"; fail=1; }
+json "$dir/si_tie.solve" '
+v = r["values"]
+assert (v["FEED.EXPORT.T"]["unit"], v["S.T"]["unit"]) == ("K", "C"), (v["FEED.EXPORT.T"], v["S.T"])
+assert any("ties S.T in C to FEED.EXPORT.T in K" in w for w in r["warnings"]), r["warnings"]'
+# A concentration model's CONC by its basis (the files' heads: Z RHO,
+# Z P 1e5, Z RHO MWS), and the polymer stream's composite attributes
+# (ZMOMC, SFLOWC per kg of polymer in mol, SMOMC in kmol).
+reactions=$(dirname "$0")/../reactions
+for case in conc_molarity=kmol/m3 conc_partial_pressure=Pa conc_mass=kg/m3; do
+  out=$(qz_exec solve --file "$reactions/${case%=*}.solve" 2>&1)
+  grep -qE "^  H\.FLASH\.CONC\(\"BENZENE\"\) +[0-9.e+-]+ ${case#*=}$" <<<"$out" ||
+    { echo "FAIL: ${case%=*}: no CONC in ${case#*=}"; echo "$out"; fail=1; }
+done
+out=$(qz_exec solve --file "$streams/polymer_attributes_feed.solve" 2>&1)
+for row in 'ZMOMC mol/kg' 'SFLOWC\("ETHYLENE-UNIT"\) mol/kg' 'SMOMC kmol/kg'; do
+  grep -qE "^  ${row% *} +${row#* } " <<<"$(table "$out")" ||
+    { echo "FAIL: polymer stream: no row '$row'"; echo "$out"; fail=1; }
+done
+
+# --- JSON by path -----------------------------------------------------------------------------
 json "$streams/two_phase_feed.solve" '
 v, s = r["values"], r["streams"]
 assert r["values are"] == "solution"

@@ -63,8 +63,8 @@ qz_expect 0 "solve --file $root/tests/control/controller_loop.solve" \
 # stream table (polymer_attributes_feed.solve derives them), and a value
 # of the JSON document read by its path as a number.
 qz_expect 0 "solve --file $root/tests/streams/polymer_attributes_feed.solve" \
-  '^  DPN +1000 ' '^  MWSEG +kg/kmol +28\.054 ' '^  ZMOMC +0\.0356455 ' \
-  '^  SFLOWC\("ETHYLENE-UNIT"\) +35\.6455 '
+  '^  DPN +1000 ' '^  MWSEG +kg/kmol +28\.054 ' '^  ZMOMC +mol/kg +0\.0356455 ' \
+  '^  SFLOWC\("ETHYLENE-UNIT"\) +mol/kg +35\.6455 '
 qz_exec solve --file "$root/tests/streams/two_phase_feed.solve" --json >"$dir/feed.json" 2>&1
 python3 -c 'import json, sys
 vf = json.load(open(sys.argv[1]))["values"]["S.PFLASH2(1).VF"]["value"]

@@ -40,6 +40,8 @@ constexpr PhaseKind kPhases[] = {{"vapour", "VF", "Y", "VFACTOR"},
                                  {"liquid 1", "LF1", "X1", "L1FACTOR"},
                                  {"liquid 2", "LF2", "X2", "L2FACTOR"}};
 constexpr int kPhaseCount = 4;
+// The widest line of the stream table that holds more than one column.
+constexpr std::size_t kTableWidth = 120;
 // The mark of an incipient phase's rows.
 constexpr const char* kIncipient = " (incipient)";
 constexpr int kVapour = 0;
@@ -78,14 +80,6 @@ std::string Six(double x) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.6g", x);
   return buf;
-}
-
-// A model type's name from its description ("Model MATERIALSTREAM\tV10").
-std::string TypeName(const QZ_ModelType& model) {
-  const char* description = model.QZ_DefaultDESCRIPTION();
-  std::string name = description != nullptr ? description : "";
-  if (name.rfind("Model ", 0) == 0) name.erase(0, 6);
-  return name.substr(0, name.find('\t'));
 }
 
 bool IsStream(const std::string& type) {
@@ -409,77 +403,6 @@ StreamColumn MakeColumn(const Reader& reader, const std::string& path, const Pha
 
 }  // namespace
 
-std::string UnitOf(const QZ_VarParam& variable) {
-  const YWValue& unit = variable.CurrentUnit();
-  return unit.ValueType() == YWValue::kText ? unit.String() : std::string();
-}
-
-namespace {
-
-// The two variables of an equation A = B of two variables alone (its
-// tokens: minus, A, B; no derivative); false for any other.
-bool Tie(const QZ_EquationType& equation, QZ_Variable*& a, QZ_Variable*& b) {
-  if (equation.ProcedureExpression() != nullptr || equation.TokenCount() != 3) return false;
-  const zebexp::Token op = equation.TokenAt(0);
-  if (op.kind != zebexp::Token::kOperator || op.code != OpSubtract) return false;
-  const auto variable = [&](int i) -> QZ_Variable* {
-    const zebexp::Token t = equation.TokenAt(i);
-    auto* v = t.kind == zebexp::Token::kVariable ? dynamic_cast<QZ_Variable*>(t.variable) : nullptr;
-    return v != nullptr && v->DerivativeOf() == nullptr ? v : nullptr;
-  };
-  a = variable(1);
-  b = variable(2);
-  return a != nullptr && b != nullptr;
-}
-
-}  // namespace
-
-Units::Units(const zebexp::Problem& problem) {
-  // The equations A = B of a variable without a unit of its own (its
-  // group's members are found through the problem).
-  std::unordered_map<const QZ_VarParam*, std::vector<QZ_Variable*>> ties;
-  std::vector<QZ_Variable*> sources;  // variables with a unit tied to one without
-  for (const QZ_ModelType* model : problem.Models())
-    for (const QZ_EquationType* equation : zebexp::ActiveEquations(*model)) {
-      QZ_Variable *a = nullptr, *b = nullptr;
-      if (equation == nullptr || !Tie(*equation, a, b)) continue;
-      const bool aHas = !UnitOf(*a).empty(), bHas = !UnitOf(*b).empty();
-      if (aHas && bHas) continue;
-      ties[a].push_back(b);
-      ties[b].push_back(a);
-      if (aHas || bHas) sources.push_back(aHas ? a : b);
-    }
-  for (QZ_Variable* v : problem.Variables()) {
-    const zebexp::Problem::Group group = problem.Matched(v);
-    if (group.empty() || group.front() != v) continue;
-    for (QZ_Variable* m : group)
-      if (!UnitOf(*m).empty()) sources.push_back(m);
-  }
-  // Each unit spreads from where a type gives it to what is tied to it,
-  // the first to reach a variable giving it its unit.
-  std::vector<std::pair<QZ_Variable*, std::string>> reach;
-  for (QZ_Variable* v : sources) reach.emplace_back(v, UnitOf(*v));
-  for (std::size_t i = 0; i < reach.size(); ++i) {
-    QZ_Variable* v = reach[i].first;
-    const auto spread = [&](QZ_Variable* other) {
-      if (!UnitOf(*other).empty() || taken_.count(other) != 0) return;
-      taken_.emplace(other, reach[i].second);
-      reach.emplace_back(other, reach[i].second);
-    };
-    for (QZ_Variable* m : problem.Matched(v)) spread(m);
-    const auto tied = ties.find(v);
-    if (tied != ties.end())
-      for (QZ_Variable* other : tied->second) spread(other);
-  }
-}
-
-std::string Units::Of(const QZ_VarParam& variable) const {
-  std::string unit = UnitOf(variable);
-  if (!unit.empty()) return unit;
-  const auto taken = taken_.find(&variable);
-  return taken == taken_.end() ? std::string() : taken->second;
-}
-
 std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
                                         const zebexp::NameList& unused, const Units& units) {
   const Reader reader(problem, unused, units);
@@ -569,29 +492,36 @@ void PrintStreamTable(const std::vector<StreamColumn>& columns, const std::strin
   std::vector<std::size_t> widths;
   for (const StreamColumn& c : columns)
     widths.push_back(std::max({std::size_t{12}, c.path.size(), c.phase.size()}));
-  std::printf("%s\n  %-*s  %-*s", heading.c_str(), static_cast<int>(rowWidth), "member",
-              static_cast<int>(unitWidth), "unit");
-  for (std::size_t k = 0; k < columns.size(); ++k)
-    std::printf("  %*s", static_cast<int>(widths[k]), columns[k].path.c_str());
-  std::printf("\n");
+  // The columns in blocks, each as many as fit kTableWidth characters a
+  // line beside the labels (at least one), each block under a line of its
+  // own headers.
+  const std::size_t labels = 2 + rowWidth + 2 + unitWidth;
+  std::printf("%s\n", heading.c_str());
   bool blank = false;
-  const auto line = [&](const std::string& name, const std::string& unit, auto cellOf) {
-    std::printf("  %-*s  %-*s", static_cast<int>(rowWidth), name.c_str(),
-                static_cast<int>(unitWidth), unit.c_str());
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-      const std::string cell = cellOf(columns[k]);
-      blank = blank || cell.empty();
-      std::printf("  %*s", static_cast<int>(widths[k]), cell.c_str());
-    }
-    std::printf("\n");
-  };
-  if (phases) line("phase", "", [](const StreamColumn& c) { return c.phase; });
-  for (const Line& l : lines)
-    line(l.name, l.unit, [&l](const StreamColumn& c) {
-      for (const StreamRow& r : c.rows)
-        if (r.set && r.name == l.name) return Six(r.value);
-      return std::string();
-    });
+  for (std::size_t first = 0; first < columns.size();) {
+    std::size_t end = first + 1, width = labels + 2 + widths[first];
+    while (end < columns.size() && width + 2 + widths[end] <= kTableWidth)
+      width += 2 + widths[end++];
+    const auto line = [&](const std::string& name, const std::string& unit, auto cellOf) {
+      std::printf("  %-*s  %-*s", static_cast<int>(rowWidth), name.c_str(),
+                  static_cast<int>(unitWidth), unit.c_str());
+      for (std::size_t k = first; k < end; ++k) {
+        const std::string cell = cellOf(columns[k]);
+        blank = blank || cell.empty();
+        std::printf("  %*s", static_cast<int>(widths[k]), cell.c_str());
+      }
+      std::printf("\n");
+    };
+    line("member", "unit", [](const StreamColumn& c) { return c.path; });
+    if (phases) line("phase", "", [](const StreamColumn& c) { return c.phase; });
+    for (const Line& l : lines)
+      line(l.name, l.unit, [&l](const StreamColumn& c) {
+        for (const StreamRow& r : c.rows)
+          if (r.set && r.name == l.name) return Six(r.value);
+        return std::string();
+      });
+    first = end;
+  }
   if (blank)
     std::printf(
         "  (blank: the column has no such value, no equation sets it, or its phase is absent)\n");
@@ -663,41 +593,9 @@ class PhaseMarks {
 
 }  // namespace
 
-std::vector<ValueRow> Values(const zebexp::Problem& problem,
-                             const zebexp::StructureReport& structure, const Units& units,
-                             const std::vector<StreamColumn>& columns) {
-  std::vector<ValueRow> rows;
-  // Sized once: a large flowsheet's rows are the run's largest block.
-  std::size_t count = 0;
-  for (QZ_Variable* v : problem.Variables()) count += problem.Representative(v) == v ? 1 : 0;
-  rows.reserve(count);
-  const NameSet inNoEquation(structure.unused);
-  const NameSet held(structure.held);
-  const GroupNames groups(problem);
-  const PhaseMarks phases(columns);
-  for (QZ_Variable* v : problem.Variables()) {
-    if (problem.Representative(v) != v) continue;
-    ValueRow row;
-    row.name = groups.Of(v);
-    row.value = v->v();
-    row.unit = units.Of(*v);
-    // A group whose members carry units of their own that differ.
-    for (QZ_Variable* m : problem.Matched(v)) {
-      const std::string unit = UnitOf(*m);
-      if (!unit.empty() && unit != row.unit)
-        row.otherUnits += (row.otherUnits.empty() ? "" : ", ") + groups.PathOf(m) + " in " + unit;
-    }
-    row.fixed = Fixed(problem, v);
-    row.unused = inNoEquation.Contains(row.name);
-    row.held = held.Contains(row.name);
-    row.phase = phases.Of(groups.PathOf(v));
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
-void PrintValues(const std::vector<ValueRow>& rows, const std::vector<StreamColumn>& columns,
-                 bool all, const std::string& heading) {
+void PrintValues(const zebexp::Problem& problem, const zebexp::StructureReport& structure,
+                 const Units& units, const std::vector<StreamColumn>& columns, bool all,
+                 const std::string& heading) {
   // A name that the table stands for: every member of its group (A = B)
   // in a model a column stands for.
   std::unordered_set<std::string> models;
@@ -710,23 +608,44 @@ void PrintValues(const std::vector<ValueRow>& rows, const std::vector<StreamColu
     }
     return true;
   };
-  std::vector<const ValueRow*> shown;
-  for (const ValueRow& r : rows)
-    if (all || (!r.fixed && !r.unused && !inColumn(r.name))) shown.push_back(&r);
-  if (shown.empty() && !all) return;
-  std::printf("%s:\n", heading.c_str());
-  bool absent = false;
-  for (const ValueRow* r : shown) {
-    std::string value = zebexp::RealText(r->value) + (r->unit.empty() ? "" : " " + r->unit);
-    value += r->fixed    ? "  (fixed)"
-             : r->unused ? "  (in no equation)"
-             : r->held   ? "  (held in a steady state)"
-                         : "";
-    if (!r->otherUnits.empty()) value += "  (the units differ: " + r->otherUnits + ")";
-    if (!r->phase.empty()) value += "  (" + r->phase + ")";
-    absent = absent || r->phase.rfind("absent", 0) == 0;
-    std::printf("  %-40s %s\n", r->name.c_str(), value.c_str());
+  const NameSet inNoEquation(structure.unused);
+  const NameSet held(structure.held);
+  const GroupNames groups(problem);
+  const PhaseMarks phases(columns);
+  // Each row is printed as it is made: a large flowsheet's rows are never
+  // held together.
+  bool headed = false, absent = false;
+  ValueRow r;
+  for (QZ_Variable* v : problem.Variables()) {
+    if (problem.Representative(v) != v) continue;
+    r.name = groups.Of(v);
+    r.fixed = Fixed(problem, v);
+    r.unused = inNoEquation.Contains(r.name);
+    if (!all && (r.fixed || r.unused || inColumn(r.name))) continue;
+    r.value = v->v();
+    r.unit = units.Of(*v);
+    // A group whose members carry units of their own that differ.
+    r.otherUnits.clear();
+    for (QZ_Variable* m : problem.Matched(v)) {
+      const std::string unit = units.Own(*m);
+      if (!unit.empty() && unit != r.unit)
+        r.otherUnits += (r.otherUnits.empty() ? "" : ", ") + groups.PathOf(m) + " in " + unit;
+    }
+    r.held = held.Contains(r.name);
+    r.phase = phases.Of(groups.PathOf(v));
+    if (!headed) std::printf("%s:\n", heading.c_str());
+    headed = true;
+    std::string value = zebexp::RealText(r.value) + (r.unit.empty() ? "" : " " + r.unit);
+    value += r.fixed    ? "  (fixed)"
+             : r.unused ? "  (in no equation)"
+             : r.held   ? "  (held in a steady state)"
+                        : "";
+    if (!r.otherUnits.empty()) value += "  (the units differ: " + r.otherUnits + ")";
+    if (!r.phase.empty()) value += "  (" + r.phase + ")";
+    absent = absent || r.phase.rfind("absent", 0) == 0;
+    std::printf("  %-40s %s\n", r.name.c_str(), value.c_str());
   }
+  if (!headed && all) std::printf("%s:\n", heading.c_str());
   if (absent)
     std::printf(
         "  (absent phase: the phase is not present; its rows are what its equations give, "
@@ -856,12 +775,27 @@ void JsonColumn(std::string& out, const StreamColumn& column) {
 
 }  // namespace
 
-std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Problem& problem,
-                         const std::vector<StreamColumn>& columns, ValuesAre values,
-                         const Units& units, const std::vector<std::string>& stability,
-                         const std::vector<std::string>& warnings) {
+std::vector<std::string> JsonDocument(const zebexp::SolveReport& report,
+                                      const zebexp::Problem& problem,
+                                      const std::vector<StreamColumn>& columns, ValuesAre values,
+                                      const Units& units, const std::vector<std::string>& stability,
+                                      const std::vector<std::string>& warnings) {
   const zebexp::StructureReport& st = report.structure;
-  std::string out = "{\n  \"status\": ";
+  // The document in pieces of about kPiece bytes: a large flowsheet's
+  // document grows piece by piece, never copied whole into a string twice
+  // its size.
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::vector<std::string> pieces;
+  std::string out;
+  const auto spill = [&] {
+    if (out.size() < kPiece) return;
+    pieces.push_back(std::move(out));
+    pieces.back().shrink_to_fit();
+    out = std::string();
+    out.reserve(kPiece + kPiece / 4);
+  };
+  out.reserve(kPiece + kPiece / 4);
+  out += "{\n  \"status\": ";
   JsonText(out, report.converged        ? "converged"
                 : report.nothingToSolve ? "nothing to solve"
                                         : "not converged");
@@ -920,6 +854,7 @@ std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Proble
     out += i == 0 ? "\n    " : ",\n    ";
     JsonKey(out, columns[i].path);
     JsonColumn(out, columns[i]);
+    spill();
   }
   out += columns.empty() ? "}" : "\n  }";
   // Every variable by its path; a group of matched variables under each
@@ -958,9 +893,11 @@ std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Proble
       JsonText(out, group);
     }
     out += '}';
+    spill();
   }
   out += first ? "}\n}\n" : "\n  }\n}\n";
-  return out;
+  pieces.push_back(std::move(out));
+  return pieces;
 }
 
 std::string RefusalJson(int code, const std::string& message) {

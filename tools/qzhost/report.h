@@ -11,6 +11,7 @@
 
 #include "zebexp/problem.h"
 
+class QZ_ModelType;
 class QZ_Variable;
 class QZ_VarParam;
 namespace zebexp {
@@ -21,22 +22,45 @@ struct StructureReport;
 
 namespace qzhost {
 
+// A model type's name from its description ("MATERIALSTREAM").
+std::string TypeName(const QZ_ModelType& model);
+
 // The unit of a variable's value type ("C", "kmol/hr"); "" for none.
 std::string UnitOf(const QZ_VarParam& variable);
 
-// The unit of each variable of a problem as its results show it: its value
-// type's; for a variable whose type gives none (a signal, a bare fraction),
-// the unit of what it is one with: a member of its group of matched
-// variables (a connection of two variables), or the other side of an
-// equation A = B of two variables alone that counts at the problem's values
-// (a stream's VF = its phase element's VF), and so on along such ties. One
-// quantity shows one unit wherever it is printed.
+// The unit each variable of a problem carries by itself: its value
+// type's; for a variable whose type gives none but whose holder's equations
+// fix one, that unit (units.cpp: the interface blocks' SI port in K, Pa,
+// kmol/s and J/kmol; the polymer stream's composite attributes; a
+// concentration model's CONC by its basis). "" for none.
+class KnownUnits {
+ public:
+  explicit KnownUnits(const zebexp::Problem& problem);
+  std::string Of(const QZ_VarParam& variable) const;
+  bool Has(const QZ_VarParam& variable) const {
+    return known_.count(&variable) != 0 || !UnitOf(variable).empty();
+  }
+
+ private:
+  std::unordered_map<const QZ_VarParam*, const char*> known_;  // the fixed ones, by the host
+};
+
+// The unit of each variable of a problem as its results show it: the one
+// it carries (KnownUnits); for a variable that carries none (a signal, a
+// bare fraction), the unit of what it is one with: a member of its group of
+// matched variables (a connection of two variables), or the other side of
+// an equation A = B of two variables alone that counts at the problem's
+// values (a stream's VF = its phase element's VF), and so on along such
+// ties. One quantity shows one unit wherever it is printed.
 class Units {
  public:
   explicit Units(const zebexp::Problem& problem);
   std::string Of(const QZ_VarParam& variable) const;
+  // The unit it carries by itself.
+  std::string Own(const QZ_VarParam& variable) const { return own_.Of(variable); }
 
  private:
+  KnownUnits own_;
   std::unordered_map<const QZ_VarParam*, std::string> taken_;  // the variables without their own
 };
 
@@ -92,11 +116,14 @@ std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
 // `heading`, then one column per stream, one row per quantity that any
 // column sets (the phase state first), each with its unit, values to 6
 // significant digits; a row's cell empty where its column does not set it.
-// Nothing without columns.
+// The columns stand in blocks of as many as fit a line of 120 characters
+// (one at least), each block under its own line of headers, every row in
+// each. Nothing without columns.
 void PrintStreamTable(const std::vector<StreamColumn>& columns, const std::string& heading);
 
-// Every variable (a group of matched variables once): its value, unit and
-// whether it is fixed, or in no equation (named in `unused`).
+// One variable (a group of matched variables once) as the results show
+// it: its value, unit and whether it is fixed, or in no equation (named in
+// the structure report's `unused`).
 struct ValueRow {
   std::string name;
   double value = 0;
@@ -112,16 +139,15 @@ struct ValueRow {
   // liquid 2", "incipient phase: vapour"; "" otherwise.
   std::string phase;
 };
-std::vector<ValueRow> Values(const zebexp::Problem& problem,
-                             const zebexp::StructureReport& structure, const Units& units,
-                             const std::vector<StreamColumn>& columns);
-// `heading` (with ":"), one line each ("F.T  95.0 C  (fixed)"): all of
-// them, or (`all` false) the unknowns that equations set (not fixed, in an
-// equation) outside the models the stream table stands for: the other
-// models' results; a row's absent or incipient phase after it.
-// Nothing when none is left.
-void PrintValues(const std::vector<ValueRow>& rows, const std::vector<StreamColumn>& columns,
-                 bool all, const std::string& heading);
+// `heading` (with ":"), one line each ("F.T  95.0 C  (fixed)"), in the
+// order of the problem's variables: all of them, or (`all` false) the
+// unknowns that equations set (not fixed, in an equation) outside the
+// models the stream table stands for: the other models' results; a row's
+// absent or incipient phase after it. Nothing when none is left. Each
+// line is printed as it is made, none kept.
+void PrintValues(const zebexp::Problem& problem, const zebexp::StructureReport& structure,
+                 const Units& units, const std::vector<StreamColumn>& columns, bool all,
+                 const std::string& heading);
 
 // The text of every equation that counts at the problem's values, by the
 // name reports give it (S.QZ_Eqn12("BENZENE")).
@@ -156,11 +182,14 @@ enum class ValuesAre { kSolution, kLastIterate, kStartValues };
 // ("stability": [...], as the text output shows them after "stability: ")
 // and the warnings the run gave ("warnings": [...], each without "qzhost:
 // warning: "). A value that is not finite is null. Built whole before it
-// is written: memory that runs out leaves nothing half written.
-std::string JsonDocument(const zebexp::SolveReport& report, const zebexp::Problem& problem,
-                         const std::vector<StreamColumn>& columns, ValuesAre values,
-                         const Units& units, const std::vector<std::string>& stability,
-                         const std::vector<std::string>& warnings);
+// is written: memory that runs out leaves nothing half written. The
+// document is the pieces in order (each about a MiB), so that it never
+// stands in memory twice while it grows.
+std::vector<std::string> JsonDocument(const zebexp::SolveReport& report,
+                                      const zebexp::Problem& problem,
+                                      const std::vector<StreamColumn>& columns, ValuesAre values,
+                                      const Units& units, const std::vector<std::string>& stability,
+                                      const std::vector<std::string>& warnings);
 // The document of a run that solved nothing: "status" "refused" (exit code
 // 2: bad arguments, files or statements) or "failed" (the problem did not
 // build), the exit code and what was written on stderr.

@@ -144,7 +144,7 @@ void PrintResults(const zebexp::Problem& problem, const zebexp::SolveReport& rep
   const std::string besides = columns.empty() ? "" : " (besides the stream table)";
   if (valuesAre == ValuesAre::kStartValues) {
     if (all)
-      PrintValues(Values(problem, report.structure, units, columns), columns, true,
+      PrintValues(problem, report.structure, units, columns, true,
                   "values (start values: nothing was solved)");
     return;
   }
@@ -153,21 +153,26 @@ void PrintResults(const zebexp::Problem& problem, const zebexp::SolveReport& rep
       "at the last iterate (iteration " + std::to_string(report.iterations) + "), not a solution";
   PrintStreamTable(columns, solved ? "streams (6 significant digits):"
                                    : "streams " + iterate + " (6 significant digits):");
-  PrintValues(Values(problem, report.structure, units, columns), columns, all,
+  PrintValues(problem, report.structure, units, columns, all,
               all ? (solved ? "values" : "values " + iterate)
                   : (solved ? "results" : "values " + iterate) + besides);
 }
 
 // A connection of two variables makes them one; where both carry a unit
-// and the units differ, the value of one is read in the other's unit (no
+// (their types', or the one their holders' equations fix: KnownUnits) and
+// the units differ, the value of one is read in the other's unit (no
 // connection converts units): said in a warning naming both.
 void WarnConnectedUnits(const zebexp::Problem& problem, const std::vector<Statement>& statements) {
+  if (std::none_of(statements.begin(), statements.end(),
+                   [](const Statement& st) { return st.verb == "connect"; }))
+    return;
+  const KnownUnits units(problem);
   for (const Statement& st : statements) {
     if (st.verb != "connect") continue;
     auto* from = dynamic_cast<QZ_Variable*>(problem.Find(st.words[0].c_str()));
     auto* to = dynamic_cast<QZ_Variable*>(problem.Find(st.words[1].c_str()));
     if (from == nullptr || to == nullptr) continue;
-    const std::string a = UnitOf(*from), b = UnitOf(*to);
+    const std::string a = units.Of(*from), b = units.Of(*to);
     if (a.empty() || b.empty() || a == b) continue;
     std::fprintf(stderr,
                  "qzhost: warning: %s: connect %s %s ties %s in %s to %s in %s: the units "
@@ -384,6 +389,11 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   Doing("solving the problem");
   const zebexp::SolveReport report = zebexp::Solve(problem, options);
   Doing("writing the results");
+  // The solver's working memory (its compiled system and factorisation),
+  // kept for a solve of the same problem again, goes before the results
+  // are made: none follows, and a large flowsheet's results would
+  // otherwise stand beside it.
+  problem.SetWorkspace(nullptr);
   // A failed check solved nothing: the values are the starts.
   const ValuesAre valuesAre = report.converged        ? ValuesAre::kSolution
                               : report.structure.ok() ? ValuesAre::kLastIterate
@@ -391,10 +401,10 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
   const Units units(problem);
   const std::vector<StreamColumn> columns = StreamColumns(problem, report.structure.unused, units);
   if (json) {
-    const std::string document =
+    const std::vector<std::string> document =
         JsonDocument(report, problem, columns, valuesAre, units, stability,
                      Warnings(errors != nullptr ? errors->Text() : std::string()));
-    std::fwrite(document.data(), 1, document.size(), stdout);
+    for (const std::string& piece : document) std::fwrite(piece.data(), 1, piece.size(), stdout);
     written = true;
     return report.converged ? kOk : kFailed;
   }
