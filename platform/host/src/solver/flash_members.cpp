@@ -35,6 +35,21 @@ IndexTexts IndexTexts::Of(const std::vector<std::string>& texts) {
 
 namespace flash {
 
+namespace {
+
+// The entry named `name` of (name, value) pairs in their names' order; the
+// end where none is.
+template <typename Pair>
+typename std::vector<Pair>::const_iterator FindByName(const std::vector<Pair>& sorted,
+                                                      const std::string& name) {
+  const auto at =
+      std::lower_bound(sorted.begin(), sorted.end(), name,
+                       [](const Pair& entry, const std::string& n) { return entry.first < n; });
+  return at != sorted.end() && at->first == name ? at : sorted.end();
+}
+
+}  // namespace
+
 Member& Members::of(Role r) {
   if ((m_present & Bit(r)) != 0) return *const_cast<Member*>(m_of[Slot(r)]);
   // Shared by every element, never written: its views are empty.
@@ -105,10 +120,7 @@ Elements::Elements(std::map<std::string, Members>&& byName) {
 }
 
 Elements::const_iterator Elements::find(const std::string& name) const {
-  const auto at = std::lower_bound(
-      m_elements.begin(), m_elements.end(), name,
-      [](const value_type& element, const std::string& n) { return element.first < n; });
-  return at != m_elements.end() && at->first == name ? at : m_elements.end();
+  return FindByName(m_elements, name);
 }
 
 HolderColumns::HolderColumns(std::map<std::string, std::vector<int>>&& byHolder) {
@@ -128,10 +140,7 @@ HolderColumns::HolderColumns(std::map<std::string, std::vector<int>>&& byHolder)
 }
 
 HolderColumns::const_iterator HolderColumns::find(const std::string& holder) const {
-  const auto at = std::lower_bound(
-      m_holders.begin(), m_holders.end(), holder,
-      [](const value_type& entry, const std::string& h) { return entry.first < h; });
-  return at != m_holders.end() && at->first == holder ? at : m_holders.end();
+  return FindByName(m_holders, holder);
 }
 
 }  // namespace flash
