@@ -51,12 +51,13 @@
 // against the two-phase feeds' at the same N (target 1.5x at the largest N),
 // and each such sheet's at an N above 1000 against its own at 1000 (target
 // 1.3x at the largest N: flat); check against unchecked at each case
-// (target 1.2x for Feeds/1000); and the memory at 1000: a feed's against 1.5
-// KB per equation, a chain's per stream against a feed's per stream (a
+// (target 1.2x for Feeds/1000); and the memory at 1000: a feed's and a
+// three-phase stream's (117 equations) against their targets per equation
+// (MemoryTarget), a chain's per stream against a feed's per stream (a
 // chain's stream holds 30 equations against a feed's 77, with the same
 // members; its per-equation figure is printed beside), the other sheets'
-// without a target (a three-phase stream holds 117 equations). The exit
-// status is 1 when a target that was measured is missed or a case failed.
+// without a target. The exit status is 1 when a target that was measured
+// is missed or a case failed.
 //
 //   flowsheet_bench [--largest=100|1000|3000|10000|100000] [--rounds=R]
 //                   [--files=DIR] [benchmark options]
@@ -689,6 +690,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return met;
   }
 
+  // The peak resident growth per equation at 1000, at most (bytes): a
+  // two-phase feed's near what it was before the flash elements' layout
+  // was kept with the compiled system (about 1220), a three-phase stream's
+  // (all vapour, or two liquids) near what it is with that layout held
+  // compactly (about 1305).
+  static double MemoryTarget(const std::string& sheet) {
+    if (sheet == "Feeds") return 1240.0;
+    if (sheet == "ThreeVapour" || sheet == "ThreeLiquids") return 1340.0;
+    return 0.0;
+  }
+
   // The peak resident growth per equation.
   bool Memory() const {
     bool met = true;
@@ -697,7 +709,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       for (const auto& [n, figures] : byN) {
         const double bytes = figures.at("bytes");
         const double perStream = bytes * figures.at("equations") / n;
-        const bool judged = n == 1000 && (sheet == "Feeds" || sheet == "Chain");
+        const double target = MemoryTarget(sheet);
+        const bool judged = n == 1000 && (target > 0.0 || sheet == "Chain");
         if (bytes < 0) {
           // Below what the peak resident size resolves in every round.
           const double under = kResolvedGrowth / figures.at("equations");
@@ -711,9 +724,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
           continue;
         }
         std::printf("  %s/%d: %.0f bytes (%.0f per stream)", sheet.c_str(), n, bytes, perStream);
-        if (judged && sheet == "Feeds") {
-          met = met && bytes <= 1536.0;
-          std::printf(" (target at most 1536)%s", bytes <= 1536.0 ? "" : "  MISSED");
+        if (judged && target > 0.0) {
+          met = met && bytes <= target;
+          std::printf(" (target at most %.0f)%s", target, bytes <= target ? "" : "  MISSED");
         } else if (judged) {
           // A chain's stream against a feed's: the same members, fewer
           // equations.

@@ -2,11 +2,19 @@
 // member's role and its name, and the families whose starts read it. The
 // initialisation's splits, the stability check, the restart and the
 // liquids' labels read an element's members by role through it.
+//
+// The members are kept compactly, as the compiled system keeps them for
+// every solve: an element holds its members by role (a bit each), each
+// member's columns and variables are views into its store's flat arrays,
+// and its index texts one interned list that every member of the same
+// components shares.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,11 +23,52 @@ class QZ_Variable;
 
 namespace zebexp {
 
-// A flash element's member: its variables by index.
+// A member's index texts ("(\"BENZENE\")", or the one empty text of a
+// scalar), interned: equal lists are one list, compared by address.
+class IndexTexts {
+ public:
+  IndexTexts();
+  // The interned list of `texts`.
+  static IndexTexts Of(const std::vector<std::string>& texts);
+  std::size_t size() const { return m_list->size(); }
+  bool empty() const { return m_list->empty(); }
+  const std::string& operator[](std::size_t i) const { return (*m_list)[i]; }
+  std::vector<std::string>::const_iterator begin() const { return m_list->begin(); }
+  std::vector<std::string>::const_iterator end() const { return m_list->end(); }
+  friend bool operator==(IndexTexts a, IndexTexts b) { return a.m_list == b.m_list; }
+  friend bool operator!=(IndexTexts a, IndexTexts b) { return a.m_list != b.m_list; }
+
+ private:
+  explicit IndexTexts(const std::vector<std::string>* list) : m_list(list) {}
+  const std::vector<std::string>* m_list;
+};
+
+// A member's entries of one kind, one per index text: a view into the
+// store's flat array.
+template <typename T>
+class Entries {
+ public:
+  Entries() = default;
+  Entries(const T* data, std::size_t size) : m_data(data), m_size(size) {}
+  std::size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  const T& operator[](std::size_t i) const { return m_data[i]; }
+  const T* begin() const { return m_data; }
+  const T* end() const { return m_data + m_size; }
+  // A copy a reader extends (the columns of a relation).
+  operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
+
+ private:
+  const T* m_data = nullptr;
+  std::size_t m_size = 0;
+};
+
+// A flash element's member: its variables by index, and their columns
+// (-1: no unknown).
 struct Member {
-  std::vector<std::string> index;
-  std::vector<QZ_Variable*> variable;
-  std::vector<int> column;
+  IndexTexts index;
+  Entries<QZ_Variable*> variable;
+  Entries<int> column;
 };
 
 namespace flash {
@@ -142,32 +191,174 @@ struct Density {
 inline constexpr Density kDensity1 = {kMassDensity1, kMolarDensity1, kMolarMass1};
 inline constexpr Density kDensity2 = {kMassDensity2, kMolarDensity2, kMolarMass2};
 
-// An element's members by name.
-using Members = std::map<std::string, Member>;
-
 constexpr const char* Name(Role r) { return kMembers[r].name; }
+
+// The roles in their names' order, and each role's place in it: an
+// element's members go in that order, as a map by name would give them.
+struct NameOrder {
+  Role byRank[kRoles] = {};
+  unsigned char rankOf[kRoles] = {};
+};
+constexpr bool NameBefore(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b);
+}
+constexpr NameOrder OrderByName() {
+  NameOrder order;
+  for (unsigned r = 0; r < kRoles; ++r) {
+    unsigned rank = 0;
+    for (unsigned o = 0; o < kRoles; ++o)
+      if (NameBefore(Name(static_cast<Role>(o)), Name(static_cast<Role>(r)))) ++rank;
+    order.rankOf[r] = static_cast<unsigned char>(rank);
+    order.byRank[rank] = static_cast<Role>(r);
+  }
+  return order;
+}
+inline constexpr NameOrder kNameOrder = OrderByName();
+static_assert(kRoles <= 32, "an element's members are a bit a role in 32 bits");
+
+// An element's members by role: the present ones (each the store's, or
+// its holder's where it took it), in their names' order. A member asked
+// for (Of) that the element lacks is the one empty member, and the
+// element then has it (Has), as a map by name adds an empty entry.
+class Members {
+ public:
+  // A member and its name, in the names' order.
+  class const_iterator {
+   public:
+    using value_type = std::pair<const char*, const Member&>;
+    const_iterator(std::uint32_t bits, const Member* const* of) : m_bits(bits), m_of(of) {}
+    value_type operator*() const {
+      return {Name(kNameOrder.byRank[__builtin_ctz(m_bits)]), **m_of};
+    }
+    const_iterator& operator++() {
+      m_bits &= m_bits - 1;
+      ++m_of;
+      return *this;
+    }
+    bool operator==(const const_iterator& o) const { return m_of == o.m_of; }
+    bool operator!=(const const_iterator& o) const { return m_of != o.m_of; }
+
+   private:
+    std::uint32_t m_bits;
+    const Member* const* m_of;
+  };
+
+  const_iterator begin() const { return {m_present, m_of.data()}; }
+  const_iterator end() const { return {0, m_of.data() + m_of.size()}; }
+  std::size_t size() const { return m_of.size(); }
+
+  bool has(Role r) const { return ((m_present | m_asked) & Bit(r)) != 0; }
+  // The member where the element has one; null where not.
+  const Member* present(Role r) const {
+    return (m_present & Bit(r)) != 0 ? m_of[Slot(r)] : nullptr;
+  }
+  Member& of(Role r);
+  // Gives the element `member` as its `r` (in place of any it had).
+  void put(Role r, const Member* member);
+
+ private:
+  static std::uint32_t Bit(Role r) { return std::uint32_t{1} << kNameOrder.rankOf[r]; }
+  std::size_t Slot(Role r) const {
+    return static_cast<std::size_t>(__builtin_popcount(m_present & (Bit(r) - 1)));
+  }
+  std::uint32_t m_present = 0;  // by name rank
+  std::uint32_t m_asked = 0;    // lacked, then asked for (Of)
+  std::vector<const Member*> m_of;
+};
+
 // Whether the element has the member.
-inline bool Has(const Members& members, Role r) { return members.count(Name(r)) != 0; }
-// The member (an empty one added where the element has none).
-inline Member& Of(Members& members, Role r) { return members[Name(r)]; }
+inline bool Has(const Members& members, Role r) { return members.has(r); }
+// The member (the empty one where the element has none, which it then has).
+inline Member& Of(Members& members, Role r) { return members.of(r); }
 // The member where the element has it with a variable; null where not.
 inline const Member* Find(const Members& members, Role r) {
-  const auto it = members.find(Name(r));
-  return it == members.end() || it->second.column.empty() ? nullptr : &it->second;
+  const Member* m = members.present(r);
+  return m == nullptr || m->column.empty() ? nullptr : m;
 }
 
-// An element's members by role, looked up once (a reader that asks for
-// many members of many elements reads this, not the names).
+// An element's members by role, for a reader of many elements' members
+// (the stability check): the element's Members, found once.
 struct Roles {
-  const Member* of[kRoles] = {};
+  const Members* members = nullptr;
 };
-inline Roles RolesOf(const Members& members) {
-  Roles roles;
-  for (unsigned r = 0; r < kRoles; ++r) roles.of[r] = Find(members, static_cast<Role>(r));
-  return roles;
-}
+inline Roles RolesOf(const Members& members) { return Roles{&members}; }
 // The member where the element has it with a variable; null where not.
-inline const Member* Find(const Roles& roles, Role r) { return roles.of[r]; }
+inline const Member* Find(const Roles& roles, Role r) {
+  return roles.members == nullptr ? nullptr : Find(*roles.members, r);
+}
+
+// Many elements' members laid out once: each member's variables and
+// columns are views into the flat arrays, each element's Members point to
+// `members`. Its arrays never grow after they are laid.
+struct Store {
+  std::vector<Member> members;
+  std::vector<QZ_Variable*> variables;
+  std::vector<int> columns;
+};
+
+// The elements' members built from their variables, one variable at a
+// time in any order (each member's entries keep the order they came in).
+class ElementsBuilder {
+ public:
+  void Add(const std::string& owner, Role role, std::string index, QZ_Variable* variable,
+           int column);
+  // The elements by name, their members laid in `store` (anew); the
+  // builder is empty after.
+  std::map<std::string, Members> Build(Store& store);
+
+ private:
+  struct Entry {
+    Role role;
+    std::string index;
+    QZ_Variable* variable;
+    int column;
+  };
+  std::map<std::string, std::vector<Entry>> m_owners;
+};
+
+// Elements and their members, by name (the compiled system's, which the
+// stability check, the restart and the liquids' labels read): iterated as
+// (name, members) pairs in the names' order, found by name.
+class Elements {
+ public:
+  using value_type = std::pair<std::string, Members>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+  Elements() = default;
+  explicit Elements(std::map<std::string, Members>&& byName);
+  const_iterator begin() const { return m_elements.begin(); }
+  const_iterator end() const { return m_elements.end(); }
+  std::size_t size() const { return m_elements.size(); }
+  bool empty() const { return m_elements.empty(); }
+  const_iterator find(const std::string& name) const;
+
+ private:
+  std::vector<value_type> m_elements;
+};
+
+// Per holder of a flash element (the path before the element's last
+// member, or a bare element itself), with "." after it: the columns of its
+// variables, each once, ascending. Found by the holder's name; iterated as
+// (name, columns) pairs.
+class HolderColumns {
+ public:
+  using value_type = std::pair<std::string, Entries<int>>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+  HolderColumns() = default;
+  explicit HolderColumns(std::map<std::string, std::vector<int>>&& byHolder);
+  // Its views read its own array: moved, never copied.
+  HolderColumns(HolderColumns&&) = default;
+  HolderColumns& operator=(HolderColumns&&) = default;
+  HolderColumns(const HolderColumns&) = delete;
+  HolderColumns& operator=(const HolderColumns&) = delete;
+  const_iterator begin() const { return m_holders.begin(); }
+  const_iterator end() const { return m_holders.end(); }
+  const_iterator find(const std::string& holder) const;
+
+ private:
+  std::vector<value_type> m_holders;
+  std::vector<int> m_columns;
+};
 
 }  // namespace flash
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <set>
 #include <string>
@@ -24,17 +25,18 @@ using namespace flash;
 void InitialiseStep::CollectFlashElements() {
   // Only the members the step reads below are kept: the other variables'
   // paths would make the step's tables as large as the problem's.
+  ElementsBuilder builder;
   for (QZ_Variable* v : problem.Variables()) {
-    const MemberPath cut = CutPath(problem.PathOf(v));
-    if (cut.owner.empty() ||
-        std::none_of(std::begin(kMembers), std::end(kMembers),
-                     [&](const MemberRead& read) { return cut.member == read.name; }))
-      continue;
-    Member& m = owners[cut.owner][cut.member];
-    m.index.push_back(cut.index);
-    m.variable.push_back(v);
-    m.column.push_back(columnOf(v));
+    MemberPath cut = CutPath(problem.PathOf(v));
+    if (cut.owner.empty()) continue;
+    const auto read =
+        std::find_if(std::begin(kMembers), std::end(kMembers),
+                     [&](const MemberRead& member) { return cut.member == member.name; });
+    if (read != std::end(kMembers))
+      builder.Add(cut.owner, read->role, std::move(cut.index), v, columnOf(v));
   }
+  store = std::make_shared<Store>();
+  owners = builder.Build(*store);
   // A user's start values of some of a flash element's phases do not
   // switch its split off: it runs as if they were not given, and the
   // user's values win for the members they name (put back at the end).
@@ -173,17 +175,20 @@ void InitialiseStep::TakeFromHolders() {
     const auto holder = owners.find(owner.substr(0, dot));
     if (holder == owners.end()) continue;
     const auto& h = holder->second;
-    auto has = [&](Role r) { return Has(h, r) && inSystem(h.at(Name(r))); };
+    auto has = [&](Role r) { return h.present(r) != nullptr && inSystem(*h.present(r)); };
     // The vapour's fraction may be one the problem fixes.
     const bool vapour = Has(h, kVapourFraction) && has(kVapour);
     const bool liquids =
         has(kLiquid1) && has(kLiquid2) && has(kLiquid1Fraction) && has(kLiquid2Fraction);
     if (!(noVapour && vapour) && !(noLiquids && liquids)) continue;
-    for (const auto& [name, member] : h) {
-      const bool isVf = name == Name(kVapourFraction);
-      if (!members.count(name) && name != Name(kFeed) &&
-          (inSystem(member) || (!isVf && name != Name(kVapour)) || (isVf && vapour)))
-        members[name] = member;
+    // The holder's members themselves, not copies: the element reads them.
+    for (unsigned k = 0; k < kRoles; ++k) {
+      const Role r = static_cast<Role>(k);
+      const Member* member = h.present(r);
+      if (member == nullptr || Has(members, r) || r == kFeed) continue;
+      if (inSystem(*member) || (r != kVapourFraction && r != kVapour) ||
+          (r == kVapourFraction && vapour))
+        members.put(r, member);
     }
   }
 }

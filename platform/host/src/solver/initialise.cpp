@@ -98,38 +98,46 @@ void InitialiseStep::ReadLayout() {
 void InitialiseStep::AttachLayout() {
   if (c.flashLayout != nullptr) {
     layout = c.flashLayout;
-  } else {
-    Known();
-    Index();
-    CollectFlashElements();
-    TakeFromHolders();
-    layout->owners = std::move(owners);
-    owners.clear();
-    layout->roles.reserve(layout->owners.size());
-    for (const auto& [owner, members] : layout->owners) {
-      layout->roles.push_back(flash::RolesOf(members));
-      for (const auto& [name, member] : members)
-        for (int col : member.column)
-          if (col >= 0) layout->memberColumns.push_back(col);
-    }
-    for (const auto& [owner, members] : layout->owners)
-      layout->twoLiquids =
-          layout->twoLiquids || (flash::Find(members, flash::kLiquid1) != nullptr &&
-                                 flash::Find(members, flash::kLiquid2) != nullptr);
-    // Each variable's column under each holder its path runs through: its
-    // path cut at each member.
-    for (const auto& [owner, members] : layout->owners) layout->around[HolderOf(owner)];
-    for (QZ_Variable* v : problem.Variables()) {
-      const int col = columnOf(v);
-      if (col < 0) continue;
-      std::string path = problem.PathOf(v);
-      for (MemberPath cut = CutPath(path); !cut.owner.empty(); cut = CutPath(cut.owner)) {
-        const auto holder = layout->around.find(cut.owner + ".");
-        if (holder != layout->around.end()) holder->second.push_back(col);
-      }
-    }
-    c.flashLayout = layout;
+    return;
   }
+  Known();
+  Index();
+  CollectFlashElements();
+  TakeFromHolders();
+  FlashLayout& l = *layout;
+  l.store = store;
+  l.owners = flash::Elements(std::move(owners));
+  owners.clear();
+  l.roles.reserve(l.owners.size());
+  std::map<std::string, std::vector<int>> around;
+  for (const auto& [owner, members] : l.owners) {
+    l.roles.push_back(flash::RolesOf(members));
+    for (const auto& [name, member] : members)
+      for (int col : member.column)
+        if (col >= 0) l.memberColumns.push_back(col);
+    l.twoLiquids = l.twoLiquids || (flash::Find(members, flash::kLiquid1) != nullptr &&
+                                    flash::Find(members, flash::kLiquid2) != nullptr);
+    around[HolderOf(owner)];
+  }
+  std::sort(l.memberColumns.begin(), l.memberColumns.end());
+  l.memberColumns.erase(std::unique(l.memberColumns.begin(), l.memberColumns.end()),
+                        l.memberColumns.end());
+  l.memberColumns.shrink_to_fit();
+  // Each variable's column under each holder its path runs through: its
+  // path cut at each member.
+  for (QZ_Variable* v : problem.Variables()) {
+    const int col = columnOf(v);
+    if (col < 0) continue;
+    for (MemberPath cut = CutPath(problem.PathOf(v)); !cut.owner.empty();
+         cut = CutPath(cut.owner)) {
+      const auto holder = around.find(cut.owner + ".");
+      if (holder != around.end()) holder->second.push_back(col);
+    }
+  }
+  l.around = flash::HolderColumns(std::move(around));
+  // No reader of the compiled system's layout looks a column up.
+  l.columnOf = NumberIndex();
+  c.flashLayout = layout;
 }
 
 void InitialiseStep::Index() {

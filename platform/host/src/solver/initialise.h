@@ -36,27 +36,29 @@ struct Phases {
 };
 
 // What a compiled system's flash elements are, found once for it (the
-// stability check of every solve reads it): each unknown's column by its
-// representative, the rows whose equations hold each unknown (every row
-// of a model with run-time blocks in `changing`), and the elements'
-// members, an external-variable element's with those it takes from its
-// holder.
+// stability check of every solve reads it): the rows whose equations hold
+// each unknown (every row of a model with run-time blocks in `changing`),
+// and the elements' members, an external-variable element's with those it
+// takes from its holder. Kept with the compiled system: only what its
+// readers read, compactly (the members in `store`).
 struct FlashLayout {
+  // Each unknown's column by its representative: found while the layout
+  // is built (empty in a compiled system's, which no reader asks).
   NumberIndex columnOf;
   std::vector<int> rowStart, rowList;
   std::vector<int> changing;
-  std::map<std::string, flash::Members> owners;
+  std::shared_ptr<const flash::Store> store;
+  flash::Elements owners;
   // Each element's members by role, in the owners' order.
   std::vector<flash::Roles> roles;
-  // The columns of every element's members (the ones a reading starts
-  // known where the user gave them).
+  // The columns of every element's members, each once (the ones a reading
+  // starts known where the user gave them).
   std::vector<int> memberColumns;
   // Whether an element has two liquids (X1 and X2): none has where not.
   bool twoLiquids = false;
-  // Per holder of an element (the path before the element's last member,
-  // or a bare element itself), with "." after it: the columns of its
-  // variables, which follow the element's phases.
-  std::map<std::string, std::vector<int>> around;
+  // The columns of the elements' holders' variables, which follow the
+  // elements' phases.
+  flash::HolderColumns around;
   // Per element, found by the stability check at its first test of it: 1
   // where the K-values its relation gives do not follow the trial liquid
   // (its routines say so), so that one evaluation serves every trial; 0
@@ -87,11 +89,12 @@ struct InitialiseStep {
   std::vector<int> slopesAsked;
   std::vector<double> slopesOf;
 
-  // The flash elements: per owner, its members' variables by index. The
-  // initialisation's own, which its starts complete; the readers of a
-  // converged answer read the layout's (elements()).
+  // The flash elements: per owner, its members' variables by index (laid
+  // in `store`). The initialisation's own, which its starts complete; the
+  // readers of a converged answer read the layout's (elements()).
   std::map<std::string, flash::Members> owners;
-  const std::map<std::string, flash::Members>& elements() const { return layout->owners; }
+  std::shared_ptr<flash::Store> store;
+  const flash::Elements& elements() const { return layout->owners; }
   std::vector<std::pair<int, double>> userStarts;
   // The elements' phases start from their splits, the user's values of
   // them set aside (Initialise's `ordinary`).
