@@ -213,11 +213,9 @@ void EnterCase(int connection, int& argc, char**& argv) {
 
 // Binds and listens on `path`; its descriptor.
 int Listen(const char* path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (std::strlen(path) >= sizeof address.sun_path)
+  sockaddr_un address;
+  if (!SocketAddress(path, address))
     Quit(2, "the socket path %s is longer than %zu bytes", path, sizeof address.sun_path - 1);
-  std::strcpy(address.sun_path, path);
   const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   if (listener < 0) Quit(1, "cannot make a socket: %s", std::strerror(errno));
   if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)

@@ -18,7 +18,11 @@
 #ifndef QZHOST_SERVE_H
 #define QZHOST_SERVE_H
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <cstddef>
+#include <cstring>
 
 namespace qzhost {
 
@@ -30,6 +34,16 @@ constexpr std::size_t kLargestRequest = std::size_t{128} << 10;
 // (a request refused, a server gone, a folder not found): never one of
 // qzhost's own (0, 1, 2, or 128 + a signal).
 constexpr int kNotRun = 125;
+
+// The address of the socket at `path`; false when the path is too long
+// for one.
+inline bool SocketAddress(const char* path, sockaddr_un& address) {
+  address = sockaddr_un{};
+  address.sun_family = AF_UNIX;
+  if (std::strlen(path) >= sizeof address.sun_path) return false;
+  std::strcpy(address.sun_path, path);
+  return true;
+}
 
 // Serves cases on the socket argv[1] until standard input ends (exit 0). In
 // the child of each case it returns, argc and argv the case's, its

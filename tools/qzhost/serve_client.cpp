@@ -63,13 +63,11 @@ bool MakeRequest(int argc, char** argv, std::string& request, int fds[3], int& c
 
 // Connects to the server at `path`; -1 with errno set when it cannot.
 int Connect(const char* path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (std::strlen(path) >= sizeof address.sun_path) {
+  sockaddr_un address;
+  if (!qzhost::SocketAddress(path, address)) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  std::strcpy(address.sun_path, path);
   // Above 2: a closed standard descriptor is not taken by the socket.
   const int low = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   if (low < 0) return -1;
