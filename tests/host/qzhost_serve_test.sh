@@ -15,6 +15,7 @@ set -uo pipefail
 QZ_SERVE=on
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 streams=$(cd "$(dirname "$0")/../streams" && pwd)
+checks=$(cd "$(dirname "$0")/../common" && pwd)/qzhost_checks.sh
 [ -n "${qz_socket:-}" ] || { echo "FAIL: no server"; exit 1; }
 server=$(dirname "$qzhost")/qzhost_test_server
 
@@ -98,6 +99,22 @@ exec {hold}>&-
 qz_exec --value-type TEMPERATURE >/dev/null 2>&1 && [ "$qz_by" == server ] ||
   { echo "FAIL: no case served after a child was killed"; fail=1; }
 
+# A server lost mid-script runs no more cases, and nothing falls back to a
+# direct run unsaid: the case ends 125 with the client's line, and the
+# script fails at its exit although its own checks passed.
+out=$(bash -c 'source "$1" "$2"
+  kill -KILL "$qz_server_pid"
+  sleep 0.2
+  qz_exec --value-type TEMPERATURE >/dev/null
+  echo "status $?"
+  exit 0' - "$checks" "$qzhost" 2>&1)
+got=$?
+[ $got -eq 1 ] || { echo "FAIL: a script whose server was lost: exit $got, expected 1"; fail=1; }
+for pattern in '^status 125$' '^qzhost_test_client: cannot reach the case server: ' \
+  '^qzhost_checks: the case server ended with status 137$'; do
+  qz_has "$out" "$pattern" || { echo "FAIL: a script whose server was lost: no line '$pattern'"; echo "$out"; fail=1; }
+done
+
 # The qzhost a user runs has no server in it: with the variable the old
 # test hook read set to anything, a problem file with an unknown statement
 # is refused (exit 2), as without it.
@@ -161,5 +178,5 @@ qz_stop
 got=$?
 [ $got -eq 0 ] || { echo "FAIL: the server ended with $got"; fail=1; }
 
-[ $fail -eq 0 ] && echo "qzhost fork server: ok"
+[ $fail -eq 0 ] && echo "qzhost case server: ok"
 exit $fail
