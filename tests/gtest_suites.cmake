@@ -12,7 +12,11 @@
 #
 # Expects EXECUTABLE, NAME (the executable's target name), LIST_FILE (the
 # written list), WORKING_DIRECTORY, SUITES_PER_PROCESS (how many suites a
-# batch holds at most) and ENVIRONMENT (for every batch, may be empty).
+# batch holds at most), ENVIRONMENT (for every batch, may be empty) and
+# SHUFFLE_SEED: when not empty, each batch runs its tests in an order
+# shuffled by that seed (--gtest_shuffle --gtest_random_seed=SEED, on the
+# test's command line and in GoogleTest's first lines), so that a test
+# that leans on another's having run first fails there, reproducibly.
 
 if(NOT EXISTS "${LIST_FILE}" OR NOT "${LIST_FILE}" IS_NEWER_THAN "${EXECUTABLE}"
    OR NOT "${LIST_FILE}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}"
@@ -53,11 +57,15 @@ if(NOT EXISTS "${LIST_FILE}" OR NOT "${LIST_FILE}" IS_NEWER_THAN "${EXECUTABLE}"
     string(APPEND filter_${k} ":${suite}.*")
     math(EXPR k "${k} % ${batches} + 1")
   endforeach()
+  set(shuffle "")
+  if(NOT "${SHUFFLE_SEED}" STREQUAL "")
+    set(shuffle " --gtest_shuffle [==[--gtest_random_seed=${SHUFFLE_SEED}]==]")
+  endif()
   set(script "")
   foreach(k RANGE 1 ${batches})
     string(SUBSTRING "${filter_${k}}" 1 -1 filter)
     string(APPEND script
-      "add_test([==[${NAME}.batch${k}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+      "add_test([==[${NAME}.batch${k}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==]${shuffle})\n"
       "set_tests_properties([==[${NAME}.batch${k}]==] PROPERTIES"
       " WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] LABELS [==[${NAME}]==]"
       " ENVIRONMENT [==[${ENVIRONMENT}]==])\n")

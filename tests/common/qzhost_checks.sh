@@ -25,22 +25,24 @@ fi
 #
 # Under the sanitizers a qzhost process's start costs much of what a small
 # case costs: the loader relocating the instrumented libraries and the
-# registration of their globals. So the script starts qzhost once, as a
-# server (QZHOST_TEST_SERVE; the protocol is in tools/qzhost/serve.cpp),
-# when this file is sourced, and each case runs in a child forked from it,
-# which goes through qzhost's main as a fresh process would and exits,
-# everything at exit (the sanitizers' checks among it) run for that case.
-# The child opens the caller's standard files by their paths under /proc,
-# one file for stdout and stderr when they are one (2>&1). A case runs
-# directly when the server is off (QZ_SERVE=off in the environment) or
-# gone, when it cannot be reached (in a pipeline's subshell, which bash
-# does not give the server's pipes), and when a standard file is a socket,
-# which no path opens. The server takes one case at a time: never two from
-# process substitutions at once. A run that needs a process of its own
-# (under a ulimit, or measuring the process) starts "$qzhost" directly.
-# With QZ_EXEC_LOG=FILE in the environment each case appends a line to
-# FILE: its wall time in milliseconds, the script, how it ran and its
-# arguments, to find the cases that cost most.
+# registration of their globals. So the script starts the tests' case
+# server once, when this file is sourced: qzhost_test_server, built with
+# the tests beside qzhost, is qzhost's own code with a serving loop first
+# (tools/qzhost/serve.h). Each case is a small process, qzhost_test_client,
+# that hands the server its arguments, environment, folder and its standard
+# descriptors themselves; the server forks a child that goes through
+# qzhost's main on them as a fresh process would and exits, everything at
+# exit (the sanitizers' checks among it) run for that case, and the client
+# exits with the child's status. The server takes one case at a time: a
+# case must not wait on another case's output. Cases run directly when the
+# server is off (QZ_SERVE=off in the environment) or not built beside
+# qzhost (said on stderr). A case the server could not run (the client's
+# status 125, with its line on stderr) or a server that did not start or
+# ended badly fails the script at its exit. A run that needs a process of
+# its own (under a ulimit, or measuring the process) starts "$qzhost"
+# directly. With QZ_EXEC_LOG=FILE in the environment each case appends a
+# line to FILE: its wall time in milliseconds, the script, how it ran and
+# its arguments, to find the cases that cost most.
 qz_exec() {
   [ -n "${QZ_EXEC_LOG:-}" ] || { qz_exec_case "$@"; return; }
   local start=$EPOCHREALTIME status
@@ -52,43 +54,12 @@ qz_exec() {
   return $status
 }
 qz_exec_case() {
-  local -a files=() names=() environment=()
-  local fd name status= out= err=
-  if [ -n "${qz_server_PID:-}" ] && { : >&"${qz_server[1]}"; } 2>/dev/null; then
-    for fd in 0 1 2; do
-      if [[ ! -e /proc/self/fd/$fd ]]; then
-        files+=("")
-      elif [[ -S /proc/self/fd/$fd ]]; then
-        files=()
-        break
-      else
-        files+=("/proc/$BASHPID/fd/$fd")
-      fi
-    done
-  fi
-  if [ ${#files[@]} -eq 3 ]; then
-    # Stdout and stderr go to the child as copies: the request's writing
-    # below moves fds 1 and 2 while the server may already read it.
-    if [ -n "${files[1]}" ]; then
-      exec {out}>&1
-      [[ -n ${files[2]} && /proc/self/fd/1 -ef /proc/self/fd/2 ]] && files[2]=/proc/$BASHPID/fd/$out
-      files[1]=/proc/$BASHPID/fd/$out
-    fi
-    if [ "${files[2]}" == /proc/$BASHPID/fd/2 ]; then
-      exec {err}>&2
-      files[2]=/proc/$BASHPID/fd/$err
-    fi
-    compgen -e >"$dir/.qz_exec.$BASHPID" && mapfile -t names <"$dir/.qz_exec.$BASHPID"
-    for name in "${names[@]}"; do environment+=("$name=${!name}"); done
-    # A server gone closes its pipe: the write then fails, not the shell.
-    trap '' PIPE
-    printf '%s\0' $# "$@" ${#environment[@]} "${environment[@]}" "$PWD" "${files[@]}" \
-      >&"${qz_server[1]}" 2>/dev/null && read -r -u "${qz_server[0]}" status
-    trap - PIPE
-    [ -z "$out" ] || exec {out}>&-
-    [ -z "$err" ] || exec {err}>&-
+  if [ -n "${qz_socket:-}" ]; then
     qz_by=server
-    [[ $status =~ ^[0-9]+$ ]] && return "$status"
+    "$qz_client" "$qz_socket" "$@"
+    local status=$?
+    [ $status -ne 125 ] || : >>"$dir/.qz_not_run"
+    return $status
   fi
   qz_by=direct
   "$qzhost" "$@"
@@ -99,18 +70,44 @@ qz_exec_case() {
 # own EXIT trap does), so that it ends within the script: what it says at
 # exit, and the time it took, are the script's.
 qz_serve() {
-  [ "${QZ_SERVE:-on}" != off ] && [ -z "${qz_server_PID:-}" ] || return 0
-  coproc qz_server { export QZHOST_TEST_SERVE=1; exec "$qzhost"; }
+  [ "${QZ_SERVE:-on}" != off ] && [ -z "${qz_server_pid:-}" ] || return 0
+  local bin=. ready=
+  [[ $qzhost != */* ]] || bin=${qzhost%/*}
+  if [ ! -x "$bin/qzhost_test_server" ] || [ ! -x "$bin/qzhost_test_client" ]; then
+    echo "qzhost_checks: no case server beside $qzhost (qzhost_test_server and" \
+      "qzhost_test_client, built with the tests): every case runs directly" >&2
+    return 0
+  fi
+  qz_client=$bin/qzhost_test_client
+  coproc qz_server { exec "$bin/qzhost_test_server" "$dir/.qz_serve"; }
+  qz_server_pid=$qz_server_PID
   local -a was=()
   eval "was=($(trap -p EXIT))"
-  trap "qz_stop; ${was[2]:-}" EXIT
+  trap "qz_stop || qz_lost=1; ${was[2]:-}"$'\n''[ -z "${qz_lost:-}" ] || exit 1' EXIT
+  read -r -u "${qz_server[0]}" ready
+  if [ "$ready" == ready ]; then
+    qz_socket=$dir/.qz_serve
+  else
+    echo "qzhost_checks: the case server did not start: every case runs directly" >&2
+  fi
 }
+# qz_stop: ends the server and waits for it; false, with a line on stderr,
+# when it ended badly, or did not start, or a case could not be run.
 qz_stop() {
-  [ -n "${qz_server_PID:-}" ] || return 0
-  local pid=$qz_server_PID
-  eval "exec ${qz_server[1]}>&-"
-  unset qz_server_PID
+  [ -n "${qz_server_pid:-}" ] || return 0
+  local pid=$qz_server_pid status
+  [ -z "${qz_server[1]:-}" ] || eval "exec ${qz_server[1]}>&-"
+  unset qz_server_pid qz_socket
   wait "$pid"
+  status=$?
+  if [ $status -ne 0 ]; then
+    echo "qzhost_checks: the case server ended with status $status" >&2
+    return 1
+  fi
+  if [ -e "$dir/.qz_not_run" ]; then
+    echo "qzhost_checks: a case the server could not run (status 125, its line above)" >&2
+    return 1
+  fi
 }
 qz_serve
 

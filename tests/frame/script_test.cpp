@@ -54,6 +54,7 @@ static_assert(qz::ScriptLinesWellFormed(kShortLines));
   ROW(MEMBER, X, QZ_NOTYPE, 0, nullptr)           \
   ROW(SCRIPT, qz::kReconcileScript)
 #define QZ_BODY_KITPOLYRECONCILE(ROW) ROW(SCRIPT, qz::kPolymerReconcileScript)
+#define QZ_BODY_KITOTHERRECONCILE(ROW) ROW(SCRIPT, qz::kReconcileScript)
 #define QZ_BODY_KITSHORT(ROW) ROW(SCRIPT, kShort)
 #define QZ_BODY_KITLONGNAME(ROW) ROW(SCRIPT, kLongName)
 #define QZ_BODY_KITFAULT0(ROW) ROW(SCRIPT, kFault)
@@ -65,6 +66,7 @@ static_assert(qz::ScriptLinesWellFormed(kShortLines));
   QZ_CONTAINER_DEFINE(MODEL, NAME, QZ_GENERICMODEL)
 KIT_TYPE(KITRECONCILE)
 KIT_TYPE(KITPOLYRECONCILE)
+KIT_TYPE(KITOTHERRECONCILE)
 KIT_TYPE(KITSHORT)
 KIT_TYPE(KITLONGNAME)
 KIT_TYPE(KITFAULT0)
@@ -189,8 +191,9 @@ TEST_F(ScriptTest, ThePolymerReconcileScriptReachesTheHostWholeAndItsPairIsBuilt
   EXPECT_EQ(Texts(ScriptCalls(from)),
             (std::vector<std::string>{"QZ_Script Reconcile kind=0 characters=656",
                                       "QZ_Script Reconcile kind=-1 characters=0"}));
-  // The material stream's script of the same name is another pair's.
-  QZ_KITRECONCILE material;
+  // The material stream's script of the same name is another pair's (a
+  // type of this test's own: the first test builds KITRECONCILE's pair).
+  QZ_KITOTHERRECONCILE material;
   const char16_t* materialText = material.Script(u"Reconcile", 0);
   ASSERT_NE(materialText, nullptr);
   EXPECT_NE(Script(materialText), expected);

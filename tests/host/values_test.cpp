@@ -308,6 +308,10 @@ TEST_F(Values, IntegerUnionsOneMemberAtATimeHoldEachOnce) {
   unordered += QZ_IntSetValue(7, 7);
   unordered += QZ_IntSetValue(8, 8);
   EXPECT_EQ(Integers(unordered), (std::vector<int>{9, 7, 8}));
+  // 9 is held and larger than the last member (8): a set taken for
+  // ascending would skip the scan and hold 9 twice.
+  unordered += QZ_IntSetValue(9, 9);
+  EXPECT_EQ(Integers(unordered), (std::vector<int>{9, 7, 8}));
 }
 
 // A copy shares what it holds with its original until either changes:

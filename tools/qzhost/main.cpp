@@ -30,6 +30,9 @@
 #include "catalog/container_types.h"
 #include "output.h"
 #include "qzhost.h"
+#ifdef QZHOST_TEST_SERVER
+#include "serve.h"
+#endif
 #include "zebexp/alloc.h"
 
 namespace qzhost {
@@ -809,7 +812,11 @@ __attribute__((noinline)) void GrowStack() {
 // Memory that runs out ends the run in one line, whatever did the asking;
 // output that could not be written ends it with exit 1, whatever the mode.
 int main(int argc, char** argv) {
-  qzhost::ServeIfAsked(argc, argv);
+#ifdef QZHOST_TEST_SERVER
+  // Only in the tests' case server (serve.h), never in the qzhost a user
+  // runs: each served case's child goes on from here.
+  qzhost::Serve(argc, argv);
+#endif
   // Room held back for the exception and the line, given back when memory
   // runs out; and the stack's.
   constexpr std::size_t kReserve = std::size_t{64} << 10;

@@ -75,12 +75,6 @@ std::vector<std::string> Split(const std::string& text, char separator);
 void Doing(const char* what);
 const char* Doing();
 
-// The test hook QZHOST_TEST_SERVE (serve.cpp): with it in the environment,
-// qzhost serves requests on stdin, each run by a forked child, and exits at
-// their end; this returns only in a child, with the case's arguments.
-// Without it, returns at once.
-void ServeIfAsked(int& argc, char**& argv);
-
 // --- problem files (problem_file.cpp) ---------------------------------------------------
 
 // One statement: its verb, its words, and where it was given ("file:line"

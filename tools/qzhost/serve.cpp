@@ -1,210 +1,281 @@
-// A test hook (QZHOST_TEST_SERVE): qzhost as a fork server, so that a shell
-// test pays the loading and relocation of the host and the plug-in once,
-// not once a case. Each case runs in a child forked before anything of a
-// job has run, which goes on through main() with the case's argument
-// vector, environment, folder and standard files, exactly as a fresh
-// process would, and ends in exit() with main's status, so that everything
-// at exit (atexit handlers, the streams' flushing, the sanitizers' checks)
-// runs for each case.
-//
-// A request on stdin is a run of fields, each ended by a NUL byte: the
-// number of arguments, the arguments (argv[1] on), the number of
-// environment entries, the entries (NAME=VALUE), the working folder, and
-// the paths the child opens as its stdin, stdout and stderr; an empty path
-// leaves that descriptor closed, and the same path for stdout and stderr
-// opens one file for both, so that their lines keep their order as with
-// 2>&1. The answer on stdout is one line: the child's exit status, or
-// 128 + the signal that ended it. At the end of input the server exits 0.
-// It reads and writes its own descriptors without stdio, whose buffers a
-// child would inherit.
+// The shell tests' case server (serve.h): each case runs in a child forked
+// before anything of a job has run, which goes on through main() with the
+// case's argument vector, environment, folder and the caller's standard
+// descriptors themselves, exactly as a fresh process would, and ends in
+// exit() with main's status, so that everything at exit (atexit handlers,
+// the streams' flushing, the sanitizers' checks) runs for each case. The
+// server takes one case at a time and writes its own descriptors without
+// stdio, whose buffers a child would inherit.
+
+#include "serve.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
-
-#include "qzhost.h"
 
 extern char** environ;
 
 namespace qzhost {
 namespace {
 
-const char kServe[] = "QZHOST_TEST_SERVE";
+const char kName[] = "qzhost_test_server";
+const char* g_socket = nullptr;  // the socket's path, removed when the server ends
 
-// A count field as a number; false for none.
-bool ToCount(const std::string& field, std::size_t& count) {
-  if (field.empty() || field.size() > 9 ||
-      field.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  count = std::strtoull(field.c_str(), nullptr, 10);
+[[noreturn]] void End(int status) {
+  if (g_socket != nullptr) unlink(g_socket);
+  std::exit(status);
+}
+
+// One line on stderr, then the end of the server with `status`.
+[[noreturn]] __attribute__((format(printf, 2, 3))) void Quit(int status, const char* format, ...) {
+  std::fprintf(stderr, "%s: ", kName);
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(stderr, format, arguments);
+  va_end(arguments);
+  std::fputc('\n', stderr);
+  End(status);
+}
+
+bool WriteAll(int fd, const char* text, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = send(fd, text, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) return write(fd, text, size) == static_cast<ssize_t>(size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text += n;
+    size -= static_cast<std::size_t>(n);
+  }
   return true;
 }
 
-// The fields of the requests on stdin, read without stdio.
-class Requests {
+// One case. Static: the child's argv and environ point into its request
+// until exit.
+struct Case {
+  std::vector<char> request;  // the message, its fields ended by NULs
+  std::vector<char*> argv, envp;
+  const char* folder = nullptr;
+  const char* files = nullptr;  // '1' or '-' for descriptors 0, 1 and 2
+  int received[3] = {-1, -1, -1};
+  int count = 0;  // descriptors received
+} g_case;
+
+// The fields of a received request, in order.
+class Fields {
  public:
-  // The next field into `field`; false at the end of input.
-  bool Next(std::string& field) {
-    field.clear();
-    for (;;) {
-      if (at_ == size_) {
-        const ssize_t n = read(STDIN_FILENO, buffer_, sizeof buffer_);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at_ = 0;
-        size_ = static_cast<std::size_t>(n);
-      }
-      const char* end = static_cast<const char*>(std::memchr(buffer_ + at_, '\0', size_ - at_));
-      const std::size_t stop = end == nullptr ? size_ : static_cast<std::size_t>(end - buffer_);
-      field.append(buffer_ + at_, stop - at_);
-      at_ = stop;
-      if (end != nullptr) {
-        ++at_;
-        return true;
-      }
-    }
+  Fields(char* begin, char* end) : at_(begin) {
+    for (char* c = begin; c != end; ++c) left_ += *c == '\0' ? 1 : 0;
+  }
+  std::size_t Left() const { return left_; }
+  // The next field; the caller has checked that one is left.
+  char* Next() {
+    char* field = at_;
+    at_ += std::strlen(at_) + 1;
+    --left_;
+    return field;
+  }
+  // A count of fields to follow (at most 9 digits), refused past what the
+  // request holds after it.
+  std::size_t Count(const char* what) {
+    if (left_ == 0) Quit(2, "a request cut short before its number of %s", what);
+    const char* field = Next();
+    const std::size_t size = std::strlen(field);
+    if (size == 0 || size > 9 || std::strspn(field, "0123456789") != size)
+      Quit(2, "a request's number of %s is '%.20s', not a count", what, field);
+    const std::size_t count = std::strtoull(field, nullptr, 10);
+    if (count > left_)
+      Quit(2, "a request names %zu %s but holds %zu more fields", count, what, left_);
+    return count;
   }
 
  private:
-  char buffer_[4096];
-  std::size_t at_ = 0, size_ = 0;
+  char* at_;
+  std::size_t left_ = 0;
 };
 
-// One case. Static: the child's argv and environ point into it until exit.
-struct Case {
-  std::vector<std::string> arguments, environment;
-  std::string folder, files[3];
-  std::vector<char*> argv, envp;
-} g_case;
-
-// The rest of a request of `count` arguments into g_case.
-bool ReadRest(Requests& requests, std::size_t count) {
-  g_case.arguments.assign(count, "");
-  for (std::string& argument : g_case.arguments)
-    if (!requests.Next(argument)) return false;
-  std::string field;
-  if (!requests.Next(field) || !ToCount(field, count)) return false;
-  g_case.environment.assign(count, "");
-  for (std::string& entry : g_case.environment)
-    if (!requests.Next(entry)) return false;
-  if (!requests.Next(g_case.folder)) return false;
-  for (std::string& file : g_case.files)
-    if (!requests.Next(file)) return false;
-  return true;
+void CloseReceived() {
+  for (int k = 0; k < g_case.count; ++k) close(g_case.received[k]);
+  g_case.count = 0;
 }
 
-enum class Read { kCase, kEnd, kCutShort };
-
-// Reads a whole request into g_case.
-Read ReadCase(Requests& requests) {
-  std::string first;
-  std::size_t count = 0;
-  if (!requests.Next(first)) return first.empty() ? Read::kEnd : Read::kCutShort;
-  return ToCount(first, count) && ReadRest(requests, count) ? Read::kCase : Read::kCutShort;
-}
-
-[[noreturn]] void Fail(const char* what, const std::string& path) {
-  const int error = errno;
-  std::fprintf(stderr, "qzhost: serve: %s %s: %s\n", what, path.c_str(), std::strerror(error));
-  _exit(125);
-}
-
-// `path` opened for the child's standard input or output, on a descriptor
-// above 2. Opened without waiting for a pipe's other end; a pipe with no
-// reader left gives a descriptor that writes fail on, as the caller's own.
-int OpenFile(const std::string& path, bool input) {
-  int fd = open(path.c_str(), (input ? O_RDONLY : O_WRONLY | O_APPEND) | O_NONBLOCK);
-  if (fd < 0 && errno == ENXIO && !input) {
-    int ends[2];
-    if (pipe(ends) != 0) Fail("cannot open", path);
-    close(ends[0]);
-    fd = ends[1];
+// The descriptors that rode with the message, moved above 2 so that
+// putting them in place in the child never overwrites one of them.
+void TakeDescriptors(msghdr& message) {
+  g_case.count = 0;
+  bool extra = (message.msg_flags & MSG_CTRUNC) != 0;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+    const std::size_t n = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (std::size_t k = 0; k < n; ++k) {
+      int fd;
+      std::memcpy(&fd, CMSG_DATA(c) + k * sizeof(int), sizeof fd);
+      if (g_case.count == 3) {
+        close(fd);
+        extra = true;
+        continue;
+      }
+      if (fd < 3) {
+        const int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        close(fd);
+        if (high < 0) {
+          CloseReceived();
+          Quit(1, "cannot move a descriptor received: %s", std::strerror(errno));
+        }
+        fd = high;
+      }
+      g_case.received[g_case.count++] = fd;
+    }
   }
-  if (fd < 0) Fail("cannot open", path);
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  const int high = fcntl(fd, F_DUPFD, 3);
-  if (high < 0) Fail("cannot open", path);
-  close(fd);
-  return high;
+  if (extra) {
+    CloseReceived();
+    Quit(2, "a request carries more than three descriptors");
+  }
 }
 
-// In the child: the case's standard files, folder, environment and
-// arguments. Every file is opened, and the folder entered, before the
-// standard descriptors change, so that a failure is told on the server's.
-void EnterCase(int& argc, char**& argv) {
-  int opened[3];
-  for (int fd = 0; fd < 3; ++fd) {
-    const std::string& path = g_case.files[fd];
-    opened[fd] = path.empty()                         ? -1
-                 : fd == 2 && path == g_case.files[1] ? opened[1]
-                                                      : OpenFile(path, fd == 0);
+// Receives one request on `connection` into g_case; a malformed one ends
+// the server.
+void ReadCase(int connection) {
+  if (g_case.request.empty()) g_case.request.resize(kLargestRequest + 1);
+  alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))];
+  iovec io{g_case.request.data(), g_case.request.size()};
+  msghdr message{};
+  message.msg_iov = &io;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  ssize_t n;
+  while ((n = recvmsg(connection, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
   }
-  if (chdir(g_case.folder.c_str()) != 0) Fail("cannot enter", g_case.folder);
-  for (int fd = 0; fd < 3; ++fd)
-    if (opened[fd] < 0)
-      close(fd);
-    else
-      dup2(opened[fd], fd);
-  for (int fd = 0; fd < 3; ++fd)
-    if (opened[fd] >= 0 && (fd < 2 || opened[fd] != opened[1])) close(opened[fd]);
+  if (n < 0) Quit(1, "cannot receive a request: %s", std::strerror(errno));
+  TakeDescriptors(message);
+  const auto size = static_cast<std::size_t>(n);
+  if ((message.msg_flags & MSG_TRUNC) != 0 || size > kLargestRequest)
+    Quit(2, "a request longer than %zu bytes", kLargestRequest);
+  if (size == 0) Quit(2, "a connection that sent no request");
+  char* begin = g_case.request.data();
+  if (begin[size - 1] != '\0') Quit(2, "a request whose last field is not ended by a NUL byte");
 
-  const std::string serve = std::string(kServe) + "=";
-  g_case.envp.clear();
-  for (std::string& entry : g_case.environment)
-    if (entry.compare(0, serve.size(), serve) != 0) g_case.envp.push_back(entry.data());
-  g_case.envp.push_back(nullptr);
-  environ = g_case.envp.data();
-
-  g_case.argv.assign(1, argv[0]);
-  for (std::string& argument : g_case.arguments) g_case.argv.push_back(argument.data());
+  Fields fields(begin, begin + size);
+  const std::size_t arguments = fields.Count("arguments");
+  g_case.argv.assign(1, nullptr);  // argv[0]: the server's, set by the child
+  for (std::size_t k = 0; k < arguments; ++k) g_case.argv.push_back(fields.Next());
   g_case.argv.push_back(nullptr);
-  argc = static_cast<int>(g_case.arguments.size() + 1);
+  const std::size_t entries = fields.Count("environment entries");
+  g_case.envp.clear();
+  for (std::size_t k = 0; k < entries; ++k) g_case.envp.push_back(fields.Next());
+  g_case.envp.push_back(nullptr);
+  if (fields.Left() != 2)
+    Quit(2,
+         "a request holds %zu fields after its environment, not 2 (the folder, the standard files)",
+         fields.Left());
+  g_case.folder = fields.Next();
+  g_case.files = fields.Next();
+  int open = 0;
+  for (const char* c = g_case.files; *c != '\0'; ++c) open += *c == '1' ? 1 : 0;
+  if (std::strlen(g_case.files) != 3 || std::strspn(g_case.files, "1-") != 3)
+    Quit(2, "a request's standard files are '%.20s', not three of '1' (open) or '-' (closed)",
+         g_case.files);
+  if (open != g_case.count)
+    Quit(2, "a request names %d open standard files but carries %d descriptors", open,
+         g_case.count);
+}
+
+// In the child: the case's descriptors, folder, environment and arguments.
+// The folder is entered before the standard descriptors change, so that a
+// failure is told on the server's stderr.
+void EnterCase(int connection, int& argc, char**& argv) {
+  if (chdir(g_case.folder) != 0) {
+    std::fprintf(stderr, "%s: cannot enter %s: %s\n", kName, g_case.folder, std::strerror(errno));
+    _exit(kNotRun);
+  }
+  close(connection);
+  for (int fd = 0, k = 0; fd < 3; ++fd)
+    if (g_case.files[fd] == '1')
+      dup2(g_case.received[k++], fd);
+    else
+      close(fd);
+  CloseReceived();
+  environ = g_case.envp.data();
+  g_case.argv[0] = argv[0];
+  argc = static_cast<int>(g_case.argv.size() - 1);
   argv = g_case.argv.data();
 }
 
-void Answer(int status) {
-  char line[16];
-  const int size = std::snprintf(line, sizeof line, "%d\n", status);
-  for (int done = 0; done < size;) {
-    const ssize_t n = write(STDOUT_FILENO, line + done, static_cast<std::size_t>(size - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) std::exit(1);
-    done += static_cast<int>(n);
+// Binds and listens on `path`; its descriptor.
+int Listen(const char* path) {
+  sockaddr_un address;
+  if (!SocketAddress(path, address))
+    Quit(2, "the socket path %s is longer than %zu bytes", path, sizeof address.sun_path - 1);
+  const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (listener < 0) Quit(1, "cannot make a socket: %s", std::strerror(errno));
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    Quit(1, "cannot bind %s: %s", path, std::strerror(errno));
+  g_socket = path;
+  if (listen(listener, 16) != 0) Quit(1, "cannot listen on %s: %s", path, std::strerror(errno));
+  return listener;
+}
+
+// Whether standard input has ended; anything read on it ends the server.
+bool InputEnded() {
+  char byte;
+  ssize_t n;
+  while ((n = read(STDIN_FILENO, &byte, 1)) < 0 && errno == EINTR) {
   }
+  if (n == 0) return true;
+  if (n < 0) Quit(1, "cannot read its standard input: %s", std::strerror(errno));
+  Quit(2, "reads no requests on its standard input, only its end (the cases come on %s)", g_socket);
 }
 
 }  // namespace
 
-void ServeIfAsked(int& argc, char**& argv) {
-  if (std::getenv(kServe) == nullptr) return;
-  Requests requests;
+void Serve(int& argc, char**& argv) {
+  if (argc != 2 || argv[1][0] == '\0')
+    Quit(2, "usage: %s SOCKET (serves qzhost's cases on SOCKET until stdin ends)", kName);
+  const int listener = Listen(argv[1]);
+  if (!WriteAll(STDOUT_FILENO, "ready\n", 6)) Quit(1, "cannot write to its standard output");
   for (;;) {
-    const Read read = ReadCase(requests);
-    if (read == Read::kEnd) std::exit(0);
-    if (read == Read::kCutShort) {
-      std::fprintf(stderr, "qzhost: serve: a request cut short\n");
-      std::exit(1);
+    pollfd watch[2] = {{STDIN_FILENO, POLLIN, 0}, {listener, POLLIN, 0}};
+    if (poll(watch, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      Quit(1, "cannot wait for a case: %s", std::strerror(errno));
     }
+    if (watch[0].revents != 0 && InputEnded()) End(0);
+    if (watch[1].revents == 0) continue;
+    const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      Quit(1, "cannot accept a case: %s", std::strerror(errno));
+    }
+    ReadCase(connection);
     const pid_t child = fork();
-    if (child < 0) {
-      std::fprintf(stderr, "qzhost: serve: cannot fork: %s\n", std::strerror(errno));
-      std::exit(1);
-    }
+    if (child < 0) Quit(1, "cannot fork: %s", std::strerror(errno));
     if (child == 0) {
-      EnterCase(argc, argv);
+      close(listener);
+      g_socket = nullptr;
+      EnterCase(connection, argc, argv);
       return;
     }
+    CloseReceived();
     int status = 0;
     while (waitpid(child, &status, 0) < 0)
-      if (errno != EINTR) std::exit(1);
-    Answer(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+      if (errno != EINTR) Quit(1, "cannot wait for a case: %s", std::strerror(errno));
+    char line[16];
+    const int size =
+        std::snprintf(line, sizeof line, "%d\n",
+                      WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+    // A client gone before its answer has nothing left to tell.
+    WriteAll(connection, line, static_cast<std::size_t>(size));
+    close(connection);
   }
 }
 
