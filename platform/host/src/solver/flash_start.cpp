@@ -269,6 +269,7 @@ void InitialiseStep::MarkUndampedSets() {
 bool InitialiseStep::StartFlashElements() {
   TakeFromHolders();
   MarkUndampedSets();
+  StartFromEnthalpy();
   given = known;
   SplitLiquids();
   s.Flush();

@@ -110,17 +110,7 @@ void InitialiseStep::SplitPhases() {
           }
       }
       auto kValues = [&] {
-        for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
-        s.Refresh();
-        if (Has(members, kRole)) fromRoutine(Of(members, kRole));
-        if (three && Has(members, kLock1)) fromRoutine(Of(members, kLock1));
-        if (three && Has(members, kLock2)) fromRoutine(Of(members, kLock2));
-        bool usable = true;
-        for (std::size_t i = 0; i < nc && usable; ++i) {
-          ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreign);
-          usable = std::isfinite(ks[i]) && ks[i] > 0.0;
-        }
-        return usable;
+        return trialRatios(members, three, trialColumns, phaseColumns, foreign, ks);
       };
       auto extended = [&](double& e) {
         if (!kValues()) return false;
