@@ -106,6 +106,21 @@ bool InitialiseStep::trialRatios(Members& members, bool three, const std::vector
   return true;
 }
 
+void InitialiseStep::searchColumns(Members& members, bool three, std::vector<int>& trial,
+                                   std::vector<std::pair<int, double>>& before) {
+  const Role conditions[] = {three ? kRatio1 : kRatio,   kLock1, kLock2, kTemperature, kPressure,
+                             three ? kLiquid1 : kLiquid, kVapour};
+  for (const Role r : conditions) {
+    const bool trials = r == conditions[0] || r == kLock1 || r == kLock2;
+    if (Has(members, r))
+      for (int col : Of(members, r).column) {
+        if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
+        before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
+        if (trials) trial.push_back(col);
+      }
+  }
+}
+
 void InitialiseStep::StartFromEnthalpy() {
   for (auto& entry : owners) {
     const std::string& owner = entry.first;
@@ -135,8 +150,8 @@ void InitialiseStep::StartFromEnthalpy() {
     QZ_Variable* hl = variable(three ? "HL1" : "HL");
     if (h == nullptr || hv == nullptr || hl == nullptr) continue;
     const int hCol = columnOf(h), hvCol = columnOf(hv), hlCol = columnOf(hl);
-    const bool hKnown = hCol >= 0 ? known[static_cast<std::size_t>(hCol)] != 0
-                                  : h->CurrentSpec() == QZ_SPEC_FIXED;
+    const bool hKnown =
+        hCol >= 0 ? known[static_cast<std::size_t>(hCol)] != 0 : h->CurrentSpec() == QZ_SPEC_FIXED;
     if (!hKnown || hvCol < 0 || hlCol < 0 || routineRow(hvCol) < 0 || routineRow(hlCol) < 0)
       continue;
     const double target = hCol >= 0 ? s.x[static_cast<std::size_t>(hCol)] : h->v();
@@ -150,13 +165,7 @@ void InitialiseStep::StartFromEnthalpy() {
     const std::vector<int> foreign = foreignOf(members, kVapour);
     std::vector<int> trialColumns;
     std::vector<std::pair<int, double>> before;
-    for (const Role r : {three ? kRatio1 : kRatio, kLock1, kLock2, kTemperature, xRole, kVapour})
-      if (Has(members, r))
-        for (int col : Of(members, r).column) {
-          if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
-          before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
-          if (r != kTemperature && r != xRole && r != kVapour) trialColumns.push_back(col);
-        }
+    searchColumns(members, three, trialColumns, before);
     for (int col : {hvCol, hlCol}) before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
     // A local form's relations read its parameter set, fitted at the
     // trial's phases.
@@ -172,7 +181,8 @@ void InitialiseStep::StartFromEnthalpy() {
       s.Refresh();
       for (int col : {hvCol, hlCol})
         if (!solveAlone(static_cast<std::size_t>(routineRow(col)), col)) return false;
-      e = v * s.x[static_cast<std::size_t>(hvCol)] + (1.0 - v) * s.x[static_cast<std::size_t>(hlCol)];
+      e = v * s.x[static_cast<std::size_t>(hvCol)] +
+          (1.0 - v) * s.x[static_cast<std::size_t>(hlCol)];
       return std::isfinite(e);
     };
     const bool found = searchCondition(t, true, target, 10.0, enthalpy);

@@ -47,8 +47,8 @@ std::string AlikePhases(SteadyStateSystem& system, std::vector<std::string>& ele
       bool alike = !phases.empty();
       for (std::size_t i = 0; i < m->column.size() && alike; ++i) {
         const int a = m->column[i], b = i < phases[0]->column.size() ? phases[0]->column[i] : -1;
-        alike = a >= 0 && b >= 0 &&
-                x[static_cast<std::size_t>(a)] == x[static_cast<std::size_t>(b)];
+        alike =
+            a >= 0 && b >= 0 && x[static_cast<std::size_t>(a)] == x[static_cast<std::size_t>(b)];
       }
       if (phases.empty() || alike) {
         if (phases.empty()) phases.push_back(m);

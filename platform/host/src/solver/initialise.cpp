@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "program.h"
+
 namespace zebexp {
 
 MemberPath CutPath(const std::string& path) {
@@ -90,8 +92,7 @@ std::vector<int> InitialiseStep::HolderColumns() {
   for (QZ_Variable* v : problem.Variables()) {
     const int col = columnOf(v);
     if (col < 0) continue;
-    for (MemberPath cut = CutPath(problem.PathOf(v)); !cut.owner.empty();
-         cut = CutPath(cut.owner))
+    for (MemberPath cut = CutPath(problem.PathOf(v)); !cut.owner.empty(); cut = CutPath(cut.owner))
       if (holders.count(cut.owner + ".")) {
         out.push_back(col);
         break;
@@ -102,9 +103,15 @@ std::vector<int> InitialiseStep::HolderColumns() {
 
 void InitialiseStep::SetAsideAround() {
   for (int col : HolderColumns()) {
-    known[static_cast<std::size_t>(col)] = 0;
-    user[static_cast<std::size_t>(col)] = 0;
+    const std::size_t at = static_cast<std::size_t>(col);
+    known[at] = user[at] = 0;
+    // From the value a problem without a start has: its type's default
+    // (what the step does not start stays there, as in a first solve).
+    const QZ_Value* fresh = c.unknown[at]->QZ_DefaultVALUE();
+    const double v = fresh != nullptr ? detail::NumberOf(*fresh) : std::nan("");
+    if (std::isfinite(v)) s.Set(col, v);
   }
+  s.Flush();
 }
 
 void InitialiseStep::SetAsideConditions() {
@@ -113,7 +120,8 @@ void InitialiseStep::SetAsideConditions() {
     for (const flash::Role r : {flash::kTemperature, flash::kPressure, flash::kParameterSet}) {
       if (!flash::Has(members, r)) continue;
       for (int col : flash::Of(members, r).column)
-        if (col >= 0) known[static_cast<std::size_t>(col)] = user[static_cast<std::size_t>(col)] = 0;
+        if (col >= 0)
+          known[static_cast<std::size_t>(col)] = user[static_cast<std::size_t>(col)] = 0;
     }
   }
 }

@@ -106,7 +106,8 @@ struct InitialiseStep {
   // the element's last member; a bare element's own), from `owners`.
   std::vector<int> HolderColumns();
   // The ordinary start sets every unknown of an element and its holder
-  // anew: the user's values of them are set aside (none known or given).
+  // anew: the user's values of them are set aside (none known or given),
+  // and each starts from its type's default.
   void SetAsideAround();
   // An element's T and P (which its holder's equations give it, or its
   // specification) and its parameter set (its routine's) start where they
@@ -273,6 +274,11 @@ struct InitialiseStep {
   bool trialRatios(flash::Members& members, bool three, const std::vector<int>& trial,
                    const std::vector<int>& phaseColumns, const std::vector<int>& foreign,
                    std::vector<double>& ks);
+  // The columns a search of an element's T or P moves (not known): those
+  // each trial gives anew (its K-values and locks) into `trial`, every one
+  // with its value into `before`, which a failed search puts back.
+  void searchColumns(flash::Members& members, bool three, std::vector<int>& trial,
+                     std::vector<std::pair<int, double>>& before);
   // An element whose enthalpy is known (fixed, or from its holder) while
   // its T is free, its P and feed known and no vapour fraction fixed: T
   // starts where the split at its K-values (the vapour beside one liquid)
