@@ -264,5 +264,28 @@ TEST(GivenStarts, ValuesTheEquationsFixAtTheFirstStepDoNotDerailTheSolve) {
   }
 }
 
+// A start of every phase at one composition (here the type's defaults,
+// no initialisation) makes the Jacobian singular: the verdict names the
+// element's phases that stand alike, not an unknown of the stream that
+// moves with them.
+TEST(GivenStarts, PhasesAtOneCompositionAreNamedAsTheCause) {
+  Statements st = {MATERIALSTREAMFactory,
+                   {"BENZENE", "TOLUENE"},
+                   {{"VALIDPHASES", "Vapor-Liquid"}},
+                   {{"FR", 100.0},
+                    {"FCR(\"BENZENE\")", 50.0},
+                    {"FCR(\"TOLUENE\")", 50.0},
+                    {"T", 95.0},
+                    {"P", 1.0}},
+                   {}};
+  const Answer a = Sheet(st).Solve(false);
+  ASSERT_FALSE(a.converged);
+  EXPECT_NE(a.message.find("the Jacobian is singular at iteration 0: F.PFLASH2(1)'s phases Y and "
+                           "X stand at one composition"),
+            std::string::npos)
+      << a.message;
+  EXPECT_EQ(a.message.find("do not determine"), std::string::npos) << a.message;
+}
+
 }  // namespace
 }  // namespace given_starts_test

@@ -37,6 +37,13 @@ std::string AlikePhases(SteadyStateSystem& system, std::vector<std::string>& ele
   std::size_t k = 0;
   for (const auto& entry : step.elements()) {
     const flash::Roles& roles = step.layout->roles[k++];
+    // A flash element relates its phases (a port's or a stream's phases
+    // follow its element's).
+    if (flash::Find(roles, flash::kRatio) == nullptr &&
+        flash::Find(roles, flash::kRatio1) == nullptr &&
+        flash::Find(roles, flash::kWaterRatio1) == nullptr &&
+        flash::Find(roles, flash::kWaterRatioLiquid) == nullptr)
+      continue;
     // The phases whose compositions stand at one value, each unknown of
     // them alike (a column of none is no unknown: not compared).
     std::vector<const Member*> phases;

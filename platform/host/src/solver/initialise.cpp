@@ -78,7 +78,10 @@ std::string HolderOf(const std::string& element) {
 std::vector<int> InitialiseStep::HolderColumns() {
   std::set<std::string> holders;
   std::vector<int> out;
-  for (auto& [owner, members] : owners) {
+  for (const auto& entry : owners) {
+    // Named, not bound: a lambda below reads them.
+    const std::string& owner = entry.first;
+    const flash::Members& members = entry.second;
     const bool fed = flash::Has(members, flash::kFeed) || flash::Has(members, flash::kFeedNamedZF);
     const bool phases = std::any_of(std::begin(flash::kFractions), std::end(flash::kFractions),
                                     [&](flash::Role r) { return flash::Has(members, r); });
