@@ -8,8 +8,13 @@
 //                   with the phases "Vapor-Liquid-Liquid" at 130 C: all
 //                   vapour, both liquids absent;
 //   ThreeLiquids/N: the same feeds at 25 C: two liquids, the vapour absent;
-// the last three are the sheets whose flash elements have a phase absent,
-// the answers the stability check of a converged answer is for. N = 10, 100
+//   Crossing/N:     N benzene/toluene/water feeds (30/30/60 kmol/hr, 1 bar,
+//                   "Vapor-Liquid-Liquid") at 79 C: a vapour beside both
+//                   liquids, the free water gone at 80 C, so that every move
+//                   below crosses that boundary and back;
+// ThreeVapour, ThreeLiquids and Vapour are the sheets whose flash elements
+// have a phase absent, the answers the stability check of a converged
+// answer is for. N = 10, 100
 // and 1000; --largest=3000 adds 3000 to the three-phase sheets,
 // --largest=10000 that and 10000 to the others, --largest=100000 feeds of
 // 100000 as well; --largest=100 stops at 100. (A three-phase sheet stops at
@@ -50,10 +55,14 @@
 // qzhost run per stream of the sheets with a phase absent: the vapour feeds'
 // against the two-phase feeds' at the same N (target 1.5x at the largest N),
 // and each such sheet's at an N above 1000 against its own at 1000 (target
-// 1.3x at the largest N: flat); check against unchecked at each case
-// (target 1.2x for Feeds/1000); and the memory at 1000: a feed's and a
-// three-phase stream's (117 equations) against their targets per equation
-// (MemoryTarget), a chain's per stream against a feed's per stream (a
+// 1.3x at the largest N: flat); the crossing sheet's second solution per
+// equation against ThreeLiquids' at the same N (target 4x at the largest N:
+// a second solution that crosses a boundary is solved again from the
+// ordinary start where Newton from the last answer fails); check against
+// unchecked at each case (target 1.2x for Feeds/1000); and the memory at
+// 1000: a feed's and a three-phase stream's (117 equations) against their
+// targets per equation (MemoryTarget), a chain's per stream against a
+// feed's per stream (a
 // chain's stream holds 30 equations against a feed's 77, with the same
 // members; its per-equation figure is printed beside), the other sheets'
 // without a target. The exit status is 1 when a target that was measured
@@ -68,7 +77,8 @@
 // the memory the largest.
 //
 // --files keeps the problem files in DIR (feeds_N.solve, chain_N.solve,
-// vapour_N.solve, three_vapour_N.solve, three_liquids_N.solve); without it
+// vapour_N.solve, three_vapour_N.solve, three_liquids_N.solve,
+// crossing_N.solve); without it
 // they go to a temporary directory removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -116,7 +126,7 @@ int g_rounds = 3;  // --rounds (see the head of the file)
 // The sheets (see the head of the file), in the order they run. Each but
 // the chain is of independent feeds, all alike; the chain's first stream is
 // the two-phase feed.
-enum class Sheet { kFeeds, kChain, kVapour, kThreeVapour, kThreeLiquids };
+enum class Sheet { kFeeds, kChain, kVapour, kThreeVapour, kThreeLiquids, kCrossing };
 
 struct SheetFacts {
   const char* name;        // the case's name
@@ -146,6 +156,13 @@ constexpr SheetFacts kSheets[] = {
      {30, 30, 40},
      25,
      "three phases allowed, two liquids: the vapour absent"},
+    {"Crossing",
+     "crossing",
+     "Vapor-Liquid-Liquid",
+     "BENZENE,TOLUENE,WATER",
+     {30, 30, 60},
+     79,
+     "a vapour beside two liquids; at 80 C the free water is gone"},
 };
 
 const SheetFacts& Facts(Sheet sheet) { return kSheets[static_cast<int>(sheet)]; }
@@ -499,7 +516,8 @@ constexpr int kLargestThreePhase = 3000;
 // A sheet's N: 10 to --largest by tens, the three-phase sheets' with 3000
 // in place of 10000.
 std::vector<int> Sizes(Sheet sheet) {
-  const bool threePhase = sheet == Sheet::kThreeVapour || sheet == Sheet::kThreeLiquids;
+  const bool threePhase =
+      sheet == Sheet::kThreeVapour || sheet == Sheet::kThreeLiquids || sheet == Sheet::kCrossing;
   int largest = std::min(g_largest, threePhase ? kLargestThreePhase : kLargestOthers);
   if (sheet == Sheet::kFeeds) largest = g_largest;
   std::vector<int> sizes;
@@ -562,6 +580,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const std::string& line : m_lost) std::printf("  %s\n", line.c_str());
     met = AgainstSmallest() && met;
     met = PerStream() && met;
+    met = Crossings() && met;
     met = CheckedAgainstUnchecked() && met;
     met = Memory() && met;
     return met;
@@ -665,6 +684,33 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
         std::printf("\n");
       }
+    }
+    return met;
+  }
+
+  // The crossing sheet's second solution per equation against ThreeLiquids'
+  // at the same N (target 4x at the largest N).
+  bool Crossings() const {
+    bool met = true;
+    const auto crossing = m_figures.find(Facts(Sheet::kCrossing).name);
+    const auto liquids = m_figures.find(Facts(Sheet::kThreeLiquids).name);
+    if (crossing == m_figures.end()) return met;
+    std::printf("second solution per equation across a phase boundary, against ThreeLiquids':\n");
+    const int largest = crossing->second.rbegin()->first;
+    for (const auto& [n, figures] : crossing->second) {
+      const double here = figures.at("again_us");
+      const double there = liquids == m_figures.end() || !liquids->second.count(n)
+                               ? -1.0
+                               : liquids->second.at(n).at("again_us");
+      std::printf("  Crossing/%d: ", n);
+      if (here < 0 || there <= 0) {
+        std::printf("not measured%s\n", n == largest ? " (target not judged)" : "");
+        if (n == largest) met = false;
+        continue;
+      }
+      std::printf("%.3g us against %.3g us: %.2fx", here, there, here / there);
+      if (n == largest) met = Judge(here / there, 4.0) && met;
+      std::printf("\n");
     }
     return met;
   }

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -847,17 +848,53 @@ std::vector<std::pair<std::string, Starts>> PerturbedStarts(const Family& f, con
   return out;
 }
 
-// From the ordinary start and from the starts a user may give (above),
-// on the equation basis and the procedure basis (rigorous properties):
-// every run that converges gives the ordinary start's answer, its liquids
-// labelled alike, and passes the independent check. A run that ends
-// unconverged says so and is allowed; the states are every third of the
-// grid's, so that the table stays a few seconds long, and in a sampled
-// run (common/sampling.h) every sixth, the first among them.
+// The start a neighbouring state's answer gives (a flowsheet solved again
+// after its T or P moved): its phase fractions and compositions.
+Starts AnswerStarts(const Family& f, const Mixture& mix, const Answer& a) {
+  Starts st;
+  for (std::size_t p = 0; p < f.phases.size() && p < a.phases.size(); ++p) {
+    st.emplace_back(f.phases[p].fraction, a.phases[p].fraction);
+    for (std::size_t i = 0; i < mix.z.size(); ++i)
+      st.emplace_back(std::string(f.phases[p].composition) + "(\"" + mix.components[i] + "\")",
+                      a.phases[p].x[i]);
+  }
+  return st;
+}
+
+// The share of each kind of start's runs that may end unconverged (where
+// the ordinary start converges): a start the user or a flowsheet gives is
+// never worse than none, Newton from it failing solved again from the
+// ordinary start. The kind is the start's name up to its first digit or
+// sign ("scaled 1" is "scaled ", "neighbour T -5" "neighbour T ").
+struct UnconvergedBound {
+  const char* kind;
+  double share;
+};
+constexpr UnconvergedBound kUnconvergedBounds[] = {
+    {"scaled ", 0.01},    {"liquids swapped", 0.01}, {"every phase the feed", 0.01},
+    {"all vapour", 0.01}, {"neighbour T ", 0.01},    {"neighbour P ", 0.01},
+};
+
+// From the ordinary start and from the starts a user may give (above) and
+// the answers of the neighbouring states (T -5, -1, +1 and +5 K, P x0.8
+// and x1.25), on the equation basis and the procedure basis (rigorous
+// properties): every run that converges gives the ordinary start's answer,
+// its liquids labelled alike, and passes the independent check; a run that
+// ends unconverged says why, and of each kind of start at most the share
+// kUnconvergedBounds allows do. The states are every third of the grid's,
+// so that the table stays a few seconds long, and in a sampled run
+// (common/sampling.h) every sixth, the first among them, with the
+// neighbours at T +5 K and P x0.8 only.
 TEST_P(FlashGridFamily, AnyStartGivesTheOrdinaryStartsAnswer) {
   std::vector<std::string> failures;
   unsigned seed = 20261215u;
   int runs = 0, unconverged = 0;
+  std::map<std::string, std::pair<int, int>> byKind;  // runs, unconverged
+  auto kindOf = [](const std::string& start) {
+    for (const UnconvergedBound& b : kUnconvergedBounds)
+      if (start.rfind(b.kind, 0) == 0) return std::string(b.kind);
+    return start;
+  };
   const std::vector<State>& states = GetParam().states;
   for (std::size_t k = 0; k < states.size(); k += qztest::Sampled() ? 6 : 3) {
     const State& s = states[k];
@@ -867,12 +904,33 @@ TEST_P(FlashGridFamily, AnyStartGivesTheOrdinaryStartsAnswer) {
     for (const char* basis : {"Equation", "Procedure"}) {
       const Answer ordinary = Solve(*s.family, *s.mixture, t, s.p, basis, mode);
       if (!ordinary.converged) continue;  // the grid test above reports it
-      for (const auto& [start, values] : PerturbedStarts(*s.family, *s.mixture, ordinary, seed)) {
+      std::vector<std::pair<std::string, Starts>> starts =
+          PerturbedStarts(*s.family, *s.mixture, ordinary, seed);
+      struct Neighbour {
+        const char* name;
+        double dt, p;
+        bool sampled;
+      };
+      const Neighbour neighbours[] = {
+          {"neighbour T -5", -5, 1, false},   {"neighbour T -1", -1, 1, false},
+          {"neighbour T +1", 1, 1, false},    {"neighbour T +5", 5, 1, true},
+          {"neighbour P x0.8", 0, 0.8, true}, {"neighbour P x1.25", 0, 1.25, false},
+      };
+      for (const Neighbour& n : neighbours) {
+        if (qztest::Sampled() && !n.sampled) continue;
+        const Answer there = Solve(*s.family, *s.mixture, t + n.dt, s.p * n.p, basis, mode);
+        if (there.converged)
+          starts.emplace_back(n.name, AnswerStarts(*s.family, *s.mixture, there));
+      }
+      for (const auto& [start, values] : starts) {
         ++runs;
+        std::pair<int, int>& kind = byKind[kindOf(start)];
+        ++kind.first;
         const Answer a = Solve(*s.family, *s.mixture, t, s.p, basis, mode, std::nan(""), values);
         const std::string where = Name(s, t) + ": " + basis + ", start " + start;
         if (!a.converged) {
           ++unconverged;
+          ++kind.second;
           if (a.message.empty()) failures.push_back(where + ": unconverged without a word");
           // QZ_SHOW_UNCONVERGED=1 prints why each such run stopped.
           if (std::getenv("QZ_SHOW_UNCONVERGED"))
@@ -893,6 +951,15 @@ TEST_P(FlashGridFamily, AnyStartGivesTheOrdinaryStartsAnswer) {
   for (const std::string& f : failures) ADD_FAILURE() << f;
   std::printf("%s: %d runs from perturbed starts, %d unconverged\n", GetParam().name, runs,
               unconverged);
+  for (const auto& [kind, counts] : byKind) {
+    double allowed = 0.0;
+    for (const UnconvergedBound& b : kUnconvergedBounds)
+      if (kind == b.kind) allowed = b.share;
+    std::printf("  %s: %d runs, %d unconverged\n", kind.c_str(), counts.first, counts.second);
+    EXPECT_LE(counts.second, allowed * counts.first)
+        << GetParam().name << ": start " << kind << ": " << counts.second << " of " << counts.first
+        << " runs unconverged, more than the " << allowed * 100 << " % allowed";
+  }
 }
 
 // One suite a family, so that each runs as a test of its own.

@@ -48,10 +48,10 @@ bases water.solve VF LF2 H 'X1("BENZENE")' 'X1("WATER")' 'Y("WATER")' -- \
   Procedure ProcedurePH Equation SmoothEquation
 files=$files_saved
 
-# A start value of a local parameter set's name that names no set: the
-# routine's reason, not the flag's list of causes.
-qz_expect 1 "solve --file '$files/flash2_local.solve' --value F.DSID=5" \
-  'the local parameter set DSID 5 names is unknown'
+# A start value of a local parameter set's name, even one that names no
+# set, is set aside: the set is the one its routine fits at the start.
+qz_expect 0 "solve --file '$files/flash2_local.solve' --value F.DSID=5" \
+  '^converged in 0 iterations'
 
 if [ "$fail" -ne 0 ]; then exit 1; fi
 echo "every basis solved what the others solve"

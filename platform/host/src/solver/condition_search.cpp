@@ -1,10 +1,14 @@
 // The search for the condition a fixed vapour fraction asks for: the T
 // (or P) of an element whose vapour fraction is fixed while that one of
-// its conditions is free, where the split at its K-values gives it.
+// its conditions is free, where the split at its K-values gives it; and
+// the T of an element whose enthalpy is fixed, where the split holds it.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "solver/flash_members.h"
 #include "solver/flash_split.h"
@@ -75,6 +79,125 @@ bool InitialiseStep::searchCondition(const Member& u, bool byT, double target, d
 // The condition a search found, as a split's report names it: "T 350, ".
 std::string InitialiseStep::conditionText(bool byT, double value) {
   return std::string(Name(byT ? kTemperature : kPressure)) + " " + Short(value) + ", ";
+}
+
+}  // namespace zebexp
+
+namespace zebexp {
+
+using namespace flash;
+
+bool InitialiseStep::trialRatios(Members& members, bool three, const std::vector<int>& trial,
+                                 const std::vector<int>& phaseColumns,
+                                 const std::vector<int>& foreign, std::vector<double>& ks) {
+  const Role kRole = three ? kRatio1 : kRatio;
+  const Member& y = Of(members, kVapour);
+  const Member& xs = Of(members, three ? kLiquid1 : kLiquid);
+  for (int col : trial) known[static_cast<std::size_t>(col)] = 0;
+  s.Refresh();
+  if (Has(members, kRole)) fromRoutine(Of(members, kRole));
+  if (three && Has(members, kLock1)) fromRoutine(Of(members, kLock1));
+  if (three && Has(members, kLock2)) fromRoutine(Of(members, kLock2));
+  ks.resize(y.column.size());
+  for (std::size_t i = 0; i < ks.size(); ++i) {
+    ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreign);
+    if (!std::isfinite(ks[i]) || !(ks[i] > 0.0)) return false;
+  }
+  return true;
+}
+
+void InitialiseStep::searchColumns(Members& members, bool three, std::vector<int>& trial,
+                                   std::vector<std::pair<int, double>>& before) {
+  const Role conditions[] = {three ? kRatio1 : kRatio,   kLock1, kLock2, kTemperature, kPressure,
+                             three ? kLiquid1 : kLiquid, kVapour};
+  for (const Role r : conditions) {
+    const bool trials = r == conditions[0] || r == kLock1 || r == kLock2;
+    if (Has(members, r))
+      for (int col : Of(members, r).column) {
+        if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
+        before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
+        if (trials) trial.push_back(col);
+      }
+  }
+}
+
+void InitialiseStep::StartFromEnthalpy() {
+  for (auto& entry : owners) {
+    const std::string& owner = entry.first;
+    Members& members = entry.second;
+    const bool three = Has(members, kLiquid1) && Has(members, kLiquid2) && Has(members, kRatio1);
+    const Role xRole = three ? kLiquid1 : kLiquid;
+    const Role zRole = Has(members, kFeed) ? kFeed : kFeedNamedZF;
+    if (!Has(members, kVapourFraction) || !Has(members, kVapour) || !Has(members, zRole) ||
+        !Has(members, xRole) || !Has(members, kTemperature) || !Has(members, kPressure))
+      continue;
+    const Member& t = Of(members, kTemperature);
+    const Member& y = Of(members, kVapour);
+    const Member& xs = Of(members, xRole);
+    const Member& z = Of(members, zRole);
+    double fixedVf = 0.0;
+    if (t.column.size() != 1 || !isOpen(t) || !isKnown(Of(members, kPressure)) || !isKnown(z) ||
+        !isOpen(y) || !isOpen(xs) || y.index != z.index || xs.index != z.index ||
+        fixedSplit(members, fixedVf))
+      continue;
+    // The element's enthalpy and its phases': by name, the enthalpy known
+    // (a fixed one is no unknown), the phases' given by their routines.
+    auto variable = [&](const char* name) {
+      return dynamic_cast<QZ_Variable*>(problem.Find((owner + "." + name).c_str()));
+    };
+    QZ_Variable* h = variable("H");
+    QZ_Variable* hv = variable("HV");
+    QZ_Variable* hl = variable(three ? "HL1" : "HL");
+    if (h == nullptr || hv == nullptr || hl == nullptr) continue;
+    const int hCol = columnOf(h), hvCol = columnOf(hv), hlCol = columnOf(hl);
+    const bool hKnown =
+        hCol >= 0 ? known[static_cast<std::size_t>(hCol)] != 0 : h->CurrentSpec() == QZ_SPEC_FIXED;
+    if (!hKnown || hvCol < 0 || hlCol < 0 || routineRow(hvCol) < 0 || routineRow(hlCol) < 0)
+      continue;
+    const double target = hCol >= 0 ? s.x[static_cast<std::size_t>(hCol)] : h->v();
+    const std::size_t nc = z.index.size();
+    std::vector<double> zs(nc), ks(nc);
+    double total = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
+    if (!(total > 0.0) || !std::isfinite(target)) continue;
+    for (double& zi : zs) zi /= total;
+    const std::vector<int> phaseColumns = phaseColumnsOf(members);
+    const std::vector<int> foreign = foreignOf(members, kVapour);
+    std::vector<int> trialColumns;
+    std::vector<std::pair<int, double>> before;
+    searchColumns(members, three, trialColumns, before);
+    for (int col : {hvCol, hlCol}) before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
+    // A local form's relations read its parameter set, fitted at the
+    // trial's phases.
+    auto enthalpy = [&](double& e) {
+      if (!three) refit(members);
+      if (!trialRatios(members, three, trialColumns, phaseColumns, foreign, ks)) return false;
+      const double v = detail::VapourFraction(zs, ks);
+      for (std::size_t i = 0; i < nc; ++i) {
+        const double xi = zs[i] / (1.0 + v * (ks[i] - 1.0));
+        put(xs, i, xi);
+        put(y, i, ks[i] * xi);
+      }
+      s.Refresh();
+      for (int col : {hvCol, hlCol})
+        if (!solveAlone(static_cast<std::size_t>(routineRow(col)), col)) return false;
+      e = v * s.x[static_cast<std::size_t>(hvCol)] +
+          (1.0 - v) * s.x[static_cast<std::size_t>(hlCol)];
+      return std::isfinite(e);
+    };
+    const bool found = searchCondition(t, true, target, 10.0, enthalpy);
+    for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
+    const double at = s.x[static_cast<std::size_t>(t.column[0])];
+    for (const auto& [col, v] : before) {
+      s.x[static_cast<std::size_t>(col)] = v;
+      s.Touch(col);
+    }
+    if (!found) continue;
+    set(t, 0, at);
+    s.Flush();
+    report.splits.push_back(owner + ": " + Name(kTemperature) + " " + Short(at) +
+                            " from its enthalpy");
+  }
 }
 
 }  // namespace zebexp

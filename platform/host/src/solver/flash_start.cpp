@@ -274,6 +274,7 @@ void InitialiseStep::MarkUndampedSets() {
 bool InitialiseStep::StartFlashElements() {
   TakeFromHolders();
   MarkUndampedSets();
+  StartFromEnthalpy();
   given = known;
   SplitLiquids();
   s.Flush();

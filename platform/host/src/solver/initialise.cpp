@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "program.h"
+
 namespace zebexp {
 
 MemberPath CutPath(const std::string& path) {
@@ -72,6 +74,60 @@ std::string HolderOf(const std::string& element) {
 }
 
 }  // namespace
+
+std::vector<int> InitialiseStep::HolderColumns() {
+  std::set<std::string> holders;
+  std::vector<int> out;
+  for (const auto& entry : owners) {
+    // Named, not bound: a lambda below reads them.
+    const std::string& owner = entry.first;
+    const flash::Members& members = entry.second;
+    const bool fed = flash::Has(members, flash::kFeed) || flash::Has(members, flash::kFeedNamedZF);
+    const bool phases = std::any_of(std::begin(flash::kFractions), std::end(flash::kFractions),
+                                    [&](flash::Role r) { return flash::Has(members, r); });
+    if (!fed || !phases) continue;
+    holders.insert(HolderOf(owner));
+    for (const auto& [name, member] : members)
+      for (int col : member.column)
+        if (col >= 0) out.push_back(col);
+  }
+  if (holders.empty()) return out;
+  for (QZ_Variable* v : problem.Variables()) {
+    const int col = columnOf(v);
+    if (col < 0) continue;
+    for (MemberPath cut = CutPath(problem.PathOf(v)); !cut.owner.empty(); cut = CutPath(cut.owner))
+      if (holders.count(cut.owner + ".")) {
+        out.push_back(col);
+        break;
+      }
+  }
+  return out;
+}
+
+void InitialiseStep::SetAsideAround() {
+  for (int col : HolderColumns()) {
+    const std::size_t at = static_cast<std::size_t>(col);
+    known[at] = user[at] = 0;
+    // From the value a problem without a start has: its type's default
+    // (what the step does not start stays there, as in a first solve).
+    const QZ_Value* fresh = c.unknown[at]->QZ_DefaultVALUE();
+    const double v = fresh != nullptr ? detail::NumberOf(*fresh) : std::nan("");
+    if (std::isfinite(v)) s.Set(col, v);
+  }
+  s.Flush();
+}
+
+void InitialiseStep::SetAsideConditions() {
+  for (auto& [owner, members] : owners) {
+    if (!flash::Has(members, flash::kFeed) && !flash::Has(members, flash::kFeedNamedZF)) continue;
+    for (const flash::Role r : {flash::kTemperature, flash::kPressure, flash::kParameterSet}) {
+      if (!flash::Has(members, r)) continue;
+      for (int col : flash::Of(members, r).column)
+        if (col >= 0)
+          known[static_cast<std::size_t>(col)] = user[static_cast<std::size_t>(col)] = 0;
+    }
+  }
+}
 
 void InitialiseStep::StartAround(const std::vector<std::string>& elements,
                                  const std::vector<char>& placed) {
@@ -403,6 +459,8 @@ InitialiseReport Initialise(SteadyStateSystem& system, bool ordinary) {
   step.ordinary = ordinary;
   step.Known();
   step.CollectFlashElements();
+  step.SetAsideConditions();
+  if (ordinary) step.SetAsideAround();
   step.report.started += step.s.StartFromEquations(step.known);
   step.Index();
   if (step.StartFlashElements()) step.report.started += step.s.StartFromEquations(step.known);

@@ -104,6 +104,21 @@ struct InitialiseStep {
 
   // The unknowns the user gave (with a matched variable's value) known.
   void Known();
+  // The columns of the flash elements (the owners with a feed and a phase
+  // fraction) and of every variable their holders hold (the path before
+  // the element's last member; a bare element's own), from `owners`.
+  std::vector<int> HolderColumns();
+  // The ordinary start sets every unknown of an element and its holder
+  // anew: the user's values of them are set aside (none known or given),
+  // and each starts from its type's default.
+  void SetAsideAround();
+  // An element's T and P (which its holder's equations give it, or its
+  // specification) and its parameter set (its routine's) start where they
+  // do, whatever the user gave them: their user's values are set aside.
+  void SetAsideConditions();
+  // Whether the user gave a value of some element's or its holder's
+  // unknown (Known and CollectFlashElements run: fresh_start.cpp).
+  bool GivenAround();
   // Whether the user gave unknown `col` (or a variable matched with it).
   bool userGave(int col) const;
   // Elements set anew at some of their phases (`placed`, per column):
@@ -255,6 +270,24 @@ struct InitialiseStep {
                        const std::function<bool(double&)>& extended);
   // The condition a search found, as a split's report names it: "T 350, ".
   static std::string conditionText(bool byT, double value);
+  // The K-values an element's relations hold at the trial values: the
+  // columns `trial` (its K-values and locks) anew from their routines,
+  // then the ratio y / x (of liquid 1 where `three`) of each component;
+  // false where one is not finite and positive.
+  bool trialRatios(flash::Members& members, bool three, const std::vector<int>& trial,
+                   const std::vector<int>& phaseColumns, const std::vector<int>& foreign,
+                   std::vector<double>& ks);
+  // The columns a search of an element's T or P moves (not known): those
+  // each trial gives anew (its K-values and locks) into `trial`, every one
+  // with its value into `before`, which a failed search puts back.
+  void searchColumns(flash::Members& members, bool three, std::vector<int>& trial,
+                     std::vector<std::pair<int, double>>& before);
+  // An element whose enthalpy is known (fixed, or from its holder) while
+  // its T is free, its P and feed known and no vapour fraction fixed: T
+  // starts where the split at its K-values (the vapour beside one liquid)
+  // holds that enthalpy, VF HV + (1 - VF) HL rising with T; the element's
+  // splits then run there as at a fixed T.
+  void StartFromEnthalpy();
 };
 
 }  // namespace zebexp

@@ -156,10 +156,29 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
                        " at iteration " + std::to_string(iteration);
       // A singular Jacobian: the rank check names what the equations leave
       // free at this point.
+      // A singular Jacobian: the rank check names what the equations leave
+      // free at this point. Where a flash element's phases stand at one
+      // composition they are the cause: named beside an unknown of theirs,
+      // in place of another.
       std::vector<detail::SparseLU::Dependency> free;
+      std::vector<std::string> elements;
+      const std::string alike =
+          why == "the Jacobian is singular" ? AlikePhases(system, elements) : std::string();
+      std::string told;
       if (why == "the Jacobian is singular" && c.lu.Dependencies(derivatives.data(), &free) &&
           !free.empty())
-        report.message += ": " + undetermined(free, "");
+        told = undetermined(free, "");
+      const bool theirs = std::any_of(elements.begin(), elements.end(), [&](const std::string& e) {
+        return told.find(" " + e + ".") != std::string::npos;
+      });
+      if (!alike.empty() && !theirs) {
+        report.hint.clear();
+        report.named.clear();
+        told = alike;
+      } else if (!alike.empty()) {
+        told += "; " + alike;
+      }
+      if (!told.empty()) report.message += ": " + told;
       Largest(system, r, scales, options.largest, report);
       return end(x);
     }

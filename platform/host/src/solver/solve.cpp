@@ -171,6 +171,8 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   // phase the element can add, as the routines keep theirs. An answer
   // unstable against a phase its element can add never stands.
   SolveReport result = detail::Newton(system, options, report);
+  // A given start Newton fails from: the ordinary start's (fresh_start.cpp).
+  if (detail::SolveAfresh(system, options, result)) report.initialisation.givenPhases = false;
   SystemState& state = detail::SystemAccess::Of(system);
   bool ordinary = options.initialise && !report.initialisation.givenPhases;
   // The answer before each round's restarts; per element tried in a

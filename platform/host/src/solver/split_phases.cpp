@@ -95,32 +95,15 @@ void InitialiseStep::SplitPhases() {
       double total = 0.0;
       for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
       for (double& zi : zs) zi /= total;
-      std::vector<int> phaseColumns = phaseColumnsOf(members), trialColumns;
+      const std::vector<int> phaseColumns = phaseColumnsOf(members);
       const std::vector<int> foreign = foreignOf(members, kVapour);
       // The K-values and locks each trial gives anew, and what a failed
       // search puts back.
+      std::vector<int> trialColumns;
       std::vector<std::pair<int, double>> before;
-      for (const Role r : {kRole, kLock1, kLock2, kTemperature, kPressure, xRole, kVapour}) {
-        const bool trial = r == kRole || r == kLock1 || r == kLock2;
-        if (Has(members, r))
-          for (int col : Of(members, r).column) {
-            if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
-            before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
-            if (trial) trialColumns.push_back(col);
-          }
-      }
+      searchColumns(members, three, trialColumns, before);
       auto kValues = [&] {
-        for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
-        s.Refresh();
-        if (Has(members, kRole)) fromRoutine(Of(members, kRole));
-        if (three && Has(members, kLock1)) fromRoutine(Of(members, kLock1));
-        if (three && Has(members, kLock2)) fromRoutine(Of(members, kLock2));
-        bool usable = true;
-        for (std::size_t i = 0; i < nc && usable; ++i) {
-          ks[i] = ratio(y.column[i], xs.column[i], phaseColumns, foreign);
-          usable = std::isfinite(ks[i]) && ks[i] > 0.0;
-        }
-        return usable;
+        return trialRatios(members, three, trialColumns, phaseColumns, foreign, ks);
       };
       auto extended = [&](double& e) {
         if (!kValues()) return false;

@@ -19,6 +19,17 @@ namespace detail {
 // `ordinary`: the flash elements' phases start from their splits whatever
 // the user gave them (the start every basis shares).
 InitialiseReport Initialise(SteadyStateSystem& system, bool ordinary = false);
+// Where Newton from a start the user gave (values of a flash element's or
+// its holder's unknowns) or a kept system's last answer did not converge:
+// the ordinary start (Initialise's), Newton again, and one line through
+// options.restarted. The answer replaces `result` where it converges
+// (true); else the first answer and verdict stand (fresh_start.cpp).
+bool SolveAfresh(SteadyStateSystem& system, const SolveOptions& options, SolveReport& result);
+// The flash elements whose phases stand at one composition (a start of
+// every phase at the feed), named with what to write: what makes the
+// Jacobian singular there; empty where none does. `elements` takes their
+// paths (fresh_start.cpp).
+std::string AlikePhases(SteadyStateSystem& system, std::vector<std::string>& elements);
 
 // Newton's method over the system's own state; `report` (what the solution
 // found before Newton) moves into the result.

@@ -1,0 +1,291 @@
+// Starts a user or a flowsheet gives: a flash solved from another state's
+// answer (every unknown given, across a phase boundary), a kept system
+// solved again after its temperature moved, the PH form on every basis,
+// and start values the equations fix at the first step. Each must give
+// the answer the same problem gives from no start (or, for the PH form,
+// the procedure basis's), to 1e-6 in every phase fraction.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/generic_problem.h"
+#include "common/sampling.h"
+#include "zebexp/log.h"
+#include "zebexp/problem.h"
+#include "zebexp/solver.h"
+
+extern "C" QZ_ModelType* PROPS_FLASH2WFactory();
+extern "C" QZ_ModelType* PROPS_FLASH3Factory();
+extern "C" QZ_ModelType* PROPS_LLEFactory();
+extern "C" QZ_ModelType* MATERIALSTREAMFactory();
+
+namespace given_starts_test {
+namespace {
+
+using Values = std::vector<std::pair<std::string, double>>;
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+// One problem: an instance of a type, its components, settings, fixed
+// values and the user's start values (paths within the instance).
+struct Statements {
+  QZ_ModelType* (*factory)();
+  std::vector<std::string> components;
+  Texts sets;
+  Values fixes;
+  Values starts;
+};
+
+struct Answer {
+  bool converged = false;
+  std::string message;
+  std::vector<std::string> restarted;
+  std::map<std::string, double> values;  // every variable not fixed, by path
+  double at(const std::string& path) const {
+    const auto found = values.find(path);
+    return found == values.end() ? std::nan("") : found->second;
+  }
+};
+
+class Sheet {
+ public:
+  explicit Sheet(const Statements& st) : m_problem(qztest::GenericFlag, qztest::GenericList) {
+    zebexp::CallLog::Get().SetEnabled(false);
+    std::string why;
+    m_ok =
+        m_problem.Add("F", st.factory(), &why) && m_problem.SetComponents("F", st.components, &why);
+    for (const auto& [path, text] : st.sets)
+      m_ok = m_ok && m_problem.Set(("F." + path).c_str(), text.c_str(), &why);
+    m_ok = m_ok && m_problem.Build(&why);
+    for (const auto& [path, v] : st.fixes) m_ok = m_ok && m_problem.Fix(("F." + path).c_str(), v);
+    for (const auto& [path, v] : st.starts)
+      m_ok = m_ok && m_problem.SetValue(("F." + path).c_str(), v);
+    EXPECT_TRUE(m_ok) << why;
+  }
+  zebexp::Problem& problem() { return m_problem; }
+  // A solve, with the initialisation step where `initialise` (as qzhost
+  // solve), else from the values the variables hold (the kept system).
+  Answer Solve(bool initialise = true) {
+    Answer a;
+    if (!m_ok) return a;
+    zebexp::SolveOptions options;
+    options.initialise = initialise;
+    options.restarted = [&a](const std::string& line) { a.restarted.push_back(line); };
+    const zebexp::SolveReport report = zebexp::Solve(m_problem, options);
+    a.converged = report.converged;
+    a.message = report.message;
+    for (QZ_Variable* v : m_problem.Variables())
+      if (v->CurrentSpec() != QZ_SPEC_FIXED)
+        a.values[m_problem.PathOf(v)] = v->CurrentValue().Real();
+    return a;
+  }
+
+ private:
+  zebexp::Problem m_problem;
+  bool m_ok = false;
+};
+
+// The largest difference of the phase fractions `fractions` (paths).
+double Apart(const Answer& a, const Answer& b, const std::vector<std::string>& fractions) {
+  double d = 0.0;
+  for (const std::string& f : fractions) d = std::max(d, std::fabs(a.at(f) - b.at(f)));
+  return std::isnan(d) ? 1.0 : d;
+}
+
+// Benzene/toluene/water 30/30/60 kmol/hr at 1 bar, three phases allowed:
+// two liquids at 60 and 70 C, a vapour beside them at 77 and 79 C, the free
+// water gone at 80 C, all vapour at 82 and 87 C (the routines' README: the
+// water's vapour pressure reaches its 0.5 share of 1 bar near 81 C).
+Statements Stream(double t) {
+  return {MATERIALSTREAMFactory,
+          {"BENZENE", "TOLUENE", "WATER"},
+          {{"VALIDPHASES", "Vapor-Liquid-Liquid"}},
+          {{"FR", 120.0},
+           {"FCR(\"BENZENE\")", 30.0},
+           {"FCR(\"TOLUENE\")", 30.0},
+           {"FCR(\"WATER\")", 60.0},
+           {"T", t},
+           {"P", 1.0}},
+          {}};
+}
+const std::vector<std::string> kStreamFractions = {"F.PFLASH3(1).VF", "F.PFLASH3(1).LF1",
+                                                   "F.PFLASH3(1).LF2"};
+const double kTemperatures[] = {60, 70, 77, 79, 80, 82, 87};
+
+// Each temperature solved from each other's answer (every unknown given,
+// as a user pastes the last run's values): the fresh answer, where Newton
+// from the given values fails by way of the ordinary start, said so.
+TEST(GivenStarts, AnotherStatesAnswerGivesTheFreshAnswer) {
+  std::map<double, Answer> fresh;
+  for (double t : kTemperatures) {
+    fresh[t] = Sheet(Stream(t)).Solve();
+    ASSERT_TRUE(fresh[t].converged) << t << " C: " << fresh[t].message;
+  }
+  int pair = 0, restarted = 0;
+  for (double from : kTemperatures)
+    for (double to : kTemperatures) {
+      if (from == to || (qztest::Sampled() && pair++ % 3 != 0)) continue;
+      Statements st = Stream(to);
+      for (const auto& [path, v] : fresh[from].values)
+        if (path.rfind("F.", 0) == 0 && path != "F.T") st.starts.emplace_back(path.substr(2), v);
+      const Answer a = Sheet(st).Solve();
+      const std::string where = std::to_string(from) + " C to " + std::to_string(to) + " C";
+      ASSERT_TRUE(a.converged) << where << ": " << a.message;
+      EXPECT_LE(Apart(a, fresh[to], kStreamFractions), 1e-6) << where;
+      for (const std::string& line : a.restarted)
+        if (line.find("solved again from the ordinary start") != std::string::npos) ++restarted;
+    }
+  // Some moves across a boundary need the ordinary start, and say so.
+  EXPECT_GT(restarted, 0);
+}
+
+// The kept system (a flowsheet solved again after its values change, no
+// initialisation): its temperature across the boundaries and back, each
+// solution the fresh one.
+TEST(GivenStarts, AKeptSystemCrossesBoundariesAndBack) {
+  std::map<double, Answer> fresh;
+  for (double t : kTemperatures) fresh[t] = Sheet(Stream(t)).Solve();
+  Sheet sheet(Stream(79));
+  ASSERT_TRUE(sheet.Solve().converged);
+  for (double t : {80.0, 79.0, 60.0, 87.0, 77.0, 82.0, 70.0, 79.0}) {
+    ASSERT_TRUE(sheet.problem().Fix("F.T", t));
+    const Answer a = sheet.Solve(false);
+    ASSERT_TRUE(a.converged) << t << " C: " << a.message;
+    EXPECT_LE(Apart(a, fresh[t], kStreamFractions), 1e-6) << t << " C";
+  }
+}
+
+// The PH form: T free, the enthalpy fixed at the procedure basis's answer.
+// The equation bases start T from that enthalpy and reach the procedure
+// basis's state from no start and from a user's T 10 K off; the smoothed
+// basis at FLASHSMOOTHTOL 1e-14.
+TEST(GivenStarts, ThePhFormGivesTheProcedureBasissAnswerOnEveryBasis) {
+  struct Case {
+    const char* what;
+    QZ_ModelType* (*factory)();
+    std::vector<std::string> components;
+    Values fixes;
+    std::vector<std::string> fractions;
+  };
+  const Case cases[] = {
+      {"PROPS_FLASH3 n-hexane/water 0.3/0.7, 10 bar",
+       PROPS_FLASH3Factory,
+       {"N-HEXANE", "WATER"},
+       {{"H", -0.02516156974409188}, {"P", 10}, {"Z(\"N-HEXANE\")", 0.3}, {"Z(\"WATER\")", 0.7}},
+       {"F.VF", "F.LF1", "F.LF2"}},
+      {"PROPS_FLASH2W n-heptane/water 0.5/0.5, 10 bar",
+       PROPS_FLASH2WFactory,
+       {"N-HEPTANE", "WATER"},
+       {{"H", -0.017012878624147573}, {"P", 10}, {"Z(\"N-HEPTANE\")", 0.5}, {"Z(\"WATER\")", 0.5}},
+       {"F.VF", "F.LF1", "F.LF2"}},
+  };
+  for (const Case& c : cases) {
+    Texts options = {{"LLSTABILITYCHECK", "On"}, {"FLASHBASIS", "ProcedurePH"}};
+    if (c.factory == PROPS_FLASH2WFactory) options.erase(options.begin());
+    const Answer procedure = Sheet({c.factory, c.components, options, c.fixes, {}}).Solve();
+    ASSERT_TRUE(procedure.converged) << c.what << ": " << procedure.message;
+    for (const char* basis : {"Equation", "SmoothEquation"})
+      for (const char* mode : {"Rigorous", "Local"})
+        for (const bool given : {false, true}) {
+          Texts sets = options;
+          sets.back().second = basis;
+          sets.emplace_back("PROPMODE", mode);
+          sets.emplace_back("FLASHSMOOTHTOL", "1e-14");
+          Values starts;
+          if (given) starts.emplace_back("T", procedure.at("F.T") + 10.0);
+          const Answer a = Sheet({c.factory, c.components, sets, c.fixes, starts}).Solve();
+          const std::string where =
+              std::string(c.what) + ", " + basis + "/" + mode + (given ? ", T given 10 K off" : "");
+          ASSERT_TRUE(a.converged) << where << ": " << a.message;
+          EXPECT_NEAR(a.at("F.T"), procedure.at("F.T"), 1e-6) << where;
+          EXPECT_LE(Apart(a, procedure, c.fractions), 1e-6) << where;
+        }
+  }
+}
+
+// Start values that should not matter: each problem with the value gives
+// the answer it gives without.
+TEST(GivenStarts, ValuesTheEquationsFixAtTheFirstStepDoNotDerailTheSolve) {
+  struct Case {
+    const char* what;
+    Statements st;
+    Values given;
+    std::vector<std::string> fractions;
+  };
+  const Statements lle = {PROPS_LLEFactory,
+                          {"N-PENTANE", "ETHANOL", "WATER"},
+                          {{"KLLSPEC", "Property method"},
+                           {"LLSTABILITYCHECK", "On"},
+                           {"FLASHBASIS", "Equation"},
+                           {"PROPMODE", "Local"}},
+                          {{"T", 180.61704},
+                           {"P", 20},
+                           {"Z(\"N-PENTANE\")", 0.35},
+                           {"Z(\"ETHANOL\")", 0.6},
+                           {"Z(\"WATER\")", 0.05}},
+                          {}};
+  const Statements flash2w = {
+      PROPS_FLASH2WFactory,
+      {"N-HEXANE", "WATER"},
+      {{"FLASHBASIS", "Equation"}, {"PROPMODE", "Local"}},
+      {{"T", 173.15162}, {"P", 20}, {"Z(\"N-HEXANE\")", 0.97}, {"Z(\"WATER\")", 0.03}},
+      {}};
+  const Statements stream = {MATERIALSTREAMFactory,
+                             {"N-HEXANE", "WATER"},
+                             {{"VALIDPHASES", "Vapor-Liquid-FreeWater"}},
+                             {{"FR", 100.0},
+                              {"FCR(\"N-HEXANE\")", 97.0},
+                              {"FCR(\"WATER\")", 3.0},
+                              {"T", 173.15162},
+                              {"P", 20}},
+                             {}};
+  const std::vector<std::string> liquids = {"F.LF1", "F.LF2"};
+  const std::vector<std::string> three = {"F.VF", "F.LF1", "F.LF2"};
+  const Case cases[] = {
+      {"an LLE's K of water", lle, {{"K(\"WATER\")", 7.838572606904729}}, liquids},
+      {"an LLE's parameter set", lle, {{"DSID", 1.0}}, liquids},
+      {"a free-water flash's VF", flash2w, {{"VF", 0.056574397497304627}}, three},
+      {"a stream's element at another P than the stream's",
+       stream,
+       {{"PFLASH2W(1).P", 16.0}},
+       {"F.PFLASH2W(1).VF", "F.PFLASH2W(1).LF1", "F.PFLASH2W(1).LF2"}},
+  };
+  for (const Case& c : cases) {
+    const Answer none = Sheet(c.st).Solve();
+    ASSERT_TRUE(none.converged) << c.what << ", no start: " << none.message;
+    Statements st = c.st;
+    st.starts = c.given;
+    const Answer a = Sheet(st).Solve();
+    ASSERT_TRUE(a.converged) << c.what << ": " << a.message;
+    EXPECT_LE(Apart(a, none, c.fractions), 1e-6) << c.what;
+  }
+}
+
+// A start of every phase at one composition (here the type's defaults,
+// no initialisation) makes the Jacobian singular: the verdict names the
+// element's phases that stand alike, not an unknown of the stream that
+// moves with them.
+TEST(GivenStarts, PhasesAtOneCompositionAreNamedAsTheCause) {
+  Statements st = {MATERIALSTREAMFactory,
+                   {"BENZENE", "TOLUENE"},
+                   {{"VALIDPHASES", "Vapor-Liquid"}},
+                   {{"FR", 100.0},
+                    {"FCR(\"BENZENE\")", 50.0},
+                    {"FCR(\"TOLUENE\")", 50.0},
+                    {"T", 95.0},
+                    {"P", 1.0}},
+                   {}};
+  const Answer a = Sheet(st).Solve(false);
+  ASSERT_FALSE(a.converged);
+  EXPECT_NE(a.message.find("the Jacobian is singular at iteration 0: F.PFLASH2(1)'s phases Y and "
+                           "X stand at one composition"),
+            std::string::npos)
+      << a.message;
+  EXPECT_EQ(a.message.find("do not determine"), std::string::npos) << a.message;
+}
+
+}  // namespace
+}  // namespace given_starts_test
