@@ -132,10 +132,32 @@ bool MinimiseOnFace(const Mixture& m, const Inverse& e, unsigned set, double* b,
   return true;
 }
 
-// The amounts that minimise Q over b >= 0: the least minimum among the
-// faces (Q is convex); on a tie the face with fewer phases.
+// Whether a face's minimum b is Q's minimum over b >= 0: no absent phase
+// k would lower Q, dQ/db_k = 1 - sum_i z_i r_ki / s_i >= 0, that is its
+// fractions sum to at most 1 (Q is convex, so this first-order condition
+// suffices). Decided on the gradient, not on Q itself: a trace phase of
+// amount b lowers Q only by about b^2, below Q's rounding where b is below
+// about 1e-6, but its absent form's fractions sum to 1 + O(b).
+bool Optimal(const Mixture& m, const Inverse& e, unsigned set, const double* b) {
+  for (int k = 0; k < kPhases; ++k) {
+    if (set & (1u << k)) continue;
+    double sum = 0.0;
+    for (int i = 0; i < m.n; ++i) {
+      if (!(m.z[i] > 0.0)) continue;
+      sum += m.z[i] * e.r[k][i] / (b[0] * e.r[0][i] + b[1] * e.r[1][i] + b[2] * e.r[2][i]);
+    }
+    if (sum > 1.0 + 1e-12) return false;
+  }
+  return true;
+}
+
+// The amounts that minimise Q over b >= 0: the face with fewest phases
+// whose minimum is optimal (Optimal); where rounding leaves none so, the
+// least minimum among the faces (Q is convex), on a tie the face with
+// fewer phases.
 bool Amounts(const Mixture& m, const Inverse& e, double* beta) {
   bool found = false;
+  bool optimal = false;
   double best = 0.0;
   for (int count = 1; count <= kPhases; ++count) {
     for (unsigned set = 1; set < (1u << kPhases); ++set) {
@@ -143,8 +165,11 @@ bool Amounts(const Mixture& m, const Inverse& e, double* beta) {
       double b[kPhases];
       double q = 0.0;
       if (!MinimiseOnFace(m, e, set, b, q)) continue;
-      if (!found || q < best - 1e-13 * std::max(1.0, std::fabs(best))) {
+      const bool kkt = Optimal(m, e, set, b);
+      if (optimal && !kkt) continue;
+      if (!found || (kkt && !optimal) || q < best - 1e-13 * std::max(1.0, std::fabs(best))) {
         found = true;
+        optimal = kkt;
         best = q;
         std::copy(b, b + kPhases, beta);
       }
@@ -254,6 +279,26 @@ double VapourMeasure(const Mixture& m, const Flash3& f) {
     return 2.0 - std::max(Sum(f.x[1], m.n), Sum(f.x[2], m.n));
   }
   return f.beta[0];
+}
+
+// A vapour fraction below 1 leaves a liquid: where the answer at the root
+// holds none (a dew point within rounding: a liquid of amount b lowers the
+// Gibbs function by about b^2 only), the liquid nearest to forming, whose
+// fractions sum highest, stands as that trace, of amount 1 - vf. At vf 1,
+// the dew point, it is the liquid that forms there. Either way it is
+// liquid 1 unless it is free water, as the liquid present just below the
+// dew point is: the labels do not jump as vf reaches 1.
+void TraceLiquid(const Mixture& m, double vf, Rigour rigour, Flash3& f) {
+  if (f.beta[1] > 0.0 || f.beta[2] > 0.0) return;
+  const int k = Sum(f.x[2], m.n) > Sum(f.x[1], m.n) ? 2 : 1;
+  if (vf < 1.0) {
+    f.beta[0] = vf;
+    f.beta[k] = 1.0 - vf;
+  }
+  if (k == 2 && rigour == Rigour::kFull) {
+    SwapLiquids(f, m.n);
+    std::swap(f.h[1], f.h[2]);
+  }
 }
 
 // How many substitutions the liquids' activity coefficients get before
@@ -596,7 +641,9 @@ int Flash3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidO
         p, Lowest(m), kHighestT, vf);
     return kNoSolution;
   }
-  return Settle(flashAt, measure, vf, t, 1e-9, out);
+  if (int bad = Settle(flashAt, measure, vf, t, 1e-9, out)) return bad;
+  TraceLiquid(m, vf, rigour, out);
+  return kOk;
 }
 
 int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidOrder& order,
@@ -643,7 +690,9 @@ int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidO
         t, std::exp(lnLow), std::exp(lnHigh), vf);
     return kNoSolution;
   }
-  return Settle(flashAt, measure, vf, lnp, 1e-11, out);
+  if (int bad = Settle(flashAt, measure, vf, lnp, 1e-11, out)) return bad;
+  TraceLiquid(m, vf, rigour, out);
+  return kOk;
 }
 
 }  // namespace qzr::thermo

@@ -318,6 +318,55 @@ int FlashPH(const Mixture& m, double p, double h, Flash& out) {
 // stable the one from Z stays.
 bool KeepFirst(const Flash&, const Flash&) { return false; }
 
+// The vapour fraction of a TP answer, continued below its bubble point by
+// sum z_i K_i - 1 and above its dew point by 2 - sum z_i / K_i (K at the
+// answer's liquid): it rises with T and falls with P through each region.
+double VapourMeasure(const Mixture& m, const Flash& f) {
+  if (f.vf > 0.0 && f.vf < 1.0) return f.vf;
+  double K[kListCapacity];
+  KValues(m, f.t, f.p, f.x, K);
+  double sum = 0.0;
+  for (int i = 0; i < m.n; ++i) sum += f.vf == 0.0 ? m.z[i] * K[i] : m.z[i] / K[i];
+  return f.vf == 0.0 ? sum - 1.0 : 2.0 - sum;
+}
+
+// Where a second liquid would form beside the answer of every start, the
+// PV and TV forms' own answers need not be the TP flash's at their
+// temperature or pressure, which chooses among such answers (the first
+// stable against the phases it can add): there the state at the vapour
+// fraction is the TP flash's, the temperature (or ln P) `u` found by
+// Brent's method on its VapourMeasure between `low` and `high`. Where
+// that measure jumps past vf (the TP flash changes answers there), no
+// state has the vapour fraction: kNoSolution.
+template <class FlashAt>
+int SearchByTP(const Mixture& m, FlashAt flashAt, double low, double high, double tolerance,
+               double vf, const char* what, Flash& out) {
+  int failure = kOk;
+  auto excess = [&](double u) {
+    if (int bad = flashAt(u, out)) {
+      failure = bad;
+      return std::numeric_limits<double>::quiet_NaN();
+    }
+    return VapourMeasure(m, out) - vf;
+  };
+  double u = 0.0;
+  const bool found = FindRoot(excess, low, high, tolerance, u);
+  if (failure) return failure;
+  if (found) {
+    if (int bad = flashAt(u, out)) return bad;
+    if (std::fabs(VapourMeasure(m, out) - vf) <= 1e-8) return kOk;
+  }
+  Explain(
+      "two-phase flash: no %s gives the vapour fraction %.6g with one liquid (a second liquid "
+      "would form beside every answer, and the TP flash's vapour fraction passes it by a jump)",
+      what, vf);
+  return kNoSolution;
+}
+
+bool StableAgainstEvery(const Mixture& m, const Flash& f) {
+  return !(LeastDistance(m, f, true) < -kUnstableDistance);
+}
+
 int FlashPV(const Mixture& m, double p, double vf, Flash& out) {
   if (int bad = CheckPressure(p)) return bad;
   if (!(vf >= 0.0 && vf <= 1.0)) return kOutOfRange;
@@ -342,6 +391,11 @@ int FlashPV(const Mixture& m, double p, double vf, Flash& out) {
     });
   };
   if (int bad = SettleStable(m, out, flash, KeepFirst)) return bad;
+  if (!StableAgainstEvery(m, out)) {
+    auto flashAt = [&](double t, Flash& f) { return FlashTP(m, t, p, f); };
+    if (int bad = SearchByTP(m, flashAt, Lowest(m), kHighestT, 1e-11, vf, "temperature", out))
+      return bad;
+  }
   Enthalpies(m, out);
   return kOk;
 }
@@ -385,6 +439,29 @@ int FlashTV(const Mixture& m, double t, double vf, Flash& out) {
     });
   };
   if (int bad = SettleStable(m, out, flash, KeepFirst)) return bad;
+  if (!StableAgainstEvery(m, out)) {
+    // A bracket from the vapour pressures, widened until it holds the root:
+    // the measure above vf at the low end, below it at the high end.
+    auto flashAt = [&](double lnp, Flash& f) { return FlashTP(m, t, std::exp(lnp), f); };
+    double high = 0.0;
+    double low = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < m.n; ++i) {
+      if (!(m.z[i] > 0.0)) continue;
+      const double ps = VapourPressure(*m.c[i], t);
+      high += ps;
+      low = std::min(low, ps);
+    }
+    double lnLow = std::log(low) - std::log(10.0);
+    double lnHigh = std::log(high) + std::log(2.0);
+    Flash probe;
+    auto measureAt = [&](double lnp) {
+      return flashAt(lnp, probe) == kOk ? VapourMeasure(m, probe) - vf
+                                        : std::numeric_limits<double>::quiet_NaN();
+    };
+    for (int widen = 0; widen < 30 && measureAt(lnLow) <= 0.0; ++widen) lnLow -= std::log(10.0);
+    for (int widen = 0; widen < 30 && measureAt(lnHigh) >= 0.0; ++widen) lnHigh += std::log(10.0);
+    if (int bad = SearchByTP(m, flashAt, lnLow, lnHigh, 1e-13, vf, "pressure", out)) return bad;
+  }
   Enthalpies(m, out);
   return kOk;
 }

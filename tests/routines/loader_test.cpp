@@ -4,10 +4,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "common/host_balance.h"
@@ -120,6 +123,63 @@ TEST_F(RoutineLoader, MissingLibrariesAndEntriesFailWithAMessage) {
   // The next call that succeeds clears the message.
   EXPECT_NE(nullptr, FindRoutine14("wql", "YW55IF_gpi0wx"));
   EXPECT_STREQ("", LastRoutineError());
+}
+
+// Memory that runs out while the loader looks for a library is said as
+// such (std::bad_alloc), never as a library not found. In a child process
+// with no room left: its address space limited to a MiB past what it maps, its heap
+// filled with blocks of 32 KiB until one more is refused, then the first
+// block given back (room for the loader's texts, but not for the 32 KiB
+// buffer a directory is read through, which the block's neighbours, in
+// use, keep from growing). The name is of no library, so a loader that
+// took the directory it could not open for an empty one would say "not
+// found". Not under the sanitizers, whose shadow memory and allocator no
+// such limit leaves room for.
+TEST(RoutineLoaderMemory, MemoryRunningOutIsNoMissingLibrary) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no address-space limit under the sanitizers";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "no address-space limit under the sanitizers";
+#endif
+#endif
+  const pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) _exit(10);
+    std::fclose(statm);
+    // A MiB past what it maps: room for some blocks.
+    const rlim_t mapped = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{mapped + (1u << 20), mapped + (1u << 20)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(11);
+    // The blocks chained through their first bytes: no other memory.
+    void* first = nullptr;
+    void** last = nullptr;
+    while (void* block = std::malloc(32768)) {
+      *static_cast<void**>(block) = nullptr;
+      if (last != nullptr) *last = block;
+      if (first == nullptr) first = block;
+      last = static_cast<void**>(block);
+    }
+    if (first == nullptr || first == last) _exit(12);
+    std::free(first);
+    int outcome = 0;
+    try {
+      if (LoadRoutineLibrary("qz_no_such_library") != nullptr)
+        outcome = 13;
+      else
+        outcome = Contains(LastRoutineError(), "not found") ? 1 : 14;
+    } catch (const std::bad_alloc&) {
+      outcome = 0;
+    }
+    _exit(outcome);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "1: said \"not found\"; 10 and up: the set-up failed";
 }
 
 // A scratch routine directory with files the loader must refuse.

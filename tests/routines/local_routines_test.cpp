@@ -515,6 +515,37 @@ TEST_F(LocalRoutines, FailedFitsKeepTheLastParameters) {
   }
 }
 
+// At most 4096 sets are kept at once: a new caller past them is refused
+// with 5 (its DSID output untouched), while a caller that has a set still
+// refits it; the sets of a list that goes free their names, and the next
+// caller gets one again. (Vapour parameter fits, the cheapest; the sets
+// other tests keep count toward the limit too.)
+TEST_F(LocalRoutines, AtMost4096SetsAreKept) {
+  auto fit = [](Frame& f) {
+    f.Real(95).Real(1).Reals(kY).Out();
+    return f.Call14(Dz("YW55IF_gplvpr"), 0, kBenzeneToluene);
+  };
+  std::vector<Frame> callers(4097);
+  std::size_t kept = 0;
+  int refusal = 0;
+  for (; kept < callers.size(); ++kept) {
+    refusal = fit(callers[kept]);
+    if (refusal != 0) break;
+    ASSERT_LE(callers[kept].Output(0), 4096.0);
+  }
+  ASSERT_LT(kept, callers.size()) << "4097 sets kept";
+  EXPECT_EQ(5, refusal);
+  EXPECT_EQ(Frame::kFill, callers[kept].Output(0));
+  ASSERT_GT(kept, 0u);
+  EXPECT_EQ(0, callers[kept - 1].Call14(Dz("YW55IF_gplvpr"), 0, kBenzeneToluene));
+
+  DefineRoutineComponentList(kBenzeneToluene, nullptr, 0);
+  const char* bt[] = {"BENZENE", "TOLUENE"};
+  DefineRoutineComponentList(kBenzeneToluene, bt, 2);
+  Frame next;
+  EXPECT_EQ(0, fit(next));
+}
+
 // With the damping flag a refit keeps the exact value at the new state and
 // blends the temperature slope half and half with the last set's.
 TEST_F(LocalRoutines, DampingBlendsTheSlopesOnly) {

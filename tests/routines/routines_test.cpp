@@ -13,11 +13,17 @@
 #include <vector>
 
 #include "common/host_balance.h"
+#include "flash_calls.h"
 #include "routine_frame.h"
 
 namespace routines_test {
 namespace {
 
+using routine_test::FlashOut;
+using routine_test::FlashPH;
+using routine_test::FlashPV;
+using routine_test::FlashTP;
+using routine_test::FlashTV;
 using routine_test::Frame;
 using namespace zebexp;
 
@@ -237,54 +243,6 @@ TEST_F(Routines, TheTableBoilsAndHeatsLikeTheTextbooks) {
         Value("YW55IF_gpidvcp", kAll, [&](Frame& f) { f.Real(25).Real(1).Reals(z).Out(); });
     EXPECT_NEAR(cp[i], heat, 0.02 * cp[i]) << kTable[i];
   }
-}
-
-struct FlashOut {
-  int failure = 1;
-  double t = 0, p = 0, vf = 0, hv = 0, hl = 0;
-  std::vector<double> y, x;
-};
-
-// The four two-phase flashes, by their specified pair.
-FlashOut FlashTP(int list, double t, double p, const std::vector<double>& z) {
-  Frame f;
-  const int n = static_cast<int>(z.size());
-  f.Real(t).Real(p).Reals(z).Outs(n).Outs(n).Out().Out().Out();
-  FlashOut o;
-  o.failure = f.Call14(Wql("YW55IF_gpi2fe"), 0, list);
-  o.t = t, o.p = p, o.y = f.Outputs(0), o.x = f.Outputs(1);
-  o.vf = f.Output(2), o.hv = f.Output(3), o.hl = f.Output(4);
-  return o;
-}
-FlashOut FlashPH(int list, double p, double h, const std::vector<double>& z) {
-  Frame f;
-  const int n = static_cast<int>(z.size());
-  f.Real(p).Real(h).Reals(z).Out().Out().Outs(n).Outs(n).Out().Out();
-  FlashOut o;
-  o.failure = f.Call14(Wql("YW55IF_gpi2ph"), 0, list);
-  o.p = p, o.t = f.Output(0), o.vf = f.Output(1), o.y = f.Outputs(2), o.x = f.Outputs(3);
-  o.hv = f.Output(4), o.hl = f.Output(5);
-  return o;
-}
-FlashOut FlashPV(int list, double p, double vf, const std::vector<double>& z) {
-  Frame f;
-  const int n = static_cast<int>(z.size());
-  f.Real(p).Real(vf).Reals(z).Out().Outs(n).Outs(n).Out().Out();
-  FlashOut o;
-  o.failure = f.Call14(Wql("YW55IF_gpi2pv"), 0, list);
-  o.p = p, o.vf = vf, o.t = f.Output(0), o.y = f.Outputs(1), o.x = f.Outputs(2);
-  o.hv = f.Output(3), o.hl = f.Output(4);
-  return o;
-}
-FlashOut FlashTV(int list, double t, double vf, const std::vector<double>& z) {
-  Frame f;
-  const int n = static_cast<int>(z.size());
-  f.Real(t).Real(vf).Reals(z).Out().Outs(n).Outs(n).Out().Out();
-  FlashOut o;
-  o.failure = f.Call14(Wql("YW55IF_gpi2tv"), 0, list);
-  o.t = t, o.vf = vf, o.p = f.Output(0), o.y = f.Outputs(1), o.x = f.Outputs(2);
-  o.hv = f.Output(3), o.hl = f.Output(4);
-  return o;
 }
 
 double Total(const FlashOut& o) { return o.vf * o.hv + (1 - o.vf) * o.hl; }

@@ -3,10 +3,17 @@
 // the simulation that it no longer needs tracking.
 #pragma once
 
+#include <cstdint>
+
 #include "zebexp/references.h"
 #include "zebexp/simulation.h"
 
 namespace zebexp {
+
+// How many references (external, global, global-structure and virtual)
+// have been made so far: a bind walk links every reference made before
+// it, so another walk has new work only where this has grown since.
+std::uint64_t ReferencesMade();
 
 struct ReferenceAccess {
   static void Set(QZ_GlobalBase& link, QZ_Type* global, Simulation* binder) {

@@ -1,6 +1,7 @@
 #include "zebexp/references.h"
 
 #include <cassert>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <string>
@@ -14,11 +15,23 @@ using zebexp::CallLog;
 using zebexp::ReferenceAccess;
 using zebexp::detail::Describe;
 
+namespace zebexp {
+namespace {
+std::uint64_t g_referencesMade = 0;
+}  // namespace
+std::uint64_t ReferencesMade() { return g_referencesMade; }
+}  // namespace zebexp
+
 // --- external references ------------------------------------------------------------
 
-QZ_ExternalBase::QZ_ExternalBase(QZ_Container* owner) { m_owner = owner; }
+QZ_ExternalBase::QZ_ExternalBase(QZ_Container* owner) {
+  m_owner = owner;
+  ++zebexp::g_referencesMade;
+}
 
-QZ_ExternalBase::QZ_ExternalBase(const QZ_ExternalBase& other) : QZ_Type(), m_link(other.m_link) {}
+QZ_ExternalBase::QZ_ExternalBase(const QZ_ExternalBase& other) : QZ_Type(), m_link(other.m_link) {
+  ++zebexp::g_referencesMade;
+}
 
 QZ_ExternalBase& QZ_ExternalBase::operator=(const QZ_ExternalBase& other) {
   QZ_Type::operator=(other);
@@ -41,7 +54,10 @@ void QZ_ExternalBase::Link(QZ_Type* object) { m_link = object; }
 static_assert(sizeof(QZ_GlobalBase) == sizeof(QZ_Type) + 2 * sizeof(void*),
               "a link's place in its simulation's list takes no room of its own");
 
-QZ_GlobalBase::QZ_GlobalBase(QZ_Container* owner) { m_owner = owner; }
+QZ_GlobalBase::QZ_GlobalBase(QZ_Container* owner) {
+  m_owner = owner;
+  ++zebexp::g_referencesMade;
+}
 
 QZ_GlobalBase& QZ_GlobalBase::operator=(const QZ_GlobalBase& other) {
   if (this == &other) return *this;
@@ -70,6 +86,7 @@ QZ_GlobalBase* QZ_GlobalBase::AddProperty(QZ_Container* owner, const char* name,
 QZ_GlobalStructureRefBase::QZ_GlobalStructureRefBase(QZ_ModelType* model)
     : QZ_STRINGPARAMETER(true) {
   SetLink(model, nullptr);
+  ++zebexp::g_referencesMade;
 }
 
 QZ_GlobalStructureRefBase& QZ_GlobalStructureRefBase::operator=(
@@ -108,7 +125,9 @@ QZ_GlobalStructureRefBase* QZ_GlobalStructureRefBase::AddProperty(QZ_Container* 
 
 // --- virtual references ----------------------------------------------------------------
 
-QZ_VirtualBase::QZ_VirtualBase(QZ_Type* attached) : QZ_STRINGPARAMETER(false), m_link(attached) {}
+QZ_VirtualBase::QZ_VirtualBase(QZ_Type* attached) : QZ_STRINGPARAMETER(false), m_link(attached) {
+  ++zebexp::g_referencesMade;
+}
 
 QZ_VirtualBase& QZ_VirtualBase::operator=(const QZ_VirtualBase& other) {
   QZ_STRINGPARAMETER::operator=(other);

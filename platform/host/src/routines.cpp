@@ -112,11 +112,23 @@ std::vector<std::string> SplitPath(const std::string& path) {
 
 // Finds `<name>.so` in one directory. An exact match wins; otherwise exactly
 // one match without regard to case. Returns false with a message when the
-// directory holds several candidates and none matches exactly.
+// directory holds several candidates and none matches exactly. A directory
+// that cannot be opened holds no library, unless memory ran out opening
+// it: that is no missing library, and out of memory is said as such
+// (std::bad_alloc), as every other allocation says it.
 bool FindInDirectory(const std::string& directory, const char* name, std::string& found,
                      std::string& problem) {
+  errno = 0;
   DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return true;
+  if (dir == nullptr) {
+    const int error = errno;
+    if (error == ENOMEM) throw std::bad_alloc();
+    return true;
+  }
+  struct Closer {
+    DIR* dir;
+    ~Closer() { closedir(dir); }
+  } closer{dir};
   const std::string wanted = std::string(name) + ".so";
   std::vector<std::string> candidates;
   bool exact = false;
@@ -128,7 +140,6 @@ bool FindInDirectory(const std::string& directory, const char* name, std::string
     }
     candidates.emplace_back(entry->d_name);
   }
-  closedir(dir);
   if (exact) {
     found = directory + "/" + wanted;
   } else if (candidates.size() == 1) {

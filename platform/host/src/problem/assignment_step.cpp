@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "problem/state.h"
+#include "reference_access.h"
 #include "zebexp/arrays.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/references.h"
@@ -40,7 +41,7 @@ void Problem::State::Unrefuse(const std::string& name) {
 
 void Problem::State::BindInstance(QZ_ModelType& instance) {
   unbound = simulation.Bind(instance);
-  boundAt = ConstructionCount();
+  boundAt = ReferencesMade();
   if (!pendingText.empty() || !pendingValue.empty()) ApplyGlobals();
 }
 
@@ -90,7 +91,7 @@ void Problem::State::Drive(QZ_ModelType& instance, QZ_Type* object, QZ_COMPONENT
   int inner = level;
   auto* container = dynamic_cast<QZ_Container*>(object);  // most objects are none
   if (auto* model = container != nullptr ? dynamic_cast<QZ_ModelType*>(container) : nullptr) {
-    if (ConstructionCount() != boundAt) BindInstance(instance);  // added by a holder
+    if (ReferencesMade() != boundAt) BindInstance(instance);  // added by a holder
     if (QZ_COMPONENTLISTNAME* own = lists != nullptr ? lists(*model) : nullptr) {
       if (above != nullptr && level > 0) HandDown(*own, *above);
       list = own;
@@ -137,14 +138,14 @@ bool Problem::State::Step() {
         if (rebind) {
           BindInstance(instance);
         } else {
-          boundAt = ConstructionCount();  // bound at the end of the last pass
+          boundAt = ReferencesMade();  // bound at the end of the last pass
           unbound = lastUnbound[i];
         }
         FlagConnections(byInstance, i);
         std::vector<const QZ_Type*> path;
         Drive(instance, &instance, nullptr, 0, path);
         NoteRefusedIndexSet();
-        if (ConstructionCount() != boundAt) BindInstance(instance);  // what the last added
+        if (ReferencesMade() != boundAt) BindInstance(instance);  // what the last added
         lastUnbound[i] = unbound;
       }
       const PassWatch::Changes changes = watch.End();

@@ -182,9 +182,13 @@ struct Problem::State {
 
   // --- the assignment step (assignment_step.cpp) ----------------------------------
 
-  // Host objects constructed when the instance's references were bound last:
-  // when more have been since, objects may have been added, and the
-  // references are bound again before the next holder's first operation.
+  // References made when the instance's references were bound last
+  // (ReferencesMade): when more have been since, a holder added objects
+  // that hold some, and the references are bound again before the next
+  // holder's first operation. Objects without references (an array's
+  // values, a sub-model's members made with it) leave nothing to bind: a
+  // walk of the whole instance for each would make a count of sub-models
+  // cost its square.
   std::uint64_t boundAt = 0;
   int unbound = 0;       // at the instance's last binding
   int unboundTotal = 0;  // after every instance's last binding
