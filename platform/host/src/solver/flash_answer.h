@@ -13,6 +13,11 @@ namespace zebexp::flash {
 // A phase whose fraction is at most this is absent (see Absent).
 inline constexpr double kAbsent = 1e-7;
 
+// A liquid of at least this share of water beside a free-water form's
+// free water is that free water: the form returns it in the free water's
+// place, never as liquid 1 (the routines draw the line at the same share).
+inline constexpr double kFreeWaterShare = 0.99;
+
 // The value of an element's phase fraction (or factor); NaN where the
 // element has none. The element read by name (Members) or by role (Roles).
 template <typename Element>
