@@ -357,9 +357,12 @@ struct Check {
       i->distance = -kStabilityTolerance;
     }
     replacing.replaces = true;
+    // Liquid 1 of free water's kind is the free water by the form's rule:
+    // its place is free for an organic liquid, which the element can add.
+    const bool waterInLiquid1 = freeWaterForm && WaterRichLiquid1(step, m);
     auto consider = [&](const char* phase, const Phase& slot, double tm,
                         const std::vector<double>& w) {
-      const bool replaces = !absent(m, slot);
+      const bool replaces = !absent(m, slot) && !(waterInLiquid1 && &slot == &kLiquid1Phase);
       Instability& lowest = replaces ? replacing : worst;
       if (!(tm < lowest.distance)) return;
       lowest.distance = tm;
