@@ -141,7 +141,7 @@ while IFS='|' read -r name inst members statements starts; do
   proc=$(qz_exec solve --file "$dir/$name-procedure.solve" --values all 2>&1)
   out=$(qz_exec solve --file "$dir/$name-started.solve" --values all 2>&1)
   status=$?
-  if grep -q 'did not converge; the first answer is kept' <<<"$out"; then
+  if grep -q 'does not converge (.*); the first answer is kept' <<<"$out"; then
     echo "FAIL: $name: a first answer kept after a restart that did not converge"; fail=1
   fi
   [ $status -eq 0 ] || { echo "FAIL: $name: exit $status"; echo "$out"; fail=1; continue; }

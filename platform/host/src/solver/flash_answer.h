@@ -3,6 +3,7 @@
 // component free water holds.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 #include "solver/flash_members.h"
@@ -12,6 +13,11 @@ namespace zebexp::flash {
 
 // A phase whose fraction is at most this is absent (see Absent).
 inline constexpr double kAbsent = 1e-7;
+
+// A liquid of at least this share of water beside a free-water form's
+// free water is that free water: the form returns it in the free water's
+// place, never as liquid 1 (the routines draw the line at the same share).
+inline constexpr double kFreeWaterShare = 0.99;
 
 // The value of an element's phase fraction (or factor); NaN where the
 // element has none. The element read by name (Members) or by role (Roles).
@@ -31,6 +37,12 @@ bool Absent(InitialiseStep& step, const Element& m, const Phase& p) {
   return f <= kAbsent || FractionOf(step, m, p.factor) > f;
 }
 
+// A free-water form's liquid 1 of at least kFreeWaterShare water while its
+// free water (liquid 2) is absent: by the form's rule that liquid is the
+// free water, and liquid 1's place is free for an organic liquid.
+template <typename Element>
+bool WaterRichLiquid1(InitialiseStep& step, const Element& m);
+
 // The free water's component: the first of the `count` that liquid 2's
 // fractions hold most of.
 inline std::size_t FreeWaterOf(InitialiseStep& step, const Member& x2, std::size_t count) {
@@ -38,6 +50,21 @@ inline std::size_t FreeWaterOf(InitialiseStep& step, const Member& x2, std::size
   for (std::size_t i = 1; i < count; ++i)
     if (step.value(x2, i) > step.value(x2, water)) water = i;
   return water;
+}
+
+template <typename Element>
+bool WaterRichLiquid1(InitialiseStep& step, const Element& m) {
+  if (Find(m, kWaterRatio2) == nullptr && Find(m, kWaterRatioLiquid) == nullptr) return false;
+  const Member* x1 = Find(m, kLiquid1);
+  const Member* x2 = Find(m, kLiquid2);
+  if (x1 == nullptr || x2 == nullptr || x1->index != x2->index ||
+      Find(m, kLiquid1Fraction) == nullptr || Find(m, kLiquid2Fraction) == nullptr ||
+      Absent(step, m, kLiquid1Phase) || !Absent(step, m, kLiquid2Phase))
+    return false;
+  const std::size_t water = FreeWaterOf(step, *x2, x1->column.size());
+  double sum = 0.0;
+  for (std::size_t i = 0; i < x1->column.size(); ++i) sum += std::max(step.value(*x1, i), 0.0);
+  return sum > 0.0 && std::max(step.value(*x1, water), 0.0) / sum >= kFreeWaterShare;
 }
 
 }  // namespace zebexp::flash

@@ -34,12 +34,39 @@ bool Present(InitialiseStep& step, const Members& m, Role fraction, Role factor)
   return lf > kAbsent && !(g != nullptr && step.value(*g, 0) > lf);
 }
 
+// The element's key components: its own LIQIDMETHOD's, or, of a holder
+// whose liquids its element binds (a stream's X1 and X2, its ports'), the
+// rule of the element it holds; empty for the density rule.
+std::vector<std::string> KeysOf(InitialiseStep& step, const std::string& owner) {
+  if (step.problem.Find((owner + ".LIQIDMETHOD").c_str()) != nullptr)
+    return step.keyComponents(owner);
+  // The element of the same holder that has a rule (a stream's flash
+  // element, whose liquids the stream and its ports bind).
+  const std::string root = owner.substr(0, owner.find('.')) + ".";
+  for (const auto& entry : step.elements())
+    if (entry.first.compare(0, root.size(), root) == 0 &&
+        step.problem.Find((entry.first + ".LIQIDMETHOD").c_str()) != nullptr)
+      return step.keyComponents(entry.first);
+  return {};
+}
+
+// Whether the element's own relation names its liquids: two liquids
+// without a vapour, X2 = K X1, K from the element's equations (a user's
+// correlation) and no routine.
+bool NamedByRelation(InitialiseStep& step, const Members& m) {
+  const Member* k = Find(m, kRatio);
+  if (k == nullptr || Find(m, kVapour) != nullptr) return false;
+  for (int col : k->column)
+    if (col >= 0 && step.routineRow(col) >= 0) return false;
+  return true;
+}
+
 // Whether the element's liquids stand the wrong way round.
 bool Swapped(InitialiseStep& step, const std::string& owner, const Members& m) {
   const Member* x1 = Find(m, kLiquid1);
   const Member* x2 = Find(m, kLiquid2);
   if (x1 == nullptr || x2 == nullptr || x1->index != x2->index) return false;
-  const std::vector<std::string> keys = step.keyComponents(owner);
+  const std::vector<std::string> keys = KeysOf(step, owner);
   if (!keys.empty()) {
     double in1 = 0.0, in2 = 0.0;
     for (std::size_t i = 0; i < x1->index.size(); ++i)
@@ -65,21 +92,34 @@ bool Swapped(InitialiseStep& step, const std::string& owner, const Members& m) {
 
 }  // namespace
 
-std::vector<std::string> RelabelLiquids(SteadyStateSystem& system) {
+std::vector<std::string> MislabelledLiquids(SteadyStateSystem& system) {
   // Without an element of two liquids there is nothing to label (the
   // layout the stability check read says so).
   const CompiledSystem& c = SystemAccess::Of(system).C();
   if (c.flashLayout != nullptr && !c.flashLayout->twoLiquids) return {};
   InitialiseStep step(system);
   step.ReadLayout();
-  std::vector<std::string> relabelled;
-  std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
+  std::vector<std::string> wrong;
   for (const auto& [owner, m] : step.elements()) {
     // Free water is a liquid of its own form, not a label.
     if (Find(m, kWaterRatio2) != nullptr || Find(m, kWaterRatioLiquid) != nullptr) continue;
-    if (!Present(step, m, kLiquid1Fraction, kLiquid1Factor) ||
-        !Present(step, m, kLiquid2Fraction, kLiquid2Factor) || !Swapped(step, owner, m))
-      continue;
+    if (Present(step, m, kLiquid1Fraction, kLiquid1Factor) &&
+        Present(step, m, kLiquid2Fraction, kLiquid2Factor) && !NamedByRelation(step, m) &&
+        Swapped(step, owner, m))
+      wrong.push_back(owner);
+  }
+  return wrong;
+}
+
+void RelabelLiquids(SteadyStateSystem& system, const std::vector<std::string>& elements) {
+  if (elements.empty()) return;
+  InitialiseStep step(system);
+  step.ReadLayout();
+  std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
+  for (const std::string& owner : elements) {
+    const auto it = step.elements().find(owner);
+    if (it == step.elements().end()) continue;
+    const Members& m = it->second;
     for (const auto& [one, two] : kLiquidPairs) {
       const Member* a = Find(m, one);
       const Member* b = Find(m, two);
@@ -93,13 +133,9 @@ std::vector<std::string> RelabelLiquids(SteadyStateSystem& system) {
         placed[static_cast<std::size_t>(ca)] = placed[static_cast<std::size_t>(cb)] = 1;
       }
     }
-    relabelled.push_back(owner);
   }
-  if (!relabelled.empty()) {
-    step.s.Flush();
-    step.StartAround(relabelled, placed);
-  }
-  return relabelled;
+  step.s.Flush();
+  step.StartAround(elements, placed);
 }
 
 }  // namespace detail

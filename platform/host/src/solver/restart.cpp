@@ -20,6 +20,36 @@ namespace detail {
 
 namespace {
 
+// A free-water form's liquid 1 and free water (liquid 2), its free water's
+// component and liquid 1's share of it, where liquid 1 is present and the
+// free water absent.
+struct WaterRich {
+  const Member *x1 = nullptr, *x2 = nullptr;
+  std::size_t water = 0;
+  double share = 0.0;
+};
+bool WaterRichOf(InitialiseStep& step, const Members& m, WaterRich& out) {
+  if (Find(m, kWaterRatio2) == nullptr && Find(m, kWaterRatioLiquid) == nullptr) return false;
+  out.x1 = Find(m, kLiquid1);
+  out.x2 = Find(m, kLiquid2);
+  if (out.x1 == nullptr || out.x2 == nullptr || out.x1->index != out.x2->index ||
+      Find(m, kLiquid1Fraction) == nullptr || Find(m, kLiquid2Fraction) == nullptr ||
+      Absent(step, m, kLiquid1Phase) || !Absent(step, m, kLiquid2Phase))
+    return false;
+  const std::size_t nc = out.x1->column.size();
+  out.water = FreeWaterOf(step, *out.x2, nc);
+  double sum = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) sum += std::max(step.value(*out.x1, i), 0.0);
+  out.share = sum > 0.0 ? std::max(step.value(*out.x1, out.water), 0.0) / sum : 0.0;
+  return out.share >= kFreeWaterShare;
+}
+
+// The water an organic liquid moved out of free water's place starts with.
+constexpr double kDryWater = 1e-3;
+
+// The substitutions that settle an absent liquid's fractions.
+constexpr int kAbsentPasses = 5;
+
 // The fraction a restarted phase starts with; the present phases give it
 // up in proportion.
 constexpr double kTrialAmount = 0.01;
@@ -28,7 +58,10 @@ constexpr double kTrialAmount = 0.01;
 // elements (their members, the rows of their relations).
 struct Restart {
   // Every routine output the user did not give is evaluated anew.
-  explicit Restart(SteadyStateSystem& system) : step(system), s(step.s) { step.ReadLayout(); }
+  explicit Restart(SteadyStateSystem& system) : step(system), s(step.s) {
+    step.ReadLayout();
+    step.given.assign(step.given.size(), 0);
+  }
 
   InitialiseStep step;
   SystemState& s;
@@ -117,8 +150,12 @@ struct Restart {
         placed[static_cast<std::size_t>(member->column[i])] = 1;
       }
     };
-    const Member* klw = Find(m, kWaterRatioLiquid);
-    if (klw != nullptr && slot == &kLiquid1Phase && !absent(m, kLiquid1Phase)) {
+    // A liquid over free water, or a free-water form's liquid 1 of at
+    // least kFreeWaterShare water with the free water absent (by the form's
+    // rule the free water itself).
+    WaterRich rich;
+    const bool overWater = Find(m, kWaterRatioLiquid) != nullptr || WaterRichOf(step, m, rich);
+    if (overWater && slot == &kLiquid1Phase && !absent(m, kLiquid1Phase)) {
       // A liquid over free water: the trial, with less water than the
       // liquid, takes its place beside the free water (pure water), each
       // as much as the liquid's organics give: the liquid's amount LF1 (1
@@ -129,15 +166,16 @@ struct Restart {
       double sum = 0.0;
       for (std::size_t i = 0; i < c->column.size(); ++i) sum += step.value(*x1, i);
       const double lf1 = FractionOf(step, m, kLiquid1Fraction);
+      const double liquids = lf1 + std::max(FractionOf(step, m, kLiquid2Fraction), 0.0);
       const double dry = sum > 0.0 ? lf1 * (1.0 - step.value(*x1, water) / sum) : 0.0;
-      const double amount = std::min(1.0, dry / (1.0 - found.trial[water]));
+      const double amount = std::min(lf1, dry / (1.0 - found.trial[water]));
       if (!(amount > 0.0) || !std::isfinite(amount)) return false;
       for (std::size_t i = 0; i < c->column.size(); ++i) {
         put(x1, i, found.trial[i]);
         put(x2, i, i == water ? 1.0 : 0.0);
       }
       put(Find(m, kLiquid1Fraction), 0, amount);
-      put(Find(m, kLiquid2Fraction), 0, 1.0 - amount);
+      put(Find(m, kLiquid2Fraction), 0, liquids - amount);
       put(Find(m, kLiquid1Factor), 0, 0.0);
       put(Find(m, kLiquid2Factor), 0, 0.0);
     } else {
@@ -156,6 +194,19 @@ struct Restart {
       SettleLocal(m, *slot, put);
     }
     s.Flush();
+    // The routines' outputs the user started (the parameter set, the
+    // K-values) anew at the phases placed, as the others follow them: a
+    // start value would otherwise hold the element at the answer it left.
+    for (const Role r :
+         {kParameterSet, kRatio, kRatio1, kRatio2, kWaterRatio1, kWaterRatio2, kWaterRatioLiquid}) {
+      const Member* k = Find(m, r);
+      if (k == nullptr || std::none_of(k->column.begin(), k->column.end(),
+                                       [&](int col) { return col >= 0 && step.userGave(col); }))
+        continue;
+      if (step.refresh(*k))
+        for (int col : k->column)
+          if (col >= 0) placed[static_cast<std::size_t>(col)] = 1;
+    }
     return true;
   }
 };
@@ -173,6 +224,113 @@ std::vector<char> RestartFlashes(SteadyStateSystem& system,
   }
   if (!elements.empty()) restart.step.StartAround(elements, placed);
   return restarted;
+}
+
+bool GivenFlashStarts(SteadyStateSystem& system) {
+  InitialiseStep step(system);
+  step.AttachLayout();
+  return std::any_of(step.layout->memberColumns.begin(), step.layout->memberColumns.end(),
+                     [&](int col) { return step.userGave(col); });
+}
+
+std::vector<std::string> WaterRichLiquids(SteadyStateSystem& system) {
+  const CompiledSystem& c = SystemAccess::Of(system).C();
+  if (c.flashLayout != nullptr && !c.flashLayout->twoLiquids) return {};
+  InitialiseStep step(system);
+  step.ReadLayout();
+  std::vector<std::string> found;
+  WaterRich rich;
+  for (const auto& [owner, m] : step.elements())
+    if (WaterRichOf(step, m, rich)) found.push_back(owner);
+  return found;
+}
+
+void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& elements) {
+  if (elements.empty()) return;
+  InitialiseStep step(system);
+  step.ReadLayout();
+  step.given.assign(step.given.size(), 0);
+  std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
+  auto put = [&](const Member* member, std::size_t i, double v) {
+    if (member != nullptr && i < member->column.size() && member->column[i] >= 0) {
+      step.s.Set(member->column[i], v);
+      placed[static_cast<std::size_t>(member->column[i])] = 1;
+    }
+  };
+  std::vector<std::string> moved;
+  WaterRich rich;
+  for (const std::string& owner : elements) {
+    const auto it = step.elements().find(owner);
+    if (it == step.elements().end() || !WaterRichOf(step, it->second, rich)) continue;
+    const Members& m = it->second;
+    // Liquid 1 becomes the free water, its amount the liquid's, where free
+    // water would form at the vapour (y_w above K2W); else the vapour
+    // takes it in and the free water stays absent (what its fractions lack
+    // of 1 - y_w / K2W). Liquid 1 absent, its composition and factor
+    // following from the element's relations at the vapour.
+    const double lf1 = FractionOf(step, m, kLiquid1Fraction);
+    const std::size_t nc = rich.x1->column.size();
+    const Member* y = Find(m, kVapour);
+    const Member* vf = Find(m, kVapourFraction);
+    const Member* k2w = Find(m, kWaterRatio2);
+    const double v = vf != nullptr ? step.value(*vf, 0) : 0.0;
+    const double lack = y != nullptr && k2w != nullptr && step.value(*k2w, 0) > 0.0
+                            ? 1.0 - step.value(*y, rich.water) / step.value(*k2w, 0)
+                            : -1.0;
+    for (std::size_t i = 0; i < nc; ++i) put(rich.x2, i, i == rich.water ? 1.0 : 0.0);
+    if (lack > 0.0 && v > 0.0) {
+      for (std::size_t i = 0; i < nc; ++i)
+        put(y, i, (v * step.value(*y, i) + lf1 * step.value(*rich.x1, i)) / (v + lf1));
+      put(vf, 0, v + lf1);
+      put(Find(m, kLiquid2Fraction), 0, 0.0);
+      put(Find(m, kLiquid2Factor), 0, lack);
+    } else {
+      put(Find(m, kLiquid2Fraction), 0, lf1);
+      put(Find(m, kLiquid2Factor), 0, 0.0);
+    }
+    put(Find(m, kLiquid1Fraction), 0, 0.0);
+    // Liquid 1 absent at its organics (the water the free water's rule
+    // keeps out of it), where its relations settle it.
+    double dry = 0.0;
+    for (std::size_t i = 0; i < nc; ++i)
+      if (i != rich.water) dry += std::max(step.value(*rich.x1, i), 0.0);
+    if (dry > 0.0)
+      for (std::size_t i = 0; i < nc; ++i)
+        put(rich.x1, i,
+            i == rich.water ? kDryWater
+                            : (1.0 - kDryWater) * std::max(step.value(*rich.x1, i), 0.0) / dry);
+    // Liquid 1 absent: its fractions where its relation y = K1 x1 holds
+    // them at the vapour, K1 anew at them, by substitution from the dry
+    // liquid; its factor what they lack of 1.
+    const Member* k1 = Find(m, kRatio1);
+    for (int pass = 0; pass < kAbsentPasses && y != nullptr && k1 != nullptr; ++pass) {
+      step.s.Flush();
+      for (const Role r : {kParameterSet, kRatio1, kWaterRatio1})
+        if (const Member* k = Find(m, r); k != nullptr && step.refresh(*k))
+          for (int col : k->column)
+            if (col >= 0) placed[static_cast<std::size_t>(col)] = 1;
+      double sum = 0.0;
+      for (std::size_t i = 0; i < nc; ++i) {
+        const double k = step.value(*k1, i);
+        const double xi = k > 0.0 ? step.value(*y, i) / k : 0.0;
+        put(rich.x1, i, xi);
+        sum += xi;
+      }
+      put(Find(m, kLiquid1Factor), 0, std::max(0.0, 1.0 - sum));
+      // Fractions summing above 1: the organic liquid forms there; it
+      // starts present, a small amount of its own composition.
+      if (pass + 1 == kAbsentPasses && sum > 1.0) {
+        for (std::size_t i = 0; i < nc; ++i) put(rich.x1, i, step.value(*rich.x1, i) / sum);
+        const Member* lf2 = Find(m, kLiquid2Fraction);
+        const double amount = kTrialAmount * step.value(*lf2, 0);
+        put(lf2, 0, step.value(*lf2, 0) - amount);
+        put(Find(m, kLiquid1Fraction), 0, amount);
+      }
+    }
+    moved.push_back(owner);
+  }
+  step.s.Flush();
+  if (!moved.empty()) step.StartAround(moved, placed);
 }
 
 }  // namespace detail

@@ -127,6 +127,270 @@ std::string InitialiseReport::Text() const {
   return text;
 }
 
+namespace {
+
+// The first line of a text.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// A converged answer's flash elements settled: a converged answer is a
+// solution only where every flash element's phases are stable and its
+// liquids carry the labels of its rule.
+//
+// Each round tests every element, whatever an earlier round found of it
+// (Newton moves every unknown again after any restart), and starts each
+// element unstable against a phase it can add again from that phase, all
+// at once; Newton then solves again. At most stabilityRestarts such rounds
+// in a row, and a restart that does not converge ends the solve
+// unconverged, naming the element and the phase: an answer unstable
+// against a phase its element can add never stands.
+//
+// An answer stable against every phase its elements can add is kept, and
+// each other change of it is a trial from there, one kind at a time:
+//  - the ordinary start (the user's start values of the phases set aside:
+//    the start every basis shares), where the user's start led to an
+//    element unstable only against a liquid that would take a present
+//    liquid's place;
+//  - a free-water form's liquid of at least kFreeWaterShare water moved
+//    into the free water's place (the form's rule);
+//  - an element unstable against a liquid that has no place but a present
+//    liquid's, started again with it there;
+//  - two liquids relabelled by their element's rule.
+// A trial's answer replaces the kept one only where it converges, is
+// stable against every phase its elements can add and holds what the
+// trial was for (the liquid in its place stable there, the labels right,
+// the water in the free water's place); else the kept answer stands with
+// a line, and that trial is not made again. Every trial is made at most
+// once an element and kind, so the rounds end.
+constexpr int kMostRounds = 32;
+
+// `afresh`: the elements already solved from the ordinary start (a given
+// start Newton failed from).
+void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, SolveReport& result,
+                   bool afresh) {
+  SystemState& state = detail::SystemAccess::Of(system);
+  auto say = [&](const std::string& line) {
+    if (options.restarted) options.restarted(line);
+  };
+  // Newton again from the state as restarted; the iterations add up.
+  auto solveAgain = [&] {
+    SolveReport again;
+    again.structure = std::move(result.structure);
+    again.compiled = result.compiled;
+    again.initialisation = std::move(result.initialisation);
+    const int before = result.iterations;
+    result = detail::Newton(system, options, again);
+    result.iterations += before;
+  };
+  // The answer kept, and the trial under way from it.
+  enum class Trial { kNone, kOrdinary, kFreeWater, kReplacing, kRelabel };
+  struct Kept {
+    bool held = false;
+    std::vector<double> x;
+    SolveReport result;
+  } kept;
+  Trial trial = Trial::kNone;
+  std::vector<std::string> trialElements;
+  std::string trialText;
+  std::set<std::pair<Trial, std::string>> tried;
+  bool ordinary =
+      afresh || (!result.initialisation.givenPhases && !detail::GivenFlashStarts(system));
+  auto keep = [&] {
+    kept.held = true;
+    kept.x = state.x;
+    kept.result = result;
+    kept.result.structure = StructureReport();
+  };
+  // The kept answer back, the trial's failure said; Newton settles it
+  // there (at once: it is the kept solution).
+  auto back = [&](const std::string& why) {
+    say(why + "; the first answer is kept");
+    auto restore = [&] {
+      const int iterations = result.iterations;
+      StructureReport structure = std::move(result.structure);
+      result = kept.result;
+      result.structure = std::move(structure);
+      result.iterations = iterations;
+      state.x = kept.x;
+      state.dirty = true;
+      state.Flush();
+    };
+    restore();
+    solveAgain();
+    if (!result.converged) restore();
+    trial = Trial::kNone;
+  };
+  auto start = [&](Trial kind, std::vector<std::string> elements, const std::string& text) {
+    for (const std::string& e : elements) tried.insert({kind, e});
+    trial = kind;
+    trialElements = std::move(elements);
+    trialText = text;
+  };
+  auto among = [](const std::vector<std::string>& list, const std::string& e) {
+    return std::find(list.begin(), list.end(), e) != list.end();
+  };
+  // Every trial is made once, but a relabel that held may be needed again
+  // after later rounds: the rounds are bounded all the same.
+  int restarts = 0;
+  for (int round = 0;; ++round) {
+    if (round == kMostRounds) {
+      if (kept.held && (trial != Trial::kNone || !result.converged))
+        back(trialText + ": still moving after " + Plural(round, "round"));
+      return;
+    }
+    if (!result.converged) {
+      if (trial == Trial::kNone || !kept.held) return;
+      back(trialText + ": Newton from there does not converge (" + FirstLine(result.message) + ")");
+      continue;
+    }
+    const std::vector<detail::Instability> unstable = detail::UnstableFlashes(system, {});
+    std::vector<const detail::Instability*> adding;
+    for (const detail::Instability& u : unstable)
+      if (!u.replaces) adding.push_back(&u);
+    if (!adding.empty()) {
+      if (restarts >= options.stabilityRestarts) {
+        if (trial != Trial::kNone && kept.held) {
+          back(trialText + ": " + adding.front()->Text());
+          continue;
+        }
+        result.converged = false;
+        result.message = adding.front()->Text();
+        return;
+      }
+      ++restarts;
+      const std::vector<char> started = detail::RestartFlashes(system, adding);
+      const auto unplaced = std::find(started.begin(), started.end(), 0);
+      if (unplaced != started.end()) {
+        const detail::Instability& u =
+            *adding[static_cast<std::size_t>(unplaced - started.begin())];
+        if (trial != Trial::kNone && kept.held) {
+          back(trialText + ": " + u.Text() + ", which it cannot start with");
+          continue;
+        }
+        result.converged = false;
+        result.message = u.Text();
+        return;
+      }
+      for (const detail::Instability* u : adding) say(u->Text() + "; started again with it");
+      const detail::Instability& first = *adding.front();
+      solveAgain();
+      if (!result.converged)
+        result.message =
+            "started " + first.element + " again with a " + first.phase + " of mostly " +
+            first.mostly +
+            (adding.size() > 1
+                 ? " (and " + Plural(static_cast<int>(adding.size()) - 1, "other element") + ")"
+                 : std::string()) +
+            ": " + result.message;
+      continue;
+    }
+    restarts = 0;
+    // Stable against every phase its elements can add: what the trial
+    // was for must hold too.
+    if (trial == Trial::kReplacing) {
+      const auto still = std::find_if(
+          unstable.begin(), unstable.end(),
+          [&](const detail::Instability& u) { return among(trialElements, u.element); });
+      if (still != unstable.end()) {
+        back("with that liquid in its place, " + still->Text() +
+             ": the liquids would stand side by side, which " + still->element + " cannot hold");
+        continue;
+      }
+    } else if (trial == Trial::kRelabel || trial == Trial::kFreeWater) {
+      const std::vector<std::string> wrong = trial == Trial::kRelabel
+                                                 ? detail::MislabelledLiquids(system)
+                                                 : detail::WaterRichLiquids(system);
+      const auto still = std::find_if(trialElements.begin(), trialElements.end(),
+                                      [&](const std::string& e) { return among(wrong, e); });
+      if (still != trialElements.end()) {
+        back(trialText + ": Newton takes " + *still + " back");
+        continue;
+      }
+    }
+    // A relabel that held may be made again where a later round swaps
+    // the liquids back.
+    if (trial == Trial::kRelabel)
+      for (const std::string& e : trialElements) tried.erase({Trial::kRelabel, e});
+    trial = Trial::kNone;
+    keep();
+    // The user's start led to a liquid that would take a present liquid's
+    // place, or to a liquid 1 of free water's kind: the ordinary start's
+    // answer first.
+    std::vector<const detail::Instability*> replacing;
+    for (const detail::Instability& u : unstable)
+      if (tried.count({Trial::kReplacing, u.element}) == 0) replacing.push_back(&u);
+    std::vector<std::string> rich;
+    for (const std::string& e : detail::WaterRichLiquids(system))
+      if (tried.count({Trial::kFreeWater, e}) == 0) rich.push_back(e);
+    // Without restarts no trial is made: such a liquid is refused.
+    if (!replacing.empty() && options.stabilityRestarts <= 0) {
+      result.converged = false;
+      result.message = replacing.front()->Text();
+      return;
+    }
+    if ((!replacing.empty() || !rich.empty()) && !ordinary) {
+      ordinary = true;
+      start(Trial::kOrdinary, {}, "solved again from the ordinary start");
+      say((replacing.empty() ? rich.front() + ": its liquid 1 is water (at least 99 %), which "
+                                              "the form holds as free water"
+                             : replacing.front()->Text() + ", a liquid " +
+                                   replacing.front()->element + " cannot hold beside its own") +
+          "; solved again from the ordinary start");
+      detail::Initialise(system, true);
+      detail::StartWithinBounds(system);
+      solveAgain();
+      continue;
+    }
+    if (!replacing.empty()) {
+      const std::vector<char> started = detail::RestartFlashes(system, replacing);
+      std::vector<std::string> elements;
+      const detail::Instability* first = nullptr;
+      for (std::size_t k = 0; k < replacing.size(); ++k) {
+        const detail::Instability& u = *replacing[k];
+        tried.insert({Trial::kReplacing, u.element});
+        if (!started[k]) {
+          say(u.element + " cannot start with that liquid in its place; the first answer is kept");
+          continue;
+        }
+        say(u.Text() + "; started again with it");
+        elements.push_back(u.element);
+        if (first == nullptr) first = &u;
+      }
+      if (elements.empty()) continue;
+      start(Trial::kReplacing, elements,
+            "started " + first->element + " again with a " + first->phase + " of mostly " +
+                first->mostly + " in its liquid's place");
+      solveAgain();
+      continue;
+    }
+    // A liquid of the free water's own kind stands in the free water's
+    // place.
+    if (!rich.empty()) {
+      for (const std::string& e : rich)
+        say(e + ": its liquid 1 is water (at least 99 %), moved into the free water's place");
+      start(Trial::kFreeWater, rich, "with its liquid 1 as free water");
+      detail::MoveToFreeWater(system, rich);
+      solveAgain();
+      continue;
+    }
+    // The liquids' labels follow the element's rule, whatever the start
+    // gave them; Newton settles the relabelled state (the same phases, so
+    // at once).
+    std::vector<std::string> wrong;
+    for (const std::string& e : detail::MislabelledLiquids(system))
+      if (tried.count({Trial::kRelabel, e}) == 0) wrong.push_back(e);
+    if (wrong.empty()) return;
+    for (const std::string& e : wrong)
+      say(e +
+          ": its liquids relabelled by its LIQIDMETHOD (liquid 2 the denser, or the "
+          "richer in its key components)");
+    start(Trial::kRelabel, wrong, "with its liquids relabelled");
+    detail::RelabelLiquids(system, wrong);
+    solveAgain();
+  }
+}
+
+}  // namespace
+
 SolveReport Solve(Problem& problem, const SolveOptions& options) {
   SolveReport report;
   SteadyStateSystem system(problem);
@@ -156,141 +420,12 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   }
   detail::StartWithinBounds(system);
   // A converged answer is a solution only where every flash element's
-  // phases are stable. Each round tests every element and starts each
-  // unstable one again from the phase that would form, all at once, then
-  // Newton solves again; at most stabilityRestarts rounds, and a restart
-  // that does not converge ends the solve unconverged, naming the element
-  // and the phase. An element unstable only against a liquid that would
-  // take a present liquid's place (it has no place to add it) is at the
-  // routines' first answer where it came from the ordinary start (the
-  // user's start values of the phases set aside: the start every basis
-  // shares), so a solve from the user's values is solved from there first;
-  // the liquid is then tried in its place, and where that answer is no
-  // stable one either (the liquids would stand side by side, which the
-  // element cannot hold), the first answer stands, stable against every
-  // phase the element can add, as the routines keep theirs. An answer
-  // unstable against a phase its element can add never stands.
+  // phases are stable (SettleFlashes above).
   SolveReport result = detail::Newton(system, options, report);
   // A given start Newton fails from: the ordinary start's (fresh_start.cpp).
-  if (detail::SolveAfresh(system, options, result)) report.initialisation.givenPhases = false;
-  SystemState& state = detail::SystemAccess::Of(system);
-  bool ordinary = options.initialise && !report.initialisation.givenPhases;
-  // The answer before each round's restarts; per element tried in a
-  // present liquid's place, the round of its first answer; the elements
-  // whose first answer stands (tested no more).
-  std::vector<std::vector<double>> before;
-  std::map<std::string, std::size_t> firstOf;
-  std::set<std::string> standing;
-  bool labelled = false;
-  auto say = [&](const std::string& line) {
-    if (options.restarted) options.restarted(line);
-  };
-  // Newton again from the state as restarted; the iterations add up.
-  auto solveAgain = [&] {
-    SolveReport again;
-    again.structure = std::move(result.structure);
-    again.compiled = result.compiled;
-    again.initialisation = std::move(result.initialisation);
-    const int before = result.iterations;
-    result = detail::Newton(system, options, again);
-    result.iterations += before;
-  };
-  for (int round = 0; result.converged && options.stabilityCheck; ++round) {
-    const std::vector<detail::Instability> unstable = detail::UnstableFlashes(system, standing);
-    if (unstable.empty()) {
-      // The liquids' labels follow the element's rule, whatever the start
-      // gave them; Newton settles the relabelled state (the same phases,
-      // so at once).
-      if (labelled) break;
-      labelled = true;
-      const std::vector<std::string> relabelled = detail::RelabelLiquids(system);
-      if (relabelled.empty()) break;
-      for (const std::string& element : relabelled)
-        say(element +
-            ": its liquids relabelled by its LIQIDMETHOD (liquid 2 the denser, or the "
-            "richer in its key components)");
-      solveAgain();
-      continue;
-    }
-    const auto replacing = std::find_if(
-        unstable.begin(), unstable.end(),
-        [&](const detail::Instability& u) { return u.replaces && firstOf.count(u.element) == 0; });
-    if (!ordinary && replacing != unstable.end() && round < options.stabilityRestarts) {
-      // The user's start led here: the ordinary start's answer is the
-      // first, where it converges.
-      ordinary = true;
-      const std::vector<double> given = state.x;
-      const SolveReport givenResult = result;
-      detail::Initialise(system, true);
-      detail::StartWithinBounds(system);
-      say(replacing->Text() + ", a liquid " + replacing->element +
-          " cannot hold beside its own; solved again from the ordinary start");
-      solveAgain();
-      if (!result.converged) {
-        const int iterations = result.iterations;
-        result = givenResult;
-        result.iterations = iterations;
-        state.x = given;
-        state.dirty = true;
-        state.Flush();
-      }
-      continue;
-    }
-    before.push_back(state.x);
-    // Elements tried in a liquid's place and no stable answer either: the
-    // first answer back. The others start again, all at once.
-    std::vector<std::string> restoring;
-    std::vector<const std::vector<double>*> firsts;
-    std::vector<const detail::Instability*> starting;
-    for (const detail::Instability& u : unstable) {
-      if (const auto first = firstOf.find(u.element); first != firstOf.end()) {
-        say("with that liquid in its place, " +
-            (u.replaces ? u.Text() + ": the liquids would stand side by side, which " + u.element +
-                              " cannot hold"
-                        : u.Text()) +
-            "; the first answer is kept");
-        restoring.push_back(u.element);
-        firsts.push_back(&before[first->second]);
-        standing.insert(u.element);
-      } else if (round < options.stabilityRestarts) {
-        starting.push_back(&u);
-      } else {
-        result.converged = false;
-        result.message = u.Text();
-        return result;
-      }
-    }
-    if (!restoring.empty()) detail::RestoreFlashes(system, restoring, firsts);
-    const std::vector<char> started = detail::RestartFlashes(system, starting);
-    const detail::Instability* restarted = nullptr;
-    int restarts = 0;
-    for (std::size_t k = 0; k < starting.size(); ++k) {
-      const detail::Instability& u = *starting[k];
-      if (!started[k]) {
-        if (!u.replaces) {
-          result.converged = false;
-          result.message = u.Text();
-          return result;
-        }
-        say(u.element + " cannot start with that liquid in its place; the first answer is kept");
-        standing.insert(u.element);
-        continue;
-      }
-      if (u.replaces) firstOf[u.element] = before.size() - 1;
-      say(u.Text() + "; started again with it");
-      if (restarted == nullptr) restarted = &u;
-      ++restarts;
-    }
-    const bool moved = !restoring.empty() || restarts > 0;
-    if (!moved) break;
-    solveAgain();
-    if (!result.converged && restarted != nullptr)
-      result.message =
-          "started " + restarted->element + " again with a " + restarted->phase + " of mostly " +
-          restarted->mostly +
-          (restarts > 1 ? " (and " + Plural(restarts - 1, "other element") + ")" : std::string()) +
-          ": " + result.message;
-  }
+  const bool afresh = detail::SolveAfresh(system, options, result);
+  if (afresh) report.initialisation.givenPhases = false;
+  if (options.stabilityCheck) SettleFlashes(system, options, result, afresh);
   return result;
 }
 

@@ -42,9 +42,6 @@ namespace {
 // solution. The routines' own liquid test splits at -1e-9; the check
 // leaves a margin for the answer's own tolerance.
 constexpr double kStabilityTolerance = 1e-6;
-// The share of water above which a trial beside free water is that free
-// water (the routines draw the line at the same share).
-constexpr double kFreeWaterShare = 0.99;
 
 // The routine libraries' service entry that tells what the host may rely on
 // of an entry's answers over a component list (platform/routines/README.md):
@@ -85,22 +82,13 @@ namespace {
 // The check over the initialisation step's reading of the flash elements
 // (their members, the rows of their relations).
 struct Check {
-  // Every routine output the user did not give is evaluated anew: of what
-  // the user gave, only the columns of the members the trials evaluate
-  // anew (kRefreshed) are read, not every member's at every solve.
+  // Every routine output is evaluated anew at a trial: a start value the
+  // user gave one (KLW, K) is a start, not the answer's, and never holds
+  // it at its value through the trials (which would switch the test off).
   explicit Check(SteadyStateSystem& system) : step(system), s(step.s) {
     step.AttachLayout();
     step.given.assign(static_cast<std::size_t>(step.c.n), 0);
-    for (const Roles& m : step.layout->roles)
-      for (const Role name : kRefreshed)
-        if (const Member* k = Find(m, name))
-          for (int col : k->column)
-            if (col >= 0) step.given[static_cast<std::size_t>(col)] = step.userGave(col) ? 1 : 0;
   }
-
-  // The members LnK and LnWaterActivity evaluate anew at a trial (refresh).
-  static constexpr Role kRefreshed[] = {kParameterSet, kRatio, kRatio1, kWaterRatio1,
-                                        kWaterRatioLiquid};
 
   InitialiseStep step;
   SystemState& s;
@@ -369,9 +357,12 @@ struct Check {
       i->distance = -kStabilityTolerance;
     }
     replacing.replaces = true;
+    // Liquid 1 of free water's kind is the free water by the form's rule:
+    // its place is free for an organic liquid, which the element can add.
+    const bool waterInLiquid1 = freeWaterForm && WaterRichLiquid1(step, m);
     auto consider = [&](const char* phase, const Phase& slot, double tm,
                         const std::vector<double>& w) {
-      const bool replaces = !absent(m, slot);
+      const bool replaces = !absent(m, slot) && !(waterInLiquid1 && &slot == &kLiquid1Phase);
       Instability& lowest = replaces ? replacing : worst;
       if (!(tm < lowest.distance)) return;
       lowest.distance = tm;

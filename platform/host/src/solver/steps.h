@@ -58,11 +58,6 @@ struct Instability {
 // order.
 std::vector<Instability> UnstableFlashes(SteadyStateSystem& system,
                                          const std::set<std::string>& skip);
-// Each element's phases (its members) back at their values in its state
-// of `from` (of the same system), its other unknowns and its holder's
-// following them (flash_restore.cpp).
-void RestoreFlashes(SteadyStateSystem& system, const std::vector<std::string>& elements,
-                    const std::vector<const std::vector<double>*>& from);
 // Each element started again with its trial phase present: in a present
 // liquid's place its composition and that liquid's amount, else its
 // composition and a small fraction, the others' fractions from the answer;
@@ -70,12 +65,28 @@ void RestoreFlashes(SteadyStateSystem& system, const std::vector<std::string>& e
 // such a phase (was started) (restart.cpp).
 std::vector<char> RestartFlashes(SteadyStateSystem& system,
                                  const std::vector<const Instability*>& unstable);
-// The two liquids of each element with both present labelled by its rule
-// (LIQIDMETHOD: liquid 2 the denser, or the richer in the key
-// components): where they stand the wrong way round, their members are
-// swapped and the element's other unknowns follow (liquid_labels.cpp).
-// The elements relabelled, which Newton then settles.
-std::vector<std::string> RelabelLiquids(SteadyStateSystem& system);
+// The elements whose two liquids, both present, stand the wrong way round
+// by the element's rule (LIQIDMETHOD: liquid 2 the denser, or the richer
+// in the key components), but those whose own relation names their
+// liquids (X2 = K X1 with K from the user's correlation, not a routine):
+// that relation fixes which is which (liquid_labels.cpp).
+std::vector<std::string> MislabelledLiquids(SteadyStateSystem& system);
+// Those elements' liquids swapped, their members and the element's other
+// unknowns following; Newton then settles the relabelled state.
+void RelabelLiquids(SteadyStateSystem& system, const std::vector<std::string>& elements);
+// Whether the user gave a start value of a flash element's member (its
+// phases, factors, K-values): the first answer then came from the user's
+// start, not the ordinary one (restart.cpp).
+bool GivenFlashStarts(SteadyStateSystem& system);
+// The elements of a free-water form (a liquid beside free water, with or
+// without a vapour) whose liquid 1 holds at least kFreeWaterShare water
+// while the free water is absent: by the form's rule that liquid is the
+// free water (restart.cpp).
+std::vector<std::string> WaterRichLiquids(SteadyStateSystem& system);
+// Those elements' liquid 1 moved into the free water's place: its water
+// the free water, its other members left in liquid 1; the elements' other
+// unknowns following.
+void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& elements);
 
 // The unknowns' bounds (bounds.cpp). How far v lies past the bounds b,
 // relative to max(1, |bound|): 0 within them, NaN for NaN. A value past
