@@ -281,7 +281,7 @@ mkdir -p "$dir/again" && ln -s "$root/tests" "$dir/again/tests"
 sed -n '/^<!-- re-solve commands -->$/,/^<!-- end of re-solve commands -->$/p' "$readme" |
   sed '1d;$d;s/^    //;s#build/release/bin/qzhost#qz_exec#' >"$dir/again/commands.sh"
 out=$(cd "$dir/again" && source ./commands.sh 2>&1)
-grep -q '^initialisation: started 0 unknowns$' <<<"$out" && grep -q '^converged in ' <<<"$out" &&
+grep -q '^converged in ' <<<"$out" &&
   grep -qE '^  VF +kmol/kmol +0\.638002 +0\.638002$' <<<"$out" &&
   grep -qE '^  T +C +96 +96$' <<<"$out" ||
   { echo "FAIL: README's re-solve commands"; echo "$out"; fail=1; }

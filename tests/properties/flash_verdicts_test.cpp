@@ -472,12 +472,10 @@ TEST_F(FlashVerdicts, NoTwoConvergedRunsOfOneStateDisagree) {
     const char* run;
     const char* reason;
   };
-  const Known known[] = {
-      {"PROPANE... 125.000000 C: the PH form",
-       "the restart of its benzene liquid ends at a liquid 1 of 99.8 % water at 125.06 C, and "
-       "Newton from that liquid moved into the free water's place returns to it; the first answer "
-       "stands"},
-  };
+  // (None now: the PH form at 125 C that ended at a liquid 1 of 99.8 %
+  // water solves from the ordinary start where Newton from the moved
+  // liquid fails.)
+  const std::vector<Known> known = {};
   std::vector<char> seen(std::size(known), 0);
   for (const std::string& f : failures) {
     bool isKnown = false;
