@@ -665,14 +665,8 @@ int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidO
   };
   // A bracket from the vapour pressures, widened until it holds the root:
   // all vapour at the low end, all liquid at the high end.
-  double high = 0.0;
-  double low = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < m.n; ++i) {
-    if (!(m.z[i] > 0.0)) continue;
-    const double ps = VapourPressure(*m.c[i], t);
-    high += ps;
-    low = std::min(low, ps);
-  }
+  double low = 0.0, high = 0.0;
+  VapourPressureRange(m, t, low, high);
   if (!(high > 0.0) || !std::isfinite(high)) return kOutOfRange;
   double lnLow = std::log(low) - std::log(10.0);
   double lnHigh = std::log(high) + std::log(2.0);

@@ -249,6 +249,17 @@ double LowestTemperature(const Mixture& m) {
   return lowest;
 }
 
+void VapourPressureRange(const Mixture& m, double t, double& low, double& high) {
+  high = 0.0;
+  low = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < m.n; ++i) {
+    if (!(m.z[i] > 0.0)) continue;
+    const double ps = VapourPressure(*m.c[i], t);
+    high += ps;
+    low = std::min(low, ps);
+  }
+}
+
 int CheckTemperature(const Mixture* m, double t) {
   if (!std::isfinite(t) || t < kLowestT || t > kHighestT) return kOutOfRange;
   if (m != nullptr && t < LowestTemperature(*m)) return kOutOfRange;
@@ -443,14 +454,8 @@ int FlashTV(const Mixture& m, double t, double vf, Flash& out) {
     // A bracket from the vapour pressures, widened until it holds the root:
     // the measure above vf at the low end, below it at the high end.
     auto flashAt = [&](double lnp, Flash& f) { return FlashTP(m, t, std::exp(lnp), f); };
-    double high = 0.0;
-    double low = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < m.n; ++i) {
-      if (!(m.z[i] > 0.0)) continue;
-      const double ps = VapourPressure(*m.c[i], t);
-      high += ps;
-      low = std::min(low, ps);
-    }
+    double low = 0.0, high = 0.0;
+    VapourPressureRange(m, t, low, high);
     double lnLow = std::log(low) - std::log(10.0);
     double lnHigh = std::log(high) + std::log(2.0);
     Flash probe;

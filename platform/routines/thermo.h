@@ -54,6 +54,10 @@ struct Mixture {
 // is used.
 double LowestTemperature(const Mixture& m);
 
+// The least and the sum of the vapour pressures, bar, at t Celsius, of the
+// members present: a pressure search's bracket starts from them.
+void VapourPressureRange(const Mixture& m, double t, double& low, double& high);
+
 // kOk, or kOutOfRange for a temperature (Celsius) outside the routines'
 // range (for m's members, when given) or a pressure that is not positive;
 // not-a-number is out of range.
