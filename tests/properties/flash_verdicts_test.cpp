@@ -480,7 +480,10 @@ TEST_F(FlashVerdicts, NoTwoConvergedRunsOfOneStateDisagree) {
   for (const std::string& f : failures) {
     bool isKnown = false;
     for (std::size_t k = 0; k < std::size(known); ++k)
-      if (f.rfind(known[k].run, 0) == 0) isKnown = seen[k] = 1;
+      if (f.rfind(known[k].run, 0) == 0) {
+        isKnown = true;
+        seen[k] = 1;
+      }
     if (!isKnown) ADD_FAILURE() << f;
   }
   for (std::size_t k = 0; k < std::size(known); ++k)
