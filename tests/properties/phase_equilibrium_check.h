@@ -170,18 +170,32 @@ inline double LeastLiquidTrial(const Mixture& m, double t, const Vector& lnf, Ve
   return least;
 }
 
+// Whether a phase of an answer is present: its amount above `present`.
+// On the smoothed basis (`smoothing` its FLASHSMOOTHTOL, 0 on the others)
+// an absent phase keeps an amount: its fractions, reported unnormalised,
+// sum to S below 1 and its amount times its factor 1 - S is the smoothing's
+// product FLASHSMOOTHTOL / 4 (free water absent by a factor 0.405 holds
+// 6.2e-7 at the default 1e-6); such a phase is absent.
+inline bool Present(const Phase& ph, double present, double smoothing, double tolerance) {
+  if (!(ph.fraction > present)) return false;
+  double s = 0;
+  for (double v : ph.x) s += v;
+  return !(smoothing > 0 && s < 1 - tolerance && ph.fraction * (1 - s) <= 1.01 * smoothing / 4);
+}
+
 // The checks of one answer; every problem as a line of the returned text
 // ("" when it passes). `tolerance` bounds the balance and the fugacities
-// (each relative to P), `stable` the tangent-plane distance.
+// (each relative to P), `stable` the tangent-plane distance; `smoothing`
+// as for Present.
 inline std::string Check(const Mixture& m, const Slots& slots, double t, double p, const Vector& z,
                          const std::vector<Phase>& phases, double tolerance = 1e-6,
-                         double present = 1e-9, double stable = -1e-6) {
+                         double present = 1e-9, double stable = -1e-6, double smoothing = 0) {
   std::ostringstream out;
   out.precision(7);
   const std::size_t n = m.size();
   std::vector<const Phase*> here;
   for (const Phase& ph : phases)
-    if (ph.fraction > present) here.push_back(&ph);
+    if (Present(ph, present, smoothing, tolerance)) here.push_back(&ph);
   // The balance, and each present phase's fractions summing to 1.
   double sumBeta = 0;
   for (const Phase* ph : here) sumBeta += ph->fraction;
