@@ -60,9 +60,10 @@ const std::vector<Phase> kBesideFreeWater = {
 // amount FLASHSMOOTHTOL / 4 over its factor: free water beside the stable
 // answer, its fraction reported unnormalised as y_w P / p_sat,w =
 // 0.5947618, factor 0.405238, holds 2.5e-7 / 0.405238 = 6.16921e-7 at the
-// default 1e-6.
+// default 1e-6, which the liquid gives up.
 std::vector<Phase> Smoothed(double freeWater) {
   std::vector<Phase> phases = kVapourAndLiquid;
+  phases[1].fraction -= freeWater;
   phases[2] = {Kind::FreeWater, freeWater, {0, 0, 0.5947618}};
   return phases;
 }

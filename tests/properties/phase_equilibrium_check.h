@@ -193,15 +193,20 @@ inline std::string Check(const Mixture& m, const Slots& slots, double t, double 
   std::ostringstream out;
   out.precision(7);
   const std::size_t n = m.size();
-  std::vector<const Phase*> here;
-  for (const Phase& ph : phases)
+  // The phases holding an amount (a smoothed absent one among them) and
+  // those present.
+  std::vector<const Phase*> holding, here;
+  for (const Phase& ph : phases) {
+    if (ph.fraction > present) holding.push_back(&ph);
     if (Present(ph, present, smoothing, tolerance)) here.push_back(&ph);
-  // The balance, and each present phase's fractions summing to 1.
+  }
+  // The balance over every amount, and each present phase's fractions
+  // summing to 1.
   double sumBeta = 0;
-  for (const Phase* ph : here) sumBeta += ph->fraction;
+  for (const Phase* ph : holding) sumBeta += ph->fraction;
   for (std::size_t i = 0; i < n; ++i) {
     double b = 0;
-    for (const Phase* ph : here) b += ph->fraction * ph->x[i];
+    for (const Phase* ph : holding) b += ph->fraction * ph->x[i];
     if (std::fabs(b - z[i]) > tolerance)
       out << "balance of component " << i + 1 << ": " << b << " against " << z[i] << "; ";
   }
