@@ -15,7 +15,7 @@ namespace {
 // QZR_LastCall).
 QZR_CallRecord gRecord{};
 // Why the last call failed, beyond its flag (Explain); empty for none.
-char gReason[256] = "";
+char gReason[512] = "";
 
 int ValueAt(const int* p, int otherwise) { return p == nullptr ? otherwise : *p; }
 

@@ -209,8 +209,16 @@ void SwapLiquids(Flash3& f, int n) {
 }
 
 // Liquid 1 is a present liquid; of two present ones liquid 2 is the denser
-// or the one richer in the key components.
+// or the one richer in the key components. Of a vapour alone liquid 1 is
+// the drop nearest to forming, its fractions summing highest: the liquid
+// present just below the dew point, so that the labels, and the
+// derivatives a finite difference across the dew point takes, do not jump
+// there.
 void OrderLiquids(const Mixture& m, const LiquidOrder& order, Flash3& f) {
+  if (!(f.beta[1] > 0.0) && !(f.beta[2] > 0.0)) {
+    if (Sum(f.x[2], m.n) > Sum(f.x[1], m.n)) SwapLiquids(f, m.n);
+    return;
+  }
   if (!(f.beta[2] > 0.0)) return;
   if (!(f.beta[1] > 0.0)) {
     SwapLiquids(f, m.n);

@@ -180,6 +180,10 @@ void Enthalpies(const Mixture& m, Flash& out) {
 
 double Lowest(const Mixture& m) { return std::max(kLowestT, LowestTemperature(m)); }
 
+bool StableAgainstEvery(const Mixture& m, const Flash& f) {
+  return !(LeastDistance(m, f, true) < -kUnstableDistance);
+}
+
 }  // namespace
 
 double VapourPressure(const Component& c, double t, double* dlnp) {
@@ -320,6 +324,18 @@ int FlashPH(const Mixture& m, double p, double h, Flash& out) {
     Enthalpies(m, out);
     const double v = (h - out.hl) / (out.hv - out.hl);
     if (v > 0.0 && v < 1.0) out.vf = v;
+    return kOk;
+  }
+  // A mixture's enthalpy jumps where the TP flash changes answers (where
+  // a second liquid would form beside them): neither side has an enthalpy
+  // between the two, and no state of one liquid does.
+  if (std::fabs(out.Total() - h) > 1e-6 * std::max(1.0, std::fabs(h))) {
+    Explain(
+        "two-phase flash at %.6g bar: no temperature gives the enthalpy %.6g GJ/kmol with one "
+        "liquid: the TP flash's enthalpy jumps past it at %.6g C, where its answer changes (a "
+        "three-phase flash holds that state)",
+        p, h * 1e-6, t);
+    return kNoSolution;
   }
   return kOk;
 }
@@ -351,7 +367,7 @@ double VapourMeasure(const Mixture& m, const Flash& f) {
 // state has the vapour fraction: kNoSolution.
 template <class FlashAt>
 int SearchByTP(const Mixture& m, FlashAt flashAt, double low, double high, double tolerance,
-               double vf, const char* what, Flash& out) {
+               double vf, bool byPressure, Flash& out) {
   int failure = kOk;
   auto excess = [&](double u) {
     if (int bad = flashAt(u, out)) {
@@ -367,15 +383,29 @@ int SearchByTP(const Mixture& m, FlashAt flashAt, double low, double high, doubl
     if (int bad = flashAt(u, out)) return bad;
     if (std::fabs(VapourMeasure(m, out) - vf) <= 1e-8) return kOk;
   }
-  Explain(
-      "two-phase flash: no %s gives the vapour fraction %.6g with one liquid (a second liquid "
-      "would form beside every answer, and the TP flash's vapour fraction passes it by a jump)",
-      what, vf);
+  // The vapour fractions on the two sides of the jump.
+  auto side = [&](double at) {
+    Flash f;
+    if (flashAt(at, f) != kOk) return std::numeric_limits<double>::quiet_NaN();
+    return std::clamp(VapourMeasure(m, f), 0.0, 1.0);
+  };
+  const double step = 1e3 * tolerance;
+  const double a = side(byPressure ? u + step : u - step);
+  const double b = side(byPressure ? u - step : u + step);
+  const char* what = byPressure ? "pressure" : "temperature";
+  const double where = byPressure ? std::exp(u) : u;
+  const char* unit = byPressure ? "bar" : "C";
+  if (found && std::isfinite(a) && std::isfinite(b)) {
+    Explain(
+        "two-phase flash: no %s gives the vapour fraction %.6g with one liquid: the TP flash's "
+        "jumps from %.6g to %.6g at %.6g %s, where its answer changes (a three-phase flash "
+        "holds such a state); ask for a vapour fraction outside the jump, or give the "
+        "temperature and pressure to the TP flash",
+        what, vf, a, b, where, unit);
+  } else {
+    Explain("two-phase flash: no %s gives the vapour fraction %.6g with one liquid", what, vf);
+  }
   return kNoSolution;
-}
-
-bool StableAgainstEvery(const Mixture& m, const Flash& f) {
-  return !(LeastDistance(m, f, true) < -kUnstableDistance);
 }
 
 int FlashPV(const Mixture& m, double p, double vf, Flash& out) {
@@ -404,8 +434,7 @@ int FlashPV(const Mixture& m, double p, double vf, Flash& out) {
   if (int bad = SettleStable(m, out, flash, KeepFirst)) return bad;
   if (!StableAgainstEvery(m, out)) {
     auto flashAt = [&](double t, Flash& f) { return FlashTP(m, t, p, f); };
-    if (int bad = SearchByTP(m, flashAt, Lowest(m), kHighestT, 1e-11, vf, "temperature", out))
-      return bad;
+    if (int bad = SearchByTP(m, flashAt, Lowest(m), kHighestT, 1e-11, vf, false, out)) return bad;
   }
   Enthalpies(m, out);
   return kOk;
@@ -465,7 +494,7 @@ int FlashTV(const Mixture& m, double t, double vf, Flash& out) {
     };
     for (int widen = 0; widen < 30 && measureAt(lnLow) <= 0.0; ++widen) lnLow -= std::log(10.0);
     for (int widen = 0; widen < 30 && measureAt(lnHigh) >= 0.0; ++widen) lnHigh += std::log(10.0);
-    if (int bad = SearchByTP(m, flashAt, lnLow, lnHigh, 1e-13, vf, "pressure", out)) return bad;
+    if (int bad = SearchByTP(m, flashAt, lnLow, lnHigh, 1e-13, vf, true, out)) return bad;
   }
   Enthalpies(m, out);
   return kOk;

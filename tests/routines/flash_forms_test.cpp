@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "common/host_balance.h"
 #include "flash_calls.h"
+#include "zebexp/routines.h"
 
 namespace flash_forms_test {
 namespace {
@@ -31,6 +33,29 @@ double Sum(const std::vector<double>& x) {
   double s = 0;
   for (double v : x) s += v;
   return s;
+}
+
+// By hand from the component table and the liquid rule: Antoine's p_sat,
+// bar, (log10 mmHg, C), and ln gamma of water and of one organic (a at
+// 298.15 K, q) in a liquid of water fraction xw: Q = xw + q xo, B = a q
+// xo, ln gamma_w = B (Q - xw) / Q^2, ln gamma_o = q xw (a Q - B) / Q^2.
+double Psat(double a, double b, double c, double t) {
+  return 1.01325 / 760 * std::pow(10, a - b / (t + c));
+}
+double WaterPsat(double t) { return Psat(8.07131, 1730.63, 233.426, t); }
+double ToluenePsat(double t) { return Psat(6.95464, 1344.8, 219.482, t); }
+void LnGamma(double a298, double q, double xw, double t, double& lnw, double& lno) {
+  const double xo = 1 - xw, a = a298 * 298.15 / (t + 273.15), Q = xw + q * xo, B = a * q * xo;
+  lnw = B * (Q - xw) / (Q * Q);
+  lno = q * xw * (a * Q - B) / (Q * Q);
+}
+
+// Why the library's last call failed.
+std::string Reason() {
+  using Why = const char* (*)();
+  const auto why = reinterpret_cast<Why>(
+      zebexp::RoutineAddress(zebexp::LoadRoutineLibrary("wql"), zebexp::kFailureReasonEntry));
+  return why != nullptr && why() != nullptr ? why() : "";
 }
 
 // n-hexane and water 0.3/0.7 at 10 bar condense their water first. By
@@ -143,6 +168,139 @@ TEST_F(FlashForms, TwoPhasePVAndTVAnswerWhatTheTPFormAnswers) {
   }
   EXPECT_GT(answered, 10);
   EXPECT_GT(refused, 0);
+}
+
+// Water and toluene 60/40 over the two-phase flash's forms at 1 bar (TP,
+// PH and PV) and 10 and 70 C (TV): a table of states, each answer held
+// against the equilibrium derived by hand from the component table, or a
+// refusal (failure 5) that says where the TP answer jumps. By hand: p_sat
+// at 10 C 0.012211 bar (water), 0.016573 bar (toluene), at 40 C 0.073584
+// and 0.078870 bar; the liquid at Z (water 0.6; a 5.972, q 1.542) has
+// gamma 5.032 and 10.567 at 10 C, so sum z gamma p_sat = 0.107 bar there
+// and 0.456 bar at 40 C: below 1 bar, no bubble, VF 0 and X = Z, Y the first
+// bubble (z_i gamma_i p_sat,i normalised). An answer with a vapour has y_i
+// P = x_i gamma_i(X) p_sat,i; its balance VF y + (1 - VF) x = z; a PH
+// answer the enthalpy asked; a PV, TV or PH answer is the TP answer at its
+// T and P. The PV answer of VF 0.298445 once lay at 10 C, with a vapour of
+// toluene 0.986 (0.986 bar, sixty times toluene's p_sat): no state at 1
+// bar has that vapour fraction with one liquid (the TP answer jumps past
+// it), so that form refuses it.
+TEST_F(FlashForms, TwoPhaseFormsHoldTheirEquilibriumOrRefuseAtAJump) {
+  const std::vector<double> z = {0.6, 0.4};
+  auto check = [&](const FlashOut& f, const char* form) {
+    SCOPED_TRACE(testing::Message()
+                 << form << " at " << f.t << " C, " << f.p << " bar, VF " << f.vf);
+    for (std::size_t i = 0; i < 2; ++i)
+      EXPECT_NEAR(z[i], f.vf * f.y[i] + (1 - f.vf) * f.x[i], 1e-9);
+    double lnw = 0, lno = 0;
+    LnGamma(5.972, 1.542, f.x[0], f.t, lnw, lno);
+    const double e[2] = {std::exp(lnw) * WaterPsat(f.t), std::exp(lno) * ToluenePsat(f.t)};
+    if (f.vf > 0 && f.vf < 1) {
+      for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(f.y[i] * f.p, f.x[i] * e[i], 1e-6 * e[i]);
+    } else if (f.vf == 0) {
+      EXPECT_LE(f.x[0] * e[0] + f.x[1] * e[1], f.p * (1 + 1e-9));
+      const double bubble = f.x[0] * e[0] + f.x[1] * e[1];
+      for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(f.y[i], f.x[i] * e[i] / bubble, 1e-6);
+    }
+    const FlashOut tp = FlashTP(kWaterToluene, f.t, f.p, z);
+    ASSERT_EQ(0, tp.failure);
+    EXPECT_NEAR(tp.vf, f.vf, 1e-7);
+  };
+  // The TP form: no vapour at 10 and 40 C (by hand above).
+  for (double t : {10.0, 40.0, 70.0, 90.0}) {
+    const FlashOut tp = FlashTP(kWaterToluene, t, 1, z);
+    ASSERT_EQ(0, tp.failure) << t;
+    check(tp, "TP");
+    if (t < 50) {
+      EXPECT_EQ(0.0, tp.vf) << t;
+      EXPECT_EQ(z, tp.x) << t;
+    }
+  }
+  EXPECT_NEAR(0.012211, WaterPsat(10), 1e-6);
+  EXPECT_NEAR(0.016573, ToluenePsat(10), 1e-6);
+  // The specified forms: an answer, or a refusal naming the jump.
+  int answered = 0, refused = 0;
+  auto either = [&](const FlashOut& f, const char* form) {
+    if (f.failure == 5) {
+      ++refused;
+      EXPECT_NE(std::string::npos, Reason().find("jumps")) << form << ": " << Reason();
+      return;
+    }
+    ASSERT_EQ(0, f.failure) << form;
+    ++answered;
+    check(f, form);
+  };
+  for (double vf : {0.0, 0.298445, 0.6, 0.95, 1.0}) {
+    either(FlashPV(kWaterToluene, 1, vf, z), "PV");
+    for (double t : {10.0, 70.0}) either(FlashTV(kWaterToluene, t, vf, z), "TV");
+  }
+  const FlashOut brief = FlashPV(kWaterToluene, 1, 0.298445, z);
+  EXPECT_EQ(5, brief.failure) << brief.t;
+  // The PH form over the TP form's enthalpies from 10 to 100 C and the
+  // halves between: where the TP answer jumps, a half lies in the jump.
+  double last = 0;
+  for (double t = 10; t <= 100; t += 5) {
+    const FlashOut tp = FlashTP(kWaterToluene, t, 1, z);
+    ASSERT_EQ(0, tp.failure);
+    const double h = tp.vf * tp.hv + (1 - tp.vf) * tp.hl;
+    for (double at : {h, (h + last) / 2}) {
+      if (t == 10 && at != h) continue;
+      const FlashOut ph = FlashPH(kWaterToluene, 1, at, z);
+      if (ph.failure == 0) {
+        EXPECT_NEAR(at, ph.vf * ph.hv + (1 - ph.vf) * ph.hl, 1e-9 * std::fabs(at));
+        check(ph, "PH");
+        ++answered;
+      } else {
+        either(ph, "PH");
+      }
+    }
+    last = h;
+  }
+  EXPECT_GT(answered, 20);
+  EXPECT_GT(refused, 3);
+}
+
+// The three-phase TP flash labels a vapour's drops as the liquid present
+// just below the dew point: liquid 1 is the water drop on both sides of
+// n-hexane and water's dew point at 10 bar, so that a finite difference
+// across it (the procedure calls' steps, 1e-6 of T relative) takes a
+// derivative of the order of the phase's own: the drop's composition
+// moves by some 1e-7 per kelvin there, while the hexane-rich drop stood in
+// its place above the dew point before (a jump of 0.3 in X1 over 1.6e-4
+// K, which hid a mismatch of 4e-9 in the procedure basis's residuals and
+// let it stop 1.1e-4 K short of the dew point at VF 0.9999935). The PV
+// form at the dew point and at the points its procedure call's steps move
+// to all answer.
+TEST_F(FlashForms, ThreePhaseLabelsHoldAcrossTheDewPoint) {
+  const double dew = HexaneWaterDewPoint();
+  const std::vector<double> z = {0.3, 0.7};
+  for (double from : {1e-3, 1e-5, 1e-7, 0.0}) {
+    for (double side : {-1.0, 1.0}) {
+      const double t = dew + side * from;
+      SCOPED_TRACE(testing::Message() << "T " << t);
+      const Flash3Out at = Flash3TP(kHexaneWater, t, 10, z);
+      const double h = 1e-6 * t;
+      const Flash3Out moved = Flash3TP(kHexaneWater, t + h, 10, z);
+      ASSERT_EQ(0, at.failure);
+      ASSERT_EQ(0, moved.failure);
+      EXPECT_GT(at.x1[1], 0.99 * Sum(at.x1));
+      EXPECT_GT(moved.x1[1], 0.99 * Sum(moved.x1));
+      for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_LT(std::fabs(moved.x1[i] - at.x1[i]) / h, 0.05) << i;
+        EXPECT_LT(std::fabs(moved.x2[i] - at.x2[i]) / h, 0.05) << i;
+      }
+    }
+  }
+  for (double vf : {1.0, 1 - 1e-6}) {
+    for (double p : {10.0, 10.0 + 1e-5}) {
+      for (const std::vector<double>& feed : {z, {0.3 + 1e-6, 0.7}, {0.3, 0.7 + 1e-6}}) {
+        const Flash3Out pv = Flash3PV(kHexaneWater, p, vf, feed);
+        ASSERT_EQ(0, pv.failure) << vf << " " << p << " " << feed[0];
+        EXPECT_NEAR(dew, pv.t, 2e-4);
+        EXPECT_GT(pv.x1[1], 0.9999 * Sum(pv.x1));
+      }
+    }
+  }
 }
 
 }  // namespace
