@@ -396,6 +396,10 @@ class ZEBEXP_API Problem {
   // on a variable matched with it then): the initialisation step
   // (zebexp::Initialise) starts only the others.
   bool ValueGiven(const QZ_Variable* variable) const;
+  // Whether the user gave any variable a start value (SetValue); the value
+  // one had before its first SetValue (false where none was given).
+  bool StartsGiven() const;
+  bool ValueBefore(const QZ_Variable* variable, double& value) const;
 
   // What the solver reads, after Build (and until a setting asks for the
   // build anew: empty then). Every model, port and structure

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "problem/state.h"
+#include "program.h"
 #include "zebexp/procedures.h"
 #include "zebexp/simulation.h"
 #include "zebexp/vars.h"
@@ -217,7 +218,9 @@ bool Problem::Free(const char* path, std::string* why) {
 
 bool Problem::SetValue(const char* path, double value, std::string* why) {
   std::unordered_set<const QZ_Variable*>& given = m_state->given;
-  return OnVariable(*this, path, why, [value, &given](QZ_Variable& v) {
+  std::unordered_map<const QZ_Variable*, double>& before = m_state->before;
+  return OnVariable(*this, path, why, [value, &given, &before](QZ_Variable& v) {
+    before.emplace(&v, detail::NumberOf(v.CurrentValue()));
     v.SetCurrentValue(value);
     given.insert(&v);
   });
@@ -225,6 +228,15 @@ bool Problem::SetValue(const char* path, double value, std::string* why) {
 
 bool Problem::ValueGiven(const QZ_Variable* variable) const {
   return m_state->given.count(variable) != 0;
+}
+
+bool Problem::StartsGiven() const { return !m_state->before.empty(); }
+
+bool Problem::ValueBefore(const QZ_Variable* variable, double& value) const {
+  const auto found = m_state->before.find(variable);
+  if (found == m_state->before.end()) return false;
+  value = found->second;
+  return true;
 }
 
 }  // namespace zebexp

@@ -109,6 +109,9 @@ struct Problem::State {
   // The variables the user gave a value or fixed (Fix, SetValue), each
   // member of a matched group alike: the initialisation step leaves them.
   std::unordered_set<const QZ_Variable*> given;
+  // Each variable the user gave a start value (SetValue), with the value it
+  // had before: what a fresh start puts back.
+  std::unordered_map<const QZ_Variable*, double> before;
 
   // --- what the build made (build.cpp) --------------------------------------------
 

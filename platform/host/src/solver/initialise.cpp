@@ -108,10 +108,19 @@ void InitialiseStep::SetAsideAround() {
   for (int col : HolderColumns()) {
     const std::size_t at = static_cast<std::size_t>(col);
     known[at] = user[at] = 0;
-    // From the value a problem without a start has: its type's default
-    // (what the step does not start stays there, as in a first solve).
-    const QZ_Value* fresh = c.unknown[at]->QZ_DefaultVALUE();
-    const double v = fresh != nullptr ? detail::NumberOf(*fresh) : std::nan("");
+    // From the value the problem had without the user's start values: as
+    // its models assigned it (what the step does not start stays there, as
+    // in a first solve); in a kept system's later solution, its type's
+    // default.
+    QZ_Variable* var = c.unknown[at];
+    double v = std::nan("");
+    bool given = problem.ValueBefore(var, v);
+    for (QZ_Variable* m : problem.Matched(var)) given = given || problem.ValueBefore(m, v);
+    if (!given && at < s.start.size()) v = s.start[at];
+    if (!given && !(at < s.start.size())) {
+      const QZ_Value* fresh = var->QZ_DefaultVALUE();
+      if (fresh != nullptr) v = detail::NumberOf(*fresh);
+    }
     if (std::isfinite(v)) s.Set(col, v);
   }
   s.Flush();

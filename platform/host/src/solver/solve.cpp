@@ -414,6 +414,10 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   report.message = detail::CrossedBounds(system);
   if (!report.message.empty()) return report;
   detail::SystemAccess::Of(system).StartRoutineConstants();
+  if (problem.StartsGiven()) {
+    SystemState& state = detail::SystemAccess::Of(system);
+    state.start.assign(state.x.begin(), state.x.begin() + system.UnknownCount());
+  }
   if (options.initialise) {
     report.initialisation = detail::Initialise(system);
     if (options.initialised) options.initialised(report.initialisation);

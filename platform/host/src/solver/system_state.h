@@ -256,7 +256,11 @@ struct SteadyStateSystem::State {
   std::shared_ptr<const CompiledSystem> compiled;
   bool fresh = false;  // compiled for this system
 
-  std::vector<double> x;          // per slot
+  std::vector<double> x;  // per slot
+  // The unknowns as a solve from the user's start values began (empty
+  // without such values): with the values the user's replaced, the start
+  // of a solve without them (InitialiseStep::SetAsideAround).
+  std::vector<double> start;
   std::vector<const char*> text;  // per slot, when any holds a text
   std::vector<int> current;       // per row: the equation it holds now
   bool dirty = false;             // unknowns the variables do not hold yet
