@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "solver/initialise.h"
 #include "solver/steps.h"
 #include "solver/system_state.h"
 
@@ -128,6 +129,43 @@ std::string InitialiseReport::Text() const {
 }
 
 namespace {
+
+// The procedure forms that take the vapour fraction give T (ProcedurePV)
+// or P (ProcedureTV) from it: with both fixed they hold only the states
+// between the bubble and dew points. Where a solve with such an element
+// fails, what to fix in its place; "" where none has both fixed.
+std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) {
+  InitialiseStep step(system);
+  step.Known();
+  step.CollectFlashElements();
+  auto fixed = [&](const std::string& path) {
+    auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
+    if (v == nullptr) return false;
+    bool yes = v->CurrentSpec() == QZ_SPEC_FIXED;
+    for (QZ_Variable* m : problem.Matched(v)) yes = yes || m->CurrentSpec() == QZ_SPEC_FIXED;
+    return yes;
+  };
+  for (const auto& entry : step.owners) {
+    const std::string& owner = entry.first;
+    auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((owner + ".FLASHBASIS").c_str()));
+    const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
+    if (text == nullptr) continue;
+    const bool pv = YWValue::CompareCI(text, "ProcedurePV") == 0;
+    if (!pv && YWValue::CompareCI(text, "ProcedureTV") != 0) continue;
+    // The element's own T and P, or its holder's, which it takes.
+    const MemberPath cut = CutPath(owner);
+    auto either = [&](const char* member) {
+      return fixed(owner + "." + member) || (!cut.owner.empty() && fixed(cut.owner + "." + member));
+    };
+    if (!either("T") || !either("P")) continue;
+    const std::string at = cut.owner.empty() ? owner : cut.owner;
+    return std::string("fix ") + at + ".VFR in place of " + at + (pv ? ".T" : ".P") + ": " + owner +
+           "'s FLASHBASIS \"" + text + "\" gives " + (pv ? "T" : "P") +
+           " from the vapour fraction, so with T and P both fixed it holds only states between "
+           "the bubble and dew points (or take FLASHBASIS \"Procedure\")";
+  }
+  return std::string();
+}
 
 // The first line of a text.
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -430,6 +468,8 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   const bool afresh = detail::SolveAfresh(system, options, result);
   if (afresh) report.initialisation.givenPhases = false;
   if (options.stabilityCheck) SettleFlashes(system, options, result, afresh);
+  if (!result.converged && result.hint.empty())
+    result.hint = VapourFractionFormHint(problem, system);
   return result;
 }
 
