@@ -201,3 +201,105 @@ void InitialiseStep::StartFromEnthalpy() {
 }
 
 }  // namespace zebexp
+
+namespace zebexp {
+
+using namespace flash;
+
+// An element whose phases a flash routine gives from its T and P (a
+// procedure basis) has no relation whose K-values a search could read:
+// its T (P) starts where the routine's phases meet the row that holds the
+// fixed VFR (VF - VFACTOR + the liquids' factor term, which runs on past
+// 0 and 1 through the absent phases' factors, so that it rises with T
+// throughout). False where the element has no such routine or row, or no
+// trial brackets the target: the values as they were.
+bool InitialiseStep::routineCondition(Members& members, const Member& u, bool byT, double target) {
+  const Member& vf = Of(members, kVapourFraction);
+  if (vf.column.size() != 1 || vf.column[0] < 0 || !Has(members, kVapourFactor) ||
+      Of(members, kVapourFactor).column.size() != 1 || routineRow(vf.column[0]) < 0)
+    return false;
+  const int vfCol = vf.column[0], factorCol = Of(members, kVapourFactor).column[0];
+  if (factorCol < 0) return false;
+  auto isCall = [&](std::size_t r) {
+    const int id = s.current[r];
+    return id < 0 || c.equations[static_cast<std::size_t>(id)].Call() >= 0;
+  };
+  auto holds = [&](std::size_t r, int col) {
+    s.UnknownsOf(r, columns);
+    return std::find(columns.begin(), columns.end(), col) != columns.end();
+  };
+  // The row of the fixed VFR: no call, holding VF and VFACTOR.
+  const std::vector<std::size_t> ofVf = rowsOf(vfCol);
+  int asked = -1;
+  for (std::size_t r : ofVf)
+    if (!isCall(r) && holds(r, factorCol)) {
+      asked = static_cast<int>(r);
+      break;
+    }
+  if (asked < 0) return false;
+  // Each trial's steps: the phases and fractions from the routine, then
+  // each phase factor from its row that holds no fraction and no other
+  // factor (the sum of its phase's fractions).
+  std::vector<int> fractionColumns;
+  for (const Role r : kFractions)
+    if (Has(members, r))
+      for (int col : Of(members, r).column)
+        if (col >= 0) fractionColumns.push_back(col);
+  std::vector<std::pair<std::size_t, int>> steps;
+  for (const auto* roles : {&kCompositions, &kFractions})
+    for (const Role r : *roles)
+      if (Has(members, r))
+        for (int col : Of(members, r).column) {
+          if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
+          const int row = routineRow(col);
+          if (row >= 0) steps.emplace_back(static_cast<std::size_t>(row), col);
+        }
+  for (const Role r : kFactors) {
+    if (!Has(members, r) || Of(members, r).column.size() != 1) continue;
+    const int col = Of(members, r).column[0];
+    if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
+    const std::vector<std::size_t> rows = rowsOf(col);
+    for (std::size_t row : rows) {
+      if (static_cast<int>(row) == asked || isCall(row)) continue;
+      s.UnknownsOf(row, columns);
+      const bool alone = std::none_of(columns.begin(), columns.end(), [&](int other) {
+        if (other == col) return false;
+        for (const Role f : kFactors)
+          if (Has(members, f) && Of(members, f).column.size() == 1 &&
+              Of(members, f).column[0] == other)
+            return true;
+        return std::find(fractionColumns.begin(), fractionColumns.end(), other) !=
+               fractionColumns.end();
+      });
+      if (alone) {
+        steps.emplace_back(row, col);
+        break;
+      }
+    }
+  }
+  std::vector<std::pair<int, double>> before = {
+      {u.column[0], s.x[static_cast<std::size_t>(u.column[0])]}};
+  for (const auto& step : steps)
+    before.emplace_back(step.second, s.x[static_cast<std::size_t>(step.second)]);
+  auto extended = [&](double& e) {
+    for (const auto& [row, col] : steps)
+      if (!solveAlone(row, col)) return false;
+    double f = 0.0, slope = 0.0;
+    if (!s.RowAt(static_cast<std::size_t>(asked), vfCol, f, slope) || !std::isfinite(f) ||
+        !std::isfinite(slope) || slope == 0.0)
+      return false;
+    // The row reads VFR - (VF - ...) up to its sign and scale: the
+    // extended fraction is VFR + f / slope.
+    e = target + f / slope;
+    return std::isfinite(e);
+  };
+  const bool found = searchCondition(u, byT, target, byT ? 10.0 : std::log(2.0), extended);
+  if (!found)
+    for (const auto& [col, v] : before) {
+      s.x[static_cast<std::size_t>(col)] = v;
+      s.Touch(col);
+    }
+  return found;
+}
+
+}  // namespace zebexp

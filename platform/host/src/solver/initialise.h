@@ -268,6 +268,12 @@ struct InitialiseStep {
   // when no trial brackets the root.
   bool searchCondition(const Member& u, bool byT, double target, double step,
                        const std::function<bool(double&)>& extended);
+  // The T (P) of an element whose phases a flash routine gives (a
+  // procedure basis): where the routine's phases meet the row of the fixed
+  // VFR. The unknown at the root (a trial value); false, the values as
+  // they were, where the element has no such routine or no trial brackets
+  // the root.
+  bool routineCondition(flash::Members& members, const Member& u, bool byT, double target);
   // The condition a search found, as a split's report names it: "T 350, ".
   static std::string conditionText(bool byT, double value);
   // The K-values an element's relations hold at the trial values: the

@@ -88,6 +88,17 @@ void InitialiseStep::SplitPhases() {
     std::string condition;
     double target = 0.0;
     const Member* u = freeCondition(members);
+    // A procedure basis: the routine gives the phases at the T (P) found.
+    if (u != nullptr && isKnown(z) && fixedSplit(members, target) &&
+        routineCondition(members, *u, u == &Of(members, kTemperature), target)) {
+      const bool byT = u == &Of(members, kTemperature);
+      const double at = value(*u, 0);
+      set(*u, 0, at);
+      split = true;
+      report.splits.push_back(owner + ": " + conditionText(byT, at) + Name(kVapourFraction) + " " +
+                              Short(value(vf, 0)));
+      continue;
+    }
     if (u != nullptr && isKnown(z) && y.index == z.index && xs.index == z.index && isOpen(y) &&
         isOpen(xs) && fixedSplit(members, target)) {
       const bool byT = u == &Of(members, kTemperature);
@@ -214,13 +225,14 @@ void InitialiseStep::SplitPhases() {
       settleSplit(members, xs, y, zs, xi, true, 2000, ks, v, xi, yi);
     // A three-phase element whose liquid splits: two liquids apart.
     Phases phases;
-    if (three && condition.empty() && !vfFixed && Has(members, kLiquid1Fraction) &&
-        Has(members, kLiquid2Fraction) && Of(members, kLiquid2).index == z.index &&
+    if (three && !vfFixed && Has(members, kLiquid1Fraction) && Has(members, kLiquid2Fraction) &&
+        Of(members, kLiquid2).index == z.index &&
         liquidsApart(members, true, zs, xi, phases, keyComponents(owner))) {
       setLiquids(members, phases);
       split = true;
-      report.splits.push_back(owner + ": " + Name(kVapourFraction) + " " + Short(phases.vf) + ", " +
-                              Name(kLiquid2Fraction) + " " + Short(phases.lf2));
+      report.splits.push_back(owner + ": " + condition + Name(kVapourFraction) + " " +
+                              Short(phases.vf) + ", " + Name(kLiquid2Fraction) + " " +
+                              Short(phases.lf2));
       continue;
     }
     for (std::size_t i = 0; i < nc; ++i) {
