@@ -141,6 +141,12 @@ void InitialiseStep::SplitPhases() {
         if (pass > 0 && std::fabs(s.x[col] - from) <= 1e-10 * std::max(1.0, std::fabs(from))) break;
       }
       for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
+      if (found && three && Has(members, kLiquid2) && Of(members, kLiquid2).index == z.index) {
+        std::vector<double> liquid(nc);
+        for (std::size_t i = 0; i < nc; ++i) liquid[i] = value(xs, i);
+        threePhaseCondition(members, *u, byT, target, detail::SmoothingTolerance(problem, owner),
+                            zs, liquid, keyComponents(owner));
+      }
       if (found) {
         set(*u, 0, s.x[col]);
         condition = conditionText(byT, s.x[col]);
@@ -228,6 +234,13 @@ void InitialiseStep::SplitPhases() {
     if (three && !vfFixed && Has(members, kLiquid1Fraction) && Has(members, kLiquid2Fraction) &&
         Of(members, kLiquid2).index == z.index &&
         liquidsApart(members, true, zs, xi, phases, keyComponents(owner))) {
+      // A vapour alone (a dew point): liquid 1 is the liquid nearest to
+      // forming, the one whose fractions sum higher, as the search found it.
+      auto sum = [](const std::vector<double>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0);
+      };
+      if (!(phases.lf1 + phases.lf2 > 1e-12) && sum(phases.x2) > sum(phases.x1))
+        std::swap(phases.x1, phases.x2);
       setLiquids(members, phases);
       split = true;
       report.splits.push_back(owner + ": " + condition + Name(kVapourFraction) + " " +
