@@ -249,18 +249,12 @@ bool InitialiseStep::askedValue(Members& members, int row, double target, double
 // throughout). False where the element has no such routine or row, or no
 // trial brackets the target: the values as they were.
 bool InitialiseStep::routineCondition(Members& members, const Member& u, bool byT, double target) {
-  const Member& vf = Of(members, kVapourFraction);
-  if (vf.column.size() != 1 || vf.column[0] < 0 || !Has(members, kVapourFactor) ||
-      Of(members, kVapourFactor).column.size() != 1 || routineRow(vf.column[0]) < 0)
-    return false;
-  const int vfCol = vf.column[0], factorCol = Of(members, kVapourFactor).column[0];
-  if (factorCol < 0) return false;
   const int asked = askedRow(members);
+  if (asked < 0 || routineRow(Of(members, kVapourFraction).column[0]) < 0) return false;
   auto isCall = [&](std::size_t r) {
     const int id = s.current[r];
     return id < 0 || c.equations[static_cast<std::size_t>(id)].Call() >= 0;
   };
-  if (asked < 0) return false;
   // Each trial's steps: the phases and fractions from the routine, then
   // each phase factor from its row that holds no fraction and no other
   // factor (the sum of its phase's fractions).
@@ -367,9 +361,6 @@ bool InitialiseStep::threePhaseCondition(Members& members, const Member& u, bool
   auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
   const int asked = tol > 0.0 && !isKnown(Of(members, kVapourFraction)) ? askedRow(members) : -1;
   Phases phases;
-  if (!liquidsApart(members, true, zs, liquid, phases, keys) ||
-      (asked < 0 && !(phases.lf1 > 1e-12 && phases.lf2 > 1e-12)))
-    return false;
   // The smoothed split's fractions and factors, as trial values.
   const Role fractions[] = {kVapourFraction, kLiquid1Fraction, kLiquid2Fraction};
   const Role factors[] = {kVapourFactor, kLiquid1Factor, kLiquid2Factor};
@@ -391,16 +382,25 @@ bool InitialiseStep::threePhaseCondition(Members& members, const Member& u, bool
     }
     return askedValue(members, asked, target, e);
   };
-  std::vector<double> start = phases.x1;
+  // The first trial is the one-liquid root's: without a smoothed row the
+  // search runs only where its split holds two liquids.
+  bool first = true;
   auto extended = [&](double& e) {
-    if (!liquidsApart(members, true, zs, start, phases, keys)) return false;
-    if (asked >= 0) return smoothed(e);
-    if (!(phases.lf1 + phases.lf2 > 1e-12))
+    if (!liquidsApart(members, true, zs, liquid, phases, keys)) return false;
+    if (first && asked < 0 && !(phases.lf1 > 1e-12 && phases.lf2 > 1e-12)) return false;
+    first = false;
+    if (asked >= 0) {
+      if (!smoothed(e)) return false;
+    } else if (!(phases.lf1 + phases.lf2 > 1e-12)) {
       e = 2.0 - std::max(sum(phases.x1), sum(phases.x2));
-    else if (!(phases.vf > 1e-12))
+    } else if (!(phases.vf > 1e-12)) {
       e = sum(phases.y) - 1.0;
-    else
+    } else {
       e = phases.vf;
+    }
+    // Newton finishes what the start leaves: a trial within 1e-10 of the
+    // target is the root, and the search stops there.
+    if (std::fabs(e - target) <= 1e-10) e = target;
     return std::isfinite(e);
   };
   std::vector<std::pair<int, double>> before;
