@@ -318,7 +318,15 @@ bool InitialiseStep::routineCondition(Members& members, const Member& u, bool by
       s.Set(col,
             std::min(std::max(s.x[static_cast<std::size_t>(col)] - f / slope, b.lower), b.upper));
     }
-    return askedValue(members, asked, target, e);
+    if (!askedValue(members, asked, target, e)) return false;
+    // A routine whose absent phase has no composition of its own (its
+    // factor 0 beyond the boundary) holds VFR at 1 (0) over the whole
+    // vapour (liquid) region: the state asked for is that region's edge,
+    // the dew (bubble) point, and the search finds the edge (a value within
+    // a rounding of the target is on the plateau).
+    if (std::fabs(e - target) <= 1e-12 && (target == 0.0 || target == 1.0))
+      e = target + (target == 1.0 ? 1e-12 : -1e-12);
+    return true;
   };
   const bool found = searchCondition(u, byT, target, byT ? 10.0 : std::log(2.0), extended);
   if (!found)
