@@ -153,7 +153,10 @@ void InitialiseStep::SplitPhases() {
       std::vector<int> trialColumns;
       std::vector<std::pair<int, double>> before;
       searchColumns(members, three, trialColumns, before);
+      // A local form's relations read its parameter set, fitted at each
+      // trial's T and phases.
       auto kValues = [&] {
+        if (!three) refit(members);
         return trialRatios(members, three, trialColumns, phaseColumns, foreign, ks);
       };
       auto extended = [&](double& e) {
