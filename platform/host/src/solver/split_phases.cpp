@@ -277,12 +277,14 @@ void InitialiseStep::SplitPhases() {
     if (three && !vfFixed && Has(members, kLiquid1Fraction) && Has(members, kLiquid2Fraction) &&
         Of(members, kLiquid2).index == z.index &&
         liquidsApart(members, true, zs, xi, phases, keyComponents(owner))) {
-      // A vapour alone (a dew point): liquid 1 is the liquid nearest to
-      // forming, the one whose fractions sum higher, as the search found it.
+      // A vapour alone at the dew point a search found: liquid 1 is the
+      // liquid nearest to forming, the one whose fractions sum higher, as
+      // the search found it.
       auto sum = [](const std::vector<double>& v) {
         return std::accumulate(v.begin(), v.end(), 0.0);
       };
-      if (!(phases.lf1 + phases.lf2 > 1e-12) && sum(phases.x2) > sum(phases.x1))
+      if (!condition.empty() && !(phases.lf1 + phases.lf2 > 1e-12) &&
+          sum(phases.x2) > sum(phases.x1))
         std::swap(phases.x1, phases.x2);
       if (!condition.empty()) HoldTarget(phases, zs, target);
       setLiquids(members, phases);
