@@ -231,7 +231,8 @@ TEST(GivenStarts, ThePhFormGivesTheProcedureBasissAnswerOnEveryBasis) {
 //   without free water would boil at 63.4 C; the smoothed basis at its
 //   default tolerance stands 0.005 K above.
 // Every basis and property mode converges there; Equation, Procedure and
-// ProcedurePV agree to 1e-6 K.
+// ProcedurePV agree to 1e-6 K. A sampled run (common/sampling.h) takes
+// Equation and Procedure on rigorous properties only.
 TEST(GivenStarts, ThePvFormGivesTheHandDerivedPointsOnEveryBasis) {
   struct Case {
     const char* what;
@@ -274,6 +275,9 @@ TEST(GivenStarts, ThePvFormGivesTheHandDerivedPointsOnEveryBasis) {
     EXPECT_NEAR(reference.at("F.T"), c.expected, c.within) << c.what << ", ProcedurePV";
     for (const char* basis : {"Equation", "SmoothEquation", "Procedure"})
       for (const char* mode : {"Rigorous", "Local"}) {
+        if (qztest::Sampled() &&
+            (std::string(mode) == "Local" || std::string(basis) == "SmoothEquation"))
+          continue;
         const Answer a = Sheet({PROPS_FLASH3Factory,
                                 c.components,
                                 {{"FLASHBASIS", basis}, {"PROPMODE", mode}, {"POLYMERPROP", "No"}},
