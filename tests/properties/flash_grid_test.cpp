@@ -34,17 +34,11 @@
 #include "common/sampling.h"
 #include "eflash_fixture.h"
 #include "flash_fixture.h"
+#include "flash_grid_families.h"
 #include "phase_equilibrium_check.h"
 #include "zebexp/log.h"
 #include "zebexp/problem.h"
 #include "zebexp/solver.h"
-
-extern "C" QZ_ModelType* PROPS_FLASH2Factory();
-extern "C" QZ_ModelType* PROPS_FLASH2WFactory();
-extern "C" QZ_ModelType* PROPS_FLASH3Factory();
-extern "C" QZ_ModelType* PROPS_LLEFactory();
-extern "C" QZ_ModelType* PROPS_LWEFactory();
-extern "C" QZ_ModelType* MATERIALSTREAMFactory();
 
 namespace flash_test {
 namespace flash_grid_test {
@@ -52,167 +46,6 @@ namespace {
 
 using phase_check::Kind;
 using phase_check::Vector;
-
-// --- the families ----------------------------------------------------------------------
-
-// Where one phase of a family's answer stands: its fraction and its
-// composition array, by path within the instance.
-struct PhasePaths {
-  Kind kind;
-  const char* fraction;
-  const char* composition;
-};
-
-struct Family {
-  const char* name;
-  QZ_ModelType* (*factory)();  // null: the electrolyte flash, made here
-  std::vector<PhasePaths> phases;
-  phase_check::Slots slots;
-  std::vector<const char*> bases;
-  std::vector<const char*> modes;                            // empty: no PROPMODE
-  std::vector<std::pair<const char*, const char*>> options;  // the user's settings
-  const char* validPhases = nullptr;                         // a material stream's
-  const char* feed = "Z";                                    // the fixed composition
-  bool ph = false;  // has the PH flash (ProcedurePH): T solved from the H of the others
-};
-
-const std::vector<const char*> kBases = {"Procedure", "Equation", "SmoothEquation"};
-const std::vector<const char*> kModes = {"Rigorous", "Local"};
-
-const Family kFlash2 = {"PROPS_FLASH2",
-                        PROPS_FLASH2Factory,
-                        {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF", "X"}},
-                        {true, 1, false},
-                        kBases,
-                        kModes,
-                        {},
-                        nullptr,
-                        "Z",
-                        true};
-const Family kFlash2W = {
-    "PROPS_FLASH2W",
-    PROPS_FLASH2WFactory,
-    {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF1", "X1"}, {Kind::FreeWater, "LF2", "X2"}},
-    {true, 1, true},
-    kBases,
-    kModes,
-    {},
-    nullptr,
-    "Z",
-    true};
-const Family kFlash3 = {
-    "PROPS_FLASH3",
-    PROPS_FLASH3Factory,
-    {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF1", "X1"}, {Kind::Liquid, "LF2", "X2"}},
-    {true, 2, false},
-    kBases,
-    kModes,
-    {{"LLSTABILITYCHECK", "On"}},
-    nullptr,
-    "Z",
-    true};
-const Family kLle = {"PROPS_LLE",
-                     PROPS_LLEFactory,
-                     {{Kind::Liquid, "LF1", "X1"}, {Kind::Liquid, "LF2", "X2"}},
-                     {false, 2, false},
-                     kBases,
-                     kModes,
-                     {{"KLLSPEC", "Property method"}, {"LLSTABILITYCHECK", "On"}}};
-const Family kLwe = {"PROPS_LWE",
-                     PROPS_LWEFactory,
-                     {{Kind::Liquid, "LF1", "X1"}, {Kind::FreeWater, "LF2", "X2"}},
-                     {false, 1, true},
-                     kBases,
-                     kModes,
-                     {}};
-// The electrolyte flash on a chemistry without reactions; it has no
-// property mode.
-const Family kEflash = {"PROPS_EFLASH",
-                        nullptr,
-                        {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF", "X"}},
-                        {true, 1, false},
-                        kBases,
-                        {},
-                        {{"VALIDPHASES", "Vapor-Liquid"}, {"MATERIALBALANCE", "Yes"}},
-                        nullptr,
-                        "ZF"};
-// The material stream's flash elements, chosen by its valid phases.
-const Family kStream2 = {"MATERIALSTREAM Vapor-Liquid",
-                         MATERIALSTREAMFactory,
-                         {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF", "X"}},
-                         {true, 1, false},
-                         kBases,
-                         kModes,
-                         {},
-                         "Vapor-Liquid"};
-const Family kStreamW = {
-    "MATERIALSTREAM Vapor-Liquid-FreeWater",
-    MATERIALSTREAMFactory,
-    {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF1", "X1"}, {Kind::FreeWater, "LF2", "X2"}},
-    {true, 1, true},
-    kBases,
-    kModes,
-    {},
-    "Vapor-Liquid-FreeWater"};
-const Family kStream3 = {
-    "MATERIALSTREAM Vapor-Liquid-Liquid",
-    MATERIALSTREAMFactory,
-    {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF1", "X1"}, {Kind::Liquid, "LF2", "X2"}},
-    {true, 2, false},
-    kBases,
-    kModes,
-    {},
-    "Vapor-Liquid-Liquid"};
-
-// --- the mixtures and states ----------------------------------------------------------
-
-struct Mixture {
-  const char* name;
-  std::vector<const char*> components;
-  Vector z;
-};
-
-const Mixture kHexaneTolueneWater = {
-    "n-hexane/toluene/water", {"N-HEXANE", "TOLUENE", "WATER"}, {0.3, 0.2, 0.5}};
-const Mixture kHexaneWater = {"n-hexane/water 0.6", {"N-HEXANE", "WATER"}, {0.6, 0.4}};
-const Mixture kHexaneWaterLean = {"n-hexane/water 0.97", {"N-HEXANE", "WATER"}, {0.97, 0.03}};
-const Mixture kBenzeneWater = {"benzene/water 0.5", {"BENZENE", "WATER"}, {0.5, 0.5}};
-const Mixture kBenzeneWaterDry = {"benzene/water 0.997", {"BENZENE", "WATER"}, {0.997, 0.003}};
-const Mixture kBenzeneWaterDrier = {"benzene/water 0.9968", {"BENZENE", "WATER"}, {0.9968, 0.0032}};
-const Mixture kBenzeneWaterWet = {"benzene/water 0.2", {"BENZENE", "WATER"}, {0.2, 0.8}};
-const Mixture kBenzeneTolueneWater = {
-    "benzene/toluene/water", {"BENZENE", "TOLUENE", "WATER"}, {0.3, 0.3, 0.4}};
-const Mixture kTolueneMethanolWater = {
-    "toluene/methanol/water", {"TOLUENE", "METHANOL", "WATER"}, {0.2, 0.3, 0.5}};
-const Mixture kBenzeneToluene = {"benzene/toluene", {"BENZENE", "TOLUENE"}, {0.5, 0.5}};
-// Ethanol mixes with water in any amount and with the alkane hardly less:
-// two liquids when cold, one liquid rich in water beside the vapour when
-// warm, the liquids' trial splits all ending in that one liquid.
-const Mixture kPentaneEthanolWater = {
-    "n-pentane/ethanol/water", {"N-PENTANE", "ETHANOL", "WATER"}, {0.3, 0.3, 0.4}};
-const Mixture kHexaneEthanolWater = {
-    "n-hexane/ethanol/water", {"N-HEXANE", "ETHANOL", "WATER"}, {0.4, 0.2, 0.4}};
-// Water mixes with acetone and methanol in any amount (activity
-// coefficients 1): free water never forms, however much water the feed has.
-const Mixture kAcetoneWater = {"acetone/water 0.2", {"ACETONE", "WATER"}, {0.2, 0.8}};
-const Mixture kMethanolWater = {"methanol/water 0.2", {"METHANOL", "WATER"}, {0.2, 0.8}};
-// The edges' feeds: lean in water (under 5 %), rich in it (over 80 %), four
-// members, and light alkanes without water.
-const Mixture kFourRich = {"benzene/toluene/n-hexane/water 0.9",
-                           {"BENZENE", "TOLUENE", "N-HEXANE", "WATER"},
-                           {0.04, 0.03, 0.03, 0.9}};
-const Mixture kFourLean = {"benzene/toluene/n-hexane/water 0.03",
-                           {"BENZENE", "TOLUENE", "N-HEXANE", "WATER"},
-                           {0.35, 0.3, 0.32, 0.03}};
-const Mixture kBenzeneWaterRich = {"benzene/water 0.9", {"BENZENE", "WATER"}, {0.1, 0.9}};
-const Mixture kTolueneWaterLean = {"toluene/water 0.03", {"TOLUENE", "WATER"}, {0.97, 0.03}};
-const Mixture kTolueneWaterRich = {"toluene/water 0.9", {"TOLUENE", "WATER"}, {0.1, 0.9}};
-const Mixture kHeptaneTolueneWater = {
-    "n-heptane/toluene/water 0.9", {"N-HEPTANE", "TOLUENE", "WATER"}, {0.05, 0.05, 0.9}};
-const Mixture kEthanolWaterRich = {"ethanol/water 0.9", {"ETHANOL", "WATER"}, {0.1, 0.9}};
-const Mixture kMethanolWaterLean = {"methanol/water 0.03", {"METHANOL", "WATER"}, {0.97, 0.03}};
-const Mixture kLightAlkanes = {
-    "propane/n-butane/n-hexane", {"PROPANE", "N-BUTANE", "N-HEXANE"}, {0.3, 0.3, 0.4}};
 
 // A state of the grid: its temperature given, or `offset` K (0.4, or 0.05
 // at an edge) below or above a boundary that Boundary finds.
@@ -369,7 +202,7 @@ using Starts = std::vector<std::pair<std::string, double>>;
 // FLASHSMOOTHTOL `smoothing` (null: its default).
 Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char* basis,
              const char* mode, double h = std::nan(""), const Starts& starts = {},
-             const char* smoothing = "1e-14") {
+             const char* smoothing = "1e-14", double vfr = std::nan("")) {
   Answer a;
   zebexp::Problem problem(qztest::GenericFlag, qztest::GenericList);
   std::unique_ptr<QZ_CHEMISTRY> chemistry;
@@ -403,7 +236,14 @@ Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char
   auto fix = [&](const std::string& path, double v) {
     if (!problem.Fix((I + "." + path).c_str(), v, &why)) a.message += why + "; ";
   };
-  fix(std::isnan(h) ? "T" : "H", std::isnan(h) ? t : h);
+  if (!std::isnan(vfr)) {
+    // The PV form: the vapour fraction fixed, T free (ProcedurePV's
+    // fraction is VF itself).
+    fix(std::string(basis) == "ProcedurePV" ? "VF" : "VFR", vfr);
+    problem.Free((I + ".T").c_str());
+  } else {
+    fix(std::isnan(h) ? "T" : "H", std::isnan(h) ? t : h);
+  }
   fix("P", p);
   for (int i = 0; i < n; ++i) {
     const std::string c = std::string("(\"") + mix.components[i] + "\")";
@@ -960,6 +800,151 @@ TEST_P(FlashGridFamily, AnyStartGivesTheOrdinaryStartsAnswer) {
         << GetParam().name << ": start " << kind << ": " << counts.second << " of " << counts.first
         << " runs unconverged, more than the " << allowed * 100 << " % allowed";
   }
+}
+
+// --- the PV form -------------------------------------------------------------------------
+
+// The PV form's feeds, by family: one of each kind a family's vapour
+// fraction meets (a bubble point of two liquids, a dew point of water
+// alone, a binary's three-phase temperature).
+struct PvFeeds {
+  const char* family;
+  std::vector<const Mixture*> mixtures;
+};
+const PvFeeds kPvFeeds[] = {
+    {"Flash2", {&kBenzeneToluene}},
+    {"Flash2W", {&kHexaneTolueneWater}},
+    {"Flash3", {&kHexaneWaterWet, &kFiveBubble}},
+    {"Eflash", {&kBenzeneToluene}},
+    {"StreamVL", {&kBenzeneToluene}},
+    {"StreamVLW", {&kHexaneWater}},
+    {"StreamVLL", {&kHexaneTolueneWater}},
+};
+
+// The PV runs that may end unconverged or apart from the others, and why;
+// any other run that does fails the test, and a listed one that no longer
+// does is reported, so that its row goes.
+struct PvKnown {
+  const char* family;
+  const char* state;  // a part of the run's name: feed, VFR, pressure
+  const char* basis;
+  const char* why;
+};
+constexpr PvKnown kPvKnown[] = {
+    // The two-phase TP routine gives the vapour alone no incipient liquid
+    // (LFACTOR 0 over the whole vapour region): VFR is 1 on all of it, and
+    // at its edge, the dew point the search starts at, the Jacobian's
+    // differences by T see no slope of the liquid's fractions.
+    {"Flash2", "VFR 1, 1 bar", "Procedure", "singular at the two-phase routine's dew point"},
+    {"Flash2", "VFR 1, 10 bar", "Procedure", "singular at the two-phase routine's dew point"},
+    {"StreamVL", "VFR 1, 1 bar", "Procedure", "singular at the two-phase routine's dew point"},
+    {"StreamVL", "VFR 1, 10 bar", "Procedure", "singular at the two-phase routine's dew point"},
+    // n-Hexane/water at its three-phase temperature: VF 0.5 lies inside
+    // the interval the three phases span there, and the TP routine's VF
+    // jumps across it as T passes that temperature.
+    {"Flash3", "n-hexane/water 0.7, VFR 0.5, 20 bar", "Procedure", "the TP routine's VF jumps"},
+    {"StreamVLW", "VFR 0.5", "Procedure", "the TP routine's VF jumps"},
+    // The free-water TP routine condenses pure water (81.3918 C), where the
+    // equation bases' liquid 1, mostly water with the organics dissolved,
+    // forms first (81.3972 C): the first combination is Procedure's.
+    {"Flash2W", "VFR 1, 1 bar", "Equation", "the free-water routine's dew point is pure water's"},
+    {"Flash2W", "VFR 1, 1 bar", "SmoothEquation", "the free-water routine's dew is pure water's"},
+    {"StreamVLW", "VFR 1, 1 bar", "Equation", "the free-water routine's dew is pure water's"},
+    {"StreamVLW", "VFR 1, 1 bar", "SmoothEquation", "the free-water routine's dew is pure water's"},
+    // ProcedurePV's routine answers VF 0.5 at the three-phase temperature
+    // with phases that do not balance the feed (z 0.3/0.7 against
+    // 0.738/0.262), and the host takes it as converged.
+    {"Flash3", "n-hexane/water 0.7, VFR 0.5, 20 bar", "ProcedurePV", "its phases miss the balance"},
+};
+
+// The PV form: the vapour fraction fixed (VFR 0, 0.5 and 1: the bubble
+// point, half boiled, the dew point) and T free, at 1, 10 and 20 bar, on
+// every basis and mode of each family with a vapour (and ProcedurePV, VF
+// fixed, where the family has the procedure forms): T starts from the
+// condition search alone. Every run converges, holds its vapour fraction
+// at the target, passes the independent check at its T and gives the T of
+// the first combination to 1e-4 K, but for the runs kPvKnown lists. A
+// sampled run (common/sampling.h) keeps 10 bar, each case on the first
+// combination and one other in turn.
+TEST_P(FlashGridFamily, ThePvFormConvergesOnEveryBasisAndMode) {
+  const std::vector<State>& states = GetParam().states;
+  const std::vector<const Mixture*>* feeds = nullptr;
+  for (const PvFeeds& entry : kPvFeeds)
+    if (std::string(GetParam().name) == entry.family) feeds = &entry.mixtures;
+  if (states.empty() || feeds == nullptr) return;
+  const Family& f = *states.front().family;
+  std::vector<const char*> modes = f.modes;
+  if (modes.empty()) modes.push_back(nullptr);
+  std::vector<std::pair<const char*, const char*>> combos;
+  for (const char* basis : f.bases)
+    for (const char* mode : modes) combos.emplace_back(basis, mode);
+  if (f.ph) combos.emplace_back("ProcedurePV", "Rigorous");
+  const bool sampled = qztest::Sampled();
+  std::vector<std::string> failures;
+  std::size_t turn = 0;
+  for (const Mixture* mix : *feeds)
+    for (double p : {1.0, 10.0, 20.0}) {
+      if (sampled && p != 10.0) continue;
+      const phase_check::Mixture m(mix->components);
+      for (double vfr : {0.0, 0.5, 1.0}) {
+        const std::size_t other = 1 + turn++ % (combos.size() - 1);
+        bool first = true;
+        double firstT = 0.0;
+        std::string firstCombo;
+        for (std::size_t c = 0; c < combos.size(); ++c) {
+          if (sampled && c != 0 && c != other) continue;
+          const auto [basis, mode] = combos[c];
+          const std::string combo =
+              std::string(basis) + (mode != nullptr ? "/" : "") + (mode != nullptr ? mode : "");
+          std::ostringstream where;
+          where << f.name << ", " << mix->name << ", VFR " << vfr << ", " << p << " bar: " << combo;
+          const Answer a =
+              Solve(f, *mix, std::nan(""), p, basis, mode, std::nan(""), {}, "1e-14", vfr);
+          if (!a.converged) {
+            failures.push_back(where.str() + ": not converged: " + a.message);
+            continue;
+          }
+          // The smoothed basis's VFR row holds a liquid's fraction near
+          // sqrt(250 L2FACTOR tol), 1.5e-6 at tol 1e-14, beside VF 1.
+          const double near = std::string(basis) == "SmoothEquation" ? 1e-5 : 1e-6;
+          for (std::size_t k = 0; k < f.phases.size(); ++k)
+            if (f.phases[k].kind == Kind::Vapour &&
+                !(std::fabs(a.phases[k].fraction - vfr) <= near))
+              failures.push_back(where.str() + ": VF " + std::to_string(a.phases[k].fraction));
+          const std::string check = phase_check::Check(m, f.slots, a.t, p, mix->z, a.phases);
+          if (!check.empty())
+            failures.push_back(where.str() + ", T " + std::to_string(a.t) + ": " + check);
+          if (first) {
+            first = false;
+            firstT = a.t;
+            firstCombo = combo;
+          } else if (!(std::fabs(a.t - firstT) <= 1e-4)) {
+            // T alone: at a dew point the absent liquids' labels are free.
+            std::ostringstream out;
+            out << where.str() << ": T " << a.t << " differs from " << firstCombo << "'s " << firstT
+                << ":" << phase_check::Describe(a.phases);
+            failures.push_back(out.str());
+          }
+        }
+      }
+    }
+  std::vector<bool> seen(std::size(kPvKnown), false);
+  for (const std::string& failure : failures) {
+    bool known = false;
+    for (std::size_t k = 0; k < std::size(kPvKnown); ++k)
+      if (std::string(GetParam().name) == kPvKnown[k].family &&
+          failure.find(kPvKnown[k].state) != std::string::npos &&
+          failure.find(std::string(": ") + kPvKnown[k].basis + "/") != std::string::npos)
+        known = seen[k] = true;
+    if (!known) ADD_FAILURE() << failure;
+    // QZ_SHOW_UNCONVERGED=1 prints the known ones too.
+    if (known && std::getenv("QZ_SHOW_UNCONVERGED")) std::printf("known: %s\n", failure.c_str());
+  }
+  if (!sampled)
+    for (std::size_t k = 0; k < std::size(kPvKnown); ++k)
+      if (!seen[k] && std::string(GetParam().name) == kPvKnown[k].family)
+        ADD_FAILURE() << "known PV failure no longer fails, remove its row: " << kPvKnown[k].state
+                      << ": " << kPvKnown[k].basis;
 }
 
 // One suite a family, so that each runs as a test of its own.

@@ -206,6 +206,96 @@ TEST(GivenStarts, ThePhFormGivesTheProcedureBasissAnswerOnEveryBasis) {
   }
 }
 
+// The PV form: T free, the vapour fraction fixed (VFR; ProcedurePV's VF),
+// T started by the condition search alone, against points derived by hand
+// from the routines' README (Antoine in bar, 1.01325 / 760 10^(A - B /
+// (t + C)); the activity rule's van Laar form).
+// - n-Hexane/water 0.3/0.7 at 10 bar, VFR 1: the first drop is water
+//   (x_w 0.99996, gamma_w 1), so y_w P = p_w(T): p_w = 7 bar, and water's
+//   constants (8.07131, 1730.63, 233.426) give t = 1730.63 / (8.07131 -
+//   log10(7 760 / 1.01325)) - 233.426 = 164.318 C (the drop's hexane
+//   raises it by 0.002 K). The smoothed basis at its FLASHSMOOTHTOL 1e-6
+//   holds LF1 L1FACTOR = tol / 4 and VFR = VF - VFACTOR + 1000 L1FACTOR
+//   L2FACTOR, so LF1 = sqrt(250 L2FACTOR tol), 0.0141-0.0150 for the
+//   absent hexane liquid's L2FACTOR 0.8-0.9: y_w = (0.7 - LF1) / (1 -
+//   LF1) puts p_w at 6.955-6.957 bar, t 164.058-164.073 C.
+// - Propane/n-butane/n-pentane/benzene/water 0.2/0.2/0.3/0.27/0.03 at 10
+//   bar, VFR 0: the feed's water exceeds what the organic liquid
+//   dissolves, so the bubble stands over two liquids, water nearly pure
+//   and the organic liquid with x_w gamma_w = 1 (x_w 0.00226 at 79.556 C,
+//   its organics z_o / 0.97 (1 - x_w): 0.2057, 0.2057, 0.3086, 0.2777,
+//   gamma_o 1.001, benzene's 0.998). At 79.556 C the vapour pressures are
+//   29.65, 9.853, 3.644, 0.9964 and 0.4642 bar, the partial pressures
+//   6.105 + 2.029 + 1.126 + 0.276 + 0.464 = 10.000 bar: t = 79.556 C
+//   (water's dissolved hydrocarbons move it by under 0.001 K). One liquid
+//   without free water would boil at 63.4 C; the smoothed basis at its
+//   default tolerance stands 0.005 K above.
+// Every basis and property mode converges there; Equation, Procedure and
+// ProcedurePV agree to 1e-6 K. A sampled run (common/sampling.h) takes
+// Equation and Procedure on rigorous properties only.
+TEST(GivenStarts, ThePvFormGivesTheHandDerivedPointsOnEveryBasis) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> components;
+    Values fixes;  // with VFR, P and the feed
+    double expected, within, smoothed, smoothedWithin;
+  };
+  const Case cases[] = {
+      {"n-hexane/water 0.3/0.7, 10 bar, dew point",
+       {"N-HEXANE", "WATER"},
+       {{"VFR", 1.0}, {"P", 10}, {"Z(\"N-HEXANE\")", 0.3}, {"Z(\"WATER\")", 0.7}},
+       164.318,
+       0.005,
+       164.0655,
+       0.0085},
+      {"five members with water, 10 bar, three-phase bubble point",
+       {"PROPANE", "N-BUTANE", "N-PENTANE", "BENZENE", "WATER"},
+       {{"VFR", 0.0},
+        {"P", 10},
+        {"Z(\"PROPANE\")", 0.2},
+        {"Z(\"N-BUTANE\")", 0.2},
+        {"Z(\"N-PENTANE\")", 0.3},
+        {"Z(\"BENZENE\")", 0.27},
+        {"Z(\"WATER\")", 0.03}},
+       79.556,
+       0.003,
+       79.561,
+       0.003},
+  };
+  for (const Case& c : cases) {
+    Values pv = c.fixes;
+    pv.front().first = "VF";
+    const Answer reference = Sheet({PROPS_FLASH3Factory,
+                                    c.components,
+                                    {{"FLASHBASIS", "ProcedurePV"}, {"POLYMERPROP", "No"}},
+                                    pv,
+                                    {}})
+                                 .Solve();
+    ASSERT_TRUE(reference.converged) << c.what << ", ProcedurePV: " << reference.message;
+    EXPECT_NEAR(reference.at("F.T"), c.expected, c.within) << c.what << ", ProcedurePV";
+    for (const char* basis : {"Equation", "SmoothEquation", "Procedure"})
+      for (const char* mode : {"Rigorous", "Local"}) {
+        if (qztest::Sampled() &&
+            (std::string(mode) == "Local" || std::string(basis) == "SmoothEquation"))
+          continue;
+        const Answer a = Sheet({PROPS_FLASH3Factory,
+                                c.components,
+                                {{"FLASHBASIS", basis}, {"PROPMODE", mode}, {"POLYMERPROP", "No"}},
+                                c.fixes,
+                                {}})
+                             .Solve();
+        const std::string where = std::string(c.what) + ", " + basis + "/" + mode;
+        ASSERT_TRUE(a.converged) << where << ": " << a.message;
+        if (std::string(basis) == "SmoothEquation") {
+          EXPECT_NEAR(a.at("F.T"), c.smoothed, c.smoothedWithin) << where;
+        } else {
+          EXPECT_NEAR(a.at("F.T"), reference.at("F.T"), 1e-6) << where;
+          EXPECT_LE(Apart(a, reference, {"F.VF", "F.LF1", "F.LF2"}), 1e-6) << where;
+        }
+      }
+  }
+}
+
 // Start values that should not matter: each problem with the value gives
 // the answer it gives without.
 TEST(GivenStarts, ValuesTheEquationsFixAtTheFirstStepDoNotDerailTheSolve) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -198,6 +199,234 @@ void InitialiseStep::StartFromEnthalpy() {
     report.splits.push_back(owner + ": " + Name(kTemperature) + " " + Short(at) +
                             " from its enthalpy");
   }
+}
+
+}  // namespace zebexp
+
+namespace zebexp {
+
+using namespace flash;
+
+// The row of an element's fixed VFR: no call, holding its VF and its
+// VFACTOR (VFR = VF - VFACTOR + the liquids' factor term); -1 where it has
+// none.
+int InitialiseStep::askedRow(Members& members) {
+  if (!Has(members, kVapourFraction) || !Has(members, kVapourFactor) ||
+      Of(members, kVapourFraction).column.size() != 1 ||
+      Of(members, kVapourFactor).column.size() != 1)
+    return -1;
+  const int vfCol = Of(members, kVapourFraction).column[0];
+  const int factorCol = Of(members, kVapourFactor).column[0];
+  if (vfCol < 0 || factorCol < 0) return -1;
+  const std::vector<std::size_t> rows = rowsOf(vfCol);
+  for (std::size_t r : rows) {
+    const int id = s.current[r];
+    if (id < 0 || c.equations[static_cast<std::size_t>(id)].Call() >= 0) continue;
+    s.UnknownsOf(r, columns);
+    if (std::find(columns.begin(), columns.end(), factorCol) != columns.end())
+      return static_cast<int>(r);
+  }
+  return -1;
+}
+
+// The extended vapour fraction the row of the fixed VFR reads at the
+// current values: VFR + f / (df/dVF), whatever the row's sign and scale.
+bool InitialiseStep::askedValue(Members& members, int row, double target, double& e) {
+  double f = 0.0, slope = 0.0;
+  if (row < 0 ||
+      !s.RowAt(static_cast<std::size_t>(row), Of(members, kVapourFraction).column[0], f, slope) ||
+      !std::isfinite(f) || !std::isfinite(slope) || slope == 0.0)
+    return false;
+  e = target + f / slope;
+  return std::isfinite(e);
+}
+
+// An element whose phases a flash routine gives from its T and P (a
+// procedure basis) has no relation whose K-values a search could read:
+// its T (P) starts where the routine's phases meet the row that holds the
+// fixed VFR (VF - VFACTOR + the liquids' factor term, which runs on past
+// 0 and 1 through the absent phases' factors, so that it rises with T
+// throughout). False where the element has no such routine or row, or no
+// trial brackets the target: the values as they were.
+bool InitialiseStep::routineCondition(Members& members, const Member& u, bool byT, double target) {
+  const int asked = askedRow(members);
+  if (asked < 0 || routineRow(Of(members, kVapourFraction).column[0]) < 0) return false;
+  auto isCall = [&](std::size_t r) {
+    const int id = s.current[r];
+    return id < 0 || c.equations[static_cast<std::size_t>(id)].Call() >= 0;
+  };
+  // Each trial's steps: the phases and fractions from the routine, then
+  // each phase factor from its row that holds no fraction and no other
+  // factor (the sum of its phase's fractions).
+  std::vector<int> fractionColumns;
+  for (const Role r : kFractions)
+    if (Has(members, r))
+      for (int col : Of(members, r).column)
+        if (col >= 0) fractionColumns.push_back(col);
+  std::vector<std::pair<std::size_t, int>> steps;
+  for (const auto* roles : {&kCompositions, &kFractions})
+    for (const Role r : *roles)
+      if (Has(members, r))
+        for (int col : Of(members, r).column) {
+          if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
+          const int row = routineRow(col);
+          if (row >= 0) steps.emplace_back(static_cast<std::size_t>(row), col);
+        }
+  const std::size_t routineSteps = steps.size();
+  for (const Role r : kFactors) {
+    if (!Has(members, r) || Of(members, r).column.size() != 1) continue;
+    const int col = Of(members, r).column[0];
+    if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
+    const std::vector<std::size_t> rows = rowsOf(col);
+    for (std::size_t row : rows) {
+      if (static_cast<int>(row) == asked || isCall(row)) continue;
+      s.UnknownsOf(row, columns);
+      const bool alone = std::none_of(columns.begin(), columns.end(), [&](int other) {
+        if (other == col) return false;
+        for (const Role f : kFactors)
+          if (Has(members, f) && Of(members, f).column.size() == 1 &&
+              Of(members, f).column[0] == other)
+            return true;
+        return std::find(fractionColumns.begin(), fractionColumns.end(), other) !=
+               fractionColumns.end();
+      });
+      if (alone) {
+        steps.emplace_back(row, col);
+        break;
+      }
+    }
+  }
+  std::vector<std::pair<int, double>> before = {
+      {u.column[0], s.x[static_cast<std::size_t>(u.column[0])]}};
+  for (const auto& step : steps)
+    before.emplace_back(step.second, s.x[static_cast<std::size_t>(step.second)]);
+  auto extended = [&](double& e) {
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      const auto [row, col] = steps[k];
+      if (k < routineSteps) {
+        if (!solveAlone(row, col)) return false;
+        continue;
+      }
+      // A factor's row is linear in it; at a phase boundary the sum it
+      // reads may pass 1 by a rounding, so its value is held within its
+      // bounds.
+      double f = 0.0, slope = 0.0;
+      if (!s.RowAt(row, col, f, slope) || !std::isfinite(f) || !std::isfinite(slope) ||
+          slope == 0.0)
+        return false;
+      const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(col));
+      s.Set(col,
+            std::min(std::max(s.x[static_cast<std::size_t>(col)] - f / slope, b.lower), b.upper));
+    }
+    if (!askedValue(members, asked, target, e)) return false;
+    // A routine whose absent phase has no composition of its own (its
+    // factor 0 beyond the boundary) holds VFR at 1 (0) over the whole
+    // vapour (liquid) region: the state asked for is that region's edge,
+    // the dew (bubble) point, and the search finds the edge (a value within
+    // a rounding of the target is on the plateau).
+    if (std::fabs(e - target) <= 1e-12 && (target == 0.0 || target == 1.0))
+      e = target + (target == 1.0 ? 1e-12 : -1e-12);
+    return true;
+  };
+  const bool found = searchCondition(u, byT, target, byT ? 10.0 : std::log(2.0), extended);
+  if (!found)
+    for (const auto& [col, v] : before) {
+      s.x[static_cast<std::size_t>(col)] = v;
+      s.Touch(col);
+    }
+  return found;
+}
+
+}  // namespace zebexp
+
+namespace zebexp {
+
+using namespace flash;
+
+// A three-phase element whose split at the T (P) the one-liquid search
+// found holds two liquids: the feed's water (or another component) exceeds
+// what one liquid dissolves, and the state the fixed vapour fraction asks
+// for is one of both liquids beside the vapour. Its T (P) is searched again
+// with the three-phase split at each trial (liquidsApart): the vapour's
+// amount, run on past 0 as the sum of the incipient vapour's fractions less
+// 1 (the bubble point's function, below 0 where the liquids do not boil),
+// and past 1 as 1 plus what the larger incipient liquid's fractions lack
+// of 1.
+// Where the element's relations are smoothed (`tol` above 0) and its VFR
+// fixed, the state it asks for is not the phase boundary: each fraction
+// times its factor is tol / 4, and the VFR row's factor term (1000 L1FACTOR
+// L2FACTOR) then holds a liquid's fraction near sqrt(250 L2FACTOR tol)
+// (0.015 at tol 1e-6), a few tenths of a kelvin inside the boundary. There
+// the search reads the VFR row itself at each trial split smoothed as
+// SmoothedStarts smooths it, at the boundary too.
+// From the one-liquid search's root, which stands where this one fails.
+bool InitialiseStep::threePhaseCondition(Members& members, const Member& u, bool byT, double target,
+                                         double tol, const std::vector<double>& zs,
+                                         const std::vector<double>& liquid,
+                                         const std::vector<std::string>& keys) {
+  const std::size_t col = static_cast<std::size_t>(u.column[0]);
+  const double from = s.x[col];
+  auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+  const int asked = tol > 0.0 && !isKnown(Of(members, kVapourFraction)) ? askedRow(members) : -1;
+  Phases phases;
+  // The smoothed split's fractions and factors, as trial values.
+  const Role fractions[] = {kVapourFraction, kLiquid1Fraction, kLiquid2Fraction};
+  const Role factors[] = {kVapourFactor, kLiquid1Factor, kLiquid2Factor};
+  auto smoothed = [&](double& e) {
+    const double amounts[] = {phases.vf, phases.lf1, phases.lf2};
+    const double sums[] = {sum(phases.y), sum(phases.x1), sum(phases.x2)};
+    double moved[3], total = 0.0;
+    for (int p = 0; p < 3; ++p) {
+      if (!Has(members, fractions[p]) || !Has(members, factors[p]) ||
+          Of(members, fractions[p]).column.size() != 1 ||
+          Of(members, factors[p]).column.size() != 1)
+        return false;
+      const double d = amounts[p] - std::max(0.0, 1.0 - sums[p]);
+      total += moved[p] = 0.5 * (d + std::sqrt(d * d + tol));
+    }
+    for (int p = 0; p < 3; ++p) {
+      trial(Of(members, fractions[p]), 0, moved[p] / total);
+      trial(Of(members, factors[p]), 0, 0.25 * tol * total / moved[p]);
+    }
+    return askedValue(members, asked, target, e);
+  };
+  // The first trial is the one-liquid root's: without a smoothed row the
+  // search runs only where its split holds two liquids.
+  bool first = true;
+  auto extended = [&](double& e) {
+    if (!liquidsApart(members, true, zs, liquid, phases, keys)) return false;
+    if (first && asked < 0 && !(phases.lf1 > 1e-12 && phases.lf2 > 1e-12)) return false;
+    first = false;
+    if (asked >= 0) {
+      if (!smoothed(e)) return false;
+    } else if (!(phases.lf1 + phases.lf2 > 1e-12)) {
+      e = 2.0 - std::max(sum(phases.x1), sum(phases.x2));
+    } else if (!(phases.vf > 1e-12)) {
+      e = sum(phases.y) - 1.0;
+    } else {
+      e = phases.vf;
+    }
+    // Newton finishes what the start leaves: a trial within 1e-10 of the
+    // target is the root, and the search stops there.
+    if (std::fabs(e - target) <= 1e-10) e = target;
+    return std::isfinite(e);
+  };
+  std::vector<std::pair<int, double>> before;
+  for (const Role r : {kVapourFraction, kLiquid1Fraction, kLiquid2Fraction, kVapourFactor,
+                       kLiquid1Factor, kLiquid2Factor})
+    if (Has(members, r))
+      for (int at : Of(members, r).column)
+        if (at >= 0) before.emplace_back(at, s.x[static_cast<std::size_t>(at)]);
+  const bool found =
+      searchCondition(u, byT, target, byT ? (asked >= 0 ? 0.5 : 2.0) : std::log(1.2), extended);
+  for (const auto& [at, v] : before) {
+    s.x[static_cast<std::size_t>(at)] = v;
+    s.Touch(at);
+  }
+  if (found) return true;
+  s.x[col] = from;
+  s.Touch(static_cast<int>(col));
+  return false;
 }
 
 }  // namespace zebexp

@@ -268,6 +268,25 @@ struct InitialiseStep {
   // when no trial brackets the root.
   bool searchCondition(const Member& u, bool byT, double target, double step,
                        const std::function<bool(double&)>& extended);
+  // The T (P) of an element whose phases a flash routine gives (a
+  // procedure basis): where the routine's phases meet the row of the fixed
+  // VFR. The unknown at the root (a trial value); false, the values as
+  // they were, where the element has no such routine or no trial brackets
+  // the root.
+  bool routineCondition(flash::Members& members, const Member& u, bool byT, double target);
+  // The T (P) of a three-phase element whose split at the one-liquid
+  // search's root holds two liquids, searched with the three-phase split
+  // at each trial; false, the unknown as it was, where that split fails.
+  // Where its relations are smoothed (tol above 0) and its VFR fixed, by
+  // the VFR row at each trial split smoothed.
+  bool threePhaseCondition(flash::Members& members, const Member& u, bool byT, double target,
+                           double tol, const std::vector<double>& zs,
+                           const std::vector<double>& liquid, const std::vector<std::string>& keys);
+  // The row of an element's fixed VFR (no call, holding VF and VFACTOR);
+  // -1 where it has none.
+  int askedRow(flash::Members& members);
+  // The extended vapour fraction that row reads at the current values.
+  bool askedValue(flash::Members& members, int row, double target, double& e);
   // The condition a search found, as a split's report names it: "T 350, ".
   static std::string conditionText(bool byT, double value);
   // The K-values an element's relations hold at the trial values: the

@@ -63,6 +63,46 @@ bool FractionsFromCompositions(Members& members, bool three, IsKnown isKnown, Va
   return true;
 }
 
+// The amounts of a three-phase split whose compositions do not fix them:
+// at a binary's three-phase temperature the vapour fraction ranges over an
+// interval, and the split a fixed fraction asks for holds the target with
+// the liquids' amounts that balance the feed at the three compositions.
+// False (the split as it was) where a phase's fractions stand off 1 (it is
+// not on its verge), an amount would fall below 0 or the balance misses the
+// feed by more than 1e-6.
+bool HoldTarget(Phases& p, const std::vector<double>& z, double target) {
+  const std::size_t nc = z.size();
+  if (p.y.size() != nc || p.x1.size() != nc || p.x2.size() != nc ||
+      std::fabs(p.vf - target) <= 1e-9)
+    return false;
+  std::vector<double>* phases[] = {&p.y, &p.x1, &p.x2};
+  std::vector<std::vector<double>> c;
+  for (const auto* phase : phases) {
+    const double total = std::accumulate(phase->begin(), phase->end(), 0.0);
+    if (!(std::fabs(total - 1.0) <= 1e-3)) return false;
+    c.push_back(*phase);
+    for (double& v : c.back()) v /= total;
+  }
+  double rd = 0.0, dd = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) {
+    const double r = z[i] - target * c[0][i] - (1.0 - target) * c[1][i], d = c[2][i] - c[1][i];
+    rd += r * d;
+    dd += d * d;
+  }
+  if (!(dd > 0.0)) return false;
+  const double lf2 = rd / dd, lf1 = 1.0 - target - lf2;
+  if (!(lf1 >= 0.0 && lf2 >= 0.0)) return false;
+  for (std::size_t i = 0; i < nc; ++i)
+    if (!(std::fabs(z[i] - target * c[0][i] - lf1 * c[1][i] - lf2 * c[2][i]) <= 1e-6)) return false;
+  p.y = c[0];
+  p.x1 = c[1];
+  p.x2 = c[2];
+  p.vf = target;
+  p.lf1 = lf1;
+  p.lf2 = lf2;
+  return true;
+}
+
 }  // namespace
 
 void InitialiseStep::SplitPhases() {
@@ -88,6 +128,17 @@ void InitialiseStep::SplitPhases() {
     std::string condition;
     double target = 0.0;
     const Member* u = freeCondition(members);
+    // A procedure basis: the routine gives the phases at the T (P) found.
+    if (u != nullptr && isKnown(z) && fixedSplit(members, target) &&
+        routineCondition(members, *u, u == &Of(members, kTemperature), target)) {
+      const bool byT = u == &Of(members, kTemperature);
+      const double at = value(*u, 0);
+      set(*u, 0, at);
+      split = true;
+      report.splits.push_back(owner + ": " + conditionText(byT, at) + Name(kVapourFraction) + " " +
+                              Short(value(vf, 0)));
+      continue;
+    }
     if (u != nullptr && isKnown(z) && y.index == z.index && xs.index == z.index && isOpen(y) &&
         isOpen(xs) && fixedSplit(members, target)) {
       const bool byT = u == &Of(members, kTemperature);
@@ -102,7 +153,10 @@ void InitialiseStep::SplitPhases() {
       std::vector<int> trialColumns;
       std::vector<std::pair<int, double>> before;
       searchColumns(members, three, trialColumns, before);
+      // A local form's relations read its parameter set, fitted at each
+      // trial's T and phases.
       auto kValues = [&] {
+        if (!three) refit(members);
         return trialRatios(members, three, trialColumns, phaseColumns, foreign, ks);
       };
       auto extended = [&](double& e) {
@@ -130,6 +184,12 @@ void InitialiseStep::SplitPhases() {
         if (pass > 0 && std::fabs(s.x[col] - from) <= 1e-10 * std::max(1.0, std::fabs(from))) break;
       }
       for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
+      if (found && three && Has(members, kLiquid2) && Of(members, kLiquid2).index == z.index) {
+        std::vector<double> liquid(nc);
+        for (std::size_t i = 0; i < nc; ++i) liquid[i] = value(xs, i);
+        threePhaseCondition(members, *u, byT, target, detail::SmoothingTolerance(problem, owner),
+                            zs, liquid, keyComponents(owner));
+      }
       if (found) {
         set(*u, 0, s.x[col]);
         condition = conditionText(byT, s.x[col]);
@@ -214,13 +274,24 @@ void InitialiseStep::SplitPhases() {
       settleSplit(members, xs, y, zs, xi, true, 2000, ks, v, xi, yi);
     // A three-phase element whose liquid splits: two liquids apart.
     Phases phases;
-    if (three && condition.empty() && !vfFixed && Has(members, kLiquid1Fraction) &&
-        Has(members, kLiquid2Fraction) && Of(members, kLiquid2).index == z.index &&
+    if (three && !vfFixed && Has(members, kLiquid1Fraction) && Has(members, kLiquid2Fraction) &&
+        Of(members, kLiquid2).index == z.index &&
         liquidsApart(members, true, zs, xi, phases, keyComponents(owner))) {
+      // A vapour alone at the dew point a search found: liquid 1 is the
+      // liquid nearest to forming, the one whose fractions sum higher, as
+      // the search found it.
+      auto sum = [](const std::vector<double>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0);
+      };
+      if (!condition.empty() && !(phases.lf1 + phases.lf2 > 1e-12) &&
+          sum(phases.x2) > sum(phases.x1))
+        std::swap(phases.x1, phases.x2);
+      if (!condition.empty()) HoldTarget(phases, zs, target);
       setLiquids(members, phases);
       split = true;
-      report.splits.push_back(owner + ": " + Name(kVapourFraction) + " " + Short(phases.vf) + ", " +
-                              Name(kLiquid2Fraction) + " " + Short(phases.lf2));
+      report.splits.push_back(owner + ": " + condition + Name(kVapourFraction) + " " +
+                              Short(phases.vf) + ", " + Name(kLiquid2Fraction) + " " +
+                              Short(phases.lf2));
       continue;
     }
     for (std::size_t i = 0; i < nc; ++i) {
