@@ -354,6 +354,35 @@ TEST(GivenStarts, ValuesTheEquationsFixAtTheFirstStepDoNotDerailTheSolve) {
   }
 }
 
+// Where the user's start fails, the ordinary start is the one a problem
+// without those values has: every unknown of the element back where its
+// model put it (phase compositions 1/n, not the types' 0.5), so that it
+// converges where the problem without the values does. n-Pentane/ethanol/
+// water 0.3/0.3/0.4, 50 C, 1 bar, ProcedureTV: vapour and one liquid,
+// VF 0.370541331 (derived by hand in phase_check_test.cpp); the start at
+// the unstable free-water split (VF 0.16, LF1 0.48, LF2 0.36) fails.
+TEST(GivenStarts, TheOrdinaryStartAfterAFailedOneIsTheStartWithoutValues) {
+  Statements st = {PROPS_FLASH2WFactory,
+                   {"N-PENTANE", "ETHANOL", "WATER"},
+                   {{"FLASHBASIS", "ProcedureTV"}, {"PROPMODE", "Rigorous"}},
+                   {{"T", 50.0},
+                    {"P", 1.0},
+                    {"Z(\"N-PENTANE\")", 0.3},
+                    {"Z(\"ETHANOL\")", 0.3},
+                    {"Z(\"WATER\")", 0.4}},
+                   {}};
+  const Answer none = Sheet(st).Solve();
+  ASSERT_TRUE(none.converged) << none.message;
+  EXPECT_NEAR(none.at("F.VF"), 0.370541331, 1e-6);
+  st.starts = {{"VF", 0.16}, {"LF1", 0.48}, {"LF2", 0.36}};
+  const Answer a = Sheet(st).Solve();
+  ASSERT_TRUE(a.converged) << a.message;
+  ASSERT_EQ(a.restarted.size(), 1u);
+  EXPECT_NE(a.restarted[0].find("solved again from the ordinary start"), std::string::npos)
+      << a.restarted[0];
+  EXPECT_LE(Apart(a, none, {"F.VF", "F.LF1", "F.LF2"}), 1e-6);
+}
+
 // A start of every phase at one composition (here the type's defaults,
 // no initialisation) makes the Jacobian singular: the verdict names the
 // element's phases that stand alike, not an unknown of the stream that
