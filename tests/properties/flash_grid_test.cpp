@@ -276,6 +276,15 @@ Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char
   return a;
 }
 
+// A number in full (17 significant digits), so that a failure's state can
+// be solved again as it was: six figures of H move T by 1e-5 K.
+std::string Exact(double v) {
+  std::ostringstream out;
+  out.precision(17);
+  out << v;
+  return out.str();
+}
+
 std::string Name(const State& s, double t) {
   std::ostringstream out;
   out.precision(6);
@@ -599,8 +608,8 @@ TEST_P(FlashGridFamily, EveryBasisAndModeAgreesAndPassesTheCheck) {
       if (!a.converged)
         failures.push_back(Name(s, t) + ": ProcedurePH/Rigorous: not converged: " + a.message);
       else if (std::fabs(a.t - t) > 1e-6 || std::isnan(a.t))
-        failures.push_back(Name(s, t) + ": ProcedurePH/Rigorous at H " + std::to_string(first.h) +
-                           ": T " + std::to_string(a.t));
+        failures.push_back(Name(s, t) + ": ProcedurePH/Rigorous at H " + Exact(first.h) + ": T " +
+                           Exact(a.t));
       else
         answers.emplace_back("ProcedurePH/Rigorous", std::move(a));
     }
