@@ -11,13 +11,28 @@
 // SIGNALSELECTOR.NSIGNAL, VEXRXNCFG.NCLS, NRXN and NCONCTYPE,
 // VEXPLUGRXNRATE.NPOINTS and the polymer stream's global NPTSMWD (with
 // DISTRIBUTION "On" and POLYMER_IN_STREAM "Yes").
+//
+// Then qzhost's whole run (`solve --file F --values all`, in a child
+// process, its CPU time) of a problem file a user writes: a reactor's rate
+// model (VEXRXNRATE) over a configuration of one reaction whose
+// NCONCTYPE is 4,000 and 32,767 (each type a concentration model of the
+// rate model's, built, named, bound and printed): the time per type at
+// 32,767 against that at 4,000, within 3x or the exit code is 1: a step
+// that scanned every type for each would make it 8x. The run's
+// instructions grow as the count (callgrind: 3.95 times as many at 8,000
+// as at 2,000); its time per type grows beside them with the memory the
+// types take (about 250 MB at 32,767), 1.2x to 1.8x on a busy machine.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "child_time.h"
 #include "cpu_time.h"
 #include "zebexp/assignment_log.h"
 #include "zebexp/consistency.h"
@@ -98,6 +113,92 @@ void BuildCount(benchmark::State& state, const Count& count) {
   state.counters["per_element_us"] = PerElement()[count.label][n] * 1e6;
 }
 
+// --- qzhost's whole run ----------------------------------------------------------------
+
+std::string g_files;  // where the problem files go
+constexpr int kFewTypes = 4000;
+constexpr double kTypeRatio = 3.0;  // the target: see the head
+
+// The reactor's rate model over a configuration of one reaction, BENZENE
+// -> TOLUENE in the vapour by a power law, its concentration type 1 of
+// `types`; the reactor's state fixed.
+std::string WriteRateProblem(int types) {
+  const std::string path = g_files + "/rate_" + std::to_string(types) + ".solve";
+  std::ofstream out(path);
+  out << "structure CFG VEXRXNCFG\n"
+         "components CFG BENZENE,TOLUENE\n"
+         "set CFG.RXNSET R1\n"
+         "set CFG.NCLS 1\n"
+         "set CFG.NCONCTYPE "
+      << types
+      << "\n"
+         "set CFG.CALCHEATOFREACTION No\n"
+         "set CFG.ACTIVECLS(1) PowerLaw\n"
+         "set CFG.CLSCONCTYPE(1) 1\n"
+         "set CFG.ACTIVECONCTYPE(1,1) Vapor\n"
+         "set CFG.ACTIVECONCTYPE(1,2) Molarity\n"
+         "set CFG.RXNLIST(1) R1\n"
+         "set CFG.RXNCLS(\"R1\",1) 1\n"
+         "set CFG.RXNCLS(\"R1\",2) 1\n"
+         "set CFG.RXNCONCTYPE(\"R1\") 1\n"
+         "set CFG.RXNPARAM(\"R1\").PHASE Vapor\n"
+         "set CFG.RXNPARAM(\"R1\").REACTANTS BENZENE\n"
+         "set CFG.RXNPARAM(\"R1\").PRODUCTS TOLUENE\n"
+         "set CFG.RXNPARAM(\"R1\").ACTIVECOMPS BENZENE\n"
+         "set CFG.RXNPARAM(\"R1\").PRE_EXP 2.0\n"
+         "set CFG.RXNPARAM(\"R1\").ACT_ENERGY 0.01\n"
+         "set CFG.RXNPARAM(\"R1\").EXPONENT(\"BENZENE\") 2\n"
+         "set CFG.CSTOICH(\"Vapor\",\"BENZENE\").ACTIVERXN R1\n"
+         "set CFG.CSTOICH(\"Vapor\",\"BENZENE\").COEF(\"R1\") -1\n"
+         "set CFG.CSTOICH(\"Vapor\",\"TOLUENE\").ACTIVERXN R1\n"
+         "set CFG.CSTOICH(\"Vapor\",\"TOLUENE\").COEF(\"R1\") 1\n"
+         "instance R VEXRXNRATE\n"
+         "components R BENZENE,TOLUENE\n"
+         "set R.IRXNCFG CFG\n"
+         "fix R.T 126.85\n"
+         "fix R.P 1\n"
+         "fix R.Z(\"BENZENE\") 1\n"
+         "fix R.Z(\"TOLUENE\") 0\n";
+  return out ? path : std::string();
+}
+
+std::map<int, double>& PerType() {
+  static std::map<int, double> seconds;
+  return seconds;
+}
+
+void QzhostRun(benchmark::State& state) {
+  const int types = static_cast<int>(state.range(0));
+  const std::string path = WriteRateProblem(types);
+  if (path.empty()) {
+    state.SkipWithError("cannot write the problem file");
+    return;
+  }
+  for (auto _ : state) {
+    const double seconds =
+        bench::ChildSeconds(QZHOST_PATH, {"solve", "--file", path, "--values", "all"});
+    if (seconds < 0) {
+      state.SkipWithError("qzhost did not solve the problem");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    PerType()[types] = seconds / types;
+  }
+  state.counters["per_type_us"] = PerType()[types] * 1e6;
+}
+
+bool PrintQzhostRatio() {
+  const auto few = PerType().find(kFewTypes);
+  const auto most = PerType().find(zebexp::kLargestIndexSet);
+  if (few == PerType().end() || most == PerType().end()) return true;
+  const double ratio = most->second / few->second;
+  std::printf("\nqzhost's run, time per concentration type, %d against %d:\n",
+              zebexp::kLargestIndexSet, kFewTypes);
+  std::printf("  NCONCTYPE  %8.2f us  %8.2f us  %5.2fx (target 3x)%s\n", few->second * 1e6,
+              most->second * 1e6, ratio, ratio > kTypeRatio ? "  MISSED" : "");
+  return ratio <= kTypeRatio;
+}
+
 bool PrintRatios() {
   bool within = true;
   std::printf("\ntime per element, %d against %d (linear: about 1):\n", zebexp::kLargestIndexSet,
@@ -126,10 +227,21 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Qzhost/NCONCTYPE", QzhostRun)
+      ->Arg(kFewTypes)
+      ->Arg(zebexp::kLargestIndexSet)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  char pattern[] = "/tmp/count_build_bench.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 2;
+  g_files = pattern;
   benchmark::RunSpecifiedBenchmarks();
   const bool within = PrintRatios();
+  const bool qzhost = PrintQzhostRatio();
   benchmark::Shutdown();
-  return within ? 0 : 1;
+  std::filesystem::remove_all(g_files);
+  return within && qzhost ? 0 : 1;
 }

@@ -82,7 +82,6 @@
 // they go to a temporary directory removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -104,6 +103,7 @@
 #include <utility>
 #include <vector>
 
+#include "child_time.h"
 #include "cpu_time.h"
 #include "quorlith/generic.h"
 #include "zebexp/assignment_log.h"
@@ -112,7 +112,6 @@
 #include "zebexp/solver.h"
 
 extern "C" QZ_ModelType* MATERIALSTREAMFactory();
-extern char** environ;
 
 namespace {
 
@@ -455,25 +454,7 @@ Figures MeasureApart(const std::string& path) {
 // The CPU time of `qzhost solve --file path`, its output discarded; a
 // negative value when it did not exit with 0.
 double QzhostSeconds(const std::string& path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::string solve = "solve", file = "--file";
-  std::string target = path;
-  char* argv[] = {g_qzhost.data(), solve.data(), file.data(), target.data(), nullptr};
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, g_qzhost.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return -1.0;
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) return -1.0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-  auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  return bench::ChildSeconds(g_qzhost, {"solve", "--file", path});
 }
 
 // --- the cases --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "class_kinds.h"
 #include "equation_state.h"
 #include "expression_tree.h"
 #include "open_index.h"
@@ -166,32 +167,7 @@ struct Names::Table {
   // them, once the tree is named.
   std::vector<std::pair<const QZ_Type*, std::uint32_t>> links;
 
-  // Which of the walk's casts an object of one class passes, by class: a
-  // class passes the same casts whatever its object. A cache with a place
-  // for each class by its type's address; a class that meets another in its
-  // place has its casts made again.
-  enum : std::uint8_t { kExternal = 1, kContainer = 2, kArray = 4, kVirtual = 8 };
-  struct Kind {
-    const std::type_info* type = nullptr;
-    std::uint8_t casts = 0;
-  };
-  Kind kinds[256];
-
-  std::uint8_t KindOf(const QZ_Type* object) {
-    const std::type_info* type = &typeid(*object);
-    Kind& known = kinds[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 255u];
-    if (known.type == type) return known.casts;
-    std::uint8_t casts = 0;
-    if (dynamic_cast<const QZ_ExternalBase*>(object) != nullptr) casts |= kExternal;
-    if (dynamic_cast<const QZ_Container*>(object) != nullptr)
-      casts |= kContainer;
-    else if (dynamic_cast<const QZ_Matrix*>(object) != nullptr)
-      casts |= kArray;
-    else if (dynamic_cast<const QZ_VirtualBase*>(object) != nullptr)
-      casts |= kVirtual;
-    known = Kind{type, casts};
-    return casts;
-  }
+  ClassKinds kinds;  // most objects of a tree are values
 
   static std::size_t Hash(const void* object) {
     auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
@@ -237,19 +213,17 @@ struct Names::Table {
            int i = 0) {
     if (object == nullptr || !Push(object, parent, step, of, i)) return;
     const auto at = static_cast<std::uint32_t>(entries.size() - 1);
-    const std::uint8_t kind = KindOf(object);
-    if ((kind & kExternal) != 0)
-      links.emplace_back(dynamic_cast<const QZ_ExternalBase*>(object)->ExternalLink(), at);
-    if ((kind & kContainer) != 0) {
-      const auto* container = dynamic_cast<const QZ_Container*>(object);
+    if (const auto* external = kinds.As<QZ_ExternalBase>(object))
+      links.emplace_back(external->ExternalLink(), at);
+    if (const auto* container = kinds.As<QZ_Container>(object)) {
       for (int m = 0, n = container->PropertyCount(); m < n; ++m) {
         const QZ_Type* member = container->Property(m);
         Add(member, at, Step::kMember, member->Name());
       }
-    } else if ((kind & kArray) != 0) {
-      AddElements(*dynamic_cast<const QZ_Matrix*>(object), at);
-    } else if ((kind & kVirtual) != 0) {
-      const QZ_Type* attached = dynamic_cast<const QZ_VirtualBase*>(object)->VirtualLink();
+    } else if (const auto* array = kinds.As<QZ_Matrix>(object)) {
+      AddElements(*array, at);
+    } else if (const auto* reference = kinds.As<QZ_VirtualBase>(object)) {
+      const QZ_Type* attached = reference->VirtualLink();
       if (attached != nullptr && attached->Owner() == nullptr)
         Add(attached, at, Step::kSame);
       else if (attached != nullptr)

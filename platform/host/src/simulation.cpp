@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "class_kinds.h"
 #include "reference_access.h"
 #include "registry.h"
 #include "zebexp/alloc.h"
@@ -157,54 +158,25 @@ class Binder {
   // deeper, so a sub-model finds its enclosing model's references bound.
   void Walk(QZ_Type* object) {
     // A value holds nothing to walk: it is not kept as visited either.
-    if (object == nullptr || (CastsOf(object) & (kContainer | kArray | kVirtual)) == 0) return;
+    constexpr std::uint8_t kHolds =
+        ClassKinds::kContainer | ClassKinds::kArray | ClassKinds::kVirtual;
+    if (object == nullptr || (m_kinds.Of(object) & kHolds) == 0) return;
     if (!m_visited.insert(object).second) return;
     m_path.push_back(object);
-    if (auto* container = dynamic_cast<QZ_Container*>(object)) {
+    if (auto* container = m_kinds.As<QZ_Container>(object)) {
       for (int i = 0; i < container->PropertyCount(); ++i) BindMember(container->Property(i));
       for (int i = 0; i < container->PropertyCount(); ++i) Walk(container->Property(i));
-    } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
+    } else if (auto* array = m_kinds.As<QZ_Matrix>(object)) {
       for (int i = 0; i < array->ElementCount(); ++i) Walk(array->Element(i));
-    } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
+    } else if (auto* reference = m_kinds.As<QZ_VirtualBase>(object)) {
       Walk(reference->VirtualLink());
     }
     m_path.pop_back();
   }
 
  private:
-  // Which of the walk's casts an object of one class passes, by class (a
-  // class passes the same casts whatever its object): most objects are
-  // values that hold nothing and bind nothing. A cache with a place for
-  // each class by its type's address; a class that meets another in its
-  // place has its casts made again.
-  enum : std::uint8_t {
-    kContainer = 1,
-    kArray = 2,
-    kVirtual = 4,
-    kReference = 8,  // an external, global or structure reference
-  };
-  struct Casts {
-    const std::type_info* type = nullptr;
-    std::uint8_t passed = 0;
-  };
-  std::uint8_t CastsOf(QZ_Type* object) {
-    const std::type_info* type = &typeid(*object);
-    Casts& known = m_casts[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 255u];
-    if (known.type == type) return known.passed;
-    std::uint8_t passed = 0;
-    if (dynamic_cast<QZ_Container*>(object) != nullptr) passed |= kContainer;
-    if (dynamic_cast<QZ_Matrix*>(object) != nullptr) passed |= kArray;
-    if (dynamic_cast<QZ_VirtualBase*>(object) != nullptr) passed |= kVirtual;
-    if (dynamic_cast<QZ_ExternalBase*>(object) != nullptr ||
-        dynamic_cast<QZ_GlobalBase*>(object) != nullptr ||
-        dynamic_cast<QZ_GlobalStructureRefBase*>(object) != nullptr)
-      passed |= kReference;
-    known = Casts{type, passed};
-    return passed;
-  }
-
   void BindMember(QZ_Type* member) {
-    if ((CastsOf(member) & (kReference | kVirtual)) == 0) return;
+    if ((m_kinds.Of(member) & (ClassKinds::kReference | ClassKinds::kVirtual)) == 0) return;
     if (auto* external = dynamic_cast<QZ_ExternalBase*>(member))
       BindExternal(*external);
     else if (auto* link = dynamic_cast<QZ_GlobalBase*>(member))
@@ -240,7 +212,7 @@ class Binder {
     for (std::size_t level = m_path.size(); level-- > 0;) {
       const QZ_Type* object = m_path[level];
       if (level + 1 < m_path.size()) {
-        if (auto* enclosing = dynamic_cast<const QZ_Container*>(object)) {
+        if (auto* enclosing = m_kinds.As<QZ_Container>(object)) {
           if (QZ_Type* found = enclosing->FindProperty(name.c_str())) {
             QZ_Type* target = Target(found);
             if (target != nullptr && OfDeclaredKind(reference, target)) {
@@ -407,7 +379,7 @@ class Binder {
   SimulationState& m_state;
   std::vector<const QZ_Type*> m_path;  // from the top to the object walked
   std::unordered_set<const QZ_Type*> m_visited;
-  Casts m_casts[256];
+  ClassKinds m_kinds;  // most objects are values that hold and bind nothing
   int m_unbound = 0;
 };
 

@@ -89,8 +89,8 @@ void Problem::State::Drive(QZ_ModelType& instance, QZ_Type* object, QZ_COMPONENT
   if (object == nullptr) return;
   QZ_COMPONENTLISTNAME* list = above;
   int inner = level;
-  auto* container = dynamic_cast<QZ_Container*>(object);  // most objects are none
-  if (auto* model = container != nullptr ? dynamic_cast<QZ_ModelType*>(container) : nullptr) {
+  auto* container = kinds.As<QZ_Container>(object);  // most objects are none
+  if (auto* model = container != nullptr ? kinds.As<QZ_ModelType>(object) : nullptr) {
     if (ReferencesMade() != boundAt) BindInstance(instance);  // added by a holder
     if (QZ_COMPONENTLISTNAME* own = lists != nullptr ? lists(*model) : nullptr) {
       if (above != nullptr && level > 0) HandDown(*own, *above);
@@ -108,10 +108,10 @@ void Problem::State::Drive(QZ_ModelType& instance, QZ_Type* object, QZ_COMPONENT
   if (container != nullptr) {
     for (int i = 0; i < container->PropertyCount(); ++i)
       Drive(instance, container->Property(i), list, inner, path);
-  } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
+  } else if (auto* array = kinds.As<QZ_Matrix>(object)) {
     for (int i = 0; i < array->ElementCount(); ++i)
       Drive(instance, array->Element(i), list, inner, path);
-  } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
+  } else if (auto* reference = kinds.As<QZ_VirtualBase>(object)) {
     if (FollowLink(reference->VirtualLink(), path))
       Drive(instance, reference->VirtualLink(), list, inner, path);
   }

@@ -81,15 +81,16 @@ bool Problem::State::BuildNow(std::string* why) {
     std::size_t modelCount = 0;
     std::size_t variableCount = 0;
     for (QZ_Type* object : tree.objects) {
-      modelCount += dynamic_cast<QZ_ModelType*>(object) != nullptr ? 1 : 0;
-      variableCount += dynamic_cast<QZ_Variable*>(object) != nullptr ? 1 : 0;
+      const std::uint8_t kind = kinds.Of(object);
+      modelCount += (kind & ClassKinds::kModel) != 0 ? 1 : 0;
+      variableCount += (kind & ClassKinds::kVariable) != 0 ? 1 : 0;
     }
     models.reserve(modelCount);
     std::vector<QZ_Variable*> all;
     all.reserve(variableCount);
     for (QZ_Type* object : tree.objects) {
-      if (auto* model = dynamic_cast<QZ_ModelType*>(object)) models.push_back(model);
-      if (auto* variable = dynamic_cast<QZ_Variable*>(object)) all.push_back(variable);
+      if (auto* model = kinds.As<QZ_ModelType>(object)) models.push_back(model);
+      if (auto* variable = kinds.As<QZ_Variable>(object)) all.push_back(variable);
     }
     variables = VariableList(std::move(all));
   }

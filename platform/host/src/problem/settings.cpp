@@ -156,7 +156,7 @@ std::string NumberText(double x) {
 // (a gate's input count is at least 1, a table's points at most 32767).
 bool Problem::State::UserValuesWithinBounds(std::string& why) {
   for (QZ_Type* object : Snapshot()) {
-    auto* parameter = dynamic_cast<QZ_VarParam*>(object);
+    auto* parameter = kinds.As<QZ_VarParam>(object);
     if (parameter == nullptr || !parameter->HasUserValue()) continue;
     if (dynamic_cast<QZ_INTEGERPARAMETER*>(parameter) == nullptr &&
         dynamic_cast<QZ_REALPARAMETER*>(parameter) == nullptr)
@@ -165,13 +165,14 @@ bool Problem::State::UserValuesWithinBounds(std::string& why) {
     if (!BoundOf(parameter->CurrentValue(), value)) continue;
     const bool hasLower = BoundOf(parameter->CurrentAttribute(Attribute::kLower), lower);
     const bool hasUpper = BoundOf(parameter->CurrentAttribute(Attribute::kUpper), upper);
-    const std::string name = PathOf(parameter);
     if (hasLower && value < lower) {
+      const std::string name = PathOf(parameter);
       why = name + " is " + NumberText(value) + ", below its lower bound " + NumberText(lower) +
             ": set it to " + NumberText(lower) + " or more";
       return false;
     }
     if (hasUpper && value > upper) {
+      const std::string name = PathOf(parameter);
       why = name + " is " + NumberText(value) + ", above its upper bound " + NumberText(upper) +
             ": set it to " + NumberText(upper) + " or less";
       return false;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "class_kinds.h"
 #include "problem/matched_groups.h"
 #include "problem/pass_watch.h"
 #include "problem/tree.h"
@@ -129,13 +130,15 @@ struct Problem::State {
   std::vector<std::pair<const QZ_Type*, const QZ_Type*>> treeParent;
   const QZ_Type* TreeParent(const QZ_Type* object) const;
   bool treeKnown = false;
-  // For the instance last asked about, made when first needed: the host's
-  // names of its objects, and its objects by lower-case path. One instance's
-  // at a time, so that a problem of many instances does not hold a table of
-  // every object's path (a problem file names one instance's members
-  // together).
-  int namesInstance = -1;
-  std::unique_ptr<Names> names;
+  // For the instances last asked about, made when first needed: the host's
+  // names of their objects (two instances', the later asked first: a
+  // holder's elements that read a structure's ask for both in turn, and
+  // each table costs a walk of its instance), and the objects of the last
+  // by lower-case path. A few instances' at a time, so that a problem of
+  // many instances does not hold a table of every object's path (a
+  // problem file names one instance's members together).
+  int namesInstance[2] = {-1, -1};
+  std::unique_ptr<Names> names[2];
   int pathsInstance = -1;
   std::unique_ptr<FoldedMap<QZ_Type*>> byPath;
   Names outside{nullptr};
@@ -236,6 +239,9 @@ struct Problem::State {
   // number of enclosing models.
   void Drive(QZ_ModelType& instance, QZ_Type* object, QZ_COMPONENTLISTNAME* above, int level,
              std::vector<const QZ_Type*>& path);
+  // The classes of the objects the step, the build and the bounds check
+  // walk.
+  mutable ClassKinds kinds;  // a cache: Trees() reads it too
 
   // The step (see the head of problem.h). False, with stepWhy, when it did
   // not settle or a global the user set was refused or made by no binding.

@@ -27,21 +27,21 @@ namespace {
 // attached to a virtual reference. References to objects elsewhere
 // (external, global, global-structure) are leaves.
 template <class Visit>
-void ForEachChild(QZ_Type* object, const Visit& visit) {
-  if (auto* container = dynamic_cast<QZ_Container*>(object)) {
+void ForEachChild(QZ_Type* object, ClassKinds& kinds, const Visit& visit) {
+  if (auto* container = kinds.As<QZ_Container>(object)) {
     for (int i = 0; i < container->PropertyCount(); ++i) visit(container->Property(i));
-  } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
+  } else if (auto* array = kinds.As<QZ_Matrix>(object)) {
     for (int i = 0; i < array->ElementCount(); ++i) visit(array->Element(i));
-  } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
+  } else if (auto* reference = kinds.As<QZ_VirtualBase>(object)) {
     visit(reference->VirtualLink());
   }
 }
 
-void Collect(QZ_Type* object, std::vector<QZ_Type*>& out,
-             std::unordered_set<const QZ_Type*>& seen) {
+void Collect(QZ_Type* object, std::vector<QZ_Type*>& out, std::unordered_set<const QZ_Type*>& seen,
+             ClassKinds& kinds) {
   if (object == nullptr || !seen.insert(object).second) return;
   out.push_back(object);
-  ForEachChild(object, [&](QZ_Type* child) { Collect(child, out, seen); });
+  ForEachChild(object, kinds, [&](QZ_Type* child) { Collect(child, out, seen, kinds); });
 }
 
 // A member name of a path: the text up to the next '.' outside quotes and
@@ -134,8 +134,10 @@ const QZ_Type* Problem::State::TreeParent(const QZ_Type* object) const {
 
 void Problem::State::ForgetNames() {
   treeKnown = false;
-  namesInstance = -1;
-  names.reset();
+  for (int i = 0; i < 2; ++i) {
+    namesInstance[i] = -1;
+    names[i].reset();
+  }
   pathsInstance = -1;
   byPath.reset();
 }
@@ -143,9 +145,9 @@ void Problem::State::ForgetNames() {
 Tree Problem::State::Trees() const {
   Tree tree;
   std::size_t count = 0;
-  for (const Instance& i : instances) count += Tree::Count(i.object);
+  for (const Instance& i : instances) count += Tree::Count(i.object, kinds);
   tree.Reserve(count);
-  for (const Instance& i : instances) tree.Add(i.object);
+  for (const Instance& i : instances) tree.Add(i.object, kinds);
   return tree;
 }
 
@@ -188,12 +190,20 @@ int Problem::State::InstanceOf(const QZ_Type* object, bool* plain) {
 }
 
 const Names& Problem::State::NamesOf(int instance) {
-  if (names == nullptr || namesInstance != instance) {
-    names.reset();
-    names = std::make_unique<Names>(instances[static_cast<std::size_t>(instance)].object);
-    namesInstance = instance;
+  if (names[1] != nullptr && namesInstance[1] == instance) {
+    std::swap(names[0], names[1]);
+    std::swap(namesInstance[0], namesInstance[1]);
   }
-  return *names;
+  if (names[0] == nullptr || namesInstance[0] != instance) {
+    // The earlier of the two goes before the new table is made.
+    names[1].reset();
+    namesInstance[1] = -1;
+    std::swap(names[0], names[1]);
+    std::swap(namesInstance[0], namesInstance[1]);
+    names[0] = std::make_unique<Names>(instances[static_cast<std::size_t>(instance)].object);
+    namesInstance[0] = instance;
+  }
+  return *names[0];
 }
 
 std::string Problem::State::PathOf(const QZ_Type* object) {
@@ -263,7 +273,7 @@ QZ_Type* Problem::State::Resolve(const std::string& path) {
     QZ_ModelType* top = instances[found->second].object;
     std::vector<QZ_Type*> all;
     std::unordered_set<const QZ_Type*> seen;
-    Collect(top, all, seen);
+    Collect(top, all, seen, kinds);
     const Names& n = NamesOf(static_cast<int>(found->second));
     for (QZ_Type* o : all)
       if (o != top) paths->emplace(instances[found->second].name + "." + n.Of(o), o);

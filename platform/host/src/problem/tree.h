@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
+#include "class_kinds.h"
 #include "zebexp/arrays.h"
 #include "zebexp/references.h"
 #include "zebexp/types.h"
@@ -32,10 +34,10 @@ struct Tree {
   // the lists are sized to them before they are filled, since lists grown
   // by doubling would leave their earlier blocks behind as holes in the
   // heap (a problem's tree has hundreds of thousands of objects).
-  static std::size_t Count(QZ_Type* top) {
+  static std::size_t Count(QZ_Type* top, ClassKinds& kinds) {
     std::vector<const QZ_Type*> path;
     std::size_t n = 0;
-    Walk(top, nullptr, path, [&n](QZ_Type*, const QZ_Type*) { ++n; });
+    Walk(top, nullptr, path, kinds, [&n](QZ_Type*, const QZ_Type*) { ++n; });
     return n;
   }
   void Reserve(std::size_t n) {
@@ -44,9 +46,9 @@ struct Tree {
   }
 
   // An attached object that is also an array's element stands once.
-  void Add(QZ_Type* top) {
+  void Add(QZ_Type* top, ClassKinds& kinds) {
     std::vector<const QZ_Type*> path;
-    if (Walk(top, nullptr, path, [this](QZ_Type* object, const QZ_Type* parent) {
+    if (Walk(top, nullptr, path, kinds, [this](QZ_Type* object, const QZ_Type* parent) {
           objects.push_back(object);
           above.push_back(parent);
         }))
@@ -68,21 +70,24 @@ struct Tree {
   // object above it; true when it followed a virtual reference's link.
   template <class Visit>
   static bool Walk(QZ_Type* object, const QZ_Type* parent, std::vector<const QZ_Type*>& path,
-                   const Visit& visit) {
+                   ClassKinds& kinds, const Visit& visit) {
     if (object == nullptr) return false;
     visit(object, parent);
+    const std::uint8_t kind = kinds.Of(object);
+    if ((kind & (ClassKinds::kContainer | ClassKinds::kArray | ClassKinds::kVirtual)) == 0)
+      return false;  // a value: nothing below it
     bool linked = false;
     path.push_back(object);
-    if (auto* container = dynamic_cast<QZ_Container*>(object)) {
+    if (auto* container = kinds.As<QZ_Container>(object)) {
       for (int i = 0; i < container->PropertyCount(); ++i)
-        linked |= Walk(container->Property(i), object, path, visit);
-    } else if (auto* array = dynamic_cast<QZ_Matrix*>(object)) {
+        linked |= Walk(container->Property(i), object, path, kinds, visit);
+    } else if (auto* array = kinds.As<QZ_Matrix>(object)) {
       for (int i = 0; i < array->ElementCount(); ++i)
-        linked |= Walk(array->Element(i), object, path, visit);
-    } else if (auto* reference = dynamic_cast<QZ_VirtualBase*>(object)) {
+        linked |= Walk(array->Element(i), object, path, kinds, visit);
+    } else if (auto* reference = kinds.As<QZ_VirtualBase>(object)) {
       if (FollowLink(reference->VirtualLink(), path)) {
         linked = true;
-        Walk(reference->VirtualLink(), object, path, visit);
+        Walk(reference->VirtualLink(), object, path, kinds, visit);
       }
     }
     path.pop_back();
