@@ -163,7 +163,12 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
       std::vector<detail::SparseLU::Dependency> free;
       std::vector<std::string> elements;
       const std::string alike =
-          why == "the Jacobian is singular" ? AlikePhases(system, elements) : std::string();
+          why == "the Jacobian is singular"
+              ? AlikePhases(system,
+                            options.initialise || report.initialisation.started > 0 ||
+                                !report.initialisation.splits.empty(),
+                            elements)
+              : std::string();
       std::string told;
       if (why == "the Jacobian is singular" && c.lu.Dependencies(derivatives.data(), &free) &&
           !free.empty())

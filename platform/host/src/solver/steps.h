@@ -27,9 +27,12 @@ InitialiseReport Initialise(SteadyStateSystem& system, bool ordinary = false);
 bool SolveAfresh(SteadyStateSystem& system, const SolveOptions& options, SolveReport& result);
 // The flash elements whose phases stand at one composition (a start of
 // every phase at the feed), named with what to write: what makes the
-// Jacobian singular there; empty where none does. `elements` takes their
-// paths (fresh_start.cpp).
-std::string AlikePhases(SteadyStateSystem& system, std::vector<std::string>& elements);
+// Jacobian singular there; empty where none does. What put them there is
+// told: the user's start values of their members, the initialisation
+// step left out (`initialised` false), or what kept the ordinary start
+// from splitting them. `elements` takes their paths (fresh_start.cpp).
+std::string AlikePhases(SteadyStateSystem& system, bool initialised,
+                        std::vector<std::string>& elements);
 
 // Newton's method over the system's own state; `report` (what the solution
 // found before Newton) moves into the result.
