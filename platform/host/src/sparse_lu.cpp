@@ -456,4 +456,14 @@ bool SparseLU::Solve(std::vector<double>& b) const {
   return AllFinite(b.data(), b.size());
 }
 
+void SparseLU::Multiply(const double* values, const std::vector<double>& x,
+                        std::vector<double>& y) const {
+  const Impl& s = *m_impl;
+  y.assign(static_cast<std::size_t>(s.n), 0.0);
+  for (std::size_t j = 0; j < static_cast<std::size_t>(s.n) && j < x.size(); ++j)
+    for (int e = s.starts[j]; e < s.starts[j + 1]; ++e)
+      y[static_cast<std::size_t>(s.rows[static_cast<std::size_t>(e)])] +=
+          values[static_cast<std::size_t>(e)] * x[j];
+}
+
 }  // namespace zebexp::detail

@@ -65,6 +65,9 @@ class SparseLU {
   // Solves A x = b for the last factorised A; b becomes x. False when the
   // result is not finite or nothing is factorised.
   bool Solve(std::vector<double>& b) const;
+  // y = A x for the matrix of the analysed pattern with `values` (one per
+  // entry, as Factorise takes them); x and y of n values.
+  void Multiply(const double* values, const std::vector<double>& x, std::vector<double>& y) const;
   // Gives the factors' storage back (the analysis stays): the next
   // factorisation pivots afresh.
   void ReleaseFactors() const;

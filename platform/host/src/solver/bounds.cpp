@@ -120,38 +120,96 @@ void StartWithinBounds(SteadyStateSystem& system) {
   s.Flush();
 }
 
+bool StepRounding(const CompiledSystem& c, const std::vector<double>& derivatives,
+                  const std::vector<double>& r, const std::vector<double>& dx,
+                  std::vector<double>& rounding) {
+  if (dx.size() != r.size() || derivatives.size() < static_cast<std::size_t>(c.entries)) {
+    rounding.clear();
+    return false;
+  }
+  c.lu.Multiply(derivatives.data(), dx, rounding);
+  for (std::size_t i = 0; i < rounding.size(); ++i) rounding[i] = -(rounding[i] + r[i]);
+  if (!c.lu.Solve(rounding)) {
+    rounding.clear();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// How far the step dx, refined by `rounding` where that is measured,
+// takes the unknown col past its bounds, relative to max(1, |bound|)
+// (PastBound), less the rounding that component carries: 64 ulps at
+// least, else twice its measured rounding (the refined step is itself
+// only as good as the refinement: where the Jacobian is ill-conditioned
+// its error may be near the rounding it removed). Positive only for a
+// step that needs the far side; `to` takes the value the step reaches.
+double PastRounding(const CompiledSystem& c, const std::vector<double>& x,
+                    const std::vector<double>& dx, const std::vector<double>& rounding,
+                    std::size_t col, double& to) {
+  const CompiledSystem::Bounds& b = c.BoundsOf(col);
+  const bool measured = rounding.size() == x.size();
+  to = x[col] + dx[col];
+  const double refined = to + (measured ? rounding[col] : 0.0);
+  const double past = PastBound(b, refined);
+  if (!(past > 0.0)) return past;
+  const double bound = refined < b.lower ? b.lower : b.upper;
+  const double carried =
+      measured ? std::fabs(rounding[col]) / std::max(1.0, std::fabs(bound)) : 0.0;
+  return past - std::max(kRoundingPast, 2.0 * carried);
+}
+
+}  // namespace
+
+bool TrimRounding(const CompiledSystem& c, const std::vector<double>& x,
+                  const std::vector<double>& rounding, std::vector<double>& dx) {
+  if (rounding.size() != x.size() || dx.size() != x.size()) return false;
+  bool trimmed = false;
+  for (std::size_t col = 0; col < x.size(); ++col) {
+    double to = 0.0;
+    if (!(PastRounding(c, x, dx, rounding, col, to) <= 0.0) ||
+        !(PastBound(c.BoundsOf(col), to) > kRoundingPast))
+      continue;
+    dx[col] = c.Clip(col, to) - x[col];
+    trimmed = true;
+  }
+  return trimmed;
+}
+
 std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
-                        const std::vector<double>& dx) {
+                        const std::vector<double>& dx, const std::vector<double>& rounding) {
   const CompiledSystem& c = SystemAccess::Of(system).C();
   std::size_t held = x.size();
-  // The largest step past its bound, relative to max(1, |bound|): one
-  // past it by rounding only stops there, and holds nothing.
-  double beyond = kRoundingPast;
+  double beyond = 0.0, reached = 0.0;
   for (std::size_t col = 0; col < x.size() && col < dx.size(); ++col) {
     const CompiledSystem::Bounds& b = c.BoundsOf(col);
-    const double to = x[col] + dx[col];
-    if (!((to < b.lower && x[col] == b.lower) || (to > b.upper && x[col] == b.upper))) continue;
-    const double past = PastBound(b, to);
-    if (past > beyond) held = col, beyond = past;
+    if (x[col] != b.lower && x[col] != b.upper) continue;
+    double to = 0.0;
+    const double past = PastRounding(c, x, dx, rounding, col, to);
+    if (past > beyond && (to < b.lower ? x[col] == b.lower : to > b.upper && x[col] == b.upper))
+      held = col, beyond = past, reached = to;
   }
   if (held == x.size()) return {};
   const CompiledSystem::Bounds& b = c.BoundsOf(held);
-  const double to = x[held] + dx[held];
   return "the Newton step takes " + system.UnknownName(static_cast<int>(held)) + " to " +
-         Short(to) + (to < b.lower ? ", below its lower bound " : ", above its upper bound ") +
+         Short(reached) +
+         (reached < b.lower ? ", below its lower bound " : ", above its upper bound ") +
          Short(x[held]) + ", where it is held";
 }
 
 std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
                         const std::vector<double>& r, const std::vector<double>& derivatives,
                         bool stepReady, std::vector<double>& dx) {
+  const CompiledSystem& c = SystemAccess::Of(system).C();
   if (!stepReady) {
-    const CompiledSystem& c = SystemAccess::Of(system).C();
     dx.assign(r.size(), 0.0);
     for (std::size_t i = 0; i < r.size(); ++i) dx[i] = -r[i];
     if (!c.lu.Factorise(derivatives.data(), nullptr) || !c.lu.Solve(dx)) return {};
   }
-  return HeldAtBound(system, x, dx);
+  std::vector<double> rounding;
+  StepRounding(c, derivatives, r, dx, rounding);
+  return HeldAtBound(system, x, dx, rounding);
 }
 
 }  // namespace detail

@@ -2,6 +2,7 @@
 // from: the flash elements start again from the ordinary start, and Newton
 // solves on from there.
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,61 @@ namespace {
 // The first line of a solve's message.
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+// Why the ordinary start left the phases of an element at one composition
+// where the user gave none of their members a value: a relation of its
+// phases (X2 = K X1) whose K-value its own equation sets beyond K's
+// bounds, so that the start has no K to split the feed by: named with
+// the value that equation asks for and the fixed values it reads that
+// the user left at their defaults (a correlation's coefficients). Empty
+// where no such K is found.
+std::string UnsplitRatio(InitialiseStep& step, const flash::Members& members) {
+  const Member* k = flash::Find(members, flash::kRatio);
+  if (k == nullptr) return {};
+  SystemState& s = step.s;
+  const CompiledSystem& c = step.c;
+  std::vector<int> columns;
+  for (std::size_t i = 0; i < k->column.size(); ++i) {
+    const int col = k->column[i];
+    if (col < 0) continue;
+    for (std::size_t r = 0; r < c.Rows(); ++r) {
+      s.UnknownsOf(r, columns);
+      if (columns.size() != 1 || columns[0] != col) continue;
+      double f = 0.0, slope = 0.0;
+      if (!s.RowAt(r, col, f, slope) || !(slope != 0.0)) continue;
+      const double x = s.x[static_cast<std::size_t>(col)];
+      const double asked = x - f / slope;
+      const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(col));
+      if (asked >= b.lower && asked <= b.upper) continue;
+      const std::string name = step.problem.PathOf(c.unknown[static_cast<std::size_t>(col)]);
+      std::string text = name + "'s equation asks for " + Short(asked) +
+                         (asked < b.lower ? ", below its lower bound " + Short(b.lower)
+                                          : ", above its upper bound " + Short(b.upper)) +
+                         ", and the start has no K-value to split the feed by";
+      // The fixed values the equation reads that the user did not give.
+      std::vector<std::string> defaults;
+      const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(s.current[r])];
+      for (int o = e.operands; o < e.operands + e.operandCount; ++o) {
+        const int slot = c.operandSlot[static_cast<std::size_t>(o)];
+        if (slot < c.n) continue;
+        auto* v = dynamic_cast<QZ_Variable*>(c.constant[static_cast<std::size_t>(slot - c.n)]);
+        if (v == nullptr || step.problem.ValueGiven(v)) continue;
+        const std::string path = step.problem.PathOf(v);
+        if (std::find(defaults.begin(), defaults.end(), path) == defaults.end())
+          defaults.push_back(path);
+      }
+      if (!defaults.empty())
+        text += ": " + Joined(defaults) + (defaults.size() == 1 ? " stands" : " stand") + " at " +
+                (defaults.size() == 1 ? "its default" : "their defaults") + "; fix " +
+                (defaults.size() == 1 ? "it" : "them") + " to values that give " + name +
+                " one within its bounds";
+      else
+        text += ": give " + name + " what gives it a value within its bounds";
+      return text;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 bool InitialiseStep::GivenAround() {
@@ -29,7 +85,8 @@ bool InitialiseStep::GivenAround() {
 
 namespace detail {
 
-std::string AlikePhases(SteadyStateSystem& system, std::vector<std::string>& elements) {
+std::string AlikePhases(SteadyStateSystem& system, bool initialised,
+                        std::vector<std::string>& elements) {
   InitialiseStep step(system);
   step.AttachLayout();
   const std::vector<double>& x = step.s.x;
@@ -67,10 +124,28 @@ std::string AlikePhases(SteadyStateSystem& system, std::vector<std::string>& ele
     std::string list;
     for (std::size_t i = 0; i < names.size(); ++i)
       list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    // What put them there: the user's start values of their members, or
+    // else what kept the ordinary start from splitting the feed.
+    bool given = false;
+    for (const flash::Role r : flash::kCompositions) {
+      const Member* m = flash::Find(roles, r);
+      if (m == nullptr || std::find(names.begin(), names.end(), flash::Name(r)) == names.end())
+        continue;
+      for (int col : m->column) given = given || (col >= 0 && step.userGave(col));
+    }
+    std::string why = given ? std::string("start the phases apart, or give them no start value")
+                      : !initialised ? std::string(
+                                           "they start at their defaults, the initialisation step "
+                                           "left out: give them start values apart, or "
+                                           "let that step start them")
+                                     : UnsplitRatio(step, entry.second);
+    if (why.empty())
+      why =
+          "the ordinary start found no split of the feed between them: give the phases start "
+          "values apart";
     text += (text.empty() ? "" : "; ") + entry.first + "'s phases " + list +
-            " stand at one composition, which the equations cannot tell apart";
+            " stand at one composition, which the equations cannot tell apart (" + why + ")";
   }
-  if (!text.empty()) text += " (start the phases apart, or give them no start value)";
   return text;
 }
 

@@ -163,7 +163,12 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
       std::vector<detail::SparseLU::Dependency> free;
       std::vector<std::string> elements;
       const std::string alike =
-          why == "the Jacobian is singular" ? AlikePhases(system, elements) : std::string();
+          why == "the Jacobian is singular"
+              ? AlikePhases(system,
+                            options.initialise || report.initialisation.started > 0 ||
+                                !report.initialisation.splits.empty(),
+                            elements)
+              : std::string();
       std::string told;
       if (why == "the Jacobian is singular" && c.lu.Dependencies(derivatives.data(), &free) &&
           !free.empty())
@@ -202,7 +207,19 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
       }
     }
     // The line search, within the bounds.
-    const LineSearchResult search = LineSearch(s, x, dx, scales, r, rt, trial, stretch, target);
+    LineSearchResult search = LineSearch(s, x, dx, scales, r, rt, trial, stretch, target);
+    // A stall: the rounding the step carries is measured (here only, never
+    // on every iteration). An unknown that no more than that rounding took
+    // past its bound counted as held in the line search, which then judges
+    // no contraction: the step ends at that bound instead, and the line
+    // search goes on along it once.
+    std::vector<double> rounding;
+    if (!search.accepted && !(search.bestF < search.f0)) {
+      s.SetUnknowns(x.data(), x.size());
+      if (s.Residuals(r, nullptr) && StepRounding(c, derivatives, r, dx, rounding) &&
+          TrimRounding(c, x, rounding, dx))
+        search = LineSearch(s, x, dx, scales, r, rt, trial);
+    }
     const double f0 = search.f0;
     double bestF = search.bestF, bestFraction = search.bestFraction;
     bool accepted = search.accepted;
@@ -281,11 +298,13 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
       s.Residuals(r, nullptr);
       report.message = "no step along the Newton direction reduces the residuals (iteration " +
                        std::to_string(iteration) + ")";
-      // A step that a bound holds names the unknown it holds. Within the
-      // tolerance, a step that does not settle may be one along what the
-      // equations leave free there: the rank check names it.
+      // A step that a bound holds names the unknown it holds, where the
+      // step needs the far side by more than the rounding it carries (else
+      // the bound is not what stops it). Within the tolerance, a step that
+      // does not settle may be one along what the equations leave free
+      // there: the rank check names it.
       std::vector<detail::SparseLU::Dependency> free;
-      const std::string held = HeldAtBound(system, x, dx);
+      const std::string held = HeldAtBound(system, x, dx, rounding);
       if (!held.empty())
         report.message = held + " (iteration " + std::to_string(iteration) + ")";
       else if (stepReady && c.lu.Dependencies(derivatives.data(), &free) &&

@@ -27,9 +27,12 @@ InitialiseReport Initialise(SteadyStateSystem& system, bool ordinary = false);
 bool SolveAfresh(SteadyStateSystem& system, const SolveOptions& options, SolveReport& result);
 // The flash elements whose phases stand at one composition (a start of
 // every phase at the feed), named with what to write: what makes the
-// Jacobian singular there; empty where none does. `elements` takes their
-// paths (fresh_start.cpp).
-std::string AlikePhases(SteadyStateSystem& system, std::vector<std::string>& elements);
+// Jacobian singular there; empty where none does. What put them there is
+// told: the user's start values of their members, the initialisation
+// step left out (`initialised` false), or what kept the ordinary start
+// from splitting them. `elements` takes their paths (fresh_start.cpp).
+std::string AlikePhases(SteadyStateSystem& system, bool initialised,
+                        std::vector<std::string>& elements);
 
 // Newton's method over the system's own state; `report` (what the solution
 // found before Newton) moves into the result.
@@ -90,9 +93,11 @@ void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& 
 
 // The unknowns' bounds (bounds.cpp). How far v lies past the bounds b,
 // relative to max(1, |bound|): 0 within them, NaN for NaN. A value past
-// them by at most kRoundingPast is at its bound but for rounding (the
-// step's arithmetic, the factors' own error): a step that takes an
-// unknown there is one that stops at the bound.
+// them by at most kRoundingPast is at its bound but for the rounding of
+// the step's own arithmetic: a step that takes an unknown there is one
+// that stops at the bound. The rounding a factorised Newton step carries
+// may be far larger (hundreds or thousands of ulps where the Jacobian is
+// ill-conditioned): it is measured where that matters (StepRounding).
 double PastBound(const CompiledSystem::Bounds& b, double v);
 constexpr double kRoundingPast = 64.0 * std::numeric_limits<double>::epsilon();
 // The first unknown whose bounds cross,
@@ -101,14 +106,34 @@ std::string CrossedBounds(SteadyStateSystem& system);
 // Every unknown brought within its bounds before Newton, so that a start
 // outside them gives the verdict a start within them gives.
 void StartWithinBounds(SteadyStateSystem& system);
-// Of the unknowns at a bound that the Newton step dx from x takes past
-// it by more than rounding, the one it takes furthest (relative to
-// max(1, |bound|)), named with where the step takes it and the bound;
-// empty when none.
+// The rounding the Newton step dx from x carries, measured where the
+// solve stalls (never on every iteration): the change one step of
+// iterative refinement makes, `rounding` solving J rounding = -(r + J dx)
+// with the factors held, which must be those of `derivatives` (the
+// Jacobian at x, r the residuals there). Per unknown it is what the
+// factorised solve left wrong in its component, so that dx + rounding is
+// the step to the rounding of the refinement's own. False (rounding
+// empty) when the solve fails.
+bool StepRounding(const CompiledSystem& c, const std::vector<double>& derivatives,
+                  const std::vector<double>& r, const std::vector<double>& dx,
+                  std::vector<double>& rounding);
+// Each unknown the step dx takes past a bound by more than 64 ulps but
+// by no more than the rounding of its component (`rounding` measured,
+// the step refined by it) stopped at that bound; true when any was: the
+// line search may go on along that step, no bound holding those.
+bool TrimRounding(const CompiledSystem& c, const std::vector<double>& x,
+                  const std::vector<double>& rounding, std::vector<double>& dx);
+// Of the unknowns at a bound that the Newton step dx from x, refined by
+// its measured `rounding` (none: empty), takes past it by more than the
+// rounding of its component (64 ulps at least), the one it takes
+// furthest beyond that (relative to max(1, |bound|)), named with where
+// the refined step takes it and the bound; empty when none: the bound is
+// then not what stops the step.
 std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
-                        const std::vector<double>& dx);
+                        const std::vector<double>& dx, const std::vector<double>& rounding);
 // The same for the Newton step at x from the residuals r and their
-// derivatives (dx takes it), or the one dx holds when `stepReady`.
+// derivatives (dx takes it), or the one dx holds when `stepReady` (the
+// factors held then of `derivatives`), its rounding measured.
 std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
                         const std::vector<double>& r, const std::vector<double>& derivatives,
                         bool stepReady, std::vector<double>& dx);
