@@ -247,8 +247,8 @@ Stated UserConcentrationUnit(const zebexp::Problem& problem, const std::string& 
   const double k = NumberAt(problem, model + ".IRXNCONCTYPE");
   if (models == nullptr || std::isnan(k)) return Unstated("no concentration model");
   const std::string conc = problem.PathOf(models) + "(" + Number(k) + ")";
-  const auto* holder = dynamic_cast<const QZ_ModelType*>(problem.Find(conc.c_str()));
-  if (holder == nullptr || TypeName(*holder) != "MF2CONC")
+  const auto* concModel = dynamic_cast<const QZ_ModelType*>(problem.Find(conc.c_str()));
+  if (concModel == nullptr || TypeName(*concModel) != "MF2CONC")
     return Unstated(conc + " is no concentration model");
   const char* unit = ConcentrationModelUnit(problem, conc);
   if (unit == nullptr)
@@ -303,7 +303,8 @@ Stated RateConstantUnit(const Stated& rate, const Stated& conc, const Stated& or
   return {true, per.empty() ? rate.text : rate.text + " " + per};
 }
 
-// The element `name` of the array a rate model's member `member` stands for.
+// The element `index` ("(\"R1\")") of the array a rate model's member
+// `member` stands for.
 QZ_Type* ElementOf(const zebexp::Problem& problem, const std::string& model, const char* member,
                    const std::string& index) {
   QZ_Type* array = Target(problem.Find((model + "." + member).c_str()));
