@@ -239,21 +239,22 @@ Stated RateUnit(const zebexp::Problem& problem, const std::string& params) {
 }
 
 // The unit of the rate model at `model`'s CONCUSER: its concentration
-// model's (DRVFORCE(IRXNCONCTYPE)) through the reaction's CONCUNITCONV1
-// and CONCUNITCONV2 at `params`.
+// model's (DRVFORCE(k), k its member `type`: IRXNCONCTYPE, a class model's
+// ICLSCONCTYPE) through CONCUNITCONV1 and CONCUNITCONV2 at `params`.
 Stated UserConcentrationUnit(const zebexp::Problem& problem, const std::string& model,
-                             const std::string& params) {
+                             const std::string& params, const char* type = "IRXNCONCTYPE") {
   QZ_Type* models = Target(problem.Find((model + ".DRVFORCE").c_str()));
-  const double k = NumberAt(problem, model + ".IRXNCONCTYPE");
+  const double k = NumberAt(problem, model + "." + type);
   if (models == nullptr || std::isnan(k)) return Unstated("no concentration model");
   const std::string conc = problem.PathOf(models) + "(" + Number(k) + ")";
   const auto* concModel = dynamic_cast<const QZ_ModelType*>(problem.Find(conc.c_str()));
   if (concModel == nullptr || TypeName(*concModel) != "MF2CONC")
     return Unstated(conc + " is no concentration model");
   const char* unit = ConcentrationModelUnit(problem, conc);
+  const std::string basis = TextAt(problem, conc + ".CBASIS");
   if (unit == nullptr)
-    return Unstated(conc + " has no concentration basis \"" + TextAt(problem, conc + ".CBASIS") +
-                    "\"");
+    return Unstated(basis.empty() ? conc + " has no CBASIS"
+                                  : conc + " has no concentration basis \"" + basis + "\"");
   const double factor = NumberAt(problem, params + ".CONCUNITCONV1");
   const double offset = NumberAt(problem, params + ".CONCUNITCONV2");
   if (factor == 1 && offset == 0) return {true, unit};
@@ -267,22 +268,36 @@ Stated UserConcentrationUnit(const zebexp::Problem& problem, const std::string& 
                   " turn " + unit + " into no unit");
 }
 
-// The order of a driving force: the sum of `exponents`(c) over the set
-// `components` at `params` (paths below it), each fixed.
-Stated Order(const zebexp::Problem& problem, const std::string& params, const char* components,
-             const char* exponents, double& order) {
-  order = 0;
+// The exponents of a driving force: `exponents`(c) over the set
+// `components` at `params` (paths below it), each variable by its
+// component; `order` their sum when each is fixed, else why not.
+struct Exponents {
+  std::vector<std::pair<std::string, const QZ_Variable*>> each;
+  Stated order{true, ""};
+  double n = 0;
+};
+Exponents ExponentsAt(const zebexp::Problem& problem, const std::string& params,
+                      const char* components, const char* exponents) {
+  Exponents x;
   const QZ_VarParam* set = VarParamAt(problem, params + "." + components);
-  if (set == nullptr) return Unstated(std::string("no ") + components);
+  if (set == nullptr) {
+    x.order = Unstated(std::string("no ") + components);
+    return x;
+  }
   const YWValue& names = set->CurrentValue();
   for (int i = 0; i < names.SetSize(); ++i) {
     const std::string name = std::string(exponents) + "(\"" + names.String(i) + "\")";
     const auto* e = dynamic_cast<const QZ_Variable*>(VarParamAt(problem, params + "." + name));
-    if (e == nullptr) return Unstated("no " + name);
-    if (e->CurrentSpec() != QZ_SPEC_FIXED) return Unstated(name + " is free");
-    order += e->v();
+    x.each.emplace_back(names.String(i), e);
+    if (!x.order.stated) continue;
+    if (e == nullptr)
+      x.order = Unstated("no " + name);
+    else if (e->CurrentSpec() != QZ_SPEC_FIXED)
+      x.order = Unstated(name + " is free");
+    else
+      x.n += e->v();
   }
-  return {true, ""};
+  return x;
 }
 
 // `unit` to the power n, as the unit texts write it: (kmol/m3)^-1.5, Pa^2;
@@ -318,7 +333,52 @@ const char* Interned(const std::string& text) {
   return texts.insert(text).first->c_str();
 }
 
-// Gives each constant of a rate model at `model` (type `type`) its unit.
+// Gives each term of a driving force its unit: each component's
+// `member`(c) = CONCUSER(c)^exponent(c) the concentration unit to that
+// power, a free exponent's term none.
+// `index` opens the element's index: "(", or "(2," for term 2's.
+template <class Give>
+void ComponentTerms(const zebexp::Problem& problem, const std::string& model, const char* member,
+                    const std::string& index, const Stated& conc, const Exponents& x, Give give) {
+  for (const auto& [component, e] : x.each) {
+    if (e == nullptr) continue;
+    const std::string unit = !conc.stated ? conc.text
+                             : e->CurrentSpec() != QZ_SPEC_FIXED
+                                 ? Unstated("its exponent is free").text
+                                 : Power(conc.text, e->v());
+    if (!unit.empty())
+      give(ElementOf(problem, model, member, index + "\"" + component + "\")"), unit);
+  }
+}
+
+// The adsorption expression of the LHHW kinds, 1 + the sum over its terms
+// i of KADS(i) prod ADSCOMPDRVFORCETERM(i,c), ADSCOMPDRVFORCETERM(i,c) =
+// CONCUSER(c)^EXPONENT(c) of the term's ADSPARAM(i): a number, so KADS(i)
+// is in the concentration unit to minus the term's order. `model` holds
+// ADSTERMSET, KADS and ADSCOMPDRVFORCETERM; `adsparam` the path of the
+// ADSPARAM array.
+template <class Give>
+void AdsorptionTerms(const zebexp::Problem& problem, const std::string& model,
+                     const std::string& adsparam, const Stated& conc, Give give) {
+  const QZ_VarParam* terms = VarParamAt(problem, model + ".ADSTERMSET");
+  if (terms == nullptr || !conc.stated) return;
+  for (int i = 0; i < terms->CurrentValue().SetSize(); ++i) {
+    const std::string term = Number(terms->CurrentValue().Integer(i));
+    const Exponents x =
+        ExponentsAt(problem, adsparam + "(" + term + ")", "ACTIVECOMPS", "EXPONENT");
+    const std::string unit = x.order.stated ? Power(conc.text, -x.n) : x.order.text;
+    if (!unit.empty()) give(problem.Find((model + ".KADS(" + term + ")").c_str()), unit);
+    ComponentTerms(problem, model, "ADSCOMPDRVFORCETERM", "(" + term + ",", conc, x, give);
+  }
+}
+
+// Gives each constant of a rate model at `model` (type `type`) its unit,
+// and the terms of its driving forces theirs: COMPDRVFORCETERM(c) =
+// CONCUSER(c)^EXPONENT(c), DRVFORCETERM = DFC prod COMPDRVFORCETERM /
+// DRVSCALE (DRVSCALE a scale the rate takes back: a number), so the
+// concentration unit to the order; the reverse ones likewise. Reversible
+// and "Automatic", KREV KEQ = K makes KEQ the concentration unit to the
+// reverse order less the forward one.
 template <class Give>
 void RateConstants(const zebexp::Problem& problem, const std::string& type,
                    const std::string& model, Give give) {
@@ -334,43 +394,69 @@ void RateConstants(const zebexp::Problem& problem, const std::string& type,
 
   const Stated rate = RateUnit(problem, params);
   const Stated conc = UserConcentrationUnit(problem, model, params);
-  if (conc.stated && !conc.text.empty())
-    give(problem.Find((model + ".CONCUSER").c_str()), conc.text);
+  if (!conc.text.empty()) give(problem.Find((model + ".CONCUSER").c_str()), conc.text);
   const bool reversible = !custom && SameText(TextAt(problem, params + ".REVERSIBLE"), "Yes");
   const bool correlated =
       reversible && SameText(TextAt(problem, params + ".REVPARAMCALC"), "User-Specified");
-  // K (and KREV) over the driving force of `components` and `exponents`;
-  // `dfc` the correlation that shares its unit.
+  // K (and KREV) over the driving force of `components` and `exponents`,
+  // the force's terms `terms`(c) and `force`; `dfc` the correlation that
+  // shares K's unit and is part of the force.
   const auto constant = [&](const char* member, const char* components, const char* exponents,
-                            const char* dfc) {
-    double n = 0;
-    const Stated order = Order(problem, params, components, exponents, n);
-    Stated unit = RateConstantUnit(rate, conc, order, n);
+                            const char* dfc, const char* terms, const char* force) {
+    const Exponents x = ExponentsAt(problem, params, components, exponents);
+    Stated unit = RateConstantUnit(rate, conc, x.order, x.n);
     if (unit.stated && correlated)
       unit.text = std::string("(") + member + " " + dfc + " in " + unit.text + ")";
     give(ElementOf(problem, model, member, byReaction), unit.text);
+    ComponentTerms(problem, model, terms, "(", conc, x, give);
+    std::string forceUnit = !conc.stated     ? conc.text
+                            : x.order.stated ? Power(conc.text, x.n)
+                                             : x.order.text;
+    if (correlated && conc.stated && x.order.stated && !forceUnit.empty())
+      forceUnit = std::string("(") + force + " / " + dfc + " in " + forceUnit + ")";
+    if (!forceUnit.empty()) give(ElementOf(problem, model, force, byReaction), forceUnit);
+    return x;
   };
-  if (custom)
+  if (custom) {
     give(ElementOf(problem, model, "K", byReaction),
          Unstated("the rate multiplies it by CUSTOMTERM").text);
-  else
-    constant("K", "ACTIVECOMPS", "EXPONENT", "DFC");
-  if (reversible)
-    constant("KREV", "ACTIVECOMPSREV", "EXPONENTREV", "DFCREV");
-  else
-    give(ElementOf(problem, model, "KREV", byReaction), "(no reverse reaction)");
-
-  if (!lhhw || !conc.stated) return;
-  const QZ_VarParam* terms = VarParamAt(problem, model + ".ADSTERMSET");
-  if (terms == nullptr) return;
-  for (int i = 0; i < terms->CurrentValue().SetSize(); ++i) {
-    const std::string term = "(" + Number(terms->CurrentValue().Integer(i)) + ")";
-    double n = 0;
-    const Stated order =
-        Order(problem, params + ".LHHW(1).ADSPARAM" + term, "ACTIVECOMPS", "EXPONENT", n);
-    const std::string unit = order.stated ? Power(conc.text, -n) : order.text;
-    if (!unit.empty()) give(problem.Find((model + ".KADS" + term).c_str()), unit);
+  } else {
+    const Exponents forward =
+        constant("K", "ACTIVECOMPS", "EXPONENT", "DFC", "COMPDRVFORCETERM", "DRVFORCETERM");
+    if (reversible) {
+      const Exponents reverse = constant("KREV", "ACTIVECOMPSREV", "EXPONENTREV", "DFCREV",
+                                         "COMPDRVFORCETERMREV", "DRVFORCETERMREV");
+      if (!correlated) {
+        const std::string keq = !conc.stated            ? conc.text
+                                : !forward.order.stated ? forward.order.text
+                                : !reverse.order.stated ? reverse.order.text
+                                                        : Power(conc.text, reverse.n - forward.n);
+        if (!keq.empty()) give(ElementOf(problem, model, "KEQ", byReaction), keq);
+      }
+    }
   }
+  if (!reversible) give(ElementOf(problem, model, "KREV", byReaction), "(no reverse reaction)");
+  if (lhhw) AdsorptionTerms(problem, model, params + ".LHHW(1).ADSPARAM", conc, give);
+}
+
+// The generalised LHHW class model at `model`: its adsorption expression
+// as the LHHW rate's, over the class's parameters
+// IRXNCFG.CLSPARAM(ICLS).GLHHW(ISUBCLS) and its concentration type
+// ICLSCONCTYPE.
+template <class Give>
+void ClassAdsorption(const zebexp::Problem& problem, const std::string& model, Give give) {
+  auto* configuration =
+      dynamic_cast<QZ_GlobalStructureRefBase*>(problem.Find((model + ".IRXNCFG").c_str()));
+  QZ_ModelType* structure = configuration != nullptr ? configuration->Dereference() : nullptr;
+  const double cls = NumberAt(problem, model + ".ICLS");
+  const double subclass = NumberAt(problem, model + ".ISUBCLS");
+  if (structure == nullptr || std::isnan(cls) || std::isnan(subclass)) return;
+  const std::string params =
+      problem.PathOf(structure) + ".CLSPARAM(" + Number(cls) + ").GLHHW(" + Number(subclass) + ")";
+  if (problem.Find(params.c_str()) == nullptr) return;
+  const Stated conc = UserConcentrationUnit(problem, model, params, "ICLSCONCTYPE");
+  if (!conc.text.empty()) give(problem.Find((model + ".CONCUSER").c_str()), conc.text);
+  AdsorptionTerms(problem, model, params + ".ADSPARAM", conc, give);
 }
 
 }  // namespace
@@ -389,14 +475,16 @@ KnownUnits::KnownUnits(const zebexp::Problem& problem) {
     const bool concentrations = type == "MF2CONC";
     const bool rates = type == "POWERLAWRXNRATE" || type == "LHHWRXNRATE" ||
                        type == "GLHHWRXNRATE" || type == "CUSTOMRXNRATE";
+    const bool adsorption = type == "GLHHWCLSDIST";
     bool fixed = false;
     for (const FixedUnit& f : kFixedUnits) fixed = fixed || type == f.type;
-    if (!fixed && !concentrations && !rates) continue;
+    if (!fixed && !concentrations && !rates && !adsorption) continue;
     const std::string path = problem.PathOf(model);
-    if (rates)
-      RateConstants(problem, type, path, [&](QZ_Type* object, const std::string& unit) {
-        if (object != nullptr) give(object, Interned(unit), give);
-      });
+    const auto giveText = [&](QZ_Type* object, const std::string& unit) {
+      if (object != nullptr) give(object, Interned(unit), give);
+    };
+    if (rates) RateConstants(problem, type, path, giveText);
+    if (adsorption) ClassAdsorption(problem, path, giveText);
     for (const FixedUnit& f : kFixedUnits)
       if (type == f.type) give(problem.Find((path + "." + f.member).c_str()), f.unit, give);
     if (concentrations) {
