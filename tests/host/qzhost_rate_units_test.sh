@@ -45,7 +45,8 @@
 #   is in (kmol/m3)^-1 and KADS(1), of a term without components, is a
 #   number (no unit shown). KREV: EXPONENTREV 1 and 1, order 2.
 # - custom: the custom rate, K times the user's CUSTOMTERM: no unit; KREV
-#   is 0 there.
+#   is 0 there. Its concentration model has no CBASIS (the file fixes CONC
+#   as a plain number): CONCUSER says so.
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 reactions=$(dirname "$0")/../reactions
 
@@ -102,13 +103,64 @@ user_specified|reversible_user_specified||(K DFC in kmol/s/m3 (kmol/m3)^-2)|(KRE
 free_exponent|reactor_rate|free CFG.RXNPARAM("R1").EXPONENT("BENZENE")\nfix R.IRXNMODEL.RATE("R1") 0.321872\n|(unit not fixed: EXPONENT("BENZENE") is free)|(no reverse reaction)|kmol/m3|||
 own_conversion|reactor_rate|fix CFG.RXNPARAM("R1").RATEUNITCONV 2\n|(unit not fixed: RATEUNITCONV 2 is not the factor of kmol/cum-s)|(no reverse reaction)|kmol/m3|||
 lhhw|reversible_lhhw||kmol/s/m3 (kmol/m3)^-2|kmol/s/m3 (kmol/m3)^-2|kmol/m3|||
-custom|rate_custom||(unit not fixed: the rate multiplies it by CUSTOMTERM)|(no reverse reaction)||||
+custom|rate_custom||(unit not fixed: the rate multiplies it by CUSTOMTERM)|(no reverse reaction)|(unit not fixed: H.DRVFORCE(1) has no CBASIS)|||
 CASES
 # The adsorption constants: KADS(2) per kmol/m3, KADS(1) a number.
 out=$(qz_exec solve --file "$dir/lhhw.solve" 2>&1)
 grep -qE '^  R\.IRXNMODEL\.RXNDIST\("R1"\)\.LHHW\(1\)\.KADS\(2\) +[0-9.e]+ \(kmol/m3\)\^-1$' <<<"$out" &&
   grep -qE '^  R\.IRXNMODEL\.RXNDIST\("R1"\)\.LHHW\(1\)\.KADS\(1\) +1\.0$' <<<"$out" ||
   { echo "FAIL: lhhw: the adsorption constants' units"; echo "$out"; fail=1; }
+
+# The driving forces' terms and KEQ, in the cases above (by their names) or
+# in a file of tests/reactions. COMPDRVFORCETERM(c) = CONCUSER(c)^EXPONENT(c)
+# and DRVFORCETERM = DFC prod COMPDRVFORCETERM / DRVSCALE (DRVSCALE a scale
+# the rate multiplies back in, DFC 1): the concentration unit to the
+# exponent and to the order; the reverse ones with EXPONENTREV.
+# - reverse: forward order 2, reverse 1 (BENZENE) + 2 (TOLUENE) = 3; KREV
+#   KEQ = K makes KEQ the unit of K over KREV's, (kmol/m3)^(3 - 2) =
+#   kmol/m3. In reversible_powerlaw itself both orders are 2: KEQ a number.
+# - bar_catalyst: BENZENE^1.5 in bar. free_exponent: the term's power is
+#   unknown. user_specified: DFC, a correlation, carries the rest of K's
+#   unit, so only DRVFORCETERM / DFC is fixed.
+# - lhhw, point_glhhw: the adsorption term 2 of BENZENE^1 in kmol/m3 makes
+#   KADS(2) (kmol/m3)^-1, in the LHHW rate and in the generalised LHHW's
+#   class model (its own CONCUSER, the class's "Molarity").
+# name | path | unit ("" none)
+while IFS='|' read -r name path unit; do
+  file=$dir/$name.solve
+  [ -f "$file" ] || file=$reactions/$name.solve
+  out=$(qz_exec solve --file "$file" --values all 2>&1)
+  doc=$(qz_exec solve --file "$file" --values all --json 2>/dev/null)
+  if [ -n "$unit" ]; then
+    shown "$out" "$path" "$unit" || { echo "FAIL: $name: no '$path ... $unit'"; fail=1; }
+  else
+    grep -qE "^  $(sed 's/[][().^$*+?{}|\\]/\\&/g' <<<"$path") +[-0-9.e]+$" <<<"$out" ||
+      { echo "FAIL: $name: $path has a unit"; grep -F "$path" <<<"$out"; fail=1; }
+  fi
+  python3 -c '
+import json, sys
+path, unit = sys.argv[1:]
+v = json.loads(sys.stdin.read())["values"][path]
+assert (v["unit"] or "") == unit, (path, v["unit"], unit)
+' "$path" "$unit" <<<"$doc" || { echo "FAIL: $name: JSON unit of $path"; fail=1; }
+done <<'TERMS'
+reverse|R.IRXNMODEL.KEQ("R1")|kmol/m3
+reverse|R.IRXNMODEL.DRVFORCETERM("R1")|(kmol/m3)^2
+reverse|R.IRXNMODEL.DRVFORCETERMREV("R1")|(kmol/m3)^3
+reverse|R.IRXNMODEL.RXNDIST("R1").POWERLAW(1).COMPDRVFORCETERMREV("TOLUENE")|(kmol/m3)^2
+reverse|R.IRXNMODEL.RXNDIST("R1").POWERLAW(1).COMPDRVFORCETERMREV("BENZENE")|kmol/m3
+reversible_powerlaw|R.IRXNMODEL.KEQ("R1")|
+bar_catalyst|R.IRXNMODEL.RXNDIST("R1").POWERLAW(1).COMPDRVFORCETERM("BENZENE")|bar^1.5
+bar_catalyst|R.IRXNMODEL.DRVFORCETERM("R1")|bar^1.5
+free_exponent|R.IRXNMODEL.RXNDIST("R1").POWERLAW(1).COMPDRVFORCETERM("BENZENE")|(unit not fixed: its exponent is free)
+free_exponent|R.IRXNMODEL.DRVFORCETERM("R1")|(unit not fixed: EXPONENT("BENZENE") is free)
+user_specified|R.IRXNMODEL.DRVFORCETERM("R1")|(DRVFORCETERM / DFC in (kmol/m3)^2)
+lhhw|R.IRXNMODEL.RXNDIST("R1").LHHW(1).ADSCOMPDRVFORCETERM(2,"BENZENE")|kmol/m3
+point_glhhw|H.FLASH.CLSDIST(1).GLHHW(1).CONCUSER("BENZENE")|kmol/m3
+point_glhhw|H.FLASH.CLSDIST(1).GLHHW(1).KADS(2)|(kmol/m3)^-1
+point_glhhw|H.FLASH.CLSDIST(1).GLHHW(1).ADSCOMPDRVFORCETERM(2,"BENZENE")|kmol/m3
+point_glhhw|H.FLASH.CLSDIST(1).GLHHW(1).KADS(1)|
+TERMS
 
 [ $fail -eq 0 ] && echo "qzhost rate units: ok"
 exit $fail
