@@ -39,6 +39,7 @@
 #   (EXPONENTREV 1 and 1, order 2) have a unit.
 # - free_exponent: EXPONENT freed (RATE fixed in its place): the order is
 #   an unknown, and so is K's unit.
+# - temp_exp: TEMP_EXP 1, which leaves K's unit as in molarity.
 # - own_conversion: RATEUNITCONV fixed at 2, the factor of no rate unit.
 # - lhhw: reversible_lhhw.solve, the power law's units over an adsorption
 #   expression 1 + KADS(2) c: a number (it is 1 without terms), so KADS(2)
@@ -50,10 +51,12 @@
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 reactions=$(dirname "$0")/../reactions
 
-# shown OUT PATH UNIT: PATH's line among the values is its value and UNIT.
+# shown OUT PATH UNIT: PATH's line among the values is its value and UNIT
+# (and what it is: "(fixed)", "(in no equation)").
 shown() {
   awk -v p="$2" -v u="$3" 'index($0, "  " p " ") == 1 {
-      rest = substr($0, length(p) + 3); sub(/^ +[^ ]+ /, "", rest); found = rest == u }
+      rest = substr($0, length(p) + 3); sub(/^ +[^ ]+ /, "", rest); sub(/  \([a-z ]+\)$/, "", rest)
+      found = rest == u }
     END { exit !found }' <<<"$1"
 }
 
@@ -101,6 +104,7 @@ pa_hour|reactor_rate|set CFG.ACTIVECONCTYPE(1,2) "Partial pressure"\nset CFG.RXN
 reverse|reversible_powerlaw|set CFG.CSTOICH("Vapor","TOLUENE").COEF("R1") 2\n|kmol/s/m3 (kmol/m3)^-2|kmol/s/m3 (kmol/m3)^-3|kmol/m3|3600|BENZENE:2|BENZENE:1 TOLUENE:2
 user_specified|reversible_user_specified||(K DFC in kmol/s/m3 (kmol/m3)^-2)|(KREV DFCREV in kmol/s/m3 (kmol/m3)^-2)|kmol/m3|||
 free_exponent|reactor_rate|free CFG.RXNPARAM("R1").EXPONENT("BENZENE")\nfix R.IRXNMODEL.RATE("R1") 0.321872\n|(unit not fixed: EXPONENT("BENZENE") is free)|(no reverse reaction)|kmol/m3|||
+temp_exp|reactor_rate|set CFG.RXNPARAM("R1").TEMP_EXP 1\n|kmol/s/m3 (kmol/m3)^-2|(no reverse reaction)|kmol/m3|3600|BENZENE:2|
 own_conversion|reactor_rate|fix CFG.RXNPARAM("R1").RATEUNITCONV 2\n|(unit not fixed: RATEUNITCONV 2 is not the factor of kmol/cum-s)|(no reverse reaction)|kmol/m3|||
 lhhw|reversible_lhhw||kmol/s/m3 (kmol/m3)^-2|kmol/s/m3 (kmol/m3)^-2|kmol/m3|||
 custom|rate_custom||(unit not fixed: the rate multiplies it by CUSTOMTERM)|(no reverse reaction)|(unit not fixed: H.DRVFORCE(1) has no CBASIS)|||
@@ -125,6 +129,9 @@ grep -qE '^  R\.IRXNMODEL\.RXNDIST\("R1"\)\.LHHW\(1\)\.KADS\(2\) +[0-9.e]+ \(kmo
 # - lhhw, point_glhhw: the adsorption term 2 of BENZENE^1 in kmol/m3 makes
 #   KADS(2) (kmol/m3)^-1, in the LHHW rate and in the generalised LHHW's
 #   class model (its own CONCUSER, the class's "Molarity").
+# - PRE_EXP: "Standard" writes K = PRE_EXP T^TEMP_EXP exp(-E / R T), T in
+#   K: PRE_EXP in K's unit, and over K (kelvin) to TEMP_EXP: K^-1 in
+#   temp_exp. "User-Specified": K DFC's unit; the custom rate: K's reason.
 # name | path | unit ("" none)
 while IFS='|' read -r name path unit; do
   file=$dir/$name.solve
@@ -160,6 +167,10 @@ point_glhhw|H.FLASH.CLSDIST(1).GLHHW(1).CONCUSER("BENZENE")|kmol/m3
 point_glhhw|H.FLASH.CLSDIST(1).GLHHW(1).KADS(2)|(kmol/m3)^-1
 point_glhhw|H.FLASH.CLSDIST(1).GLHHW(1).ADSCOMPDRVFORCETERM(2,"BENZENE")|kmol/m3
 point_glhhw|H.FLASH.CLSDIST(1).GLHHW(1).KADS(1)|
+molarity|CFG.RXNPARAM("R1").PRE_EXP|kmol/s/m3 (kmol/m3)^-2
+temp_exp|CFG.RXNPARAM("R1").PRE_EXP|kmol/s/m3 (kmol/m3)^-2 K^-1
+user_specified|CFG.RXNPARAM("R1").PRE_EXP|(PRE_EXP DFC in kmol/s/m3 (kmol/m3)^-2)
+rate_custom|CFG.RXNPARAM("R1").PRE_EXP|(unit not fixed: the rate multiplies it by CUSTOMTERM)
 TERMS
 
 [ $fail -eq 0 ] && echo "qzhost rate units: ok"

@@ -372,6 +372,28 @@ void AdsorptionTerms(const zebexp::Problem& problem, const std::string& model,
   }
 }
 
+// The unit of the pre-exponential factor PRE_EXP at `params` of a rate
+// constant in `k` (`correlated`: K's unit is K DFC's): K = PRE_EXP
+// T^TEMP_EXP exp(-E / R T) on "Standard" (T in K), PRE_EXP (T / TREF)^TEMP_EXP
+// exp(...) on "Reference", K / PRE_EXP the same on partial pressures in
+// N/sqm: K's unit, times K^-TEMP_EXP on "Standard". Another KMETHOD makes
+// K 0 and PRE_EXP part of no equation: "".
+std::string PreExponentialUnit(const zebexp::Problem& problem, const std::string& params,
+                               const Stated& k, bool correlated) {
+  if (!k.stated) return k.text;
+  std::string unit = k.text;
+  const std::string method = TextAt(problem, params + ".KMETHOD");
+  if (SameText(method, "Standard")) {
+    const auto* e = dynamic_cast<const QZ_Variable*>(VarParamAt(problem, params + ".TEMP_EXP"));
+    if (e == nullptr || e->CurrentSpec() != QZ_SPEC_FIXED) return Unstated("TEMP_EXP is free").text;
+    const std::string perT = Power("K", -e->v());
+    if (!perT.empty()) unit += " " + perT;
+  } else if (!SameText(method, "Reference")) {
+    return "";
+  }
+  return correlated ? "(PRE_EXP DFC in " + unit + ")" : unit;
+}
+
 // Gives each constant of a rate model at `model` (type `type`) its unit,
 // and the terms of its driving forces theirs: COMPDRVFORCETERM(c) =
 // CONCUSER(c)^EXPONENT(c), DRVFORCETERM = DFC prod COMPDRVFORCETERM /
@@ -417,12 +439,17 @@ void RateConstants(const zebexp::Problem& problem, const std::string& type,
     if (!forceUnit.empty()) give(ElementOf(problem, model, force, byReaction), forceUnit);
     return x;
   };
+  QZ_Type* preExp = problem.Find((params + ".PRE_EXP").c_str());
   if (custom) {
-    give(ElementOf(problem, model, "K", byReaction),
-         Unstated("the rate multiplies it by CUSTOMTERM").text);
+    const std::string why = Unstated("the rate multiplies it by CUSTOMTERM").text;
+    give(ElementOf(problem, model, "K", byReaction), why);
+    give(preExp, why);
   } else {
     const Exponents forward =
         constant("K", "ACTIVECOMPS", "EXPONENT", "DFC", "COMPDRVFORCETERM", "DRVFORCETERM");
+    const std::string pre = PreExponentialUnit(
+        problem, params, RateConstantUnit(rate, conc, forward.order, forward.n), correlated);
+    if (!pre.empty()) give(preExp, pre);
     if (reversible) {
       const Exponents reverse = constant("KREV", "ACTIVECOMPSREV", "EXPONENTREV", "DFCREV",
                                          "COMPDRVFORCETERMREV", "DRVFORCETERMREV");
