@@ -132,6 +132,10 @@ grep -qE '^  R\.IRXNMODEL\.RXNDIST\("R1"\)\.LHHW\(1\)\.KADS\(2\) +[0-9.e]+ \(kmo
 # - PRE_EXP: "Standard" writes K = PRE_EXP T^TEMP_EXP exp(-E / R T), T in
 #   K: PRE_EXP in K's unit, and over K (kelvin) to TEMP_EXP: K^-1 in
 #   temp_exp. "User-Specified": K DFC's unit; the custom rate: K's reason.
+# - The temperature correlations ln X = A + B / T + C ln T + D T, T in K
+#   (KEQ's KEQCOEF(1,1 to 4), DFC's AF to DF and DFCREV's AR to DR, KADS(i)'s
+#   KADSCOEF(i,1 to 4)): each term a number, so B in K, D in K^-1, A and C
+#   numbers.
 # name | path | unit ("" none)
 while IFS='|' read -r name path unit; do
   file=$dir/$name.solve
@@ -141,7 +145,7 @@ while IFS='|' read -r name path unit; do
   if [ -n "$unit" ]; then
     shown "$out" "$path" "$unit" || { echo "FAIL: $name: no '$path ... $unit'"; fail=1; }
   else
-    grep -qE "^  $(sed 's/[][().^$*+?{}|\\]/\\&/g' <<<"$path") +[-0-9.e]+$" <<<"$out" ||
+    grep -qE "^  $(sed 's/[][().^$*+?{}|\\]/\\&/g' <<<"$path") +[-0-9.e]+(  \\([a-z ]+\\))?$" <<<"$out" ||
       { echo "FAIL: $name: $path has a unit"; grep -F "$path" <<<"$out"; fail=1; }
   fi
   python3 -c '
@@ -170,6 +174,13 @@ point_glhhw|H.FLASH.CLSDIST(1).GLHHW(1).KADS(1)|
 molarity|CFG.RXNPARAM("R1").PRE_EXP|kmol/s/m3 (kmol/m3)^-2
 temp_exp|CFG.RXNPARAM("R1").PRE_EXP|kmol/s/m3 (kmol/m3)^-2 K^-1
 user_specified|CFG.RXNPARAM("R1").PRE_EXP|(PRE_EXP DFC in kmol/s/m3 (kmol/m3)^-2)
+reversible_powerlaw|CFG.RXNPARAM("R1").KEQCOEF(1,1)|
+reversible_powerlaw|CFG.RXNPARAM("R1").KEQCOEF(1,2)|K
+reversible_powerlaw|CFG.RXNPARAM("R1").KEQCOEF(1,4)|K^-1
+user_specified|CFG.RXNPARAM("R1").POWERLAW(1).BR|K
+user_specified|CFG.RXNPARAM("R1").POWERLAW(1).CR|
+lhhw|CFG.RXNPARAM("R1").LHHW(1).KADSCOEF(2,4)|K^-1
+point_glhhw|CFG.CLSPARAM(1).GLHHW(1).KADSCOEF(2,2)|K
 rate_custom|CFG.RXNPARAM("R1").PRE_EXP|(unit not fixed: the rate multiplies it by CUSTOMTERM)
 TERMS
 

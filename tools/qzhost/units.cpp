@@ -75,6 +75,17 @@ constexpr FixedUnit kFixedUnits[] = {
   {"POLYMERSTREAM",  "ZMOMC",    "mol/kg"},
   {"POLYMERSTREAM",  "SFLOWC",   "mol/kg"},
   {"POLYMERSTREAM",  "SMOMC",    "kmol/kg"},
+  // The temperature correlations of the reactions, ln X = A + B / T + C
+  // ln T + D T with T in K (rate_kit.cpp, equilibrium_constant.cpp): B in
+  // K, D in K^-1, whatever X is (KEQ; DFC, DFCREV of "User-Specified").
+  {"VEXRXNPARAMUNION", "KEQCOEF(1,2)", "K"},
+  {"VEXRXNPARAMUNION", "KEQCOEF(1,4)", "K^-1"},
+  {"POWERLAWRXNPARAM", "BF", "K"}, {"POWERLAWRXNPARAM", "DF", "K^-1"},
+  {"POWERLAWRXNPARAM", "BR", "K"}, {"POWERLAWRXNPARAM", "DR", "K^-1"},
+  {"GLHHWRXNPARAM",    "BF", "K"}, {"GLHHWRXNPARAM",    "DF", "K^-1"},
+  {"GLHHWRXNPARAM",    "BR", "K"}, {"GLHHWRXNPARAM",    "DR", "K^-1"},
+  {"LHHWRXNPARAM",     "BF", "K"}, {"LHHWRXNPARAM",     "DF", "K^-1"},
+  {"LHHWRXNPARAM",     "BR", "K"}, {"LHHWRXNPARAM",     "DR", "K^-1"},
 };
 // clang-format on
 
@@ -498,13 +509,15 @@ KnownUnits::KnownUnits(const zebexp::Problem& problem) {
     }
   };
   for (const QZ_ModelType* model : problem.Models()) {
-    const std::string type = TypeName(*model);
+    std::string type = TypeName(*model);
+    if (type.rfind("Structure ", 0) == 0) type.erase(0, 10);  // a structure's, as a model's
     const bool concentrations = type == "MF2CONC";
     const bool rates = type == "POWERLAWRXNRATE" || type == "LHHWRXNRATE" ||
                        type == "GLHHWRXNRATE" || type == "CUSTOMRXNRATE";
     const bool adsorption = type == "GLHHWCLSDIST";
     bool fixed = false;
     for (const FixedUnit& f : kFixedUnits) fixed = fixed || type == f.type;
+    fixed = fixed || type == "LHHWRXNPARAM" || type == "GLHHWCLSPARAM";
     if (!fixed && !concentrations && !rates && !adsorption) continue;
     const std::string path = problem.PathOf(model);
     const auto giveText = [&](QZ_Type* object, const std::string& unit) {
@@ -514,6 +527,14 @@ KnownUnits::KnownUnits(const zebexp::Problem& problem) {
     if (adsorption) ClassAdsorption(problem, path, giveText);
     for (const FixedUnit& f : kFixedUnits)
       if (type == f.type) give(problem.Find((path + "." + f.member).c_str()), f.unit, give);
+    // The adsorption constants' correlations, KADSCOEF(i, 1 to 4) of each
+    // term i (ln KADS(i) = A + B / T + C ln T + D T), as the ones above.
+    if (type == "LHHWRXNPARAM" || type == "GLHHWCLSPARAM")
+      for (int i = 1; QZ_Type* b = problem.Find((path + ".KADSCOEF(" + Number(i) + ",2)").c_str());
+           ++i) {
+        give(b, "K", give);
+        give(problem.Find((path + ".KADSCOEF(" + Number(i) + ",4)").c_str()), "K^-1", give);
+      }
     if (concentrations) {
       const char* unit = ConcentrationModelUnit(problem, path);
       if (unit != nullptr && *unit != '\0')
