@@ -258,6 +258,14 @@ tests/reactions/reversible_lhhw.solve|R.IRXNMODEL.RATE("R1")=0.0241075 R.IRXNMOD
 tests/streams/polymer_derived_attributes.solve|S.ZMOM=0.0445569 S.FMOM=35.6455 S.SMOM=57032.9 S.MWN=22443.2 S.MWW=44886.4 S.PDI=2
 tests/sensors/sensor_two_phase_transport.solve|S.SSENSOR(1).VISCV=0.00894754 S.SSENSOR(1).VISCL=0.274136 S.SSENSOR(1).KV=0.0132393 S.SSENSOR(1).KL=0.115760
 TABLE
+# The rate constant README quotes with its unit is what the example prints.
+quoted=$(grep -o '`R\.IRXNMODEL\.K("R1")  [^`]*`' "$readme" | head -1 | tr -d '`')
+quoted=${quoted#R.IRXNMODEL.K(\"R1\")  }
+printed=$(awk -v p='R.IRXNMODEL.K("R1")' 'index($0, "  " p " ") == 1 {
+    rest = substr($0, length(p) + 3); sub(/^ +/, "", rest); print rest; exit }' \
+  < <(qz_exec solve --file "$root/tests/reactions/reversible_powerlaw.solve" 2>&1))
+near6 "${printed%% *}" "${quoted%% *}" && [ -n "$quoted" ] && [ "${printed#* }" == "${quoted#* }" ] ||
+  { echo "FAIL: README quotes K as '$quoted', qzhost prints '$printed'"; fail=1; }
 # On two phases the sensor's viscosity and conductivity are the phases'
 # alone: VISC and K are in no equation, and not among the results.
 out=$(qz_exec solve --file "$root/tests/sensors/sensor_two_phase_transport.solve" --values all 2>&1)

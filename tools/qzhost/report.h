@@ -32,7 +32,15 @@ std::string UnitOf(const QZ_VarParam& variable);
 // type's; for a variable whose type gives none but whose holder's equations
 // fix one, that unit (units.cpp: the interface blocks' SI port in K, Pa,
 // kmol/s and J/kmol; the polymer stream's composite attributes; a
-// concentration model's CONC by its basis). "" for none.
+// concentration model's CONC by its basis; a rate model's CONCUSER, K and
+// KREV, the reaction's PRE_EXP, KEQ where KREV KEQ = K, the driving-force
+// terms COMPDRVFORCETERM(REV) and DRVFORCETERM(REV), and the adsorption
+// constants KADS and terms ADSCOMPDRVFORCETERM of the LHHW rate and the
+// generalised LHHW class model, by the user's rate and concentration units
+// and the exponents; where those leave a unit unfixed, the text says why;
+// the B and D of the reactions' temperature correlations, KEQCOEF, AF to
+// DR and KADSCOEF, in K and K^-1).
+// "" for none.
 class KnownUnits {
  public:
   explicit KnownUnits(const zebexp::Problem& problem);
