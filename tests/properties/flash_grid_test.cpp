@@ -851,10 +851,6 @@ constexpr PvKnown kPvKnown[] = {
     {"Flash2W", "VFR 1, 1 bar", "SmoothEquation", "the free-water routine's dew is pure water's"},
     {"StreamVLW", "VFR 1, 1 bar", "Equation", "the free-water routine's dew is pure water's"},
     {"StreamVLW", "VFR 1, 1 bar", "SmoothEquation", "the free-water routine's dew is pure water's"},
-    // ProcedurePV's routine answers VF 0.5 at the three-phase temperature
-    // with phases that do not balance the feed (z 0.3/0.7 against
-    // 0.738/0.262), and the host takes it as converged.
-    {"Flash3", "n-hexane/water 0.7, VFR 0.5, 20 bar", "ProcedurePV", "its phases miss the balance"},
 };
 
 // The PV form: the vapour fraction fixed (VFR 0, 0.5 and 1: the bubble
