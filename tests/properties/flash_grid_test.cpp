@@ -831,14 +831,6 @@ struct PvKnown {
   const char* why;
 };
 constexpr PvKnown kPvKnown[] = {
-    // The two-phase TP routine gives the vapour alone no incipient liquid
-    // (LFACTOR 0 over the whole vapour region): VFR is 1 on all of it, and
-    // at its edge, the dew point the search starts at, the Jacobian's
-    // differences by T see no slope of the liquid's fractions.
-    {"Flash2", "VFR 1, 1 bar", "Procedure", "singular at the two-phase routine's dew point"},
-    {"Flash2", "VFR 1, 10 bar", "Procedure", "singular at the two-phase routine's dew point"},
-    {"StreamVL", "VFR 1, 1 bar", "Procedure", "singular at the two-phase routine's dew point"},
-    {"StreamVL", "VFR 1, 10 bar", "Procedure", "singular at the two-phase routine's dew point"},
     // n-Hexane/water at its three-phase temperature: VF 0.5 lies inside
     // the interval the three phases span there, and the TP routine's VF
     // jumps across it as T passes that temperature.
