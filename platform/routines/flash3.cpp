@@ -247,34 +247,122 @@ double PhaseEnthalpy(const Mixture& m, const double* x, double T, bool vapour) {
   return vapour ? VapourEnthalpy(m, xn, T) : LiquidEnthalpy(m, xn, T);
 }
 
-// At a root x of a specification whose measure jumps there (a mixture
-// whose phases coexist at one temperature or pressure only, as a pure
-// component boils), the state is the mix of the two sides that meets the
-// target: the amounts interpolated, each phase's composition from the side
-// where it is present.
-template <class FlashAt, class Measure>
-int Settle(FlashAt flashAt, Measure measure, double target, double x, double dx, Flash3& out) {
+// The largest miss of the feed's balance z_i = sum_k beta_k x_ik over the
+// members, or infinity where the amounts do not sum to 1.
+double BalanceMiss(const Mixture& m, const Flash3& f) {
+  if (!(std::fabs(f.beta[0] + f.beta[1] + f.beta[2] - 1.0) <= 1e-9))
+    return std::numeric_limits<double>::infinity();
+  double miss = 0.0;
+  for (int i = 0; i < m.n; ++i) {
+    double s = 0.0;
+    for (int k = 0; k < kPhases; ++k) s += f.beta[k] > 0.0 ? f.beta[k] * f.x[k][i] : 0.0;
+    miss = std::max(miss, std::fabs(s - m.z[i]));
+  }
+  return std::isnan(miss) ? std::numeric_limits<double>::infinity() : miss;
+}
+
+// What a specified form answers must balance its feed: a state that misses
+// it is refused, never answered.
+constexpr double kBalanced = 1e-7;
+int Balanced(const Mixture& m, const Flash3& f, const char* form) {
+  const double miss = BalanceMiss(m, f);
+  if (miss <= kBalanced) return kOk;
+  Explain("three-phase %s flash at %.6g C and %.6g bar: its phases miss the feed's balance by %.3g",
+          form, f.t, f.p, miss);
+  return kNoSolution;
+}
+
+// At a root x of a specification whose measure jumps there (a binary's
+// three phases coexist at one temperature at a given pressure, as a pure
+// component's two do), the state is made of the phases of the two sides,
+// each phase's composition (and enthalpy) from a side where it is present,
+// a liquid present on both sides counted once (matched by composition, not
+// by label: a liquid alone is liquid 1 whichever it is). Their amounts b
+// meet the feed's balance, sum_k b_k x_ik = z_i, and the target, sum_k b_k
+// w_k = target with w_k = weight(side, k) (the vapour fraction: 1 for the
+// vapour; the enthalpy: the phase's), by least squares; where those miss,
+// no state at x meets the target: kNoSolution.
+template <class FlashAt, class Measure, class Weight>
+int Settle(const Mixture& m, Rigour rigour, const LiquidOrder& order, FlashAt flashAt,
+           Measure measure, Weight weight, double target, double x, double dx, Flash3& out) {
   if (int bad = flashAt(x, out)) return bad;
   if (std::fabs(measure(out) - target) <= 1e-8 * std::max(1.0, std::fabs(target))) return kOk;
-  Flash3 lo;
-  Flash3 hi;
-  if (int bad = flashAt(x - dx, lo)) return bad;
-  if (int bad = flashAt(x + dx, hi)) return bad;
-  const double a = measure(lo);
-  const double b = measure(hi);
-  if (!(std::fabs(b - a) > 0.0)) return kOk;
-  const double lambda = std::clamp((target - a) / (b - a), 0.0, 1.0);
-  const Flash3 at = out;
-  out = lo;
-  out.t = at.t;
-  out.p = at.p;
-  for (int k = 0; k < kPhases; ++k) {
-    out.beta[k] = (1.0 - lambda) * lo.beta[k] + lambda * hi.beta[k];
-    if (!(lo.beta[k] > 0.0) && hi.beta[k] > 0.0) {
-      std::copy(hi.x[k], hi.x[k] + kListCapacity, out.x[k]);
-      out.h[k] = hi.h[k];
+  Flash3 sides[2];
+  if (int bad = flashAt(x - dx, sides[0])) return bad;
+  if (int bad = flashAt(x + dx, sides[1])) return bad;
+  struct Phase {
+    const Flash3* from;
+    int k;
+  };
+  Phase phases[2 * kPhases];
+  int count = 0;
+  for (const Flash3& side : sides) {
+    for (int k = 0; k < kPhases; ++k) {
+      if (!(side.beta[k] > 0.0)) continue;
+      bool seen = false;
+      for (int j = 0; j < count && !seen; ++j) {
+        // The vapour is one phase; a liquid is the same as another where
+        // their compositions agree (the free-water slot is always water).
+        if ((phases[j].k == 0) != (k == 0)) continue;
+        if (rigour == Rigour::kDecant && phases[j].k != k) continue;
+        double apart = 0.0;
+        for (int i = 0; i < m.n; ++i)
+          apart = std::max(apart, std::fabs(phases[j].from->x[phases[j].k][i] - side.x[k][i]));
+        seen = k == 0 || rigour == Rigour::kDecant || apart < 1e-6;
+      }
+      if (!seen) phases[count++] = {&side, k};
     }
   }
+  auto refuse = [&]() {
+    Explain(
+        "three-phase flash at %.6g C and %.6g bar: the state jumps there, and no amounts of the "
+        "phases on its two sides both balance the feed and meet the target %.6g",
+        out.t, out.p, target);
+    return kNoSolution;
+  };
+  if (count > kPhases) return refuse();
+  // Least squares over the rows of the balance and of the target (that row
+  // scaled to the members' size): the normal equations.
+  double scale = std::fabs(target);
+  for (int j = 0; j < count; ++j)
+    scale = std::max(scale, std::fabs(weight(*phases[j].from, phases[j].k)));
+  if (!(scale > 0.0)) scale = 1.0;
+  double H[3][3] = {};
+  double g[3] = {};
+  auto row = [&](const double* a, double rhs) {
+    for (int j = 0; j < count; ++j) {
+      g[j] -= a[j] * rhs;
+      for (int l = 0; l < count; ++l) H[j][l] += a[j] * a[l];
+    }
+  };
+  double a[3];
+  for (int i = 0; i < m.n; ++i) {
+    for (int j = 0; j < count; ++j) a[j] = phases[j].from->x[phases[j].k][i];
+    row(a, m.z[i]);
+  }
+  for (int j = 0; j < count; ++j) a[j] = weight(*phases[j].from, phases[j].k) / scale;
+  row(a, target / scale);
+  double b[3] = {};
+  if (count == 0 || !SolveNewton(count, H, g, b)) return refuse();
+  Flash3 settled = out;
+  std::fill(settled.beta, settled.beta + kPhases, 0.0);
+  int liquid = 1;
+  for (int j = 0; j < count; ++j) {
+    if (b[j] < -1e-9) return refuse();
+    const int k = phases[j].k == 0 ? 0 : rigour == Rigour::kDecant ? phases[j].k : liquid++;
+    settled.beta[k] = std::max(0.0, b[j]);
+    std::copy(phases[j].from->x[phases[j].k], phases[j].from->x[phases[j].k] + kListCapacity,
+              settled.x[k]);
+    settled.h[k] = phases[j].from->h[phases[j].k];
+  }
+  double total = 0.0;
+  for (int j = 0; j < count; ++j)
+    total += weight(*phases[j].from, phases[j].k) * std::max(0.0, b[j]);
+  if (!(std::fabs(total - target) <= 1e-7 * std::max(1.0, std::fabs(target))) ||
+      !(BalanceMiss(m, settled) <= kBalanced))
+    return refuse();
+  if (rigour == Rigour::kFull) OrderLiquids(m, order, settled);
+  out = settled;
   return kOk;
 }
 
@@ -288,6 +376,9 @@ double VapourMeasure(const Mixture& m, const Flash3& f) {
   }
   return f.beta[0];
 }
+
+// The vapour fraction's weight of a phase: 1 for the vapour.
+double VapourWeight(const Flash3&, int k) { return k == 0 ? 1.0 : 0.0; }
 
 // A vapour fraction below 1 leaves a liquid: where the answer at the root
 // holds none (a dew point within rounding: a liquid of amount b lowers the
@@ -621,8 +712,11 @@ int Flash3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOr
         p, Lowest(m), kHighestT, h * 1e-6);
     return kNoSolution;
   }
-  return Settle(
-      flashAt, [](const Flash3& f) { return f.Total(); }, h, t, 1e-9, out);
+  if (int bad = Settle(
+          m, rigour, order, flashAt, [](const Flash3& f) { return f.Total(); },
+          [](const Flash3& f, int k) { return f.h[k]; }, h, t, 1e-9, out))
+    return bad;
+  return Balanced(m, out, "PH");
 }
 
 int Flash3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidOrder& order,
@@ -649,9 +743,10 @@ int Flash3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidO
         p, Lowest(m), kHighestT, vf);
     return kNoSolution;
   }
-  if (int bad = Settle(flashAt, measure, vf, t, 1e-9, out)) return bad;
+  if (int bad = Settle(m, rigour, order, flashAt, measure, VapourWeight, vf, t, 1e-9, out))
+    return bad;
   TraceLiquid(m, vf, rigour, out);
-  return kOk;
+  return Balanced(m, out, "PV");
 }
 
 int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidOrder& order,
@@ -692,9 +787,10 @@ int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidO
         t, std::exp(lnLow), std::exp(lnHigh), vf);
     return kNoSolution;
   }
-  if (int bad = Settle(flashAt, measure, vf, lnp, 1e-11, out)) return bad;
+  if (int bad = Settle(m, rigour, order, flashAt, measure, VapourWeight, vf, lnp, 1e-11, out))
+    return bad;
   TraceLiquid(m, vf, rigour, out);
-  return kOk;
+  return Balanced(m, out, "TV");
 }
 
 }  // namespace qzr::thermo

@@ -125,6 +125,20 @@ int FlashTP(const Call& call) {
   if (int bad = CheckFlashOutputs(call, m.n, {0, 1})) return bad;
   Flash f;
   if (int bad = thermo::FlashTP(m, call.in[0].Real(0), call.in[1].Real(0), f)) return bad;
+  if (f.vf == 1.0) {
+    // Of a vapour alone the liquid is its incipient drop, x_i = y_i / K_i,
+    // as the three-phase flash gives an absent phase: its fractions sum to
+    // less than 1 above the dew point, the shortfall its phase factor, so
+    // that the vapour fraction continued by it (VFR = VF - VFACTOR +
+    // LFACTOR) rises on past the dew point. HL stays the drop's.
+    double lng[kListCapacity];
+    thermo::LogActivityCoefficientsOfAnyList(m.n, m.c, f.x, f.t + thermo::kKelvin, lng);
+    double sum = 0.0;
+    for (int i = 0; i < m.n; ++i)
+      sum += f.y[i] * f.p / (thermo::VapourPressure(*m.c[i], f.t) * std::exp(lng[i]));
+    if (sum > 0.0 && sum < 1.0)
+      for (int i = 0; i < m.n; ++i) f.x[i] *= sum;
+  }
   Store(call.out[0], f.y, m.n);
   Store(call.out[1], f.x, m.n);
   call.out[2].SetReal(0, f.vf);

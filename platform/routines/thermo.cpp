@@ -305,6 +305,22 @@ int FlashTP(const Mixture& m, double t, double p, Flash& out) {
   return kOk;
 }
 
+namespace {
+
+// What a specified form answers must balance its feed, z_i = VF y_i +
+// (1 - VF) x_i: a state that misses it is refused, never answered.
+int Balanced(const Mixture& m, const Flash& f, const char* form) {
+  double miss = 0.0;
+  for (int i = 0; i < m.n; ++i)
+    miss = std::max(miss, std::fabs(f.vf * f.y[i] + (1.0 - f.vf) * f.x[i] - m.z[i]));
+  if (miss <= 1e-7) return kOk;
+  Explain("two-phase %s flash at %.6g C and %.6g bar: its phases miss the feed's balance by %.3g",
+          form, f.t, f.p, std::isnan(miss) ? std::numeric_limits<double>::infinity() : miss);
+  return kNoSolution;
+}
+
+}  // namespace
+
 int FlashPH(const Mixture& m, double p, double h, Flash& out) {
   if (int bad = CheckPressure(p)) return bad;
   if (!std::isfinite(h)) return kOutOfRange;
@@ -324,7 +340,7 @@ int FlashPH(const Mixture& m, double p, double h, Flash& out) {
     Enthalpies(m, out);
     const double v = (h - out.hl) / (out.hv - out.hl);
     if (v > 0.0 && v < 1.0) out.vf = v;
-    return kOk;
+    return Balanced(m, out, "PH");
   }
   // A mixture's enthalpy jumps where the TP flash changes answers (where
   // a second liquid would form beside them): neither side has an enthalpy
@@ -337,7 +353,7 @@ int FlashPH(const Mixture& m, double p, double h, Flash& out) {
         p, h * 1e-6, t);
     return kNoSolution;
   }
-  return kOk;
+  return Balanced(m, out, "PH");
 }
 
 // At a given vapour fraction the answers of several starts lie at different
@@ -437,7 +453,7 @@ int FlashPV(const Mixture& m, double p, double vf, Flash& out) {
     if (int bad = SearchByTP(m, flashAt, Lowest(m), kHighestT, 1e-11, vf, false, out)) return bad;
   }
   Enthalpies(m, out);
-  return kOk;
+  return Balanced(m, out, "PV");
 }
 
 int FlashTV(const Mixture& m, double t, double vf, Flash& out) {
@@ -497,7 +513,7 @@ int FlashTV(const Mixture& m, double t, double vf, Flash& out) {
     if (int bad = SearchByTP(m, flashAt, lnLow, lnHigh, 1e-13, vf, true, out)) return bad;
   }
   Enthalpies(m, out);
-  return kOk;
+  return Balanced(m, out, "TV");
 }
 
 int DewTemperature(const Mixture& m, double p, double& t) {

@@ -840,14 +840,6 @@ struct PvKnown {
   const char* why;
 };
 constexpr PvKnown kPvKnown[] = {
-    // The two-phase TP routine gives the vapour alone no incipient liquid
-    // (LFACTOR 0 over the whole vapour region): VFR is 1 on all of it, and
-    // at its edge, the dew point the search starts at, the Jacobian's
-    // differences by T see no slope of the liquid's fractions.
-    {"Flash2", "VFR 1, 1 bar", "Procedure", "singular at the two-phase routine's dew point"},
-    {"Flash2", "VFR 1, 10 bar", "Procedure", "singular at the two-phase routine's dew point"},
-    {"StreamVL", "VFR 1, 1 bar", "Procedure", "singular at the two-phase routine's dew point"},
-    {"StreamVL", "VFR 1, 10 bar", "Procedure", "singular at the two-phase routine's dew point"},
     // n-Hexane/water at its three-phase temperature: VF 0.5 lies inside
     // the interval the three phases span there, and the TP routine's VF
     // jumps across it as T passes that temperature.
@@ -860,10 +852,6 @@ constexpr PvKnown kPvKnown[] = {
     {"Flash2W", "VFR 1, 1 bar", "SmoothEquation", "the free-water routine's dew is pure water's"},
     {"StreamVLW", "VFR 1, 1 bar", "Equation", "the free-water routine's dew is pure water's"},
     {"StreamVLW", "VFR 1, 1 bar", "SmoothEquation", "the free-water routine's dew is pure water's"},
-    // ProcedurePV's routine answers VF 0.5 at the three-phase temperature
-    // with phases that do not balance the feed (z 0.3/0.7 against
-    // 0.738/0.262), and the host takes it as converged.
-    {"Flash3", "n-hexane/water 0.7, VFR 0.5, 20 bar", "ProcedurePV", "its phases miss the balance"},
 };
 
 // The PV form: the vapour fraction fixed (VFR 0, 0.5 and 1: the bubble

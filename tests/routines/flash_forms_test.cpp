@@ -4,6 +4,7 @@
 // function beyond its rounding still counts and keeps its label.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -301,6 +302,89 @@ TEST_F(FlashForms, ThreePhaseLabelsHoldAcrossTheDewPoint) {
       }
     }
   }
+}
+
+// n-hexane and water's three phases at P, by hand: the two liquids of
+// water fractions u (the hexane liquid) and v (the water liquid) share
+// each member's activity x gamma (LnGamma with a 7.605, q 1.725), found by
+// Newton's method on the two equations; the vapour y_i = x_i gamma_i
+// p_sat,i / P, and the three-phase temperature is where y sums to 1.
+struct ThreePhases {
+  double t = 0, u = 0, v = 0, yw = 0;
+};
+ThreePhases HexaneWaterThreePhases(double p) {
+  auto liquids = [](double t, double& u, double& v) {
+    auto residual = [t](double a, double b, double* r) {
+      double wa, ha, wb, hb;
+      LnGamma(7.605, 1.725, a, t, wa, ha);
+      LnGamma(7.605, 1.725, b, t, wb, hb);
+      r[0] = std::log(a) + wa - std::log(b) - wb;
+      r[1] = std::log(1 - a) + ha - std::log(1 - b) - hb;
+    };
+    u = 1e-3, v = 1 - 1e-7;
+    for (int step = 0; step < 60; ++step) {
+      double r[2], ru[2], rv[2];
+      const double du = 1e-9 * u, dv = 1e-9 * (1 - v);
+      residual(u, v, r);
+      residual(u + du, v, ru);
+      residual(u, v - dv, rv);
+      const double j00 = (ru[0] - r[0]) / du, j01 = (r[0] - rv[0]) / dv;
+      const double j10 = (ru[1] - r[1]) / du, j11 = (r[1] - rv[1]) / dv;
+      const double det = j00 * j11 - j01 * j10;
+      u -= (j11 * r[0] - j01 * r[1]) / det;
+      v -= (j00 * r[1] - j10 * r[0]) / det;
+      u = std::clamp(u, 1e-12, 0.5), v = std::clamp(v, 0.5, 1 - 1e-14);  // each liquid its side
+    }
+  };
+  ThreePhases s;
+  double low = 40, high = 200;  // the vapour's sum rises with t
+  for (int halving = 0; halving < 60; ++halving) {
+    s.t = (low + high) / 2;
+    liquids(s.t, s.u, s.v);
+    double lnw, lnh;
+    LnGamma(7.605, 1.725, s.u, s.t, lnw, lnh);
+    s.yw = s.u * std::exp(lnw) * WaterPsat(s.t) / p;
+    const double yh = (1 - s.u) * std::exp(lnh) * Psat(6.87601, 1171.17, 224.41, s.t) / p;
+    (s.yw + yh > 1 ? high : low) = s.t;
+  }
+  return s;
+}
+
+// n-hexane and water 0.3/0.7 boil at one temperature at a given pressure
+// while both liquids last: there the vapour fraction spans an interval,
+// from 0 to where the hexane liquid is used up, and the PV form answers
+// that temperature with the three phases (ThreePhases) in the amounts
+// that balance the feed at the vapour fraction asked: the water balance
+// 0.7 = VF y_w + L1 u + L2 v with L1 + L2 = 1 - VF. At 20 bar: 173.2016 C,
+// u 0.0064609, v 0.999844, y_w 0.435571, and VF 0.5 takes L1 0.0178255,
+// L2 0.482175 (once answered with liquids of 0.738/0.262 that missed the
+// balance). Liquid 2 is the denser, the water liquid.
+TEST_F(FlashForms, ThreePhasePVAtABinarysThreePhaseTemperatureBalancesTheFeed) {
+  const std::vector<double> z = {0.3, 0.7};
+  struct Case {
+    double p, vf;
+  };
+  for (const Case c : {Case{20, 0.5}, Case{20, 0.2}, Case{20, 0.05}, Case{10, 0.2}, Case{10, 0.05},
+                       Case{1, 0.1}}) {
+    SCOPED_TRACE(testing::Message() << c.p << " bar, VF " << c.vf);
+    const ThreePhases s = HexaneWaterThreePhases(c.p);
+    const double lf1 = (0.7 - c.vf * s.yw - (1 - c.vf) * s.v) / (s.u - s.v);
+    ASSERT_GT(lf1, 0.0);
+    const Flash3Out pv = Flash3PV(kHexaneWater, c.p, c.vf, z);
+    ASSERT_EQ(0, pv.failure) << Reason();
+    EXPECT_NEAR(s.t, pv.t, 1e-6);
+    EXPECT_NEAR(s.yw, pv.y[1], 1e-6);
+    EXPECT_NEAR(s.u, pv.x1[1], 1e-6);
+    EXPECT_NEAR(s.v, pv.x2[1], 1e-6);
+    EXPECT_NEAR(1 - c.vf - lf1, pv.lf2, 1e-6);
+    for (std::size_t i = 0; i < 2; ++i) {
+      const double lf2 = pv.lf2, lf1Answered = 1 - c.vf - lf2;
+      EXPECT_NEAR(z[i], c.vf * pv.y[i] + lf1Answered * pv.x1[i] + lf2 * pv.x2[i], 1e-9) << i;
+    }
+  }
+  const ThreePhases at20 = HexaneWaterThreePhases(20);
+  EXPECT_NEAR(173.2016, at20.t, 1e-4);
+  EXPECT_NEAR(0.435571, at20.yw, 1e-6);
 }
 
 }  // namespace
