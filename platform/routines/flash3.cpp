@@ -261,15 +261,8 @@ double BalanceMiss(const Mixture& m, const Flash3& f) {
   return std::isnan(miss) ? std::numeric_limits<double>::infinity() : miss;
 }
 
-// What a specified form answers must balance its feed: a state that misses
-// it is refused, never answered.
-constexpr double kBalanced = 1e-7;
 int Balanced(const Mixture& m, const Flash3& f, const char* form) {
-  const double miss = BalanceMiss(m, f);
-  if (miss <= kBalanced) return kOk;
-  Explain("three-phase %s flash at %.6g C and %.6g bar: its phases miss the feed's balance by %.3g",
-          form, f.t, f.p, miss);
-  return kNoSolution;
+  return BalanceHolds(BalanceMiss(m, f), "three-phase", form, f.t, f.p);
 }
 
 // At a root x of a specification whose measure jumps there (a binary's

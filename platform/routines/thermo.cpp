@@ -305,18 +305,21 @@ int FlashTP(const Mixture& m, double t, double p, Flash& out) {
   return kOk;
 }
 
+int BalanceHolds(double miss, const char* flash, const char* form, double t, double p) {
+  if (miss <= kBalanced) return kOk;
+  Explain("%s %s flash at %.6g C and %.6g bar: its phases miss the feed's balance by %.3g", flash,
+          form, t, p, std::isnan(miss) ? std::numeric_limits<double>::infinity() : miss);
+  return kNoSolution;
+}
+
 namespace {
 
-// What a specified form answers must balance its feed, z_i = VF y_i +
-// (1 - VF) x_i: a state that misses it is refused, never answered.
+// The balance z_i = VF y_i + (1 - VF) x_i of a two-phase answer.
 int Balanced(const Mixture& m, const Flash& f, const char* form) {
   double miss = 0.0;
   for (int i = 0; i < m.n; ++i)
     miss = std::max(miss, std::fabs(f.vf * f.y[i] + (1.0 - f.vf) * f.x[i] - m.z[i]));
-  if (miss <= 1e-7) return kOk;
-  Explain("two-phase %s flash at %.6g C and %.6g bar: its phases miss the feed's balance by %.3g",
-          form, f.t, f.p, std::isnan(miss) ? std::numeric_limits<double>::infinity() : miss);
-  return kNoSolution;
+  return BalanceHolds(miss, "two-phase", form, f.t, f.p);
 }
 
 }  // namespace

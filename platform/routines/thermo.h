@@ -58,6 +58,12 @@ double LowestTemperature(const Mixture& m);
 // members present: a pressure search's bracket starts from them.
 void VapourPressureRange(const Mixture& m, double t, double& low, double& high);
 
+// What a specified form (PH, PV, TV) answers must balance its feed: kOk
+// where the largest miss of z_i = sum_k beta_k x_ik is within kBalanced,
+// else kNoSolution with the reason ("two-phase PV flash at ...").
+inline constexpr double kBalanced = 1e-7;
+int BalanceHolds(double miss, const char* flash, const char* form, double t, double p);
+
 // kOk, or kOutOfRange for a temperature (Celsius) outside the routines'
 // range (for m's members, when given) or a pressure that is not positive;
 // not-a-number is out of range.

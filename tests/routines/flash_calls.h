@@ -42,25 +42,26 @@ inline FlashOut FlashPH(int list, double p, double h, const std::vector<double>&
   o.hv = f.Output(4), o.hl = f.Output(5);
   return o;
 }
-inline FlashOut FlashPV(int list, double p, double vf, const std::vector<double>& z) {
+// The forms at a given vapour fraction: P (PV) or T (TV) given, the other
+// answered first.
+inline FlashOut AtVapourFraction(const char* entry, bool givenT, int list, double given, double vf,
+                                 const std::vector<double>& z) {
   Frame f;
   const int n = static_cast<int>(z.size());
-  f.Real(p).Real(vf).Reals(z).Out().Outs(n).Outs(n).Out().Out();
+  f.Real(given).Real(vf).Reals(z).Out().Outs(n).Outs(n).Out().Out();
   FlashOut o;
-  o.failure = f.Call14(WqlEntry("YW55IF_gpi2pv"), 0, list);
-  o.p = p, o.vf = vf, o.t = f.Output(0), o.y = f.Outputs(1), o.x = f.Outputs(2);
+  o.failure = f.Call14(WqlEntry(entry), 0, list);
+  (givenT ? o.t : o.p) = given;
+  (givenT ? o.p : o.t) = f.Output(0);
+  o.vf = vf, o.y = f.Outputs(1), o.x = f.Outputs(2);
   o.hv = f.Output(3), o.hl = f.Output(4);
   return o;
 }
+inline FlashOut FlashPV(int list, double p, double vf, const std::vector<double>& z) {
+  return AtVapourFraction("YW55IF_gpi2pv", false, list, p, vf, z);
+}
 inline FlashOut FlashTV(int list, double t, double vf, const std::vector<double>& z) {
-  Frame f;
-  const int n = static_cast<int>(z.size());
-  f.Real(t).Real(vf).Reals(z).Out().Outs(n).Outs(n).Out().Out();
-  FlashOut o;
-  o.failure = f.Call14(WqlEntry("YW55IF_gpi2tv"), 0, list);
-  o.t = t, o.vf = vf, o.p = f.Output(0), o.y = f.Outputs(1), o.x = f.Outputs(2);
-  o.hv = f.Output(3), o.hl = f.Output(4);
-  return o;
+  return AtVapourFraction("YW55IF_gpi2tv", true, list, t, vf, z);
 }
 
 // The three-phase flash with its rigour: LF1 = 1 - VF - LF2.

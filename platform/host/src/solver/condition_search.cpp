@@ -126,16 +126,13 @@ void InitialiseStep::StartFromEnthalpy() {
   for (auto& entry : owners) {
     const std::string& owner = entry.first;
     Members& members = entry.second;
-    const bool three = Has(members, kLiquid1) && Has(members, kLiquid2) && Has(members, kRatio1);
-    const Role xRole = three ? kLiquid1 : kLiquid;
-    const Role zRole = Has(members, kFeed) ? kFeed : kFeedNamedZF;
-    if (!Has(members, kVapourFraction) || !Has(members, kVapour) || !Has(members, zRole) ||
-        !Has(members, xRole) || !Has(members, kTemperature) || !Has(members, kPressure))
-      continue;
+    SplitRoles roles;
+    if (!SplitRolesOf(members, roles)) continue;
+    const bool three = roles.three;
     const Member& t = Of(members, kTemperature);
     const Member& y = Of(members, kVapour);
-    const Member& xs = Of(members, xRole);
-    const Member& z = Of(members, zRole);
+    const Member& xs = Of(members, roles.x);
+    const Member& z = Of(members, roles.z);
     double fixedVf = 0.0;
     if (t.column.size() != 1 || !isOpen(t) || !isKnown(Of(members, kPressure)) || !isKnown(z) ||
         !isOpen(y) || !isOpen(xs) || y.index != z.index || xs.index != z.index ||

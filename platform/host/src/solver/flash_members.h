@@ -277,6 +277,24 @@ inline const Member* Find(const Members& members, Role r) {
   return m == nullptr || m->column.empty() ? nullptr : m;
 }
 
+// The roles of an element's vapour-liquid split: `three` where it holds
+// two liquids with their ratio; its first liquid (liquid 1 then, else its
+// liquid) and its feed (Z, or ZF where the element names it so). False
+// where it lacks the vapour fraction, the vapour, that feed or liquid, T
+// or P: it has no such split.
+struct SplitRoles {
+  bool three = false;
+  Role x = kLiquid;
+  Role z = kFeed;
+};
+inline bool SplitRolesOf(const Members& members, SplitRoles& roles) {
+  roles.three = Has(members, kLiquid1) && Has(members, kLiquid2) && Has(members, kRatio1);
+  roles.x = roles.three ? kLiquid1 : kLiquid;
+  roles.z = Has(members, kFeed) ? kFeed : kFeedNamedZF;
+  return Has(members, kVapourFraction) && Has(members, kVapour) && Has(members, roles.z) &&
+         Has(members, roles.x) && Has(members, kTemperature) && Has(members, kPressure);
+}
+
 // An element's members by role, for a reader of many elements' members
 // (the stability check): the element's Members, found once.
 struct Roles {

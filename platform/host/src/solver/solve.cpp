@@ -138,13 +138,6 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
   InitialiseStep step(system);
   step.Known();
   step.CollectFlashElements();
-  auto fixed = [&](const std::string& path) {
-    auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
-    if (v == nullptr) return false;
-    bool yes = v->CurrentSpec() == QZ_SPEC_FIXED;
-    for (QZ_Variable* m : problem.Matched(v)) yes = yes || m->CurrentSpec() == QZ_SPEC_FIXED;
-    return yes;
-  };
   for (const auto& entry : step.owners) {
     const std::string& owner = entry.first;
     auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((owner + ".FLASHBASIS").c_str()));
@@ -155,7 +148,8 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
     // The element's own T and P, or its holder's, which it takes.
     const MemberPath cut = CutPath(owner);
     auto either = [&](const char* member) {
-      return fixed(owner + "." + member) || (!cut.owner.empty() && fixed(cut.owner + "." + member));
+      return FixedInProblem(problem, owner + "." + member) ||
+             (!cut.owner.empty() && FixedInProblem(problem, cut.owner + "." + member));
     };
     if (!either("T") || !either("P")) continue;
     const std::string at = cut.owner.empty() ? owner : cut.owner;

@@ -110,14 +110,12 @@ void InitialiseStep::SplitPhases() {
     // Named, not bound: lambdas below read them.
     const std::string& owner = entry.first;
     auto& members = entry.second;
-    const bool three = Has(members, kLiquid1) && Has(members, kLiquid2) && Has(members, kRatio1);
-    const Role xRole = three ? kLiquid1 : kLiquid;
+    SplitRoles roles;
+    if (!SplitRolesOf(members, roles)) continue;
+    const bool three = roles.three;
+    const Role xRole = roles.x;
     const Role kRole = three ? kRatio1 : kRatio;
-    // The feed: Z, or ZF where the element names it so.
-    const Role zRole = Has(members, kFeed) ? kFeed : kFeedNamedZF;
-    if (!Has(members, kVapourFraction) || !Has(members, kVapour) || !Has(members, zRole) ||
-        !Has(members, xRole) || !Has(members, kTemperature) || !Has(members, kPressure))
-      continue;
+    const Role zRole = roles.z;
     const Member& vf = Of(members, kVapourFraction);
     const Member& y = Of(members, kVapour);
     const Member& z = Of(members, zRole);

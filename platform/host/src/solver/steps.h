@@ -156,6 +156,9 @@ struct FreeUnknowns {
 };
 FreeUnknowns Tell(const Problem& problem, SteadyStateSystem& system, const std::vector<double>& x,
                   const std::vector<detail::SparseLU::Dependency>& dependencies);
+// Whether the variable at `path` is fixed, itself or a variable matched
+// with it; false for no variable.
+bool FixedInProblem(const Problem& problem, const std::string& path);
 
 // The line search's test of a part of the step (line_search.cpp).
 bool Contracts(const detail::SparseLU& lu, const std::vector<double>& x,

@@ -423,14 +423,6 @@ std::size_t LastMember(const std::string& path) {
   return at;
 }
 
-bool FixedInProblem(const Problem& problem, const std::string& path) {
-  auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
-  if (v == nullptr) return false;
-  for (QZ_Variable* m : problem.Matched(v))
-    if (m->CurrentSpec() == QZ_SPEC_FIXED) return true;
-  return v->CurrentSpec() == QZ_SPEC_FIXED;
-}
-
 // The row of kFixInstead that applies to a variable the equations leave
 // free, with what it names: the fixed variable, the one to fix in its
 // place and the equation that then sets the free one. Found from the
@@ -470,6 +462,14 @@ Instead FixInsteadOf(const Problem& problem, const std::string& path) {
 }
 
 }  // namespace
+
+bool FixedInProblem(const Problem& problem, const std::string& path) {
+  auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
+  if (v == nullptr) return false;
+  for (QZ_Variable* m : problem.Matched(v))
+    if (m->CurrentSpec() == QZ_SPEC_FIXED) return true;
+  return v->CurrentSpec() == QZ_SPEC_FIXED;
+}
 
 FreeUnknowns Tell(const Problem& problem, SteadyStateSystem& system, const std::vector<double>& x,
                   const std::vector<detail::SparseLU::Dependency>& dependencies) {
