@@ -215,5 +215,18 @@ out=$(qz_exec solve --file "$tests/properties/flash2_hand_check.solve" --values 
 got=$(awk '$1 == "F.VF" { print $2; exit }' <<<"$out")
 [ "$got" = "0.3" ] || { echo "FAIL: the user's start of F.VF became '$got'"; echo "$out"; fail=1; }
 
+# Five feeds split five elements: the line names the first three and
+# counts the rest, so that a flowsheet of hundreds of streams prints one
+# line a reader can take in.
+for i in 1 2 3 4 5; do
+  printf 'instance S%s MATERIALSTREAM\ncomponents S%s BENZENE,TOLUENE\n' $i $i
+  printf 'set S%s.VALIDPHASES Vapor-Liquid\nfix S%s.FR 100\n' $i $i
+  printf 'fix S%s.FCR("BENZENE") 50\nfix S%s.FCR("TOLUENE") 50\nfix S%s.T 95\nfix S%s.P 1\n' \
+    $i $i $i $i
+done >"$dir/five.solve"
+qz_run "$dir/five.solve"
+qz_has "$qz_out" '^initialisation: started [0-9]* unknowns; split S1\.PFLASH2\(1\): VF [0-9.]*, S2\.PFLASH2\(1\): VF [0-9.]*, S3\.PFLASH2\(1\): VF [0-9.]* and 2 more elements$' ||
+  { echo "FAIL: the five feeds' initialisation line"; echo "$qz_out"; fail=1; }
+
 [ $fail -eq 0 ] && echo "qzhost problems solved from ordinary starts: ok"
 exit $fail

@@ -293,7 +293,8 @@ struct ZEBEXP_API InitialiseReport {
   std::vector<std::string> splits;  // "S.PFLASH2(1): VF 0.494042" and the like
   // Some flash element's phases started from the user's values.
   bool givenPhases = false;
-  // "started 12 unknowns; split S.PFLASH2(1): VF 0.494042" (one line).
+  // "started 12 unknowns; split S.PFLASH2(1): VF 0.494042" (one line: the
+  // first three splits, then "and N more elements").
   std::string Text() const;
 };
 

@@ -123,8 +123,14 @@ std::string SolveReport::Text() const {
 }
 
 std::string InitialiseReport::Text() const {
+  // One line a reader can take in: the first few splits, then how many
+  // more (a flowsheet of hundreds of streams splits each).
+  constexpr std::size_t kShown = 3;
   std::string text = "started " + Plural(started, "unknown");
-  for (std::size_t i = 0; i < splits.size(); ++i) text += (i == 0 ? "; split " : ", ") + splits[i];
+  for (std::size_t i = 0; i < splits.size() && i < kShown; ++i)
+    text += (i == 0 ? "; split " : ", ") + splits[i];
+  if (splits.size() > kShown)
+    text += " and " + Plural(static_cast<int>(splits.size() - kShown), "more element");
   return text;
 }
 
