@@ -845,13 +845,6 @@ constexpr PvKnown kPvKnown[] = {
     // jumps across it as T passes that temperature.
     {"Flash3", "n-hexane/water 0.7, VFR 0.5, 20 bar", "Procedure", "the TP routine's VF jumps"},
     {"StreamVLW", "VFR 0.5", "Procedure", "the TP routine's VF jumps"},
-    // The free-water TP routine condenses pure water (81.3918 C), where the
-    // equation bases' liquid 1, mostly water with the organics dissolved,
-    // forms first (81.3972 C): the first combination is Procedure's.
-    {"Flash2W", "VFR 1, 1 bar", "Equation", "the free-water routine's dew point is pure water's"},
-    {"Flash2W", "VFR 1, 1 bar", "SmoothEquation", "the free-water routine's dew is pure water's"},
-    {"StreamVLW", "VFR 1, 1 bar", "Equation", "the free-water routine's dew is pure water's"},
-    {"StreamVLW", "VFR 1, 1 bar", "SmoothEquation", "the free-water routine's dew is pure water's"},
 };
 
 // The PV form: the vapour fraction fixed (VFR 0, 0.5 and 1: the bubble

@@ -230,18 +230,33 @@ TEST(GivenStarts, ThePhFormGivesTheProcedureBasissAnswerOnEveryBasis) {
 //   (water's dissolved hydrocarbons move it by under 0.001 K). One liquid
 //   without free water would boil at 63.4 C; the smoothed basis at its
 //   default tolerance stands 0.005 K above.
+// - The free-water flash of n-hexane/toluene/water 0.3/0.2/0.5 at 1 bar,
+//   VFR 1: free water is pure water, so its first drop forms where y_w P =
+//   p_w(T), p_w = 0.5 bar: t = 1730.63 / (8.07131 - log10(0.5 760 /
+//   1.01325)) - 233.426 = 81.392 C. The organic liquid is short of forming
+//   there: hexane's p_sat 1.483 bar and toluene's 0.4073 bar (constants
+//   6.87601, 1171.17, 224.41 and 6.95464, 1344.8, 219.482) put its
+//   fractions at 0.3 / 1.483 + 0.2 / 0.4073 = 0.693 and its water's near
+//   0.0045, L1FACTOR about 0.30. (A liquid 1 of 99.98 % water, whose
+//   relation would have it form 0.005 K higher, is free water by the
+//   free-water rule, not the organic liquid.) The smoothed basis at its
+//   default tolerance holds the free water at LF2 = sqrt(250 L1FACTOR tol)
+//   = 0.0087, y_w = (0.5 - LF2) / (1 - LF2) = 0.4956, p_w 0.4956 bar: t
+//   81.174 C.
 // Every basis and property mode converges there; Equation, Procedure and
 // ProcedurePV agree to 1e-6 K. A sampled run (common/sampling.h) takes
 // Equation and Procedure on rigorous properties only.
 TEST(GivenStarts, ThePvFormGivesTheHandDerivedPointsOnEveryBasis) {
   struct Case {
     const char* what;
+    QZ_ModelType* (*factory)();
     std::vector<std::string> components;
     Values fixes;  // with VFR, P and the feed
     double expected, within, smoothed, smoothedWithin;
   };
   const Case cases[] = {
       {"n-hexane/water 0.3/0.7, 10 bar, dew point",
+       PROPS_FLASH3Factory,
        {"N-HEXANE", "WATER"},
        {{"VFR", 1.0}, {"P", 10}, {"Z(\"N-HEXANE\")", 0.3}, {"Z(\"WATER\")", 0.7}},
        164.318,
@@ -249,6 +264,7 @@ TEST(GivenStarts, ThePvFormGivesTheHandDerivedPointsOnEveryBasis) {
        164.0655,
        0.0085},
       {"five members with water, 10 bar, three-phase bubble point",
+       PROPS_FLASH3Factory,
        {"PROPANE", "N-BUTANE", "N-PENTANE", "BENZENE", "WATER"},
        {{"VFR", 0.0},
         {"P", 10},
@@ -261,11 +277,23 @@ TEST(GivenStarts, ThePvFormGivesTheHandDerivedPointsOnEveryBasis) {
        0.003,
        79.561,
        0.003},
+      {"free water: n-hexane/toluene/water 0.3/0.2/0.5, 1 bar, dew point",
+       PROPS_FLASH2WFactory,
+       {"N-HEXANE", "TOLUENE", "WATER"},
+       {{"VFR", 1.0},
+        {"P", 1},
+        {"Z(\"N-HEXANE\")", 0.3},
+        {"Z(\"TOLUENE\")", 0.2},
+        {"Z(\"WATER\")", 0.5}},
+       81.392,
+       0.001,
+       81.174,
+       0.01},
   };
   for (const Case& c : cases) {
     Values pv = c.fixes;
     pv.front().first = "VF";
-    const Answer reference = Sheet({PROPS_FLASH3Factory,
+    const Answer reference = Sheet({c.factory,
                                     c.components,
                                     {{"FLASHBASIS", "ProcedurePV"}, {"POLYMERPROP", "No"}},
                                     pv,
@@ -278,7 +306,7 @@ TEST(GivenStarts, ThePvFormGivesTheHandDerivedPointsOnEveryBasis) {
         if (qztest::Sampled() &&
             (std::string(mode) == "Local" || std::string(basis) == "SmoothEquation"))
           continue;
-        const Answer a = Sheet({PROPS_FLASH3Factory,
+        const Answer a = Sheet({c.factory,
                                 c.components,
                                 {{"FLASHBASIS", basis}, {"PROPMODE", mode}, {"POLYMERPROP", "No"}},
                                 c.fixes,

@@ -138,8 +138,12 @@ namespace {
 
 // The procedure forms that take the vapour fraction give T (ProcedurePV)
 // or P (ProcedureTV) from it: with both fixed they hold only the states
-// between the bubble and dew points. Where a solve with such an element
-// fails, what to fix in its place; "" where none has both fixed.
+// between the bubble and dew points. The procedure basis gives the phases
+// from T and P: with VFR fixed and T (or P) free it holds only a fraction
+// the phases reach as T moves, and where three phases stand at one T (a
+// binary's three-phase temperature) the fraction spans an interval there
+// that no T gives. Where a solve with such an element fails, what to
+// write in its place; "" where none has either.
 std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) {
   InitialiseStep step(system);
   step.Known();
@@ -150,15 +154,25 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
     const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
     if (text == nullptr) continue;
     const bool pv = YWValue::CompareCI(text, "ProcedurePV") == 0;
-    if (!pv && YWValue::CompareCI(text, "ProcedureTV") != 0) continue;
+    const bool procedure = YWValue::CompareCI(text, "Procedure") == 0;
+    if (!pv && !procedure && YWValue::CompareCI(text, "ProcedureTV") != 0) continue;
     // The element's own T and P, or its holder's, which it takes.
     const MemberPath cut = CutPath(owner);
     auto either = [&](const char* member) {
       return FixedInProblem(problem, owner + "." + member) ||
              (!cut.owner.empty() && FixedInProblem(problem, cut.owner + "." + member));
     };
-    if (!either("T") || !either("P")) continue;
     const std::string at = cut.owner.empty() ? owner : cut.owner;
+    if (procedure) {
+      if (!either("VFR") || (either("T") && either("P"))) continue;
+      return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
+             at + ".VFR only where the vapour fraction moves with " +
+             (either("T") ? "P" : "T") +
+             ": where three phases stand at one T and P (a binary's three-phase temperature) "
+             "the vapour fraction spans an interval that no T gives; for such a state take "
+             "FLASHBASIS \"Equation\", or \"ProcedurePV\" with its vapour fraction fixed";
+    }
+    if (!either("T") || !either("P")) continue;
     return std::string("fix ") + at + ".VFR in place of " + at + (pv ? ".T" : ".P") + ": " + owner +
            "'s FLASHBASIS \"" + text + "\" gives " + (pv ? "T" : "P") +
            " from the vapour fraction, so with T and P both fixed it holds only states between "

@@ -263,6 +263,10 @@ void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& s
                          }) &&
          splitHere(50);
     const std::size_t col = static_cast<std::size_t>(u->column[0]);
+    // An organic liquid that would take more than half water at the
+    // root: no split with free water holds there (as below), and the
+    // split with one liquid searches for it.
+    ok = ok && !capped;
     if (ok) condition = conditionText(byT, s.x[col]);
   } else if (!splitHere(1000) || capped || !(value(k1w, 0) > value(k2w, 0))) {
     // No free water at this T and P (water boils, K2W >= 1), or none
@@ -336,12 +340,23 @@ void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& s
     lf1 = 1.0 - v;
     lf2 = 0.0;
   }
-  if (search && !(vf <= 1.0 && lf1 + vf <= 1.0)) {
+  // At the dew point of pure free water (VFR 1, the organics all vapour)
+  // the split's vapour fraction psi organic / (1 - K2W) is 1 to what the
+  // search leaves of T (1e-12 of it, K2W's share over organic's) either
+  // way: that is this split's state, not past it, and where it was
+  // refused the one-liquid search took a liquid 1 of almost pure water,
+  // free water by the free-water rule, as the liquid forming.
+  if (search && !(vf <= 1.0 + 1e-9 && lf1 + vf <= 1.0 + 1e-9)) {
     // The fraction asked for leaves no free water: not this split's.
     scope.End();
     return;
   }
-  if (search) set(*u, 0, value(*u, 0));
+  if (search) {
+    set(*u, 0, value(*u, 0));
+    vf = std::min(vf, 1.0);
+    lf1 = std::min(lf1, 1.0 - vf);
+    lf2 = std::max(0.0, 1.0 - vf - lf1);
+  }
   for (std::size_t i = 0; i < nc; ++i) {
     set(x1, i, x1s[i]);
     set(x2, i, x2s[i]);

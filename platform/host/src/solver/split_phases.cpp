@@ -113,6 +113,13 @@ void InitialiseStep::SplitPhases() {
     SplitRoles roles;
     if (!SplitRolesOf(members, roles)) continue;
     const bool three = roles.three;
+    // A free-water element (X2 the free water, pure water by its relation
+    // y_w = K2W x2_w) is split here only where the free-water split did
+    // not hold it (split_liquids.cpp): the free water is absent, so the
+    // split is the vapour's and the organic liquid's, the free water's
+    // incipient fraction y_w / K2W. Two liquids apart by their activity
+    // are no split of it.
+    const bool freeWater = three && Has(members, kWaterRatio2);
     const Role xRole = roles.x;
     const Role kRole = three ? kRatio1 : kRatio;
     const Role zRole = roles.z;
@@ -182,7 +189,8 @@ void InitialiseStep::SplitPhases() {
         if (pass > 0 && std::fabs(s.x[col] - from) <= 1e-10 * std::max(1.0, std::fabs(from))) break;
       }
       for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
-      if (found && three && Has(members, kLiquid2) && Of(members, kLiquid2).index == z.index) {
+      if (found && three && !freeWater && Has(members, kLiquid2) &&
+          Of(members, kLiquid2).index == z.index) {
         std::vector<double> liquid(nc);
         for (std::size_t i = 0; i < nc; ++i) liquid[i] = value(xs, i);
         threePhaseCondition(members, *u, byT, target, detail::SmoothingTolerance(problem, owner),
@@ -272,7 +280,8 @@ void InitialiseStep::SplitPhases() {
       settleSplit(members, xs, y, zs, xi, true, 2000, ks, v, xi, yi);
     // A three-phase element whose liquid splits: two liquids apart.
     Phases phases;
-    if (three && !vfFixed && Has(members, kLiquid1Fraction) && Has(members, kLiquid2Fraction) &&
+    if (three && !vfFixed && !freeWater && Has(members, kLiquid1Fraction) &&
+        Has(members, kLiquid2Fraction) &&
         Of(members, kLiquid2).index == z.index &&
         liquidsApart(members, true, zs, xi, phases, keyComponents(owner))) {
       // A vapour alone at the dew point a search found: liquid 1 is the
@@ -310,13 +319,16 @@ void InitialiseStep::SplitPhases() {
       if (x2.index == z.index) {
         s.Refresh();
         if (Has(members, kRatio2)) fromRoutine(Of(members, kRatio2));
+        if (freeWater) fromRoutine(Of(members, kWaterRatio2));
         s.Flush();
+        // The sum of what X2 holds: a free water's other components stand
+        // at 0, fixed, whatever a ratio would give them.
         double sum2 = 0.0;
         for (std::size_t i = 0; i < nc; ++i) {
           const double k2 = ratio(y.column[i], x2.column[i], phaseColumns, foreign);
           const double x2i = k2 > 0.0 ? yi[i] / k2 : xi[i] / (1.0 + lock2);
           set(x2, i, x2i);
-          sum2 += x2i;
+          sum2 += value(x2, i);
         }
         setFactor(members, kLiquid2Factor, sum2);
       }
