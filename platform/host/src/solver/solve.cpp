@@ -166,8 +166,7 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
     if (procedure) {
       if (!either("VFR") || (either("T") && either("P"))) continue;
       return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
-             at + ".VFR only where the vapour fraction moves with " +
-             (either("T") ? "P" : "T") +
+             at + ".VFR only where the vapour fraction moves with " + (either("T") ? "P" : "T") +
              ": where three phases stand at one T and P (a binary's three-phase temperature) "
              "the vapour fraction spans an interval that no T gives; for such a state take "
              "FLASHBASIS \"Equation\", or \"ProcedurePV\" with its vapour fraction fixed";

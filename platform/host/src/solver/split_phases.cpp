@@ -281,8 +281,7 @@ void InitialiseStep::SplitPhases() {
     // A three-phase element whose liquid splits: two liquids apart.
     Phases phases;
     if (three && !vfFixed && !freeWater && Has(members, kLiquid1Fraction) &&
-        Has(members, kLiquid2Fraction) &&
-        Of(members, kLiquid2).index == z.index &&
+        Has(members, kLiquid2Fraction) && Of(members, kLiquid2).index == z.index &&
         liquidsApart(members, true, zs, xi, phases, keyComponents(owner))) {
       // A vapour alone at the dew point a search found: liquid 1 is the
       // liquid nearest to forming, the one whose fractions sum higher, as
