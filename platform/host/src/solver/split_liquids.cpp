@@ -261,7 +261,7 @@ void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& s
                                std::max(0.0, 1.0 - std::accumulate(ys.begin(), ys.end(), 0.0));
                            return true;
                          }) &&
-         splitHere(50);
+         splitHere(1000);
     const std::size_t col = static_cast<std::size_t>(u->column[0]);
     // An organic liquid that would take more than half water at the
     // root: no split with free water holds there (as below), and the

@@ -159,9 +159,10 @@ void InitialiseStep::SplitPhases() {
       std::vector<std::pair<int, double>> before;
       searchColumns(members, three, trialColumns, before);
       // A local form's relations read its parameter set, fitted at each
-      // trial's T and phases.
+      // trial's T and phases (a free-water element's too: a set fitted at
+      // the start's T puts its bubble point tens of kelvin off).
       auto kValues = [&] {
-        if (!three) refit(members);
+        if (!three || freeWater) refit(members);
         return trialRatios(members, three, trialColumns, phaseColumns, foreign, ks);
       };
       auto extended = [&](double& e) {
