@@ -558,6 +558,27 @@ class Liquids {
   const int w;  // water's member, -1 without
 };
 
+// Liquid 2 absent at liquid 1's composition, one liquid (present, or the
+// vapour's drop) that the stability test finds stable alone: liquid 2 is
+// kept out as the equation bases' lock keeps it (LOCK2 1), x2 = x1 / 2,
+// its factor 1 - sum x1 / 2 (1/2 where liquid 1 is present). With X2 = X1
+// both factors would vanish together at the dew point, and the vapour
+// fraction's term 1000 L1FACTOR L2FACTOR be flat in both there: a fixed
+// VFR of 1 would not determine T.
+void KeepOutAlike(const Mixture& m, double T, Flash3& f) {
+  const int n = m.n;
+  if (f.beta[2] > 0.0) return;
+  const double s1 = Sum(f.x[1], n), s2 = Sum(f.x[2], n);
+  if (!(s1 > 0.0) || !(s2 > 0.0)) return;
+  double x1[kListCapacity];
+  for (int i = 0; i < n; ++i) {
+    x1[i] = f.x[1][i] / s1;
+    if (!(std::fabs(x1[i] - f.x[2][i] / s2) <= 1e-9)) return;
+  }
+  if (!TestLiquidStability(n, m.c, x1, T).stable) return;
+  for (int i = 0; i < n; ++i) f.x[2][i] = 0.5 * f.x[1][i];
+}
+
 }  // namespace
 
 int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOrder& order,
@@ -611,7 +632,7 @@ int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOr
     // Where one liquid stands alone and is stable, the absent liquid's
     // composition approaches it only linearly, and more slowly the nearer
     // the two-liquid region: the two-phase answer is taken instead, the
-    // absent liquid the present one (X2 = X1, LF2 = 0).
+    // absent liquid the present one (LF2 = 0; KeepOutAlike halves X2).
     const int present = f.beta[1] > 0.0 ? 1 : 2;
     const bool alone = !decant && !(f.beta[3 - present] > 0.0) && f.beta[present] > 0.0 &&
                        TestLiquidStability(n, m.c, f.x[present], T).stable;
@@ -675,6 +696,7 @@ int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOr
   out.t = t;
   out.p = p;
   if (!decant) OrderLiquids(m, order, out);
+  if (!decant) KeepOutAlike(m, T, out);
   out.h[0] = PhaseEnthalpy(m, out.x[0], T, true);
   out.h[1] = PhaseEnthalpy(m, out.x[1], T, false);
   out.h[2] = decant ? LiquidEnthalpy(kComponents[FindComponent("WATER")], T)

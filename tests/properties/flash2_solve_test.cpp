@@ -409,8 +409,9 @@ TEST_F(Flash3Solve, WithoutTheCheckTheLiquidsCannotBeSplit) {
 
 // The procedure basis: the key-component three-phase flash finds one
 // liquid by its stability test and answers the two-phase split with LF2 = 0
-// (not a failure) and X2 = X1; each phase's factor is what its fractions
-// lack of 1, so the absent liquid's is 0 and the problem solves.
+// (not a failure) and liquid 2 kept out as the equation basis's lock keeps
+// it (LOCK2 1: X2 = X1 / 2); each phase's factor is what its fractions
+// lack of 1, so the absent liquid's is 1/2, as on the equation basis.
 TEST_F(Flash3Solve, TheProcedureBasisAnswersOneLiquid) {
   const zebexp::SolveReport report =
       Solve3(static_cast<QZ_GENERICMODEL*>(PROPS_FLASH3Factory()), "Procedure", "On");
@@ -418,8 +419,8 @@ TEST_F(Flash3Solve, TheProcedureBasisAnswersOneLiquid) {
   const TwoPhase e = ByHand(95, 1);
   EXPECT_NEAR(Value("F.VF"), e.vf, 1e-9);
   EXPECT_NEAR(Value("F.LF2"), 0.0, 1e-12);
-  EXPECT_NEAR(Value("F.X2(\"BENZENE\")"), Value("F.X1(\"BENZENE\")"), 1e-12);
-  EXPECT_NEAR(Value("F.L2FACTOR"), 0.0, 1e-12);
+  EXPECT_NEAR(Value("F.X2(\"BENZENE\")"), Value("F.X1(\"BENZENE\")") / 2, 1e-12);
+  EXPECT_NEAR(Value("F.L2FACTOR"), 0.5, 1e-12);
   EXPECT_NEAR(Value("F.VFR"), e.vf, 1e-9);
 }
 

@@ -228,9 +228,11 @@ TEST_F(Flash3ExtSolve, TheHandCheckOnTheHoldersVariables) {
 }
 
 // The procedure bases call the key-component flash routines, which find
-// one liquid (LF2 = 0) and answer the two-phase split with X2 = X1; each
-// phase's factor is what its fractions lack of 1, so liquid 2's is 0 too
-// (its phase-factor call alone holds for any factor at LF2 = 0).
+// one liquid (LF2 = 0) and answer the two-phase split with liquid 2 kept
+// out as the equation basis's lock keeps it (X2 = X1 / 2); each phase's
+// factor is what its fractions lack of 1, so liquid 2's is 1/2, as on the
+// equation basis above (its phase-factor call alone holds for any factor
+// at LF2 = 0).
 TEST_F(Flash3ExtSolve, TheProcedureBasesGiveTheAbsentLiquidsFactor) {
   for (const char* basis : {"Procedure", "ProcedurePH", "ProcedurePV", "ProcedureTV"}) {
     SCOPED_TRACE(basis);
@@ -243,8 +245,8 @@ TEST_F(Flash3ExtSolve, TheProcedureBasesGiveTheAbsentLiquidsFactor) {
     };
     EXPECT_NEAR(value("H.VF"), 0.49404, 1e-5);
     EXPECT_NEAR(value("H.LF2"), 0.0, 1e-9);
-    EXPECT_NEAR(value("H.X2(\"BENZENE\")"), 0.39029, 1e-5);
-    EXPECT_NEAR(value("H.FLASH.L2FACTOR"), 0.0, 1e-9);
+    EXPECT_NEAR(value("H.X2(\"BENZENE\")"), 0.39029 / 2, 1e-5);
+    EXPECT_NEAR(value("H.FLASH.L2FACTOR"), 0.5, 1e-9);
     EXPECT_NEAR(value("H.FLASH.VFR"), 0.49404, 1e-5);
   }
 }

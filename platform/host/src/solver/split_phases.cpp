@@ -334,8 +334,9 @@ void InitialiseStep::SplitPhases() {
       }
     }
     // A local form's set fitted anew at the split, and kept: the local
-    // properties (K, enthalpies, densities) then start from it.
-    if (!three && Has(members, kParameterSet) && refit(members)) {
+    // properties (K, enthalpies, densities) then start from it (a
+    // free-water element's too, as its own split keeps its set).
+    if ((!three || freeWater) && Has(members, kParameterSet) && refit(members)) {
       settle(Of(members, kParameterSet));
       anew(members, kRole, false);
     }
