@@ -324,6 +324,99 @@ TEST(GivenStarts, ThePvFormGivesTheHandDerivedPointsOnEveryBasis) {
   }
 }
 
+// The free-water forms' PV form where the free water does not stand at
+// the state asked for, so the start splits the vapour and the organic
+// liquid alone, the free water incipient: n-hexane/toluene/water
+// 0.45/0.45/0.1 at 20 bar, whose dew point (235 C) lies above water's
+// boiling point there (212 C: free water cannot form, K2W 1.59); and
+// n-pentane/ethanol/water 0.3/0.3/0.4, whose liquid 1 is aqueous (ethanol
+// dissolves the water: beside free water it would take more than half
+// water), at 1, 5 and 20 bar; and a stream of five members at 20 bar on
+// local properties, whose own phase densities start from its element's.
+// Each converges on every basis and mode to the T of ProcedurePV (VF
+// fixed), which searches T with the routine alone, to 1e-6 K, with its
+// phase fractions to 1e-6; the smoothed basis at FLASHSMOOTHTOL 1e-14 to
+// 1e-4 K and 1e-5 (at a dew point its VFR row holds a liquid's fraction
+// near sqrt(250 L2FACTOR tol), 1.5e-6). A sampled run (common/sampling.h)
+// takes Equation on both modes.
+TEST(GivenStarts, TheFreeWaterPvFormConvergesWhereTheFreeWaterIsAbsent) {
+  struct Case {
+    const char* what;
+    bool stream;
+    std::vector<std::string> components;
+    std::vector<double> z;
+    double p, vfr;
+  };
+  const std::vector<std::string> pentane = {"N-PENTANE", "ETHANOL", "WATER"};
+  const Case cases[] = {
+      {"n-hexane/toluene/water 0.45/0.45/0.1, 20 bar, dew point",
+       false,
+       {"N-HEXANE", "TOLUENE", "WATER"},
+       {0.45, 0.45, 0.1},
+       20,
+       1.0},
+      {"n-pentane/ethanol/water, 1 bar, dew point", false, pentane, {0.3, 0.3, 0.4}, 1, 1.0},
+      {"n-pentane/ethanol/water, 1 bar, half boiled", false, pentane, {0.3, 0.3, 0.4}, 1, 0.5},
+      {"n-pentane/ethanol/water, 5 bar, half boiled", false, pentane, {0.3, 0.3, 0.4}, 5, 0.5},
+      {"n-pentane/ethanol/water, 20 bar, half boiled", false, pentane, {0.3, 0.3, 0.4}, 20, 0.5},
+      {"a stream of five members, 20 bar, half boiled",
+       true,
+       {"PROPANE", "N-BUTANE", "N-PENTANE", "BENZENE", "WATER"},
+       {0.2, 0.2, 0.3, 0.27, 0.03},
+       20,
+       0.5},
+  };
+  for (const Case& c : cases) {
+    auto statements = [&](const char* basis, const char* mode) {
+      Statements st{
+          c.stream ? MATERIALSTREAMFactory : PROPS_FLASH2WFactory, c.components, {}, {}, {}};
+      if (c.stream) {
+        st.sets.emplace_back("VALIDPHASES", "Vapor-Liquid-FreeWater");
+      } else {
+        st.sets.emplace_back("FLASHBASIS", basis);
+        st.sets.emplace_back("PROPMODE", mode);
+        st.sets.emplace_back("FLASHSMOOTHTOL", "1e-14");
+        st.sets.emplace_back("POLYMERPROP", "No");
+      }
+      const bool pv = std::string(basis) == "ProcedurePV";
+      st.fixes.emplace_back(pv ? "VF" : "VFR", c.vfr);
+      st.fixes.emplace_back("P", c.p);
+      for (std::size_t i = 0; i < c.z.size(); ++i)
+        st.fixes.emplace_back((c.stream ? "FCR(\"" : "Z(\"") + c.components[i] + "\")",
+                              c.stream ? 100 * c.z[i] : c.z[i]);
+      if (c.stream) st.fixes.emplace_back("FR", 100);
+      return st;
+    };
+    // A stream's element takes its basis and mode from the globals, and
+    // the stream's T is fixed until freed: VFR takes its place.
+    auto solve = [&](const char* basis, const char* mode) {
+      Sheet sheet(statements(basis, mode));
+      if (c.stream) {
+        std::string why;
+        EXPECT_TRUE(sheet.problem().SetGlobal("GLOBALFLASHBASIS", basis, &why) &&
+                    sheet.problem().SetGlobal("GLOBALPROPMODE", mode, &why) &&
+                    sheet.problem().SetGlobal("GLOBALFLASHSMOOTHTOL", "1e-14", &why) &&
+                    sheet.problem().Free("F.T", &why))
+            << why;
+      }
+      return sheet.Solve();
+    };
+    const std::vector<std::string> fractions = {"F.VF", "F.LF1", "F.LF2"};
+    const Answer reference = solve("ProcedurePV", "Rigorous");
+    ASSERT_TRUE(reference.converged) << c.what << ", ProcedurePV: " << reference.message;
+    for (const char* basis : {"Equation", "SmoothEquation"})
+      for (const char* mode : {"Rigorous", "Local"}) {
+        if (qztest::Sampled() && std::string(basis) == "SmoothEquation") continue;
+        const Answer a = solve(basis, mode);
+        const std::string where = std::string(c.what) + ", " + basis + "/" + mode;
+        ASSERT_TRUE(a.converged) << where << ": " << a.message;
+        const bool smoothed = std::string(basis) == "SmoothEquation";
+        EXPECT_NEAR(a.at("F.T"), reference.at("F.T"), smoothed ? 1e-4 : 1e-6) << where;
+        EXPECT_LE(Apart(a, reference, fractions), smoothed ? 1e-5 : 1e-6) << where;
+      }
+  }
+}
+
 // Start values that should not matter: each problem with the value gives
 // the answer it gives without.
 TEST(GivenStarts, ValuesTheEquationsFixAtTheFirstStepDoNotDerailTheSolve) {
