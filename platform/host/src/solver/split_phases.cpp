@@ -236,9 +236,11 @@ void InitialiseStep::SplitPhases() {
     // K-values the routine gives (Raoult's ratios do not depend on the
     // compositions), then the ratio each equilibrium relation holds. A
     // local form's relations read its parameter set: fitted first at the
-    // current values, so that they hold the rigorous ratios there.
+    // current values, so that they hold the rigorous ratios there (a
+    // free-water element's too: a set fitted at another state, a failed
+    // start's, would split the feed by that state's ratios).
     s.Refresh();
-    if (!three) refit(members);
+    if (!three || freeWater) refit(members);
     if (Has(members, kRole)) fromRoutine(Of(members, kRole));
     // A three-phase element's liquid-liquid locks as the stability rule
     // gives them at this state: they enter the equilibrium relations.
