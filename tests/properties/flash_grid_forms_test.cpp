@@ -4,9 +4,12 @@
 // free (the PH form), on every basis and property mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,6 +153,207 @@ TEST_P(FlashGridFamily, ThePvFormConvergesOnEveryBasisAndMode) {
       if (!seen[k] && std::string(GetParam().name) == kPvKnown[k].family)
         ADD_FAILURE() << "known PV failure no longer fails, remove its row: " << kPvKnown[k].state
                       << ": " << kPvKnown[k].basis;
+}
+
+// --- the PH form -------------------------------------------------------------------------
+
+// A basis and property mode (null: the family has none) and its name in a
+// failure, "Equation/Rigorous".
+struct Combination {
+  const char* basis;
+  const char* mode;
+  std::string name;
+};
+
+// The PH form's combinations: every basis and mode of a family with a
+// vapour, and ProcedurePH where the family has the procedure forms.
+std::vector<Combination> PhCombinations(const Family& f) {
+  std::vector<const char*> modes = f.modes;
+  if (modes.empty()) modes.push_back(nullptr);
+  std::vector<Combination> out;
+  for (const char* basis : f.bases)
+    for (const char* mode : modes)
+      out.push_back(
+          {basis, mode,
+           std::string(basis) + (mode != nullptr ? "/" : "") + (mode != nullptr ? mode : "")});
+  if (f.ph) out.push_back({"ProcedurePH", "Rigorous", "ProcedurePH/Rigorous"});
+  return out;
+}
+
+// What is wrong with a PH run at the state s (temperature t) against the
+// PT answer `pt` there: unconverged, another T than t (1e-6 K), other
+// phases (1e-6), or a failed independent check at its T; empty when none.
+std::string PhFault(const State& s, double t, const Answer& pt, const Answer& a) {
+  if (!a.converged) return "not converged: " + a.message;
+  if (!(std::fabs(a.t - t) <= 1e-6)) return "T " + Exact(a.t) + phase_check::Describe(a.phases);
+  const double d = phase_check::Difference(pt.phases, a.phases);
+  if (d > 1e-6)
+    return "differs by " + std::to_string(d) + ":" + phase_check::Describe(a.phases) + " against" +
+           phase_check::Describe(pt.phases);
+  return phase_check::Check(phase_check::Mixture(s.mixture->components), s.family->slots, a.t, s.p,
+                            s.mixture->z, a.phases);
+}
+
+// The PH runs that may end unconverged or apart from the PT answer, and
+// why; any other run that does fails the test, and a listed one that no
+// longer does is reported, so that its row goes. A row's combination is
+// a part of the run's name: "Equation/Local, ordinary start" is the
+// smoothed basis's too.
+struct PhKnown {
+  const char* family;
+  const char* state;        // a part of the run's name: feed, T, pressure
+  const char* combination;  // and of its basis, mode and start
+  const char* why;
+};
+constexpr PhKnown kPhKnown[] = {
+    // The free-water split at the enthalpy's T (50 C on the rigorous set)
+    // holds vapour, an organic liquid and free water (VF 0.160849, LF2
+    // 0.363568), a state that balances too (the grid's note); the answer
+    // holds one liquid of ethanol and water and no free water. With T
+    // free Newton stalls between them.
+    {"Flash2W", "n-pentane/ethanol/water, 50 C, 1 bar", "Equation/", "a second state balances"},
+    {"StreamVLW", "n-pentane/ethanol/water, 50 C, 1 bar", "Equation/", "a second state balances"},
+    // 0.05 K either side of where free water gives way to a liquid of
+    // mostly water, and 0.05 K above a dew point: the free-water split's
+    // enthalpy start on the local set lands 0.8 to 1.2 K short (144.459,
+    // 146.709 C), across the boundary, and Newton on the local set, whose
+    // K-values follow the absent liquid through each fit alone, stalls on
+    // the way back.
+    {"Flash2W", "benzene/toluene/n-hexane/water 0.9, 145.", "Equation/Local, ordinary start",
+     "the start lies across a boundary 0.05 K away"},
+    {"Flash2W", ", toluene/water 0.9, 147.4", "Equation/Local, ordinary start",
+     "the start lies across a boundary 0.05 K away"},
+    {"StreamVLW", ", toluene/water 0.9, 147.4", "Equation/Local, ordinary start",
+     "the start lies across a boundary 0.05 K away"},
+    // Just above the dew point: from the answer at T +5 K Newton stalls,
+    // and the restart with a liquid of mostly water stalls at its first
+    // step.
+    {"Flash3", "n-heptane/toluene/water 0.9, 57.83 C", "Equation/Rigorous, start T +5",
+     "the restart's liquid of mostly water stalls"},
+    // From the answers at T -5 and +5 K the procedure basis takes the 50
+    // iterations without settling; a solve the iteration limit ends is
+    // not started again from the ordinary start, which converges.
+    {"StreamVLL", "benzene/toluene/n-hexane/water 0.9, 36.", "Procedure/Rigorous, start T",
+     "the iteration limit ends it, with no restart"},
+};
+
+// Five members, evenly, for the wide measurement below.
+const Mixture kFiveEven = {"n-pentane/n-hexane/benzene/toluene/water",
+                           {"N-PENTANE", "N-HEXANE", "BENZENE", "TOLUENE", "WATER"},
+                           {0.2, 0.2, 0.2, 0.2, 0.2}};
+
+// QZ_WIDE=1: the PH form over more states than the test keeps, counted
+// (a measurement by hand, not a test of CI's): the family's feeds and two
+// of five members at 1, 10 and 20 bar, each 10 K and 0.4 K either side of
+// its bubble and dew points (Boundary's physics) and midway between them.
+std::vector<State> WideStates(const Family& f, const std::vector<State>& grid) {
+  std::vector<const Mixture*> feeds;
+  for (const State& s : grid)
+    if (std::find(feeds.begin(), feeds.end(), s.mixture) == feeds.end()) feeds.push_back(s.mixture);
+  if (f.slots.vapour)
+    for (const Mixture* m : {&kFiveBubble, &kFiveEven}) feeds.push_back(m);
+  std::vector<State> out;
+  for (const Mixture* m : feeds)
+    for (double p : {1.0, 10.0, 20.0}) {
+      double at[2] = {std::nan(""), std::nan("")};
+      for (int k = 0; k < 2; ++k)
+        for (double t0 = 0; t0 <= 300 && std::isnan(at[k]); t0 += 50)
+          at[k] = Boundary({&f, m, p, t0, k == 0 ? Appears::Bubble : Appears::Dew});
+      std::vector<double> ts;
+      for (double b : at)
+        if (!std::isnan(b))
+          for (double d : {-10.0, -0.4, 0.4, 10.0}) ts.push_back(b + d);
+      if (!std::isnan(at[0]) && !std::isnan(at[1])) ts.push_back(0.5 * (at[0] + at[1]));
+      for (double t : ts) out.push_back({&f, m, p, t});
+    }
+  return out;
+}
+
+// The PH form: H fixed at the PT answer's enthalpy at the grid's state
+// (its first combination's, T given) and T free, on every basis and mode
+// of each family with a vapour and ProcedurePH: every run converges to the
+// state's T (1e-6 K), the PT answer's phases (1e-6) and passes the
+// independent check at its T. The re-solve a flowsheet gives too: on the
+// equation basis and the procedure one (ProcedurePH where the family has
+// it), started from the answer at T -5 and +5 K (its T and phases the
+// start values), the same. But for the runs kPhKnown lists. A sampled run
+// (common/sampling.h) keeps every state on the first combination and one
+// other in turn, and the neighbour's start at T +5 K on every third state.
+TEST_P(FlashGridFamily, ThePhFormConvergesOnEveryBasisAndMode) {
+  const std::vector<State>& grid = GetParam().states;
+  // The electrolyte flash has no H of the whole to fix (its enthalpies
+  // are the feed's and the true species').
+  if (grid.empty() || !grid.front().family->slots.vapour ||
+      std::string(GetParam().name) == "Eflash")
+    return;
+  const Family& f = *grid.front().family;
+  const bool wide = std::getenv("QZ_WIDE") != nullptr;
+  const bool sampled = qztest::Sampled() && !wide;
+  const std::vector<State> states = wide ? WideStates(f, grid) : grid;
+  const std::vector<Combination> combos = PhCombinations(f);
+  const char* mode = f.modes.empty() ? nullptr : "Rigorous";
+  const std::vector<Combination> resolved = {{"Equation", mode, ""},
+                                             {f.ph ? "ProcedurePH" : "Procedure", mode, ""}};
+  std::vector<std::string> failures;
+  std::map<std::string, std::array<int, 3>> counts;  // runs, unconverged, wrong
+  std::size_t turn = 0;
+  int skipped = 0;
+  for (std::size_t k = 0; k < states.size(); ++k) {
+    const State& s = states[k];
+    const double t = Temperature(s);
+    const Answer pt = Solve(f, *s.mixture, t, s.p, combos[0].basis, combos[0].mode);
+    if (!pt.converged || !std::isfinite(pt.h)) {
+      ++skipped;  // the grid's PT test reports it
+      continue;
+    }
+    const std::string where = Name(s, t) + ", H " + Exact(pt.h) + ": ";
+    auto run = [&](const Combination& c, const std::string& start, const Starts& starts) {
+      const Answer a = Solve(f, *s.mixture, t, s.p, c.basis, c.mode, pt.h, starts);
+      const std::string fault = PhFault(s, t, pt, a);
+      std::array<int, 3>& n = counts[std::string(c.basis) + (c.mode != nullptr ? "/" : "") +
+                                     (c.mode != nullptr ? c.mode : "") + ", " + start];
+      ++n[0];
+      if (fault.empty()) return;
+      ++n[a.converged ? 2 : 1];
+      failures.push_back(where + c.basis + (c.mode != nullptr ? "/" : "") +
+                         (c.mode != nullptr ? c.mode : "") + ", " + start + ": " + fault);
+    };
+    const std::size_t other = 1 + turn++ % (combos.size() - 1);
+    for (std::size_t c = 0; c < combos.size(); ++c)
+      if (!sampled || c == 0 || c == other) run(combos[c], "ordinary start", {});
+    for (const Combination& c : resolved)
+      for (double dt : {-5.0, 5.0}) {
+        if (sampled && (dt < 0 || k % 3 != 0)) continue;
+        const char* ptBasis = std::string(c.basis) == "ProcedurePH" ? "Procedure" : c.basis;
+        const Answer there = Solve(f, *s.mixture, t + dt, s.p, ptBasis, c.mode);
+        if (!there.converged) continue;
+        Starts starts = AnswerStarts(f, *s.mixture, there);
+        starts.emplace_back("T", there.t);
+        run(c, dt < 0 ? "start T -5" : "start T +5", starts);
+      }
+  }
+  std::vector<bool> seen(std::size(kPhKnown), false);
+  for (const std::string& failure : failures) {
+    bool known = false;
+    for (std::size_t k = 0; k < std::size(kPhKnown); ++k)
+      if (std::string(GetParam().name) == kPhKnown[k].family &&
+          failure.find(kPhKnown[k].state) != std::string::npos &&
+          failure.find(kPhKnown[k].combination) != std::string::npos)
+        known = seen[k] = true;
+    if (!known && !wide) ADD_FAILURE() << failure;
+    // QZ_SHOW_UNCONVERGED=1 prints the known ones too.
+    if ((known || wide) && std::getenv("QZ_SHOW_UNCONVERGED"))
+      std::printf("%s: %s\n", known ? "known" : "wide", failure.c_str());
+  }
+  if (!sampled && !wide)
+    for (std::size_t k = 0; k < std::size(kPhKnown); ++k)
+      if (!seen[k] && std::string(GetParam().name) == kPhKnown[k].family)
+        ADD_FAILURE() << "known PH failure no longer fails, remove its row: " << kPhKnown[k].state
+                      << ": " << kPhKnown[k].combination;
+  std::printf("%s: PH form, %zu states (%d without a PT answer)\n", GetParam().name, states.size(),
+              skipped);
+  for (const auto& [key, n] : counts)
+    std::printf("  %s: %d runs, %d unconverged, %d wrong\n", key.c_str(), n[0], n[1], n[2]);
 }
 
 }  // namespace

@@ -174,8 +174,12 @@ Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char
     // fraction is VF itself).
     fix(std::string(basis) == "ProcedurePV" ? "VF" : "VFR", vfr);
     problem.Free((I + ".T").c_str());
+  } else if (std::isnan(h)) {
+    fix("T", t);
   } else {
-    fix(std::isnan(h) ? "T" : "H", std::isnan(h) ? t : h);
+    // The PH form: H fixed, T free (a stream fixes its T by default).
+    fix("H", h);
+    problem.Free((I + ".T").c_str());
   }
   fix("P", p);
   for (int i = 0; i < n; ++i) {
