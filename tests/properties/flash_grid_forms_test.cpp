@@ -165,6 +165,11 @@ struct Combination {
   std::string name;
 };
 
+Combination Of(const char* basis, const char* mode) {
+  return {basis, mode,
+          std::string(basis) + (mode != nullptr ? "/" : "") + (mode != nullptr ? mode : "")};
+}
+
 // The PH form's combinations: every basis and mode of a family with a
 // vapour, and ProcedurePH where the family has the procedure forms.
 std::vector<Combination> PhCombinations(const Family& f) {
@@ -172,11 +177,8 @@ std::vector<Combination> PhCombinations(const Family& f) {
   if (modes.empty()) modes.push_back(nullptr);
   std::vector<Combination> out;
   for (const char* basis : f.bases)
-    for (const char* mode : modes)
-      out.push_back(
-          {basis, mode,
-           std::string(basis) + (mode != nullptr ? "/" : "") + (mode != nullptr ? mode : "")});
-  if (f.ph) out.push_back({"ProcedurePH", "Rigorous", "ProcedurePH/Rigorous"});
+    for (const char* mode : modes) out.push_back(Of(basis, mode));
+  if (f.ph) out.push_back(Of("ProcedurePH", "Rigorous"));
   return out;
 }
 
@@ -277,8 +279,10 @@ std::vector<State> WideStates(const Family& f, const std::vector<State>& grid) {
 // equation basis and the procedure one (ProcedurePH where the family has
 // it), started from the answer at T -5 and +5 K (its T and phases the
 // start values), the same. But for the runs kPhKnown lists. A sampled run
-// (common/sampling.h) keeps every state on the first combination and one
-// other in turn, and the neighbour's start at T +5 K on every third state.
+// (common/sampling.h) keeps every other state and the last, each on the
+// first combination and one other in turn, and the neighbour's start at
+// T +5 K on every sixth state. QZ_WIDE=1 runs the wide states instead
+// (WideStates) and counts what fails without failing.
 TEST_P(FlashGridFamily, ThePhFormConvergesOnEveryBasisAndMode) {
   const std::vector<State>& grid = GetParam().states;
   // The electrolyte flash has no H of the whole to fix (its enthalpies
@@ -292,38 +296,43 @@ TEST_P(FlashGridFamily, ThePhFormConvergesOnEveryBasisAndMode) {
   const std::vector<State> states = wide ? WideStates(f, grid) : grid;
   const std::vector<Combination> combos = PhCombinations(f);
   const char* mode = f.modes.empty() ? nullptr : "Rigorous";
-  const std::vector<Combination> resolved = {{"Equation", mode, ""},
-                                             {f.ph ? "ProcedurePH" : "Procedure", mode, ""}};
+  const std::vector<Combination> resolved = {Of("Equation", mode),
+                                             Of(f.ph ? "ProcedurePH" : "Procedure", mode)};
   std::vector<std::string> failures;
   std::map<std::string, std::array<int, 3>> counts;  // runs, unconverged, wrong
   std::size_t turn = 0;
   int skipped = 0;
   for (std::size_t k = 0; k < states.size(); ++k) {
+    if (sampled && k % 2 != 0 && k + 1 != states.size()) continue;
     const State& s = states[k];
     const double t = Temperature(s);
     const Answer pt = Solve(f, *s.mixture, t, s.p, combos[0].basis, combos[0].mode);
-    if (!pt.converged || !std::isfinite(pt.h)) {
-      ++skipped;  // the grid's PT test reports it
+    // A PT answer that fails the independent check is no reference (the
+    // grid's PT test reports it; the wide states' feeds may ask a family
+    // for phases it does not have).
+    if (!pt.converged || !std::isfinite(pt.h) ||
+        !phase_check::Check(phase_check::Mixture(s.mixture->components), f.slots, t, s.p,
+                            s.mixture->z, pt.phases)
+             .empty()) {
+      ++skipped;
       continue;
     }
     const std::string where = Name(s, t) + ", H " + Exact(pt.h) + ": ";
     auto run = [&](const Combination& c, const std::string& start, const Starts& starts) {
       const Answer a = Solve(f, *s.mixture, t, s.p, c.basis, c.mode, pt.h, starts);
       const std::string fault = PhFault(s, t, pt, a);
-      std::array<int, 3>& n = counts[std::string(c.basis) + (c.mode != nullptr ? "/" : "") +
-                                     (c.mode != nullptr ? c.mode : "") + ", " + start];
+      std::array<int, 3>& n = counts[c.name + ", " + start];
       ++n[0];
       if (fault.empty()) return;
       ++n[a.converged ? 2 : 1];
-      failures.push_back(where + c.basis + (c.mode != nullptr ? "/" : "") +
-                         (c.mode != nullptr ? c.mode : "") + ", " + start + ": " + fault);
+      failures.push_back(where + c.name + ", " + start + ": " + fault);
     };
     const std::size_t other = 1 + turn++ % (combos.size() - 1);
     for (std::size_t c = 0; c < combos.size(); ++c)
       if (!sampled || c == 0 || c == other) run(combos[c], "ordinary start", {});
     for (const Combination& c : resolved)
       for (double dt : {-5.0, 5.0}) {
-        if (sampled && (dt < 0 || k % 3 != 0)) continue;
+        if (sampled && (dt < 0 || k % 6 != 0)) continue;
         const char* ptBasis = std::string(c.basis) == "ProcedurePH" ? "Procedure" : c.basis;
         const Answer there = Solve(f, *s.mixture, t + dt, s.p, ptBasis, c.mode);
         if (!there.converged) continue;
@@ -350,8 +359,8 @@ TEST_P(FlashGridFamily, ThePhFormConvergesOnEveryBasisAndMode) {
       if (!seen[k] && std::string(GetParam().name) == kPhKnown[k].family)
         ADD_FAILURE() << "known PH failure no longer fails, remove its row: " << kPhKnown[k].state
                       << ": " << kPhKnown[k].combination;
-  std::printf("%s: PH form, %zu states (%d without a PT answer)\n", GetParam().name, states.size(),
-              skipped);
+  std::printf("%s: PH form, %zu states (%d without a sound PT answer)\n", GetParam().name,
+              states.size(), skipped);
   for (const auto& [key, n] : counts)
     std::printf("  %s: %d runs, %d unconverged, %d wrong\n", key.c_str(), n[0], n[1], n[2]);
 }

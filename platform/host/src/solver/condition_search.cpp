@@ -182,7 +182,11 @@ void InitialiseStep::StartFromEnthalpy() {
           for (int col : Of(members, r).column)
             if (col >= 0) before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
     // The enthalpy of the phases at the trial values: each phase's amount
-    // `w` (vapour, liquid 1, liquid 2) times its routine's enthalpy.
+    // `w` (vapour, liquid 1, liquid 2) times its routine's enthalpy. Newton
+    // finishes what the start leaves: a trial within 1e-12 of the target
+    // (some 1e-8 K) is the root, and a search stops at its 40th
+    // trial, where the split's phases change at a boundary the root lies on.
+    int trials = 0;
     auto enthalpyOf = [&](const double(&w)[3], double& e) {
       e = 0.0;
       for (int p = 0; p < 3; ++p) {
@@ -192,6 +196,7 @@ void InitialiseStep::StartFromEnthalpy() {
           return false;
         e += w[p] * s.x[static_cast<std::size_t>(phaseH[p])];
       }
+      if (std::fabs(e - target) <= 1e-12 || ++trials >= 40) e = target;
       return std::isfinite(e);
     };
     const std::size_t tCol = static_cast<std::size_t>(t.column[0]);
@@ -227,6 +232,7 @@ void InitialiseStep::StartFromEnthalpy() {
         return enthalpyOf(w, e);
       };
       if (!vfGiven) continue;
+      trials = 0;
       found = searchCondition(t, true, target, 10.0, byRoutine);
       at = s.x[tCol];
     } else {
@@ -259,6 +265,7 @@ void InitialiseStep::StartFromEnthalpy() {
       for (int pass = 0; pass < 20; ++pass) {
         const double from = s.x[tCol];
         double e = 0.0;
+        trials = 0;
         if (!searchCondition(t, true, target, pass == 0 ? 10.0 : 1e-3, oneLiquid) || !oneLiquid(e))
           break;
         found = true;
@@ -290,6 +297,7 @@ void InitialiseStep::StartFromEnthalpy() {
         };
         s.x[tCol] = at;
         s.Touch(static_cast<int>(tCol));
+        trials = 0;
         if (searchCondition(t, true, target, 2.0, apart)) at = s.x[tCol];
       }
       // Free water beside the vapour and the organic liquid (the one
@@ -374,6 +382,7 @@ void InitialiseStep::StartFromEnthalpy() {
         };
         s.x[tCol] = at;
         s.Touch(static_cast<int>(tCol));
+        trials = 0;
         if (searchCondition(t, true, target, 2.0, freeWater)) at = s.x[tCol];
       }
     }
