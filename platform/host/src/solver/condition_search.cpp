@@ -401,6 +401,7 @@ void InitialiseStep::StartFromEnthalpy() {
                             " from its enthalpy");
   }
 }
+
 }  // namespace zebexp
 
 namespace zebexp {
