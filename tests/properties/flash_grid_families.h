@@ -1,6 +1,6 @@
-// The flash grid's families and mixtures (flash_grid_test.cpp): each
-// family's phases, slots, bases, modes and options, and the feeds its
-// states are made of.
+// The flash grid's families and mixtures (flash_grid_test.cpp and
+// flash_grid_forms_test.cpp): each family's phases, slots, bases, modes
+// and options, and the feeds its states are made of.
 #pragma once
 
 #include <utility>
@@ -18,7 +18,6 @@ extern "C" QZ_ModelType* MATERIALSTREAMFactory();
 
 namespace flash_test {
 namespace flash_grid_test {
-namespace {
 
 using phase_check::Kind;
 using phase_check::Vector;
@@ -46,20 +45,20 @@ struct Family {
   bool ph = false;  // has the PH flash (ProcedurePH): T solved from the H of the others
 };
 
-const std::vector<const char*> kBases = {"Procedure", "Equation", "SmoothEquation"};
-const std::vector<const char*> kModes = {"Rigorous", "Local"};
+inline const std::vector<const char*> kBases = {"Procedure", "Equation", "SmoothEquation"};
+inline const std::vector<const char*> kModes = {"Rigorous", "Local"};
 
-const Family kFlash2 = {"PROPS_FLASH2",
-                        PROPS_FLASH2Factory,
-                        {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF", "X"}},
-                        {true, 1, false},
-                        kBases,
-                        kModes,
-                        {},
-                        nullptr,
-                        "Z",
-                        true};
-const Family kFlash2W = {
+inline const Family kFlash2 = {"PROPS_FLASH2",
+                               PROPS_FLASH2Factory,
+                               {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF", "X"}},
+                               {true, 1, false},
+                               kBases,
+                               kModes,
+                               {},
+                               nullptr,
+                               "Z",
+                               true};
+inline const Family kFlash2W = {
     "PROPS_FLASH2W",
     PROPS_FLASH2WFactory,
     {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF1", "X1"}, {Kind::FreeWater, "LF2", "X2"}},
@@ -70,7 +69,7 @@ const Family kFlash2W = {
     nullptr,
     "Z",
     true};
-const Family kFlash3 = {
+inline const Family kFlash3 = {
     "PROPS_FLASH3",
     PROPS_FLASH3Factory,
     {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF1", "X1"}, {Kind::Liquid, "LF2", "X2"}},
@@ -81,41 +80,41 @@ const Family kFlash3 = {
     nullptr,
     "Z",
     true};
-const Family kLle = {"PROPS_LLE",
-                     PROPS_LLEFactory,
-                     {{Kind::Liquid, "LF1", "X1"}, {Kind::Liquid, "LF2", "X2"}},
-                     {false, 2, false},
-                     kBases,
-                     kModes,
-                     {{"KLLSPEC", "Property method"}, {"LLSTABILITYCHECK", "On"}}};
-const Family kLwe = {"PROPS_LWE",
-                     PROPS_LWEFactory,
-                     {{Kind::Liquid, "LF1", "X1"}, {Kind::FreeWater, "LF2", "X2"}},
-                     {false, 1, true},
-                     kBases,
-                     kModes,
-                     {}};
+inline const Family kLle = {"PROPS_LLE",
+                            PROPS_LLEFactory,
+                            {{Kind::Liquid, "LF1", "X1"}, {Kind::Liquid, "LF2", "X2"}},
+                            {false, 2, false},
+                            kBases,
+                            kModes,
+                            {{"KLLSPEC", "Property method"}, {"LLSTABILITYCHECK", "On"}}};
+inline const Family kLwe = {"PROPS_LWE",
+                            PROPS_LWEFactory,
+                            {{Kind::Liquid, "LF1", "X1"}, {Kind::FreeWater, "LF2", "X2"}},
+                            {false, 1, true},
+                            kBases,
+                            kModes,
+                            {}};
 // The electrolyte flash on a chemistry without reactions; it has no
 // property mode.
-const Family kEflash = {"PROPS_EFLASH",
-                        nullptr,
-                        {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF", "X"}},
-                        {true, 1, false},
-                        kBases,
-                        {},
-                        {{"VALIDPHASES", "Vapor-Liquid"}, {"MATERIALBALANCE", "Yes"}},
-                        nullptr,
-                        "ZF"};
+inline const Family kEflash = {"PROPS_EFLASH",
+                               nullptr,
+                               {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF", "X"}},
+                               {true, 1, false},
+                               kBases,
+                               {},
+                               {{"VALIDPHASES", "Vapor-Liquid"}, {"MATERIALBALANCE", "Yes"}},
+                               nullptr,
+                               "ZF"};
 // The material stream's flash elements, chosen by its valid phases.
-const Family kStream2 = {"MATERIALSTREAM Vapor-Liquid",
-                         MATERIALSTREAMFactory,
-                         {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF", "X"}},
-                         {true, 1, false},
-                         kBases,
-                         kModes,
-                         {},
-                         "Vapor-Liquid"};
-const Family kStreamW = {
+inline const Family kStream2 = {"MATERIALSTREAM Vapor-Liquid",
+                                MATERIALSTREAMFactory,
+                                {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF", "X"}},
+                                {true, 1, false},
+                                kBases,
+                                kModes,
+                                {},
+                                "Vapor-Liquid"};
+inline const Family kStreamW = {
     "MATERIALSTREAM Vapor-Liquid-FreeWater",
     MATERIALSTREAMFactory,
     {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF1", "X1"}, {Kind::FreeWater, "LF2", "X2"}},
@@ -124,7 +123,7 @@ const Family kStreamW = {
     kModes,
     {},
     "Vapor-Liquid-FreeWater"};
-const Family kStream3 = {
+inline const Family kStream3 = {
     "MATERIALSTREAM Vapor-Liquid-Liquid",
     MATERIALSTREAMFactory,
     {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF1", "X1"}, {Kind::Liquid, "LF2", "X2"}},
@@ -142,54 +141,57 @@ struct Mixture {
   Vector z;
 };
 
-const Mixture kHexaneTolueneWater = {
+inline const Mixture kHexaneTolueneWater = {
     "n-hexane/toluene/water", {"N-HEXANE", "TOLUENE", "WATER"}, {0.3, 0.2, 0.5}};
-const Mixture kHexaneWater = {"n-hexane/water 0.6", {"N-HEXANE", "WATER"}, {0.6, 0.4}};
-const Mixture kHexaneWaterLean = {"n-hexane/water 0.97", {"N-HEXANE", "WATER"}, {0.97, 0.03}};
-const Mixture kBenzeneWater = {"benzene/water 0.5", {"BENZENE", "WATER"}, {0.5, 0.5}};
-const Mixture kBenzeneWaterDry = {"benzene/water 0.997", {"BENZENE", "WATER"}, {0.997, 0.003}};
-const Mixture kBenzeneWaterDrier = {"benzene/water 0.9968", {"BENZENE", "WATER"}, {0.9968, 0.0032}};
-const Mixture kBenzeneWaterWet = {"benzene/water 0.2", {"BENZENE", "WATER"}, {0.2, 0.8}};
-const Mixture kBenzeneTolueneWater = {
+inline const Mixture kHexaneWater = {"n-hexane/water 0.6", {"N-HEXANE", "WATER"}, {0.6, 0.4}};
+inline const Mixture kHexaneWaterLean = {
+    "n-hexane/water 0.97", {"N-HEXANE", "WATER"}, {0.97, 0.03}};
+inline const Mixture kBenzeneWater = {"benzene/water 0.5", {"BENZENE", "WATER"}, {0.5, 0.5}};
+inline const Mixture kBenzeneWaterDry = {
+    "benzene/water 0.997", {"BENZENE", "WATER"}, {0.997, 0.003}};
+inline const Mixture kBenzeneWaterDrier = {
+    "benzene/water 0.9968", {"BENZENE", "WATER"}, {0.9968, 0.0032}};
+inline const Mixture kBenzeneWaterWet = {"benzene/water 0.2", {"BENZENE", "WATER"}, {0.2, 0.8}};
+inline const Mixture kBenzeneTolueneWater = {
     "benzene/toluene/water", {"BENZENE", "TOLUENE", "WATER"}, {0.3, 0.3, 0.4}};
-const Mixture kTolueneMethanolWater = {
+inline const Mixture kTolueneMethanolWater = {
     "toluene/methanol/water", {"TOLUENE", "METHANOL", "WATER"}, {0.2, 0.3, 0.5}};
-const Mixture kBenzeneToluene = {"benzene/toluene", {"BENZENE", "TOLUENE"}, {0.5, 0.5}};
+inline const Mixture kBenzeneToluene = {"benzene/toluene", {"BENZENE", "TOLUENE"}, {0.5, 0.5}};
 // Ethanol mixes with water in any amount and with the alkane hardly less:
 // two liquids when cold, one liquid rich in water beside the vapour when
 // warm, the liquids' trial splits all ending in that one liquid.
-const Mixture kPentaneEthanolWater = {
+inline const Mixture kPentaneEthanolWater = {
     "n-pentane/ethanol/water", {"N-PENTANE", "ETHANOL", "WATER"}, {0.3, 0.3, 0.4}};
-const Mixture kHexaneEthanolWater = {
+inline const Mixture kHexaneEthanolWater = {
     "n-hexane/ethanol/water", {"N-HEXANE", "ETHANOL", "WATER"}, {0.4, 0.2, 0.4}};
 // Water mixes with acetone and methanol in any amount (activity
 // coefficients 1): free water never forms, however much water the feed has.
-const Mixture kAcetoneWater = {"acetone/water 0.2", {"ACETONE", "WATER"}, {0.2, 0.8}};
-const Mixture kMethanolWater = {"methanol/water 0.2", {"METHANOL", "WATER"}, {0.2, 0.8}};
+inline const Mixture kAcetoneWater = {"acetone/water 0.2", {"ACETONE", "WATER"}, {0.2, 0.8}};
+inline const Mixture kMethanolWater = {"methanol/water 0.2", {"METHANOL", "WATER"}, {0.2, 0.8}};
 // The edges' feeds: lean in water (under 5 %), rich in it (over 80 %), four
 // members, and light alkanes without water.
-const Mixture kFourRich = {"benzene/toluene/n-hexane/water 0.9",
-                           {"BENZENE", "TOLUENE", "N-HEXANE", "WATER"},
-                           {0.04, 0.03, 0.03, 0.9}};
-const Mixture kFourLean = {"benzene/toluene/n-hexane/water 0.03",
-                           {"BENZENE", "TOLUENE", "N-HEXANE", "WATER"},
-                           {0.35, 0.3, 0.32, 0.03}};
-const Mixture kBenzeneWaterRich = {"benzene/water 0.9", {"BENZENE", "WATER"}, {0.1, 0.9}};
-const Mixture kTolueneWaterLean = {"toluene/water 0.03", {"TOLUENE", "WATER"}, {0.97, 0.03}};
-const Mixture kTolueneWaterRich = {"toluene/water 0.9", {"TOLUENE", "WATER"}, {0.1, 0.9}};
-const Mixture kHeptaneTolueneWater = {
+inline const Mixture kFourRich = {"benzene/toluene/n-hexane/water 0.9",
+                                  {"BENZENE", "TOLUENE", "N-HEXANE", "WATER"},
+                                  {0.04, 0.03, 0.03, 0.9}};
+inline const Mixture kFourLean = {"benzene/toluene/n-hexane/water 0.03",
+                                  {"BENZENE", "TOLUENE", "N-HEXANE", "WATER"},
+                                  {0.35, 0.3, 0.32, 0.03}};
+inline const Mixture kBenzeneWaterRich = {"benzene/water 0.9", {"BENZENE", "WATER"}, {0.1, 0.9}};
+inline const Mixture kTolueneWaterLean = {"toluene/water 0.03", {"TOLUENE", "WATER"}, {0.97, 0.03}};
+inline const Mixture kTolueneWaterRich = {"toluene/water 0.9", {"TOLUENE", "WATER"}, {0.1, 0.9}};
+inline const Mixture kHeptaneTolueneWater = {
     "n-heptane/toluene/water 0.9", {"N-HEPTANE", "TOLUENE", "WATER"}, {0.05, 0.05, 0.9}};
-const Mixture kEthanolWaterRich = {"ethanol/water 0.9", {"ETHANOL", "WATER"}, {0.1, 0.9}};
-const Mixture kMethanolWaterLean = {"methanol/water 0.03", {"METHANOL", "WATER"}, {0.97, 0.03}};
-const Mixture kLightAlkanes = {
+inline const Mixture kEthanolWaterRich = {"ethanol/water 0.9", {"ETHANOL", "WATER"}, {0.1, 0.9}};
+inline const Mixture kMethanolWaterLean = {
+    "methanol/water 0.03", {"METHANOL", "WATER"}, {0.97, 0.03}};
+inline const Mixture kLightAlkanes = {
     "propane/n-butane/n-hexane", {"PROPANE", "N-BUTANE", "N-HEXANE"}, {0.3, 0.3, 0.4}};
 // The PV form's feeds: mostly water, whose dew point is water's alone, and
 // five members whose water forms a second liquid at the bubble point.
-const Mixture kHexaneWaterWet = {"n-hexane/water 0.7", {"N-HEXANE", "WATER"}, {0.3, 0.7}};
-const Mixture kFiveBubble = {"propane/n-butane/n-pentane/benzene/water",
-                             {"PROPANE", "N-BUTANE", "N-PENTANE", "BENZENE", "WATER"},
-                             {0.2, 0.2, 0.3, 0.27, 0.03}};
+inline const Mixture kHexaneWaterWet = {"n-hexane/water 0.7", {"N-HEXANE", "WATER"}, {0.3, 0.7}};
+inline const Mixture kFiveBubble = {"propane/n-butane/n-pentane/benzene/water",
+                                    {"PROPANE", "N-BUTANE", "N-PENTANE", "BENZENE", "WATER"},
+                                    {0.2, 0.2, 0.3, 0.27, 0.03}};
 
-}  // namespace
 }  // namespace flash_grid_test
 }  // namespace flash_test

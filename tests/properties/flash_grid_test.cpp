@@ -19,290 +19,24 @@
 // of the routines' data moves the states with the boundaries.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/generic_problem.h"
 #include "common/sampling.h"
-#include "eflash_fixture.h"
-#include "flash_fixture.h"
-#include "flash_grid_families.h"
+#include "flash_grid_solve.h"
 #include "phase_equilibrium_check.h"
-#include "zebexp/log.h"
-#include "zebexp/problem.h"
-#include "zebexp/solver.h"
 
 namespace flash_test {
 namespace flash_grid_test {
 namespace {
 
-using phase_check::Kind;
-using phase_check::Vector;
-
-// A state of the grid: its temperature given, or `offset` K (0.4, or 0.05
-// at an edge) below or above a boundary that Boundary finds.
-enum class Where { At, Below, Above };
-enum class Appears {
-  None,             // a temperature given
-  Dew,              // a liquid forms in the vapour of the feed (cooling)
-  Bubble,           // a vapour forms in the liquid of the feed (heating)
-  SecondPhase,      // a liquid forms in the vapour-liquid split (cooling)
-  Solubility,       // a second liquid forms in the liquid of the feed
-  WaterSolubility,  // free water forms in the liquid of the feed
-};
-
-struct State {
-  const Family* family;
-  const Mixture* mixture;
-  double p;  // bar
-  double t;  // C: the state, or a start of the boundary's bracket
-  Appears boundary = Appears::None;
-  Where where = Where::At;
-  double offset = 0.4;
-};
-
-// --- boundaries by the independent physics -------------------------------------------
-
-// The vapour-liquid split of the feed at t, p over one liquid whose
-// activity follows its composition (from `x0`), by Rachford-Rice;
-// false when it has no split with 0 < V < 1.
-bool SplitVapourLiquid(const phase_check::Mixture& m, const Vector& z, double t, double p, Vector x,
-                       double& v, Vector& y) {
-  const std::size_t n = m.size();
-  for (int step = 0; step < 500; ++step) {
-    const Vector g = m.LnGamma(x, t);
-    Vector K(n);
-    for (std::size_t i = 0; i < n; ++i) K[i] = std::exp(g[i]) * m.Psat(i, t) / p;
-    auto rr = [&](double V) {
-      double s = 0;
-      for (std::size_t i = 0; i < n; ++i) s += z[i] * (K[i] - 1) / (1 + V * (K[i] - 1));
-      return s;
-    };
-    if (rr(0) <= 0 || rr(1) >= 0) return false;
-    double lo = 0, hi = 1;
-    for (int b = 0; b < 100; ++b) (rr(0.5 * (lo + hi)) > 0 ? lo : hi) = 0.5 * (lo + hi);
-    v = 0.5 * (lo + hi);
-    double moved = 0;
-    y.assign(n, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-      const double xi = z[i] / (1 + v * (K[i] - 1));
-      moved = std::max(moved, std::fabs(xi - x[i]));
-      x[i] = xi;
-      y[i] = K[i] * xi;
-    }
-    if (moved < 1e-13) return true;
-  }
-  return false;
-}
-
-// The tangent-plane distance, at t, whose sign change marks the boundary:
-// negative where the new phase forms.
-double Distance(const State& s, double t) {
-  const phase_check::Mixture m(s.mixture->components);
-  const Vector& z = s.mixture->z;
-  const std::size_t n = z.size();
-  Vector lnf(n);
-  switch (s.boundary) {
-    case Appears::Dew:
-      for (std::size_t i = 0; i < n; ++i) lnf[i] = std::log(z[i] * s.p);
-      return phase_check::LeastLiquidTrial(m, t, lnf, nullptr);
-    case Appears::Bubble: {
-      const Vector f = m.LnLiquidFugacity(z, t);
-      double sum = 0;
-      for (double v : f) sum += std::exp(v);
-      return 1 - sum / s.p;
-    }
-    case Appears::SecondPhase: {
-      double v;
-      Vector y;
-      // The liquid that condenses first: the water liquid where water
-      // condenses first, else the organic one.
-      Vector x0(n, 0.0);
-      const int w = m.Water();
-      x0[w >= 0 && z[w] * s.p > m.Psat(w, t) * 0.999 ? w : 0] = 1;
-      if (!SplitVapourLiquid(m, z, t, s.p, x0, v, y)) return 1;
-      for (std::size_t i = 0; i < n; ++i) lnf[i] = std::log(y[i] * s.p);
-      return phase_check::LeastLiquidTrial(m, t, lnf, nullptr);
-    }
-    case Appears::Solubility:
-      return phase_check::LeastLiquidTrial(m, t, m.LnLiquidFugacity(z, t), nullptr);
-    case Appears::WaterSolubility: {
-      const Vector f = m.LnLiquidFugacity(z, t);
-      const int w = m.Water();
-      return 1 - std::exp(f[w]) / m.Psat(w, t);
-    }
-    case Appears::None:
-      break;
-  }
-  return 0;
-}
-
-// The boundary nearest s.t within 25 K (the distance's first change of
-// sign in steps of 0.5 K either way), by bisection; NaN when there is none.
-double Boundary(const State& s) {
-  double lo = std::nan(""), hi = lo, flo = 0;
-  for (double step = 0.5; step <= 25 && std::isnan(lo); step += 0.5)
-    for (const double a : {s.t - step, s.t + step - 0.5}) {
-      const double b = a + 0.5, fa = Distance(s, a), fb = Distance(s, b);
-      if ((fa < 0) != (fb < 0)) {
-        lo = a;
-        hi = b;
-        flo = fa;
-        break;
-      }
-    }
-  if (std::isnan(lo)) return lo;
-  for (int b = 0; b < 60; ++b) {
-    const double mid = 0.5 * (lo + hi);
-    const double f = Distance(s, mid);
-    if ((f < 0) == (flo < 0)) {
-      lo = mid;
-      flo = f;
-    } else {
-      hi = mid;
-    }
-  }
-  return 0.5 * (lo + hi);
-}
-
-double Temperature(const State& s) {
-  if (s.boundary == Appears::None) return s.t;
-  const double b = Boundary(s);
-  return b + (s.where == Where::Below ? -s.offset : s.offset);
-}
-
-// --- solving -------------------------------------------------------------------------
-
-struct Answer {
-  bool converged = false;
-  std::string message;
-  std::vector<phase_check::Phase> phases;
-  double t = 0, h = 0;  // C, GJ/kmol
-};
-
-class FlashGrid : public FlashTest {
- protected:
-  void SetUp() override { zebexp::CallLog::Get().SetEnabled(false); }
-};
-
-// A start value of a user's: a path within the instance and its value.
-using Starts = std::vector<std::pair<std::string, double>>;
-
-// One state on one basis and property mode, from the user's statements
-// only: the options, T (or, for the PH flash, H), P and the feed fixed,
-// and the start values `starts` where given; the smoothed basis at
-// FLASHSMOOTHTOL `smoothing` (null: its default).
-Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char* basis,
-             const char* mode, double h = std::nan(""), const Starts& starts = {},
-             const char* smoothing = "1e-14", double vfr = std::nan("")) {
-  Answer a;
-  zebexp::Problem problem(qztest::GenericFlag, qztest::GenericList);
-  std::unique_ptr<QZ_CHEMISTRY> chemistry;
-  const int n = static_cast<int>(mix.components.size());
-  QZ_GENERICMODEL* model = nullptr;
-  if (f.factory != nullptr) {
-    model = static_cast<QZ_GENERICMODEL*>(f.factory());
-  } else {
-    chemistry = eflash_test::Build({"GRID", mix.components, {}, {}, {}});
-    problem.GetSimulation().AddGlobalStructure("GRID", chemistry.get());
-    auto* e = new QZ_PROPS_EFLASH(true, nullptr);
-    SetText(e->CHEMISTRYNAME, "GRID");
-    model = e;
-  }
-  const std::string I = f.validPhases != nullptr ? "S" : "F";
-  std::string why;
-  if (!problem.Add(I.c_str(), model, &why) ||
-      !problem.SetComponents(I.c_str(), {mix.components.begin(), mix.components.end()}, &why))
-    return {false, why, {}};
-  for (const auto& [option, text] : f.options)
-    if (!problem.Set((I + "." + option).c_str(), text, &why)) return {false, why, {}};
-  if (f.validPhases != nullptr && !problem.Set("S.VALIDPHASES", f.validPhases, &why))
-    return {false, why, {}};
-  // The basis and mode as globals, which every flash (a stream's element
-  // too) takes as its default.
-  if (!problem.SetGlobal("GLOBALFLASHBASIS", basis, &why) ||
-      (smoothing != nullptr && !problem.SetGlobal("GLOBALFLASHSMOOTHTOL", smoothing, &why)) ||
-      (mode != nullptr && !problem.SetGlobal("GLOBALPROPMODE", mode, &why)))
-    return {false, why, {}};
-  if (!problem.Build(&why)) return {false, "build: " + why, {}};
-  auto fix = [&](const std::string& path, double v) {
-    if (!problem.Fix((I + "." + path).c_str(), v, &why)) a.message += why + "; ";
-  };
-  if (!std::isnan(vfr)) {
-    // The PV form: the vapour fraction fixed, T free (ProcedurePV's
-    // fraction is VF itself).
-    fix(std::string(basis) == "ProcedurePV" ? "VF" : "VFR", vfr);
-    problem.Free((I + ".T").c_str());
-  } else {
-    fix(std::isnan(h) ? "T" : "H", std::isnan(h) ? t : h);
-  }
-  fix("P", p);
-  for (int i = 0; i < n; ++i) {
-    const std::string c = std::string("(\"") + mix.components[i] + "\")";
-    if (f.validPhases != nullptr)
-      fix("FCR" + c, 100 * mix.z[i]);
-    else
-      fix(f.feed + c, mix.z[i]);
-  }
-  if (f.validPhases != nullptr) fix("FR", 100);
-  for (const auto& [path, v] : starts)
-    if (!problem.SetValue((I + "." + path).c_str(), v, &why)) a.message += why + "; ";
-  if (!a.message.empty()) return a;
-  zebexp::SolveOptions options;
-  options.initialise = true;  // as qzhost solve: unknowns started from what the problem fixes
-  const zebexp::SolveReport report = zebexp::Solve(problem, options);
-  a.converged = report.converged;
-  if (!report.converged) a.message = report.message + " (" + report.initialisation.Text() + ")";
-  auto value = [&](const std::string& path) {
-    const auto* v = dynamic_cast<const QZ_VarParam*>(problem.Find((I + "." + path).c_str()));
-    return v != nullptr ? v->CurrentValue().Real() : std::nan("");
-  };
-  a.t = value("T");
-  a.h = value("H");
-  for (const PhasePaths& ph : f.phases) {
-    phase_check::Phase phase{ph.kind, value(ph.fraction), {}};
-    for (int i = 0; i < n; ++i)
-      phase.x.push_back(value(std::string(ph.composition) + "(\"" + mix.components[i] + "\")"));
-    a.phases.push_back(phase);
-  }
-  return a;
-}
-
-// A number in full (17 significant digits), so that a failure's state can
-// be solved again as it was: six figures of H move T by 1e-5 K.
-std::string Exact(double v) {
-  std::ostringstream out;
-  out.precision(17);
-  out << v;
-  return out.str();
-}
-
-std::string Name(const State& s, double t) {
-  std::ostringstream out;
-  out.precision(6);
-  out << s.family->name << ", " << s.mixture->name << ", " << t << " C, " << s.p << " bar";
-  return out.str();
-}
-
 // --- the grid ---------------------------------------------------------------------------
-
-// Each family's states: each region's inside, and 0.4 K either side of
-// each boundary that Boundary finds near the temperature given. The
-// three-component mixtures cost most (the stability routine runs at every
-// moved point of the host's differences), so they stand only where a
-// binary cannot show the region.
-struct Rows {
-  const char* name;
-  std::vector<State> states;
-};
 
 class Grid : public Rows {
  public:
@@ -537,12 +271,6 @@ TEST_F(FlashGrid, ALocalSetSettlesOnTheSmoothedBasisAtItsDefaultTolerance) {
   }
 }
 
-void PrintTo(const Rows& rows, std::ostream* out) {
-  *out << rows.name << ", " << rows.states.size() << " states";
-}
-
-class FlashGridFamily : public FlashGrid, public ::testing::WithParamInterface<Rows> {};
-
 // Every boundary the grid places states about is found, and every
 // component has the data the check needs.
 TEST_P(FlashGridFamily, EveryBoundaryIsFound) {
@@ -697,19 +425,6 @@ std::vector<std::pair<std::string, Starts>> PerturbedStarts(const Family& f, con
   return out;
 }
 
-// The start a neighbouring state's answer gives (a flowsheet solved again
-// after its T or P moved): its phase fractions and compositions.
-Starts AnswerStarts(const Family& f, const Mixture& mix, const Answer& a) {
-  Starts st;
-  for (std::size_t p = 0; p < f.phases.size() && p < a.phases.size(); ++p) {
-    st.emplace_back(f.phases[p].fraction, a.phases[p].fraction);
-    for (std::size_t i = 0; i < mix.z.size(); ++i)
-      st.emplace_back(std::string(f.phases[p].composition) + "(\"" + mix.components[i] + "\")",
-                      a.phases[p].x[i]);
-  }
-  return st;
-}
-
 // The share of each kind of start's runs that may end unconverged (where
 // the ordinary start converges): a start the user or a flowsheet gives is
 // never worse than none, Newton from it failing solved again from the
@@ -809,132 +524,6 @@ TEST_P(FlashGridFamily, AnyStartGivesTheOrdinaryStartsAnswer) {
         << GetParam().name << ": start " << kind << ": " << counts.second << " of " << counts.first
         << " runs unconverged, more than the " << allowed * 100 << " % allowed";
   }
-}
-
-// --- the PV form -------------------------------------------------------------------------
-
-// The PV form's feeds, by family: one of each kind a family's vapour
-// fraction meets (a bubble point of two liquids, a dew point of water
-// alone, a binary's three-phase temperature).
-struct PvFeeds {
-  const char* family;
-  std::vector<const Mixture*> mixtures;
-};
-const PvFeeds kPvFeeds[] = {
-    {"Flash2", {&kBenzeneToluene}},
-    {"Flash2W", {&kHexaneTolueneWater}},
-    {"Flash3", {&kHexaneWaterWet, &kFiveBubble}},
-    {"Eflash", {&kBenzeneToluene}},
-    {"StreamVL", {&kBenzeneToluene}},
-    {"StreamVLW", {&kHexaneWater}},
-    {"StreamVLL", {&kHexaneTolueneWater}},
-};
-
-// The PV runs that may end unconverged or apart from the others, and why;
-// any other run that does fails the test, and a listed one that no longer
-// does is reported, so that its row goes.
-struct PvKnown {
-  const char* family;
-  const char* state;  // a part of the run's name: feed, VFR, pressure
-  const char* basis;
-  const char* why;
-};
-constexpr PvKnown kPvKnown[] = {
-    // n-Hexane/water at its three-phase temperature: VF 0.5 lies inside
-    // the interval the three phases span there, and the TP routine's VF
-    // jumps across it as T passes that temperature.
-    {"Flash3", "n-hexane/water 0.7, VFR 0.5, 20 bar", "Procedure", "the TP routine's VF jumps"},
-    {"StreamVLW", "VFR 0.5", "Procedure", "the TP routine's VF jumps"},
-};
-
-// The PV form: the vapour fraction fixed (VFR 0, 0.5 and 1: the bubble
-// point, half boiled, the dew point) and T free, at 1, 10 and 20 bar, on
-// every basis and mode of each family with a vapour (and ProcedurePV, VF
-// fixed, where the family has the procedure forms): T starts from the
-// condition search alone. Every run converges, holds its vapour fraction
-// at the target, passes the independent check at its T and gives the T of
-// the first combination to 1e-4 K, but for the runs kPvKnown lists. A
-// sampled run (common/sampling.h) keeps 10 bar, each case on the first
-// combination and one other in turn.
-TEST_P(FlashGridFamily, ThePvFormConvergesOnEveryBasisAndMode) {
-  const std::vector<State>& states = GetParam().states;
-  const std::vector<const Mixture*>* feeds = nullptr;
-  for (const PvFeeds& entry : kPvFeeds)
-    if (std::string(GetParam().name) == entry.family) feeds = &entry.mixtures;
-  if (states.empty() || feeds == nullptr) return;
-  const Family& f = *states.front().family;
-  std::vector<const char*> modes = f.modes;
-  if (modes.empty()) modes.push_back(nullptr);
-  std::vector<std::pair<const char*, const char*>> combos;
-  for (const char* basis : f.bases)
-    for (const char* mode : modes) combos.emplace_back(basis, mode);
-  if (f.ph) combos.emplace_back("ProcedurePV", "Rigorous");
-  const bool sampled = qztest::Sampled();
-  std::vector<std::string> failures;
-  std::size_t turn = 0;
-  for (const Mixture* mix : *feeds)
-    for (double p : {1.0, 10.0, 20.0}) {
-      if (sampled && p != 10.0) continue;
-      const phase_check::Mixture m(mix->components);
-      for (double vfr : {0.0, 0.5, 1.0}) {
-        const std::size_t other = 1 + turn++ % (combos.size() - 1);
-        bool first = true;
-        double firstT = 0.0;
-        std::string firstCombo;
-        for (std::size_t c = 0; c < combos.size(); ++c) {
-          if (sampled && c != 0 && c != other) continue;
-          const auto [basis, mode] = combos[c];
-          const std::string combo =
-              std::string(basis) + (mode != nullptr ? "/" : "") + (mode != nullptr ? mode : "");
-          std::ostringstream where;
-          where << f.name << ", " << mix->name << ", VFR " << vfr << ", " << p << " bar: " << combo;
-          const Answer a =
-              Solve(f, *mix, std::nan(""), p, basis, mode, std::nan(""), {}, "1e-14", vfr);
-          if (!a.converged) {
-            failures.push_back(where.str() + ": not converged: " + a.message);
-            continue;
-          }
-          // The smoothed basis's VFR row holds a liquid's fraction near
-          // sqrt(250 L2FACTOR tol), 1.5e-6 at tol 1e-14, beside VF 1.
-          const double near = std::string(basis) == "SmoothEquation" ? 1e-5 : 1e-6;
-          for (std::size_t k = 0; k < f.phases.size(); ++k)
-            if (f.phases[k].kind == Kind::Vapour &&
-                !(std::fabs(a.phases[k].fraction - vfr) <= near))
-              failures.push_back(where.str() + ": VF " + std::to_string(a.phases[k].fraction));
-          const std::string check = phase_check::Check(m, f.slots, a.t, p, mix->z, a.phases);
-          if (!check.empty())
-            failures.push_back(where.str() + ", T " + std::to_string(a.t) + ": " + check);
-          if (first) {
-            first = false;
-            firstT = a.t;
-            firstCombo = combo;
-          } else if (!(std::fabs(a.t - firstT) <= 1e-4)) {
-            // T alone: at a dew point the absent liquids' labels are free.
-            std::ostringstream out;
-            out << where.str() << ": T " << a.t << " differs from " << firstCombo << "'s " << firstT
-                << ":" << phase_check::Describe(a.phases);
-            failures.push_back(out.str());
-          }
-        }
-      }
-    }
-  std::vector<bool> seen(std::size(kPvKnown), false);
-  for (const std::string& failure : failures) {
-    bool known = false;
-    for (std::size_t k = 0; k < std::size(kPvKnown); ++k)
-      if (std::string(GetParam().name) == kPvKnown[k].family &&
-          failure.find(kPvKnown[k].state) != std::string::npos &&
-          failure.find(std::string(": ") + kPvKnown[k].basis + "/") != std::string::npos)
-        known = seen[k] = true;
-    if (!known) ADD_FAILURE() << failure;
-    // QZ_SHOW_UNCONVERGED=1 prints the known ones too.
-    if (known && std::getenv("QZ_SHOW_UNCONVERGED")) std::printf("known: %s\n", failure.c_str());
-  }
-  if (!sampled)
-    for (std::size_t k = 0; k < std::size(kPvKnown); ++k)
-      if (!seen[k] && std::string(GetParam().name) == kPvKnown[k].family)
-        ADD_FAILURE() << "known PV failure no longer fails, remove its row: " << kPvKnown[k].state
-                      << ": " << kPvKnown[k].basis;
 }
 
 // One suite a family, so that each runs as a test of its own.

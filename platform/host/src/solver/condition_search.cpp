@@ -123,6 +123,9 @@ void InitialiseStep::searchColumns(Members& members, bool three, std::vector<int
 }
 
 void InitialiseStep::StartFromEnthalpy() {
+  // A local form's refit below leaves what is known before the split as
+  // it was (the split proper takes this again once the starts are set).
+  given = known;
   for (auto& entry : owners) {
     const std::string& owner = entry.first;
     Members& members = entry.second;
@@ -133,9 +136,12 @@ void InitialiseStep::StartFromEnthalpy() {
     const Member& y = Of(members, kVapour);
     const Member& xs = Of(members, roles.x);
     const Member& z = Of(members, roles.z);
+    const Member& vf = Of(members, kVapourFraction);
+    const Role l1 = three ? kLiquid1Fraction : kLiquidFraction;
     double fixedVf = 0.0;
     if (t.column.size() != 1 || !isOpen(t) || !isKnown(Of(members, kPressure)) || !isKnown(z) ||
         !isOpen(y) || !isOpen(xs) || y.index != z.index || xs.index != z.index ||
+        vf.column.size() != 1 || vf.column[0] < 0 || !Has(members, l1) ||
         fixedSplit(members, fixedVf))
       continue;
     // The element's enthalpy and its phases': by name, the enthalpy known
@@ -146,12 +152,16 @@ void InitialiseStep::StartFromEnthalpy() {
     QZ_Variable* h = variable("H");
     QZ_Variable* hv = variable("HV");
     QZ_Variable* hl = variable(three ? "HL1" : "HL");
+    QZ_Variable* hl2 = three ? variable("HL2") : nullptr;
     if (h == nullptr || hv == nullptr || hl == nullptr) continue;
-    const int hCol = columnOf(h), hvCol = columnOf(hv), hlCol = columnOf(hl);
+    const int hCol = columnOf(h);
+    const int phaseH[] = {columnOf(hv), columnOf(hl), hl2 != nullptr ? columnOf(hl2) : -1};
     const bool hKnown =
         hCol >= 0 ? known[static_cast<std::size_t>(hCol)] != 0 : h->CurrentSpec() == QZ_SPEC_FIXED;
-    if (!hKnown || hvCol < 0 || hlCol < 0 || routineRow(hvCol) < 0 || routineRow(hlCol) < 0)
+    if (!hKnown || phaseH[0] < 0 || phaseH[1] < 0 || routineRow(phaseH[0]) < 0 ||
+        routineRow(phaseH[1]) < 0)
       continue;
+    const bool second = phaseH[2] >= 0 && routineRow(phaseH[2]) >= 0;
     const double target = hCol >= 0 ? s.x[static_cast<std::size_t>(hCol)] : h->v();
     const std::size_t nc = z.index.size();
     std::vector<double> zs(nc), ks(nc);
@@ -164,34 +174,228 @@ void InitialiseStep::StartFromEnthalpy() {
     std::vector<int> trialColumns;
     std::vector<std::pair<int, double>> before;
     searchColumns(members, three, trialColumns, before);
-    for (int col : {hvCol, hlCol}) before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
-    // A local form's relations read its parameter set, fitted at the
-    // trial's phases.
-    auto enthalpy = [&](double& e) {
-      if (!three) refit(members);
-      if (!trialRatios(members, three, trialColumns, phaseColumns, foreign, ks)) return false;
-      const double v = detail::VapourFraction(zs, ks);
-      for (std::size_t i = 0; i < nc; ++i) {
-        const double xi = zs[i] / (1.0 + v * (ks[i] - 1.0));
-        put(xs, i, xi);
-        put(y, i, ks[i] * xi);
+    for (int col : phaseH)
+      if (col >= 0) before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
+    for (const auto* rs : {&kCompositions, &kFractions})
+      for (const Role r : *rs)
+        if (Has(members, r) && r != roles.x && r != kVapour)
+          for (int col : Of(members, r).column)
+            if (col >= 0) before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
+    // The enthalpy of the phases at the trial values: each phase's amount
+    // `w` (vapour, liquid 1, liquid 2) times its routine's enthalpy. Newton
+    // finishes what the start leaves: a trial within 1e-12 of the target
+    // (some 1e-8 K) is the root, and a search stops at its 40th
+    // trial, where the split's phases change at a boundary the root lies on.
+    int trials = 0;
+    auto enthalpyOf = [&](const double(&w)[3], double& e) {
+      e = 0.0;
+      for (int p = 0; p < 3; ++p) {
+        if (w[p] == 0.0) continue;
+        if (phaseH[p] < 0 ||
+            !solveAlone(static_cast<std::size_t>(routineRow(phaseH[p])), phaseH[p]))
+          return false;
+        e += w[p] * s.x[static_cast<std::size_t>(phaseH[p])];
       }
-      s.Refresh();
-      for (int col : {hvCol, hlCol})
-        if (!solveAlone(static_cast<std::size_t>(routineRow(col)), col)) return false;
-      e = v * s.x[static_cast<std::size_t>(hvCol)] +
-          (1.0 - v) * s.x[static_cast<std::size_t>(hlCol)];
+      if (std::fabs(e - target) <= 1e-12 || ++trials >= 40) e = target;
       return std::isfinite(e);
     };
-    const bool found = searchCondition(t, true, target, 10.0, enthalpy);
+    const std::size_t tCol = static_cast<std::size_t>(t.column[0]);
+    bool found = false;
+    double at = s.x[tCol];
+    if (routineRow(vf.column[0]) >= 0) {
+      // A procedure basis: the routine gives the phases at each trial T.
+      std::vector<std::pair<std::size_t, int>> steps;
+      for (const auto* rs : {&kCompositions, &kFractions})
+        for (const Role r : *rs)
+          if (Has(members, r))
+            for (int col : Of(members, r).column) {
+              const int row =
+                  col >= 0 && !known[static_cast<std::size_t>(col)] ? routineRow(col) : -1;
+              if (row >= 0) steps.emplace_back(static_cast<std::size_t>(row), col);
+            }
+      // The fractions the routine gives; a liquid's it does not give is
+      // what the others leave.
+      auto fromSteps = [&](Role r) {
+        if (!Has(members, r) || Of(members, r).column.size() != 1) return false;
+        const int col = Of(members, r).column[0];
+        return std::any_of(steps.begin(), steps.end(),
+                           [&](const auto& st) { return st.second == col; });
+      };
+      const bool vfGiven = fromSteps(kVapourFraction), l1Given = fromSteps(l1),
+                 l2Given = second && fromSteps(kLiquid2Fraction);
+      auto byRoutine = [&](double& e) {
+        for (const auto& [row, col] : steps)
+          if (!solveAlone(row, col)) return false;
+        double w[3] = {vfGiven ? value(vf, 0) : 0.0, 0.0,
+                       l2Given ? value(Of(members, kLiquid2Fraction), 0) : 0.0};
+        w[1] = l1Given ? value(Of(members, l1), 0) : 1.0 - w[0] - w[2];
+        return enthalpyOf(w, e);
+      };
+      if (!vfGiven) continue;
+      trials = 0;
+      found = searchCondition(t, true, target, 10.0, byRoutine);
+      at = s.x[tCol];
+    } else {
+      // The vapour beside one liquid at the K-values the relations hold
+      // at the liquid `baseX` (the feed, then each pass's split): VF HV +
+      // (1 - VF) HL rises with T. A local form's relations read its
+      // parameter set, fitted at the trial's phases. The K-values follow
+      // the liquid's composition: the phases start at each root's split
+      // and the search runs again until T settles.
+      std::vector<double> baseX = zs, baseY = zs, xi(nc), yi(nc);
+      auto oneLiquid = [&](double& e) {
+        for (std::size_t i = 0; i < nc; ++i) {
+          put(xs, i, baseX[i]);
+          put(y, i, baseY[i]);
+        }
+        s.Refresh();
+        if (!three) refit(members);
+        if (!trialRatios(members, three, trialColumns, phaseColumns, foreign, ks)) return false;
+        const double v = detail::VapourFraction(zs, ks);
+        for (std::size_t i = 0; i < nc; ++i) {
+          xi[i] = zs[i] / (1.0 + v * (ks[i] - 1.0));
+          yi[i] = ks[i] * xi[i];
+          put(xs, i, xi[i]);
+          put(y, i, yi[i]);
+        }
+        s.Refresh();
+        const double w[3] = {v, 1.0 - v, 0.0};
+        return enthalpyOf(w, e);
+      };
+      for (int pass = 0; pass < 20; ++pass) {
+        const double from = s.x[tCol];
+        double e = 0.0;
+        trials = 0;
+        if (!searchCondition(t, true, target, pass == 0 ? 10.0 : 1e-3, oneLiquid) || !oneLiquid(e))
+          break;
+        found = true;
+        at = s.x[tCol];
+        baseX = xi;
+        baseY = yi;
+        if (pass > 0 && std::fabs(at - from) <= 1e-10 * std::max(1.0, std::fabs(from))) break;
+      }
+      // Two liquids related by their own K-values: T is searched again
+      // from the one-liquid root with the split of the vapour and both
+      // liquids at each trial (liquidsApart; the one liquid's where that
+      // liquid does not split).
+      if (found && second && Has(members, kRatio2) && Has(members, kLiquid2) &&
+          Has(members, kLiquid2Fraction) && Of(members, kLiquid2).index == z.index) {
+        const Member& x2 = Of(members, kLiquid2);
+        const std::vector<std::string> keys = keyComponents(owner);
+        const std::vector<double> liquid = baseX;
+        Phases phases;
+        auto apart = [&](double& e) {
+          if (!liquidsApart(members, true, zs, liquid, phases, keys)) return oneLiquid(e);
+          for (std::size_t i = 0; i < nc; ++i) {
+            put(y, i, phases.y[i]);
+            put(xs, i, phases.x1[i]);
+            put(x2, i, phases.x2[i]);
+          }
+          s.Refresh();
+          const double w[3] = {phases.vf, phases.lf1, phases.lf2};
+          return enthalpyOf(w, e);
+        };
+        s.x[tCol] = at;
+        s.Touch(static_cast<int>(tCol));
+        trials = 0;
+        if (searchCondition(t, true, target, 2.0, apart)) at = s.x[tCol];
+      }
+      // Free water beside the vapour and the organic liquid (the one
+      // component whose X2 is open): the vapour holds water at y_w = K2W,
+      // the organic liquid x1_w = K2W / K1W, and the organics split between
+      // them on the dry basis at K1 (1 - x1_w) / (1 - K2W); the free water
+      // is the feed's water the two leave, the one liquid's split where
+      // they leave none. T is searched again with that split at each
+      // trial, from the one-liquid root.
+      std::size_t water = nc;
+      int open = 0;
+      if (found && second && !Has(members, kRatio2) && Has(members, kWaterRatio2) &&
+          Has(members, kLiquid2) && Has(members, kLiquid2Fraction) &&
+          Of(members, kLiquid2).index == z.index)
+        for (std::size_t i = 0; i < nc; ++i)
+          if (Of(members, kLiquid2).column[i] >= 0 &&
+              !known[static_cast<std::size_t>(Of(members, kLiquid2).column[i])]) {
+            water = i;
+            ++open;
+          }
+      if (open == 1 && zs[water] < 1.0) {
+        const Member& x2 = Of(members, kLiquid2);
+        const Member& k2w = Of(members, kWaterRatio2);
+        const std::vector<double> liquid = baseX, vapour = baseY;
+        const double organic = 1.0 - zs[water];
+        auto freeWater = [&](double& e) {
+          // From the dry organic liquid, its water and the K-values anew
+          // at each pass's split until it settles.
+          std::vector<double> x1s(nc), ys = zs, zo, ko;
+          for (std::size_t i = 0; i < nc; ++i) x1s[i] = i == water ? 0.0 : zs[i] / organic;
+          double kw = 0.0, x1w = 0.0, psi = 0.0;
+          bool settled = false;
+          for (int pass = 0; pass < 30 && !settled; ++pass) {
+            for (std::size_t i = 0; i < nc; ++i) {
+              put(xs, i, x1s[i]);
+              put(y, i, ys[i]);
+            }
+            s.Refresh();
+            if (!refit(members) ||
+                !trialRatios(members, three, trialColumns, phaseColumns, foreign, ks) ||
+                !refresh(k2w))
+              return false;
+            kw = value(k2w, 0);
+            x1w = kw / ks[water];
+            if (!(kw > 0.0 && kw < 1.0) || !(x1w >= 0.0 && x1w < 0.5)) break;
+            zo.clear();
+            ko.clear();
+            for (std::size_t i = 0; i < nc; ++i)
+              if (i != water) {
+                zo.push_back(zs[i] / organic);
+                ko.push_back(ks[i] * (1.0 - x1w) / (1.0 - kw));
+              }
+            psi = detail::VapourFraction(zo, ko);
+            double change = 0.0;
+            for (std::size_t i = 0, j = 0; i < nc; ++i) {
+              const double x1 =
+                  i == water ? x1w : (1.0 - x1w) * zo[j] / (1.0 + psi * (ko[j] - 1.0));
+              change = std::max(change, std::fabs(x1 - x1s[i]));
+              x1s[i] = x1;
+              ys[i] = i == water ? kw : ks[i] * x1;
+              if (i != water) ++j;
+            }
+            settled = change <= 1e-10;
+          }
+          const double w[3] = {psi * organic / (1.0 - kw), (1.0 - psi) * organic / (1.0 - x1w),
+                               0.0};
+          const double rest = 1.0 - w[0] - w[1];
+          if (!settled || !(rest > 0.0)) {
+            // No free water: the one liquid's split.
+            baseX = liquid;
+            baseY = vapour;
+            return oneLiquid(e);
+          }
+          for (std::size_t i = 0; i < nc; ++i) {
+            put(xs, i, x1s[i]);
+            put(y, i, ys[i]);
+            put(x2, i, i == water ? 1.0 : 0.0);
+          }
+          s.Refresh();
+          const double all[3] = {w[0], w[1], rest};
+          return enthalpyOf(all, e);
+        };
+        s.x[tCol] = at;
+        s.Touch(static_cast<int>(tCol));
+        trials = 0;
+        if (searchCondition(t, true, target, 2.0, freeWater)) at = s.x[tCol];
+      }
+    }
     for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
-    const double at = s.x[static_cast<std::size_t>(t.column[0])];
     for (const auto& [col, v] : before) {
       s.x[static_cast<std::size_t>(col)] = v;
       s.Touch(col);
     }
     if (!found) continue;
+    // The equations then start what follows from T (a procedure basis's
+    // phases from its routine) as at a fixed T.
     set(t, 0, at);
+    split = true;
     s.Flush();
     report.splits.push_back(owner + ": " + Name(kTemperature) + " " + Short(at) +
                             " from its enthalpy");

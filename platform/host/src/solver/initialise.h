@@ -303,9 +303,11 @@ struct InitialiseStep {
                      std::vector<std::pair<int, double>>& before);
   // An element whose enthalpy is known (fixed, or from its holder) while
   // its T is free, its P and feed known and no vapour fraction fixed: T
-  // starts where the split at its K-values (the vapour beside one liquid)
-  // holds that enthalpy, VF HV + (1 - VF) HL rising with T; the element's
-  // splits then run there as at a fixed T.
+  // starts where the split holds that enthalpy, the phases' amounts times
+  // their enthalpies rising with T: a procedure basis's routine split, or
+  // the vapour beside one liquid at its K-values, then beside both
+  // liquids (or the organic liquid and free water) where the liquid
+  // splits; the element's splits then run there as at a fixed T.
   void StartFromEnthalpy();
 };
 

@@ -1,0 +1,366 @@
+// The flash grid's states in the forms a flowsheet asks for besides T and
+// P fixed (flash_grid_test.cpp has the grid and the PT form): the vapour
+// fraction fixed and T free (the PV form), and the enthalpy fixed and T
+// free (the PH form), on every basis and property mode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/sampling.h"
+#include "flash_grid_solve.h"
+#include "phase_equilibrium_check.h"
+
+namespace flash_test {
+namespace flash_grid_test {
+namespace {
+
+// --- the PV form -------------------------------------------------------------------------
+
+// The PV form's feeds, by family: one of each kind a family's vapour
+// fraction meets (a bubble point of two liquids, a dew point of water
+// alone, a binary's three-phase temperature; a dew point of a liquid that
+// never splits; beside free water, a dew point of the organic liquid
+// where water's own lies below it, or past its boiling point, and one of
+// water from a feed mostly water).
+struct PvFeeds {
+  const char* family;
+  std::vector<const Mixture*> mixtures;
+};
+const PvFeeds kPvFeeds[] = {
+    {"Flash2", {&kBenzeneToluene}},
+    {"Flash2W", {&kHexaneTolueneWater, &kTolueneWaterLean, &kFourRich}},
+    {"Flash3", {&kHexaneWaterWet, &kFiveBubble, &kBenzeneToluene}},
+    {"Eflash", {&kBenzeneToluene}},
+    {"StreamVL", {&kBenzeneToluene}},
+    {"StreamVLW", {&kHexaneWater, &kFiveBubble}},
+    {"StreamVLL", {&kHexaneTolueneWater}},
+};
+
+// The PV runs that may end unconverged or apart from the others, and why;
+// any other run that does fails the test, and a listed one that no longer
+// does is reported, so that its row goes.
+struct PvKnown {
+  const char* family;
+  const char* state;  // a part of the run's name: feed, VFR, pressure
+  const char* basis;
+  const char* why;
+};
+constexpr PvKnown kPvKnown[] = {
+    // n-Hexane/water at its three-phase temperature: VF 0.5 lies inside
+    // the interval the three phases span there, and the TP routine's VF
+    // jumps across it as T passes that temperature.
+    {"Flash3", "n-hexane/water 0.7, VFR 0.5, 20 bar", "Procedure", "the TP routine's VF jumps"},
+    {"StreamVLW", "VFR 0.5", "Procedure", "the TP routine's VF jumps"},
+};
+
+// The PV form: the vapour fraction fixed (VFR 0, 0.5 and 1: the bubble
+// point, half boiled, the dew point) and T free, at 1, 10 and 20 bar, on
+// every basis and mode of each family with a vapour (and ProcedurePV, VF
+// fixed, where the family has the procedure forms): T starts from the
+// condition search alone. Every run converges, holds its vapour fraction
+// at the target, passes the independent check at its T and gives the T of
+// the first combination to 1e-4 K, but for the runs kPvKnown lists. A
+// sampled run (common/sampling.h) keeps 10 bar, each case on the first
+// combination and one other in turn.
+TEST_P(FlashGridFamily, ThePvFormConvergesOnEveryBasisAndMode) {
+  const std::vector<State>& states = GetParam().states;
+  const std::vector<const Mixture*>* feeds = nullptr;
+  for (const PvFeeds& entry : kPvFeeds)
+    if (std::string(GetParam().name) == entry.family) feeds = &entry.mixtures;
+  if (states.empty() || feeds == nullptr) return;
+  const Family& f = *states.front().family;
+  std::vector<const char*> modes = f.modes;
+  if (modes.empty()) modes.push_back(nullptr);
+  std::vector<std::pair<const char*, const char*>> combos;
+  for (const char* basis : f.bases)
+    for (const char* mode : modes) combos.emplace_back(basis, mode);
+  if (f.ph) combos.emplace_back("ProcedurePV", "Rigorous");
+  const bool sampled = qztest::Sampled();
+  std::vector<std::string> failures;
+  std::size_t turn = 0;
+  for (const Mixture* mix : *feeds)
+    for (double p : {1.0, 10.0, 20.0}) {
+      if (sampled && p != 10.0) continue;
+      const phase_check::Mixture m(mix->components);
+      for (double vfr : {0.0, 0.5, 1.0}) {
+        const std::size_t other = 1 + turn++ % (combos.size() - 1);
+        bool first = true;
+        double firstT = 0.0;
+        std::string firstCombo;
+        for (std::size_t c = 0; c < combos.size(); ++c) {
+          if (sampled && c != 0 && c != other) continue;
+          const auto [basis, mode] = combos[c];
+          const std::string combo =
+              std::string(basis) + (mode != nullptr ? "/" : "") + (mode != nullptr ? mode : "");
+          std::ostringstream where;
+          where << f.name << ", " << mix->name << ", VFR " << vfr << ", " << p << " bar: " << combo;
+          const Answer a =
+              Solve(f, *mix, std::nan(""), p, basis, mode, std::nan(""), {}, "1e-14", vfr);
+          if (!a.converged) {
+            failures.push_back(where.str() + ": not converged: " + a.message);
+            continue;
+          }
+          // The smoothed basis's VFR row holds a liquid's fraction near
+          // sqrt(250 L2FACTOR tol), 1.5e-6 at tol 1e-14, beside VF 1.
+          const double near = std::string(basis) == "SmoothEquation" ? 1e-5 : 1e-6;
+          for (std::size_t k = 0; k < f.phases.size(); ++k)
+            if (f.phases[k].kind == Kind::Vapour &&
+                !(std::fabs(a.phases[k].fraction - vfr) <= near))
+              failures.push_back(where.str() + ": VF " + std::to_string(a.phases[k].fraction));
+          const std::string check = phase_check::Check(m, f.slots, a.t, p, mix->z, a.phases);
+          if (!check.empty())
+            failures.push_back(where.str() + ", T " + std::to_string(a.t) + ": " + check);
+          if (first) {
+            first = false;
+            firstT = a.t;
+            firstCombo = combo;
+          } else if (!(std::fabs(a.t - firstT) <= 1e-4)) {
+            // T alone: at a dew point the absent liquids' labels are free.
+            std::ostringstream out;
+            out << where.str() << ": T " << a.t << " differs from " << firstCombo << "'s " << firstT
+                << ":" << phase_check::Describe(a.phases);
+            failures.push_back(out.str());
+          }
+        }
+      }
+    }
+  std::vector<bool> seen(std::size(kPvKnown), false);
+  for (const std::string& failure : failures) {
+    bool known = false;
+    for (std::size_t k = 0; k < std::size(kPvKnown); ++k)
+      if (std::string(GetParam().name) == kPvKnown[k].family &&
+          failure.find(kPvKnown[k].state) != std::string::npos &&
+          failure.find(std::string(": ") + kPvKnown[k].basis + "/") != std::string::npos)
+        known = seen[k] = true;
+    if (!known) ADD_FAILURE() << failure;
+    // QZ_SHOW_UNCONVERGED=1 prints the known ones too.
+    if (known && std::getenv("QZ_SHOW_UNCONVERGED")) std::printf("known: %s\n", failure.c_str());
+  }
+  if (!sampled)
+    for (std::size_t k = 0; k < std::size(kPvKnown); ++k)
+      if (!seen[k] && std::string(GetParam().name) == kPvKnown[k].family)
+        ADD_FAILURE() << "known PV failure no longer fails, remove its row: " << kPvKnown[k].state
+                      << ": " << kPvKnown[k].basis;
+}
+
+// --- the PH form -------------------------------------------------------------------------
+
+// A basis and property mode (null: the family has none) and its name in a
+// failure, "Equation/Rigorous".
+struct Combination {
+  const char* basis;
+  const char* mode;
+  std::string name;
+};
+
+Combination Of(const char* basis, const char* mode) {
+  return {basis, mode,
+          std::string(basis) + (mode != nullptr ? "/" : "") + (mode != nullptr ? mode : "")};
+}
+
+// The PH form's combinations: every basis and mode of a family with a
+// vapour, and ProcedurePH where the family has the procedure forms.
+std::vector<Combination> PhCombinations(const Family& f) {
+  std::vector<const char*> modes = f.modes;
+  if (modes.empty()) modes.push_back(nullptr);
+  std::vector<Combination> out;
+  for (const char* basis : f.bases)
+    for (const char* mode : modes) out.push_back(Of(basis, mode));
+  if (f.ph) out.push_back(Of("ProcedurePH", "Rigorous"));
+  return out;
+}
+
+// What is wrong with a PH run at the state s (temperature t) against the
+// PT answer `pt` there: unconverged, another T than t (1e-6 K), other
+// phases (1e-6), or a failed independent check at its T; empty when none.
+std::string PhFault(const State& s, double t, const Answer& pt, const Answer& a) {
+  if (!a.converged) return "not converged: " + a.message;
+  if (!(std::fabs(a.t - t) <= 1e-6)) return "T " + Exact(a.t) + phase_check::Describe(a.phases);
+  const double d = phase_check::Difference(pt.phases, a.phases);
+  if (d > 1e-6)
+    return "differs by " + std::to_string(d) + ":" + phase_check::Describe(a.phases) + " against" +
+           phase_check::Describe(pt.phases);
+  return phase_check::Check(phase_check::Mixture(s.mixture->components), s.family->slots, a.t, s.p,
+                            s.mixture->z, a.phases);
+}
+
+// The PH runs that may end unconverged or apart from the PT answer, and
+// why; any other run that does fails the test, and a listed one that no
+// longer does is reported, so that its row goes. A row's combination is
+// a part of the run's name: "Equation/Local, ordinary start" is the
+// smoothed basis's too.
+struct PhKnown {
+  const char* family;
+  const char* state;        // a part of the run's name: feed, T, pressure
+  const char* combination;  // and of its basis, mode and start
+  const char* why;
+};
+constexpr PhKnown kPhKnown[] = {
+    // The free-water split at the enthalpy's T (50 C on the rigorous set)
+    // holds vapour, an organic liquid and free water (VF 0.160849, LF2
+    // 0.363568), a state that balances too (the grid's note); the answer
+    // holds one liquid of ethanol and water and no free water. With T
+    // free Newton stalls between them.
+    {"Flash2W", "n-pentane/ethanol/water, 50 C, 1 bar", "Equation/", "a second state balances"},
+    {"StreamVLW", "n-pentane/ethanol/water, 50 C, 1 bar", "Equation/", "a second state balances"},
+    // 0.05 K either side of where free water gives way to a liquid of
+    // mostly water, and 0.05 K above a dew point: the free-water split's
+    // enthalpy start on the local set lands 0.8 to 1.2 K short (144.459,
+    // 146.709 C), across the boundary, and Newton on the local set, whose
+    // K-values follow the absent liquid through each fit alone, stalls on
+    // the way back.
+    {"Flash2W", "benzene/toluene/n-hexane/water 0.9, 145.", "Equation/Local, ordinary start",
+     "the start lies across a boundary 0.05 K away"},
+    {"Flash2W", ", toluene/water 0.9, 147.4", "Equation/Local, ordinary start",
+     "the start lies across a boundary 0.05 K away"},
+    {"StreamVLW", ", toluene/water 0.9, 147.4", "Equation/Local, ordinary start",
+     "the start lies across a boundary 0.05 K away"},
+    // Just above the dew point: from the answer at T +5 K Newton stalls,
+    // and the restart with a liquid of mostly water stalls at its first
+    // step.
+    {"Flash3", "n-heptane/toluene/water 0.9, 57.83 C", "Equation/Rigorous, start T +5",
+     "the restart's liquid of mostly water stalls"},
+    // From the answers at T -5 and +5 K the procedure basis takes the 50
+    // iterations without settling; a solve the iteration limit ends is
+    // not started again from the ordinary start, which converges.
+    {"StreamVLL", "benzene/toluene/n-hexane/water 0.9, 36.", "Procedure/Rigorous, start T",
+     "the iteration limit ends it, with no restart"},
+};
+
+// Five members, evenly, for the wide measurement below.
+const Mixture kFiveEven = {"n-pentane/n-hexane/benzene/toluene/water",
+                           {"N-PENTANE", "N-HEXANE", "BENZENE", "TOLUENE", "WATER"},
+                           {0.2, 0.2, 0.2, 0.2, 0.2}};
+
+// QZ_WIDE=1: the PH form over more states than the test keeps, counted
+// (a measurement by hand, not a test of CI's): the family's feeds and two
+// of five members at 1, 10 and 20 bar, each 10 K and 0.4 K either side of
+// its bubble and dew points (Boundary's physics) and midway between them.
+std::vector<State> WideStates(const Family& f, const std::vector<State>& grid) {
+  std::vector<const Mixture*> feeds;
+  for (const State& s : grid)
+    if (std::find(feeds.begin(), feeds.end(), s.mixture) == feeds.end()) feeds.push_back(s.mixture);
+  if (f.slots.vapour)
+    for (const Mixture* m : {&kFiveBubble, &kFiveEven}) feeds.push_back(m);
+  std::vector<State> out;
+  for (const Mixture* m : feeds)
+    for (double p : {1.0, 10.0, 20.0}) {
+      double at[2] = {std::nan(""), std::nan("")};
+      for (int k = 0; k < 2; ++k)
+        for (double t0 = 0; t0 <= 300 && std::isnan(at[k]); t0 += 50)
+          at[k] = Boundary({&f, m, p, t0, k == 0 ? Appears::Bubble : Appears::Dew});
+      std::vector<double> ts;
+      for (double b : at)
+        if (!std::isnan(b))
+          for (double d : {-10.0, -0.4, 0.4, 10.0}) ts.push_back(b + d);
+      if (!std::isnan(at[0]) && !std::isnan(at[1])) ts.push_back(0.5 * (at[0] + at[1]));
+      for (double t : ts) out.push_back({&f, m, p, t});
+    }
+  return out;
+}
+
+// The PH form: H fixed at the PT answer's enthalpy at the grid's state
+// (its first combination's, T given) and T free, on every basis and mode
+// of each family with a vapour and ProcedurePH: every run converges to the
+// state's T (1e-6 K), the PT answer's phases (1e-6) and passes the
+// independent check at its T. The re-solve a flowsheet gives too: on the
+// equation basis and the procedure one (ProcedurePH where the family has
+// it), started from the answer at T -5 and +5 K (its T and phases the
+// start values), the same. But for the runs kPhKnown lists. A sampled run
+// (common/sampling.h) keeps every other state and the last, each on the
+// first combination and one other in turn, and the neighbour's start at
+// T +5 K on every sixth state. QZ_WIDE=1 runs the wide states instead
+// (WideStates) and counts what fails without failing.
+TEST_P(FlashGridFamily, ThePhFormConvergesOnEveryBasisAndMode) {
+  const std::vector<State>& grid = GetParam().states;
+  // The electrolyte flash has no H of the whole to fix (its enthalpies
+  // are the feed's and the true species').
+  if (grid.empty() || !grid.front().family->slots.vapour ||
+      std::string(GetParam().name) == "Eflash")
+    return;
+  const Family& f = *grid.front().family;
+  const bool wide = std::getenv("QZ_WIDE") != nullptr;
+  const bool sampled = qztest::Sampled() && !wide;
+  const std::vector<State> states = wide ? WideStates(f, grid) : grid;
+  const std::vector<Combination> combos = PhCombinations(f);
+  const char* mode = f.modes.empty() ? nullptr : "Rigorous";
+  const std::vector<Combination> resolved = {Of("Equation", mode),
+                                             Of(f.ph ? "ProcedurePH" : "Procedure", mode)};
+  std::vector<std::string> failures;
+  std::map<std::string, std::array<int, 3>> counts;  // runs, unconverged, wrong
+  std::size_t turn = 0;
+  int skipped = 0;
+  for (std::size_t k = 0; k < states.size(); ++k) {
+    if (sampled && k % 2 != 0 && k + 1 != states.size()) continue;
+    const State& s = states[k];
+    const double t = Temperature(s);
+    const Answer pt = Solve(f, *s.mixture, t, s.p, combos[0].basis, combos[0].mode);
+    // A PT answer that fails the independent check is no reference (the
+    // grid's PT test reports it; the wide states' feeds may ask a family
+    // for phases it does not have).
+    if (!pt.converged || !std::isfinite(pt.h) ||
+        !phase_check::Check(phase_check::Mixture(s.mixture->components), f.slots, t, s.p,
+                            s.mixture->z, pt.phases)
+             .empty()) {
+      ++skipped;
+      continue;
+    }
+    const std::string where = Name(s, t) + ", H " + Exact(pt.h) + ": ";
+    auto run = [&](const Combination& c, const std::string& start, const Starts& starts) {
+      const Answer a = Solve(f, *s.mixture, t, s.p, c.basis, c.mode, pt.h, starts);
+      const std::string fault = PhFault(s, t, pt, a);
+      std::array<int, 3>& n = counts[c.name + ", " + start];
+      ++n[0];
+      if (fault.empty()) return;
+      ++n[a.converged ? 2 : 1];
+      failures.push_back(where + c.name + ", " + start + ": " + fault);
+    };
+    const std::size_t other = 1 + turn++ % (combos.size() - 1);
+    for (std::size_t c = 0; c < combos.size(); ++c)
+      if (!sampled || c == 0 || c == other) run(combos[c], "ordinary start", {});
+    for (const Combination& c : resolved)
+      for (double dt : {-5.0, 5.0}) {
+        if (sampled && (dt < 0 || k % 6 != 0)) continue;
+        const char* ptBasis = std::string(c.basis) == "ProcedurePH" ? "Procedure" : c.basis;
+        const Answer there = Solve(f, *s.mixture, t + dt, s.p, ptBasis, c.mode);
+        if (!there.converged) continue;
+        Starts starts = AnswerStarts(f, *s.mixture, there);
+        starts.emplace_back("T", there.t);
+        run(c, dt < 0 ? "start T -5" : "start T +5", starts);
+      }
+  }
+  std::vector<bool> seen(std::size(kPhKnown), false);
+  for (const std::string& failure : failures) {
+    bool known = false;
+    for (std::size_t k = 0; k < std::size(kPhKnown); ++k)
+      if (std::string(GetParam().name) == kPhKnown[k].family &&
+          failure.find(kPhKnown[k].state) != std::string::npos &&
+          failure.find(kPhKnown[k].combination) != std::string::npos)
+        known = seen[k] = true;
+    if (!known && !wide) ADD_FAILURE() << failure;
+    // QZ_SHOW_UNCONVERGED=1 prints the known ones too.
+    if ((known || wide) && std::getenv("QZ_SHOW_UNCONVERGED"))
+      std::printf("%s: %s\n", known ? "known" : "wide", failure.c_str());
+  }
+  if (!sampled && !wide)
+    for (std::size_t k = 0; k < std::size(kPhKnown); ++k)
+      if (!seen[k] && std::string(GetParam().name) == kPhKnown[k].family)
+        ADD_FAILURE() << "known PH failure no longer fails, remove its row: " << kPhKnown[k].state
+                      << ": " << kPhKnown[k].combination;
+  std::printf("%s: PH form, %zu states (%d without a sound PT answer)\n", GetParam().name,
+              states.size(), skipped);
+  for (const auto& [key, n] : counts)
+    std::printf("  %s: %d runs, %d unconverged, %d wrong\n", key.c_str(), n[0], n[1], n[2]);
+}
+
+}  // namespace
+}  // namespace flash_grid_test
+}  // namespace flash_test
