@@ -320,60 +320,25 @@ void InitialiseStep::StartFromEnthalpy() {
           }
       if (open == 1 && zs[water] < 1.0) {
         const Member& x2 = Of(members, kLiquid2);
-        const Member& k2w = Of(members, kWaterRatio2);
         const std::vector<double> liquid = baseX, vapour = baseY;
         const double organic = 1.0 - zs[water];
         auto freeWater = [&](double& e) {
-          // From the dry organic liquid, its water and the K-values anew
-          // at each pass's split until it settles.
-          std::vector<double> x1s(nc), ys = zs, zo, ko;
-          for (std::size_t i = 0; i < nc; ++i) x1s[i] = i == water ? 0.0 : zs[i] / organic;
-          double kw = 0.0, x1w = 0.0, psi = 0.0;
-          bool settled = false;
-          for (int pass = 0; pass < 30 && !settled; ++pass) {
-            for (std::size_t i = 0; i < nc; ++i) {
-              put(xs, i, x1s[i]);
-              put(y, i, ys[i]);
-            }
-            s.Refresh();
-            if (!refit(members) ||
-                !trialRatios(members, three, trialColumns, phaseColumns, foreign, ks) ||
-                !refresh(k2w))
-              return false;
-            kw = value(k2w, 0);
-            x1w = kw / ks[water];
-            if (!(kw > 0.0 && kw < 1.0) || !(x1w >= 0.0 && x1w < 0.5)) break;
-            zo.clear();
-            ko.clear();
-            for (std::size_t i = 0; i < nc; ++i)
-              if (i != water) {
-                zo.push_back(zs[i] / organic);
-                ko.push_back(ks[i] * (1.0 - x1w) / (1.0 - kw));
-              }
-            psi = detail::VapourFraction(zo, ko);
-            double change = 0.0;
-            for (std::size_t i = 0, j = 0; i < nc; ++i) {
-              const double x1 =
-                  i == water ? x1w : (1.0 - x1w) * zo[j] / (1.0 + psi * (ko[j] - 1.0));
-              change = std::max(change, std::fabs(x1 - x1s[i]));
-              x1s[i] = x1;
-              ys[i] = i == water ? kw : ks[i] * x1;
-              if (i != water) ++j;
-            }
-            settled = change <= 1e-10;
-          }
-          const double w[3] = {psi * organic / (1.0 - kw), (1.0 - psi) * organic / (1.0 - x1w),
-                               0.0};
+          // The split beside free water (freeWaterSplit) settled; where it
+          // fails, does not settle, takes more than half water into the
+          // organic liquid or leaves no free water, the one liquid's.
+          FreeWaterSplit split;
+          const bool ok = freeWaterSplit(members, zs, water, 50, split);
+          const double w[3] = {split.psi * organic / (1.0 - split.kw),
+                               (1.0 - split.psi) * organic / (1.0 - split.x1w), 0.0};
           const double rest = 1.0 - w[0] - w[1];
-          if (!settled || !(rest > 0.0)) {
-            // No free water: the one liquid's split.
+          if (!ok || split.capped || !(split.change <= 1e-10) || !(rest > 0.0)) {
             baseX = liquid;
             baseY = vapour;
             return oneLiquid(e);
           }
           for (std::size_t i = 0; i < nc; ++i) {
-            put(xs, i, x1s[i]);
-            put(y, i, ys[i]);
+            put(xs, i, i == water ? split.x1w : (1.0 - split.x1w) * split.dry[i]);
+            put(y, i, split.y[i]);
             put(x2, i, i == water ? 1.0 : 0.0);
           }
           s.Refresh();

@@ -225,6 +225,21 @@ struct InitialiseStep {
   // liquid beside free water, and two liquids related by X2 = K X1. A
   // family's split that fails leaves `scope`'s values as they were.
   struct LiquidFeed;
+  // A vapour, an organic liquid and free water at the current T and P:
+  // the vapour holds water at y_w = K2W, the organic liquid x1_w = K2W /
+  // K1W (held at 1/2: `capped`), the organics split on the dry basis by
+  // Rachford-Rice at K1 (1 - x1_w) / (1 - K2W), the K-values (and a local
+  // set) anew at each pass's split, from the dry feed, until no fraction
+  // moves by more than 1e-12 (`change` the last pass's move) or `passes`
+  // end. `dry` the organic liquid's fractions on the dry basis, `y` the
+  // vapour's. False where a K-value fails, or K2W is not in (0, 1).
+  struct FreeWaterSplit {
+    std::vector<double> dry, y;
+    double x1w = 0.0, kw = 0.0, psi = 0.5, change = 0.0;
+    bool capped = false;
+  };
+  bool freeWaterSplit(flash::Members& members, const std::vector<double>& zs, std::size_t water,
+                      int passes, FreeWaterSplit& out);
   void SplitLiquids();
   void LiquidBesideFreeWater(const LiquidFeed& feed, TrialScope& scope);
   void VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& scope);

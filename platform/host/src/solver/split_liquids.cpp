@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -167,6 +168,64 @@ void InitialiseStep::LiquidBesideFreeWater(const LiquidFeed& feed, TrialScope& s
   splitApart.insert(owner);
 }
 
+bool InitialiseStep::freeWaterSplit(Members& members, const std::vector<double>& zs,
+                                    std::size_t water, int passes, FreeWaterSplit& out) {
+  const std::size_t nc = zs.size();
+  const Member& x1 = Of(members, kLiquid1);
+  const Member& y = Of(members, kVapour);
+  const Member& k1 = Of(members, kRatio1);
+  const Member& k1w = Of(members, kWaterRatio1);
+  const Member& k2w = Of(members, kWaterRatio2);
+  const double organic = 1.0 - zs[water];
+  out = FreeWaterSplit();
+  out.dry.assign(nc, 0.0);
+  for (std::size_t i = 0; i < nc; ++i) out.dry[i] = i == water ? 0.0 : zs[i] / organic;
+  out.y = zs;
+  out.change = std::numeric_limits<double>::infinity();
+  bool ok = organic > 0.0;
+  std::vector<double> zo, ko;
+  for (int pass = 0; pass < passes && ok; ++pass) {
+    for (std::size_t i = 0; i < nc; ++i) {
+      put(x1, i, i == water ? out.x1w : (1.0 - out.x1w) * out.dry[i]);
+      put(y, i, out.y[i]);
+    }
+    ok = refit(members) && refresh(k1) && refresh(k1w) && refresh(k2w);
+    out.kw = value(k2w, 0);
+    const double kx = value(k1w, 0);
+    if (!ok || !(out.kw > 0.0 && out.kw < 1.0) || !(kx > 0.0)) {
+      ok = false;
+      break;
+    }
+    const double nextX1w = std::min(out.kw / kx, 0.5);
+    out.capped = nextX1w < out.kw / kx;
+    zo.clear();
+    ko.clear();
+    for (std::size_t i = 0; i < nc; ++i)
+      if (i != water) {
+        zo.push_back(zs[i] / organic);
+        ko.push_back(value(k1, i) * (1.0 - nextX1w) / (1.0 - out.kw));
+      }
+    for (double k : ko) ok = ok && std::isfinite(k) && k > 0.0;
+    if (!ok) break;
+    const double next = VapourFraction(zo, ko);
+    double change = std::fabs(next - out.psi) + std::fabs(nextX1w - out.x1w);
+    out.psi = next;
+    out.x1w = nextX1w;
+    for (std::size_t i = 0, j = 0; i < nc; ++i) {
+      if (i == water) continue;
+      const double old = out.dry[i];
+      out.dry[i] = zo[j] / (1.0 + out.psi * (ko[j] - 1.0));
+      change += std::fabs(out.dry[i] - old);
+      out.y[i] = value(k1, i) * (1.0 - out.x1w) * out.dry[i];
+      ++j;
+    }
+    out.y[water] = out.kw;
+    out.change = change;
+    if (change <= 1e-12) break;
+  }
+  return ok;
+}
+
 void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& scope) {
   const std::string& owner = feed.owner;
   Members& members = feed.members;
@@ -200,52 +259,15 @@ void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& s
   std::vector<double> xi(nc, 0.0);
   // The split at the current T and P, from the dry feed each time, in
   // at most `passes`.
+  FreeWaterSplit fw;
   auto splitHere = [&](int passes) {
-    x1w = 0.0;
-    kw = 0.0;
-    capped = false;
-    psi = 0.5;
-    for (std::size_t i = 0; i < nc; ++i) xi[i] = i == water ? 0.0 : zs[i] / organic;
-    for (std::size_t i = 0; i < nc; ++i) ys[i] = zs[i];
-    bool ok = true;
-    for (int pass = 0; pass < passes && ok; ++pass) {
-      for (std::size_t i = 0; i < nc; ++i) {
-        x1s[i] = i == water ? x1w : (1.0 - x1w) * xi[i];
-        put(x1, i, x1s[i]);
-        put(y, i, ys[i]);
-      }
-      ok = refit(members) && refresh(k1) && refresh(k1w) && refresh(k2w);
-      kw = value(k2w, 0);
-      const double kx = value(k1w, 0);
-      if (!ok || !(kw > 0.0 && kw < 1.0) || !(kx > 0.0)) {
-        ok = false;
-        break;
-      }
-      const double nextX1w = std::min(kw / kx, 0.5);
-      capped = nextX1w < kw / kx;
-      std::vector<double> zo, ko;
-      for (std::size_t i = 0; i < nc; ++i)
-        if (i != water) {
-          zo.push_back(zs[i] / organic);
-          ko.push_back(value(k1, i) * (1.0 - nextX1w) / (1.0 - kw));
-        }
-      for (double k : ko) ok = ok && std::isfinite(k) && k > 0.0;
-      if (!ok) break;
-      const double next = VapourFraction(zo, ko);
-      double change = std::fabs(next - psi) + std::fabs(nextX1w - x1w);
-      psi = next;
-      x1w = nextX1w;
-      for (std::size_t i = 0, j = 0; i < nc; ++i) {
-        if (i == water) continue;
-        const double old = xi[i];
-        xi[i] = zo[j] / (1.0 + psi * (ko[j] - 1.0));
-        change += std::fabs(xi[i] - old);
-        ys[i] = value(k1, i) * (1.0 - x1w) * xi[i];
-        ++j;
-      }
-      ys[water] = kw;
-      if (change <= 1e-12) break;
-    }
+    const bool ok = freeWaterSplit(members, zs, water, passes, fw);
+    x1w = fw.x1w;
+    kw = fw.kw;
+    psi = fw.psi;
+    capped = fw.capped;
+    xi = fw.dry;
+    ys = fw.y;
     return ok;
   };
   bool ok = true, wet = true;
