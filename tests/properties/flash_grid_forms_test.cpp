@@ -223,11 +223,6 @@ constexpr PhKnown kPhKnown[] = {
      "the start lies across a boundary 0.05 K away"},
     {"StreamVLW", ", toluene/water 0.9, 147.4", "Equation/Local, ordinary start",
      "the start lies across a boundary 0.05 K away"},
-    // Just above the dew point: from the answer at T +5 K Newton stalls,
-    // and the restart with a liquid of mostly water stalls at its first
-    // step.
-    {"Flash3", "n-heptane/toluene/water 0.9, 57.83 C", "Equation/Rigorous, start T +5",
-     "the restart's liquid of mostly water stalls"},
     // From the answers at T -5 and +5 K the procedure basis takes the 50
     // iterations without settling; a solve the iteration limit ends is
     // not started again from the ordinary start, which converges.

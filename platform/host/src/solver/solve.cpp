@@ -332,6 +332,23 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
                  ? " (and " + Plural(static_cast<int>(adding.size()) - 1, "other element") + ")"
                  : std::string()) +
             ": " + result.message;
+      // A start the user or a flowsheet gave led to an answer unstable
+      // against a phase, and Newton from that phase fails: the ordinary
+      // start, as where Newton from the given start fails (fresh_start.cpp).
+      if (!result.converged && !ordinary && trial == Trial::kNone) {
+        ordinary = true;
+        const std::string why = FirstLine(result.message);
+        detail::Initialise(system, true);
+        detail::StartWithinBounds(system);
+        restarts = 0;
+        solveAgain();
+        if (result.converged) {
+          say(why + "; solved again from the ordinary start");
+        } else {
+          say(why + ", nor did the ordinary start (" + FirstLine(result.message) + ")");
+          result.message = why;
+        }
+      }
       continue;
     }
     restarts = 0;
