@@ -204,15 +204,7 @@ void InitialiseStep::StartFromEnthalpy() {
     double at = s.x[tCol];
     if (routineRow(vf.column[0]) >= 0) {
       // A procedure basis: the routine gives the phases at each trial T.
-      std::vector<std::pair<std::size_t, int>> steps;
-      for (const auto* rs : {&kCompositions, &kFractions})
-        for (const Role r : *rs)
-          if (Has(members, r))
-            for (int col : Of(members, r).column) {
-              const int row =
-                  col >= 0 && !known[static_cast<std::size_t>(col)] ? routineRow(col) : -1;
-              if (row >= 0) steps.emplace_back(static_cast<std::size_t>(row), col);
-            }
+      const std::vector<std::pair<std::size_t, int>> steps = routineSteps(members);
       // The fractions the routine gives; a liquid's it does not give is
       // what the others leave.
       auto fromSteps = [&](Role r) {
@@ -407,6 +399,19 @@ bool InitialiseStep::askedValue(Members& members, int row, double target, double
   return std::isfinite(e);
 }
 
+std::vector<std::pair<std::size_t, int>> InitialiseStep::routineSteps(Members& members) {
+  std::vector<std::pair<std::size_t, int>> steps;
+  for (const auto* roles : {&kCompositions, &kFractions})
+    for (const Role r : *roles)
+      if (Has(members, r))
+        for (int col : Of(members, r).column) {
+          if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
+          const int row = routineRow(col);
+          if (row >= 0) steps.emplace_back(static_cast<std::size_t>(row), col);
+        }
+  return steps;
+}
+
 // An element whose phases a flash routine gives from its T and P (a
 // procedure basis) has no relation whose K-values a search could read:
 // its T (P) starts where the routine's phases meet the row that holds the
@@ -429,15 +434,7 @@ bool InitialiseStep::routineCondition(Members& members, const Member& u, bool by
     if (Has(members, r))
       for (int col : Of(members, r).column)
         if (col >= 0) fractionColumns.push_back(col);
-  std::vector<std::pair<std::size_t, int>> steps;
-  for (const auto* roles : {&kCompositions, &kFractions})
-    for (const Role r : *roles)
-      if (Has(members, r))
-        for (int col : Of(members, r).column) {
-          if (col < 0 || known[static_cast<std::size_t>(col)]) continue;
-          const int row = routineRow(col);
-          if (row >= 0) steps.emplace_back(static_cast<std::size_t>(row), col);
-        }
+  std::vector<std::pair<std::size_t, int>> steps = routineSteps(members);
   const std::size_t routineSteps = steps.size();
   for (const Role r : kFactors) {
     if (!Has(members, r) || Of(members, r).column.size() != 1) continue;

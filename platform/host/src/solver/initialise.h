@@ -163,6 +163,10 @@ struct InitialiseStep {
   // The row of the routine whose call gives unknown `col` (its row's first
   // operand); -1 when none does.
   int routineRow(int col);
+  // The rows from which the element's routines give its phases'
+  // compositions and fractions the step does not know yet, with those
+  // unknowns, compositions first (a procedure basis's phases at a trial T).
+  std::vector<std::pair<std::size_t, int>> routineSteps(flash::Members& members);
   // The row of an equation that gives unknown `col` from one other unknown
   // (a local form's K1W = K1("WATER")); -1 when none does.
   int copyRow(int col);

@@ -251,22 +251,16 @@ void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& s
   if (y.index != z.index) return;
   const double organic = 1.0 - zs[water];
   if (!(organic > 0.0)) return;
-  double x1w = 0.0, kw = 0.0, psi = 0.5;
-  // Whether the organic liquid's water is held below K2W / K1W at the
-  // split's end (an organic liquid that would take more than half
-  // water): no split with free water then holds.
-  bool capped = false;
-  std::vector<double> xi(nc, 0.0);
-  // The split at the current T and P, from the dry feed each time, in
-  // at most `passes`.
+  // The split at the current T and P (freeWaterSplit), from the dry feed
+  // each time, in at most `passes`; `capped`: the organic liquid's water
+  // held below K2W / K1W at its end (a liquid that would take more than
+  // half water), where no split with free water holds.
   FreeWaterSplit fw;
+  double &x1w = fw.x1w, &kw = fw.kw, &psi = fw.psi;
+  const bool& capped = fw.capped;
+  const std::vector<double>& xi = fw.dry;
   auto splitHere = [&](int passes) {
     const bool ok = freeWaterSplit(members, zs, water, passes, fw);
-    x1w = fw.x1w;
-    kw = fw.kw;
-    psi = fw.psi;
-    capped = fw.capped;
-    xi = fw.dry;
     ys = fw.y;
     return ok;
   };
