@@ -30,6 +30,7 @@ struct PhasePaths {
   Kind kind;
   const char* fraction;
   const char* composition;
+  const char* enthalpy = nullptr;  // the phase's molar enthalpy, where the family shows it
 };
 
 struct Family {
@@ -50,7 +51,7 @@ inline const std::vector<const char*> kModes = {"Rigorous", "Local"};
 
 inline const Family kFlash2 = {"PROPS_FLASH2",
                                PROPS_FLASH2Factory,
-                               {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF", "X"}},
+                               {{Kind::Vapour, "VF", "Y", "HV"}, {Kind::Liquid, "LF", "X", "HL"}},
                                {true, 1, false},
                                kBases,
                                kModes,
@@ -58,28 +59,30 @@ inline const Family kFlash2 = {"PROPS_FLASH2",
                                nullptr,
                                "Z",
                                true};
-inline const Family kFlash2W = {
-    "PROPS_FLASH2W",
-    PROPS_FLASH2WFactory,
-    {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF1", "X1"}, {Kind::FreeWater, "LF2", "X2"}},
-    {true, 1, true},
-    kBases,
-    kModes,
-    {},
-    nullptr,
-    "Z",
-    true};
-inline const Family kFlash3 = {
-    "PROPS_FLASH3",
-    PROPS_FLASH3Factory,
-    {{Kind::Vapour, "VF", "Y"}, {Kind::Liquid, "LF1", "X1"}, {Kind::Liquid, "LF2", "X2"}},
-    {true, 2, false},
-    kBases,
-    kModes,
-    {{"LLSTABILITYCHECK", "On"}},
-    nullptr,
-    "Z",
-    true};
+inline const Family kFlash2W = {"PROPS_FLASH2W",
+                                PROPS_FLASH2WFactory,
+                                {{Kind::Vapour, "VF", "Y", "HV"},
+                                 {Kind::Liquid, "LF1", "X1", "HL1"},
+                                 {Kind::FreeWater, "LF2", "X2", "HL2"}},
+                                {true, 1, true},
+                                kBases,
+                                kModes,
+                                {},
+                                nullptr,
+                                "Z",
+                                true};
+inline const Family kFlash3 = {"PROPS_FLASH3",
+                               PROPS_FLASH3Factory,
+                               {{Kind::Vapour, "VF", "Y", "HV"},
+                                {Kind::Liquid, "LF1", "X1", "HL1"},
+                                {Kind::Liquid, "LF2", "X2", "HL2"}},
+                               {true, 2, false},
+                               kBases,
+                               kModes,
+                               {{"LLSTABILITYCHECK", "On"}},
+                               nullptr,
+                               "Z",
+                               true};
 inline const Family kLle = {"PROPS_LLE",
                             PROPS_LLEFactory,
                             {{Kind::Liquid, "LF1", "X1"}, {Kind::Liquid, "LF2", "X2"}},

@@ -93,7 +93,7 @@ TEST_P(FlashGridFamily, ThePvFormConvergesOnEveryBasisAndMode) {
       for (double vfr : {0.0, 0.5, 1.0}) {
         const std::size_t other = 1 + turn++ % (combos.size() - 1);
         bool first = true;
-        double firstT = 0.0;
+        Answer firstAnswer;
         std::string firstCombo;
         for (std::size_t c = 0; c < combos.size(); ++c) {
           if (sampled && c != 0 && c != other) continue;
@@ -120,14 +120,32 @@ TEST_P(FlashGridFamily, ThePvFormConvergesOnEveryBasisAndMode) {
             failures.push_back(where.str() + ", T " + std::to_string(a.t) + ": " + check);
           if (first) {
             first = false;
-            firstT = a.t;
+            firstAnswer = a;
             firstCombo = combo;
-          } else if (!(std::fabs(a.t - firstT) <= 1e-4)) {
+          } else if (!(std::fabs(a.t - firstAnswer.t) <= 1e-4)) {
             // T alone: at a dew point the absent liquids' labels are free.
             std::ostringstream out;
-            out << where.str() << ": T " << a.t << " differs from " << firstCombo << "'s " << firstT
-                << ":" << phase_check::Describe(a.phases);
+            out << where.str() << ": T " << a.t << " differs from " << firstCombo << "'s "
+                << firstAnswer.t << ":" << phase_check::Describe(a.phases);
             failures.push_back(out.str());
+          } else {
+            // The enthalpies follow their phases: the stream's H, and each
+            // phase present on both (its label is the element's own) carries
+            // the same enthalpy on every basis (1e-4 K moves it by 1e-8).
+            // A family that shows no H (the electrolyte flash) has NaN on both.
+            auto apart = [](double x, double y) {
+              return !(std::fabs(x - y) <= 1e-7) && !(std::isnan(x) && std::isnan(y));
+            };
+            std::ostringstream out;
+            if (apart(a.h, firstAnswer.h))
+              out << " H " << Exact(a.h) << " against " << Exact(firstAnswer.h) << ";";
+            for (std::size_t k = 0; k < a.phaseH.size(); ++k)
+              if (a.phases[k].fraction > 1e-5 && firstAnswer.phases[k].fraction > 1e-5 &&
+                  apart(a.phaseH[k], firstAnswer.phaseH[k]))
+                out << " " << f.phases[k].enthalpy << " " << Exact(a.phaseH[k]) << " against "
+                    << Exact(firstAnswer.phaseH[k]) << ";";
+            if (!out.str().empty())
+              failures.push_back(where.str() + ": against " + firstCombo + "'s:" + out.str());
           }
         }
       }
@@ -149,6 +167,57 @@ TEST_P(FlashGridFamily, ThePvFormConvergesOnEveryBasisAndMode) {
       if (!seen[k] && std::string(GetParam().name) == kPvKnown[k].family)
         ADD_FAILURE() << "known PV failure no longer fails, remove its row: " << kPvKnown[k].state
                       << ": " << kPvKnown[k].basis;
+}
+
+// --- each property with its phase -------------------------------------------------------
+
+// The procedure forms against the equation basis where n-hexane/water
+// 0.3/0.7 stands in three phases (its three-phase temperature, at 1 and 20
+// bar): the routines order the liquids after they settle them, and every
+// property of a liquid goes with it. The TV form (T and VF fixed, P
+// free), the PV form (P and VF fixed), and the PH form at the H the
+// equation basis's TV answer gives: each gives the equation basis's T, P,
+// phases and the enthalpies of the whole and of each phase.
+TEST_F(FlashGrid, TheProcedureFormsGiveEachPhaseItsOwnEnthalpy) {
+  struct Case {
+    double t;  // C (NaN: the PV form)
+    double p;  // bar (the TV form's start)
+    double vf;
+  };
+  const Case cases[] = {
+      {173.2016195, 20, 0.2}, {61.08800827423966, 1, 0.2}, {std::nan(""), 20, 0.2},
+      {std::nan(""), 1, 0.2}, {std::nan(""), 1, 0.35},
+  };
+  const Family& f = kFlash3;
+  const Mixture& mix = kHexaneWaterWet;
+  auto compare = [&](const std::string& where, const Answer& a, const Answer& e) {
+    if (!a.converged || !e.converged) {
+      ADD_FAILURE() << where << ": not converged: " << a.message << e.message;
+      return;
+    }
+    EXPECT_NEAR(a.t, e.t, 1e-6) << where;
+    EXPECT_NEAR(a.p, e.p, 1e-6) << where;
+    EXPECT_NEAR(a.h, e.h, 1e-7) << where;
+    EXPECT_LE(phase_check::Difference(a.phases, e.phases), 1e-6)
+        << where << ":" << phase_check::Describe(a.phases) << " against"
+        << phase_check::Describe(e.phases);
+    for (std::size_t k = 0; k < f.phases.size(); ++k)
+      EXPECT_NEAR(a.phaseH[k], e.phaseH[k], 1e-7) << where << ": " << f.phases[k].enthalpy;
+  };
+  for (const Case& c : cases) {
+    const bool tv = !std::isnan(c.t);
+    std::ostringstream where;
+    where << (tv ? "TV" : "PV") << " at " << (tv ? c.t : c.p) << (tv ? " C" : " bar") << ", VF "
+          << c.vf;
+    const Answer e =
+        Solve(f, mix, c.t, c.p, "Equation", "Rigorous", std::nan(""), {}, "1e-14", c.vf);
+    const Answer a = Solve(f, mix, c.t, c.p, tv ? "ProcedureTV" : "ProcedurePV", "Rigorous",
+                           std::nan(""), {{"VF", c.vf}}, "1e-14", c.vf);
+    compare(where.str(), a, e);
+    if (!tv || !e.converged) continue;
+    const Answer ph = Solve(f, mix, std::nan(""), e.p, "ProcedurePH", "Rigorous", e.h);
+    compare(where.str() + ", PH at its H", ph, e);
+  }
 }
 
 // --- the PH form -------------------------------------------------------------------------

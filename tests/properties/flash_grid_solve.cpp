@@ -169,7 +169,14 @@ Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char
   auto fix = [&](const std::string& path, double v) {
     if (!problem.Fix((I + "." + path).c_str(), v, &why)) a.message += why + "; ";
   };
-  if (!std::isnan(vfr)) {
+  const bool tv = !std::isnan(vfr) && !std::isnan(t);
+  if (tv) {
+    // The TV form: the vapour fraction and T fixed, P free (p its start).
+    fix("VFR", vfr);
+    fix("T", t);
+    problem.Free((I + ".P").c_str());
+    if (!problem.SetValue((I + ".P").c_str(), p, &why)) a.message += why + "; ";
+  } else if (!std::isnan(vfr)) {
     // The PV form: the vapour fraction fixed, T free (ProcedurePV's
     // fraction is VF itself).
     fix(std::string(basis) == "ProcedurePV" ? "VF" : "VFR", vfr);
@@ -181,7 +188,7 @@ Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char
     fix("H", h);
     problem.Free((I + ".T").c_str());
   }
-  fix("P", p);
+  if (!tv) fix("P", p);
   for (int i = 0; i < n; ++i) {
     const std::string c = std::string("(\"") + mix.components[i] + "\")";
     if (f.validPhases != nullptr)
@@ -203,12 +210,14 @@ Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char
     return v != nullptr ? v->CurrentValue().Real() : std::nan("");
   };
   a.t = value("T");
+  a.p = value("P");
   a.h = value("H");
   for (const PhasePaths& ph : f.phases) {
     phase_check::Phase phase{ph.kind, value(ph.fraction), {}};
     for (int i = 0; i < n; ++i)
       phase.x.push_back(value(std::string(ph.composition) + "(\"" + mix.components[i] + "\")"));
     a.phases.push_back(phase);
+    a.phaseH.push_back(ph.enthalpy != nullptr ? value(ph.enthalpy) : std::nan(""));
   }
   return a;
 }

@@ -52,7 +52,8 @@ struct Answer {
   bool converged = false;
   std::string message;
   std::vector<phase_check::Phase> phases;
-  double t = 0, h = 0;  // C, GJ/kmol
+  double t = 0, p = 0, h = 0;  // C, bar, GJ/kmol
+  std::vector<double> phaseH;  // each phase's enthalpy (NaN where the family shows none)
 };
 
 class FlashGrid : public FlashTest {
@@ -66,7 +67,9 @@ using Starts = std::vector<std::pair<std::string, double>>;
 // One state on one basis and property mode, from the user's statements
 // only: the options, T (or, for the PH flash, H), P and the feed fixed,
 // and the start values `starts` where given; the smoothed basis at
-// FLASHSMOOTHTOL `smoothing` (null: its default).
+// FLASHSMOOTHTOL `smoothing` (null: its default). With `vfr` the vapour
+// fraction is fixed in place of T (the PV form), or, with t given too, in
+// place of P, which starts at p (the TV form).
 Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char* basis,
              const char* mode, double h = std::nan(""), const Starts& starts = {},
              const char* smoothing = "1e-14", double vfr = std::nan(""));
