@@ -15,6 +15,7 @@
 
 #include <sys/resource.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
