@@ -20,15 +20,17 @@ fi
 
 # qz_exec ARGS...: `"$qzhost" ARGS...` with the caller's standard input,
 # output and error, folder and exported environment (a hook given as
-# VAR=1 qz_exec ... among it); its exit status. qz_by tells how it ran:
-# "server" or "direct".
+# VAR=1 qz_exec ... among it, which only the tests' build of qzhost reads);
+# its exit status. qz_by tells how it ran: "server" or "direct".
 #
 # Under the sanitizers a qzhost process's start costs much of what a small
 # case costs: the loader relocating the instrumented libraries and the
 # registration of their globals. So the script starts the tests' case
-# server once, when this file is sourced: qzhost_test_server, built with
-# the tests beside qzhost, is qzhost's own code with a serving loop first
-# (tools/qzhost/serve.h). Each case is a small process, qzhost_test_client,
+# server once, when this file is sourced: qzhost_test_server --serve,
+# built with the tests beside qzhost, is qzhost's own code with the tests'
+# hooks and a serving loop first (tests/host/qzhost_server). A script that
+# tests a hook is given qzhost_test_server as QZHOST, so that its direct
+# runs meet the hook too. Each case is a small process, qzhost_test_client,
 # that hands the server its arguments, environment, folder and its standard
 # descriptors themselves; the server forks a child that goes through
 # qzhost's main on them as a fresh process would and exits, everything at
@@ -79,7 +81,7 @@ qz_serve() {
     return 0
   fi
   qz_client=$bin/qzhost_test_client
-  coproc qz_server { exec "$bin/qzhost_test_server" "$dir/.qz_serve"; }
+  coproc qz_server { exec "$bin/qzhost_test_server" --serve "$dir/.qz_serve"; }
   qz_server_pid=$qz_server_PID
   local -a was=()
   eval "was=($(trap -p EXIT))"
@@ -165,7 +167,7 @@ qz_expect() {
 
 # qz_refused WHAT STDERR STDOUT ARGS...: `qzhost ARGS` exits 1 with the one
 # line STDERR on stderr and exactly STDOUT on stdout (a test hook in the
-# caller's environment, VAR=1 qz_refused ..., reaches qzhost); WHAT names
+# caller's environment, VAR=1 qz_refused ..., reaches the case); WHAT names
 # the run in a failure.
 qz_refused() {
   local what=$1 err=$2 want=$3 got

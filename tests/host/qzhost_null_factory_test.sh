@@ -3,7 +3,8 @@
 # the run fails, QZHOST_TEST_FAIL_ALLOCATION=1) ends the type job and the
 # solve with exit 1 and the one line that names the factory, never a
 # crash; solve --json writes the refusal's document with that line. Called
-# as SCRIPT QZHOST.
+# as SCRIPT QZHOST_TEST_SERVER: the tests' build of qzhost, the one that
+# reads the hook.
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 
 line="qzhost: WORKSTREAMFactory returned null"

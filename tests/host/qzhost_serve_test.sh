@@ -135,9 +135,9 @@ refused() {
   mkfifo "$dir/refused.in" 2>/dev/null
   exec {keep}<>"$dir/refused.in"
   if [ -n "$limit" ]; then
-    ( ulimit -v 2000000; exec "$server" "$sock" ) <"$dir/refused.in" >"$dir/refused.ready" 2>"$dir/refused.err" &
+    ( ulimit -v 2000000; exec "$server" --serve "$sock" ) <"$dir/refused.in" >"$dir/refused.ready" 2>"$dir/refused.err" &
   else
-    "$server" "$sock" <"$dir/refused.in" >"$dir/refused.ready" 2>"$dir/refused.err" &
+    "$server" --serve "$sock" <"$dir/refused.in" >"$dir/refused.ready" 2>"$dir/refused.err" &
   fi
   pid=$!
   for _ in $(seq 200); do [ -s "$dir/refused.ready" ] && break; sleep 0.05; done

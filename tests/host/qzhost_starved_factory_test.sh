@@ -5,7 +5,8 @@
 # memory while ...", not "the factory returned null" (a factory that gives
 # no object for another reason). solve --json writes the refusal's
 # document with the same words. Not under the sanitizers, whose allocator
-# does not return null. Called as SCRIPT QZHOST.
+# does not return null. Called as SCRIPT QZHOST_TEST_SERVER: the tests'
+# build of qzhost, the one that reads the hook.
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 
 QZHOST_TEST_STARVE_FACTORY=1 qz_refused "type job" "qzhost: out of memory while making the types" \

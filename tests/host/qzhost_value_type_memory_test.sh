@@ -5,7 +5,9 @@
 # stdout and the one line "qzhost: out of memory while making the types",
 # never "creating QZ_... failed: std::bad_alloc"; from the first request on
 # until the run no longer meets the failure, each run either ends so or
-# prints what the run without the hook prints. Called as SCRIPT QZHOST.
+# prints what the run without the hook prints. Called as SCRIPT
+# QZHOST_TEST_SERVER: the tests' build of qzhost, the one that reads the
+# hook.
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 
 line="qzhost: out of memory while making the types"

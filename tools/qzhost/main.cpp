@@ -30,9 +30,7 @@
 #include "catalog/container_types.h"
 #include "output.h"
 #include "qzhost.h"
-#ifdef QZHOST_TEST_SERVER
-#include "serve.h"
-#endif
+#include "seams.h"
 #include "zebexp/alloc.h"
 
 namespace qzhost {
@@ -40,8 +38,9 @@ namespace {
 
 using Factory = QZ_ModelType* (*)();
 
-// The bytes of address space the process maps now (0 when that cannot be
-// told). Nothing allocated: the start's check runs it first.
+}  // namespace
+
+// Nothing allocated: the start's check runs it first.
 unsigned long long MappedBytes() {
   const int fd = open("/proc/self/statm", O_RDONLY);
   if (fd < 0) return 0;
@@ -52,47 +51,6 @@ unsigned long long MappedBytes() {
   text[n] = '\0';
   return std::strtoull(text, nullptr, 10) * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
 }
-
-// A test's way to a factory whose block the system refuses
-// (QZHOST_TEST_STARVE_FACTORY): while it lives, the address space holds
-// only what the process maps and every block malloc has room for is taken,
-// so the factory's block is the system's refusal, not a test fault.
-class StarvedFactory {
- public:
-  StarvedFactory() : on_(std::getenv("QZHOST_TEST_STARVE_FACTORY") != nullptr) {
-    if (!on_) return;
-    wasPooling_ = zebexp::PoolSmallBlocks(false);
-    getrlimit(RLIMIT_AS, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = MappedBytes();
-    setrlimit(RLIMIT_AS, &limit);
-    for (std::size_t size = std::size_t{1} << 20; size >= sizeof(void*); size /= 2)
-      while (void* block = std::malloc(size)) {
-        *static_cast<void**>(block) = taken_;
-        taken_ = block;
-      }
-  }
-  ~StarvedFactory() {
-    if (!on_) return;
-    while (taken_ != nullptr) {
-      void* next = *static_cast<void**>(taken_);
-      std::free(taken_);
-      taken_ = next;
-    }
-    setrlimit(RLIMIT_AS, &old_);
-    zebexp::PoolSmallBlocks(wasPooling_);
-  }
-  StarvedFactory(const StarvedFactory&) = delete;
-  StarvedFactory& operator=(const StarvedFactory&) = delete;
-
- private:
-  bool on_;
-  bool wasPooling_ = true;
-  rlimit old_{};
-  void* taken_ = nullptr;
-};
-
-}  // namespace
 
 std::vector<std::string> TypeNames(const char* kind) {
   std::vector<std::string> names;
@@ -114,11 +72,7 @@ QZ_ModelType* Host::Create(const TypeRow& row) {
     return nullptr;
   }
   const std::uint64_t refused = zebexp::RefusedBySystem();
-  QZ_ModelType* object = nullptr;
-  {
-    const StarvedFactory starved;
-    object = factory();
-  }
+  QZ_ModelType* object = seams::Make(factory);
   if (object == nullptr) zebexp::ThrowIfRefusedSince(refused);  // out of memory, said as such
   if (object == nullptr) std::fprintf(stderr, "qzhost: %s returned null\n", symbol.c_str());
   return object;
@@ -709,10 +663,7 @@ int Main(int argc, char** argv) {
   if (plugin == nullptr) return kBadArguments;
   Host host(plugin);
   const Balance balance;
-  // A test's way to the paths of a block the host does not give (a factory
-  // that returns null): the nth request from here on fails.
-  if (const char* n = std::getenv("QZHOST_TEST_FAIL_ALLOCATION"))
-    zebexp::FailAllocationAt(std::strtoull(n, nullptr, 10));
+  seams::Loaded();
   Doing("calling the routine");
   if (!a.calls.empty()) return balance.Check(CallProcedures(a.calls));
   if (a.solve) return balance.Check(Solve(host, a.solveArguments));
@@ -812,11 +763,7 @@ __attribute__((noinline)) void GrowStack() {
 // Memory that runs out ends the run in one line, whatever did the asking;
 // output that could not be written ends it with exit 1, whatever the mode.
 int main(int argc, char** argv) {
-#ifdef QZHOST_TEST_SERVER
-  // Only in the tests' case server (serve.h), never in the qzhost a user
-  // runs: each served case's child goes on from here.
-  qzhost::Serve(argc, argv);
-#endif
+  qzhost::seams::Start(argc, argv);
   // Room held back for the exception and the line, given back when memory
   // runs out; and the stack's.
   constexpr std::size_t kReserve = std::size_t{64} << 10;

@@ -239,9 +239,9 @@ bool InputEnded() {
 }  // namespace
 
 void Serve(int& argc, char**& argv) {
-  if (argc != 2 || argv[1][0] == '\0')
-    Quit(2, "usage: %s SOCKET (serves qzhost's cases on SOCKET until stdin ends)", kName);
-  const int listener = Listen(argv[1]);
+  if (argc != 3 || argv[2][0] == '\0')
+    Quit(2, "usage: %s --serve SOCKET (serves qzhost's cases on SOCKET until stdin ends)", kName);
+  const int listener = Listen(argv[2]);
   if (!WriteAll(STDOUT_FILENO, "ready\n", 6)) Quit(1, "cannot write to its standard output");
   for (;;) {
     pollfd watch[2] = {{STDIN_FILENO, POLLIN, 0}, {listener, POLLIN, 0}};

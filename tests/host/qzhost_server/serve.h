@@ -1,8 +1,9 @@
-// The shell tests' case server (qzhost_test_server) and its client
-// (qzhost_test_client): test executables built only with the tests, never
-// part of the qzhost a user runs. The server is qzhost's own code with a
-// serving loop before main's job, so that a shell test pays the loading
-// and relocation of the host and the plug-in once, not once a case.
+// The shell tests' case server (qzhost_test_server --serve SOCKET) and its
+// client (qzhost_test_client): test executables built only with the
+// tests, never part of the qzhost a user runs. The server is the tests'
+// build of qzhost (test_seams.cpp) with a serving loop before main's job,
+// so that a shell test pays the loading and relocation of the host and the
+// plug-in once, not once a case.
 //
 // A case is one connection to the server's Unix socket (SOCK_SEQPACKET)
 // and one message on it: its fields, each ended by a NUL byte, are the
@@ -45,11 +46,11 @@ inline bool SocketAddress(const char* path, sockaddr_un& address) {
   return true;
 }
 
-// Serves cases on the socket argv[1] until standard input ends (exit 0). In
-// the child of each case it returns, argc and argv the case's, its
-// descriptors, folder and environment in place, for main to go on as a
-// fresh process would. A malformed request ends the server: one line on
-// stderr, exit 2.
+// Serves cases on the socket argv[2] (argv[1] is --serve) until standard
+// input ends (exit 0). In the child of each case it returns, argc and argv
+// the case's, its descriptors, folder and environment in place, for main
+// to go on as a fresh process would. A malformed request ends the server:
+// one line on stderr, exit 2.
 void Serve(int& argc, char**& argv);
 
 }  // namespace qzhost
