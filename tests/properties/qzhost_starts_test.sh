@@ -48,6 +48,17 @@ twin stream_linked_vapour_fraction.solve 'FLASHBASIS SmoothEquation' 'FLASHBASIS
   'S2.PFLASH3(1)' T=111.2632 VF=0.9983275191 'X1("WATER")=0.9999823663'
 twin stream_linked_vapour_fraction.solve 'Vapor-Liquid-Liquid' 'Vapor-Liquid' 'S2.PFLASH2(1)' \
   T=111.2632 VF=0.9983275191 'X("WATER")=0.9999823663'
+# Down a chain: a third stream takes S2's vapour fraction at S1's 6 bar,
+# so it stands at S1's state, T 133.24815 C.
+{
+  cat "$files/stream_linked_vapour_fraction.solve"
+  printf '%s\n' 'instance S3 MATERIALSTREAM' 'components S3 N-HEXANE,WATER' \
+    'set S3.VALIDPHASES Vapor-Liquid-Liquid' 'fix S3.FR 100' 'fix S3.FCR("N-HEXANE") 50' \
+    'fix S3.FCR("WATER") 50' 'fix S3.P 6' 'free S3.T' 'connect S2.VFR S3.VFR'
+} >"$dir/linked_chain.solve"
+saved=$files files=$dir
+qz_solve 'S3.PFLASH3(1)' 1e-6 linked_chain.solve T=133.2481496 VF=0.9983275191
+files=$saved
 
 # Local properties on the states where they once failed, written from
 # flash3_local_vapour.solve: benzene and water (0.5, 0.5) at 95.7 C,

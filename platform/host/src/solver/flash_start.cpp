@@ -297,12 +297,15 @@ void InitialiseStep::SplitDownstream() {
       if (Has(members, r))
         for (int col : Of(members, r).column)
           count += col < 0 || known[static_cast<std::size_t>(col)] ? 1 : 0;
-    const int h = columnOf(dynamic_cast<QZ_Variable*>(problem.Find((owner + ".H").c_str())));
-    return count + (h >= 0 && known[static_cast<std::size_t>(h)] ? 1 : 0);
+    const auto* h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".H").c_str()));
+    const int col = h == nullptr ? -1 : columnOf(h);
+    return count + (col >= 0 && known[static_cast<std::size_t>(col)] ? 1 : 0);
   };
   // An element not split keeps its phases open: the fractions and factors
-  // the smoothing moved are no start the equations may build on.
+  // the smoothing moved are no start the equations may build on. Those of
+  // an element that splits no later stand as the smoothing left them.
   std::map<std::string, int> pending;
+  std::vector<int> opened;
   for (auto& [owner, members] : owners) {
     SplitRoles roles;
     if (!SplitRolesOf(members, roles) || done.count(owner) != 0) continue;
@@ -310,10 +313,20 @@ void InitialiseStep::SplitDownstream() {
       for (const Role r : *rs)
         if (Has(members, r))
           for (int col : Of(members, r).column)
-            if (col >= 0 && !given[static_cast<std::size_t>(col)])
+            if (col >= 0 && !given[static_cast<std::size_t>(col)] &&
+                known[static_cast<std::size_t>(col)]) {
               known[static_cast<std::size_t>(col)] = 0;
+              opened.push_back(col);
+            }
     pending.emplace(owner, specified(owner, members));
   }
+  struct Reopen {
+    std::vector<char>& known;
+    const std::vector<int>& opened;
+    ~Reopen() {
+      for (int col : opened) known[static_cast<std::size_t>(col)] = 1;
+    }
+  } reopen{known, opened};
   while (!pending.empty()) {
     report.started += s.StartFromEquations(known);
     std::map<std::string, Members> next;
