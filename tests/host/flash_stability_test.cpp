@@ -28,6 +28,14 @@
 // The stable answer: the organic liquid saturated with water, x1w =
 // 0.0030009 (x_w gamma_w = 1, tests/properties/lwe_hand_check.solve),
 // beside free water, LF1 = 0.005 / (1 - 0.0030009) = 0.0050150.
+// Two liquids at one composition (smoothed basis, rigorous, 3 bar),
+// n-hexane/water 0.5/0.5 with VFR fixed at 0.9983275 and T free, started
+// at 56.586862 C with both liquids at x_h 0.519554: Newton meets the
+// equations there, but the one liquid in two places is unstable against
+// a liquid of nearly pure water, which the element holds as its second
+// liquid. The stable answer: T 111.2632 C, where water's vapour pressure
+// meets y_w P / x_w = 0.4991626 x 3 / 0.999982 = 1.497515 bar, the liquid
+// LF 1 - VF (tests/properties/stream_linked_vapour_fraction.solve).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -170,6 +178,53 @@ TEST_F(FlashStability, ALiquidOverFreeWaterStartsAgainFromTheOrganicLiquid) {
   EXPECT_NEAR(Value("F.X1(\"WATER\")"), 0.0030009, 1e-7);
   EXPECT_NEAR(Value("F.X2(\"WATER\")"), 1.0, 1e-9);
   EXPECT_NEAR(Value("F.LF1"), 0.005 / (1 - 0.0030009), 1e-7);
+}
+
+TEST_F(FlashStability, TwoLiquidsAtOneCompositionAreOneAndTheWaterLiquidFormsBesideIt) {
+  std::string why;
+  ASSERT_TRUE(m_problem.Add("F", PROPS_FLASH3Factory(), &why)) << why;
+  ASSERT_TRUE(m_problem.SetComponents("F", {"N-HEXANE", "WATER"}, &why)) << why;
+  for (const auto& [option, text] :
+       {std::pair<const char*, const char*>{"F.FLASHBASIS", "SmoothEquation"},
+        {"F.FLASHSMOOTHTOL", "1e-14"},
+        {"F.PROPMODE", "Rigorous"},
+        {"F.POLYMERPROP", "No"}})
+    ASSERT_TRUE(m_problem.Set(option, text, &why)) << option << ": " << why;
+  ASSERT_TRUE(m_problem.Build(&why)) << why;
+  ASSERT_TRUE(m_problem.Fix("F.P", 3.0));
+  ASSERT_TRUE(m_problem.Fix("F.VFR", 0.9983275191));
+  ASSERT_TRUE(m_problem.Fix("F.Z(\"N-HEXANE\")", 0.5));
+  ASSERT_TRUE(m_problem.Fix("F.Z(\"WATER\")", 0.5));
+  ASSERT_TRUE(m_problem.Free("F.T", &why)) << why;
+  for (const auto& [path, value] :
+       std::vector<std::pair<const char*, double>>{{"F.T", 56.586862},
+                                                   {"F.VF", 0.998328},
+                                                   {"F.LF1", 0.000836},
+                                                   {"F.LF2", 0.000836},
+                                                   {"F.Y(\"N-HEXANE\")", 0.499967},
+                                                   {"F.Y(\"WATER\")", 0.500033},
+                                                   {"F.X1(\"N-HEXANE\")", 0.519554},
+                                                   {"F.X1(\"WATER\")", 0.480446},
+                                                   {"F.X2(\"N-HEXANE\")", 0.519554},
+                                                   {"F.X2(\"WATER\")", 0.480446}})
+    ASSERT_TRUE(m_problem.SetValue(path, value, &why)) << path << ": " << why;
+  zebexp::SolveOptions options;
+  options.initialise = true;
+  options.stabilityRestarts = 3;
+  std::vector<std::string> lines;
+  options.restarted = [&](const std::string& line) { lines.push_back(line); };
+  const zebexp::SolveReport report = zebexp::Solve(m_problem, options);
+  ASSERT_TRUE(report.converged) << report.Text();
+  EXPECT_NEAR(Value("F.T"), 111.2632, 1e-4);
+  EXPECT_NEAR(Value("F.LF1") + Value("F.LF2"), 1.0 - 0.9983275191, 1e-8);
+  EXPECT_GT(std::max(Value("F.X1(\"WATER\")"), Value("F.X2(\"WATER\")")), 0.9999);
+  // The water liquid is one the element adds, not one in its liquid's
+  // place: the check starts it there at once.
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(),
+            "F is not a stable phase state: a liquid of mostly WATER would form (tangent-plane "
+            "distance -7.86); started again with it");
+  for (const std::string& line : lines) EXPECT_EQ(line.find("beside its own"), std::string::npos);
 }
 
 }  // namespace

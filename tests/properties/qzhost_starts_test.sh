@@ -6,7 +6,8 @@
 # checks them by hand). The initialisation finds the phases that stand:
 # a vapour beside an aqueous liquid alone, one liquid, a vapour alone with
 # both liquids incipient, a vapour and an organic liquid without free
-# water; the liquid present is liquid 1.
+# water, a stream whose vapour fraction an upstream stream's split gives;
+# the liquid present is liquid 1.
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 
 # file prefix NAME=VALUE...
@@ -21,6 +22,7 @@ flash3_one_liquid.solve|F|VF=0 LF1=1 LF2=0 X1("BENZENE")=0.997 Y("BENZENE")=0.35
 flash3_local_vapour.solve|F|VF=1 LF1=0 LF2=0 Y("WATER")=0.4 X1("N-HEXANE")=0.2150658843 X1("WATER")=0.0008459904 X2("WATER")=0.3308330683 X2("N-HEXANE")=6.932380025e-06
 flash2w_organic_vapour.solve|F|VF=0.2399160383 LF1=0.7600839617 LF2=0 Y("WATER")=0.1230829986 X1("WATER")=0.0006188982 X2("WATER")=0.5109463451
 flash2w_vapour.solve|F|VF=1 LF1=0 LF2=0 Y("BENZENE")=0.2 X1("BENZENE")=0.0002149632 X1("WATER")=0.7515014016 X2("WATER")=0.7515019125
+stream_linked_vapour_fraction.solve|S2.PFLASH3(1)|T=111.2632 VF=0.9983275191 LF1=0.0016724809 X1("WATER")=0.9999823663 Y("WATER")=0.4991623882
 EOF2
 
 # The same states on the other basis or property mode: the local flash
@@ -40,6 +42,23 @@ twin flash2w_organic_vapour.solve 'FLASHBASIS Equation' 'FLASHBASIS Procedure' F
   VF=0.2399160383 'X1("WATER")=0.0006188982'
 twin flash2w_vapour.solve 'FLASHBASIS Equation' 'FLASHBASIS Procedure' F VF=1 \
   'X1("WATER")=0.7515014016'
+# The downstream stream of two whose vapour fractions are connected, on
+# the equation basis, and with one liquid (the water's).
+twin stream_linked_vapour_fraction.solve 'FLASHBASIS SmoothEquation' 'FLASHBASIS Equation' \
+  'S2.PFLASH3(1)' T=111.2632 VF=0.9983275191 'X1("WATER")=0.9999823663'
+twin stream_linked_vapour_fraction.solve 'Vapor-Liquid-Liquid' 'Vapor-Liquid' 'S2.PFLASH2(1)' \
+  T=111.2632 VF=0.9983275191 'X("WATER")=0.9999823663'
+# Down a chain: a third stream takes S2's vapour fraction at S1's 6 bar,
+# so it stands at S1's state, T 133.24815 C.
+{
+  cat "$files/stream_linked_vapour_fraction.solve"
+  printf '%s\n' 'instance S3 MATERIALSTREAM' 'components S3 N-HEXANE,WATER' \
+    'set S3.VALIDPHASES Vapor-Liquid-Liquid' 'fix S3.FR 100' 'fix S3.FCR("N-HEXANE") 50' \
+    'fix S3.FCR("WATER") 50' 'fix S3.P 6' 'free S3.T' 'connect S2.VFR S3.VFR'
+} >"$dir/linked_chain.solve"
+saved=$files files=$dir
+qz_solve 'S3.PFLASH3(1)' 1e-6 linked_chain.solve T=133.2481496 VF=0.9983275191
+files=$saved
 
 # Local properties on the states where they once failed, written from
 # flash3_local_vapour.solve: benzene and water (0.5, 0.5) at 95.7 C,

@@ -271,20 +271,96 @@ void InitialiseStep::MarkUndampedSets() {
   }
 }
 
-bool InitialiseStep::StartFlashElements() {
-  TakeFromHolders();
-  MarkUndampedSets();
+void InitialiseStep::SplitElements() {
   StartFromEnthalpy();
   given = known;
   SplitLiquids();
   s.Flush();
   SplitPhases();
   SmoothedStarts();
+}
+
+// An element whose specification another element's split determines (a
+// vapour fraction or an enthalpy connected to an upstream stream's, its
+// feed mixed from split streams) has none known when the splits run: it
+// splits once what the equations give from the splits made is known, its
+// phases still open, and so on down a chain of such elements.
+void InitialiseStep::SplitDownstream() {
+  std::set<std::string> done;
+  for (const std::string& line : report.splits) done.insert(line.substr(0, line.find(": ")));
+  // What an element's split starts from: its T, P, feed, vapour fraction
+  // (fixed or asked) and enthalpy, counted known.
+  auto specified = [&](const std::string& owner, Members& members) {
+    int count = 0;
+    for (const Role r :
+         {kTemperature, kPressure, kFeed, kFeedNamedZF, kVapourFraction, kVapourFractionAsked})
+      if (Has(members, r))
+        for (int col : Of(members, r).column)
+          count += col < 0 || known[static_cast<std::size_t>(col)] ? 1 : 0;
+    const auto* h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".H").c_str()));
+    const int col = h == nullptr ? -1 : columnOf(h);
+    return count + (col >= 0 && known[static_cast<std::size_t>(col)] ? 1 : 0);
+  };
+  // An element not split keeps its phases open: the fractions and factors
+  // the smoothing moved are no start the equations may build on. Those of
+  // an element that splits no later stand as the smoothing left them.
+  std::map<std::string, int> pending;
+  std::vector<int> opened;
+  for (auto& [owner, members] : owners) {
+    SplitRoles roles;
+    if (!SplitRolesOf(members, roles) || done.count(owner) != 0) continue;
+    for (const auto* rs : {&kFractions, &kFactors})
+      for (const Role r : *rs)
+        if (Has(members, r))
+          for (int col : Of(members, r).column)
+            if (col >= 0 && !given[static_cast<std::size_t>(col)] &&
+                known[static_cast<std::size_t>(col)]) {
+              known[static_cast<std::size_t>(col)] = 0;
+              opened.push_back(col);
+            }
+    pending.emplace(owner, specified(owner, members));
+  }
+  struct Reopen {
+    std::vector<char>& known;
+    const std::vector<int>& opened;
+    ~Reopen() {
+      for (int col : opened) known[static_cast<std::size_t>(col)] = 1;
+    }
+  } reopen{known, opened};
+  while (!pending.empty()) {
+    report.started += s.StartFromEquations(known);
+    std::map<std::string, Members> next;
+    for (auto& [owner, count] : pending) {
+      Members& members = owners.at(owner);
+      SplitRoles roles;
+      SplitRolesOf(members, roles);
+      const int now = specified(owner, members);
+      if (now > count && isOpen(Of(members, kVapour)) && isOpen(Of(members, roles.x)))
+        next.emplace(owner, members);
+      count = now;
+    }
+    if (next.empty()) return;
+    const std::size_t before = report.splits.size();
+    std::swap(owners, next);
+    SplitElements();
+    std::swap(owners, next);
+    for (auto& [owner, members] : next) owners.at(owner) = members;
+    for (std::size_t i = before; i < report.splits.size(); ++i)
+      pending.erase(report.splits[i].substr(0, report.splits[i].find(": ")));
+    if (report.splits.size() == before) return;
+  }
+}
+
+bool InitialiseStep::StartFlashElements() {
+  TakeFromHolders();
+  MarkUndampedSets();
+  SplitElements();
   for (const auto& [col, v] : userStarts) {
     s.x[static_cast<std::size_t>(col)] = v;
     known[static_cast<std::size_t>(col)] = 1;
     s.Touch(col);
   }
+  if (split) SplitDownstream();
   return split || !userStarts.empty();
 }
 

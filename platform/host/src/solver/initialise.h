@@ -202,6 +202,11 @@ struct InitialiseStep {
   void CollectFlashElements();
   void MarkUndampedSets();
   bool StartFlashElements();
+  // The splits of every element in `owners` (the enthalpy start, the
+  // liquids', the phases', smoothed), and those of the elements whose
+  // specifications the splits made then give (flash_start.cpp).
+  void SplitElements();
+  void SplitDownstream();
   void TakeFromHolders();
   // A SmoothEquation element's phase fractions and factors, from the
   // split's, moved to where its smoothed relations hold.

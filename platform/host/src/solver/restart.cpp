@@ -180,8 +180,18 @@ struct Restart {
       put(Find(m, kLiquid2Factor), 0, 0.0);
     } else {
       // A trial in a present liquid's place takes its amount; one that
-      // forms takes a small one from the present phases.
-      const bool replaces = !absent(m, *slot);
+      // forms takes a small one from the present phases. Where the place
+      // holds a liquid at the other's composition, that liquid's amount
+      // joins the other's first: the trial forms beside the one liquid.
+      if (found.merges && !absent(m, *slot)) {
+        const Phase& twin = slot == &kLiquid1Phase ? kLiquid2Phase : kLiquid1Phase;
+        const Member* own = Find(m, slot->fraction);
+        const Member* other = Find(m, twin.fraction);
+        if (own == nullptr || other == nullptr) return false;
+        put(other, 0, step.value(*other, 0) + step.value(*own, 0));
+        put(own, 0, 0.0);
+      }
+      const bool replaces = !absent(m, *slot) && !found.merges;
       for (std::size_t i = 0; i < found.trial.size(); ++i) put(c, i, found.trial[i]);
       for (const Phase* p : kPhases) {
         const Member* f = Find(m, p->fraction);

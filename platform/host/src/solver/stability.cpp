@@ -43,6 +43,11 @@ namespace {
 // leaves a margin for the answer's own tolerance.
 constexpr double kStabilityTolerance = 1e-6;
 
+// Two liquids whose fractions differ by at most this are one liquid (the
+// trivial root of their equilibrium, which Newton can reach from liquids
+// started alike).
+constexpr double kOneComposition = 1e-6;
+
 // The routine libraries' service entry that tells what the host may rely on
 // of an entry's answers over a component list (platform/routines/README.md):
 //   unsigned QZR_RoutineTraits(const char* entry, int listId)
@@ -94,6 +99,15 @@ struct Check {
   SystemState& s;
 
   bool absent(const Roles& m, const Phase& p) { return Absent(step, m, p); }
+
+  // Whether two liquids stand at one composition (each fraction within
+  // kOneComposition of the other's): one liquid in two places.
+  bool OneComposition(const Member& x1, const Member& x2) {
+    if (x1.index != x2.index) return false;
+    for (std::size_t i = 0; i < x1.index.size(); ++i)
+      if (!(std::fabs(step.value(x1, i) - step.value(x2, i)) <= kOneComposition)) return false;
+    return true;
+  }
 
   // The columns ratio() reads of the relation ref = K(x) x: the phases'
   // compositions, and the phase fractions and ref's members, which move
@@ -339,7 +353,7 @@ struct Check {
     // Every answer is tested, whatever phases it holds: a trial liquid of
     // another composition than a present liquid's has no place but that
     // liquid's (beside free water the element holds one liquid of its
-    // own; of two liquids both present, the nearer one's), and replaces it.
+    // own; of two liquids present apart, the nearer one's), and replaces it.
     const Member* k2w = Find(m, kWaterRatio2);
     const bool freeWaterForm = vapour && twoLiquids && k2w != nullptr;
 
@@ -348,6 +362,25 @@ struct Check {
     for (std::size_t i = 0; i < nc; ++i) {
       const double r = step.value(*ref, i);
       d[i] = r > 0.0 ? std::log(r) : -kInfinity;
+    }
+    // A liquid from each pure member, read through the liquid's relation,
+    // into an absent liquid (liquid 1 where both are), beside free water
+    // into liquid 1's place, else into the place of the present liquid
+    // nearer to it. Two liquids present at one composition are one liquid
+    // standing in both places: liquid 2's place is free, and the trial is
+    // added there beside the one (liquid 2's amount joining liquid 1's).
+    const Phase* into = liquid;
+    bool nearer = false, oneLiquid = false;
+    const Member* x2 = twoLiquids ? Find(m, kLiquid2Phase.composition) : nullptr;
+    if (twoLiquids && !freeWaterForm) {
+      if (absent(m, kLiquid1Phase))
+        into = &kLiquid1Phase;
+      else if (absent(m, kLiquid2Phase))
+        into = &kLiquid2Phase;
+      else if ((oneLiquid = x2 != nullptr && OneComposition(*x, *x2)))
+        into = &kLiquid2Phase;
+      else
+        nearer = true;
     }
     // The lowest trial the element can add, and the lowest that would
     // take a present liquid's place.
@@ -362,10 +395,13 @@ struct Check {
     const bool waterInLiquid1 = freeWaterForm && WaterRichLiquid1(step, m);
     auto consider = [&](const char* phase, const Phase& slot, double tm,
                         const std::vector<double>& w) {
-      const bool replaces = !absent(m, slot) && !(waterInLiquid1 && &slot == &kLiquid1Phase);
+      const bool merges = oneLiquid && &slot == &kLiquid2Phase;
+      const bool replaces =
+          !absent(m, slot) && !merges && !(waterInLiquid1 && &slot == &kLiquid1Phase);
       Instability& lowest = replaces ? replacing : worst;
       if (!(tm < lowest.distance)) return;
       lowest.distance = tm;
+      lowest.merges = merges;
       lowest.phase = phase;
       lowest.slot = Name(slot.composition);
       lowest.trial = w;
@@ -389,21 +425,6 @@ struct Check {
       w[water] = 1.0;
       if (k > 0.0) consider("liquid", kLiquid2Phase, 1.0 - step.value(*ref, water) / k, w);
     }
-    // A liquid from each pure member, read through the liquid's relation,
-    // into an absent liquid (liquid 1 where both are), beside free water
-    // into liquid 1's place, else into the place of the present liquid
-    // nearer to it.
-    const Phase* into = liquid;
-    bool nearer = false;
-    if (twoLiquids && !freeWaterForm) {
-      if (absent(m, kLiquid1Phase))
-        into = &kLiquid1Phase;
-      else if (absent(m, kLiquid2Phase))
-        into = &kLiquid2Phase;
-      else
-        nearer = true;
-    }
-    const Member* x2 = twoLiquids ? Find(m, kLiquid2Phase.composition) : nullptr;
     auto nearerLiquid = [&](const std::vector<double>& w) -> const Phase* {
       double to1 = 0.0, to2 = 0.0;
       for (std::size_t i = 0; i < w.size(); ++i) {

@@ -50,6 +50,10 @@ struct Instability {
   // element holds one liquid of its own): the element has no place to add
   // it, and the answer is stable against every phase it can add.
   bool replaces = false;
+  // The trial's place holds a liquid at the other liquid's composition
+  // (the two one liquid): that liquid's amount joins the other's, and the
+  // trial is added beside it.
+  bool merges = false;
   // "S.PFLASH3(1) is not a stable phase state: a liquid of mostly WATER
   // would form (tangent-plane distance -0.058)".
   std::string Text() const;
