@@ -131,5 +131,27 @@ out=$(qz_exec solve --file "$dir/vf0.solve" --json)
 python3 -c 'import json, sys; r = json.load(sys.stdin); assert r["hint"].startswith("fix S.VFR in place of S.VF: "), r["hint"]' <<<"$out" ||
   { echo "FAIL: VF 0 --json: no hint"; fail=1; }
 
+# The iteration limit bounds the whole solve: the local-properties flash
+# that restarts twice (2 iterations, then a trial of 18 to the end, 20 in
+# all) converges within a limit of 20 and ends at the limit below it,
+# never "converged" after more iterations than the limit; the progress
+# lines count on over the restarts to the number the verdict gives.
+for limit in 6 15 20; do
+  out=$(qz_exec solve --file "$tests/properties/flash2_local_restart.solve" --max-iterations $limit 2>&1)
+  last=$(sed -n 's/^iteration *\([0-9]*\):.*/\1/p' <<<"$out" | tail -1)
+  verdict=$(grep -E '^(not )?converged' <<<"$out")
+  if [ $limit -ge 20 ]; then
+    pattern="^converged in $last iterations:"
+  else
+    pattern="^not converged: no solution within $limit iterations \(counted over the whole solve: [0-9]+ before this Newton run\)"
+    grep -q "^streams at the last iterate (iteration $limit), not a solution" <<<"$out" ||
+      { echo "FAIL: limit $limit: no last iterate $limit"; fail=1; }
+  fi
+  if [ "$last" -gt $limit ] || ! grep -qE -- "$pattern" <<<"$verdict"; then
+    echo "FAIL: limit $limit: last iteration line $last, verdict '$verdict' (expected '$pattern')"
+    fail=1
+  fi
+done
+
 [ $fail -eq 0 ] && echo "qzhost verdicts: ${#rows[@]} problems, ok"
 exit $fail

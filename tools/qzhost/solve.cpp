@@ -349,8 +349,7 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
                        std::to_string(p.iteration) + ": residual " + Short(p.residual);
     if (!p.equation.empty() && p.residual > 0) line += " (" + p.equation + ")";
     line += ", sum of squares " + Short(p.measure);
-    if (p.iteration > 0)
-      line += ", step " + Short(p.step) + " (fraction " + Short(p.fraction) + ")";
+    if (p.fraction > 0) line += ", step " + Short(p.step) + " (fraction " + Short(p.fraction) + ")";
     std::printf("%s\n", line.c_str());
   };
   // The named equations of a report that is not square, each with its

@@ -170,8 +170,7 @@ bool SolveAfresh(SteadyStateSystem& system, const SolveOptions& options, SolveRe
   again.compiled = first.compiled;
   again.initialisation = Initialise(system, true);
   StartWithinBounds(system);
-  result = Newton(system, options, again);
-  result.iterations += first.iterations;
+  result = Newton(system, options, again, first.iterations);
   const std::string why = FirstLine(first.message);
   if (result.converged) {
     if (options.restarted)

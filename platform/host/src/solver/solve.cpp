@@ -228,9 +228,7 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
     again.structure = std::move(result.structure);
     again.compiled = result.compiled;
     again.initialisation = std::move(result.initialisation);
-    const int before = result.iterations;
-    result = detail::Newton(system, options, again);
-    result.iterations += before;
+    result = detail::Newton(system, options, again, result.iterations);
   };
   // The answer kept, and the trial under way from it.
   enum class Trial { kNone, kOrdinary, kFreeWater, kReplacing, kRelabel };
@@ -289,6 +287,15 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
       return;
     }
     if (!result.converged) {
+      // The iteration limit ends the solve wherever it comes: an answer
+      // kept before a trial has not passed the checks the trial was for.
+      if (result.limited) {
+        if (trial != Trial::kNone)
+          say(trialText +
+              ": the iteration limit came first, so the answer before it stands "
+              "unchecked");
+        return;
+      }
       if (trial == Trial::kNone || !kept.held) return;
       back(trialText + ": Newton from there does not converge (" + FirstLine(result.message) + ")");
       continue;
@@ -335,7 +342,7 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
       // A start the user or a flowsheet gave led to an answer unstable
       // against a phase, and Newton from that phase fails: the ordinary
       // start, as where Newton from the given start fails (fresh_start.cpp).
-      if (!result.converged && !ordinary && trial == Trial::kNone) {
+      if (!result.converged && !result.limited && !ordinary && trial == Trial::kNone) {
         ordinary = true;
         const std::string why = FirstLine(result.message);
         detail::Initialise(system, true);

@@ -35,8 +35,11 @@ std::string AlikePhases(SteadyStateSystem& system, bool initialised,
                         std::vector<std::string>& elements);
 
 // Newton's method over the system's own state; `report` (what the solution
-// found before Newton) moves into the result.
-SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, SolveReport& report);
+// found before Newton) moves into the result. `spent`: the solve's
+// iterations before this run, which count on from there against
+// options.maxIterations (the result's iterations are the solve's).
+SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, SolveReport& report,
+                   int spent = 0);
 
 // A flash element's answer that a trial phase would lower in Gibbs
 // energy (stability.cpp): the element, the phase ("liquid" or "vapour"),
