@@ -276,8 +276,10 @@ struct PhaseSplit {
   bool freeWater = false;  // liquid 2 is free water
 };
 
+// `zero`: the solve's tolerance; a phase fraction within it of 0 is 0, so
+// that a phase at its incipient point reads one way from every start.
 PhaseSplit SplitOf(const zebexp::Problem& problem, const Reader& reader, const QZ_ModelType& model,
-                   const std::string& path) {
+                   const std::string& path, double zero) {
   PhaseSplit split;
   std::string type = TypeName(model);
   // A held external-variable model: the holder's phases are its FLASH's.
@@ -313,9 +315,9 @@ PhaseSplit SplitOf(const zebexp::Problem& problem, const Reader& reader, const Q
       for (const auto& element : composition) lack -= element.second->v();
     }
     split.fraction[p] = fraction->v();
-    split.present[p] = fraction->v() > 0 && fraction->v() > lack;
+    split.present[p] = fraction->v() > zero && fraction->v() > lack;
     split.incipient[p] =
-        fraction->v() == 0 && std::fabs(lack) <= 1e-9 &&
+        std::fabs(fraction->v()) <= zero && std::fabs(lack) <= zero &&
         std::all_of(composition.begin(), composition.end(),
                     [&](const auto& element) { return reader.Set(element.second); });
   }
@@ -404,7 +406,8 @@ StreamColumn MakeColumn(const Reader& reader, const std::string& path, const Pha
 }  // namespace
 
 std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
-                                        const zebexp::NameList& unused, const Units& units) {
+                                        const zebexp::NameList& unused, const Units& units,
+                                        double tolerance) {
   const Reader reader(problem, unused, units);
   // The models with their paths and type names; the streams' phase
   // elements: the first property model each stream holds (PVAP(1),
@@ -436,10 +439,10 @@ std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
       const PhaseSplit split =
           element == elementOf.end()
               ? PhaseSplit()
-              : SplitOf(problem, reader, *element->second->model, element->second->path);
+              : SplitOf(problem, reader, *element->second->model, element->second->path, tolerance);
       columns.push_back(MakeColumn(reader, m.path, split, true, m.type == "POLYMERSTREAM"));
     } else if (reader.At(m.path + ".T") != nullptr && reader.At(m.path + ".P") != nullptr) {
-      const PhaseSplit split = SplitOf(problem, reader, *m.model, m.path);
+      const PhaseSplit split = SplitOf(problem, reader, *m.model, m.path, tolerance);
       if (!split.byFractions) continue;
       columns.push_back(MakeColumn(reader, m.path, split, false));
     } else {

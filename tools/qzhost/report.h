@@ -119,8 +119,11 @@ struct StreamColumn {
   Phase state[4] = {};
   std::string liquid2 = "liquid 2";
 };
+// `tolerance`: the solve's; a phase whose fraction lies within it of 0 is
+// absent (incipient where its fractions sum to 1 within it too).
 std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
-                                        const zebexp::NameList& unused, const Units& units);
+                                        const zebexp::NameList& unused, const Units& units,
+                                        double tolerance);
 // `heading`, then one column per stream, one row per quantity that any
 // column sets (the phase state first), each with its unit, values to 6
 // significant digits; a row's cell empty where its column does not set it.

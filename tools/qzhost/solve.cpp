@@ -398,7 +398,8 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
                               : report.structure.ok() ? ValuesAre::kLastIterate
                                                       : ValuesAre::kStartValues;
   const Units units(problem);
-  const std::vector<StreamColumn> columns = StreamColumns(problem, report.structure.unused, units);
+  const std::vector<StreamColumn> columns =
+      StreamColumns(problem, report.structure.unused, units, options.tolerance);
   if (json) {
     const std::vector<std::string> document =
         JsonDocument(report, problem, columns, valuesAre, units, stability,
