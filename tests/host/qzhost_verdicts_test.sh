@@ -74,6 +74,11 @@ rows=(
   "--file $tests/streams/two_phase_feed.solve --global P_MIN=2 | 1 |
    ^not converged: .*the Newton step takes S\.PFLASH2\(1\)\.P to 1, below its lower bound 2, where it is held |
    S.PFLASH2(1).P=2"
+  # The feed with no flow at all: its composition is 0 / 0, nothing to
+  # split, and the verdict says so and what to write.
+  "--file $tests/streams/two_phase_feed.solve --fix S.FR=0 --fix S.FCR(\"BENZENE\")=0
+   --fix S.FCR(\"TOLUENE\")=0 | 1 |
+   ^not converged: .*S's feed is empty \(S\.FR fixed at 0\): .*give the stream a flow \(fix S\.FR above 0 |"
   # Bounds that cross, of a free variable, and a fixed value outside a
   # bound that a global sets (the stream's default 25 C, the flash's
   # 95 C from its file) are refused.
