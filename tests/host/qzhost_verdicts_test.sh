@@ -79,6 +79,15 @@ rows=(
   "--file $tests/streams/two_phase_feed.solve --fix S.FR=0 --fix S.FCR(\"BENZENE\")=0
    --fix S.FCR(\"TOLUENE\")=0 | 1 |
    ^not converged: .*S's feed is empty \(S\.FR fixed at 0\): .*give the stream a flow \(fix S\.FR above 0 |"
+  # A converged answer with K-values held at their lower bound 1e-14 where
+  # their equations ask for about 1e-33 (the file derives them) says which,
+  # on the procedure basis and its PV form alike.
+  "--file $tests/properties/flash2w_k_floor.solve | 0 |
+   ^held at a bound: F\.K1\(\"WATER\"\), F\.K1\(\"BENZENE\"\), F\.K1W and F\.K2W at their lower bound 1e-14, their equations asking for less |
+   F.T=-187.143550 F.K1W=1e-14 F.LF2=0.198271"
+  "--file $tests/properties/flash2w_k_floor.solve --set F.FLASHBASIS=ProcedurePV | 0 |
+   ^held at a bound: F\.K1\(\"WATER\"\), F\.K1\(\"BENZENE\"\), F\.K1W and F\.K2W at their lower bound 1e-14, their equations asking for less |
+   F.T=-187.143550 F.K1W=1e-14 F.LF2=0.198271"
   # Bounds that cross, of a free variable, and a fixed value outside a
   # bound that a global sets (the stream's default 25 C, the flash's
   # 95 C from its file) are refused.
@@ -135,6 +144,12 @@ out=$(qz_exec solve --instance X=PROPS_ENTR --json); got=$?
 out=$(qz_exec solve --file "$dir/vf0.solve" --json)
 python3 -c 'import json, sys; r = json.load(sys.stdin); assert r["hint"].startswith("fix S.VFR in place of S.VF: "), r["hint"]' <<<"$out" ||
   { echo "FAIL: VF 0 --json: no hint"; fail=1; }
+
+# A phase fraction at 0, its bound, is an absent phase, never a value
+# held at a bound: the dew point's liquids at 0 say nothing of one.
+out=$(qz_exec solve --file "$tests/routines/flash3_pv_dew.solve" 2>&1)
+grep -q '^converged in' <<<"$out" && ! grep -q 'held at' <<<"$out" ||
+  { echo "FAIL: flash3_pv_dew: a fraction at 0 read as held at a bound"; echo "$out" | tail -20; fail=1; }
 
 # The iteration limit bounds the whole solve: the local-properties flash
 # that restarts twice (2 iterations, then a trial of 18 to the end, 20 in

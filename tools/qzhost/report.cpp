@@ -598,7 +598,8 @@ class PhaseMarks {
 
 void PrintValues(const zebexp::Problem& problem, const zebexp::StructureReport& structure,
                  const Units& units, const std::vector<StreamColumn>& columns, bool all,
-                 const std::string& heading) {
+                 const std::string& heading,
+                 const std::vector<zebexp::SolveReport::Held>& bounded) {
   // A name that the table stands for: every member of its group (A = B)
   // in a model a column stands for.
   std::unordered_set<std::string> models;
@@ -645,6 +646,10 @@ void PrintValues(const zebexp::Problem& problem, const zebexp::StructureReport& 
                         : "";
     if (!r.otherUnits.empty()) value += "  (the units differ: " + r.otherUnits + ")";
     if (!r.phase.empty()) value += "  (" + r.phase + ")";
+    for (const zebexp::SolveReport::Held& h : bounded)
+      if (h.unknown == r.name)
+        value += std::string("  (held at its ") + (h.lower ? "lower" : "upper") +
+                 " bound: its equation asks for " + (h.lower ? "less" : "more") + ")";
     absent = absent || r.phase.rfind("absent", 0) == 0;
     std::printf("  %-40s %s\n", r.name.c_str(), value.c_str());
   }
@@ -815,6 +820,18 @@ std::vector<std::string> JsonDocument(const zebexp::SolveReport& report,
   JsonText(out, report.message);
   out += ",\n  \"hint\": ";
   JsonText(out, report.hint);
+  out += ",\n  \"held at a bound\": [";
+  for (std::size_t i = 0; i < report.held.size(); ++i) {
+    const zebexp::SolveReport::Held& h = report.held[i];
+    out += i == 0 ? "\n    {\"variable\": " : ",\n    {\"variable\": ";
+    JsonText(out, h.unknown);
+    out += ", \"bound\": ";
+    JsonNumber(out, h.bound);
+    out += ", \"equation asks for\": ";
+    JsonText(out, h.lower ? "less" : "more");
+    out += '}';
+  }
+  out += report.held.empty() ? "]" : "\n  ]";
   out += ",\n  \"stability\": ";
   JsonList(out, stability);
   out += ",\n  \"warnings\": ";

@@ -155,7 +155,8 @@ void PrintResults(const zebexp::Problem& problem, const zebexp::SolveReport& rep
                                    : "streams " + iterate + " (6 significant digits):");
   PrintValues(problem, report.structure, units, columns, all,
               all ? (solved ? "values" : "values " + iterate)
-                  : (solved ? "results" : "values " + iterate) + besides);
+                  : (solved ? "results" : "values " + iterate) + besides,
+              report.held);
 }
 
 // A connection of two variables makes them one; where both carry a unit

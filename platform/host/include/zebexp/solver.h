@@ -367,7 +367,21 @@ struct ZEBEXP_API SolveReport {
   };
   // When not converged: the largest scaled residuals, largest first.
   std::vector<Residual> largest;
-  // "converged in 2 iterations: largest scaled residual 0", "nothing to
+  // When converged: the unknowns held at a bound that stands for 0 (one
+  // within 1 of it but not 0: a K-value's 1e-14, a pressure's 1e-30) while
+  // the Newton step from the answer, its own equation's, takes them beyond
+  // it by more than the tolerance of the bound. The answer meets every
+  // equation to the tolerance with them there, but the value shown for
+  // them is the bound, not the one their equations give. An absent
+  // phase's fraction at 0 is no such case.
+  struct Held {
+    std::string unknown;
+    double bound;
+    bool lower;  // the equation asks for less (else for more)
+  };
+  std::vector<Held> held;
+  // "converged in 2 iterations: largest scaled residual 0" (and a line
+  // naming those held at a bound), "nothing to
   // solve: the problem registers no equation", or "not converged: " and
   // the message, the hint on a line of its own and the largest residuals,
   // one per line (six significant digits).

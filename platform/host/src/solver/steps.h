@@ -140,6 +140,10 @@ std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
 std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
                         const std::vector<double>& r, const std::vector<double>& derivatives,
                         bool stepReady, std::vector<double>& dx);
+// Of a converged answer's unknowns, those at a bound within 1 of 0 but not
+// 0 that the Newton step at the answer takes beyond that bound by more
+// than `tolerance` of it (SolveReport::held); the factors are released.
+std::vector<SolveReport::Held> HeldPastBounds(SteadyStateSystem& system, double tolerance);
 }  // namespace detail
 
 // What a rank check found, told: the unknowns the equations leave free,
