@@ -74,6 +74,20 @@ rows=(
   "--file $tests/streams/two_phase_feed.solve --global P_MIN=2 | 1 |
    ^not converged: .*the Newton step takes S\.PFLASH2\(1\)\.P to 1, below its lower bound 2, where it is held |
    S.PFLASH2(1).P=2"
+  # The feed with no flow at all: its composition is 0 / 0, nothing to
+  # split, and the verdict says so and what to write.
+  "--file $tests/streams/two_phase_feed.solve --fix S.FR=0 --fix S.FCR(\"BENZENE\")=0
+   --fix S.FCR(\"TOLUENE\")=0 | 1 |
+   ^not converged: .*S's feed is empty \(S\.FR fixed at 0\): .*give the stream a flow \(fix S\.FR above 0 |"
+  # A converged answer with K-values held at their lower bound 1e-14 where
+  # their equations ask for about 1e-33 (the file derives them) says which,
+  # on the procedure basis and its PV form alike.
+  "--file $tests/properties/flash2w_k_floor.solve | 0 |
+   ^held at a bound: F\.K1\(\"WATER\"\), F\.K1\(\"BENZENE\"\), F\.K1W and F\.K2W at their lower bound 1e-14, their equations asking for less |
+   F.T=-187.143550 F.K1W=1e-14 F.LF2=0.198271"
+  "--file $tests/properties/flash2w_k_floor.solve --set F.FLASHBASIS=ProcedurePV | 0 |
+   ^held at a bound: F\.K1\(\"WATER\"\), F\.K1\(\"BENZENE\"\), F\.K1W and F\.K2W at their lower bound 1e-14, their equations asking for less |
+   F.T=-187.143550 F.K1W=1e-14 F.LF2=0.198271"
   # Bounds that cross, of a free variable, and a fixed value outside a
   # bound that a global sets (the stream's default 25 C, the flash's
   # 95 C from its file) are refused.
@@ -130,6 +144,34 @@ out=$(qz_exec solve --instance X=PROPS_ENTR --json); got=$?
 out=$(qz_exec solve --file "$dir/vf0.solve" --json)
 python3 -c 'import json, sys; r = json.load(sys.stdin); assert r["hint"].startswith("fix S.VFR in place of S.VF: "), r["hint"]' <<<"$out" ||
   { echo "FAIL: VF 0 --json: no hint"; fail=1; }
+
+# A phase fraction at 0, its bound, is an absent phase, never a value
+# held at a bound: the dew point's liquids at 0 say nothing of one.
+out=$(qz_exec solve --file "$tests/routines/flash3_pv_dew.solve" 2>&1)
+grep -q '^converged in' <<<"$out" && ! grep -q 'held at' <<<"$out" ||
+  { echo "FAIL: flash3_pv_dew: a fraction at 0 read as held at a bound"; echo "$out" | tail -20; fail=1; }
+
+# The iteration limit bounds the whole solve: the local-properties flash
+# that restarts twice (2 iterations, then a trial of 18 to the end, 20 in
+# all) converges within a limit of 20 and ends at the limit below it,
+# never "converged" after more iterations than the limit; the progress
+# lines count on over the restarts to the number the verdict gives.
+for limit in 6 15 20; do
+  out=$(qz_exec solve --file "$tests/properties/flash2_local_restart.solve" --max-iterations $limit 2>&1)
+  last=$(sed -n 's/^iteration *\([0-9]*\):.*/\1/p' <<<"$out" | tail -1)
+  verdict=$(grep -E '^(not )?converged' <<<"$out")
+  if [ $limit -ge 20 ]; then
+    pattern="^converged in $last iterations:"
+  else
+    pattern="^not converged: no solution within $limit iterations \(counted over the whole solve: [0-9]+ before this Newton run\)"
+    grep -q "^streams at the last iterate (iteration $limit), not a solution" <<<"$out" ||
+      { echo "FAIL: limit $limit: no last iterate $limit"; fail=1; }
+  fi
+  if [ "$last" -gt $limit ] || ! grep -qE -- "$pattern" <<<"$verdict"; then
+    echo "FAIL: limit $limit: last iteration line $last, verdict '$verdict' (expected '$pattern')"
+    fail=1
+  fi
+done
 
 [ $fail -eq 0 ] && echo "qzhost verdicts: ${#rows[@]} problems, ok"
 exit $fail

@@ -276,8 +276,10 @@ struct PhaseSplit {
   bool freeWater = false;  // liquid 2 is free water
 };
 
+// `zero`: the solve's tolerance; a phase fraction within it of 0 is 0, so
+// that a phase at its incipient point reads one way from every start.
 PhaseSplit SplitOf(const zebexp::Problem& problem, const Reader& reader, const QZ_ModelType& model,
-                   const std::string& path) {
+                   const std::string& path, double zero) {
   PhaseSplit split;
   std::string type = TypeName(model);
   // A held external-variable model: the holder's phases are its FLASH's.
@@ -313,9 +315,9 @@ PhaseSplit SplitOf(const zebexp::Problem& problem, const Reader& reader, const Q
       for (const auto& element : composition) lack -= element.second->v();
     }
     split.fraction[p] = fraction->v();
-    split.present[p] = fraction->v() > 0 && fraction->v() > lack;
+    split.present[p] = fraction->v() > zero && fraction->v() > lack;
     split.incipient[p] =
-        fraction->v() == 0 && std::fabs(lack) <= 1e-9 &&
+        std::fabs(fraction->v()) <= zero && std::fabs(lack) <= zero &&
         std::all_of(composition.begin(), composition.end(),
                     [&](const auto& element) { return reader.Set(element.second); });
   }
@@ -404,7 +406,8 @@ StreamColumn MakeColumn(const Reader& reader, const std::string& path, const Pha
 }  // namespace
 
 std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
-                                        const zebexp::NameList& unused, const Units& units) {
+                                        const zebexp::NameList& unused, const Units& units,
+                                        double tolerance) {
   const Reader reader(problem, unused, units);
   // The models with their paths and type names; the streams' phase
   // elements: the first property model each stream holds (PVAP(1),
@@ -436,10 +439,10 @@ std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
       const PhaseSplit split =
           element == elementOf.end()
               ? PhaseSplit()
-              : SplitOf(problem, reader, *element->second->model, element->second->path);
+              : SplitOf(problem, reader, *element->second->model, element->second->path, tolerance);
       columns.push_back(MakeColumn(reader, m.path, split, true, m.type == "POLYMERSTREAM"));
     } else if (reader.At(m.path + ".T") != nullptr && reader.At(m.path + ".P") != nullptr) {
-      const PhaseSplit split = SplitOf(problem, reader, *m.model, m.path);
+      const PhaseSplit split = SplitOf(problem, reader, *m.model, m.path, tolerance);
       if (!split.byFractions) continue;
       columns.push_back(MakeColumn(reader, m.path, split, false));
     } else {
@@ -595,7 +598,8 @@ class PhaseMarks {
 
 void PrintValues(const zebexp::Problem& problem, const zebexp::StructureReport& structure,
                  const Units& units, const std::vector<StreamColumn>& columns, bool all,
-                 const std::string& heading) {
+                 const std::string& heading,
+                 const std::vector<zebexp::SolveReport::Held>& bounded) {
   // A name that the table stands for: every member of its group (A = B)
   // in a model a column stands for.
   std::unordered_set<std::string> models;
@@ -642,6 +646,10 @@ void PrintValues(const zebexp::Problem& problem, const zebexp::StructureReport& 
                         : "";
     if (!r.otherUnits.empty()) value += "  (the units differ: " + r.otherUnits + ")";
     if (!r.phase.empty()) value += "  (" + r.phase + ")";
+    for (const zebexp::SolveReport::Held& h : bounded)
+      if (h.unknown == r.name)
+        value += std::string("  (held at its ") + (h.lower ? "lower" : "upper") +
+                 " bound: its equation asks for " + (h.lower ? "less" : "more") + ")";
     absent = absent || r.phase.rfind("absent", 0) == 0;
     std::printf("  %-40s %s\n", r.name.c_str(), value.c_str());
   }
@@ -812,6 +820,18 @@ std::vector<std::string> JsonDocument(const zebexp::SolveReport& report,
   JsonText(out, report.message);
   out += ",\n  \"hint\": ";
   JsonText(out, report.hint);
+  out += ",\n  \"held at a bound\": [";
+  for (std::size_t i = 0; i < report.held.size(); ++i) {
+    const zebexp::SolveReport::Held& h = report.held[i];
+    out += i == 0 ? "\n    {\"variable\": " : ",\n    {\"variable\": ";
+    JsonText(out, h.unknown);
+    out += ", \"bound\": ";
+    JsonNumber(out, h.bound);
+    out += ", \"equation asks for\": ";
+    JsonText(out, h.lower ? "less" : "more");
+    out += '}';
+  }
+  out += report.held.empty() ? "]" : "\n  ]";
   out += ",\n  \"stability\": ";
   JsonList(out, stability);
   out += ",\n  \"warnings\": ";

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "zebexp/problem.h"
+#include "zebexp/solver.h"
 
 class QZ_ModelType;
 class QZ_Variable;
 class QZ_VarParam;
 namespace zebexp {
 class NameList;
-struct SolveReport;
 struct StructureReport;
 }  // namespace zebexp
 
@@ -119,8 +119,11 @@ struct StreamColumn {
   Phase state[4] = {};
   std::string liquid2 = "liquid 2";
 };
+// `tolerance`: the solve's; a phase whose fraction lies within it of 0 is
+// absent (incipient where its fractions sum to 1 within it too).
 std::vector<StreamColumn> StreamColumns(const zebexp::Problem& problem,
-                                        const zebexp::NameList& unused, const Units& units);
+                                        const zebexp::NameList& unused, const Units& units,
+                                        double tolerance);
 // `heading`, then one column per stream, one row per quantity that any
 // column sets (the phase state first), each with its unit, values to 6
 // significant digits; a row's cell empty where its column does not set it.
@@ -152,10 +155,13 @@ struct ValueRow {
 // unknowns that equations set (not fixed, in an equation) outside the
 // models the stream table stands for: the other models' results; a row's
 // absent or incipient phase after it. Nothing when none is left. Each
-// line is printed as it is made, none kept.
+// line is printed as it is made, none kept. An unknown of `bounded` (a
+// converged answer's held at a bound its equation asks beyond) is marked
+// as such.
 void PrintValues(const zebexp::Problem& problem, const zebexp::StructureReport& structure,
                  const Units& units, const std::vector<StreamColumn>& columns, bool all,
-                 const std::string& heading);
+                 const std::string& heading,
+                 const std::vector<zebexp::SolveReport::Held>& bounded = {});
 
 // The text of every equation that counts at the problem's values, by the
 // name reports give it (S.QZ_Eqn12("BENZENE")).

@@ -40,7 +40,9 @@ const char kSolveUsage[] =
     "  which variables to fix or to free, the text of each equation it names and\n"
     "  what fixed each variable to free), one line per Newton iteration (largest\n"
     "  scaled residual and its equation, the sum of squares, largest relative\n"
-    "  step, part of the Newton step taken), the result and the results below.\n"
+    "  step, part of the Newton step taken; numbered over the whole solve, a\n"
+    "  restart's lines counting on, --max-iterations bounding them all), the\n"
+    "  result and the results below.\n"
     "  Before Newton an initialisation step starts every unknown that no fix or\n"
     "  value statement gave from what the problem fixes, in dependency order: an\n"
     "  equation whose other unknowns are known starts its last one (a sub-model's\n"
@@ -155,7 +157,8 @@ void PrintResults(const zebexp::Problem& problem, const zebexp::SolveReport& rep
                                    : "streams " + iterate + " (6 significant digits):");
   PrintValues(problem, report.structure, units, columns, all,
               all ? (solved ? "values" : "values " + iterate)
-                  : (solved ? "results" : "values " + iterate) + besides);
+                  : (solved ? "results" : "values " + iterate) + besides,
+              report.held);
 }
 
 // A connection of two variables makes them one; where both carry a unit
@@ -349,8 +352,7 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
                        std::to_string(p.iteration) + ": residual " + Short(p.residual);
     if (!p.equation.empty() && p.residual > 0) line += " (" + p.equation + ")";
     line += ", sum of squares " + Short(p.measure);
-    if (p.iteration > 0)
-      line += ", step " + Short(p.step) + " (fraction " + Short(p.fraction) + ")";
+    if (p.fraction > 0) line += ", step " + Short(p.step) + " (fraction " + Short(p.fraction) + ")";
     std::printf("%s\n", line.c_str());
   };
   // The named equations of a report that is not square, each with its
@@ -399,7 +401,8 @@ static int SolveProblem(Host& host, const std::vector<const char*>& arguments, b
                               : report.structure.ok() ? ValuesAre::kLastIterate
                                                       : ValuesAre::kStartValues;
   const Units units(problem);
-  const std::vector<StreamColumn> columns = StreamColumns(problem, report.structure.unused, units);
+  const std::vector<StreamColumn> columns =
+      StreamColumns(problem, report.structure.unused, units, options.tolerance);
   if (json) {
     const std::vector<std::string> document =
         JsonDocument(report, problem, columns, valuesAre, units, stability,

@@ -299,6 +299,9 @@ struct ZEBEXP_API InitialiseReport {
 };
 
 struct ZEBEXP_API SolveOptions {
+  // The most Newton iterations of the whole solve: every Newton run (a
+  // restart, a trial from a kept answer, the ordinary start after a given
+  // one) counts against it.
   int maxIterations = 50;
   double tolerance = 1e-9;  // on the largest scaled residual
   // The initialisation step before Newton (see Solve); off unless asked.
@@ -308,10 +311,10 @@ struct ZEBEXP_API SolveOptions {
   std::function<void(const InitialiseReport&)> initialised;
   // Called once per iteration, after the residuals were evaluated.
   struct Progress {
-    int iteration;         // 0 before the first step
+    int iteration;         // the solve's iterations so far (every Newton run's)
     double residual;       // the largest scaled residual
-    double step;           // the largest step taken, relative to max(1, |x|); 0 at 0
-    double fraction;       // the part of the Newton step taken; 0 at 0
+    double step;           // the largest step taken, relative to max(1, |x|); 0 at a run's start
+    double fraction;       // the part of the Newton step taken; 0 at a run's start
     double measure;        // the sum of squared scaled residuals, which the line search reduces
     std::string equation;  // the equation of the largest scaled residual
   };
@@ -341,7 +344,8 @@ struct ZEBEXP_API SolveReport {
   bool compiled = false;
   InitialiseReport initialisation;
   bool converged = false;
-  int iterations = 0;
+  int iterations = 0;     // over every Newton run of the solve
+  bool limited = false;   // the iteration limit ended it
   double residual = 0.0;  // the largest scaled residual at the end
   std::string message;    // why there is no solution; "" when converged
   // Where the message names unknowns the equations leave free because a
@@ -363,7 +367,21 @@ struct ZEBEXP_API SolveReport {
   };
   // When not converged: the largest scaled residuals, largest first.
   std::vector<Residual> largest;
-  // "converged in 2 iterations: largest scaled residual 0", "nothing to
+  // When converged: the unknowns held at a bound that stands for 0 (one
+  // within 1 of it but not 0: a K-value's 1e-14, a pressure's 1e-30) while
+  // the Newton step from the answer, its own equation's, takes them beyond
+  // it by more than the tolerance of the bound. The answer meets every
+  // equation to the tolerance with them there, but the value shown for
+  // them is the bound, not the one their equations give. An absent
+  // phase's fraction at 0 is no such case.
+  struct Held {
+    std::string unknown;
+    double bound;
+    bool lower;  // the equation asks for less (else for more)
+  };
+  std::vector<Held> held;
+  // "converged in 2 iterations: largest scaled residual 0" (and a line
+  // naming those held at a bound), "nothing to
   // solve: the problem registers no equation", or "not converged: " and
   // the message, the hint on a line of its own and the largest residuals,
   // one per line (six significant digits).

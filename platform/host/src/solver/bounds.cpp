@@ -212,6 +212,41 @@ std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
   return HeldAtBound(system, x, dx, rounding);
 }
 
+std::vector<SolveReport::Held> HeldPastBounds(SteadyStateSystem& system, double tolerance) {
+  SystemState& s = SystemAccess::Of(system);
+  const CompiledSystem& c = s.C();
+  const std::vector<double> x = system.Values();
+  // A bound near 0 that stands for 0; 0 itself bounds what the physics
+  // does (an amount, a fraction), and a bound of 1 or more is one the
+  // tolerance of max(1, |x|) that Newton settles to already holds.
+  auto floor = [](double bound) { return bound != 0.0 && std::fabs(bound) < 1.0; };
+  std::vector<std::size_t> at;
+  for (std::size_t col = 0; col < x.size(); ++col) {
+    const CompiledSystem::Bounds& b = c.BoundsOf(col);
+    if ((x[col] == b.lower && floor(b.lower)) || (x[col] == b.upper && floor(b.upper)))
+      at.push_back(col);
+  }
+  std::vector<SolveReport::Held> held;
+  if (at.empty()) return held;
+  std::vector<double> r, scales(c.Rows(), 1.0), derivatives;
+  if (!s.Residuals(r, nullptr) || !s.Jacobian(derivatives, scales, nullptr)) return held;
+  std::vector<double> dx(r.size());
+  for (std::size_t i = 0; i < r.size(); ++i) dx[i] = -r[i];
+  const bool solved = c.lu.Factorise(derivatives.data(), nullptr) && c.lu.Solve(dx);
+  c.lu.ReleaseFactors();
+  if (!solved) return held;
+  for (const std::size_t col : at) {
+    const CompiledSystem::Bounds& b = c.BoundsOf(col);
+    const double to = x[col] + dx[col];
+    const bool lower = x[col] == b.lower;
+    const double bound = lower ? b.lower : b.upper;
+    const double past = lower ? bound - to : to - bound;
+    if (!(past > tolerance * std::fabs(bound))) continue;
+    held.push_back({system.UnknownName(static_cast<int>(col)), bound, lower});
+  }
+  return held;
+}
+
 }  // namespace detail
 
 }  // namespace zebexp

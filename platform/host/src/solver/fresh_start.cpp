@@ -73,6 +73,24 @@ std::string UnsplitRatio(InitialiseStep& step, const flash::Members& members) {
   return {};
 }
 
+// Why an element's phases stand at one composition where its holder's
+// feed is empty: a total flow of the holder (a stream) fixed at 0 leaves
+// its composition 0 / 0, no feed to split. Empty where no such flow is
+// fixed.
+std::string EmptyFeed(const Problem& problem, const std::string& owner) {
+  const std::string holder = CutPath(owner).owner.empty() ? owner : CutPath(owner).owner;
+  for (const char* member : {"F", "FR", "FM", "FMR", "FV", "FVR", "FVLSTD", "FVLSTDR"}) {
+    const std::string path = holder + "." + member;
+    auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
+    if (v == nullptr || v->v() != 0.0 || !FixedInProblem(problem, path)) continue;
+    return holder + "'s feed is empty (" + path +
+           " fixed at 0): no composition follows from its flows, so there is nothing to split; "
+           "give the stream a flow (fix " +
+           path + " above 0, its component flows to match)";
+  }
+  return {};
+}
+
 }  // namespace
 
 bool InitialiseStep::GivenAround() {
@@ -133,12 +151,15 @@ std::string AlikePhases(SteadyStateSystem& system, bool initialised,
         continue;
       for (int col : m->column) given = given || (col >= 0 && step.userGave(col));
     }
-    std::string why = given ? std::string("start the phases apart, or give them no start value")
-                      : !initialised ? std::string(
-                                           "they start at their defaults, the initialisation step "
-                                           "left out: give them start values apart, or "
-                                           "let that step start them")
-                                     : UnsplitRatio(step, entry.second);
+    // An empty feed first: no start splits it.
+    std::string why = EmptyFeed(step.problem, entry.first);
+    if (why.empty())
+      why = given          ? std::string("start the phases apart, or give them no start value")
+            : !initialised ? std::string(
+                                 "they start at their defaults, the initialisation step "
+                                 "left out: give them start values apart, or "
+                                 "let that step start them")
+                           : UnsplitRatio(step, entry.second);
     if (why.empty())
       why =
           "the ordinary start found no split of the feed between them: give the phases start "
@@ -170,8 +191,7 @@ bool SolveAfresh(SteadyStateSystem& system, const SolveOptions& options, SolveRe
   again.compiled = first.compiled;
   again.initialisation = Initialise(system, true);
   StartWithinBounds(system);
-  result = Newton(system, options, again);
-  result.iterations += first.iterations;
+  result = Newton(system, options, again, first.iterations);
   const std::string why = FirstLine(first.message);
   if (result.converged) {
     if (options.restarted)

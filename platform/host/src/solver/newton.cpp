@@ -22,7 +22,8 @@ namespace zebexp {
 
 namespace detail {
 
-SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, SolveReport& report) {
+SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, SolveReport& report,
+                   int spent) {
   SystemState& s = detail::SystemAccess::Of(system);
   const CompiledSystem& c = s.C();
   std::vector<double> x = system.Values();
@@ -86,7 +87,9 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
   // before) the last three whole steps left; a step of another part, or
   // none, starts them again.
   std::vector<double> rates;
-  for (int iteration = 0;; ++iteration) {
+  // The iterations count over the whole solve: `spent` before this run,
+  // and the limit bounds them all.
+  for (int iteration = spent;; ++iteration) {
     report.iterations = iteration;
     if (!s.Jacobian(derivatives, scales, &why)) {
       report.message = "iteration " + std::to_string(iteration) + ": " + why;
@@ -140,7 +143,11 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
       return end(x);
     }
     if (iteration >= options.maxIterations) {
+      report.limited = true;
       report.message = "no solution within " + Plural(options.maxIterations, "iteration");
+      if (spent > 0)
+        report.message +=
+            " (counted over the whole solve: " + std::to_string(spent) + " before this Newton run)";
       const std::string held = HeldAtBound(system, x, r, derivatives, stepReady, dx);
       if (!held.empty()) report.message += ": " + held;
       Largest(system, r, scales, options.largest, report);

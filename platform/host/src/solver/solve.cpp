@@ -110,6 +110,35 @@ std::string SolveReport::Text() const {
   if (converged) {
     text = "converged in " + Plural(iterations, "iteration") + ": largest scaled residual " +
            Short(residual);
+    // The unknowns held at a bound that stands for 0, those at one bound
+    // together: "held at a bound: F.K1W and F.K2W at their lower bound
+    // 1e-14, their equations asking for less (...)".
+    std::vector<bool> told(held.size(), false);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      if (told[i]) continue;
+      std::vector<std::string> names;
+      for (std::size_t k = i; k < held.size(); ++k) {
+        if (told[k] || held[k].bound != held[i].bound || held[k].lower != held[i].lower) continue;
+        told[k] = true;
+        names.push_back(held[k].unknown);
+      }
+      // A flowsheet's many: the first few, then how many more.
+      constexpr std::size_t kNamed = 8;
+      const std::size_t shown = std::min(names.size(), kNamed);
+      std::string list;
+      for (std::size_t k = 0; k < shown; ++k)
+        list += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+      if (shown < names.size()) list += " and " + std::to_string(names.size() - shown) + " more";
+      const bool one = names.size() == 1;
+      text += (i == 0 ? "\nheld at a bound: " : "; ") + list + (one ? " at its " : " at their ") +
+              (held[i].lower ? "lower" : "upper") + " bound " + Short(held[i].bound) +
+              (one ? ", its equation asking for " : ", their equations asking for ") +
+              (held[i].lower ? "less" : "more");
+    }
+    if (!held.empty())
+      text +=
+          " (shown at the bound, not at the value the equations give; every equation holds "
+          "to the tolerance with the bound there)";
   } else if (nothingToSolve) {
     text = message;
   } else {
@@ -228,9 +257,7 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
     again.structure = std::move(result.structure);
     again.compiled = result.compiled;
     again.initialisation = std::move(result.initialisation);
-    const int before = result.iterations;
-    result = detail::Newton(system, options, again);
-    result.iterations += before;
+    result = detail::Newton(system, options, again, result.iterations);
   };
   // The answer kept, and the trial under way from it.
   enum class Trial { kNone, kOrdinary, kFreeWater, kReplacing, kRelabel };
@@ -289,6 +316,15 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
       return;
     }
     if (!result.converged) {
+      // The iteration limit ends the solve wherever it comes: an answer
+      // kept before a trial has not passed the checks the trial was for.
+      if (result.limited) {
+        if (trial != Trial::kNone)
+          say(trialText +
+              ": the iteration limit came first, so the answer before it stands "
+              "unchecked");
+        return;
+      }
       if (trial == Trial::kNone || !kept.held) return;
       back(trialText + ": Newton from there does not converge (" + FirstLine(result.message) + ")");
       continue;
@@ -335,7 +371,7 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
       // A start the user or a flowsheet gave led to an answer unstable
       // against a phase, and Newton from that phase fails: the ordinary
       // start, as where Newton from the given start fails (fresh_start.cpp).
-      if (!result.converged && !ordinary && trial == Trial::kNone) {
+      if (!result.converged && !result.limited && !ordinary && trial == Trial::kNone) {
         ordinary = true;
         const std::string why = FirstLine(result.message);
         detail::Initialise(system, true);
@@ -500,6 +536,7 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   if (options.stabilityCheck) SettleFlashes(system, options, result, afresh);
   if (!result.converged && result.hint.empty())
     result.hint = VapourFractionFormHint(problem, system);
+  if (result.converged) result.held = detail::HeldPastBounds(system, options.tolerance);
   return result;
 }
 

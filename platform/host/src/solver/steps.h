@@ -35,8 +35,11 @@ std::string AlikePhases(SteadyStateSystem& system, bool initialised,
                         std::vector<std::string>& elements);
 
 // Newton's method over the system's own state; `report` (what the solution
-// found before Newton) moves into the result.
-SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, SolveReport& report);
+// found before Newton) moves into the result. `spent`: the solve's
+// iterations before this run, which count on from there against
+// options.maxIterations (the result's iterations are the solve's).
+SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, SolveReport& report,
+                   int spent = 0);
 
 // A flash element's answer that a trial phase would lower in Gibbs
 // energy (stability.cpp): the element, the phase ("liquid" or "vapour"),
@@ -141,6 +144,10 @@ std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
 std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
                         const std::vector<double>& r, const std::vector<double>& derivatives,
                         bool stepReady, std::vector<double>& dx);
+// Of a converged answer's unknowns, those at a bound within 1 of 0 but not
+// 0 that the Newton step at the answer takes beyond that bound by more
+// than `tolerance` of it (SolveReport::held); the factors are released.
+std::vector<SolveReport::Held> HeldPastBounds(SteadyStateSystem& system, double tolerance);
 }  // namespace detail
 
 // What a rank check found, told: the unknowns the equations leave free,
