@@ -271,15 +271,54 @@ void InitialiseStep::MarkUndampedSets() {
   }
 }
 
-bool InitialiseStep::StartFlashElements() {
-  TakeFromHolders();
-  MarkUndampedSets();
+bool InitialiseStep::determined(const std::string& owner, Members& members) {
+  SplitRoles roles;
+  if (!SplitRolesOf(members, roles)) return true;
+  if (!isKnown(Of(members, roles.z))) return false;
+  const bool t = isKnown(Of(members, kTemperature)), p = isKnown(Of(members, kPressure));
+  if (t && p) return true;
+  double fraction = 0.0;
+  if (t != p && fixedSplit(members, fraction)) return true;
+  if (t || !p) return false;
+  auto* h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".H").c_str()));
+  if (h == nullptr) return false;
+  const int col = columnOf(h);
+  return col >= 0 ? known[static_cast<std::size_t>(col)] != 0 : h->CurrentSpec() == QZ_SPEC_FIXED;
+}
+
+void InitialiseStep::StartStage() {
   StartFromEnthalpy();
   given = known;
   SplitLiquids();
   s.Flush();
   SplitPhases();
   SmoothedStarts();
+}
+
+bool InitialiseStep::StartFlashElements() {
+  TakeFromHolders();
+  MarkUndampedSets();
+  // In the order the problem gives: the elements whose state is known
+  // start first, and the equations then carry what their splits give (a
+  // stream's H, its vapour fraction, a signal block's output) to the
+  // elements that read it, which start in the next stage as if it were
+  // fixed; a chain starts element by element. Where no element waiting
+  // is determined, the rest start at once from their values as they
+  // stand.
+  std::map<std::string, Members> waiting, started;
+  waiting.swap(owners);
+  while (!waiting.empty()) {
+    for (auto it = waiting.begin(); it != waiting.end();) {
+      const auto next = std::next(it);
+      if (determined(it->first, it->second)) owners.insert(waiting.extract(it));
+      it = next;
+    }
+    if (owners.empty()) owners.swap(waiting);
+    StartStage();
+    if (!waiting.empty()) report.started += s.StartFromEquations(known);
+    started.merge(owners);
+  }
+  owners.swap(started);
   for (const auto& [col, v] : userStarts) {
     s.x[static_cast<std::size_t>(col)] = v;
     known[static_cast<std::size_t>(col)] = 1;

@@ -202,6 +202,13 @@ struct InitialiseStep {
   void CollectFlashElements();
   void MarkUndampedSets();
   bool StartFlashElements();
+  // Whether what fixes an element's state is known: its feed, and its T
+  // and P, or one of them free with its vapour fraction fixed, or T free
+  // with its enthalpy known. An element with no vapour-liquid split is.
+  bool determined(const std::string& owner, flash::Members& members);
+  // One stage of the starts: the elements in `owners` from their
+  // enthalpy, then split.
+  void StartStage();
   void TakeFromHolders();
   // A SmoothEquation element's phase fractions and factors, from the
   // split's, moved to where its smoothed relations hold.
