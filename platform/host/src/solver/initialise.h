@@ -281,7 +281,8 @@ struct InitialiseStep {
   // The vapour fraction an element fixes while its T or P is free: VF
   // known, or VFR known where VF and VFACTOR are free (VFR = VF - VFACTOR
   // + the liquids' factor term, VF itself wherever the fraction lies in
-  // [0, 1]); false outside [0, 1].
+  // [0, 1]); false outside [0, 1], but for a one-liquid element's VFR,
+  // whose extension beyond it the searches follow.
   bool fixedSplit(flash::Members& members, double& target);
   // The element's free one of T and P (the other known): T, or P where T
   // is known; null when neither or both are free.
