@@ -272,13 +272,13 @@ void InitialiseStep::MarkUndampedSets() {
 }
 
 bool InitialiseStep::determined(const std::string& owner, Members& members) {
-  SplitRoles roles;
-  if (!SplitRolesOf(members, roles)) return true;
-  if (!isKnown(Of(members, roles.z))) return false;
+  const Role z = Has(members, kFeed) ? kFeed : kFeedNamedZF;
+  if (!Has(members, z) || !Has(members, kTemperature) || !Has(members, kPressure)) return true;
+  if (!isKnown(Of(members, z))) return false;
   const bool t = isKnown(Of(members, kTemperature)), p = isKnown(Of(members, kPressure));
   if (t && p) return true;
   double fraction = 0.0;
-  if (t != p && fixedSplit(members, fraction)) return true;
+  if (t != p && Has(members, kVapourFraction) && fixedSplit(members, fraction)) return true;
   if (t || !p) return false;
   auto* h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".H").c_str()));
   if (h == nullptr) return false;

@@ -204,7 +204,7 @@ struct InitialiseStep {
   bool StartFlashElements();
   // Whether what fixes an element's state is known: its feed, and its T
   // and P, or one of them free with its vapour fraction fixed, or T free
-  // with its enthalpy known. An element with no vapour-liquid split is.
+  // with its enthalpy known. An element without a feed, T and P is.
   bool determined(const std::string& owner, flash::Members& members);
   // One stage of the starts: the elements in `owners` from their
   // enthalpy, then split.
