@@ -42,7 +42,9 @@ bool InitialiseStep::fixedSplit(Members& members, double& target) {
   // (sum z K - 1 below the bubble point, 2 - sum z / K above the dew
   // point), which the searches follow: a liquid below its bubble point and
   // a vapour above its dew point, as a stream upstream passes them on.
-  if (asked && Has(members, kLiquid) && std::isfinite(target)) return true;
+  // Below 0 an element with two liquids reads -VFACTOR alike, the
+  // incipient vapour's fractions less 1.
+  if (asked && std::isfinite(target) && (target < 0.0 || Has(members, kLiquid))) return true;
   return target >= 0.0 && target <= 1.0;
 }
 
