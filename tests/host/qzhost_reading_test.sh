@@ -257,6 +257,9 @@ tests/reactions/reversible_user_specified.solve|R.IRXNMODEL.RATE("R1")=0.0603509
 tests/reactions/reversible_lhhw.solve|R.IRXNMODEL.RATE("R1")=0.0241075 R.IRXNMODEL.KREV("R1")=0.0247234
 tests/streams/polymer_derived_attributes.solve|S.ZMOM=0.0445569 S.FMOM=35.6455 S.SMOM=57032.9 S.MWN=22443.2 S.MWW=44886.4 S.PDI=2
 tests/sensors/sensor_two_phase_transport.solve|S.SSENSOR(1).VISCV=0.00894754 S.SSENSOR(1).VISCL=0.274136 S.SSENSOR(1).KV=0.0132393 S.SSENSOR(1).KL=0.115760
+tests/streams/two_stream_valve.solve|S2.T=120.616 S2.OUT_P.H=-0.0326829 S2.VFR=-0.00155643
+tests/streams/sensor_heater.solve|S1.OUT_P.H=-0.0406561 S2.OUT_P.H=0.00934387 S2.T=150.849
+tests/streams/three_stream_chain.solve|LOW.T=89.0625 LOW.VF=0.101959
 TABLE
 # The rate constant README quotes with its unit is what the example prints.
 quoted=$(grep -o '`R\.IRXNMODEL\.K("R1")  [^`]*`' "$readme" | head -1 | tr -d '`')

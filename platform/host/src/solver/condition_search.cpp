@@ -23,18 +23,28 @@ using detail::MonotoneRoot;
 // The vapour fraction an element fixes while its T or P is free: VF
 // known, or VFR known where VF and VFACTOR are free (VFR = VF - VFACTOR
 // + the liquids' factor term, VF itself wherever the fraction lies in
-// [0, 1]); false outside [0, 1].
+// [0, 1]); false outside [0, 1], but for a one-liquid element's VFR,
+// whose extension beyond it the searches follow.
 bool InitialiseStep::fixedSplit(Members& members, double& target) {
   const Member& vf = Of(members, kVapourFraction);
+  bool asked = false;
   if (isKnown(vf)) {
     target = value(vf, 0);
   } else if (isOpen(vf) && Has(members, kVapourFractionAsked) &&
              isKnown(Of(members, kVapourFractionAsked)) &&
              (!Has(members, kVapourFactor) || isOpen(Of(members, kVapourFactor)))) {
     target = value(Of(members, kVapourFractionAsked), 0);
+    asked = true;
   } else {
     return false;
   }
+  // Beyond [0, 1] a one-liquid element's VFR is the extended fraction
+  // (sum z K - 1 below the bubble point, 2 - sum z / K above the dew
+  // point), which the searches follow: a liquid below its bubble point and
+  // a vapour above its dew point, as a stream upstream passes them on.
+  // Below 0 an element with two liquids reads -VFACTOR alike, the
+  // incipient vapour's fractions less 1.
+  if (asked && std::isfinite(target) && (target < 0.0 || Has(members, kLiquid))) return true;
   return target >= 0.0 && target <= 1.0;
 }
 

@@ -271,7 +271,22 @@ void InitialiseStep::MarkUndampedSets() {
   }
 }
 
-void InitialiseStep::SplitElements() {
+bool InitialiseStep::determined(const std::string& owner, Members& members) {
+  const Role z = Has(members, kFeed) ? kFeed : kFeedNamedZF;
+  if (!Has(members, z) || !Has(members, kTemperature) || !Has(members, kPressure)) return true;
+  if (!isKnown(Of(members, z))) return false;
+  const bool t = isKnown(Of(members, kTemperature)), p = isKnown(Of(members, kPressure));
+  if (t && p) return true;
+  double fraction = 0.0;
+  if (t != p && Has(members, kVapourFraction) && fixedSplit(members, fraction)) return true;
+  if (t || !p) return false;
+  auto* h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".H").c_str()));
+  if (h == nullptr) return false;
+  const int col = columnOf(h);
+  return col >= 0 ? known[static_cast<std::size_t>(col)] != 0 : h->CurrentSpec() == QZ_SPEC_FIXED;
+}
+
+void InitialiseStep::StartStage() {
   StartFromEnthalpy();
   given = known;
   SplitLiquids();
@@ -280,87 +295,35 @@ void InitialiseStep::SplitElements() {
   SmoothedStarts();
 }
 
-// An element whose specification another element's split determines (a
-// vapour fraction or an enthalpy connected to an upstream stream's, its
-// feed mixed from split streams) has none known when the splits run: it
-// splits once what the equations give from the splits made is known, its
-// phases still open, and so on down a chain of such elements.
-void InitialiseStep::SplitDownstream() {
-  std::set<std::string> done;
-  for (const std::string& line : report.splits) done.insert(line.substr(0, line.find(": ")));
-  // What an element's split starts from: its T, P, feed, vapour fraction
-  // (fixed or asked) and enthalpy, counted known.
-  auto specified = [&](const std::string& owner, Members& members) {
-    int count = 0;
-    for (const Role r :
-         {kTemperature, kPressure, kFeed, kFeedNamedZF, kVapourFraction, kVapourFractionAsked})
-      if (Has(members, r))
-        for (int col : Of(members, r).column)
-          count += col < 0 || known[static_cast<std::size_t>(col)] ? 1 : 0;
-    const auto* h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".H").c_str()));
-    const int col = h == nullptr ? -1 : columnOf(h);
-    return count + (col >= 0 && known[static_cast<std::size_t>(col)] ? 1 : 0);
-  };
-  // An element not split keeps its phases open: the fractions and factors
-  // the smoothing moved are no start the equations may build on. Those of
-  // an element that splits no later stand as the smoothing left them.
-  std::map<std::string, int> pending;
-  std::vector<int> opened;
-  for (auto& [owner, members] : owners) {
-    SplitRoles roles;
-    if (!SplitRolesOf(members, roles) || done.count(owner) != 0) continue;
-    for (const auto* rs : {&kFractions, &kFactors})
-      for (const Role r : *rs)
-        if (Has(members, r))
-          for (int col : Of(members, r).column)
-            if (col >= 0 && !given[static_cast<std::size_t>(col)] &&
-                known[static_cast<std::size_t>(col)]) {
-              known[static_cast<std::size_t>(col)] = 0;
-              opened.push_back(col);
-            }
-    pending.emplace(owner, specified(owner, members));
-  }
-  struct Reopen {
-    std::vector<char>& known;
-    const std::vector<int>& opened;
-    ~Reopen() {
-      for (int col : opened) known[static_cast<std::size_t>(col)] = 1;
-    }
-  } reopen{known, opened};
-  while (!pending.empty()) {
-    report.started += s.StartFromEquations(known);
-    std::map<std::string, Members> next;
-    for (auto& [owner, count] : pending) {
-      Members& members = owners.at(owner);
-      SplitRoles roles;
-      SplitRolesOf(members, roles);
-      const int now = specified(owner, members);
-      if (now > count && isOpen(Of(members, kVapour)) && isOpen(Of(members, roles.x)))
-        next.emplace(owner, members);
-      count = now;
-    }
-    if (next.empty()) return;
-    const std::size_t before = report.splits.size();
-    std::swap(owners, next);
-    SplitElements();
-    std::swap(owners, next);
-    for (auto& [owner, members] : next) owners.at(owner) = members;
-    for (std::size_t i = before; i < report.splits.size(); ++i)
-      pending.erase(report.splits[i].substr(0, report.splits[i].find(": ")));
-    if (report.splits.size() == before) return;
-  }
-}
-
 bool InitialiseStep::StartFlashElements() {
   TakeFromHolders();
   MarkUndampedSets();
-  SplitElements();
+  // In the order the problem gives: the elements whose state is known
+  // start first, and the equations then carry what their splits give (a
+  // stream's H, its vapour fraction, a signal block's output) to the
+  // elements that read it, which start in the next stage as if it were
+  // fixed; a chain starts element by element. Where no element waiting
+  // is determined, the rest start at once from their values as they
+  // stand.
+  std::map<std::string, Members> waiting, started;
+  waiting.swap(owners);
+  while (!waiting.empty()) {
+    for (auto it = waiting.begin(); it != waiting.end();) {
+      const auto next = std::next(it);
+      if (determined(it->first, it->second)) owners.insert(waiting.extract(it));
+      it = next;
+    }
+    if (owners.empty()) owners.swap(waiting);
+    StartStage();
+    if (!waiting.empty()) report.started += s.StartFromEquations(known);
+    started.merge(owners);
+  }
+  owners.swap(started);
   for (const auto& [col, v] : userStarts) {
     s.x[static_cast<std::size_t>(col)] = v;
     known[static_cast<std::size_t>(col)] = 1;
     s.Touch(col);
   }
-  if (split) SplitDownstream();
   return split || !userStarts.empty();
 }
 

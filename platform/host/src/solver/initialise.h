@@ -202,11 +202,13 @@ struct InitialiseStep {
   void CollectFlashElements();
   void MarkUndampedSets();
   bool StartFlashElements();
-  // The splits of every element in `owners` (the enthalpy start, the
-  // liquids', the phases', smoothed), and those of the elements whose
-  // specifications the splits made then give (flash_start.cpp).
-  void SplitElements();
-  void SplitDownstream();
+  // Whether what fixes an element's state is known: its feed, and its T
+  // and P, or one of them free with its vapour fraction fixed, or T free
+  // with its enthalpy known. An element without a feed, T and P is.
+  bool determined(const std::string& owner, flash::Members& members);
+  // One stage of the starts: the elements in `owners` from their
+  // enthalpy, then split.
+  void StartStage();
   void TakeFromHolders();
   // A SmoothEquation element's phase fractions and factors, from the
   // split's, moved to where its smoothed relations hold.
@@ -279,7 +281,8 @@ struct InitialiseStep {
   // The vapour fraction an element fixes while its T or P is free: VF
   // known, or VFR known where VF and VFACTOR are free (VFR = VF - VFACTOR
   // + the liquids' factor term, VF itself wherever the fraction lies in
-  // [0, 1]); false outside [0, 1].
+  // [0, 1]); false outside [0, 1], but for a one-liquid element's VFR,
+  // whose extension beyond it the searches follow.
   bool fixedSplit(flash::Members& members, double& target);
   // The element's free one of T and P (the other known): T, or P where T
   // is known; null when neither or both are free.
