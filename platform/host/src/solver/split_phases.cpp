@@ -133,6 +133,21 @@ void InitialiseStep::SplitPhases() {
     std::string condition;
     double target = 0.0;
     const Member* u = freeCondition(members);
+    // A procedure basis whose routine takes the vapour fraction and gives
+    // the free T (P), the phases with it (a PV or TV flash): VF starts at
+    // the fraction asked, and the routine's answer there is the start of
+    // every other member (the equations give it after the split). Its
+    // own default fraction would put the routine at another state, or in
+    // a jump of its vapour fraction no state holds.
+    if (u != nullptr && isKnown(z) && isOpen(vf) && vf.column.size() == 1 &&
+        routineRow(u->column[0]) >= 0 && routineRow(vf.column[0]) < 0 &&
+        fixedSplit(members, target)) {
+      set(vf, 0, target);
+      split = true;
+      report.splits.push_back(owner + ": " + Name(kVapourFraction) + " " + Short(target) +
+                              " (the fraction asked, the routine's phases)");
+      continue;
+    }
     // A procedure basis: the routine gives the phases at the T (P) found.
     if (u != nullptr && isKnown(z) && fixedSplit(members, target) &&
         routineCondition(members, *u, u == &Of(members, kTemperature), target)) {
