@@ -5,8 +5,8 @@
 # T (P), beside the equation basis and the procedure basis at T and P, at
 # a fraction beyond a one-liquid jump, inside a binary's three-phase
 # interval, at a bubble point whose liquid splits, just past the organic
-# liquid's end, and the free-water form at its bubble pressure. tests/ is
-# the second argument.
+# liquid's end, the free-water form at its bubble pressure, and inside a
+# binary's three-phase interval by pressure. tests/ is the second argument.
 set -uo pipefail
 qzhost=$1
 files=$2
@@ -37,5 +37,7 @@ case_ routines/flash3_procedure_tv_organic_spent.solve F ProcedureTV,Equation,Pr
   P=4 VF=0.7772744907054141 LF2=0
 case_ streams/free_water_bubble_pressure.solve S Equation,ProcedureTV,Procedure \
   P=25.808146688 VF=0 LF1=0.568377004847 LF2=0.431622995153
+case_ streams/three_phase_pressure_interval.solve S Equation,ProcedureTV \
+  P=25.8077277905 VF=0.5 LF1=0.113893214459 LF2=0.386106785541
 [ $fail -eq 0 ] && echo "qzhost asked fraction: ok"
 exit $fail
