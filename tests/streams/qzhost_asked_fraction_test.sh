@@ -12,16 +12,18 @@ qzhost=$1
 files=$2
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 # FILE PREFIX BASES NAME=VALUE...: FILE solved with PREFIX.FLASHBASIS set to
-# each of BASES (a comma list), every value within 1e-9 relative.
+# each of BASES (a comma list), and the options of the array also, every
+# value within 1e-9 relative.
+also=()
 case_() {
   local file=$1 prefix=$2 bases=$3 basis before
   shift 3
   for basis in ${bases//,/ }; do
-    solve_options=(--set "$prefix.FLASHBASIS=$basis")
+    solve_options=(--set "$prefix.FLASHBASIS=$basis" ${also[@]+"${also[@]}"})
     before=$fail
     fail=0
     qz_solve "$prefix" 1e-9 "$file" "$@"
-    [ $fail -eq 0 ] || echo "(the above: $file on $basis)"
+    [ $fail -eq 0 ] || echo "(the above: $file on $basis ${also[*]})"
     fail=$((fail | before))
   done
 }
@@ -37,6 +39,10 @@ case_ routines/flash3_procedure_tv_organic_spent.solve F ProcedureTV,Equation,Pr
   P=4 VF=0.7772744907054141 LF2=0
 case_ streams/free_water_bubble_pressure.solve S Equation,ProcedureTV,Procedure \
   P=25.808146688 VF=0 LF1=0.568377004847 LF2=0.431622995153
+also=(--fix S.VFR=1)
+case_ streams/free_water_bubble_pressure.solve S Equation,ProcedureTV,Procedure \
+  P=5.60474949666 VF=1 'Y("WATER")=0.433468' LF1=0 LF2=0
+also=()
 case_ streams/three_phase_pressure_interval.solve S Equation,ProcedureTV \
   P=25.8077277905 VF=0.5 LF1=0.113893214459 LF2=0.386106785541
 [ $fail -eq 0 ] && echo "qzhost asked fraction: ok"
