@@ -203,8 +203,11 @@ double KeyShare(const Mixture& m, const LiquidOrder& order, const double* x) {
   return s / Sum(x, m.n);
 }
 
+// The two liquids' labels exchanged: each one's amount, composition and
+// enthalpy go together.
 void SwapLiquids(Flash3& f, int n) {
   std::swap(f.beta[1], f.beta[2]);
+  std::swap(f.h[1], f.h[2]);
   for (int i = 0; i < n; ++i) std::swap(f.x[1][i], f.x[2][i]);
 }
 
@@ -387,10 +390,7 @@ void TraceLiquid(const Mixture& m, double vf, Rigour rigour, Flash3& f) {
     f.beta[0] = vf;
     f.beta[k] = 1.0 - vf;
   }
-  if (k == 2 && rigour == Rigour::kFull) {
-    SwapLiquids(f, m.n);
-    std::swap(f.h[1], f.h[2]);
-  }
+  if (k == 2 && rigour == Rigour::kFull) SwapLiquids(f, m.n);
 }
 
 // How many substitutions the liquids' activity coefficients get before
