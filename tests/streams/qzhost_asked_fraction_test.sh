@@ -42,6 +42,19 @@ case_ streams/free_water_bubble_pressure.solve S Equation,ProcedureTV,Procedure 
 also=(--fix S.VFR=1)
 case_ streams/free_water_bubble_pressure.solve S Equation,ProcedureTV,Procedure \
   P=5.60474949666 VF=1 'Y("WATER")=0.433468' LF1=0 LF2=0
+# The same toluene/water feed at 116.89259 C, where its liquids boil
+# together: by equal activities (as in the file's head) x_w = 0.0111078 in
+# the toluene liquid, x_t = 8.84145e-4 in the water, the vapour's partial
+# pressures sum to P = 2.99544761297 bar, y_t = 0.398535. At VFR 0 the
+# toluene balance 0.3 = L1 (1 - x_w) + L2 x_t with L1 + L2 = 1 gives L2 =
+# 0.697254; at VFR 0.3, 0.3 = 0.3 y_t + L1 (1 - x_w) + L2 x_t with L1 + L2
+# = 0.7, L2 = 0.517997.
+also=(--fix F.T=116.89259 --fix F.VFR=0)
+case_ routines/flash3_procedure_tv_organic_spent.solve F ProcedureTV,Equation,Procedure \
+  P=2.99544761297 VF=0 LF2=0.697253627165
+also=(--fix F.T=116.89259 --fix F.VFR=0.3)
+case_ routines/flash3_procedure_tv_organic_spent.solve F ProcedureTV,Equation \
+  P=2.99544761297 VF=0.3 LF2=0.51799677197
 also=()
 case_ streams/three_phase_pressure_interval.solve S Equation,ProcedureTV \
   P=25.8077277905 VF=0.5 LF1=0.113893214459 LF2=0.386106785541
