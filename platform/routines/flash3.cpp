@@ -203,11 +203,12 @@ double KeyShare(const Mixture& m, const LiquidOrder& order, const double* x) {
   return s / Sum(x, m.n);
 }
 
-// Each property goes with its liquid: amount, composition and enthalpy.
+// The two liquids' labels exchanged: each one's amount, composition and
+// enthalpy go together.
 void SwapLiquids(Flash3& f, int n) {
   std::swap(f.beta[1], f.beta[2]);
-  for (int i = 0; i < n; ++i) std::swap(f.x[1][i], f.x[2][i]);
   std::swap(f.h[1], f.h[2]);
+  for (int i = 0; i < n; ++i) std::swap(f.x[1][i], f.x[2][i]);
 }
 
 // Liquid 1 is a present liquid; of two present ones liquid 2 is the denser

@@ -67,7 +67,7 @@ inline FlashOut FlashTV(int list, double t, double vf, const std::vector<double>
 // The three-phase flash with its rigour: LF1 = 1 - VF - LF2.
 struct Flash3Out {
   int failure = 1;
-  double t = 0, vf = 0, lf2 = 0;
+  double t = 0, p = 0, vf = 0, lf2 = 0, hv = 0, hl1 = 0, hl2 = 0;
   std::vector<double> y, x1, x2;
 };
 inline Flash3Out Flash3TP(int list, double t, double p, const std::vector<double>& z,
@@ -77,8 +77,9 @@ inline Flash3Out Flash3TP(int list, double t, double p, const std::vector<double
   f.Real(t).Real(p).Reals(z).Text(rigour).Outs(n).Outs(n).Outs(n).Out().Out().Out().Out().Out();
   Flash3Out o;
   o.failure = f.Call14(WqlEntry("YW55IF_gpi3fh"), 0, list);
-  o.t = t, o.y = f.Outputs(0), o.x1 = f.Outputs(1), o.x2 = f.Outputs(2);
+  o.t = t, o.p = p, o.y = f.Outputs(0), o.x1 = f.Outputs(1), o.x2 = f.Outputs(2);
   o.vf = f.Output(3), o.lf2 = f.Output(4);
+  o.hv = f.Output(5), o.hl1 = f.Output(6), o.hl2 = f.Output(7);
   return o;
 }
 inline Flash3Out Flash3PV(int list, double p, double vf, const std::vector<double>& z,
@@ -88,8 +89,23 @@ inline Flash3Out Flash3PV(int list, double p, double vf, const std::vector<doubl
   f.Real(p).Real(vf).Reals(z).Text(rigour).Out().Outs(n).Outs(n).Outs(n).Out().Out().Out().Out();
   Flash3Out o;
   o.failure = f.Call14(WqlEntry("YW55IF_gpi3pv"), 0, list);
-  o.vf = vf, o.t = f.Output(0), o.y = f.Outputs(1), o.x1 = f.Outputs(2), o.x2 = f.Outputs(3);
+  o.vf = vf, o.p = p, o.t = f.Output(0), o.y = f.Outputs(1), o.x1 = f.Outputs(2),
+  o.x2 = f.Outputs(3);
   o.lf2 = f.Output(4);
+  o.hv = f.Output(5), o.hl1 = f.Output(6), o.hl2 = f.Output(7);
+  return o;
+}
+inline Flash3Out Flash3TV(int list, double t, double vf, const std::vector<double>& z,
+                          const std::string& rigour = "FULL") {
+  Frame f;
+  const int n = static_cast<int>(z.size());
+  f.Real(t).Real(vf).Reals(z).Text(rigour).Out().Outs(n).Outs(n).Outs(n).Out().Out().Out().Out();
+  Flash3Out o;
+  o.failure = f.Call14(WqlEntry("YW55IF_gpi3tv"), 0, list);
+  o.vf = vf, o.t = t, o.p = f.Output(0), o.y = f.Outputs(1), o.x1 = f.Outputs(2),
+  o.x2 = f.Outputs(3);
+  o.lf2 = f.Output(4);
+  o.hv = f.Output(5), o.hl1 = f.Output(6), o.hl2 = f.Output(7);
   return o;
 }
 

@@ -387,5 +387,41 @@ TEST_F(FlashForms, ThreePhasePVAtABinarysThreePhaseTemperatureBalancesTheFeed) {
   EXPECT_NEAR(0.435571, at20.yw, 1e-6);
 }
 
+// A liquid's enthalpy follows its composition, whatever its label: the PV
+// and TV forms' liquids carry the enthalpies the TP form gives the liquid
+// of the same composition at their T and P. Toluene/water 0.3/0.7 at
+// 116.89259 C boils at one pressure while both liquids last (about 2.9954
+// bar), so the TV form answers that pressure with the vapour fraction's
+// amounts, and the PV form at that pressure that temperature; the TP form
+// there holds both liquids. The TV form once gave liquid 1 (the toluene
+// liquid) the water liquid's enthalpy wherever its vapour fraction lay
+// inside the interval: the element's enthalpy at VF 0.3 was off by 0.005
+// GJ/kmol.
+TEST_F(FlashForms, ThreePhaseFormsGiveEachLiquidItsOwnEnthalpy) {
+  const std::vector<double> z = {0.7, 0.3};  // water, toluene
+  const double t = 116.89259;
+  for (double vf : {0.0, 1e-8, 0.3, 0.6}) {
+    SCOPED_TRACE(testing::Message() << "VF " << vf);
+    const Flash3Out tv = Flash3TV(kWaterToluene, t, vf, z);
+    ASSERT_EQ(0, tv.failure) << Reason();
+    const Flash3Out pv = Flash3PV(kWaterToluene, tv.p, vf, z);
+    ASSERT_EQ(0, pv.failure) << Reason();
+    const Flash3Out tp = Flash3TP(kWaterToluene, t, tv.p, z);
+    ASSERT_EQ(0, tp.failure) << Reason();
+    ASSERT_GT(std::fabs(tp.hl1 - tp.hl2), 1e-3);  // the liquids' enthalpies apart
+    for (const Flash3Out* form : {&tv, &pv}) {
+      // Each labelled liquid of the form, matched to the TP liquid of its
+      // composition.
+      const std::pair<const std::vector<double>*, double> liquids[] = {{&form->x1, form->hl1},
+                                                                       {&form->x2, form->hl2}};
+      for (const auto& [x, h] : liquids) {
+        const bool first = std::fabs((*x)[0] - tp.x1[0]) < 1e-6;
+        ASSERT_TRUE(first || std::fabs((*x)[0] - tp.x2[0]) < 1e-6) << (*x)[0];
+        EXPECT_NEAR(first ? tp.hl1 : tp.hl2, h, 1e-9) << (form == &tv ? "TV" : "PV");
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace flash_forms_test

@@ -270,6 +270,40 @@ void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& s
     // The extended vapour fraction VF - VFACTOR (the organic liquid
     // present, the free water present) of each trial's split.
     const bool byT = u == &Of(members, kTemperature);
+    // A pressure searched for starts at the bubble pressure beside free
+    // water, where the organic liquid is the whole dry feed with water
+    // x1w = K2W / K1W and the vapour's fractions, K2W and K1_i x1_i, sum to
+    // 1: by P' = P sum(y) until P settles. Free water stands there, as on
+    // the whole way down to the fraction asked; the start it replaces may
+    // lie where water boils (K2W > 1), where no trial of this split holds,
+    // and the split of one liquid then finds a bubble point of a liquid
+    // holding all the water.
+    if (!byT) {
+      std::vector<double> dry(nc, 0.0);
+      for (std::size_t i = 0; i < nc; ++i) dry[i] = i == water ? 0.0 : zs[i] / organic;
+      const std::size_t col = static_cast<std::size_t>(u->column[0]);
+      const double from = s.x[col];
+      double p = from > 0.0 ? from : 1.0, w = 0.0;
+      bool settled = false;
+      for (int pass = 0; pass < 100 && !settled; ++pass) {
+        put(*u, 0, p);
+        for (std::size_t i = 0; i < nc; ++i) {
+          put(x1, i, i == water ? w : (1.0 - w) * dry[i]);
+          put(y, i, zs[i]);
+        }
+        if (!refit(members) || !refresh(k1) || !refresh(k1w) || !refresh(k2w)) break;
+        const double kw = value(k2w, 0), kx = value(k1w, 0);
+        if (!(kw > 0.0) || !(kx > kw)) break;
+        w = kw / kx;
+        double sum = kw;
+        for (std::size_t i = 0; i < nc; ++i)
+          if (i != water) sum += value(k1, i) * (1.0 - w) * dry[i];
+        if (!std::isfinite(sum) || !(sum > 0.0)) break;
+        settled = std::fabs(std::log(sum)) <= 1e-12;
+        p *= sum;
+      }
+      put(*u, 0, settled && std::isfinite(p) ? p : from);
+    }
     ok = searchCondition(*u, byT, target, byT ? 10.0 : std::log(2.0),
                          [&](double& e) {
                            if (!splitHere(50)) return false;

@@ -133,6 +133,21 @@ void InitialiseStep::SplitPhases() {
     std::string condition;
     double target = 0.0;
     const Member* u = freeCondition(members);
+    // A procedure basis whose routine takes the vapour fraction and gives
+    // the free T (P), the phases with it (a PV or TV flash): VF starts at
+    // the fraction asked, and the routine's answer there is the start of
+    // every other member (the equations give it after the split). Its
+    // own default fraction would put the routine at another state, or in
+    // a jump of its vapour fraction no state holds.
+    if (u != nullptr && isKnown(z) && isOpen(vf) && vf.column.size() == 1 &&
+        routineRow(u->column[0]) >= 0 && routineRow(vf.column[0]) < 0 &&
+        fixedSplit(members, target)) {
+      set(vf, 0, target);
+      split = true;
+      report.splits.push_back(owner + ": " + Name(kVapourFraction) + " " + Short(target) +
+                              " (the fraction asked, the routine's phases)");
+      continue;
+    }
     // A procedure basis: the routine gives the phases at the T (P) found.
     if (u != nullptr && isKnown(z) && fixedSplit(members, target) &&
         routineCondition(members, *u, u == &Of(members, kTemperature), target)) {
@@ -175,6 +190,12 @@ void InitialiseStep::SplitPhases() {
       // settles.
       const std::size_t col = static_cast<std::size_t>(u->column[0]);
       bool found = total > 0.0;
+      // The first pass's root and liquid: where the passes run away (one
+      // liquid that cannot stand, its activity sending each root further
+      // on, to the bound), a three-phase element's search below starts
+      // there.
+      double firstRoot = std::nan("");
+      std::vector<double> firstLiquid;
       for (int pass = 0; pass < 20 && found; ++pass) {
         const double from = s.x[col];
         found = searchCondition(*u, byT, target, pass == 0 ? (byT ? 10.0 : std::log(2.0)) : 1e-3,
@@ -187,15 +208,26 @@ void InitialiseStep::SplitPhases() {
           put(xs, i, xi);
           put(y, i, ks[i] * xi);
         }
+        if (pass == 0) {
+          firstRoot = s.x[col];
+          for (std::size_t i = 0; i < nc; ++i) firstLiquid.push_back(value(xs, i));
+        }
         if (pass > 0 && std::fabs(s.x[col] - from) <= 1e-10 * std::max(1.0, std::fabs(from))) break;
       }
       for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
-      if (found && three && !freeWater && Has(members, kLiquid2) &&
-          Of(members, kLiquid2).index == z.index) {
+      if (three && !freeWater && Has(members, kLiquid2) && Of(members, kLiquid2).index == z.index &&
+          (found || std::isfinite(firstRoot))) {
         std::vector<double> liquid(nc);
         for (std::size_t i = 0; i < nc; ++i) liquid[i] = value(xs, i);
-        threePhaseCondition(members, *u, byT, target, detail::SmoothingTolerance(problem, owner),
-                            zs, liquid, keyComponents(owner));
+        if (!found) {
+          put(*u, 0, firstRoot);
+          liquid = firstLiquid;
+          for (std::size_t i = 0; i < nc; ++i) put(xs, i, liquid[i]);
+        }
+        const bool apart = threePhaseCondition(members, *u, byT, target,
+                                               detail::SmoothingTolerance(problem, owner), zs,
+                                               liquid, keyComponents(owner));
+        found = found || apart;
       }
       if (found) {
         set(*u, 0, s.x[col]);

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# A vapour fraction asked with T (or P) free, solved on each basis that
+# holds the state to the numbers the file's head derives by hand: the
+# procedure PV and TV forms, whose routine takes the fraction and gives
+# T (P), beside the equation basis and the procedure basis at T and P, at
+# a fraction beyond a one-liquid jump, inside a binary's three-phase
+# interval, at a bubble point whose liquid splits, just past the organic
+# liquid's end, the free-water form at its bubble pressure, and inside a
+# binary's three-phase interval by pressure. tests/ is the second argument.
+set -uo pipefail
+qzhost=$1
+files=$2
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+# FILE PREFIX BASES NAME=VALUE...: FILE solved with PREFIX.FLASHBASIS set to
+# each of BASES (a comma list), and the options of the array also, every
+# value within 1e-9 relative.
+also=()
+case_() {
+  local file=$1 prefix=$2 bases=$3 basis before
+  shift 3
+  for basis in ${bases//,/ }; do
+    solve_options=(--set "$prefix.FLASHBASIS=$basis" ${also[@]+"${also[@]}"})
+    before=$fail
+    fail=0
+    qz_solve "$prefix" 1e-9 "$file" "$@"
+    [ $fail -eq 0 ] || echo "(the above: $file on $basis ${also[*]})"
+    fail=$((fail | before))
+  done
+}
+case_ streams/procedure_pv_outside_jump.solve S ProcedurePV,Equation,Procedure \
+  T=173.155254228 VF=0.9
+case_ streams/procedure_pv_three_phase_interval.solve S ProcedurePV,Equation \
+  T=61.0880082742 VF=0.2
+case_ streams/procedure_pv_split_bubble.solve S ProcedurePV,Equation,Procedure \
+  T=37.2653092508 VF=0
+case_ streams/procedure_pv_organic_spent.solve S ProcedurePV,Equation,Procedure \
+  T=95.05985 VF=0.6965734535628345 LF2=0
+case_ routines/flash3_procedure_tv_organic_spent.solve F ProcedureTV,Equation,Procedure \
+  P=4 VF=0.7772744907054141 LF2=0
+case_ streams/free_water_bubble_pressure.solve S Equation,ProcedureTV,Procedure \
+  P=25.808146688 VF=0 LF1=0.568377004847 LF2=0.431622995153
+also=(--fix S.VFR=1)
+case_ streams/free_water_bubble_pressure.solve S Equation,ProcedureTV,Procedure \
+  P=5.60474949666 VF=1 'Y("WATER")=0.433468' LF1=0 LF2=0
+# The same toluene/water feed at 116.89259 C, where its liquids boil
+# together: by equal activities (as in the file's head) x_w = 0.0111078 in
+# the toluene liquid, x_t = 8.84145e-4 in the water, the vapour's partial
+# pressures sum to P = 2.99544761297 bar, y_t = 0.398535. At VFR 0 the
+# toluene balance 0.3 = L1 (1 - x_w) + L2 x_t with L1 + L2 = 1 gives L2 =
+# 0.697254; at VFR 0.3, 0.3 = 0.3 y_t + L1 (1 - x_w) + L2 x_t with L1 + L2
+# = 0.7, L2 = 0.517997.
+also=(--fix F.T=116.89259 --fix F.VFR=0)
+case_ routines/flash3_procedure_tv_organic_spent.solve F ProcedureTV,Equation,Procedure \
+  P=2.99544761297 VF=0 LF2=0.697253627165
+also=(--fix F.T=116.89259 --fix F.VFR=0.3)
+case_ routines/flash3_procedure_tv_organic_spent.solve F ProcedureTV,Equation \
+  P=2.99544761297 VF=0.3 LF2=0.51799677197
+also=()
+case_ streams/three_phase_pressure_interval.solve S Equation,ProcedureTV \
+  P=25.8077277905 VF=0.5 LF1=0.113893214459 LF2=0.386106785541
+[ $fail -eq 0 ] && echo "qzhost asked fraction: ok"
+exit $fail
