@@ -212,7 +212,7 @@ TEST_F(FlashGrid, TheProcedureFormsGiveEachPhaseItsOwnEnthalpy) {
     const Answer e =
         Solve(f, mix, c.t, c.p, "Equation", "Rigorous", std::nan(""), {}, "1e-14", c.vf);
     const Answer a = Solve(f, mix, c.t, c.p, tv ? "ProcedureTV" : "ProcedurePV", "Rigorous",
-                           std::nan(""), {{"VF", c.vf}}, "1e-14", c.vf);
+                           std::nan(""), {}, "1e-14", c.vf);
     compare(where.str(), a, e);
     if (!tv || !e.converged) continue;
     const Answer ph = Solve(f, mix, std::nan(""), e.p, "ProcedurePH", "Rigorous", e.h);
