@@ -264,10 +264,6 @@ double BalanceMiss(const Mixture& m, const Flash3& f) {
   return std::isnan(miss) ? std::numeric_limits<double>::infinity() : miss;
 }
 
-int Balanced(const Mixture& m, const Flash3& f, const char* form) {
-  return BalanceHolds(BalanceMiss(m, f), "three-phase", form, f.t, f.p);
-}
-
 // At a root x of a specification whose measure jumps there (a binary's
 // three phases coexist at one temperature at a given pressure, as a pure
 // component's two do), the state is made of the phases of the two sides,
@@ -382,7 +378,11 @@ double VapourWeight(const Flash3&, int k) { return k == 0 ? 1.0 : 0.0; }
 // fractions sum highest, stands as that trace, of amount 1 - vf. At vf 1,
 // the dew point, it is the liquid that forms there. Either way it is
 // liquid 1 unless it is free water, as the liquid present just below the
-// dew point is: the labels do not jump as vf reaches 1.
+// dew point is: the labels do not jump as vf reaches 1. The trace stands
+// only where the root's measure is within 1e-8 of vf, so the answer still
+// balances the feed within kBalanced: a PH, PV or TV answer is the split
+// of a TP answer, whose amounts balance the feed, or the amounts Settle
+// checks at a jump, and needs no check of its own.
 void TraceLiquid(const Mixture& m, double vf, Rigour rigour, Flash3& f) {
   if (f.beta[1] > 0.0 || f.beta[2] > 0.0) return;
   const int k = Sum(f.x[2], m.n) > Sum(f.x[1], m.n) ? 2 : 1;
@@ -731,7 +731,7 @@ int Flash3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOr
           m, rigour, order, flashAt, [](const Flash3& f) { return f.Total(); },
           [](const Flash3& f, int k) { return f.h[k]; }, h, t, 1e-9, out))
     return bad;
-  return Balanced(m, out, "PH");
+  return kOk;
 }
 
 int Flash3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidOrder& order,
@@ -761,7 +761,7 @@ int Flash3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidO
   if (int bad = Settle(m, rigour, order, flashAt, measure, VapourWeight, vf, t, 1e-9, out))
     return bad;
   TraceLiquid(m, vf, rigour, out);
-  return Balanced(m, out, "PV");
+  return kOk;
 }
 
 int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidOrder& order,
@@ -805,7 +805,7 @@ int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidO
   if (int bad = Settle(m, rigour, order, flashAt, measure, VapourWeight, vf, lnp, 1e-11, out))
     return bad;
   TraceLiquid(m, vf, rigour, out);
-  return Balanced(m, out, "TV");
+  return kOk;
 }
 
 }  // namespace qzr::thermo

@@ -142,6 +142,26 @@ TEST_F(StallRounding, ARoundingOvershootStopsAtTheBoundAndTheSolveGoesOn) {
   EXPECT_NE(held.report.message.find("P.Z"), std::string::npos) << held.report.message;
 }
 
+// The iteration limit reached before a step is taken (at most 0
+// iterations): the message names a bound only where the step it would
+// take needs the far side by more than the rounding that step carries.
+// Z's step past its bound by the factorisation's rounding alone (D = 0,
+// some 5400 ulps) names nothing; 1e-10 past it (D = 1e-10) names Z.
+TEST_F(StallRounding, AtTheIterationLimitTheBoundIsNamedOnlyWhereTheStepNeedsTheFarSide) {
+  const struct {
+    double past;
+    bool named;
+  } cases[] = {{0.0, false}, {1e-10, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.past);
+    const Outcome run = Solve(c.past, -1.0, true, 0);
+    EXPECT_FALSE(run.report.converged);
+    EXPECT_EQ(run.report.message.rfind("no solution within 0 iterations", 0), 0u)
+        << run.report.message;
+    EXPECT_EQ(run.report.message.find("P.Z") != std::string::npos, c.named) << run.report.message;
+  }
+}
+
 }  // namespace
 
 }  // namespace stall_rounding_test

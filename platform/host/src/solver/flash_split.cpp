@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+
+#include "solver/initialise.h"
 
 namespace zebexp::detail {
 
@@ -397,6 +400,46 @@ bool PhaseFractionsFit(const std::vector<std::vector<double>>& c, const double s
     }
   }
   return best < std::numeric_limits<double>::infinity();
+}
+
+// The amounts of a three-phase split whose compositions do not fix them:
+// at a binary's three-phase temperature the vapour fraction ranges over an
+// interval, and the split a fixed fraction asks for holds the target with
+// the liquids' amounts that balance the feed at the three compositions.
+// False (the split as it was) where a phase's fractions stand off 1 (it is
+// not on its verge), an amount would fall below 0 or the balance misses the
+// feed by more than 1e-6.
+bool HoldTarget(Phases& p, const std::vector<double>& z, double target) {
+  const std::size_t nc = z.size();
+  if (p.y.size() != nc || p.x1.size() != nc || p.x2.size() != nc ||
+      std::fabs(p.vf - target) <= 1e-9)
+    return false;
+  std::vector<double>* phases[] = {&p.y, &p.x1, &p.x2};
+  std::vector<std::vector<double>> c;
+  for (const auto* phase : phases) {
+    const double total = std::accumulate(phase->begin(), phase->end(), 0.0);
+    if (!(std::fabs(total - 1.0) <= 1e-3)) return false;
+    c.push_back(*phase);
+    for (double& v : c.back()) v /= total;
+  }
+  double rd = 0.0, dd = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) {
+    const double r = z[i] - target * c[0][i] - (1.0 - target) * c[1][i], d = c[2][i] - c[1][i];
+    rd += r * d;
+    dd += d * d;
+  }
+  if (!(dd > 0.0)) return false;
+  const double lf2 = rd / dd, lf1 = 1.0 - target - lf2;
+  if (!(lf1 >= 0.0 && lf2 >= 0.0)) return false;
+  for (std::size_t i = 0; i < nc; ++i)
+    if (!(std::fabs(z[i] - target * c[0][i] - lf1 * c[1][i] - lf2 * c[2][i]) <= 1e-6)) return false;
+  p.y = c[0];
+  p.x1 = c[1];
+  p.x2 = c[2];
+  p.vf = target;
+  p.lf1 = lf1;
+  p.lf2 = lf2;
+  return true;
 }
 
 }  // namespace zebexp::detail

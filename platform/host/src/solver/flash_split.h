@@ -8,6 +8,10 @@
 #include <functional>
 #include <vector>
 
+namespace zebexp {
+struct Phases;
+}
+
 namespace zebexp::detail {
 
 // The two-phase split of z at K-values k (Rachford-Rice): the vapour
@@ -96,5 +100,12 @@ std::vector<double> PhaseAmounts(const std::vector<double>& z,
 // fractions fit, f then untouched.
 bool PhaseFractionsFit(const std::vector<std::vector<double>>& c, const double sums[3],
                        const std::vector<double>& z, double f[3]);
+
+// The amounts of a three-phase split p whose compositions do not fix them
+// (a binary's three-phase temperature), set to hold the vapour fraction
+// `target` and balance the feed z at the three compositions. False, p as
+// it was, where a phase's fractions stand off 1, an amount would fall
+// below 0 or the balance misses z by more than 1e-6.
+bool HoldTarget(Phases& p, const std::vector<double>& z, double target);
 
 }  // namespace zebexp::detail

@@ -279,7 +279,9 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
     kept.result.structure = StructureReport();
   };
   // The kept answer back, the trial's failure said; Newton settles it
-  // there (at once: it is the kept solution).
+  // there (at once: it is the kept solution, and the routines answer alike
+  // at alike inputs). Where Newton did not, its verdict stands: a kept
+  // answer it cannot confirm is no solution.
   auto back = [&](const std::string& why) {
     say(why + "; the first answer is kept");
     auto restore = [&] {
@@ -294,7 +296,6 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
     };
     restore();
     solveAgain();
-    if (!result.converged) restore();
     trial = Trial::kNone;
   };
   auto start = [&](Trial kind, std::vector<std::string> elements, const std::string& text) {
