@@ -328,6 +328,18 @@ struct InitialiseStep {
   // liquids (or the organic liquid and free water) where the liquid
   // splits; the element's splits then run there as at a fixed T.
   void StartFromEnthalpy();
+  // The enthalpy each element's T started from (StartFromEnthalpy), by
+  // owner.
+  std::map<std::string, double> enthalpyAsked;
+  // A three-phase split at the T an element's enthalpy gave, whose three
+  // compositions do not fix the amounts (a binary's three-phase
+  // temperature, where the vapour fraction spans an interval): the amounts
+  // that balance the feed and hold that enthalpy at the phases' own
+  // enthalpies. False (the split as it was) where the element's enthalpy
+  // did not give its T, a phase stands off its verge, an amount would fall
+  // below 0, or the balance or the enthalpy misses by more than 1e-6.
+  bool holdEnthalpy(flash::Members& members, const std::string& owner,
+                    const std::vector<double>& zs, Phases& phases);
 };
 
 }  // namespace zebexp

@@ -295,7 +295,10 @@ void InitialiseStep::SplitPhases() {
       if (!condition.empty() && !(phases.lf1 + phases.lf2 > 1e-12) &&
           sum(phases.x2) > sum(phases.x1))
         std::swap(phases.x1, phases.x2);
-      if (!condition.empty()) HoldTarget(phases, zs, target);
+      if (!condition.empty())
+        HoldTarget(phases, zs, target);
+      else
+        holdEnthalpy(members, owner, zs, phases);
       setLiquids(members, phases);
       split = true;
       report.splits.push_back(owner + ": " + condition + Name(kVapourFraction) + " " +
