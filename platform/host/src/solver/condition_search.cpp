@@ -203,6 +203,46 @@ void InitialiseStep::StartFromEnthalpy() {
     const std::size_t tCol = static_cast<std::size_t>(t.column[0]);
     bool found = false;
     double at = s.x[tCol];
+    if (routineRow(vf.column[0]) < 0 && routineRow(static_cast<int>(tCol)) >= 0 && isOpen(vf)) {
+      // A procedure basis that gives T from the vapour fraction (the PV
+      // form): VF starts where the routine's phases hold the enthalpy,
+      // which rises with VF (through a binary's three-phase temperature
+      // too, where T stands and the phases' amounts move), searched over
+      // [0, 1]; none where the enthalpy lies beyond the bubble or dew
+      // point's.
+      std::vector<std::pair<std::size_t, int>> steps = {
+          {static_cast<std::size_t>(routineRow(static_cast<int>(tCol))), static_cast<int>(tCol)}};
+      for (const auto& step : routineSteps(members)) steps.push_back(step);
+      const bool l2Given = second && Has(members, kLiquid2Fraction) &&
+                           Of(members, kLiquid2Fraction).column.size() == 1 &&
+                           routineRow(Of(members, kLiquid2Fraction).column[0]) >= 0;
+      before.emplace_back(static_cast<int>(tCol), s.x[tCol]);
+      before.emplace_back(vf.column[0], s.x[static_cast<std::size_t>(vf.column[0])]);
+      auto byFraction = [&](double& e) {
+        for (const auto& [row, col] : steps)
+          if (!solveAlone(row, col)) return false;
+        const double v = value(vf, 0);
+        const double l2 = l2Given ? value(Of(members, kLiquid2Fraction), 0) : 0.0;
+        const double w[3] = {v, 1.0 - v - l2, l2};
+        return enthalpyOf(w, e);
+      };
+      trials = 0;
+      const double from = std::min(std::max(value(vf, 0), 0.0), 1.0);
+      put(vf, 0, from);
+      if (!searchCondition(vf, true, target, 0.25, byFraction)) continue;
+      const double fraction = value(vf, 0);
+      for (const auto& [col, v] : before) {
+        s.x[static_cast<std::size_t>(col)] = v;
+        s.Touch(col);
+      }
+      set(vf, 0, fraction);
+      enthalpyAsked[owner] = target;
+      split = true;
+      s.Flush();
+      report.splits.push_back(owner + ": " + Name(kVapourFraction) + " " + Short(fraction) +
+                              " from its enthalpy");
+      continue;
+    }
     if (routineRow(vf.column[0]) >= 0) {
       // A procedure basis: the routine gives the phases at each trial T.
       const std::vector<std::pair<std::size_t, int>> steps = routineSteps(members);

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# A fixed enthalpy with T free, no start value, on every basis that holds
+# the state, and the line that names what to write where a basis cannot:
+#   - at a binary's three-phase temperature, where the enthalpy spans an
+#     interval at one T and P, the equation bases and ProcedurePV give the
+#     three phases in the amounts the PH routine gives (ProcedurePH), at the
+#     T the heads derive by hand; "Procedure" (one split a T) ends not
+#     converged, naming the forms that hold it;
+#   - ProcedurePV (T from the vapour fraction) holds no enthalpy beyond the
+#     bubble or dew point's: it ends not converged with the line saying
+#     what to write.
+# tests/ is the second argument.
+set -uo pipefail
+qzhost=$1
+tests=$2
+fail=0
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+files=$tests
+
+# The stream at 1 bar (the file's head): every basis that holds it.
+for basis in Equation SmoothEquation ProcedurePH ProcedurePV; do
+  solve_options=(--global "GLOBALFLASHBASIS=$basis")
+  qz_solve S 2e-6 streams/three_phase_enthalpy.solve T=61.08800827 VF=0.1739997 LF1=0.162533 \
+    LF2=0.663467
+done
+solve_options=(--global GLOBALFLASHBASIS=Procedure)
+qz_run "$tests/streams/three_phase_enthalpy.solve"
+[ $qz_status -eq 1 ] && qz_has "$qz_out" '^not converged: ' &&
+  qz_has "$qz_out" '^S.s FLASHBASIS "Procedure" gives its phases from T and P, so it holds S\.H only where the enthalpy moves with T: .* take FLASHBASIS "ProcedurePH", "ProcedurePV" or "Equation"$' ||
+  { echo "FAIL: Procedure at the three-phase temperature: exit $qz_status"; echo "$qz_out"; fail=1; }
+
+# The three-phase and free-water flashes at 20 bar across the interval
+# (n-hexane/water 0.3/0.7: the vapour fraction 0.02 to 0.5 at these
+# enthalpies): each basis as ProcedurePH at the hand-derived T (173.20161952
+# C with two liquids, 173.19826844 C beside pure free water: the heads of
+# the two files).
+for family in PROPS_FLASH3:173.20161952 PROPS_FLASH2W:173.19826844; do
+  type=${family%%:*} t=${family#*:}
+  sed -e "s/^instance F .*/instance F $type/" "$tests/properties/flash2w_three_phase_enthalpy.solve" |
+    if [ "$type" = PROPS_FLASH3 ]; then grep -v '^global WATERID'; else cat; fi >"$dir/$type.solve"
+  qz_pick -0.019 -0.016 -0.013 -0.010 -0.007
+  for h in "${picked[@]}"; do
+    solve_options=(--set F.FLASHBASIS=ProcedurePH --fix "F.H=$h")
+    qz_run "$dir/$type.solve"
+    reference=$qz_out
+    [[ $'\n'$reference == *$'\n''converged in '* ]] ||
+      { echo "FAIL: $type ProcedurePH at H $h"; echo "$reference"; fail=1; continue; }
+    vf=$(awk '$1 == "F.VF" { print $2; exit }' <<<"$reference")
+    for basis in Equation SmoothEquation ProcedurePV; do
+      # The smoothed basis at FLASHSMOOTHTOL 1e-14, where it displaces
+      # nothing of these figures (at its default it moves VF by 4e-5 near
+      # the interval's ends, by design).
+      solve_options=(--set "F.FLASHBASIS=$basis" --fix "F.H=$h")
+      [ "$basis" = SmoothEquation ] && solve_options+=(--set F.FLASHSMOOTHTOL=1e-14)
+      files=$dir qz_solve F 2e-6 "$type.solve" T="$t" VF="$vf"
+    done
+  done
+done
+
+# ProcedurePV with H fixed beyond the bubble and dew points' (a benzene/
+# toluene liquid, a vapour): the line says what to write.
+for h in -0.04 0.03; do
+  out=$(qz_exec solve --instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE \
+    --set S.VALIDPHASES=Vapor-Liquid --global GLOBALFLASHBASIS=ProcedurePV --fix S.FR=100 \
+    --fix 'S.FCR("BENZENE")=50' --fix 'S.FCR("TOLUENE")=50' --fix S.P=1 --free S.T \
+    --fix "S.H=$h" 2>&1)
+  status=$?
+  [ $status -eq 1 ] && qz_has "$out" '^not converged: ' &&
+    qz_has "$out" '^take FLASHBASIS "ProcedurePH" in place of "ProcedurePV" for S\.H: ' ||
+    { echo "FAIL: ProcedurePV at H $h: exit $status"; echo "$out"; fail=1; }
+done
+
+[ $fail -eq 0 ] && echo "qzhost fixed enthalpies: ok"
+exit $fail
