@@ -6,6 +6,8 @@
 #     three phases in the amounts the PH routine gives (ProcedurePH), at the
 #     T the heads derive by hand; "Procedure" (one split a T) ends not
 #     converged, naming the forms that hold it;
+#   - two liquids (and a liquid beside free water) start at the T whose
+#     split holds the enthalpy;
 #   - ProcedurePV (T from the vapour fraction) holds no enthalpy beyond the
 #     bubble or dew point's: it ends not converged with the line saying
 #     what to write.
@@ -56,6 +58,20 @@ for family in PROPS_FLASH3:173.20161952 PROPS_FLASH2W:173.19826844; do
       [ "$basis" = SmoothEquation ] && solve_options+=(--set F.FLASHSMOOTHTOL=1e-14)
       files=$dir qz_solve F 2e-6 "$type.solve" T="$t" VF="$vf"
     done
+  done
+done
+
+# Two liquids with H fixed (the file's head: the enthalpy of 60 C), and a
+# liquid beside free water at the same enthalpy, on every basis and
+# property mode.
+sed -e 's/^instance F PROPS_LLE/instance F PROPS_LWE/' "$tests/properties/lle_enthalpy.solve" \
+  >"$dir/lwe_enthalpy.solve"
+for basis in Equation SmoothEquation Procedure; do
+  for mode in Rigorous Local; do
+    solve_options=(--set "F.FLASHBASIS=$basis" --set "F.PROPMODE=$mode")
+    files=$tests qz_solve F 2e-6 properties/lle_enthalpy.solve T=60 'X1("WATER")=0.00493888' \
+      'X2("TOLUENE")=0.00026401' LF1=0.502350
+    files=$dir qz_solve F 2e-6 lwe_enthalpy.solve T=60 'X1("WATER")=0.00494022' LF1=0.502482
   done
 done
 

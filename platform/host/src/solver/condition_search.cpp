@@ -131,6 +131,7 @@ void InitialiseStep::StartFromEnthalpy() {
     const std::string& owner = entry.first;
     Members& members = entry.second;
     SplitRoles roles;
+    if (!Has(members, kVapourFraction) && liquidsFromEnthalpy(owner, members)) continue;
     if (!SplitRolesOf(members, roles)) continue;
     const bool three = roles.three;
     const Member& t = Of(members, kTemperature);
@@ -399,6 +400,125 @@ void InitialiseStep::StartFromEnthalpy() {
     report.splits.push_back(owner + ": " + Name(kTemperature) + " " + Short(at) +
                             " from its enthalpy");
   }
+}
+
+bool InitialiseStep::liquidsFromEnthalpy(const std::string& owner, Members& members) {
+  for (const Role r :
+       {kTemperature, kPressure, kFeed, kLiquid1, kLiquid2, kLiquid1Fraction, kLiquid2Fraction})
+    if (!Has(members, r)) return false;
+  const Member& t = Of(members, kTemperature);
+  const Member& z = Of(members, kFeed);
+  const Member& x1 = Of(members, kLiquid1);
+  const Member& x2 = Of(members, kLiquid2);
+  const bool pair = Has(members, kRatio);
+  const bool beside = Has(members, kWaterRatioLiquid);
+  if (t.column.size() != 1 || !isOpen(t) || !isKnown(Of(members, kPressure)) || !isKnown(z) ||
+      !isOpen(x1) || x1.index != z.index || x2.index != z.index || (!pair && !beside) ||
+      !isOpen(Of(members, kLiquid1Fraction)) || !isOpen(Of(members, kLiquid2Fraction)))
+    return false;
+  auto variable = [&](const char* name) {
+    return dynamic_cast<QZ_Variable*>(problem.Find((owner + "." + name).c_str()));
+  };
+  QZ_Variable* h = variable("H");
+  const QZ_Variable* phaseH[] = {variable("HL1"), variable("HL2")};
+  if (h == nullptr || phaseH[0] == nullptr || phaseH[1] == nullptr) return false;
+  const int hCol = columnOf(h);
+  const int hl[] = {columnOf(phaseH[0]), columnOf(phaseH[1])};
+  const bool hKnown =
+      hCol >= 0 ? known[static_cast<std::size_t>(hCol)] != 0 : h->CurrentSpec() == QZ_SPEC_FIXED;
+  if (!hKnown || hl[0] < 0 || hl[1] < 0 || routineRow(hl[0]) < 0 || routineRow(hl[1]) < 0)
+    return false;
+  const double target = hCol >= 0 ? s.x[static_cast<std::size_t>(hCol)] : h->v();
+  const std::size_t nc = z.index.size();
+  std::vector<double> zs(nc);
+  double total = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
+  if (!(total > 0.0) || !std::isfinite(target)) return false;
+  for (double& zi : zs) zi /= total;
+  // The free water beside a liquid: the one component whose X2 is open.
+  std::size_t water = nc;
+  int open = 0;
+  for (std::size_t i = 0; i < nc; ++i)
+    if (x2.column[i] >= 0 && !known[static_cast<std::size_t>(x2.column[i])]) {
+      water = i;
+      ++open;
+    }
+  if (beside && open != 1) return false;
+  const std::vector<std::string> keys = pair ? keyComponents(owner) : std::vector<std::string>();
+  std::vector<double> c1(nc), c2(nc);
+  // The split at the trial T: two liquids apart (liquidsApart), or the
+  // organic liquid holding water at 1 / KLW beside pure free water (as
+  // LiquidBesideFreeWater settles it); the feed as one liquid where the
+  // liquid does not split.
+  auto splitHere = [&](double w[2]) {
+    w[0] = 1.0;
+    w[1] = 0.0;
+    c1 = zs;
+    c2 = zs;
+    if (pair) {
+      Phases phases;
+      if (liquidsApart(members, false, zs, zs, phases, keys)) {
+        c1 = phases.x1;
+        c2 = phases.x2;
+        w[0] = phases.lf1;
+        w[1] = phases.lf2;
+      }
+      return true;
+    }
+    const Member& klw = Of(members, kWaterRatioLiquid);
+    const double organic = 1.0 - zs[water];
+    double x1w = 0.0;
+    for (int pass = 0; pass < 50; ++pass) {
+      for (std::size_t i = 0; i < nc; ++i)
+        put(x1, i, i == water ? x1w : (1.0 - x1w) * zs[i] / std::max(organic, 1e-300));
+      if (!refit(members) || !refresh(klw)) return false;
+      const double k = value(klw, 0);
+      if (!(k > 1.0)) return true;  // the liquid takes any amount of water
+      const double next = std::min(1.0 / k, 0.5);
+      if (std::fabs(next - x1w) <= 1e-12) break;
+      x1w = next;
+    }
+    if (!(organic > 0.0) || !(organic / (1.0 - x1w) < 1.0)) return true;
+    for (std::size_t i = 0; i < nc; ++i) {
+      c1[i] = i == water ? x1w : (1.0 - x1w) * zs[i] / organic;
+      c2[i] = i == water ? 1.0 : 0.0;
+    }
+    w[0] = organic / (1.0 - x1w);
+    w[1] = 1.0 - w[0];
+    return true;
+  };
+  int trials = 0;
+  auto enthalpy = [&](double& e) {
+    double w[2];
+    if (!splitHere(w)) return false;
+    for (std::size_t i = 0; i < nc; ++i) {
+      put(x1, i, c1[i]);
+      put(x2, i, c2[i]);
+    }
+    s.Refresh();
+    refit(members);
+    e = 0.0;
+    for (int p = 0; p < 2; ++p) {
+      if (w[p] == 0.0) continue;
+      if (!solveAlone(static_cast<std::size_t>(routineRow(hl[p])), hl[p])) return false;
+      e += w[p] * s.x[static_cast<std::size_t>(hl[p])];
+    }
+    // Newton finishes what the start leaves (as StartFromEnthalpy's).
+    if (std::fabs(e - target) <= 1e-12 || ++trials >= 40) e = target;
+    return std::isfinite(e);
+  };
+  double at = 0.0;
+  {
+    TrialScope scope(s);
+    if (!searchCondition(t, true, target, 10.0, enthalpy)) return false;
+    at = value(t, 0);
+  }
+  set(t, 0, at);
+  split = true;
+  s.Flush();
+  report.splits.push_back(owner + ": " + Name(kTemperature) + " " + Short(at) +
+                          " from its enthalpy");
+  return true;
 }
 
 bool InitialiseStep::holdEnthalpy(Members& members, const std::string& owner,

@@ -328,6 +328,13 @@ struct InitialiseStep {
   // liquids (or the organic liquid and free water) where the liquid
   // splits; the element's splits then run there as at a fixed T.
   void StartFromEnthalpy();
+  // An element of two liquids (without a vapour: two liquids related by
+  // X2 = K X1, or a liquid beside free water) whose enthalpy is known while
+  // its T is free, its P and feed known: T starts where its split (as
+  // SplitLiquids splits it at a T, one liquid where it does not split)
+  // holds that enthalpy, LF1 HL1 + LF2 HL2 rising with T. True where it
+  // found that T (set, and the split then runs there).
+  bool liquidsFromEnthalpy(const std::string& owner, flash::Members& members);
   // The enthalpy each element's T started from (StartFromEnthalpy), by
   // owner.
   std::map<std::string, double> enthalpyAsked;
