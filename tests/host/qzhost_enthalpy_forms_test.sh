@@ -8,6 +8,8 @@
 #     converged, naming the forms that hold it;
 #   - two liquids (and a liquid beside free water) start at the T whose
 #     split holds the enthalpy;
+#   - an electrolyte flash's stream starts at the T whose split holds its
+#     enthalpy, as other streams do;
 #   - ProcedurePV (T from the vapour fraction) holds no enthalpy beyond the
 #     bubble or dew point's: it ends not converged with the line saying
 #     what to write.
@@ -73,6 +75,22 @@ for basis in Equation SmoothEquation Procedure; do
       'X2("TOLUENE")=0.00026401' LF1=0.502350
     files=$dir qz_solve F 2e-6 lwe_enthalpy.solve T=60 'X1("WATER")=0.00494022' LF1=0.502482
   done
+done
+
+# The electrolyte flash's stream with H fixed (the file's head): the liquid
+# 0.05 K below its bubble point. On the other bases the electrolyte flash
+# keeps the smoothed relations (VF VFACTOR = 2.5e-7 at this state, VF 1.7e-4
+# where Equation gives 0), whose enthalpy at 129.90436 C lies 5.6e-6 GJ/kmol
+# above: each basis is asked for the enthalpy its TP form gives there.
+for basis in Equation SmoothEquation Procedure ProcedurePH ProcedurePV; do
+  h=-0.030975018094850943
+  if [ $basis != Equation ]; then
+    h=$(qz_exec solve --file "$tests/streams/electrolyte_enthalpy.solve" \
+      --global "GLOBALFLASHBASIS=$basis" --free S.H --fix S.T=129.90436 --values all 2>&1 |
+      awk '$1 == "S.H" { print $2; exit }')
+  fi
+  solve_options=(--global "GLOBALFLASHBASIS=$basis" --fix "S.H=$h")
+  qz_solve S 2e-6 streams/electrolyte_enthalpy.solve T=129.90436
 done
 
 # ProcedurePV with H fixed beyond the bubble and dew points' (a benzene/

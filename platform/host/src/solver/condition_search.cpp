@@ -147,11 +147,14 @@ void InitialiseStep::StartFromEnthalpy() {
         fixedSplit(members, fixedVf))
       continue;
     // The element's enthalpy and its phases': by name, the enthalpy known
-    // (a fixed one is no unknown), the phases' given by their routines.
+    // (a fixed one is no unknown), the phases' given by their routines. An
+    // electrolyte flash holds its enthalpy as the true phases' (HT, per
+    // its feed where no reaction moves the amount: TF = FF = 1).
     auto variable = [&](const char* name) {
       return dynamic_cast<QZ_Variable*>(problem.Find((owner + "." + name).c_str()));
     };
     QZ_Variable* h = variable("H");
+    if (h == nullptr) h = variable("HT");
     QZ_Variable* hv = variable("HV");
     QZ_Variable* hl = variable(three ? "HL1" : "HL");
     QZ_Variable* hl2 = three ? variable("HL2") : nullptr;
