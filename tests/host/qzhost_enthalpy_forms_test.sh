@@ -10,6 +10,8 @@
 #     split holds the enthalpy;
 #   - an electrolyte flash's stream starts at the T whose split holds its
 #     enthalpy, as other streams do;
+#   - ProcedurePH with the vapour fraction fixed starts the enthalpy
+#     that gives it;
 #   - ProcedurePV (T from the vapour fraction) holds no enthalpy beyond the
 #     bubble or dew point's: it ends not converged with the line saying
 #     what to write.
@@ -92,6 +94,17 @@ for basis in Equation SmoothEquation Procedure ProcedurePH ProcedurePV; do
   solve_options=(--global "GLOBALFLASHBASIS=$basis" --fix "S.H=$h")
   qz_solve S 2e-6 streams/electrolyte_enthalpy.solve T=129.90436
 done
+
+# ProcedurePH (T and the phases from the enthalpy) with a vapour fraction
+# fixed and T free: the enthalpy starts where the routine gives that
+# fraction, a bubble or dew point's at its region's edge. The files' heads
+# derive T by hand (Raoult's law; the dew point's as tested in
+# qzhost_ordinary_starts_test.sh).
+solve_options=(--global GLOBALFLASHBASIS=ProcedurePH)
+qz_solve S 5e-6 streams/half_vapour_feed.solve T=126.9361 'X("BENZENE")=0.216980'
+qz_solve S 5e-6 streams/bubble_point_feed.solve T=123.7755 VF=0 'Y("BENZENE")=0.492013'
+solve_options=(--global GLOBALFLASHBASIS=ProcedurePH --fix S.VFR=1)
+qz_solve S 5e-6 streams/bubble_point_feed.solve T=129.1860 VF=1 'X("BENZENE")=0.161410'
 
 # ProcedurePV with H fixed beyond the bubble and dew points' (a benzene/
 # toluene liquid, a vapour): the line says what to write.

@@ -524,6 +524,101 @@ bool InitialiseStep::liquidsFromEnthalpy(const std::string& owner, Members& memb
   return true;
 }
 
+bool InitialiseStep::enthalpyForFraction(Members& members, const std::string& owner,
+                                         double target) {
+  const Member& t = Of(members, kTemperature);
+  const Member& vf = Of(members, kVapourFraction);
+  if (t.column.size() != 1 || t.column[0] < 0 || routineRow(t.column[0]) < 0 ||
+      vf.column.size() != 1 || vf.column[0] < 0 || routineRow(vf.column[0]) < 0 ||
+      !Has(members, kVapour))
+    return false;
+  auto* h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".H").c_str()));
+  if (h == nullptr) h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".HT").c_str()));
+  const int hCol = h != nullptr ? columnOf(h) : -1;
+  if (hCol < 0 || known[static_cast<std::size_t>(hCol)] || routineRow(hCol) >= 0) return false;
+  std::vector<std::pair<std::size_t, int>> steps = {
+      {static_cast<std::size_t>(routineRow(t.column[0])), t.column[0]}};
+  // A fraction known (fixed where the holder's is) is the routine's too
+  // at each trial, put back after.
+  if (isKnown(vf))
+    steps.emplace_back(static_cast<std::size_t>(routineRow(vf.column[0])), vf.column[0]);
+  for (const auto& step : routineSteps(members)) steps.push_back(step);
+  auto sum = [&](Role r) {
+    double total = 0.0;
+    if (Has(members, r))
+      for (std::size_t i = 0; i < Of(members, r).column.size(); ++i)
+        total += value(Of(members, r), i);
+    return total;
+  };
+  auto extended = [&](double u, double& e) {
+    s.Set(hCol, u);
+    for (const auto& [row, col] : steps)
+      if (!solveAlone(row, col)) return false;
+    // A routine that gives an absent phase's incipient composition
+    // normalised (its sum 1 beyond the boundary) says only which side a
+    // trial lies: the search then finds the boundary.
+    const double v = value(vf, 0);
+    if (v > 1e-12 && v < 1.0 - 1e-12) {
+      e = v;
+    } else if (!(v > 1e-12)) {
+      e = std::min(sum(kVapour) - 1.0, -1e-9);
+    } else {
+      const double liquid = std::max({sum(kLiquid), sum(kLiquid1), sum(kLiquid2)});
+      e = std::max(2.0 - liquid, 1.0 + 1e-9);
+    }
+    e -= target;
+    // A trial within 1e-14 of the target is the root: at a dew or
+    // bubble point Newton cannot finish what the start leaves, its step
+    // past the boundary landing where the fraction stands still.
+    if (std::fabs(e) <= 1e-14) e = 0.0;
+    return std::isfinite(e);
+  };
+  std::vector<std::pair<int, double>> before = {{hCol, s.x[static_cast<std::size_t>(hCol)]}};
+  for (const auto& step : steps)
+    before.emplace_back(step.second, s.x[static_cast<std::size_t>(step.second)]);
+  const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(hCol));
+  double root = 0.0;
+  // Steps of 0.01 GJ/kmol, a third of a latent heat or so.
+  bool found = detail::MonotoneRoot(extended, s.x[static_cast<std::size_t>(hCol)], 0.01, true,
+                                    b.lower, b.upper, root);
+  // A bubble (dew) point: the routine holds the fraction at 0 (1) over the
+  // whole liquid (vapour) region, so the start is the region's edge from
+  // within it, where the fixed fraction's row holds exactly (its side of
+  // the root by bisection from the two-phase one).
+  if (found && (target == 0.0 || target == 1.0)) {
+    const double toward = target == 1.0 ? 1.0 : -1.0;
+    auto beyond = [&](double u) {
+      double e = 0.0;
+      return extended(u, e) && value(vf, 0) == target;
+    };
+    double inside = root, outside = root, step = 1e-12 * std::max(1.0, std::fabs(root));
+    bool bracketed = beyond(root);
+    for (int i = 0; i < 60 && !bracketed; ++i, step *= 2.0) {
+      outside = root + toward * step;
+      bracketed = beyond(outside);
+      if (!bracketed) inside = outside;
+    }
+    for (int i = 0; i < 60 && bracketed && inside != outside; ++i) {
+      const double mid = 0.5 * (inside + outside);
+      if (mid == inside || mid == outside) break;
+      (beyond(mid) ? outside : inside) = mid;
+    }
+    found = bracketed;
+    root = outside;
+  }
+  for (const auto& [col, v] : before) {
+    s.x[static_cast<std::size_t>(col)] = v;
+    s.Touch(col);
+  }
+  if (!found) return false;
+  s.Set(hCol, root);
+  known[static_cast<std::size_t>(hCol)] = 1;
+  split = true;
+  s.Flush();
+  report.splits.push_back(owner + ": H " + Short(root) + " from its vapour fraction");
+  return true;
+}
+
 bool InitialiseStep::holdEnthalpy(Members& members, const std::string& owner,
                                   const std::vector<double>& zs, Phases& p) {
   const auto asked = enthalpyAsked.find(owner);

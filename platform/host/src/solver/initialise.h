@@ -335,6 +335,15 @@ struct InitialiseStep {
   // holds that enthalpy, LF1 HL1 + LF2 HL2 rising with T. True where it
   // found that T (set, and the split then runs there).
   bool liquidsFromEnthalpy(const std::string& owner, flash::Members& members);
+  // A procedure basis that gives T and the phases from the enthalpy (the
+  // PH form) with its vapour fraction fixed (`target`) and its enthalpy
+  // free: H starts where the routine's vapour fraction takes the target,
+  // run on past 0 as the sum of the incipient vapour's fractions less 1
+  // and past 1 as 1 plus what the incipient liquid's lack of 1 (just
+  // below 0, or above 1, where the routine normalises them), so that
+  // bubble and dew points are roots too. False (the values as they were)
+  // where the element is no such form or no trial brackets the target.
+  bool enthalpyForFraction(flash::Members& members, const std::string& owner, double target);
   // The enthalpy each element's T started from (StartFromEnthalpy), by
   // owner.
   std::map<std::string, double> enthalpyAsked;

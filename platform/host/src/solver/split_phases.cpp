@@ -133,6 +133,11 @@ void InitialiseStep::SplitPhases() {
     std::string condition;
     double target = 0.0;
     const Member* u = freeCondition(members);
+    // A procedure basis that gives T from the enthalpy: H where the
+    // routine gives the fraction.
+    if (u == &Of(members, kTemperature) && isKnown(z) && fixedSplit(members, target) &&
+        enthalpyForFraction(members, owner, target))
+      continue;
     // A procedure basis: the routine gives the phases at the T (P) found.
     if (u != nullptr && isKnown(z) && fixedSplit(members, target) &&
         routineCondition(members, *u, u == &Of(members, kTemperature), target)) {
