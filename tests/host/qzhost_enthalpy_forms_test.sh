@@ -12,6 +12,8 @@
 #     enthalpy, as other streams do;
 #   - ProcedurePH with the vapour fraction fixed starts the enthalpy
 #     that gives it;
+#   - a local form's three-phase flash near a plait point converges on
+#     the equation basis;
 #   - ProcedurePV (T from the vapour fraction) holds no enthalpy beyond the
 #     bubble or dew point's: it ends not converged with the line saying
 #     what to write.
@@ -118,6 +120,17 @@ for h in -0.04 0.03; do
     qz_has "$out" '^take FLASHBASIS "ProcedurePH" in place of "ProcedurePV" for S\.H: ' ||
     { echo "FAIL: ProcedurePV at H $h: exit $status"; echo "$out"; fail=1; }
 done
+
+# Near a plait point on local properties (the file's head): the equation
+# basis as the procedure basis on rigorous properties.
+solve_options=(--set F.FLASHBASIS=Procedure --set F.PROPMODE=Rigorous)
+qz_run "$tests/properties/flash3_local_near_plait.solve"
+reference=$qz_out
+for field in VF LF1; do
+  declare "want_$field=$(awk -v p="F.$field" '$1 == p { print $2; exit }' <<<"$reference")"
+done
+solve_options=()
+qz_solve F 1e-8 properties/flash3_local_near_plait.solve VF="$want_VF" LF1="$want_LF1"
 
 [ $fail -eq 0 ] && echo "qzhost fixed enthalpies: ok"
 exit $fail
