@@ -675,9 +675,6 @@ bool InitialiseStep::holdEnthalpy(Members& members, const std::string& owner,
     if (!(v >= 0.0 && v <= 1.0)) return false;
   for (const auto& r : rows)
     if (!(std::fabs(w[0] * r[0] + w[1] * r[1] - r[2]) <= 1e-6)) return false;
-  p.y = c[0];
-  p.x1 = c[1];
-  p.x2 = c[2];
   p.vf = w[0];
   p.lf1 = w[1];
   p.lf2 = w[2];

@@ -351,9 +351,10 @@ struct InitialiseStep {
   // compositions do not fix the amounts (a binary's three-phase
   // temperature, where the vapour fraction spans an interval): the amounts
   // that balance the feed and hold that enthalpy at the phases' own
-  // enthalpies. False (the split as it was) where the element's enthalpy
-  // did not give its T, a phase stands off its verge, an amount would fall
-  // below 0, or the balance or the enthalpy misses by more than 1e-6.
+  // enthalpies, the compositions as they are. False (the split as it was)
+  // where the element's enthalpy did not give its T, a phase stands off
+  // its verge (its fractions' sum off 1 by more than 1e-3), an amount would
+  // fall below 0, or the balance or the enthalpy misses by more than 1e-6.
   bool holdEnthalpy(flash::Members& members, const std::string& owner,
                     const std::vector<double>& zs, Phases& phases);
 };
