@@ -325,7 +325,9 @@ void InitialiseStep::setLiquids(Members& members, const Phases& phases) {
     // A local form's set is fitted at the phases, the absent liquid's
     // incipient fractions among them, and its K-values move with the fit:
     // the fractions y / ((1 + LOCK) K) settled by substitution, the set and
-    // K-values anew at each pass, until none moves by 1e-14.
+    // K-values anew at each pass, until none moves by 1e-14 (near a plait
+    // point, where the incipient liquid is close to the present one, a pass
+    // takes a fraction of a per cent off the error: up to 5000 passes).
     if (!Has(members, kParameterSet) || Of(members, kParameterSet).column.size() != 1 ||
         Of(members, kParameterSet).column[0] < 0)
       continue;
@@ -333,7 +335,7 @@ void InitialiseStep::setLiquids(Members& members, const Phases& phases) {
     if (y.column.size() != m.column.size()) continue;
     const std::vector<int> phaseColumns = phaseColumnsOf(members);
     const std::vector<int> foreign = foreignOf(members, kVapour);
-    for (int pass = 0; pass < 200; ++pass) {
+    for (int pass = 0; pass < 5000; ++pass) {
       s.Refresh();
       for (const Role r : {kParameterSet, kRatio1, kRatio2}) anew(members, r, true);
       s.Flush();
