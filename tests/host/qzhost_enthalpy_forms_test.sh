@@ -121,16 +121,18 @@ for h in -0.04 0.03; do
     { echo "FAIL: ProcedurePV at H $h: exit $status"; echo "$out"; fail=1; }
 done
 
-# Near a plait point on local properties (the file's head): the equation
-# basis as the procedure basis on rigorous properties.
-solve_options=(--set F.FLASHBASIS=Procedure --set F.PROPMODE=Rigorous)
-qz_run "$tests/properties/flash3_local_near_plait.solve"
-reference=$qz_out
-for field in VF LF1; do
-  declare "want_$field=$(awk -v p="F.$field" '$1 == p { print $2; exit }' <<<"$reference")"
+# Near a plait point on local properties (the file's head, and 0.03 K
+# nearer the boundary): the equation basis as the procedure basis on
+# rigorous properties.
+for t in 23.63048 23.6; do
+  solve_options=(--set F.FLASHBASIS=Procedure --set F.PROPMODE=Rigorous --fix "F.T=$t")
+  qz_run "$tests/properties/flash3_local_near_plait.solve"
+  reference=$qz_out
+  want_vf=$(awk '$1 == "F.VF" { print $2; exit }' <<<"$reference")
+  want_lf1=$(awk '$1 == "F.LF1" { print $2; exit }' <<<"$reference")
+  solve_options=(--fix "F.T=$t")
+  qz_solve F 1e-8 properties/flash3_local_near_plait.solve VF="$want_vf" LF1="$want_lf1"
 done
-solve_options=()
-qz_solve F 1e-8 properties/flash3_local_near_plait.solve VF="$want_VF" LF1="$want_LF1"
 
 [ $fail -eq 0 ] && echo "qzhost fixed enthalpies: ok"
 exit $fail
