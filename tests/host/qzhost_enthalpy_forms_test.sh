@@ -13,7 +13,7 @@
 #   - ProcedurePH with the vapour fraction fixed starts the enthalpy
 #     that gives it;
 #   - a local form's three-phase flash near a plait point converges on
-#     the equation basis;
+#     the equation bases;
 #   - ProcedurePV (T from the vapour fraction) holds no enthalpy beyond the
 #     bubble or dew point's: it ends not converged with the line saying
 #     what to write.
@@ -124,7 +124,7 @@ done
 # Near a plait point on local properties (the file's head, and 0.03 K
 # nearer the boundary): the equation basis as the procedure basis on
 # rigorous properties.
-for t in 23.63048 23.6; do
+for t in 23.6 23.63048; do
   solve_options=(--set F.FLASHBASIS=Procedure --set F.PROPMODE=Rigorous --fix "F.T=$t")
   qz_run "$tests/properties/flash3_local_near_plait.solve"
   reference=$qz_out
@@ -133,6 +133,10 @@ for t in 23.63048 23.6; do
   solve_options=(--fix "F.T=$t")
   qz_solve F 1e-8 properties/flash3_local_near_plait.solve VF="$want_vf" LF1="$want_lf1"
 done
+# The smoothed basis at the file's state: its default FLASHSMOOTHTOL keeps
+# LF2 5e-7 and moves VF by as much.
+solve_options=(--set F.FLASHBASIS=SmoothEquation)
+qz_solve F 2e-6 properties/flash3_local_near_plait.solve VF="$want_vf" LF1="$want_lf1"
 
 [ $fail -eq 0 ] && echo "qzhost fixed enthalpies: ok"
 exit $fail
