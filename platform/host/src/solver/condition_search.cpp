@@ -4,6 +4,7 @@
 // the T of an element whose enthalpy is fixed, where the split holds it.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -140,6 +141,7 @@ void InitialiseStep::StartFromEnthalpy() {
     const std::string& owner = entry.first;
     Members& members = entry.second;
     SplitRoles roles;
+    if (!Has(members, kVapourFraction) && liquidsFromEnthalpy(owner, members)) continue;
     if (!SplitRolesOf(members, roles)) continue;
     const bool three = roles.three;
     const Member& t = Of(members, kTemperature);
@@ -155,11 +157,14 @@ void InitialiseStep::StartFromEnthalpy() {
         fixedSplit(members, fixedVf))
       continue;
     // The element's enthalpy and its phases': by name, the enthalpy known
-    // (a fixed one is no unknown), the phases' given by their routines.
+    // (a fixed one is no unknown), the phases' given by their routines. An
+    // electrolyte flash holds its enthalpy as the true phases' (HT, per
+    // its feed where no reaction moves the amount: TF = FF = 1).
     auto variable = [&](const char* name) {
       return dynamic_cast<QZ_Variable*>(problem.Find((owner + "." + name).c_str()));
     };
     QZ_Variable* h = variable("H");
+    if (h == nullptr) h = variable("HT");
     QZ_Variable* hv = variable("HV");
     QZ_Variable* hl = variable(three ? "HL1" : "HL");
     QZ_Variable* hl2 = three ? variable("HL2") : nullptr;
@@ -212,6 +217,46 @@ void InitialiseStep::StartFromEnthalpy() {
     const std::size_t tCol = static_cast<std::size_t>(t.column[0]);
     bool found = false;
     double at = s.x[tCol];
+    if (routineRow(vf.column[0]) < 0 && routineRow(static_cast<int>(tCol)) >= 0 && isOpen(vf)) {
+      // A procedure basis that gives T from the vapour fraction (the PV
+      // form): VF starts where the routine's phases hold the enthalpy,
+      // which rises with VF (through a binary's three-phase temperature
+      // too, where T stands and the phases' amounts move), searched over
+      // [0, 1]; none where the enthalpy lies beyond the bubble or dew
+      // point's.
+      std::vector<std::pair<std::size_t, int>> steps = {
+          {static_cast<std::size_t>(routineRow(static_cast<int>(tCol))), static_cast<int>(tCol)}};
+      for (const auto& step : routineSteps(members)) steps.push_back(step);
+      const bool l2Given = second && Has(members, kLiquid2Fraction) &&
+                           Of(members, kLiquid2Fraction).column.size() == 1 &&
+                           routineRow(Of(members, kLiquid2Fraction).column[0]) >= 0;
+      before.emplace_back(static_cast<int>(tCol), s.x[tCol]);
+      before.emplace_back(vf.column[0], s.x[static_cast<std::size_t>(vf.column[0])]);
+      auto byFraction = [&](double& e) {
+        for (const auto& [row, col] : steps)
+          if (!solveAlone(row, col)) return false;
+        const double v = value(vf, 0);
+        const double l2 = l2Given ? value(Of(members, kLiquid2Fraction), 0) : 0.0;
+        const double w[3] = {v, 1.0 - v - l2, l2};
+        return enthalpyOf(w, e);
+      };
+      trials = 0;
+      const double from = std::min(std::max(value(vf, 0), 0.0), 1.0);
+      put(vf, 0, from);
+      if (!searchCondition(vf, true, target, 0.25, byFraction)) continue;
+      const double fraction = value(vf, 0);
+      for (const auto& [col, v] : before) {
+        s.x[static_cast<std::size_t>(col)] = v;
+        s.Touch(col);
+      }
+      set(vf, 0, fraction);
+      enthalpyAsked[owner] = target;
+      split = true;
+      s.Flush();
+      report.splits.push_back(owner + ": " + Name(kVapourFraction) + " " + Short(fraction) +
+                              " from its enthalpy");
+      continue;
+    }
     if (routineRow(vf.column[0]) >= 0) {
       // A procedure basis: the routine gives the phases at each trial T.
       const std::vector<std::pair<std::size_t, int>> steps = routineSteps(members);
@@ -362,11 +407,288 @@ void InitialiseStep::StartFromEnthalpy() {
     // The equations then start what follows from T (a procedure basis's
     // phases from its routine) as at a fixed T.
     set(t, 0, at);
+    enthalpyAsked[owner] = target;
     split = true;
     s.Flush();
     report.splits.push_back(owner + ": " + Name(kTemperature) + " " + Short(at) +
                             " from its enthalpy");
   }
+}
+
+bool InitialiseStep::liquidsFromEnthalpy(const std::string& owner, Members& members) {
+  for (const Role r :
+       {kTemperature, kPressure, kFeed, kLiquid1, kLiquid2, kLiquid1Fraction, kLiquid2Fraction})
+    if (!Has(members, r)) return false;
+  const Member& t = Of(members, kTemperature);
+  const Member& z = Of(members, kFeed);
+  const Member& x1 = Of(members, kLiquid1);
+  const Member& x2 = Of(members, kLiquid2);
+  const bool pair = Has(members, kRatio);
+  const bool beside = Has(members, kWaterRatioLiquid);
+  if (t.column.size() != 1 || !isOpen(t) || !isKnown(Of(members, kPressure)) || !isKnown(z) ||
+      !isOpen(x1) || x1.index != z.index || x2.index != z.index || (!pair && !beside) ||
+      !isOpen(Of(members, kLiquid1Fraction)) || !isOpen(Of(members, kLiquid2Fraction)))
+    return false;
+  auto variable = [&](const char* name) {
+    return dynamic_cast<QZ_Variable*>(problem.Find((owner + "." + name).c_str()));
+  };
+  QZ_Variable* h = variable("H");
+  const QZ_Variable* phaseH[] = {variable("HL1"), variable("HL2")};
+  if (h == nullptr || phaseH[0] == nullptr || phaseH[1] == nullptr) return false;
+  const int hCol = columnOf(h);
+  const int hl[] = {columnOf(phaseH[0]), columnOf(phaseH[1])};
+  const bool hKnown =
+      hCol >= 0 ? known[static_cast<std::size_t>(hCol)] != 0 : h->CurrentSpec() == QZ_SPEC_FIXED;
+  if (!hKnown || hl[0] < 0 || hl[1] < 0 || routineRow(hl[0]) < 0 || routineRow(hl[1]) < 0)
+    return false;
+  const double target = hCol >= 0 ? s.x[static_cast<std::size_t>(hCol)] : h->v();
+  const std::size_t nc = z.index.size();
+  std::vector<double> zs(nc);
+  double total = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
+  if (!(total > 0.0) || !std::isfinite(target)) return false;
+  for (double& zi : zs) zi /= total;
+  // The free water beside a liquid: the one component whose X2 is open.
+  std::size_t water = nc;
+  int open = 0;
+  for (std::size_t i = 0; i < nc; ++i)
+    if (x2.column[i] >= 0 && !known[static_cast<std::size_t>(x2.column[i])]) {
+      water = i;
+      ++open;
+    }
+  if (beside && open != 1) return false;
+  const std::vector<std::string> keys = pair ? keyComponents(owner) : std::vector<std::string>();
+  std::vector<double> c1(nc), c2(nc);
+  // The split at the trial T: two liquids apart (liquidsApart), or the
+  // organic liquid holding water at 1 / KLW beside pure free water (as
+  // LiquidBesideFreeWater settles it); the feed as one liquid where the
+  // liquid does not split.
+  auto splitHere = [&](double w[2]) {
+    w[0] = 1.0;
+    w[1] = 0.0;
+    c1 = zs;
+    c2 = zs;
+    if (pair) {
+      Phases phases;
+      if (liquidsApart(members, false, zs, zs, phases, keys)) {
+        c1 = phases.x1;
+        c2 = phases.x2;
+        w[0] = phases.lf1;
+        w[1] = phases.lf2;
+      }
+      return true;
+    }
+    const Member& klw = Of(members, kWaterRatioLiquid);
+    const double organic = 1.0 - zs[water];
+    double x1w = 0.0;
+    for (int pass = 0; pass < 50; ++pass) {
+      for (std::size_t i = 0; i < nc; ++i)
+        put(x1, i, i == water ? x1w : (1.0 - x1w) * zs[i] / std::max(organic, 1e-300));
+      if (!refit(members) || !refresh(klw)) return false;
+      const double k = value(klw, 0);
+      if (!(k > 1.0)) return true;  // the liquid takes any amount of water
+      const double next = std::min(1.0 / k, 0.5);
+      if (std::fabs(next - x1w) <= 1e-12) break;
+      x1w = next;
+    }
+    if (!(organic > 0.0) || !(organic / (1.0 - x1w) < 1.0)) return true;
+    for (std::size_t i = 0; i < nc; ++i) {
+      c1[i] = i == water ? x1w : (1.0 - x1w) * zs[i] / organic;
+      c2[i] = i == water ? 1.0 : 0.0;
+    }
+    w[0] = organic / (1.0 - x1w);
+    w[1] = 1.0 - w[0];
+    return true;
+  };
+  int trials = 0;
+  auto enthalpy = [&](double& e) {
+    double w[2];
+    if (!splitHere(w)) return false;
+    for (std::size_t i = 0; i < nc; ++i) {
+      put(x1, i, c1[i]);
+      put(x2, i, c2[i]);
+    }
+    s.Refresh();
+    refit(members);
+    e = 0.0;
+    for (int p = 0; p < 2; ++p) {
+      if (w[p] == 0.0) continue;
+      if (!solveAlone(static_cast<std::size_t>(routineRow(hl[p])), hl[p])) return false;
+      e += w[p] * s.x[static_cast<std::size_t>(hl[p])];
+    }
+    // Newton finishes what the start leaves (as StartFromEnthalpy's).
+    if (std::fabs(e - target) <= 1e-12 || ++trials >= 40) e = target;
+    return std::isfinite(e);
+  };
+  double at = 0.0;
+  {
+    TrialScope scope(s);
+    if (!searchCondition(t, true, target, 10.0, enthalpy)) return false;
+    at = value(t, 0);
+  }
+  set(t, 0, at);
+  split = true;
+  s.Flush();
+  report.splits.push_back(owner + ": " + Name(kTemperature) + " " + Short(at) +
+                          " from its enthalpy");
+  return true;
+}
+
+bool InitialiseStep::enthalpyForFraction(Members& members, const std::string& owner,
+                                         double target) {
+  const Member& t = Of(members, kTemperature);
+  const Member& vf = Of(members, kVapourFraction);
+  if (t.column.size() != 1 || t.column[0] < 0 || routineRow(t.column[0]) < 0 ||
+      vf.column.size() != 1 || vf.column[0] < 0 || routineRow(vf.column[0]) < 0 ||
+      !Has(members, kVapour))
+    return false;
+  auto* h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".H").c_str()));
+  if (h == nullptr) h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".HT").c_str()));
+  const int hCol = h != nullptr ? columnOf(h) : -1;
+  if (hCol < 0 || known[static_cast<std::size_t>(hCol)] || routineRow(hCol) >= 0) return false;
+  std::vector<std::pair<std::size_t, int>> steps = {
+      {static_cast<std::size_t>(routineRow(t.column[0])), t.column[0]}};
+  // A fraction known (fixed where the holder's is) is the routine's too
+  // at each trial, put back after.
+  if (isKnown(vf))
+    steps.emplace_back(static_cast<std::size_t>(routineRow(vf.column[0])), vf.column[0]);
+  for (const auto& step : routineSteps(members)) steps.push_back(step);
+  auto sum = [&](Role r) {
+    double total = 0.0;
+    if (Has(members, r))
+      for (std::size_t i = 0; i < Of(members, r).column.size(); ++i)
+        total += value(Of(members, r), i);
+    return total;
+  };
+  auto extended = [&](double u, double& e) {
+    s.Set(hCol, u);
+    for (const auto& [row, col] : steps)
+      if (!solveAlone(row, col)) return false;
+    // A routine that gives an absent phase's incipient composition
+    // normalised (its sum 1 beyond the boundary) says only which side a
+    // trial lies: the search then finds the boundary.
+    const double v = value(vf, 0);
+    if (v > 1e-12 && v < 1.0 - 1e-12) {
+      e = v;
+    } else if (!(v > 1e-12)) {
+      e = std::min(sum(kVapour) - 1.0, -1e-9);
+    } else {
+      const double liquid = std::max({sum(kLiquid), sum(kLiquid1), sum(kLiquid2)});
+      e = std::max(2.0 - liquid, 1.0 + 1e-9);
+    }
+    e -= target;
+    // A trial within 1e-14 of the target is the root: at a dew or
+    // bubble point Newton cannot finish what the start leaves, its step
+    // past the boundary landing where the fraction stands still.
+    if (std::fabs(e) <= 1e-14) e = 0.0;
+    return std::isfinite(e);
+  };
+  std::vector<std::pair<int, double>> before = {{hCol, s.x[static_cast<std::size_t>(hCol)]}};
+  for (const auto& step : steps)
+    before.emplace_back(step.second, s.x[static_cast<std::size_t>(step.second)]);
+  const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(hCol));
+  double root = 0.0;
+  // Steps of 0.01 GJ/kmol, a third of a latent heat or so.
+  bool found = detail::MonotoneRoot(extended, s.x[static_cast<std::size_t>(hCol)], 0.01, true,
+                                    b.lower, b.upper, root);
+  // A bubble (dew) point: the routine holds the fraction at 0 (1) over the
+  // whole liquid (vapour) region, so the start is the region's edge from
+  // within it, where the fixed fraction's row holds exactly (its side of
+  // the root by bisection from the two-phase one).
+  if (found && (target == 0.0 || target == 1.0)) {
+    const double toward = target == 1.0 ? 1.0 : -1.0;
+    auto beyond = [&](double u) {
+      double e = 0.0;
+      return extended(u, e) && value(vf, 0) == target;
+    };
+    double inside = root, outside = root, step = 1e-12 * std::max(1.0, std::fabs(root));
+    bool bracketed = beyond(root);
+    for (int i = 0; i < 60 && !bracketed; ++i, step *= 2.0) {
+      outside = root + toward * step;
+      bracketed = beyond(outside);
+      if (!bracketed) inside = outside;
+    }
+    for (int i = 0; i < 60 && bracketed && inside != outside; ++i) {
+      const double mid = 0.5 * (inside + outside);
+      if (mid == inside || mid == outside) break;
+      (beyond(mid) ? outside : inside) = mid;
+    }
+    found = bracketed;
+    root = outside;
+  }
+  for (const auto& [col, v] : before) {
+    s.x[static_cast<std::size_t>(col)] = v;
+    s.Touch(col);
+  }
+  if (!found) return false;
+  s.Set(hCol, root);
+  known[static_cast<std::size_t>(hCol)] = 1;
+  split = true;
+  s.Flush();
+  report.splits.push_back(owner + ": H " + Short(root) + " from its vapour fraction");
+  return true;
+}
+
+bool InitialiseStep::holdEnthalpy(Members& members, const std::string& owner,
+                                  const std::vector<double>& zs, Phases& p) {
+  const auto asked = enthalpyAsked.find(owner);
+  const std::size_t nc = zs.size();
+  if (asked == enthalpyAsked.end() || p.y.size() != nc || p.x1.size() != nc || p.x2.size() != nc)
+    return false;
+  // Each phase's enthalpy at its composition, from its routine.
+  const Role phaseRoles[] = {kVapour, kLiquid1, kLiquid2};
+  const char* names[] = {"HV", "HL1", "HL2"};
+  const std::vector<double>* compositions[] = {&p.y, &p.x1, &p.x2};
+  double h[3];
+  std::vector<std::vector<double>> c;
+  for (int k = 0; k < 3; ++k) {
+    const double total = std::accumulate(compositions[k]->begin(), compositions[k]->end(), 0.0);
+    if (!(std::fabs(total - 1.0) <= 1e-3) || !Has(members, phaseRoles[k])) return false;
+    c.push_back(*compositions[k]);
+    for (double& v : c.back()) v /= total;
+    const Member& m = Of(members, phaseRoles[k]);
+    if (m.column.size() != nc) return false;
+    for (std::size_t i = 0; i < nc; ++i) put(m, i, c.back()[i]);
+  }
+  s.Refresh();
+  for (int k = 0; k < 3; ++k) {
+    const auto* v = dynamic_cast<QZ_Variable*>(problem.Find((owner + "." + names[k]).c_str()));
+    const int col = v != nullptr ? columnOf(v) : -1;
+    if (col < 0 || routineRow(col) < 0 ||
+        !solveAlone(static_cast<std::size_t>(routineRow(col)), col))
+      return false;
+    h[k] = s.x[static_cast<std::size_t>(col)];
+  }
+  // The vapour's and liquid 1's amounts (liquid 2 the rest) that meet the
+  // component balances and the enthalpy, the latter scaled by the widest
+  // gap between the phases' enthalpies, in least squares.
+  const double scale =
+      std::max({std::fabs(h[0] - h[1]), std::fabs(h[0] - h[2]), std::fabs(h[1] - h[2])});
+  if (!(scale > 0.0) || !std::isfinite(scale)) return false;
+  std::vector<std::array<double, 3>> rows;  // d0, d1, right-hand side
+  for (std::size_t i = 0; i < nc; ++i)
+    rows.push_back({c[0][i] - c[2][i], c[1][i] - c[2][i], zs[i] - c[2][i]});
+  rows.push_back({(h[0] - h[2]) / scale, (h[1] - h[2]) / scale, (asked->second - h[2]) / scale});
+  double a00 = 0.0, a01 = 0.0, a11 = 0.0, b0 = 0.0, b1 = 0.0;
+  for (const auto& r : rows) {
+    a00 += r[0] * r[0];
+    a01 += r[0] * r[1];
+    a11 += r[1] * r[1];
+    b0 += r[0] * r[2];
+    b1 += r[1] * r[2];
+  }
+  const double det = a00 * a11 - a01 * a01;
+  if (!(std::fabs(det) > 1e-14 * std::max(1.0, a00 * a11))) return false;
+  const double w[3] = {(b0 * a11 - b1 * a01) / det, (a00 * b1 - a01 * b0) / det,
+                       1.0 - (b0 * a11 - b1 * a01) / det - (a00 * b1 - a01 * b0) / det};
+  for (double v : w)
+    if (!(v >= 0.0 && v <= 1.0)) return false;
+  for (const auto& r : rows)
+    if (!(std::fabs(w[0] * r[0] + w[1] * r[1] - r[2]) <= 1e-6)) return false;
+  p.vf = w[0];
+  p.lf1 = w[1];
+  p.lf2 = w[2];
+  return true;
 }
 
 }  // namespace zebexp

@@ -336,6 +336,35 @@ struct InitialiseStep {
   // liquids (or the organic liquid and free water) where the liquid
   // splits; the element's splits then run there as at a fixed T.
   void StartFromEnthalpy();
+  // An element of two liquids (without a vapour: two liquids related by
+  // X2 = K X1, or a liquid beside free water) whose enthalpy is known while
+  // its T is free, its P and feed known: T starts where its split (as
+  // SplitLiquids splits it at a T, one liquid where it does not split)
+  // holds that enthalpy, LF1 HL1 + LF2 HL2 rising with T. True where it
+  // found that T (set, and the split then runs there).
+  bool liquidsFromEnthalpy(const std::string& owner, flash::Members& members);
+  // A procedure basis that gives T and the phases from the enthalpy (the
+  // PH form) with its vapour fraction fixed (`target`) and its enthalpy
+  // free: H starts where the routine's vapour fraction takes the target,
+  // run on past 0 as the sum of the incipient vapour's fractions less 1
+  // and past 1 as 1 plus what the incipient liquid's lack of 1 (just
+  // below 0, or above 1, where the routine normalises them), so that
+  // bubble and dew points are roots too. False (the values as they were)
+  // where the element is no such form or no trial brackets the target.
+  bool enthalpyForFraction(flash::Members& members, const std::string& owner, double target);
+  // The enthalpy each element's T started from (StartFromEnthalpy), by
+  // owner.
+  std::map<std::string, double> enthalpyAsked;
+  // A three-phase split at the T an element's enthalpy gave, whose three
+  // compositions do not fix the amounts (a binary's three-phase
+  // temperature, where the vapour fraction spans an interval): the amounts
+  // that balance the feed and hold that enthalpy at the phases' own
+  // enthalpies, the compositions as they are. False (the split as it was)
+  // where the element's enthalpy did not give its T, a phase stands off
+  // its verge (its fractions' sum off 1 by more than 1e-3), an amount would
+  // fall below 0, or the balance or the enthalpy misses by more than 1e-6.
+  bool holdEnthalpy(flash::Members& members, const std::string& owner,
+                    const std::vector<double>& zs, Phases& phases);
 };
 
 }  // namespace zebexp

@@ -171,7 +171,10 @@ namespace {
 // from T and P: with VFR fixed and T (or P) free it holds only a fraction
 // the phases reach as T moves, and where three phases stand at one T (a
 // binary's three-phase temperature) the fraction spans an interval there
-// that no T gives. Where a solve with such an element fails, what to
+// that no T gives; so too with H fixed and T free, where the enthalpy
+// spans an interval there. ProcedurePV with H fixed holds only the
+// enthalpies of the states between the bubble and dew points. Where a
+// solve with such an element fails, what to
 // write in its place; "" where none has either.
 std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) {
   InitialiseStep step(system);
@@ -192,6 +195,18 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
              (!cut.owner.empty() && FixedInProblem(problem, cut.owner + "." + member));
     };
     const std::string at = cut.owner.empty() ? owner : cut.owner;
+    if (procedure && either("H") && either("P") && !either("T"))
+      return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
+             at +
+             ".H only where the enthalpy moves with T: where three phases stand at one T and P (a "
+             "binary's three-phase temperature) the enthalpy spans an interval that no T gives; "
+             "for such a state take FLASHBASIS \"ProcedurePH\", \"ProcedurePV\" or \"Equation\"";
+    if (pv && either("H") && either("P") && !either("T"))
+      return "take FLASHBASIS \"ProcedurePH\" in place of \"ProcedurePV\" for " + at +
+             ".H: " + owner +
+             "'s FLASHBASIS \"ProcedurePV\" gives T from the vapour fraction, so with H fixed it "
+             "holds only enthalpies from the bubble point's to the dew point's, not a liquid's or "
+             "a vapour's beyond them (or take FLASHBASIS \"Procedure\")";
     if (procedure) {
       if (!either("VFR") || (either("T") && either("P"))) continue;
       return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +

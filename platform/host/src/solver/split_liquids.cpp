@@ -407,6 +407,15 @@ void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& s
     lf1 = std::min(lf1, 1.0 - vf);
     lf2 = std::max(0.0, 1.0 - vf - lf1);
   }
+  Phases held{ys, x1s, x2s, vf, lf1, lf2};
+  if (!search && holdEnthalpy(members, owner, zs, held)) {
+    ys = held.y;
+    x1s = held.x1;
+    x2s = held.x2;
+    vf = held.vf;
+    lf1 = held.lf1;
+    lf2 = held.lf2;
+  }
   for (std::size_t i = 0; i < nc; ++i) {
     set(x1, i, x1s[i]);
     set(x2, i, x2s[i]);

@@ -108,6 +108,11 @@ void InitialiseStep::SplitPhases() {
                               " (the fraction asked, the routine's phases)");
       continue;
     }
+    // A procedure basis that gives T from the enthalpy: H where the
+    // routine gives the fraction.
+    if (u == &Of(members, kTemperature) && isKnown(z) && fixedSplit(members, target) &&
+        enthalpyForFraction(members, owner, target))
+      continue;
     // A procedure basis: the routine gives the phases at the T (P) found.
     if (u != nullptr && isKnown(z) && fixedSplit(members, target) &&
         routineCondition(members, *u, u == &Of(members, kTemperature), target)) {
@@ -287,7 +292,10 @@ void InitialiseStep::SplitPhases() {
       if (!condition.empty() && !(phases.lf1 + phases.lf2 > 1e-12) &&
           sum(phases.x2) > sum(phases.x1))
         std::swap(phases.x1, phases.x2);
-      if (!condition.empty()) detail::HoldTarget(phases, zs, target);
+      if (!condition.empty())
+        detail::HoldTarget(phases, zs, target);
+      else
+        holdEnthalpy(members, owner, zs, phases);
       setLiquids(members, phases);
       split = true;
       report.splits.push_back(owner + ": " + condition + Name(kVapourFraction) + " " +

@@ -322,6 +322,37 @@ void InitialiseStep::setLiquids(Members& members, const Phases& phases) {
     }
     if (Has(members, factors[l + 1]))
       again(Of(members, factors[l + 1]), 0, std::max(0.0, 1.0 - sum));
+    // A local form's set is fitted at the phases, the absent liquid's
+    // incipient fractions among them, and its K-values move with the fit:
+    // the fractions y / ((1 + LOCK) K) settled by substitution, the set and
+    // K-values anew at each pass, until none moves by 1e-14 (near a plait
+    // point, where the incipient liquid is close to the present one, a pass
+    // takes a fraction of a per cent off the error: up to 5000 passes).
+    if (!Has(members, kParameterSet) || Of(members, kParameterSet).column.size() != 1 ||
+        Of(members, kParameterSet).column[0] < 0)
+      continue;
+    const Member& y = Of(members, kVapour);
+    if (y.column.size() != m.column.size()) continue;
+    const std::vector<int> phaseColumns = phaseColumnsOf(members);
+    const std::vector<int> foreign = foreignOf(members, kVapour);
+    for (int pass = 0; pass < 5000; ++pass) {
+      s.Refresh();
+      for (const Role r : {kParameterSet, kRatio1, kRatio2}) anew(members, r, true);
+      s.Flush();
+      double move = 0.0, total = 0.0;
+      for (std::size_t i = 0; i < m.column.size(); ++i) {
+        const double k = ratio(y.column[i], m.column[i], phaseColumns, foreign);
+        if (!(k > 0.0) || !std::isfinite(k)) continue;
+        const double next = value(y, i) / k;
+        move = std::max(move, std::fabs(next - value(m, i)));
+        again(m, i, next);
+        total += value(m, i);
+      }
+      if (Has(members, factors[l + 1]))
+        again(Of(members, factors[l + 1]), 0, std::max(0.0, 1.0 - total));
+      s.Flush();
+      if (!(move > 1e-14)) break;
+    }
   }
   s.Flush();
 }

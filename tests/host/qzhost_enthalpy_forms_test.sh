@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# A fixed enthalpy with T free, no start value, on every basis that holds
+# the state, and the line that names what to write where a basis cannot:
+#   - at a binary's three-phase temperature, where the enthalpy spans an
+#     interval at one T and P, the equation bases and ProcedurePV give the
+#     three phases in the amounts the PH routine gives (ProcedurePH), at the
+#     T the heads derive by hand; "Procedure" (one split a T) ends not
+#     converged, naming the forms that hold it;
+#   - two liquids (and a liquid beside free water) start at the T whose
+#     split holds the enthalpy;
+#   - an electrolyte flash's stream starts at the T whose split holds its
+#     enthalpy, as other streams do;
+#   - ProcedurePH with the vapour fraction fixed starts the enthalpy
+#     that gives it;
+#   - a local form's three-phase flash near a plait point converges on
+#     the equation bases;
+#   - ProcedurePV (T from the vapour fraction) holds no enthalpy beyond the
+#     bubble or dew point's: it ends not converged with the line saying
+#     what to write.
+# tests/ is the second argument.
+set -uo pipefail
+qzhost=$1
+tests=$2
+fail=0
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+files=$tests
+
+# The stream at 1 bar (the file's head): every basis that holds it.
+for basis in Equation SmoothEquation ProcedurePH ProcedurePV; do
+  solve_options=(--global "GLOBALFLASHBASIS=$basis")
+  qz_solve S 2e-6 streams/three_phase_enthalpy.solve T=61.08800827 VF=0.1739997 LF1=0.162533 \
+    LF2=0.663467
+done
+solve_options=(--global GLOBALFLASHBASIS=Procedure)
+qz_run "$tests/streams/three_phase_enthalpy.solve"
+[ $qz_status -eq 1 ] && qz_has "$qz_out" '^not converged: ' &&
+  qz_has "$qz_out" '^S.s FLASHBASIS "Procedure" gives its phases from T and P, so it holds S\.H only where the enthalpy moves with T: .* take FLASHBASIS "ProcedurePH", "ProcedurePV" or "Equation"$' ||
+  { echo "FAIL: Procedure at the three-phase temperature: exit $qz_status"; echo "$qz_out"; fail=1; }
+
+# The three-phase and free-water flashes at 20 bar across the interval
+# (n-hexane/water 0.3/0.7: the vapour fraction 0.02 to 0.5 at these
+# enthalpies): each basis as ProcedurePH at the hand-derived T (173.20161952
+# C with two liquids, 173.19826844 C beside pure free water: the heads of
+# the two files).
+for family in PROPS_FLASH3:173.20161952 PROPS_FLASH2W:173.19826844; do
+  type=${family%%:*} t=${family#*:}
+  sed -e "s/^instance F .*/instance F $type/" "$tests/properties/flash2w_three_phase_enthalpy.solve" |
+    if [ "$type" = PROPS_FLASH3 ]; then grep -v '^global WATERID'; else cat; fi >"$dir/$type.solve"
+  qz_pick -0.019 -0.016 -0.013 -0.010 -0.007
+  for h in "${picked[@]}"; do
+    solve_options=(--set F.FLASHBASIS=ProcedurePH --fix "F.H=$h")
+    qz_run "$dir/$type.solve"
+    reference=$qz_out
+    [[ $'\n'$reference == *$'\n''converged in '* ]] ||
+      { echo "FAIL: $type ProcedurePH at H $h"; echo "$reference"; fail=1; continue; }
+    vf=$(awk '$1 == "F.VF" { print $2; exit }' <<<"$reference")
+    for basis in Equation SmoothEquation ProcedurePV; do
+      # The smoothed basis at FLASHSMOOTHTOL 1e-14, where it displaces
+      # nothing of these figures (at its default it moves VF by 4e-5 near
+      # the interval's ends, by design).
+      solve_options=(--set "F.FLASHBASIS=$basis" --fix "F.H=$h")
+      [ "$basis" = SmoothEquation ] && solve_options+=(--set F.FLASHSMOOTHTOL=1e-14)
+      files=$dir qz_solve F 2e-6 "$type.solve" T="$t" VF="$vf"
+    done
+  done
+done
+
+# Two liquids with H fixed (the file's head: the enthalpy of 60 C), and a
+# liquid beside free water at the same enthalpy, on every basis and
+# property mode.
+sed -e 's/^instance F PROPS_LLE/instance F PROPS_LWE/' "$tests/properties/lle_enthalpy.solve" \
+  >"$dir/lwe_enthalpy.solve"
+for basis in Equation SmoothEquation Procedure; do
+  for mode in Rigorous Local; do
+    solve_options=(--set "F.FLASHBASIS=$basis" --set "F.PROPMODE=$mode")
+    files=$tests qz_solve F 2e-6 properties/lle_enthalpy.solve T=60 'X1("WATER")=0.00493888' \
+      'X2("TOLUENE")=0.00026401' LF1=0.502350
+    files=$dir qz_solve F 2e-6 lwe_enthalpy.solve T=60 'X1("WATER")=0.00494022' LF1=0.502482
+  done
+done
+
+# The electrolyte flash's stream with H fixed (the file's head): the liquid
+# 0.05 K below its bubble point. On the other bases the electrolyte flash
+# keeps the smoothed relations (VF VFACTOR = 2.5e-7 at this state, VF 1.7e-4
+# where Equation gives 0), whose enthalpy at 129.90436 C lies 5.6e-6 GJ/kmol
+# above: each basis is asked for the enthalpy its TP form gives there.
+for basis in Equation SmoothEquation Procedure ProcedurePH ProcedurePV; do
+  h=-0.030975018094850943
+  if [ $basis != Equation ]; then
+    h=$(qz_exec solve --file "$tests/streams/electrolyte_enthalpy.solve" \
+      --global "GLOBALFLASHBASIS=$basis" --free S.H --fix S.T=129.90436 --values all 2>&1 |
+      awk '$1 == "S.H" { print $2; exit }')
+  fi
+  solve_options=(--global "GLOBALFLASHBASIS=$basis" --fix "S.H=$h")
+  qz_solve S 2e-6 streams/electrolyte_enthalpy.solve T=129.90436
+done
+
+# ProcedurePH (T and the phases from the enthalpy) with a vapour fraction
+# fixed and T free: the enthalpy starts where the routine gives that
+# fraction, a bubble or dew point's at its region's edge. The files' heads
+# derive T by hand (Raoult's law; the dew point's as tested in
+# qzhost_ordinary_starts_test.sh).
+solve_options=(--global GLOBALFLASHBASIS=ProcedurePH)
+qz_solve S 5e-6 streams/half_vapour_feed.solve T=126.9361 'X("BENZENE")=0.216980'
+qz_solve S 5e-6 streams/bubble_point_feed.solve T=123.7755 VF=0 'Y("BENZENE")=0.492013'
+solve_options=(--global GLOBALFLASHBASIS=ProcedurePH --fix S.VFR=1)
+qz_solve S 5e-6 streams/bubble_point_feed.solve T=129.1860 VF=1 'X("BENZENE")=0.161410'
+
+# ProcedurePV with H fixed beyond the bubble and dew points' (a benzene/
+# toluene liquid, a vapour): the line says what to write.
+for h in -0.04 0.03; do
+  out=$(qz_exec solve --instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE \
+    --set S.VALIDPHASES=Vapor-Liquid --global GLOBALFLASHBASIS=ProcedurePV --fix S.FR=100 \
+    --fix 'S.FCR("BENZENE")=50' --fix 'S.FCR("TOLUENE")=50' --fix S.P=1 --free S.T \
+    --fix "S.H=$h" 2>&1)
+  status=$?
+  [ $status -eq 1 ] && qz_has "$out" '^not converged: ' &&
+    qz_has "$out" '^take FLASHBASIS "ProcedurePH" in place of "ProcedurePV" for S\.H: ' ||
+    { echo "FAIL: ProcedurePV at H $h: exit $status"; echo "$out"; fail=1; }
+done
+
+# Near a plait point on local properties (the file's head, and 0.03 K
+# nearer the boundary): the equation basis as the procedure basis on
+# rigorous properties.
+for t in 23.6 23.63048; do
+  solve_options=(--set F.FLASHBASIS=Procedure --set F.PROPMODE=Rigorous --fix "F.T=$t")
+  qz_run "$tests/properties/flash3_local_near_plait.solve"
+  reference=$qz_out
+  want_vf=$(awk '$1 == "F.VF" { print $2; exit }' <<<"$reference")
+  want_lf1=$(awk '$1 == "F.LF1" { print $2; exit }' <<<"$reference")
+  solve_options=(--fix "F.T=$t")
+  qz_solve F 1e-8 properties/flash3_local_near_plait.solve VF="$want_vf" LF1="$want_lf1"
+done
+# The smoothed basis at the file's state: its default FLASHSMOOTHTOL keeps
+# LF2 5e-7 and moves VF by as much.
+solve_options=(--set F.FLASHBASIS=SmoothEquation)
+qz_solve F 2e-6 properties/flash3_local_near_plait.solve VF="$want_vf" LF1="$want_lf1"
+
+[ $fail -eq 0 ] && echo "qzhost fixed enthalpies: ok"
+exit $fail
