@@ -66,9 +66,7 @@ later=(tests/properties/flash2_hand_check.solve tests/properties/flash2w_hand_ch
        tests/reactions/rate_glhhw.solve tests/properties/*_local.solve)
 # Files that do not solve yet although their heads derive a solution:
 # listed, so the test fails once they solve.
-# The enthalpy step into n-hexane/water's three-phase temperature: its start
-# is a fixed enthalpy's there, which does not converge yet.
-known=(tests/streams/sensor_heater_three_phases.solve)
+known=()
 listed() {  # FILE LIST...: whether FILE is one of the list
   local file=$1 entry; shift
   for entry in "$@"; do [ "$entry" == "$file" ] && return 0; done
