@@ -40,6 +40,7 @@ struct Spec {
   std::vector<std::string> components;
   Texts options, late;  // late: an element's options, set once the holder built it
   Values fixes, starts;
+  std::vector<std::string> frees;  // members a type fixes, made free
   std::vector<std::pair<std::string, std::string>> connections;
   int restarts = 3;
 };
@@ -79,6 +80,7 @@ Solved Solve(const Spec& spec) {
   for (const auto& [path, text] : spec.late)
     EXPECT_TRUE(p.Set(path.c_str(), text.c_str(), &why)) << path << ": " << why;
   for (const auto& [path, v] : spec.fixes) EXPECT_TRUE(p.Fix(path.c_str(), v, &why)) << why;
+  for (const std::string& path : spec.frees) EXPECT_TRUE(p.Free(path.c_str(), &why)) << why;
   for (const auto& [path, v] : spec.starts) EXPECT_TRUE(p.SetValue(path.c_str(), v, &why)) << why;
   zebexp::SolveOptions options;
   options.initialise = true;
@@ -311,6 +313,43 @@ TEST_F(FlashVerdicts, OneFreeWaterRuleOnEveryBasisAndFromEveryStart) {
     EXPECT_NEAR(r("S.PFLASH2W(1).LF1"), 0.0, 1e-9);
     EXPECT_NEAR(r("S.PFLASH2W(1).LF2"), 0.0, 1e-9);
     EXPECT_NEAR(r("S.PFLASH2W(1).L2FACTOR"), 1 - 0.7 / k2w, 1e-7);
+  }
+}
+
+// The move into the free water's place with the enthalpy fixed and T
+// free: toluene/water 20/80 at 4 bar, H 0.0057191380067373575 GJ/kmol,
+// which the first answer meets with a liquid 1 of 99.95 % water. By the
+// rule the state holds the vapour over free water (pure water) and the
+// toluene all vapour: y_w P = p_w(T), VF = 0.2 / (1 - p_w / P), LF1 0;
+// by Antoine (water 8.07131, 1730.63, 233.426, mmHg) at the ProcedurePH
+// basis's 135.48633 C p_w = 3.19922 bar, VF = 0.999027, LF2 = 0.000973.
+// Each equation basis reaches the ProcedurePH basis's answer (the free
+// water starts pure, within its bounds, and Newton settles it there).
+TEST_F(FlashVerdicts, TheFreeWatersPlaceAtAFixedEnthalpy) {
+  const std::vector<std::string> c = {"TOLUENE", "WATER"};
+  const phase_check::Mixture m(Names(c));
+  auto spec = [&](const char* basis) {
+    Spec s = Stream("Vapor-Liquid-FreeWater", c, {0.2, 0.8}, 0, 4, basis);
+    s.fixes.front() = {"S.H", 0.0057191380067373575};
+    s.frees = {"S.T"};
+    return s;
+  };
+  const Solved ref = Solve(spec("ProcedurePH"));
+  ASSERT_TRUE(ref.report.converged) << ref.report.Text();
+  const double t = ref("S.T");
+  EXPECT_NEAR(t, 135.48633, 1e-5);
+  const double pw = m.Psat(1, t);
+  EXPECT_NEAR(ref("S.VF"), 0.2 / (1 - pw / 4), 1e-6);
+  EXPECT_NEAR(ref("S.PFLASH2W(1).LF2"), 1 - 0.2 / (1 - pw / 4), 1e-6);
+  for (const char* basis : {"Equation", "SmoothEquation"}) {
+    SCOPED_TRACE(basis);
+    const Solved r = Solve(spec(basis));
+    ASSERT_TRUE(r.report.converged) << r.report.Text();
+    EXPECT_FALSE(r.Said("the first answer is kept"));
+    EXPECT_NEAR(r("S.T"), t, 1e-6);
+    for (const char* f : {"S.VF", "S.PFLASH2W(1).LF1", "S.PFLASH2W(1).LF2"})
+      EXPECT_NEAR(r(f), ref(f), 1e-6) << f;
+    EXPECT_NEAR(r("S.PFLASH2W(1).X2(\"WATER\")"), 1.0, 1e-6);
   }
 }
 

@@ -263,11 +263,14 @@ void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& 
     const auto it = step.elements().find(owner);
     if (it == step.elements().end() || !WaterRichOf(step, it->second, rich)) continue;
     const Members& m = it->second;
-    // Liquid 1 becomes the free water, its amount the liquid's, where free
-    // water would form at the vapour (y_w above K2W); else the vapour
-    // takes it in and the free water stays absent (what its fractions lack
-    // of 1 - y_w / K2W). Liquid 1 absent, its composition and factor
-    // following from the element's relations at the vapour.
+    // Liquid 1 becomes the free water, pure and of the liquid's amount:
+    // Newton keeps it where pure water forms at the answer it settles,
+    // which with T or the enthalpy free may lie where the water-rich
+    // liquid's traces held y_w below K2W. A liquid forming (no amount
+    // yet) where pure water would not form at the vapour (y_w below K2W)
+    // leaves the free water absent (what its fractions lack of 1 - y_w /
+    // K2W). Liquid 1 absent, its composition and factor following from
+    // the element's relations at the vapour.
     const double lf1 = FractionOf(step, m, kLiquid1Fraction);
     const std::size_t nc = rich.x1->column.size();
     const Member* y = Find(m, kVapour);
@@ -278,7 +281,7 @@ void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& 
                             ? 1.0 - step.value(*y, rich.water) / step.value(*k2w, 0)
                             : -1.0;
     for (std::size_t i = 0; i < nc; ++i) put(rich.x2, i, i == rich.water ? 1.0 : 0.0);
-    if (lack > 0.0 && v > 0.0) {
+    if (lack > 0.0 && v > 0.0 && !(lf1 > 0.0)) {
       for (std::size_t i = 0; i < nc; ++i)
         put(y, i, (v * step.value(*y, i) + lf1 * step.value(*rich.x1, i)) / (v + lf1));
       put(vf, 0, v + lf1);
