@@ -353,6 +353,48 @@ TEST_F(FlashVerdicts, TheFreeWatersPlaceAtAFixedEnthalpy) {
   }
 }
 
+// A liquid of mostly water in the organic liquid's place beside free water
+// dissolves the free water. Acetone/benzene/n-pentane/methanol/water
+// 0.029249/0.162451/0.290580/0.212446/0.305274 at 1.11234 bar, VFR 0.8132,
+// T free: the start's organic liquid beside free water (59.18 C) is
+// unstable against an aqueous liquid (tangent-plane distance -0.38); with
+// it in liquid 1's place, taking the free water's amount, Newton reaches
+// the ProcedurePV basis's state (68.13677 C, no free water: its factor,
+// 1 - y_w / K2W, above 0), on rigorous and local properties alike (a local
+// set's restart keeps the placed amounts, which hold VFR, as Newton moves
+// T).
+TEST_F(FlashVerdicts, AnAqueousLiquidInTheOrganicLiquidsPlaceDissolvesTheFreeWater) {
+  const std::vector<std::string> c = {"ACETONE", "BENZENE", "N-PENTANE", "METHANOL", "WATER"};
+  const std::vector<double> z = {0.029249, 0.162451, 0.290580, 0.212446, 0.305274};
+  auto spec = [&](const char* basis, const char* mode) {
+    Spec s = Flash(PROPS_FLASH2WFactory, c, z, 0, 1.11234, basis);
+    s.options[1].second = mode;
+    s.fixes.front() = {std::string(basis) == "ProcedurePV" ? "F.VF" : "F.VFR", 0.8132};
+    s.frees = {"F.T"};
+    if (std::string(basis) == "SmoothEquation") s.options.emplace_back("F.FLASHSMOOTHTOL", "1e-14");
+    return s;
+  };
+  const Solved ref = Solve(spec("ProcedurePV", "Local"));
+  ASSERT_TRUE(ref.report.converged) << ref.report.Text();
+  EXPECT_NEAR(ref("F.T"), 68.13677, 1e-5);
+  EXPECT_EQ(ref("F.LF2"), 0.0);
+  struct Run {
+    const char* basis;
+    const char* mode;
+  };
+  for (const Run& k : {Run{"Equation", "Local"}, Run{"Equation", "Rigorous"},
+                       Run{"Procedure", "Local"}, Run{"SmoothEquation", "Rigorous"}}) {
+    SCOPED_TRACE(std::string(k.basis) + "/" + k.mode);
+    const Solved r = Solve(spec(k.basis, k.mode));
+    ASSERT_TRUE(r.report.converged) << r.report.Text();
+    EXPECT_FALSE(r.Said("the first answer is kept"));
+    EXPECT_NEAR(r("F.T"), ref("F.T"), 1e-6);
+    for (const char* f : {"F.VF", "F.LF1", "F.LF2", "F.X1(\"WATER\")"})
+      EXPECT_NEAR(r(f), ref(f), 1e-6) << f;
+    EXPECT_GT(r("F.L2FACTOR"), 0.1);
+  }
+}
+
 // A start value never switches the check off: the liquid over free water,
 // benzene/water 0.07/0.93 at 18.3 C and 0.93 bar, started at an organic
 // liquid of 60 % water and KLW 1 (the routine's output at another liquid).

@@ -105,11 +105,15 @@ struct Restart {
     }
     if (!(total > 0.0)) return;
     for (double& zi : zs) zi /= total;
-    double v = 0.0;
-    TrialScope scope(s);
     // The split reads the element's members as the initialisation does:
     // its own copy of the one element, the layout's stand.
     Members element = m;
+    // A vapour fraction fixed with T (or P) free: the split at the present
+    // T would leave it, and the placed amounts keep it; Newton moves T.
+    double fixedVf = 0.0;
+    if (step.freeCondition(element) != nullptr && step.fixedSplit(element, fixedVf)) return;
+    double v = 0.0;
+    TrialScope scope(s);
     const bool settled = step.settleSplit(element, *x, *y, zs, liquid, true, 2000, ks, v, xi, yi);
     scope.End();
     if (!settled || !(v > 0.0 && v < 1.0)) return;
@@ -182,6 +186,30 @@ struct Restart {
       // A trial in a present liquid's place takes its amount; one that
       // forms takes a small one from the present phases.
       const bool replaces = !absent(m, *slot);
+      // Beside free water, a trial with more water than the organic liquid
+      // whose place it takes dissolves the free water: it takes the free
+      // water's amount too, the free water starting absent (the next check
+      // brings it back where it would form beside the trial's liquid).
+      const Member* x2 = Find(m, kLiquid2);
+      const bool dissolves = [&] {
+        if (!replaces || slot != &kLiquid1Phase || Find(m, kWaterRatio2) == nullptr ||
+            x2 == nullptr || x2->index != c->index || absent(m, kLiquid2Phase))
+          return false;
+        const std::size_t water = FreeWaterOf(step, *x2, c->column.size());
+        double sum = 0.0, trialSum = 0.0;
+        for (std::size_t i = 0; i < c->column.size(); ++i) {
+          sum += std::max(step.value(*c, i), 0.0);
+          trialSum += std::max(found.trial[i], 0.0);
+        }
+        return sum > 0.0 && trialSum > 0.0 &&
+               found.trial[water] / trialSum > std::max(step.value(*c, water), 0.0) / sum;
+      }();
+      if (dissolves) {
+        const Member* lf1 = Find(m, kLiquid1Fraction);
+        const Member* lf2 = Find(m, kLiquid2Fraction);
+        put(lf1, 0, step.value(*lf1, 0) + std::max(step.value(*lf2, 0), 0.0));
+        put(lf2, 0, 0.0);
+      }
       for (std::size_t i = 0; i < found.trial.size(); ++i) put(c, i, found.trial[i]);
       for (const Phase* p : kPhases) {
         const Member* f = Find(m, p->fraction);
