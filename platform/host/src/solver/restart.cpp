@@ -77,7 +77,7 @@ struct Restart {
   // element restarts from the settled split where it settles with both
   // phases present, else from the trial as placed.
   template <typename Put>
-  void SettleLocal(const Members& m, const Phase& slot, Put& put) {
+  void SettleLocal(const Members& m, const Phase& slot, bool inPlace, Put& put) {
     const Member* z = Find(m, kFeed);
     if (z == nullptr) z = Find(m, kFeedNamedZF);
     const Member* y = Find(m, kVapour);
@@ -108,10 +108,13 @@ struct Restart {
     // The split reads the element's members as the initialisation does:
     // its own copy of the one element, the layout's stand.
     Members element = m;
-    // A vapour fraction fixed with T (or P) free: the split at the present
-    // T would leave it, and the placed amounts keep it; Newton moves T.
+    // A trial in a present liquid's place where the vapour fraction is
+    // fixed with T (or P) free: the split at the present T would leave the
+    // fraction, which the placed amounts keep; Newton moves T.
     double fixedVf = 0.0;
-    if (step.freeCondition(element) != nullptr && step.fixedSplit(element, fixedVf)) return;
+    if (inPlace && step.freeCondition(element) != nullptr && step.fixedSplit(element, fixedVf)) {
+      return;
+    }
     double v = 0.0;
     TrialScope scope(s);
     const bool settled = step.settleSplit(element, *x, *y, zs, liquid, true, 2000, ks, v, xi, yi);
@@ -219,7 +222,7 @@ struct Restart {
       if (!replaces) put(Find(m, slot->fraction), 0, kTrialAmount);
       put(Find(m, slot->factor), 0, 0.0);
       s.Flush();
-      SettleLocal(m, *slot, put);
+      SettleLocal(m, *slot, replaces, put);
     }
     s.Flush();
     // The routines' outputs the user started (the parameter set, the
