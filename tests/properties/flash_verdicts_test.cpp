@@ -353,6 +353,39 @@ TEST_F(FlashVerdicts, TheFreeWatersPlaceAtAFixedEnthalpy) {
   }
 }
 
+// The same over other feeds and pressures: toluene/water with 0.1 % free
+// water and the toluene all vapour, so y_w = (z_w - 0.001) / 0.999 and
+// y_w P = p_w(T): t = 1730.63 / (8.07131 - log10(y_w P 760 / 1.01325)) -
+// 233.426. The enthalpy is the procedure basis's at that T and P; with it
+// fixed and T free each equation basis comes back to t and LF2 0.001 (each
+// met H first with a liquid 1 of almost pure water, 0.005-0.03 K above).
+TEST_F(FlashVerdicts, TheFreeWatersPlaceAtAFixedEnthalpyOverFeedsAndPressures) {
+  const std::vector<std::string> c = {"TOLUENE", "WATER"};
+  struct Case {
+    double toluene, p;
+  };
+  for (const Case& k : {Case{0.1, 2}, Case{0.1, 4}, Case{0.2, 2}, Case{0.2, 8}}) {
+    SCOPED_TRACE(testing::Message() << k.toluene << " toluene, " << k.p << " bar");
+    const double yw = (1 - k.toluene - 0.001) / 0.999;
+    const double t = 1730.63 / (8.07131 - std::log10(yw * k.p * 760 / 1.01325)) - 233.426;
+    const Solved at =
+        Solve(Stream("Vapor-Liquid-FreeWater", c, {k.toluene, 1 - k.toluene}, t, k.p, "Procedure"));
+    ASSERT_TRUE(at.report.converged) << at.report.Text();
+    EXPECT_NEAR(at("S.PFLASH2W(1).LF2"), 0.001, 1e-9);
+    for (const char* basis : {"Equation", "SmoothEquation"}) {
+      SCOPED_TRACE(basis);
+      Spec s = Stream("Vapor-Liquid-FreeWater", c, {k.toluene, 1 - k.toluene}, 0, k.p, basis);
+      s.fixes.front() = {"S.H", at("S.H")};
+      s.frees = {"S.T"};
+      const Solved r = Solve(s);
+      ASSERT_TRUE(r.report.converged) << r.report.Text();
+      EXPECT_NEAR(r("S.T"), t, 1e-6);
+      EXPECT_NEAR(r("S.PFLASH2W(1).LF2"), 0.001, 1e-6);
+      EXPECT_NEAR(r("S.PFLASH2W(1).LF1"), 0.0, 1e-9);
+    }
+  }
+}
+
 // A liquid of mostly water in the organic liquid's place beside free water
 // dissolves the free water. Acetone/benzene/n-pentane/methanol/water
 // 0.029249/0.162451/0.290580/0.212446/0.305274 at 1.11234 bar, VFR 0.8132,
