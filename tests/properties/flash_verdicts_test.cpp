@@ -386,6 +386,41 @@ TEST_F(FlashVerdicts, TheFreeWatersPlaceAtAFixedEnthalpyOverFeedsAndPressures) {
   }
 }
 
+// With the enthalpy fixed two T's may meet it; the one the check keeps is
+// the procedure basis's on every basis. n-Hexane/water/methanol
+// 0.403378/0.220726/0.375896 at 2.87582 bar, H 0.000844785283145 GJ/kmol
+// (the procedure basis's at 92.2117 C): the enthalpy start's split beside
+// free water (90.42 C, free water 0.0105) meets H too but is unstable
+// against an aqueous liquid (tangent-plane distance -0.41); with that
+// liquid in liquid 1's place, dissolving the free water, Newton reaches
+// 92.2117 C, no free water, where a hexane-rich liquid could only take
+// liquid 1's place again, less deep (-0.065): the answer nearer to stable
+// stands.
+TEST_F(FlashVerdicts, AFixedEnthalpyKeepsTheAnswerNearerToStable) {
+  const std::vector<std::string> c = {"N-HEXANE", "WATER", "METHANOL"};
+  const std::vector<double> z = {0.403378, 0.220726, 0.375896};
+  auto spec = [&](const char* basis) {
+    Spec s = Flash(PROPS_FLASH2WFactory, c, z, 0, 2.87582, basis, 0.000844785283145);
+    s.frees = {"F.T"};
+    if (std::string(basis) == "SmoothEquation") s.options.emplace_back("F.FLASHSMOOTHTOL", "1e-14");
+    return s;
+  };
+  const Solved ref = Solve(spec("Procedure"));
+  ASSERT_TRUE(ref.report.converged) << ref.report.Text();
+  EXPECT_NEAR(ref("F.T"), 92.2117, 1e-4);
+  EXPECT_EQ(ref("F.LF2"), 0.0);
+  for (const char* basis : {"Equation", "SmoothEquation"}) {
+    SCOPED_TRACE(basis);
+    const Solved r = Solve(spec(basis));
+    ASSERT_TRUE(r.report.converged) << r.report.Text();
+    EXPECT_FALSE(r.Said("the first answer is kept"));
+    EXPECT_TRUE(r.Said("less deep than the first: this answer stands"));
+    EXPECT_NEAR(r("F.T"), ref("F.T"), 1e-6);
+    for (const char* f : {"F.VF", "F.LF1", "F.LF2", "F.X1(\"WATER\")"})
+      EXPECT_NEAR(r(f), ref(f), 1e-6) << f;
+  }
+}
+
 // A liquid of mostly water in the organic liquid's place beside free water
 // dissolves the free water. Acetone/benzene/n-pentane/methanol/water
 // 0.029249/0.162451/0.290580/0.212446/0.305274 at 1.11234 bar, VFR 0.8132,

@@ -276,6 +276,15 @@ std::vector<std::string> WaterRichLiquids(SteadyStateSystem& system) {
   return found;
 }
 
+bool ConditionFree(SteadyStateSystem& system, const std::string& element) {
+  InitialiseStep step(system);
+  step.ReadLayout();
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return false;
+  Members m = it->second;
+  return step.freeCondition(m) != nullptr;
+}
+
 void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& elements) {
   if (elements.empty()) return;
   InitialiseStep step(system);
