@@ -160,6 +160,10 @@ case_ streams/free_water_enthalpy.solve S T=135.48633 VF=0.999027 'Y("WATER")=0.
   'X2("WATER")=1'
 tolerance=1e-3
 case_ streams/free_water_enthalpy.solve S LF2=0.000973
+tolerance=5e-6
+# The enthalpy met at two T's: the procedure basis's state (the file's head).
+case_ properties/flash2w_enthalpy_two_roots.solve F T=92.2117 VF=0.865937 LF1=0.134063 LF2=0 \
+  'X1("WATER")=0.605825'
 tolerance=2e-5
 case_ properties/flash2w_vapour_fraction.solve F T=60 LF1=0.243320 LF2=0.162695 \
   'Y("WATER")=0.397403'
