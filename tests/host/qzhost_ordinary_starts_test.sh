@@ -154,6 +154,16 @@ case_ streams/half_vapour_feed.solve S T=167.8946 'X("BENZENE")=0.226942' \
 solve_options=()
 case_ streams/free_water_feed.solve S T=69.2636 VF=0.3 LF1=0.291049 LF2=0.408951 \
   'Y("BENZENE")=0.702841' 'X1("WATER")=0.0065313'
+# The enthalpy fixed, a liquid 1 of almost pure water on the way: free
+# water at the ProcedurePH basis's T (the file's head).
+case_ streams/free_water_enthalpy.solve S T=135.48633 VF=0.999027 'Y("WATER")=0.799805' \
+  'X2("WATER")=1'
+tolerance=1e-3
+case_ streams/free_water_enthalpy.solve S LF2=0.000973
+tolerance=5e-6
+# The enthalpy met at two T's: the procedure basis's state (the file's head).
+case_ properties/flash2w_enthalpy_two_roots.solve F T=92.2117 VF=0.865937 LF1=0.134063 LF2=0 \
+  'X1("WATER")=0.605825'
 tolerance=2e-5
 case_ properties/flash2w_vapour_fraction.solve F T=60 LF1=0.243320 LF2=0.162695 \
   'Y("WATER")=0.397403'

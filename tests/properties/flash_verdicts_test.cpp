@@ -40,6 +40,7 @@ struct Spec {
   std::vector<std::string> components;
   Texts options, late;  // late: an element's options, set once the holder built it
   Values fixes, starts;
+  std::vector<std::string> frees;  // members a type fixes, made free
   std::vector<std::pair<std::string, std::string>> connections;
   int restarts = 3;
 };
@@ -79,6 +80,7 @@ Solved Solve(const Spec& spec) {
   for (const auto& [path, text] : spec.late)
     EXPECT_TRUE(p.Set(path.c_str(), text.c_str(), &why)) << path << ": " << why;
   for (const auto& [path, v] : spec.fixes) EXPECT_TRUE(p.Fix(path.c_str(), v, &why)) << why;
+  for (const std::string& path : spec.frees) EXPECT_TRUE(p.Free(path.c_str(), &why)) << why;
   for (const auto& [path, v] : spec.starts) EXPECT_TRUE(p.SetValue(path.c_str(), v, &why)) << why;
   zebexp::SolveOptions options;
   options.initialise = true;
@@ -311,6 +313,153 @@ TEST_F(FlashVerdicts, OneFreeWaterRuleOnEveryBasisAndFromEveryStart) {
     EXPECT_NEAR(r("S.PFLASH2W(1).LF1"), 0.0, 1e-9);
     EXPECT_NEAR(r("S.PFLASH2W(1).LF2"), 0.0, 1e-9);
     EXPECT_NEAR(r("S.PFLASH2W(1).L2FACTOR"), 1 - 0.7 / k2w, 1e-7);
+  }
+}
+
+// The move into the free water's place with the enthalpy fixed and T
+// free: toluene/water 20/80 at 4 bar, H 0.0057191380067373575 GJ/kmol,
+// which the first answer meets with a liquid 1 of 99.95 % water. By the
+// rule the state holds the vapour over free water (pure water) and the
+// toluene all vapour: y_w P = p_w(T), VF = 0.2 / (1 - p_w / P), LF1 0;
+// by Antoine (water 8.07131, 1730.63, 233.426, mmHg) at the ProcedurePH
+// basis's 135.48633 C p_w = 3.19922 bar, VF = 0.999027, LF2 = 0.000973.
+// Each equation basis reaches the ProcedurePH basis's answer (the free
+// water starts pure, within its bounds, and Newton settles it there).
+TEST_F(FlashVerdicts, TheFreeWatersPlaceAtAFixedEnthalpy) {
+  const std::vector<std::string> c = {"TOLUENE", "WATER"};
+  const phase_check::Mixture m(Names(c));
+  auto spec = [&](const char* basis) {
+    Spec s = Stream("Vapor-Liquid-FreeWater", c, {0.2, 0.8}, 0, 4, basis);
+    s.fixes.front() = {"S.H", 0.0057191380067373575};
+    s.frees = {"S.T"};
+    return s;
+  };
+  const Solved ref = Solve(spec("ProcedurePH"));
+  ASSERT_TRUE(ref.report.converged) << ref.report.Text();
+  const double t = ref("S.T");
+  EXPECT_NEAR(t, 135.48633, 1e-5);
+  const double pw = m.Psat(1, t);
+  EXPECT_NEAR(ref("S.VF"), 0.2 / (1 - pw / 4), 1e-6);
+  EXPECT_NEAR(ref("S.PFLASH2W(1).LF2"), 1 - 0.2 / (1 - pw / 4), 1e-6);
+  for (const char* basis : {"Equation", "SmoothEquation"}) {
+    SCOPED_TRACE(basis);
+    const Solved r = Solve(spec(basis));
+    ASSERT_TRUE(r.report.converged) << r.report.Text();
+    EXPECT_FALSE(r.Said("the first answer is kept"));
+    EXPECT_NEAR(r("S.T"), t, 1e-6);
+    for (const char* f : {"S.VF", "S.PFLASH2W(1).LF1", "S.PFLASH2W(1).LF2"})
+      EXPECT_NEAR(r(f), ref(f), 1e-6) << f;
+    EXPECT_NEAR(r("S.PFLASH2W(1).X2(\"WATER\")"), 1.0, 1e-6);
+  }
+}
+
+// The same over other feeds and pressures: toluene/water with 0.1 % free
+// water and the toluene all vapour, so y_w = (z_w - 0.001) / 0.999 and
+// y_w P = p_w(T): t = 1730.63 / (8.07131 - log10(y_w P 760 / 1.01325)) -
+// 233.426. The enthalpy is the procedure basis's at that T and P; with it
+// fixed and T free each equation basis comes back to t and LF2 0.001 (each
+// met H first with a liquid 1 of almost pure water, 0.005-0.03 K above).
+TEST_F(FlashVerdicts, TheFreeWatersPlaceAtAFixedEnthalpyOverFeedsAndPressures) {
+  const std::vector<std::string> c = {"TOLUENE", "WATER"};
+  struct Case {
+    double toluene, p;
+  };
+  for (const Case& k : {Case{0.1, 2}, Case{0.1, 4}, Case{0.2, 2}, Case{0.2, 8}}) {
+    SCOPED_TRACE(testing::Message() << k.toluene << " toluene, " << k.p << " bar");
+    const double yw = (1 - k.toluene - 0.001) / 0.999;
+    const double t = 1730.63 / (8.07131 - std::log10(yw * k.p * 760 / 1.01325)) - 233.426;
+    const Solved at =
+        Solve(Stream("Vapor-Liquid-FreeWater", c, {k.toluene, 1 - k.toluene}, t, k.p, "Procedure"));
+    ASSERT_TRUE(at.report.converged) << at.report.Text();
+    EXPECT_NEAR(at("S.PFLASH2W(1).LF2"), 0.001, 1e-9);
+    for (const char* basis : {"Equation", "SmoothEquation"}) {
+      SCOPED_TRACE(basis);
+      Spec s = Stream("Vapor-Liquid-FreeWater", c, {k.toluene, 1 - k.toluene}, 0, k.p, basis);
+      s.fixes.front() = {"S.H", at("S.H")};
+      s.frees = {"S.T"};
+      const Solved r = Solve(s);
+      ASSERT_TRUE(r.report.converged) << r.report.Text();
+      EXPECT_NEAR(r("S.T"), t, 1e-6);
+      EXPECT_NEAR(r("S.PFLASH2W(1).LF2"), 0.001, 1e-6);
+      EXPECT_NEAR(r("S.PFLASH2W(1).LF1"), 0.0, 1e-9);
+    }
+  }
+}
+
+// With the enthalpy fixed two T's may meet it; the one the check keeps is
+// the procedure basis's on every basis. n-Hexane/water/methanol
+// 0.403378/0.220726/0.375896 at 2.87582 bar, H 0.000844785283145 GJ/kmol
+// (the procedure basis's at 92.2117 C): the enthalpy start's split beside
+// free water (90.42 C, free water 0.0105) meets H too but is unstable
+// against an aqueous liquid (tangent-plane distance -0.41); with that
+// liquid in liquid 1's place, dissolving the free water, Newton reaches
+// 92.2117 C, no free water, where a hexane-rich liquid could only take
+// liquid 1's place again, less deep (-0.065): the answer nearer to stable
+// stands.
+TEST_F(FlashVerdicts, AFixedEnthalpyKeepsTheAnswerNearerToStable) {
+  const std::vector<std::string> c = {"N-HEXANE", "WATER", "METHANOL"};
+  const std::vector<double> z = {0.403378, 0.220726, 0.375896};
+  auto spec = [&](const char* basis) {
+    Spec s = Flash(PROPS_FLASH2WFactory, c, z, 0, 2.87582, basis, 0.000844785283145);
+    s.frees = {"F.T"};
+    if (std::string(basis) == "SmoothEquation") s.options.emplace_back("F.FLASHSMOOTHTOL", "1e-14");
+    return s;
+  };
+  const Solved ref = Solve(spec("Procedure"));
+  ASSERT_TRUE(ref.report.converged) << ref.report.Text();
+  EXPECT_NEAR(ref("F.T"), 92.2117, 1e-4);
+  EXPECT_EQ(ref("F.LF2"), 0.0);
+  for (const char* basis : {"Equation", "SmoothEquation"}) {
+    SCOPED_TRACE(basis);
+    const Solved r = Solve(spec(basis));
+    ASSERT_TRUE(r.report.converged) << r.report.Text();
+    EXPECT_FALSE(r.Said("the first answer is kept"));
+    EXPECT_TRUE(r.Said("less deep than the first: this answer stands"));
+    EXPECT_NEAR(r("F.T"), ref("F.T"), 1e-6);
+    for (const char* f : {"F.VF", "F.LF1", "F.LF2", "F.X1(\"WATER\")"})
+      EXPECT_NEAR(r(f), ref(f), 1e-6) << f;
+  }
+}
+
+// A liquid of mostly water in the organic liquid's place beside free water
+// dissolves the free water. Acetone/benzene/n-pentane/methanol/water
+// 0.029249/0.162451/0.290580/0.212446/0.305274 at 1.11234 bar, VFR 0.8132,
+// T free: the start's organic liquid beside free water (59.18 C) is
+// unstable against an aqueous liquid (tangent-plane distance -0.38); with
+// it in liquid 1's place, taking the free water's amount, Newton reaches
+// the ProcedurePV basis's state (68.13677 C, no free water: its factor,
+// 1 - y_w / K2W, above 0), on rigorous and local properties alike (a local
+// set's restart keeps the placed amounts, which hold VFR, as Newton moves
+// T).
+TEST_F(FlashVerdicts, AnAqueousLiquidInTheOrganicLiquidsPlaceDissolvesTheFreeWater) {
+  const std::vector<std::string> c = {"ACETONE", "BENZENE", "N-PENTANE", "METHANOL", "WATER"};
+  const std::vector<double> z = {0.029249, 0.162451, 0.290580, 0.212446, 0.305274};
+  auto spec = [&](const char* basis, const char* mode) {
+    Spec s = Flash(PROPS_FLASH2WFactory, c, z, 0, 1.11234, basis);
+    s.options[1].second = mode;
+    s.fixes.front() = {std::string(basis) == "ProcedurePV" ? "F.VF" : "F.VFR", 0.8132};
+    s.frees = {"F.T"};
+    if (std::string(basis) == "SmoothEquation") s.options.emplace_back("F.FLASHSMOOTHTOL", "1e-14");
+    return s;
+  };
+  const Solved ref = Solve(spec("ProcedurePV", "Local"));
+  ASSERT_TRUE(ref.report.converged) << ref.report.Text();
+  EXPECT_NEAR(ref("F.T"), 68.13677, 1e-5);
+  EXPECT_EQ(ref("F.LF2"), 0.0);
+  struct Run {
+    const char* basis;
+    const char* mode;
+  };
+  for (const Run& k : {Run{"Equation", "Local"}, Run{"Equation", "Rigorous"},
+                       Run{"Procedure", "Local"}, Run{"SmoothEquation", "Rigorous"}}) {
+    SCOPED_TRACE(std::string(k.basis) + "/" + k.mode);
+    const Solved r = Solve(spec(k.basis, k.mode));
+    ASSERT_TRUE(r.report.converged) << r.report.Text();
+    EXPECT_FALSE(r.Said("the first answer is kept"));
+    EXPECT_NEAR(r("F.T"), ref("F.T"), 1e-6);
+    for (const char* f : {"F.VF", "F.LF1", "F.LF2", "F.X1(\"WATER\")"})
+      EXPECT_NEAR(r(f), ref(f), 1e-6) << f;
+    EXPECT_GT(r("F.L2FACTOR"), 0.1);
   }
 }
 

@@ -77,7 +77,7 @@ struct Restart {
   // element restarts from the settled split where it settles with both
   // phases present, else from the trial as placed.
   template <typename Put>
-  void SettleLocal(const Members& m, const Phase& slot, Put& put) {
+  void SettleLocal(const Members& m, const Phase& slot, bool inPlace, Put& put) {
     const Member* z = Find(m, kFeed);
     if (z == nullptr) z = Find(m, kFeedNamedZF);
     const Member* y = Find(m, kVapour);
@@ -105,11 +105,18 @@ struct Restart {
     }
     if (!(total > 0.0)) return;
     for (double& zi : zs) zi /= total;
-    double v = 0.0;
-    TrialScope scope(s);
     // The split reads the element's members as the initialisation does:
     // its own copy of the one element, the layout's stand.
     Members element = m;
+    // A trial in a present liquid's place where the vapour fraction is
+    // fixed with T (or P) free: the split at the present T would leave the
+    // fraction, which the placed amounts keep; Newton moves T.
+    double fixedVf = 0.0;
+    if (inPlace && step.freeCondition(element) != nullptr && step.fixedSplit(element, fixedVf)) {
+      return;
+    }
+    double v = 0.0;
+    TrialScope scope(s);
     const bool settled = step.settleSplit(element, *x, *y, zs, liquid, true, 2000, ks, v, xi, yi);
     scope.End();
     if (!settled || !(v > 0.0 && v < 1.0)) return;
@@ -192,6 +199,30 @@ struct Restart {
         put(own, 0, 0.0);
       }
       const bool replaces = !absent(m, *slot) && !found.merges;
+      // Beside free water, a trial with more water than the organic liquid
+      // whose place it takes dissolves the free water: it takes the free
+      // water's amount too, the free water starting absent (the next check
+      // brings it back where it would form beside the trial's liquid).
+      const Member* x2 = Find(m, kLiquid2);
+      const bool dissolves = [&] {
+        if (!replaces || slot != &kLiquid1Phase || Find(m, kWaterRatio2) == nullptr ||
+            x2 == nullptr || x2->index != c->index || absent(m, kLiquid2Phase))
+          return false;
+        const std::size_t water = FreeWaterOf(step, *x2, c->column.size());
+        double sum = 0.0, trialSum = 0.0;
+        for (std::size_t i = 0; i < c->column.size(); ++i) {
+          sum += std::max(step.value(*c, i), 0.0);
+          trialSum += std::max(found.trial[i], 0.0);
+        }
+        return sum > 0.0 && trialSum > 0.0 &&
+               found.trial[water] / trialSum > std::max(step.value(*c, water), 0.0) / sum;
+      }();
+      if (dissolves) {
+        const Member* lf1 = Find(m, kLiquid1Fraction);
+        const Member* lf2 = Find(m, kLiquid2Fraction);
+        put(lf1, 0, step.value(*lf1, 0) + std::max(step.value(*lf2, 0), 0.0));
+        put(lf2, 0, 0.0);
+      }
       for (std::size_t i = 0; i < found.trial.size(); ++i) put(c, i, found.trial[i]);
       for (const Phase* p : kPhases) {
         const Member* f = Find(m, p->fraction);
@@ -201,7 +232,7 @@ struct Restart {
       if (!replaces) put(Find(m, slot->fraction), 0, kTrialAmount);
       put(Find(m, slot->factor), 0, 0.0);
       s.Flush();
-      SettleLocal(m, *slot, put);
+      SettleLocal(m, *slot, replaces, put);
     }
     s.Flush();
     // The routines' outputs the user started (the parameter set, the
@@ -255,6 +286,15 @@ std::vector<std::string> WaterRichLiquids(SteadyStateSystem& system) {
   return found;
 }
 
+bool ConditionFree(SteadyStateSystem& system, const std::string& element) {
+  InitialiseStep step(system);
+  step.ReadLayout();
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return false;
+  Members m = it->second;
+  return step.freeCondition(m) != nullptr;
+}
+
 void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& elements) {
   if (elements.empty()) return;
   InitialiseStep step(system);
@@ -273,11 +313,14 @@ void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& 
     const auto it = step.elements().find(owner);
     if (it == step.elements().end() || !WaterRichOf(step, it->second, rich)) continue;
     const Members& m = it->second;
-    // Liquid 1 becomes the free water, its amount the liquid's, where free
-    // water would form at the vapour (y_w above K2W); else the vapour
-    // takes it in and the free water stays absent (what its fractions lack
-    // of 1 - y_w / K2W). Liquid 1 absent, its composition and factor
-    // following from the element's relations at the vapour.
+    // Liquid 1 becomes the free water, pure and of the liquid's amount:
+    // Newton keeps it where pure water forms at the answer it settles,
+    // which with T or the enthalpy free may lie where the water-rich
+    // liquid's traces held y_w below K2W. A liquid forming (no amount
+    // yet) where pure water would not form at the vapour (y_w below K2W)
+    // leaves the free water absent (what its fractions lack of 1 - y_w /
+    // K2W). Liquid 1 absent, its composition and factor following from
+    // the element's relations at the vapour.
     const double lf1 = FractionOf(step, m, kLiquid1Fraction);
     const std::size_t nc = rich.x1->column.size();
     const Member* y = Find(m, kVapour);
@@ -288,7 +331,7 @@ void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& 
                             ? 1.0 - step.value(*y, rich.water) / step.value(*k2w, 0)
                             : -1.0;
     for (std::size_t i = 0; i < nc; ++i) put(rich.x2, i, i == rich.water ? 1.0 : 0.0);
-    if (lack > 0.0 && v > 0.0) {
+    if (lack > 0.0 && v > 0.0 && !(lf1 > 0.0)) {
       for (std::size_t i = 0; i < nc; ++i)
         put(y, i, (v * step.value(*y, i) + lf1 * step.value(*rich.x1, i)) / (v + lf1));
       put(vf, 0, v + lf1);

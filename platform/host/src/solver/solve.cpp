@@ -285,6 +285,9 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
   std::vector<std::string> trialElements;
   std::string trialText;
   std::set<std::pair<Trial, std::string>> tried;
+  // An element restarted with a liquid in a present liquid's place, and
+  // that liquid's tangent-plane distance.
+  std::map<std::string, double> depth;
   bool ordinary =
       afresh || (!result.initialisation.givenPhases && !detail::GivenFlashStarts(system));
   auto keep = [&] {
@@ -407,14 +410,27 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
     // Stable against every phase its elements can add: what the trial
     // was for must hold too.
     if (trial == Trial::kReplacing) {
-      const auto still = std::find_if(
-          unstable.begin(), unstable.end(),
-          [&](const detail::Instability& u) { return among(trialElements, u.element); });
+      const auto still =
+          std::find_if(unstable.begin(), unstable.end(), [&](const detail::Instability& u) {
+            if (!among(trialElements, u.element)) return false;
+            // With T (or P) free the trial's answer lies at another T than
+            // the first: the one nearer to stable stands, a liquid that
+            // would take its place in turn less deep than the one the
+            // trial started with.
+            const auto d = depth.find(u.element);
+            return d == depth.end() || !(u.distance > d->second) ||
+                   !detail::ConditionFree(system, u.element);
+          });
       if (still != unstable.end()) {
         back("with that liquid in its place, " + still->Text() +
              ": the liquids would stand side by side, which " + still->element + " cannot hold");
         continue;
       }
+      for (const detail::Instability& u : unstable)
+        if (among(trialElements, u.element))
+          say("with that liquid in its place, " + u.Text() +
+              ", a liquid that could only take its place again, less deep than the first: this "
+              "answer stands");
     } else if (trial == Trial::kRelabel || trial == Trial::kFreeWater) {
       const std::vector<std::string> wrong = trial == Trial::kRelabel
                                                  ? detail::MislabelledLiquids(system)
@@ -472,6 +488,7 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
           continue;
         }
         say(u.Text() + "; started again with it");
+        depth[u.element] = u.distance;
         elements.push_back(u.element);
         if (first == nullptr) first = &u;
       }

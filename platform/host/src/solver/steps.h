@@ -97,6 +97,9 @@ std::vector<std::string> WaterRichLiquids(SteadyStateSystem& system);
 // the free water, its other members left in liquid 1; the elements' other
 // unknowns following.
 void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& elements);
+// Whether a flash element's T (or P) is free, another member (its
+// enthalpy, its vapour fraction) fixed in its place (restart.cpp).
+bool ConditionFree(SteadyStateSystem& system, const std::string& element);
 
 // The unknowns' bounds (bounds.cpp). How far v lies past the bounds b,
 // relative to max(1, |bound|): 0 within them, NaN for NaN. A value past
