@@ -180,6 +180,27 @@ TEST_F(FlashStability, ALiquidOverFreeWaterStartsAgainFromTheOrganicLiquid) {
   EXPECT_NEAR(Value("F.LF1"), 0.005 / (1 - 0.0030009), 1e-7);
 }
 
+// The restart itself reaches the answer: the benzene liquid placed beside
+// the free water, each at the amount the benzene gives (LF1 = 0.005 / (1 -
+// 2.6e-4) = 0.0050013, the rest free water), not in the wet liquid's whole
+// amount with no free water, from which Newton fails and only the
+// fallback for a given start (the ordinary start) would find the answer.
+TEST_F(FlashStability, ALiquidOverFreeWaterRestartsBesideTheFreeWater) {
+  BuildOneWetLiquid();
+  zebexp::SolveOptions options;
+  options.initialise = true;
+  options.stabilityRestarts = 3;
+  std::vector<std::string> lines;
+  options.restarted = [&](const std::string& line) { lines.push_back(line); };
+  const zebexp::SolveReport report = zebexp::Solve(m_problem, options);
+  ASSERT_TRUE(report.converged) << report.Text();
+  EXPECT_EQ(lines, std::vector<std::string>{"F is not a stable phase state: a liquid of mostly "
+                                            "BENZENE would form (tangent-plane distance -2.41); "
+                                            "started again with it"});
+  EXPECT_NEAR(Value("F.LF1"), 0.005 / (1 - 0.0030009), 1e-7);
+  EXPECT_NEAR(Value("F.X2(\"WATER\")"), 1.0, 1e-9);
+}
+
 TEST_F(FlashStability, TwoLiquidsAtOneCompositionAreOneAndTheWaterLiquidFormsBesideIt) {
   std::string why;
   ASSERT_TRUE(m_problem.Add("F", PROPS_FLASH3Factory(), &why)) << why;

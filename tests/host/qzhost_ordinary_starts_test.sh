@@ -167,6 +167,18 @@ case_ properties/flash2w_enthalpy_two_roots.solve F T=92.2117 VF=0.865937 LF1=0.
 tolerance=2e-5
 case_ properties/flash2w_vapour_fraction.solve F T=60 LF1=0.243320 LF2=0.162695 \
   'Y("WATER")=0.397403'
+# A liquid 1 of almost pure water where pure water would not condense,
+# VFR fixed and T free: the routine's answers (the file's head).
+tolerance=5e-6
+case_ properties/flash2w_watery_liquid_vapour_fraction.solve F T=169.726088 VF=0.5 LF1=0.5 \
+  LF2=0 'X1("WATER")=0.999615' 'Y("WATER")=0.800385'
+solve_options=(--fix F.VFR=0.8)
+case_ properties/flash2w_watery_liquid_vapour_fraction.solve F T=173.391154 LF1=0.2 LF2=0 \
+  'X1("WATER")=0.999764' 'Y("WATER")=0.875059'
+solve_options=(--fix F.VFR=0.95)
+case_ properties/flash2w_watery_liquid_vapour_fraction.solve F T=174.315744 LF1=0.05 LF2=0 \
+  'X1("WATER")=0.999802' 'Y("WATER")=0.894747'
+solve_options=()
 tolerance=5e-6
 # The step's line names the T (P) it found.
 qz_run "$tests/streams/half_vapour_feed.solve"
