@@ -167,6 +167,11 @@ case_ properties/flash2w_enthalpy_two_roots.solve F T=92.2117 VF=0.865937 LF1=0.
 tolerance=2e-5
 case_ properties/flash2w_vapour_fraction.solve F T=60 LF1=0.243320 LF2=0.162695 \
   'Y("WATER")=0.397403'
+# Toluene/methanol in much water on local properties: the first answer,
+# put back after a trial Newton cannot hold, takes its parameter set again
+# at its own values and stands (the file's head).
+case_ properties/flash2w_local_kept_answer.solve F VF=0 LF1=0.0010531 LF2=0.9989469 \
+  'X1("WATER")=0.0504263'
 # A liquid 1 of almost pure water where pure water would not condense,
 # VFR fixed and T free: the routine's answers (the file's head).
 tolerance=5e-6

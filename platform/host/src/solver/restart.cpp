@@ -286,6 +286,18 @@ std::vector<std::string> WaterRichLiquids(SteadyStateSystem& system) {
   return found;
 }
 
+void RefitParameterSets(SteadyStateSystem& system, const std::vector<std::string>& elements) {
+  InitialiseStep step(system);
+  step.ReadLayout();
+  step.given.assign(step.given.size(), 0);
+  for (const std::string& e : elements) {
+    const auto it = step.elements().find(e);
+    if (it == step.elements().end()) continue;
+    if (const Member* dsid = Find(it->second, kParameterSet)) step.refresh(*dsid);
+  }
+  step.s.Flush();
+}
+
 bool ConditionFree(SteadyStateSystem& system, const std::string& element) {
   InitialiseStep step(system);
   step.ReadLayout();

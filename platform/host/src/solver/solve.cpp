@@ -298,10 +298,10 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
   };
   // The kept answer back, the trial's failure said; Newton settles it
   // there (at once: it is the kept solution, and the routines answer alike
-  // at alike inputs). Where Newton did not, its verdict stands: a kept
-  // answer it cannot confirm is no solution.
+  // at alike inputs, a local form's set fitted again at its values). Where
+  // Newton did not, its verdict stands: a kept answer it cannot confirm is
+  // no solution.
   auto back = [&](const std::string& why) {
-    say(why + "; the first answer is kept");
     auto restore = [&] {
       const int iterations = result.iterations;
       StructureReport structure = std::move(result.structure);
@@ -312,8 +312,13 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
       state.dirty = true;
       state.Flush();
     };
+    const std::vector<std::string> elements = trialElements;
     restore();
+    detail::RefitParameterSets(system, elements);
     solveAgain();
+    say(why + (result.converged ? "; the first answer is kept"
+                                : "; the first answer, put back, does not settle again (" +
+                                      FirstLine(result.message) + ")"));
     trial = Trial::kNone;
   };
   auto start = [&](Trial kind, std::vector<std::string> elements, const std::string& text) {

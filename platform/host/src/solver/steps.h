@@ -97,6 +97,10 @@ std::vector<std::string> WaterRichLiquids(SteadyStateSystem& system);
 // the free water, its other members left in liquid 1; the elements' other
 // unknowns following.
 void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& elements);
+// Those elements' fitted parameter sets (a local form's) anew at the
+// values as they stand: a trial fits them elsewhere, and an answer put
+// back takes its own again (restart.cpp).
+void RefitParameterSets(SteadyStateSystem& system, const std::vector<std::string>& elements);
 // Whether a flash element's T (or P) is free, another member (its
 // enthalpy, its vapour fraction) fixed in its place (restart.cpp).
 bool ConditionFree(SteadyStateSystem& system, const std::string& element);
