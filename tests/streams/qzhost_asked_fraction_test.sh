@@ -3,9 +3,9 @@
 # holds the state to the numbers the file's head derives by hand: the
 # procedure PV and TV forms, whose routine takes the fraction and gives
 # T (P), beside the equation basis and the procedure basis at T and P, at
-# a fraction beyond a one-liquid jump, inside a binary's three-phase
-# interval, at a bubble point whose liquid splits, just past the organic
-# liquid's end, the free-water form at its bubble pressure, and inside a
+# a fraction beyond a one-liquid jump and at its lower edge, inside a
+# binary's three-phase interval, at a bubble point whose liquid splits,
+# just past the organic liquid's end, the free-water form at its bubble pressure, and inside a
 # binary's three-phase interval by pressure. tests/ is the second argument.
 set -uo pipefail
 qzhost=$1
@@ -29,6 +29,21 @@ case_() {
 }
 case_ streams/procedure_pv_outside_jump.solve S ProcedurePV,Equation,Procedure \
   T=173.155254228 VF=0.9
+# The same feed at 1 bar and VFR 0: the one liquid's bubble point, the
+# lower edge of the jump (from 0 to 0.593 at 58.9548 C), where the routine
+# called alone (`qzhost --call PFLASHPV --components WATER,TOLUENE 1 0
+# 0.5,0.5`) gives 58.95481362499 C and, at 0.6/0.4, 59.46347228089 C; a
+# finite difference moving VF into the jump finds no answer there. At T
+# 58.95481362499 C the TV form's edge lies at 1 bar.
+also=(--fix S.VFR=0 --fix S.P=1)
+case_ streams/procedure_pv_outside_jump.solve S ProcedurePV,Equation,Procedure \
+  T=58.95481362499 VF=0
+also=(--fix S.VFR=0 --fix S.P=1 --fix 'S.FCR("WATER")=60' --fix 'S.FCR("TOLUENE")=40')
+case_ streams/procedure_pv_outside_jump.solve S ProcedurePV,Equation,Procedure \
+  T=59.46347228089 VF=0
+also=(--fix S.VFR=0 --fix S.T=58.95481362499039 --free S.P)
+case_ streams/procedure_pv_outside_jump.solve S ProcedureTV,Equation P=1 VF=0
+also=()
 case_ streams/procedure_pv_three_phase_interval.solve S ProcedurePV,Equation \
   T=61.0880082742 VF=0.2
 case_ streams/procedure_pv_split_bubble.solve S ProcedurePV,Equation,Procedure \
