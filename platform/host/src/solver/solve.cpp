@@ -174,8 +174,8 @@ namespace {
 // that no T gives; so too with H fixed and T free, where the enthalpy
 // spans an interval there. ProcedurePV with H fixed holds only the
 // enthalpies of the states between the bubble and dew points. Where a
-// solve with such an element fails, what to
-// write in its place; "" where none has either.
+// solve with such an element fails, what to write in its place; "" where
+// none has either. A value a connection passes on is given as a fixed one.
 std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) {
   InitialiseStep step(system);
   step.Known();
@@ -188,11 +188,18 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
     const bool pv = YWValue::CompareCI(text, "ProcedurePV") == 0;
     const bool procedure = YWValue::CompareCI(text, "Procedure") == 0;
     if (!pv && !procedure && YWValue::CompareCI(text, "ProcedureTV") != 0) continue;
-    // The element's own T and P, or its holder's, which it takes.
+    // The element's own T and P, or its holder's, which it takes: given
+    // where the problem fixes them or a connection joins them to another
+    // block's member, which sets them (a valve's enthalpy from the stream
+    // upstream, a heater's through a signal block).
     const MemberPath cut = CutPath(owner);
+    auto given = [&](const std::string& path) {
+      if (FixedInProblem(problem, path)) return true;
+      auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
+      return v != nullptr && problem.Matched(v).size() > 1;
+    };
     auto either = [&](const char* member) {
-      return FixedInProblem(problem, owner + "." + member) ||
-             (!cut.owner.empty() && FixedInProblem(problem, cut.owner + "." + member));
+      return given(owner + "." + member) || (!cut.owner.empty() && given(cut.owner + "." + member));
     };
     const std::string at = cut.owner.empty() ? owner : cut.owner;
     if (procedure && either("H") && either("P") && !either("T"))
