@@ -73,5 +73,32 @@ case_ routines/flash3_procedure_tv_organic_spent.solve F ProcedureTV,Equation \
 also=()
 case_ streams/three_phase_pressure_interval.solve S Equation,ProcedureTV \
   P=25.8077277905 VF=0.5 LF1=0.113893214459 LF2=0.386106785541
+# A fraction beyond 0 to 1 of a one-liquid stream (the file's head: VFR
+# continues VF above the dew point and below the bubble point), on the
+# bases that hold it. The procedure basis at VFR -0.2 and ProcedurePH at
+# either are not started there (they end "not converged" with the line
+# below).
+case_ streams/vapour_fraction_beyond.solve S Equation,Procedure \
+  T=106.024769662 VF=1
+also=(--fix S.VFR=-0.2)
+case_ streams/vapour_fraction_beyond.solve S Equation T=84.2882388044 VF=0
+also=()
+# Where a basis does not hold it, the line after the verdict says what VFR
+# means there and what to write: BASIS VFR FILE LINE (a pattern).
+while IFS='|' read -r basis vfr file line; do
+  [ -z "$basis" ] && continue
+  solve_options=(--set "S.FLASHBASIS=$basis" --fix "S.VFR=$vfr")
+  qz_run "$files/$file"
+  [ $qz_status -eq 1 ] && qz_has "$qz_out" '^not converged: ' && qz_has "$qz_out" "$line" ||
+    { echo "FAIL: $file on $basis at VFR $vfr: no line '$line'"; grep -v '^  ' <<<"$qz_out"; fail=1; }
+done <<'EOF_ROWS'
+ProcedurePV|1.2|streams/vapour_fraction_beyond.solve|^S.s FLASHBASIS "ProcedurePV" gives T from a vapour fraction from 0 to 1, which its routine takes, so it holds no S\.VFR 1\.2: above 1 it is 2 - sum z / K, a vapour.s above its dew point; for such a state take FLASHBASIS "Equation", or fix S\.VFR within 0 to 1$
+ProcedurePV|-0.2|streams/vapour_fraction_beyond.solve|^S.s FLASHBASIS "ProcedurePV" .* holds no S\.VFR -0\.2: below 0 it is -VFACTOR, a liquid.s below its bubble point; for such a state take FLASHBASIS "Equation"
+Procedure|-0.2|streams/vapour_fraction_beyond.solve|^S\.VFR -0\.2 lies beyond 0 to 1: below 0 it is -VFACTOR, .*take FLASHBASIS "Equation"
+ProcedurePH|1.2|streams/vapour_fraction_beyond.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 2 - sum z / K, .*take FLASHBASIS "Equation"
+ProcedurePV|1.2|streams/procedure_pv_three_phase_interval.solve|^S.s FLASHBASIS "ProcedurePV" .* holds no S\.VFR 1\.2: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, a vapour.s above the dew points of both liquids; fix S\.T in place of S\.VFR for such a vapour, or S\.VFR 1 for the dew point$
+Procedure|1.2|streams/procedure_pv_three_phase_interval.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, .*fix S\.T in place of S\.VFR
+EOF_ROWS
+unset solve_options
 [ $fail -eq 0 ] && echo "qzhost asked fraction: ok"
 exit $fail
