@@ -96,7 +96,8 @@ ProcedurePV|1.2|streams/vapour_fraction_beyond.solve|^S.s FLASHBASIS "ProcedureP
 ProcedurePV|-0.2|streams/vapour_fraction_beyond.solve|^S.s FLASHBASIS "ProcedurePV" .* holds no S\.VFR -0\.2: below 0 it is -VFACTOR, a liquid.s below its bubble point; for such a state take FLASHBASIS "Equation"
 Procedure|-0.2|streams/vapour_fraction_beyond.solve|^S\.VFR -0\.2 lies beyond 0 to 1: below 0 it is -VFACTOR, .*take FLASHBASIS "Equation"
 ProcedurePH|1.2|streams/vapour_fraction_beyond.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 2 - sum z / K, .*take FLASHBASIS "Equation"
-ProcedurePV|1.2|streams/procedure_pv_three_phase_interval.solve|^S.s FLASHBASIS "ProcedurePV" .* holds no S\.VFR 1\.2: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, a vapour.s above the dew points of both liquids; fix S\.T in place of S\.VFR for such a vapour, or S\.VFR 1 for the dew point$
+ProcedurePV|1.2|streams/procedure_pv_three_phase_interval.solve|^S.s FLASHBASIS "ProcedurePV" .* holds no S\.VFR 1\.2: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, a vapour.s above the dew points of both liquids; fix S\.T in place of S\.VFR and take FLASHBASIS "Procedure" for such a vapour, or S\.VFR 1 for the dew point$
+Equation|1.2|streams/procedure_pv_three_phase_interval.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, .*fix S\.T in place of S\.VFR for such a vapour, or S\.VFR 1 for the dew point$
 Procedure|1.2|streams/procedure_pv_three_phase_interval.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, .*fix S\.T in place of S\.VFR
 EOF_ROWS
 unset solve_options

@@ -188,7 +188,10 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
     const bool pv = YWValue::CompareCI(text, "ProcedurePV") == 0;
     const bool procedure = YWValue::CompareCI(text, "Procedure") == 0;
     const bool ph = YWValue::CompareCI(text, "ProcedurePH") == 0;
-    if (!pv && !procedure && !ph && YWValue::CompareCI(text, "ProcedureTV") != 0) continue;
+    const bool equations = YWValue::CompareCI(text, "Equation") == 0 ||
+                           YWValue::CompareCI(text, "SmoothEquation") == 0;
+    if (!pv && !procedure && !ph && !equations && YWValue::CompareCI(text, "ProcedureTV") != 0)
+      continue;
     // The element's own T and P, or its holder's, which it takes: given
     // where the problem fixes them or a connection joins them to another
     // block's member, which sets them (a valve's enthalpy from the stream
@@ -210,7 +213,7 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
       const std::string path = given(owner + ".VFR") ? owner + ".VFR" : cut.owner + ".VFR";
       auto* vfr = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
       const double asked = vfr == nullptr ? 0.5 : detail::NumberOf(vfr->CurrentValue());
-      if (asked < 0.0 || asked > 1.0) {
+      if ((asked < 0.0 || asked > 1.0) && !(equations && asked < 0.0)) {
         // Two liquids in the element or a flash element it holds.
         bool liquids = false;
         for (const auto& [name, members] : step.owners)
@@ -218,6 +221,10 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
               flash::Has(members, flash::kLiquid2Factor))
             liquids = true;
         const std::string free = either("T") ? "P" : "T";
+        const bool routine = !(procedure || ph || equations);  // PV or TV
+        // The equation bases hold every such state but a vapour above two
+        // liquids' dew points.
+        if (equations && !liquids) continue;
         const std::string what =
             asked < 0.0 ? "below 0 it is -VFACTOR, a liquid's below its bubble point"
             : liquids   ? "above 1 it is 1 + 1000 L1FACTOR L2FACTOR, a vapour's above the dew "
@@ -227,11 +234,12 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
         // points they do not start, and its T (P) says it plainly.
         const std::string write =
             asked > 1.0 && liquids ? "fix " + at + "." + free + " in place of " + path +
+                                         (routine ? " and take FLASHBASIS \"Procedure\"" : "") +
                                          " for such a vapour, or " + path + " 1 for the dew point"
                                    : "for such a state take FLASHBASIS \"Equation\", or fix " +
                                          path + " within 0 to 1";
         const std::string head =
-            pv || !(procedure || ph)
+            routine
                 ? owner + "'s FLASHBASIS \"" + text + "\" gives " + (pv ? "T" : "P") +
                       " from a vapour fraction from 0 to 1, which its routine takes, so it holds "
                       "no " +
@@ -240,7 +248,7 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
         return head + ": " + what + "; " + write;
       }
     }
-    if (ph) continue;
+    if (ph || equations) continue;
     if (procedure && either("H") && either("P") && !either("T"))
       return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
              at +
