@@ -31,6 +31,8 @@ constexpr double kRelativeStep = 1e-6;
 // The flags of the value that carries a moved point into a variable bound by
 // default assignment (the same as a write-back's).
 constexpr unsigned kPerturbationFlags = 0x3e000000u;
+// The routines' failure flag for an input outside the range they answer.
+constexpr int kInputOutOfRange = 4;
 
 // The rows a request writes: one per output value, each of the solver
 // inputs binding counted plus one.
@@ -200,23 +202,48 @@ bool FiniteDifferences(const ProcedureView& v, const Rows& rows, double* values,
       }
       moved = var;
       movedFrom = x;
-      if (var->IsDefaultAssignment()) {
-        perturbation = QZ_Value(step.point, kPerturbationFlags);
-        var->Assign(&perturbation);
-      } else {
-        var->SetCurrentValue(step.point);
-      }
-      const int rc = CallFn(quiet, QZ_ProcedureType::CallTypeResiduals, true, negateDerivatives);
-      var->SetCurrentValue(x);
-      moved = nullptr;
+      auto callAt = [&](double point) {
+        if (var->IsDefaultAssignment()) {
+          perturbation = QZ_Value(point, kPerturbationFlags);
+          var->Assign(&perturbation);
+        } else {
+          var->SetCurrentValue(point);
+        }
+        const int rc = CallFn(quiet, QZ_ProcedureType::CallTypeResiduals, true, negateDerivatives);
+        var->SetCurrentValue(x);
+        return rc;
+      };
+      int rc = callAt(step.point);
+      double taken = step.step;
       if (rc < 0) {
-        putColumn(at, blockColumn, zero);
-        complete = false;
-        if (status >= 0) status = rc;
-        return;
+        // The routine answers no moved point on this side (a vapour
+        // fraction moved into a jump that begins at x): the step the other
+        // way, within the bounds, gives the slope from that side.
+        const int failure = rc;
+        const double back = x - step.step;
+        const bool room = !(lower > back || back > upper) && back != x;
+        rc = room ? callAt(back) : failure;
+        if (rc >= 0) {
+          taken = -step.step;
+        } else if (!room || b.LastFailureFlag() == kInputOutOfRange) {
+          // x stands at an edge of what the routine answers on one side
+          // and at a point it does not answer beyond on the other: no
+          // slope exists on either side, and x's own answer stands with
+          // none (the other equations place this input).
+          moved = nullptr;
+          putColumn(at, blockColumn, zero);
+          return;
+        } else {
+          moved = nullptr;
+          putColumn(at, blockColumn, zero);
+          complete = false;
+          if (status >= 0) status = failure;
+          return;
+        }
       }
+      moved = nullptr;
       putColumn(at, blockColumn, [&](int r) {
-        return isSwitch(r) ? 0.0 : DifferenceQuotient(OutputAt(out, r) - saved[r], step.step);
+        return isSwitch(r) ? 0.0 : DifferenceQuotient(OutputAt(out, r) - saved[r], taken);
       });
     });
     if (!fits) {

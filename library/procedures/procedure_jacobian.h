@@ -27,13 +27,17 @@
 // point with the write-back of changed inputs held off, puts the value back
 // and writes the column. An element the host's update controller reports
 // inactive, or one without room to move (both bounds on its value), gets a
-// zero column and no call; so does one whose call fails, and the pass then
-// returns the first failure and keeps its derivatives marked stale, so the
-// next request runs it again. Afterwards the inputs are repacked and the
-// outputs of the unmoved point put back in their slots. An output that is a
-// name or a switch (the shape's switchOutputs, switch_outputs.h) gets 0 in
-// every column, whatever the moved point gave; when every output is such,
-// every column is 0 and no moved point is called.
+// zero column and no call. A moved point whose call fails takes the step
+// the other way (within the bounds): the routine may answer nothing beyond
+// x on one side (a vapour fraction moved into a jump that begins at x).
+// Where that fails too, the column is zero and the pass returns the first
+// failure and keeps its derivatives marked stale, so the next request runs
+// it again; where the other way has no room or lies outside the routine's
+// range (flag 4), x stands at an edge of what the routine answers, no slope
+// exists on either side, and the column is zero with no failure. Afterwards the inputs are repacked
+// and the outputs of the unmoved point put back in their slots. An output that is a name or a
+// switch (the shape's switchOutputs, switch_outputs.h) gets 0 in every column, whatever the moved
+// point gave; when every output is such, every column is 0 and no moved point is called.
 #pragma once
 
 #include "procedures/procedure_invoke.h"

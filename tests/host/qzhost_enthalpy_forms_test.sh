@@ -5,7 +5,8 @@
 #     interval at one T and P, the equation bases and ProcedurePV give the
 #     three phases in the amounts the PH routine gives (ProcedurePH), at the
 #     T the heads derive by hand; "Procedure" (one split a T) ends not
-#     converged, naming the forms that hold it;
+#     converged, naming the forms that hold it, the enthalpy fixed or
+#     passed on through a connection;
 #   - two liquids (and a liquid beside free water) start at the T whose
 #     split holds the enthalpy;
 #   - an electrolyte flash's stream starts at the T whose split holds its
@@ -38,6 +39,12 @@ qz_run "$tests/streams/three_phase_enthalpy.solve"
 [ $qz_status -eq 1 ] && qz_has "$qz_out" '^not converged: ' &&
   qz_has "$qz_out" '^S.s FLASHBASIS "Procedure" gives its phases from T and P, so it holds S\.H only where the enthalpy moves with T: .* take FLASHBASIS "ProcedurePH", "ProcedurePV" or "Equation"$' ||
   { echo "FAIL: Procedure at the three-phase temperature: exit $qz_status"; echo "$qz_out"; fail=1; }
+# The same enthalpy passed on through a connection (a heater: S1's H plus
+# 0.01 through a signal block) is given as a fixed one: the same line.
+qz_run "$tests/streams/sensor_heater_three_phases.solve"
+[ $qz_status -eq 1 ] && qz_has "$qz_out" '^not converged: ' &&
+  qz_has "$qz_out" '^S2.s FLASHBASIS "Procedure" gives its phases from T and P, so it holds S2\.H only where the enthalpy moves with T: .* take FLASHBASIS "ProcedurePH", "ProcedurePV" or "Equation"$' ||
+  { echo "FAIL: Procedure at the three-phase temperature through a connection: exit $qz_status"; echo "$qz_out" | grep -v '^  '; fail=1; }
 
 # The three-phase and free-water flashes at 20 bar across the interval
 # (n-hexane/water 0.3/0.7: the vapour fraction 0.02 to 0.5 at these

@@ -50,8 +50,17 @@ lle_case "no start value" \
   "no start value" --file "$dir/lle.solve"
 { cat "$dir/lle.solve"; printf 'value F.X1("%s") 0.5\nvalue F.X2("%s") 0.5\n' BENZENE BENZENE WATER WATER; } \
   >"$dir/lle_given.solve"
-lle_case "start values given" "(start the phases apart, or give them no start value)" "" \
+lle_case "start values given" "(start the phases apart)" "no start value" \
   --file "$dir/lle_given.solve"
+# The ordinary start, tried after the given one, fails for its own reason
+# (the K-value above its bound), and the line that says so gives the
+# phases' diagnosis once, with the ordinary start's reason beside it.
+line=$(qz_exec solve --file "$dir/lle_given.solve" | grep '^stability: ')
+if [ "$(grep -o 'stand at one composition' <<<"$line" | wc -l)" -ne 1 ] ||
+  [[ $line != *"nor did the ordinary start (the same, but F.K(\"BENZENE\")'s equation asks for"* ]]; then
+  echo "FAIL: both starts failing: $line"
+  fail=1
+fi
 lle_case "no initialisation" \
   "(they start at their defaults, the initialisation step left out: give them start values apart, or let that step start them)" \
   "" --file "$dir/lle.solve" --no-initialise

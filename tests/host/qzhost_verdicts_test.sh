@@ -145,6 +145,18 @@ out=$(qz_exec solve --file "$dir/vf0.solve" --json)
 python3 -c 'import json, sys; r = json.load(sys.stdin); assert r["hint"].startswith("fix S.VFR in place of S.VF: "), r["hint"]' <<<"$out" ||
   { echo "FAIL: VF 0 --json: no hint"; fail=1; }
 
+# A start given where no state exists (an empty feed, X given a start):
+# the ordinary start fails as the given one does, and the line that says
+# so gives their reason once.
+printf '%s\n' 'instance S MATERIALSTREAM' 'components S BENZENE,TOLUENE' \
+  'set S.VALIDPHASES Vapor-Liquid' 'fix S.FR 0' 'fix S.FCR("BENZENE") 0' 'fix S.FCR("TOLUENE") 0' \
+  'fix S.T 90' 'fix S.P 1' 'value S.PFLASH2(1).X("BENZENE") 0.5' >"$dir/empty_given.solve"
+out=$(qz_exec solve --file "$dir/empty_given.solve" 2>&1)
+line=$(grep '^stability: ' <<<"$out")
+[ "$(grep -o "S's feed is empty" <<<"$line" | wc -l)" -eq 1 ] &&
+  grep -q "^not converged: .*S's feed is empty" <<<"$out" ||
+  { echo "FAIL: both starts failing alike: their reason not said once"; echo "$line"; fail=1; }
+
 # A phase fraction at 0, its bound, is an absent phase, never a value
 # held at a bound: the dew point's liquids at 0 say nothing of one.
 out=$(qz_exec solve --file "$tests/routines/flash3_pv_dew.solve" 2>&1)

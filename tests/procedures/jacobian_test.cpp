@@ -464,37 +464,63 @@ TEST_F(ProcedureJacobian, MovedPointsWriteNothingBack) {
 
 // --- failures -----------------------------------------------------------------------------
 
-// The second of three moved points fails: its column is 0.0, the others
-// stand in their places, the status is the failure's and the derivatives
-// stay stale, so the next request at the same point runs the pass again.
-TEST_F(ProcedureJacobian, AFailedMovedPointIsNeverKept) {
+// The second of three moved points fails (the routine answers nothing
+// beyond x on that side, as a vapour fraction moved into a jump that
+// begins at x): the step the other way gives its column. Where that fails
+// too, the column is 0.0, the others stand in their places, the status is
+// the failure's and the derivatives stay stale, so the next request at the
+// same point runs the pass again; where the other way lies outside what
+// the routine answers (flag 4: x at an edge of its range), no slope exists
+// on either side and the column is 0.0 with no failure.
+TEST_F(ProcedureJacobian, AFailedMovedPointTakesTheOtherSide) {
   const double x[3] = {0.3, -0.6, 1.7};
-  Variables vars;
-  Config() = ProbeConfig{};
-  for (int i = 0; i < 4; ++i) Config().types[i] = 4;
-  Held<qztest::Probe3> p(new qztest::Probe3(false));
-  BindTwice(*p, {Arg::Var(vars.Real(x[0])), Arg::Var(vars.Real(x[1])), Arg::Var(vars.Real(x[2])),
-                 Arg::Var(vars.Real(0.0))});
-  ProbeState& probe = SmoothProbe();
-  probe.failOnCall = 3;
-  Rows rows(4);
-  std::fill(rows.values.begin(), rows.values.end(), 99.0);
-  EXPECT_EQ(rows.Request(*p), QZ_ProcedureType::kRoutineFailed);
-  EXPECT_EQ(rows.k, 4);
-  EXPECT_EQ(probe.calls, 4u);
-  EXPECT_EQ(rows.at(0), 1.0);
-  EXPECT_TRUE(Close(rows.at(1), -SmoothDerivative(x, 3, 0, 0)));
-  EXPECT_EQ(rows.at(2), 0.0);
-  EXPECT_TRUE(Close(rows.at(3), -SmoothDerivative(x, 3, 0, 2)));
-  EXPECT_EQ(p->m_pJacobianBlock[1], 0.0);
-  EXPECT_TRUE(p->View().bDerivsStale);
-
-  Rows again(4);
-  EXPECT_EQ(again.Request(*p), 0);
-  EXPECT_EQ(probe.calls, 7u);
-  for (int j = 0; j < 3; ++j) EXPECT_TRUE(Close(again.at(1 + j), -SmoothDerivative(x, 3, 0, j)));
-  EXPECT_EQ(again.Request(*p), 0);
-  EXPECT_EQ(probe.calls, 7u);
+  struct Case {
+    const char* what;
+    unsigned long failCount;  // calls failing from the moved point's on
+    int flags[2];             // the moved point's flag, the other way's
+    bool failed;              // the request's status is a failure
+    bool sloped;              // the column holds the slope (else 0.0)
+  };
+  const Case cases[] = {
+      {"the other way answers", 1, {5, 0}, false, true},
+      {"both ways fail", 2, {5, 5}, true, false},
+      {"the other way is outside the range", 2, {5, 4}, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Variables vars;
+    Config() = ProbeConfig{};
+    for (int i = 0; i < 4; ++i) Config().types[i] = 4;
+    Held<qztest::Probe3> p(new qztest::Probe3(false));
+    BindTwice(*p, {Arg::Var(vars.Real(x[0])), Arg::Var(vars.Real(x[1])), Arg::Var(vars.Real(x[2])),
+                   Arg::Var(vars.Real(0.0))});
+    ProbeState& probe = SmoothProbe();
+    probe.failOnCall = 3;
+    probe.failCount = k.failCount;
+    probe.failFlags[0] = k.flags[0];
+    probe.failFlags[1] = k.flags[1];
+    Rows rows(4);
+    std::fill(rows.values.begin(), rows.values.end(), 99.0);
+    EXPECT_EQ(rows.Request(*p), k.failed ? QZ_ProcedureType::kRoutineFailed : 0);
+    EXPECT_EQ(rows.k, 4);
+    EXPECT_EQ(probe.calls, 5u);
+    EXPECT_EQ(rows.at(0), 1.0);
+    EXPECT_TRUE(Close(rows.at(1), -SmoothDerivative(x, 3, 0, 0)));
+    if (k.sloped)
+      EXPECT_TRUE(Close(rows.at(2), -SmoothDerivative(x, 3, 0, 1)));
+    else
+      EXPECT_EQ(rows.at(2), 0.0);
+    EXPECT_TRUE(Close(rows.at(3), -SmoothDerivative(x, 3, 0, 2)));
+    EXPECT_EQ(p->View().bDerivsStale, k.failed);
+    if (!k.failed) continue;
+    EXPECT_EQ(p->m_pJacobianBlock[1], 0.0);
+    Rows again(4);
+    EXPECT_EQ(again.Request(*p), 0);
+    EXPECT_EQ(probe.calls, 8u);
+    for (int j = 0; j < 3; ++j) EXPECT_TRUE(Close(again.at(1 + j), -SmoothDerivative(x, 3, 0, j)));
+    EXPECT_EQ(again.Request(*p), 0);
+    EXPECT_EQ(probe.calls, 8u);
+  }
 }
 
 // A request whose call fails runs no pass: the rows come from the kept

@@ -3,6 +3,7 @@
 // level 1 only.
 #include "probe_routines.h"
 
+#include <algorithm>
 #include <cstring>
 
 #ifndef QZT_LEVELS
@@ -79,8 +80,8 @@ QZT_EXPORT void YW55IF_probe(double* a1, int* a2, double* a3, int* a4, int* a5, 
   s.outputElements = *a12;
   s.inputValues = *a13;
   See(a1);
-  if (s.failOnCall == s.calls) {
-    *a7 = 4;
+  if (s.failOnCall != 0 && s.calls >= s.failOnCall && s.calls - s.failOnCall < s.failCount) {
+    *a7 = s.failFlags[std::min<unsigned long>(s.calls - s.failOnCall, 3)];
     return;
   }
   if (s.smooth) Smooth(a3, a6, a11, *a12, *a13, *a14);

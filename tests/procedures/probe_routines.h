@@ -27,10 +27,13 @@ struct ProbeState {
   // them out; call type 4 also fills the block with SmoothDerivative.
   // Replaces outputCount and derivativeScale.
   bool smooth = false;
-  // Fourteen arguments too: the call of this number (1 = the first) fails
-  // with 4 and writes nothing; the call's number, as a real, written into
-  // a unit; units 0.. recorded for each call as the call found them.
+  // Fourteen arguments too: the call of this number (1 = the first) and
+  // the failCount - 1 after it fail, the k-th of them with failFlags[k],
+  // and write nothing; the call's number, as a real, written into a unit;
+  // units 0.. recorded for each call as the call found them.
   unsigned long failOnCall = 0;
+  unsigned long failCount = 1;
+  int failFlags[4] = {4, 4, 4, 4};
   int callNumberUnit = -1;
   static constexpr int kHistory = 64;
   static constexpr int kSeenUnits = 8;

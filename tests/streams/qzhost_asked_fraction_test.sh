@@ -3,9 +3,9 @@
 # holds the state to the numbers the file's head derives by hand: the
 # procedure PV and TV forms, whose routine takes the fraction and gives
 # T (P), beside the equation basis and the procedure basis at T and P, at
-# a fraction beyond a one-liquid jump, inside a binary's three-phase
-# interval, at a bubble point whose liquid splits, just past the organic
-# liquid's end, the free-water form at its bubble pressure, and inside a
+# a fraction beyond a one-liquid jump and at its lower edge, inside a
+# binary's three-phase interval, at a bubble point whose liquid splits,
+# just past the organic liquid's end, the free-water form at its bubble pressure, and inside a
 # binary's three-phase interval by pressure. tests/ is the second argument.
 set -uo pipefail
 qzhost=$1
@@ -29,6 +29,21 @@ case_() {
 }
 case_ streams/procedure_pv_outside_jump.solve S ProcedurePV,Equation,Procedure \
   T=173.155254228 VF=0.9
+# The same feed at 1 bar and VFR 0: the one liquid's bubble point, the
+# lower edge of the jump (from 0 to 0.593 at 58.9548 C), where the routine
+# called alone (`qzhost --call PFLASHPV --components WATER,TOLUENE 1 0
+# 0.5,0.5`) gives 58.95481362499 C and, at 0.6/0.4, 59.46347228089 C; a
+# finite difference moving VF into the jump finds no answer there. At T
+# 58.95481362499 C the TV form's edge lies at 1 bar.
+also=(--fix S.VFR=0 --fix S.P=1)
+case_ streams/procedure_pv_outside_jump.solve S ProcedurePV,Equation,Procedure \
+  T=58.95481362499 VF=0
+also=(--fix S.VFR=0 --fix S.P=1 --fix 'S.FCR("WATER")=60' --fix 'S.FCR("TOLUENE")=40')
+case_ streams/procedure_pv_outside_jump.solve S ProcedurePV,Equation,Procedure \
+  T=59.46347228089 VF=0
+also=(--fix S.VFR=0 --fix S.T=58.95481362499039 --free S.P)
+case_ streams/procedure_pv_outside_jump.solve S ProcedureTV,Equation P=1 VF=0
+also=()
 case_ streams/procedure_pv_three_phase_interval.solve S ProcedurePV,Equation \
   T=61.0880082742 VF=0.2
 case_ streams/procedure_pv_split_bubble.solve S ProcedurePV,Equation,Procedure \
@@ -58,5 +73,33 @@ case_ routines/flash3_procedure_tv_organic_spent.solve F ProcedureTV,Equation \
 also=()
 case_ streams/three_phase_pressure_interval.solve S Equation,ProcedureTV \
   P=25.8077277905 VF=0.5 LF1=0.113893214459 LF2=0.386106785541
+# A fraction beyond 0 to 1 of a one-liquid stream (the file's head: VFR
+# continues VF above the dew point and below the bubble point), on the
+# bases that hold it. The procedure basis at VFR -0.2 and ProcedurePH at
+# either are not started there (they end "not converged" with the line
+# below).
+case_ streams/vapour_fraction_beyond.solve S Equation,Procedure \
+  T=106.024769662 VF=1
+also=(--fix S.VFR=-0.2)
+case_ streams/vapour_fraction_beyond.solve S Equation T=84.2882388044 VF=0
+also=()
+# Where a basis does not hold it, the line after the verdict says what VFR
+# means there and what to write: BASIS VFR FILE LINE (a pattern).
+while IFS='|' read -r basis vfr file line; do
+  [ -z "$basis" ] && continue
+  solve_options=(--set "S.FLASHBASIS=$basis" --fix "S.VFR=$vfr")
+  qz_run "$files/$file"
+  [ $qz_status -eq 1 ] && qz_has "$qz_out" '^not converged: ' && qz_has "$qz_out" "$line" ||
+    { echo "FAIL: $file on $basis at VFR $vfr: no line '$line'"; grep -v '^  ' <<<"$qz_out"; fail=1; }
+done <<'EOF_ROWS'
+ProcedurePV|1.2|streams/vapour_fraction_beyond.solve|^S.s FLASHBASIS "ProcedurePV" gives T from a vapour fraction from 0 to 1, which its routine takes, so it holds no S\.VFR 1\.2: above 1 it is 2 - sum z / K, a vapour.s above its dew point; for such a state take FLASHBASIS "Equation", or fix S\.VFR within 0 to 1$
+ProcedurePV|-0.2|streams/vapour_fraction_beyond.solve|^S.s FLASHBASIS "ProcedurePV" .* holds no S\.VFR -0\.2: below 0 it is -VFACTOR, a liquid.s below its bubble point; for such a state take FLASHBASIS "Equation"
+Procedure|-0.2|streams/vapour_fraction_beyond.solve|^S\.VFR -0\.2 lies beyond 0 to 1: below 0 it is -VFACTOR, .*take FLASHBASIS "Equation"
+ProcedurePH|1.2|streams/vapour_fraction_beyond.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 2 - sum z / K, .*take FLASHBASIS "Equation"
+ProcedurePV|1.2|streams/procedure_pv_three_phase_interval.solve|^S.s FLASHBASIS "ProcedurePV" .* holds no S\.VFR 1\.2: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, a vapour.s above the dew points of both liquids; fix S\.T in place of S\.VFR and take FLASHBASIS "Procedure" for such a vapour, or S\.VFR 1 for the dew point$
+Equation|1.2|streams/procedure_pv_three_phase_interval.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, .*fix S\.T in place of S\.VFR for such a vapour, or S\.VFR 1 for the dew point$
+Procedure|1.2|streams/procedure_pv_three_phase_interval.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, .*fix S\.T in place of S\.VFR
+EOF_ROWS
+unset solve_options
 [ $fail -eq 0 ] && echo "qzhost asked fraction: ok"
 exit $fail

@@ -293,6 +293,9 @@ struct ZEBEXP_API InitialiseReport {
   std::vector<std::string> splits;  // "S.PFLASH2(1): VF 0.494042" and the like
   // Some flash element's phases started from the user's values.
   bool givenPhases = false;
+  // The ordinary start: the user's start values around the flash elements
+  // set aside (tried where Newton from them failed).
+  bool ordinary = false;
   // "started 12 unknowns; split S.PFLASH2(1): VF 0.494042" (one line: the
   // first three splits, then "and N more elements").
   std::string Text() const;

@@ -103,7 +103,7 @@ bool InitialiseStep::GivenAround() {
 
 namespace detail {
 
-std::string AlikePhases(SteadyStateSystem& system, bool initialised,
+std::string AlikePhases(SteadyStateSystem& system, bool initialised, bool ordinary,
                         std::vector<std::string>& elements) {
   InitialiseStep step(system);
   step.AttachLayout();
@@ -142,19 +142,22 @@ std::string AlikePhases(SteadyStateSystem& system, bool initialised,
     std::string list;
     for (std::size_t i = 0; i < names.size(); ++i)
       list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    // What put them there: the user's start values of their members, or
-    // else what kept the ordinary start from splitting the feed.
+    // What put them there: the user's start values of their members
+    // (unless the ordinary start set them aside), or else what kept the
+    // ordinary start from splitting the feed. Where the user's start fails,
+    // the ordinary start is tried and said on a line of its own: the advice
+    // to give no start value is never left to the user.
     bool given = false;
     for (const flash::Role r : flash::kCompositions) {
       const Member* m = flash::Find(roles, r);
       if (m == nullptr || std::find(names.begin(), names.end(), flash::Name(r)) == names.end())
         continue;
-      for (int col : m->column) given = given || (col >= 0 && step.userGave(col));
+      for (int col : m->column) given = given || (!ordinary && col >= 0 && step.userGave(col));
     }
     // An empty feed first: no start splits it.
     std::string why = EmptyFeed(step.problem, entry.first);
     if (why.empty())
-      why = given          ? std::string("start the phases apart, or give them no start value")
+      why = given          ? std::string("start the phases apart")
             : !initialised ? std::string(
                                  "they start at their defaults, the initialisation step "
                                  "left out: give them start values apart, or "
@@ -199,9 +202,24 @@ bool SolveAfresh(SteadyStateSystem& system, const SolveOptions& options, SolveRe
                         "); solved again from the ordinary start");
     return true;
   }
-  if (options.restarted)
-    options.restarted("the start given did not converge (" + why +
-                      "), nor did the ordinary start (" + FirstLine(result.message) + ")");
+  // The line says each thing once: where both starts end alike, their
+  // reason once; where they differ only in their last parenthesis (what
+  // put alike phases there), the ordinary start's parenthesis alone.
+  if (options.restarted) {
+    const std::string again = FirstLine(result.message);
+    const std::size_t a = why.rfind(" ("), b = again.rfind(" (");
+    const bool sameHead = a != std::string::npos && a == b && why.back() == ')' &&
+                          again.back() == ')' && why.compare(0, a, again, 0, b) == 0;
+    if (again == why)
+      options.restarted("neither the start given nor the ordinary start converged (" + why + ")");
+    else if (sameHead)
+      options.restarted("the start given did not converge (" + why +
+                        "), nor did the ordinary start (the same, but " +
+                        again.substr(b + 2, again.size() - b - 3) + ")");
+    else
+      options.restarted("the start given did not converge (" + why +
+                        "), nor did the ordinary start (" + again + ")");
+  }
   // Neither converged: the given start's answer and verdict stand.
   const int iterations = result.iterations;
   first.structure = std::move(result.structure);

@@ -466,6 +466,7 @@ namespace detail {
 InitialiseReport Initialise(SteadyStateSystem& system, bool ordinary) {
   InitialiseStep step(system);
   step.ordinary = ordinary;
+  step.report.ordinary = ordinary;
   step.Known();
   step.CollectFlashElements();
   step.SetAsideConditions();

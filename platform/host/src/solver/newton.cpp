@@ -174,7 +174,7 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
               ? AlikePhases(system,
                             options.initialise || report.initialisation.started > 0 ||
                                 !report.initialisation.splits.empty(),
-                            elements)
+                            report.initialisation.ordinary, elements)
               : std::string();
       std::string told;
       if (why == "the Jacobian is singular" && c.lu.Dependencies(derivatives.data(), &free) &&

@@ -174,8 +174,8 @@ namespace {
 // that no T gives; so too with H fixed and T free, where the enthalpy
 // spans an interval there. ProcedurePV with H fixed holds only the
 // enthalpies of the states between the bubble and dew points. Where a
-// solve with such an element fails, what to
-// write in its place; "" where none has either.
+// solve with such an element fails, what to write in its place; "" where
+// none has either. A value a connection passes on is given as a fixed one.
 std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) {
   InitialiseStep step(system);
   step.Known();
@@ -187,14 +187,68 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
     if (text == nullptr) continue;
     const bool pv = YWValue::CompareCI(text, "ProcedurePV") == 0;
     const bool procedure = YWValue::CompareCI(text, "Procedure") == 0;
-    if (!pv && !procedure && YWValue::CompareCI(text, "ProcedureTV") != 0) continue;
-    // The element's own T and P, or its holder's, which it takes.
+    const bool ph = YWValue::CompareCI(text, "ProcedurePH") == 0;
+    const bool equations = YWValue::CompareCI(text, "Equation") == 0 ||
+                           YWValue::CompareCI(text, "SmoothEquation") == 0;
+    if (!pv && !procedure && !ph && !equations && YWValue::CompareCI(text, "ProcedureTV") != 0)
+      continue;
+    // The element's own T and P, or its holder's, which it takes: given
+    // where the problem fixes them or a connection joins them to another
+    // block's member, which sets them (a valve's enthalpy from the stream
+    // upstream, a heater's through a signal block).
     const MemberPath cut = CutPath(owner);
+    auto given = [&](const std::string& path) {
+      if (FixedInProblem(problem, path)) return true;
+      auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
+      return v != nullptr && problem.Matched(v).size() > 1;
+    };
     auto either = [&](const char* member) {
-      return FixedInProblem(problem, owner + "." + member) ||
-             (!cut.owner.empty() && FixedInProblem(problem, cut.owner + "." + member));
+      return given(owner + "." + member) || (!cut.owner.empty() && given(cut.owner + "." + member));
     };
     const std::string at = cut.owner.empty() ? owner : cut.owner;
+    // A vapour fraction asked beyond 0 to 1: VFR continues the fraction
+    // there (below the bubble point, above the dew point), which the PV
+    // and TV routines do not take and the equation bases hold.
+    if (either("VFR") && !(either("T") && either("P"))) {
+      const std::string path = given(owner + ".VFR") ? owner + ".VFR" : cut.owner + ".VFR";
+      auto* vfr = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
+      const double asked = vfr == nullptr ? 0.5 : detail::NumberOf(vfr->CurrentValue());
+      if ((asked < 0.0 || asked > 1.0) && !(equations && asked < 0.0)) {
+        // Two liquids in the element or a flash element it holds.
+        bool liquids = false;
+        for (const auto& [name, members] : step.owners)
+          if ((name == owner || name.rfind(owner + ".", 0) == 0) &&
+              flash::Has(members, flash::kLiquid2Factor))
+            liquids = true;
+        const std::string free = either("T") ? "P" : "T";
+        const bool routine = !(procedure || ph || equations);  // PV or TV
+        // The equation bases hold every such state but a vapour above two
+        // liquids' dew points.
+        if (equations && !liquids) continue;
+        const std::string what =
+            asked < 0.0 ? "below 0 it is -VFACTOR, a liquid's below its bubble point"
+            : liquids   ? "above 1 it is 1 + 1000 L1FACTOR L2FACTOR, a vapour's above the dew "
+                          "points of both liquids"
+                        : "above 1 it is 2 - sum z / K, a vapour's above its dew point";
+        // Where the equation bases hold it; a vapour above two liquids' dew
+        // points they do not start, and its T (P) says it plainly.
+        const std::string write =
+            asked > 1.0 && liquids ? "fix " + at + "." + free + " in place of " + path +
+                                         (routine ? " and take FLASHBASIS \"Procedure\"" : "") +
+                                         " for such a vapour, or " + path + " 1 for the dew point"
+                                   : "for such a state take FLASHBASIS \"Equation\", or fix " +
+                                         path + " within 0 to 1";
+        const std::string head =
+            routine
+                ? owner + "'s FLASHBASIS \"" + text + "\" gives " + (pv ? "T" : "P") +
+                      " from a vapour fraction from 0 to 1, which its routine takes, so it holds "
+                      "no " +
+                      path + " " + Short(asked)
+                : path + " " + Short(asked) + " lies beyond 0 to 1";
+        return head + ": " + what + "; " + write;
+      }
+    }
+    if (ph || equations) continue;
     if (procedure && either("H") && either("P") && !either("T"))
       return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
              at +

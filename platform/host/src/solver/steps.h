@@ -31,7 +31,7 @@ bool SolveAfresh(SteadyStateSystem& system, const SolveOptions& options, SolveRe
 // told: the user's start values of their members, the initialisation
 // step left out (`initialised` false), or what kept the ordinary start
 // from splitting them. `elements` takes their paths (fresh_start.cpp).
-std::string AlikePhases(SteadyStateSystem& system, bool initialised,
+std::string AlikePhases(SteadyStateSystem& system, bool initialised, bool ordinary,
                         std::vector<std::string>& elements);
 
 // Newton's method over the system's own state; `report` (what the solution
