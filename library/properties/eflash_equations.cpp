@@ -241,7 +241,7 @@ class ElectrolyteWalk {
         list(&m.ComponentList),
         entropy(Is(eq, "Yes", m.ENTROPYCALCULATION)),
         vaporLiquid(Is(eq, "Vapor-Liquid", m.VALIDPHASES)),
-        equationBasis(Is(eq, "Equation", m.FLASHBASIS)) {}
+        exactFactors(!Is(eq, "SmoothEquation", m.FLASHBASIS)) {}
 
   void Run() {
     Balances();
@@ -359,7 +359,7 @@ class ElectrolyteWalk {
   }
 
   void SaltPhases() {
-    if (equationBasis) {
+    if (exactFactors) {
       Statement(kEZFactorOne, g, -1.0 + m.ZFACTOR);
       for (QZ_IntegerSetIter r(salts); r.More(); r.Next()) {
         QZ_NOTYPE* sf = m.SF.FindElement(r.v());
@@ -407,7 +407,7 @@ class ElectrolyteWalk {
     Statement(kRequiredVF, g, m.VFR - ((VF - m.VFACTOR) + m.LFACTOR));
     Statement(kVapourFraction, g, m.VF1 - (VF / (VF + m.LF)));
     Statement(kLiquidFraction, g, m.LF1 + (-1.0 + m.VF1));
-    if (equationBasis) {
+    if (exactFactors) {
       PhaseFactor(kELFactor, Args(m.LF1, m.LFACTOR, m.ZFACTOR));
       PhaseFactor(kEVFactor, Args(m.VF1, m.VFACTOR, m.ZFACTOR));
     } else {
@@ -529,7 +529,11 @@ class ElectrolyteWalk {
   QZ_COMPONENTLISTNAME* list;
   bool entropy;
   bool vaporLiquid;
-  bool equationBasis;
+  // The phase and salt factors' complementarity exact: on every basis but
+  // the smoothed one. The flash has no routine of its own to call, so its
+  // procedure bases solve the equation basis's relations and answer its
+  // state, an absent phase at 0.
+  bool exactFactors;
 };
 
 }  // namespace

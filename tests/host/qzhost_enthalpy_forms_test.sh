@@ -89,19 +89,24 @@ for basis in Equation SmoothEquation Procedure; do
 done
 
 # The electrolyte flash's stream with H fixed (the file's head): the liquid
-# 0.05 K below its bubble point. On the other bases the electrolyte flash
-# keeps the smoothed relations (VF VFACTOR = 2.5e-7 at this state, VF 1.7e-4
-# where Equation gives 0), whose enthalpy at 129.90436 C lies 5.6e-6 GJ/kmol
-# above: each basis is asked for the enthalpy its TP form gives there.
+# 0.05 K below its bubble point, no vapour. The flash has no routine of its
+# own: every basis but the smoothed one holds the phases' complementarity
+# exactly and meets the equation basis's enthalpy there. The smoothed
+# relations keep a vapour (VF VFACTOR = 2.5e-7 at this state, VF 1.7e-4),
+# whose enthalpy at 129.90436 C lies 5.6e-6 GJ/kmol above: that basis is
+# asked for the enthalpy its TP form gives there.
 for basis in Equation SmoothEquation Procedure ProcedurePH ProcedurePV; do
   h=-0.030975018094850943
-  if [ $basis != Equation ]; then
+  if [ $basis = SmoothEquation ]; then
     h=$(qz_exec solve --file "$tests/streams/electrolyte_enthalpy.solve" \
       --global "GLOBALFLASHBASIS=$basis" --free S.H --fix S.T=129.90436 --values all 2>&1 |
       awk '$1 == "S.H" { print $2; exit }')
+    solve_options=(--global "GLOBALFLASHBASIS=$basis" --fix "S.H=$h")
+    qz_solve S 2e-6 streams/electrolyte_enthalpy.solve T=129.90436
+    continue
   fi
   solve_options=(--global "GLOBALFLASHBASIS=$basis" --fix "S.H=$h")
-  qz_solve S 2e-6 streams/electrolyte_enthalpy.solve T=129.90436
+  qz_solve S 2e-6 streams/electrolyte_enthalpy.solve T=129.90436 VF=0
 done
 
 # ProcedurePH (T and the phases from the enthalpy) with a vapour fraction

@@ -164,6 +164,13 @@ tolerance=5e-6
 # The enthalpy met at two T's: the procedure basis's state (the file's head).
 case_ properties/flash2w_enthalpy_two_roots.solve F T=92.2117 VF=0.865937 LF1=0.134063 LF2=0 \
   'X1("WATER")=0.605825'
+# The electrolyte flash on the procedure basis: the liquid alone below its
+# bubble point, at the equation basis's enthalpy (the file's head).
+case_ streams/electrolyte_procedure_liquid.solve S VF=0 H=-0.0309750181
+# The vapour alone is unstable against a liquid of water and methanol that
+# holds a trace of n-hexane (the file's head): the procedure basis's state.
+case_ properties/flash2w_aqueous_drop.solve F VF=0.906746 LF1=0.0932536 LF2=0 \
+  'X1("WATER")=0.627437' 'X1("METHANOL")=0.371794'
 tolerance=2e-5
 case_ properties/flash2w_vapour_fraction.solve F T=60 LF1=0.243320 LF2=0.162695 \
   'Y("WATER")=0.397403'

@@ -363,7 +363,17 @@ double InitialiseStep::ratio(int colY, int colX, const std::vector<int>& others,
     }
     if (held > 0.0) continue;
     const double xv = s.x[static_cast<std::size_t>(colX)];
-    const double k = (s.x[static_cast<std::size_t>(colY)] - atValues / sy) / xv;
+    const double yv = s.x[static_cast<std::size_t>(colY)];
+    const double kx = yv - atValues / sy;
+    // Of a trace x (a trial liquid's 1e-12 of a member the vapour holds
+    // much of) K x lies below y's rounding, and the difference gives 0 or
+    // noise: there the row's slope in x is K, its own term x dK/dx
+    // vanishing with x.
+    if (xv > 0.0 && !(std::fabs(kx) > 1e-8 * std::fabs(yv))) {
+      if (-sx / sy > 0.0) held = -sx / sy;
+      continue;
+    }
+    const double k = kx / xv;
     if (xv > 0.0 && std::isfinite(k) && k > 0.0) held = k;
   }
   return held;
