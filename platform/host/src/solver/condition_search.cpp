@@ -629,6 +629,96 @@ bool InitialiseStep::enthalpyForFraction(Members& members, const std::string& ow
   return true;
 }
 
+bool InitialiseStep::enthalpyForTemperature(Members& members, const std::string& owner) {
+  if (!Has(members, kTemperature) || !Has(members, kPressure)) return false;
+  const Member& t = Of(members, kTemperature);
+  if (t.column.size() != 1 || t.column[0] < 0 || !isKnown(t) || routineRow(t.column[0]) < 0 ||
+      !isKnown(Of(members, kPressure)))
+    return false;
+  auto* h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".H").c_str()));
+  if (h == nullptr) h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".HT").c_str()));
+  const int hCol = h != nullptr ? columnOf(h) : -1;
+  if (hCol < 0 || known[static_cast<std::size_t>(hCol)] || routineRow(hCol) >= 0) return false;
+  const int tCol = t.column[0];
+  const std::size_t tRow = static_cast<std::size_t>(routineRow(tCol));
+  // The routine's T at a trial enthalpy less the known T (the step its
+  // row asks of T there): it rises with H, standing still at a binary's
+  // three-phase temperature, where any H of the plateau is a start Newton
+  // finishes. The routine refuses the enthalpies where its answer jumps
+  // (a second liquid beside a one-liquid form's): no sign there.
+  auto offset = [&](double u, double& e) {
+    s.Set(hCol, u);
+    double f = 0.0, slope = 0.0;
+    if (!s.RowAt(tRow, tCol, f, slope) || !std::isfinite(f) || !std::isfinite(slope) ||
+        slope == 0.0)
+      return false;
+    e = -f / slope;
+    return std::isfinite(e);
+  };
+  const double from = s.x[static_cast<std::size_t>(hCol)];
+  const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(hCol));
+  const auto clip = [&](double u) { return std::min(std::max(u, b.lower), b.upper); };
+  // Outward from the value by steps of 0.01 GJ/kmol (a third of a latent
+  // heat or so), doubled, to a bracket; then by bisection, a refused
+  // midpoint replaced by the nearest trial of the bracket's eighths the
+  // routine answers.
+  double lo = clip(from), flo = 0.0;
+  bool found = offset(lo, flo);
+  double hi = lo, fhi = flo;
+  if (found && flo != 0.0) {
+    const double toward = flo < 0.0 ? 1.0 : -1.0;
+    found = false;
+    for (double step = 0.01; step < 10.0 && step > 1e-8 && !found; step *= 2.0) {
+      const double next = clip(lo + toward * step);
+      double fn = 0.0;
+      if (next == lo) break;
+      if (!offset(next, fn)) {
+        step *= 0.25;  // halved past a trial the routine refuses
+        continue;
+      }
+      if ((fn < 0.0) == (flo < 0.0)) {
+        lo = next;
+        flo = fn;
+      } else {
+        hi = next;
+        fhi = fn;
+        found = true;
+      }
+    }
+    for (int i = 0; found && i < 200; ++i) {
+      if (std::fabs(hi - lo) <= 1e-12 * std::max(1.0, std::fabs(lo))) break;
+      double mid = 0.5 * (lo + hi), fm = 0.0;
+      bool ok = offset(mid, fm);
+      for (int k = 1; k < 4 && !ok; ++k)
+        for (const double side : {-1.0, 1.0}) {
+          mid = 0.5 * (lo + hi) + side * k * (hi - lo) / 8.0;
+          if ((ok = offset(mid, fm))) break;
+        }
+      if (!ok) {
+        found = false;
+        break;
+      }
+      if (fm == 0.0) {
+        lo = hi = mid;
+        break;
+      }
+      ((fm < 0.0) == (flo < 0.0) ? lo : hi) = mid;
+    }
+    if (std::fabs(fhi) < std::fabs(flo)) lo = hi;
+  }
+  if (!found || !std::isfinite(lo)) {
+    s.Set(hCol, from);
+    s.Flush();
+    return false;
+  }
+  s.Set(hCol, lo);
+  known[static_cast<std::size_t>(hCol)] = 1;
+  split = true;
+  s.Flush();
+  report.splits.push_back(owner + ": H " + Short(lo) + " from its temperature");
+  return true;
+}
+
 bool InitialiseStep::holdEnthalpy(Members& members, const std::string& owner,
                                   const std::vector<double>& zs, Phases& p) {
   const auto asked = enthalpyAsked.find(owner);

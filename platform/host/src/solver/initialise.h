@@ -352,6 +352,14 @@ struct InitialiseStep {
   // bubble and dew points are roots too. False (the values as they were)
   // where the element is no such form or no trial brackets the target.
   bool enthalpyForFraction(flash::Members& members, const std::string& owner, double target);
+  // A procedure basis that gives T and the phases from the enthalpy (the
+  // PH form) with its T known (fixed, or carried from its holder's) and
+  // its enthalpy free: H starts where the routine gives that T, searched
+  // outward from its value (a default far in the vapour, where the
+  // routine's T is flat in no direction Newton alone would leave). False
+  // (the values as they were) where the element is no such form or no
+  // trial brackets the T.
+  bool enthalpyForTemperature(flash::Members& members, const std::string& owner);
   // The enthalpy each element's T started from (StartFromEnthalpy), by
   // owner.
   std::map<std::string, double> enthalpyAsked;

@@ -93,6 +93,9 @@ void InitialiseStep::SplitPhases() {
     std::string condition;
     double target = 0.0;
     const Member* u = freeCondition(members);
+    // A procedure basis that gives T from the enthalpy, its T known: H
+    // where the routine gives that T, the routine's phases with it.
+    if (u == nullptr && isKnown(z) && enthalpyForTemperature(members, owner)) continue;
     // A procedure basis whose routine takes the vapour fraction and gives
     // the free T (P), the phases with it (a PV or TV flash): VF starts at
     // the fraction asked, and the routine's answer there is the start of
