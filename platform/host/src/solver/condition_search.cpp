@@ -179,11 +179,9 @@ void InitialiseStep::StartFromEnthalpy() {
     const bool second = phaseH[2] >= 0 && routineRow(phaseH[2]) >= 0;
     const double target = hCol >= 0 ? s.x[static_cast<std::size_t>(hCol)] : h->v();
     const std::size_t nc = z.index.size();
-    std::vector<double> zs(nc), ks(nc);
-    double total = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
-    if (!(total > 0.0) || !std::isfinite(target)) continue;
-    for (double& zi : zs) zi /= total;
+    std::vector<double> ks(nc);
+    const std::vector<double> zs = normalisedFeed(z);
+    if (zs.empty() || !std::isfinite(target)) continue;
     const std::vector<int> phaseColumns = phaseColumnsOf(members);
     const std::vector<int> foreign = foreignOf(members, kVapour);
     std::vector<int> trialColumns;
@@ -443,19 +441,11 @@ bool InitialiseStep::liquidsFromEnthalpy(const std::string& owner, Members& memb
     return false;
   const double target = hCol >= 0 ? s.x[static_cast<std::size_t>(hCol)] : h->v();
   const std::size_t nc = z.index.size();
-  std::vector<double> zs(nc);
-  double total = 0.0;
-  for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
-  if (!(total > 0.0) || !std::isfinite(target)) return false;
-  for (double& zi : zs) zi /= total;
+  const std::vector<double> zs = normalisedFeed(z);
+  if (zs.empty() || !std::isfinite(target)) return false;
   // The free water beside a liquid: the one component whose X2 is open.
-  std::size_t water = nc;
   int open = 0;
-  for (std::size_t i = 0; i < nc; ++i)
-    if (x2.column[i] >= 0 && !known[static_cast<std::size_t>(x2.column[i])]) {
-      water = i;
-      ++open;
-    }
+  const std::size_t water = openWater(x2, open);
   if (beside && open != 1) return false;
   const std::vector<std::string> keys = pair ? keyComponents(owner) : std::vector<std::string>();
   std::vector<double> c1(nc), c2(nc);

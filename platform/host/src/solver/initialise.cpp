@@ -236,6 +236,26 @@ void InitialiseStep::Index() {
   changing.erase(std::unique(changing.begin(), changing.end()), changing.end());
 }
 
+std::vector<double> InitialiseStep::normalisedFeed(const Member& z) {
+  std::vector<double> zs(z.index.size());
+  double total = 0.0;
+  for (std::size_t i = 0; i < zs.size(); ++i) total += zs[i] = std::max(value(z, i), 0.0);
+  if (!(total > 0.0)) return {};
+  for (double& zi : zs) zi /= total;
+  return zs;
+}
+
+std::size_t InitialiseStep::openWater(const Member& x2, int& open) {
+  std::size_t water = x2.column.size();
+  open = 0;
+  for (std::size_t i = 0; i < x2.column.size(); ++i)
+    if (x2.column[i] >= 0 && !known[static_cast<std::size_t>(x2.column[i])]) {
+      water = i;
+      ++open;
+    }
+  return water;
+}
+
 double InitialiseStep::value(const Member& m, std::size_t i) {
   return m.column[i] >= 0 ? s.x[static_cast<std::size_t>(m.column[i])] : m.variable[i]->v();
 }

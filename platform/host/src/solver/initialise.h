@@ -139,6 +139,13 @@ struct InitialiseStep {
   void Index();
 
   double value(const Member& m, std::size_t i);
+  // The feed's fractions, each at least 0, over their sum; empty where
+  // they sum to none.
+  std::vector<double> normalisedFeed(const Member& z);
+  // The free water's component: the one whose fraction in x2 the
+  // equations left open (the others' are 0 by the free-water rule);
+  // `open` counts the open ones, x2's size where none is.
+  std::size_t openWater(const Member& x2, int& open);
   bool isKnown(const Member& m);
   bool isOpen(const Member& m);
   void set(const Member& m, std::size_t i, double v);

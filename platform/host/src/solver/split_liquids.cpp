@@ -66,20 +66,12 @@ void InitialiseStep::SplitLiquids() {
     if (vapour &&
         ((!isOpen(Of(members, kVapourFraction)) && !search) || !isOpen(Of(members, kVapour))))
       continue;
-    std::vector<double> zs(nc);
-    double total = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) total += zs[i] = std::max(value(z, i), 0.0);
-    if (!(total > 0.0)) continue;
-    for (double& zi : zs) zi /= total;
+    const std::vector<double> zs = normalisedFeed(z);
+    if (zs.empty()) continue;
     // The free water: the one component whose X2 the equations left open
     // (the others' are 0 by the free-water rule, started in step (1)).
-    std::size_t water = nc;
     int open = 0;
-    for (std::size_t i = 0; i < nc; ++i)
-      if (x2.column[i] >= 0 && !known[static_cast<std::size_t>(x2.column[i])]) {
-        water = i;
-        ++open;
-      }
+    const std::size_t water = openWater(x2, open);
     const LiquidFeed feed{owner, members, z, x1, x2, nc, vapour, u, target, search, zs, water};
     // A split that fails leaves the values as they were.
     TrialScope scope(s);
