@@ -1,0 +1,663 @@
+// The starts of a flash element whose enthalpy is known while its T is
+// free: T where the split holds that enthalpy (one liquid, two liquids, a
+// liquid beside free water), the three phases' amounts at a binary's
+// three-phase temperature, a procedure basis's VF (ProcedurePV) or H
+// (ProcedurePH, from its fixed vapour fraction or its known T) where its
+// routine answers the specification.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solver/flash_members.h"
+#include "solver/flash_split.h"
+#include "solver/initialise.h"
+
+namespace zebexp {
+
+using namespace flash;
+
+void InitialiseStep::StartFromEnthalpy() {
+  // A local form's refit below leaves what is known before the split as
+  // it was (the split proper takes this again once the starts are set).
+  given = known;
+  for (auto& entry : owners) {
+    const std::string& owner = entry.first;
+    Members& members = entry.second;
+    SplitRoles roles;
+    if (!Has(members, kVapourFraction) && liquidsFromEnthalpy(owner, members)) continue;
+    if (!SplitRolesOf(members, roles)) continue;
+    const bool three = roles.three;
+    const Member& t = Of(members, kTemperature);
+    const Member& y = Of(members, kVapour);
+    const Member& xs = Of(members, roles.x);
+    const Member& z = Of(members, roles.z);
+    const Member& vf = Of(members, kVapourFraction);
+    const Role l1 = three ? kLiquid1Fraction : kLiquidFraction;
+    double fixedVf = 0.0;
+    if (t.column.size() != 1 || !isOpen(t) || !isKnown(Of(members, kPressure)) || !isKnown(z) ||
+        !isOpen(y) || !isOpen(xs) || y.index != z.index || xs.index != z.index ||
+        vf.column.size() != 1 || vf.column[0] < 0 || !Has(members, l1) ||
+        fixedSplit(members, fixedVf))
+      continue;
+    // The element's enthalpy and its phases': by name, the enthalpy known
+    // (a fixed one is no unknown), the phases' given by their routines. An
+    // electrolyte flash holds its enthalpy as the true phases' (HT, per
+    // its feed where no reaction moves the amount: TF = FF = 1).
+    auto variable = [&](const char* name) {
+      return dynamic_cast<QZ_Variable*>(problem.Find((owner + "." + name).c_str()));
+    };
+    QZ_Variable* h = variable("H");
+    if (h == nullptr) h = variable("HT");
+    QZ_Variable* hv = variable("HV");
+    QZ_Variable* hl = variable(three ? "HL1" : "HL");
+    QZ_Variable* hl2 = three ? variable("HL2") : nullptr;
+    if (h == nullptr || hv == nullptr || hl == nullptr) continue;
+    const int hCol = columnOf(h);
+    const int phaseH[] = {columnOf(hv), columnOf(hl), hl2 != nullptr ? columnOf(hl2) : -1};
+    const bool hKnown =
+        hCol >= 0 ? known[static_cast<std::size_t>(hCol)] != 0 : h->CurrentSpec() == QZ_SPEC_FIXED;
+    if (!hKnown || phaseH[0] < 0 || phaseH[1] < 0 || routineRow(phaseH[0]) < 0 ||
+        routineRow(phaseH[1]) < 0)
+      continue;
+    const bool second = phaseH[2] >= 0 && routineRow(phaseH[2]) >= 0;
+    const double target = hCol >= 0 ? s.x[static_cast<std::size_t>(hCol)] : h->v();
+    const std::size_t nc = z.index.size();
+    std::vector<double> ks(nc);
+    const std::vector<double> zs = normalisedFeed(z);
+    if (zs.empty() || !std::isfinite(target)) continue;
+    const std::vector<int> phaseColumns = phaseColumnsOf(members);
+    const std::vector<int> foreign = foreignOf(members, kVapour);
+    std::vector<int> trialColumns;
+    std::vector<std::pair<int, double>> before;
+    searchColumns(members, three, trialColumns, before);
+    for (int col : phaseH)
+      if (col >= 0) before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
+    for (const auto* rs : {&kCompositions, &kFractions})
+      for (const Role r : *rs)
+        if (Has(members, r) && r != roles.x && r != kVapour)
+          for (int col : Of(members, r).column)
+            if (col >= 0) before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
+    // The enthalpy of the phases at the trial values: each phase's amount
+    // `w` (vapour, liquid 1, liquid 2) times its routine's enthalpy. Newton
+    // finishes what the start leaves: a trial within 1e-12 of the target
+    // (some 1e-8 K) is the root, and a search stops at its 40th
+    // trial, where the split's phases change at a boundary the root lies on.
+    int trials = 0;
+    auto enthalpyOf = [&](const double(&w)[3], double& e) {
+      e = 0.0;
+      for (int p = 0; p < 3; ++p) {
+        if (w[p] == 0.0) continue;
+        if (phaseH[p] < 0 ||
+            !solveAlone(static_cast<std::size_t>(routineRow(phaseH[p])), phaseH[p]))
+          return false;
+        e += w[p] * s.x[static_cast<std::size_t>(phaseH[p])];
+      }
+      if (std::fabs(e - target) <= 1e-12 || ++trials >= 40) e = target;
+      return std::isfinite(e);
+    };
+    const std::size_t tCol = static_cast<std::size_t>(t.column[0]);
+    bool found = false;
+    double at = s.x[tCol];
+    if (routineRow(vf.column[0]) < 0 && routineRow(static_cast<int>(tCol)) >= 0 && isOpen(vf)) {
+      // A procedure basis that gives T from the vapour fraction (the PV
+      // form): VF starts where the routine's phases hold the enthalpy,
+      // which rises with VF (through a binary's three-phase temperature
+      // too, where T stands and the phases' amounts move), searched over
+      // [0, 1]; none where the enthalpy lies beyond the bubble or dew
+      // point's.
+      std::vector<std::pair<std::size_t, int>> steps = {
+          {static_cast<std::size_t>(routineRow(static_cast<int>(tCol))), static_cast<int>(tCol)}};
+      for (const auto& step : routineSteps(members)) steps.push_back(step);
+      const bool l2Given = second && Has(members, kLiquid2Fraction) &&
+                           Of(members, kLiquid2Fraction).column.size() == 1 &&
+                           routineRow(Of(members, kLiquid2Fraction).column[0]) >= 0;
+      before.emplace_back(static_cast<int>(tCol), s.x[tCol]);
+      before.emplace_back(vf.column[0], s.x[static_cast<std::size_t>(vf.column[0])]);
+      auto byFraction = [&](double& e) {
+        for (const auto& [row, col] : steps)
+          if (!solveAlone(row, col)) return false;
+        const double v = value(vf, 0);
+        const double l2 = l2Given ? value(Of(members, kLiquid2Fraction), 0) : 0.0;
+        const double w[3] = {v, 1.0 - v - l2, l2};
+        return enthalpyOf(w, e);
+      };
+      trials = 0;
+      const double from = std::min(std::max(value(vf, 0), 0.0), 1.0);
+      put(vf, 0, from);
+      if (!searchCondition(vf, true, target, 0.25, byFraction)) continue;
+      const double fraction = value(vf, 0);
+      for (const auto& [col, v] : before) {
+        s.x[static_cast<std::size_t>(col)] = v;
+        s.Touch(col);
+      }
+      set(vf, 0, fraction);
+      enthalpyAsked[owner] = target;
+      split = true;
+      s.Flush();
+      report.splits.push_back(owner + ": " + Name(kVapourFraction) + " " + Short(fraction) +
+                              " from its enthalpy");
+      continue;
+    }
+    if (routineRow(vf.column[0]) >= 0) {
+      // A procedure basis: the routine gives the phases at each trial T.
+      const std::vector<std::pair<std::size_t, int>> steps = routineSteps(members);
+      // The fractions the routine gives; a liquid's it does not give is
+      // what the others leave.
+      auto fromSteps = [&](Role r) {
+        if (!Has(members, r) || Of(members, r).column.size() != 1) return false;
+        const int col = Of(members, r).column[0];
+        return std::any_of(steps.begin(), steps.end(),
+                           [&](const auto& st) { return st.second == col; });
+      };
+      const bool vfGiven = fromSteps(kVapourFraction), l1Given = fromSteps(l1),
+                 l2Given = second && fromSteps(kLiquid2Fraction);
+      auto byRoutine = [&](double& e) {
+        for (const auto& [row, col] : steps)
+          if (!solveAlone(row, col)) return false;
+        double w[3] = {vfGiven ? value(vf, 0) : 0.0, 0.0,
+                       l2Given ? value(Of(members, kLiquid2Fraction), 0) : 0.0};
+        w[1] = l1Given ? value(Of(members, l1), 0) : 1.0 - w[0] - w[2];
+        return enthalpyOf(w, e);
+      };
+      if (!vfGiven) continue;
+      trials = 0;
+      found = searchCondition(t, true, target, 10.0, byRoutine);
+      at = s.x[tCol];
+    } else {
+      // The vapour beside one liquid at the K-values the relations hold
+      // at the liquid `baseX` (the feed, then each pass's split): VF HV +
+      // (1 - VF) HL rises with T. A local form's relations read its
+      // parameter set, fitted at the trial's phases. The K-values follow
+      // the liquid's composition: the phases start at each root's split
+      // and the search runs again until T settles.
+      std::vector<double> baseX = zs, baseY = zs, xi(nc), yi(nc);
+      auto oneLiquid = [&](double& e) {
+        for (std::size_t i = 0; i < nc; ++i) {
+          put(xs, i, baseX[i]);
+          put(y, i, baseY[i]);
+        }
+        s.Refresh();
+        if (!three) refit(members);
+        if (!trialRatios(members, three, trialColumns, phaseColumns, foreign, ks)) return false;
+        const double v = detail::VapourFraction(zs, ks);
+        for (std::size_t i = 0; i < nc; ++i) {
+          xi[i] = zs[i] / (1.0 + v * (ks[i] - 1.0));
+          yi[i] = ks[i] * xi[i];
+          put(xs, i, xi[i]);
+          put(y, i, yi[i]);
+        }
+        s.Refresh();
+        const double w[3] = {v, 1.0 - v, 0.0};
+        return enthalpyOf(w, e);
+      };
+      for (int pass = 0; pass < 20; ++pass) {
+        const double from = s.x[tCol];
+        double e = 0.0;
+        trials = 0;
+        if (!searchCondition(t, true, target, pass == 0 ? 10.0 : 1e-3, oneLiquid) || !oneLiquid(e))
+          break;
+        found = true;
+        at = s.x[tCol];
+        baseX = xi;
+        baseY = yi;
+        if (pass > 0 && std::fabs(at - from) <= 1e-10 * std::max(1.0, std::fabs(from))) break;
+      }
+      // Two liquids related by their own K-values: T is searched again
+      // from the one-liquid root with the split of the vapour and both
+      // liquids at each trial (liquidsApart; the one liquid's where that
+      // liquid does not split).
+      if (found && second && Has(members, kRatio2) && Has(members, kLiquid2) &&
+          Has(members, kLiquid2Fraction) && Of(members, kLiquid2).index == z.index) {
+        const Member& x2 = Of(members, kLiquid2);
+        const std::vector<std::string> keys = keyComponents(owner);
+        const std::vector<double> liquid = baseX;
+        Phases phases;
+        auto apart = [&](double& e) {
+          if (!liquidsApart(members, true, zs, liquid, phases, keys)) return oneLiquid(e);
+          for (std::size_t i = 0; i < nc; ++i) {
+            put(y, i, phases.y[i]);
+            put(xs, i, phases.x1[i]);
+            put(x2, i, phases.x2[i]);
+          }
+          s.Refresh();
+          const double w[3] = {phases.vf, phases.lf1, phases.lf2};
+          return enthalpyOf(w, e);
+        };
+        s.x[tCol] = at;
+        s.Touch(static_cast<int>(tCol));
+        trials = 0;
+        if (searchCondition(t, true, target, 2.0, apart)) at = s.x[tCol];
+      }
+      // Free water beside the vapour and the organic liquid (the one
+      // component whose X2 is open): the vapour holds water at y_w = K2W,
+      // the organic liquid x1_w = K2W / K1W, and the organics split between
+      // them on the dry basis at K1 (1 - x1_w) / (1 - K2W); the free water
+      // is the feed's water the two leave, the one liquid's split where
+      // they leave none. T is searched again with that split at each
+      // trial, from the one-liquid root.
+      std::size_t water = nc;
+      int open = 0;
+      if (found && second && !Has(members, kRatio2) && Has(members, kWaterRatio2) &&
+          Has(members, kLiquid2) && Has(members, kLiquid2Fraction) &&
+          Of(members, kLiquid2).index == z.index)
+        for (std::size_t i = 0; i < nc; ++i)
+          if (Of(members, kLiquid2).column[i] >= 0 &&
+              !known[static_cast<std::size_t>(Of(members, kLiquid2).column[i])]) {
+            water = i;
+            ++open;
+          }
+      if (open == 1 && zs[water] < 1.0) {
+        const Member& x2 = Of(members, kLiquid2);
+        const std::vector<double> liquid = baseX, vapour = baseY;
+        const double organic = 1.0 - zs[water];
+        auto freeWater = [&](double& e) {
+          // The split beside free water (freeWaterSplit) settled; where it
+          // fails, does not settle, takes more than half water into the
+          // organic liquid or leaves no free water, the one liquid's.
+          FreeWaterSplit split;
+          const bool ok = freeWaterSplit(members, zs, water, 50, split);
+          const double w[3] = {split.psi * organic / (1.0 - split.kw),
+                               (1.0 - split.psi) * organic / (1.0 - split.x1w), 0.0};
+          const double rest = 1.0 - w[0] - w[1];
+          if (!ok || split.capped || !(split.change <= 1e-10) || !(rest > 0.0)) {
+            baseX = liquid;
+            baseY = vapour;
+            return oneLiquid(e);
+          }
+          for (std::size_t i = 0; i < nc; ++i) {
+            put(xs, i, i == water ? split.x1w : (1.0 - split.x1w) * split.dry[i]);
+            put(y, i, split.y[i]);
+            put(x2, i, i == water ? 1.0 : 0.0);
+          }
+          s.Refresh();
+          const double all[3] = {w[0], w[1], rest};
+          return enthalpyOf(all, e);
+        };
+        s.x[tCol] = at;
+        s.Touch(static_cast<int>(tCol));
+        trials = 0;
+        if (searchCondition(t, true, target, 2.0, freeWater)) at = s.x[tCol];
+      }
+    }
+    for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
+    for (const auto& [col, v] : before) {
+      s.x[static_cast<std::size_t>(col)] = v;
+      s.Touch(col);
+    }
+    if (!found) continue;
+    // The equations then start what follows from T (a procedure basis's
+    // phases from its routine) as at a fixed T.
+    set(t, 0, at);
+    enthalpyAsked[owner] = target;
+    split = true;
+    s.Flush();
+    report.splits.push_back(owner + ": " + Name(kTemperature) + " " + Short(at) +
+                            " from its enthalpy");
+  }
+}
+
+bool InitialiseStep::liquidsFromEnthalpy(const std::string& owner, Members& members) {
+  for (const Role r :
+       {kTemperature, kPressure, kFeed, kLiquid1, kLiquid2, kLiquid1Fraction, kLiquid2Fraction})
+    if (!Has(members, r)) return false;
+  const Member& t = Of(members, kTemperature);
+  const Member& z = Of(members, kFeed);
+  const Member& x1 = Of(members, kLiquid1);
+  const Member& x2 = Of(members, kLiquid2);
+  const bool pair = Has(members, kRatio);
+  const bool beside = Has(members, kWaterRatioLiquid);
+  if (t.column.size() != 1 || !isOpen(t) || !isKnown(Of(members, kPressure)) || !isKnown(z) ||
+      !isOpen(x1) || x1.index != z.index || x2.index != z.index || (!pair && !beside) ||
+      !isOpen(Of(members, kLiquid1Fraction)) || !isOpen(Of(members, kLiquid2Fraction)))
+    return false;
+  auto variable = [&](const char* name) {
+    return dynamic_cast<QZ_Variable*>(problem.Find((owner + "." + name).c_str()));
+  };
+  QZ_Variable* h = variable("H");
+  const QZ_Variable* phaseH[] = {variable("HL1"), variable("HL2")};
+  if (h == nullptr || phaseH[0] == nullptr || phaseH[1] == nullptr) return false;
+  const int hCol = columnOf(h);
+  const int hl[] = {columnOf(phaseH[0]), columnOf(phaseH[1])};
+  const bool hKnown =
+      hCol >= 0 ? known[static_cast<std::size_t>(hCol)] != 0 : h->CurrentSpec() == QZ_SPEC_FIXED;
+  if (!hKnown || hl[0] < 0 || hl[1] < 0 || routineRow(hl[0]) < 0 || routineRow(hl[1]) < 0)
+    return false;
+  const double target = hCol >= 0 ? s.x[static_cast<std::size_t>(hCol)] : h->v();
+  const std::size_t nc = z.index.size();
+  const std::vector<double> zs = normalisedFeed(z);
+  if (zs.empty() || !std::isfinite(target)) return false;
+  // The free water beside a liquid: the one component whose X2 is open.
+  int open = 0;
+  const std::size_t water = openWater(x2, open);
+  if (beside && open != 1) return false;
+  const std::vector<std::string> keys = pair ? keyComponents(owner) : std::vector<std::string>();
+  std::vector<double> c1(nc), c2(nc);
+  // The split at the trial T: two liquids apart (liquidsApart), or the
+  // organic liquid holding water at 1 / KLW beside pure free water (as
+  // LiquidBesideFreeWater settles it); the feed as one liquid where the
+  // liquid does not split.
+  auto splitHere = [&](double w[2]) {
+    w[0] = 1.0;
+    w[1] = 0.0;
+    c1 = zs;
+    c2 = zs;
+    if (pair) {
+      Phases phases;
+      if (liquidsApart(members, false, zs, zs, phases, keys)) {
+        c1 = phases.x1;
+        c2 = phases.x2;
+        w[0] = phases.lf1;
+        w[1] = phases.lf2;
+      }
+      return true;
+    }
+    const Member& klw = Of(members, kWaterRatioLiquid);
+    const double organic = 1.0 - zs[water];
+    double x1w = 0.0;
+    for (int pass = 0; pass < 50; ++pass) {
+      for (std::size_t i = 0; i < nc; ++i)
+        put(x1, i, i == water ? x1w : (1.0 - x1w) * zs[i] / std::max(organic, 1e-300));
+      if (!refit(members) || !refresh(klw)) return false;
+      const double k = value(klw, 0);
+      if (!(k > 1.0)) return true;  // the liquid takes any amount of water
+      const double next = std::min(1.0 / k, 0.5);
+      if (std::fabs(next - x1w) <= 1e-12) break;
+      x1w = next;
+    }
+    if (!(organic > 0.0) || !(organic / (1.0 - x1w) < 1.0)) return true;
+    for (std::size_t i = 0; i < nc; ++i) {
+      c1[i] = i == water ? x1w : (1.0 - x1w) * zs[i] / organic;
+      c2[i] = i == water ? 1.0 : 0.0;
+    }
+    w[0] = organic / (1.0 - x1w);
+    w[1] = 1.0 - w[0];
+    return true;
+  };
+  int trials = 0;
+  auto enthalpy = [&](double& e) {
+    double w[2];
+    if (!splitHere(w)) return false;
+    for (std::size_t i = 0; i < nc; ++i) {
+      put(x1, i, c1[i]);
+      put(x2, i, c2[i]);
+    }
+    s.Refresh();
+    refit(members);
+    e = 0.0;
+    for (int p = 0; p < 2; ++p) {
+      if (w[p] == 0.0) continue;
+      if (!solveAlone(static_cast<std::size_t>(routineRow(hl[p])), hl[p])) return false;
+      e += w[p] * s.x[static_cast<std::size_t>(hl[p])];
+    }
+    // Newton finishes what the start leaves (as StartFromEnthalpy's).
+    if (std::fabs(e - target) <= 1e-12 || ++trials >= 40) e = target;
+    return std::isfinite(e);
+  };
+  double at = 0.0;
+  {
+    TrialScope scope(s);
+    if (!searchCondition(t, true, target, 10.0, enthalpy)) return false;
+    at = value(t, 0);
+  }
+  set(t, 0, at);
+  split = true;
+  s.Flush();
+  report.splits.push_back(owner + ": " + Name(kTemperature) + " " + Short(at) +
+                          " from its enthalpy");
+  return true;
+}
+
+bool InitialiseStep::enthalpyForFraction(Members& members, const std::string& owner,
+                                         double target) {
+  const Member& t = Of(members, kTemperature);
+  const Member& vf = Of(members, kVapourFraction);
+  if (t.column.size() != 1 || t.column[0] < 0 || routineRow(t.column[0]) < 0 ||
+      vf.column.size() != 1 || vf.column[0] < 0 || routineRow(vf.column[0]) < 0 ||
+      !Has(members, kVapour))
+    return false;
+  auto* h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".H").c_str()));
+  if (h == nullptr) h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".HT").c_str()));
+  const int hCol = h != nullptr ? columnOf(h) : -1;
+  if (hCol < 0 || known[static_cast<std::size_t>(hCol)] || routineRow(hCol) >= 0) return false;
+  std::vector<std::pair<std::size_t, int>> steps = {
+      {static_cast<std::size_t>(routineRow(t.column[0])), t.column[0]}};
+  // A fraction known (fixed where the holder's is) is the routine's too
+  // at each trial, put back after.
+  if (isKnown(vf))
+    steps.emplace_back(static_cast<std::size_t>(routineRow(vf.column[0])), vf.column[0]);
+  for (const auto& step : routineSteps(members)) steps.push_back(step);
+  auto sum = [&](Role r) {
+    double total = 0.0;
+    if (Has(members, r))
+      for (std::size_t i = 0; i < Of(members, r).column.size(); ++i)
+        total += value(Of(members, r), i);
+    return total;
+  };
+  auto extended = [&](double u, double& e) {
+    s.Set(hCol, u);
+    for (const auto& [row, col] : steps)
+      if (!solveAlone(row, col)) return false;
+    // A routine that gives an absent phase's incipient composition
+    // normalised (its sum 1 beyond the boundary) says only which side a
+    // trial lies: the search then finds the boundary.
+    const double v = value(vf, 0);
+    if (v > 1e-12 && v < 1.0 - 1e-12) {
+      e = v;
+    } else if (!(v > 1e-12)) {
+      e = std::min(sum(kVapour) - 1.0, -1e-9);
+    } else {
+      const double liquid = std::max({sum(kLiquid), sum(kLiquid1), sum(kLiquid2)});
+      e = std::max(2.0 - liquid, 1.0 + 1e-9);
+    }
+    e -= target;
+    // A trial within 1e-14 of the target is the root: at a dew or
+    // bubble point Newton cannot finish what the start leaves, its step
+    // past the boundary landing where the fraction stands still.
+    if (std::fabs(e) <= 1e-14) e = 0.0;
+    return std::isfinite(e);
+  };
+  std::vector<std::pair<int, double>> before = {{hCol, s.x[static_cast<std::size_t>(hCol)]}};
+  for (const auto& step : steps)
+    before.emplace_back(step.second, s.x[static_cast<std::size_t>(step.second)]);
+  const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(hCol));
+  double root = 0.0;
+  // Steps of 0.01 GJ/kmol, a third of a latent heat or so.
+  bool found = detail::MonotoneRoot(extended, s.x[static_cast<std::size_t>(hCol)], 0.01, true,
+                                    b.lower, b.upper, root);
+  // A bubble (dew) point: the routine holds the fraction at 0 (1) over the
+  // whole liquid (vapour) region, so the start is the region's edge from
+  // within it, where the fixed fraction's row holds exactly (its side of
+  // the root by bisection from the two-phase one).
+  if (found && (target == 0.0 || target == 1.0)) {
+    const double toward = target == 1.0 ? 1.0 : -1.0;
+    auto beyond = [&](double u) {
+      double e = 0.0;
+      return extended(u, e) && value(vf, 0) == target;
+    };
+    double inside = root, outside = root, step = 1e-12 * std::max(1.0, std::fabs(root));
+    bool bracketed = beyond(root);
+    for (int i = 0; i < 60 && !bracketed; ++i, step *= 2.0) {
+      outside = root + toward * step;
+      bracketed = beyond(outside);
+      if (!bracketed) inside = outside;
+    }
+    for (int i = 0; i < 60 && bracketed && inside != outside; ++i) {
+      const double mid = 0.5 * (inside + outside);
+      if (mid == inside || mid == outside) break;
+      (beyond(mid) ? outside : inside) = mid;
+    }
+    found = bracketed;
+    root = outside;
+  }
+  for (const auto& [col, v] : before) {
+    s.x[static_cast<std::size_t>(col)] = v;
+    s.Touch(col);
+  }
+  if (!found) return false;
+  s.Set(hCol, root);
+  known[static_cast<std::size_t>(hCol)] = 1;
+  split = true;
+  s.Flush();
+  report.splits.push_back(owner + ": H " + Short(root) + " from its vapour fraction");
+  return true;
+}
+
+bool InitialiseStep::enthalpyForTemperature(Members& members, const std::string& owner) {
+  if (!Has(members, kTemperature) || !Has(members, kPressure)) return false;
+  const Member& t = Of(members, kTemperature);
+  if (t.column.size() != 1 || t.column[0] < 0 || !isKnown(t) || routineRow(t.column[0]) < 0 ||
+      !isKnown(Of(members, kPressure)))
+    return false;
+  auto* h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".H").c_str()));
+  if (h == nullptr) h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".HT").c_str()));
+  const int hCol = h != nullptr ? columnOf(h) : -1;
+  if (hCol < 0 || known[static_cast<std::size_t>(hCol)] || routineRow(hCol) >= 0) return false;
+  const int tCol = t.column[0];
+  const std::size_t tRow = static_cast<std::size_t>(routineRow(tCol));
+  // The routine's T at a trial enthalpy less the known T (the step its
+  // row asks of T there): it rises with H, standing still at a binary's
+  // three-phase temperature, where any H of the plateau is a start Newton
+  // finishes. The routine refuses the enthalpies where its answer jumps
+  // (a second liquid beside a one-liquid form's): no sign there.
+  auto offset = [&](double u, double& e) {
+    s.Set(hCol, u);
+    double f = 0.0, slope = 0.0;
+    if (!s.RowAt(tRow, tCol, f, slope) || !std::isfinite(f) || !std::isfinite(slope) ||
+        slope == 0.0)
+      return false;
+    e = -f / slope;
+    return std::isfinite(e);
+  };
+  const double from = s.x[static_cast<std::size_t>(hCol)];
+  const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(hCol));
+  const auto clip = [&](double u) { return std::min(std::max(u, b.lower), b.upper); };
+  // Outward from the value by steps of 0.01 GJ/kmol (a third of a latent
+  // heat or so), doubled, to a bracket; then by bisection, a refused
+  // midpoint replaced by the nearest trial of the bracket's eighths the
+  // routine answers.
+  double lo = clip(from), flo = 0.0;
+  bool found = offset(lo, flo);
+  double hi = lo, fhi = flo;
+  if (found && flo != 0.0) {
+    const double toward = flo < 0.0 ? 1.0 : -1.0;
+    found = false;
+    for (double step = 0.01; step < 10.0 && step > 1e-8 && !found; step *= 2.0) {
+      const double next = clip(lo + toward * step);
+      double fn = 0.0;
+      if (next == lo) break;
+      if (!offset(next, fn)) {
+        step *= 0.25;  // halved past a trial the routine refuses
+        continue;
+      }
+      if ((fn < 0.0) == (flo < 0.0)) {
+        lo = next;
+        flo = fn;
+      } else {
+        hi = next;
+        fhi = fn;
+        found = true;
+      }
+    }
+    for (int i = 0; found && i < 200; ++i) {
+      if (std::fabs(hi - lo) <= 1e-12 * std::max(1.0, std::fabs(lo))) break;
+      double mid = 0.5 * (lo + hi), fm = 0.0;
+      bool ok = offset(mid, fm);
+      for (int k = 1; k < 4 && !ok; ++k)
+        for (const double side : {-1.0, 1.0}) {
+          mid = 0.5 * (lo + hi) + side * k * (hi - lo) / 8.0;
+          if ((ok = offset(mid, fm))) break;
+        }
+      if (!ok) {
+        found = false;
+        break;
+      }
+      if (fm == 0.0) {
+        lo = hi = mid;
+        break;
+      }
+      ((fm < 0.0) == (flo < 0.0) ? lo : hi) = mid;
+    }
+    if (std::fabs(fhi) < std::fabs(flo)) lo = hi;
+  }
+  if (!found || !std::isfinite(lo)) {
+    s.Set(hCol, from);
+    s.Flush();
+    return false;
+  }
+  s.Set(hCol, lo);
+  known[static_cast<std::size_t>(hCol)] = 1;
+  split = true;
+  s.Flush();
+  report.splits.push_back(owner + ": H " + Short(lo) + " from its temperature");
+  return true;
+}
+
+bool InitialiseStep::holdEnthalpy(Members& members, const std::string& owner,
+                                  const std::vector<double>& zs, Phases& p) {
+  const auto asked = enthalpyAsked.find(owner);
+  const std::size_t nc = zs.size();
+  if (asked == enthalpyAsked.end() || p.y.size() != nc || p.x1.size() != nc || p.x2.size() != nc)
+    return false;
+  // Each phase's enthalpy at its composition, from its routine.
+  const Role phaseRoles[] = {kVapour, kLiquid1, kLiquid2};
+  const char* names[] = {"HV", "HL1", "HL2"};
+  const std::vector<double>* compositions[] = {&p.y, &p.x1, &p.x2};
+  double h[3];
+  std::vector<std::vector<double>> c;
+  for (int k = 0; k < 3; ++k) {
+    const double total = std::accumulate(compositions[k]->begin(), compositions[k]->end(), 0.0);
+    if (!(std::fabs(total - 1.0) <= 1e-3) || !Has(members, phaseRoles[k])) return false;
+    c.push_back(*compositions[k]);
+    for (double& v : c.back()) v /= total;
+    const Member& m = Of(members, phaseRoles[k]);
+    if (m.column.size() != nc) return false;
+    for (std::size_t i = 0; i < nc; ++i) put(m, i, c.back()[i]);
+  }
+  s.Refresh();
+  for (int k = 0; k < 3; ++k) {
+    const auto* v = dynamic_cast<QZ_Variable*>(problem.Find((owner + "." + names[k]).c_str()));
+    const int col = v != nullptr ? columnOf(v) : -1;
+    if (col < 0 || routineRow(col) < 0 ||
+        !solveAlone(static_cast<std::size_t>(routineRow(col)), col))
+      return false;
+    h[k] = s.x[static_cast<std::size_t>(col)];
+  }
+  // The vapour's and liquid 1's amounts (liquid 2 the rest) that meet the
+  // component balances and the enthalpy, the latter scaled by the widest
+  // gap between the phases' enthalpies, in least squares.
+  const double scale =
+      std::max({std::fabs(h[0] - h[1]), std::fabs(h[0] - h[2]), std::fabs(h[1] - h[2])});
+  if (!(scale > 0.0) || !std::isfinite(scale)) return false;
+  std::vector<std::array<double, 3>> rows;  // d0, d1, right-hand side
+  for (std::size_t i = 0; i < nc; ++i)
+    rows.push_back({c[0][i] - c[2][i], c[1][i] - c[2][i], zs[i] - c[2][i]});
+  rows.push_back({(h[0] - h[2]) / scale, (h[1] - h[2]) / scale, (asked->second - h[2]) / scale});
+  double a00 = 0.0, a01 = 0.0, a11 = 0.0, b0 = 0.0, b1 = 0.0;
+  for (const auto& r : rows) {
+    a00 += r[0] * r[0];
+    a01 += r[0] * r[1];
+    a11 += r[1] * r[1];
+    b0 += r[0] * r[2];
+    b1 += r[1] * r[2];
+  }
+  const double det = a00 * a11 - a01 * a01;
+  if (!(std::fabs(det) > 1e-14 * std::max(1.0, a00 * a11))) return false;
+  const double w[3] = {(b0 * a11 - b1 * a01) / det, (a00 * b1 - a01 * b0) / det,
+                       1.0 - (b0 * a11 - b1 * a01) / det - (a00 * b1 - a01 * b0) / det};
+  for (double v : w)
+    if (!(v >= 0.0 && v <= 1.0)) return false;
+  for (const auto& r : rows)
+    if (!(std::fabs(w[0] * r[0] + w[1] * r[1] - r[2]) <= 1e-6)) return false;
+  p.vf = w[0];
+  p.lf1 = w[1];
+  p.lf2 = w[2];
+  return true;
+}
+
+}  // namespace zebexp
