@@ -22,9 +22,11 @@
 // counting as 0, a liquid fraction of at most 1e-12 as well), or X1 when
 // neither liquid fraction is above that. A liquid that
 // splits (unstable) gets the locks (0, 0); a stable one (0, 1), with
-// liquid 1 the one liquid. At a converged split the liquids together lie
+// liquid 1 the one liquid; a vapour alone whose drop X2 lies apart from
+// X1 (two liquids would form) gets (0, 0). At a converged split the liquids together lie
 // inside the two-liquid region, so the answer holds there; at a converged
 // single liquid they are liquid 1 itself.
+#include <algorithm>
 #include <cmath>
 
 #include "components.h"
@@ -46,6 +48,11 @@ namespace qzr::routines {
 // Newton's direction reduces the residuals. Far below any liquid a flash
 // reports, far above the rounding.
 constexpr double kNegligibleLiquid = 1e-12;
+
+// How far a vapour's two drops' fractions (normalised) lie apart where
+// they are two liquids: far above what a Newton step leaves of X2 = X1 / 2,
+// far below two liquids' difference.
+constexpr double kApartDrops = 1e-6;
 
 int LiquidStabilityLocks(const Call& call, int firstFraction) {
   const ComponentList* list = FindList(call.listId);
@@ -72,9 +79,21 @@ int LiquidStabilityLocks(const Call& call, int firstFraction) {
     // fractions' sum, 1 (kNegligibleLiquid).
     lf[k] = lf[k] > kNegligibleLiquid && sums[k] > 0.0 ? lf[k] : 0.0;
   }
+  // A vapour alone: its drops, X1 and X2, are the liquids that would form.
+  // Where X2 is a drop of its own (its fractions normalised apart from
+  // X1's, as the hexane-rich and the watery drop of n-hexane and water),
+  // both stand as the relations give them, each factor what its drop lacks
+  // of 1, as the three-phase flash answers them (a liquid 2 halved by the
+  // lock would lack more). Only a liquid 2 at X1's composition is kept out.
+  bool apart = false;
   if (!(lf[0] + lf[1] > 0.0)) {
     lf[0] = 1.0;
     lf[1] = 0.0;
+    if (sums[0] > 0.0 && sums[1] > 0.0)
+      for (int i = 0; i < n; ++i)
+        if (std::fabs(std::max(x[0][i], 0.0) / sums[0] - std::max(x[1][i], 0.0) / sums[1]) >
+            kApartDrops)
+          apart = true;
   }
   double liquid[kListCapacity];
   for (int i = 0; i < n; ++i) {
@@ -84,8 +103,8 @@ int LiquidStabilityLocks(const Call& call, int firstFraction) {
   }
   const thermo::LiquidStability test =
       thermo::TestLiquidStability(n, list->members, liquid, t + thermo::kKelvin);
-  call.out[1].SetReal(0, 0.0);                      // LOCK1
-  call.out[2].SetReal(0, test.stable ? 1.0 : 0.0);  // LOCK2
+  call.out[1].SetReal(0, 0.0);                                // LOCK1
+  call.out[2].SetReal(0, test.stable && !apart ? 1.0 : 0.0);  // LOCK2
   return kOk;
 }
 
