@@ -24,8 +24,8 @@ using detail::MonotoneRoot;
 // The vapour fraction an element fixes while its T or P is free: VF
 // known, or VFR known where VF and VFACTOR are free (VFR = VF - VFACTOR
 // + the liquids' factor term, VF itself wherever the fraction lies in
-// [0, 1]); false outside [0, 1], but for a one-liquid element's VFR,
-// whose extension beyond it the searches follow.
+// [0, 1]); false outside [0, 1], but for an element's VFR, whose
+// extension beyond it the searches follow.
 bool InitialiseStep::fixedSplit(Members& members, double& target) {
   const Member& vf = Of(members, kVapourFraction);
   bool asked = false;
@@ -46,6 +46,11 @@ bool InitialiseStep::fixedSplit(Members& members, double& target) {
   // Below 0 an element with two liquids reads -VFACTOR alike, the
   // incipient vapour's fractions less 1.
   if (asked && std::isfinite(target) && (target < 0.0 || Has(members, kLiquid))) return true;
+  // Above 1 an element of two liquids (three-phase or free water) reads 1
+  // + 1000 L1FACTOR L2FACTOR, a vapour above both liquids' dew points.
+  if (asked && std::isfinite(target) && target > 1.0 && Has(members, kLiquid1Factor) &&
+      Has(members, kLiquid2Factor))
+    return true;
   return target >= 0.0 && target <= 1.0;
 }
 
@@ -282,7 +287,9 @@ using namespace flash;
 // amount, run on past 0 as the sum of the incipient vapour's fractions less
 // 1 (the bubble point's function, below 0 where the liquids do not boil),
 // and past 1 as 1 plus what the larger incipient liquid's fractions lack
-// of 1.
+// of 1; where the target lies above 1 (a vapour above both liquids' dew
+// points), past 1 as the VFR row reads it, 1 + 1000 L1FACTOR L2FACTOR at
+// the vapour's drops (VapourDrops).
 // Where the element's relations are smoothed (`tol` above 0) and its VFR
 // fixed, the state it asks for is not the phase boundary: each fraction
 // times its factor is tol / 4, and the VFR row's factor term (1000 L1FACTOR
@@ -324,14 +331,16 @@ bool InitialiseStep::threePhaseCondition(Members& members, const Member& u, bool
   // The first trial is the one-liquid root's: without a smoothed row the
   // search runs only where its split holds two liquids.
   bool first = true;
+  const bool above = target > 1.0;
   auto extended = [&](double& e) {
     if (!liquidsApart(members, true, zs, liquid, phases, keys)) return false;
-    if (first && asked < 0 && !(phases.lf1 > 1e-12 && phases.lf2 > 1e-12)) return false;
+    if (first && asked < 0 && !above && !(phases.lf1 > 1e-12 && phases.lf2 > 1e-12)) return false;
     first = false;
+    if (above) detail::VapourDrops(phases);
     if (asked >= 0) {
       if (!smoothed(e)) return false;
     } else if (!(phases.lf1 + phases.lf2 > 1e-12)) {
-      e = 2.0 - std::max(sum(phases.x1), sum(phases.x2));
+      e = above ? detail::AboveBothDews(phases) : 2.0 - std::max(sum(phases.x1), sum(phases.x2));
     } else if (!(phases.vf > 1e-12)) {
       e = sum(phases.y) - 1.0;
     } else {

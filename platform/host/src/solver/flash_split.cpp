@@ -442,4 +442,22 @@ bool HoldTarget(Phases& p, const std::vector<double>& z, double target) {
   return true;
 }
 
+void VapourDrops(Phases& p) {
+  if (p.lf1 + p.lf2 > 1e-12 || p.x1.size() != p.x2.size()) return;
+  const double s1 = std::accumulate(p.x1.begin(), p.x1.end(), 0.0);
+  const double s2 = std::accumulate(p.x2.begin(), p.x2.end(), 0.0);
+  if (!(s1 > 0.0) || !(s2 > 0.0)) return;
+  if (s2 > s1) std::swap(p.x1, p.x2);
+  const double a = std::max(s1, s2), b = std::min(s1, s2);
+  for (std::size_t i = 0; i < p.x1.size(); ++i)
+    if (!(std::fabs(p.x1[i] / a - p.x2[i] / b) <= 1e-6)) return;
+  for (std::size_t i = 0; i < p.x1.size(); ++i) p.x2[i] = 0.5 * p.x1[i];
+}
+
+double AboveBothDews(const Phases& p) {
+  const double s1 = std::accumulate(p.x1.begin(), p.x1.end(), 0.0);
+  const double s2 = std::accumulate(p.x2.begin(), p.x2.end(), 0.0);
+  return 1.0 + 1000.0 * (1.0 - s1) * (1.0 - s2);
+}
+
 }  // namespace zebexp::detail

@@ -108,4 +108,17 @@ bool PhaseFractionsFit(const std::vector<std::vector<double>>& c, const double s
 // below 0 or the balance misses z by more than 1e-6.
 bool HoldTarget(Phases& p, const std::vector<double>& z, double target);
 
+// A vapour alone's drops as the three-phase relations hold them: liquid 1
+// the one whose fractions sum higher (the nearer to forming), liquid 2
+// the other where it is a liquid of its own; where the two are one liquid
+// (their fractions normalised alike within 1e-6), liquid 2 at half liquid
+// 1's, as the lock keeps a second liquid out (y = (1 + LOCK2) K x2, LOCK2
+// 1). Nothing where a liquid is present.
+void VapourDrops(Phases& p);
+
+// The vapour fraction a vapour alone continues above the dew points of
+// two liquids: 1 + 1000 L1FACTOR L2FACTOR, each factor what its drop's
+// fractions lack of 1 (VapourDrops).
+double AboveBothDews(const Phases& p);
+
 }  // namespace zebexp::detail

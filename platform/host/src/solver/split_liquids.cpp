@@ -59,6 +59,9 @@ void InitialiseStep::SplitLiquids() {
     const Member* u = vapour ? freeCondition(members) : nullptr;
     double target = 0.0;
     const bool search = u != nullptr && fixedSplit(members, target);
+    // Above 1 the vapour stands alone, its free water absent: split_phases
+    // splits it.
+    if (search && target > 1.0) continue;
     if (((!isKnown(Of(members, kTemperature)) || !isKnown(Of(members, kPressure))) && !search) ||
         !isKnown(z) || !isOpen(x1) || x1.index != z.index || x2.index != z.index ||
         !isOpen(Of(members, kLiquid1Fraction)) || !isOpen(Of(members, kLiquid2Fraction)))

@@ -104,7 +104,7 @@ void InitialiseStep::SplitPhases() {
     // a jump of its vapour fraction no state holds.
     if (u != nullptr && isKnown(z) && isOpen(vf) && vf.column.size() == 1 &&
         routineRow(u->column[0]) >= 0 && routineRow(vf.column[0]) < 0 &&
-        fixedSplit(members, target)) {
+        fixedSplit(members, target) && !(target > 1.0 && Has(members, kLiquid2Factor))) {
       set(vf, 0, target);
       split = true;
       report.splits.push_back(owner + ": " + Name(kVapourFraction) + " " + Short(target) +
@@ -114,6 +114,7 @@ void InitialiseStep::SplitPhases() {
     // A procedure basis that gives T from the enthalpy: H where the
     // routine gives the fraction.
     if (u == &Of(members, kTemperature) && isKnown(z) && fixedSplit(members, target) &&
+        !(target > 1.0 && Has(members, kLiquid2Factor)) &&
         enthalpyForFraction(members, owner, target))
       continue;
     // A procedure basis: the routine gives the phases at the T (P) found.
@@ -148,10 +149,33 @@ void InitialiseStep::SplitPhases() {
         if (!three || freeWater) refit(members);
         return trialRatios(members, three, trialColumns, phaseColumns, foreign, ks);
       };
+      // Above 1 an element of two liquids asks for a vapour above both
+      // liquids' dew points, 1 + 1000 L1FACTOR L2FACTOR: the three-phase
+      // element's drops are searched below (threePhaseCondition), the
+      // free-water element's here, liquid 1's drop z / K1 and the free
+      // water's z_w / K2W (y = z), the fraction below the organic liquid's
+      // dew point the one-liquid one.
+      const bool aboveBoth = target > 1.0 && Has(members, kLiquid2Factor);
+      const Member* waterRatio = freeWater ? &Of(members, kWaterRatio2) : nullptr;
+      if (aboveBoth && freeWater)
+        for (int c : waterRatio->column)
+          if (c >= 0 && !known[static_cast<std::size_t>(c)]) trialColumns.push_back(c);
       auto extended = [&](double& e) {
         if (!kValues()) return false;
         e = ExtendedVapourFraction(zs, ks);
-        return true;
+        if (!(aboveBoth && freeWater) || !(e >= 1.0)) return true;
+        fromRoutine(*waterRatio);
+        s.Flush();
+        const Member& x2 = Of(members, kLiquid2);
+        double s1 = 0.0, s2 = 0.0;
+        for (std::size_t i = 0; i < nc; ++i) {
+          s1 += zs[i] / ks[i];
+          const double k2 = ratio(y.column[i], x2.column[i], phaseColumns, foreign);
+          if (k2 > 0.0) s2 += zs[i] / k2;
+        }
+        if (!(s2 > 0.0)) return false;
+        e = 1.0 + 1000.0 * (1.0 - s1) * (1.0 - s2);
+        return std::isfinite(e);
       };
       // K-values that follow the liquid's composition: the phases start
       // at each root's split and the search runs again until T (P)
@@ -195,7 +219,7 @@ void InitialiseStep::SplitPhases() {
         const bool apart = threePhaseCondition(members, *u, byT, target,
                                                detail::SmoothingTolerance(problem, owner), zs,
                                                liquid, keyComponents(owner));
-        found = found || apart;
+        found = (found && !aboveBoth) || apart;
       }
       if (found) {
         set(*u, 0, s.x[col]);
@@ -295,6 +319,8 @@ void InitialiseStep::SplitPhases() {
       if (!condition.empty() && !(phases.lf1 + phases.lf2 > 1e-12) &&
           sum(phases.x2) > sum(phases.x1))
         std::swap(phases.x1, phases.x2);
+      // Above both dew points, the drops as the relations hold them.
+      if (!condition.empty() && target > 1.0) detail::VapourDrops(phases);
       if (!condition.empty())
         detail::HoldTarget(phases, zs, target);
       else
