@@ -5,8 +5,9 @@
 # T (P), beside the equation basis and the procedure basis at T and P, at
 # a fraction beyond a one-liquid jump and at its lower edge, inside a
 # binary's three-phase interval, at a bubble point whose liquid splits,
-# just past the organic liquid's end, the free-water form at its bubble pressure, and inside a
-# binary's three-phase interval by pressure. tests/ is the second argument.
+# just past the organic liquid's end, the free-water form at its bubble pressure, inside a
+# binary's three-phase interval by pressure, and a vapour above both
+# liquids' dew points. tests/ is the second argument.
 set -uo pipefail
 qzhost=$1
 files=$2
@@ -83,6 +84,45 @@ case_ streams/vapour_fraction_beyond.solve S Equation,Procedure \
 also=(--fix S.VFR=-0.2)
 case_ streams/vapour_fraction_beyond.solve S Equation T=84.2882388044 VF=0
 also=()
+# Above both liquids' dew points VFR is 1 + 1000 L1FACTOR L2FACTOR, each
+# factor what the vapour's drop lacks of 1 (x_i = y_i P / (gamma_i(x)
+# p_sat,i), gamma by the liquid rule of n-hexane with water: a = 7.605 x
+# 298.15 K / T, q = 1.725, Q = x_w + q x_h, ln gamma_w = a (q x_h / Q)^2,
+# ln gamma_h = a q (x_w / Q)^2; Antoine of the component table). The
+# hexane-rich drop is a liquid of its own, and stands unhalved on every
+# basis. Each drop by substitution from the pure member (python3):
+#   def drops(t, P=1.0):
+#     a = 7.605 * 298.15 / (t + 273.15); q = 1.725; sums = []
+#     for xh in (0.0, 1.0):
+#       for _ in range(200):
+#         xw = 1 - xh; Q = xw + q * xh
+#         h = 0.3 * P / (exp(a * q * (xw / Q) ** 2) * psat(6.87601, 1171.17, 224.41, t))
+#         w = 0.7 * P / (exp(a * (q * xh / Q) ** 2) * psat(8.07131, 1730.63, 233.426, t))
+#         xh = h / (h + w)
+#       sums.append(h + w)
+#     return sums   # psat(a, b, c, t) = 1.01325 / 760 * 10 ** (a - b / (t + c)) bar
+#   VFR(t) = 1 + 1000 (1 - s_watery) (1 - s_hexane)
+# At 95 C: drops 0.8286171 and 0.1407935, VFR 148.253314644914. VFR 1.2
+# bisected: T = 89.99518631784687 C (drops 0.9997616, 0.1609789).
+also=(--fix S.VFR=1.2)
+case_ streams/procedure_pv_three_phase_interval.solve S Equation,Procedure T=89.99518631784687 VF=1
+also=(--free S.VFR --fix S.T=95)
+case_ streams/procedure_pv_three_phase_interval.solve S Equation,Procedure VFR=148.253314644914
+# A vapour above both dew points passes its VFR on, on both forms (the
+# file's head derives the numbers).
+for basis in Equation Procedure; do
+  solve_options=()
+  for s in S1 S2 G K; do solve_options+=(--set "$s.FLASHBASIS=$basis"); done
+  before=$fail
+  fail=0
+  qz_solve S2 1e-9 streams/two_stream_above_dew.solve T=134.926597851706 VF=1
+  qz_solve 'S1.PFLASH3(1)' 1e-9 streams/two_stream_above_dew.solve VFR=1.5901731107186385
+  qz_solve K 1e-9 streams/two_stream_above_dew.solve T=134.9273509359216 VF=1
+  qz_solve 'G.PFLASH2W(1)' 1e-9 streams/two_stream_above_dew.solve VFR=1.285109060101195
+  [ $fail -eq 0 ] || echo "(the above: two_stream_above_dew.solve on $basis)"
+  fail=$((fail | before))
+done
+unset solve_options
 # Where a basis does not hold it, the line after the verdict says what VFR
 # means there and what to write: BASIS VFR FILE LINE (a pattern).
 while IFS='|' read -r basis vfr file line; do
@@ -96,9 +136,8 @@ ProcedurePV|1.2|streams/vapour_fraction_beyond.solve|^S.s FLASHBASIS "ProcedureP
 ProcedurePV|-0.2|streams/vapour_fraction_beyond.solve|^S.s FLASHBASIS "ProcedurePV" .* holds no S\.VFR -0\.2: below 0 it is -VFACTOR, a liquid.s below its bubble point; for such a state take FLASHBASIS "Equation"
 Procedure|-0.2|streams/vapour_fraction_beyond.solve|^S\.VFR -0\.2 lies beyond 0 to 1: below 0 it is -VFACTOR, .*take FLASHBASIS "Equation"
 ProcedurePH|1.2|streams/vapour_fraction_beyond.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 2 - sum z / K, .*take FLASHBASIS "Equation"
-ProcedurePV|1.2|streams/procedure_pv_three_phase_interval.solve|^S.s FLASHBASIS "ProcedurePV" .* holds no S\.VFR 1\.2: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, a vapour.s above the dew points of both liquids; fix S\.T in place of S\.VFR and take FLASHBASIS "Procedure" for such a vapour, or S\.VFR 1 for the dew point$
-Equation|1.2|streams/procedure_pv_three_phase_interval.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, .*fix S\.T in place of S\.VFR for such a vapour, or S\.VFR 1 for the dew point$
-Procedure|1.2|streams/procedure_pv_three_phase_interval.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, .*fix S\.T in place of S\.VFR
+ProcedurePV|1.2|streams/procedure_pv_three_phase_interval.solve|^S.s FLASHBASIS "ProcedurePV" .* holds no S\.VFR 1\.2: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, a vapour.s above the dew points of both liquids; for such a state take FLASHBASIS "Equation" or "Procedure", or fix S\.VFR within 0 to 1$
+ProcedurePH|1.2|streams/procedure_pv_three_phase_interval.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, .*take FLASHBASIS "Equation" or "Procedure", or fix S\.VFR within 0 to 1$
 EOF_ROWS
 unset solve_options
 [ $fail -eq 0 ] && echo "qzhost asked fraction: ok"

@@ -220,24 +220,20 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
           if ((name == owner || name.rfind(owner + ".", 0) == 0) &&
               flash::Has(members, flash::kLiquid2Factor))
             liquids = true;
-        const std::string free = either("T") ? "P" : "T";
         const bool routine = !(procedure || ph || equations);  // PV or TV
-        // The equation bases hold every such state but a vapour above two
-        // liquids' dew points.
-        if (equations && !liquids) continue;
+        // The equation bases hold every such state, and "Procedure" a
+        // vapour above its dew point (or both liquids').
+        if (equations || (procedure && asked > 1.0)) continue;
         const std::string what =
             asked < 0.0 ? "below 0 it is -VFACTOR, a liquid's below its bubble point"
             : liquids   ? "above 1 it is 1 + 1000 L1FACTOR L2FACTOR, a vapour's above the dew "
                           "points of both liquids"
                         : "above 1 it is 2 - sum z / K, a vapour's above its dew point";
-        // Where the equation bases hold it; a vapour above two liquids' dew
-        // points they do not start, and its T (P) says it plainly.
-        const std::string write =
-            asked > 1.0 && liquids ? "fix " + at + "." + free + " in place of " + path +
-                                         (routine ? " and take FLASHBASIS \"Procedure\"" : "") +
-                                         " for such a vapour, or " + path + " 1 for the dew point"
-                                   : "for such a state take FLASHBASIS \"Equation\", or fix " +
-                                         path + " within 0 to 1";
+        // Where the equation bases hold it (and "Procedure", a vapour above
+        // both liquids' dew points).
+        const std::string write = std::string("for such a state take FLASHBASIS \"Equation\"") +
+                                  (asked > 1.0 && liquids ? " or \"Procedure\"" : "") +
+                                  ", or fix " + path + " within 0 to 1";
         const std::string head =
             routine
                 ? owner + "'s FLASHBASIS \"" + text + "\" gives " + (pv ? "T" : "P") +
