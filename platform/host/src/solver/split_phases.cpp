@@ -208,10 +208,19 @@ void InitialiseStep::SplitPhases() {
       }
       for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
       if (three && !freeWater && Has(members, kLiquid2) && Of(members, kLiquid2).index == z.index &&
-          (found || std::isfinite(firstRoot))) {
+          (found || std::isfinite(firstRoot) || aboveBoth)) {
         std::vector<double> liquid(nc);
         for (std::size_t i = 0; i < nc; ++i) liquid[i] = value(xs, i);
-        if (!found) {
+        if (!found && !std::isfinite(firstRoot)) {
+          // Far above the dew points, beyond what the one-liquid fraction
+          // (at most 2) reaches: from where the search began, the feed the
+          // liquid.
+          for (const auto& [at, v] : before) {
+            s.x[static_cast<std::size_t>(at)] = v;
+            s.Touch(at);
+          }
+          liquid = zs;
+        } else if (!found) {
           put(*u, 0, firstRoot);
           liquid = firstLiquid;
           for (std::size_t i = 0; i < nc; ++i) put(xs, i, liquid[i]);
