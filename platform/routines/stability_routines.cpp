@@ -76,8 +76,11 @@ int LiquidStabilityLocks(const Call& call, int firstFraction) {
     if (!std::isfinite(lf[k])) return kOutOfRange;
     // A liquid whose fractions have none above 0 holds nothing to test,
     // and neither does a liquid fraction within the rounding of the phase
-    // fractions' sum, 1 (kNegligibleLiquid).
-    lf[k] = lf[k] > kNegligibleLiquid && sums[k] > 0.0 ? lf[k] : 0.0;
+    // fractions' sum, 1 (kNegligibleLiquid), nor one below what its
+    // fractions lack of 1: an absent liquid that smoothed relations keep a
+    // little above 0 (its fraction times its factor FLASHSMOOTHTOL / 4),
+    // as the host reads an answer's liquids.
+    lf[k] = lf[k] > kNegligibleLiquid && sums[k] > 0.0 && !(1.0 - sums[k] > lf[k]) ? lf[k] : 0.0;
   }
   // A vapour alone: its drops, X1 and X2, are the liquids that would form.
   // Where X2 is a drop of its own (its fractions normalised apart from
