@@ -427,10 +427,10 @@ TEST_F(ProcedureDerivativeTables, EveryDeclarationGivesItsRows) {
 
 // The three-phase parameter routine's lock of liquid 2 tests the liquids
 // it combines by LF1 and LF2, or liquid 1 alone when neither fraction is
-// above 0. With both at 0, liquid 1 nearly pure n-hexane (stable: LOCK2 1)
-// and liquid 2 half water (it splits: LOCK2 0), the upward step of LF2
+// above 0. With both at 0, liquid 1 half water (it splits: LOCK2 0) and
+// liquid 2 nearly pure n-hexane (stable: LOCK2 1), the upward step of LF2
 // (1e-6) crosses the switch: a finite difference would read a slope of
-// -(0 - 1) / 1e-6 = 1e6. A lock is piecewise constant: every row of the
+// -(1 - 0) / 1e-6 = -1e6. A lock is piecewise constant: every row of the
 // name and the locks is 0, and no moved point is called for them.
 TEST_F(ProcedureDerivativeTables, TheLocksHaveNoSlopeAcrossTheirSwitch) {
   QZ_COMPONENTLISTNAME list;
@@ -441,8 +441,8 @@ TEST_F(ProcedureDerivativeTables, TheLocksHaveNoSlopeAcrossTheirSwitch) {
   QZ_VarParam* lf2 = vars.Real(0.0);
   std::vector<Arg> args = {Arg::Var(vars.Real(25.0)),
                            Arg::Var(vars.Real(1.0)),
-                           pair(1 - 1e-5, 1e-5),
                            pair(0.5, 0.5),
+                           pair(1 - 1e-5, 1e-5),
                            pair(0.5, 0.5),
                            Arg::Var(vars.Real(0.0)),
                            Arg::Var(lf2),
@@ -467,8 +467,8 @@ TEST_F(ProcedureDerivativeTables, TheLocksHaveNoSlopeAcrossTheirSwitch) {
     EXPECT_GE(p->Residuals(r, k), 0);
     return -r[2];
   };
-  EXPECT_EQ(lock2At(1e-6), 0.0);
-  EXPECT_EQ(lock2At(0.0), 1.0);
+  EXPECT_EQ(lock2At(1e-6), 1.0);
+  EXPECT_EQ(lock2At(0.0), 0.0);
 
   zebexp::RoutineLibrary* library = zebexp::LoadRoutineLibrary("DAZedeDor");
   ASSERT_NE(library, nullptr);

@@ -239,7 +239,16 @@ TEST_F(ActivityRoutines, LocksFollowTheStabilityOfTheLiquid) {
        {0, 1}, 1, 0, 0},
       {"no liquid: liquid 1 tested", kBenzeneWater, 25, {0.5, 0.5}, {0, 1}, 0, 0, 0},
       {"liquid fractions at rounding: liquid 1 tested", kBenzeneWater, 25,
-       {1 - 0.93 * w25, 0.93 * w25}, {0, 1}, 1.1e-16, 1.1e-16, 1},
+       {1 - 0.93 * w25, 0.93 * w25}, {(1 - 0.93 * w25) / 2, 0.93 * w25 / 2}, 1.1e-16, 1.1e-16, 1},
+      // A vapour alone whose drop X2 is a liquid of its own (the water drop
+      // beside the benzene one): both stand as their relations give them.
+      {"no liquid, two drops of their own", kBenzeneWater, 25, {1 - 0.93 * w25, 0.93 * w25},
+       {0, 1}, 1.1e-16, 1.1e-16, 0},
+      // A liquid whose fraction lies below what its fractions lack of 1 is
+      // absent (smoothed relations keep it a little above 0, here above the
+      // rounding's 1e-12): the two drops again.
+      {"liquid 1 smoothed above 0 below its factor", kBenzeneWater, 25,
+       {0.8 * (1 - 0.93 * w25), 0.8 * 0.93 * w25}, {0, 0.9}, 2e-12, 0, 0},
       {"three components", kThreeLiquids, 60, {0.3, 0.3, 0.4}, {0.3, 0.3, 0.4}, 1, 0, 0},
   };
   // clang-format on
