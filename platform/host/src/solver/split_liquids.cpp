@@ -359,21 +359,34 @@ void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& s
     bool ok = true;
     double v = 0.5;
     std::vector<double> ks(nc, 1.0);
-    x1s = zs;
-    ys = zs;
-    for (int pass = 0; pass < 100 && ok; ++pass) {
-      const double sum = std::accumulate(x1s.begin(), x1s.end(), 0.0);
-      for (std::size_t i = 0; i < nc; ++i) {
-        put(x1, i, sum > 0.0 ? x1s[i] / sum : zs[i]);
-        put(y, i, ys[i]);
+    auto resplit = [&](const std::vector<double>& from) {
+      x1s = from;
+      ys = zs;
+      for (int pass = 0; pass < 100 && ok; ++pass) {
+        const double sum = std::accumulate(x1s.begin(), x1s.end(), 0.0);
+        for (std::size_t i = 0; i < nc; ++i) {
+          put(x1, i, sum > 0.0 ? x1s[i] / sum : zs[i]);
+          put(y, i, ys[i]);
+        }
+        ok = refit(members) && refresh(k1) && refresh(k1w) && refresh(k2w);
+        for (std::size_t i = 0; i < nc && ok; ++i) {
+          ks[i] = i == water ? value(k1w, 0) : value(k1, i);
+          ok = std::isfinite(ks[i]) && ks[i] > 0.0;
+        }
+        if (!ok) break;
+        if (Resplit(zs, ks, v, x1s, ys, true) <= 1e-12) break;
       }
-      ok = refit(members) && refresh(k1) && refresh(k1w) && refresh(k2w);
-      for (std::size_t i = 0; i < nc && ok; ++i) {
-        ks[i] = i == water ? value(k1w, 0) : value(k1, i);
-        ok = std::isfinite(ks[i]) && ks[i] > 0.0;
-      }
-      if (!ok) break;
-      if (Resplit(zs, ks, v, x1s, ys, true) <= 1e-12) break;
+    };
+    resplit(zs);
+    // A vapour alone: the organic liquid is its drop from the feed without
+    // its water, as the free-water flash starts it (from the feed, where
+    // water leads, the drop settles at mostly water, the free water's
+    // composition again).
+    if (ok && v >= 1.0 && organic > 0.0) {
+      std::vector<double> dry(nc, 0.0);
+      for (std::size_t i = 0; i < nc; ++i) dry[i] = i == water ? 0.0 : zs[i] / organic;
+      resplit(dry);
+      ok = ok && v >= 1.0;
     }
     kw = value(k2w, 0);
     if (!ok || !(kw > 0.0)) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -88,6 +89,40 @@ void InitialiseStep::SplitPhases() {
     const Member& z = Of(members, zRole);
     const Member& xs = Of(members, xRole);
     const std::size_t nc = z.index.size();
+    // A free-water element's vapour alone: its organic liquid's drop, x_i =
+    // z_i / K1_i with K1 at the drop's own composition, settled by
+    // substitution from the feed without its water, as the free-water flash
+    // starts it (from the feed, where water leads, the drop would settle at
+    // mostly water, the free water's composition again). `ratios` gives the
+    // K-values at the current X1; false where they fail or the drop does
+    // not settle.
+    auto organicDrop = [&](const std::function<bool(std::vector<double>&)>& ratios,
+                           std::vector<double>& zs, std::vector<double>& ks) {
+      int open = 0;
+      const std::size_t water = openWater(Of(members, kLiquid2), open);
+      std::vector<double> x(nc, 0.0);
+      double dry = 0.0;
+      for (std::size_t i = 0; i < nc; ++i)
+        if (i != water) dry += x[i] = zs[i];
+      if (open != 1 || !(dry > 0.0)) return ratios(ks);
+      for (double& xi : x) xi /= dry;
+      for (int pass = 0; pass < 200; ++pass) {
+        for (std::size_t i = 0; i < nc; ++i) put(Of(members, roles.x), i, x[i]);
+        if (!ratios(ks)) return false;
+        double sum = 0.0, move = 0.0;
+        std::vector<double> next(nc);
+        for (std::size_t i = 0; i < nc; ++i) sum += next[i] = zs[i] / ks[i];
+        if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+        for (std::size_t i = 0; i < nc; ++i) {
+          next[i] /= sum;
+          move = std::max(move, std::fabs(next[i] - x[i]));
+        }
+        x = next;
+        // The ratios are read off the relations, within some 1e-11.
+        if (move <= 1e-9) return true;
+      }
+      return false;
+    };
     // A fixed vapour fraction with T (or P) free: T (P) starts where the
     // split at the routines' K-values holds it.
     std::string condition;
@@ -164,6 +199,10 @@ void InitialiseStep::SplitPhases() {
         if (!kValues()) return false;
         e = ExtendedVapourFraction(zs, ks);
         if (!(aboveBoth && freeWater) || !(e >= 1.0)) return true;
+        // Above the dew point, liquid 1 is the organic liquid's drop.
+        if (!organicDrop([&](std::vector<double>&) { return kValues(); }, zs, ks)) return false;
+        e = ExtendedVapourFraction(zs, ks);
+        if (!(e >= 1.0)) return true;
         fromRoutine(*waterRatio);
         s.Flush();
         const Member& x2 = Of(members, kLiquid2);
@@ -298,6 +337,32 @@ void InitialiseStep::SplitPhases() {
     if (!usable || !(total > 0.0)) continue;
     for (double& zi : zs) zi /= total;
     double v = VapourFraction(zs, ks);
+    // A free-water element's vapour alone: liquid 1 the organic liquid's
+    // drop (organicDrop), its K-values read anew at each trial X1.
+    if (freeWater && v >= 1.0) {
+      std::vector<int> trial;
+      std::vector<std::pair<int, double>> kept;
+      searchColumns(members, three, trial, kept);
+      auto ratios = [&](std::vector<double>& k) {
+        refit(members);
+        return trialRatios(members, three, trial, phaseColumns, foreign, k);
+      };
+      std::vector<double> settled(nc);
+      if (organicDrop(ratios, zs, settled) && VapourFraction(zs, settled) >= 1.0) {
+        ks = settled;
+      } else {
+        for (const auto& [at, was] : kept) {
+          s.x[static_cast<std::size_t>(at)] = was;
+          s.Touch(at);
+        }
+      }
+      for (int col : trial) known[static_cast<std::size_t>(col)] = 0;
+      s.Refresh();
+      refit(members);
+      if (Has(members, kRole)) fromRoutine(Of(members, kRole));
+      s.Flush();
+      v = VapourFraction(zs, ks);
+    }
     // The phases apart even where one is absent: its fractions are the
     // ones in equilibrium with the present phase, as the relations give
     // them (summing below 1, the rest its phase factor).
