@@ -108,6 +108,14 @@ also=(--fix S.VFR=1.2)
 case_ streams/procedure_pv_three_phase_interval.solve S Equation,Procedure T=89.99518631784687 VF=1
 also=(--free S.VFR --fix S.T=95)
 case_ streams/procedure_pv_three_phase_interval.solve S Equation,Procedure VFR=148.253314644914
+# Beside free water (pure water, x_w = 0.7 P / p_sat,w) liquid 1 is the
+# organic liquid, the hexane-rich drop, on every basis: at 95 C (p_sat,w
+# 0.8447845 bar) VFR = 1 + 1000 (1 - 0.1407935) (1 - 0.8286171) =
+# 148.25621834193953; VFR 1.2 bisected at 89.99509865162443 C.
+also=(--set S.VALIDPHASES=Vapor-Liquid-FreeWater --global WATERID=Water --free S.VFR --fix S.T=95)
+case_ streams/procedure_pv_three_phase_interval.solve S Equation,Procedure VFR=148.25621834193953
+also=(--set S.VALIDPHASES=Vapor-Liquid-FreeWater --global WATERID=Water --fix S.VFR=1.2)
+case_ streams/procedure_pv_three_phase_interval.solve S Equation,Procedure T=89.99509865162443 VF=1
 # A vapour above both dew points passes its VFR on, on both forms (the
 # file's head derives the numbers).
 for basis in Equation Procedure; do
