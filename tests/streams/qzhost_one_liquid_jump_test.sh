@@ -27,9 +27,13 @@ streams/one_liquid_jump_fraction.solve|S|Equation||^S\.PFLASH2\(1\) holds no sta
 streams/one_liquid_jump_fraction.solve|S|SmoothEquation||^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C
 streams/one_liquid_jump_fraction.solve|S|Equation|S.VFR=0.1|^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.1: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C
 streams/one_liquid_jump_fraction.solve|S|ProcedurePV||the TP flash's jumps from 0 to 0\.300416 at -18\.3665 C
+streams/one_liquid_jump_fraction.solve|S|ProcedurePV||^for such a state set S\.VALIDPHASES "Vapor-Liquid-Liquid" .*or fix S\.VFR outside 0 to 0\.300416$
+streams/one_liquid_jump_fraction.solve|S|Procedure||^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C
 streams/one_liquid_jump_enthalpy.solve|S1 S2|Equation||^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.H -0\.0470933 GJ/kmol: the TP flash's enthalpy jumps from -0\.04806[0-9]* to -0\.03753[0-9]* GJ/kmol at -42\.4219 C, .*or pass S2\.H a value outside
 streams/one_liquid_jump_enthalpy.solve|S1 S2|SmoothEquation||^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.H .*jumps from .* at -42\.4219 C
 streams/one_liquid_jump_enthalpy.solve|S1 S2|ProcedurePH||the TP flash's enthalpy jumps past it at -42\.4219 C
+streams/one_liquid_jump_enthalpy.solve|S1 S2|ProcedurePH||^for such a state set S2\.VALIDPHASES "Vapor-Liquid-Liquid" .*or pass S2\.H a value outside the jump$
+streams/one_liquid_jump_enthalpy.solve|S1 S2|Procedure||^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.H -0\.0470933 GJ/kmol: the TP flash's enthalpy jumps from -0\.04806[0-9]* to -0\.03753[0-9]* GJ/kmol at -42\.4219 C
 EOF_ROWS
 # Past the jump the TP flash's state stands, a second liquid beside it or
 # not (the procedure PV routine's T), and a second liquid's form holds the

@@ -60,9 +60,20 @@ struct TpFlash {
 
   TpFlash(InitialiseStep& s, const Members& members) : step(s), m(members) {}
 
+  // A procedure basis's element, whose routine is the TP flash itself:
+  // the rows that give its phases at a trial T.
+  std::vector<std::pair<std::size_t, int>> routine;
+  const Member* vf = nullptr;
+
   bool Ready() {
-    if (!Has(m, kTemperature) || !Has(m, kLiquid) || !Has(m, kVapour) || !Has(m, kRatio) ||
-        Has(m, kLiquid1) || !Has(m, kFeed) || Of(m, kTemperature).column.size() != 1)
+    if (!Has(m, kTemperature) || !Has(m, kLiquid) || !Has(m, kVapour) || !Has(m, kVapourFraction) ||
+        Has(m, kLiquid1) || !Has(m, kFeed) || Of(m, kTemperature).column.size() != 1 ||
+        Of(m, kVapourFraction).column.size() != 1)
+      return false;
+    vf = &Of(m, kVapourFraction);
+    if (vf->column[0] >= 0 && step.routineRow(vf->column[0]) >= 0)
+      routine = step.routineSteps(m);
+    else if (!Has(m, kRatio))
       return false;
     t = &Of(m, kTemperature);
     xs = &Of(m, kLiquid);
@@ -180,6 +191,18 @@ struct TpFlash {
   // The TP flash's answer at T = `at`.
   bool At(double at, Answer& out) {
     step.trial(*t, 0, at);
+    if (!routine.empty()) {
+      for (const auto& [row, col] : routine)
+        if (!step.solveAlone(row, col)) return false;
+      out.vf = step.value(*vf, 0);
+      out.x.assign(nc, 0.0);
+      out.y.assign(nc, 0.0);
+      for (std::size_t i = 0; i < nc; ++i) {
+        out.x[i] = step.value(*xs, i);
+        out.y[i] = step.value(*y, i);
+      }
+      return std::isfinite(out.vf);
+    }
     auto stable = [&](const Answer& a, bool every) { return !(Distance(a, every) < -kUnstable); };
     Answer first;
     const bool settled = Settle(zs, first);
@@ -214,7 +237,8 @@ struct TpFlash {
   // The vapour fraction continued past the bubble and dew points (sum z K
   // - 1 below, 2 - sum z / K above), rising with T.
   double Measure(const Answer& a) {
-    if (a.vf > 0.0 && a.vf < 1.0) return a.vf;
+    // The routine's own answer: its vapour fraction, within [0, 1].
+    if (!routine.empty() || (a.vf > 0.0 && a.vf < 1.0)) return a.vf;
     double sum = 0.0;
     for (std::size_t i = 0; i < nc; ++i) sum += a.vf == 0.0 ? zs[i] * a.k[i] : zs[i] / a.k[i];
     return a.vf == 0.0 ? sum - 1.0 : 2.0 - sum;

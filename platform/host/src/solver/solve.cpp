@@ -340,7 +340,7 @@ std::string JumpHint(Problem& problem, const std::string& element, const std::st
   const std::string outside =
       (FixedInProblem(problem, what) ? "or fix " + what + " outside "
                                      : "or pass " + what + " a value outside ") +
-      below + " to " + above;
+      (below.empty() ? std::string("the jump") : below + " to " + above);
   if (!cut.owner.empty())
     return "for such a state set " + cut.owner + ".VALIDPHASES \"Vapor-Liquid-Liquid\"" +
            (water ? " (or \"Vapor-Liquid-FreeWater\" with global WATERID WATER)" : "") +
@@ -689,7 +689,12 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
 // A solve that failed with a one-liquid element whose vapour fraction is
 // fixed, or whose enthalpy is given, with T free: where that value falls
 // into the TP flash's jump, the line that says so and what to write.
-std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system) {
+// The PV and PH routines (ProcedurePV, ProcedurePH) say where the jump
+// lies in their reason ("the TP flash's jumps from 0 to 0.300416 at
+// -18.3665 C", "the TP flash's enthalpy jumps past it at -42.4219 C"):
+// the line then says what to write alone.
+std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
+                             const std::string& message) {
   InitialiseStep step(system);
   step.AttachLayout();
   std::vector<std::string> elements;
@@ -697,6 +702,32 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system) {
   for (const std::string& e : elements) {
     const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
     if (tp.searched && tp.jump) return JumpLine(problem, e, tp);
+  }
+  const std::size_t fraction = message.find("the TP flash's jumps from ");
+  const bool enthalpy =
+      message.find("the TP flash's enthalpy jumps past it at ") != std::string::npos;
+  if (fraction == std::string::npos && !enthalpy) return {};
+  for (const std::string& e : elements) {
+    if (!GivenMember(problem, e, {"T"}).empty() || GivenMember(problem, e, {"P"}).empty()) continue;
+    auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((e + ".FLASHBASIS").c_str()));
+    const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
+    // The flash element itself, not its holder.
+    const bool holder = std::any_of(elements.begin(), elements.end(), [&](const std::string& o) {
+      return o.size() > e.size() && o.compare(0, e.size() + 1, e + ".") == 0;
+    });
+    if (text == nullptr || holder || problem.Find((e + ".X").c_str()) == nullptr) continue;
+    if (enthalpy && YWValue::CompareCI(text, "ProcedurePH") == 0) {
+      const std::string what = GivenMember(problem, e, {"H"});
+      if (!what.empty()) return JumpHint(problem, e, what, std::string(), std::string());
+    }
+    if (fraction != std::string::npos && YWValue::CompareCI(text, "ProcedurePV") == 0) {
+      const std::string what = GivenMember(problem, e, {"VF", "VFR"});
+      const std::size_t from = fraction + std::string("the TP flash's jumps from ").size();
+      const std::size_t to = message.find(" to ", from), at = message.find(" at ", from);
+      if (what.empty() || to == std::string::npos || at == std::string::npos || at < to) continue;
+      return JumpHint(problem, e, what, message.substr(from, to - from),
+                      message.substr(to + 4, at - to - 4));
+    }
   }
   return {};
 }
@@ -742,7 +773,8 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   const bool afresh = detail::SolveAfresh(system, options, result);
   if (afresh) report.initialisation.givenPhases = false;
   if (options.stabilityCheck) SettleFlashes(problem, system, options, result, afresh);
-  if (!result.converged && result.hint.empty()) result.hint = JumpAfterFailure(problem, system);
+  if (!result.converged && result.hint.empty())
+    result.hint = JumpAfterFailure(problem, system, result.message);
   if (!result.converged && result.hint.empty())
     result.hint = VapourFractionFormHint(problem, system);
   if (result.converged) result.held = detail::HeldPastBounds(system, options.tolerance);
