@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -57,6 +58,7 @@ struct TpFlash {
   std::vector<double> zs;
   std::vector<int> phases, foreign;
   std::size_t nc = 0;
+  bool kOwn = false;
 
   TpFlash(InitialiseStep& s, const Members& members) : step(s), m(members) {}
 
@@ -82,6 +84,9 @@ struct TpFlash {
     nc = zs.size();
     if (nc < 2 || xs->column.size() != nc || y->column.size() != nc) return false;
     phases = step.phaseColumnsOf(m);
+    kOwn = Has(m, kRatio) && Of(m, kRatio).column.size() == nc;
+    for (std::size_t i = 0; kOwn && i < nc; ++i)
+      kOwn = Of(m, kRatio).column[i] >= 0 && step.routineRow(Of(m, kRatio).column[i]) >= 0;
     foreign = step.foreignOf(m, kVapour);
     return true;
   }
@@ -92,7 +97,11 @@ struct TpFlash {
     if (!step.anew(m, kRatio, false)) return false;
     k.assign(nc, 0.0);
     for (std::size_t i = 0; i < nc; ++i) {
-      k[i] = step.ratio(y->column[i], xs->column[i], phases, foreign);
+      // K as its routine gives it, where it is an unknown of its own (the
+      // relation y = K x then holds it alone); else the ratio the relation
+      // holds at the trial.
+      k[i] = kOwn ? step.value(Of(m, kRatio), i)
+                  : step.ratio(y->column[i], xs->column[i], phases, foreign);
       if (!(std::isfinite(k[i]) && k[i] > 0.0)) return false;
     }
     return true;
@@ -140,7 +149,22 @@ struct TpFlash {
   // The least tangent-plane distance of a liquid trial against the liquid
   // x (its own test: ln gamma read as ln K, the rest of K a constant of
   // each component); 0 where none goes below.
+  // The liquids tested at the trial T and their distances: starts that
+  // settle at one answer share its test.
+  std::vector<std::pair<std::vector<double>, double>> tested;
+
   double LiquidDistance(const std::vector<double>& x) {
+    for (const auto& [w, tm] : tested) {
+      double apart = 0.0;
+      for (std::size_t i = 0; i < nc; ++i) apart = std::max(apart, std::fabs(w[i] - x[i]));
+      if (apart <= 1e-10) return tm;
+    }
+    const double tm = LiquidTest(x);
+    tested.emplace_back(x, tm);
+    return tm;
+  }
+
+  double LiquidTest(const std::vector<double>& x) {
     std::vector<double> d(nc, -kInfinity), lnk;
     if (!Ks(x, lnk)) return 0.0;
     for (std::size_t i = 0; i < nc; ++i)
@@ -190,6 +214,7 @@ struct TpFlash {
 
   // The TP flash's answer at T = `at`.
   bool At(double at, Answer& out) {
+    tested.clear();
     step.trial(*t, 0, at);
     if (!routine.empty()) {
       for (const auto& [row, col] : routine)
@@ -252,6 +277,49 @@ int ColumnOf(InitialiseStep& step, QZ_Variable* v) {
   for (int col = 0; col < step.c.n; ++col)
     if (step.unknownOf(col) == key) return col;
   return -1;
+}
+
+// Where f, rising in T with jumps, crosses 0: from `from` (f there
+// `at`), outward by steps of 10 K doubled while f keeps its sign (halved
+// past a T where f cannot be evaluated), then by bisection to 1e-5 K, the
+// bracket's ends `near` (f on `at`'s side) and `far`. A jump is found to
+// the same width: the TP flash's answer changes there, and Newton needs
+// no finer start. False where no bracket is found.
+bool Bisect(const std::function<bool(double, double&)>& f, double from, double at, double lower,
+            double upper, double& near, double& far) {
+  const bool up = at < 0.0;
+  double inner = from, outer = from, step = 10.0, fo = at;
+  for (int k = 0; k < 60; ++k) {
+    const double next = up ? std::min(inner + step, upper) : std::max(inner - step, lower);
+    double fn = 0.0;
+    if (!f(next, fn)) {
+      step *= 0.5;
+      if (step < 1e-3) return false;
+      continue;
+    }
+    if ((fn >= 0.0) == up) {
+      outer = next;
+      fo = fn;
+      break;
+    }
+    inner = next;
+    if (next == (up ? upper : lower)) return false;
+    step *= 2.0;
+  }
+  if ((fo >= 0.0) != up) return false;
+  // f(inner) on the near side, f(outer) on the far one.
+  while (std::fabs(outer - inner) > 1e-5) {
+    const double mid = 0.5 * (inner + outer);
+    double fm = 0.0;
+    if (!f(mid, fm)) return false;
+    if ((fm >= 0.0) == up)
+      outer = mid;
+    else
+      inner = mid;
+  }
+  near = inner;
+  far = outer;
+  return true;
 }
 
 }  // namespace
@@ -339,34 +407,39 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
     found.at = from;
     return found;
   }
-  double root = 0.0;
-  if (!MonotoneRoot(measure, from, 10.0, true, b.lower, b.upper, root)) {
+  double inner = 0.0, outer = 0.0;
+  if (!Bisect(measure, from, here, b.lower, b.upper, inner, outer)) {
     found.searched = false;
     return found;
   }
-  double f = 0.0;
-  if (!measure(root, f)) {
+  // The values at the bracket's two ends, 1e-5 K apart: a jump where
+  // they differ by more than the T between them could move them.
+  double fi = 0.0, fo = 0.0;
+  Answer atInner;
+  if (!measure(inner, fi)) {
     found.searched = false;
     return found;
   }
-  found.at = root;
-  if (std::fabs(f) <= tolerance) {
+  atInner = a;
+  if (!measure(outer, fo)) {
+    found.searched = false;
+    return found;
+  }
+  if (std::fabs(fo - fi) <= (fraction ? 1e-4 : 1e-7)) {
+    const bool near = std::fabs(fi) < std::fabs(fo);
+    const Answer& at = near ? atInner : a;
+    found.at = near ? inner : outer;
     found.elsewhere = true;
-    found.vf = a.vf;
-    found.x = a.x;
-    found.y = a.y;
+    found.vf = at.vf;
+    found.x = at.x;
+    found.y = at.y;
     return found;
   }
   // A jump: the values on its two sides.
-  const double step1 = 1e-6 * std::max(1.0, std::fabs(root));
-  double below = 0.0, above = 0.0;
-  if (!measure(root - step1, below) || !measure(root + step1, above)) {
-    found.searched = false;
-    return found;
-  }
+  found.at = 0.5 * (inner + outer);
   found.jump = true;
-  found.below = below + target;
-  found.above = above + target;
+  found.below = (inner < outer ? fi : fo) + target;
+  found.above = (inner < outer ? fo : fi) + target;
   if (fraction) {
     found.below = std::clamp(found.below, 0.0, 1.0);
     found.above = std::clamp(found.above, 0.0, 1.0);

@@ -576,18 +576,21 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       for (const std::string& e : trialElements) tried.erase({Trial::kRelabel, e});
     trial = Trial::kNone;
     keep();
-    // A one-liquid element whose vapour fraction is fixed with T free,
-    // which a second liquid would join: its state is the TP flash's at
-    // that fraction (jump.cpp), no liquid in its liquid's place. Where the
-    // answer is not that state, the element starts again at it; where the
-    // fraction lies in the TP flash's jump, no state of one liquid has it.
+    // A one-liquid element whose vapour fraction is fixed (or enthalpy
+    // given) with T free, which a second liquid would join where no liquid
+    // in its liquid's place gave an answer: its state is the TP flash's at
+    // that fraction (jump.cpp), and the answer kept stands only where it is
+    // that state. Where it is not, the element starts again at it; where
+    // the fraction lies in the TP flash's jump, no state of one liquid has
+    // it.
     bool movedToTp = false;
     for (const detail::Instability& u : unstable) {
-      if (!u.replaces || tried.count({Trial::kOneLiquid, u.element}) != 0) continue;
+      if (!u.replaces || tried.count({Trial::kOneLiquid, u.element}) != 0 ||
+          tried.count({Trial::kReplacing, u.element}) == 0)
+        continue;
       const detail::OneLiquidState tp = OneLiquidOf(problem, system, u.element);
       if (!tp.searched) continue;
       tried.insert({Trial::kOneLiquid, u.element});
-      tried.insert({Trial::kReplacing, u.element});
       if (tp.holds) continue;
       if (tp.jump) {
         result.converged = false;
@@ -699,14 +702,17 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
   step.AttachLayout();
   std::vector<std::string> elements;
   for (const auto& entry : step.elements()) elements.push_back(entry.first);
-  for (const std::string& e : elements) {
-    const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
-    if (tp.searched && tp.jump) return JumpLine(problem, e, tp);
-  }
   const std::size_t fraction = message.find("the TP flash's jumps from ");
   const bool enthalpy =
       message.find("the TP flash's enthalpy jumps past it at ") != std::string::npos;
-  if (fraction == std::string::npos && !enthalpy) return {};
+  const bool said = fraction != std::string::npos || enthalpy;
+  for (const std::string& e : elements) {
+    const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
+    if (!tp.searched || !tp.jump) continue;
+    return said ? JumpHint(problem, e, tp.what, Short(tp.below), Short(tp.above))
+                : JumpLine(problem, e, tp);
+  }
+  if (!said) return {};
   for (const std::string& e : elements) {
     if (!GivenMember(problem, e, {"T"}).empty() || GivenMember(problem, e, {"P"}).empty()) continue;
     auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((e + ".FLASHBASIS").c_str()));
