@@ -73,11 +73,13 @@ struct TpFlash {
         Of(m, kVapourFraction).column.size() != 1)
       return false;
     vf = &Of(m, kVapourFraction);
-    if (vf->column[0] >= 0 && step.routineRow(vf->column[0]) >= 0)
+    t = &Of(m, kTemperature);
+    // (Not the PH or PV routine, which gives T itself.)
+    if (vf->column[0] >= 0 && step.routineRow(vf->column[0]) >= 0 &&
+        step.routineRow(t->column[0]) < 0)
       routine = step.routineSteps(m);
     else if (!Has(m, kRatio))
       return false;
-    t = &Of(m, kTemperature);
     xs = &Of(m, kLiquid);
     y = &Of(m, kVapour);
     zs = step.normalisedFeed(Of(m, kFeed));
