@@ -706,8 +706,14 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
   const bool enthalpy =
       message.find("the TP flash's enthalpy jumps past it at ") != std::string::npos;
   const bool said = fraction != std::string::npos || enthalpy;
+  // A search costs some hundred TP flashes of the element: a flowsheet's
+  // first few such elements are searched.
+  constexpr int kSearched = 8;
+  int searched = 0;
   for (const std::string& e : elements) {
+    if (searched == kSearched) break;
     const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
+    searched += tp.searched ? 1 : 0;
     if (!tp.searched || !tp.jump) continue;
     return said ? JumpHint(problem, e, tp.what, Short(tp.below), Short(tp.above))
                 : JumpLine(problem, e, tp);
