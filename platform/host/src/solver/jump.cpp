@@ -43,6 +43,15 @@ namespace {
 // answer unstable, as the routines' own test takes it.
 constexpr double kUnstable = 1e-9;
 
+// A variable's column after the system's compilation (its layout keeps
+// no index of them): -1 where it is no unknown.
+int ColumnOf(InitialiseStep& step, QZ_Variable* v) {
+  const void* key = step.problem.Representative(v);
+  for (int col = 0; col < step.c.n; ++col)
+    if (step.unknownOf(col) == key) return col;
+  return -1;
+}
+
 // A one-liquid answer of the TP flash at a trial T.
 struct Answer {
   double vf = 0.0;
@@ -59,8 +68,13 @@ struct TpFlash {
   std::vector<int> phases, foreign;
   std::size_t nc = 0;
   bool kOwn = false;
+  // A local form's parameter set (DSID, its routine's output): its column
+  // and row, -1 where the element has none.
+  int setColumn = -1, setRow = -1;
 
-  TpFlash(InitialiseStep& s, const Members& members) : step(s), m(members) {}
+  TpFlash(InitialiseStep& s, const Members& members, std::string element)
+      : step(s), m(members), owner(std::move(element)) {}
+  std::string owner;
 
   // A procedure basis's element, whose routine is the TP flash itself:
   // the rows that give its phases at a trial T.
@@ -90,12 +104,19 @@ struct TpFlash {
     for (std::size_t i = 0; kOwn && i < nc; ++i)
       kOwn = Of(m, kRatio).column[i] >= 0 && step.routineRow(Of(m, kRatio).column[i]) >= 0;
     foreign = step.foreignOf(m, kVapour);
+    if (auto* set = dynamic_cast<QZ_Variable*>(step.problem.Find((owner + ".DSID").c_str()))) {
+      setColumn = ColumnOf(step, set);
+      setRow = setColumn >= 0 ? step.routineRow(setColumn) : -1;
+    }
     return true;
   }
 
   // The K-values the relation holds with the liquid at w.
   bool Ks(const std::vector<double>& w, std::vector<double>& k) {
     for (std::size_t i = 0; i < nc; ++i) step.trial(*xs, i, std::max(w[i], 1e-12));
+    // A local form's set fitted at the trial liquid, so that its K-values
+    // are the liquid's own there, as the routine's are.
+    if (setRow >= 0 && !step.solveAlone(static_cast<std::size_t>(setRow), setColumn)) return false;
     if (!step.anew(m, kRatio, false)) return false;
     k.assign(nc, 0.0);
     for (std::size_t i = 0; i < nc; ++i) {
@@ -272,15 +293,6 @@ struct TpFlash {
   }
 };
 
-// A variable's column after the system's compilation (its layout keeps
-// no index of them): -1 where it is no unknown.
-int ColumnOf(InitialiseStep& step, QZ_Variable* v) {
-  const void* key = step.problem.Representative(v);
-  for (int col = 0; col < step.c.n; ++col)
-    if (step.unknownOf(col) == key) return col;
-  return -1;
-}
-
 // Where f, rising in T with jumps, crosses 0: from `from` (f there
 // `at`), outward by steps of 10 K doubled while f keeps its sign (halved
 // past a T where f cannot be evaluated), then by bisection to 1e-5 K, the
@@ -355,7 +367,7 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
         step.routineRow(phaseH[1]) < 0)
       return found;
   }
-  TpFlash flash(step, members);
+  TpFlash flash(step, members, element);
   step.known.assign(step.known.size(), 0);
   step.given.assign(step.given.size(), 0);
   step.user.assign(step.user.size(), 0);
