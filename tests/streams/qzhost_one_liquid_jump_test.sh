@@ -12,12 +12,19 @@ files=$2
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 # FILE STREAMS BASIS OPTIONS LINE (a pattern): FILE solved with the
 # FLASHBASIS of each of STREAMS set to BASIS and the further values fixed
-# ends not converged, exit 1, with LINE among what it prints, once.
+# (set:PATH=VALUE set) ends not converged, exit 1, with LINE among what it
+# prints, once. A local form's parameter set, fitted at each trial liquid,
+# gives the rigorous form's jump.
 while IFS='|' read -r file streams basis options line; do
   [ -z "$file" ] && continue
   solve_options=()
   for stream in $streams; do solve_options+=(--set "$stream.FLASHBASIS=$basis"); done
-  for option in $options; do solve_options+=(--fix "$option"); done
+  for option in $options; do
+    case $option in
+      set:*) solve_options+=(--set "${option#set:}") ;;
+      *) solve_options+=(--fix "$option") ;;
+    esac
+  done
   qz_run "$files/$file"
   count=$(grep -cE "$line" <<<"$qz_out")
   [ $qz_status -eq 1 ] && qz_has "$qz_out" '^not converged: ' && [ "$count" -eq 1 ] ||
@@ -25,6 +32,8 @@ while IFS='|' read -r file streams basis options line; do
 done <<'EOF_ROWS'
 streams/one_liquid_jump_fraction.solve|S|Equation||^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C, .*set S\.VALIDPHASES "Vapor-Liquid-Liquid" .*or fix S\.VFR outside 0 to 0\.300416$
 streams/one_liquid_jump_fraction.solve|S|SmoothEquation||^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C
+streams/one_liquid_jump_fraction.solve|S|Equation|set:S.PFLASH2(1).PROPMODE=Local|^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C
+streams/one_liquid_jump_enthalpy.solve|S1 S2|Equation|set:S1.PFLASH2(1).PROPMODE=Local set:S2.PFLASH2(1).PROPMODE=Local|^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.H -0\.0470933 GJ/kmol: the TP flash's enthalpy jumps from -0\.04806[0-9]* to -0\.03753[0-9]* GJ/kmol at -42\.4219 C
 streams/one_liquid_jump_fraction.solve|S|Equation|S.VFR=0.1|^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.1: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C
 streams/one_liquid_jump_fraction.solve|S|ProcedurePV||the TP flash's jumps from 0 to 0\.300416 at -18\.3665 C
 streams/one_liquid_jump_fraction.solve|S|ProcedurePV||^for such a state set S\.VALIDPHASES "Vapor-Liquid-Liquid" .*or fix S\.VFR outside 0 to 0\.300416$
