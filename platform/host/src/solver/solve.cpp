@@ -277,6 +277,75 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
 // The first line of a text.
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+// The member a problem fixes of an element or its holder (or joins to
+// another block's by a connection), the first of `members` so given; ""
+// where none is.
+std::string GivenMember(Problem& problem, const std::string& element,
+                        std::initializer_list<const char*> members) {
+  const MemberPath cut = CutPath(element);
+  for (const char* member : members)
+    for (const std::string& at : {cut.owner, element}) {
+      if (at.empty()) continue;
+      const std::string path = at + "." + member;
+      if (FixedInProblem(problem, path)) return path;
+      auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
+      if (v != nullptr && problem.Matched(v).size() > 1) return path;
+    }
+  return {};
+}
+
+std::string JumpHint(Problem& problem, const std::string& element, const std::string& what,
+                     const std::string& below, const std::string& above);
+
+// A one-liquid element's TP state at the vapour fraction or enthalpy the
+// problem gives it with T free and P given (jump.cpp); none searched
+// where it gives neither, or T, or not P.
+detail::OneLiquidState OneLiquidOf(Problem& problem, SteadyStateSystem& system,
+                                   const std::string& element) {
+  if (!GivenMember(problem, element, {"T"}).empty() || GivenMember(problem, element, {"P"}).empty())
+    return {};
+  const std::string fraction = GivenMember(problem, element, {"VFR", "VF"});
+  if (!fraction.empty()) return detail::OneLiquidAt(system, element, fraction, false);
+  const std::string enthalpy = GivenMember(problem, element, {"H"});
+  if (!enthalpy.empty()) return detail::OneLiquidAt(system, element, enthalpy, true);
+  return {};
+}
+
+// Where a one-liquid element's vapour fraction or enthalpy falls into the
+// TP flash's jump, and what to write: one line.
+std::string JumpLine(Problem& problem, const std::string& element,
+                     const detail::OneLiquidState& tp) {
+  const std::string what = tp.what;
+  const std::string unit = tp.enthalpy ? " GJ/kmol" : "";
+  return element + " holds no state of one liquid at " + what + " " + Short(tp.target) + unit +
+         ": the TP flash's " + (tp.enthalpy ? "enthalpy" : "vapour fraction") + " jumps from " +
+         Short(tp.below) + " to " + Short(tp.above) + unit + " at " + Short(tp.at) +
+         " C, where a second liquid forms beside its answers; " +
+         JumpHint(problem, element, what, Short(tp.below), Short(tp.above));
+}
+
+// What to write where a one-liquid element's fixed vapour fraction (or
+// enthalpy, `what`) falls into the TP flash's jump, from `below` to
+// `above`: the forms that hold a second liquid, or a value outside it.
+std::string JumpHint(Problem& problem, const std::string& element, const std::string& what,
+                     const std::string& below, const std::string& above) {
+  const MemberPath cut = CutPath(element);
+  bool water = false;
+  if (auto* z = dynamic_cast<QZ_Variable*>(problem.Find((element + ".Z(\"WATER\")").c_str())))
+    water = z != nullptr;
+  const std::string outside =
+      (FixedInProblem(problem, what) ? "or fix " + what + " outside "
+                                     : "or pass " + what + " a value outside ") +
+      (below.empty() ? std::string("the jump") : below + " to " + above);
+  if (!cut.owner.empty())
+    return "for such a state set " + cut.owner + ".VALIDPHASES \"Vapor-Liquid-Liquid\"" +
+           (water ? " (or \"Vapor-Liquid-FreeWater\" with global WATERID WATER)" : "") +
+           ", which holds a second liquid, " + outside;
+  return std::string("for such a state take PROPS_FLASH3") +
+         (water ? " (or PROPS_FLASH2W with global WATERID WATER)" : "") +
+         " in place of PROPS_FLASH2, which holds a second liquid, " + outside;
+}
+
 // A converged answer's flash elements settled: a converged answer is a
 // solution only where every flash element's phases are stable and its
 // liquids carry the labels of its rule.
@@ -310,8 +379,8 @@ constexpr int kMostRounds = 32;
 
 // `afresh`: the elements already solved from the ordinary start (a given
 // start Newton failed from).
-void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, SolveReport& result,
-                   bool afresh) {
+void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptions& options,
+                   SolveReport& result, bool afresh) {
   SystemState& state = detail::SystemAccess::Of(system);
   auto say = [&](const std::string& line) {
     if (options.restarted) options.restarted(line);
@@ -325,7 +394,7 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
     result = detail::Newton(system, options, again, result.iterations);
   };
   // The answer kept, and the trial under way from it.
-  enum class Trial { kNone, kOrdinary, kFreeWater, kReplacing, kRelabel };
+  enum class Trial { kNone, kOrdinary, kFreeWater, kReplacing, kRelabel, kOneLiquid };
   struct Kept {
     bool held = false;
     std::vector<double> x;
@@ -503,6 +572,41 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
       for (const std::string& e : trialElements) tried.erase({Trial::kRelabel, e});
     trial = Trial::kNone;
     keep();
+    // A one-liquid element whose vapour fraction is fixed (or enthalpy
+    // given) with T free, which a second liquid would join where no liquid
+    // in its liquid's place gave an answer: its state is the TP flash's at
+    // that fraction (jump.cpp), and the answer kept stands only where it is
+    // that state. Where it is not, the element starts again at it; where
+    // the fraction lies in the TP flash's jump, no state of one liquid has
+    // it.
+    bool movedToTp = false;
+    for (const detail::Instability& u : unstable) {
+      if (!u.replaces || tried.count({Trial::kOneLiquid, u.element}) != 0 ||
+          tried.count({Trial::kReplacing, u.element}) == 0)
+        continue;
+      const detail::OneLiquidState tp = OneLiquidOf(problem, system, u.element);
+      if (!tp.searched) continue;
+      tried.insert({Trial::kOneLiquid, u.element});
+      if (tp.holds) continue;
+      if (tp.jump) {
+        result.converged = false;
+        result.message = "the answer found at " + Short(tp.from) +
+                         " C is no state of the TP flash (" + u.Text() + ")";
+        result.hint = JumpLine(problem, u.element, tp);
+        return;
+      }
+      say(u.Text() + ", and the TP flash's state at its " +
+          (tp.enthalpy ? "enthalpy" : "vapour fraction") + " lies at " + Short(tp.at) +
+          " C; started again there");
+      detail::PlaceOneLiquid(system, u.element, tp);
+      movedToTp = true;
+    }
+    if (movedToTp) {
+      solveAgain();
+      if (!result.converged)
+        result.message = "started again at the TP flash's state: " + result.message;
+      continue;
+    }
     // The user's start led to a liquid that would take a present liquid's
     // place, or to a liquid 1 of free water's kind: the ordinary start's
     // answer first.
@@ -581,6 +685,61 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
   }
 }
 
+// A solve that failed with a one-liquid element whose vapour fraction is
+// fixed, or whose enthalpy is given, with T free: where that value falls
+// into the TP flash's jump, the line that says so and what to write.
+// The PV and PH routines (ProcedurePV, ProcedurePH) say where the jump
+// lies in their reason ("the TP flash's jumps from 0 to 0.300416 at
+// -18.3665 C", "the TP flash's enthalpy jumps past it at -42.4219 C"):
+// the line then says what to write alone.
+std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
+                             const std::string& message) {
+  InitialiseStep step(system);
+  step.AttachLayout();
+  std::vector<std::string> elements;
+  for (const auto& entry : step.elements()) elements.push_back(entry.first);
+  const std::size_t fraction = message.find("the TP flash's jumps from ");
+  const bool enthalpy =
+      message.find("the TP flash's enthalpy jumps past it at ") != std::string::npos;
+  const bool said = fraction != std::string::npos || enthalpy;
+  // A search costs some hundred TP flashes of the element: a flowsheet's
+  // first few such elements are searched.
+  constexpr int kSearched = 8;
+  int searched = 0;
+  for (const std::string& e : elements) {
+    if (searched == kSearched) break;
+    const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
+    searched += tp.searched ? 1 : 0;
+    if (!tp.searched || !tp.jump) continue;
+    return said ? JumpHint(problem, e, tp.what, Short(tp.below), Short(tp.above))
+                : JumpLine(problem, e, tp);
+  }
+  if (!said) return {};
+  for (const std::string& e : elements) {
+    if (!GivenMember(problem, e, {"T"}).empty() || GivenMember(problem, e, {"P"}).empty()) continue;
+    auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((e + ".FLASHBASIS").c_str()));
+    const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
+    // The flash element itself, not its holder.
+    const bool holder = std::any_of(elements.begin(), elements.end(), [&](const std::string& o) {
+      return o.size() > e.size() && o.compare(0, e.size() + 1, e + ".") == 0;
+    });
+    if (text == nullptr || holder || problem.Find((e + ".X").c_str()) == nullptr) continue;
+    if (enthalpy && YWValue::CompareCI(text, "ProcedurePH") == 0) {
+      const std::string what = GivenMember(problem, e, {"H"});
+      if (!what.empty()) return JumpHint(problem, e, what, std::string(), std::string());
+    }
+    if (fraction != std::string::npos && YWValue::CompareCI(text, "ProcedurePV") == 0) {
+      const std::string what = GivenMember(problem, e, {"VF", "VFR"});
+      const std::size_t from = fraction + std::string("the TP flash's jumps from ").size();
+      const std::size_t to = message.find(" to ", from), at = message.find(" at ", from);
+      if (what.empty() || to == std::string::npos || at == std::string::npos || at < to) continue;
+      return JumpHint(problem, e, what, message.substr(from, to - from),
+                      message.substr(to + 4, at - to - 4));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 SolveReport Solve(Problem& problem, const SolveOptions& options) {
@@ -621,7 +780,9 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   // A given start Newton fails from: the ordinary start's (fresh_start.cpp).
   const bool afresh = detail::SolveAfresh(system, options, result);
   if (afresh) report.initialisation.givenPhases = false;
-  if (options.stabilityCheck) SettleFlashes(system, options, result, afresh);
+  if (options.stabilityCheck) SettleFlashes(problem, system, options, result, afresh);
+  if (!result.converged && result.hint.empty())
+    result.hint = JumpAfterFailure(problem, system, result.message);
   if (!result.converged && result.hint.empty())
     result.hint = VapourFractionFormHint(problem, system);
   if (result.converged) result.held = detail::HeldPastBounds(system, options.tolerance);

@@ -75,6 +75,31 @@ std::vector<Instability> UnstableFlashes(SteadyStateSystem& system,
 // such a phase (was started) (restart.cpp).
 std::vector<char> RestartFlashes(SteadyStateSystem& system,
                                  const std::vector<const Instability*>& unstable);
+// A one-liquid element's state at its fixed vapour fraction (or enthalpy)
+// with T free
+// (jump.cpp): the two-phase TP flash's state that has that fraction,
+// read through the element's relations. `holds` where the answer at the
+// current values is that state; `elsewhere` where it lies at another T
+// (`at`, its phases `vf`, `x`, `y`); `jump` where the TP flash's vapour
+// fraction jumps past the one asked at T `at`, from `below` to `above`
+// (no state of one liquid has it). None of them where the element is no
+// such form or the search failed (`searched` false).
+struct OneLiquidState {
+  bool searched = false, holds = false, elsewhere = false, jump = false, enthalpy = false;
+  double target = 0.0, asked = 0.0, from = 0.0, at = 0.0, vf = 0.0, below = 0.0, above = 0.0;
+  std::vector<double> x, y;
+  std::string what;  // the member given
+};
+// `asked` names the member the problem gives (fixed, or passed on by a
+// connection; the element's or its holder's), its value the target: the
+// vapour fraction, or with `enthalpy` its enthalpy. The element's T is
+// free, its P given (the caller's reading of the problem).
+OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element,
+                           const std::string& asked, bool enthalpy);
+// The element started again at that state (its T, phases and fractions),
+// its other unknowns following.
+void PlaceOneLiquid(SteadyStateSystem& system, const std::string& element,
+                    const OneLiquidState& state);
 // The elements whose two liquids, both present, stand the wrong way round
 // by the element's rule (LIQIDMETHOD: liquid 2 the denser, or the richer
 // in the key components), but those whose own relation names their

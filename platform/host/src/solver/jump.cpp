@@ -1,0 +1,499 @@
+// The one-liquid form's state at a fixed vapour fraction or enthalpy with
+// T free: the two-phase TP flash's state whose vapour fraction (enthalpy)
+// is the one asked. At one T and P several one-liquid answers meet the
+// element's equations (a vapour beside the liquid of either member of a
+// mixture that barely mixes, the liquid at the feed); the TP flash chooses
+// one of them, and the form's state at a fixed vapour fraction is the
+// chosen one that has it. Where a second liquid would form beside its
+// answers, the TP flash's choice changes at some T, and its vapour
+// fraction (and enthalpy) jumps there: a value inside the jump is held by
+// no state of one liquid, only by the forms that hold two.
+//
+// The TP flash is read through the element's own relation y = K(x) x (the
+// K-values its routines give at a trial liquid), as the routines settle
+// theirs: from the feed, then from each member present pure, the liquid
+// the split at K(x) leaves settled by substitution; the first answer
+// stable against every trial phase is chosen, else the first stable
+// against the phases a vapour and one liquid can add (a vapour to a
+// liquid, a liquid to a vapour), else the one of least Gibbs energy.
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solver/flash_members.h"
+#include "solver/flash_split.h"
+#include "solver/initialise.h"
+#include "solver/steps.h"
+
+namespace zebexp {
+
+using namespace flash;
+
+namespace detail {
+
+namespace {
+
+// A trial phase that lowers the Gibbs energy by more than this makes an
+// answer unstable, as the routines' own test takes it.
+constexpr double kUnstable = 1e-9;
+
+// A variable's column after the system's compilation (its layout keeps
+// no index of them): -1 where it is no unknown.
+int ColumnOf(InitialiseStep& step, QZ_Variable* v) {
+  const void* key = step.problem.Representative(v);
+  for (int col = 0; col < step.c.n; ++col)
+    if (step.unknownOf(col) == key) return col;
+  return -1;
+}
+
+// A one-liquid answer of the TP flash at a trial T.
+struct Answer {
+  double vf = 0.0;
+  std::vector<double> x, y, k;
+};
+
+// The TP flash of a one-liquid element, over the initialisation step's
+// reading of it; every value it sets is a trial, put back by `scope`.
+struct TpFlash {
+  InitialiseStep& step;
+  Members m;
+  const Member *t = nullptr, *xs = nullptr, *y = nullptr;
+  std::vector<double> zs;
+  std::vector<int> phases, foreign;
+  std::size_t nc = 0;
+  bool kOwn = false;
+  // A local form's parameter set (DSID, its routine's output): its column
+  // and row, -1 where the element has none.
+  int setColumn = -1, setRow = -1;
+
+  TpFlash(InitialiseStep& s, const Members& members, std::string element)
+      : step(s), m(members), owner(std::move(element)) {}
+  std::string owner;
+
+  // A procedure basis's element, whose routine is the TP flash itself:
+  // the rows that give its phases at a trial T.
+  std::vector<std::pair<std::size_t, int>> routine;
+  const Member* vf = nullptr;
+
+  bool Ready() {
+    if (!Has(m, kTemperature) || !Has(m, kLiquid) || !Has(m, kVapour) || !Has(m, kVapourFraction) ||
+        Has(m, kLiquid1) || !Has(m, kFeed) || Of(m, kTemperature).column.size() != 1 ||
+        Of(m, kVapourFraction).column.size() != 1)
+      return false;
+    vf = &Of(m, kVapourFraction);
+    t = &Of(m, kTemperature);
+    // (Not the PH or PV routine, which gives T itself.)
+    if (vf->column[0] >= 0 && step.routineRow(vf->column[0]) >= 0 &&
+        step.routineRow(t->column[0]) < 0)
+      routine = step.routineSteps(m);
+    else if (!Has(m, kRatio))
+      return false;
+    xs = &Of(m, kLiquid);
+    y = &Of(m, kVapour);
+    zs = step.normalisedFeed(Of(m, kFeed));
+    nc = zs.size();
+    if (nc < 2 || xs->column.size() != nc || y->column.size() != nc) return false;
+    phases = step.phaseColumnsOf(m);
+    kOwn = Has(m, kRatio) && Of(m, kRatio).column.size() == nc;
+    for (std::size_t i = 0; kOwn && i < nc; ++i)
+      kOwn = Of(m, kRatio).column[i] >= 0 && step.routineRow(Of(m, kRatio).column[i]) >= 0;
+    foreign = step.foreignOf(m, kVapour);
+    if (auto* set = dynamic_cast<QZ_Variable*>(step.problem.Find((owner + ".DSID").c_str()))) {
+      setColumn = ColumnOf(step, set);
+      setRow = setColumn >= 0 ? step.routineRow(setColumn) : -1;
+    }
+    return true;
+  }
+
+  // The K-values the relation holds with the liquid at w.
+  bool Ks(const std::vector<double>& w, std::vector<double>& k) {
+    for (std::size_t i = 0; i < nc; ++i) step.trial(*xs, i, std::max(w[i], 1e-12));
+    // A local form's set fitted at the trial liquid, so that its K-values
+    // are the liquid's own there, as the routine's are.
+    if (setRow >= 0 && !step.solveAlone(static_cast<std::size_t>(setRow), setColumn)) return false;
+    if (!step.anew(m, kRatio, false)) return false;
+    k.assign(nc, 0.0);
+    for (std::size_t i = 0; i < nc; ++i) {
+      // K as its routine gives it, where it is an unknown of its own (the
+      // relation y = K x then holds it alone); else the ratio the relation
+      // holds at the trial.
+      k[i] = kOwn ? step.value(Of(m, kRatio), i)
+                  : step.ratio(y->column[i], xs->column[i], phases, foreign);
+      if (!(std::isfinite(k[i]) && k[i] > 0.0)) return false;
+    }
+    return true;
+  }
+
+  // The split at K held at the liquid x, settled by substitution from
+  // `start` as the routine settles it (half moves after 50 passes, at most
+  // 1000).
+  bool Settle(std::vector<double> x, Answer& a) {
+    std::vector<double> next(nc);
+    for (int pass = 0; pass < 1000; ++pass) {
+      if (!Ks(x, a.k)) return false;
+      double bubble = 0.0, dew = 0.0;
+      for (std::size_t i = 0; i < nc; ++i) {
+        bubble += zs[i] * a.k[i];
+        dew += zs[i] / a.k[i];
+      }
+      if (bubble <= 1.0) {
+        a.vf = 0.0;
+        next = zs;
+      } else if (dew <= 1.0) {
+        a.vf = 1.0;
+        for (std::size_t i = 0; i < nc; ++i) next[i] = zs[i] / a.k[i] / dew;
+      } else {
+        a.vf = VapourFraction(zs, a.k);
+        for (std::size_t i = 0; i < nc; ++i) next[i] = zs[i] / (1.0 + a.vf * (a.k[i] - 1.0));
+      }
+      double move = 0.0;
+      for (std::size_t i = 0; i < nc; ++i) move = std::max(move, std::fabs(next[i] - x[i]));
+      if (move <= 1e-12) {
+        a.x = next;
+        if (!Ks(a.x, a.k)) return false;
+        a.y.assign(nc, 0.0);
+        double sum = 0.0;
+        for (std::size_t i = 0; i < nc; ++i) sum += a.y[i] = a.vf == 1.0 ? zs[i] : a.k[i] * a.x[i];
+        for (double& yi : a.y) yi /= sum;
+        return true;
+      }
+      const double share = pass < 50 ? 1.0 : 0.5;
+      for (std::size_t i = 0; i < nc; ++i) x[i] += share * (next[i] - x[i]);
+    }
+    return false;
+  }
+
+  // The least tangent-plane distance of a liquid trial against the liquid
+  // x (its own test: ln gamma read as ln K, the rest of K a constant of
+  // each component); 0 where none goes below.
+  // The liquids tested at the trial T and their distances: starts that
+  // settle at one answer share its test.
+  std::vector<std::pair<std::vector<double>, double>> tested;
+
+  double LiquidDistance(const std::vector<double>& x) {
+    for (const auto& [w, tm] : tested) {
+      double apart = 0.0;
+      for (std::size_t i = 0; i < nc; ++i) apart = std::max(apart, std::fabs(w[i] - x[i]));
+      if (apart <= 1e-10) return tm;
+    }
+    const double tm = LiquidTest(x);
+    tested.emplace_back(x, tm);
+    return tm;
+  }
+
+  double LiquidTest(const std::vector<double>& x) {
+    std::vector<double> d(nc, -kInfinity), lnk;
+    if (!Ks(x, lnk)) return 0.0;
+    for (std::size_t i = 0; i < nc; ++i)
+      if (x[i] > 0.0) d[i] = std::log(x[i]) + std::log(lnk[i]);
+    const LogActivity lnK = [&](const std::vector<double>& w, std::vector<double>& out) {
+      if (!Ks(w, out)) return false;
+      for (double& v : out) v = std::log(v);
+      return true;
+    };
+    double lowest = 0.0;
+    for (std::size_t k = 0; k < nc; ++k) {
+      if (!(x[k] > 0.0)) continue;
+      TangentPlaneWalk walk;
+      if (!WalkTangentPlane(d, k, lnK, 500, 1e-11, &x, walk)) continue;
+      if (std::isfinite(walk.lowest)) lowest = std::min(lowest, walk.lowest);
+    }
+    return lowest;
+  }
+
+  // The least distance a trial reaches against the answer: with `every`
+  // a second liquid too, else the phases it can add.
+  double Distance(const Answer& a, bool every) {
+    const bool both = a.vf > 0.0 && a.vf < 1.0;
+    if (both && !every) return 0.0;
+    const double liquid = every || a.vf == 1.0 ? LiquidDistance(a.x) : kInfinity;
+    if (a.vf == 0.0) {
+      double bubble = 0.0;
+      for (std::size_t i = 0; i < nc; ++i) bubble += a.x[i] * a.k[i];
+      return std::min(liquid, 1.0 - bubble);
+    }
+    if (both) return liquid;
+    double dew = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) dew += zs[i] / a.k[i];
+    return 1.0 - dew * (1.0 - liquid);
+  }
+
+  // The Gibbs energy over R T, less ln P: sum n_i ln f_i / P over the
+  // phases (y_i in the vapour, K_i x_i in the liquid).
+  double Gibbs(const Answer& a) {
+    double g = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      if (a.vf > 0.0 && a.y[i] > 0.0) g += a.vf * a.y[i] * std::log(a.y[i]);
+      if (a.vf < 1.0 && a.x[i] > 0.0) g += (1.0 - a.vf) * a.x[i] * std::log(a.x[i] * a.k[i]);
+    }
+    return g;
+  }
+
+  // The TP flash's answer at T = `at`.
+  bool At(double at, Answer& out) {
+    tested.clear();
+    step.trial(*t, 0, at);
+    if (!routine.empty()) {
+      for (const auto& [row, col] : routine)
+        if (!step.solveAlone(row, col)) return false;
+      out.vf = step.value(*vf, 0);
+      out.x.assign(nc, 0.0);
+      out.y.assign(nc, 0.0);
+      for (std::size_t i = 0; i < nc; ++i) {
+        out.x[i] = step.value(*xs, i);
+        out.y[i] = step.value(*y, i);
+      }
+      return std::isfinite(out.vf);
+    }
+    auto stable = [&](const Answer& a, bool every) { return !(Distance(a, every) < -kUnstable); };
+    Answer first;
+    const bool settled = Settle(zs, first);
+    if (settled && stable(first, true)) {
+      out = first;
+      return true;
+    }
+    bool any = settled, found = settled && stable(first, false);
+    Answer addable = first, best = first;
+    for (std::size_t k = 0; k < nc; ++k) {
+      if (!(zs[k] > 0.0)) continue;
+      std::vector<double> pure(nc, 0.0);
+      pure[k] = 1.0;
+      Answer trial;
+      if (!Settle(pure, trial)) continue;
+      if (stable(trial, true)) {
+        out = trial;
+        return true;
+      }
+      if (!found && stable(trial, false)) {
+        addable = trial;
+        found = true;
+      }
+      if (!any || Gibbs(trial) < Gibbs(best)) best = trial;
+      any = true;
+    }
+    if (!any) return false;
+    out = found ? addable : best;
+    return true;
+  }
+
+  // The vapour fraction continued past the bubble and dew points (sum z K
+  // - 1 below, 2 - sum z / K above), rising with T.
+  double Measure(const Answer& a) {
+    // The routine's own answer: its vapour fraction, within [0, 1].
+    if (!routine.empty() || (a.vf > 0.0 && a.vf < 1.0)) return a.vf;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) sum += a.vf == 0.0 ? zs[i] * a.k[i] : zs[i] / a.k[i];
+    return a.vf == 0.0 ? sum - 1.0 : 2.0 - sum;
+  }
+};
+
+// Where f, rising in T with jumps, crosses 0: from `from` (f there
+// `at`), outward by steps of 10 K doubled while f keeps its sign (halved
+// past a T where f cannot be evaluated), then by bisection to 1e-5 K, the
+// bracket's ends `near` (f on `at`'s side) and `far`. A jump is found to
+// the same width: the TP flash's answer changes there, and Newton needs
+// no finer start. False where no bracket is found.
+bool Bisect(const std::function<bool(double, double&)>& f, double from, double at, double lower,
+            double upper, double& near, double& far) {
+  const bool up = at < 0.0;
+  double inner = from, outer = from, step = 10.0, fo = at;
+  for (int k = 0; k < 60; ++k) {
+    const double next = up ? std::min(inner + step, upper) : std::max(inner - step, lower);
+    double fn = 0.0;
+    if (!f(next, fn)) {
+      step *= 0.5;
+      if (step < 1e-3) return false;
+      continue;
+    }
+    if ((fn >= 0.0) == up) {
+      outer = next;
+      fo = fn;
+      break;
+    }
+    inner = next;
+    if (next == (up ? upper : lower)) return false;
+    step *= 2.0;
+  }
+  if ((fo >= 0.0) != up) return false;
+  // f(inner) on the near side, f(outer) on the far one.
+  while (std::fabs(outer - inner) > 1e-5) {
+    const double mid = 0.5 * (inner + outer);
+    double fm = 0.0;
+    if (!f(mid, fm)) return false;
+    if ((fm >= 0.0) == up)
+      outer = mid;
+    else
+      inner = mid;
+  }
+  near = inner;
+  far = outer;
+  return true;
+}
+
+}  // namespace
+
+OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element,
+                           const std::string& asked, bool enthalpy) {
+  OneLiquidState found;
+  InitialiseStep step(system);
+  step.ReadLayout();
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return found;
+  Members members = it->second;
+  const bool fraction = !enthalpy;
+  auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
+  if (given == nullptr) return found;
+  const int askedCol = ColumnOf(step, given);
+  double target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
+  if (!std::isfinite(target) || (fraction && !(target >= 0.0 && target <= 1.0))) return found;
+  // The enthalpy: the phases' by their routines.
+  auto variable = [&](const char* name) {
+    return dynamic_cast<QZ_Variable*>(step.problem.Find((element + "." + name).c_str()));
+  };
+  QZ_Variable* hv = variable("HV");
+  QZ_Variable* hl = variable("HL");
+  int phaseH[2] = {-1, -1};
+  if (enthalpy) {
+    if (hv == nullptr || hl == nullptr) return found;
+    phaseH[0] = ColumnOf(step, hv);
+    phaseH[1] = ColumnOf(step, hl);
+    if (phaseH[0] < 0 || phaseH[1] < 0 || step.routineRow(phaseH[0]) < 0 ||
+        step.routineRow(phaseH[1]) < 0)
+      return found;
+  }
+  TpFlash flash(step, members, element);
+  step.known.assign(step.known.size(), 0);
+  step.given.assign(step.given.size(), 0);
+  step.user.assign(step.user.size(), 0);
+  if (!flash.Ready()) return found;
+  const std::size_t tCol = static_cast<std::size_t>(flash.t->column[0]);
+  const double from = step.s.x[tCol];
+  const CompiledSystem::Bounds& b = step.c.BoundsOf(tCol);
+  found.enthalpy = !fraction;
+  found.what = asked;
+  found.target = target;
+  found.from = from;
+  found.asked = fraction ? step.value(Of(members, kVapourFraction), 0) : target;
+  TrialScope scope(step.s);
+  Answer a;
+  auto valueOf = [&](const Answer& at, double& e) {
+    if (fraction) {
+      e = flash.Measure(at);
+      return true;
+    }
+    // VF HV + (1 - VF) HL at the answer's phases.
+    for (std::size_t i = 0; i < flash.nc; ++i) {
+      step.trial(*flash.xs, i, at.x[i]);
+      step.trial(*flash.y, i, at.y[i]);
+    }
+    step.s.Flush();
+    e = 0.0;
+    const double w[2] = {at.vf, 1.0 - at.vf};
+    for (int p = 0; p < 2; ++p) {
+      if (w[p] == 0.0) continue;
+      if (!step.solveAlone(static_cast<std::size_t>(step.routineRow(phaseH[p])), phaseH[p]))
+        return false;
+      e += w[p] * step.s.x[static_cast<std::size_t>(phaseH[p])];
+    }
+    return std::isfinite(e);
+  };
+  auto measure = [&](double at, double& f) {
+    double e = 0.0;
+    if (!flash.At(at, a) || !valueOf(a, e)) return false;
+    f = e - target;
+    return std::isfinite(f);
+  };
+  const double tolerance = fraction ? 1e-8 : 1e-9 * std::max(1.0, std::fabs(target));
+  // The answer's own T first: where the TP flash's state there is the
+  // answer's, it stands.
+  double here = 0.0;
+  if (!measure(from, here)) return found;
+  found.searched = true;
+  if (std::fabs(here) <= 1e3 * tolerance &&
+      std::fabs(a.vf - step.value(Of(members, kVapourFraction), 0)) <= 1e-6) {
+    found.holds = true;
+    found.at = from;
+    return found;
+  }
+  double inner = 0.0, outer = 0.0;
+  if (!Bisect(measure, from, here, b.lower, b.upper, inner, outer)) {
+    found.searched = false;
+    return found;
+  }
+  // The values at the bracket's two ends, 1e-5 K apart: a jump where
+  // they differ by more than the T between them could move them.
+  double fi = 0.0, fo = 0.0;
+  Answer atInner;
+  if (!measure(inner, fi)) {
+    found.searched = false;
+    return found;
+  }
+  atInner = a;
+  if (!measure(outer, fo)) {
+    found.searched = false;
+    return found;
+  }
+  if (std::fabs(fo - fi) <= (fraction ? 1e-4 : 1e-7)) {
+    const bool near = std::fabs(fi) < std::fabs(fo);
+    const Answer& at = near ? atInner : a;
+    found.at = near ? inner : outer;
+    found.elsewhere = true;
+    found.vf = at.vf;
+    found.x = at.x;
+    found.y = at.y;
+    return found;
+  }
+  // A jump: the values on its two sides.
+  found.at = 0.5 * (inner + outer);
+  found.jump = true;
+  found.below = (inner < outer ? fi : fo) + target;
+  found.above = (inner < outer ? fo : fi) + target;
+  if (fraction) {
+    found.below = std::clamp(found.below, 0.0, 1.0);
+    found.above = std::clamp(found.above, 0.0, 1.0);
+  }
+  return found;
+}
+
+void PlaceOneLiquid(SteadyStateSystem& system, const std::string& element,
+                    const OneLiquidState& state) {
+  InitialiseStep step(system);
+  step.ReadLayout();
+  step.given.assign(step.given.size(), 0);
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return;
+  Members m = it->second;
+  std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
+  auto put = [&](Role r, std::size_t i, double v) {
+    if (!Has(m, r)) return;
+    const Member& member = Of(m, r);
+    if (i < member.column.size() && member.column[i] >= 0) {
+      step.s.Set(member.column[i], v);
+      placed[static_cast<std::size_t>(member.column[i])] = 1;
+    }
+  };
+  put(kTemperature, 0, state.at);
+  double sumX = 0.0, sumY = 0.0;
+  for (std::size_t i = 0; i < state.x.size(); ++i) {
+    put(kLiquid, i, state.x[i]);
+    put(kVapour, i, state.y[i]);
+    sumX += state.x[i];
+    sumY += state.y[i];
+  }
+  put(kVapourFraction, 0, state.vf);
+  put(kLiquidFraction, 0, 1.0 - state.vf);
+  put(kVapourFactor, 0, std::max(0.0, 1.0 - sumY));
+  put(kLiquidFactor, 0, std::max(0.0, 1.0 - sumX));
+  step.s.Flush();
+  step.StartAround({element}, placed);
+}
+
+}  // namespace detail
+
+}  // namespace zebexp

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# A one-liquid stream whose vapour fraction (or an enthalpy passed on)
+# with T free falls into the two-phase TP flash's jump: every basis that
+# converged there called a state the TP flash does not give a solution, or
+# failed with no word of the jump. Each ends "not converged", one line
+# saying where the jump lies (as the procedure bases' routines name it:
+# the files' heads) and what to write; a fraction just past the jump is
+# still the TP flash's state. tests/ is the second argument.
+set -uo pipefail
+qzhost=$1
+files=$2
+source "$(dirname "$0")/../common/qzhost_checks.sh"
+# FILE STREAMS BASIS OPTIONS LINE (a pattern): FILE solved with the
+# FLASHBASIS of each of STREAMS set to BASIS and the further values fixed
+# (set:PATH=VALUE set) ends not converged, exit 1, with LINE among what it
+# prints, once. A local form's parameter set, fitted at each trial liquid,
+# gives the rigorous form's jump.
+while IFS='|' read -r file streams basis options line; do
+  [ -z "$file" ] && continue
+  solve_options=()
+  for stream in $streams; do solve_options+=(--set "$stream.FLASHBASIS=$basis"); done
+  for option in $options; do
+    case $option in
+      set:*) solve_options+=(--set "${option#set:}") ;;
+      *) solve_options+=(--fix "$option") ;;
+    esac
+  done
+  qz_run "$files/$file"
+  count=$(grep -cE "$line" <<<"$qz_out")
+  [ $qz_status -eq 1 ] && qz_has "$qz_out" '^not converged: ' && [ "$count" -eq 1 ] ||
+    { echo "FAIL: $file on $basis $options: not one line '$line'"; grep -v '^  ' <<<"$qz_out"; fail=1; }
+done <<'EOF_ROWS'
+streams/one_liquid_jump_fraction.solve|S|Equation||^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C, .*set S\.VALIDPHASES "Vapor-Liquid-Liquid" .*or fix S\.VFR outside 0 to 0\.300416$
+streams/one_liquid_jump_fraction.solve|S|SmoothEquation||^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C
+streams/one_liquid_jump_fraction.solve|S|Equation|set:S.PFLASH2(1).PROPMODE=Local|^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C
+streams/one_liquid_jump_enthalpy.solve|S1 S2|Equation|set:S1.PFLASH2(1).PROPMODE=Local set:S2.PFLASH2(1).PROPMODE=Local|^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.H -0\.0470933 GJ/kmol: the TP flash's enthalpy jumps from -0\.04806[0-9]* to -0\.03753[0-9]* GJ/kmol at -42\.4219 C
+streams/one_liquid_jump_fraction.solve|S|Equation|S.VFR=0.1|^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.1: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C
+streams/one_liquid_jump_fraction.solve|S|ProcedurePV||the TP flash's jumps from 0 to 0\.300416 at -18\.3665 C
+streams/one_liquid_jump_fraction.solve|S|ProcedurePV||^for such a state set S\.VALIDPHASES "Vapor-Liquid-Liquid" .*or fix S\.VFR outside 0 to 0\.300416$
+streams/one_liquid_jump_fraction.solve|S|Procedure||^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C
+streams/one_liquid_jump_enthalpy.solve|S1 S2|Equation||^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.H -0\.0470933 GJ/kmol: the TP flash's enthalpy jumps from -0\.04806[0-9]* to -0\.03753[0-9]* GJ/kmol at -42\.4219 C, .*or pass S2\.H a value outside
+streams/one_liquid_jump_enthalpy.solve|S1 S2|SmoothEquation||^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.H .*jumps from .* at -42\.4219 C
+streams/one_liquid_jump_enthalpy.solve|S1 S2|ProcedurePH||the TP flash's enthalpy jumps past it at -42\.4219 C
+streams/one_liquid_jump_enthalpy.solve|S1 S2|ProcedurePH||^for such a state set S2\.VALIDPHASES "Vapor-Liquid-Liquid" .*or pass S2\.H a value outside the jump$
+streams/one_liquid_jump_enthalpy.solve|S1 S2|Procedure||^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.H -0\.0470933 GJ/kmol: the TP flash's enthalpy jumps from -0\.04806[0-9]* to -0\.03753[0-9]* GJ/kmol at -42\.4219 C
+EOF_ROWS
+# Past the jump the TP flash's state stands, a second liquid beside it or
+# not (the procedure PV routine's T), and a second liquid's form holds the
+# state in the jump (its three phases at the binary's three-phase T).
+for basis in Equation ProcedurePV; do
+  solve_options=(--set "S.FLASHBASIS=$basis" --fix S.VFR=0.31)
+  qz_solve S 1e-9 streams/one_liquid_jump_fraction.solve T=25.3682264833 VF=0.31
+done
+solve_options=(--set S.VALIDPHASES=Vapor-Liquid-Liquid)
+qz_solve S 1e-9 streams/one_liquid_jump_fraction.solve T=61.0880082742 VF=0.2
+unset solve_options
+[ $fail -eq 0 ] && echo "qzhost one-liquid jump: ok"
