@@ -271,6 +271,59 @@ TEST_F(FlashGrid, ALocalSetSettlesOnTheSmoothedBasisAtItsDefaultTolerance) {
   }
 }
 
+// Local properties whose Newton step the fitted sets' motion undoes: each
+// set is fitted anew at every point, so that the liquids' compositions move
+// the K-values through the fit alone, not through their derivatives, and
+// far from the composition a set was fitted at (a liquid placed where
+// another stood, a liquid of water moved into the free water's place) no
+// part of the step reduced the residuals; the first answer was kept, or
+// the solve ended. Each local set is fitted at its own answer, where its
+// models are the rigorous ones, so the rigorous properties' answer on the
+// same basis is the local one: T (P) to 1e-6 K (bar), the phases to 1e-6,
+// and it passes the independent check.
+const Mixture kTolueneWaterFifth = {"toluene/water 0.2", {"TOLUENE", "WATER"}, {0.2, 0.8}};
+const Mixture kHexaneWaterMethanol = {
+    "n-hexane/water/methanol", {"N-HEXANE", "WATER", "METHANOL"}, {0.403378, 0.220726, 0.375896}};
+struct LocalState {
+  const Mixture* mixture;
+  double p, t, h, vfr;  // bar, C, GJ/kmol; NaN where free
+  const char* basis;
+  const char* what;
+};
+const LocalState kLocalStates[] = {
+    // Vapour alone; the water-rich liquid 1 moved into the free water's
+    // place stalled.
+    {&kTolueneWaterFifth, 20, 200.1384456186726, NAN, NAN, "Equation", "liquid 1 of water"},
+    {&kTolueneWaterFifth, 20, 200.1384456186726, NAN, NAN, "SmoothEquation", "liquid 1 of water"},
+    // Vapour beside a liquid of ethanol and water; the organic liquid
+    // beside free water kept.
+    {&kPentaneEthanolWater, 0.5, 29.21980748678096, NAN, NAN, "Equation", "water-rich liquid"},
+    {&kPentaneEthanolWater, 0.5, 29.319807486780963, NAN, NAN, "Equation", "water-rich liquid"},
+    // T free: the vapour fraction, the enthalpy, and P free at T.
+    {&kHexaneEthanolWater, 20, NAN, NAN, 0.999, "Equation", "VFR 0.999"},
+    {&kHexaneWaterMethanol, 0.5, NAN, -0.00395082126373842, NAN, "Equation", "H fixed"},
+    {&kHexaneWaterMethanol, 5, 108.53701129424715, NAN, 1.0, "SmoothEquation", "P free"},
+};
+TEST_F(FlashGrid, LocalPropertiesGiveTheRigorousAnswer) {
+  for (const LocalState& c : kLocalStates) {
+    SCOPED_TRACE(std::string(c.mixture->name) + ", " + c.what + ", " + c.basis);
+    const Answer rigorous =
+        Solve(kFlash2W, *c.mixture, c.t, c.p, c.basis, "Rigorous", c.h, {}, "1e-14", c.vfr);
+    const Answer local =
+        Solve(kFlash2W, *c.mixture, c.t, c.p, c.basis, "Local", c.h, {}, "1e-14", c.vfr);
+    ASSERT_TRUE(rigorous.converged) << rigorous.message;
+    ASSERT_TRUE(local.converged) << local.message;
+    EXPECT_NEAR(local.t, rigorous.t, 1e-6);
+    EXPECT_NEAR(local.p, rigorous.p, 1e-6);
+    EXPECT_LE(phase_check::Difference(rigorous.phases, local.phases), 1e-6)
+        << phase_check::Describe(local.phases) << " against"
+        << phase_check::Describe(rigorous.phases);
+    EXPECT_EQ(phase_check::Check(phase_check::Mixture(c.mixture->components), kFlash2W.slots,
+                                 local.t, local.p, c.mixture->z, local.phases),
+              "");
+  }
+}
+
 // Every boundary the grid places states about is found, and every
 // component has the data the check needs.
 TEST_P(FlashGridFamily, EveryBoundaryIsFound) {
