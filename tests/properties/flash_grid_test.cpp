@@ -276,8 +276,10 @@ TEST_F(FlashGrid, ALocalSetSettlesOnTheSmoothedBasisAtItsDefaultTolerance) {
 // the K-values through the fit alone, not through their derivatives, and
 // far from the composition a set was fitted at (a liquid placed where
 // another stood, a liquid of water moved into the free water's place) no
-// part of the step reduced the residuals; the first answer was kept, or
-// the solve ended. Each local set is fitted at its own answer, where its
+// part of the step reduced the residuals (a liquid placed in a present
+// one's place with T free and the vapour fraction fixed, its split not
+// settled on the set first); the first answer was kept, or the solve
+// ended. Each local set is fitted at its own answer, where its
 // models are the rigorous ones, so the rigorous properties' answer on the
 // same basis is the local one: T (P) to 1e-6 K (bar), the phases to 1e-6,
 // and it passes the independent check.
@@ -301,6 +303,7 @@ const LocalState kLocalStates[] = {
     {&kPentaneEthanolWater, 0.5, 29.319807486780963, NAN, NAN, "Equation", "water-rich liquid"},
     // T free: the vapour fraction, the enthalpy, and P free at T.
     {&kHexaneEthanolWater, 20, NAN, NAN, 0.999, "Equation", "VFR 0.999"},
+    {&kHexaneWaterMethanol, 5, NAN, NAN, 0.999, "Equation", "VFR 0.999"},
     {&kHexaneWaterMethanol, 0.5, NAN, -0.00395082126373842, NAN, "Equation", "H fixed"},
     {&kHexaneWaterMethanol, 5, 108.53701129424715, NAN, 1.0, "SmoothEquation", "P free"},
 };
