@@ -179,6 +179,13 @@ case_ properties/flash2w_vapour_fraction.solve F T=60 LF1=0.243320 LF2=0.162695 
 # at its own values and stands (the file's head).
 case_ properties/flash2w_local_kept_answer.solve F VF=0 LF1=0.0010531 LF2=0.9989469 \
   'X1("WATER")=0.0504263'
+# The same where the trial runs into the iteration limit (the trial takes
+# 21 iterations): a trial that does not converge, so the first answer
+# stands as it does where the trial stalls.
+solve_options=(--max-iterations 5)
+case_ properties/flash2w_local_kept_answer.solve F VF=0 LF1=0.0010531 LF2=0.9989469 \
+  'X1("WATER")=0.0504263'
+solve_options=()
 # A liquid 1 of almost pure water where pure water would not condense,
 # VFR fixed and T free: the routine's answers (the file's head).
 tolerance=5e-6

@@ -164,26 +164,38 @@ grep -q '^converged in' <<<"$out" && ! grep -q 'held at' <<<"$out" ||
   { echo "FAIL: flash3_pv_dew: a fraction at 0 read as held at a bound"; echo "$out" | tail -20; fail=1; }
 
 # The iteration limit bounds the whole solve: the local-properties flash
-# that restarts twice (2 iterations, then a trial of 18 to the end, 20 in
-# all) converges within a limit of 20 and ends at the limit below it,
-# never "converged" after more iterations than the limit; the progress
-# lines count on over the restarts to the number the verdict gives.
+# that restarts twice (2 iterations, then a trial of 18 from the first
+# answer to the end, 20 in all) converges within a limit of 20; below it
+# the trial runs into the limit, a trial that did not converge, so the
+# first answer stands as it does at 20 ("the first answer is kept"),
+# never "converged" after more iterations than the limit. A restart that
+# is no trial (the answer before it unstable against a phase the element
+# can add: the wet liquid's, after 6 iterations) ends at the limit, not a
+# solution; the progress lines count on over the restarts to the number
+# the verdict gives.
 for limit in 6 15 20; do
   out=$(qz_exec solve --file "$tests/properties/flash2_local_restart.solve" --max-iterations $limit 2>&1)
   last=$(sed -n 's/^iteration *\([0-9]*\):.*/\1/p' <<<"$out" | tail -1)
   verdict=$(grep -E '^(not )?converged' <<<"$out")
-  if [ $limit -ge 20 ]; then
-    pattern="^converged in $last iterations:"
-  else
-    pattern="^not converged: no solution within $limit iterations \(counted over the whole solve: [0-9]+ before this Newton run\)"
-    grep -q "^streams at the last iterate (iteration $limit), not a solution" <<<"$out" ||
-      { echo "FAIL: limit $limit: no last iterate $limit"; fail=1; }
+  pattern="^converged in $last iterations:"
+  if [ $limit -lt 20 ]; then
+    pattern="^converged in $limit iterations:"
+    grep -q "^stability: .*: the iteration limit came first; the first answer is kept$" <<<"$out" ||
+      { echo "FAIL: limit $limit: the trial's end not said"; fail=1; }
   fi
   if [ "$last" -gt $limit ] || ! grep -qE -- "$pattern" <<<"$verdict"; then
     echo "FAIL: limit $limit: last iteration line $last, verdict '$verdict' (expected '$pattern')"
     fail=1
   fi
 done
+out=$(qz_exec solve --file "$tests/properties/flash2w_wet_liquid_restart.solve" --max-iterations 9 2>&1)
+last=$(sed -n 's/^iteration *\([0-9]*\):.*/\1/p' <<<"$out" | tail -1)
+pattern="^not converged: started F again with a liquid of mostly TOLUENE: no solution within 9 iterations \(counted over the whole solve: 6 before this Newton run\)"
+grep -q "^streams at the last iterate (iteration 9), not a solution" <<<"$out" ||
+  { echo "FAIL: limit 9: no last iterate 9"; fail=1; }
+if [ "$last" -gt 9 ] || ! grep -qE -- "$pattern" <<<"$(grep -E '^(not )?converged' <<<"$out")"; then
+  echo "FAIL: limit 9: last iteration line $last"; echo "$out" | tail -5; fail=1
+fi
 
 [ $fail -eq 0 ] && echo "qzhost verdicts: ${#rows[@]} problems, ok"
 exit $fail

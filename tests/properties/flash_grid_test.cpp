@@ -271,6 +271,74 @@ TEST_F(FlashGrid, ALocalSetSettlesOnTheSmoothedBasisAtItsDefaultTolerance) {
   }
 }
 
+// Local properties whose Newton step the fitted sets' motion undoes: each
+// set is fitted anew at every point, so that the liquids' compositions move
+// the K-values through the fit alone, not through their derivatives, and
+// far from the composition a set was fitted at (a liquid placed where
+// another stood, a liquid of water moved into the free water's place) no
+// part of the step reduced the residuals (a liquid placed in a present
+// one's place with T free and the vapour fraction fixed, its split not
+// settled on the set first); the first answer was kept, or the solve
+// ended. Each local set is fitted at its own answer, where its
+// models are the rigorous ones, so the rigorous properties' answer on the
+// same basis is the local one: T (P) to 1e-6 K (bar), the phases to 1e-6,
+// and it passes the independent check.
+const Mixture kTolueneWaterFifth = {"toluene/water 0.2", {"TOLUENE", "WATER"}, {0.2, 0.8}};
+const Mixture kHexaneWaterMethanol = {
+    "n-hexane/water/methanol", {"N-HEXANE", "WATER", "METHANOL"}, {0.403378, 0.220726, 0.375896}};
+const Mixture kPentaneEthanolWaterDry = {
+    "n-pentane/ethanol/water 0.05", {"N-PENTANE", "ETHANOL", "WATER"}, {0.5, 0.45, 0.05}};
+struct LocalState {
+  const Family* family;
+  const Mixture* mixture;
+  double p, t, h, vfr;  // bar, C, GJ/kmol; NaN where free
+  const char* basis;
+  const char* what;
+};
+const LocalState kLocalStates[] = {
+    // Vapour alone; the water-rich liquid 1 moved into the free water's
+    // place stalled.
+    {&kFlash2W, &kTolueneWaterFifth, 20, 200.1384456186726, NAN, NAN, "Equation",
+     "liquid 1 of water"},
+    {&kFlash2W, &kTolueneWaterFifth, 20, 200.1384456186726, NAN, NAN, "SmoothEquation",
+     "liquid 1 of water"},
+    // Vapour beside a liquid of ethanol and water; the organic liquid
+    // beside free water kept.
+    {&kFlash2W, &kPentaneEthanolWater, 0.5, 29.21980748678096, NAN, NAN, "Equation",
+     "water-rich liquid"},
+    {&kFlash2W, &kPentaneEthanolWater, 0.5, 29.319807486780963, NAN, NAN, "Equation",
+     "water-rich liquid"},
+    // T free: the vapour fraction, the enthalpy, and P free at T.
+    {&kFlash2W, &kHexaneEthanolWater, 20, NAN, NAN, 0.999, "Equation", "VFR 0.999"},
+    {&kFlash2W, &kHexaneWaterMethanol, 5, NAN, NAN, 0.999, "Equation", "VFR 0.999"},
+    {&kFlash2W, &kHexaneWaterMethanol, 0.5, NAN, -0.00395082126373842, NAN, "Equation", "H fixed"},
+    {&kFlash2W, &kHexaneWaterMethanol, 5, 108.53701129424715, NAN, 1.0, "SmoothEquation", "P free"},
+    // The three-phase flash just inside its three-phase region (its
+    // boundary 0.05 K below flash3_local_near_plait.solve's 23.63048 C),
+    // near a plait point: a trace of the second liquid beside the vapour
+    // and the first, the local set moving with its composition.
+    {&kFlash3, &kPentaneEthanolWaterDry, 0.2, 23.58, NAN, NAN, "Equation", "near a plait point"},
+};
+TEST_F(FlashGrid, LocalPropertiesGiveTheRigorousAnswer) {
+  for (const LocalState& c : kLocalStates) {
+    SCOPED_TRACE(std::string(c.mixture->name) + ", " + c.what + ", " + c.basis);
+    const Answer rigorous =
+        Solve(*c.family, *c.mixture, c.t, c.p, c.basis, "Rigorous", c.h, {}, "1e-14", c.vfr);
+    const Answer local =
+        Solve(*c.family, *c.mixture, c.t, c.p, c.basis, "Local", c.h, {}, "1e-14", c.vfr);
+    ASSERT_TRUE(rigorous.converged) << rigorous.message;
+    ASSERT_TRUE(local.converged) << local.message;
+    EXPECT_NEAR(local.t, rigorous.t, 1e-6);
+    EXPECT_NEAR(local.p, rigorous.p, 1e-6);
+    EXPECT_LE(phase_check::Difference(rigorous.phases, local.phases), 1e-6)
+        << phase_check::Describe(local.phases) << " against"
+        << phase_check::Describe(rigorous.phases);
+    EXPECT_EQ(phase_check::Check(phase_check::Mixture(c.mixture->components), c.family->slots,
+                                 local.t, local.p, c.mixture->z, local.phases),
+              "");
+  }
+}
+
 // Every boundary the grid places states about is found, and every
 // component has the data the check needs.
 TEST_P(FlashGridFamily, EveryBoundaryIsFound) {

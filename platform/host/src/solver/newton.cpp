@@ -87,6 +87,12 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
   // before) the last three whole steps left; a step of another part, or
   // none, starts them again.
   std::vector<double> rates;
+  // The least sum of squares reached so far, and the steps on held sets
+  // (below) taken since a step last brought it down to kHeldGain of itself.
+  double least = kInfinity;
+  int idle = 0;
+  constexpr double kHeldGain = 0.81;
+  constexpr int kIdleHeld = 2;
   // The iterations count over the whole solve: `spent` before this run,
   // and the limit bounds them all.
   for (int iteration = spent;; ++iteration) {
@@ -227,6 +233,34 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
           TrimRounding(c, x, rounding, dx))
         search = LineSearch(s, x, dx, scales, r, rt, trial);
     }
+    // A local parameter set, fitted anew at each trial point, moves with
+    // the compositions the Jacobian takes as fixed: where that motion
+    // undoes every part of the step (a liquid far from the composition
+    // its set was fitted at), the step is judged on the sets fitted at x
+    // instead, held over the line search, along which it is Newton's step
+    // of the local models and so reduces their residuals. The point taken
+    // is then evaluated with its sets fitted there: Newton goes on as a
+    // substitution of the sets, which settles where they are fitted at
+    // their own answer, the answer of the rigorous models. Where that
+    // substitution does not settle (kIdleHeld such steps in a row leave
+    // the residuals above kHeldGain of the least yet), Newton stalls as
+    // it would have.
+    least = std::min(least, search.f0);
+    bool heldSets = false;
+    if (!search.accepted && !(search.bestF < search.f0) && idle < kIdleHeld) {
+      s.SetUnknowns(x.data(), x.size());
+      if (s.Hold()) {
+        std::vector<double> r0 = r;
+        LineSearchResult held = LineSearch(s, x, dx, scales, r, rt, trial);
+        if (held.accepted || held.bestF < held.f0) {
+          search = held;
+          heldSets = true;
+        } else {
+          r.swap(r0);
+        }
+      }
+      s.Release();
+    }
     const double f0 = search.f0;
     double bestF = search.bestF, bestFraction = search.bestFraction;
     bool accepted = search.accepted;
@@ -328,11 +362,29 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
       return end(x);
     }
     if (!trialBest) place(bestFraction);
+    if (heldSets) {
+      // The point's residuals with its sets fitted there.
+      s.SetUnknowns(trial.data(), trial.size());
+      if (!s.Residuals(r, nullptr)) {
+        s.SetUnknowns(x.data(), x.size());
+        s.Residuals(r, nullptr);
+        report.message = "no step along the Newton direction reduces the residuals (iteration " +
+                         std::to_string(iteration) + ")";
+        Largest(system, r, scales, options.largest, report);
+        return end(x);
+      }
+    }
+    const double reached = SumOfSquares(r, scales);
+    if (reached < kHeldGain * least)
+      idle = 0;
+    else if (heldSets)
+      ++idle;
+    least = std::min(least, reached);
     step = 0.0;
     for (std::size_t col = 0; col < x.size(); ++col)
       step = std::max(step, std::fabs(trial[col] - x[col]) / std::max(1.0, std::fabs(x[col])));
     fraction = bestFraction;
-    if (fraction != 1.0 || !(f0 > 0.0))
+    if (fraction != 1.0 || !(f0 > 0.0) || heldSets)
       rates.clear();
     else
       rates.push_back(std::sqrt(SumOfSquares(r, scales) / f0));

@@ -110,9 +110,16 @@ struct Restart {
     Members element = m;
     // A trial in a present liquid's place where the vapour fraction is
     // fixed with T (or P) free: the split at the present T would leave the
-    // fraction, which the placed amounts keep; Newton moves T.
+    // fraction, which the placed amounts keep; Newton moves T. A local
+    // form's set (its name a routine's output) settles all the same: from
+    // the placed amounts, the trial's composition far from the one its set
+    // holds, Newton stalls, and from the settled split, the set fitted at
+    // its phases, it brings the fraction back by moving T.
+    const bool local = std::any_of(dsid->column.begin(), dsid->column.end(),
+                                   [&](int col) { return col >= 0 && step.routineRow(col) >= 0; });
     double fixedVf = 0.0;
-    if (inPlace && step.freeCondition(element) != nullptr && step.fixedSplit(element, fixedVf)) {
+    if (inPlace && !local && step.freeCondition(element) != nullptr &&
+        step.fixedSplit(element, fixedVf)) {
       return;
     }
     double v = 0.0;

@@ -459,14 +459,14 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       return;
     }
     if (!result.converged) {
-      // The iteration limit ends the solve wherever it comes: an answer
-      // kept before a trial has not passed the checks the trial was for.
+      // The iteration limit ends the solve wherever it comes, but a trial
+      // from a kept answer that runs into it is a trial that did not
+      // converge: the kept answer stands, as it would had Newton stalled
+      // (a trial never makes the verdict worse).
+      if (result.limited && (trial == Trial::kNone || !kept.held)) return;
       if (result.limited) {
-        if (trial != Trial::kNone)
-          say(trialText +
-              ": the iteration limit came first, so the answer before it stands "
-              "unchecked");
-        return;
+        back(trialText + ": the iteration limit came first");
+        continue;
       }
       if (trial == Trial::kNone || !kept.held) return;
       back(trialText + ": Newton from there does not converge (" + FirstLine(result.message) + ")");

@@ -246,6 +246,7 @@ std::string SteadyStateSystem::State::NameOf(std::size_t r) const {
 const std::vector<double>* SteadyStateSystem::State::CallResiduals(int call, std::string* why) {
   const std::size_t i = static_cast<std::size_t>(call);
   QZ_ProcedureType* p = C().calls[i];
+  if (setsHeld && fits[i]) return &heldResiduals[i];
   if (residualStatus[i] == kNotCalled) {
     Flush();
     std::vector<double>& values = callResiduals[i];
@@ -261,6 +262,7 @@ const std::vector<double>* SteadyStateSystem::State::CallResiduals(int call, std
 const std::vector<double>* SteadyStateSystem::State::CallJacobian(int call, std::string* why) {
   const std::size_t i = static_cast<std::size_t>(call);
   QZ_ProcedureType* p = C().calls[i];
+  if (setsHeld && fits[i]) return &heldJacobian[i];
   if (jacobianStatus[i] == kNotCalled) {
     Flush();
     std::vector<double>& values = callJacobian[i];
@@ -285,7 +287,8 @@ void SteadyStateSystem::State::Begin(std::string* why) {
   // their order) runs it at the new point before any residual. A failure
   // here is the residual request's to report.
   Flush();
-  for (QZ_ProcedureType* p : C().calls) p->Precall(true);
+  for (std::size_t i = 0; i < C().calls.size(); ++i)
+    if (!setsHeld || !fits[i]) C().calls[i]->Precall(true);
   if (unrowed && why != nullptr && why->empty())
     *why = "a run-time block holds an equation that has no row (its branches differ in length)";
   local = true;
@@ -377,6 +380,7 @@ void SteadyStateSystem::State::Refresh() {
   fitted.clear();
   for (int call : stale) {
     ForgetCall(call);
+    if (setsHeld && fits[static_cast<std::size_t>(call)]) continue;
     QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(call)];
     p->Precall(true);
     if (p->LastCall(QZ_ProcedureType::CallTypePrecall)) fitted.push_back(call);
@@ -399,6 +403,47 @@ void SteadyStateSystem::State::Refresh() {
         ForgetCall(callList[static_cast<std::size_t>(i)]);
     }
   }
+}
+
+bool SteadyStateSystem::State::Hold() {
+  const CompiledSystem& c = C();
+  setsHeld = false;
+  Reach();
+  Begin(nullptr);
+  // The calls whose pre-call step ran, and of them those whose outputs
+  // another call reads.
+  fits.assign(c.calls.size(), 0);
+  bool any = false;
+  for (std::size_t i = 0; i < c.calls.size(); ++i) {
+    if (!c.calls[i]->LastCall(QZ_ProcedureType::CallTypePrecall)) continue;
+    for (int k = outputStart[i]; k < outputStart[i + 1] && !fits[i]; ++k) {
+      const int col = outputList[static_cast<std::size_t>(k)];
+      if (col < 0) continue;
+      const std::size_t from = static_cast<std::size_t>(col);
+      for (int j = callStart[from]; j < callStart[from + 1]; ++j)
+        if (callList[static_cast<std::size_t>(j)] != static_cast<int>(i)) fits[i] = 1;
+    }
+    any = any || fits[i];
+  }
+  if (!any) return false;
+  heldResiduals.resize(c.calls.size());
+  heldJacobian.resize(c.calls.size());
+  for (std::size_t i = 0; i < c.calls.size(); ++i) {
+    if (!fits[i]) continue;
+    const std::vector<double>* values = CallResiduals(static_cast<int>(i), nullptr);
+    const std::vector<double>* block = CallJacobian(static_cast<int>(i), nullptr);
+    if (values == nullptr || block == nullptr) return false;
+    heldResiduals[i] = *values;
+    heldJacobian[i] = *block;
+  }
+  setsHeld = true;
+  return true;
+}
+
+void SteadyStateSystem::State::Release() {
+  if (!setsHeld) return;
+  setsHeld = false;
+  ForgetCalls();
 }
 
 const CompiledSystem::Equation* SteadyStateSystem::State::Held(std::size_t r,

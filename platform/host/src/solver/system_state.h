@@ -282,6 +282,16 @@ struct SteadyStateSystem::State {
   std::uint32_t stampNow = 0;
   std::vector<int> stale;
 
+  // Local parameter sets held (Hold): a fit is a call with a pre-call step
+  // whose outputs (its set's name) other calls read. While `setsHeld`, no fit
+  // reaches its routine (neither its pre-call step nor its residuals, each
+  // of which fits its set anew): its results are those at the point held,
+  // and the calls that read its set evaluate the local models fitted
+  // there, whose derivatives are then the whole of their slopes.
+  bool setsHeld = false;
+  std::vector<char> fits;  // per call
+  std::vector<std::vector<double>> heldResiduals, heldJacobian;
+
   detail::ProgramRunner runner;
   std::vector<double> partials;
   std::vector<int> active;      // per equation slot of a model with blocks
@@ -423,6 +433,12 @@ struct SteadyStateSystem::State {
     residualStatus[static_cast<std::size_t>(call)] = kNotCalled;
     jacobianStatus[static_cast<std::size_t>(call)] = kNotCalled;
   }
+
+  // The sets fitted at the current values and held there: true where the
+  // system has a fit and every fit's results there are known.
+  bool Hold();
+  // The sets fitted anew at each evaluation again.
+  void Release();
 
   // The call's residuals at this point, computed once.
   const std::vector<double>* CallResiduals(int call, std::string* why);
