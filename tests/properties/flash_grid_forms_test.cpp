@@ -169,6 +169,89 @@ TEST_P(FlashGridFamily, ThePvFormConvergesOnEveryBasisAndMode) {
                       << ": " << kPvKnown[k].basis;
 }
 
+// The bubble point beside free water, by hand: the liquid below it holds
+// every organic member, in liquid 1, and where a liquid of the feed's
+// organics with less water than the feed holds its water at activity 1
+// (x_w gamma_w = 1, the drier root of that rule: the first from a dry
+// liquid), free water beside it, liquid 1 holding that water; else the
+// feed is one liquid. (Toluene/methanol/water near 119 C at 5 bar also
+// has the feed's own liquid at activity 1, whose fugacities sum above P.)
+// Its bubble point is the T where its fugacities sum to P (each member's
+// x_i gamma_i p_sat,i, free water's p_sat,w): bisection on T.
+double FreeWaterBubblePoint(const Mixture& mix, double p) {
+  const phase_check::Mixture m(mix.components);
+  const int w = m.Water();
+  const std::size_t n = mix.z.size();
+  auto liquid = [&](double xw) {
+    phase_check::Vector x(n);
+    for (std::size_t i = 0; i < n; ++i)
+      x[i] = static_cast<int>(i) == w ? xw : (1 - xw) * mix.z[i] / (1 - mix.z[w]);
+    return x;
+  };
+  auto lnActivity = [&](double xw, double t) {
+    return std::log(xw) + m.LnGamma(liquid(xw), t)[static_cast<std::size_t>(w)];
+  };
+  auto excess = [&](double t) {
+    double xw = mix.z[w], lo = 1e-9, hi = 1e-9;
+    while (hi < mix.z[w] && lnActivity(hi, t) < 0) lo = hi, hi *= 1.01;
+    const bool free = hi < mix.z[w];
+    for (int k = 0; k < 100 && free; ++k) {
+      const double mid = 0.5 * (lo + hi);
+      (lnActivity(mid, t) < 0 ? lo : hi) = mid;
+    }
+    if (free) xw = lo;
+    const phase_check::Vector lnf = m.LnLiquidFugacity(liquid(xw), t);
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      sum += static_cast<int>(i) == w && free ? m.Psat(i, t) : std::exp(lnf[i]);
+    return sum - p;
+  };
+  double lo = 0, hi = 250;
+  for (int k = 0; k < 200; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (excess(mid) < 0 ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+// A liquid of organics and water beside free water boils where its own
+// fugacities sum to P, on every basis. Toluene/methanol/water and
+// n-pentane/ethanol/water: the TP flash holds two answers a little below
+// that bubble point (the liquid, and a vapour of 0.28 to 0.48 beside a
+// drier liquid: with the liquid's activity following its composition the
+// vapour fraction folds back over T), and its answer jumps from the one to
+// the other 0.3 to 1.6 K below it; the procedure routine's PV search once
+// took that jump (119.075 C at 5 bar) for the bubble point. The equation
+// basis and the routine's PV form, both property modes. At 20 bar the
+// toluene/methanol/water feed is one liquid without free water.
+TEST_F(FlashGrid, TheBubblePointBesideFreeWaterIsTheLiquidsOwnOnEveryBasis) {
+  struct Case {
+    const Family* family;
+    const Mixture* mixture;
+    double p;
+  };
+  const Case cases[] = {{&kFlash2W, &kTolueneMethanolWater, 5.0},
+                        {&kFlash2W, &kTolueneMethanolWater, 20.0},
+                        {&kFlash2W, &kPentaneEthanolWater, 0.5},
+                        {&kStreamW, &kTolueneMethanolWater, 2.0}};
+  for (const Case& c : cases) {
+    const double bubble = FreeWaterBubblePoint(*c.mixture, c.p);
+    for (const auto& [basis, mode] : {std::pair<const char*, const char*>{"Equation", "Rigorous"},
+                                      {"ProcedurePV", "Rigorous"},
+                                      {"ProcedurePV", "Local"}}) {
+      const Answer a = Solve(*c.family, *c.mixture, std::nan(""), c.p, basis, mode, std::nan(""),
+                             {}, "1e-14", 0.0);
+      const std::string where = std::string(c.family->name) + ", " + c.mixture->name + ", " +
+                                std::to_string(c.p) + " bar, " + basis + "/" + mode;
+      if (!a.converged) {
+        ADD_FAILURE() << where << ": " << a.message;
+        continue;
+      }
+      EXPECT_NEAR(a.t, bubble, 1e-4) << where << ":" << phase_check::Describe(a.phases);
+    }
+  }
+}
+
 // --- each property with its phase -------------------------------------------------------
 
 // The procedure forms against the equation basis where n-hexane/water
