@@ -301,6 +301,9 @@ void RefitParameterSets(SteadyStateSystem& system, const std::vector<std::string
 bool ConditionFree(SteadyStateSystem& system, const std::string& element) {
   InitialiseStep step(system);
   step.ReadLayout();
+  // A start value the user gave T or P is no condition fixed: every
+  // column is an unknown here.
+  step.known.assign(step.known.size(), 0);
   const auto it = step.elements().find(element);
   if (it == step.elements().end()) return false;
   Members m = it->second;
