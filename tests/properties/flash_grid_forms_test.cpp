@@ -252,6 +252,52 @@ TEST_F(FlashGrid, TheBubblePointBesideFreeWaterIsTheLiquidsOwnOnEveryBasis) {
   }
 }
 
+// Five members whose water and methanol form a liquid of their own
+// beside the organic liquid (acetone/benzene/n-pentane/methanol/water).
+const Mixture kFiveWithMethanol = {"acetone/benzene/n-pentane/methanol/water",
+                                   {"ACETONE", "BENZENE", "N-PENTANE", "METHANOL", "WATER"},
+                                   {0.029249, 0.162451, 0.290580, 0.212446, 0.305274}};
+
+// An enthalpy met at two temperatures beside free water: a little below,
+// the vapour beside an organic liquid and free water (the watery liquid of
+// methanol that would take the organic liquid's place, tm -0.41 at 0.5 bar,
+// makes it no solution: no answer the form holds at that T is stable),
+// and above, the vapour beside one watery liquid with no free water,
+// stable against every liquid. Every basis gives the stable state: its
+// answer passes the independent check, a liquid that would take liquid
+// 1's place included, at the T the equation basis gives (1e-6 K). The
+// procedure basis, which solves T through the TP routine, once stopped at
+// the first (38.8634 C at 0.5 bar against 43.7555 C).
+TEST_F(FlashGrid, AnEnthalpyMetTwiceBesideFreeWaterGivesTheStableState) {
+  struct Case {
+    double p, h;  // bar, GJ/kmol
+  };
+  const Case cases[] = {
+      {0.5, -0.010666140400294982}, {2.87582, -0.00346158477078342}, {20.0, 0.010699067986569034}};
+  const phase_check::Mixture m(kFiveWithMethanol.components);
+  for (const Case& c : cases) {
+    double first = std::nan("");
+    for (const auto& [basis, mode] : {std::pair<const char*, const char*>{"Equation", "Rigorous"},
+                                      {"Procedure", "Rigorous"},
+                                      {"Procedure", "Local"},
+                                      {"ProcedurePH", "Rigorous"}}) {
+      const Answer a = Solve(kFlash2W, kFiveWithMethanol, std::nan(""), c.p, basis, mode, c.h);
+      const std::string where =
+          std::to_string(c.p) + " bar, H " + Exact(c.h) + ", " + basis + "/" + mode;
+      if (!a.converged) {
+        ADD_FAILURE() << where << ": " << a.message;
+        continue;
+      }
+      EXPECT_EQ(phase_check::Check(m, kFlash2W.slots, a.t, c.p, kFiveWithMethanol.z, a.phases), "")
+          << where << ", T " << a.t << ":" << phase_check::Describe(a.phases);
+      if (std::isnan(first))
+        first = a.t;
+      else
+        EXPECT_NEAR(a.t, first, 1e-6) << where;
+    }
+  }
+}
+
 // --- each property with its phase -------------------------------------------------------
 
 // The procedure forms against the equation basis where n-hexane/water
