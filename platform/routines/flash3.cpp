@@ -769,6 +769,70 @@ bool BubbleAlongLiquid(const Mixture& m, FlashFrom flashFrom, double root, doubl
   return false;
 }
 
+// The least tangent-plane distance of a liquid against the free-water
+// answer f at T: liquid 1's place takes any liquid but the free water (a
+// trial of at least kFreeWaterShare water), present or absent (an absent
+// liquid 1's fractions sum to S, tm = 1 - S (1 - tm of them normalised)).
+double ReplacingDistance(const Mixture& m, const Flash3& f, double T) {
+  const double S = Sum(f.x[1], m.n);
+  return 1.0 - S * (1.0 - TestLiquidStability(m.n, m.c, f.x[1], T, WaterIndex(m)).tm);
+}
+
+// Beside free water the enthalpy may be met at more than one T: where no
+// answer at a T is stable against every liquid, the TP flash gives one
+// stable against those it can add, and another answer (another liquid 1)
+// may hold the same enthalpy a few kelvin away. Of the roots of `excess`
+// (the TP answer's enthalpy less the target, the answer left in `trial`)
+// within 30 K of `root`, found by its sign changes on a 1 K grid and
+// narrowed by bisection to 1e-10 K (a jump, where the answer changes, is
+// no root), the first whose answer is stable against every liquid is
+// taken (above the root first, then below); where none is, the one whose
+// liquid that would take liquid 1's place is least deep, as the host keeps
+// of two answers at different T.
+template <class FlashAt>
+double SteadiestRoot(const Mixture& m, FlashAt flashAt, double h, double root) {
+  constexpr double kStable = -kUnstableDistance;
+  Flash3 f;
+  auto excess = [&](double t) { return flashAt(t, f) == kOk ? f.Total() - h : kNaN; };
+  auto depth = [&](double t) {
+    return flashAt(t, f) == kOk ? ReplacingDistance(m, f, t + kKelvin) : kNaN;
+  };
+  double best = root, bestDepth = depth(root);
+  if (!(bestDepth < kStable)) return root;
+  for (const double side : {1.0, -1.0}) {
+    double before = root + side * 0.5, fb = excess(before);
+    for (double step = 1.0; step <= 30.0 && std::isfinite(fb); step += 1.0) {
+      const double next = root + side * (0.5 + step), fn = excess(next);
+      if (!std::isfinite(fn)) break;
+      if ((fb > 0.0) != (fn > 0.0)) {
+        double lo = before, hi = next, flo = fb, fhi = fn;
+        for (int k = 0; k < 60 && std::fabs(hi - lo) > 1e-10; ++k) {
+          const double mid = 0.5 * (lo + hi), fm = excess(mid);
+          if (!std::isfinite(fm)) break;
+          if ((fm > 0.0) == (flo > 0.0)) {
+            lo = mid;
+            flo = fm;
+          } else {
+            hi = mid;
+            fhi = fm;
+          }
+        }
+        const double other = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
+        if (std::min(std::fabs(flo), std::fabs(fhi)) <= 1e-8 * std::max(1.0, std::fabs(h))) {
+          const double d = depth(other);
+          if (bestDepth < kStable && (!(d < kStable) || d > bestDepth)) {
+            best = other;
+            bestDepth = d;
+          }
+        }
+      }
+      before = next;
+      fb = fn;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOrder& order,
@@ -799,6 +863,7 @@ int Flash3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOr
         p, Lowest(m), kHighestT, h * 1e-6);
     return kNoSolution;
   }
+  if (rigour == Rigour::kDecant) t = SteadiestRoot(m, flashAt, h, t);
   if (int bad = Settle(
           m, rigour, order, flashAt, [](const Flash3& f) { return f.Total(); },
           [](const Flash3& f, int k) { return f.h[k]; }, h, t, 1e-9, out))
