@@ -298,6 +298,42 @@ TEST_F(FlashGrid, AnEnthalpyMetTwiceBesideFreeWaterGivesTheStableState) {
   }
 }
 
+// Toluene/methanol/water 0.2/0.3/0.5: its enthalpy met at two T beside
+// free water where neither state is stable (the true state holds the
+// organic liquid and a watery liquid of methanol together, which the form
+// cannot): the vapour beside the organic liquid and free water, whose
+// watery liquid that would take liquid 1's place lies at tm -0.28, and a
+// few kelvin higher the vapour beside one watery liquid, whose organic
+// trial lies at tm -0.14 (5 bar) or -0.26 (20 bar). The less deep stands,
+// on every basis: the watery liquid, no free water, one T. The procedure
+// basis and the routine's PH form once gave the other (122.173198 C at 5
+// bar, 177.41928 C at 20 bar).
+TEST_F(FlashGrid, AnEnthalpyMetTwiceWithNeitherStateStableGivesTheLessDeep) {
+  struct Case {
+    double p, h;  // bar, GJ/kmol
+  };
+  const Case cases[] = {{5.0, -0.005440213682268864}, {20.0, 0.0004766250117515525}};
+  for (const Case& c : cases) {
+    double first = std::nan("");
+    for (const auto& [basis, mode] : {std::pair<const char*, const char*>{"Equation", "Rigorous"},
+                                      {"Procedure", "Rigorous"},
+                                      {"ProcedurePH", "Rigorous"}}) {
+      const Answer a = Solve(kFlash2W, kTolueneMethanolWater, std::nan(""), c.p, basis, mode, c.h);
+      const std::string where = std::to_string(c.p) + " bar, " + basis + "/" + mode;
+      if (!a.converged) {
+        ADD_FAILURE() << where << ": " << a.message;
+        continue;
+      }
+      EXPECT_LT(a.phases[2].fraction, 1e-9) << where << ":" << phase_check::Describe(a.phases);
+      EXPECT_GT(a.phases[1].x[2], 0.5) << where << ":" << phase_check::Describe(a.phases);
+      if (std::isnan(first))
+        first = a.t;
+      else
+        EXPECT_NEAR(a.t, first, 1e-6) << where;
+    }
+  }
+}
+
 // --- each property with its phase -------------------------------------------------------
 
 // The procedure forms against the equation basis where n-hexane/water
