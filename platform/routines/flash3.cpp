@@ -820,7 +820,7 @@ double SteadiestRoot(const Mixture& m, FlashAt flashAt, double h, double root) {
         const double other = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
         if (std::min(std::fabs(flo), std::fabs(fhi)) <= 1e-8 * std::max(1.0, std::fabs(h))) {
           const double d = depth(other);
-          if (bestDepth < kStable && (!(d < kStable) || d > bestDepth)) {
+          if (!std::isnan(d) && bestDepth < kStable && d > bestDepth) {
             best = other;
             bestDepth = d;
           }

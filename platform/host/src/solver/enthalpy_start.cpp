@@ -375,10 +375,9 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
     return least;
   };
   constexpr double kStable = -1e-6;
-  const double first = depth(root);
-  double best = root, bestDepth = first;
-  if (!(first < kStable)) {
-    at(root, bestDepth);
+  double best = root, bestDepth = depth(root), e = 0.0;
+  if (!(bestDepth < kStable)) {
+    at(root, e);
     return root;
   }
   // The other roots: each sign change of the measure on a 1 K grid either
@@ -409,10 +408,7 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
         const double other = std::fabs(flo) < 1e-9 ? lo : hi;
         if (at(other, fr) && std::fabs(fr) < 1e-8) {
           const double d = depth(other);
-          if (!(d < kStable) && bestDepth < kStable) {
-            best = other;
-            bestDepth = d;
-          } else if (bestDepth < kStable && d > bestDepth) {
+          if (!std::isnan(d) && bestDepth < kStable && d > bestDepth) {
             best = other;
             bestDepth = d;
           }
@@ -422,7 +418,6 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
       fb = fn;
     }
   }
-  double e = 0.0;
   at(best, e);
   return best;
 }
