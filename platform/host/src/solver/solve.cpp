@@ -478,7 +478,7 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
             // trial started with.
             const auto d = depth.find(u.element);
             return d == depth.end() || !(u.distance > d->second) ||
-                   !detail::ConditionFree(system, u.element);
+                   !detail::ConditionMoved(system, u.element, kept.x);
           });
       if (still != unstable.end()) {
         back("with that liquid in its place, " + still->Text() +
