@@ -307,19 +307,25 @@ TEST_F(FlashGrid, AnEnthalpyMetTwiceBesideFreeWaterGivesTheStableState) {
 // trial lies at tm -0.14 (5 bar) or -0.26 (20 bar). The less deep stands,
 // on every basis: the watery liquid, no free water, one T. The procedure
 // basis and the routine's PH form once gave the other (122.173198 C at 5
-// bar, 177.41928 C at 20 bar).
+// bar, 177.41928 C at 20 bar), and the stream's equation basis at 2 bar
+// (92.925888 C, where its flash's T, tied to the stream's, hid that the
+// trial had moved it).
 TEST_F(FlashGrid, AnEnthalpyMetTwiceWithNeitherStateStableGivesTheLessDeep) {
   struct Case {
+    const Family* family;
     double p, h;  // bar, GJ/kmol
   };
-  const Case cases[] = {{5.0, -0.005440213682268864}, {20.0, 0.0004766250117515525}};
+  const Case cases[] = {{&kFlash2W, 5.0, -0.005440213682268864},
+                        {&kFlash2W, 20.0, 0.0004766250117515525},
+                        {&kStreamW, 2.0, -0.009173950247483778}};
   for (const Case& c : cases) {
     double first = std::nan("");
     for (const auto& [basis, mode] : {std::pair<const char*, const char*>{"Equation", "Rigorous"},
                                       {"Procedure", "Rigorous"},
                                       {"ProcedurePH", "Rigorous"}}) {
-      const Answer a = Solve(kFlash2W, kTolueneMethanolWater, std::nan(""), c.p, basis, mode, c.h);
-      const std::string where = std::to_string(c.p) + " bar, " + basis + "/" + mode;
+      const Answer a = Solve(*c.family, kTolueneMethanolWater, std::nan(""), c.p, basis, mode, c.h);
+      const std::string where =
+          std::string(c.family->name) + ", " + std::to_string(c.p) + " bar, " + basis + "/" + mode;
       if (!a.converged) {
         ADD_FAILURE() << where << ": " << a.message;
         continue;
