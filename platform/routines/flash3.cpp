@@ -154,14 +154,15 @@ bool Optimal(const Mixture& m, const Inverse& e, unsigned set, const double* b) 
 // The amounts that minimise Q over b >= 0: the face with fewest phases
 // whose minimum is optimal (Optimal); where rounding leaves none so, the
 // least minimum among the faces (Q is convex), on a tie the face with
-// fewer phases.
-bool Amounts(const Mixture& m, const Inverse& e, double* beta) {
+// fewer phases. Only the phases of `allowed` (bit k: phase k) may be
+// present.
+bool Amounts(const Mixture& m, const Inverse& e, double* beta, unsigned allowed = 7u) {
   bool found = false;
   bool optimal = false;
   double best = 0.0;
   for (int count = 1; count <= kPhases; ++count) {
     for (unsigned set = 1; set < (1u << kPhases); ++set) {
-      if (__builtin_popcount(set) != count) continue;
+      if (__builtin_popcount(set) != count || (set & ~allowed) != 0) continue;
       double b[kPhases];
       double q = 0.0;
       if (!MinimiseOnFace(m, e, set, b, q)) continue;
@@ -411,6 +412,10 @@ class Liquids {
 
   double lng1[kListCapacity] = {};
   double lng2[kListCapacity] = {};
+  // The liquids held without the vapour (its fractions those of the
+  // liquids' first bubble, summing to what they sum): a liquid followed
+  // through its bubble point.
+  bool liquidsAlone = false;
   const char* why = "the liquids' activity coefficients did not settle in 2000 substitutions";
 
   // Successive substitution from lng1, lng2, at most `steps` of it; the
@@ -533,7 +538,7 @@ class Liquids {
       e.r[1][i] = 1.0 / (std::exp(a1[i]) * psat[i]);
       e.r[2][i] = decant ? (i == w ? 1.0 / psat[i] : 0.0) : 1.0 / (std::exp(a2[i]) * psat[i]);
     }
-    if (!Amounts(m, e, f.beta)) {
+    if (!Amounts(m, e, f.beta, liquidsAlone ? 6u : 7u)) {
       why = "no phase amounts minimise the flash's Gibbs function";
       return false;
     }
@@ -579,10 +584,11 @@ void KeepOutAlike(const Mixture& m, double T, Flash3& f) {
   for (int i = 0; i < n; ++i) f.x[2][i] = 0.5 * f.x[1][i];
 }
 
-}  // namespace
-
-int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOrder& order,
-             Flash3& out) {
+// The TP flash (Flash3TP); with `branch` given, the answer its liquid 1
+// settles at from that start alone, whatever its stability: the same
+// liquid followed through a search.
+int FlashTP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOrder& order,
+            const double* branch, Flash3& out) {
   if (int bad = CheckTemperature(&m, t)) return bad;
   if (int bad = CheckPressure(p)) return bad;
   const int n = m.n;
@@ -617,6 +623,7 @@ int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOr
   auto settle = [&](const double* x1, Flash3& f) -> int {
     const double* x2 = w >= 0 && x1[w] == 1.0 ? dry : wet;
     Liquids liquids(m, T, p, psat, decant, w);
+    liquids.liquidsAlone = branch != nullptr;
     LogActivityCoefficients(n, m.c, x1, T, liquids.lng1);
     if (!decant) LogActivityCoefficients(n, m.c, x2, T, liquids.lng2);
     if (liquids.Substitute(false, kSubstitutions, f)) return kOk;
@@ -687,10 +694,14 @@ int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOr
   };
   // Newton's method serves only where no start settles by substitution:
   // where one does, its answer stands as it always has.
-  int bad = FirstStable(m, dry, out, settle, distance, lower);
+  auto choose = [&] {
+    return branch != nullptr ? settle(branch, out)
+                             : FirstStable(m, dry, out, settle, distance, lower);
+  };
+  int bad = choose();
   if (bad == kNoSolution) {
     newton = true;
-    bad = FirstStable(m, dry, out, settle, distance, lower);
+    bad = choose();
   }
   if (bad) return bad;
   out.t = t;
@@ -702,6 +713,131 @@ int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOr
   out.h[2] = decant ? LiquidEnthalpy(kComponents[FindComponent("WATER")], T)
                     : PhaseEnthalpy(m, out.x[2], T, false);
   return kOk;
+}
+
+// A vapour fraction of 0 is the bubble point: the liquid's first vapour,
+// in equilibrium with it, its fractions summing to 1. Where the TP flash
+// has two answers over a range (a liquid below its bubble point, and a
+// vapour beside another liquid: with the liquids' activity following their
+// compositions the vapour fraction folds back over T), its choice between
+// them jumps, and the search's root `root` lies at that jump: the vapour
+// fraction is met there only by the vapour's amount 0 beside a liquid
+// whose bubble lies further on. The liquid of the side without vapour
+// (back from the root in steps from `dx`, doubling; `toward` +1 where the
+// measure rises with the coordinate, -1 where it falls) is followed
+// instead: the TP
+// flash (`flashFrom(x, start, f)`) settled from that side's liquid 1 alone
+// with the liquids held without the vapour, to where their bubble's sum
+// reaches 1 (Brent's method, within `tolerance`): the bubble point the
+// equation bases' relations hold (y_i = K_i x_i summing to 1). False where
+// the root is no such jump (the side without vapour at its bubble there
+// already, as at a binary's three-phase temperature) or that liquid's
+// bubble is not found within `reach` of the root: the root stands. The
+// bubble point into `bubble`, the liquid's start into `start`.
+template <class FlashFrom>
+bool BubbleAlongLiquid(const Mixture& m, FlashFrom flashFrom, double root, double dx, double toward,
+                       double reach, double tolerance, double& bubble,
+                       double (&start)[kListCapacity]) {
+  // The side without vapour: back from the root (which Brent's method
+  // leaves on either side of the jump) until the vapour is gone.
+  Flash3 f;
+  double low = root;
+  for (int k = 0; k <= 30; ++k) {
+    low = root - toward * std::ldexp(dx, k);
+    if (flashFrom(low, nullptr, f) != kOk) return false;
+    if (!(f.beta[0] > 0.0)) break;
+  }
+  if (f.beta[0] > 0.0 || !(VapourMeasure(m, f) < -1e-6)) return false;
+  const int k = f.beta[1] > 0.0 ? 1 : 2;
+  const double s = Sum(f.x[k], m.n);
+  if (!(f.beta[k] > 0.0) || !(s > 0.0)) return false;
+  for (int i = 0; i < m.n; ++i) start[i] = f.x[k][i] / s;
+  bool failed = false;
+  auto excess = [&](double x) {
+    if (flashFrom(x, start, f) != kOk) {
+      failed = true;
+      return kNaN;
+    }
+    return VapourMeasure(m, f);
+  };
+  for (double step = reach / 512.0; step <= reach; step *= 2.0) {
+    const double high = root + toward * step;
+    const double e = excess(high);
+    if (failed) return false;
+    if (e > 0.0) return FindRoot(excess, low, high, tolerance, bubble) && !failed;
+  }
+  return false;
+}
+
+// The least tangent-plane distance of a liquid against the free-water
+// answer f at T: liquid 1's place takes any liquid but the free water (a
+// trial of at least kFreeWaterShare water), present or absent (an absent
+// liquid 1's fractions sum to S, tm = 1 - S (1 - tm of them normalised)).
+double ReplacingDistance(const Mixture& m, const Flash3& f, double T) {
+  const double S = Sum(f.x[1], m.n);
+  return 1.0 - S * (1.0 - TestLiquidStability(m.n, m.c, f.x[1], T, WaterIndex(m)).tm);
+}
+
+// Beside free water the enthalpy may be met at more than one T: where no
+// answer at a T is stable against every liquid, the TP flash gives one
+// stable against those it can add, and another answer (another liquid 1)
+// may hold the same enthalpy a few kelvin away. Of the roots of `excess`
+// (the TP answer's enthalpy less the target, the answer left in `trial`)
+// within 30 K of `root`, found by its sign changes on a 1 K grid and
+// narrowed by bisection to 1e-10 K (a jump, where the answer changes, is
+// no root), the first whose answer is stable against every liquid is
+// taken (above the root first, then below); where none is, the one whose
+// liquid that would take liquid 1's place is least deep, as the host keeps
+// of two answers at different T.
+template <class FlashAt>
+double SteadiestRoot(const Mixture& m, FlashAt flashAt, double h, double root) {
+  constexpr double kStable = -kUnstableDistance;
+  Flash3 f;
+  auto excess = [&](double t) { return flashAt(t, f) == kOk ? f.Total() - h : kNaN; };
+  auto depth = [&](double t) {
+    return flashAt(t, f) == kOk ? ReplacingDistance(m, f, t + kKelvin) : kNaN;
+  };
+  double best = root, bestDepth = depth(root);
+  if (!(bestDepth < kStable)) return root;
+  for (const double side : {1.0, -1.0}) {
+    double before = root + side * 0.5, fb = excess(before);
+    for (double step = 1.0; step <= 30.0 && std::isfinite(fb); step += 1.0) {
+      const double next = root + side * (0.5 + step), fn = excess(next);
+      if (!std::isfinite(fn)) break;
+      if ((fb > 0.0) != (fn > 0.0)) {
+        double lo = before, hi = next, flo = fb, fhi = fn;
+        for (int k = 0; k < 60 && std::fabs(hi - lo) > 1e-10; ++k) {
+          const double mid = 0.5 * (lo + hi), fm = excess(mid);
+          if (!std::isfinite(fm)) break;
+          if ((fm > 0.0) == (flo > 0.0)) {
+            lo = mid;
+            flo = fm;
+          } else {
+            hi = mid;
+            fhi = fm;
+          }
+        }
+        const double other = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
+        if (std::min(std::fabs(flo), std::fabs(fhi)) <= 1e-8 * std::max(1.0, std::fabs(h))) {
+          const double d = depth(other);
+          if (!std::isnan(d) && bestDepth < kStable && d > bestDepth) {
+            best = other;
+            bestDepth = d;
+          }
+        }
+      }
+      before = next;
+      fb = fn;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+int Flash3TP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOrder& order,
+             Flash3& out) {
+  return FlashTP(m, t, p, rigour, order, nullptr, out);
 }
 
 int Flash3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOrder& order,
@@ -727,6 +863,7 @@ int Flash3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOr
         p, Lowest(m), kHighestT, h * 1e-6);
     return kNoSolution;
   }
+  if (rigour == Rigour::kDecant) t = SteadiestRoot(m, flashAt, h, t);
   if (int bad = Settle(
           m, rigour, order, flashAt, [](const Flash3& f) { return f.Total(); },
           [](const Flash3& f, int k) { return f.h[k]; }, h, t, 1e-9, out))
@@ -757,6 +894,24 @@ int Flash3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidO
         "vapour fraction %.6g",
         p, Lowest(m), kHighestT, vf);
     return kNoSolution;
+  }
+  if (vf == 0.0) {
+    auto from = [&](double x, const double* start, Flash3& f) {
+      return FlashTP(m, x, p, rigour, order, start, f);
+    };
+    // The bubble point of the liquid below it at a jump (BubbleAlongLiquid).
+    double bubble = 0.0;
+    double start[kListCapacity] = {};
+    if (BubbleAlongLiquid(m, from, t, 1e-9, 1.0, 50.0, 1e-11, bubble, start)) {
+      auto along = [&](double x, Flash3& f) { return from(x, start, f); };
+      Flash3 settled;
+      if (Settle(m, rigour, order, along, measure, VapourWeight, vf, bubble, 1e-9, settled) ==
+          kOk) {
+        out = settled;
+        TraceLiquid(m, vf, rigour, out);
+        return kOk;
+      }
+    }
   }
   if (int bad = Settle(m, rigour, order, flashAt, measure, VapourWeight, vf, t, 1e-9, out))
     return bad;
@@ -801,6 +956,25 @@ int Flash3TV(const Mixture& m, double t, double vf, Rigour rigour, const LiquidO
         "vapour fraction %.6g",
         t, std::exp(lnLow), std::exp(lnHigh), vf);
     return kNoSolution;
+  }
+  // The bubble pressure of the liquid below its bubble point at a jump
+  // (BubbleAlongLiquid): the measure falls with ln P.
+  if (vf == 0.0) {
+    auto from = [&](double x, const double* start, Flash3& f) {
+      return FlashTP(m, t, std::exp(x), rigour, order, start, f);
+    };
+    double bubble = 0.0;
+    double start[kListCapacity] = {};
+    if (BubbleAlongLiquid(m, from, lnp, 1e-11, -1.0, 5.0, 1e-13, bubble, start)) {
+      auto along = [&](double x, Flash3& f) { return from(x, start, f); };
+      Flash3 settled;
+      if (Settle(m, rigour, order, along, measure, VapourWeight, vf, bubble, 1e-11, settled) ==
+          kOk) {
+        out = settled;
+        TraceLiquid(m, vf, rigour, out);
+        return kOk;
+      }
+    }
   }
   if (int bad = Settle(m, rigour, order, flashAt, measure, VapourWeight, vf, lnp, 1e-11, out))
     return bad;

@@ -169,6 +169,177 @@ TEST_P(FlashGridFamily, ThePvFormConvergesOnEveryBasisAndMode) {
                       << ": " << kPvKnown[k].basis;
 }
 
+// The bubble point beside free water, by hand: the liquid below it holds
+// every organic member, in liquid 1, and where a liquid of the feed's
+// organics with less water than the feed holds its water at activity 1
+// (x_w gamma_w = 1, the drier root of that rule: the first from a dry
+// liquid), free water beside it, liquid 1 holding that water; else the
+// feed is one liquid. (Toluene/methanol/water near 119 C at 5 bar also
+// has the feed's own liquid at activity 1, whose fugacities sum above P.)
+// Its bubble point is the T where its fugacities sum to P (each member's
+// x_i gamma_i p_sat,i, free water's p_sat,w): bisection on T.
+double FreeWaterBubblePoint(const Mixture& mix, double p) {
+  const phase_check::Mixture m(mix.components);
+  const int w = m.Water();
+  const std::size_t n = mix.z.size();
+  auto liquid = [&](double xw) {
+    phase_check::Vector x(n);
+    for (std::size_t i = 0; i < n; ++i)
+      x[i] = static_cast<int>(i) == w ? xw : (1 - xw) * mix.z[i] / (1 - mix.z[w]);
+    return x;
+  };
+  auto lnActivity = [&](double xw, double t) {
+    return std::log(xw) + m.LnGamma(liquid(xw), t)[static_cast<std::size_t>(w)];
+  };
+  auto excess = [&](double t) {
+    double xw = mix.z[w], lo = 1e-9, hi = 1e-9;
+    while (hi < mix.z[w] && lnActivity(hi, t) < 0) lo = hi, hi *= 1.01;
+    const bool free = hi < mix.z[w];
+    for (int k = 0; k < 100 && free; ++k) {
+      const double mid = 0.5 * (lo + hi);
+      (lnActivity(mid, t) < 0 ? lo : hi) = mid;
+    }
+    if (free) xw = lo;
+    const phase_check::Vector lnf = m.LnLiquidFugacity(liquid(xw), t);
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      sum += static_cast<int>(i) == w && free ? m.Psat(i, t) : std::exp(lnf[i]);
+    return sum - p;
+  };
+  double lo = 0, hi = 250;
+  for (int k = 0; k < 200; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (excess(mid) < 0 ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+// A liquid of organics and water beside free water boils where its own
+// fugacities sum to P, on every basis. Toluene/methanol/water and
+// n-pentane/ethanol/water: the TP flash holds two answers a little below
+// that bubble point (the liquid, and a vapour of 0.28 to 0.48 beside a
+// drier liquid: with the liquid's activity following its composition the
+// vapour fraction folds back over T), and its answer jumps from the one to
+// the other 0.3 to 1.6 K below it; the procedure routine's PV search once
+// took that jump (119.075 C at 5 bar) for the bubble point. The equation
+// basis and the routine's PV form, both property modes. At 20 bar the
+// toluene/methanol/water feed is one liquid without free water.
+TEST_F(FlashGrid, TheBubblePointBesideFreeWaterIsTheLiquidsOwnOnEveryBasis) {
+  struct Case {
+    const Family* family;
+    const Mixture* mixture;
+    double p;
+  };
+  const Case cases[] = {{&kFlash2W, &kTolueneMethanolWater, 5.0},
+                        {&kFlash2W, &kTolueneMethanolWater, 20.0},
+                        {&kFlash2W, &kPentaneEthanolWater, 0.5},
+                        {&kStreamW, &kTolueneMethanolWater, 2.0}};
+  for (const Case& c : cases) {
+    const double bubble = FreeWaterBubblePoint(*c.mixture, c.p);
+    for (const auto& [basis, mode] : {std::pair<const char*, const char*>{"Equation", "Rigorous"},
+                                      {"ProcedurePV", "Rigorous"},
+                                      {"ProcedurePV", "Local"}}) {
+      const Answer a = Solve(*c.family, *c.mixture, std::nan(""), c.p, basis, mode, std::nan(""),
+                             {}, "1e-14", 0.0);
+      const std::string where = std::string(c.family->name) + ", " + c.mixture->name + ", " +
+                                std::to_string(c.p) + " bar, " + basis + "/" + mode;
+      if (!a.converged) {
+        ADD_FAILURE() << where << ": " << a.message;
+        continue;
+      }
+      EXPECT_NEAR(a.t, bubble, 1e-4) << where << ":" << phase_check::Describe(a.phases);
+    }
+  }
+}
+
+// Five members whose water and methanol form a liquid of their own
+// beside the organic liquid (acetone/benzene/n-pentane/methanol/water).
+const Mixture kFiveWithMethanol = {"acetone/benzene/n-pentane/methanol/water",
+                                   {"ACETONE", "BENZENE", "N-PENTANE", "METHANOL", "WATER"},
+                                   {0.029249, 0.162451, 0.290580, 0.212446, 0.305274}};
+
+// An enthalpy met at two temperatures beside free water: a little below,
+// the vapour beside an organic liquid and free water (the watery liquid of
+// methanol that would take the organic liquid's place, tm -0.41 at 0.5 bar,
+// makes it no solution: no answer the form holds at that T is stable),
+// and above, the vapour beside one watery liquid with no free water,
+// stable against every liquid. Every basis gives the stable state: its
+// answer passes the independent check, a liquid that would take liquid
+// 1's place included, at the T the equation basis gives (1e-6 K). The
+// procedure basis, which solves T through the TP routine, once stopped at
+// the first (38.8634 C at 0.5 bar against 43.7555 C).
+TEST_F(FlashGrid, AnEnthalpyMetTwiceBesideFreeWaterGivesTheStableState) {
+  struct Case {
+    double p, h;  // bar, GJ/kmol
+  };
+  const Case cases[] = {
+      {0.5, -0.010666140400294982}, {2.87582, -0.00346158477078342}, {20.0, 0.010699067986569034}};
+  const phase_check::Mixture m(kFiveWithMethanol.components);
+  for (const Case& c : cases) {
+    double first = std::nan("");
+    for (const auto& [basis, mode] : {std::pair<const char*, const char*>{"Equation", "Rigorous"},
+                                      {"Procedure", "Rigorous"},
+                                      {"Procedure", "Local"},
+                                      {"ProcedurePH", "Rigorous"}}) {
+      const Answer a = Solve(kFlash2W, kFiveWithMethanol, std::nan(""), c.p, basis, mode, c.h);
+      const std::string where =
+          std::to_string(c.p) + " bar, H " + Exact(c.h) + ", " + basis + "/" + mode;
+      if (!a.converged) {
+        ADD_FAILURE() << where << ": " << a.message;
+        continue;
+      }
+      EXPECT_EQ(phase_check::Check(m, kFlash2W.slots, a.t, c.p, kFiveWithMethanol.z, a.phases), "")
+          << where << ", T " << a.t << ":" << phase_check::Describe(a.phases);
+      if (std::isnan(first))
+        first = a.t;
+      else
+        EXPECT_NEAR(a.t, first, 1e-6) << where;
+    }
+  }
+}
+
+// Toluene/methanol/water 0.2/0.3/0.5: its enthalpy met at two T beside
+// free water where neither state is stable (the true state holds the
+// organic liquid and a watery liquid of methanol together, which the form
+// cannot): the vapour beside the organic liquid and free water, whose
+// watery liquid that would take liquid 1's place lies at tm -0.28, and a
+// few kelvin higher the vapour beside one watery liquid, whose organic
+// trial lies at tm -0.14 (5 bar) or -0.26 (20 bar). The less deep stands,
+// on every basis: the watery liquid, no free water, one T. The procedure
+// basis and the routine's PH form once gave the other (122.173198 C at 5
+// bar, 177.41928 C at 20 bar), and the stream's equation basis at 2 bar
+// (92.925888 C, where its flash's T, tied to the stream's, hid that the
+// trial had moved it).
+TEST_F(FlashGrid, AnEnthalpyMetTwiceWithNeitherStateStableGivesTheLessDeep) {
+  struct Case {
+    const Family* family;
+    double p, h;  // bar, GJ/kmol
+  };
+  const Case cases[] = {{&kFlash2W, 5.0, -0.005440213682268864},
+                        {&kFlash2W, 20.0, 0.0004766250117515525},
+                        {&kStreamW, 2.0, -0.009173950247483778}};
+  for (const Case& c : cases) {
+    double first = std::nan("");
+    for (const auto& [basis, mode] : {std::pair<const char*, const char*>{"Equation", "Rigorous"},
+                                      {"Procedure", "Rigorous"},
+                                      {"ProcedurePH", "Rigorous"}}) {
+      const Answer a = Solve(*c.family, kTolueneMethanolWater, std::nan(""), c.p, basis, mode, c.h);
+      const std::string where =
+          std::string(c.family->name) + ", " + std::to_string(c.p) + " bar, " + basis + "/" + mode;
+      if (!a.converged) {
+        ADD_FAILURE() << where << ": " << a.message;
+        continue;
+      }
+      EXPECT_LT(a.phases[2].fraction, 1e-9) << where << ":" << phase_check::Describe(a.phases);
+      EXPECT_GT(a.phases[1].x[2], 0.5) << where << ":" << phase_check::Describe(a.phases);
+      if (std::isnan(first))
+        first = a.t;
+      else
+        EXPECT_NEAR(a.t, first, 1e-6) << where;
+    }
+  }
+}
+
 // --- each property with its phase -------------------------------------------------------
 
 // The procedure forms against the equation basis where n-hexane/water

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "solver/flash_answer.h"
 #include "solver/flash_members.h"
 #include "solver/flash_split.h"
 #include "solver/initialise.h"
@@ -169,6 +170,13 @@ void InitialiseStep::StartFromEnthalpy() {
       trials = 0;
       found = searchCondition(t, true, target, 10.0, byRoutine);
       at = s.x[tCol];
+      if (found)
+        at = steadiestRoot(members, tCol, at, [&](double& e) {
+          trials = 0;
+          if (!byRoutine(e)) return false;
+          e -= target;
+          return true;
+        });
     } else {
       // The vapour beside one liquid at the K-values the relations hold
       // at the liquid `baseX` (the feed, then each pass's split): VF HV +
@@ -300,6 +308,118 @@ void InitialiseStep::StartFromEnthalpy() {
     report.splits.push_back(owner + ": " + Name(kTemperature) + " " + Short(at) +
                             " from its enthalpy");
   }
+}
+
+// A procedure basis beside free water: the routine's answer at a T may
+// be unstable against a liquid that would take liquid 1's place (where no
+// answer at that T is stable against every liquid the TP routine gives
+// one stable against those it can add), while the enthalpy is met at
+// another T too, where liquid 1 is another liquid. Of the roots within
+// kRootReach K of `root` (`measure` the routine's enthalpy less its
+// target at the trial T, the phases left at its answer) the one whose
+// answer is stable against every liquid is taken, the first found above
+// the root, then below it; where
+// none is, the one whose liquid that would take liquid 1's place is least
+// deep, as the equation bases keep (SettleFlashes). The trials read the
+// answer's K-values through its liquid 1's K-value routine at the trial
+// liquid, against the fugacities its vapour's fractions give (y_i P); a
+// trial of at least kFreeWaterShare water is the free water.
+double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double root,
+                                     const std::function<bool(double&)>& measure) {
+  constexpr double kRootReach = 30.0;
+  for (const Role r : {kWaterRatio2, kRatio1, kLiquid1, kLiquid2, kVapour})
+    if (!Has(members, r)) return root;
+  const Member& x1 = Of(members, kLiquid1);
+  const Member& k1 = Of(members, kRatio1);
+  const Member& y = Of(members, kVapour);
+  const std::size_t nc = x1.column.size();
+  if (k1.column.size() != nc || y.column.size() != nc || Of(members, kLiquid2).column.size() != nc)
+    return root;
+  auto at = [&](double T, double& e) {
+    s.x[tCol] = T;
+    s.Touch(static_cast<int>(tCol));
+    return measure(e);
+  };
+  // The least distance of a trial liquid against the answer at T, or NaN.
+  auto depth = [&](double T) {
+    double e = 0.0;
+    if (!at(T, e)) return kNaN;
+    const std::size_t water = flash::FreeWaterOf(*this, Of(members, kLiquid2), nc);
+    std::vector<double> d(nc);
+    for (std::size_t i = 0; i < nc; ++i) {
+      const double v = value(y, i);
+      d[i] = v > 0.0 ? std::log(v) : -kInfinity;
+    }
+    auto lnK = [&](const std::vector<double>& w, std::vector<double>& lnk) {
+      for (std::size_t i = 0; i < nc; ++i)
+        if (x1.column[i] >= 0) s.Set(x1.column[i], std::max(w[i], 1e-12));
+      s.Refresh();
+      if (!refresh(k1)) return false;
+      lnk.resize(nc);
+      for (std::size_t i = 0; i < nc; ++i) {
+        const double k = value(k1, i);
+        if (!(k > 0.0) || !std::isfinite(k)) return false;
+        lnk[i] = std::log(k);
+      }
+      return true;
+    };
+    double least = kInfinity;
+    for (std::size_t k = 0; k < nc; ++k) {
+      if (!std::isfinite(d[k])) continue;
+      detail::TangentPlaneWalk walk;
+      if (!detail::WalkTangentPlane(d, k, lnK, 200, 1e-10, nullptr, walk) || walk.diverged ||
+          !std::isfinite(walk.lowest) || walk.atLowest[water] >= flash::kFreeWaterShare)
+        continue;
+      least = std::min(least, walk.lowest);
+    }
+    return least;
+  };
+  constexpr double kStable = -1e-6;
+  double best = root, bestDepth = depth(root), e = 0.0;
+  if (!(bestDepth < kStable)) {
+    at(root, e);
+    return root;
+  }
+  // The other roots: each sign change of the measure on a 1 K grid either
+  // side of the root, narrowed by bisection to 1e-10 K.
+  for (const double side : {1.0, -1.0}) {
+    double before = root + side * 0.5, fb = 0.0;
+    if (!at(before, fb)) continue;
+    for (double step = 1.0; step <= kRootReach; step += 1.0) {
+      const double next = root + side * (0.5 + step);
+      double fn = 0.0;
+      if (!at(next, fn)) break;
+      if ((fb > 0.0) != (fn > 0.0)) {
+        double lo = before, hi = next, flo = fb;
+        for (int k = 0; k < 60 && std::fabs(hi - lo) > 1e-10; ++k) {
+          const double mid = 0.5 * (lo + hi);
+          double fm = 0.0;
+          if (!at(mid, fm)) break;
+          if ((fm > 0.0) == (flo > 0.0)) {
+            lo = mid;
+            flo = fm;
+          } else {
+            hi = mid;
+          }
+        }
+        // A jump of the measure (the routine changing its answer) is no
+        // root: the measure there must be near its target.
+        double fr = 0.0;
+        const double other = std::fabs(flo) < 1e-9 ? lo : hi;
+        if (at(other, fr) && std::fabs(fr) < 1e-8) {
+          const double d = depth(other);
+          if (!std::isnan(d) && bestDepth < kStable && d > bestDepth) {
+            best = other;
+            bestDepth = d;
+          }
+        }
+      }
+      before = next;
+      fb = fn;
+    }
+  }
+  at(best, e);
+  return best;
 }
 
 bool InitialiseStep::liquidsFromEnthalpy(const std::string& owner, Members& members) {

@@ -305,13 +305,24 @@ void RefitParameterSets(SteadyStateSystem& system, const std::vector<std::string
   step.s.Flush();
 }
 
-bool ConditionFree(SteadyStateSystem& system, const std::string& element) {
+bool ConditionMoved(SteadyStateSystem& system, const std::string& element,
+                    const std::vector<double>& before) {
   InitialiseStep step(system);
   step.ReadLayout();
   const auto it = step.elements().find(element);
   if (it == step.elements().end()) return false;
-  Members m = it->second;
-  return step.freeCondition(m) != nullptr;
+  for (const Role r : {kTemperature, kPressure}) {
+    const Member* c = Find(it->second, r);
+    if (c == nullptr) continue;
+    for (int col : c->column) {
+      if (col < 0 || static_cast<std::size_t>(col) >= before.size()) continue;
+      const double was = before[static_cast<std::size_t>(col)];
+      if (std::fabs(step.s.x[static_cast<std::size_t>(col)] - was) >
+          1e-9 * std::max(1.0, std::fabs(was)))
+        return true;
+    }
+  }
+  return false;
 }
 
 void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& elements) {

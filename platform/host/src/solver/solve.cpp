@@ -543,7 +543,7 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
             // trial started with.
             const auto d = depth.find(u.element);
             return d == depth.end() || !(u.distance > d->second) ||
-                   !detail::ConditionFree(system, u.element);
+                   !detail::ConditionMoved(system, u.element, kept.x);
           });
       if (still != unstable.end()) {
         back("with that liquid in its place, " + still->Text() +

@@ -126,9 +126,13 @@ void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& 
 // values as they stand: a trial fits them elsewhere, and an answer put
 // back takes its own again (restart.cpp).
 void RefitParameterSets(SteadyStateSystem& system, const std::vector<std::string>& elements);
-// Whether a flash element's T (or P) is free, another member (its
-// enthalpy, its vapour fraction) fixed in its place (restart.cpp).
-bool ConditionFree(SteadyStateSystem& system, const std::string& element);
+// Whether a flash element's T (or P) stands elsewhere than in `before`
+// (the unknowns' values of another answer): its condition is free,
+// another member (its enthalpy, its vapour fraction) fixed in its place,
+// whether the element's own T and P or those it is tied to are the
+// unknowns, and whatever start the user gave them (restart.cpp).
+bool ConditionMoved(SteadyStateSystem& system, const std::string& element,
+                    const std::vector<double>& before);
 
 // The unknowns' bounds (bounds.cpp). How far v lies past the bounds b,
 // relative to max(1, |bound|): 0 within them, NaN for NaN. A value past
