@@ -320,6 +320,14 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
   auto say = [&](const std::string& line) {
     if (options.restarted) options.restarted(line);
   };
+  // Newton again from the state as restarted; the iterations add up.
+  auto solveAgain = [&] {
+    SolveReport again;
+    again.structure = std::move(result.structure);
+    again.compiled = result.compiled;
+    again.initialisation = std::move(result.initialisation);
+    result = detail::Newton(system, options, again, result.iterations);
+  };
   // The answer kept, and the trial under way from it.
   enum class Trial { kNone, kOrdinary, kFreeWater, kReplacing, kRelabel };
   struct Kept {
@@ -328,23 +336,6 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
     SolveReport result;
   } kept;
   Trial trial = Trial::kNone;
-  // A trial from a kept answer stops kTrialReserve iterations short of the
-  // limit: the kept answer, put back, settles again in those (at once, it
-  // is a solution), so a trial that does not converge in time (Newton
-  // going round a cycle between the organic liquid and the free water)
-  // never leaves the solve unconverged where the kept answer stands.
-  constexpr int kTrialReserve = 5;
-  // Newton again from the state as restarted; the iterations add up.
-  auto solveAgain = [&] {
-    SolveReport again;
-    again.structure = std::move(result.structure);
-    again.compiled = result.compiled;
-    again.initialisation = std::move(result.initialisation);
-    SolveOptions within = options;
-    if (trial != Trial::kNone && kept.held)
-      within.maxIterations = std::max(options.maxIterations - kTrialReserve, result.iterations);
-    result = detail::Newton(system, within, again, result.iterations);
-  };
   std::vector<std::string> trialElements;
   std::string trialText;
   std::set<std::pair<Trial, std::string>> tried;
@@ -405,13 +396,6 @@ void SettleFlashes(SteadyStateSystem& system, const SolveOptions& options, Solve
     if (!result.converged) {
       // The iteration limit ends the solve wherever it comes: an answer
       // kept before a trial has not passed the checks the trial was for.
-      if (result.limited && trial != Trial::kNone && kept.held &&
-          result.iterations < options.maxIterations) {
-        back(trialText + ": Newton from there does not converge within " +
-             Plural(options.maxIterations - kTrialReserve, "iteration") +
-             " (the limit less those the first answer needs to settle again)");
-        continue;
-      }
       if (result.limited) {
         if (trial != Trial::kNone)
           say(trialText +
