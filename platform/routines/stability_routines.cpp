@@ -19,8 +19,9 @@
 // Which of the two the routine answers follows the tangent-plane test
 // (liquid_liquid.h) of the liquid at the state the routine is given: the
 // liquids together, LF1 X1 + LF2 X2 (each normalised, a fraction below 0
-// counting as 0, a liquid fraction of at most 1e-12 as well), or X1 when
-// neither liquid fraction is above that. A liquid that
+// counting as 0, a liquid fraction of at most 1e-12 or at most what the
+// liquid's fractions lack of 1 as well), or X1 when neither liquid counts.
+// A liquid that
 // splits (unstable) gets the locks (0, 0); a stable one (0, 1), with
 // liquid 1 the one liquid; a vapour alone whose drop X2 lies apart from
 // X1 (two liquids would form) gets (0, 0). At a converged split the liquids together lie
@@ -76,11 +77,15 @@ int LiquidStabilityLocks(const Call& call, int firstFraction) {
     if (!std::isfinite(lf[k])) return kOutOfRange;
     // A liquid whose fractions have none above 0 holds nothing to test,
     // and neither does a liquid fraction within the rounding of the phase
-    // fractions' sum, 1 (kNegligibleLiquid), nor one below what its
-    // fractions lack of 1: an absent liquid that smoothed relations keep a
-    // little above 0 (its fraction times its factor FLASHSMOOTHTOL / 4),
-    // as the host reads an answer's liquids.
-    lf[k] = lf[k] > kNegligibleLiquid && sums[k] > 0.0 && !(1.0 - sums[k] > lf[k]) ? lf[k] : 0.0;
+    // fractions' sum, 1 (kNegligibleLiquid), nor one at most what the
+    // liquid's fractions lack of 1 (its phase factor): an absent liquid of
+    // the smoothed complementarity, whose fraction is FLASHSMOOTHTOL / 4
+    // over its factor (some 1e-12 at factor 1e-3 and FLASHSMOOTHTOL 1e-14
+    // just beyond a dew point), would else be tested as the one liquid
+    // there, and its incipient fractions, stable alone, would flip LOCK2
+    // (keeping it out, so its factor grows and its fraction falls below
+    // kNegligibleLiquid, where the other liquid's test flips it back).
+    lf[k] = lf[k] > kNegligibleLiquid && sums[k] > 0.0 && lf[k] > 1.0 - sums[k] ? lf[k] : 0.0;
   }
   // A vapour alone: its drops, X1 and X2, are the liquids that would form.
   // Where X2 is a drop of its own (its fractions normalised apart from

@@ -451,14 +451,10 @@ constexpr PhKnown kPhKnown[] = {
     // free Newton stalls between them.
     {"Flash2W", "n-pentane/ethanol/water, 50 C, 1 bar", "Equation/", "a second state balances"},
     {"StreamVLW", "n-pentane/ethanol/water, 50 C, 1 bar", "Equation/", "a second state balances"},
-    // 0.05 K either side of where free water gives way to a liquid of
-    // mostly water, and 0.05 K above a dew point: the free-water split's
-    // enthalpy start on the local set lands 0.8 to 1.2 K short (144.459,
-    // 146.709 C), across the boundary, and Newton on the local set, whose
-    // K-values follow the absent liquid through each fit alone, stalls on
-    // the way back.
-    {"Flash2W", "benzene/toluene/n-hexane/water 0.9, 145.", "Equation/Local, ordinary start",
-     "the start lies across a boundary 0.05 K away"},
+    // 0.05 K above a dew point: the free-water split's enthalpy start on
+    // the local set lands short, across the boundary, and Newton on the
+    // local set, whose K-values follow the absent liquid through each fit
+    // alone, stalls on the way back.
     {"Flash2W", ", toluene/water 0.9, 147.4", "Equation/Local, ordinary start",
      "the start lies across a boundary 0.05 K away"},
     {"StreamVLW", ", toluene/water 0.9, 147.4", "Equation/Local, ordinary start",

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# A liquid 1 of free water's kind moved into the free water's place that
-# Newton takes back: the answer is the first one, the routine's, and a
-# line says the move did not hold (never the move's line alone beside a
-# liquid 1 that is still water). flash2w_water_liquid_kept.solve gives the
-# state and its numbers.
+# A liquid 1 of free water's kind on the procedure basis, whose routine
+# places the water itself: the answer is the routine's, and a line says
+# why the liquid stands (never a move's line alone beside a liquid 1 that
+# is still water). flash2w_water_liquid_kept.solve gives the state and its
+# numbers; flash2w_water_liquid_procedure_vfr.solve, T free, converges to
+# the Equation basis's answer (a move there went round a cycle until the
+# iteration limit, leaving the solve unconverged).
 source "$(dirname "$0")/../common/qzhost_checks.sh"
+stands="F: its liquid 1 is water (at least 99 %), the answer of its FLASHBASIS's routine, which places the free water itself; it stands"
 
 file=$files/flash2w_water_liquid_kept.solve
 out=$(qz_exec solve --file "$file" --values all 2>&1); status=$?
@@ -21,5 +24,21 @@ if grep -q "moved into the free water's place" <<<"$out" &&
   echo "FAIL: the move into the free water's place is said, its failure is not"
   grep '^stability' <<<"$out"; fail=1
 fi
+grep -qF "$stands" <<<"$out" || { echo "FAIL: no line saying why the liquid stands"; fail=1; }
+
+file=$files/flash2w_water_liquid_procedure_vfr.solve
+out=$(qz_exec solve --file "$file" --values all 2>&1); status=$?
+[ $status -eq 0 ] && grep -qE '^converged in' <<<"$out" ||
+  { echo "FAIL: $(basename "$file"): exit $status, not converged"; echo "$out" | head -20; exit 1; }
+awk -v t="$(value F.T)" -v lf2="$(value F.LF2)" -v xw="$(value 'F.X1("WATER")')" 'BEGIN {
+  d = t - 124.30425661405955; if (d < 0) d = -d
+  e = xw - 0.9995309007552544; if (e < 0) e = -e
+  exit !(d <= 1e-6 && lf2 <= 1e-9 && e <= 1e-9) }' ||
+  { echo "FAIL: $(basename "$file"): not the Equation basis's answer (T 124.304257, no free water)"
+    grep -E '^  F\.(T|LF2|X1\("WATER"\)) ' <<<"$out"; fail=1; }
+grep -qF "$stands" <<<"$out" ||
+  { echo "FAIL: $(basename "$file"): no line saying why the liquid stands"; fail=1; }
+! grep -q "moved into the free water's place" <<<"$out" ||
+  { echo "FAIL: $(basename "$file"): a move its routine takes back is tried"; fail=1; }
 [ $fail -eq 0 ] && echo "qzhost free-water move: ok"
 exit $fail

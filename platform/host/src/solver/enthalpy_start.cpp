@@ -267,9 +267,16 @@ void InitialiseStep::StartFromEnthalpy() {
         auto freeWater = [&](double& e) {
           // The split beside free water (freeWaterSplit) settled; where it
           // fails, does not settle, takes more than half water into the
-          // organic liquid or leaves no free water, the one liquid's.
+          // organic liquid or leaves no free water, the one liquid's. Just
+          // above the bubble point beside free water the substitution
+          // creeps (a vapour of a thousandth moves by some 1e-9 a pass
+          // after fifty): a thousand passes settle it there, else the
+          // one liquid's enthalpy, a step away, would hold the search at
+          // the bubble point short of the root.
           FreeWaterSplit split;
-          const bool ok = freeWaterSplit(members, zs, water, 50, split);
+          bool ok = freeWaterSplit(members, zs, water, 50, split);
+          if (ok && !split.capped && !(split.change <= 1e-10))
+            ok = freeWaterSplit(members, zs, water, 1000, split);
           const double w[3] = {split.psi * organic / (1.0 - split.kw),
                                (1.0 - split.psi) * organic / (1.0 - split.x1w), 0.0};
           const double rest = 1.0 - w[0] - w[1];

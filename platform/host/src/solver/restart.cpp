@@ -293,6 +293,16 @@ std::vector<std::string> WaterRichLiquids(SteadyStateSystem& system) {
   return found;
 }
 
+bool RoutineGivesPhases(SteadyStateSystem& system, const std::string& element) {
+  InitialiseStep step(system);
+  step.ReadLayout();
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return false;
+  const Member* x1 = Find(it->second, kLiquid1);
+  return x1 != nullptr && !x1->column.empty() && x1->column[0] >= 0 &&
+         step.routineRow(x1->column[0]) >= 0;
+}
+
 void RefitParameterSets(SteadyStateSystem& system, const std::vector<std::string>& elements) {
   InitialiseStep step(system);
   step.ReadLayout();

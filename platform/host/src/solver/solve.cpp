@@ -659,7 +659,20 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       continue;
     }
     // A liquid of the free water's own kind stands in the free water's
-    // place.
+    // place. Where the element's routine gives its phases (a procedure
+    // basis) the move cannot change its answer, which Newton takes back
+    // to: no move is tried, and a line says why the liquid stands.
+    for (auto e = rich.begin(); e != rich.end();) {
+      if (!detail::RoutineGivesPhases(system, *e)) {
+        ++e;
+        continue;
+      }
+      tried.insert({Trial::kFreeWater, *e});
+      say(*e +
+          ": its liquid 1 is water (at least 99 %), the answer of its FLASHBASIS's routine, "
+          "which places the free water itself; it stands");
+      e = rich.erase(e);
+    }
     if (!rich.empty()) {
       for (const std::string& e : rich)
         say(e + ": its liquid 1 is water (at least 99 %), moved into the free water's place");

@@ -118,6 +118,10 @@ bool GivenFlashStarts(SteadyStateSystem& system);
 // while the free water is absent: by the form's rule that liquid is the
 // free water (restart.cpp).
 std::vector<std::string> WaterRichLiquids(SteadyStateSystem& system);
+// Whether the element's routine gives its phases (a procedure basis's
+// flash routine, from T and P or its own specification): its answer, not
+// the start, places the water (restart.cpp).
+bool RoutineGivesPhases(SteadyStateSystem& system, const std::string& element);
 // Those elements' liquid 1 moved into the free water's place: its water
 // the free water, its other members left in liquid 1; the elements' other
 // unknowns following.
