@@ -284,6 +284,54 @@ double LiquidEnthalpy(const Mixture& m, const double* x, double T) {
   return h;
 }
 
+namespace {
+
+// Of a vapour alone the incipient liquid is the drop nearest to forming:
+// among the drops the starts settle to (Z's, then each member pure), the
+// one of largest S = sum y_i P / (gamma_i(X) p_sat,i), which reaches 1 at
+// its dew point. Another drop of smaller S (a liquid rich in another
+// member) would jump to the forming one at the dew point, and the liquid
+// just below it would not continue the drop above it. Just below that dew
+// point the vapour with the other drop passes the stability test by its
+// margin; a split from another start whose Gibbs energy is not above the
+// vapour's (to rounding: a liquid of 1e-10 lowers it by less) is the
+// answer, so that the liquid is the same on both sides of its dew point.
+constexpr double kGibbsRounding = 1e-12;
+
+template <class Settle>
+void NearestDrop(const Mixture& m, Flash& out, Settle flash) {
+  auto share = [&m](const Flash& f) {
+    double e[kListCapacity];
+    Escaping(m, f.t, f.x, e);
+    double s = 0.0;
+    for (int i = 0; i < m.n; ++i) s += f.y[i] * f.p / e[i];
+    return s;
+  };
+  double best = share(out);
+  const double gibbs = Gibbs(m, out);
+  for (int k = 0; k < m.n; ++k) {
+    if (!(m.z[k] > 0.0)) continue;
+    double pure[kListCapacity] = {};
+    pure[k] = 1.0;
+    Flash trial;
+    if (flash(pure, trial) != kOk) continue;
+    if (trial.vf != 1.0) {
+      if (Gibbs(m, trial) <= gibbs + kGibbsRounding * (1.0 + std::fabs(gibbs))) {
+        out = trial;
+        return;
+      }
+      continue;
+    }
+    const double s = share(trial);
+    if (s > best) {
+      best = s;
+      out = trial;
+    }
+  }
+}
+
+}  // namespace
+
 int FlashTP(const Mixture& m, double t, double p, Flash& out) {
   if (int bad = CheckTemperature(&m, t)) return bad;
   if (int bad = CheckPressure(p)) return bad;
@@ -301,6 +349,7 @@ int FlashTP(const Mixture& m, double t, double p, Flash& out) {
   // At one T and P the answer of least Gibbs energy is the nearest to stable.
   auto lower = [&](const Flash& a, const Flash& b) { return Gibbs(m, a) < Gibbs(m, b); };
   if (int bad = SettleStable(m, out, flash, lower)) return bad;
+  if (out.vf == 1.0) NearestDrop(m, out, flash);
   Enthalpies(m, out);
   return kOk;
 }
