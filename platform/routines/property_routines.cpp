@@ -138,6 +138,19 @@ int FlashTP(const Call& call) {
       sum += f.y[i] * f.p / (thermo::VapourPressure(*m.c[i], f.t) * std::exp(lng[i]));
     if (sum > 0.0 && sum < 1.0)
       for (int i = 0; i < m.n; ++i) f.x[i] *= sum;
+  } else if (f.vf == 0.0) {
+    // Of a liquid alone the vapour is its incipient bubble, y_i = K_i x_i
+    // unnormalised: its fractions sum to sum K_i x_i, less than 1 above the
+    // bubble pressure (below the bubble temperature), the shortfall its
+    // phase factor, so that VF - VFACTOR + LFACTOR falls on past the bubble
+    // point as it rises past the dew point. HV stays the bubble's.
+    double lng[kListCapacity];
+    thermo::LogActivityCoefficientsOfAnyList(m.n, m.c, f.x, f.t + thermo::kKelvin, lng);
+    double sum = 0.0;
+    for (int i = 0; i < m.n; ++i)
+      sum += f.x[i] * thermo::VapourPressure(*m.c[i], f.t) * std::exp(lng[i]) / f.p;
+    if (sum > 0.0 && sum < 1.0)
+      for (int i = 0; i < m.n; ++i) f.y[i] *= sum;
   }
   Store(call.out[0], f.y, m.n);
   Store(call.out[1], f.x, m.n);
