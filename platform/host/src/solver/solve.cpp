@@ -222,8 +222,22 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
             liquids = true;
         const bool routine = !(procedure || ph || equations);  // PV or TV
         // The equation bases hold every such state, and "Procedure" a
-        // vapour above its dew point (or both liquids').
-        if (equations || (procedure && asked > 1.0)) continue;
+        // vapour above its dew point. Above both liquids' dew points
+        // "Procedure" continues the fraction by the factors of its TP
+        // flash's first drops: where the organic liquid that stood below
+        // gives way to another drop (a watery alcohol), the fraction jumps
+        // from about 1 to far above it, past values that the equation
+        // bases reach along that other drop.
+        if (equations || (procedure && asked > 1.0 && !liquids)) continue;
+        if (procedure && asked > 1.0)
+          return path + " " + Short(asked) +
+                 " lies beyond 0 to 1: above 1 it is 1 + 1000 L1FACTOR L2FACTOR, a vapour's above "
+                 "the dew points of both liquids, which " +
+                 owner +
+                 "'s FLASHBASIS \"Procedure\" takes from its TP flash's first drops: where "
+                 "another drop comes to form first the fraction jumps past the values between; "
+                 "for such a state take FLASHBASIS \"Equation\", or fix " +
+                 path + " within 0 to 1";
         const std::string what =
             asked < 0.0 ? "below 0 it is -VFACTOR, a liquid's below its bubble point"
             : liquids   ? "above 1 it is 1 + 1000 L1FACTOR L2FACTOR, a vapour's above the dew "
