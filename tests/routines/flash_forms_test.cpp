@@ -179,13 +179,13 @@ TEST_F(FlashForms, TwoPhasePVAndTVAnswerWhatTheTPFormAnswers) {
 // and 0.078870 bar; the liquid at Z (water 0.6; a 5.972, q 1.542) has
 // gamma 5.032 and 10.567 at 10 C, so sum z gamma p_sat = 0.107 bar there
 // and 0.456 bar at 40 C: below 1 bar, no bubble, VF 0 and X = Z, Y the first
-// bubble (z_i gamma_i p_sat,i normalised). An answer with a vapour has y_i
-// P = x_i gamma_i(X) p_sat,i; its balance VF y + (1 - VF) x = z; a PH
-// answer the enthalpy asked; a PV, TV or PH answer is the TP answer at its
-// T and P. The PV answer of VF 0.298445 once lay at 10 C, with a vapour of
-// toluene 0.986 (0.986 bar, sixty times toluene's p_sat): no state at 1
-// bar has that vapour fraction with one liquid (the TP answer jumps past
-// it), so that form refuses it.
+// bubble (z_i gamma_i p_sat,i / P in the TP form, normalised in the
+// others). An answer with a vapour has y_i P = x_i gamma_i(X) p_sat,i; its
+// balance VF y + (1 - VF) x = z; a PH answer the enthalpy asked; a PV, TV
+// or PH answer is the TP answer at its T and P. The PV answer of VF
+// 0.298445 once lay at 10 C, with a vapour of toluene 0.986 (0.986 bar,
+// sixty times toluene's p_sat): no state at 1 bar has that vapour fraction
+// with one liquid (the TP answer jumps past it), so that form refuses it.
 TEST_F(FlashForms, TwoPhaseFormsHoldTheirEquilibriumOrRefuseAtAJump) {
   const std::vector<double> z = {0.6, 0.4};
   auto check = [&](const FlashOut& f, const char* form) {
@@ -200,7 +200,9 @@ TEST_F(FlashForms, TwoPhaseFormsHoldTheirEquilibriumOrRefuseAtAJump) {
       for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(f.y[i] * f.p, f.x[i] * e[i], 1e-6 * e[i]);
     } else if (f.vf == 0) {
       EXPECT_LE(f.x[0] * e[0] + f.x[1] * e[1], f.p * (1 + 1e-9));
-      const double bubble = f.x[0] * e[0] + f.x[1] * e[1];
+      // The TP form's bubble is incipient, y_i = x_i gamma_i p_sat,i / P
+      // (summing to below 1 under the bubble point), the others' normalised.
+      const double bubble = std::string(form) == "TP" ? f.p : f.x[0] * e[0] + f.x[1] * e[1];
       for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(f.y[i], f.x[i] * e[i] / bubble, 1e-6);
     }
     const FlashOut tp = FlashTP(kWaterToluene, f.t, f.p, z);

@@ -251,7 +251,7 @@ double Total(const FlashOut& o) { return o.vf * o.hv + (1 - o.vf) * o.hl; }
 // gamma_i(T, X) p_sat,i / P, the K of the K-value routine (PKVALUES) at the
 // X they return. So, with K from PKVALUES at (T, P, X):
 //   two phases: Y_i = K_i X_i, sum z_i (K_i - 1) / (1 + VF (K_i - 1)) = 0;
-//   a liquid: X = Z and Y the first bubble, Y_i = K_i X_i / sum K_j X_j;
+//   a liquid: X = Z and Y its incipient bubble K_i X_i, summing to sum z_j K_j;
 //   a vapour: Y = Z and X its incipient drop Y_i / K_i, summing to sum z_j / K_j;
 // in every case V Y + (1 - V) X = Z. Benzene and toluene (gamma 1) and
 // ethanol and water (the rule's a = 0: miscible, gamma 1) keep Raoult's law;
@@ -303,7 +303,6 @@ TEST_F(Routines, FlashesFollowTheKValueRoutineAndAgreeWithEachOther) {
       sx += tp.x[i];
       sy += tp.y[i];
     }
-    EXPECT_NEAR(1.0, sy, 1e-10);
 
     // The phases against the K-value routine's K at the flash's X.
     Frame k;
@@ -320,9 +319,11 @@ TEST_F(Routines, FlashesFollowTheKValueRoutineAndAgreeWithEachOther) {
     // A vapour's drop is its incipient one, X_i = y_i / K_i unnormalised:
     // its fractions sum to sum z_i / K_i, below 1 above the dew point.
     EXPECT_NEAR(c.phases == 1 ? inverseDew : 1.0, sx, 1e-10);
-    const double scale = c.phases == 0 ? 1 / bubble : 1.0;
+    // A liquid's bubble likewise, Y_i = K_i X_i unnormalised: its fractions
+    // sum to sum z_i K_i, below 1 above the bubble pressure.
+    EXPECT_NEAR(c.phases == 0 ? bubble : 1.0, sy, 1e-10);
     for (std::size_t i = 0; i < n; ++i) {
-      EXPECT_NEAR(scale * K[i] * tp.x[i], tp.y[i], 1e-12 * (1 + tp.y[i] * K[i])) << i;
+      EXPECT_NEAR(K[i] * tp.x[i], tp.y[i], 1e-12 * (1 + tp.y[i] * K[i])) << i;
     }
     if (c.phases == 2) {
       EXPECT_NEAR(0.0, rachfordRice, 1e-11);
