@@ -246,20 +246,24 @@ TEST_F(FlashSolve, OnePhaseLiquidOnTheEquationBasis) {
 }
 
 // On the procedure basis the stand-in flash answers VF = 0 at 70 C with the
-// incipient vapour normalised (y = K x / sum K x); each phase's factor is
-// what its fractions lack of 1, so the vapour's is 0 and VFR = VF: the
-// problem solves (the phase-factor call alone holds for every VFACTOR >= 0
-// at VF = 0 and would leave it and VFR free).
+// incipient vapour unnormalised (y = K x, summing to sum K z); each phase's
+// factor is what its fractions lack of 1, so the vapour's is 1 - sum K z,
+// as on the equation basis, and VFR = -VFACTOR: the problem solves (the
+// phase-factor call alone holds for every VFACTOR >= 0 at VF = 0 and would
+// leave it and VFR free).
 TEST_F(FlashSolve, OnePhaseOnTheProcedureBasisSolves) {
   auto* flash = static_cast<QZ_PROPS_FLASH2*>(PROPS_FLASH2Factory());
   const zebexp::SolveReport report = Solve(flash, *flash, "Procedure", "Rigorous", 70, "F.");
   ASSERT_TRUE(report.converged) << report.Text();
+  const double K[] = {Psat(0, 70), Psat(1, 70)};
+  const double factor = 1 - 0.5 * (K[0] + K[1]);
   EXPECT_NEAR(Value("F.VF"), 0.0, 1e-12);
   EXPECT_NEAR(Value("F.LF"), 1.0, 1e-12);
   EXPECT_NEAR(Value("F.X(\"BENZENE\")"), 0.5, 1e-12);
-  EXPECT_NEAR(Value("F.VFACTOR"), 0.0, 1e-12);
+  EXPECT_NEAR(Value("F.Y(\"BENZENE\")"), 0.5 * K[0], 1e-9);
+  EXPECT_NEAR(Value("F.VFACTOR"), factor, 1e-9);
   EXPECT_NEAR(Value("F.LFACTOR"), 0.0, 1e-12);
-  EXPECT_NEAR(Value("F.VFR"), 0.0, 1e-12);
+  EXPECT_NEAR(Value("F.VFR"), -factor, 1e-9);
 }
 
 // The local property mode solves to the rigorous hand check: its local

@@ -153,12 +153,16 @@ ext flash2w_ext.solve 'Y("N-PENTANE")=0.75' VF=0.6666667 LF2=0.3333333 \
   'X1("N-PENTANE")=0.47904' 'X1("WATER")=0.0020091' FLASH.K1W=124.43 FLASH.K2W=0.25
 
 # The flash at 70 C on the procedure basis: the stand-in flash answers a
-# liquid (VF = 0) with the incipient vapour normalised, so the vapour's
-# phase factor, what its fractions lack of 1, is 0 and VFR = VF = 0.
+# liquid (VF = 0) with its incipient vapour y_i = z_i p_sat,i / P (Raoult's
+# law), unnormalised, so the vapour's phase factor is what its fractions
+# lack of 1: p_sat 0.734382 bar (benzene), 0.271646 bar (toluene) by the
+# component table's Antoine constants, sum 0.503014, VFACTOR 0.496986 and
+# VFR = VF - VFACTOR = -0.496986 (the liquid below its bubble point).
 sed -e 's/^set F.FLASHBASIS Equation$/set F.FLASHBASIS Procedure/' -e 's/^fix F.T 95$/fix F.T 70/' \
   "$files/flash2_hand_check.solve" >"$dir/liquid.solve"
 saved=$files files=$dir
-solve liquid.solve VF=0 LF=1 VFACTOR=0 VFR=0 'X("BENZENE")=0.5'
+solve liquid.solve VF=0 LF=1 VFACTOR=0.496986 VFR=-0.496986 'X("BENZENE")=0.5' \
+  'Y("BENZENE")=0.367191'
 files=$saved
 
 # Each type for a component list and options from a problem file: the step

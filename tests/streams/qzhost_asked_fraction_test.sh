@@ -76,13 +76,14 @@ case_ streams/three_phase_pressure_interval.solve S Equation,ProcedureTV \
   P=25.8077277905 VF=0.5 LF1=0.113893214459 LF2=0.386106785541
 # A fraction beyond 0 to 1 of a one-liquid stream (the file's head: VFR
 # continues VF above the dew point and below the bubble point), on the
-# bases that hold it. The procedure basis at VFR -0.2 and ProcedurePH at
-# either are not started there (they end "not converged" with the line
+# bases that hold it (the procedure basis's TP flash answers a liquid's
+# bubble incipient, so that VFR -0.2 is its -VFACTOR too). ProcedurePH at
+# either is not started there (it ends "not converged" with the line
 # below).
 case_ streams/vapour_fraction_beyond.solve S Equation,Procedure \
   T=106.024769662 VF=1
 also=(--fix S.VFR=-0.2)
-case_ streams/vapour_fraction_beyond.solve S Equation T=84.2882388044 VF=0
+case_ streams/vapour_fraction_beyond.solve S Equation,Procedure T=84.2882388044 VF=0
 also=()
 # Above both liquids' dew points VFR is 1 + 1000 L1FACTOR L2FACTOR, each
 # factor what the vapour's drop lacks of 1 (x_i = y_i P / (gamma_i(x)
@@ -142,7 +143,6 @@ while IFS='|' read -r basis vfr file line; do
 done <<'EOF_ROWS'
 ProcedurePV|1.2|streams/vapour_fraction_beyond.solve|^S.s FLASHBASIS "ProcedurePV" gives T from a vapour fraction from 0 to 1, which its routine takes, so it holds no S\.VFR 1\.2: above 1 it is 2 - sum z / K, a vapour.s above its dew point; for such a state take FLASHBASIS "Equation", or fix S\.VFR within 0 to 1$
 ProcedurePV|-0.2|streams/vapour_fraction_beyond.solve|^S.s FLASHBASIS "ProcedurePV" .* holds no S\.VFR -0\.2: below 0 it is -VFACTOR, a liquid.s below its bubble point; for such a state take FLASHBASIS "Equation"
-Procedure|-0.2|streams/vapour_fraction_beyond.solve|^S\.VFR -0\.2 lies beyond 0 to 1: below 0 it is -VFACTOR, .*take FLASHBASIS "Equation"
 ProcedurePH|1.2|streams/vapour_fraction_beyond.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 2 - sum z / K, .*take FLASHBASIS "Equation"
 ProcedurePV|1.2|streams/procedure_pv_three_phase_interval.solve|^S.s FLASHBASIS "ProcedurePV" .* holds no S\.VFR 1\.2: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, a vapour.s above the dew points of both liquids; for such a state take FLASHBASIS "Equation" or "Procedure", or fix S\.VFR within 0 to 1$
 ProcedurePH|1.2|streams/procedure_pv_three_phase_interval.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, .*take FLASHBASIS "Equation" or "Procedure", or fix S\.VFR within 0 to 1$
