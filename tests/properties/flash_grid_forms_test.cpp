@@ -348,7 +348,8 @@ TEST_F(FlashGrid, AnEnthalpyMetTwiceWithNeitherStateStableGivesTheLessDeep) {
 // 35.2291 C, tm -0.43, against 20.9255 C, tm -12.5; n-hexane/water/
 // methanol at VF 0.5: 0.902465 bar, tm -1.73, against 0.5 bar, tm -2.62;
 // the five members: 22.0326 bar, tm -0.62, against 20.0 bar, tm -1.07).
-// The procedure forms' routines once gave the deeper one.
+// The procedure basis and the procedure forms' routines once gave the
+// deeper one.
 const Mixture kHexaneWaterWithMethanol = {
     "n-hexane/water/methanol", {"N-HEXANE", "WATER", "METHANOL"}, {0.403378, 0.220726, 0.375896}};
 TEST_F(FlashGrid, AStateMetTwiceWithOneLiquidIsTheLeastDeepOnEveryBasis) {
@@ -356,31 +357,39 @@ TEST_F(FlashGrid, AStateMetTwiceWithOneLiquidIsTheLeastDeepOnEveryBasis) {
     const Family* family;
     const Mixture* mixture;
     double t, p, h, vfr;  // C (NaN: T free), bar (the TV form's start), GJ/kmol, VFR
-    const char* procedure;
+    std::vector<const char*> bases;
   };
   const double nan = std::nan("");
+  const std::vector<const char*> ph = {"Procedure", "ProcedurePH"}, tv = {"ProcedureTV"};
   const Case cases[] = {
-      {&kFlash2, &kHexaneWater, nan, 2.0, -0.0019566825836401375, nan, "ProcedurePH"},
-      {&kFlash2, &kHexaneWater, nan, 0.5, -0.013207989505954799, nan, "ProcedurePH"},
-      {&kFlash2, &kHexaneWaterWithMethanol, 36.46883911976992, 1.0, nan, 0.5, "ProcedureTV"},
-      {&kFlash2, &kFiveWithMethanol, 148.18240581108958, 20.0, nan, 0.5, "ProcedureTV"},
+      {&kFlash2, &kHexaneWater, nan, 2.0, -0.0019566825836401375, nan, ph},
+      {&kFlash2, &kHexaneWater, nan, 0.5, -0.013207989505954799, nan, ph},
+      {&kStream2, &kHexaneWater, nan, 2.0, -0.0019566825836401375, nan, ph},
+      {&kFlash2, &kHexaneWaterWithMethanol, 36.46883911976992, 1.0, nan, 0.5, tv},
+      {&kFlash2, &kFiveWithMethanol, 148.18240581108958, 20.0, nan, 0.5, tv},
   };
   for (const Case& c : cases) {
     const std::string where = std::string(c.family->name) + ", " + c.mixture->name + ", " +
                               (std::isnan(c.t) ? "H " + Exact(c.h) : "VFR " + Exact(c.vfr));
     const Answer e =
         Solve(*c.family, *c.mixture, c.t, c.p, "Equation", "Rigorous", c.h, {}, "1e-14", c.vfr);
-    const Answer a =
-        Solve(*c.family, *c.mixture, c.t, c.p, c.procedure, "Rigorous", c.h, {}, "1e-14", c.vfr);
-    if (!e.converged || !a.converged) {
-      ADD_FAILURE() << where << ": " << e.message << a.message;
+    if (!e.converged) {
+      ADD_FAILURE() << where << ", Equation: " << e.message;
       continue;
     }
-    EXPECT_NEAR(a.t, e.t, 1e-6) << where << ", " << c.procedure;
-    EXPECT_NEAR(a.p, e.p, 1e-6 * e.p) << where << ", " << c.procedure;
-    EXPECT_LE(phase_check::Difference(a.phases, e.phases), 1e-6)
-        << where << ", " << c.procedure << ":" << phase_check::Describe(a.phases) << " against"
-        << phase_check::Describe(e.phases);
+    for (const char* basis : c.bases) {
+      const Answer a =
+          Solve(*c.family, *c.mixture, c.t, c.p, basis, "Rigorous", c.h, {}, "1e-14", c.vfr);
+      if (!a.converged) {
+        ADD_FAILURE() << where << ", " << basis << ": " << a.message;
+        continue;
+      }
+      EXPECT_NEAR(a.t, e.t, 1e-6) << where << ", " << basis;
+      EXPECT_NEAR(a.p, e.p, 1e-6 * e.p) << where << ", " << basis;
+      EXPECT_LE(phase_check::Difference(a.phases, e.phases), 1e-6)
+          << where << ", " << basis << ":" << phase_check::Describe(a.phases) << " against"
+          << phase_check::Describe(e.phases);
+    }
   }
 }
 
