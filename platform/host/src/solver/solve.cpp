@@ -248,7 +248,7 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
     // enthalpy whose answer has that T, which it may miss where the
     // enthalpy jumps with T (a second liquid forming beside the answer,
     // near a bubble point).
-    if (ph && either("T") && either("P") && !either("H"))
+    if (ph && either("T") && either("P"))
       return "fix " + at + ".H in place of " + at + ".T: " + owner +
              "'s FLASHBASIS \"ProcedurePH\" gives T from the enthalpy, so with T and P both "
              "fixed it must find the enthalpy whose state has that T, which it may miss where the "
