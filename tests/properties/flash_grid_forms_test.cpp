@@ -391,6 +391,17 @@ TEST_F(FlashGrid, AStateMetTwiceWithOneLiquidIsTheLeastDeepOnEveryBasis) {
           << phase_check::Describe(e.phases);
     }
   }
+  // With T fixed (a stream upstream of a valve) ProcedurePH seeks the H
+  // whose state has that T: n-hexane/water 0.3/0.7 at 8 bar just below its
+  // bubble point, where the routine's answer jumps just above that T. It
+  // once ended with no step along the Newton direction at H -0.029, VF 0.30.
+  const Answer e = Solve(kStream2, kHexaneWaterWet, 44.40739688939835, 8.0, "Equation", "Rigorous");
+  const Answer a =
+      Solve(kStream2, kHexaneWaterWet, 44.40739688939835, 8.0, "ProcedurePH", "Rigorous");
+  ASSERT_TRUE(e.converged && a.converged) << e.message << a.message;
+  EXPECT_NEAR(a.h, e.h, 1e-9);
+  EXPECT_LE(phase_check::Difference(a.phases, e.phases), 1e-6)
+      << phase_check::Describe(a.phases) << " against" << phase_check::Describe(e.phases);
 }
 
 // --- each property with its phase -------------------------------------------------------

@@ -718,7 +718,27 @@ bool InitialiseStep::enthalpyForTemperature(Members& members, const std::string&
       double fn = 0.0;
       if (next == lo) break;
       if (!offset(next, fn)) {
-        step *= 0.25;  // halved past a trial the routine refuses
+        // Past the enthalpies of a jump: the first trial beyond it the
+        // routine answers, up to 16 times as far; else halved.
+        double past = 2.0 * step, beyond = next;
+        bool answered = false;
+        for (int k = 0; k < 4 && !answered; ++k, past *= 2.0) {
+          beyond = clip(lo + toward * past);
+          answered = beyond != next && offset(beyond, fn);
+        }
+        if (!answered) {
+          step *= 0.25;  // halved past a trial the routine refuses
+          continue;
+        }
+        if ((fn < 0.0) != (flo < 0.0)) {
+          hi = beyond;
+          fhi = fn;
+          found = true;
+          break;
+        }
+        step = 0.5 * past;
+        lo = beyond;
+        flo = fn;
         continue;
       }
       if ((fn < 0.0) == (flo < 0.0)) {
@@ -740,6 +760,38 @@ bool InitialiseStep::enthalpyForTemperature(Members& members, const std::string&
           if ((ok = offset(mid, fm))) break;
         }
       if (!ok) {
+        // The enthalpies of a jump inside the bracket: the root lies
+        // between an end and the nearest enthalpy the routine answers
+        // from that end, where the sign changes there.
+        auto edge = [&](double answered, double fa, double refused, double& fe) {
+          for (int k = 0;
+               k < 80 && std::fabs(refused - answered) > 1e-13 * std::max(1.0, std::fabs(answered));
+               ++k) {
+            const double m = 0.5 * (answered + refused);
+            double fm2 = 0.0;
+            if (offset(m, fm2)) {
+              answered = m;
+              fa = fm2;
+            } else {
+              refused = m;
+            }
+          }
+          fe = fa;
+          return answered;
+        };
+        double fe = 0.0;
+        const double fromLo = edge(lo, flo, 0.5 * (lo + hi), fe);
+        if ((fe < 0.0) != (flo < 0.0)) {
+          hi = fromLo;
+          fhi = fe;
+          continue;
+        }
+        const double fromHi = edge(hi, fhi, 0.5 * (lo + hi), fe);
+        if ((fe < 0.0) != (fhi < 0.0)) {
+          lo = fromHi;
+          flo = fe;
+          continue;
+        }
         found = false;
         break;
       }
