@@ -373,6 +373,34 @@ int Balanced(const Mixture& m, const Flash& f, const char* form) {
 
 }  // namespace
 
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The enthalpy (PH) or vapour fraction (TV) may be met at more than one
+// state of one liquid: where the answer at the root `u` (T, or ln P) is
+// unstable against a trial liquid, the roots of `excess(u, answer)` (the
+// answer's value less the target, NaN where it fails) within 30 K, or
+// within a factor e of P, are compared (root.h): the first whose answer
+// is stable against every liquid, else the one whose trial liquid is least
+// deep, as the equation bases keep of two answers. `target` scales what
+// counts as met.
+template <class Excess>
+double SteadiestRootAt(const Mixture& m, double u, double target, Excess excess,
+                       bool byPressure = false) {
+  Flash f;
+  auto depth = [&](double at) {
+    return std::isfinite(excess(at, f)) ? LeastDistance(m, f, true) : kNaN;
+  };
+  // The answer's branch: its liquid's leading member (read after excess).
+  auto branch = [&](double) { return static_cast<int>(std::max_element(f.x, f.x + m.n) - f.x); };
+  return SteadiestRoot([&](double at) { return excess(at, f); }, branch, depth, u,
+                       byPressure ? 0.02 : 1.0, byPressure ? 1.0 : 30.0,
+                       1e-8 * std::max(1.0, std::fabs(target)), kUnstableDistance);
+}
+
+}  // namespace
+
 int FlashPH(const Mixture& m, double p, double h, Flash& out) {
   if (int bad = CheckPressure(p)) return bad;
   if (!std::isfinite(h)) return kOutOfRange;
@@ -384,6 +412,11 @@ int FlashPH(const Mixture& m, double p, double h, Flash& out) {
   };
   double t = 0.0;
   if (!FindRoot(excess, Lowest(m), kHighestT, 1e-10, t) || failed) return kNoSolution;
+  if (m.present > 1)
+    t = SteadiestRootAt(m, t, h, [&](double u, Flash& f) {
+      if (FlashTP(m, u, p, f) != kOk) return kNaN;
+      return f.Total() - h;
+    });
   if (int bad = FlashTP(m, t, p, out)) return bad;
   if (m.present == 1) {
     // A pure component boils at one temperature: between its saturated
@@ -563,6 +596,29 @@ int FlashTV(const Mixture& m, double t, double vf, Flash& out) {
     for (int widen = 0; widen < 30 && measureAt(lnLow) <= 0.0; ++widen) lnLow -= std::log(10.0);
     for (int widen = 0; widen < 30 && measureAt(lnHigh) >= 0.0; ++widen) lnHigh += std::log(10.0);
     if (int bad = SearchByTP(m, flashAt, lnLow, lnHigh, 1e-13, vf, true, out)) return bad;
+    const double lnp = std::log(out.p);
+    const double steadiest = SteadiestRootAt(
+        m, lnp, 1.0,
+        [&](double u, Flash& f) { return flashAt(u, f) == kOk ? VapourMeasure(m, f) - vf : kNaN; },
+        true);
+    if (steadiest != lnp)
+      if (int bad = flashAt(steadiest, out)) return bad;
+    // Another liquid's answer may hold the vapour fraction at another P,
+    // one the TP flash does not give there: of those of each start, the
+    // one stable against every liquid, else the least deep, stands.
+    double deepest = LeastDistance(m, out, true);
+    for (int k = -1; k < m.n && deepest < -kUnstableDistance; ++k) {
+      if (k >= 0 && !(m.z[k] > 0.0)) continue;
+      double pure[kListCapacity] = {};
+      if (k >= 0) pure[k] = 1.0;
+      Flash trial;
+      if (flash(k < 0 ? m.z : pure, trial) != kOk) continue;
+      const double d = LeastDistance(m, trial, true);
+      if (d > deepest) {
+        deepest = d;
+        out = trial;
+      }
+    }
   }
   Enthalpies(m, out);
   return Balanced(m, out, "TV");

@@ -340,6 +340,70 @@ TEST_F(FlashGrid, AnEnthalpyMetTwiceWithNeitherStateStableGivesTheLessDeep) {
   }
 }
 
+// One liquid, its enthalpy (T free) or vapour fraction (P free) met at
+// more than one state: the one stable against every liquid stands, else
+// the one whose trial liquid is least deep, on every basis. The equation
+// basis keeps that one (n-hexane/water at 2 bar: 82.0611 C, stable; the
+// other root, 67.6718 C, has a watery trial at tm -2.65; at 0.5 bar
+// 35.2291 C, tm -0.43, against 20.9255 C, tm -12.5; n-hexane/water/
+// methanol at VF 0.5: 0.902465 bar, tm -1.73, against 0.5 bar, tm -2.62;
+// the five members: 22.0326 bar, tm -0.62, against 20.0 bar, tm -1.07).
+// The procedure basis and the procedure forms' routines once gave the
+// deeper one.
+const Mixture kHexaneWaterWithMethanol = {
+    "n-hexane/water/methanol", {"N-HEXANE", "WATER", "METHANOL"}, {0.403378, 0.220726, 0.375896}};
+TEST_F(FlashGrid, AStateMetTwiceWithOneLiquidIsTheLeastDeepOnEveryBasis) {
+  struct Case {
+    const Family* family;
+    const Mixture* mixture;
+    double t, p, h, vfr;  // C (NaN: T free), bar (the TV form's start), GJ/kmol, VFR
+    std::vector<const char*> bases;
+  };
+  const double nan = std::nan("");
+  const std::vector<const char*> ph = {"Procedure", "ProcedurePH"}, tv = {"ProcedureTV"};
+  const Case cases[] = {
+      {&kFlash2, &kHexaneWater, nan, 2.0, -0.0019566825836401375, nan, ph},
+      {&kFlash2, &kHexaneWater, nan, 0.5, -0.013207989505954799, nan, ph},
+      {&kStream2, &kHexaneWater, nan, 2.0, -0.0019566825836401375, nan, ph},
+      {&kFlash2, &kHexaneWaterWithMethanol, 36.46883911976992, 1.0, nan, 0.5, tv},
+      {&kFlash2, &kFiveWithMethanol, 148.18240581108958, 20.0, nan, 0.5, tv},
+  };
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.family->name) + ", " + c.mixture->name + ", " +
+                              (std::isnan(c.t) ? "H " + Exact(c.h) : "VFR " + Exact(c.vfr));
+    const Answer e =
+        Solve(*c.family, *c.mixture, c.t, c.p, "Equation", "Rigorous", c.h, {}, "1e-14", c.vfr);
+    if (!e.converged) {
+      ADD_FAILURE() << where << ", Equation: " << e.message;
+      continue;
+    }
+    for (const char* basis : c.bases) {
+      const Answer a =
+          Solve(*c.family, *c.mixture, c.t, c.p, basis, "Rigorous", c.h, {}, "1e-14", c.vfr);
+      if (!a.converged) {
+        ADD_FAILURE() << where << ", " << basis << ": " << a.message;
+        continue;
+      }
+      EXPECT_NEAR(a.t, e.t, 1e-6) << where << ", " << basis;
+      EXPECT_NEAR(a.p, e.p, 1e-6 * e.p) << where << ", " << basis;
+      EXPECT_LE(phase_check::Difference(a.phases, e.phases), 1e-6)
+          << where << ", " << basis << ":" << phase_check::Describe(a.phases) << " against"
+          << phase_check::Describe(e.phases);
+    }
+  }
+  // With T fixed (a stream upstream of a valve) ProcedurePH seeks the H
+  // whose state has that T: n-hexane/water 0.3/0.7 at 8 bar just below its
+  // bubble point, where the routine's answer jumps just above that T. It
+  // once ended with no step along the Newton direction at H -0.029, VF 0.30.
+  const Answer e = Solve(kStream2, kHexaneWaterWet, 44.40739688939835, 8.0, "Equation", "Rigorous");
+  const Answer a =
+      Solve(kStream2, kHexaneWaterWet, 44.40739688939835, 8.0, "ProcedurePH", "Rigorous");
+  ASSERT_TRUE(e.converged && a.converged) << e.message << a.message;
+  EXPECT_NEAR(a.h, e.h, 1e-9);
+  EXPECT_LE(phase_check::Difference(a.phases, e.phases), 1e-6)
+      << phase_check::Describe(a.phases) << " against" << phase_check::Describe(e.phases);
+}
+
 // --- each property with its phase -------------------------------------------------------
 
 // The procedure forms against the equation basis where n-hexane/water

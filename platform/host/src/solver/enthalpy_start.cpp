@@ -334,13 +334,19 @@ void InitialiseStep::StartFromEnthalpy() {
 double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double root,
                                      const std::function<bool(double&)>& measure) {
   constexpr double kRootReach = 30.0;
-  for (const Role r : {kWaterRatio2, kRatio1, kLiquid1, kLiquid2, kVapour})
-    if (!Has(members, r)) return root;
-  const Member& x1 = Of(members, kLiquid1);
-  const Member& k1 = Of(members, kRatio1);
+  // Beside free water, or of one liquid (every trial liquid counts there).
+  const bool freeWater = Has(members, kWaterRatio2);
+  const bool oneLiquid = !freeWater && !Has(members, kLiquid2) && Has(members, kLiquid) &&
+                         Has(members, kRatio) && Has(members, kVapour);
+  if (!oneLiquid)
+    for (const Role r : {kWaterRatio2, kRatio1, kLiquid1, kLiquid2, kVapour})
+      if (!Has(members, r)) return root;
+  const Member& x1 = Of(members, oneLiquid ? kLiquid : kLiquid1);
+  const Member& k1 = Of(members, oneLiquid ? kRatio : kRatio1);
   const Member& y = Of(members, kVapour);
   const std::size_t nc = x1.column.size();
-  if (k1.column.size() != nc || y.column.size() != nc || Of(members, kLiquid2).column.size() != nc)
+  if (k1.column.size() != nc || y.column.size() != nc ||
+      (!oneLiquid && Of(members, kLiquid2).column.size() != nc))
     return root;
   auto at = [&](double T, double& e) {
     s.x[tCol] = T;
@@ -351,7 +357,7 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
   auto depth = [&](double T) {
     double e = 0.0;
     if (!at(T, e)) return kNaN;
-    const std::size_t water = flash::FreeWaterOf(*this, Of(members, kLiquid2), nc);
+    const std::size_t water = oneLiquid ? nc : flash::FreeWaterOf(*this, Of(members, kLiquid2), nc);
     std::vector<double> d(nc);
     for (std::size_t i = 0; i < nc; ++i) {
       const double v = value(y, i);
@@ -375,7 +381,8 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
       if (!std::isfinite(d[k])) continue;
       detail::TangentPlaneWalk walk;
       if (!detail::WalkTangentPlane(d, k, lnK, 200, 1e-10, nullptr, walk) || walk.diverged ||
-          !std::isfinite(walk.lowest) || walk.atLowest[water] >= flash::kFreeWaterShare)
+          !std::isfinite(walk.lowest) ||
+          (water < nc && walk.atLowest[water] >= flash::kFreeWaterShare))
         continue;
       least = std::min(least, walk.lowest);
     }
@@ -387,42 +394,74 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
     at(root, e);
     return root;
   }
+  // The answer's branch: its liquid 1's leading member (read after `at`).
+  auto branch = [&] {
+    std::size_t lead = 0;
+    for (std::size_t i = 1; i < nc; ++i)
+      if (value(x1, i) > value(x1, lead)) lead = i;
+    return lead;
+  };
+  // A root between lo and hi (measures flo, fhi on one branch), if their
+  // signs differ, narrowed by bisection to 1e-10 K. A jump of the measure
+  // (the routine changing its answer) is no root: the measure there must
+  // be near its target.
+  auto consider = [&](double lo, double flo, double hi, double fhi) {
+    if ((flo > 0.0) == (fhi > 0.0)) return;
+    for (int k = 0; k < 60 && std::fabs(hi - lo) > 1e-10; ++k) {
+      const double mid = 0.5 * (lo + hi);
+      double fm = 0.0;
+      if (!at(mid, fm)) break;
+      if ((fm > 0.0) == (flo > 0.0)) {
+        lo = mid;
+        flo = fm;
+      } else {
+        hi = mid;
+      }
+    }
+    double fr = 0.0;
+    const double other = std::fabs(flo) < 1e-9 ? lo : hi;
+    if (at(other, fr) && std::fabs(fr) < 1e-8) {
+      const double d = depth(other);
+      if (!std::isnan(d) && bestDepth < kStable && d > bestDepth) {
+        best = other;
+        bestDepth = d;
+      }
+    }
+  };
   // The other roots: each sign change of the measure on a 1 K grid either
-  // side of the root, narrowed by bisection to 1e-10 K.
+  // side of the root, and either side of each change of branch within a
+  // grid step (found by bisection), where a root may lie within the step.
   for (const double side : {1.0, -1.0}) {
     double before = root + side * 0.5, fb = 0.0;
     if (!at(before, fb)) continue;
+    std::size_t kb = branch();
     for (double step = 1.0; step <= kRootReach; step += 1.0) {
       const double next = root + side * (0.5 + step);
       double fn = 0.0;
       if (!at(next, fn)) break;
-      if ((fb > 0.0) != (fn > 0.0)) {
-        double lo = before, hi = next, flo = fb;
+      const std::size_t kn = branch();
+      if (kb == kn) {
+        consider(before, fb, next, fn);
+      } else {
+        double lo = before, hi = next, flo = fb, fhi = fn;
         for (int k = 0; k < 60 && std::fabs(hi - lo) > 1e-10; ++k) {
           const double mid = 0.5 * (lo + hi);
           double fm = 0.0;
           if (!at(mid, fm)) break;
-          if ((fm > 0.0) == (flo > 0.0)) {
+          if (branch() == kb) {
             lo = mid;
             flo = fm;
           } else {
             hi = mid;
+            fhi = fm;
           }
         }
-        // A jump of the measure (the routine changing its answer) is no
-        // root: the measure there must be near its target.
-        double fr = 0.0;
-        const double other = std::fabs(flo) < 1e-9 ? lo : hi;
-        if (at(other, fr) && std::fabs(fr) < 1e-8) {
-          const double d = depth(other);
-          if (!std::isnan(d) && bestDepth < kStable && d > bestDepth) {
-            best = other;
-            bestDepth = d;
-          }
-        }
+        consider(before, fb, lo, flo);
+        consider(hi, fhi, next, fn);
       }
       before = next;
       fb = fn;
+      kb = kn;
     }
   }
   at(best, e);
@@ -679,7 +718,27 @@ bool InitialiseStep::enthalpyForTemperature(Members& members, const std::string&
       double fn = 0.0;
       if (next == lo) break;
       if (!offset(next, fn)) {
-        step *= 0.25;  // halved past a trial the routine refuses
+        // Past the enthalpies of a jump: the first trial beyond it the
+        // routine answers, up to 16 times as far; else halved.
+        double past = 2.0 * step, beyond = next;
+        bool answered = false;
+        for (int k = 0; k < 4 && !answered; ++k, past *= 2.0) {
+          beyond = clip(lo + toward * past);
+          answered = beyond != next && offset(beyond, fn);
+        }
+        if (!answered) {
+          step *= 0.25;  // halved past a trial the routine refuses
+          continue;
+        }
+        if ((fn < 0.0) != (flo < 0.0)) {
+          hi = beyond;
+          fhi = fn;
+          found = true;
+          break;
+        }
+        step = 0.5 * past;
+        lo = beyond;
+        flo = fn;
         continue;
       }
       if ((fn < 0.0) == (flo < 0.0)) {
@@ -701,6 +760,38 @@ bool InitialiseStep::enthalpyForTemperature(Members& members, const std::string&
           if ((ok = offset(mid, fm))) break;
         }
       if (!ok) {
+        // The enthalpies of a jump inside the bracket: the root lies
+        // between an end and the nearest enthalpy the routine answers
+        // from that end, where the sign changes there.
+        auto edge = [&](double answered, double fa, double refused, double& fe) {
+          for (int k = 0;
+               k < 80 && std::fabs(refused - answered) > 1e-13 * std::max(1.0, std::fabs(answered));
+               ++k) {
+            const double m = 0.5 * (answered + refused);
+            double fm2 = 0.0;
+            if (offset(m, fm2)) {
+              answered = m;
+              fa = fm2;
+            } else {
+              refused = m;
+            }
+          }
+          fe = fa;
+          return answered;
+        };
+        double fe = 0.0;
+        const double fromLo = edge(lo, flo, 0.5 * (lo + hi), fe);
+        if ((fe < 0.0) != (flo < 0.0)) {
+          hi = fromLo;
+          fhi = fe;
+          continue;
+        }
+        const double fromHi = edge(hi, fhi, 0.5 * (lo + hi), fe);
+        if ((fe < 0.0) != (fhi < 0.0)) {
+          lo = fromHi;
+          flo = fe;
+          continue;
+        }
         found = false;
         break;
       }

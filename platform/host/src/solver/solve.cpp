@@ -258,6 +258,16 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
         return head + ": " + what + "; " + write;
       }
     }
+    // ProcedurePH gives T from the enthalpy: with T fixed Newton seeks the
+    // enthalpy whose answer has that T, which it may miss where the
+    // enthalpy jumps with T (a second liquid forming beside the answer,
+    // near a bubble point).
+    if (ph && either("T") && either("P"))
+      return "fix " + at + ".H in place of " + at + ".T: " + owner +
+             "'s FLASHBASIS \"ProcedurePH\" gives T from the enthalpy, so with T and P both "
+             "fixed it must find the enthalpy whose state has that T, which it may miss where the "
+             "enthalpy jumps with T (where a second liquid would form beside its answer, near a "
+             "bubble point) (or take FLASHBASIS \"Procedure\" or \"Equation\")";
     if (ph || equations) continue;
     if (procedure && either("H") && either("P") && !either("T"))
       return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
