@@ -791,46 +791,15 @@ double ReplacingDistance(const Mixture& m, const Flash3& f, double T) {
 // of two answers at different T.
 template <class FlashAt>
 double SteadiestRoot(const Mixture& m, FlashAt flashAt, double h, double root) {
-  constexpr double kStable = -kUnstableDistance;
   Flash3 f;
   auto excess = [&](double t) { return flashAt(t, f) == kOk ? f.Total() - h : kNaN; };
   auto depth = [&](double t) {
     return flashAt(t, f) == kOk ? ReplacingDistance(m, f, t + kKelvin) : kNaN;
   };
-  double best = root, bestDepth = depth(root);
-  if (!(bestDepth < kStable)) return root;
-  for (const double side : {1.0, -1.0}) {
-    double before = root + side * 0.5, fb = excess(before);
-    for (double step = 1.0; step <= 30.0 && std::isfinite(fb); step += 1.0) {
-      const double next = root + side * (0.5 + step), fn = excess(next);
-      if (!std::isfinite(fn)) break;
-      if ((fb > 0.0) != (fn > 0.0)) {
-        double lo = before, hi = next, flo = fb, fhi = fn;
-        for (int k = 0; k < 60 && std::fabs(hi - lo) > 1e-10; ++k) {
-          const double mid = 0.5 * (lo + hi), fm = excess(mid);
-          if (!std::isfinite(fm)) break;
-          if ((fm > 0.0) == (flo > 0.0)) {
-            lo = mid;
-            flo = fm;
-          } else {
-            hi = mid;
-            fhi = fm;
-          }
-        }
-        const double other = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
-        if (std::min(std::fabs(flo), std::fabs(fhi)) <= 1e-8 * std::max(1.0, std::fabs(h))) {
-          const double d = depth(other);
-          if (!std::isnan(d) && bestDepth < kStable && d > bestDepth) {
-            best = other;
-            bestDepth = d;
-          }
-        }
-      }
-      before = next;
-      fb = fn;
-    }
-  }
-  return best;
+  // One branch: the grid's sign changes alone.
+  auto branch = [](double) { return 0; };
+  return thermo::SteadiestRoot(excess, branch, depth, root, 1.0, 30.0,
+                               1e-8 * std::max(1.0, std::fabs(h)), kUnstableDistance);
 }
 
 }  // namespace

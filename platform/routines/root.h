@@ -118,6 +118,7 @@ double SteadiestRoot(Excess excess, Branch branch, Depth depth, double root, dou
     if (!(std::min(std::fabs(flo), std::fabs(fhi)) <= met)) return;
     const double other = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
     const double d = depth(other);
+    if (std::isnan(d)) return;
     if (!(d < -stable) || d > bestDepth) {
       best = other;
       bestDepth = d;
