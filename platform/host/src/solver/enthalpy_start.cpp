@@ -3,7 +3,7 @@
 // liquid beside free water), the three phases' amounts at a binary's
 // three-phase temperature, a procedure basis's VF (ProcedurePV) or H
 // (ProcedurePH, from its fixed vapour fraction or its known T) where its
-// routine answers the specification.
+// routine answers the values the problem fixes.
 
 #include <algorithm>
 #include <array>

@@ -119,7 +119,7 @@ bool GivenFlashStarts(SteadyStateSystem& system);
 // free water (restart.cpp).
 std::vector<std::string> WaterRichLiquids(SteadyStateSystem& system);
 // Whether the element's routine gives its phases (a procedure basis's
-// flash routine, from T and P or its own specification): its answer, not
+// flash routine, from T and P or the values fixed for it): its answer, not
 // the start, places the water (restart.cpp).
 bool RoutineGivesPhases(SteadyStateSystem& system, const std::string& element);
 // Those elements' liquid 1 moved into the free water's place: its water
