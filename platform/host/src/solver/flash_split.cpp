@@ -158,6 +158,7 @@ bool WalkTangentPlane(const std::vector<double>& d, std::size_t start, const Log
       if (near != nullptr) apart = std::max(apart, std::fabs(w[i] - (*near)[i]));
     }
     walk.last = w;
+    walk.amount = total;
     if (!lnK(w, lnk) || lnk.size() != n) return false;
     double tm = 1.0;
     for (std::size_t i = 0; i < n; ++i)
@@ -166,7 +167,11 @@ bool WalkTangentPlane(const std::vector<double>& d, std::size_t start, const Log
       walk.lowest = tm;
       walk.atLowest = w;
     }
-    if ((near != nullptr && apart < 1e-8) || (step > 0 && change < settled)) break;
+    if (step > 0 && change < settled) {
+      walk.settled = true;
+      break;
+    }
+    if (near != nullptr && apart < 1e-8) break;
   }
   return true;
 }

@@ -64,7 +64,11 @@ struct TangentPlaneWalk {
   double lowest = 0.0;           // the lowest tm of any step (+inf for none)
   std::vector<double> atLowest;  // the normalised trial there
   std::vector<double> last;      // the normalised trial of the last step taken
+  double amount = 0.0;           // sum W of the last step taken
   bool diverged = false;
+  // Stopped where no ln W_i moved by `settled`: `last` and `amount` are
+  // the stationary point's (its tm 1 - amount).
+  bool settled = false;
 };
 bool WalkTangentPlane(const std::vector<double>& d, std::size_t start, const LogActivity& lnK,
                       int steps, double settled, const std::vector<double>* near,

@@ -274,6 +274,34 @@ std::vector<char> RestartFlashes(SteadyStateSystem& system,
   return restarted;
 }
 
+void CarryNearerDrops(SteadyStateSystem& system, const std::vector<NearerDrop>& drops) {
+  Restart restart(system);
+  InitialiseStep& step = restart.step;
+  std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
+  std::vector<std::string> elements;
+  for (const NearerDrop& d : drops) {
+    const auto it = step.elements().find(d.element);
+    if (it == step.elements().end()) continue;
+    const Member* x = Find(it->second, kLiquid);
+    if (x == nullptr || x->column.size() != d.drop.size()) continue;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < d.drop.size(); ++i) {
+      if (x->column[i] < 0) continue;
+      step.s.Set(x->column[i], d.drop[i]);
+      placed[static_cast<std::size_t>(x->column[i])] = 1;
+      sum += d.drop[i];
+    }
+    if (const Member* f = Find(it->second, kLiquidFactor);
+        f != nullptr && !f->column.empty() && f->column[0] >= 0) {
+      step.s.Set(f->column[0], std::max(0.0, 1.0 - sum));
+      placed[static_cast<std::size_t>(f->column[0])] = 1;
+    }
+    elements.push_back(d.element);
+  }
+  step.s.Flush();
+  if (!elements.empty()) step.StartAround(elements, placed);
+}
+
 bool GivenFlashStarts(SteadyStateSystem& system) {
   InitialiseStep step(system);
   step.AttachLayout();

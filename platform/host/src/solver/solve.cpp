@@ -418,7 +418,7 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
     result = detail::Newton(system, options, again, result.iterations);
   };
   // The answer kept, and the trial under way from it.
-  enum class Trial { kNone, kOrdinary, kFreeWater, kReplacing, kRelabel, kOneLiquid };
+  enum class Trial { kNone, kOrdinary, kFreeWater, kReplacing, kRelabel, kOneLiquid, kNearestDrop };
   struct Kept {
     bool held = false;
     std::vector<double> x;
@@ -496,7 +496,8 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       back(trialText + ": Newton from there does not converge (" + FirstLine(result.message) + ")");
       continue;
     }
-    const std::vector<detail::Instability> unstable = detail::UnstableFlashes(system, {});
+    std::vector<detail::NearerDrop> nearer;
+    const std::vector<detail::Instability> unstable = detail::UnstableFlashes(system, {}, &nearer);
     std::vector<const detail::Instability*> adding;
     for (const detail::Instability& u : unstable)
       if (!u.replaces) adding.push_back(&u);
@@ -579,6 +580,15 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
           say("with that liquid in its place, " + u.Text() +
               ", a liquid that could only take its place again, less deep than the first: this "
               "answer stands");
+    } else if (trial == Trial::kNearestDrop) {
+      const auto still = std::find_if(
+          nearer.begin(), nearer.end(),
+          [&](const detail::NearerDrop& d) { return among(trialElements, d.element); });
+      if (still != nearer.end()) {
+        back(trialText + ": Newton takes " + still->element +
+             " back to a drop farther from forming");
+        continue;
+      }
     } else if (trial == Trial::kRelabel || trial == Trial::kFreeWater) {
       const std::vector<std::string> wrong = trial == Trial::kRelabel
                                                  ? detail::MislabelledLiquids(system)
@@ -702,6 +712,24 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
         say(e + ": its liquid 1 is water (at least 99 %), moved into the free water's place");
       start(Trial::kFreeWater, rich, "with its liquid 1 as free water");
       detail::MoveToFreeWater(system, rich);
+      solveAgain();
+      continue;
+    }
+    // A vapour alone carries as its absent liquid the drop nearest to
+    // forming (its VFR beyond 1 read from it): where it carries another,
+    // its absent liquid takes the nearest, and Newton settles there.
+    std::vector<detail::NearerDrop> drops;
+    for (const detail::NearerDrop& d : nearer)
+      if (tried.count({Trial::kNearestDrop, d.element}) == 0) drops.push_back(d);
+    if (!drops.empty()) {
+      std::vector<std::string> elements;
+      for (const detail::NearerDrop& d : drops) {
+        say(d.Text() + "; started again with it");
+        elements.push_back(d.element);
+      }
+      start(Trial::kNearestDrop, elements,
+            "started " + drops.front().element + " again with its drop nearest to forming");
+      detail::CarryNearerDrops(system, drops);
       solveAgain();
       continue;
     }

@@ -82,6 +82,14 @@ std::string Instability::Text() const {
          " would form (tangent-plane distance " + distance + ")";
 }
 
+std::string NearerDrop::Text() const {
+  char far[32], near[32];
+  std::snprintf(far, sizeof far, "%.3g", carried);
+  std::snprintf(near, sizeof near, "%.3g", distance);
+  return element + ": its vapour alone carries a drop farther from forming (tangent-plane " +
+         "distance " + far + ") than a liquid of mostly " + mostly + " (" + near + ")";
+}
+
 namespace {
 
 // The check over the initialisation step's reading of the flash elements
@@ -97,6 +105,9 @@ struct Check {
 
   InitialiseStep step;
   SystemState& s;
+  // Where given, the elements whose vapour alone carries a drop other than
+  // the nearest to forming.
+  std::vector<NearerDrop>* nearer = nullptr;
 
   bool absent(const Roles& m, const Phase& p) { return Absent(step, m, p); }
 
@@ -307,6 +318,31 @@ struct Check {
     return true;
   }
 
+  // The stationary trial of largest sum W (`amount`, normalised `drop`)
+  // against the absent liquid x's drop: where it lies nearer to forming
+  // than the carried drop (by more than the check's tolerance) and apart
+  // from it, the element goes to `nearer`.
+  void NearerOf(const std::string& owner, const Member& x, double amount,
+                const std::vector<double>& drop) {
+    const std::size_t nc = drop.size();
+    double carried = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) carried += std::max(step.value(x, i), 0.0);
+    if (!(carried > 0.0) || !(amount > carried + kStabilityTolerance)) return;
+    bool apart = false;
+    for (std::size_t i = 0; i < nc && !apart; ++i)
+      apart = std::fabs(drop[i] - std::max(step.value(x, i), 0.0) / carried) > kOneComposition;
+    if (!apart) return;
+    NearerDrop found;
+    found.element = owner;
+    found.distance = 1.0 - amount;
+    found.carried = 1.0 - carried;
+    found.drop.resize(nc);
+    for (std::size_t i = 0; i < nc; ++i) found.drop[i] = amount * drop[i];
+    found.mostly = ComponentOf(x.index[static_cast<std::size_t>(
+        std::max_element(drop.begin(), drop.end()) - drop.begin())]);
+    nearer->push_back(std::move(found));
+  }
+
   // The element's lowest trial, when it lowers the Gibbs energy.
   bool Unstable(const std::string& owner, const Roles& m, std::size_t e, Instability& found) {
     const bool vapour = Find(m, kVapour) != nullptr && Find(m, kVapourFraction) != nullptr;
@@ -370,7 +406,7 @@ struct Check {
     // standing in both places: liquid 2's place is free, and the trial is
     // added there beside the one (liquid 2's amount joining liquid 1's).
     const Phase* into = liquid;
-    bool nearer = false, oneLiquid = false;
+    bool intoNearer = false, oneLiquid = false;
     const Member* x2 = twoLiquids ? Find(m, kLiquid2Phase.composition) : nullptr;
     if (twoLiquids && !freeWaterForm) {
       if (absent(m, kLiquid1Phase))
@@ -380,7 +416,7 @@ struct Check {
       else if ((oneLiquid = x2 != nullptr && OneComposition(*x, *x2)))
         into = &kLiquid2Phase;
       else
-        nearer = true;
+        intoNearer = true;
     }
     // The lowest trial the element can add, and the lowest that would
     // take a present liquid's place.
@@ -463,6 +499,19 @@ struct Check {
     // a liquid of its own, which the organic liquid's place can hold.
     std::size_t freeWater = nc;
     if (freeWaterForm) freeWater = FreeWaterOf(step, *Find(m, kLiquid2), nc);
+    // A vapour alone of the one-liquid form carries as its absent liquid
+    // the drop nearest to forming, as the TP flash answers it: of the
+    // stationary trials (each a drop, x_i = y_i / K_i(x), summing to 1 -
+    // tm) the one of largest sum. Another root of the drop's relations
+    // (the hexane-rich drop beside the watery one) sums lower, and a VFR
+    // beyond 1 read from it (2 - sum x) would not continue the vapour
+    // fraction below the dew point, where the nearest drop forms. Where
+    // the element's routine gives its phases they are the routine's.
+    const bool carries = nearer != nullptr && vapour && !twoLiquids && liquid == &kLiquidPhase &&
+                         absent(m, kLiquidPhase) && !absent(m, kVapourPhase) && x->column[0] >= 0 &&
+                         step.routineRow(x->column[0]) < 0;
+    double nearest = 0.0;
+    std::vector<double> drop;
     for (std::size_t k = 0; k < nc; ++k) {
       if (!std::isfinite(d[k])) continue;
       // The lowest distance on the way to the stationary point, and the
@@ -473,11 +522,18 @@ struct Check {
         continue;
       const double tm = walk.lowest;
       const std::vector<double>& w = walk.atLowest;
+      if (carries && walk.settled && walk.amount > nearest) {
+        nearest = walk.amount;
+        drop = walk.last;
+      }
       if (freeWater < nc && w[freeWater] >= kFreeWaterShare) continue;
-      consider("liquid", nearer ? *nearerLiquid(w) : *into, tm, w);
+      consider("liquid", intoNearer ? *nearerLiquid(w) : *into, tm, w);
     }
     scope.End();
-    if (worst.phase.empty() && replacing.phase.empty()) return false;
+    if (worst.phase.empty() && replacing.phase.empty()) {
+      if (!drop.empty()) NearerOf(owner, *x, nearest, drop);
+      return false;
+    }
     found = worst.phase.empty() ? replacing : worst;
     return true;
   }
@@ -486,8 +542,10 @@ struct Check {
 }  // namespace
 
 std::vector<Instability> UnstableFlashes(SteadyStateSystem& system,
-                                         const std::set<std::string>& skip) {
+                                         const std::set<std::string>& skip,
+                                         std::vector<NearerDrop>* nearer) {
   Check check(system);
+  check.nearer = nearer;
   std::vector<Instability> found;
   const std::vector<Roles>& roles = check.step.layout->roles;
   std::vector<signed char>& fixedK = check.step.layout->fixedK;

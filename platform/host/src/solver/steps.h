@@ -66,8 +66,24 @@ struct Instability {
 // but those in `skip`, each with its lowest trial
 // (one it can add before one that replaces a phase), in the elements'
 // order.
+// A one-liquid element's vapour alone whose absent liquid carries a drop
+// other than the one nearest to forming: of the trial liquids the check
+// walks to (stationary points of the tangent-plane distance, tm = 1 - sum
+// W), one whose distance lies below the carried drop's (1 - sum x). The
+// drop (W, unnormalised) and both distances.
+struct NearerDrop {
+  std::string element, mostly;
+  double distance = 0.0, carried = 0.0;
+  std::vector<double> drop;
+  // "S.PFLASH2(1) carries a drop farther from forming than a liquid of
+  // mostly WATER (tangent-plane distance 0.0014 against 0.514)".
+  std::string Text() const;
+};
+// `nearer`, where given, takes each element whose vapour alone carries a
+// drop other than the nearest (found from the same trials).
 std::vector<Instability> UnstableFlashes(SteadyStateSystem& system,
-                                         const std::set<std::string>& skip);
+                                         const std::set<std::string>& skip,
+                                         std::vector<NearerDrop>* nearer = nullptr);
 // Each element started again with its trial phase present: in a present
 // liquid's place its composition and that liquid's amount, else its
 // composition and a small fraction, the others' fractions from the answer;
@@ -75,6 +91,10 @@ std::vector<Instability> UnstableFlashes(SteadyStateSystem& system,
 // such a phase (was started) (restart.cpp).
 std::vector<char> RestartFlashes(SteadyStateSystem& system,
                                  const std::vector<const Instability*>& unstable);
+// Each element's absent liquid started at its nearer drop (its fractions
+// the drop's, its factor what they lack of 1), the element's other
+// unknowns following (restart.cpp).
+void CarryNearerDrops(SteadyStateSystem& system, const std::vector<NearerDrop>& drops);
 // A one-liquid element's state at its fixed vapour fraction (or enthalpy)
 // with T free
 // (jump.cpp): the two-phase TP flash's state that has that fraction,
