@@ -6,8 +6,9 @@
 # a fraction beyond a one-liquid jump and at its lower edge, inside a
 # binary's three-phase interval, at a bubble point whose liquid splits,
 # just past the organic liquid's end, the free-water form at its bubble pressure, inside a
-# binary's three-phase interval by pressure, and a vapour above both
-# liquids' dew points. tests/ is the second argument.
+# binary's three-phase interval by pressure, a vapour above both
+# liquids' dew points, and a one-liquid vapour above its dew point whose
+# drop relations have two roots. tests/ is the second argument.
 set -uo pipefail
 qzhost=$1
 files=$2
@@ -130,6 +131,23 @@ for basis in Equation Procedure; do
   qz_solve 'G.PFLASH2W(1)' 1e-9 streams/two_stream_above_dew.solve VFR=1.285109060101195
   [ $fail -eq 0 ] || echo "(the above: two_stream_above_dew.solve on $basis)"
   fail=$((fail | before))
+done
+# The one-liquid form carries the drop nearest to forming (the watery one
+# of n-pentane/n-hexane/water, not the hexane-rich one, another root of
+# the drop relations): the file's head derives the numbers. Each basis in
+# each property mode; the smoothed relations at FLASHSMOOTHTOL 1e-14.
+for basis in Equation SmoothEquation Procedure; do
+  for mode in Rigorous Local; do
+    solve_options=(--global GLOBALPROPMODE=$mode --global GLOBALFLASHSMOOTHTOL=1e-14)
+    for s in S1 S2; do solve_options+=(--set "$s.FLASHBASIS=$basis"); done
+    before=$fail
+    fail=0
+    qz_solve S2 1e-9 streams/two_stream_nearest_drop.solve T=125.970687253537 VF=1
+    qz_solve 'S1.PFLASH2(1)' 1e-9 streams/two_stream_nearest_drop.solve \
+      VFR=1.001406741771376 'X("WATER")=0.998533475199657'
+    [ $fail -eq 0 ] || echo "(the above: two_stream_nearest_drop.solve on $basis, $mode)"
+    fail=$((fail | before))
+  done
 done
 unset solve_options
 # Where a basis does not hold it, the line after the verdict says what VFR
