@@ -392,11 +392,14 @@ std::string JumpHint(Problem& problem, const std::string& element, const std::st
 //    into the free water's place (the form's rule);
 //  - an element unstable against a liquid that has no place but a present
 //    liquid's, started again with it there;
+//  - a one-liquid element's vapour alone whose absent liquid carries a
+//    drop farther from forming than one the stability check's trials
+//    reach, its absent liquid started at that drop;
 //  - two liquids relabelled by their element's rule.
 // A trial's answer replaces the kept one only where it converges, is
 // stable against every phase its elements can add and holds what the
 // trial was for (the liquid in its place stable there, the labels right,
-// the water in the free water's place); else the kept answer stands with
+// the water in the free water's place, the nearest drop carried); else the kept answer stands with
 // a line, and that trial is not made again. Every trial is made at most
 // once an element and kind, so the rounds end.
 constexpr int kMostRounds = 32;
