@@ -399,9 +399,10 @@ std::string JumpHint(Problem& problem, const std::string& element, const std::st
 // A trial's answer replaces the kept one only where it converges, is
 // stable against every phase its elements can add and holds what the
 // trial was for (the liquid in its place stable there, the labels right,
-// the water in the free water's place, the nearest drop carried); else the kept answer stands with
-// a line, and that trial is not made again. Every trial is made at most
-// once an element and kind, so the rounds end.
+// the water in the free water's place, the nearest drop carried); else
+// the kept answer stands with a line, and that trial is not made again.
+// Every trial is made at most once an element and kind, so the rounds
+// end.
 constexpr int kMostRounds = 32;
 
 // `afresh`: the elements already solved from the ordinary start (a given

@@ -321,7 +321,8 @@ struct Check {
   // The stationary trial of largest sum W (`amount`, normalised `drop`)
   // against the absent liquid x's drop: where it lies nearer to forming
   // than the carried drop (by more than the check's tolerance) and apart
-  // from it, the element goes to `nearer`.
+  // from it, the element goes to `nearer`, unless its routine gives its
+  // phases (a procedure basis's TP flash answers the nearest drop itself).
   void NearerOf(const std::string& owner, const Member& x, double amount,
                 const std::vector<double>& drop) {
     const std::size_t nc = drop.size();
@@ -331,7 +332,7 @@ struct Check {
     bool apart = false;
     for (std::size_t i = 0; i < nc && !apart; ++i)
       apart = std::fabs(drop[i] - std::max(step.value(x, i), 0.0) / carried) > kOneComposition;
-    if (!apart) return;
+    if (!apart || x.column.empty() || x.column[0] < 0 || step.routineRow(x.column[0]) >= 0) return;
     NearerDrop found;
     found.element = owner;
     found.distance = 1.0 - amount;
@@ -505,11 +506,9 @@ struct Check {
     // tm) the one of largest sum. Another root of the drop's relations
     // (the hexane-rich drop beside the watery one) sums lower, and a VFR
     // beyond 1 read from it (2 - sum x) would not continue the vapour
-    // fraction below the dew point, where the nearest drop forms. Where
-    // the element's routine gives its phases they are the routine's.
+    // fraction below the dew point, where the nearest drop forms.
     const bool carries = nearer != nullptr && vapour && !twoLiquids && liquid == &kLiquidPhase &&
-                         absent(m, kLiquidPhase) && !absent(m, kVapourPhase) && x->column[0] >= 0 &&
-                         step.routineRow(x->column[0]) < 0;
+                         absent(m, kLiquidPhase) && !absent(m, kVapourPhase);
     double nearest = 0.0;
     std::vector<double> drop;
     for (std::size_t k = 0; k < nc; ++k) {
