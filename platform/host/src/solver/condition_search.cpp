@@ -265,12 +265,28 @@ bool InitialiseStep::routineCondition(Members& members, const Member& u, bool by
     return true;
   };
   const bool found = searchCondition(u, byT, target, byT ? 10.0 : std::log(2.0), extended);
-  if (!found)
+  if (!found) {
     for (const auto& [col, v] : before) {
       s.x[static_cast<std::size_t>(col)] = v;
       s.Touch(col);
     }
-  return found;
+    return false;
+  }
+  // The fraction may be met at other T (P) too, where the routine's liquid
+  // is another: the answer stable against every liquid, else the least
+  // deep, as the equation bases keep.
+  const std::size_t col = static_cast<std::size_t>(u.column[0]);
+  const double root = byT ? s.x[col] : std::log(s.x[col]);
+  const double best = steadiestRoot(
+      members, col, root,
+      [&](double& e) {
+        if (!extended(e)) return false;
+        e -= target;
+        return true;
+      },
+      !byT);
+  put(u, 0, byT ? best : std::exp(best));
+  return true;
 }
 
 }  // namespace zebexp

@@ -349,11 +349,14 @@ struct InitialiseStep {
   // SplitLiquids splits it at a T, one liquid where it does not split)
   // holds that enthalpy, LF1 HL1 + LF2 HL2 rising with T. True where it
   // found that T (set, and the split then runs there).
-  // A procedure basis beside free water: of the T where its routine's
-  // enthalpy is met, the one whose answer is stable against every liquid
-  // (enthalpy_start.cpp).
+  // A procedure basis beside free water or of one liquid: of the T (ln P)
+  // where its routine's enthalpy (or vapour fraction) is met, the one
+  // whose answer is stable against every liquid (enthalpy_start.cpp).
   double steadiestRoot(flash::Members& members, std::size_t tCol, double root,
-                       const std::function<bool(double&)>& measure);
+                       const std::function<bool(double&)>& measure, bool byPressure = false,
+                       double* depthAt = nullptr);
+  double leastDepth(const Member& x, const Member& k, const Member& y,
+                    std::size_t water);
   bool liquidsFromEnthalpy(const std::string& owner, flash::Members& members);
   // A procedure basis that gives T and the phases from the enthalpy (the
   // PH form) with its vapour fraction fixed (`target`) and its enthalpy
