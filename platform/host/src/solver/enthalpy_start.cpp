@@ -375,8 +375,8 @@ double InitialiseStep::leastDepth(const Member& x, const Member& k, const Member
 // its vapour's fractions give (y_i P); a trial of at least
 // kFreeWaterShare water is the free water.
 double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double root,
-                                     const std::function<bool(double&)>& measure,
-                                     bool byPressure, double* depthAt) {
+                                     const std::function<bool(double&)>& measure, bool byPressure,
+                                     double* depthAt) {
   const double kRootReach = byPressure ? 1.0 : 30.0;
   const double kGrid = byPressure ? 0.02 : 1.0;
   // Beside free water, or of one liquid (every trial liquid counts there).

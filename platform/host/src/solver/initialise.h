@@ -307,7 +307,13 @@ struct InitialiseStep {
   // VFR. The unknown at the root (a trial value); false, the values as
   // they were, where the element has no such routine or no trial brackets
   // the root.
-  bool routineCondition(flash::Members& members, const Member& u, bool byT, double target);
+  bool routineCondition(flash::Members& members, const std::string& owner, const Member& u,
+                        bool byT, double target);
+  // The least deep state of one liquid whose vapour fraction is `target`
+  // at the element's T, P free, from the TV routine's starts
+  // (condition_search.cpp).
+  bool fractionElsewhere(flash::Members& members, std::size_t pCol, double target, double from,
+                         double& lnP, double& depth);
   // The T (P) of a three-phase element whose split at the one-liquid
   // search's root holds two liquids, searched with the three-phase split
   // at each trial; false, the unknown as it was, where that split fails.
@@ -355,8 +361,7 @@ struct InitialiseStep {
   double steadiestRoot(flash::Members& members, std::size_t tCol, double root,
                        const std::function<bool(double&)>& measure, bool byPressure = false,
                        double* depthAt = nullptr);
-  double leastDepth(const Member& x, const Member& k, const Member& y,
-                    std::size_t water);
+  double leastDepth(const Member& x, const Member& k, const Member& y, std::size_t water);
   bool liquidsFromEnthalpy(const std::string& owner, flash::Members& members);
   // A procedure basis that gives T and the phases from the enthalpy (the
   // PH form) with its vapour fraction fixed (`target`) and its enthalpy

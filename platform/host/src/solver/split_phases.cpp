@@ -154,7 +154,7 @@ void InitialiseStep::SplitPhases() {
       continue;
     // A procedure basis: the routine gives the phases at the T (P) found.
     if (u != nullptr && isKnown(z) && fixedSplit(members, target) &&
-        routineCondition(members, *u, u == &Of(members, kTemperature), target)) {
+        routineCondition(members, owner, *u, u == &Of(members, kTemperature), target)) {
       const bool byT = u == &Of(members, kTemperature);
       const double at = value(*u, 0);
       set(*u, 0, at);
