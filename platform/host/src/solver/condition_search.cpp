@@ -273,24 +273,26 @@ bool InitialiseStep::routineCondition(Members& members, const std::string& owner
     }
     return false;
   }
-  // The fraction may be met at other T (P) too, where the routine's liquid
-  // is another: the answer stable against every liquid, else the least
-  // deep, as the equation bases keep.
+  if (byT) return true;
+  // With P free the fraction may be met at other P too, where the
+  // routine's liquid is another: the answer stable against every liquid,
+  // else the least deep, as the equation bases keep (with T free the
+  // state is the TP flash's at that fraction, jump.cpp).
   const std::size_t col = static_cast<std::size_t>(u.column[0]);
-  const double root = byT ? s.x[col] : std::log(s.x[col]);
+  const double root = std::log(s.x[col]);
   auto measure = [&](double& e) {
     if (!extended(e)) return false;
     e -= target;
     return true;
   };
   double depth = kNaN;
-  double best = steadiestRoot(members, col, root, measure, !byT, &depth);
+  double best = steadiestRoot(members, col, root, measure, true, &depth);
   // With P free, a liquid the TP flash does not give may hold the
   // fraction at another P, as the TV routine finds it (from the feed and
   // each member pure): where that state is nearer to stable, the
   // routine's TP flash cannot hold it there, and the element is refused.
   double elsewhere = 0.0, elsewhereDepth = 0.0;
-  if (!byT && depth < -1e-6 && target >= 0.0 && target <= 1.0 &&
+  if (depth < -1e-6 && target >= 0.0 && target <= 1.0 &&
       fractionElsewhere(members, col, target, best, elsewhere, elsewhereDepth) &&
       elsewhereDepth > depth + 1e-6 && std::fabs(elsewhere - best) > 1e-6) {
     double e = 0.0;
@@ -301,10 +303,9 @@ bool InitialiseStep::routineCondition(Members& members, const std::string& owner
     } else if (report.refused.empty()) {
       report.refused = owner + ": the state of one liquid at its vapour fraction " + Short(target) +
                        " nearest to stable lies at " + Short(std::exp(elsewhere)) +
-                       " bar (a trial liquid at tangent-plane " + "distance " +
-                       Short(elsewhereDepth) + "), where its TP flash gives " +
-                       "another answer; the TP flash's state at " + Short(std::exp(best)) +
-                       " bar is unstable by " + Short(depth);
+                       " bar (a trial liquid at tangent-plane distance " + Short(elsewhereDepth) +
+                       "), where its TP flash gives another answer; the TP flash's state at " +
+                       Short(std::exp(best)) + " bar is unstable by " + Short(depth);
       report.refusedHint = "take FLASHBASIS \"ProcedureTV\" or \"Equation\" for " + owner +
                            ", which hold that state: FLASHBASIS \"Procedure\" gives its phases "
                            "from T and P by its TP flash, so it holds only that flash's states";
@@ -314,7 +315,7 @@ bool InitialiseStep::routineCondition(Members& members, const std::string& owner
     s.Touch(static_cast<int>(col));
     measure(e2);
   }
-  put(u, 0, byT ? best : std::exp(best));
+  put(u, 0, std::exp(best));
   return true;
 }
 
