@@ -404,6 +404,115 @@ TEST_F(FlashGrid, AStateMetTwiceWithOneLiquidIsTheLeastDeepOnEveryBasis) {
       << phase_check::Describe(a.phases) << " against" << phase_check::Describe(e.phases);
 }
 
+// The TV form's state by hand (the routines' README physics, as
+// phase_equilibrium_check.h writes it): at T, from the feed and each
+// member pure, the liquid x substituted as the TV routine settles it,
+// x_i = z_i / (1 + VF (K_i - 1)) normalised with K_i = gamma_i(x)
+// p_sat,i / P, P at each step where sum z_i (K_i - 1) / (1 + VF (K_i -
+// 1)) = 0 (bisection on ln P between the dew and bubble pressures at
+// gamma(x)); of the states reached the one stable against every trial
+// liquid, else the one whose least trial (LeastLiquidTrial) is least deep.
+struct ByHand {
+  double p = std::nan(""), depth = std::nan("");
+};
+ByHand LeastDeepAtFraction(const Mixture& mix, double t, double vf) {
+  const phase_check::Mixture m(mix.components);
+  const std::size_t n = m.size();
+  ByHand best;
+  for (std::size_t start = 0; start <= n; ++start) {
+    phase_check::Vector x = mix.z;
+    if (start < n) {
+      x.assign(n, 0.0);
+      x[start] = 1.0;
+    }
+    double p = 0.0, moved = 1.0;
+    for (int step = 0; step < 5000 && moved > 1e-13; ++step) {
+      const phase_check::Vector g = m.LnGamma(x, t);
+      phase_check::Vector e(n);
+      double bubble = 0.0, inverseDew = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        e[i] = std::exp(g[i]) * m.Psat(i, t);
+        bubble += mix.z[i] * e[i];
+        inverseDew += mix.z[i] / e[i];
+      }
+      auto balance = [&](double lnp) {
+        double f = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+          const double k = e[i] / std::exp(lnp);
+          f += mix.z[i] * (k - 1.0) / (1.0 + vf * (k - 1.0));
+        }
+        return f;
+      };
+      double lo = -std::log(inverseDew), hi = std::log(bubble);
+      for (int k = 0; k < 200; ++k) (balance(0.5 * (lo + hi)) > 0.0 ? lo : hi) = 0.5 * (lo + hi);
+      p = std::exp(0.5 * (lo + hi));
+      phase_check::Vector next(n);
+      double sum = 0.0;
+      for (std::size_t i = 0; i < n; ++i) sum += next[i] = mix.z[i] / (1.0 + vf * (e[i] / p - 1.0));
+      moved = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        moved = std::max(moved, std::fabs(next[i] / sum - x[i]));
+        x[i] = next[i] / sum;
+      }
+    }
+    const double depth = phase_check::LeastLiquidTrial(m, t, m.LnLiquidFugacity(x, t), nullptr);
+    if (std::isnan(best.p) || depth > best.depth) best = {p, depth};
+  }
+  return best;
+}
+
+// One liquid, its vapour fraction fixed with P free (the TV form), met at
+// several P, each by another liquid: every basis and mode that holds the
+// state gives the one LeastDeepAtFraction finds, n-hexane/water/methanol
+// at 0.902465 bar (its trial liquid at tm -1.73, where the feed's liquid
+// holds the fraction at 0.5 bar, tm -2.62) and the five members at
+// 22.0326 bar (tm -0.62, the feed's at 20.0 bar, tm -1.07), from the
+// start at the feed's P. The procedure basis, whose TP flash gives
+// another answer at that P, is refused and says what to write. The
+// procedure basis once stopped at the feed's state, and the local mode
+// of the equation bases at 20.0 bar (its trial from there ran into the
+// iteration limit).
+TEST_F(FlashGrid, AFractionMetAtSeveralPressuresIsTheLeastDeepOnEveryBasis) {
+  struct Case {
+    const Family* family;
+    const Mixture* mixture;
+    double t, p;  // C, bar (P's start)
+  };
+  const Case cases[] = {{&kFlash2, &kHexaneWaterWithMethanol, 36.46883911976992, 0.5},
+                        {&kFlash2, &kFiveWithMethanol, 148.18240581108958, 20.0},
+                        {&kStream2, &kHexaneWaterWithMethanol, 36.46883911976992, 0.5},
+                        {&kStream2, &kFiveWithMethanol, 148.18240581108958, 20.0}};
+  constexpr double vf = 0.5;
+  for (const Case& c : cases) {
+    const ByHand hand = LeastDeepAtFraction(*c.mixture, c.t, vf);
+    const phase_check::Mixture m(c.mixture->components);
+    const std::string where = std::string(c.family->name) + ", " + c.mixture->name;
+    for (const char* basis : {"Equation", "SmoothEquation", "ProcedureTV", "Procedure"})
+      for (const char* mode : {"Rigorous", "Local"}) {
+        const std::string run = where + ", " + basis + "/" + mode;
+        const Answer a =
+            Solve(*c.family, *c.mixture, c.t, c.p, basis, mode, std::nan(""), {}, "1e-14", vf);
+        if (std::string(basis) == "Procedure") {
+          EXPECT_FALSE(a.converged) << run << ": P " << a.p;
+          EXPECT_NE(a.message.find("take FLASHBASIS \"ProcedureTV\" or \"Equation\""),
+                    std::string::npos)
+              << run << ": " << a.message;
+          continue;
+        }
+        if (!a.converged) {
+          ADD_FAILURE() << run << ": " << a.message;
+          continue;
+        }
+        EXPECT_NEAR(a.p, hand.p, 1e-6 * hand.p) << run;
+        const phase_check::Phase& liquid = a.phases[1];
+        EXPECT_NEAR(
+            phase_check::LeastLiquidTrial(m, a.t, m.LnLiquidFugacity(liquid.x, a.t), nullptr),
+            hand.depth, 1e-5)
+            << run << ":" << phase_check::Describe(a.phases);
+      }
+  }
+}
+
 // --- each property with its phase -------------------------------------------------------
 
 // The procedure forms against the equation basis where n-hexane/water

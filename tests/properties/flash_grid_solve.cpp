@@ -204,7 +204,9 @@ Answer Solve(const Family& f, const Mixture& mix, double t, double p, const char
   options.initialise = true;  // as qzhost solve: unknowns started from what the problem fixes
   const zebexp::SolveReport report = zebexp::Solve(problem, options);
   a.converged = report.converged;
-  if (!report.converged) a.message = report.message + " (" + report.initialisation.Text() + ")";
+  if (!report.converged)
+    a.message = report.message + " (" + report.initialisation.Text() + ")" +
+                (report.hint.empty() ? "" : "; " + report.hint);
   auto value = [&](const std::string& path) {
     const auto* v = dynamic_cast<const QZ_VarParam*>(problem.Find((I + "." + path).c_str()));
     return v != nullptr ? v->CurrentValue().Real() : std::nan("");

@@ -296,6 +296,10 @@ struct ZEBEXP_API InitialiseReport {
   // The ordinary start: the user's start values around the flash elements
   // set aside (tried where Newton from them failed).
   bool ordinary = false;
+  // An element whose procedure basis cannot hold the state its fixed
+  // vapour fraction asks for (P free): why, and what to write; the solve
+  // that converges there is refused with them.
+  std::string refused, refusedHint;
   // "started 12 unknowns; split S.PFLASH2(1): VF 0.494042" (one line: the
   // first three splits, then "and N more elements").
   std::string Text() const;

@@ -192,7 +192,8 @@ std::vector<std::pair<std::size_t, int>> InitialiseStep::routineSteps(Members& m
 // 0 and 1 through the absent phases' factors, so that it rises with T
 // throughout). False where the element has no such routine or row, or no
 // trial brackets the target: the values as they were.
-bool InitialiseStep::routineCondition(Members& members, const Member& u, bool byT, double target) {
+bool InitialiseStep::routineCondition(Members& members, const std::string& owner, const Member& u,
+                                      bool byT, double target) {
   const int asked = askedRow(members);
   if (asked < 0 || routineRow(Of(members, kVapourFraction).column[0]) < 0) return false;
   auto isCall = [&](std::size_t r) {
@@ -265,12 +266,180 @@ bool InitialiseStep::routineCondition(Members& members, const Member& u, bool by
     return true;
   };
   const bool found = searchCondition(u, byT, target, byT ? 10.0 : std::log(2.0), extended);
-  if (!found)
+  if (!found) {
     for (const auto& [col, v] : before) {
       s.x[static_cast<std::size_t>(col)] = v;
       s.Touch(col);
     }
-  return found;
+    return false;
+  }
+  if (byT) return true;
+  // With P free the fraction may be met at other P too, where the
+  // routine's liquid is another: the answer stable against every liquid,
+  // else the least deep, as the equation bases keep (with T free the
+  // state is the TP flash's at that fraction, jump.cpp).
+  const std::size_t col = static_cast<std::size_t>(u.column[0]);
+  const double root = std::log(s.x[col]);
+  auto measure = [&](double& e) {
+    if (!extended(e)) return false;
+    e -= target;
+    return true;
+  };
+  double depth = kNaN;
+  double best = steadiestRoot(members, col, root, measure, true, &depth);
+  // With P free, a liquid the TP flash does not give may hold the
+  // fraction at another P, as the TV routine finds it (from the feed and
+  // each member pure): where that state is nearer to stable, the
+  // routine's TP flash cannot hold it there, and the element is refused.
+  double elsewhere = 0.0, elsewhereDepth = 0.0;
+  if (depth < -1e-6 && target >= 0.0 && target <= 1.0 &&
+      fractionElsewhere(members, col, target, best, elsewhere, elsewhereDepth) &&
+      elsewhereDepth > depth + 1e-6 && std::fabs(elsewhere - best) > 1e-6) {
+    double e = 0.0;
+    s.x[col] = std::exp(elsewhere);
+    s.Touch(static_cast<int>(col));
+    if (measure(e) && std::fabs(e) <= 1e-8) {
+      best = elsewhere;
+    } else if (report.refused.empty()) {
+      report.refused = owner + ": the state of one liquid at its vapour fraction " + Short(target) +
+                       " nearest to stable lies at " + Short(std::exp(elsewhere)) +
+                       " bar (a trial liquid at tangent-plane distance " + Short(elsewhereDepth) +
+                       "), where its TP flash gives another answer; the TP flash's state at " +
+                       Short(std::exp(best)) + " bar is unstable by " + Short(depth);
+      report.refusedHint = "take FLASHBASIS \"ProcedureTV\" or \"Equation\" for " + owner +
+                           ", which hold that state: FLASHBASIS \"Procedure\" gives its phases "
+                           "from T and P by its TP flash, so it holds only that flash's states";
+    }
+    double e2 = 0.0;
+    s.x[col] = std::exp(best);
+    s.Touch(static_cast<int>(col));
+    measure(e2);
+  }
+  put(u, 0, std::exp(best));
+  return true;
+}
+
+// The states of one liquid that hold the vapour fraction `target` at the
+// element's T, P free (column `pCol`), as the TV routine settles them:
+// from the feed, then from each member present pure, the liquid
+// substituted until it settles, P at each step where the split at the
+// K-values of the element's K-value routine at that liquid holds the
+// fraction (Rachford-Rice, falling with ln P). `lnP` and `depth` (the
+// least tangent-plane distance of a trial liquid) of the least deep;
+// false where none settles. Every value it sets is a trial: the caller
+// puts the element's state back.
+bool InitialiseStep::fractionElsewhere(Members& members, std::size_t pCol, double target,
+                                       double from, double& lnP, double& depth) {
+  for (const Role r : {kFeed, kLiquid, kRatio, kVapour})
+    if (!Has(members, r)) return false;
+  const Member& x = Of(members, kLiquid);
+  const Member& k = Of(members, kRatio);
+  const Member& y = Of(members, kVapour);
+  const std::vector<double> zs = normalisedFeed(Of(members, kFeed));
+  const std::size_t nc = x.column.size();
+  if (zs.size() != nc || k.column.size() != nc || y.column.size() != nc) return false;
+  std::vector<double> ks(nc);
+  auto setLiquid = [&](const std::vector<double>& w) {
+    for (std::size_t i = 0; i < nc; ++i)
+      if (x.column[i] >= 0) s.Set(x.column[i], std::max(w[i], 1e-12));
+    s.Refresh();
+  };
+  // The Rachford-Rice sum at ln P `u`, K at the liquid set.
+  auto balance = [&](double u, double& f) {
+    s.x[pCol] = std::exp(u);
+    s.Touch(static_cast<int>(pCol));
+    if (!refresh(k)) return false;
+    f = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      ks[i] = value(k, i);
+      if (!(ks[i] > 0.0) || !std::isfinite(ks[i])) return false;
+      f += zs[i] * (ks[i] - 1.0) / (1.0 + target * (ks[i] - 1.0));
+    }
+    return std::isfinite(f);
+  };
+  // ln P where the sum is 0, from `u`: bracketed by steps of 0.5, then
+  // narrowed by regula falsi (Illinois) to 1e-13.
+  auto pressure = [&](double& u) {
+    double a = u, fa = 0.0;
+    if (!balance(a, fa)) return false;
+    double b = a, fb = fa;
+    const double dir = fa > 0.0 ? 0.5 : -0.5;  // the sum falls with P
+    for (int n = 0; n < 80 && (fb > 0.0) == (fa > 0.0); ++n) {
+      a = b;
+      fa = fb;
+      b += dir;
+      if (!balance(b, fb)) return false;
+    }
+    if ((fb > 0.0) == (fa > 0.0)) return false;
+    int side = 0;
+    for (int n = 0; n < 200 && std::fabs(b - a) > 1e-13; ++n) {
+      const double c = (a * fb - b * fa) / (fb - fa);
+      double fc = 0.0;
+      if (!balance(c, fc)) return false;
+      if (fc == 0.0) {
+        a = b = c;
+        break;
+      }
+      if ((fc > 0.0) == (fb > 0.0)) {
+        b = c;
+        fb = fc;
+        if (side == -1) fa *= 0.5;
+        side = -1;
+      } else {
+        a = c;
+        fa = fc;
+        if (side == 1) fb *= 0.5;
+        side = 1;
+      }
+    }
+    u = 0.5 * (a + b);
+    double f = 0.0;
+    return balance(u, f);
+  };
+  bool any = false;
+  for (std::size_t start = 0; start <= nc; ++start) {
+    if (start < nc && !(zs[start] > 0.0)) continue;
+    std::vector<double> w(nc, 0.0);
+    if (start == nc)
+      w = zs;
+    else
+      w[start] = 1.0;
+    double u = from;
+    bool settled = false;
+    for (int pass = 0; pass < 500; ++pass) {
+      setLiquid(w);
+      if (!pressure(u)) break;
+      double sum = 0.0, move = 0.0;
+      std::vector<double> next(nc);
+      for (std::size_t i = 0; i < nc; ++i) sum += next[i] = zs[i] / (1.0 + target * (ks[i] - 1.0));
+      for (std::size_t i = 0; i < nc; ++i) {
+        next[i] /= sum;
+        move = std::max(move, std::fabs(next[i] - w[i]));
+      }
+      w = next;
+      if (move <= 1e-11) {
+        settled = true;
+        break;
+      }
+    }
+    if (!settled) continue;
+    // The state: its liquid, P, and the vapour y = K x.
+    setLiquid(w);
+    if (!pressure(u)) continue;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) sum += ks[i] * w[i];
+    for (std::size_t i = 0; i < nc; ++i)
+      if (y.column[i] >= 0) s.Set(y.column[i], ks[i] * w[i] / sum);
+    s.Refresh();
+    const double d = leastDepth(x, k, y, nc);
+    if (std::isnan(d)) continue;
+    if (!any || d > depth) {
+      any = true;
+      lnP = u;
+      depth = d;
+    }
+  }
+  return any;
 }
 
 }  // namespace zebexp

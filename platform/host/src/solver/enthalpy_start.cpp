@@ -317,23 +317,68 @@ void InitialiseStep::StartFromEnthalpy() {
   }
 }
 
-// A procedure basis beside free water: the routine's answer at a T may
-// be unstable against a liquid that would take liquid 1's place (where no
-// answer at that T is stable against every liquid the TP routine gives
-// one stable against those it can add), while the enthalpy is met at
-// another T too, where liquid 1 is another liquid. Of the roots within
-// kRootReach K of `root` (`measure` the routine's enthalpy less its
-// target at the trial T, the phases left at its answer) the one whose
-// answer is stable against every liquid is taken, the first found above
-// the root, then below it; where
-// none is, the one whose liquid that would take liquid 1's place is least
-// deep, as the equation bases keep (SettleFlashes). The trials read the
-// answer's K-values through its liquid 1's K-value routine at the trial
-// liquid, against the fugacities its vapour's fractions give (y_i P); a
-// trial of at least kFreeWaterShare water is the free water.
+// The least tangent-plane distance of a trial liquid against the answer
+// as it stands (the vapour's fractions `y` give the fugacities, y_i P),
+// read through the liquid `x`'s K-value routine `k` at each trial liquid
+// (which it leaves in `x`); a trial of at least kFreeWaterShare of member
+// `water` is the free water and does not count. Infinity where no trial
+// walks.
+double InitialiseStep::leastDepth(const Member& x, const Member& k, const Member& y,
+                                  std::size_t water) {
+  const std::size_t nc = x.column.size();
+  std::vector<double> d(nc);
+  for (std::size_t i = 0; i < nc; ++i) {
+    const double v = value(y, i);
+    d[i] = v > 0.0 ? std::log(v) : -kInfinity;
+  }
+  auto lnK = [&](const std::vector<double>& w, std::vector<double>& lnk) {
+    for (std::size_t i = 0; i < nc; ++i)
+      if (x.column[i] >= 0) s.Set(x.column[i], std::max(w[i], 1e-12));
+    s.Refresh();
+    if (!refresh(k)) return false;
+    lnk.resize(nc);
+    for (std::size_t i = 0; i < nc; ++i) {
+      const double v = value(k, i);
+      if (!(v > 0.0) || !std::isfinite(v)) return false;
+      lnk[i] = std::log(v);
+    }
+    return true;
+  };
+  double least = kInfinity;
+  for (std::size_t i = 0; i < nc; ++i) {
+    if (!std::isfinite(d[i])) continue;
+    detail::TangentPlaneWalk walk;
+    if (!detail::WalkTangentPlane(d, i, lnK, 200, 1e-10, nullptr, walk) || walk.diverged ||
+        !std::isfinite(walk.lowest) ||
+        (water < nc && walk.atLowest[water] >= flash::kFreeWaterShare))
+      continue;
+    least = std::min(least, walk.lowest);
+  }
+  return least;
+}
+
+// A procedure basis beside free water, or of one liquid: the routine's
+// answer at a T may be unstable against a liquid that would take liquid
+// 1's place (where no answer at that T is stable against every liquid the
+// TP routine gives one stable against those it can add), while the
+// enthalpy (or a fixed vapour fraction, T or P free) is met at another T
+// (P) too, where liquid 1 is another liquid. Of the roots within 30 K of
+// `root`, or within a factor e of P (`byPressure`: `root` and the result
+// are ln P, on a grid of 0.02 as the routines' TV form searches), with
+// `measure` the routine's enthalpy (vapour fraction) less its target at
+// the trial, the phases left at its answer, the one whose answer is
+// stable against every liquid is taken, the first found above the root,
+// then below it; where none is, the one whose liquid that would take
+// liquid 1's place is least deep, as the equation bases keep
+// (SettleFlashes). The trials read the answer's K-values through its
+// liquid 1's K-value routine at the trial liquid, against the fugacities
+// its vapour's fractions give (y_i P); a trial of at least
+// kFreeWaterShare water is the free water.
 double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double root,
-                                     const std::function<bool(double&)>& measure) {
-  constexpr double kRootReach = 30.0;
+                                     const std::function<bool(double&)>& measure, bool byPressure,
+                                     double* depthAt) {
+  const double kRootReach = byPressure ? 1.0 : 30.0;
+  const double kGrid = byPressure ? 0.02 : 1.0;
   // Beside free water, or of one liquid (every trial liquid counts there).
   const bool freeWater = Has(members, kWaterRatio2);
   const bool oneLiquid = !freeWater && !Has(members, kLiquid2) && Has(members, kLiquid) &&
@@ -349,7 +394,7 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
       (!oneLiquid && Of(members, kLiquid2).column.size() != nc))
     return root;
   auto at = [&](double T, double& e) {
-    s.x[tCol] = T;
+    s.x[tCol] = byPressure ? std::exp(T) : T;
     s.Touch(static_cast<int>(tCol));
     return measure(e);
   };
@@ -358,38 +403,11 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
     double e = 0.0;
     if (!at(T, e)) return kNaN;
     const std::size_t water = oneLiquid ? nc : flash::FreeWaterOf(*this, Of(members, kLiquid2), nc);
-    std::vector<double> d(nc);
-    for (std::size_t i = 0; i < nc; ++i) {
-      const double v = value(y, i);
-      d[i] = v > 0.0 ? std::log(v) : -kInfinity;
-    }
-    auto lnK = [&](const std::vector<double>& w, std::vector<double>& lnk) {
-      for (std::size_t i = 0; i < nc; ++i)
-        if (x1.column[i] >= 0) s.Set(x1.column[i], std::max(w[i], 1e-12));
-      s.Refresh();
-      if (!refresh(k1)) return false;
-      lnk.resize(nc);
-      for (std::size_t i = 0; i < nc; ++i) {
-        const double k = value(k1, i);
-        if (!(k > 0.0) || !std::isfinite(k)) return false;
-        lnk[i] = std::log(k);
-      }
-      return true;
-    };
-    double least = kInfinity;
-    for (std::size_t k = 0; k < nc; ++k) {
-      if (!std::isfinite(d[k])) continue;
-      detail::TangentPlaneWalk walk;
-      if (!detail::WalkTangentPlane(d, k, lnK, 200, 1e-10, nullptr, walk) || walk.diverged ||
-          !std::isfinite(walk.lowest) ||
-          (water < nc && walk.atLowest[water] >= flash::kFreeWaterShare))
-        continue;
-      least = std::min(least, walk.lowest);
-    }
-    return least;
+    return leastDepth(x1, k1, y, water);
   };
   constexpr double kStable = -1e-6;
   double best = root, bestDepth = depth(root), e = 0.0;
+  if (depthAt != nullptr) *depthAt = bestDepth;
   if (!(bestDepth < kStable)) {
     at(root, e);
     return root;
@@ -428,15 +446,16 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
       }
     }
   };
-  // The other roots: each sign change of the measure on a 1 K grid either
-  // side of the root, and either side of each change of branch within a
-  // grid step (found by bisection), where a root may lie within the step.
+  // The other roots: each sign change of the measure on a grid of 1 K
+  // (0.02 in ln P) either side of the root, and either side of each change
+  // of branch within a grid step (found by bisection), where a root may lie
+  // within the step.
   for (const double side : {1.0, -1.0}) {
-    double before = root + side * 0.5, fb = 0.0;
+    double before = root + side * 0.5 * kGrid, fb = 0.0;
     if (!at(before, fb)) continue;
     std::size_t kb = branch();
-    for (double step = 1.0; step <= kRootReach; step += 1.0) {
-      const double next = root + side * (0.5 + step);
+    for (double step = 1.0; step * kGrid <= kRootReach; step += 1.0) {
+      const double next = root + side * (0.5 + step) * kGrid;
       double fn = 0.0;
       if (!at(next, fn)) break;
       const std::size_t kn = branch();
@@ -465,6 +484,7 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
     }
   }
   at(best, e);
+  if (depthAt != nullptr) *depthAt = bestDepth;
   return best;
 }
 

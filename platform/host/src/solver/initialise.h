@@ -307,7 +307,13 @@ struct InitialiseStep {
   // VFR. The unknown at the root (a trial value); false, the values as
   // they were, where the element has no such routine or no trial brackets
   // the root.
-  bool routineCondition(flash::Members& members, const Member& u, bool byT, double target);
+  bool routineCondition(flash::Members& members, const std::string& owner, const Member& u,
+                        bool byT, double target);
+  // The least deep state of one liquid whose vapour fraction is `target`
+  // at the element's T, P free, from the TV routine's starts
+  // (condition_search.cpp).
+  bool fractionElsewhere(flash::Members& members, std::size_t pCol, double target, double from,
+                         double& lnP, double& depth);
   // The T (P) of a three-phase element whose split at the one-liquid
   // search's root holds two liquids, searched with the three-phase split
   // at each trial; false, the unknown as it was, where that split fails.
@@ -349,11 +355,13 @@ struct InitialiseStep {
   // SplitLiquids splits it at a T, one liquid where it does not split)
   // holds that enthalpy, LF1 HL1 + LF2 HL2 rising with T. True where it
   // found that T (set, and the split then runs there).
-  // A procedure basis beside free water: of the T where its routine's
-  // enthalpy is met, the one whose answer is stable against every liquid
-  // (enthalpy_start.cpp).
+  // A procedure basis beside free water or of one liquid: of the T (ln P)
+  // where its routine's enthalpy (or vapour fraction) is met, the one
+  // whose answer is stable against every liquid (enthalpy_start.cpp).
   double steadiestRoot(flash::Members& members, std::size_t tCol, double root,
-                       const std::function<bool(double&)>& measure);
+                       const std::function<bool(double&)>& measure, bool byPressure = false,
+                       double* depthAt = nullptr);
+  double leastDepth(const Member& x, const Member& k, const Member& y, std::size_t water);
   bool liquidsFromEnthalpy(const std::string& owner, flash::Members& members);
   // A procedure basis that gives T and the phases from the enthalpy (the
   // PH form) with its vapour fraction fixed (`target`) and its enthalpy

@@ -850,6 +850,11 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   const bool afresh = detail::SolveAfresh(system, options, result);
   if (afresh) report.initialisation.givenPhases = false;
   if (options.stabilityCheck) SettleFlashes(problem, system, options, result, afresh);
+  if (result.converged && !result.initialisation.refused.empty()) {
+    result.converged = false;
+    result.message = result.initialisation.refused;
+    result.hint = result.initialisation.refusedHint;
+  }
   if (!result.converged && result.hint.empty())
     result.hint = JumpAfterFailure(problem, system, result.message);
   if (!result.converged && result.hint.empty())

@@ -127,6 +127,10 @@ void InitialiseStep::SplitPhases() {
     // split at the routines' K-values holds it.
     std::string condition;
     double target = 0.0;
+    // The split the search from each member pure chose (P free): another
+    // liquid than the feed's passes reach, which a split at that P would
+    // leave.
+    bool chosen = false;
     const Member* u = freeCondition(members);
     // A procedure basis that gives T from the enthalpy, its T known: H
     // where the routine gives that T, the routine's phases with it.
@@ -154,7 +158,7 @@ void InitialiseStep::SplitPhases() {
       continue;
     // A procedure basis: the routine gives the phases at the T (P) found.
     if (u != nullptr && isKnown(z) && fixedSplit(members, target) &&
-        routineCondition(members, *u, u == &Of(members, kTemperature), target)) {
+        routineCondition(members, owner, *u, u == &Of(members, kTemperature), target)) {
       const bool byT = u == &Of(members, kTemperature);
       const double at = value(*u, 0);
       set(*u, 0, at);
@@ -244,6 +248,93 @@ void InitialiseStep::SplitPhases() {
           for (std::size_t i = 0; i < nc; ++i) firstLiquid.push_back(value(xs, i));
         }
         if (pass > 0 && std::fabs(s.x[col] - from) <= 1e-10 * std::max(1.0, std::fabs(from))) break;
+      }
+      // With P free a one-liquid element's fraction may be met at several
+      // P, each by another liquid: the passes run again from each member
+      // pure (as the TV routine's starts), and the split whose liquid is
+      // stable against every trial liquid, else the least deep, stands.
+      if (found && !byT && !three && !freeWater && !Has(members, kLiquid2) && target >= 0.0 &&
+          target <= 1.0) {
+        struct Split {
+          double u = 0.0, depth = 0.0;
+          std::vector<double> x, y;
+        };
+        auto here = [&](Split& split) {
+          split.u = s.x[col];
+          split.x.assign(nc, 0.0);
+          split.y.assign(nc, 0.0);
+          std::vector<double> d(nc);
+          for (std::size_t i = 0; i < nc; ++i) {
+            split.x[i] = value(xs, i);
+            split.y[i] = value(y, i);
+            d[i] = split.y[i] > 0.0 ? std::log(split.y[i]) : -kInfinity;
+          }
+          auto lnK = [&](const std::vector<double>& w, std::vector<double>& lnk) {
+            for (std::size_t i = 0; i < nc; ++i) put(xs, i, std::max(w[i], 1e-12));
+            if (!kValues()) return false;
+            lnk.resize(nc);
+            for (std::size_t i = 0; i < nc; ++i) lnk[i] = std::log(ks[i]);
+            return true;
+          };
+          split.depth = kInfinity;
+          for (std::size_t k = 0; k < nc; ++k) {
+            if (!std::isfinite(d[k])) continue;
+            detail::TangentPlaneWalk walk;
+            if (detail::WalkTangentPlane(d, k, lnK, 200, 1e-10, nullptr, walk) && !walk.diverged &&
+                std::isfinite(walk.lowest))
+              split.depth = std::min(split.depth, walk.lowest);
+          }
+          for (std::size_t i = 0; i < nc; ++i) put(xs, i, split.x[i]);
+        };
+        // The passes from the liquid `w`, P from the split's: a local
+        // form's set, refitted with damping at each pass, moves its K-values
+        // on slowly, and a split within 1e-3 of settled serves as a start
+        // (Newton finishes it). False where the passes fail or stay apart.
+        const double splitAt = s.x[col];
+        auto settle = [&](const std::vector<double>& w) {
+          put(*u, 0, splitAt);
+          for (std::size_t i = 0; i < nc; ++i) put(xs, i, std::max(w[i], 1e-12));
+          double move = kInfinity;
+          for (int pass = 0; pass < 50 && !(move <= 1e-10); ++pass) {
+            const double from = s.x[col];
+            if (!searchCondition(*u, byT, target, pass == 0 ? std::log(2.0) : 1e-3, extended) ||
+                !kValues())
+              return false;
+            const double v = VapourFraction(zs, ks);
+            move = std::fabs(std::log(s.x[col] / from));
+            for (std::size_t i = 0; i < nc; ++i) {
+              const double xi = zs[i] / (1.0 + v * (ks[i] - 1.0));
+              move = std::max(move, std::fabs(xi - value(xs, i)));
+              put(xs, i, xi);
+              put(y, i, ks[i] * xi);
+            }
+          }
+          s.Refresh();
+          return move <= 1e-3;
+        };
+        Split best;
+        here(best);
+        const std::vector<double> first = best.x;
+        constexpr double kStable = -1e-6;
+        bool moved = false;
+        for (std::size_t k = 0; k < nc && best.depth < kStable; ++k) {
+          if (!(zs[k] > 0.0)) continue;
+          std::vector<double> w(nc, 0.0);
+          w[k] = 1.0;
+          if (!settle(w)) continue;
+          Split other;
+          here(other);
+          if (other.depth > best.depth + 1e-6) {
+            best = other;
+            moved = true;
+          }
+        }
+        // The trials moved a local form's set: the passes settle it again
+        // at the split that stands.
+        if (moved && settle(best.x))
+          chosen = true;
+        else if (!settle(first))
+          found = false;
       }
       for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;
       if (three && !freeWater && Has(members, kLiquid2) && Of(members, kLiquid2).index == z.index &&
@@ -377,7 +468,7 @@ void InitialiseStep::SplitPhases() {
     // composition its set was fitted: the set is fitted again at each
     // split's phases (the vapour's too), and the split repeated, until the
     // phases settle.
-    if (!three && Has(members, kParameterSet) && isOpen(Of(members, kParameterSet)))
+    if (!three && !chosen && Has(members, kParameterSet) && isOpen(Of(members, kParameterSet)))
       settleSplit(members, xs, y, zs, xi, true, 2000, ks, v, xi, yi);
     // A three-phase element whose liquid splits: two liquids apart.
     Phases phases;
