@@ -343,6 +343,135 @@ bool InitialiseStep::fractionForCondition(Members& members, const std::string& o
   return true;
 }
 
+// The routine's known condition rises with the free one at a fixed
+// fraction (a TV routine's P with T, a PV routine's T with P). From the
+// free one's value outward, by steps of 10 K (ln 2 of P) doubled, to a
+// bracket, a trial the routine refuses (the fraction in its TP flash's
+// jump there) stepped past; then by bisection, a refused midpoint
+// replaced by the edge of the values answered from either end.
+bool InitialiseStep::conditionForFraction(Members& members, const std::string& owner,
+                                          const Member& u, double target) {
+  const bool byT = &u == &Of(members, kTemperature);
+  const Member& other = Of(members, byT ? kPressure : kTemperature);
+  const Member& vf = Of(members, kVapourFraction);
+  if (u.column.size() != 1 || other.column.size() != 1 || vf.column.size() != 1 ||
+      u.column[0] < 0 || other.column[0] < 0 || vf.column[0] < 0 || !isOpen(vf) ||
+      routineRow(vf.column[0]) >= 0 || routineRow(u.column[0]) >= 0 ||
+      routineRow(other.column[0]) < 0 || !(target >= 0.0 && target <= 1.0))
+    return false;
+  const std::size_t row = static_cast<std::size_t>(routineRow(other.column[0]));
+  const int uCol = u.column[0], oCol = other.column[0], vfCol = vf.column[0];
+  const double fromU = s.x[static_cast<std::size_t>(uCol)];
+  const double fromVf = s.x[static_cast<std::size_t>(vfCol)];
+  const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(uCol));
+  const double lower = byT ? b.lower : (b.lower > 0.0 ? std::log(b.lower) : -kInfinity);
+  const double upper = byT ? b.upper : (b.upper > 0.0 ? std::log(b.upper) : -kInfinity);
+  const auto clip = [&](double w) { return std::min(std::max(w, lower), upper); };
+  s.Set(vfCol, target);
+  auto offset = [&](double w, double& e) {
+    s.Set(uCol, byT ? w : std::exp(w));
+    double f = 0.0, slope = 0.0;
+    if (!s.RowAt(row, oCol, f, slope) || !std::isfinite(f) || !std::isfinite(slope) || slope == 0.0)
+      return false;
+    e = -f / slope;
+    return std::isfinite(e);
+  };
+  const double given = s.x[static_cast<std::size_t>(oCol)];
+  const double tol = 1e-9 * std::max(1.0, std::fabs(given));
+  const double step0 = byT ? 10.0 : std::log(2.0);
+  double lo = clip(byT ? fromU : (fromU > 0.0 ? std::log(fromU) : 0.0)), flo = 0.0;
+  bool found = false, answered = offset(lo, flo);
+  double hi = lo, fhi = flo;
+  // Where the start itself is refused, the first value either way the
+  // routine answers.
+  for (double step = step0; !answered && step < 64.0 * step0; step *= 2.0)
+    for (const double side : {1.0, -1.0})
+      if (!answered && offset(clip(lo + side * step), flo)) {
+        lo = clip(lo + side * step);
+        answered = true;
+      }
+  if (answered && std::fabs(flo) <= tol) {
+    hi = lo;
+    found = true;
+  } else if (answered) {
+    const double toward = flo > 0.0 ? -1.0 : 1.0;
+    for (double step = step0; step < 1024.0 * step0 && !found; step *= 2.0) {
+      const double next = clip(lo + toward * step);
+      if (next == lo) break;
+      double fn = 0.0;
+      if (!offset(next, fn)) continue;
+      if ((fn < 0.0) == (flo < 0.0)) {
+        lo = next;
+        flo = fn;
+      } else {
+        hi = next;
+        fhi = fn;
+        found = true;
+      }
+    }
+  }
+  auto edge = [&](double done, double fd, double refused, double& fe) {
+    for (int k = 0; k < 60 && std::fabs(refused - done) > 1e-13 * std::max(1.0, std::fabs(done));
+         ++k) {
+      const double m = 0.5 * (done + refused);
+      double fm = 0.0;
+      if (offset(m, fm)) {
+        done = m;
+        fd = fm;
+      } else {
+        refused = m;
+      }
+    }
+    fe = fd;
+    return done;
+  };
+  for (int i = 0; found && i < 200 && std::fabs(hi - lo) > 1e-12 * std::max(1.0, std::fabs(lo));
+       ++i) {
+    const double mid = 0.5 * (lo + hi);
+    double fm = 0.0;
+    if (!offset(mid, fm)) {
+      double feLo = 0.0, feHi = 0.0;
+      const double fromLo = edge(lo, flo, mid, feLo);
+      if ((feLo < 0.0) != (flo < 0.0)) {
+        hi = fromLo;
+        fhi = feLo;
+        continue;
+      }
+      const double fromHi = edge(hi, fhi, mid, feHi);
+      if ((feHi < 0.0) != (fhi < 0.0)) {
+        lo = fromHi;
+        flo = feHi;
+        continue;
+      }
+      found = false;
+      break;
+    }
+    if (fm == 0.0) {
+      lo = hi = mid;
+      flo = fhi = 0.0;
+      break;
+    }
+    ((fm < 0.0) == (flo < 0.0) ? lo : hi) = mid;
+    ((fm < 0.0) == (flo < 0.0) ? flo : fhi) = fm;
+  }
+  if (found && std::fabs(fhi) < std::fabs(flo)) lo = hi;
+  if (!found) {
+    s.Set(uCol, fromU);
+    s.Set(vfCol, fromVf);
+    s.Flush();
+    return false;
+  }
+  const double at = byT ? lo : std::exp(lo);
+  s.Set(uCol, at);
+  known[static_cast<std::size_t>(uCol)] = 1;
+  known[static_cast<std::size_t>(vfCol)] = 1;
+  split = true;
+  s.Flush();
+  report.splits.push_back(owner + ": " + conditionText(byT, at) + Name(kVapourFraction) + " " +
+                          Short(target) + " (the fraction asked, the routine's phases)");
+  return true;
+}
+
 // An element whose phases a flash routine gives from its T and P (a
 // procedure basis) has no relation whose K-values a search could read:
 // its T (P) starts where the routine's phases meet the row that holds the

@@ -378,6 +378,12 @@ struct InitialiseStep {
   // there (condition_search.cpp). False (the values as they were) where
   // the element is no such form or no fraction from 0 to 1 gives that T.
   bool fractionForCondition(flash::Members& members, const std::string& owner);
+  // Such a form with one of T and P free (`u`) and the other known, its
+  // vapour fraction fixed (`target`): a TV routine with T free (a PV one
+  // with P free) gives the known condition. VF starts at the fraction
+  // asked and `u` where the routine gives the known P (T) there.
+  bool conditionForFraction(flash::Members& members, const std::string& owner, const Member& u,
+                            double target);
   // What the search of such an element's VF finds, the values as they
   // were after it: `kind` kNone where the element is no such form or the
   // routine answers no fraction; kHeld, the fraction `vf`; kOutside, every

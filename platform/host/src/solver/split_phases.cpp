@@ -150,6 +150,13 @@ void InitialiseStep::SplitPhases() {
                               " (the fraction asked, the routine's phases)");
       continue;
     }
+    // A procedure basis whose routine takes the vapour fraction and the
+    // free T (P) and gives the known P (T) (a TV flash with T free, a PV
+    // flash with P free): VF at the fraction asked, and the free one
+    // where the routine gives the known one there.
+    if (u != nullptr && isKnown(z) && isOpen(vf) && fixedSplit(members, target) &&
+        conditionForFraction(members, owner, *u, target))
+      continue;
     // A procedure basis that gives T from the enthalpy: H where the
     // routine gives the fraction.
     if (u == &Of(members, kTemperature) && isKnown(z) && fixedSplit(members, target) &&
