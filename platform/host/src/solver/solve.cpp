@@ -780,7 +780,12 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
     if (searched == kSearched) break;
     const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
     searched += tp.searched ? 1 : 0;
-    if (!tp.searched || !tp.jump) continue;
+    // The value asked at a jump's edge (a fraction's jump clamped to 0 to
+    // 1 ends at the dew or bubble point, which the element holds) lies in
+    // no jump.
+    if (!tp.searched || !tp.jump || !(tp.below < tp.target && tp.target < tp.above) ||
+        Short(tp.below) == Short(tp.above))
+      continue;
     return said ? JumpHint(problem, e, tp.what, Short(tp.below), Short(tp.above))
                 : JumpLine(problem, e, tp);
   }
