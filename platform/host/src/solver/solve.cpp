@@ -822,7 +822,7 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
         char* end = nullptr;
         const double lo = std::strtod(below.c_str(), &end);
         const double hi = std::strtod(above.c_str(), &end);
-        if (asked >= lo && asked <= hi) return JumpHint(problem, e, what, below, above);
+        if (asked > lo && asked < hi) return JumpHint(problem, e, what, below, above);
       }
     }
   }

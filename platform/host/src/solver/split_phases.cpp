@@ -128,12 +128,12 @@ void InitialiseStep::SplitPhases() {
     std::string condition;
     double target = 0.0;
     const Member* u = freeCondition(members);
-    // A procedure basis that gives T from the enthalpy, its T known: H
-    // where the routine gives that T, the routine's phases with it.
     // A procedure basis that gives T (P) from the vapour fraction, T and P
     // both known: VF where the routine gives them, the routine's phases
     // with it.
     if (u == nullptr && isKnown(z) && fractionForCondition(members, owner)) continue;
+    // A procedure basis that gives T from the enthalpy, its T known: H
+    // where the routine gives that T, the routine's phases with it.
     if (u == nullptr && isKnown(z) && enthalpyForTemperature(members, owner)) continue;
     // A procedure basis whose routine takes the vapour fraction and gives
     // the free T (P), the phases with it (a PV or TV flash): VF starts at
