@@ -8,7 +8,9 @@
 # just past the organic liquid's end, the free-water form at its bubble pressure, inside a
 # binary's three-phase interval by pressure, a vapour above both
 # liquids' dew points, and a one-liquid vapour above its dew point whose
-# drop relations have two roots. tests/ is the second argument.
+# drop relations have two roots; the PV and TV forms with T and P both
+# fixed, and upstream streams at their T and P passing their VFR on.
+# tests/ is the second argument.
 set -uo pipefail
 qzhost=$1
 files=$2
@@ -29,8 +31,22 @@ case_() {
     fail=$((fail | before))
   done
 }
-case_ streams/procedure_pv_outside_jump.solve S ProcedurePV,Equation,Procedure \
+case_ streams/procedure_pv_outside_jump.solve S ProcedurePV,ProcedureTV,Equation,Procedure \
   T=173.155254228 VF=0.9
+# The same state from T and P both fixed, and from T with P free: the PV
+# and TV forms start VF where the routine gives the known T (P), the TP
+# flash's fraction, not at the default 0.5 inside the jump; the expected
+# values are the equation basis's (at T 173.155254 C, rounded from the
+# file's head, VF falls short of 0.9 by 3.5e-9). At 1 bar and the bubble
+# point (the jump's lower edge, above) the fraction is 0.
+also=(--free S.VFR --fix S.T=173.155254)
+case_ streams/procedure_pv_outside_jump.solve S ProcedurePV,ProcedureTV,Equation,Procedure \
+  VF=0.8999999965206807
+also=(--fix S.T=173.155254 --free S.P)
+case_ streams/procedure_pv_outside_jump.solve S ProcedurePV,ProcedureTV,Equation \
+  P=9.999999954344439 VF=0.9
+also=(--free S.VFR --fix S.T=58.95481362499 --fix S.P=1)
+case_ streams/procedure_pv_outside_jump.solve S ProcedurePV,ProcedureTV,Equation VF=0
 # The same feed at 1 bar and VFR 0: the one liquid's bubble point, the
 # lower edge of the jump (from 0 to 0.593 at 58.9548 C), where the routine
 # called alone (`qzhost --call PFLASHPV --components WATER,TOLUENE 1 0
@@ -150,6 +166,38 @@ for basis in Equation SmoothEquation Procedure; do
   done
 done
 unset solve_options
+# Two pairs of streams, each upstream one at its T and P and its VFR
+# passed on downstream, T free there (the file's head): every basis that
+# takes the vapour fraction holds them, at the equation basis's answer.
+for basis in Equation ProcedurePV ProcedureTV; do
+  solve_options=(--global "GLOBALFLASHBASIS=$basis")
+  before=$fail
+  fail=0
+  qz_solve S2 1e-9 streams/two_stream_procedure_pv_fraction.solve T=36.79442100155533 \
+    VF=0.6654011359873246
+  qz_solve S4 1e-9 streams/two_stream_procedure_pv_fraction.solve T=83.58128554728768 \
+    VF=0.7326369882226178
+  [ $fail -eq 0 ] || echo "(the above: two_stream_procedure_pv_fraction.solve on $basis)"
+  fail=$((fail | before))
+done
+unset solve_options
+# T and P both fixed on the PV and TV forms where no fraction their routine
+# takes gives that state: the line after the verdict says why and what to
+# write. FILE|OPTIONS|LINE (a pattern); the equation basis holds each.
+while IFS='|' read -r file options line; do
+  [ -z "$file" ] && continue
+  read -ra solve_options <<<"$options"
+  qz_run "$files/$file"
+  [ $qz_status -eq 1 ] && qz_has "$qz_out" '^not converged: ' && qz_has "$qz_out" "$line" ||
+    { echo "FAIL: $file with $options: no line '$line'"; grep -v '^  ' <<<"$qz_out"; fail=1; }
+done <<'EOF_ROWS'
+streams/procedure_pv_fixed_t_jump.solve||^S.s FLASHBASIS "ProcedurePV" gives T from the vapour fraction, and its routine gives S\.T 148\.669 C at no fraction: where a fraction is met at several states it gives one of them, and its T jumps from 13[0-9.]* C to 16[0-9.]* C at VF 0\.76[0-9]*; for this state take FLASHBASIS "Procedure" or "Equation"$
+streams/procedure_pv_outside_jump.solve|--free S.VFR --fix S.T=200|^fix S\.VFR in place of S\.T: S.s FLASHBASIS "ProcedurePV" gives T from the vapour fraction, so with T and P both fixed it holds only states between the bubble and dew points
+streams/procedure_pv_outside_jump.solve|--set S.FLASHBASIS=ProcedureTV --free S.VFR --fix S.T=100|^fix S\.VFR in place of S\.P: S.s FLASHBASIS "ProcedureTV" gives P from the vapour fraction, so with T and P both fixed it holds only states between the bubble and dew points
+EOF_ROWS
+unset solve_options
+also=()
+case_ streams/procedure_pv_fixed_t_jump.solve S Equation,Procedure VF=0.9282220614678561
 # Where a basis does not hold it, the line after the verdict says what VFR
 # means there and what to write: BASIS VFR FILE LINE (a pattern).
 while IFS='|' read -r basis vfr file line; do

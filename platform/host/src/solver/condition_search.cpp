@@ -185,6 +185,293 @@ std::vector<std::pair<std::size_t, int>> InitialiseStep::routineSteps(Members& m
   return steps;
 }
 
+// The PV (TV) routine's T (P) rises (falls) with the vapour fraction,
+// standing at a binary's three-phase temperature over an interval (any
+// fraction of it a start Newton finishes); it refuses the fractions of a
+// one-liquid form's jump (a second liquid would form beside its answer
+// there), and where a fraction is met at several T it gives one of them,
+// so that its T may jump past a T whose TP state it never gives. The
+// search reads the routine's row of the known condition at trial
+// fractions: over eleven fractions from 0 to 1 for a pair of answered
+// ones the row's step changes sign between, then by bisection, a refused
+// midpoint replaced by the edge of the fractions answered from either
+// end. A bracket narrowed to 1e-13 whose steps both exceed 1e-6 of the
+// condition is a jump.
+InitialiseStep::FractionSearch InitialiseStep::searchFraction(Members& members) {
+  FractionSearch out;
+  if (!Has(members, kTemperature) || !Has(members, kPressure) || !Has(members, kVapourFraction))
+    return out;
+  const Member& t = Of(members, kTemperature);
+  const Member& p = Of(members, kPressure);
+  const Member& vf = Of(members, kVapourFraction);
+  if (t.column.size() != 1 || p.column.size() != 1 || vf.column.size() != 1 || !isKnown(t) ||
+      !isKnown(p) || vf.column[0] < 0 || routineRow(vf.column[0]) >= 0)
+    return out;
+  out.byT = t.column[0] >= 0 && routineRow(t.column[0]) >= 0;
+  const int condCol = out.byT ? t.column[0] : p.column[0];
+  if (condCol < 0 || routineRow(condCol) < 0) return out;
+  const std::size_t row = static_cast<std::size_t>(routineRow(condCol));
+  const int vfCol = vf.column[0];
+  const double from = s.x[static_cast<std::size_t>(vfCol)];
+  const double known = s.x[static_cast<std::size_t>(condCol)];
+  const double tol = 1e-6 * std::max(1.0, std::fabs(known));
+  // The step the routine's row asks of the known condition at fraction w
+  // (the routine's T less the known one, whatever the row's sign).
+  auto offset = [&](double w, double& e) {
+    s.Set(vfCol, w);
+    double f = 0.0, slope = 0.0;
+    if (!s.RowAt(row, condCol, f, slope) || !std::isfinite(f) || !std::isfinite(slope) ||
+        slope == 0.0)
+      return false;
+    e = -f / slope;
+    return std::isfinite(e);
+  };
+  bool found = false, answered = false, last = false;
+  double lo = 0.0, hi = 0.0, flo = 0.0, fhi = 0.0, prev = 0.0, fprev = 0.0, nearest = 0.0;
+  for (int k = 0; k <= 10 && !found; ++k) {
+    const double w = 0.1 * k;
+    double fw = 0.0;
+    if (!offset(w, fw)) continue;
+    if (!answered || std::fabs(fw) < nearest) {
+      nearest = std::fabs(fw);
+      out.vf = w;
+    }
+    answered = true;
+    if (fw == 0.0) {
+      lo = hi = w;
+      found = true;
+    } else if (last && (fw < 0.0) != (fprev < 0.0)) {
+      lo = prev;
+      flo = fprev;
+      hi = w;
+      fhi = fw;
+      found = true;
+    }
+    last = true;
+    prev = w;
+    fprev = fw;
+  }
+  // The edge of the fractions the routine answers from `done` toward
+  // `refused`, with its step there.
+  auto edge = [&](double done, double fd, double refused, double& fe) {
+    for (int k = 0; k < 60 && std::fabs(refused - done) > 1e-14; ++k) {
+      const double m = 0.5 * (done + refused);
+      double fm = 0.0;
+      if (offset(m, fm)) {
+        done = m;
+        fd = fm;
+      } else {
+        refused = m;
+      }
+    }
+    fe = fd;
+    return done;
+  };
+  bool jump = false;
+  for (int i = 0; found && i < 100 && hi - lo > 1e-13; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    double fm = 0.0;
+    if (!offset(mid, fm)) {
+      double feLo = 0.0, feHi = 0.0;
+      const double fromLo = edge(lo, flo, mid, feLo);
+      if ((feLo < 0.0) != (flo < 0.0) || feLo == 0.0) {
+        hi = fromLo;
+        fhi = feLo;
+        continue;
+      }
+      const double fromHi = edge(hi, fhi, mid, feHi);
+      if ((feHi < 0.0) != (fhi < 0.0) || feHi == 0.0) {
+        lo = fromHi;
+        flo = feHi;
+        continue;
+      }
+      // The known condition lies between the refused fractions' edges.
+      lo = fromLo;
+      flo = feLo;
+      hi = fromHi;
+      fhi = feHi;
+      jump = true;
+      break;
+    }
+    if (fm == 0.0) {
+      lo = hi = mid;
+      flo = fhi = 0.0;
+      break;
+    }
+    if ((fm < 0.0) == (flo < 0.0)) {
+      lo = mid;
+      flo = fm;
+    } else {
+      hi = mid;
+      fhi = fm;
+    }
+  }
+  s.Set(vfCol, from);
+  s.Flush();
+  if (!found) {
+    out.kind = answered ? FractionSearch::kOutside : FractionSearch::kNone;
+    return out;
+  }
+  out.vf = std::fabs(fhi) < std::fabs(flo) ? hi : lo;
+  if (jump || std::min(std::fabs(flo), std::fabs(fhi)) > tol) {
+    out.kind = FractionSearch::kJump;
+    out.below = known + flo;
+    out.above = known + fhi;
+    return out;
+  }
+  out.kind = FractionSearch::kHeld;
+  return out;
+}
+
+bool InitialiseStep::fractionForCondition(Members& members, const std::string& owner) {
+  if (!Has(members, kVapourFraction) || !isOpen(Of(members, kVapourFraction))) return false;
+  const FractionSearch found = searchFraction(members);
+  if (found.kind == FractionSearch::kNone) return false;
+  // Where no fraction gives the known T (P), the one whose T (P) lies
+  // nearest it: the routine answers there, and the solve's failure then
+  // says why.
+  const int vfCol = Of(members, kVapourFraction).column[0];
+  s.Set(vfCol, found.vf);
+  known[static_cast<std::size_t>(vfCol)] = 1;
+  split = true;
+  s.Flush();
+  const std::string from = found.byT ? "temperature" : "pressure";
+  report.splits.push_back(owner + ": " + Name(kVapourFraction) + " " + Short(found.vf) +
+                          (found.kind == FractionSearch::kHeld
+                               ? " from its " + from
+                               : ", whose routine " + from + " lies nearest its own"));
+  return true;
+}
+
+// The routine's known condition rises with the free one at a fixed
+// fraction (a TV routine's P with T, a PV routine's T with P). From the
+// free one's value outward, by steps of 10 K (ln 2 of P) doubled, to a
+// bracket, a trial the routine refuses (the fraction in its TP flash's
+// jump there) stepped past; then by bisection, a refused midpoint
+// replaced by the edge of the values answered from either end.
+bool InitialiseStep::conditionForFraction(Members& members, const std::string& owner,
+                                          const Member& u, double target) {
+  const bool byT = &u == &Of(members, kTemperature);
+  const Member& other = Of(members, byT ? kPressure : kTemperature);
+  const Member& vf = Of(members, kVapourFraction);
+  if (u.column.size() != 1 || other.column.size() != 1 || vf.column.size() != 1 ||
+      u.column[0] < 0 || other.column[0] < 0 || vf.column[0] < 0 || !isOpen(vf) ||
+      routineRow(vf.column[0]) >= 0 || routineRow(u.column[0]) >= 0 ||
+      routineRow(other.column[0]) < 0 || !(target >= 0.0 && target <= 1.0))
+    return false;
+  const std::size_t row = static_cast<std::size_t>(routineRow(other.column[0]));
+  const int uCol = u.column[0], oCol = other.column[0], vfCol = vf.column[0];
+  const double fromU = s.x[static_cast<std::size_t>(uCol)];
+  const double fromVf = s.x[static_cast<std::size_t>(vfCol)];
+  const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(uCol));
+  const double lower = byT ? b.lower : (b.lower > 0.0 ? std::log(b.lower) : -kInfinity);
+  const double upper = byT ? b.upper : (b.upper > 0.0 ? std::log(b.upper) : -kInfinity);
+  const auto clip = [&](double w) { return std::min(std::max(w, lower), upper); };
+  s.Set(vfCol, target);
+  auto offset = [&](double w, double& e) {
+    s.Set(uCol, byT ? w : std::exp(w));
+    double f = 0.0, slope = 0.0;
+    if (!s.RowAt(row, oCol, f, slope) || !std::isfinite(f) || !std::isfinite(slope) || slope == 0.0)
+      return false;
+    e = -f / slope;
+    return std::isfinite(e);
+  };
+  const double given = s.x[static_cast<std::size_t>(oCol)];
+  const double tol = 1e-9 * std::max(1.0, std::fabs(given));
+  const double step0 = byT ? 10.0 : std::log(2.0);
+  double lo = clip(byT ? fromU : (fromU > 0.0 ? std::log(fromU) : 0.0)), flo = 0.0;
+  bool found = false, answered = offset(lo, flo);
+  double hi = lo, fhi = flo;
+  // Where the start itself is refused, the first value either way the
+  // routine answers.
+  for (double step = step0; !answered && step < 64.0 * step0; step *= 2.0)
+    for (const double side : {1.0, -1.0})
+      if (!answered && offset(clip(lo + side * step), flo)) {
+        lo = clip(lo + side * step);
+        answered = true;
+      }
+  if (answered && std::fabs(flo) <= tol) {
+    hi = lo;
+    found = true;
+  } else if (answered) {
+    const double toward = flo > 0.0 ? -1.0 : 1.0;
+    for (double step = step0; step < 1024.0 * step0 && !found; step *= 2.0) {
+      const double next = clip(lo + toward * step);
+      if (next == lo) break;
+      double fn = 0.0;
+      if (!offset(next, fn)) continue;
+      if ((fn < 0.0) == (flo < 0.0)) {
+        lo = next;
+        flo = fn;
+      } else {
+        hi = next;
+        fhi = fn;
+        found = true;
+      }
+    }
+  }
+  auto edge = [&](double done, double fd, double refused, double& fe) {
+    for (int k = 0; k < 60 && std::fabs(refused - done) > 1e-13 * std::max(1.0, std::fabs(done));
+         ++k) {
+      const double m = 0.5 * (done + refused);
+      double fm = 0.0;
+      if (offset(m, fm)) {
+        done = m;
+        fd = fm;
+      } else {
+        refused = m;
+      }
+    }
+    fe = fd;
+    return done;
+  };
+  for (int i = 0; found && i < 200 && std::fabs(hi - lo) > 1e-12 * std::max(1.0, std::fabs(lo));
+       ++i) {
+    const double mid = 0.5 * (lo + hi);
+    double fm = 0.0;
+    if (!offset(mid, fm)) {
+      double feLo = 0.0, feHi = 0.0;
+      const double fromLo = edge(lo, flo, mid, feLo);
+      if ((feLo < 0.0) != (flo < 0.0)) {
+        hi = fromLo;
+        fhi = feLo;
+        continue;
+      }
+      const double fromHi = edge(hi, fhi, mid, feHi);
+      if ((feHi < 0.0) != (fhi < 0.0)) {
+        lo = fromHi;
+        flo = feHi;
+        continue;
+      }
+      found = false;
+      break;
+    }
+    if (fm == 0.0) {
+      lo = hi = mid;
+      flo = fhi = 0.0;
+      break;
+    }
+    ((fm < 0.0) == (flo < 0.0) ? lo : hi) = mid;
+    ((fm < 0.0) == (flo < 0.0) ? flo : fhi) = fm;
+  }
+  if (found && std::fabs(fhi) < std::fabs(flo)) lo = hi;
+  if (!found) {
+    s.Set(uCol, fromU);
+    s.Set(vfCol, fromVf);
+    s.Flush();
+    return false;
+  }
+  const double at = byT ? lo : std::exp(lo);
+  s.Set(uCol, at);
+  known[static_cast<std::size_t>(uCol)] = 1;
+  known[static_cast<std::size_t>(vfCol)] = 1;
+  split = true;
+  s.Flush();
+  report.splits.push_back(owner + ": " + conditionText(byT, at) + Name(kVapourFraction) + " " +
+                          Short(target) + " (the fraction asked, the routine's phases)");
+  return true;
+}
+
 // An element whose phases a flash routine gives from its T and P (a
 // procedure basis) has no relation whose K-values a search could read:
 // its T (P) starts where the routine's phases meet the row that holds the

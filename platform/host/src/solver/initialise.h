@@ -380,6 +380,33 @@ struct InitialiseStep {
   // (the values as they were) where the element is no such form or no
   // trial brackets the T.
   bool enthalpyForTemperature(flash::Members& members, const std::string& owner);
+  // A procedure basis that gives T (P) from the vapour fraction (the PV
+  // and TV forms) with its T and P both known and its VF free: VF starts
+  // where the routine gives the known T (P), the TP flash's fraction
+  // there (condition_search.cpp). False (the values as they were) where
+  // the element is no such form or no fraction from 0 to 1 gives that T.
+  bool fractionForCondition(flash::Members& members, const std::string& owner);
+  // Such a form with one of T and P free (`u`) and the other known, its
+  // vapour fraction fixed (`target`): a TV routine with T free (a PV one
+  // with P free) gives the known condition. VF starts at the fraction
+  // asked and `u` where the routine gives the known P (T) there.
+  bool conditionForFraction(flash::Members& members, const std::string& owner, const Member& u,
+                            double target);
+  // What the search of such an element's VF finds, the values as they
+  // were after it: `kind` kNone where the element is no such form or the
+  // routine answers no fraction; kHeld, the fraction `vf`; kOutside, every
+  // fraction's T (P) on one side of the known one (a liquid below its
+  // bubble point, a vapour above its dew point), `vf` the fraction of the
+  // nearest; kJump, the routine's T (P) jumps past the known one at
+  // fraction `vf`, from `below` to `above` (where the fraction is met at
+  // several T, the routine gives one of them). `byT`: the routine gives T
+  // (PV), else P (TV).
+  struct FractionSearch {
+    enum Kind { kNone, kHeld, kOutside, kJump } kind = kNone;
+    bool byT = true;
+    double vf = 0.0, below = 0.0, above = 0.0;
+  };
+  FractionSearch searchFraction(flash::Members& members);
   // The enthalpy each element's T started from (StartFromEnthalpy), by
   // owner.
   std::map<std::string, double> enthalpyAsked;

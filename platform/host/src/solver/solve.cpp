@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -290,6 +291,38 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
              "FLASHBASIS \"Equation\", or \"ProcedurePV\" with its vapour fraction fixed";
     }
     if (!either("T") || !either("P")) continue;
+    // The routine's answers over the fractions from 0 to 1 (its own
+    // element, or the flash element the stream holds): the known T (P)
+    // between the bubble and dew points, or past a jump of the routine's
+    // T (P), or beyond them both.
+    InitialiseStep probe(system);
+    probe.ReadLayout();
+    InitialiseStep::FractionSearch found;
+    for (const auto& [name, members] : probe.elements()) {
+      if (name != owner && name.rfind(owner + ".", 0) != 0) continue;
+      flash::Members copy = members;
+      // The problem gives both (the element's own follow its holder's).
+      for (const flash::Role r : {flash::kTemperature, flash::kPressure})
+        if (flash::Has(copy, r))
+          for (int col : flash::Of(copy, r).column)
+            if (col >= 0) probe.known[static_cast<std::size_t>(col)] = 1;
+      found = probe.searchFraction(copy);
+      if (found.kind != InitialiseStep::FractionSearch::kNone) break;
+    }
+    if (found.kind == InitialiseStep::FractionSearch::kHeld) continue;
+    if (found.kind == InitialiseStep::FractionSearch::kJump) {
+      const std::string condition = pv ? at + ".T" : at + ".P";
+      const std::string unit = pv ? " C" : " bar";
+      auto* v = dynamic_cast<QZ_Variable*>(problem.Find(condition.c_str()));
+      return owner + "'s FLASHBASIS \"" + text + "\" gives " + (pv ? "T" : "P") +
+             " from the vapour fraction, and its routine gives " + condition + " " +
+             (v != nullptr ? Short(v->v()) + unit : std::string()) +
+             " at no fraction: where a fraction is met at several states it gives one of them, "
+             "and its " +
+             (pv ? "T" : "P") + " jumps from " + Short(found.below) + unit + " to " +
+             Short(found.above) + unit + " at VF " + Short(found.vf) +
+             "; for this state take FLASHBASIS \"Procedure\" or \"Equation\"";
+    }
     return std::string("fix ") + at + ".VFR in place of " + at + (pv ? ".T" : ".P") + ": " + owner +
            "'s FLASHBASIS \"" + text + "\" gives " + (pv ? "T" : "P") +
            " from the vapour fraction, so with T and P both fixed it holds only states between "
@@ -779,7 +812,12 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
     if (searched == kSearched) break;
     const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
     searched += tp.searched ? 1 : 0;
-    if (!tp.searched || !tp.jump) continue;
+    // The value asked at a jump's edge (a fraction's jump clamped to 0 to
+    // 1 ends at the dew or bubble point, which the element holds) lies in
+    // no jump.
+    if (!tp.searched || !tp.jump || !(tp.below < tp.target && tp.target < tp.above) ||
+        Short(tp.below) == Short(tp.above))
+      continue;
     return said ? JumpHint(problem, e, tp.what, Short(tp.below), Short(tp.above))
                 : JumpLine(problem, e, tp);
   }
@@ -798,12 +836,26 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
       if (!what.empty()) return JumpHint(problem, e, what, std::string(), std::string());
     }
     if (fraction != std::string::npos && YWValue::CompareCI(text, "ProcedurePV") == 0) {
+      // The jump the element's own fraction lies in, of those the
+      // routines' reasons name (several elements' may fail at once, and a
+      // fraction passed on at a start no state holds is no fraction asked).
       const std::string what = GivenMember(problem, e, {"VF", "VFR"});
-      const std::size_t from = fraction + std::string("the TP flash's jumps from ").size();
-      const std::size_t to = message.find(" to ", from), at = message.find(" at ", from);
-      if (what.empty() || to == std::string::npos || at == std::string::npos || at < to) continue;
-      return JumpHint(problem, e, what, message.substr(from, to - from),
-                      message.substr(to + 4, at - to - 4));
+      auto* given = what.empty() ? nullptr : dynamic_cast<QZ_Variable*>(problem.Find(what.c_str()));
+      if (given == nullptr) continue;
+      const double asked = given->v();
+      const std::string head = "the TP flash's jumps from ";
+      for (std::size_t from = fraction; from != std::string::npos;
+           from = message.find(head, from + 1)) {
+        const std::size_t a = from + head.size();
+        const std::size_t to = message.find(" to ", a), at = message.find(" at ", a);
+        if (to == std::string::npos || at == std::string::npos || at < to) break;
+        const std::string below = message.substr(a, to - a),
+                          above = message.substr(to + 4, at - to - 4);
+        char* end = nullptr;
+        const double lo = std::strtod(below.c_str(), &end);
+        const double hi = std::strtod(above.c_str(), &end);
+        if (asked > lo && asked < hi) return JumpHint(problem, e, what, below, above);
+      }
     }
   }
   return {};

@@ -132,6 +132,10 @@ void InitialiseStep::SplitPhases() {
     // leave.
     bool chosen = false;
     const Member* u = freeCondition(members);
+    // A procedure basis that gives T (P) from the vapour fraction, T and P
+    // both known: VF where the routine gives them, the routine's phases
+    // with it.
+    if (u == nullptr && isKnown(z) && fractionForCondition(members, owner)) continue;
     // A procedure basis that gives T from the enthalpy, its T known: H
     // where the routine gives that T, the routine's phases with it.
     if (u == nullptr && isKnown(z) && enthalpyForTemperature(members, owner)) continue;
@@ -150,6 +154,13 @@ void InitialiseStep::SplitPhases() {
                               " (the fraction asked, the routine's phases)");
       continue;
     }
+    // A procedure basis whose routine takes the vapour fraction and the
+    // free T (P) and gives the known P (T) (a TV flash with T free, a PV
+    // flash with P free): VF at the fraction asked, and the free one
+    // where the routine gives the known one there.
+    if (u != nullptr && isKnown(z) && isOpen(vf) && fixedSplit(members, target) &&
+        conditionForFraction(members, owner, *u, target))
+      continue;
     // A procedure basis that gives T from the enthalpy: H where the
     // routine gives the fraction.
     if (u == &Of(members, kTemperature) && isKnown(z) && fixedSplit(members, target) &&
