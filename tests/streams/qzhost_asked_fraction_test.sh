@@ -135,6 +135,7 @@ done
 # liquid's, that drop gives liquid 1's factor above the dew points, on the
 # procedure basis as on the equation bases: a VFR fixed (the file's head
 # derives it) and one passed on to a stream at a lower pressure.
+also=()
 case_ routines/free_water_procedure_vfr_above_dew.solve S Equation,Procedure \
   T=90.9264816553609 VF=1
 for basis in Equation Procedure; do
@@ -142,9 +143,9 @@ for basis in Equation Procedure; do
   for s in M1 M2 H1 H2; do solve_options+=(--set "$s.FLASHBASIS=$basis"); done
   before=$fail
   fail=0
-  qz_solve M1 1e-9 streams/free_water_watery_drop_vfr.solve VFR=1.20327903018422
+  qz_solve 'M1.PFLASH2W(1)' 1e-9 streams/free_water_watery_drop_vfr.solve VFR=1.20327903018422
   qz_solve M2 1e-9 streams/free_water_watery_drop_vfr.solve T=55.9378611678267 VF=1
-  qz_solve H1 1e-9 streams/free_water_watery_drop_vfr.solve VFR=1.38324476366632
+  qz_solve 'H1.PFLASH2W(1)' 1e-9 streams/free_water_watery_drop_vfr.solve VFR=1.38324476366632
   qz_solve H2 1e-9 streams/free_water_watery_drop_vfr.solve T=90.3037224335744 VF=1
   [ $fail -eq 0 ] || echo "(the above: free_water_watery_drop_vfr.solve on $basis)"
   fail=$((fail | before))
