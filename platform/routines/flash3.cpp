@@ -709,13 +709,14 @@ int FlashTP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOrd
   // at the dew point and stands below it. The organic liquid's drop settles
   // from the feed without its water; the one from the whole feed, where
   // water leads, takes its place where it sums higher and is a liquid of
-  // its own (a watery alcohol's, below 99 % water), not the free water's
-  // composition again.
+  // its own (a watery alcohol's, below 99 % water) that forms before the
+  // free water too (summing above the free water's incipient fraction),
+  // not the free water holding traces.
   if (decant && branch == nullptr && w >= 0 && !(out.beta[1] > 0.0) && !(out.beta[2] > 0.0)) {
     Flash3 wetDrop;
     if (settle(m.z, wetDrop) == kOk && !(wetDrop.beta[1] > 0.0) && !(wetDrop.beta[2] > 0.0)) {
       const double s = Sum(wetDrop.x[1], n);
-      if (s > Sum(out.x[1], n) && wetDrop.x[1][w] < 0.99 * s) out = wetDrop;
+      if (s > Sum(out.x[1], n) && s > out.x[2][w] && wetDrop.x[1][w] < 0.99 * s) out = wetDrop;
     }
   }
   out.t = t;

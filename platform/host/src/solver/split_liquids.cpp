@@ -383,11 +383,13 @@ void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& s
     // The organic liquid's drop settles from the feed without its water,
     // as the free-water flash starts it; the one from the feed, where water
     // leads, is liquid 1's only where it sums higher and is a liquid of its
-    // own (a watery alcohol's), not the free water's composition again (at
-    // least 99 % water).
+    // own (a watery alcohol's) that forms before the free water too (summing
+    // above its incipient fraction y_w / K2W), not the free water holding
+    // traces (at least 99 % water, or forming after it).
     if (ok && v >= 1.0 && organic > 0.0) {
       const double wet = std::accumulate(x1s.begin(), x1s.end(), 0.0);
-      const bool own = wet > 0.0 && x1s[water] < 0.99 * wet;
+      const double freeDrop = value(k2w, 0) > 0.0 ? ys[water] / value(k2w, 0) : 1.0;
+      const bool own = wet > 0.0 && x1s[water] < 0.99 * wet && wet > freeDrop;
       std::vector<double> dry(nc, 0.0);
       for (std::size_t i = 0; i < nc; ++i) dry[i] = i == water ? 0.0 : zs[i] / organic;
       resplit(dry);

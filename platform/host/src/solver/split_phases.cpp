@@ -96,8 +96,9 @@ void InitialiseStep::SplitPhases() {
     // dew point and stands below it: the organic liquid's drop, settled from
     // the feed without its water as the free-water flash starts it, or the
     // drop settled from the whole feed where that is a liquid of its own (a
-    // watery alcohol's), not the free water's composition again (at least
-    // 99 % water, the free water holding traces). `ratios` gives the
+    // watery alcohol's) that forms before the free water too (summing above
+    // its incipient fraction z_w / K2W), not the free water holding traces
+    // (at least 99 % water, or forming after it). `ratios` gives the
     // K-values at the current X1; false where they fail or no drop settles.
     auto organicDrop = [&](const std::function<bool(std::vector<double>&)>& ratios,
                            std::vector<double>& zs, std::vector<double>& ks) {
@@ -131,7 +132,9 @@ void InitialiseStep::SplitPhases() {
         return false;
       };
       double wet = 0.0, organic = 0.0;
-      const bool fromFeed = settle(zs, wet, true);
+      const Member& k2w = Of(members, kWaterRatio2);
+      const bool fromFeed = settle(zs, wet, true) && refresh(k2w) && value(k2w, 0) > 0.0 &&
+                            wet > zs[water] / value(k2w, 0);
       const bool fromDry = settle(dryFeed, organic, false);
       if (fromFeed && (!fromDry || wet > organic)) return settle(zs, wet, true);
       return fromDry;
