@@ -704,6 +704,21 @@ int FlashTP(const Mixture& m, double t, double p, Rigour rigour, const LiquidOrd
     bad = choose();
   }
   if (bad) return bad;
+  // Beside free water a vapour alone's liquid 1 is the drop nearest to
+  // forming, as of two absent liquids (OrderLiquids): the liquid that forms
+  // at the dew point and stands below it. The organic liquid's drop settles
+  // from the feed without its water; the one from the whole feed, where
+  // water leads, takes its place where it sums higher and is a liquid of
+  // its own (a watery alcohol's, below 99 % water) that forms before the
+  // free water too (summing above the free water's incipient fraction),
+  // not the free water holding traces.
+  if (decant && branch == nullptr && w >= 0 && !(out.beta[1] > 0.0) && !(out.beta[2] > 0.0)) {
+    Flash3 wetDrop;
+    if (settle(m.z, wetDrop) == kOk && !(wetDrop.beta[1] > 0.0) && !(wetDrop.beta[2] > 0.0)) {
+      const double s = Sum(wetDrop.x[1], n);
+      if (s > Sum(out.x[1], n) && s > out.x[2][w] && wetDrop.x[1][w] < 0.99 * s) out = wetDrop;
+    }
+  }
   out.t = t;
   out.p = p;
   if (!decant) OrderLiquids(m, order, out);

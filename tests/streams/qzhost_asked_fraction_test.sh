@@ -165,6 +165,25 @@ for basis in Equation SmoothEquation Procedure; do
     fail=$((fail | before))
   done
 done
+# Beside free water where a watery alcohol's drop forms before the organic
+# liquid's, that drop gives liquid 1's factor above the dew points, on the
+# procedure basis as on the equation bases: a VFR fixed (the file's head
+# derives it) and one passed on to a stream at a lower pressure.
+also=()
+case_ routines/free_water_procedure_vfr_above_dew.solve S Equation,Procedure \
+  T=90.9264816553609 VF=1
+for basis in Equation Procedure; do
+  solve_options=()
+  for s in M1 M2 H1 H2; do solve_options+=(--set "$s.FLASHBASIS=$basis"); done
+  before=$fail
+  fail=0
+  qz_solve 'M1.PFLASH2W(1)' 1e-9 streams/free_water_watery_drop_vfr.solve VFR=1.20327903018422
+  qz_solve M2 1e-9 streams/free_water_watery_drop_vfr.solve T=55.9378611678267 VF=1
+  qz_solve 'H1.PFLASH2W(1)' 1e-9 streams/free_water_watery_drop_vfr.solve VFR=1.38324476366632
+  qz_solve H2 1e-9 streams/free_water_watery_drop_vfr.solve T=90.3037224335744 VF=1
+  [ $fail -eq 0 ] || echo "(the above: free_water_watery_drop_vfr.solve on $basis)"
+  fail=$((fail | before))
+done
 unset solve_options
 # Two pairs of streams, each upstream one at its T and P and its VFR
 # passed on downstream, T free there (the file's head): every basis that

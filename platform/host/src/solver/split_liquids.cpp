@@ -378,15 +378,26 @@ void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& s
       }
     };
     resplit(zs);
-    // A vapour alone: the organic liquid is its drop from the feed without
-    // its water, as the free-water flash starts it (from the feed, where
-    // water leads, the drop settles at mostly water, the free water's
-    // composition again).
+    // A vapour alone: liquid 1 is the drop nearest to forming (its
+    // fractions summing highest), the liquid that forms at the dew point.
+    // The organic liquid's drop settles from the feed without its water,
+    // as the free-water flash starts it; the one from the feed, where water
+    // leads, is liquid 1's only where it sums higher and is a liquid of its
+    // own (a watery alcohol's) that forms before the free water too (summing
+    // above its incipient fraction y_w / K2W), not the free water holding
+    // traces (at least 99 % water, or forming after it).
     if (ok && v >= 1.0 && organic > 0.0) {
+      const double wet = std::accumulate(x1s.begin(), x1s.end(), 0.0);
+      const double freeDrop = value(k2w, 0) > 0.0 ? ys[water] / value(k2w, 0) : 1.0;
+      const bool own = wet > 0.0 && x1s[water] < 0.99 * wet && wet > freeDrop;
       std::vector<double> dry(nc, 0.0);
       for (std::size_t i = 0; i < nc; ++i) dry[i] = i == water ? 0.0 : zs[i] / organic;
       resplit(dry);
       ok = ok && v >= 1.0;
+      if (ok && own && wet > std::accumulate(x1s.begin(), x1s.end(), 0.0)) {
+        resplit(zs);
+        ok = ok && v >= 1.0;
+      }
     }
     kw = value(k2w, 0);
     if (!ok || !(kw > 0.0)) {

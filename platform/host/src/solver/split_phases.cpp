@@ -89,39 +89,55 @@ void InitialiseStep::SplitPhases() {
     const Member& z = Of(members, zRole);
     const Member& xs = Of(members, xRole);
     const std::size_t nc = z.index.size();
-    // A free-water element's vapour alone: its organic liquid's drop, x_i =
-    // z_i / K1_i with K1 at the drop's own composition, settled by
-    // substitution from the feed without its water, as the free-water flash
-    // starts it (from the feed, where water leads, the drop would settle at
-    // mostly water, the free water's composition again). `ratios` gives the
-    // K-values at the current X1; false where they fail or the drop does
-    // not settle.
+    // A free-water element's vapour alone: liquid 1's drop, x_i = z_i /
+    // K1_i with K1 at the drop's own composition, settled by substitution.
+    // Where two drops compete, the one nearest to forming (its fractions
+    // summing higher) is liquid 1's, as it is the liquid that forms at the
+    // dew point and stands below it: the organic liquid's drop, settled from
+    // the feed without its water as the free-water flash starts it, or the
+    // drop settled from the whole feed where that is a liquid of its own (a
+    // watery alcohol's) that forms before the free water too (summing above
+    // its incipient fraction z_w / K2W), not the free water holding traces
+    // (at least 99 % water, or forming after it). `ratios` gives the
+    // K-values at the current X1; false where they fail or no drop settles.
     auto organicDrop = [&](const std::function<bool(std::vector<double>&)>& ratios,
                            std::vector<double>& zs, std::vector<double>& ks) {
       int open = 0;
       const std::size_t water = openWater(Of(members, kLiquid2), open);
-      std::vector<double> x(nc, 0.0);
+      std::vector<double> dryFeed(nc, 0.0);
       double dry = 0.0;
       for (std::size_t i = 0; i < nc; ++i)
-        if (i != water) dry += x[i] = zs[i];
+        if (i != water) dry += dryFeed[i] = zs[i];
       if (open != 1 || !(dry > 0.0)) return ratios(ks);
-      for (double& xi : x) xi /= dry;
-      for (int pass = 0; pass < 200; ++pass) {
-        for (std::size_t i = 0; i < nc; ++i) put(Of(members, roles.x), i, x[i]);
-        if (!ratios(ks)) return false;
-        double sum = 0.0, move = 0.0;
-        std::vector<double> next(nc);
-        for (std::size_t i = 0; i < nc; ++i) sum += next[i] = zs[i] / ks[i];
-        if (!(sum > 0.0) || !std::isfinite(sum)) return false;
-        for (std::size_t i = 0; i < nc; ++i) {
-          next[i] /= sum;
-          move = std::max(move, std::fabs(next[i] - x[i]));
+      for (double& xi : dryFeed) xi /= dry;
+      // The drop settled from `x`, its fractions' sum in `sum`; from the
+      // whole feed, one of free water's composition is none.
+      auto settle = [&](std::vector<double> x, double& sum, bool own) {
+        for (int pass = 0; pass < 200; ++pass) {
+          for (std::size_t i = 0; i < nc; ++i) put(Of(members, roles.x), i, x[i]);
+          if (!ratios(ks)) return false;
+          double move = 0.0;
+          sum = 0.0;
+          std::vector<double> next(nc);
+          for (std::size_t i = 0; i < nc; ++i) sum += next[i] = zs[i] / ks[i];
+          if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+          for (std::size_t i = 0; i < nc; ++i) {
+            next[i] /= sum;
+            move = std::max(move, std::fabs(next[i] - x[i]));
+          }
+          x = next;
+          // The ratios are read off the relations, within some 1e-11.
+          if (move <= 1e-9) return !own || x[water] < 0.99;
         }
-        x = next;
-        // The ratios are read off the relations, within some 1e-11.
-        if (move <= 1e-9) return true;
-      }
-      return false;
+        return false;
+      };
+      double wet = 0.0, organic = 0.0;
+      const Member& k2w = Of(members, kWaterRatio2);
+      const bool fromFeed = settle(zs, wet, true) && refresh(k2w) && value(k2w, 0) > 0.0 &&
+                            wet > zs[water] / value(k2w, 0);
+      const bool fromDry = settle(dryFeed, organic, false);
+      if (fromFeed && (!fromDry || wet > organic)) return settle(zs, wet, true);
+      return fromDry;
     };
     // A fixed vapour fraction with T (or P) free: T (P) starts where the
     // split at the routines' K-values holds it.

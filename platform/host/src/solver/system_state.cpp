@@ -676,6 +676,15 @@ bool SteadyStateSystem::State::SolveAlone(std::size_t r, int column) {
       double ft = 0.0;
       better = RowAt(r, column, ft, nullptr) && std::fabs(ft) < std::fabs(f);
     }
+    // A slope all but flat (a T that stands while a binary's three phases
+    // change their amounts) sends the full step to a bound, its side set by
+    // rounding: where that side holds nothing better, the other one.
+    if (!better && clip(from + full) != from + full)
+      for (int k = 0; k <= 10 && !better; ++k) {
+        Set(column, clip(from - std::ldexp(full, -k)));
+        double ft = 0.0;
+        better = RowAt(r, column, ft, nullptr) && std::fabs(ft) < std::fabs(f);
+      }
     if (!better) {
       Set(column, from);
       break;
