@@ -242,14 +242,23 @@ struct Restart {
       SettleLocal(m, *slot, replaces, put);
     }
     s.Flush();
-    // The routines' outputs the user started (the parameter set, the
-    // K-values) anew at the phases placed, as the others follow them: a
-    // start value would otherwise hold the element at the answer it left.
+    // The routines' outputs the user started (the K-values) anew at the
+    // phases placed, as the others follow them: a start value would
+    // otherwise hold the element at the answer it left. A local form's
+    // parameter set is fitted anew there in any case: its row reads the
+    // properties it is fitted with (K, the enthalpies, the densities),
+    // which the restart leaves open, so that no equation alone would start
+    // it, and those properties, read through the set, would keep the
+    // values of the phase that stood in the trial's place (a watery
+    // liquid's density and weight beside a toluene-rich trial), from which
+    // Newton's linear step on their ratios overshoots past their bounds.
     for (const Role r :
          {kParameterSet, kRatio, kRatio1, kRatio2, kWaterRatio1, kWaterRatio2, kWaterRatioLiquid}) {
       const Member* k = Find(m, r);
-      if (k == nullptr || std::none_of(k->column.begin(), k->column.end(),
-                                       [&](int col) { return col >= 0 && step.userGave(col); }))
+      if (k == nullptr ||
+          (r != kParameterSet && std::none_of(k->column.begin(), k->column.end(), [&](int col) {
+             return col >= 0 && step.userGave(col);
+           })))
         continue;
       if (step.refresh(*k))
         for (int col : k->column)

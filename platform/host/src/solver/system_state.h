@@ -440,6 +440,15 @@ struct SteadyStateSystem::State {
   // The sets fitted anew at each evaluation again.
   void Release();
 
+  // The call's pre-call step at this point (Begin, Refresh). The adapter
+  // skips a pre-call where one was its last call, as an evaluation pairs
+  // them (the pre-call, then the residuals); a trial evaluation that read
+  // none of the call's residuals (a row of another call, the stability
+  // check's walks) leaves that pre-call, and its set fitted, at another
+  // point. A residual request here first fits the set at this point (each
+  // call of a fit fits anew) and makes the pre-call due again.
+  void PrecallHere(int call);
+
   // The call's residuals at this point, computed once.
   const std::vector<double>* CallResiduals(int call, std::string* why);
 
