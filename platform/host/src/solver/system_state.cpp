@@ -704,13 +704,15 @@ void SteadyStateSystem::State::UnknownsOf(std::size_t r, std::vector<int>& colum
   }
 }
 
-int SteadyStateSystem::State::StartFromEquations(std::vector<char>& known) {
+int SteadyStateSystem::State::StartFromEquations(std::vector<char>& known,
+                                                 const std::vector<char>* rows) {
   int started = 0;
   std::vector<int> columns;
   for (bool more = true; more;) {
     more = false;
     Refresh();
     for (std::size_t r = 0; r < C().Rows(); ++r) {
+      if (rows != nullptr && !(*rows)[r]) continue;
       UnknownsOf(r, columns);
       int open = -1, count = 0;
       for (int col : columns)

@@ -509,8 +509,9 @@ struct SteadyStateSystem::State {
   void UnknownsOf(std::size_t r, std::vector<int>& columns) const;
 
   // Step (1) of the initialisation: each equation with one unknown not
-  // known starts it, pass after pass, until none does. The count started.
-  int StartFromEquations(std::vector<char>& known);
+  // known starts it, pass after pass, until none does (of `rows`' rows
+  // alone where given, one flag per row). The count started.
+  int StartFromEquations(std::vector<char>& known, const std::vector<char>* rows = nullptr);
 
   // The output of a declaration with a pre-call step (a local-parameter
   // procedure: its set's name, DSID, whose slope by every input is zero by
