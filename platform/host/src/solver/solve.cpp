@@ -545,8 +545,8 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
           detail::StartWithinBounds(system);
           solveAgain();
           if (result.converged)
-            say(FirstLine(failed.message) + "; the elements beside started again from " +
-                first.element + "'s restart, which converges");
+            say("Newton from " + first.element + "'s restart: " + FirstLine(failed.message) +
+                "; the other elements started again from its restart's state, which converges");
         }
       }
       if (!result.converged)
