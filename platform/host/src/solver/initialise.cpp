@@ -141,14 +141,30 @@ void InitialiseStep::SetAsideConditions() {
 void InitialiseStep::StartAround(const std::vector<std::string>& elements,
                                  const std::vector<char>& placed) {
   std::vector<char> knownHere(static_cast<std::size_t>(c.n), 1);
+  std::set<std::string> holders;
   for (const std::string& element : elements) {
     const auto found = layout->around.find(HolderOf(element));
     if (found == layout->around.end()) continue;
+    holders.insert(found->first);
     for (int col : found->second)
       if (!placed[static_cast<std::size_t>(col)] && !userGave(col))
         knownHere[static_cast<std::size_t>(col)] = 0;
   }
-  s.StartFromEquations(knownHere);
+  // The holders' own equations start them: a value a connection shares
+  // with another block (a stream's H that a downstream stream's balance
+  // holds too) follows the phases placed, not that block's state, which
+  // the elements' old answer set.
+  std::vector<char> rows(c.Rows(), 0);
+  for (std::size_t r = 0; r < c.Rows(); ++r) {
+    const int id = s.current[r];
+    const QZ_EquationType* e =
+        id >= 0 ? c.equations[static_cast<std::size_t>(id)].equation : c.equations[r].equation;
+    if (e == nullptr) continue;
+    const std::string path = problem.PathOf(e->Owner()) + ".";
+    for (const std::string& holder : holders)
+      if (path.compare(0, holder.size(), holder) == 0) rows[r] = 1;
+  }
+  s.StartFromEquations(knownHere, &rows);
 }
 
 void InitialiseStep::ReadLayout() {
@@ -506,6 +522,42 @@ InitialiseReport Initialise(SteadyStateSystem& system, bool ordinary) {
   if (step.StartFlashElements()) step.report.started += step.s.StartFromEquations(step.known);
   step.s.Flush();
   return step.report;
+}
+
+bool InitialiseBeside(SteadyStateSystem& system, const std::vector<std::string>& elements) {
+  InitialiseStep step(system);
+  step.Known();
+  step.CollectFlashElements();
+  step.SetAsideConditions();
+  // The restarted elements' holders: their unknowns known, their elements
+  // no longer waiting to split.
+  std::set<std::string> holders;
+  for (const std::string& e : elements) holders.insert(HolderOf(e));
+  bool others = false;
+  for (auto it = step.owners.begin(); it != step.owners.end();) {
+    if (holders.count(HolderOf(it->first)) == 0) {
+      others = true;
+      ++it;
+      continue;
+    }
+    it = step.owners.erase(it);
+  }
+  if (!others) return false;
+  for (QZ_Variable* v : step.problem.Variables()) {
+    const int col = step.columnOf(v);
+    if (col < 0) continue;
+    for (MemberPath cut = CutPath(step.problem.PathOf(v)); !cut.owner.empty();
+         cut = CutPath(cut.owner))
+      if (holders.count(cut.owner + ".") != 0) {
+        step.known[static_cast<std::size_t>(col)] = step.user[static_cast<std::size_t>(col)] = 1;
+        break;
+      }
+  }
+  step.report.started += step.s.StartFromEquations(step.known);
+  step.Index();
+  if (step.StartFlashElements()) step.report.started += step.s.StartFromEquations(step.known);
+  step.s.Flush();
+  return true;
 }
 
 }  // namespace detail

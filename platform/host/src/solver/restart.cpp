@@ -70,12 +70,16 @@ struct Restart {
 
   // A local form's K-values follow its parameter set, fitted at one
   // composition, and Newton's step does not see them move with the
-  // liquid: from a trial placed at a small amount it stalls. Where the
-  // restarted phase is the liquid beside a vapour, the split of the feed
-  // is settled at the K-values the set gives, fitted anew at each split
-  // from the trial liquid on, as the initialisation settles its start; the
-  // element restarts from the settled split where it settles with both
-  // phases present, else from the trial as placed.
+  // liquid: from a trial placed at a small amount it stalls. A rigorous
+  // form's Newton sees them, but the trial's small amount leaves the
+  // holder's properties (a stream's H) at the old answer's, from which the
+  // elements that read them (a stream downstream) would start again. Where
+  // the restarted phase is the liquid beside a vapour, the split of the
+  // feed is settled at the K-values the element's relations give (a local
+  // form's set fitted anew at each split) from the trial liquid on, as the
+  // initialisation settles its start; the element restarts from the
+  // settled split where it settles with both phases present, else from the
+  // trial as placed.
   template <typename Put>
   void SettleLocal(const Members& m, const Phase& slot, bool inPlace, Put& put) {
     const Member* z = Find(m, kFeed);
@@ -85,7 +89,7 @@ struct Restart {
     const Member* dsid = Find(m, kParameterSet);
     const bool liquidBesideVapour =
         (&slot == &kLiquidPhase || &slot == &kLiquid1Phase) && Find(m, kVapourFraction) != nullptr;
-    if (z == nullptr || y == nullptr || x == nullptr || dsid == nullptr || !liquidBesideVapour ||
+    if (z == nullptr || y == nullptr || x == nullptr || !liquidBesideVapour ||
         z->index != x->index || y->index != x->index)
       return;
     // The split holds the vapour and this liquid alone: another liquid
@@ -115,7 +119,8 @@ struct Restart {
     // the placed amounts, the trial's composition far from the one its set
     // holds, Newton stalls, and from the settled split, the set fitted at
     // its phases, it brings the fraction back by moving T.
-    const bool local = std::any_of(dsid->column.begin(), dsid->column.end(),
+    const bool local = dsid != nullptr &&
+                       std::any_of(dsid->column.begin(), dsid->column.end(),
                                    [&](int col) { return col >= 0 && step.routineRow(col) >= 0; });
     double fixedVf = 0.0;
     if (inPlace && !local && step.freeCondition(element) != nullptr &&
@@ -138,9 +143,28 @@ struct Restart {
     put(Find(m, kVapourPhase.factor), 0, std::max(0.0, 1.0 - sumY));
     put(Find(m, slot.fraction), 0, 1.0 - v);
     put(Find(m, slot.factor), 0, std::max(0.0, 1.0 - sumX));
-    // Another liquid (free water) starts absent.
+    // Another liquid (free water) starts absent: its fractions where its
+    // relation y = K2 x2 holds them at the settled vapour, its factor what
+    // they lack of 1, as the initialisation's split starts it (else they
+    // stay at the amounts present before, which no longer sum to 1).
     for (const Phase* p : {&kLiquidPhase, &kLiquid1Phase, &kLiquid2Phase})
       if (p != &slot) put(Find(m, p->fraction), 0, 0.0);
+    const Member* x2 = Find(m, kLiquid2);
+    const Member* f2 = Find(m, kLiquid2Factor);
+    if (&slot == &kLiquid2Phase || x2 == nullptr || f2 == nullptr || x2->index != x->index) return;
+    s.Flush();
+    for (const Role r : {kRatio2, kWaterRatio2})
+      if (const Member* k = Find(m, r)) step.refresh(*k);
+    const std::vector<int> phaseColumns = step.phaseColumnsOf(element);
+    const std::vector<int> foreign = step.foreignOf(element, kVapour);
+    double sum2 = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      const double k2 = step.ratio(y->column[i], x2->column[i], phaseColumns, foreign);
+      // A free water's other components stand at 0, fixed.
+      if (k2 > 0.0) put(x2, i, yi[i] / k2);
+      sum2 += step.value(*x2, i);
+    }
+    put(f2, 0, std::max(0.0, 1.0 - sum2));
   }
 
   // The element started again with the trial phase present.
@@ -242,14 +266,23 @@ struct Restart {
       SettleLocal(m, *slot, replaces, put);
     }
     s.Flush();
-    // The routines' outputs the user started (the parameter set, the
-    // K-values) anew at the phases placed, as the others follow them: a
-    // start value would otherwise hold the element at the answer it left.
+    // The routines' outputs the user started (the K-values) anew at the
+    // phases placed, as the others follow them: a start value would
+    // otherwise hold the element at the answer it left. A local form's
+    // parameter set is fitted anew there in any case: its row reads the
+    // properties it is fitted with (K, the enthalpies, the densities),
+    // which the restart leaves open, so that no equation alone would start
+    // it, and those properties, read through the set, would keep the
+    // values of the phase that stood in the trial's place (a watery
+    // liquid's density and weight beside a toluene-rich trial), from which
+    // Newton's linear step on their ratios overshoots past their bounds.
     for (const Role r :
          {kParameterSet, kRatio, kRatio1, kRatio2, kWaterRatio1, kWaterRatio2, kWaterRatioLiquid}) {
       const Member* k = Find(m, r);
-      if (k == nullptr || std::none_of(k->column.begin(), k->column.end(),
-                                       [&](int col) { return col >= 0 && step.userGave(col); }))
+      if (k == nullptr ||
+          (r != kParameterSet && std::none_of(k->column.begin(), k->column.end(), [&](int col) {
+             return col >= 0 && step.userGave(col);
+           })))
         continue;
       if (step.refresh(*k))
         for (int col : k->column)

@@ -564,7 +564,29 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       }
       for (const detail::Instability* u : adding) say(u->Text() + "; started again with it");
       const detail::Instability& first = *adding.front();
+      const std::vector<double> restarted = state.x;
       solveAgain();
+      // The restarted elements move their holders' properties (a stream's
+      // H), which other elements read through a connection or a signal
+      // block, from the answer those elements stood at: where Newton fails
+      // from there, those elements start again from the restarted ones, as
+      // a first solve starts them from what reaches them (the restart's own
+      // start kept), and Newton runs once more.
+      if (!result.converged && !result.limited) {
+        std::vector<std::string> elements;
+        for (const detail::Instability* u : adding) elements.push_back(u->element);
+        const SolveReport failed = result;
+        state.x = restarted;
+        state.dirty = true;
+        state.Flush();
+        if (detail::InitialiseBeside(system, elements)) {
+          detail::StartWithinBounds(system);
+          solveAgain();
+          if (result.converged)
+            say("Newton from " + first.element + "'s restart: " + FirstLine(failed.message) +
+                "; the other elements started again from its restart's state, which converges");
+        }
+      }
       if (!result.converged)
         result.message =
             "started " + first.element + " again with a " + first.phase + " of mostly " +

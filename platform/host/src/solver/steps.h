@@ -19,6 +19,13 @@ namespace detail {
 // `ordinary`: the flash elements' phases start from their splits whatever
 // the user gave them (the start every basis shares).
 InitialiseReport Initialise(SteadyStateSystem& system, bool ordinary = false);
+// The initialisation step around elements restarted (RestartFlashes): the
+// elements and every unknown of their holders stand as they are, known,
+// and the rest of the system starts from them as a first solve would
+// (the elements that read what their holders give, a stream's H through a
+// connection or a signal block, split at it anew). False where the
+// elements' holders hold every flash element (nothing else to start).
+bool InitialiseBeside(SteadyStateSystem& system, const std::vector<std::string>& elements);
 // Where Newton from a start the user gave (values of a flash element's or
 // its holder's unknowns) or a kept system's last answer did not converge:
 // the ordinary start (Initialise's), Newton again, and one line through

@@ -277,6 +277,13 @@ const std::vector<double>* SteadyStateSystem::State::CallJacobian(int call, std:
   return jacobianStatus[i] < 0 ? nullptr : &callJacobian[i];
 }
 
+void SteadyStateSystem::State::PrecallHere(int call) {
+  QZ_ProcedureType* p = C().calls[static_cast<std::size_t>(call)];
+  if (p->LastCall(QZ_ProcedureType::CallTypePrecall) && !p->LastCallFailed())
+    CallResiduals(call, nullptr);
+  p->Precall(true);
+}
+
 void SteadyStateSystem::State::Begin(std::string* why) {
   if (why != nullptr) why->clear();
   ForgetCalls();
@@ -288,7 +295,7 @@ void SteadyStateSystem::State::Begin(std::string* why) {
   // here is the residual request's to report.
   Flush();
   for (std::size_t i = 0; i < C().calls.size(); ++i)
-    if (!setsHeld || !fits[i]) C().calls[i]->Precall(true);
+    if (!setsHeld || !fits[i]) PrecallHere(static_cast<int>(i));
   if (unrowed && why != nullptr && why->empty())
     *why = "a run-time block holds an equation that has no row (its branches differ in length)";
   local = true;
@@ -381,9 +388,9 @@ void SteadyStateSystem::State::Refresh() {
   for (int call : stale) {
     ForgetCall(call);
     if (setsHeld && fits[static_cast<std::size_t>(call)]) continue;
-    QZ_ProcedureType* p = c.calls[static_cast<std::size_t>(call)];
-    p->Precall(true);
-    if (p->LastCall(QZ_ProcedureType::CallTypePrecall)) fitted.push_back(call);
+    PrecallHere(call);
+    if (c.calls[static_cast<std::size_t>(call)]->LastCall(QZ_ProcedureType::CallTypePrecall))
+      fitted.push_back(call);
   }
   // A pre-call step fitted its call's parameter set anew: the calls that
   // read the call's outputs (its set's name) read the new set. Calls that
@@ -706,13 +713,15 @@ void SteadyStateSystem::State::UnknownsOf(std::size_t r, std::vector<int>& colum
   }
 }
 
-int SteadyStateSystem::State::StartFromEquations(std::vector<char>& known) {
+int SteadyStateSystem::State::StartFromEquations(std::vector<char>& known,
+                                                 const std::vector<char>* rows) {
   int started = 0;
   std::vector<int> columns;
   for (bool more = true; more;) {
     more = false;
     Refresh();
     for (std::size_t r = 0; r < C().Rows(); ++r) {
+      if (rows != nullptr && !(*rows)[r]) continue;
       UnknownsOf(r, columns);
       int open = -1, count = 0;
       for (int col : columns)

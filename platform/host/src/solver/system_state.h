@@ -440,6 +440,15 @@ struct SteadyStateSystem::State {
   // The sets fitted anew at each evaluation again.
   void Release();
 
+  // The call's pre-call step at this point (Begin, Refresh). The adapter
+  // skips a pre-call where one was its last call, as an evaluation pairs
+  // them (the pre-call, then the residuals); a trial evaluation that read
+  // none of the call's residuals (a row of another call, the stability
+  // check's walks) leaves that pre-call, and its set fitted, at another
+  // point. A residual request here first fits the set at this point (each
+  // call of a fit fits anew) and makes the pre-call due again.
+  void PrecallHere(int call);
+
   // The call's residuals at this point, computed once.
   const std::vector<double>* CallResiduals(int call, std::string* why);
 
@@ -500,8 +509,9 @@ struct SteadyStateSystem::State {
   void UnknownsOf(std::size_t r, std::vector<int>& columns) const;
 
   // Step (1) of the initialisation: each equation with one unknown not
-  // known starts it, pass after pass, until none does. The count started.
-  int StartFromEquations(std::vector<char>& known);
+  // known starts it, pass after pass, until none does (of `rows`' rows
+  // alone where given, one flag per row). The count started.
+  int StartFromEquations(std::vector<char>& known, const std::vector<char>* rows = nullptr);
 
   // The output of a declaration with a pre-call step (a local-parameter
   // procedure: its set's name, DSID, whose slope by every input is zero by
