@@ -16,6 +16,15 @@
 // stable against every trial phase is chosen, else the first stable
 // against the phases a vapour and one liquid can add (a vapour to a
 // liquid, a liquid to a vapour), else the one of least Gibbs energy.
+//
+// The free-water form's state at a fixed vapour fraction with T or P free
+// (FreeWaterAt, below) is likewise the one its PT form gives: the split of
+// the feed at its K-values into the vapour, the organic liquid and free
+// water from the feed without its water, as the PT form starts it. Where
+// several states of those phases have the fraction at one T (organic
+// liquids rich in toluene or in methanol beside the free water), each
+// unstable only against a liquid that would take its organic liquid's
+// place, that split tells which one a user fixing T and P gets.
 
 #include <algorithm>
 #include <cmath>
@@ -609,6 +618,11 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
   if (!(zs[water] > 0.0)) return found;
   const double vfHere = step.value(Of(m, kVapourFraction), 0);
   const double lf2Here = step.value(Of(m, kLiquid2Fraction), 0);
+  std::vector<double> x1Here(nc), yHere(nc);
+  for (std::size_t i = 0; i < nc; ++i) {
+    x1Here[i] = step.value(Of(m, kLiquid1), i);
+    yHere[i] = step.value(Of(m, kVapour), i);
+  }
   step.known.assign(step.known.size(), 0);
   step.given.assign(step.given.size(), 0);
   step.user.assign(step.user.size(), 0);
@@ -635,8 +649,18 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
   if (!measure(u0, here)) return found;
   found.searched = true;
   found.here = split.vf;
-  if (std::fabs(here) <= 1e-5 && std::fabs(split.lf2 - lf2Here) <= 1e-5 &&
-      std::fabs(vfHere - target) <= 1e-5) {
+  // The answer is the split's state where its fractions are, or where its
+  // phases are the split's (the same compositions, free water present in
+  // both or in neither): near a fold of the split's branch the fractions
+  // move fast with the condition and the split settles them only so far.
+  double apart = 0.0;
+  for (std::size_t i = 0; i < nc; ++i)
+    apart = std::max({apart, std::fabs(split.x1[i] - x1Here[i]), std::fabs(split.y[i] - yHere[i])});
+  const bool samePhases = apart <= 1e-3 && (split.lf2 > 1e-9) == (lf2Here > 1e-9) &&
+                          (split.vf > 1e-9) == (vfHere > 1e-9);
+  if ((std::fabs(here) <= 1e-5 && std::fabs(split.lf2 - lf2Here) <= 1e-5 &&
+       std::fabs(vfHere - target) <= 1e-5) ||
+      samePhases) {
     found.holds = true;
     found.at = from;
     return found;
@@ -659,7 +683,10 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
     found.searched = false;
     return found;
   }
-  if (std::fabs(fo - fi) <= 1e-4) {
+  // A jump where the bracket's ends, a hair apart, differ by more than a
+  // fold's steep stretch leaves between them (where the split settles
+  // slowly, some thousandths).
+  if (std::fabs(fo - fi) <= 0.05) {
     const bool near = std::fabs(fi) < std::fabs(fo);
     const FreeWaterSplitAt& at = near ? atInner : split;
     found.at = condition(near ? inner : outer);
