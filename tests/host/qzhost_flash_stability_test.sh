@@ -178,6 +178,10 @@ for basis in Equation SmoothEquation Procedure ProcedureTV; do
   done
 done
 solve_options=()
+# The same as a stream with free water.
+files=$2/streams
+qz_solve 'S.PFLASH2W(1)' 1e-5 free_water_fixed_fraction_pressure.solve P=20 VF=0.5 LF1=0.260973 \
+  LF2=0.239027 'X1("TOLUENE")=0.487917'
 
 [ $fail -eq 0 ] && echo "qzhost flash stability: ok"
 exit $fail
