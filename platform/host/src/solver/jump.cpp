@@ -701,6 +701,15 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
   }
   // A jump: the fractions on its two sides, lower T (higher P) first.
   found.at = condition(0.5 * (inner + outer));
+  // An answer at the jump itself is the PT form's state there: the phases
+  // of its two sides in the amounts that meet the fraction (a binary's
+  // three phases at one T, a bubble point beside free water), as the
+  // routines take it.
+  if (std::fabs(u0 - 0.5 * (inner + outer)) <= (byT ? 1e-4 : 1e-7)) {
+    found.holds = true;
+    found.at = from;
+    return found;
+  }
   found.jump = true;
   const bool innerLow = byT ? inner < outer : inner > outer;
   found.below = std::clamp((innerLow ? fi : fo) + target, 0.0, 1.0);
