@@ -758,8 +758,10 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       if (tried.count({Trial::kRelabel, e}) == 0) wrong.push_back(e);
     if (wrong.empty()) {
       // A free-water element whose vapour fraction is fixed with T (or P)
-      // free: its answer stands only where it is the state its PT form
-      // gives at that T and P (jump.cpp), which a user fixing them gets.
+      // free, its answer unstable only against a liquid that would take a
+      // present liquid's place: it stands only where it is the state its
+      // PT form gives at that T and P (jump.cpp), which a user fixing them
+      // gets.
       // Where it is not, the element starts again where the PT form's
       // vapour fraction is the one asked; where that fraction jumps past
       // it, no state has it. One split an element, once a solve.
@@ -769,7 +771,13 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       for (const auto& entry : step.elements()) owners.push_back(entry.first);
       std::vector<std::string> moved;
       for (const std::string& e : owners) {
-        if (tried.count({Trial::kPtState, e}) != 0) continue;
+        // Where stability decides the answer, it stands: the check is for
+        // answers unstable only against a liquid that would take a present
+        // liquid's place, as each of several such states may be.
+        const bool replaceable =
+            std::any_of(unstable.begin(), unstable.end(),
+                        [&](const detail::Instability& u) { return u.element == e && u.replaces; });
+        if (!replaceable || tried.count({Trial::kPtState, e}) != 0) continue;
         const detail::FreeWaterState tp = FreeWaterOf(problem, system, e);
         if (!tp.searched) continue;
         tried.insert({Trial::kPtState, e});
