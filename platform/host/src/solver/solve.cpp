@@ -395,12 +395,10 @@ std::string FreeWaterJumpLine(Problem& problem, const std::string& element,
   const MemberPath cut = CutPath(element);
   const std::string at = cut.owner.empty() ? element : cut.owner;
   return element + " holds no state at " + tp.what + " " + Short(tp.target) +
-         ": its PT form's vapour fraction jumps from " + Short(tp.below) + " to " +
-         Short(tp.above) + " at " + cond + " " + Short(tp.at) + unit +
+         ": its PT form's vapour fraction jumps past it at " + cond + " " + Short(tp.at) + unit +
          ", where the phases it splits the feed into change; " +
-         (FixedInProblem(problem, tp.what) ? "fix " + tp.what + " outside "
-                                           : "pass " + tp.what + " a value outside ") +
-         Short(tp.below) + " to " + Short(tp.above) + ", or fix " + at + "." + cond +
+         (FixedInProblem(problem, tp.what) ? "fix " + tp.what + " at" : "pass " + tp.what) +
+         " a value its PT form reaches on either side of the jump, or fix " + at + "." + cond +
          " in place of " + tp.what;
 }
 
