@@ -163,5 +163,25 @@ vl-water-start|S.PFLASH2(1)|VF X("BENZENE") X("WATER")|instance S MATERIALSTREAM
 vll-swapped|F|VF LF1 LF2 X1("N-HEPTANE") X2("WATER")|instance F PROPS_FLASH3;components F N-HEPTANE,WATER;set F.FLASHBASIS Equation;set F.PROPMODE Rigorous;fix F.T 55;fix F.P 1;fix F.Z("N-HEPTANE") 0.1;fix F.Z("WATER") 0.9|F.X1("N-HEPTANE") 0.0000015;F.X1("WATER") 0.9999985;F.X2("N-HEPTANE") 0.9989;F.X2("WATER") 0.0011;F.LF1 0.9;F.LF2 0.1;F.VF 0
 TABLE
 
+# The free-water flash at a fixed vapour fraction with P free, where three
+# answers have it at one T, each unstable only against a liquid that would
+# take its organic liquid's place: the state the PT form gives at its own T
+# and P (the file's head), on every basis and mode (the equation basis's
+# under the sanitizers).
+files=$2/properties
+for basis in Equation SmoothEquation Procedure ProcedureTV; do
+  qz_sampled && [ "$basis" != Equation ] && continue
+  for mode in Rigorous Local; do
+    solve_options=(--set "F.FLASHBASIS=$basis" --set "F.PROPMODE=$mode")
+    qz_solve F 1e-5 flash2w_fixed_fraction_pressure.solve P=20 VF=0.5 LF1=0.260973 LF2=0.239027 \
+      'X1("TOLUENE")=0.487917'
+  done
+done
+solve_options=()
+# The same as a stream with free water.
+files=$2/streams
+qz_solve 'S.PFLASH2W(1)' 1e-5 free_water_fixed_fraction_pressure.solve P=20 VF=0.5 LF1=0.260973 \
+  LF2=0.239027 'X1("TOLUENE")=0.487917'
+
 [ $fail -eq 0 ] && echo "qzhost flash stability: ok"
 exit $fail

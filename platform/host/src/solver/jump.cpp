@@ -16,6 +16,15 @@
 // stable against every trial phase is chosen, else the first stable
 // against the phases a vapour and one liquid can add (a vapour to a
 // liquid, a liquid to a vapour), else the one of least Gibbs energy.
+//
+// The free-water form's state at a fixed vapour fraction with T or P free
+// (FreeWaterAt, below) is likewise the one its PT form gives: the split of
+// the feed at its K-values into the vapour, the organic liquid and free
+// water from the feed without its water, as the PT form starts it. Where
+// several states of those phases have the fraction at one T (organic
+// liquids rich in toluene or in methanol beside the free water), each
+// unstable only against a liquid that would take its organic liquid's
+// place, that split tells which one a user fixing T and P gets.
 
 #include <algorithm>
 #include <cmath>
@@ -294,21 +303,22 @@ struct TpFlash {
 };
 
 // Where f, rising in T with jumps, crosses 0: from `from` (f there
-// `at`), outward by steps of 10 K doubled while f keeps its sign (halved
-// past a T where f cannot be evaluated), then by bisection to 1e-5 K, the
+// `at`), outward by steps of `first` (10 K) doubled while f keeps its sign
+// (halved past a T where f cannot be evaluated), then by bisection to
+// `width` (1e-5 K), the
 // bracket's ends `near` (f on `at`'s side) and `far`. A jump is found to
 // the same width: the TP flash's answer changes there, and Newton needs
 // no finer start. False where no bracket is found.
 bool Bisect(const std::function<bool(double, double&)>& f, double from, double at, double lower,
-            double upper, double& near, double& far) {
+            double upper, double& near, double& far, double first = 10.0, double width = 1e-5) {
   const bool up = at < 0.0;
-  double inner = from, outer = from, step = 10.0, fo = at;
+  double inner = from, outer = from, step = first, fo = at;
   for (int k = 0; k < 60; ++k) {
     const double next = up ? std::min(inner + step, upper) : std::max(inner - step, lower);
     double fn = 0.0;
     if (!f(next, fn)) {
       step *= 0.5;
-      if (step < 1e-3) return false;
+      if (step < 1e-4 * first) return false;
       continue;
     }
     if ((fn >= 0.0) == up) {
@@ -322,7 +332,7 @@ bool Bisect(const std::function<bool(double, double&)>& f, double from, double a
   }
   if ((fo >= 0.0) != up) return false;
   // f(inner) on the near side, f(outer) on the far one.
-  while (std::fabs(outer - inner) > 1e-5) {
+  while (std::fabs(outer - inner) > width) {
     const double mid = 0.5 * (inner + outer);
     double fm = 0.0;
     if (!f(mid, fm)) return false;
@@ -490,6 +500,256 @@ void PlaceOneLiquid(SteadyStateSystem& system, const std::string& element,
   put(kLiquidFraction, 0, 1.0 - state.vf);
   put(kVapourFactor, 0, std::max(0.0, 1.0 - sumY));
   put(kLiquidFactor, 0, std::max(0.0, 1.0 - sumX));
+  step.s.Flush();
+  step.StartAround({element}, placed);
+}
+
+namespace {
+
+// The free-water form's PT split at the current T and P, as the
+// initialisation splits its PT form (VapourBesideFreeWater): the vapour,
+// the organic liquid and free water from the feed without its water;
+// where free water has no room there (water boils, the organic liquid
+// would take more than half water, or the feed's water all fits in the
+// other phases) the vapour and the organic liquid alone, from the feed.
+struct FreeWaterSplitAt {
+  double vf = 0.0, lf1 = 0.0, lf2 = 0.0;
+  std::vector<double> x1, x2, y;
+};
+
+bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<double>& zs,
+                        std::size_t water, FreeWaterSplitAt& out) {
+  const std::size_t nc = zs.size();
+  const Member& x1 = Of(m, kLiquid1);
+  const Member& y = Of(m, kVapour);
+  const Member& k1 = Of(m, kRatio1);
+  const Member& k1w = Of(m, kWaterRatio1);
+  const Member& k2w = Of(m, kWaterRatio2);
+  const double organic = 1.0 - zs[water];
+  out.x1.assign(nc, 0.0);
+  out.x2.assign(nc, 0.0);
+  InitialiseStep::FreeWaterSplit fw;
+  if (organic > 0.0 && step.freeWaterSplit(m, zs, water, 1000, fw) && !fw.capped &&
+      step.value(k1w, 0) > step.value(k2w, 0)) {
+    out.vf = fw.psi * organic / (1.0 - fw.kw);
+    out.lf1 = (1.0 - fw.psi) * organic / (1.0 - fw.x1w);
+    if (out.vf + out.lf1 <= 1.0 + 1e-12) {
+      for (std::size_t i = 0; i < nc; ++i)
+        out.x1[i] = i == water ? fw.x1w : (1.0 - fw.x1w) * fw.dry[i];
+      out.x2[water] = 1.0;
+      out.y = fw.y;
+      out.lf2 = std::max(0.0, 1.0 - out.vf - out.lf1);
+      return true;
+    }
+  }
+  // The vapour and the organic liquid alone, the water's K over the liquid
+  // K1W, the K-values anew at each split's liquid until it settles.
+  std::vector<double> ks(nc, 1.0), xs = zs, ys = zs;
+  double v = 0.5;
+  auto resplit = [&](const std::vector<double>& from) {
+    xs = from;
+    ys = zs;
+    for (int pass = 0; pass < 100; ++pass) {
+      const double sum = std::accumulate(xs.begin(), xs.end(), 0.0);
+      for (std::size_t i = 0; i < nc; ++i) {
+        step.put(x1, i, sum > 0.0 ? xs[i] / sum : zs[i]);
+        step.put(y, i, ys[i]);
+      }
+      if (!step.refit(m) || !step.refresh(k1) || !step.refresh(k1w) || !step.refresh(k2w))
+        return false;
+      for (std::size_t i = 0; i < nc; ++i) {
+        ks[i] = i == water ? step.value(k1w, 0) : step.value(k1, i);
+        if (!(std::isfinite(ks[i]) && ks[i] > 0.0)) return false;
+      }
+      if (Resplit(zs, ks, v, xs, ys, true) <= 1e-12) return true;
+    }
+    return true;
+  };
+  if (!resplit(zs)) return false;
+  if (v >= 1.0 && organic > 0.0) {
+    std::vector<double> dry(nc, 0.0);
+    for (std::size_t i = 0; i < nc; ++i) dry[i] = i == water ? 0.0 : zs[i] / organic;
+    if (!resplit(dry)) return false;
+  }
+  const double kw = step.value(k2w, 0);
+  if (!(kw > 0.0)) return false;
+  out.vf = v;
+  out.lf1 = 1.0 - v;
+  out.lf2 = 0.0;
+  out.x1 = xs;
+  out.y = ys;
+  out.x2[water] = ys[water] / kw;
+  return std::isfinite(out.vf);
+}
+
+}  // namespace
+
+FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element,
+                           const std::string& asked, bool byT) {
+  FreeWaterState found;
+  found.byT = byT;
+  InitialiseStep step(system);
+  step.ReadLayout();
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return found;
+  Members m = it->second;
+  for (const Role r : {kFeed, kTemperature, kPressure, kVapourFraction, kVapour, kLiquid1, kLiquid2,
+                       kLiquid1Fraction, kLiquid2Fraction, kRatio1, kWaterRatio1, kWaterRatio2})
+    if (!Has(m, r)) return found;
+  const Member& cond = Of(m, byT ? kTemperature : kPressure);
+  if (cond.column.size() != 1 || cond.column[0] < 0) return found;
+  auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
+  if (given == nullptr) return found;
+  const int askedCol = ColumnOf(step, given);
+  const double target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
+  // Within 0 to 1: at its ends the split's fraction stands at 0 (1) over
+  // a range of T, and the bubble (dew) point is the form's own search.
+  if (!(target > 0.0 && target < 1.0)) return found;
+  const std::vector<double> zs = step.normalisedFeed(Of(m, kFeed));
+  const std::size_t nc = zs.size();
+  const Member& x2 = Of(m, kLiquid2);
+  if (nc < 2 || x2.column.size() != nc || Of(m, kLiquid1).column.size() != nc ||
+      Of(m, kVapour).column.size() != nc)
+    return found;
+  // The free water's component: the one X2 holds at the answer.
+  std::size_t water = 0;
+  for (std::size_t i = 1; i < nc; ++i)
+    if (step.value(x2, i) > step.value(x2, water)) water = i;
+  if (!(zs[water] > 0.0)) return found;
+  const double vfHere = step.value(Of(m, kVapourFraction), 0);
+  const double lf2Here = step.value(Of(m, kLiquid2Fraction), 0);
+  std::vector<double> x1Here(nc), yHere(nc);
+  for (std::size_t i = 0; i < nc; ++i) {
+    x1Here[i] = step.value(Of(m, kLiquid1), i);
+    yHere[i] = step.value(Of(m, kVapour), i);
+  }
+  step.known.assign(step.known.size(), 0);
+  step.given.assign(step.given.size(), 0);
+  step.user.assign(step.user.size(), 0);
+  const std::size_t col = static_cast<std::size_t>(cond.column[0]);
+  const double from = step.s.x[col];
+  if (!(std::isfinite(from) && (byT || from > 0.0))) return found;
+  const CompiledSystem::Bounds& b = step.c.BoundsOf(col);
+  found.target = target;
+  found.what = asked;
+  found.from = from;
+  TrialScope scope(step.s);
+  // The search runs in T, or in -ln P (the vapour fraction rising in
+  // both).
+  auto condition = [&](double u) { return byT ? u : std::exp(-u); };
+  FreeWaterSplitAt split;
+  auto measure = [&](double u, double& f) {
+    step.trial(cond, 0, condition(u));
+    if (!SplitFreeWaterHere(step, m, zs, water, split)) return false;
+    f = split.vf - target;
+    return std::isfinite(f);
+  };
+  const double u0 = byT ? from : -std::log(from);
+  double here = 0.0;
+  if (!measure(u0, here)) return found;
+  found.searched = true;
+  found.here = split.vf;
+  // The answer is the split's state where its fractions are, or where its
+  // phases are the split's (the same compositions, free water present in
+  // both or in neither): near a fold of the split's branch the fractions
+  // move fast with the condition and the split settles them only so far.
+  double apart = 0.0;
+  for (std::size_t i = 0; i < nc; ++i)
+    apart = std::max({apart, std::fabs(split.x1[i] - x1Here[i]), std::fabs(split.y[i] - yHere[i])});
+  const bool samePhases = apart <= 1e-3 && (split.lf2 > 1e-9) == (lf2Here > 1e-9) &&
+                          (split.vf > 1e-9) == (vfHere > 1e-9);
+  if ((std::fabs(here) <= 1e-5 && std::fabs(split.lf2 - lf2Here) <= 1e-5 &&
+       std::fabs(vfHere - target) <= 1e-5) ||
+      samePhases) {
+    found.holds = true;
+    found.at = from;
+    return found;
+  }
+  const double lower = byT ? b.lower : -std::log(std::max(b.upper, 1e-300));
+  const double upper = byT ? b.upper : -std::log(std::max(b.lower, 1e-12));
+  double inner = 0.0, outer = 0.0;
+  if (!Bisect(measure, u0, here, lower, upper, inner, outer, byT ? 1.0 : 0.01, byT ? 1e-6 : 1e-9)) {
+    found.searched = false;
+    return found;
+  }
+  double fi = 0.0, fo = 0.0;
+  FreeWaterSplitAt atInner;
+  if (!measure(inner, fi)) {
+    found.searched = false;
+    return found;
+  }
+  atInner = split;
+  if (!measure(outer, fo)) {
+    found.searched = false;
+    return found;
+  }
+  // A jump where the bracket's ends, a hair apart, differ by more than a
+  // fold's steep stretch leaves between them (where the split settles
+  // slowly, some thousandths).
+  if (std::fabs(fo - fi) <= 0.05) {
+    const bool near = std::fabs(fi) < std::fabs(fo);
+    const FreeWaterSplitAt& at = near ? atInner : split;
+    found.at = condition(near ? inner : outer);
+    found.elsewhere = true;
+    found.vf = at.vf;
+    found.lf1 = at.lf1;
+    found.lf2 = at.lf2;
+    found.x1 = at.x1;
+    found.x2 = at.x2;
+    found.y = at.y;
+    return found;
+  }
+  // A jump: the fractions on its two sides, lower T (higher P) first.
+  found.at = condition(0.5 * (inner + outer));
+  // An answer at the jump itself is the PT form's state there: the phases
+  // of its two sides in the amounts that meet the fraction (a binary's
+  // three phases at one T, a bubble point beside free water), as the
+  // routines take it.
+  if (std::fabs(u0 - 0.5 * (inner + outer)) <= (byT ? 1e-4 : 1e-7)) {
+    found.holds = true;
+    found.at = from;
+    return found;
+  }
+  found.jump = true;
+  const bool innerLow = byT ? inner < outer : inner > outer;
+  found.below = std::clamp((innerLow ? fi : fo) + target, 0.0, 1.0);
+  found.above = std::clamp((innerLow ? fo : fi) + target, 0.0, 1.0);
+  return found;
+}
+
+void PlaceFreeWater(SteadyStateSystem& system, const std::string& element,
+                    const FreeWaterState& state) {
+  InitialiseStep step(system);
+  step.ReadLayout();
+  step.given.assign(step.given.size(), 0);
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return;
+  Members m = it->second;
+  std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
+  auto put = [&](Role r, std::size_t i, double v) {
+    if (!Has(m, r)) return;
+    const Member& member = Of(m, r);
+    if (i < member.column.size() && member.column[i] >= 0) {
+      step.s.Set(member.column[i], v);
+      placed[static_cast<std::size_t>(member.column[i])] = 1;
+    }
+  };
+  put(state.byT ? kTemperature : kPressure, 0, state.at);
+  double sum[3] = {0.0, 0.0, 0.0};
+  for (std::size_t i = 0; i < state.x1.size(); ++i) {
+    put(kVapour, i, state.y[i]);
+    put(kLiquid1, i, state.x1[i]);
+    put(kLiquid2, i, state.x2[i]);
+    sum[0] += state.y[i];
+    sum[1] += state.x1[i];
+    sum[2] += state.x2[i];
+  }
+  put(kVapourFraction, 0, state.vf);
+  put(kLiquid1Fraction, 0, state.lf1);
+  put(kLiquid2Fraction, 0, state.lf2);
+  put(kVapourFactor, 0, std::max(0.0, 1.0 - sum[0]));
+  put(kLiquid1Factor, 0, std::max(0.0, 1.0 - sum[1]));
+  put(kLiquid2Factor, 0, std::max(0.0, 1.0 - sum[2]));
   step.s.Flush();
   step.StartAround({element}, placed);
 }

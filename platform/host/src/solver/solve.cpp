@@ -403,6 +403,38 @@ std::string JumpHint(Problem& problem, const std::string& element, const std::st
          " in place of PROPS_FLASH2, which holds a second liquid, " + outside;
 }
 
+// A free-water element's state at the vapour fraction the problem fixes
+// with one of T and P free and the other given, where its basis's routine
+// does not give its phases (jump.cpp); none searched otherwise. (A
+// procedure basis's routine is the PT flash itself, or searches it.)
+detail::FreeWaterState FreeWaterOf(Problem& problem, SteadyStateSystem& system,
+                                   const std::string& element) {
+  const bool t = !GivenMember(problem, element, {"T"}).empty();
+  const bool p = !GivenMember(problem, element, {"P"}).empty();
+  if (t == p) return {};
+  const std::string fraction = GivenMember(problem, element, {"VFR", "VF"});
+  if (fraction.empty() || problem.Find((element + ".X2").c_str()) == nullptr ||
+      detail::RoutineGivesPhases(system, element))
+    return {};
+  return detail::FreeWaterAt(system, element, fraction, !t);
+}
+
+// Where a free-water element's fixed vapour fraction falls into its PT
+// form's jump, and what to write: one line.
+std::string FreeWaterJumpLine(Problem& problem, const std::string& element,
+                              const detail::FreeWaterState& tp) {
+  const std::string cond = tp.byT ? "T" : "P";
+  const std::string unit = tp.byT ? " C" : " bar";
+  const MemberPath cut = CutPath(element);
+  const std::string at = cut.owner.empty() ? element : cut.owner;
+  return element + " holds no state at " + tp.what + " " + Short(tp.target) +
+         ": its PT form's vapour fraction jumps past it at " + cond + " " + Short(tp.at) + unit +
+         ", where the phases it splits the feed into change; " +
+         (FixedInProblem(problem, tp.what) ? "fix " + tp.what + " at" : "pass " + tp.what) +
+         " a value its PT form reaches on either side of the jump, or fix " + at + "." + cond +
+         " in place of " + tp.what;
+}
+
 // A converged answer's flash elements settled: a converged answer is a
 // solution only where every flash element's phases are stable and its
 // liquids carry the labels of its rule.
@@ -455,7 +487,16 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
     result = detail::Newton(system, options, again, result.iterations);
   };
   // The answer kept, and the trial under way from it.
-  enum class Trial { kNone, kOrdinary, kFreeWater, kReplacing, kRelabel, kOneLiquid, kNearestDrop };
+  enum class Trial {
+    kNone,
+    kOrdinary,
+    kFreeWater,
+    kReplacing,
+    kRelabel,
+    kOneLiquid,
+    kNearestDrop,
+    kPtState
+  };
   struct Kept {
     bool held = false;
     std::vector<double> x;
@@ -648,6 +689,17 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
              " back to a drop farther from forming");
         continue;
       }
+    } else if (trial == Trial::kPtState) {
+      // The restart's answer stands only where it is the PT form's state.
+      const auto still =
+          std::find_if(trialElements.begin(), trialElements.end(), [&](const std::string& e) {
+            const detail::FreeWaterState tp = FreeWaterOf(problem, system, e);
+            return tp.searched && !tp.holds;
+          });
+      if (still != trialElements.end()) {
+        back(trialText + ": Newton leaves " + *still + " at a state its PT form does not give");
+        continue;
+      }
     } else if (trial == Trial::kRelabel || trial == Trial::kFreeWater) {
       const std::vector<std::string> wrong = trial == Trial::kRelabel
                                                  ? detail::MislabelledLiquids(system)
@@ -798,7 +850,58 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
     std::vector<std::string> wrong;
     for (const std::string& e : detail::MislabelledLiquids(system))
       if (tried.count({Trial::kRelabel, e}) == 0) wrong.push_back(e);
-    if (wrong.empty()) return;
+    if (wrong.empty()) {
+      // A free-water element whose vapour fraction is fixed with T (or P)
+      // free, its answer unstable only against a liquid that would take a
+      // present liquid's place: it stands only where it is the state its
+      // PT form gives at that T and P (jump.cpp), which a user fixing them
+      // gets.
+      // Where it is not, the element starts again where the PT form's
+      // vapour fraction is the one asked; where that fraction jumps past
+      // it, no state has it. One split an element, once a solve.
+      InitialiseStep step(system);
+      step.AttachLayout();
+      std::vector<std::string> owners;
+      for (const auto& entry : step.elements()) owners.push_back(entry.first);
+      std::vector<std::string> moved;
+      for (const std::string& e : owners) {
+        // Where stability decides the answer, it stands: the check is for
+        // answers unstable only against a liquid that would take a present
+        // liquid's place, as each of several such states may be.
+        const bool replaceable =
+            std::any_of(unstable.begin(), unstable.end(),
+                        [&](const detail::Instability& u) { return u.element == e && u.replaces; });
+        if (!replaceable || tried.count({Trial::kPtState, e}) != 0) continue;
+        const detail::FreeWaterState tp = FreeWaterOf(problem, system, e);
+        if (!tp.searched) continue;
+        tried.insert({Trial::kPtState, e});
+        if (tp.holds) continue;
+        const std::string cond = tp.byT ? "T" : "P";
+        const std::string unit = tp.byT ? " C" : " bar";
+        if (tp.jump) {
+          result.converged = false;
+          result.message = "the answer found at " + cond + " " + Short(tp.from) + unit +
+                           " is no state of " + e + "'s PT form, whose vapour fraction there is " +
+                           Short(tp.here);
+          result.hint = FreeWaterJumpLine(problem, e, tp);
+          return;
+        }
+        say(e + ": its answer at " + cond + " " + Short(tp.from) + unit +
+            " is no state of its PT form, whose vapour fraction there is " + Short(tp.here) +
+            "; the PT form's state at " + tp.what + " " + Short(tp.target) + " lies at " + cond +
+            " " + Short(tp.at) + unit + "; started again there");
+        detail::PlaceFreeWater(system, e, tp);
+        // The PT form's state decides between the liquids that would take
+        // one another's place: no such trial from it.
+        tried.insert({Trial::kReplacing, e});
+        moved.push_back(e);
+      }
+      if (moved.empty()) return;
+      ordinary = true;
+      start(Trial::kPtState, moved, "started again at the PT form's state");
+      solveAgain();
+      continue;
+    }
     for (const std::string& e : wrong)
       say(e +
           ": its liquids relabelled by its LIQIDMETHOD (liquid 2 the denser, or the "
