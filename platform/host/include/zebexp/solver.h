@@ -296,6 +296,11 @@ struct ZEBEXP_API InitialiseReport {
   // The ordinary start: the user's start values around the flash elements
   // set aside (tried where Newton from them failed).
   bool ordinary = false;
+  // A procedure element that gives T from the enthalpy, its T fixed,
+  // whose routine's T jumps past that T: the element and where ("its T
+  // jumps from 61.0895 C to 61.7419 C at H -0.00816 GJ/kmol"). No
+  // enthalpy gives that T on its basis.
+  std::vector<std::pair<std::string, std::string>> unreached;
   // "started 12 unknowns; split S.PFLASH2(1): VF 0.494042" (one line: the
   // first three splits, then "and N more elements").
   std::string Text() const;
