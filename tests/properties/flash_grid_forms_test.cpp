@@ -537,14 +537,6 @@ constexpr PhKnown kPhKnown[] = {
     // free Newton stalls between them.
     {"Flash2W", "n-pentane/ethanol/water, 50 C, 1 bar", "Equation/", "a second state balances"},
     {"StreamVLW", "n-pentane/ethanol/water, 50 C, 1 bar", "Equation/", "a second state balances"},
-    // 0.05 K above a dew point: the free-water split's enthalpy start on
-    // the local set lands short, across the boundary, and Newton on the
-    // local set, whose K-values follow the absent liquid through each fit
-    // alone, stalls on the way back.
-    {"Flash2W", ", toluene/water 0.9, 147.4", "Equation/Local, ordinary start",
-     "the start lies across a boundary 0.05 K away"},
-    {"StreamVLW", ", toluene/water 0.9, 147.4", "Equation/Local, ordinary start",
-     "the start lies across a boundary 0.05 K away"},
     // From the answers at T -5 and +5 K the procedure basis takes the 50
     // iterations without settling; a solve the iteration limit ends is
     // not started again from the ordinary start, which converges.
