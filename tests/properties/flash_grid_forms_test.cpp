@@ -267,33 +267,57 @@ const Mixture kFiveWithMethanol = {"acetone/benzene/n-pentane/methanol/water",
 // answer passes the independent check, a liquid that would take liquid
 // 1's place included, at the T the equation basis gives (1e-6 K). The
 // procedure basis, which solves T through the TP routine, once stopped at
-// the first (38.8634 C at 0.5 bar against 43.7555 C).
+// the first (38.8634 C at 0.5 bar against 43.7555 C). So too n-hexane/
+// water/methanol in the stream at 2 bar (83.5976 C stable, 79.4003 C beside
+// free water with a watery trial at tm -0.424), on every basis and mode:
+// the smoothed basis on the local set once kept 79.4003 C, its enthalpy
+// start's one-liquid search reading the set the free-water split had
+// fitted at another trial, so that it met H at no root and Newton spent
+// the iterations the restart with the watery liquid needed.
+const Mixture kHexaneWaterWithMethanol = {
+    "n-hexane/water/methanol", {"N-HEXANE", "WATER", "METHANOL"}, {0.403378, 0.220726, 0.375896}};
 TEST_F(FlashGrid, AnEnthalpyMetTwiceBesideFreeWaterGivesTheStableState) {
+  using Combo = std::pair<const char*, const char*>;
+  const std::vector<Combo> some = {{"Equation", "Rigorous"},
+                                   {"Procedure", "Rigorous"},
+                                   {"Procedure", "Local"},
+                                   {"ProcedurePH", "Rigorous"}};
+  std::vector<Combo> every;
+  for (const char* basis : kStreamW.bases)
+    for (const char* mode : kStreamW.modes) every.emplace_back(basis, mode);
+  every.emplace_back("ProcedurePH", "Rigorous");
+  every.emplace_back("ProcedurePH", "Local");
   struct Case {
+    const Family* family;
+    const Mixture* mixture;
     double p, h;  // bar, GJ/kmol
+    const std::vector<Combo>* combos;
   };
-  const Case cases[] = {
-      {0.5, -0.010666140400294982}, {2.87582, -0.00346158477078342}, {20.0, 0.010699067986569034}};
-  const phase_check::Mixture m(kFiveWithMethanol.components);
+  const Case cases[] = {{&kFlash2W, &kFiveWithMethanol, 0.5, -0.010666140400294982, &some},
+                        {&kFlash2W, &kFiveWithMethanol, 2.87582, -0.00346158477078342, &some},
+                        {&kFlash2W, &kFiveWithMethanol, 20.0, 0.010699067986569034, &some},
+                        {&kStreamW, &kHexaneWaterWithMethanol, 2.0, 0.0010557711515683504, &every}};
   for (const Case& c : cases) {
+    const phase_check::Mixture m(c.mixture->components);
     double first = std::nan("");
-    for (const auto& [basis, mode] : {std::pair<const char*, const char*>{"Equation", "Rigorous"},
-                                      {"Procedure", "Rigorous"},
-                                      {"Procedure", "Local"},
-                                      {"ProcedurePH", "Rigorous"}}) {
-      const Answer a = Solve(kFlash2W, kFiveWithMethanol, std::nan(""), c.p, basis, mode, c.h);
-      const std::string where =
-          std::to_string(c.p) + " bar, H " + Exact(c.h) + ", " + basis + "/" + mode;
+    for (const auto& [basis, mode] : *c.combos) {
+      const Answer a = Solve(*c.family, *c.mixture, std::nan(""), c.p, basis, mode, c.h);
+      const std::string where = std::string(c.mixture->name) + ", " + std::to_string(c.p) +
+                                " bar, H " + Exact(c.h) + ", " + basis + "/" + mode;
       if (!a.converged) {
         ADD_FAILURE() << where << ": " << a.message;
         continue;
       }
-      EXPECT_EQ(phase_check::Check(m, kFlash2W.slots, a.t, c.p, kFiveWithMethanol.z, a.phases), "")
+      // The smoothed basis holds an absent phase's fraction near 1e-14.
+      const double smoothing = std::string(basis) == "SmoothEquation" ? 1e-14 : 0.0;
+      EXPECT_EQ(phase_check::Check(m, c.family->slots, a.t, c.p, c.mixture->z, a.phases, 1e-6, 1e-9,
+                                   -1e-6, smoothing),
+                "")
           << where << ", T " << a.t << ":" << phase_check::Describe(a.phases);
       if (std::isnan(first))
         first = a.t;
       else
-        EXPECT_NEAR(a.t, first, 1e-6) << where;
+        EXPECT_NEAR(a.t, first, std::string(basis) == "SmoothEquation" ? 1e-4 : 1e-6) << where;
     }
   }
 }
@@ -350,8 +374,6 @@ TEST_F(FlashGrid, AnEnthalpyMetTwiceWithNeitherStateStableGivesTheLessDeep) {
 // the five members: 22.0326 bar, tm -0.62, against 20.0 bar, tm -1.07).
 // The procedure basis and the procedure forms' routines once gave the
 // deeper one.
-const Mixture kHexaneWaterWithMethanol = {
-    "n-hexane/water/methanol", {"N-HEXANE", "WATER", "METHANOL"}, {0.403378, 0.220726, 0.375896}};
 TEST_F(FlashGrid, AStateMetTwiceWithOneLiquidIsTheLeastDeepOnEveryBasis) {
   struct Case {
     const Family* family;

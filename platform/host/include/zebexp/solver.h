@@ -300,6 +300,11 @@ struct ZEBEXP_API InitialiseReport {
   // vapour fraction asks for (P free): why, and what to write; the solve
   // that converges there is refused with them.
   std::string refused, refusedHint;
+  // A procedure element that gives T from the enthalpy, its T fixed,
+  // whose routine's T jumps past that T: the element and where ("its T
+  // jumps from 61.0895 C to 61.7419 C at H -0.00816 GJ/kmol"). No
+  // enthalpy gives that T on its basis.
+  std::vector<std::pair<std::string, std::string>> unreached;
   // "started 12 unknowns; split S.PFLASH2(1): VF 0.494042" (one line: the
   // first three splits, then "and N more elements").
   std::string Text() const;

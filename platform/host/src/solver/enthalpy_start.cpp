@@ -191,7 +191,7 @@ void InitialiseStep::StartFromEnthalpy() {
           put(y, i, baseY[i]);
         }
         s.Refresh();
-        if (!three) refit(members);
+        refit(members);
         if (!trialRatios(members, three, trialColumns, phaseColumns, foreign, ks)) return false;
         const double v = detail::VapourFraction(zs, ks);
         for (std::size_t i = 0; i < nc; ++i) {
@@ -729,6 +729,14 @@ bool InitialiseStep::enthalpyForTemperature(Members& members, const std::string&
   // routine answers.
   double lo = clip(from), flo = 0.0;
   bool found = offset(lo, flo);
+  // A start the routine refuses (inside a jump's enthalpies): the nearest
+  // trial either side, 0.01 GJ/kmol away and doubled, that it answers.
+  for (double step = 0.01; !found && step < 10.0; step *= 2.0)
+    for (const double side : {-1.0, 1.0})
+      if (!found && clip(from + side * step) != lo && offset(clip(from + side * step), flo)) {
+        lo = clip(from + side * step);
+        found = true;
+      }
   double hi = lo, fhi = flo;
   if (found && flo != 0.0) {
     const double toward = flo < 0.0 ? 1.0 : -1.0;
@@ -821,6 +829,22 @@ bool InitialiseStep::enthalpyForTemperature(Members& members, const std::string&
       }
       ((fm < 0.0) == (flo < 0.0) ? lo : hi) = mid;
     }
+    // Closed on a jump: the routine's T passes the one fixed by a jump,
+    // no enthalpy giving it. Its T misses the fixed one by more than 1e-3
+    // K either side of a bracket closed to 1e-12 (a continuous T would
+    // take a heat capacity of 1e-9 GJ/kmol/K to move so far), or the
+    // routine refuses every enthalpy between. The start stays at the
+    // nearer side; the verdict names where the jump lies.
+    double between = 0.0;
+    if (found && lo != hi && !(std::min(std::fabs(flo), std::fabs(fhi)) <= 1e-3) &&
+        (std::fabs(hi - lo) <= 1e-12 * std::max(1.0, std::fabs(lo)) ||
+         !offset(0.5 * (lo + hi), between)))
+      report.unreached.emplace_back(
+          owner, "its routine's T jumps past it at H " +
+                     (std::fabs(hi - lo) <= 1e-9 * std::max(1.0, std::fabs(lo))
+                          ? Short(lo)
+                          : "from " + Short(std::min(lo, hi)) + " to " + Short(std::max(lo, hi))) +
+                     " GJ/kmol");
     if (std::fabs(fhi) < std::fabs(flo)) lo = hi;
   }
   if (!found || !std::isfinite(lo)) {

@@ -177,7 +177,8 @@ namespace {
 // enthalpies of the states between the bubble and dew points. Where a
 // solve with such an element fails, what to write in its place; "" where
 // none has either. A value a connection passes on is given as a fixed one.
-std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) {
+std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
+                                   const InitialiseReport& started) {
   InitialiseStep step(system);
   step.Known();
   step.CollectFlashElements();
@@ -263,6 +264,16 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system) 
     // enthalpy whose answer has that T, which it may miss where the
     // enthalpy jumps with T (a second liquid forming beside the answer,
     // near a bubble point).
+    if (ph && either("T") && either("P"))
+      for (const auto& [element, where] : started.unreached)
+        if (element == owner || element.rfind(owner + ".", 0) == 0 || element == at)
+          return element +
+                 "'s FLASHBASIS \"ProcedurePH\" gives T from the enthalpy, and no enthalpy "
+                 "gives the T fixed: " +
+                 where +
+                 " (its answer turns to another liquid there); for that T take FLASHBASIS "
+                 "\"Procedure\" or \"Equation\", or fix " +
+                 at + ".H in place of " + at + ".T";
     if (ph && either("T") && either("P"))
       return "fix " + at + ".H in place of " + at + ".T: " + owner +
              "'s FLASHBASIS \"ProcedurePH\" gives T from the enthalpy, so with T and P both "
@@ -1035,7 +1046,7 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   if (!result.converged && result.hint.empty())
     result.hint = JumpAfterFailure(problem, system, result.message);
   if (!result.converged && result.hint.empty())
-    result.hint = VapourFractionFormHint(problem, system);
+    result.hint = VapourFractionFormHint(problem, system, result.initialisation);
   if (result.converged) result.held = detail::HeldPastBounds(system, options.tolerance);
   return result;
 }
