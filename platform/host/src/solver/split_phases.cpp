@@ -146,6 +146,14 @@ void InitialiseStep::SplitPhases() {
                               " (the fraction asked, the routine's phases)");
       continue;
     }
+    // A procedure basis held in another form than its routine's: its
+    // routine's output known, the free condition where it meets it.
+    if (u == &Of(members, kPressure) && isKnown(z) && fixedSplit(members, target) &&
+        pressureForFraction(members, owner, target))
+      continue;
+    if (u == &Of(members, kTemperature) && isKnown(z) && fixedSplit(members, target) &&
+        temperatureForPressure(members, owner, target))
+      continue;
     // A procedure basis that gives T from the enthalpy: H where the
     // routine gives the fraction.
     if (u == &Of(members, kTemperature) && isKnown(z) && fixedSplit(members, target) &&
