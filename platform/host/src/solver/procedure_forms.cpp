@@ -34,16 +34,10 @@ bool InitialiseStep::routineInputFor(int in, int out, double step) {
     return std::isfinite(e);
   };
   const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(in));
-  // Where the routine refuses the value (a jump of its answer lies there),
-  // the search starts from the nearest trial it answers, a step or up to
-  // eight away on either side.
-  const double from = s.x[static_cast<std::size_t>(in)];
-  double start = from, e = 0.0;
-  for (int k = 1; k <= 16 && !offset(start, e); ++k)
-    start = std::min(std::max(from + (k % 2 == 1 ? 1.0 : -1.0) * ((k + 1) / 2) * step, b.lower),
-                     b.upper);
   double root = 0.0;
-  if (!detail::MonotoneRoot(offset, start, step, true, b.lower, b.upper, root)) return false;
+  if (!detail::MonotoneRoot(offset, s.x[static_cast<std::size_t>(in)], step, true, b.lower, b.upper,
+                            root))
+    return false;
   s.Set(in, root);
   return true;
 }
