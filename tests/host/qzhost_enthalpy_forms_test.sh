@@ -120,17 +120,20 @@ qz_solve S 5e-6 streams/bubble_point_feed.solve T=123.7755 VF=0 'Y("BENZENE")=0.
 solve_options=(--global GLOBALFLASHBASIS=ProcedurePH --fix S.VFR=1)
 qz_solve S 5e-6 streams/bubble_point_feed.solve T=129.1860 VF=1 'X("BENZENE")=0.161410'
 
-# ProcedurePV with H fixed beyond the bubble and dew points' (a benzene/
-# toluene liquid, a vapour): the line says what to write.
-for h in -0.04 0.03; do
-  out=$(qz_exec solve --instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE \
-    --set S.VALIDPHASES=Vapor-Liquid --global GLOBALFLASHBASIS=ProcedurePV --fix S.FR=100 \
-    --fix 'S.FCR("BENZENE")=50' --fix 'S.FCR("TOLUENE")=50' --fix S.P=1 --free S.T \
-    --fix "S.H=$h" 2>&1)
-  status=$?
-  [ $status -eq 1 ] && qz_has "$out" '^not converged: ' &&
-    qz_has "$out" '^take FLASHBASIS "ProcedurePH" in place of "ProcedurePV" for S\.H: ' ||
-    { echo "FAIL: ProcedurePV at H $h: exit $status"; echo "$out"; fail=1; }
+# ProcedurePV and ProcedureTV (T or P from the vapour fraction) with H
+# fixed beyond the bubble and dew points' (a benzene/toluene liquid, a
+# vapour): the line says what to write.
+for basis in ProcedurePV ProcedureTV; do
+  for h in -0.04 0.03; do
+    out=$(qz_exec solve --instance S=MATERIALSTREAM --components S=BENZENE,TOLUENE \
+      --set S.VALIDPHASES=Vapor-Liquid --global GLOBALFLASHBASIS=$basis --fix S.FR=100 \
+      --fix 'S.FCR("BENZENE")=50' --fix 'S.FCR("TOLUENE")=50' --fix S.P=1 --free S.T \
+      --fix "S.H=$h" 2>&1)
+    status=$?
+    [ $status -eq 1 ] && qz_has "$out" '^not converged: ' &&
+      qz_has "$out" "^take FLASHBASIS \"ProcedurePH\" in place of \"$basis\" for S\\.H: " ||
+      { echo "FAIL: $basis at H $h: exit $status"; echo "$out"; fail=1; }
+  done
 done
 
 # Near a plait point on local properties (the file's head, and 0.03 K

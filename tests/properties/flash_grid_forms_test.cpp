@@ -535,6 +535,65 @@ TEST_F(FlashGrid, AFractionMetAtSeveralPressuresIsTheLeastDeepOnEveryBasis) {
   }
 }
 
+// --- each procedure form in another form than its routine's -------------------------------
+
+// Each procedure basis holds the state the problem fixes in a form other
+// than its routine's: ProcedurePH (P and H give T) with T and the vapour
+// fraction fixed, P free (the TV form); ProcedureTV (T and VF give P) with
+// P and VF fixed, T free (the PV form), and with P and H fixed (the PH
+// form, at the H of the equation basis's PV answer). Each gives the
+// equation basis's T, P and phases. These once ended at their first
+// iteration: ProcedurePH's start searched P at the H it had, where the
+// routine gives another T, and ProcedureTV's had no start of T at all.
+TEST_F(FlashGrid, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
+  struct Case {
+    const Family* family;
+    const Mixture* mixture;
+    const char* basis;
+    const char* form;  // "TV": T and VFR fixed; "PV": P and VFR; "PH": P and H
+    double t, p, vfr;  // C (the TV form), bar (the TV form's start), VFR
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {&kStream2, &kBenzeneToluene, "ProcedurePH", "TV", 95.04171952265007, 1.0, 0.5},
+      {&kStream2, &kBenzeneToluene, "ProcedurePH", "TV", 95.04171952265007, 1.0, 1.0},
+      {&kStream3, &kBenzeneToluene, "ProcedurePH", "TV", 95.04171952265007, 1.0, 0.5},
+      {&kStream2, &kBenzeneToluene, "ProcedureTV", "PV", nan, 5.0, 0.0},
+      {&kStream2, &kBenzeneToluene, "ProcedureTV", "PV", nan, 5.0, 0.5},
+      {&kStream2, &kBenzeneToluene, "ProcedureTV", "PV", nan, 1.0, 1.0},
+      {&kStream3, &kBenzeneToluene, "ProcedureTV", "PV", nan, 5.0, 0.5},
+      {&kStream2, &kBenzeneToluene, "ProcedureTV", "PH", nan, 1.0, 0.2},
+      {&kStream2, &kBenzeneToluene, "ProcedureTV", "PH", nan, 5.0, 0.9},
+      {&kStream3, &kBenzeneToluene, "ProcedureTV", "PH", nan, 1.0, 0.5},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream where;
+    where << c.family->name << ", " << c.mixture->name << ", " << c.basis << " in the " << c.form
+          << " form, VFR " << c.vfr << (std::isnan(c.t) ? ", P " : ", T ")
+          << (std::isnan(c.t) ? c.p : c.t);
+    const bool ph = std::string(c.form) == "PH";
+    const Answer e =
+        Solve(*c.family, *c.mixture, c.t, c.p, "Equation", "Rigorous", nan, {}, "1e-14", c.vfr);
+    if (!e.converged) {
+      ADD_FAILURE() << where.str() << ", Equation: " << e.message;
+      continue;
+    }
+    const Answer a =
+        ph ? Solve(*c.family, *c.mixture, nan, c.p, c.basis, "Rigorous", e.h)
+           : Solve(*c.family, *c.mixture, c.t, c.p, c.basis, "Rigorous", nan, {}, "1e-14", c.vfr);
+    if (!a.converged) {
+      ADD_FAILURE() << where.str() << ": " << a.message;
+      continue;
+    }
+    EXPECT_NEAR(a.t, e.t, 1e-6) << where.str();
+    EXPECT_NEAR(a.p, e.p, 1e-6 * e.p) << where.str();
+    EXPECT_NEAR(a.h, e.h, 1e-8) << where.str();
+    EXPECT_LE(phase_check::Difference(a.phases, e.phases), 1e-6)
+        << where.str() << ":" << phase_check::Describe(a.phases) << " against"
+        << phase_check::Describe(e.phases);
+  }
+}
+
 // --- each property with its phase -------------------------------------------------------
 
 // The procedure forms against the equation basis where n-hexane/water

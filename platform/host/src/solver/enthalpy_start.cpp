@@ -102,6 +102,7 @@ void InitialiseStep::StartFromEnthalpy() {
       if (std::fabs(e - target) <= 1e-12 || ++trials >= 40) e = target;
       return std::isfinite(e);
     };
+    if (fractionForEnthalpyAtPressure(members, owner, target)) continue;
     const std::size_t tCol = static_cast<std::size_t>(t.column[0]);
     bool found = false;
     double at = s.x[tCol];

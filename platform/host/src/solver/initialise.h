@@ -407,6 +407,25 @@ struct InitialiseStep {
     double vf = 0.0, below = 0.0, above = 0.0;
   };
   FractionSearch searchFraction(flash::Members& members);
+  // A procedure basis whose routine gives a member the problem knows (its
+  // output held: ProcedureTV's P, ProcedurePH's T) from an input it leaves
+  // free (ProcedureTV's T, ProcedurePH's H): the input where the routine's
+  // output meets the known value (it rises with the input), searched from
+  // its value by steps of `step`; the input at the root (a trial value).
+  // False where no trial brackets it (procedure_forms.cpp).
+  bool routineInputFor(int in, int out, double step);
+  // ProcedurePH with T known and its vapour fraction fixed, P free (the TV
+  // form): P where the routine, its H at each trial P where it gives that
+  // T, gives the fraction; H starts there too.
+  bool pressureForFraction(flash::Members& members, const std::string& owner, double target);
+  // ProcedureTV with P known and its vapour fraction fixed, T free (the PV
+  // form): VF at the fraction asked and T where the routine gives P there.
+  bool temperatureForPressure(flash::Members& members, const std::string& owner, double target);
+  // ProcedureTV with P and H known, T and VF free (the PH form): VF where
+  // the routine's phases, T at each trial VF where it gives P, hold the
+  // enthalpy `target`; T starts there too.
+  bool fractionForEnthalpyAtPressure(flash::Members& members, const std::string& owner,
+                                     double target);
   // The enthalpy each element's T started from (StartFromEnthalpy), by
   // owner.
   std::map<std::string, double> enthalpyAsked;

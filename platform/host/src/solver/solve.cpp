@@ -293,6 +293,14 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
              "'s FLASHBASIS \"ProcedurePV\" gives T from the vapour fraction, so with H fixed it "
              "holds only enthalpies from the bubble point's to the dew point's, not a liquid's or "
              "a vapour's beyond them (or take FLASHBASIS \"Procedure\")";
+    // ProcedureTV gives P from T and the vapour fraction: with P and H
+    // fixed it holds, as ProcedurePV, only the two-phase enthalpies.
+    if (!pv && !procedure && either("H") && either("P") && !either("T"))
+      return "take FLASHBASIS \"ProcedurePH\" in place of \"ProcedureTV\" for " + at +
+             ".H: " + owner +
+             "'s FLASHBASIS \"ProcedureTV\" gives P from T and the vapour fraction, so with P and "
+             "H fixed it holds only enthalpies from the bubble point's to the dew point's, not a "
+             "liquid's or a vapour's beyond them (or take FLASHBASIS \"Procedure\")";
     if (procedure) {
       if (!either("VFR") || (either("T") && either("P"))) continue;
       return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +

@@ -177,6 +177,14 @@ void InitialiseStep::SplitPhases() {
     if (u != nullptr && isKnown(z) && isOpen(vf) && fixedSplit(members, target) &&
         conditionForFraction(members, owner, *u, target))
       continue;
+    // A procedure basis held in another form than its routine's: its
+    // routine's output known, the free condition where it meets it.
+    if (u == &Of(members, kPressure) && isKnown(z) && fixedSplit(members, target) &&
+        pressureForFraction(members, owner, target))
+      continue;
+    if (u == &Of(members, kTemperature) && isKnown(z) && fixedSplit(members, target) &&
+        temperatureForPressure(members, owner, target))
+      continue;
     // A procedure basis that gives T from the enthalpy: H where the
     // routine gives the fraction.
     if (u == &Of(members, kTemperature) && isKnown(z) && fixedSplit(members, target) &&

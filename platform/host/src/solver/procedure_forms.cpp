@@ -1,0 +1,241 @@
+// The starts of a procedure basis held in another form than its routine's:
+// ProcedurePH with T fixed and its vapour fraction fixed, P free (its
+// routine takes P and H and gives T), and ProcedureTV with P fixed and T
+// free (its routine takes T and VF and gives P), its vapour fraction or
+// its enthalpy fixed. The routine's own output is then a value the
+// problem knows, and its inputs are found where the routine meets it.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solver/flash_members.h"
+#include "solver/flash_split.h"
+#include "solver/initialise.h"
+
+namespace zebexp {
+
+using namespace flash;
+
+bool InitialiseStep::routineInputFor(int in, int out, double step) {
+  const int row = routineRow(out);
+  if (in < 0 || out < 0 || row < 0) return false;
+  // The step the routine's row asks of the known output at a trial input:
+  // the routine's value less the known one.
+  auto offset = [&](double u, double& e) {
+    s.Set(in, u);
+    double f = 0.0, slope = 0.0;
+    if (!s.RowAt(static_cast<std::size_t>(row), out, f, slope) || !std::isfinite(f) ||
+        !std::isfinite(slope) || slope == 0.0)
+      return false;
+    e = -f / slope;
+    return std::isfinite(e);
+  };
+  const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(in));
+  double root = 0.0;
+  if (!detail::MonotoneRoot(offset, s.x[static_cast<std::size_t>(in)], step, true, b.lower, b.upper,
+                            root))
+    return false;
+  s.Set(in, root);
+  return true;
+}
+
+namespace {
+
+// The element's enthalpy variable (an electrolyte flash's HT).
+QZ_Variable* EnthalpyOf(Problem& problem, const std::string& owner, const char* name) {
+  return dynamic_cast<QZ_Variable*>(problem.Find((owner + "." + name).c_str()));
+}
+
+}  // namespace
+
+bool InitialiseStep::pressureForFraction(Members& members, const std::string& owner,
+                                         double target) {
+  if (!Has(members, kTemperature) || !Has(members, kPressure) || !Has(members, kVapour))
+    return false;
+  const Member& t = Of(members, kTemperature);
+  const Member& p = Of(members, kPressure);
+  const Member& vf = Of(members, kVapourFraction);
+  if (t.column.size() != 1 || t.column[0] < 0 || !isKnown(t) || routineRow(t.column[0]) < 0 ||
+      p.column.size() != 1 || p.column[0] < 0 || !isOpen(p) || vf.column.size() != 1 ||
+      vf.column[0] < 0 || routineRow(vf.column[0]) < 0 || !(target >= 0.0 && target <= 1.0))
+    return false;
+  QZ_Variable* h = EnthalpyOf(problem, owner, "H");
+  if (h == nullptr) h = EnthalpyOf(problem, owner, "HT");
+  const int hCol = h != nullptr ? columnOf(h) : -1;
+  if (hCol < 0 || known[static_cast<std::size_t>(hCol)] || routineRow(hCol) >= 0) return false;
+  std::vector<std::pair<std::size_t, int>> steps;
+  if (isKnown(vf))
+    steps.emplace_back(static_cast<std::size_t>(routineRow(vf.column[0])), vf.column[0]);
+  for (const auto& step : routineSteps(members)) steps.push_back(step);
+  auto sum = [&](Role r) {
+    double total = 0.0;
+    if (Has(members, r))
+      for (std::size_t i = 0; i < Of(members, r).column.size(); ++i)
+        total += value(Of(members, r), i);
+    return total;
+  };
+  // The routine's vapour fraction at the trial P, its H where it gives the
+  // element's T there; run on past 0 and 1 through the incipient phases'
+  // fractions as enthalpyForFraction runs it, so that it falls with P
+  // through the bubble and dew points too.
+  auto extended = [&](double& e) {
+    if (!routineInputFor(hCol, t.column[0], 0.01)) return false;
+    for (const auto& [row, col] : steps)
+      if (!solveAlone(row, col)) return false;
+    const double v = value(vf, 0);
+    if (v > 1e-12 && v < 1.0 - 1e-12) {
+      e = v;
+    } else if (!(v > 1e-12)) {
+      e = std::min(sum(kVapour) - 1.0, -1e-9);
+    } else {
+      const double liquid = std::max({sum(kLiquid), sum(kLiquid1), sum(kLiquid2)});
+      e = std::max(2.0 - liquid, 1.0 + 1e-9);
+    }
+    if (std::fabs(e - target) <= 1e-14) e = target;
+    return std::isfinite(e);
+  };
+  std::vector<std::pair<int, double>> before = {{hCol, s.x[static_cast<std::size_t>(hCol)]},
+                                                {p.column[0], value(p, 0)}};
+  for (const auto& step : steps)
+    before.emplace_back(step.second, s.x[static_cast<std::size_t>(step.second)]);
+  const bool found = searchCondition(p, false, target, std::log(2.0), extended);
+  double at = value(p, 0), enthalpy = 0.0;
+  // H where the routine gives T at the P found.
+  const bool held = found && routineInputFor(hCol, t.column[0], 0.01);
+  enthalpy = s.x[static_cast<std::size_t>(hCol)];
+  for (const auto& [col, v] : before) {
+    s.x[static_cast<std::size_t>(col)] = v;
+    s.Touch(col);
+  }
+  if (!held) {
+    s.Flush();
+    return false;
+  }
+  set(p, 0, at);
+  s.Set(hCol, enthalpy);
+  known[static_cast<std::size_t>(hCol)] = 1;
+  split = true;
+  s.Flush();
+  report.splits.push_back(owner + ": " + conditionText(false, at) + "H " + Short(enthalpy) +
+                          " from its temperature and vapour fraction");
+  return true;
+}
+
+bool InitialiseStep::temperatureForPressure(Members& members, const std::string& owner,
+                                            double target) {
+  if (!Has(members, kTemperature) || !Has(members, kPressure)) return false;
+  const Member& t = Of(members, kTemperature);
+  const Member& p = Of(members, kPressure);
+  const Member& vf = Of(members, kVapourFraction);
+  if (t.column.size() != 1 || t.column[0] < 0 || !isOpen(t) || routineRow(t.column[0]) >= 0 ||
+      p.column.size() != 1 || p.column[0] < 0 || !isKnown(p) || routineRow(p.column[0]) < 0 ||
+      vf.column.size() != 1 || vf.column[0] < 0 || routineRow(vf.column[0]) >= 0 ||
+      !(target >= 0.0 && target <= 1.0))
+    return false;
+  const int tCol = t.column[0], vfCol = vf.column[0];
+  const std::vector<std::pair<int, double>> before = {
+      {tCol, s.x[static_cast<std::size_t>(tCol)]}, {vfCol, s.x[static_cast<std::size_t>(vfCol)]}};
+  put(vf, 0, target);
+  const bool found = routineInputFor(tCol, p.column[0], 10.0);
+  const double at = s.x[static_cast<std::size_t>(tCol)];
+  for (const auto& [col, v] : before) {
+    s.x[static_cast<std::size_t>(col)] = v;
+    s.Touch(col);
+  }
+  if (!found) {
+    s.Flush();
+    return false;
+  }
+  set(t, 0, at);
+  set(vf, 0, target);
+  split = true;
+  s.Flush();
+  report.splits.push_back(owner + ": " + conditionText(true, at) + Name(kVapourFraction) + " " +
+                          Short(target) + " (the fraction asked, the routine's P)");
+  return true;
+}
+
+bool InitialiseStep::fractionForEnthalpyAtPressure(Members& members, const std::string& owner,
+                                                   double target) {
+  if (!Has(members, kTemperature) || !Has(members, kPressure)) return false;
+  const Member& t = Of(members, kTemperature);
+  const Member& p = Of(members, kPressure);
+  const Member& vf = Of(members, kVapourFraction);
+  if (t.column.size() != 1 || t.column[0] < 0 || !isOpen(t) || routineRow(t.column[0]) >= 0 ||
+      p.column.size() != 1 || p.column[0] < 0 || !isKnown(p) || routineRow(p.column[0]) < 0 ||
+      vf.column.size() != 1 || vf.column[0] < 0 || !isOpen(vf) || routineRow(vf.column[0]) >= 0)
+    return false;
+  const bool three = Has(members, kLiquid1);
+  QZ_Variable* hv = EnthalpyOf(problem, owner, "HV");
+  QZ_Variable* hl = EnthalpyOf(problem, owner, three ? "HL1" : "HL");
+  QZ_Variable* hl2 = three ? EnthalpyOf(problem, owner, "HL2") : nullptr;
+  const int phaseH[] = {hv != nullptr ? columnOf(hv) : -1, hl != nullptr ? columnOf(hl) : -1,
+                        hl2 != nullptr ? columnOf(hl2) : -1};
+  if (phaseH[0] < 0 || phaseH[1] < 0 || routineRow(phaseH[0]) < 0 || routineRow(phaseH[1]) < 0)
+    return false;
+  const bool second = phaseH[2] >= 0 && routineRow(phaseH[2]) >= 0;
+  const int tCol = t.column[0];
+  const std::vector<std::pair<std::size_t, int>> steps = routineSteps(members);
+  const Role l1 = three ? kLiquid1Fraction : kLiquidFraction;
+  auto fromSteps = [&](Role r) {
+    if (!Has(members, r) || Of(members, r).column.size() != 1) return false;
+    const int col = Of(members, r).column[0];
+    return std::any_of(steps.begin(), steps.end(),
+                       [&](const auto& st) { return st.second == col; });
+  };
+  const bool l1Given = fromSteps(l1), l2Given = second && fromSteps(kLiquid2Fraction);
+  std::vector<std::pair<int, double>> before = {{tCol, s.x[static_cast<std::size_t>(tCol)]},
+                                                {vf.column[0], value(vf, 0)}};
+  for (int col : phaseH)
+    if (col >= 0) before.emplace_back(col, s.x[static_cast<std::size_t>(col)]);
+  for (const auto& step : steps)
+    before.emplace_back(step.second, s.x[static_cast<std::size_t>(step.second)]);
+  // The enthalpy of the routine's phases at a trial VF, T where the
+  // routine gives the known P there: it rises with VF.
+  int trials = 0;
+  auto enthalpy = [&](double& e) {
+    if (!routineInputFor(tCol, p.column[0], 10.0)) return false;
+    for (const auto& [row, col] : steps)
+      if (!solveAlone(row, col)) return false;
+    const double v = value(vf, 0);
+    double w[3] = {v, 0.0, l2Given ? value(Of(members, kLiquid2Fraction), 0) : 0.0};
+    w[1] = l1Given ? value(Of(members, l1), 0) : 1.0 - w[0] - w[2];
+    e = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      if (w[k] == 0.0) continue;
+      if (phaseH[k] < 0 || !solveAlone(static_cast<std::size_t>(routineRow(phaseH[k])), phaseH[k]))
+        return false;
+      e += w[k] * s.x[static_cast<std::size_t>(phaseH[k])];
+    }
+    // Newton finishes what the start leaves (as StartFromEnthalpy's).
+    if (std::fabs(e - target) <= 1e-12 || ++trials >= 40) e = target;
+    return std::isfinite(e);
+  };
+  put(vf, 0, std::min(std::max(value(vf, 0), 0.0), 1.0));
+  // The fraction's trials lie in [0, 1], the routine's range.
+  bool found = searchCondition(vf, true, target, 0.25, enthalpy);
+  const double fraction = value(vf, 0);
+  found = found && fraction >= 0.0 && fraction <= 1.0 && routineInputFor(tCol, p.column[0], 10.0);
+  const double at = s.x[static_cast<std::size_t>(tCol)];
+  for (const auto& [col, v] : before) {
+    s.x[static_cast<std::size_t>(col)] = v;
+    s.Touch(col);
+  }
+  if (!found) {
+    s.Flush();
+    return false;
+  }
+  set(vf, 0, fraction);
+  set(t, 0, at);
+  enthalpyAsked[owner] = target;
+  split = true;
+  s.Flush();
+  report.splits.push_back(owner + ": " + conditionText(true, at) + Name(kVapourFraction) + " " +
+                          Short(fraction) + " from its enthalpy");
+  return true;
+}
+
+}  // namespace zebexp
