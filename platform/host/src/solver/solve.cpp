@@ -306,8 +306,11 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
       return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
              at + ".VFR only where the vapour fraction moves with " + (either("T") ? "P" : "T") +
              ": where three phases stand at one T and P (a binary's three-phase temperature) "
-             "the vapour fraction spans an interval that no T gives; for such a state take "
-             "FLASHBASIS \"Equation\", or \"ProcedurePV\" with its vapour fraction fixed";
+             "the vapour fraction spans an interval that no " +
+             (either("T") ? "P" : "T") +
+             " gives; for such a state take FLASHBASIS \"Equation\", or " +
+             (either("T") ? "\"ProcedureTV\"" : "\"ProcedurePV\"") +
+             " with its vapour fraction fixed";
     }
     if (!either("T") || !either("P")) continue;
     // The routine's answers over the fractions from 0 to 1 (its own
