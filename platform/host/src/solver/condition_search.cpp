@@ -254,18 +254,7 @@ InitialiseStep::FractionSearch InitialiseStep::searchFraction(Members& members) 
   // The edge of the fractions the routine answers from `done` toward
   // `refused`, with its step there.
   auto edge = [&](double done, double fd, double refused, double& fe) {
-    for (int k = 0; k < 60 && std::fabs(refused - done) > 1e-14; ++k) {
-      const double m = 0.5 * (done + refused);
-      double fm = 0.0;
-      if (offset(m, fm)) {
-        done = m;
-        fd = fm;
-      } else {
-        refused = m;
-      }
-    }
-    fe = fd;
-    return done;
+    return detail::AnsweredEdge(offset, done, fd, refused, fe);
   };
   bool jump = false;
   for (int i = 0; found && i < 100 && hi - lo > 1e-13; ++i) {
@@ -411,19 +400,7 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
     }
   }
   auto edge = [&](double done, double fd, double refused, double& fe) {
-    for (int k = 0; k < 60 && std::fabs(refused - done) > 1e-13 * std::max(1.0, std::fabs(done));
-         ++k) {
-      const double m = 0.5 * (done + refused);
-      double fm = 0.0;
-      if (offset(m, fm)) {
-        done = m;
-        fd = fm;
-      } else {
-        refused = m;
-      }
-    }
-    fe = fd;
-    return done;
+    return detail::AnsweredEdge(offset, done, fd, refused, fe);
   };
   for (int i = 0; found && i < 200 && std::fabs(hi - lo) > 1e-12 * std::max(1.0, std::fabs(lo));
        ++i) {

@@ -600,6 +600,21 @@ bool InitialiseStep::liquidsFromEnthalpy(const std::string& owner, Members& memb
   return true;
 }
 
+double InitialiseStep::routineFraction(Members& members) {
+  auto sum = [&](Role r) {
+    double total = 0.0;
+    if (Has(members, r))
+      for (std::size_t i = 0; i < Of(members, r).column.size(); ++i)
+        total += value(Of(members, r), i);
+    return total;
+  };
+  const double v = value(Of(members, kVapourFraction), 0);
+  if (v > 1e-12 && v < 1.0 - 1e-12) return v;
+  if (!(v > 1e-12)) return std::min(sum(kVapour) - 1.0, -1e-9);
+  const double liquid = std::max({sum(kLiquid), sum(kLiquid1), sum(kLiquid2)});
+  return std::max(2.0 - liquid, 1.0 + 1e-9);
+}
+
 bool InitialiseStep::enthalpyForFraction(Members& members, const std::string& owner,
                                          double target) {
   const Member& t = Of(members, kTemperature);
@@ -619,13 +634,6 @@ bool InitialiseStep::enthalpyForFraction(Members& members, const std::string& ow
   if (isKnown(vf))
     steps.emplace_back(static_cast<std::size_t>(routineRow(vf.column[0])), vf.column[0]);
   for (const auto& step : routineSteps(members)) steps.push_back(step);
-  auto sum = [&](Role r) {
-    double total = 0.0;
-    if (Has(members, r))
-      for (std::size_t i = 0; i < Of(members, r).column.size(); ++i)
-        total += value(Of(members, r), i);
-    return total;
-  };
   auto extended = [&](double u, double& e) {
     s.Set(hCol, u);
     for (const auto& [row, col] : steps)
@@ -633,15 +641,7 @@ bool InitialiseStep::enthalpyForFraction(Members& members, const std::string& ow
     // A routine that gives an absent phase's incipient composition
     // normalised (its sum 1 beyond the boundary) says only which side a
     // trial lies: the search then finds the boundary.
-    const double v = value(vf, 0);
-    if (v > 1e-12 && v < 1.0 - 1e-12) {
-      e = v;
-    } else if (!(v > 1e-12)) {
-      e = std::min(sum(kVapour) - 1.0, -1e-9);
-    } else {
-      const double liquid = std::max({sum(kLiquid), sum(kLiquid1), sum(kLiquid2)});
-      e = std::max(2.0 - liquid, 1.0 + 1e-9);
-    }
+    e = routineFraction(members);
     e -= target;
     // A trial within 1e-14 of the target is the root: at a dew or
     // bubble point Newton cannot finish what the start leaves, its step
@@ -793,20 +793,7 @@ bool InitialiseStep::enthalpyForTemperature(Members& members, const std::string&
         // between an end and the nearest enthalpy the routine answers
         // from that end, where the sign changes there.
         auto edge = [&](double answered, double fa, double refused, double& fe) {
-          for (int k = 0;
-               k < 80 && std::fabs(refused - answered) > 1e-13 * std::max(1.0, std::fabs(answered));
-               ++k) {
-            const double m = 0.5 * (answered + refused);
-            double fm2 = 0.0;
-            if (offset(m, fm2)) {
-              answered = m;
-              fa = fm2;
-            } else {
-              refused = m;
-            }
-          }
-          fe = fa;
-          return answered;
+          return detail::AnsweredEdge(offset, answered, fa, refused, fe);
         };
         double fe = 0.0;
         const double fromLo = edge(lo, flo, 0.5 * (lo + hi), fe);

@@ -53,6 +53,23 @@ double Resplit(const std::vector<double>& z, const std::vector<double>& k, doubl
   return change;
 }
 
+double AnsweredEdge(const std::function<bool(double u, double& f)>& f, double answered, double fa,
+                    double refused, double& fe) {
+  for (int k = 0;
+       k < 80 && std::fabs(refused - answered) > 1e-13 * std::max(1.0, std::fabs(answered)); ++k) {
+    const double m = 0.5 * (answered + refused);
+    double fm = 0.0;
+    if (f(m, fm)) {
+      answered = m;
+      fa = fm;
+    } else {
+      refused = m;
+    }
+  }
+  fe = fa;
+  return answered;
+}
+
 bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double start, double step,
                   bool rising, double lower, double upper, double& root) {
   auto clip = [&](double u) { return lower <= upper ? std::min(std::max(u, lower), upper) : u; };

@@ -43,6 +43,13 @@ double Resplit(const std::vector<double>& z, const std::vector<double>& k, doubl
 bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double start, double step,
                   bool rising, double lower, double upper, double& root);
 
+// The edge of the values at which f can be evaluated, bisected from
+// `answered` (evaluated, f there `fa`) toward `refused` (not evaluated)
+// until the two lie within 1e-13 of max(1, |answered|): the last value
+// evaluated, f there in `fe`.
+double AnsweredEdge(const std::function<bool(double u, double& f)>& f, double answered, double fa,
+                    double refused, double& fe);
+
 // ln gamma_i(w) + c_i of a liquid of normalised composition w, c_i any
 // constant of each component (a K-value's logarithm serves): false where
 // it cannot be evaluated.

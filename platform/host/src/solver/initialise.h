@@ -421,6 +421,11 @@ struct InitialiseStep {
   // ProcedureTV with P known and its vapour fraction fixed, T free (the PV
   // form): VF at the fraction asked and T where the routine gives P there.
   bool temperatureForPressure(flash::Members& members, const std::string& owner, double target);
+  // A procedure element's vapour fraction as its routine gave it at the
+  // current values, run on past 0 as the incipient vapour's fractions less
+  // 1 and past 1 as 2 less the largest incipient liquid's, so that it
+  // falls with P (rises with T) through the bubble and dew points too.
+  double routineFraction(flash::Members& members);
   // ProcedureTV with P and H known, T and VF free (the PH form): VF where
   // the routine's phases, T at each trial VF where it gives P, hold the
   // enthalpy `target`; T starts there too.

@@ -70,13 +70,6 @@ bool InitialiseStep::pressureForFraction(Members& members, const std::string& ow
   if (isKnown(vf))
     steps.emplace_back(static_cast<std::size_t>(routineRow(vf.column[0])), vf.column[0]);
   for (const auto& step : routineSteps(members)) steps.push_back(step);
-  auto sum = [&](Role r) {
-    double total = 0.0;
-    if (Has(members, r))
-      for (std::size_t i = 0; i < Of(members, r).column.size(); ++i)
-        total += value(Of(members, r), i);
-    return total;
-  };
   // The routine's vapour fraction at the trial P, its H where it gives the
   // element's T there; run on past 0 and 1 through the incipient phases'
   // fractions as enthalpyForFraction runs it, so that it falls with P
@@ -85,15 +78,7 @@ bool InitialiseStep::pressureForFraction(Members& members, const std::string& ow
     if (!routineInputFor(hCol, t.column[0], 0.01)) return false;
     for (const auto& [row, col] : steps)
       if (!solveAlone(row, col)) return false;
-    const double v = value(vf, 0);
-    if (v > 1e-12 && v < 1.0 - 1e-12) {
-      e = v;
-    } else if (!(v > 1e-12)) {
-      e = std::min(sum(kVapour) - 1.0, -1e-9);
-    } else {
-      const double liquid = std::max({sum(kLiquid), sum(kLiquid1), sum(kLiquid2)});
-      e = std::max(2.0 - liquid, 1.0 + 1e-9);
-    }
+    e = routineFraction(members);
     if (std::fabs(e - target) <= 1e-14) e = target;
     return std::isfinite(e);
   };
