@@ -239,6 +239,15 @@ std::string HeldAtBound(SteadyStateSystem& system, const std::vector<double>& x,
 // 0 that the Newton step at the answer takes beyond that bound by more
 // than `tolerance` of it (SolveReport::held); the factors are released.
 std::vector<SolveReport::Held> HeldPastBounds(SteadyStateSystem& system, double tolerance);
+
+// Where a solve with a procedure element fails in a form its basis cannot
+// hold (T and P both fixed on ProcedurePV/ProcedureTV, VFR or H at a
+// binary's three-phase temperature on Procedure, H outside the two-phase
+// range on ProcedurePV/ProcedureTV), the line saying what to write in its
+// place; "" where none (form_hint.cpp).
+std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
+                                   const InitialiseReport& started);
+
 }  // namespace detail
 
 // What a rank check found, told: the unknowns the equations leave free,

@@ -1,0 +1,208 @@
+// What to write in place of a flash form a procedure basis cannot hold:
+// the line a failed solve ends with.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "solver/initialise.h"
+#include "solver/steps.h"
+#include "solver/system_state.h"
+
+namespace zebexp {
+
+using namespace flash;
+
+namespace detail {
+
+// The procedure forms that take the vapour fraction give T (ProcedurePV)
+// or P (ProcedureTV) from it: with both fixed they hold only the states
+// between the bubble and dew points. The procedure basis gives the phases
+// from T and P: with VFR fixed and T (or P) free it holds only a fraction
+// the phases reach as T moves, and where three phases stand at one T (a
+// binary's three-phase temperature) the fraction spans an interval there
+// that no T gives; so too with H fixed and T free, where the enthalpy
+// spans an interval there. ProcedurePV with H fixed holds only the
+// enthalpies of the states between the bubble and dew points. Where a
+// solve with such an element fails, what to write in its place; "" where
+// none has either. A value a connection passes on is given as a fixed one.
+std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
+                                   const InitialiseReport& started) {
+  InitialiseStep step(system);
+  step.Known();
+  step.CollectFlashElements();
+  for (const auto& entry : step.owners) {
+    const std::string& owner = entry.first;
+    auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((owner + ".FLASHBASIS").c_str()));
+    const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
+    if (text == nullptr) continue;
+    const bool pv = YWValue::CompareCI(text, "ProcedurePV") == 0;
+    const bool procedure = YWValue::CompareCI(text, "Procedure") == 0;
+    const bool ph = YWValue::CompareCI(text, "ProcedurePH") == 0;
+    const bool equations = YWValue::CompareCI(text, "Equation") == 0 ||
+                           YWValue::CompareCI(text, "SmoothEquation") == 0;
+    if (!pv && !procedure && !ph && !equations && YWValue::CompareCI(text, "ProcedureTV") != 0)
+      continue;
+    // The element's own T and P, or its holder's, which it takes: given
+    // where the problem fixes them or a connection joins them to another
+    // block's member, which sets them (a valve's enthalpy from the stream
+    // upstream, a heater's through a signal block).
+    const MemberPath cut = CutPath(owner);
+    auto given = [&](const std::string& path) {
+      if (FixedInProblem(problem, path)) return true;
+      auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
+      return v != nullptr && problem.Matched(v).size() > 1;
+    };
+    auto either = [&](const char* member) {
+      return given(owner + "." + member) || (!cut.owner.empty() && given(cut.owner + "." + member));
+    };
+    const std::string at = cut.owner.empty() ? owner : cut.owner;
+    // A vapour fraction asked beyond 0 to 1: VFR continues the fraction
+    // there (below the bubble point, above the dew point), which the PV
+    // and TV routines do not take and the equation bases hold.
+    if (either("VFR") && !(either("T") && either("P"))) {
+      const std::string path = given(owner + ".VFR") ? owner + ".VFR" : cut.owner + ".VFR";
+      auto* vfr = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
+      const double asked = vfr == nullptr ? 0.5 : detail::NumberOf(vfr->CurrentValue());
+      if ((asked < 0.0 || asked > 1.0) && !(equations && asked < 0.0)) {
+        // Two liquids in the element or a flash element it holds.
+        bool liquids = false;
+        for (const auto& [name, members] : step.owners)
+          if ((name == owner || name.rfind(owner + ".", 0) == 0) &&
+              flash::Has(members, flash::kLiquid2Factor))
+            liquids = true;
+        const bool routine = !(procedure || ph || equations);  // PV or TV
+        // The equation bases hold every such state, and "Procedure" a
+        // vapour above its dew point. Above both liquids' dew points
+        // "Procedure" continues the fraction by the factors of its TP
+        // flash's first drops: where the organic liquid that stood below
+        // gives way to another drop (a watery alcohol), the fraction jumps
+        // from about 1 to far above it, past values that the equation
+        // bases reach along that other drop.
+        if (equations || (procedure && asked > 1.0 && !liquids)) continue;
+        if (procedure && asked > 1.0)
+          return path + " " + Short(asked) +
+                 " lies beyond 0 to 1: above 1 it is 1 + 1000 L1FACTOR L2FACTOR, a vapour's above "
+                 "the dew points of both liquids, which " +
+                 owner +
+                 "'s FLASHBASIS \"Procedure\" takes from its TP flash's first drops: where "
+                 "another drop comes to form first the fraction jumps past the values between; "
+                 "for such a state take FLASHBASIS \"Equation\", or fix " +
+                 path + " within 0 to 1";
+        const std::string what =
+            asked < 0.0 ? "below 0 it is -VFACTOR, a liquid's below its bubble point"
+            : liquids   ? "above 1 it is 1 + 1000 L1FACTOR L2FACTOR, a vapour's above the dew "
+                          "points of both liquids"
+                        : "above 1 it is 2 - sum z / K, a vapour's above its dew point";
+        // Where the equation bases hold it (and "Procedure", a vapour above
+        // both liquids' dew points).
+        const std::string write = std::string("for such a state take FLASHBASIS \"Equation\"") +
+                                  (asked > 1.0 && liquids ? " or \"Procedure\"" : "") +
+                                  ", or fix " + path + " within 0 to 1";
+        const std::string head =
+            routine
+                ? owner + "'s FLASHBASIS \"" + text + "\" gives " + (pv ? "T" : "P") +
+                      " from a vapour fraction from 0 to 1, which its routine takes, so it holds "
+                      "no " +
+                      path + " " + Short(asked)
+                : path + " " + Short(asked) + " lies beyond 0 to 1";
+        return head + ": " + what + "; " + write;
+      }
+    }
+    // ProcedurePH gives T from the enthalpy: with T fixed Newton seeks the
+    // enthalpy whose answer has that T, which it may miss where the
+    // enthalpy jumps with T (a second liquid forming beside the answer,
+    // near a bubble point).
+    if (ph && either("T") && either("P"))
+      for (const auto& [element, where] : started.unreached)
+        if (element == owner || element.rfind(owner + ".", 0) == 0 || element == at)
+          return element +
+                 "'s FLASHBASIS \"ProcedurePH\" gives T from the enthalpy, and no enthalpy "
+                 "gives the T fixed: " +
+                 where +
+                 " (its answer turns to another liquid there); for that T take FLASHBASIS "
+                 "\"Procedure\" or \"Equation\", or fix " +
+                 at + ".H in place of " + at + ".T";
+    if (ph && either("T") && either("P"))
+      return "fix " + at + ".H in place of " + at + ".T: " + owner +
+             "'s FLASHBASIS \"ProcedurePH\" gives T from the enthalpy, so with T and P both "
+             "fixed it must find the enthalpy whose state has that T, which it may miss where the "
+             "enthalpy jumps with T (where a second liquid would form beside its answer, near a "
+             "bubble point) (or take FLASHBASIS \"Procedure\" or \"Equation\")";
+    if (ph || equations) continue;
+    if (procedure && either("H") && either("P") && !either("T"))
+      return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
+             at +
+             ".H only where the enthalpy moves with T: where three phases stand at one T and P (a "
+             "binary's three-phase temperature) the enthalpy spans an interval that no T gives; "
+             "for such a state take FLASHBASIS \"ProcedurePH\", \"ProcedurePV\" or \"Equation\"";
+    if (pv && either("H") && either("P") && !either("T"))
+      return "take FLASHBASIS \"ProcedurePH\" in place of \"ProcedurePV\" for " + at +
+             ".H: " + owner +
+             "'s FLASHBASIS \"ProcedurePV\" gives T from the vapour fraction, so with H fixed it "
+             "holds only enthalpies from the bubble point's to the dew point's, not a liquid's or "
+             "a vapour's beyond them (or take FLASHBASIS \"Procedure\")";
+    // ProcedureTV gives P from T and the vapour fraction: with P and H
+    // fixed it holds, as ProcedurePV, only the two-phase enthalpies.
+    if (!pv && !procedure && either("H") && either("P") && !either("T"))
+      return "take FLASHBASIS \"ProcedurePH\" in place of \"ProcedureTV\" for " + at +
+             ".H: " + owner +
+             "'s FLASHBASIS \"ProcedureTV\" gives P from T and the vapour fraction, so with P and "
+             "H fixed it holds only enthalpies from the bubble point's to the dew point's, not a "
+             "liquid's or a vapour's beyond them (or take FLASHBASIS \"Procedure\")";
+    if (procedure) {
+      if (!either("VFR") || (either("T") && either("P"))) continue;
+      return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
+             at + ".VFR only where the vapour fraction moves with " + (either("T") ? "P" : "T") +
+             ": where three phases stand at one T and P (a binary's three-phase temperature) "
+             "the vapour fraction spans an interval that no " +
+             (either("T") ? "P" : "T") +
+             " gives; for such a state take FLASHBASIS \"Equation\", or " +
+             (either("T") ? "\"ProcedureTV\"" : "\"ProcedurePV\"") +
+             " with its vapour fraction fixed";
+    }
+    if (!either("T") || !either("P")) continue;
+    // The routine's answers over the fractions from 0 to 1 (its own
+    // element, or the flash element the stream holds): the known T (P)
+    // between the bubble and dew points, or past a jump of the routine's
+    // T (P), or beyond them both.
+    InitialiseStep probe(system);
+    probe.ReadLayout();
+    InitialiseStep::FractionSearch found;
+    for (const auto& [name, members] : probe.elements()) {
+      if (name != owner && name.rfind(owner + ".", 0) != 0) continue;
+      flash::Members copy = members;
+      // The problem gives both (the element's own follow its holder's).
+      for (const flash::Role r : {flash::kTemperature, flash::kPressure})
+        if (flash::Has(copy, r))
+          for (int col : flash::Of(copy, r).column)
+            if (col >= 0) probe.known[static_cast<std::size_t>(col)] = 1;
+      found = probe.searchFraction(copy);
+      if (found.kind != InitialiseStep::FractionSearch::kNone) break;
+    }
+    if (found.kind == InitialiseStep::FractionSearch::kHeld) continue;
+    if (found.kind == InitialiseStep::FractionSearch::kJump) {
+      const std::string condition = pv ? at + ".T" : at + ".P";
+      const std::string unit = pv ? " C" : " bar";
+      auto* v = dynamic_cast<QZ_Variable*>(problem.Find(condition.c_str()));
+      return owner + "'s FLASHBASIS \"" + text + "\" gives " + (pv ? "T" : "P") +
+             " from the vapour fraction, and its routine gives " + condition + " " +
+             (v != nullptr ? Short(v->v()) + unit : std::string()) +
+             " at no fraction: where a fraction is met at several states it gives one of them, "
+             "and its " +
+             (pv ? "T" : "P") + " jumps from " + Short(found.below) + unit + " to " +
+             Short(found.above) + unit + " at VF " + Short(found.vf) +
+             "; for this state take FLASHBASIS \"Procedure\" or \"Equation\"";
+    }
+    return std::string("fix ") + at + ".VFR in place of " + at + (pv ? ".T" : ".P") + ": " + owner +
+           "'s FLASHBASIS \"" + text + "\" gives " + (pv ? "T" : "P") +
+           " from the vapour fraction, so with T and P both fixed it holds only states between "
+           "the bubble and dew points (or take FLASHBASIS \"Procedure\")";
+  }
+  return std::string();
+}
+
+}  // namespace detail
+
+}  // namespace zebexp
