@@ -243,6 +243,27 @@ TEST(GivenStarts, ThePhFormGivesTheProcedureBasissAnswerOnEveryBasis) {
 //   default tolerance holds the free water at LF2 = sqrt(250 L1FACTOR tol)
 //   = 0.0087, y_w = (0.5 - LF2) / (1 - LF2) = 0.4956, p_w 0.4956 bar: t
 //   81.174 C.
+// - The free-water flash of propane/n-butane/n-pentane/benzene/water
+//   0.02/0.02/0.03/0.03/0.9 at 10 bar, VFR 1: here the organics are light
+//   and few, and liquid 1's relations hold one drop only, water carrying
+//   their traces (no organic liquid settles at any T from 100 C up), so the
+//   first drop is that one, not pure free water. In water (x_w -> 1,
+//   gamma_w 1) the activity rule gives ln gamma_o = q_o a_o 298.15 K / T:
+//   at 174.56 C gamma 181.1 for benzene (5.835, 1.338) and 2214 for the
+//   light ones (n-pentane's 7.711, 1.5); with p_sat 9.276, 23.07, 46.71 and
+//   107.2 bar (constants 6.90565, 1211.033, 220.790; 6.87632, 1075.78,
+//   233.205; 6.80896, 935.86, 238.73; 6.82973, 813.20, 248.00) the drop's
+//   organics x_o = y_o P / (gamma_o p_o) sum to 1.786e-4 + 5.87e-6 +
+//   1.93e-6 + 8.4e-7 = 1.872e-4, so the drop forms where p_w = y_w P /
+//   (1 - 1.872e-4) = 9.00169 bar: t = 174.5597 C. (Pure water would form
+//   at p_w = 9 bar, 174.5518 C; there the drop's fractions sum to 1.00019,
+//   so no state has liquid 1 absent and the free water incipient.) The
+//   smoothed basis holds LF1 L1FACTOR = LF2 L2FACTOR = tol / 4 = 2.5e-7
+//   and 1000 L1FACTOR L2FACTOR = 1 - VF + VFACTOR = LF1 + LF2 + 2.5e-7,
+//   with L1FACTOR = L2FACTOR - 1.872e-4 (the drop's organics): L2FACTOR
+//   8.947e-4, LF1 3.534e-4, LF2 2.794e-4, VF 0.999367, y_w = (0.9 - LF1 -
+//   LF2) / VF = 0.899937, p_w = y_w P / (1 - L2FACTOR) = 9.00743 bar: t
+//   174.5863 C.
 // Every basis and property mode converges there; Equation, Procedure and
 // ProcedurePV agree to 1e-6 K. A sampled run (common/sampling.h) takes
 // Equation and Procedure on rigorous properties only.
@@ -289,6 +310,20 @@ TEST(GivenStarts, ThePvFormGivesTheHandDerivedPointsOnEveryBasis) {
        0.001,
        81.174,
        0.01},
+      {"free water: a drop of water with the organics' traces, 10 bar, dew point",
+       PROPS_FLASH2WFactory,
+       {"PROPANE", "N-BUTANE", "N-PENTANE", "BENZENE", "WATER"},
+       {{"VFR", 1.0},
+        {"P", 10},
+        {"Z(\"PROPANE\")", 0.02},
+        {"Z(\"N-BUTANE\")", 0.02},
+        {"Z(\"N-PENTANE\")", 0.03},
+        {"Z(\"BENZENE\")", 0.03},
+        {"Z(\"WATER\")", 0.9}},
+       174.5597,
+       0.0002,
+       174.5863,
+       0.0005},
   };
   for (const Case& c : cases) {
     Values pv = c.fixes;
