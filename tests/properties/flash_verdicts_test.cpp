@@ -316,6 +316,80 @@ TEST_F(FlashVerdicts, OneFreeWaterRuleOnEveryBasisAndFromEveryStart) {
   }
 }
 
+// The free-water rule at fixed T and P on local properties too:
+// benzene/water 40/60 at 149.9331508 C and 8 bar, where the first answer
+// on local properties held a liquid 1 of 99.77 % water (VF 0.998589). By
+// Antoine p_sat,w = 10^(8.07131 - 1730.63 / 383.3591508) mmHg = 4.806513
+// bar, so K2W = 0.600814 > y_w = 0.6 at VF 1: pure water does not
+// condense from the feed as a vapour, and benzene (p_sat 5.805979 bar >
+// y_b P = 3.2) forms no liquid of its own (the independent check finds
+// the vapour alone stable). The state is the vapour alone, free water
+// absent by L2FACTOR = 1 - 0.6 / K2W, on every basis and mode.
+TEST_F(FlashVerdicts, AWateryLiquidThatCannotStandAsFreeWaterGoesIntoTheVapour) {
+  const std::vector<std::string> c = {"BENZENE", "WATER"};
+  const phase_check::Mixture m(Names(c));
+  const double t = 149.9331508, k2w = m.Psat(1, t) / 8;
+  EXPECT_NEAR(k2w, 0.600814, 1e-6);
+  EXPECT_EQ(phase_check::Check(m, {true, 1, true}, t, 8, {0.4, 0.6},
+                               {{phase_check::Kind::Vapour, 1.0, {0.4, 0.6}}}),
+            "");
+  for (const char* mode : {"Rigorous", "Local"})
+    for (const char* basis : {"Equation", "SmoothEquation", "Procedure"}) {
+      SCOPED_TRACE(std::string(mode) + ", " + basis);
+      Spec s = Stream("Vapor-Liquid-FreeWater", c, {0.4, 0.6}, t, 8, basis);
+      s.options.emplace_back("GLOBALPROPMODE", mode);
+      const Solved r = Solve(s);
+      ASSERT_TRUE(r.report.converged) << r.report.Text();
+      EXPECT_NEAR(r("S.VF"), 1.0, 1e-9);
+      EXPECT_NEAR(r("S.PFLASH2W(1).LF1"), 0.0, 1e-9);
+      EXPECT_NEAR(r("S.PFLASH2W(1).LF2"), 0.0, 1e-9);
+      if (std::string(basis) != "Procedure")
+        EXPECT_NEAR(r("S.PFLASH2W(1).L2FACTOR"), 1 - 0.6 / k2w, 1e-6);
+    }
+}
+
+// Two answers at one T and P, each unstable against the other's liquid:
+// methanol/toluene/water 20/30/50 beside free water. Modified Raoult's
+// law (the routines README's activity rule), substitution on liquid 1
+// with Rachford-Rice at its K-values: from the feed without its water
+// (methanol/toluene 0.4/0.6) or pure toluene it settles at a liquid 1
+// rich in toluene, from pure methanol, pure water or the feed at one of
+// water; at 128.9513377 C and 4.8 bar VF 0.999264, X1 (0.122733,
+// 0.859828, 0.017439) against VF 0.954128, X1 (0.120900, 0.002352,
+// 0.876748), at 162.926769 C and 12 bar VF 0.925748, X1 (0.139381,
+// 0.833041, 0.027578) against VF 0.968958, X1 (0.131712, 0.004658,
+// 0.863630). The tangent-plane test finds each unstable against a liquid
+// of the other's kind (-0.0439 and -0.0313; -0.166 and -0.0887), and
+// each stable against free water (y_w P below p_sat,w: 2.40 and 2.31
+// against 2.633 bar; 6.45 and 5.86 against 6.758 bar). The free-water
+// flash then gives the first of its starts' answers stable against the
+// phases it can add (a liquid 1 beside free water has none but the free
+// water): the one from the feed without its water, its first start,
+// which is not the one of least Gibbs energy at 128.95 C (sum z_i ln(y_i
+// P) 0.53896 against 0.53826). Every basis and mode gives that state.
+TEST_F(FlashVerdicts, LiquidsThatWouldReplaceEachOtherAtFixedTAndP) {
+  struct Case {
+    double t, p, vf;
+    std::vector<double> x1;
+  };
+  const Case cases[] = {{128.9513377, 4.8, 0.999264, {0.122733, 0.859828, 0.017439}},
+                        {162.926769, 12, 0.925748, {0.139381, 0.833041, 0.027578}}};
+  const std::vector<std::string> c = {"METHANOL", "TOLUENE", "WATER"};
+  for (const Case& k : cases)
+    for (const char* mode : {"Rigorous", "Local"})
+      for (const char* basis : {"Equation", "SmoothEquation", "Procedure"}) {
+        SCOPED_TRACE(std::to_string(k.t) + " C, " + mode + ", " + basis);
+        Spec s = Stream("Vapor-Liquid-FreeWater", c, {0.2, 0.3, 0.5}, k.t, k.p, basis);
+        s.options.emplace_back("GLOBALPROPMODE", mode);
+        const Solved r = Solve(s);
+        ASSERT_TRUE(r.report.converged) << r.report.Text();
+        EXPECT_NEAR(r("S.VF"), k.vf, 2e-6);
+        EXPECT_NEAR(r("S.PFLASH2W(1).LF2"), 0.0, 1e-9);
+        for (std::size_t i = 0; i < c.size(); ++i)
+          EXPECT_NEAR(r("S.PFLASH2W(1).X1(\"" + c[i] + "\")"), k.x1[i], 2e-6) << c[i];
+      }
+}
+
 // The move into the free water's place with the enthalpy fixed and T
 // free: toluene/water 20/80 at 4 bar, H 0.0057191380067373575 GJ/kmol,
 // which the first answer meets with a liquid 1 of 99.95 % water. By the

@@ -517,8 +517,11 @@ struct FreeWaterSplitAt {
   std::vector<double> x1, x2, y;
 };
 
+// `dryFirst`: the vapour and the organic liquid settled from the feed
+// without its water first, as the PT form starts its liquid 1, where the
+// two split there (else from the feed, as the initialisation starts it).
 bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<double>& zs,
-                        std::size_t water, FreeWaterSplitAt& out) {
+                        std::size_t water, FreeWaterSplitAt& out, bool dryFirst = false) {
   const std::size_t nc = zs.size();
   const Member& x1 = Of(m, kLiquid1);
   const Member& y = Of(m, kVapour);
@@ -565,11 +568,13 @@ bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<doub
     }
     return true;
   };
-  if (!resplit(zs)) return false;
-  if (v >= 1.0 && organic > 0.0) {
-    std::vector<double> dry(nc, 0.0);
-    for (std::size_t i = 0; i < nc; ++i) dry[i] = i == water ? 0.0 : zs[i] / organic;
-    if (!resplit(dry)) return false;
+  std::vector<double> dry(nc, 0.0);
+  for (std::size_t i = 0; i < nc; ++i) dry[i] = organic > 0.0 && i != water ? zs[i] / organic : 0.0;
+  const bool fromDry = dryFirst && organic > 0.0 && resplit(dry) && v > 0.0 && v < 1.0;
+  if (!fromDry) {
+    v = 0.5;
+    if (!resplit(zs)) return false;
+    if (v >= 1.0 && organic > 0.0 && !resplit(dry)) return false;
   }
   const double kw = step.value(k2w, 0);
   if (!(kw > 0.0)) return false;
@@ -582,7 +587,72 @@ bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<doub
   return std::isfinite(out.vf);
 }
 
+// A free-water element's answer as it stands: its feed, the free water's
+// component (the one X2 holds) and its phases.
+struct FreeWaterHere {
+  Members m;
+  std::vector<double> zs, x1, y;
+  std::size_t water = 0;
+  double vf = 0.0, lf2 = 0.0;
+};
+
+bool ReadFreeWaterHere(InitialiseStep& step, const std::string& element, FreeWaterHere& here) {
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return false;
+  Members& m = here.m;
+  m = it->second;
+  for (const Role r : {kFeed, kTemperature, kPressure, kVapourFraction, kVapour, kLiquid1, kLiquid2,
+                       kLiquid1Fraction, kLiquid2Fraction, kRatio1, kWaterRatio1, kWaterRatio2})
+    if (!Has(m, r)) return false;
+  here.zs = step.normalisedFeed(Of(m, kFeed));
+  const std::size_t nc = here.zs.size();
+  const Member& x2 = Of(m, kLiquid2);
+  if (nc < 2 || x2.column.size() != nc || Of(m, kLiquid1).column.size() != nc ||
+      Of(m, kVapour).column.size() != nc)
+    return false;
+  here.water = 0;
+  for (std::size_t i = 1; i < nc; ++i)
+    if (step.value(x2, i) > step.value(x2, here.water)) here.water = i;
+  if (!(here.zs[here.water] > 0.0)) return false;
+  here.vf = step.value(Of(m, kVapourFraction), 0);
+  here.lf2 = step.value(Of(m, kLiquid2Fraction), 0);
+  here.x1.assign(nc, 0.0);
+  here.y.assign(nc, 0.0);
+  for (std::size_t i = 0; i < nc; ++i) {
+    here.x1[i] = step.value(Of(m, kLiquid1), i);
+    here.y[i] = step.value(Of(m, kVapour), i);
+  }
+  return true;
+}
+
+// Whether the answer's phases are the split's: the same compositions, free
+// water present in both or in neither (near a fold of the split's branch
+// the fractions move fast with the condition and the split settles them
+// only so far).
+bool SamePhases(const FreeWaterSplitAt& split, const FreeWaterHere& here) {
+  double apart = 0.0;
+  for (std::size_t i = 0; i < here.zs.size(); ++i)
+    apart =
+        std::max({apart, std::fabs(split.x1[i] - here.x1[i]), std::fabs(split.y[i] - here.y[i])});
+  return apart <= 1e-3 && (split.lf2 > 1e-9) == (here.lf2 > 1e-9) &&
+         (split.vf > 1e-9) == (here.vf > 1e-9);
+}
+
 }  // namespace
+
+int FreeWaterSplitHolds(SteadyStateSystem& system, const std::string& element) {
+  InitialiseStep step(system);
+  step.ReadLayout();
+  FreeWaterHere here;
+  if (!ReadFreeWaterHere(step, element, here)) return -1;
+  step.known.assign(step.known.size(), 0);
+  step.given.assign(step.given.size(), 0);
+  step.user.assign(step.user.size(), 0);
+  TrialScope scope(step.s);
+  FreeWaterSplitAt split;
+  if (!SplitFreeWaterHere(step, here.m, here.zs, here.water, split, true)) return -1;
+  return SamePhases(split, here) ? 1 : 0;
+}
 
 FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element,
                            const std::string& asked, bool byT) {
@@ -590,12 +660,9 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
   found.byT = byT;
   InitialiseStep step(system);
   step.ReadLayout();
-  const auto it = step.elements().find(element);
-  if (it == step.elements().end()) return found;
-  Members m = it->second;
-  for (const Role r : {kFeed, kTemperature, kPressure, kVapourFraction, kVapour, kLiquid1, kLiquid2,
-                       kLiquid1Fraction, kLiquid2Fraction, kRatio1, kWaterRatio1, kWaterRatio2})
-    if (!Has(m, r)) return found;
+  FreeWaterHere here;
+  if (!ReadFreeWaterHere(step, element, here)) return found;
+  Members& m = here.m;
   const Member& cond = Of(m, byT ? kTemperature : kPressure);
   if (cond.column.size() != 1 || cond.column[0] < 0) return found;
   auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
@@ -605,24 +672,10 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
   // Within 0 to 1: at its ends the split's fraction stands at 0 (1) over
   // a range of T, and the bubble (dew) point is the form's own search.
   if (!(target > 0.0 && target < 1.0)) return found;
-  const std::vector<double> zs = step.normalisedFeed(Of(m, kFeed));
-  const std::size_t nc = zs.size();
-  const Member& x2 = Of(m, kLiquid2);
-  if (nc < 2 || x2.column.size() != nc || Of(m, kLiquid1).column.size() != nc ||
-      Of(m, kVapour).column.size() != nc)
-    return found;
-  // The free water's component: the one X2 holds at the answer.
-  std::size_t water = 0;
-  for (std::size_t i = 1; i < nc; ++i)
-    if (step.value(x2, i) > step.value(x2, water)) water = i;
-  if (!(zs[water] > 0.0)) return found;
-  const double vfHere = step.value(Of(m, kVapourFraction), 0);
-  const double lf2Here = step.value(Of(m, kLiquid2Fraction), 0);
-  std::vector<double> x1Here(nc), yHere(nc);
-  for (std::size_t i = 0; i < nc; ++i) {
-    x1Here[i] = step.value(Of(m, kLiquid1), i);
-    yHere[i] = step.value(Of(m, kVapour), i);
-  }
+  const std::vector<double>& zs = here.zs;
+  const std::size_t water = here.water;
+  const double vfHere = here.vf;
+  const double lf2Here = here.lf2;
   step.known.assign(step.known.size(), 0);
   step.given.assign(step.given.size(), 0);
   step.user.assign(step.user.size(), 0);
@@ -645,22 +698,15 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
     return std::isfinite(f);
   };
   const double u0 = byT ? from : -std::log(from);
-  double here = 0.0;
-  if (!measure(u0, here)) return found;
+  double off = 0.0;
+  if (!measure(u0, off)) return found;
   found.searched = true;
   found.here = split.vf;
   // The answer is the split's state where its fractions are, or where its
-  // phases are the split's (the same compositions, free water present in
-  // both or in neither): near a fold of the split's branch the fractions
-  // move fast with the condition and the split settles them only so far.
-  double apart = 0.0;
-  for (std::size_t i = 0; i < nc; ++i)
-    apart = std::max({apart, std::fabs(split.x1[i] - x1Here[i]), std::fabs(split.y[i] - yHere[i])});
-  const bool samePhases = apart <= 1e-3 && (split.lf2 > 1e-9) == (lf2Here > 1e-9) &&
-                          (split.vf > 1e-9) == (vfHere > 1e-9);
-  if ((std::fabs(here) <= 1e-5 && std::fabs(split.lf2 - lf2Here) <= 1e-5 &&
+  // phases are the split's.
+  if ((std::fabs(off) <= 1e-5 && std::fabs(split.lf2 - lf2Here) <= 1e-5 &&
        std::fabs(vfHere - target) <= 1e-5) ||
-      samePhases) {
+      SamePhases(split, here)) {
     found.holds = true;
     found.at = from;
     return found;
@@ -668,7 +714,7 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
   const double lower = byT ? b.lower : -std::log(std::max(b.upper, 1e-300));
   const double upper = byT ? b.upper : -std::log(std::max(b.lower, 1e-12));
   double inner = 0.0, outer = 0.0;
-  if (!Bisect(measure, u0, here, lower, upper, inner, outer, byT ? 1.0 : 0.01, byT ? 1e-6 : 1e-9)) {
+  if (!Bisect(measure, u0, off, lower, upper, inner, outer, byT ? 1.0 : 0.01, byT ? 1e-6 : 1e-9)) {
     found.searched = false;
     return found;
   }

@@ -396,7 +396,8 @@ bool ConditionMoved(SteadyStateSystem& system, const std::string& element,
   return false;
 }
 
-void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& elements) {
+void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& elements,
+                     const std::vector<std::string>& fixedConditions) {
   if (elements.empty()) return;
   InitialiseStep step(system);
   step.ReadLayout();
@@ -428,11 +429,20 @@ void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& 
     const Member* vf = Find(m, kVapourFraction);
     const Member* k2w = Find(m, kWaterRatio2);
     const double v = vf != nullptr ? step.value(*vf, 0) : 0.0;
+    // With T and P fixed the free water of the liquid's amount stands only
+    // where pure water forms at the vapour that takes the liquid in (its
+    // water y_w, the liquid's with it): where it does not, the liquid goes
+    // into the vapour, the free water absent, as above.
+    const bool fixed =
+        std::find(fixedConditions.begin(), fixedConditions.end(), owner) != fixedConditions.end();
+    double yw = y != nullptr ? step.value(*y, rich.water) : 0.0;
+    if (fixed && lf1 > 0.0 && v > 0.0)
+      yw = (v * yw + lf1 * step.value(*rich.x1, rich.water)) / (v + lf1);
     const double lack = y != nullptr && k2w != nullptr && step.value(*k2w, 0) > 0.0
-                            ? 1.0 - step.value(*y, rich.water) / step.value(*k2w, 0)
+                            ? 1.0 - yw / step.value(*k2w, 0)
                             : -1.0;
     for (std::size_t i = 0; i < nc; ++i) put(rich.x2, i, i == rich.water ? 1.0 : 0.0);
-    if (lack > 0.0 && v > 0.0 && !(lf1 > 0.0)) {
+    if (lack > 0.0 && v > 0.0 && (fixed || !(lf1 > 0.0))) {
       for (std::size_t i = 0; i < nc; ++i)
         put(y, i, (v * step.value(*y, i) + lf1 * step.value(*rich.x1, i)) / (v + lf1));
       put(vf, 0, v + lf1);

@@ -502,8 +502,15 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
             // would take its place in turn less deep than the one the
             // trial started with.
             const auto d = depth.find(u.element);
-            return d == depth.end() || !(u.distance > d->second) ||
-                   !detail::ConditionMoved(system, u.element, kept.x);
+            const bool moved = detail::ConditionMoved(system, u.element, kept.x);
+            if (moved) return d == depth.end() || !(u.distance > d->second);
+            // At the first's T and P each answer is unstable against the
+            // other's liquid: a free-water form's PT routine gives the
+            // one its first start, the feed without its water, settles
+            // to (each answer holds a liquid 1, which is stable against
+            // the free water, the one liquid it can add): the trial's
+            // stands where it is that split.
+            return detail::FreeWaterSplitHolds(system, u.element) != 1;
           });
       if (still != unstable.end()) {
         back("with that liquid in its place, " + still->Text() +
@@ -513,8 +520,11 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       for (const detail::Instability& u : unstable)
         if (among(trialElements, u.element))
           say("with that liquid in its place, " + u.Text() +
-              ", a liquid that could only take its place again, less deep than the first: this "
-              "answer stands");
+              (detail::ConditionMoved(system, u.element, kept.x)
+                   ? ", a liquid that could only take its place again, less deep than the first: "
+                     "this answer stands"
+                   : ", as the first is against its liquid: this answer, the split its PT form "
+                     "settles from the feed without its water, stands"));
     } else if (trial == Trial::kNearestDrop) {
       const auto still = std::find_if(
           nearer.begin(), nearer.end(),
@@ -656,8 +666,18 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
     if (!rich.empty()) {
       for (const std::string& e : rich)
         say(e + ": its liquid 1 is water (at least 99 %), moved into the free water's place");
+      std::vector<std::string> fixedConditions;
+      for (const std::string& e : rich) {
+        const MemberPath cut = CutPath(e);
+        auto fixedHere = [&](const char* member) {
+          for (const std::string& at : {cut.owner, e})
+            if (!at.empty() && FixedInProblem(problem, at + "." + member)) return true;
+          return false;
+        };
+        if (fixedHere("T") && fixedHere("P")) fixedConditions.push_back(e);
+      }
       start(Trial::kFreeWater, rich, "with its liquid 1 as free water");
-      detail::MoveToFreeWater(system, rich);
+      detail::MoveToFreeWater(system, rich, fixedConditions);
       solveAgain();
       continue;
     }

@@ -147,6 +147,11 @@ struct FreeWaterState {
 };
 FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element,
                            const std::string& asked, bool byT);
+// Whether a free-water element's answer is its PT form's split at its T
+// and P as they stand (the split above, settled from the feed without its
+// water as the PT form starts it): 1 where it is, 0 where it is not, -1
+// where the element is no such form or the split fails.
+int FreeWaterSplitHolds(SteadyStateSystem& system, const std::string& element);
 // The element started again at that state (its T or P, phases and
 // fractions), its other unknowns following.
 void PlaceFreeWater(SteadyStateSystem& system, const std::string& element,
@@ -176,7 +181,9 @@ bool RoutineGivesPhases(SteadyStateSystem& system, const std::string& element);
 // Those elements' liquid 1 moved into the free water's place: its water
 // the free water, its other members left in liquid 1; the elements' other
 // unknowns following.
-void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& elements);
+// `fixedConditions`: those of them whose T and P the problem fixes.
+void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& elements,
+                     const std::vector<std::string>& fixedConditions);
 // Those elements' fitted parameter sets (a local form's) anew at the
 // values as they stand: a trial fits them elsewhere, and an answer put
 // back takes its own again (restart.cpp).
