@@ -366,7 +366,10 @@ TEST_F(FlashVerdicts, AWateryLiquidThatCannotStandAsFreeWaterGoesIntoTheVapour) 
 // phases it can add (a liquid 1 beside free water has none but the free
 // water): the one from the feed without its water, its first start,
 // which is not the one of least Gibbs energy at 128.95 C (sum z_i ln(y_i
-// P) 0.53896 against 0.53826). Every basis and mode gives that state.
+// P) 0.53896 against 0.53826). Every basis and mode gives that state, and
+// its enthalpy passed on with T free gives one state on every basis, the
+// procedure basis's (at 128.95 C one 0.96 K higher of the same enthalpy,
+// at 162.93 C that state again).
 TEST_F(FlashVerdicts, LiquidsThatWouldReplaceEachOtherAtFixedTAndP) {
   struct Case {
     double t, p, vf;
@@ -388,6 +391,26 @@ TEST_F(FlashVerdicts, LiquidsThatWouldReplaceEachOtherAtFixedTAndP) {
         for (std::size_t i = 0; i < c.size(); ++i)
           EXPECT_NEAR(r("S.PFLASH2W(1).X1(\"" + c[i] + "\")"), k.x1[i], 2e-6) << c[i];
       }
+  for (const Case& k : cases) {
+    const Solved pt =
+        Solve(Stream("Vapor-Liquid-FreeWater", c, {0.2, 0.3, 0.5}, k.t, k.p, "Procedure"));
+    ASSERT_TRUE(pt.report.converged) << pt.report.Text();
+    auto byEnthalpy = [&](const char* basis) {
+      Spec s = Stream("Vapor-Liquid-FreeWater", c, {0.2, 0.3, 0.5}, k.t, k.p, basis);
+      s.fixes[1] = {"S.H", pt("S.H")};
+      s.frees = {"S.T"};
+      return Solve(s);
+    };
+    const Solved ref = byEnthalpy("Procedure");
+    ASSERT_TRUE(ref.report.converged) << ref.report.Text();
+    for (const char* basis : {"Equation", "SmoothEquation"}) {
+      SCOPED_TRACE(std::to_string(k.t) + " C, its enthalpy, " + basis);
+      const Solved r = byEnthalpy(basis);
+      ASSERT_TRUE(r.report.converged) << r.report.Text();
+      EXPECT_NEAR(r("S.T"), ref("S.T"), 1e-5);
+      EXPECT_NEAR(r("S.VF"), ref("S.VF"), 2e-6);
+    }
+  }
 }
 
 // The move into the free water's place with the enthalpy fixed and T
