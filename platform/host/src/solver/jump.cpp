@@ -798,7 +798,7 @@ void PlaceFreeWater(SteadyStateSystem& system, const std::string& element,
 }
 
 RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element,
-                           const std::string& asked, bool enthalpy) {
+                           const std::string& asked, bool enthalpy, double answerDepth) {
   RootChoice found;
   found.enthalpy = enthalpy;
   found.what = asked;
@@ -900,22 +900,20 @@ RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element
     e -= target;
     return std::isfinite(e);
   };
-  double best = from, depth = kNaN, here = kNaN;
+  double best = from, depth = kNaN;
+  const double here = answerDepth;
   {
     TrialScope scope(step.s);
     double e = 0.0;
-    // The answer must be its PT form's state (the checks before this one
-    // moved it there): the search starts from that root.
-    const double tolerance = enthalpy ? 1e-7 * std::max(1.0, std::fabs(target)) : 1e-6;
-    if (measure(e) && std::fabs(e) <= tolerance) {
+    // From the answer's T (its PT form's state there, or near it where
+    // the relations are smoothed).
+    if (measure(e)) {
       // The one liquid's own test (its K-values follow the trial liquid
       // through the element's relation, TpFlash::Ks); beside free water
       // the K-value routine's walk, the free water's trials aside.
       const std::function<double()> oneLiquidDepth = [&] {
         return std::min(flash.Distance(last, true), 0.0);
       };
-      here = freeWater ? step.leastDepth(Of(m, kLiquid1), Of(m, kRatio1), Of(m, kVapour), water)
-                       : oneLiquidDepth();
       best = step.steadiestRoot(m, tCol, from, measure, false, &depth,
                                 freeWater ? nullptr : &oneLiquidDepth);
       if (best != from && measure(e)) {
@@ -935,9 +933,7 @@ RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element
   step.s.x[tCol] = from;
   step.s.Touch(static_cast<int>(tCol));
   step.s.Flush();
-  if (std::isnan(here) || std::isnan(depth) || !(std::fabs(best - from) > 1e-6) ||
-      !(depth > here + 1e-6))
-    return found;
+  if (std::isnan(depth) || !(std::fabs(best - from) > 1e-3) || !(depth > here + 1e-6)) return found;
   found.moved = true;
   found.at = best;
   found.here = here;

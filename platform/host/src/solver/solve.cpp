@@ -259,14 +259,14 @@ detail::FreeWaterState FreeWaterOf(Problem& problem, SteadyStateSystem& system,
 // procedure basis takes too (jump.cpp); none searched where its basis's
 // routine gives its phases (that routine's own search chose already).
 detail::RootChoice SteadiestRootOf(Problem& problem, SteadyStateSystem& system,
-                                   const std::string& element) {
+                                   const std::string& element, double depth) {
   if (!GivenMember(problem, element, {"T"}).empty() ||
       GivenMember(problem, element, {"P"}).empty() || detail::RoutineGivesPhases(system, element))
     return {};
   const std::string fraction = GivenMember(problem, element, {"VFR", "VF"});
-  if (!fraction.empty()) return detail::SteadiestRootAt(system, element, fraction, false);
+  if (!fraction.empty()) return detail::SteadiestRootAt(system, element, fraction, false, depth);
   const std::string enthalpy = GivenMember(problem, element, {"H"});
-  if (!enthalpy.empty()) return detail::SteadiestRootAt(system, element, enthalpy, true);
+  if (!enthalpy.empty()) return detail::SteadiestRootAt(system, element, enthalpy, true, depth);
   return {};
 }
 
@@ -779,7 +779,7 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
               [&](const detail::Instability& v) { return v.element == e && v.replaces; });
           if (u == unstable.end() || tried.count({Trial::kOtherRoot, e}) != 0) continue;
           tried.insert({Trial::kOtherRoot, e});
-          const detail::RootChoice root = SteadiestRootOf(problem, system, e);
+          const detail::RootChoice root = SteadiestRootOf(problem, system, e, u->distance);
           if (!root.moved) continue;
           const std::string unit = root.enthalpy ? " GJ/kmol" : "";
           say(u->Text() + "; its PT form meets " + root.what + " " + Short(root.target) + unit +

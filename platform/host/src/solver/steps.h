@@ -160,9 +160,9 @@ void PlaceFreeWater(SteadyStateSystem& system, const std::string& element,
 // within 30 K, the one the procedure basis takes (InitialiseStep::
 // steadiestRoot): stable against every liquid, else the one whose liquid
 // that would take its liquid's place is least deep. `moved` where that is
-// another T than the answer's (`from`, the answer's PT state's distance
-// `here`), at `at` (its distance `depth`, 0 where stable) with its phases
-// in `oneLiquid` or `freeWater` (`freeWaterForm`).
+// another T than the answer's (`from`, its distance `answerDepth` as the
+// stability check found it, kept in `here`), at `at` (its distance `depth`, 0 where stable) with
+// its phases in `oneLiquid` or `freeWater` (`freeWaterForm`).
 struct RootChoice {
   bool moved = false, freeWaterForm = false, enthalpy = false;
   double target = 0.0, from = 0.0, at = 0.0, here = 0.0, depth = 0.0;
@@ -171,7 +171,7 @@ struct RootChoice {
   FreeWaterState freeWater;
 };
 RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element,
-                           const std::string& asked, bool enthalpy);
+                           const std::string& asked, bool enthalpy, double answerDepth);
 // The elements whose two liquids, both present, stand the wrong way round
 // by the element's rule (LIQIDMETHOD: liquid 2 the denser, or the richer
 // in the key components), but those whose own relation names their
