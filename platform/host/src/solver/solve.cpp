@@ -556,12 +556,11 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
         continue;
       }
     } else if (trial == Trial::kOtherRoot) {
-      // The other root's answer stands only where Newton settled it there,
-      // a state of its PT form nearer to stable than the first.
+      // The other root's answer stands only where it is nearer to stable
+      // than the first (Newton settles the PT form's state placed there,
+      // or near it where the relations are smoothed).
       const auto still =
           std::find_if(trialElements.begin(), trialElements.end(), [&](const std::string& e) {
-            const detail::FreeWaterState tp = FreeWaterOf(problem, system, e);
-            if (tp.searched && !tp.holds) return true;
             const auto d = rootDepth.find(e);
             return std::any_of(unstable.begin(), unstable.end(), [&](const detail::Instability& u) {
               return u.element == e && (d == rootDepth.end() || !(u.distance > d->second));
