@@ -31,6 +31,10 @@ two_roots_enthalpy_connected.solve   ProcedurePH     164.470010
 two_roots_free_water_enthalpy.solve  Equation        51.339271
 two_roots_free_water_enthalpy.solve  SmoothEquation  51.339271
 two_roots_free_water_enthalpy.solve  Procedure       51.339271
+two_roots_free_water_heater.solve    Equation        61.824141
+two_roots_free_water_heater.solve    SmoothEquation  61.824141
+two_roots_free_water_heater.solve    Procedure       61.824141
+two_roots_free_water_heater.solve    ProcedurePH     61.824141
 two_roots_free_water_fraction.solve  Equation        50.721761
 two_roots_free_water_fraction.solve  SmoothEquation  50.721761
 two_roots_free_water_fraction.solve  Procedure       50.721761

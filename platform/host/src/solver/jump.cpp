@@ -864,11 +864,18 @@ RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element
   // phases left as trial values, and the value asked less the target.
   FreeWaterSplitAt split;
   Answer last;
+  // Beside free water, the vapour and one liquid from the whole feed
+  // alone (`alone`): the PT form may keep that state where the split
+  // beside free water stands too (its stability check's restarts take it
+  // there), and its roots are searched apart.
+  bool alone = false;
   auto measure = [&](double& e) {
     const double at = step.s.x[tCol];
     if (freeWater) {
       step.trial(t, 0, at);
-      if (!SplitFreeWaterHere(step, m, zs, water, split)) return false;
+      if (alone ? !SplitBesideFreeWater(step, m, zs, water, true, split) || !(split.lf1 > 1e-9)
+                : !SplitFreeWaterHere(step, m, zs, water, split))
+        return false;
     } else {
       Answer& a = last;
       if (!flash.At(at, a)) return false;
@@ -916,6 +923,22 @@ RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element
       };
       best = step.steadiestRoot(m, tCol, from, measure, false, &depth,
                                 freeWater ? nullptr : &oneLiquidDepth);
+      if (freeWater && depth < -1e-6) {
+        // The roots of the vapour and one liquid alone, where they lie
+        // nearer to stable.
+        alone = true;
+        double other = kNaN;
+        const double root = step.steadiestRoot(m, tCol, from, measure, false, &other);
+        if (other > depth + 1e-6 && std::fabs(root - from) > 1e-3 && measure(e) &&
+            std::fabs(e) <= 1e-8 * std::max(1.0, std::fabs(target))) {
+          best = root;
+          depth = other;
+        } else {
+          alone = false;
+        }
+      }
+      step.s.x[tCol] = best;
+      step.s.Touch(static_cast<int>(tCol));
       if (best != from && measure(e)) {
         found.oneLiquid.at = found.freeWater.at = best;
         found.oneLiquid.vf = found.freeWater.vf = split.vf;
