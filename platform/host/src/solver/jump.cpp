@@ -512,13 +512,15 @@ namespace {
 // where free water has no room there (water boils, the organic liquid
 // would take more than half water, or the feed's water all fits in the
 // other phases) the vapour and the organic liquid alone, from the feed.
+// With `alone`, that split of the vapour and one liquid whatever room free
+// water has (the state the PT form's stability check may restart into).
 struct FreeWaterSplitAt {
   double vf = 0.0, lf1 = 0.0, lf2 = 0.0;
   std::vector<double> x1, x2, y;
 };
 
-bool SplitBesideFreeWater(InitialiseStep& step, Members& m, const std::vector<double>& zs,
-                          std::size_t water, bool alone, FreeWaterSplitAt& out) {
+bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<double>& zs,
+                        std::size_t water, FreeWaterSplitAt& out, bool alone = false) {
   const std::size_t nc = zs.size();
   const Member& x1 = Of(m, kLiquid1);
   const Member& y = Of(m, kVapour);
@@ -580,49 +582,6 @@ bool SplitBesideFreeWater(InitialiseStep& step, Members& m, const std::vector<do
   out.y = ys;
   out.x2[water] = ys[water] / kw;
   return std::isfinite(out.vf);
-}
-
-// The split's phases as trial values of the element's, and the least
-// tangent-plane distance of a trial liquid against them (the free water's
-// own trials aside).
-double SplitDepth(InitialiseStep& step, Members& m, std::size_t water,
-                  const FreeWaterSplitAt& split) {
-  const Member& x1 = Of(m, kLiquid1);
-  for (std::size_t i = 0; i < split.x1.size(); ++i) {
-    step.trial(Of(m, kVapour), i, split.y[i]);
-    step.trial(x1, i, split.x1[i]);
-    step.trial(Of(m, kLiquid2), i, split.x2[i]);
-  }
-  step.s.Flush();
-  const double d = step.leastDepth(x1, Of(m, kRatio1), Of(m, kVapour), water);
-  for (std::size_t i = 0; i < split.x1.size(); ++i) step.trial(x1, i, split.x1[i]);
-  step.s.Flush();
-  return d;
-}
-
-// The free-water form's PT state at the current T and P, as its PT form
-// settles it: the split from the feed without its water; where that is
-// unstable against a liquid that would take its organic liquid's place,
-// the vapour and one liquid from the whole feed (the liquid that forms
-// there, which the free water's rule may leave alone) where a liquid
-// would take that one's place less deep, as the stability check's restart
-// keeps it. The chosen split's phases are left as trial values.
-bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<double>& zs,
-                        std::size_t water, FreeWaterSplitAt& out) {
-  if (!SplitBesideFreeWater(step, m, zs, water, false, out)) return false;
-  if (!Has(m, kRatio1)) return true;
-  const double first = SplitDepth(step, m, water, out);
-  if (!(first < -1e-6) || !(out.lf2 > 0.0)) return true;
-  FreeWaterSplitAt other;
-  if (SplitBesideFreeWater(step, m, zs, water, true, other) && other.lf1 > 1e-9) {
-    const double second = SplitDepth(step, m, water, other);
-    if (second > first + 1e-6) {
-      out = other;
-      return true;
-    }
-  }
-  SplitDepth(step, m, water, out);
-  return true;
 }
 
 }  // namespace
@@ -873,8 +832,7 @@ RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element
     const double at = step.s.x[tCol];
     if (freeWater) {
       step.trial(t, 0, at);
-      if (alone ? !SplitBesideFreeWater(step, m, zs, water, true, split) || !(split.lf1 > 1e-9)
-                : !SplitFreeWaterHere(step, m, zs, water, split))
+      if (!SplitFreeWaterHere(step, m, zs, water, split, alone) || (alone && !(split.lf1 > 1e-9)))
         return false;
     } else {
       Answer& a = last;
