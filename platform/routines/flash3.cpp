@@ -793,28 +793,29 @@ double ReplacingDistance(const Mixture& m, const Flash3& f, double T) {
   return 1.0 - S * (1.0 - TestLiquidStability(m.n, m.c, f.x[1], T, WaterIndex(m)).tm);
 }
 
-// Beside free water the enthalpy may be met at more than one T: where no
-// answer at a T is stable against every liquid, the TP flash gives one
-// stable against those it can add, and another answer (another liquid 1)
-// may hold the same enthalpy a few kelvin away. Of the roots of `excess`
-// (the TP answer's enthalpy less the target, the answer left in `trial`)
-// within 30 K of `root`, found by its sign changes on a 1 K grid and
-// narrowed by bisection to 1e-10 K (a jump, where the answer changes, is
-// no root), the first whose answer is stable against every liquid is
-// taken (above the root first, then below); where none is, the one whose
-// liquid that would take liquid 1's place is least deep, as the host keeps
-// of two answers at different T.
-template <class FlashAt>
-double SteadiestRoot(const Mixture& m, FlashAt flashAt, double h, double root) {
+// Beside free water the enthalpy (or the vapour fraction) may be met at
+// more than one T: where no answer at a T is stable against every liquid,
+// the TP flash gives one stable against those it can add, and another
+// answer (another liquid 1) may hold the same value a few kelvin away. Of
+// the roots of the TP answer's `measure` less `target` within 30 K of
+// `root`, found by its sign changes on a 1 K grid and narrowed by
+// bisection to 1e-10 K (a jump, where the answer changes, is no root), the
+// first whose answer is stable against every liquid is taken (above the
+// root first, then below); where none is, the one whose liquid that would
+// take liquid 1's place is least deep, as the host keeps of two answers at
+// different T.
+template <class FlashAt, class Measure>
+double SteadiestRoot(const Mixture& m, FlashAt flashAt, Measure measure, double target,
+                     double root) {
   Flash3 f;
-  auto excess = [&](double t) { return flashAt(t, f) == kOk ? f.Total() - h : kNaN; };
+  auto excess = [&](double t) { return flashAt(t, f) == kOk ? measure(f) - target : kNaN; };
   auto depth = [&](double t) {
     return flashAt(t, f) == kOk ? ReplacingDistance(m, f, t + kKelvin) : kNaN;
   };
   // One branch: the grid's sign changes alone.
   auto branch = [](double) { return 0; };
   return thermo::SteadiestRoot(excess, branch, depth, root, 1.0, 30.0,
-                               1e-8 * std::max(1.0, std::fabs(h)), kUnstableDistance);
+                               1e-8 * std::max(1.0, std::fabs(target)), kUnstableDistance);
 }
 
 }  // namespace
@@ -847,7 +848,9 @@ int Flash3PH(const Mixture& m, double p, double h, Rigour rigour, const LiquidOr
         p, Lowest(m), kHighestT, h * 1e-6);
     return kNoSolution;
   }
-  if (rigour == Rigour::kDecant) t = SteadiestRoot(m, flashAt, h, t);
+  if (rigour == Rigour::kDecant)
+    t = SteadiestRoot(
+        m, flashAt, [](const Flash3& f) { return f.Total(); }, h, t);
   if (int bad = Settle(
           m, rigour, order, flashAt, [](const Flash3& f) { return f.Total(); },
           [](const Flash3& f, int k) { return f.h[k]; }, h, t, 1e-9, out))
@@ -897,6 +900,10 @@ int Flash3PV(const Mixture& m, double p, double vf, Rigour rigour, const LiquidO
       }
     }
   }
+  // Inside (0, 1) the fraction may be met at other T too, as the enthalpy
+  // is (Flash3PH); at its ends it stands over a range of T.
+  if (rigour == Rigour::kDecant && vf > 0.0 && vf < 1.0)
+    t = SteadiestRoot(m, flashAt, measure, vf, t);
   if (int bad = Settle(m, rigour, order, flashAt, measure, VapourWeight, vf, t, 1e-9, out))
     return bad;
   TraceLiquid(m, vf, rigour, out);

@@ -537,18 +537,21 @@ bool InitialiseStep::routineCondition(Members& members, const std::string& owner
     }
     return false;
   }
-  if (byT) return true;
-  // With P free the fraction may be met at other P too, where the
-  // routine's liquid is another: the answer stable against every liquid,
-  // else the least deep, as the equation bases keep (with T free the
-  // state is the TP flash's at that fraction, jump.cpp).
+  // The fraction may be met at other T (P) too, where the routine's
+  // liquid is another: the answer stable against every liquid, else the
+  // least deep, as the equation bases keep (jump.cpp's SteadiestRootAt).
   const std::size_t col = static_cast<std::size_t>(u.column[0]);
-  const double root = std::log(s.x[col]);
   auto measure = [&](double& e) {
     if (!extended(e)) return false;
     e -= target;
     return true;
   };
+  if (byT) {
+    const double best = steadiestRoot(members, col, s.x[col], measure);
+    put(u, 0, best);
+    return true;
+  }
+  const double root = std::log(s.x[col]);
   double depth = kNaN;
   double best = steadiestRoot(members, col, root, measure, true, &depth);
   // With P free, a liquid the TP flash does not give may hold the

@@ -377,7 +377,7 @@ double InitialiseStep::leastDepth(const Member& x, const Member& k, const Member
 // kFreeWaterShare water is the free water.
 double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double root,
                                      const std::function<bool(double&)>& measure, bool byPressure,
-                                     double* depthAt) {
+                                     double* depthAt, const std::function<double()>* trialDepth) {
   const double kRootReach = byPressure ? 1.0 : 30.0;
   const double kGrid = byPressure ? 0.02 : 1.0;
   // Beside free water, or of one liquid (every trial liquid counts there).
@@ -403,6 +403,7 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
   auto depth = [&](double T) {
     double e = 0.0;
     if (!at(T, e)) return kNaN;
+    if (trialDepth != nullptr) return (*trialDepth)();
     const std::size_t water = oneLiquid ? nc : flash::FreeWaterOf(*this, Of(members, kLiquid2), nc);
     return leastDepth(x1, k1, y, water);
   };

@@ -358,9 +358,13 @@ struct InitialiseStep {
   // A procedure basis beside free water or of one liquid: of the T (ln P)
   // where its routine's enthalpy (or vapour fraction) is met, the one
   // whose answer is stable against every liquid (enthalpy_start.cpp).
+  // `trialDepth`, where given, reads that distance at the phases the
+  // measure left in place of the K-value routine's walk (a relation
+  // whose K-values the routine does not give alone).
   double steadiestRoot(flash::Members& members, std::size_t tCol, double root,
                        const std::function<bool(double&)>& measure, bool byPressure = false,
-                       double* depthAt = nullptr);
+                       double* depthAt = nullptr,
+                       const std::function<double()>* trialDepth = nullptr);
   double leastDepth(const Member& x, const Member& k, const Member& y, std::size_t water);
   bool liquidsFromEnthalpy(const std::string& owner, flash::Members& members);
   // A procedure basis that gives T and the phases from the enthalpy (the

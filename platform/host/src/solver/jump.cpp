@@ -512,6 +512,8 @@ namespace {
 // where free water has no room there (water boils, the organic liquid
 // would take more than half water, or the feed's water all fits in the
 // other phases) the vapour and the organic liquid alone, from the feed.
+// With `alone`, that split of the vapour and one liquid whatever room free
+// water has (the state the PT form's stability check may restart into).
 struct FreeWaterSplitAt {
   double vf = 0.0, lf1 = 0.0, lf2 = 0.0;
   std::vector<double> x1, x2, y;
@@ -521,7 +523,8 @@ struct FreeWaterSplitAt {
 // without its water first, as the PT form starts its liquid 1, where the
 // two split there (else from the feed, as the initialisation starts it).
 bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<double>& zs,
-                        std::size_t water, FreeWaterSplitAt& out, bool dryFirst = false) {
+                        std::size_t water, FreeWaterSplitAt& out, bool alone = false,
+                        bool dryFirst = false) {
   const std::size_t nc = zs.size();
   const Member& x1 = Of(m, kLiquid1);
   const Member& y = Of(m, kVapour);
@@ -532,7 +535,7 @@ bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<doub
   out.x1.assign(nc, 0.0);
   out.x2.assign(nc, 0.0);
   InitialiseStep::FreeWaterSplit fw;
-  if (organic > 0.0 && step.freeWaterSplit(m, zs, water, 1000, fw) && !fw.capped &&
+  if (!alone && organic > 0.0 && step.freeWaterSplit(m, zs, water, 1000, fw) && !fw.capped &&
       step.value(k1w, 0) > step.value(k2w, 0)) {
     out.vf = fw.psi * organic / (1.0 - fw.kw);
     out.lf1 = (1.0 - fw.psi) * organic / (1.0 - fw.x1w);
@@ -650,7 +653,7 @@ int FreeWaterSplitHolds(SteadyStateSystem& system, const std::string& element) {
   step.user.assign(step.user.size(), 0);
   TrialScope scope(step.s);
   FreeWaterSplitAt split;
-  if (!SplitFreeWaterHere(step, here.m, here.zs, here.water, split, true)) return -1;
+  if (!SplitFreeWaterHere(step, here.m, here.zs, here.water, split, false, true)) return -1;
   return SamePhases(split, here) ? 1 : 0;
 }
 
@@ -798,6 +801,172 @@ void PlaceFreeWater(SteadyStateSystem& system, const std::string& element,
   put(kLiquid2Factor, 0, std::max(0.0, 1.0 - sum[2]));
   step.s.Flush();
   step.StartAround({element}, placed);
+}
+
+RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element,
+                           const std::string& asked, bool enthalpy, double answerDepth) {
+  RootChoice found;
+  found.enthalpy = enthalpy;
+  found.what = asked;
+  InitialiseStep step(system);
+  step.ReadLayout();
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return found;
+  Members m = it->second;
+  const bool freeWater = Has(m, kWaterRatio2);
+  if (freeWater) {
+    for (const Role r : {kFeed, kTemperature, kVapourFraction, kVapour, kLiquid1, kLiquid2,
+                         kLiquid1Fraction, kLiquid2Fraction, kRatio1, kWaterRatio1})
+      if (!Has(m, r)) return found;
+  } else if (Has(m, kLiquid1) || !Has(m, kLiquid) || !Has(m, kRatio)) {
+    return found;
+  }
+  const Member& t = Of(m, kTemperature);
+  if (t.column.size() != 1 || t.column[0] < 0) return found;
+  auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
+  if (given == nullptr) return found;
+  const int askedCol = ColumnOf(step, given);
+  const double target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
+  // Within 0 to 1: at its ends the fraction stands at 0 (1) over a range
+  // of T, the bubble (dew) point the form's own search.
+  if (!std::isfinite(target) || (!enthalpy && !(target > 0.0 && target < 1.0))) return found;
+  found.target = target;
+  // The phases' enthalpies by their routines: the vapour's, liquid 1's
+  // (the one liquid's) and the free water's.
+  int phaseH[3] = {-1, -1, -1};
+  if (enthalpy) {
+    const char* names[] = {"HV", freeWater ? "HL1" : "HL", freeWater ? "HL2" : nullptr};
+    for (int p = 0; p < 3; ++p) {
+      if (names[p] == nullptr) continue;
+      auto* h = dynamic_cast<QZ_Variable*>(step.problem.Find((element + "." + names[p]).c_str()));
+      phaseH[p] = h != nullptr ? ColumnOf(step, h) : -1;
+      if (phaseH[p] < 0 || step.routineRow(phaseH[p]) < 0) return found;
+    }
+  }
+  TpFlash flash(step, m, element);
+  step.known.assign(step.known.size(), 0);
+  step.given.assign(step.given.size(), 0);
+  step.user.assign(step.user.size(), 0);
+  const std::vector<double> zs = step.normalisedFeed(Of(m, kFeed));
+  const std::size_t nc = zs.size();
+  std::size_t water = 0;
+  if (freeWater) {
+    const Member& x2 = Of(m, kLiquid2);
+    if (nc < 2 || x2.column.size() != nc || Of(m, kLiquid1).column.size() != nc ||
+        Of(m, kVapour).column.size() != nc)
+      return found;
+    for (std::size_t i = 1; i < nc; ++i)
+      if (step.value(x2, i) > step.value(x2, water)) water = i;
+    if (!(zs[water] > 0.0)) return found;
+  } else if (!flash.Ready() || !flash.routine.empty()) {
+    return found;
+  }
+  const std::size_t tCol = static_cast<std::size_t>(t.column[0]);
+  const double from = step.s.x[tCol];
+  if (!std::isfinite(from)) return found;
+  found.from = from;
+  found.freeWaterForm = freeWater;
+  // The PT form's state at the trial T (which steadiestRoot sets), its
+  // phases left as trial values, and the value asked less the target.
+  FreeWaterSplitAt split;
+  Answer last;
+  // Beside free water, the vapour and one liquid from the whole feed
+  // alone (`alone`): the PT form may keep that state where the split
+  // beside free water stands too (its stability check's restarts take it
+  // there), and its roots are searched apart.
+  bool alone = false;
+  auto measure = [&](double& e) {
+    const double at = step.s.x[tCol];
+    if (freeWater) {
+      step.trial(t, 0, at);
+      if (!SplitFreeWaterHere(step, m, zs, water, split, alone) || (alone && !(split.lf1 > 1e-9)))
+        return false;
+    } else {
+      Answer& a = last;
+      if (!flash.At(at, a)) return false;
+      split.vf = a.vf;
+      split.lf1 = 1.0 - a.vf;
+      split.lf2 = 0.0;
+      split.x1 = a.x;
+      split.y = a.y;
+      split.x2.assign(nc, 0.0);
+      e = flash.Measure(a);
+    }
+    for (std::size_t i = 0; i < nc; ++i) {
+      step.trial(Of(m, kVapour), i, split.y[i]);
+      step.trial(Of(m, freeWater ? kLiquid1 : kLiquid), i, split.x1[i]);
+      if (freeWater) step.trial(Of(m, kLiquid2), i, split.x2[i]);
+    }
+    step.s.Flush();
+    if (freeWater) e = split.vf;
+    if (enthalpy) {
+      const double w[3] = {split.vf, split.lf1, split.lf2};
+      e = 0.0;
+      for (int p = 0; p < 3; ++p) {
+        if (w[p] == 0.0 || phaseH[p] < 0) continue;
+        if (!step.solveAlone(static_cast<std::size_t>(step.routineRow(phaseH[p])), phaseH[p]))
+          return false;
+        e += w[p] * step.s.x[static_cast<std::size_t>(phaseH[p])];
+      }
+    }
+    e -= target;
+    return std::isfinite(e);
+  };
+  double best = from, depth = kNaN;
+  const double here = answerDepth;
+  {
+    TrialScope scope(step.s);
+    double e = 0.0;
+    // From the answer's T (its PT form's state there, or near it where
+    // the relations are smoothed).
+    if (measure(e)) {
+      // The one liquid's own test (its K-values follow the trial liquid
+      // through the element's relation, TpFlash::Ks); beside free water
+      // the K-value routine's walk, the free water's trials aside.
+      const std::function<double()> oneLiquidDepth = [&] {
+        return std::min(flash.Distance(last, true), 0.0);
+      };
+      best = step.steadiestRoot(m, tCol, from, measure, false, &depth,
+                                freeWater ? nullptr : &oneLiquidDepth);
+      if (freeWater && depth < -1e-6) {
+        // The roots of the vapour and one liquid alone, where they lie
+        // nearer to stable.
+        alone = true;
+        double other = kNaN;
+        const double root = step.steadiestRoot(m, tCol, from, measure, false, &other);
+        if (other > depth + 1e-6 && std::fabs(root - from) > 1e-3 && measure(e) &&
+            std::fabs(e) <= 1e-8 * std::max(1.0, std::fabs(target))) {
+          best = root;
+          depth = other;
+        } else {
+          alone = false;
+        }
+      }
+      step.s.x[tCol] = best;
+      step.s.Touch(static_cast<int>(tCol));
+      if (best != from && measure(e)) {
+        found.oneLiquid.at = found.freeWater.at = best;
+        found.oneLiquid.vf = found.freeWater.vf = split.vf;
+        found.oneLiquid.x = split.x1;
+        found.oneLiquid.y = split.y;
+        found.freeWater.byT = true;
+        found.freeWater.lf1 = split.lf1;
+        found.freeWater.lf2 = split.lf2;
+        found.freeWater.x1 = split.x1;
+        found.freeWater.x2 = split.x2;
+        found.freeWater.y = split.y;
+      }
+    }
+  }
+  step.s.x[tCol] = from;
+  step.s.Touch(static_cast<int>(tCol));
+  step.s.Flush();
+  if (std::isnan(depth) || !(std::fabs(best - from) > 1e-3) || !(depth > here + 1e-6)) return found;
+  found.moved = true;
+  found.at = best;
+  found.here = here;
+  found.depth = std::min(depth, 0.0);
+  return found;
 }
 
 }  // namespace detail

@@ -254,6 +254,22 @@ detail::FreeWaterState FreeWaterOf(Problem& problem, SteadyStateSystem& system,
   return detail::FreeWaterAt(system, element, fraction, !t);
 }
 
+// Of the states of an element's PT form that meet the vapour fraction or
+// enthalpy the problem gives it with T free and P given, the one the
+// procedure basis takes too (jump.cpp); none searched where its basis's
+// routine gives its phases (that routine's own search chose already).
+detail::RootChoice SteadiestRootOf(Problem& problem, SteadyStateSystem& system,
+                                   const std::string& element, double depth) {
+  if (!GivenMember(problem, element, {"T"}).empty() ||
+      GivenMember(problem, element, {"P"}).empty() || detail::RoutineGivesPhases(system, element))
+    return {};
+  const std::string fraction = GivenMember(problem, element, {"VFR", "VF"});
+  if (!fraction.empty()) return detail::SteadiestRootAt(system, element, fraction, false, depth);
+  const std::string enthalpy = GivenMember(problem, element, {"H"});
+  if (!enthalpy.empty()) return detail::SteadiestRootAt(system, element, enthalpy, true, depth);
+  return {};
+}
+
 // Where a free-water element's fixed vapour fraction falls into its PT
 // form's jump, and what to write: one line.
 std::string FreeWaterJumpLine(Problem& problem, const std::string& element,
@@ -330,7 +346,8 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
     kRelabel,
     kOneLiquid,
     kNearestDrop,
-    kPtState
+    kPtState,
+    kOtherRoot
   };
   struct Kept {
     bool held = false;
@@ -344,6 +361,9 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
   // An element restarted with a liquid in a present liquid's place, and
   // that liquid's tangent-plane distance.
   std::map<std::string, double> depth;
+  // An element started again at another state of its PT form, and the
+  // first answer's tangent-plane distance.
+  std::map<std::string, double> rootDepth;
   bool ordinary =
       afresh || (!result.initialisation.givenPhases && !detail::GivenFlashStarts(system));
   auto keep = [&] {
@@ -543,6 +563,22 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
           });
       if (still != trialElements.end()) {
         back(trialText + ": Newton leaves " + *still + " at a state its PT form does not give");
+        continue;
+      }
+    } else if (trial == Trial::kOtherRoot) {
+      // The other root's answer stands only where it is nearer to stable
+      // than the first (Newton settles the PT form's state placed there,
+      // or near it where the relations are smoothed).
+      const auto still =
+          std::find_if(trialElements.begin(), trialElements.end(), [&](const std::string& e) {
+            const auto d = rootDepth.find(e);
+            return std::any_of(unstable.begin(), unstable.end(), [&](const detail::Instability& u) {
+              return u.element == e && (d == rootDepth.end() || !(u.distance > d->second));
+            });
+          });
+      if (still != trialElements.end()) {
+        back(trialText + ": Newton leaves " + *still +
+             " no nearer to stable than at the first answer");
         continue;
       }
     } else if (trial == Trial::kRelabel || trial == Trial::kFreeWater) {
@@ -751,7 +787,42 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
         tried.insert({Trial::kReplacing, e});
         moved.push_back(e);
       }
-      if (moved.empty()) return;
+      if (moved.empty()) {
+        // Several states of the PT form may meet the value given, each
+        // unstable against a liquid that would take its liquid's place:
+        // the one the procedure basis takes (stable against every liquid,
+        // else the least deep) stands, on every basis.
+        for (const std::string& e : owners) {
+          const auto u = std::find_if(
+              unstable.begin(), unstable.end(),
+              [&](const detail::Instability& v) { return v.element == e && v.replaces; });
+          if (u == unstable.end() || tried.count({Trial::kOtherRoot, e}) != 0) continue;
+          tried.insert({Trial::kOtherRoot, e});
+          const detail::RootChoice root = SteadiestRootOf(problem, system, e, u->distance);
+          if (!root.moved) continue;
+          const std::string unit = root.enthalpy ? " GJ/kmol" : "";
+          say(u->Text() + "; its PT form meets " + root.what + " " + Short(root.target) + unit +
+              " at T " + Short(root.at) + " C too, " +
+              (root.depth < 0.0 ? "where a liquid that would take its liquid's place lies less "
+                                  "deep (tangent-plane distance " +
+                                      Short(root.depth) + ")"
+                                : std::string("stable against every liquid")) +
+              "; started again there");
+          if (root.freeWaterForm)
+            detail::PlaceFreeWater(system, e, root.freeWater);
+          else
+            detail::PlaceOneLiquid(system, e, root.oneLiquid);
+          rootDepth[e] = u->distance;
+          tried.insert({Trial::kReplacing, e});
+          tried.insert({Trial::kOneLiquid, e});
+          tried.insert({Trial::kPtState, e});
+          moved.push_back(e);
+        }
+        if (moved.empty()) return;
+        start(Trial::kOtherRoot, moved, "started again at another state of its PT form");
+        solveAgain();
+        continue;
+      }
       ordinary = true;
       start(Trial::kPtState, moved, "started again at the PT form's state");
       solveAgain();

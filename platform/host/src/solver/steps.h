@@ -156,6 +156,27 @@ int FreeWaterSplitHolds(SteadyStateSystem& system, const std::string& element);
 // fractions), its other unknowns following.
 void PlaceFreeWater(SteadyStateSystem& system, const std::string& element,
                     const FreeWaterState& state);
+// An element of one liquid or beside free water whose vapour fraction
+// (or, with `enthalpy`, its enthalpy) the problem gives (`asked`) with T
+// free and P given, its answer unstable only against a liquid that would
+// take its liquid's place (jump.cpp): its PT form (the one-liquid TP flash,
+// or the split beside free water) may meet that value at other T too, each
+// such state unstable against another liquid. Of the PT form's states
+// within 30 K, the one the procedure basis takes (InitialiseStep::
+// steadiestRoot): stable against every liquid, else the one whose liquid
+// that would take its liquid's place is least deep. `moved` where that is
+// another T than the answer's (`from`, its distance `answerDepth` as the
+// stability check found it, kept in `here`), at `at` (its distance `depth`, 0 where stable) with
+// its phases in `oneLiquid` or `freeWater` (`freeWaterForm`).
+struct RootChoice {
+  bool moved = false, freeWaterForm = false, enthalpy = false;
+  double target = 0.0, from = 0.0, at = 0.0, here = 0.0, depth = 0.0;
+  std::string what;  // the member given
+  OneLiquidState oneLiquid;
+  FreeWaterState freeWater;
+};
+RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element,
+                           const std::string& asked, bool enthalpy, double answerDepth);
 // The elements whose two liquids, both present, stand the wrong way round
 // by the element's rule (LIQIDMETHOD: liquid 2 the denser, or the richer
 // in the key components), but those whose own relation names their

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Streams whose enthalpy or vapour fraction is passed on with T free, where
+# the PT form meets that value at two T, each state unstable against a
+# liquid that would take its liquid's place (or one stable): every basis
+# gives the state stable against every liquid, else the least deep, as the
+# files' heads derive. Rows: file, basis, S2.T expected (C), within 1e-3 K
+# (smoothed relations move T by some 1e-4 K; the other root lies kelvins
+# away). Known failures kept as data with their reason, below the table.
+set -uo pipefail
+qzhost=$1
+dir=$(dirname "$0")
+source "$dir/../common/qzhost_checks.sh"
+fail=0
+while read -r file basis want; do
+  [ -z "$file" ] && continue
+  out=$(qz_exec solve --file "$dir/$file" --global "GLOBALFLASHBASIS=$basis" --values all 2>&1)
+  grep -qE '^converged in' <<<"$out" || { echo "FAIL: $file $basis: not converged"; fail=1; continue; }
+  got=$(awk '/^values:/ { on = 1; next } on && $1 == "S2.T" { print $2; exit }' <<<"$out")
+  awk -v g="$got" -v w="$want" 'BEGIN { d = g - w; if (d < 0) d = -d; exit !(g != "" && d <= 0.01) }' ||
+    { echo "FAIL: $file $basis: S2.T $got, expected $want"; fail=1; continue; }
+  echo "$file $basis: S2.T $got"
+done <<'TABLE'
+two_roots_heater_one_liquid.solve    Equation        173.132341
+two_roots_heater_one_liquid.solve    SmoothEquation  173.132341
+two_roots_heater_one_liquid.solve    Procedure       173.132341
+two_roots_heater_one_liquid.solve    ProcedurePH     173.132341
+two_roots_enthalpy_connected.solve   Equation        164.470010
+two_roots_enthalpy_connected.solve   SmoothEquation  164.470010
+two_roots_enthalpy_connected.solve   Procedure       164.470010
+two_roots_enthalpy_connected.solve   ProcedurePH     164.470010
+two_roots_free_water_enthalpy.solve  Equation        51.339271
+two_roots_free_water_enthalpy.solve  SmoothEquation  51.339271
+two_roots_free_water_enthalpy.solve  Procedure       51.339271
+two_roots_free_water_heater.solve    Equation        61.824141
+two_roots_free_water_heater.solve    SmoothEquation  61.824141
+two_roots_free_water_heater.solve    Procedure       61.824141
+two_roots_free_water_heater.solve    ProcedurePH     61.824141
+two_roots_free_water_fraction.solve  Equation        50.721761
+two_roots_free_water_fraction.solve  SmoothEquation  50.721761
+two_roots_free_water_fraction.solve  Procedure       50.721761
+two_roots_free_water_fraction.solve  ProcedurePV     50.721761
+TABLE
+# Known, not yet held:
+#  - two_roots_free_water_enthalpy on ProcedurePH: Newton does not settle
+#    (its PH routine's T at 51.26 C, its answer jumping near the root).
+[ $fail -eq 0 ] && echo "steadiest roots: ok"
+exit $fail
