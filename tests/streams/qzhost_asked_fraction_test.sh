@@ -170,7 +170,8 @@ done
 # 99 % water) in liquid 1's place, its VFR passed on: by the free-water
 # rule that liquid is free water, which does not form there, so the
 # upstream stream is the vapour alone and the downstream one follows it
-# (the file's head derives both), however the stream downstream stood.
+# (the file's head derives both), however the stream downstream stood;
+# the upstream stream alone likewise.
 for basis in Equation SmoothEquation Procedure; do
   for mode in Rigorous Local; do
     solve_options=(--global GLOBALPROPMODE=$mode --global GLOBALFLASHSMOOTHTOL=1e-14)
@@ -181,7 +182,12 @@ for basis in Equation SmoothEquation Procedure; do
     qz_solve 'S1.PFLASH2W(1)' 1e-9 streams/free_water_move_coupled_vfr.solve \
       VFR=1.5835894039458667
     qz_solve S2 1e-9 streams/free_water_move_coupled_vfr.solve T=131.9700221972956 VF=1
-    [ $fail -eq 0 ] || echo "(the above: free_water_move_coupled_vfr.solve on $basis, $mode)"
+    solve_options=(--global GLOBALPROPMODE=$mode --global GLOBALFLASHSMOOTHTOL=1e-14
+      --set "S.FLASHBASIS=$basis")
+    qz_solve S 1e-9 streams/free_water_watery_liquid_vapour.solve VF=1 LF1=0 LF2=0
+    qz_solve 'S.PFLASH2W(1)' 1e-9 streams/free_water_watery_liquid_vapour.solve \
+      VFR=1.5835894039458667
+    [ $fail -eq 0 ] || echo "(the above: free_water_move_coupled_vfr.solve, S1 alone: $basis, $mode)"
     fail=$((fail | before))
   done
 done
