@@ -7,6 +7,9 @@
 # the Equation basis's answer (a move there went round a cycle until the
 # iteration limit, leaving the solve unconverged).
 source "$(dirname "$0")/../common/qzhost_checks.sh"
+# the line of a move (at a fixed T and P the element splits again beside
+# free water)
+moved="moved into the free water's place\|the free water's: split again beside free water"
 stands="F: its liquid 1 is water (at least 99 %), the answer of its FLASHBASIS's routine, which places the free water itself; it stands"
 
 file=$files/flash2w_water_liquid_kept.solve
@@ -19,7 +22,7 @@ awk -v vf="$(value F.VF)" -v lf1="$(value F.LF1)" -v lf2="$(value F.LF2)" \
   exit !(d <= 1e-6 && lf2 <= 1e-9 && lf1 > 0.01 && xw >= 0.99) }' ||
   { echo "FAIL: not the routine's answer (VF 0.987846, a liquid 1 of water, no free water)";
     grep -E '^  F\.(VF|LF1|LF2|X1\("WATER"\)) ' <<<"$out"; fail=1; }
-if grep -q "moved into the free water's place" <<<"$out" &&
+if grep -q "$moved" <<<"$out" &&
   ! grep -q 'Newton takes F back; the first answer is kept' <<<"$out"; then
   echo "FAIL: the move into the free water's place is said, its failure is not"
   grep '^stability' <<<"$out"; fail=1
@@ -38,7 +41,7 @@ awk -v t="$(value F.T)" -v lf2="$(value F.LF2)" -v xw="$(value 'F.X1("WATER")')"
     grep -E '^  F\.(T|LF2|X1\("WATER"\)) ' <<<"$out"; fail=1; }
 grep -qF "$stands" <<<"$out" ||
   { echo "FAIL: $(basename "$file"): no line saying why the liquid stands"; fail=1; }
-! grep -q "moved into the free water's place" <<<"$out" ||
+! grep -q "$moved" <<<"$out" ||
   { echo "FAIL: $(basename "$file"): a move its routine takes back is tried"; fail=1; }
 [ $fail -eq 0 ] && echo "qzhost free-water move: ok"
 exit $fail

@@ -9,7 +9,8 @@
 # binary's three-phase interval by pressure, a vapour above both
 # liquids' dew points, and a one-liquid vapour above its dew point whose
 # drop relations have two roots; the PV and TV forms with T and P both
-# fixed, and upstream streams at their T and P passing their VFR on.
+# fixed, and upstream streams at their T and P passing their VFR on (one
+# whose first answer holds free water in liquid 1's place).
 # tests/ is the second argument.
 set -uo pipefail
 qzhost=$1
@@ -162,6 +163,31 @@ for basis in Equation SmoothEquation Procedure; do
     qz_solve 'S1.PFLASH2(1)' 1e-9 streams/two_stream_nearest_drop.solve \
       VFR=1.001406741771376 'X("WATER")=0.998533475199657'
     [ $fail -eq 0 ] || echo "(the above: two_stream_nearest_drop.solve on $basis, $mode)"
+    fail=$((fail | before))
+  done
+done
+# A free-water vapour whose first answer holds a watery liquid (at least
+# 99 % water) in liquid 1's place, its VFR passed on: by the free-water
+# rule that liquid is free water, which does not form there, so the
+# upstream stream is the vapour alone and the downstream one follows it
+# (the file's head derives both), however the stream downstream stood;
+# the upstream stream alone likewise.
+for basis in Equation SmoothEquation Procedure; do
+  for mode in Rigorous Local; do
+    solve_options=(--global GLOBALPROPMODE=$mode --global GLOBALFLASHSMOOTHTOL=1e-14)
+    for s in S1 S2; do solve_options+=(--set "$s.FLASHBASIS=$basis"); done
+    before=$fail
+    fail=0
+    qz_solve S1 1e-9 streams/free_water_move_coupled_vfr.solve VF=1 LF1=0 LF2=0
+    qz_solve 'S1.PFLASH2W(1)' 1e-9 streams/free_water_move_coupled_vfr.solve \
+      VFR=1.5835894039458667
+    qz_solve S2 1e-9 streams/free_water_move_coupled_vfr.solve T=131.9700221972956 VF=1
+    solve_options=(--global GLOBALPROPMODE=$mode --global GLOBALFLASHSMOOTHTOL=1e-14
+      --set "S.FLASHBASIS=$basis")
+    qz_solve S 1e-9 streams/free_water_watery_liquid_vapour.solve VF=1 LF1=0 LF2=0
+    qz_solve 'S.PFLASH2W(1)' 1e-9 streams/free_water_watery_liquid_vapour.solve \
+      VFR=1.5835894039458667
+    [ $fail -eq 0 ] || echo "(the above: free_water_move_coupled_vfr.solve, S1 alone: $basis, $mode)"
     fail=$((fail | before))
   done
 done

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -396,8 +397,65 @@ bool ConditionMoved(SteadyStateSystem& system, const std::string& element,
   return false;
 }
 
+namespace {
+
+// The substitutions that settle the vapour beside free water.
+constexpr int kFreeWaterPasses = 50;
+
+// An element moved out of a water-rich liquid 1 whose T and P the
+// problem fixes: its own split beside the free water at them, liquid 1
+// absent, as its PT form gives it. Pure water forms where the vapour would
+// hold more water than K2W: the free water then takes LF2 = (z_w - K2W) /
+// (1 - K2W), the vapour the rest (y_w = K2W); else the vapour is the feed
+// alone, the free water absent at x2_w = y_w / K2W, its factor what that
+// lacks of 1. K2W (a local form's set with it) anew at each pass's vapour.
+// The liquid's amount placed as free water would hold the element where
+// pure water does not form, and Newton, from there and from what the
+// elements beside read of its holder's old answer, may find no way back.
+// False (nothing set) where K2W is not in (0, 1).
+template <typename Put>
+bool SettleBesideFreeWater(InitialiseStep& step, const Members& m, const WaterRich& rich,
+                           Put& put) {
+  const Member* z = Find(m, kFeed);
+  const Member* y = Find(m, kVapour);
+  const Member* vf = Find(m, kVapourFraction);
+  const Member* k2w = Find(m, kWaterRatio2);
+  if (z == nullptr || y == nullptr || vf == nullptr || k2w == nullptr ||
+      z->index != rich.x1->index || y->index != rich.x1->index)
+    return false;
+  const std::vector<double> zs = step.normalisedFeed(*z);
+  const std::size_t nc = zs.size(), w = rich.water;
+  if (nc != rich.x1->column.size() || !(zs[w] < 1.0)) return false;
+  std::vector<double> ys = zs;
+  double lf2 = 0.0, kw = 0.0;
+  for (int pass = 0; pass < kFreeWaterPasses; ++pass) {
+    for (std::size_t i = 0; i < nc; ++i) put(y, i, ys[i]);
+    step.s.Flush();
+    if (const Member* dsid = Find(m, kParameterSet)) step.refresh(*dsid);
+    if (!step.refresh(*k2w)) return false;
+    kw = step.value(*k2w, 0);
+    if (!(kw > 0.0 && kw < 1.0)) return false;
+    const double next = std::max(0.0, (zs[w] - kw) / (1.0 - kw));
+    for (std::size_t i = 0; i < nc; ++i)
+      ys[i] = i == w ? (zs[w] - next) / (1.0 - next) : zs[i] / (1.0 - next);
+    const bool settled = std::fabs(next - lf2) <= 1e-14;
+    lf2 = next;
+    if (settled) break;
+  }
+  for (std::size_t i = 0; i < nc; ++i) put(y, i, ys[i]);
+  const double x2w = lf2 > 0.0 ? 1.0 : ys[w] / kw;
+  put(rich.x2, w, x2w);
+  put(Find(m, kLiquid2Fraction), 0, lf2);
+  put(Find(m, kLiquid2Factor), 0, std::max(0.0, 1.0 - x2w));
+  put(vf, 0, 1.0 - lf2);
+  put(Find(m, kVapourFactor), 0, 0.0);
+  return true;
+}
+
+}  // namespace
+
 void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& elements,
-                     const std::vector<std::string>& fixedConditions) {
+                     const std::set<std::string>& atFixedState) {
   if (elements.empty()) return;
   InitialiseStep step(system);
   step.ReadLayout();
@@ -429,28 +487,23 @@ void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& 
     const Member* vf = Find(m, kVapourFraction);
     const Member* k2w = Find(m, kWaterRatio2);
     const double v = vf != nullptr ? step.value(*vf, 0) : 0.0;
-    // With T and P fixed the free water of the liquid's amount stands only
-    // where pure water forms at the vapour that takes the liquid in (its
-    // water y_w, the liquid's with it): where it does not, the liquid goes
-    // into the vapour, the free water absent, as above.
-    const bool fixed =
-        std::find(fixedConditions.begin(), fixedConditions.end(), owner) != fixedConditions.end();
-    double yw = y != nullptr ? step.value(*y, rich.water) : 0.0;
-    if (fixed && lf1 > 0.0 && v > 0.0)
-      yw = (v * yw + lf1 * step.value(*rich.x1, rich.water)) / (v + lf1);
     const double lack = y != nullptr && k2w != nullptr && step.value(*k2w, 0) > 0.0
-                            ? 1.0 - yw / step.value(*k2w, 0)
+                            ? 1.0 - step.value(*y, rich.water) / step.value(*k2w, 0)
                             : -1.0;
     for (std::size_t i = 0; i < nc; ++i) put(rich.x2, i, i == rich.water ? 1.0 : 0.0);
-    if (lack > 0.0 && v > 0.0 && (fixed || !(lf1 > 0.0))) {
-      for (std::size_t i = 0; i < nc; ++i)
-        put(y, i, (v * step.value(*y, i) + lf1 * step.value(*rich.x1, i)) / (v + lf1));
-      put(vf, 0, v + lf1);
-      put(Find(m, kLiquid2Fraction), 0, 0.0);
-      put(Find(m, kLiquid2Factor), 0, lack);
-    } else {
-      put(Find(m, kLiquid2Fraction), 0, lf1);
-      put(Find(m, kLiquid2Factor), 0, 0.0);
+    // T and P fixed: the element's own split beside the free water. Else
+    // (T or P free) Newton moves it from the liquid's amount.
+    if (atFixedState.count(owner) == 0 || !SettleBesideFreeWater(step, m, rich, put)) {
+      if (lack > 0.0 && v > 0.0 && !(lf1 > 0.0)) {
+        for (std::size_t i = 0; i < nc; ++i)
+          put(y, i, (v * step.value(*y, i) + lf1 * step.value(*rich.x1, i)) / (v + lf1));
+        put(vf, 0, v + lf1);
+        put(Find(m, kLiquid2Fraction), 0, 0.0);
+        put(Find(m, kLiquid2Factor), 0, lack);
+      } else {
+        put(Find(m, kLiquid2Fraction), 0, lf1);
+        put(Find(m, kLiquid2Factor), 0, 0.0);
+      }
     }
     put(Find(m, kLiquid1Fraction), 0, 0.0);
     // Liquid 1 absent at its organics (the water the free water's rule
@@ -482,12 +535,14 @@ void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& 
       }
       put(Find(m, kLiquid1Factor), 0, std::max(0.0, 1.0 - sum));
       // Fractions summing above 1: the organic liquid forms there; it
-      // starts present, a small amount of its own composition.
+      // starts present, a small amount of its own composition, taken from
+      // the free water (from the vapour where the free water is absent).
       if (pass + 1 == kAbsentPasses && sum > 1.0) {
         for (std::size_t i = 0; i < nc; ++i) put(rich.x1, i, step.value(*rich.x1, i) / sum);
-        const Member* lf2 = Find(m, kLiquid2Fraction);
-        const double amount = kTrialAmount * step.value(*lf2, 0);
-        put(lf2, 0, step.value(*lf2, 0) - amount);
+        const Member* from = Find(m, kLiquid2Fraction);
+        if (!(step.value(*from, 0) > 0.0) && vf != nullptr) from = vf;
+        const double amount = kTrialAmount * step.value(*from, 0);
+        put(from, 0, step.value(*from, 0) - amount);
         put(Find(m, kLiquid1Fraction), 0, amount);
       }
     }

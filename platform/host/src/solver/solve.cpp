@@ -189,6 +189,14 @@ std::string GivenMember(Problem& problem, const std::string& element,
 std::string JumpHint(Problem& problem, const std::string& element, const std::string& what,
                      const std::string& below, const std::string& above);
 
+// Whether the problem fixes an element's member (or its holder's).
+bool FixedCondition(const Problem& problem, const std::string& element, const char* member) {
+  const MemberPath cut = CutPath(element);
+  for (const std::string& at : {cut.owner, element})
+    if (!at.empty() && FixedInProblem(problem, at + "." + member)) return true;
+  return false;
+}
+
 // A one-liquid element's TP state at the vapour fraction or enthalpy the
 // problem gives it with T free and P given (jump.cpp); none searched
 // where it gives neither, or T, or not P.
@@ -357,6 +365,9 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
   Trial trial = Trial::kNone;
   std::vector<std::string> trialElements;
   std::string trialText;
+  // The state a trial placed its elements at, until Newton from there
+  // fails once (then the elements beside start again from it).
+  std::vector<double> trialStart;
   std::set<std::pair<Trial, std::string>> tried;
   // An element restarted with a liquid in a present liquid's place, and
   // that liquid's tangent-plane distance.
@@ -389,6 +400,7 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       state.Flush();
     };
     const std::vector<std::string> elements = trialElements;
+    trialStart.clear();
     restore();
     detail::RefitParameterSets(system, elements);
     solveAgain();
@@ -402,6 +414,34 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
     trial = kind;
     trialElements = std::move(elements);
     trialText = text;
+  };
+  // Newton from a trial's elements as placed.
+  auto solveTrial = [&] {
+    trialStart = state.x;
+    solveAgain();
+  };
+  // A trial moves its elements' holders' properties (a stream's H or
+  // VFR), which other elements read through a connection or a signal
+  // block, from the answer those elements stood at: where Newton fails
+  // from there, those elements start again from the trial's ones (their
+  // placed start kept), as after a restart that adds a phase, and Newton
+  // runs once more. True where it converges; else `failed` holds the first
+  // failure.
+  auto startBeside = [&](SolveReport& failed) {
+    failed = result;
+    if (trialStart.empty() || trialElements.empty()) return false;
+    state.x = trialStart;
+    trialStart.clear();
+    state.dirty = true;
+    state.Flush();
+    if (!detail::InitialiseBeside(system, trialElements)) return false;
+    detail::StartWithinBounds(system);
+    solveAgain();
+    if (!result.converged) return false;
+    say(trialText + ": Newton from there does not converge (" + FirstLine(failed.message) +
+        "); the other elements started again from " + trialElements.front() +
+        "'s trial state, which converges");
+    return true;
   };
   auto among = [](const std::vector<std::string>& list, const std::string& e) {
     return std::find(list.begin(), list.end(), e) != list.end();
@@ -426,9 +466,15 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
         continue;
       }
       if (trial == Trial::kNone || !kept.held) return;
-      back(trialText + ": Newton from there does not converge (" + FirstLine(result.message) + ")");
+      SolveReport failed;
+      if (startBeside(failed)) continue;
+      back(trialText + (result.limited ? std::string(": the iteration limit came first")
+                                       : ": Newton from there does not converge (" +
+                                             FirstLine(failed.message) + ")"));
       continue;
     }
+    // Converged: what follows starts from this answer, not the trial's.
+    trialStart.clear();
     std::vector<detail::NearerDrop> nearer;
     const std::vector<detail::Instability> unstable = detail::UnstableFlashes(system, {}, &nearer);
     std::vector<const detail::Instability*> adding;
@@ -681,7 +727,7 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       start(Trial::kReplacing, elements,
             "started " + first->element + " again with a " + first->phase + " of mostly " +
                 first->mostly + " in its liquid's place");
-      solveAgain();
+      solveTrial();
       continue;
     }
     // A liquid of the free water's own kind stands in the free water's
@@ -700,21 +746,21 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       e = rich.erase(e);
     }
     if (!rich.empty()) {
+      std::set<std::string> atFixedState;
       for (const std::string& e : rich)
-        say(e + ": its liquid 1 is water (at least 99 %), moved into the free water's place");
-      std::vector<std::string> fixedConditions;
-      for (const std::string& e : rich) {
-        const MemberPath cut = CutPath(e);
-        auto fixedHere = [&](const char* member) {
-          for (const std::string& at : {cut.owner, e})
-            if (!at.empty() && FixedInProblem(problem, at + "." + member)) return true;
-          return false;
-        };
-        if (fixedHere("T") && fixedHere("P")) fixedConditions.push_back(e);
-      }
+        if (FixedCondition(problem, e, "T") && FixedCondition(problem, e, "P"))
+          atFixedState.insert(e);
+      // At a fixed T and P the move settles the element's own split beside
+      // free water, which may leave the free water absent (the vapour takes
+      // the liquid in): the line says so, not that the liquid became it.
+      for (const std::string& e : rich)
+        say(e + ": its liquid 1 is water (at least 99 %), " +
+            (atFixedState.count(e) != 0
+                 ? std::string("the free water's: split again beside free water at its T and P")
+                 : std::string("moved into the free water's place")));
       start(Trial::kFreeWater, rich, "with its liquid 1 as free water");
-      detail::MoveToFreeWater(system, rich, fixedConditions);
-      solveAgain();
+      detail::MoveToFreeWater(system, rich, atFixedState);
+      solveTrial();
       continue;
     }
     // A vapour alone carries as its absent liquid the drop nearest to
@@ -732,7 +778,7 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       start(Trial::kNearestDrop, elements,
             "started " + drops.front().element + " again with its drop nearest to forming");
       detail::CarryNearerDrops(system, drops);
-      solveAgain();
+      solveTrial();
       continue;
     }
     // The liquids' labels follow the element's rule, whatever the start
@@ -820,12 +866,12 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
         }
         if (moved.empty()) return;
         start(Trial::kOtherRoot, moved, "started again at another state of its PT form");
-        solveAgain();
+        solveTrial();
         continue;
       }
       ordinary = true;
       start(Trial::kPtState, moved, "started again at the PT form's state");
-      solveAgain();
+      solveTrial();
       continue;
     }
     for (const std::string& e : wrong)
@@ -834,7 +880,7 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
           "richer in its key components)");
     start(Trial::kRelabel, wrong, "with its liquids relabelled");
     detail::RelabelLiquids(system, wrong);
-    solveAgain();
+    solveTrial();
   }
 }
 

@@ -201,10 +201,11 @@ std::vector<std::string> WaterRichLiquids(SteadyStateSystem& system);
 bool RoutineGivesPhases(SteadyStateSystem& system, const std::string& element);
 // Those elements' liquid 1 moved into the free water's place: its water
 // the free water, its other members left in liquid 1; the elements' other
-// unknowns following.
-// `fixedConditions`: those of them whose T and P the problem fixes.
+// unknowns following. Those in `atFixedState` (T and P fixed) settle their
+// own split beside the free water at them, the free water absent where
+// pure water does not form there.
 void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& elements,
-                     const std::vector<std::string>& fixedConditions);
+                     const std::set<std::string>& atFixedState);
 // Those elements' fitted parameter sets (a local form's) anew at the
 // values as they stand: a trial fits them elsewhere, and an answer put
 // back takes its own again (restart.cpp).
