@@ -461,14 +461,23 @@ bool InitialiseStep::solveAlone(std::size_t r, int col) {
   // A routine's output: one call gives it (its row is linear in it).
   double step = 0.0;
   if (outputStep(r, col, step)) {
-    const double to = s.x[at] + step;
     if (step == 0.0) return true;
-    if (std::isfinite(to) && c.Clip(at, to) == to) {
+    double to = 0.0;
+    if (withinBounds(at, s.x[at] + step, to)) {
       s.Set(col, to);
       return true;
     }
   }
   return s.SolveAlone(r, col);
+}
+
+// An output's value within its bounds, or beyond them by no more than a
+// rounding (a fraction the routine gives as -1e-17), which SolveAlone
+// would take at the bound: its residual there is within its tolerance.
+bool InitialiseStep::withinBounds(std::size_t col, double v, double& to) const {
+  if (!std::isfinite(v)) return false;
+  to = c.Clip(col, v);
+  return std::fabs(to - v) <= 1e-12 * std::max(1.0, std::fabs(v));
 }
 
 bool InitialiseStep::solveSteps(const std::vector<std::pair<std::size_t, int>>& steps) {
@@ -488,8 +497,8 @@ bool InitialiseStep::solveSteps(const std::vector<std::pair<std::size_t, int>>& 
     double step = 0.0;
     if (outputStep(row, col, step)) {
       if (step == 0.0) continue;
-      const double to = s.x[at] + step;
-      if (std::isfinite(to) && c.Clip(at, to) == to) {
+      double to = 0.0;
+      if (withinBounds(at, s.x[at] + step, to)) {
         pending.emplace_back(col, to);
         continue;
       }
