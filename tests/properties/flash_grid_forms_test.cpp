@@ -545,6 +545,12 @@ TEST_F(FlashGrid, AFractionMetAtSeveralPressuresIsTheLeastDeepOnEveryBasis) {
 // equation basis's T, P and phases. These once ended at their first
 // iteration: ProcedurePH's start searched P at the H it had, where the
 // routine gives another T, and ProcedureTV's had no start of T at all.
+// Beside free water ProcedurePH's start (each trial P or VF a search of H,
+// each trial H a call of the PH routine, which searches T by TP flashes)
+// once ran for minutes: it took each of the routine's outputs by a solve
+// of its own, finite differences of the routine at every step, and its
+// search of P (of H in the PV form) bisected the plateau where the
+// routine's fraction stands at 0 or 1 beyond the bubble or dew point.
 TEST_F(FlashGrid, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
   struct Case {
     const Family* family;
@@ -565,6 +571,10 @@ TEST_F(FlashGrid, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
       {&kStream2, &kBenzeneToluene, "ProcedureTV", "PH", nan, 1.0, 0.2},
       {&kStream2, &kBenzeneToluene, "ProcedureTV", "PH", nan, 5.0, 0.9},
       {&kStream3, &kBenzeneToluene, "ProcedureTV", "PH", nan, 1.0, 0.5},
+      {&kStreamW, &kHexaneWaterWithMethanol, "ProcedurePH", "TV", 60.24556019862147, 1.0, 0.5},
+      {&kStreamW, &kHexaneWaterWithMethanol, "ProcedurePH", "TV", 60.24556019862147, 1.0, 1.0},
+      {&kStreamW, &kTolueneMethanolWater, "ProcedurePH", "TV", 72.37628353572686, 1.0, 1.0},
+      {&kStreamW, &kHexaneWaterWithMethanol, "ProcedurePH", "PV", nan, 5.0, 0.0},
   };
   for (const Case& c : cases) {
     std::ostringstream where;

@@ -117,8 +117,9 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
     // finishes there only where the routine's answers move with them; at a
     // bubble or dew point the routine's vapour fraction stands at 0 (1)
     // over the whole region beyond, so that its derivatives there leave
-    // the free one undetermined. The basis whose routine takes the known
-    // one and the fraction holds such states, and so do the equation bases.
+    // the free one undetermined. The equation bases hold such states, and
+    // so does the basis whose routine takes the known one and the fraction
+    // where that routine answers (its TP flash does not jump there).
     const bool tv = YWValue::CompareCI(text, "ProcedureTV") == 0;
     if ((ph || pv || tv) && either("VFR") && !either("H") && either("T") != either("P")) {
       const bool byT = either("T");  // T fixed, P free (the TV form)
@@ -141,10 +142,10 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
                Short(asked) + " and " + at + (byT ? ".T fixed, P free" : ".P fixed, T free") +
                ", its start finds the routine's inputs where its answer meets them, and Newton "
                "did not finish there" +
-               edge + "; for this state take FLASHBASIS " +
+               edge + "; for this state take FLASHBASIS \"Equation\", or " +
                (byT ? "\"ProcedureTV\", whose routine takes T"
                     : "\"ProcedurePV\", whose routine takes P") +
-               " and the vapour fraction, or \"Equation\"";
+               " and the vapour fraction, where that routine answers there";
       }
     }
     // ProcedurePH gives T from the enthalpy: with T fixed Newton seeks the
