@@ -604,6 +604,50 @@ TEST_F(FlashGrid, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
   }
 }
 
+// A procedure basis held in another form than its routine's that does not
+// finish says what holds the state: at a bubble point with the vapour
+// fraction fixed and P (the TV form) or T (the PV form) free, ProcedurePH's
+// routine gives a vapour fraction that stands at 0 over the whole liquid
+// region, so that its derivatives leave the free one undetermined there.
+// Its solve either gives the equation basis's state or ends with a line
+// naming the equation basis and the procedure basis whose routine takes
+// the known one and the fraction; both then hold the state (the equation
+// basis's T and P). These once ended without a line.
+TEST_F(FlashGrid, AProcedureBasisInAnotherFormSaysWhatHoldsTheState) {
+  struct Case {
+    const Mixture* mixture;
+    const char* named;  // the basis whose routine takes the form's pair
+    double t, p;        // C (the TV form; NaN: the PV form), bar
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {&kBenzeneToluene, "ProcedureTV", 95.04171952265007, 1.0},
+      {&kHexaneWaterWet, "ProcedurePV", nan, 1.0},
+  };
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.mixture->name) + ", ProcedurePH in the " +
+                              (std::isnan(c.t) ? "PV" : "TV") + " form at VFR 0";
+    const Answer e =
+        Solve(kStream2, *c.mixture, c.t, c.p, "Equation", "Rigorous", nan, {}, "1e-14", 0.0);
+    ASSERT_TRUE(e.converged) << where << ", Equation: " << e.message;
+    const Answer a =
+        Solve(kStream2, *c.mixture, c.t, c.p, "ProcedurePH", "Rigorous", nan, {}, "1e-14", 0.0);
+    if (a.converged) {
+      EXPECT_NEAR(a.t, e.t, 1e-6) << where;
+      EXPECT_NEAR(a.p, e.p, 1e-6 * e.p) << where;
+      continue;
+    }
+    EXPECT_NE(a.message.find("take FLASHBASIS \"Equation\", or \"" + std::string(c.named) + "\""),
+              std::string::npos)
+        << where << ": " << a.message;
+    const Answer named =
+        Solve(kStream2, *c.mixture, c.t, c.p, c.named, "Rigorous", nan, {}, "1e-14", 0.0);
+    ASSERT_TRUE(named.converged) << where << ", " << c.named << ": " << named.message;
+    EXPECT_NEAR(named.t, e.t, 1e-6) << where << ", " << c.named;
+    EXPECT_NEAR(named.p, e.p, 1e-6 * e.p) << where << ", " << c.named;
+  }
+}
+
 // --- each property with its phase -------------------------------------------------------
 
 // The procedure forms against the equation basis where n-hexane/water

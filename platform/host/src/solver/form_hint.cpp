@@ -140,8 +140,8 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
                            : std::string();
         return owner + "'s FLASHBASIS \"" + text + "\" " + gives + ": with " + path + " " +
                Short(asked) + " and " + at + (byT ? ".T fixed, P free" : ".P fixed, T free") +
-               ", its start finds the routine's inputs where its answer meets them, and Newton "
-               "did not finish there" +
+               ", its start searches the routine's inputs where its answer meets them, and the "
+               "solve did not finish" +
                edge + "; for this state take FLASHBASIS \"Equation\", or " +
                (byT ? "\"ProcedureTV\", whose routine takes T"
                     : "\"ProcedurePV\", whose routine takes P") +
