@@ -461,7 +461,7 @@ bool InitialiseStep::solveAlone(std::size_t r, int col) {
   // A routine's output: one call gives it (its row is linear in it).
   double step = 0.0;
   if (outputStep(r, col, step)) {
-    if (step == 0.0) return true;
+    if (settledOutput(at, step)) return true;
     double to = 0.0;
     if (withinBounds(at, s.x[at] + step, to)) {
       s.Set(col, to);
@@ -480,6 +480,12 @@ bool InitialiseStep::withinBounds(std::size_t col, double v, double& to) const {
   return std::fabs(to - v) <= 1e-12 * std::max(1.0, std::fabs(v));
 }
 
+// An output whose row holds within SolveAlone's tolerance (1e-12 of the
+// unknown's value) stays where it is, as SolveAlone leaves it.
+bool InitialiseStep::settledOutput(std::size_t col, double step) const {
+  return std::fabs(step) <= 1e-12 * std::max(1.0, std::fabs(s.x[col]));
+}
+
 bool InitialiseStep::solveSteps(const std::vector<std::pair<std::size_t, int>>& steps) {
   std::vector<std::pair<int, double>> pending;
   auto flush = [&] {
@@ -496,7 +502,7 @@ bool InitialiseStep::solveSteps(const std::vector<std::pair<std::size_t, int>>& 
     const std::size_t at = static_cast<std::size_t>(col);
     double step = 0.0;
     if (outputStep(row, col, step)) {
-      if (step == 0.0) continue;
+      if (settledOutput(at, step)) continue;
       double to = 0.0;
       if (withinBounds(at, s.x[at] + step, to)) {
         pending.emplace_back(col, to);

@@ -209,6 +209,7 @@ struct InitialiseStep {
   // output not yet set solved after those are. False where a step fails.
   bool solveSteps(const std::vector<std::pair<std::size_t, int>>& steps);
   bool withinBounds(std::size_t col, double v, double& to) const;
+  bool settledOutput(std::size_t col, double step) const;
   // A trial value of an unknown the step may start (none given).
   void put(const Member& m, std::size_t i, double v);
   void settle(const Member& m);
