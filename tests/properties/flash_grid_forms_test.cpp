@@ -545,6 +545,12 @@ TEST_F(FlashGrid, AFractionMetAtSeveralPressuresIsTheLeastDeepOnEveryBasis) {
 // equation basis's T, P and phases. These once ended at their first
 // iteration: ProcedurePH's start searched P at the H it had, where the
 // routine gives another T, and ProcedureTV's had no start of T at all.
+// Beside free water ProcedurePH's start (each trial P or VF a search of H,
+// each trial H a call of the PH routine, which searches T by TP flashes)
+// once ran for minutes: it took each of the routine's outputs by a solve
+// of its own, finite differences of the routine at every step, and its
+// search of P (of H in the PV form) bisected the plateau where the
+// routine's fraction stands at 0 or 1 beyond the bubble or dew point.
 TEST_F(FlashGrid, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
   struct Case {
     const Family* family;
@@ -565,6 +571,10 @@ TEST_F(FlashGrid, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
       {&kStream2, &kBenzeneToluene, "ProcedureTV", "PH", nan, 1.0, 0.2},
       {&kStream2, &kBenzeneToluene, "ProcedureTV", "PH", nan, 5.0, 0.9},
       {&kStream3, &kBenzeneToluene, "ProcedureTV", "PH", nan, 1.0, 0.5},
+      {&kStreamW, &kHexaneWaterWithMethanol, "ProcedurePH", "TV", 60.24556019862147, 1.0, 0.5},
+      {&kStreamW, &kHexaneWaterWithMethanol, "ProcedurePH", "TV", 60.24556019862147, 1.0, 1.0},
+      {&kStreamW, &kTolueneMethanolWater, "ProcedurePH", "TV", 72.37628353572686, 1.0, 1.0},
+      {&kStreamW, &kHexaneWaterWithMethanol, "ProcedurePH", "PV", nan, 5.0, 0.0},
   };
   for (const Case& c : cases) {
     std::ostringstream where;
@@ -591,6 +601,50 @@ TEST_F(FlashGrid, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
     EXPECT_LE(phase_check::Difference(a.phases, e.phases), 1e-6)
         << where.str() << ":" << phase_check::Describe(a.phases) << " against"
         << phase_check::Describe(e.phases);
+  }
+}
+
+// A procedure basis held in another form than its routine's that does not
+// finish says what holds the state: at a bubble point with the vapour
+// fraction fixed and P (the TV form) or T (the PV form) free, ProcedurePH's
+// routine gives a vapour fraction that stands at 0 over the whole liquid
+// region, so that its derivatives leave the free one undetermined there.
+// Its solve either gives the equation basis's state or ends with a line
+// naming the equation basis and the procedure basis whose routine takes
+// the known one and the fraction; both then hold the state (the equation
+// basis's T and P). These once ended without a line.
+TEST_F(FlashGrid, AProcedureBasisInAnotherFormSaysWhatHoldsTheState) {
+  struct Case {
+    const Mixture* mixture;
+    const char* named;  // the basis whose routine takes the form's pair
+    double t, p;        // C (the TV form; NaN: the PV form), bar
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {&kBenzeneToluene, "ProcedureTV", 95.04171952265007, 1.0},
+      {&kHexaneWaterWet, "ProcedurePV", nan, 1.0},
+  };
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.mixture->name) + ", ProcedurePH in the " +
+                              (std::isnan(c.t) ? "PV" : "TV") + " form at VFR 0";
+    const Answer e =
+        Solve(kStream2, *c.mixture, c.t, c.p, "Equation", "Rigorous", nan, {}, "1e-14", 0.0);
+    ASSERT_TRUE(e.converged) << where << ", Equation: " << e.message;
+    const Answer a =
+        Solve(kStream2, *c.mixture, c.t, c.p, "ProcedurePH", "Rigorous", nan, {}, "1e-14", 0.0);
+    if (a.converged) {
+      EXPECT_NEAR(a.t, e.t, 1e-6) << where;
+      EXPECT_NEAR(a.p, e.p, 1e-6 * e.p) << where;
+      continue;
+    }
+    EXPECT_NE(a.message.find("take FLASHBASIS \"Equation\", or \"" + std::string(c.named) + "\""),
+              std::string::npos)
+        << where << ": " << a.message;
+    const Answer named =
+        Solve(kStream2, *c.mixture, c.t, c.p, c.named, "Rigorous", nan, {}, "1e-14", 0.0);
+    ASSERT_TRUE(named.converged) << where << ", " << c.named << ": " << named.message;
+    EXPECT_NEAR(named.t, e.t, 1e-6) << where << ", " << c.named;
+    EXPECT_NEAR(named.p, e.p, 1e-6 * e.p) << where << ", " << c.named;
   }
 }
 

@@ -501,13 +501,12 @@ bool InitialiseStep::routineCondition(Members& members, const std::string& owner
       {u.column[0], s.x[static_cast<std::size_t>(u.column[0])]}};
   for (const auto& step : steps)
     before.emplace_back(step.second, s.x[static_cast<std::size_t>(step.second)]);
+  const std::vector<std::pair<std::size_t, int>> fromRoutine(steps.begin(),
+                                                             steps.begin() + routineSteps);
   auto extended = [&](double& e) {
-    for (std::size_t k = 0; k < steps.size(); ++k) {
+    if (!solveSteps(fromRoutine)) return false;
+    for (std::size_t k = routineSteps; k < steps.size(); ++k) {
       const auto [row, col] = steps[k];
-      if (k < routineSteps) {
-        if (!solveAlone(row, col)) return false;
-        continue;
-      }
       // A factor's row is linear in it; at a phase boundary the sum it
       // reads may pass 1 by a rounding, so its value is held within its
       // bounds.

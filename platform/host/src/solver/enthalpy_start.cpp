@@ -122,8 +122,7 @@ void InitialiseStep::StartFromEnthalpy() {
       before.emplace_back(static_cast<int>(tCol), s.x[tCol]);
       before.emplace_back(vf.column[0], s.x[static_cast<std::size_t>(vf.column[0])]);
       auto byFraction = [&](double& e) {
-        for (const auto& [row, col] : steps)
-          if (!solveAlone(row, col)) return false;
+        if (!solveSteps(steps)) return false;
         const double v = value(vf, 0);
         const double l2 = l2Given ? value(Of(members, kLiquid2Fraction), 0) : 0.0;
         const double w[3] = {v, 1.0 - v - l2, l2};
@@ -160,8 +159,7 @@ void InitialiseStep::StartFromEnthalpy() {
       const bool vfGiven = fromSteps(kVapourFraction), l1Given = fromSteps(l1),
                  l2Given = second && fromSteps(kLiquid2Fraction);
       auto byRoutine = [&](double& e) {
-        for (const auto& [row, col] : steps)
-          if (!solveAlone(row, col)) return false;
+        if (!solveSteps(steps)) return false;
         double w[3] = {vfGiven ? value(vf, 0) : 0.0, 0.0,
                        l2Given ? value(Of(members, kLiquid2Fraction), 0) : 0.0};
         w[1] = l1Given ? value(Of(members, l1), 0) : 1.0 - w[0] - w[2];
@@ -611,8 +609,62 @@ double InitialiseStep::routineFraction(Members& members) {
   };
   const double v = value(Of(members, kVapourFraction), 0);
   if (v > 1e-12 && v < 1.0 - 1e-12) return v;
-  if (!(v > 1e-12)) return std::min(sum(kVapour) - 1.0, -1e-9);
+  // A routine that gives the absent phase's incipient composition
+  // normalised (its sum 1) tells only the side: its K-values' routine, at
+  // the routine's phases, tells how far, the liquid's bubble-point sum
+  // sum K x (below 1 in the liquid region) and the vapour's dew-point sum
+  // sum y / K of the liquid nearest to form (as VFR reads them, through
+  // VFACTOR and the liquids' factors, in the equation bases), so that the
+  // search has a slope there, not a step.
+  const bool three = Has(members, kRatio1);
+  const Role ratios[] = {three ? kRatio1 : kRatio, kRatio2, kWaterRatio2};
+  auto fromRatios = [&](bool bubble, double& e) {
+    std::vector<std::pair<std::size_t, int>> steps;
+    for (const Role r : ratios)
+      if (Has(members, r))
+        for (int col : Of(members, r).column) {
+          const int row = col >= 0 && !known[static_cast<std::size_t>(col)] ? routineRow(col) : -1;
+          if (row >= 0) steps.emplace_back(static_cast<std::size_t>(row), col);
+        }
+    if (steps.empty() || !solveSteps(steps)) return false;
+    const Member& y = Of(members, kVapour);
+    e = bubble ? 0.0 : -kInfinity;
+    for (const Role r : ratios) {
+      if (!Has(members, r) || (bubble && r != ratios[0])) continue;
+      const Member& k = Of(members, r);
+      const Member& x = Of(members, three ? kLiquid1 : kLiquid);
+      // The free water's ratio is water's alone (y_w = K2W x2_w).
+      const bool water = r == kWaterRatio2;
+      if (!water && (k.column.size() != y.column.size() || x.column.size() != y.column.size()))
+        return false;
+      std::size_t w = y.column.size();
+      if (water) {
+        int open = 0;
+        if (!Has(members, kLiquid2) || k.column.size() != 1) return false;
+        w = openWater(Of(members, kLiquid2), open);
+      }
+      double total = 0.0;
+      for (std::size_t i = 0; i < y.column.size(); ++i) {
+        if (water && i != w) continue;
+        const double ki = value(k, water ? 0 : i);
+        if (!(ki > 0.0) || !std::isfinite(ki)) return false;
+        total += bubble ? ki * value(x, i) : value(y, i) / ki;
+      }
+      e = bubble ? total : std::max(e, total);
+    }
+    return std::isfinite(e);
+  };
+  if (!(v > 1e-12)) {
+    const double incipient = sum(kVapour) - 1.0;
+    double bubble = 0.0;
+    if (std::fabs(incipient) <= 1e-12 && fromRatios(true, bubble))
+      return std::min(bubble - 1.0, -1e-9);
+    return std::min(incipient, -1e-9);
+  }
   const double liquid = std::max({sum(kLiquid), sum(kLiquid1), sum(kLiquid2)});
+  double dew = 0.0;
+  if (std::fabs(liquid - 1.0) <= 1e-12 && fromRatios(false, dew))
+    return std::max(2.0 - dew, 1.0 + 1e-9);
   return std::max(2.0 - liquid, 1.0 + 1e-9);
 }
 
@@ -637,8 +689,7 @@ bool InitialiseStep::enthalpyForFraction(Members& members, const std::string& ow
   for (const auto& step : routineSteps(members)) steps.push_back(step);
   auto extended = [&](double u, double& e) {
     s.Set(hCol, u);
-    for (const auto& [row, col] : steps)
-      if (!solveAlone(row, col)) return false;
+    if (!solveSteps(steps)) return false;
     // A routine that gives an absent phase's incipient composition
     // normalised (its sum 1 beyond the boundary) says only which side a
     // trial lies: the search then finds the boundary.

@@ -110,6 +110,44 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
         return head + ": " + what + "; " + write;
       }
     }
+    // A vapour fraction fixed with one of T and P free, held by a basis
+    // whose routine does not take that pair (ProcedurePH always,
+    // ProcedurePV with P free, ProcedureTV with T free): the start finds the
+    // routine's inputs where its outputs meet what is known, and Newton
+    // finishes there only where the routine's answers move with them; at a
+    // bubble or dew point the routine's vapour fraction stands at 0 (1)
+    // over the whole region beyond, so that its derivatives there leave
+    // the free one undetermined. The equation bases hold such states, and
+    // so does the basis whose routine takes the known one and the fraction
+    // where that routine answers (its TP flash does not jump there).
+    const bool tv = YWValue::CompareCI(text, "ProcedureTV") == 0;
+    if ((ph || pv || tv) && either("VFR") && !either("H") && either("T") != either("P")) {
+      const bool byT = either("T");  // T fixed, P free (the TV form)
+      if (!(pv && !byT) && !(tv && byT)) {
+        const std::string path = given(owner + ".VFR") ? owner + ".VFR" : cut.owner + ".VFR";
+        auto* vfr = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
+        const double asked = vfr == nullptr ? 0.5 : detail::NumberOf(vfr->CurrentValue());
+        const std::string gives = ph   ? "gives T from P and H"
+                                  : pv ? "gives T from P and the vapour fraction"
+                                       : "gives P from T and the vapour fraction";
+        const std::string edge =
+            asked == 0.0 ? " (at a bubble point the routine's vapour fraction stands at 0 over "
+                           "the liquid region, so that its derivatives leave " +
+                               std::string(byT ? "P" : "T") + " undetermined)"
+            : asked == 1.0 ? " (at a dew point the routine's vapour fraction stands at 1 over the "
+                             "vapour region, so that its derivatives leave " +
+                                 std::string(byT ? "P" : "T") + " undetermined)"
+                           : std::string();
+        return owner + "'s FLASHBASIS \"" + text + "\" " + gives + ": with " + path + " " +
+               Short(asked) + " and " + at + (byT ? ".T fixed, P free" : ".P fixed, T free") +
+               ", its start searches the routine's inputs where its answer meets them, and the "
+               "solve did not finish" +
+               edge + "; for this state take FLASHBASIS \"Equation\", or " +
+               (byT ? "\"ProcedureTV\", whose routine takes T"
+                    : "\"ProcedurePV\", whose routine takes P") +
+               " and the vapour fraction, where that routine answers there";
+      }
+    }
     // ProcedurePH gives T from the enthalpy: with T fixed Newton seeks the
     // enthalpy whose answer has that T, which it may miss where the
     // enthalpy jumps with T (a second liquid forming beside the answer,

@@ -458,7 +458,90 @@ bool InitialiseStep::solveAlone(std::size_t r, int col) {
   double f = 0.0;
   if (at < undampedSet.size() && undampedSet[at] && s.RowAt(r, col, f, nullptr) && f == 0.0)
     return true;
+  // A routine's output: one call gives it (its row is linear in it).
+  double step = 0.0;
+  if (outputStep(r, col, step)) {
+    if (settledOutput(at, step)) return true;
+    double to = 0.0;
+    if (withinBounds(at, s.x[at] + step, to)) {
+      s.Set(col, to);
+      return true;
+    }
+  }
   return s.SolveAlone(r, col);
+}
+
+// An output's value within its bounds, or beyond them by no more than a
+// rounding (a fraction the routine gives as -1e-17), which SolveAlone
+// would take at the bound: its residual there is within its tolerance.
+bool InitialiseStep::withinBounds(std::size_t col, double v, double& to) const {
+  if (!std::isfinite(v)) return false;
+  to = c.Clip(col, v);
+  return std::fabs(to - v) <= 1e-12 * std::max(1.0, std::fabs(v));
+}
+
+// An output whose row holds within SolveAlone's tolerance (1e-12 of the
+// unknown's value) stays where it is, as SolveAlone leaves it.
+bool InitialiseStep::settledOutput(std::size_t col, double step) const {
+  return std::fabs(step) <= 1e-12 * std::max(1.0, std::fabs(s.x[col]));
+}
+
+bool InitialiseStep::solveSteps(const std::vector<std::pair<std::size_t, int>>& steps) {
+  std::vector<std::pair<int, double>> pending;
+  auto flush = [&] {
+    for (const auto& [col, v] : pending) s.Set(col, v);
+    pending.clear();
+  };
+  std::vector<int> reads;
+  for (const auto& [row, col] : steps) {
+    s.UnknownsOf(row, reads);
+    const bool waits = std::any_of(pending.begin(), pending.end(), [&](const auto& p) {
+      return std::find(reads.begin(), reads.end(), p.first) != reads.end();
+    });
+    if (waits) flush();
+    const std::size_t at = static_cast<std::size_t>(col);
+    double step = 0.0;
+    if (outputStep(row, col, step)) {
+      if (settledOutput(at, step)) continue;
+      double to = 0.0;
+      if (withinBounds(at, s.x[at] + step, to)) {
+        pending.emplace_back(col, to);
+        continue;
+      }
+    }
+    flush();
+    if (!solveAlone(row, col)) return false;
+  }
+  flush();
+  return true;
+}
+
+bool InitialiseStep::outputStep(std::size_t r, int col, double& step) {
+  const int id = r < s.current.size() ? s.current[r] : -1;
+  if (id < 0) return false;
+  const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
+  if (e.Call() < 0 || e.extra < 0 || e.operandCount < 1 ||
+      c.operandSlot[static_cast<std::size_t>(e.operands)] != col)
+    return false;
+  for (int k = 1; k < e.operandCount; ++k)
+    if (c.operandSlot[static_cast<std::size_t>(e.operands + k)] == col) return false;
+  std::vector<double>& slopes = outputSlopes[e.Call()];
+  const std::size_t row = static_cast<std::size_t>(e.extra);
+  if (row >= slopes.size() || std::isnan(slopes[row])) {
+    // Every row's slope by its output from one pass of derivatives.
+    const std::vector<double>* block = s.CallJacobian(e.Call(), nullptr);
+    // A call's rows are as wide as its equations' operands (RowSlopes).
+    const std::size_t width = static_cast<std::size_t>(e.operandCount);
+    if (block == nullptr || block->size() < (row + 1) * width) return false;
+    slopes.assign(block->size() / width, kNaN);
+    for (std::size_t k = 0; k < slopes.size(); ++k) slopes[k] = (*block)[k * width];
+  }
+  const double slope = slopes[row];
+  double f = 0.0;
+  if (!(slope != 0.0) || !std::isfinite(slope) || !s.RowAt(r, col, f, nullptr) || !std::isfinite(f))
+    return false;
+  step = -f / slope;
+  return std::isfinite(step);
 }
 
 bool InitialiseStep::refresh(const Member& m) {

@@ -192,6 +192,24 @@ struct InitialiseStep {
   // as it stands: SolveAlone would only fit the same set once more for the
   // slope and return there.
   bool solveAlone(std::size_t r, int col);
+  // The step row r asks of unknown `col` at the current values where the
+  // row is a routine's and `col` its output alone (its row's first operand
+  // and no input of the call): the routine's value less the unknown's,
+  // -f / slope, the slope (constant: the row is the output less the
+  // routine's value) read once per call from its derivatives, so that each
+  // trial costs one call of the routine and no finite differences. False
+  // where the row is no such row or the routine refuses the values.
+  bool outputStep(std::size_t r, int col, double& step);
+  // Per call: the slope of each of its rows by its own output (NaN where
+  // not yet read).
+  std::map<int, std::vector<double>> outputSlopes;
+  // Each step's unknown solved from its row alone, in order: the outputs
+  // of one call read from a single call of its routine before any is set
+  // (setting one calls the routine anew), a step whose row reads an
+  // output not yet set solved after those are. False where a step fails.
+  bool solveSteps(const std::vector<std::pair<std::size_t, int>>& steps);
+  bool withinBounds(std::size_t col, double v, double& to) const;
+  bool settledOutput(std::size_t col, double step) const;
   // A trial value of an unknown the step may start (none given).
   void put(const Member& m, std::size_t i, double v);
   void settle(const Member& m);
@@ -418,6 +436,9 @@ struct InitialiseStep {
   // its value by steps of `step`; the input at the root (a trial value).
   // False where no trial brackets it (procedure_forms.cpp).
   bool routineInputFor(int in, int out, double step);
+  // Per (input, output) of routineInputFor: the slope its last search
+  // found near its root.
+  std::map<std::pair<int, int>, double> inputSlopes;
   // ProcedurePH with T known and its vapour fraction fixed, P free (the TV
   // form): P where the routine, its H at each trial P where it gives that
   // T, gives the fraction; H starts there too.

@@ -24,21 +24,38 @@ bool InitialiseStep::routineInputFor(int in, int out, double step) {
   if (in < 0 || out < 0 || row < 0) return false;
   // The step the routine's row asks of the known output at a trial input:
   // the routine's value less the known one.
+  // The trials nearest the root either side, whose secant is the slope
+  // the next search of this pair starts from.
+  double below[2] = {kNaN, kNaN}, above[2] = {kNaN, kNaN};
   auto offset = [&](double u, double& e) {
-    s.Set(in, u);
-    double f = 0.0, slope = 0.0;
-    if (!s.RowAt(static_cast<std::size_t>(row), out, f, slope) || !std::isfinite(f) ||
-        !std::isfinite(slope) || slope == 0.0)
-      return false;
-    e = -f / slope;
-    return std::isfinite(e);
+    if (u != s.x[static_cast<std::size_t>(in)]) s.Set(in, u);
+    if (!outputStep(static_cast<std::size_t>(row), out, e)) return false;
+    double(&side)[2] = e < 0.0 ? below : above;
+    if (std::isnan(side[1]) || std::fabs(e) < std::fabs(side[1])) {
+      side[0] = u;
+      side[1] = e;
+    }
+    return true;
   };
   const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(in));
+  const double from = s.x[static_cast<std::size_t>(in)];
+  // A search after the first of the same pair (a search inside another's
+  // trials) steps first by what the slope the last one found asks, twice
+  // over (the step brackets the root where the slope holds), at most
+  // `step`: near the last root a few calls settle it.
+  const auto pair = std::make_pair(in, out);
+  const auto known = inputSlopes.find(pair);
+  double first = step, e0 = 0.0;
+  if (known != inputSlopes.end() && offset(from, e0) && e0 != 0.0)
+    first = std::min(step, std::max(2.0 * std::fabs(e0) / known->second,
+                                    1e-12 * std::max(1.0, std::fabs(from))));
   double root = 0.0;
-  if (!detail::MonotoneRoot(offset, s.x[static_cast<std::size_t>(in)], step, true, b.lower, b.upper,
-                            root))
-    return false;
-  s.Set(in, root);
+  if (!detail::MonotoneRoot(offset, from, first, true, b.lower, b.upper, root)) return false;
+  if (!std::isnan(below[1]) && !std::isnan(above[1]) && above[0] != below[0]) {
+    const double slope = (above[1] - below[1]) / (above[0] - below[0]);
+    if (slope > 0.0 && std::isfinite(slope)) inputSlopes[pair] = slope;
+  }
+  if (root != s.x[static_cast<std::size_t>(in)]) s.Set(in, root);
   return true;
 }
 
@@ -76,8 +93,7 @@ bool InitialiseStep::pressureForFraction(Members& members, const std::string& ow
   // through the bubble and dew points too.
   auto extended = [&](double& e) {
     if (!routineInputFor(hCol, t.column[0], 0.01)) return false;
-    for (const auto& [row, col] : steps)
-      if (!solveAlone(row, col)) return false;
+    if (!solveSteps(steps)) return false;
     e = routineFraction(members);
     if (std::fabs(e - target) <= 1e-14) e = target;
     return std::isfinite(e);
@@ -183,8 +199,7 @@ bool InitialiseStep::fractionForEnthalpyAtPressure(Members& members, const std::
   int trials = 0;
   auto enthalpy = [&](double& e) {
     if (!routineInputFor(tCol, p.column[0], 10.0)) return false;
-    for (const auto& [row, col] : steps)
-      if (!solveAlone(row, col)) return false;
+    if (!solveSteps(steps)) return false;
     const double v = value(vf, 0);
     double w[3] = {v, 0.0, l2Given ? value(Of(members, kLiquid2Fraction), 0) : 0.0};
     w[1] = l1Given ? value(Of(members, l1), 0) : 1.0 - w[0] - w[2];
