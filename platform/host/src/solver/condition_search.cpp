@@ -438,6 +438,22 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
     s.Flush();
     return false;
   }
+  // With P free, a PV routine may meet the fraction at other P too, where
+  // its liquid is another: the one the house rule picks, the routine's
+  // phases (its T's step the measure) at each trial.
+  if (!byT) {
+    const std::vector<std::pair<std::size_t, int>> steps = routineSteps(members);
+    auto measure = [&](double& e) {
+      double f = 0.0, slope = 0.0;
+      if (!s.RowAt(row, oCol, f, slope) || !std::isfinite(f) || !std::isfinite(slope) ||
+          slope == 0.0)
+        return false;
+      e = -f / slope;
+      return std::isfinite(e) && solveSteps(steps);
+    };
+    lo = pressureByRule(members, owner, static_cast<std::size_t>(uCol), lo, target, measure,
+                        "ProcedurePV", "from P and its vapour fraction by its TP flash");
+  }
   const double at = byT ? lo : std::exp(lo);
   s.Set(uCol, at);
   known[static_cast<std::size_t>(uCol)] = 1;
@@ -550,7 +566,16 @@ bool InitialiseStep::routineCondition(Members& members, const std::string& owner
     put(u, 0, best);
     return true;
   }
-  const double root = std::log(s.x[col]);
+  const double best = pressureByRule(members, owner, col, std::log(s.x[col]), target, measure,
+                                     "Procedure", "from T and P by its TP flash");
+  put(u, 0, std::exp(best));
+  return true;
+}
+
+double InitialiseStep::pressureByRule(Members& members, const std::string& owner, std::size_t col,
+                                      double root, double target,
+                                      const std::function<bool(double&)>& measure,
+                                      const char* basis, const char* how) {
   double depth = kNaN;
   double best = steadiestRoot(members, col, root, measure, true, &depth);
   // With P free, a liquid the TP flash does not give may hold the
@@ -573,16 +598,15 @@ bool InitialiseStep::routineCondition(Members& members, const std::string& owner
                        "), where its TP flash gives another answer; the TP flash's state at " +
                        Short(std::exp(best)) + " bar is unstable by " + Short(depth);
       report.refusedHint = "take FLASHBASIS \"ProcedureTV\" or \"Equation\" for " + owner +
-                           ", which hold that state: FLASHBASIS \"Procedure\" gives its phases "
-                           "from T and P by its TP flash, so it holds only that flash's states";
+                           ", which hold that state: FLASHBASIS \"" + basis +
+                           "\" gives its phases " + how + ", so it holds only that flash's states";
     }
     double e2 = 0.0;
     s.x[col] = std::exp(best);
     s.Touch(static_cast<int>(col));
     measure(e2);
   }
-  put(u, 0, std::exp(best));
-  return true;
+  return best;
 }
 
 // The states of one liquid that hold the vapour fraction `target` at the

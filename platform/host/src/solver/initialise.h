@@ -332,6 +332,17 @@ struct InitialiseStep {
   // (condition_search.cpp).
   bool fractionElsewhere(flash::Members& members, std::size_t pCol, double target, double from,
                          double& lnP, double& depth);
+  // With P free (column `pCol`), of the ln P where a procedure basis's
+  // routine meets the fixed vapour fraction `target` (`root`, `measure`
+  // its step there, the phases left at its answer), the one the house
+  // rule picks (steadiestRoot); where a liquid its routine does not give
+  // holds the fraction nearer to stable (fractionElsewhere), that state,
+  // or, where the routine does not hold it there, the element refused
+  // with a line naming the bases that do (`basis` the element's, `how`
+  // what its routine takes). The state left at the ln P returned.
+  double pressureByRule(flash::Members& members, const std::string& owner, std::size_t pCol,
+                        double root, double target, const std::function<bool(double&)>& measure,
+                        const char* basis, const char* how);
   // The T (P) of a three-phase element whose split at the one-liquid
   // search's root holds two liquids, searched with the three-phase split
   // at each trial; false, the unknown as it was, where that split fails.

@@ -103,6 +103,19 @@ bool InitialiseStep::pressureForFraction(Members& members, const std::string& ow
   for (const auto& step : steps)
     before.emplace_back(step.second, s.x[static_cast<std::size_t>(step.second)]);
   const bool found = searchCondition(p, false, target, std::log(2.0), extended);
+  // The fraction may be met at other P too, where the routine's liquid is
+  // another: the one the house rule picks.
+  if (found) {
+    auto measure = [&](double& e) {
+      if (!extended(e)) return false;
+      e -= target;
+      return true;
+    };
+    const std::size_t pCol = static_cast<std::size_t>(p.column[0]);
+    put(p, 0,
+        std::exp(pressureByRule(members, owner, pCol, std::log(value(p, 0)), target, measure,
+                                "ProcedurePH", "from P and H by its TP flash")));
+  }
   double at = value(p, 0), enthalpy = 0.0;
   // H where the routine gives T at the P found.
   const bool held = found && routineInputFor(hCol, t.column[0], 0.01);
