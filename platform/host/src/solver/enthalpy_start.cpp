@@ -132,7 +132,18 @@ void InitialiseStep::StartFromEnthalpy() {
       const double from = std::min(std::max(value(vf, 0), 0.0), 1.0);
       put(vf, 0, from);
       if (!searchCondition(vf, true, target, 0.25, byFraction)) continue;
-      const double fraction = value(vf, 0);
+      // The enthalpy may be met at other fractions too, where the routine's
+      // liquid is another: the one the house rule picks, over [0, 1].
+      const std::size_t vfCol = static_cast<std::size_t>(vf.column[0]);
+      const double fraction = steadiestRoot(
+          members, vfCol, value(vf, 0),
+          [&](double& e) {
+            trials = 0;
+            if (!(s.x[vfCol] >= 0.0 && s.x[vfCol] <= 1.0) || !byFraction(e)) return false;
+            e -= target;
+            return true;
+          },
+          false, nullptr, nullptr, 1.0, 0.01);
       for (const auto& [col, v] : before) {
         s.x[static_cast<std::size_t>(col)] = v;
         s.Touch(col);
@@ -375,9 +386,10 @@ double InitialiseStep::leastDepth(const Member& x, const Member& k, const Member
 // kFreeWaterShare water is the free water.
 double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double root,
                                      const std::function<bool(double&)>& measure, bool byPressure,
-                                     double* depthAt, const std::function<double()>* trialDepth) {
-  const double kRootReach = byPressure ? 1.0 : 30.0;
-  const double kGrid = byPressure ? 0.02 : 1.0;
+                                     double* depthAt, const std::function<double()>* trialDepth,
+                                     double reach, double grid) {
+  const double kRootReach = reach > 0.0 ? reach : byPressure ? 1.0 : 30.0;
+  const double kGrid = grid > 0.0 ? grid : byPressure ? 0.02 : 1.0;
   // Beside free water, or of one liquid (every trial liquid counts there).
   const bool freeWater = Has(members, kWaterRatio2);
   const bool oneLiquid = !freeWater && !Has(members, kLiquid2) && Has(members, kLiquid) &&

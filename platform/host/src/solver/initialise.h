@@ -389,11 +389,14 @@ struct InitialiseStep {
   // whose answer is stable against every liquid (enthalpy_start.cpp).
   // `trialDepth`, where given, reads that distance at the phases the
   // measure left in place of the K-value routine's walk (a relation
-  // whose K-values the routine does not give alone).
+  // whose K-values the routine does not give alone). `reach` and `grid`,
+  // where above 0, the span searched either side of the root and its
+  // step (another unknown than T or ln P: a vapour fraction).
   double steadiestRoot(flash::Members& members, std::size_t tCol, double root,
                        const std::function<bool(double&)>& measure, bool byPressure = false,
                        double* depthAt = nullptr,
-                       const std::function<double()>* trialDepth = nullptr);
+                       const std::function<double()>* trialDepth = nullptr, double reach = 0.0,
+                       double grid = 0.0);
   double leastDepth(const Member& x, const Member& k, const Member& y, std::size_t water);
   bool liquidsFromEnthalpy(const std::string& owner, flash::Members& members);
   // A procedure basis that gives T and the phases from the enthalpy (the

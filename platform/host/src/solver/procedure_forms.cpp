@@ -230,6 +230,21 @@ bool InitialiseStep::fractionForEnthalpyAtPressure(Members& members, const std::
   put(vf, 0, std::min(std::max(value(vf, 0), 0.0), 1.0));
   // The fraction's trials lie in [0, 1], the routine's range.
   bool found = searchCondition(vf, true, target, 0.25, enthalpy);
+  // The enthalpy may be met at other fractions too, where the routine's
+  // liquid is another: the one the house rule picks, over [0, 1].
+  if (found) {
+    const std::size_t vfCol = static_cast<std::size_t>(vf.column[0]);
+    put(vf, 0,
+        steadiestRoot(
+            members, vfCol, value(vf, 0),
+            [&](double& e) {
+              trials = 0;
+              if (!(s.x[vfCol] >= 0.0 && s.x[vfCol] <= 1.0) || !enthalpy(e)) return false;
+              e -= target;
+              return true;
+            },
+            false, nullptr, nullptr, 1.0, 0.01));
+  }
   const double fraction = value(vf, 0);
   found = found && fraction >= 0.0 && fraction <= 1.0 && routineInputFor(tCol, p.column[0], 10.0);
   const double at = s.x[static_cast<std::size_t>(tCol)];
