@@ -541,8 +541,8 @@ TEST_F(FlashGrid, AFractionMetAtSeveralPressuresIsTheLeastDeepOnEveryBasis) {
 // than its routine's: ProcedurePH (P and H give T) with T and the vapour
 // fraction fixed, P free (the TV form); ProcedureTV (T and VF give P) with
 // P and VF fixed, T free (the PV form), and with P and H fixed (the PH
-// form, at the H of the equation basis's PV answer). Each gives the
-// equation basis's T, P and phases. These once ended at their first
+// form, at the H of the equation basis's PV answer, or at an H met at
+// several T). Each gives the equation basis's T, P and phases. These once ended at their first
 // iteration: ProcedurePH's start searched P at the H it had, where the
 // routine gives another T, and ProcedureTV's had no start of T at all.
 // Beside free water ProcedurePH's start (each trial P or VF a search of H,
@@ -558,6 +558,9 @@ TEST_F(FlashGrid, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
     const char* basis;
     const char* form;  // "TV": T and VFR fixed; "PV": P and VFR; "PH": P and H
     double t, p, vfr;  // C (the TV form), bar (the TV form's start), VFR
+    // The PH form's H (GJ/kmol), the equation basis's answer at it the
+    // state; where NaN, the H of the equation basis's PV answer at VFR.
+    double h = std::nan("");
   };
   const double nan = std::nan("");
   const Case cases[] = {
@@ -575,15 +578,24 @@ TEST_F(FlashGrid, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
       {&kStreamW, &kHexaneWaterWithMethanol, "ProcedurePH", "TV", 60.24556019862147, 1.0, 1.0},
       {&kStreamW, &kTolueneMethanolWater, "ProcedurePH", "TV", 72.37628353572686, 1.0, 1.0},
       {&kStreamW, &kHexaneWaterWithMethanol, "ProcedurePH", "PV", nan, 5.0, 0.0},
+      // H met at 60.2462 C by liquid 1 of n-hexane beside free water
+      // (tangent-plane distance of a trial liquid -0.453) and at 60.2945 C
+      // by liquid 1 of water and methanol alone (-0.104): the least deep.
+      {&kStreamW, &kHexaneWaterWithMethanol, "ProcedurePV", "PH", nan, 1.0, nan,
+       -0.006060808706838066},
+      {&kStreamW, &kHexaneWaterWithMethanol, "ProcedureTV", "PH", nan, 1.0, nan,
+       -0.006060808706838066},
   };
   for (const Case& c : cases) {
     std::ostringstream where;
     where << c.family->name << ", " << c.mixture->name << ", " << c.basis << " in the " << c.form
-          << " form, VFR " << c.vfr << (std::isnan(c.t) ? ", P " : ", T ")
-          << (std::isnan(c.t) ? c.p : c.t);
+          << " form, " << (std::isnan(c.h) ? "VFR " : "H ") << (std::isnan(c.h) ? c.vfr : c.h)
+          << (std::isnan(c.t) ? ", P " : ", T ") << (std::isnan(c.t) ? c.p : c.t);
     const bool ph = std::string(c.form) == "PH";
-    const Answer e =
-        Solve(*c.family, *c.mixture, c.t, c.p, "Equation", "Rigorous", nan, {}, "1e-14", c.vfr);
+    const Answer e = std::isnan(c.h)
+                         ? Solve(*c.family, *c.mixture, c.t, c.p, "Equation", "Rigorous", nan, {},
+                                 "1e-14", c.vfr)
+                         : Solve(*c.family, *c.mixture, nan, c.p, "Equation", "Rigorous", c.h);
     if (!e.converged) {
       ADD_FAILURE() << where.str() << ", Equation: " << e.message;
       continue;
@@ -613,38 +625,52 @@ TEST_F(FlashGrid, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
 // naming the equation basis and the procedure basis whose routine takes
 // the known one and the fraction; both then hold the state (the equation
 // basis's T and P). These once ended without a line.
+// n-Hexane/water/methanol at 53.40 C, VFR 0.5, P free, meets the fraction
+// at 1 bar by a liquid of n-hexane and methanol (a trial liquid at
+// tangent-plane distance -2.12) and at 1.82187 bar by one of water and
+// methanol (-1.85), the least deep, which the equation basis gives. There
+// the TP flash gives all liquid, so that ProcedurePV's and ProcedurePH's
+// routines (each searching T by TP flashes) give another T: each is
+// refused, naming ProcedureTV and Equation. They once gave 1 bar.
 TEST_F(FlashGrid, AProcedureBasisInAnotherFormSaysWhatHoldsTheState) {
   struct Case {
     const Mixture* mixture;
-    const char* named;  // the basis whose routine takes the form's pair
-    double t, p;        // C (the TV form; NaN: the PV form), bar
+    const char* basis;
+    const char* named;  // the procedure basis that holds the state
+    const char* take;   // the line's start
+    double t, p, vfr;   // C (the TV form; NaN: the PV form), bar, VFR
   };
   const double nan = std::nan("");
   const Case cases[] = {
-      {&kBenzeneToluene, "ProcedureTV", 95.04171952265007, 1.0},
-      {&kHexaneWaterWet, "ProcedurePV", nan, 1.0},
+      {&kBenzeneToluene, "ProcedurePH", "ProcedureTV",
+       "take FLASHBASIS \"Equation\", or \"ProcedureTV\"", 95.04171952265007, 1.0, 0.0},
+      {&kHexaneWaterWet, "ProcedurePH", "ProcedurePV",
+       "take FLASHBASIS \"Equation\", or \"ProcedurePV\"", nan, 1.0, 0.0},
+      {&kHexaneWaterWithMethanol, "ProcedurePV", "ProcedureTV",
+       "take FLASHBASIS \"ProcedureTV\" or \"Equation\"", 53.40288786127312, 1.0, 0.5},
+      {&kHexaneWaterWithMethanol, "ProcedurePH", "ProcedureTV",
+       "take FLASHBASIS \"ProcedureTV\" or \"Equation\"", 53.40288786127312, 1.0, 0.5},
   };
   for (const Case& c : cases) {
-    const std::string where = std::string(c.mixture->name) + ", ProcedurePH in the " +
-                              (std::isnan(c.t) ? "PV" : "TV") + " form at VFR 0";
+    std::ostringstream where;
+    where << c.mixture->name << ", " << c.basis << " in the " << (std::isnan(c.t) ? "PV" : "TV")
+          << " form at VFR " << c.vfr;
     const Answer e =
-        Solve(kStream2, *c.mixture, c.t, c.p, "Equation", "Rigorous", nan, {}, "1e-14", 0.0);
-    ASSERT_TRUE(e.converged) << where << ", Equation: " << e.message;
+        Solve(kStream2, *c.mixture, c.t, c.p, "Equation", "Rigorous", nan, {}, "1e-14", c.vfr);
+    ASSERT_TRUE(e.converged) << where.str() << ", Equation: " << e.message;
     const Answer a =
-        Solve(kStream2, *c.mixture, c.t, c.p, "ProcedurePH", "Rigorous", nan, {}, "1e-14", 0.0);
+        Solve(kStream2, *c.mixture, c.t, c.p, c.basis, "Rigorous", nan, {}, "1e-14", c.vfr);
     if (a.converged) {
-      EXPECT_NEAR(a.t, e.t, 1e-6) << where;
-      EXPECT_NEAR(a.p, e.p, 1e-6 * e.p) << where;
+      EXPECT_NEAR(a.t, e.t, 1e-6) << where.str();
+      EXPECT_NEAR(a.p, e.p, 1e-6 * e.p) << where.str();
       continue;
     }
-    EXPECT_NE(a.message.find("take FLASHBASIS \"Equation\", or \"" + std::string(c.named) + "\""),
-              std::string::npos)
-        << where << ": " << a.message;
+    EXPECT_NE(a.message.find(c.take), std::string::npos) << where.str() << ": " << a.message;
     const Answer named =
-        Solve(kStream2, *c.mixture, c.t, c.p, c.named, "Rigorous", nan, {}, "1e-14", 0.0);
-    ASSERT_TRUE(named.converged) << where << ", " << c.named << ": " << named.message;
-    EXPECT_NEAR(named.t, e.t, 1e-6) << where << ", " << c.named;
-    EXPECT_NEAR(named.p, e.p, 1e-6 * e.p) << where << ", " << c.named;
+        Solve(kStream2, *c.mixture, c.t, c.p, c.named, "Rigorous", nan, {}, "1e-14", c.vfr);
+    ASSERT_TRUE(named.converged) << where.str() << ", " << c.named << ": " << named.message;
+    EXPECT_NEAR(named.t, e.t, 1e-6) << where.str() << ", " << c.named;
+    EXPECT_NEAR(named.p, e.p, 1e-6 * e.p) << where.str() << ", " << c.named;
   }
 }
 
