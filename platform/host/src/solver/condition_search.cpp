@@ -452,7 +452,7 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
       return std::isfinite(e) && solveSteps(steps);
     };
     lo = pressureByRule(members, owner, static_cast<std::size_t>(uCol), lo, target, measure,
-                        "ProcedurePV", "from P and its vapour fraction by its TP flash");
+                        "ProcedurePV", "from P and its vapour fraction by its TP flash", 1e-9);
   }
   const double at = byT ? lo : std::exp(lo);
   s.Set(uCol, at);
@@ -575,9 +575,9 @@ bool InitialiseStep::routineCondition(Members& members, const std::string& owner
 double InitialiseStep::pressureByRule(Members& members, const std::string& owner, std::size_t col,
                                       double root, double target,
                                       const std::function<bool(double&)>& measure,
-                                      const char* basis, const char* how) {
+                                      const char* basis, const char* how, double reach) {
   double depth = kNaN;
-  double best = steadiestRoot(members, col, root, measure, true, &depth);
+  double best = steadiestRoot(members, col, root, measure, true, &depth, nullptr, reach);
   // With P free, a liquid the TP flash does not give may hold the
   // fraction at another P, as the TV routine finds it (from the feed and
   // each member pure): where that state is nearer to stable, the

@@ -133,7 +133,7 @@ void InitialiseStep::StartFromEnthalpy() {
       put(vf, 0, from);
       if (!searchCondition(vf, true, target, 0.25, byFraction)) continue;
       // The enthalpy may be met at other fractions too, where the routine's
-      // liquid is another: the one the house rule picks, over [0, 1].
+      // liquid is another: the one the house rule picks, within 0.25 of it.
       const std::size_t vfCol = static_cast<std::size_t>(vf.column[0]);
       const double fraction = steadiestRoot(
           members, vfCol, value(vf, 0),
@@ -143,7 +143,7 @@ void InitialiseStep::StartFromEnthalpy() {
             e -= target;
             return true;
           },
-          false, nullptr, nullptr, 1.0, 0.01);
+          false, nullptr, nullptr, 0.25, 0.04);
       for (const auto& [col, v] : before) {
         s.x[static_cast<std::size_t>(col)] = v;
         s.Touch(col);

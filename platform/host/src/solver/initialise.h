@@ -339,10 +339,13 @@ struct InitialiseStep {
   // holds the fraction nearer to stable (fractionElsewhere), that state,
   // or, where the routine does not hold it there, the element refused
   // with a line naming the bases that do (`basis` the element's, `how`
-  // what its routine takes). The state left at the ln P returned.
+  // what its routine takes). `reach` (ln P) as steadiestRoot's, where
+  // above 0: a routine whose every trial is a search of its own input
+  // reads only the root's depth and the state elsewhere. The state left
+  // at the ln P returned.
   double pressureByRule(flash::Members& members, const std::string& owner, std::size_t pCol,
                         double root, double target, const std::function<bool(double&)>& measure,
-                        const char* basis, const char* how);
+                        const char* basis, const char* how, double reach = 0.0);
   // The T (P) of a three-phase element whose split at the one-liquid
   // search's root holds two liquids, searched with the three-phase split
   // at each trial; false, the unknown as it was, where that split fails.

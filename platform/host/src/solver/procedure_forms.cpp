@@ -114,7 +114,7 @@ bool InitialiseStep::pressureForFraction(Members& members, const std::string& ow
     const std::size_t pCol = static_cast<std::size_t>(p.column[0]);
     put(p, 0,
         std::exp(pressureByRule(members, owner, pCol, std::log(value(p, 0)), target, measure,
-                                "ProcedurePH", "from P and H by its TP flash")));
+                                "ProcedurePH", "from P and H by its TP flash", 1e-9)));
   }
   double at = value(p, 0), enthalpy = 0.0;
   // H where the routine gives T at the P found.
@@ -231,7 +231,7 @@ bool InitialiseStep::fractionForEnthalpyAtPressure(Members& members, const std::
   // The fraction's trials lie in [0, 1], the routine's range.
   bool found = searchCondition(vf, true, target, 0.25, enthalpy);
   // The enthalpy may be met at other fractions too, where the routine's
-  // liquid is another: the one the house rule picks, over [0, 1].
+  // liquid is another: the one the house rule picks, within 0.25 of it.
   if (found) {
     const std::size_t vfCol = static_cast<std::size_t>(vf.column[0]);
     put(vf, 0,
@@ -243,7 +243,7 @@ bool InitialiseStep::fractionForEnthalpyAtPressure(Members& members, const std::
               e -= target;
               return true;
             },
-            false, nullptr, nullptr, 1.0, 0.01));
+            false, nullptr, nullptr, 0.25, 0.04));
   }
   const double fraction = value(vf, 0);
   found = found && fraction >= 0.0 && fraction <= 1.0 && routineInputFor(tCol, p.column[0], 10.0);
