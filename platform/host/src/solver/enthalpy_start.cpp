@@ -432,20 +432,36 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
     return lead;
   };
   // A root between lo and hi (measures flo, fhi on one branch), if their
-  // signs differ, narrowed by bisection to 1e-10 K. A jump of the measure
-  // (the routine changing its answer) is no root: the measure there must
-  // be near its target.
+  // signs differ, narrowed to 1e-10 K (or to a measure within 1e-11 of its
+  // target) by regula falsi with the Illinois halving, bisecting where an
+  // interpolated trial falls outside the bracket's inner part: each trial
+  // is a routine call (or a search of them), and the measure is smooth
+  // within a branch. A jump of the measure (the routine changing its
+  // answer) is no root: the measure there must be near its target.
   auto consider = [&](double lo, double flo, double hi, double fhi) {
     if ((flo > 0.0) == (fhi > 0.0)) return;
+    int kept = 0;  // the side kept twice running: -1 lo, +1 hi
     for (int k = 0; k < 60 && std::fabs(hi - lo) > 1e-10; ++k) {
-      const double mid = 0.5 * (lo + hi);
+      double mid = fhi != flo ? lo - flo * (hi - lo) / (fhi - flo) : 0.5 * (lo + hi);
+      const double inner = 1e-3 * std::fabs(hi - lo);
+      if (!(std::fabs(mid - lo) > inner && std::fabs(hi - mid) > inner)) mid = 0.5 * (lo + hi);
       double fm = 0.0;
       if (!at(mid, fm)) break;
+      if (std::fabs(fm) < 1e-11) {
+        lo = mid;
+        flo = fm;
+        break;
+      }
       if ((fm > 0.0) == (flo > 0.0)) {
         lo = mid;
         flo = fm;
+        if (kept == 1) fhi *= 0.5;
+        kept = 1;
       } else {
         hi = mid;
+        fhi = fm;
+        if (kept == -1) flo *= 0.5;
+        kept = -1;
       }
     }
     double fr = 0.0;
@@ -474,8 +490,10 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
       if (kb == kn) {
         consider(before, fb, next, fn);
       } else {
+        // The change of branch located to a ten-millionth of a grid step:
+        // a root nearer to it than that is none the rule tells apart.
         double lo = before, hi = next, flo = fb, fhi = fn;
-        for (int k = 0; k < 60 && std::fabs(hi - lo) > 1e-10; ++k) {
+        for (int k = 0; k < 60 && std::fabs(hi - lo) > 1e-7 * kGrid; ++k) {
           const double mid = 0.5 * (lo + hi);
           double fm = 0.0;
           if (!at(mid, fm)) break;
