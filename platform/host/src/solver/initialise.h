@@ -473,6 +473,10 @@ struct InitialiseStep {
   // enthalpy `target`; T starts there too.
   bool fractionForEnthalpyAtPressure(flash::Members& members, const std::string& owner,
                                      double target);
+  // Whether a ProcedureTV element stands in a form its routine does not
+  // take: T open and no routine's output, P known and the routine's input,
+  // its vapour fraction no routine's output (and open, with `vfOpen`).
+  bool pressureGivesTemperature(flash::Members& members, bool vfOpen);
   // The enthalpy each element's T started from (StartFromEnthalpy), by
   // owner.
   std::map<std::string, double> enthalpyAsked;

@@ -138,17 +138,24 @@ bool InitialiseStep::pressureForFraction(Members& members, const std::string& ow
   return true;
 }
 
-bool InitialiseStep::temperatureForPressure(Members& members, const std::string& owner,
-                                            double target) {
-  if (!Has(members, kTemperature) || !Has(members, kPressure)) return false;
+bool InitialiseStep::pressureGivesTemperature(Members& members, bool vfOpen) {
+  if (!Has(members, kTemperature) || !Has(members, kPressure) || !Has(members, kVapourFraction))
+    return false;
   const Member& t = Of(members, kTemperature);
   const Member& p = Of(members, kPressure);
   const Member& vf = Of(members, kVapourFraction);
-  if (t.column.size() != 1 || t.column[0] < 0 || !isOpen(t) || routineRow(t.column[0]) >= 0 ||
-      p.column.size() != 1 || p.column[0] < 0 || !isKnown(p) || routineRow(p.column[0]) < 0 ||
-      vf.column.size() != 1 || vf.column[0] < 0 || routineRow(vf.column[0]) >= 0 ||
-      !(target >= 0.0 && target <= 1.0))
-    return false;
+  return t.column.size() == 1 && t.column[0] >= 0 && isOpen(t) && routineRow(t.column[0]) < 0 &&
+         p.column.size() == 1 && p.column[0] >= 0 && isKnown(p) && routineRow(p.column[0]) >= 0 &&
+         vf.column.size() == 1 && vf.column[0] >= 0 && (!vfOpen || isOpen(vf)) &&
+         routineRow(vf.column[0]) < 0;
+}
+
+bool InitialiseStep::temperatureForPressure(Members& members, const std::string& owner,
+                                            double target) {
+  if (!pressureGivesTemperature(members, false) || !(target >= 0.0 && target <= 1.0)) return false;
+  const Member& t = Of(members, kTemperature);
+  const Member& p = Of(members, kPressure);
+  const Member& vf = Of(members, kVapourFraction);
   const int tCol = t.column[0], vfCol = vf.column[0];
   const std::vector<std::pair<int, double>> before = {
       {tCol, s.x[static_cast<std::size_t>(tCol)]}, {vfCol, s.x[static_cast<std::size_t>(vfCol)]}};
@@ -174,14 +181,10 @@ bool InitialiseStep::temperatureForPressure(Members& members, const std::string&
 
 bool InitialiseStep::fractionForEnthalpyAtPressure(Members& members, const std::string& owner,
                                                    double target) {
-  if (!Has(members, kTemperature) || !Has(members, kPressure)) return false;
+  if (!pressureGivesTemperature(members, true)) return false;
   const Member& t = Of(members, kTemperature);
   const Member& p = Of(members, kPressure);
   const Member& vf = Of(members, kVapourFraction);
-  if (t.column.size() != 1 || t.column[0] < 0 || !isOpen(t) || routineRow(t.column[0]) >= 0 ||
-      p.column.size() != 1 || p.column[0] < 0 || !isKnown(p) || routineRow(p.column[0]) < 0 ||
-      vf.column.size() != 1 || vf.column[0] < 0 || !isOpen(vf) || routineRow(vf.column[0]) >= 0)
-    return false;
   const bool three = Has(members, kLiquid1);
   QZ_Variable* hv = EnthalpyOf(problem, owner, "HV");
   QZ_Variable* hl = EnthalpyOf(problem, owner, three ? "HL1" : "HL");
