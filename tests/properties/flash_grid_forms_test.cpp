@@ -778,13 +778,6 @@ struct PhKnown {
   const char* why;
 };
 constexpr PhKnown kPhKnown[] = {
-    // The free-water split at the enthalpy's T (50 C on the rigorous set)
-    // holds vapour, an organic liquid and free water (VF 0.160849, LF2
-    // 0.363568), a state that balances too (the grid's note); the answer
-    // holds one liquid of ethanol and water and no free water. With T
-    // free Newton stalls between them.
-    {"Flash2W", "n-pentane/ethanol/water, 50 C, 1 bar", "Equation/", "a second state balances"},
-    {"StreamVLW", "n-pentane/ethanol/water, 50 C, 1 bar", "Equation/", "a second state balances"},
     // From the answers at T -5 and +5 K the procedure basis takes the 50
     // iterations without settling; a solve the iteration limit ends is
     // not started again from the ordinary start, which converges.

@@ -5,7 +5,9 @@
 # failed with no word of the jump. Each ends "not converged", one line
 # saying where the jump lies (as the procedure bases' routines name it:
 # the files' heads) and what to write; a fraction just past the jump is
-# still the TP flash's state. tests/ is the second argument.
+# still the TP flash's state. A stream with free water whose PT form's
+# vapour fraction jumps likewise (its split beside free water holding the
+# fraction at a state the PT form leaves). tests/ is the second argument.
 set -uo pipefail
 qzhost=$1
 files=$2
@@ -43,6 +45,9 @@ streams/one_liquid_jump_enthalpy.solve|S1 S2|SmoothEquation||^S2\.PFLASH2\(1\) h
 streams/one_liquid_jump_enthalpy.solve|S1 S2|ProcedurePH||the TP flash's enthalpy jumps past it at -42\.4219 C
 streams/one_liquid_jump_enthalpy.solve|S1 S2|ProcedurePH||^for such a state set S2\.VALIDPHASES "Vapor-Liquid-Liquid" .*or pass S2\.H a value outside the jump$
 streams/one_liquid_jump_enthalpy.solve|S1 S2|Procedure||^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.H -0\.0470933 GJ/kmol: the TP flash's enthalpy jumps from -0\.04806[0-9]* to -0\.03753[0-9]* GJ/kmol at -42\.4219 C
+streams/free_water_fraction_in_jump.solve|S|Equation||^S\.PFLASH2W\(1\) holds no state at S\.VFR 0\.001: its PT form's vapour fraction jumps past it at T 67\.489[0-9]* C, .*or fix S\.T in place of S\.VFR$
+streams/free_water_fraction_in_jump.solve|S|SmoothEquation||^S\.PFLASH2W\(1\) holds no state at S\.VFR 0\.001: its PT form's vapour fraction jumps past it at T 67\.489[0-9]* C
+streams/free_water_fraction_in_jump.solve|S|Equation|set:S.PFLASH2W(1).PROPMODE=Local|^S\.PFLASH2W\(1\) holds no state at S\.VFR 0\.001: its PT form's vapour fraction jumps past it at T 67\.489[0-9]* C
 EOF_ROWS
 # Past the jump the TP flash's state stands, a second liquid beside it or
 # not (the procedure PV routine's T), and a second liquid's form holds the
@@ -53,5 +58,14 @@ for basis in Equation ProcedurePV; do
 done
 solve_options=(--set S.VALIDPHASES=Vapor-Liquid-Liquid)
 qz_solve S 1e-9 streams/one_liquid_jump_fraction.solve T=61.0880082742 VF=0.2
+# The enthalpy of the vapour and one liquid past that jump, stable beside
+# no free water: that state, not the split beside free water meeting it
+# elsewhere (the file's head).
+for basis in Equation SmoothEquation; do
+  for mode in Rigorous Local; do
+    solve_options=(--set "S.FLASHBASIS=$basis" --set "S.PFLASH2W(1).PROPMODE=$mode")
+    qz_solve S 1e-5 streams/free_water_stable_one_liquid.solve T=67.9813993 VF=0.382366 LF2=0
+  done
+done
 unset solve_options
 [ $fail -eq 0 ] && echo "qzhost one-liquid jump: ok"

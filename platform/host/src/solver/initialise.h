@@ -480,6 +480,10 @@ struct InitialiseStep {
   // The enthalpy each element's T started from (StartFromEnthalpy), by
   // owner.
   std::map<std::string, double> enthalpyAsked;
+  // The elements beside free water whose enthalpy gave T at a root of one
+  // liquid standing without free water (its vapour's water below pure
+  // water's vapour pressure): their split at that T is the one liquid's.
+  std::set<std::string> withoutFreeWater;
   // A three-phase split at the T an element's enthalpy gave, whose three
   // compositions do not fix the amounts (a binary's three-phase
   // temperature, where the vapour fraction spans an interval): the amounts

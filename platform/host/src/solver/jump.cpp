@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "solver/flash_answer.h"
 #include "solver/flash_members.h"
 #include "solver/flash_split.h"
 #include "solver/initialise.h"
@@ -534,20 +535,6 @@ bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<doub
   const double organic = 1.0 - zs[water];
   out.x1.assign(nc, 0.0);
   out.x2.assign(nc, 0.0);
-  InitialiseStep::FreeWaterSplit fw;
-  if (!alone && organic > 0.0 && step.freeWaterSplit(m, zs, water, 1000, fw) && !fw.capped &&
-      step.value(k1w, 0) > step.value(k2w, 0)) {
-    out.vf = fw.psi * organic / (1.0 - fw.kw);
-    out.lf1 = (1.0 - fw.psi) * organic / (1.0 - fw.x1w);
-    if (out.vf + out.lf1 <= 1.0 + 1e-12) {
-      for (std::size_t i = 0; i < nc; ++i)
-        out.x1[i] = i == water ? fw.x1w : (1.0 - fw.x1w) * fw.dry[i];
-      out.x2[water] = 1.0;
-      out.y = fw.y;
-      out.lf2 = std::max(0.0, 1.0 - out.vf - out.lf1);
-      return true;
-    }
-  }
   // The vapour and the organic liquid alone, the water's K over the liquid
   // K1W, the K-values anew at each split's liquid until it settles.
   std::vector<double> ks(nc, 1.0), xs = zs, ys = zs;
@@ -573,6 +560,48 @@ bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<doub
   };
   std::vector<double> dry(nc, 0.0);
   for (std::size_t i = 0; i < nc; ++i) dry[i] = organic > 0.0 && i != water ? zs[i] / organic : 0.0;
+  InitialiseStep::FreeWaterSplit fw;
+  if (!alone && organic > 0.0 && step.freeWaterSplit(m, zs, water, 1000, fw) && !fw.capped &&
+      step.value(k1w, 0) > step.value(k2w, 0)) {
+    out.vf = fw.psi * organic / (1.0 - fw.kw);
+    out.lf1 = (1.0 - fw.psi) * organic / (1.0 - fw.x1w);
+    if (out.vf + out.lf1 <= 1.0 + 1e-12) {
+      for (std::size_t i = 0; i < nc; ++i)
+        out.x1[i] = i == water ? fw.x1w : (1.0 - fw.x1w) * fw.dry[i];
+      out.x2[water] = 1.0;
+      out.y = fw.y;
+      out.lf2 = std::max(0.0, 1.0 - out.vf - out.lf1);
+      // Where a liquid would form beside this split while the vapour and
+      // one liquid settled from the feed stand stable, free water too
+      // absent (the vapour's water below K2W, the liquid no free water
+      // holding traces), the PT form's stability
+      // check leaves this split for that state, which a user fixing T and
+      // P gets.
+      constexpr double kStable = -1e-6;
+      v = 0.5;
+      if (!resplit(zs) || !(v > 0.0 && v < 1.0) || !(ys[water] < step.value(k2w, 0)) ||
+          !(xs[water] < flash::kFreeWaterShare * std::accumulate(xs.begin(), xs.end(), 0.0)))
+        return true;
+      const std::vector<double> dryX = xs, dryY = ys;
+      const double dryV = v, dryKw = step.value(k2w, 0);
+      auto depthOf = [&](const std::vector<double>& x, const std::vector<double>& vap) {
+        for (std::size_t i = 0; i < nc; ++i) {
+          step.put(x1, i, x[i]);
+          step.put(y, i, vap[i]);
+        }
+        return step.refit(m) ? step.leastDepth(x1, k1, y, water) : 0.0;
+      };
+      if (!(depthOf(out.x1, out.y) < kStable) || !(depthOf(dryX, dryY) >= kStable)) return true;
+      out.vf = dryV;
+      out.lf1 = 1.0 - dryV;
+      out.lf2 = 0.0;
+      out.x1 = dryX;
+      out.y = dryY;
+      std::fill(out.x2.begin(), out.x2.end(), 0.0);
+      out.x2[water] = dryY[water] / dryKw;
+      return true;
+    }
+  }
   const bool fromDry = dryFirst && organic > 0.0 && resplit(dry) && v > 0.0 && v < 1.0;
   if (!fromDry) {
     v = 0.5;

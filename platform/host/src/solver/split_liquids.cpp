@@ -313,8 +313,10 @@ void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& s
     // split with one liquid searches for it.
     ok = ok && !capped;
     if (ok) condition = conditionText(byT, s.x[col]);
-  } else if (!splitHere(1000) || capped || !(value(k1w, 0) > value(k2w, 0))) {
-    // No free water at this T and P (water boils, K2W >= 1), or none
+  } else if (withoutFreeWater.count(owner) != 0 || !splitHere(1000) || capped ||
+             !(value(k1w, 0) > value(k2w, 0))) {
+    // No free water at this T and P (water boils, K2W >= 1; the one
+    // liquid's root of the element's enthalpy stands without it), or none
     // ever (the organic liquid takes water in any amount, its activity
     // coefficient K1W / K2W at most 1), or none beside an organic
     // liquid that settles with more than half water (its water held
