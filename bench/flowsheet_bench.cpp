@@ -67,6 +67,9 @@
 // members; its per-equation figure is printed beside), the other sheets'
 // without a target. The exit status is 1 when a target that was measured
 // is missed or a case failed.
+// Last, one stream on a procedure basis held in another form than its
+// routine's against the same state on the basis whose routine takes it
+// (ProcedureForms): the qzhost runs' CPU times and their ratio, no target.
 //
 //   flowsheet_bench [--largest=100|1000|3000|10000|100000] [--rounds=R]
 //                   [--files=DIR] [benchmark options]
@@ -783,6 +786,59 @@ class RatioReporter : public benchmark::ConsoleReporter {
   bool m_failed = false;
 };
 
+// --- a procedure basis in another form than its routine's --------------------------------
+
+// One toluene/methanol/water stream (20/30/50 kmol/hr, "Vapor-Liquid-FreeWater")
+// at its bubble point at 5 bar (VF 0, T free) on FLASHBASIS "ProcedureTV",
+// whose routine takes T and VF and gives P: the start searches T where the
+// routine gives 5 bar, each trial a call of the routine (which searches
+// its own P). Against the same stream on "ProcedurePV", whose routine takes
+// P and VF: the same state in the routine's own form. The qzhost run of
+// each in CPU time (the least of the rounds) and their ratio, the calls the
+// search costs beyond the routine's form; printed without a target.
+void WriteBubblePoint(const std::string& path, const char* basis) {
+  std::ofstream out(path);
+  out << "# qzhost solve --file " << path << "\n"
+      << "# Toluene/methanol/water 20/30/50 at its bubble point at 5 bar beside free water,\n"
+      << "# FLASHBASIS " << basis << "; T starts at its default.\n"
+      << "instance S MATERIALSTREAM\n"
+      << "components S TOLUENE,METHANOL,WATER\n"
+      << "global WATERID Water\n"
+      << "set S.VALIDPHASES Vapor-Liquid-FreeWater\n"
+      << "global GLOBALFLASHBASIS " << basis << "\n"
+      << "fix S.FR 100\n"
+      << "fix S.FCR(\"TOLUENE\") 20\n"
+      << "fix S.FCR(\"METHANOL\") 30\n"
+      << "fix S.FCR(\"WATER\") 50\n"
+      << "fix S.P 5\n"
+      << "fix S.VF 0\n"
+      << "free S.T\n";
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+void ProcedureForms() {
+  const std::string other = g_files + "/bubble_point_procedure_tv.solve";
+  const std::string own = g_files + "/bubble_point_procedure_pv.solve";
+  WriteBubblePoint(other, "ProcedureTV");
+  WriteBubblePoint(own, "ProcedurePV");
+  double least[2] = {-1.0, -1.0};
+  for (int round = 0; round < g_rounds; ++round) {
+    const double seconds[2] = {QzhostSeconds(other), QzhostSeconds(own)};
+    for (int k = 0; k < 2; ++k)
+      if (seconds[k] >= 0.0 && (least[k] < 0.0 || seconds[k] < least[k])) least[k] = seconds[k];
+  }
+  std::printf(
+      "\na procedure basis in another form, the qzhost run (toluene/methanol/water at\n"
+      "its bubble point at 5 bar beside free water):\n");
+  if (least[0] < 0.0 || least[1] < 0.0) {
+    std::printf("  not measured: a run failed\n");
+    return;
+  }
+  std::printf(
+      "  ProcedureTV (T searched) %.3g s against ProcedurePV (its own form) %.3g s: %.2fx\n",
+      least[0], least[1], least[0] / least[1]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -838,6 +894,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const bool met = reporter.PrintTargets();
+  ProcedureForms();
   benchmark::Shutdown();
   if (temporary) std::filesystem::remove_all(g_files);
   return met ? 0 : 1;

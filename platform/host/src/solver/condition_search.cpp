@@ -219,12 +219,7 @@ InitialiseStep::FractionSearch InitialiseStep::searchFraction(Members& members) 
   // (the routine's T less the known one, whatever the row's sign).
   auto offset = [&](double w, double& e) {
     s.Set(vfCol, w);
-    double f = 0.0, slope = 0.0;
-    if (!s.RowAt(row, condCol, f, slope) || !std::isfinite(f) || !std::isfinite(slope) ||
-        slope == 0.0)
-      return false;
-    e = -f / slope;
-    return std::isfinite(e);
+    return routineOffset(row, condCol, e);
   };
   bool found = false, answered = false, last = false;
   double lo = 0.0, hi = 0.0, flo = 0.0, fhi = 0.0, prev = 0.0, fprev = 0.0, nearest = 0.0;
@@ -359,11 +354,7 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
   s.Set(vfCol, target);
   auto offset = [&](double w, double& e) {
     s.Set(uCol, byT ? w : std::exp(w));
-    double f = 0.0, slope = 0.0;
-    if (!s.RowAt(row, oCol, f, slope) || !std::isfinite(f) || !std::isfinite(slope) || slope == 0.0)
-      return false;
-    e = -f / slope;
-    return std::isfinite(e);
+    return routineOffset(row, oCol, e);
   };
   const double given = s.x[static_cast<std::size_t>(oCol)];
   const double tol = 1e-9 * std::max(1.0, std::fabs(given));
@@ -402,22 +393,40 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
   auto edge = [&](double done, double fd, double refused, double& fe) {
     return detail::AnsweredEdge(offset, done, fd, refused, fe);
   };
+  // The bracket narrowed by regula falsi, the end kept twice running
+  // weighed half (Illinois), its trial kept off the ends by a thousandth
+  // of the bracket; a bracket two trials did not halve is bisected.
+  double glo = flo, ghi = fhi;
+  int kept = 0;  // the end kept at the last trial: -1 lo, 1 hi
+  double widths[2] = {kInfinity, kInfinity};
   for (int i = 0; found && i < 200 && std::fabs(hi - lo) > 1e-12 * std::max(1.0, std::fabs(lo));
        ++i) {
-    const double mid = 0.5 * (lo + hi);
+    const double width = std::fabs(hi - lo);
+    double mid = 0.5 * (lo + hi);
+    if (width <= 0.5 * widths[0] && ghi != glo) {
+      const double secant = (lo * ghi - hi * glo) / (ghi - glo);
+      const double inner = 1e-3 * width;
+      if (std::isfinite(secant))
+        mid = std::min(std::max(secant, std::min(lo, hi) + inner), std::max(lo, hi) - inner);
+    }
+    widths[0] = widths[1];
+    widths[1] = width;
     double fm = 0.0;
     if (!offset(mid, fm)) {
       double feLo = 0.0, feHi = 0.0;
+      kept = 0;
       const double fromLo = edge(lo, flo, mid, feLo);
       if ((feLo < 0.0) != (flo < 0.0)) {
         hi = fromLo;
-        fhi = feLo;
+        fhi = ghi = feLo;
+        glo = flo;
         continue;
       }
       const double fromHi = edge(hi, fhi, mid, feHi);
       if ((feHi < 0.0) != (fhi < 0.0)) {
         lo = fromHi;
-        flo = feHi;
+        flo = glo = feHi;
+        ghi = fhi;
         continue;
       }
       found = false;
@@ -428,8 +437,17 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
       flo = fhi = 0.0;
       break;
     }
-    ((fm < 0.0) == (flo < 0.0) ? lo : hi) = mid;
-    ((fm < 0.0) == (flo < 0.0) ? flo : fhi) = fm;
+    if ((fm < 0.0) == (flo < 0.0)) {
+      lo = mid;
+      flo = glo = fm;
+      if (kept == 1) ghi *= 0.5;
+      kept = 1;
+    } else {
+      hi = mid;
+      fhi = ghi = fm;
+      if (kept == -1) glo *= 0.5;
+      kept = -1;
+    }
   }
   if (found && std::fabs(fhi) < std::fabs(flo)) lo = hi;
   if (!found) {
@@ -443,14 +461,7 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
   // phases (its T's step the measure) at each trial.
   if (!byT) {
     const std::vector<std::pair<std::size_t, int>> steps = routineSteps(members);
-    auto measure = [&](double& e) {
-      double f = 0.0, slope = 0.0;
-      if (!s.RowAt(row, oCol, f, slope) || !std::isfinite(f) || !std::isfinite(slope) ||
-          slope == 0.0)
-        return false;
-      e = -f / slope;
-      return std::isfinite(e) && solveSteps(steps);
-    };
+    auto measure = [&](double& e) { return routineOffset(row, oCol, e) && solveSteps(steps); };
     lo = pressureByRule(members, owner, static_cast<std::size_t>(uCol), lo, target, measure,
                         "ProcedurePV", "from P and its vapour fraction by its TP flash", 1e-9);
   }

@@ -357,6 +357,13 @@ bool OneSided(SteadyStateSystem& system, const std::vector<double>& x, const std
   };
   std::vector<int> rows, calls;
   std::vector<std::uint32_t> seen(c.calls.size(), 0);
+  // The calls that need no evaluation back at x after a probe: a
+  // repeatable routine without a pre-call step leaves nothing behind that
+  // another call or the next probe reads (each probe evaluates its own
+  // calls anew), and a call at x again would only repeat one made there.
+  std::vector<char> stateless(c.calls.size(), 0);
+  for (std::size_t i = 0; i < c.calls.size(); ++i)
+    stateless[i] = s.Repeatable(static_cast<int>(i)) ? 1 : 0;
   std::uint32_t probe = 0;
   // The rows' residuals into rt after their calls' pre-call steps; false
   // when one fails.
@@ -374,6 +381,7 @@ bool OneSided(SteadyStateSystem& system, const std::vector<double>& x, const std
       s.residualStatus[at(call)] = SystemState::kNotCalled;
       s.jacobianStatus[at(call)] = SystemState::kNotCalled;
       c.calls[at(call)]->Precall(true);
+      if (c.calls[at(call)]->LastCall(QZ_ProcedureType::CallTypePrecall)) stateless[at(call)] = 0;
     }
     bool ok = unrowed == 0;
     for (std::size_t row : rows) {
@@ -410,10 +418,17 @@ bool OneSided(SteadyStateSystem& system, const std::vector<double>& x, const std
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (evaluate()) compare(col, h);
-    // Back at x: the branches, and the calls evaluated there again.
+    // Back at x: the branches, and the calls that may have left something
+    // behind evaluated there again.
     place(col, x[col]);
     choose(col);
-    evaluate();
+    for (int call : calls) {
+      s.residualStatus[at(call)] = SystemState::kNotCalled;
+      s.jacobianStatus[at(call)] = SystemState::kNotCalled;
+      if (stateless[at(call)]) continue;
+      c.calls[at(call)]->Precall(true);
+      s.CallResiduals(call, nullptr);
+    }
   }
   s.ForgetCalls();
   s.SetUnknowns(x.data(), n);

@@ -472,7 +472,10 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
     for (int k = 0; k < 60 && std::fabs(hi - lo) > 1e-10; ++k) {
       double mid = fhi != flo ? lo - flo * (hi - lo) / (fhi - flo) : 0.5 * (lo + hi);
       const double inner = 1e-3 * std::fabs(hi - lo);
-      if (!(std::fabs(mid - lo) > inner && std::fabs(hi - mid) > inner)) mid = 0.5 * (lo + hi);
+      if (!std::isfinite(mid) || !(std::fabs(mid - lo) > inner && std::fabs(hi - mid) > inner))
+        mid = std::fabs(mid - lo) <= inner   ? lo + std::copysign(inner, hi - lo)
+              : std::fabs(hi - mid) <= inner ? hi - std::copysign(inner, hi - lo)
+                                             : 0.5 * (lo + hi);
       double fm = 0.0;
       if (!at(mid, fm)) break;
       if (std::fabs(fm) < 1e-11) {
@@ -824,12 +827,7 @@ bool InitialiseStep::enthalpyForTemperature(Members& members, const std::string&
   // (a second liquid beside a one-liquid form's): no sign there.
   auto offset = [&](double u, double& e) {
     s.Set(hCol, u);
-    double f = 0.0, slope = 0.0;
-    if (!s.RowAt(tRow, tCol, f, slope) || !std::isfinite(f) || !std::isfinite(slope) ||
-        slope == 0.0)
-      return false;
-    e = -f / slope;
-    return std::isfinite(e);
+    return routineOffset(tRow, tCol, e);
   };
   const double from = s.x[static_cast<std::size_t>(hCol)];
   const CompiledSystem::Bounds& b = c.BoundsOf(static_cast<std::size_t>(hCol));

@@ -71,7 +71,8 @@ double AnsweredEdge(const std::function<bool(double u, double& f)>& f, double an
 }
 
 bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double start, double step,
-                  bool rising, double lower, double upper, double& root) {
+                  bool rising, double lower, double upper, double& root, bool* jump) {
+  if (jump != nullptr) *jump = false;
   auto clip = [&](double u) { return lower <= upper ? std::min(std::max(u, lower), upper) : u; };
   auto at = [&](double u, double& value) { return f(u, value) && !std::isnan(value); };
   if (!(step > 0.0) || !std::isfinite(start)) return false;
@@ -116,9 +117,16 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
   int kept = 0;  // 1: b was kept at the last step, -1: a was
   double widths[2] = {std::numeric_limits<double>::infinity(),
                       std::numeric_limits<double>::infinity()};
+  const double firstSlope = std::fabs(fb - fa) / std::fabs(b - a);
   for (int i = 0; i < 400; ++i) {
     const double width = std::fabs(b - a);
-    if (width <= 1e-12 * std::max({1.0, std::fabs(a), std::fabs(b)})) break;
+    const double scale = std::max({1.0, std::fabs(a), std::fabs(b)});
+    if (width <= 1e-12 * scale) break;
+    if (jump != nullptr && width <= 1e-9 * scale &&
+        std::fabs(fa) + std::fabs(fb) > 1e3 * firstSlope * width) {
+      *jump = true;
+      break;
+    }
     double c = (a * gb - b * ga) / (gb - ga);
     if (width > 0.5 * widths[0] || !(c > std::min(a, b) && c < std::max(a, b))) c = 0.5 * (a + b);
     widths[0] = widths[1];

@@ -40,8 +40,13 @@ double Resplit(const std::vector<double>& z, const std::vector<double>& k, doubl
 // evaluated: f false), then by regula falsi (Illinois) within the
 // bracket, until it is 1e-12 of |u| wide (1e-12 where |u| < 1). False
 // when no bracket is found or f fails within it; `root` then untouched.
+// Where `jump` is given, a bracket within 1e-9 of |u| (of 1) whose ends'
+// |f| stand a thousand times above what the slope of the first bracket
+// leaves over its width is a jump of f, not a root: the search ends there
+// (the end of the lesser |f|, as at the end of the narrowing), *jump then
+// true.
 bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double start, double step,
-                  bool rising, double lower, double upper, double& root);
+                  bool rising, double lower, double upper, double& root, bool* jump = nullptr);
 
 // The edge of the values at which f can be evaluated, bisected from
 // `answered` (evaluated, f there `fa`) toward `refused` (not evaluated)

@@ -544,6 +544,20 @@ bool InitialiseStep::outputStep(std::size_t r, int col, double& step) {
   return std::isfinite(step);
 }
 
+bool InitialiseStep::routineOffset(std::size_t r, int col, double& step) {
+  const int id = r < s.current.size() ? s.current[r] : -1;
+  const bool output =
+      id >= 0 && c.equations[static_cast<std::size_t>(id)].Call() >= 0 &&
+      c.operandSlot[static_cast<std::size_t>(c.equations[static_cast<std::size_t>(id)].operands)] ==
+          col;
+  if (output && outputStep(r, col, step)) return true;
+  double f = 0.0, slope = 0.0;
+  if (!s.RowAt(r, col, f, slope) || !std::isfinite(f) || !std::isfinite(slope) || slope == 0.0)
+    return false;
+  step = -f / slope;
+  return std::isfinite(step);
+}
+
 bool InitialiseStep::refresh(const Member& m) {
   for (int col : m.column) {
     if (col < 0 || given[static_cast<std::size_t>(col)]) continue;

@@ -200,6 +200,9 @@ struct InitialiseStep {
   // trial costs one call of the routine and no finite differences. False
   // where the row is no such row or the routine refuses the values.
   bool outputStep(std::size_t r, int col, double& step);
+  // As outputStep where the row is such a row; else -f / slope from the
+  // row's residual and its slope by `col` at the current values.
+  bool routineOffset(std::size_t r, int col, double& step);
   // Per call: the slope of each of its rows by its own output (NaN where
   // not yet read).
   std::map<int, std::vector<double>> outputSlopes;
@@ -456,6 +459,9 @@ struct InitialiseStep {
   // Per (input, output) of routineInputFor: the slope its last search
   // found near its root.
   std::map<std::pair<int, int>, double> inputSlopes;
+  // Per pair, where its last search ended at a jump of the routine's
+  // output: how far that jump lay from the search's start.
+  std::map<std::pair<int, int>, double> inputJumps;
   // ProcedurePH with T known and its vapour fraction fixed, P free (the TV
   // form): P where the routine, its H at each trial P where it gives that
   // T, gives the fraction; H starts there too.

@@ -49,9 +49,22 @@ bool InitialiseStep::routineInputFor(int in, int out, double step) {
   if (known != inputSlopes.end() && offset(from, e0) && e0 != 0.0)
     first = std::min(step, std::max(2.0 * std::fabs(e0) / known->second,
                                     1e-12 * std::max(1.0, std::fabs(from))));
+  // Where the last search ended at a jump of the output (the slope then
+  // says nothing of where the next one lies), the jump moves with the
+  // trials of the search outside: by about as far as it moved last time.
+  const auto jumped = inputJumps.find(pair);
+  if (jumped != inputJumps.end())
+    first = std::min(first, std::max(2.0 * jumped->second, 1e-8 * std::max(1.0, std::fabs(from))));
   double root = 0.0;
-  if (!detail::MonotoneRoot(offset, from, first, true, b.lower, b.upper, root)) return false;
-  if (!std::isnan(below[1]) && !std::isnan(above[1]) && above[0] != below[0]) {
+  bool jump = false;
+  if (!detail::MonotoneRoot(offset, from, first, true, b.lower, b.upper, root, &jump)) return false;
+  // Where the routine's output jumps (it changes its answer) the trials
+  // either side of it tell nothing of the slope.
+  if (jump)
+    inputJumps[pair] = std::fabs(root - from);
+  else
+    inputJumps.erase(pair);
+  if (!jump && !std::isnan(below[1]) && !std::isnan(above[1]) && above[0] != below[0]) {
     const double slope = (above[1] - below[1]) / (above[0] - below[0]);
     if (slope > 0.0 && std::isfinite(slope)) inputSlopes[pair] = slope;
   }

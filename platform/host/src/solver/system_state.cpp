@@ -277,6 +277,13 @@ const std::vector<double>* SteadyStateSystem::State::CallJacobian(int call, std:
   return jacobianStatus[i] < 0 ? nullptr : &callJacobian[i];
 }
 
+bool SteadyStateSystem::State::Repeatable(int call) const {
+  QZ_ProcedureType& p = *C().calls[static_cast<std::size_t>(call)];
+  using Traits = unsigned (*)(const char*, int);
+  const auto traits = reinterpret_cast<Traits>(p.LibraryEntry("QZR_RoutineTraits"));
+  return traits != nullptr && (traits(p.ProcedureName(), p.m_hostInteger) & 1u) != 0;
+}
+
 void SteadyStateSystem::State::PrecallHere(int call) {
   QZ_ProcedureType* p = C().calls[static_cast<std::size_t>(call)];
   if (p->LastCall(QZ_ProcedureType::CallTypePrecall) && !p->LastCallFailed())
@@ -667,14 +674,61 @@ bool SteadyStateSystem::State::SolveAlone(std::size_t r, int column) {
   const std::size_t col = static_cast<std::size_t>(column);
   const double start = x[col];
   auto clip = [&](double v) { return c.Clip(col, v); };
-  double f = 0.0, slope = 0.0;
+  // A procedure call's row whose routine gives no derivatives (its
+  // adapter's derivative rows are finite differences, one call for each of
+  // its inputs) and answers from its inputs alone takes its slope by one
+  // difference in this unknown alone, and after it the secant through the
+  // last two points: one call a step. Where the secant's slope leaves the
+  // first one's sign, or its step meets nothing better, the slope is taken
+  // anew. Other rows (a routine that keeps state, such as a local set
+  // refitted at each call) step by their derivative rows.
+  const CompiledSystem::Equation* held = Held(r, nullptr);
+  QZ_ProcedureType* routine = held != nullptr && held->Call() >= 0
+                                  ? c.calls[static_cast<std::size_t>(held->Call())]
+                                  : nullptr;
+  // Known after the adapter's first derivative rows (and the routine's
+  // library loaded).
+  bool repeatable = false;
+  auto differenced = [&] {
+    if (routine == nullptr || routine->m_pJacobianBlock == nullptr) return false;
+    if (!repeatable) repeatable = Repeatable(held->Call());
+    return repeatable;
+  };
+  auto measured = [&](double& value, double& d) {
+    if (!differenced()) return RowAt(r, column, value, d);
+    if (!RowAt(r, column, value, nullptr)) return false;
+    const double here = x[col];
+    double h = std::fabs(here) > 1.0 ? 1e-6 * std::fabs(here) : 1e-6;
+    if (clip(here + h) != here + h) h = -h;
+    double moved = 0.0;
+    if (clip(here + h) == here + h) {
+      Set(column, here + h);
+      const bool probed = RowAt(r, column, moved, nullptr);
+      Set(column, here);
+      d = (moved - value) / ((here + h) - here);
+      if (probed && std::isfinite(d) && d != 0.0) return true;
+    }
+    return RowAt(r, column, value, d);
+  };
+  double f = 0.0, slope = 0.0, first = 0.0, lastX = kNaN, lastF = kNaN;
   for (int iteration = 0; iteration < 40; ++iteration) {
-    if (!RowAt(r, column, f, slope)) break;
+    bool derivative = true;
+    if (differenced() && std::isfinite(lastF) && first != 0.0) {
+      if (!RowAt(r, column, f, nullptr)) break;
+      slope = (f - lastF) / (x[col] - lastX);
+      derivative = !(std::isfinite(slope) && slope != 0.0 && (slope > 0.0) == (first > 0.0));
+    }
+    if (derivative) {
+      if (!measured(f, slope)) break;
+      first = slope;
+    }
     // Met where the equation determines the unknown: a flat one there (a
     // phase factor at a kink) leaves it to Newton.
     if (slope == 0.0) break;
     if (std::fabs(f) <= 1e-12 * std::max(1.0, std::fabs(slope * x[col]))) return true;
     const double from = x[col], full = -f / slope;
+    lastX = from;
+    lastF = f;
     bool better = false;
     for (int k = 0; k <= 10 && !better; ++k) {
       Set(column, clip(from + std::ldexp(full, -k)));
@@ -694,7 +748,9 @@ bool SteadyStateSystem::State::SolveAlone(std::size_t r, int column) {
       }
     if (!better) {
       Set(column, from);
-      break;
+      if (derivative) break;
+      // The secant's step failed: the slope anew at this point.
+      lastF = kNaN;
     }
   }
   Set(column, start);

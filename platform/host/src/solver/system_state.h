@@ -455,6 +455,12 @@ struct SteadyStateSystem::State {
   // The call's derivative rows at this point: outputs x (solver inputs + 1).
   const std::vector<double>* CallJacobian(int call, std::string* why);
 
+  // Whether the call's routine answers from its inputs alone, the same
+  // whatever ran between (the routine library's traits entry, described in
+  // platform/routines/README.md): false where its library does not say, or
+  // the routine keeps state (a local set it fits, a mode).
+  bool Repeatable(int call) const;
+
   // --- evaluation ----------------------------------------------------------------------
 
   // A new evaluation at the current values: the calls' results forgotten,
