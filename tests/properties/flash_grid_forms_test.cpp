@@ -616,6 +616,41 @@ TEST_F(FlashGrid, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
   }
 }
 
+// ProcedureTV with P and H fixed holds the state its routine gives there,
+// where the enthalpy is met by more than one liquid. n-Hexane/water/
+// methanol at 1 bar and H -0.0074508089873458125: the equation basis gives
+// 56.705007 C, VF 0.692612, a liquid of n-hexane and methanol whose watery
+// trial lies at tm -1.24; at that T and VF the TV routine alone (`qzhost
+// --call PFLASHTV`) gives 1.043186 bar and a watery liquid, and at 1 bar
+// (T by bisection at each VF, VF by bisection on the phases' H) it meets
+// the enthalpy at 58.569907 C, VF 0.7402487, a liquid of water and
+// methanol (x 0.0011/0.5543/0.4446) whose trial of n-hexane lies at tm
+// -0.193: the less deep of the two. Its start once stopped at its first
+// trial (25 C, VF 0.5, a fraction the routine's answer jumps past there),
+// and the solve ended with a line saying that only enthalpies outside the
+// two-phase region are refused.
+TEST_F(FlashGrid, ProcedureTvWithPAndHFixedHoldsItsRoutinesState) {
+  const double h = -0.0074508089873458125, p = 1.0;
+  const Answer a =
+      Solve(kStream2, kHexaneWaterWithMethanol, std::nan(""), p, "ProcedureTV", "Rigorous", h);
+  ASSERT_TRUE(a.converged) << a.message;
+  EXPECT_NEAR(a.t, 58.569907, 1e-5) << phase_check::Describe(a.phases);
+  EXPECT_NEAR(a.phases[0].fraction, 0.7402487, 1e-6) << phase_check::Describe(a.phases);
+  EXPECT_NEAR(a.h, h, 1e-9);
+  const phase_check::Mixture m(kHexaneWaterWithMethanol.components);
+  EXPECT_EQ(phase_check::Check(m, kStream2.slots, a.t, p, kHexaneWaterWithMethanol.z, a.phases), "")
+      << phase_check::Describe(a.phases);
+  // The less deep of the states that meet H at that P.
+  const Answer e =
+      Solve(kStream2, kHexaneWaterWithMethanol, std::nan(""), p, "Equation", "Rigorous", h);
+  ASSERT_TRUE(e.converged) << e.message;
+  auto depth = [&](const Answer& x) {
+    return phase_check::LeastLiquidTrial(m, x.t, m.LnLiquidFugacity(x.phases[1].x, x.t), nullptr);
+  };
+  EXPECT_GE(depth(a), depth(e)) << phase_check::Describe(a.phases) << " against"
+                                << phase_check::Describe(e.phases);
+}
+
 // A procedure basis held in another form than its routine's that does not
 // finish says what holds the state: at a bubble point with the vapour
 // fraction fixed and P (the TV form) or T (the PV form) free, ProcedurePH's
