@@ -357,13 +357,21 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
   const double upper = byT ? b.upper : (b.upper > 0.0 ? std::log(b.upper) : -kInfinity);
   const auto clip = [&](double w) { return std::min(std::max(w, lower), upper); };
   s.Set(vfCol, target);
-  auto offset = [&](double w, double& e) {
-    s.Set(uCol, byT ? w : std::exp(w));
+  // The routine's step of the known output at a trial: its row's slope by
+  // that output is taken once (outputStep), not by derivatives of the
+  // routine at every trial, each of which is a search of its own; the
+  // row's own slope where it is not a plain output's.
+  auto outputOffset = [&](double& e) {
+    if (outputStep(row, oCol, e)) return true;
     double f = 0.0, slope = 0.0;
     if (!s.RowAt(row, oCol, f, slope) || !std::isfinite(f) || !std::isfinite(slope) || slope == 0.0)
       return false;
     e = -f / slope;
     return std::isfinite(e);
+  };
+  auto offset = [&](double w, double& e) {
+    s.Set(uCol, byT ? w : std::exp(w));
+    return outputOffset(e);
   };
   const double given = s.x[static_cast<std::size_t>(oCol)];
   const double tol = 1e-9 * std::max(1.0, std::fabs(given));
@@ -443,14 +451,7 @@ bool InitialiseStep::conditionForFraction(Members& members, const std::string& o
   // phases (its T's step the measure) at each trial.
   if (!byT) {
     const std::vector<std::pair<std::size_t, int>> steps = routineSteps(members);
-    auto measure = [&](double& e) {
-      double f = 0.0, slope = 0.0;
-      if (!s.RowAt(row, oCol, f, slope) || !std::isfinite(f) || !std::isfinite(slope) ||
-          slope == 0.0)
-        return false;
-      e = -f / slope;
-      return std::isfinite(e) && solveSteps(steps);
-    };
+    auto measure = [&](double& e) { return outputOffset(e) && solveSteps(steps); };
     lo = pressureByRule(members, owner, static_cast<std::size_t>(uCol), lo, target, measure,
                         "ProcedurePV", "from P and its vapour fraction by its TP flash", 1e-9);
   }
