@@ -136,6 +136,54 @@ detail::RootChoice SteadiestRootOf(Problem& problem, SteadyStateSystem& system,
   return {};
 }
 
+// A converged answer's ProcedureTV elements of one liquid whose T is free
+// and P given, their vapour fraction or enthalpy given: the TV routine
+// gives P from T and the fraction, settling its liquid its own way, and
+// where it meets the value given its answer may be another state than the
+// TP flash's at that T and P (another liquid, another fraction), which a
+// user fixing them gets. Such an answer stands only where it is that
+// state (OneLiquidOf, as the equation bases' answers are held to it); else
+// the solve ends unconverged with the line that says so and what to write.
+void HoldTvRoutineToTpState(Problem& problem, SteadyStateSystem& system, SolveReport& result) {
+  InitialiseStep step(system);
+  step.AttachLayout();
+  std::vector<std::string> elements;
+  for (const auto& entry : step.elements()) elements.push_back(entry.first);
+  for (const std::string& e : elements) {
+    auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((e + ".FLASHBASIS").c_str()));
+    const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
+    if (text == nullptr || YWValue::CompareCI(text, "ProcedureTV") != 0) continue;
+    const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
+    if (!tp.searched || tp.holds) continue;
+    const std::string unit = tp.enthalpy ? " GJ/kmol" : "";
+    auto* vf = dynamic_cast<QZ_Variable*>(problem.Find((e + ".VF").c_str()));
+    const std::string fraction = vf == nullptr ? std::string() : ", VF " + Short(vf->v());
+    result.converged = false;
+    result.message = "the answer found at T " + Short(tp.from) + " C" + fraction + " is " + e +
+                     "'s TV routine's state there, no state of its TP flash, whose vapour "
+                     "fraction at that T and P is " +
+                     Short(tp.here);
+    if (tp.jump) {
+      result.hint = JumpLine(problem, e, tp);
+      return;
+    }
+    const MemberPath cut = CutPath(e);
+    const std::string at = cut.owner.empty() ? e : cut.owner;
+    const std::string bases =
+        tp.enthalpy ? "\"ProcedurePH\" or \"Equation\"" : "\"ProcedurePV\" or \"Equation\"";
+    const std::string kind = tp.enthalpy ? "enthalpy" : "vapour fraction";
+    result.hint = "take FLASHBASIS " + bases + " in place of \"ProcedureTV\" for " + tp.what +
+                  ": " + at +
+                  "'s FLASHBASIS \"ProcedureTV\" gives P from T and the vapour fraction by its "
+                  "TV routine, whose answer where it meets " +
+                  tp.what + " " + Short(tp.target) + unit +
+                  " is another state than its TP flash gives at that T and P; those bases hold "
+                  "the TP flash's state with that " +
+                  kind + (tp.elsewhere ? " (at T " + Short(tp.at) + " C)" : std::string());
+    return;
+  }
+}
+
 // Where a free-water element's fixed vapour fraction falls into its PT
 // form's jump, and what to write: one line.
 std::string FreeWaterJumpLine(Problem& problem, const std::string& element,
@@ -913,7 +961,10 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   // A given start Newton fails from: the ordinary start's (fresh_start.cpp).
   const bool afresh = detail::SolveAfresh(system, options, result);
   if (afresh) report.initialisation.givenPhases = false;
-  if (options.stabilityCheck) SettleFlashes(problem, system, options, result, afresh);
+  if (options.stabilityCheck) {
+    SettleFlashes(problem, system, options, result, afresh);
+    if (result.converged) HoldTvRoutineToTpState(problem, system, result);
+  }
   if (result.converged && !result.initialisation.refused.empty()) {
     result.converged = false;
     result.message = result.initialisation.refused;
