@@ -308,9 +308,10 @@ int Settle(const Mixture& m, Rigour rigour, const LiquidOrder& order, FlashAt fl
   }
   auto refuse = [&]() {
     Explain(
-        "three-phase flash at %.6g C and %.6g bar: the state jumps there, and no amounts of the "
-        "phases on its two sides both balance the feed and meet the target %.6g",
-        out.t, out.p, target);
+        "three-phase flash at %.6g C and %.6g bar: the state jumps there (from %.6g to %.6g), "
+        "and no amounts of the phases on its two sides both balance the feed and meet the target "
+        "%.6g",
+        out.t, out.p, measure(sides[0]), measure(sides[1]), target);
     return kNoSolution;
   };
   if (count > kPhases) return refuse();

@@ -616,6 +616,47 @@ TEST_F(FlashGrid, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
   }
 }
 
+// ProcedureTV with P and H fixed stands only at a state its PT form gives.
+// n-Hexane/water/methanol at 1 bar and H -0.0074508089873458125: the PT
+// form (T and P fixed, Equation and Procedure alike) gives that enthalpy
+// at 56.705 C, VF 0.692612, a liquid of n-hexane and methanol; there the
+// TV routine alone (`qzhost --call PFLASHTV` at 56.705007 C, VF 0.692612)
+// gives 1.043186 bar and a watery liquid, not 1 bar. Its own answers meet
+// the enthalpy at 1 bar at 58.569907 C, VF 0.7402487 (a liquid of water
+// and methanol), where the PT form gives VF 0.864656 (H -0.00157622): a
+// state a user fixing that T and P never gets. The solve once called it
+// converged; it ends unconverged, saying so and naming the bases that
+// hold the PT form's state, which give 56.705 C.
+TEST_F(FlashGrid, ProcedureTvWithPAndHFixedStandsOnlyAtItsPtFormsState) {
+  const double h = -0.0074508089873458125, p = 1.0, nan = std::nan("");
+  const Answer a = Solve(kStream2, kHexaneWaterWithMethanol, nan, p, "ProcedureTV", "Rigorous", h);
+  ASSERT_FALSE(a.converged) << "T " << a.t << phase_check::Describe(a.phases);
+  EXPECT_NE(a.message.find("no state of its TP flash, whose vapour fraction at that T and P is "
+                           "0.864656"),
+            std::string::npos)
+      << a.message;
+  EXPECT_NE(a.message.find("take FLASHBASIS \"ProcedurePH\" or \"Equation\" in place of "
+                           "\"ProcedureTV\""),
+            std::string::npos)
+      << a.message;
+  for (const char* basis : {"ProcedurePH", "Equation"}) {
+    const Answer e = Solve(kStream2, kHexaneWaterWithMethanol, nan, p, basis, "Rigorous", h);
+    ASSERT_TRUE(e.converged) << basis << ": " << e.message;
+    EXPECT_NEAR(e.t, 56.705, 1e-3) << basis;
+    EXPECT_NEAR(e.phases[0].fraction, 0.692612, 1e-5) << basis << phase_check::Describe(e.phases);
+  }
+  // Where its answer is the PT form's state it stands: at 5 bar and H
+  // -0.007189336725681769 the equation basis's T and VF.
+  const double h5 = -0.007189336725681769;
+  const Answer e5 = Solve(kStream2, kHexaneWaterWithMethanol, nan, 5.0, "Equation", "Rigorous", h5);
+  ASSERT_TRUE(e5.converged) << e5.message;
+  const Answer a5 =
+      Solve(kStream2, kHexaneWaterWithMethanol, nan, 5.0, "ProcedureTV", "Rigorous", h5);
+  ASSERT_TRUE(a5.converged) << a5.message;
+  EXPECT_NEAR(a5.t, e5.t, 1e-5);
+  EXPECT_NEAR(a5.phases[0].fraction, e5.phases[0].fraction, 1e-5);
+}
+
 // A procedure basis held in another form than its routine's that does not
 // finish says what holds the state: at a bubble point with the vapour
 // fraction fixed and P (the TV form) or T (the PV form) free, ProcedurePH's

@@ -525,6 +525,11 @@ bool InitialiseStep::outputStep(std::size_t r, int col, double& step) {
     return false;
   for (int k = 1; k < e.operandCount; ++k)
     if (c.operandSlot[static_cast<std::size_t>(e.operands + k)] == col) return false;
+  // The row at the trial first: it brings the calls up to the trial's
+  // inputs, so that derivatives taken below are the trial's, not those of
+  // the point before it (where the routine may have given no answer).
+  double f = 0.0;
+  if (!s.RowAt(r, col, f, nullptr) || !std::isfinite(f)) return false;
   std::vector<double>& slopes = outputSlopes[e.Call()];
   const std::size_t row = static_cast<std::size_t>(e.extra);
   if (row >= slopes.size() || std::isnan(slopes[row])) {
@@ -537,9 +542,7 @@ bool InitialiseStep::outputStep(std::size_t r, int col, double& step) {
     for (std::size_t k = 0; k < slopes.size(); ++k) slopes[k] = (*block)[k * width];
   }
   const double slope = slopes[row];
-  double f = 0.0;
-  if (!(slope != 0.0) || !std::isfinite(slope) || !s.RowAt(r, col, f, nullptr) || !std::isfinite(f))
-    return false;
+  if (!(slope != 0.0) || !std::isfinite(slope)) return false;
   step = -f / slope;
   return std::isfinite(step);
 }

@@ -421,11 +421,32 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
     return std::isfinite(f);
   };
   const double tolerance = fraction ? 1e-8 : 1e-9 * std::max(1.0, std::fabs(target));
+  // Where the phases' enthalpies come from a routine that gives the
+  // phases, and the TP flash is not that routine but read through the
+  // K-values (ProcedureTV's routine, from T and the vapour fraction), they
+  // are that routine's phases', not a trial's: the TP flash's enthalpy is
+  // read nowhere, and the answer's own T alone is compared, by its vapour
+  // fraction.
+  auto callOf = [&](int col) {
+    const int row = col >= 0 ? step.routineRow(col) : -1;
+    const int id = row >= 0 ? step.s.current[static_cast<std::size_t>(row)] : -1;
+    return id >= 0 ? step.c.equations[static_cast<std::size_t>(id)].Call() : -1;
+  };
+  if (enthalpy && flash.routine.empty() && callOf(phaseH[0]) >= 0 &&
+      callOf(phaseH[0]) == callOf(flash.y->column[0])) {
+    if (!flash.At(from, a)) return found;
+    found.searched = true;
+    found.here = a.vf;
+    found.at = from;
+    found.holds = std::fabs(a.vf - step.value(Of(members, kVapourFraction), 0)) <= 1e-6;
+    return found;
+  }
   // The answer's own T first: where the TP flash's state there is the
   // answer's, it stands.
   double here = 0.0;
   if (!measure(from, here)) return found;
   found.searched = true;
+  found.here = a.vf;
   if (std::fabs(here) <= 1e3 * tolerance &&
       std::fabs(a.vf - step.value(Of(members, kVapourFraction), 0)) <= 1e-6) {
     found.holds = true;

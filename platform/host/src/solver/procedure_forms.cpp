@@ -45,23 +45,38 @@ bool InitialiseStep::routineInputFor(int in, int out, double step) {
   // `step`: near the last root a few calls settle it.
   const auto pair = std::make_pair(in, out);
   const auto known = inputSlopes.find(pair);
-  double first = step, e0 = 0.0;
-  if (known != inputSlopes.end() && offset(from, e0) && e0 != 0.0)
+  double first = step, e0 = 0.0, start = from;
+  bool answers = offset(from, e0);
+  // Where the routine gives no answer at the start (a fraction its answer
+  // jumps past there), the search starts from the nearest input either
+  // side, a step apart, where it answers.
+  for (int k = 1; !answers && k <= 16; ++k)
+    for (const double side : {1.0, -1.0}) {
+      const double u = from + side * k * step;
+      if (!(u >= b.lower && u <= b.upper)) continue;
+      if ((answers = offset(u, e0))) {
+        start = u;
+        break;
+      }
+    }
+  if (!answers) return false;
+  if (known != inputSlopes.end() && e0 != 0.0)
     first = std::min(step, std::max(2.0 * std::fabs(e0) / known->second,
-                                    1e-12 * std::max(1.0, std::fabs(from))));
+                                    1e-12 * std::max(1.0, std::fabs(start))));
   // Where the last search ended at a jump of the output (the slope then
   // says nothing of where the next one lies), the jump moves with the
   // trials of the search outside: by about as far as it moved last time.
   const auto jumped = inputJumps.find(pair);
   if (jumped != inputJumps.end())
-    first = std::min(first, std::max(2.0 * jumped->second, 1e-8 * std::max(1.0, std::fabs(from))));
+    first = std::min(first, std::max(2.0 * jumped->second, 1e-8 * std::max(1.0, std::fabs(start))));
   double root = 0.0;
   bool jump = false;
-  if (!detail::MonotoneRoot(offset, from, first, true, b.lower, b.upper, root, &jump)) return false;
+  if (!detail::MonotoneRoot(offset, start, first, true, b.lower, b.upper, root, &jump))
+    return false;
   // Where the routine's output jumps (it changes its answer) the trials
   // either side of it tell nothing of the slope.
   if (jump)
-    inputJumps[pair] = std::fabs(root - from);
+    inputJumps[pair] = std::fabs(root - start);
   else
     inputJumps.erase(pair);
   if (!jump && !std::isnan(below[1]) && !std::isnan(above[1]) && above[0] != below[0]) {

@@ -136,6 +136,54 @@ detail::RootChoice SteadiestRootOf(Problem& problem, SteadyStateSystem& system,
   return {};
 }
 
+// A converged answer's ProcedureTV elements of one liquid whose T is free
+// and P given, their vapour fraction or enthalpy given: the TV routine
+// gives P from T and the fraction, settling its liquid its own way, and
+// where it meets the value given its answer may be another state than the
+// TP flash's at that T and P (another liquid, another fraction), which a
+// user fixing them gets. Such an answer stands only where it is that
+// state (OneLiquidOf, as the equation bases' answers are held to it); else
+// the solve ends unconverged with the line that says so and what to write.
+void HoldTvRoutineToTpState(Problem& problem, SteadyStateSystem& system, SolveReport& result) {
+  InitialiseStep step(system);
+  step.AttachLayout();
+  std::vector<std::string> elements;
+  for (const auto& entry : step.elements()) elements.push_back(entry.first);
+  for (const std::string& e : elements) {
+    auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((e + ".FLASHBASIS").c_str()));
+    const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
+    if (text == nullptr || YWValue::CompareCI(text, "ProcedureTV") != 0) continue;
+    const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
+    if (!tp.searched || tp.holds) continue;
+    const std::string unit = tp.enthalpy ? " GJ/kmol" : "";
+    auto* vf = dynamic_cast<QZ_Variable*>(problem.Find((e + ".VF").c_str()));
+    const std::string fraction = vf == nullptr ? std::string() : ", VF " + Short(vf->v());
+    result.converged = false;
+    result.message = "the answer found at T " + Short(tp.from) + " C" + fraction + " is " + e +
+                     "'s TV routine's state there, no state of its TP flash, whose vapour "
+                     "fraction at that T and P is " +
+                     Short(tp.here);
+    if (tp.jump) {
+      result.hint = JumpLine(problem, e, tp);
+      return;
+    }
+    const MemberPath cut = CutPath(e);
+    const std::string at = cut.owner.empty() ? e : cut.owner;
+    const std::string bases =
+        tp.enthalpy ? "\"ProcedurePH\" or \"Equation\"" : "\"ProcedurePV\" or \"Equation\"";
+    const std::string kind = tp.enthalpy ? "enthalpy" : "vapour fraction";
+    result.hint = "take FLASHBASIS " + bases + " in place of \"ProcedureTV\" for " + tp.what +
+                  ": " + at +
+                  "'s FLASHBASIS \"ProcedureTV\" gives P from T and the vapour fraction by its "
+                  "TV routine, whose answer where it meets " +
+                  tp.what + " " + Short(tp.target) + unit +
+                  " is another state than its TP flash gives at that T and P; those bases hold "
+                  "the TP flash's state with that " +
+                  kind + (tp.elsewhere ? " (at T " + Short(tp.at) + " C)" : std::string());
+    return;
+  }
+}
+
 // Where a free-water element's fixed vapour fraction falls into its PT
 // form's jump, and what to write: one line.
 std::string FreeWaterJumpLine(Problem& problem, const std::string& element,
@@ -742,6 +790,61 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
   }
 }
 
+// A solve that failed where a procedure basis's three-phase routine (its
+// PV, TV or PH form, held in its own form) refused the value asked: its
+// answer jumps there, "the state jumps there (from -0.00563757 to 0.453328), no
+// amounts of the phases on its two sides ... meet the target 0.001". The
+// line that says so and what to write: the equation bases, whose
+// relations hold a state between the two sides.
+std::string ThreePhaseJumpLine(Problem& problem, const std::vector<std::string>& elements,
+                               const std::string& message) {
+  const std::string head = "three-phase flash at ", jump = ": the state jumps there (from ";
+  const std::size_t at = message.find(head);
+  const std::size_t from = at == std::string::npos ? at : message.find(jump, at);
+  if (from == std::string::npos) return {};
+  const std::size_t a = from + jump.size();
+  const std::size_t to = message.find(" to ", a), close = message.find(')', a);
+  if (to == std::string::npos || close == std::string::npos || close < to) return {};
+  const std::string where = message.substr(at + head.size(), from - at - head.size());
+  const std::string said[2] = {message.substr(a, to - a), message.substr(to + 4, close - to - 4)};
+  char* end = nullptr;
+  const double lo = std::strtod(said[0].c_str(), &end), hi = std::strtod(said[1].c_str(), &end);
+  for (const std::string& e : elements) {
+    auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((e + ".FLASHBASIS").c_str()));
+    const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
+    if (text == nullptr) continue;
+    const bool pv = YWValue::CompareCI(text, "ProcedurePV") == 0;
+    const bool tv = YWValue::CompareCI(text, "ProcedureTV") == 0;
+    const bool ph = YWValue::CompareCI(text, "ProcedurePH") == 0;
+    const bool t = !GivenMember(problem, e, {"T"}).empty();
+    const bool p = !GivenMember(problem, e, {"P"}).empty();
+    // Its own form: the routine's inputs given, its output free.
+    if (!((pv || ph) && p && !t) && !(tv && t && !p)) continue;
+    const std::string what =
+        ph ? GivenMember(problem, e, {"H"}) : GivenMember(problem, e, {"VF", "VFR"});
+    auto* given = what.empty() ? nullptr : dynamic_cast<QZ_Variable*>(problem.Find(what.c_str()));
+    if (given == nullptr) continue;
+    const double asked = given->v();
+    if (!(asked > std::min(lo, hi) && asked < std::max(lo, hi))) continue;
+    const std::string unit = ph ? " GJ/kmol" : "";
+    // The routine's measure runs on past 0 and 1 (the bubble's and the
+    // drop's sums); the fraction asked lies within them.
+    auto clamped = [&](int k, double v) {
+      return ph || (v >= 0.0 && v <= 1.0) ? said[k] : Short(std::min(std::max(v, 0.0), 1.0));
+    };
+    const std::string below = clamped(0, lo), above = clamped(1, hi);
+    return e + "'s FLASHBASIS \"" + text + "\" gives " + (tv ? "P" : "T") + " from " +
+           (ph   ? "P and H"
+            : tv ? "T and the vapour fraction"
+                 : "P and the vapour fraction") +
+           ", and its routine gives none for " + what + " " + Short(asked) + unit +
+           ": its answer jumps from " + below + " to " + above + unit + " at " + where +
+           ", and no amounts of the phases on the two sides meet " + Short(asked) + unit +
+           "; for such a state take FLASHBASIS \"Equation\"";
+  }
+  return {};
+}
+
 // A solve that failed with a one-liquid element whose vapour fraction is
 // fixed, or whose enthalpy is given, with T free: where that value falls
 // into the TP flash's jump, the line that says so and what to write.
@@ -755,6 +858,8 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
   step.AttachLayout();
   std::vector<std::string> elements;
   for (const auto& entry : step.elements()) elements.push_back(entry.first);
+  const std::string threePhase = ThreePhaseJumpLine(problem, elements, message);
+  if (!threePhase.empty()) return threePhase;
   const std::size_t fraction = message.find("the TP flash's jumps from ");
   const bool enthalpy =
       message.find("the TP flash's enthalpy jumps past it at ") != std::string::npos;
@@ -856,7 +961,10 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   // A given start Newton fails from: the ordinary start's (fresh_start.cpp).
   const bool afresh = detail::SolveAfresh(system, options, result);
   if (afresh) report.initialisation.givenPhases = false;
-  if (options.stabilityCheck) SettleFlashes(problem, system, options, result, afresh);
+  if (options.stabilityCheck) {
+    SettleFlashes(problem, system, options, result, afresh);
+    if (result.converged) HoldTvRoutineToTpState(problem, system, result);
+  }
   if (result.converged && !result.initialisation.refused.empty()) {
     result.converged = false;
     result.message = result.initialisation.refused;

@@ -114,6 +114,7 @@ void CarryNearerDrops(SteadyStateSystem& system, const std::vector<NearerDrop>& 
 struct OneLiquidState {
   bool searched = false, holds = false, elsewhere = false, jump = false, enthalpy = false;
   double target = 0.0, asked = 0.0, from = 0.0, at = 0.0, vf = 0.0, below = 0.0, above = 0.0;
+  double here = 0.0;  // the TP flash's vapour fraction at the answer's T
   std::vector<double> x, y;
   std::string what;  // the member given
 };
