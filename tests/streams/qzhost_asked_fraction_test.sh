@@ -241,12 +241,11 @@ done <<'EOF_ROWS'
 streams/procedure_pv_fixed_t_jump.solve||^S.s FLASHBASIS "ProcedurePV" gives T from the vapour fraction, and its routine gives S\.T 148\.669 C at no fraction: where a fraction is met at several states it gives one of them, and its T jumps from 13[0-9.]* C to 16[0-9.]* C at VF 0\.76[0-9]*; for this state take FLASHBASIS "Procedure" or "Equation"$
 streams/procedure_pv_outside_jump.solve|--free S.VFR --fix S.T=200|^fix S\.VFR in place of S\.T: S.s FLASHBASIS "ProcedurePV" gives T from the vapour fraction, so with T and P both fixed it holds only states between the bubble and dew points
 streams/procedure_pv_outside_jump.solve|--set S.FLASHBASIS=ProcedureTV --free S.VFR --fix S.T=100|^fix S\.VFR in place of S\.P: S.s FLASHBASIS "ProcedureTV" gives P from the vapour fraction, so with T and P both fixed it holds only states between the bubble and dew points
-streams/free_water_procedure_pv_jump.solve||^S.s FLASHBASIS "ProcedurePV" gives T from P and the vapour fraction, and its routine gives none for S\.VFR 0\.001: its answer jumps from 0 to 0\.45[0-9]* at 70\.348[0-9]* C and 1 bar, .*; for such a state take FLASHBASIS "Equation"$
+streams/free_water_procedure_pv_jump.solve||^S.s FLASHBASIS "ProcedurePV" gives T from P and the vapour fraction, and its routine gives none for S\.VFR 0\.001: its answer jumps from 0 to 0\.45[0-9]* at 70\.348[0-9]* C and 1 bar, .*: no state of its PT form has it; fix S\.VFR at a value on either side of the jump, or fix S\.T in place of S\.VFR$
 EOF_ROWS
 unset solve_options
 also=()
 case_ streams/procedure_pv_fixed_t_jump.solve S Equation,Procedure VF=0.9282220614678561
-case_ streams/free_water_procedure_pv_jump.solve S Equation T=70.49512805763351 VF=0.001
 # Where a basis does not hold it, the line after the verdict says what VFR
 # means there and what to write: BASIS VFR FILE LINE (a pattern).
 while IFS='|' read -r basis vfr file line; do

@@ -827,6 +827,8 @@ std::string ThreePhaseJumpLine(Problem& problem, const std::vector<std::string>&
     const double asked = given->v();
     if (!(asked > std::min(lo, hi) && asked < std::max(lo, hi))) continue;
     const std::string unit = ph ? " GJ/kmol" : "";
+    const MemberPath cut = CutPath(e);
+    const std::string at = cut.owner.empty() ? e : cut.owner;
     // The routine's measure runs on past 0 and 1 (the bubble's and the
     // drop's sums); the fraction asked lies within them.
     auto clamped = [&](int k, double v) {
@@ -840,7 +842,10 @@ std::string ThreePhaseJumpLine(Problem& problem, const std::vector<std::string>&
            ", and its routine gives none for " + what + " " + Short(asked) + unit +
            ": its answer jumps from " + below + " to " + above + unit + " at " + where +
            ", and no amounts of the phases on the two sides meet " + Short(asked) + unit +
-           "; for such a state take FLASHBASIS \"Equation\"";
+           ": no state of its PT form has it; " +
+           (FixedInProblem(problem, what) ? "fix " + what + " at" : "pass " + what) +
+           " a value on either side of the jump, or fix " + at + (tv ? ".P" : ".T") +
+           " in place of " + what;
   }
   return {};
 }
