@@ -281,6 +281,9 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
   // An element started again at another state of its PT form, and the
   // first answer's tangent-plane distance.
   std::map<std::string, double> rootDepth;
+  // An element started again at its PT form's state, the first answer
+  // being none of that form's: the check's finding.
+  std::map<std::string, detail::FreeWaterState> ptMoved;
   bool ordinary =
       afresh || (!result.initialisation.givenPhases && !detail::GivenFlashStarts(system));
   auto keep = [&] {
@@ -320,6 +323,30 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
     trial = kind;
     trialElements = std::move(elements);
     trialText = text;
+  };
+  // A trial from an answer that is no state of its element's PT form,
+  // toward the state that is, which Newton does not reach (`why`): the
+  // first answer is not kept, and the solve ends saying so and what to
+  // write.
+  auto noPtState = [&](const std::string& why) {
+    const auto m = ptMoved.find(trialElements.front());
+    if (m == ptMoved.end()) return false;
+    const std::string& e = m->first;
+    const detail::FreeWaterState& tp = m->second;
+    const std::string cond = tp.byT ? "T" : "P";
+    const std::string unit = tp.byT ? " C" : " bar";
+    const MemberPath cut = CutPath(e);
+    const std::string at = cut.owner.empty() ? e : cut.owner;
+    result.converged = false;
+    result.message = "the answer found at " + cond + " " + Short(tp.from) + unit +
+                     " is no state of " + e + "'s PT form, whose vapour fraction there is " +
+                     Short(tp.here) + ", and Newton from that form's state at " + tp.what + " " +
+                     Short(tp.target) + " (" + cond + " " + Short(tp.at) + unit + ") " + why;
+    result.hint = "fix " + at + "." + cond + " in place of " + tp.what + ": " + e +
+                  "'s PT form gives its phases at each " + cond + ", its state at " + tp.what +
+                  " " + Short(tp.target) + " lying at " + cond + " " + Short(tp.at) + unit;
+    trial = Trial::kNone;
+    return true;
   };
   // Newton from a trial's elements as placed.
   auto solveTrial = [&] {
@@ -368,12 +395,16 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       // (a trial never makes the verdict worse).
       if (result.limited && (trial == Trial::kNone || !kept.held)) return;
       if (result.limited) {
+        if (trial == Trial::kPtState && noPtState("meets the iteration limit first")) return;
         back(trialText + ": the iteration limit came first");
         continue;
       }
       if (trial == Trial::kNone || !kept.held) return;
       SolveReport failed;
       if (startBeside(failed)) continue;
+      if (trial == Trial::kPtState &&
+          noPtState("does not converge (" + FirstLine(failed.message) + ")"))
+        return;
       back(trialText + (result.limited ? std::string(": the iteration limit came first")
                                        : ": Newton from there does not converge (" +
                                              FirstLine(failed.message) + ")"));
@@ -514,6 +545,7 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
             return tp.searched && !tp.holds;
           });
       if (still != trialElements.end()) {
+        if (noPtState("leaves it at another state that form does not give")) return;
         back(trialText + ": Newton leaves " + *still + " at a state its PT form does not give");
         continue;
       }
@@ -734,6 +766,7 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
             "; the PT form's state at " + tp.what + " " + Short(tp.target) + " lies at " + cond +
             " " + Short(tp.at) + unit + "; started again there");
         detail::PlaceFreeWater(system, e, tp);
+        ptMoved[e] = tp;
         // The PT form's state decides between the liquids that would take
         // one another's place: no such trial from it.
         tried.insert({Trial::kReplacing, e});
