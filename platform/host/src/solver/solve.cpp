@@ -237,6 +237,9 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
   // trial with a liquid in their liquid's place: where that start fails,
   // the trials it stood in for are made still.
   std::set<std::string> rootAhead;
+  // The elements searched so, not moved, before their trial with a liquid
+  // in their liquid's place.
+  std::set<std::string> searchAgain;
   bool ordinary =
       afresh || (!result.initialisation.givenPhases && !detail::GivenFlashStarts(system));
   auto keep = [&] {
@@ -321,7 +324,7 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
   // nearer to stable is placed there (said in a line); the elements placed.
   // `ahead`: the search comes before the element's trial with a liquid in
   // its liquid's place; an element it does not move is searched again
-  // after that trial, from whatever answer it leaves.
+  // from the answer that trial leaves, where it holds.
   auto placeOtherRoots = [&](const std::vector<detail::Instability>& unstable,
                              const std::vector<std::string>& owners, bool ahead) {
     std::vector<std::string> moved;
@@ -331,7 +334,8 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
                        [&](const detail::Instability& v) { return v.element == e && v.replaces; });
       if (u == unstable.end() || tried.count({Trial::kOtherRoot, e}) != 0) continue;
       const detail::RootChoice root = SteadiestRootOf(problem, system, e, u->distance);
-      if (!ahead || root.moved) tried.insert({Trial::kOtherRoot, e});
+      tried.insert({Trial::kOtherRoot, e});
+      if (ahead && !root.moved) searchAgain.insert(e);
       if (!root.moved) continue;
       const std::string unit = root.enthalpy ? " GJ/kmol" : "";
       say(u->Text() + "; its PT form meets " + root.what + " " + Short(root.target) + unit +
@@ -550,6 +554,9 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
     // the liquids back.
     if (trial == Trial::kRelabel)
       for (const std::string& e : trialElements) tried.erase({Trial::kRelabel, e});
+    if (trial == Trial::kReplacing)
+      for (const std::string& e : trialElements)
+        if (searchAgain.erase(e) != 0) tried.erase({Trial::kOtherRoot, e});
     trial = Trial::kNone;
     keep();
     // A one-liquid element whose vapour fraction is fixed (or enthalpy
