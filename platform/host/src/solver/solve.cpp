@@ -557,6 +557,8 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
     if (trial == Trial::kReplacing)
       for (const std::string& e : trialElements)
         if (searchAgain.erase(e) != 0) tried.erase({Trial::kOtherRoot, e});
+    if (trial == Trial::kOtherRoot)
+      for (const std::string& e : trialElements) rootAhead.erase(e);
     trial = Trial::kNone;
     keep();
     // A one-liquid element whose vapour fraction is fixed (or enthalpy
