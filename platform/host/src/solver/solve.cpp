@@ -559,6 +559,16 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
         if (searchAgain.erase(e) != 0) tried.erase({Trial::kOtherRoot, e});
     if (trial == Trial::kOtherRoot)
       for (const std::string& e : trialElements) rootAhead.erase(e);
+    // A trial moves the elements beside its own too (started again from
+    // its restart's state, or following what they read): where one of
+    // them now stands at another T, unstable against a liquid that would
+    // take its liquid's place, its PT form's states are searched again
+    // from there.
+    if (trial != Trial::kNone && kept.held)
+      for (const detail::Instability& u : unstable)
+        if (u.replaces && !among(trialElements, u.element) &&
+            detail::ConditionMoved(system, u.element, kept.x))
+          tried.erase({Trial::kOtherRoot, u.element});
     trial = Trial::kNone;
     keep();
     // A one-liquid element whose vapour fraction is fixed (or enthalpy
