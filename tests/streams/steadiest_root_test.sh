@@ -43,6 +43,10 @@ two_roots_free_water_coupled_local.solve  Equation        159.368925
 two_roots_free_water_coupled_local.solve  SmoothEquation  159.368925
 two_roots_free_water_coupled_local.solve  Procedure       159.368925
 two_roots_free_water_coupled_local.solve  ProcedurePV     159.368925
+two_roots_free_water_trial_beside.solve   Equation        165.474928
+two_roots_free_water_trial_beside.solve   SmoothEquation  165.474928
+two_roots_free_water_trial_beside.solve   Procedure       165.474928
+two_roots_free_water_trial_beside.solve   ProcedurePH     165.474928
 TABLE
 # Known, not yet held:
 #  - two_roots_free_water_enthalpy on ProcedurePH: Newton does not settle
