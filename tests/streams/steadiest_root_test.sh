@@ -39,6 +39,14 @@ two_roots_free_water_fraction.solve  Equation        50.721761
 two_roots_free_water_fraction.solve  SmoothEquation  50.721761
 two_roots_free_water_fraction.solve  Procedure       50.721761
 two_roots_free_water_fraction.solve  ProcedurePV     50.721761
+two_roots_free_water_coupled_local.solve  Equation        159.368925
+two_roots_free_water_coupled_local.solve  SmoothEquation  159.368925
+two_roots_free_water_coupled_local.solve  Procedure       159.368925
+two_roots_free_water_coupled_local.solve  ProcedurePV     159.368925
+two_roots_free_water_trial_beside.solve   Equation        165.474928
+two_roots_free_water_trial_beside.solve   SmoothEquation  165.474928
+two_roots_free_water_trial_beside.solve   Procedure       165.474928
+two_roots_free_water_trial_beside.solve   ProcedurePH     165.474928
 TABLE
 # Known, not yet held:
 #  - two_roots_free_water_enthalpy on ProcedurePH: Newton does not settle

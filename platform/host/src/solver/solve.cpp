@@ -284,6 +284,13 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
   // An element started again at its PT form's state, the first answer
   // being none of that form's: the check's finding.
   std::map<std::string, detail::FreeWaterState> ptMoved;
+  // The elements started at another state of their PT form before any
+  // trial with a liquid in their liquid's place: where that start fails,
+  // the trials it stood in for are made still.
+  std::set<std::string> rootAhead;
+  // The elements searched so, not moved, before their trial with a liquid
+  // in their liquid's place.
+  std::set<std::string> searchAgain;
   bool ordinary =
       afresh || (!result.initialisation.givenPhases && !detail::GivenFlashStarts(system));
   auto keep = [&] {
@@ -309,6 +316,11 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       state.Flush();
     };
     const std::vector<std::string> elements = trialElements;
+    if (trial == Trial::kOtherRoot)
+      for (const std::string& e : elements)
+        if (rootAhead.erase(e) != 0)
+          for (const Trial t : {Trial::kReplacing, Trial::kOneLiquid, Trial::kPtState})
+            tried.erase({t, e});
     trialStart.clear();
     restore();
     detail::RefitParameterSets(system, elements);
@@ -378,6 +390,48 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
   };
   auto among = [](const std::vector<std::string>& list, const std::string& e) {
     return std::find(list.begin(), list.end(), e) != list.end();
+  };
+  // Several states of an element's PT form may meet the value given, each
+  // unstable against a liquid that would take its liquid's place: the one
+  // the procedure basis takes (stable against every liquid, else the least
+  // deep; jump.cpp) stands, on every basis. Each of `owners` whose answer
+  // is unstable only so and whose PT form meets that value elsewhere
+  // nearer to stable is placed there (said in a line); the elements placed.
+  // `ahead`: the search comes before the element's trial with a liquid in
+  // its liquid's place; an element it does not move is searched again
+  // from the answer that trial leaves, where it holds.
+  auto placeOtherRoots = [&](const std::vector<detail::Instability>& unstable,
+                             const std::vector<std::string>& owners, bool ahead) {
+    std::vector<std::string> moved;
+    for (const std::string& e : owners) {
+      const auto u =
+          std::find_if(unstable.begin(), unstable.end(),
+                       [&](const detail::Instability& v) { return v.element == e && v.replaces; });
+      if (u == unstable.end() || tried.count({Trial::kOtherRoot, e}) != 0) continue;
+      const detail::RootChoice root = SteadiestRootOf(problem, system, e, u->distance);
+      tried.insert({Trial::kOtherRoot, e});
+      if (ahead && !root.moved) searchAgain.insert(e);
+      if (!root.moved) continue;
+      const std::string unit = root.enthalpy ? " GJ/kmol" : "";
+      say(u->Text() + "; its PT form meets " + root.what + " " + Short(root.target) + unit +
+          " at T " + Short(root.at) + " C too, " +
+          (root.depth < 0.0 ? "where a liquid that would take its liquid's place lies less "
+                              "deep (tangent-plane distance " +
+                                  Short(root.depth) + ")"
+                            : std::string("stable against every liquid")) +
+          "; started again there");
+      if (root.freeWaterForm)
+        detail::PlaceFreeWater(system, e, root.freeWater);
+      else
+        detail::PlaceOneLiquid(system, e, root.oneLiquid);
+      rootDepth[e] = u->distance;
+      if (ahead) rootAhead.insert(e);
+      tried.insert({Trial::kReplacing, e});
+      tried.insert({Trial::kOneLiquid, e});
+      tried.insert({Trial::kPtState, e});
+      moved.push_back(e);
+    }
+    return moved;
   };
   // Every trial is made once, but a relabel that held may be needed again
   // after later rounds: the rounds are bounded all the same.
@@ -580,6 +634,21 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
     // the liquids back.
     if (trial == Trial::kRelabel)
       for (const std::string& e : trialElements) tried.erase({Trial::kRelabel, e});
+    if (trial == Trial::kReplacing)
+      for (const std::string& e : trialElements)
+        if (searchAgain.erase(e) != 0) tried.erase({Trial::kOtherRoot, e});
+    if (trial == Trial::kOtherRoot)
+      for (const std::string& e : trialElements) rootAhead.erase(e);
+    // A trial moves the elements beside its own too (started again from
+    // its restart's state, or following what they read): where one of
+    // them now stands at another T, unstable against a liquid that would
+    // take its liquid's place, its PT form's states are searched again
+    // from there.
+    if (trial != Trial::kNone && kept.held)
+      for (const detail::Instability& u : unstable)
+        if (u.replaces && !among(trialElements, u.element) &&
+            detail::ConditionMoved(system, u.element, kept.x))
+          tried.erase({Trial::kOtherRoot, u.element});
     trial = Trial::kNone;
     keep();
     // A one-liquid element whose vapour fraction is fixed (or enthalpy
@@ -644,6 +713,19 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
       detail::StartWithinBounds(system);
       solveAgain();
       continue;
+    }
+    // The state the procedure basis takes first: a trial with a liquid in
+    // its liquid's place, made beside other elements' (whose restarts move
+    // what it reads) may take every iteration left, or fail for theirs.
+    if (!replacing.empty()) {
+      std::vector<std::string> owners;
+      for (const detail::Instability* u : replacing) owners.push_back(u->element);
+      const std::vector<std::string> moved = placeOtherRoots(unstable, owners, true);
+      if (!moved.empty()) {
+        start(Trial::kOtherRoot, moved, "started again at another state of its PT form");
+        solveTrial();
+        continue;
+      }
     }
     if (!replacing.empty()) {
       const std::vector<char> started = detail::RestartFlashes(system, replacing);
@@ -777,32 +859,7 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
         // unstable against a liquid that would take its liquid's place:
         // the one the procedure basis takes (stable against every liquid,
         // else the least deep) stands, on every basis.
-        for (const std::string& e : owners) {
-          const auto u = std::find_if(
-              unstable.begin(), unstable.end(),
-              [&](const detail::Instability& v) { return v.element == e && v.replaces; });
-          if (u == unstable.end() || tried.count({Trial::kOtherRoot, e}) != 0) continue;
-          tried.insert({Trial::kOtherRoot, e});
-          const detail::RootChoice root = SteadiestRootOf(problem, system, e, u->distance);
-          if (!root.moved) continue;
-          const std::string unit = root.enthalpy ? " GJ/kmol" : "";
-          say(u->Text() + "; its PT form meets " + root.what + " " + Short(root.target) + unit +
-              " at T " + Short(root.at) + " C too, " +
-              (root.depth < 0.0 ? "where a liquid that would take its liquid's place lies less "
-                                  "deep (tangent-plane distance " +
-                                      Short(root.depth) + ")"
-                                : std::string("stable against every liquid")) +
-              "; started again there");
-          if (root.freeWaterForm)
-            detail::PlaceFreeWater(system, e, root.freeWater);
-          else
-            detail::PlaceOneLiquid(system, e, root.oneLiquid);
-          rootDepth[e] = u->distance;
-          tried.insert({Trial::kReplacing, e});
-          tried.insert({Trial::kOneLiquid, e});
-          tried.insert({Trial::kPtState, e});
-          moved.push_back(e);
-        }
+        moved = placeOtherRoots(unstable, owners, false);
         if (moved.empty()) return;
         start(Trial::kOtherRoot, moved, "started again at another state of its PT form");
         solveTrial();
