@@ -1,0 +1,330 @@
+// The lines a solve prints where a flash element's form holds no state at
+// the value a problem gives it, and the states of its forms they rest on
+// (jump.cpp): what the problem gives an element, where its TP flash or its
+// PT form jumps past that value, and what to write.
+
+#include "solver/form_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "solver/initialise.h"
+#include "solver/steps.h"
+#include "solver/system_state.h"
+
+namespace zebexp {
+
+namespace detail {
+
+// The member a problem fixes of an element or its holder (or joins to
+// another block's by a connection), the first of `members` so given; ""
+// where none is.
+std::string GivenMember(Problem& problem, const std::string& element,
+                        std::initializer_list<const char*> members) {
+  const MemberPath cut = CutPath(element);
+  for (const char* member : members)
+    for (const std::string& at : {cut.owner, element}) {
+      if (at.empty()) continue;
+      const std::string path = at + "." + member;
+      if (FixedInProblem(problem, path)) return path;
+      auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
+      if (v != nullptr && problem.Matched(v).size() > 1) return path;
+    }
+  return {};
+}
+
+// Whether the problem fixes an element's member (or its holder's).
+bool FixedCondition(const Problem& problem, const std::string& element, const char* member) {
+  const MemberPath cut = CutPath(element);
+  for (const std::string& at : {cut.owner, element})
+    if (!at.empty() && FixedInProblem(problem, at + "." + member)) return true;
+  return false;
+}
+
+// A one-liquid element's TP state at the vapour fraction or enthalpy the
+// problem gives it with T free and P given (jump.cpp); none searched
+// where it gives neither, or T, or not P.
+detail::OneLiquidState OneLiquidOf(Problem& problem, SteadyStateSystem& system,
+                                   const std::string& element) {
+  if (!GivenMember(problem, element, {"T"}).empty() || GivenMember(problem, element, {"P"}).empty())
+    return {};
+  const std::string fraction = GivenMember(problem, element, {"VFR", "VF"});
+  if (!fraction.empty()) return detail::OneLiquidAt(system, element, fraction, false);
+  const std::string enthalpy = GivenMember(problem, element, {"H"});
+  if (!enthalpy.empty()) return detail::OneLiquidAt(system, element, enthalpy, true);
+  return {};
+}
+
+// Where a one-liquid element's vapour fraction or enthalpy falls into the
+// TP flash's jump, and what to write: one line.
+std::string JumpLine(Problem& problem, const std::string& element,
+                     const detail::OneLiquidState& tp) {
+  const std::string what = tp.what;
+  const std::string unit = tp.enthalpy ? " GJ/kmol" : "";
+  return element + " holds no state of one liquid at " + what + " " + Short(tp.target) + unit +
+         ": the TP flash's " + (tp.enthalpy ? "enthalpy" : "vapour fraction") + " jumps from " +
+         Short(tp.below) + " to " + Short(tp.above) + unit + " at " + Short(tp.at) +
+         " C, where a second liquid forms beside its answers; " +
+         JumpHint(problem, element, what, Short(tp.below), Short(tp.above));
+}
+
+// What to write where a one-liquid element's fixed vapour fraction (or
+// enthalpy, `what`) falls into the TP flash's jump, from `below` to
+// `above`: the forms that hold a second liquid, or a value outside it.
+std::string JumpHint(Problem& problem, const std::string& element, const std::string& what,
+                     const std::string& below, const std::string& above) {
+  const MemberPath cut = CutPath(element);
+  bool water = false;
+  if (auto* z = dynamic_cast<QZ_Variable*>(problem.Find((element + ".Z(\"WATER\")").c_str())))
+    water = z != nullptr;
+  const std::string outside =
+      (FixedInProblem(problem, what) ? "or fix " + what + " outside "
+                                     : "or pass " + what + " a value outside ") +
+      (below.empty() ? std::string("the jump") : below + " to " + above);
+  if (!cut.owner.empty())
+    return "for such a state set " + cut.owner + ".VALIDPHASES \"Vapor-Liquid-Liquid\"" +
+           (water ? " (or \"Vapor-Liquid-FreeWater\" with global WATERID WATER)" : "") +
+           ", which holds a second liquid, " + outside;
+  return std::string("for such a state take PROPS_FLASH3") +
+         (water ? " (or PROPS_FLASH2W with global WATERID WATER)" : "") +
+         " in place of PROPS_FLASH2, which holds a second liquid, " + outside;
+}
+
+// A free-water element's state at the vapour fraction the problem fixes
+// with one of T and P free and the other given, where its basis's routine
+// does not give its phases (jump.cpp); none searched otherwise. (A
+// procedure basis's routine is the PT flash itself, or searches it.)
+detail::FreeWaterState FreeWaterOf(Problem& problem, SteadyStateSystem& system,
+                                   const std::string& element) {
+  const bool t = !GivenMember(problem, element, {"T"}).empty();
+  const bool p = !GivenMember(problem, element, {"P"}).empty();
+  if (t == p) return {};
+  const std::string fraction = GivenMember(problem, element, {"VFR", "VF"});
+  if (fraction.empty() || problem.Find((element + ".X2").c_str()) == nullptr ||
+      detail::RoutineGivesPhases(system, element))
+    return {};
+  return detail::FreeWaterAt(system, element, fraction, !t);
+}
+
+// Of the states of an element's PT form that meet the vapour fraction or
+// enthalpy the problem gives it with T free and P given, the one the
+// procedure basis takes too (jump.cpp); none searched where its basis's
+// routine gives its phases (that routine's own search chose already).
+detail::RootChoice SteadiestRootOf(Problem& problem, SteadyStateSystem& system,
+                                   const std::string& element, double depth) {
+  if (!GivenMember(problem, element, {"T"}).empty() ||
+      GivenMember(problem, element, {"P"}).empty() || detail::RoutineGivesPhases(system, element))
+    return {};
+  const std::string fraction = GivenMember(problem, element, {"VFR", "VF"});
+  if (!fraction.empty()) return detail::SteadiestRootAt(system, element, fraction, false, depth);
+  const std::string enthalpy = GivenMember(problem, element, {"H"});
+  if (!enthalpy.empty()) return detail::SteadiestRootAt(system, element, enthalpy, true, depth);
+  return {};
+}
+
+// A converged answer's ProcedureTV elements of one liquid whose T is free
+// and P given, their vapour fraction or enthalpy given: the TV routine
+// gives P from T and the fraction, settling its liquid its own way, and
+// where it meets the value given its answer may be another state than the
+// TP flash's at that T and P (another liquid, another fraction), which a
+// user fixing them gets. Such an answer stands only where it is that
+// state (OneLiquidOf, as the equation bases' answers are held to it); else
+// the solve ends unconverged with the line that says so and what to write.
+void HoldTvRoutineToTpState(Problem& problem, SteadyStateSystem& system, SolveReport& result) {
+  InitialiseStep step(system);
+  step.AttachLayout();
+  std::vector<std::string> elements;
+  for (const auto& entry : step.elements()) elements.push_back(entry.first);
+  for (const std::string& e : elements) {
+    auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((e + ".FLASHBASIS").c_str()));
+    const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
+    if (text == nullptr || YWValue::CompareCI(text, "ProcedureTV") != 0) continue;
+    const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
+    if (!tp.searched || tp.holds) continue;
+    const std::string unit = tp.enthalpy ? " GJ/kmol" : "";
+    auto* vf = dynamic_cast<QZ_Variable*>(problem.Find((e + ".VF").c_str()));
+    const std::string fraction = vf == nullptr ? std::string() : ", VF " + Short(vf->v());
+    result.converged = false;
+    result.message = "the answer found at T " + Short(tp.from) + " C" + fraction + " is " + e +
+                     "'s TV routine's state there, no state of its TP flash, whose vapour "
+                     "fraction at that T and P is " +
+                     Short(tp.here);
+    if (tp.jump) {
+      result.hint = JumpLine(problem, e, tp);
+      return;
+    }
+    const MemberPath cut = CutPath(e);
+    const std::string at = cut.owner.empty() ? e : cut.owner;
+    const std::string bases =
+        tp.enthalpy ? "\"ProcedurePH\" or \"Equation\"" : "\"ProcedurePV\" or \"Equation\"";
+    const std::string kind = tp.enthalpy ? "enthalpy" : "vapour fraction";
+    result.hint = "take FLASHBASIS " + bases + " in place of \"ProcedureTV\" for " + tp.what +
+                  ": " + at +
+                  "'s FLASHBASIS \"ProcedureTV\" gives P from T and the vapour fraction by its "
+                  "TV routine, whose answer where it meets " +
+                  tp.what + " " + Short(tp.target) + unit +
+                  " is another state than its TP flash gives at that T and P; those bases hold "
+                  "the TP flash's state with that " +
+                  kind + (tp.elsewhere ? " (at T " + Short(tp.at) + " C)" : std::string());
+    return;
+  }
+}
+
+// Where a free-water element's fixed vapour fraction falls into its PT
+// form's jump, and what to write: one line.
+std::string FreeWaterJumpLine(Problem& problem, const std::string& element,
+                              const detail::FreeWaterState& tp) {
+  const std::string cond = tp.byT ? "T" : "P";
+  const std::string unit = tp.byT ? " C" : " bar";
+  const MemberPath cut = CutPath(element);
+  const std::string at = cut.owner.empty() ? element : cut.owner;
+  return element + " holds no state at " + tp.what + " " + Short(tp.target) +
+         ": its PT form's vapour fraction jumps past it at " + cond + " " + Short(tp.at) + unit +
+         ", where the phases it splits the feed into change; " +
+         (FixedInProblem(problem, tp.what) ? "fix " + tp.what + " at" : "pass " + tp.what) +
+         " a value its PT form reaches on either side of the jump, or fix " + at + "." + cond +
+         " in place of " + tp.what;
+}
+
+// A solve that failed where a procedure basis's three-phase routine (its
+// PV, TV or PH form, held in its own form) refused the value asked: its
+// answer jumps there, "the state jumps there (from -0.00563757 to 0.453328), no
+// amounts of the phases on its two sides ... meet the target 0.001". The
+// line that says so and what to write: a value either side of the jump,
+// or the condition the routine gives in place of the value.
+std::string ThreePhaseJumpLine(Problem& problem, const std::vector<std::string>& elements,
+                               const std::string& message) {
+  const std::string head = "three-phase flash at ", jump = ": the state jumps there (from ";
+  const std::size_t at = message.find(head);
+  const std::size_t from = at == std::string::npos ? at : message.find(jump, at);
+  if (from == std::string::npos) return {};
+  const std::size_t a = from + jump.size();
+  const std::size_t to = message.find(" to ", a), close = message.find(')', a);
+  if (to == std::string::npos || close == std::string::npos || close < to) return {};
+  const std::string where = message.substr(at + head.size(), from - at - head.size());
+  const std::string said[2] = {message.substr(a, to - a), message.substr(to + 4, close - to - 4)};
+  char* end = nullptr;
+  const double lo = std::strtod(said[0].c_str(), &end), hi = std::strtod(said[1].c_str(), &end);
+  for (const std::string& e : elements) {
+    auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((e + ".FLASHBASIS").c_str()));
+    const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
+    if (text == nullptr) continue;
+    const bool pv = YWValue::CompareCI(text, "ProcedurePV") == 0;
+    const bool tv = YWValue::CompareCI(text, "ProcedureTV") == 0;
+    const bool ph = YWValue::CompareCI(text, "ProcedurePH") == 0;
+    const bool t = !GivenMember(problem, e, {"T"}).empty();
+    const bool p = !GivenMember(problem, e, {"P"}).empty();
+    // Its own form: the routine's inputs given, its output free.
+    if (!((pv || ph) && p && !t) && !(tv && t && !p)) continue;
+    const std::string what =
+        ph ? GivenMember(problem, e, {"H"}) : GivenMember(problem, e, {"VF", "VFR"});
+    auto* given = what.empty() ? nullptr : dynamic_cast<QZ_Variable*>(problem.Find(what.c_str()));
+    if (given == nullptr) continue;
+    const double asked = given->v();
+    if (!(asked > std::min(lo, hi) && asked < std::max(lo, hi))) continue;
+    const std::string unit = ph ? " GJ/kmol" : "";
+    const MemberPath cut = CutPath(e);
+    const std::string at = cut.owner.empty() ? e : cut.owner;
+    // The routine's measure runs on past 0 and 1 (the bubble's and the
+    // drop's sums); the fraction asked lies within them.
+    auto clamped = [&](int k, double v) {
+      return ph || (v >= 0.0 && v <= 1.0) ? said[k] : Short(std::min(std::max(v, 0.0), 1.0));
+    };
+    const std::string below = clamped(0, lo), above = clamped(1, hi);
+    return e + "'s FLASHBASIS \"" + text + "\" gives " + (tv ? "P" : "T") + " from " +
+           (ph   ? "P and H"
+            : tv ? "T and the vapour fraction"
+                 : "P and the vapour fraction") +
+           ", and its routine gives none for " + what + " " + Short(asked) + unit +
+           ": its answer jumps from " + below + " to " + above + unit + " at " + where +
+           ", and no amounts of the phases on the two sides meet " + Short(asked) + unit +
+           ": no state of its PT form has it; " +
+           (FixedInProblem(problem, what) ? "fix " + what + " at" : "pass " + what) +
+           " a value on either side of the jump, or fix " + at + (tv ? ".P" : ".T") +
+           " in place of " + what;
+  }
+  return {};
+}
+
+// A solve that failed with a one-liquid element whose vapour fraction is
+// fixed, or whose enthalpy is given, with T free: where that value falls
+// into the TP flash's jump, the line that says so and what to write.
+// The PV and PH routines (ProcedurePV, ProcedurePH) say where the jump
+// lies in their reason ("the TP flash's jumps from 0 to 0.300416 at
+// -18.3665 C", "the TP flash's enthalpy jumps past it at -42.4219 C"):
+// the line then says what to write alone.
+std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
+                             const std::string& message) {
+  InitialiseStep step(system);
+  step.AttachLayout();
+  std::vector<std::string> elements;
+  for (const auto& entry : step.elements()) elements.push_back(entry.first);
+  const std::string threePhase = ThreePhaseJumpLine(problem, elements, message);
+  if (!threePhase.empty()) return threePhase;
+  const std::size_t fraction = message.find("the TP flash's jumps from ");
+  const bool enthalpy =
+      message.find("the TP flash's enthalpy jumps past it at ") != std::string::npos;
+  const bool said = fraction != std::string::npos || enthalpy;
+  // A search costs some hundred TP flashes of the element: a flowsheet's
+  // first few such elements are searched.
+  constexpr int kSearched = 8;
+  int searched = 0;
+  for (const std::string& e : elements) {
+    if (searched == kSearched) break;
+    const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
+    searched += tp.searched ? 1 : 0;
+    // The value asked at a jump's edge (a fraction's jump clamped to 0 to
+    // 1 ends at the dew or bubble point, which the element holds) lies in
+    // no jump.
+    if (!tp.searched || !tp.jump || !(tp.below < tp.target && tp.target < tp.above) ||
+        Short(tp.below) == Short(tp.above))
+      continue;
+    return said ? JumpHint(problem, e, tp.what, Short(tp.below), Short(tp.above))
+                : JumpLine(problem, e, tp);
+  }
+  if (!said) return {};
+  for (const std::string& e : elements) {
+    if (!GivenMember(problem, e, {"T"}).empty() || GivenMember(problem, e, {"P"}).empty()) continue;
+    auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((e + ".FLASHBASIS").c_str()));
+    const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
+    // The flash element itself, not its holder.
+    const bool holder = std::any_of(elements.begin(), elements.end(), [&](const std::string& o) {
+      return o.size() > e.size() && o.compare(0, e.size() + 1, e + ".") == 0;
+    });
+    if (text == nullptr || holder || problem.Find((e + ".X").c_str()) == nullptr) continue;
+    if (enthalpy && YWValue::CompareCI(text, "ProcedurePH") == 0) {
+      const std::string what = GivenMember(problem, e, {"H"});
+      if (!what.empty()) return JumpHint(problem, e, what, std::string(), std::string());
+    }
+    if (fraction != std::string::npos && YWValue::CompareCI(text, "ProcedurePV") == 0) {
+      // The jump the element's own fraction lies in, of those the
+      // routines' reasons name (several elements' may fail at once, and a
+      // fraction passed on at a start no state holds is no fraction asked).
+      const std::string what = GivenMember(problem, e, {"VF", "VFR"});
+      auto* given = what.empty() ? nullptr : dynamic_cast<QZ_Variable*>(problem.Find(what.c_str()));
+      if (given == nullptr) continue;
+      const double asked = given->v();
+      const std::string head = "the TP flash's jumps from ";
+      for (std::size_t from = fraction; from != std::string::npos;
+           from = message.find(head, from + 1)) {
+        const std::size_t a = from + head.size();
+        const std::size_t to = message.find(" to ", a), at = message.find(" at ", a);
+        if (to == std::string::npos || at == std::string::npos || at < to) break;
+        const std::string below = message.substr(a, to - a),
+                          above = message.substr(to + 4, at - to - 4);
+        char* end = nullptr;
+        const double lo = std::strtod(below.c_str(), &end);
+        const double hi = std::strtod(above.c_str(), &end);
+        if (asked > lo && asked < hi) return JumpHint(problem, e, what, below, above);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace detail
+
+}  // namespace zebexp
