@@ -242,6 +242,7 @@ streams/procedure_pv_fixed_t_jump.solve||^S.s FLASHBASIS "ProcedurePV" gives T f
 streams/procedure_pv_outside_jump.solve|--free S.VFR --fix S.T=200|^fix S\.VFR in place of S\.T: S.s FLASHBASIS "ProcedurePV" gives T from the vapour fraction, so with T and P both fixed it holds only states between the bubble and dew points
 streams/procedure_pv_outside_jump.solve|--set S.FLASHBASIS=ProcedureTV --free S.VFR --fix S.T=100|^fix S\.VFR in place of S\.P: S.s FLASHBASIS "ProcedureTV" gives P from the vapour fraction, so with T and P both fixed it holds only states between the bubble and dew points
 streams/free_water_procedure_pv_jump.solve||^S.s FLASHBASIS "ProcedurePV" gives T from P and the vapour fraction, and its routine gives none for S\.VFR 0\.001: its answer jumps from 0 to 0\.45[0-9]* at 70\.348[0-9]* C and 1 bar, .*: no state of its PT form has it; fix S\.VFR at a value on either side of the jump, or fix S\.T in place of S\.VFR$
+streams/free_water_procedure_pv_jump.solve|--set S.FLASHBASIS=Equation|^fix S\.T in place of S\.VFR: S\.PFLASH2W\(1\)'s PT form gives its phases at each T, its state at S\.VFR 0\.001 lying at T 70\.348[0-9]* C$
 EOF_ROWS
 unset solve_options
 also=()
