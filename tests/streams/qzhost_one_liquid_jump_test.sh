@@ -47,6 +47,7 @@ streams/one_liquid_jump_enthalpy.solve|S1 S2|ProcedurePH||^for such a state set 
 streams/one_liquid_jump_enthalpy.solve|S1 S2|Procedure||^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.H -0\.0470933 GJ/kmol: the TP flash's enthalpy jumps from -0\.04806[0-9]* to -0\.03753[0-9]* GJ/kmol at -42\.4219 C
 streams/free_water_fraction_in_jump.solve|S|Equation||^S\.PFLASH2W\(1\) holds no state at S\.VFR 0\.001: its PT form's vapour fraction jumps past it at T 67\.489[0-9]* C, .*or fix S\.T in place of S\.VFR$
 streams/free_water_fraction_in_jump.solve|S|SmoothEquation||^S\.PFLASH2W\(1\) holds no state at S\.VFR 0\.001: its PT form's vapour fraction jumps past it at T 67\.489[0-9]* C
+streams/free_water_fraction_in_jump.solve|S|Procedure||^S.s FLASHBASIS "Procedure" gives its phases from T and P, .*; where the phases its TP flash gives change with T the vapour fraction jumps, and no state has a value inside the jump: fix S\.VFR outside it, or S\.T in place of S\.VFR$
 streams/free_water_fraction_in_jump.solve|S|Equation|set:S.PFLASH2W(1).PROPMODE=Local|^S\.PFLASH2W\(1\) holds no state at S\.VFR 0\.001: its PT form's vapour fraction jumps past it at T 67\.489[0-9]* C
 EOF_ROWS
 # Past the jump the TP flash's state stands, a second liquid beside it or

@@ -191,14 +191,19 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
              "liquid's or a vapour's beyond them (or take FLASHBASIS \"Procedure\")";
     if (procedure) {
       if (!either("VFR") || (either("T") && either("P"))) continue;
-      return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
-             at + ".VFR only where the vapour fraction moves with " + (either("T") ? "P" : "T") +
-             ": where three phases stand at one T and P (a binary's three-phase temperature) "
-             "the vapour fraction spans an interval that no " +
-             (either("T") ? "P" : "T") +
-             " gives; for such a state take FLASHBASIS \"Equation\", or " +
-             (either("T") ? "\"ProcedureTV\"" : "\"ProcedurePV\"") +
-             " with its vapour fraction fixed";
+      {
+        const std::string free = either("T") ? "P" : "T";
+        return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
+               at + ".VFR only where the vapour fraction moves with " + free +
+               ": where three phases stand at one T and P (a binary's three-phase temperature) "
+               "the vapour fraction spans an interval that no " +
+               free + " gives, for which take FLASHBASIS \"Equation\", or " +
+               (either("T") ? "\"ProcedureTV\"" : "\"ProcedurePV\"") +
+               " with its vapour fraction fixed; where the phases its TP flash gives change "
+               "with " +
+               free + " the vapour fraction jumps, and no state has a value inside the jump: fix " +
+               at + ".VFR outside it, or " + at + "." + free + " in place of " + at + ".VFR";
+      }
     }
     if (!either("T") || !either("P")) continue;
     // The routine's answers over the fractions from 0 to 1 (its own
