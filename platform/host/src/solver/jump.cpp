@@ -493,39 +493,6 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
   return found;
 }
 
-void PlaceOneLiquid(SteadyStateSystem& system, const std::string& element,
-                    const OneLiquidState& state) {
-  InitialiseStep step(system);
-  step.ReadLayout();
-  step.given.assign(step.given.size(), 0);
-  const auto it = step.elements().find(element);
-  if (it == step.elements().end()) return;
-  Members m = it->second;
-  std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
-  auto put = [&](Role r, std::size_t i, double v) {
-    if (!Has(m, r)) return;
-    const Member& member = Of(m, r);
-    if (i < member.column.size() && member.column[i] >= 0) {
-      step.s.Set(member.column[i], v);
-      placed[static_cast<std::size_t>(member.column[i])] = 1;
-    }
-  };
-  put(kTemperature, 0, state.at);
-  double sumX = 0.0, sumY = 0.0;
-  for (std::size_t i = 0; i < state.x.size(); ++i) {
-    put(kLiquid, i, state.x[i]);
-    put(kVapour, i, state.y[i]);
-    sumX += state.x[i];
-    sumY += state.y[i];
-  }
-  put(kVapourFraction, 0, state.vf);
-  put(kLiquidFraction, 0, 1.0 - state.vf);
-  put(kVapourFactor, 0, std::max(0.0, 1.0 - sumY));
-  put(kLiquidFactor, 0, std::max(0.0, 1.0 - sumX));
-  step.s.Flush();
-  step.StartAround({element}, placed);
-}
-
 namespace {
 
 // The free-water form's PT split at the current T and P, as the
@@ -814,43 +781,6 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
   found.below = std::clamp((innerLow ? fi : fo) + target, 0.0, 1.0);
   found.above = std::clamp((innerLow ? fo : fi) + target, 0.0, 1.0);
   return found;
-}
-
-void PlaceFreeWater(SteadyStateSystem& system, const std::string& element,
-                    const FreeWaterState& state) {
-  InitialiseStep step(system);
-  step.ReadLayout();
-  step.given.assign(step.given.size(), 0);
-  const auto it = step.elements().find(element);
-  if (it == step.elements().end()) return;
-  Members m = it->second;
-  std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
-  auto put = [&](Role r, std::size_t i, double v) {
-    if (!Has(m, r)) return;
-    const Member& member = Of(m, r);
-    if (i < member.column.size() && member.column[i] >= 0) {
-      step.s.Set(member.column[i], v);
-      placed[static_cast<std::size_t>(member.column[i])] = 1;
-    }
-  };
-  put(state.byT ? kTemperature : kPressure, 0, state.at);
-  double sum[3] = {0.0, 0.0, 0.0};
-  for (std::size_t i = 0; i < state.x1.size(); ++i) {
-    put(kVapour, i, state.y[i]);
-    put(kLiquid1, i, state.x1[i]);
-    put(kLiquid2, i, state.x2[i]);
-    sum[0] += state.y[i];
-    sum[1] += state.x1[i];
-    sum[2] += state.x2[i];
-  }
-  put(kVapourFraction, 0, state.vf);
-  put(kLiquid1Fraction, 0, state.lf1);
-  put(kLiquid2Fraction, 0, state.lf2);
-  put(kVapourFactor, 0, std::max(0.0, 1.0 - sum[0]));
-  put(kLiquid1Factor, 0, std::max(0.0, 1.0 - sum[1]));
-  put(kLiquid2Factor, 0, std::max(0.0, 1.0 - sum[2]));
-  step.s.Flush();
-  step.StartAround({element}, placed);
 }
 
 RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element,

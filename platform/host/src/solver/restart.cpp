@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solver/flash_answer.h"
@@ -550,6 +552,65 @@ void MoveToFreeWater(SteadyStateSystem& system, const std::vector<std::string>& 
   }
   step.s.Flush();
   if (!moved.empty()) step.StartAround(moved, placed);
+}
+
+namespace {
+
+// An element started again at the values given of its members (each role's
+// by component), each factor what its phase's fractions lack of 1; its
+// other unknowns follow (StartAround).
+void PlacePhases(SteadyStateSystem& system, const std::string& element,
+                 const std::vector<std::pair<Role, std::vector<double>>>& values,
+                 const std::vector<std::pair<Role, Role>>& factors) {
+  InitialiseStep step(system);
+  step.ReadLayout();
+  step.given.assign(step.given.size(), 0);
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return;
+  Members m = it->second;
+  std::vector<char> placed(static_cast<std::size_t>(step.c.n), 0);
+  auto put = [&](Role r, std::size_t i, double v) {
+    if (!Has(m, r)) return;
+    const Member& member = Of(m, r);
+    if (i < member.column.size() && member.column[i] >= 0) {
+      step.s.Set(member.column[i], v);
+      placed[static_cast<std::size_t>(member.column[i])] = 1;
+    }
+  };
+  for (const auto& [role, v] : values)
+    for (std::size_t i = 0; i < v.size(); ++i) put(role, i, v[i]);
+  for (const auto& [factor, phase] : factors)
+    for (const auto& [role, v] : values)
+      if (role == phase)
+        put(factor, 0, std::max(0.0, 1.0 - std::accumulate(v.begin(), v.end(), 0.0)));
+  step.s.Flush();
+  step.StartAround({element}, placed);
+}
+
+}  // namespace
+
+void PlaceOneLiquid(SteadyStateSystem& system, const std::string& element,
+                    const OneLiquidState& state) {
+  PlacePhases(system, element,
+              {{kTemperature, {state.at}},
+               {kLiquid, state.x},
+               {kVapour, state.y},
+               {kVapourFraction, {state.vf}},
+               {kLiquidFraction, {1.0 - state.vf}}},
+              {{kVapourFactor, kVapour}, {kLiquidFactor, kLiquid}});
+}
+
+void PlaceFreeWater(SteadyStateSystem& system, const std::string& element,
+                    const FreeWaterState& state) {
+  PlacePhases(system, element,
+              {{state.byT ? kTemperature : kPressure, {state.at}},
+               {kVapour, state.y},
+               {kLiquid1, state.x1},
+               {kLiquid2, state.x2},
+               {kVapourFraction, {state.vf}},
+               {kLiquid1Fraction, {state.lf1}},
+               {kLiquid2Fraction, {state.lf2}}},
+              {{kVapourFactor, kVapour}, {kLiquid1Factor, kLiquid1}, {kLiquid2Factor, kLiquid2}});
 }
 
 }  // namespace detail

@@ -4,6 +4,7 @@
 // where a three-phase element's liquid splits.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -576,6 +577,68 @@ void InitialiseStep::SplitPhases() {
     report.splits.push_back(owner + ": " + condition + Name(kVapourFraction) + " " +
                             Short(value(vf, 0)));
   }
+}
+
+bool InitialiseStep::holdEnthalpy(Members& members, const std::string& owner,
+                                  const std::vector<double>& zs, Phases& p) {
+  const auto asked = enthalpyAsked.find(owner);
+  const std::size_t nc = zs.size();
+  if (asked == enthalpyAsked.end() || p.y.size() != nc || p.x1.size() != nc || p.x2.size() != nc)
+    return false;
+  // Each phase's enthalpy at its composition, from its routine.
+  const Role phaseRoles[] = {kVapour, kLiquid1, kLiquid2};
+  const char* names[] = {"HV", "HL1", "HL2"};
+  const std::vector<double>* compositions[] = {&p.y, &p.x1, &p.x2};
+  double h[3];
+  std::vector<std::vector<double>> c;
+  for (int k = 0; k < 3; ++k) {
+    const double total = std::accumulate(compositions[k]->begin(), compositions[k]->end(), 0.0);
+    if (!(std::fabs(total - 1.0) <= 1e-3) || !Has(members, phaseRoles[k])) return false;
+    c.push_back(*compositions[k]);
+    for (double& v : c.back()) v /= total;
+    const Member& m = Of(members, phaseRoles[k]);
+    if (m.column.size() != nc) return false;
+    for (std::size_t i = 0; i < nc; ++i) put(m, i, c.back()[i]);
+  }
+  s.Refresh();
+  for (int k = 0; k < 3; ++k) {
+    const auto* v = dynamic_cast<QZ_Variable*>(problem.Find((owner + "." + names[k]).c_str()));
+    const int col = v != nullptr ? columnOf(v) : -1;
+    if (col < 0 || routineRow(col) < 0 ||
+        !solveAlone(static_cast<std::size_t>(routineRow(col)), col))
+      return false;
+    h[k] = s.x[static_cast<std::size_t>(col)];
+  }
+  // The vapour's and liquid 1's amounts (liquid 2 the rest) that meet the
+  // component balances and the enthalpy, the latter scaled by the widest
+  // gap between the phases' enthalpies, in least squares.
+  const double scale =
+      std::max({std::fabs(h[0] - h[1]), std::fabs(h[0] - h[2]), std::fabs(h[1] - h[2])});
+  if (!(scale > 0.0) || !std::isfinite(scale)) return false;
+  std::vector<std::array<double, 3>> rows;  // d0, d1, right-hand side
+  for (std::size_t i = 0; i < nc; ++i)
+    rows.push_back({c[0][i] - c[2][i], c[1][i] - c[2][i], zs[i] - c[2][i]});
+  rows.push_back({(h[0] - h[2]) / scale, (h[1] - h[2]) / scale, (asked->second - h[2]) / scale});
+  double a00 = 0.0, a01 = 0.0, a11 = 0.0, b0 = 0.0, b1 = 0.0;
+  for (const auto& r : rows) {
+    a00 += r[0] * r[0];
+    a01 += r[0] * r[1];
+    a11 += r[1] * r[1];
+    b0 += r[0] * r[2];
+    b1 += r[1] * r[2];
+  }
+  const double det = a00 * a11 - a01 * a01;
+  if (!(std::fabs(det) > 1e-14 * std::max(1.0, a00 * a11))) return false;
+  const double w[3] = {(b0 * a11 - b1 * a01) / det, (a00 * b1 - a01 * b0) / det,
+                       1.0 - (b0 * a11 - b1 * a01) / det - (a00 * b1 - a01 * b0) / det};
+  for (double v : w)
+    if (!(v >= 0.0 && v <= 1.0)) return false;
+  for (const auto& r : rows)
+    if (!(std::fabs(w[0] * r[0] + w[1] * r[1] - r[2]) <= 1e-6)) return false;
+  p.vf = w[0];
+  p.lf1 = w[1];
+  p.lf2 = w[2];
+  return true;
 }
 
 }  // namespace zebexp
