@@ -270,32 +270,21 @@ void InitialiseStep::StartFromEnthalpy() {
             water = i;
             ++open;
           }
-      // Where the one liquid's root holds less water in its vapour than
-      // pure water's vapour pressure gives (y_w < K2W), its liquid no free
-      // water holding traces (under kFreeWaterShare water) and no trial
-      // liquid would form beside it, free water does not form there: that
-      // root is the state, and a split beside free water meeting the
-      // enthalpy elsewhere holds another liquid.
+      // Where the one liquid's root stands without free water
+      // (standsWithoutFreeWater), that root is the state, and a split
+      // beside free water meeting the enthalpy elsewhere holds another
+      // liquid.
       if (open == 1 && zs[water] < 1.0 && Has(members, kRatio1)) {
         s.x[tCol] = at;
         s.Touch(static_cast<int>(tCol));
         double e = 0.0;
         trials = 0;
         const Member& k2w = Of(members, kWaterRatio2);
-        const bool settled = oneLiquid(e) && refit(members) && refresh(k2w);
-        const double liquid = std::accumulate(xi.begin(), xi.end(), 0.0);
-        if (settled && yi[water] < value(k2w, 0) && liquid > 0.0 &&
-            xi[water] < flash::kFreeWaterShare * liquid) {
-          const std::vector<double> x = xi, v = yi;
-          for (std::size_t i = 0; i < nc; ++i) {
-            put(xs, i, x[i]);
-            put(y, i, v[i]);
-          }
-          s.Refresh();
-          if (refit(members) && leastDepth(xs, Of(members, kRatio1), y, water) >= -1e-6) {
-            open = 0;
-            withoutFreeWater.insert(owner);
-          }
+        if (oneLiquid(e) && refit(members) && refresh(k2w) &&
+            standsWithoutFreeWater(members, xs, Of(members, kRatio1), y, xi, yi, water,
+                                   value(k2w, 0))) {
+          open = 0;
+          withoutFreeWater.insert(owner);
         }
       }
       if (open == 1 && zs[water] < 1.0) {
@@ -393,6 +382,26 @@ double InitialiseStep::leastDepth(const Member& x, const Member& k, const Member
     least = std::min(least, walk.lowest);
   }
   return least;
+}
+
+double InitialiseStep::depthWith(Members& members, const Member& x, const Member& k,
+                                 const Member& y, const std::vector<double>& xs,
+                                 const std::vector<double>& ys, std::size_t water) {
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    put(x, i, xs[i]);
+    put(y, i, ys[i]);
+  }
+  s.Refresh();
+  return refit(members) ? leastDepth(x, k, y, water) : 0.0;
+}
+
+bool InitialiseStep::standsWithoutFreeWater(Members& members, const Member& x, const Member& k,
+                                            const Member& y, const std::vector<double>& xs,
+                                            const std::vector<double>& ys, std::size_t water,
+                                            double kw) {
+  const double liquid = std::accumulate(xs.begin(), xs.end(), 0.0);
+  return ys[water] < kw && liquid > 0.0 && xs[water] < flash::kFreeWaterShare * liquid &&
+         depthWith(members, x, k, y, xs, ys, water) >= -1e-6;
 }
 
 // A procedure basis beside free water, or of one liquid: the routine's

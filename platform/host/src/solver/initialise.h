@@ -404,6 +404,18 @@ struct InitialiseStep {
                        const std::function<double()>* trialDepth = nullptr, double reach = 0.0,
                        double grid = 0.0);
   double leastDepth(const Member& x, const Member& k, const Member& y, std::size_t water);
+  // leastDepth with the liquid `x` and the vapour `y` placed at `xs` and
+  // `ys` first (a local form's set fitted there); 0 where it cannot fit.
+  double depthWith(flash::Members& members, const Member& x, const Member& k, const Member& y,
+                   const std::vector<double>& xs, const std::vector<double>& ys, std::size_t water);
+  // Whether the vapour `ys` beside the one liquid `xs` stands without free
+  // water (component `water`, pure water's ratio `kw`): the vapour's water
+  // below pure water's vapour pressure (y_w < K2W), the liquid no free water
+  // holding traces (under kFreeWaterShare water), and no trial liquid lower
+  // (depthWith at least -1e-6).
+  bool standsWithoutFreeWater(flash::Members& members, const Member& x, const Member& k,
+                              const Member& y, const std::vector<double>& xs,
+                              const std::vector<double>& ys, std::size_t water, double kw);
   bool liquidsFromEnthalpy(const std::string& owner, flash::Members& members);
   // A procedure basis that gives T and the phases from the enthalpy (the
   // PH form) with its vapour fraction fixed (`target`) and its enthalpy

@@ -560,26 +560,16 @@ bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<doub
       out.y = fw.y;
       out.lf2 = std::max(0.0, 1.0 - out.vf - out.lf1);
       // Where a liquid would form beside this split while the vapour and
-      // one liquid settled from the feed stand stable, free water too
-      // absent (the vapour's water below K2W, the liquid no free water
-      // holding traces), the PT form's stability
-      // check leaves this split for that state, which a user fixing T and
-      // P gets.
-      constexpr double kStable = -1e-6;
+      // one liquid settled from the feed stand without free water
+      // (standsWithoutFreeWater), the PT form's stability check leaves
+      // this split for that state, which a user fixing T and P gets.
       v = 0.5;
-      if (!resplit(zs) || !(v > 0.0 && v < 1.0) || !(ys[water] < step.value(k2w, 0)) ||
-          !(xs[water] < flash::kFreeWaterShare * std::accumulate(xs.begin(), xs.end(), 0.0)))
-        return true;
+      if (!resplit(zs) || !(v > 0.0 && v < 1.0)) return true;
       const std::vector<double> dryX = xs, dryY = ys;
       const double dryV = v, dryKw = step.value(k2w, 0);
-      auto depthOf = [&](const std::vector<double>& x, const std::vector<double>& vap) {
-        for (std::size_t i = 0; i < nc; ++i) {
-          step.put(x1, i, x[i]);
-          step.put(y, i, vap[i]);
-        }
-        return step.refit(m) ? step.leastDepth(x1, k1, y, water) : 0.0;
-      };
-      if (!(depthOf(out.x1, out.y) < kStable) || !(depthOf(dryX, dryY) >= kStable)) return true;
+      if (!step.standsWithoutFreeWater(m, x1, k1, y, dryX, dryY, water, dryKw) ||
+          !(step.depthWith(m, x1, k1, y, out.x1, out.y, water) < -1e-6))
+        return true;
       out.vf = dryV;
       out.lf1 = 1.0 - dryV;
       out.lf2 = 0.0;
