@@ -48,6 +48,29 @@ two_roots_free_water_trial_beside.solve   SmoothEquation  165.474928
 two_roots_free_water_trial_beside.solve   Procedure       165.474928
 two_roots_free_water_trial_beside.solve   ProcedurePH     165.474928
 TABLE
+# Where Newton does not reach the steadier state (here the iteration limit
+# comes first, on the basis whose smoothed relations take the most
+# iterations there), the less steady answer is no solution: the solve
+# ends unconverged and says where the state lies, never exit 0 at the
+# other root (49.5636 C, 153.745 C: the heads' less steady states).
+# Rows: file, basis, iteration limit, the T the line names.
+while read -r file basis limit at; do
+  [ -z "$file" ] && continue
+  out=$(qz_exec solve --file "$dir/$file" --global "GLOBALFLASHBASIS=$basis" \
+    --max-iterations "$limit" 2>&1)
+  rc=$?
+  if [ $rc -eq 0 ] || ! grep -q "^not converged: .*at T $at C too, the state every basis takes" <<<"$out" ||
+    ! grep -q "^fix S2.T in place of S2.VFR: .* lying at T $at C; or allow more iterations" <<<"$out"; then
+    echo "FAIL: $file $basis --max-iterations $limit: exit $rc, expected the line naming T $at"
+    grep -E '^(not )?converged|^fix' <<<"$out"
+    fail=1
+    continue
+  fi
+  echo "$file $basis --max-iterations $limit: not converged, the state at T $at named"
+done <<'TABLE'
+two_roots_free_water_fraction.solve       SmoothEquation  2  50.7214
+two_roots_free_water_coupled_local.solve  Equation        3  159.369
+TABLE
 # Known, not yet held:
 #  - two_roots_free_water_enthalpy on ProcedurePH: Newton does not settle
 #    (its PH routine's T at 51.26 C, its answer jumping near the root).
