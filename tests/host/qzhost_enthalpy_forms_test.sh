@@ -88,6 +88,20 @@ for basis in Equation SmoothEquation Procedure; do
   done
 done
 
+# Two liquids below a binary's three-phase temperature, no vapour (the
+# file's head: the three-phase flash's enthalpy of -55 C), on every basis
+# and property mode that holds it: the split of one liquid keeps
+# propane's share in the vapour far below, and the two liquids' split is
+# searched from the start all the same.
+for basis in Equation SmoothEquation Procedure ProcedurePH; do
+  for mode in Rigorous Local; do
+    solve_options=(--global "GLOBALFLASHBASIS=$basis" --global "GLOBALPROPMODE=$mode"
+      --global GLOBALFLASHSMOOTHTOL=1e-14)
+    qz_solve S 2e-6 streams/two_liquids_below_three_phase_enthalpy.solve T=-55 VF=0 \
+      LF2=0.7299929446
+  done
+done
+
 # The electrolyte flash's stream with H fixed (the file's head): the liquid
 # 0.05 K below its bubble point, no vapour. The flash has no routine of its
 # own: every basis but the smoothed one holds the phases' complementarity

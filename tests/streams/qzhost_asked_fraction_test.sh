@@ -73,6 +73,13 @@ case_ routines/flash3_procedure_tv_organic_spent.solve F ProcedureTV,Equation,Pr
   P=4 VF=0.7772744907054141 LF2=0
 case_ streams/free_water_bubble_pressure.solve S Equation,ProcedureTV,Procedure \
   P=25.808146688 VF=0 LF1=0.568377004847 LF2=0.431622995153
+# A bubble point beside free water where free water gives way (the file's
+# head: the PV routine's T and free water), on either property mode.
+for mode in Rigorous Local; do
+  also=(--global "GLOBALPROPMODE=$mode")
+  case_ streams/free_water_bubble_at_jump.solve S Equation,Procedure,ProcedurePV \
+    T=10.713962196766909 VF=0 LF2=0.24603505909604656
+done
 also=(--fix S.VFR=1)
 case_ streams/free_water_bubble_pressure.solve S Equation,ProcedureTV,Procedure \
   P=5.60474949666 VF=1 'Y("WATER")=0.433468' LF1=0 LF2=0

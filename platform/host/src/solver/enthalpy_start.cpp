@@ -214,6 +214,11 @@ void InitialiseStep::StartFromEnthalpy() {
         const double w[3] = {v, 1.0 - v, 0.0};
         return enthalpyOf(w, e);
       };
+      // Where no one-liquid split meets the enthalpy (a liquid that takes a
+      // member only as a second liquid: propane's over water holds the
+      // vapour's share down to T far below the two liquids' enthalpies),
+      // the searches of the splits with two liquids start from here.
+      const double startT = s.x[tCol];
       for (int pass = 0; pass < 20; ++pass) {
         const double from = s.x[tCol];
         double e = 0.0;
@@ -230,7 +235,8 @@ void InitialiseStep::StartFromEnthalpy() {
       // from the one-liquid root with the split of the vapour and both
       // liquids at each trial (liquidsApart; the one liquid's where that
       // liquid does not split).
-      if (found && second && Has(members, kRatio2) && Has(members, kLiquid2) &&
+      if (!found) at = startT;
+      if (second && Has(members, kRatio2) && Has(members, kLiquid2) &&
           Has(members, kLiquid2Fraction) && Of(members, kLiquid2).index == z.index) {
         const Member& x2 = Of(members, kLiquid2);
         const std::vector<std::string> keys = keyComponents(owner);
@@ -250,7 +256,10 @@ void InitialiseStep::StartFromEnthalpy() {
         s.x[tCol] = at;
         s.Touch(static_cast<int>(tCol));
         trials = 0;
-        if (searchCondition(t, true, target, 2.0, apart)) at = s.x[tCol];
+        if (searchCondition(t, true, target, 2.0, apart)) {
+          at = s.x[tCol];
+          found = true;
+        }
       }
       // Free water beside the vapour and the organic liquid (the one
       // component whose X2 is open): the vapour holds water at y_w = K2W,
@@ -261,7 +270,7 @@ void InitialiseStep::StartFromEnthalpy() {
       // trial, from the one-liquid root.
       std::size_t water = nc;
       int open = 0;
-      if (found && second && !Has(members, kRatio2) && Has(members, kWaterRatio2) &&
+      if (second && !Has(members, kRatio2) && Has(members, kWaterRatio2) &&
           Has(members, kLiquid2) && Has(members, kLiquid2Fraction) &&
           Of(members, kLiquid2).index == z.index)
         for (std::size_t i = 0; i < nc; ++i)
@@ -274,7 +283,7 @@ void InitialiseStep::StartFromEnthalpy() {
       // (standsWithoutFreeWater), that root is the state, and a split
       // beside free water meeting the enthalpy elsewhere holds another
       // liquid.
-      if (open == 1 && zs[water] < 1.0 && Has(members, kRatio1)) {
+      if (found && open == 1 && zs[water] < 1.0 && Has(members, kRatio1)) {
         s.x[tCol] = at;
         s.Touch(static_cast<int>(tCol));
         double e = 0.0;
@@ -324,7 +333,10 @@ void InitialiseStep::StartFromEnthalpy() {
         s.x[tCol] = at;
         s.Touch(static_cast<int>(tCol));
         trials = 0;
-        if (searchCondition(t, true, target, 2.0, freeWater)) at = s.x[tCol];
+        if (searchCondition(t, true, target, 2.0, freeWater)) {
+          at = s.x[tCol];
+          found = true;
+        }
       }
     }
     for (int col : trialColumns) known[static_cast<std::size_t>(col)] = 0;

@@ -168,8 +168,6 @@ SolveReport Newton(SteadyStateSystem& system, const SolveOptions& options, Solve
       report.message = (why.empty() ? std::string("the Newton step is not finite") : why) +
                        " at iteration " + std::to_string(iteration);
       // A singular Jacobian: the rank check names what the equations leave
-      // free at this point.
-      // A singular Jacobian: the rank check names what the equations leave
       // free at this point. Where a flash element's phases stand at one
       // composition they are the cause: named beside an unknown of theirs,
       // in place of another.

@@ -299,15 +299,40 @@ void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& s
       }
       put(*u, 0, settled && std::isfinite(p) ? p : from);
     }
+    auto extended = [&](double& e) {
+      e = psi * organic / (1.0 - kw) -
+          std::max(0.0, 1.0 - std::accumulate(ys.begin(), ys.end(), 0.0));
+    };
     ok = searchCondition(*u, byT, target, byT ? 10.0 : std::log(2.0),
                          [&](double& e) {
                            if (!splitHere(50)) return false;
-                           e = psi * organic / (1.0 - kw) -
-                               std::max(0.0, 1.0 - std::accumulate(ys.begin(), ys.end(), 0.0));
+                           extended(e);
                            return true;
                          }) &&
          splitHere(1000);
     const std::size_t col = static_cast<std::size_t>(u->column[0]);
+    // The fraction asked for met where free water gives way (a bubble
+    // point at the T where the organic liquid turns watery and the vapour
+    // fraction jumps): the root lies within what a thousand passes tell
+    // apart of that T, and the split there climbs to the cap. The state
+    // is the free-water side's, its fraction the one asked to within a
+    // thousandth: the split just short of the root, where it holds.
+    if (ok && capped) {
+      const double root = s.x[col];
+      bool held = false;
+      for (const double back : {1e-4, 1e-3, 1e-2}) {
+        put(*u, 0, byT ? root - back : root * std::exp(back));
+        double e = 0.0;
+        if (!splitHere(1000)) break;
+        extended(e);
+        held = !capped && std::fabs(e - target) <= 1e-3;
+        if (held) break;
+      }
+      if (!held) {
+        put(*u, 0, root);
+        ok = splitHere(1000);
+      }
+    }
     // An organic liquid that would take more than half water at the
     // root: no split with free water holds there (as below), and the
     // split with one liquid searches for it.
