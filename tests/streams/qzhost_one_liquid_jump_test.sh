@@ -7,7 +7,9 @@
 # the files' heads) and what to write; a fraction just past the jump is
 # still the TP flash's state. A stream with free water whose PT form's
 # vapour fraction jumps likewise (its split beside free water holding the
-# fraction at a state the PT form leaves). tests/ is the second argument.
+# fraction at a state the PT form leaves), or its enthalpy likewise (the
+# equation bases converged at a state the PT form does not give, its
+# enthalpy there another). tests/ is the second argument.
 set -uo pipefail
 qzhost=$1
 files=$2
@@ -49,6 +51,10 @@ streams/free_water_fraction_in_jump.solve|S|Equation||^S\.PFLASH2W\(1\) holds no
 streams/free_water_fraction_in_jump.solve|S|SmoothEquation||^S\.PFLASH2W\(1\) holds no state at S\.VFR 0\.001: its PT form's vapour fraction jumps past it at T 67\.489[0-9]* C
 streams/free_water_fraction_in_jump.solve|S|Procedure||^S.s FLASHBASIS "Procedure" gives its phases from T and P, .*; where the phases its TP flash gives change with T the vapour fraction jumps, and no state has a value inside the jump: fix S\.VFR outside it, or S\.T in place of S\.VFR$
 streams/free_water_fraction_in_jump.solve|S|Equation|set:S.PFLASH2W(1).PROPMODE=Local|^S\.PFLASH2W\(1\) holds no state at S\.VFR 0\.001: its PT form's vapour fraction jumps past it at T 67\.489[0-9]* C
+streams/free_water_enthalpy_in_jump.solve|S|Equation||^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C, .*fix S\.H at a value its PT form reaches on either side of the jump, or fix S\.T in place of S\.H$
+streams/free_water_enthalpy_in_jump.solve|S|SmoothEquation||^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C
+streams/free_water_enthalpy_in_jump.solve|S|Equation|set:S.PFLASH2W(1).PROPMODE=Local|^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C
+streams/free_water_enthalpy_in_jump.solve|S|Procedure||^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C
 EOF_ROWS
 # Past the jump the TP flash's state stands, a second liquid beside it or
 # not (the procedure PV routine's T), and a second liquid's form holds the

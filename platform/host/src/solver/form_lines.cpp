@@ -103,10 +103,13 @@ detail::FreeWaterState FreeWaterOf(Problem& problem, SteadyStateSystem& system,
   const bool p = !GivenMember(problem, element, {"P"}).empty();
   if (t == p) return {};
   const std::string fraction = GivenMember(problem, element, {"VFR", "VF"});
-  if (fraction.empty() || problem.Find((element + ".X2").c_str()) == nullptr ||
+  const std::string enthalpy = fraction.empty() ? GivenMember(problem, element, {"H"}) : "";
+  if ((fraction.empty() && enthalpy.empty()) ||
+      problem.Find((element + ".X2").c_str()) == nullptr ||
       detail::RoutineGivesPhases(system, element))
     return {};
-  return detail::FreeWaterAt(system, element, fraction, !t);
+  return detail::FreeWaterAt(system, element, fraction.empty() ? enthalpy : fraction, !t,
+                             fraction.empty());
 }
 
 // Of the states of an element's PT form that meet the vapour fraction or
@@ -181,9 +184,12 @@ std::string FreeWaterJumpLine(Problem& problem, const std::string& element,
   const std::string unit = tp.byT ? " C" : " bar";
   const MemberPath cut = CutPath(element);
   const std::string at = cut.owner.empty() ? element : cut.owner;
+  const std::string measure =
+      tp.enthalpy ? "enthalpy jumps from " + Short(tp.below) + " to " + Short(tp.above) + " GJ/kmol"
+                  : std::string("vapour fraction jumps past it");
   return element + " holds no state at " + tp.what + " " + Short(tp.target) +
-         ": its PT form's vapour fraction jumps past it at " + cond + " " + Short(tp.at) + unit +
-         ", where the phases it splits the feed into change; " +
+         (tp.enthalpy ? " GJ/kmol" : "") + ": its PT form's " + measure + " at " + cond + " " +
+         Short(tp.at) + unit + ", where the phases it splits the feed into change; " +
          (FixedInProblem(problem, tp.what) ? "fix " + tp.what + " at" : "pass " + tp.what) +
          " a value its PT form reaches on either side of the jump, or fix " + at + "." + cond +
          " in place of " + tp.what;
@@ -285,6 +291,22 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
     return said ? JumpHint(problem, e, tp.what, Short(tp.below), Short(tp.above))
                 : JumpLine(problem, e, tp);
   }
+  // A free-water element's enthalpy given with T free: where its PT
+  // form's enthalpy jumps past it (the organic liquid giving way at a
+  // bubble point, the vapour fraction jumping), no state has it.
+  if (!said)
+    for (const std::string& e : elements) {
+      if (searched == kSearched) break;
+      if (!GivenMember(problem, e, {"T"}).empty() || GivenMember(problem, e, {"P"}).empty() ||
+          problem.Find((e + ".X2").c_str()) == nullptr)
+        continue;
+      const std::string what = GivenMember(problem, e, {"H"});
+      if (what.empty()) continue;
+      const detail::FreeWaterState tp = detail::FreeWaterAt(system, e, what, true, true, false);
+      searched += tp.searched ? 1 : 0;
+      if (tp.searched && tp.jump && tp.below < tp.target && tp.target < tp.above)
+        return FreeWaterJumpLine(problem, e, tp);
+    }
   if (!said) return {};
   for (const std::string& e : elements) {
     if (!GivenMember(problem, e, {"T"}).empty() || GivenMember(problem, e, {"P"}).empty()) continue;

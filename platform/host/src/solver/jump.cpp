@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -665,9 +666,10 @@ int FreeWaterSplitHolds(SteadyStateSystem& system, const std::string& element) {
 }
 
 FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element,
-                           const std::string& asked, bool byT) {
+                           const std::string& asked, bool byT, bool enthalpy, bool answer) {
   FreeWaterState found;
   found.byT = byT;
+  found.enthalpy = enthalpy;
   InitialiseStep step(system);
   step.ReadLayout();
   FreeWaterHere here;
@@ -681,7 +683,18 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
   const double target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
   // Within 0 to 1: at its ends the split's fraction stands at 0 (1) over
   // a range of T, and the bubble (dew) point is the form's own search.
-  if (!(target > 0.0 && target < 1.0)) return found;
+  if (!std::isfinite(target) || (!enthalpy && !(target > 0.0 && target < 1.0))) return found;
+  // The phases' enthalpies by their routines: the vapour's, the organic
+  // liquid's and the free water's.
+  int phaseH[3] = {-1, -1, -1};
+  if (enthalpy) {
+    const char* names[] = {"HV", "HL1", "HL2"};
+    for (int p = 0; p < 3; ++p) {
+      auto* h = dynamic_cast<QZ_Variable*>(step.problem.Find((element + "." + names[p]).c_str()));
+      phaseH[p] = h != nullptr ? ColumnOf(step, h) : -1;
+      if (phaseH[p] < 0 || step.routineRow(phaseH[p]) < 0) return found;
+    }
+  }
   const std::vector<double>& zs = here.zs;
   const std::size_t water = here.water;
   const double vfHere = here.vf;
@@ -701,25 +714,63 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
   // both).
   auto condition = [&](double u) { return byT ? u : std::exp(-u); };
   FreeWaterSplitAt split;
+  // The split's enthalpy: its phases as trial values, each phase's
+  // routine solved alone.
+  double value = 0.0;
   auto measure = [&](double u, double& f) {
     step.trial(cond, 0, condition(u));
     if (!SplitFreeWaterHere(step, m, zs, water, split)) return false;
-    f = split.vf - target;
+    value = split.vf;
+    if (enthalpy) {
+      for (std::size_t i = 0; i < zs.size(); ++i) {
+        step.trial(Of(m, kVapour), i, split.y[i]);
+        step.trial(Of(m, kLiquid1), i, split.x1[i]);
+        step.trial(Of(m, kLiquid2), i, split.x2[i]);
+      }
+      step.s.Flush();
+      const double w[3] = {split.vf, split.lf1, split.lf2};
+      value = 0.0;
+      for (int p = 0; p < 3; ++p) {
+        if (w[p] == 0.0) continue;
+        if (!step.solveAlone(static_cast<std::size_t>(step.routineRow(phaseH[p])), phaseH[p]))
+          return false;
+        value += w[p] * step.s.x[static_cast<std::size_t>(phaseH[p])];
+      }
+    }
+    f = value - target;
     return std::isfinite(f);
   };
   const double u0 = byT ? from : -std::log(from);
   double off = 0.0;
   if (!measure(u0, off)) return found;
   found.searched = true;
-  found.here = split.vf;
+  found.here = value;
   // The answer is the split's state where its fractions are, or where its
-  // phases are the split's.
-  if ((std::fabs(off) <= 1e-5 && std::fabs(split.lf2 - lf2Here) <= 1e-5 &&
-       std::fabs(vfHere - target) <= 1e-5) ||
-      SamePhases(split, here)) {
+  // phases are the split's (and, asked an enthalpy, it meets it).
+  if (answer && (enthalpy ? std::fabs(off) <= 1e-5 && std::fabs(split.lf2 - lf2Here) <= 1e-4 &&
+                                std::fabs(split.vf - vfHere) <= 1e-4
+                          : (std::fabs(off) <= 1e-5 && std::fabs(split.lf2 - lf2Here) <= 1e-5 &&
+                             std::fabs(vfHere - target) <= 1e-5) ||
+                                SamePhases(split, here))) {
     found.holds = true;
     found.at = from;
     return found;
+  }
+  // Asked an enthalpy, the answer may be another state the PT form meets
+  // it at, the split at this T being no steadier (deeper unstable against
+  // a liquid that would take its liquid's place, where the PT form keeps
+  // the answer's own liquid): the answer stands, as its routine keeps it.
+  if (answer && enthalpy) {
+    const Member& x1 = Of(m, kLiquid1);
+    const Member& k1 = Of(m, kRatio1);
+    const Member& y = Of(m, kVapour);
+    const double splitDepth = std::min(step.depthWith(m, x1, k1, y, split.x1, split.y, water), 0.0);
+    const double answerDepth = std::min(step.depthWith(m, x1, k1, y, here.x1, here.y, water), 0.0);
+    if (!(splitDepth > answerDepth + 1e-6)) {
+      found.holds = true;
+      found.at = from;
+      return found;
+    }
   }
   const double lower = byT ? b.lower : -std::log(std::max(b.upper, 1e-300));
   const double upper = byT ? b.upper : -std::log(std::max(b.lower, 1e-12));
@@ -741,8 +792,9 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
   }
   // A jump where the bracket's ends, a hair apart, differ by more than a
   // fold's steep stretch leaves between them (where the split settles
-  // slowly, some thousandths).
-  if (std::fabs(fo - fi) <= 0.05) {
+  // slowly, some thousandths of the fraction: of a latent heat of some
+  // 0.03 GJ/kmol, some 1e-4).
+  if (std::fabs(fo - fi) <= (enthalpy ? 1e-3 : 0.05)) {
     const bool near = std::fabs(fi) < std::fabs(fo);
     const FreeWaterSplitAt& at = near ? atInner : split;
     found.at = condition(near ? inner : outer);
@@ -760,16 +812,25 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
   // An answer at the jump itself is the PT form's state there: the phases
   // of its two sides in the amounts that meet the fraction (a binary's
   // three phases at one T, a bubble point beside free water), as the
-  // routines take it.
-  if (std::fabs(u0 - 0.5 * (inner + outer)) <= (byT ? 1e-4 : 1e-7)) {
+  // routines take it. An enthalpy inside the jump is met so only by a
+  // binary's three phases: with more members no amounts of the two sides'
+  // phases both balance the feed and meet it (the routines' finding).
+  const int members =
+      static_cast<int>(std::count_if(zs.begin(), zs.end(), [](double z) { return z > 0.0; }));
+  if (answer && (!enthalpy || members <= 2) &&
+      std::fabs(u0 - 0.5 * (inner + outer)) <= (byT ? 1e-4 : 1e-7)) {
     found.holds = true;
     found.at = from;
     return found;
   }
   found.jump = true;
   const bool innerLow = byT ? inner < outer : inner > outer;
-  found.below = std::clamp((innerLow ? fi : fo) + target, 0.0, 1.0);
-  found.above = std::clamp((innerLow ? fo : fi) + target, 0.0, 1.0);
+  found.below = (innerLow ? fi : fo) + target;
+  found.above = (innerLow ? fo : fi) + target;
+  if (!enthalpy) {
+    found.below = std::clamp(found.below, 0.0, 1.0);
+    found.above = std::clamp(found.above, 0.0, 1.0);
+  }
   return found;
 }
 

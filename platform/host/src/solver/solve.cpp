@@ -28,6 +28,16 @@ namespace {
 // The first line of a text.
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+// What a free-water element's PT form gives at its answer's T (or P), and
+// the value asked, as a line says them: its vapour fraction, or enthalpy.
+std::string PtFormThere(const detail::FreeWaterState& tp) {
+  return tp.enthalpy ? "enthalpy there is " + Short(tp.here) + " GJ/kmol"
+                     : "vapour fraction there is " + Short(tp.here);
+}
+std::string AskedOf(const detail::FreeWaterState& tp) {
+  return tp.what + " " + Short(tp.target) + (tp.enthalpy ? " GJ/kmol" : "");
+}
+
 using detail::FixedCondition;
 using detail::FreeWaterJumpLine;
 using detail::FreeWaterOf;
@@ -203,12 +213,12 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
     const std::string at = cut.owner.empty() ? e : cut.owner;
     result.converged = false;
     result.message = "the answer found at " + cond + " " + Short(tp.from) + unit +
-                     " is no state of " + e + "'s PT form, whose vapour fraction there is " +
-                     Short(tp.here) + ", and Newton from that form's state at " + tp.what + " " +
-                     Short(tp.target) + " (" + cond + " " + Short(tp.at) + unit + ") " + why;
+                     " is no state of " + e + "'s PT form, whose " + PtFormThere(tp) +
+                     ", and Newton from that form's state at " + AskedOf(tp) + " (" + cond + " " +
+                     Short(tp.at) + unit + ") " + why;
     result.hint = "fix " + at + "." + cond + " in place of " + tp.what + ": " + e +
-                  "'s PT form gives its phases at each " + cond + ", its state at " + tp.what +
-                  " " + Short(tp.target) + " lying at " + cond + " " + Short(tp.at) + unit;
+                  "'s PT form gives its phases at each " + cond + ", its state at " + AskedOf(tp) +
+                  " lying at " + cond + " " + Short(tp.at) + unit;
     trial = Trial::kNone;
     return true;
   };
@@ -695,15 +705,14 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
           if (tp.jump) {
             result.converged = false;
             result.message = "the answer found at " + cond + " " + Short(tp.from) + unit +
-                             " is no state of " + e +
-                             "'s PT form, whose vapour fraction there is " + Short(tp.here);
+                             " is no state of " + e + "'s PT form, whose " + PtFormThere(tp);
             result.hint = FreeWaterJumpLine(problem, e, tp);
             return;
           }
           say(e + ": its answer at " + cond + " " + Short(tp.from) + unit +
-              " is no state of its PT form, whose vapour fraction there is " + Short(tp.here) +
-              "; the PT form's state at " + tp.what + " " + Short(tp.target) + " lies at " + cond +
-              " " + Short(tp.at) + unit + "; started again there");
+              " is no state of its PT form, whose " + PtFormThere(tp) +
+              "; the PT form's state at " + AskedOf(tp) + " lies at " + cond + " " + Short(tp.at) +
+              unit + "; started again there");
           detail::PlaceFreeWater(system, e, tp);
           ptMoved[e] = tp;
           // The PT form's state decides between the liquids that would take

@@ -128,26 +128,30 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
 // its other unknowns following.
 void PlaceOneLiquid(SteadyStateSystem& system, const std::string& element,
                     const OneLiquidState& state);
-// A free-water element whose vapour fraction is fixed (within 0 to 1)
-// with T or P free (jump.cpp): the state of its PT form that has that
-// fraction, the split of the feed at its K-values into the vapour, the
+// A free-water element whose vapour fraction is fixed (within 0 to 1),
+// or with `enthalpy` its enthalpy, with T or P free (jump.cpp): the state
+// of its PT form that has that value, the split of the feed at its K-values into the vapour, the
 // organic liquid and free water (or the vapour and the organic liquid
 // where free water has no room), settled from the feed without its water,
 // as the PT form starts it. `holds` where the answer at the current values
 // is that state; `elsewhere` where it lies at another T (P) `at` (its
 // phases `vf`, `lf1`, `lf2`, `x1`, `x2`, `y`); `jump` where the split's
-// vapour fraction jumps past the one asked at `at`, from `below` to
-// `above`. None of them where the element is no such form or the search
+// vapour fraction (enthalpy) jumps past the one asked at `at`, from
+// `below` to `above`. None of them where the element is no such form or the search
 // failed (`searched` false). `byT`: T is the free condition, else P.
+// `answer`: the values as they stand are an answer (else the last iterate
+// of a failed solve, which holds nothing: only a jump is looked for).
 struct FreeWaterState {
   bool searched = false, holds = false, elsewhere = false, jump = false, byT = true;
+  bool enthalpy = false;  // the value asked is the enthalpy, not the vapour fraction
   double target = 0.0, from = 0.0, here = 0.0, at = 0.0, below = 0.0, above = 0.0;
   double vf = 0.0, lf1 = 0.0, lf2 = 0.0;
   std::vector<double> x1, x2, y;
   std::string what;  // the member given
 };
 FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element,
-                           const std::string& asked, bool byT);
+                           const std::string& asked, bool byT, bool enthalpy = false,
+                           bool answer = true);
 // Whether a free-water element's answer is its PT form's split at its T
 // and P as they stand (the split above, settled from the feed without its
 // water as the PT form starts it): 1 where it is, 0 where it is not, -1
