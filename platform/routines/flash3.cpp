@@ -75,16 +75,29 @@ double Objective(const Mixture& m, const Inverse& e, const double* b) {
 
 // The minimum of Q with the phases of `set` (bit k: phase k) present and
 // the others 0: false when Q has none there with every present amount
-// above 0.
-bool MinimiseOnFace(const Mixture& m, const Inverse& e, unsigned set, double* b, double& q) {
+// above 0. From equal amounts, or from `start` (the face's minimum at
+// nearby coefficients, every present amount above 0) where Q is defined
+// there: Q is convex, its minimum on the face one, and Newton from near it
+// takes a step or two where from equal amounts it takes several.
+bool MinimiseOnFace(const Mixture& m, const Inverse& e, unsigned set, double* b, double& q,
+                    const double* start = nullptr) {
   int idx[kPhases];
   int s = 0;
   for (int k = 0; k < kPhases; ++k) {
     b[k] = 0.0;
     if (set & (1u << k)) idx[s++] = k;
   }
-  for (int j = 0; j < s; ++j) b[idx[j]] = 1.0 / s;
-  q = Objective(m, e, b);
+  bool warm = start != nullptr;
+  for (int j = 0; j < s && warm; ++j) warm = start[idx[j]] > 0.0;
+  if (warm) {
+    for (int j = 0; j < s; ++j) b[idx[j]] = start[idx[j]];
+    q = Objective(m, e, b);
+    warm = !std::isnan(q);
+  }
+  if (!warm) {
+    for (int j = 0; j < s; ++j) b[idx[j]] = 1.0 / s;
+    q = Objective(m, e, b);
+  }
   if (std::isnan(q)) return false;
   double g[3];
   for (int step = 0; step < 200; ++step) {
@@ -155,8 +168,12 @@ bool Optimal(const Mixture& m, const Inverse& e, unsigned set, const double* b) 
 // whose minimum is optimal (Optimal); where rounding leaves none so, the
 // least minimum among the faces (Q is convex), on a tie the face with
 // fewer phases. Only the phases of `allowed` (bit k: phase k) may be
-// present.
-bool Amounts(const Mixture& m, const Inverse& e, double* beta, unsigned allowed = 7u) {
+// present. `faces`, where given, holds each face's last minimum (amounts
+// all 0 where none was found), each face's start and its record (a face
+// not tried keeps its own).
+using FaceMinima = double[1u << kPhases][kPhases];
+bool Amounts(const Mixture& m, const Inverse& e, double* beta, unsigned allowed = 7u,
+             FaceMinima* faces = nullptr) {
   bool found = false;
   bool optimal = false;
   double best = 0.0;
@@ -165,7 +182,12 @@ bool Amounts(const Mixture& m, const Inverse& e, double* beta, unsigned allowed 
       if (__builtin_popcount(set) != count || (set & ~allowed) != 0) continue;
       double b[kPhases];
       double q = 0.0;
-      if (!MinimiseOnFace(m, e, set, b, q)) continue;
+      const bool minimum =
+          MinimiseOnFace(m, e, set, b, q, faces != nullptr ? (*faces)[set] : nullptr);
+      if (faces != nullptr) {
+        for (int k = 0; k < kPhases; ++k) (*faces)[set][k] = minimum ? b[k] : 0.0;
+      }
+      if (!minimum) continue;
       const bool kkt = Optimal(m, e, set, b);
       if (optimal && !kkt) continue;
       if (!found || (kkt && !optimal) || q < best - 1e-13 * std::max(1.0, std::fabs(best))) {
@@ -175,6 +197,11 @@ bool Amounts(const Mixture& m, const Inverse& e, double* beta, unsigned allowed 
         std::copy(b, b + kPhases, beta);
       }
     }
+    // An optimal face's minimum is Q's over b >= 0 (Q is convex): a face
+    // of more phases falls below it by no more than rounding (the
+    // optimality test's 1e-12 leaves some 1e-24 of Q), never by the
+    // margin that would take its place.
+    if (optimal) break;
   }
   return found;
 }
@@ -539,7 +566,7 @@ class Liquids {
       e.r[1][i] = 1.0 / (std::exp(a1[i]) * psat[i]);
       e.r[2][i] = decant ? (i == w ? 1.0 / psat[i] : 0.0) : 1.0 / (std::exp(a2[i]) * psat[i]);
     }
-    if (!Amounts(m, e, f.beta, liquidsAlone ? 6u : 7u)) {
+    if (!Amounts(m, e, f.beta, liquidsAlone ? 6u : 7u, &faces)) {
       why = "no phase amounts minimise the flash's Gibbs function";
       return false;
     }
@@ -562,6 +589,9 @@ class Liquids {
   const double* psat;
   const bool decant;
   const int w;  // water's member, -1 without
+  // Each face's minimum at the last substitution's coefficients, where
+  // the next starts (Amounts).
+  FaceMinima faces = {};
 };
 
 // Liquid 2 absent at liquid 1's composition, one liquid (present, or the

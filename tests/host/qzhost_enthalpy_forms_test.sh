@@ -99,6 +99,10 @@ for basis in Equation SmoothEquation Procedure ProcedurePH; do
       --global GLOBALFLASHSMOOTHTOL=1e-14)
     qz_solve S 2e-6 streams/two_liquids_below_three_phase_enthalpy.solve T=-55 VF=0 \
       LF2=0.7299929446
+    # A vapour and the organic liquid just past a binary's three phases
+    # beside free water (the file's head: the PH routine's T).
+    qz_solve S 2e-6 streams/free_water_vapour_organic_enthalpy.solve T=141.34695057 \
+      VF=0.98377730 LF2=0
   done
 done
 

@@ -319,6 +319,17 @@ void InitialiseStep::StartFromEnthalpy() {
           if (!ok || split.capped || !(split.change <= 1e-10) || !(rest > 0.0)) {
             baseX = liquid;
             baseY = vapour;
+            // The vapour taking all the water the free water would hold
+            // (its share past what leaves the free water room): the
+            // organic liquid stands beside it alone, the one liquid's
+            // split from that liquid, not from the one-liquid root's
+            // (which may be the water's).
+            if (ok && !split.capped && split.change <= 1e-10 && !(rest > 0.0)) {
+              for (std::size_t i = 0; i < nc; ++i) {
+                baseX[i] = i == water ? split.x1w : (1.0 - split.x1w) * split.dry[i];
+                baseY[i] = split.y[i];
+              }
+            }
             return oneLiquid(e);
           }
           for (std::size_t i = 0; i < nc; ++i) {

@@ -420,10 +420,17 @@ void InitialiseStep::VapourBesideFreeWater(const LiquidFeed& feed, TrialScope& s
       std::vector<double> dry(nc, 0.0);
       for (std::size_t i = 0; i < nc; ++i) dry[i] = i == water ? 0.0 : zs[i] / organic;
       resplit(dry);
-      ok = ok && v >= 1.0;
-      if (ok && own && wet > std::accumulate(x1s.begin(), x1s.end(), 0.0)) {
-        resplit(zs);
+      // From there an organic liquid may stand beside the vapour (the
+      // feed's own start, its liquid the water's, sent the whole feed to
+      // the vapour): a vapour alone would be unstable against it, and that
+      // split is the state (a binary's vapour and organic liquid just
+      // above its three-phase temperature, the water all in the vapour).
+      if (!(ok && v > 0.0 && v < 1.0)) {
         ok = ok && v >= 1.0;
+        if (ok && own && wet > std::accumulate(x1s.begin(), x1s.end(), 0.0)) {
+          resplit(zs);
+          ok = ok && v >= 1.0;
+        }
       }
     }
     kw = value(k2w, 0);
