@@ -54,6 +54,7 @@ streams/free_water_fraction_in_jump.solve|S|Equation|set:S.PFLASH2W(1).PROPMODE=
 streams/free_water_enthalpy_in_jump.solve|S|Equation||^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C, .*fix S\.H at a value its PT form reaches on either side of the jump, or fix S\.T in place of S\.H$
 streams/free_water_enthalpy_in_jump.solve|S|SmoothEquation||^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C
 streams/free_water_enthalpy_in_jump.solve|S|Equation|set:S.PFLASH2W(1).PROPMODE=Local|^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C
+streams/free_water_enthalpy_in_jump.solve|S|ProcedurePH||^S.s FLASHBASIS "ProcedurePH" gives T from P and H, and its routine gives none for S\.H -0\.0364302 GJ/kmol: its answer jumps from -0\.0378933 to -0\.0330038 GJ/kmol at 13\.1414 C and 0\.78 bar, .*fix S\.H at a value on either side of the jump, or fix S\.T in place of S\.H$
 streams/free_water_enthalpy_in_jump.solve|S|Procedure||^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C
 EOF_ROWS
 # Past the jump the TP flash's state stands, a second liquid beside it or

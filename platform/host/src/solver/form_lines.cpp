@@ -230,16 +230,29 @@ std::string ThreePhaseJumpLine(Problem& problem, const std::vector<std::string>&
     auto* given = what.empty() ? nullptr : dynamic_cast<QZ_Variable*>(problem.Find(what.c_str()));
     if (given == nullptr) continue;
     const double asked = given->v();
-    if (!(asked > std::min(lo, hi) && asked < std::max(lo, hi))) continue;
+    // The routine's reason gives the enthalpies in the units its inputs
+    // take (the target it was passed, "meet the target -36430.2", is the
+    // enthalpy asked): read in the problem's.
+    double scale = 1.0;
+    const std::string tail = "meet the target ";
+    const std::size_t targetAt = message.find(tail, close);
+    if (ph && targetAt != std::string::npos && asked != 0.0) {
+      const double passed = std::strtod(message.c_str() + targetAt + tail.size(), &end);
+      if (std::isfinite(passed) && passed != 0.0) scale = passed / asked;
+    }
+    if (!(scale > 0.0) || !std::isfinite(scale)) scale = 1.0;
+    const double low = lo / scale, high = hi / scale;
+    if (!(asked > std::min(low, high) && asked < std::max(low, high))) continue;
     const std::string unit = ph ? " GJ/kmol" : "";
     const MemberPath cut = CutPath(e);
     const std::string at = cut.owner.empty() ? e : cut.owner;
     // The routine's measure runs on past 0 and 1 (the bubble's and the
     // drop's sums); the fraction asked lies within them.
     auto clamped = [&](int k, double v) {
-      return ph || (v >= 0.0 && v <= 1.0) ? said[k] : Short(std::min(std::max(v, 0.0), 1.0));
+      if (ph) return scale == 1.0 ? said[k] : Short(v);
+      return v >= 0.0 && v <= 1.0 ? said[k] : Short(std::min(std::max(v, 0.0), 1.0));
     };
-    const std::string below = clamped(0, lo), above = clamped(1, hi);
+    const std::string below = clamped(0, low), above = clamped(1, high);
     return e + "'s FLASHBASIS \"" + text + "\" gives " + (tv ? "P" : "T") + " from " +
            (ph   ? "P and H"
             : tv ? "T and the vapour fraction"
