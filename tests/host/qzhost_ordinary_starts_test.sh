@@ -34,6 +34,9 @@ case_ streams/two_phase_feed.solve S VF=0.494042 'X("BENZENE")=0.390287' \
   'Y("BENZENE")=0.612359'
 case_ properties/flash2_hand_check.solve F VF=0.494042 'X("BENZENE")=0.390287' \
   'Y("BENZENE")=0.612359'
+# A liquid far below its bubble point, water's K some 1e-18 (the file's
+# head: the routine's enthalpy).
+case_ streams/one_liquid_cold_trace_water.solve S VF=0 H=-0.05179516675
 # The three-phase flash: liquid 2 idle with the locks (0, 1), X2 = X1 / 2.
 case_ properties/flash3_hand_check.solve F VF=0.494042 LF1=0.505958 LF2=0 \
   'X1("BENZENE")=0.390287' 'X2("BENZENE")=0.195144' LOCK1=0 LOCK2=1 L2FACTOR=0.5

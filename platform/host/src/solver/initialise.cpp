@@ -406,7 +406,21 @@ double InitialiseStep::ratio(int colY, int colX, const std::vector<int>& others,
     // noise: there the row's slope in x is K, its own term x dK/dx
     // vanishing with x.
     if (xv > 0.0 && !(std::fabs(kx) > 1e-8 * std::fabs(yv))) {
-      if (-sx / sy > 0.0) held = -sx / sy;
+      if (-sx / sy > 0.0) {
+        held = -sx / sy;
+      } else {
+        // Where the slope in x carries a term of its own (K following the
+        // liquid's activity, x dK/dx outweighing K: water's K of 1e-11
+        // and below beside a hydrocarbon far below its boiling point):
+        // the row read at y = 0, where its value is K x alone.
+        s.Set(colY, 0.0);
+        double f0 = 0.0, sy0 = 0.0;
+        const bool read = s.RowAt(r, colY, f0, sy0);
+        s.Set(colY, yv);
+        s.Refresh();
+        const double k0 = read && sy0 != 0.0 ? -f0 / sy0 / xv : 0.0;
+        if (std::isfinite(k0) && k0 > 0.0) held = k0;
+      }
       continue;
     }
     const double k = kx / xv;
