@@ -74,6 +74,16 @@ for family in PROPS_FLASH3:173.20161952 PROPS_FLASH2W:173.19826844; do
   done
 done
 
+# "Procedure" beside free water inside that interval: the three phases
+# hold the enthalpy at one T, which its TP flash cannot give; its line
+# says so, never that no state has it.
+solve_options=(--set F.FLASHBASIS=Procedure --fix F.H=-0.013)
+qz_run "$dir/PROPS_FLASH2W.solve"
+[ $qz_status -eq 1 ] &&
+  qz_has "$qz_out" '^F.s FLASHBASIS "Procedure" gives its phases from T and P, so it holds F\.H only where the enthalpy moves with T: .*' &&
+  ! qz_has "$qz_out" 'holds no state' ||
+  { echo "FAIL: Procedure beside free water at the three-phase temperature"; echo "$qz_out" | grep -v '^  '; fail=1; }
+
 # Two liquids with H fixed (the file's head: the enthalpy of 60 C), and a
 # liquid beside free water at the same enthalpy, on every basis and
 # property mode.

@@ -823,6 +823,9 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
     found.at = from;
     return found;
   }
+  // A binary's enthalpy inside the jump has its state there, the three
+  // phases in the amounts that meet it: no jump past it.
+  if (enthalpy && members <= 2) return found;
   found.jump = true;
   const bool innerLow = byT ? inner < outer : inner > outer;
   found.below = (innerLow ? fi : fo) + target;
