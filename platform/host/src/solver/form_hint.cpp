@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "solver/form_lines.h"
 #include "solver/initialise.h"
 #include "solver/steps.h"
 #include "solver/system_state.h"
@@ -34,8 +35,7 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
   step.CollectFlashElements();
   for (const auto& entry : step.owners) {
     const std::string& owner = entry.first;
-    auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((owner + ".FLASHBASIS").c_str()));
-    const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
+    const char* text = FlashBasisOf(problem, owner);
     if (text == nullptr) continue;
     const bool pv = YWValue::CompareCI(text, "ProcedurePV") == 0;
     const bool procedure = YWValue::CompareCI(text, "Procedure") == 0;

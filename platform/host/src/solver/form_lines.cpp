@@ -36,6 +36,11 @@ std::string GivenMember(Problem& problem, const std::string& element,
   return {};
 }
 
+const char* FlashBasisOf(Problem& problem, const std::string& element) {
+  auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((element + ".FLASHBASIS").c_str()));
+  return basis == nullptr ? nullptr : basis->CurrentValue().String();
+}
+
 // Whether the problem fixes an element's member (or its holder's).
 bool FixedCondition(const Problem& problem, const std::string& element, const char* member) {
   const MemberPath cut = CutPath(element);
@@ -142,8 +147,7 @@ void HoldTvRoutineToTpState(Problem& problem, SteadyStateSystem& system, SolveRe
   std::vector<std::string> elements;
   for (const auto& entry : step.elements()) elements.push_back(entry.first);
   for (const std::string& e : elements) {
-    auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((e + ".FLASHBASIS").c_str()));
-    const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
+    const char* text = FlashBasisOf(problem, e);
     if (text == nullptr || YWValue::CompareCI(text, "ProcedureTV") != 0) continue;
     const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
     if (!tp.searched || tp.holds) continue;
@@ -215,8 +219,7 @@ std::string ThreePhaseJumpLine(Problem& problem, const std::vector<std::string>&
   char* end = nullptr;
   const double lo = std::strtod(said[0].c_str(), &end), hi = std::strtod(said[1].c_str(), &end);
   for (const std::string& e : elements) {
-    auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((e + ".FLASHBASIS").c_str()));
-    const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
+    const char* text = FlashBasisOf(problem, e);
     if (text == nullptr) continue;
     const bool pv = YWValue::CompareCI(text, "ProcedurePV") == 0;
     const bool tv = YWValue::CompareCI(text, "ProcedureTV") == 0;
@@ -323,8 +326,7 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
   if (!said) return {};
   for (const std::string& e : elements) {
     if (!GivenMember(problem, e, {"T"}).empty() || GivenMember(problem, e, {"P"}).empty()) continue;
-    auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((e + ".FLASHBASIS").c_str()));
-    const char* text = basis == nullptr ? nullptr : basis->CurrentValue().String();
+    const char* text = FlashBasisOf(problem, e);
     // The flash element itself, not its holder.
     const bool holder = std::any_of(elements.begin(), elements.end(), [&](const std::string& o) {
       return o.size() > e.size() && o.compare(0, e.size() + 1, e + ".") == 0;

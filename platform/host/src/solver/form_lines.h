@@ -22,6 +22,8 @@ namespace detail {
 // where none is.
 std::string GivenMember(Problem& problem, const std::string& element,
                         std::initializer_list<const char*> members);
+// An element's FLASHBASIS text; null where it has none.
+const char* FlashBasisOf(Problem& problem, const std::string& element);
 // Whether the problem fixes an element's member (or its holder's).
 bool FixedCondition(const Problem& problem, const std::string& element, const char* member);
 // A one-liquid element's TP state at the vapour fraction or enthalpy the

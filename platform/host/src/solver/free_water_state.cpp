@@ -1,0 +1,345 @@
+// The free-water form's state at a fixed vapour fraction or enthalpy with
+// T or P free: the one its PT form gives, the split of the feed at its
+// K-values into the vapour, the organic liquid and free water from the
+// feed without its water, as the PT form starts it (jump.cpp says the
+// same of the one-liquid form, whose TP flash it reads there). Where
+// several states of those phases have the value at one T (organic liquids
+// rich in toluene or in methanol beside the free water), each unstable
+// only against a liquid that would take its organic liquid's place, that
+// split tells which one a user fixing T and P gets.
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "solver/flash_members.h"
+#include "solver/flash_split.h"
+#include "solver/initialise.h"
+#include "solver/pt_form.h"
+#include "solver/steps.h"
+#include "solver/system_state.h"
+
+namespace zebexp {
+
+using namespace flash;
+
+namespace detail {
+
+bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<double>& zs,
+                        std::size_t water, FreeWaterSplitAt& out, bool alone, bool dryFirst) {
+  const std::size_t nc = zs.size();
+  const Member& x1 = Of(m, kLiquid1);
+  const Member& y = Of(m, kVapour);
+  const Member& k1 = Of(m, kRatio1);
+  const Member& k1w = Of(m, kWaterRatio1);
+  const Member& k2w = Of(m, kWaterRatio2);
+  const double organic = 1.0 - zs[water];
+  out.x1.assign(nc, 0.0);
+  out.x2.assign(nc, 0.0);
+  // The vapour and the organic liquid alone, the water's K over the liquid
+  // K1W, the K-values anew at each split's liquid until it settles.
+  std::vector<double> ks(nc, 1.0), xs = zs, ys = zs;
+  double v = 0.5;
+  auto resplit = [&](const std::vector<double>& from) {
+    xs = from;
+    ys = zs;
+    for (int pass = 0; pass < 100; ++pass) {
+      const double sum = std::accumulate(xs.begin(), xs.end(), 0.0);
+      for (std::size_t i = 0; i < nc; ++i) {
+        step.put(x1, i, sum > 0.0 ? xs[i] / sum : zs[i]);
+        step.put(y, i, ys[i]);
+      }
+      if (!step.refit(m) || !step.refresh(k1) || !step.refresh(k1w) || !step.refresh(k2w))
+        return false;
+      for (std::size_t i = 0; i < nc; ++i) {
+        ks[i] = i == water ? step.value(k1w, 0) : step.value(k1, i);
+        if (!(std::isfinite(ks[i]) && ks[i] > 0.0)) return false;
+      }
+      if (Resplit(zs, ks, v, xs, ys, true) <= 1e-12) return true;
+    }
+    return true;
+  };
+  std::vector<double> dry(nc, 0.0);
+  for (std::size_t i = 0; i < nc; ++i) dry[i] = organic > 0.0 && i != water ? zs[i] / organic : 0.0;
+  InitialiseStep::FreeWaterSplit fw;
+  if (!alone && organic > 0.0 && step.freeWaterSplit(m, zs, water, 1000, fw) && !fw.capped &&
+      step.value(k1w, 0) > step.value(k2w, 0)) {
+    out.vf = fw.psi * organic / (1.0 - fw.kw);
+    out.lf1 = (1.0 - fw.psi) * organic / (1.0 - fw.x1w);
+    if (out.vf + out.lf1 <= 1.0 + 1e-12) {
+      for (std::size_t i = 0; i < nc; ++i)
+        out.x1[i] = i == water ? fw.x1w : (1.0 - fw.x1w) * fw.dry[i];
+      out.x2[water] = 1.0;
+      out.y = fw.y;
+      out.lf2 = std::max(0.0, 1.0 - out.vf - out.lf1);
+      // Where a liquid would form beside this split while the vapour and
+      // one liquid settled from the feed stand without free water
+      // (standsWithoutFreeWater), the PT form's stability check leaves
+      // this split for that state, which a user fixing T and P gets.
+      v = 0.5;
+      if (!resplit(zs) || !(v > 0.0 && v < 1.0)) return true;
+      const std::vector<double> dryX = xs, dryY = ys;
+      const double dryV = v, dryKw = step.value(k2w, 0);
+      if (!step.standsWithoutFreeWater(m, x1, k1, y, dryX, dryY, water, dryKw) ||
+          !(step.depthWith(m, x1, k1, y, out.x1, out.y, water) < -1e-6))
+        return true;
+      out.vf = dryV;
+      out.lf1 = 1.0 - dryV;
+      out.lf2 = 0.0;
+      out.x1 = dryX;
+      out.y = dryY;
+      std::fill(out.x2.begin(), out.x2.end(), 0.0);
+      out.x2[water] = dryY[water] / dryKw;
+      return true;
+    }
+  }
+  const bool fromDry = dryFirst && organic > 0.0 && resplit(dry) && v > 0.0 && v < 1.0;
+  if (!fromDry) {
+    v = 0.5;
+    if (!resplit(zs)) return false;
+    if (v >= 1.0 && organic > 0.0 && !resplit(dry)) return false;
+  }
+  const double kw = step.value(k2w, 0);
+  if (!(kw > 0.0)) return false;
+  out.vf = v;
+  out.lf1 = 1.0 - v;
+  out.lf2 = 0.0;
+  out.x1 = xs;
+  out.y = ys;
+  out.x2[water] = ys[water] / kw;
+  return std::isfinite(out.vf);
+}
+
+namespace {
+
+// A free-water element's answer as it stands: its feed, the free water's
+// component (the one X2 holds) and its phases.
+struct FreeWaterHere {
+  Members m;
+  std::vector<double> zs, x1, y;
+  std::size_t water = 0;
+  double vf = 0.0, lf2 = 0.0;
+};
+
+bool ReadFreeWaterHere(InitialiseStep& step, const std::string& element, FreeWaterHere& here) {
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return false;
+  Members& m = here.m;
+  m = it->second;
+  for (const Role r : {kFeed, kTemperature, kPressure, kVapourFraction, kVapour, kLiquid1, kLiquid2,
+                       kLiquid1Fraction, kLiquid2Fraction, kRatio1, kWaterRatio1, kWaterRatio2})
+    if (!Has(m, r)) return false;
+  here.zs = step.normalisedFeed(Of(m, kFeed));
+  const std::size_t nc = here.zs.size();
+  const Member& x2 = Of(m, kLiquid2);
+  if (nc < 2 || x2.column.size() != nc || Of(m, kLiquid1).column.size() != nc ||
+      Of(m, kVapour).column.size() != nc)
+    return false;
+  here.water = 0;
+  for (std::size_t i = 1; i < nc; ++i)
+    if (step.value(x2, i) > step.value(x2, here.water)) here.water = i;
+  if (!(here.zs[here.water] > 0.0)) return false;
+  here.vf = step.value(Of(m, kVapourFraction), 0);
+  here.lf2 = step.value(Of(m, kLiquid2Fraction), 0);
+  here.x1.assign(nc, 0.0);
+  here.y.assign(nc, 0.0);
+  for (std::size_t i = 0; i < nc; ++i) {
+    here.x1[i] = step.value(Of(m, kLiquid1), i);
+    here.y[i] = step.value(Of(m, kVapour), i);
+  }
+  return true;
+}
+
+// Whether the answer's phases are the split's: the same compositions, free
+// water present in both or in neither (near a fold of the split's branch
+// the fractions move fast with the condition and the split settles them
+// only so far).
+bool SamePhases(const FreeWaterSplitAt& split, const FreeWaterHere& here) {
+  double apart = 0.0;
+  for (std::size_t i = 0; i < here.zs.size(); ++i)
+    apart =
+        std::max({apart, std::fabs(split.x1[i] - here.x1[i]), std::fabs(split.y[i] - here.y[i])});
+  return apart <= 1e-3 && (split.lf2 > 1e-9) == (here.lf2 > 1e-9) &&
+         (split.vf > 1e-9) == (here.vf > 1e-9);
+}
+
+}  // namespace
+
+int FreeWaterSplitHolds(SteadyStateSystem& system, const std::string& element) {
+  InitialiseStep step(system);
+  step.ReadLayout();
+  FreeWaterHere here;
+  if (!ReadFreeWaterHere(step, element, here)) return -1;
+  step.known.assign(step.known.size(), 0);
+  step.given.assign(step.given.size(), 0);
+  step.user.assign(step.user.size(), 0);
+  TrialScope scope(step.s);
+  FreeWaterSplitAt split;
+  if (!SplitFreeWaterHere(step, here.m, here.zs, here.water, split, false, true)) return -1;
+  return SamePhases(split, here) ? 1 : 0;
+}
+
+FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element,
+                           const std::string& asked, bool byT, bool enthalpy, bool answer) {
+  FreeWaterState found;
+  found.byT = byT;
+  found.enthalpy = enthalpy;
+  InitialiseStep step(system);
+  step.ReadLayout();
+  FreeWaterHere here;
+  if (!ReadFreeWaterHere(step, element, here)) return found;
+  Members& m = here.m;
+  const Member& cond = Of(m, byT ? kTemperature : kPressure);
+  if (cond.column.size() != 1 || cond.column[0] < 0) return found;
+  auto* given = dynamic_cast<QZ_Variable*>(step.problem.Find(asked.c_str()));
+  if (given == nullptr) return found;
+  const int askedCol = ColumnOf(step, given);
+  const double target = askedCol >= 0 ? step.s.x[static_cast<std::size_t>(askedCol)] : given->v();
+  // Within 0 to 1: at its ends the split's fraction stands at 0 (1) over
+  // a range of T, and the bubble (dew) point is the form's own search.
+  if (!std::isfinite(target) || (!enthalpy && !(target > 0.0 && target < 1.0))) return found;
+  // The phases' enthalpies by their routines: the vapour's, the organic
+  // liquid's and the free water's.
+  int phaseH[3] = {-1, -1, -1};
+  if (enthalpy && !PhaseEnthalpyColumns(step, element, {"HV", "HL1", "HL2"}, phaseH)) return found;
+  const std::vector<double>& zs = here.zs;
+  const std::size_t water = here.water;
+  const double vfHere = here.vf;
+  const double lf2Here = here.lf2;
+  step.known.assign(step.known.size(), 0);
+  step.given.assign(step.given.size(), 0);
+  step.user.assign(step.user.size(), 0);
+  const std::size_t col = static_cast<std::size_t>(cond.column[0]);
+  const double from = step.s.x[col];
+  if (!(std::isfinite(from) && (byT || from > 0.0))) return found;
+  const CompiledSystem::Bounds& b = step.c.BoundsOf(col);
+  found.target = target;
+  found.what = asked;
+  found.from = from;
+  TrialScope scope(step.s);
+  // The search runs in T, or in -ln P (the vapour fraction rising in
+  // both).
+  auto condition = [&](double u) { return byT ? u : std::exp(-u); };
+  FreeWaterSplitAt split;
+  // The split's enthalpy: its phases as trial values, each phase's
+  // routine solved alone.
+  double value = 0.0;
+  auto measure = [&](double u, double& f) {
+    step.trial(cond, 0, condition(u));
+    if (!SplitFreeWaterHere(step, m, zs, water, split)) return false;
+    value = split.vf;
+    if (enthalpy) {
+      for (std::size_t i = 0; i < zs.size(); ++i) {
+        step.trial(Of(m, kVapour), i, split.y[i]);
+        step.trial(Of(m, kLiquid1), i, split.x1[i]);
+        step.trial(Of(m, kLiquid2), i, split.x2[i]);
+      }
+      step.s.Flush();
+      const double w[3] = {split.vf, split.lf1, split.lf2};
+      if (!PhasesEnthalpy(step, phaseH, w, value)) return false;
+    }
+    f = value - target;
+    return std::isfinite(f);
+  };
+  const double u0 = byT ? from : -std::log(from);
+  double off = 0.0;
+  if (!measure(u0, off)) return found;
+  found.searched = true;
+  found.here = value;
+  // The answer is the split's state where its fractions are, or where its
+  // phases are the split's (and, asked an enthalpy, it meets it).
+  if (answer && (enthalpy ? std::fabs(off) <= 1e-5 && std::fabs(split.lf2 - lf2Here) <= 1e-4 &&
+                                std::fabs(split.vf - vfHere) <= 1e-4
+                          : (std::fabs(off) <= 1e-5 && std::fabs(split.lf2 - lf2Here) <= 1e-5 &&
+                             std::fabs(vfHere - target) <= 1e-5) ||
+                                SamePhases(split, here))) {
+    found.holds = true;
+    found.at = from;
+    return found;
+  }
+  // Asked an enthalpy, the answer may be another state the PT form meets
+  // it at, the split at this T being no steadier (deeper unstable against
+  // a liquid that would take its liquid's place, where the PT form keeps
+  // the answer's own liquid): the answer stands, as its routine keeps it.
+  if (answer && enthalpy) {
+    const Member& x1 = Of(m, kLiquid1);
+    const Member& k1 = Of(m, kRatio1);
+    const Member& y = Of(m, kVapour);
+    const double splitDepth = std::min(step.depthWith(m, x1, k1, y, split.x1, split.y, water), 0.0);
+    const double answerDepth = std::min(step.depthWith(m, x1, k1, y, here.x1, here.y, water), 0.0);
+    if (!(splitDepth > answerDepth + 1e-6)) {
+      found.holds = true;
+      found.at = from;
+      return found;
+    }
+  }
+  const double lower = byT ? b.lower : -std::log(std::max(b.upper, 1e-300));
+  const double upper = byT ? b.upper : -std::log(std::max(b.lower, 1e-12));
+  double inner = 0.0, outer = 0.0;
+  if (!Bisect(measure, u0, off, lower, upper, inner, outer, byT ? 1.0 : 0.01, byT ? 1e-6 : 1e-9)) {
+    found.searched = false;
+    return found;
+  }
+  double fi = 0.0, fo = 0.0;
+  FreeWaterSplitAt atInner;
+  if (!measure(inner, fi)) {
+    found.searched = false;
+    return found;
+  }
+  atInner = split;
+  if (!measure(outer, fo)) {
+    found.searched = false;
+    return found;
+  }
+  // A jump where the bracket's ends, a hair apart, differ by more than a
+  // fold's steep stretch leaves between them (where the split settles
+  // slowly, some thousandths of the fraction: of a latent heat of some
+  // 0.03 GJ/kmol, some 1e-4).
+  if (std::fabs(fo - fi) <= (enthalpy ? 1e-3 : 0.05)) {
+    const bool near = std::fabs(fi) < std::fabs(fo);
+    const FreeWaterSplitAt& at = near ? atInner : split;
+    found.at = condition(near ? inner : outer);
+    found.elsewhere = true;
+    found.vf = at.vf;
+    found.lf1 = at.lf1;
+    found.lf2 = at.lf2;
+    found.x1 = at.x1;
+    found.x2 = at.x2;
+    found.y = at.y;
+    return found;
+  }
+  // A jump: the fractions on its two sides, lower T (higher P) first.
+  found.at = condition(0.5 * (inner + outer));
+  // An answer at the jump itself is the PT form's state there: the phases
+  // of its two sides in the amounts that meet the fraction (a binary's
+  // three phases at one T, a bubble point beside free water), as the
+  // routines take it. An enthalpy inside the jump is met so only by a
+  // binary's three phases: with more members no amounts of the two sides'
+  // phases both balance the feed and meet it (the routines' finding).
+  const int members =
+      static_cast<int>(std::count_if(zs.begin(), zs.end(), [](double z) { return z > 0.0; }));
+  if (answer && (!enthalpy || members <= 2) &&
+      std::fabs(u0 - 0.5 * (inner + outer)) <= (byT ? 1e-4 : 1e-7)) {
+    found.holds = true;
+    found.at = from;
+    return found;
+  }
+  // A binary's enthalpy inside the jump has its state there, the three
+  // phases in the amounts that meet it: no jump past it.
+  if (enthalpy && members <= 2) return found;
+  found.jump = true;
+  const bool innerLow = byT ? inner < outer : inner > outer;
+  found.below = (innerLow ? fi : fo) + target;
+  found.above = (innerLow ? fo : fi) + target;
+  if (!enthalpy) {
+    found.below = std::clamp(found.below, 0.0, 1.0);
+    found.above = std::clamp(found.above, 0.0, 1.0);
+  }
+  return found;
+}
+
+}  // namespace detail
+
+}  // namespace zebexp
