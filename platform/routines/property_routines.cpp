@@ -118,13 +118,12 @@ int Lacking::Fail(const char* property, const char* datum) const {
   return kBadComponents;
 }
 
-// PFLASH, PFLASHP_MOL: T, P, Z -> Y, X, VF, HV, HL.
-int FlashTP(const Call& call) {
-  Mixture m;
-  if (int bad = MixtureOf(call, 2, m)) return bad;
-  if (int bad = CheckFlashOutputs(call, m.n, {0, 1})) return bad;
-  Flash f;
-  if (int bad = thermo::FlashTP(m, call.in[0].Real(0), call.in[1].Real(0), f)) return bad;
+namespace {
+
+// A TP answer of one phase carries its absent phase incipient, as the
+// three-phase flash gives an absent phase: the fractions that phase's
+// relations give, unnormalised, their shortfall from 1 its phase factor.
+void Incipient(const Mixture& m, Flash& f) {
   if (f.vf == 1.0) {
     // Of a vapour alone the liquid is its incipient drop, x_i = y_i / K_i,
     // as the three-phase flash gives an absent phase: its fractions sum to
@@ -152,6 +151,18 @@ int FlashTP(const Call& call) {
     if (sum > 0.0 && sum < 1.0)
       for (int i = 0; i < m.n; ++i) f.y[i] *= sum;
   }
+}
+
+}  // namespace
+
+// PFLASH, PFLASHP_MOL: T, P, Z -> Y, X, VF, HV, HL.
+int FlashTP(const Call& call) {
+  Mixture m;
+  if (int bad = MixtureOf(call, 2, m)) return bad;
+  if (int bad = CheckFlashOutputs(call, m.n, {0, 1})) return bad;
+  Flash f;
+  if (int bad = thermo::FlashTP(m, call.in[0].Real(0), call.in[1].Real(0), f)) return bad;
+  Incipient(m, f);
   Store(call.out[0], f.y, m.n);
   Store(call.out[1], f.x, m.n);
   call.out[2].SetReal(0, f.vf);
@@ -169,6 +180,9 @@ int FlashPH(const Call& call) {
   if (int bad = thermo::FlashPH(m, call.in[0].Real(0), call.in[1].Real(0) / kGJPerJmol, f)) {
     return bad;
   }
+  // Below its bubble point (above its dew point) the answer's factors
+  // continue VFR as the TP flash's do at the same T.
+  Incipient(m, f);
   call.out[0].SetReal(0, f.t);
   call.out[1].SetReal(0, f.vf);
   Store(call.out[2], f.y, m.n);

@@ -146,8 +146,10 @@ assert "absent phase" not in v["S.SSENSOR(1).X1(\"WATER\")"]
 assert "absent phase" not in v["S.SSENSOR(1).CPV"]'
 # Toluene/water 50/50 at 120 C and 1 bar is a vapour: with the routines'
 # Antoine constants Psat = 1.3128 bar (toluene) and 1.9929 bar (water), and
-# 0.5 / 1.3128 + 0.5 / 1.9929 = 0.632 < 1. The sensor's liquid is the
-# first drop: incipient.
+# 0.5 / 1.3128 + 0.5 / 1.9929 = 0.632 < 1 (less still with the liquid's
+# activity coefficients). The sensor's liquid is the vapour's drop, whose
+# fractions sum below 1 there: absent, as the stream's own liquid; at the
+# dew point (VFR 1, T free) it is incipient, on both.
 cat >"$dir/vapour.solve" <<'END'
 instance S MATERIALSTREAM
 components S TOLUENE,WATER
@@ -161,8 +163,11 @@ fix S.T 120
 fix S.P 1
 END
 qz_expect 0 "solve --file $dir/vapour.solve" \
+  '^  S\.SSENSOR\(1\)\.X\("TOLUENE"\) .*  \(absent phase: liquid\)$' \
+  '^  S\.SSENSOR\(1\)\.CPL .*  \(absent phase: liquid\)$' '^  S\.SSENSOR\(1\)\.VF +1\.0 kmol/kmol$'
+qz_expect 0 "solve --file $dir/vapour.solve --free S.T --fix S.VFR=1" \
   '^  S\.SSENSOR\(1\)\.X\("TOLUENE"\) .*  \(incipient phase: liquid\)$' \
-  '^  S\.SSENSOR\(1\)\.CPL .*  \(incipient phase: liquid\)$' '^  S\.SSENSOR\(1\)\.VF +1\.0 kmol/kmol$'
+  '^  S\.SSENSOR\(1\)\.CPL .*  \(incipient phase: liquid\)$'
 
 # --- a property whose data a member lacks -------------------------------------------------
 # Neither toluene nor water has a cetane number in the routines' data; the

@@ -179,8 +179,8 @@ TEST_F(FlashForms, TwoPhasePVAndTVAnswerWhatTheTPFormAnswers) {
 // and 0.078870 bar; the liquid at Z (water 0.6; a 5.972, q 1.542) has
 // gamma 5.032 and 10.567 at 10 C, so sum z gamma p_sat = 0.107 bar there
 // and 0.456 bar at 40 C: below 1 bar, no bubble, VF 0 and X = Z, Y the first
-// bubble (z_i gamma_i p_sat,i / P in the TP form, normalised in the
-// others). An answer with a vapour has y_i P = x_i gamma_i(X) p_sat,i; its
+// bubble (z_i gamma_i p_sat,i / P in the TP and PH forms, normalised
+// in the others). An answer with a vapour has y_i P = x_i gamma_i(X) p_sat,i; its
 // balance VF y + (1 - VF) x = z; a PH answer the enthalpy asked; a PV, TV
 // or PH answer is the TP answer at its T and P. The PV answer of VF
 // 0.298445 once lay at 10 C, with a vapour of toluene 0.986 (0.986 bar,
@@ -200,9 +200,12 @@ TEST_F(FlashForms, TwoPhaseFormsHoldTheirEquilibriumOrRefuseAtAJump) {
       for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(f.y[i] * f.p, f.x[i] * e[i], 1e-6 * e[i]);
     } else if (f.vf == 0) {
       EXPECT_LE(f.x[0] * e[0] + f.x[1] * e[1], f.p * (1 + 1e-9));
-      // The TP form's bubble is incipient, y_i = x_i gamma_i p_sat,i / P
-      // (summing to below 1 under the bubble point), the others' normalised.
-      const double bubble = std::string(form) == "TP" ? f.p : f.x[0] * e[0] + f.x[1] * e[1];
+      // The TP and PH forms' bubble is incipient, y_i = x_i gamma_i p_sat,i
+      // / P (summing to below 1 under the bubble point), so that the
+      // vapour fraction continues below 0 alike on both; the others'
+      // (at a bubble point) sums to 1.
+      const bool incipient = std::string(form) == "TP" || std::string(form) == "PH";
+      const double bubble = incipient ? f.p : f.x[0] * e[0] + f.x[1] * e[1];
       for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(f.y[i], f.x[i] * e[i] / bubble, 1e-6);
     }
     const FlashOut tp = FlashTP(kWaterToluene, f.t, f.p, z);

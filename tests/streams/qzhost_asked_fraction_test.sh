@@ -102,14 +102,31 @@ case_ streams/three_phase_pressure_interval.solve S Equation,ProcedureTV \
 # A fraction beyond 0 to 1 of a one-liquid stream (the file's head: VFR
 # continues VF above the dew point and below the bubble point), on the
 # bases that hold it (the procedure basis's TP flash answers a liquid's
-# bubble incipient, so that VFR -0.2 is its -VFACTOR too). ProcedurePH at
-# either is not started there (it ends "not converged" with the line
-# below).
-case_ streams/vapour_fraction_beyond.solve S Equation,Procedure \
+# bubble incipient, so that VFR -0.2 is its -VFACTOR too, and the PH
+# routine's answer carries its absent phase as the TP flash's does).
+case_ streams/vapour_fraction_beyond.solve S Equation,Procedure,ProcedurePH \
   T=106.024769662 VF=1
 also=(--fix S.VFR=-0.2)
-case_ streams/vapour_fraction_beyond.solve S Equation,Procedure T=84.2882388044 VF=0
+case_ streams/vapour_fraction_beyond.solve S Equation,Procedure,ProcedurePH T=84.2882388044 VF=0
 also=()
+# Streams on the procedure bases at their T and P pass the same VFR on as
+# on the equation bases, and the stream downstream takes the same state
+# (the file's head derives the numbers; on ProcedurePH the upstream
+# liquid's VFR read 0, its bubble point's, and D stood at 120.666 C).
+for basis in Procedure ProcedurePH; do
+  solve_options=()
+  for s in A B C D E F G K; do solve_options+=(--set "$s.FLASHBASIS=$basis"); done
+  before=$fail
+  fail=0
+  qz_solve B 1e-9 streams/two_stream_vapour_fraction.solve T=123.08205671796239 VF=0.486796306518154
+  qz_solve 'C.PFLASH2(1)' 1e-9 streams/two_stream_vapour_fraction.solve VFR=-0.5007782169535744
+  for s in D F K; do
+    qz_solve $s 1e-9 streams/two_stream_vapour_fraction.solve T=99.68844666151304 VF=0
+  done
+  [ $fail -eq 0 ] || echo "(the above: two_stream_vapour_fraction.solve on $basis)"
+  fail=$((fail | before))
+done
+unset solve_options
 # Above both liquids' dew points VFR is 1 + 1000 L1FACTOR L2FACTOR, each
 # factor what the vapour's drop lacks of 1 (x_i = y_i P / (gamma_i(x)
 # p_sat,i), gamma by the liquid rule of n-hexane with water: a = 7.605 x
@@ -265,7 +282,6 @@ while IFS='|' read -r basis vfr file line; do
 done <<'EOF_ROWS'
 ProcedurePV|1.2|streams/vapour_fraction_beyond.solve|^S.s FLASHBASIS "ProcedurePV" gives T from a vapour fraction from 0 to 1, which its routine takes, so it holds no S\.VFR 1\.2: above 1 it is 2 - sum z / K, a vapour.s above its dew point; for such a state take FLASHBASIS "Equation", or fix S\.VFR within 0 to 1$
 ProcedurePV|-0.2|streams/vapour_fraction_beyond.solve|^S.s FLASHBASIS "ProcedurePV" .* holds no S\.VFR -0\.2: below 0 it is -VFACTOR, a liquid.s below its bubble point; for such a state take FLASHBASIS "Equation"
-ProcedurePH|1.2|streams/vapour_fraction_beyond.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 2 - sum z / K, .*take FLASHBASIS "Equation"
 ProcedurePV|1.2|streams/procedure_pv_three_phase_interval.solve|^S.s FLASHBASIS "ProcedurePV" .* holds no S\.VFR 1\.2: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, a vapour.s above the dew points of both liquids; for such a state take FLASHBASIS "Equation" or "Procedure", or fix S\.VFR within 0 to 1$
 ProcedurePH|1.2|streams/procedure_pv_three_phase_interval.solve|^S\.VFR 1\.2 lies beyond 0 to 1: above 1 it is 1 \+ 1000 L1FACTOR L2FACTOR, .*take FLASHBASIS "Equation" or "Procedure", or fix S\.VFR within 0 to 1$
 EOF_ROWS

@@ -33,6 +33,7 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
   InitialiseStep step(system);
   step.Known();
   step.CollectFlashElements();
+  std::string caution;
   for (const auto& entry : step.owners) {
     const std::string& owner = entry.first;
     const char* text = FlashBasisOf(problem, owner);
@@ -73,14 +74,14 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
               flash::Has(members, flash::kLiquid2Factor))
             liquids = true;
         const bool routine = !(procedure || ph || equations);  // PV or TV
-        // The equation bases hold every such state, and "Procedure" a
-        // vapour above its dew point. Above both liquids' dew points
-        // "Procedure" continues the fraction by the factors of its TP
-        // flash's first drops: where the organic liquid that stood below
-        // gives way to another drop (a watery alcohol), the fraction jumps
-        // from about 1 to far above it, past values that the equation
-        // bases reach along that other drop.
-        if (equations || (procedure && asked > 1.0 && !liquids)) continue;
+        // The equation bases hold every such state, "Procedure" a vapour
+        // above its dew point, and "ProcedurePH" both of one liquid. Above
+        // both liquids' dew points "Procedure" continues the fraction by
+        // the factors of its TP flash's first drops: where the organic
+        // liquid that stood below gives way to another drop (a watery
+        // alcohol), the fraction jumps from about 1 to far above it, past
+        // values that the equation bases reach along that other drop.
+        if (equations || (procedure && asked > 1.0 && !liquids) || (ph && !liquids)) continue;
         if (procedure && asked > 1.0)
           return path + " " + Short(asked) +
                  " lies beyond 0 to 1: above 1 it is 1 + 1000 L1FACTOR L2FACTOR, a vapour's above "
@@ -162,12 +163,14 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
                  " (its answer turns to another liquid there); for that T take FLASHBASIS "
                  "\"Procedure\" or \"Equation\", or fix " +
                  at + ".H in place of " + at + ".T";
-    if (ph && either("T") && either("P"))
-      return "fix " + at + ".H in place of " + at + ".T: " + owner +
-             "'s FLASHBASIS \"ProcedurePH\" gives T from the enthalpy, so with T and P both "
-             "fixed it must find the enthalpy whose state has that T, which it may miss where the "
-             "enthalpy jumps with T (where a second liquid would form beside its answer, near a "
-             "bubble point) (or take FLASHBASIS \"Procedure\" or \"Equation\")";
+    // Only a caution: a line about an element that cannot hold its state
+    // (one downstream, say) comes first.
+    if (ph && either("T") && either("P") && caution.empty())
+      caution = "fix " + at + ".H in place of " + at + ".T: " + owner +
+                "'s FLASHBASIS \"ProcedurePH\" gives T from the enthalpy, so with T and P both "
+                "fixed it must find the enthalpy whose state has that T, which it may miss where "
+                "the enthalpy jumps with T (where a second liquid would form beside its answer, "
+                "near a bubble point) (or take FLASHBASIS \"Procedure\" or \"Equation\")";
     if (ph || equations) continue;
     if (procedure && either("H") && either("P") && !either("T"))
       return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
@@ -243,7 +246,7 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
            " from the vapour fraction, so with T and P both fixed it holds only states between "
            "the bubble and dew points (or take FLASHBASIS \"Procedure\")";
   }
-  return std::string();
+  return caution;
 }
 
 }  // namespace detail
