@@ -173,6 +173,18 @@ for basis in Equation Procedure; do
   [ $fail -eq 0 ] || echo "(the above: two_stream_above_dew.solve on $basis)"
   fail=$((fail | before))
 done
+# A free-water stream whose feed holds no water passes a vapour's VFR on
+# (the free water's factor 1): the file's head derives the numbers.
+for basis in Equation SmoothEquation Procedure; do
+  solve_options=(--global GLOBALFLASHSMOOTHTOL=1e-14)
+  for s in S1 S2; do solve_options+=(--set "$s.FLASHBASIS=$basis"); done
+  before=$fail
+  fail=0
+  qz_solve S2 1e-9 streams/free_water_dry_vapour_fraction.solve T=143.95167530756407 VF=1
+  qz_solve 'S1.PFLASH2W(1)' 1e-9 streams/free_water_dry_vapour_fraction.solve VFR=388.59164415315064
+  [ $fail -eq 0 ] || echo "(the above: free_water_dry_vapour_fraction.solve on $basis)"
+  fail=$((fail | before))
+done
 # The one-liquid form carries the drop nearest to forming (the watery one
 # of n-pentane/n-hexane/water, not the hexane-rich one, another root of
 # the drop relations): the file's head derives the numbers. Each basis in

@@ -252,7 +252,12 @@ void InitialiseStep::SplitPhases() {
           const double k2 = ratio(y.column[i], x2.column[i], phaseColumns, foreign);
           if (k2 > 0.0) s2 += zs[i] / k2;
         }
-        if (!(s2 > 0.0)) return false;
+        // A feed without water (no member of it, or none in the feed):
+        // the free water's drop holds nothing, its factor 1.
+        int open = 0;
+        const std::size_t water = openWater(x2, open);
+        const bool dry = open == 0 || (open == 1 && !(zs[water] > 0.0));
+        if (!(s2 > 0.0) && !dry) return false;
         e = 1.0 + 1000.0 * (1.0 - s1) * (1.0 - s2);
         return std::isfinite(e);
       };
