@@ -88,6 +88,12 @@ rows=(
   "--file $tests/properties/flash2w_k_floor.solve --set F.FLASHBASIS=ProcedurePV | 0 |
    ^held at a bound: F\.K1\(\"WATER\"\), F\.K1\(\"BENZENE\"\), F\.K1W and F\.K2W at their lower bound 1e-14, their equations asking for less |
    F.T=-187.143550 F.K1W=1e-14 F.LF2=0.198271"
+  # The equation bases hold the phases through those K-values, which cannot
+  # stand at 1e-33: no state there, and the line says why and what holds it.
+  "--file $tests/properties/flash2w_k_floor.solve --set F.FLASHBASIS=Equation | 1 |
+   ^F\.K1\(\"WATER\"\), .*F\.K2W stand at their lower bound 1e-14, their equations asking for less .*: F.s FLASHBASIS \"Equation\" holds its phases through the K-values, .*take FLASHBASIS \"Procedure\" |"
+  "--file $tests/properties/flash2w_k_floor.solve --set F.FLASHBASIS=SmoothEquation | 1 |
+   ^F\.K1\(\"WATER\"\), .*F\.K2W stand at their lower bound 1e-14, .*FLASHBASIS \"SmoothEquation\" holds its phases through the K-values, .*take FLASHBASIS \"Procedure\" |"
   # Bounds that cross, of a free variable, and a fixed value outside a
   # bound that a global sets (the stream's default 25 C, the flash's
   # 95 C from its file) are refused.

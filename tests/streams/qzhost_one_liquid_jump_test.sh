@@ -56,6 +56,10 @@ streams/free_water_enthalpy_in_jump.solve|S|SmoothEquation||^S\.PFLASH2W\(1\) ho
 streams/free_water_enthalpy_in_jump.solve|S|Equation|set:S.PFLASH2W(1).PROPMODE=Local|^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C
 streams/free_water_enthalpy_in_jump.solve|S|ProcedurePH||^S.s FLASHBASIS "ProcedurePH" gives T from P and H, and its routine gives none for S\.H -0\.0364302 GJ/kmol: its answer jumps from -0\.0378933 to -0\.0330038 GJ/kmol at 13\.1414 C and 0\.78 bar, .*fix S\.H at a value on either side of the jump, or fix S\.T in place of S\.H$
 streams/free_water_enthalpy_in_jump.solve|S|Procedure||^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C
+streams/chain_enthalpy_in_jump.solve|S1 S2 S3|Equation||^S3\.PFLASH2\(1\) holds no state of one liquid at S3\.H -0\.0486655 GJ/kmol: the TP flash's enthalpy jumps from -0\.049417 to -0\.0451191 GJ/kmol at -60\.99[0-9]* C, .*set S3\.VALIDPHASES
+streams/chain_enthalpy_in_jump.solve|S1 S2 S3|ProcedurePH||^for such a state set S3\.VALIDPHASES "Vapor-Liquid-Liquid" .*or pass S3\.H a value outside the jump$
+streams/chain_free_water_enthalpy_in_jump.solve|S1 S2 S3|Equation||^S3\.PFLASH2W\(1\) holds no state at S3\.H -0\.0342367 GJ/kmol: its PT form's enthalpy jumps from -0\.0366848 to -0\.0242173 GJ/kmol at T 25\.76[0-9]* C
+streams/chain_free_water_enthalpy_in_jump.solve|S1 S2 S3|ProcedurePH||^S3.s FLASHBASIS "ProcedurePH" gives T from P and H, and its routine gives none for S3\.H -0\.0342367 GJ/kmol: its answer jumps from -0\.0366848 to -0\.0242173 GJ/kmol at 25\.7608 C and 0\.6 bar
 EOF_ROWS
 # Past the jump the TP flash's state stands, a second liquid beside it or
 # not (the procedure PV routine's T), and a second liquid's form holds the

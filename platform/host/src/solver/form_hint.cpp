@@ -249,6 +249,40 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
   return caution;
 }
 
+std::string KValuesBelowBoundHint(Problem& problem, SteadyStateSystem& system, double tolerance) {
+  std::string owner, basis;
+  std::vector<std::string> names;
+  double bound = 0.0;
+  for (const SolveReport::Held& h : HeldPastBounds(system, tolerance)) {
+    if (!h.lower || !(h.bound > 0.0 && h.bound < 1e-6)) continue;
+    const std::size_t open = h.unknown.find('(');
+    const std::size_t dot = h.unknown.rfind('.', open);
+    if (dot == std::string::npos || h.unknown.compare(dot + 1, 1, "K") != 0) continue;
+    const std::string element = h.unknown.substr(0, dot);
+    const char* text = FlashBasisOf(problem, element);
+    if (text == nullptr || (YWValue::CompareCI(text, "Equation") != 0 &&
+                            YWValue::CompareCI(text, "SmoothEquation") != 0))
+      continue;
+    if (owner.empty()) owner = element, basis = text, bound = h.bound;
+    if (element == owner) names.push_back(h.unknown);
+  }
+  if (names.empty()) return std::string();
+  constexpr std::size_t kNamed = 4;
+  std::string list;
+  for (std::size_t k = 0; k < names.size() && k < kNamed; ++k)
+    list += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+  if (names.size() > kNamed) list += " and " + std::to_string(names.size() - kNamed) + " more";
+  const bool one = names.size() == 1;
+  return list + (one ? " stands at its lower bound " : " stand at their lower bound ") +
+         Short(bound) +
+         (one ? ", its equation asking for less" : ", their equations asking for less") +
+         " (a member all but absent from a phase, far below its boiling point): " + owner +
+         "'s FLASHBASIS \"" + basis +
+         "\" holds its phases through the K-values, so it holds no state whose K-values lie "
+         "below that bound; for such a state take FLASHBASIS \"Procedure\", whose routine gives "
+         "the phases (its K-values are then shown at the bound)";
+}
+
 }  // namespace detail
 
 }  // namespace zebexp

@@ -232,6 +232,15 @@ std::string ThreePhaseJumpLine(Problem& problem, const std::vector<std::string>&
         ph ? GivenMember(problem, e, {"H"}) : GivenMember(problem, e, {"VF", "VFR"});
     auto* given = what.empty() ? nullptr : dynamic_cast<QZ_Variable*>(problem.Find(what.c_str()));
     if (given == nullptr) continue;
+    // The element the reason is of: its own T or P the one named ("at T C
+    // and P bar"; a chain's streams may share one enthalpy).
+    const std::size_t joint = where.find(" C and ");
+    const std::string known = GivenMember(problem, e, {tv ? "T" : "P"});
+    auto* condition = dynamic_cast<QZ_Variable*>(problem.Find(known.c_str()));
+    if (joint != std::string::npos && condition != nullptr) {
+      const double named = std::strtod(where.c_str() + (tv ? 0 : joint + 7), &end);
+      if (!(std::fabs(named - condition->v()) <= 1e-5 * std::max(1.0, std::fabs(named)))) continue;
+    }
     const double asked = given->v();
     // The routine's reason gives the enthalpies in the units its inputs
     // take (the target it was passed, "meet the target -36430.2", is the
@@ -333,8 +342,27 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
     });
     if (text == nullptr || holder || problem.Find((e + ".X").c_str()) == nullptr) continue;
     if (enthalpy && YWValue::CompareCI(text, "ProcedurePH") == 0) {
+      // The element whose own pressure and enthalpy a routine's reason
+      // names ("two-phase flash at P bar: no temperature gives the
+      // enthalpy H"): a chain's streams may share one enthalpy.
       const std::string what = GivenMember(problem, e, {"H"});
-      if (!what.empty()) return JumpHint(problem, e, what, std::string(), std::string());
+      const std::string where = GivenMember(problem, e, {"P"});
+      auto* h = what.empty() ? nullptr : dynamic_cast<QZ_Variable*>(problem.Find(what.c_str()));
+      auto* p = dynamic_cast<QZ_Variable*>(problem.Find(where.c_str()));
+      if (h == nullptr || p == nullptr) continue;
+      auto near = [](double named, double v) {
+        return std::fabs(named - v) <= 1e-5 * std::max(1e-3, std::fabs(named));
+      };
+      const std::string at = "flash at ", head = " bar: no temperature gives the enthalpy ";
+      for (std::size_t from = message.find(head); from != std::string::npos;
+           from = message.find(head, from + 1)) {
+        const std::size_t open = message.rfind(at, from);
+        if (open == std::string::npos) continue;
+        const double bar = std::strtod(message.c_str() + open + at.size(), nullptr);
+        const double named = std::strtod(message.c_str() + from + head.size(), nullptr);
+        if (near(bar, p->v()) && near(named, h->v()))
+          return JumpHint(problem, e, what, std::string(), std::string());
+      }
     }
     if (fraction != std::string::npos && YWValue::CompareCI(text, "ProcedurePV") == 0) {
       // The jump the element's own fraction lies in, of those the

@@ -831,6 +831,8 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
     result.hint = JumpAfterFailure(problem, system, result.message);
   if (!result.converged && result.hint.empty())
     result.hint = detail::VapourFractionFormHint(problem, system, result.initialisation);
+  if (!result.converged && result.hint.empty())
+    result.hint = detail::KValuesBelowBoundHint(problem, system, options.tolerance);
   if (result.converged) result.held = detail::HeldPastBounds(system, options.tolerance);
   return result;
 }

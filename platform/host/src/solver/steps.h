@@ -282,6 +282,12 @@ std::vector<SolveReport::Held> HeldPastBounds(SteadyStateSystem& system, double 
 std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
                                    const InitialiseReport& started);
 
+// Where a solve with an element on an equation basis fails with its
+// K-values held at their lower bound, the equations asking for less (a
+// member all but absent from a phase, far below its boiling point), the
+// line saying so and what holds such a state; "" where none (form_hint.cpp).
+std::string KValuesBelowBoundHint(Problem& problem, SteadyStateSystem& system, double tolerance);
+
 }  // namespace detail
 
 // What a rank check found, told: the unknowns the equations leave free,
