@@ -279,6 +279,8 @@ streams/procedure_pv_outside_jump.solve|--free S.VFR --fix S.T=200|^fix S\.VFR i
 streams/procedure_pv_outside_jump.solve|--set S.FLASHBASIS=ProcedureTV --free S.VFR --fix S.T=100|^fix S\.VFR in place of S\.P: S.s FLASHBASIS "ProcedureTV" gives P from the vapour fraction, so with T and P both fixed it holds only states between the bubble and dew points
 streams/free_water_procedure_pv_jump.solve||^S.s FLASHBASIS "ProcedurePV" gives T from P and the vapour fraction, and its routine gives none for S\.VFR 0\.001: its answer jumps from 0 to 0\.45[0-9]* at 70\.348[0-9]* C and 1 bar, .*: no state of its PT form has it; fix S\.VFR at a value on either side of the jump, or fix S\.T in place of S\.VFR$
 streams/free_water_procedure_pv_jump.solve|--set S.FLASHBASIS=Equation|^fix S\.T in place of S\.VFR: S\.PFLASH2W\(1\)'s PT form gives its phases at each T, its state at S\.VFR 0\.001 lying at T 70\.348[0-9]* C$
+routines/flash2_tv_fixed_tp_other_state.solve||^take FLASHBASIS "Procedure" or "Equation" in place of "ProcedureTV" for F: .*its TV routine, which meets F\.T and F\.P at no state of its TP flash there \(VF 0\.719866\)
+streams/procedure_tv_fixed_tp_other_state.solve||^not converged: the answer found at T 65\.5827 C, VF 0\.744932 is S\.PFLASH2\(1\).s TV routine.s state there, no state of its TP flash, whose vapour fraction at that T and P is 0\.719866$
 EOF_ROWS
 unset solve_options
 also=()

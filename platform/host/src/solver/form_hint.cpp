@@ -241,6 +241,15 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
              Short(found.above) + unit + " at VF " + Short(found.vf) +
              "; for this state take FLASHBASIS \"Procedure\" or \"Equation\"";
     }
+    // Between the bubble and dew points the TP flash's state there is
+    // one the routine does not reach (it settles its liquid its own way).
+    const detail::OneLiquidState here = detail::OneLiquidHere(system, owner);
+    if (here.searched && here.here > 0.0 && here.here < 1.0)
+      return "take FLASHBASIS \"Procedure\" or \"Equation\" in place of \"" + std::string(text) +
+             "\" for " + at + ": its FLASHBASIS \"" + text + "\" gives " + (pv ? "T" : "P") +
+             " from the vapour fraction by its " + (pv ? "PV" : "TV") + " routine, which meets " +
+             at + ".T and " + at + ".P at no state of its TP flash there (VF " + Short(here.here) +
+             "); those bases hold that state";
     return std::string("fix ") + at + ".VFR in place of " + at + (pv ? ".T" : ".P") + ": " + owner +
            "'s FLASHBASIS \"" + text + "\" gives " + (pv ? "T" : "P") +
            " from the vapour fraction, so with T and P both fixed it holds only states between "

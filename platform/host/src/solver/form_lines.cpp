@@ -148,7 +148,34 @@ void HoldTvRoutineToTpState(Problem& problem, SteadyStateSystem& system, SolveRe
   for (const auto& entry : step.elements()) elements.push_back(entry.first);
   for (const std::string& e : elements) {
     const char* text = FlashBasisOf(problem, e);
-    if (text == nullptr || YWValue::CompareCI(text, "ProcedureTV") != 0) continue;
+    if (text == nullptr) continue;
+    const bool pv = YWValue::CompareCI(text, "ProcedurePV") == 0;
+    const bool tv = YWValue::CompareCI(text, "ProcedureTV") == 0;
+    if (!pv && !tv) continue;
+    if (!GivenMember(problem, e, {"T"}).empty() && !GivenMember(problem, e, {"P"}).empty()) {
+      // T and P both given: the routine meets them at a vapour fraction
+      // whose state may be another than the TP flash's there.
+      const detail::OneLiquidState here = detail::OneLiquidHere(system, e);
+      if (!here.searched || here.holds) continue;
+      const MemberPath cut = CutPath(e);
+      const std::string at = cut.owner.empty() ? e : cut.owner;
+      const std::string routine = pv ? "PV" : "TV";
+      result.converged = false;
+      result.message = "the answer found at T " + Short(here.from) + " C, VF " + Short(here.asked) +
+                       " is " + e + "'s " + routine +
+                       " routine's state there, no state of its TP flash, whose vapour fraction "
+                       "at that T and P is " +
+                       Short(here.here);
+      result.hint = "take FLASHBASIS \"Procedure\" or \"Equation\" in place of \"" +
+                    std::string(text) + "\" for " + at + ": its FLASHBASIS \"" + text +
+                    "\" gives " + (pv ? "T from P" : "P from T") +
+                    " and the vapour fraction by its " + routine + " routine, whose answer at " +
+                    at + ".T and " + at +
+                    ".P is another state than its TP flash gives there; those bases hold the TP "
+                    "flash's state at that T and P";
+      return;
+    }
+    if (!tv) continue;
     const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
     if (!tp.searched || tp.holds) continue;
     const std::string unit = tp.enthalpy ? " GJ/kmol" : "";

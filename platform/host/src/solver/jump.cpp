@@ -364,6 +364,29 @@ bool PhasesEnthalpy(InitialiseStep& step, const int (&columns)[3], const double 
   return std::isfinite(h);
 }
 
+OneLiquidState OneLiquidHere(SteadyStateSystem& system, const std::string& element) {
+  OneLiquidState found;
+  InitialiseStep step(system);
+  step.ReadLayout();
+  const auto it = step.elements().find(element);
+  if (it == step.elements().end()) return found;
+  Members members = it->second;
+  TpFlash flash(step, members, element);
+  step.known.assign(step.known.size(), 0);
+  step.given.assign(step.given.size(), 0);
+  step.user.assign(step.user.size(), 0);
+  if (!flash.Ready()) return found;
+  found.from = found.at = step.value(*flash.t, 0);
+  found.asked = step.value(Of(members, kVapourFraction), 0);
+  TrialScope scope(step.s);
+  Answer a;
+  if (!flash.At(found.from, a) || !std::isfinite(a.vf)) return found;
+  found.searched = true;
+  found.here = a.vf;
+  found.holds = std::fabs(a.vf - found.asked) <= 1e-6;
+  return found;
+}
+
 OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element,
                            const std::string& asked, bool enthalpy) {
   OneLiquidState found;

@@ -124,6 +124,10 @@ struct OneLiquidState {
 // free, its P given (the caller's reading of the problem).
 OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element,
                            const std::string& asked, bool enthalpy);
+// The TP flash's answer at the element's own T and P: `here` its vapour
+// fraction, `holds` where the answer's is that one (`searched` false where
+// the element is no one-liquid form).
+OneLiquidState OneLiquidHere(SteadyStateSystem& system, const std::string& element);
 // The element started again at that state (its T, phases and fractions),
 // its other unknowns following.
 void PlaceOneLiquid(SteadyStateSystem& system, const std::string& element,
