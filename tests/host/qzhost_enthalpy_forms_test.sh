@@ -113,6 +113,9 @@ for basis in Equation SmoothEquation Procedure ProcedurePH; do
     # beside free water (the file's head: the PH routine's T).
     qz_solve S 2e-6 streams/free_water_vapour_organic_enthalpy.solve T=141.34695057 \
       VF=0.98377730 LF2=0
+    # A vapour beside the watery liquid, one liquid (the file's head: the
+    # PH routine's T), where a split from the feed holds no liquid.
+    qz_solve S 2e-6 streams/one_liquid_enthalpy_watery_liquid.solve T=37.0135480 VF=0.8652553
   done
 done
 

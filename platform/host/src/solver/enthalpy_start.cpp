@@ -231,6 +231,7 @@ void InitialiseStep::StartFromEnthalpy() {
         baseY = yi;
         if (pass > 0 && std::fabs(at - from) <= 1e-10 * std::max(1.0, std::fabs(from))) break;
       }
+      if (found) enthalpyLiquid[owner] = baseX;
       // Two liquids related by their own K-values: T is searched again
       // from the one-liquid root with the split of the vapour and both
       // liquids at each trial (liquidsApart; the one liquid's where that

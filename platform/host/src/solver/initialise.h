@@ -498,6 +498,10 @@ struct InitialiseStep {
   // The enthalpy each element's T started from (StartFromEnthalpy), by
   // owner.
   std::map<std::string, double> enthalpyAsked;
+  // The liquid of the one-liquid split whose enthalpy gave an element's T,
+  // by owner: the split at that T starts from it (from the feed it may
+  // settle another liquid, whose enthalpy is another).
+  std::map<std::string, std::vector<double>> enthalpyLiquid;
   // The elements beside free water whose enthalpy gave T at a root of one
   // liquid standing without free water (its vapour's water below pure
   // water's vapour pressure): their split at that T is the one liquid's.

@@ -503,8 +503,13 @@ void InitialiseStep::SplitPhases() {
       xi[i] = zs[i] / (1.0 + v * (ks[i] - 1.0));
       yi[i] = ks[i] * xi[i];
     }
-    if (!three && condition.empty() && !vfFixed)
-      settleSplit(members, xs, y, zs, zs, false, 200, ks, v, xi, yi);
+    if (!three && condition.empty() && !vfFixed) {
+      const auto searched = enthalpyLiquid.find(owner);
+      settleSplit(
+          members, xs, y, zs,
+          searched != enthalpyLiquid.end() && searched->second.size() == nc ? searched->second : zs,
+          false, 200, ks, v, xi, yi);
+    }
     // A local form's K-values hold the liquid's activity at the
     // composition its set was fitted: the set is fitted again at each
     // split's phases (the vapour's too), and the split repeated, until the
