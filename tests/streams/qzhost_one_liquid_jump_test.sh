@@ -58,6 +58,10 @@ streams/free_water_enthalpy_in_jump.solve|S|ProcedurePH||^S.s FLASHBASIS "Proced
 streams/free_water_enthalpy_in_jump.solve|S|Procedure||^S\.PFLASH2W\(1\) holds no state at S\.H -0\.0364302 GJ/kmol: its PT form's enthalpy jumps from -0\.0378933 to -0\.0330038 GJ/kmol at T 13\.141[0-9]* C
 streams/chain_enthalpy_in_jump.solve|S1 S2 S3|Equation||^S3\.PFLASH2\(1\) holds no state of one liquid at S3\.H -0\.0486655 GJ/kmol: the TP flash's enthalpy jumps from -0\.049417 to -0\.0451191 GJ/kmol at -60\.99[0-9]* C, .*set S3\.VALIDPHASES
 streams/chain_enthalpy_in_jump.solve|S1 S2 S3|ProcedurePH||^for such a state set S3\.VALIDPHASES "Vapor-Liquid-Liquid" .*or pass S3\.H a value outside the jump$
+streams/two_stream_fraction_pressure_jump.solve|S1 S2|Equation||^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.VFR 0\.301373: the TP flash's vapour fraction jumps from 0 to 0\.30686 at 2\.1424[0-9]* bar, .*or pass S2\.VFR a value outside 0 to 0\.30686$
+streams/two_stream_fraction_pressure_jump.solve|S1 S2|SmoothEquation||^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.VFR 0\.301373: the TP flash's vapour fraction jumps from 0 to 0\.30686 at 2\.1424[0-9]* bar
+streams/two_stream_fraction_pressure_jump.solve|S1 S2|Procedure||^S2\.PFLASH2\(1\) holds no state of one liquid at S2\.VFR 0\.301373: the TP flash's vapour fraction jumps from 0 to 0\.30686 at 2\.1424[0-9]* bar
+streams/two_stream_fraction_pressure_jump.solve|S1 S2|ProcedureTV||^for such a state set S2\.VALIDPHASES "Vapor-Liquid-Liquid" .*or pass S2\.VFR a value outside 0 to 0\.30686$
 streams/chain_free_water_enthalpy_in_jump.solve|S1 S2 S3|Equation||^S3\.PFLASH2W\(1\) holds no state at S3\.H -0\.0342367 GJ/kmol: its PT form's enthalpy jumps from -0\.0366848 to -0\.0242173 GJ/kmol at T 25\.76[0-9]* C
 streams/chain_free_water_enthalpy_in_jump.solve|S1 S2 S3|ProcedurePH||^S3.s FLASHBASIS "ProcedurePH" gives T from P and H, and its routine gives none for S3\.H -0\.0342367 GJ/kmol: its answer jumps from -0\.0366848 to -0\.0242173 GJ/kmol at 25\.7608 C and 0\.6 bar
 EOF_ROWS

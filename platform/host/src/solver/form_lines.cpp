@@ -54,8 +54,15 @@ bool FixedCondition(const Problem& problem, const std::string& element, const ch
 // where it gives neither, or T, or not P.
 detail::OneLiquidState OneLiquidOf(Problem& problem, SteadyStateSystem& system,
                                    const std::string& element) {
-  if (!GivenMember(problem, element, {"T"}).empty() || GivenMember(problem, element, {"P"}).empty())
-    return {};
+  const bool t = !GivenMember(problem, element, {"T"}).empty();
+  const bool p = !GivenMember(problem, element, {"P"}).empty();
+  // T given, P free: the state of the fraction by pressure.
+  if (t && !p) {
+    const std::string fraction = GivenMember(problem, element, {"VFR", "VF"});
+    if (fraction.empty()) return {};
+    return detail::OneLiquidAt(system, element, fraction, false, true);
+  }
+  if (t || !p) return {};
   const std::string fraction = GivenMember(problem, element, {"VFR", "VF"});
   if (!fraction.empty()) return detail::OneLiquidAt(system, element, fraction, false);
   const std::string enthalpy = GivenMember(problem, element, {"H"});
@@ -72,7 +79,7 @@ std::string JumpLine(Problem& problem, const std::string& element,
   return element + " holds no state of one liquid at " + what + " " + Short(tp.target) + unit +
          ": the TP flash's " + (tp.enthalpy ? "enthalpy" : "vapour fraction") + " jumps from " +
          Short(tp.below) + " to " + Short(tp.above) + unit + " at " + Short(tp.at) +
-         " C, where a second liquid forms beside its answers; " +
+         (tp.byPressure ? " bar" : " C") + ", where a second liquid forms beside its answers; " +
          JumpHint(problem, element, what, Short(tp.below), Short(tp.above));
 }
 
@@ -177,7 +184,8 @@ void HoldTvRoutineToTpState(Problem& problem, SteadyStateSystem& system, SolveRe
     }
     if (!tv) continue;
     const detail::OneLiquidState tp = OneLiquidOf(problem, system, e);
-    if (!tp.searched || tp.holds) continue;
+    // (In its own form, T given, the routine searched the TP flash itself.)
+    if (!tp.searched || tp.holds || tp.byPressure) continue;
     const std::string unit = tp.enthalpy ? " GJ/kmol" : "";
     auto* vf = dynamic_cast<QZ_Variable*>(problem.Find((e + ".VF").c_str()));
     const std::string fraction = vf == nullptr ? std::string() : ", VF " + Short(vf->v());
@@ -361,14 +369,17 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
     }
   if (!said) return {};
   for (const std::string& e : elements) {
-    if (!GivenMember(problem, e, {"T"}).empty() || GivenMember(problem, e, {"P"}).empty()) continue;
+    // P given and T free (the PV and PH routines' forms), or T given and
+    // P free (the TV routine's).
+    const bool byT = GivenMember(problem, e, {"T"}).empty();
+    if (byT == GivenMember(problem, e, {"P"}).empty()) continue;
     const char* text = FlashBasisOf(problem, e);
     // The flash element itself, not its holder.
     const bool holder = std::any_of(elements.begin(), elements.end(), [&](const std::string& o) {
       return o.size() > e.size() && o.compare(0, e.size() + 1, e + ".") == 0;
     });
     if (text == nullptr || holder || problem.Find((e + ".X").c_str()) == nullptr) continue;
-    if (enthalpy && YWValue::CompareCI(text, "ProcedurePH") == 0) {
+    if (enthalpy && byT && YWValue::CompareCI(text, "ProcedurePH") == 0) {
       // The element whose own pressure and enthalpy a routine's reason
       // names ("two-phase flash at P bar: no temperature gives the
       // enthalpy H"): a chain's streams may share one enthalpy.
@@ -391,7 +402,8 @@ std::string JumpAfterFailure(Problem& problem, SteadyStateSystem& system,
           return JumpHint(problem, e, what, std::string(), std::string());
       }
     }
-    if (fraction != std::string::npos && YWValue::CompareCI(text, "ProcedurePV") == 0) {
+    if (fraction != std::string::npos &&
+        YWValue::CompareCI(text, byT ? "ProcedurePV" : "ProcedureTV") == 0) {
       // The jump the element's own fraction lies in, of those the
       // routines' reasons name (several elements' may fail at once, and a
       // fraction passed on at a start no state holds is no fraction asked).

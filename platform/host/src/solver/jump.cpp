@@ -61,6 +61,8 @@ struct TpFlash {
   InitialiseStep& step;
   Members m;
   const Member *t = nullptr, *xs = nullptr, *y = nullptr;
+  // The condition a trial moves: T, or P where `UsePressure` took it.
+  const Member* cond = nullptr;
   std::vector<double> zs;
   std::vector<int> phases, foreign;
   std::size_t nc = 0;
@@ -85,9 +87,10 @@ struct TpFlash {
       return false;
     vf = &Of(m, kVapourFraction);
     t = &Of(m, kTemperature);
+    cond = t;
     // (Not the PH or PV routine, which gives T itself.)
     if (vf->column[0] >= 0 && step.routineRow(vf->column[0]) >= 0 &&
-        step.routineRow(t->column[0]) < 0)
+        (t->column[0] < 0 || step.routineRow(t->column[0]) < 0))
       routine = step.routineSteps(m);
     else if (!Has(m, kRatio))
       return false;
@@ -232,10 +235,19 @@ struct TpFlash {
     return g;
   }
 
-  // The TP flash's answer at T = `at`.
+  // Trials move P in place of T (P free, given by no routine).
+  bool UsePressure() {
+    if (!Has(m, kPressure) || Of(m, kPressure).column.size() != 1) return false;
+    const int col = Of(m, kPressure).column[0];
+    if (col < 0 || step.routineRow(col) >= 0) return false;
+    cond = &Of(m, kPressure);
+    return true;
+  }
+
+  // The TP flash's answer at T (or P) = `at`.
   bool At(double at, Answer& out) {
     tested.clear();
-    step.trial(*t, 0, at);
+    step.trial(*cond, 0, at);
     if (!routine.empty()) {
       for (const auto& [row, col] : routine)
         if (!step.solveAlone(row, col)) return false;
@@ -388,7 +400,7 @@ OneLiquidState OneLiquidHere(SteadyStateSystem& system, const std::string& eleme
 }
 
 OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element,
-                           const std::string& asked, bool enthalpy) {
+                           const std::string& asked, bool enthalpy, bool byPressure) {
   OneLiquidState found;
   InitialiseStep step(system);
   step.ReadLayout();
@@ -408,14 +420,21 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
   step.known.assign(step.known.size(), 0);
   step.given.assign(step.given.size(), 0);
   step.user.assign(step.user.size(), 0);
-  if (!flash.Ready()) return found;
-  const std::size_t tCol = static_cast<std::size_t>(flash.t->column[0]);
-  const double from = step.s.x[tCol];
+  if (!flash.Ready() || (byPressure && (enthalpy || !flash.UsePressure()))) return found;
+  if (flash.cond->column[0] < 0) return found;
+  const std::size_t tCol = static_cast<std::size_t>(flash.cond->column[0]);
+  // By pressure the search runs in -ln P, along which the fraction rises
+  // as it does with T.
+  auto toP = [&](double u) { return byPressure ? std::exp(-u) : u; };
+  const double from = byPressure ? -std::log(step.s.x[tCol]) : step.s.x[tCol];
   const CompiledSystem::Bounds& b = step.c.BoundsOf(tCol);
+  const double lower = byPressure ? -std::log(std::min(b.upper, 1e5)) : b.lower;
+  const double upper = byPressure ? -std::log(std::max(b.lower, 1e-8)) : b.upper;
+  found.byPressure = byPressure;
   found.enthalpy = !fraction;
   found.what = asked;
   found.target = target;
-  found.from = from;
+  found.from = toP(from);
   found.asked = fraction ? step.value(Of(members, kVapourFraction), 0) : target;
   TrialScope scope(step.s);
   Answer a;
@@ -435,7 +454,7 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
   };
   auto measure = [&](double at, double& f) {
     double e = 0.0;
-    if (!flash.At(at, a) || !valueOf(a, e)) return false;
+    if (!flash.At(toP(at), a) || !valueOf(a, e)) return false;
     f = e - target;
     return std::isfinite(f);
   };
@@ -469,11 +488,12 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
   if (std::fabs(here) <= 1e3 * tolerance &&
       std::fabs(a.vf - step.value(Of(members, kVapourFraction), 0)) <= 1e-6) {
     found.holds = true;
-    found.at = from;
+    found.at = toP(from);
     return found;
   }
   double inner = 0.0, outer = 0.0;
-  if (!Bisect(measure, from, here, b.lower, b.upper, inner, outer)) {
+  if (!Bisect(measure, from, here, lower, upper, inner, outer, byPressure ? 0.1 : 10.0,
+              byPressure ? 1e-8 : 1e-5)) {
     found.searched = false;
     return found;
   }
@@ -493,7 +513,7 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
   if (std::fabs(fo - fi) <= (fraction ? 1e-4 : 1e-7)) {
     const bool near = std::fabs(fi) < std::fabs(fo);
     const Answer& at = near ? atInner : a;
-    found.at = near ? inner : outer;
+    found.at = toP(near ? inner : outer);
     found.elsewhere = true;
     found.vf = at.vf;
     found.x = at.x;
@@ -501,7 +521,7 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
     return found;
   }
   // A jump: the values on its two sides.
-  found.at = 0.5 * (inner + outer);
+  found.at = toP(0.5 * (inner + outer));
   found.jump = true;
   found.below = (inner < outer ? fi : fo) + target;
   found.above = (inner < outer ? fo : fi) + target;

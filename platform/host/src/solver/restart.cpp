@@ -592,7 +592,7 @@ void PlacePhases(SteadyStateSystem& system, const std::string& element,
 void PlaceOneLiquid(SteadyStateSystem& system, const std::string& element,
                     const OneLiquidState& state) {
   PlacePhases(system, element,
-              {{kTemperature, {state.at}},
+              {{state.byPressure ? kPressure : kTemperature, {state.at}},
                {kLiquid, state.x},
                {kVapour, state.y},
                {kVapourFraction, {state.vf}},

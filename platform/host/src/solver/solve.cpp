@@ -532,17 +532,22 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
         const detail::OneLiquidState tp = OneLiquidOf(problem, system, u.element);
         if (!tp.searched) continue;
         tried.insert({Trial::kOneLiquid, u.element});
-        if (tp.holds) continue;
+        // By pressure (T given, P free) the fraction's state is the least
+        // deep of its roots, as the TV routine takes it, which need not be
+        // the TP flash's at its P; but where the TP flash's fraction jumps
+        // past the value asked, as the TV routine finds it, none stands.
+        if (tp.holds || (tp.byPressure && !tp.jump)) continue;
+        const std::string unit = tp.byPressure ? " bar" : " C";
         if (tp.jump) {
           result.converged = false;
-          result.message = "the answer found at " + Short(tp.from) +
-                           " C is no state of the TP flash (" + u.Text() + ")";
+          result.message = "the answer found at " + Short(tp.from) + unit +
+                           " is no state of the TP flash (" + u.Text() + ")";
           result.hint = JumpLine(problem, u.element, tp);
           return;
         }
         say(u.Text() + ", and the TP flash's state at its " +
-            (tp.enthalpy ? "enthalpy" : "vapour fraction") + " lies at " + Short(tp.at) +
-            " C; started again there");
+            (tp.enthalpy ? "enthalpy" : "vapour fraction") + " lies at " + Short(tp.at) + unit +
+            "; started again there");
         detail::PlaceOneLiquid(system, u.element, tp);
         movedToTp = true;
       }

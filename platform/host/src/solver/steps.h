@@ -113,6 +113,7 @@ void CarryNearerDrops(SteadyStateSystem& system, const std::vector<NearerDrop>& 
 // such form or the search failed (`searched` false).
 struct OneLiquidState {
   bool searched = false, holds = false, elsewhere = false, jump = false, enthalpy = false;
+  bool byPressure = false;  // `from` and `at` are P (bar), T given, P free
   double target = 0.0, asked = 0.0, from = 0.0, at = 0.0, vf = 0.0, below = 0.0, above = 0.0;
   double here = 0.0;  // the TP flash's vapour fraction at the answer's T
   std::vector<double> x, y;
@@ -121,9 +122,10 @@ struct OneLiquidState {
 // `asked` names the member the problem gives (fixed, or passed on by a
 // connection; the element's or its holder's), its value the target: the
 // vapour fraction, or with `enthalpy` its enthalpy. The element's T is
-// free, its P given (the caller's reading of the problem).
+// free, its P given (the caller's reading of the problem); with
+// `byPressure` its P free, its T given, and the vapour fraction asked.
 OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element,
-                           const std::string& asked, bool enthalpy);
+                           const std::string& asked, bool enthalpy, bool byPressure = false);
 // The TP flash's answer at the element's own T and P: `here` its vapour
 // fraction, `holds` where the answer's is that one (`searched` false where
 // the element is no one-liquid form).
