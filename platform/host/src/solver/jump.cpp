@@ -493,7 +493,7 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
   }
   double inner = 0.0, outer = 0.0;
   if (!Bisect(measure, from, here, lower, upper, inner, outer, byPressure ? 0.1 : 10.0,
-              byPressure ? 1e-8 : 1e-5)) {
+              byPressure ? 1e-2 : 1e-5)) {
     found.searched = false;
     return found;
   }
@@ -510,7 +510,34 @@ OneLiquidState OneLiquidAt(SteadyStateSystem& system, const std::string& element
     found.searched = false;
     return found;
   }
-  if (std::fabs(fo - fi) <= (fraction ? 1e-4 : 1e-7)) {
+  // By pressure (whose caller asks only whether the fraction lies in a
+  // jump) the bracket is halved only while the values at its ends stand
+  // further apart than a root's two sides may (across a jump they stay
+  // apart), down to 1e-8 in ln P.
+  const double apart = fraction ? 1e-4 : 1e-7;
+  bool continuous = std::fabs(fo - fi) <= apart;
+  while (byPressure && !continuous && std::fabs(outer - inner) > 1e-8) {
+    const double mid = 0.5 * (inner + outer);
+    double fm = 0.0;
+    if (!measure(mid, fm)) {
+      found.searched = false;
+      return found;
+    }
+    if ((fm >= 0.0) == (fo >= 0.0)) {
+      outer = mid;
+      fo = fm;
+    } else {
+      inner = mid;
+      fi = fm;
+      atInner = a;
+    }
+    continuous = std::fabs(fo - fi) <= apart;
+  }
+  if (byPressure && !measure(outer, fo)) {
+    found.searched = false;
+    return found;
+  }
+  if (continuous) {
     const bool near = std::fabs(fi) < std::fabs(fo);
     const Answer& at = near ? atInner : a;
     found.at = toP(near ? inner : outer);
