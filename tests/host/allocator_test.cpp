@@ -147,14 +147,17 @@ TEST_P(Allocator, LeavesForeignAndRepeatedFreesAlone) {
 }
 
 // An address inside a live block is not a block: counted, and the block
-// stays live and whole.
+// stays live and whole. The address is an odd one, no block's start: an
+// aligned one (block + 16) may be the start of a block freed lately,
+// since reused by the system's allocator, and a free of it is then told
+// as that block's second.
 TEST_P(Allocator, LeavesAnAddressInsideABlockAlone) {
   const std::size_t live = zebexp::LiveBlocks();
   for (unsigned size : {64u, 1000u}) {
     auto* block = static_cast<unsigned char*>(MyAllocate(size));
     ASSERT_NE(block, nullptr);
     std::memset(block, 0x5A, size);
-    MyFree(block + 16);
+    MyFree(block + 17);
     EXPECT_EQ(zebexp::LiveBlocks(), live + 1);
     EXPECT_EQ(block[size - 1], 0x5A);
     MyFree(block);
