@@ -35,5 +35,37 @@ for type in PROPS_FLASH2 PROPS_FLASH3; do
   done
 done
 
+# One component at its boiling point (tests/streams/one_component_boiling.
+# solve, whose head derives the figures): water at 1.01325 bar boils at
+# 99.99682974 C, where every vapour fraction is a state, and so is every
+# enthalpy between the saturated liquid's and vapour's. Each basis that
+# gives T from the fraction or the enthalpy (or the phases from them)
+# answers it: VF 0.5 and 0.9, H -0.02 in its place, and the TV form (T
+# fixed at the boiling point, P free). "Procedure" gives its phases from
+# T and P, a vapour or a liquid on either side of that T: it names the
+# forms that hold the state.
+files=$2/..
+for basis in Equation SmoothEquation ProcedurePH ProcedurePV ProcedureTV; do
+  # The smoothed basis at FLASHSMOOTHTOL 1e-14, where it displaces nothing
+  # of these figures.
+  options=(--set "S.FLASHBASIS=$basis" --global GLOBALFLASHSMOOTHTOL=1e-14)
+  solve_options=("${options[@]}")
+  qz_solve S 1e-6 streams/one_component_boiling.solve T=99.99682974 VF=0.5 H=-0.01777957569
+  solve_options=("${options[@]}" --fix S.VFR=0.9)
+  qz_solve S 1e-6 streams/one_component_boiling.solve T=99.99682974 VF=0.9 H=-0.00151950419
+  solve_options=("${options[@]}" --free S.VFR --fix S.H=-0.02)
+  qz_solve S 1e-6 streams/one_component_boiling.solve T=99.99682974 VF=0.44537726
+  solve_options=("${options[@]}" --fix S.T=99.99682974 --free S.P)
+  qz_solve S 1e-6 streams/one_component_boiling.solve P=1.01325 VF=0.5
+done
+for spec in "VFR:" "H:--free S.VFR --fix S.H=-0.02"; do
+  solve_options=(--set S.FLASHBASIS=Procedure ${spec#*:})
+  qz_run "$files/streams/one_component_boiling.solve"
+  [ $qz_status -eq 1 ] && qz_has "$qz_out" "^S.s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds S\.${spec%%:*} only where .*, or one component boils \\(a feed of one component at its boiling point\\), " ||
+    { echo "FAIL: Procedure at the boiling point (${spec%%:*}): exit $qz_status"; echo "$qz_out" | grep -v '^  '; fail=1; }
+done
+unset solve_options
+
 if [ "$fail" -ne 0 ]; then exit 1; fi
-echo "pure benzene is a liquid below 79.673 C and a vapour above on every basis and mode"
+echo "pure benzene is a liquid below 79.673 C and a vapour above on every basis and mode;"
+echo "water at its boiling point takes every fraction and enthalpy between its phases'"

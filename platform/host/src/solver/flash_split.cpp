@@ -39,6 +39,16 @@ double ExtendedVapourFraction(const std::vector<double>& z, const std::vector<do
   return v - std::max(0.0, 1.0 - sy) + std::max(0.0, 1.0 - sx);
 }
 
+bool FlatSplit(const std::vector<double>& z, const std::vector<double>& k) {
+  bool any = false;
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    if (!(z[i] > 0.0)) continue;
+    if (!(std::fabs(k[i] - 1.0) <= 1e-6)) return false;
+    any = true;
+  }
+  return any;
+}
+
 double Resplit(const std::vector<double>& z, const std::vector<double>& k, double& v,
                std::vector<double>& x, std::vector<double>& y, bool countFraction) {
   const double next = VapourFraction(z, k);
@@ -77,7 +87,16 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
   auto at = [&](double u, double& value) { return f(u, value) && !std::isnan(value); };
   if (!(step > 0.0) || !std::isfinite(start)) return false;
   double a = clip(start), fa = 0.0;
-  if (!at(a, fa)) return false;
+  // A start f cannot be evaluated at (beyond a routine's range): the
+  // nearest value either side, `step` away and doubled, that it can.
+  bool answered = at(a, fa);
+  for (double h = step; !answered && h <= 1024.0 * step; h *= 2.0)
+    for (const double side : {-1.0, 1.0})
+      if (!answered && clip(start + side * h) != a && at(clip(start + side * h), fa)) {
+        a = clip(start + side * h);
+        answered = true;
+      }
+  if (!answered) return false;
   if (fa == 0.0) {
     root = a;
     return true;

@@ -26,6 +26,15 @@ double VapourFraction(const std::vector<double>& z, const std::vector<double>& k
 // function, continuous and rising with every k_i.
 double ExtendedVapourFraction(const std::vector<double>& z, const std::vector<double>& k);
 
+// Whether the split of z at k leaves its fraction free: every member z
+// holds at a K-value within 1e-6 of 1 (one component at its boiling
+// point, a feed at its azeotrope). The phases are then alike, x = y = z,
+// and every fraction from 0 to 1 is a state at that T and P: the split
+// takes the fraction its specification asks (a fixed vapour fraction, an
+// enthalpy between the liquid's and the vapour's), not VapourFraction's
+// 0 or 1.
+bool FlatSplit(const std::vector<double>& z, const std::vector<double>& k);
+
 // The split of z at K-values k taken anew: v = VapourFraction(z, k), x_i =
 // z_i / (1 + v (k_i - 1)), y_i = k_i x_i (x and y of z's size). Returns
 // how far it moved the liquid, sum |x_i - its value before|, with |v - its
@@ -35,7 +44,9 @@ double Resplit(const std::vector<double>& z, const std::vector<double>& k, doubl
                std::vector<double>& x, std::vector<double>& y, bool countFraction);
 
 // Where f crosses 0, f monotone (rising when `rising`, else falling) in u
-// on [lower, upper]: from `start` outward by steps of `step`, doubled
+// on [lower, upper]: from `start` (or, where f cannot be evaluated there,
+// the nearest value either side, `step` away and doubled up to 1024
+// steps, where it can) outward by steps of `step`, doubled
 // while f keeps its sign (halved past a point where f cannot be
 // evaluated: f false), then by regula falsi (Illinois) within the
 // bracket, until it is 1e-12 of |u| wide (1e-12 where |u| < 1). False

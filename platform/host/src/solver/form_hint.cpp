@@ -22,8 +22,8 @@ namespace detail {
 // between the bubble and dew points. The procedure basis gives the phases
 // from T and P: with VFR fixed and T (or P) free it holds only a fraction
 // the phases reach as T moves, and where three phases stand at one T (a
-// binary's three-phase temperature) the fraction spans an interval there
-// that no T gives; so too with H fixed and T free, where the enthalpy
+// binary's three-phase temperature), or one component boils, the fraction
+// spans an interval there that no T gives; so too with H fixed and T free, where the enthalpy
 // spans an interval there. ProcedurePV with H fixed holds only the
 // enthalpies of the states between the bubble and dew points. Where a
 // solve with such an element fails, what to write in its place; "" where
@@ -176,7 +176,8 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
       return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
              at +
              ".H only where the enthalpy moves with T: where three phases stand at one T and P (a "
-             "binary's three-phase temperature) the enthalpy spans an interval that no T gives; "
+             "binary's three-phase temperature), or one component boils (a feed of one "
+             "component at its boiling point), the enthalpy spans an interval that no T gives; "
              "for such a state take FLASHBASIS \"ProcedurePH\", \"ProcedurePV\" or \"Equation\"";
     if (pv && either("H") && either("P") && !either("T"))
       return "take FLASHBASIS \"ProcedurePH\" in place of \"ProcedurePV\" for " + at +
@@ -198,8 +199,9 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
         const std::string free = either("T") ? "P" : "T";
         return owner + "'s FLASHBASIS \"Procedure\" gives its phases from T and P, so it holds " +
                at + ".VFR only where the vapour fraction moves with " + free +
-               ": where three phases stand at one T and P (a binary's three-phase temperature) "
-               "the vapour fraction spans an interval that no " +
+               ": where three phases stand at one T and P (a binary's three-phase temperature), "
+               "or one component boils (a feed of one component at its boiling point), the "
+               "vapour fraction spans an interval that no " +
                free + " gives, for which take FLASHBASIS \"Equation\", or " +
                (either("T") ? "\"ProcedureTV\"" : "\"ProcedurePV\"") +
                " with its vapour fraction fixed; where the phases its TP flash gives change "

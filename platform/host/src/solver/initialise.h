@@ -516,6 +516,12 @@ struct InitialiseStep {
   // fall below 0, or the balance or the enthalpy misses by more than 1e-6.
   bool holdEnthalpy(flash::Members& members, const std::string& owner,
                     const std::vector<double>& zs, Phases& phases);
+  // The fraction of a split whose phases are alike (detail::FlatSplit):
+  // `asked` where it lies in [0, 1] (a fixed vapour fraction's), else the
+  // one whose phases hold the enthalpy the element's T was searched for,
+  // else `v`.
+  double flatFraction(flash::Members& members, const std::string& owner, double asked,
+                      const std::vector<double>& zs, double v);
 };
 
 }  // namespace zebexp

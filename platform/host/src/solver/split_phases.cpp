@@ -516,6 +516,8 @@ void InitialiseStep::SplitPhases() {
     // phases settle.
     if (!three && !chosen && Has(members, kParameterSet) && isOpen(Of(members, kParameterSet)))
       settleSplit(members, xs, y, zs, xi, true, 2000, ks, v, xi, yi);
+    if (!three && detail::FlatSplit(zs, ks))
+      v = flatFraction(members, owner, condition.empty() ? kNaN : target, zs, v);
     // A three-phase element whose liquid splits: two liquids apart.
     Phases phases;
     if (three && !vfFixed && !freeWater && Has(members, kLiquid1Fraction) &&
@@ -587,6 +589,33 @@ void InitialiseStep::SplitPhases() {
     report.splits.push_back(owner + ": " + condition + Name(kVapourFraction) + " " +
                             Short(value(vf, 0)));
   }
+}
+
+// The fraction of a split that leaves it free (detail::FlatSplit): the
+// one asked (`asked`, a fixed vapour fraction's, NaN where none), else
+// the one whose phases, alike, hold the enthalpy a search asked, else
+// `v`.
+double InitialiseStep::flatFraction(Members& members, const std::string& owner, double asked,
+                                    const std::vector<double>& zs, double v) {
+  if (asked >= 0.0 && asked <= 1.0) return asked;
+  const auto h = enthalpyAsked.find(owner);
+  if (h == enthalpyAsked.end()) return v;
+  double phaseH[2];
+  const Role roles[] = {kVapour, kLiquid};
+  const char* names[] = {"HV", "HL"};
+  for (int k = 0; k < 2; ++k) {
+    const Member& c = Of(members, roles[k]);
+    for (std::size_t i = 0; i < zs.size(); ++i) put(c, i, zs[i]);
+    s.Refresh();
+    const auto* var = dynamic_cast<QZ_Variable*>(problem.Find((owner + "." + names[k]).c_str()));
+    const int col = var != nullptr ? columnOf(var) : -1;
+    if (col < 0 || routineRow(col) < 0 ||
+        !solveAlone(static_cast<std::size_t>(routineRow(col)), col))
+      return v;
+    phaseH[k] = s.x[static_cast<std::size_t>(col)];
+  }
+  const double w = (h->second - phaseH[1]) / (phaseH[0] - phaseH[1]);
+  return std::isfinite(w) ? std::min(std::max(w, 0.0), 1.0) : v;
 }
 
 bool InitialiseStep::holdEnthalpy(Members& members, const std::string& owner,
