@@ -185,6 +185,38 @@ for basis in Equation SmoothEquation Procedure; do
   [ $fail -eq 0 ] || echo "(the above: free_water_dry_vapour_fraction.solve on $basis)"
   fail=$((fail | before))
 done
+# A free-water stream whose components hold no water solves as its
+# water-free state on every basis and property mode (the files' heads
+# derive the numbers): a liquid at 60 C and 1 bar, two phases at VFR 0.5
+# and a vapour at H 0.01 with T free, a stream downstream at S1's
+# enthalpy, and the bare flash; no line tests or forms free water.
+dry_case() {
+  local prefix=$1 file=$2
+  shift 2
+  qz_solve "$prefix" 1e-9 "$file" "$@"
+  ! qz_has "$qz_out" '^stability:|would form|again with' ||
+    { echo "FAIL: $file: a phase tested or formed"; fail=1; }
+}
+for basis in Equation SmoothEquation Procedure ProcedurePH; do
+  for mode in Rigorous Local; do
+    before=$fail
+    fail=0
+    common=(--global GLOBALPROPMODE=$mode --global GLOBALFLASHSMOOTHTOL=1e-14)
+    solve_options=("${common[@]}" --set "S1.FLASHBASIS=$basis")
+    dry_case S1 streams/free_water_dry_liquid.solve T=60 VF=0 LF1=1 LF2=0 \
+      H=-0.03044141087425442
+    solve_options=("${common[@]}" --set "S1.FLASHBASIS=$basis" --free S1.T --fix S1.VFR=0.5)
+    dry_case S1 streams/free_water_dry_liquid.solve T=95.04171952265006 VF=0.5 LF2=0
+    solve_options=("${common[@]}" --set "S1.FLASHBASIS=$basis" --free S1.T --fix S1.H=0.01)
+    dry_case S1 streams/free_water_dry_liquid.solve T=117.03198419316331 VF=1 LF2=0
+    solve_options=("${common[@]}" --set "S1.FLASHBASIS=$basis" --set "S2.FLASHBASIS=$basis")
+    dry_case S2 streams/free_water_dry_sheet.solve T=55.69347926158815 VF=0.02042629221829069 LF2=0
+    solve_options=("${common[@]}" --set "F.FLASHBASIS=$basis")
+    dry_case F properties/flash2w_dry_liquid.solve VF=0 LF1=1 LF2=0 H=-0.03044141087425442
+    [ $fail -eq 0 ] || echo "(the above: a dry free-water form on $basis, $mode)"
+    fail=$((fail | before))
+  done
+done
 # The one-liquid form carries the drop nearest to forming (the watery one
 # of n-pentane/n-hexane/water, not the hexane-rich one, another root of
 # the drop relations): the file's head derives the numbers. Each basis in

@@ -475,7 +475,7 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
     double e = 0.0;
     if (!at(T, e)) return kNaN;
     if (trialDepth != nullptr) return (*trialDepth)();
-    const std::size_t water = oneLiquid ? nc : flash::FreeWaterOf(*this, Of(members, kLiquid2), nc);
+    const std::size_t water = oneLiquid ? nc : std::min(flash::FreeWaterOf(*this, members), nc);
     return leastDepth(x1, k1, y, water);
   };
   constexpr double kStable = -1e-6;

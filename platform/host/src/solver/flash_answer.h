@@ -43,12 +43,24 @@ bool Absent(InitialiseStep& step, const Element& m, const Phase& p) {
 template <typename Element>
 bool WaterRichLiquid1(InitialiseStep& step, const Element& m);
 
-// The free water's component: the first of the `count` that liquid 2's
-// fractions hold most of.
-inline std::size_t FreeWaterOf(InitialiseStep& step, const Member& x2, std::size_t count) {
-  std::size_t water = 0;
-  for (std::size_t i = 1; i < count; ++i)
-    if (step.value(x2, i) > step.value(x2, water)) water = i;
+// The free water's component: the one the form names as water, whose
+// fraction in liquid 2 its equations leave open (its free-water rule
+// holds the others' at 0; a procedure basis's routine gives liquid 2 as
+// that water alone, present or incipient), so the one liquid 2's
+// fractions hold. None (at least the components' count) where the
+// element has no water to free: liquid 2 holds none (none of its
+// components is the water) or its feed holds none.
+template <typename Element>
+std::size_t FreeWaterOf(InitialiseStep& step, const Element& m) {
+  const Member* x2 = Find(m, kLiquid2);
+  if (x2 == nullptr) return static_cast<std::size_t>(-1);
+  const std::size_t count = x2->column.size();
+  std::size_t water = count;
+  for (std::size_t i = 0; i < count; ++i)
+    if (step.value(*x2, i) > (water < count ? step.value(*x2, water) : 0.0)) water = i;
+  const Member* z = Find(m, kFeed) != nullptr ? Find(m, kFeed) : Find(m, kFeedNamedZF);
+  if (water < count && z != nullptr && z->index == x2->index && !(step.value(*z, water) > 0.0))
+    return count;
   return water;
 }
 
@@ -61,7 +73,8 @@ bool WaterRichLiquid1(InitialiseStep& step, const Element& m) {
       Find(m, kLiquid1Fraction) == nullptr || Find(m, kLiquid2Fraction) == nullptr ||
       Absent(step, m, kLiquid1Phase) || !Absent(step, m, kLiquid2Phase))
     return false;
-  const std::size_t water = FreeWaterOf(step, *x2, x1->column.size());
+  const std::size_t water = FreeWaterOf(step, m);
+  if (water >= x1->column.size()) return false;
   double sum = 0.0;
   for (std::size_t i = 0; i < x1->column.size(); ++i) sum += std::max(step.value(*x1, i), 0.0);
   return sum > 0.0 && std::max(step.value(*x1, water), 0.0) / sum >= kFreeWaterShare;

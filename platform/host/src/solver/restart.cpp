@@ -40,7 +40,8 @@ bool WaterRichOf(InitialiseStep& step, const Members& m, WaterRich& out) {
       Absent(step, m, kLiquid1Phase) || !Absent(step, m, kLiquid2Phase))
     return false;
   const std::size_t nc = out.x1->column.size();
-  out.water = FreeWaterOf(step, *out.x2, nc);
+  out.water = FreeWaterOf(step, m);
+  if (out.water >= nc) return false;
   double sum = 0.0;
   for (std::size_t i = 0; i < nc; ++i) sum += std::max(step.value(*out.x1, i), 0.0);
   out.share = sum > 0.0 ? std::max(step.value(*out.x1, out.water), 0.0) / sum : 0.0;
@@ -203,7 +204,8 @@ struct Restart {
       // - x_w) over the trial's 1 - w_w.
       const Member* x1 = Find(m, kLiquid1);
       const Member* x2 = Find(m, kLiquid2);
-      const std::size_t water = FreeWaterOf(step, *x2, c->column.size());
+      const std::size_t water = FreeWaterOf(step, m);
+      if (water >= c->column.size()) return false;
       double sum = 0.0;
       for (std::size_t i = 0; i < c->column.size(); ++i) sum += step.value(*x1, i);
       const double lf1 = FractionOf(step, m, kLiquid1Fraction);
@@ -242,7 +244,8 @@ struct Restart {
         if (!replaces || slot != &kLiquid1Phase || Find(m, kWaterRatio2) == nullptr ||
             x2 == nullptr || x2->index != c->index || absent(m, kLiquid2Phase))
           return false;
-        const std::size_t water = FreeWaterOf(step, *x2, c->column.size());
+        const std::size_t water = FreeWaterOf(step, m);
+        if (water >= c->column.size()) return false;
         double sum = 0.0, trialSum = 0.0;
         for (std::size_t i = 0; i < c->column.size(); ++i) {
           sum += std::max(step.value(*c, i), 0.0);

@@ -250,12 +250,12 @@ struct Check {
         x1->index != x2->index || absent(m, kLiquid1Phase))
       return false;
     const std::size_t nc = x1->index.size();
-    // The free water's component: the one its fractions hold.
-    const std::size_t water = FreeWaterOf(step, *x2, nc);
+    const std::size_t water = FreeWaterOf(step, m);
+    if (water >= nc) return false;
     std::vector<double> z(nc);
     double total = 0.0;
     for (std::size_t i = 0; i < nc; ++i) total += z[i] = std::max(step.value(*x1, i), 0.0);
-    if (!(total > 0.0) || step.value(*x2, water) <= 0.0) return false;
+    if (!(total > 0.0)) return false;
     for (double& zi : z) zi /= total;
     const double organic = 1.0 - z[water];
     if (!(z[water] > 0.0) || !(organic > 0.0)) return false;
@@ -454,9 +454,11 @@ struct Check {
       for (std::size_t i = 0; i < nc; ++i) w[i] = std::max(step.value(*ref, i), 0.0) / sum;
       if (sum > 0.0) consider("vapour", kVapourPhase, 1.0 - sum, w);
     }
-    // Free water, where it is absent: the water alone, W = y_w / K2W.
-    if (freeWaterForm && absent(m, kLiquid2Phase)) {
-      const std::size_t water = FreeWaterOf(step, *Find(m, kLiquid2), nc);
+    // Free water, where it is absent and the element has water to free:
+    // the water alone, W = y_w / K2W.
+    const std::size_t freeWater = freeWaterForm ? FreeWaterOf(step, m) : nc;
+    if (freeWater < nc && absent(m, kLiquid2Phase)) {
+      const std::size_t water = freeWater;
       const double k = step.value(*k2w, 0);
       std::vector<double> w(nc, 0.0);
       w[water] = 1.0;
@@ -498,8 +500,6 @@ struct Check {
     // its own trial above tests it where it is absent), not a phase that
     // would form. A trial with more of the others (water and an alcohol) is
     // a liquid of its own, which the organic liquid's place can hold.
-    std::size_t freeWater = nc;
-    if (freeWaterForm) freeWater = FreeWaterOf(step, *Find(m, kLiquid2), nc);
     // A vapour alone of the one-liquid form carries as its absent liquid
     // the drop nearest to forming, as the TP flash answers it: of the
     // stationary trials (each a drop, x_i = y_i / K_i(x), summing to 1 -
