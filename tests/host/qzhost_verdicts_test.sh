@@ -205,7 +205,7 @@ fi
 # A start given has half the limit: the wet liquid's file, whose start
 # given converges in 6 iterations before its restart, meets a limit of 9
 # at its share of 4, and the ordinary start, which meets the equations at
-# once, has the whole limit from there (never "converged" past 4 + 9).
+# once, has the rest of the limit (never "converged" past 9).
 out=$(qz_exec solve --file "$tests/properties/flash2w_wet_liquid_restart.solve" --max-iterations 9 2>&1)
 grep -q "^stability: the start given did not converge (no solution within 4 iterations, a start given's half of the limit 9); solved again from the ordinary start$" <<<"$out" &&
   grep -qE '^converged in [4-9] iterations:' <<<"$out" ||

@@ -41,7 +41,7 @@ const char kSolveUsage[] =
     "  what fixed each variable to free), one line per Newton iteration (largest\n"
     "  scaled residual and its equation, the sum of squares, largest relative\n"
     "  step, part of the Newton step taken; numbered over the whole solve, a\n"
-    "  restart's lines counting on, --max-iterations bounding each start's), the\n"
+    "  restart's lines counting on, --max-iterations bounding them all), the\n"
     "  result and the results below.\n"
     "  Before Newton an initialisation step starts every unknown that no fix or\n"
     "  value statement gave from what the problem fixes, in dependency order: an\n"

@@ -1,7 +1,7 @@
 // A start the user or a flowsheet gave that Newton does not converge
 // from within its share of the iteration limit: the problem starts again
 // from the ordinary start, a solve's without the start given, and Newton
-// solves on from there with the whole limit.
+// solves on from there with the rest of the limit.
 
 #include <algorithm>
 #include <string>
@@ -193,7 +193,7 @@ SolveReport NewtonFromGiven(SteadyStateSystem& system, const SolveOptions& optio
   return result;
 }
 
-int OrdinaryLimit(const SolveOptions& options, int spent) { return spent + options.maxIterations; }
+int OrdinaryLimit(const SolveOptions& options, int) { return options.maxIterations; }
 
 bool SolveAfresh(SteadyStateSystem& system, SolveOptions& limits, SolveReport& result) {
   if (result.converged) return false;

@@ -32,9 +32,9 @@ bool InitialiseBeside(SteadyStateSystem& system, const std::vector<std::string>&
 bool StartGiven(SteadyStateSystem& system, const SolveOptions& options, bool compiled);
 // The iteration limit shared between the starts: Newton from a start given
 // has half of options.maxIterations (NewtonFromGiven, its verdict saying
-// so where that ends it); the ordinary start taken after it has the whole
-// limit from the iteration it begins at (`spent`), as a solve without the
-// start given has from 0.
+// so where that ends it); the ordinary start taken after it has the rest,
+// at least the other half: the limit bounds the whole solve, counted on
+// from the iteration the ordinary start begins at (`spent`).
 SolveReport NewtonFromGiven(SteadyStateSystem& system, const SolveOptions& options,
                             SolveReport& report);
 int OrdinaryLimit(const SolveOptions& options, int spent);
