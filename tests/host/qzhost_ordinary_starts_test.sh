@@ -253,11 +253,13 @@ if [ $status -ne 1 ] || grep -q '^converged' <<<"$out" || grep -q '^initialisati
     ! grep -qE '^not converged: the Jacobian is singular at iteration 0: the equations do not determine F\.VF' <<<"$out"; then
   echo "FAIL: --no-initialise: exit $status"; echo "$out"; fail=1
 fi
-# The user's values win: a start given for VF stays the start.
+# The user's values win: a start given for VF stays the start. With no
+# iteration the start given is no solution (the ordinary start, which
+# the solve then takes, is one: the split VF 0.494042).
 out=$(qz_exec solve --file "$tests/properties/flash2_hand_check.solve" --values all --value F.VF=0.3 \
   --max-iterations 0 2>&1)
-got=$(awk '$1 == "F.VF" { print $2; exit }' <<<"$out")
-[ "$got" = "0.3" ] || { echo "FAIL: the user's start of F.VF became '$got'"; echo "$out"; fail=1; }
+grep -q '^stability: the start given did not converge (no solution within 0 iterations, ' <<<"$out" ||
+  { echo "FAIL: the user's start of F.VF was not the start"; echo "$out"; fail=1; }
 
 # Five feeds split five elements: the line names the first three and
 # counts the rest, so that a flowsheet of hundreds of streams prints one

@@ -292,12 +292,14 @@ grep -v 'EXPONENTREV\|\.AR ' "$root/tests/reactions/reversible_user_specified.so
 near6 "$(value "$(qz_exec solve --file "$dir/user.solve" --values all 2>&1)" 'R.IRXNMODEL.RATE("R1")')" 0.0643048 ||
   { echo "FAIL: User-Specified at its defaults"; fail=1; }
 # The re-solve commands as written, in a scratch folder whose tests/ is
-# the source tree's: the 96 C answer (two_phase_resolve.solve's head).
+# the source tree's: the 96 C answer (two_phase_resolve.solve's head),
+# the initialisation starting what README says it starts.
 mkdir -p "$dir/again" && ln -s "$root/tests" "$dir/again/tests"
 sed -n '/^<!-- re-solve commands -->$/,/^<!-- end of re-solve commands -->$/p' "$readme" |
   sed '1d;$d;s/^    //;s#build/release/bin/qzhost#qz_exec#' >"$dir/again/commands.sh"
 out=$(cd "$dir/again" && source ./commands.sh 2>&1)
 grep -q '^converged in ' <<<"$out" &&
+  grep -q "^$(grep -o '(.initialisation: started [0-9]* unknowns.)' "$readme" | tr -d '()\`')\$" <<<"$out" &&
   grep -qE '^  VF +kmol/kmol +0\.638002 +0\.638002$' <<<"$out" &&
   grep -qE '^  T +C +96 +96$' <<<"$out" ||
   { echo "FAIL: README's re-solve commands"; echo "$out"; fail=1; }

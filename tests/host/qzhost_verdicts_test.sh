@@ -176,9 +176,9 @@ grep -q '^converged in' <<<"$out" && ! grep -q 'held at' <<<"$out" ||
 # first answer stands as it does at 20 ("the first answer is kept"),
 # never "converged" after more iterations than the limit. A restart that
 # is no trial (the answer before it unstable against a phase the element
-# can add: the wet liquid's, after 6 iterations) ends at the limit, not a
-# solution; the progress lines count on over the restarts to the number
-# the verdict gives.
+# can add: the water-rich liquid of two_stream_nearest_drop.solve, after
+# 1 iteration) ends at the limit, not a solution; the progress lines count
+# on over the restarts to the number the verdict gives.
 for limit in 6 15 20; do
   out=$(qz_exec solve --file "$tests/properties/flash2_local_restart.solve" --max-iterations $limit 2>&1)
   last=$(sed -n 's/^iteration *\([0-9]*\):.*/\1/p' <<<"$out" | tail -1)
@@ -194,14 +194,22 @@ for limit in 6 15 20; do
     fail=1
   fi
 done
-out=$(qz_exec solve --file "$tests/properties/flash2w_wet_liquid_restart.solve" --max-iterations 9 2>&1)
+out=$(qz_exec solve --file "$tests/streams/two_stream_nearest_drop.solve" --max-iterations 4 2>&1)
 last=$(sed -n 's/^iteration *\([0-9]*\):.*/\1/p' <<<"$out" | tail -1)
-pattern="^not converged: started F again with a liquid of mostly TOLUENE: no solution within 9 iterations \(counted over the whole solve: 6 before this Newton run\)"
-grep -q "^streams at the last iterate (iteration 9), not a solution" <<<"$out" ||
-  { echo "FAIL: limit 9: no last iterate 9"; fail=1; }
-if [ "$last" -gt 9 ] || ! grep -qE -- "$pattern" <<<"$(grep -E '^(not )?converged' <<<"$out")"; then
-  echo "FAIL: limit 9: last iteration line $last"; echo "$out" | tail -5; fail=1
+pattern="^not converged: started S2\.PFLASH2\(1\) again with a liquid of mostly WATER: no solution within 4 iterations \(counted over the whole solve: 1 before this Newton run\)"
+grep -q "^streams at the last iterate (iteration 4), not a solution" <<<"$out" ||
+  { echo "FAIL: limit 4: no last iterate 4"; fail=1; }
+if [ "$last" -gt 4 ] || ! grep -qE -- "$pattern" <<<"$(grep -E '^(not )?converged' <<<"$out")"; then
+  echo "FAIL: limit 4: last iteration line $last"; echo "$out" | tail -5; fail=1
 fi
+# A start given has half the limit: the wet liquid's file, whose start
+# given converges in 6 iterations before its restart, meets a limit of 9
+# at its share of 4, and the ordinary start, which meets the equations at
+# once, has the rest of the limit (never "converged" past 9).
+out=$(qz_exec solve --file "$tests/properties/flash2w_wet_liquid_restart.solve" --max-iterations 9 2>&1)
+grep -q "^stability: the start given did not converge (no solution within 4 iterations, a start given's half of the limit 9); solved again from the ordinary start$" <<<"$out" &&
+  grep -qE '^converged in [4-9] iterations:' <<<"$out" ||
+  { echo "FAIL: limit 9: the start given's share"; echo "$out" | grep -v '^ ' | tail -5; fail=1; }
 
 [ $fail -eq 0 ] && echo "qzhost verdicts: ${#rows[@]} problems, ok"
 exit $fail

@@ -818,13 +818,11 @@ struct PhKnown {
   const char* combination;  // and of its basis, mode and start
   const char* why;
 };
-constexpr PhKnown kPhKnown[] = {
-    // From the answers at T -5 and +5 K the procedure basis takes the 50
-    // iterations without settling; a solve the iteration limit ends is
-    // not started again from the ordinary start, which converges.
-    {"StreamVLL", "benzene/toluene/n-hexane/water 0.9, 36.", "Procedure/Rigorous, start T",
-     "the iteration limit ends it, with no restart"},
-};
+// None now: the one there was (benzene/toluene/n-hexane/water 0.9 on the
+// procedure basis, from the answers at T -5 and +5 K, whose Newton took
+// the whole iteration limit) starts again from the ordinary start, which
+// converges, its start given having half the limit.
+constexpr std::array<PhKnown, 0> kPhKnown{};
 
 // Five members, evenly, for the wide measurement below.
 const Mixture kFiveEven = {"n-pentane/n-hexane/benzene/toluene/water",

@@ -3,8 +3,9 @@
 # fails too: the solve ends "not converged" with the given start's verdict
 # and shows that start's last iterate, the state its verdict speaks of.
 # That iterate is what the same file shows with the iteration limit set to
-# the iterations the given start ran (the stability line names them): a
-# run the limit ends never starts again.
+# twice the iterations the given start ran (the stability line names
+# them): a start given has half the limit, and where its share ends it the
+# ordinary start, failing too, leaves its last iterate standing.
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 
 file=$files/flash2_no_state_given_start.solve
@@ -18,7 +19,7 @@ if [ -z "$line" ] || ! [[ "$n" =~ ^[0-9]+$ ]]; then
 fi
 grep -qxF "not converged: $why" <<<"$out" ||
   { echo "FAIL: the verdict is not the given start's ($why)"; fail=1; }
-limited=$(qz_exec solve --file "$file" --values all --max-iterations "$n" 2>&1)
+limited=$(qz_exec solve --file "$file" --values all --max-iterations "$((2 * n))" 2>&1)
 values() { sed -n '/^values/,$p' <<<"$1" | grep -E '^  F\.(T|P|VF|LF|X\(|Y\(|H) '; }
 shown=$(values "$out")
 [ -n "$shown" ] || { echo "FAIL: no values shown"; fail=1; }

@@ -362,8 +362,9 @@ if (!WholeNumber(v, 0, 1e6, x))
   return Refuse(std::string(row.name) + " " + v + ": expected a count from 0 to 1000000");
 return a.maxIterations = static_cast<int>(x), kGoOn;
 }
-, "the most Newton iterations of the whole solve (every restart's count with the first run's), 0 "
-  "to 1000000 (default 50)"
+, "the most Newton iterations of the whole solve (every restart's count with the first run's; "
+  "a start given has half of them, the ordinary start taken after it the rest), 0 to 1000000 "
+  "(default 50)"
 }
 , {kSolveMode, "--tolerance", nullptr, "X", Takes::kValue, false, QZ_TAKE{double x = 0;
 if (!Decimal(v, x) || !(x > 0) || !(x <= kLoosestTolerance))

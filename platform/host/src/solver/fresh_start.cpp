@@ -1,6 +1,7 @@
 // A start the user or a flowsheet gave that Newton does not converge
-// from: the flash elements start again from the ordinary start, and Newton
-// solves on from there.
+// from within its share of the iteration limit: the problem starts again
+// from the ordinary start, a solve's without the start given, and Newton
+// solves on from there with the rest of the limit.
 
 #include <algorithm>
 #include <string>
@@ -173,19 +174,29 @@ std::string AlikePhases(SteadyStateSystem& system, bool initialised, bool ordina
   return text;
 }
 
-bool SolveAfresh(SteadyStateSystem& system, const SolveOptions& options, SolveReport& result) {
-  // A solve the iteration limit ended stops there, from any start.
-  if (result.converged || result.iterations >= options.maxIterations) return false;
-  // The start was given: the user's values of some flash element's or its
-  // holder's unknowns, or the last answer of a kept system (a flowsheet
-  // solved again after its values changed). Where neither, the ordinary
-  // start is the one that failed.
-  {
-    InitialiseStep step(system);
-    if (step.problem.Variables().empty()) return false;
-    const bool given = step.GivenAround();
-    if (step.owners.empty() || (!given && (options.initialise || result.compiled))) return false;
-  }
+bool StartGiven(SteadyStateSystem& system, const SolveOptions& options, bool compiled) {
+  InitialiseStep step(system);
+  if (step.problem.Variables().empty()) return false;
+  const bool given = step.GivenAround();
+  return !step.owners.empty() && (given || !(options.initialise || compiled));
+}
+
+SolveReport NewtonFromGiven(SteadyStateSystem& system, const SolveOptions& options,
+                            SolveReport& report) {
+  SolveOptions share = options;
+  share.maxIterations = options.maxIterations / 2;
+  SolveReport result = Newton(system, share, report);
+  const std::string head = "no solution within " + Plural(share.maxIterations, "iteration");
+  if (result.limited && result.message.compare(0, head.size(), head) == 0)
+    result.message.insert(head.size(), ", a start given's half of the limit " +
+                                           std::to_string(options.maxIterations));
+  return result;
+}
+
+int OrdinaryLimit(const SolveOptions& options, int) { return options.maxIterations; }
+
+bool SolveAfresh(SteadyStateSystem& system, SolveOptions& limits, SolveReport& result) {
+  if (result.converged) return false;
   SystemState& state = SystemAccess::Of(system);
   const std::vector<double> before = state.x;
   SolveReport first = std::move(result);
@@ -194,31 +205,32 @@ bool SolveAfresh(SteadyStateSystem& system, const SolveOptions& options, SolveRe
   again.compiled = first.compiled;
   again.initialisation = Initialise(system, true);
   StartWithinBounds(system);
-  result = Newton(system, options, again, first.iterations);
+  limits.maxIterations = OrdinaryLimit(limits, first.iterations);
+  result = Newton(system, limits, again, first.iterations);
   const std::string why = FirstLine(first.message);
   if (result.converged) {
-    if (options.restarted)
-      options.restarted("the start given did not converge (" + why +
-                        "); solved again from the ordinary start");
+    if (limits.restarted)
+      limits.restarted("the start given did not converge (" + why +
+                       "); solved again from the ordinary start");
     return true;
   }
   // The line says each thing once: where both starts end alike, their
   // reason once; where they differ only in their last parenthesis (what
   // put alike phases there), the ordinary start's parenthesis alone.
-  if (options.restarted) {
+  if (limits.restarted) {
     const std::string again = FirstLine(result.message);
     const std::size_t a = why.rfind(" ("), b = again.rfind(" (");
     const bool sameHead = a != std::string::npos && a == b && why.back() == ')' &&
                           again.back() == ')' && why.compare(0, a, again, 0, b) == 0;
     if (again == why)
-      options.restarted("neither the start given nor the ordinary start converged (" + why + ")");
+      limits.restarted("neither the start given nor the ordinary start converged (" + why + ")");
     else if (sameHead)
-      options.restarted("the start given did not converge (" + why +
-                        "), nor did the ordinary start (the same, but " +
-                        again.substr(b + 2, again.size() - b - 3) + ")");
+      limits.restarted("the start given did not converge (" + why +
+                       "), nor did the ordinary start (the same, but " +
+                       again.substr(b + 2, again.size() - b - 3) + ")");
     else
-      options.restarted("the start given did not converge (" + why +
-                        "), nor did the ordinary start (" + again + ")");
+      limits.restarted("the start given did not converge (" + why +
+                       "), nor did the ordinary start (" + again + ")");
   }
   // Neither converged: the given start's answer and verdict stand.
   const int iterations = result.iterations;

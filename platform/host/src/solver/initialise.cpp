@@ -104,20 +104,22 @@ std::vector<int> InitialiseStep::HolderColumns() {
   return out;
 }
 
-void InitialiseStep::SetAsideAround() {
-  for (int col : HolderColumns()) {
+void InitialiseStep::SetAsideStarts() {
+  std::vector<char> around(static_cast<std::size_t>(c.n), 0);
+  for (int col : HolderColumns()) around[static_cast<std::size_t>(col)] = 1;
+  for (int col = 0; col < c.n; ++col) {
     const std::size_t at = static_cast<std::size_t>(col);
-    known[at] = user[at] = 0;
-    // From the value the problem had without the user's start values: as
-    // its models assigned it (what the step does not start stays there, as
-    // in a first solve); in a kept system's later solution, its type's
-    // default.
+    // The value the problem had without the user's start values: as its
+    // models assigned it (what the step does not start stays there, as in
+    // a first solve); in a kept system's later solution, an element's and
+    // its holder's from their type's default, the others as they stand.
     QZ_Variable* var = c.unknown[at];
     double v = std::nan("");
     bool given = problem.ValueBefore(var, v);
     for (QZ_Variable* m : problem.Matched(var)) given = given || problem.ValueBefore(m, v);
+    if (given || around[at]) known[at] = user[at] = 0;
     if (!given && at < s.start.size()) v = s.start[at];
-    if (!given && !(at < s.start.size())) {
+    if (!given && !(at < s.start.size()) && around[at]) {
       const QZ_Value* fresh = var->QZ_DefaultVALUE();
       if (fresh != nullptr) v = detail::NumberOf(*fresh);
     }
@@ -630,7 +632,7 @@ InitialiseReport Initialise(SteadyStateSystem& system, bool ordinary) {
   step.Known();
   step.CollectFlashElements();
   step.SetAsideConditions();
-  if (ordinary) step.SetAsideAround();
+  if (ordinary) step.SetAsideStarts();
   step.report.started += step.s.StartFromEquations(step.known);
   step.Index();
   if (step.StartFlashElements()) step.report.started += step.s.StartFromEquations(step.known);

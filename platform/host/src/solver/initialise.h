@@ -96,8 +96,8 @@ struct InitialiseStep {
   std::shared_ptr<flash::Store> store;
   const flash::Elements& elements() const { return layout->owners; }
   std::vector<std::pair<int, double>> userStarts;
-  // The elements' phases start from their splits, the user's values of
-  // them set aside (Initialise's `ordinary`).
+  // The start a solve without the user's start values makes, every value
+  // given set aside (Initialise's `ordinary`).
   bool ordinary = false;
   bool split = false;
   std::set<std::string> splitApart;
@@ -108,10 +108,12 @@ struct InitialiseStep {
   // fraction) and of every variable their holders hold (the path before
   // the element's last member; a bare element's own), from `owners`.
   std::vector<int> HolderColumns();
-  // The ordinary start sets every unknown of an element and its holder
-  // anew: the user's values of them are set aside (none known or given),
-  // and each starts from its type's default.
-  void SetAsideAround();
+  // The ordinary start is a first solve's: every start value the user
+  // gave is set aside (none known or given) and every unknown stands where
+  // it stood as the solve began; an element's and its holder's unknowns
+  // are set anew (in a kept system's later solution, from their type's
+  // default).
+  void SetAsideStarts();
   // An element's T and P (which its holder's equations give it, or its
   // specification) and its parameter set (its routine's) start where they
   // do, whatever the user gave them: their user's values are set aside.

@@ -89,6 +89,8 @@ constexpr int kMostRounds = 32;
 void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptions& options,
                    SolveReport& result, bool afresh) {
   SystemState& state = detail::SystemAccess::Of(system);
+  // The limit Newton runs to, raised where the ordinary start is taken.
+  SolveOptions limits = options;
   auto say = [&](const std::string& line) {
     if (options.restarted) options.restarted(line);
   };
@@ -98,7 +100,7 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
     again.structure = std::move(result.structure);
     again.compiled = result.compiled;
     again.initialisation = std::move(result.initialisation);
-    result = detail::Newton(system, options, again, result.iterations);
+    result = detail::Newton(system, limits, again, result.iterations);
   };
   // The answer kept, and the trial under way from it.
   enum class Trial {
@@ -402,6 +404,7 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
           detail::Initialise(system, true);
           detail::StartWithinBounds(system);
           restarts = 0;
+          limits.maxIterations = detail::OrdinaryLimit(options, result.iterations);
           solveAgain();
           if (result.converged) {
             say(why + "; solved again from the ordinary start");
@@ -582,6 +585,7 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
             "; solved again from the ordinary start");
         detail::Initialise(system, true);
         detail::StartWithinBounds(system);
+        limits.maxIterations = detail::OrdinaryLimit(options, result.iterations);
         solveAgain();
         continue;
       }
@@ -819,12 +823,16 @@ SolveReport Solve(Problem& problem, const SolveOptions& options) {
   detail::StartWithinBounds(system);
   // A converged answer is a solution only where every flash element's
   // phases are stable (SettleFlashes above).
-  SolveReport result = detail::Newton(system, options, report);
-  // A given start Newton fails from: the ordinary start's (fresh_start.cpp).
-  const bool afresh = detail::SolveAfresh(system, options, result);
+  // A given start Newton fails from within its share of the iteration
+  // limit: the ordinary start's, with the whole limit (fresh_start.cpp).
+  const bool given = detail::StartGiven(system, options, report.compiled);
+  SolveReport result = given ? detail::NewtonFromGiven(system, options, report)
+                             : detail::Newton(system, options, report);
+  SolveOptions limits = options;
+  const bool afresh = given && detail::SolveAfresh(system, limits, result);
   if (afresh) report.initialisation.givenPhases = false;
   if (options.stabilityCheck) {
-    SettleFlashes(problem, system, options, result, afresh);
+    SettleFlashes(problem, system, limits, result, afresh);
     if (result.converged) HoldTvRoutineToTpState(problem, system, result);
   }
   if (result.converged && !result.initialisation.refused.empty()) {

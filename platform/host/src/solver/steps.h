@@ -16,8 +16,8 @@ namespace zebexp {
 namespace detail {
 // The initialisation step: the generic start (initialise.cpp) around the
 // flash elements' starts (flash_start.cpp).
-// `ordinary`: the flash elements' phases start from their splits whatever
-// the user gave them (the start every basis shares).
+// `ordinary`: the start a solve without the user's start values makes,
+// whatever the user gave (the start every basis shares).
 InitialiseReport Initialise(SteadyStateSystem& system, bool ordinary = false);
 // The initialisation step around elements restarted (RestartFlashes): the
 // elements and every unknown of their holders stand as they are, known,
@@ -26,12 +26,24 @@ InitialiseReport Initialise(SteadyStateSystem& system, bool ordinary = false);
 // connection or a signal block, split at it anew). False where the
 // elements' holders hold every flash element (nothing else to start).
 bool InitialiseBeside(SteadyStateSystem& system, const std::vector<std::string>& elements);
-// Where Newton from a start the user gave (values of a flash element's or
-// its holder's unknowns) or a kept system's last answer did not converge:
-// the ordinary start (Initialise's), Newton again, and one line through
-// options.restarted. The answer replaces `result` where it converges
-// (true); else the first answer and verdict stand (fresh_start.cpp).
-bool SolveAfresh(SteadyStateSystem& system, const SolveOptions& options, SolveReport& result);
+// Whether the solve starts from a start given: the user's values of some
+// flash element's or its holder's unknowns, or a kept system's last answer
+// (`compiled` false) where the initialisation step is left out.
+bool StartGiven(SteadyStateSystem& system, const SolveOptions& options, bool compiled);
+// The iteration limit shared between the starts: Newton from a start given
+// has half of options.maxIterations (NewtonFromGiven, its verdict saying
+// so where that ends it); the ordinary start taken after it has the rest,
+// at least the other half: the limit bounds the whole solve, counted on
+// from the iteration the ordinary start begins at (`spent`).
+SolveReport NewtonFromGiven(SteadyStateSystem& system, const SolveOptions& options,
+                            SolveReport& report);
+int OrdinaryLimit(const SolveOptions& options, int spent);
+// Where Newton from a start given did not converge: the ordinary start
+// (Initialise's), Newton again with `limits` raised to its OrdinaryLimit,
+// and one line through limits.restarted. The answer replaces `result`
+// where it converges (true); else the first answer and verdict stand
+// (fresh_start.cpp).
+bool SolveAfresh(SteadyStateSystem& system, SolveOptions& limits, SolveReport& result);
 // The flash elements whose phases stand at one composition (a start of
 // every phase at the feed), named with what to write: what makes the
 // Jacobian singular there; empty where none does. What put them there is

@@ -259,7 +259,7 @@ struct SteadyStateSystem::State {
   std::vector<double> x;  // per slot
   // The unknowns as a solve from the user's start values began (empty
   // without such values): with the values the user's replaced, the start
-  // of a solve without them (InitialiseStep::SetAsideAround).
+  // of a solve without them (InitialiseStep::SetAsideStarts).
   std::vector<double> start;
   std::vector<const char*> text;  // per slot, when any holds a text
   std::vector<int> current;       // per row: the equation it holds now
