@@ -5,7 +5,9 @@
 # is still water). flash2w_water_liquid_kept.solve gives the state and its
 # numbers; flash2w_water_liquid_procedure_vfr.solve, T free, converges to
 # the Equation basis's answer (a move there went round a cycle until the
-# iteration limit, leaving the solve unconverged).
+# iteration limit, leaving the solve unconverged). The move beside a stream
+# downstream that reads its VFR: stream_free_water_move_downstream.solve on
+# every pair of bases.
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 # the line of a move (at a fixed T and P the element splits again beside
 # free water)
@@ -43,5 +45,47 @@ grep -qF "$stands" <<<"$out" ||
   { echo "FAIL: $(basename "$file"): no line saying why the liquid stands"; fail=1; }
 ! grep -q "$moved" <<<"$out" ||
   { echo "FAIL: $(basename "$file"): a move its routine takes back is tried"; fail=1; }
+
+# The move beside a stream that reads the moved element's VFR, on every
+# pair of bases: S1 the vapour alone and S2 at the VFR it passes on, or
+# "not converged" with the line that says why: the PV and TV forms take a
+# vapour fraction from 0 to 1, so that on S1, at T and P both fixed, they
+# hold no vapour alone, and on S2 no VFR above 1 (moved there from S1's
+# first answer, the move's rule is named); "ProcedurePH" downstream holds
+# it, or ends saying that VFR lies beyond 0 to 1. Never the first answer,
+# a liquid 1 of water, kept.
+file=stream_free_water_move_downstream.solve
+for b1 in Equation SmoothEquation Procedure ProcedurePH ProcedurePV ProcedureTV; do
+  for b2 in Equation SmoothEquation Procedure ProcedurePH ProcedurePV ProcedureTV; do
+    solve_options=(--global GLOBALFLASHSMOOTHTOL=1e-14 --set "S1.FLASHBASIS=$b1"
+      --set "S2.FLASHBASIS=$b2")
+    qz_run "$files/$file"
+    before=$fail
+    fail=0
+    lines=()
+    case $b1/$b2 in
+      ProcedurePV/* | ProcedureTV/*) lines=("^fix S1\.VFR in place of S1\.[TP]: S1's FLASHBASIS") ;;
+      Equation/Procedure[PT]V | SmoothEquation/Procedure[PT]V) lines=(
+        '^not converged: S1\.PFLASH2W\(1\): its liquid 1 is water \(at least 99 %\), which its form holds as free water'
+        "FLASHBASIS \"$b2\" gives [TP] from a vapour fraction from 0 to 1, which its routine takes, so it holds no S2\.VFR 1\.30247") ;;
+      */Procedure[PT]V) lines=("FLASHBASIS \"$b2\" gives [TP] from a vapour fraction from 0 to 1, which its routine takes, so it holds no S2\.VFR 1\.30247") ;;
+      */ProcedurePH) [ $qz_status -eq 0 ] || lines=('^S2\.VFR 1\.30247 lies beyond 0 to 1') ;;
+    esac
+    if [ ${#lines[@]} -eq 0 ]; then
+      qz_solve S1 1e-9 "$file" VF=1 LF1=0 LF2=0
+      qz_solve 'S1.PFLASH2W(1)' 1e-9 "$file" VFR=1.302474295061054
+      qz_solve S2 1e-9 "$file" T=135.51256104035076 VF=1
+    else
+      [ $qz_status -eq 1 ] && qz_has "$qz_out" '^not converged: ' ||
+        { echo "FAIL: exit $qz_status, not \"not converged\""; fail=1; }
+      for line in "${lines[@]}"; do
+        qz_has "$qz_out" "$line" || { echo "FAIL: no line matches '$line'"; fail=1; }
+      done
+    fi
+    [ $fail -eq 0 ] || echo "(the above: $file, S1 on $b1, S2 on $b2)"
+    fail=$((fail | before))
+  done
+done
+unset solve_options
 [ $fail -eq 0 ] && echo "qzhost free-water move: ok"
 exit $fail

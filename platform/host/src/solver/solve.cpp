@@ -235,15 +235,17 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
   // from there, those elements start again from the trial's ones (their
   // placed start kept), as after a restart that adds a phase, and Newton
   // runs once more. True where it converges; else `failed` holds the first
-  // failure.
-  auto startBeside = [&](SolveReport& failed) {
+  // failure, and `beside` whether other elements were started so.
+  auto startBeside = [&](SolveReport& failed, bool& beside) {
     failed = result;
+    beside = false;
     if (trialStart.empty() || trialElements.empty()) return false;
     state.x = trialStart;
     trialStart.clear();
     state.dirty = true;
     state.Flush();
     if (!detail::InitialiseBeside(system, trialElements)) return false;
+    beside = true;
     detail::StartWithinBounds(system);
     solveAgain();
     if (!result.converged) return false;
@@ -321,10 +323,26 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
         }
         if (trial == Trial::kNone || !kept.held) return;
         SolveReport failed;
-        if (startBeside(failed)) continue;
+        bool beside = false;
+        if (startBeside(failed, beside)) continue;
         if (trial == Trial::kPtState &&
             noPtState("does not converge (" + FirstLine(failed.message) + ")"))
           return;
+        // The free water's place is the form's rule, not a choice: the first
+        // answer stands only where the moved element alone takes the move
+        // back. Where the elements beside, started again from the move as a
+        // first solve starts what reaches them, hold no state with it, no
+        // state holds the rule: the solve ends there, saying so.
+        if (trial == Trial::kFreeWater && beside) {
+          result.converged = false;
+          const std::string again = FirstLine(result.message);
+          result.message = trialElements.front() +
+                           ": its liquid 1 is water (at least 99 %), which its form holds as free "
+                           "water; with it there Newton does not converge (" +
+                           FirstLine(failed.message) +
+                           "), nor with the elements beside started again from it (" + again + ")";
+          return;
+        }
         back(trialText + (result.limited ? std::string(": the iteration limit came first")
                                          : ": Newton from there does not converge (" +
                                                FirstLine(failed.message) + ")"));
