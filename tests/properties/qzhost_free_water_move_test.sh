@@ -7,7 +7,8 @@
 # the Equation basis's answer (a move there went round a cycle until the
 # iteration limit, leaving the solve unconverged). The move beside a stream
 # downstream that reads its VFR: stream_free_water_move_downstream.solve on
-# every pair of bases.
+# every pair of bases; and a move the element alone takes back, a flash
+# beside it.
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 # the line of a move (at a fixed T and P the element splits again beside
 # free water)
@@ -86,6 +87,17 @@ for b1 in Equation SmoothEquation Procedure ProcedurePH ProcedurePV ProcedureTV;
     fail=$((fail | before))
   done
 done
+# The element alone takes its move back (T free, VFR fixed: the answer of
+# flash2w_watery_liquid_vapour_fraction.solve, T 169.726088 C, a liquid 1
+# of water the routine gives too): with a flash beside that reads its H,
+# the first answer stands as without it.
+solve_options=(--instance G=PROPS_FLASH2 --components G=PROPANE,N-BUTANE,N-PENTANE,BENZENE,WATER
+  --fix G.P=5 --fix 'G.Z("PROPANE")=0.02' --fix 'G.Z("N-BUTANE")=0.02'
+  --fix 'G.Z("N-PENTANE")=0.03' --fix 'G.Z("BENZENE")=0.03' --fix 'G.Z("WATER")=0.9'
+  --connect F.H=G.H)
+qz_solve F 1e-6 flash2w_watery_liquid_vapour_fraction.solve T=169.726088 VF=0.5 LF1=0.5 LF2=0
+qz_has "$qz_out" '^stability: with its liquid 1 as free water: .*; the first answer is kept$' ||
+  { echo "FAIL: flash2w_watery_liquid_vapour_fraction.solve beside G: the move's line"; fail=1; }
 unset solve_options
 [ $fail -eq 0 ] && echo "qzhost free-water move: ok"
 exit $fail

@@ -257,6 +257,11 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
   auto among = [](const std::vector<std::string>& list, const std::string& e) {
     return std::find(list.begin(), list.end(), e) != list.end();
   };
+  // An element at a fixed T and P: moved into the free water's place it
+  // takes its own split beside free water there, a state of its equations.
+  auto atFixedState = [&](const std::string& e) {
+    return FixedCondition(problem, e, "T") && FixedCondition(problem, e, "P");
+  };
   // Several states of an element's PT form may meet the value given, each
   // unstable against a liquid that would take its liquid's place: the one
   // the procedure basis takes (stable against every liquid, else the least
@@ -329,11 +334,13 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
             noPtState("does not converge (" + FirstLine(failed.message) + ")"))
           return;
         // The free water's place is the form's rule, not a choice: the first
-        // answer stands only where the moved element alone takes the move
-        // back. Where the elements beside, started again from the move as a
-        // first solve starts what reaches them, hold no state with it, no
-        // state holds the rule: the solve ends there, saying so.
-        if (trial == Trial::kFreeWater && beside) {
+        // answer stands only where the moved element alone may take the move
+        // back. Moved at its fixed T and P it holds it; where the elements
+        // beside, started again from it as a first solve starts what reaches
+        // them, hold no state with it, no state keeps the rule: the solve
+        // ends there, saying so.
+        if (trial == Trial::kFreeWater && beside &&
+            std::all_of(trialElements.begin(), trialElements.end(), atFixedState)) {
           result.converged = false;
           const std::string again = FirstLine(result.message);
           result.message = trialElements.front() +
@@ -660,20 +667,19 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
         e = rich.erase(e);
       }
       if (!rich.empty()) {
-        std::set<std::string> atFixedState;
+        std::set<std::string> fixedState;
         for (const std::string& e : rich)
-          if (FixedCondition(problem, e, "T") && FixedCondition(problem, e, "P"))
-            atFixedState.insert(e);
+          if (atFixedState(e)) fixedState.insert(e);
         // At a fixed T and P the move settles the element's own split beside
         // free water, which may leave the free water absent (the vapour takes
         // the liquid in): the line says so, not that the liquid became it.
         for (const std::string& e : rich)
           say(e + ": its liquid 1 is water (at least 99 %), " +
-              (atFixedState.count(e) != 0
+              (fixedState.count(e) != 0
                    ? std::string("the free water's: split again beside free water at its T and P")
                    : std::string("moved into the free water's place")));
         start(Trial::kFreeWater, rich, "with its liquid 1 as free water");
-        detail::MoveToFreeWater(system, rich, atFixedState);
+        detail::MoveToFreeWater(system, rich, fixedState);
         solveTrial();
         continue;
       }
