@@ -54,10 +54,13 @@ grep -qF "$stands" <<<"$out" ||
 # hold no vapour alone, and on S2 no VFR above 1 (moved there from S1's
 # first answer, the move's rule is named); "ProcedurePH" downstream holds
 # it, or ends saying that VFR lies beyond 0 to 1. Never the first answer,
-# a liquid 1 of water, kept.
+# a liquid 1 of water, kept. Sampled, S1 on "Equation" alone.
 file=stream_free_water_move_downstream.solve
-for b1 in Equation SmoothEquation Procedure ProcedurePH ProcedurePV ProcedureTV; do
-  for b2 in Equation SmoothEquation Procedure ProcedurePH ProcedurePV ProcedureTV; do
+bases=(Equation SmoothEquation Procedure ProcedurePH ProcedurePV ProcedureTV)
+upstream=("${bases[@]}")
+! qz_sampled || upstream=(Equation)
+for b1 in "${upstream[@]}"; do
+  for b2 in "${bases[@]}"; do
     solve_options=(--global GLOBALFLASHSMOOTHTOL=1e-14 --set "S1.FLASHBASIS=$b1"
       --set "S2.FLASHBASIS=$b2")
     qz_run "$files/$file"
