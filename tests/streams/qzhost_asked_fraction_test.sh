@@ -83,10 +83,12 @@ for mode in Rigorous Local; do
 done
 # A vapour fraction met at a watery liquid 1, no free water: the PT form's
 # state there (its first answer holding liquid 1), not the split beside
-# free water that meets it at 1.73912 bar (the file's head).
+# free water that meets it at 1.73912 bar (the file's head); the smoothed
+# relations at FLASHSMOOTHTOL 1e-14 (their default moves P by 3e-4 bar).
 for mode in Rigorous Local; do
-  also=(--set "F.PROPMODE=$mode")
-  case_ properties/flash2w_fraction_pressure_watery.solve F Equation,Procedure,ProcedurePV,ProcedureTV \
+  also=(--set "F.PROPMODE=$mode" --set F.FLASHSMOOTHTOL=1e-14)
+  case_ properties/flash2w_fraction_pressure_watery.solve F \
+    Equation,SmoothEquation,Procedure,ProcedurePV,ProcedureTV \
     P=1.57506 VF=0.10530557261785112 LF2=0 'X1("WATER")=0.9674459024'
 done
 also=(--fix S.VFR=1)
