@@ -1,12 +1,14 @@
 // The one-answer-at-a-time search of the flashes (thermo.cpp, flash3.cpp):
 // a flash settles its liquids' activity coefficients by substitution from a
 // start, and which answer it reaches depends on the start. This gives the
-// stable one.
+// stable one, by the rule the host's reading of a PT form shares
+// (zebexp/first_stable.h).
 #pragma once
 
 #include "call.h"
 #include "liquid_liquid.h"
 #include "thermo.h"
+#include "zebexp/first_stable.h"
 
 namespace qzr::thermo {
 
@@ -22,35 +24,17 @@ namespace qzr::thermo {
 template <class Answer, class Settle, class Distance, class Better>
 int FirstStable(const Mixture& m, const double* first, Answer& out, Settle settle,
                 Distance distance, Better better) {
+  static_assert(kOk == 0, "the shared rule reads 0 as settled");
+  auto from = [&](int k, Answer& a) {
+    if (k < 0) return settle(first, a);
+    double pure[kListCapacity] = {};
+    pure[k] = 1.0;
+    return settle(pure, a);
+  };
   auto stable = [&](const Answer& a, bool every) {
     return !(distance(a, every) < -kUnstableDistance);
   };
-  const int failure = settle(first, out);
-  if (failure == kOk && stable(out, true)) return kOk;
-  bool settled = failure == kOk;
-  bool found = settled && stable(out, false);
-  Answer addable = out;  // the first stable against the phases it can add
-  Answer best = out;
-  for (int k = 0; k < m.n; ++k) {
-    if (!(m.z[k] > 0.0)) continue;
-    double pure[kListCapacity] = {};
-    pure[k] = 1.0;
-    Answer trial;
-    if (settle(pure, trial) != kOk) continue;
-    if (stable(trial, true)) {
-      out = trial;
-      return kOk;
-    }
-    if (!found && stable(trial, false)) {
-      addable = trial;
-      found = true;
-    }
-    if (!settled || better(trial, best)) best = trial;
-    settled = true;
-  }
-  if (!settled) return failure;
-  out = found ? addable : best;
-  return kOk;
+  return zebexp::FirstStable(m.n, m.z, out, from, stable, better);
 }
 
 }  // namespace qzr::thermo

@@ -488,11 +488,11 @@ TEST_F(FlashVerdicts, TheFreeWatersPlaceAtAFixedEnthalpyOverFeedsAndPressures) {
 // 0.403378/0.220726/0.375896 at 2.87582 bar, H 0.000844785283145 GJ/kmol
 // (the procedure basis's at 92.2117 C): the enthalpy start's split beside
 // free water (90.42 C, free water 0.0105) meets H too but is unstable
-// against an aqueous liquid (tangent-plane distance -0.41); with that
-// liquid in liquid 1's place, dissolving the free water, Newton reaches
-// 92.2117 C, no free water, where a hexane-rich liquid could only take
-// liquid 1's place again, less deep (-0.065): the answer nearer to stable
-// stands.
+// against an aqueous liquid (tangent-plane distance -0.41); its PT form,
+// read by its routine's rule, meets H at 92.2117 C too, no free water,
+// where a hexane-rich liquid could only take liquid 1's place, less deep
+// (-0.065): the element starts again there and that answer, nearer to
+// stable, stands.
 TEST_F(FlashVerdicts, AFixedEnthalpyKeepsTheAnswerNearerToStable) {
   const std::vector<std::string> c = {"N-HEXANE", "WATER", "METHANOL"};
   const std::vector<double> z = {0.403378, 0.220726, 0.375896};
@@ -511,7 +511,9 @@ TEST_F(FlashVerdicts, AFixedEnthalpyKeepsTheAnswerNearerToStable) {
     const Solved r = Solve(spec(basis));
     ASSERT_TRUE(r.report.converged) << r.report.Text();
     EXPECT_FALSE(r.Said("the first answer is kept"));
-    EXPECT_TRUE(r.Said("less deep than the first: this answer stands"));
+    EXPECT_TRUE(
+        r.Said("at T 92.2117 C too, where a liquid that would take its liquid's place "
+               "lies less deep"));
     EXPECT_NEAR(r("F.T"), ref("F.T"), 1e-6);
     for (const char* f : {"F.VF", "F.LF1", "F.LF2", "F.X1(\"WATER\")"})
       EXPECT_NEAR(r(f), ref(f), 1e-6) << f;

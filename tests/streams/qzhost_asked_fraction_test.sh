@@ -5,7 +5,8 @@
 # T (P), beside the equation basis and the procedure basis at T and P, at
 # a fraction beyond a one-liquid jump and at its lower edge, inside a
 # binary's three-phase interval, at a bubble point whose liquid splits,
-# just past the organic liquid's end, the free-water form at its bubble pressure, inside a
+# just past the organic liquid's end, the free-water form at its bubble pressure and
+# at a watery liquid 1 its PT form keeps over the split beside free water, inside a
 # binary's three-phase interval by pressure, a vapour above both
 # liquids' dew points, and a one-liquid vapour above its dew point whose
 # drop relations have two roots; the PV and TV forms with T and P both
@@ -79,6 +80,16 @@ for mode in Rigorous Local; do
   also=(--global "GLOBALPROPMODE=$mode")
   case_ streams/free_water_bubble_at_jump.solve S Equation,Procedure,ProcedurePV \
     T=10.713962196766909 VF=0 LF2=0.24603505909604656
+done
+# A vapour fraction met at a watery liquid 1, no free water: the PT form's
+# state there (its first answer holding liquid 1), not the split beside
+# free water that meets it at 1.73912 bar (the file's head); the smoothed
+# relations at FLASHSMOOTHTOL 1e-14 (their default moves P by 3e-4 bar).
+for mode in Rigorous Local; do
+  also=(--set "F.PROPMODE=$mode" --set F.FLASHSMOOTHTOL=1e-14)
+  case_ properties/flash2w_fraction_pressure_watery.solve F \
+    Equation,SmoothEquation,Procedure,ProcedurePV,ProcedureTV \
+    P=1.57506 VF=0.10530557261785112 LF2=0 'X1("WATER")=0.9674459024'
 done
 also=(--fix S.VFR=1)
 case_ streams/free_water_bubble_pressure.solve S Equation,ProcedureTV,Procedure \

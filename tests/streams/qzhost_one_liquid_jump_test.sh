@@ -9,7 +9,8 @@
 # vapour fraction jumps likewise (its split beside free water holding the
 # fraction at a state the PT form leaves), or its enthalpy likewise (the
 # equation bases converged at a state the PT form does not give, its
-# enthalpy there another). tests/ is the second argument.
+# enthalpy there another), or stands at the PT form's state meeting it.
+# tests/ is the second argument.
 set -uo pipefail
 qzhost=$1
 files=$2
@@ -81,6 +82,17 @@ for basis in Equation SmoothEquation; do
   for mode in Rigorous Local; do
     solve_options=(--set "S.FLASHBASIS=$basis" --set "S.PFLASH2W(1).PROPMODE=$mode")
     qz_solve S 1e-5 streams/free_water_stable_one_liquid.solve T=67.9813993 VF=0.382366 LF2=0
+  done
+done
+# An enthalpy the equation bases met at a state that is no state of its
+# PT form (the vapour over a watery liquid where the PT form gives its
+# split beside free water): the PT form's state at that enthalpy, on every
+# basis that takes T from it (the file's head).
+for basis in Equation SmoothEquation Procedure ProcedurePH; do
+  for mode in Rigorous Local; do
+    solve_options=(--set "S.FLASHBASIS=$basis" --set "S.PFLASH2W(1).PROPMODE=$mode")
+    qz_solve S 1e-5 streams/free_water_enthalpy_own_state.solve T=41.9269 VF=0.129912 \
+      LF1=0.233127 LF2=0.636961
   done
 done
 unset solve_options

@@ -1,12 +1,13 @@
 // The free-water form's state at a fixed vapour fraction or enthalpy with
 // T or P free: the one its PT form gives, the split of the feed at its
-// K-values into the vapour, the organic liquid and free water from the
-// feed without its water, as the PT form starts it (jump.cpp says the
-// same of the one-liquid form, whose TP flash it reads there). Where
-// several states of those phases have the value at one T (organic liquids
-// rich in toluene or in methanol beside the free water), each unstable
-// only against a liquid that would take its organic liquid's place, that
-// split tells which one a user fixing T and P gets.
+// K-values into the vapour, the organic liquid and free water, or the
+// vapour and one liquid, chosen among the PT form's starts by the rule its
+// routine's TP flash keeps (zebexp/first_stable.h; jump.cpp says the same
+// of the one-liquid form, whose TP flash it reads there). Where several
+// states of those phases have the value at one T (organic liquids rich in
+// toluene or in methanol beside the free water), each unstable only
+// against a liquid that would take its organic liquid's place, that rule
+// tells which one a user fixing T and P gets.
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "solver/flash_answer.h"
 #include "solver/flash_members.h"
 #include "solver/flash_split.h"
 #include "solver/initialise.h"
 #include "solver/pt_form.h"
 #include "solver/steps.h"
 #include "solver/system_state.h"
+#include "zebexp/first_stable.h"
 
 namespace zebexp {
 
@@ -28,7 +31,7 @@ using namespace flash;
 namespace detail {
 
 bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<double>& zs,
-                        std::size_t water, FreeWaterSplitAt& out, bool alone, bool dryFirst) {
+                        std::size_t water, FreeWaterSplitAt& out, bool alone) {
   const std::size_t nc = zs.size();
   const Member& x1 = Of(m, kLiquid1);
   const Member& y = Of(m, kVapour);
@@ -36,8 +39,6 @@ bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<doub
   const Member& k1w = Of(m, kWaterRatio1);
   const Member& k2w = Of(m, kWaterRatio2);
   const double organic = 1.0 - zs[water];
-  out.x1.assign(nc, 0.0);
-  out.x2.assign(nc, 0.0);
   // The vapour and the organic liquid alone, the water's K over the liquid
   // K1W, the K-values anew at each split's liquid until it settles.
   std::vector<double> ks(nc, 1.0), xs = zs, ys = zs;
@@ -45,6 +46,7 @@ bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<doub
   auto resplit = [&](const std::vector<double>& from) {
     xs = from;
     ys = zs;
+    v = 0.5;
     for (int pass = 0; pass < 100; ++pass) {
       const double sum = std::accumulate(xs.begin(), xs.end(), 0.0);
       for (std::size_t i = 0; i < nc; ++i) {
@@ -63,53 +65,82 @@ bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<doub
   };
   std::vector<double> dry(nc, 0.0);
   for (std::size_t i = 0; i < nc; ++i) dry[i] = organic > 0.0 && i != water ? zs[i] / organic : 0.0;
-  InitialiseStep::FreeWaterSplit fw;
-  if (!alone && organic > 0.0 && step.freeWaterSplit(m, zs, water, 1000, fw) && !fw.capped &&
-      step.value(k1w, 0) > step.value(k2w, 0)) {
-    out.vf = fw.psi * organic / (1.0 - fw.kw);
-    out.lf1 = (1.0 - fw.psi) * organic / (1.0 - fw.x1w);
-    if (out.vf + out.lf1 <= 1.0 + 1e-12) {
-      for (std::size_t i = 0; i < nc; ++i)
-        out.x1[i] = i == water ? fw.x1w : (1.0 - fw.x1w) * fw.dry[i];
-      out.x2[water] = 1.0;
-      out.y = fw.y;
-      out.lf2 = std::max(0.0, 1.0 - out.vf - out.lf1);
-      // Where a liquid would form beside this split while the vapour and
-      // one liquid settled from the feed stand without free water
-      // (standsWithoutFreeWater), the PT form's stability check leaves
-      // this split for that state, which a user fixing T and P gets.
-      v = 0.5;
-      if (!resplit(zs) || !(v > 0.0 && v < 1.0)) return true;
-      const std::vector<double> dryX = xs, dryY = ys;
-      const double dryV = v, dryKw = step.value(k2w, 0);
-      if (!step.standsWithoutFreeWater(m, x1, k1, y, dryX, dryY, water, dryKw) ||
-          !(step.depthWith(m, x1, k1, y, out.x1, out.y, water) < -1e-6))
-        return true;
-      out.vf = dryV;
-      out.lf1 = 1.0 - dryV;
-      out.lf2 = 0.0;
-      out.x1 = dryX;
-      out.y = dryY;
-      std::fill(out.x2.begin(), out.x2.end(), 0.0);
-      out.x2[water] = dryY[water] / dryKw;
-      return true;
-    }
-  }
-  const bool fromDry = dryFirst && organic > 0.0 && resplit(dry) && v > 0.0 && v < 1.0;
-  if (!fromDry) {
-    v = 0.5;
+  // That split as an answer, the free water absent (its fraction what the
+  // vapour's water gives over pure water's ratio).
+  auto oneLiquid = [&](FreeWaterSplitAt& a) {
+    const double kw = step.value(k2w, 0);
+    if (!(kw > 0.0)) return false;
+    a.vf = v;
+    a.lf1 = 1.0 - v;
+    a.lf2 = 0.0;
+    a.x1 = xs;
+    a.y = ys;
+    a.x2.assign(nc, 0.0);
+    a.x2[water] = ys[water] / kw;
+    return std::isfinite(a.vf);
+  };
+  if (alone) {
     if (!resplit(zs)) return false;
     if (v >= 1.0 && organic > 0.0 && !resplit(dry)) return false;
+    return oneLiquid(out);
   }
-  const double kw = step.value(k2w, 0);
-  if (!(kw > 0.0)) return false;
-  out.vf = v;
-  out.lf1 = 1.0 - v;
-  out.lf2 = 0.0;
-  out.x1 = xs;
-  out.y = ys;
-  out.x2[water] = ys[water] / kw;
-  return std::isfinite(out.vf);
+  // The vapour, the organic liquid and free water from the feed without
+  // its water (freeWaterSplit), where free water has room.
+  auto besideFreeWater = [&](FreeWaterSplitAt& a) {
+    InitialiseStep::FreeWaterSplit fw;
+    if (!(organic > 0.0) || !step.freeWaterSplit(m, zs, water, 1000, fw) || fw.capped ||
+        !(step.value(k1w, 0) > step.value(k2w, 0)))
+      return false;
+    a.vf = fw.psi * organic / (1.0 - fw.kw);
+    a.lf1 = (1.0 - fw.psi) * organic / (1.0 - fw.x1w);
+    if (!(a.vf + a.lf1 <= 1.0 + 1e-12)) return false;
+    a.lf2 = std::max(0.0, 1.0 - a.vf - a.lf1);
+    a.x1.assign(nc, 0.0);
+    a.x2.assign(nc, 0.0);
+    for (std::size_t i = 0; i < nc; ++i) a.x1[i] = i == water ? fw.x1w : (1.0 - fw.x1w) * fw.dry[i];
+    a.x2[water] = 1.0;
+    a.y = fw.y;
+    return true;
+  };
+  // The PT form's start `k` (-1 the feed without its water, else member k
+  // pure), as its routine settles it: where free water forms beside the
+  // vapour and the liquid settled from it (the vapour's water above pure
+  // water's ratio, or that liquid free water holding traces), the split
+  // beside free water.
+  auto settle = [&](int k, FreeWaterSplitAt& a) {
+    if (k < 0 && besideFreeWater(a)) return 0;
+    std::vector<double> from = k < 0 ? dry : std::vector<double>(nc, 0.0);
+    if (k >= 0) from[static_cast<std::size_t>(k)] = 1.0;
+    if (k < 0 && !(organic > 0.0 && resplit(from) && v > 0.0 && v < 1.0)) {
+      if (!resplit(zs)) return 1;
+      if (v >= 1.0 && organic > 0.0 && !resplit(dry)) return 1;
+    } else if (k >= 0 && !resplit(from)) {
+      return 1;
+    }
+    const double liquid = std::accumulate(xs.begin(), xs.end(), 0.0);
+    const bool freeWater =
+        k >= 0 && (ys[water] > step.value(k2w, 0) ||
+                   (v < 1.0 && liquid > 0.0 && xs[water] >= kFreeWaterShare * liquid));
+    if (freeWater) return besideFreeWater(a) ? 0 : 1;
+    return oneLiquid(a) ? 0 : 1;
+  };
+  // Stable against every liquid, the free water's trials aside; liquid 1,
+  // the one liquid the form adds, is the only phase it can add.
+  auto stable = [&](const FreeWaterSplitAt& a, bool every) {
+    if (!every && a.lf1 > 0.0) return true;
+    return !(step.depthWith(m, x1, k1, y, a.x1, a.y, water) < -1e-6);
+  };
+  // The least Gibbs energy: sum_i z_i ln f_i, f_i = y_i P.
+  auto lower = [&](const FreeWaterSplitAt& a, const FreeWaterSplitAt& b) {
+    double ga = 0.0, gb = 0.0;
+    for (std::size_t i = 0; i < nc; ++i)
+      if (zs[i] > 0.0) {
+        ga += zs[i] * std::log(a.y[i]);
+        gb += zs[i] * std::log(b.y[i]);
+      }
+    return ga < gb;
+  };
+  return FirstStable(static_cast<int>(nc), zs.data(), out, settle, stable, lower) == 0;
 }
 
 namespace {
@@ -177,7 +208,7 @@ int FreeWaterSplitHolds(SteadyStateSystem& system, const std::string& element) {
   step.user.assign(step.user.size(), 0);
   TrialScope scope(step.s);
   FreeWaterSplitAt split;
-  if (!SplitFreeWaterHere(step, here.m, here.zs, here.water, split, false, true)) return -1;
+  if (!SplitFreeWaterHere(step, here.m, here.zs, here.water, split)) return -1;
   return SamePhases(split, here) ? 1 : 0;
 }
 
@@ -258,22 +289,6 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
     found.holds = true;
     found.at = from;
     return found;
-  }
-  // Asked an enthalpy, the answer may be another state the PT form meets
-  // it at, the split at this T being no steadier (deeper unstable against
-  // a liquid that would take its liquid's place, where the PT form keeps
-  // the answer's own liquid): the answer stands, as its routine keeps it.
-  if (answer && enthalpy) {
-    const Member& x1 = Of(m, kLiquid1);
-    const Member& k1 = Of(m, kRatio1);
-    const Member& y = Of(m, kVapour);
-    const double splitDepth = std::min(step.depthWith(m, x1, k1, y, split.x1, split.y, water), 0.0);
-    const double answerDepth = std::min(step.depthWith(m, x1, k1, y, here.x1, here.y, water), 0.0);
-    if (!(splitDepth > answerDepth + 1e-6)) {
-      found.holds = true;
-      found.at = from;
-      return found;
-    }
   }
   const double lower = byT ? b.lower : -std::log(std::max(b.upper, 1e-300));
   const double upper = byT ? b.upper : -std::log(std::max(b.lower, 1e-12));

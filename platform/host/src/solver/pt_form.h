@@ -40,24 +40,24 @@ bool PhaseEnthalpyColumns(InitialiseStep& step, const std::string& element,
 // phase's routine solved alone (none of a phase without amount).
 bool PhasesEnthalpy(InitialiseStep& step, const int (&columns)[3], const double (&w)[3], double& h);
 
-// The free-water form's PT split at the current T and P, as the
-// initialisation splits its PT form (VapourBesideFreeWater): the vapour,
-// the organic liquid and free water from the feed without its water;
-// where free water has no room there (water boils, the organic liquid
-// would take more than half water, or the feed's water all fits in the
-// other phases) the vapour and the organic liquid alone, from the feed.
-// With `alone`, that split of the vapour and one liquid whatever room free
-// water has (the state the PT form's stability check may restart into).
-// `dryFirst`: the vapour and the organic liquid settled from the feed
-// without its water first, as the PT form starts its liquid 1, where the
-// two split there (else from the feed, as the initialisation starts it).
+// The free-water form's PT split at the current T and P, the state its
+// routine's TP flash gives there, by the rule the routines share
+// (zebexp/first_stable.h): its starts, the feed without its water (the
+// vapour, the organic liquid and free water, or where free water has no
+// room there, the vapour and the organic liquid alone), then each member
+// pure (the vapour and one liquid settled from it, beside free water where
+// free water would form); the first answer stable against every liquid
+// (the free water's trials aside), else the first holding liquid 1 (stable
+// against the one liquid the form can add), else the one of least Gibbs
+// energy. With `alone`, the vapour and one liquid from the feed whatever
+// room free water has (the state the PT form's stability check may
+// restart into).
 struct FreeWaterSplitAt {
   double vf = 0.0, lf1 = 0.0, lf2 = 0.0;
   std::vector<double> x1, x2, y;
 };
 bool SplitFreeWaterHere(InitialiseStep& step, flash::Members& m, const std::vector<double>& zs,
-                        std::size_t water, FreeWaterSplitAt& out, bool alone = false,
-                        bool dryFirst = false);
+                        std::size_t water, FreeWaterSplitAt& out, bool alone = false);
 
 }  // namespace detail
 

@@ -149,9 +149,9 @@ void PlaceOneLiquid(SteadyStateSystem& system, const std::string& element,
 // A free-water element whose vapour fraction is fixed (within 0 to 1),
 // or with `enthalpy` its enthalpy, with T or P free (jump.cpp): the state
 // of its PT form that has that value, the split of the feed at its K-values into the vapour, the
-// organic liquid and free water (or the vapour and the organic liquid
-// where free water has no room), settled from the feed without its water,
-// as the PT form starts it. `holds` where the answer at the current values
+// organic liquid and free water (or the vapour and one liquid), the one
+// its routine's TP flash keeps among its starts (SplitFreeWaterHere,
+// zebexp/first_stable.h). `holds` where the answer at the current values
 // is that state; `elsewhere` where it lies at another T (P) `at` (its
 // phases `vf`, `lf1`, `lf2`, `x1`, `x2`, `y`); `jump` where the split's
 // vapour fraction (enthalpy) jumps past the one asked at `at`, from
@@ -171,8 +171,8 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
                            const std::string& asked, bool byT, bool enthalpy = false,
                            bool answer = true);
 // Whether a free-water element's answer is its PT form's split at its T
-// and P as they stand (the split above, settled from the feed without its
-// water as the PT form starts it): 1 where it is, 0 where it is not, -1
+// and P as they stand (the split above, the one its routine's rule keeps,
+// zebexp/first_stable.h): 1 where it is, 0 where it is not, -1
 // where the element is no such form or the split fails.
 int FreeWaterSplitHolds(SteadyStateSystem& system, const std::string& element);
 // The element started again at that state (its T or P, phases and
