@@ -380,6 +380,57 @@ TEST_F(CompiledSystem, AThreePhaseVapourReSolvedAMoveAwayAndBackConverges) {
   }
 }
 
+// Each flash element is held to the basis it is solved on, a kept system's
+// too: the two-phase benzene/toluene feed S1 (95 C, 1 bar) beside the
+// n-hexane/n-butane/water stream S2 of
+// tests/streams/procedure_tv_fixed_tp_other_state.solve at its fixed T and
+// P, whose TV routine meets them at another liquid's state than its TP
+// flash gives there. On "Procedure" S2 stands at the TP flash's state; on
+// "ProcedureTV" the solve ends naming S2's TV routine (S1, on "Equation",
+// holds no routine's state), solved again on the kept system alike; back
+// on "Procedure" it converges again.
+TEST_F(CompiledSystem, AnElementIsHeldToTheBasisItIsSolvedOn) {
+  zebexp::Problem problem(&GenericFlag, &ComponentListOf);
+  const std::pair<const char*, std::vector<std::string>> streams[] = {
+      {"S1", {"BENZENE", "TOLUENE"}}, {"S2", {"N-HEXANE", "N-BUTANE", "WATER"}}};
+  for (const auto& [s, components] : streams) {
+    ASSERT_TRUE(problem.Add(s, MATERIALSTREAMFactory()));
+    ASSERT_TRUE(problem.SetComponents(s, components));
+    ASSERT_TRUE(problem.Set((std::string(s) + ".VALIDPHASES").c_str(), "Vapor-Liquid"));
+  }
+  std::string why;
+  ASSERT_TRUE(problem.Build(&why)) << why;
+  for (const auto& [path, value] : {std::pair{"S1.FR", 100.0},
+                                    {"S1.FCR(\"BENZENE\")", 50.0},
+                                    {"S1.FCR(\"TOLUENE\")", 50.0},
+                                    {"S1.T", 95.0},
+                                    {"S1.P", 1.0},
+                                    {"S2.FR", 100.0},
+                                    {"S2.FCR(\"N-HEXANE\")", 43.5848},
+                                    {"S2.FCR(\"N-BUTANE\")", 24.5512},
+                                    {"S2.FCR(\"WATER\")", 31.864},
+                                    {"S2.T", 65.58270078226248},
+                                    {"S2.P", 3.0}})
+    ASSERT_TRUE(problem.Fix(path, value, &why)) << why;
+  zebexp::SolveOptions options;
+  const struct {
+    const char* basis;  // set before the solve; null: the kept system solved again
+    bool holds;
+  } solves[] = {{"Procedure", true}, {"ProcedureTV", false}, {nullptr, false}, {"Procedure", true}};
+  for (const auto& [basis, holds] : solves) {
+    SCOPED_TRACE(basis != nullptr ? basis : "again");
+    if (basis != nullptr) ASSERT_TRUE(problem.Set("S2.FLASHBASIS", basis, &why)) << why;
+    options.initialise = true;
+    const zebexp::SolveReport report = zebexp::Solve(problem, options);
+    EXPECT_EQ(report.converged, holds) << report.Text();
+    EXPECT_EQ(report.compiled, basis != nullptr);
+    if (!holds)
+      EXPECT_NE(report.message.find("is S2.PFLASH2(1)'s TV routine's state there"),
+                std::string::npos)
+          << report.message;
+  }
+}
+
 // Instances added while paths are asked for in between are all named by
 // their members, the first added and the last alike.
 TEST_F(CompiledSystem, PathsNameInstancesAddedBetweenLookUps) {

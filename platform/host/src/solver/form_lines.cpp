@@ -36,9 +36,30 @@ std::string GivenMember(Problem& problem, const std::string& element,
   return {};
 }
 
-const char* FlashBasisOf(Problem& problem, const std::string& element) {
-  auto* basis = dynamic_cast<QZ_VarParam*>(problem.Find((element + ".FLASHBASIS").c_str()));
+namespace {
+
+const QZ_VarParam* FlashBasisParameter(Problem& problem, const std::string& element) {
+  return dynamic_cast<const QZ_VarParam*>(problem.Find((element + ".FLASHBASIS").c_str()));
+}
+
+const char* TextOf(const QZ_VarParam* basis) {
   return basis == nullptr ? nullptr : basis->CurrentValue().String();
+}
+
+// The layout's elements' FLASHBASIS parameters, in its owners' order: found
+// by name once per compiled system, read at each request.
+const std::vector<const QZ_VarParam*>& FlashBases(Problem& problem, FlashLayout& layout) {
+  if (layout.basis.size() == layout.owners.size()) return layout.basis;
+  layout.basis.clear();
+  for (const auto& entry : layout.owners)
+    layout.basis.push_back(FlashBasisParameter(problem, entry.first));
+  return layout.basis;
+}
+
+}  // namespace
+
+const char* FlashBasisOf(Problem& problem, const std::string& element) {
+  return TextOf(FlashBasisParameter(problem, element));
 }
 
 // Whether the problem fixes an element's member (or its holder's).
@@ -148,17 +169,22 @@ detail::RootChoice SteadiestRootOf(Problem& problem, SteadyStateSystem& system,
 // user fixing them gets. Such an answer stands only where it is that
 // state (OneLiquidOf, as the equation bases' answers are held to it); else
 // the solve ends unconverged with the line that says so and what to write.
+// ProcedureTV and ProcedurePV elements at a fixed T and P are held to the
+// TP flash's state there alike. Only an element on one of those bases is
+// held (no other can hold a routine's state at another's): its basis is
+// read through the parameter the layout keeps, not searched by name.
 void HoldTvRoutineToTpState(Problem& problem, SteadyStateSystem& system, SolveReport& result) {
   InitialiseStep step(system);
   step.AttachLayout();
-  std::vector<std::string> elements;
-  for (const auto& entry : step.elements()) elements.push_back(entry.first);
-  for (const std::string& e : elements) {
-    const char* text = FlashBasisOf(problem, e);
+  const std::vector<const QZ_VarParam*>& bases = FlashBases(problem, *step.layout);
+  std::size_t k = 0;
+  for (const auto& entry : step.elements()) {
+    const char* text = TextOf(bases[k++]);
     if (text == nullptr) continue;
     const bool pv = YWValue::CompareCI(text, "ProcedurePV") == 0;
     const bool tv = YWValue::CompareCI(text, "ProcedureTV") == 0;
     if (!pv && !tv) continue;
+    const std::string& e = entry.first;
     if (!GivenMember(problem, e, {"T"}).empty() && !GivenMember(problem, e, {"P"}).empty()) {
       // T and P both given: the routine meets them at a vapour fraction
       // whose state may be another than the TP flash's there.

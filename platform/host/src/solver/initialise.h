@@ -64,6 +64,9 @@ struct FlashLayout {
   // (its routines say so), so that one evaluation serves every trial; 0
   // where they may; -1 not yet found.
   std::vector<signed char> fixedK;
+  // Per element, its FLASHBASIS parameter (null: it has none), found on the
+  // first request for it (FlashBases, form_lines.cpp); empty until then.
+  std::vector<const QZ_VarParam*> basis;
 };
 
 struct InitialiseStep {

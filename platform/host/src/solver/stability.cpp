@@ -48,21 +48,6 @@ constexpr double kStabilityTolerance = 1e-6;
 // started alike).
 constexpr double kOneComposition = 1e-6;
 
-// The routine libraries' service entry that tells what the host may rely on
-// of an entry's answers over a component list (platform/routines/README.md):
-//   unsigned QZR_RoutineTraits(const char* entry, int listId)
-constexpr const char* kRoutineTraitsEntry = "QZR_RoutineTraits";
-constexpr unsigned kRepeatable = 1u << 0;        // answers from its inputs alone
-constexpr unsigned kCompositionFreeK = 1u << 1;  // its K-values do not follow the liquid
-
-// The traits of a call's routine; 0 where its library does not say (or the
-// routine was never made ready).
-unsigned TraitsOf(QZ_ProcedureType& call) {
-  using Traits = unsigned (*)(const char*, int);
-  const auto traits = reinterpret_cast<Traits>(call.LibraryEntry(kRoutineTraitsEntry));
-  return traits == nullptr ? 0 : traits(call.ProcedureName(), call.m_hostInteger);
-}
-
 // The component's name of an index ("(\"WATER\")" gives WATER).
 std::string ComponentOf(const std::string& index) {
   std::string name;
@@ -207,9 +192,8 @@ struct Check {
           if (!moves) return false;
           continue;
         }
-        const unsigned traits = TraitsOf(*c.calls[static_cast<std::size_t>(call)]);
-        if ((traits & (kRepeatable | kCompositionFreeK)) != (kRepeatable | kCompositionFreeK))
-          return false;
+        constexpr unsigned kFixed = SystemState::kRepeatable | SystemState::kCompositionFreeK;
+        if ((s.Traits(call) & kFixed) != kFixed) return false;
         read = true;
       }
       if (!read) return false;

@@ -277,11 +277,20 @@ const std::vector<double>* SteadyStateSystem::State::CallJacobian(int call, std:
   return jacobianStatus[i] < 0 ? nullptr : &callJacobian[i];
 }
 
-bool SteadyStateSystem::State::Repeatable(int call) const {
-  QZ_ProcedureType& p = *C().calls[static_cast<std::size_t>(call)];
-  using Traits = unsigned (*)(const char*, int);
-  const auto traits = reinterpret_cast<Traits>(p.LibraryEntry("QZR_RoutineTraits"));
-  return traits != nullptr && (traits(p.ProcedureName(), p.m_hostInteger) & 1u) != 0;
+unsigned SteadyStateSystem::State::Traits(int call) const {
+  const CompiledSystem& c = C();
+  const std::size_t i = static_cast<std::size_t>(call);
+  if (c.callTraits.size() != c.calls.size())
+    c.callTraits.assign(c.calls.size(), CompiledSystem::kUnreadTraits);
+  if (c.callTraits[i] != CompiledSystem::kUnreadTraits) return c.callTraits[i];
+  QZ_ProcedureType& p = *c.calls[i];
+  using Entry = unsigned (*)(const char*, int);
+  const auto entry = reinterpret_cast<Entry>(p.LibraryEntry("QZR_RoutineTraits"));
+  // Not kept where the entry is not found: the library may load later.
+  if (entry == nullptr) return 0;
+  c.callTraits[i] = static_cast<unsigned char>(entry(p.ProcedureName(), p.m_hostInteger) &
+                                               (kRepeatable | kCompositionFreeK));
+  return c.callTraits[i];
 }
 
 void SteadyStateSystem::State::PrecallHere(int call) {

@@ -143,6 +143,11 @@ struct CompiledSystem {
   std::vector<int> dynamicRows;
 
   std::vector<QZ_ProcedureType*> calls;
+  // Per call, what its routine's library says of its answers
+  // (SteadyStateSystem::State::Traits), read on the first request that
+  // finds the library's traits entry: kUnreadTraits until then.
+  static constexpr unsigned char kUnreadTraits = 0xff;
+  mutable std::vector<unsigned char> callTraits;
   // The time derivatives the equations read: 0 in a steady state.
   std::vector<QZ_Variable*> derivatives;
   // The states a steady state holds at their values (an equation of their
@@ -455,11 +460,20 @@ struct SteadyStateSystem::State {
   // The call's derivative rows at this point: outputs x (solver inputs + 1).
   const std::vector<double>* CallJacobian(int call, std::string* why);
 
-  // Whether the call's routine answers from its inputs alone, the same
-  // whatever ran between (the routine library's traits entry, described in
-  // platform/routines/README.md): false where its library does not say, or
-  // the routine keeps state (a local set it fits, a mode).
-  bool Repeatable(int call) const;
+  // What the call's routine library says of its answers over the call's
+  // component list (its traits entry, platform/routines/README.md): bit
+  // kRepeatable, the routine answers from its inputs alone, the same
+  // whatever ran between; kCompositionFreeK, the K-values it gives or
+  // applies do not follow the liquid's composition. 0 where its library
+  // does not say (or is not loaded yet). Read once per compiled system:
+  // the routine, its library and its list stand while the system does.
+  static constexpr unsigned kRepeatable = 1u << 0;
+  static constexpr unsigned kCompositionFreeK = 1u << 1;
+  unsigned Traits(int call) const;
+  // Whether the call's routine answers from its inputs alone: false where
+  // its library does not say, or the routine keeps state (a local set it
+  // fits, a mode).
+  bool Repeatable(int call) const { return (Traits(call) & kRepeatable) != 0; }
 
   // --- evaluation ----------------------------------------------------------------------
 
