@@ -212,9 +212,12 @@ bool Problem::Fix(const char* path, double value, std::string* why) {
   return true;
 }
 
+// Frees the fix of the one variable named, as Fix fixes the one named: of a
+// group fixed at two members, the other's fix stands.
 bool Problem::Free(const char* path, std::string* why) {
-  return OnVariable(*this, path, why,
-                    [](QZ_Variable& v) { v.SPEC().SetCurrentValue(YWValue(QZ_SPEC_FREE)); });
+  if (!OnVariable(*this, path, why, [](QZ_Variable&) {})) return false;
+  static_cast<QZ_Variable*>(Find(path))->SPEC().SetCurrentValue(YWValue(QZ_SPEC_FREE));
+  return true;
 }
 
 bool Problem::SetValue(const char* path, double value, std::string* why) {
