@@ -130,9 +130,14 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
                                   : pv ? "gives T from P and the vapour fraction"
                                        : "gives P from T and the vapour fraction";
         const std::string edge =
-            asked == 0.0 ? " (at a bubble point the routine's vapour fraction stands at 0 over "
-                           "the liquid region, so that its derivatives leave " +
-                               std::string(byT ? "P" : "T") + " undetermined)"
+            asked == 0.0
+                ? std::string(
+                      " (at a bubble point the routine's vapour fraction stands at "
+                      "0 over the liquid region") +
+                      (ph ? ", and over two liquids of a binary, three phases at one T "
+                            "and P, its T stands still as H moves"
+                          : "") +
+                      ", so that its derivatives leave " + (byT ? "P" : "T") + " undetermined)"
             : asked == 1.0 ? " (at a dew point the routine's vapour fraction stands at 1 over the "
                              "vapour region, so that its derivatives leave " +
                                  std::string(byT ? "P" : "T") + " undetermined)"
