@@ -150,6 +150,24 @@ qz_solve S 5e-6 streams/half_vapour_feed.solve T=126.9361 'X("BENZENE")=0.216980
 qz_solve S 5e-6 streams/bubble_point_feed.solve T=123.7755 VF=0 'Y("BENZENE")=0.492013'
 solve_options=(--global GLOBALFLASHBASIS=ProcedurePH --fix S.VFR=1)
 qz_solve S 5e-6 streams/bubble_point_feed.solve T=129.1860 VF=1 'X("BENZENE")=0.161410'
+# With T fixed and P free, the bubble pressure (the file's head, Raoult's
+# law): P starts from within the liquid region and H at the routine's T to
+# its rounding, so that Newton ends where it starts; every other basis
+# that takes T or the fraction as well.
+for basis in ProcedurePH Equation Procedure ProcedurePV ProcedureTV; do
+  solve_options=(--set "S.FLASHBASIS=$basis")
+  qz_solve S 1e-8 streams/procedure_ph_bubble_pressure.solve P=10.00083608 VF=0 \
+    'Y("N-PENTANE")=0.5280665489' 'Y("N-HEPTANE")=0.1300855412'
+done
+# n-hexane/water 30/70 at 81.7 C over two liquids: the bubble pressure is
+# the binary's three-phase point, where the PH routine's T stands still
+# as H moves; the line names the bases that hold it.
+printf 'instance S MATERIALSTREAM\ncomponents S N-HEXANE,WATER\nset S.VALIDPHASES Vapor-Liquid-FreeWater\nset S.FLASHBASIS ProcedurePH\nfix S.FR 100\nfix S.FCR("N-HEXANE") 30\nfix S.FCR("WATER") 70\nfix S.T 81.7\nfix S.VFR 0\nfree S.P\n' >"$dir/three_phase_bubble_pressure.txt"
+out=$(qz_exec solve --file "$dir/three_phase_bubble_pressure.txt" 2>&1)
+status=$?
+[ $status -eq 1 ] && qz_has "$out" '^not converged: ' &&
+  qz_has "$out" '^S.s FLASHBASIS "ProcedurePH" gives T from P and H: with S\.VFR 0 and S\.T fixed, P free, .*over two liquids of a binary, three phases at one T and P, its T stands still as H moves, .*take FLASHBASIS "Equation", or "ProcedureTV"' ||
+  { echo "FAIL: the three-phase bubble pressure on ProcedurePH: exit $status"; echo "$out"; fail=1; }
 
 # ProcedurePV and ProcedureTV (T or P from the vapour fraction) with H
 # fixed beyond the bubble and dew points' (a benzene/toluene liquid, a

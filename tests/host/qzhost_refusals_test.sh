@@ -258,6 +258,19 @@ row 2 "qzhost: $dir/place.txt:2: place belongs to qzhost solve (the type job mak
 row 1 '' $'degrees of freedom: 9 equations, 7 unknowns: over-specified\nover-specified by 2: free 2 of S1.OUT_WS.W = S2.IN_WS.W (fixed 2 times: counts 2), S1.W (equations S1.QZ_Eqn2, the connection S1.OUT_WS.W = S2.IN_WS.W)' \
   solve --instance S1=WORKSTREAM --instance S2=WORKSTREAM --connect S1.OUT_WS=S2.IN_WS \
   --fix S1.OUT_WS.W=1 --fix S2.IN_WS.W=1
+# The advice taken at the end of the file: a free of one end frees that
+# one fix, the other's (1 kW) stands, so one free leaves it over-specified
+# by 1 and a second, of S1.W, makes it square: S1.W = OUT_WS.W = 1 and
+# S2.W = IN_WS.W = 1.
+twice='instance S1 WORKSTREAM\ninstance S2 WORKSTREAM\nconnect S1.OUT_WS S2.IN_WS\nfix S1.OUT_WS.W 1\nfix S2.IN_WS.W 1\n'
+printf "${twice}free S1.OUT_WS.W\n" >"$dir/fixed-twice.txt"
+row 1 '' $'over-specified by 1: free 1 of S1.OUT_WS.W = S2.IN_WS.W, S1.W (equations S1.QZ_Eqn2)\n  S2.IN_WS.W fixed by the user' \
+  solve --file "$dir/fixed-twice.txt"
+for end in S1.OUT_WS.W S2.IN_WS.W; do
+  printf "${twice}free $end\nfree S1.W\n" >"$dir/fixed-twice.txt"
+  row 0 '' $'degrees of freedom: 8 equations, 8 unknowns: square\n  S1.W                                     1.0 kW\n  S2.W                                     1.0 kW' \
+    solve --file "$dir/fixed-twice.txt"
+done
 
 # Connected ports over other components: refused before anything is solved,
 # in one line naming both ports and the components each holds alone.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -1043,7 +1044,8 @@ TEST_F(Solver, TheDegreesOfFreedomCheckNamesWhatIsOverOrUnderSpecified) {
        true,
        nullptr,
        {"S2.IN_WS.W"},
-       // The connected pair by both ends: freeing either frees the pair.
+       // The connected pair by both ends: freeing either frees the pair's
+       // one fix.
        "8 equations, 7 unknowns: over-specified\n"
        "over-specified by 1: free 1 of S1.OUT_WS.W = S2.IN_WS.W, S1.W (equations S1.QZ_Eqn2)"},
       {"both ends of a connection fixed",
@@ -1051,7 +1053,8 @@ TEST_F(Solver, TheDegreesOfFreedomCheckNamesWhatIsOverOrUnderSpecified) {
        nullptr,
        {"S2.IN_WS.W", "S1.OUT_WS.W"},
        "9 equations, 7 unknowns: over-specified\n"
-       // Freeing the pair takes both its fixes away, S1.W one.
+       // Freeing both ends of the pair takes both its fixes away, one end
+       // its own, S1.W one.
        "over-specified by 2: free 2 of S1.OUT_WS.W = S2.IN_WS.W (fixed 2 times: counts 2), S1.W "
        "(equations S1.QZ_Eqn2, the connection S1.OUT_WS.W = S2.IN_WS.W)"},
   };
@@ -1080,16 +1083,27 @@ TEST_F(Solver, TheDegreesOfFreedomCheckNamesWhatIsOverOrUnderSpecified) {
     if (!structure.ok()) {
       EXPECT_EQ(report.iterations, 0);
     }
-    // Each variable named to free, freed alone (a pair by one end), takes
-    // as many equations too many away as its fixes.
+    // Each variable named to free, freed alone (a pair by each end), takes
+    // as many equations too many away as its fixes; a pair fixed at both
+    // ends, freed by one, takes that end's one fix away.
     ASSERT_EQ(structure.overFixes.size(), structure.overFixed.size());
     for (std::size_t i = 0; i < structure.overFixed.size(); ++i) {
       const std::string name(structure.overFixed[i]);
-      const std::string path = name.substr(0, name.find(" = "));
       const std::unique_ptr<zebexp::Problem> freed = build(c);
-      ASSERT_TRUE(freed->Free(path.c_str())) << path;
+      const std::unique_ptr<zebexp::Problem> byOne = build(c);
+      const std::string first = name.substr(0, name.find(" = "));
+      ASSERT_TRUE(byOne->Free(first.c_str())) << first;
+      EXPECT_EQ(zebexp::AnalyseStructure(*byOne).overBy,
+                structure.overBy - std::min(structure.overFixes[i], 1))
+          << first;
+      for (std::size_t at = 0; at != std::string::npos;) {
+        const std::size_t end = name.find(" = ", at);
+        const std::string path = name.substr(at, end == std::string::npos ? end : end - at);
+        ASSERT_TRUE(freed->Free(path.c_str())) << path;
+        at = end == std::string::npos ? end : end + 3;
+      }
       EXPECT_EQ(zebexp::AnalyseStructure(*freed).overBy, structure.overBy - structure.overFixes[i])
-          << path;
+          << name;
     }
   }
 }

@@ -323,9 +323,13 @@ streams/procedure_pv_outside_jump.solve|--set S.FLASHBASIS=ProcedureTV --free S.
 streams/free_water_procedure_pv_jump.solve||^S.s FLASHBASIS "ProcedurePV" gives T from P and the vapour fraction, and its routine gives none for S\.VFR 0\.001: its answer jumps from 0 to 0\.45[0-9]* at 70\.348[0-9]* C and 1 bar, .*: no state of its PT form has it; fix S\.VFR at a value on either side of the jump, or fix S\.T in place of S\.VFR$
 streams/free_water_procedure_pv_jump.solve|--set S.FLASHBASIS=Equation|^fix S\.T in place of S\.VFR: S\.PFLASH2W\(1\)'s PT form gives its phases at each T, its state at S\.VFR 0\.001 lying at T 70\.348[0-9]* C$
 routines/flash2_tv_fixed_tp_other_state.solve||^take FLASHBASIS "Procedure" or "Equation" in place of "ProcedureTV" for F: .*its TV routine, which meets F\.T and F\.P at no state of its TP flash there \(VF 0\.719866\)
+streams/four_stream_passed_enthalpy.solve|--set S4.FLASHBASIS=ProcedurePV --fix S4.P=3|^take FLASHBASIS "ProcedurePH" in place of "ProcedurePV" for S4\.H: S4.s FLASHBASIS "ProcedurePV" gives T from the vapour fraction, so with H given it holds only enthalpies from the bubble point.s to the dew point.s
 streams/procedure_tv_fixed_tp_other_state.solve||^not converged: the answer found at T 65\.5827 C, VF 0\.744932 is S\.PFLASH2\(1\).s TV routine.s state there, no state of its TP flash, whose vapour fraction at that T and P is 0\.719866$
 EOF_ROWS
 unset solve_options
+# The sheet whose S2 on "ProcedurePV" passes its H on holds S1's fraction
+# (the file's head).
+qz_solve S2 1e-6 streams/four_stream_passed_enthalpy.solve VF=0.00452662
 also=()
 case_ streams/procedure_pv_fixed_t_jump.solve S Equation,Procedure VF=0.9282220614678561
 # Where a basis does not hold it, the line after the verdict says what VFR

@@ -385,9 +385,11 @@ class ZEBEXP_API Problem {
   // Build: Fix makes it Fixed at the value; Free the
   // specification Free; SetValue the value (a starting point for a free
   // variable). Once built, a variable matched with others through
-  // connections shares its value with all of them, and Free frees all of
-  // them; Fix fixes the one named (a group with one fixed member is fixed;
-  // one fixed twice is over-specified). False, with `why`, for an unknown
+  // connections shares its value with all of them; Fix fixes the one named
+  // and Free frees the fix the one named holds, or where it holds none the
+  // fix its group holds (a group with one fixed member is fixed; one fixed
+  // twice is over-specified, and freeing one of its two fixed members
+  // leaves it fixed at the other). False, with `why`, for an unknown
   // path or an object that is no variable.
   bool Fix(const char* path, double value, std::string* why = nullptr);
   bool Free(const char* path, std::string* why = nullptr);

@@ -212,9 +212,17 @@ bool Problem::Fix(const char* path, double value, std::string* why) {
   return true;
 }
 
+// Frees the fix the variable named holds: its own, as Fix fixes the one
+// named, so that of a group fixed at two members the other's fix stands;
+// where it holds none, the fix its connection brings it (every member's).
 bool Problem::Free(const char* path, std::string* why) {
-  return OnVariable(*this, path, why,
-                    [](QZ_Variable& v) { v.SPEC().SetCurrentValue(YWValue(QZ_SPEC_FREE)); });
+  const auto unfix = [](QZ_Variable& v) { v.SPEC().SetCurrentValue(YWValue(QZ_SPEC_FREE)); };
+  auto* named = path != nullptr ? dynamic_cast<QZ_Variable*>(Find(path)) : nullptr;
+  if (named != nullptr && named->CurrentSpec() == QZ_SPEC_FIXED) {
+    unfix(*named);
+    return true;
+  }
+  return OnVariable(*this, path, why, unfix);
 }
 
 bool Problem::SetValue(const char* path, double value, std::string* why) {

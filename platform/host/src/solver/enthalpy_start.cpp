@@ -805,29 +805,15 @@ bool InitialiseStep::enthalpyForFraction(Members& members, const std::string& ow
                                     b.lower, b.upper, root);
   // A bubble (dew) point: the routine holds the fraction at 0 (1) over the
   // whole liquid (vapour) region, so the start is the region's edge from
-  // within it, where the fixed fraction's row holds (its side of the root
-  // by bisection from the two-phase one). The routine's row, solved for
-  // VF, leaves it within some 1e-14 of the routine's value.
+  // within it, where the fixed fraction's row holds (detail::RegionEdge).
+  // The routine's row, solved for VF, leaves it within some 1e-14 of the
+  // routine's value.
   if (found && (target == 0.0 || target == 1.0)) {
-    const double toward = target == 1.0 ? 1.0 : -1.0;
     auto beyond = [&](double u) {
       double e = 0.0;
       return extended(u, e) && std::fabs(value(vf, 0) - target) <= 1e-12;
     };
-    double inside = root, outside = root, step = 1e-12 * std::max(1.0, std::fabs(root));
-    bool bracketed = beyond(root);
-    for (int i = 0; i < 60 && !bracketed; ++i, step *= 2.0) {
-      outside = root + toward * step;
-      bracketed = beyond(outside);
-      if (!bracketed) inside = outside;
-    }
-    for (int i = 0; i < 60 && bracketed && inside != outside; ++i) {
-      const double mid = 0.5 * (inside + outside);
-      if (mid == inside || mid == outside) break;
-      (beyond(mid) ? outside : inside) = mid;
-    }
-    found = bracketed;
-    root = outside;
+    found = detail::RegionEdge(beyond, root, target == 1.0 ? 1.0 : -1.0, root);
   }
   for (const auto& [col, v] : before) {
     s.x[static_cast<std::size_t>(col)] = v;

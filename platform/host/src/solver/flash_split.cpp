@@ -80,6 +80,24 @@ double AnsweredEdge(const std::function<bool(double u, double& f)>& f, double an
   return answered;
 }
 
+bool RegionEdge(const std::function<bool(double u)>& beyond, double root, double toward,
+                double& edge) {
+  double inside = root, outside = root, step = 1e-12 * std::max(1.0, std::fabs(root));
+  bool bracketed = beyond(root);
+  for (int i = 0; i < 60 && !bracketed; ++i, step *= 2.0) {
+    outside = root + toward * step;
+    bracketed = beyond(outside);
+    if (!bracketed) inside = outside;
+  }
+  for (int i = 0; i < 60 && bracketed && inside != outside; ++i) {
+    const double mid = 0.5 * (inside + outside);
+    if (mid == inside || mid == outside) break;
+    (beyond(mid) ? outside : inside) = mid;
+  }
+  edge = outside;
+  return bracketed;
+}
+
 bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double start, double step,
                   bool rising, double lower, double upper, double& root, bool* jump) {
   if (jump != nullptr) *jump = false;

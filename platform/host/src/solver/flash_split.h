@@ -66,6 +66,16 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
 double AnsweredEdge(const std::function<bool(double u, double& f)>& f, double answered, double fa,
                     double refused, double& fe);
 
+// A bubble (dew) point's start from within the region beyond it, where a
+// flash routine holds its vapour fraction at 0 (1) and its derivatives
+// are the region's, not the two-phase side's that Newton would step on
+// from: the nearest value from `root` (the root of the fraction continued
+// past the point) toward `toward` (+1 or -1) where `beyond` holds, by
+// steps from 1e-12 of max(1, |root|), doubled, then by bisection. False
+// where 60 doublings do not reach the region.
+bool RegionEdge(const std::function<bool(double u)>& beyond, double root, double toward,
+                double& edge);
+
 // ln gamma_i(w) + c_i of a liquid of normalised composition w, c_i any
 // constant of each component (a K-value's logarithm serves): false where
 // it cannot be evaluated.

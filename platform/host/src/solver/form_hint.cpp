@@ -27,7 +27,8 @@ namespace detail {
 // spans an interval there. ProcedurePV with H fixed holds only the
 // enthalpies of the states between the bubble and dew points. Where a
 // solve with such an element fails, what to write in its place; "" where
-// none has either. A value a connection passes on is given as a fixed one.
+// none has either. A value a connection brings to the element is given as a
+// fixed one; one it passes on to another block is not.
 std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
                                    const InitialiseReport& started) {
   InitialiseStep step(system);
@@ -46,15 +47,12 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
     if (!pv && !procedure && !ph && !equations && YWValue::CompareCI(text, "ProcedureTV") != 0)
       continue;
     // The element's own T and P, or its holder's, which it takes: given
-    // where the problem fixes them or a connection joins them to another
+    // where the problem fixes them or a connection brings them from another
     // block's member, which sets them (a valve's enthalpy from the stream
-    // upstream, a heater's through a signal block).
+    // upstream, a heater's through a signal block); a value it passes on
+    // is its own.
     const MemberPath cut = CutPath(owner);
-    auto given = [&](const std::string& path) {
-      if (FixedInProblem(problem, path)) return true;
-      auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
-      return v != nullptr && problem.Matched(v).size() > 1;
-    };
+    auto given = [&](const std::string& path) { return GivenInProblem(problem, path); };
     auto either = [&](const char* member) {
       return given(owner + "." + member) || (!cut.owner.empty() && given(cut.owner + "." + member));
     };
@@ -132,9 +130,14 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
                                   : pv ? "gives T from P and the vapour fraction"
                                        : "gives P from T and the vapour fraction";
         const std::string edge =
-            asked == 0.0 ? " (at a bubble point the routine's vapour fraction stands at 0 over "
-                           "the liquid region, so that its derivatives leave " +
-                               std::string(byT ? "P" : "T") + " undetermined)"
+            asked == 0.0
+                ? std::string(
+                      " (at a bubble point the routine's vapour fraction stands at "
+                      "0 over the liquid region") +
+                      (ph ? ", and over two liquids of a binary, three phases at one T "
+                            "and P, its T stands still as H moves"
+                          : "") +
+                      ", so that its derivatives leave " + (byT ? "P" : "T") + " undetermined)"
             : asked == 1.0 ? " (at a dew point the routine's vapour fraction stands at 1 over the "
                              "vapour region, so that its derivatives leave " +
                                  std::string(byT ? "P" : "T") + " undetermined)"
@@ -182,7 +185,7 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
     if (pv && either("H") && either("P") && !either("T"))
       return "take FLASHBASIS \"ProcedurePH\" in place of \"ProcedurePV\" for " + at +
              ".H: " + owner +
-             "'s FLASHBASIS \"ProcedurePV\" gives T from the vapour fraction, so with H fixed it "
+             "'s FLASHBASIS \"ProcedurePV\" gives T from the vapour fraction, so with H given it "
              "holds only enthalpies from the bubble point's to the dew point's, not a liquid's or "
              "a vapour's beyond them (or take FLASHBASIS \"Procedure\")";
     // ProcedureTV gives P from T and the vapour fraction: with P and H
@@ -191,7 +194,7 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
       return "take FLASHBASIS \"ProcedurePH\" in place of \"ProcedureTV\" for " + at +
              ".H: " + owner +
              "'s FLASHBASIS \"ProcedureTV\" gives P from T and the vapour fraction, so with P and "
-             "H fixed it holds only enthalpies from the bubble point's to the dew point's, not a "
+             "H given it holds only enthalpies from the bubble point's to the dew point's, not a "
              "liquid's or a vapour's beyond them (or take FLASHBASIS \"Procedure\")";
     if (procedure) {
       if (!either("VFR") || (either("T") && either("P"))) continue;

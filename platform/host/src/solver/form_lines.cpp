@@ -19,7 +19,7 @@ namespace zebexp {
 
 namespace detail {
 
-// The member a problem fixes of an element or its holder (or joins to
+// The member a problem fixes of an element or its holder (or brings from
 // another block's by a connection), the first of `members` so given; ""
 // where none is.
 std::string GivenMember(Problem& problem, const std::string& element,
@@ -29,9 +29,7 @@ std::string GivenMember(Problem& problem, const std::string& element,
     for (const std::string& at : {cut.owner, element}) {
       if (at.empty()) continue;
       const std::string path = at + "." + member;
-      if (FixedInProblem(problem, path)) return path;
-      auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
-      if (v != nullptr && problem.Matched(v).size() > 1) return path;
+      if (GivenInProblem(problem, path)) return path;
     }
   return {};
 }

@@ -82,6 +82,17 @@ bool InitialiseStep::routineInputFor(int in, int out, double step) {
   if (!jump && !std::isnan(below[1]) && !std::isnan(above[1]) && above[0] != below[0]) {
     const double slope = (above[1] - below[1]) / (above[0] - below[0]);
     if (slope > 0.0 && std::isfinite(slope)) inputSlopes[pair] = slope;
+    // The search closes its bracket to 1e-12 of the input, which leaves
+    // the known output's row that much times the slope (a nK of T at an
+    // enthalpy of 1e-3 GJ/kmol): one secant step across the trials
+    // nearest either side brings the row to rounding, so that the start
+    // is the answer, not a point Newton steps on from (past a bubble
+    // point's edge, where the routine's fraction stands at 0).
+    const double secant = below[0] - below[1] / slope;
+    double e = 0.0, there = 0.0;
+    if (slope > 0.0 && std::isfinite(secant) && offset(root, there) && offset(secant, e) &&
+        std::fabs(e) < std::fabs(there))
+      root = secant;
   }
   if (root != s.x[static_cast<std::size_t>(in)]) s.Set(in, root);
   return true;
@@ -140,9 +151,20 @@ bool InitialiseStep::pressureForFraction(Members& members, const std::string& ow
       return true;
     };
     const std::size_t pCol = static_cast<std::size_t>(p.column[0]);
-    put(p, 0,
-        std::exp(pressureByRule(members, owner, pCol, std::log(value(p, 0)), target, measure,
-                                "ProcedurePH", "from P and H by its TP flash", 1e-9)));
+    double w = pressureByRule(members, owner, pCol, std::log(value(p, 0)), target, measure,
+                              "ProcedurePH", "from P and H by its TP flash", 1e-9);
+    // A bubble (dew) point's from within the liquid region above it (the
+    // vapour region below), as enthalpyForFraction's.
+    auto beyond = [&](double u) {
+      double e = 0.0;
+      put(p, 0, std::exp(u));
+      return extended(e) && std::fabs(value(vf, 0) - target) <= 1e-12;
+    };
+    double edge = w;
+    if ((target == 0.0 || target == 1.0) &&
+        detail::RegionEdge(beyond, w, target == 0.0 ? 1.0 : -1.0, edge))
+      w = edge;
+    put(p, 0, std::exp(w));
   }
   double at = value(p, 0), enthalpy = 0.0;
   // H where the routine gives T at the P found.

@@ -328,6 +328,13 @@ FreeUnknowns Tell(const Problem& problem, SteadyStateSystem& system, const std::
 // Whether the variable at `path` is fixed, itself or a variable matched
 // with it; false for no variable.
 bool FixedInProblem(const Problem& problem, const std::string& path);
+// Whether the problem gives the variable at `path` its value: fixed, or
+// taking it through a connection from another block. A group of matched
+// variables is formed from the one that gives the value (a connection's
+// source, `connect S1.H S2.H`: S1.H), its representative; the others take
+// it (S2.H, and S3.H of a `connect S2.H S3.H` after). The source's own
+// value is what its block's equations set, not given to it.
+bool GivenInProblem(const Problem& problem, const std::string& path);
 
 // The line search's test of a part of the step (line_search.cpp).
 bool Contracts(const detail::SparseLU& lu, const std::vector<double>& x,

@@ -471,6 +471,12 @@ bool FixedInProblem(const Problem& problem, const std::string& path) {
   return v->CurrentSpec() == QZ_SPEC_FIXED;
 }
 
+bool GivenInProblem(const Problem& problem, const std::string& path) {
+  if (FixedInProblem(problem, path)) return true;
+  auto* v = dynamic_cast<QZ_Variable*>(problem.Find(path.c_str()));
+  return v != nullptr && problem.Matched(v).size() > 1 && problem.Representative(v) != v;
+}
+
 FreeUnknowns Tell(const Problem& problem, SteadyStateSystem& system, const std::vector<double>& x,
                   const std::vector<detail::SparseLU::Dependency>& dependencies) {
   FreeUnknowns told;
