@@ -64,6 +64,15 @@ solve flash3_three_phases.solve VF=0.592445 LF2=0.163502 LF1=0.244054 'Y("WATER"
   'X1("BENZENE")=0.347852' 'X2("BENZENE")=3.2442e-4' 'X2("WATER")=0.999503'
 solve flash3_key_components.solve VF=0.592445 LF1=0.163502 LF2=0.244054 \
   'X2("BENZENE")=0.347852' 'X1("BENZENE")=3.2442e-4' 'X1("WATER")=0.999503'
+# Two liquids below the bubble point, a bare flash on "ProcedurePH" with T
+# and P fixed: H starts where its routine gives the fixed T, the state the
+# procedure basis gives.
+for basis in ProcedurePH Procedure; do
+  solve_options=(--set "F.FLASHBASIS=$basis")
+  solve flash3_ph_two_liquids.solve VF=0 LF1=0.942429 LF2=0.0575706 'X1("WATER")=0.00184895' \
+    'X2("N-HEXANE")=1.88295e-5'
+done
+unset solve_options
 # The three-phase flashes on both bases, from no start values: FILE PREFIX
 # NAME=VALUE... solved as written and with its FLASHBASIS line turned to
 # the other basis (a file without one, a stream's flash on the equation

@@ -95,5 +95,22 @@ for basis in Equation SmoothEquation Procedure ProcedurePH; do
       LF1=0.233127 LF2=0.636961
   done
 done
+# A fraction inside a jump that the TP flash's fraction falls back to and
+# meets further on (another liquid's answer between): that state, on every
+# basis that takes T free ("ProcedurePH" aside, whose PH routine refuses
+# the enthalpies near it).
+for basis in Procedure Equation SmoothEquation ProcedurePV ProcedureTV; do
+  solve_options=(--set "S.FLASHBASIS=$basis")
+  qz_solve S 1e-5 streams/one_liquid_fraction_past_jump.solve T=58.676758 VF=0.796495
+done
+# An enthalpy whose answer the equation bases move to the TP flash's
+# state there: the state, on both property modes (a local form's set
+# fitted anew at the phases placed).
+for basis in Equation SmoothEquation; do
+  for mode in Rigorous Local; do
+    solve_options=(--set "S.FLASHBASIS=$basis" --set "S.PFLASH2(1).PROPMODE=$mode")
+    qz_solve S 1e-5 streams/one_liquid_enthalpy_tp_state.solve T=109.195508 VF=0.399693
+  done
+done
 unset solve_options
 [ $fail -eq 0 ] && echo "qzhost one-liquid jump: ok"

@@ -52,7 +52,7 @@ TABLE
 # comes first, on the basis whose smoothed relations take the most
 # iterations there), the less steady answer is no solution: the solve
 # ends unconverged and says where the state lies, never exit 0 at the
-# other root (49.5636 C, 153.745 C: the heads' less steady states).
+# other root (49.5636 C: the head's less steady state).
 # Rows: file, basis, iteration limit, the T the line names.
 while read -r file basis limit at; do
   [ -z "$file" ] && continue
@@ -69,8 +69,17 @@ while read -r file basis limit at; do
   echo "$file $basis --max-iterations $limit: not converged, the state at T $at named"
 done <<'TABLE'
 two_roots_free_water_fraction.solve       SmoothEquation  2  50.7214
-two_roots_free_water_coupled_local.solve  Equation        3  159.369
 TABLE
+# The move to the steadier state starts it whole, a local form's set
+# fitted anew at the phases placed: Newton needs no iteration there (it
+# had needed more than 3, and ended unconverged naming T 159.369 C).
+out=$(qz_exec solve --file "$dir/two_roots_free_water_coupled_local.solve" \
+  --global GLOBALFLASHBASIS=Equation --max-iterations 0 --values all 2>&1)
+got=$(awk '/^values:/ { on = 1; next } on && $1 == "S2.T" { print $2; exit }' <<<"$out")
+grep -q '^converged in 0 iterations' <<<"$out" &&
+  awk -v g="$got" 'BEGIN { d = g - 159.368925; exit !(g != "" && d <= 1e-3 && d >= -1e-3) }' ||
+  { echo "FAIL: two_roots_free_water_coupled_local.solve Equation --max-iterations 0: S2.T $got"
+    grep -E '^(not )?converged' <<<"$out"; fail=1; }
 # Known, not yet held:
 #  - two_roots_free_water_enthalpy on ProcedurePH: Newton does not settle
 #    (its PH routine's T at 51.26 C, its answer jumping near the root).

@@ -20,6 +20,7 @@ namespace zebexp {
 
 using namespace flash;
 using detail::MonotoneRoot;
+using detail::RootPastJumps;
 
 // The vapour fraction an element fixes while its T or P is free: VF
 // known, or VFR known where VF and VFACTOR are free (VFR = VF - VFACTOR
@@ -71,7 +72,7 @@ const Member* InitialiseStep::freeCondition(Members& members) {
 // at the root (a trial value, not yet known); false, the unknown moved,
 // when no trial brackets the root.
 bool InitialiseStep::searchCondition(const Member& u, bool byT, double target, double step,
-                                     const std::function<bool(double&)>& extended) {
+                                     const std::function<bool(double&)>& extended, bool pastJumps) {
   const std::size_t col = static_cast<std::size_t>(u.column[0]);
   const CompiledSystem::Bounds& b = c.BoundsOf(col);
   double lower = b.lower, upper = b.upper, start = s.x[col];
@@ -88,7 +89,9 @@ bool InitialiseStep::searchCondition(const Member& u, bool byT, double target, d
     return true;
   };
   double root = 0.0;
-  if (!MonotoneRoot(trial, start, step, byT, lower, upper, root)) return false;
+  if (!(pastJumps ? RootPastJumps(trial, start, step, byT, lower, upper, root)
+                  : MonotoneRoot(trial, start, step, byT, lower, upper, root)))
+    return false;
   put(u, 0, byT ? root : std::exp(root));
   return true;
 }
@@ -555,7 +558,11 @@ bool InitialiseStep::routineCondition(Members& members, const std::string& owner
       e = target + (target == 1.0 ? 1e-12 : -1e-12);
     return true;
   };
-  const bool found = searchCondition(u, byT, target, byT ? 10.0 : std::log(2.0), extended);
+  // Its TP flash's fraction may jump past the target and fall back to it
+  // (another liquid's answer taking over for a while): the state is where
+  // it meets it.
+  const bool found =
+      searchCondition(u, byT, target, byT ? 10.0 : std::log(2.0), extended, Has(members, kLiquid));
   if (!found) {
     for (const auto& [col, v] : before) {
       s.x[static_cast<std::size_t>(col)] = v;

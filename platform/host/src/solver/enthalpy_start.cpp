@@ -831,15 +831,16 @@ bool InitialiseStep::enthalpyForFraction(Members& members, const std::string& ow
 bool InitialiseStep::enthalpyForTemperature(Members& members, const std::string& owner) {
   if (!Has(members, kTemperature) || !Has(members, kPressure)) return false;
   const Member& t = Of(members, kTemperature);
-  if (t.column.size() != 1 || t.column[0] < 0 || !isKnown(t) || routineRow(t.column[0]) < 0 ||
-      !isKnown(Of(members, kPressure)))
-    return false;
+  if (!isKnown(t) || !isKnown(Of(members, kPressure))) return false;
   auto* h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".H").c_str()));
   if (h == nullptr) h = dynamic_cast<QZ_Variable*>(problem.Find((owner + ".HT").c_str()));
   const int hCol = h != nullptr ? columnOf(h) : -1;
   if (hCol < 0 || known[static_cast<std::size_t>(hCol)] || routineRow(hCol) >= 0) return false;
-  const int tCol = t.column[0];
-  const std::size_t tRow = static_cast<std::size_t>(routineRow(tCol));
+  // T the element's own unknown or a fixed value (a bare flash's T).
+  int tCol = -1;
+  const int row = routineRow(t, hCol, tCol);
+  if (row < 0) return false;
+  const std::size_t tRow = static_cast<std::size_t>(row);
   // The routine's T at a trial enthalpy less the known T (the step its
   // row asks of T there): it rises with H, standing still at a binary's
   // three-phase temperature, where any H of the plateau is a start Newton

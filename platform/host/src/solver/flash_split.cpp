@@ -191,6 +191,40 @@ bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double star
   return true;
 }
 
+bool RootPastJumps(const std::function<bool(double u, double& f)>& f, double start, double step,
+                   bool rising, double lower, double upper, double& root) {
+  bool jump = false;
+  double at = 0.0;
+  if (!MonotoneRoot(f, start, step, rising, lower, upper, at, &jump)) return false;
+  if (!jump) {
+    root = at;
+    return true;
+  }
+  // The start's side: f below 0 where the search ran up a rising f.
+  const double toward = at > start ? 1.0 : -1.0;
+  const bool below = (toward > 0.0) == rising;
+  for (int k = 0; k < 8 && jump; ++k) {
+    bool back = false;
+    for (double h = step; !back && h <= 1024.0 * step; h *= 2.0) {
+      const double next = std::min(std::max(at + toward * h, lower), upper);
+      double fn = 0.0;
+      if (f(next, fn) && !std::isnan(fn) && fn != 0.0 && (fn < 0.0) == below) {
+        at = next;
+        back = true;
+      }
+      if (next == lower || next == upper) break;
+    }
+    double next = 0.0;
+    if (!back || !MonotoneRoot(f, at, step, rising, lower, upper, next, &jump)) break;
+    at = next;
+    if (!jump) {
+      root = at;
+      return true;
+    }
+  }
+  return MonotoneRoot(f, start, step, rising, lower, upper, root);
+}
+
 bool WalkTangentPlane(const std::vector<double>& d, std::size_t start, const LogActivity& lnK,
                       int steps, double settled, const std::vector<double>* near,
                       TangentPlaneWalk& walk) {

@@ -59,6 +59,16 @@ double Resplit(const std::vector<double>& z, const std::vector<double>& k, doubl
 bool MonotoneRoot(const std::function<bool(double u, double& f)>& f, double start, double step,
                   bool rising, double lower, double upper, double& root, bool* jump = nullptr);
 
+// As MonotoneRoot, where f may fall back past a jump (a TP flash's vapour
+// fraction that jumps up where another liquid's answer takes over and
+// falls again where the first one's returns): a search that closes on a
+// jump goes on past it in the same direction, by `step` doubled to the
+// bound, to the first value where f has its start's sign again, and
+// searches from there. The first root so found, else the first jump's
+// edge as MonotoneRoot gives it.
+bool RootPastJumps(const std::function<bool(double u, double& f)>& f, double start, double step,
+                   bool rising, double lower, double upper, double& root);
+
 // The edge of the values at which f can be evaluated, bisected from
 // `answered` (evaluated, f there `fa`) toward `refused` (not evaluated)
 // until the two lie within 1e-13 of max(1, |answered|): the last value

@@ -456,6 +456,25 @@ int InitialiseStep::routineRow(int col) {
   return -1;
 }
 
+int InitialiseStep::routineRow(const Member& m, int via, int& slot) {
+  slot = m.column.size() == 1 ? m.column[0] : -1;
+  if (slot >= 0) return routineRow(slot);
+  if (m.variable.size() != 1 || via < 0) return -1;
+  for (std::size_t r : rowsOf(via)) {
+    const int id = s.current[r];
+    if (id < 0) continue;
+    const CompiledSystem::Equation& e = c.equations[static_cast<std::size_t>(id)];
+    const int at = e.Call() >= 0 && e.operandCount > 0
+                       ? c.operandSlot[static_cast<std::size_t>(e.operands)]
+                       : -1;
+    if (at >= c.n && c.constant[static_cast<std::size_t>(at - c.n)] == m.variable[0]) {
+      slot = at;
+      return static_cast<int>(r);
+    }
+  }
+  return -1;
+}
+
 // The row of an equation that gives unknown `col` from one other unknown
 // (a local form's K1W = K1("WATER")); -1 when none does.
 int InitialiseStep::copyRow(int col) {

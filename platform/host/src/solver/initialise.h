@@ -175,6 +175,10 @@ struct InitialiseStep {
   // The row of the routine whose call gives unknown `col` (its row's first
   // operand); -1 when none does.
   int routineRow(int col);
+  // The same of a member of one value, fixed or not: its slot (its column,
+  // or its fixed value's slot, found among the rows of unknown `via` the
+  // routine reads) and the routine's row that gives it; -1 when none does.
+  int routineRow(const Member& m, int via, int& slot);
   // The rows from which the element's routines give its phases'
   // compositions and fractions the step does not know yet, with those
   // unknowns, compositions first (a procedure basis's phases at a trial T).
@@ -325,9 +329,11 @@ struct InitialiseStep {
   // with T through the K-values, and falls with P, searched on ln P. From
   // the unknown's value, by steps of `step` (kelvin, or ln P). The unknown
   // at the root (a trial value, not yet known); false, the unknown moved,
-  // when no trial brackets the root.
+  // when no trial brackets the root. With `pastJumps`, a value met past a
+  // jump of one liquid's fraction (RootPastJumps); else the jump's edge
+  // (a three-phase temperature's plateau, where its states stand).
   bool searchCondition(const Member& u, bool byT, double target, double step,
-                       const std::function<bool(double&)>& extended);
+                       const std::function<bool(double&)>& extended, bool pastJumps = false);
   // The T (P) of an element whose phases a flash routine gives (a
   // procedure basis): where the routine's phases meet the row of the fixed
   // VFR. The unknown at the root (a trial value); false, the values as

@@ -104,10 +104,8 @@ struct TpFlash {
     for (std::size_t i = 0; kOwn && i < nc; ++i)
       kOwn = Of(m, kRatio).column[i] >= 0 && step.routineRow(Of(m, kRatio).column[i]) >= 0;
     foreign = step.foreignOf(m, kVapour);
-    if (auto* set = dynamic_cast<QZ_Variable*>(step.problem.Find((owner + ".DSID").c_str()))) {
-      setColumn = ColumnOf(step, set);
-      setRow = setColumn >= 0 ? step.routineRow(setColumn) : -1;
-    }
+    setColumn = ParameterSetOf(step, owner);
+    setRow = setColumn >= 0 ? step.routineRow(setColumn) : -1;
     return true;
   }
 
@@ -309,6 +307,12 @@ int ColumnOf(InitialiseStep& step, QZ_Variable* v) {
   for (int col = 0; col < step.c.n; ++col)
     if (step.unknownOf(col) == key) return col;
   return -1;
+}
+
+int ParameterSetOf(InitialiseStep& step, const std::string& element) {
+  auto* set = dynamic_cast<QZ_Variable*>(step.problem.Find((element + ".DSID").c_str()));
+  const int col = set != nullptr ? ColumnOf(step, set) : -1;
+  return col >= 0 && step.routineRow(col) >= 0 ? col : -1;
 }
 
 bool Bisect(const std::function<bool(double, double&)>& f, double from, double at, double lower,

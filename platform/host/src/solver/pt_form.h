@@ -22,6 +22,10 @@ namespace detail {
 // no index of them): -1 where it is no unknown.
 int ColumnOf(InitialiseStep& step, QZ_Variable* v);
 
+// The column of a local form's parameter set (its DSID, a routine's
+// output), member or not of the element's family: -1 where it has none.
+int ParameterSetOf(InitialiseStep& step, const std::string& element);
+
 // Where f, rising in T with jumps, crosses 0: from `from` (f there
 // `at`), outward by steps of `first` (10 K) doubled while f keeps its sign
 // (halved past a T where f cannot be evaluated), then by bisection to

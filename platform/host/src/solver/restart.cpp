@@ -13,6 +13,7 @@
 #include "solver/flash_answer.h"
 #include "solver/flash_members.h"
 #include "solver/initialise.h"
+#include "solver/pt_form.h"
 #include "solver/steps.h"
 
 namespace zebexp {
@@ -587,6 +588,12 @@ void PlacePhases(SteadyStateSystem& system, const std::string& element,
       if (role == phase)
         put(factor, 0, std::max(0.0, 1.0 - std::accumulate(v.begin(), v.end(), 0.0)));
   step.s.Flush();
+  // A local form's parameter set, fitted anew at the phases placed: the
+  // routines that start the rest read it with each other's outputs, so
+  // that none starts while it is open.
+  const int set = ParameterSetOf(step, element);
+  if (set >= 0 && step.solveAlone(static_cast<std::size_t>(step.routineRow(set)), set))
+    placed[static_cast<std::size_t>(set)] = 1;
   step.StartAround({element}, placed);
 }
 
