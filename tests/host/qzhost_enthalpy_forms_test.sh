@@ -113,6 +113,15 @@ for basis in Equation SmoothEquation Procedure ProcedurePH; do
     # beside free water (the file's head: the PH routine's T).
     qz_solve S 2e-6 streams/free_water_vapour_organic_enthalpy.solve T=141.34695057 \
       VF=0.98377730 LF2=0
+    # The equation bases start there: the split beside free water leaves
+    # the free water no room (the vapour takes all its water), and the
+    # one-liquid split starts from the organic liquid it settled, not from
+    # the one-liquid root's liquid.
+    case $basis in
+      *Equation)
+        qz_has "$qz_out" '^initialisation: .*split S\.PFLASH2W\(1\): T 141\.347 from its enthalpy, S\.PFLASH2W\(1\): VF 0\.983777, LF2 0$' ||
+          { echo "FAIL: $basis $mode: the organic liquid's start"; echo "$qz_out"; fail=1; } ;;
+    esac
     # A vapour beside the watery liquid, one liquid (the file's head: the
     # PH routine's T), where a split from the feed holds no liquid.
     qz_solve S 2e-6 streams/one_liquid_enthalpy_watery_liquid.solve T=37.0135480 VF=0.8652553

@@ -164,6 +164,12 @@ case_ streams/free_water_enthalpy.solve S T=135.48633 VF=0.999027 'Y("WATER")=0.
 tolerance=1e-3
 case_ streams/free_water_enthalpy.solve S LF2=0.000973
 tolerance=5e-6
+# Its start is that state: the split beside free water, with no liquid 1
+# of water for the stability check to move into the free water's place.
+qz_run "$tests/streams/free_water_enthalpy.solve"
+qz_has "$qz_out" '^initialisation: .*split S\.PFLASH2W\(1\): T 135\.486 from its enthalpy, S\.PFLASH2W\(1\): VF 0\.999027, LF2 0\.00097[0-9]*$' &&
+  ! qz_has "$qz_out" '^stability: ' ||
+  { echo "FAIL: the free-water enthalpy's start"; echo "$qz_out"; fail=1; }
 # The enthalpy met at two T's: the procedure basis's state (the file's head).
 case_ properties/flash2w_enthalpy_two_roots.solve F T=92.2117 VF=0.865937 LF1=0.134063 LF2=0 \
   'X1("WATER")=0.605825'

@@ -13,7 +13,11 @@
 // the pivot C - l = 9.18e-5: dV = 1.21e-12, some 5400 ulps of 1. Z, with
 // lower bound 0 and started there, follows 1 - V - D: its step is -dV - D,
 // past the bound by that rounding alone where D = 0, and by 1e-10 (far
-// above the rounding, far below a margin of 1e-9) where D = 1e-10.
+// above the rounding, far below a margin of 1e-9) where D = 1e-10. Where
+// D = 2e-12 the answer lies past the bound by less than twice the
+// rounding the step carries (dV): the refined step is itself only as good
+// as its refinement, so that such a step is not taken to need the far
+// side, where a margin of 64 ulps alone would take it so.
 //
 // Beside them W W + 1 = 0, which no real W solves: from W = 1e-8 the
 // Newton step is -(1 + 1e-16) / 2e-8 = -5e7, and every part of it the line
@@ -125,6 +129,8 @@ TEST_F(StallRounding, AStallNamesTheBoundOnlyWhereTheStepNeedsTheFarSide) {
       past.report.message, std::regex("the Newton step takes P\\.Z to -1\\.01?[0-9]*e-10, below "
                                       "its lower bound 0, where it is held \\(iteration 0\\)")))
       << past.report.message;
+  // Past it by less than twice the step's rounding: W's stall alike.
+  EXPECT_EQ(Solve(2e-12, 1.0).report.message, noStep);
   // Unbounded, the stall is W's alike.
   EXPECT_EQ(Solve(0.0, 1.0, false).report.message, noStep);
 }
@@ -146,12 +152,13 @@ TEST_F(StallRounding, ARoundingOvershootStopsAtTheBoundAndTheSolveGoesOn) {
 // iterations): the message names a bound only where the step it would
 // take needs the far side by more than the rounding that step carries.
 // Z's step past its bound by the factorisation's rounding alone (D = 0,
-// some 5400 ulps) names nothing; 1e-10 past it (D = 1e-10) names Z.
+// some 5400 ulps), or by less than twice it (D = 2e-12), names nothing;
+// 1e-10 past it (D = 1e-10) names Z.
 TEST_F(StallRounding, AtTheIterationLimitTheBoundIsNamedOnlyWhereTheStepNeedsTheFarSide) {
   const struct {
     double past;
     bool named;
-  } cases[] = {{0.0, false}, {1e-10, true}};
+  } cases[] = {{0.0, false}, {2e-12, false}, {1e-10, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.past);
     const Outcome run = Solve(c.past, -1.0, true, 0);

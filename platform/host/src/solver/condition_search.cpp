@@ -805,14 +805,9 @@ bool InitialiseStep::threePhaseCondition(Members& members, const Member& u, bool
     }
     return askedValue(members, asked, target, e);
   };
-  // The first trial is the one-liquid root's: without a smoothed row the
-  // search runs only where its split holds two liquids.
-  bool first = true;
   const bool above = target > 1.0;
   auto extended = [&](double& e) {
     if (!liquidsApart(members, true, zs, liquid, phases, keys)) return false;
-    if (first && asked < 0 && !above && !(phases.lf1 > 1e-12 && phases.lf2 > 1e-12)) return false;
-    first = false;
     if (above) detail::VapourDrops(phases);
     if (asked >= 0) {
       if (!smoothed(e)) return false;

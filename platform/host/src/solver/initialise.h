@@ -360,9 +360,11 @@ struct InitialiseStep {
   double pressureByRule(flash::Members& members, const std::string& owner, std::size_t pCol,
                         double root, double target, const std::function<bool(double&)>& measure,
                         const char* basis, const char* how, double reach = 0.0);
-  // The T (P) of a three-phase element whose split at the one-liquid
-  // search's root holds two liquids, searched with the three-phase split
-  // at each trial; false, the unknown as it was, where that split fails.
+  // The T (P) of a three-phase element, searched from the one-liquid
+  // search's root with the three-phase split at each trial (where that
+  // root's split holds one liquid, it gives about the fraction the root
+  // was found for, and the search settles the root with that split);
+  // false, the unknown as it was, where that split fails.
   // Where its relations are smoothed (tol above 0) and its VFR fixed, by
   // the VFR row at each trial split smoothed.
   bool threePhaseCondition(flash::Members& members, const Member& u, bool byT, double target,
