@@ -15,6 +15,7 @@
 #include "solver/flash_members.h"
 #include "solver/flash_split.h"
 #include "solver/initialise.h"
+#include "solver/pt_form.h"
 
 namespace zebexp {
 
@@ -600,20 +601,16 @@ double InitialiseStep::flatFraction(Members& members, const std::string& owner, 
   if (asked >= 0.0 && asked <= 1.0) return asked;
   const auto h = enthalpyAsked.find(owner);
   if (h == enthalpyAsked.end()) return v;
+  // The phases alike, each at the feed: their enthalpies by their routines.
+  int columns[3];
+  if (!detail::PhaseEnthalpyColumns(*this, owner, {"HV", "HL"}, columns)) return v;
+  for (const Role r : {kVapour, kLiquid})
+    for (std::size_t i = 0; i < zs.size(); ++i) put(Of(members, r), i, zs[i]);
+  s.Refresh();
   double phaseH[2];
-  const Role roles[] = {kVapour, kLiquid};
-  const char* names[] = {"HV", "HL"};
-  for (int k = 0; k < 2; ++k) {
-    const Member& c = Of(members, roles[k]);
-    for (std::size_t i = 0; i < zs.size(); ++i) put(c, i, zs[i]);
-    s.Refresh();
-    const auto* var = dynamic_cast<QZ_Variable*>(problem.Find((owner + "." + names[k]).c_str()));
-    const int col = var != nullptr ? columnOf(var) : -1;
-    if (col < 0 || routineRow(col) < 0 ||
-        !solveAlone(static_cast<std::size_t>(routineRow(col)), col))
-      return v;
-    phaseH[k] = s.x[static_cast<std::size_t>(col)];
-  }
+  if (!detail::PhasesEnthalpy(*this, columns, {1.0, 0.0, 0.0}, phaseH[0]) ||
+      !detail::PhasesEnthalpy(*this, columns, {0.0, 1.0, 0.0}, phaseH[1]))
+    return v;
   const double w = (h->second - phaseH[1]) / (phaseH[0] - phaseH[1]);
   return std::isfinite(w) ? std::min(std::max(w, 0.0), 1.0) : v;
 }
