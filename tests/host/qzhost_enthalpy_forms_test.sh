@@ -17,7 +17,10 @@
 #     the equation bases;
 #   - ProcedurePV (T from the vapour fraction) holds no enthalpy beyond the
 #     bubble or dew point's: it ends not converged with the line saying
-#     what to write.
+#     what to write;
+#   - ProcedureTV and ProcedurePV with P and H fixed on a bare flash
+#     element (P a fixed value, no unknown) start at the T and VF whose
+#     phases hold the enthalpy.
 # tests/ is the second argument.
 set -uo pipefail
 qzhost=$1
@@ -193,6 +196,16 @@ for basis in ProcedurePV ProcedureTV; do
       { echo "FAIL: $basis at H $h: exit $status"; echo "$out"; fail=1; }
   done
 done
+
+# The same forms on a bare flash element, whose P is a fixed value, no
+# unknown: n-pentane/ethanol/water at 1 bar and the enthalpy of 50 C (the
+# file's head), on the forms that take the vapour fraction and on the
+# equation basis.
+for basis in ProcedureTV ProcedurePV Equation; do
+  solve_options=(--set "F.FLASHBASIS=$basis")
+  qz_solve F 1e-6 properties/flash3_tv_enthalpy_bare.solve T=50 VF=0.370541331
+done
+unset solve_options
 
 # Near a plait point on local properties (the file's head, and 0.03 K
 # nearer the boundary): the equation basis as the procedure basis on

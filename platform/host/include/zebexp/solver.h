@@ -305,6 +305,10 @@ struct ZEBEXP_API InitialiseReport {
   // jumps from 61.0895 C to 61.7419 C at H -0.00816 GJ/kmol"). No
   // enthalpy gives that T on its basis.
   std::vector<std::pair<std::string, std::string>> unreached;
+  // The elements of a form that takes the vapour fraction (ProcedurePV,
+  // ProcedureTV) with P and H known whose enthalpy lies beyond the bubble
+  // point's or the dew point's at that P, as their routines give them.
+  std::vector<std::string> beyondTwoPhase;
   // "started 12 unknowns; split S.PFLASH2(1): VF 0.494042" (one line: the
   // first three splits, then "and N more elements").
   std::string Text() const;

@@ -131,7 +131,13 @@ void InitialiseStep::StartFromEnthalpy() {
       trials = 0;
       const double from = std::min(std::max(value(vf, 0), 0.0), 1.0);
       put(vf, 0, from);
-      if (!searchCondition(vf, true, target, 0.25, byFraction)) continue;
+      if (!searchCondition(vf, true, target, 0.25, byFraction)) {
+        noteEnthalpyBeyond(vf, owner, target, [&](double& e) {
+          trials = 0;
+          return byFraction(e);
+        });
+        continue;
+      }
       // The enthalpy may be met at other fractions too, where the routine's
       // liquid is another: the one the house rule picks, within 0.25 of it.
       const std::size_t vfCol = static_cast<std::size_t>(vf.column[0]);

@@ -182,7 +182,14 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
              "binary's three-phase temperature), or one component boils (a feed of one "
              "component at its boiling point), the enthalpy spans an interval that no T gives; "
              "for such a state take FLASHBASIS \"ProcedurePH\", \"ProcedurePV\" or \"Equation\"";
-    if (pv && either("H") && either("P") && !either("T"))
+    // The forms that take the vapour fraction hold with P and H fixed only
+    // the enthalpies between the bubble and dew points': the line where
+    // the start found the enthalpy beyond them, else the failure's own.
+    const auto& beyond = started.beyondTwoPhase;
+    const bool outside = std::any_of(beyond.begin(), beyond.end(), [&](const std::string& e) {
+      return e == owner || e.rfind(owner + ".", 0) == 0;
+    });
+    if (pv && outside && either("H") && either("P") && !either("T"))
       return "take FLASHBASIS \"ProcedurePH\" in place of \"ProcedurePV\" for " + at +
              ".H: " + owner +
              "'s FLASHBASIS \"ProcedurePV\" gives T from the vapour fraction, so with H given it "
@@ -190,7 +197,7 @@ std::string VapourFractionFormHint(Problem& problem, SteadyStateSystem& system,
              "a vapour's beyond them (or take FLASHBASIS \"Procedure\")";
     // ProcedureTV gives P from T and the vapour fraction: with P and H
     // fixed it holds, as ProcedurePV, only the two-phase enthalpies.
-    if (!pv && !procedure && either("H") && either("P") && !either("T"))
+    if (!pv && !procedure && outside && either("H") && either("P") && !either("T"))
       return "take FLASHBASIS \"ProcedurePH\" in place of \"ProcedureTV\" for " + at +
              ".H: " + owner +
              "'s FLASHBASIS \"ProcedureTV\" gives P from T and the vapour fraction, so with P and "

@@ -479,8 +479,9 @@ struct InitialiseStep {
   // free (ProcedureTV's T, ProcedurePH's H): the input where the routine's
   // output meets the known value (it rises with the input), searched from
   // its value by steps of `step`; the input at the root (a trial value).
-  // False where no trial brackets it (procedure_forms.cpp).
-  bool routineInputFor(int in, int out, double step);
+  // The output is a member of one value, an unknown or a fixed value (a
+  // bare flash's P). False where no trial brackets it (procedure_forms.cpp).
+  bool routineInputFor(int in, const Member& output, double step);
   // Per (input, output) of routineInputFor: the slope its last search
   // found near its root.
   std::map<std::pair<int, int>, double> inputSlopes;
@@ -505,9 +506,16 @@ struct InitialiseStep {
   bool fractionForEnthalpyAtPressure(flash::Members& members, const std::string& owner,
                                      double target);
   // Whether a ProcedureTV element stands in a form its routine does not
-  // take: T open and no routine's output, P known and the routine's input,
-  // its vapour fraction no routine's output (and open, with `vfOpen`).
+  // take: T open and no routine's output, P known (an unknown or a fixed
+  // value) and the routine's output, its vapour fraction no routine's
+  // output (and open, with `vfOpen`).
   bool pressureGivesTemperature(flash::Members& members, bool vfOpen);
+  // Where a PV or TV form's search over its vapour fraction meets no
+  // `target` of `enthalpy` (its phases' at a trial fraction): the element
+  // noted in report.beyondTwoPhase where the enthalpy lies below the
+  // bubble point's (VF 0) or above the dew point's (VF 1).
+  void noteEnthalpyBeyond(const Member& vf, const std::string& owner, double target,
+                          const std::function<bool(double&)>& enthalpy);
   // The enthalpy each element's T started from (StartFromEnthalpy), by
   // owner.
   std::map<std::string, double> enthalpyAsked;

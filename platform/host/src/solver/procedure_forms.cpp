@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,9 +20,10 @@ namespace zebexp {
 
 using namespace flash;
 
-bool InitialiseStep::routineInputFor(int in, int out, double step) {
-  const int row = routineRow(out);
-  if (in < 0 || out < 0 || row < 0) return false;
+bool InitialiseStep::routineInputFor(int in, const Member& output, double step) {
+  int out = -1;
+  const int row = in >= 0 ? routineRow(output, in, out) : -1;
+  if (row < 0) return false;
   // The step the routine's row asks of the known output at a trial input:
   // the routine's value less the known one.
   // The trials nearest the root either side, whose secant is the slope
@@ -131,7 +133,7 @@ bool InitialiseStep::pressureForFraction(Members& members, const std::string& ow
   // fractions as enthalpyForFraction runs it, so that it falls with P
   // through the bubble and dew points too.
   auto extended = [&](double& e) {
-    if (!routineInputFor(hCol, t.column[0], 0.01)) return false;
+    if (!routineInputFor(hCol, t, 0.01)) return false;
     if (!solveSteps(steps)) return false;
     e = routineFraction(members);
     if (std::fabs(e - target) <= 1e-14) e = target;
@@ -168,7 +170,7 @@ bool InitialiseStep::pressureForFraction(Members& members, const std::string& ow
   }
   double at = value(p, 0), enthalpy = 0.0;
   // H where the routine gives T at the P found.
-  const bool held = found && routineInputFor(hCol, t.column[0], 0.01);
+  const bool held = found && routineInputFor(hCol, t, 0.01);
   enthalpy = s.x[static_cast<std::size_t>(hCol)];
   for (const auto& [col, v] : before) {
     s.x[static_cast<std::size_t>(col)] = v;
@@ -194,10 +196,21 @@ bool InitialiseStep::pressureGivesTemperature(Members& members, bool vfOpen) {
   const Member& t = Of(members, kTemperature);
   const Member& p = Of(members, kPressure);
   const Member& vf = Of(members, kVapourFraction);
+  // P an unknown the problem knows, or a fixed value (a bare flash's P).
+  int pSlot = -1;
   return t.column.size() == 1 && t.column[0] >= 0 && isOpen(t) && routineRow(t.column[0]) < 0 &&
-         p.column.size() == 1 && p.column[0] >= 0 && isKnown(p) && routineRow(p.column[0]) >= 0 &&
-         vf.column.size() == 1 && vf.column[0] >= 0 && (!vfOpen || isOpen(vf)) &&
-         routineRow(vf.column[0]) < 0;
+         isKnown(p) && routineRow(p, t.column[0], pSlot) >= 0 && vf.column.size() == 1 &&
+         vf.column[0] >= 0 && (!vfOpen || isOpen(vf)) && routineRow(vf.column[0]) < 0;
+}
+
+void InitialiseStep::noteEnthalpyBeyond(const Member& vf, const std::string& owner, double target,
+                                        const std::function<bool(double&)>& enthalpy) {
+  double e = 0.0;
+  put(vf, 0, 0.0);
+  const bool below = enthalpy(e) && e > target;
+  put(vf, 0, 1.0);
+  const bool above = !below && enthalpy(e) && e < target;
+  if (below || above) report.beyondTwoPhase.push_back(owner);
 }
 
 bool InitialiseStep::temperatureForPressure(Members& members, const std::string& owner,
@@ -210,7 +223,7 @@ bool InitialiseStep::temperatureForPressure(Members& members, const std::string&
   const std::vector<std::pair<int, double>> before = {
       {tCol, s.x[static_cast<std::size_t>(tCol)]}, {vfCol, s.x[static_cast<std::size_t>(vfCol)]}};
   put(vf, 0, target);
-  const bool found = routineInputFor(tCol, p.column[0], 10.0);
+  const bool found = routineInputFor(tCol, p, 10.0);
   const double at = s.x[static_cast<std::size_t>(tCol)];
   for (const auto& [col, v] : before) {
     s.x[static_cast<std::size_t>(col)] = v;
@@ -264,7 +277,7 @@ bool InitialiseStep::fractionForEnthalpyAtPressure(Members& members, const std::
   // routine gives the known P there: it rises with VF.
   int trials = 0;
   auto enthalpy = [&](double& e) {
-    if (!routineInputFor(tCol, p.column[0], 10.0)) return false;
+    if (!routineInputFor(tCol, p, 10.0)) return false;
     if (!solveSteps(steps)) return false;
     const double v = value(vf, 0);
     double w[3] = {v, 0.0, l2Given ? value(Of(members, kLiquid2Fraction), 0) : 0.0};
@@ -283,6 +296,11 @@ bool InitialiseStep::fractionForEnthalpyAtPressure(Members& members, const std::
   put(vf, 0, std::min(std::max(value(vf, 0), 0.0), 1.0));
   // The fraction's trials lie in [0, 1], the routine's range.
   bool found = searchCondition(vf, true, target, 0.25, enthalpy);
+  if (!found)
+    noteEnthalpyBeyond(vf, owner, target, [&](double& e) {
+      trials = 0;
+      return enthalpy(e);
+    });
   // The enthalpy may be met at other fractions too, where the routine's
   // liquid is another: the one the house rule picks, within 0.25 of it.
   if (found) {
@@ -299,7 +317,7 @@ bool InitialiseStep::fractionForEnthalpyAtPressure(Members& members, const std::
             false, nullptr, nullptr, 0.25, 0.04));
   }
   const double fraction = value(vf, 0);
-  found = found && fraction >= 0.0 && fraction <= 1.0 && routineInputFor(tCol, p.column[0], 10.0);
+  found = found && fraction >= 0.0 && fraction <= 1.0 && routineInputFor(tCol, p, 10.0);
   const double at = s.x[static_cast<std::size_t>(tCol)];
   for (const auto& [col, v] : before) {
     s.x[static_cast<std::size_t>(col)] = v;
