@@ -18,20 +18,22 @@ namespace zebexp {
 inline constexpr int kOnePhase = -1;
 
 // Where the answer at `root` (T, ln P or a vapour fraction) is unstable,
-// `depth(u)` (the least tangent-plane distance of a trial liquid against the
-// answer at u, NaN where it fails) below -stable, the other roots are
+// `depth(u)` (the least tangent-plane distance of a trial liquid against
+// the answer at u, NaN where it fails) below -stable, the other roots are
 // searched over the element's whole two-phase range: on a grid of `step`
-// either side of the root, each side until the answer there has one phase
-// (`branch()` kOnePhase, read after `excess`), fails, or lies `reach` away
-// (the routine's range). `excess(u, e)` gives the answer's value less its
-// target (false where it fails); `branch()` its liquid's leading member. A
-// change of branch inside a grid step is located by bisection to `jump`;
-// a sign change on one branch is narrowed by `narrow(lo, flo, hi, fhi, at)`
-// (false where the value is not met: a jump is no root). The first root
-// stable against every liquid is taken, above the root first, then below;
-// else the one whose trial is least deep. `bestDepth` is set to its depth.
-// Where the root's answer is stable (the most common case) only its depth
-// is read.
+// either side of the root, each side until the answer has one phase at two
+// grid points running (`branch()` kOnePhase: past its bubble or dew point;
+// a jump may pass through a sliver of one phase), fails, or lies `reach`
+// away (the routine's range). `excess(u, e)` gives the answer's value less
+// its target (false where it fails); `branch()`, read after it, the
+// answer's liquid's leading member. A change of branch inside a grid step
+// is located by bisection to `jump` (the next grid point's branch on one
+// side, the rest on the other); a sign change on one branch is narrowed by
+// `narrow(lo, flo, hi, fhi, at)` (false where the value is not met: a jump
+// is no root). The first root stable against every liquid is taken, above
+// the root first, then below; else the one whose trial is least deep.
+// `bestDepth` is set to its depth. Where the root's answer is stable (the
+// most common case) only its depth is read.
 template <class Excess, class Branch, class Narrow, class Depth>
 double SteadiestRoot(Excess excess, Branch branch, Narrow narrow, Depth depth, double root,
                      double step, double reach, double jump, double stable, double& bestDepth) {
@@ -50,8 +52,8 @@ double SteadiestRoot(Excess excess, Branch branch, Narrow narrow, Depth depth, d
   for (const double side : {1.0, -1.0}) {
     double before = root + side * 0.5 * step, fb = 0.0;
     if (!(bestDepth < -stable) || !excess(before, fb)) continue;
-    int kb = branch();
-    for (double k = 1.0; k * step <= reach && kb != kOnePhase && bestDepth < -stable; k += 1.0) {
+    int kb = branch(), ones = kb == kOnePhase ? 1 : 0;
+    for (double k = 1.0; k * step <= reach && ones < 2 && bestDepth < -stable; k += 1.0) {
       const double next = root + side * (0.5 + k) * step;
       double fn = 0.0;
       if (!excess(next, fn)) break;
@@ -64,7 +66,7 @@ double SteadiestRoot(Excess excess, Branch branch, Narrow narrow, Depth depth, d
           const double mid = 0.5 * (lo + hi);
           double fm = 0.0;
           if (!excess(mid, fm)) break;
-          if (branch() == kb) {
+          if (branch() != kn) {
             lo = mid;
             flo = fm;
           } else {
@@ -73,8 +75,9 @@ double SteadiestRoot(Excess excess, Branch branch, Narrow narrow, Depth depth, d
           }
         }
         consider(before, fb, lo, flo);
-        if (kn != kOnePhase) consider(hi, fhi, next, fn);
+        consider(hi, fhi, next, fn);
       }
+      ones = kn == kOnePhase ? ones + 1 : 0;
       before = next;
       fb = fn;
       kb = kn;
