@@ -638,9 +638,10 @@ double ReplacingDistance(const Mixture& m, const Flash3& f, double T) {
 // Beside free water the enthalpy (or the vapour fraction) may be met at
 // more than one T: where no answer at a T is stable against every liquid,
 // the TP flash gives one stable against those it can add, and another
-// answer (another liquid 1) may hold the same value a few kelvin away. Of
-// the roots of the TP answer's `measure` less `target` within 30 K of
-// `root`, found by its sign changes on a 1 K grid and narrowed by
+// answer (another liquid 1) may hold the same value elsewhere. Of the
+// roots of the TP answer's `measure` less `target` over the two-phase range
+// (the walk ending where the vapour or every liquid is gone, or at
+// kHighestT), found by its sign changes on a 1 K grid and narrowed by
 // bisection to 1e-10 K (a jump, where the answer changes, is no root), the
 // first whose answer is stable against every liquid is taken (above the
 // root first, then below); where none is, the one whose liquid that would
@@ -655,8 +656,8 @@ double SteadiestRoot(const Mixture& m, FlashAt flashAt, Measure measure, double 
     return flashAt(t, f) == kOk ? ReplacingDistance(m, f, t + kKelvin) : kNaN;
   };
   // One branch: the grid's sign changes alone.
-  auto branch = [](double) { return 0; };
-  return thermo::SteadiestRoot(excess, branch, depth, root, 1.0, 30.0,
+  auto branch = [&] { return f.beta[0] > 0.0 && f.beta[0] < 1.0 ? 0 : zebexp::kOnePhase; };
+  return thermo::SteadiestRoot(excess, branch, depth, root, 1.0, kHighestT,
                                1e-8 * std::max(1.0, std::fabs(target)), kUnstableDistance);
 }
 

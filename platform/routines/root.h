@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "zebexp/steadiest_root.h"
+
 namespace qzr::thermo {
 
 // Brent's method on a bracket [a, b] whose ends give values of opposite
@@ -89,24 +91,24 @@ bool FindRoot(F f, double a, double b, double xtol, double& root) {
 // Where a condition (T, or ln P) is met at more than one state and the
 // answer at `root` is unstable (`depth(u)`, the least tangent-plane
 // distance of a trial phase against the answer at u, below -stable), the
-// other roots of `excess` within `reach` of it are compared: found by its
-// sign changes on a grid of `step` either side, and either side of each
-// jump of `branch(u)` (the answer changing, found by bisection) inside a
-// grid step, narrowed by bisection to 1e-10 of the grid's unit (a jump
-// where |excess| stays above `met` is no root). The first stable root is
-// taken (above the root first, then below), else the one whose trial is
-// least deep. `excess` and `depth` give NaN where the answer fails.
+// other roots of `excess` over the two-phase range are compared, by the
+// rule the host shares (zebexp/steadiest_root.h): its grid of `step`
+// either side up to `reach`, each side until `branch()` (read after
+// `excess`) gives zebexp::kOnePhase; a sign change on one branch narrowed
+// by bisection to 1e-10 of the grid's unit (a jump where |excess| stays
+// above `met` is no root). `excess` and `depth` give NaN where the answer
+// fails.
 template <class Excess, class Branch, class Depth>
 double SteadiestRoot(Excess excess, Branch branch, Depth depth, double root, double step,
                      double reach, double met, double stable) {
-  double best = root, bestDepth = depth(root);
-  if (!(bestDepth < -stable)) return root;
-  // A root between a and b (excess fa, fb, one branch), if their signs differ.
-  auto consider = [&](double lo, double flo, double hi, double fhi) {
-    if ((flo > 0.0) == (fhi > 0.0) || !(bestDepth < -stable)) return;
+  auto at = [&](double u, double& e) {
+    e = excess(u);
+    return std::isfinite(e);
+  };
+  auto narrow = [&](double lo, double flo, double hi, double fhi, double& other) {
     for (int i = 0; i < 80 && std::fabs(hi - lo) > 1e-10; ++i) {
       const double mid = 0.5 * (lo + hi), fm = excess(mid);
-      if (!std::isfinite(fm)) return;
+      if (!std::isfinite(fm)) return false;
       if ((fm > 0.0) == (flo > 0.0)) {
         lo = mid;
         flo = fm;
@@ -115,41 +117,13 @@ double SteadiestRoot(Excess excess, Branch branch, Depth depth, double root, dou
         fhi = fm;
       }
     }
-    if (!(std::min(std::fabs(flo), std::fabs(fhi)) <= met)) return;
-    const double other = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
-    const double d = depth(other);
-    if (std::isnan(d)) return;
-    if (!(d < -stable) || d > bestDepth) {
-      best = other;
-      bestDepth = d;
-    }
+    if (!(std::min(std::fabs(flo), std::fabs(fhi)) <= met)) return false;
+    other = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
+    return true;
   };
-  for (const double side : {1.0, -1.0}) {
-    double before = root + side * 0.5 * step, fb = excess(before);
-    int kb = branch(before);
-    for (double k = 1.0; k * step <= reach && std::isfinite(fb); k += 1.0) {
-      const double next = root + side * (0.5 + k) * step, fn = excess(next);
-      const int kn = branch(next);
-      if (!std::isfinite(fn)) break;
-      if (kb == kn) {
-        consider(before, fb, next, fn);
-      } else {
-        double lo = before, hi = next;
-        for (int i = 0; i < 80 && std::fabs(hi - lo) > 1e-10; ++i) {
-          const double mid = 0.5 * (lo + hi);
-          excess(mid);
-          (branch(mid) == kb ? lo : hi) = mid;
-        }
-        const double flo = excess(lo), fhi = excess(hi);
-        if (std::isfinite(flo)) consider(before, fb, lo, flo);
-        if (std::isfinite(fhi)) consider(hi, fhi, next, fn);
-      }
-      before = next;
-      fb = fn;
-      kb = kn;
-    }
-  }
-  return best;
+  double bestDepth = 0.0;
+  return zebexp::SteadiestRoot(at, branch, narrow, depth, root, step, reach, 1e-10, stable,
+                               bestDepth);
 }
 
 }  // namespace qzr::thermo

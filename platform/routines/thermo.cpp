@@ -380,8 +380,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The enthalpy (PH) or vapour fraction (TV) may be met at more than one
 // state of one liquid: where the answer at the root `u` (T, or ln P) is
 // unstable against a trial liquid, the roots of `excess(u, answer)` (the
-// answer's value less the target, NaN where it fails) within 30 K, or
-// within a factor e of P, are compared (root.h): the first whose answer
+// answer's value less the target, NaN where it fails) over the two-phase
+// range (to kHighestT, or a factor 1e4 of P, the walk ending where the
+// answer has one phase) are compared (root.h): the first whose answer
 // is stable against every liquid, else the one whose trial liquid is least
 // deep, as the equation bases keep of two answers. `target` scales what
 // counts as met.
@@ -393,9 +394,12 @@ double SteadiestRootAt(const Mixture& m, double u, double target, Excess excess,
     return std::isfinite(excess(at, f)) ? LeastDistance(m, f, true) : kNaN;
   };
   // The answer's branch: its liquid's leading member (read after excess).
-  auto branch = [&](double) { return static_cast<int>(std::max_element(f.x, f.x + m.n) - f.x); };
+  auto branch = [&] {
+    return f.vf > 0.0 && f.vf < 1.0 ? static_cast<int>(std::max_element(f.x, f.x + m.n) - f.x)
+                                    : zebexp::kOnePhase;
+  };
   return SteadiestRoot([&](double at) { return excess(at, f); }, branch, depth, u,
-                       byPressure ? 0.02 : 1.0, byPressure ? 1.0 : 30.0,
+                       byPressure ? 0.02 : 1.0, byPressure ? std::log(1e4) : kHighestT,
                        1e-8 * std::max(1.0, std::fabs(target)), kUnstableDistance);
 }
 

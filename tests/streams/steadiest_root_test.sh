@@ -47,6 +47,19 @@ two_roots_free_water_trial_beside.solve   Equation        165.474928
 two_roots_free_water_trial_beside.solve   SmoothEquation  165.474928
 two_roots_free_water_trial_beside.solve   Procedure       165.474928
 two_roots_free_water_trial_beside.solve   ProcedurePH     165.474928
+two_roots_far_enthalpy_connected.solve     Equation        57.242841
+two_roots_far_enthalpy_connected.solve     SmoothEquation  57.242841
+two_roots_far_enthalpy_connected.solve     Procedure       57.242841
+two_roots_far_enthalpy_fixed.solve         Equation        70.377742
+two_roots_far_enthalpy_fixed.solve         SmoothEquation  70.377742
+two_roots_far_enthalpy_fixed.solve         Procedure       70.377742
+two_roots_far_enthalpy_fixed.solve         ProcedurePH     70.377742
+two_roots_far_enthalpy_fixed.solve         ProcedurePV     70.377742
+two_roots_far_enthalpy_low_pressure.solve  Equation        44.765344
+two_roots_far_enthalpy_low_pressure.solve  SmoothEquation  44.765344
+two_roots_far_enthalpy_low_pressure.solve  Procedure       44.765344
+two_roots_far_enthalpy_low_pressure.solve  ProcedurePH     44.765344
+two_roots_far_enthalpy_low_pressure.solve  ProcedurePV     44.765344
 TABLE
 # Where Newton does not reach the steadier state (here the iteration limit
 # comes first, on the basis whose smoothed relations take the most

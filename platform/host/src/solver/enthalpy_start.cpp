@@ -18,6 +18,7 @@
 #include "solver/flash_members.h"
 #include "solver/flash_split.h"
 #include "solver/initialise.h"
+#include "zebexp/steadiest_root.h"
 
 namespace zebexp {
 
@@ -139,7 +140,7 @@ void InitialiseStep::StartFromEnthalpy() {
         continue;
       }
       // The enthalpy may be met at other fractions too, where the routine's
-      // liquid is another: the one the house rule picks, within 0.25 of it.
+      // liquid is another: the one the house rule picks, over [0, 1].
       const std::size_t vfCol = static_cast<std::size_t>(vf.column[0]);
       const double fraction = steadiestRoot(
           members, vfCol, value(vf, 0),
@@ -149,7 +150,7 @@ void InitialiseStep::StartFromEnthalpy() {
             e -= target;
             return true;
           },
-          false, nullptr, nullptr, 0.25, 0.04);
+          false, nullptr, nullptr, 1.0, 0.04);
       for (const auto& [col, v] : before) {
         s.x[static_cast<std::size_t>(col)] = v;
         s.Touch(col);
@@ -439,9 +440,11 @@ bool InitialiseStep::standsWithoutFreeWater(Members& members, const Member& x, c
 // 1's place (where no answer at that T is stable against every liquid the
 // TP routine gives one stable against those it can add), while the
 // enthalpy (or a fixed vapour fraction, T or P free) is met at another T
-// (P) too, where liquid 1 is another liquid. Of the roots within 30 K of
-// `root`, or within a factor e of P (`byPressure`: `root` and the result
-// are ln P, on a grid of 0.02 as the routines' TV form searches), with
+// (P) too, where liquid 1 is another liquid. Of the roots over the
+// two-phase range (zebexp/steadiest_root.h, the rule the routines share:
+// either side of `root` until the answer has one phase, its liquid or its
+// vapour the feed; `byPressure`: `root` and the result are ln P, on a grid
+// of 0.02 as the routines' TV form searches), with
 // `measure` the routine's enthalpy (vapour fraction) less its target at
 // the trial, the phases left at its answer, the one whose answer is
 // stable against every liquid is taken, the first found above the root,
@@ -455,7 +458,9 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
                                      const std::function<bool(double&)>& measure, bool byPressure,
                                      double* depthAt, const std::function<double()>* trialDepth,
                                      double reach, double grid) {
-  const double kRootReach = reach > 0.0 ? reach : byPressure ? 1.0 : 30.0;
+  // The routines' range: T to 1000 K, P by a factor 1e4 (the walk ends
+  // sooner, where the answer has one phase).
+  const double kRootReach = reach > 0.0 ? reach : byPressure ? std::log(1e4) : 1000.0;
   const double kGrid = grid > 0.0 ? grid : byPressure ? 0.02 : 1.0;
   // Beside free water, or of one liquid (every trial liquid counts there).
   const bool freeWater = Has(members, kWaterRatio2);
@@ -484,29 +489,32 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
     const std::size_t water = oneLiquid ? nc : std::min(flash::FreeWaterOf(*this, members), nc);
     return leastDepth(x1, k1, y, water);
   };
-  constexpr double kStable = -1e-6;
-  double best = root, bestDepth = depth(root), e = 0.0;
-  if (depthAt != nullptr) *depthAt = bestDepth;
-  if (!(bestDepth < kStable)) {
-    at(root, e);
-    return root;
-  }
+  constexpr double kStable = 1e-6;
+  // One phase where the liquid or the vapour is the feed (past its bubble
+  // or dew point): the two-phase range ends there.
+  const std::vector<double> zs =
+      Has(members, kFeed) ? normalisedFeed(Of(members, kFeed)) : std::vector<double>();
+  auto feedLike = [&](const Member& phase) {
+    for (std::size_t i = 0; i < nc; ++i)
+      if (!(std::fabs(value(phase, i) - zs[i]) <= 1e-9)) return false;
+    return true;
+  };
   // The answer's branch: its liquid 1's leading member (read after `at`).
   auto branch = [&] {
+    if (zs.size() == nc && (feedLike(x1) || feedLike(y))) return zebexp::kOnePhase;
     std::size_t lead = 0;
     for (std::size_t i = 1; i < nc; ++i)
       if (value(x1, i) > value(x1, lead)) lead = i;
-    return lead;
+    return static_cast<int>(lead);
   };
-  // A root between lo and hi (measures flo, fhi on one branch), if their
-  // signs differ, narrowed to 1e-10 K (or to a measure within 1e-11 of its
-  // target) by regula falsi with the Illinois halving, bisecting where an
-  // interpolated trial falls outside the bracket's inner part: each trial
-  // is a routine call (or a search of them), and the measure is smooth
-  // within a branch. A jump of the measure (the routine changing its
-  // answer) is no root: the measure there must be near its target.
-  auto consider = [&](double lo, double flo, double hi, double fhi) {
-    if ((flo > 0.0) == (fhi > 0.0)) return;
+  // A root between lo and hi (measures flo, fhi on one branch), narrowed
+  // to 1e-10 K (or to a measure within 1e-11 of its target) by regula
+  // falsi with the Illinois halving, bisecting where an interpolated trial
+  // falls outside the bracket's inner part: each trial is a routine call
+  // (or a search of them), and the measure is smooth within a branch. A
+  // jump of the measure (the routine changing its answer) is no root: the
+  // measure there must be near its target.
+  auto narrow = [&](double lo, double flo, double hi, double fhi, double& other) {
     int kept = 0;  // the side kept twice running: -1 lo, +1 hi
     for (int k = 0; k < 60 && std::fabs(hi - lo) > 1e-10; ++k) {
       double mid = fhi != flo ? lo - flo * (hi - lo) / (fhi - flo) : 0.5 * (lo + hi);
@@ -535,54 +543,15 @@ double InitialiseStep::steadiestRoot(Members& members, std::size_t tCol, double 
       }
     }
     double fr = 0.0;
-    const double other = std::fabs(flo) < 1e-9 ? lo : hi;
-    if (at(other, fr) && std::fabs(fr) < 1e-8) {
-      const double d = depth(other);
-      if (!std::isnan(d) && bestDepth < kStable && d > bestDepth) {
-        best = other;
-        bestDepth = d;
-      }
-    }
+    other = std::fabs(flo) < 1e-9 ? lo : hi;
+    return at(other, fr) && std::fabs(fr) < 1e-8;
   };
-  // The other roots: each sign change of the measure on a grid of 1 K
-  // (0.02 in ln P) either side of the root, and either side of each change
-  // of branch within a grid step (found by bisection), where a root may lie
-  // within the step.
-  for (const double side : {1.0, -1.0}) {
-    double before = root + side * 0.5 * kGrid, fb = 0.0;
-    if (!at(before, fb)) continue;
-    std::size_t kb = branch();
-    for (double step = 1.0; step * kGrid <= kRootReach; step += 1.0) {
-      const double next = root + side * (0.5 + step) * kGrid;
-      double fn = 0.0;
-      if (!at(next, fn)) break;
-      const std::size_t kn = branch();
-      if (kb == kn) {
-        consider(before, fb, next, fn);
-      } else {
-        // The change of branch located to a ten-millionth of a grid step:
-        // a root nearer to it than that is none the rule tells apart.
-        double lo = before, hi = next, flo = fb, fhi = fn;
-        for (int k = 0; k < 60 && std::fabs(hi - lo) > 1e-7 * kGrid; ++k) {
-          const double mid = 0.5 * (lo + hi);
-          double fm = 0.0;
-          if (!at(mid, fm)) break;
-          if (branch() == kb) {
-            lo = mid;
-            flo = fm;
-          } else {
-            hi = mid;
-            fhi = fm;
-          }
-        }
-        consider(before, fb, lo, flo);
-        consider(hi, fhi, next, fn);
-      }
-      before = next;
-      fb = fn;
-      kb = kn;
-    }
-  }
+  // The other roots over the two-phase range, on a grid of 1 K (0.02 in
+  // ln P); a change of branch located to a ten-millionth of a grid step:
+  // a root nearer to it than that is none the rule tells apart.
+  double bestDepth = kNaN, e = 0.0;
+  const double best = zebexp::SteadiestRoot(at, branch, narrow, depth, root, kGrid, kRootReach,
+                                            1e-7 * kGrid, kStable, bestDepth);
   at(best, e);
   if (depthAt != nullptr) *depthAt = bestDepth;
   return best;

@@ -302,7 +302,7 @@ bool InitialiseStep::fractionForEnthalpyAtPressure(Members& members, const std::
       return enthalpy(e);
     });
   // The enthalpy may be met at other fractions too, where the routine's
-  // liquid is another: the one the house rule picks, within 0.25 of it.
+  // liquid is another: the one the house rule picks, over [0, 1].
   if (found) {
     const std::size_t vfCol = static_cast<std::size_t>(vf.column[0]);
     put(vf, 0,
@@ -314,7 +314,7 @@ bool InitialiseStep::fractionForEnthalpyAtPressure(Members& members, const std::
               e -= target;
               return true;
             },
-            false, nullptr, nullptr, 0.25, 0.04));
+            false, nullptr, nullptr, 1.0, 0.04));
   }
   const double fraction = value(vf, 0);
   found = found && fraction >= 0.0 && fraction <= 1.0 && routineInputFor(tCol, p, 10.0);

@@ -185,7 +185,7 @@ void PlaceFreeWater(SteadyStateSystem& system, const std::string& element,
 // take its liquid's place (jump.cpp): its PT form (the one-liquid TP flash,
 // or the split beside free water) may meet that value at other T too, each
 // such state unstable against another liquid. Of the PT form's states
-// within 30 K, the one the procedure basis takes (InitialiseStep::
+// over its two-phase range, the one the procedure basis takes (InitialiseStep::
 // steadiestRoot): stable against every liquid, else the one whose liquid
 // that would take its liquid's place is least deep. `moved` where that is
 // another T than the answer's (`from`, its distance `answerDepth` as the
