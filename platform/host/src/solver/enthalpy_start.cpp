@@ -38,7 +38,7 @@ void InitialiseStep::StartFromEnthalpy() {
     const Member& t = Of(members, kTemperature);
     const Member& y = Of(members, kVapour);
     const Member& xs = Of(members, roles.x);
-    const Member& z = Of(members, roles.z);
+    const Member& z = Of(members, kFeed);
     const Member& vf = Of(members, kVapourFraction);
     const Role l1 = three ? kLiquid1Fraction : kLiquidFraction;
     double fixedVf = 0.0;

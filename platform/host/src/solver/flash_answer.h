@@ -58,7 +58,7 @@ std::size_t FreeWaterOf(InitialiseStep& step, const Element& m) {
   std::size_t water = count;
   for (std::size_t i = 0; i < count; ++i)
     if (step.value(*x2, i) > (water < count ? step.value(*x2, water) : 0.0)) water = i;
-  const Member* z = Find(m, kFeed) != nullptr ? Find(m, kFeed) : Find(m, kFeedNamedZF);
+  const Member* z = Find(m, kFeed);
   if (water < count && z != nullptr && z->index == x2->index && !(step.value(*z, water) > 0.0))
     return count;
   return water;

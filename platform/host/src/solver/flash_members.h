@@ -91,7 +91,7 @@ inline constexpr unsigned kTwoLiquids = kVLL | kLL | kLW | kVLW;
 // clang-format off
 // A member's role in the starts; its name is the table's.
 enum Role : unsigned char {
-  kFeed, kFeedNamedZF, kTemperature, kPressure,
+  kFeed, kTemperature, kPressure,
   kVapourFraction, kVapourFractionAsked, kVapour, kLiquid, kLiquid1, kLiquid2,
   kLiquidFraction, kLiquid1Fraction, kLiquid2Fraction,
   kVapourFactor, kLiquidFactor, kLiquid1Factor, kLiquid2Factor,
@@ -104,15 +104,19 @@ enum Role : unsigned char {
 struct MemberRead {
   Role role;
   const char* name;
-  unsigned families;  // the families whose starts read it
+  unsigned families;              // the families whose starts read it
+  const char* alias = nullptr;    // the member's name in an element that names it otherwise
 };
 
 // Every member the step reads of a flash element, by family: only these
 // are kept of the problem's variables.
 inline constexpr MemberRead kMembers[] = {
-  // role                 name        families
-  {kFeed,                 "Z",        kEveryFamily},       // the feed's fractions
-  {kFeedNamedZF,          "ZF",       kVL | kVLL},         // the feed, where named so
+  // role                 name        families             alias
+  // The feed's fractions: the composition the phases balance. The
+  // electrolyte flash's is its true composition ZT (TF ZT = VF Y + LF X
+  // + the salts), not ZF, the feed before its reactions, which a
+  // stream's element holds in no equation.
+  {kFeed,                 "Z",        kEveryFamily,        "ZT"},
   {kTemperature,          "T",        kEveryFamily},       // known, or searched for a fixed VF
   {kPressure,             "P",        kEveryFamily},       // known, or searched for a fixed VF
   {kVapourFraction,       "VF",       kVL | kVLL | kVLW},  // the vapour's phase fraction
@@ -279,19 +283,16 @@ inline const Member* Find(const Members& members, Role r) {
 
 // The roles of an element's vapour-liquid split: `three` where it holds
 // two liquids with their ratio; its first liquid (liquid 1 then, else its
-// liquid) and its feed (Z, or ZF where the element names it so). False
-// where it lacks the vapour fraction, the vapour, that feed or liquid, T
-// or P: it has no such split.
+// liquid). False where it lacks the vapour fraction, the vapour, the feed
+// or that liquid, T or P: it has no such split.
 struct SplitRoles {
   bool three = false;
   Role x = kLiquid;
-  Role z = kFeed;
 };
 inline bool SplitRolesOf(const Members& members, SplitRoles& roles) {
   roles.three = Has(members, kLiquid1) && Has(members, kLiquid2) && Has(members, kRatio1);
   roles.x = roles.three ? kLiquid1 : kLiquid;
-  roles.z = Has(members, kFeed) ? kFeed : kFeedNamedZF;
-  return Has(members, kVapourFraction) && Has(members, kVapour) && Has(members, roles.z) &&
+  return Has(members, kVapourFraction) && Has(members, kVapour) && Has(members, kFeed) &&
          Has(members, roles.x) && Has(members, kTemperature) && Has(members, kPressure);
 }
 
@@ -304,6 +305,16 @@ inline Roles RolesOf(const Members& members) { return Roles{&members}; }
 // The member where the element has it with a variable; null where not.
 inline const Member* Find(const Roles& roles, Role r) {
   return roles.members == nullptr ? nullptr : Find(*roles.members, r);
+}
+
+// Whether a vapour-liquid element relates its vapour to its one liquid
+// by y = K(x) x, which a trial liquid reads: through its K-values, or
+// (the electrolyte flash, whose phase factors tell it from a stream's
+// copies of its phases) through its y = K x routine's own K.
+template <typename Element>
+bool OneLiquidRelation(const Element& m) {
+  return Find(m, kRatio) != nullptr ||
+         (Find(m, kVapourFactor) != nullptr && Find(m, kLiquidFactor) != nullptr);
 }
 
 // Many elements' members laid out once: each member's variables and

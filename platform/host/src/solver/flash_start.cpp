@@ -30,8 +30,10 @@ void InitialiseStep::CollectFlashElements() {
     MemberPath cut = CutPath(problem.PathOf(v));
     if (cut.owner.empty()) continue;
     const auto read =
-        std::find_if(std::begin(kMembers), std::end(kMembers),
-                     [&](const MemberRead& member) { return cut.member == member.name; });
+        std::find_if(std::begin(kMembers), std::end(kMembers), [&](const MemberRead& member) {
+          return cut.member == member.name ||
+                 (member.alias != nullptr && cut.member == member.alias);
+        });
     if (read != std::end(kMembers))
       builder.Add(cut.owner, read->role, std::move(cut.index), v, columnOf(v));
   }
@@ -272,9 +274,8 @@ void InitialiseStep::MarkUndampedSets() {
 }
 
 bool InitialiseStep::determined(const std::string& owner, Members& members) {
-  const Role z = Has(members, kFeed) ? kFeed : kFeedNamedZF;
-  if (!Has(members, z) || !Has(members, kTemperature) || !Has(members, kPressure)) return true;
-  if (!isKnown(Of(members, z))) return false;
+  if (!Has(members, kFeed) || !Has(members, kTemperature) || !Has(members, kPressure)) return true;
+  if (!isKnown(Of(members, kFeed))) return false;
   const bool t = isKnown(Of(members, kTemperature)), p = isKnown(Of(members, kPressure));
   if (t && p) return true;
   double fraction = 0.0;

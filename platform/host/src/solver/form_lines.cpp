@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "solver/flash_members.h"
 #include "solver/initialise.h"
 #include "solver/steps.h"
 #include "solver/system_state.h"
@@ -108,9 +109,14 @@ std::string JumpLine(Problem& problem, const std::string& element,
 std::string JumpHint(Problem& problem, const std::string& element, const std::string& what,
                      const std::string& below, const std::string& above) {
   const MemberPath cut = CutPath(element);
-  bool water = false;
-  if (auto* z = dynamic_cast<QZ_Variable*>(problem.Find((element + ".Z(\"WATER\")").c_str())))
-    water = z != nullptr;
+  // Water in the feed, under its name or the electrolyte flash's
+  // (flash_members.h); that flash holds one liquid as PROPS_FLASH2 does.
+  const flash::MemberRead& feed = flash::kMembers[flash::kFeed];
+  auto member = [&](const char* name, const char* index) {
+    return problem.Find((element + "." + name + index).c_str()) != nullptr;
+  };
+  const bool water = member(feed.name, "(\"WATER\")") || member(feed.alias, "(\"WATER\")");
+  const bool electrolyte = member(feed.alias, "");
   const std::string outside =
       (FixedInProblem(problem, what) ? "or fix " + what + " outside "
                                      : "or pass " + what + " a value outside ") +
@@ -120,8 +126,9 @@ std::string JumpHint(Problem& problem, const std::string& element, const std::st
            (water ? " (or \"Vapor-Liquid-FreeWater\" with global WATERID WATER)" : "") +
            ", which holds a second liquid, " + outside;
   return std::string("for such a state take PROPS_FLASH3") +
-         (water ? " (or PROPS_FLASH2W with global WATERID WATER)" : "") +
-         " in place of PROPS_FLASH2, which holds a second liquid, " + outside;
+         (water ? " (or PROPS_FLASH2W with global WATERID WATER)" : "") + " in place of " +
+         (electrolyte ? "PROPS_EFLASH" : "PROPS_FLASH2") + ", which holds a second liquid, " +
+         outside;
 }
 
 // A free-water element's state at the vapour fraction the problem fixes

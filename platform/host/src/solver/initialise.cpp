@@ -82,7 +82,7 @@ std::vector<int> InitialiseStep::HolderColumns() {
     // Named, not bound: a lambda below reads them.
     const std::string& owner = entry.first;
     const flash::Members& members = entry.second;
-    const bool fed = flash::Has(members, flash::kFeed) || flash::Has(members, flash::kFeedNamedZF);
+    const bool fed = flash::Has(members, flash::kFeed);
     const bool phases = std::any_of(std::begin(flash::kFractions), std::end(flash::kFractions),
                                     [&](flash::Role r) { return flash::Has(members, r); });
     if (!fed || !phases) continue;
@@ -130,7 +130,7 @@ void InitialiseStep::SetAsideStarts() {
 
 void InitialiseStep::SetAsideConditions() {
   for (auto& [owner, members] : owners) {
-    if (!flash::Has(members, flash::kFeed) && !flash::Has(members, flash::kFeedNamedZF)) continue;
+    if (!flash::Has(members, flash::kFeed)) continue;
     for (const flash::Role r : {flash::kTemperature, flash::kPressure, flash::kParameterSet}) {
       if (!flash::Has(members, r)) continue;
       for (int col : flash::Of(members, r).column)

@@ -36,6 +36,7 @@
 #include "solver/initialise.h"
 #include "solver/pt_form.h"
 #include "solver/steps.h"
+#include "zebexp/first_stable.h"
 
 namespace zebexp {
 
@@ -92,7 +93,7 @@ struct TpFlash {
     if (vf->column[0] >= 0 && step.routineRow(vf->column[0]) >= 0 &&
         (t->column[0] < 0 || step.routineRow(t->column[0]) < 0))
       routine = step.routineSteps(m);
-    else if (!Has(m, kRatio))
+    else if (!OneLiquidRelation(m))
       return false;
     xs = &Of(m, kLiquid);
     y = &Of(m, kVapour);
@@ -258,35 +259,18 @@ struct TpFlash {
       }
       return std::isfinite(out.vf);
     }
+    // The routines' choice among the starts (zebexp/first_stable.h).
+    auto settle = [&](int k, Answer& a) {
+      std::vector<double> from = zs;
+      if (k >= 0) {
+        from.assign(nc, 0.0);
+        from[static_cast<std::size_t>(k)] = 1.0;
+      }
+      return Settle(from, a) ? 0 : 1;
+    };
     auto stable = [&](const Answer& a, bool every) { return !(Distance(a, every) < -kUnstable); };
-    Answer first;
-    const bool settled = Settle(zs, first);
-    if (settled && stable(first, true)) {
-      out = first;
-      return true;
-    }
-    bool any = settled, found = settled && stable(first, false);
-    Answer addable = first, best = first;
-    for (std::size_t k = 0; k < nc; ++k) {
-      if (!(zs[k] > 0.0)) continue;
-      std::vector<double> pure(nc, 0.0);
-      pure[k] = 1.0;
-      Answer trial;
-      if (!Settle(pure, trial)) continue;
-      if (stable(trial, true)) {
-        out = trial;
-        return true;
-      }
-      if (!found && stable(trial, false)) {
-        addable = trial;
-        found = true;
-      }
-      if (!any || Gibbs(trial) < Gibbs(best)) best = trial;
-      any = true;
-    }
-    if (!any) return false;
-    out = found ? addable : best;
-    return true;
+    auto lower = [&](const Answer& a, const Answer& b) { return Gibbs(a) < Gibbs(b); };
+    return FirstStable(static_cast<int>(nc), zs.data(), out, settle, stable, lower) == 0;
   }
 
   // The vapour fraction continued past the bubble and dew points (sum z K
@@ -578,7 +562,7 @@ RootChoice SteadiestRootAt(SteadyStateSystem& system, const std::string& element
     for (const Role r : {kFeed, kTemperature, kVapourFraction, kVapour, kLiquid1, kLiquid2,
                          kLiquid1Fraction, kLiquid2Fraction, kRatio1, kWaterRatio1})
       if (!Has(m, r)) return found;
-  } else if (Has(m, kLiquid1) || !Has(m, kLiquid) || !Has(m, kRatio)) {
+  } else if (Has(m, kLiquid1) || !Has(m, kLiquid) || !OneLiquidRelation(m)) {
     return found;
   }
   const Member& t = Of(m, kTemperature);

@@ -88,7 +88,6 @@ struct Restart {
   template <typename Put>
   void SettleLocal(const Members& m, const Phase& slot, bool inPlace, Put& put) {
     const Member* z = Find(m, kFeed);
-    if (z == nullptr) z = Find(m, kFeedNamedZF);
     const Member* y = Find(m, kVapour);
     const Member* x = Find(m, slot.composition);
     const Member* dsid = Find(m, kParameterSet);

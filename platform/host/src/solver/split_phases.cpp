@@ -85,10 +85,9 @@ void InitialiseStep::SplitPhases() {
     const bool freeWater = three && Has(members, kWaterRatio2);
     const Role xRole = roles.x;
     const Role kRole = three ? kRatio1 : kRatio;
-    const Role zRole = roles.z;
     const Member& vf = Of(members, kVapourFraction);
     const Member& y = Of(members, kVapour);
-    const Member& z = Of(members, zRole);
+    const Member& z = Of(members, kFeed);
     const Member& xs = Of(members, xRole);
     const std::size_t nc = z.index.size();
     // A free-water element's vapour alone: liquid 1's drop, x_i = z_i /

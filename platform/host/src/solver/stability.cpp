@@ -340,11 +340,7 @@ struct Check {
     const Phase* liquid = nullptr;
     const Member* ref = nullptr;
     std::vector<Role> refresh = {kParameterSet};
-    if (vapour && Find(m, kLiquid) != nullptr && !twoLiquids &&
-        (Find(m, kRatio) != nullptr ||
-         (Find(m, kVapourFactor) != nullptr && Find(m, kLiquidFactor) != nullptr))) {
-      // K, or (the electrolyte flash, whose phase factors tell it from a
-      // stream) the y = K x routine's own K.
+    if (vapour && Find(m, kLiquid) != nullptr && !twoLiquids && OneLiquidRelation(m)) {
       liquid = &kLiquidPhase;
       refresh.push_back(kRatio);
     } else if (vapour && twoLiquids &&
