@@ -10,6 +10,8 @@
 # fraction at a state the PT form leaves), or its enthalpy likewise (the
 # equation bases converged at a state the PT form does not give, its
 # enthalpy there another), or stands at the PT form's state meeting it.
+# The electrolyte flash of a mixture without ions holds the plain one-liquid
+# form's states and refuses its jumps alike.
 # tests/ is the second argument.
 set -uo pipefail
 qzhost=$1
@@ -65,6 +67,7 @@ streams/two_stream_fraction_pressure_jump.solve|S1 S2|Procedure||^S2\.PFLASH2\(1
 streams/two_stream_fraction_pressure_jump.solve|S1 S2|ProcedureTV||^for such a state set S2\.VALIDPHASES "Vapor-Liquid-Liquid" .*or pass S2\.VFR a value outside 0 to 0\.30686$
 streams/chain_free_water_enthalpy_in_jump.solve|S1 S2 S3|Equation||^S3\.PFLASH2W\(1\) holds no state at S3\.H -0\.0342367 GJ/kmol: its PT form's enthalpy jumps from -0\.0366848 to -0\.0242173 GJ/kmol at T 25\.76[0-9]* C
 streams/chain_free_water_enthalpy_in_jump.solve|S1 S2 S3|ProcedurePH||^S3.s FLASHBASIS "ProcedurePH" gives T from P and H, and its routine gives none for S3\.H -0\.0342367 GJ/kmol: its answer jumps from -0\.0366848 to -0\.0242173 GJ/kmol at 25\.7608 C and 0\.6 bar
+streams/electrolyte_one_liquid_state.solve|S|Equation|S.P=1 S.VFR=0.05|^S\.PEFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.05: the TP flash's vapour fraction jumps from 0 to 0\.204764 at 26\.1406 C, .*set S\.TRUECOMPS "No" and S\.VALIDPHASES "Vapor-Liquid-Liquid" \(or "Vapor-Liquid-FreeWater" with global WATERID WATER\), .*or fix S\.VFR outside 0 to 0\.204764$
 EOF_ROWS
 # Past the jump the TP flash's state stands, a second liquid beside it or
 # not (the procedure PV routine's T), and a second liquid's form holds the
@@ -111,6 +114,25 @@ for basis in Equation SmoothEquation; do
     solve_options=(--set "S.FLASHBASIS=$basis" --set "S.PFLASH2(1).PROPMODE=$mode")
     qz_solve S 1e-5 streams/one_liquid_enthalpy_tp_state.solve T=109.195508 VF=0.399693
   done
+done
+# The electrolyte flash's stream of a mixture without ions is the plain
+# stream's: at 113.2043 C the TP flash's state from the feed (a watery
+# liquid), not the toluene-rich one settled from toluene pure, and its
+# vapour fraction or enthalpy given with T free gives that T back, on every
+# basis (the file's head; the smoothed basis displaced by its default
+# tolerance). The plain stream alike.
+for basis in Equation SmoothEquation Procedure ProcedurePH ProcedurePV ProcedureTV; do
+  tolerance=1e-7
+  [ $basis = SmoothEquation ] && tolerance=3e-6
+  for given in S.VFR=0.2689751792 S.T=113.2043 S.H=-0.0246213074581; do
+    solve_options=(--global "GLOBALFLASHBASIS=$basis" --free S.T --free S.VFR --fix "$given")
+    qz_solve S $tolerance streams/electrolyte_one_liquid_state.solve T=113.2043 \
+      VF=0.2689751792 'X("WATER")=0.9964295035'
+  done
+done
+for basis in Equation Procedure; do
+  solve_options=(--global "GLOBALFLASHBASIS=$basis" --set S.TRUECOMPS=No)
+  qz_solve S 1e-7 streams/electrolyte_one_liquid_state.solve T=113.2043 VF=0.2689751792
 done
 unset solve_options
 [ $fail -eq 0 ] && echo "qzhost one-liquid jump: ok"

@@ -110,7 +110,7 @@ std::string JumpHint(Problem& problem, const std::string& element, const std::st
                      const std::string& below, const std::string& above) {
   const MemberPath cut = CutPath(element);
   // Water in the feed, under its name or the electrolyte flash's
-  // (flash_members.h); that flash holds one liquid as PROPS_FLASH2 does.
+  // (flash_members.h); that flash holds one liquid, as PROPS_FLASH2 does.
   const flash::MemberRead& feed = flash::kMembers[flash::kFeed];
   auto member = [&](const char* name, const char* index) {
     return problem.Find((element + "." + name + index).c_str()) != nullptr;
@@ -121,8 +121,11 @@ std::string JumpHint(Problem& problem, const std::string& element, const std::st
       (FixedInProblem(problem, what) ? "or fix " + what + " outside "
                                      : "or pass " + what + " a value outside ") +
       (below.empty() ? std::string("the jump") : below + " to " + above);
+  // A stream's forms of a second liquid are of its plain components.
   if (!cut.owner.empty())
-    return "for such a state set " + cut.owner + ".VALIDPHASES \"Vapor-Liquid-Liquid\"" +
+    return "for such a state set " +
+           (electrolyte ? cut.owner + ".TRUECOMPS \"No\" and " : std::string()) + cut.owner +
+           ".VALIDPHASES \"Vapor-Liquid-Liquid\"" +
            (water ? " (or \"Vapor-Liquid-FreeWater\" with global WATERID WATER)" : "") +
            ", which holds a second liquid, " + outside;
   return std::string("for such a state take PROPS_FLASH3") +
