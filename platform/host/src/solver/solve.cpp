@@ -684,15 +684,17 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
         for (const std::string& e : rich) {
           if (atFixedState(e)) {
             fixedState.insert(e);
-            say(e + ": its liquid 1 is water (at least 99 %), the free water's: split again "
-                    "beside free water at its T and P");
+            say(e +
+                ": its liquid 1 is water (at least 99 %), the free water's: split again "
+                "beside free water at its T and P");
             continue;
           }
           const detail::FreeWaterState tp = FreeWaterOf(problem, system, e, false);
           if (tp.elsewhere && !tp.waterLiquid) {
             formState[e] = tp;
-            say(e + ": its liquid 1 is water (at least 99 %), the free water's: split again "
-                    "beside free water at " +
+            say(e +
+                ": its liquid 1 is water (at least 99 %), the free water's: split again "
+                "beside free water at " +
                 AskedOf(tp) + " (" + (tp.byT ? "T " : "P ") + Short(tp.at) +
                 (tp.byT ? " C" : " bar") + ")");
             continue;
