@@ -90,6 +90,49 @@ for b1 in "${upstream[@]}"; do
     fail=$((fail | before))
   done
 done
+# The same with S1's T free and its H fixed: the move takes S1 to its PT
+# form's state at that H, the vapour alone at the fixed-T file's T, and
+# the rule holds as there: S2 at the VFR it passes on, or "not converged"
+# naming the rule where S2's form holds no VFR above 1. Never the first
+# answer (S1 0.0095 K higher, a liquid 1 of water) kept. Known failures,
+# kept as data with their reason: S2 on "Procedure" beside an equation
+# basis reaches the iteration limit from the first answer (S2 at the free
+# water's incipient edge, where Newton creeps) before the move is tried;
+# S1 on "ProcedurePV" or "ProcedureTV" with H fixed, and "ProcedurePH"
+# downstream of a procedure basis, end unconverged from starts far from
+# the state (25 C), without the line that says what to write.
+file=stream_free_water_move_downstream_enthalpy.solve
+for pair in Equation/Equation Equation/SmoothEquation Equation/ProcedurePH \
+  Equation/ProcedurePV Equation/ProcedureTV SmoothEquation/Equation \
+  SmoothEquation/ProcedurePH SmoothEquation/ProcedurePV Procedure/Equation \
+  Procedure/Procedure ProcedurePH/SmoothEquation ProcedurePH/Procedure; do
+  b1=${pair%/*} b2=${pair#*/}
+  solve_options=(--global GLOBALFLASHSMOOTHTOL=1e-14 --set "S1.FLASHBASIS=$b1"
+    --set "S2.FLASHBASIS=$b2")
+  before=$fail
+  fail=0
+  case $b2 in
+    Procedure[PT]V)
+      qz_run "$files/$file"
+      line="FLASHBASIS \"$b2\" gives [TP] from a vapour fraction from 0 to 1, which its routine takes, so it holds no S2\.VFR 1\.30247"
+      [ $qz_status -eq 1 ] &&
+        qz_has "$qz_out" '^not converged: S1\.PFLASH2W\(1\): its liquid 1 is water \(at least 99 %\), which its form holds as free water' ||
+        { echo "FAIL: exit $qz_status, not \"not converged\" naming the free-water rule"; fail=1; }
+      qz_has "$qz_out" "$line" || { echo "FAIL: no line matches '$line'"; fail=1; }
+      ;;
+    *)
+      # A smoothed S1 holds VF some 4e-12 short of 1, which its H turns
+      # into some 3e-9 K of T and, VFR rising 13 a kelvin there, 4e-8 of it.
+      tolerance=1e-9
+      [ "$b1" != SmoothEquation ] || tolerance=1e-7
+      qz_solve S1 1e-8 "$file" T=160.8145235208603 VF=1 LF1=0 LF2=0
+      qz_solve 'S1.PFLASH2W(1)' $tolerance "$file" VFR=1.302474295061054
+      qz_solve S2 1e-9 "$file" T=135.51256104035076 VF=1
+      ;;
+  esac
+  [ $fail -eq 0 ] || echo "(the above: $file, S1 on $b1, S2 on $b2)"
+  fail=$((fail | before))
+done
 # The element alone takes its move back (T free, VFR fixed: the answer of
 # flash2w_watery_liquid_vapour_fraction.solve, T 169.726088 C, a liquid 1
 # of water the routine gives too): with a flash beside that reads its H,

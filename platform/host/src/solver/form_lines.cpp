@@ -139,18 +139,31 @@ std::string JumpHint(Problem& problem, const std::string& element, const std::st
 // does not give its phases (jump.cpp); none searched otherwise. (A
 // procedure basis's routine is the PT flash itself, or searches it.)
 detail::FreeWaterState FreeWaterOf(Problem& problem, SteadyStateSystem& system,
-                                   const std::string& element) {
+                                   const std::string& element, bool answer) {
   const bool t = !GivenMember(problem, element, {"T"}).empty();
   const bool p = !GivenMember(problem, element, {"P"}).empty();
   if (t == p) return {};
-  const std::string fraction = GivenMember(problem, element, {"VFR", "VF"});
-  const std::string enthalpy = fraction.empty() ? GivenMember(problem, element, {"H"}) : "";
+  // A value the problem fixes first: one joined to another block's may be
+  // what this element passes on (a VFR read downstream of a fixed H).
+  std::string fraction, enthalpy;
+  for (const bool fixed : {true, false}) {
+    auto member = [&](std::initializer_list<const char*> members) {
+      for (const char* name : members) {
+        const std::string path = GivenMember(problem, element, {name});
+        if (!path.empty() && (!fixed || FixedInProblem(problem, path))) return path;
+      }
+      return std::string();
+    };
+    fraction = member({"VFR", "VF"});
+    enthalpy = fraction.empty() ? member({"H"}) : "";
+    if (!fraction.empty() || !enthalpy.empty()) break;
+  }
   if ((fraction.empty() && enthalpy.empty()) ||
       problem.Find((element + ".X2").c_str()) == nullptr ||
       detail::RoutineGivesPhases(system, element))
     return {};
   return detail::FreeWaterAt(system, element, fraction.empty() ? enthalpy : fraction, !t,
-                             fraction.empty());
+                             fraction.empty(), answer);
 }
 
 // Of the states of an element's PT form that meet the vapour fraction or

@@ -35,8 +35,10 @@ std::string JumpLine(Problem& problem, const std::string& element, const OneLiqu
 std::string JumpHint(Problem& problem, const std::string& element, const std::string& what,
                      const std::string& below, const std::string& above);
 // A free-water element's PT state at the vapour fraction the problem
-// fixes with one of T and P free; none searched otherwise.
-FreeWaterState FreeWaterOf(Problem& problem, SteadyStateSystem& system, const std::string& element);
+// fixes with one of T and P free; none searched otherwise. `answer` as
+// FreeWaterAt's: false searches the state whatever the values hold.
+FreeWaterState FreeWaterOf(Problem& problem, SteadyStateSystem& system, const std::string& element,
+                           bool answer = true);
 // Of the PT form's states that meet the value given, the one the
 // procedure basis takes too.
 RootChoice SteadiestRootOf(Problem& problem, SteadyStateSystem& system, const std::string& element,

@@ -113,7 +113,17 @@ bool SplitFreeWaterHere(InitialiseStep& step, Members& m, const std::vector<doub
     if (k >= 0) from[static_cast<std::size_t>(k)] = 1.0;
     if (k < 0 && !(organic > 0.0 && resplit(from) && v > 0.0 && v < 1.0)) {
       if (!resplit(zs)) return 1;
-      if (v >= 1.0 && organic > 0.0 && !resplit(dry)) return 1;
+      // The whole feed's liquid stands where it is one of its own (a watery
+      // alcohol's), not the free water holding traces, which has no room
+      // here (besideFreeWater above): then, as where the whole feed gives
+      // the vapour alone, the vapour alone, its absent liquid 1 the drop of
+      // the feed without its water (the routine's first start too).
+      const double wet = std::accumulate(xs.begin(), xs.end(), 0.0);
+      if (v < 1.0 && wet > 0.0 && xs[water] >= kFreeWaterShare * wet) {
+        if (!(organic > 0.0 && resplit(dry) && v >= 1.0)) return 1;
+      } else if (v >= 1.0 && organic > 0.0 && !resplit(dry)) {
+        return 1;
+      }
     } else if (k >= 0 && !resplit(from)) {
       return 1;
     }
@@ -323,6 +333,8 @@ FreeWaterState FreeWaterAt(SteadyStateSystem& system, const std::string& element
     found.x1 = at.x1;
     found.x2 = at.x2;
     found.y = at.y;
+    const double liquid = std::accumulate(at.x1.begin(), at.x1.end(), 0.0);
+    found.waterLiquid = at.lf1 > 0.0 && liquid > 0.0 && at.x1[water] >= kFreeWaterShare * liquid;
     return found;
   }
   // A jump: the fractions on its two sides, lower T (higher P) first.

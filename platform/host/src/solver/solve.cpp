@@ -150,6 +150,10 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
   };
   std::map<std::string, OtherRoot> otherRoots;
   std::set<std::string> rootMissed;
+  // The elements a free-water move placed at their own split beside free
+  // water: at their fixed T and P, or their PT form's state at the value
+  // given with T (or P) free.
+  std::set<std::string> ownSplit;
   bool ordinary =
       afresh || (!result.initialisation.givenPhases && !detail::GivenFlashStarts(system));
   auto keep = [&] {
@@ -335,12 +339,13 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
           return;
         // The free water's place is the form's rule, not a choice: the first
         // answer stands only where the moved element alone may take the move
-        // back. Moved at its fixed T and P it holds it; where the elements
-        // beside, started again from it as a first solve starts what reaches
-        // them, hold no state with it, no state keeps the rule: the solve
-        // ends there, saying so.
+        // back. Moved to its own split beside free water it holds it; where
+        // the elements beside, started again from it as a first solve starts
+        // what reaches them, hold no state with it, no state keeps the rule:
+        // the solve ends there, saying so.
         if (trial == Trial::kFreeWater && beside &&
-            std::all_of(trialElements.begin(), trialElements.end(), atFixedState)) {
+            std::all_of(trialElements.begin(), trialElements.end(),
+                        [&](const std::string& e) { return ownSplit.count(e) != 0; })) {
           result.converged = false;
           const std::string again = FirstLine(result.message);
           result.message = trialElements.front() +
@@ -667,19 +672,43 @@ void SettleFlashes(Problem& problem, SteadyStateSystem& system, const SolveOptio
         e = rich.erase(e);
       }
       if (!rich.empty()) {
-        std::set<std::string> fixedState;
-        for (const std::string& e : rich)
-          if (atFixedState(e)) fixedState.insert(e);
         // At a fixed T and P the move settles the element's own split beside
         // free water, which may leave the free water absent (the vapour takes
         // the liquid in): the line says so, not that the liquid became it.
-        for (const std::string& e : rich)
-          say(e + ": its liquid 1 is water (at least 99 %), " +
-              (fixedState.count(e) != 0
-                   ? std::string("the free water's: split again beside free water at its T and P")
-                   : std::string("moved into the free water's place")));
+        // With T (or P) free and the vapour fraction or enthalpy given, its
+        // own split is its PT form's state at that value, where that state
+        // holds no liquid 1 of the free water's kind; else the liquid moves
+        // at its amount and Newton settles the element from there.
+        std::set<std::string> fixedState;
+        std::map<std::string, detail::FreeWaterState> formState;
+        for (const std::string& e : rich) {
+          if (atFixedState(e)) {
+            fixedState.insert(e);
+            say(e +
+                ": its liquid 1 is water (at least 99 %), the free water's: split again "
+                "beside free water at its T and P");
+            continue;
+          }
+          const detail::FreeWaterState tp = FreeWaterOf(problem, system, e, false);
+          if (tp.elsewhere && !tp.waterLiquid) {
+            formState[e] = tp;
+            say(e +
+                ": its liquid 1 is water (at least 99 %), the free water's: split again "
+                "beside free water at " +
+                AskedOf(tp) + " (" + (tp.byT ? "T " : "P ") + Short(tp.at) +
+                (tp.byT ? " C" : " bar") + ")");
+            continue;
+          }
+          say(e + ": its liquid 1 is water (at least 99 %), moved into the free water's place");
+        }
         start(Trial::kFreeWater, rich, "with its liquid 1 as free water");
-        detail::MoveToFreeWater(system, rich, fixedState);
+        std::vector<std::string> moving;
+        for (const std::string& e : rich)
+          if (formState.count(e) == 0) moving.push_back(e);
+        detail::MoveToFreeWater(system, moving, fixedState);
+        for (const auto& [e, tp] : formState) detail::PlaceFreeWater(system, e, tp);
+        ownSplit = fixedState;
+        for (const auto& entry : formState) ownSplit.insert(entry.first);
         solveTrial();
         continue;
       }

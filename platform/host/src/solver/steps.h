@@ -162,6 +162,9 @@ void PlaceOneLiquid(SteadyStateSystem& system, const std::string& element,
 struct FreeWaterState {
   bool searched = false, holds = false, elsewhere = false, jump = false, byT = true;
   bool enthalpy = false;  // the value asked is the enthalpy, not the vapour fraction
+  // Found `elsewhere`: its liquid 1 present and of the free water's kind
+  // (at least kFreeWaterShare water), a state the form's rule does not keep.
+  bool waterLiquid = false;
   double target = 0.0, from = 0.0, here = 0.0, at = 0.0, below = 0.0, above = 0.0;
   double vf = 0.0, lf1 = 0.0, lf2 = 0.0;
   std::vector<double> x1, x2, y;
