@@ -134,6 +134,25 @@ qz_pick_lines() {
   [ ${#picked[@]} -eq 0 ] || printf '%s\n' "${picked[@]}"
 }
 
+# qz_pick_rows: the rows of a table on stdin (a row's first field, up to a
+# space or a bar, its problem file; a file's rows its bases) a sweep over
+# them runs: all of them, or when sampled every row of the first file and
+# of the last, and the first row of each other file, so that every file
+# and every basis stays.
+qz_pick_rows() {
+  if ! qz_sampled; then
+    cat
+    return
+  fi
+  awk -F'[ |]' '$1 == "" { next }
+    !($1 in rows) { order[++n] = $1 }
+    { rows[$1] = rows[$1] $0 "\n"; if (!($1 in first)) first[$1] = $0 }
+    END {
+      for (k = 1; k <= n; ++k)
+        printf "%s", k == 1 || k == n ? rows[order[k]] : first[order[k]] "\n"
+    }'
+}
+
 # qz_has TEXT PATTERN: a line of TEXT matches the extended regular
 # expression PATTERN, as `grep -qE -- PATTERN <<<"$TEXT"` would say (an
 # empty line aside).

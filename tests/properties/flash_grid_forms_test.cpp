@@ -22,6 +22,12 @@ namespace flash_test {
 namespace flash_grid_test {
 namespace {
 
+// The tests of single states, in two suites (so that they fall to two of
+// CTest's batches): the states a condition meets more than once, and
+// the procedure forms held in another form than their routine's.
+class FlashGridRoots : public FlashGrid {};
+class FlashGridProcedureForms : public FlashGrid {};
+
 // --- the PV form -------------------------------------------------------------------------
 
 // The PV form's feeds, by family: one of each kind a family's vapour
@@ -70,7 +76,7 @@ constexpr PvKnown kPvKnown[] = {
 // the first combination to 1e-4 K, but for the runs kPvKnown lists. A
 // sampled run (common/sampling.h) keeps 10 bar, each case on the first
 // combination and one other in turn.
-TEST_P(FlashGridFamily, ThePvFormConvergesOnEveryBasisAndMode) {
+TEST_P(FlashGridForms, ThePvFormConvergesOnEveryBasisAndMode) {
   const std::vector<State>& states = GetParam().states;
   const std::vector<const Mixture*>* feeds = nullptr;
   for (const PvFeeds& entry : kPvFeeds)
@@ -224,7 +230,7 @@ double FreeWaterBubblePoint(const Mixture& mix, double p) {
 // took that jump (119.075 C at 5 bar) for the bubble point. The equation
 // basis and the routine's PV form, both property modes. At 20 bar the
 // toluene/methanol/water feed is one liquid without free water.
-TEST_F(FlashGrid, TheBubblePointBesideFreeWaterIsTheLiquidsOwnOnEveryBasis) {
+TEST_F(FlashGridRoots, TheBubblePointBesideFreeWaterIsTheLiquidsOwnOnEveryBasis) {
   struct Case {
     const Family* family;
     const Mixture* mixture;
@@ -276,7 +282,7 @@ const Mixture kFiveWithMethanol = {"acetone/benzene/n-pentane/methanol/water",
 // the iterations the restart with the watery liquid needed.
 const Mixture kHexaneWaterWithMethanol = {
     "n-hexane/water/methanol", {"N-HEXANE", "WATER", "METHANOL"}, {0.403378, 0.220726, 0.375896}};
-TEST_F(FlashGrid, AnEnthalpyMetTwiceBesideFreeWaterGivesTheStableState) {
+TEST_F(FlashGridRoots, AnEnthalpyMetTwiceBesideFreeWaterGivesTheStableState) {
   using Combo = std::pair<const char*, const char*>;
   const std::vector<Combo> some = {{"Equation", "Rigorous"},
                                    {"Procedure", "Rigorous"},
@@ -334,7 +340,7 @@ TEST_F(FlashGrid, AnEnthalpyMetTwiceBesideFreeWaterGivesTheStableState) {
 // bar, 177.41928 C at 20 bar), and the stream's equation basis at 2 bar
 // (92.925888 C, where its flash's T, tied to the stream's, hid that the
 // trial had moved it).
-TEST_F(FlashGrid, AnEnthalpyMetTwiceWithNeitherStateStableGivesTheLessDeep) {
+TEST_F(FlashGridRoots, AnEnthalpyMetTwiceWithNeitherStateStableGivesTheLessDeep) {
   struct Case {
     const Family* family;
     double p, h;  // bar, GJ/kmol
@@ -374,7 +380,7 @@ TEST_F(FlashGrid, AnEnthalpyMetTwiceWithNeitherStateStableGivesTheLessDeep) {
 // the five members: 22.0326 bar, tm -0.62, against 20.0 bar, tm -1.07).
 // The procedure basis and the procedure forms' routines once gave the
 // deeper one.
-TEST_F(FlashGrid, AStateMetTwiceWithOneLiquidIsTheLeastDeepOnEveryBasis) {
+TEST_F(FlashGridRoots, AStateMetTwiceWithOneLiquidIsTheLeastDeepOnEveryBasis) {
   struct Case {
     const Family* family;
     const Mixture* mixture;
@@ -494,7 +500,7 @@ ByHand LeastDeepAtFraction(const Mixture& mix, double t, double vf) {
 // procedure basis once stopped at the feed's state, and the local mode
 // of the equation bases at 20.0 bar (its trial from there ran into the
 // iteration limit).
-TEST_F(FlashGrid, AFractionMetAtSeveralPressuresIsTheLeastDeepOnEveryBasis) {
+TEST_F(FlashGridRoots, AFractionMetAtSeveralPressuresIsTheLeastDeepOnEveryBasis) {
   struct Case {
     const Family* family;
     const Mixture* mixture;
@@ -551,7 +557,7 @@ TEST_F(FlashGrid, AFractionMetAtSeveralPressuresIsTheLeastDeepOnEveryBasis) {
 // of its own, finite differences of the routine at every step, and its
 // search of P (of H in the PV form) bisected the plateau where the
 // routine's fraction stands at 0 or 1 beyond the bubble or dew point.
-TEST_F(FlashGrid, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
+TEST_F(FlashGridProcedureForms, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
   struct Case {
     const Family* family;
     const Mixture* mixture;
@@ -627,7 +633,7 @@ TEST_F(FlashGrid, TheProcedureFormsHoldTheStatesOfTheOtherForms) {
 // state a user fixing that T and P never gets. The solve once called it
 // converged; it ends unconverged, saying so and naming the bases that
 // hold the PT form's state, which give 56.705 C.
-TEST_F(FlashGrid, ProcedureTvWithPAndHFixedStandsOnlyAtItsPtFormsState) {
+TEST_F(FlashGridProcedureForms, ProcedureTvWithPAndHFixedStandsOnlyAtItsPtFormsState) {
   const double h = -0.0074508089873458125, p = 1.0, nan = std::nan("");
   const Answer a = Solve(kStream2, kHexaneWaterWithMethanol, nan, p, "ProcedureTV", "Rigorous", h);
   ASSERT_FALSE(a.converged) << "T " << a.t << phase_check::Describe(a.phases);
@@ -673,7 +679,7 @@ TEST_F(FlashGrid, ProcedureTvWithPAndHFixedStandsOnlyAtItsPtFormsState) {
 // the TP flash gives all liquid, so that ProcedurePV's and ProcedurePH's
 // routines (each searching T by TP flashes) give another T: each is
 // refused, naming ProcedureTV and Equation. They once gave 1 bar.
-TEST_F(FlashGrid, AProcedureBasisInAnotherFormSaysWhatHoldsTheState) {
+TEST_F(FlashGridProcedureForms, AProcedureBasisInAnotherFormSaysWhatHoldsTheState) {
   struct Case {
     const Mixture* mixture;
     const char* basis;
@@ -724,7 +730,7 @@ TEST_F(FlashGrid, AProcedureBasisInAnotherFormSaysWhatHoldsTheState) {
 // free), the PV form (P and VF fixed), and the PH form at the H the
 // equation basis's TV answer gives: each gives the equation basis's T, P,
 // phases and the enthalpies of the whole and of each phase.
-TEST_F(FlashGrid, TheProcedureFormsGiveEachPhaseItsOwnEnthalpy) {
+TEST_F(FlashGridProcedureForms, TheProcedureFormsGiveEachPhaseItsOwnEnthalpy) {
   struct Case {
     double t;  // C (NaN: the PV form)
     double p;  // bar (the TV form's start)
@@ -868,7 +874,7 @@ std::vector<State> WideStates(const Family& f, const std::vector<State>& grid) {
 // first combination and one other in turn, and the neighbour's start at
 // T +5 K on every sixth state. QZ_WIDE=1 runs the wide states instead
 // (WideStates) and counts what fails without failing.
-TEST_P(FlashGridFamily, ThePhFormConvergesOnEveryBasisAndMode) {
+TEST_P(FlashGridForms, ThePhFormConvergesOnEveryBasisAndMode) {
   const std::vector<State>& grid = GetParam().states;
   // The electrolyte flash has no H of the whole to fix (its enthalpies
   // are the feed's and the true species').

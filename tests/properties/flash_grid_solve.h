@@ -94,8 +94,11 @@ struct Rows {
 void PrintTo(const Rows& rows, std::ostream* out);
 
 // Each family's suite, its states the parameter (flash_grid_test.cpp
-// instantiates one a family).
+// instantiates one a family), and its suite of the forms besides the PT
+// form (flash_grid_forms_test.cpp): two suites a family, so that its
+// runs, long under the sanitizers, fall to two of CTest's batches.
 class FlashGridFamily : public FlashGrid, public ::testing::WithParamInterface<Rows> {};
+class FlashGridForms : public FlashGridFamily {};
 
 // The start a neighbouring state's answer gives (a flowsheet solved again
 // after its T or P moved): its phase fractions and compositions.

@@ -594,7 +594,8 @@ TEST_P(FlashGridFamily, AnyStartGivesTheOrdinaryStartsAnswer) {
   }
 }
 
-// One suite a family, so that each runs as a test of its own.
+// Two suites a family (flash_grid_solve.h), so that each runs as a test
+// of its own.
 Rows GridOf(const std::string& name) {
   for (Rows& r : Grids())
     if (name == r.name) return r;
@@ -604,6 +605,8 @@ std::string FamilyName(const ::testing::TestParamInfo<Rows>& info) { return info
 
 #define QZ_GRID(FAMILY) \
   INSTANTIATE_TEST_SUITE_P(FAMILY, FlashGridFamily, ::testing::Values(GridOf(#FAMILY)), FamilyName)
+#define QZ_FORMS(FAMILY) \
+  INSTANTIATE_TEST_SUITE_P(FAMILY, FlashGridForms, ::testing::Values(GridOf(#FAMILY)), FamilyName)
 QZ_GRID(Flash2);
 QZ_GRID(Flash2W);
 QZ_GRID(Flash3);
@@ -613,6 +616,15 @@ QZ_GRID(Eflash);
 QZ_GRID(StreamVL);
 QZ_GRID(StreamVLW);
 QZ_GRID(StreamVLL);
+// The forms that free T or P beside a vapour: the families with one.
+QZ_FORMS(Flash2);
+QZ_FORMS(Flash2W);
+QZ_FORMS(Flash3);
+QZ_FORMS(Eflash);
+QZ_FORMS(StreamVL);
+QZ_FORMS(StreamVLW);
+QZ_FORMS(StreamVLL);
+#undef QZ_FORMS
 #undef QZ_GRID
 
 }  // namespace

@@ -18,13 +18,15 @@ qzhost=$1
 files=$2
 source "$(dirname "$0")/../common/qzhost_checks.sh"
 # FILE PREFIX BASES NAME=VALUE...: FILE solved with PREFIX.FLASHBASIS set to
-# each of BASES (a comma list), and the options of the array also, every
-# value within 1e-9 relative.
+# each of BASES (a comma list; in a sampled run, common/qzhost_checks.sh,
+# the first and the last, as each sweep over bases below), and the
+# options of the array also, every value within 1e-9 relative.
 also=()
 case_() {
   local file=$1 prefix=$2 bases=$3 basis before
   shift 3
-  for basis in ${bases//,/ }; do
+  qz_pick ${bases//,/ }
+  for basis in "${picked[@]}"; do
     solve_options=(--set "$prefix.FLASHBASIS=$basis" ${also[@]+"${also[@]}"})
     before=$fail
     fail=0
@@ -186,7 +188,8 @@ for basis in Equation Procedure; do
 done
 # A free-water stream whose feed holds no water passes a vapour's VFR on
 # (the free water's factor 1): the file's head derives the numbers.
-for basis in Equation SmoothEquation Procedure; do
+qz_pick Equation SmoothEquation Procedure
+for basis in "${picked[@]}"; do
   solve_options=(--global GLOBALFLASHSMOOTHTOL=1e-14)
   for s in S1 S2; do solve_options+=(--set "$s.FLASHBASIS=$basis"); done
   before=$fail
@@ -208,7 +211,8 @@ dry_case() {
   ! qz_has "$qz_out" '^stability:|would form|again with' ||
     { echo "FAIL: $file: a phase tested or formed"; fail=1; }
 }
-for basis in Equation SmoothEquation Procedure ProcedurePH; do
+qz_pick Equation SmoothEquation Procedure ProcedurePH
+for basis in "${picked[@]}"; do
   for mode in Rigorous Local; do
     before=$fail
     fail=0
@@ -232,7 +236,8 @@ done
 # of n-pentane/n-hexane/water, not the hexane-rich one, another root of
 # the drop relations): the file's head derives the numbers. Each basis in
 # each property mode; the smoothed relations at FLASHSMOOTHTOL 1e-14.
-for basis in Equation SmoothEquation Procedure; do
+qz_pick Equation SmoothEquation Procedure
+for basis in "${picked[@]}"; do
   for mode in Rigorous Local; do
     solve_options=(--global GLOBALPROPMODE=$mode --global GLOBALFLASHSMOOTHTOL=1e-14)
     for s in S1 S2; do solve_options+=(--set "$s.FLASHBASIS=$basis"); done
@@ -251,7 +256,8 @@ done
 # upstream stream is the vapour alone and the downstream one follows it
 # (the file's head derives both), however the stream downstream stood;
 # the upstream stream alone likewise.
-for basis in Equation SmoothEquation Procedure; do
+qz_pick Equation SmoothEquation Procedure
+for basis in "${picked[@]}"; do
   for mode in Rigorous Local; do
     solve_options=(--global GLOBALPROPMODE=$mode --global GLOBALFLASHSMOOTHTOL=1e-14)
     for s in S1 S2; do solve_options+=(--set "$s.FLASHBASIS=$basis"); done
@@ -293,7 +299,8 @@ unset solve_options
 # Two pairs of streams, each upstream one at its T and P and its VFR
 # passed on downstream, T free there (the file's head): every basis that
 # takes the vapour fraction holds them, at the equation basis's answer.
-for basis in Equation ProcedurePV ProcedureTV; do
+qz_pick Equation ProcedurePV ProcedureTV
+for basis in "${picked[@]}"; do
   solve_options=(--global "GLOBALFLASHBASIS=$basis")
   before=$fail
   fail=0

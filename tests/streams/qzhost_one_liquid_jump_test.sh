@@ -12,6 +12,8 @@
 # enthalpy there another), or stands at the PT form's state meeting it.
 # The electrolyte flash of a mixture without ions holds the plain one-liquid
 # form's states and refuses its jumps alike.
+# A sampled run (common/qzhost_checks.sh) takes each file's first row and
+# its last, and the first basis and the last of each sweep.
 # tests/ is the second argument.
 set -uo pipefail
 qzhost=$1
@@ -36,7 +38,7 @@ while IFS='|' read -r file streams basis options line; do
   count=$(grep -cE "$line" <<<"$qz_out")
   [ $qz_status -eq 1 ] && qz_has "$qz_out" '^not converged: ' && [ "$count" -eq 1 ] ||
     { echo "FAIL: $file on $basis $options: not one line '$line'"; grep -v '^  ' <<<"$qz_out"; fail=1; }
-done <<'EOF_ROWS'
+done < <(qz_pick_rows <<'EOF_ROWS'
 streams/one_liquid_jump_fraction.solve|S|Equation||^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C, .*set S\.VALIDPHASES "Vapor-Liquid-Liquid" .*or fix S\.VFR outside 0 to 0\.300416$
 streams/one_liquid_jump_fraction.solve|S|SmoothEquation||^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C
 streams/one_liquid_jump_fraction.solve|S|Equation|set:S.PFLASH2(1).PROPMODE=Local|^S\.PFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.2: the TP flash's vapour fraction jumps from 0 to 0\.300416 at -18\.3665 C
@@ -69,6 +71,7 @@ streams/chain_free_water_enthalpy_in_jump.solve|S1 S2 S3|Equation||^S3\.PFLASH2W
 streams/chain_free_water_enthalpy_in_jump.solve|S1 S2 S3|ProcedurePH||^S3.s FLASHBASIS "ProcedurePH" gives T from P and H, and its routine gives none for S3\.H -0\.0342367 GJ/kmol: its answer jumps from -0\.0366848 to -0\.0242173 GJ/kmol at 25\.7608 C and 0\.6 bar
 streams/electrolyte_one_liquid_state.solve|S|Equation|S.P=1 S.VFR=0.05|^S\.PEFLASH2\(1\) holds no state of one liquid at S\.VFR 0\.05: the TP flash's vapour fraction jumps from 0 to 0\.204764 at 26\.1406 C, .*set S\.TRUECOMPS "No" and S\.VALIDPHASES "Vapor-Liquid-Liquid" \(or "Vapor-Liquid-FreeWater" with global WATERID WATER\), .*or fix S\.VFR outside 0 to 0\.204764$
 EOF_ROWS
+)
 # Past the jump the TP flash's state stands, a second liquid beside it or
 # not (the procedure PV routine's T), and a second liquid's form holds the
 # state in the jump (its three phases at the binary's three-phase T).
@@ -91,7 +94,8 @@ done
 # PT form (the vapour over a watery liquid where the PT form gives its
 # split beside free water): the PT form's state at that enthalpy, on every
 # basis that takes T from it (the file's head).
-for basis in Equation SmoothEquation Procedure ProcedurePH; do
+qz_pick Equation SmoothEquation Procedure ProcedurePH
+for basis in "${picked[@]}"; do
   for mode in Rigorous Local; do
     solve_options=(--set "S.FLASHBASIS=$basis" --set "S.PFLASH2W(1).PROPMODE=$mode")
     qz_solve S 1e-5 streams/free_water_enthalpy_own_state.solve T=41.9269 VF=0.129912 \
@@ -102,7 +106,8 @@ done
 # meets further on (another liquid's answer between): that state, on every
 # basis that takes T free ("ProcedurePH" aside, whose PH routine refuses
 # the enthalpies near it).
-for basis in Procedure Equation SmoothEquation ProcedurePV ProcedureTV; do
+qz_pick Procedure Equation SmoothEquation ProcedurePV ProcedureTV
+for basis in "${picked[@]}"; do
   solve_options=(--set "S.FLASHBASIS=$basis")
   qz_solve S 1e-5 streams/one_liquid_fraction_past_jump.solve T=58.676758 VF=0.796495
 done
@@ -121,7 +126,8 @@ done
 # vapour fraction or enthalpy given with T free gives that T back, on every
 # basis (the file's head; the smoothed basis displaced by its default
 # tolerance). The plain stream alike.
-for basis in Equation SmoothEquation Procedure ProcedurePH ProcedurePV ProcedureTV; do
+qz_pick Equation SmoothEquation Procedure ProcedurePH ProcedurePV ProcedureTV
+for basis in "${picked[@]}"; do
   tolerance=1e-7
   [ $basis = SmoothEquation ] && tolerance=3e-6
   for given in S.VFR=0.2689751792 S.T=113.2043 S.H=-0.0246213074581; do

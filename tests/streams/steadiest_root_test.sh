@@ -6,20 +6,22 @@
 # files' heads derive. Rows: file, basis, S2.T expected (C), within 1e-3 K
 # (smoothed relations move T by some 1e-4 K; the other root lies kelvins
 # away). Known failures kept as data with their reason, below the table.
+# A sampled run (common/qzhost_checks.sh) takes each file's first row and
+# its last.
 set -uo pipefail
 qzhost=$1
-dir=$(dirname "$0")
-source "$dir/../common/qzhost_checks.sh"
+here=$(dirname "$0")
+source "$here/../common/qzhost_checks.sh"
 fail=0
 while read -r file basis want; do
   [ -z "$file" ] && continue
-  out=$(qz_exec solve --file "$dir/$file" --global "GLOBALFLASHBASIS=$basis" --values all 2>&1)
+  out=$(qz_exec solve --file "$here/$file" --global "GLOBALFLASHBASIS=$basis" --values all 2>&1)
   grep -qE '^converged in' <<<"$out" || { echo "FAIL: $file $basis: not converged"; fail=1; continue; }
   got=$(awk '/^values:/ { on = 1; next } on && $1 == "S2.T" { print $2; exit }' <<<"$out")
   awk -v g="$got" -v w="$want" 'BEGIN { d = g - w; if (d < 0) d = -d; exit !(g != "" && d <= 0.01) }' ||
     { echo "FAIL: $file $basis: S2.T $got, expected $want"; fail=1; continue; }
   echo "$file $basis: S2.T $got"
-done <<'TABLE'
+done < <(qz_pick_rows <<'TABLE'
 two_roots_heater_one_liquid.solve    Equation        173.132341
 two_roots_heater_one_liquid.solve    SmoothEquation  173.132341
 two_roots_heater_one_liquid.solve    Procedure       173.132341
@@ -61,6 +63,7 @@ two_roots_far_enthalpy_low_pressure.solve  Procedure       44.765344
 two_roots_far_enthalpy_low_pressure.solve  ProcedurePH     44.765344
 two_roots_far_enthalpy_low_pressure.solve  ProcedurePV     44.765344
 TABLE
+)
 # Where Newton does not reach the steadier state (here the iteration limit
 # comes first, on the basis whose smoothed relations take the most
 # iterations there), the less steady answer is no solution: the solve
@@ -69,7 +72,7 @@ TABLE
 # Rows: file, basis, iteration limit, the T the line names.
 while read -r file basis limit at; do
   [ -z "$file" ] && continue
-  out=$(qz_exec solve --file "$dir/$file" --global "GLOBALFLASHBASIS=$basis" \
+  out=$(qz_exec solve --file "$here/$file" --global "GLOBALFLASHBASIS=$basis" \
     --max-iterations "$limit" 2>&1)
   rc=$?
   if [ $rc -eq 0 ] || ! grep -q "^not converged: .*at T $at C too, the state every basis takes" <<<"$out" ||
@@ -86,7 +89,7 @@ TABLE
 # The move to the steadier state starts it whole, a local form's set
 # fitted anew at the phases placed: Newton needs no iteration there (it
 # had needed more than 3, and ended unconverged naming T 159.369 C).
-out=$(qz_exec solve --file "$dir/two_roots_free_water_coupled_local.solve" \
+out=$(qz_exec solve --file "$here/two_roots_free_water_coupled_local.solve" \
   --global GLOBALFLASHBASIS=Equation --max-iterations 0 --values all 2>&1)
 got=$(awk '/^values:/ { on = 1; next } on && $1 == "S2.T" { print $2; exit }' <<<"$out")
 grep -q '^converged in 0 iterations' <<<"$out" &&
