@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+# flash_grid/gen.py OUT: a grid of problem files over mixtures, forms, bases and specifications:
+# one stream at T and P; one with P and VFR fixed, T free; two streams by H
+# (S1 at T,P; S2 at a lower P, T free); T and VFR fixed with P free.
+import itertools, os, sys
+out = sys.argv[1]
+os.makedirs(out, exist_ok=True)
+mixes = {
+ 'bt': ('BENZENE,TOLUENE', [60, 40]),
+ 'hw': ('N-HEXANE,WATER', [30, 70]),
+ 'tw': ('TOLUENE,WATER', [20, 80]),
+ 'bpw': ('BENZENE,PROPANE,WATER', [12.0632, 58.3684, 29.5684]),
+ 'hab': ('N-HEXANE,ACETONE,N-BUTANE,WATER', [8.1945, 21.1615, 3.5516, 67.0924]),
+ 'php': ('N-PENTANE,N-HEXANE,N-HEPTANE', [30, 40, 30]),
+}
+forms = {'vl': 'Vapor-Liquid', 'vll': 'Vapor-Liquid-Liquid', 'fw': 'Vapor-Liquid-FreeWater'}
+bases = ['Equation', 'SmoothEquation', 'Procedure', 'ProcedurePH', 'ProcedurePV', 'ProcedureTV']
+def stream(name, comps, flows, form, basis):
+    lines = [f'instance {name} MATERIALSTREAM', f'components {name} {comps}',
+             f'set {name}.VALIDPHASES {form}', f'set {name}.FLASHBASIS {basis}',
+             f'fix {name}.FR {sum(flows)}']
+    for c, f in zip(comps.split(','), flows):
+        lines.append(f'fix {name}.FCR("{c}") {f}')
+    return lines
+n = 0
+for (mk, (comps, flows)), (fk, form), basis in itertools.product(mixes.items(), forms.items(), bases):
+    if fk == 'fw' and 'WATER' not in comps: continue
+    cases = {}
+    for T in (40, 90, 140):
+        cases[f'tp{T}'] = stream('S', comps, flows, form, basis) + [f'fix S.T {T}', 'fix S.P 3']
+    for vf in (0, 0.4, 1):
+        cases[f'pv{vf}'] = stream('S', comps, flows, form, basis) + [f'fix S.P 2', f'fix S.VFR {vf}', 'free S.T']
+        cases[f'tv{vf}'] = stream('S', comps, flows, form, basis) + [f'fix S.T 90', f'fix S.VFR {vf}', 'free S.P']
+    for T in (60, 110):
+        cases[f'ph{T}'] = (stream('S1', comps, flows, form, 'Equation') + [f'fix S1.T {T}', 'fix S1.P 4'] +
+                           stream('S2', comps, flows, form, basis) + ['fix S2.P 1.5', 'free S2.T', 'connect S1.H S2.H'])
+    for ck, lines in cases.items():
+        fn = f'{out}/{mk}_{fk}_{basis}_{ck}.solve'
+        with open(fn, 'w') as f:
+            f.write('# qzhost solve --file ' + fn + '\n' + '\n'.join(lines) + '\n')
+        n += 1
+print(n)
